@@ -1,0 +1,204 @@
+#include "platform/BinaryFile.h"
+
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace platform {
+
+TBinaryFile::~TBinaryFile() { Close(); }
+
+TBinaryFile::TBinaryFile(TBinaryFile&& other) noexcept { *this = std::move(other); }
+
+TBinaryFile& TBinaryFile::operator=(TBinaryFile&& other) noexcept {
+  if (this != &other) {
+    Close();
+    name_ = std::move(other.name_);
+    fd_ = std::exchange(other.fd_, -1);
+    mode_ = std::exchange(other.mode_, Mode::Closed);
+    recordSize_ = other.recordSize_;
+    ioResult_ = other.ioResult_;
+    shortRead_ = other.shortRead_;
+  }
+  return *this;
+}
+
+void TBinaryFile::SetErrno(int err) {
+  switch (err) {
+  case ENOENT:
+  case ENOTDIR:
+    ioResult_ = kFileNotFound;
+    break;
+  case EACCES:
+  case EPERM:
+  case EISDIR:
+  case EROFS:
+    ioResult_ = kAccessDenied;
+    break;
+  case ENOSPC:
+  case EDQUOT:
+  case EFBIG:
+    ioResult_ = kDiskFull;
+    break;
+  default:
+    ioResult_ = err ? err : 1;
+  }
+}
+
+bool TBinaryFile::Open(int flags, Mode mode, std::int64_t recordSize, bool resolve) {
+  Close();
+  shortRead_ = false;
+  if (recordSize <= 0) recordSize = 1;
+  std::string path = resolve ? ResolveExisting(name_) : name_;
+  int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    SetErrno(errno);
+    return false;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    ioResult_ = kAccessDenied;
+    return false;
+  }
+  fd_ = fd;
+  mode_ = mode;
+  recordSize_ = recordSize;
+  return true;
+}
+
+bool TBinaryFile::OpenRead(std::int64_t recordSize) { return Open(O_RDONLY, Mode::Input, recordSize, true); }
+
+bool TBinaryFile::OpenReadWrite(std::int64_t recordSize) { return Open(O_RDWR, Mode::InOut, recordSize, true); }
+
+bool TBinaryFile::Create(std::int64_t recordSize) {
+  // An existing file of another case is rewritten in place rather than
+  // getting a twin that differs only in case.
+  std::string resolved = ResolveExisting(name_);
+  std::string keep = name_;
+  name_ = resolved;
+  bool ok = Open(O_RDWR | O_CREAT | O_TRUNC, Mode::Output, recordSize, false);
+  if (!ok) name_ = keep;
+  return ok;
+}
+
+void TBinaryFile::Close() {
+  if (fd_ >= 0) {
+    if (::close(fd_) != 0 && ioResult_ == 0) SetErrno(errno);
+  }
+  fd_ = -1;
+  mode_ = Mode::Closed;
+}
+
+std::int64_t TBinaryFile::ReadBytes(void* buffer, std::int64_t size) {
+  shortRead_ = false;
+  if (fd_ < 0) {
+    ioResult_ = kNotOpen;
+    return 0;
+  }
+  auto* p = static_cast<char*>(buffer);
+  std::int64_t done = 0;
+  while (done < size) {
+    ssize_t n = ::read(fd_, p + done, static_cast<std::size_t>(size - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetErrno(errno);
+      break;
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  shortRead_ = done < size;
+  return done;
+}
+
+std::int64_t TBinaryFile::ReadRecords(void* buffer, std::int64_t count) {
+  std::int64_t bytes = ReadBytes(buffer, count * recordSize_);
+  return bytes / recordSize_;
+}
+
+bool TBinaryFile::WriteBytes(const void* buffer, std::int64_t size) {
+  if (fd_ < 0 || mode_ == Mode::Input) {
+    ioResult_ = fd_ < 0 ? kNotOpen : kAccessDenied;
+    return false;
+  }
+  const auto* p = static_cast<const char*>(buffer);
+  std::int64_t done = 0;
+  while (done < size) {
+    ssize_t n = ::write(fd_, p + done, static_cast<std::size_t>(size - done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      SetErrno(errno);
+      return false;
+    }
+    if (n == 0) {
+      ioResult_ = kDiskFull;
+      return false;
+    }
+    done += n;
+  }
+  return true;
+}
+
+bool TBinaryFile::WriteRecords(const void* buffer, std::int64_t count) {
+  return WriteBytes(buffer, count * recordSize_);
+}
+
+bool TBinaryFile::SeekBytes(std::int64_t offset) {
+  if (fd_ < 0) {
+    ioResult_ = kNotOpen;
+    return false;
+  }
+  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    SetErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+std::int64_t TBinaryFile::PositionBytes() {
+  if (fd_ < 0) {
+    ioResult_ = kNotOpen;
+    return -1;
+  }
+  off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  if (pos < 0) SetErrno(errno);
+  return pos;
+}
+
+std::int64_t TBinaryFile::SizeBytes() {
+  if (fd_ < 0) {
+    ioResult_ = kNotOpen;
+    return -1;
+  }
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) {
+    SetErrno(errno);
+    return -1;
+  }
+  return st.st_size;
+}
+
+bool TBinaryFile::Truncate(std::int64_t size) {
+  if (fd_ < 0) {
+    ioResult_ = kNotOpen;
+    return false;
+  }
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+    SetErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+int TBinaryFile::IOResult() {
+  int r = ioResult_;
+  ioResult_ = 0;
+  return r;
+}
+
+} // namespace platform

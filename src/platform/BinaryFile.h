@@ -1,0 +1,78 @@
+// A binary file of fixed-size records with 64-bit positions, shaped like the
+// typed and untyped files that the profile routines are written against:
+// open for input, output or both with a record size, read and write whole
+// records, and a pending I/O result that the caller reads and clears.
+// I/O result codes: 0 none, 2 file not found, 5 access denied, 103 file not
+// open, 112 disk full; others are the operating system's error numbers.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class TBinaryFile {
+public:
+  enum class Mode { Closed, Input, Output, InOut };
+  static constexpr int kNotOpen = 103;
+  static constexpr int kDiskFull = 112;
+  static constexpr int kFileNotFound = 2;
+  static constexpr int kAccessDenied = 5;
+
+  TBinaryFile() = default;
+  explicit TBinaryFile(std::string name) : name_(std::move(name)) {}
+  ~TBinaryFile();
+  TBinaryFile(const TBinaryFile&) = delete;
+  TBinaryFile& operator=(const TBinaryFile&) = delete;
+  TBinaryFile(TBinaryFile&& other) noexcept;
+  TBinaryFile& operator=(TBinaryFile&& other) noexcept;
+
+  void Assign(const std::string& name) { name_ = name; }
+  const std::string& Name() const { return name_; }
+
+  // Opens an existing file (name resolved case-blind) for reading only.
+  bool OpenRead(std::int64_t recordSize);
+  // Opens an existing file (name resolved case-blind) for reading and writing.
+  bool OpenReadWrite(std::int64_t recordSize);
+  // Creates the file or truncates it, for reading and writing.
+  bool Create(std::int64_t recordSize);
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  Mode OpenMode() const { return mode_; }
+  std::int64_t RecordSize() const { return recordSize_; }
+
+  // Reads up to count records; returns the number of whole records read.
+  // A short read is not an error; LastReadWasShort() tells it happened.
+  std::int64_t ReadRecords(void* buffer, std::int64_t count);
+  // Reads up to size bytes at the current position; returns the bytes read.
+  std::int64_t ReadBytes(void* buffer, std::int64_t size);
+  bool LastReadWasShort() const { return shortRead_; }
+  // Writes count whole records; false (and an I/O result) on failure.
+  bool WriteRecords(const void* buffer, std::int64_t count);
+  bool WriteBytes(const void* buffer, std::int64_t size);
+
+  // Byte positioning; positions beyond the end are allowed.
+  bool SeekBytes(std::int64_t offset);
+  std::int64_t PositionBytes();
+  std::int64_t SizeBytes();
+  bool Truncate(std::int64_t size);
+
+  // Returns and clears the pending I/O result.
+  int IOResult();
+  // The pending I/O result without clearing it.
+  int PendingIOResult() const { return ioResult_; }
+  void SetIOResult(int code) { ioResult_ = code; }
+
+private:
+  bool Open(int flags, Mode mode, std::int64_t recordSize, bool resolve);
+  void SetErrno(int err);
+
+  std::string name_;
+  int fd_ = -1;
+  Mode mode_ = Mode::Closed;
+  std::int64_t recordSize_ = 1;
+  int ioResult_ = 0;
+  bool shortRead_ = false;
+};
+
+} // namespace platform

@@ -1,0 +1,170 @@
+#include "platform/Ansi.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskSpace.h"
+#include "platform/FloatText.h"
+#include "platform/Paths.h"
+#include "platform/Rounding.h"
+#include "platform/SafeRewrite.h"
+#include "platform/TextFile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using testsupport::TempDir;
+
+TEST(Rounding, HalvesGoToEvenAndTruncCutsTowardZero) {
+  EXPECT_EQ(Round(2.5), 2);
+  EXPECT_EQ(Round(3.5), 4);
+  EXPECT_EQ(Round(-2.5), -2);
+  EXPECT_EQ(Trunc(-2.7), -2);
+  EXPECT_EQ(Round32(1e20), 2147483647);
+  EXPECT_EQ(Round32(std::nan("")), 0);
+}
+
+TEST(Ansi, MicroSignAndEuroRoundTrip) {
+  std::string ansi = "\xB5s \x80";
+  std::string utf8 = AnsiToUtf8(ansi);
+  EXPECT_EQ(utf8, "\xC2\xB5s \xE2\x82\xAC");
+  EXPECT_EQ(Utf8ToAnsi(utf8), ansi);
+  EXPECT_EQ(Utf8ToAnsi("\xE4\xB8\xAD"), "?");
+}
+
+TEST(Paths, SplitJoinAndExtensions) {
+  EXPECT_EQ(JoinPath("/proj/", "PROCDATA"), "/proj/PROCDATA");
+  EXPECT_EQ(JoinPath("/proj", "x"), "/proj/x");
+  EXPECT_EQ(ExtractFileName("/proj/PROCDATA/line1.00T"), "line1.00T");
+  EXPECT_EQ(ExtractFileDir("/proj/PROCDATA/line1.00T"), "/proj/PROCDATA");
+  EXPECT_EQ(ExtractFilePath("/proj/a.b"), "/proj/");
+  EXPECT_EQ(ExtractFileExt("/pr.oj/line1"), "");
+  EXPECT_EQ(ChangeFileExt("/p/LINE1.DAT", ".PAR"), "/p/LINE1.PAR");
+  EXPECT_EQ(ExtractStoredFileName("C:\\proj\\ROHDATA\\x.dat"), "x.dat");
+}
+
+TEST(Paths, SafeComponentKeepsNamesInsideTheirFolder) {
+  EXPECT_EQ(SafeFileNameComponent("../x"), "x");
+  EXPECT_EQ(SafeFileNameComponent("a\\b"), "b");
+  EXPECT_EQ(SafeFileNameComponent("/"), "");
+  EXPECT_EQ(SafeFileNameComponent(".."), "");
+  EXPECT_EQ(SafeFileNameComponent("LINE1"), "LINE1");
+}
+
+TEST(Paths, CaseBlindResolveAndGlob) {
+  TempDir dir;
+  CreateDirectories(dir.file("ROHDATA"));
+  testsupport::WriteText(dir.file("ROHDATA/File1.DZT"), "x");
+  EXPECT_EQ(ResolveExisting(dir.file("rohdata/file1.dzt")), dir.file("ROHDATA/File1.DZT"));
+  EXPECT_TRUE(FileExists(dir.file("rohdata/FILE1.dzt")));
+  EXPECT_EQ(ResolveExisting(dir.file("nothere/x")), dir.file("nothere/x"));
+  EXPECT_TRUE(MatchesPattern("*.??t", "LINE1.05T"));
+  EXPECT_FALSE(MatchesPattern("*.??t", "LINE1.5T"));
+  EXPECT_EQ(FindFiles(dir.file("ROHDATA"), "*.dzt"), std::vector<std::string>{"File1.DZT"});
+  EXPECT_EQ(CanonicalFolderName("linedata"), "LINEDATA");
+}
+
+TEST(Paths, SamePathSeesThroughDotsAndLinks) {
+  TempDir dir;
+  testsupport::WriteText(dir.file("a.dat"), "x");
+  EXPECT_TRUE(SamePath(dir.file("a.dat"), dir.file("sub/../a.dat")));
+  EXPECT_TRUE(SamePath(dir.file("a.dat"), dir.file("A.DAT")));
+  EXPECT_FALSE(SamePath(dir.file("a.dat"), dir.file("b.dat")));
+}
+
+TEST(FloatText, GeneralAndFixedFormats) {
+  SetDecimalSeparator('.');
+  EXPECT_EQ(FormatGeneral(0.1f, 7), "0.1");
+  EXPECT_EQ(FormatGeneral(1234567.0, 7), "1234567");
+  EXPECT_EQ(FormatGeneral(12345678.0, 7), "1.234568E7");
+  EXPECT_EQ(FormatGeneral(0.000015, 7), "0.000015");
+  EXPECT_EQ(FormatGeneral(0.0000015, 7), "1.5E-6");
+  EXPECT_EQ(FormatGeneral(0.0001, 7), "0.0001");
+  EXPECT_EQ(FormatGeneral(-2.5, 7), "-2.5");
+  EXPECT_EQ(FormatGeneral(0, 7), "0");
+  EXPECT_EQ(FormatFixed(3.14159265, 7, 5), "3.14159");
+  EXPECT_EQ(FormatFixed(123.456789, 7, 5), "123.45680");
+  EXPECT_EQ(FormatFixed(2.0, 7, 1), "2.0");
+  SetDecimalSeparator(',');
+  EXPECT_EQ(FormatFixed(2.25, 7, 2), "2,25");
+  long double v = 0;
+  EXPECT_TRUE(ParseFloat("1,5E3", v));
+  EXPECT_EQ(v, 1500);
+  EXPECT_FALSE(ParseFloat("1.5", v));
+  SetDecimalSeparator('.');
+  EXPECT_FALSE(ParseFloat(" 1.5", v));
+  EXPECT_TRUE(ParseFloat(" 1.5 ", v, true));
+  EXPECT_FALSE(ParseFloat("-", v));
+  EXPECT_FALSE(ParseFloat("1e", v));
+  std::int32_t i = 7;
+  EXPECT_FALSE(ParseInteger("1.0", i));
+  EXPECT_FALSE(ParseInteger("2147483648", i));
+  EXPECT_TRUE(ParseInteger("-2147483648", i));
+  EXPECT_EQ(i, -2147483647 - 1);
+}
+
+TEST(BinaryFile, RecordsShortReadsAndSparsePositions) {
+  TempDir dir;
+  TBinaryFile f(dir.file("x.bin"));
+  ASSERT_TRUE(f.Create(4));
+  int values[3] = {1, 2, 3};
+  ASSERT_TRUE(f.WriteRecords(values, 3));
+  const std::int64_t far = (std::int64_t{1} << 31) + 1000;
+  ASSERT_TRUE(f.SeekBytes(far));
+  ASSERT_TRUE(f.WriteRecords(values, 1));
+  EXPECT_EQ(f.SizeBytes(), far + 4);
+  ASSERT_TRUE(f.SeekBytes(far - 8));
+  int back[4] = {};
+  EXPECT_EQ(f.ReadRecords(back, 4), 3);
+  EXPECT_TRUE(f.LastReadWasShort());
+  EXPECT_EQ(back[2], 1);
+  f.Close();
+  EXPECT_FALSE(f.SeekBytes(0));
+  EXPECT_EQ(f.IOResult(), TBinaryFile::kNotOpen);
+  EXPECT_EQ(f.IOResult(), 0);
+  TBinaryFile missing(dir.file("none.bin"));
+  EXPECT_FALSE(missing.OpenRead(1));
+  EXPECT_EQ(missing.IOResult(), TBinaryFile::kFileNotFound);
+}
+
+TEST(SafeRewrite, ReplacesWholeOrNotAtAll) {
+  TempDir dir;
+  std::string target = dir.file("a.txt");
+  ASSERT_TRUE(WriteTextLines(target, {"one", "two"}));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(ReadTextLines(target, lines));
+  EXPECT_EQ(lines, (std::vector<std::string>{"one", "two"}));
+  // A target in a folder that does not exist fails and leaves nothing behind.
+  EXPECT_FALSE(WriteFileSafely(dir.file("no/such/b.txt"), "x"));
+  std::string scratch = UniqueScratchName(target);
+  EXPECT_NE(scratch, UniqueScratchName(target));
+  EXPECT_EQ(ExtractFileDir(scratch), dir.str());
+}
+
+TEST(DiskSpace, NearestExistingParentAndOverride) {
+  TempDir dir;
+  EXPECT_TRUE(FreeSpaceBytes(dir.file("not/yet/there.dat")).has_value());
+  SetFreeSpaceOverride(std::nullopt);
+  EXPECT_FALSE(FreeSpaceBytes(dir.str()).has_value());
+  SetFreeSpaceOverride(100);
+  EXPECT_EQ(*FreeSpaceBytes(dir.str()), 100u);
+  ClearFreeSpaceOverride();
+}
+
+TEST(Dialogs, QueuedAnswersAndRecordedTexts) {
+  Dialogs::Reset();
+  Dialogs::QueueAnswer(mrNo);
+  EXPECT_FALSE(AskYesNo("overwrite?"));
+  EXPECT_EQ(MessageDlg("error", TMsgDlgType::Error, mbAbort), mrAbort);
+  ASSERT_EQ(Dialogs::Shown().size(), 2u);
+  EXPECT_EQ(Dialogs::Shown()[0].Text, "overwrite?");
+  EXPECT_EQ(Dialogs::Shown()[1].Type, TMsgDlgType::Error);
+  Dialogs::QueueInput(std::string("abc"));
+  EXPECT_EQ(Dialogs::InputQuery("c", "p", ""), "abc");
+  EXPECT_EQ(Dialogs::InputQuery("c", "p", ""), std::nullopt);
+  bool ran = false;
+  Dialogs::QueueModal("PrintSetup", [&] { ran = true; return int(mrOk); });
+  EXPECT_EQ(Dialogs::RunModal("PrintSetup", nullptr), mrOk);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(Dialogs::RunModal("PrintSetup", nullptr), mrCancel);
+  Dialogs::Reset();
+}

@@ -1,0 +1,33 @@
+// A temporary folder for one test, removed again when the test ends.
+#pragma once
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
+  // Absolute name of a file inside the folder.
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+  std::filesystem::path path_;
+};
+
+std::vector<unsigned char> ReadAllBytes(const std::string& file);
+void WriteAllBytes(const std::string& file, const std::vector<unsigned char>& bytes);
+void WriteText(const std::string& file, const std::string& text);
+
+// Folder of the real instrument samples, or "" when it is not present.
+std::string SamplesDirectory();
+
+} // namespace testsupport
