@@ -88,6 +88,10 @@ struct TTraceIoGlobals {
   TTraceRecordFloat TraceRecordBufferFloat{};
   TLegacyTraceRecordFloat LegacyTraceRecordBufferFloat{};
   TLegacyTraceRecord16 LegacyTraceRecordBuffer16{};
+  // A whole code-2 record: code-2 traces are read into it first so that a
+  // record cut short by the end of the file leaves `TraceHeader` untouched,
+  // and the writer converts into it so that the caller's record is not changed.
+  TTraceRecord16 TraceRecordBuffer16{};
   bool TraceWriteFailed = false;
   // Set by ReadTraceRecord when the record could not be read whole (the end
   // of the file was reached); the buffers then keep their previous content.

@@ -5,19 +5,25 @@
 #include "datafile/ShortString.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #pragma pack(push, 1)
 struct TProcessingStepRecord {
-  unsigned char Name[21];        // short string of at most 20 characters
-  std::int16_t Options[9];       // options 1..9 at [0..8]
-  std::int16_t DialogCode;       // 0 one-dimensional dialog, 10 trace-interpolation dialog
-  float FilterValues[4];         // values 1..4 at [0..3]
+  unsigned char Name[21];  // short string of at most 20 characters
+  std::int16_t Options[9]; // options 1..9 at [0..8]
+  std::int16_t DialogCode; // 0 one-dimensional dialog, 10 trace-interpolation dialog
+  float FilterValues[4];   // values 1..4 at [0..3]
   std::uint8_t FilterValueShown[4];
 };
 #pragma pack(pop)
 static_assert(sizeof(TProcessingStepRecord) == 61, "step record is 61 bytes");
+static_assert(offsetof(TProcessingStepRecord, Options) == 21 &&
+                  offsetof(TProcessingStepRecord, DialogCode) == 39 &&
+                  offsetof(TProcessingStepRecord, FilterValues) == 41 &&
+                  offsetof(TProcessingStepRecord, FilterValueShown) == 57,
+              "step record fields sit at their stored offsets");
 
 // Entries 1..40 are held at [0..39].
 using TProcessingFlow = std::array<TProcessingStepRecord, 40>;
