@@ -1,0 +1,41 @@
+// In-place transforms on single-precision arrays behind every spectral
+// operation: a radix-2 complex FFT, a real FFT built on it (the array layout,
+// sign convention and scaling of the classic four1/realft routines, with all
+// arithmetic in single precision) and a fast Walsh-Hadamard transform in
+// sequency order.
+//
+// Fourier arrays are indexed from 1 and interleaved: data[2k - 1] is the real
+// and data[2k] the imaginary part of complex value k (k = 1..n); data[0] is
+// not used. Walsh arrays are indexed from 0.
+//
+// Sizes must be powers of two and the array long enough; otherwise a routine
+// returns false and leaves the data as it was.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Work copy of the Walsh transform, kept between calls so that whole profiles
+// are transformed trace by trace without an allocation per call.
+struct TTransformWork {
+  std::vector<float> WalshWork = std::vector<float>(65536 + 1);
+};
+inline TTransformWork TransformWork;
+
+// data_k := sum_j data_j * exp(isign * 2*pi*i * j*k / n) for the n complex
+// values in data[1..2n]; isign +1 is the forward transform, -1 gives n times
+// the inverse. No scaling. Needs data.size() >= 2n + 1 and isign = +-1.
+bool ComplexFFT(std::span<float> data, std::int32_t n, std::int32_t isign);
+
+// direction 1: forward transform of the n real values data[1..n] (n >= 2).
+// Afterwards data[1] = F0, data[2] = F(n/2) (both real) and data[2k + 1],
+// data[2k + 2] the real and imaginary part of Fk, k = 1..n/2 - 1, with the
+// same positive exponent as ComplexFFT. Any other direction is the inverse,
+// which returns n/2 times the original values (callers multiply by 2/n).
+bool RealFFT(std::span<float> data, std::int32_t n, std::int32_t direction);
+
+// Walsh-Hadamard transform of data[0..n-1] with the result in sequency order
+// (element s is the coefficient of the Walsh function with s sign changes).
+// inverse = 0 scales by 1/n, any other value does not, so a transform with 0
+// followed by one with 1 gives the data back.
+bool WalshTransform(std::span<float> data, std::int32_t n, std::int32_t inverse);
