@@ -158,7 +158,13 @@ void EncodeIbmFloat(unsigned char* bytes, double x) {
   if (e < 0 || scale == 0.0) return StoreIbmZero(bytes);
   float fraction = static_cast<float>(ax / scale);
   std::int64_t m = platform::Round(static_cast<float>(fraction * 16777216.0f));
-  if (m >= 16777216) m -= 1;
+  // A fraction that reaches 1 (exact powers of 16, or rounding up) moves one
+  // hexadecimal digit into the exponent, so 1.0 is written exactly.
+  if (m >= 16777216) {
+    m = 1048576;
+    ++e;
+    if (e > 127) return StoreIbmLargest(bytes, x < 0.0);
+  }
   bytes[0] = static_cast<unsigned char>((e & 127) | (x < 0.0 ? 128 : 0));
   bytes[1] = static_cast<unsigned char>(m >> 16);
   bytes[2] = static_cast<unsigned char>(m >> 8);
