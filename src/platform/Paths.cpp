@@ -194,4 +194,11 @@ std::string CurrentDirectory() {
   return fs::current_path(ec).string();
 }
 
+bool SetCurrentDirectory(const std::string& path) {
+  std::error_code ec;
+  if (path.empty()) return false;
+  fs::current_path(ResolveExisting(path), ec);
+  return !ec;
+}
+
 } // namespace platform

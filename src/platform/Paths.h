@@ -61,5 +61,7 @@ std::vector<std::string> FindFiles(const std::string& dir, const std::string& pa
 
 // Current working folder with no trailing "/".
 std::string CurrentDirectory();
+// Makes path the current working folder; false when it cannot be entered.
+bool SetCurrentDirectory(const std::string& path);
 
 } // namespace platform
