@@ -93,6 +93,9 @@ struct THeaderGlobals {
   // Globals beside the record fields.
   std::int32_t TraceCount = 0;
   std::string DistanceUnitLabel = "m";
+  // Frequency unit of spectra of the current profile ("MHZ", "HZ", ...), set
+  // with the velocity unit by GetVelocityUnitFactor.
+  std::string FrequencyDimension = "MHZ";
   std::string DepthAxisName;
   std::string ZAxisName;
   std::string HeaderComment1;
@@ -129,9 +132,15 @@ inline THeaderGlobals Header;
 
 // Reading and writing the parameter files of file slots 0..3.
 void ReadFileHeaderRecord(int slot, int decodeMode, int file);
+// The header of DataFileNames[slot] (decode mode 0, or 1 to keep the display
+// settings). A data file whose name derives to itself ("X.PAR", "X.05R") is
+// refused with HeaderReadFailed, so that no later write can replace it.
 void ReadHeaderOfDataFile(int slot);
 void ReadHeaderOfDataFileKeepDisplay(int slot);
-// Returns false (and sets Header.HeaderWriteFailed) when a file could not be written.
+// Returns false (and sets Header.HeaderWriteFailed) when a file could not be
+// written: no space (with the check on), a write error, or a target that is
+// the data file of a display slot or the output data file. Each file is
+// replaced only when complete; an empty target name is skipped.
 bool WriteFileHeaderRecord(bool flag);
 bool WriteLegacyFileHeaderRecord(bool flag);
 
