@@ -84,6 +84,33 @@ struct TPlotSettings {
   bool PixelsPerSampleMode = false;
   // Text of the z-axis field of the plot options.
   std::string UserZAxisText;
+  // Plot-options controls that the screen plot, the axes and the trace
+  // drawing read directly (the dialog keeps them in step with its boxes).
+  bool FlipXAxis = false;
+  bool ShowGrid = false;
+  bool AxisWithExponent = false;
+  bool ManualAxisIncrements = false;
+  // Font colour of the grid colour panel (0x00BBGGRR).
+  std::uint32_t GridColor = 0x00808080;
+  bool ShowAllDataPoints = false;
+  bool IgnoreMinColorForAutointerpolation = false;
+  // Takes effect only while TraceNormalize is set (the box is enabled then).
+  bool ProfileNormalize = false;
+  bool ShowSinglePoints = false;
+  bool UseLayerShowColors = false;
+  bool UseSecColorForIkomp2 = false;
+  // Text of the elevation reference edit ("ref.level").
+  std::string ElevationReferenceEdit = "0";
+  bool UseTraceHeaderEvalationLevel = false;
+  bool UseTraceHeaderElevations = false;
+  bool ManualColorBarSign = false;
+  std::string ManualColorBarSignEdit;
+  bool ShowHeadermarker = false;
+  bool ShowCommentMarker = false;
+  // Gap in pixels between the data area and the axis lines.
+  std::int32_t AxisSpace = 5;
+  // First colour index of the colour scale.
+  std::uint8_t ColorIndexBase = 0;
 };
 
 inline TPlotSettings PlotSettings;

@@ -29,6 +29,9 @@ struct TEditValueTable {
   std::array<std::vector<std::int32_t>, 4> EditCurveTraceIndex{
       std::vector<std::int32_t>(kEditValueCapacity), std::vector<std::int32_t>(kEditValueCapacity),
       std::vector<std::int32_t>(kEditValueCapacity), std::vector<std::int32_t>(kEditValueCapacity)};
+  // Number of used rows of EditCurveTraceIndex when a trace-editing step
+  // keeps trace ranges in it (first trace in row 1, last trace in row 3).
+  std::int32_t EditRangeCount = 0;
   // Cumulative marker trace numbers of the "view only" marker load.
   std::vector<std::int32_t> MarkerViewTraceNumbers = std::vector<std::int32_t>(kEditValueCapacity);
   std::int32_t MarkerViewCount = 0;
@@ -45,3 +48,19 @@ void ClearEditValueTable();
 // column is left to the caller. Returns false, adding nothing, when the
 // table already holds 32000 entries.
 bool AppendEditValue(std::int32_t traceNumber, float time, float position = 0);
+
+// The table kept in order for the steps that read it as a curve or as a
+// list of traces (entries 1..EditValueCount). Entries whose trace number is
+// <= 0 stand for no trace: sorting leaves them in place and the duplicate
+// operations pass over them.
+// Orders the entries with a positive trace number by ascending trace
+// number (the trace, value and position columns move together).
+void SortEditValues();
+// Smallest and largest value (EditValueTimes); 1e20 and -1e20 when empty.
+void GetEditValueRange(float& minimum, float& maximum);
+// Removes every entry whose non-zero trace number equals that of the entry
+// before it (a run 5, 5, 5 becomes 5); the freed slots are zeroed.
+void RemoveDuplicateEditValues();
+// Raises by one the trace number of an entry equal to its non-zero
+// predecessor, comparing with the already raised one (5, 5, 5 gives 5, 6, 5).
+void SeparateDuplicateEditTraces();
