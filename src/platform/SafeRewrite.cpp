@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -28,10 +29,15 @@ bool CommitScratchFile(const std::string& scratch, const std::string& target) {
   return true;
 }
 
-bool WriteFileSafely(const std::string& target, std::string_view bytes) {
+bool WriteFileSafely(const std::string& target, std::string_view bytes, int mode) {
   std::string scratch = UniqueScratchName(ResolveExisting(target));
   TBinaryFile f(scratch);
   if (!f.Create(1)) return false;
+  if (mode >= 0 && ::chmod(scratch.c_str(), static_cast<mode_t>(mode)) != 0) {
+    f.Close();
+    std::remove(scratch.c_str());
+    return false;
+  }
   bool ok = f.WriteBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
   f.Close();
   ok = ok && f.IOResult() == 0;

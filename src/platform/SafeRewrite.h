@@ -16,6 +16,9 @@ std::string UniqueScratchName(const std::string& target);
 bool CommitScratchFile(const std::string& scratch, const std::string& target);
 
 // Writes bytes to target through a scratch file; false when anything failed.
-bool WriteFileSafely(const std::string& target, std::string_view bytes);
+// A mode (permission bits such as 0600) is given to the scratch file before
+// anything is written into it, so the content is never readable beyond it;
+// -1 keeps the permissions new files get.
+bool WriteFileSafely(const std::string& target, std::string_view bytes, int mode = -1);
 
 } // namespace platform
