@@ -3,6 +3,9 @@
 #include "datafile/FileHeader.h"
 #include "geometry/HeaderState.h"
 #include "platform/Rounding.h"
+#include "processing/ButterworthBandpass.h"
+#include "processing/GainFunction.h"
+#include "processing/SpectraFilters.h"
 #include "processing/StepGlobals.h"
 #include "shell/NumericRoutines.h"
 
@@ -18,6 +21,9 @@ TTraceFilterTable BuildTraceFilterTable() {
   TTraceFilterTable table;
   AddArithmeticTraceFilters(table);
   // Each further filter unit adds its rows here.
+  AddSpectralTraceFilters(table);
+  AddButterworthTraceFilters(table);
+  AddGainFunctionTraceFilters(table);
   return table;
 }
 
