@@ -1,5 +1,18 @@
-// Start-up of the program: creates the application, runs it, returns the
-// exit code.
+// The program entry: the two-instance rule, the application title, the
+// windows of the start-up table, the message loop and the way down.
+//
+// Environment, for tests and special starts:
+// - KORVEX_TITLE: the title in place of "Korvex2DLite" (a second instance
+//   appends "_"); the title chooses the main window's layout.
+// - KORVEX_RUNTIME_DIR: the folder of the instance locks.
+// - KORVEX_AUTOQUIT_MS: after that many milliseconds the program closes its
+//   windows the way a user would (the modal window first), so an unattended
+//   run always ends.
 #pragma once
+
+inline constexpr const char* kSecondStartOnlyMessage =
+    "sorry - it is only allowed to start the program a second time";
+// Exit code of a start refused because two instances already run.
+inline constexpr int kExitThirdStartRefused = 3;
 
 int RunProgram(int argc, char** argv);

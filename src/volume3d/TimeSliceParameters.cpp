@@ -1,0 +1,3 @@
+#include "volume3d/TimeSliceParameters.h"
+
+void ResetTimeSliceParameters() { TimeSliceParameters = TTimeSliceParameters{}; }
