@@ -111,6 +111,17 @@ struct TPlotSettings {
   std::int32_t AxisSpace = 5;
   // First colour index of the colour scale.
   std::uint8_t ColorIndexBase = 0;
+  // Amplitudes of the first and last palette step (the min and max edits).
+  float ClipMinValue = 0;
+  float ClipMaxValue = 0;
+  // The isoline group of the plot options: texts of its edits (empty at
+  // start-up) and its two boxes; the contour lines read them at each draw.
+  bool ShowIsolines = false;
+  bool ShowIsolineValues = false;
+  std::string IsolinesIncrementEdit;
+  std::string IsolinesStartEdit;
+  std::string IsolinesEndEdit;
+  std::string IsolineValuesIncrementEdit;
 };
 
 inline TPlotSettings PlotSettings;

@@ -1,0 +1,421 @@
+#include "graphics/Canvas.h"
+
+#include "graphics/DIBSurface.h"
+#include "platform/Ansi.h"
+#include "platform/Rounding.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+QRgb ToRgb(TColor c) {
+  return qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+              static_cast<int>((c >> 16) & 0xFF));
+}
+TColor FromRgb(QRgb q) {
+  return static_cast<TColor>(qRed(q)) | (static_cast<TColor>(qGreen(q)) << 8) |
+         (static_cast<TColor>(qBlue(q)) << 16);
+}
+QColor ToQColor(TColor c) { return QColor(ToRgb(c)); }
+
+QString ToQString(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
+
+// The families of the system's fonts on this platform.
+QString FontFamily(const std::string& name) {
+  if (name == "Arial" || name.empty()) return QStringLiteral("Liberation Sans");
+  if (name == "Small" || name == "Small Fonts") return QStringLiteral("DejaVu Sans");
+  return ToQString(name);
+}
+
+QFont ToQFont(const platform::TFontValue& f) {
+  QFont font(FontFamily(f.Name));
+  font.setPixelSize(std::max(1, FontPixelHeight(f)));
+  font.setBold((f.Style & platform::fsBold) != 0);
+  font.setItalic((f.Style & platform::fsItalic) != 0);
+  font.setUnderline((f.Style & platform::fsUnderline) != 0);
+  font.setStrikeOut((f.Style & platform::fsStrikeOut) != 0);
+  font.setStyleStrategy(QFont::NoAntialias);
+  font.setHintingPreference(QFont::PreferFullHinting);
+  return font;
+}
+
+// The result of a raster operation on one pixel (RGB channels bitwise).
+std::uint32_t ApplyRop(std::uint32_t rop, std::uint32_t s, std::uint32_t d) {
+  switch (rop) {
+  case SRCPAINT:
+    return s | d;
+  case SRCAND:
+    return s & d;
+  case SRCINVERT:
+    return s ^ d;
+  case SRCERASE:
+    return s & ~d;
+  case NOTSRCCOPY:
+    return ~s;
+  case NOTSRCERASE:
+    return ~(s | d);
+  case MERGEPAINT:
+    return ~s | d;
+  case DSTINVERT:
+    return ~d;
+  case BLACKNESS:
+    return 0;
+  case WHITENESS:
+    return 0xFFFFFFu;
+  default:
+    return s;
+  }
+}
+
+// Dash patterns of 1-pixel pens: lengths of the on and off runs.
+const std::vector<int>& DashPattern(TPenStyle style) {
+  static const std::vector<int> none;
+  static const std::vector<int> dash{18, 6};
+  static const std::vector<int> dot{3, 3};
+  static const std::vector<int> dashDot{9, 6, 3, 6};
+  static const std::vector<int> dashDotDot{9, 3, 3, 3, 3, 3};
+  switch (style) {
+  case TPenStyle::Dash:
+    return dash;
+  case TPenStyle::Dot:
+    return dot;
+  case TPenStyle::DashDot:
+    return dashDot;
+  case TPenStyle::DashDotDot:
+    return dashDotDot;
+  default:
+    return none;
+  }
+}
+
+Qt::BrushStyle ToQtBrushStyle(TBrushStyle style) {
+  switch (style) {
+  case TBrushStyle::DiagCross:
+    return Qt::DiagCrossPattern;
+  case TBrushStyle::Cross:
+    return Qt::CrossPattern;
+  case TBrushStyle::Horizontal:
+    return Qt::HorPattern;
+  case TBrushStyle::Vertical:
+    return Qt::VerPattern;
+  case TBrushStyle::FDiagonal:
+    return Qt::FDiagPattern;
+  case TBrushStyle::BDiagonal:
+    return Qt::BDiagPattern;
+  case TBrushStyle::Clear:
+    return Qt::NoBrush;
+  default:
+    return Qt::SolidPattern;
+  }
+}
+
+void PreparePainter(QPainter& p) {
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setRenderHint(QPainter::TextAntialiasing, false);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+}
+
+// Source index of destination step i of n when n steps cover a source run
+// of m pixels starting at first; mirrored runs count from their far end.
+int StretchSource(int i, int n, int first, int m, bool mirrored) {
+  int k = static_cast<int>((static_cast<long long>(2 * i + 1) * m) / (2LL * n));
+  k = std::clamp(k, 0, m - 1);
+  return first + (mirrored ? m - 1 - k : k);
+}
+
+} // namespace
+
+int FontPixelHeight(const platform::TFontValue& font) {
+  return static_cast<int>(platform::Round(font.Size * 96.0L / 72.0L));
+}
+
+TCanvas::TCanvas(QImage& picture) : FPicture(&picture) {}
+
+int TCanvas::Width() const { return FPicture->width(); }
+int TCanvas::Height() const { return FPicture->height(); }
+
+TColor TCanvas::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return 0xFFFFFFFFu;
+  return FromRgb(FPicture->pixel(x, y));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  FPicture->setPixel(x, y, ToRgb(color));
+}
+
+void TCanvas::PlotPenPixel(int x, int y, TColor color) {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(y));
+  const std::uint32_t d = line[x] & 0xFFFFFFu;
+  const std::uint32_t p = ToRgb(color) & 0xFFFFFFu;
+  std::uint32_t r = p;
+  switch (Pen.Mode) {
+  case TPenMode::Not:
+    r = ~d;
+    break;
+  case TPenMode::Xor:
+    r = p ^ d;
+    break;
+  case TPenMode::NotXor:
+    r = ~(p ^ d);
+    break;
+  case TPenMode::Merge:
+    r = p | d;
+    break;
+  case TPenMode::Mask:
+    r = p & d;
+    break;
+  default:
+    break;
+  }
+  line[x] = 0xFF000000u | (r & 0xFFFFFFu);
+}
+
+void TCanvas::DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd) {
+  if (Pen.Style == TPenStyle::Clear) return;
+  const std::vector<int>& pattern = DashPattern(Pen.Style);
+  const int w = std::max(1, Pen.Width);
+  const bool end = withEnd || w > 1;
+  long long dx = std::llabs(static_cast<long long>(x2) - x1),
+            dy = -std::llabs(static_cast<long long>(y2) - y1);
+  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  long long err = dx + dy;
+  long long x = x1, y = y1;
+  std::size_t run = 0;
+  int inRun = 0;
+  for (;;) {
+    const bool last = x == x2 && y == y2;
+    if (last && !end) break;
+    bool on = true;
+    if (!pattern.empty()) {
+      on = run % 2 == 0;
+      if (++inRun >= pattern[run]) inRun = 0, run = (run + 1) % pattern.size();
+    }
+    if (on) {
+      if (w == 1) {
+        PlotPenPixel(static_cast<int>(x), static_cast<int>(y), Pen.Color);
+      } else {
+        const int o = w / 2;
+        for (int a = 0; a < w; ++a)
+          for (int b = 0; b < w; ++b)
+            PlotPenPixel(static_cast<int>(x) - o + a, static_cast<int>(y) - o + b, Pen.Color);
+      }
+    }
+    if (last) break;
+    const long long e2 = 2 * err;
+    if (e2 >= dy) err += dy, x += sx;
+    if (e2 <= dx) err += dx, y += sy;
+  }
+}
+
+void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
+
+void TCanvas::LineTo(int x, int y) {
+  DrawLinePixels(FPenPos.x, FPenPos.y, x, y, false);
+  FPenPos = {x, y};
+}
+
+void TCanvas::Polyline(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  for (std::size_t i = 1; i < points.size(); ++i)
+    DrawLinePixels(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, false);
+}
+
+void TCanvas::FillPolygonInterior(const std::vector<TPoint>& points) {
+  if (Brush.Style == TBrushStyle::Clear || points.size() < 3) return;
+  QPolygon poly;
+  for (const TPoint& p : points)
+    poly << QPoint(p.x, p.y);
+  QPainter painter(FPicture);
+  PreparePainter(painter);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
+  painter.drawPolygon(poly, Qt::OddEvenFill);
+}
+
+void TCanvas::Polygon(const std::vector<TPoint>& points) {
+  if (points.empty()) return;
+  FillPolygonInterior(points);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const TPoint& a = points[i];
+    const TPoint& b = points[(i + 1) % points.size()];
+    DrawLinePixels(a.x, a.y, b.x, b.y, false);
+  }
+  if (points.size() == 1) DrawLinePixels(points[0].x, points[0].y, points[0].x, points[0].y, true);
+}
+
+void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  const bool noPen = Pen.Style == TPenStyle::Clear;
+  // Without a pen the filled area is one pixel smaller each way.
+  const TRect inner = noPen ? TRect{x1, y1, x2 - 1, y2 - 1} : TRect{x1, y1, x2, y2};
+  if (Brush.Style != TBrushStyle::Clear) {
+    const TBrush keep = Brush;
+    FillRect(inner);
+    Brush = keep;
+  }
+  if (noPen || x2 - x1 < 1 || y2 - y1 < 1) return;
+  DrawLinePixels(x1, y1, x2 - 1, y1, true);
+  DrawLinePixels(x2 - 1, y1, x2 - 1, y2 - 1, true);
+  DrawLinePixels(x2 - 1, y2 - 1, x1, y2 - 1, true);
+  DrawLinePixels(x1, y2 - 1, x1, y1, true);
+}
+
+void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (x2 - x1 < 1 || y2 - y1 < 1) return;
+  QPainter painter(FPicture);
+  PreparePainter(painter);
+  if (Pen.Style == TPenStyle::Clear)
+    painter.setPen(Qt::NoPen);
+  else
+    painter.setPen(QPen(ToQColor(Pen.Color), std::max(1, Pen.Width) == 1 ? 0 : Pen.Width));
+  painter.setBrush(QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
+  painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+  const int l = std::max(0, rect.Left), t = std::max(0, rect.Top);
+  const int r = std::min(Width(), rect.Right), b = std::min(Height(), rect.Bottom);
+  if (r <= l || b <= t) return;
+  if (Brush.Style == TBrushStyle::Solid) {
+    const QRgb c = ToRgb(Brush.Color);
+    for (int y = t; y < b; ++y) {
+      auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(y));
+      std::fill(line + l, line + r, c);
+    }
+    return;
+  }
+  if (Brush.Style == TBrushStyle::Clear) return;
+  QPainter painter(FPicture);
+  PreparePainter(painter);
+  painter.fillRect(QRect(l, t, r - l, b - t), QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  if (text.empty()) return;
+  const QFont font = ToQFont(Font);
+  const QFontMetrics metrics(font);
+  const QString s = ToQString(text);
+  QPainter painter(FPicture);
+  PreparePainter(painter);
+  painter.translate(x, y);
+  if (FontAngle != 0) painter.rotate(-FontAngle / 10.0);
+  if (Brush.Style != TBrushStyle::Clear)
+    painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(s), metrics.height()), ToQColor(Brush.Color));
+  painter.setFont(font);
+  painter.setPen(ToQColor(Font.Color));
+  painter.drawText(0, metrics.ascent(), s);
+  FPenPos = {x + metrics.horizontalAdvance(s), y};
+}
+
+int TCanvas::TextWidth(const std::string& text) const {
+  return QFontMetrics(ToQFont(Font)).horizontalAdvance(ToQString(text));
+}
+
+int TCanvas::TextHeight(const std::string& text) const { return QFontMetrics(ToQFont(Font)).height(); }
+
+void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
+  const int dw = dest.Right - dest.Left, dh = dest.Bottom - dest.Top;
+  const int sw = src.Right - src.Left, sh = src.Bottom - src.Top;
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+  const int n = std::abs(dw), m = std::abs(dh);
+  const int sx0 = std::min(src.Left, src.Right), sy0 = std::min(src.Top, src.Bottom);
+  const bool mirrorX = (dw < 0) != (sw < 0), mirrorY = (dh < 0) != (sh < 0);
+  const int dx0 = std::min(dest.Left, dest.Right), dy0 = std::min(dest.Top, dest.Bottom);
+  // Reading from a copy keeps an overlapping transfer within one canvas right.
+  const QImage from = source.Picture().copy();
+  for (int j = 0; j < m; ++j) {
+    const int y = dy0 + j;
+    if (y < 0 || y >= Height()) continue;
+    const int syRaw = StretchSource(j, m, sy0, std::abs(sh), mirrorY);
+    auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(y));
+    const bool rowInside = syRaw >= 0 && syRaw < from.height();
+    for (int i = 0; i < n; ++i) {
+      const int x = dx0 + i;
+      if (x < 0 || x >= Width()) continue;
+      const int sx = StretchSource(i, n, sx0, std::abs(sw), mirrorX);
+      // Pixels outside the source read as black, as a transfer from beyond
+      // a bitmap does.
+      std::uint32_t s = 0;
+      if (rowInside && sx >= 0 && sx < from.width()) s = from.pixel(sx, syRaw) & 0xFFFFFFu;
+      line[x] = 0xFF000000u | (ApplyRop(CopyMode, s, line[x] & 0xFFFFFFu) & 0xFFFFFFu);
+    }
+  }
+}
+
+bool TCanvas::BitBlt(int x, int y, int w, int h, const TCanvas& source, int sx, int sy, TCopyMode rop) {
+  if (w <= 0 || h <= 0) return false;
+  const TCopyMode keep = CopyMode;
+  CopyMode = rop;
+  CopyRect(TRect{x, y, x + w, y + h}, source, TRect{sx, sy, sx + w, sy + h});
+  CopyMode = keep;
+  return true;
+}
+
+void TCanvas::StretchDIBSurface(int x, int y, int w, int h, const TDIBSurface& surface, TCopyMode rop) {
+  const int sw = surface.Width(), sh = surface.Height();
+  if (w == 0 || h == 0 || sw <= 0 || sh <= 0) return;
+  const int n = std::abs(w), m = std::abs(h);
+  const int dx0 = std::min(x, x + w), dy0 = std::min(y, y + h);
+  const TColorTable& table = surface.ColorTable();
+  for (int j = 0; j < m; ++j) {
+    const int dy = dy0 + j;
+    if (dy < 0 || dy >= Height()) continue;
+    // Picture row k is surface row sh - 1 - k (the surface is bottom-up).
+    const int k = StretchSource(j, m, 0, sh, h < 0);
+    const int row = sh - 1 - k;
+    auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(dy));
+    for (int i = 0; i < n; ++i) {
+      const int dx = dx0 + i;
+      if (dx < 0 || dx >= Width()) continue;
+      const int c = StretchSource(i, n, 0, sw, w < 0);
+      const TRGBQuad& q = table[surface.ReadPixel(c, row)];
+      const std::uint32_t s = static_cast<std::uint32_t>(q.rgbBlue) |
+                              (static_cast<std::uint32_t>(q.rgbGreen) << 8) |
+                              (static_cast<std::uint32_t>(q.rgbRed) << 16);
+      line[dx] = 0xFF000000u | (ApplyRop(rop, s, line[dx] & 0xFFFFFFu) & 0xFFFFFFu);
+    }
+  }
+}
+
+TBitmap::TBitmap() : TBitmap(0, 0) {}
+
+TBitmap::TBitmap(int width, int height)
+    : FPicture(std::make_unique<QImage>(std::max(0, width), std::max(0, height), QImage::Format_RGB32)),
+      FCanvas(std::make_unique<TCanvas>(*FPicture)) {
+  FPicture->fill(Qt::white);
+}
+
+TBitmap::~TBitmap() = default;
+
+int TBitmap::Width() const { return FPicture->width(); }
+int TBitmap::Height() const { return FPicture->height(); }
+
+void TBitmap::SetSize(int width, int height) {
+  width = std::max(0, width), height = std::max(0, height);
+  if (width == Width() && height == Height()) return;
+  *FPicture = QImage(width, height, QImage::Format_RGB32);
+  FPicture->fill(Qt::white);
+}
+
+const QImage& TBitmap::Picture() const { return *FPicture; }
+
+void TImage::SetBounds(int width, int height) {
+  FWidth = std::max(0, width);
+  FHeight = std::max(0, height);
+  FPicture.SetSize(FWidth, FHeight);
+}

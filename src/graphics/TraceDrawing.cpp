@@ -1,0 +1,490 @@
+#include "graphics/TraceDrawing.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
+#include "geometry/LayerCodeTable.h"
+#include "graphics/Palettes.h"
+#include "graphics/PlotSettings.h"
+#include "graphics/PlotWindowState.h"
+#include "graphics/UnitFactors.h"
+#include "platform/FloatText.h"
+#include "platform/Rounding.h"
+#include "processing/DisplayFilters.h"
+#include "processing/RunningFilters.h"
+#include "shell/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using platform::Round;
+
+float& Display(std::int64_t i) { return TraceDrawing.DisplayTraceSamples[static_cast<std::size_t>(i)]; }
+
+float DisplayAt(std::int64_t i) {
+  if (i < 0 || i >= kDisplayBufferSize) return 0.0f;
+  return TraceDrawing.DisplayTraceSamples[static_cast<std::size_t>(i)];
+}
+
+float BlockAt(int block, std::int64_t i) {
+  if (i < 0 || i >= kDisplayBufferSize) return 0.0f;
+  return TraceWorkBlock(block)[i];
+}
+
+int Base() { return PlotSettings.ColorIndexBase; }
+
+// Round(t) after limiting |t| to 10000.
+std::int64_t RoundLimited(double t) { return Round(std::clamp(t, -10000.0, 10000.0)); }
+
+// Index of a value by the range or by the scale of the profile; step 3..5
+// of the colour mapping before clamping.
+std::int64_t RawColorIndex(double v, double z, float Min, float Max, bool UseRange, bool normalisedScale) {
+  if (UseRange && Max > Min) return RoundLimited((v - Min) / (static_cast<double>(Max) - Min) * 128.0);
+  if (normalisedScale) return RoundLimited((v - z) * PlotSettings.PlotScaleNorm * 64.0) + 64 + Base();
+  const std::int64_t r = RoundLimited((v - z) * Header.PlotScale);
+  // An arithmetic shift: division by 32 rounding towards minus infinity.
+  const std::int64_t shifted = r >= 0 ? r / 32 : -((-r + 31) / 32);
+  return shifted + 64 + Base();
+}
+
+std::int32_t ClampColorIndex(std::int64_t index) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, Base(), Base() + 127));
+}
+
+// Display velocity of the depth and reduction shifts in header units.
+float HeaderPlotVelocity() {
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  return Settings.PlotVelocity * factor;
+}
+
+// x0 of the trace; row of displayed sample k for wiggles (point mode adds
+// one sample).
+int BaselineColumn(const TTracePlacement& p, const TCanvas& canvas) {
+  double d = (static_cast<double>(p.TraceOffset) + p.TraceIndex - 1) * p.TraceIncrement + p.ProfileStart;
+  if (PlotSettings.UseTraceHeaderDistances) d = TraceIo.TraceHeader().Distance;
+  int x0 = p.MarginLeft + platform::Round32((d - p.ActXStart) / p.XPerPixel);
+  if (PlotSettings.FlipXAxis && canvas.IsPrinter) x0 = 2 * p.MarginLeft + p.AreaWidth - x0;
+  return x0;
+}
+
+int SampleRow(const TTracePlacement& p, double k) {
+  const double t = static_cast<double>(p.StartTime) - p.PlotYMin + k * p.TimeIncrement * p.Decimation;
+  int y = p.MarginTop + platform::Round32(t / p.YPerPixel);
+  if (p.FlipVertical) y = 2 * p.MarginTop + p.AreaHeight - y;
+  return y;
+}
+
+// The point as drawn: rotation exchanges the roles of x and y.
+TPoint Placed(int x, int y) {
+  if (PlotSettings.Rotate90Degree) return {y, x};
+  return {x, y};
+}
+
+int DeflectedColumn(const TTracePlacement& p, const TCanvas& canvas, int x0, float v) {
+  double a = 0;
+  if (PlotSettings.TraceNormalize) {
+    const double limit = static_cast<double>(Header.WiggleScaleNorm) * Header.WiggleClip / 100.0;
+    a = std::clamp(static_cast<double>(v) * Header.WiggleScaleNorm, -std::fabs(limit), std::fabs(limit));
+  } else {
+    a = static_cast<double>(platform::Round32(static_cast<double>(v) * Header.WiggleScale));
+    const double limit = std::fabs(static_cast<double>(Header.WiggleClip));
+    a = std::clamp(a, -limit, limit);
+  }
+  if (!(std::fabs(a) <= 1e10)) a = 0;
+  const int right =
+      p.MarginLeft + ((PlotSettings.Rotate90Degree && canvas.IsPrinter) ? p.AreaHeight : p.AreaWidth);
+  return std::clamp(x0 + platform::Round32(a), p.MarginLeft, std::max(p.MarginLeft, right));
+}
+
+// Layer-show colour of a trace index; a multiple of 100 takes code 100.
+TColor LayerShowColor(std::int32_t traceIndex) {
+  int code = traceIndex % 100;
+  if (code <= 0) code += 100;
+  return LayerCodeTable.LayerShowColors[static_cast<std::size_t>(code - 1)];
+}
+
+std::size_t MaxPolyPoints() {
+  return static_cast<std::size_t>(std::clamp<std::int32_t>(PlotSettings.MaxWiggleSamples, 2, kMaxSamples));
+}
+
+std::int32_t ColorIndexOfDisplayed(std::int32_t i, std::int32_t firstSample) {
+  std::int32_t c = 0, fs = firstSample;
+  SampleToColorIndex(i, c, fs, 0, 0, false);
+  return c;
+}
+
+// Decimation of n display samples by d (step 10 of the preparation).
+void DecimateDisplay(float* values, std::int64_t n, std::int32_t d) {
+  if (d <= 1 || n < 1) return;
+  const std::int64_t q = n / d;
+  for (std::int64_t i = 1; i <= q; ++i)
+    values[i] = values[i * d];
+  for (std::int64_t i = q + 1; i <= n && i < kDisplayBufferSize; ++i)
+    values[i] = 0;
+}
+
+std::string ColorBarTitle(const std::string& title) {
+  if (PlotSettings.ManualColorBarSign) return PlotSettings.ManualColorBarSignEdit.substr(0, 20);
+  if (title == "AMPLITUDE" && !Header.ValueDimension.empty()) return Header.ValueDimension;
+  return title;
+}
+
+int DecimalsForScale(float scale, bool normalised, bool& general) {
+  general = false;
+  const float limits[5] = {normalised ? 0.05f : 50.0f, normalised ? 0.5f : 1000.0f,
+                           normalised ? 5.0f : 20000.0f, normalised ? 50.0f : 400000.0f,
+                           normalised ? 500.0f : 2000000.0f};
+  for (int d = 0; d < 5; ++d)
+    if (scale < limits[d]) return d;
+  general = true;
+  return 0;
+}
+
+std::string ColorBarLabel(int i) {
+  const int b = Base();
+  const double u = (i - b - 64) / 64.0;
+  const bool norm = PlotSettings.TraceNormalize;
+  const bool threeCompScale = ThreeComponentColorsOn() && PlotWindowState.ThreeComponentColoredEnabled;
+  double value = u;
+  float scale = Header.PlotScale;
+  bool normalisedScale = false;
+  if ((!norm || threeCompScale) && Header.PlotScale > 0) {
+    value = u / Header.PlotScale * 2048.0 + Header.AmplitudeZeroLevel;
+  } else if (PlotSettings.PlotScaleNorm != 0) {
+    value = u / PlotSettings.PlotScaleNorm;
+    scale = PlotSettings.PlotScaleNorm;
+    normalisedScale = true;
+  }
+  bool general = false;
+  const int d = DecimalsForScale(scale, normalisedScale, general);
+  std::string text = general ? platform::FormatGeneral(value, 6) : platform::FormatFixed(value, 6, d);
+  if (i == b) text = "<" + text;
+  if (i == b + 128) text = ">" + text;
+  return text;
+}
+
+} // namespace
+
+float* TraceWorkBlock(int k) {
+  if (k < 1 || k > kTraceWorkBlocks) k = 1;
+  return TraceDrawing.TraceWorkBuffer.data() + static_cast<std::size_t>(k - 1) * kDisplayBufferSize;
+}
+
+bool ThreeComponentColorsOn() {
+  return PlotWindowState.ThreeComponentMode && PlotWindowState.ThreeComponentColored;
+}
+
+TColor PaletteEntryColor(int e) {
+  e = std::clamp(e, 0, kPaletteChannelLength - 1);
+  return static_cast<TColor>(PaletteRed(e)) | (static_cast<TColor>(PaletteGreen(e)) << 8) |
+         (static_cast<TColor>(PaletteBlue(e)) << 16);
+}
+
+void SampleToColorIndex(std::int32_t& SampleIndex, std::int32_t& ColorIndex, std::int32_t& FirstSample,
+                        float Min, float Max, bool UseRange) {
+  const bool threeComp = ThreeComponentColorsOn();
+  double z = Header.AmplitudeZeroLevel;
+  if (PlotSettings.TraceNormalize && TraceDrawing.DisplayNormMaximum > 0 && !threeComp)
+    z /= TraceDrawing.DisplayNormMaximum;
+  const std::int64_t element = static_cast<std::int64_t>(SampleIndex) + FirstSample - 1;
+  const float v = threeComp ? BlockAt(3, element) : DisplayAt(element);
+  std::int32_t index =
+      ClampColorIndex(RawColorIndex(v, z, Min, Max, UseRange, PlotSettings.TraceNormalize && !threeComp));
+  if (PlotSettings.UseBackgroundColorFor0Value) {
+    if (index == Base()) index = Base() + 1;
+    if (v == 0) index = Base();
+  }
+  ColorIndex = index;
+}
+
+void AmplitudeToColorIndex(std::int32_t& ColorIndex, bool UseRange, float Value, float Min, float Max) {
+  double z = Header.AmplitudeZeroLevel;
+  if (PlotSettings.TraceNormalize && TraceDrawing.DisplayNormMaximum > 0)
+    z /= TraceDrawing.DisplayNormMaximum;
+  ColorIndex = ClampColorIndex(RawColorIndex(Value, z, Min, Max, UseRange, PlotSettings.TraceNormalize));
+}
+
+void DrawColorBar(TCanvas& canvas, TColor BackColor, int X, int Y, int Width, int Height,
+                  const std::string& Title) {
+  const std::string title = ColorBarTitle(Title);
+  canvas.Brush = {BackColor, TBrushStyle::Solid};
+  canvas.FillRect(TRect{X, Y, X + Width, Y + Height});
+  canvas.Font = Settings.NumberFont;
+  const bool horizontal = Width > Height;
+  const int titleHeight = canvas.TextHeight(title.size() < 3 ? "XXX" : title);
+  const int t = 4 * titleHeight + 10;
+  const double s = ((horizontal ? Width : Height) - t) / 128.0;
+  int interval = 8;
+  const int labelHeight = std::max(1, platform::Round32(1.25 * canvas.TextHeight("8")));
+  if (horizontal || (Height - t) / labelHeight < 16) interval = 16;
+  const int b = Base();
+  const int th = canvas.TextHeight("8");
+  for (int i = b; i <= b + 128; ++i) {
+    if (i > 0) {
+      canvas.Brush = {PaletteEntryColor(i), TBrushStyle::Solid};
+      if (horizontal)
+        canvas.FillRect(TRect{X + t / 2 + platform::Round32((i - 1) * s), Y,
+                              X + t / 2 + platform::Round32(i * s), Y + Height / 4});
+      else
+        canvas.FillRect(TRect{X + 1, Y + t / 2 + platform::Round32((i - 1) * s), X + Width / 3,
+                              Y + t / 2 + platform::Round32(i * s)});
+    }
+    if ((i - b) % interval != 0) continue;
+    canvas.Brush = {BackColor, TBrushStyle::Solid};
+    canvas.Pen.Color = clBlack;
+    const std::string label = ColorBarLabel(i);
+    if (horizontal)
+      canvas.TextOut(X + t / 2 + platform::Round32((i - 1) * s) - canvas.TextWidth(label) / 2,
+                     Y + Height / 3 + th / 2, label);
+    else
+      canvas.TextOut(X + Width / 3 + 10, Y + t / 2 + platform::Round32(i * s) - th / 2, label);
+  }
+  canvas.Brush = {BackColor, TBrushStyle::Solid};
+  canvas.Pen.Color = clBlack;
+  if (horizontal)
+    canvas.TextOut(X + Width / 2 - canvas.TextWidth(title) / 2, Y + (2 * titleHeight) / 3, title);
+  else
+    canvas.TextOut(X + Width / 2 - canvas.TextWidth(title + "O") / 2, Y + t / 8, title);
+  canvas.Brush = {clWhite, TBrushStyle::Solid};
+}
+
+void DrawPointModeTrace(TCanvas& canvas, std::int32_t FirstSample, std::int32_t SampleCount,
+                        const TTracePlacement& p, std::int32_t CellWidth, std::int32_t CellHeight) {
+  if (CellWidth % 2 == 0) ++CellWidth;
+  const int hw = (CellWidth + 1) / 2, hh = (CellHeight + 1) / 2;
+  const int x = std::clamp(BaselineColumn(p, canvas), p.MarginLeft, p.MarginLeft + std::max(0, p.AreaWidth));
+  bool first = true;
+  int top = 0;
+  for (std::int32_t i = 1; i <= SampleCount; ++i) {
+    const std::int32_t k = FirstSample + i - 1;
+    if (k < 1) continue;
+    const int y = SampleRow(p, k);
+    const TColor color = PaletteEntryColor(ColorIndexOfDisplayed(i, FirstSample) + 1);
+    canvas.Pen.Color = color;
+    canvas.Brush = {color, TBrushStyle::Solid};
+    if (first) top = y - hh;
+    first = false;
+    if (PlotSettings.Rotate90Degree)
+      canvas.Rectangle(top, x - hw, y + hh, x + hw);
+    else
+      canvas.Rectangle(x - hw, top, x + hw, y + hh);
+    top = y - hh;
+  }
+}
+
+void DrawWiggleTraceLine(TCanvas& canvas, std::int32_t FirstSample, std::int32_t SampleCount,
+                         const TTracePlacement& p) {
+  TColor color = PlotSettings.WiggleColor;
+  if (PlotSettings.UseSecColorForIkomp2 && TraceIo.TraceHeader().FieldRecordNumber == 2)
+    color = PlotSettings.SecWiggleColor;
+  if (PlotSettings.UseLayerShowColors) color = LayerShowColor(p.TraceIndex);
+  canvas.Pen.Color = color;
+  const int x0 = BaselineColumn(p, canvas);
+  const std::size_t limit = MaxPolyPoints();
+  std::vector<TPoint> points;
+  points.reserve(std::min<std::size_t>(limit, static_cast<std::size_t>(std::max(0, SampleCount))));
+  for (std::int32_t i = 1; i <= SampleCount; ++i) {
+    const std::int32_t k = FirstSample + i - 1;
+    if (k < 1) continue;
+    const TPoint pt = Placed(DeflectedColumn(p, canvas, x0, DisplayAt(k)), SampleRow(p, k - 1));
+    if (points.size() >= limit) {
+      canvas.Polyline(points);
+      points.clear();
+    }
+    points.push_back(pt);
+    if (PlotSettings.ShowSinglePoints) {
+      canvas.MoveTo(pt.x - 2, pt.y);
+      canvas.LineTo(pt.x + 2, pt.y);
+      canvas.MoveTo(pt.x, pt.y - 2);
+      canvas.LineTo(pt.x, pt.y + 2);
+    }
+  }
+  canvas.Polyline(points);
+}
+
+void DrawWiggleTraceFill(TCanvas& canvas, std::int32_t Reserved, std::int32_t FirstSample,
+                         std::int32_t SampleCount, const TTracePlacement& p) {
+  const int f = Header.WiggleFillMode == 2 ? 0 : Header.WiggleFillMode;
+  const bool colored = Header.WiggleFillMode == 0;
+  TColor fill = PlotSettings.UseLayerShowColors ? LayerShowColor(p.TraceIndex) : PlotSettings.WiggleFillColor;
+  const int x0 = BaselineColumn(p, canvas);
+  const std::size_t limit = MaxPolyPoints();
+  auto v = [&](std::int32_t i) { return DisplayAt(static_cast<std::int64_t>(FirstSample) + i - 1); };
+  auto inTrace = [&](std::int32_t i) {
+    const std::int64_t recorded = static_cast<std::int64_t>(FirstSample - 1) * p.Decimation + i;
+    return recorded >= 1 && recorded <= Header.SamplesPerTrace;
+  };
+  auto lobeSample = [&](std::int32_t i) {
+    const float x = v(i);
+    return x != 0 && static_cast<double>(x) * f >= 0 && inTrace(i) && FirstSample + i - 1 >= 1;
+  };
+  // Row of displayed sample i shifted by a fraction of one interval.
+  auto row = [&](std::int32_t i, double shift) { return SampleRow(p, FirstSample + i - 2 + shift); };
+
+  std::int32_t i = 1;
+  while (i <= SampleCount) {
+    if (!lobeSample(i)) {
+      ++i;
+      continue;
+    }
+    std::vector<TPoint> poly;
+    const std::int32_t start = i;
+    int startRow = row(start, 0);
+    if (start > 1) {
+      const double a = std::fabs(v(start - 1)), b = std::fabs(v(start));
+      if (a + b > 0) {
+        startRow = row(start, -b / (a + b));
+        poly.push_back(Placed(x0, startRow));
+      }
+    }
+    const bool positive = v(start) > 0;
+    std::int32_t peak = start;
+    std::int32_t last = start;
+    for (std::int32_t j = start; j <= SampleCount && lobeSample(j) && (v(j) > 0) == positive; ++j) {
+      const TPoint pt = Placed(DeflectedColumn(p, canvas, x0, v(j)), row(j, 0));
+      if (poly.size() < limit - 2)
+        poly.push_back(pt);
+      else
+        poly.back() = pt;
+      if (std::fabs(v(j)) > std::fabs(v(peak))) peak = j;
+      last = j;
+    }
+    int endRow = row(last, 0);
+    if (last < SampleCount) {
+      const float next = v(last + 1);
+      const double a = std::fabs(v(last)), b = std::fabs(next);
+      if (next != 0 && (next > 0) != positive && a + b > 0) endRow = row(last, a / (a + b));
+    }
+    poly.push_back(Placed(x0, endRow));
+    poly.push_back(Placed(x0, startRow));
+    if (colored) fill = PaletteEntryColor(ColorIndexOfDisplayed(peak, FirstSample) + 1);
+    canvas.Pen.Color = fill;
+    canvas.Brush = {fill, TBrushStyle::Solid};
+    canvas.Polygon(poly);
+    i = last + 1;
+  }
+  canvas.Pen.Color = clBlack;
+  canvas.Brush = {clWhite, TBrushStyle::Solid};
+}
+
+void ApplyDisplayFiltersToTrace(std::int32_t FirstSample, std::int32_t LastSample, std::int32_t Decimation,
+                                std::int32_t Slot, float Position, std::int32_t TraceNumber) {
+  if (Slot < 1 || Slot > 4) Slot = 1;
+  const auto& ps = PlotSettings;
+  const std::int32_t spt = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
+  LastSample = std::min(LastSample, kMaxSamples);
+  std::int32_t length = std::clamp(LastSample, 0, kMaxSamples);
+  if (ps.UseReductionVelocity && spt > length) length = spt;
+  const float dt = Header.TimeIncrement;
+
+  std::vector<float> work(kDisplayBufferSize, 0.0f);
+  std::copy(TraceIo.TraceSamples.begin() + 1, TraceIo.TraceSamples.begin() + 1 + length, work.begin() + 1);
+
+  if (ps.Dewow) {
+    const std::int64_t n =
+        dt > 0 ? std::clamp<std::int64_t>(platform::Round(static_cast<long double>(ps.DewowWindow) / dt), 1,
+                                          2048)
+               : 1;
+    SubtractRunningMeanTrace(TraceIo.TraceSamples, work, length, static_cast<int>(n / 2),
+                             -static_cast<int>(n / 2));
+  }
+  if (ps.AGCGain) {
+    float window = ps.AGCWindow;
+    ApplyAgcGain(work, work, window, 0, 0, 10000, length, PlotSettings.DataScale);
+  }
+  if (Slot == 1 && ps.StripePreviewActive && PlotWindowState.TraceInterpolationExists &&
+      PlotWindowState.RemoveStripes)
+    CompensateStripes(work, work, TraceNumber, length);
+  if (ps.EnergyDecay) {
+    const float* gain = TraceWorkBlock(Slot);
+    for (std::int32_t j = 1; j <= length; ++j)
+      work[static_cast<std::size_t>(j)] *= gain[j];
+  }
+  const auto& gains = TraceDrawing.PrimaryTraceGains;
+  if (ps.TraceGain && Slot == 1 && !gains.empty() &&
+      (Header.DataFormatCode == 2 || Header.DataFormatCode == 3) && TraceNumber >= 0 &&
+      static_cast<std::size_t>(TraceNumber) < gains.size() &&
+      gains[static_cast<std::size_t>(TraceNumber)] != 0) {
+    const float g = gains[static_cast<std::size_t>(TraceNumber)];
+    for (std::int32_t j = 1; j <= length; ++j)
+      work[static_cast<std::size_t>(j)] *= g;
+  }
+  if (ps.UseTraceHeaderElevations) {
+    const double v = HeaderPlotVelocity();
+    const double r = ElevationReferenceValue();
+    const auto& h = TraceIo.TraceHeader();
+    const std::int64_t s =
+        (v > 0 && dt > 0) ? platform::Round(((r - h.ReceiverZ) + (r - h.ShotZ)) / v / dt) : 0;
+    const std::int64_t n = std::max<std::int64_t>(spt, std::min<std::int64_t>(spt + s, kMaxSamples));
+    std::vector<float> shifted(kDisplayBufferSize, 0.0f);
+    for (std::int64_t j = 1; j <= length; ++j)
+      if (j + s >= 1 && j + s <= n)
+        shifted[static_cast<std::size_t>(j + s)] = work[static_cast<std::size_t>(j)];
+    work.swap(shifted);
+    length = static_cast<std::int32_t>(n);
+  }
+  std::int64_t r = 0;
+  if (ps.UseReductionVelocity) {
+    const double v = HeaderPlotVelocity();
+    if (v > 0 && dt > 0)
+      r = platform::Round(std::fabs(static_cast<double>(Position) - Header.ShotPosition) / v / dt);
+  }
+  for (std::int64_t i = FirstSample; i <= LastSample; ++i) {
+    const std::int64_t target = i - FirstSample + 1;
+    if (target < 1 || target >= kDisplayBufferSize) continue;
+    const std::int64_t source = i + r;
+    Display(target) = (i < 1 || source < 1 || source > spt || source >= kDisplayBufferSize)
+                          ? 0.0f
+                          : work[static_cast<std::size_t>(source)];
+  }
+  std::int64_t n = (FirstSample == 1 && LastSample == spt) ? LastSample : LastSample - FirstSample;
+  n = std::clamp<std::int64_t>(n, 0, kDisplayBufferSize - 1);
+  TraceDrawing.DisplayNormMaximum = 0;
+  if (ps.TraceNormalize) {
+    float m = 0;
+    for (std::int64_t i = 1; i <= n; ++i)
+      m = std::max(m, std::fabs(Display(i)));
+    if (ps.ProfileNormalize) m = TraceDrawing.ProfileMeanAbsAmplitude[static_cast<std::size_t>(Slot)];
+    if (m > 0)
+      for (std::int64_t i = 1; i <= n; ++i)
+        Display(i) /= m;
+    TraceDrawing.DisplayNormMaximum = m;
+  }
+  DecimateDisplay(TraceDrawing.DisplayTraceSamples.data(), n, Decimation);
+}
+
+void PrepareThreeComponentColorTrace(std::int32_t FirstSample, std::int32_t LastSample,
+                                     std::int32_t Decimation, std::int32_t Slot, float Position,
+                                     std::int32_t Block) {
+  if (Block < 1 || Block > 2) Block = 1;
+  LastSample = std::clamp(LastSample, 0, kDisplayBufferSize - 1);
+  std::vector<float> work(TraceWorkBlock(Block), TraceWorkBlock(Block) + kDisplayBufferSize);
+  std::int64_t r = 0;
+  if (PlotSettings.UseReductionVelocity) {
+    const double v = HeaderPlotVelocity();
+    const float dt = Header.TimeIncrement;
+    if (v > 0 && dt > 0)
+      r = platform::Round(std::fabs(static_cast<double>(Position) - Header.ShotPosition) / v / dt);
+  }
+  if (r > 0) {
+    for (std::int64_t j = 1; j <= LastSample; ++j)
+      work[static_cast<std::size_t>(j)] = j + r <= LastSample ? work[static_cast<std::size_t>(j + r)] : 0.0f;
+  }
+  float* target = TraceWorkBlock(Block + 2);
+  for (std::int64_t i = FirstSample; i <= LastSample; ++i) {
+    const std::int64_t t = i - FirstSample + 1;
+    if (t >= 1 && t < kDisplayBufferSize) target[t] = i < 1 ? 0.0f : work[static_cast<std::size_t>(i)];
+  }
+  const std::int64_t n = std::clamp<std::int64_t>(LastSample - FirstSample, 0, kDisplayBufferSize - 1);
+  TraceDrawing.DisplayNormMaximum = 0;
+  DecimateDisplay(target, n, Decimation);
+}
+
+void ClearTraceBuffers() {
+  std::fill(TraceIo.TraceSamples.begin() + 1, TraceIo.TraceSamples.end(), 0.0f);
+  std::fill(TraceDrawing.DisplayTraceSamples.begin() + 1,
+            TraceDrawing.DisplayTraceSamples.begin() + 1 + kMaxSamples, 0.0f);
+}

@@ -1,0 +1,257 @@
+#include "PlotFixture.h"
+
+#include "datafile/FileHeader.h"
+#include "graphics/Palettes.h"
+#include "graphics/PlotSettings.h"
+#include "graphics/PlotWindowState.h"
+#include "graphics/TraceDrawing.h"
+#include "shell/Settings.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TraceDrawingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    plottest::ResetPlotGlobals();
+    Header.PlotScale = 1;
+    Header.AmplitudeZeroLevel = 0;
+    Header.SamplesPerTrace = 10;
+    Header.TimeIncrement = 1;
+  }
+  static int IndexOf(float v, float min = 0, float max = 0, bool useRange = false) {
+    TraceDrawing.DisplayTraceSamples[1] = v;
+    std::int32_t i = 1, c = -1, first = 1;
+    SampleToColorIndex(i, c, first, min, max, useRange);
+    return c;
+  }
+  static void SetDisplay(const std::vector<float>& values) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+      TraceDrawing.DisplayTraceSamples[i + 1] = values[i];
+  }
+  static TTracePlacement Placement() {
+    TTracePlacement p;
+    p.TraceIndex = 3;
+    p.TraceIncrement = 1;
+    p.TimeIncrement = 1;
+    p.XPerPixel = 0.1f; // 10 pixels per trace
+    p.YPerPixel = 0.5f; // 2 pixels per sample
+    p.AreaWidth = 100;
+    p.AreaHeight = 100;
+    return p;
+  }
+};
+
+} // namespace
+
+TEST_F(TraceDrawingTest, ScaleMappingRoundsTowardsMinusInfinityBy32) {
+  struct {
+    float v;
+    int index;
+  } const cases[] = {{0, 64}, {-1, 63}, {31, 64}, {32, 65}, {-32, 63}, {-33, 62}, {1e9f, 127}, {-1e9f, 0}};
+  for (const auto& c : cases)
+    EXPECT_EQ(IndexOf(c.v), c.index) << c.v;
+  Header.AmplitudeZeroLevel = 100; // the zero level maps to the middle
+  EXPECT_EQ(IndexOf(100), 64);
+}
+
+TEST_F(TraceDrawingTest, RangeMappingAndNormalisedScale) {
+  EXPECT_EQ(IndexOf(5, 0, 10, true), 64);
+  EXPECT_EQ(IndexOf(10, 0, 10, true), 127); // 128 clamped
+  EXPECT_EQ(IndexOf(0, 0, 10, true), 0);
+  EXPECT_EQ(IndexOf(32, 10, 10, true), 65); // empty range: the scale applies
+  PlotSettings.TraceNormalize = true;
+  PlotSettings.PlotScaleNorm = 1;
+  TraceDrawing.DisplayNormMaximum = 2;
+  Header.AmplitudeZeroLevel = 0.5f; // divided by the normalisation maximum
+  EXPECT_EQ(IndexOf(0.25f), 64);
+  EXPECT_EQ(IndexOf(0.75f), 96);
+}
+
+TEST_F(TraceDrawingTest, BackgroundColourForZeroKeepsTheFirstIndexForZeroOnly) {
+  PlotSettings.UseBackgroundColorFor0Value = true;
+  Header.AmplitudeZeroLevel = 5000; // every sample would map to index 0
+  EXPECT_EQ(IndexOf(0), 0);
+  EXPECT_EQ(IndexOf(1), 1);
+  int c = -1;
+  AmplitudeToColorIndex(c, false, 0, 0, 0); // no zero-value handling here
+  EXPECT_EQ(c, 0);
+}
+
+TEST_F(TraceDrawingTest, PointModeCellWidthIsMadeOdd) {
+  SetDisplay({1});
+  TBitmap b(60, 40);
+  TTracePlacement p = Placement();
+  p.TraceIndex = 2; // x0 = 10
+  DrawPointModeTrace(b.Canvas(), 1, 1, p, 2, 2);
+  // Sample 1 ends at row 2 (point mode uses the successor's time); the cell
+  // runs from (x - 2, y - 1) to (x + 2, y + 1), right and bottom excluded.
+  const TColor colour = PaletteEntryColor(64 + 1);
+  EXPECT_EQ(b.Canvas().Pixel(8, 1), colour);
+  EXPECT_EQ(b.Canvas().Pixel(11, 2), colour);
+  EXPECT_EQ(b.Canvas().Pixel(12, 2), clWhite);
+  EXPECT_EQ(b.Canvas().Pixel(7, 2), clWhite);
+  EXPECT_EQ(b.Canvas().Pixel(9, 3), clWhite);
+  EXPECT_EQ(b.Canvas().Pixel(9, 0), clWhite);
+}
+
+TEST_F(TraceDrawingTest, PointModeCellsJoinWithoutGaps) {
+  SetDisplay({0, 0, 3200, 3200});
+  TBitmap b(60, 40);
+  b.Canvas().Brush.Color = clRed;
+  b.Canvas().FillRect(TRect{0, 0, 60, 40});
+  TTracePlacement p = Placement();
+  p.YPerPixel = 0.2f; // 5 pixels per sample
+  DrawPointModeTrace(b.Canvas(), 1, 4, p, 1, 1);
+  // Each cell reaches up to the previous sample's row, so the column from
+  // the first cell to the last one is closed.
+  for (int y = 4; y <= 20; ++y)
+    EXPECT_NE(b.Canvas().Pixel(20, y), clRed) << y;
+  EXPECT_EQ(b.Canvas().Pixel(20, 3), clRed);
+  EXPECT_EQ(b.Canvas().Pixel(20, 21), clRed);
+  EXPECT_EQ(b.Canvas().Pixel(20, 7), PaletteEntryColor(64 + 1));
+  EXPECT_EQ(b.Canvas().Pixel(20, 12), PaletteEntryColor(127 + 1));
+}
+
+TEST_F(TraceDrawingTest, WiggleLineDeflectsAndClips) {
+  Header.WiggleScale = 1;
+  Header.WiggleClip = 4;
+  SetDisplay({0, 2, 10, 0});
+  TBitmap b(60, 40);
+  PlotSettings.WiggleColor = clRed;
+  TTracePlacement p = Placement(); // x0 = 20
+  DrawWiggleTraceLine(b.Canvas(), 1, 4, p);
+  EXPECT_EQ(b.Canvas().Pixel(20, 0), clRed);   // sample 1 at row 0
+  EXPECT_EQ(b.Canvas().Pixel(22, 2), clRed);   // +2 pixels at row 2
+  EXPECT_EQ(b.Canvas().Pixel(24, 4), clRed);   // 10 clipped to 4
+  EXPECT_EQ(b.Canvas().Pixel(26, 4), clWhite); // never beyond the clip
+  EXPECT_EQ(b.Canvas().Pixel(20, 6), clWhite); // the last point is not drawn
+}
+
+TEST_F(TraceDrawingTest, WiggleFillCoversOnlyThePositiveLobe) {
+  Header.WiggleScale = 1;
+  Header.WiggleClip = 20;
+  Header.WiggleFillMode = 1;
+  Header.SamplesPerTrace = 8;
+  PlotSettings.WiggleFillColor = clRed;
+  SetDisplay({0, 8, 8, 8, 0, -8, -8, 0});
+  TBitmap b(60, 40);
+  TTracePlacement p = Placement(); // x0 = 20, 2 rows per sample
+  DrawWiggleTraceFill(b.Canvas(), 0, 1, 8, p);
+  EXPECT_EQ(b.Canvas().Pixel(24, 4), clRed);    // inside the positive lobe
+  EXPECT_EQ(b.Canvas().Pixel(16, 11), clWhite); // the negative lobe stays empty
+  EXPECT_EQ(b.Canvas().Pixel(40, 4), clWhite);
+  EXPECT_EQ(b.Canvas().Pen.Color, clBlack);
+  Header.WiggleFillMode = 2; // both polarities
+  DrawWiggleTraceFill(b.Canvas(), 0, 1, 8, p);
+  EXPECT_EQ(b.Canvas().Pixel(16, 11), clRed);
+}
+
+TEST_F(TraceDrawingTest, WiggleFillInColoursTakesTheLobePeak) {
+  Header.WiggleScale = 0.001f;
+  Header.WiggleClip = 20;
+  Header.WiggleFillMode = 0;
+  Header.SamplesPerTrace = 6;
+  SetDisplay({0, 4000, 8000, 4000, 0, 0});
+  TBitmap b(60, 40);
+  DrawWiggleTraceFill(b.Canvas(), 0, 1, 6, Placement());
+  EXPECT_EQ(b.Canvas().Pixel(22, 4), PaletteEntryColor(127 + 1));
+}
+
+TEST_F(TraceDrawingTest, DisplayPreparationWindowNormalisationAndDecimation) {
+  Header.SamplesPerTrace = 8;
+  for (int i = 1; i <= 8; ++i)
+    TraceIo.TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(i);
+  ApplyDisplayFiltersToTrace(3, 6, 1, 0, 0, 1); // slot 0 works as slot 1
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[1], 3);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[4], 6);
+  EXPECT_EQ(TraceDrawing.DisplayNormMaximum, 0);
+  PlotSettings.TraceNormalize = true;
+  ApplyDisplayFiltersToTrace(1, 8, 2, 5, 0, 1);
+  EXPECT_EQ(TraceDrawing.DisplayNormMaximum, 8);
+  EXPECT_FLOAT_EQ(TraceDrawing.DisplayTraceSamples[1], 2.0f / 8);
+  EXPECT_FLOAT_EQ(TraceDrawing.DisplayTraceSamples[4], 8.0f / 8);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[5], 0);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[8], 0);
+}
+
+TEST_F(TraceDrawingTest, DisplayFiltersChangeOnlyTheDisplayCopy) {
+  Header.SamplesPerTrace = 8;
+  Header.DataFormatCode = 3;
+  for (int i = 1; i <= 8; ++i)
+    TraceIo.TraceSamples[static_cast<std::size_t>(i)] = 5.0f;
+  PlotSettings.Dewow = true;
+  PlotSettings.DewowWindow = 3;
+  ApplyDisplayFiltersToTrace(1, 8, 1, 1, 0, 1);
+  for (int i = 1; i <= 8; ++i)
+    EXPECT_EQ(TraceDrawing.DisplayTraceSamples[static_cast<std::size_t>(i)], 0.0f) << i;
+  EXPECT_EQ(TraceIo.TraceSamples[4], 5.0f);
+  PlotSettings.Dewow = false;
+  PlotSettings.EnergyDecay = true;
+  for (int j = 1; j <= 8; ++j)
+    TraceWorkBlock(2)[j] = static_cast<float>(j);
+  ApplyDisplayFiltersToTrace(1, 8, 1, 2, 0, 1);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[3], 15.0f);
+  PlotSettings.EnergyDecay = false;
+  PlotSettings.TraceGain = true;
+  TraceDrawing.PrimaryTraceGains = {0, 2, 0};
+  ApplyDisplayFiltersToTrace(1, 8, 1, 1, 0, 1);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[3], 10.0f);
+  ApplyDisplayFiltersToTrace(1, 8, 1, 1, 0, 2); // a factor of 0 is not applied
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[3], 5.0f);
+}
+
+TEST_F(TraceDrawingTest, ElevationAndReductionShifts) {
+  Header.SamplesPerTrace = 8;
+  Header.TimeDimension = "ns";
+  Header.DistanceDimension = "METER";
+  for (int i = 1; i <= 8; ++i)
+    TraceIo.TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(i);
+  Settings.PlotVelocity = 0.1f;
+  PlotSettings.UseTraceHeaderElevations = true;
+  PlotSettings.ElevationReferenceEdit = "10";
+  TraceIo.TraceHeader().ReceiverZ = 9.9;
+  TraceIo.TraceHeader().ShotZ = 9.9; // 0.2 m at 0.1 m/ns: 2 samples later
+  ApplyDisplayFiltersToTrace(1, 8, 1, 1, 0, 1);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[1], 0.0f);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[3], 1.0f);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[8], 6.0f);
+  PlotSettings.UseTraceHeaderElevations = false;
+  PlotSettings.UseReductionVelocity = true;
+  Header.ShotPosition = 0;
+  ApplyDisplayFiltersToTrace(1, 8, 1, 1, 0.3f, 1); // 3 samples earlier
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[1], 4.0f);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[5], 8.0f);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[6], 0.0f);
+}
+
+TEST_F(TraceDrawingTest, ThreeComponentColoursReadTheAngleBlock) {
+  PlotWindowState.ThreeComponentMode = true;
+  PlotWindowState.ThreeComponentColored = true;
+  Header.SamplesPerTrace = 4;
+  for (int j = 1; j <= 4; ++j)
+    TraceWorkBlock(1)[j] = 32.0f * j;
+  PrepareThreeComponentColorTrace(2, 4, 1, 1, 0, 1);
+  EXPECT_EQ(TraceWorkBlock(3)[1], 64.0f);
+  TraceDrawing.DisplayTraceSamples[1] = -1e6f; // not used with the angle colours
+  std::int32_t i = 1, c = 0, first = 1;
+  SampleToColorIndex(i, c, first, 0, 0, false);
+  EXPECT_EQ(c, 66);
+}
+
+TEST_F(TraceDrawingTest, ColourBarShowsTheColoursTopDownWithTitle) {
+  TBitmap b(60, 300);
+  DrawColorBar(b.Canvas(), clBtnFace, 0, 0, 60, 300, "AMPLITUDE");
+  TCanvas& c = b.Canvas();
+  const int t = 4 * [&] {
+    c.Font = Settings.NumberFont;
+    return c.TextHeight("AMPLITUDE");
+  }() + 10;
+  const double s = (300 - t) / 128.0;
+  const int y1 = t / 2 + static_cast<int>(s * 0.5), y128 = t / 2 + static_cast<int>(127.5 * s);
+  EXPECT_EQ(c.Pixel(5, y1), PaletteEntryColor(1));
+  EXPECT_EQ(c.Pixel(5, y128), PaletteEntryColor(128));
+  EXPECT_EQ(c.Pixel(59, 299), clBtnFace);
+  EXPECT_EQ(c.Pixel(0, y1), clBtnFace); // the boxes start one pixel in
+}
