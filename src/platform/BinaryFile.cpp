@@ -73,7 +73,9 @@ bool TBinaryFile::Open(int flags, Mode mode, std::int64_t recordSize, bool resol
 
 bool TBinaryFile::OpenRead(std::int64_t recordSize) { return Open(O_RDONLY, Mode::Input, recordSize, true); }
 
-bool TBinaryFile::OpenReadWrite(std::int64_t recordSize) { return Open(O_RDWR, Mode::InOut, recordSize, true); }
+bool TBinaryFile::OpenReadWrite(std::int64_t recordSize) {
+  return Open(O_RDWR, Mode::InOut, recordSize, true);
+}
 
 bool TBinaryFile::Create(std::int64_t recordSize) {
   // An existing file of another case is rewritten in place rather than

@@ -68,11 +68,16 @@ int ShowQtMessage(const std::string& text, TMsgDlgType type, unsigned buttons) {
     int result;
   };
   static const Map kMap[] = {
-      {mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
-      {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
-      {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
-      {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesToAll, mrAll},
-      {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
+      {mbYes, QMessageBox::Yes, mrYes},
+      {mbNo, QMessageBox::No, mrNo},
+      {mbOK, QMessageBox::Ok, mrOk},
+      {mbCancel, QMessageBox::Cancel, mrCancel},
+      {mbAbort, QMessageBox::Abort, mrAbort},
+      {mbRetry, QMessageBox::Retry, mrRetry},
+      {mbIgnore, QMessageBox::Ignore, mrIgnore},
+      {mbAll, QMessageBox::YesToAll, mrAll},
+      {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
+      {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
       {mbHelp, QMessageBox::Help, mrNone},
   };
   QMessageBox::StandardButtons set;

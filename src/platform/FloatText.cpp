@@ -24,7 +24,8 @@ void Decompose(long double x, int precision, std::string& digits, int& exponent)
   digits.clear();
   for (char c : mant)
     if (c >= '0' && c <= '9') digits += c;
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  while (digits.size() > 1 && digits.back() == '0')
+    digits.pop_back();
 }
 
 std::string Special(long double x) {
@@ -34,8 +35,10 @@ std::string Special(long double x) {
 
 bool SkipBlanks(std::string_view& t, bool allow) {
   if (!allow) return true;
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  while (!t.empty() && t.front() == ' ')
+    t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ')
+    t.remove_suffix(1);
   return true;
 }
 
@@ -66,7 +69,8 @@ std::string FormatGeneral(long double x, int precision) {
   if (static_cast<int>(digits.size()) <= e) {
     out += digits + std::string(static_cast<std::size_t>(e) - digits.size(), '0');
   } else {
-    out += digits.substr(0, static_cast<std::size_t>(e)) + gSeparator + digits.substr(static_cast<std::size_t>(e));
+    out += digits.substr(0, static_cast<std::size_t>(e)) + gSeparator +
+           digits.substr(static_cast<std::size_t>(e));
   }
   return out;
 }
@@ -104,11 +108,13 @@ bool ParseFloat(std::string_view text, long double& value, bool allowBlanks) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) c += text[i++];
   std::size_t mantDigits = 0;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') c += text[i++], ++mantDigits;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    c += text[i++], ++mantDigits;
   if (i < text.size() && text[i] == gSeparator) {
     c += '.';
     ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') c += text[i++], ++mantDigits;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      c += text[i++], ++mantDigits;
   }
   if (mantDigits == 0) return false;
   if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -116,7 +122,8 @@ bool ParseFloat(std::string_view text, long double& value, bool allowBlanks) {
     ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) c += text[i++];
     std::size_t expDigits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') c += text[i++], ++expDigits;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      c += text[i++], ++expDigits;
     if (expDigits == 0) return false;
   }
   if (i != text.size()) return false;

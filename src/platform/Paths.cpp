@@ -26,14 +26,16 @@ bool Exists(const std::string& p) {
 bool MatchFrom(const char* p, const char* n) {
   while (*p) {
     if (*p == '*') {
-      while (*p == '*') ++p;
+      while (*p == '*')
+        ++p;
       if (!*p) return true;
       for (; *n; ++n)
         if (MatchFrom(p, n)) return true;
       return MatchFrom(p, n);
     }
     if (!*n) return false;
-    if (*p != '?' && std::toupper(static_cast<unsigned char>(*p)) != std::toupper(static_cast<unsigned char>(*n)))
+    if (*p != '?' &&
+        std::toupper(static_cast<unsigned char>(*p)) != std::toupper(static_cast<unsigned char>(*n)))
       return false;
     ++p;
     ++n;

@@ -22,14 +22,16 @@ bool ReadTextLines(const std::string& path, std::vector<std::string>& lines) {
 
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines) {
   std::string text;
-  for (const auto& l : lines) text += l + "\r\n";
+  for (const auto& l : lines)
+    text += l + "\r\n";
   return WriteFileSafely(path, text);
 }
 
 bool AppendTextLines(const std::string& path, const std::vector<std::string>& lines) {
   std::ofstream out(ResolveExisting(path), std::ios::binary | std::ios::app);
   if (!out) return false;
-  for (const auto& l : lines) out << l << "\r\n";
+  for (const auto& l : lines)
+    out << l << "\r\n";
   out.flush();
   return static_cast<bool>(out);
 }

@@ -162,7 +162,10 @@ TEST(Dialogs, QueuedAnswersAndRecordedTexts) {
   EXPECT_EQ(Dialogs::InputQuery("c", "p", ""), "abc");
   EXPECT_EQ(Dialogs::InputQuery("c", "p", ""), std::nullopt);
   bool ran = false;
-  Dialogs::QueueModal("PrintSetup", [&] { ran = true; return int(mrOk); });
+  Dialogs::QueueModal("PrintSetup", [&] {
+    ran = true;
+    return int(mrOk);
+  });
   EXPECT_EQ(Dialogs::RunModal("PrintSetup", nullptr), mrOk);
   EXPECT_TRUE(ran);
   EXPECT_EQ(Dialogs::RunModal("PrintSetup", nullptr), mrCancel);
