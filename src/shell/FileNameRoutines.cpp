@@ -1,5 +1,7 @@
 #include "shell/FileNameRoutines.h"
 
+#include "datafile/FileHeader.h"
+
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/BinaryFile.h"
@@ -82,10 +84,6 @@ std::vector<std::string> ProcessedNeighbours(const std::string& dir, const std::
 
 // The parameter file beside a data file: <name>.DAT has <name>.PAR,
 // <name>.<nn>T has <name>.<nn>R. Only called for names of 3 or more characters.
-std::string HeaderFileNameOf(const std::string& dataName) {
-  if (IsRawDataName(dataName)) return dataName.substr(0, dataName.size() - 3) + "PAR";
-  return dataName.substr(0, dataName.size() - 1) + "R";
-}
 
 } // namespace
 
@@ -161,7 +159,9 @@ void DeleteDataAndHeaderFile(const std::string& dataName) {
   if (dataName.empty()) return;
   platform::DeleteFile(dataName);
   // A name too short to carry a suffix has no parameter file to delete.
-  if (dataName.size() >= 3) platform::DeleteFile(HeaderFileNameOf(dataName));
+  if (dataName.size() < 3) return;
+  const std::string parameterName = ParameterFileNameOf(dataName);
+  if (!platform::SamePath(parameterName, dataName)) platform::DeleteFile(parameterName);
 }
 
 // The "filefilter check" setting is not applied here: the directory search
