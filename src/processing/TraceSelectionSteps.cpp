@@ -1,5 +1,7 @@
 #include "processing/TraceSelectionSteps.h"
 
+#include "processing/TraceStatistics.h"
+
 #include "datafile/FileHeader.h"
 #include "geometry/ProfileRange.h"
 #include "platform/BinaryFile.h"
@@ -365,86 +367,6 @@ private:
 };
 
 // ----------------------------------------- remove zero and idle traces
-
-bool AllSamplesZero(const float* x, std::int32_t n) {
-  return std::all_of(x + 1, x + n + 1, [](float v) { return v == 0.0f; });
-}
-
-// Calls visit(trace, samples) for every trace of the data file (the header
-// globals describe it); stops at the first trace that cannot be read whole.
-template <typename Visit> void ForEachTrace(const std::string& dataFile, Visit visit) {
-  platform::TBinaryFile file(dataFile);
-  if (!file.OpenRead(TraceRecordLength())) {
-    file.IOResult();
-    return;
-  }
-  for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
-    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
-    if (TraceIo.TraceReadShort) break;
-    visit(t, TraceIo.TraceSamples.data());
-  }
-  file.Close();
-  file.IOResult();
-}
-
-// The edit table := ranges (first trace, last trace) of consecutive traces
-// whose samples are all 0; a run still open at the last trace ends there.
-void CollectZeroTraceRanges(const std::string& dataFile) {
-  ClearEditValueTable();
-  TEditValueTable& t = EditValueTable;
-  bool inRun = false;
-  ForEachTrace(dataFile, [&](std::int32_t trace, const float* x) {
-    const bool zero = AllSamplesZero(x, Header.SamplesPerTrace);
-    if (zero && !inRun && t.EditValueCount < kEditValueCapacity) {
-      AppendEditValue(trace, static_cast<float>(trace));
-      inRun = true;
-    } else if (zero && inRun) {
-      t.EditValueTimes[static_cast<std::size_t>(t.EditValueCount - 1)] = static_cast<float>(trace);
-    } else {
-      inRun = false;
-    }
-  });
-}
-
-// The edit table := ranges of traces that hardly differ from their
-// predecessor: summed |difference| below StepFilterValue1 percent of the
-// mean difference of the file; a range starts at the trace before the
-// first such trace.
-void CollectIdleTraceRanges(const std::string& dataFile) {
-  ClearEditValueTable();
-  if (Header.TraceCount <= 1) return;
-  const std::int32_t n = Header.SamplesPerTrace;
-  std::vector<double> difference(static_cast<std::size_t>(Header.TraceCount) + 1, 0.0);
-  std::vector<float> previous(static_cast<std::size_t>(std::max(n, 0)) + 1, 0.0f);
-  double sum = 0;
-  std::int32_t traces = 0;
-  ForEachTrace(dataFile, [&](std::int32_t trace, const float* x) {
-    if (trace >= 2) {
-      double d = 0;
-      for (std::int32_t j = 1; j <= n; ++j)
-        d += std::fabs(static_cast<double>(x[j]) - previous[static_cast<std::size_t>(j)]);
-      difference[static_cast<std::size_t>(trace)] = d;
-      sum += d;
-    }
-    std::copy(x, x + n + 1, previous.begin());
-    traces = trace;
-  });
-  const double mean = sum / Header.TraceCount;
-  const double limit = StepGlobals.StepFilterValue1 * 0.01 * mean;
-  TEditValueTable& t = EditValueTable;
-  bool inRun = false;
-  for (std::int32_t i = 2; i <= traces; ++i) {
-    const bool idle = limit > difference[static_cast<std::size_t>(i)];
-    if (idle && inRun) {
-      t.EditValueTimes[static_cast<std::size_t>(t.EditValueCount - 1)] = static_cast<float>(i);
-    } else if (idle && t.EditValueCount < kEditValueCapacity - 1) {
-      AppendEditValue(i - 1, static_cast<float>(i));
-      inRun = true;
-    } else {
-      inRun = false;
-    }
-  }
-}
 
 class TRemoveCollectedTracesStep : public TTraceEditStep {
 public:
