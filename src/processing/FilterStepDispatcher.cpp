@@ -219,21 +219,13 @@ void RunWholeProfileStep(const TFilterDispatchRow& row, bool& Abort, bool& Cance
   }
   const bool plain = RunsWithoutImages(row.Routine);
   auto work = std::make_unique<TFilterArray>();
-  TTwoDStepArgs args{Cancel,
-                     g.StepName,
-                     g.StepOption1,
-                     g.StepOption2,
-                     g.StepOption3,
-                     g.StepOption4,
-                     g.StepFilterValue1,
-                     g.StepFilterValue2,
-                     g.StepFilterValue3,
-                     g.StepFilterValue4,
-                     ProcessingStatus.Memo1,
-                     plain ? nullptr : work->data(),
-                     plain ? nullptr : InputImage,
-                     plain ? nullptr : OutputImage,
-                     row.Mode};
+  TTwoDStepArgs args = CurrentStepArgs(Cancel);
+  if (!plain) {
+    args.WorkTrace = work->data();
+    args.InputImage = InputImage;
+    args.OutputImage = OutputImage;
+  }
+  args.Mode = row.Mode;
   (*routine)(args);
 }
 

@@ -1,5 +1,7 @@
 #include "processing/RoutineTable.h"
 
+#include "processing/StepGlobals.h"
+
 namespace {
 
 TTwoDRoutineTable BuildTwoDRoutineTable() {
@@ -25,4 +27,19 @@ const TTwoDRoutine* FindTwoDRoutine(const std::string& routineName) {
   const auto& routines = TwoDRoutineTable().Routines;
   auto it = routines.find(routineName);
   return it == routines.end() || !it->second ? nullptr : &it->second;
+}
+
+TTwoDStepArgs CurrentStepArgs(bool& cancel) {
+  const TStepGlobals& g = StepGlobals;
+  return TTwoDStepArgs{cancel,
+                       g.StepName,
+                       g.StepOption1,
+                       g.StepOption2,
+                       g.StepOption3,
+                       g.StepOption4,
+                       g.StepFilterValue1,
+                       g.StepFilterValue2,
+                       g.StepFilterValue3,
+                       g.StepFilterValue4,
+                       ProcessingStatus.Memo1};
 }

@@ -32,6 +32,10 @@ struct TTwoDStepArgs {
   std::int32_t Mode = 0;
 };
 
+// The standard arguments of the current step (name, options 1-4, filter
+// values 1-4, the status memo); callers add work trace, images and mode.
+TTwoDStepArgs CurrentStepArgs(bool& cancel);
+
 using TTwoDRoutine = std::function<void(TTwoDStepArgs& args)>;
 
 struct TTwoDRoutineTable {

@@ -172,20 +172,9 @@ void RunWholeFileStep(const TWholeFileEntry& entry, const TTwoDRoutine& routine,
                       TTraceImage* Image1, TTraceImage* Image2, bool ClearStatus) {
   if (PrepareWholeFileCall(entry.Preparation)) {
     StartStatusMemo(entry.Memo, ClearStatus);
-    const TStepGlobals& g = StepGlobals;
     // The routines take a work trace of 65000 values (from index 1).
     std::vector<float> work(kMaxSamples + 1, 0.0f);
-    TTwoDStepArgs args{Cancel,
-                       g.StepName,
-                       g.StepOption1,
-                       g.StepOption2,
-                       g.StepOption3,
-                       g.StepOption4,
-                       g.StepFilterValue1,
-                       g.StepFilterValue2,
-                       g.StepFilterValue3,
-                       g.StepFilterValue4,
-                       ProcessingStatus.Memo1};
+    TTwoDStepArgs args = CurrentStepArgs(Cancel);
     if (entry.Images) {
       args.WorkTrace = work.data();
       args.InputImage = Image1;
