@@ -31,6 +31,7 @@ void SetDefaultDisplayFlags(TPlotSettings& p) {
   p.TraceNormalize = false;
   p.ColorEditRemove = false;
   p.ColorEditInterpolate = false;
+  p.ColorEditDrag = false;
   p.UserZAxisName = false;
   p.UserDepthAxisName = false;
   p.UseTraceHeaderDistances = false;

@@ -54,6 +54,7 @@ struct TPlotSettings {
   bool ColorEditRemove = false;
   bool ColorEditChange = true;
   bool ColorEditInterpolate = false;
+  bool ColorEditDrag = false;
   // Axis bands in pixels: height of the time-axis band, width of the
   // distance-axis band, and the third band of the 3D window.
   std::int32_t AxisLabelHeight = 40;
