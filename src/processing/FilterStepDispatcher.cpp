@@ -17,6 +17,7 @@
 #include "processing/ProcessingStatus.h"
 #include "processing/RoutineTable.h"
 #include "processing/StepGlobals.h"
+#include "processing/TraceFilterLoopSteps.h"
 #include "shell/NumericRoutines.h"
 #include "shell/Settings.h"
 #include "shell/TextRoutines.h"
@@ -149,6 +150,7 @@ TTraceLoopStepTable BuildTraceLoopStepTable() {
   table.Steps["trace phase-spectrum"].Prepare = PrepareSpectrumOutput;
   table.Steps["resampling"].Prepare = PrepareResampledOutput;
   // The units of further one-trace filters add their loop work here.
+  AddTraceFilterLoopSteps(table);
   return table;
 }
 

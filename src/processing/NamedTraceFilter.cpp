@@ -3,8 +3,13 @@
 #include "datafile/FileHeader.h"
 #include "geometry/HeaderState.h"
 #include "platform/Rounding.h"
+#include "processing/BackgroundRemoval.h"
 #include "processing/ButterworthBandpass.h"
+#include "processing/GainCurveSteps.h"
 #include "processing/GainFunction.h"
+#include "processing/RunningWindowSteps.h"
+#include "processing/TimeAxisSteps.h"
+#include "processing/WalshBandpass.h"
 #include "processing/SpectraFilters.h"
 #include "processing/StepGlobals.h"
 #include "shell/NumericRoutines.h"
@@ -24,6 +29,11 @@ TTraceFilterTable BuildTraceFilterTable() {
   AddSpectralTraceFilters(table);
   AddButterworthTraceFilters(table);
   AddGainFunctionTraceFilters(table);
+  AddRunningWindowTraceFilters(table);
+  AddWalshBandpassTraceFilter(table);
+  AddGainCurveTraceFilters(table);
+  AddTimeAxisTraceFilters(table);
+  AddBackgroundRemovalTraceFilter(table);
   return table;
 }
 
@@ -94,6 +104,19 @@ void ApplyNamedTraceFilter(float* input, float* output, float* aux, std::int32_t
   const bool outside = entry->RangeRule != TTraceRangeRule::None && OutsideTraceRange(traceNumber);
   if (!(outside && entry->RangeRule == TTraceRangeRule::SkipStep)) entry->Routine(call);
   if (outside) CopyInput(call);
+}
+
+void TimeWindowSamples(float tFirst, float tLast, std::int32_t& lo, std::int32_t& hi) {
+  lo = hi = 0;
+  const long double dt = Header.TimeIncrement;
+  if (!(dt > 0)) return;
+  const std::int32_t ns = Header.SamplesPerTrace;
+  lo = platform::Round32((tFirst - Header.StartTime) / dt);
+  hi = platform::Round32((tLast - Header.StartTime) / dt);
+  if (lo <= 0) lo = 1;
+  if (lo > ns) lo = ns;
+  if (hi < lo) hi = lo;
+  if (hi > ns) hi = ns;
 }
 
 // --- sample arithmetic ---

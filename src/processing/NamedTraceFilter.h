@@ -81,6 +81,12 @@ void ApplyNamedTraceFilter(float* input, float* output, float* aux, std::int32_t
                            bool& filterKnown, bool& spectrumOutput, bool firstTrace, float& referenceNorm,
                            std::int32_t& windowLength);
 
+// The sample window of two filter-value times: lo = round((tFirst -
+// StartTime) / TimeIncrement), hi likewise from tLast; lo is moved into
+// 1..SamplesPerTrace, hi into lo..SamplesPerTrace; both 0 when the time
+// increment is not positive.
+void TimeWindowSamples(float tFirst, float tLast, std::int32_t& lo, std::int32_t& hi);
+
 // The rows of the sample arithmetic ("addition", "multiplication",
 // "square", "root", "natural log", "absolute", "exp x",
 // "reciprocal (1/value)", "set ampl.range to 0", "conv. v to epsilon") and

@@ -1,12 +1,14 @@
 #include "processing/RoutineTable.h"
 
 #include "processing/StepGlobals.h"
+#include "processing/TraceHeaderRewrites.h"
 
 namespace {
 
 TTwoDRoutineTable BuildTwoDRoutineTable() {
   TTwoDRoutineTable table;
   // Each unit of the 2D processing library adds its routines here.
+  AddTraceHeaderRewriteRoutines(table);
   return table;
 }
 
