@@ -6,6 +6,7 @@
 // dialog before a run, and a test resets it with `ConversionRun = TConversionRun{}`.
 #pragma once
 #include "platform/BinaryFile.h"
+#include "platform/TextFile.h"
 
 #include <array>
 #include <cstdint>
@@ -14,6 +15,8 @@
 #include <vector>
 
 inline constexpr int kMaxImportChannels = 32;
+// One list of the marker work buffer: entries 1..65536 (entry 0 unused).
+inline constexpr int kImportMarkerListSize = 65537;
 
 // The check boxes, lists and edits of the import dialog as the readers read
 // them (checked = true). Several controls carry a different caption per
@@ -113,6 +116,34 @@ struct TConversionRun {
   bool ReadStartTimeFlag = false; // "read starttime"
   // No trace increment in the file: the engine works with the scan count.
   bool TraceIncrementMissing = true;
+
+  // The text input of the text formats (the binary InputFile stays closed).
+  platform::TTextReader TextInput;
+
+  // The marker work buffer (`TraceWorkBuffer`): list 0 distance-marker trace
+  // numbers, list 1 side-file marker traces (RADAN .DZX scans, comment
+  // markers), list 2 their codes, list 3 a further component; and the next
+  // entry of lists 0 and 1 for the current input file (from 1).
+  std::array<std::vector<float>, 4> TraceWorkBuffer;
+  std::int32_t MarkerListIndex = 1;
+  std::int32_t CommentMarkerIndex = 1;
+
+  // Per input file: its 1-based index, the input traces before the current
+  // output (a continuation of a split file), and whether it was split.
+  std::int32_t ImportFileIndex = 0;
+  std::int32_t ImportTraceOffset = 0;
+  bool ContinuationFile = false;
+  // The last trace of the file was cut short by its end.
+  bool InputTruncated = false;
+  // Sample count of the previous file of a combined run.
+  std::int32_t SavedSamples = 0;
+  // Set by the post-processing of the profile just written.
+  bool ImportFileFlipped = false;
+  bool ImportFlowApplied = false;
+  // The line number the sequence has reached, and the dialog's trace
+  // increment of the 3D-file sequence.
+  std::int32_t SequenceLineNumber = 0;
+  float ImportTraceIncrement = 0;
 
   TImportDialogControls Dialog;
   // Unset: every marker comment is an ordinary marker (code 1).

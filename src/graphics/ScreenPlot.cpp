@@ -114,10 +114,15 @@ void SetVisibleTraces(int w) {
   if (PlotSettings.UseTraceHeaderDistances) {
     d.WindowFirstTrace[w] = 1;
     d.WindowLastTrace[w] = Header.TraceCount;
+  } else if (!(Header.TraceIncrement > 0) || !std::isfinite(Header.TraceIncrement)) {
+    // No trace has a position: none is visible.
+    d.WindowFirstTrace[w] = 1;
+    d.WindowLastTrace[w] = 0;
   } else {
     const double start = ProfileRange.ProfileStart, ti = Header.TraceIncrement;
     d.WindowFirstTrace[w] = Trunc32((d.WindowDistanceStart[w] - start) / ti);
-    d.WindowLastTrace[w] = Trunc32((d.WindowDistanceEnd[w] - start) / ti) + 1;
+    d.WindowLastTrace[w] = static_cast<std::int32_t>(
+        std::min<std::int64_t>(std::int64_t{Trunc32((d.WindowDistanceEnd[w] - start) / ti)} + 1, 2147483647));
   }
   d.WindowPlotFirstTrace[w] = d.WindowFirstTrace[w];
   d.WindowPlotLastTrace[w] = d.WindowLastTrace[w];
@@ -127,8 +132,18 @@ void SetVisibleTraces(int w) {
 bool SetVisibleSamples(int w) {
   auto& d = DisplayWindows;
   const double dt = Header.TimeIncrement;
-  d.WindowFirstSample[w] = Round32((d.WindowTimeStart[w] - Header.StartTime) / dt) + 1;
-  d.WindowLastSample[w] = Round32((d.WindowTimeEnd[w] - Header.StartTime) / dt) + 1;
+  if (!(dt > 0) || !std::isfinite(dt)) {
+    d.WindowFirstSample[w] = 1;
+    d.WindowLastSample[w] = 0;
+    d.WindowSampleOffset[w] = 0;
+    return true;
+  }
+  auto sampleAt = [&](double t) {
+    return static_cast<std::int32_t>(
+        std::min<std::int64_t>(Round32((t - Header.StartTime) / dt) + 1LL, 2147483647));
+  };
+  d.WindowFirstSample[w] = sampleAt(d.WindowTimeStart[w]);
+  d.WindowLastSample[w] = sampleAt(d.WindowTimeEnd[w]);
   d.WindowSampleOffset[w] = 0;
   if (IsPointMode() && d.WindowLastSample[w] > 65000) {
     d.WindowLastSample[w] = d.WindowFirstSample[w];
@@ -183,6 +198,22 @@ void DrawOverviewRectangle(TPlotProfileRequest& r) {
   c.FillRect(
       TRect{left, top, left + Round32(img.Width() * (x1 - x0)), top + Round32(img.Height() * (y1 - y0))});
   c.Brush.Color = clWhite;
+}
+
+// The header just read has trace and sample increments that positions can
+// be computed from; otherwise the refusal is shown (once per read, also
+// when the increment is not a number at all).
+bool HasUsableIncrements() {
+  if (Header.HeaderReadFailed) return false;
+  if (!(Header.TraceIncrement > 0) || !std::isfinite(Header.TraceIncrement)) {
+    platform::ShowError("traceincrement <= 0");
+    return false;
+  }
+  if (!(Header.TimeIncrement > 0) || !std::isfinite(Header.TimeIncrement)) {
+    platform::ShowError("timeincrement <= 0");
+    return false;
+  }
+  return true;
 }
 
 // Steps 1-5 of the plot; false when nothing is to be drawn.
@@ -263,6 +294,13 @@ void PrepareProfileImage(TImage& Image, TBitmap& ProfileBitmap, TScrollBar* HorS
   const int w = WindowNumber;
   auto& d = DisplayWindows;
   ReadHeaderOfWindow(DataFileName, w, 1);
+  if (!HasUsableIncrements()) {
+    // Without positive increments there are no trace or sample positions:
+    // an empty bitmap tells the caller that nothing is to be drawn.
+    ProfileBitmap.SetSize(0, 0);
+    d.WindowXPerPixel[w] = d.WindowYPerPixel[w] = 0;
+    return;
+  }
   SetMargins();
   const bool rot = Rotated();
   if (rot)

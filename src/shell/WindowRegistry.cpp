@@ -1,6 +1,8 @@
 #include "shell/WindowRegistry.h"
 
 #include "graphics/DIBPaintBoxWidget.h"
+#include "graphics/DataZoomForm.h"
+#include "graphics/ShowImageForm.h"
 #include "graphics/DIBSurface.h"
 #include "interpretation/CoreTable.h"
 #include "datafile/FileHeader.h"
@@ -98,46 +100,14 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
   SyncLanguageMenus(kind_);
 }
 
-TDataAnalysis::TDataAnalysis(QWidget* parent)
-    : TLanguageMenuForm("DataAnalysis", "2D-dataanalysis", lmDataAnalysis, parent) {
-  Dpb1 = new TDIBPaintBox(this);
-  Dpb1->setObjectName("Dpb1");
-  Dpb1->hide();
-  PickColorPanelColor = Settings.PicksColor;
-  FormCreate();
-}
-
-TDataAnalysis::~TDataAnalysis() = default;
-
-void TDataAnalysis::FormCreate() {
-  setWindowTitle(Settings.CrossholeLayout ? "crosshole testing" : "2D-dataanalysis");
-  if (Settings.DataAnalysis.DataAnalysisWindowWidth > 0 && Settings.DataAnalysis.DataAnalysisWindowHeight > 0)
-    resize(Settings.DataAnalysis.DataAnalysisWindowWidth, Settings.DataAnalysis.DataAnalysisWindowHeight);
-  if (Windows.KorvexWin) Windows.KorvexWin->CreateAppPalette(AppPalette, 0);
-}
-
-void TDataAnalysis::FormClose() {
-  Settings.DataAnalysis.DataAnalysisWindowWidth = width();
-  Settings.DataAnalysis.DataAnalysisWindowHeight = height();
-  RaiseButton(&TKorvexWin::Button2Ddataanalysis);
-  if (Settings.CompactLayout || (Settings.CrossholeLayout && !Settings.CrossholeFromModuleMenu)) {
-    const bool written = WriteSettingsFile();
-    TerminateApplication(written ? 0 : 1);
-  }
-}
-
-TPlotOptions::TPlotOptions(QWidget* parent) : TShellForm("PlotOptions", "plot options", parent) {}
 TOneDProcessing::TOneDProcessing(QWidget* parent) : TShellForm("OneDProcessing", "1D-processing", parent) {}
 TTraceInterpolationProcessing::TTraceInterpolationProcessing(QWidget* parent)
     : TShellForm("TraceInterpolationProcessing", "trace editing and interpolation", parent) {}
-TDataImport::TDataImport(QWidget* parent) : TShellForm("DataImport", "data import", parent) {}
 TKorvexw2DLiteGeometry_Processing::TKorvexw2DLiteGeometry_Processing(QWidget* parent)
     : TShellForm("Korvexw2DLiteGeometry_Processing", "geometry and processing", parent) {}
 TSequenceProcessing::TSequenceProcessing(QWidget* parent)
     : TShellForm("SequenceProcessing", "sequence processing", parent) {}
-TDataZoomForm::TDataZoomForm(QWidget* parent) : TShellForm("DataZoomForm", "zoom", parent) {}
 TKorvexPrint::TKorvexPrint(QWidget* parent) : TShellForm("KorvexPrint", "print setup", parent) {}
-TShowImageForm::TShowImageForm(QWidget* parent) : TShellForm("ShowImageForm", "image", parent) {}
 TIntChoiceForm::TIntChoiceForm(QWidget* parent) : TShellForm("IntChoiceForm", "line choice", parent) {}
 TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}
 TTraceHeaderForm::TTraceHeaderForm(QWidget* parent) : TShellForm("TraceHeaderForm", "trace header", parent) {}

@@ -60,32 +60,11 @@ private:
   std::unique_ptr<TLanguageMenuActions> languageMenu_;
 };
 
-// The 2D data-analysis window.
-class TDataAnalysis : public TLanguageMenuForm {
-  Q_OBJECT
-public:
-  explicit TDataAnalysis(QWidget* parent = nullptr);
-  ~TDataAnalysis() override;
+// The 2D data-analysis window (analysis2d/DataAnalysisForm.h).
+class TDataAnalysis;
 
-  // Lays the window out for crosshole or normal 2D work and builds its
-  // application palette; may run again on an existing window.
-  void FormCreate();
-  // Stores the window's size, raises the main window's 2D button and, in
-  // the compact layout (or a crosshole run not started from the module
-  // menu), writes the settings file and ends the program.
-  void FormClose() override;
-
-  TDIBPaintBox* Dpb1 = nullptr;
-  std::unique_ptr<TPalette> AppPalette;
-  // Font colour of the pick colour panel: the colour of the actual picks.
-  std::uint32_t PickColorPanelColor = 0x0000FF;
-};
-
-class TPlotOptions : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TPlotOptions(QWidget* parent = nullptr);
-};
+// The plot options dialog (graphics/PlotOptionsForm.h).
+class TPlotOptions;
 class TOneDProcessing : public TShellForm {
   Q_OBJECT
 public:
@@ -98,11 +77,8 @@ public:
   // File name of its open-file dialog; cleared when another project is taken.
   std::string OpenFileDialog1FileName;
 };
-class TDataImport : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TDataImport(QWidget* parent = nullptr);
-};
+// The import dialog (exchange/DataImportForm.h).
+class TDataImport;
 class TKorvexw2DLiteGeometry_Processing : public TShellForm {
   Q_OBJECT
 public:
@@ -113,21 +89,15 @@ class TSequenceProcessing : public TShellForm {
 public:
   explicit TSequenceProcessing(QWidget* parent = nullptr);
 };
-class TDataZoomForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TDataZoomForm(QWidget* parent = nullptr);
-};
+// The zoom window (graphics/DataZoomForm.h).
+class TDataZoomForm;
 class TKorvexPrint : public TShellForm {
   Q_OBJECT
 public:
   explicit TKorvexPrint(QWidget* parent = nullptr);
 };
-class TShowImageForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TShowImageForm(QWidget* parent = nullptr);
-};
+// The image window (graphics/ShowImageForm.h).
+class TShowImageForm;
 class TIntChoiceForm : public TShellForm {
   Q_OBJECT
 public:
@@ -256,3 +226,8 @@ void CreateStartupWindows();
 void DestroyStartupWindows();
 // Ends the program with exitCode (once; later calls are ignored).
 void TerminateApplication(int exitCode);
+
+// The windows that have their own unit.
+#include "analysis2d/DataAnalysisForm.h"
+#include "graphics/PlotOptionsForm.h"
+#include "exchange/DataImportForm.h"

@@ -356,10 +356,10 @@ TEST_F(ContourLinesTest, DrawsOnTheCanvasInPointModeOnly) {
 
 TEST_F(ContourLinesTest, ReadsTheProfileFromItsDataFile) {
   testsupport::TempDir dir;
-  plottest::TProfileSpec spec;
-  spec.Traces = 6, spec.Samples = 6;
-  spec.Sample = [](int t, int) { return 10.0f * t - 5; };
-  const std::string file = plottest::WriteProfile(dir.str(), "LINE.DAT", spec);
+  plottest::TProfileLayout layout;
+  layout.Traces = 6, layout.Samples = 6;
+  layout.Sample = [](int t, int) { return 10.0f * t - 5; };
+  const std::string file = plottest::WriteProfile(dir.str(), "LINE.DAT", layout);
   Header = THeaderGlobals{};
   Settings.SymbolFont.Color = clRed;
   PlotSettings.IsolinesIncrementEdit = "10";

@@ -77,7 +77,7 @@ TEST_F(PlotChecksTest, PlotParametersFailures) {
   std::string missing = dir_.file("NONE.DAT");
   CheckPlotParameters(failed, missing, 1);
   EXPECT_TRUE(failed);
-  plottest::TProfileSpec bad;
+  plottest::TProfileLayout bad;
   bad.TimeIncrement = 0;
   std::string file = plottest::WriteProfile(dir_.str(), "BAD.DAT", bad);
   platform::Dialogs::Reset();

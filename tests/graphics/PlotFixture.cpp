@@ -44,41 +44,41 @@ void ResetPlotGlobals() {
   platform::Dialogs::Reset();
 }
 
-std::string WriteProfile(const std::string& folder, const std::string& name, const TProfileSpec& spec) {
+std::string WriteProfile(const std::string& folder, const std::string& name, const TProfileLayout& layout) {
   const std::string dataFile = platform::JoinPath(folder, name);
   ResetFileHeaderGlobals();
-  Header.DataFormatCode = spec.FormatCode;
-  Header.SamplesPerTrace = spec.Samples;
-  Header.TraceCount = spec.Traces;
-  Header.TraceIncrement = spec.TraceIncrement;
-  Header.TimeIncrement = spec.TimeIncrement;
-  Header.TimeRange = spec.Samples * spec.TimeIncrement;
-  Header.StartTime = spec.StartTime;
+  Header.DataFormatCode = layout.FormatCode;
+  Header.SamplesPerTrace = layout.Samples;
+  Header.TraceCount = layout.Traces;
+  Header.TraceIncrement = layout.TraceIncrement;
+  Header.TimeIncrement = layout.TimeIncrement;
+  Header.TimeRange = layout.Samples * layout.TimeIncrement;
+  Header.StartTime = layout.StartTime;
   Header.ProfileDirection = "X";
   Header.XStart = 0;
-  Header.XEnd = (spec.Traces - 1) * static_cast<double>(spec.TraceIncrement);
+  Header.XEnd = (layout.Traces - 1) * static_cast<double>(layout.TraceIncrement);
   Header.PlotScale = 32;
-  Header.MarkerFlag = spec.MarkerFlag;
+  Header.MarkerFlag = layout.MarkerFlag;
   Header.OutputParameterFileName = ParameterFileNameOf(dataFile);
   EXPECT_TRUE(WriteFileHeaderRecord(false));
 
   platform::TBinaryFile file(dataFile);
   EXPECT_TRUE(file.Create(TraceRecordLength()));
-  for (int t = 1; t <= spec.Traces; ++t) {
+  for (int t = 1; t <= layout.Traces; ++t) {
     TTraceHeaderRecord& h = TraceIo.TraceHeader();
     h = TTraceHeaderRecord{};
     h.TraceNumber = t;
-    h.SampleCount = spec.Samples;
-    h.Distance = (t - 1) * static_cast<double>(spec.TraceIncrement);
+    h.SampleCount = layout.Samples;
+    h.Distance = (t - 1) * static_cast<double>(layout.TraceIncrement);
     h.EnsembleNumber = 1;
     h.Gain = 1;
-    if (spec.Trace) spec.Trace(t, h);
+    if (layout.Trace) layout.Trace(t, h);
     auto& samples = TraceIo.TraceSamples;
     samples.fill(0.0f);
-    for (int i = 1; i <= spec.Samples; ++i)
-      samples[static_cast<std::size_t>(i)] = spec.Sample ? spec.Sample(t, i) : 0.0f;
+    for (int i = 1; i <= layout.Samples; ++i)
+      samples[static_cast<std::size_t>(i)] = layout.Sample ? layout.Sample(t, i) : 0.0f;
     bool failed = false;
-    WriteTraceRecord(file, samples.data(), TraceIo.TraceHeaderRecord, spec.Samples, dataFile,
+    WriteTraceRecord(file, samples.data(), TraceIo.TraceHeaderRecord, layout.Samples, dataFile,
                      TraceRecordLength(), failed);
     EXPECT_FALSE(failed);
   }

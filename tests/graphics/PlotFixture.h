@@ -14,7 +14,7 @@
 
 namespace plottest {
 
-struct TProfileSpec {
+struct TProfileLayout {
   int FormatCode = 3;
   int Samples = 20;
   int Traces = 10;
@@ -33,7 +33,7 @@ struct TProfileSpec {
 void ResetPlotGlobals();
 
 // Writes <folder>/<name> and its parameter file; returns the data file.
-std::string WriteProfile(const std::string& folder, const std::string& name, const TProfileSpec& spec);
+std::string WriteProfile(const std::string& folder, const std::string& name, const TProfileLayout& layout);
 
 // A display window: image, bitmap, scroll bars, palette and surfaces.
 struct TPlotWindow {

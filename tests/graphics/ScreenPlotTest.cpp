@@ -35,10 +35,10 @@ protected:
   void SetUp() override {
     plottest::ResetPlotGlobals();
     PlotSettings.ShowAxis = false;
-    plottest::TProfileSpec spec;
-    spec.Sample = [](int t, int i) { return static_cast<float>((t - 5) * 10 + (i > 10 ? 60 : 0)); };
-    spec.Trace = [](int t, TTraceHeaderRecord& h) { h.ReceiverX = t * 10.0; };
-    file_ = plottest::WriteProfile(dir_.str(), "LINE1.DAT", spec);
+    plottest::TProfileLayout layout;
+    layout.Sample = [](int t, int i) { return static_cast<float>((t - 5) * 10 + (i > 10 ? 60 : 0)); };
+    layout.Trace = [](int t, TTraceHeaderRecord& h) { h.ReceiverX = t * 10.0; };
+    file_ = plottest::WriteProfile(dir_.str(), "LINE1.DAT", layout);
   }
   // Centre pixel of trace t and sample i in a 100 x 80 data area without
   // axes (10 pixels per trace, 80 / 21 pixels per sample).
@@ -121,9 +121,9 @@ TEST_F(ScreenPlotTest, RotationIsClearedByThePixelsPerTraceModeAndTheTwoColumnDi
 }
 
 TEST_F(ScreenPlotTest, WiggleModeDrawsEveryNthTraceOnItsBaseline) {
-  plottest::TProfileSpec spec;
-  spec.Sample = [](int t, int i) { return t == 5 && i == 10 ? 50.0f : 0.0f; };
-  const std::string file = plottest::WriteProfile(dir_.str(), "WIGGLE.DAT", spec);
+  plottest::TProfileLayout layout;
+  layout.Sample = [](int t, int i) { return t == 5 && i == 10 ? 50.0f : 0.0f; };
+  const std::string file = plottest::WriteProfile(dir_.str(), "WIGGLE.DAT", layout);
   Header.PlotMode = "Wigglemode";
   Header.ShowWiggleInPointMode = true;
   Header.WiggleFillMode = 100;
@@ -187,13 +187,13 @@ TEST_F(ScreenPlotTest, ColourBarAndOverviewRectangle) {
 }
 
 TEST_F(ScreenPlotTest, HeaderAndCommentMarkersAboveTheirTraces) {
-  plottest::TProfileSpec spec;
-  spec.Trace = [](int t, TTraceHeaderRecord& h) {
+  plottest::TProfileLayout layout;
+  layout.Trace = [](int t, TTraceHeaderRecord& h) {
     if (t == 4) h.Marker = 1;
     if (t == 7) h.Marker = 101;
   };
-  spec.MarkerFlag = 1;
-  const std::string file = plottest::WriteProfile(dir_.str(), "MARK.DAT", spec);
+  layout.MarkerFlag = 1;
+  const std::string file = plottest::WriteProfile(dir_.str(), "MARK.DAT", layout);
   Settings.ProjectDirectory = dir_.str();
   testsupport::WriteText(dir_.file("COMMENT.FIL"), "construction change here\n");
   PlotSettings.ShowMarker = PlotSettings.ShowHeadermarker = PlotSettings.ShowCommentMarker = true;
@@ -228,10 +228,10 @@ TEST_F(ScreenPlotTest, IncrementalScrollShiftsAndDrawsOnlyTheExposedStrip) {
 }
 
 TEST_F(ScreenPlotTest, SurfaceSizingDecimatesSamplesToTheDataArea) {
-  plottest::TProfileSpec spec;
-  spec.Samples = 1000;
-  spec.Traces = 5;
-  const std::string file = plottest::WriteProfile(dir_.str(), "LONG.DAT", spec);
+  plottest::TProfileLayout layout;
+  layout.Samples = 1000;
+  layout.Traces = 5;
+  const std::string file = plottest::WriteProfile(dir_.str(), "LONG.DAT", layout);
   plottest::TPlotWindow window(100, 400);
   window.Plot(file);
   EXPECT_EQ(window.Display.Height(), 500); // 1001 samples over 401 rows: every second
@@ -264,9 +264,9 @@ TEST_F(ScreenPlotTest, TooManySamplesInPointModeIsReportedAndPlotsOneSample) {
 }
 
 TEST_F(ScreenPlotTest, BadIncrementsStopThePlot) {
-  plottest::TProfileSpec spec;
-  spec.TraceIncrement = 0;
-  const std::string file = plottest::WriteProfile(dir_.str(), "BAD.DAT", spec);
+  plottest::TProfileLayout layout;
+  layout.TraceIncrement = 0;
+  const std::string file = plottest::WriteProfile(dir_.str(), "BAD.DAT", layout);
   window_.Image.Canvas().SetPixel(5, 5, clRed);
   window_.Plot(file);
   EXPECT_EQ(platform::Dialogs::LastText(), "traceincrement <= 0");
@@ -277,12 +277,12 @@ TEST_F(ScreenPlotTest, BadIncrementsStopThePlot) {
 }
 
 TEST_F(ScreenPlotTest, TracePassKeepsElevationLineEndsAndReceiverFlags) {
-  plottest::TProfileSpec spec;
-  spec.Trace = [](int t, TTraceHeaderRecord& h) {
+  plottest::TProfileLayout layout;
+  layout.Trace = [](int t, TTraceHeaderRecord& h) {
     h.ReceiverZ = t == 4 ? -3.0 : -5.0;
     h.ReceiverX = t * 10.0;
   };
-  const std::string file = plottest::WriteProfile(dir_.str(), "ELEV.DAT", spec);
+  const std::string file = plottest::WriteProfile(dir_.str(), "ELEV.DAT", layout);
   PlotSettings.UseTraceHeaderEvalationLevel = PlotSettings.ElevationAxis = true;
   PlotWindowState.PickUse3DPicks = true;
   int changes = 0;
@@ -295,7 +295,7 @@ TEST_F(ScreenPlotTest, TracePassKeepsElevationLineEndsAndReceiverFlags) {
   EXPECT_DOUBLE_EQ(e[1][2999], 100);
   EXPECT_NEAR(TracePass.LineCoordinateTraceSpacing, 90.0 / 11, 1e-9);
   EXPECT_FALSE(TracePass.NoReceiverXYCoordinates);
-  plottest::TProfileSpec zOnly;
+  plottest::TProfileLayout zOnly;
   zOnly.Trace = [](int, TTraceHeaderRecord& h) { h.ReceiverZ = 2; };
   window_.Plot(plottest::WriteProfile(dir_.str(), "ZONLY.DAT", zOnly));
   EXPECT_TRUE(TracePass.NoReceiverXYCoordinates);
@@ -378,8 +378,8 @@ TEST_F(ScreenPlotTest, TraceHeaderDistancesDrawCellsOnTheBitmap) {
 }
 
 TEST_F(ScreenPlotTest, RotatedWigglesRunAcrossTheImage) {
-  plottest::TProfileSpec spec;
-  const std::string file = plottest::WriteProfile(dir_.str(), "FLAT.DAT", spec);
+  plottest::TProfileLayout layout;
+  const std::string file = plottest::WriteProfile(dir_.str(), "FLAT.DAT", layout);
   Header.PlotMode = "Wigglemode";
   Header.ShowWiggleInPointMode = true;
   Header.WiggleFillMode = 100;

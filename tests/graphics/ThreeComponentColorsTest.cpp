@@ -63,16 +63,16 @@ protected:
   void SetUp() override {
     plottest::ResetPlotGlobals();
     PlotSettings.ShowAxis = false;
-    plottest::TProfileSpec spec;
-    spec.Traces = 6;
-    spec.Samples = 20;
+    plottest::TProfileLayout layout;
+    layout.Traces = 6;
+    layout.Samples = 20;
     // Components 1 and 2 move together: the angle in the xy plane is 45°.
-    spec.Sample = [](int t, int i) {
+    layout.Sample = [](int t, int i) {
       const int component = (t - 1) % 3 + 1;
       return component == 3 ? static_cast<float>((i * 7) % 5) : static_cast<float>(i % 5 - 2);
     };
-    spec.Trace = [](int t, TTraceHeaderRecord& h) { h.FieldRecordNumber = (t - 1) % 3 + 1; };
-    file_ = plottest::WriteProfile(dir_.str(), "THREE.DAT", spec);
+    layout.Trace = [](int t, TTraceHeaderRecord& h) { h.FieldRecordNumber = (t - 1) % 3 + 1; };
+    file_ = plottest::WriteProfile(dir_.str(), "THREE.DAT", layout);
     auto& w = PlotWindowState;
     w.ThreeComponentMode = w.ThreeComponentColored = w.ThreeComponentColoredEnabled = true;
     w.ThreeCompAnalysisWindow = 4;

@@ -31,7 +31,7 @@ namespace {
 
 using TSampleFunction = std::function<float(int trace, int sample)>;
 
-struct TTraceSpec {
+struct TTraceContent {
   std::int32_t Ensemble = 0;
 };
 

@@ -32,22 +32,22 @@ protected:
 };
 
 // Ensembles of four traces: 1..4, 5..8, 9..12.
-TProfileSpec ThreeEnsembles() {
-  TProfileSpec spec;
-  spec.Traces = 12;
-  spec.Trace = [](int t, TTraceHeaderRecord& h) {
+TProfileLayout ThreeEnsembles() {
+  TProfileLayout layout;
+  layout.Traces = 12;
+  layout.Trace = [](int t, TTraceHeaderRecord& h) {
     h.EnsembleNumber = (t - 1) / 4 + 1;
     if (t == 9) h.FieldRecordNumber = 32000;
   };
-  return spec;
+  return layout;
 }
 
 } // namespace
 
 TEST_F(TraceHeaderRewritesTest, XFlipProfileReversesTheTracesWithTheirHeaders) {
-  TProfileSpec spec;
-  spec.Traces = 5;
-  MakeInput(spec);
+  TProfileLayout layout;
+  layout.Traces = 5;
+  MakeInput(layout);
   SetStep("XFlipProfile");
   StepGlobals.ProcessingLabel = 4;
   const std::vector<TTraceCopy> out = RunAndRead();
@@ -70,9 +70,9 @@ TEST_F(TraceHeaderRewritesTest, XFlipProfileReversesTheTracesWithTheirHeaders) {
 TEST_F(TraceHeaderRewritesTest, XFlipProfileOfABackwardsProfileExchangesItsCoordinates) {
   // The import flips a profile recorded backwards (negative trace increment
   // in the globals) in place.
-  TProfileSpec spec;
-  spec.Traces = 5;
-  const std::string data = MakeInput(spec);
+  TProfileLayout layout;
+  layout.Traces = 5;
+  const std::string data = MakeInput(layout);
   Header.TraceIncrement = -0.5f;
   Header.XStart = 10;
   Header.XEnd = 8;
@@ -116,9 +116,9 @@ TEST_F(TraceHeaderRewritesTest, XFlip3DFileMirrorsTheEnsemblesItsModeChooses) {
 }
 
 TEST_F(TraceHeaderRewritesTest, AnInPlaceFlipReplacesTheInputOnlyWhenComplete) {
-  TProfileSpec spec;
-  spec.Traces = 120;
-  const std::string data = MakeInput(spec);
+  TProfileLayout layout;
+  layout.Traces = 120;
+  const std::string data = MakeInput(layout);
   FlipInPlace(data, "XFlipProfile");
   EXPECT_FALSE(ProcessingStatus.CancelRequested);
   EXPECT_TRUE(Dialogs::Shown().empty());
@@ -150,9 +150,9 @@ TEST_F(TraceHeaderRewritesTest, AnInPlaceFlipReplacesTheInputOnlyWhenComplete) {
 }
 
 TEST_F(TraceHeaderRewritesTest, ACancelledFlipIntoANewProfileKeepsTheTracesWritten) {
-  TProfileSpec spec;
-  spec.Traces = 120;
-  MakeInput(spec);
+  TProfileLayout layout;
+  layout.Traces = 120;
+  MakeInput(layout);
   SetStep("XFlipProfile");
   StepGlobals.ProcessingLabel = 6;
   ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };

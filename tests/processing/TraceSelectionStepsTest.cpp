@@ -9,8 +9,8 @@ namespace {
 class TraceSelection : public TraceEditProject {
 protected:
   std::vector<TTraceCopy> RunStep(const std::string& name, const std::vector<std::pair<int, float>>& edits,
-                                  const TProfileSpec& spec = {}) {
-    MakeInput(spec);
+                                  const TProfileLayout& layout = {}) {
+    MakeInput(layout);
     SetStep(name);
     SetEditValues(edits);
     return RunAndRead();
@@ -37,12 +37,12 @@ TEST_F(TraceSelection, RemoveToBeyondTheEndCutsTheProfile) {
 }
 
 TEST_F(TraceSelection, RemoveCarriesMarkersOfRemovedTracesWhenAsked) {
-  TProfileSpec spec;
-  spec.Trace = [](int t, TTraceHeaderRecord& h) {
+  TProfileLayout layout;
+  layout.Trace = [](int t, TTraceHeaderRecord& h) {
     if (t == 4) h.Marker = 7;
     if (t == 8) h.Marker = 9; // alone in its range
   };
-  MakeInput(spec);
+  MakeInput(layout);
   SetStep("remove");
   StepGlobals.StepOption3 = 1;
   SetEditValues({{3, 5}, {8, 8}});
@@ -55,11 +55,11 @@ TEST_F(TraceSelection, RemoveCarriesMarkersOfRemovedTracesWhenAsked) {
 }
 
 TEST_F(TraceSelection, EnsembleModeAppliesTheRangesOfTheFirstShotToEveryShot) {
-  TProfileSpec spec;
-  spec.Traces = 15;
-  spec.Trace = [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = (t - 1) / 5 + 1; };
+  TProfileLayout layout;
+  layout.Traces = 15;
+  layout.Trace = [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = (t - 1) / 5 + 1; };
   for (const char* name : {"remove", "extract"}) {
-    MakeInput(spec);
+    MakeInput(layout);
     SetStep(name);
     StepGlobals.StepOption2 = 1;
     SetEditValues({{3, 5}});
@@ -69,7 +69,7 @@ TEST_F(TraceSelection, EnsembleModeAppliesTheRangesOfTheFirstShotToEveryShot) {
     else
       EXPECT_EQ(InputTraces(out), (Traces{3, 4, 5, 8, 9, 10, 13, 14, 15}));
   }
-  MakeInput(spec);
+  MakeInput(layout);
   SetStep("reverse polarity");
   StepGlobals.StepOption2 = 1;
   SetEditValues({{1, 1}});
@@ -119,11 +119,11 @@ TEST_F(TraceSelection, InterpolateReplacesRangesByTracesBetweenTheirNeighbours) 
   EXPECT_FLOAT_EQ(out[5].Samples[6], 606.0f);
   EXPECT_EQ(InputTraces(out), (Traces{1, 2, 3, 4, 5, 6, 7, 8, 9, 10})) << "each keeps its own header";
 
-  TProfileSpec spec;
-  spec.Sample = [](int t, int i) {
+  TProfileLayout layout;
+  layout.Sample = [](int t, int i) {
     return t == 2 || t == 3 || t >= 9 ? 0.0f : static_cast<float>(t * 10 + i);
   };
-  const auto edges = RunStep("interpolate", {{1, 3}, {9, 10}}, spec);
+  const auto edges = RunStep("interpolate", {{1, 3}, {9, 10}}, layout);
   ASSERT_EQ(edges.size(), 10u);
   EXPECT_FLOAT_EQ(edges[0].Samples[1], 11.0f) << "trace 1 is kept";
   EXPECT_FLOAT_EQ(edges[1].Samples[1], 11.0f + (41.0f - 11.0f) / 3);
@@ -183,9 +183,9 @@ TEST_F(TraceSelection, TraceChangesActOnTheRangesOnly) {
 }
 
 TEST_F(TraceSelection, MoveShiftsSingleTracesInTime) {
-  TProfileSpec spec;
-  spec.Trace = [](int t, TTraceHeaderRecord& h) { h.TraceNumber = 100 + t; };
-  const auto out = RunStep("move", {{3, 2.0f}, {5, -1.0f}}, spec);
+  TProfileLayout layout;
+  layout.Trace = [](int t, TTraceHeaderRecord& h) { h.TraceNumber = 100 + t; };
+  const auto out = RunStep("move", {{3, 2.0f}, {5, -1.0f}}, layout);
   ASSERT_EQ(out.size(), 10u);
   EXPECT_EQ(std::vector<float>(out[2].Samples.begin() + 1, out[2].Samples.end()),
             (std::vector<float>{0, 0, 301, 302, 303, 304}));
@@ -196,16 +196,16 @@ TEST_F(TraceSelection, MoveShiftsSingleTracesInTime) {
 }
 
 TEST_F(TraceSelection, RemoveZeroTracesDropsAllZeroRuns) {
-  TProfileSpec spec;
-  spec.Sample = [](int t, int i) { return t == 3 || t == 4 || t == 10 ? 0.0f : static_cast<float>(t + i); };
-  const auto out = RunStep("remove zero traces", {{1, 10}}, spec);
+  TProfileLayout layout;
+  layout.Sample = [](int t, int i) { return t == 3 || t == 4 || t == 10 ? 0.0f : static_cast<float>(t + i); };
+  const auto out = RunStep("remove zero traces", {{1, 10}}, layout);
   EXPECT_EQ(InputTraces(out), (Traces{1, 2, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(TraceSelection, RemoveIdleTracesDropsRunsThatHardlyChange) {
-  TProfileSpec spec;
-  spec.Sample = [](int t, int i) { return (t >= 4 && t <= 6 ? 4.0f : static_cast<float>(t)) * 10 + i; };
-  MakeInput(spec);
+  TProfileLayout layout;
+  layout.Sample = [](int t, int i) { return (t >= 4 && t <= 6 ? 4.0f : static_cast<float>(t)) * 10 + i; };
+  MakeInput(layout);
   SetStep("remove idle traces");
   StepGlobals.StepFilterValue1 = 50; // percent of the mean difference
   const auto out = RunAndRead();
@@ -246,10 +246,10 @@ TEST_F(TraceSelection, StepsOfTraceLengthsRefuseAZeroTraceIncrement) {
 }
 
 TEST_F(TraceSelection, YFlipReversesEveryTraceInTime) {
-  TProfileSpec spec;
-  spec.Traces = 3;
-  spec.Trace = [](int t, TTraceHeaderRecord& h) { h.TraceNumber = 50 + t; };
-  const auto out = RunStep("YFlipProfile", {}, spec);
+  TProfileLayout layout;
+  layout.Traces = 3;
+  layout.Trace = [](int t, TTraceHeaderRecord& h) { h.TraceNumber = 50 + t; };
+  const auto out = RunStep("YFlipProfile", {}, layout);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(std::vector<float>(out[1].Samples.begin() + 1, out[1].Samples.end()),
             (std::vector<float>{206, 205, 204, 203, 202, 201}));

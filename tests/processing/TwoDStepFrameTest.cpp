@@ -17,8 +17,8 @@ using namespace traceedittest;
 class TwoDStepFrameTest : public TraceEditProject {
 protected:
   // Makes ROHDATA/LINE1.DAT the input and names the output as the dialogs' Start does.
-  void PrepareInput(const TProfileSpec& spec = {}) {
-    MakeInput(spec);
+  void PrepareInput(const TProfileLayout& layout = {}) {
+    MakeInput(layout);
     StepGlobals.ProcessingLabel = 7;
     MakeProcessedFileName();
     SaveHeaderState();

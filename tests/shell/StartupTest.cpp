@@ -1,6 +1,8 @@
 #include "ShellTestSupport.h"
 
 #include "geometry/LayerCodeTable.h"
+#include "graphics/DataZoomForm.h"
+#include "graphics/ShowImageForm.h"
 #include "graphics/printing/PrintSettings.h"
 #include "platform/Desktop.h"
 #include "platform/TextFile.h"

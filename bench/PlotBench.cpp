@@ -1,0 +1,237 @@
+// Time of the profile displays on a profile of 2000 traces of 1024 samples:
+// a full screen plot into a 1600 x 900 display window (the plot should stay
+// within about 50 ms), one incremental scroll step of a four-times zoomed
+// view, and the off-screen rendering of the same profile into an image of
+// that size with its plot bitmap file.
+#include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
+#include "graphics/DIBSurface.h"
+#include "graphics/DisplayWindows.h"
+#include "graphics/OffscreenBitmaps.h"
+#include "graphics/Palettes.h"
+#include "graphics/PlotChecks.h"
+#include "graphics/PlotSettings.h"
+#include "graphics/ScreenPlot.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "shell/Settings.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kTraces = 2000;
+constexpr int kSamples = 1024;
+constexpr int kWidth = 1600;
+constexpr int kHeight = 900;
+
+class ProfileFolder {
+public:
+  ProfileFolder() {
+    std::random_device rd;
+    path_ = std::filesystem::temp_directory_path() / ("korvex-plot-bench-" + std::to_string(rd()));
+    std::filesystem::create_directories(path_);
+  }
+  ~ProfileFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  std::string Path() const { return path_.string(); }
+  std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+  std::filesystem::path path_;
+};
+
+// A profile of radar-like traces: a decaying wavelet train with a dipping
+// reflector, written through the real writers.
+bool WriteProfile(const std::string& dataFile) {
+  ResetFileHeaderGlobals();
+  Header.DataFormatCode = 2;
+  Header.SamplesPerTrace = kSamples;
+  Header.TraceCount = kTraces;
+  Header.TraceIncrement = 0.05f;
+  Header.TimeIncrement = 0.1f;
+  Header.TimeRange = kSamples * 0.1f;
+  Header.XStart = 0;
+  Header.XEnd = (kTraces - 1) * 0.05;
+  Header.PlotScale = 0.01f;
+  Header.OutputParameterFileName = ParameterFileNameOf(dataFile);
+  if (!WriteFileHeaderRecord(false)) return false;
+  platform::TBinaryFile file(dataFile);
+  if (!file.Create(TraceRecordLength())) return false;
+  bool failed = false;
+  for (int t = 1; t <= kTraces && !failed; ++t) {
+    TTraceHeaderRecord& h = TraceIo.TraceHeader();
+    h = TTraceHeaderRecord{};
+    h.TraceNumber = t;
+    h.SampleCount = kSamples;
+    h.Distance = (t - 1) * 0.05;
+    h.Gain = 1;
+    const double reflector = 200 + 0.2 * t;
+    for (int i = 1; i <= kSamples; ++i) {
+      const double d = i - reflector;
+      TraceIo.TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(
+          8000 * std::exp(-i / 300.0) * std::sin(i * 0.4) + 6000 * std::exp(-d * d / 50.0));
+    }
+    WriteTraceRecord(file, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, kSamples, dataFile,
+                     TraceRecordLength(), failed);
+  }
+  file.Close();
+  return !failed && file.IOResult() == 0;
+}
+
+struct TDisplay {
+  TImage Image{kWidth, kHeight};
+  TBitmap Bitmap;
+  TScrollBar Hor, Ver;
+  std::unique_ptr<TPalette> Palette;
+  TDIBSurface Work{1, 1};
+  TDIBSurface Display{1, 1};
+
+  TDisplay() { CreateAppPalette(Palette, 0, nullptr); }
+  TPlotProfileRequest Request(const std::string& dataFile) {
+    TPlotProfileRequest r;
+    r.Image = &Image;
+    r.ProfileBitmap = &Bitmap;
+    r.HorScrollBar = &Hor;
+    r.VerScrollBar = &Ver;
+    r.WindowNumber = 1;
+    r.DataFileName = dataFile;
+    r.Palette = Palette.get();
+    r.WorkSurface = &Work;
+    r.DisplaySurface = &Display;
+    return r;
+  }
+};
+
+struct TPlotBenchFixture {
+  ProfileFolder Folder;
+  std::string DataFile = Folder.File("BENCH.DAT");
+  bool Ready = false;
+
+  TPlotBenchFixture() {
+    Settings = TSettings{};
+    Settings.ProgramDataDirectory = Folder.Path();
+    PlotSettings = TPlotSettings{};
+    DisplayWindows = TDisplayWindows{};
+    Palettes = TPaletteGlobals{};
+    ResetStandardPalettes(false);
+    SetActiveColorTablesFromSlot(3);
+    Ready = WriteProfile(DataFile);
+    Header.DataFileNames[1] = DataFile;
+  }
+};
+
+// A plot that was refused measured nothing.
+void ReportRefusals(benchmark::State& state) {
+  if (!platform::Dialogs::Shown().empty()) state.SkipWithError(platform::Dialogs::LastText().c_str());
+  platform::Dialogs::Reset();
+}
+
+TPlotBenchFixture& Fixture() {
+  static TPlotBenchFixture fixture;
+  return fixture;
+}
+
+void BM_FullPlot(benchmark::State& state) {
+  TPlotBenchFixture& f = Fixture();
+  if (!f.Ready) {
+    state.SkipWithError("profile not written");
+    return;
+  }
+  PlotSettings.ZoomX = 1;
+  TDisplay display;
+  for (auto _ : state) {
+    TPlotProfileRequest r = display.Request(f.DataFile);
+    PlotProfile(r);
+    benchmark::DoNotOptimize(display.Image.Canvas().Pixel(kWidth / 2, kHeight / 2));
+  }
+  state.counters["traces"] = kTraces;
+  ReportRefusals(state);
+}
+BENCHMARK(BM_FullPlot)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollStep(benchmark::State& state) {
+  TPlotBenchFixture& f = Fixture();
+  if (!f.Ready) {
+    state.SkipWithError("profile not written");
+    return;
+  }
+  PlotSettings.ZoomX = 4;
+  TDisplay display;
+  TPlotProfileRequest full = display.Request(f.DataFile);
+  PlotProfile(full);
+  auto& d = DisplayWindows;
+  const double step = d.WindowHorScrollStep[1] > 0 ? d.WindowHorScrollStep[1] : 0.5;
+  const double farthest = d.PlotXRange[1] - d.WindowDistanceRange[1];
+  for (auto _ : state) {
+    d.WindowHorScrollOffset[1] += step;
+    if (d.WindowHorScrollOffset[1] > farthest) {
+      state.PauseTiming();
+      d.WindowHorScrollOffset[1] = 0;
+      TPlotProfileRequest again = display.Request(f.DataFile);
+      again.KeepScrollPosition = true;
+      PlotProfile(again);
+      state.ResumeTiming();
+      continue;
+    }
+    TPlotProfileRequest r = display.Request(f.DataFile);
+    r.FullReplot = false;
+    r.ReadHeader = false;
+    r.KeepScrollPosition = false;
+    PlotProfile(r);
+    benchmark::DoNotOptimize(display.Image.Canvas().Pixel(kWidth / 2, kHeight / 2));
+  }
+  PlotSettings.ZoomX = 1;
+  ReportRefusals(state);
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMillisecond);
+
+void BM_OffscreenRender(benchmark::State& state) {
+  TPlotBenchFixture& f = Fixture();
+  if (!f.Ready) {
+    state.SkipWithError("profile not written");
+    return;
+  }
+  PlotSettings.ZoomX = 1;
+  TImage image;
+  const TImageContainer container{kWidth + 4, kHeight + 4};
+  for (auto _ : state) {
+    std::string file = f.DataFile;
+    bool failed = true;
+    CheckPlotParameters(failed, file, 6);
+    if (failed) {
+      state.SkipWithError("header not readable");
+      return;
+    }
+    RenderProfileBitmap(0, image, nullptr, container, false, false, false, file, 6, false);
+    benchmark::DoNotOptimize(image.Canvas().Pixel(kWidth / 2, kHeight / 2));
+  }
+  ReportRefusals(state);
+}
+BENCHMARK(BM_OffscreenRender)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  // A refusal must never wait for a click while timing.
+  platform::Dialogs::EnableTestMode();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,152 @@
+#include "analysis2d/LineCrossings.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/SlotHeader.h"
+#include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
+#include "graphics/DisplayWindows.h"
+#include "graphics/ImageCopy.h"
+#include "graphics/PlotSettings.h"
+#include "platform/Rounding.h"
+#include "shell/Settings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+
+namespace {
+
+// The slots whose files take part: 1..DisplayedLineCount up to the first
+// empty one, each file once (a file shown in two boxes would otherwise
+// cross itself at every trace).
+std::vector<int> DistinctSlots(bool& complete) {
+  std::vector<int> slots;
+  std::vector<std::string> seen;
+  complete = true;
+  for (int d = 1; d <= std::min(DisplayWindows.DisplayedLineCount, kDataAnalysisBoxCount); ++d) {
+    const std::string& file = Header.DataFileNames[static_cast<std::size_t>(d)];
+    if (file.empty()) {
+      complete = false;
+      break;
+    }
+    if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
+    seen.push_back(file);
+    slots.push_back(d);
+  }
+  return slots;
+}
+
+// Receiver positions of every trace of slot d's file (at most limit in all);
+// false when the file cannot be read or no trace has a position.
+bool CollectSlotTraces(int d, std::size_t limit, std::vector<CrossingPoint>& points) {
+  LoadFileHeaderOfSlot(d);
+  if (Header.HeaderReadFailed) return false;
+  platform::TBinaryFile file(Header.DataFileNames[static_cast<std::size_t>(d)]);
+  if (!file.OpenRead(TraceRecordLength())) return false;
+  bool anyPosition = false;
+  const int samples = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
+  for (std::int32_t trace = 1; trace <= Header.TraceCount && points.size() < limit; ++trace) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), samples);
+    if (TraceIo.TraceReadShort) break;
+    const auto& h = TraceIo.TraceHeader();
+    points.push_back({h.ReceiverX, h.ReceiverY, d, trace});
+    anyPosition = anyPosition || h.ReceiverX != 0 || h.ReceiverY != 0;
+  }
+  file.Close();
+  return anyPosition;
+}
+
+using TCell = std::pair<std::int64_t, std::int64_t>;
+
+TCell CellOf(const CrossingPoint& p, double size) {
+  return {static_cast<std::int64_t>(std::floor(p.X / size)),
+          static_cast<std::int64_t>(std::floor(p.Y / size))};
+}
+
+// Every pair i < j of traces of different slots within reach, appended in
+// the order of i and then j. A grid of cells of the reach keeps the search
+// near linear for long lines.
+void AppendCrossingPairs(const std::vector<CrossingPoint>& points, double reach) {
+  const double size = reach > 0 ? reach : 1.0;
+  std::map<TCell, std::vector<std::size_t>> grid;
+  for (std::size_t i = 0; i < points.size(); ++i)
+    grid[CellOf(points[i], size)].push_back(i);
+  auto& s = DataAnalysisState;
+  std::vector<std::size_t> partners;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    partners.clear();
+    const TCell c = CellOf(points[i], size);
+    for (std::int64_t dx = -1; dx <= 1; ++dx)
+      for (std::int64_t dy = -1; dy <= 1; ++dy) {
+        const auto it = grid.find({c.first + dx, c.second + dy});
+        if (it == grid.end()) continue;
+        for (std::size_t j : it->second)
+          if (j > i && points[j].Slot != points[i].Slot &&
+              std::hypot(points[i].X - points[j].X, points[i].Y - points[j].Y) <= reach)
+            partners.push_back(j);
+      }
+    std::sort(partners.begin(), partners.end());
+    for (std::size_t j : partners) {
+      s.CrossingPoints.push_back(points[i]);
+      s.CrossingPoints.push_back(points[j]);
+      s.CrossingPointCount += 2;
+    }
+  }
+}
+
+} // namespace
+
+void ComputeLineCrossingPoints() {
+  if (!PlotSettings.ShowSecondLine) return;
+  auto& s = DataAnalysisState;
+  s.CrossingPointCount = 0;
+  s.CrossingPoints.clear();
+  bool complete = true;
+  const std::vector<int> slots = DistinctSlots(complete);
+  if (!complete || slots.size() < 2) return;
+  std::size_t total = 0;
+  for (int d : slots) {
+    LoadFileHeaderOfSlot(d);
+    if (Header.HeaderReadFailed) return;
+    total += static_cast<std::size_t>(std::max(Header.TraceCount, 0));
+  }
+  std::vector<CrossingPoint> points;
+  points.reserve(total);
+  bool usable = true;
+  for (int d : slots)
+    usable = usable && CollectSlotTraces(d, total, points);
+  const double reach = Settings.PickCorrXYCoordBin * 0.01 * 0.5 * Header.TraceIncrement;
+  if (usable && reach >= 0) AppendCrossingPairs(points, reach);
+  // The callers go on drawing and reading the primary line.
+  LoadFileHeaderOfSlot(1);
+}
+
+void PlotLineCrossings(int n) {
+  if (n < 1 || n > kDataAnalysisBoxCount) return;
+  auto& s = DataAnalysisState;
+  TDataAnalysisBox& box = DataAnalysisBox(n);
+  TCanvas& canvas = box.Image->Canvas();
+  const auto& d = DisplayWindows;
+  if (d.WindowXPerPixel[n] == 0) return;
+  const TPen pen = canvas.Pen;
+  canvas.Pen.Color = clRed;
+  canvas.Pen.Width = 2;
+  const int top = d.AxisMarginTop;
+  const auto count = std::min<std::size_t>(s.CrossingPoints.size(),
+                                           static_cast<std::size_t>(std::max(s.CrossingPointCount, 0)));
+  for (std::size_t i = 0; i < count; ++i) {
+    const CrossingPoint& p = s.CrossingPoints[i];
+    if (p.Slot != n) continue;
+    const double distance = s.WindowProfileStart[n] + (p.Trace - 1.0) * s.WindowTraceIncrement[n];
+    const double column = (distance - d.WindowDistanceStart[n]) / d.WindowXPerPixel[n];
+    const int x = d.AxisMarginLeft + static_cast<int>(platform::Round(column));
+    if (x < d.AxisMarginLeft || x >= box.Image->Width() - d.AxisMarginRight) continue;
+    canvas.MoveTo(x, top);
+    canvas.LineTo(x, top + 12);
+  }
+  canvas.Pen = pen;
+  CopyImageToImage(*box.Image, *box.Work, SRCCOPY);
+  box.Image->Repaint();
+}

@@ -1,0 +1,12 @@
+// Where the lines shown in the boxes of the 2D window cross: traces of
+// different slots whose receiver positions lie within half the coordinate
+// bin of each other. Computed once per open (CrossingPointCount 0 means not
+// yet), drawn into each shown box.
+#pragma once
+
+// Fills DataAnalysisState.CrossingPoints from the files of slots
+// 1..DisplayedLineCount; nothing while only one line is shown. Every
+// crossing gives two records (one for each trace of the pair).
+void ComputeLineCrossingPoints();
+// Marks the crossing traces of box n's slot at the top of its data area.
+void PlotLineCrossings(int n);

@@ -1,0 +1,142 @@
+#include "ImportFixture.h"
+
+using namespace importtest;
+
+namespace {
+
+class ImportHeaderCompletionTest : public ImportTest {
+protected:
+  void Line(const char* format, int traces, float increment, double xStart, double xEnd) {
+    Settings.ImportFormatName = format;
+    Header.TraceCount = traces;
+    Header.TraceIncrement = increment;
+    Header.XStart = xStart;
+    Header.XEnd = xEnd;
+    Header.ProfileDirection = "X";
+    Header.ProfileConstantDirection = "Y";
+    Header.YStart = Header.YEnd = 0;
+  }
+};
+
+} // namespace
+
+TEST_F(ImportHeaderCompletionTest, EndOrIncrementIsDerived) {
+  struct Case {
+    const char* name;
+    const char* format;
+    bool missing;
+    bool fixEnd;
+    int traces;
+    float increment;
+    double xStart, xEnd;
+    float wantIncrement;
+    double wantStart, wantEnd;
+  } cases[] = {
+      {"end from increment", "RADAN", false, false, 101, 0.05f, 10, 10, 0.05f, 10, 15},
+      {"fixed end", "RADAN", false, true, 101, 0.05f, 0, 15, 0.05f, 10, 15},
+      {"format outside the list", "FREE XXBIT", false, false, 41, 7, 0, 20, 0.5f, 0, 20},
+      {"listed format without increment", "SEGY", true, false, 41, 7, 0, 20, 0.5f, 0, 20},
+      {"backwards line", "RADAN", false, false, 11, 1, 20, 5, 1, 20, 10},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Line(c.format, c.traces, c.increment, c.xStart, c.xEnd);
+    ConversionRun.TraceIncrementMissing = c.missing;
+    ImportSettings.FixEndCoordinate = c.fixEnd;
+    EXPECT_TRUE(CompleteImportHeader(false, false, false, 0)) << c.name;
+    EXPECT_FLOAT_EQ(Header.TraceIncrement, c.wantIncrement) << c.name;
+    EXPECT_NEAR(Header.XStart, c.wantStart, 1e-5) << c.name;
+    EXPECT_NEAR(Header.XEnd, c.wantEnd, 1e-5) << c.name;
+  }
+}
+
+TEST_F(ImportHeaderCompletionTest, TraceNumberUnitsAndTimeIncrement) {
+  Line("RADAN", 10, 0.25f, 0, 0);
+  ConversionRun.TraceIncrementMissing = false;
+  Header.DistanceDimension = "TRACENR.";
+  Header.TimeRange = 50;
+  Header.SamplesPerTrace = 200;
+  CompleteImportHeader(false, false, false, 0);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 1.0f);
+  EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.25f);
+  // A non-positive increment becomes 1 as well.
+  Line("FREE XXBIT", 1, -3, 0, 0);
+  Header.DistanceDimension = "METER";
+  CompleteImportHeader(false, false, false, 0);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 1.0f);
+}
+
+TEST_F(ImportHeaderCompletionTest, WritingGivesTheProfileAndMessrohParameterFiles) {
+  Line("RADAN", 5, 1, 0, 0);
+  Header.SecondParameterFileName = Raw("X.PAR");
+  SetStepRecordName(Header.ProcessingFlow[0], "XFlipProfile");
+  Header.LineNumber = 17;
+  ASSERT_TRUE(CompleteImportHeader(true, false, false, 0));
+  EXPECT_EQ(StepRecordName(Header.ProcessingFlow[0]), "");
+  ReadHeaderOf(Raw("X.DAT"));
+  EXPECT_EQ(Header.LineNumber, 17);
+  Header.ParameterFileName = Raw("MESSROH.PAR");
+  ReadFileHeaderRecord(1, 0, 0);
+  EXPECT_EQ(Header.LineNumber, 17);
+  // The profile keeps its history; the next profile starts one of its own.
+  EXPECT_EQ(StepRecordName(Header.ProcessingFlow[0]), "XFlipProfile");
+  // A later channel writes only its own file.
+  Header.SecondParameterFileName = Raw("Y.PAR");
+  Header.LineNumber = 18;
+  ASSERT_TRUE(CompleteImportHeader(true, false, false, 2));
+  ReadHeaderOf(Raw("MESSROH.DAT"));
+  EXPECT_EQ(Header.LineNumber, 17);
+}
+
+TEST_F(ImportHeaderCompletionTest, IncrementFromSpan) {
+  Header.ProfileDirection = "X";
+  Header.ProfileConstantDirection = "Y";
+  Header.XStart = 0;
+  Header.XEnd = 30;
+  Header.YStart = 0;
+  Header.YEnd = 40;
+  TraceIncrementFromSpan(100);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.5f);
+  TraceIncrementFromSpan(0);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.0f);
+  Header.ProfileConstantDirection = "X";
+  TraceIncrementFromSpan(10);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 3.0f);
+}
+
+TEST_F(ImportHeaderCompletionTest, FlipGoesThroughTheConnectedRewrite) {
+  Header.XStart = 10;
+  Header.XEnd = 0;
+  std::vector<std::string> steps;
+  ImportCompletionHooks.RewriteWithTraceHeaders = [&](const std::string& step, int option, bool& failed) {
+    steps.push_back(step + ":" + std::to_string(option));
+    failed = false;
+  };
+  bool flipped = false;
+  double start = 0, end = 0;
+  ApplyImportPostProcessing(true, flipped, start, end);
+  EXPECT_TRUE(flipped);
+  EXPECT_DOUBLE_EQ(start, 10);
+  EXPECT_DOUBLE_EQ(end, 0);
+  EXPECT_EQ(steps, std::vector<std::string>{"XFlipProfile:0"});
+  EXPECT_EQ(StepRecordName(Header.ProcessingFlow[0]), "XFlipProfile");
+
+  // Several shots are never flipped; a combined meandering 3D file flips
+  // every second line, starting by the direction of the first.
+  steps.clear();
+  Header.DataType = 2;
+  ApplyImportPostProcessing(true, flipped, start, end);
+  EXPECT_FALSE(flipped);
+  Header.DataType = 0;
+  StartupState.ConversionSequence = "combine lines/shots";
+  ImportSettings.Meandering = true;
+  ApplyImportPostProcessing(true, flipped, start, end);
+  EXPECT_EQ(steps, std::vector<std::string>{"XFlip-3DFile:2"});
+
+  // A failed rewrite leaves the profile unflipped.
+  ImportCompletionHooks.RewriteWithTraceHeaders = [](const std::string&, int, bool& failed) {
+    failed = true;
+  };
+  ApplyImportPostProcessing(true, flipped, start, end);
+  EXPECT_FALSE(flipped);
+}
