@@ -10,6 +10,8 @@
 #include "exchange/ImportReport.h"
 #include "exchange/ImportSequences.h"
 #include "exchange/ImportTraceDecoding.h"
+#include "exchange/MultiComponentImport.h"
+#include "exchange/SpecialImportReaders.h"
 #include "graphics/DisplayWindows.h"
 #include "graphics/PlotComposition.h"
 #include "graphics/PlotSettings.h"
@@ -38,6 +40,8 @@ const std::string& Sequence() { return StartupState.ConversionSequence; }
 bool CombinedSequence() { return Sequence() == kSequenceCombine || Sequence() == kSequenceMultiComponents; }
 
 bool LineNamePerFile() { return OneProfilePerFile(Sequence()); }
+
+bool MultiComponentSequence() { return Sequence() == kSequenceMultiComponents; }
 
 std::int32_t ListedFileCount() {
   return std::min(ImportSettings.MultiFileCount,
@@ -135,11 +139,7 @@ bool StartRun(bool& importFailed) {
   return true;
 }
 
-void CloseInputs() {
-  ConversionRun.InputFile.Close();
-  ConversionRun.InputFile.IOResult();
-  ConversionRun.TextInput.Close();
-}
+void CloseInputs() { CloseImportFilesOnError(); }
 
 bool OpensOutputsFor(std::int32_t fileIndex) { return fileIndex == 1 || LineNamePerFile(); }
 
@@ -221,6 +221,34 @@ bool WriteCurrentTrace() {
   return true;
 }
 
+// "multi components": the trace is kept when it is one of the file's three
+// components; they are written rotated at the end of the file.
+void CollectComponent() {
+  if (ImportSettings.CheckDataForNANValues)
+    ReplaceNanByZero(std::span<float>(TraceIo.TraceSamples.data() + 1, kMaxSamples), Header.SamplesPerTrace);
+  CollectComponentTrace(ImportEngine.FileTracesTotal, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+}
+
+// "multi components" at the end of an input file: its x, y and vertical
+// component, rotated, become three traces of the profile.
+bool WriteComponents() {
+  TImportEngineState& e = ImportEngine;
+  if (!e.WriteOutput) {
+    e.WrittenCount += 3;
+    return true;
+  }
+  if (!EnoughSpaceForTrace()) {
+    platform::ShowErrorOk("not enough space on disk");
+    return false;
+  }
+  TImportChannelOutput& out = e.Outputs[0];
+  bool failed = false;
+  RotateAndWriteComponents(out.File, out.DataFileName, e.RecordLength, Header.SamplesPerTrace, e.WrittenCount,
+                           failed);
+  TraceIo.TraceWriteFailed = failed;
+  return !failed;
+}
+
 void KeepSegyDistance() {
   TImportEngineState& e = ImportEngine;
   if (e.FormatCode != 20 && e.FormatCode != 47) return;
@@ -300,6 +328,10 @@ bool ConvertTraces(bool& importFailed) {
       TraceIo.TraceHeader().EnsembleNumber =
           (e.Traces - 1) / (std::max(ImportSettings.TracesPer2DLine, 1) * e.Channels) + 1;
     TraceIo.TraceHeader().ScanDirection = e.ScanDirection;
+    if (MultiComponentSequence()) {
+      CollectComponent();
+      continue;
+    }
     if (e.WriteOutput && !WriteCurrentTrace()) {
       importFailed = true;
       return false;
@@ -327,6 +359,10 @@ void ShowProfile() {
 bool EndOfInputFile(bool& importFailed) {
   TImportEngineState& e = ImportEngine;
   CloseInputs();
+  if (MultiComponentSequence() && !WriteComponents()) {
+    importFailed = true;
+    return false;
+  }
   SegyIncrementFromDistances();
   const bool written = e.FormatCode == 16 || e.FormatCode == 36 || Sequence() == kSequenceMultiComponents;
   Header.TraceCount = written ? e.WrittenCount : e.Traces / e.Channels;
@@ -340,6 +376,15 @@ bool EndOfInputFile(bool& importFailed) {
   e.Traces = e.WrittenCount = 0;
   if (Sequence() == kSequenceNo || last) ShowProfile();
   return true;
+}
+
+// "multi components": the component numbers and angles of the file. A
+// failure stops the run with nothing to show.
+bool ReadComponentsOfFile(const std::string& entry) {
+  bool failed = false;
+  ReadMultiComponentGeometry(ImportSettings.ImportGeometryFileName, entry, Header.SamplesPerTrace, failed);
+  if (failed) ProjectTree.ImportDataFileName.clear();
+  return !failed;
 }
 
 // Input file i: preparation, outputs, traces, end. False: the run stops.
@@ -376,6 +421,10 @@ bool ConvertInputFile(bool& importFailed) {
     return false;
   }
   run.SavedSamples = Header.SamplesPerTrace;
+  if (MultiComponentSequence() && !ReadComponentsOfFile(entry)) {
+    importFailed = true;
+    return false;
+  }
   e.PreviousChannels = e.Channels;
   e.Channels = std::max(run.ChannelCount, 1);
   if (!IsMultichannelFormat(e.FormatCode) || e.FormatCode == 33) e.Channels = 1;

@@ -250,6 +250,14 @@ void ReadCsvSidecarSettings(const std::string& inputFileName) {
   }
 }
 
+void CloseImportFilesOnError() {
+  TConversionRun& run = ConversionRun;
+  run.InputFile.IOResult();
+  run.InputFile.Close();
+  run.InputFile.IOResult();
+  run.TextInput.Close();
+}
+
 void RegisterSpecialImportReaders() {
   TImportFormatReader hp;
   hp.ReadHeader = [](const std::string&, bool& failed) { ReadHpNetworkHeader(failed); };

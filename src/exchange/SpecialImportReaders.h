@@ -46,6 +46,10 @@ void ReadCsvSidecarSettings(const std::string& inputFileName);
 // is missing or the first number does not convert.
 bool ReadTagNumbers(const std::string& line, const std::string& tag, double& a, double& b, double& c);
 
+// Closes the inputs of the conversion (the binary input and the text
+// input of the text formats) before an error exit, clearing I/O results.
+void CloseImportFilesOnError();
+
 // Registers the "HP-network" reader and connects the two side-file readers
 // to the engine's hooks where nothing else is connected.
 void RegisterSpecialImportReaders();
