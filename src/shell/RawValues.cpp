@@ -3,7 +3,9 @@
 #include "platform/Rounding.h"
 #include "shell/NumericRoutines.h"
 
+#include <array>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <utility>
 
@@ -114,11 +116,29 @@ void EncodeSwappedFloat(unsigned char* bytes, float x) {
     bytes[i] = b[3 - i];
 }
 
+namespace {
+
+// The 128 powers of 16 of the IBM exponent, formed once per ln16 with the
+// same exponential as a single conversion would use: a SEG-Y file has
+// millions of samples, and the exponential dominated its import.
+const long double* PowersOf16(double ln16) {
+  thread_local double tableLn16 = std::numeric_limits<double>::quiet_NaN();
+  thread_local std::array<long double, 128> table{};
+  if (!(tableLn16 == ln16)) {
+    for (int e = -64; e < 64; ++e)
+      table[static_cast<std::size_t>(e + 64)] = std::exp(static_cast<long double>(e) * ln16);
+    tableLn16 = ln16;
+  }
+  return table.data();
+}
+
+} // namespace
+
 void IbmFloatToDouble(double& result, const unsigned char* bytes, double ln16) {
   double fraction = (bytes[1] * 65536.0 + bytes[2] * 256.0 + bytes[3]) / kIbmFractionScale;
-  int exponent = (bytes[0] & 127) - 64;
+  const int exponent = bytes[0] & 127; // excess 64
   if (bytes[0] & 128) fraction = -fraction;
-  result = static_cast<double>(std::exp(static_cast<long double>(exponent) * ln16) * fraction);
+  result = static_cast<double>(PowersOf16(ln16)[exponent] * fraction);
 }
 
 double IbmFloatToDouble(const unsigned char* bytes, double ln16) {

@@ -190,6 +190,21 @@ TEST(RawValues, IbmFloatToDoubleOfKnownValues) {
   }
 }
 
+// The powers of 16 are kept in a table per ln16: every exponent must give
+// what the exponential itself gives, also after the caller's ln16 changes.
+TEST(RawValues, IbmFloatToDoubleMatchesTheExponentialForEveryExponent) {
+  for (const double ln16 : {kLn16, 2.77, kLn16}) {
+    for (int b0 = 0; b0 < 256; ++b0) {
+      const std::array<unsigned char, 4> bytes{static_cast<unsigned char>(b0), 0x9A, 0x31, 0x07};
+      double fraction = (0x9A * 65536.0 + 0x31 * 256.0 + 0x07) / 16777216.0;
+      if (b0 & 128) fraction = -fraction;
+      const double expected =
+          static_cast<double>(std::exp(static_cast<long double>((b0 & 127) - 64) * ln16) * fraction);
+      EXPECT_EQ(IbmFloatToDouble(bytes.data(), ln16), expected) << b0 << " " << ln16;
+    }
+  }
+}
+
 TEST(RawValues, EncodeIbmFloatOfKnownValues) {
   struct Case {
     double x;
