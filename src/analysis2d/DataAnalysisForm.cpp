@@ -19,7 +19,7 @@
 #include "graphics/Palettes.h"
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
-#include "platform/FontMetrics.h"
+#include "platform/FormHelpers.h"
 #include "shell/AboutBox.h"
 #include "shell/MainWindow.h"
 #include "shell/Settings.h"
@@ -27,7 +27,6 @@
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -563,13 +562,7 @@ void TDataAnalysis::info1Click() {
 
 void TDataAnalysis::ChooseFont(platform::TFontValue& font, bool recomputeMargins) {
   platform::TFontValue chosen = font;
-  const int result = platform::Dialogs::RunModal("FontDialog1", [this, &chosen] {
-    QFontDialog dialog(platform::ToQFont(chosen), this);
-    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    chosen = platform::FromQFont(dialog.selectedFont(), chosen);
-    return static_cast<int>(platform::mrOk);
-  });
-  if (result == platform::mrOk) font = chosen;
+  if (platform::RunFontDialog(this, chosen)) font = chosen;
   if (recomputeMargins)
     ComputeAxisMargins(*DataAnalysisBox(1).Image, PlotSettings.AxisLabelWidth, PlotSettings.AxisLabelHeight);
 }
@@ -637,5 +630,5 @@ void TDataAnalysis::resizeEvent(QResizeEvent* event) {
 
 void TDataAnalysis::changeEvent(QEvent* event) {
   TLanguageMenuForm::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate(TDataAnalysisSender::None);
+  if (platform::BecameActive(event, this)) FormActivate(TDataAnalysisSender::None);
 }

@@ -16,8 +16,9 @@ inline constexpr int kMaxTraceDistances = 1048576;
 struct TTraceHeaderArrayGlobals {
   // `Distance` of traces 1..1048576 of the primary profile at [0..1048575].
   std::vector<float> PrimaryTraceDistances = std::vector<float>(kMaxTraceDistances);
-  // `Gain` of every trace of the primary profile (trace t at [t - 1]); empty
-  // while the trace-gain display is off.
+  // `Gain` of every trace of the primary profile (trace t at [t - 1]): the
+  // display gains that the trace drawing applies with the plot option
+  // "tracegain". Empty until that option is first set.
   std::vector<float> PrimaryTraceGains;
   // `FieldRecordNumber` of every trace (trace t at [t - 1]).
   std::vector<std::int32_t> TraceHeaderIntegers;

@@ -7,9 +7,9 @@
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"
 #include "graphics/PlotOptionsForm.h"
-#include "platform/Ansi.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/FormHelpers.h"
 #include "shell/MainWindow.h"
 #include "shell/NumberText.h"
 #include "shell/Settings.h"
@@ -25,7 +25,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,8 +34,8 @@
 
 namespace {
 
-QString Q(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
-std::string A(const QString& text) { return platform::Utf8ToAnsi(text.toStdString()); }
+using platform::AnsiToQString;
+using platform::QStringToAnsi;
 
 template <typename T> T* Make(QWidget* parent, const char* name) {
   auto* w = new T(parent);
@@ -46,7 +45,7 @@ template <typename T> T* Make(QWidget* parent, const char* name) {
 
 // "label|pattern;pattern|label|pattern" as a file dialog's name filters.
 QStringList NameFilters(const std::string& filter) {
-  QStringList parts = Q(filter).split('|');
+  QStringList parts = AnsiToQString(filter).split('|');
   QStringList filters;
   for (int i = 0; i + 1 < parts.size(); i += 2) {
     QString patterns = parts[i + 1];
@@ -58,24 +57,24 @@ QStringList NameFilters(const std::string& filter) {
 
 int ExecuteImportSaveDialog() {
   auto& dialog = ImportRunState.SaveDialog1;
-  QFileDialog fileDialog(nullptr, "save", Q(dialog.InitialDir));
+  QFileDialog fileDialog(nullptr, "save", AnsiToQString(dialog.InitialDir));
   fileDialog.setNameFilters(NameFilters(dialog.Filter));
   fileDialog.setAcceptMode(QFileDialog::AcceptSave);
   if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
     return platform::mrCancel;
-  dialog.Files = {A(fileDialog.selectedFiles().front())};
+  dialog.Files = {QStringToAnsi(fileDialog.selectedFiles().front())};
   return platform::mrOk;
 }
 
 int ExecuteImportOpenDialog() {
   auto& dialog = ImportRunState.OpenDialog1;
-  QFileDialog fileDialog(nullptr, "open", Q(dialog.InitialDir));
+  QFileDialog fileDialog(nullptr, "open", AnsiToQString(dialog.InitialDir));
   fileDialog.setNameFilters(NameFilters(dialog.Filter));
   fileDialog.setFileMode(dialog.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (fileDialog.exec() != QDialog::Accepted) return platform::mrCancel;
   dialog.Files.clear();
   for (const QString& f : fileDialog.selectedFiles())
-    dialog.Files.push_back(A(f));
+    dialog.Files.push_back(QStringToAnsi(f));
   return dialog.Files.empty() ? int(platform::mrCancel) : int(platform::mrOk);
 }
 
@@ -87,10 +86,20 @@ void EnableModuleWindows(bool enabled) {
     if (w) w->setEnabled(enabled);
 }
 
+// A number that cannot be converted ends the handler with the error box,
+// as the window system reports any error in a handler; the dialog stays.
+void ReportConversionErrors(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EConvertError& e) {
+    platform::ShowErrorOk(e.what());
+  }
+}
+
 std::vector<std::string> PlotOptionsAxisTexts() {
   if (!Windows.PlotOptions) return {};
   TPlotOptions* p = Windows.PlotOptions;
-  auto text = [](QLineEdit* e) { return e ? A(e->text()) : std::string(); };
+  auto text = [](QLineEdit* e) { return e ? QStringToAnsi(e->text()) : std::string(); };
   return {text(p->XAxisEdit), text(p->YAxisEdit), text(p->DepthAxisEdit)};
 }
 
@@ -113,7 +122,7 @@ void TImportRadioGroup::SetItems(const std::vector<std::string>& items) {
     delete b;
   }
   for (std::size_t i = 0; i < items.size(); ++i) {
-    auto* button = new QRadioButton(Q(items[i]), this);
+    auto* button = new QRadioButton(AnsiToQString(items[i]), this);
     group_->addButton(button, static_cast<int>(i));
     layout()->addWidget(button);
   }
@@ -487,22 +496,22 @@ void TDataImport::SyncControl(const TBinding& b) {
   QWidget* w = b.Widget;
   w->setVisible(m.Visible);
   w->setEnabled(m.Enabled);
-  if (w->toolTip() != Q(m.Hint)) w->setToolTip(Q(m.Hint));
+  if (w->toolTip() != AnsiToQString(m.Hint)) w->setToolTip(AnsiToQString(m.Hint));
   if (auto* radioGroup = qobject_cast<TImportRadioGroup*>(w)) {
-    radioGroup->setTitle(Q(m.Caption));
+    radioGroup->setTitle(AnsiToQString(m.Caption));
     radioGroup->SetItems(m.Items);
     radioGroup->SetItemIndex(m.ItemIndex);
   } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-    group->setTitle(Q(m.Caption));
+    group->setTitle(AnsiToQString(m.Caption));
   } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-    if (!m.Caption.empty() || qobject_cast<QCheckBox*>(w)) button->setText(Q(m.Caption));
+    if (!m.Caption.empty() || qobject_cast<QCheckBox*>(w)) button->setText(AnsiToQString(m.Caption));
     if (button->isCheckable() && w != StartConversion) button->setChecked(m.Checked);
   } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    label->setText(Q(m.Caption));
+    label->setText(AnsiToQString(m.Caption));
   } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
     QStringList items;
     for (const auto& i : m.Items)
-      items << Q(i);
+      items << AnsiToQString(i);
     QStringList current;
     for (int i = 0; i < combo->count(); ++i)
       current << combo->itemText(i);
@@ -511,11 +520,11 @@ void TDataImport::SyncControl(const TBinding& b) {
       combo->addItems(items);
     }
     if (combo->isEditable())
-      combo->setEditText(Q(m.Text));
+      combo->setEditText(AnsiToQString(m.Text));
     else
-      combo->setCurrentIndex(combo->findText(Q(m.Text)));
+      combo->setCurrentIndex(combo->findText(AnsiToQString(m.Text)));
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    if (edit->text() != Q(m.Text)) edit->setText(Q(m.Text));
+    if (edit->text() != AnsiToQString(m.Text)) edit->setText(AnsiToQString(m.Text));
   } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
     std::int32_t value = spin->value();
     try {
@@ -526,13 +535,13 @@ void TDataImport::SyncControl(const TBinding& b) {
   } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
     QStringList lines;
     for (const auto& l : m.Items)
-      lines << Q(l);
+      lines << AnsiToQString(l);
     if (memo->toPlainText() != lines.join('\n')) memo->setPlainText(lines.join('\n'));
   } else if (auto* list = qobject_cast<QListWidget*>(w)) {
     if (list->count() != static_cast<int>(m.Items.size())) {
       list->clear();
       for (const auto& l : m.Items)
-        list->addItem(Q(l));
+        list->addItem(AnsiToQString(l));
     }
   }
 }
@@ -549,11 +558,7 @@ void TDataImport::SyncControls() {
 
 void TDataImport::Act(const std::function<void()>& action) {
   if (syncing_) return;
-  try {
-    action();
-  } catch (const EConvertError& e) {
-    platform::ShowErrorOk(e.what());
-  }
+  ReportConversionErrors(action);
   SyncControls();
 }
 
@@ -580,7 +585,7 @@ void TDataImport::ConnectEvents() {
     } else if (auto* edit = qobject_cast<QLineEdit*>(b.Widget)) {
       connect(edit, &QLineEdit::textEdited, this, [this, m, &d](const QString& text) {
         Act([m, text, &d] {
-          const std::string t = A(text);
+          const std::string t = QStringToAnsi(text);
           if (m == &d.FileNameEdit)
             FileNameEditChange(t);
           else if (m == &d.SampleNumberEdit)
@@ -606,13 +611,13 @@ void TDataImport::ConnectEvents() {
         if (syncing_) return;
         m->Items.clear();
         for (const QString& line : memo->toPlainText().split('\n'))
-          m->Items.push_back(A(line));
+          m->Items.push_back(QStringToAnsi(line));
       });
     }
   }
   auto combo = [this](QComboBox* box, void (*handler)(const std::string&)) {
     connect(box, &QComboBox::currentTextChanged, this,
-            [this, handler](const QString& text) { Act([handler, text] { handler(A(text)); }); });
+            [this, handler](const QString& text) { Act([handler, text] { handler(QStringToAnsi(text)); }); });
   };
   combo(InputFormatBox, InputFormatBoxChange);
   combo(ConvSequBox, ConvSequBoxChange);
@@ -674,19 +679,13 @@ void TDataImport::FormCreate() {
 }
 
 void TDataImport::FormShow() {
-  const auto paint = [](QGroupBox* group, const QColor& color) {
-    QPalette palette = group->palette();
-    palette.setColor(QPalette::Window, color);
-    group->setPalette(palette);
-    group->setAutoFillBackground(true);
-  };
   const QColor inactiveCaptionGradient(0xD7, 0xE4, 0xF2), aqua(0x00, 0xFF, 0xFF),
       moneyGreen(0xC0, 0xDC, 0xC0);
-  paint(Coordinates, inactiveCaptionGradient);
-  paint(SpecialInput, inactiveCaptionGradient);
-  paint(ControlPanel, aqua);
-  paint(HeaderInput, moneyGreen);
-  paint(UpdateTraceHeaderGroupBox, moneyGreen);
+  platform::FillBackground(Coordinates, inactiveCaptionGradient);
+  platform::FillBackground(SpecialInput, inactiveCaptionGradient);
+  platform::FillBackground(ControlPanel, aqua);
+  platform::FillBackground(HeaderInput, moneyGreen);
+  platform::FillBackground(UpdateTraceHeaderGroupBox, moneyGreen);
   ImportRunState.OpenDialog1.Files.clear();
   // The main window and the 2D window's direct open leave the format of a
   // direct import in the main window's state.
@@ -704,11 +703,7 @@ void TDataImport::FormShow() {
 void TDataImport::FormActivate() { Act(ImportDialogActivate); }
 
 void TDataImport::FormClose() {
-  try {
-    ImportDialogClose();
-  } catch (const EConvertError& e) {
-    platform::ShowErrorOk(e.what());
-  }
+  ReportConversionErrors(ImportDialogClose);
   EndDirectImport();
 }
 
@@ -750,7 +745,7 @@ void TDataImport::showEvent(QShowEvent* event) {
 
 void TDataImport::changeEvent(QEvent* event) {
   TShellForm::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (platform::BecameActive(event, this)) FormActivate();
 }
 
 void TDataImport::mouseMoveEvent(QMouseEvent* event) {

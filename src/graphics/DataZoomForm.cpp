@@ -1,6 +1,7 @@
 #include "graphics/DataZoomForm.h"
 
 #include "platform/FloatText.h"
+#include "platform/FormHelpers.h"
 #include "shell/MainWindow.h"
 #include "shell/StartupState.h"
 
@@ -12,7 +13,6 @@
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QShowEvent>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -91,16 +91,9 @@ TDataZoomForm::TDataZoomForm(QWidget* parent) : TShellForm("DataZoomForm", "Data
   row->addWidget(AutoSize);
   row->addStretch();
 
-  ScrollBox1 = new QScrollArea(this);
-  ScrollBox1->setObjectName("ScrollBox1");
   Image1 = new TImageControl();
   Image1->setObjectName("Image1");
-  ScrollBox1->setWidget(Image1);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(Panel1);
-  column->addWidget(ScrollBox1, 1);
+  ScrollBox1 = platform::PlacePanelOverScrollBox(this, Panel1, Image1, "ScrollBox1");
 
   ComboBox1->setCurrentIndex(2);
   ComboBox2->setCurrentIndex(0);

@@ -8,12 +8,11 @@
 #include "graphics/Palettes.h"
 #include "graphics/PlotSettings.h"
 #include "graphics/PlotWindowState.h"
-#include "graphics/TraceDrawing.h"
 #include "graphics/TracePass.h"
 #include "graphics/UnitFactors.h"
-#include "platform/Ansi.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/FormHelpers.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -24,7 +23,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -37,7 +35,6 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
-#include <QVariant>
 
 #include <algorithm>
 
@@ -85,40 +82,12 @@ void TPlotOptionsRadioGroup::SetItemText(int i, const std::string& text) {
 
 namespace {
 
-QString Text(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
-
-std::string EditText(const QLineEdit* edit) { return platform::Utf8ToAnsi(edit->text().toStdString()); }
-
-QColor ToQColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-std::uint32_t FromQColor(const QColor& c) {
-  return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
-         static_cast<std::uint32_t>(c.blue()) << 16;
-}
-
-// The colour buttons show their colour as the colour of their caption. The
-// colour is kept with the button as well: the caption colour that the
-// style resolves may differ from the colour that was set.
-void SetFontColor(QWidget* w, std::uint32_t color) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::ButtonText, ToQColor(color));
-  p.setColor(QPalette::WindowText, ToQColor(color));
-  w->setPalette(p);
-  w->setProperty("fontColor", QVariant::fromValue(color));
-}
-
-std::uint32_t FontColor(const QWidget* w) {
-  const QVariant stored = w->property("fontColor");
-  if (stored.isValid()) return stored.value<std::uint32_t>();
-  return FromQColor(w->palette().color(QPalette::ButtonText));
-}
-
-void FillBackground(QWidget* w, const QColor& color) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, color);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
-}
+using platform::EditText;
+using platform::FillBackground;
+using platform::FontColor;
+using platform::MirrorCheck;
+using platform::MirrorEdit;
+using platform::SetFontColor;
 
 // A number edit that cannot be converted is reported as the user interface
 // reports any conversion error; the caller stops its transfer there.
@@ -471,18 +440,6 @@ void TPlotOptions::BuildControlPanel() {
 // ---------------------------------------------------------------------------
 // Wiring.
 
-namespace {
-
-void MirrorCheck(QCheckBox* box, bool& target) {
-  QObject::connect(box, &QCheckBox::toggled, box, [&target](bool checked) { target = checked; });
-}
-
-void MirrorEdit(QLineEdit* edit, std::string& target) {
-  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, &target] { target = EditText(edit); });
-}
-
-} // namespace
-
 void TPlotOptions::ConnectMirrors() {
   auto& p = PlotSettings;
   MirrorCheck(FlipXAxis, p.FlipXAxis);
@@ -738,7 +695,7 @@ void TPlotOptions::BindPlotHandlers() {
     Rotate90Degree->setChecked(PlotSettings.Rotate90Degree);
   };
   PlotOptionHandlers.ElevationReferenceEditChange = [this] {
-    ElevationReferenceEdit->setText(Text(PlotSettings.ElevationReferenceEdit));
+    ElevationReferenceEdit->setText(platform::AnsiToQString(PlotSettings.ElevationReferenceEdit));
   };
 }
 
@@ -762,7 +719,7 @@ void TPlotOptions::ShowVelocityLabel() {
   float factor = 1, timeUnitsPerBase = 1;
   std::string unit;
   GetVelocityUnitFactor(factor, timeUnitsPerBase, unit, true);
-  VelocityLabel->setText(Text("v[" + unit + "]:"));
+  VelocityLabel->setText(platform::AnsiToQString("v[" + unit + "]:"));
 }
 
 void TPlotOptions::ShowFromSettingsOnCreate() {
@@ -812,7 +769,7 @@ void TPlotOptions::ShowFromSettingsOnCreate() {
 void TPlotOptions::FormCreate() {
   ClearPlotOptionChanges();
   ShowPlotOptionControls();
-  PlotmodeBox->setCurrentText(Text(Header.PlotMode));
+  PlotmodeBox->setCurrentText(platform::AnsiToQString(Header.PlotMode));
   FillPaletteChoices();
   {
     // The item shows the flags it is derived from; its handler would only
@@ -830,10 +787,10 @@ void TPlotOptions::FormCreate() {
   ShowColorEditMode();
   {
     const QSignalBlocker bx(XAxisEdit), by(YAxisEdit), bz(ZAxisEdit), bd(DepthAxisEdit);
-    XAxisEdit->setText(Text(Header.XAxisName));
-    YAxisEdit->setText(Text(Header.YAxisName));
-    ZAxisEdit->setText(Text(Header.ZAxisName));
-    DepthAxisEdit->setText(Text(Header.DepthAxisName));
+    XAxisEdit->setText(platform::AnsiToQString(Header.XAxisName));
+    YAxisEdit->setText(platform::AnsiToQString(Header.YAxisName));
+    ZAxisEdit->setText(platform::AnsiToQString(Header.ZAxisName));
+    DepthAxisEdit->setText(platform::AnsiToQString(Header.DepthAxisName));
   }
   PlotSettings.UserXAxisText = Header.XAxisName;
   PlotSettings.UserYAxisText = Header.YAxisName;
@@ -863,7 +820,7 @@ void TPlotOptions::FormCreate() {
 
 void TPlotOptions::FormActivate() {
   ShowPlotOptionControls();
-  PlotmodeBox->setCurrentText(Text(Header.PlotMode));
+  PlotmodeBox->setCurrentText(platform::AnsiToQString(Header.PlotMode));
   TraceHeaderDist->setChecked(PlotSettings.UseTraceHeaderDistances);
   FillPaletteChoices();
   ShowVelocityLabel();
@@ -1009,7 +966,9 @@ void TPlotOptions::FormShow(TPlotOptionsSender Sender) {
 
 namespace {
 
-void ShowNumber(QLineEdit* edit, float value) { edit->setText(Text(platform::FloatToText(value))); }
+void ShowNumber(QLineEdit* edit, float value) {
+  edit->setText(platform::AnsiToQString(platform::FloatToText(value)));
+}
 
 void ShowInteger(QLineEdit* edit, std::int32_t value) { edit->setText(QString::number(value)); }
 
@@ -1081,9 +1040,11 @@ void TPlotOptions::ShowGainStates() {
   DataScaleEdit->setEnabled(p.AGCGain || p.EnergyDecay);
   DewowLabel->setEnabled(p.Dewow);
   DewowEdit->setEnabled(p.Dewow);
-  AGCWindowEdit->setToolTip(Text("enter window length for AGC in " + Header.TimeDimension));
+  AGCWindowEdit->setToolTip(
+      platform::AnsiToQString("enter window length for AGC in " + Header.TimeDimension));
   DataScaleEdit->setToolTip("enter a multiplication factor after applying the energy decay");
-  DewowEdit->setToolTip(Text("enter window length for the dewow in " + Header.TimeDimension));
+  DewowEdit->setToolTip(
+      platform::AnsiToQString("enter window length for the dewow in " + Header.TimeDimension));
 }
 
 void TPlotOptions::ShowSplitTexts() {
@@ -1124,7 +1085,7 @@ void TPlotOptions::FillPaletteChoices() {
   const auto& t = Palettes;
   PredefinedPalettes->clear();
   for (int i = 1; i <= t.PaletteCount; ++i)
-    PredefinedPalettes->addItem(Text(t.ColorPalettes[static_cast<std::size_t>(i)].Name));
+    PredefinedPalettes->addItem(platform::AnsiToQString(t.ColorPalettes[static_cast<std::size_t>(i)].Name));
   if (t.ColorPaletteIndex >= 1 && t.ColorPaletteIndex <= kMaxColorPalettes)
     PredefinedPalettes->setCurrentIndex(t.ColorPaletteIndex - 1);
   FillOverlayPaletteChoices();
@@ -1134,7 +1095,8 @@ void TPlotOptions::FillOverlayPaletteChoices() {
   const auto& t = Palettes;
   OverlayPredefinedPalettes->clear();
   for (int i = 1; i <= t.PaletteCount; ++i)
-    OverlayPredefinedPalettes->addItem(Text(t.ColorPalettes[static_cast<std::size_t>(i)].Name));
+    OverlayPredefinedPalettes->addItem(
+        platform::AnsiToQString(t.ColorPalettes[static_cast<std::size_t>(i)].Name));
   const std::int32_t index = PlotOptionsGlobals.OverlayPaletteIndex;
   if (index >= 1 && index <= kMaxColorPalettes) OverlayPredefinedPalettes->setCurrentIndex(index - 1);
 }
@@ -1304,7 +1266,7 @@ void TPlotOptions::FlagOnlyChange() { PlotOptionsGlobals.PlotOptionsChanged = tr
 void TPlotOptions::PlotmodeBoxChange() {
   if (!ReadPlotOptionControls()) return;
   auto& h = Header;
-  h.PlotMode = platform::Utf8ToAnsi(PlotmodeBox->currentText().toStdString()).substr(0, 20);
+  h.PlotMode = platform::QStringToAnsi(PlotmodeBox->currentText()).substr(0, 20);
   if (h.PlotMode == "Wigglemode" || PlotSettings.UseTraceHeaderDistances) {
     h.ShowWiggleInPointMode = true;
     h.PlotEveryNthTrace = 1;
@@ -1418,15 +1380,22 @@ void RevertBox(QCheckBox* box, bool setting) {
   box->setChecked(setting);
 }
 
+// A layer show keeps the orientation it was drawn in: there an orientation
+// box is refused. Otherwise the setting takes the box; true then.
+bool TakeOrientationBox(QCheckBox* box, bool& setting) {
+  if (PlotWindowState.SpeedLayerShow) {
+    RevertBox(box, setting);
+    return false;
+  }
+  setting = box->isChecked();
+  return true;
+}
+
 } // namespace
 
 void TPlotOptions::Rotate90DegreeClick() {
   auto& p = PlotSettings;
-  if (PlotWindowState.SpeedLayerShow) {
-    RevertBox(Rotate90Degree, p.Rotate90Degree);
-    return;
-  }
-  p.Rotate90Degree = Rotate90Degree->isChecked();
+  if (!TakeOrientationBox(Rotate90Degree, p.Rotate90Degree)) return;
   if (p.Rotate90Degree) {
     p.FlipYAxis = false;
     FlipYAxis->setChecked(false);
@@ -1442,11 +1411,7 @@ void TPlotOptions::Rotate90DegreeClick() {
 
 void TPlotOptions::FlipYAxisClick() {
   auto& p = PlotSettings;
-  if (PlotWindowState.SpeedLayerShow) {
-    RevertBox(FlipYAxis, p.FlipYAxis);
-    return;
-  }
-  p.FlipYAxis = FlipYAxis->isChecked();
+  if (!TakeOrientationBox(FlipYAxis, p.FlipYAxis)) return;
   if (p.FlipYAxis) {
     p.Rotate90Degree = false;
     Rotate90Degree->setChecked(false);
@@ -1598,13 +1563,9 @@ void TPlotOptions::TraceGainClick() {
   ShowPlotOptionControls();
   ReadHeaderOfDataFileKeepDisplay(1);
   if (p.TraceGain) {
-    auto& gains = TraceHeaderArrays.PrimaryTraceGains;
-    gains.assign(static_cast<std::size_t>(std::max(Header.TraceCount, 0)), 0.0f);
+    TraceHeaderArrays.PrimaryTraceGains.assign(static_cast<std::size_t>(std::max(Header.TraceCount, 0)),
+                                               0.0f);
     ReadTraceGainsOfPrimaryFile();
-    // The trace drawing keeps trace t at index t.
-    auto& drawn = TraceDrawing.PrimaryTraceGains;
-    drawn.assign(gains.size() + 1, 0.0f);
-    std::copy(gains.begin(), gains.end(), drawn.begin() + 1);
   }
   FlagOnlyChange();
 }
@@ -1667,13 +1628,7 @@ void TPlotOptions::NoAxisSpaceClick() {
 
 bool TPlotOptions::RunColorDialog(std::uint32_t color) {
   ColorDialog1Color = color;
-  const int result = platform::Dialogs::RunModal("ColorDialog1", [this, color] {
-    const QColor chosen = QColorDialog::getColor(ToQColor(color), this);
-    if (!chosen.isValid()) return static_cast<int>(platform::mrCancel);
-    ColorDialog1Color = FromQColor(chosen);
-    return static_cast<int>(platform::mrOk);
-  });
-  return result == platform::mrOk;
+  return platform::RunColorDialog(this, ColorDialog1Color);
 }
 
 void TPlotOptions::ColorPanelClick(QPushButton* panel) {

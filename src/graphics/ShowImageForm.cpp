@@ -7,8 +7,8 @@
 #include "graphics/OffscreenBitmaps.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/PlotSettings.h"
-#include "platform/Ansi.h"
 #include "platform/FloatText.h"
+#include "platform/FormHelpers.h"
 #include "platform/FontValue.h"
 #include "platform/TextFile.h"
 #include "shell/NumberText.h"
@@ -41,8 +41,6 @@ bool RunsAlongY() {
   return !Header.ProfileDirection.empty() &&
          (Header.ProfileDirection[0] == 'Y' || Header.ProfileDirection[0] == 'y');
 }
-
-QString Text(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
 
 // The number at the start of a world-file line ("." as separator whatever
 // the program's setting; blanks around it allowed); 0 when there is none.
@@ -111,16 +109,9 @@ TShowImageForm::TShowImageForm(QWidget* parent) : TShellForm("ShowImageForm", "i
   row->addWidget(SpinButton1);
   row->addWidget(Label1, 1);
 
-  ScrollBox1 = new QScrollArea(this);
-  ScrollBox1->setObjectName("ScrollBox1");
   Image1 = new TImageControl();
   Image1->setObjectName("Image1");
-  ScrollBox1->setWidget(Image1);
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  column->addWidget(Panel1);
-  column->addWidget(ScrollBox1, 1);
+  ScrollBox1 = platform::PlacePanelOverScrollBox(this, Panel1, Image1, "ScrollBox1");
 
   connect(PlotscaleEdit, &QLineEdit::textChanged, this, [this] { PlotscaleEditChange(); });
   connect(SpinButton1Up, &QToolButton::clicked, this, [this] { SpinButton1UpClick(); });
@@ -131,7 +122,7 @@ TShowImageForm::~TShowImageForm() = default;
 
 void TShowImageForm::FormShow() {
   // Writing a different text into the edit renders through its change.
-  const QString text = Text(ShownPlotScaleText());
+  const QString text = platform::AnsiToQString(ShownPlotScaleText());
   if (PlotscaleEdit->text() != text) PlotscaleEdit->setText(text);
 }
 
@@ -142,7 +133,7 @@ void TShowImageForm::FormActivate() {
 
 void TShowImageForm::PlotscaleEditChange() {
   try {
-    SetShownPlotScale(platform::Utf8ToAnsi(PlotscaleEdit->text().toStdString()));
+    SetShownPlotScale(platform::EditText(PlotscaleEdit));
   } catch (const EConvertError&) {
     // A half-typed number: the scale stays until the text is one.
     return;
@@ -190,8 +181,8 @@ void TShowImageForm::FormResize(QObject* Sender) {
                       kShowImageWindow, false);
   Image1->FitToPicture();
   if (rotate) RotateImage(this, s.RotatedWidth, s.RotatedSizeShift, s.RotatedHeight);
-  Label1->setText(Text(file + " / traces: " + std::to_string(Header.TraceCount) +
-                       " / samples: " + std::to_string(Header.SamplesPerTrace)));
+  Label1->setText(platform::AnsiToQString(file + " / traces: " + std::to_string(Header.TraceCount) +
+                                          " / samples: " + std::to_string(Header.SamplesPerTrace)));
   PlotSettings.ShowDepthAxis = depthAxis;
   LoadFileHeaderOfSlot(1);
 }
@@ -230,7 +221,7 @@ void TShowImageForm::resizeEvent(QResizeEvent* event) {
 
 void TShowImageForm::changeEvent(QEvent* event) {
   TShellForm::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (platform::BecameActive(event, this)) FormActivate();
 }
 
 void InvertBitmap(const TBitmap& Source, TBitmap& Target, bool) {

@@ -1,6 +1,7 @@
 #include "graphics/TraceDrawing.h"
 
 #include "datafile/FileHeader.h"
+#include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
 #include "geometry/LayerCodeTable.h"
 #include "graphics/Palettes.h"
@@ -403,12 +404,13 @@ void ApplyDisplayFiltersToTrace(std::int32_t FirstSample, std::int32_t LastSampl
     for (std::int32_t j = 1; j <= length; ++j)
       work[static_cast<std::size_t>(j)] *= gain[j];
   }
-  const auto& gains = TraceDrawing.PrimaryTraceGains;
+  // The display gains hold trace t at [t - 1].
+  const auto& gains = TraceHeaderArrays.PrimaryTraceGains;
   if (ps.TraceGain && Slot == 1 && !gains.empty() &&
-      (Header.DataFormatCode == 2 || Header.DataFormatCode == 3) && TraceNumber >= 0 &&
-      static_cast<std::size_t>(TraceNumber) < gains.size() &&
-      gains[static_cast<std::size_t>(TraceNumber)] != 0) {
-    const float g = gains[static_cast<std::size_t>(TraceNumber)];
+      (Header.DataFormatCode == 2 || Header.DataFormatCode == 3) && TraceNumber >= 1 &&
+      static_cast<std::size_t>(TraceNumber) <= gains.size() &&
+      gains[static_cast<std::size_t>(TraceNumber - 1)] != 0) {
+    const float g = gains[static_cast<std::size_t>(TraceNumber - 1)];
     for (std::int32_t j = 1; j <= length; ++j)
       work[static_cast<std::size_t>(j)] *= g;
   }

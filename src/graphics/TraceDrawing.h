@@ -26,9 +26,6 @@ struct TTraceDrawingGlobals {
   // polarisation-angle trace of the 3-component analysis and block 3 its
   // display copy.
   std::vector<float> TraceWorkBuffer = std::vector<float>(kTraceWorkBlocks * kDisplayBufferSize);
-  // Gain factor of each trace of the primary profile (option "tracegain"),
-  // trace t at [t]; empty when there are none.
-  std::vector<float> PrimaryTraceGains;
   // Mean absolute amplitude of the profile of file slots 1..4 (index 0
   // unused).
   std::array<float, 5> ProfileMeanAbsAmplitude{};

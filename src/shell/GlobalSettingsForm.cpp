@@ -2,9 +2,9 @@
 
 #include "datafile/FileHeader.h"
 #include "geometry/LayerCodeTable.h"
-#include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
+#include "platform/FormHelpers.h"
 #include "platform/Rounding.h"
 #include "shell/NumberText.h"
 #include "shell/Settings.h"
@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QColorDialog>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -56,11 +55,12 @@ void SyncLanguageMenus(std::int32_t windowKind) {
 
 namespace {
 
-std::string EditText(const QLineEdit* edit) { return platform::Utf8ToAnsi(edit->text().toStdString()); }
-
-void SetEditText(QLineEdit* edit, const std::string& ansi) {
-  edit->setText(QString::fromStdString(platform::AnsiToUtf8(ansi)));
-}
+using platform::EditText;
+using platform::FillBackground;
+using platform::MirrorCheck;
+using platform::MirrorEdit;
+using platform::SetEditText;
+using platform::SetFontColor;
 
 enum class TEditValue { Number, NoNumber, Error };
 
@@ -104,28 +104,6 @@ TEditValue ReadSingleEdit(const QLineEdit* edit, float& value) {
     return TEditValue::Error;
   }
   return TEditValue::Number;
-}
-
-QColor ToQColor(std::uint32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-
-std::uint32_t FromQColor(const QColor& c) {
-  return static_cast<std::uint32_t>(c.red()) | static_cast<std::uint32_t>(c.green()) << 8 |
-         static_cast<std::uint32_t>(c.blue()) << 16;
-}
-
-// The colour buttons show their colour as the colour of their caption.
-void SetFontColor(QWidget* w, std::uint32_t color) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::ButtonText, ToQColor(color));
-  p.setColor(QPalette::WindowText, ToQColor(color));
-  w->setPalette(p);
-}
-
-void FillBackground(QWidget* w, const QColor& color) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::Window, color);
-  w->setPalette(p);
-  w->setAutoFillBackground(true);
 }
 
 QLineEdit* AddEdit(QGridLayout* grid, int row, const char* caption, const char* name, int column = 0) {
@@ -368,10 +346,6 @@ void BindSwitch(QCheckBox* box, std::int32_t& setting) {
   QObject::connect(box, &QCheckBox::toggled, box, [&setting](bool on) { setting = on ? 1 : 0; });
 }
 
-void BindFlag(QAbstractButton* box, bool& setting) {
-  QObject::connect(box, &QAbstractButton::toggled, box, [&setting](bool on) { setting = on; });
-}
-
 void BindItem(QButtonGroup* group, std::int32_t& setting) {
   QObject::connect(group, &QButtonGroup::idToggled, group, [&setting](int id, bool on) {
     if (on) setting = id;
@@ -394,7 +368,7 @@ void TGlobalSettingsForm::ConnectGeneralHandlers() {
   connect(DecimalSeparatorEdit, &QLineEdit::textChanged, this, [this] { DecimalSeparatorEditChange(); });
   BindSwitch(SynchronizeScroll, s.SynchronizeScrolling);
   BindSwitch(CompletePlotScroll, s.ActualizeScreen);
-  BindFlag(CheckDiskSpace, s.CheckDiskSpace);
+  MirrorCheck(CheckDiskSpace, s.CheckDiskSpace);
   BindSwitch(KeepExistingParFiles, s.ReadExistingParFiles);
   connect(BitmapSizeEdit, &QLineEdit::textChanged, this, [this] { BitmapSizeEditChange(); });
   connect(GPSMapAPIKey, &QLineEdit::textChanged, this, [this] { GPSMapAPIKeyChange(); });
@@ -411,7 +385,7 @@ void TGlobalSettingsForm::ConnectGroupHandlers() {
   connect(PointNumberEdit, &QLineEdit::textChanged, this, [this] { PointNumberEditChange(); });
   connect(PickCorrXYCoordEdit, &QLineEdit::textChanged, this, [this] { PickCorrXYCoordEditChange(); });
   connect(PickColorPanel, &QPushButton::clicked, this, [this] { PickColorPanelClick(); });
-  BindFlag(PlotPicksOnSecondLine, s.PlotPicksOnSecondLine);
+  MirrorCheck(PlotPicksOnSecondLine, s.PlotPicksOnSecondLine);
   connect(BarSizeEdit, &QLineEdit::textChanged, this, [this] { BarSizeEditChange(); });
   BindSwitch(ShowCoreBorder, s.ShowBorder);
   BindSwitch(ShowCoreLabel, s.ShowLabel);
@@ -444,19 +418,18 @@ void TGlobalSettingsForm::ConnectGroupHandlers() {
 void TGlobalSettingsForm::ConnectLiveControls() {
   auto& d = Settings.Dialog;
   BindItem(PickSymbols, d.PickSymbols);
-  BindFlag(ShowPickDifferences, d.ShowPickDifferences);
-  BindFlag(UsePickDiffDistance, d.UsePickDiffDistance);
-  BindFlag(SaveCoreFile, d.SaveCoreFile);
-  BindFlag(SaveVLAFile, d.SaveVLAFile);
-  BindFlag(CoreAutoLoad, d.CoreAutoLoad);
+  MirrorCheck(ShowPickDifferences, d.ShowPickDifferences);
+  MirrorCheck(UsePickDiffDistance, d.UsePickDiffDistance);
+  MirrorCheck(SaveCoreFile, d.SaveCoreFile);
+  MirrorCheck(SaveVLAFile, d.SaveVLAFile);
+  MirrorCheck(CoreAutoLoad, d.CoreAutoLoad);
   BindItem(CoreQuality, d.CoreQuality);
-  BindFlag(SaveVel2DMFiles, d.SaveVel2DMFiles);
-  BindFlag(CMPUpdate, d.CMPUpdate);
-  BindFlag(ModUseCodeForTravelTimeDiscrimation, d.ModUseCodeForTravelTimeDiscrimation);
-  BindFlag(ModUseShotForTravelTimeDiscrimation, d.ModUseShotForTravelTimeDiscrimation);
+  MirrorCheck(SaveVel2DMFiles, d.SaveVel2DMFiles);
+  MirrorCheck(CMPUpdate, d.CMPUpdate);
+  MirrorCheck(ModUseCodeForTravelTimeDiscrimation, d.ModUseCodeForTravelTimeDiscrimation);
+  MirrorCheck(ModUseShotForTravelTimeDiscrimation, d.ModUseShotForTravelTimeDiscrimation);
   BindItem(MarkerType, d.MarkerType);
-  connect(ThickLineEdit, &QLineEdit::textChanged, this,
-          [this] { Settings.Dialog.ThickLineEdit = EditText(ThickLineEdit); });
+  MirrorEdit(ThickLineEdit, Settings.Dialog.ThickLineEdit);
   // The NMO and analysis scales share the model scale's handler.
   connect(CMPNMOEnsemblesFactor, &QLineEdit::textChanged, this, [this] {
     Settings.Dialog.CMPNMOEnsemblesFactor = EditText(CMPNMOEnsemblesFactor);
@@ -581,14 +554,14 @@ void TGlobalSettingsForm::showEvent(QShowEvent* event) {
 
 void TGlobalSettingsForm::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (platform::BecameActive(event, this)) FormActivate();
 }
 
 // ---------------------------------------------------------------------------
 // GroupBox1.
 
 void TGlobalSettingsForm::ScrollSizeComboChange() {
-  std::string text = platform::Utf8ToAnsi(ScrollSizeCombo->currentText().toStdString());
+  std::string text = platform::QStringToAnsi(ScrollSizeCombo->currentText());
   if (text.rfind("1/", 0) == 0) text.erase(0, 2);
   std::int32_t n = 0;
   if (IsNoNumberText(text)) return;
@@ -656,13 +629,7 @@ void TGlobalSettingsForm::PickCorrXYCoordEditChange() {
 
 bool TGlobalSettingsForm::RunColorDialog(std::uint32_t color) {
   ColorDialog1Color = color;
-  int result = platform::Dialogs::RunModal("ColorDialog1", [this, color] {
-    QColor chosen = QColorDialog::getColor(ToQColor(color), this);
-    if (!chosen.isValid()) return static_cast<int>(platform::mrCancel);
-    ColorDialog1Color = FromQColor(chosen);
-    return static_cast<int>(platform::mrOk);
-  });
-  return result == platform::mrOk;
+  return platform::RunColorDialog(this, ColorDialog1Color);
 }
 
 void TGlobalSettingsForm::PickColorPanelClick() {

@@ -6,7 +6,7 @@
 #include "graphics/PlotSettings.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
-#include "platform/FontMetrics.h"
+#include "platform/FormHelpers.h"
 #include "platform/Paths.h"
 #include "platform/SystemMemory.h"
 #include "shell/AboutBox.h"
@@ -18,7 +18,6 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QFontDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
@@ -345,7 +344,7 @@ void TKorvexWin::FormClose() {
 
 void TKorvexWin::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (platform::BecameActive(event, this)) FormActivate();
 }
 
 void TKorvexWin::closeEvent(QCloseEvent* event) {
@@ -452,13 +451,7 @@ void TKorvexWin::info1Click() {
 
 void TKorvexWin::EditFont(platform::TFontValue& font) {
   FontDialog1Font = font;
-  const int result = platform::Dialogs::RunModal("FontDialog1", [this] {
-    QFontDialog dialog(platform::ToQFont(FontDialog1Font), this);
-    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    FontDialog1Font = platform::FromQFont(dialog.selectedFont(), FontDialog1Font);
-    return static_cast<int>(platform::mrOk);
-  });
-  if (result == platform::mrOk) font = FontDialog1Font;
+  if (platform::RunFontDialog(this, FontDialog1Font)) font = FontDialog1Font;
 }
 
 void TKorvexWin::Textfont1Click() { EditFont(Settings.TextFont); }

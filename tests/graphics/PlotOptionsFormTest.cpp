@@ -30,6 +30,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -513,10 +514,17 @@ TEST_F(PlotOptionsFormTest, TraceGainOnlyForTheDataAnalysisWindowAndNewFormats) 
   EXPECT_TRUE(PlotSettings.TraceGain);
   ASSERT_EQ(TraceHeaderArrays.PrimaryTraceGains.size(), 10u);
   EXPECT_EQ(TraceHeaderArrays.PrimaryTraceGains[0], 2.0f);
-  // The trace drawing finds trace t at index t.
-  ASSERT_EQ(TraceDrawing.PrimaryTraceGains.size(), 11u);
-  EXPECT_EQ(TraceDrawing.PrimaryTraceGains[1], 2.0f);
-  EXPECT_EQ(TraceDrawing.PrimaryTraceGains[10], 11.0f);
+  EXPECT_EQ(TraceHeaderArrays.PrimaryTraceGains[9], 11.0f);
+  // The display preparation of every drawing path multiplies trace t by the
+  // gain read for it.
+  for (const auto& [trace, gain] : {std::pair{1, 2.0f}, std::pair{10, 11.0f}}) {
+    for (int i = 1; i <= profile.Samples; ++i)
+      TraceIo.TraceSamples[static_cast<std::size_t>(i)] = 3.0f;
+    ApplyDisplayFiltersToTrace(1, profile.Samples, 1, 1, 0, trace);
+    EXPECT_EQ(TraceDrawing.DisplayTraceSamples[1], 3.0f * gain) << trace;
+    EXPECT_EQ(TraceDrawing.DisplayTraceSamples[static_cast<std::size_t>(profile.Samples)], 3.0f * gain)
+        << trace;
+  }
 }
 
 TEST_F(PlotOptionsFormTest, LoadFromFileHeaderChoices) {

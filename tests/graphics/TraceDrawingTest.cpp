@@ -1,6 +1,7 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
+#include "datafile/TraceHeaderArrays.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotSettings.h"
 #include "graphics/PlotWindowState.h"
@@ -195,7 +196,7 @@ TEST_F(TraceDrawingTest, DisplayFiltersChangeOnlyTheDisplayCopy) {
   EXPECT_EQ(TraceDrawing.DisplayTraceSamples[3], 15.0f);
   PlotSettings.EnergyDecay = false;
   PlotSettings.TraceGain = true;
-  TraceDrawing.PrimaryTraceGains = {0, 2, 0};
+  TraceHeaderArrays.PrimaryTraceGains = {2, 0}; // trace t at [t - 1]
   ApplyDisplayFiltersToTrace(1, 8, 1, 1, 0, 1);
   EXPECT_EQ(TraceDrawing.DisplayTraceSamples[3], 10.0f);
   ApplyDisplayFiltersToTrace(1, 8, 1, 1, 0, 2); // a factor of 0 is not applied

@@ -1,0 +1,67 @@
+// Small pieces that the windows share: text of controls in the system's
+// Windows-1252 bytes, colours held as 0x00BBGGRR, the colour buttons that
+// show their colour as their caption colour, filled panel backgrounds, the
+// colour and font dialogs run through the dialog facade, the layout of the
+// windows that show one picture under a panel, and the activation event.
+#pragma once
+#include "platform/FontValue.h"
+
+#include <QColor>
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class QAbstractButton;
+class QEvent;
+class QLineEdit;
+class QScrollArea;
+class QWidget;
+
+namespace platform {
+
+// Windows-1252 text for a control and a control's text as Windows-1252
+// (characters outside it become '?'); the text of an edit, and the edit
+// given a text, the same way.
+QString AnsiToQString(const std::string& ansi);
+std::string QStringToAnsi(const QString& text);
+std::string EditText(const QLineEdit* edit);
+void SetEditText(QLineEdit* edit, const std::string& ansi);
+
+// A colour 0x00BBGGRR as Qt holds it and back.
+QColor ToQColor(std::uint32_t color);
+std::uint32_t FromQColor(const QColor& color);
+
+// The colour buttons and panels show their colour as the colour of their
+// caption. The colour is kept with the control as well, because the caption
+// colour that a style resolves may differ from the colour that was set;
+// FontColor gives the colour that was set.
+void SetFontColor(QWidget* control, std::uint32_t color);
+std::uint32_t FontColor(const QWidget* control);
+
+// The control paints its whole background in the colour.
+void FillBackground(QWidget* control, const QColor& color);
+
+// The setting follows the control from now on: the check state of a check
+// box or button, the text of an edit (as Windows-1252). The setting must
+// outlive the control.
+void MirrorCheck(QAbstractButton* button, bool& setting);
+void MirrorEdit(QLineEdit* edit, std::string& setting);
+
+// The modal colour dialog "ColorDialog1" opened on color; on OK color takes
+// the choice and the result is true. A cancel leaves color as it was.
+bool RunColorDialog(QWidget* parent, std::uint32_t& color);
+// The modal font dialog "FontDialog1" opened on font, the same way.
+bool RunFontDialog(QWidget* parent, TFontValue& font);
+
+// The layout of a window that shows one picture: panel (of fixed height) on
+// top, below it a scroll box named scrollBoxName that holds content and
+// takes the rest of the window; no margins and no spacing.
+QScrollArea* PlacePanelOverScrollBox(QWidget* window, QWidget* panel, QWidget* content,
+                                     const char* scrollBoxName);
+
+// The window became the active window (the moment a form's activate handler
+// runs).
+bool BecameActive(const QEvent* event, const QWidget* window);
+
+} // namespace platform
