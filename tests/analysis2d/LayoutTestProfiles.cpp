@@ -25,12 +25,7 @@
 namespace layouttest {
 
 void ResetLayoutGlobals() {
-  Header = THeaderGlobals{};
-  ResetTraceIoGlobals();
-  Settings = TSettings{};
-  PlotSettings = TPlotSettings{};
-  ProfileRange = TProfileRangeGlobals{};
-  DisplayWindows = TDisplayWindows{};
+  testsupport::ResetProfileGlobals();
   PlotWindowState = TPlotWindowState{};
   TraceDrawing = TTraceDrawingGlobals{};
   WindowRoutines = TWindowRoutineGlobals{};
@@ -50,44 +45,17 @@ void ResetLayoutGlobals() {
 
 std::string WriteSmallProfile(const std::string& folder, const std::string& name,
                               const TSmallProfile& shape) {
-  const std::string dataFile = platform::JoinPath(folder, name);
-  ResetFileHeaderGlobals();
-  Header.DataFormatCode = shape.FormatCode;
-  Header.SamplesPerTrace = shape.Samples;
-  Header.TraceCount = shape.Traces;
-  Header.TraceIncrement = shape.TraceIncrement;
-  Header.TimeIncrement = shape.TimeIncrement;
-  Header.TimeRange = shape.Samples * shape.TimeIncrement;
-  Header.StartTime = shape.StartTime;
-  Header.ProfileDirection = "X";
-  Header.XStart = 0;
-  Header.XEnd = (shape.Traces - 1) * static_cast<double>(shape.TraceIncrement);
-  Header.OutputParameterFileName = ParameterFileNameOf(dataFile);
-  EXPECT_TRUE(WriteFileHeaderRecord(false));
-
-  platform::TBinaryFile file(dataFile);
-  EXPECT_TRUE(file.Create(TraceRecordLength()));
-  for (int t = 1; t <= shape.Traces; ++t) {
-    TTraceHeaderRecord& h = TraceIo.TraceHeader();
-    h = TTraceHeaderRecord{};
-    h.TraceNumber = t;
-    h.SampleCount = shape.Samples;
-    h.Distance = (t - 1) * static_cast<double>(shape.TraceIncrement);
+  testsupport::TSyntheticProfile profile = shape;
+  profile.Folder = folder;
+  profile.Name = name;
+  profile.Trace = [&shape](int t, TTraceHeaderRecord& h) {
     h.CmpSortNumbers[0] = 1000 + t;
     h.CmpSortNumbers[1] = 2000 + t;
     h.CmpSortNumbers[2] = 3000 + t;
     h.FieldRecordNumber = 4000 + t;
-    auto& samples = TraceIo.TraceSamples;
-    samples.fill(0.0f);
-    for (int i = 1; i <= shape.Samples; ++i)
-      samples[static_cast<std::size_t>(i)] = shape.Sample(t, i);
-    bool failed = false;
-    WriteTraceRecord(file, samples.data(), TraceIo.TraceHeaderRecord, shape.Samples, dataFile,
-                     TraceRecordLength(), failed);
-    EXPECT_FALSE(failed);
-  }
-  file.Close();
-  return dataFile;
+    if (shape.Trace) shape.Trace(t, h);
+  };
+  return testsupport::WriteSyntheticProfile(profile);
 }
 
 } // namespace layouttest

@@ -2,22 +2,23 @@
 // writers, and a reset of the globals the layout, zoom and read-out
 // routines of the 2D window touch, for the tests of those routines.
 #pragma once
-#include "datafile/TraceRecord.h"
+#include "support/SyntheticProfile.h"
 
-#include <functional>
 #include <string>
 
 namespace layouttest {
 
-struct TSmallProfile {
-  int FormatCode = 3;
-  int Samples = 20;
-  int Traces = 10;
-  float TraceIncrement = 1.0f;
-  float TimeIncrement = 1.0f;
-  double StartTime = 0;
-  // Sample i of trace t (both from 1).
-  std::function<float(int t, int i)> Sample = [](int t, int i) { return static_cast<float>(100 * t + i); };
+// 10 traces of 20 samples in format 3, 1 apart; sample i of trace t is
+// 100 * t + i; gain and ensemble left blank; trace t has CMP sort numbers
+// 1000 + t, 2000 + t, 3000 + t and field record 4000 + t.
+struct TSmallProfile : testsupport::TSyntheticProfile {
+  TSmallProfile() {
+    Samples = 20;
+    Traces = 10;
+    TraceIncrement = 1.0f;
+    EnsembleNumber = 0;
+    Gain = 0;
+  }
 };
 
 // Every global these routines read or write back to its start-up state.

@@ -23,15 +23,11 @@ namespace {
 using window2dtest::TLine;
 using window2dtest::WriteLine;
 
-class SlotDrawingTest : public ::testing::Test {
+class SlotDrawingTest : public window2dtest::WindowProjectTest {
 protected:
   void SetUp() override {
-    window2dtest::ResetWindowGlobals();
-    Settings.ProjectDirectory = project.dir.str();
+    WindowProjectTest::SetUp();
     ResetDataAnalysisSlots();
-  }
-  std::string Raw(const std::string& name, const TLine& line = {}) {
-    return WriteLine(platform::JoinPath(project.dir.str(), "ROHDATA"), name, line);
   }
   // Two lines side by side, both drawn.
   void ShowTwoLines() {
@@ -42,7 +38,6 @@ protected:
     GenerateBoxSizes(true);
     PlotSlotProfile(1, Header.DataFileNames[1], true, true, false, true);
   }
-  window2dtest::TProject project;
 };
 
 TEST_F(SlotDrawingTest, TheInfoLineNamesTheLineOfTheEdition) {

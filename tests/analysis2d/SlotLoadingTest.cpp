@@ -25,19 +25,12 @@ using window2dtest::NonWhitePixels;
 using window2dtest::TLine;
 using window2dtest::WriteLine;
 
-class SlotLoadingTest : public ::testing::Test {
+class SlotLoadingTest : public window2dtest::WindowProjectTest {
 protected:
   void SetUp() override {
-    window2dtest::ResetWindowGlobals();
-    Settings.ProjectDirectory = project.dir.str();
+    WindowProjectTest::SetUp();
     // The window has been shown: its boxes are laid out and empty.
     ResetDataAnalysisSlots();
-  }
-  std::string Raw(const std::string& name, const TLine& line = {}) {
-    return WriteLine(platform::JoinPath(project.dir.str(), "ROHDATA"), name, line);
-  }
-  std::string Processed(const std::string& name, const TLine& line = {}) {
-    return WriteLine(platform::JoinPath(project.dir.str(), "PROCDATA"), name, line);
   }
   void OpenPrimary(const std::string& file, S sender = S::rohdata1) {
     ChooseFiles({file});
@@ -49,7 +42,6 @@ protected:
       texts.push_back(m.Text);
     return texts;
   }
-  window2dtest::TProject project;
 };
 
 TEST_F(SlotLoadingTest, ARawLineOpensIntoBoxOneWithItsInfoLine) {

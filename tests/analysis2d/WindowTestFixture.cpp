@@ -1,5 +1,7 @@
 #include "WindowTestFixture.h"
 
+#include "LayoutTestProfiles.h"
+
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
@@ -36,19 +38,13 @@
 namespace window2dtest {
 
 void ResetWindowGlobals() {
-  Header = THeaderGlobals{};
-  ResetTraceIoGlobals();
-  Settings = TSettings{};
-  PlotSettings = TPlotSettings{};
+  // The layout, zoom and read-out routines' globals, then the rest of the
+  // window's: loading, drawing, the project and the main window.
+  layouttest::ResetLayoutGlobals();
   HeaderState = THeaderState{};
-  ProfileRange = TProfileRangeGlobals{};
-  DisplayWindows = TDisplayWindows{};
-  PlotWindowState = TPlotWindowState{};
   PlotOptionHandlers = TPlotOptionHandlers{};
-  TraceDrawing = TTraceDrawingGlobals{};
   TracePass = TTracePassGlobals{};
   PlotAxes = TPlotAxesGlobals{};
-  WindowRoutines = TWindowRoutineGlobals{};
   EditValueTable = TEditValueTable{};
   StepGlobals = TStepGlobals{};
   ProjectTree = TProjectTreeGlobals{};
@@ -57,15 +53,6 @@ void ResetWindowGlobals() {
   MainWindowState = TMainWindowGlobals{};
   StartupState = TStartupGlobals{};
   StartupState.ApplicationTitle = "Korvexw";
-  DataAnalysisState = TDataAnalysisState{};
-  DataAnalysisHooks = TDataAnalysisHooks{};
-  BoxLayout = TBoxLayoutGlobals{};
-  BoxLayoutServices = TBoxLayoutServices{};
-  PlotScaleZoom = TPlotScaleZoomGlobals{};
-  PlotScaleZoomServices = TPlotScaleZoomServices{};
-  CursorCoordinates = TCursorCoordinateGlobals{};
-  CursorCoordinateServices = TCursorCoordinateServices{};
-  Palettes = TPaletteGlobals{};
   ResetStandardPalettes(false);
   SetActiveColorTablesFromSlot(3);
   platform::Dialogs::Reset();
@@ -73,51 +60,17 @@ void ResetWindowGlobals() {
 }
 
 std::string WriteLine(const std::string& folder, const std::string& name, const TLine& line) {
-  const std::string dataFile = platform::JoinPath(folder, name);
   const THeaderGlobals kept = Header;
-  ResetFileHeaderGlobals();
-  Header.DataFormatCode = line.FormatCode;
-  Header.SamplesPerTrace = line.Samples;
-  Header.TraceCount = line.Traces;
-  Header.TraceIncrement = line.TraceIncrement;
-  Header.TimeIncrement = line.TimeIncrement;
-  Header.TimeRange = line.Samples * line.TimeIncrement;
-  Header.ProfileDirection = "X";
-  Header.XStart = 0;
-  Header.XEnd = (line.Traces - 1) * static_cast<double>(line.TraceIncrement);
-  Header.PlotScale = 32;
-  Header.WiggleScale = 1;
-  Header.PlotMode = line.PlotMode;
-  Header.OutputParameterFileName = ParameterFileNameOf(dataFile);
-  EXPECT_TRUE(WriteFileHeaderRecord(false));
-
-  platform::TBinaryFile file(dataFile);
-  EXPECT_TRUE(file.Create(TraceRecordLength()));
-  for (int t = 1; t <= line.Traces; ++t) {
-    TTraceHeaderRecord& h = TraceIo.TraceHeader();
-    h = TTraceHeaderRecord{};
-    h.TraceNumber = t;
-    h.SampleCount = line.Samples;
-    h.Distance = (t - 1) * static_cast<double>(line.TraceIncrement);
-    h.Gain = 1;
-    if (line.Receiver) {
-      // The record is packed: the positions go through aligned copies.
-      double x = 0, y = 0;
-      line.Receiver(t, x, y);
-      h.ReceiverX = x;
-      h.ReceiverY = y;
-    }
-    auto& samples = TraceIo.TraceSamples;
-    samples.fill(0.0f);
-    for (int i = 1; i <= line.Samples; ++i)
-      samples[static_cast<std::size_t>(i)] = line.Sample(t, i);
-    bool failed = false;
-    WriteTraceRecord(file, samples.data(), TraceIo.TraceHeaderRecord, line.Samples, dataFile,
-                     TraceRecordLength(), failed);
-    EXPECT_FALSE(failed);
-  }
-  file.Close();
-  EXPECT_EQ(file.IOResult(), 0);
+  testsupport::TSyntheticProfile profile = line;
+  profile.Folder = folder;
+  profile.Name = name;
+  profile.Parameters = [&line] {
+    Header.PlotScale = 32;
+    Header.WiggleScale = 1;
+    Header.PlotMode = line.PlotMode;
+    if (line.Parameters) line.Parameters();
+  };
+  const std::string dataFile = testsupport::WriteSyntheticProfile(profile);
   Header = kept;
   return dataFile;
 }
@@ -130,6 +83,19 @@ TProject::TProject() {
 
 std::string TProject::Raw(const std::string& name) const { return dir.file("ROHDATA/" + name); }
 std::string TProject::Processed(const std::string& name) const { return dir.file("PROCDATA/" + name); }
+
+void WindowProjectTest::SetUp() {
+  ResetWindowGlobals();
+  Settings.ProjectDirectory = project.dir.str();
+}
+
+std::string WindowProjectTest::Raw(const std::string& name, const TLine& line) const {
+  return WriteLine(platform::JoinPath(project.dir.str(), "ROHDATA"), name, line);
+}
+
+std::string WindowProjectTest::Processed(const std::string& name, const TLine& line) const {
+  return WriteLine(platform::JoinPath(project.dir.str(), "PROCDATA"), name, line);
+}
 
 void ChooseFiles(const std::vector<std::string>& files) {
   platform::Dialogs::QueueModal("OpenFileDialog1", [files] {

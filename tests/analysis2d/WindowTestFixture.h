@@ -5,27 +5,29 @@
 // facade the way a user would fill it in.
 #pragma once
 #include "datafile/TraceRecord.h"
+#include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
-#include <functional>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 namespace window2dtest {
 
-struct TLine {
-  int FormatCode = 2;
-  int Samples = 20;
-  int Traces = 10;
-  float TraceIncrement = 1.0f;
-  float TimeIncrement = 1.0f;
+// 10 traces of 20 samples in format 2, 1 apart, of a mixed pattern; the
+// gain 1 and the ensemble left blank; the parameter file has plot scale 32,
+// wiggle scale 1 and the plot mode below.
+struct TLine : testsupport::TSyntheticProfile {
   std::string PlotMode = "Pointmode";
-  // Sample i of trace t (both from 1).
-  std::function<float(int t, int i)> Sample = [](int t, int i) {
-    return static_cast<float>((t * 37 + i * 11) % 200 - 100);
-  };
-  // Receiver x and y of trace t; (0, 0) by default.
-  std::function<void(int t, double& x, double& y)> Receiver;
+  TLine() {
+    FormatCode = 2;
+    Samples = 20;
+    Traces = 10;
+    TraceIncrement = 1.0f;
+    EnsembleNumber = 0;
+    Sample = [](int t, int i) { return static_cast<float>((t * 37 + i * 11) % 200 - 100); };
+  }
 };
 
 void ResetWindowGlobals();
@@ -40,6 +42,17 @@ struct TProject {
   TProject();
   std::string Raw(const std::string& name) const;
   std::string Processed(const std::string& name) const;
+};
+
+// A test in a project that is current after the globals are reset; Raw and
+// Processed write lines into its ROHDATA and PROCDATA.
+class WindowProjectTest : public ::testing::Test {
+protected:
+  void SetUp() override;
+  std::string Raw(const std::string& name, const TLine& line = {}) const;
+  std::string Processed(const std::string& name, const TLine& line = {}) const;
+
+  TProject project;
 };
 
 // The next run of the open dialog chooses these files (none: cancelled).

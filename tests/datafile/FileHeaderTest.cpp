@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "shell/Settings.h"
+#include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,7 @@ using testsupport::WriteAllBytes;
 
 class FileHeaderTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    Header = THeaderGlobals{};
-    Settings = TSettings{};
-    PlotSettings = TPlotSettings{};
-    DisplayWindows = TDisplayWindows{};
-    ProfileRange = TProfileRangeGlobals{};
-    TraceIo.OutputDataFileName.clear();
-    platform::Dialogs::Reset();
-    platform::ClearFreeSpaceOverride();
-  }
+  void SetUp() override { testsupport::ResetProfileGlobals(); }
   void TearDown() override {
     platform::ClearFreeSpaceOverride();
     platform::Dialogs::Reset();

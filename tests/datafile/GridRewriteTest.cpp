@@ -24,11 +24,8 @@ namespace {
 
 template <typename T> T Val(T value) { return value; }
 
-class GridRewriteTest : public ::testing::Test {
+class GridRewriteTest : public profiletest::ProfileFolderTest {
 protected:
-  void SetUp() override { profiletest::ResetProfileGlobals(); }
-  void TearDown() override { profiletest::ResetProfileGlobals(); }
-
   // 5 traces of 6 samples, trace increment 0.5 from 0, time increment 2 from 0.
   TProfileLayout Layout() const {
     TProfileLayout layout;
@@ -42,15 +39,6 @@ protected:
   std::string WriteSource(const TProfileLayout& layout) {
     return profiletest::WriteSyntheticProfile(dir.str(), "LINE1.00T", layout);
   }
-  std::vector<std::string> FolderEntries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  TempDir dir;
 };
 
 TEST_F(GridRewriteTest, TheOldGridReproducesTheProfile) {

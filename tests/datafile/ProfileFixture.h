@@ -2,32 +2,21 @@
 // real parameter-file and trace-record writers and read back through the
 // real readers.
 #pragma once
-#include "datafile/TraceRecord.h"
+#include "support/SyntheticProfile.h"
+#include "support/TempDir.h"
 
-#include <functional>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
 namespace profiletest {
 
-struct TProfileLayout {
-  int FormatCode = 3;
-  int Samples = 8;
-  int Traces = 4;
-  float TraceIncrement = 0.5f;
-  float TimeIncrement = 1.0f;
-  double StartTime = 0;
-  // Sample i of trace t (both from 1); by default t * 100 + i.
-  std::function<float(int t, int i)> Sample;
-  // Changes to the trace header of trace t after the defaults (TraceNumber
-  // t, Distance (t - 1) x increment, EnsembleNumber 1, Gain 1).
-  std::function<void(int t, TTraceHeaderRecord& h)> Trace;
-};
-
-struct TTraceCopy {
-  TTraceHeaderRecord Header{};
-  std::vector<float> Samples; // [0] unused
-};
+// 4 traces of 8 samples in format 3, 0.5 apart; sample i of trace t is
+// t * 100 + i; every trace in ensemble 1 with gain 1. The folder and name
+// are the writer's arguments.
+using TProfileLayout = testsupport::TSyntheticProfile;
+using TTraceCopy = testsupport::TTraceCopy;
 
 // Resets every global the whole-profile routines read or write.
 void ResetProfileGlobals();
@@ -42,5 +31,19 @@ std::vector<TTraceCopy> ReadProfileBack(const std::string& dataFile);
 
 // Cuts the data file to the given number of bytes.
 void TruncateFile(const std::string& file, long long bytes);
+
+// A temporary folder for the profiles of one test, with the globals reset
+// before and after it.
+class ProfileFolderTest : public ::testing::Test {
+protected:
+  void SetUp() override { ResetProfileGlobals(); }
+  void TearDown() override { ResetProfileGlobals(); }
+
+  // Every file of the folder, sorted, so a test can see that no scratch
+  // file is left.
+  std::vector<std::string> FolderEntries() const;
+
+  testsupport::TempDir dir;
+};
 
 } // namespace profiletest

@@ -30,23 +30,11 @@ namespace {
 
 template <typename T> T Val(T value) { return value; }
 
-class ProfileUtilitiesTest : public ::testing::Test {
+class ProfileUtilitiesTest : public profiletest::ProfileFolderTest {
 protected:
-  void SetUp() override { profiletest::ResetProfileGlobals(); }
-  void TearDown() override { profiletest::ResetProfileGlobals(); }
-
   std::string Write(const TProfileLayout& layout, const std::string& name = "LINE1.00T") {
     return profiletest::WriteSyntheticProfile(dir.str(), name, layout);
   }
-  // Every file of the folder, so a test can see that no scratch file is left.
-  std::vector<std::string> FolderEntries() const {
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-      names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-  TempDir dir;
 };
 
 // ------------------------------------------------------------ RAM loaders

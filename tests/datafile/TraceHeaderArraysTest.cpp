@@ -23,11 +23,8 @@ namespace {
 
 template <typename T> T Val(T value) { return value; }
 
-class TraceHeaderArraysTest : public ::testing::Test {
+class TraceHeaderArraysTest : public profiletest::ProfileFolderTest {
 protected:
-  void SetUp() override { profiletest::ResetProfileGlobals(); }
-  void TearDown() override { profiletest::ResetProfileGlobals(); }
-
   // Distances 0, 1, 2, 3 (or as given), markers 10 t, gains t / 2, field
   // record numbers 100 + t, receivers at (t, 2 t) and shots at (-t, -2 t, t/10).
   std::string Write(std::vector<double> distances = {0, 1, 2, 3}) {
@@ -51,8 +48,6 @@ protected:
     HeaderState.SavedTraces = Header.TraceCount;
     return file;
   }
-
-  TempDir dir;
 };
 
 TEST_F(TraceHeaderArraysTest, DistancesAndMarkersFromAnOpenFile) {

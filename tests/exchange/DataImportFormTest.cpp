@@ -1,5 +1,7 @@
 #include "exchange/DataImportForm.h"
 
+#include "ImportDialogFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "exchange/ImportConversion.h"
@@ -36,18 +38,9 @@ void Type(QLineEdit* edit, const QString& text) {
 class DataImportFormTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dialogs::Reset();
-    Settings = TSettings{};
-    Header = THeaderGlobals{};
-    ImportSettings = TImportSettings{};
-    StartupState = TStartupGlobals{};
-    ProjectNameInputs = TProjectNameInputs{};
-    DataImportControls = TDataImportControls{};
-    ImportRunState = TImportRunGlobals{};
-    ImportRunHooks = TImportRunHooks{};
+    importdialogtest::ResetImportDialogGlobals();
     MainWindowState = TMainWindowGlobals{};
-    Settings.ProjectDirectory = dir.str();
-    std::filesystem::create_directories(dir.path() / "ROHDATA");
+    importdialogtest::MakeProject(dir, {"ROHDATA"});
     form = std::make_unique<TDataImport>();
   }
   void TearDown() override {

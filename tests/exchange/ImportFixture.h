@@ -2,6 +2,8 @@
 // for the instrument files built byte by byte, every unit the engine uses
 // reset, and readers of what a run left on disk.
 #pragma once
+#include "ImportBytes.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
@@ -20,6 +22,7 @@
 #include "processing/StepGlobals.h"
 #include "shell/Settings.h"
 #include "shell/StartupState.h"
+#include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -32,23 +35,6 @@
 #include <vector>
 
 namespace importtest {
-
-using Bytes = std::vector<unsigned char>;
-
-inline void Put16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<unsigned char>(v);
-  b[at + 1] = static_cast<unsigned char>(v >> 8);
-}
-inline void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-inline void PutFloat(Bytes& b, std::size_t at, float v) {
-  std::uint32_t u;
-  std::memcpy(&u, &v, 4);
-  Put32(b, at, u);
-}
-inline void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
 
 // "FREE XXBIT" 32-bit integer traces: sample j of trace k is k * 100 + j.
 inline Bytes FreeInt32Traces(int traces, int samples, int firstTrace = 1) {
@@ -93,9 +79,7 @@ struct TWrittenTrace {
 class ImportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Header = THeaderGlobals{};
-    Settings = TSettings{};
-    ResetTraceIoGlobals();
+    testsupport::ResetProfileGlobals();
     ConversionRun = TConversionRun{};
     ImportSettings = TImportSettings{};
     ImportEngineHooks = TImportEngineHooks{};
@@ -105,12 +89,7 @@ protected:
     ProjectTree = TProjectTreeGlobals{};
     ProjectNameInputs = TProjectNameInputs{};
     ProcessingStatus = TProcessingStatusChannel{};
-    PlotSettings = TPlotSettings{};
-    DisplayWindows = TDisplayWindows{};
     StepGlobals = TStepGlobals{};
-    ProfileRange = TProfileRangeGlobals{};
-    platform::Dialogs::Reset();
-    platform::ClearFreeSpaceOverride();
     std::filesystem::create_directories(dir.path() / "ROHDATA");
     std::filesystem::create_directories(dir.path() / "ORIGINAL");
     Settings.ProjectDirectory = dir.str();

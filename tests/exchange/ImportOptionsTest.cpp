@@ -1,5 +1,7 @@
 #include "exchange/ImportOptions.h"
 
+#include "ImportDialogFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "exchange/ImportConversion.h"
@@ -21,14 +23,7 @@ namespace {
 class ImportOptionsTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dialogs::Reset();
-    Settings = TSettings{};
-    Header = THeaderGlobals{};
-    ImportSettings = TImportSettings{};
-    StartupState = TStartupGlobals{};
-    ProjectNameInputs = TProjectNameInputs{};
-    DataImportControls = TDataImportControls{};
-    ImportDialogHooks = TImportDialogHooks{};
+    importdialogtest::ResetImportDialogGlobals();
     ImportDialogCreate();
     Dialogs::Reset();
   }

@@ -1,5 +1,7 @@
 #include "exchange/ImportRun.h"
 
+#include "ImportDialogFixture.h"
+
 #include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
@@ -43,25 +45,14 @@ std::vector<unsigned char> FreeInt32File(int traces, int samples) {
 class ImportRunTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dialogs::Reset();
-    Settings = TSettings{};
-    Header = THeaderGlobals{};
-    ImportSettings = TImportSettings{};
-    StartupState = TStartupGlobals{};
-    ProjectNameInputs = TProjectNameInputs{};
+    importdialogtest::ResetImportDialogGlobals();
     ProjectTree = TProjectTreeGlobals{};
     PlotSettings = TPlotSettings{};
     ProcessingStatus = TProcessingStatusChannel{};
     DataAnalysisState.OpenFileDialog1 = {};
     ConversionRun = TConversionRun{};
-    DataImportControls = TDataImportControls{};
-    ImportRunState = TImportRunGlobals{};
-    ImportRunHooks = TImportRunHooks{};
-    ImportDialogHooks = TImportDialogHooks{};
     ImportEngineHooks = TImportEngineHooks{};
-    Settings.ProjectDirectory = dir.str();
-    for (const char* f : {"ROHDATA", "ORIGINAL", "ASCII"})
-      fs::create_directories(dir.path() / f);
+    importdialogtest::MakeProject(dir, {"ROHDATA", "ORIGINAL", "ASCII"});
     Settings.ImportDirectory = Original("");
     ImportRunHooks.EnableModuleWindows = [this](bool enabled) { enableCalls.push_back(enabled); };
     ImportDialogCreate();

@@ -1,5 +1,7 @@
 #include "exchange/PulseEkkoReader.h"
 
+#include "ReaderTestFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportReaderState.h"
@@ -18,7 +20,8 @@ using testsupport::TempDir;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using importtest::Bytes;
+using importtest::PutFloat;
 
 // A key line: the label padded to 20 characters, then the value.
 std::string Key(const std::string& label, const std::string& value) {
@@ -55,8 +58,6 @@ std::string ClassicHd(const std::string& points = "500", const std::string& step
   return text;
 }
 
-void PutFloat(Bytes& b, std::size_t at, float v) { std::memcpy(b.data() + at, &v, 4); }
-
 struct Dt1Trace {
   float number = 1, position = 0, points = 0, topography = 0, window = 0, window2 = 0, timeOfDay = 0,
         commentFlag = 0;
@@ -91,17 +92,12 @@ struct Dt1Trace {
   }
 };
 
-class PulseEkkoReaderTest : public ::testing::Test {
+class PulseEkkoReaderTest : public importtest::ImportReaderTest {
 protected:
   void SetUp() override {
-    ConversionRun = TConversionRun{};
+    ImportReaderTest::SetUp();
     ConversionRun.Dialog.ReadTraceHeader = true; // "16 bit data"
-    Header = THeaderGlobals{};
-    Settings = TSettings{};
-    ResetTraceIoGlobals();
-    Dialogs::Reset();
   }
-  void TearDown() override { ConversionRun.InputFile.Close(); }
 
   // Reads a header text as the engine's header phase does.
   void ReadHd(const std::string& text, bool startTime = false, bool coordinates = false,
@@ -130,23 +126,16 @@ protected:
     std::vector<float> samples;
   };
   std::vector<Trace> ReadAll() {
-    std::vector<Trace> traces;
-    auto& file = ConversionRun.InputFile;
-    ConversionRun.TraceIndex = 0;
-    while (file.PositionBytes() < file.SizeBytes()) {
-      ++ConversionRun.TraceIndex;
-      bool failed = false;
-      ReadPulseEkkoTrace(false, failed);
-      if (failed) break;
-      Trace t{TraceIo.TraceHeader(), {}};
-      for (int i = 1; i <= Header.SamplesPerTrace; ++i)
-        t.samples.push_back(TraceIo.TraceSamples[i]);
-      traces.push_back(t);
-    }
-    return traces;
+    return ReadEveryTrace(
+        [] {
+          bool failed = false;
+          ReadPulseEkkoTrace(false, failed);
+          return !failed;
+        },
+        [] {
+          return Trace{TraceIo.TraceHeader(), CurrentSamples()};
+        });
   }
-
-  TempDir dir;
 };
 
 } // namespace
@@ -439,10 +428,7 @@ TEST_F(PulseEkkoReaderTest, RealSampleFilesMatchTheReferenceValues) {
     EXPECT_EQ(static_cast<int>(t.size()), c.traces) << c.file;
     EXPECT_TRUE(Dialogs::Shown().empty()) << c.file << ": " << Dialogs::LastText();
     ASSERT_FALSE(t.empty());
-    for (std::size_t i = 0; i < c.first.size(); ++i)
-      EXPECT_FLOAT_EQ(t[0].samples[i], c.first[i]) << c.file << " sample " << i + 1;
-    for (std::size_t i = 0; i < c.mid.size(); ++i)
-      EXPECT_FLOAT_EQ(t[0].samples[c.midStart + i], c.mid[i]) << c.file << " sample " << c.midStart + i + 1;
+    ExpectReferenceSamples(t[0].samples, c.first, c.midStart, c.mid, c.file);
     TearDown();
   }
 

@@ -1,5 +1,7 @@
 #include "exchange/RadanReader.h"
 
+#include "ReaderTestFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportReaderState.h"
@@ -18,21 +20,11 @@ using testsupport::TempDir;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void Put16(Bytes& b, std::size_t at, unsigned v) {
-  b[at] = static_cast<unsigned char>(v);
-  b[at + 1] = static_cast<unsigned char>(v >> 8);
-}
-void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + i] = static_cast<unsigned char>(v >> (8 * i));
-}
-void PutFloat(Bytes& b, std::size_t at, float v) {
-  std::uint32_t u;
-  std::memcpy(&u, &v, 4);
-  Put32(b, at, u);
-}
+using importtest::Append;
+using importtest::Bytes;
+using importtest::Put16;
+using importtest::Put32;
+using importtest::PutFloat;
 
 // One channel header as a .DZT file holds it.
 struct DztHeader {
@@ -88,20 +80,13 @@ Bytes Scan32(unsigned samples, std::uint32_t mark, std::int32_t fill) {
   return b;
 }
 
-void Append(Bytes& to, const Bytes& from) { to.insert(to.end(), from.begin(), from.end()); }
-
-class RadanReaderTest : public ::testing::Test {
+class RadanReaderTest : public importtest::ImportReaderTest {
 protected:
   void SetUp() override {
-    ConversionRun = TConversionRun{};
+    ImportReaderTest::SetUp();
     ConversionRun.Dialog.ReadFileHeader = false; // "ignore 2.traceincr." off
     ConversionRun.ReadTraceIncFlag = true;
-    Header = THeaderGlobals{};
-    Settings = TSettings{};
-    ResetTraceIoGlobals();
-    Dialogs::Reset();
   }
-  void TearDown() override { ConversionRun.InputFile.Close(); }
 
   void Open(const Bytes& bytes) {
     ConversionRun.InputFile.Close();
@@ -120,21 +105,11 @@ protected:
     std::vector<float> samples;
   };
   std::vector<Scan> ReadAll() {
-    std::vector<Scan> scans;
-    auto& file = ConversionRun.InputFile;
-    ConversionRun.TraceIndex = 0;
-    while (file.PositionBytes() < file.SizeBytes()) {
-      ++ConversionRun.TraceIndex;
-      if (!ReadRadanScan()) break;
-      Scan s{TraceIo.TraceHeader().Marker, {}};
-      for (int i = 1; i <= Header.SamplesPerTrace; ++i)
-        s.samples.push_back(TraceIo.TraceSamples[i]);
-      scans.push_back(s);
-    }
-    return scans;
+    return ReadEveryTrace([] { return ReadRadanScan(); },
+                          [] {
+                            return Scan{TraceIo.TraceHeader().Marker, CurrentSamples()};
+                          });
   }
-
-  TempDir dir;
 };
 
 } // namespace
@@ -540,11 +515,7 @@ TEST_F(RadanReaderTest, RealSampleFilesMatchTheReferenceValues) {
     EXPECT_EQ(static_cast<int>(scans.size()), c.scans) << c.file;
     EXPECT_TRUE(Dialogs::Shown().empty()) << c.file << ": " << Dialogs::LastText();
     ASSERT_FALSE(scans.empty());
-    for (std::size_t i = 0; i < c.first.size(); ++i)
-      EXPECT_FLOAT_EQ(scans[0].samples[i], c.first[i]) << c.file << " sample " << i + 1;
-    for (std::size_t i = 0; i < c.mid.size(); ++i)
-      EXPECT_FLOAT_EQ(scans[0].samples[c.midStart + i], c.mid[i])
-          << c.file << " sample " << c.midStart + i + 1;
+    ExpectReferenceSamples(scans[0].samples, c.first, c.midStart, c.mid, c.file);
     TearDown();
   }
 }

@@ -1,5 +1,7 @@
 #include "exchange/SegyReader.h"
 
+#include "ReaderTestFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/ValueAndTimeRoutines.h"
@@ -128,16 +130,12 @@ struct ReadTraceResult {
   std::vector<float> samples; // [1..SamplesPerTrace] at [0..]
 };
 
-class SegyReaderTest : public ::testing::Test {
+class SegyReaderTest : public importtest::ImportReaderTest {
 protected:
   void SetUp() override {
-    ConversionRun = TConversionRun{};
-    Header = THeaderGlobals{};
+    ImportReaderTest::SetUp();
     Header.TimeDimension = "ms";
-    ResetTraceIoGlobals();
-    Dialogs::Reset();
   }
-  void TearDown() override { ConversionRun.InputFile.Close(); }
 
   void Open(const SegyFile& f) {
     const std::string name = dir.file("line.sgy");
@@ -147,26 +145,18 @@ protected:
   }
   // The trace loop of the engine: every trace until the end of the file.
   std::vector<ReadTraceResult> ReadAll(bool prism = false) {
-    std::vector<ReadTraceResult> traces;
     auto& file = ConversionRun.InputFile;
-    ConversionRun.TraceIndex = 0;
-    while (file.PositionBytes() < file.SizeBytes()) {
-      ++ConversionRun.TraceIndex;
-      if (!(prism ? ReadSegyPrismTrace(file, 1, false) : ReadSegyTrace(file, 1, false))) break;
-      ReadTraceResult r{TraceIo.TraceHeader(), {}};
-      for (int i = 1; i <= Header.SamplesPerTrace; ++i)
-        r.samples.push_back(TraceIo.TraceSamples[i]);
-      traces.push_back(r);
-    }
-    return traces;
+    return ReadEveryTrace(
+        [&file, prism] { return prism ? ReadSegyPrismTrace(file, 1, false) : ReadSegyTrace(file, 1, false); },
+        [] {
+          return ReadTraceResult{TraceIo.TraceHeader(), CurrentSamples()};
+        });
   }
   bool ReadHeaders(bool prism = false) {
     bool failed = true;
     ReadSegyFileHeaders(prism, failed);
     return !failed;
   }
-
-  TempDir dir;
 };
 
 } // namespace

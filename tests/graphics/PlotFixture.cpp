@@ -1,6 +1,7 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
+#include "datafile/TraceHeaderArrays.h"
 #include "geometry/HeaderState.h"
 #include "geometry/LayerCodeTable.h"
 #include "geometry/ProfileRange.h"
@@ -23,18 +24,14 @@
 namespace plottest {
 
 void ResetPlotGlobals() {
-  Header = THeaderGlobals{};
-  ResetTraceIoGlobals();
-  Settings = TSettings{};
-  PlotSettings = TPlotSettings{};
+  testsupport::ResetProfileGlobals();
   HeaderState = THeaderState{};
-  ProfileRange = TProfileRangeGlobals{};
-  DisplayWindows = TDisplayWindows{};
   EditValueTable = TEditValueTable{};
   StepGlobals = TStepGlobals{};
   PlotWindowState = TPlotWindowState{};
   PlotOptionHandlers = TPlotOptionHandlers{};
   TraceDrawing = TTraceDrawingGlobals{};
+  TraceHeaderArrays = TTraceHeaderArrayGlobals{};
   TracePass = TTracePassGlobals{};
   PlotAxes = TPlotAxesGlobals{};
   InitCodeColorTable();
@@ -45,45 +42,15 @@ void ResetPlotGlobals() {
 }
 
 std::string WriteProfile(const std::string& folder, const std::string& name, const TProfileLayout& layout) {
-  const std::string dataFile = platform::JoinPath(folder, name);
-  ResetFileHeaderGlobals();
-  Header.DataFormatCode = layout.FormatCode;
-  Header.SamplesPerTrace = layout.Samples;
-  Header.TraceCount = layout.Traces;
-  Header.TraceIncrement = layout.TraceIncrement;
-  Header.TimeIncrement = layout.TimeIncrement;
-  Header.TimeRange = layout.Samples * layout.TimeIncrement;
-  Header.StartTime = layout.StartTime;
-  Header.ProfileDirection = "X";
-  Header.XStart = 0;
-  Header.XEnd = (layout.Traces - 1) * static_cast<double>(layout.TraceIncrement);
-  Header.PlotScale = 32;
-  Header.MarkerFlag = layout.MarkerFlag;
-  Header.OutputParameterFileName = ParameterFileNameOf(dataFile);
-  EXPECT_TRUE(WriteFileHeaderRecord(false));
-
-  platform::TBinaryFile file(dataFile);
-  EXPECT_TRUE(file.Create(TraceRecordLength()));
-  for (int t = 1; t <= layout.Traces; ++t) {
-    TTraceHeaderRecord& h = TraceIo.TraceHeader();
-    h = TTraceHeaderRecord{};
-    h.TraceNumber = t;
-    h.SampleCount = layout.Samples;
-    h.Distance = (t - 1) * static_cast<double>(layout.TraceIncrement);
-    h.EnsembleNumber = 1;
-    h.Gain = 1;
-    if (layout.Trace) layout.Trace(t, h);
-    auto& samples = TraceIo.TraceSamples;
-    samples.fill(0.0f);
-    for (int i = 1; i <= layout.Samples; ++i)
-      samples[static_cast<std::size_t>(i)] = layout.Sample ? layout.Sample(t, i) : 0.0f;
-    bool failed = false;
-    WriteTraceRecord(file, samples.data(), TraceIo.TraceHeaderRecord, layout.Samples, dataFile,
-                     TraceRecordLength(), failed);
-    EXPECT_FALSE(failed);
-  }
-  file.Close();
-  EXPECT_EQ(file.IOResult(), 0);
+  testsupport::TSyntheticProfile profile = layout;
+  profile.Folder = folder;
+  profile.Name = name;
+  profile.Parameters = [&layout] {
+    Header.PlotScale = 32;
+    Header.MarkerFlag = layout.MarkerFlag;
+    if (layout.Parameters) layout.Parameters();
+  };
+  const std::string dataFile = testsupport::WriteSyntheticProfile(profile);
   Header.DataFileNames[1] = dataFile;
   return dataFile;
 }

@@ -6,33 +6,33 @@
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
 #include "graphics/ScreenPlot.h"
+#include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
 namespace plottest {
 
-struct TProfileLayout {
-  int FormatCode = 3;
-  int Samples = 20;
-  int Traces = 10;
-  float TraceIncrement = 1.0f;
-  float TimeIncrement = 1.0f;
-  double StartTime = 0;
+// 10 traces of 20 samples in format 3, 1 apart, all samples 0; every trace
+// in ensemble 1 with gain 1; the parameter file has plot scale 32 and the
+// marker flag below.
+struct TProfileLayout : testsupport::TSyntheticProfile {
   int MarkerFlag = 0;
-  // Sample i of trace t (both from 1); 0 by default.
-  std::function<float(int t, int i)> Sample;
-  // Changes to the header of trace t after the defaults.
-  std::function<void(int t, TTraceHeaderRecord& h)> Trace;
+  TProfileLayout() {
+    Samples = 20;
+    Traces = 10;
+    TraceIncrement = 1.0f;
+    Sample = [](int, int) { return 0.0f; };
+  }
 };
 
 // Every global the plot reads or writes back to its start-up state, the
 // standard palettes with palette 3 active, dialogs answered from the queue.
 void ResetPlotGlobals();
 
-// Writes <folder>/<name> and its parameter file; returns the data file.
+// Writes <folder>/<name> and its parameter file and puts it in slot 1;
+// returns the data file.
 std::string WriteProfile(const std::string& folder, const std::string& name, const TProfileLayout& layout);
 
 // A display window: image, bitmap, scroll bars, palette and surfaces.

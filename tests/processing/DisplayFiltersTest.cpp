@@ -7,6 +7,7 @@
 #include "processing/EditValues.h"
 #include "processing/RunningFilters.h"
 #include "processing/StepGlobals.h"
+#include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,27 +39,16 @@ protected:
 
 // A profile of `traces` traces whose sample i has the magnitude i.
 std::string WriteRampProfile(const std::string& folder, int traces, int samples) {
-  const std::string dataFile = platform::JoinPath(folder, "RAMP.DAT");
-  Header.DataFormatCode = 3;
-  Header.SamplesPerTrace = samples;
-  Header.TraceCount = traces;
-  Header.TraceIncrement = 1;
-  Header.TimeIncrement = 1;
-  Header.OutputParameterFileName = ParameterFileNameOf(dataFile);
-  EXPECT_TRUE(WriteFileHeaderRecord(false));
-  platform::TBinaryFile file(dataFile);
-  EXPECT_TRUE(file.Create(TraceRecordLength()));
-  for (int t = 1; t <= traces; ++t) {
-    TraceIo.TraceHeader() = TTraceHeaderRecord{};
-    for (int i = 1; i <= samples; ++i)
-      TraceIo.TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(t % 2 ? i : -i);
-    bool failed = false;
-    WriteTraceRecord(file, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, samples, dataFile,
-                     TraceRecordLength(), failed);
-    EXPECT_FALSE(failed);
-  }
-  file.Close();
-  return dataFile;
+  testsupport::TSyntheticProfile ramp;
+  ramp.Folder = folder;
+  ramp.Name = "RAMP.DAT";
+  ramp.Samples = samples;
+  ramp.Traces = traces;
+  ramp.TraceIncrement = 1;
+  ramp.EnsembleNumber = 0;
+  ramp.Gain = 0;
+  ramp.Sample = [](int t, int i) { return static_cast<float>(t % 2 ? i : -i); };
+  return testsupport::WriteSyntheticProfile(ramp);
 }
 
 } // namespace

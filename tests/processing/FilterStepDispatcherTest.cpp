@@ -1,3 +1,5 @@
+#include "FilterStepFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/ProjectTree.h"
@@ -29,42 +31,23 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using TSampleFunction = std::function<float(int trace, int sample)>;
+using filtersteptest::TSampleFunction;
 
 float Ramp(int trace, int sample) { return static_cast<float>(trace * 10 + sample); }
 
-class FilterStepDispatcherTest : public ::testing::Test {
+class FilterStepDispatcherTest : public filtersteptest::FilterStepProject {
 protected:
   void SetUp() override {
-    ResetAll();
+    FilterStepProject::SetUp();
     savedFilters = TraceFilterTable();
     savedRoutines = TwoDRoutineTable();
     savedLoopSteps = TraceLoopStepTable();
-    project = tmp.str() + "/project";
-    fs::create_directories(project + "/PROCDATA");
-    fs::create_directories(project + "/ROHDATA");
-    Settings.ProjectDirectory = project;
-    Settings.ProgramDirectory = tmp.str() + "/program";
-    fs::create_directories(Settings.ProgramDirectory);
   }
   void TearDown() override {
     TraceFilterTable() = savedFilters;
     TwoDRoutineTable() = savedRoutines;
     TraceLoopStepTable() = savedLoopSteps;
-    ResetAll();
-  }
-  static void ResetAll() {
-    Header = THeaderGlobals{};
-    HeaderState = THeaderState{};
-    StepGlobals = TStepGlobals{};
-    ProjectTree = TProjectTreeGlobals{};
-    ProjectNameInputs = TProjectNameInputs{};
-    ProcessingStatus = TProcessingStatusChannel{};
-    FilterStepGlobals = TFilterStepGlobals{};
-    PlotSettings = TPlotSettings{};
-    Settings = TSettings{};
-    ResetTraceIoGlobals();
-    Dialogs::Reset();
+    FilterStepProject::TearDown();
   }
 
   // Writes a profile with one earlier step in its history and loads its
@@ -72,38 +55,16 @@ protected:
   std::string MakeProfile(const std::string& name, int traces, int samples, int format = 3,
                           TSampleFunction value = Ramp, int tracesInFile = -1) {
     const std::string data = project + "/" + name;
-    Header = THeaderGlobals{};
-    Header.SamplesPerTrace = samples;
-    Header.TraceCount = traces;
-    Header.TimeIncrement = 0.1f;
-    Header.TraceIncrement = 0.05f;
-    Header.DataFormatCode = format;
-    SetStepRecordName(Header.ProcessingFlow[0], "import");
-    platform::TBinaryFile file(data);
-    EXPECT_TRUE(file.Create(TraceRecordLength()));
-    TSampleArray s{};
-    bool failed = false;
-    for (int t = 1; t <= (tracesInFile < 0 ? traces : tracesInFile); ++t) {
-      TraceIo.TraceHeaderRecord = TTraceRecord16{};
-      TraceIo.TraceHeader().TraceNumber = t;
-      TraceIo.TraceHeader().Distance = t * 0.05;
-      for (int i = 1; i <= samples; ++i)
-        s[i] = value(t, i);
-      WriteTraceRecord(file, s.data(), TraceIo.TraceHeaderRecord, samples, data, TraceRecordLength(), failed);
-      EXPECT_FALSE(failed);
-    }
-    file.Close();
-    Header.OutputParameterFileName = ParameterFileNameOf(data);
-    EXPECT_TRUE(WriteFileHeaderRecord(false));
+    filtersteptest::TImportedProfile p;
+    p.Traces = traces;
+    p.Samples = samples;
+    p.FormatCode = format;
+    p.TracesInFile = tracesInFile;
+    p.Sample = value;
+    p.Trace = [](int t, TTraceHeaderRecord& h) { h.Distance = t * 0.05; };
+    filtersteptest::WriteImportedProfile(data, p);
     LoadInput(data);
     return data;
-  }
-  void LoadInput(const std::string& data) {
-    Header = THeaderGlobals{};
-    Header.DataFileNames[1] = data;
-    Header.ParameterFileName = ParameterFileNameOf(data);
-    ReadFileHeaderRecord(1, 0, 0);
-    ASSERT_FALSE(Header.HeaderReadFailed);
   }
   void SetStep(const std::string& name, int label) {
     StepGlobals.StepName = name;
@@ -116,29 +77,6 @@ protected:
     RunFilterStep(abort, ProcessingStatus.CancelRequested, found, true, true,
                   FilterStepGlobals.OutputTraceOwnScale, nullptr, out, in);
   }
-  // The header of a written output; the globals are saved around it.
-  THeaderGlobals ReadOutputHeader(const std::string& parameterFile) {
-    const THeaderGlobals keep = Header;
-    Header.ParameterFileName = parameterFile;
-    ReadFileHeaderRecord(1, 0, 0);
-    THeaderGlobals result = Header;
-    Header = keep;
-    return result;
-  }
-  // Trace t (from 1) of a written output in its own layout.
-  std::vector<float> ReadOutputTrace(const std::string& data, const THeaderGlobals& h, int t) {
-    const THeaderGlobals keep = Header;
-    Header.SamplesPerTrace = h.SamplesPerTrace;
-    Header.DataFormatCode = h.DataFormatCode;
-    platform::TBinaryFile file(data);
-    EXPECT_TRUE(file.OpenRead(TraceRecordLength()));
-    file.SeekBytes(static_cast<std::int64_t>(t - 1) * TraceRecordLength());
-    TSampleArray s{};
-    ReadTraceRecord(file, s.data(), h.SamplesPerTrace);
-    Header = keep;
-    return std::vector<float>(s.begin() + 1, s.begin() + 1 + h.SamplesPerTrace);
-  }
-  std::string Procdata(const std::string& name) const { return project + "/PROCDATA/" + name; }
   std::vector<std::string> ProcdataFiles() const {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(project + "/PROCDATA"))
@@ -146,9 +84,6 @@ protected:
     return names;
   }
 
-  TempDir tmp;
-  std::string project;
-  bool abort = false, found = false;
   TTraceFilterTable savedFilters;
   TTwoDRoutineTable savedRoutines;
   TTraceLoopStepTable savedLoopSteps;

@@ -1,3 +1,5 @@
+#include "NamedFilterFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "geometry/HeaderState.h"
 #include "processing/NamedTraceFilter.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-class NamedTraceFilterTest : public ::testing::Test {
+class NamedTraceFilterTest : public namedfiltertest::NamedFilterRun {
 protected:
   void SetUp() override {
     Header = THeaderGlobals{};
@@ -26,36 +28,11 @@ protected:
     StepGlobals = TStepGlobals{};
   }
 
-  void SetGrid(int n, float dt, double t0) {
-    Header.SamplesPerTrace = n;
-    Header.TimeIncrement = dt;
-    Header.StartTime = t0;
-    HeaderState.SavedSamples = n;
-    HeaderState.SavedTimeIncrement = dt;
-    HeaderState.SavedStartTime = t0;
-  }
-  void SetInput(const std::vector<float>& x) {
-    in->fill(0);
-    for (std::size_t i = 0; i < x.size(); ++i)
-      (*in)[i + 1] = x[i];
-  }
   // Runs the current step on trace `trace`; the output buffer starts dirty
   // so that the clearing shows.
-  void Run(int trace = 1) {
-    out->fill(99.0f);
-    ApplyNamedTraceFilter(in->data(), out->data(), aux->data(), trace, known, spectrum, true, norm, window);
-  }
-  std::vector<float> Output(int n) const {
-    return std::vector<float>(out->begin() + 1, out->begin() + 1 + n);
-  }
+  void Run(int trace = 1) { Apply(trace, 99.0f); }
 
   TTraceFilterTable saved;
-  std::unique_ptr<TFilterArray> in = std::make_unique<TFilterArray>();
-  std::unique_ptr<TFilterArray> out = std::make_unique<TFilterArray>();
-  std::unique_ptr<TFilterArray> aux = std::make_unique<TFilterArray>();
-  bool known = false, spectrum = true;
-  float norm = 0;
-  std::int32_t window = 0;
 };
 
 TEST_F(NamedTraceFilterTest, ArithmeticRowsComputeSampleBySample) {

@@ -1,5 +1,7 @@
 // The named one-trace steps of the running-window, Walsh, gain-curve,
 // time-axis and background units, each run through ApplyNamedTraceFilter.
+#include "NamedFilterFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "geometry/HeaderState.h"
@@ -19,7 +21,7 @@
 
 namespace {
 
-class NamedTraceStepsTest : public ::testing::Test {
+class NamedTraceStepsTest : public namedfiltertest::NamedFilterRun {
 protected:
   void SetUp() override {
     Header = THeaderGlobals{};
@@ -36,19 +38,6 @@ protected:
     EditValueTable = TEditValueTable{};
     ResetTraceIoGlobals();
   }
-  void SetGrid(int n, float dt, double t0) {
-    Header.SamplesPerTrace = n;
-    Header.TimeIncrement = dt;
-    Header.StartTime = t0;
-    HeaderState.SavedSamples = n;
-    HeaderState.SavedTimeIncrement = dt;
-    HeaderState.SavedStartTime = t0;
-  }
-  void SetInput(const std::vector<float>& x) {
-    in->fill(0);
-    for (std::size_t i = 0; i < x.size(); ++i)
-      (*in)[i + 1] = x[i];
-  }
   void Step(const char* name, float fv1 = 0, float fv2 = 0, float fv3 = 0, float fv4 = 0) {
     StepGlobals.StepName = name;
     StepGlobals.StepFilterValue1 = fv1;
@@ -57,20 +46,9 @@ protected:
     StepGlobals.StepFilterValue4 = fv4;
   }
   void Run(int trace = 1) {
-    out->fill(0.0f);
-    ApplyNamedTraceFilter(in->data(), out->data(), aux->data(), trace, known, spectrum, true, norm, window);
+    Apply(trace, 0.0f);
     EXPECT_TRUE(known) << StepGlobals.StepName;
   }
-  std::vector<float> Output(int n) const {
-    return std::vector<float>(out->begin() + 1, out->begin() + 1 + n);
-  }
-
-  std::unique_ptr<TFilterArray> in = std::make_unique<TFilterArray>();
-  std::unique_ptr<TFilterArray> out = std::make_unique<TFilterArray>();
-  std::unique_ptr<TFilterArray> aux = std::make_unique<TFilterArray>();
-  bool known = false, spectrum = true;
-  float norm = 0;
-  std::int32_t window = 0;
 };
 
 using V = std::vector<float>;

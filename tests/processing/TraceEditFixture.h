@@ -19,6 +19,7 @@
 #include "processing/StepGlobals.h"
 #include "processing/TraceEditDispatcher.h"
 #include "shell/Settings.h"
+#include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@
 
 namespace traceedittest {
 
+// The tests name these fields in designated initialisers; every trace is in
+// ensemble 1 and its gain is left blank.
 struct TProfileLayout {
   int FormatCode = 3;
   int Samples = 6;
@@ -44,10 +47,7 @@ struct TProfileLayout {
   std::function<void(int t, TTraceHeaderRecord& h)> Trace = nullptr;
 };
 
-struct TTraceCopy {
-  TTraceHeaderRecord Header{};
-  std::vector<float> Samples; // [0] unused
-};
+using TTraceCopy = testsupport::TTraceCopy;
 
 struct TRunResult {
   bool Abort = false;
@@ -55,11 +55,8 @@ struct TRunResult {
 };
 
 inline void ResetTraceEditGlobals() {
-  Header = THeaderGlobals{};
-  ResetTraceIoGlobals();
-  Settings = TSettings{};
+  testsupport::ResetProfileGlobals();
   HeaderState = THeaderState{};
-  ProfileRange = TProfileRangeGlobals{};
   EditValueTable = TEditValueTable{};
   ProcessingStatus = TProcessingStatusChannel{};
   StepGlobals = TStepGlobals{};
@@ -68,51 +65,24 @@ inline void ResetTraceEditGlobals() {
   ProjectTree = TProjectTreeGlobals{};
   TraceEditDialogControls = TTraceEditDialogControls{};
   TraceEditDispatcher = TTraceEditDispatcherGlobals{};
-  platform::Dialogs::Reset();
-  platform::ClearFreeSpaceOverride();
 }
 
 // Writes <folder>/<name> with its parameter file; returns the data file.
 inline std::string WriteProfile(const std::string& folder, const std::string& name,
                                 const TProfileLayout& layout) {
-  const std::string dataFile = platform::JoinPath(folder, name);
-  ResetFileHeaderGlobals();
-  Header.DataFormatCode = layout.FormatCode;
-  Header.SamplesPerTrace = layout.Samples;
-  Header.TraceCount = layout.Traces;
-  Header.TraceIncrement = layout.TraceIncrement;
-  Header.TimeIncrement = layout.TimeIncrement;
-  Header.TimeRange = layout.Samples * layout.TimeIncrement;
-  Header.StartTime = layout.StartTime;
-  Header.ProfileDirection = "X";
-  Header.ProfileConstantDirection = "Y";
-  Header.XStart = 0;
-  Header.XEnd = (layout.Traces - 1) * static_cast<double>(layout.TraceIncrement);
-  Header.OutputParameterFileName = ParameterFileNameOf(dataFile);
-  EXPECT_TRUE(WriteFileHeaderRecord(false));
-
-  platform::TBinaryFile file(dataFile);
-  EXPECT_TRUE(file.Create(TraceRecordLength()));
-  for (int t = 1; t <= layout.Traces; ++t) {
-    TTraceHeaderRecord& h = TraceIo.TraceHeader();
-    h = TTraceHeaderRecord{};
-    h.TraceNumber = t;
-    h.SampleCount = layout.Samples;
-    h.Distance = (t - 1) * static_cast<double>(layout.TraceIncrement);
-    h.EnsembleNumber = 1;
-    if (layout.Trace) layout.Trace(t, h);
-    auto& samples = TraceIo.TraceSamples;
-    samples.fill(0.0f);
-    for (int i = 1; i <= layout.Samples; ++i)
-      samples[i] = layout.Sample ? layout.Sample(t, i) : static_cast<float>(t * 100 + i);
-    bool failed = false;
-    WriteTraceRecord(file, samples.data(), TraceIo.TraceHeaderRecord, layout.Samples, dataFile,
-                     TraceRecordLength(), failed);
-    EXPECT_FALSE(failed);
-  }
-  file.Close();
-  EXPECT_EQ(file.IOResult(), 0);
-  return dataFile;
+  testsupport::TSyntheticProfile profile;
+  profile.Folder = folder;
+  profile.Name = name;
+  profile.FormatCode = layout.FormatCode;
+  profile.Samples = layout.Samples;
+  profile.Traces = layout.Traces;
+  profile.TraceIncrement = layout.TraceIncrement;
+  profile.TimeIncrement = layout.TimeIncrement;
+  profile.StartTime = layout.StartTime;
+  profile.Gain = 0;
+  profile.Sample = layout.Sample;
+  profile.Trace = layout.Trace;
+  return testsupport::WriteSyntheticProfile(profile);
 }
 
 // Makes dataFile the input of the next step, as the dialogs do: its
@@ -126,31 +96,10 @@ inline void LoadInput(const std::string& dataFile) {
 }
 
 // Reads the parameter file of dataFile and all of its traces; the header
-// globals then describe that profile.
+// globals then describe that profile, and the data file must hold exactly
+// its traces.
 inline std::vector<TTraceCopy> ReadProfile(const std::string& dataFile) {
-  std::vector<TTraceCopy> traces;
-  Header.ParameterFileName = ParameterFileNameOf(dataFile);
-  ReadFileHeaderRecord(1, 1, 0);
-  if (Header.HeaderReadFailed) {
-    ADD_FAILURE() << "no parameter file for " << dataFile;
-    return traces;
-  }
-  platform::TBinaryFile file(dataFile);
-  if (!file.OpenRead(TraceRecordLength())) {
-    ADD_FAILURE() << "cannot open " << dataFile;
-    return traces;
-  }
-  EXPECT_EQ(file.SizeBytes(), static_cast<std::int64_t>(Header.TraceCount) * TraceRecordLength());
-  for (int t = 1; t <= Header.TraceCount; ++t) {
-    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
-    EXPECT_FALSE(TraceIo.TraceReadShort) << "trace " << t;
-    TTraceCopy copy;
-    copy.Header = TraceIo.TraceHeader();
-    copy.Samples.assign(TraceIo.TraceSamples.begin(),
-                        TraceIo.TraceSamples.begin() + Header.SamplesPerTrace + 1);
-    traces.push_back(copy);
-  }
-  return traces;
+  return testsupport::ReadSyntheticProfile(dataFile, true);
 }
 
 // A field of a packed record as a value: the records are byte images, so a

@@ -2,6 +2,8 @@
 // filtered into its processed profile, and the loop work the one-trace
 // steps need (values from the whole file, a changed output grid, the
 // background trace of "background removal").
+#include "FilterStepFixture.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/ProjectTree.h"
@@ -29,76 +31,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using TSampleFunction = std::function<float(int trace, int sample)>;
+using filtersteptest::TSampleFunction;
 
 struct TTraceContent {
   std::int32_t Ensemble = 0;
 };
 
-class TraceFilterRunsTest : public ::testing::Test {
+class TraceFilterRunsTest : public filtersteptest::FilterStepProject {
 protected:
-  void SetUp() override {
-    ResetAll();
-    project = tmp.str() + "/project";
-    fs::create_directories(project + "/PROCDATA");
-    fs::create_directories(project + "/ROHDATA");
-    Settings.ProjectDirectory = project;
-    Settings.ProgramDirectory = tmp.str() + "/program";
-    fs::create_directories(Settings.ProgramDirectory);
-  }
-  void TearDown() override { ResetAll(); }
-  static void ResetAll() {
-    Header = THeaderGlobals{};
-    HeaderState = THeaderState{};
-    StepGlobals = TStepGlobals{};
-    ProjectTree = TProjectTreeGlobals{};
-    ProjectNameInputs = TProjectNameInputs{};
-    ProcessingStatus = TProcessingStatusChannel{};
-    FilterStepGlobals = TFilterStepGlobals{};
-    PlotSettings = TPlotSettings{};
-    Settings = TSettings{};
-    ProfileRange = TProfileRangeGlobals{};
-    ResetTraceIoGlobals();
-    Dialogs::Reset();
-  }
-
   // A profile with "import" in its history, loaded as the dialogs load the
   // current line before a step; ensembleOf gives each trace's ensemble.
   void MakeProfile(
       const std::string& name, int traces, int samples, int format, const TSampleFunction& value,
       const std::function<int(int)>& ensembleOf = [](int) { return 1; }) {
     input = project + "/" + name;
-    Header = THeaderGlobals{};
-    Header.SamplesPerTrace = samples;
-    Header.TraceCount = traces;
-    Header.TimeIncrement = 0.5f;
-    Header.TraceIncrement = 0.05f;
-    Header.DataFormatCode = format;
-    Header.NominalFrequency = 100;
-    SetStepRecordName(Header.ProcessingFlow[0], "import");
-    platform::TBinaryFile file(input);
-    ASSERT_TRUE(file.Create(TraceRecordLength()));
-    TSampleArray s{};
-    bool failed = false;
-    for (int t = 1; t <= traces; ++t) {
-      TraceIo.TraceHeaderRecord = TTraceRecord16{};
-      TraceIo.TraceHeader().TraceNumber = t;
-      TraceIo.TraceHeader().EnsembleNumber = ensembleOf(t);
-      TraceIo.TraceHeader().Distance = (t - 1) * 0.05;
-      for (int i = 1; i <= samples; ++i)
-        s[static_cast<std::size_t>(i)] = value(t, i);
-      WriteTraceRecord(file, s.data(), TraceIo.TraceHeaderRecord, samples, input, TraceRecordLength(),
-                       failed);
-      ASSERT_FALSE(failed);
-    }
-    file.Close();
-    Header.OutputParameterFileName = ParameterFileNameOf(input);
-    ASSERT_TRUE(WriteFileHeaderRecord(false));
-    Header = THeaderGlobals{};
-    Header.DataFileNames[1] = input;
-    Header.ParameterFileName = ParameterFileNameOf(input);
-    ReadFileHeaderRecord(1, 0, 0);
-    ASSERT_FALSE(Header.HeaderReadFailed);
+    filtersteptest::TImportedProfile p;
+    p.Traces = traces;
+    p.Samples = samples;
+    p.FormatCode = format;
+    p.TimeIncrement = 0.5f;
+    p.NominalFrequency = 100;
+    p.Sample = value;
+    p.Trace = [&ensembleOf](int t, TTraceHeaderRecord& h) {
+      h.EnsembleNumber = ensembleOf(t);
+      h.Distance = (t - 1) * 0.05;
+    };
+    ASSERT_NO_FATAL_FAILURE(filtersteptest::WriteImportedProfile(input, p));
+    ASSERT_NO_FATAL_FAILURE(LoadInput(input));
     ProfileRange.ProfileStart = 0;
   }
   void SetStep(const std::string& name, float fv1 = 0, float fv2 = 0, float fv3 = 0, float fv4 = 0) {
@@ -119,36 +78,20 @@ protected:
     EXPECT_TRUE(Dialogs::Shown().empty());
   }
   THeaderGlobals OutputHeader() {
-    const THeaderGlobals keep = Header;
-    Header.ParameterFileName = Procdata("LINE1.03R");
-    ReadFileHeaderRecord(1, 0, 0);
-    EXPECT_FALSE(Header.HeaderReadFailed);
-    THeaderGlobals result = Header;
-    Header = keep;
+    const THeaderGlobals result = ReadOutputHeader(Procdata("LINE1.03R"));
+    EXPECT_FALSE(result.HeaderReadFailed);
     return result;
   }
   // Trace t (from 1) of the output in its own layout.
   std::vector<float> OutputTrace(const THeaderGlobals& h, int t) {
-    const THeaderGlobals keep = Header;
-    Header.SamplesPerTrace = h.SamplesPerTrace;
-    Header.DataFormatCode = h.DataFormatCode;
-    platform::TBinaryFile file(Procdata("LINE1.03T"));
-    EXPECT_TRUE(file.OpenRead(TraceRecordLength()));
-    file.SeekBytes(static_cast<std::int64_t>(t - 1) * TraceRecordLength());
-    TSampleArray s{};
-    ReadTraceRecord(file, s.data(), h.SamplesPerTrace);
-    Header = keep;
-    return std::vector<float>(s.begin() + 1, s.begin() + 1 + h.SamplesPerTrace);
+    return ReadOutputTrace(Procdata("LINE1.03T"), h, t);
   }
-  std::string Procdata(const std::string& name) const { return project + "/PROCDATA/" + name; }
   static std::string LastStepName(const THeaderGlobals& h) {
     const std::int32_t n = CountProcessingFlowSteps(h.ProcessingFlow);
     return n > 0 ? StepRecordName(h.ProcessingFlow[static_cast<std::size_t>(n - 1)]) : std::string();
   }
 
-  TempDir tmp;
-  std::string project, input;
-  bool abort = false, found = false;
+  std::string input;
 };
 
 float Wave(int trace, int sample) {
