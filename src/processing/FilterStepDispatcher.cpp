@@ -11,9 +11,13 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
+#include "processing/DeclipUnwrap.h"
+#include "processing/DeconvolutionOperators.h"
 #include "processing/External64BitProgram.h"
+#include "processing/InverseQDeconvolution.h"
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
+#include "processing/PhaseAlignment.h"
 #include "processing/ProcessingStatus.h"
 #include "processing/RoutineTable.h"
 #include "processing/StepGlobals.h"
@@ -151,6 +155,10 @@ TTraceLoopStepTable BuildTraceLoopStepTable() {
   table.Steps["resampling"].Prepare = PrepareResampledOutput;
   // The units of further one-trace filters add their loop work here.
   AddTraceFilterLoopSteps(table);
+  AddDeconvolutionLoopSteps(table);
+  AddInverseQLoopSteps(table);
+  AddPhaseAlignmentLoopSteps(table);
+  AddDeclipUnwrapLoopSteps(table);
   return table;
 }
 

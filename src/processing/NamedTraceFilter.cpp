@@ -5,12 +5,17 @@
 #include "platform/Rounding.h"
 #include "processing/BackgroundRemoval.h"
 #include "processing/ButterworthBandpass.h"
+#include "processing/DeconvolutionOperators.h"
+#include "processing/DeclipUnwrap.h"
 #include "processing/GainCurveSteps.h"
 #include "processing/GainFunction.h"
+#include "processing/InverseQDeconvolution.h"
+#include "processing/PhaseAlignment.h"
 #include "processing/RunningWindowSteps.h"
 #include "processing/TimeAxisSteps.h"
 #include "processing/WalshBandpass.h"
 #include "processing/SpectraFilters.h"
+#include "processing/SpectralWhitening.h"
 #include "processing/StepGlobals.h"
 #include "shell/NumericRoutines.h"
 
@@ -34,6 +39,11 @@ TTraceFilterTable BuildTraceFilterTable() {
   AddGainCurveTraceFilters(table);
   AddTimeAxisTraceFilters(table);
   AddBackgroundRemovalTraceFilter(table);
+  AddDeconvolutionTraceFilters(table);
+  AddInverseQTraceFilter(table);
+  AddSpectralWhiteningTraceFilter(table);
+  AddDeclipUnwrapTraceFilters(table);
+  AddPhaseAlignmentTraceFilters(table);
   return table;
 }
 
