@@ -17,7 +17,6 @@
 #include "analysis2d/SlotLoading.h"
 #include "graphics/DIBPaintBoxWidget.h"
 #include "graphics/Palettes.h"
-#include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "platform/FormHelpers.h"
 #include "shell/AboutBox.h"
@@ -44,14 +43,14 @@
 
 namespace {
 
-QString Text(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
-std::string Ansi(const QString& text) { return platform::Utf8ToAnsi(text.toStdString()); }
+using platform::AnsiToQString;
+using platform::QStringToAnsi;
 
 // The file-dialog filter "caption(*.dat)|*.dat" as Qt writes it.
 QString QtFilter(const std::string& filter) {
   const auto bar = filter.find('|');
-  if (bar == std::string::npos) return Text(filter);
-  return Text(filter.substr(0, bar)) + " (" + Text(filter.substr(bar + 1)) + ")";
+  if (bar == std::string::npos) return AnsiToQString(filter);
+  return AnsiToQString(filter.substr(0, bar)) + " (" + AnsiToQString(filter.substr(bar + 1)) + ")";
 }
 
 QToolButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, const char* caption,
@@ -86,18 +85,18 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   DataAnalysisHooks.Owner = this;
   DataAnalysisHooks.ExecuteOpenFileDialog = [this] {
     auto& d = DataAnalysisState.OpenFileDialog1;
-    QFileDialog dialog(this, QString(), Text(d.InitialDir), QtFilter(d.Filter));
+    QFileDialog dialog(this, QString(), AnsiToQString(d.InitialDir), QtFilter(d.Filter));
     dialog.setFileMode(d.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     d.Files.clear();
     for (const QString& f : dialog.selectedFiles())
-      d.Files.push_back(Ansi(f));
+      d.Files.push_back(QStringToAnsi(f));
     return static_cast<int>(platform::mrOk);
   };
   DataAnalysisHooks.SyncControls = [this] { SyncControlsFromState(); };
   DataAnalysisHooks.RebuildRecentFileMenu = [this] { RebuildRecentFileMenu(); };
   DataAnalysisHooks.InfoLabelTextWidth = [this](const std::string& text) {
-    return ImageInfos[1]->fontMetrics().horizontalAdvance(Text(text));
+    return ImageInfos[1]->fontMetrics().horizontalAdvance(AnsiToQString(text));
   };
   DataAnalysisHooks.WindowVisible = [this] { return isVisible(); };
   InstallServices();
@@ -286,7 +285,7 @@ void TDataAnalysis::FormCreate() {
 }
 
 void TDataAnalysis::ApplyCompactLayout() {
-  setWindowTitle(Text(StartupState.ApplicationTitle + " ver. from 16.11.2020"));
+  setWindowTitle(AnsiToQString(StartupState.ApplicationTitle + " ver. from 16.11.2020"));
   SecondProfile1->menuAction()->setVisible(false);
   Open14Line1->menuAction()->setVisible(false);
   for (QToolButton* b : {HorizontalSplit, VerticalSplit, OverlaySplit})
@@ -297,7 +296,7 @@ void TDataAnalysis::ApplyCompactLayout() {
 }
 
 void TDataAnalysis::ApplyCrossholeLayout() {
-  setWindowTitle(Text(StartupState.ApplicationTitle));
+  setWindowTitle(AnsiToQString(StartupState.ApplicationTitle));
   SecondProfile1->menuAction()->setVisible(false);
   Open14Line1->menuAction()->setVisible(false);
   DataAnalysisState.Controls.SpeedButton8Caption = "load";
@@ -459,7 +458,7 @@ void TDataAnalysis::SyncBox(int n) {
                                   box.ColorBar->Height());
   ColorBarsImages[n]->setVisible(box.ColorBarVisible);
   ColorBarsImages[n]->update();
-  ImageInfos[n]->setText(Text(box.Info.Caption));
+  ImageInfos[n]->setText(AnsiToQString(box.Info.Caption));
   ImageInfos[n]->setGeometry(box.Info.Left, box.Info.Top, std::max(box.Info.Width, 1), kFileInfoLabelHeight);
   ImageInfos[n]->setVisible(box.Info.Visible);
   ImageInfos[n]->raise();
@@ -482,11 +481,11 @@ void TDataAnalysis::SyncControlsFromState() {
   for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
     SyncBox(n);
   Image0->setVisible(c.Image0Visible);
-  WorkingInfo->setText(Text(c.WorkingInfo));
+  WorkingInfo->setText(AnsiToQString(c.WorkingInfo));
   WorkingInfo->setVisible(c.WorkingInfoVisible);
-  SpeedButton8->setText(Text(c.SpeedButton8Caption));
-  SpeedButton24->setText(Text(c.SpeedButton24Caption));
-  SpeedButton25->setText(Text(c.SpeedButton25Caption));
+  SpeedButton8->setText(AnsiToQString(c.SpeedButton8Caption));
+  SpeedButton24->setText(AnsiToQString(c.SpeedButton24Caption));
+  SpeedButton25->setText(AnsiToQString(c.SpeedButton25Caption));
   SpeedButton10->setChecked(c.SpeedButton10Down);
   SpeedButton6->setChecked(c.SpeedButton6Down);
   NoSplit->setChecked(c.NoSplit);
@@ -502,9 +501,9 @@ void TDataAnalysis::SyncControlsFromState() {
   if (PredefinedPalettes->count() != static_cast<int>(items.size())) {
     PredefinedPalettes->clear();
     for (const auto& item : items)
-      PredefinedPalettes->addItem(Text(item));
+      PredefinedPalettes->addItem(AnsiToQString(item));
   }
-  PredefinedPalettes->setCurrentText(Text(PlotScaleZoom.PredefinedPalettesText));
+  PredefinedPalettes->setCurrentText(AnsiToQString(PlotScaleZoom.PredefinedPalettesText));
   syncing_ = false;
 }
 
@@ -608,7 +607,7 @@ void TDataAnalysis::RebuildRecentFileMenu() {
     delete actions[i];
   }
   for (const std::string& caption : RecentFileMenuCaptions()) {
-    QAction* entry = File1->addAction(Text(caption));
+    QAction* entry = File1->addAction(AnsiToQString(caption));
     connect(entry, &QAction::triggered, this, [caption] { OldFilesClick(caption); });
   }
 }

@@ -99,7 +99,7 @@ void ReportConversionErrors(const std::function<void()>& action) {
 std::vector<std::string> PlotOptionsAxisTexts() {
   if (!Windows.PlotOptions) return {};
   TPlotOptions* p = Windows.PlotOptions;
-  auto text = [](QLineEdit* e) { return e ? QStringToAnsi(e->text()) : std::string(); };
+  auto text = [](QLineEdit* e) { return e ? platform::EditText(e) : std::string(); };
   return {text(p->XAxisEdit), text(p->YAxisEdit), text(p->DepthAxisEdit)};
 }
 

@@ -1,7 +1,7 @@
 #include "graphics/Canvas.h"
 
 #include "graphics/DIBSurface.h"
-#include "platform/Ansi.h"
+#include "platform/FormHelpers.h"
 #include "platform/Rounding.h"
 
 #include <QFont>
@@ -26,15 +26,14 @@ TColor FromRgb(QRgb q) {
   return static_cast<TColor>(qRed(q)) | (static_cast<TColor>(qGreen(q)) << 8) |
          (static_cast<TColor>(qBlue(q)) << 16);
 }
-QColor ToQColor(TColor c) { return QColor(ToRgb(c)); }
-
-QString ToQString(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
+using platform::AnsiToQString;
+using platform::ToQColor;
 
 // The families of the system's fonts on this platform.
 QString FontFamily(const std::string& name) {
   if (name == "Arial" || name.empty()) return QStringLiteral("Liberation Sans");
   if (name == "Small" || name == "Small Fonts") return QStringLiteral("DejaVu Sans");
-  return ToQString(name);
+  return AnsiToQString(name);
 }
 
 QFont ToQFont(const platform::TFontValue& f) {
@@ -309,7 +308,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   if (text.empty()) return;
   const QFont font = ToQFont(Font);
   const QFontMetrics metrics(font);
-  const QString s = ToQString(text);
+  const QString s = AnsiToQString(text);
   QPainter painter(FPicture);
   PreparePainter(painter);
   painter.translate(x, y);
@@ -323,7 +322,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 int TCanvas::TextWidth(const std::string& text) const {
-  return QFontMetrics(ToQFont(Font)).horizontalAdvance(ToQString(text));
+  return QFontMetrics(ToQFont(Font)).horizontalAdvance(AnsiToQString(text));
 }
 
 int TCanvas::TextHeight(const std::string& text) const { return QFontMetrics(ToQFont(Font)).height(); }

@@ -1,5 +1,7 @@
 #include "graphics/DIBPaintBoxWidget.h"
 
+#include "platform/FormHelpers.h"
+
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -75,7 +77,7 @@ void TDIBPaintBox::resizeEvent(QResizeEvent* event) {
 void TDIBPaintBox::paintEvent(QPaintEvent*) {
   QPainter canvas(this);
   canvas.setFont(font());
-  canvas.setBrush(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF));
+  canvas.setBrush(platform::ToQColor(Color));
   if (OnPaint) OnPaint(this, canvas);
   canvas.drawImage(0, 0, DIBSurfaceToImage(*FDIBsurface));
 }

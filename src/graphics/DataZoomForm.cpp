@@ -120,14 +120,15 @@ void TDataZoomForm::FormShow() {
 }
 
 void TDataZoomForm::ComboBox1Change() {
-  const float f = ZoomFactorOfItem(ComboBox1->currentIndex(), ComboBox1->currentText().toStdString());
+  const float f =
+      ZoomFactorOfItem(ComboBox1->currentIndex(), platform::QStringToAnsi(ComboBox1->currentText()));
   StartupState.ZoomWindowFactorX = f;
   StartupState.ZoomWindowSize = f;
 }
 
 void TDataZoomForm::ComboBox2Change() {
   StartupState.ZoomWindowFactorY =
-      ZoomFactorOfItem(ComboBox2->currentIndex(), ComboBox2->currentText().toStdString());
+      ZoomFactorOfItem(ComboBox2->currentIndex(), platform::QStringToAnsi(ComboBox2->currentText()));
 }
 
 void TDataZoomForm::AutoSizeClick() {

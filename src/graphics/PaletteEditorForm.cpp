@@ -2,8 +2,8 @@
 
 #include "graphics/Palettes.h"
 #include "graphics/PlotSettings.h"
-#include "platform/Ansi.h"
 #include "platform/Dialogs.h"
+#include "platform/FormHelpers.h"
 #include "platform/Rounding.h"
 #include "shell/InputQueryForm.h"
 #include "shell/Settings.h"
@@ -37,14 +37,10 @@ constexpr int kStripWidth = 150;
 constexpr int kColorsImageWidth = 120;
 constexpr int kColorsImageHeight = 390;
 
-QString Text(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
-std::string Ansi(const QString& text) { return platform::Utf8ToAnsi(text.toStdString()); }
-
-QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
-TColor FromQColor(const QColor& c) {
-  return static_cast<TColor>(c.red()) | static_cast<TColor>(c.green()) << 8 |
-         static_cast<TColor>(c.blue()) << 16;
-}
+using platform::AnsiToQString;
+using platform::FromQColor;
+using platform::QStringToAnsi;
+using platform::ToQColor;
 
 int PaletteCountInUse() { return std::clamp(Palettes.PaletteCount, 0, kMaxColorPalettes); }
 
@@ -67,7 +63,7 @@ QString QtFilter(const std::string& filter) {
   std::string pattern = bar == std::string::npos ? "*" : filter.substr(bar + 1);
   std::string upper = pattern;
   std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-  return Text(title + " (" + pattern + " " + upper + ")");
+  return AnsiToQString(title + " (" + pattern + " " + upper + ")");
 }
 
 bool ShowQtColorDialog(QWidget* parent, TColor& color, TCustomColors& custom) {
@@ -81,12 +77,12 @@ bool ShowQtColorDialog(QWidget* parent, TColor& color, TCustomColors& custom) {
 }
 
 bool ShowQtFileDialog(QWidget* parent, TPaletteFileDialog& d) {
-  QFileDialog dialog(parent, QString(), Text(d.InitialDir), QtFilter(d.Filter));
+  QFileDialog dialog(parent, QString(), AnsiToQString(d.InitialDir), QtFilter(d.Filter));
   dialog.setAcceptMode(d.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(d.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  dialog.setDefaultSuffix(Text(d.DefaultExt));
+  dialog.setDefaultSuffix(AnsiToQString(d.DefaultExt));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  d.FileName = Ansi(dialog.selectedFiles().front());
+  d.FileName = QStringToAnsi(dialog.selectedFiles().front());
   return true;
 }
 
@@ -126,14 +122,14 @@ private:
 };
 
 QPushButton* Button(QWidget* parent, const char* name, const char* caption, const char* hint = nullptr) {
-  auto* b = new QPushButton(Text(caption), parent);
+  auto* b = new QPushButton(AnsiToQString(caption), parent);
   b->setObjectName(name);
-  if (hint) b->setToolTip(Text(hint));
+  if (hint) b->setToolTip(AnsiToQString(hint));
   return b;
 }
 
 QRadioButton* Radio(QWidget* parent, const char* name, const char* caption) {
-  auto* b = new QRadioButton(Text(caption), parent);
+  auto* b = new QRadioButton(AnsiToQString(caption), parent);
   b->setObjectName(name);
   return b;
 }
@@ -357,9 +353,9 @@ void TColorPalettesEditForm::showEvent(QShowEvent* event) {
   FormShow();
 }
 
-bool TColorPalettesEditForm::event(QEvent* event) {
-  if (event->type() == QEvent::WindowActivate) FormActivate();
-  return TShellForm::event(event);
+void TColorPalettesEditForm::changeEvent(QEvent* event) {
+  TShellForm::changeEvent(event);
+  if (platform::BecameActive(event, this)) FormActivate();
 }
 
 bool TColorPalettesEditForm::eventFilter(QObject* watched, QEvent* event) {
@@ -414,7 +410,7 @@ void TColorPalettesEditForm::FormShow() {
   FillPaletteList();
   SelectedPaletteItem = Palettes.ColorPaletteIndex - 1;
   syncing_ = true;
-  ActColorPaletteEdit->setText(Text(PaletteName(Palettes.ColorPaletteIndex)));
+  platform::SetEditText(ActColorPaletteEdit, PaletteName(Palettes.ColorPaletteIndex));
   syncing_ = false;
   ShowOrChangeColors(ColorsImage->Image(), true, AutomaticUpdate->isChecked(), 0, 0);
   PalettesModified = false;
@@ -426,7 +422,7 @@ void TColorPalettesEditForm::FormActivate() { FillPaletteList(); }
 void TColorPalettesEditForm::FillPaletteList() {
   ColorPalettesCheckList->clear();
   for (int slot = 1; slot <= PaletteCountInUse(); ++slot) {
-    auto* item = new QListWidgetItem(Text(PaletteName(slot)), ColorPalettesCheckList);
+    auto* item = new QListWidgetItem(AnsiToQString(PaletteName(slot)), ColorPalettesCheckList);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Unchecked);
     item->setSizeHint(QSize(kStripLeft + kStripWidth + 30, kPaletteListItemHeight));
@@ -491,7 +487,7 @@ void TColorPalettesEditForm::ColorPalettesCheckListClick() {
   if (!ActivePaletteExists()) return;
   Palettes.ColorPaletteIndex = SelectedPaletteItem + 1;
   syncing_ = true;
-  ActColorPaletteEdit->setText(Text(PaletteName(Palettes.ColorPaletteIndex)));
+  platform::SetEditText(ActColorPaletteEdit, PaletteName(Palettes.ColorPaletteIndex));
   syncing_ = false;
   SetActiveColorTablesFromSlot(Palettes.ColorPaletteIndex);
   ShowOrChangeColors(ColorsImage->Image(), true, AutomaticUpdate->isChecked(), 0, 0);
@@ -510,7 +506,7 @@ void TColorPalettesEditForm::ColorPalettesCheckListKeyDown(int key) {
 }
 
 void TColorPalettesEditForm::ActColorPaletteEditChange() {
-  RenameActivePalette(Ansi(ActColorPaletteEdit->text()));
+  RenameActivePalette(platform::EditText(ActColorPaletteEdit));
   ColorPalettesCheckList->viewport()->update();
 }
 
@@ -585,7 +581,7 @@ void TColorPalettesEditForm::DuplicatePaletteClick() {
   if (!SavePaletteClick(ColorsImage->Image(), false)) return;
   Notify(PaletteColourEditingHooks.RedrawPlotOptionsColors);
   syncing_ = true;
-  ActColorPaletteEdit->setText(Text(PaletteName(Palettes.ColorPaletteIndex)));
+  platform::SetEditText(ActColorPaletteEdit, PaletteName(Palettes.ColorPaletteIndex));
   syncing_ = false;
   FillPaletteList();
 }

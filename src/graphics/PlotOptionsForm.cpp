@@ -70,11 +70,11 @@ void TPlotOptionsRadioGroup::SetItemIndex(int index) {
 
 std::string TPlotOptionsRadioGroup::ItemText(int i) const {
   QAbstractButton* button = group_->button(i);
-  return button ? button->text().toStdString() : std::string();
+  return button ? platform::QStringToAnsi(button->text()) : std::string();
 }
 
 void TPlotOptionsRadioGroup::SetItemText(int i, const std::string& text) {
-  if (QAbstractButton* button = group_->button(i)) button->setText(QString::fromStdString(text));
+  if (QAbstractButton* button = group_->button(i)) button->setText(platform::AnsiToQString(text));
 }
 
 // ---------------------------------------------------------------------------
@@ -695,7 +695,7 @@ void TPlotOptions::BindPlotHandlers() {
     Rotate90Degree->setChecked(PlotSettings.Rotate90Degree);
   };
   PlotOptionHandlers.ElevationReferenceEditChange = [this] {
-    ElevationReferenceEdit->setText(platform::AnsiToQString(PlotSettings.ElevationReferenceEdit));
+    platform::SetEditText(ElevationReferenceEdit, PlotSettings.ElevationReferenceEdit);
   };
 }
 
@@ -787,10 +787,10 @@ void TPlotOptions::FormCreate() {
   ShowColorEditMode();
   {
     const QSignalBlocker bx(XAxisEdit), by(YAxisEdit), bz(ZAxisEdit), bd(DepthAxisEdit);
-    XAxisEdit->setText(platform::AnsiToQString(Header.XAxisName));
-    YAxisEdit->setText(platform::AnsiToQString(Header.YAxisName));
-    ZAxisEdit->setText(platform::AnsiToQString(Header.ZAxisName));
-    DepthAxisEdit->setText(platform::AnsiToQString(Header.DepthAxisName));
+    platform::SetEditText(XAxisEdit, Header.XAxisName);
+    platform::SetEditText(YAxisEdit, Header.YAxisName);
+    platform::SetEditText(ZAxisEdit, Header.ZAxisName);
+    platform::SetEditText(DepthAxisEdit, Header.DepthAxisName);
   }
   PlotSettings.UserXAxisText = Header.XAxisName;
   PlotSettings.UserYAxisText = Header.YAxisName;
@@ -966,9 +966,7 @@ void TPlotOptions::FormShow(TPlotOptionsSender Sender) {
 
 namespace {
 
-void ShowNumber(QLineEdit* edit, float value) {
-  edit->setText(platform::AnsiToQString(platform::FloatToText(value)));
-}
+void ShowNumber(QLineEdit* edit, float value) { platform::SetEditText(edit, platform::FloatToText(value)); }
 
 void ShowInteger(QLineEdit* edit, std::int32_t value) { edit->setText(QString::number(value)); }
 

@@ -1,8 +1,8 @@
 #include "shell/AboutBox.h"
 
-#include "platform/Ansi.h"
 #include "platform/DiskSpace.h"
 #include "platform/FloatText.h"
+#include "platform/FormHelpers.h"
 #include "platform/Paths.h"
 #include "platform/SystemMemory.h"
 #include "shell/Settings.h"
@@ -13,10 +13,10 @@
 
 namespace {
 
+using platform::AnsiToQString;
+
 constexpr int kRowHeight = 20;
 constexpr int kValuesTop = 60;
-
-QString Text(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
 
 std::string Kilobytes(std::uint64_t bytes) { return FormatThousands(bytes / 1024) + " KB"; }
 
@@ -48,7 +48,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
 }
 
 QLabel* TAboutBox::AddValueRow(const char* caption, int row) {
-  auto* label = new QLabel(Text(caption), this);
+  auto* label = new QLabel(AnsiToQString(caption), this);
   label->setGeometry(12, kValuesTop + row * kRowHeight, 250, kRowHeight);
   auto* value = new QLabel(this);
   value->setGeometry(270, kValuesTop + row * kRowHeight, 160, kRowHeight);
@@ -91,7 +91,7 @@ void TAboutBox::CreateShortCuts() {
                          "F12 - previous line"};
   int top = 18;
   for (const char* line : lines) {
-    auto* label = new QLabel(Text(line), ShortCutsBox);
+    auto* label = new QLabel(AnsiToQString(line), ShortCutsBox);
     label->setGeometry(10, top, 410, 18);
     if (top == 18 + 18) Label15 = label;
     top += 18;
@@ -104,18 +104,18 @@ void TAboutBox::FormCreate() {
   const std::string folder =
       Settings.ProjectDirectory.empty() ? platform::CurrentDirectory() : Settings.ProjectDirectory;
   const auto free = platform::FreeSpaceBytes(folder);
-  FreeDiskSpace->setText(Text(free ? Kilobytes(*free) : std::string("-")));
+  FreeDiskSpace->setText(AnsiToQString(free ? Kilobytes(*free) : std::string("-")));
   setWindowTitle("About Korvex2DLite");
   Label1->setText("Korvex2DLite");
   Label15->hide();
   const platform::TMemoryStatus memory = platform::MemoryStatus();
-  PhysMem->setText(Text(Kilobytes(memory.TotalPhysical)));
-  AvailMem->setText(Text(Kilobytes(memory.AvailablePhysical)));
-  TotalVirt->setText(Text(Kilobytes(memory.TotalVirtual)));
-  AvailVirt->setText(Text(Kilobytes(memory.AvailableVirtual)));
-  FreeRes->setText(Text(std::to_string(memory.MemoryLoad) + " %"));
-  TotalMemoryAllocated->setText(Text(Kilobytes(platform::HeapBytesAllocated())));
-  ColorsAvailable->setText(Text(ColorsAvailableText(Settings.ScreenBitsPerPixel)));
+  PhysMem->setText(AnsiToQString(Kilobytes(memory.TotalPhysical)));
+  AvailMem->setText(AnsiToQString(Kilobytes(memory.AvailablePhysical)));
+  TotalVirt->setText(AnsiToQString(Kilobytes(memory.TotalVirtual)));
+  AvailVirt->setText(AnsiToQString(Kilobytes(memory.AvailableVirtual)));
+  FreeRes->setText(AnsiToQString(std::to_string(memory.MemoryLoad) + " %"));
+  TotalMemoryAllocated->setText(AnsiToQString(Kilobytes(platform::HeapBytesAllocated())));
+  ColorsAvailable->setText(AnsiToQString(ColorsAvailableText(Settings.ScreenBitsPerPixel)));
   Label1->setText(Label1->text() + " themes");
 }
 

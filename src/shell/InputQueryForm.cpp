@@ -3,12 +3,11 @@
 #include "datafile/FileHeader.h"
 #include "interpretation/PickSets.h"
 #include "interpretation/PickTraceNumbers.h"
-#include "platform/Ansi.h"
 #include "platform/Dialogs.h"
+#include "platform/FormHelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,10 +20,10 @@ namespace {
 // The place all panels share.
 constexpr QRect kPanelPlace(8, 8, 360, 230);
 
-QString Text(const char* ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
+using platform::AnsiToQString;
 
 QString LimitText(const char* before, const char* after) {
-  return Text(before) + QString::number(kMax3DPoints) + Text(after);
+  return AnsiToQString(before) + QString::number(kMax3DPoints) + AnsiToQString(after);
 }
 
 } // namespace
@@ -53,7 +52,7 @@ TInputQueryForm::~TInputQueryForm() {
 }
 
 QGroupBox* TInputQueryForm::Panel(const char* name, const char* caption) {
-  auto* panel = new QGroupBox(Text(caption), this);
+  auto* panel = new QGroupBox(AnsiToQString(caption), this);
   panel->setObjectName(name);
   panel->setGeometry(kPanelPlace);
   panel->hide();
@@ -61,7 +60,7 @@ QGroupBox* TInputQueryForm::Panel(const char* name, const char* caption) {
 }
 
 QPushButton* TInputQueryForm::Button(QGroupBox* panel, const char* name, const char* caption, int x, int y) {
-  auto* b = new QPushButton(Text(caption), panel);
+  auto* b = new QPushButton(AnsiToQString(caption), panel);
   b->setObjectName(name);
   b->setGeometry(x, y, 150, 26);
   return b;
@@ -73,7 +72,7 @@ QButtonGroup* TInputQueryForm::RadioGroup(QGroupBox* panel, const char* name,
   group->setObjectName(name);
   int id = 0;
   for (const char* item : items) {
-    auto* r = new QRadioButton(Text(item), panel);
+    auto* r = new QRadioButton(AnsiToQString(item), panel);
     r->setGeometry(12, y + 24 * id, 320, 22);
     group->addButton(r, id++);
   }
@@ -83,7 +82,8 @@ QButtonGroup* TInputQueryForm::RadioGroup(QGroupBox* panel, const char* name,
 
 void TInputQueryForm::CreatePickTraceCheck() {
   PickTraceCheck = Panel("PickTraceCheck", "");
-  auto* label = new QLabel(Text("pick tracenos do not match tracenumbers of the profile"), PickTraceCheck);
+  auto* label =
+      new QLabel(AnsiToQString("pick tracenos do not match tracenumbers of the profile"), PickTraceCheck);
   label->setGeometry(12, 20, 340, 22);
   PickTraceCheckUpdateTraceNo =
       Button(PickTraceCheck, "PickTraceCheckUpdateTraceNo", "update trace numbers", 12, 60);
@@ -126,27 +126,29 @@ void TInputQueryForm::CreateMax3DPanel() {
 
 void TInputQueryForm::CreateExportLayerShow() {
   ExportLayerShow = Panel("ExportLayerShow", "");
-  auto* nameLabel = new QLabel(Text("filename: "), ExportLayerShow);
+  auto* nameLabel = new QLabel(AnsiToQString("filename: "), ExportLayerShow);
   nameLabel->setGeometry(12, 18, 70, 22);
   ExportLayerShowFileNameEdit = new QLineEdit(ExportLayerShow);
   ExportLayerShowFileNameEdit->setGeometry(84, 18, 260, 22);
-  ExportLayerShowKorvexwFile = new QCheckBox(Text("generate Korvexw rasterfile"), ExportLayerShow);
+  ExportLayerShowKorvexwFile = new QCheckBox(AnsiToQString("generate Korvexw rasterfile"), ExportLayerShow);
   ExportLayerShowKorvexwFile->setGeometry(12, 44, 330, 22);
-  ExportLayerShowXRasterLabel = new QLabel(Text("x-points:"), ExportLayerShow);
+  ExportLayerShowXRasterLabel = new QLabel(AnsiToQString("x-points:"), ExportLayerShow);
   ExportLayerShowXRasterLabel->setGeometry(12, 70, 70, 22);
   ExportLayerShowXRasterEdit = new QSpinBox(ExportLayerShow);
   ExportLayerShowXRasterEdit->setGeometry(84, 70, 80, 22);
-  ExportLayerShowYRasterLabel = new QLabel(Text("y-points:"), ExportLayerShow);
+  ExportLayerShowYRasterLabel = new QLabel(AnsiToQString("y-points:"), ExportLayerShow);
   ExportLayerShowYRasterLabel->setGeometry(180, 70, 70, 22);
   ExportLayerShowYRasterEdit = new QSpinBox(ExportLayerShow);
   ExportLayerShowYRasterEdit->setGeometry(252, 70, 80, 22);
   for (QSpinBox* s : {ExportLayerShowXRasterEdit, ExportLayerShowYRasterEdit})
     s->setRange(1, 100000), s->setValue(100);
-  ExportLayerShowHorizontalExtrapolation = new QCheckBox(Text("horizontal extrapolation"), ExportLayerShow);
+  ExportLayerShowHorizontalExtrapolation =
+      new QCheckBox(AnsiToQString("horizontal extrapolation"), ExportLayerShow);
   ExportLayerShowHorizontalExtrapolation->setGeometry(12, 96, 330, 22);
-  ExportLayerShowPinchedOutLayers = new QCheckBox(Text("pinching out layers"), ExportLayerShow);
+  ExportLayerShowPinchedOutLayers = new QCheckBox(AnsiToQString("pinching out layers"), ExportLayerShow);
   ExportLayerShowPinchedOutLayers->setGeometry(12, 120, 330, 22);
-  ExportLayerUseDefaultVelocity = new QCheckBox(Text("default velocity f. last layer"), ExportLayerShow);
+  ExportLayerUseDefaultVelocity =
+      new QCheckBox(AnsiToQString("default velocity f. last layer"), ExportLayerShow);
   ExportLayerUseDefaultVelocity->setGeometry(12, 144, 330, 22);
   ExportLayerShowStart = Button(ExportLayerShow, "ExportLayerShowStart", "start", 12, 180);
   ExportLayerShowCancel = Button(ExportLayerShow, "ExportLayerShowCancel", "cancel", 180, 180);
@@ -156,11 +158,12 @@ void TInputQueryForm::CreateGenerateSinglePickFiles() {
   GenerateSinglePickFiles = Panel("GenerateSinglePickFiles", "");
   PickFileNames =
       RadioGroup(GenerateSinglePickFiles, "PickFileNames", {"automatic naming", "from original data"}, 20);
-  PickFileNameScalingLabel = new QLabel(Text("name-scaling:"), GenerateSinglePickFiles);
+  PickFileNameScalingLabel = new QLabel(AnsiToQString("name-scaling:"), GenerateSinglePickFiles);
   PickFileNameScalingLabel->setGeometry(12, 76, 100, 22);
   PickFileNameScaling = new QLineEdit("1", GenerateSinglePickFiles);
   PickFileNameScaling->setGeometry(114, 76, 100, 22);
-  PickFileIgnoreZeroTraveltimes = new QCheckBox(Text("ignore zero traveltimes"), GenerateSinglePickFiles);
+  PickFileIgnoreZeroTraveltimes =
+      new QCheckBox(AnsiToQString("ignore zero traveltimes"), GenerateSinglePickFiles);
   PickFileIgnoreZeroTraveltimes->setGeometry(12, 104, 330, 22);
   StartGeneratePickfile = Button(GenerateSinglePickFiles, "StartGeneratePickfile", "start", 12, 140);
   CancelGeneratePickfile = Button(GenerateSinglePickFiles, "CancelGeneratePickfile", "cancel", 180, 140);
@@ -210,7 +213,7 @@ void TInputQueryForm::FormActivate() {
 
 void TInputQueryForm::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (platform::BecameActive(event, this)) FormActivate();
 }
 
 void TInputQueryForm::PickTraceCheckUpdateTraceNoClick() {

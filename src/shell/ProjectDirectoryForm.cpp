@@ -1,10 +1,10 @@
 #include "shell/ProjectDirectoryForm.h"
 
 #include "datafile/ProjectTree.h"
-#include "platform/Ansi.h"
 #include "platform/Desktop.h"
 #include "platform/DiskSpace.h"
 #include "platform/Dialogs.h"
+#include "platform/FormHelpers.h"
 #include "platform/Paths.h"
 #include "shell/Settings.h"
 #include "shell/StartupState.h"
@@ -14,7 +14,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -25,8 +24,8 @@
 
 namespace {
 
-QString ToQ(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
-std::string FromQ(const QString& text) { return platform::Utf8ToAnsi(text.toStdString()); }
+using platform::AnsiToQString;
+using platform::QStringToAnsi;
 
 std::string WithoutTrailingSlash(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/')
@@ -61,8 +60,9 @@ bool IsSingleFolderName(const std::string& name) {
 }
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
-  connect(this, &QListWidget::itemDoubleClicked, this,
-          [this](QListWidgetItem* item) { SetDirectory(FromQ(item->data(Qt::UserRole).toString())); });
+  connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    SetDirectory(QStringToAnsi(item->data(Qt::UserRole).toString()));
+  });
 }
 
 void TDirectoryListBox::SetDirectory(const std::string& dir) {
@@ -80,8 +80,8 @@ void TDirectoryListBox::SetDirectory(const std::string& dir) {
   if (chain.empty() || chain.front() != "/") chain.insert(chain.begin(), "/");
   int depth = 0;
   auto add = [this](const std::string& path, const std::string& caption, int indent) {
-    auto* item = new QListWidgetItem(QString(indent * 2, ' ') + ToQ(caption), this);
-    item->setData(Qt::UserRole, ToQ(path));
+    auto* item = new QListWidgetItem(QString(indent * 2, ' ') + AnsiToQString(caption), this);
+    item->setData(Qt::UserRole, AnsiToQString(path));
   };
   for (const std::string& d : chain)
     add(d, d == "/" ? d : platform::ExtractFileName(d), depth++);
@@ -92,7 +92,7 @@ void TDirectoryListBox::SetDirectory(const std::string& dir) {
 
 std::string TDirectoryListBox::GetItemPath(int index) const {
   const QListWidgetItem* it = item(index);
-  return it ? FromQ(it->data(Qt::UserRole).toString()) : std::string();
+  return it ? QStringToAnsi(it->data(Qt::UserRole).toString()) : std::string();
 }
 
 TProjectdirectory::TProjectdirectory(QWidget* parent) : QDialog(parent) {
@@ -146,7 +146,7 @@ void TProjectdirectory::FillDriveList() {
 }
 
 void TProjectdirectory::SelectDriveOf(const std::string& dir) {
-  const QString root = QStorageInfo(ToQ(NearestExistingFolder(dir))).rootPath();
+  const QString root = QStorageInfo(AnsiToQString(NearestExistingFolder(dir))).rootPath();
   int index = DriveComboBox1->findText(root);
   if (index < 0 && !root.isEmpty()) DriveComboBox1->addItem(root), index = DriveComboBox1->count() - 1;
   DriveComboBox1->setCurrentIndex(index);
@@ -159,7 +159,7 @@ void TProjectdirectory::showEvent(QShowEvent* event) {
 
 void TProjectdirectory::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+  if (platform::BecameActive(event, this)) FormActivate();
 }
 
 void TProjectdirectory::FormShow() { UseOriginalAsImportDirectory->setChecked(Settings.ImportUseDirectory); }
@@ -175,17 +175,17 @@ void TProjectdirectory::FormActivate() {
 }
 
 void TProjectdirectory::DriveComboBox1Change() {
-  const std::string root = FromQ(DriveComboBox1->currentText());
+  const std::string root = QStringToAnsi(DriveComboBox1->currentText());
   if (!root.empty()) DirectoryListBox1->SetDirectory(root);
 }
 
 void TProjectdirectory::DirectoryListBox1Change() {
-  Actdirectory->setText(ToQ("act.project: " + DirectoryListBox1->Directory()));
+  Actdirectory->setText(AnsiToQString("act.project: " + DirectoryListBox1->Directory()));
 }
 
 void TProjectdirectory::DirectoryListBox1Click() {
   TakeSelectedDirectory();
-  Actdirectory->setText(ToQ(Settings.ProjectDirectory));
+  Actdirectory->setText(AnsiToQString(Settings.ProjectDirectory));
 }
 
 void TProjectdirectory::UseOriginalAsImportDirectoryClick() {

@@ -6,7 +6,7 @@
 #include "graphics/DIBSurface.h"
 #include "interpretation/CoreTable.h"
 #include "datafile/FileHeader.h"
-#include "platform/Ansi.h"
+#include "platform/FormHelpers.h"
 #include "processing/ProcessingStatusForm.h"
 #include "shell/AboutBox.h"
 #include "shell/MainWindow.h"
@@ -20,8 +20,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString Text(const std::string& ansi) { return QString::fromStdString(platform::AnsiToUtf8(ansi)); }
 
 void RaiseButton(QToolButton* TKorvexWin::*button) {
   if (Windows.KorvexWin) (Windows.KorvexWin->*button)->setChecked(false);
@@ -62,7 +60,7 @@ void DisconnectGlobalSettingsHooks() {
 TShellForm::TShellForm(const std::string& instanceName, const std::string& caption, QWidget* parent)
     : QDialog(parent) {
   setObjectName(QString::fromStdString(instanceName));
-  setWindowTitle(Text(caption));
+  setWindowTitle(platform::AnsiToQString(caption));
   resize(420, 300);
 }
 

@@ -2,8 +2,8 @@
 
 #include "datafile/FileHeader.h"
 #include "graphics/Canvas.h"
-#include "platform/Ansi.h"
 #include "platform/Dialogs.h"
+#include "platform/FormHelpers.h"
 #include "platform/FontMetrics.h"
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
@@ -40,12 +40,12 @@ void ShowAsciiFileInList(const std::string& fileName, QListWidget* listBox, QWid
   if (closeButton) closeButton->setVisible(true);
   listBox->clear();
   listBox->setFont(platform::ToQFont(Settings.ReportFont));
-  listBox->addItem(QString::fromStdString(platform::AnsiToUtf8("output on file " + fileName)));
+  listBox->addItem(platform::AnsiToQString("output on file " + fileName));
   const std::size_t shown = std::min<std::size_t>(lines.size(), kMaxListedFileLines);
   QStringList items;
   items.reserve(static_cast<qsizetype>(shown));
   for (std::size_t i = 0; i < shown; ++i)
-    items << QString::fromStdString(platform::AnsiToUtf8(lines[i]));
+    items << platform::AnsiToQString(lines[i]);
   listBox->addItems(items);
   if (lines.size() > shown) platform::ShowInformation(kListNotCompleteMessage);
 }

@@ -174,6 +174,26 @@ TEST_F(PaletteEditorFormTest, MouseAndKeysOnTheListReachTheHandlers) {
   EXPECT_EQ(form->ActColorPaletteEdit->text().toStdString(), "Gray1");
 }
 
+// The list is refilled each time the editor becomes the active window, so
+// a palette renamed elsewhere meanwhile shows under its new name.
+TEST_F(PaletteEditorFormTest, BecomingTheActiveWindowRefillsTheList) {
+  auto activate = [](QWidget* window) {
+    window->activateWindow();
+    for (int i = 0; i < 200 && !window->isActiveWindow(); ++i)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return window->isActiveWindow();
+  };
+  QWidget other;
+  other.show();
+  form->show();
+  ASSERT_TRUE(activate(&other));
+  Palettes.ColorPalettes[2].Name = "renamed meanwhile";
+  EXPECT_EQ(form->ColorPalettesCheckList->item(1)->text().toStdString(), "Rainbow2");
+  ASSERT_TRUE(activate(form.get()));
+  EXPECT_EQ(form->ColorPalettesCheckList->item(1)->text().toStdString(), "renamed meanwhile");
+  form->hide();
+}
+
 TEST_F(PaletteEditorFormTest, ArrowKeysMoveThePickWithinTheList) {
   form->ColorPalettesCheckListMouseDown(5);
   form->ColorPalettesCheckListKeyDown(40);
