@@ -1,6 +1,6 @@
 #include "processing/ProcessingStatusForm.h"
 
-#include "platform/Ansi.h"
+#include "platform/FormHelpers.h"
 #include "processing/ProcessingStatus.h"
 
 #include <QCoreApplication>
@@ -41,7 +41,7 @@ void TProcessingStatusForm::FormCreate() {
 void TProcessingStatusForm::Memo1Change() {
   QStringList lines;
   for (const std::string& line : ProcessingStatus.Memo1.Lines())
-    lines << QString::fromStdString(platform::AnsiToUtf8(line));
+    lines << platform::AnsiToQString(line);
   Memo1->setPlainText(lines.join('\n'));
   if (isVisible()) raise();
 }

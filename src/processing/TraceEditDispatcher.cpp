@@ -12,11 +12,15 @@
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "processing/EditValues.h"
+#include "processing/GainEditSteps.h"
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/ProcessingStatus.h"
 #include "processing/RoutineTable.h"
+#include "processing/SecondProfileSteps.h"
 #include "processing/StepGlobals.h"
+#include "processing/MutingSteps.h"
+#include "processing/TraceResamplingSteps.h"
 #include "processing/TraceSelectionSteps.h"
 #include "shell/Settings.h"
 
@@ -30,7 +34,13 @@ namespace {
 // --------------------------------------------------------------- step tables
 
 // Every family of loop steps adds its rows here.
-void BuildTraceEditStepTable(TTraceEditStepTable& table) { AddTraceSelectionSteps(table); }
+void BuildTraceEditStepTable(TTraceEditStepTable& table) {
+  AddTraceSelectionSteps(table);
+  AddGainEditSteps(table);
+  AddMutingSteps(table);
+  AddSecondProfileSteps(table);
+  AddTraceResamplingSteps(table);
+}
 
 // What a whole-profile step needs before its routine is called.
 enum class TWholeFilePreparation {
@@ -474,6 +484,16 @@ std::string MaxTracesMessage() {
   return "max. traces of " + std::to_string(kMaxTraceEditOutputTraces) + " reached";
 }
 
+// The reader takes the record length from the header globals: input records
+// keep the input's sample count even when a step has set another one for
+// the output.
+void ReadInputRecord(TraceEditRunState& state) {
+  const std::int32_t outputSamples = Header.SamplesPerTrace;
+  Header.SamplesPerTrace = state.InputSamples;
+  ReadTraceRecord(state.InputFile, TraceIo.TraceSamples.data(), state.InputSamples);
+  Header.SamplesPerTrace = outputSamples;
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ tables
@@ -551,14 +571,14 @@ bool ReadNextInputTrace(TraceEditRunState& state) {
   ++state.TraceIndex;
   ++state.TracesRead;
   state.CurrentTrace = state.TraceIndex;
-  ReadTraceRecord(state.InputFile, TraceIo.TraceSamples.data(), state.InputSamples);
+  ReadInputRecord(state);
   return !TraceReadCutShort(Header.DataFileNames[1], state.TraceIndex);
 }
 
 bool ReadInputTraceAt(TraceEditRunState& state, std::int32_t trace) {
   Seek64(state.InputFile, static_cast<std::int64_t>(trace) - 1);
   state.InputFile.IOResult();
-  ReadTraceRecord(state.InputFile, TraceIo.TraceSamples.data(), state.InputSamples);
+  ReadInputRecord(state);
   return !TraceReadCutShort(Header.DataFileNames[1], trace);
 }
 

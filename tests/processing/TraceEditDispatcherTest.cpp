@@ -60,7 +60,7 @@ TEST_F(TraceEditRun, LeavesTheHeaderGlobalsOnTheInputAndNamesTheScratchParameter
 // part of the program and a loop step not built yet are all left to the
 // other dispatcher without an output.
 TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
-  for (const char* name : {"bandpassbutterworth", "fk spectrum", "AGC-Gain", ""}) {
+  for (const char* name : {"bandpassbutterworth", "Yo-Yo section", "dynamic correction", ""}) {
     MakeInput();
     SetStep(name);
     ProcessingStatus.Memo1.Clear();
