@@ -2,6 +2,7 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
+#include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
@@ -11,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "processing/ProcessingStatus.h"
+#include "processing/SequenceExecutor.h"
 #include "processing/StepGlobals.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "shell/Settings.h"
@@ -121,6 +123,135 @@ bool RunFlip(const std::string& stepName, int optionValue) {
   return !failed;
 }
 
+TProcessingStepRecord EditStep(const std::string& name, float value1 = 0, float value2 = 0) {
+  TProcessingStepRecord step{};
+  SetStepRecordName(step, name);
+  step.DialogCode = 10;
+  step.FilterValues[0] = value1;
+  step.FilterValues[1] = value2;
+  return step;
+}
+
+// The steps some formats always need after their import; empty for the others.
+std::vector<TProcessingStepRecord> FixedImportSteps() {
+  const std::string& format = Settings.ImportFormatName;
+  if (format == "ASCII-GEOTOMCG") return {EditStep("XY-Exchange"), EditStep("YFlipProfile")};
+  if (format == "MALA RD6" && ConversionRun.Dialog.ReadMarkerEvent) {
+    const std::int32_t perLine = ImportSettings.TracesPer2DLine;
+    const std::int32_t lines = perLine > 0 ? Header.TraceCount / perLine : 0;
+    return {EditStep("resort-group", static_cast<float>(perLine), static_cast<float>(lines))};
+  }
+  return {};
+}
+
+// The project's import flow with the step files its gain and static steps
+// read; false when there is none (a missing or unreadable file is skipped
+// without a message).
+bool LoadImportFlow() {
+  const std::string file = platform::JoinPath(Settings.ProjectDirectory, kImportFlowFileName);
+  if (!platform::FileExists(file)) return false;
+  platform::TBinaryFile in(file);
+  TProcessingFlow flow{};
+  const bool read = in.OpenRead(sizeof flow) && in.ReadRecords(flow.data(), 1) == 1;
+  in.Close();
+  if (!read) return false;
+  TStepGlobals& g = StepGlobals;
+  g.SequenceProcessingFlow = flow;
+  g.ProcessingFlowStepCount = CountProcessingFlowSteps(flow);
+  for (std::size_t k = 0; k < g.SequenceStepFiles.size(); ++k) {
+    const std::string name = StepRecordName(flow[k]);
+    g.SequenceStepFiles[k].clear();
+    if (name == "manual gain (y)")
+      g.SequenceStepFiles[k] = platform::JoinPath(Settings.ProjectDirectory, "ygain.import");
+    if (name == "static correction")
+      g.SequenceStepFiles[k] = platform::JoinPath(Settings.ProjectDirectory, "correct.import");
+  }
+  return true;
+}
+
+// A name of the run's own for the flow's result beside the imported file,
+// so that no processed profile of the line is replaced or deleted.
+std::string ImportFlowResultName(const std::string& importedData) {
+  std::string stem =
+      platform::UniqueScratchName(platform::JoinPath(platform::ExtractFileDir(importedData), "IMPORTFLOW"));
+  const std::size_t mark = stem.rfind(".~");
+  if (mark != std::string::npos) stem.replace(mark, 2, "-");
+  return stem + ".DAT";
+}
+
+struct TSavedFlowNames {
+  std::string Slot1, Fourth, OutputData, OutputParameter;
+  bool Single = false, Plot = false;
+};
+
+TSavedFlowNames SaveFlowNames() {
+  return {Header.DataFileNames[1],        Header.FourthParameterFileName,    TraceIo.OutputDataFileName,
+          Header.OutputParameterFileName, SequenceExecutor.SingleProcessing, SequenceExecutor.PlotProcData};
+}
+
+void RestoreFlowNames(const TSavedFlowNames& saved) {
+  Header.DataFileNames[1] = saved.Slot1;
+  Header.FourthParameterFileName = saved.Fourth;
+  TraceIo.OutputDataFileName = saved.OutputData;
+  Header.OutputParameterFileName = saved.OutputParameter;
+  SequenceExecutor.SingleProcessing = saved.Single;
+  SequenceExecutor.PlotProcData = saved.Plot;
+}
+
+// The result of the flow replaces the imported profile; false when it
+// could not (the message has been shown).
+bool TakeFlowResult(const std::string& result, const std::string& importedData,
+                    const std::string& importedParameter) {
+  Header.FourthParameterFileName = ParameterFileNameOf(result);
+  ReadFileHeaderRecord(1, 2, 3);
+  if (Header.HeaderReadFailed || !CopyProfileFile(result, importedData, false, 0, 0)) return false;
+  Header.OutputParameterFileName = importedParameter;
+  return WriteFileHeaderRecord(false);
+}
+
+// Runs SequenceProcessingFlow on the imported profile. The header of the
+// imported file is written first, because the flow reads it from there.
+// A flow that fails or is cancelled leaves the imported profile as it was.
+bool RunImportFlow() {
+  TConversionRun& run = ConversionRun;
+  CompleteImportHeader(true, false, run.ImportFileFlipped, 0);
+  const std::string data = ProjectTree.ImportDataFileName;
+  const std::string parameter = ParameterFileNameOf(data);
+  const TSavedFlowNames saved = SaveFlowNames();
+  // An import flow gives one result, whatever the sequence window shows.
+  SequenceExecutor.SingleProcessing = false;
+  SequenceExecutor.PlotProcData = false;
+  Header.DataFileNames[1] = data;
+  Header.FourthParameterFileName = parameter;
+  ReadFileHeaderRecord(1, 2, 3);
+  const std::string result = ImportFlowResultName(data);
+  TraceIo.OutputDataFileName = result;
+  Header.OutputParameterFileName = ParameterFileNameOf(result);
+  bool first = true, unused = false, stop = Header.HeaderReadFailed;
+  std::int32_t width = kSequenceReportLineWidth;
+  platform::TBinaryFile report;
+  if (!stop)
+    RunProcessingSequence(first, unused, stop, ProcessingStatus.CancelRequested, false, 1, 1, report, false,
+                          width);
+  const bool ok = !stop && !ProcessingStatus.CancelRequested && TakeFlowResult(result, data, parameter);
+  platform::DeleteFile(result);
+  platform::DeleteFile(ParameterFileNameOf(result));
+  RestoreFlowNames(saved);
+  if (ok) run.ImportFlowApplied = true;
+  return ok;
+}
+
+void RunFlowOfSteps(const std::vector<TProcessingStepRecord>& steps) {
+  TStepGlobals& g = StepGlobals;
+  g.SequenceProcessingFlow = TProcessingFlow{};
+  for (std::size_t k = 0; k < steps.size() && k < g.SequenceProcessingFlow.size(); ++k)
+    g.SequenceProcessingFlow[k] = steps[k];
+  g.ProcessingFlowStepCount = CountProcessingFlowSteps(g.SequenceProcessingFlow);
+  for (auto& file : g.SequenceStepFiles)
+    file.clear();
+  RunImportFlow();
+}
+
 } // namespace
 
 void ApplyImportPostProcessing(bool caller, bool& flipped, double& lineStart, double& lineEnd) {
@@ -148,6 +279,9 @@ void ApplyImportPostProcessing(bool caller, bool& flipped, double& lineStart, do
   }
   if (!step.empty() && RunFlip(step, option)) flipped = run.ImportFileFlipped = true;
   Header.DataFileNames[1] = savedSlot;
+  const std::vector<TProcessingStepRecord> fixed = FixedImportSteps();
+  if (!fixed.empty()) RunFlowOfSteps(fixed);
+  if (ImportSettings.ApplyProcessingFlow && LoadImportFlow()) RunImportFlow();
 }
 
 bool CompleteImportHeader(bool writeHeader, bool skipWrite, bool keepDirection, int channelIndex) {

@@ -8,6 +8,9 @@
 #include <string>
 
 inline constexpr const char* kMessrohFileName = "MESSROH.PAR";
+// The project's flow applied to every imported profile when "apply
+// processing flow" is ticked.
+inline constexpr const char* kImportFlowFileName = "importprocessingflow.pfl";
 
 // The whole-profile rewrite that flips the written data file
 // (ProjectTree.ImportDataFileName): step "XFlipProfile", or "XFlip-3DFile"
@@ -21,7 +24,10 @@ struct TImportCompletionHooks {
 
 inline TImportCompletionHooks ImportCompletionHooks;
 
-// Flips a reversed profile; lineStart/lineEnd receive the profile-direction
+// Flips a reversed profile, runs the fixed steps of the formats that need
+// them and, with "apply processing flow", the project's import flow; each
+// flow's result replaces the imported profile (ImportFlowApplied set for a
+// flow that ran whole). lineStart/lineEnd receive the profile-direction
 // range before the flip. flipped mirrors ConversionRun.ImportFileFlipped.
 void ApplyImportPostProcessing(bool caller, bool& flipped, double& lineStart, double& lineEnd);
 

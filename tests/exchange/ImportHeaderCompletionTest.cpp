@@ -1,5 +1,7 @@
 #include "ImportFixture.h"
 
+#include "processing/SequenceExecutor.h"
+
 using namespace importtest;
 
 namespace {
@@ -139,4 +141,80 @@ TEST_F(ImportHeaderCompletionTest, FlipGoesThroughTheConnectedRewrite) {
   };
   ApplyImportPostProcessing(true, flipped, start, end);
   EXPECT_FALSE(flipped);
+}
+
+namespace {
+
+// ROHDATA/X.DAT as the engine leaves it before its post-processing: four
+// traces, the second all zero, the header globals describing it.
+class ImportFlowTest : public ImportTest {
+protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    testsupport::TSyntheticProfile p;
+    p.Folder = Raw("");
+    p.Name = "X.DAT";
+    p.Samples = 4;
+    p.Sample = [](int t, int i) { return t == 2 ? 0.0f : static_cast<float>(t * 100 + i); };
+    data = testsupport::WriteSyntheticProfile(p);
+    Settings.ProjectDirectory = dir.str();
+    Settings.ImportFormatName = "FREE XXBIT";
+    ProjectTree.ImportDataFileName = data;
+    Header.SecondParameterFileName = Raw("X.PAR");
+    Header.DataFileNames[1] = Raw("OTHER.DAT");
+    ImportSettings.ApplyProcessingFlow = true;
+  }
+  void SaveImportFlow(const std::string& stepName) {
+    TProcessingFlow flow{};
+    SetStepRecordName(flow[0], stepName);
+    flow[0].DialogCode = 10;
+    ASSERT_TRUE(SaveProcessingFlowFile(dir.file(kImportFlowFileName), flow));
+  }
+  void PostProcess() {
+    bool flipped = false;
+    double start = 0, end = 0;
+    ApplyImportPostProcessing(true, flipped, start, end);
+    EXPECT_FALSE(flipped);
+  }
+  // The imported profile and its parameter files only: the flow's result
+  // and intermediates are gone.
+  void ExpectOnlyTheImportedFilesLeft() {
+    EXPECT_EQ(RawFiles(), (std::vector<std::string>{"MESSROH.PAR", "X.DAT", "X.PAR"}));
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_TRUE(!e.is_regular_file() || e.path().filename() == kImportFlowFileName) << e.path();
+    EXPECT_EQ(Header.DataFileNames[1], Raw("OTHER.DAT"));
+  }
+
+  std::string data;
+};
+
+} // namespace
+
+TEST_F(ImportFlowTest, TheProjectsImportFlowReplacesTheImportedProfile) {
+  SaveImportFlow("remove zero traces");
+  PostProcess();
+  EXPECT_TRUE(ConversionRun.ImportFlowApplied);
+  EXPECT_TRUE(platform::Dialogs::Shown().empty()) << platform::Dialogs::LastText();
+  ExpectOnlyTheImportedFilesLeft();
+  const std::vector<TWrittenTrace> traces = ReadProfile(data);
+  ASSERT_EQ(traces.size(), 3u);
+  EXPECT_EQ(traces[1].Samples[0], 301.0f);
+  EXPECT_EQ(StepRecordName(Header.ProcessingFlow[0]), "remove zero traces");
+}
+
+TEST_F(ImportFlowTest, AFailingOrMissingFlowLeavesTheImportedTraces) {
+  const auto before = testsupport::ReadAllBytes(data);
+  SaveImportFlow("no such step");
+  PostProcess();
+  EXPECT_FALSE(ConversionRun.ImportFlowApplied);
+  EXPECT_EQ(platform::Dialogs::LastText(), std::string(kSequenceStepNotFoundMessage) + "no such step");
+  EXPECT_EQ(testsupport::ReadAllBytes(data), before);
+  ExpectOnlyTheImportedFilesLeft();
+
+  platform::Dialogs::Reset();
+  std::filesystem::remove(dir.file(kImportFlowFileName));
+  PostProcess();
+  EXPECT_FALSE(ConversionRun.ImportFlowApplied);
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+  EXPECT_EQ(testsupport::ReadAllBytes(data), before);
 }
