@@ -1,7 +1,9 @@
 #include "processing/RoutineTable.h"
 
+#include "processing/FkFilterStep.h"
 #include "processing/StepGlobals.h"
 #include "processing/TraceHeaderRewrites.h"
+#include "processing/WalshFilterStep.h"
 
 namespace {
 
@@ -9,6 +11,8 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   TTwoDRoutineTable table;
   // Each unit of the 2D processing library adds its routines here.
   AddTraceHeaderRewriteRoutines(table);
+  AddFkFilterRoutines(table);
+  AddWalshFilterRoutines(table);
   return table;
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 using namespace traceedittest;
 
@@ -203,14 +204,21 @@ TEST_F(TraceEditRun, AFailedRunKeepsAnEarlierOutputOfTheSameName) {
 
 // ------------------------------------------------------- whole-profile steps
 
+// The tests put stand-ins into the routine table; the real routines are
+// back for every later test.
 class WholeFileSteps : public TraceEditProject {
 protected:
+  void SetUp() override {
+    TraceEditProject::SetUp();
+    savedRoutines_ = TwoDRoutineTable().Routines;
+  }
   void TearDown() override {
-    for (const char* r :
-         {"FkSpectrum", "CombineFilesForCmp", "Correct3DTopography", "DispersionCurvePhaseShift"})
-      UnregisterTwoDRoutine(r);
+    TwoDRoutineTable().Routines = savedRoutines_;
     TraceEditProject::TearDown();
   }
+
+private:
+  std::map<std::string, TTwoDRoutine> savedRoutines_;
 };
 
 TEST_F(WholeFileSteps, HandOverToTheirRoutineWithTheStepAndRestoreTheHeader) {

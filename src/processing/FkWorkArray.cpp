@@ -1,0 +1,337 @@
+#include "processing/FkWorkArray.h"
+
+#include "datafile/File64.h"
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileUtilities.h"
+#include "datafile/TraceRecord.h"
+#include "geometry/HeaderState.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/SystemMemory.h"
+#include "processing/StepGlobals.h"
+#include "shell/NumericRoutines.h"
+#include "shell/Transforms.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <new>
+#include <string>
+
+// ------------------------------------------------------------ TArray2D
+
+template <typename T>
+bool TArray2D<T>::Create(std::int32_t low1, std::int32_t high1, std::int32_t low2, std::int32_t high2) {
+  Release();
+  if (high1 < low1 || high2 < low2) return false;
+  const std::size_t count =
+      static_cast<std::size_t>(high1 - low1 + 1) * static_cast<std::size_t>(high2 - low2 + 1);
+  // Asking the system for more than it has would not fail cleanly: the
+  // pages are only touched when the array is cleared.
+  if (!platform::FitsInPhysicalMemory(static_cast<std::uint64_t>(count) * sizeof(T))) return false;
+  try {
+    std::vector<T> values(count, T{});
+    values_.swap(values);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  low1_ = low1;
+  high1_ = high1;
+  low2_ = low2;
+  high2_ = high2;
+  return true;
+}
+
+template <typename T> void TArray2D<T>::Release() {
+  std::vector<T>(1).swap(values_);
+  low1_ = high1_ = low2_ = high2_ = 1;
+}
+
+template <typename T> void TArray2D<T>::Fill(T value) { std::fill(values_.begin(), values_.end(), value); }
+
+template class TArray2D<float>;
+template class TArray2D<std::uint8_t>;
+
+namespace {
+
+constexpr std::int32_t kReportInterval = 50;
+constexpr double kPi = 3.14159265358979323846;
+
+// One row or column of complex values in the layout of ComplexFFT (from 1).
+std::vector<float>& TransformVector() {
+  static std::vector<float> v(2 * static_cast<std::size_t>(kMaxFkPaddedCount) + 2);
+  return v;
+}
+
+bool IsPowerOfTwo(std::int32_t n) { return n >= 2 && (n & (n - 1)) == 0; }
+
+// The array must be [1..nt, 1..2nx] with power-of-two counts that the work
+// vector holds.
+bool FitsFkLayout(const TFkArray& a, std::int32_t nx, std::int32_t nt) {
+  return IsPowerOfTwo(nx) && IsPowerOfTwo(nt) && nx <= kMaxFkPaddedCount && nt <= kMaxFkPaddedCount &&
+         a.Low1() == 1 && a.High1() == nt && a.Low2() == 1 && a.High2() == 2 * nx;
+}
+
+void StartProgress(std::int32_t nx, std::int32_t nt) {
+  TStatusProgressBar& bar = ProcessingStatus.ProgressBar1;
+  bar.SetMax(nx + nt);
+  bar.SetPosition(0);
+  bar.SetStep(kReportInterval);
+}
+
+// The report every 50 rows or columns; true when the pass is to end.
+bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop) {
+  memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine, text);
+  ProcessingStatus.ProgressBar1.StepIt();
+  ProcessingStatus.ProcessMessages();
+  return stop;
+}
+
+// FFT of every row (the 2nx values of a row are the nx complex values).
+void RowPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, bool zeroNyquist,
+             TStatusMemo& memo, const char* text, const char* unit, bool& stop) {
+  std::vector<float>& v = TransformVector();
+  const float scale = 1.0f / std::sqrt(static_cast<float>(nx));
+  for (std::int32_t t = 1; t <= nt; ++t) {
+    float* row = a.Row(t);
+    std::copy(row, row + 2 * nx, v.begin() + 1);
+    ComplexFFT(v, nx, sign);
+    if (zeroNyquist) v[static_cast<std::size_t>(nx) + 1] = v[static_cast<std::size_t>(nx) + 2] = 0;
+    for (std::int32_t k = 0; k < 2 * nx; ++k)
+      row[k] = v[static_cast<std::size_t>(k) + 1] * scale;
+    if (t % kReportInterval == 0 &&
+        ReportPass(memo, text + std::to_string(t) + " of " + std::to_string(nt) + unit, stop))
+      return;
+  }
+}
+
+// FFT of every column pair (over the rows); the largest complex magnitude.
+float ColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, bool zeroMean,
+                 TStatusMemo& memo, const char* text, bool& stop) {
+  std::vector<float>& v = TransformVector();
+  const float scale = 1.0f / std::sqrt(static_cast<float>(nt));
+  float largest = 0;
+  for (std::int32_t c = 1; c <= nx; ++c) {
+    for (std::int32_t r = 1; r <= nt; ++r) {
+      v[2 * static_cast<std::size_t>(r) - 1] = a(r, 2 * c - 1);
+      v[2 * static_cast<std::size_t>(r)] = a(r, 2 * c);
+    }
+    ComplexFFT(v, nt, sign);
+    if (zeroMean) v[1] = v[2] = 0;
+    for (std::int32_t r = 1; r <= nt; ++r) {
+      const float re = v[2 * static_cast<std::size_t>(r) - 1] * scale;
+      const float im = v[2 * static_cast<std::size_t>(r)] * scale;
+      a(r, 2 * c - 1) = re;
+      a(r, 2 * c) = im;
+      largest = std::max(largest, std::sqrt(re * re + im * im));
+    }
+    if (c % kReportInterval == 0 &&
+        ReportPass(memo, text + std::to_string(c) + " of " + std::to_string(nx) + " traces", stop))
+      break;
+  }
+  return largest;
+}
+
+// ----------------------------------------------------------- the reader
+
+// The edge weight of row r (1..ns) at trace position x (1..nx); the time
+// ramps come first, the trace ramps only where no time ramp applies.
+float TaperWeight(std::int32_t r, std::int32_t x, std::int32_t ns, std::int32_t nx, std::int32_t ts,
+                  std::int32_t tx) {
+  const auto ramp = [](std::int32_t k, std::int32_t length) {
+    return static_cast<float>(0.5 - 0.5 * std::cos(kPi * k / length));
+  };
+  if (ts > 0 && r <= ts) return ramp(r, ts);
+  if (ts > 0 && ns - r <= ts) return ramp(ns - r, ts);
+  if (tx > 0 && x <= tx) return ramp(x, tx);
+  if (tx > 0 && nx - x <= tx) return ramp(nx - x, tx);
+  return 1.0f;
+}
+
+// The held lengths fall for short sections; a length that has reached 0
+// stays 0 and no longer tapers (it would divide by 0 when lowered again).
+void LowerTaperLengths(std::int32_t ns, std::int32_t nx) {
+  std::int32_t& tx = FkWork.FkTaperTraces;
+  std::int32_t& ts = FkWork.FkTaperSamples;
+  if (tx > 0 && nx / tx < 10) tx = nx / 10;
+  if (ts > 0 && ns / ts < 10) ts = ns / 10;
+}
+
+void TaperEdges(TFkArray& a, std::int32_t ns, std::int32_t nx) {
+  LowerTaperLengths(ns, nx);
+  for (std::int32_t x = 1; x <= nx; ++x)
+    for (std::int32_t r = 1; r <= ns; ++r)
+      a(r, 2 * x - 1) *= TaperWeight(r, x, ns, nx, FkWork.FkTaperSamples, FkWork.FkTaperTraces);
+}
+
+struct TSectionWindow {
+  std::int32_t FirstTrace, LastTrace, FirstSample, LastSample, Nx, Nt;
+};
+
+// Copies the traces of the window into the real parts; false when the file
+// ended before a trace that its header promises (reported).
+bool ReadSectionTraces(platform::TBinaryFile& file, TFkArray& a, const TSectionWindow& w,
+                       std::int32_t limitToOption1, std::int32_t readMode, TStatusMemo& memo) {
+  const std::int32_t samples = Header.SamplesPerTrace;
+  float* trace = TraceIo.TraceSamples.data();
+  for (std::int32_t j = w.FirstTrace; j <= w.FirstTrace + w.Nx - 1; ++j) {
+    const std::int32_t x = j - w.FirstTrace + 1;
+    if (j % kReportInterval == 0)
+      memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine, "read trace no: " + std::to_string(j) +
+                                                                   " of " + std::to_string(w.Nx) + " traces");
+    if (j >= 1 && j <= w.LastTrace && j <= Header.TraceCount) {
+      ReadTraceRecord(file, trace, samples);
+      if (TraceReadCutShort(Header.DataFileNames[1], j)) return false;
+    } else {
+      std::fill(trace + 1, trace + samples + 1, 0.0f);
+    }
+    if (limitToOption1 == 1 && x > StepGlobals.StepOption1) std::fill(trace + 1, trace + samples + 1, 0.0f);
+    if (readMode == kFkReadConstantField) {
+      for (std::int32_t r = 1; r <= w.Nt; ++r)
+        a(r, 2 * x - 1) = 1000.0f;
+      continue;
+    }
+    const std::int32_t last = std::min(samples, w.LastSample);
+    for (std::int32_t l = w.FirstSample; l <= last; ++l)
+      a(l - w.FirstSample + 1, 2 * x - 1) = trace[l];
+  }
+  return true;
+}
+
+bool CountTooLarge(std::int32_t count, const char* what) {
+  if (count <= kMaxFkPaddedCount) return false;
+  platform::ShowErrorOk("max. number of " + std::to_string(kFkCountInMessages) + " " + what + " exceeded");
+  return true;
+}
+
+} // namespace
+
+float FkTraceSpacing() {
+  const std::string& unit = Header.DistanceDimension;
+  const float dx = Header.TraceIncrement;
+  if (unit == "METER" || unit == "FOOT") return dx * 1000.0f;
+  if (unit == "CM") return dx * 10.0f;
+  if (unit == "INCH") return dx * 1000.0f / 12.0f;
+  return dx;
+}
+
+bool BeginSectionRead(std::int32_t readMode, std::int32_t& firstTrace, std::int32_t lastTrace,
+                      std::int32_t& firstSample, std::int32_t lastSample, float& dx) {
+  dx = FkTraceSpacing();
+  if (readMode == kFkReadMigrationUnits) {
+    dx *= 0.001f;
+    if (Header.StartTime != 0) {
+      TraceIo.OutputDataFileName.clear();
+      Header.OutputParameterFileName.clear();
+      return false;
+    }
+  }
+  HeaderState.SavedSamples = Header.SamplesPerTrace;
+  HeaderState.SavedTraces = Header.TraceCount;
+  firstTrace = std::max(firstTrace, 1);
+  firstSample = std::max(firstSample, 1);
+  return lastSample > firstSample && lastTrace > firstTrace;
+}
+
+void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std::int32_t FirstSample,
+                            std::int32_t LastSample, std::int32_t LimitToOption1, float& MaxAmplitude,
+                            float& FrequencyIncrement, float& WavenumberIncrement, float& TimeIncrementOut,
+                            std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, TFkArray& FkWorkArray,
+                            bool& Failed, TStatusMemo& Memo, bool Taper, std::int32_t ReadMode) {
+  Failed = false;
+  TimeIncrementOut = Header.TimeIncrement;
+  float dx = 0;
+  if (!BeginSectionRead(ReadMode, FirstTrace, LastTrace, FirstSample, LastSample, dx)) {
+    Failed = true;
+    return;
+  }
+  FkWork.FkWindowFirstTrace = FirstTrace;
+  FkWork.FkWindowFirstSample = FirstSample;
+  // The counts in 64 bits: a window from a corrupt step record may span
+  // more than an Integer.
+  const auto span = [](std::int64_t first, std::int64_t last) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(last - first + 1, std::int64_t{1} << 30));
+  };
+  const std::int32_t nt = NextPowerOfTwo(span(FirstSample, LastSample));
+  const std::int32_t nx = NextPowerOfTwo(span(FirstTrace, LastTrace));
+  PaddedSamples = nt;
+  PaddedTraces = nx;
+  const auto lastOf = [](std::int32_t first, std::int32_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + count - 1, INT32_MAX));
+  };
+  FkWork.FkWindowLastTrace = lastOf(FirstTrace, nx);
+  FkWork.FkWindowLastSample = lastOf(FirstSample, nt);
+  const float dt = TimeIncrementOut;
+  if (!(dt > 0) || !(dx > 0) || Header.SamplesPerTrace <= 0 || Header.TraceCount <= 0) {
+    Failed = true;
+    return;
+  }
+  const float units = ReadMode == kFkReadMigrationUnits ? 1.0f : 1000.0f;
+  FrequencyIncrement = units / (static_cast<float>(nt) * dt);
+  WavenumberIncrement = units / (static_cast<float>(nx) * dx);
+  if (CountTooLarge(nt, "samples") || CountTooLarge(nx, "traces")) {
+    Failed = true;
+    return;
+  }
+  const std::int32_t lastSample =
+      static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{FirstSample} + nt - 1, kMaxFkSample));
+
+  const std::string& input = Header.DataFileNames[1];
+  platform::TBinaryFile file(input);
+  const bool layoutFits = Header.SamplesPerTrace <= kMaxSamples;
+  if (!layoutFits || !file.OpenRead(TraceRecordLength())) {
+    file.IOResult();
+    platform::ShowErrorOk("error during assigning inputfile " + input);
+    Failed = true;
+    return;
+  }
+  Memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine, "array will be created - please wait ");
+  if (!FkWorkArray.Create(1, nt, 1, 2 * nx)) {
+    file.Close();
+    Failed = true;
+    return;
+  }
+  if (FirstTrace > 1 && FirstTrace <= Header.TraceCount) Seek64(file, FirstTrace - 1);
+  const TSectionWindow window{FirstTrace, LastTrace, FirstSample, lastSample, nx, nt};
+  const bool complete = ReadSectionTraces(file, FkWorkArray, window, LimitToOption1, ReadMode, Memo);
+  file.Close();
+  file.IOResult();
+  if (!complete) {
+    FkWorkArray.Release();
+    Failed = true;
+    return;
+  }
+  if (ReadMode == kFkReadConstantField) return;
+  if (Taper && lastSample >= FirstSample) TaperEdges(FkWorkArray, lastSample - FirstSample + 1, nx);
+  TransformFkArrayForward(MaxAmplitude, PaddedTraces, PaddedSamples, FkWorkArray, Memo, Failed);
+}
+
+void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
+                             TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop) {
+  Stop = false;
+  MaxAmplitude = 0;
+  const std::int32_t nx = PaddedTraces;
+  const std::int32_t nt = PaddedSamples;
+  if (!FitsFkLayout(FkWorkArray, nx, nt)) {
+    Stop = true;
+    return;
+  }
+  StartProgress(nx, nt);
+  RowPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in frequency range - no: ", " points", Stop);
+  MaxAmplitude = ColumnPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in kx range - no: ", Stop);
+}
+
+void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
+                             TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop) {
+  Stop = false;
+  MaxAmplitude = 0;
+  const std::int32_t nx = PaddedTraces;
+  const std::int32_t nt = PaddedSamples;
+  if (!FitsFkLayout(FkWorkArray, nx, nt)) {
+    Stop = true;
+    return;
+  }
+  StartProgress(nx, nt);
+  ColumnPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in x range - no: ", Stop);
+  RowPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in time range - no: ", " data points", Stop);
+}
