@@ -233,6 +233,31 @@ bool BeginSectionRead(std::int32_t readMode, std::int32_t& firstTrace, std::int3
   return lastSample > firstSample && lastTrace > firstTrace;
 }
 
+bool SizeSectionWindow(std::int32_t readMode, std::int32_t firstTrace, std::int32_t lastTrace,
+                       std::int32_t firstSample, std::int32_t lastSample, float dt, float dx,
+                       std::int32_t& nt, std::int32_t& nx, float& frequencyIncrement,
+                       float& wavenumberIncrement) {
+  FkWork.FkWindowFirstTrace = firstTrace;
+  FkWork.FkWindowFirstSample = firstSample;
+  // The counts in 64 bits: a window from a corrupt step record may span
+  // more than an Integer.
+  const auto span = [](std::int64_t first, std::int64_t last) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(last - first + 1, std::int64_t{1} << 30));
+  };
+  nt = NextPowerOfTwo(span(firstSample, lastSample));
+  nx = NextPowerOfTwo(span(firstTrace, lastTrace));
+  const auto lastOf = [](std::int32_t first, std::int32_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + count - 1, INT32_MAX));
+  };
+  FkWork.FkWindowLastTrace = lastOf(firstTrace, nx);
+  FkWork.FkWindowLastSample = lastOf(firstSample, nt);
+  if (!(dt > 0) || !(dx > 0) || Header.SamplesPerTrace <= 0 || Header.TraceCount <= 0) return false;
+  const float units = readMode == kFkReadMigrationUnits ? 1.0f : 1000.0f;
+  frequencyIncrement = units / (static_cast<float>(nt) * dt);
+  wavenumberIncrement = units / (static_cast<float>(nx) * dx);
+  return !CountTooLarge(nt, "samples") && !CountTooLarge(nx, "traces");
+}
+
 void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std::int32_t FirstSample,
                             std::int32_t LastSample, std::int32_t LimitToOption1, float& MaxAmplitude,
                             float& FrequencyIncrement, float& WavenumberIncrement, float& TimeIncrementOut,
@@ -245,34 +270,13 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
     Failed = true;
     return;
   }
-  FkWork.FkWindowFirstTrace = FirstTrace;
-  FkWork.FkWindowFirstSample = FirstSample;
-  // The counts in 64 bits: a window from a corrupt step record may span
-  // more than an Integer.
-  const auto span = [](std::int64_t first, std::int64_t last) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(last - first + 1, std::int64_t{1} << 30));
-  };
-  const std::int32_t nt = NextPowerOfTwo(span(FirstSample, LastSample));
-  const std::int32_t nx = NextPowerOfTwo(span(FirstTrace, LastTrace));
-  PaddedSamples = nt;
-  PaddedTraces = nx;
-  const auto lastOf = [](std::int32_t first, std::int32_t count) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + count - 1, INT32_MAX));
-  };
-  FkWork.FkWindowLastTrace = lastOf(FirstTrace, nx);
-  FkWork.FkWindowLastSample = lastOf(FirstSample, nt);
-  const float dt = TimeIncrementOut;
-  if (!(dt > 0) || !(dx > 0) || Header.SamplesPerTrace <= 0 || Header.TraceCount <= 0) {
+  if (!SizeSectionWindow(ReadMode, FirstTrace, LastTrace, FirstSample, LastSample, TimeIncrementOut, dx,
+                         PaddedSamples, PaddedTraces, FrequencyIncrement, WavenumberIncrement)) {
     Failed = true;
     return;
   }
-  const float units = ReadMode == kFkReadMigrationUnits ? 1.0f : 1000.0f;
-  FrequencyIncrement = units / (static_cast<float>(nt) * dt);
-  WavenumberIncrement = units / (static_cast<float>(nx) * dx);
-  if (CountTooLarge(nt, "samples") || CountTooLarge(nx, "traces")) {
-    Failed = true;
-    return;
-  }
+  const std::int32_t nt = PaddedSamples;
+  const std::int32_t nx = PaddedTraces;
   const std::int32_t lastSample =
       static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{FirstSample} + nt - 1, kMaxFkSample));
 

@@ -128,3 +128,11 @@ float FkTraceSpacing();
 // migration read meets a start time other than 0 (output names cleared).
 bool BeginSectionRead(std::int32_t readMode, std::int32_t& firstTrace, std::int32_t lastTrace,
                       std::int32_t& firstSample, std::int32_t lastSample, float& dx);
+// The padded window of a section (powers of two of its trace and sample
+// spans, the window globals of FkWork) and its frequency and wavenumber
+// increments. False for a non-positive increment, an empty profile, or a
+// padded count beyond the limit (message shown).
+bool SizeSectionWindow(std::int32_t readMode, std::int32_t firstTrace, std::int32_t lastTrace,
+                       std::int32_t firstSample, std::int32_t lastSample, float dt, float dx,
+                       std::int32_t& nt, std::int32_t& nx, float& frequencyIncrement,
+                       float& wavenumberIncrement);

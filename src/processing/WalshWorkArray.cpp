@@ -55,12 +55,6 @@ void TaperEdges(TFkArray& a, std::int32_t ns, std::int32_t nx) {
     }
 }
 
-bool CountTooLarge(std::int32_t count, const char* what) {
-  if (count <= kMaxFkPaddedCount) return false;
-  platform::ShowErrorOk("max. number of " + std::to_string(kFkCountInMessages) + " " + what + " exceeded");
-  return true;
-}
-
 // One axis: v[0..n-1] through the butterflies, written back in sequency
 // order through the table.
 void TransformVector(std::vector<float>& v, std::vector<float>& ordered, std::int32_t n,
@@ -132,32 +126,13 @@ void ReadSectionIntoWalshArray(std::int32_t FirstTrace, std::int32_t LastTrace, 
     Failed = true;
     return;
   }
-  const auto span = [](std::int64_t first, std::int64_t last) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(last - first + 1, std::int64_t{1} << 30));
-  };
-  const auto lastOf = [](std::int32_t first, std::int32_t count) {
-    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + count - 1, INT32_MAX));
-  };
-  const std::int32_t nt = NextPowerOfTwo(span(FirstSample, LastSample));
-  const std::int32_t nx = NextPowerOfTwo(span(FirstTrace, LastTrace));
-  PaddedSamples = nt;
-  PaddedTraces = nx;
-  FkWork.FkWindowFirstTrace = FirstTrace;
-  FkWork.FkWindowFirstSample = FirstSample;
-  FkWork.FkWindowLastTrace = lastOf(FirstTrace, nx);
-  FkWork.FkWindowLastSample = lastOf(FirstSample, nt);
-  const float dt = TimeIncrementOut;
-  if (!(dt > 0) || !(dx > 0) || Header.SamplesPerTrace <= 0 || Header.TraceCount <= 0) {
+  if (!SizeSectionWindow(ReadMode, FirstTrace, LastTrace, FirstSample, LastSample, TimeIncrementOut, dx,
+                         PaddedSamples, PaddedTraces, FrequencyIncrement, WavenumberIncrement)) {
     Failed = true;
     return;
   }
-  const float units = ReadMode == kFkReadMigrationUnits ? 1.0f : 1000.0f;
-  FrequencyIncrement = units / (static_cast<float>(nt) * dt);
-  WavenumberIncrement = units / (static_cast<float>(nx) * dx);
-  if (CountTooLarge(nt, "samples") || CountTooLarge(nx, "traces")) {
-    Failed = true;
-    return;
-  }
+  const std::int32_t nt = PaddedSamples;
+  const std::int32_t nx = PaddedTraces;
   const std::int32_t lastSample =
       static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{FirstSample} + nt - 1, kMaxFkSample));
   const std::string& input = Header.DataFileNames[1];
