@@ -9,8 +9,8 @@
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportHeaderCompletion.h"
 #include "platform/Dialogs.h"
-#include "processing/ProcessingStatus.h"
-#include "shell/Settings.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
 
 #include <benchmark/benchmark.h>

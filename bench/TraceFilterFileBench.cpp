@@ -8,12 +8,12 @@
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/BinaryFile.h"
 #include "processing/FilterStepDispatcher.h"
-#include "processing/ProcessingStatus.h"
-#include "processing/StepGlobals.h"
-#include "shell/Settings.h"
+#include "model/ProcessingStatus.h"
+#include "model/StepGlobals.h"
+#include "model/Settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,13 +4,13 @@
 #include "analysis2d/SlotDrawing.h"
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
-#include "graphics/UnitFactors.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "datafile/UnitFactors.h"
 #include "platform/FloatText.h"
-#include "shell/Settings.h"
-#include "shell/WindowRoutines.h"
+#include "model/Settings.h"
+#include "graphics/WindowRoutines.h"
 
 #include <algorithm>
 

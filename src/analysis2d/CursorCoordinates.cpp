@@ -6,15 +6,15 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "graphics/TraceDrawing.h"
-#include "graphics/UnitFactors.h"
+#include "datafile/UnitFactors.h"
 #include "platform/BinaryFile.h"
 #include "platform/Rounding.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <cmath>
 #include <algorithm>

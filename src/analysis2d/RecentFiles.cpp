@@ -3,7 +3,7 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/SlotLoading.h"
 #include "platform/Paths.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,17 +6,17 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
-#include "geometry/ProfileRange.h"
+#include "datafile/ProfileRange.h"
 #include "graphics/DIBSurface.h"
-#include "graphics/DisplayWindows.h"
+#include "model/DisplayWindows.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/Palettes.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "graphics/ScreenPlot.h"
 #include "graphics/TraceDrawing.h"
 #include "platform/Paths.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cctype>

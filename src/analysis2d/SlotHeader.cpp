@@ -1,9 +1,9 @@
 #include "analysis2d/SlotHeader.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/PlotSettings.h"
+#include "model/PlotSettings.h"
 #include "platform/Rounding.h"
-#include "shell/NumericRoutines.h"
+#include "base/NumericRoutines.h"
 
 void LoadFileHeaderOfSlot(int slot) { ReadHeaderOfDataFileKeepDisplay(slot); }
 

@@ -1,18 +1,18 @@
 #include "datafile/FileHeader.h"
 
-#include "datafile/ShortString.h"
+#include "base/ShortString.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/UnitFactors.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "datafile/UnitFactors.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cctype>

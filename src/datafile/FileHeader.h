@@ -4,7 +4,7 @@
 // One instance, `Header`; `Header = THeaderGlobals{}` gives a blank state for
 // tests, `ResetFileHeaderGlobals` the defaults of a new profile.
 #pragma once
-#include "processing/ProcessingStep.h"
+#include "model/ProcessingStep.h"
 
 #include <array>
 #include <cstdint>

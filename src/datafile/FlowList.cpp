@@ -1,6 +1,6 @@
 #include "datafile/FlowList.h"
 
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <cstring>
 

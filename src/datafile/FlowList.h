@@ -2,7 +2,7 @@
 // flow of the sequence window): counting the used steps, clearing, appending
 // the step a routine has just applied, and dropping the offset corrections.
 #pragma once
-#include "processing/ProcessingStep.h"
+#include "model/ProcessingStep.h"
 
 #include <cstdint>
 

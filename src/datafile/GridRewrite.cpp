@@ -4,8 +4,8 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
-#include "geometry/ProfileRange.h"
+#include "model/HeaderState.h"
+#include "datafile/ProfileRange.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
@@ -13,7 +13,7 @@
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "platform/SystemMemory.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cstdio>

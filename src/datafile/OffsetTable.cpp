@@ -5,8 +5,8 @@
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
-#include "shell/NumberText.h"
-#include "shell/Settings.h"
+#include "base/NumberText.h"
+#include "model/Settings.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,7 +3,7 @@
 // code-3 trace record), as a float matrix, or as a zero-based float array.
 #pragma once
 #include "datafile/TraceRecord.h"
-#include "processing/ProcessingStatus.h"
+#include "model/ProcessingStatus.h"
 
 #include <cstdint>
 #include <cstring>

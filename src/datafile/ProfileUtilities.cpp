@@ -2,15 +2,15 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/UnitFactors.h"
+#include "model/PlotSettings.h"
+#include "datafile/UnitFactors.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
-#include "processing/EditValues.h"
-#include "processing/RunningFilters.h"
+#include "model/EditValues.h"
+#include "signal/RunningFilters.h"
 
 #include <algorithm>
 #include <cctype>

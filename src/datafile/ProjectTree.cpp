@@ -3,7 +3,7 @@
 #include "datafile/FileHeader.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <cmath>
 #include <limits>

@@ -6,7 +6,7 @@
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <cctype>
 #include <cmath>

@@ -4,13 +4,13 @@
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
-#include "geometry/ProfileRange.h"
+#include "datafile/ProfileRange.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "shell/NumberText.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Transforms.h"
-#include "shell/Settings.h"
+#include "base/NumberText.h"
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
 
 #include <algorithm>

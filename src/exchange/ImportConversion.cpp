@@ -12,17 +12,17 @@
 #include "exchange/ImportTraceDecoding.h"
 #include "exchange/MultiComponentImport.h"
 #include "exchange/SpecialImportReaders.h"
-#include "graphics/DisplayWindows.h"
+#include "model/DisplayWindows.h"
 #include "graphics/PlotComposition.h"
-#include "graphics/PlotSettings.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
-#include "processing/ProcessingStatus.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Settings.h"
+#include "model/ProcessingStatus.h"
+#include "base/NumericRoutines.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
-#include "shell/TextRoutines.h"
+#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "exchange/ImportConversion.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
-#include "shell/TextRoutines.h"
+#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,17 +7,17 @@
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReport.h"
-#include "geometry/ProfileRange.h"
+#include "datafile/ProfileRange.h"
 #include "platform/BinaryFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
-#include "processing/ProcessingStatus.h"
+#include "model/ProcessingStatus.h"
 #include "processing/SequenceExecutor.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 #include "processing/TraceHeaderRewrites.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
-#include "shell/TextRoutines.h"
+#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <array>

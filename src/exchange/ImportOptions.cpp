@@ -9,8 +9,8 @@
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "shell/NumberText.h"
-#include "shell/Settings.h"
+#include "base/NumberText.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
 
 #include <algorithm>

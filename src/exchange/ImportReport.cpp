@@ -9,7 +9,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
-#include "processing/ProcessingStatus.h"
-#include "shell/Settings.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
-#include "shell/TextRoutines.h"
+#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,9 +9,9 @@
 #include "exchange/SegyReader.h"
 #include "exchange/SpecialImportReaders.h"
 #include "platform/Paths.h"
-#include "shell/NumericRoutines.h"
-#include "shell/RawValues.h"
-#include "shell/Settings.h"
+#include "base/NumericRoutines.h"
+#include "base/RawValues.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

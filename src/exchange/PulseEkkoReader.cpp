@@ -5,7 +5,7 @@
 #include "exchange/ImportReaderState.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <charconv>

@@ -2,11 +2,11 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "datafile/ValueAndTimeRoutines.h"
+#include "base/ValueAndTimeRoutines.h"
 #include "exchange/ImportReaderState.h"
-#include "graphics/UnitFactors.h"
+#include "datafile/UnitFactors.h"
 #include "platform/Dialogs.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

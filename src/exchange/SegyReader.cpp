@@ -2,12 +2,12 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "datafile/ValueAndTimeRoutines.h"
+#include "base/ValueAndTimeRoutines.h"
 #include "exchange/ImportReaderState.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "shell/NumberText.h"
-#include "shell/RawValues.h"
+#include "base/NumberText.h"
+#include "base/RawValues.h"
 
 #include <algorithm>
 #include <cmath>

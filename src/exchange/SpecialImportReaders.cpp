@@ -5,13 +5,13 @@
 #include "exchange/AsciiImportReaders.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
-#include "graphics/UnitFactors.h"
+#include "datafile/UnitFactors.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Transforms.h"
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cctype>

@@ -13,7 +13,7 @@
 // a window as the plot sees it (its size and its picture).
 #pragma once
 #include "platform/FontValue.h"
-#include "shell/RectRoutines.h"
+#include "datafile/RectRoutines.h"
 
 #include <cstdint>
 #include <functional>

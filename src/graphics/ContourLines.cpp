@@ -1,13 +1,13 @@
 #include "graphics/ContourLines.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/PlotSettings.h"
+#include "datafile/ProfileRange.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
-#include "shell/NumberText.h"
-#include "shell/Settings.h"
+#include "base/NumberText.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #pragma once
 #include "datafile/ProfileRamLoaders.h"
 #include "graphics/Canvas.h"
-#include "shell/RectRoutines.h"
+#include "datafile/RectRoutines.h"
 
 #include <cstdint>
 #include <functional>

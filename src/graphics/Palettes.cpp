@@ -1,14 +1,14 @@
 #include "graphics/Palettes.h"
 
-#include "datafile/ShortString.h"
-#include "graphics/PlotSettings.h"
+#include "base/ShortString.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
-#include "shell/RectRoutines.h"
-#include "shell/Settings.h"
+#include "datafile/RectRoutines.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,18 +2,18 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
-#include "graphics/UnitFactors.h"
-#include "interpretation/VelocityFile1D.h"
+#include "datafile/ProfileRange.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "datafile/UnitFactors.h"
+#include "signal/VelocityFile1D.h"
 #include "platform/Ansi.h"
 #include "platform/BinaryFile.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Settings.h"
+#include "base/NumericRoutines.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

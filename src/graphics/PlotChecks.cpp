@@ -1,9 +1,9 @@
 #include "graphics/PlotChecks.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 
 #include <cmath>

@@ -3,16 +3,16 @@
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "graphics/DIBSurface.h"
-#include "graphics/DisplayWindows.h"
+#include "model/DisplayWindows.h"
 #include "graphics/PlotAxes.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/TraceMarkers.h"
 #include "graphics/TracePass.h"
-#include "graphics/UnitFactors.h"
+#include "datafile/UnitFactors.h"
 #include "platform/BinaryFile.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 #include "graphics/PlotOptionsState.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/DisplayWindows.h"
+#include "model/DisplayWindows.h"
 #include "graphics/PaletteColourEditing.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotChecks.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/UnitFactors.h"
+#include "model/PlotSettings.h"
+#include "datafile/UnitFactors.h"
 #include "platform/Rounding.h"
 
 #include <cmath>

@@ -1,17 +1,17 @@
 #include "graphics/ScreenPlot.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/PlotComposition.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/TracePass.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

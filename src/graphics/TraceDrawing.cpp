@@ -3,16 +3,16 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/LayerCodeTable.h"
+#include "model/LayerCodeTable.h"
 #include "graphics/Palettes.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
-#include "graphics/UnitFactors.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "datafile/UnitFactors.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
-#include "processing/DisplayFilters.h"
-#include "processing/RunningFilters.h"
-#include "shell/Settings.h"
+#include "signal/DisplayFilters.h"
+#include "signal/RunningFilters.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,16 +2,16 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
 #include "graphics/ImageCopy.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "platform/Rounding.h"
-#include "processing/EditValues.h"
-#include "shell/RectRoutines.h"
-#include "shell/Settings.h"
-#include "shell/TextRoutines.h"
+#include "model/EditValues.h"
+#include "datafile/RectRoutines.h"
+#include "model/Settings.h"
+#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <vector>

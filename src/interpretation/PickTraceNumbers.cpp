@@ -2,8 +2,8 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/PlotSettings.h"
+#include "datafile/ProfileRange.h"
+#include "model/PlotSettings.h"
 #include "platform/Rounding.h"
 
 void UpdatePickTraceNumbers(TotalLineGraphRecord& picks, std::int32_t count) {

@@ -3,7 +3,7 @@
 // the distances follow the trace numbers. With trace-header distances (the
 // traces are not equidistant) the distances are the reference in both cases.
 #pragma once
-#include "interpretation/PickSets.h"
+#include "model/PickSets.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
 #include "processing/OutputTraceHeader.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

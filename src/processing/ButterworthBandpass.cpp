@@ -3,7 +3,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

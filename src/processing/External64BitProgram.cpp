@@ -4,10 +4,10 @@
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
-#include "processing/ProcessingStatus.h"
-#include "processing/StepGlobals.h"
-#include "shell/Settings.h"
-#include "shell/TextRoutines.h"
+#include "model/ProcessingStatus.h"
+#include "model/StepGlobals.h"
+#include "model/Settings.h"
+#include "base/TextRoutines.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -18,13 +18,13 @@
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/PhaseAlignment.h"
-#include "processing/ProcessingStatus.h"
+#include "model/ProcessingStatus.h"
 #include "processing/RoutineTable.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 #include "processing/TraceFilterLoopSteps.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Settings.h"
-#include "shell/TextRoutines.h"
+#include "base/NumericRoutines.h"
+#include "model/Settings.h"
+#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,13 +4,13 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/SystemMemory.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Transforms.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 
 #include <algorithm>
 #include <climits>

@@ -14,7 +14,7 @@
 // One instance of the globals, `FkWork`; a test resets it with
 // `FkWork = TFkWorkGlobals{}`.
 #pragma once
-#include "processing/ProcessingStatus.h"
+#include "model/ProcessingStatus.h"
 
 #include <cstddef>
 #include <cstdint>

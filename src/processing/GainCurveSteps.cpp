@@ -3,10 +3,10 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "platform/Rounding.h"
-#include "processing/DisplayFilters.h"
-#include "processing/EditValues.h"
+#include "signal/DisplayFilters.h"
+#include "model/EditValues.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,14 +2,14 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
-#include "graphics/UnitFactors.h"
+#include "model/HeaderState.h"
+#include "datafile/UnitFactors.h"
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <cmath>

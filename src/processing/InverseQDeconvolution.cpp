@@ -1,14 +1,14 @@
 #include "processing/InverseQDeconvolution.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/UnitFactors.h"
+#include "datafile/UnitFactors.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Transforms.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 #include "processing/MutingSteps.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/UnitFactors.h"
+#include "datafile/UnitFactors.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "processing/EditValues.h"
-#include "processing/StepGlobals.h"
+#include "model/EditValues.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "processing/NamedTraceFilter.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/Rounding.h"
 #include "processing/BackgroundRemoval.h"
 #include "processing/ButterworthBandpass.h"
@@ -16,8 +16,8 @@
 #include "processing/WalshBandpass.h"
 #include "processing/SpectraFilters.h"
 #include "processing/SpectralWhitening.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "platform/Paths.h"
-#include "processing/StepGlobals.h"
-#include "shell/Settings.h"
-#include "shell/TextRoutines.h"
+#include "model/StepGlobals.h"
+#include "model/Settings.h"
+#include "base/TextRoutines.h"
 
 std::string ProcessingLabelText(std::int32_t label) {
   std::string text = std::to_string(label);

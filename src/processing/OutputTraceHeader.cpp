@@ -1,10 +1,10 @@
 #include "processing/OutputTraceHeader.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/PlotSettings.h"
+#include "model/PlotSettings.h"
 #include "platform/Rounding.h"
-#include "processing/ProcessingStatus.h"
-#include "processing/StepGlobals.h"
+#include "model/ProcessingStatus.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,14 +3,14 @@
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/Rounding.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/RunningFilters.h"
-#include "processing/StepGlobals.h"
+#include "signal/RunningFilters.h"
+#include "model/StepGlobals.h"
 #include "processing/TraceStatistics.h"
-#include "shell/NumericRoutines.h"
+#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <cmath>

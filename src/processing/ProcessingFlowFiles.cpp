@@ -1,8 +1,8 @@
 #include "processing/ProcessingFlowFiles.h"
 
 #include "platform/Dialogs.h"
-#include "processing/StepGlobals.h"
-#include "shell/Settings.h"
+#include "model/StepGlobals.h"
+#include "model/Settings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // library's units are built: each adds its rows in BuildTwoDRoutineTable
 // (RoutineTable.cpp).
 #pragma once
-#include "processing/ProcessingStatus.h"
+#include "model/ProcessingStatus.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "datafile/TraceRecord.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/RunningFilters.h"
-#include "processing/StepGlobals.h"
+#include "signal/RunningFilters.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <vector>

@@ -6,10 +6,10 @@
 #include "datafile/ProjectTree.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "processing/EditValues.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Transforms.h"
+#include "model/EditValues.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,17 +5,17 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/OutputNaming.h"
-#include "processing/ProcessingStatus.h"
+#include "model/ProcessingStatus.h"
 #include "processing/SequenceStepPreparation.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 #include "processing/TraceEditDispatcher.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <array>

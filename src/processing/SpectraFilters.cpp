@@ -2,13 +2,13 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/RunningFilters.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Transforms.h"
+#include "signal/RunningFilters.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/RunningFilters.h"
+#include "signal/RunningFilters.h"
 #include "processing/SpectraFilters.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <array>

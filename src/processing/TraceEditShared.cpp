@@ -2,16 +2,16 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
-#include "geometry/HeaderState.h"
-#include "geometry/ProfileRange.h"
-#include "interpretation/PickSets.h"
+#include "model/HeaderState.h"
+#include "datafile/ProfileRange.h"
+#include "model/PickSets.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
-#include "processing/EditValues.h"
+#include "model/EditValues.h"
 #include "processing/OutputNaming.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cctype>

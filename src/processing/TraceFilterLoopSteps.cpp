@@ -2,10 +2,10 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/ProfileRange.h"
+#include "datafile/ProfileRange.h"
 #include "processing/BackgroundRemoval.h"
 #include "processing/FilterStepDispatcher.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 #include "processing/TimeAxisSteps.h"
 #include "processing/TraceStatistics.h"
 

@@ -6,16 +6,16 @@
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/ProfileRange.h"
+#include "datafile/ProfileRange.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "processing/OutputNaming.h"
 #include "processing/RoutineTable.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 #include "processing/TwoDStepFrame.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

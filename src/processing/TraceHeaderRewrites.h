@@ -5,7 +5,7 @@
 // output replaces anything, so a profile may be flipped in place (output
 // names equal to the input's), as the import does with reversed profiles.
 #pragma once
-#include "processing/ProcessingStatus.h"
+#include "model/ProcessingStatus.h"
 
 #include <cstdint>
 #include <string>

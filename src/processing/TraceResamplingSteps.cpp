@@ -2,11 +2,11 @@
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
-#include "interpretation/PickSets.h"
+#include "model/PickSets.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "processing/EditValues.h"
-#include "processing/StepGlobals.h"
+#include "model/EditValues.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,13 +3,13 @@
 #include "processing/TraceStatistics.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/ProfileRange.h"
+#include "datafile/ProfileRange.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "processing/EditValues.h"
+#include "model/EditValues.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,14 +3,14 @@
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/ProfileRange.h"
+#include "datafile/ProfileRange.h"
 #include "platform/Rounding.h"
-#include "processing/EditValues.h"
+#include "model/EditValues.h"
 #include "processing/OutputTraceHeader.h"
-#include "processing/RunningFilters.h"
+#include "signal/RunningFilters.h"
 #include "processing/SpectraFilters.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,12 +4,12 @@
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/ProfileUtilities.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeRewrite.h"
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cstddef>

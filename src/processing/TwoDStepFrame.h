@@ -7,7 +7,7 @@
 #pragma once
 #include "datafile/TraceRecord.h"
 #include "platform/BinaryFile.h"
-#include "processing/ProcessingStatus.h"
+#include "model/ProcessingStatus.h"
 #include "processing/RoutineTable.h"
 
 #include <cstdint>

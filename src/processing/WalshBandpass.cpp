@@ -3,9 +3,9 @@
 #include "datafile/TraceRecord.h"
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
-#include "shell/Transforms.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cmath>

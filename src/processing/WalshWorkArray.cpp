@@ -4,11 +4,11 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <climits>

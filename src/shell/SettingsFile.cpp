@@ -1,16 +1,16 @@
 #include "shell/SettingsFile.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/LayerCodeTable.h"
-#include "graphics/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
+#include "model/DisplayWindows.h"
 #include "graphics/Palettes.h"
-#include "graphics/PlotSettings.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,13 +1,13 @@
 #include "shell/StartupState.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/LayerCodeTable.h"
+#include "model/LayerCodeTable.h"
 #include "graphics/Palettes.h"
-#include "graphics/PlotDefaults.h"
+#include "model/PlotDefaults.h"
 #include "platform/Paths.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "shell/SystemRoutines.h"
-#include "volume3d/TimeSliceParameters.h"
+#include "model/TimeSliceParameters.h"
 
 #include "platform/BinaryFile.h"
 

@@ -5,8 +5,8 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Rounding.h"
-#include "processing/ProcessingStatus.h"
-#include "shell/Settings.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
 
 #include <chrono>
 #include <random>

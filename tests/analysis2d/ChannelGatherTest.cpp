@@ -7,7 +7,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
 

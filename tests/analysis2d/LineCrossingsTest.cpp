@@ -3,9 +3,9 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/LineCrossings.h"
 #include "datafile/FileHeader.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
-#include "shell/Settings.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
 
 #include <gtest/gtest.h>
 

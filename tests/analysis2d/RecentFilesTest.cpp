@@ -2,7 +2,7 @@
 
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/RecentFiles.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -7,12 +7,12 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "graphics/DIBSurface.h"
-#include "graphics/DisplayWindows.h"
+#include "model/DisplayWindows.h"
 #include "graphics/Palettes.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "platform/Paths.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "analysis2d/SlotHeader.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/PlotSettings.h"
+#include "model/PlotSettings.h"
 
 #include <gtest/gtest.h>
 

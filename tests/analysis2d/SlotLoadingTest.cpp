@@ -4,12 +4,12 @@
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
-#include "interpretation/PickSets.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/PickSets.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 #include "datafile/FileHeader.h"
 
-#include "datafile/ShortString.h"
+#include "base/ShortString.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 

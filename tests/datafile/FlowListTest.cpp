@@ -1,5 +1,5 @@
 #include "datafile/FlowList.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

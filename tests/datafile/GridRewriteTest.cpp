@@ -3,11 +3,11 @@
 #include "datafile/FileHeader.h"
 #include "datafile/GridRewrite.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
-#include "geometry/ProfileRange.h"
+#include "model/HeaderState.h"
+#include "datafile/ProfileRange.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

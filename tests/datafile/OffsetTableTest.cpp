@@ -1,6 +1,6 @@
 #include "datafile/OffsetTable.h"
 #include "platform/Dialogs.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "ProfileFixture.h"
 
 #include "datafile/TraceHeaderArrays.h"
-#include "geometry/HeaderState.h"
-#include "processing/EditValues.h"
-#include "processing/ProcessingStatus.h"
+#include "model/HeaderState.h"
+#include "model/EditValues.h"
+#include "model/ProcessingStatus.h"
 
 #include <algorithm>
 #include <filesystem>

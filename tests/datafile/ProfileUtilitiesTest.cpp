@@ -4,13 +4,13 @@
 #include "datafile/ProfileRamLoaders.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
-#include "datafile/ValueAndTimeRoutines.h"
-#include "graphics/PlotSettings.h"
+#include "base/ValueAndTimeRoutines.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SystemMemory.h"
-#include "processing/EditValues.h"
-#include "processing/ProcessingStatus.h"
+#include "model/EditValues.h"
+#include "model/ProcessingStatus.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "platform/Paths.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 #include "exchange/AsciiImportReaders.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
-#include "geometry/ProfileRange.h"
+#include "datafile/ProfileRange.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"
 #include "platform/Dialogs.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
 

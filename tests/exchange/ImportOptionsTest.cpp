@@ -6,8 +6,8 @@
 #include "datafile/ProjectTree.h"
 #include "exchange/ImportConversion.h"
 #include "platform/Dialogs.h"
-#include "shell/NumberText.h"
-#include "shell/Settings.h"
+#include "base/NumberText.h"
+#include "model/Settings.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
 

@@ -6,7 +6,7 @@
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportReaderState.h"
 #include "platform/Dialogs.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "datafile/ValueAndTimeRoutines.h"
+#include "base/ValueAndTimeRoutines.h"
 #include "exchange/ImportReaderState.h"
 #include "platform/Dialogs.h"
-#include "shell/RawValues.h"
+#include "base/RawValues.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

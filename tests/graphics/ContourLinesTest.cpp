@@ -2,11 +2,11 @@
 
 #include "PlotFixture.h"
 #include "datafile/FileHeader.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/PlotSettings.h"
+#include "datafile/ProfileRange.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
-#include "shell/NumberText.h"
-#include "shell/Settings.h"
+#include "base/NumberText.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // palettes and their text file, and the paint box that shows a surface.
 #include "graphics/DIBSurface.h"
 
-#include "graphics/DIBPaintBoxWidget.h"
+#include "windows/graphics/DIBPaintBoxWidget.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,9 +3,9 @@
 // data/make_standard_palettes.py from the control colours.
 #include "graphics/Palettes.h"
 
-#include "graphics/PlotSettings.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "datafile/FileHeader.h"
 #include "graphics/PlotAxes.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
-#include "interpretation/VelocityFile1D.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "signal/VelocityFile1D.h"
 #include "platform/Dialogs.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

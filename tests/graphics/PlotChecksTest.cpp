@@ -1,9 +1,9 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/DisplayWindows.h"
+#include "model/DisplayWindows.h"
 #include "graphics/PlotChecks.h"
-#include "graphics/PlotSettings.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"
 

@@ -4,8 +4,8 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"
 

@@ -1,17 +1,17 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
 #include "graphics/PlotAxes.h"
 #include "graphics/PlotComposition.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/TracePass.h"
 #include "platform/Dialogs.h"
-#include "processing/EditValues.h"
-#include "shell/Settings.h"
+#include "model/EditValues.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "graphics/TraceDrawing.h"
-#include "interpretation/Polarization.h"
+#include "signal/Polarization.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

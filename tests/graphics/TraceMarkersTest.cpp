@@ -1,13 +1,13 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
-#include "graphics/PlotWindowState.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "graphics/TraceMarkers.h"
-#include "processing/EditValues.h"
-#include "shell/Settings.h"
+#include "model/EditValues.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "platform/Dialogs.h"
-#include "platform/FormHelpers.h"
+#include "platform/widgets/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -9,8 +9,8 @@
 #include "platform/Dialogs.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/PhaseAlignment.h"
-#include "processing/ProcessingStatus.h"
-#include "processing/StepGlobals.h"
+#include "model/ProcessingStatus.h"
+#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // section design and the two passes independently of this implementation.
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "processing/ButterworthBandpass.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

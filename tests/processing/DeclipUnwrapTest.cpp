@@ -7,7 +7,7 @@
 #include "datafile/FileHeader.h"
 #include "processing/DeclipUnwrap.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

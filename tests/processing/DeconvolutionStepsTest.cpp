@@ -6,12 +6,12 @@
 #include "NamedFilterFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/Dialogs.h"
 #include "processing/DeconvolutionOperators.h"
 #include "processing/FilterStepDispatcher.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
 
 #include <gtest/gtest.h>
 

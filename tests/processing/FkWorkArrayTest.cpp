@@ -3,11 +3,11 @@
 // against numpy's fft2 (data/fk_reference.txt, written by
 // data/make_fk_reference.py).
 #include "datafile/FileHeader.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/Dialogs.h"
 #include "processing/FkWorkArray.h"
-#include "processing/ProcessingStatus.h"
-#include "processing/StepGlobals.h"
+#include "model/ProcessingStatus.h"
+#include "model/StepGlobals.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 

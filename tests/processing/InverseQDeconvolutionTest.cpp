@@ -8,7 +8,7 @@
 #include "datafile/FileHeader.h"
 #include "platform/Dialogs.h"
 #include "processing/InverseQDeconvolution.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "TraceEditFixture.h"
 
-#include "graphics/UnitFactors.h"
+#include "datafile/UnitFactors.h"
 #include "processing/MutingSteps.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // the input, output and auxiliary buffers and the filter's flags.
 #pragma once
 #include "datafile/FileHeader.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "processing/NamedTraceFilter.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "NamedFilterFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -4,12 +4,12 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "processing/BackgroundRemoval.h"
-#include "processing/DisplayFilters.h"
-#include "processing/EditValues.h"
+#include "signal/DisplayFilters.h"
+#include "model/EditValues.h"
 #include "processing/NamedTraceFilter.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 #include "processing/TimeAxisSteps.h"
 
 #include <gtest/gtest.h>

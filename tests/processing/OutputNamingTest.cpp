@@ -3,8 +3,8 @@
 #include "datafile/TraceRecord.h"
 #include "platform/Dialogs.h"
 #include "processing/OutputNaming.h"
-#include "processing/StepGlobals.h"
-#include "shell/Settings.h"
+#include "model/StepGlobals.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

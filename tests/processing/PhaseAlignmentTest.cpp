@@ -7,10 +7,10 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "platform/BinaryFile.h"
 #include "processing/PhaseAlignment.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 

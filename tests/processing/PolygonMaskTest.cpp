@@ -1,6 +1,6 @@
 // The polygon mask grid: pass and reject sides by the even-odd rule, the
 // outline always passing, and the taper band on the reject side.
-#include "processing/EditValues.h"
+#include "model/EditValues.h"
 #include "processing/PolygonMask.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // failed dialogs leaving the flow in memory as it was.
 #include "platform/Dialogs.h"
 #include "processing/ProcessingFlowFiles.h"
-#include "processing/StepGlobals.h"
-#include "shell/Settings.h"
+#include "model/StepGlobals.h"
+#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // attributes and shaped noise, directly and through the named steps.
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "geometry/HeaderState.h"
+#include "model/HeaderState.h"
 #include "processing/NamedTraceFilter.h"
 #include "processing/SpectraFilters.h"
-#include "processing/StepGlobals.h"
-#include "shell/NumericRoutines.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
 
 #include <gtest/gtest.h>
 

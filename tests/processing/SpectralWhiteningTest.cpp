@@ -5,7 +5,7 @@
 
 #include "datafile/FileHeader.h"
 #include "processing/SpectralWhitening.h"
-#include "processing/StepGlobals.h"
+#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

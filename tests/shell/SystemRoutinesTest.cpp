@@ -5,9 +5,9 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "processing/ProcessingStatus.h"
-#include "shell/Settings.h"
-#include "shell/WindowRoutines.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "graphics/WindowRoutines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,14 +1,14 @@
 #include "SyntheticProfile.h"
 
 #include "datafile/FileHeader.h"
-#include "geometry/ProfileRange.h"
-#include "graphics/DisplayWindows.h"
-#include "graphics/PlotSettings.h"
+#include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
-#include "shell/Settings.h"
+#include "model/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,4 @@
+// Program entry of Korvex2DLite.
+#include "app/ProgramEntry.h"
+
+int main(int argc, char** argv) { return RunProgram(argc, argv); }

@@ -1,0 +1,42 @@
+#include "model/Settings.h"
+
+#include "datafile/FileHeader.h"
+#include "platform/FloatText.h"
+
+void SetDecimalSeparatorSetting(char separator) {
+  Settings.DecimalSeparator = separator ? separator : '.';
+  platform::SetDecimalSeparator(Settings.DecimalSeparator);
+}
+
+void ClearShortWindowHeights() {
+  for (std::int32_t* height :
+       {&Settings.DataAnalysis.DataAnalysisWindowHeight,
+        &Settings.ThreeDInterpretation.ThreeDInterpretationWindowHeight,
+        &Settings.VelocityAnalysis.VelocityAnalysisWindowHeight, &Settings.Modelling.ModellingWindowHeight,
+        &Settings.TravelTime.TravelTimeWindowHeight, &Settings.FixedArray.FixedArrayWindowHeight})
+    if (*height < 200) *height = 0;
+}
+
+void UpdateMaxBitmapPixels() {
+  std::int32_t bytesPerPixel = Settings.ScreenBitsPerPixel / 8;
+  if (bytesPerPixel < 1) bytesPerPixel = 1;
+  Settings.MaxBitmapPixels = Settings.BitmapSizeLimit / bytesPerPixel;
+}
+
+void SelectDefaultDistanceDimension(std::int32_t item) {
+  if (item != 0 && item != 1) return;
+  Settings.Dialog.ModDefDistDim = item;
+  if (item == 1) {
+    Settings.DefaultDistanceUnitText = "ft";
+    Settings.LightVelocity = 0.762f;
+  } else {
+    Settings.DefaultDistanceUnitText = "m";
+    Settings.LightVelocity = 0.3f;
+  }
+}
+
+void InitGlobalSettingsControls() {
+  if (Header.DistanceDimension == "FOOT") SelectDefaultDistanceDimension(1);
+  if (Settings.PickSymbol >= 0 && Settings.PickSymbol <= 2) Settings.Dialog.PickSymbols = Settings.PickSymbol;
+  if (Settings.MarkerType == 0 || Settings.MarkerType == 1) Settings.Dialog.MarkerType = Settings.MarkerType;
+}

@@ -1,0 +1,3 @@
+#include "model/TimeSliceParameters.h"
+
+void ResetTimeSliceParameters() { TimeSliceParameters = TTimeSliceParameters{}; }

@@ -1,0 +1,108 @@
+#include "platform/widgets/FormHelpers.h"
+
+#include "platform/Ansi.h"
+#include "platform/Dialogs.h"
+#include "platform/FontMetrics.h"
+
+#include <QAbstractButton>
+#include <QColorDialog>
+#include <QEvent>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
+
+namespace platform {
+
+namespace {
+constexpr const char* kFontColorProperty = "fontColor";
+}
+
+QString AnsiToQString(const std::string& ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
+
+std::string QStringToAnsi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
+
+std::string EditText(const QLineEdit* edit) { return QStringToAnsi(edit->text()); }
+
+void SetEditText(QLineEdit* edit, const std::string& ansi) { edit->setText(AnsiToQString(ansi)); }
+
+QColor ToQColor(std::uint32_t color) {
+  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+}
+
+std::uint32_t FromQColor(const QColor& color) {
+  return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8 |
+         static_cast<std::uint32_t>(color.blue()) << 16;
+}
+
+void SetFontColor(QWidget* control, std::uint32_t color) {
+  QPalette p = control->palette();
+  p.setColor(QPalette::ButtonText, ToQColor(color));
+  p.setColor(QPalette::WindowText, ToQColor(color));
+  control->setPalette(p);
+  control->setProperty(kFontColorProperty, QVariant::fromValue(color));
+}
+
+std::uint32_t FontColor(const QWidget* control) {
+  const QVariant stored = control->property(kFontColorProperty);
+  if (stored.isValid()) return stored.value<std::uint32_t>();
+  return FromQColor(control->palette().color(QPalette::ButtonText));
+}
+
+void FillBackground(QWidget* control, const QColor& color) {
+  QPalette p = control->palette();
+  p.setColor(QPalette::Window, color);
+  control->setPalette(p);
+  control->setAutoFillBackground(true);
+}
+
+void MirrorCheck(QAbstractButton* button, bool& setting) {
+  QObject::connect(button, &QAbstractButton::toggled, button,
+                   [&setting](bool checked) { setting = checked; });
+}
+
+void MirrorEdit(QLineEdit* edit, std::string& setting) {
+  QObject::connect(edit, &QLineEdit::textChanged, edit, [edit, &setting] { setting = EditText(edit); });
+}
+
+bool RunColorDialog(QWidget* parent, std::uint32_t& color) {
+  const int result = Dialogs::RunModal("ColorDialog1", [parent, &color] {
+    const QColor chosen = QColorDialog::getColor(ToQColor(color), parent);
+    if (!chosen.isValid()) return static_cast<int>(mrCancel);
+    color = FromQColor(chosen);
+    return static_cast<int>(mrOk);
+  });
+  return result == mrOk;
+}
+
+bool RunFontDialog(QWidget* parent, TFontValue& font) {
+  const int result = Dialogs::RunModal("FontDialog1", [parent, &font] {
+    QFontDialog dialog(ToQFont(font), parent);
+    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(mrCancel);
+    font = FromQFont(dialog.selectedFont(), font);
+    return static_cast<int>(mrOk);
+  });
+  return result == mrOk;
+}
+
+QScrollArea* PlacePanelOverScrollBox(QWidget* window, QWidget* panel, QWidget* content,
+                                     const char* scrollBoxName) {
+  auto* scrollBox = new QScrollArea(window);
+  scrollBox->setObjectName(scrollBoxName);
+  scrollBox->setWidget(content);
+  auto* column = new QVBoxLayout(window);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(panel);
+  column->addWidget(scrollBox, 1);
+  return scrollBox;
+}
+
+bool BecameActive(const QEvent* event, const QWidget* window) {
+  return event->type() == QEvent::ActivationChange && window->isActiveWindow();
+}
+
+} // namespace platform

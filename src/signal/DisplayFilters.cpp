@@ -1,0 +1,243 @@
+#include "signal/DisplayFilters.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
+#include "model/PlotSettings.h"
+#include "platform/BinaryFile.h"
+#include "platform/Rounding.h"
+#include "model/EditValues.h"
+#include "signal/RunningFilters.h"
+#include "model/StepGlobals.h"
+#include "base/NumericRoutines.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Number of samples both buffers can take, at most count.
+std::int64_t UsableCount(std::int64_t count, std::span<const float> input, std::span<float> output) {
+  return std::max<std::int64_t>(0, std::min<std::int64_t>({count, static_cast<std::int64_t>(input.size()) - 1,
+                                                           static_cast<std::int64_t>(output.size()) - 1}));
+}
+
+bool IsFloatFormat() { return Header.DataFormatCode == 1 || Header.DataFormatCode == 3; }
+
+// The running sums of |x| over 2h + 1 samples, the trace extended by the
+// mean of its first h + 1 magnitudes before sample 1 and by its last sample
+// after sample n.
+std::vector<double> RunningAbsoluteSums(std::span<const float> input, std::int64_t n, std::int64_t h) {
+  auto absAt = [&](std::int64_t j) {
+    return std::fabs(static_cast<double>(input[static_cast<std::size_t>(j)]));
+  };
+  double edge = 0;
+  for (std::int64_t j = 1; j <= h + 1; ++j)
+    edge += absAt(std::min(j, n));
+  edge /= static_cast<double>(h + 1);
+  auto extended = [&](std::int64_t j) { return j < 1 ? edge : absAt(std::min(j, n)); };
+  std::vector<double> a(static_cast<std::size_t>(n + 1), 0.0);
+  for (std::int64_t j = 1 - h; j <= 1 + h; ++j)
+    a[1] += extended(j);
+  for (std::int64_t i = 2; i <= n; ++i)
+    a[static_cast<std::size_t>(i)] =
+        a[static_cast<std::size_t>(i - 1)] - extended(i - 1 - h) + extended(i + h);
+  return a;
+}
+
+// The pattern factor of index k (a trace or sample number).
+float StripeFactor(std::int64_t k, int pattern, float f1, float f2, float f3) {
+  const std::int64_t m4 = ((k % 4) + 4) % 4, m8 = ((k % 8) + 8) % 8;
+  switch (pattern) {
+  case 1:
+    return k % 2 == 0 ? f1 : 1.0f;
+  case 2:
+    return (m4 == 2 || m4 == 3) ? f1 : 1.0f;
+  case 3:
+    return (m4 == 1 || m4 == 2) ? f1 : 1.0f;
+  case 4:
+    return (m4 == 0 || m4 == 1) ? f1 : 1.0f;
+  case 5:
+    return (m4 == 3 || m4 == 0) ? f1 : 1.0f;
+  case 6:
+    return m4 == 2 ? f1 : m4 == 3 ? f2 : m4 == 0 ? f3 : 1.0f;
+  case 7:
+    if (m8 == 2 || m8 == 7) return f1;
+    if (m8 == 3 || m8 == 6) return f2;
+    if (m8 == 4 || m8 == 5) return f3;
+    return 1.0f;
+  default:
+    return 1.0f;
+  }
+}
+
+// Median of the 21 values around each sample; the ends repeat the first
+// and the last value.
+std::vector<double> RunningMedian21(const std::vector<double>& mean, std::int64_t n) {
+  std::vector<double> med(static_cast<std::size_t>(n + 1), 0.0), window(21);
+  for (std::int64_t i = 1; i <= n; ++i) {
+    for (std::int64_t o = -10; o <= 10; ++o)
+      window[static_cast<std::size_t>(o + 10)] =
+          mean[static_cast<std::size_t>(std::clamp<std::int64_t>(i + o, 1, n))];
+    std::nth_element(window.begin(), window.begin() + 10, window.end());
+    med[static_cast<std::size_t>(i)] = window[10];
+  }
+  return med;
+}
+
+// Sum of |sample| per sample over every trace; false when the file could
+// not be opened or ended early.
+bool SumAbsoluteAmplitudes(const std::string& dataFileName, std::vector<double>& sum, std::int64_t n) {
+  platform::TBinaryFile file(dataFileName);
+  if (!file.OpenRead(TraceRecordLength())) {
+    file.IOResult();
+    return false;
+  }
+  int dewowWindow = 0;
+  const bool dewow = PlotSettings.Dewow && PlotSettings.DewowWindow > 0;
+  if (dewow) {
+    const float dt = Header.TimeIncrement;
+    dewowWindow = dt > 0 ? static_cast<int>(std::clamp<std::int64_t>(
+                               platform::Round(PlotSettings.DewowWindow / dt), 1, 2048))
+                         : 1;
+  }
+  std::vector<float> dewowed(static_cast<std::size_t>(kMaxSamples + 1), 0.0f);
+  bool whole = true;
+  for (std::int32_t t = 1; t <= Header.TraceCount && whole; ++t) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (TraceIo.TraceReadShort || file.PendingIOResult() != 0) {
+      whole = false;
+      break;
+    }
+    std::span<const float> samples(TraceIo.TraceSamples);
+    if (dewow) {
+      SubtractRunningMeanTrace(TraceIo.TraceSamples, dewowed, static_cast<int>(n), dewowWindow / 2,
+                               -(dewowWindow / 2));
+      samples = dewowed;
+    }
+    for (std::int64_t i = 1; i <= n; ++i)
+      sum[static_cast<std::size_t>(i)] +=
+          std::fabs(static_cast<double>(samples[static_cast<std::size_t>(i)]));
+  }
+  file.Close();
+  file.IOResult();
+  return whole;
+}
+
+} // namespace
+
+void ApplyAgcGain(std::span<const float> input, std::span<float> output, float windowLength,
+                  std::int32_t normalize, float maxNormalizeValue, float maxGain, std::int32_t count,
+                  float& scaling) {
+  if (Header.TimeIncrement <= 0) return;
+  if (scaling == 0) scaling = 1;
+  const std::int64_t n = UsableCount(count, input, output);
+  if (n < 1) return;
+  const std::int64_t m = platform::Round(static_cast<long double>(windowLength) / Header.TimeIncrement);
+  if (m < 2) {
+    std::vector<float> copy(input.begin(), input.begin() + n + 1);
+    std::copy(copy.begin() + 1, copy.end(), output.begin() + 1);
+    return;
+  }
+  const std::vector<double> a = RunningAbsoluteSums(input, n, m / 2);
+  double largest = 0;
+  for (std::int64_t i = 1; i <= n; ++i)
+    largest = std::max(largest, std::fabs(a[static_cast<std::size_t>(i)]));
+  std::vector<float> result(static_cast<std::size_t>(n + 1), 0.0f);
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const double ai = a[static_cast<std::size_t>(i)];
+    double w = 0;
+    if (ai > 0) w = input[static_cast<std::size_t>(i)] * std::min<double>(maxGain, scaling * largest / ai);
+    if (IsFloatFormat())
+      result[static_cast<std::size_t>(i)] = static_cast<float>(w);
+    else
+      result[static_cast<std::size_t>(i)] = std::fabs(w) >= 32000
+                                                ? static_cast<float>(SignOf(static_cast<float>(w)) * 32000)
+                                                : static_cast<float>(platform::Round(w));
+  }
+  if (normalize == 1) {
+    float r = 0;
+    for (std::int64_t i = 1; i <= n; ++i)
+      r = std::max(r, std::fabs(result[static_cast<std::size_t>(i)]));
+    if (r > 0)
+      for (std::int64_t i = 1; i <= n; ++i)
+        result[static_cast<std::size_t>(i)] = maxNormalizeValue * result[static_cast<std::size_t>(i)] / r;
+  }
+  std::copy(result.begin() + 1, result.end(), output.begin() + 1);
+}
+
+void CompensateStripes(std::span<const float> input, std::span<float> output, std::int32_t traceNumber,
+                       std::int32_t sampleCount) {
+  const std::int64_t n = UsableCount(sampleCount, input, output);
+  const auto& s = StepGlobals;
+  std::vector<float> copy(input.begin(), input.begin() + n + 1);
+  if (traceNumber < s.StepOption3 || traceNumber > s.StepOption4) {
+    std::copy(copy.begin() + 1, copy.end(), output.begin() + 1);
+    return;
+  }
+  const bool byTrace = s.StepFilterValue4 < 0;
+  const int pattern = static_cast<int>(std::llabs(platform::Round(s.StepFilterValue4)));
+  for (std::int64_t i = 1; i <= n; ++i) {
+    const std::int64_t k = byTrace ? traceNumber : i;
+    float v = copy[static_cast<std::size_t>(i)];
+    if (i >= s.StepOption1 && i <= s.StepOption2)
+      v *= StripeFactor(k, pattern, s.StepFilterValue1, s.StepFilterValue2, s.StepFilterValue3);
+    output[static_cast<std::size_t>(i)] = v;
+  }
+}
+
+void InterpolateEditCurve(std::span<float> curve, const std::vector<std::int32_t>& positions,
+                          const std::vector<float>& values, bool inDecibel) {
+  const std::int64_t samples = std::max<std::int64_t>(
+      0, std::min<std::int64_t>(Header.SamplesPerTrace, static_cast<std::int64_t>(curve.size()) - 1));
+  const std::int64_t p =
+      std::clamp<std::int64_t>(EditValueTable.EditValueCount, 0, std::min(positions.size(), values.size()));
+  auto pos = [&](std::int64_t k) { return static_cast<double>(positions[static_cast<std::size_t>(k - 1)]); };
+  auto val = [&](std::int64_t k) { return static_cast<double>(values[static_cast<std::size_t>(k - 1)]); };
+  std::int64_t i = 1;
+  for (std::int64_t j = 1; j <= samples; ++j) {
+    double v = 0;
+    if (p == 0) {
+      v = values.empty() ? 0.0 : val(1);
+    } else if (j <= pos(i)) {
+      v = val(i);
+    } else {
+      while (i < p && pos(i + 1) < j)
+        ++i;
+      if (i < p) {
+        const double span = pos(i + 1) - pos(i);
+        v = span == 0 ? val(i + 1)
+                      : val(i) + (val(i + 1) - val(i)) * (static_cast<double>(j) - pos(i)) / span;
+      } else {
+        v = val(p);
+      }
+    }
+    curve[static_cast<std::size_t>(j)] =
+        inDecibel ? DecibelToAmplitude(static_cast<float>(v)) : static_cast<float>(v);
+  }
+}
+
+void ComputeEnergyDecayCurve(const std::string& dataFileName, float& scale) {
+  auto& table = EditValueTable;
+  table.EditValueCount = 0;
+  if (dataFileName.empty() || Header.TraceCount <= 0) return;
+  const std::int64_t n = std::clamp<std::int64_t>(Header.SamplesPerTrace, 0, kMaxSamples);
+  if (n < 1) return;
+  const std::int64_t step = std::max<std::int64_t>(1, n / 32000);
+
+  std::vector<double> sum(static_cast<std::size_t>(n + 1), 0.0);
+  if (!SumAbsoluteAmplitudes(dataFileName, sum, n)) return;
+  for (std::int64_t i = 1; i <= n; ++i)
+    sum[static_cast<std::size_t>(i)] /= static_cast<double>(Header.TraceCount);
+  const std::vector<double> med = RunningMedian21(sum, n);
+
+  double largest = 0;
+  for (std::int64_t i = step; i <= n; i += step)
+    largest = std::max(largest, std::fabs(med[static_cast<std::size_t>(i)]));
+  for (std::int64_t i = step; i <= n; i += step) {
+    if (table.EditValueCount < kEditValueCapacity) ++table.EditValueCount;
+    const std::size_t k = static_cast<std::size_t>(table.EditValueCount - 1);
+    const double m = med[static_cast<std::size_t>(i)];
+    table.EditValueTraceNumbers2[k] = static_cast<std::int32_t>(i);
+    table.EditValuePositions[k] = m > 0 ? static_cast<float>(scale * largest / m) : scale;
+  }
+}

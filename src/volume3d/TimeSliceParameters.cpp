@@ -1,3 +1,0 @@
-#include "volume3d/TimeSliceParameters.h"
-
-void ResetTimeSliceParameters() { TimeSliceParameters = TTimeSliceParameters{}; }

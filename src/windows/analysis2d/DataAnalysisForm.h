@@ -1,0 +1,176 @@
+// The 2D data-analysis window `TDataAnalysis` (instance `Windows.DataAnalysis`):
+// up to four profiles in boxes with their info labels, scroll bars and
+// colour bars, the File, Plot and View menus that open and replot them, the
+// zoom track bar and the palette box. Its routines keep their state in
+// `DataAnalysisState` (analysis2d/DataAnalysisState.h); the controls here
+// show that state and hand their events to the routines.
+#pragma once
+#include "analysis2d/DataAnalysisState.h"
+#include "platform/FontValue.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QSlider;
+class QToolButton;
+class QPlainTextEdit;
+class TDIBPaintBox;
+class TImage;
+
+// The control that shows one box picture (a TImage of the window state).
+class TBoxImageWidget : public QWidget {
+public:
+  TBoxImageWidget(TImage* image, QWidget* parent);
+  void SetImage(TImage* image) { image_ = image; }
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  TImage* image_;
+};
+
+class TDataAnalysis : public TLanguageMenuForm {
+  Q_OBJECT
+public:
+  explicit TDataAnalysis(QWidget* parent = nullptr);
+  ~TDataAnalysis() override;
+
+  // Creation steps; may run again on an existing window (the crosshole
+  // testing of the main window lays it out anew).
+  void FormCreate();
+  // Layout of the edition, reset, window size, recent files, start-up file.
+  void FormShow();
+  // Restores the window's display settings and palette, replots when asked.
+  // sender is the control or window that caused the activation.
+  void FormActivate(TDataAnalysisSender sender = TDataAnalysisSender::None);
+  // Closes dependent windows, stores the window's size, and in the compact
+  // layout (or a crosshole run not started from the module menu) writes the
+  // settings file and ends the program.
+  void FormClose() override;
+
+  // Full reset of the window state: no slot holds a file, every box hidden.
+  void SetInitialValues();
+  // Height of the window chrome and the visible tool panels.
+  void GetToolPanelsHeight(std::int32_t& height);
+  // Builds the application palette into DataAnalysisState.AppPalette and
+  // puts it into the drawing surface of Dpb1.
+  void CreateAppPalette();
+
+  // Copies the window state onto the controls: box pictures, positions and
+  // visibility, info labels, scroll bars, track bar, captions.
+  void SyncControlsFromState();
+  // The window size the layout works with, taken from the window.
+  void StoreWindowSizeInState();
+
+  // Handlers.
+  void exit3Click();
+  void exit1Click();
+  void file1Click();
+  void import1Click();
+  void printer1Click();
+  void info1Click();
+  void Textfont1Click();
+  void Numberfont1Click();
+  void Symbolfont1Click();
+  void ReportFont1Click();
+  void ImageInfo1Click();
+  void crossingpoints1Click();
+  void PredefinedPalettesChange(int index);
+  // Rebuilds the recent-file entries of the File menu from the settings.
+  void RebuildRecentFileMenu();
+
+  // Menu items and buttons that choose a path of LoadDataClick.
+  QMenu* File1 = nullptr;
+  QAction* rohdata1 = nullptr;
+  QAction* procdata1 = nullptr;
+  QAction* procdatafilter1 = nullptr;
+  QMenu* SecondProfile1 = nullptr;
+  QAction* rohdata2 = nullptr;
+  QAction* procdata2 = nullptr;
+  QAction* procdatafilter2 = nullptr;
+  QMenu* Open14Line1 = nullptr;
+  QAction* rohdata14 = nullptr;
+  QAction* procdata14 = nullptr;
+  QAction* procdatafilter14 = nullptr;
+  QAction* import1 = nullptr;
+  QAction* printer1 = nullptr;
+  QAction* info1 = nullptr;
+  QAction* exit1 = nullptr;
+  QAction* exit3 = nullptr;
+  QAction* recentSeparator = nullptr;
+  QMenu* Plot1Menu = nullptr;
+  QAction* Reset1 = nullptr;
+  QAction* Plot1 = nullptr;
+  QAction* ManualZoom1 = nullptr;
+  QAction* SmoothZoom1 = nullptr;
+  QAction* crossingpoints1 = nullptr;
+  QMenu* View1 = nullptr;
+  QAction* ImageInfo1 = nullptr;
+  QAction* ShowColorBars = nullptr;
+  QAction* ShowAmplitudes = nullptr;
+  QMenu* Fonts1 = nullptr;
+  QAction* Textfont1 = nullptr;
+  QAction* Numberfont1 = nullptr;
+  QAction* Symbolfont1 = nullptr;
+  QAction* ReportFont1 = nullptr;
+
+  // Tool bar.
+  QWidget* Panel1 = nullptr;
+  QToolButton* SpeedButton6 = nullptr;  // replot with the current zoom
+  QToolButton* SpeedButton8 = nullptr;  // reopen primary processed ("proc")
+  QToolButton* SpeedButton10 = nullptr; // replot at full extent
+  QToolButton* SpeedButton24 = nullptr; // reopen primary raw ("raw")
+  QToolButton* SpeedButton25 = nullptr; // reopen secondary ("raw")
+  QToolButton* HorizontalSplit = nullptr;
+  QToolButton* VerticalSplit = nullptr;
+  QToolButton* OverlaySplit = nullptr;
+  QToolButton* NoSplit = nullptr;
+  QComboBox* PredefinedPalettes = nullptr;
+  QSlider* TrackBar1 = nullptr;
+
+  // Boxes 1..4 at [1..4].
+  std::array<TBoxImageWidget*, 5> Images{};
+  std::array<TBoxImageWidget*, 5> ColorBarsImages{};
+  std::array<QLabel*, 5> ImageInfos{};
+  std::array<QScrollBar*, 5> HorScrollBars{};
+  std::array<QScrollBar*, 5> VerScrollBars{};
+  QLabel* Image0 = nullptr;
+  QLabel* WorkingInfo = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+
+  TDIBPaintBox* Dpb1 = nullptr;
+  // Font colour of the pick colour panel: the colour of the actual picks.
+  std::uint32_t PickColorPanelColor = 0x0000FF;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+
+private:
+  void BuildMenus();
+  void BuildToolBar();
+  void BuildBoxes();
+  void ApplyCompactLayout();
+  void ApplyCrossholeLayout();
+  void ApplyStoredWindowSize();
+  void OpenStartupFile();
+  void TakeOverDisplayBlock();
+  void SyncBox(int n);
+  void InstallServices();
+  QAction* AddAction(QMenu* menu, const char* name, const char* caption);
+  void ChooseFont(platform::TFontValue& font, bool recomputeMargins);
+
+  bool syncing_ = false;
+};

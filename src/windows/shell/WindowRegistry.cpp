@@ -1,0 +1,228 @@
+#include "windows/shell/WindowRegistry.h"
+
+#include "windows/graphics/DIBPaintBoxWidget.h"
+#include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/ShowImageForm.h"
+#include "graphics/DIBSurface.h"
+#include "interpretation/CoreTable.h"
+#include "datafile/FileHeader.h"
+#include "platform/widgets/FormHelpers.h"
+#include "windows/processing/ProcessingStatusForm.h"
+#include "windows/shell/AboutBox.h"
+#include "windows/shell/MainWindow.h"
+#include "model/Settings.h"
+#include "shell/SettingsFile.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void RaiseButton(QToolButton* TKorvexWin::*button) {
+  if (Windows.KorvexWin) (Windows.KorvexWin->*button)->setChecked(false);
+}
+
+template <typename TForm> void Create(QPointer<TForm>& reference, const char* instanceName) {
+  reference = new TForm();
+  Windows.CreationOrder.emplace_back(instanceName);
+}
+
+// What the global settings dialog reaches of the other windows.
+void ConnectGlobalSettingsHooks() {
+  auto& g = GlobalSettingsFormGlobals;
+  g.SetDataAnalysisPickColor = [](std::uint32_t color) {
+    if (Windows.DataAnalysis) Windows.DataAnalysis->PickColorPanelColor = color;
+  };
+  g.VelocityAnalysisVisible = [] { return Windows.KorNmoForm && Windows.KorNmoForm->isVisible(); };
+  g.ReplotVelocityAnalysis = [] {
+    if (Windows.KorNmoForm) Windows.KorNmoForm->ReplotButtonClick();
+  };
+  g.CoreTableLoaded = [] { return CoreTableLoaded(); };
+  g.AssignCorePositionsFromTraceHeaders = [] {
+    AssignCorePositionsFromTraceHeaders(Header.DataFileNames[1]);
+  };
+}
+
+void DisconnectGlobalSettingsHooks() {
+  auto& g = GlobalSettingsFormGlobals;
+  g.SetDataAnalysisPickColor = nullptr;
+  g.VelocityAnalysisVisible = nullptr;
+  g.ReplotVelocityAnalysis = nullptr;
+  g.CoreTableLoaded = nullptr;
+  g.AssignCorePositionsFromTraceHeaders = nullptr;
+}
+
+} // namespace
+
+TShellForm::TShellForm(const std::string& instanceName, const std::string& caption, QWidget* parent)
+    : QDialog(parent) {
+  setObjectName(QString::fromStdString(instanceName));
+  setWindowTitle(platform::AnsiToQString(caption));
+  resize(420, 300);
+}
+
+void TShellForm::done(int result) {
+  FormClose();
+  QDialog::done(result);
+}
+
+TLanguageMenuForm::TLanguageMenuForm(const std::string& instanceName, const std::string& caption,
+                                     TLanguageMenuKind kind, QWidget* parent)
+    : TShellForm(instanceName, caption, parent), kind_(kind) {
+  MainMenu = new QMenuBar(this);
+  QMenu* language = MainMenu->addMenu("language");
+  english1 = language->addAction("english");
+  german1 = language->addAction("german");
+  english1->setCheckable(true);
+  german1->setCheckable(true);
+  connect(english1, &QAction::triggered, this, [this] { SetAxisLanguage(0); });
+  connect(german1, &QAction::triggered, this, [this] { SetAxisLanguage(1); });
+  auto* layout = new QVBoxLayout(this);
+  layout->setMenuBar(MainMenu);
+  languageMenu_ = std::make_unique<TLanguageMenuActions>(english1, german1);
+  GlobalSettingsFormGlobals.LanguageMenus[static_cast<std::size_t>(kind_)] = languageMenu_.get();
+  SyncLanguageMenus(kind_);
+}
+
+TLanguageMenuForm::~TLanguageMenuForm() {
+  auto& target = GlobalSettingsFormGlobals.LanguageMenus[static_cast<std::size_t>(kind_)];
+  if (target == languageMenu_.get()) target = nullptr;
+}
+
+void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
+  Settings.AxisLanguage = language;
+  Settings.AxisLanguageEnglish = language == 0;
+  SyncLanguageMenus(kind_);
+}
+
+TOneDProcessing::TOneDProcessing(QWidget* parent) : TShellForm("OneDProcessing", "1D-processing", parent) {}
+TTraceInterpolationProcessing::TTraceInterpolationProcessing(QWidget* parent)
+    : TShellForm("TraceInterpolationProcessing", "trace editing and interpolation", parent) {}
+TKorvexw2DLiteGeometry_Processing::TKorvexw2DLiteGeometry_Processing(QWidget* parent)
+    : TShellForm("Korvexw2DLiteGeometry_Processing", "geometry and processing", parent) {}
+TSequenceProcessing::TSequenceProcessing(QWidget* parent)
+    : TShellForm("SequenceProcessing", "sequence processing", parent) {}
+TKorvexPrint::TKorvexPrint(QWidget* parent) : TShellForm("KorvexPrint", "print setup", parent) {}
+TIntChoiceForm::TIntChoiceForm(QWidget* parent) : TShellForm("IntChoiceForm", "line choice", parent) {}
+TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}
+TTraceHeaderForm::TTraceHeaderForm(QWidget* parent) : TShellForm("TraceHeaderForm", "trace header", parent) {}
+TPickSave::TPickSave(QWidget* parent) : TShellForm("PickSave", "pick save", parent) {}
+TMultiChannelForm::TMultiChannelForm(QWidget* parent)
+    : TShellForm("MultiChannelForm", "channel choice", parent) {}
+TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent)
+    : TShellForm("FixedArray3D_Form", "3D-fixed array", parent) {}
+TGPSMapForm::TGPSMapForm(QWidget* parent) : TShellForm("GPSMapForm", "GPS map", parent) {}
+TWiggleWindowForm::TWiggleWindowForm(QWidget* parent)
+    : TShellForm("WiggleWindowForm", "wiggle window", parent) {}
+
+TKorNmoForm::TKorNmoForm(QWidget* parent) : TShellForm("KorNmoForm", "CMP-velocity analysis", parent) {}
+
+void TKorNmoForm::FormClose() {
+  RaiseButton(&TKorvexWin::ButtonCMPVelAnalysis);
+  if (Windows.KorvexWin) Windows.KorvexWin->CMPvelocityanalysis1->setEnabled(true);
+}
+
+TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
+    : TLanguageMenuForm("Kor3DAnalysis", "3D-datainterpretation", lm3DInterpretation, parent) {}
+
+void TKor3DAnalysis::FormClose() { RaiseButton(&TKorvexWin::Button3Ddatainterpretation); }
+
+TModellingForm::TModellingForm(QWidget* parent)
+    : TLanguageMenuForm("ModellingForm", "modelling", lmModelling, parent) {}
+
+void TModellingForm::FormClose() { RaiseButton(&TKorvexWin::ButtonModelling); }
+
+TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
+    : TLanguageMenuForm("TravelTimeAnalysisForm", "traveltime analysis", lmTravelTime, parent) {}
+
+void TTravelTimeAnalysisForm::FormClose() {
+  RaiseButton(&TKorvexWin::ButtonTravelTimeAnalysis);
+  if (Windows.TravelTimeAnalysisForm == this) Windows.TravelTimeAnalysisForm = nullptr;
+  deleteLater();
+}
+
+TKor3DScanForm::TKor3DScanForm(QWidget* parent) : TShellForm("Kor3DScanForm", "Scan 3D", parent) {}
+
+void CreateStartupWindows() {
+  Windows.CreationOrder.clear();
+  Windows.Terminating = false;
+  Windows.ExitCode = 0;
+  ConnectGlobalSettingsHooks();
+  Create(Windows.KorvexWin, "KorvexWin");
+  Create(Windows.DataAnalysis, "DataAnalysis");
+  Create(Windows.GlobalSettingsForm, "GlobalSettingsForm");
+  Create(Windows.PlotOptions, "PlotOptions");
+  Create(Windows.OneDProcessing, "OneDProcessing");
+  Create(Windows.TraceInterpolationProcessing, "TraceInterpolationProcessing");
+  Create(Windows.DataImport, "DataImport");
+  Create(Windows.ProcessingStatus, "ProcessingStatus");
+  ProcessingStatusFormGlobals.ProcessingStatusForm = Windows.ProcessingStatus;
+  Create(Windows.Korvexw2DLiteGeometry_Processing, "Korvexw2DLiteGeometry_Processing");
+  Create(Windows.SequenceProcessing, "SequenceProcessing");
+  Create(Windows.DataZoomForm, "DataZoomForm");
+  Create(Windows.KorvexPrint, "KorvexPrint");
+  Create(Windows.ShowImageForm, "ShowImageForm");
+  Create(Windows.AboutBox, "AboutBox");
+  Create(Windows.IntChoiceForm, "IntChoiceForm");
+  Create(Windows.LayerShowForm, "LayerShowForm");
+  Create(Windows.TraceHeaderForm, "TraceHeaderForm");
+  Create(Windows.PickSave, "PickSave");
+  Create(Windows.MultiChannelForm, "MultiChannelForm");
+  Create(Windows.FixedArray3D_Form, "FixedArray3D_Form");
+  Create(Windows.GPSMapForm, "GPSMapForm");
+  Create(Windows.WiggleWindowForm, "WiggleWindowForm");
+}
+
+namespace {
+
+template <typename TForm> void Free(QPointer<TForm>& reference) {
+  delete reference.data();
+  reference = nullptr;
+}
+
+} // namespace
+
+void DestroyStartupWindows() {
+  Free(Windows.KorNmoForm);
+  Free(Windows.Kor3DAnalysis);
+  Free(Windows.ModellingForm);
+  Free(Windows.TravelTimeAnalysisForm);
+  Free(Windows.Kor3DScanForm);
+  Free(Windows.WiggleWindowForm);
+  Free(Windows.GPSMapForm);
+  Free(Windows.FixedArray3D_Form);
+  Free(Windows.MultiChannelForm);
+  Free(Windows.PickSave);
+  Free(Windows.TraceHeaderForm);
+  Free(Windows.LayerShowForm);
+  Free(Windows.IntChoiceForm);
+  Free(Windows.AboutBox);
+  Free(Windows.ShowImageForm);
+  Free(Windows.KorvexPrint);
+  Free(Windows.DataZoomForm);
+  Free(Windows.SequenceProcessing);
+  Free(Windows.Korvexw2DLiteGeometry_Processing);
+  Free(Windows.ProcessingStatus);
+  ProcessingStatusFormGlobals.ProcessingStatusForm = nullptr;
+  Free(Windows.DataImport);
+  Free(Windows.TraceInterpolationProcessing);
+  Free(Windows.OneDProcessing);
+  Free(Windows.PlotOptions);
+  Free(Windows.GlobalSettingsForm);
+  Free(Windows.DataAnalysis);
+  Free(Windows.KorvexWin);
+  DisconnectGlobalSettingsHooks();
+}
+
+void TerminateApplication(int exitCode) {
+  if (Windows.Terminating) return;
+  Windows.Terminating = true;
+  Windows.ExitCode = exitCode;
+  if (Windows.OnTerminate)
+    Windows.OnTerminate(exitCode);
+  else
+    QCoreApplication::exit(exitCode);
+}

@@ -1,0 +1,233 @@
+// The windows of the program and the references through which they reach
+// each other. The 22 windows of the start-up table are created in its order
+// (the main window first, so that every window can rely on those above it
+// and on the settings the main window has read) and live for the whole run;
+// the module windows of the full layout are created on first use, owned by
+// the main window.
+//
+// Windows whose own unit has not been written yet are present here as empty
+// forms of their class: they carry only what the start-up, the main window
+// and the shared dialogs rely on (their instance, caption, close handling
+// and language menus). A window's own unit replaces its form here.
+#pragma once
+#include "windows/shell/GlobalSettingsForm.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenuBar;
+class TAboutBox;
+class TDIBPaintBox;
+class TKorvexWin;
+class TPalette;
+class TProcessingStatusForm;
+
+// A window of the program: its close, in whatever way it happens (the
+// close box, Escape, a button, the end of a modal run), runs FormClose.
+class TShellForm : public QDialog {
+  Q_OBJECT
+public:
+  TShellForm(const std::string& instanceName, const std::string& caption, QWidget* parent = nullptr);
+  void done(int result) override;
+  virtual void FormClose() {}
+};
+
+// The "english" and "german" items of a window's language menu, which
+// SyncLanguageMenus keeps in step with the axis language while the window
+// exists.
+class TLanguageMenuForm : public TShellForm {
+  Q_OBJECT
+public:
+  TLanguageMenuForm(const std::string& instanceName, const std::string& caption, TLanguageMenuKind kind,
+                    QWidget* parent = nullptr);
+  ~TLanguageMenuForm() override;
+
+  QMenuBar* MainMenu = nullptr;
+  QAction* english1 = nullptr;
+  QAction* german1 = nullptr;
+
+private:
+  void SetAxisLanguage(std::int32_t language);
+
+  TLanguageMenuKind kind_;
+  std::unique_ptr<TLanguageMenuActions> languageMenu_;
+};
+
+// The 2D data-analysis window (analysis2d/DataAnalysisForm.h).
+class TDataAnalysis;
+
+// The plot options dialog (graphics/PlotOptionsForm.h).
+class TPlotOptions;
+class TOneDProcessing : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TOneDProcessing(QWidget* parent = nullptr);
+};
+class TTraceInterpolationProcessing : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TTraceInterpolationProcessing(QWidget* parent = nullptr);
+  // File name of its open-file dialog; cleared when another project is taken.
+  std::string OpenFileDialog1FileName;
+};
+// The import dialog (exchange/DataImportForm.h).
+class TDataImport;
+class TKorvexw2DLiteGeometry_Processing : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TKorvexw2DLiteGeometry_Processing(QWidget* parent = nullptr);
+};
+class TSequenceProcessing : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TSequenceProcessing(QWidget* parent = nullptr);
+};
+// The zoom window (graphics/DataZoomForm.h).
+class TDataZoomForm;
+class TKorvexPrint : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TKorvexPrint(QWidget* parent = nullptr);
+};
+// The image window (graphics/ShowImageForm.h).
+class TShowImageForm;
+class TIntChoiceForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TIntChoiceForm(QWidget* parent = nullptr);
+};
+class TLayerShowForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TLayerShowForm(QWidget* parent = nullptr);
+};
+class TTraceHeaderForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TTraceHeaderForm(QWidget* parent = nullptr);
+};
+class TPickSave : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TPickSave(QWidget* parent = nullptr);
+};
+class TMultiChannelForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TMultiChannelForm(QWidget* parent = nullptr);
+};
+class TFixedArray3D_Form : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TFixedArray3D_Form(QWidget* parent = nullptr);
+};
+class TGPSMapForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TGPSMapForm(QWidget* parent = nullptr);
+};
+class TWiggleWindowForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TWiggleWindowForm(QWidget* parent = nullptr);
+};
+
+// Module windows of the full layout, created on first use.
+class TKorNmoForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TKorNmoForm(QWidget* parent = nullptr);
+  // Raises the main window's CMP button and enables its CMP menu item again.
+  void FormClose() override;
+  // The replot button; counts its clicks.
+  void ReplotButtonClick() { ++ReplotCount; }
+  int ReplotCount = 0;
+};
+class TKor3DAnalysis : public TLanguageMenuForm {
+  Q_OBJECT
+public:
+  explicit TKor3DAnalysis(QWidget* parent = nullptr);
+  void FormClose() override;
+};
+class TModellingForm : public TLanguageMenuForm {
+  Q_OBJECT
+public:
+  explicit TModellingForm(QWidget* parent = nullptr);
+  void FormClose() override;
+};
+class TTravelTimeAnalysisForm : public TLanguageMenuForm {
+  Q_OBJECT
+public:
+  explicit TTravelTimeAnalysisForm(QWidget* parent = nullptr);
+  // Raises the main window's button and lets the window go: the next use
+  // creates it anew.
+  void FormClose() override;
+};
+class TKor3DScanForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TKor3DScanForm(QWidget* parent = nullptr);
+};
+
+struct TWindowRegistry {
+  // The 22 windows of the start-up table.
+  QPointer<TKorvexWin> KorvexWin;
+  QPointer<TDataAnalysis> DataAnalysis;
+  QPointer<TGlobalSettingsForm> GlobalSettingsForm;
+  QPointer<TPlotOptions> PlotOptions;
+  QPointer<TOneDProcessing> OneDProcessing;
+  QPointer<TTraceInterpolationProcessing> TraceInterpolationProcessing;
+  QPointer<TDataImport> DataImport;
+  QPointer<TProcessingStatusForm> ProcessingStatus;
+  QPointer<TKorvexw2DLiteGeometry_Processing> Korvexw2DLiteGeometry_Processing;
+  QPointer<TSequenceProcessing> SequenceProcessing;
+  QPointer<TDataZoomForm> DataZoomForm;
+  QPointer<TKorvexPrint> KorvexPrint;
+  QPointer<TShowImageForm> ShowImageForm;
+  QPointer<TAboutBox> AboutBox;
+  QPointer<TIntChoiceForm> IntChoiceForm;
+  QPointer<TLayerShowForm> LayerShowForm;
+  QPointer<TTraceHeaderForm> TraceHeaderForm;
+  QPointer<TPickSave> PickSave;
+  QPointer<TMultiChannelForm> MultiChannelForm;
+  QPointer<TFixedArray3D_Form> FixedArray3D_Form;
+  QPointer<TGPSMapForm> GPSMapForm;
+  QPointer<TWiggleWindowForm> WiggleWindowForm;
+
+  // Module windows: null until first opened.
+  QPointer<TKorNmoForm> KorNmoForm;
+  QPointer<TKor3DAnalysis> Kor3DAnalysis;
+  QPointer<TModellingForm> ModellingForm;
+  QPointer<TTravelTimeAnalysisForm> TravelTimeAnalysisForm;
+  QPointer<TKor3DScanForm> Kor3DScanForm;
+
+  // Instance names in the order the start-up created them.
+  std::vector<std::string> CreationOrder;
+
+  // Set once the program has been told to end, with its exit code.
+  bool Terminating = false;
+  int ExitCode = 0;
+  // How the program ends; null ends the message loop. Tests record instead.
+  std::function<void(int exitCode)> OnTerminate;
+};
+
+inline TWindowRegistry Windows;
+
+// Creates the 22 windows in the order of the start-up table.
+void CreateStartupWindows();
+// Frees every window, the module windows first, then the table in reverse order.
+void DestroyStartupWindows();
+// Ends the program with exitCode (once; later calls are ignored).
+void TerminateApplication(int exitCode);
+
+// The windows that have their own unit.
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
+#include "windows/exchange/DataImportForm.h"

@@ -1,0 +1,180 @@
+#include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
+#include "model/PlotSettings.h"
+#include "platform/BinaryFile.h"
+#include "platform/Paths.h"
+#include "signal/DisplayFilters.h"
+#include "model/EditValues.h"
+#include "signal/RunningFilters.h"
+#include "model/StepGlobals.h"
+#include "support/SyntheticProfile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<float> Trace(const std::vector<float>& values) {
+  std::vector<float> t(65537, 0.0f);
+  for (std::size_t i = 0; i < values.size(); ++i)
+    t[i + 1] = values[i];
+  return t;
+}
+
+class DisplayFiltersTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Header = THeaderGlobals{};
+    PlotSettings = TPlotSettings{};
+    StepGlobals = TStepGlobals{};
+    EditValueTable = TEditValueTable{};
+    ResetTraceIoGlobals();
+    Header.TimeIncrement = 1;
+    Header.DataFormatCode = 3;
+  }
+};
+
+// A profile of `traces` traces whose sample i has the magnitude i.
+std::string WriteRampProfile(const std::string& folder, int traces, int samples) {
+  testsupport::TSyntheticProfile ramp;
+  ramp.Folder = folder;
+  ramp.Name = "RAMP.DAT";
+  ramp.Samples = samples;
+  ramp.Traces = traces;
+  ramp.TraceIncrement = 1;
+  ramp.EnsembleNumber = 0;
+  ramp.Gain = 0;
+  ramp.Sample = [](int t, int i) { return static_cast<float>(t % 2 ? i : -i); };
+  return testsupport::WriteSyntheticProfile(ramp);
+}
+
+} // namespace
+
+TEST_F(DisplayFiltersTest, RunningMeanOfAConstantTraceIsZeroAlsoAtTheEnds) {
+  std::vector<float> in = Trace({4, 4, 4, 4, 4, 4}), out(65537, -1.0f);
+  SubtractRunningMeanTrace(in, out, 6, 2, -2);
+  for (int i = 1; i <= 6; ++i)
+    EXPECT_EQ(out[static_cast<std::size_t>(i)], 0.0f) << i;
+  EXPECT_EQ(out[7], -1.0f);
+  std::vector<float> ramp = Trace({1, 2, 3, 4, 5});
+  SubtractRunningMeanTrace(ramp, ramp, 5, 1, -1); // in place
+  EXPECT_FLOAT_EQ(ramp[1], 1 - 1.5f);
+  EXPECT_FLOAT_EQ(ramp[3], 0);
+  EXPECT_FLOAT_EQ(ramp[5], 5 - 4.5f);
+}
+
+TEST_F(DisplayFiltersTest, ThresholdMedianFiltersOnlyAtJumps) {
+  std::vector<float> in = Trace({0, 0, 5, 0, 0}), out(65537, -1.0f);
+  int count = 5;
+  ThresholdMedianFilterTrace(in, out, count, 0.5f, 1, -1);
+  EXPECT_EQ(out[3], 0.0f);
+  EXPECT_EQ(out[4], 0.0f);
+  EXPECT_EQ(out[2], 0.0f);
+  std::vector<float> spike = Trace({1, 1, 9, 1, 1});
+  ThresholdMedianFilterTrace(spike, out, count, 0, 0, 0); // one-sample window
+  EXPECT_EQ(out[3], 9.0f);
+  ThresholdMedianFilterTrace(spike, out, count, 0, 1, -1);
+  EXPECT_EQ(out[3], 1.0f);
+  EXPECT_EQ(out[1], 1.0f);
+}
+
+TEST_F(DisplayFiltersTest, ShellSortAscending) {
+  std::vector<float> v{0, 5, -1, 3, 3, 9, 0};
+  ShellSortFloats(v, 6);
+  EXPECT_EQ(v, (std::vector<float>{0, -1, 0, 3, 3, 5, 9}));
+  std::vector<float> two{0, 2, 1};
+  ShellSortFloats(two, 2);
+  EXPECT_EQ(two, (std::vector<float>{0, 1, 2}));
+}
+
+TEST_F(DisplayFiltersTest, AgcCopiesShortWindowsAndScalesQuietParts) {
+  std::vector<float> in = Trace({10, 10, 1, 1, 1, 1, 10, 10}), out(65537, 0.0f);
+  float scaling = 0;
+  ApplyAgcGain(in, out, 1, 0, 0, 10000, 8, scaling);
+  EXPECT_EQ(scaling, 1);   // 0 is taken as 1, and kept
+  EXPECT_EQ(out[3], 1.0f); // window of 1 sample: copied
+  ApplyAgcGain(in, out, 3, 0, 0, 10000, 8, scaling);
+  EXPECT_GT(out[4], 5.0f);        // quiet samples raised
+  EXPECT_FLOAT_EQ(out[1], 10.0f); // the loudest window keeps its level
+  ApplyAgcGain(in, out, 3, 0, 0, 2, 8, scaling);
+  EXPECT_FLOAT_EQ(out[4], 2.0f); // limited by the maximum gain
+  ApplyAgcGain(in, out, 3, 1, 100, 10000, 8, scaling);
+  float largest = 0;
+  for (int i = 1; i <= 8; ++i)
+    largest = std::max(largest, std::fabs(out[static_cast<std::size_t>(i)]));
+  EXPECT_FLOAT_EQ(largest, 100);
+}
+
+TEST_F(DisplayFiltersTest, AgcOnSixteenBitDataRoundsAndLimits) {
+  Header.DataFormatCode = 2;
+  std::vector<float> in = Trace({30000, 30000, 1, 1, 1, 1, 1}), out(65537, 0.0f);
+  float scaling = 3;
+  ApplyAgcGain(in, out, 3, 0, 0, 10000, 7, scaling);
+  EXPECT_EQ(out[1], 32000.0f);
+  EXPECT_EQ(out[5], std::round(out[5]));
+  Header.DataFormatCode = 3;
+  std::vector<float> small = Trace({1, 2, 0.5f, 0.3f});
+  ApplyAgcGain(small, out, 3, 0, 0, 10000, 4, scaling);
+  EXPECT_NE(out[3], std::round(out[3]));
+  Header.TimeIncrement = 0;
+  out[1] = -7;
+  ApplyAgcGain(in, out, 3, 0, 0, 10000, 7, scaling);
+  EXPECT_EQ(out[1], -7.0f); // no increment: nothing happens
+}
+
+TEST_F(DisplayFiltersTest, EditCurveInterpolatesAndConvertsDecibels) {
+  Header.SamplesPerTrace = 30;
+  EditValueTable.EditValueCount = 2;
+  std::vector<std::int32_t> positions{10, 20};
+  std::vector<float> values{0, 6};
+  std::vector<float> curve(65537, 0.0f);
+  InterpolateEditCurve(curve, positions, values, true);
+  EXPECT_FLOAT_EQ(curve[5], 1);
+  EXPECT_NEAR(curve[20], 2, 0.01);
+  EXPECT_NEAR(curve[30], 2, 0.01);
+  InterpolateEditCurve(curve, positions, values, false);
+  EXPECT_FLOAT_EQ(curve[15], 3);
+  EditValueTable.EditValueCount = 0;
+  InterpolateEditCurve(curve, positions, values, false);
+  EXPECT_FLOAT_EQ(curve[25], 0);
+  values[0] = 4;
+  InterpolateEditCurve(curve, positions, values, false);
+  EXPECT_FLOAT_EQ(curve[25], 4);
+}
+
+TEST_F(DisplayFiltersTest, StripePatternsByTraceAndBySample) {
+  auto& s = StepGlobals;
+  s.StepFilterValue1 = 2, s.StepFilterValue4 = -1; // pattern 1 by trace
+  s.StepOption1 = 1, s.StepOption2 = 100, s.StepOption3 = 1, s.StepOption4 = 10;
+  std::vector<float> in = Trace({1, 1, 1, 1, 1}), out(65537, 0.0f);
+  CompensateStripes(in, out, 4, 5);
+  EXPECT_EQ(out[3], 2.0f);
+  CompensateStripes(in, out, 3, 5);
+  EXPECT_EQ(out[3], 1.0f);
+  CompensateStripes(in, out, 12, 5); // outside the trace range
+  EXPECT_EQ(out[2], 1.0f);
+  s.StepFilterValue4 = 2; // pattern 2 by sample: samples with k mod 4 in {2, 3}
+  s.StepOption2 = 4;      // samples beyond 4 keep their value
+  CompensateStripes(in, out, 4, 5);
+  EXPECT_EQ(out, Trace({1, 2, 2, 1, 1}));
+}
+
+TEST_F(DisplayFiltersTest, EnergyDecayCurveFromAWholeProfile) {
+  testsupport::TempDir dir;
+  const std::string file = WriteRampProfile(dir.str(), 4, 30);
+  float scale = 2;
+  ComputeEnergyDecayCurve(file, scale);
+  const auto& t = EditValueTable;
+  ASSERT_EQ(t.EditValueCount, 30);
+  EXPECT_EQ(t.EditValueTraceNumbers2[14], 15);
+  EXPECT_FLOAT_EQ(t.EditValuePositions[14], 2.0f * 30 / 15);
+  EXPECT_FLOAT_EQ(t.EditValuePositions[29], 2.0f);
+  ComputeEnergyDecayCurve(dir.file("NONE.DAT"), scale);
+  EXPECT_EQ(t.EditValueCount, 0);
+  Header.TraceCount = 0;
+  ComputeEnergyDecayCurve(file, scale);
+  EXPECT_EQ(t.EditValueCount, 0);
+}

@@ -1,0 +1,206 @@
+#include "WindowTestFixture.h"
+
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/PlotScaleZoom.h"
+#include "analysis2d/SlotLoading.h"
+#include "datafile/FileHeader.h"
+#include "model/DisplayWindows.h"
+#include "graphics/Palettes.h"
+#include "model/PlotSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "windows/shell/MainWindow.h"
+#include "model/Settings.h"
+#include "shell/StartupState.h"
+#include "shell/SystemRoutines.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+using window2dtest::ChooseFiles;
+using window2dtest::WriteLine;
+
+class DataAnalysisFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    Settings.ProjectDirectory = project.dir.str();
+    SystemRoutines = TSystemRoutineGlobals{};
+  }
+  void TearDown() override {
+    window.reset();
+    window2dtest::ResetWindowGlobals();
+  }
+  TDataAnalysis& Window() {
+    if (!window) window = std::make_unique<TDataAnalysis>();
+    return *window;
+  }
+  std::vector<std::string> FileMenuTexts() {
+    std::vector<std::string> texts;
+    for (QAction* a : Window().File1->actions())
+      if (a->isVisible()) texts.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    return texts;
+  }
+  std::string Raw(const std::string& name) {
+    return WriteLine(platform::JoinPath(project.dir.str(), "ROHDATA"), name);
+  }
+  window2dtest::TProject project;
+  std::unique_ptr<TDataAnalysis> window;
+};
+
+TEST_F(DataAnalysisFormTest, TheFullLayoutListsTheRecentFilesBehindExit) {
+  Settings.DataAnalysis.RecentFiles = {"/p/ROHDATA/A.DAT", "", "/p/PROCDATA/B.03T", ""};
+  Window().FormShow();
+  auto texts = FileMenuTexts();
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(texts.end() - 4, texts.end()),
+            (std::vector<std::string>{"&Exit", "-", "&1 /p/ROHDATA/A.DAT", "&3 /p/PROCDATA/B.03T"}));
+  EXPECT_TRUE(Window().Open14Line1->menuAction()->isVisible());
+
+  // Opening a line puts it on top; the menu follows.
+  const std::string file = Raw("LINE1.DAT");
+  ChooseFiles({file});
+  Window().rohdata1->trigger();
+  texts = FileMenuTexts();
+  EXPECT_EQ(texts[texts.size() - 3], "&1 " + file);
+
+  // With no recent files the menu ends behind the entry after "&Exit".
+  Settings.DataAnalysis.RecentFiles = {};
+  Window().RebuildRecentFileMenu();
+  texts = FileMenuTexts();
+  EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()), (std::vector<std::string>{"&Exit", "-"}));
+}
+
+TEST_F(DataAnalysisFormTest, TheCompactLayoutHidesTheFullEditionsCommands) {
+  Settings.CompactLayout = true;
+  StartupState.ApplicationTitle = "Korvex2DLite";
+  Settings.DataAnalysis.RecentFiles = {"/p/ROHDATA/A.DAT", "", "", ""};
+  Window().FormShow();
+  EXPECT_EQ(Window().windowTitle().toStdString(), "Korvex2DLite ver. from 16.11.2020");
+  const auto texts = FileMenuTexts();
+  EXPECT_EQ(texts.back(), "-");
+  EXPECT_FALSE(Window().Open14Line1->menuAction()->isVisible());
+  EXPECT_FALSE(Window().SecondProfile1->menuAction()->isVisible());
+  EXPECT_TRUE(Window().VerticalSplit->isHidden());
+  EXPECT_TRUE(Window().OverlaySplit->isHidden());
+  EXPECT_EQ(Window().SpeedButton8->text().toStdString(), "load");
+  EXPECT_EQ(Window().import1->text().toStdString(), "load");
+  EXPECT_TRUE(Window().NoSplit->isChecked());
+}
+
+TEST_F(DataAnalysisFormTest, ShowingTheWindowResetsEverySlot) {
+  Header.DataFileNames[1] = "/x/ROHDATA/OLD.DAT";
+  Header.TraceCount = 17;
+  Header.SamplesPerTrace = 5;
+  Window().FormShow();
+  for (const auto& name : Header.DataFileNames)
+    EXPECT_TRUE(name.empty());
+  EXPECT_EQ(Header.TraceCount, 0);
+  EXPECT_EQ(Header.SamplesPerTrace, 0);
+  EXPECT_TRUE(Window().Images[1]->isHidden());
+  EXPECT_GT(DataAnalysisBox(1).Image->Width(), 100);
+  EXPECT_EQ(DataAnalysisState.LastPlotAreaWidth, Window().width() - 1 - 10);
+}
+
+TEST_F(DataAnalysisFormTest, AStoredSizeIsClampedToTheScreenAndTheScreenSizeMaximises) {
+  SystemRoutines.ScreenWidthPixels = 1000;
+  SystemRoutines.ScreenHeightPixels = 700;
+  Settings.DataAnalysis.DataAnalysisWindowWidth = 900;
+  Settings.DataAnalysis.DataAnalysisWindowHeight = 5000;
+  Window().FormShow();
+  EXPECT_EQ(Window().width(), 900);
+  EXPECT_EQ(Window().height(), 700);
+  EXPECT_FALSE(Window().windowState() & Qt::WindowMaximized);
+  Settings.DataAnalysis.DataAnalysisWindowWidth = 3000;
+  Window().FormShow();
+  EXPECT_TRUE(Window().windowState() & Qt::WindowMaximized);
+}
+
+TEST_F(DataAnalysisFormTest, TheCommandLineProfileOpensWithItsProject) {
+  const std::string file = Raw("LINE1.DAT");
+  Settings.ProjectDirectory = "/elsewhere";
+  MainWindowState.CommandLineOpenMode = 1;
+  StartupState.CommandLineArguments = {file};
+  SystemRoutines.ScreenWidthPixels = 1920;
+  SystemRoutines.ScreenHeightPixels = 1080;
+  Settings.DataAnalysis.DataAnalysisWindowWidth = 1600;
+  Settings.DataAnalysis.DataAnalysisWindowHeight = 900;
+  Window().FormShow();
+  EXPECT_TRUE(platform::SamePath(Settings.ProjectDirectory, project.dir.str()));
+  EXPECT_EQ(Header.DataFileNames[1], file);
+  EXPECT_EQ(MainWindowState.CommandLineOpenMode, 0);
+  EXPECT_GT(window2dtest::NonWhitePixels(1), 1000);
+  EXPECT_EQ(Window().ImageInfos[1]->text().toStdString(), "1. " + file + " / traces: 10 / samples: 20");
+}
+
+TEST_F(DataAnalysisFormTest, ActivationShowsTheBoxesAndRestoresThePalette) {
+  Window().FormShow();
+  ChooseFiles({Raw("LINE1.DAT")});
+  LoadDataClick(TDataAnalysisSender::rohdata1);
+  DataAnalysisState.Kor3DPaletteIndex = 2;
+  Settings.PlotDelay = 0;
+  Window().FormActivate();
+  EXPECT_EQ(Palettes.ColorPaletteIndex, 2);
+  EXPECT_EQ(Settings.PlotDelay, 2);
+  EXPECT_EQ(DataAnalysisState.LastActivatedWindow, 10);
+  EXPECT_FALSE(Window().Images[1]->isHidden());
+  EXPECT_TRUE(Window().Image0->isHidden());
+  ASSERT_TRUE(DataAnalysisState.AppPalette);
+  EXPECT_EQ(DataAnalysisState.AppPalette->LogPalette.palPalEntry[10].peRed, PaletteRed(0));
+  // The modelling window asked for a replot at the next activation.
+  DataAnalysisState.ReplotOnActivate = true;
+  PlotSettings.ZoomX = 2;
+  Window().FormActivate();
+  EXPECT_FALSE(DataAnalysisState.ReplotOnActivate);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1);
+}
+
+TEST_F(DataAnalysisFormTest, ChoosingAPaletteMakesItActiveAndReplots) {
+  Window().FormShow();
+  ChooseFiles({Raw("LINE1.DAT")});
+  LoadDataClick(TDataAnalysisSender::rohdata1);
+  Window().FormActivate();
+  ASSERT_GE(Window().PredefinedPalettes->count(), 5);
+  const QImage before = DataAnalysisBox(1).Image->Picture().Picture().copy();
+  Window().PredefinedPalettesChange(4);
+  EXPECT_EQ(Palettes.ColorPaletteIndex, 5);
+  EXPECT_EQ(DataAnalysisState.Kor3DPaletteIndex, 5);
+  EXPECT_EQ(Palettes.PaletteColors[2 * kPaletteChannelLength + 1],
+            static_cast<std::uint8_t>(Palettes.ColorPalettes[5].Red[1]));
+  EXPECT_NE(DataAnalysisBox(1).Image->Picture().Picture(), before);
+}
+
+TEST_F(DataAnalysisFormTest, ExitAsksFirst) {
+  Window().show();
+  platform::Dialogs::QueueAnswer(platform::mrNo);
+  Window().exit3Click();
+  EXPECT_EQ(platform::Dialogs::LastText(), "do you really want to exit?");
+  EXPECT_TRUE(Window().isVisible());
+  platform::Dialogs::QueueAnswer(platform::mrYes);
+  Window().exit3Click();
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_EQ(Settings.DataAnalysis.DataAnalysisWindowWidth, Window().width());
+}
+
+TEST_F(DataAnalysisFormTest, TheFileInfoItemShowsAndHidesTheInfoLine) {
+  Window().FormShow();
+  ChooseFiles({Raw("LINE1.DAT")});
+  LoadDataClick(TDataAnalysisSender::rohdata1);
+  EXPECT_FALSE(Window().ImageInfos[1]->isHidden());
+  Window().ImageInfo1->setChecked(false);
+  Window().ImageInfo1Click();
+  EXPECT_FALSE(DataAnalysisState.Controls.ImageInfo1);
+  EXPECT_EQ(BoxLayout.FileInfoHeight, 0);
+}
+
+} // namespace
