@@ -8,10 +8,10 @@
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportHeaderCompletion.h"
-#include "platform/Dialogs.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
-#include "shell/StartupState.h"
+#include "model/StartupGlobals.h"
+#include "platform/Dialogs.h"
 
 #include <benchmark/benchmark.h>
 

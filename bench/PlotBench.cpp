@@ -6,16 +6,16 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/DIBSurface.h"
-#include "model/DisplayWindows.h"
 #include "graphics/OffscreenBitmaps.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotChecks.h"
-#include "model/PlotSettings.h"
 #include "graphics/ScreenPlot.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "model/Settings.h"
 
 #include <QGuiApplication>
 

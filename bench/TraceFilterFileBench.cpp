@@ -9,11 +9,11 @@
 #include "datafile/FlowList.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "processing/FilterStepDispatcher.h"
-#include "model/ProcessingStatus.h"
-#include "model/StepGlobals.h"
-#include "model/Settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,13 +4,13 @@
 #include "analysis2d/SlotDrawing.h"
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
+#include "datafile/UnitFactors.h"
+#include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "datafile/UnitFactors.h"
-#include "platform/FloatText.h"
 #include "model/Settings.h"
-#include "graphics/WindowRoutines.h"
+#include "platform/FloatText.h"
 
 #include <algorithm>
 

@@ -3,11 +3,11 @@
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "model/Settings.h"
+#include "model/StartupGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "model/Settings.h"
-#include "shell/StartupState.h"
 
 #include <algorithm>
 #include <cctype>

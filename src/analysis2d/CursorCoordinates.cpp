@@ -4,17 +4,17 @@
 #include "analysis2d/SlotHeader.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
-#include "datafile/ProfileRange.h"
+#include "datafile/UnitFactors.h"
+#include "graphics/TraceDrawing.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "graphics/TraceDrawing.h"
-#include "datafile/UnitFactors.h"
+#include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Rounding.h"
-#include "model/Settings.h"
 
 #include <cmath>
 #include <algorithm>

@@ -20,7 +20,7 @@
 //   `Settings.CompactLayout`, `CrossholeLayout` is `Settings.CrossholeLayout`
 //   and `CrossholeTestMode` is `Settings.CrossholeFromModuleMenu`;
 // - `StartupImportFormat` and `StartupFileKind`: `MainWindowState`
-//   (shell/MainWindow.h: `SelectedImportFormatCode`, `CommandLineOpenMode`);
+//   (model/StartupGlobals.h: `SelectedImportFormatCode`, `CommandLineOpenMode`);
 // - the per-window view arrays (`WindowActXStart`, `PlotYMin`, scroll
 //   offsets, pixel scales): `DisplayWindows`.
 #pragma once

@@ -4,11 +4,11 @@
 #include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "model/DisplayWindows.h"
 #include "graphics/ImageCopy.h"
+#include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
-#include "platform/Rounding.h"
 #include "model/Settings.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

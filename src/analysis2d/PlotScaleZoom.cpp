@@ -5,15 +5,15 @@
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
-#include "model/LayerCodeTable.h"
-#include "model/DisplayWindows.h"
 #include "graphics/Palettes.h"
+#include "model/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cstdlib>

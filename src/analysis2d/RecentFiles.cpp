@@ -2,8 +2,8 @@
 
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/SlotLoading.h"
-#include "platform/Paths.h"
 #include "model/Settings.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,9 +1,9 @@
 #include "analysis2d/SlotHeader.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "model/PlotSettings.h"
 #include "platform/Rounding.h"
-#include "base/NumericRoutines.h"
 
 void LoadFileHeaderOfSlot(int slot) { ReadHeaderOfDataFileKeepDisplay(slot); }
 

@@ -2,8 +2,9 @@
 
 #include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
-#include "windows/shell/MainWindow.h"
+#include "platform/widgets/WidgetDialogs.h"
 #include "shell/StartupState.h"
+#include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ void TakeCommandLine() {
 int RunProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(kProgramName);
+  platform::InstallWidgetDialogs();
   StartAutoQuit(app);
   platform::TInstanceLock instanceLock;
   const int instance = instanceLock.Acquire();

@@ -1,7 +1,7 @@
 #include "base/RawValues.h"
 
-#include "platform/Rounding.h"
 #include "base/NumericRoutines.h"
+#include "platform/Rounding.h"
 
 #include <array>
 #include <cmath>

@@ -1,18 +1,18 @@
 #include "datafile/FileHeader.h"
 
 #include "base/ShortString.h"
-#include "datafile/TraceRecord.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
+#include "datafile/UnitFactors.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
-#include "datafile/UnitFactors.h"
+#include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cctype>

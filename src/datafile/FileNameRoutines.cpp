@@ -2,12 +2,12 @@
 
 #include "datafile/FileHeader.h"
 
+#include "base/TextRoutines.h"
+#include "model/Settings.h"
+#include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
-#include "platform/BinaryFile.h"
 #include "platform/Paths.h"
-#include "model/Settings.h"
-#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,10 +2,11 @@
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
-#include "datafile/ProfileRange.h"
+#include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
@@ -13,7 +14,6 @@
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "platform/SystemMemory.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cstdio>

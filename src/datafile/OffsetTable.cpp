@@ -1,12 +1,12 @@
 #include "datafile/OffsetTable.h"
 
+#include "base/NumberText.h"
 #include "datafile/ProjectTree.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
-#include "base/NumberText.h"
-#include "model/Settings.h"
 
 #include <charconv>
 #include <cmath>

@@ -2,15 +2,14 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "model/PlotSettings.h"
 #include "datafile/UnitFactors.h"
+#include "model/EditValues.h"
+#include "model/PlotSettings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
-#include "model/EditValues.h"
-#include "signal/RunningFilters.h"
 
 #include <algorithm>
 #include <cctype>
@@ -95,34 +94,6 @@ void FrequencyFromStatistics(const TWindowStatistics& stats, double windowTime, 
   }
   if (Header.TraceCount > 0 && windowSamples > 0)
     meanAbs = static_cast<float>(stats.Sum / Header.TraceCount / windowSamples);
-}
-
-// Mean absolute difference between the smoothed samples of consecutive traces.
-double MeanAbsoluteDifference(const std::vector<float>& a, const std::vector<float>& b, int ns) {
-  double sum = 0;
-  for (int i = 1; i <= ns; ++i)
-    sum += std::fabs(static_cast<double>(a[i]) - b[i]);
-  return ns > 0 ? sum / ns : 0;
-}
-
-// d(s) of every trace (d(1) = 0); false when the file cannot be read whole.
-bool TraceChangeMeasures(const std::string& dataFile, std::vector<double>& d) {
-  platform::TBinaryFile file;
-  if (!OpenDataFile(file, dataFile)) return false;
-  const int ns = SamplesToRead();
-  auto& samples = TraceIo.TraceSamples;
-  // Positions beyond the trace take part in the smoothing window: keep them 0.
-  samples.fill(0.0f);
-  std::vector<float> previous(kMaxSamples + 1), current(kMaxSamples + 1);
-  d.assign(static_cast<std::size_t>(Header.TraceCount), 0.0);
-  for (std::int64_t s = 1; s <= Header.TraceCount; ++s) {
-    ReadTraceRecord(file, samples.data(), ns);
-    if (TraceReadCutShort(dataFile, s)) return false;
-    MovingAverageTrace(samples, current, 5, 5);
-    if (s >= 2) d[static_cast<std::size_t>(s - 1)] = MeanAbsoluteDifference(current, previous, ns);
-    previous.swap(current);
-  }
-  return true;
 }
 
 } // namespace
@@ -303,25 +274,4 @@ void CountTraceGroups(const std::string& dataFile, std::int32_t& groupCount, std
     current = ensemble;
     largestGroup = std::max(largestGroup, ++run);
   }
-}
-
-void ListTracesWithLargeChange(const std::string& dataFile, bool& failed, float factor) {
-  failed = true;
-  if (Header.SamplesPerTrace == 0 || Header.TraceCount <= 1) return;
-  if (!ReadParameterFileOf(dataFile)) return;
-  if (Header.SamplesPerTrace <= 0 || Header.TraceCount <= 1) return;
-  auto& table = EditValueTable;
-  table.EditValueCount = 0;
-  std::fill(table.EditValueTraceNumbers.begin(), table.EditValueTraceNumbers.end(), 0);
-  std::vector<double> d;
-  if (!TraceChangeMeasures(dataFile, d)) return;
-  failed = false;
-  std::vector<double> sorted = d;
-  std::sort(sorted.begin(), sorted.end());
-  const double median = sorted[sorted.size() / 2 - 1];
-  const double limit = static_cast<double>(factor) * median;
-  for (std::size_t s = 1; s < d.size() && table.EditValueCount < kEditValueCapacity; ++s)
-    if (d[s] > limit)
-      table.EditValueTraceNumbers[static_cast<std::size_t>(table.EditValueCount++)] =
-          static_cast<std::int32_t>(s + 1);
 }

@@ -61,7 +61,3 @@ void EstimateFileDominantFrequencyInWindow(const std::string& dataFile, float& f
 // traces of the largest run. failed is set when the file cannot be read.
 void CountTraceGroups(const std::string& dataFile, std::int32_t& groupCount, std::int32_t& largestGroup,
                       bool& failed);
-
-// Lists in the edit-value table every trace whose smoothed samples differ
-// from those of its predecessor by more than factor x the median difference.
-void ListTracesWithLargeChange(const std::string& dataFile, bool& failed, float factor);

@@ -1,9 +1,9 @@
 #include "datafile/ProjectTree.h"
 
 #include "datafile/FileHeader.h"
+#include "model/Settings.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "model/Settings.h"
 
 #include <cmath>
 #include <limits>

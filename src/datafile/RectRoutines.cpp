@@ -1,7 +1,7 @@
 #include "datafile/RectRoutines.h"
 
-#include "platform/Rounding.h"
 #include "model/Settings.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "model/Settings.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "datafile/UnitFactors.h"
 
 #include "datafile/FileHeader.h"
-#include "datafile/TraceHeaderArrays.h"
-#include "model/HeaderState.h"
-#include "datafile/ProfileRange.h"
-#include "model/DisplayWindows.h"
-#include "model/PlotSettings.h"
-#include "platform/FloatText.h"
 #include "datafile/FileNameRoutines.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/TraceHeaderArrays.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderState.h"
+#include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/FloatText.h"
 
 #include <array>
 #include <initializer_list>

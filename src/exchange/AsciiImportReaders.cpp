@@ -1,17 +1,17 @@
 #include "exchange/AsciiImportReaders.h"
 
-#include "datafile/FileHeader.h"
-#include "datafile/TraceRecord.h"
-#include "exchange/ImportConversion.h"
-#include "exchange/ImportReaderState.h"
-#include "datafile/ProfileRange.h"
-#include "platform/Dialogs.h"
-#include "platform/Rounding.h"
 #include "base/NumberText.h"
 #include "base/NumericRoutines.h"
 #include "base/Transforms.h"
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
+#include "exchange/ImportConversion.h"
+#include "exchange/ImportReaderState.h"
 #include "model/Settings.h"
-#include "shell/StartupState.h"
+#include "model/StartupGlobals.h"
+#include "platform/Dialogs.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,5 +1,7 @@
 #include "exchange/ImportConversion.h"
 
+#include "base/NumericRoutines.h"
+#include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/ProjectTree.h"
@@ -12,17 +14,15 @@
 #include "exchange/ImportTraceDecoding.h"
 #include "exchange/MultiComponentImport.h"
 #include "exchange/SpecialImportReaders.h"
-#include "model/DisplayWindows.h"
 #include "graphics/PlotComposition.h"
+#include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StartupGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
-#include "model/ProcessingStatus.h"
-#include "base/NumericRoutines.h"
-#include "model/Settings.h"
-#include "shell/StartupState.h"
-#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <cmath>

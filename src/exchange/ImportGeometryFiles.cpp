@@ -1,8 +1,8 @@
+#include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
 #include "exchange/ImportConversion.h"
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
-#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <charconv>

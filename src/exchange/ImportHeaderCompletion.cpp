@@ -1,23 +1,24 @@
 #include "exchange/ImportHeaderCompletion.h"
 
+#include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReport.h"
-#include "datafile/ProfileRange.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StartupGlobals.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
-#include "model/ProcessingStatus.h"
 #include "processing/SequenceExecutor.h"
-#include "model/StepGlobals.h"
+#include "processing/SequenceStepPreparation.h"
 #include "processing/TraceHeaderRewrites.h"
-#include "model/Settings.h"
-#include "shell/StartupState.h"
-#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <array>
@@ -230,6 +231,7 @@ bool RunImportFlow() {
   bool first = true, unused = false, stop = Header.HeaderReadFailed;
   std::int32_t width = kSequenceReportLineWidth;
   platform::TBinaryFile report;
+  SequenceRunFiles.FileNames = ImportSettings.MultiFileList;
   if (!stop)
     RunProcessingSequence(first, unused, stop, ProcessingStatus.CancelRequested, false, 1, 1, report, false,
                           width);

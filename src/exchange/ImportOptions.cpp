@@ -1,17 +1,17 @@
 #include "exchange/ImportOptions.h"
 
+#include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/ProjectTree.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportFormatTable.h"
+#include "model/Settings.h"
+#include "model/StartupGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "base/NumberText.h"
-#include "model/Settings.h"
-#include "shell/StartupState.h"
 
 #include <algorithm>
 #include <cctype>

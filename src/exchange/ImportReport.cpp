@@ -4,13 +4,13 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
+#include "model/Settings.h"
+#include "model/StartupGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
-#include "model/Settings.h"
-#include "shell/StartupState.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,17 +1,17 @@
 #include "exchange/ImportSequences.h"
 
+#include "base/TextRoutines.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportHeaderCompletion.h"
 #include "exchange/ImportReport.h"
 #include "graphics/PlotChecks.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StartupGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
-#include "model/ProcessingStatus.h"
-#include "model/Settings.h"
-#include "shell/StartupState.h"
-#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "exchange/ImportTraceDecoding.h"
 
+#include "base/NumericRoutines.h"
+#include "base/RawValues.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
@@ -8,10 +10,8 @@
 #include "exchange/RadanReader.h"
 #include "exchange/SegyReader.h"
 #include "exchange/SpecialImportReaders.h"
-#include "platform/Paths.h"
-#include "base/NumericRoutines.h"
-#include "base/RawValues.h"
 #include "model/Settings.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportReaderState.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <charconv>

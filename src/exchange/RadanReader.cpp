@@ -1,12 +1,12 @@
 #include "exchange/RadanReader.h"
 
+#include "base/ValueAndTimeRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "base/ValueAndTimeRoutines.h"
-#include "exchange/ImportReaderState.h"
 #include "datafile/UnitFactors.h"
-#include "platform/Dialogs.h"
+#include "exchange/ImportReaderState.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 #include "exchange/SegyReader.h"
 
+#include "base/NumberText.h"
+#include "base/RawValues.h"
+#include "base/ValueAndTimeRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "base/ValueAndTimeRoutines.h"
 #include "exchange/ImportReaderState.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "base/NumberText.h"
-#include "base/RawValues.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,17 @@
 #include "exchange/SpecialImportReaders.h"
 
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "datafile/UnitFactors.h"
 #include "exchange/AsciiImportReaders.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
-#include "datafile/UnitFactors.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
-#include "base/NumericRoutines.h"
-#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cctype>

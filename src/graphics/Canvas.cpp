@@ -1,7 +1,7 @@
 #include "graphics/Canvas.h"
 
 #include "graphics/DIBSurface.h"
-#include "platform/widgets/FormHelpers.h"
+#include "platform/QtValues.h"
 #include "platform/Rounding.h"
 
 #include <QFont>

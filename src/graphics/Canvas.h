@@ -12,8 +12,8 @@
 // `TBitmap` owns a picture and its canvas; `TImage` is the image control of
 // a window as the plot sees it (its size and its picture).
 #pragma once
-#include "platform/FontValue.h"
 #include "datafile/RectRoutines.h"
+#include "platform/FontValue.h"
 
 #include <cstdint>
 #include <functional>

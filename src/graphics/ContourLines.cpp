@@ -1,13 +1,13 @@
 #include "graphics/ContourLines.h"
 
+#include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
-#include "base/NumberText.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

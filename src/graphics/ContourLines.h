@@ -9,8 +9,8 @@
 // binds that sink to a canvas.
 #pragma once
 #include "datafile/ProfileRamLoaders.h"
-#include "graphics/Canvas.h"
 #include "datafile/RectRoutines.h"
+#include "graphics/Canvas.h"
 
 #include <cstdint>
 #include <functional>

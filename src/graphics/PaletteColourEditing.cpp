@@ -1,12 +1,12 @@
 #include "graphics/PaletteColourEditing.h"
 
+#include "datafile/RectRoutines.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
-#include "datafile/RectRoutines.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <utility>

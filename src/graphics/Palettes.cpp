@@ -1,14 +1,14 @@
 #include "graphics/Palettes.h"
 
 #include "base/ShortString.h"
+#include "datafile/RectRoutines.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
-#include "datafile/RectRoutines.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,19 +1,19 @@
 #include "graphics/PlotAxes.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
-#include "datafile/TraceRecord.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
+#include "datafile/UnitFactors.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "datafile/UnitFactors.h"
-#include "signal/VelocityFile1D.h"
+#include "model/Settings.h"
 #include "platform/Ansi.h"
 #include "platform/BinaryFile.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "base/NumericRoutines.h"
-#include "model/Settings.h"
+#include "signal/VelocityFile1D.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,17 +2,17 @@
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "datafile/UnitFactors.h"
 #include "graphics/DIBSurface.h"
-#include "model/DisplayWindows.h"
 #include "graphics/PlotAxes.h"
-#include "model/PlotSettings.h"
-#include "model/PlotWindowState.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/TraceMarkers.h"
 #include "graphics/TracePass.h"
-#include "datafile/UnitFactors.h"
-#include "platform/BinaryFile.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "model/Settings.h"
+#include "platform/BinaryFile.h"
 
 #include <algorithm>
 #include <cstring>

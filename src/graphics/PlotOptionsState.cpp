@@ -1,12 +1,12 @@
 #include "graphics/PlotOptionsState.h"
 
 #include "datafile/FileHeader.h"
-#include "model/DisplayWindows.h"
+#include "datafile/UnitFactors.h"
 #include "graphics/PaletteColourEditing.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotChecks.h"
+#include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
-#include "datafile/UnitFactors.h"
 #include "platform/Rounding.h"
 
 #include <cmath>

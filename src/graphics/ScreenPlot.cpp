@@ -2,16 +2,16 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
-#include "model/DisplayWindows.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/PlotComposition.h"
-#include "model/PlotSettings.h"
-#include "model/PlotWindowState.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/TracePass.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

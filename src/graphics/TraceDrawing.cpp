@@ -3,16 +3,16 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
-#include "model/LayerCodeTable.h"
+#include "datafile/UnitFactors.h"
 #include "graphics/Palettes.h"
+#include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "datafile/UnitFactors.h"
+#include "model/Settings.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "signal/DisplayFilters.h"
 #include "signal/RunningFilters.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,17 +1,17 @@
 #include "graphics/TraceMarkers.h"
 
+#include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
-#include "datafile/TraceRecord.h"
 #include "datafile/ProfileRange.h"
-#include "model/DisplayWindows.h"
+#include "datafile/RectRoutines.h"
+#include "datafile/TraceRecord.h"
 #include "graphics/ImageCopy.h"
+#include "model/DisplayWindows.h"
+#include "model/EditValues.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "platform/Rounding.h"
-#include "model/EditValues.h"
-#include "datafile/RectRoutines.h"
 #include "model/Settings.h"
-#include "base/TextRoutines.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <vector>

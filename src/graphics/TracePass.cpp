@@ -2,19 +2,19 @@
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
-#include "datafile/TraceRecord.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
 #include "graphics/DIBSurface.h"
+#include "graphics/TraceDrawing.h"
 #include "model/DisplayWindows.h"
+#include "model/EditValues.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "graphics/TraceDrawing.h"
-#include "signal/Polarization.h"
 #include "platform/BinaryFile.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "signal/DisplayFilters.h"
-#include "model/EditValues.h"
+#include "signal/Polarization.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,15 +2,10 @@
 
 #include "datafile/FileHeader.h"
 #include "graphics/Canvas.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
-#include "platform/widgets/FormHelpers.h"
 #include "platform/FontMetrics.h"
 #include "platform/Rounding.h"
-#include "platform/TextFile.h"
-#include "model/Settings.h"
-
-#include <QFont>
-#include <QListWidget>
 
 #include <cmath>
 #include <vector>
@@ -31,23 +26,6 @@ std::int32_t ComputeAxisMargins(TImage& image, std::int32_t& leftMargin, std::in
   bottomMargin = band + platform::Round32(1.5L * h0);
   WindowRoutines.ColorBarWidth = 8 * w0 + 40;
   return WindowRoutines.ColorBarWidth;
-}
-
-void ShowAsciiFileInList(const std::string& fileName, QListWidget* listBox, QWidget* closeButton) {
-  std::vector<std::string> lines;
-  if (!listBox || !platform::ReadTextLines(fileName, lines)) return;
-  listBox->setVisible(true);
-  if (closeButton) closeButton->setVisible(true);
-  listBox->clear();
-  listBox->setFont(platform::ToQFont(Settings.ReportFont));
-  listBox->addItem(platform::AnsiToQString("output on file " + fileName));
-  const std::size_t shown = std::min<std::size_t>(lines.size(), kMaxListedFileLines);
-  QStringList items;
-  items.reserve(static_cast<qsizetype>(shown));
-  for (std::size_t i = 0; i < shown; ++i)
-    items << platform::AnsiToQString(lines[i]);
-  listBox->addItems(items);
-  if (lines.size() > shown) platform::ShowInformation(kListNotCompleteMessage);
 }
 
 bool InputQueryAnsi(const std::string& caption, const std::string& prompt, std::string& value) {

@@ -1,12 +1,11 @@
 // Routines that the plot windows and report windows share: the size of the
-// axis label bands of a plot image, a text file shown in a list, and the
-// one-line input dialog. One instance of their global, `WindowRoutines`.
+// axis label bands of a plot image and the one-line input dialog (a text
+// file shown in a list is windows/shell/ReportList.h). One instance of their
+// global, `WindowRoutines`.
 #pragma once
 #include <cstdint>
 #include <string>
 
-class QListWidget;
-class QWidget;
 class TImage;
 
 struct TWindowRoutineGlobals {
@@ -16,11 +15,6 @@ struct TWindowRoutineGlobals {
 
 inline TWindowRoutineGlobals WindowRoutines;
 
-// The most lines ShowAsciiFileInList lists below its heading.
-inline constexpr int kMaxListedFileLines = 32759;
-inline constexpr const char* kListNotCompleteMessage =
-    "data (completely stored) could not be shown completely - use any editor to edit the ASCII-data";
-
 // The axis label bands of a plot image measured with the fonts of the
 // settings: h = height of "X" in the text font, h0 and w0 height and width of
 // "0" in the number font; leftMargin := round(1.25 h) + 10, 8 or 6 times w0
@@ -28,13 +22,6 @@ inline constexpr const char* kListNotCompleteMessage =
 // round(1.25 h) + round(1.5 h0). ColorBarWidth := 8 w0 + 40, also returned.
 // The canvas font of the image is left as it was.
 std::int32_t ComputeAxisMargins(TImage& image, std::int32_t& leftMargin, std::int32_t& bottomMargin);
-
-// Shows a report or export file in listBox: the list and the close button
-// become visible, the list is cleared, takes the report font and gets the
-// heading "output on file <name>" and then the lines of the file, at most
-// 32759; when lines were left out, an information box says so. A file that
-// cannot be read shows nothing and no message.
-void ShowAsciiFileInList(const std::string& fileName, QListWidget* listBox, QWidget* closeButton);
 
 // The standard one-line input dialog with value preset; on OK the edited
 // text goes to value and the result is true, on Cancel value stays.

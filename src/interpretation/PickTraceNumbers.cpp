@@ -1,8 +1,8 @@
 #include "interpretation/PickTraceNumbers.h"
 
 #include "datafile/FileHeader.h"
-#include "datafile/TraceHeaderArrays.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/TraceHeaderArrays.h"
 #include "model/PlotSettings.h"
 #include "platform/Rounding.h"
 

@@ -1,6 +1,6 @@
 #include "model/HeaderState.h"
 
-#include "datafile/FileHeader.h"
+#include "model/HeaderGlobals.h"
 
 namespace {
 

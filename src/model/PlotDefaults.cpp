@@ -1,6 +1,6 @@
 #include "model/PlotDefaults.h"
 
-#include "datafile/FileHeader.h"
+#include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/PrintSettings.h"
 

@@ -1,7 +1,7 @@
 #include "model/PlotWindowState.h"
 
-#include "model/PlotSettings.h"
 #include "base/NumberText.h"
+#include "model/PlotSettings.h"
 
 void SetPlotOptionFlipXAxis(bool checked) {
   PlotSettings.FlipXAxis = checked;

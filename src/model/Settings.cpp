@@ -1,6 +1,6 @@
 #include "model/Settings.h"
 
-#include "datafile/FileHeader.h"
+#include "model/HeaderGlobals.h"
 #include "platform/FloatText.h"
 
 void SetDecimalSeparatorSetting(char separator) {

@@ -1,11 +1,5 @@
 #include "platform/Dialogs.h"
 
-#include "platform/Ansi.h"
-
-#include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QPushButton>
 #include <deque>
 #include <map>
 
@@ -19,6 +13,7 @@ struct State {
   std::map<std::string, std::deque<TModalHandler>> modals;
   std::vector<TShownMessage> shown;
   std::vector<std::string> modalsRun;
+  TDialogBackend backend;
 };
 
 State& S() {
@@ -37,60 +32,6 @@ int DefaultAnswer(unsigned buttons) {
   return mrOk;
 }
 
-int ShowQtMessage(const std::string& text, TMsgDlgType type, unsigned buttons) {
-  if (!qApp) return DefaultAnswer(buttons);
-  QMessageBox box;
-  box.setText(QString::fromStdString(AnsiToUtf8(text)));
-  switch (type) {
-  case TMsgDlgType::Warning:
-    box.setIcon(QMessageBox::Warning);
-    box.setWindowTitle("Warning");
-    break;
-  case TMsgDlgType::Error:
-    box.setIcon(QMessageBox::Critical);
-    box.setWindowTitle("Error");
-    break;
-  case TMsgDlgType::Information:
-    box.setIcon(QMessageBox::Information);
-    box.setWindowTitle("Information");
-    break;
-  case TMsgDlgType::Confirmation:
-    box.setIcon(QMessageBox::Question);
-    box.setWindowTitle("Confirm");
-    break;
-  case TMsgDlgType::Custom:
-    box.setWindowTitle(QApplication::applicationName());
-    break;
-  }
-  struct Map {
-    unsigned bit;
-    QMessageBox::StandardButton qt;
-    int result;
-  };
-  static const Map kMap[] = {
-      {mbYes, QMessageBox::Yes, mrYes},
-      {mbNo, QMessageBox::No, mrNo},
-      {mbOK, QMessageBox::Ok, mrOk},
-      {mbCancel, QMessageBox::Cancel, mrCancel},
-      {mbAbort, QMessageBox::Abort, mrAbort},
-      {mbRetry, QMessageBox::Retry, mrRetry},
-      {mbIgnore, QMessageBox::Ignore, mrIgnore},
-      {mbAll, QMessageBox::YesToAll, mrAll},
-      {mbNoToAll, QMessageBox::NoToAll, mrNoToAll},
-      {mbYesToAll, QMessageBox::YesToAll, mrYesToAll},
-      {mbHelp, QMessageBox::Help, mrNone},
-  };
-  QMessageBox::StandardButtons set;
-  for (const auto& m : kMap)
-    if (buttons & m.bit) set |= m.qt;
-  if (!set) set = QMessageBox::Ok;
-  box.setStandardButtons(set);
-  auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-  for (const auto& m : kMap)
-    if ((buttons & m.bit) && m.qt == pressed) return m.result;
-  return (buttons & mbCancel) ? mrCancel : mrNone;
-}
-
 } // namespace
 
 int Dialogs::MessageDlg(const std::string& text, TMsgDlgType type, unsigned buttons) {
@@ -104,7 +45,7 @@ int Dialogs::MessageDlg(const std::string& text, TMsgDlgType type, unsigned butt
       result = DefaultAnswer(buttons);
     }
   } else {
-    result = ShowQtMessage(text, type, buttons);
+    result = s.backend.Message ? s.backend.Message(text, type, buttons) : DefaultAnswer(buttons);
   }
   s.shown.push_back({text, type, buttons, result});
   return result;
@@ -122,13 +63,7 @@ std::optional<std::string> Dialogs::InputQuery(const std::string& caption, const
     s.inputs.pop_front();
     return v;
   }
-  if (!qApp) return std::nullopt;
-  bool ok = false;
-  QString text = QInputDialog::getText(nullptr, QString::fromStdString(AnsiToUtf8(caption)),
-                                       QString::fromStdString(AnsiToUtf8(prompt)), QLineEdit::Normal,
-                                       QString::fromStdString(AnsiToUtf8(initial)), &ok);
-  if (!ok) return std::nullopt;
-  return Utf8ToAnsi(text.toStdString());
+  return s.backend.Input ? s.backend.Input(caption, prompt, initial) : std::nullopt;
 }
 
 int Dialogs::RunModal(const std::string& name, const TModalHandler& show) {
@@ -142,6 +77,7 @@ int Dialogs::RunModal(const std::string& name, const TModalHandler& show) {
   return h ? h() : mrCancel;
 }
 
+void Dialogs::InstallBackend(TDialogBackend backend) { S().backend = std::move(backend); }
 void Dialogs::EnableTestMode() { S().testMode = true; }
 bool Dialogs::TestMode() { return S().testMode; }
 void Dialogs::QueueAnswer(int modalResult) { S().answers.push_back(modalResult); }

@@ -1,6 +1,7 @@
 // The dialog facade: every message box and modal dialog of the system goes
-// through here. Production shows Qt dialogs; tests switch to test mode, queue
-// the answers and read back what was shown, so no test ever blocks.
+// through here. The program shows them as Qt dialogs (the backend installed
+// at start-up); tests switch to test mode, queue the answers and read back
+// what was shown, so no test ever blocks.
 // Texts are passed as the system's 8-bit ANSI text.
 #pragma once
 #include <functional>
@@ -56,6 +57,16 @@ struct TShownMessage {
 // the function that fills in what the user would have entered.
 using TModalHandler = std::function<int()>;
 
+// What shows the boxes outside test mode (platform/widgets/WidgetDialogs.h
+// installs the Qt widget form). Without one, a box takes its default button
+// and an input query is cancelled.
+struct TDialogBackend {
+  std::function<int(const std::string& text, TMsgDlgType type, unsigned buttons)> Message;
+  std::function<std::optional<std::string>(const std::string& caption, const std::string& prompt,
+                                           const std::string& initial)>
+      Input;
+};
+
 class Dialogs {
 public:
   // Shows a message box and returns the button pressed.
@@ -73,6 +84,7 @@ public:
   static int RunModal(const std::string& name, const TModalHandler& show);
 
   // --- test support ---
+  static void InstallBackend(TDialogBackend backend);
   static void EnableTestMode();
   static bool TestMode();
   // Queues the answer of the next message box (FIFO).

@@ -3,10 +3,10 @@
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "model/StepGlobals.h"
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
 #include "processing/OutputTraceHeader.h"
-#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "processing/NamedTraceFilter.h"
 #include "model/StepGlobals.h"
+#include "processing/NamedTraceFilter.h"
 
 #include <algorithm>
 #include <cmath>

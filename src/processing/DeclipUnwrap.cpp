@@ -2,9 +2,9 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "model/StepGlobals.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <array>

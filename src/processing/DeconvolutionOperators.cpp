@@ -1,16 +1,16 @@
 #include "processing/DeconvolutionOperators.h"
 
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
 #include "processing/TraceStatistics.h"
-#include "base/NumericRoutines.h"
-#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cmath>

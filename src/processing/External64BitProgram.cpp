@@ -1,13 +1,13 @@
 #include "processing/External64BitProgram.h"
 
+#include "base/TextRoutines.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
-#include "model/ProcessingStatus.h"
-#include "model/StepGlobals.h"
-#include "model/Settings.h"
-#include "base/TextRoutines.h"
 
 namespace {
 

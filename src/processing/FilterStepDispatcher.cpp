@@ -1,5 +1,7 @@
 #include "processing/FilterStepDispatcher.h"
 
+#include "base/NumericRoutines.h"
+#include "base/TextRoutines.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
@@ -7,6 +9,9 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -18,13 +23,8 @@
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/PhaseAlignment.h"
-#include "model/ProcessingStatus.h"
 #include "processing/RoutineTable.h"
-#include "model/StepGlobals.h"
 #include "processing/TraceFilterLoopSteps.h"
-#include "base/NumericRoutines.h"
-#include "model/Settings.h"
-#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <cmath>

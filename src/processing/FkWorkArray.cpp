@@ -1,16 +1,16 @@
 #include "processing/FkWorkArray.h"
 
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/SystemMemory.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
-#include "base/Transforms.h"
 
 #include <algorithm>
 #include <climits>

@@ -2,11 +2,11 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "platform/Rounding.h"
-#include "signal/DisplayFilters.h"
 #include "model/EditValues.h"
-#include "processing/NamedTraceFilter.h"
 #include "model/StepGlobals.h"
+#include "platform/Rounding.h"
+#include "processing/NamedTraceFilter.h"
+#include "signal/DisplayFilters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,15 @@
 #include "processing/GainFunction.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "model/HeaderState.h"
 #include "datafile/UnitFactors.h"
+#include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "processing/InverseQDeconvolution.h"
 
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
-#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,10 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
-#include "platform/Dialogs.h"
-#include "platform/Rounding.h"
 #include "model/EditValues.h"
 #include "model/StepGlobals.h"
+#include "platform/Dialogs.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

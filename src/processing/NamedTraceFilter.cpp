@@ -1,23 +1,23 @@
 #include "processing/NamedTraceFilter.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/Rounding.h"
 #include "processing/BackgroundRemoval.h"
 #include "processing/ButterworthBandpass.h"
-#include "processing/DeconvolutionOperators.h"
 #include "processing/DeclipUnwrap.h"
+#include "processing/DeconvolutionOperators.h"
 #include "processing/GainCurveSteps.h"
 #include "processing/GainFunction.h"
 #include "processing/InverseQDeconvolution.h"
 #include "processing/PhaseAlignment.h"
 #include "processing/RunningWindowSteps.h"
-#include "processing/TimeAxisSteps.h"
-#include "processing/WalshBandpass.h"
 #include "processing/SpectraFilters.h"
 #include "processing/SpectralWhitening.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
+#include "processing/TimeAxisSteps.h"
+#include "processing/WalshBandpass.h"
 
 #include <algorithm>
 #include <cmath>

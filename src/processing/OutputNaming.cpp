@@ -1,12 +1,12 @@
 #include "processing/OutputNaming.h"
 
+#include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
-#include "platform/Paths.h"
-#include "model/StepGlobals.h"
 #include "model/Settings.h"
-#include "base/TextRoutines.h"
+#include "model/StepGlobals.h"
+#include "platform/Paths.h"
 
 std::string ProcessingLabelText(std::int32_t label) {
   std::string text = std::to_string(label);

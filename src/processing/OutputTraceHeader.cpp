@@ -2,9 +2,9 @@
 
 #include "datafile/FileHeader.h"
 #include "model/PlotSettings.h"
-#include "platform/Rounding.h"
 #include "model/ProcessingStatus.h"
 #include "model/StepGlobals.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

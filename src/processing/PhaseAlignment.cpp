@@ -1,16 +1,16 @@
 #include "processing/PhaseAlignment.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/Rounding.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/NamedTraceFilter.h"
-#include "signal/RunningFilters.h"
-#include "model/StepGlobals.h"
 #include "processing/TraceStatistics.h"
-#include "base/NumericRoutines.h"
+#include "signal/RunningFilters.h"
 
 #include <algorithm>
 #include <cmath>

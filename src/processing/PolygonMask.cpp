@@ -1,7 +1,7 @@
 #include "processing/PolygonMask.h"
 
-#include "platform/Rounding.h"
 #include "model/EditValues.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "processing/ProcessingFlowFiles.h"
 
-#include "platform/Dialogs.h"
-#include "model/StepGlobals.h"
 #include "model/Settings.h"
+#include "model/StepGlobals.h"
+#include "platform/Dialogs.h"
 
 namespace {
 

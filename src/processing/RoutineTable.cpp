@@ -1,7 +1,7 @@
 #include "processing/RoutineTable.h"
 
-#include "processing/FkFilterStep.h"
 #include "model/StepGlobals.h"
+#include "processing/FkFilterStep.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 

@@ -1,9 +1,9 @@
 #include "processing/RunningWindowSteps.h"
 
 #include "datafile/TraceRecord.h"
+#include "model/StepGlobals.h"
 #include "processing/NamedTraceFilter.h"
 #include "signal/RunningFilters.h"
-#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <vector>

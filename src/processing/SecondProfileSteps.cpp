@@ -1,15 +1,15 @@
 #include "processing/SecondProfileSteps.h"
 
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
-#include "platform/Dialogs.h"
-#include "platform/Rounding.h"
 #include "model/EditValues.h"
 #include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
-#include "base/Transforms.h"
+#include "platform/Dialogs.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,16 +6,16 @@
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/OutputNaming.h"
-#include "model/ProcessingStatus.h"
 #include "processing/SequenceStepPreparation.h"
-#include "model/StepGlobals.h"
 #include "processing/TraceEditDispatcher.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <array>

@@ -1,26 +1,25 @@
 #include "processing/SequenceStepPreparation.h"
 
+#include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
+#include "datafile/FileNameRoutines.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
-#include "exchange/ImportConversion.h"
+#include "model/EditValues.h"
 #include "model/HeaderState.h"
-#include "datafile/ProfileRange.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
 #include "processing/DeconvolutionOperators.h"
-#include "model/EditValues.h"
 #include "processing/SequenceExecutor.h"
 #include "processing/SpectraFilters.h"
-#include "model/StepGlobals.h"
 #include "processing/TraceStatistics.h"
-#include "datafile/FileNameRoutines.h"
-#include "model/Settings.h"
-#include "base/TextRoutines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,7 +174,7 @@ void WriteReportLine(const TSequenceStepContext& context, std::string line) {
 }
 
 void WriteMarkerReportLines(const TSequenceStepContext& context) {
-  const auto& list = ImportSettings.MultiFileList;
+  const auto& list = SequenceRunFiles.FileNames;
   const std::int32_t index = context.FileIndex;
   const std::string line = index >= 1 && index <= static_cast<std::int32_t>(list.size())
                                ? list[static_cast<std::size_t>(index - 1)]

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TSequenceStepContext {
   // The line within a multi-line run (marker report).
@@ -17,6 +18,14 @@ struct TSequenceStepContext {
   bool WriteMarkerReport = false;
   std::int32_t LineWidth = 80;
 };
+
+// The input files of a multi-line run, line fileIndex at [fileIndex - 1];
+// the marker report names its line by them. Whoever runs a sequence over
+// several lines sets them (the import: its chosen files).
+struct TSequenceRunFiles {
+  std::vector<std::string> FileNames;
+};
+inline TSequenceRunFiles SequenceRunFiles;
 
 // The text of a refused preparation: the service a step needs is not part
 // of this program yet. Followed by the step name.

@@ -1,14 +1,14 @@
 #include "processing/SpectraFilters.h"
 
+#include "base/NumericRoutines.h"
+#include "base/Transforms.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
 #include "signal/RunningFilters.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
-#include "base/Transforms.h"
 
 #include <algorithm>
 #include <cmath>

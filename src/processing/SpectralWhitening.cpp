@@ -1,12 +1,12 @@
 #include "processing/SpectralWhitening.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "processing/NamedTraceFilter.h"
-#include "signal/RunningFilters.h"
-#include "processing/SpectraFilters.h"
 #include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
+#include "processing/NamedTraceFilter.h"
+#include "processing/SpectraFilters.h"
+#include "signal/RunningFilters.h"
 
 #include <algorithm>
 #include <array>

@@ -3,9 +3,9 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
+#include "model/StepGlobals.h"
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

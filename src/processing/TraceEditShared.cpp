@@ -1,17 +1,17 @@
 #include "processing/TraceEditShared.h"
 
 #include "datafile/FileHeader.h"
-#include "datafile/ProjectTree.h"
-#include "model/HeaderState.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/ProjectTree.h"
+#include "model/EditValues.h"
+#include "model/HeaderState.h"
 #include "model/PickSets.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
-#include "model/EditValues.h"
 #include "processing/OutputNaming.h"
-#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,11 +1,11 @@
 #include "processing/TraceFilterLoopSteps.h"
 
 #include "datafile/FileHeader.h"
-#include "datafile/TraceRecord.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
+#include "model/StepGlobals.h"
 #include "processing/BackgroundRemoval.h"
 #include "processing/FilterStepDispatcher.h"
-#include "model/StepGlobals.h"
 #include "processing/TimeAxisSteps.h"
 #include "processing/TraceStatistics.h"
 

@@ -3,19 +3,19 @@
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRamLoaders.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
-#include "datafile/ProfileRange.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "processing/OutputNaming.h"
 #include "processing/RoutineTable.h"
-#include "model/StepGlobals.h"
 #include "processing/TwoDStepFrame.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cmath>

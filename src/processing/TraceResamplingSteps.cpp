@@ -2,11 +2,11 @@
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "model/EditValues.h"
 #include "model/PickSets.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "model/EditValues.h"
-#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

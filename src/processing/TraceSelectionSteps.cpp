@@ -4,12 +4,12 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "model/EditValues.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
-#include "model/EditValues.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,16 +1,16 @@
 #include "processing/TraceStatistics.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
-#include "datafile/TraceRecord.h"
 #include "datafile/ProfileRange.h"
-#include "platform/Rounding.h"
+#include "datafile/TraceRecord.h"
 #include "model/EditValues.h"
-#include "processing/OutputTraceHeader.h"
-#include "signal/RunningFilters.h"
-#include "processing/SpectraFilters.h"
 #include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
+#include "platform/Rounding.h"
+#include "processing/OutputTraceHeader.h"
+#include "processing/SpectraFilters.h"
+#include "signal/RunningFilters.h"
 
 #include <algorithm>
 #include <cmath>

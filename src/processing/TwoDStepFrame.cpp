@@ -5,11 +5,11 @@
 #include "datafile/FlowList.h"
 #include "datafile/ProfileUtilities.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeRewrite.h"
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
-#include "model/StepGlobals.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -6,8 +6,8 @@
 // RunTraceByTraceStep and supplies only its per-trace computation.
 #pragma once
 #include "datafile/TraceRecord.h"
-#include "platform/BinaryFile.h"
 #include "model/ProcessingStatus.h"
+#include "platform/BinaryFile.h"
 #include "processing/RoutineTable.h"
 
 #include <cstdint>

@@ -1,11 +1,11 @@
 #include "processing/WalshBandpass.h"
 
-#include "datafile/TraceRecord.h"
-#include "platform/Rounding.h"
-#include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
 #include "base/NumericRoutines.h"
 #include "base/Transforms.h"
+#include "datafile/TraceRecord.h"
+#include "model/StepGlobals.h"
+#include "platform/Rounding.h"
+#include "processing/NamedTraceFilter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,14 +1,14 @@
 #include "processing/WalshWorkArray.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,16 +1,16 @@
 #include "shell/SettingsFile.h"
 
 #include "datafile/FileHeader.h"
-#include "model/LayerCodeTable.h"
-#include "model/DisplayWindows.h"
 #include "graphics/Palettes.h"
+#include "model/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
-#include "model/Settings.h"
 
 #include <algorithm>
 #include <cfloat>

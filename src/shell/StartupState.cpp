@@ -1,13 +1,13 @@
 #include "shell/StartupState.h"
 
 #include "datafile/FileHeader.h"
-#include "model/LayerCodeTable.h"
 #include "graphics/Palettes.h"
+#include "model/LayerCodeTable.h"
 #include "model/PlotDefaults.h"
-#include "platform/Paths.h"
 #include "model/Settings.h"
-#include "shell/SystemRoutines.h"
 #include "model/TimeSliceParameters.h"
+#include "platform/Paths.h"
+#include "shell/SystemRoutines.h"
 
 #include "platform/BinaryFile.h"
 

@@ -1,12 +1,12 @@
 #include "shell/SystemRoutines.h"
 
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/Rounding.h"
-#include "model/ProcessingStatus.h"
-#include "model/Settings.h"
 
 #include <chrono>
 #include <random>

@@ -1,14 +1,14 @@
 #include "signal/DisplayFilters.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "model/EditValues.h"
 #include "model/PlotSettings.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Rounding.h"
-#include "model/EditValues.h"
 #include "signal/RunningFilters.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <cmath>

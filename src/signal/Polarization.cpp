@@ -1,11 +1,11 @@
 #include "signal/Polarization.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/PlotWindowState.h"
 #include "platform/Rounding.h"
-#include "base/NumericRoutines.h"
 
 #include <algorithm>
 #include <array>

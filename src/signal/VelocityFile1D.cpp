@@ -1,11 +1,11 @@
 #include "signal/VelocityFile1D.h"
 
+#include "base/Tokenizers.h"
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/TextFile.h"
-#include "base/Tokenizers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,10 @@
 #include "LayoutTestProfiles.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
+#include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
-#include "graphics/WindowRoutines.h"
 
 #include <gtest/gtest.h>
 

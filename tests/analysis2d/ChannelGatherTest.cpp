@@ -4,10 +4,10 @@
 #include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "model/Settings.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
 

@@ -3,13 +3,13 @@
 #include "LayoutTestProfiles.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
-#include "model/LayerCodeTable.h"
-#include "model/DisplayWindows.h"
 #include "datafile/UnitFactors.h"
 #include "graphics/Palettes.h"
+#include "model/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
-#include "platform/Dialogs.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

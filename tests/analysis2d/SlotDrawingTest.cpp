@@ -7,12 +7,12 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "graphics/DIBSurface.h"
-#include "model/DisplayWindows.h"
 #include "graphics/Palettes.h"
+#include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "platform/Paths.h"
 #include "model/Settings.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 

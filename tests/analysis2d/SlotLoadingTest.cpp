@@ -5,11 +5,11 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "model/DisplayWindows.h"
-#include "model/PlotSettings.h"
 #include "model/PickSets.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "model/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "platform/InstanceLock.h"
 
+#include "app/ProgramEntry.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
-#include "app/ProgramEntry.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

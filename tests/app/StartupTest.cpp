@@ -1,16 +1,16 @@
 #include "support/ShellTestSupport.h"
 
 #include "model/LayerCodeTable.h"
-#include "windows/graphics/DataZoomForm.h"
-#include "windows/graphics/ShowImageForm.h"
 #include "model/PrintSettings.h"
+#include "model/TimeSliceParameters.h"
 #include "platform/Desktop.h"
 #include "platform/TextFile.h"
-#include "windows/processing/ProcessingStatusForm.h"
-#include "windows/shell/AboutBox.h"
 #include "shell/SettingsFile.h"
 #include "shell/SystemRoutines.h"
-#include "model/TimeSliceParameters.h"
+#include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/ShowImageForm.h"
+#include "windows/processing/ProcessingStatusForm.h"
+#include "windows/shell/AboutBox.h"
 
 #include <gtest/gtest.h>
 

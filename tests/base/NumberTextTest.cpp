@@ -1,5 +1,5 @@
 #include "base/NumberText.h"
-#include "model/Settings.h"
+#include "platform/FloatText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@ namespace {
 
 class NumberTextTest : public ::testing::Test {
 protected:
-  void SetUp() override { SetDecimalSeparatorSetting('.'); }
-  void TearDown() override { SetDecimalSeparatorSetting('.'); }
+  void SetUp() override { platform::SetDecimalSeparator('.'); }
+  void TearDown() override { platform::SetDecimalSeparator('.'); }
 };
 
 TEST_F(NumberTextTest, NoNumberTextsLeaveTheValueAndGiveZero) {
@@ -36,7 +36,7 @@ TEST_F(NumberTextTest, FloatSyntaxFollowsTheDecimalSeparator) {
   EXPECT_EQ(d, 0.25);
   EXPECT_EQ(TextToExtended("3e-2"), 3e-2L);
 
-  SetDecimalSeparatorSetting(',');
+  platform::SetDecimalSeparator(',');
   TextToDouble("2,5", d);
   EXPECT_EQ(d, 2.5);
   EXPECT_THROW(TextToDouble("2.5", d), EConvertError);
@@ -110,7 +110,7 @@ TEST_F(NumberTextTest, DecimalsFollowTheMagnitudeWithStrictBounds) {
     FormatFloatShort(t, c.x);
     EXPECT_EQ(t, c.shortForm);
   }
-  SetDecimalSeparatorSetting(',');
+  platform::SetDecimalSeparator(',');
   std::string t;
   FormatFloatShort(t, 2.5f);
   EXPECT_EQ(t, "2,50000");

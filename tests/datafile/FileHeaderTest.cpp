@@ -1,13 +1,13 @@
 #include "datafile/FileHeader.h"
 
 #include "base/ShortString.h"
-#include "datafile/TraceRecord.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
-#include "model/Settings.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 

@@ -2,12 +2,12 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/GridRewrite.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
-#include "datafile/ProfileRange.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "ProfileFixture.h"
 
 #include "datafile/TraceHeaderArrays.h"
-#include "model/HeaderState.h"
 #include "model/EditValues.h"
+#include "model/HeaderState.h"
 #include "model/ProcessingStatus.h"
 
 #include <algorithm>

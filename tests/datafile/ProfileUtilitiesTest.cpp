@@ -1,16 +1,16 @@
 #include "ProfileFixture.h"
 
+#include "base/ValueAndTimeRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRamLoaders.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
-#include "base/ValueAndTimeRoutines.h"
+#include "model/EditValues.h"
 #include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SystemMemory.h"
-#include "model/EditValues.h"
-#include "model/ProcessingStatus.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -457,29 +457,6 @@ TEST_F(ProfileUtilitiesTest, CountTraceGroupsFailsOnShortFile) {
   CountTraceGroups(file, groups, largest, failed);
   EXPECT_TRUE(failed);
   EXPECT_FALSE(Dialogs::Shown().empty());
-}
-
-TEST_F(ProfileUtilitiesTest, ListTracesWithLargeChange) {
-  TProfileLayout layout;
-  layout.Traces = 6;
-  layout.Samples = 20;
-  // A slow drift of 1 per trace, and trace 4 jumps away and back.
-  layout.Sample = [](int t, int) { return t == 4 ? 50.0f : static_cast<float>(t); };
-  const std::string file = Write(layout);
-  EditValueTable.EditValueCount = 7;
-  EditValueTable.EditValueTraceNumbers[10] = 99;
-
-  bool failed = true;
-  ListTracesWithLargeChange(file, failed, 2.0f);
-  EXPECT_FALSE(failed);
-  ASSERT_EQ(EditValueTable.EditValueCount, 2);
-  EXPECT_EQ(EditValueTable.EditValueTraceNumbers[0], 4);
-  EXPECT_EQ(EditValueTable.EditValueTraceNumbers[1], 5);
-  EXPECT_EQ(EditValueTable.EditValueTraceNumbers[10], 0);
-
-  Header.TraceCount = 1;
-  ListTracesWithLargeChange(file, failed, 2.0f);
-  EXPECT_TRUE(failed);
 }
 
 // ------------------------------------------------------------ value lists

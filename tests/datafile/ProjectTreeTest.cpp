@@ -1,7 +1,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
-#include "platform/Paths.h"
 #include "model/Settings.h"
+#include "platform/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "datafile/UnitFactors.h"
 
-#include "datafile/FileHeader.h"
 #include "base/ShortString.h"
-#include "model/HeaderState.h"
+#include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "model/DisplayWindows.h"
+#include "model/HeaderState.h"
 #include "model/PlotSettings.h"
-#include "platform/Dialogs.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

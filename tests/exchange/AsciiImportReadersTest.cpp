@@ -1,14 +1,14 @@
 // The text readers run on files built line by line, as the engine runs
 // them: header phase once, then one call per trace.
 #include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
-#include "datafile/ProfileRange.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"
-#include "platform/Dialogs.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
 

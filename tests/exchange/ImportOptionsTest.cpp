@@ -2,12 +2,12 @@
 
 #include "ImportDialogFixture.h"
 
+#include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "exchange/ImportConversion.h"
-#include "platform/Dialogs.h"
-#include "base/NumberText.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
 

@@ -10,10 +10,10 @@
 #include "exchange/ImportFormatTable.h"
 #include "exchange/ImportOptions.h"
 #include "model/PlotSettings.h"
-#include "platform/Dialogs.h"
-#include "platform/TextFile.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/TextFile.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
 

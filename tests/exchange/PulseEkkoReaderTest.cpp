@@ -5,8 +5,8 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportReaderState.h"
-#include "platform/Dialogs.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 
 #include "ReaderTestFixture.h"
 
+#include "base/RawValues.h"
+#include "base/ValueAndTimeRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "base/ValueAndTimeRoutines.h"
 #include "exchange/ImportReaderState.h"
 #include "platform/Dialogs.h"
-#include "base/RawValues.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 #include "graphics/ContourLines.h"
 
 #include "PlotFixture.h"
+#include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "model/PlotSettings.h"
-#include "platform/Dialogs.h"
-#include "base/NumberText.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

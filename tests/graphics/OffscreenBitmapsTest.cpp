@@ -1,17 +1,17 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "model/LayerCodeTable.h"
-#include "model/DisplayWindows.h"
 #include "graphics/OffscreenBitmaps.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotChecks.h"
-#include "model/PlotSettings.h"
 #include "graphics/TraceDrawing.h"
-#include "platform/Dialogs.h"
-#include "platform/Paths.h"
-#include "platform/DiskSpace.h"
+#include "model/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
+#include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskSpace.h"
+#include "platform/Paths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

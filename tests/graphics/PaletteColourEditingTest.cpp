@@ -6,10 +6,10 @@
 
 #include "graphics/Palettes.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "graphics/Palettes.h"
 
 #include "model/PlotSettings.h"
-#include "platform/Dialogs.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

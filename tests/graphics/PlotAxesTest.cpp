@@ -4,9 +4,9 @@
 #include "graphics/PlotAxes.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "signal/VelocityFile1D.h"
-#include "platform/Dialogs.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "signal/VelocityFile1D.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

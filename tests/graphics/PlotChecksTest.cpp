@@ -1,8 +1,8 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "model/DisplayWindows.h"
 #include "graphics/PlotChecks.h"
+#include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"

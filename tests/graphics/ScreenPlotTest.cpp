@@ -2,16 +2,16 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
-#include "model/DisplayWindows.h"
 #include "graphics/PlotAxes.h"
 #include "graphics/PlotComposition.h"
-#include "model/PlotSettings.h"
-#include "model/PlotWindowState.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/TracePass.h"
-#include "platform/Dialogs.h"
+#include "model/DisplayWindows.h"
 #include "model/EditValues.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
+#include "graphics/TraceDrawing.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "graphics/TraceDrawing.h"
 #include "signal/Polarization.h"
 #include "support/TempDir.h"
 

@@ -3,9 +3,9 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "graphics/Palettes.h"
+#include "graphics/TraceDrawing.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "graphics/TraceDrawing.h"
 #include "model/Settings.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "graphics/TraceMarkers.h"
 #include "model/DisplayWindows.h"
+#include "model/EditValues.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "graphics/TraceMarkers.h"
-#include "model/EditValues.h"
 #include "model/Settings.h"
 #include "support/TempDir.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Dialogs.h"
 #include "model/StepGlobals.h"
+#include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

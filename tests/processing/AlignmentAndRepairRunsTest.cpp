@@ -6,11 +6,11 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
+#include "model/ProcessingStatus.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/PhaseAlignment.h"
-#include "model/ProcessingStatus.h"
-#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

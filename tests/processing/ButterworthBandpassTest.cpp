@@ -5,9 +5,9 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "processing/ButterworthBandpass.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "NamedFilterFixture.h"
 
 #include "datafile/FileHeader.h"
+#include "model/StepGlobals.h"
 #include "processing/DeclipUnwrap.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -5,13 +5,13 @@
 #include "FilterStepFixture.h"
 #include "NamedFilterFixture.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "processing/DeconvolutionOperators.h"
 #include "processing/FilterStepDispatcher.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -6,15 +6,15 @@
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
 #include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "processing/External64BitProgram.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/OutputTraceHeader.h"
-#include "model/ProcessingStatus.h"
 #include "processing/RoutineTable.h"
-#include "model/StepGlobals.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // data/make_fk_reference.py).
 #include "datafile/FileHeader.h"
 #include "model/HeaderState.h"
-#include "platform/Dialogs.h"
-#include "processing/FkWorkArray.h"
 #include "model/ProcessingStatus.h"
 #include "model/StepGlobals.h"
+#include "platform/Dialogs.h"
+#include "processing/FkWorkArray.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 

@@ -1,11 +1,11 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "processing/GainFunction.h"
 #include "processing/NamedTraceFilter.h"
-#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

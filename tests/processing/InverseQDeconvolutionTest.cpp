@@ -6,9 +6,9 @@
 #include "NamedFilterFixture.h"
 
 #include "datafile/FileHeader.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "processing/InverseQDeconvolution.h"
-#include "model/StepGlobals.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "datafile/FileHeader.h"
 #include "model/HeaderState.h"
-#include "processing/NamedTraceFilter.h"
 #include "model/StepGlobals.h"
+#include "processing/NamedTraceFilter.h"
 
 #include <gtest/gtest.h>
 

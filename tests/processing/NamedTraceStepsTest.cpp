@@ -4,13 +4,13 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "model/HeaderState.h"
-#include "processing/BackgroundRemoval.h"
-#include "signal/DisplayFilters.h"
 #include "model/EditValues.h"
-#include "processing/NamedTraceFilter.h"
+#include "model/HeaderState.h"
 #include "model/StepGlobals.h"
+#include "processing/BackgroundRemoval.h"
+#include "processing/NamedTraceFilter.h"
 #include "processing/TimeAxisSteps.h"
+#include "signal/DisplayFilters.h"
 
 #include <gtest/gtest.h>
 

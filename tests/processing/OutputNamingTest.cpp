@@ -1,10 +1,10 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "processing/OutputNaming.h"
-#include "model/StepGlobals.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -8,9 +8,9 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "processing/PhaseAlignment.h"
-#include "model/StepGlobals.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 

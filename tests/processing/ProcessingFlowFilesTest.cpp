@@ -1,10 +1,10 @@
 // The load and save buttons of the sequence window: the dialogs' set-up,
 // the flow written and read back as one 2440-byte block, and cancelled or
 // failed dialogs leaving the flow in memory as it was.
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "processing/ProcessingFlowFiles.h"
-#include "model/StepGlobals.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

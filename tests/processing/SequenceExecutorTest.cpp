@@ -5,7 +5,6 @@
 #include "TraceEditFixture.h"
 
 #include "datafile/FlowList.h"
-#include "exchange/ImportConversion.h"
 #include "processing/DeconvolutionOperators.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/SequenceExecutor.h"
@@ -369,7 +368,7 @@ TEST_F(SequenceExecutorTest, MarkerReportLinesArePaddedToTheLineWidth) {
   ProfileRange.ProfileEnd = 150;
   StepGlobals.StepName = "markerinterpol";
   StepGlobals.StepFilterValue2 = 10;
-  ImportSettings.MultiFileList = {"LINE7.03T"};
+  SequenceRunFiles.FileNames = {"LINE7.03T"};
   platform::TBinaryFile report(dir_.file("SEQUENCE.OUT"));
   ASSERT_TRUE(report.Create(1));
   TSequenceStepContext context;
@@ -379,7 +378,7 @@ TEST_F(SequenceExecutorTest, MarkerReportLinesArePaddedToTheLineWidth) {
   context.LineWidth = 60;
   PrepareMarkerTable(1, context);
   report.Close();
-  ImportSettings.MultiFileList.clear();
+  SequenceRunFiles.FileNames.clear();
   const auto bytes = testsupport::ReadAllBytes(dir_.file("SEQUENCE.OUT"));
   ASSERT_EQ(bytes.size(), 2u * 62);
   const std::string text(bytes.begin(), bytes.end());

@@ -1,13 +1,13 @@
 // The FFT-based trace routines on synthetic traces: band-pass weights and
 // their bin mapping, spectra, resampling, spectral derivatives, complex-trace
 // attributes and shaped noise, directly and through the named steps.
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
+#include "model/StepGlobals.h"
 #include "processing/NamedTraceFilter.h"
 #include "processing/SpectraFilters.h"
-#include "model/StepGlobals.h"
-#include "base/NumericRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "NamedFilterFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "processing/SpectralWhitening.h"
 #include "model/StepGlobals.h"
+#include "processing/SpectralWhitening.h"
 
 #include <gtest/gtest.h>
 

@@ -6,17 +6,17 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
-#include "datafile/ProfileRange.h"
 #include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "processing/FilterStepDispatcher.h"
-#include "model/ProcessingStatus.h"
-#include "model/StepGlobals.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "shell/SettingsFile.h"
 
 #include "datafile/FileHeader.h"
-#include "model/LayerCodeTable.h"
-#include "model/DisplayWindows.h"
 #include "graphics/Palettes.h"
+#include "model/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -2,18 +2,16 @@
 
 #include "datafile/FileHeader.h"
 #include "graphics/Canvas.h"
+#include "graphics/WindowRoutines.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
-#include "model/ProcessingStatus.h"
-#include "model/Settings.h"
-#include "graphics/WindowRoutines.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <QListWidget>
-#include <QPushButton>
 
 #include <chrono>
 #include <filesystem>
@@ -101,35 +99,6 @@ TEST_F(SystemRoutinesTest, InputQueryAnsiKeepsTheValueOnCancel) {
   Dialogs::QueueInput(std::nullopt);
   EXPECT_FALSE(InputQueryAnsi("new project", "enter name of the new project", value));
   EXPECT_EQ(value, "line2");
-}
-
-TEST_F(SystemRoutinesTest, AsciiFileInAListShowsAtMost32759Lines) {
-  TempDir dir;
-  std::string text;
-  for (int i = 1; i <= 40000; ++i)
-    text += "line " + std::to_string(i) + "\r\n";
-  testsupport::WriteText(dir.file("report.txt"), text);
-  QListWidget list;
-  QPushButton close;
-  list.hide();
-  close.hide();
-  ShowAsciiFileInList(dir.file("report.txt"), &list, &close);
-  ASSERT_EQ(list.count(), 1 + 32759);
-  EXPECT_EQ(list.item(0)->text().toStdString(), "output on file " + dir.file("report.txt"));
-  EXPECT_EQ(list.item(32759)->text().toStdString(), "line 32759");
-  EXPECT_FALSE(list.isHidden());
-  EXPECT_FALSE(close.isHidden());
-  EXPECT_EQ(Dialogs::LastText(), kListNotCompleteMessage);
-
-  Dialogs::Reset();
-  testsupport::WriteText(dir.file("short.txt"), "a\r\nb\r\n");
-  ShowAsciiFileInList(dir.file("short.txt"), &list, &close);
-  EXPECT_EQ(list.count(), 3);
-  EXPECT_TRUE(Dialogs::Shown().empty());
-  // A file that is not there: nothing changes, nothing is said.
-  ShowAsciiFileInList(dir.file("missing.txt"), &list, &close);
-  EXPECT_EQ(list.count(), 3);
-  EXPECT_TRUE(Dialogs::Shown().empty());
 }
 
 TEST_F(SystemRoutinesTest, AxisMarginsGrowWithTheStartTime) {

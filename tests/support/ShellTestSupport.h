@@ -6,15 +6,15 @@
 #include "datafile/FileHeader.h"
 #include "graphics/Palettes.h"
 #include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
-#include "model/ProcessingStatus.h"
-#include "windows/shell/MainWindow.h"
-#include "model/Settings.h"
 #include "shell/StartupState.h"
-#include "windows/shell/WindowRegistry.h"
 #include "support/TempDir.h"
+#include "windows/shell/MainWindow.h"
+#include "windows/shell/WindowRegistry.h"
 
 #include <string>
 #include <vector>

@@ -4,11 +4,11 @@
 #include "datafile/ProfileRange.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
-#include "model/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -21,22 +21,9 @@ namespace {
 constexpr const char* kFontColorProperty = "fontColor";
 }
 
-QString AnsiToQString(const std::string& ansi) { return QString::fromStdString(AnsiToUtf8(ansi)); }
-
-std::string QStringToAnsi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
-
 std::string EditText(const QLineEdit* edit) { return QStringToAnsi(edit->text()); }
 
 void SetEditText(QLineEdit* edit, const std::string& ansi) { edit->setText(AnsiToQString(ansi)); }
-
-QColor ToQColor(std::uint32_t color) {
-  return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
-}
-
-std::uint32_t FromQColor(const QColor& color) {
-  return static_cast<std::uint32_t>(color.red()) | static_cast<std::uint32_t>(color.green()) << 8 |
-         static_cast<std::uint32_t>(color.blue()) << 16;
-}
 
 void SetFontColor(QWidget* control, std::uint32_t color) {
   QPalette p = control->palette();

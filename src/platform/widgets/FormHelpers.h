@@ -5,6 +5,7 @@
 // windows that show one picture under a panel, and the activation event.
 #pragma once
 #include "platform/FontValue.h"
+#include "platform/QtValues.h"
 
 #include <QColor>
 #include <QString>
@@ -20,17 +21,10 @@ class QWidget;
 
 namespace platform {
 
-// Windows-1252 text for a control and a control's text as Windows-1252
-// (characters outside it become '?'); the text of an edit, and the edit
-// given a text, the same way.
-QString AnsiToQString(const std::string& ansi);
-std::string QStringToAnsi(const QString& text);
+// The text of an edit as Windows-1252, and the edit given a text, the same
+// way as AnsiToQString/QStringToAnsi (platform/QtValues.h).
 std::string EditText(const QLineEdit* edit);
 void SetEditText(QLineEdit* edit, const std::string& ansi);
-
-// A colour 0x00BBGGRR as Qt holds it and back.
-QColor ToQColor(std::uint32_t color);
-std::uint32_t FromQColor(const QColor& color);
 
 // The colour buttons and panels show their colour as the colour of their
 // caption. The colour is kept with the control as well, because the caption

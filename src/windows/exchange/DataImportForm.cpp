@@ -1,19 +1,19 @@
 #include "windows/exchange/DataImportForm.h"
 
-#include "windows/analysis2d/DataAnalysisForm.h"
 #include "analysis2d/SlotLoading.h"
+#include "base/NumberText.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportFormatTable.h"
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"
-#include "windows/graphics/PlotOptionsForm.h"
+#include "model/Settings.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
-#include "windows/shell/MainWindow.h"
-#include "base/NumberText.h"
-#include "model/Settings.h"
 #include "shell/StartupState.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
+#include "windows/shell/MainWindow.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,10 +1,9 @@
 // The light control that shows a TDIBSurface: it owns the surface, keeps it
-// the size of the control, and paints it in one copy per repaint. Also the
-// two conversions between a surface and a screen image: the bottom-up rows
-// are mirrored into the top-down QImage, and the colour table of the surface
-// gives the colours.
+// the size of the control, and paints it in one copy per repaint (through
+// graphics/DIBSurfaceImage.h).
 #pragma once
 #include "graphics/DIBSurface.h"
+#include "graphics/DIBSurfaceImage.h"
 
 #include <QImage>
 #include <QWidget>
@@ -13,13 +12,6 @@
 #include <memory>
 
 class QPainter;
-
-// The surface as an 8-bit indexed image with its colour table (what the
-// screen shows after SurfaceToScreen).
-QImage DIBSurfaceToImage(const TDIBSurface& surface);
-// Copies Width x Height pixels of image (from its origin) into the surface,
-// each as the colour-table index nearest to its colour (ScreenToSurface).
-void ImageToDIBSurface(const QImage& image, TDIBSurface& surface);
 
 class TDIBPaintBox : public QWidget {
 public:

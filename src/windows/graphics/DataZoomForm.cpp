@@ -2,8 +2,8 @@
 
 #include "platform/FloatText.h"
 #include "platform/widgets/FormHelpers.h"
-#include "windows/shell/MainWindow.h"
 #include "shell/StartupState.h"
+#include "windows/shell/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,11 +2,11 @@
 
 #include "graphics/Palettes.h"
 #include "model/PlotSettings.h"
-#include "platform/Dialogs.h"
-#include "platform/widgets/FormHelpers.h"
-#include "platform/Rounding.h"
-#include "windows/shell/InputQueryForm.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/Rounding.h"
+#include "platform/widgets/FormHelpers.h"
+#include "windows/shell/InputQueryForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

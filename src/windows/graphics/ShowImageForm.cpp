@@ -1,18 +1,18 @@
 #include "windows/graphics/ShowImageForm.h"
 
 #include "analysis2d/SlotHeader.h"
+#include "base/NumberText.h"
 #include "datafile/FileHeader.h"
-#include "windows/graphics/DIBPaintBoxWidget.h"
-#include "windows/graphics/DataZoomForm.h"
 #include "graphics/OffscreenBitmaps.h"
 #include "graphics/PlotChecks.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/FloatText.h"
-#include "platform/widgets/FormHelpers.h"
 #include "platform/FontValue.h"
 #include "platform/TextFile.h"
-#include "base/NumberText.h"
-#include "model/Settings.h"
+#include "platform/widgets/FormHelpers.h"
+#include "windows/graphics/DIBPaintBoxWidget.h"
+#include "windows/graphics/DataZoomForm.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "windows/processing/ProcessingStatusForm.h"
 
-#include "platform/widgets/FormHelpers.h"
 #include "model/ProcessingStatus.h"
+#include "platform/widgets/FormHelpers.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 #include "windows/shell/AboutBox.h"
 
+#include "model/Settings.h"
 #include "platform/DiskSpace.h"
 #include "platform/FloatText.h"
-#include "platform/widgets/FormHelpers.h"
 #include "platform/Paths.h"
 #include "platform/SystemMemory.h"
-#include "model/Settings.h"
+#include "platform/widgets/FormHelpers.h"
 
 #include <QGroupBox>
 #include <QLabel>

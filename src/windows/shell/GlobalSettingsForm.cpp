@@ -1,13 +1,13 @@
 #include "windows/shell/GlobalSettingsForm.h"
 
+#include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "model/LayerCodeTable.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
-#include "platform/widgets/FormHelpers.h"
 #include "platform/Rounding.h"
-#include "base/NumberText.h"
-#include "model/Settings.h"
+#include "platform/widgets/FormHelpers.h"
 
 #include <QAction>
 #include <QButtonGroup>

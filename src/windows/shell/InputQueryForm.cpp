@@ -1,8 +1,8 @@
 #include "windows/shell/InputQueryForm.h"
 
 #include "datafile/FileHeader.h"
-#include "model/PickSets.h"
 #include "interpretation/PickTraceNumbers.h"
+#include "model/PickSets.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
 

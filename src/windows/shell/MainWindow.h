@@ -7,6 +7,7 @@
 // layout with its module menu, module buttons, project, font, printer, help
 // and about entries. The window writes the settings file when it closes.
 #pragma once
+#include "model/StartupGlobals.h"
 #include "platform/FontValue.h"
 #include "shell/StartupState.h"
 
@@ -31,20 +32,6 @@ enum class TMainWindowLayout { Compact, Crosshole, Full };
 // Compact when the title starts with "Korvex2DLite", crosshole when it
 // starts with "Tamridon Velspane", else full.
 TMainWindowLayout LayoutFromTitle(const std::string& title);
-
-// What the main window sets for the 2D window to read when it is shown.
-struct TMainWindowGlobals {
-  // Import format of the preselected or running import (0 none).
-  std::int32_t SelectedImportFormatCode = 0;
-  // 0 none, 1 open the command-line file as raw data, 2 as processed data.
-  std::int32_t CommandLineOpenMode = 0;
-  // Main window height minus its picture (or start box), and its frame
-  // width plus 2; other windows size themselves with them.
-  std::int32_t MainWindowChromeHeight = 0;
-  std::int32_t WindowFrameWidth = 0;
-};
-
-inline TMainWindowGlobals MainWindowState;
 
 // The import format a command-line file's upper-cased extension selects
 // ("DZT" 1, "RD3" 8, "DT1" 5, "DT" 19, "HDR" 14, "SGY" 20, "SG2" 21), 0 for

@@ -1,15 +1,15 @@
 #include "windows/shell/ProjectDirectoryForm.h"
 
 #include "datafile/ProjectTree.h"
-#include "platform/Desktop.h"
-#include "platform/DiskSpace.h"
-#include "platform/Dialogs.h"
-#include "platform/widgets/FormHelpers.h"
-#include "platform/Paths.h"
+#include "graphics/WindowRoutines.h"
 #include "model/Settings.h"
+#include "platform/Desktop.h"
+#include "platform/Dialogs.h"
+#include "platform/DiskSpace.h"
+#include "platform/Paths.h"
+#include "platform/widgets/FormHelpers.h"
 #include "shell/StartupState.h"
 #include "windows/shell/WindowRegistry.h"
-#include "graphics/WindowRoutines.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,17 +1,17 @@
 #include "windows/shell/WindowRegistry.h"
 
+#include "datafile/FileHeader.h"
+#include "graphics/DIBSurface.h"
+#include "interpretation/CoreTable.h"
+#include "model/Settings.h"
+#include "platform/widgets/FormHelpers.h"
+#include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ShowImageForm.h"
-#include "graphics/DIBSurface.h"
-#include "interpretation/CoreTable.h"
-#include "datafile/FileHeader.h"
-#include "platform/widgets/FormHelpers.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/shell/MainWindow.h"
-#include "model/Settings.h"
-#include "shell/SettingsFile.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -229,5 +229,5 @@ void TerminateApplication(int exitCode);
 
 // The windows that have their own unit.
 #include "windows/analysis2d/DataAnalysisForm.h"
-#include "windows/graphics/PlotOptionsForm.h"
 #include "windows/exchange/DataImportForm.h"
+#include "windows/graphics/PlotOptionsForm.h"

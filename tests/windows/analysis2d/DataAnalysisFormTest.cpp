@@ -1,19 +1,19 @@
 #include "WindowTestFixture.h"
 
-#include "windows/analysis2d/DataAnalysisForm.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
-#include "model/DisplayWindows.h"
 #include "graphics/Palettes.h"
+#include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "windows/shell/MainWindow.h"
-#include "model/Settings.h"
 #include "shell/StartupState.h"
 #include "shell/SystemRoutines.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/shell/MainWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -7,11 +7,11 @@
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"
-#include "platform/Dialogs.h"
-#include "windows/shell/MainWindow.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
+#include "windows/shell/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #include "windows/graphics/DataZoomForm.h"
 
 #include "platform/Dialogs.h"
-#include "windows/shell/MainWindow.h"
 #include "shell/StartupState.h"
+#include "windows/shell/MainWindow.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,12 +6,12 @@
 #include "graphics/PaletteColourEditing.h"
 #include "graphics/Palettes.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
-#include "windows/shell/InputQueryForm.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
+#include "windows/shell/InputQueryForm.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

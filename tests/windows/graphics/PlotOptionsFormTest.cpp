@@ -5,18 +5,18 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
-#include "model/HeaderState.h"
-#include "model/DisplayWindows.h"
+#include "datafile/UnitFactors.h"
 #include "graphics/PaletteColourEditing.h"
-#include "windows/graphics/PaletteEditorForm.h"
-#include "windows/graphics/PlotOptionsForm.h"
+#include "graphics/TraceDrawing.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderState.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
-#include "graphics/TraceDrawing.h"
-#include "datafile/UnitFactors.h"
-#include "platform/Dialogs.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "support/TempDir.h"
+#include "windows/graphics/PaletteEditorForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,16 +1,16 @@
 #include "PlotFixture.h"
 
 #include "datafile/FileHeader.h"
-#include "windows/graphics/DataZoomForm.h"
-#include "model/DisplayWindows.h"
 #include "graphics/OffscreenBitmaps.h"
-#include "model/PlotSettings.h"
-#include "windows/graphics/ShowImageForm.h"
 #include "graphics/TraceDrawing.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "model/Settings.h"
 #include "support/TempDir.h"
+#include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/ShowImageForm.h"
 
 #include <QLabel>
 #include <QLineEdit>

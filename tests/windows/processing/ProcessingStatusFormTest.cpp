@@ -1,9 +1,9 @@
-#include "datafile/TraceRecord.h"
-#include "processing/OutputTraceHeader.h"
-#include "model/ProcessingStatus.h"
-#include "windows/processing/ProcessingStatusForm.h"
-#include "model/StepGlobals.h"
 #include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
+#include "model/ProcessingStatus.h"
+#include "model/StepGlobals.h"
+#include "processing/OutputTraceHeader.h"
+#include "windows/processing/ProcessingStatusForm.h"
 
 #include <QApplication>
 #include <QMetaObject>

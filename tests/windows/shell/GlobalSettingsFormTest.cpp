@@ -2,9 +2,9 @@
 
 #include "datafile/FileHeader.h"
 #include "model/LayerCodeTable.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
-#include "model/Settings.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,10 +1,10 @@
 #include "windows/shell/InputQueryForm.h"
 
 #include "datafile/FileHeader.h"
-#include "datafile/TraceHeaderArrays.h"
 #include "datafile/ProfileRange.h"
-#include "model/PlotSettings.h"
+#include "datafile/TraceHeaderArrays.h"
 #include "model/PickSets.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "support/ShellTestSupport.h"
 
 #include "datafile/TraceRecord.h"
-#include "windows/graphics/DIBPaintBoxWidget.h"
 #include "interpretation/CoreTable.h"
-#include "windows/shell/AboutBox.h"
 #include "platform/TextFile.h"
 #include "shell/SettingsFile.h"
+#include "windows/graphics/DIBPaintBoxWidget.h"
+#include "windows/shell/AboutBox.h"
 
 #include <gtest/gtest.h>
 

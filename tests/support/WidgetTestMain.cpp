@@ -1,0 +1,17 @@
+// Test entry of the window tests: one offscreen QApplication for the whole
+// program with the widget dialogs installed, and test mode on, so that every
+// dialog is answered from a queue and no test ever blocks.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "platform/Dialogs.h"
+#include "platform/widgets/WidgetDialogs.h"
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  platform::InstallWidgetDialogs();
+  platform::Dialogs::EnableTestMode();
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
