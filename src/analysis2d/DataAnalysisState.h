@@ -11,12 +11,12 @@
 // stay where the plot engine and the settings file read them:
 // - the data file of each slot: `Header.DataFileNames` (datafile/FileHeader.h);
 // - `DisplayedLineCount` and the split flags `HorizontalSplit`,
-//   `VerticalSplit`, `OverlaySplit`: `DisplayWindows` (graphics/DisplayWindows.h);
+//   `VerticalSplit`, `OverlaySplit`: `DisplayWindows` (model/DisplayWindows.h);
 // - `ShowSecondLine`, `ZoomX`, `ZoomY`, `WindowScaleX3D`, `WindowScaleY3D`,
-//   `Rotate90Degree`, `PixelsPerTraceMode`: `PlotSettings` (graphics/PlotSettings.h);
+//   `Rotate90Degree`, `PixelsPerTraceMode`: `PlotSettings` (model/PlotSettings.h);
 // - `RecentFiles` and the window size: `Settings.DataAnalysis`, the name
 //   filters `FileNameFilter`, `SecondFileNameFilter` and the fonts:
-//   `Settings` (shell/Settings.h); `CompactEdition` is
+//   `Settings` (model/Settings.h); `CompactEdition` is
 //   `Settings.CompactLayout`, `CrossholeLayout` is `Settings.CrossholeLayout`
 //   and `CrossholeTestMode` is `Settings.CrossholeFromModuleMenu`;
 // - `StartupImportFormat` and `StartupFileKind`: `MainWindowState`

@@ -101,7 +101,7 @@ inline TImportDialogHooks ImportDialogHooks;
 // hint, enabled and visible state for the format, data type and sequence.
 void ShowImportSettings();
 // Header globals and import settings from the controls. A number box that
-// holds no number throws EConvertError (shell/NumberText.h).
+// holds no number throws EConvertError (base/NumberText.h).
 void TakeImportSettings();
 // The header checks before a run; every failed test shows its message and
 // sets failed (all tests run).

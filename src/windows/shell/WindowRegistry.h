@@ -60,10 +60,10 @@ private:
   std::unique_ptr<TLanguageMenuActions> languageMenu_;
 };
 
-// The 2D data-analysis window (analysis2d/DataAnalysisForm.h).
+// The 2D data-analysis window (windows/analysis2d/DataAnalysisForm.h).
 class TDataAnalysis;
 
-// The plot options dialog (graphics/PlotOptionsForm.h).
+// The plot options dialog (windows/graphics/PlotOptionsForm.h).
 class TPlotOptions;
 class TOneDProcessing : public TShellForm {
   Q_OBJECT
@@ -77,7 +77,7 @@ public:
   // File name of its open-file dialog; cleared when another project is taken.
   std::string OpenFileDialog1FileName;
 };
-// The import dialog (exchange/DataImportForm.h).
+// The import dialog (windows/exchange/DataImportForm.h).
 class TDataImport;
 class TKorvexw2DLiteGeometry_Processing : public TShellForm {
   Q_OBJECT
@@ -89,14 +89,14 @@ class TSequenceProcessing : public TShellForm {
 public:
   explicit TSequenceProcessing(QWidget* parent = nullptr);
 };
-// The zoom window (graphics/DataZoomForm.h).
+// The zoom window (windows/graphics/DataZoomForm.h).
 class TDataZoomForm;
 class TKorvexPrint : public TShellForm {
   Q_OBJECT
 public:
   explicit TKorvexPrint(QWidget* parent = nullptr);
 };
-// The image window (graphics/ShowImageForm.h).
+// The image window (windows/graphics/ShowImageForm.h).
 class TShowImageForm;
 class TIntChoiceForm : public TShellForm {
   Q_OBJECT
