@@ -214,6 +214,7 @@ void TKorvexWin::FormCreate() {
   ReadSettingsFile();
   ClearShortWindowHeights();
   UpdateMaxBitmapPixels();
+  CopyPlotSettingsToBoxes();
   if (Settings.CompactLayout || Settings.CrossholeLayout) {
     Settings.DataAnalysisModuleOn = true;
     Settings.CmpProcessingModuleOn = Settings.ThreeDModulesOn = false;
@@ -440,9 +441,7 @@ void TKorvexWin::TamridVelsp_2DLite_ChoiceClick(int item) {
 }
 
 void TKorvexWin::printer1Click() {
-  // The printer choice belongs to the print setup; without a printer
-  // system there is nothing to set up here.
-  platform::Dialogs::RunModal("PrinterSetupDialog1", [] { return static_cast<int>(platform::mrCancel); });
+  platform::ShowInformation(kPrintingNotAvailableMessage);
 }
 
 void TKorvexWin::info1Click() {

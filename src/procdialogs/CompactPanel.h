@@ -1,0 +1,5 @@
+#pragma once
+struct TCompactPanelGlobals {
+  bool NewLineLoaded = false;
+};
+inline TCompactPanelGlobals CompactPanel;
