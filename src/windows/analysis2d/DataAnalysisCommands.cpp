@@ -62,8 +62,8 @@ constexpr std::int32_t kKorvexFilter = 10;
 
 // The filter index each instrument format name preselects.
 std::int32_t FilterOfFormatName(const std::string& name) {
-  static const std::array<const char*, 10> kNames = {
-      "SEGY", "SEG2", "MALA RD3", "RADAN", "PULSEEKKO", "UTSI", "IDS", "IMPULSERADAR", "GEOSCAN32", "KORVEXW"};
+  static const std::array<const char*, 10> kNames = {"SEGY", "SEG2", "MALA RD3",     "RADAN",     "PULSEEKKO",
+                                                     "UTSI", "IDS",  "IMPULSERADAR", "GEOSCAN32", "KORVEXW"};
   for (std::size_t i = 0; i < kNames.size(); ++i)
     if (name == kNames[i]) return static_cast<std::int32_t>(i) + 1;
   return 0;
@@ -190,7 +190,8 @@ void TDataAnalysis::BuildCommandMenus() {
   PlotscaleEdit->setObjectName("PlotscaleEdit");
   PlotscaleEdit->setToolTip("enter multiplication factor for the color-amplitude assignment");
   PlotscaleEdit->setMaximumWidth(80);
-  static_cast<QBoxLayout*>(row)->insertWidget(row->indexOf(static_cast<QWidget*>(PredefinedPalettes)) + 1, PlotscaleEdit);
+  static_cast<QBoxLayout*>(row)->insertWidget(row->indexOf(static_cast<QWidget*>(PredefinedPalettes)) + 1,
+                                              PlotscaleEdit);
 }
 
 void TDataAnalysis::BuildKeyBindings() {
@@ -269,7 +270,8 @@ void TDataAnalysis::InstallPlotOptionsHooks() {
 // Keys.
 
 bool TDataAnalysis::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-  const Qt::KeyboardModifiers relevant = modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
+  const Qt::KeyboardModifiers relevant =
+      modifiers & (Qt::AltModifier | Qt::ControlModifier | Qt::ShiftModifier);
   for (const TKeyBinding& b : KeyBindings) {
     if (b.Key != key) continue;
     // Modifiers count only where the binding names them.
@@ -382,7 +384,8 @@ bool TDataAnalysis::OpenInstrumentFile() {
 }
 
 void TDataAnalysis::ImportWithPreset(std::int32_t filter, const std::string& file) {
-  MainWindowState.SelectedImportFormatCode = kInstrumentFilters[static_cast<std::size_t>(filter - 1)].FormatCode;
+  MainWindowState.SelectedImportFormatCode =
+      kInstrumentFilters[static_cast<std::size_t>(filter - 1)].FormatCode;
   PresetImportControls(filter, file);
   // What the import produces becomes the primary line; an old one must not
   // survive a failed import.
@@ -410,8 +413,9 @@ void TDataAnalysis::OpenKorvexProfile(const std::string& file) {
     return;
   }
   // The line is worked on as a copy in ROHDATA, named after the program.
-  const std::string copy = platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"),
-                                              platform::SafeFileNameComponent(StartupState.ApplicationTitle) + ".DAT");
+  const std::string copy =
+      platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"),
+                         platform::SafeFileNameComponent(StartupState.ApplicationTitle) + ".DAT");
   if (!CopyProfileFile(file, copy, false, 1, 1)) {
     ClearPrimaryLine();
     return;

@@ -96,7 +96,8 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
     QFileDialog dialog(this, QString(), AnsiToQString(d.InitialDir));
     const QStringList filters = QtFilters(d.Filter);
     dialog.setNameFilters(filters);
-    if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size()) dialog.selectNameFilter(filters[d.FilterIndex - 1]);
+    if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
+      dialog.selectNameFilter(filters[d.FilterIndex - 1]);
     dialog.setFileMode(d.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     d.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -327,7 +328,8 @@ void TDataAnalysis::ApplyCrossholeLayout() {
   Open14Line1->menuAction()->setVisible(false);
   for (QToolButton* b : {SpeedButton4, SpeedButton24, SpeedButton25})
     b->hide();
-  for (QAction* a : {SecondToPrimary, ProjectFileHeaders1, Image2ToClipboard, Borehole1, TraceHeaderDistancies1})
+  for (QAction* a :
+       {SecondToPrimary, ProjectFileHeaders1, Image2ToClipboard, Borehole1, TraceHeaderDistancies1})
     a->setVisible(false);
   DataAnalysisState.Controls.SpeedButton8Caption = "load";
   import1->setText("load");
@@ -548,9 +550,9 @@ void TDataAnalysis::SyncSplitButtons() {
   FourSplit1->setVisible(z.FourSplit1Visible && full);
   FourSplit2->setVisible(z.FourSplit2Visible && full);
   using C = TSplitCommand;
-  const std::pair<QToolButton*, C> buttons[] = {{VerticalSplit, C::Vertical},     {HorizontalSplit, C::Horizontal},
-                                                {OverlaySplit, C::Overlay},       {NoSplit, C::NoSplit},
-                                                {FourSplit1, C::FourSplit1},      {FourSplit2, C::FourSplit2}};
+  const std::pair<QToolButton*, C> buttons[] = {
+      {VerticalSplit, C::Vertical}, {HorizontalSplit, C::Horizontal}, {OverlaySplit, C::Overlay},
+      {NoSplit, C::NoSplit},        {FourSplit1, C::FourSplit1},      {FourSplit2, C::FourSplit2}};
   for (const auto& [b, command] : buttons)
     b->setChecked(z.PressedSplitButton == command);
   if (Settings.CompactLayout) NoSplit->setChecked(DataAnalysisState.Controls.NoSplit);
@@ -641,7 +643,7 @@ void TDataAnalysis::PredefinedPalettesChange(int index) {
   if (index < 0 || index >= Palettes.PaletteCount) return;
   Palettes.ColorPaletteIndex = DataAnalysisState.Kor3DPaletteIndex = index + 1;
   // The box shows the user's choice; the mirror must not put the old one back.
-  PlotScaleZoom.PredefinedPalettesText = Palettes.ColorPalettes[static_cast<std::size_t>(index)].Name;
+  PlotScaleZoom.PredefinedPalettesText = Palettes.ColorPalettes[static_cast<std::size_t>(index) + 1].Name;
   SetActiveColorTablesFromSlot(index + 1);
   FormActivate(TDataAnalysisSender::PredefinedPalettes);
   LoadDataClick(TDataAnalysisSender::Plot1);
