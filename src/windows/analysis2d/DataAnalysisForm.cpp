@@ -128,7 +128,7 @@ TDataAnalysis::~TDataAnalysis() {
   if (DataAnalysisHooks.Owner == this) {
     DataAnalysisHooks = TDataAnalysisHooks{};
     PlotOptionsCallerHooks(kPlotCallerDataAnalysis) = TPlotOptionsCallerHooks{};
-    PlotScaleZoomServices.ShowPlotOptions = nullptr;
+    PlotScaleZoomServices = TPlotScaleZoomServices{};
     BoxLayoutServices.WindowActive = nullptr;
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
@@ -666,6 +666,10 @@ void TDataAnalysis::RebuildRecentFileMenu() {
 
 void TDataAnalysis::InstallServices() {
   BoxLayoutServices.WindowActive = [this] { return isVisible(); };
+  PlotScaleZoomServices.RunAboutBox = [this] { info1Click(); };
+  PlotScaleZoomServices.RunProjectDirectory = [] {
+    if (Windows.KorvexWin) Windows.KorvexWin->RunProjectDirectoryDialog();
+  };
 }
 
 void TDataAnalysis::showEvent(QShowEvent* event) {
