@@ -410,6 +410,12 @@ TEST_F(DataAnalysisCommandsTest, PaletteBoxKeepsTheChoiceAndDrawsWithIt) {
       coloured = qRed(p) != qGreen(p) || qGreen(p) != qBlue(p);
     }
   EXPECT_TRUE(coloured);
+  // The plot options show the same palette.
+  QTest::keyClick(&Window(), Qt::Key_F2);
+  auto* options = Windows.PlotOptions->findChild<QComboBox*>("PredefinedPalettes");
+  ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->currentText().toStdString(), "BlueGrayRed");
+  Windows.PlotOptions->hide();
 }
 
 TEST_F(DataAnalysisCommandsTest, PlotOptionsUpdateRedrawsTheLine) {
