@@ -25,17 +25,55 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
+
+// A check box of "ControlOptions" carries another caption for each format
+// ("single header", "store X-rec.group on distance", ...). Its caption is
+// drawn shortened with "..." where its column is too narrow, and it asks for
+// no more than a few characters of width, so that choosing a format never
+// widens the dialog; text() keeps the whole caption.
+class TImportCheckBox : public QCheckBox {
+public:
+  explicit TImportCheckBox(QWidget* parent) : QCheckBox(parent) {
+    setSizePolicy(QSizePolicy::Preferred, sizePolicy().verticalPolicy());
+  }
+
+  QSize minimumSizeHint() const override {
+    QSize size = QCheckBox::minimumSizeHint();
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int box = style()->pixelMetric(QStyle::PM_IndicatorWidth, &option, this) +
+                    style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
+    size.setWidth(std::min(size.width(), box + fontMetrics().horizontalAdvance(QStringLiteral("xxxxxx"))));
+    return size;
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const QRect textRect = style()->subElementRect(QStyle::SE_CheckBoxContents, &option, this);
+    option.text = fontMetrics().elidedText(text(), Qt::ElideRight, textRect.width());
+    painter.drawControl(QStyle::CE_CheckBox, option);
+  }
+};
 
 template <typename T> T* Make(QWidget* parent, const char* name) {
   auto* w = new T(parent);
@@ -227,6 +265,7 @@ void TDataImport::BuildFileNameGroup() {
   Bind(d.FilenameSpec, FilenameSpec);
   FileNameSpecBox = Make<QComboBox>(FilenameSpec, "FileNameSpecBox");
   FileNameSpecBox->setEditable(true);
+  FileNameSpecBox->lineEdit()->installEventFilter(this);
   g.Layout->addWidget(FileNameSpecBox, 0, 0, 1, 2);
   Bind(d.FileNameSpecBox, FileNameSpecBox);
   g.Layout->addWidget(FileNameLabel = Make<QLabel>(FilenameSpec, "FileNameLabel"), 1, 0);
@@ -246,6 +285,7 @@ void TDataImport::BuildFormatGroup() {
   Bind(d.FormatSpec, FormatSpec);
   InputFormatBox = Make<QComboBox>(FormatSpec, "InputFormatBox");
   InputFormatBox->setEditable(true);
+  InputFormatBox->lineEdit()->installEventFilter(this);
   OutputFormatBox = Make<QComboBox>(FormatSpec, "OutputFormatBox");
   InputScalingEdit = Make<QLineEdit>(FormatSpec, "InputScalingEdit");
   g.Layout->addWidget(InputFormatBox, 0, 0, 1, 2);
@@ -264,7 +304,7 @@ void TDataImport::BuildSpecialInput() {
   Bind(d.SpecialInput, SpecialInput);
   auto check = [&](QCheckBox*& member, TImportControl& model, const char* name, QWidget* parent,
                    QGridLayout* grid, int row, int col) {
-    member = Make<QCheckBox>(parent, name);
+    member = Make<TImportCheckBox>(parent, name);
     grid->addWidget(member, row, col);
     Bind(model, member);
   };
@@ -519,10 +559,15 @@ void TDataImport::SyncControl(const TBinding& b) {
       combo->clear();
       combo->addItems(items);
     }
-    if (combo->isEditable())
+    if (combo->isEditable()) {
+      // The list opens on the item shown; a typed name that is no item
+      // stays as typed.
+      const int item = combo->findText(AnsiToQString(m.Text));
+      if (item >= 0) combo->setCurrentIndex(item);
       combo->setEditText(AnsiToQString(m.Text));
-    else
+    } else {
       combo->setCurrentIndex(combo->findText(AnsiToQString(m.Text)));
+    }
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
     if (edit->text() != AnsiToQString(m.Text)) edit->setText(AnsiToQString(m.Text));
   } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
@@ -673,7 +718,9 @@ void TDataImport::DisconnectHooks() {
 
 void TDataImport::FormCreate() {
   ImportDialogCreate();
-  resize(1100, 640);
+  // Wide enough for the captions of most formats; the longest ones are
+  // shortened rather than widening the dialog.
+  resize(1200, 640);
   PlaceReportArea();
   SyncControls();
 }
@@ -755,5 +802,16 @@ void TDataImport::mouseMoveEvent(QMouseEvent* event) {
 
 bool TDataImport::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseMove) FormMouseMove();
+  // The format and file-name boxes take typed names, but a click on their
+  // text opens their list as it does on a box without text entry.
+  if (event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    for (QComboBox* box : {InputFormatBox, FileNameSpecBox}) {
+      if (watched == box->lineEdit() && box->isEnabled()) {
+        box->showPopup();
+        return true;
+      }
+    }
+  }
   return TShellForm::eventFilter(watched, event);
 }

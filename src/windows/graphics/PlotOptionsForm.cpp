@@ -498,7 +498,11 @@ void TPlotOptions::ConnectHandlers() {
   auto onButton = [this](QPushButton* button, void (TPlotOptions::*handler)()) {
     connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
   };
-  connect(PlotmodeBox, &QComboBox::activated, this, [this] { PlotmodeBoxChange(); });
+  // Picking the mode already in use is no change: the trace step and the
+  // wiggle flags keep what the user set for it.
+  connect(PlotmodeBox, &QComboBox::activated, this, [this](int index) {
+    if (platform::QStringToAnsi(PlotmodeBox->itemText(index)) != Header.PlotMode) PlotmodeBoxChange();
+  });
   connect(FillBox, &QComboBox::activated, this, [this] { FillBoxChange(); });
   connect(PredefinedPalettes, &QComboBox::activated, this, [this] { PredefinedPalettesChange(); });
   connect(OverlayPredefinedPalettes, &QComboBox::activated, this,
@@ -715,6 +719,8 @@ void TPlotOptions::UpdateElevationAxisByRule() {
       (Depthaxis->isChecked() && !NonLinearDepthAxis->isChecked() && !FlipYAxis->isChecked()));
 }
 
+void TPlotOptions::ShowPlotMode() { PlotmodeBox->setCurrentText(platform::AnsiToQString(Header.PlotMode)); }
+
 void TPlotOptions::ShowVelocityLabel() {
   float factor = 1, timeUnitsPerBase = 1;
   std::string unit;
@@ -769,7 +775,7 @@ void TPlotOptions::ShowFromSettingsOnCreate() {
 void TPlotOptions::FormCreate() {
   ClearPlotOptionChanges();
   ShowPlotOptionControls();
-  PlotmodeBox->setCurrentText(platform::AnsiToQString(Header.PlotMode));
+  ShowPlotMode();
   FillPaletteChoices();
   {
     // The item shows the flags it is derived from; its handler would only
@@ -820,7 +826,7 @@ void TPlotOptions::FormCreate() {
 
 void TPlotOptions::FormActivate() {
   ShowPlotOptionControls();
-  PlotmodeBox->setCurrentText(platform::AnsiToQString(Header.PlotMode));
+  ShowPlotMode();
   TraceHeaderDist->setChecked(PlotSettings.UseTraceHeaderDistances);
   FillPaletteChoices();
   ShowVelocityLabel();
@@ -941,6 +947,10 @@ void TPlotOptions::ShowFor3DWindow(TPlotOptionsSender Sender) {
 
 void TPlotOptions::FormShow(TPlotOptionsSender Sender) {
   ShowPlotOptionControls();
+  // The mode may have changed while the dialog was closed or in the
+  // background (a loaded profile, the 2D window's wiggle switch); a window
+  // shown or raised again is not always activated, so showing does it too.
+  ShowPlotMode();
   ShowFormShowDefaults();
   if (Settings.CompactLayout) {
     for (QWidget* w :

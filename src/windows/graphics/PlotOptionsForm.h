@@ -331,6 +331,8 @@ private:
   void ShowFromSettingsOnCreate();
   void SetElevationAxisEnabled(bool enabled);
   void UpdateElevationAxisByRule();
+  // PlotmodeBox shows Header.PlotMode (setting the item runs no handler).
+  void ShowPlotMode();
   void ShowVelocityLabel();
   bool RunColorDialog(std::uint32_t color);
   void ShowFormShowDefaults();

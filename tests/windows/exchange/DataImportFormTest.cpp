@@ -1,6 +1,8 @@
 #include "windows/exchange/DataImportForm.h"
 
 #include "ImportDialogFixture.h"
+#include "exchange/ImportFixture.h"
+#include "windows/graphics/ComboBoxClicks.h"
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
@@ -19,11 +21,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 using platform::Dialogs;
 
@@ -136,6 +140,93 @@ TEST_F(DataImportFormTest, DirectImportFromTheMainWindowWithoutAFileConvertsNoth
   form->close();
   EXPECT_EQ(ImportSettings.DirectImportFormatCode, 0);
   EXPECT_EQ(MainWindowState.SelectedImportFormatCode, 0);
+}
+
+// The format box takes typed names, yet shows the format in use, opens its
+// list on a click on its text with that format as the current item, and
+// takes an item chosen there.
+TEST_F(DataImportFormTest, FormatBoxShowsTheFormatInUseAndAClickOpensItsList) {
+  Settings.ImportFormatName = "RADAN";
+  form->show();
+  QLineEdit* text = form->InputFormatBox->lineEdit();
+  EXPECT_EQ(text->text().toStdString(), "RADAN");
+  ASSERT_TRUE(widgettest::ClickOpensList(form->InputFormatBox));
+  EXPECT_EQ(form->InputFormatBox->view()->currentIndex().data().toString().toStdString(), "RADAN");
+  form->InputFormatBox->hidePopup();
+
+  ASSERT_TRUE(widgettest::ChooseFromList(form->InputFormatBox, "MALA RD3"));
+  EXPECT_EQ(Settings.ImportFormatName, "MALA RD3");
+  EXPECT_EQ(text->text().toStdString(), "MALA RD3");
+  // A name that is no item is still typed in.
+  QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(text, "RADAN_TAPE");
+  EXPECT_EQ(Settings.ImportFormatName, "RADAN_TAPE");
+  EXPECT_EQ(form->StartConversion->text().toStdString(), "open SCSI-menu");
+
+  ASSERT_TRUE(widgettest::ChooseFromList(form->FileNameSpecBox, "manual input"));
+  EXPECT_EQ(Header.FileNameSpecification, "manual input");
+}
+
+// The option captions change with the format; the dialog keeps its width
+// and the captions stay whole behind their shortened display.
+TEST_F(DataImportFormTest, ChoosingAFormatKeepsTheDialogWidth) {
+  form->show();
+  QCoreApplication::processEvents();
+  const int width = form->width();
+  for (int i = 0; i < form->InputFormatBox->count(); ++i) {
+    const QString name = form->InputFormatBox->itemText(i);
+    ASSERT_TRUE(widgettest::ChooseFromList(form->InputFormatBox, name)) << name.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->width(), width) << name.toStdString();
+  }
+  ASSERT_TRUE(widgettest::ChooseFromList(form->InputFormatBox, "SEGY-PRISM"));
+  EXPECT_EQ(form->ReadMarkerEvent->text().toStdString(), "store X-rec.group on distance");
+}
+
+// The open dialog starts in the import directory (here ORIGINAL, as "import
+// from ORIGINAL" sets it); MESSROH.PAR presets the next import with the last
+// one's values, and each run shows the values of the file it converted.
+TEST_F(DataImportFormTest, EachRunStartsInTheImportDirectoryAndShowsItsFilesValues) {
+  using namespace importtest;
+  std::filesystem::create_directories(dir.path() / "ORIGINAL");
+  Settings.ImportDirectory = dir.file("ORIGINAL");
+  auto radan = [this](const std::string& name, int scans, unsigned samples, float range) {
+    Bytes b = DztHeader(samples, 16, 1, range);
+    Append(b, DztScans16(scans, samples));
+    testsupport::WriteAllBytes(dir.file("ORIGINAL/" + name), b);
+  };
+  // 20 scans per metre: 21 scans reach x = 1, 41 scans x = 2.
+  radan("A.DZT", 21, 100, 100);
+  radan("B.DZT", 41, 50, 25);
+  form->show();
+  ASSERT_TRUE(widgettest::ChooseFromList(form->InputFormatBox, "RADAN"));
+  if (form->CheckExistingFilesButton->isChecked())
+    QTest::mouseClick(form->CheckExistingFilesButton, Qt::LeftButton);
+  struct TCase {
+    const char* file;
+    double xEnd;
+    const char* timeIncrement;
+    const char* samples;
+  };
+  for (const TCase& c : {TCase{"A.DZT", 1, "1", "100"}, TCase{"B.DZT", 2, "0.5", "50"}}) {
+    std::string initialDir;
+    const std::string file = dir.file(std::string("ORIGINAL/") + c.file);
+    Dialogs::QueueModal("OpenDialog1", [&initialDir, file] {
+      initialDir = ImportRunState.OpenDialog1.InitialDir;
+      ImportRunState.OpenDialog1.Files = {file};
+      return int(platform::mrOk);
+    });
+    QTest::mouseClick(form->StartConversion, Qt::LeftButton);
+    ASSERT_FALSE(ImportRunState.ImportFailed) << c.file << ": " << Dialogs::LastText();
+    EXPECT_EQ(initialDir, dir.file("ORIGINAL")) << c.file;
+    EXPECT_NEAR(std::stod(form->XEndEdit->text().toStdString()), c.xEnd, 1e-6) << c.file;
+    EXPECT_EQ(form->TimeIncrementEdit->text().toStdString(), c.timeIncrement) << c.file;
+    EXPECT_EQ(form->SampleNumberEdit->text().toStdString(), c.samples) << c.file;
+  }
+  form->close();
+  form->show();
+  EXPECT_NEAR(std::stod(form->XEndEdit->text().toStdString()), 2, 1e-6);
+  EXPECT_EQ(form->TimeIncrementEdit->text().toStdString(), "0.5");
 }
 
 } // namespace

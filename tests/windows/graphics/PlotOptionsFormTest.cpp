@@ -15,6 +15,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"
+#include "windows/graphics/ComboBoxClicks.h"
 #include "windows/graphics/PaletteEditorForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -253,6 +255,42 @@ TEST_F(PlotOptionsFormTest, PointmodeSetsTheTraceStepUnlessTraceHeaderDistances)
   form->PlotmodeBoxChange();
   EXPECT_EQ(Header.PlotEveryNthTrace, 1);
   EXPECT_TRUE(Header.ShowWiggleInPointMode);
+}
+
+// The dialog shows the mode in use whenever it is shown, also when it is
+// shown again while open behind another window (no activation then);
+// picking the mode in use keeps the trace step, a change sets it by rule.
+TEST_F(PlotOptionsFormTest, ShowingAgainShowsTheModeInUseAndPickingItKeepsTheTraceStep) {
+  QWidget other;
+  other.show();
+  Open(TPlotOptionsSender::DataAnalysis);
+  QCoreApplication::processEvents();
+  other.activateWindow();
+  QCoreApplication::processEvents();
+  // The 2D window switches to wiggles of every third trace; its "Options"
+  // shows the dialog again.
+  Header.PlotMode = "Wigglemode";
+  Header.PlotEveryNthTrace = 3;
+  Open(TPlotOptionsSender::DataAnalysis);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(form->PlotmodeBox->currentText().toStdString(), "Wigglemode");
+  EXPECT_EQ(form->NthTraceEdit->text().toStdString(), "3");
+
+  ASSERT_TRUE(widgettest::ChooseFromList(form->PlotmodeBox, "Wigglemode"));
+  EXPECT_EQ(Header.PlotEveryNthTrace, 3);
+  EXPECT_EQ(form->NthTraceEdit->text().toStdString(), "3");
+  ASSERT_TRUE(widgettest::ChooseFromList(form->PlotmodeBox, "Pointmode"));
+  EXPECT_EQ(Header.PlotMode, "Pointmode");
+  EXPECT_EQ(Header.PlotEveryNthTrace, 10);
+  ASSERT_TRUE(widgettest::ChooseFromList(form->PlotmodeBox, "Wigglemode"));
+  EXPECT_EQ(Header.PlotEveryNthTrace, 1);
+
+  // Closed, and opened after a point-mode profile was loaded.
+  QTest::mouseClick(form->ClosePlotOptions, Qt::LeftButton);
+  ASSERT_FALSE(form->isVisible());
+  Header.PlotMode = "Pointmode";
+  Open(TPlotOptionsSender::DataAnalysis);
+  EXPECT_EQ(form->PlotmodeBox->currentText().toStdString(), "Pointmode");
 }
 
 TEST_F(PlotOptionsFormTest, AgcAndEnergyDecayAreNeverBothOn) {
