@@ -429,6 +429,8 @@ void TPlotOptions::BuildControlPanel() {
   HelpButton = AddButton(g, 1, 0, "HelpButton", "Help");
   SaveWithinFileheader = AddButton(g, 1, 1, "SaveWithinFileheader", "save in fileheader");
   PlotButton = AddButton(g, 2, 0, "PlotButton", "PLOT");
+  // It has no function and is hidden whenever the dialog shows.
+  PlotButton->hide();
   // A button would take Return and Escape as a default button does; the
   // dialog handles Escape itself.
   for (QPushButton* b : {ClosePlotOptions, Update, HelpButton, SaveWithinFileheader, PlotButton}) {
@@ -948,9 +950,11 @@ void TPlotOptions::ShowFor3DWindow(TPlotOptionsSender Sender) {
 void TPlotOptions::FormShow(TPlotOptionsSender Sender) {
   ShowPlotOptionControls();
   // The mode may have changed while the dialog was closed or in the
-  // background (a loaded profile, the 2D window's wiggle switch); a window
-  // shown or raised again is not always activated, so showing does it too.
+  // background (a loaded profile, the 2D window's wiggle switch), and so
+  // may the palette (the 2D window's palette box); a window shown or raised
+  // again is not always activated, so showing does it too.
   ShowPlotMode();
+  FillPaletteChoices();
   ShowFormShowDefaults();
   if (Settings.CompactLayout) {
     for (QWidget* w :

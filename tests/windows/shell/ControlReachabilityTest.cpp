@@ -110,20 +110,22 @@ std::string NameOf(const QObject* o, const QString& text) {
   return o->objectName().isEmpty() ? "(unnamed) " + text.toStdString() : o->objectName().toStdString();
 }
 
-// The controls of one window that act on nothing.
+// The controls of one window that a user can see in this layout and that
+// act on nothing.
 void CollectDead(QWidget* window, std::vector<std::string>& dead) {
   const std::string w = window->objectName().toStdString() + "/";
+  const auto seenByUser = [window](const QWidget* c) { return c->isVisibleTo(window); };
   for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
     // The arrows of scroll bars, spin boxes and the like are Qt's own.
-    if (b->objectName().startsWith("qt_")) continue;
+    if (b->objectName().startsWith("qt_") || !seenByUser(b)) continue;
     if (!ButtonActs(b)) dead.push_back(w + NameOf(b, b->text()));
   }
   for (const QComboBox* c : window->findChildren<QComboBox*>())
-    if (!ComboActs(c)) dead.push_back(w + NameOf(c, c->currentText()));
+    if (seenByUser(c) && !ComboActs(c)) dead.push_back(w + NameOf(c, c->currentText()));
   std::set<const QAction*> seen;
   const auto check = [&](const QList<QAction*>& actions) {
     for (const QAction* a : actions) {
-      if (a->isSeparator() || a->menu() || !seen.insert(a).second) continue;
+      if (a->isSeparator() || a->menu() || !a->isVisible() || !seen.insert(a).second) continue;
       if (!ActionActs(a)) dead.push_back(w + NameOf(a, a->text()));
     }
   };
@@ -173,25 +175,23 @@ std::vector<std::string> DeadControlsAndHooks() {
   return dead;
 }
 
-class ControlReachability : public ::testing::TestWithParam<const char*> {};
-
-TEST_P(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
-  testsupport::ShellEnvironment env(GetParam());
-  CreateStartupWindows();
-  ASSERT_TRUE(Windows.DataAnalysis);
-  std::vector<std::string> unexpected;
+TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   std::set<std::string> found;
-  for (const std::string& name : DeadControlsAndHooks()) {
-    found.insert(name);
-    if (!kNotBuiltYet.count(name)) unexpected.push_back(name);
+  for (const char* layout : {"Korvex2DLite", "Korvexw"}) {
+    SCOPED_TRACE(layout);
+    testsupport::ShellEnvironment env(layout);
+    CreateStartupWindows();
+    ASSERT_TRUE(Windows.DataAnalysis);
+    // The layouts show and hide their controls when the 2D window is shown.
+    Windows.DataAnalysis->FormShow();
+    for (const std::string& name : DeadControlsAndHooks()) {
+      found.insert(name);
+      if (!kNotBuiltYet.count(name)) ADD_FAILURE() << name << " acts on nothing";
+    }
   }
-  for (const std::string& name : unexpected)
-    ADD_FAILURE() << name << " acts on nothing";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";
 }
-
-INSTANTIATE_TEST_SUITE_P(Layouts, ControlReachability, ::testing::Values("Korvex2DLite", "Korvexw"));
 
 } // namespace
