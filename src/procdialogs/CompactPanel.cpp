@@ -95,8 +95,24 @@ bool ImportedBySegyOrSeg2() {
   return Settings.ImportFormatName == "SEGY" || Settings.ImportFormatName == "SEG2";
 }
 
-void BusyCursor(bool busy) {
-  if (CompactPanelHooks.SetBusyCursor) CompactPanelHooks.SetBusyCursor(busy);
+// The hourglass for the time of a run.
+class TBusyCursor {
+public:
+  TBusyCursor() { Set(true); }
+  ~TBusyCursor() { Set(false); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+  static void Set(bool busy) {
+    if (CompactPanelHooks.SetBusyCursor) CompactPanelHooks.SetBusyCursor(busy);
+  }
+};
+
+// Every activation starts again from the file as the 2D window opened it;
+// without such a file the primary line stays as it is.
+void StartFromFileAsOpened() {
+  if (!ProjectTree.GeneratedDataFileName.empty()) Header.DataFileNames[1] = ProjectTree.GeneratedDataFileName;
 }
 
 // Runs one of the panel's file dialogs, set up with the folder, filter and
@@ -614,7 +630,7 @@ void CompactPanelCreate() { CompactPanel.ProjectProcessingFileName.clear(); }
 
 void CompactPanelActivate() {
   CompactPanel.CompactPanelEditsLive = false;
-  Header.DataFileNames[1] = ProjectTree.GeneratedDataFileName;
+  StartFromFileAsOpened();
   const std::string rememberedFourth = Header.FourthParameterFileName;
 
   float frequency = 0, meanAbs = 0;
@@ -789,11 +805,10 @@ void CompactApplyClick() {
     c.TraceIncEdit.Text = Number(Header.TraceIncrement);
     c.EndEdit.Text = Coordinate(ProfileRange.ProfileEnd);
   }
-  BusyCursor(true);
+  const TBusyCursor busy;
   ApplyCompactProcessing();
   bool failed = false;
   CheckPlotParameters(failed, Header.DataFileNames[1], 1);
-  BusyCursor(false);
 }
 
 void CompactResetProcClick() {
@@ -912,7 +927,7 @@ void CompactProjectProcessingClick(bool checked) {
     CompactPanel.ProjectProcessingFileName.clear();
     c.ProjectProcessingLabel.Visible = false;
   }
-  Header.DataFileNames[1] = ProjectTree.GeneratedDataFileName;
+  StartFromFileAsOpened();
   CompactPanel.NewLineLoaded = true;
   CompactPanelActivate();
   c.ProjectProcessingLabel.Caption = ExtractFileNameUpper(CompactPanel.ProjectProcessingFileName);
@@ -923,9 +938,10 @@ void CompactSaveProcClick() {
                                          kParameterFileFilter, "PAR", true);
   if (file.empty()) return;
   ReadPanelValues();
-  BusyCursor(true);
-  ApplyCompactProcessing();
-  BusyCursor(false);
+  {
+    const TBusyCursor busy;
+    ApplyCompactProcessing();
+  }
   Header.OutputParameterFileName = file;
   WriteFileHeaderRecord(false);
 }

@@ -165,7 +165,7 @@ inline TCompactPanelHooks CompactPanelHooks;
 // ProjectProcessingFileName emptied.
 void CompactPanelCreate();
 // The activation: starts again from the file as opened
-// (GeneratedDataFileName), scans it for its dominant frequency, fills the
+// (GeneratedDataFileName; without one the primary line stays), scans it for its dominant frequency, fills the
 // information and, for a newly loaded line, resets the steps, takes the
 // SEG-Y/SEG-2 receiver geometry, and restores geometry and steps from the
 // line file (after asking) or the project processing file.

@@ -442,7 +442,10 @@ TEST_F(CompactPanelTest, ApplyWithoutTickedStepsWritesTheGeometryAndAnEmptyFlow)
   ActivateNewLine();
   CompactStartEditChange("5");
   CompactTraceIncEditChange("0.25");
+  std::vector<bool> cursor;
+  CompactPanelHooks.SetBusyCursor = [&cursor](bool busy) { cursor.push_back(busy); };
   CompactApplyClick();
+  EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
   EXPECT_EQ(ProcFiles(), std::vector<std::string>{"LINE1.par"});
   EXPECT_EQ(Header.DataFileNames[1], input);
   TProfileRangeGlobals range;
@@ -761,6 +764,14 @@ TEST_F(CompactPanelTest, PlotScaleFollowsThePlotModeAndTheSpinSteps) {
     EXPECT_EQ(PlotScaleZoom.PlotscaleEdit, c.afterUp);
   }
   EXPECT_THROW(CompactPlotscaleEditChange("1.5"), EConvertError); // the normalised wiggle scale is whole
+}
+
+TEST_F(CompactPanelTest, WithoutAFileAsOpenedThePrimaryLineStays) {
+  OpenNewLine();
+  ProjectTree.GeneratedDataFileName.clear();
+  CompactPanelActivate();
+  EXPECT_EQ(Header.DataFileNames[1], input);
+  EXPECT_EQ(Controls().TraceNumber.Caption, "trace number: 8");
 }
 
 TEST_F(CompactPanelTest, WarningMessagesFollowTheirBox) {
