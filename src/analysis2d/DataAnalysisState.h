@@ -158,6 +158,10 @@ struct TDataAnalysisControls {
   // File > "create mpeg file" (a movie is recorded) and View > "gps map".
   bool creatempegfile1 = false;
   bool gpsmap1 = false;
+  // Picking is on (`SpeedPick` down), and View > "show xyz-traceheader
+  // coordinates" is checked.
+  bool SpeedPick = false;
+  bool ShowXyzCoordinates = false;
 };
 
 struct TDataAnalysisState {
@@ -269,14 +273,26 @@ struct TDataAnalysisState {
 
   // The open dialog `OpenFileDialog1` as the load commands set it up, and
   // the names it returned (full paths).
+  // Filter is "caption|patterns" pairs joined by "|"; FilterIndex (from 1)
+  // is the pair shown first and, after the dialog, the pair chosen.
   struct TOpenFileDialog {
     std::string InitialDir;
     std::string Filter;
     bool AllowMultiSelect = false;
+    std::int32_t FilterIndex = 1;
     std::vector<std::string> Files;
   } OpenFileDialog1;
 
   TDataAnalysisControls Controls;
+
+  // The line in hand came from an instrument file opened with the compact
+  // layout's "load": "Enter Geometry_Processing menu" then opens the
+  // geometry and processing panel instead of the header editor.
+  bool LineFromInstrumentImport = false;
+  // Set while "load" runs its import.
+  bool ImportFromLoadButton = false;
+  // Filter index of the "load" dialog (1..10; 0 = none chosen yet).
+  std::int32_t LoadFilterIndex = 0;
 };
 
 inline TDataAnalysisState DataAnalysisState;

@@ -445,11 +445,12 @@ void HideZoomTrackBar() {
 }
 
 bool RunOpenFileDialog(const std::string& initialDir, const std::string& filter, bool multiple,
-                       std::vector<std::string>& files) {
+                       std::vector<std::string>& files, std::int32_t filterIndex) {
   auto& d = DataAnalysisState.OpenFileDialog1;
   d.InitialDir = initialDir;
   d.Filter = filter;
   d.AllowMultiSelect = multiple;
+  d.FilterIndex = filterIndex;
   d.Files.clear();
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [] {
     return DataAnalysisHooks.ExecuteOpenFileDialog ? DataAnalysisHooks.ExecuteOpenFileDialog()

@@ -8,6 +8,7 @@
 #pragma once
 #include "analysis2d/DataAnalysisState.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,13 @@ void LoadDataClick(TDataAnalysisSender sender, const std::string& recentFile = "
 void Reset1Click(TDataAnalysisSender sender);
 void SpeedButton6Click();
 
-// Sets up OpenFileDialog1 with folder, filter and the multiple choice, runs
-// it through the dialog facade (modal "OpenFileDialog1") and returns the
-// chosen files; false (files untouched) when it was cancelled or gave none.
+// Sets up OpenFileDialog1 with folder, filter (filterIndex: the pair shown
+// first) and the multiple choice, runs it through the dialog facade (modal
+// "OpenFileDialog1") and returns the chosen files; false (files untouched)
+// when it was cancelled or gave none. OpenFileDialog1.FilterIndex then
+// tells the filter chosen.
 bool RunOpenFileDialog(const std::string& initialDir, const std::string& filter, bool multiple,
-                       std::vector<std::string>& files);
+                       std::vector<std::string>& files, std::int32_t filterIndex = 1);
 
 // The file-dialog filters of the open commands.
 inline constexpr const char* kRawDataFilter = "rohdata(*.dat)|*.dat";

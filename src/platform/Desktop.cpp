@@ -56,6 +56,11 @@ void RegisterProgramCursor() {
 
 bool ProgramCursorRegistered() { return Cursors().count(1) != 0; }
 
+const QCursor* ProgramCursor() {
+  const auto it = Cursors().find(1);
+  return it == Cursors().end() ? nullptr : it->second.get();
+}
+
 std::string HelpPagePath(const std::string& programDirectory, const std::string& helpFile, int context) {
   std::string book = ChangeFileExt(ExtractFileName(helpFile), "");
   return JoinPath(JoinPath(JoinPath(programDirectory, "help"), book), std::to_string(context) + ".html");

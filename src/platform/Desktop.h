@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class QCursor;
+
 namespace platform {
 
 struct TDisplayCapabilities {
@@ -24,6 +26,8 @@ TDisplayCapabilities ReadScreenCapabilities();
 // cursor number 1; ProgramCursorRegistered tells whether that happened.
 void RegisterProgramCursor();
 bool ProgramCursorRegistered();
+// That cursor, or null before it is registered.
+const QCursor* ProgramCursor();
 
 // The help page of a book (the help file's name without folder and
 // extension, "Korvex2DLite") at a context number:

@@ -1,9 +1,12 @@
 #include "shell/StartupState.h"
 
+#include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
 #include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotDefaults.h"
+#include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "model/TimeSliceParameters.h"
 #include "platform/Paths.h"
@@ -143,4 +146,13 @@ void InitStartupState(TModuleMenuHost* mainWindow) {
   ReadDisplayCapabilities(flag);
   LoadCustomCursor();
   CalibrateDelayLoop(SystemRoutines.DelayLoopCount);
+}
+
+void CopyPlotSettingsToBoxes() {
+  auto& s = DataAnalysisState;
+  s.Kor3DManualRange = Header.ManualPlotRange;
+  s.Kor3DShowRightAxis = PlotSettings.ShowDepthAxis;
+  s.Kor3DShowAxis = PlotSettings.ShowAxis;
+  s.Kor3DPaletteIndex = Palettes.ColorPaletteIndex;
+  PlotOptionsGlobals.OverlayPaletteIndex = Palettes.ColorPaletteIndex;
 }

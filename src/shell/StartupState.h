@@ -39,3 +39,8 @@ void InitStartupState(TModuleMenuHost* mainWindow);
 // velocity-analysis and 3D-cube windows and the velocity window's
 // reflection type start at 0 (no stored size).
 void ClearStoredWindowSizes();
+
+// The plot flags just read from the settings file handed to the copies that
+// the 2D window's activation and the 3D tools take them from: manual range,
+// right axis, axis and the palette.
+void CopyPlotSettingsToBoxes();

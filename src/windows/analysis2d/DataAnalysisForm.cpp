@@ -2,6 +2,7 @@
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/InteractionModes.h"
 #include "analysis2d/LineCrossings.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/RecentFiles.h"
@@ -10,6 +11,7 @@
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
 #include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
@@ -24,10 +26,12 @@
 #include "windows/shell/AboutBox.h"
 #include "windows/shell/MainWindow.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -46,11 +50,15 @@ namespace {
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
 
-// The file-dialog filter "caption(*.dat)|*.dat" as Qt writes it.
-QString QtFilter(const std::string& filter) {
-  const auto bar = filter.find('|');
-  if (bar == std::string::npos) return AnsiToQString(filter);
-  return AnsiToQString(filter.substr(0, bar)) + " (" + AnsiToQString(filter.substr(bar + 1)) + ")";
+// The file-dialog filters "caption(*.dat)|*.dat|caption|*.a;*.b" as Qt
+// writes them, one per caption and pattern pair.
+QStringList QtFilters(const std::string& filter) {
+  QStringList parts = AnsiToQString(filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
+  if (filters.isEmpty() && !filter.empty()) filters << AnsiToQString(filter);
+  return filters;
 }
 
 QToolButton* MakeButton(QWidget* parent, QLayout* layout, const char* name, const char* caption,
@@ -85,9 +93,14 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   DataAnalysisHooks.Owner = this;
   DataAnalysisHooks.ExecuteOpenFileDialog = [this] {
     auto& d = DataAnalysisState.OpenFileDialog1;
-    QFileDialog dialog(this, QString(), AnsiToQString(d.InitialDir), QtFilter(d.Filter));
+    QFileDialog dialog(this, QString(), AnsiToQString(d.InitialDir));
+    const QStringList filters = QtFilters(d.Filter);
+    dialog.setNameFilters(filters);
+    if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
+      dialog.selectNameFilter(filters[d.FilterIndex - 1]);
     dialog.setFileMode(d.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+    d.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     d.Files.clear();
     for (const QString& f : dialog.selectedFiles())
       d.Files.push_back(QStringToAnsi(f));
@@ -99,6 +112,12 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
     return ImageInfos[1]->fontMetrics().horizontalAdvance(AnsiToQString(text));
   };
   DataAnalysisHooks.WindowVisible = [this] { return isVisible(); };
+  DataAnalysisHooks.SpeedButton8Click = [this](TDataAnalysisSender sender) { SpeedButton8Click(sender); };
+  BuildCommandMenus();
+  BuildKeyBindings();
+  ConnectCommands();
+  InstallPlotOptionsHooks();
+  qApp->installEventFilter(this);
   InstallServices();
   FormCreate();
 }
@@ -108,6 +127,8 @@ TDataAnalysis::~TDataAnalysis() {
   // replaces the window); only this window's own are cleared.
   if (DataAnalysisHooks.Owner == this) {
     DataAnalysisHooks = TDataAnalysisHooks{};
+    PlotOptionsCallerHooks(kPlotCallerDataAnalysis) = TPlotOptionsCallerHooks{};
+    PlotScaleZoomServices = TPlotScaleZoomServices{};
     BoxLayoutServices.WindowActive = nullptr;
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
@@ -174,6 +195,7 @@ void TDataAnalysis::BuildMenus() {
   ReportFont1 = AddAction(Fonts1, "ReportFont1", "&ReportFont");
   QMenu* help = new QMenu("&Help", MainMenu);
   MainMenu->insertMenu(language, help);
+  content1 = AddAction(help, "content1", "&content");
   info1 = AddAction(help, "info1", "&info");
   exit3 = MainMenu->addAction("&Exit");
   exit3->setObjectName("exit3");
@@ -185,7 +207,7 @@ void TDataAnalysis::BuildMenus() {
       {rohdata14, S::rohdata14}, {procdata14, S::procdata14}, {procdatafilter14, S::procdatafilter14}};
   for (const auto& [action, sender] : loads)
     connect(action, &QAction::triggered, this, [sender = sender] { LoadDataClick(sender); });
-  connect(import1, &QAction::triggered, this, [this] { import1Click(); });
+  connect(import1, &QAction::triggered, this, [this] { import1Click(true); });
   connect(printer1, &QAction::triggered, this, [this] { printer1Click(); });
   connect(exit1, &QAction::triggered, this, [this] { exit3Click(); });
   connect(exit3, &QAction::triggered, this, [this] { exit3Click(); });
@@ -288,10 +310,15 @@ void TDataAnalysis::ApplyCompactLayout() {
   setWindowTitle(AnsiToQString(StartupState.ApplicationTitle + " ver. from 16.11.2020"));
   SecondProfile1->menuAction()->setVisible(false);
   Open14Line1->menuAction()->setVisible(false);
-  for (QToolButton* b : {HorizontalSplit, VerticalSplit, OverlaySplit})
+  for (QToolButton* b : {SpeedButton4, SpeedButton15, SpeedButton24, SpeedButton25})
     b->hide();
+  for (QAction* a : {Image2ToClipboard, ProjectFileHeaders1, Borehole1, TraceHeaderDistancies1})
+    a->setVisible(false);
   DataAnalysisState.Controls.SpeedButton8Caption = "load";
   import1->setText("load");
+  SecondToPrimary->setText("save as Korvex file");
+  SpeedButton14->setToolTip("enter geometry and processing and menu");
+  EditFileHeader1->setText("Enter Geometry_Processing menu");
   DataAnalysisState.Controls.NoSplit = true;
 }
 
@@ -299,6 +326,11 @@ void TDataAnalysis::ApplyCrossholeLayout() {
   setWindowTitle(AnsiToQString(StartupState.ApplicationTitle));
   SecondProfile1->menuAction()->setVisible(false);
   Open14Line1->menuAction()->setVisible(false);
+  for (QToolButton* b : {SpeedButton4, SpeedButton24, SpeedButton25})
+    b->hide();
+  for (QAction* a :
+       {SecondToPrimary, ProjectFileHeaders1, Image2ToClipboard, Borehole1, TraceHeaderDistancies1})
+    a->setVisible(false);
   DataAnalysisState.Controls.SpeedButton8Caption = "load";
   import1->setText("load");
   Header.PlotMode = "Wigglemode";
@@ -328,8 +360,7 @@ void TDataAnalysis::OpenStartupFile() {
     DataAnalysisState.Controls.SpeedButton24Caption = "import";
     // The repeat-open button now stands for the import: the start-up file
     // is an instrument file.
-    if (DataAnalysisHooks.SpeedButton8Click)
-      DataAnalysisHooks.SpeedButton8Click(TDataAnalysisSender::SpeedButton24);
+    SpeedButton8Click(TDataAnalysisSender::SpeedButton24);
     return;
   }
   const std::int32_t kind = MainWindowState.CommandLineOpenMode;
@@ -367,6 +398,7 @@ void TDataAnalysis::SetInitialValues() {
   ShowColorBars->setChecked(Settings.DataAnalysis.ShowColorBars);
   StoreWindowSizeInState();
   GetToolPanelsHeight(s.ToolPanelsHeight);
+  ResetHyperbolaAdaptationParameters();
   ResetDataAnalysisSlots();
   Memo1->clear();
   Memo1->appendPlainText(QString("dataAnalysis Height: %1").arg(height()));
@@ -429,6 +461,7 @@ void TDataAnalysis::FormActivate(TDataAnalysisSender sender) {
 }
 
 void TDataAnalysis::FormClose() {
+  StopGpsSynchronization();
   Settings.DataAnalysis.DataAnalysisWindowWidth = width();
   Settings.DataAnalysis.DataAnalysisWindowHeight = height();
   if (Windows.KorvexWin) Windows.KorvexWin->Button2Ddataanalysis->setChecked(false);
@@ -488,10 +521,10 @@ void TDataAnalysis::SyncControlsFromState() {
   SpeedButton25->setText(AnsiToQString(c.SpeedButton25Caption));
   SpeedButton10->setChecked(c.SpeedButton10Down);
   SpeedButton6->setChecked(c.SpeedButton6Down);
-  NoSplit->setChecked(c.NoSplit);
-  HorizontalSplit->setChecked(DisplayWindows.HorizontalSplit);
-  VerticalSplit->setChecked(DisplayWindows.VerticalSplit);
-  OverlaySplit->setChecked(DisplayWindows.OverlaySplit);
+  SyncSplitButtons();
+  if (!PlotscaleEdit->hasFocus()) PlotscaleEdit->setText(AnsiToQString(PlotScaleZoom.PlotscaleEdit));
+  ShowAmplitudes->setChecked(Settings.DataAnalysis.ShowAmplitudes);
+  ShowColorBars->setChecked(Settings.DataAnalysis.ShowColorBars);
   TrackBar1->setEnabled(c.TrackBar1Enabled);
   TrackBar1->setVisible(c.TrackBar1Visible);
   TrackBar1->setValue(c.TrackBar1Position);
@@ -507,6 +540,24 @@ void TDataAnalysis::SyncControlsFromState() {
   syncing_ = false;
 }
 
+void TDataAnalysis::SyncSplitButtons() {
+  const auto& z = PlotScaleZoom;
+  const bool full = !Settings.CompactLayout;
+  HorizontalSplit->setVisible(full);
+  VerticalSplit->setVisible(full);
+  OverlaySplit->setVisible(z.OverlaySplitVisible && full);
+  NoSplit->setVisible(z.NoSplitVisible && full);
+  FourSplit1->setVisible(z.FourSplit1Visible && full);
+  FourSplit2->setVisible(z.FourSplit2Visible && full);
+  using C = TSplitCommand;
+  const std::pair<QToolButton*, C> buttons[] = {
+      {VerticalSplit, C::Vertical}, {HorizontalSplit, C::Horizontal}, {OverlaySplit, C::Overlay},
+      {NoSplit, C::NoSplit},        {FourSplit1, C::FourSplit1},      {FourSplit2, C::FourSplit2}};
+  for (const auto& [b, command] : buttons)
+    b->setChecked(z.PressedSplitButton == command);
+  if (Settings.CompactLayout) NoSplit->setChecked(DataAnalysisState.Controls.NoSplit);
+}
+
 void TDataAnalysis::StoreWindowSizeInState() {
   DataAnalysisState.WindowWidth = width();
   DataAnalysisState.WindowHeight = height();
@@ -514,8 +565,10 @@ void TDataAnalysis::StoreWindowSizeInState() {
 
 void TDataAnalysis::exit3Click() {
   if (platform::MessageDlg("do you really want to exit?", platform::TMsgDlgType::Information,
-                           platform::mbYesNo) == platform::mrYes)
-    exit1Click();
+                           platform::mbYesNo) != platform::mrYes)
+    return;
+  StopGpsSynchronization();
+  exit1Click();
 }
 
 void TDataAnalysis::exit1Click() { close(); }
@@ -529,11 +582,10 @@ void TDataAnalysis::file1Click() {
   SyncControlsFromState();
 }
 
-void TDataAnalysis::import1Click() {
-  if (Settings.CompactLayout || Settings.CrossholeLayout) {
+void TDataAnalysis::import1Click(bool fromMenu) {
+  if (fromMenu && (Settings.CompactLayout || Settings.CrossholeLayout)) {
     // The item reads "load" there and opens like the repeat-open button.
-    if (DataAnalysisHooks.SpeedButton8Click)
-      DataAnalysisHooks.SpeedButton8Click(TDataAnalysisSender::import1);
+    SpeedButton8Click(TDataAnalysisSender::import1);
     return;
   }
   DataAnalysisState.Controls.SpeedButton24Caption = "import";
@@ -549,9 +601,7 @@ void TDataAnalysis::import1Click() {
   SyncControlsFromState();
 }
 
-void TDataAnalysis::printer1Click() {
-  platform::Dialogs::RunModal("PrinterSetupDialog1", [] { return static_cast<int>(platform::mrCancel); });
-}
+void TDataAnalysis::printer1Click() { platform::ShowInformation(kPrintingNotAvailableMessage); }
 
 void TDataAnalysis::info1Click() {
   auto* box = new TAboutBox(this);
@@ -592,6 +642,8 @@ void TDataAnalysis::crossingpoints1Click() {
 void TDataAnalysis::PredefinedPalettesChange(int index) {
   if (index < 0 || index >= Palettes.PaletteCount) return;
   Palettes.ColorPaletteIndex = DataAnalysisState.Kor3DPaletteIndex = index + 1;
+  // The box shows the user's choice; the mirror must not put the old one back.
+  PlotScaleZoom.PredefinedPalettesText = Palettes.ColorPalettes[static_cast<std::size_t>(index) + 1].Name;
   SetActiveColorTablesFromSlot(index + 1);
   FormActivate(TDataAnalysisSender::PredefinedPalettes);
   LoadDataClick(TDataAnalysisSender::Plot1);
@@ -614,6 +666,10 @@ void TDataAnalysis::RebuildRecentFileMenu() {
 
 void TDataAnalysis::InstallServices() {
   BoxLayoutServices.WindowActive = [this] { return isVisible(); };
+  PlotScaleZoomServices.RunAboutBox = [this] { info1Click(); };
+  PlotScaleZoomServices.RunProjectDirectory = [] {
+    if (Windows.KorvexWin) Windows.KorvexWin->RunProjectDirectoryDialog();
+  };
 }
 
 void TDataAnalysis::showEvent(QShowEvent* event) {

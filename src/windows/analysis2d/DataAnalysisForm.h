@@ -9,16 +9,21 @@
 #include "platform/FontValue.h"
 #include "windows/shell/WindowRegistry.h"
 
+#include <QCursor>
 #include <QWidget>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QScrollBar;
 class QSlider;
@@ -77,7 +82,6 @@ public:
   void exit3Click();
   void exit1Click();
   void file1Click();
-  void import1Click();
   void printer1Click();
   void info1Click();
   void Textfont1Click();
@@ -89,6 +93,36 @@ public:
   void PredefinedPalettesChange(int index);
   // Rebuilds the recent-file entries of the File menu from the settings.
   void RebuildRecentFileMenu();
+
+  // The keys the window sees before its controls. FormKeyDown takes the
+  // function keys by the bindings below; FormKeyPress the characters.
+  // Both return true when the window used the key.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+  bool FormKeyPress(QKeyEvent* event);
+  struct TKeyBinding {
+    int Key;
+    Qt::KeyboardModifiers Modifiers;
+    const char* Name;
+    // Unset: the feature behind the key is not part of the program yet.
+    std::function<void()> Action;
+  };
+  std::vector<TKeyBinding> KeyBindings;
+
+  // Open by the last way (`SpeedButton8`, `SpeedButton24`, `SpeedButton25`;
+  // in the compact layout "load": an instrument file imported and set up).
+  void SpeedButton8Click(TDataAnalysisSender sender);
+  // "Edit File&Header" and `SpeedButton14`.
+  void EditFileHeader1Click();
+  void Image1ToClipBoard1Click();
+  void Image2ToClipboardClick();
+  void ShowAmplitudesClick();
+  void ShowColorBarsClick();
+  void TraceHeaderDistancies1Click();
+  void globalsettings1Click();
+  void content1Click();
+  void CursorItemClick(QAction* item);
+  void PlotscaleEditChange();
+  void import1Click(bool fromMenu);
 
   // Menu items and buttons that choose a path of LoadDataClick.
   QMenu* File1 = nullptr;
@@ -104,6 +138,13 @@ public:
   QAction* procdata14 = nullptr;
   QAction* procdatafilter14 = nullptr;
   QAction* import1 = nullptr;
+  QAction* EditFileHeader1 = nullptr;
+  QAction* SecondToPrimary = nullptr;
+  QAction* Image1ToClipBoard1 = nullptr;
+  QAction* Image2ToClipboard = nullptr;
+  QAction* ProjectFileHeaders1 = nullptr;
+  QAction* export1 = nullptr;
+  QAction* print1 = nullptr;
   QAction* printer1 = nullptr;
   QAction* info1 = nullptr;
   QAction* exit1 = nullptr;
@@ -119,6 +160,19 @@ public:
   QAction* ImageInfo1 = nullptr;
   QAction* ShowColorBars = nullptr;
   QAction* ShowAmplitudes = nullptr;
+  QAction* TraceHeaderDistancies1 = nullptr;
+  QAction* WiggleWindow1 = nullptr;
+  QAction* Borehole1 = nullptr;
+  QAction* interactivechoice1 = nullptr;
+  QAction* ProcessingFlow1 = nullptr;
+  QMenu* Cursor1 = nullptr;
+  QAction* Arrow1 = nullptr;
+  QAction* Blackarrow1 = nullptr;
+  QAction* Cross11 = nullptr;
+  QAction* LargeCross1 = nullptr;
+  QMenu* Global1 = nullptr;
+  QAction* globalsettings1 = nullptr;
+  QAction* content1 = nullptr;
   QMenu* Fonts1 = nullptr;
   QAction* Textfont1 = nullptr;
   QAction* Numberfont1 = nullptr;
@@ -132,11 +186,17 @@ public:
   QToolButton* SpeedButton10 = nullptr; // replot at full extent
   QToolButton* SpeedButton24 = nullptr; // reopen primary raw ("raw")
   QToolButton* SpeedButton25 = nullptr; // reopen secondary ("raw")
+  QToolButton* SpeedButton4 = nullptr;  // "2.->1."
+  QToolButton* SpeedButton15 = nullptr; // "2<->1"
+  QToolButton* SpeedButton14 = nullptr; // edit file header / geometry and processing
   QToolButton* HorizontalSplit = nullptr;
   QToolButton* VerticalSplit = nullptr;
   QToolButton* OverlaySplit = nullptr;
   QToolButton* NoSplit = nullptr;
+  QToolButton* FourSplit1 = nullptr;
+  QToolButton* FourSplit2 = nullptr;
   QComboBox* PredefinedPalettes = nullptr;
+  QLineEdit* PlotscaleEdit = nullptr;
   QSlider* TrackBar1 = nullptr;
 
   // Boxes 1..4 at [1..4].
@@ -150,10 +210,13 @@ public:
   QPlainTextEdit* Memo1 = nullptr;
 
   TDIBPaintBox* Dpb1 = nullptr;
+  // The window cursor chosen in View > cursor.
+  QCursor SavedCursor;
   // Font colour of the pick colour panel: the colour of the actual picks.
   std::uint32_t PickColorPanelColor = 0x0000FF;
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -162,6 +225,14 @@ private:
   void BuildMenus();
   void BuildToolBar();
   void BuildBoxes();
+  void BuildCommandMenus();
+  void BuildKeyBindings();
+  void ConnectCommands();
+  void InstallPlotOptionsHooks();
+  void SyncSplitButtons();
+  bool OpenInstrumentFile();
+  void ImportWithPreset(std::int32_t filter, const std::string& file);
+  void OpenKorvexProfile(const std::string& file);
   void ApplyCompactLayout();
   void ApplyCrossholeLayout();
   void ApplyStoredWindowSize();

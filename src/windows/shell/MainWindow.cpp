@@ -133,6 +133,32 @@ void TKorvexWin::CreateMenus() {
   About1 = Help1->addAction("&About");
   Content1 = Help1->addAction("&Content");
   exit3 = bar->addAction("&Exit");
+  // Every item goes by the name of its handler.
+  Project1->menuAction()->setObjectName("Project1");
+  ProjectDir1->setObjectName("ProjectDir1");
+  exit1->setObjectName("exit1");
+  modules->menuAction()->setObjectName("modules");
+  N2Ddataanalysis1->setObjectName("N2Ddataanalysis1");
+  CMPvelocityanalysis1->setObjectName("CMPvelocityanalysis1");
+  N3Ddatainterpretation1->setObjectName("N3Ddatainterpretation1");
+  modelling1->setObjectName("modelling1");
+  traveltimeanalysis1->setObjectName("traveltimeanalysis1");
+  seismiccrossholetesting1->setObjectName("seismiccrossholetesting1");
+  N3Dfixedarray1->setObjectName("N3Dfixedarray1");
+  Scan3D1->setObjectName("Scan3D1");
+  global1->menuAction()->setObjectName("global1");
+  printer1->setObjectName("printer1");
+  info1->setObjectName("info1");
+  fonts1->menuAction()->setObjectName("fonts1");
+  Textfont1->setObjectName("Textfont1");
+  Numberfont1->setObjectName("Numberfont1");
+  Symbolfont1->setObjectName("Symbolfont1");
+  ReportFont1->setObjectName("ReportFont1");
+  globalsettings1->setObjectName("globalsettings1");
+  Help1->menuAction()->setObjectName("Help1");
+  About1->setObjectName("About1");
+  Content1->setObjectName("Content1");
+  exit3->setObjectName("exit3");
 }
 
 void TKorvexWin::CreateModuleBox() {
@@ -214,6 +240,7 @@ void TKorvexWin::FormCreate() {
   ReadSettingsFile();
   ClearShortWindowHeights();
   UpdateMaxBitmapPixels();
+  CopyPlotSettingsToBoxes();
   if (Settings.CompactLayout || Settings.CrossholeLayout) {
     Settings.DataAnalysisModuleOn = true;
     Settings.CmpProcessingModuleOn = Settings.ThreeDModulesOn = false;
@@ -439,11 +466,7 @@ void TKorvexWin::TamridVelsp_2DLite_ChoiceClick(int item) {
   Settings.FirstActivation = false;
 }
 
-void TKorvexWin::printer1Click() {
-  // The printer choice belongs to the print setup; without a printer
-  // system there is nothing to set up here.
-  platform::Dialogs::RunModal("PrinterSetupDialog1", [] { return static_cast<int>(platform::mrCancel); });
-}
+void TKorvexWin::printer1Click() { platform::ShowInformation(kPrintingNotAvailableMessage); }
 
 void TKorvexWin::info1Click() {
   platform::ShowMessage("used memory: " + std::to_string(platform::HeapBytesAllocated()));

@@ -74,8 +74,11 @@ TLanguageMenuForm::TLanguageMenuForm(const std::string& instanceName, const std:
     : TShellForm(instanceName, caption, parent), kind_(kind) {
   MainMenu = new QMenuBar(this);
   QMenu* language = MainMenu->addMenu("language");
+  language->menuAction()->setObjectName("language1");
   english1 = language->addAction("english");
+  english1->setObjectName("english1");
   german1 = language->addAction("german");
+  german1->setObjectName("german1");
   english1->setCheckable(true);
   german1->setCheckable(true);
   connect(english1, &QAction::triggered, this, [this] { SetAxisLanguage(0); });

@@ -29,6 +29,9 @@ class TKorvexWin;
 class TPalette;
 class TProcessingStatusForm;
 
+// Printing comes as a module of its own; until then its menu items say so.
+inline constexpr const char* kPrintingNotAvailableMessage = "printing is not available in this version";
+
 // A window of the program: its close, in whatever way it happens (the
 // close box, Escape, a button, the end of a modal run), runs FormClose.
 class TShellForm : public QDialog {

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QAction>
 #include <QFontDialog>
 #include <QGroupBox>
@@ -193,10 +195,13 @@ TEST(MainWindow, ModuleWindowsAreCreatedOnFirstUseAndRaiseTheirButtonsWhenClosed
   EXPECT_FALSE(win->Button2Ddataanalysis->isChecked());
   EXPECT_TRUE(env.ExitCodes.empty()); // the full layout goes on
 
-  TDataAnalysis* before = Windows.DataAnalysis;
+  // Replaced by a new 2D window: the old one is gone or is another object
+  // (a new window may well be allocated where the old one was).
+  QPointer<TDataAnalysis> before = Windows.DataAnalysis.data();
   win->seismiccrossholetesting1Click();
   EXPECT_EQ(ModalRuns("DataAnalysis"), 1);
-  EXPECT_NE(Windows.DataAnalysis.data(), before); // replaced by a new 2D window
+  ASSERT_TRUE(Windows.DataAnalysis);
+  EXPECT_TRUE(before.isNull() || before.data() != Windows.DataAnalysis.data());
   EXPECT_FALSE(Settings.CrossholeLayout);
   win->globalsettings1Click();
   EXPECT_TRUE(Windows.GlobalSettingsForm->isVisible());

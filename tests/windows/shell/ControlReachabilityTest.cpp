@@ -1,0 +1,197 @@
+// Every button, check box, combo box, menu item and key binding of the
+// windows that start-up creates acts on something: it has a receiver, and
+// the hooks the windows' commands call through are set. The allow-list
+// names the controls whose features are not part of the program yet; an
+// entry goes when its feature comes.
+#include "analysis2d/BoxLayout.h"
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/PlotScaleZoom.h"
+#include "analysis2d/WindowCommands.h"
+#include "exchange/ImportConversion.h"
+#include "exchange/ImportRun.h"
+#include "graphics/PlotOptionsState.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaMethod>
+#include <QWidget>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Controls (window/control) and hooks whose features are not built yet,
+// with the feature they wait for.
+const std::map<std::string, std::string> kNotBuiltYet = {
+    // Keys of the 2D window.
+    {"DataAnalysis/key Alt+C pick code", "picking in the 2D window [P2]"},
+    {"DataAnalysis/key F4 pick code up", "picking in the 2D window [P2]"},
+    {"DataAnalysis/key F5 pick code down", "picking in the 2D window [P2]"},
+    {"DataAnalysis/key F6 copy to the clipboard", "printing and image copies [PR]"},
+    {"DataAnalysis/key F7 save zoom", "mouse layer: zoom keeping [M]"},
+    {"DataAnalysis/key F8 restore zoom", "mouse layer: zoom keeping [M]"},
+    {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
+    {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
+    // Menu items of the 2D window that open other issues' windows.
+    {"DataAnalysis/WiggleWindow1", "trace window [I1b]"},
+    {"DataAnalysis/Borehole1", "borehole window [I3]"},
+    {"DataAnalysis/interactivechoice1", "interactive line choice [G3]"},
+    {"DataAnalysis/ProjectFileHeaders1", "multi-file header editor [G2]"},
+    {"DataAnalysis/export1", "export dialog [EX]"},
+    {"DataAnalysis/ProcessingFlow1", "processing-flow viewer [SEQ]"},
+    // Hooks of the 2D window's commands.
+    {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
+    {"hook WindowCommandHooks.ChangeAdaptationParameter", "\"<\"/\">\" in adaptation mode [I1a]"},
+    {"hook WindowCommandHooks.AutoscrollRunning", "Escape during autoscroll [M]"},
+    {"hook WindowCommandHooks.StopAutoscroll", "Escape during autoscroll [M]"},
+    {"hook WindowCommandHooks.RestoreSavedZoom", "zoom keeping \"keep\" [M]"},
+    {"hook PlotScaleZoomServices.SaveZoomValues", "zoom keeping \"keep\" [M]"},
+    {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
+    {"hook ImportRunHooks.Import3DRadarHdf5", "3D-radar import [R3b]"},
+    {"hook ImportRunHooks.Import3DRadarScanFiles", "3D-radar import [R3b]"},
+    {"hook ImportRunHooks.ShowTraceHeaderTable", "trace-header table [G2]"},
+    {"hook ImportEngineHooks.UpdateTraceHeadersFromGps", "trace-header update after import [G1a]"},
+};
+
+// QObject::isSignalConnected is protected; a pointer to it taken through a
+// derived class may be called on any object.
+struct TSignalAccess : QObject {
+  using QObject::isSignalConnected;
+  using QObject::receivers;
+};
+
+bool Connected(const QObject* o, const QMetaMethod& signal) {
+  constexpr auto isConnected = &TSignalAccess::isSignalConnected;
+  return (o->*isConnected)(signal);
+}
+
+template <typename F> bool ConnectedTo(const QObject* o, F signal) {
+  return Connected(o, QMetaMethod::fromSignal(signal));
+}
+
+bool ButtonActs(const QAbstractButton* b) {
+  if (ConnectedTo(b, &QAbstractButton::clicked) || ConnectedTo(b, &QAbstractButton::toggled) ||
+      ConnectedTo(b, &QAbstractButton::pressed) || ConnectedTo(b, &QAbstractButton::released))
+    return true;
+  const QButtonGroup* group = b->group();
+  return group &&
+         (ConnectedTo(group, &QButtonGroup::buttonClicked) || ConnectedTo(group, &QButtonGroup::idClicked) ||
+          ConnectedTo(group, &QButtonGroup::buttonToggled) || ConnectedTo(group, &QButtonGroup::idToggled));
+}
+
+bool ComboActs(const QComboBox* c) {
+  return ConnectedTo(c, &QComboBox::activated) || ConnectedTo(c, &QComboBox::currentIndexChanged) ||
+         ConnectedTo(c, &QComboBox::currentTextChanged) || ConnectedTo(c, &QComboBox::textActivated);
+}
+
+// The menus an action stands in connect to its triggered signal themselves
+// (menu bars do not); an action acts when something else listens too.
+bool ActionActs(const QAction* a) {
+  constexpr auto receiversOf = &TSignalAccess::receivers;
+  int own = 0;
+  for (const QObject* o : a->associatedObjects())
+    if (qobject_cast<const QMenu*>(o)) ++own;
+  return (a->*receiversOf)(SIGNAL(triggered(bool))) > own || ConnectedTo(a, &QAction::toggled);
+}
+
+std::string NameOf(const QObject* o, const QString& text) {
+  return o->objectName().isEmpty() ? "(unnamed) " + text.toStdString() : o->objectName().toStdString();
+}
+
+// The controls of one window that act on nothing.
+void CollectDead(QWidget* window, std::vector<std::string>& dead) {
+  const std::string w = window->objectName().toStdString() + "/";
+  for (const QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+    // The arrows of scroll bars, spin boxes and the like are Qt's own.
+    if (b->objectName().startsWith("qt_")) continue;
+    if (!ButtonActs(b)) dead.push_back(w + NameOf(b, b->text()));
+  }
+  for (const QComboBox* c : window->findChildren<QComboBox*>())
+    if (!ComboActs(c)) dead.push_back(w + NameOf(c, c->currentText()));
+  std::set<const QAction*> seen;
+  const auto check = [&](const QList<QAction*>& actions) {
+    for (const QAction* a : actions) {
+      if (a->isSeparator() || a->menu() || !seen.insert(a).second) continue;
+      if (!ActionActs(a)) dead.push_back(w + NameOf(a, a->text()));
+    }
+  };
+  for (const QMenu* menu : window->findChildren<QMenu*>())
+    check(menu->actions());
+  for (const QMenuBar* bar : window->findChildren<QMenuBar*>())
+    check(bar->actions());
+}
+
+template <typename F> void CheckHook(const char* name, const F& hook, std::vector<std::string>& dead) {
+  if (!hook) dead.push_back(std::string("hook ") + name);
+}
+
+std::vector<std::string> DeadControlsAndHooks() {
+  std::vector<std::string> dead;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (!window->objectName().isEmpty() && Windows.CreationOrder.size() > 0) CollectDead(window, dead);
+  for (const auto& b : Windows.DataAnalysis->KeyBindings)
+    if (!b.Action) dead.push_back("DataAnalysis/key " + std::string(b.Name));
+#define KORVEX_CHECK_HOOK(hooks, member) CheckHook(#hooks "." #member, hooks.member, dead)
+  KORVEX_CHECK_HOOK(DataAnalysisHooks, ExecuteOpenFileDialog);
+  KORVEX_CHECK_HOOK(DataAnalysisHooks, SyncControls);
+  KORVEX_CHECK_HOOK(DataAnalysisHooks, RebuildRecentFileMenu);
+  KORVEX_CHECK_HOOK(DataAnalysisHooks, SpeedButton8Click);
+  KORVEX_CHECK_HOOK(PlotScaleZoomServices, ShowPlotOptions);
+  KORVEX_CHECK_HOOK(PlotScaleZoomServices, SaveZoomValues);
+  KORVEX_CHECK_HOOK(PlotScaleZoomServices, RunProjectDirectory);
+  KORVEX_CHECK_HOOK(PlotScaleZoomServices, RunAboutBox);
+  KORVEX_CHECK_HOOK(WindowCommandHooks, ViewPicksOnGpsMap);
+  KORVEX_CHECK_HOOK(WindowCommandHooks, ChangeAdaptationParameter);
+  KORVEX_CHECK_HOOK(WindowCommandHooks, AutoscrollRunning);
+  KORVEX_CHECK_HOOK(WindowCommandHooks, StopAutoscroll);
+  KORVEX_CHECK_HOOK(WindowCommandHooks, RestoreSavedZoom);
+  KORVEX_CHECK_HOOK(ImportRunHooks, ExecuteOpenDialog);
+  KORVEX_CHECK_HOOK(ImportRunHooks, ExecuteSaveDialog);
+  KORVEX_CHECK_HOOK(ImportRunHooks, ShowScsiTapeInput);
+  KORVEX_CHECK_HOOK(ImportRunHooks, Import3DRadarHdf5);
+  KORVEX_CHECK_HOOK(ImportRunHooks, Import3DRadarScanFiles);
+  KORVEX_CHECK_HOOK(ImportRunHooks, ShowTraceHeaderTable);
+  KORVEX_CHECK_HOOK(ImportEngineHooks, UpdateTraceHeadersFromGps);
+  const TPlotOptionsCallerHooks& plot = PlotOptionsCallerHooks(kPlotCallerDataAnalysis);
+  KORVEX_CHECK_HOOK(plot, Reset);
+  KORVEX_CHECK_HOOK(plot, Replot);
+  KORVEX_CHECK_HOOK(plot, RecreateAppPalette);
+  KORVEX_CHECK_HOOK(plot, VerticalScroll);
+#undef KORVEX_CHECK_HOOK
+  return dead;
+}
+
+class ControlReachability : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
+  testsupport::ShellEnvironment env(GetParam());
+  CreateStartupWindows();
+  ASSERT_TRUE(Windows.DataAnalysis);
+  std::vector<std::string> unexpected;
+  std::set<std::string> found;
+  for (const std::string& name : DeadControlsAndHooks()) {
+    found.insert(name);
+    if (!kNotBuiltYet.count(name)) unexpected.push_back(name);
+  }
+  for (const std::string& name : unexpected)
+    ADD_FAILURE() << name << " acts on nothing";
+  // An entry whose control acts now (or is gone) leaves the list.
+  for (const auto& [name, feature] : kNotBuiltYet)
+    EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ControlReachability, ::testing::Values("Korvex2DLite", "Korvexw"));
+
+} // namespace
