@@ -575,7 +575,8 @@ void TKorvexw2DLiteGeometry_Processing::changeEvent(QEvent* event) {
 }
 
 void ShowCompactPanelModal() {
-  TKorvexw2DLiteGeometry_Processing* panel = Windows.Korvexw2DLiteGeometry_Processing;
-  if (!panel) return;
-  platform::Dialogs::RunModal("Korvexw2DLiteGeometry_Processing", [panel] { return panel->exec(); });
+  platform::Dialogs::RunModal("Korvexw2DLiteGeometry_Processing", [] {
+    TKorvexw2DLiteGeometry_Processing* panel = Windows.Korvexw2DLiteGeometry_Processing;
+    return panel ? panel->exec() : static_cast<int>(platform::mrCancel);
+  });
 }

@@ -132,5 +132,5 @@ private:
 
 // The 2D window's entry: shows the panel modally through the dialog facade
 // as the modal "Korvexw2DLiteGeometry_Processing" (tests answer it with
-// Dialogs::QueueModal). Nothing when the panel does not exist.
+// Dialogs::QueueModal); answered with mrCancel when the panel does not exist.
 void ShowCompactPanelModal();
