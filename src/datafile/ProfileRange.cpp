@@ -3,8 +3,10 @@
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -71,7 +73,70 @@ void RangeAlongDirection(bool fitEnd) {
   }
 }
 
+// The start and end coordinate of a direction letter; a letter other than X
+// and Y counts as Z.
+struct TCoordinatePair {
+  double* Start;
+  double* End;
+};
+
+TCoordinatePair PairOf(char letter) {
+  if (letter == 'X') return {&Header.XStart, &Header.XEnd};
+  if (letter == 'Y') return {&Header.YStart, &Header.YEnd};
+  return {&Header.ZStart, &Header.ZEnd};
+}
+
+bool IsAxisLetter(char letter) { return letter == 'X' || letter == 'Y' || letter == 'Z'; }
+
 } // namespace
+
+void FitProfileEndToLength(bool fitStart) {
+  UpdateProfileRangeFromCoordinates(!fitStart);
+  const double s = ProfileRange.ProfileStart > ProfileRange.ProfileEnd ? -1.0 : 1.0;
+  const double length = std::fabs(LineLength());
+  switch (Header.DataType) {
+  case 1:
+  case 2:
+    Header.XEnd = Header.XStart + s * length;
+    return;
+  case 5:
+  case 6:
+    Header.YEnd = Header.YStart + s * length;
+    return;
+  case 3:
+    return;
+  default:
+    break;
+  }
+  const char across = DirectionLetter(Header.ProfileConstantDirection);
+  double cross2 = 0;
+  if (IsAxisLetter(across)) {
+    const TCoordinatePair c = PairOf(across);
+    cross2 = (*c.End - *c.Start) * (*c.End - *c.Start);
+  }
+  const double length2 = length * length;
+  if (length2 < cross2) {
+    platform::ShowError(kProfileConstantNotCorrectMessage);
+    return;
+  }
+  const double d = std::sqrt(length2 - cross2);
+  const TCoordinatePair along = PairOf(DirectionLetter(Header.ProfileDirection));
+  if (fitStart)
+    *along.Start = *along.End - s * d;
+  else
+    *along.End = *along.Start + s * d;
+}
+
+void ComputeSlopedTraceIncrement() {
+  if (Header.DataType == 3 || Header.TraceCount < 2) return;
+  const char along = DirectionLetter(Header.ProfileDirection);
+  const char across = DirectionLetter(Header.ProfileConstantDirection);
+  if (!IsAxisLetter(along) || !IsAxisLetter(across) || along == across) return;
+  const TCoordinatePair a = PairOf(along), c = PairOf(across);
+  const double da = *a.End - *a.Start, dc = *c.End - *c.Start;
+  Header.TraceIncrement =
+      static_cast<float>(std::sqrt(da * da + dc * dc) / (static_cast<double>(Header.TraceCount) - 1.0));
+}
 
 void UpdateProfileRangeFromCoordinates(bool fitEnd) {
   switch (Header.DataType) {

@@ -22,3 +22,20 @@ inline TProfileRangeGlobals ProfileRange;
 // count and increment. Always ends with `TimeRange` := samples x increment
 // and the velocity unit text refreshed from the header units.
 void UpdateProfileRangeFromCoordinates(bool fitEnd);
+
+inline constexpr const char* kProfileConstantNotCorrectMessage = "profileconstant coordinates not correct";
+
+// Moves the end coordinate of the profile direction (fitStart: the start
+// coordinate instead) so that the straight distance from start to end,
+// together with the span of the constant direction, is the profile length
+// (trace count - 1) x increment; the line keeps its direction. Shot gathers
+// fit XEnd, borehole and VSP gathers YEnd, 3D files nothing. A constant
+// span longer than the profile is refused with the error box and changes no
+// coordinate. Starts with UpdateProfileRangeFromCoordinates(!fitStart).
+void FitProfileEndToLength(bool fitStart);
+
+// The trace increment of a sloped line: the distance between start and end
+// in the plane of the profile direction and the constant direction, over
+// trace count - 1. Nothing for 3D files, fewer than two traces, or a
+// direction pair that is not two different letters of X, Y and Z.
+void ComputeSlopedTraceIncrement();

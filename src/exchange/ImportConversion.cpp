@@ -56,6 +56,7 @@ void CopyRunFlags() {
   run.ReadTraceIncFlag = ImportSettings.ReadTraceIncrement;
   run.ReadStartTimeFlag = ImportSettings.ReadStartTime;
   run.TraceIncrementMissing = true;
+  run.SampleIntervalFromFile = false;
   run.TraceIndex = run.TraceCounter = 0;
   run.ChannelCount = 1;
   run.ImportFileIndex = 0;

@@ -116,6 +116,9 @@ struct TConversionRun {
   bool ReadStartTimeFlag = false; // "read starttime"
   // No trace increment in the file: the engine works with the scan count.
   bool TraceIncrementMissing = true;
+  // The file gave its own sampling interval (SEG-2 radar data): the
+  // imported time increment is then in ns whatever unit is shown.
+  bool SampleIntervalFromFile = false;
 
   // The text input of the text formats (the binary InputFile stays closed).
   platform::TTextReader TextInput;

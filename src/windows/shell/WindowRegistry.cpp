@@ -104,8 +104,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
 TOneDProcessing::TOneDProcessing(QWidget* parent) : TShellForm("OneDProcessing", "1D-processing", parent) {}
 TTraceInterpolationProcessing::TTraceInterpolationProcessing(QWidget* parent)
     : TShellForm("TraceInterpolationProcessing", "trace editing and interpolation", parent) {}
-TKorvexw2DLiteGeometry_Processing::TKorvexw2DLiteGeometry_Processing(QWidget* parent)
-    : TShellForm("Korvexw2DLiteGeometry_Processing", "geometry and processing", parent) {}
 TSequenceProcessing::TSequenceProcessing(QWidget* parent)
     : TShellForm("SequenceProcessing", "sequence processing", parent) {}
 TKorvexPrint::TKorvexPrint(QWidget* parent) : TShellForm("KorvexPrint", "print setup", parent) {}

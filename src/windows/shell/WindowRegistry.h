@@ -82,11 +82,9 @@ public:
 };
 // The import dialog (windows/exchange/DataImportForm.h).
 class TDataImport;
-class TKorvexw2DLiteGeometry_Processing : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TKorvexw2DLiteGeometry_Processing(QWidget* parent = nullptr);
-};
+// The compact geometry and processing panel
+// (windows/procdialogs/Korvexw2DLiteGeometryForm.h).
+class TKorvexw2DLiteGeometry_Processing;
 class TSequenceProcessing : public TShellForm {
   Q_OBJECT
 public:
@@ -234,3 +232,4 @@ void TerminateApplication(int exitCode);
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/exchange/DataImportForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
+#include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
