@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <QSlider>
 #include <QToolButton>
 
 #include <filesystem>
@@ -456,9 +457,27 @@ TEST_F(DataAnalysisCommandsTest, SplitButtonsChangeTheLayout) {
   QTest::mouseClick(Window().NoSplit, Qt::LeftButton);
   EXPECT_FALSE(DisplayWindows.OverlaySplit || DisplayWindows.VerticalSplit || DisplayWindows.HorizontalSplit);
   EXPECT_FALSE(PlotSettings.ShowSecondLine);
-  // "&ManualZoom" arms the rectangle zoom.
+  // "&ManualZoom" arms the rectangle zoom, "&SmoothZoom" shows the track bar.
   Window().ManualZoom1->trigger();
   EXPECT_TRUE(PlotScaleZoom.ManualZoomActive);
+  Window().SmoothZoom1->trigger();
+  EXPECT_TRUE(Window().TrackBar1->isEnabled());
+  EXPECT_FALSE(Window().TrackBar1->isHidden());
+}
+
+TEST_F(DataAnalysisCommandsTest, TheCrossholeLoadOpensTheLinesAndTakesTheirFolder) {
+  Start("Tamridon Velspane");
+  Settings.CrossholeLayout = true;
+  Settings.CompactLayout = false;
+  Window().FormShow();
+  const std::string a = Raw("A.DAT"), b = Raw("B.DAT");
+  window2dtest::ChooseFiles({a, b});
+  QTest::mouseClick(Window().SpeedButton8, Qt::LeftButton);
+  EXPECT_EQ(Header.DataFileNames[1], a);
+  EXPECT_EQ(Header.DataFileNames[2], b);
+  EXPECT_EQ(Settings.ImportDirectory, platform::ExtractFileDir(a));
+  EXPECT_EQ(Settings.ProjectDirectory, Settings.ImportDirectory);
+  EXPECT_EQ(Window().import1->text().toStdString(), "load");
 }
 
 } // namespace
