@@ -8,6 +8,7 @@
 #include "platform/SystemMemory.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstddef>
 #include <new>
 
@@ -25,6 +26,21 @@ bool OpenDataFile(platform::TBinaryFile& file, const std::string& dataFile) {
 }
 
 void ReportOutOfMemory() { platform::ShowError("out of memory"); }
+
+// The header's traces x record length against the data file, before any
+// memory is taken for them: a header that declares more than the file holds
+// gets the message of the first missing trace, not gigabytes of zeros.
+bool DataFileHoldsDeclaredTraces(const std::string& dataFile) {
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(dataFile, ec);
+  const std::int64_t length = TraceRecordLength();
+  if (ec || length <= 0) return true; // the open reports it
+  const std::int64_t whole = static_cast<std::int64_t>(bytes) / length;
+  if (whole >= Header.TraceCount) return true;
+  platform::ShowError("error during reading datafile " + dataFile + " - trace " + std::to_string(whole + 1) +
+                      " missing or incomplete");
+  return false;
+}
 
 // One zeroed block per trace; false (table emptied, message shown) when the
 // blocks would not fit into memory or an allocation fails.
@@ -100,6 +116,7 @@ void LoadBlocks(const std::string& dataFile, bool& loaded, TTraceBlockTable& tab
   const int ns = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
   blockLength = TraceBlockLength(floatBlocks, ns);
   if (Header.TraceCount > kMaxTracesInRam || Header.TraceCount < 0) return;
+  if (!DataFileHoldsDeclaredTraces(dataFile)) return;
   if (!AllocateBlocks(table, Header.TraceCount, blockLength)) return;
   if (!FillBlocks(dataFile, table, floatBlocks, ns, memo, line, showProgress)) {
     table.clear();
@@ -172,6 +189,10 @@ void ReadProfileIntoVariantArray(const std::string& dataFile, TVariantFloatArray
   const int traces = std::max(Header.TraceCount, 0);
   const int ns = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
   const auto count = static_cast<std::uint64_t>(traces) * static_cast<std::uint64_t>(ns);
+  if (!DataFileHoldsDeclaredTraces(dataFile)) {
+    ProcessingStatus.CancelRequested = true;
+    return;
+  }
   if (!platform::FitsInPhysicalMemory(count * sizeof(float))) {
     ProcessingStatus.CancelRequested = true;
     return;

@@ -388,7 +388,9 @@ void ReadFdWavefieldHeader(const std::string&, bool& failed) {
   const std::vector<double> snapshots = LineNumbers(in.ReadLine());
   const std::int64_t perSnapshot = std::max<std::int64_t>(platform::Round(counts[0]), 1);
   const double samples = counts[1];
-  failed = !(samples >= 1 && samples <= kMaxSamples) || !(snapshots[0] >= 1);
+  // Counts beyond what an import can hold are an impossible header.
+  failed = !(samples >= 1 && samples <= kMaxSamples) || !(snapshots[0] >= 1) ||
+           !(snapshots[0] <= kMaxImportTraces) || perSnapshot > kMaxImportTraces;
   if (failed) {
     ShowReadError();
     return;

@@ -8,8 +8,17 @@
 
 namespace platform {
 
-inline std::int64_t Round(long double x) { return static_cast<std::int64_t>(std::nearbyintl(x)); }
-inline std::int64_t Trunc(long double x) { return static_cast<std::int64_t>(std::truncl(x)); }
+// Values beyond the 64-bit range (a header that says "2e22") saturate, and
+// not-a-number gives 0: a conversion of a value read from a file is defined
+// for every input.
+inline std::int64_t Saturate64(long double r) {
+  if (!(r == r)) return 0;
+  if (r >= 9223372036854775807.0L) return INT64_MAX;
+  if (r <= -9223372036854775808.0L) return INT64_MIN;
+  return static_cast<std::int64_t>(r);
+}
+inline std::int64_t Round(long double x) { return Saturate64(std::nearbyintl(x)); }
+inline std::int64_t Trunc(long double x) { return Saturate64(std::truncl(x)); }
 
 // Round to a 32-bit integer, saturating at the limits instead of overflowing.
 inline std::int32_t Round32(long double x) {

@@ -226,6 +226,32 @@ TEST_F(ProfileUtilitiesTest, TruncatedFileStopsEveryLoader) {
   EXPECT_EQ(Dialogs::LastText(), expected);
 }
 
+TEST_F(ProfileUtilitiesTest, AHeaderDeclaringMoreTracesThanTheFileHoldsIsRefusedBeforeAllocating) {
+  TProfileLayout layout;
+  const std::string file = Write(layout);
+  // The header now claims 65535 traces of 65000 samples; the file holds 4
+  // traces of 8: no block is taken, the first missing trace is named.
+  Header.TraceCount = 65535;
+  Header.SamplesPerTrace = 65000;
+  Header.OutputParameterFileName = ParameterFileNameOf(file);
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  bool loaded = true;
+  TTraceBlockTable blocks16, blocksF;
+  std::int32_t length = 0;
+  ReadProfileIntoRam(file, loaded, blocks16, blocksF, length, nullptr, 0, false);
+  EXPECT_FALSE(loaded);
+  EXPECT_TRUE(blocks16.empty());
+  EXPECT_TRUE(blocksF.empty());
+  EXPECT_EQ(Dialogs::LastText(),
+            "error during reading datafile " + file + " - trace 1 missing or incomplete");
+
+  Dialogs::Reset();
+  TVariantFloatArray array;
+  ReadProfileIntoVariantArray(file, array);
+  EXPECT_TRUE(array.Values.empty());
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+}
+
 TEST_F(ProfileUtilitiesTest, MatrixAndVariantArrayHoldEverySample) {
   TProfileLayout layout;
   layout.Traces = 3;

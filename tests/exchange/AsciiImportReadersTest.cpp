@@ -244,6 +244,16 @@ TEST_F(AsciiImportReadersTest, FdWavefieldSnapshotsInFixedFields) {
   Reset();
   RegisterAsciiImportReaders();
   EXPECT_FALSE(Open(35, {"100 0 0", "0 0 0 0 0 0 1", "1 0 0 0"})); // no samples
+  // Counts beyond any import, even beyond the integers, are an impossible
+  // header, not an overflow.
+  for (const char* counts : {"2e22 10 0", "2000000 10 0"}) {
+    Reset();
+    RegisterAsciiImportReaders();
+    EXPECT_FALSE(Open(35, {counts, "0 0 0 0 0 0 1", "1 0 0 0"})) << counts;
+  }
+  Reset();
+  RegisterAsciiImportReaders();
+  EXPECT_FALSE(Open(35, {"10 10 0", "0 0 0 0 0 0 1", "1e30 0 0 0"}));
 }
 
 TEST_F(AsciiImportReadersTest, MatrixFreqSpectraBecomeTracesAndEndWithTheLastTrace) {

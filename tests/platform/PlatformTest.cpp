@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace platform;
 using testsupport::TempDir;
 
@@ -21,6 +23,12 @@ TEST(Rounding, HalvesGoToEvenAndTruncCutsTowardZero) {
   EXPECT_EQ(Trunc(-2.7), -2);
   EXPECT_EQ(Round32(1e20), 2147483647);
   EXPECT_EQ(Round32(std::nan("")), 0);
+  // Values from files beyond 64 bits saturate instead of overflowing.
+  EXPECT_EQ(Round(2e22), INT64_MAX);
+  EXPECT_EQ(Round(-2e22), INT64_MIN);
+  EXPECT_EQ(Trunc(1e300L), INT64_MAX);
+  EXPECT_EQ(Round(std::nan("")), 0);
+  EXPECT_EQ(Trunc(-std::numeric_limits<long double>::infinity()), INT64_MIN);
 }
 
 TEST(Ansi, MicroSignAndEuroRoundTrip) {
