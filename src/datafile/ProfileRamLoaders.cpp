@@ -116,6 +116,11 @@ void LoadBlocks(const std::string& dataFile, bool& loaded, TTraceBlockTable& tab
   const int ns = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
   blockLength = TraceBlockLength(floatBlocks, ns);
   if (Header.TraceCount > kMaxTracesInRam || Header.TraceCount < 0) return;
+  const auto total = static_cast<std::uint64_t>(Header.TraceCount) * static_cast<std::uint64_t>(blockLength);
+  if (!platform::FitsInPhysicalMemory(total)) {
+    ReportOutOfMemory();
+    return;
+  }
   if (!DataFileHoldsDeclaredTraces(dataFile)) return;
   if (!AllocateBlocks(table, Header.TraceCount, blockLength)) return;
   if (!FillBlocks(dataFile, table, floatBlocks, ns, memo, line, showProgress)) {
@@ -189,11 +194,7 @@ void ReadProfileIntoVariantArray(const std::string& dataFile, TVariantFloatArray
   const int traces = std::max(Header.TraceCount, 0);
   const int ns = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
   const auto count = static_cast<std::uint64_t>(traces) * static_cast<std::uint64_t>(ns);
-  if (!DataFileHoldsDeclaredTraces(dataFile)) {
-    ProcessingStatus.CancelRequested = true;
-    return;
-  }
-  if (!platform::FitsInPhysicalMemory(count * sizeof(float))) {
+  if (!platform::FitsInPhysicalMemory(count * sizeof(float)) || !DataFileHoldsDeclaredTraces(dataFile)) {
     ProcessingStatus.CancelRequested = true;
     return;
   }

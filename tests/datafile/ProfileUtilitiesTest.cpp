@@ -229,10 +229,9 @@ TEST_F(ProfileUtilitiesTest, TruncatedFileStopsEveryLoader) {
 TEST_F(ProfileUtilitiesTest, AHeaderDeclaringMoreTracesThanTheFileHoldsIsRefusedBeforeAllocating) {
   TProfileLayout layout;
   const std::string file = Write(layout);
-  // The header now claims 65535 traces of 65000 samples; the file holds 4
-  // traces of 8: no block is taken, the first missing trace is named.
+  // The header now claims 65535 traces; the file holds 4: no block is
+  // taken, the first missing trace is named.
   Header.TraceCount = 65535;
-  Header.SamplesPerTrace = 65000;
   Header.OutputParameterFileName = ParameterFileNameOf(file);
   ASSERT_TRUE(WriteFileHeaderRecord(false));
   bool loaded = true;
