@@ -242,7 +242,7 @@ TEST_F(ProfileUtilitiesTest, AHeaderDeclaringMoreTracesThanTheFileHoldsIsRefused
   EXPECT_TRUE(blocks16.empty());
   EXPECT_TRUE(blocksF.empty());
   EXPECT_EQ(Dialogs::LastText(),
-            "error during reading datafile " + file + " - trace 1 missing or incomplete");
+            "error during reading datafile " + file + " - trace 5 missing or incomplete");
 
   Dialogs::Reset();
   TVariantFloatArray array;
