@@ -29,6 +29,8 @@
 #include "processing/SequenceExecutor.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -678,7 +680,9 @@ void RestoreCompactPanelSteps(const TProcessingFlow& flow, std::int32_t traceCou
   TCompactPanelControls& c = CompactPanelControls;
   for (const TProcessingStepRecord& e : flow) {
     const std::string name = StepRecordName(e);
-    const float* v = e.FilterValues;
+    // The record is packed as stored: its values are copied out, not read in place.
+    std::array<float, 4> v{};
+    std::memcpy(v.data(), &e.FilterValues, sizeof v);
     if (name == "subtract-DC-shift") {
       c.SubtractDCShift.Checked = true;
       c.SubtractDCShiftEdit1.Text = Number(static_cast<float>(v[1] - Header.StartTime));
