@@ -81,22 +81,10 @@ template <typename T> T* Make(QWidget* parent, const char* name) {
   return w;
 }
 
-// "label|pattern;pattern|label|pattern" as a file dialog's name filters.
-QStringList NameFilters(const std::string& filter) {
-  QStringList parts = AnsiToQString(filter).split('|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    filters << parts[i] + " (" + patterns + ")";
-  }
-  return filters;
-}
-
 int ExecuteImportSaveDialog() {
   auto& dialog = ImportRunState.SaveDialog1;
   QFileDialog fileDialog(nullptr, "save", AnsiToQString(dialog.InitialDir));
-  fileDialog.setNameFilters(NameFilters(dialog.Filter));
+  fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setAcceptMode(QFileDialog::AcceptSave);
   if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
     return platform::mrCancel;
@@ -107,7 +95,7 @@ int ExecuteImportSaveDialog() {
 int ExecuteImportOpenDialog() {
   auto& dialog = ImportRunState.OpenDialog1;
   QFileDialog fileDialog(nullptr, "open", AnsiToQString(dialog.InitialDir));
-  fileDialog.setNameFilters(NameFilters(dialog.Filter));
+  fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setFileMode(dialog.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (fileDialog.exec() != QDialog::Accepted) return platform::mrCancel;
   dialog.Files.clear();

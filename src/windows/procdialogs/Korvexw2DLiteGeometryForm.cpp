@@ -35,21 +35,9 @@ template <typename T> T* Make(QWidget* parent, const char* name) {
   return w;
 }
 
-// "label|pattern;pattern" as a file dialog's name filters.
-QStringList NameFilters(const std::string& filter) {
-  const QStringList parts = AnsiToQString(filter).split('|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    filters << parts[i] + " (" + patterns + ")";
-  }
-  return filters;
-}
-
 int ExecuteFileDialog(TCompactFileDialog& dialog) {
   QFileDialog fileDialog(nullptr, dialog.Save ? "save" : "open", AnsiToQString(dialog.InitialDir));
-  fileDialog.setNameFilters(NameFilters(dialog.Filter));
+  fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setDefaultSuffix(AnsiToQString(dialog.DefaultExt));
   if (dialog.Save) {
     fileDialog.setAcceptMode(QFileDialog::AcceptSave);
