@@ -75,6 +75,17 @@ bool RunFontDialog(QWidget* parent, TFontValue& font) {
   return result == mrOk;
 }
 
+QStringList FileDialogNameFilters(const std::string& filter) {
+  const QStringList parts = AnsiToQString(filter).split('|');
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    QString patterns = parts[i + 1];
+    patterns.replace(';', ' ');
+    filters << parts[i] + " (" + patterns + ")";
+  }
+  return filters;
+}
+
 QScrollArea* PlacePanelOverScrollBox(QWidget* window, QWidget* panel, QWidget* content,
                                      const char* scrollBoxName) {
   auto* scrollBox = new QScrollArea(window);

@@ -1,14 +1,16 @@
 // Small pieces that the windows share: text of controls in the system's
 // Windows-1252 bytes, colours held as 0x00BBGGRR, the colour buttons that
 // show their colour as their caption colour, filled panel backgrounds, the
-// colour and font dialogs run through the dialog facade, the layout of the
-// windows that show one picture under a panel, and the activation event.
+// colour and font dialogs run through the dialog facade, the name filters of
+// the file dialogs, the layout of the windows that show one picture under a
+// panel, and the activation event.
 #pragma once
 #include "platform/FontValue.h"
 #include "platform/QtValues.h"
 
 #include <QColor>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <string>
@@ -47,6 +49,10 @@ void MirrorEdit(QLineEdit* edit, std::string& setting);
 bool RunColorDialog(QWidget* parent, std::uint32_t& color);
 // The modal font dialog "FontDialog1" opened on font, the same way.
 bool RunFontDialog(QWidget* parent, TFontValue& font);
+
+// A filter of the form "label|pattern;pattern|label|pattern" as the name
+// filters of a file dialog ("label (pattern pattern)", ...).
+QStringList FileDialogNameFilters(const std::string& filter);
 
 // The layout of a window that shows one picture: panel (of fixed height) on
 // top, below it a scroll box named scrollBoxName that holds content and

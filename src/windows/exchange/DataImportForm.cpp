@@ -15,7 +15,6 @@
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/MainWindow.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -30,11 +29,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -75,28 +72,10 @@ protected:
   }
 };
 
-template <typename T> T* Make(QWidget* parent, const char* name) {
-  auto* w = new T(parent);
-  w->setObjectName(name);
-  return w;
-}
-
-// "label|pattern;pattern|label|pattern" as a file dialog's name filters.
-QStringList NameFilters(const std::string& filter) {
-  QStringList parts = AnsiToQString(filter).split('|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    filters << parts[i] + " (" + patterns + ")";
-  }
-  return filters;
-}
-
 int ExecuteImportSaveDialog() {
   auto& dialog = ImportRunState.SaveDialog1;
   QFileDialog fileDialog(nullptr, "save", AnsiToQString(dialog.InitialDir));
-  fileDialog.setNameFilters(NameFilters(dialog.Filter));
+  fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setAcceptMode(QFileDialog::AcceptSave);
   if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
     return platform::mrCancel;
@@ -107,7 +86,7 @@ int ExecuteImportSaveDialog() {
 int ExecuteImportOpenDialog() {
   auto& dialog = ImportRunState.OpenDialog1;
   QFileDialog fileDialog(nullptr, "open", AnsiToQString(dialog.InitialDir));
-  fileDialog.setNameFilters(NameFilters(dialog.Filter));
+  fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setFileMode(dialog.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (fileDialog.exec() != QDialog::Accepted) return platform::mrCancel;
   dialog.Files.clear();
@@ -145,43 +124,10 @@ std::vector<std::string> PlotOptionsAxisTexts() {
 
 // ---------------------------------------------------------------------------
 
-TImportRadioGroup::TImportRadioGroup(QWidget* parent) : QGroupBox(parent), group_(new QButtonGroup(this)) {
-  new QVBoxLayout(this);
-  connect(group_, &QButtonGroup::idClicked, this, [this](int id) {
-    if (OnClick) OnClick(id);
-  });
-}
-
-void TImportRadioGroup::SetItems(const std::vector<std::string>& items) {
-  if (items == items_) return;
-  items_ = items;
-  for (QAbstractButton* b : group_->buttons()) {
-    group_->removeButton(b);
-    delete b;
-  }
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    auto* button = new QRadioButton(AnsiToQString(items[i]), this);
-    group_->addButton(button, static_cast<int>(i));
-    layout()->addWidget(button);
-  }
-}
-
-int TImportRadioGroup::ItemIndex() const { return group_->checkedId(); }
-
-void TImportRadioGroup::SetItemIndex(int index) {
-  if (QAbstractButton* b = group_->button(index)) {
-    b->setChecked(true);
-    return;
-  }
-  group_->setExclusive(false);
-  for (QAbstractButton* b : group_->buttons())
-    b->setChecked(false);
-  group_->setExclusive(true);
-}
-
-// ---------------------------------------------------------------------------
-
-TDataImport::TDataImport(QWidget* parent) : TShellForm("DataImport", "Korvexw dataimport", parent) {
+// The start button stays down while a conversion runs; the run's state says so.
+TDataImport::TDataImport(QWidget* parent)
+    : TShellForm("DataImport", "Korvexw dataimport", parent),
+      bindings_(this, [this] { StartConversion->setChecked(ImportRunState.StartConversionDown); }) {
   BuildControls();
   ConnectEvents();
   ConnectHooks();
@@ -189,8 +135,6 @@ TDataImport::TDataImport(QWidget* parent) : TShellForm("DataImport", "Korvexw da
 }
 
 TDataImport::~TDataImport() { DisconnectHooks(); }
-
-void TDataImport::Bind(TImportControl& model, QWidget* widget) { bindings_.push_back({&model, widget}); }
 
 void TDataImport::BuildControls() {
   auto* top = new QGridLayout(this);
@@ -218,95 +162,75 @@ void TDataImport::BuildControls() {
   setMouseTracking(true);
 }
 
-namespace {
-
-struct TGrid {
-  QGroupBox* Group;
-  QGridLayout* Layout;
-  int Row = 0;
-};
-
-TGrid MakeGroup(QWidget* parent, const char* name) {
-  auto* g = Make<QGroupBox>(parent, name);
-  return {g, new QGridLayout(g)};
-}
-
-} // namespace
-
 void TDataImport::BuildControlPanel() {
-  TGrid g = MakeGroup(this, "ControlPanel");
-  ControlPanel = g.Group;
-  Bind(DataImportControls.ControlPanel, ControlPanel);
+  TGroupGrid g = bindings_.BindGroup(ControlPanel, this, "ControlPanel", DataImportControls.ControlPanel);
   auto add = [&](QWidget* w, TImportControl& m, int col) {
     g.Layout->addWidget(w, 0, col);
-    Bind(m, w);
+    bindings_.Bind(m, w);
   };
   auto& d = DataImportControls;
-  add(StartConversion = Make<QPushButton>(ControlPanel, "StartConversion"), d.StartConversion, 0);
+  add(StartConversion = MakeNamed<QPushButton>(ControlPanel, "StartConversion"), d.StartConversion, 0);
   StartConversion->setCheckable(true);
-  add(EndButton = Make<QPushButton>(ControlPanel, "EndButton"), d.EndButton, 1);
-  add(Help = Make<QPushButton>(ControlPanel, "Help"), d.Help, 2);
-  add(Options1SpeedButton = Make<QPushButton>(ControlPanel, "Options1SpeedButton"), d.Options1SpeedButton, 3);
+  bindings_.KeepChecked(StartConversion);
+  add(EndButton = MakeNamed<QPushButton>(ControlPanel, "EndButton"), d.EndButton, 1);
+  add(Help = MakeNamed<QPushButton>(ControlPanel, "Help"), d.Help, 2);
+  add(Options1SpeedButton = MakeNamed<QPushButton>(ControlPanel, "Options1SpeedButton"),
+      d.Options1SpeedButton, 3);
   Options1SpeedButton->setText("...");
-  add(PrimaryFile = Make<QRadioButton>(ControlPanel, "PrimaryFile"), d.PrimaryFile, 4);
-  add(SecondaryFile = Make<QRadioButton>(ControlPanel, "SecondaryFile"), d.SecondaryFile, 5);
-  add(CheckExistingFilesButton = Make<QCheckBox>(ControlPanel, "CheckExistingFilesButton"),
+  add(PrimaryFile = MakeNamed<QRadioButton>(ControlPanel, "PrimaryFile"), d.PrimaryFile, 4);
+  add(SecondaryFile = MakeNamed<QRadioButton>(ControlPanel, "SecondaryFile"), d.SecondaryFile, 5);
+  add(CheckExistingFilesButton = MakeNamed<QCheckBox>(ControlPanel, "CheckExistingFilesButton"),
       d.CheckExistingFilesButton, 6);
-  add(CheckDataForNANValues = Make<QCheckBox>(ControlPanel, "CheckDataForNANValues"), d.CheckDataForNANValues,
-      7);
-  add(ApplyProcessingFlow = Make<QCheckBox>(ControlPanel, "ApplyProcessingFlow"), d.ApplyProcessingFlow, 8);
-  add(HeaderInfo = Make<QPushButton>(ControlPanel, "HeaderInfo"), d.HeaderInfo, 9);
+  add(CheckDataForNANValues = MakeNamed<QCheckBox>(ControlPanel, "CheckDataForNANValues"),
+      d.CheckDataForNANValues, 7);
+  add(ApplyProcessingFlow = MakeNamed<QCheckBox>(ControlPanel, "ApplyProcessingFlow"), d.ApplyProcessingFlow,
+      8);
+  add(HeaderInfo = MakeNamed<QPushButton>(ControlPanel, "HeaderInfo"), d.HeaderInfo, 9);
 }
 
 void TDataImport::BuildFileNameGroup() {
   auto& d = DataImportControls;
-  TGrid g = MakeGroup(this, "FilenameSpec");
-  FilenameSpec = g.Group;
-  Bind(d.FilenameSpec, FilenameSpec);
-  FileNameSpecBox = Make<QComboBox>(FilenameSpec, "FileNameSpecBox");
+  TGroupGrid g = bindings_.BindGroup(FilenameSpec, this, "FilenameSpec", d.FilenameSpec);
+  FileNameSpecBox = MakeNamed<QComboBox>(FilenameSpec, "FileNameSpecBox");
   FileNameSpecBox->setEditable(true);
   FileNameSpecBox->lineEdit()->installEventFilter(this);
   g.Layout->addWidget(FileNameSpecBox, 0, 0, 1, 2);
-  Bind(d.FileNameSpecBox, FileNameSpecBox);
-  g.Layout->addWidget(FileNameLabel = Make<QLabel>(FilenameSpec, "FileNameLabel"), 1, 0);
-  g.Layout->addWidget(FileNameEdit = Make<QLineEdit>(FilenameSpec, "FileNameEdit"), 1, 1);
-  g.Layout->addWidget(FileNameFactorLabel = Make<QLabel>(FilenameSpec, "FileNameFactorLabel"), 2, 0);
-  g.Layout->addWidget(FileNameFactorEdit = Make<QLineEdit>(FilenameSpec, "FileNameFactorEdit"), 2, 1);
-  Bind(d.FileNameLabel, FileNameLabel);
-  Bind(d.FileNameEdit, FileNameEdit);
-  Bind(d.FileNameFactorLabel, FileNameFactorLabel);
-  Bind(d.FileNameFactorEdit, FileNameFactorEdit);
+  bindings_.Bind(d.FileNameSpecBox, FileNameSpecBox);
+  g.Layout->addWidget(FileNameLabel = MakeNamed<QLabel>(FilenameSpec, "FileNameLabel"), 1, 0);
+  g.Layout->addWidget(FileNameEdit = MakeNamed<QLineEdit>(FilenameSpec, "FileNameEdit"), 1, 1);
+  g.Layout->addWidget(FileNameFactorLabel = MakeNamed<QLabel>(FilenameSpec, "FileNameFactorLabel"), 2, 0);
+  g.Layout->addWidget(FileNameFactorEdit = MakeNamed<QLineEdit>(FilenameSpec, "FileNameFactorEdit"), 2, 1);
+  bindings_.Bind(d.FileNameLabel, FileNameLabel);
+  bindings_.Bind(d.FileNameEdit, FileNameEdit);
+  bindings_.Bind(d.FileNameFactorLabel, FileNameFactorLabel);
+  bindings_.Bind(d.FileNameFactorEdit, FileNameFactorEdit);
 }
 
 void TDataImport::BuildFormatGroup() {
   auto& d = DataImportControls;
-  TGrid g = MakeGroup(this, "FormatSpec");
-  FormatSpec = g.Group;
-  Bind(d.FormatSpec, FormatSpec);
-  InputFormatBox = Make<QComboBox>(FormatSpec, "InputFormatBox");
+  TGroupGrid g = bindings_.BindGroup(FormatSpec, this, "FormatSpec", d.FormatSpec);
+  InputFormatBox = MakeNamed<QComboBox>(FormatSpec, "InputFormatBox");
   InputFormatBox->setEditable(true);
   InputFormatBox->lineEdit()->installEventFilter(this);
-  OutputFormatBox = Make<QComboBox>(FormatSpec, "OutputFormatBox");
-  InputScalingEdit = Make<QLineEdit>(FormatSpec, "InputScalingEdit");
+  OutputFormatBox = MakeNamed<QComboBox>(FormatSpec, "OutputFormatBox");
+  InputScalingEdit = MakeNamed<QLineEdit>(FormatSpec, "InputScalingEdit");
   g.Layout->addWidget(InputFormatBox, 0, 0, 1, 2);
   g.Layout->addWidget(OutputFormatBox, 1, 0, 1, 2);
   g.Layout->addWidget(new QLabel("scaling:", FormatSpec), 2, 0);
   g.Layout->addWidget(InputScalingEdit, 2, 1);
-  Bind(d.InputFormatBox, InputFormatBox);
-  Bind(d.OutputFormatBox, OutputFormatBox);
-  Bind(d.InputScalingEdit, InputScalingEdit);
+  bindings_.Bind(d.InputFormatBox, InputFormatBox);
+  bindings_.Bind(d.OutputFormatBox, OutputFormatBox);
+  bindings_.Bind(d.InputScalingEdit, InputScalingEdit);
 }
 
 void TDataImport::BuildSpecialInput() {
   auto& d = DataImportControls;
-  TGrid g = MakeGroup(this, "SpecialInput");
-  SpecialInput = g.Group;
-  Bind(d.SpecialInput, SpecialInput);
+  TGroupGrid g = bindings_.BindGroup(SpecialInput, this, "SpecialInput", d.SpecialInput);
   auto check = [&](QCheckBox*& member, TImportControl& model, const char* name, QWidget* parent,
                    QGridLayout* grid, int row, int col) {
-    member = Make<TImportCheckBox>(parent, name);
+    member = MakeNamed<TImportCheckBox>(parent, name);
     grid->addWidget(member, row, col);
-    Bind(model, member);
+    bindings_.Bind(model, member);
   };
   int r = 0;
   check(ReadTraceInc, d.ReadTraceInc, "ReadTraceInc", SpecialInput, g.Layout, r, 0);
@@ -329,9 +253,7 @@ void TDataImport::BuildSpecialInput() {
         r++, 1);
   check(UseDZXMarkers, d.UseDZXMarkers, "UseDZXMarkers", SpecialInput, g.Layout, r++, 0);
 
-  TGrid s = MakeGroup(SpecialInput, "SEGYCoordinates");
-  SEGYCoordinates = s.Group;
-  Bind(d.SEGYCoordinates, SEGYCoordinates);
+  TGroupGrid s = bindings_.BindGroup(SEGYCoordinates, SpecialInput, "SEGYCoordinates", d.SEGYCoordinates);
   g.Layout->addWidget(SEGYCoordinates, r++, 0, 1, 2);
   check(CoordSecInDegree, d.CoordSecInDegree, "CoordSecInDegree", SEGYCoordinates, s.Layout, 0, 0);
   check(IgnoreCoordinateScaler, d.IgnoreCoordinateScaler, "IgnoreCoordinateScaler", SEGYCoordinates, s.Layout,
@@ -340,71 +262,69 @@ void TDataImport::BuildSpecialInput() {
   check(SEGYIgnoreGroupCoord, d.SEGYIgnoreGroupCoord, "SEGYIgnoreGroupCoord", SEGYCoordinates, s.Layout, 1,
         1);
 
-  g.Layout->addWidget(SEGYDataFormatLabel = Make<QLabel>(SpecialInput, "SEGYDataFormatLabel"), r, 0);
-  g.Layout->addWidget(SEGYDataFormat = Make<QComboBox>(SpecialInput, "SEGYDataFormat"), r++, 1);
-  g.Layout->addWidget(MinMarkerLabel = Make<QLabel>(SpecialInput, "MinMarkerLabel"), r, 0);
-  g.Layout->addWidget(MinMarkerEdit = Make<QLineEdit>(SpecialInput, "MinMarkerEdit"), r++, 1);
-  g.Layout->addWidget(MaxMarkerLabel = Make<QLabel>(SpecialInput, "MaxMarkerLabel"), r, 0);
-  g.Layout->addWidget(MaxMarkerEdit = Make<QLineEdit>(SpecialInput, "MaxMarkerEdit"), r++, 1);
-  g.Layout->addWidget(FreeBitGroup = Make<TImportRadioGroup>(SpecialInput, "FreeBitGroup"), r++, 0, 1, 2);
-  Bind(d.SEGYDataFormatLabel, SEGYDataFormatLabel);
-  Bind(d.SEGYDataFormat, SEGYDataFormat);
-  Bind(d.MinMarkerLabel, MinMarkerLabel);
-  Bind(d.MinMarkerEdit, MinMarkerEdit);
-  Bind(d.MaxMarkerLabel, MaxMarkerLabel);
-  Bind(d.MaxMarkerEdit, MaxMarkerEdit);
-  Bind(d.FreeBitGroup, FreeBitGroup);
+  g.Layout->addWidget(SEGYDataFormatLabel = MakeNamed<QLabel>(SpecialInput, "SEGYDataFormatLabel"), r, 0);
+  g.Layout->addWidget(SEGYDataFormat = MakeNamed<QComboBox>(SpecialInput, "SEGYDataFormat"), r++, 1);
+  g.Layout->addWidget(MinMarkerLabel = MakeNamed<QLabel>(SpecialInput, "MinMarkerLabel"), r, 0);
+  g.Layout->addWidget(MinMarkerEdit = MakeNamed<QLineEdit>(SpecialInput, "MinMarkerEdit"), r++, 1);
+  g.Layout->addWidget(MaxMarkerLabel = MakeNamed<QLabel>(SpecialInput, "MaxMarkerLabel"), r, 0);
+  g.Layout->addWidget(MaxMarkerEdit = MakeNamed<QLineEdit>(SpecialInput, "MaxMarkerEdit"), r++, 1);
+  g.Layout->addWidget(FreeBitGroup = MakeNamed<TImportRadioGroup>(SpecialInput, "FreeBitGroup"), r++, 0, 1,
+                      2);
+  bindings_.Bind(d.SEGYDataFormatLabel, SEGYDataFormatLabel);
+  bindings_.Bind(d.SEGYDataFormat, SEGYDataFormat);
+  bindings_.Bind(d.MinMarkerLabel, MinMarkerLabel);
+  bindings_.Bind(d.MinMarkerEdit, MinMarkerEdit);
+  bindings_.Bind(d.MaxMarkerLabel, MaxMarkerLabel);
+  bindings_.Bind(d.MaxMarkerEdit, MaxMarkerEdit);
+  bindings_.Bind(d.FreeBitGroup, FreeBitGroup);
 }
 
 void TDataImport::BuildHeaderInput() {
   auto& d = DataImportControls;
-  TGrid g = MakeGroup(this, "HeaderInput");
-  HeaderInput = g.Group;
-  Bind(d.HeaderInput, HeaderInput);
+  TGroupGrid g = bindings_.BindGroup(HeaderInput, this, "HeaderInput", d.HeaderInput);
   auto pair = [&](QLabel*& label, TImportControl& labelModel, const char* labelName, QWidget* edit,
                   TImportControl& editModel) {
-    label = Make<QLabel>(HeaderInput, labelName);
+    label = MakeNamed<QLabel>(HeaderInput, labelName);
     g.Layout->addWidget(label, g.Row, 0);
     g.Layout->addWidget(edit, g.Row++, 1);
-    Bind(labelModel, label);
-    Bind(editModel, edit);
+    bindings_.Bind(labelModel, label);
+    bindings_.Bind(editModel, edit);
   };
   pair(TimeIncrementLabel, d.TimeIncrementLabel, "TimeIncrementLabel",
-       TimeIncrementEdit = Make<QLineEdit>(HeaderInput, "TimeIncrementEdit"), d.TimeIncrementEdit);
+       TimeIncrementEdit = MakeNamed<QLineEdit>(HeaderInput, "TimeIncrementEdit"), d.TimeIncrementEdit);
   pair(SampleNumberLabel, d.SampleNumberLabel, "SampleNumberLabel",
-       SampleNumberEdit = Make<QLineEdit>(HeaderInput, "SampleNumberEdit"), d.SampleNumberEdit);
-  pair(TimeDim, d.TimeDim, "TimeDim", TimeDimBox = Make<QComboBox>(HeaderInput, "TimeDimBox"), d.TimeDimBox);
-  g.Layout->addWidget(TimeRangeLabel = Make<QLabel>(HeaderInput, "TimeRangeLabel"), g.Row++, 0, 1, 2);
-  Bind(d.TimeRangeLabel, TimeRangeLabel);
+       SampleNumberEdit = MakeNamed<QLineEdit>(HeaderInput, "SampleNumberEdit"), d.SampleNumberEdit);
+  pair(TimeDim, d.TimeDim, "TimeDim", TimeDimBox = MakeNamed<QComboBox>(HeaderInput, "TimeDimBox"),
+       d.TimeDimBox);
+  g.Layout->addWidget(TimeRangeLabel = MakeNamed<QLabel>(HeaderInput, "TimeRangeLabel"), g.Row++, 0, 1, 2);
+  bindings_.Bind(d.TimeRangeLabel, TimeRangeLabel);
   pair(FileHeaderLabel, d.FileHeaderLabel, "FileHeaderLabel",
-       FileHeaderEdit = Make<QLineEdit>(HeaderInput, "FileHeaderEdit"), d.FileHeaderEdit);
+       FileHeaderEdit = MakeNamed<QLineEdit>(HeaderInput, "FileHeaderEdit"), d.FileHeaderEdit);
   pair(TraceHeaderLabel, d.TraceHeaderLabel, "TraceHeaderLabel",
-       TraceHeaderEdit = Make<QLineEdit>(HeaderInput, "TraceHeaderEdit"), d.TraceHeaderEdit);
-  TimeResamplingEdit = Make<QSpinBox>(HeaderInput, "TimeResamplingEdit");
+       TraceHeaderEdit = MakeNamed<QLineEdit>(HeaderInput, "TraceHeaderEdit"), d.TraceHeaderEdit);
+  TimeResamplingEdit = MakeNamed<QSpinBox>(HeaderInput, "TimeResamplingEdit");
   TimeResamplingEdit->setRange(1, 10);
   pair(TimeResamplingLabel, d.TimeResamplingLabel, "TimeResamplingLabel", TimeResamplingEdit,
        d.TimeResamplingEdit);
-  CommentMemo = Make<QPlainTextEdit>(HeaderInput, "CommentMemo");
+  CommentMemo = MakeNamed<QPlainTextEdit>(HeaderInput, "CommentMemo");
   CommentMemo->setMaximumHeight(60);
   g.Layout->addWidget(CommentMemo, g.Row++, 0, 1, 2);
-  Bind(d.CommentMemo, CommentMemo);
+  bindings_.Bind(d.CommentMemo, CommentMemo);
 }
 
 void TDataImport::BuildConversionMode() {
   auto& d = DataImportControls;
-  TGrid g = MakeGroup(this, "ConversionMode");
-  ConversionMode = g.Group;
-  Bind(d.ConversionMode, ConversionMode);
-  g.Layout->addWidget(ConvSequBox = Make<QComboBox>(ConversionMode, "ConvSequBox"), g.Row++, 0, 1, 2);
-  Bind(d.ConvSequBox, ConvSequBox);
+  TGroupGrid g = bindings_.BindGroup(ConversionMode, this, "ConversionMode", d.ConversionMode);
+  g.Layout->addWidget(ConvSequBox = MakeNamed<QComboBox>(ConversionMode, "ConvSequBox"), g.Row++, 0, 1, 2);
+  bindings_.Bind(d.ConvSequBox, ConvSequBox);
   auto pair = [&](QLabel*& label, TImportControl& lm, const char* ln, QLineEdit*& edit, TImportControl& em,
                   const char* en) {
-    label = Make<QLabel>(ConversionMode, ln);
-    edit = Make<QLineEdit>(ConversionMode, en);
+    label = MakeNamed<QLabel>(ConversionMode, ln);
+    edit = MakeNamed<QLineEdit>(ConversionMode, en);
     g.Layout->addWidget(label, g.Row, 0);
     g.Layout->addWidget(edit, g.Row++, 1);
-    Bind(lm, label);
-    Bind(em, edit);
+    bindings_.Bind(lm, label);
+    bindings_.Bind(em, edit);
   };
   pair(LineDistanceLabel, d.LineDistanceLabel, "LineDistanceLabel", LineDistanceEdit, d.LineDistanceEdit,
        "LineDistanceEdit");
@@ -415,9 +335,9 @@ void TDataImport::BuildConversionMode() {
   pair(TraceNrPer2DLineLabel, d.TraceNrPer2DLineLabel, "TraceNrPer2DLineLabel", TraceNrPer2DLineEdit,
        d.TraceNrPer2DLineEdit, "TraceNrPer2DLineEdit");
   auto check = [&](QCheckBox*& member, TImportControl& model, const char* name, int col) {
-    member = Make<QCheckBox>(ConversionMode, name);
+    member = MakeNamed<QCheckBox>(ConversionMode, name);
     g.Layout->addWidget(member, g.Row, col);
-    Bind(model, member);
+    bindings_.Bind(model, member);
   };
   check(Meandering, d.Meandering, "Meandering", 0);
   check(CheckTraceLength, d.CheckTraceLength, "CheckTraceLength", 1);
@@ -428,65 +348,65 @@ void TDataImport::BuildConversionMode() {
 
 void TDataImport::BuildCoordinates() {
   auto& d = DataImportControls;
-  TGrid g = MakeGroup(this, "Coordinates");
-  Coordinates = g.Group;
-  Bind(d.Coordinates, Coordinates);
+  TGroupGrid g = bindings_.BindGroup(Coordinates, this, "Coordinates", d.Coordinates);
   auto combo = [&](QComboBox*& member, TImportControl& model, const char* name, const char* label) {
-    member = Make<QComboBox>(Coordinates, name);
+    member = MakeNamed<QComboBox>(Coordinates, name);
     g.Layout->addWidget(new QLabel(label, Coordinates), g.Row, 0);
     g.Layout->addWidget(member, g.Row++, 1);
-    Bind(model, member);
+    bindings_.Bind(model, member);
   };
   combo(DistDimBox, d.DistDimBox, "DistDimBox", "distance dim.:");
   combo(DataTypeBox, d.DataTypeBox, "DataTypeBox", "data type:");
   auto labelled = [&](QLabel*& label, TImportControl& lm, const char* ln, QWidget* w, TImportControl& wm) {
-    label = Make<QLabel>(Coordinates, ln);
+    label = MakeNamed<QLabel>(Coordinates, ln);
     g.Layout->addWidget(label, g.Row, 0);
     g.Layout->addWidget(w, g.Row++, 1);
-    Bind(lm, label);
-    Bind(wm, w);
+    bindings_.Bind(lm, label);
+    bindings_.Bind(wm, w);
   };
-  labelled(ProfDir, d.ProfDir, "ProfDir", ProfDirBox = Make<QComboBox>(Coordinates, "ProfDirBox"),
+  labelled(ProfDir, d.ProfDir, "ProfDir", ProfDirBox = MakeNamed<QComboBox>(Coordinates, "ProfDirBox"),
            d.ProfDirBox);
-  labelled(ProfConst, d.ProfConst, "ProfConst", ProfConstBox = Make<QComboBox>(Coordinates, "ProfConstBox"),
-           d.ProfConstBox);
-  labelled(XStart, d.XStart, "XStart", XStartEdit = Make<QLineEdit>(Coordinates, "XStartEdit"), d.XStartEdit);
-  labelled(XEnd, d.XEnd, "XEnd", XEndEdit = Make<QLineEdit>(Coordinates, "XEndEdit"), d.XEndEdit);
-  labelled(YStart, d.YStart, "YStart", YStartEdit = Make<QLineEdit>(Coordinates, "YStartEdit"), d.YStartEdit);
-  labelled(YEnd, d.YEnd, "YEnd", YEndEdit = Make<QLineEdit>(Coordinates, "YEndEdit"), d.YEndEdit);
-  labelled(ZStart, d.ZStart, "ZStart", ZStartEdit = Make<QLineEdit>(Coordinates, "ZStartEdit"), d.ZStartEdit);
-  labelled(ZEnd, d.ZEnd, "ZEnd", ZEndEdit = Make<QLineEdit>(Coordinates, "ZEndEdit"), d.ZEndEdit);
-  NumberEdit = Make<QLineEdit>(Coordinates, "NumberEdit");
+  labelled(ProfConst, d.ProfConst, "ProfConst",
+           ProfConstBox = MakeNamed<QComboBox>(Coordinates, "ProfConstBox"), d.ProfConstBox);
+  labelled(XStart, d.XStart, "XStart", XStartEdit = MakeNamed<QLineEdit>(Coordinates, "XStartEdit"),
+           d.XStartEdit);
+  labelled(XEnd, d.XEnd, "XEnd", XEndEdit = MakeNamed<QLineEdit>(Coordinates, "XEndEdit"), d.XEndEdit);
+  labelled(YStart, d.YStart, "YStart", YStartEdit = MakeNamed<QLineEdit>(Coordinates, "YStartEdit"),
+           d.YStartEdit);
+  labelled(YEnd, d.YEnd, "YEnd", YEndEdit = MakeNamed<QLineEdit>(Coordinates, "YEndEdit"), d.YEndEdit);
+  labelled(ZStart, d.ZStart, "ZStart", ZStartEdit = MakeNamed<QLineEdit>(Coordinates, "ZStartEdit"),
+           d.ZStartEdit);
+  labelled(ZEnd, d.ZEnd, "ZEnd", ZEndEdit = MakeNamed<QLineEdit>(Coordinates, "ZEndEdit"), d.ZEndEdit);
+  NumberEdit = MakeNamed<QLineEdit>(Coordinates, "NumberEdit");
   g.Layout->addWidget(new QLabel("number:", Coordinates), g.Row, 0);
   g.Layout->addWidget(NumberEdit, g.Row++, 1);
-  Bind(d.NumberEdit, NumberEdit);
+  bindings_.Bind(d.NumberEdit, NumberEdit);
 }
 
 void TDataImport::BuildUpdateGroup() {
   auto& d = DataImportControls;
-  TGrid g = MakeGroup(this, "UpdateTraceHeaderGroupBox");
-  UpdateTraceHeaderGroupBox = g.Group;
-  Bind(d.UpdateTraceHeaderGroupBox, UpdateTraceHeaderGroupBox);
+  TGroupGrid g = bindings_.BindGroup(UpdateTraceHeaderGroupBox, this, "UpdateTraceHeaderGroupBox",
+                                     d.UpdateTraceHeaderGroupBox);
   auto* parent = UpdateTraceHeaderGroupBox;
   g.Layout->addWidget(new QLabel("update traceheaders:", parent), g.Row++, 0);
-  g.Layout->addWidget(UpdateTraceHeaders = Make<QComboBox>(parent, "UpdateTraceHeaders"), g.Row++, 0);
+  g.Layout->addWidget(UpdateTraceHeaders = MakeNamed<QComboBox>(parent, "UpdateTraceHeaders"), g.Row++, 0);
   g.Layout->addWidget(new QLabel("utm-conversion:", parent), g.Row++, 0);
-  g.Layout->addWidget(UTMConversion = Make<QComboBox>(parent, "UTMConversion"), g.Row++, 0);
-  Bind(d.UpdateTraceHeaders, UpdateTraceHeaders);
-  Bind(d.UTMConversion, UTMConversion);
+  g.Layout->addWidget(UTMConversion = MakeNamed<QComboBox>(parent, "UTMConversion"), g.Row++, 0);
+  bindings_.Bind(d.UpdateTraceHeaders, UpdateTraceHeaders);
+  bindings_.Bind(d.UTMConversion, UTMConversion);
   auto check = [&](QCheckBox*& member, TImportControl& model, const char* name) {
-    member = Make<QCheckBox>(parent, name);
+    member = MakeNamed<QCheckBox>(parent, name);
     g.Layout->addWidget(member, g.Row++, 0);
-    Bind(model, member);
+    bindings_.Bind(model, member);
   };
   check(CalculateDistancies, d.CalculateDistancies, "CalculateDistancies");
   check(OffsetOnXPostition, d.OffsetOnXPostition, "OffsetOnXPostition");
-  g.Layout->addWidget(GPSLatitudeCoordinate = Make<TImportRadioGroup>(parent, "GPSLatitudeCoordinate"),
+  g.Layout->addWidget(GPSLatitudeCoordinate = MakeNamed<TImportRadioGroup>(parent, "GPSLatitudeCoordinate"),
                       g.Row++, 0);
-  g.Layout->addWidget(UTMLatitudeCoordinate = Make<TImportRadioGroup>(parent, "UTMLatitudeCoordinate"),
+  g.Layout->addWidget(UTMLatitudeCoordinate = MakeNamed<TImportRadioGroup>(parent, "UTMLatitudeCoordinate"),
                       g.Row++, 0);
-  Bind(d.GPSLatitudeCoordinate, GPSLatitudeCoordinate);
-  Bind(d.UTMLatitudeCoordinate, UTMLatitudeCoordinate);
+  bindings_.Bind(d.GPSLatitudeCoordinate, GPSLatitudeCoordinate);
+  bindings_.Bind(d.UTMLatitudeCoordinate, UTMLatitudeCoordinate);
   check(UpdateTraceheadersImportDir, d.UpdateTraceheadersImportDir, "UpdateTraceheadersImportDir");
   check(NoDegreeConversion, d.NoDegreeConversion, "NoDegreeConversion");
   check(ConsiderBlankGPSLines, d.ConsiderBlankGPSLines, "ConsiderBlankGPSLines");
@@ -494,25 +414,26 @@ void TDataImport::BuildUpdateGroup() {
   check(GPSReadFromoneSingleFile, d.GPSReadFromoneSingleFile, "GPSReadFromoneSingleFile");
   check(UseCorrectOffsetFile, d.UseCorrectOffsetFile, "UseCorrectOffsetFile");
   g.Layout->addWidget(new QLabel("smooth:", parent), g.Row++, 0);
-  UpdateCorrectOffsetSmooth = Make<QSpinBox>(parent, "UpdateCorrectOffsetSmooth");
+  UpdateCorrectOffsetSmooth = MakeNamed<QSpinBox>(parent, "UpdateCorrectOffsetSmooth");
   UpdateCorrectOffsetSmooth->setRange(1, 1000);
   g.Layout->addWidget(UpdateCorrectOffsetSmooth, g.Row++, 0);
-  Bind(d.UpdateCorrectOffsetSmooth, UpdateCorrectOffsetSmooth);
-  UpdateCorrectOffsetSmoothDirection = Make<TImportRadioGroup>(parent, "UpdateCorrectOffsetSmoothDirection");
+  bindings_.Bind(d.UpdateCorrectOffsetSmooth, UpdateCorrectOffsetSmooth);
+  UpdateCorrectOffsetSmoothDirection =
+      MakeNamed<TImportRadioGroup>(parent, "UpdateCorrectOffsetSmoothDirection");
   g.Layout->addWidget(UpdateCorrectOffsetSmoothDirection, g.Row++, 0);
-  Bind(d.UpdateCorrectOffsetSmoothDirection, UpdateCorrectOffsetSmoothDirection);
+  bindings_.Bind(d.UpdateCorrectOffsetSmoothDirection, UpdateCorrectOffsetSmoothDirection);
 }
 
 void TDataImport::BuildReportArea() {
   auto& d = DataImportControls;
-  Memo1 = Make<QPlainTextEdit>(this, "Memo1");
-  ListBox1 = Make<QListWidget>(this, "ListBox1");
-  ExitListBox1 = Make<QPushButton>(this, "ExitListBox1");
-  SaveListBox1 = Make<QPushButton>(this, "SaveListBox1");
-  Bind(d.Memo1, Memo1);
-  Bind(d.ListBox1, ListBox1);
-  Bind(d.ExitListBox1, ExitListBox1);
-  Bind(d.SaveListBox1, SaveListBox1);
+  Memo1 = MakeNamed<QPlainTextEdit>(this, "Memo1");
+  ListBox1 = MakeNamed<QListWidget>(this, "ListBox1");
+  ExitListBox1 = MakeNamed<QPushButton>(this, "ExitListBox1");
+  SaveListBox1 = MakeNamed<QPushButton>(this, "SaveListBox1");
+  bindings_.Bind(d.Memo1, Memo1);
+  bindings_.Bind(d.ListBox1, ListBox1);
+  bindings_.Bind(d.ExitListBox1, ExitListBox1);
+  bindings_.Bind(d.SaveListBox1, SaveListBox1);
 }
 
 // The report list lies over the middle of the dialog.
@@ -531,158 +452,43 @@ void TDataImport::PlaceReportArea() {
 // ---------------------------------------------------------------------------
 // Model -> widgets.
 
-void TDataImport::SyncControl(const TBinding& b) {
-  const TImportControl& m = *b.Model;
-  QWidget* w = b.Widget;
-  w->setVisible(m.Visible);
-  w->setEnabled(m.Enabled);
-  if (w->toolTip() != AnsiToQString(m.Hint)) w->setToolTip(AnsiToQString(m.Hint));
-  if (auto* radioGroup = qobject_cast<TImportRadioGroup*>(w)) {
-    radioGroup->setTitle(AnsiToQString(m.Caption));
-    radioGroup->SetItems(m.Items);
-    radioGroup->SetItemIndex(m.ItemIndex);
-  } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-    group->setTitle(AnsiToQString(m.Caption));
-  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-    if (!m.Caption.empty() || qobject_cast<QCheckBox*>(w)) button->setText(AnsiToQString(m.Caption));
-    if (button->isCheckable() && w != StartConversion) button->setChecked(m.Checked);
-  } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    label->setText(AnsiToQString(m.Caption));
-  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    QStringList items;
-    for (const auto& i : m.Items)
-      items << AnsiToQString(i);
-    QStringList current;
-    for (int i = 0; i < combo->count(); ++i)
-      current << combo->itemText(i);
-    if (current != items) {
-      combo->clear();
-      combo->addItems(items);
-    }
-    if (combo->isEditable()) {
-      // The list opens on the item shown; a typed name that is no item
-      // stays as typed.
-      const int item = combo->findText(AnsiToQString(m.Text));
-      if (item >= 0) combo->setCurrentIndex(item);
-      combo->setEditText(AnsiToQString(m.Text));
-    } else {
-      combo->setCurrentIndex(combo->findText(AnsiToQString(m.Text)));
-    }
-  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    if (edit->text() != AnsiToQString(m.Text)) edit->setText(AnsiToQString(m.Text));
-  } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-    std::int32_t value = spin->value();
-    try {
-      TextToInteger(m.Text, value);
-    } catch (const EConvertError&) {
-    }
-    spin->setValue(value);
-  } else if (auto* memo = qobject_cast<QPlainTextEdit*>(w)) {
-    QStringList lines;
-    for (const auto& l : m.Items)
-      lines << AnsiToQString(l);
-    if (memo->toPlainText() != lines.join('\n')) memo->setPlainText(lines.join('\n'));
-  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
-    if (list->count() != static_cast<int>(m.Items.size())) {
-      list->clear();
-      for (const auto& l : m.Items)
-        list->addItem(AnsiToQString(l));
-    }
-  }
-}
-
-void TDataImport::SyncControls() {
-  syncing_ = true;
-  for (const TBinding& b : bindings_) {
-    const QSignalBlocker block(b.Widget);
-    SyncControl(b);
-  }
-  StartConversion->setChecked(ImportRunState.StartConversionDown);
-  syncing_ = false;
-}
-
-void TDataImport::Act(const std::function<void()>& action) {
-  if (syncing_) return;
-  ReportConversionErrors(action);
-  SyncControls();
-}
+void TDataImport::SyncControls() { bindings_.Sync(); }
 
 // ---------------------------------------------------------------------------
 // Widgets -> model and handlers.
 
 void TDataImport::ConnectEvents() {
   auto& d = DataImportControls;
-  for (const TBinding& b : bindings_) {
-    TImportControl* m = b.Model;
-    if (auto* box = qobject_cast<QCheckBox*>(b.Widget)) {
-      connect(box, &QCheckBox::clicked, this, [this, m, &d](bool on) {
-        Act([m, on, &d] {
-          m->Checked = on;
-          if (m == &d.ReadTraceInc) ReadTraceIncClick();
-          if (m == &d.ReadCoordinates) ReadCoordinatesClick();
-          if (m == &d.SwapBytesBoolean) SwapBytesBooleanClick();
-          if (m == &d.ReadFileHeader) ReadFileHeaderClick();
-          if (m == &d.IgnoreCoordinateScaler) IgnoreCoordinateScalerClick();
-          if (m == &d.CorrectForOffset) CorrectForOffsetClick();
-          if (m == &d.ManualSampleNumber) ManualSampleNumberClick();
-        });
-      });
-    } else if (auto* edit = qobject_cast<QLineEdit*>(b.Widget)) {
-      connect(edit, &QLineEdit::textEdited, this, [this, m, &d](const QString& text) {
-        Act([m, text, &d] {
-          const std::string t = QStringToAnsi(text);
-          if (m == &d.FileNameEdit)
-            FileNameEditChange(t);
-          else if (m == &d.SampleNumberEdit)
-            SampleNumberEditChange(t);
-          else if (m == &d.TimeIncrementEdit)
-            TimeIncrementEditChange(t);
-          else
-            m->Text = t;
-        });
-      });
-    } else if (auto* spin = qobject_cast<QSpinBox*>(b.Widget)) {
-      connect(spin, &QSpinBox::valueChanged, this, [m](int value) { m->Text = std::to_string(value); });
-    } else if (auto* radio = qobject_cast<TImportRadioGroup*>(b.Widget)) {
-      radio->OnClick = [this, m, &d](int index) {
-        Act([m, index, &d] {
-          m->ItemIndex = index;
-          if (index >= 0 && index < static_cast<int>(m->Items.size())) m->Text = m->Items[std::size_t(index)];
-          if (m == &d.UTMLatitudeCoordinate) UTMLatitudeCoordinateClick();
-        });
-      };
-    } else if (auto* memo = qobject_cast<QPlainTextEdit*>(b.Widget)) {
-      connect(memo, &QPlainTextEdit::textChanged, this, [this, m, memo] {
-        if (syncing_) return;
-        m->Items.clear();
-        for (const QString& line : memo->toPlainText().split('\n'))
-          m->Items.push_back(QStringToAnsi(line));
-      });
-    }
-  }
-  auto combo = [this](QComboBox* box, void (*handler)(const std::string&)) {
-    connect(box, &QComboBox::currentTextChanged, this,
-            [this, handler](const QString& text) { Act([handler, text] { handler(QStringToAnsi(text)); }); });
-  };
-  combo(InputFormatBox, InputFormatBoxChange);
-  combo(ConvSequBox, ConvSequBoxChange);
-  combo(FileNameSpecBox, FileNameSpecBoxChange);
-  combo(DistDimBox, DistDimBoxChange);
-  combo(ProfDirBox, ProfDirBoxChange);
-  combo(ProfConstBox, ProfConstBoxChange);
-  combo(TimeDimBox, TimeDimBoxChange);
-  combo(DataTypeBox, DataTypeBoxChange);
-  combo(OutputFormatBox, [](const std::string& t) { DataImportControls.OutputFormatBox.Text = t; });
-  combo(SEGYDataFormat, [](const std::string& t) {
+  bindings_.AfterClick(d.ReadTraceInc, ReadTraceIncClick);
+  bindings_.AfterClick(d.ReadCoordinates, ReadCoordinatesClick);
+  bindings_.AfterClick(d.SwapBytesBoolean, SwapBytesBooleanClick);
+  bindings_.AfterClick(d.ReadFileHeader, ReadFileHeaderClick);
+  bindings_.AfterClick(d.IgnoreCoordinateScaler, IgnoreCoordinateScalerClick);
+  bindings_.AfterClick(d.CorrectForOffset, CorrectForOffsetClick);
+  bindings_.AfterClick(d.ManualSampleNumber, ManualSampleNumberClick);
+  bindings_.AfterClick(d.UTMLatitudeCoordinate, UTMLatitudeCoordinateClick);
+  bindings_.OnText(d.FileNameEdit, FileNameEditChange);
+  bindings_.OnText(d.SampleNumberEdit, SampleNumberEditChange);
+  bindings_.OnText(d.TimeIncrementEdit, TimeIncrementEditChange);
+  bindings_.OnText(d.InputFormatBox, InputFormatBoxChange);
+  bindings_.OnText(d.ConvSequBox, ConvSequBoxChange);
+  bindings_.OnText(d.FileNameSpecBox, FileNameSpecBoxChange);
+  bindings_.OnText(d.DistDimBox, DistDimBoxChange);
+  bindings_.OnText(d.ProfDirBox, ProfDirBoxChange);
+  bindings_.OnText(d.ProfConstBox, ProfConstBoxChange);
+  bindings_.OnText(d.TimeDimBox, TimeDimBoxChange);
+  bindings_.OnText(d.DataTypeBox, DataTypeBoxChange);
+  // The data format's number is its place in the list.
+  bindings_.OnText(d.SEGYDataFormat, [](const std::string& t) {
     auto& c = DataImportControls.SEGYDataFormat;
     c.Text = t;
     c.ItemIndex = static_cast<int>(std::find(c.Items.begin(), c.Items.end(), t) - c.Items.begin());
   });
-  combo(UpdateTraceHeaders, [](const std::string& t) {
+  bindings_.OnText(d.UpdateTraceHeaders, [](const std::string& t) {
     DataImportControls.UpdateTraceHeaders.Text = t;
     UpdateTraceHeadersChange();
   });
-  combo(UTMConversion, [](const std::string& t) { DataImportControls.UTMConversion.Text = t; });
+  bindings_.ConnectInput();
   connect(StartConversion, &QPushButton::clicked, this, [this] { StartConversionClick(); });
   connect(EndButton, &QPushButton::clicked, this, [this] { EndButtonClick(); });
   connect(Help, &QPushButton::clicked, this, [this] { HelpClick(); });

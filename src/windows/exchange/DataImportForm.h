@@ -11,15 +11,11 @@
 // class adds the widgets, the window events and the connections to the
 // other windows.
 #pragma once
+#include "windows/shell/ControlBinding.h"
 #include "windows/shell/WindowRegistry.h"
 
-#include <QGroupBox>
-
 #include <functional>
-#include <string>
-#include <vector>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -29,22 +25,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-struct TImportControl;
-
-// A radio group: a titled box of exclusive buttons with an item index.
-class TImportRadioGroup : public QGroupBox {
-  Q_OBJECT
-public:
-  explicit TImportRadioGroup(QWidget* parent = nullptr);
-  void SetItems(const std::vector<std::string>& items);
-  int ItemIndex() const;
-  void SetItemIndex(int index);
-  std::function<void(int index)> OnClick;
-
-private:
-  QButtonGroup* group_ = nullptr;
-  std::vector<std::string> items_;
-};
 
 class TDataImport : public TShellForm {
   Q_OBJECT
@@ -124,11 +104,6 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  struct TBinding {
-    TImportControl* Model;
-    QWidget* Widget;
-  };
-
   void BuildControls();
   void BuildControlPanel();
   void BuildFileNameGroup();
@@ -145,12 +120,9 @@ private:
   void DisconnectHooks();
   // A direct import's format code is used once.
   void EndDirectImport();
-  void Bind(TImportControl& model, QWidget* widget);
   // Runs a user action, shows a conversion error of a number box, and
   // shows the state again.
-  void Act(const std::function<void()>& action);
-  void SyncControl(const TBinding& b);
+  void Act(const std::function<void()>& action) { bindings_.Act(action); }
 
-  std::vector<TBinding> bindings_;
-  bool syncing_ = false;
+  TControlBinding bindings_;
 };

@@ -1,11 +1,9 @@
 #include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
 
 #include "analysis2d/SlotLoading.h"
-#include "base/NumberText.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
 #include "procdialogs/CompactPanel.h"
-#include "windows/exchange/DataImportForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 
 #include <QApplication>
@@ -21,7 +19,6 @@
 #include <QShowEvent>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,27 +26,9 @@ namespace {
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
 
-template <typename T> T* Make(QWidget* parent, const char* name) {
-  auto* w = new T(parent);
-  w->setObjectName(name);
-  return w;
-}
-
-// "label|pattern;pattern" as a file dialog's name filters.
-QStringList NameFilters(const std::string& filter) {
-  const QStringList parts = AnsiToQString(filter).split('|');
-  QStringList filters;
-  for (int i = 0; i + 1 < parts.size(); i += 2) {
-    QString patterns = parts[i + 1];
-    patterns.replace(';', ' ');
-    filters << parts[i] + " (" + patterns + ")";
-  }
-  return filters;
-}
-
 int ExecuteFileDialog(TCompactFileDialog& dialog) {
   QFileDialog fileDialog(nullptr, dialog.Save ? "save" : "open", AnsiToQString(dialog.InitialDir));
-  fileDialog.setNameFilters(NameFilters(dialog.Filter));
+  fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setDefaultSuffix(AnsiToQString(dialog.DefaultExt));
   if (dialog.Save) {
     fileDialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -71,22 +50,13 @@ void SetBusyCursor(bool busy) {
 
 void ReplotDataAnalysis() { Reset1Click(TDataAnalysisSender::None); }
 
-struct TGrid {
-  QGroupBox* Group;
-  QGridLayout* Layout;
-};
-
-TGrid MakeGroup(QWidget* parent, const char* name) {
-  auto* g = Make<QGroupBox>(parent, name);
-  return {g, new QGridLayout(g)};
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
 
 TKorvexw2DLiteGeometry_Processing::TKorvexw2DLiteGeometry_Processing(QWidget* parent)
-    : TShellForm("Korvexw2DLiteGeometry_Processing", "Korvex2DLite_Geometry_Processing", parent) {
+    : TShellForm("Korvexw2DLiteGeometry_Processing", "Korvex2DLite_Geometry_Processing", parent),
+      bindings_(this, [this] { PlaceStaticCorrectionPanel(); }) {
   auto* top = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
   BuildGeometryGroup();
@@ -106,22 +76,15 @@ TKorvexw2DLiteGeometry_Processing::TKorvexw2DLiteGeometry_Processing(QWidget* pa
 
 TKorvexw2DLiteGeometry_Processing::~TKorvexw2DLiteGeometry_Processing() { DisconnectHooks(); }
 
-void TKorvexw2DLiteGeometry_Processing::Bind(TImportControl& model, QWidget* widget, QLabel* label) {
-  bindings_.push_back({&model, widget, label});
-}
-
 void TKorvexw2DLiteGeometry_Processing::BuildGeometryGroup() {
   auto& c = CompactPanelControls;
-  TGrid g = MakeGroup(this, "Geometry");
-  Geometry = g.Group;
-  Bind(c.Geometry, Geometry);
-  int row = 0;
+  TGroupGrid g = bindings_.BindGroup(Geometry, this, "Geometry", c.Geometry);
   auto edit = [&](QLineEdit*& member, TImportControl& model, const char* name) {
-    member = Make<QLineEdit>(Geometry, name);
+    member = MakeNamed<QLineEdit>(Geometry, name);
     auto* label = new QLabel(Geometry);
-    g.Layout->addWidget(label, row, 0);
-    g.Layout->addWidget(member, row++, 1);
-    Bind(model, member, label);
+    g.Layout->addWidget(label, g.Row, 0);
+    g.Layout->addWidget(member, g.Row++, 1);
+    bindings_.Bind(model, member, label);
   };
   edit(StartEdit, c.StartEdit, "StartEdit");
   edit(EndEdit, c.EndEdit, "EndEdit");
@@ -129,129 +92,124 @@ void TKorvexw2DLiteGeometry_Processing::BuildGeometryGroup() {
   edit(ShotPosEdit, c.ShotPosEdit, "ShotPosEdit");
   edit(LatOffsetEdit, c.LatOffsetEdit, "LatOffsetEdit");
   edit(StartTimeEdit, c.StartTimeEdit, "StartTimeEdit");
-  TimeDimBox = Make<QComboBox>(Geometry, "TimeDimBox");
-  g.Layout->addWidget(TimeDimBox, row++, 1);
-  Bind(c.TimeDimBox, TimeDimBox);
-  ResetGeom = Make<QPushButton>(Geometry, "ResetGeom");
-  ShowTraceHeaderTabella = Make<QPushButton>(Geometry, "ShowTraceHeaderTabella");
-  g.Layout->addWidget(ResetGeom, row, 0);
-  g.Layout->addWidget(ShowTraceHeaderTabella, row++, 1);
-  Bind(c.ResetGeom, ResetGeom);
-  Bind(c.ShowTraceHeaderTabella, ShowTraceHeaderTabella);
+  TimeDimBox = MakeNamed<QComboBox>(Geometry, "TimeDimBox");
+  g.Layout->addWidget(TimeDimBox, g.Row++, 1);
+  bindings_.Bind(c.TimeDimBox, TimeDimBox);
+  ResetGeom = MakeNamed<QPushButton>(Geometry, "ResetGeom");
+  ShowTraceHeaderTabella = MakeNamed<QPushButton>(Geometry, "ShowTraceHeaderTabella");
+  g.Layout->addWidget(ResetGeom, g.Row, 0);
+  g.Layout->addWidget(ShowTraceHeaderTabella, g.Row++, 1);
+  bindings_.Bind(c.ResetGeom, ResetGeom);
+  bindings_.Bind(c.ShowTraceHeaderTabella, ShowTraceHeaderTabella);
   edit(PlotscaleEdit, c.PlotscaleEdit, "PlotscaleEdit");
-  SpinButton1 = Make<QWidget>(Geometry, "SpinButton1");
+  SpinButton1 = MakeNamed<QWidget>(Geometry, "SpinButton1");
   auto* spin = new QVBoxLayout(SpinButton1);
   spin->setContentsMargins(0, 0, 0, 0);
   spin->setSpacing(0);
-  SpinButton1Up = Make<QPushButton>(SpinButton1, "SpinButton1Up");
-  SpinButton1Down = Make<QPushButton>(SpinButton1, "SpinButton1Down");
+  SpinButton1Up = MakeNamed<QPushButton>(SpinButton1, "SpinButton1Up");
+  SpinButton1Down = MakeNamed<QPushButton>(SpinButton1, "SpinButton1Down");
   SpinButton1Up->setText("+");
   SpinButton1Down->setText("-");
   spin->addWidget(SpinButton1Up);
   spin->addWidget(SpinButton1Down);
-  g.Layout->addWidget(SpinButton1, row - 1, 2);
-  Bind(c.SpinButton1, SpinButton1);
-  Options1SpeedButton = Make<QPushButton>(Geometry, "Options1SpeedButton");
-  g.Layout->addWidget(Options1SpeedButton, row++, 0, 1, 2);
-  Bind(c.Options1SpeedButton, Options1SpeedButton);
+  g.Layout->addWidget(SpinButton1, g.Row - 1, 2);
+  bindings_.Bind(c.SpinButton1, SpinButton1);
+  Options1SpeedButton = MakeNamed<QPushButton>(Geometry, "Options1SpeedButton");
+  g.Layout->addWidget(Options1SpeedButton, g.Row++, 0, 1, 2);
+  bindings_.Bind(c.Options1SpeedButton, Options1SpeedButton);
 }
 
 void TKorvexw2DLiteGeometry_Processing::BuildFileInformation() {
   auto& c = CompactPanelControls;
-  TGrid g = MakeGroup(this, "FileInformation");
-  FileInformation = g.Group;
-  Bind(c.FileInformation, FileInformation);
-  int row = 0;
+  TGroupGrid g = bindings_.BindGroup(FileInformation, this, "FileInformation", c.FileInformation);
   auto label = [&](QLabel*& member, TImportControl& model, const char* name) {
-    member = Make<QLabel>(FileInformation, name);
-    g.Layout->addWidget(member, row++, 0, 1, 2);
-    Bind(model, member);
+    member = MakeNamed<QLabel>(FileInformation, name);
+    g.Layout->addWidget(member, g.Row++, 0, 1, 2);
+    bindings_.Bind(model, member);
   };
   label(FileName, c.FileName, "FileName");
   label(TraceNumber, c.TraceNumber, "TraceNumber");
   label(SampleNumber, c.SampleNumber, "SampleNumber");
-  NominalFrequencyEdit = Make<QLineEdit>(FileInformation, "NominalFrequencyEdit");
+  NominalFrequencyEdit = MakeNamed<QLineEdit>(FileInformation, "NominalFrequencyEdit");
   auto* frequencyLabel = new QLabel(FileInformation);
-  g.Layout->addWidget(frequencyLabel, row, 0);
-  g.Layout->addWidget(NominalFrequencyEdit, row++, 1);
-  Bind(c.NominalFrequencyEdit, NominalFrequencyEdit, frequencyLabel);
-  GeometryFileCheck = Make<QCheckBox>(FileInformation, "GeometryFileCheck");
-  ShowWarningMessage = Make<QCheckBox>(FileInformation, "ShowWarningMessage");
-  g.Layout->addWidget(GeometryFileCheck, row++, 0, 1, 2);
-  g.Layout->addWidget(ShowWarningMessage, row++, 0, 1, 2);
-  Bind(c.GeometryFileCheck, GeometryFileCheck);
-  Bind(c.ShowWarningMessage, ShowWarningMessage);
+  g.Layout->addWidget(frequencyLabel, g.Row, 0);
+  g.Layout->addWidget(NominalFrequencyEdit, g.Row++, 1);
+  bindings_.Bind(c.NominalFrequencyEdit, NominalFrequencyEdit, frequencyLabel);
+  GeometryFileCheck = MakeNamed<QCheckBox>(FileInformation, "GeometryFileCheck");
+  ShowWarningMessage = MakeNamed<QCheckBox>(FileInformation, "ShowWarningMessage");
+  g.Layout->addWidget(GeometryFileCheck, g.Row++, 0, 1, 2);
+  g.Layout->addWidget(ShowWarningMessage, g.Row++, 0, 1, 2);
+  bindings_.Bind(c.GeometryFileCheck, GeometryFileCheck);
+  bindings_.Bind(c.ShowWarningMessage, ShowWarningMessage);
 }
 
 void TKorvexw2DLiteGeometry_Processing::BuildControlPanel() {
   auto& c = CompactPanelControls;
-  TGrid g = MakeGroup(this, "ControlPanel");
-  ControlPanel = g.Group;
-  Bind(c.ControlPanel, ControlPanel);
+  TGroupGrid g = bindings_.BindGroup(ControlPanel, this, "ControlPanel", c.ControlPanel);
   auto button = [&](QPushButton*& member, TImportControl& model, const char* name, int row, int col) {
-    member = Make<QPushButton>(ControlPanel, name);
+    member = MakeNamed<QPushButton>(ControlPanel, name);
     g.Layout->addWidget(member, row, col);
-    Bind(model, member);
+    bindings_.Bind(model, member);
   };
   button(ApplyButton, c.ApplyButton, "ApplyButton", 0, 0);
   button(CloseButton, c.CloseButton, "CloseButton", 0, 1);
   button(ResetProc, c.ResetProc, "ResetProc", 1, 0);
   button(SaveProc, c.SaveProc, "SaveProc", 1, 1);
-  ProjectProcessing = Make<QCheckBox>(ControlPanel, "ProjectProcessing");
-  ProjectProcessingLabel = Make<QLabel>(ControlPanel, "ProjectProcessingLabel");
+  ProjectProcessing = MakeNamed<QCheckBox>(ControlPanel, "ProjectProcessing");
+  ProjectProcessingLabel = MakeNamed<QLabel>(ControlPanel, "ProjectProcessingLabel");
   g.Layout->addWidget(ProjectProcessing, 2, 0);
   g.Layout->addWidget(ProjectProcessingLabel, 2, 1);
-  Bind(c.ProjectProcessing, ProjectProcessing);
-  Bind(c.ProjectProcessingLabel, ProjectProcessingLabel);
-  WorkingDirectory = Make<TImportRadioGroup>(ControlPanel, "WorkingDirectory");
+  bindings_.Bind(c.ProjectProcessing, ProjectProcessing);
+  bindings_.Bind(c.ProjectProcessingLabel, ProjectProcessingLabel);
+  WorkingDirectory = MakeNamed<TImportRadioGroup>(ControlPanel, "WorkingDirectory");
   g.Layout->addWidget(WorkingDirectory, 3, 0, 1, 2);
-  Bind(c.WorkingDirectory, WorkingDirectory);
+  bindings_.Bind(c.WorkingDirectory, WorkingDirectory);
 }
 
 void TKorvexw2DLiteGeometry_Processing::BuildStaticCorrectionPanel() {
   auto& c = CompactPanelControls;
-  StaticCorrectionPanel = Make<QFrame>(FilterSpecification, "StaticCorrectionPanel");
+  StaticCorrectionPanel = MakeNamed<QFrame>(FilterSpecification, "StaticCorrectionPanel");
   auto* grid = new QGridLayout(StaticCorrectionPanel);
-  StaticCorrection = Make<QCheckBox>(StaticCorrectionPanel, "StaticCorrection");
-  SpeedPickDown = Make<QPushButton>(StaticCorrectionPanel, "SpeedPickDown");
-  SpeedPickUp = Make<QPushButton>(StaticCorrectionPanel, "SpeedPickUp");
-  StaticCorrectionGroup = Make<TImportRadioGroup>(StaticCorrectionPanel, "StaticCorrectionGroup");
-  StaticCorrectionUseMean = Make<QCheckBox>(StaticCorrectionPanel, "StaticCorrectionUseMean");
+  StaticCorrection = MakeNamed<QCheckBox>(StaticCorrectionPanel, "StaticCorrection");
+  SpeedPickDown = MakeNamed<QPushButton>(StaticCorrectionPanel, "SpeedPickDown");
+  SpeedPickUp = MakeNamed<QPushButton>(StaticCorrectionPanel, "SpeedPickUp");
+  StaticCorrectionGroup = MakeNamed<TImportRadioGroup>(StaticCorrectionPanel, "StaticCorrectionGroup");
+  StaticCorrectionUseMean = MakeNamed<QCheckBox>(StaticCorrectionPanel, "StaticCorrectionUseMean");
   grid->addWidget(StaticCorrection, 0, 0);
   grid->addWidget(SpeedPickDown, 0, 1);
   grid->addWidget(SpeedPickUp, 0, 2);
   grid->addWidget(StaticCorrectionGroup, 1, 0);
   grid->addWidget(StaticCorrectionUseMean, 1, 1);
-  Bind(c.StaticCorrection, StaticCorrection);
-  Bind(c.SpeedPickDown, SpeedPickDown);
-  Bind(c.SpeedPickUp, SpeedPickUp);
-  Bind(c.StaticCorrectionGroup, StaticCorrectionGroup);
-  Bind(c.StaticCorrectionUseMean, StaticCorrectionUseMean);
+  bindings_.Bind(c.StaticCorrection, StaticCorrection);
+  bindings_.Bind(c.SpeedPickDown, SpeedPickDown);
+  bindings_.Bind(c.SpeedPickUp, SpeedPickUp);
+  bindings_.Bind(c.StaticCorrectionGroup, StaticCorrectionGroup);
+  bindings_.Bind(c.StaticCorrectionUseMean, StaticCorrectionUseMean);
 
-  MaxPhasePanel = Make<QWidget>(StaticCorrectionPanel, "MaxPhasePanel");
+  MaxPhasePanel = MakeNamed<QWidget>(StaticCorrectionPanel, "MaxPhasePanel");
   auto* maxPhase = new QGridLayout(MaxPhasePanel);
   maxPhase->setContentsMargins(0, 0, 0, 0);
   auto edit = [&](QLineEdit*& member, TImportControl& model, const char* name, int row) {
-    member = Make<QLineEdit>(MaxPhasePanel, name);
+    member = MakeNamed<QLineEdit>(MaxPhasePanel, name);
     auto* label = new QLabel(MaxPhasePanel);
     maxPhase->addWidget(label, row, 0);
     maxPhase->addWidget(member, row, 1);
-    Bind(model, member, label);
+    bindings_.Bind(model, member, label);
   };
   edit(StaticCorrectionStartTimeEdit, c.StaticCorrectionStartTimeEdit, "StaticCorrectionStartTimeEdit", 0);
   edit(StaticCorrectionEndTimeEdit, c.StaticCorrectionEndTimeEdit, "StaticCorrectionEndTimeEdit", 1);
-  StaticCorrectionPolarity = Make<TImportRadioGroup>(MaxPhasePanel, "StaticCorrectionPolarity");
+  StaticCorrectionPolarity = MakeNamed<TImportRadioGroup>(MaxPhasePanel, "StaticCorrectionPolarity");
   maxPhase->addWidget(StaticCorrectionPolarity, 0, 2, 2, 1);
-  Bind(c.StaticCorrectionPolarity, StaticCorrectionPolarity);
+  bindings_.Bind(c.StaticCorrectionPolarity, StaticCorrectionPolarity);
   grid->addWidget(MaxPhasePanel, 2, 0, 1, 3);
-  Bind(c.MaxPhasePanel, MaxPhasePanel);
+  bindings_.Bind(c.MaxPhasePanel, MaxPhasePanel);
   stepLayout_->addWidget(StaticCorrectionPanel);
 }
 
 void TKorvexw2DLiteGeometry_Processing::BuildFilterSpecification() {
   auto& c = CompactPanelControls;
-  FilterSpecification = Make<QGroupBox>(this, "FilterSpecification");
-  Bind(c.FilterSpecification, FilterSpecification);
+  FilterSpecification = MakeNamed<QGroupBox>(this, "FilterSpecification");
+  bindings_.Bind(c.FilterSpecification, FilterSpecification);
   stepLayout_ = new QVBoxLayout(FilterSpecification);
   stepLayout_->setSpacing(2);
 
@@ -259,21 +217,21 @@ void TKorvexw2DLiteGeometry_Processing::BuildFilterSpecification() {
   QFrame* panel = nullptr;
   int column = 0;
   auto step = [&](QCheckBox*& box, TImportControl& model, const char* name, const char* panelName) {
-    panel = Make<QFrame>(FilterSpecification, panelName);
+    panel = MakeNamed<QFrame>(FilterSpecification, panelName);
     grid = new QGridLayout(panel);
     grid->setContentsMargins(2, 1, 2, 1);
-    box = Make<QCheckBox>(panel, name);
+    box = MakeNamed<QCheckBox>(panel, name);
     grid->addWidget(box, 0, 0);
-    Bind(model, box);
+    bindings_.Bind(model, box);
     stepLayout_->addWidget(panel);
     column = 1;
   };
   auto edit = [&](QLineEdit*& member, TImportControl& model, const char* name) {
-    member = Make<QLineEdit>(panel, name);
+    member = MakeNamed<QLineEdit>(panel, name);
     auto* label = new QLabel(panel);
     grid->addWidget(label, 0, column++);
     grid->addWidget(member, 0, column++);
-    Bind(model, member, label);
+    bindings_.Bind(model, member, label);
   };
   step(XFlipProfile, c.XFlipProfile, "XFlipProfile", "XFlipProfilePanel");
   step(SubtractDCShift, c.SubtractDCShift, "SubtractDCShift", "SubtractDCShiftPanel");
@@ -308,68 +266,23 @@ void TKorvexw2DLiteGeometry_Processing::BuildFilterSpecification() {
   edit(CorrectTopographyEdit1, c.CorrectTopographyEdit1, "CorrectTopographyEdit1");
   step(ExtractDataPart, c.ExtractDataPart, "ExtractDataPart", "ExtractDataPartPanel");
   auto spin = [&](QSpinBox*& member, TImportControl& model, const char* name) {
-    member = Make<QSpinBox>(panel, name);
+    member = MakeNamed<QSpinBox>(panel, name);
     member->setRange(1, 1048576);
     auto* label = new QLabel(panel);
     grid->addWidget(label, 0, column++);
     grid->addWidget(member, 0, column++);
-    Bind(model, member, label);
+    bindings_.Bind(model, member, label);
   };
   spin(ExtractDataPartEdit1, c.ExtractDataPartEdit1, "ExtractDataPartEdit1");
   spin(ExtractDataPartEdit2, c.ExtractDataPartEdit2, "ExtractDataPartEdit2");
-  ExtractDataUpdateCoordinates = Make<QCheckBox>(panel, "ExtractDataUpdateCoordinates");
+  ExtractDataUpdateCoordinates = MakeNamed<QCheckBox>(panel, "ExtractDataUpdateCoordinates");
   grid->addWidget(ExtractDataUpdateCoordinates, 0, column++);
-  Bind(c.ExtractDataUpdateCoordinates, ExtractDataUpdateCoordinates);
+  bindings_.Bind(c.ExtractDataUpdateCoordinates, ExtractDataUpdateCoordinates);
   stepLayout_->addStretch();
 }
 
 // ---------------------------------------------------------------------------
 // Model -> widgets.
-
-void TKorvexw2DLiteGeometry_Processing::SyncControl(const TBinding& b) {
-  const TImportControl& m = *b.Model;
-  QWidget* w = b.Widget;
-  w->setVisible(m.Visible);
-  w->setEnabled(m.Enabled);
-  if (w->toolTip() != AnsiToQString(m.Hint)) w->setToolTip(AnsiToQString(m.Hint));
-  if (b.Label) {
-    b.Label->setText(AnsiToQString(m.Caption));
-    b.Label->setVisible(m.Visible);
-  }
-  if (auto* radioGroup = qobject_cast<TImportRadioGroup*>(w)) {
-    radioGroup->setTitle(AnsiToQString(m.Caption));
-    radioGroup->SetItems(m.Items);
-    radioGroup->SetItemIndex(m.ItemIndex);
-  } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
-    group->setTitle(AnsiToQString(m.Caption));
-  } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-    if (!m.Caption.empty() || qobject_cast<QCheckBox*>(w)) button->setText(AnsiToQString(m.Caption));
-    if (button->isCheckable()) button->setChecked(m.Checked);
-  } else if (auto* label = qobject_cast<QLabel*>(w)) {
-    label->setText(AnsiToQString(m.Caption));
-  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    QStringList items;
-    for (const auto& i : m.Items)
-      items << AnsiToQString(i);
-    QStringList current;
-    for (int i = 0; i < combo->count(); ++i)
-      current << combo->itemText(i);
-    if (current != items) {
-      combo->clear();
-      combo->addItems(items);
-    }
-    combo->setCurrentIndex(combo->findText(AnsiToQString(m.Text)));
-  } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    if (edit->text() != AnsiToQString(m.Text)) edit->setText(AnsiToQString(m.Text));
-  } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
-    std::int32_t value = spin->value();
-    try {
-      TextToInteger(m.Text, value);
-    } catch (const EConvertError&) {
-    }
-    spin->setValue(value);
-  }
-}
 
 // The static-correction panel sits above the dewow panel, or below it
 // after "move down".
@@ -383,85 +296,31 @@ void TKorvexw2DLiteGeometry_Processing::PlaceStaticCorrectionPanel() {
   stepLayout_->insertWidget(below ? target + 1 : target, StaticCorrectionPanel);
 }
 
-void TKorvexw2DLiteGeometry_Processing::SyncControls() {
-  syncing_ = true;
-  for (const TBinding& b : bindings_) {
-    const QSignalBlocker block(b.Widget);
-    SyncControl(b);
-  }
-  PlaceStaticCorrectionPanel();
-  syncing_ = false;
-}
-
-bool TKorvexw2DLiteGeometry_Processing::Act(const std::function<void()>& action) {
-  if (syncing_) return false;
-  bool done = true;
-  try {
-    action();
-  } catch (const EConvertError& e) {
-    // A text that is no number ends the action with the error box, as the
-    // window system reports any error in a handler; the panel stays.
-    platform::ShowErrorOk(e.what());
-    done = false;
-  }
-  SyncControls();
-  return done;
-}
+void TKorvexw2DLiteGeometry_Processing::SyncControls() { bindings_.Sync(); }
 
 // ---------------------------------------------------------------------------
 // Widgets -> model and handlers.
 
-void TKorvexw2DLiteGeometry_Processing::ConnectEdit(QLineEdit* edit, TImportControl* m) {
-  auto& c = CompactPanelControls;
-  connect(edit, &QLineEdit::textEdited, this, [this, m, &c](const QString& text) {
-    Act([m, text, &c] {
-      const std::string t = QStringToAnsi(text);
-      const std::pair<TImportControl*, void (*)(const std::string&)> handlers[] = {
-          {&c.TraceIncEdit, CompactTraceIncEditChange},
-          {&c.StartEdit, CompactStartEditChange},
-          {&c.EndEdit, CompactEndEditChange},
-          {&c.LatOffsetEdit, CompactLatOffsetEditChange},
-          {&c.ShotPosEdit, CompactShotPosEditChange},
-          {&c.StartTimeEdit, CompactStartTimeEditChange},
-          {&c.NominalFrequencyEdit, CompactNominalFrequencyEditChange},
-          {&c.PlotscaleEdit, CompactPlotscaleEditChange},
-      };
-      for (const auto& [model, handler] : handlers)
-        if (model == m) return handler(t);
-      m->Text = t;
-    });
-  });
-}
-
 void TKorvexw2DLiteGeometry_Processing::ConnectEvents() {
   auto& c = CompactPanelControls;
-  for (const TBinding& b : bindings_) {
-    TImportControl* m = b.Model;
-    if (auto* box = qobject_cast<QCheckBox*>(b.Widget)) {
-      connect(box, &QCheckBox::clicked, this, [this, m, &c](bool on) {
-        if (m == &c.ProjectProcessing) return ProjectProcessingClick();
-        if (m == &c.ShowWarningMessage) return ShowWarningMessageClick();
-        Act([m, on] { m->Checked = on; });
-        if (m == &c.ExtractDataPart) ExtractDataPartClick();
-      });
-    } else if (auto* edit = qobject_cast<QLineEdit*>(b.Widget)) {
-      ConnectEdit(edit, m);
-    } else if (auto* spin = qobject_cast<QSpinBox*>(b.Widget)) {
-      connect(spin, &QSpinBox::valueChanged, this, [this, m](int value) {
-        if (!syncing_) m->Text = std::to_string(value);
-      });
-    }
-  }
-  connect(TimeDimBox, &QComboBox::currentTextChanged, this,
-          [this, &c](const QString& text) { Act([&c, text] { c.TimeDimBox.Text = QStringToAnsi(text); }); });
-  WorkingDirectory->OnClick = [this](int index) { WorkingDirectoryClick(index); };
-  StaticCorrectionGroup->OnClick = [this](int index) { StaticCorrectionGroupClick(index); };
-  StaticCorrectionPolarity->OnClick = [this, &c](int index) {
-    Act([&c, index] {
-      c.StaticCorrectionPolarity.ItemIndex = index;
-      c.StaticCorrectionPolarity.Text = c.StaticCorrectionPolarity.Items.at(static_cast<std::size_t>(index));
-    });
-  };
+  bindings_.OnText(c.TraceIncEdit, CompactTraceIncEditChange);
+  bindings_.OnText(c.StartEdit, CompactStartEditChange);
+  bindings_.OnText(c.EndEdit, CompactEndEditChange);
+  bindings_.OnText(c.LatOffsetEdit, CompactLatOffsetEditChange);
+  bindings_.OnText(c.ShotPosEdit, CompactShotPosEditChange);
+  bindings_.OnText(c.StartTimeEdit, CompactStartTimeEditChange);
+  bindings_.OnText(c.NominalFrequencyEdit, CompactNominalFrequencyEditChange);
+  bindings_.OnText(c.PlotscaleEdit, CompactPlotscaleEditChange);
+  bindings_.OnClick(c.ProjectProcessing, [this](int) { ProjectProcessingClick(); });
+  bindings_.OnClick(c.ShowWarningMessage, [this](int) { ShowWarningMessageClick(); });
+  bindings_.OnClick(c.WorkingDirectory, [this](int item) { WorkingDirectoryClick(item); });
+  bindings_.OnClick(c.StaticCorrectionGroup, [this](int item) { StaticCorrectionGroupClick(item); });
+  // The replot after an untick comes once the panel shows the new state.
+  bindings_.OnClick(c.ExtractDataPart, [this, &c](int on) {
+    Act([&c, on] { c.ExtractDataPart.Checked = on != 0; });
+    ExtractDataPartClick();
+  });
+  bindings_.ConnectInput();
   connect(ApplyButton, &QPushButton::clicked, this, [this] { CloseButtonClick(false); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(true); });
   connect(ResetProc, &QPushButton::clicked, this, [this] { ResetProcClick(); });

@@ -10,10 +10,10 @@
 // state again. This class adds the widgets, the window events, the file
 // dialogs and the replot of the 2D window.
 #pragma once
+#include "windows/shell/ControlBinding.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <functional>
-#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -24,8 +24,6 @@ class QLineEdit;
 class QPushButton;
 class QSpinBox;
 class QVBoxLayout;
-class TImportRadioGroup;
-struct TImportControl;
 
 class TKorvexw2DLiteGeometry_Processing : public TShellForm {
   Q_OBJECT
@@ -102,32 +100,21 @@ protected:
   void changeEvent(QEvent* event) override;
 
 private:
-  struct TBinding {
-    TImportControl* Model;
-    QWidget* Widget;
-    // The label that shows an edit's caption.
-    QLabel* Label;
-  };
-
   void BuildGeometryGroup();
   void BuildFileInformation();
   void BuildControlPanel();
   void BuildFilterSpecification();
   void BuildStaticCorrectionPanel();
   void ConnectEvents();
-  void ConnectEdit(QLineEdit* edit, TImportControl* model);
   void ConnectHooks();
   void DisconnectHooks();
-  void Bind(TImportControl& model, QWidget* widget, QLabel* label = nullptr);
   // Runs a user action, shows a conversion error of an edit, and shows the
   // state again; false when the action ended with the error.
-  bool Act(const std::function<void()>& action);
-  void SyncControl(const TBinding& b);
+  bool Act(const std::function<void()>& action) { return bindings_.Act(action); }
   void PlaceStaticCorrectionPanel();
 
-  std::vector<TBinding> bindings_;
+  TControlBinding bindings_;
   QVBoxLayout* stepLayout_ = nullptr;
-  bool syncing_ = false;
 };
 
 // The 2D window's entry: shows the panel modally through the dialog facade
