@@ -110,6 +110,37 @@ bool WriteNewFile(const std::string& path, std::string_view bytes) {
   return ok;
 }
 
+// A second name of target's earlier content, the way back. Where the file
+// system has no hard links the content is copied instead.
+bool SecureEarlier(const std::string& target, const std::string& backup) {
+  if (faults::Link(target, backup)) return true;
+  if (errno != EPERM && errno != ENOTSUP && errno != EOPNOTSUPP && errno != EMLINK && errno != EXDEV)
+    return false;
+  const int in = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (out < 0) {
+    ::close(in);
+    return false;
+  }
+  std::vector<char> buffer(1 << 20);
+  bool ok = true;
+  for (;;) {
+    const ssize_t n = ::read(in, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (!(ok = faults::WriteAll(out, buffer.data(), static_cast<std::size_t>(n), backup))) break;
+  }
+  ok = ok && faults::Sync(out, backup);
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  if (!ok) Remove(backup);
+  return ok;
+}
+
 bool SyncFolders(const std::set<std::string>& folders) {
   bool ok = true;
   for (const std::string& folder : folders)
@@ -283,7 +314,7 @@ bool CommitFiles(const std::vector<TCommitFile>& files) {
     if (!Exists(e.Target)) continue;
     e.HadOld = true;
     e.Backup = UniqueScratchName(e.Target);
-    if (!faults::Link(e.Target, e.Backup)) {
+    if (!SecureEarlier(e.Target, e.Backup)) {
       e.Backup.clear();
       return abandon();
     }
@@ -350,7 +381,7 @@ bool TCommitGuard::Begin(const std::vector<std::string>& targets) {
     return false;
   };
   for (TEntry& e : entries) {
-    if (e.HadOld && !faults::Link(e.Target, e.Backup)) {
+    if (e.HadOld && !SecureEarlier(e.Target, e.Backup)) {
       e.Backup.clear();
       return abandon();
     }

@@ -3,7 +3,8 @@
 // crash at any moment the folder holds either the whole earlier pair or the
 // whole new one, never a mix:
 //   1. both new files are complete under scratch names and fsynced;
-//   2. the earlier files get a second name (hard link) as the way back;
+//   2. the earlier files get a second name (a hard link, or a copy where the
+//      file system has none) as the way back;
 //   3. a commit record naming scratch, target and way back of each file is
 //      written and fsynced in the folder (it ends with a checksum, so a
 //      record cut short is recognised);
