@@ -195,3 +195,45 @@ TEST(ProfileCommit, ScratchFilesOfEndedProcessesAreRemovedOthersKept) {
   EXPECT_TRUE(RecoverProfileFolder(dir.str()));
   EXPECT_EQ(FolderContent(dir), kept);
 }
+
+// The import's way: the data file is put in place on its own, the parameter
+// file later. Until Keep() a failure or a crash brings the earlier pair back.
+TEST(ProfileCommit, GuardBringsTheEarlierPairBackOnFailureAndAfterACrash) {
+  for (const TPairCase& c : kPairCases) {
+    for (const bool crash : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (crash ? ", crash" : ", failure"));
+      TPairFolder folder(c.HasEarlierPair);
+      auto replaceData = [&] {
+        TCommitGuard guard;
+        if (!guard.Begin({folder.Data, folder.Par})) return false;
+        const std::string scratch = UniqueScratchName(folder.Data);
+        WriteFile(scratch, kNewData);
+        if (!CommitScratchFile(scratch, folder.Data)) return false;
+        if (crash) ::_exit(7);
+        return guard.Restore();
+      };
+      if (crash) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(replaceData() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 7);
+        EXPECT_FALSE(folder.HoldsEarlier());
+        EXPECT_TRUE(RecoverProfileFolder(folder.Dir.str()));
+      } else {
+        EXPECT_TRUE(replaceData());
+      }
+      EXPECT_TRUE(folder.HoldsEarlier());
+    }
+  }
+  TPairFolder kept(true);
+  {
+    TCommitGuard guard;
+    ASSERT_TRUE(guard.Begin({kept.Data, kept.Par}));
+    WriteFile(kept.Data, kNewData);
+    WriteFile(kept.Par, kNewPar);
+    guard.Keep();
+  }
+  EXPECT_TRUE(kept.HoldsNew());
+}
