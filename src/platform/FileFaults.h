@@ -11,7 +11,8 @@ namespace platform::faults {
 
 enum class TFileOp { Write, Sync, Link, Rename };
 
-// Asked before each operation; true makes it fail (errno EIO) without doing it.
+// Asked before each operation with the file it writes or syncs, or the new
+// name a link or rename makes; true makes it fail (errno EIO) without doing it.
 using TFaultHook = std::function<bool(TFileOp op, const std::string& path)>;
 
 // Installs hook (an empty one switches faults off again).
