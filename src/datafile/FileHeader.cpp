@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
 
@@ -384,17 +385,22 @@ bool EnoughSpaceFor(const std::string& target, std::uint64_t bytes) {
 
 // Writes one parameter file through a scratch file, so a failed write leaves
 // the old file whole. Returns false (message shown) on failure.
-bool WriteParameterFile(const std::string& target, std::string_view bytes) {
-  if (target.empty()) return true;
+bool ParameterTargetAccepted(const std::string& target, std::uint64_t size) {
   Header.ProjectDriveNumber = DriveNumberOf(target);
   if (NamesDataFileInUse(target)) {
     platform::ShowError("parameterfile would overwrite a data file: " + target);
     return false;
   }
-  if (!EnoughSpaceFor(target, bytes.size())) {
+  if (!EnoughSpaceFor(target, size)) {
     platform::ShowError("not enough space on disk for parameter file ");
     return false;
   }
+  return true;
+}
+
+bool WriteParameterFile(const std::string& target, std::string_view bytes) {
+  if (target.empty()) return true;
+  if (!ParameterTargetAccepted(target, bytes.size())) return false;
   if (!platform::WriteFileSafely(target, bytes)) {
     platform::ShowError("error during writing parameterfile " + target);
     return false;
@@ -630,6 +636,30 @@ bool WriteFileHeaderRecord(bool flag) {
   TFileHeaderRecord record;
   EncodeFileHeaderRecord(record);
   return WriteRecordToTargets(flag, record);
+}
+
+TPairCommit CommitDataWithParameterFile(const std::string& dataScratch, const std::string& dataTarget,
+                                        const std::string& parameterTarget) {
+  if (parameterTarget.empty())
+    return platform::CommitScratchFile(dataScratch, dataTarget) ? TPairCommit::Done : TPairCommit::DataFailed;
+  TFileHeaderRecord record;
+  EncodeFileHeaderRecord(record);
+  const std::string_view bytes(reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size());
+  Header.HeaderWriteFailed = true;
+  if (!ParameterTargetAccepted(parameterTarget, bytes.size())) {
+    platform::DeleteFile(dataScratch);
+    return TPairCommit::ParameterFailed;
+  }
+  const std::string parameterScratch = platform::WriteScratchFile(parameterTarget, bytes);
+  if (parameterScratch.empty()) {
+    platform::DeleteFile(dataScratch);
+    platform::ShowError("error during writing parameterfile " + parameterTarget);
+    return TPairCommit::ParameterFailed;
+  }
+  if (!platform::CommitFiles({{dataScratch, dataTarget}, {parameterScratch, parameterTarget}}))
+    return TPairCommit::DataFailed;
+  Header.HeaderWriteFailed = false;
+  return TPairCommit::Done;
 }
 
 bool WriteLegacyFileHeaderRecord(bool flag) {

@@ -21,7 +21,6 @@ struct TLegacyFileHeaderRecord {
   std::array<unsigned char, kLegacyFileHeaderRecordSize> Bytes{};
 };
 
-
 // Reading and writing the parameter files of file slots 0..3.
 void ReadFileHeaderRecord(int slot, int decodeMode, int file);
 // The header of DataFileNames[slot] (decode mode 0, or 1 to keep the display
@@ -35,6 +34,15 @@ void ReadHeaderOfDataFileKeepDisplay(int slot);
 // replaced only when complete; an empty target name is skipped.
 bool WriteFileHeaderRecord(bool flag);
 bool WriteLegacyFileHeaderRecord(bool flag);
+// Puts a finished data file (written under dataScratch) and its parameter
+// file, the header globals encoded, in place together: the folder never
+// holds new data with earlier parameters or the other way round. The target
+// checks and messages are those of WriteFileHeaderRecord; DataFailed leaves
+// both earlier files as they were, the caller shows its data message. The
+// scratch file is gone afterwards either way.
+enum class TPairCommit { Done, DataFailed, ParameterFailed };
+TPairCommit CommitDataWithParameterFile(const std::string& dataScratch, const std::string& dataTarget,
+                                        const std::string& parameterTarget);
 
 void DecodeFileHeaderRecord(const TFileHeaderRecord& record, int slot, int decodeMode);
 void EncodeFileHeaderRecord(TFileHeaderRecord& record);

@@ -11,6 +11,7 @@
 #include "model/StartupGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/SafeRewrite.h"
 
 #include <algorithm>
@@ -138,15 +139,23 @@ bool CommitOutput(TImportChannelOutput& out) {
 bool FinishProfile(TImportChannelOutput& out, int channel, std::int32_t reportNumber) {
   ProjectTree.ImportDataFileName = out.DataFileName;
   Header.SecondParameterFileName = ParameterFileNameOf(out.DataFileName);
+  // The data file goes in place before the steps that run on it and the
+  // parameter file made from it; until both are there the earlier pair
+  // (or none) is what a failure or a crash leaves.
+  platform::TCommitGuard guard;
+  if (!guard.Begin({out.DataFileName, Header.SecondParameterFileName})) {
+    out.File.Close();
+    platform::DeleteFile(out.ScratchFileName);
+    platform::ShowErrorOk("error during writing data");
+    return false;
+  }
   if (!CommitOutput(out)) return false;
   bool flipped = false;
   ApplyImportPostProcessing(true, flipped, out.KeptStart, out.KeptEnd);
-  if (!CompleteImportHeader(ImportEngine.WriteOutput, false, flipped, channel)) {
-    // A data file without its complete parameter file is of no use to any window.
-    platform::DeleteFile(out.DataFileName);
-    platform::DeleteFile(ParameterFileNameOf(out.DataFileName));
-    return false;
-  }
+  // A data file without its complete parameter file is of no use to any
+  // window: the guard puts the earlier files back.
+  if (!CompleteImportHeader(ImportEngine.WriteOutput, false, flipped, channel)) return false;
+  guard.Keep();
   WriteConversionReport(reportNumber, kImportReportLineLength);
   ImportEngine.DataWritten = true;
   return true;

@@ -1,6 +1,7 @@
 #include "platform/SafeRewrite.h"
 
 #include "platform/BinaryFile.h"
+#include "platform/FileFaults.h"
 #include "platform/Paths.h"
 
 #include <atomic>
@@ -22,7 +23,7 @@ bool CommitScratchFile(const std::string& scratch, const std::string& target) {
   // Keep the existing spelling of a target found case-blind, so that no twin
   // differing only in case appears.
   std::string resolved = ResolveExisting(target);
-  if (std::rename(scratch.c_str(), resolved.c_str()) != 0) {
+  if (!faults::Rename(scratch, resolved)) {
     std::remove(scratch.c_str());
     return false;
   }

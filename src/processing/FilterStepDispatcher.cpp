@@ -400,14 +400,18 @@ void FinishLoopOutput(TFilterLoopRun& run, bool complete) {
     run.Abort = true;
     return;
   }
-  if (!platform::CommitScratchFile(run.OutputScratchName, output)) {
-    platform::ShowErrorOk("error during writing data");
-    run.Abort = true;
-    return;
-  }
+  const THeaderGlobals before = Header;
   RecordAppliedStep();
   SetOutputValueUnit(StepGlobals.StepName);
-  if (!WriteFileHeaderRecord(false)) run.Abort = true;
+  // Data and parameter file go in together: an output never carries the
+  // parameters (trace count, history) of an earlier run.
+  const TPairCommit result =
+      CommitDataWithParameterFile(run.OutputScratchName, output, Header.OutputParameterFileName);
+  if (result == TPairCommit::DataFailed) {
+    Header = before; // as though the step had not run
+    platform::ShowErrorOk("error during writing data");
+  }
+  if (result != TPairCommit::Done) run.Abort = true;
 }
 
 void RunTraceLoop(TFilterLoopRun& run, bool ClearStatus) {

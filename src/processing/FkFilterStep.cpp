@@ -305,9 +305,8 @@ void FkSpectrum(TTwoDStepArgs& args) {
                         Header.SamplesPerTrace, out);
     if (stop) break;
   }
-  CloseStepFiles(files);
   RecordAppliedStep(args);
-  WriteStepParameterFile();
+  CommitStepOutput(files);
 }
 
 void ApplyFkPolygonMask(TFkArray& FkWorkArray, std::int32_t& nt, std::int32_t& nx, double FrequencyOrigin,

@@ -185,8 +185,16 @@ void WriteFinalOutput(TSequenceRun& run, bool& stop) {
   const std::string& last = Header.DataFileNames[1];
   TraceIo.OutputDataFileName = run.FinalData;
   Header.OutputParameterFileName = run.FinalParameter;
-  const bool moved = platform::RenameFile(last, platform::ResolveExisting(run.FinalData)) ||
-                     CopyProfileFile(last, run.FinalData, false, 0, 0);
+  // Moved under a scratch name beside the final output first, so that data
+  // and parameter file go in together.
+  const std::string scratch = platform::UniqueScratchName(platform::ResolveExisting(run.FinalData));
+  if (platform::RenameFile(last, scratch)) {
+    const TPairCommit result = CommitDataWithParameterFile(scratch, run.FinalData, run.FinalParameter);
+    if (result == TPairCommit::DataFailed) platform::ShowError("error during writing data " + run.FinalData);
+    if (result != TPairCommit::Done) stop = true;
+    return;
+  }
+  const bool moved = CopyProfileFile(last, run.FinalData, false, 0, 0);
   if (!moved || !WriteFileHeaderRecord(false)) stop = true;
 }
 

@@ -444,19 +444,19 @@ void RunLoopStep(TraceEditRunState& state, TTraceEditStep& step, bool& StepFound
   Header.TraceCount = state.OutputTraceCount;
   state.InputFile.Close();
   state.InputFile.IOResult();
-  const bool kept = FinishTraceEditOutput(state);
   state.SecondFile.Close();
   state.SecondFile.IOResult();
   state.SecondFileOpen = false;
-  if (!kept) {
+  RecordAppliedStep(StepFound);
+  step.AdjustOutputHeader(state);
+  FitOutputProfileEnd();
+  const TPairCommit result = FinishTraceEditOutput(state);
+  if (result == TPairCommit::DataFailed) {
     state.Abort = true;
     RestoreHeaderState();
     return;
   }
-  RecordAppliedStep(StepFound);
-  step.AdjustOutputHeader(state);
-  FitOutputProfileEnd();
-  if (!WriteFileHeaderRecord(false)) state.Abort = true;
+  if (result == TPairCommit::ParameterFailed) state.Abort = true;
   step.ShowResultMessages(state);
   RestoreHeaderState();
   step.AfterRun(state);

@@ -182,15 +182,18 @@ void AverageTraceHeadersToOutput(TraceEditRunState& state, const TTraceHeaderRec
   out.CmpY = (a.CmpY + b.CmpY) / 2;
 }
 
-bool FinishTraceEditOutput(TraceEditRunState& state) {
+TPairCommit FinishTraceEditOutput(TraceEditRunState& state) {
   const bool wasOpen = state.OutputFile.IsOpen();
   CloseIfOpen(state.OutputFile);
-  if (!wasOpen || state.OutputScratchName.empty()) return wasOpen;
+  if (!wasOpen) return TPairCommit::DataFailed;
+  if (state.OutputScratchName.empty())
+    return WriteFileHeaderRecord(false) ? TPairCommit::Done : TPairCommit::ParameterFailed;
   const std::string scratch = state.OutputScratchName;
   state.OutputScratchName.clear();
-  if (platform::CommitScratchFile(scratch, TraceIo.OutputDataFileName)) return true;
-  platform::ShowErrorOk("error during writing data");
-  return false;
+  const TPairCommit result =
+      CommitDataWithParameterFile(scratch, TraceIo.OutputDataFileName, Header.OutputParameterFileName);
+  if (result == TPairCommit::DataFailed) platform::ShowErrorOk("error during writing data");
+  return result;
 }
 
 void DiscardTraceEditFiles(TraceEditRunState& state) {
@@ -207,13 +210,12 @@ void CloseTraceEditFiles(TraceEditRunState& state) {
     --state.OutputTraceCount;
     platform::ShowError(MaxTracesMessage());
   }
-  const bool kept = FinishTraceEditOutput(state);
   CloseIfOpen(state.InputFile);
   CloseIfOpen(state.SecondFile);
   state.SecondFileOpen = false;
   Header.TraceCount = std::max<std::int32_t>(state.OutputTraceCount, 0);
   // The output is a valid profile of the traces written so far.
-  if (kept) WriteFileHeaderRecord(false);
+  FinishTraceEditOutput(state);
   state.Abort = true;
   RestoreHeaderState();
 }

@@ -6,6 +6,7 @@
 // current trace, smoothing the picks of the line, and carrying picks over to
 // the traces of an output.
 #pragma once
+#include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "platform/BinaryFile.h"
 #include "processing/NamedTraceFilter.h"
@@ -158,9 +159,11 @@ void SmoothPickedTimes(bool& Abort);
 // the output trace OutputTraceCount.
 void CopyPicksOfTraceToSecondary(TraceEditRunState& state);
 
-// Closes the output and gives it its final name; false (with the message)
-// when that failed. Used by the run's endings.
-bool FinishTraceEditOutput(TraceEditRunState& state);
+// Closes the output and puts it in place together with its parameter file
+// (the header globals as they are now). DataFailed (with the message, or
+// silently when no output was open) leaves the earlier files as they were.
+// Used by the run's endings.
+TPairCommit FinishTraceEditOutput(TraceEditRunState& state);
 // Closes every file of the run that is still open; a scratch output is
 // removed (nothing of it is kept).
 void DiscardTraceEditFiles(TraceEditRunState& state);

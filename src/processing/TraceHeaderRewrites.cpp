@@ -197,8 +197,8 @@ void WriteReordered(TRewriteRun& run, bool& stop, TStatusMemo& memo, SourceOf so
   run.Complete = true;
 }
 
-// The output takes its name; an incomplete run that was to replace its own
-// input is dropped, so the input stays whole.
+// The output is closed and kept for its commit; an incomplete run that was
+// to replace its own input is dropped, so the input stays whole.
 bool FinishOutput(TRewriteRun& run, bool& stop) {
   run.Output.Close();
   const bool closed = run.Output.IOResult() == 0;
@@ -206,12 +206,6 @@ bool FinishOutput(TRewriteRun& run, bool& stop) {
   if (!closed || (inPlace && !run.Complete)) {
     platform::DeleteFile(run.ScratchName);
     if (!closed) platform::ShowErrorOk("error during writing data");
-    stop = true;
-    return false;
-  }
-  if (!platform::CommitScratchFile(run.ScratchName, TraceIo.OutputDataFileName)) {
-    platform::DeleteFile(run.ScratchName);
-    platform::ShowErrorOk("error during writing data");
     stop = true;
     return false;
   }
@@ -261,13 +255,21 @@ void RewriteWithTraceHeaders(bool& stop, const std::string& stepName, std::int32
   });
   run.Source.Close();
   Header.TraceIncrement = traceIncrement;
+  const THeaderGlobals before = Header;
   if (!FinishOutput(run, stop)) return;
   if (flipAll) SwapReversedCoordinates();
   RecordAppliedStep(stepName, option1, option2, option3, option4, filterValue1, filterValue2, filterValue3,
                     filterValue4);
   Header.ParameterFileName =
       platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA"), "PROCESS.PAR");
-  if (!WriteFileHeaderRecord(false)) stop = true;
+  // Data and parameter file go in together.
+  const TPairCommit result = CommitDataWithParameterFile(run.ScratchName, TraceIo.OutputDataFileName,
+                                                         Header.OutputParameterFileName);
+  if (result == TPairCommit::DataFailed) {
+    Header = before; // as though the step had not run
+    platform::ShowErrorOk("error during writing data");
+  }
+  if (result != TPairCommit::Done) stop = true;
 }
 
 void AddTraceHeaderRewriteRoutines(TTwoDRoutineTable& table) {

@@ -130,18 +130,6 @@ void ReportTraceProgress(std::int32_t written, bool& stop, TStatusMemo& memo, TT
   if (stop) Header.TraceCount = written;
 }
 
-bool CloseStepFiles(TTwoDStepFiles& files) {
-  files.Input.Close();
-  files.Input.IOResult();
-  Header.TraceCount = std::max<std::int32_t>(files.Written, 0);
-  files.Output.Close();
-  const bool closed = files.Output.IOResult() == 0;
-  if (closed && platform::CommitScratchFile(files.OutputScratchName, TraceIo.OutputDataFileName)) return true;
-  RemoveQuietly(files.OutputScratchName);
-  platform::ShowErrorOk("error during writing data");
-  return false;
-}
-
 void RecordAppliedStep(const std::string& stepName, std::int32_t option1, std::int32_t option2,
                        std::int32_t option3, std::int32_t option4, float filterValue1, float filterValue2,
                        float filterValue3, float filterValue4) {
@@ -175,6 +163,22 @@ void RecordAppliedStep(const TTwoDStepArgs& a) {
 
 bool WriteStepParameterFile() { return WriteFileHeaderRecord(false); }
 
+bool CommitStepOutput(TTwoDStepFiles& files) {
+  files.Input.Close();
+  files.Input.IOResult();
+  Header.TraceCount = std::max<std::int32_t>(files.Written, 0);
+  files.Output.Close();
+  if (files.Output.IOResult() != 0) {
+    RemoveQuietly(files.OutputScratchName);
+    platform::ShowErrorOk("error during writing data");
+    return false;
+  }
+  const TPairCommit result = CommitDataWithParameterFile(files.OutputScratchName, TraceIo.OutputDataFileName,
+                                                         Header.OutputParameterFileName);
+  if (result == TPairCommit::DataFailed) platform::ShowErrorOk("error during writing data");
+  return result == TPairCommit::Done;
+}
+
 void CopyTraceHeaderFields(TTraceHeaderRecord& destination, const TTraceHeaderRecord& source) {
   std::memcpy(&destination, &source, offsetof(TTraceHeaderRecord, Spare));
 }
@@ -205,8 +209,7 @@ bool RunTraceByTraceStep(TTwoDStepArgs& args, const TTraceComputation& computeTr
                         Header.SamplesPerTrace, output);
     if (stop) break;
   }
-  CloseStepFiles(files);
   RecordAppliedStep(args);
-  WriteStepParameterFile();
+  CommitStepOutput(files);
   return true;
 }

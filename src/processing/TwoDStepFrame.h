@@ -63,10 +63,6 @@ void ReportTraceProgress(std::int32_t written, bool& stop, TStatusMemo& memo, TT
                          TTraceImage* outputImage, std::int32_t inputSamples, std::int32_t outputSamples,
                          const float* outputTrace);
 
-// Closes both files; TraceCount := the traces written. The output takes its
-// final name; false (with the message) when that failed.
-bool CloseStepFiles(TTwoDStepFiles& files);
-
 // AppliedProcessingStep := the step as applied (options 5..8, dialog code
 // and shown flags from the current step, option 9 0), appended to the
 // profile's ProcessingFlow.
@@ -77,6 +73,11 @@ void RecordAppliedStep(const TTwoDStepArgs& args);
 
 // Writes the header globals with their history to OutputParameterFileName.
 bool WriteStepParameterFile();
+
+// Closes both files (TraceCount := the traces written) and puts the output
+// in place together with its parameter file (the header globals with their
+// history): both or, with the message, neither.
+bool CommitStepOutput(TTwoDStepFiles& files);
 
 // Every field of source into destination except the 24 spare bytes, which
 // keep what they held.

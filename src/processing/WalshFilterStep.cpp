@@ -93,9 +93,8 @@ void WalshSpectrum2D(TTwoDStepArgs& args, bool showProgress) {
       QuietTick(files.Written, stop);
     if (stop) break;
   }
-  CloseStepFiles(files);
   RecordAppliedStep(args);
-  WriteStepParameterFile();
+  CommitStepOutput(files);
 }
 
 void ApplyWalshPolygonMask(TFkArray& FkWorkArray, std::int32_t& ny, std::int32_t& nx, bool Build,

@@ -13,6 +13,7 @@
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/FileFaults.h"
 #include "platform/TextFile.h"
 #include "shell/StartupState.h"
 #include "support/TempDir.h"
@@ -260,6 +261,37 @@ TEST_F(ImportRunTest, FreeBinaryFileIsConvertedAndShown) {
   EXPECT_EQ(shown, std::vector<int>{1});
   EXPECT_FALSE(ProcessingStatus.Visible());
   EXPECT_EQ(enableCalls, (std::vector<bool>{false, true}));
+}
+
+// A new import over an existing profile whose parameter file cannot be put
+// in place leaves the earlier profile (data and parameter file) as it was.
+TEST_F(ImportRunTest, AFailedParameterFileKeepsTheEarlierProfileWhole) {
+  testsupport::WriteAllBytes(Original("LINE1.BIN"), FreeInt32File(3, 4));
+  SetUpFreeBinary();
+  Choose({Original("LINE1.BIN")});
+  StartConversionClick();
+  ASSERT_FALSE(ImportRunState.ImportFailed) << Dialogs::LastText();
+  const std::string data = ProjectTree.ImportDataFileName;
+  const std::string parameter = ParameterFileNameOf(data);
+  const auto earlierData = testsupport::ReadAllBytes(data);
+  const auto earlierParameter = testsupport::ReadAllBytes(parameter);
+  const auto earlierFiles = RawFiles();
+
+  testsupport::WriteAllBytes(Original("LINE1.BIN"), FreeInt32File(7, 4));
+  Dialogs::Reset();
+  Choose({Original("LINE1.BIN")});
+  bool fired = false;
+  platform::faults::SetFaultHook([&](platform::faults::TFileOp op, const std::string& path) {
+    return !fired && op == platform::faults::TFileOp::Rename && path == parameter && (fired = true);
+  });
+  StartConversionClick();
+  platform::faults::SetFaultHook({});
+  EXPECT_TRUE(fired);
+  EXPECT_TRUE(ImportRunState.ImportFailed);
+  EXPECT_EQ(Dialogs::LastText().rfind("error during writing parameterfile ", 0), 0u) << Dialogs::LastText();
+  EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
+  EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
+  EXPECT_EQ(RawFiles(), earlierFiles);
 }
 
 TEST_F(ImportRunTest, ParallelLinesKeepTheDialogValuesAsNextDefaults) {

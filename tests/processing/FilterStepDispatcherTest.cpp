@@ -11,6 +11,7 @@
 #include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "platform/FileFaults.h"
 #include "processing/External64BitProgram.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/OutputTraceHeader.h"
@@ -608,3 +609,45 @@ TEST_F(ProcessingTracePreviewTest, OutputHeaderTakesTheCurrentTraceHeaderWithNew
 }
 
 } // namespace
+
+// A second run onto an existing output that fails at one step of putting
+// its files in place leaves the earlier output pair as it was.
+TEST_F(FilterStepDispatcherTest, AFailedCommitOfTheOutputKeepsTheEarlierPairWhole) {
+  using platform::faults::TFileOp;
+  struct TCase {
+    TFileOp Op;
+    int Nth;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {TFileOp::Write, 1, "error during writing parameterfile "}, // the parameter file's scratch
+      {TFileOp::Sync, 1, "error during writing parameterfile "},
+      {TFileOp::Sync, 2, "error during writing data"}, // the data file's scratch
+      {TFileOp::Rename, 1, "error during writing data"},
+      {TFileOp::Rename, 2, "error during writing data"}, // data already in place, parameters not
+  };
+  MakeProfile("ROHDATA/line9.dat", 30, 8);
+  SetStep("addition", 2);
+  StepGlobals.StepFilterValue1 = 5;
+  Run();
+  ASSERT_FALSE(abort);
+  const std::string data = Procdata("LINE9.02T"), parameter = Procdata("LINE9.02R");
+  const auto earlierData = testsupport::ReadAllBytes(data);
+  const auto earlierParameter = testsupport::ReadAllBytes(parameter);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.Op)) + " " + std::to_string(c.Nth));
+    LoadInput(project + "/ROHDATA/LINE9.DAT");
+    SetStep("addition", 2);
+    StepGlobals.StepFilterValue1 = 7;
+    int count = 0;
+    platform::faults::SetFaultHook(
+        [&](TFileOp op, const std::string&) { return op == c.Op && ++count == c.Nth; });
+    Run();
+    platform::faults::SetFaultHook({});
+    EXPECT_TRUE(abort);
+    EXPECT_EQ(Dialogs::LastText().rfind(c.Message, 0), 0u) << Dialogs::LastText();
+    EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
+    EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
+    EXPECT_EQ(ProcdataFiles().size(), 2u);
+  }
+}

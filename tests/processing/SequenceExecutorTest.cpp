@@ -5,6 +5,7 @@
 #include "TraceEditFixture.h"
 
 #include "datafile/FlowList.h"
+#include "platform/FileFaults.h"
 #include "processing/DeconvolutionOperators.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/SequenceExecutor.h"
@@ -435,5 +436,40 @@ TEST(SequenceExclusion, StepsThatCannotBePartOfAFlow) {
     bool excluded = !c.excluded;
     IsStepExcludedFromSequence(c.name, excluded, c.inSequence);
     EXPECT_EQ(excluded, c.excluded) << c.name << " in sequence " << c.inSequence;
+  }
+}
+
+TEST_F(SequenceExecutorTest, AFailedCommitOfTheFinalOutputKeepsTheEarlierResultWhole) {
+  using platform::faults::TFileOp;
+  const std::string dataMessage = "error during writing data " + Proc("LINE1.04T");
+  const std::pair<TFileOp, std::string> cases[] = {
+      {TFileOp::Sync, "error during writing parameterfile " + Proc("LINE1.04R")}, // its scratch
+      {TFileOp::Link, dataMessage},
+      {TFileOp::Rename, dataMessage},
+  };
+  for (const auto& [op, message] : cases) {
+    SCOPED_TRACE(static_cast<int>(op));
+    Dialogs::Reset();
+    MakeLine();
+    testsupport::WriteAllBytes(Proc("LINE1.04T"), {1, 2, 3});
+    testsupport::WriteAllBytes(Proc("LINE1.04R"), {4, 5});
+    SetFlow({Bandpass(), Bandpass()});
+    stop = false;
+    // Only the final output's commit fails, not those of the intermediates.
+    const std::string finalNames = Proc("LINE1.04");
+    bool fired = false;
+    platform::faults::SetFaultHook([&](TFileOp o, const std::string& path) {
+      if (fired || o != op || path.rfind(finalNames, 0) != 0) return false;
+      return fired = true;
+    });
+    Run(4);
+    platform::faults::SetFaultHook({});
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(stop);
+    EXPECT_EQ(Dialogs::LastText(), message);
+    EXPECT_EQ(testsupport::ReadAllBytes(Proc("LINE1.04T")), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(testsupport::ReadAllBytes(Proc("LINE1.04R")), (std::vector<unsigned char>{4, 5}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(ProcFolder()), fs::directory_iterator()), 2);
+    EXPECT_TRUE(ProjectRootFiles().empty());
   }
 }

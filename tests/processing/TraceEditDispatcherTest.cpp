@@ -1,5 +1,7 @@
 #include "TraceEditFixture.h"
 
+#include "platform/Dialogs.h"
+#include "platform/FileFaults.h"
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/RoutineTable.h"
@@ -326,6 +328,41 @@ TEST(EditValueOrdering, DuplicatesAreRemovedOrSeparated) {
   EXPECT_EQ(std::vector<int>(t.EditValueTraceNumbers.begin(), t.EditValueTraceNumbers.begin() + 3),
             (std::vector<int>{5, 6, 5}));
   EditValueTable = TEditValueTable{};
+}
+
+} // namespace
+
+namespace {
+
+// A run onto an existing output that fails while its files are put in place
+// leaves the earlier output pair byte for byte.
+TEST_F(TraceEditRun, AFailedCommitOfTheOutputKeepsTheEarlierPairWhole) {
+  using platform::faults::TFileOp;
+  const std::pair<TFileOp, int> faults[] = {{TFileOp::Write, 1}, {TFileOp::Link, 1}, {TFileOp::Rename, 2}};
+  MakeInput();
+  StepGlobals.ProcessingLabel = 3;
+  SetStep("set to zero");
+  SetEditValues({{2, 3}});
+  RunAndRead();
+  const std::string data = TraceIo.OutputDataFileName, parameter = Header.OutputParameterFileName;
+  const auto earlierData = testsupport::ReadAllBytes(data);
+  const auto earlierParameter = testsupport::ReadAllBytes(parameter);
+  for (const auto& [op, nth] : faults) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " " + std::to_string(nth));
+    MakeInput({.Traces = 14});
+    StepGlobals.ProcessingLabel = 3;
+    SetStep("set to zero");
+    SetEditValues({{4, 5}});
+    int count = 0;
+    platform::faults::SetFaultHook([&](TFileOp o, const std::string&) { return o == op && ++count == nth; });
+    const TRunResult r = Run();
+    platform::faults::SetFaultHook({});
+    EXPECT_TRUE(r.Abort);
+    EXPECT_FALSE(platform::Dialogs::LastText().empty());
+    EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
+    EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
+    EXPECT_EQ(ProcFiles().size(), 2u);
+  }
 }
 
 } // namespace

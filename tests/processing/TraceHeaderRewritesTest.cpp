@@ -1,5 +1,6 @@
 #include "processing/TraceHeaderRewrites.h"
 
+#include "platform/FileFaults.h"
 #include "processing/RoutineTable.h"
 #include "TraceEditFixture.h"
 
@@ -65,6 +66,33 @@ TEST_F(TraceHeaderRewritesTest, XFlipProfileReversesTheTracesWithTheirHeaders) {
   ASSERT_GE(memo.size(), 3u);
   EXPECT_EQ(memo[0], "file will be processed by XFlipProfile - please wait");
   EXPECT_EQ(memo[1], "input file: " + RawFolder() + "/LINE1.DAT");
+}
+
+TEST_F(TraceHeaderRewritesTest, AFailedCommitOfTheOutputKeepsTheEarlierPairWhole) {
+  using platform::faults::TFileOp;
+  const std::pair<TFileOp, int> faults[] = {{TFileOp::Sync, 2}, {TFileOp::Rename, 2}};
+  MakeInput({.Traces = 5});
+  SetStep("XFlipProfile");
+  StepGlobals.ProcessingLabel = 4;
+  RunAndRead();
+  const std::string data = TraceIo.OutputDataFileName, parameter = Header.OutputParameterFileName;
+  const auto earlierData = testsupport::ReadAllBytes(data);
+  const auto earlierParameter = testsupport::ReadAllBytes(parameter);
+  for (const auto& [op, nth] : faults) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " " + std::to_string(nth));
+    Dialogs::Reset();
+    MakeInput({.Traces = 9});
+    SetStep("XFlipProfile");
+    StepGlobals.ProcessingLabel = 4;
+    int count = 0;
+    platform::faults::SetFaultHook([&](TFileOp o, const std::string&) { return o == op && ++count == nth; });
+    Run();
+    platform::faults::SetFaultHook({});
+    EXPECT_EQ(Dialogs::LastText(), "error during writing data");
+    EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
+    EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
+    EXPECT_EQ(ProcFiles().size(), 2u);
+  }
 }
 
 TEST_F(TraceHeaderRewritesTest, XFlipProfileOfABackwardsProfileExchangesItsCoordinates) {

@@ -3,6 +3,8 @@
 #include "processing/TwoDStepFrame.h"
 
 #include "TraceEditFixture.h"
+#include "platform/Dialogs.h"
+#include "platform/FileFaults.h"
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
 
@@ -73,6 +75,29 @@ TEST_F(TwoDStepFrameTest, WritesEveryTraceRecordsTheStepAndWritesTheParameterFil
   EXPECT_EQ(r.FilterValueShown[1], 0);
   // No scratch file is left beside the output.
   EXPECT_EQ(ProcFiles().size(), 2u);
+}
+
+TEST_F(TwoDStepFrameTest, AFailedCommitOfTheOutputKeepsTheEarlierPairWhole) {
+  using platform::faults::TFileOp;
+  const std::pair<TFileOp, int> faults[] = {{TFileOp::Write, 1}, {TFileOp::Rename, 1}, {TFileOp::Rename, 2}};
+  PrepareInput({.Traces = 12});
+  ASSERT_TRUE(RunScale(2.0f));
+  const std::string data = TraceIo.OutputDataFileName, parameter = Header.OutputParameterFileName;
+  const auto earlierData = testsupport::ReadAllBytes(data);
+  const auto earlierParameter = testsupport::ReadAllBytes(parameter);
+  for (const auto& [op, nth] : faults) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " " + std::to_string(nth));
+    platform::Dialogs::Reset();
+    PrepareInput({.Traces = 12});
+    int count = 0;
+    platform::faults::SetFaultHook([&](TFileOp o, const std::string&) { return o == op && ++count == nth; });
+    RunScale(3.0f);
+    platform::faults::SetFaultHook({});
+    EXPECT_FALSE(platform::Dialogs::LastText().empty());
+    EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
+    EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
+    EXPECT_EQ(ProcFiles().size(), 2u);
+  }
 }
 
 TEST_F(TwoDStepFrameTest, RefusesAnOutputThatReachesTheInputUnderAnotherSpelling) {

@@ -8,6 +8,7 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/SystemMemory.h"
 #include "platform/widgets/FormHelpers.h"
 #include "shell/SettingsFile.h"
@@ -238,6 +239,11 @@ void TKorvexWin::FormCreate() {
   InitStartupState(this);
   ClearStoredWindowSizes();
   ReadSettingsFile();
+  // Profile commits that a crash or a kill cut short are completed or rolled
+  // back before anything reads the project's profiles.
+  for (const char* folder : {"ROHDATA", "PROCDATA"})
+    platform::RecoverProfileFolder(
+        platform::ResolveExisting(platform::JoinPath(Settings.ProjectDirectory, folder)));
   ClearShortWindowHeights();
   UpdateMaxBitmapPixels();
   CopyPlotSettingsToBoxes();

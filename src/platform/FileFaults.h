@@ -1,0 +1,32 @@
+// The writes, fsyncs, links and renames of the profile commit go through
+// here, so that a test can make any one of them fail (or end the process at
+// it) and check what a crash or a full disk would leave behind. Without a
+// hook installed every call is the plain system call.
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+
+namespace platform::faults {
+
+enum class TFileOp { Write, Sync, Link, Rename };
+
+// Asked before each operation with the file it writes or syncs, or the new
+// name a link or rename makes; true makes it fail (errno EIO) without doing it.
+using TFaultHook = std::function<bool(TFileOp op, const std::string& path)>;
+
+// Installs hook (an empty one switches faults off again).
+void SetFaultHook(TFaultHook hook);
+
+// Writes all of bytes to fd; false on any failure.
+bool WriteAll(int fd, const void* bytes, std::size_t count, const std::string& path);
+// fsync of an open file.
+bool Sync(int fd, const std::string& path);
+// Opens and fsyncs a file or a folder by name.
+bool SyncPath(const std::string& path);
+// link(2): a second name of from's file.
+bool Link(const std::string& from, const std::string& to);
+// rename(2).
+bool Rename(const std::string& from, const std::string& to);
+
+} // namespace platform::faults

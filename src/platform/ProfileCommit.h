@@ -1,0 +1,80 @@
+// A profile is a pair of files (data and parameter file) that only make sense
+// together. Committing a pair puts both new files in place so that after a
+// crash at any moment the folder holds either the whole earlier pair or the
+// whole new one, never a mix:
+//   1. both new files are complete under scratch names and fsynced;
+//   2. the earlier files get a second name (a hard link, or a copy where the
+//      file system has none) as the way back;
+//   3. a commit record naming scratch, target and way back of each file is
+//      written and fsynced in the folder (it ends with a checksum, so a
+//      record cut short is recognised);
+//   4. the scratch files are renamed over the targets and the folder fsynced;
+//   5. the record and the earlier files' second names are removed.
+// Whoever next writes into the folder (or the start-up) finds the records of
+// processes that no longer run: a whole record is carried through, anything
+// else is rolled back. A failure within the running commit rolls back at
+// once, so false always means the earlier pair is there as it was.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct TCommitFile {
+  std::string Scratch; // complete new content, named by UniqueScratchName(Target)
+  std::string Target;
+};
+
+// Puts all files in place together (see above). The scratch files are gone
+// afterwards either way; false when the earlier files are kept.
+bool CommitFiles(const std::vector<TCommitFile>& files);
+
+// The usual profile case: the data file written under dataScratch, the
+// parameter file given as its bytes.
+bool CommitProfilePair(const std::string& dataScratch, const std::string& dataTarget,
+                       std::string_view parameterBytes, const std::string& parameterTarget);
+
+// Keeps the earlier files of a pair recoverable while a caller puts the new
+// ones in place by steps of its own (the import renames its data file, runs
+// steps on it and derives the parameter file from it). Until Keep(), a
+// failure (Restore(), or the destructor) or a crash (the next recovery)
+// brings back exactly the earlier files and removes new ones of files that
+// had none.
+class TCommitGuard {
+public:
+  TCommitGuard() = default;
+  TCommitGuard(const TCommitGuard&) = delete;
+  TCommitGuard& operator=(const TCommitGuard&) = delete;
+  ~TCommitGuard();
+
+  // False (nothing changed) when the earlier files could not be secured.
+  bool Begin(const std::vector<std::string>& targets);
+  void Keep();
+  bool Restore();
+
+private:
+  struct TEntryNames {
+    bool HadOld = false;
+    std::string Target, Backup;
+  };
+  std::vector<TEntryNames> entries_;
+  std::string record_;
+};
+
+// Writes bytes to a new scratch file beside target (fsynced); "" on failure.
+std::string WriteScratchFile(const std::string& target, std::string_view bytes);
+
+// Completes or rolls back the commits that processes no longer running left
+// in folder, then removes their scratch files. False when a record could not
+// be dealt with (it is kept, and so are the files it names).
+bool RecoverProfileFolder(const std::string& folder);
+
+// Removes the scratch files ("<name>.~<pid>-<n>") of processes that no longer
+// run, except those a kept commit record still names.
+void RemoveStaleScratchFiles(const std::string& folder);
+
+// True while a process of that id runs (also when it is another user's).
+bool IsProcessRunning(long pid);
+
+} // namespace platform

@@ -1,0 +1,239 @@
+#include "platform/FileFaults.h"
+#include "platform/ProfileCommit.h"
+#include "platform/SafeRewrite.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace platform;
+using testsupport::TempDir;
+
+namespace {
+
+const std::string kOldData(5000, 'o');
+const std::string kOldPar = "old parameters";
+const std::string kNewData(9000, 'n');
+const std::string kNewPar = "new parameters, longer";
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const std::string& file, const std::string& text) {
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+std::set<std::string> FolderContent(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    names.insert(e.path().filename().string());
+  return names;
+}
+
+struct TPairCase {
+  const char* Name;
+  bool HasEarlierPair;
+};
+
+const TPairCase kPairCases[] = {{"existing pair", true}, {"new name", false}};
+
+struct TPairFolder {
+  TempDir Dir;
+  std::string Data = Dir.file("LINE1.DAT");
+  std::string Par = Dir.file("LINE1.PAR");
+  bool Earlier;
+
+  explicit TPairFolder(bool earlier) : Earlier(earlier) {
+    if (!earlier) return;
+    WriteFile(Data, kOldData);
+    WriteFile(Par, kOldPar);
+  }
+
+  // The data file written the way the callers write it, then both committed.
+  bool Commit() const {
+    const std::string scratch = UniqueScratchName(Data);
+    WriteFile(scratch, kNewData);
+    return CommitProfilePair(scratch, Data, kNewPar, Par);
+  }
+
+  bool HoldsEarlier() const {
+    if (!Earlier) return FolderContent(Dir).empty();
+    return FolderContent(Dir) == std::set<std::string>{"LINE1.DAT", "LINE1.PAR"} &&
+           ReadText(Data) == kOldData && ReadText(Par) == kOldPar;
+  }
+  bool HoldsNew() const {
+    return FolderContent(Dir) == std::set<std::string>{"LINE1.DAT", "LINE1.PAR"} &&
+           ReadText(Data) == kNewData && ReadText(Par) == kNewPar;
+  }
+};
+
+const faults::TFileOp kOps[] = {faults::TFileOp::Write, faults::TFileOp::Sync, faults::TFileOp::Link,
+                                faults::TFileOp::Rename};
+
+// A hook that acts at the n-th operation of one kind; fired tells whether it did.
+faults::TFaultHook AtNth(faults::TFileOp op, int n, bool& fired, bool exitThere) {
+  auto count = std::make_shared<int>(0);
+  return [=, &fired](faults::TFileOp o, const std::string&) {
+    if (o != op || ++*count != n) return false;
+    if (exitThere) ::_exit(7);
+    fired = true;
+    return true;
+  };
+}
+
+struct TFaultsOff {
+  ~TFaultsOff() { faults::SetFaultHook({}); }
+};
+
+} // namespace
+
+TEST(ProfileCommit, FailureAtAnyStepKeepsTheEarlierPairOrCompletesTheNewOne) {
+  TFaultsOff off;
+  for (const TPairCase& c : kPairCases) {
+    for (faults::TFileOp op : kOps) {
+      if (!c.HasEarlierPair && op == faults::TFileOp::Link) continue; // nothing to keep
+      bool failedOnce = false;
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(c.Name) + ", operation " + std::to_string(static_cast<int>(op)) + ", n " +
+                     std::to_string(n));
+        TPairFolder folder(c.HasEarlierPair);
+        bool fired = false;
+        faults::SetFaultHook(AtNth(op, n, fired, false));
+        const bool committed = folder.Commit();
+        faults::SetFaultHook({});
+        if (committed) {
+          EXPECT_TRUE(folder.HoldsNew());
+        } else {
+          EXPECT_TRUE(fired);
+          EXPECT_TRUE(folder.HoldsEarlier());
+          failedOnce = true;
+        }
+        if (!fired) break;
+      }
+      EXPECT_TRUE(failedOnce) << c.Name;
+    }
+  }
+}
+
+TEST(ProfileCommit, ProcessKilledAtAnyStepLeavesAWholePairAfterRecovery) {
+  for (const TPairCase& c : kPairCases) {
+    for (faults::TFileOp op : kOps) {
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE(std::string(c.Name) + ", operation " + std::to_string(static_cast<int>(op)) + ", n " +
+                     std::to_string(n));
+        TPairFolder folder(c.HasEarlierPair);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          bool fired = false;
+          faults::SetFaultHook(AtNth(op, n, fired, true));
+          ::_exit(folder.Commit() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        const bool killed = WEXITSTATUS(status) == 7;
+        if (!killed) {
+          EXPECT_EQ(WEXITSTATUS(status), 0);
+          EXPECT_TRUE(folder.HoldsNew());
+          break;
+        }
+        EXPECT_TRUE(RecoverProfileFolder(folder.Dir.str()));
+        EXPECT_TRUE(folder.HoldsEarlier() || folder.HoldsNew());
+      }
+    }
+  }
+}
+
+TEST(ProfileCommit, RecordCutShortIsRolledBack) {
+  TPairFolder folder(true);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    bool fired = false;
+    faults::SetFaultHook(AtNth(faults::TFileOp::Rename, 1, fired, true));
+    ::_exit(folder.Commit() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_EQ(WEXITSTATUS(status), 7);
+  std::string record;
+  for (const std::string& name : FolderContent(folder.Dir))
+    if (name.rfind(".korvex-commit", 0) == 0) record = folder.Dir.file(name);
+  ASSERT_FALSE(record.empty());
+  const std::string text = ReadText(record);
+  WriteFile(record, text.substr(0, text.size() - 3));
+  EXPECT_TRUE(RecoverProfileFolder(folder.Dir.str()));
+  EXPECT_TRUE(folder.HoldsEarlier());
+}
+
+TEST(ProfileCommit, ScratchFilesOfEndedProcessesAreRemovedOthersKept) {
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(0);
+  ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+  ASSERT_FALSE(IsProcessRunning(child));
+
+  TempDir dir;
+  const std::string dead = ".~" + std::to_string(child) + "-0";
+  const std::string live = ".~" + std::to_string(::getpid()) + "-5";
+  const std::string parent = ".~" + std::to_string(::getppid()) + "-2";
+  const std::set<std::string> kept = {"LINE1.DAT",          "LINE1.PAR",    "LINE1.DAT" + live,
+                                      "LINE1.03T" + parent, "NOTES.~draft", "A.~12x-3"};
+  for (const std::string& name : kept)
+    WriteFile(dir.file(name), "x");
+  WriteFile(dir.file("LINE1.DAT" + dead), std::string(1000, 'x'));
+  WriteFile(dir.file("LINE1.PAR" + dead), "x");
+  EXPECT_TRUE(RecoverProfileFolder(dir.str()));
+  EXPECT_EQ(FolderContent(dir), kept);
+}
+
+// The import's way: the data file is put in place on its own, the parameter
+// file later. Until Keep() a failure or a crash brings the earlier pair back.
+TEST(ProfileCommit, GuardBringsTheEarlierPairBackOnFailureAndAfterACrash) {
+  for (const TPairCase& c : kPairCases) {
+    for (const bool crash : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (crash ? ", crash" : ", failure"));
+      TPairFolder folder(c.HasEarlierPair);
+      auto replaceData = [&] {
+        TCommitGuard guard;
+        if (!guard.Begin({folder.Data, folder.Par})) return false;
+        const std::string scratch = UniqueScratchName(folder.Data);
+        WriteFile(scratch, kNewData);
+        if (!CommitScratchFile(scratch, folder.Data)) return false;
+        if (crash) ::_exit(7);
+        return guard.Restore();
+      };
+      if (crash) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(replaceData() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_EQ(WEXITSTATUS(status), 7);
+        EXPECT_FALSE(folder.HoldsEarlier());
+        EXPECT_TRUE(RecoverProfileFolder(folder.Dir.str()));
+      } else {
+        EXPECT_TRUE(replaceData());
+      }
+      EXPECT_TRUE(folder.HoldsEarlier());
+    }
+  }
+  TPairFolder kept(true);
+  {
+    TCommitGuard guard;
+    ASSERT_TRUE(guard.Begin({kept.Data, kept.Par}));
+    WriteFile(kept.Data, kNewData);
+    WriteFile(kept.Par, kNewPar);
+    guard.Keep();
+  }
+  EXPECT_TRUE(kept.HoldsNew());
+}
