@@ -108,6 +108,19 @@ TEST(CompactMainRoad, LoadSetUpProcessAndSave) {
     history = FlowStepNames();
     drawn = window2dtest::NonWhitePixels(1);
 
+    // "Enter Geometry_Processing menu" opens the panel again for this line.
+    bool reopened = false;
+    Dialogs::QueueModal("Korvexw2DLiteGeometry_Processing", [&] {
+      reopened = true;
+      Windows.Korvexw2DLiteGeometry_Processing->show();
+      QTest::mouseClick(Windows.Korvexw2DLiteGeometry_Processing->findChild<QPushButton*>("CloseButton"),
+                        Qt::LeftButton);
+      return Ok();
+    });
+    EXPECT_EQ(w.EditFileHeader1->text().toStdString(), "Enter Geometry_Processing menu");
+    w.EditFileHeader1->trigger();
+    EXPECT_TRUE(reopened);
+
     // "save as Korvex file".
     Dialogs::QueueInput(std::string("MAINROAD"));
     w.SecondToPrimary->trigger();
