@@ -331,11 +331,11 @@ TEST_F(CompactPanelTest, TickedBoxesGiveTheirStepsInTheFixedOrder) {
     const Row& w = want[k];
     SCOPED_TRACE(w.name);
     EXPECT_EQ(StepRecordName(r), w.name);
-    EXPECT_EQ(r.DialogCode, w.dialogCode);
+    EXPECT_EQ(+r.DialogCode, w.dialogCode);
     for (int o = 0; o < 9; ++o)
-      EXPECT_EQ(r.Options[o], o < 4 ? w.options[static_cast<std::size_t>(o)] : 0) << "option " << o + 1;
+      EXPECT_EQ(+r.Options[o], o < 4 ? w.options[static_cast<std::size_t>(o)] : 0) << "option " << o + 1;
     for (int v = 0; v < 4; ++v) {
-      EXPECT_FLOAT_EQ(r.FilterValues[v], w.values[static_cast<std::size_t>(v)]) << "value " << v + 1;
+      EXPECT_FLOAT_EQ(+r.FilterValues[v], w.values[static_cast<std::size_t>(v)]) << "value " << v + 1;
       EXPECT_EQ(r.FilterValueShown[v], 0);
     }
   }
@@ -354,12 +354,12 @@ TEST_F(CompactPanelTest, TickedBoxesGiveTheirStepsInTheFixedOrder) {
   c.StaticCorrectionEndTimeEdit.Text = "9";
   const TProcessingStepRecord maxPhase = BuildCompactProcessingFlow(count)[3];
   EXPECT_EQ(StepRecordName(maxPhase), "correct max. phase");
-  EXPECT_EQ(maxPhase.Options[0], -1);
-  EXPECT_EQ(maxPhase.Options[2], 0);
-  EXPECT_EQ(maxPhase.FilterValues[0], 4.0f);
-  EXPECT_EQ(maxPhase.FilterValues[1], 9.0f);
-  EXPECT_EQ(maxPhase.FilterValues[2], 0.5f);
-  EXPECT_EQ(maxPhase.FilterValues[3], 0.0f);
+  EXPECT_EQ(+maxPhase.Options[0], -1);
+  EXPECT_EQ(+maxPhase.Options[2], 0);
+  EXPECT_EQ(+maxPhase.FilterValues[0], 4.0f);
+  EXPECT_EQ(+maxPhase.FilterValues[1], 9.0f);
+  EXPECT_EQ(+maxPhase.FilterValues[2], 0.5f);
+  EXPECT_EQ(+maxPhase.FilterValues[3], 0.0f);
 }
 
 TEST_F(CompactPanelTest, TheDewowPanelAboveTheStaticCorrectionRunsDewowFirst) {

@@ -201,11 +201,21 @@ TEST_F(DataAnalysisCommandsTest, LoadPresetsTheImportOfEveryInstrumentFilter) {
     QTest::mouseClick(Window().SpeedButton8, Qt::LeftButton);
     EXPECT_EQ(format, c.Format);
     EXPECT_EQ(Settings.ImportFormatName, c.NameAfter);
-    if (c.Filter == 1) EXPECT_TRUE(seen.IEEEBoolean.Checked && seen.ControlFormatBoolean.Checked);
-    if (c.Filter == 2 || c.Filter == 7) EXPECT_FALSE(seen.SwapBytesBoolean.Checked);
-    if (c.Filter == 7) EXPECT_FALSE(seen.ReadCoordinates.Checked);
-    if (c.Filter == 4) EXPECT_TRUE(seen.ReadMarkerEvent.Checked);
-    if (c.Filter == 3) EXPECT_FLOAT_EQ(scaling, c.File[4] == '7' ? 0.0001f : 1.0f);
+    if (c.Filter == 1) {
+      EXPECT_TRUE(seen.IEEEBoolean.Checked && seen.ControlFormatBoolean.Checked);
+    }
+    if (c.Filter == 2 || c.Filter == 7) {
+      EXPECT_FALSE(seen.SwapBytesBoolean.Checked);
+    }
+    if (c.Filter == 7) {
+      EXPECT_FALSE(seen.ReadCoordinates.Checked);
+    }
+    if (c.Filter == 4) {
+      EXPECT_TRUE(seen.ReadMarkerEvent.Checked);
+    }
+    if (c.Filter == 3) {
+      EXPECT_FLOAT_EQ(scaling, c.File[4] == '7' ? 0.0001f : 1.0f);
+    }
     // Nothing came in: no primary line, and no panel for it.
     EXPECT_TRUE(Header.DataFileNames[1].empty());
     EXPECT_EQ(Header.TraceCount, 0);
