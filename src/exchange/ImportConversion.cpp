@@ -369,6 +369,13 @@ bool EndOfInputFile(bool& importFailed) {
   Header.TraceCount = written ? e.WrittenCount : e.Traces / e.Channels;
   const bool last = LastFile();
   if (!e.WriteOutput || !(LineNamePerFile() || last)) return true;
+  // A profile without a trace is no result: the earlier profile of that
+  // name stays, and the run says why.
+  if (Header.TraceCount <= 0) {
+    platform::ShowError("no complete trace in " + e.InputFileName);
+    importFailed = true;
+    return false;
+  }
   if (!FinishOutputs(e.FileIndex)) {
     importFailed = true;
     return false;

@@ -437,8 +437,9 @@ bool ReadTrace(platform::TBinaryFile& file, bool headerOnly, bool prism) {
     ConversionRun.SampleBits = ListedFormatCode(ConversionRun.Dialog.SEGYDataFormat);
   if (!ReadSegySamples(file, prism)) return false;
   SetTraceHeaderFields(h, prism);
-  // A short trailer behind the last trace is no trace.
-  if (file.SizeBytes() - file.PositionBytes() <= kSegyTraceHeaderSize) SeekToEnd(file);
+  // Bytes behind the last trace that are fewer than a trace header are a
+  // trace cut inside its header: the next read says so, as for a trace cut
+  // inside its samples.
   return true;
 }
 

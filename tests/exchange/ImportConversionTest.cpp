@@ -227,6 +227,25 @@ TEST_F(ImportConversionTest, TruncatedFileKeepsItsWholeTracesAndTheReportSaysSo)
   EXPECT_TRUE(ReportHas("  inputfile truncated - the incomplete last trace has not been imported"));
 }
 
+TEST_F(ImportConversionTest, AFileWithoutACompleteTraceFailsAndKeepsTheEarlierProfile) {
+  // An earlier profile of the name, then a file whose first trace is cut.
+  FreeFile("LINE1.BIN", 3);
+  Choose({"LINE1.BIN"});
+  ASSERT_TRUE(Run(25));
+  const Bytes earlier = testsupport::ReadAllBytes(Raw("LINE1___.DAT"));
+  const Bytes earlierHeader = testsupport::ReadAllBytes(Raw("LINE1___.PAR"));
+  Bytes cut = FreeInt32Traces(1, 4);
+  cut.resize(cut.size() - 6);
+  testsupport::WriteAllBytes(Original("LINE1.BIN"), cut);
+  shownSlots.clear();
+  EXPECT_FALSE(Run(25));
+  EXPECT_EQ(Dialogs::LastText(), "no complete trace in " + Original("LINE1.BIN"));
+  EXPECT_EQ(testsupport::ReadAllBytes(Raw("LINE1___.DAT")), earlier);
+  EXPECT_EQ(testsupport::ReadAllBytes(Raw("LINE1___.PAR")), earlierHeader);
+  EXPECT_EQ(RawFiles(), (std::vector<std::string>{"LINE1___.DAT", "LINE1___.PAR", "MESSROH.PAR"}));
+  EXPECT_TRUE(shownSlots.empty());
+}
+
 TEST_F(ImportConversionTest, CombinedFilesCarryTheirFileIndexAsEnsemble) {
   for (int i = 1; i <= 3; ++i)
     FreeFile("S" + std::to_string(i) + ".BIN", 2);

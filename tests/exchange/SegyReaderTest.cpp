@@ -524,17 +524,20 @@ TEST_F(SegyReaderTest, ReceiverPathBecomesDistanceAndTraceIncrement) {
   EXPECT_FALSE(ConversionRun.TraceIncrementMissing);
 }
 
-TEST_F(SegyReaderTest, StrayTrailerIsSkippedAndCutTraceIsReported) {
+TEST_F(SegyReaderTest, TracesCutInTheirHeaderOrSamplesAreReported) {
   SegyFile f(false);
   f.Text({});
   f.Binary(1000, 4, 3);
   f.Trace({}, {}, Int16Samples({1, 2, 3, 4}, false));
+  // 100 bytes behind the last trace: a second trace cut inside its header.
   f.bytes.insert(f.bytes.end(), 100, 0xAB);
   Open(f);
   ASSERT_TRUE(ReadHeaders());
   EXPECT_EQ(ReadAll().size(), 1u);
-  EXPECT_TRUE(Dialogs::Shown().empty());
+  ASSERT_EQ(Dialogs::Shown().size(), 1u);
+  EXPECT_EQ(Dialogs::Shown()[0].Text, "SEGY-file ends within trace 2 - the incomplete trace is not imported");
   EXPECT_EQ(ConversionRun.InputFile.PositionBytes(), ConversionRun.InputFile.SizeBytes());
+  Dialogs::Reset();
 
   // A second trace whose samples are cut by the end of the file.
   f.Trace({}, {}, Int16Samples({5, 6}, false));
