@@ -294,7 +294,9 @@ bool TDataAnalysis::FormKeyPress(QKeyEvent* event) {
     key = static_cast<char>(text[0].unicode());
   if (key == 0) return false;
   const char passed = DataAnalysisKeyPress(key);
-  if (passed == key) return false;
+  // Escape cancels; it must not go on to the dialog below, which would take
+  // it for closing the window (and, in the compact layout, the program).
+  if (passed == key && key != kEscapeKey) return false;
   SyncControlsFromState();
   return true;
 }

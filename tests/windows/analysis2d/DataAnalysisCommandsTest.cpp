@@ -144,6 +144,9 @@ TEST_F(DataAnalysisCommandsTest, KeysReachTheWindowBeforeItsControls) {
   QTest::keyClick(&Window(), Qt::Key_Escape);
   EXPECT_FALSE(PickMode.PhaseFollowerActiveEnabled);
   EXPECT_FALSE(PickMode.PhaseFollowerActiveDown);
+  // Escape cancels; it does not close the window.
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_TRUE(env->ExitCodes.empty());
 }
 
 TEST_F(DataAnalysisCommandsTest, FunctionKeysOpenThePlotOptionsAndShowOneLine) {
