@@ -458,7 +458,7 @@ TEST_F(SequenceExecutorTest, AFailedCommitOfTheFinalOutputKeepsTheEarlierResultW
     // Only the final output's commit fails, not those of the intermediates.
     const std::string finalNames = Proc("LINE1.04");
     bool fired = false;
-    platform::faults::SetFaultHook([&](TFileOp o, const std::string& path) {
+    platform::faults::SetFaultHook([&, op = op](TFileOp o, const std::string& path) {
       if (fired || o != op || path.rfind(finalNames, 0) != 0) return false;
       return fired = true;
     });

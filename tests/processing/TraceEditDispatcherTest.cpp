@@ -354,7 +354,8 @@ TEST_F(TraceEditRun, AFailedCommitOfTheOutputKeepsTheEarlierPairWhole) {
     SetStep("set to zero");
     SetEditValues({{4, 5}});
     int count = 0;
-    platform::faults::SetFaultHook([&](TFileOp o, const std::string&) { return o == op && ++count == nth; });
+    platform::faults::SetFaultHook(
+        [&, op = op, nth = nth](TFileOp o, const std::string&) { return o == op && ++count == nth; });
     const TRunResult r = Run();
     platform::faults::SetFaultHook({});
     EXPECT_TRUE(r.Abort);

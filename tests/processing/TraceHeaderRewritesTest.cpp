@@ -85,7 +85,8 @@ TEST_F(TraceHeaderRewritesTest, AFailedCommitOfTheOutputKeepsTheEarlierPairWhole
     SetStep("XFlipProfile");
     StepGlobals.ProcessingLabel = 4;
     int count = 0;
-    platform::faults::SetFaultHook([&](TFileOp o, const std::string&) { return o == op && ++count == nth; });
+    platform::faults::SetFaultHook(
+        [&, op = op, nth = nth](TFileOp o, const std::string&) { return o == op && ++count == nth; });
     Run();
     platform::faults::SetFaultHook({});
     EXPECT_EQ(Dialogs::LastText(), "error during writing data");

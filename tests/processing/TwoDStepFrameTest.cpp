@@ -90,7 +90,8 @@ TEST_F(TwoDStepFrameTest, AFailedCommitOfTheOutputKeepsTheEarlierPairWhole) {
     platform::Dialogs::Reset();
     PrepareInput({.Traces = 12});
     int count = 0;
-    platform::faults::SetFaultHook([&](TFileOp o, const std::string&) { return o == op && ++count == nth; });
+    platform::faults::SetFaultHook(
+        [&, op = op, nth = nth](TFileOp o, const std::string&) { return o == op && ++count == nth; });
     RunScale(3.0f);
     platform::faults::SetFaultHook({});
     EXPECT_FALSE(platform::Dialogs::LastText().empty());

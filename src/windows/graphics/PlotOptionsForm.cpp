@@ -609,7 +609,7 @@ void TPlotOptions::ConnectColorEditing() {
                                                             {InterpolateColors, TColorEditMode::Interpolate},
                                                             {DragColors, TColorEditMode::Drag}};
   for (const auto& [button, mode] : modes)
-    connect(button, &QRadioButton::clicked, this, [mode] { RemoveColorClick(mode); });
+    connect(button, &QRadioButton::clicked, this, [mode = mode] { RemoveColorClick(mode); });
   connect(DragColorsTrackBar, &QSlider::valueChanged, this, [this](int position) {
     if (showing_) return;
     DragColorsTrackBarChange(ColorsImage->Image(), position);
