@@ -132,10 +132,8 @@ bool SaveAsKorvexFile() {
   const std::string folder = ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA");
   LoadFileHeaderOfSlot(1);
   if (Header.HeaderReadFailed) return false;
-  // The data first: a header without its data would be a broken profile.
-  if (!CopyProfileFile(primary, platform::JoinPath(folder, base + ".dat"), false, 1, 1)) return false;
-  Header.OutputParameterFileName = platform::JoinPath(folder, base + ".par");
-  return WriteFileHeaderRecord(false);
+  return CopyProfileWithHeader(primary, platform::JoinPath(folder, base + ".dat"),
+                               platform::JoinPath(folder, base + ".par"));
 }
 
 bool ShowAmplitudesClick(bool requested) {

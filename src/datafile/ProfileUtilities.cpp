@@ -126,6 +126,14 @@ void SetProjectDriveOf(const std::string& fileName) {
       static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(fileName[0]))) - 64);
 }
 
+bool CopyProfileWithHeader(const std::string& source, const std::string& targetData,
+                           const std::string& targetParameter) {
+  // The data first: a header without its data would be a broken profile.
+  if (!CopyProfileFile(source, targetData, false, 1, 1)) return false;
+  Header.OutputParameterFileName = targetParameter;
+  return WriteFileHeaderRecord(false);
+}
+
 bool CopyProfileFile(const std::string& source, const std::string& target, bool scale, float a, float b) {
   const float factor = (scale && b != 0) ? a / b : 1.0f;
   if (SameFileRefused(source, target)) return false;

@@ -30,6 +30,12 @@ void SetProjectDriveOf(const std::string& fileName);
 // Copying a file onto itself is refused. False when nothing (whole) was
 // written; the message has been shown.
 bool CopyProfileFile(const std::string& source, const std::string& target, bool scale, float a, float b);
+// A copy of a profile under another name: the data as they are, then the
+// header globals as the copy's parameter file (OutputParameterFileName :=
+// targetParameter). A failed copy writes no header. False when the copy is
+// not whole; the message has been shown.
+bool CopyProfileWithHeader(const std::string& source, const std::string& targetData,
+                           const std::string& targetParameter);
 
 // Reads the parameter file of dataFile and its first trace into
 // `TraceHeader` and `TraceSamples`. False when the file cannot be opened or

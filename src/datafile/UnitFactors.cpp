@@ -8,6 +8,7 @@
 #include "model/HeaderState.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/Ansi.h"
 #include "platform/FloatText.h"
 
 #include <array>
@@ -15,7 +16,7 @@
 
 namespace {
 
-const std::string kMicroSeconds = std::string(1, '\xB5') + "s";
+const std::string kMicroSeconds = platform::kMicroSecondsText;
 
 bool OneOf(const std::string& s, std::initializer_list<const char*> names) {
   for (const char* n : names)

@@ -13,5 +13,7 @@ std::string Utf8ToAnsi(std::string_view utf8);
 
 // The ANSI spelling of the micro sign used in time units.
 inline constexpr char kMicroSign = '\xB5';
+// The time unit text "µs" as files and controls hold it.
+inline constexpr const char* kMicroSecondsText = "\xB5s";
 
 } // namespace platform

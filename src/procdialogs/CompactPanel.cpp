@@ -61,7 +61,7 @@ TPanelControl Radio(const char* caption, std::vector<std::string> items, int ind
   return c;
 }
 
-std::string MicroSeconds() { return std::string(1, platform::kMicroSign) + "s"; }
+std::string MicroSeconds() { return platform::kMicroSecondsText; }
 
 std::string Number(float value) { return platform::FloatToText(value); }
 // Positions keep their digits (survey coordinates are large) but not the

@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::string kMicroseconds = std::string(1, platform::kMicroSign) + "s";
+const std::string kMicroseconds = platform::kMicroSecondsText;
 
 bool NanoOrPico() { return Header.TimeDimension == "ns" || Header.TimeDimension == "ps"; }
 bool MilliOrMicro() { return Header.TimeDimension == "ms" || Header.TimeDimension == kMicroseconds; }

@@ -3,6 +3,7 @@
 #include "base/Tokenizers.h"
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
+#include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/TextFile.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-const std::string kMicroSeconds = std::string(1, '\xB5') + "s";
+const std::string kMicroSeconds = platform::kMicroSecondsText;
 
 // The numbers of a line, separated by blanks, tabs, "," or ";"; a field
 // that is no number counts as 0.

@@ -418,12 +418,7 @@ void TDataAnalysis::OpenKorvexProfile(const std::string& file) {
   const std::string copy =
       platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"),
                          platform::SafeFileNameComponent(StartupState.ApplicationTitle) + ".DAT");
-  if (!CopyProfileFile(file, copy, false, 1, 1)) {
-    ClearPrimaryLine();
-    return;
-  }
-  Header.OutputParameterFileName = ParameterFileNameOf(copy);
-  if (!WriteFileHeaderRecord(false)) {
+  if (!CopyProfileWithHeader(file, copy, ParameterFileNameOf(copy))) {
     ClearPrimaryLine();
     return;
   }
