@@ -10,6 +10,7 @@
 // and the shared dialogs rely on (their instance, caption, close handling
 // and language menus). A window's own unit replaces its form here.
 #pragma once
+#include "analysis2d/DataAnalysisState.h"
 #include "windows/shell/GlobalSettingsForm.h"
 
 #include <QDialog>
@@ -72,11 +73,17 @@ class TOneDProcessing : public TShellForm {
   Q_OBJECT
 public:
   explicit TOneDProcessing(QWidget* parent = nullptr);
+  // The 2D window hands over the trace and distance of its last click
+  // (sender Image1: the point list ends).
+  void FormActivate(TDataAnalysisSender sender);
 };
 class TTraceInterpolationProcessing : public TShellForm {
   Q_OBJECT
 public:
   explicit TTraceInterpolationProcessing(QWidget* parent = nullptr);
+  // The 2D window hands over the trace, distance and time of its last click
+  // as a new point or range (sender Image1: the point list ends).
+  void FormActivate(TDataAnalysisSender sender);
   // File name of its open-file dialog; cleared when another project is taken.
   std::string OpenFileDialog1FileName;
 };
