@@ -128,28 +128,33 @@ void SetProjectDriveOf(const std::string& fileName) {
 
 bool CopyProfileWithHeader(const std::string& source, const std::string& targetData,
                            const std::string& targetParameter) {
-  // The data first: a header without its data would be a broken profile.
-  if (!CopyProfileFile(source, targetData, false, 1, 1)) return false;
+  const std::string scratch = CopyProfileToScratch(source, targetData, false, 1, 1);
+  if (scratch.empty()) return false;
   Header.OutputParameterFileName = targetParameter;
-  return WriteFileHeaderRecord(false);
+  // Data and header go in together: a crash leaves the earlier pair or the
+  // new one, never a mix.
+  const TPairCommit result = CommitDataWithParameterFile(scratch, targetData, targetParameter);
+  if (result == TPairCommit::DataFailed) platform::ShowError("error during writing data " + targetData);
+  return result == TPairCommit::Done;
 }
 
-bool CopyProfileFile(const std::string& source, const std::string& target, bool scale, float a, float b) {
+std::string CopyProfileToScratch(const std::string& source, const std::string& target, bool scale, float a,
+                                 float b) {
   const float factor = (scale && b != 0) ? a / b : 1.0f;
-  if (SameFileRefused(source, target)) return false;
+  if (SameFileRefused(source, target)) return {};
   SetProjectDriveOf(target);
   platform::TBinaryFile in;
   if (!OpenDataFile(in, source)) {
     platform::ShowError("error during opening inputdatafile " + source);
-    return false;
+    return {};
   }
   const int length = TraceRecordLength();
-  const std::string scratch = platform::UniqueScratchName(target);
+  const std::string scratch = platform::UniqueScratchName(platform::ResolveExisting(target));
   platform::TBinaryFile out(scratch);
   if (!out.Create(length)) {
     out.IOResult();
     platform::ShowError("error during opening outputdatafile " + target);
-    return false;
+    return {};
   }
   const int ns = SamplesToRead();
   float* samples = TraceIo.TraceSamples.data();
@@ -170,8 +175,14 @@ bool CopyProfileFile(const std::string& source, const std::string& target, bool 
   complete = complete && out.IOResult() == 0;
   if (!complete) {
     RemoveFile(scratch);
-    return false;
+    return {};
   }
+  return scratch;
+}
+
+bool CopyProfileFile(const std::string& source, const std::string& target, bool scale, float a, float b) {
+  const std::string scratch = CopyProfileToScratch(source, target, scale, a, b);
+  if (scratch.empty()) return false;
   if (!platform::CommitScratchFile(scratch, target)) {
     platform::ShowError("error during writing data " + target);
     return false;

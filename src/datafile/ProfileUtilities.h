@@ -30,9 +30,15 @@ void SetProjectDriveOf(const std::string& fileName);
 // Copying a file onto itself is refused. False when nothing (whole) was
 // written; the message has been shown.
 bool CopyProfileFile(const std::string& source, const std::string& target, bool scale, float a, float b);
-// A copy of a profile under another name: the data as they are, then the
+// The copy of CopyProfileFile, left complete under a scratch name beside
+// target for the caller to commit; "" when it is not whole (the message has
+// been shown, nothing is left).
+std::string CopyProfileToScratch(const std::string& source, const std::string& target, bool scale, float a,
+                                 float b);
+// A copy of a profile under another name: the data as they are, with the
 // header globals as the copy's parameter file (OutputParameterFileName :=
-// targetParameter). A failed copy writes no header. False when the copy is
+// targetParameter), both put in place together. A failed copy leaves the
+// earlier pair of that name as it was. False when the copy is
 // not whole; the message has been shown.
 bool CopyProfileWithHeader(const std::string& source, const std::string& targetData,
                            const std::string& targetParameter);

@@ -282,6 +282,7 @@ void WriteTraceRecord(platform::TBinaryFile& file, const float* samples, const T
   const void* record = PrepareRecord(samples, header, ClampSampleCount(sampleCount));
   if (!EnoughSpaceFor(fileName, recordLength)) {
     failed = true;
+    file.MarkWriteFailed(platform::TBinaryFile::kDiskFull);
     return;
   }
   if (!file.WriteBytes(record, TraceRecordLength())) {

@@ -205,9 +205,7 @@ bool TakeFlowResult(const std::string& result, const std::string& importedData,
                     const std::string& importedParameter) {
   Header.FourthParameterFileName = ParameterFileNameOf(result);
   ReadFileHeaderRecord(1, 2, 3);
-  if (Header.HeaderReadFailed || !CopyProfileFile(result, importedData, false, 0, 0)) return false;
-  Header.OutputParameterFileName = importedParameter;
-  return WriteFileHeaderRecord(false);
+  return !Header.HeaderReadFailed && CopyProfileWithHeader(result, importedData, importedParameter);
 }
 
 // Runs SequenceProcessingFlow on the imported profile. The header of the

@@ -1,5 +1,6 @@
 #include "platform/BinaryFile.h"
 
+#include "platform/FileFaults.h"
 #include "platform/Paths.h"
 
 #include <cerrno>
@@ -92,6 +93,8 @@ void TBinaryFile::Close() {
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && ioResult_ == 0) SetErrno(errno);
   }
+  if (writeError_ != 0 && ioResult_ == 0) ioResult_ = writeError_;
+  writeError_ = 0;
   fd_ = -1;
   mode_ = Mode::Closed;
 }
@@ -128,6 +131,11 @@ bool TBinaryFile::WriteBytes(const void* buffer, std::int64_t size) {
     ioResult_ = fd_ < 0 ? kNotOpen : kAccessDenied;
     return false;
   }
+  if (faults::Injected(faults::TFileOp::DataWrite, name_)) {
+    SetErrno(errno);
+    MarkWriteFailed(ioResult_);
+    return false;
+  }
   const auto* p = static_cast<const char*>(buffer);
   std::int64_t done = 0;
   while (done < size) {
@@ -135,10 +143,12 @@ bool TBinaryFile::WriteBytes(const void* buffer, std::int64_t size) {
     if (n < 0) {
       if (errno == EINTR) continue;
       SetErrno(errno);
+      MarkWriteFailed(ioResult_);
       return false;
     }
     if (n == 0) {
       ioResult_ = kDiskFull;
+      MarkWriteFailed(ioResult_);
       return false;
     }
     done += n;

@@ -62,6 +62,13 @@ public:
   // The pending I/O result without clearing it.
   int PendingIOResult() const { return ioResult_; }
   void SetIOResult(int code) { ioResult_ = code; }
+  // Marks the open file as not written whole (code: the I/O result), as a
+  // failed write does. Close then leaves that result pending, so a caller
+  // that checks IOResult after Close does not take a file with a gap for a
+  // complete one, even when the write error was read and cleared before.
+  void MarkWriteFailed(int code) {
+    if (writeError_ == 0) writeError_ = code != 0 ? code : kDiskFull;
+  }
 
 private:
   bool Open(int flags, Mode mode, std::int64_t recordSize, bool resolve);
@@ -72,6 +79,7 @@ private:
   Mode mode_ = Mode::Closed;
   std::int64_t recordSize_ = 1;
   int ioResult_ = 0;
+  int writeError_ = 0;
   bool shortRead_ = false;
 };
 

@@ -14,16 +14,16 @@ TFaultHook& Hook() {
   return hook;
 }
 
+} // namespace
+
 bool Injected(TFileOp op, const std::string& path) {
   const TFaultHook& hook = Hook();
   if (hook && hook(op, path)) {
-    errno = EIO;
+    errno = op == TFileOp::DataWrite ? ENOSPC : EIO;
     return true;
   }
   return false;
 }
-
-} // namespace
 
 void SetFaultHook(TFaultHook hook) { Hook() = std::move(hook); }
 

@@ -9,7 +9,9 @@
 
 namespace platform::faults {
 
-enum class TFileOp { Write, Sync, Link, Rename };
+// DataWrite is a write of a data file's records (TBinaryFile); failing it
+// stands for a full disk.
+enum class TFileOp { Write, Sync, Link, Rename, DataWrite };
 
 // Asked before each operation with the file it writes or syncs, or the new
 // name a link or rename makes; true makes it fail (errno EIO) without doing it.
@@ -17,6 +19,10 @@ using TFaultHook = std::function<bool(TFileOp op, const std::string& path)>;
 
 // Installs hook (an empty one switches faults off again).
 void SetFaultHook(TFaultHook hook);
+
+// True when the hook fails op on path now (errno is then ENOSPC for a
+// DataWrite, EIO for the others).
+bool Injected(TFileOp op, const std::string& path);
 
 // Writes all of bytes to fd; false on any failure.
 bool WriteAll(int fd, const void* bytes, std::size_t count, const std::string& path);

@@ -4,9 +4,12 @@
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
@@ -20,6 +23,7 @@ namespace platform {
 namespace {
 
 constexpr std::string_view kRecordPrefix = ".korvex-commit";
+constexpr std::string_view kRunPrefix = "DUMMYDAT-";
 constexpr std::string_view kRecordMagic = "korvex commit 1";
 
 struct TEntry {
@@ -188,16 +192,31 @@ bool RollForward(const std::vector<TEntry>& entries) {
   return true;
 }
 
-// The pid in "<name>.~<pid>-<n>", or 0 when name is not a scratch name.
-long ScratchPid(const std::string& name) {
-  const std::size_t mark = name.rfind(".~");
-  if (mark == std::string::npos) return 0;
-  const std::string tail = name.substr(mark + 2);
+// The pid of "<pid>-<n>", or 0 when tail is not of that form.
+long PidOfCounterTail(const std::string& tail) {
   const std::size_t dash = tail.find('-');
   if (dash == std::string::npos || dash == 0 || dash + 1 == tail.size()) return 0;
   for (std::size_t i = 0; i < tail.size(); ++i)
     if (i != dash && (tail[i] < '0' || tail[i] > '9')) return 0;
   return std::strtol(tail.c_str(), nullptr, 10);
+}
+
+// The pid of a run file "DUMMYDAT-<pid>-<n><letter>.<ext>", or 0.
+long RunFilePid(const std::string& name) {
+  if (name.rfind(kRunPrefix, 0) != 0) return 0;
+  const std::size_t dot = name.find('.', kRunPrefix.size());
+  if (dot == std::string::npos || dot < kRunPrefix.size() + 4) return 0;
+  const char letter = name[dot - 1];
+  if (!std::isalpha(static_cast<unsigned char>(letter))) return 0;
+  return PidOfCounterTail(name.substr(kRunPrefix.size(), dot - 1 - kRunPrefix.size()));
+}
+
+// The pid in "<name>.~<pid>-<n>" or of a run file, or 0 when name is
+// neither.
+long ScratchPid(const std::string& name) {
+  const std::size_t mark = name.rfind(".~");
+  if (mark == std::string::npos) return RunFilePid(name);
+  return PidOfCounterTail(name.substr(mark + 2));
 }
 
 bool IsRecordName(const std::string& name) { return name.rfind(kRecordPrefix, 0) == 0; }
@@ -275,6 +294,16 @@ bool RecoverProfileFolder(const std::string& folder) {
   }
   RemoveStaleScratchFiles(folder);
   return ok;
+}
+
+std::string UniqueRunStem(const std::string& folder) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = JoinPath(folder, std::string(kRunPrefix)) + std::to_string(::getpid()) + "-";
+  for (;;) {
+    const std::string name = stem + std::to_string(counter++);
+    if (::access((name + "A.DAT").c_str(), F_OK) != 0 && ::access((name + "B.DAT").c_str(), F_OK) != 0)
+      return name;
+  }
 }
 
 std::string WriteScratchFile(const std::string& target, std::string_view bytes) {

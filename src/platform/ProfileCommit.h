@@ -70,9 +70,16 @@ std::string WriteScratchFile(const std::string& target, std::string_view bytes);
 // be dealt with (it is kept, and so are the files it names).
 bool RecoverProfileFolder(const std::string& folder);
 
-// Removes the scratch files ("<name>.~<pid>-<n>") of processes that no longer
-// run, except those a kept commit record still names.
+// Removes the scratch files ("<name>.~<pid>-<n>", and the run files of
+// UniqueRunStem) of processes that no longer run, except those a kept commit
+// record still names.
 void RemoveStaleScratchFiles(const std::string& folder);
+
+// "<folder>/DUMMYDAT-<pid>-<n>": the stem of a run's own intermediate
+// profiles, which append one letter and an extension ("A.DAT", "A.PAR") so
+// that their names keep the profile naming rule. A run killed before it
+// removed them leaves files that RemoveStaleScratchFiles recognises.
+std::string UniqueRunStem(const std::string& folder);
 
 // True while a process of that id runs (also when it is another user's).
 bool IsProcessRunning(long pid);

@@ -442,7 +442,8 @@ void RunTraceLoop(TFilterLoopRun& run, bool ClearStatus) {
   Header.TraceCount = run.WrittenCount;
   run.Input.Close();
   run.Output.Close();
-  FinishLoopOutput(run, complete);
+  // A write that failed on the way (a full disk) leaves a gap in the output.
+  FinishLoopOutput(run, run.Output.IOResult() == 0 && complete);
 }
 
 } // namespace

@@ -245,22 +245,36 @@ bool WriteFilteredTraces(TTwoDStepArgs& args, TFilterOutput& o, std::int32_t fir
   in.IOResult();
   Header.TraceCount = o.Written;
   out.Close();
-  if (out.IOResult() == 0 && platform::CommitScratchFile(scratch, o.Target)) return true;
+  if (out.IOResult() == 0) {
+    o.Scratch = scratch;
+    return true;
+  }
   RemoveQuietly(scratch);
   platform::ShowErrorOk("error during writing data");
   return false;
 }
 
+bool CommitFilteredOutput(TFilterOutput& o) {
+  const TPairCommit result = CommitDataWithParameterFile(o.Scratch, o.Target, Header.OutputParameterFileName);
+  o.Scratch.clear();
+  if (result == TPairCommit::DataFailed) platform::ShowErrorOk("error during writing data");
+  return result == TPairCommit::Done;
+}
+
 namespace {
 
 // The rescaled copy of the random noise suppression: the output gets the
-// mean absolute amplitude of the input window.
-void CopyRescaled(const TFilterOutput& o, std::int32_t inputSamples) {
-  if (o.Written <= 0) return;
+// mean absolute amplitude of the input window. False when the copy failed
+// (no scratch file is left then).
+bool RescaleOutput(TFilterOutput& o, std::int32_t inputSamples) {
+  if (o.Written <= 0) return true;
   const double meanIn = o.SumInput / o.Written / inputSamples;
   const double meanOut = o.SumOutput / o.Written / inputSamples;
-  CopyProfileFile(o.Target, TraceIo.OutputDataFileName, true, static_cast<float>(meanIn),
-                  static_cast<float>(meanOut));
+  const std::string scaled = CopyProfileToScratch(o.Scratch, o.Target, true, static_cast<float>(meanIn),
+                                                  static_cast<float>(meanOut));
+  RemoveQuietly(o.Scratch);
+  o.Scratch = scaled;
+  return !scaled.empty();
 }
 
 } // namespace
@@ -422,22 +436,16 @@ void FkFilter(TTwoDStepArgs& args, float& FrequencyIncrement, double& FrequencyO
   TFilterOutput o;
   o.Rescale = noiseMode && args.FilterValue4 != 0;
   o.Target = TraceIo.OutputDataFileName;
-  if (o.Rescale) {
-    Header.DataFormatCode = 3;
-    o.Target = platform::UniqueScratchName(platform::JoinPath(Settings.ProjectDirectory, "DUMMYDA1.DAT"));
-  }
-  const bool written = WriteFilteredTraces(
+  if (o.Rescale) Header.DataFormatCode = 3;
+  bool written = WriteFilteredTraces(
       args, o, std::max<std::int32_t>(FirstTrace, 1), inputFormat, inputSamples,
       [&](std::int32_t k, std::int32_t r) { return (k <= nx && r <= nt) ? a(r, 2 * k - 1) : 0.0f; });
-  if (written && o.Rescale) {
-    CopyRescaled(o, inputSamples);
-    RemoveQuietly(o.Target);
-  }
+  if (written && o.Rescale) written = RescaleOutput(o, inputSamples);
   if (written) {
     const std::string name = args.StepName == "fk filter-sequence" ? "fk filter" : args.StepName;
     RecordAppliedStep(name, g.StepOption1, g.StepOption2, g.StepOption3, g.StepOption4, args.FilterValue1,
                       args.FilterValue2, args.FilterValue3, args.FilterValue4);
-    WriteStepParameterFile();
+    CommitFilteredOutput(o);
   }
   a.Release();
 }

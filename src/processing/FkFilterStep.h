@@ -88,6 +88,9 @@ void SetFilteredWindowHeader(std::int32_t firstTrace, std::int32_t lastTrace, st
 
 struct TFilterOutput {
   std::string Target;
+  // The complete output under its scratch name beside Target, until
+  // CommitFilteredOutput puts it in place with its parameter file.
+  std::string Scratch;
   // Sums of |input| and |output| for the rescaled copy.
   bool Rescale = false;
   double SumInput = 0;
@@ -99,13 +102,17 @@ struct TFilterOutput {
 };
 
 // Writes the TraceCount output traces (sample(k, r) for r = 1..
-// SamplesPerTrace) to o.Target with the headers of input traces firstTrace,
+// SamplesPerTrace) for o.Target with the headers of input traces firstTrace,
 // firstTrace + 1, ... (read in inputFormat with inputSamples samples), with
-// the frame's progress tick; the output takes its name only when closed
-// whole. False (with the message) when nothing whole was made.
+// the frame's progress tick, into o.Scratch. False (with the message) when
+// nothing whole was made; then no scratch file is left.
 using TFilteredSample = std::function<float(std::int32_t k, std::int32_t r)>;
 bool WriteFilteredTraces(TTwoDStepArgs& args, TFilterOutput& o, std::int32_t firstTrace,
                          std::int32_t inputFormat, std::int32_t inputSamples, const TFilteredSample& sample);
+// Puts o.Scratch in place as o.Target together with the parameter file of
+// the header globals; a failure leaves the earlier pair as it was. False
+// (with the message) when it failed.
+bool CommitFilteredOutput(TFilterOutput& o);
 
 // The rows "FkSpectrum" and "FkFilter" of the 2D routine table.
 void AddFkFilterRoutines(TTwoDRoutineTable& table);

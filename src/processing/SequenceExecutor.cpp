@@ -11,6 +11,7 @@
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/SafeRewrite.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/OutputNaming.h"
@@ -45,13 +46,10 @@ bool SameName(const std::string& a, const std::string& b) {
 
 // Names of the run's own in the project directory ("DUMMYDAT-<pid>-<n>A.DAT"):
 // the data names keep the ".DAT" form, so their parameter files follow the
-// naming rule.
+// naming rule. Those a killed run left go first.
 void NameIntermediates(TSequenceRun& run) {
-  const std::string unique =
-      platform::UniqueScratchName(platform::JoinPath(Settings.ProjectDirectory, "DUMMYDAT"));
-  std::string stem = unique;
-  const std::size_t mark = stem.rfind(".~");
-  if (mark != std::string::npos) stem.replace(mark, 2, "-");
+  platform::RemoveStaleScratchFiles(Settings.ProjectDirectory);
+  const std::string stem = platform::UniqueRunStem(Settings.ProjectDirectory);
   for (int k = 0; k < 2; ++k) {
     run.IntermediateData[k] = stem + (k == 0 ? "A.DAT" : "B.DAT");
     run.IntermediateParameter[k] = ParameterFileNameOf(run.IntermediateData[k]);
@@ -194,8 +192,7 @@ void WriteFinalOutput(TSequenceRun& run, bool& stop) {
     if (result != TPairCommit::Done) stop = true;
     return;
   }
-  const bool moved = CopyProfileFile(last, run.FinalData, false, 0, 0);
-  if (!moved || !WriteFileHeaderRecord(false)) stop = true;
+  if (!CopyProfileWithHeader(last, run.FinalData, run.FinalParameter)) stop = true;
 }
 
 void EndRun(TSequenceRun& run, bool& stop, bool& cancel) {

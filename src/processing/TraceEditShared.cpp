@@ -184,8 +184,17 @@ void AverageTraceHeadersToOutput(TraceEditRunState& state, const TTraceHeaderRec
 
 TPairCommit FinishTraceEditOutput(TraceEditRunState& state) {
   const bool wasOpen = state.OutputFile.IsOpen();
-  CloseIfOpen(state.OutputFile);
+  if (wasOpen) state.OutputFile.Close();
+  // A write that failed on the way (a full disk) leaves a gap: such an
+  // output never replaces the earlier one.
+  const bool written = state.OutputFile.IOResult() == 0;
   if (!wasOpen) return TPairCommit::DataFailed;
+  if (!written) {
+    if (!state.OutputScratchName.empty()) platform::DeleteFile(state.OutputScratchName);
+    state.OutputScratchName.clear();
+    platform::ShowErrorOk("error during writing data");
+    return TPairCommit::DataFailed;
+  }
   if (state.OutputScratchName.empty())
     return WriteFileHeaderRecord(false) ? TPairCommit::Done : TPairCommit::ParameterFailed;
   const std::string scratch = state.OutputScratchName;

@@ -207,7 +207,7 @@ void WalshFilter2D(TTwoDStepArgs& args, bool SliceMode, std::int32_t LastSample,
       [&](std::int32_t k, std::int32_t r) { return (k <= nx && r <= ny) ? a(k - 1, r - 1) : 0.0f; });
   if (written) {
     RecordAppliedStep(args);
-    WriteStepParameterFile();
+    CommitFilteredOutput(o);
   }
   a.Release();
 }

@@ -263,9 +263,11 @@ TEST_F(ImportRunTest, FreeBinaryFileIsConvertedAndShown) {
   EXPECT_EQ(enableCalls, (std::vector<bool>{false, true}));
 }
 
-// A new import over an existing profile whose parameter file cannot be put
-// in place leaves the earlier profile (data and parameter file) as it was.
-TEST_F(ImportRunTest, AFailedParameterFileKeepsTheEarlierProfileWhole) {
+// A new import over an existing profile that fails on the way (its
+// parameter file cannot be put in place, or the disk is full from the second
+// trace on) leaves the earlier profile (data and parameter file) as it was.
+TEST_F(ImportRunTest, AFailedImportKeepsTheEarlierProfileWhole) {
+  using platform::faults::TFileOp;
   testsupport::WriteAllBytes(Original("LINE1.BIN"), FreeInt32File(3, 4));
   SetUpFreeBinary();
   Choose({Original("LINE1.BIN")});
@@ -277,21 +279,32 @@ TEST_F(ImportRunTest, AFailedParameterFileKeepsTheEarlierProfileWhole) {
   const auto earlierParameter = testsupport::ReadAllBytes(parameter);
   const auto earlierFiles = RawFiles();
 
-  testsupport::WriteAllBytes(Original("LINE1.BIN"), FreeInt32File(7, 4));
-  Dialogs::Reset();
-  Choose({Original("LINE1.BIN")});
-  bool fired = false;
-  platform::faults::SetFaultHook([&](platform::faults::TFileOp op, const std::string& path) {
-    return !fired && op == platform::faults::TFileOp::Rename && path == parameter && (fired = true);
-  });
-  StartConversionClick();
-  platform::faults::SetFaultHook({});
-  EXPECT_TRUE(fired);
-  EXPECT_TRUE(ImportRunState.ImportFailed);
-  EXPECT_EQ(Dialogs::LastText().rfind("error during writing parameterfile ", 0), 0u) << Dialogs::LastText();
-  EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
-  EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
-  EXPECT_EQ(RawFiles(), earlierFiles);
+  struct TCase {
+    TFileOp Op;
+    bool OnParameter; // only on the parameter file's name
+    const char* Message;
+  };
+  const TCase cases[] = {{TFileOp::Rename, true, "error during writing parameterfile "},
+                         {TFileOp::DataWrite, false, "disk full"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Message);
+    testsupport::WriteAllBytes(Original("LINE1.BIN"), FreeInt32File(7, 4));
+    Dialogs::Reset();
+    Choose({Original("LINE1.BIN")});
+    int count = 0;
+    platform::faults::SetFaultHook([&](TFileOp op, const std::string& path) {
+      if (op != c.Op || (c.OnParameter && path != parameter)) return false;
+      return c.OnParameter ? ++count == 1 : ++count >= 2;
+    });
+    StartConversionClick();
+    platform::faults::SetFaultHook({});
+    EXPECT_GE(count, 1);
+    EXPECT_TRUE(ImportRunState.ImportFailed);
+    EXPECT_NE(Dialogs::LastText().find(c.Message), std::string::npos) << Dialogs::LastText();
+    EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
+    EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
+    EXPECT_EQ(RawFiles(), earlierFiles);
+  }
 }
 
 TEST_F(ImportRunTest, ParallelLinesKeepTheDialogValuesAsNextDefaults) {

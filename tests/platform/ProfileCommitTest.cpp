@@ -186,12 +186,20 @@ TEST(ProfileCommit, ScratchFilesOfEndedProcessesAreRemovedOthersKept) {
   const std::string dead = ".~" + std::to_string(child) + "-0";
   const std::string live = ".~" + std::to_string(::getpid()) + "-5";
   const std::string parent = ".~" + std::to_string(::getppid()) + "-2";
-  const std::set<std::string> kept = {"LINE1.DAT",          "LINE1.PAR",    "LINE1.DAT" + live,
-                                      "LINE1.03T" + parent, "NOTES.~draft", "A.~12x-3"};
+  // Run intermediates "DUMMYDAT-<pid>-<n><letter>.<ext>" follow the same rule;
+  // names that only look alike are the user's.
+  const std::string liveRun = "DUMMYDAT-" + std::to_string(::getpid()) + "-4";
+  const std::string deadRun = "DUMMYDAT-" + std::to_string(child) + "-1";
+  const std::set<std::string> kept = {"LINE1.DAT",          "LINE1.PAR",       "LINE1.DAT" + live,
+                                      "LINE1.03T" + parent, "NOTES.~draft",    "A.~12x-3",
+                                      liveRun + "A.DAT",    liveRun + "B.PAR", "DUMMYDAT-1-2.DAT",
+                                      "DUMMYDAT.DAT",       deadRun + "7.DAT"};
   for (const std::string& name : kept)
     WriteFile(dir.file(name), "x");
   WriteFile(dir.file("LINE1.DAT" + dead), std::string(1000, 'x'));
   WriteFile(dir.file("LINE1.PAR" + dead), "x");
+  WriteFile(dir.file(deadRun + "A.DAT"), "x");
+  WriteFile(dir.file(deadRun + "B.PAR"), "x");
   EXPECT_TRUE(RecoverProfileFolder(dir.str()));
   EXPECT_EQ(FolderContent(dir), kept);
 }

@@ -625,6 +625,7 @@ TEST_F(FilterStepDispatcherTest, AFailedCommitOfTheOutputKeepsTheEarlierPairWhol
       {TFileOp::Sync, 2, "error during writing data"}, // the data file's scratch
       {TFileOp::Rename, 1, "error during writing data"},
       {TFileOp::Rename, 2, "error during writing data"}, // data already in place, parameters not
+      {TFileOp::DataWrite, 12, "disk full"},             // the disk is full from trace 12 on
   };
   MakeProfile("ROHDATA/line9.dat", 30, 8);
   SetStep("addition", 2);
@@ -640,8 +641,9 @@ TEST_F(FilterStepDispatcherTest, AFailedCommitOfTheOutputKeepsTheEarlierPairWhol
     SetStep("addition", 2);
     StepGlobals.StepFilterValue1 = 7;
     int count = 0;
-    platform::faults::SetFaultHook(
-        [&](TFileOp op, const std::string&) { return op == c.Op && ++count == c.Nth; });
+    platform::faults::SetFaultHook([&](TFileOp op, const std::string&) {
+      return op == c.Op && (++count == c.Nth || (op == TFileOp::DataWrite && count > c.Nth));
+    });
     Run();
     platform::faults::SetFaultHook({});
     EXPECT_TRUE(abort);

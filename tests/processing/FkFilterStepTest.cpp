@@ -4,7 +4,9 @@
 // the refusals.
 #include "TraceEditFixture.h"
 
+#include "support/TempDir.h"
 #include "datafile/FlowList.h"
+#include "platform/FileFaults.h"
 #include "processing/FkFilterStep.h"
 #include "processing/FkWorkArray.h"
 #include "processing/PolygonMask.h"
@@ -295,6 +297,58 @@ TEST_F(FkSteps, SpectrumOfAnImpossibleWindowWritesNothing) {
   RunSpectrum(input, 5, 5, 1, 64);
   EXPECT_TRUE(ProcessingStatus.CancelRequested);
   EXPECT_TRUE(ProcFiles().empty());
+}
+
+// A second fk filter run onto an earlier output that fails on the way (a
+// full disk while the traces are written, or one step of putting data and
+// header in place) leaves the earlier pair byte for byte and no scratch
+// file; with and without the rescaled copy of the noise suppression.
+TEST_F(FkSteps, AFailedRunOverAnEarlierOutputKeepsItWhole) {
+  using platform::faults::TFileOp;
+  const std::string input =
+      MakeInput({.Samples = 64, .Traces = 32, .TraceIncrement = 0.5f, .Sample = [](int t, int i) {
+                   return static_cast<float>(WaveA(t, i) + WaveB(t, i));
+                 }});
+  // The spectrum goes under a label of its own, so that it does not
+  // replace the filter output (label 1).
+  const auto spectrumOf = [&] {
+    LoadInput(input);
+    StepGlobals.ProcessingLabel = 7;
+    return RunSpectrum(input, 1, 32, 1, 64);
+  };
+  for (const std::int32_t noise : {0, 5}) {
+    const std::string spectrum = spectrumOf();
+    EditValueTable = TEditValueTable{};
+    SetPolygon({{9, 4}, {16, 4}, {16, 16}, {9, 16}}, 1000.0f / 64);
+    RunFilter(spectrum, noise == 0 ? 1 : 0, noise, noise == 0 ? 0.0f : 1.0f);
+    const std::string data = TraceIo.OutputDataFileName, parameter = Header.OutputParameterFileName;
+    ASSERT_TRUE(std::filesystem::exists(data));
+    const auto earlierData = testsupport::ReadAllBytes(data);
+    const auto earlierParameter = testsupport::ReadAllBytes(parameter);
+    // A full disk stays full: every data write from the nth on fails. The
+    // first 32 rewrite the filtered spectrum, the next 32 are the output,
+    // the last 32 its rescaled copy.
+    std::vector<std::pair<TFileOp, int>> faults = {
+        {TFileOp::DataWrite, 40}, {TFileOp::Write, 1}, {TFileOp::Rename, 1}, {TFileOp::Rename, 2}};
+    if (noise != 0) faults.emplace_back(TFileOp::DataWrite, 70);
+    for (const auto& [op, nth] : faults) {
+      SCOPED_TRACE(std::to_string(noise) + " " + std::to_string(static_cast<int>(op)) + " " +
+                   std::to_string(nth));
+      spectrumOf();
+      SetPolygon({{9, 4}, {16, 4}, {16, 16}, {9, 16}}, 1000.0f / 64);
+      int count = 0;
+      platform::faults::SetFaultHook([&, op = op, nth = nth](TFileOp o, const std::string&) {
+        return o == op && (++count == nth || (op == TFileOp::DataWrite && count > nth));
+      });
+      RunFilter(spectrum, noise == 0 ? 1 : 0, noise, noise == 0 ? 0.0f : 1.0f);
+      platform::faults::SetFaultHook({});
+      EXPECT_GE(count, nth) << "the fault was not reached";
+      EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
+      EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
+      for (const std::string& f : ProcFiles())
+        EXPECT_EQ(f.find(".~"), std::string::npos) << f;
+    }
+  }
 }
 
 } // namespace

@@ -366,4 +366,31 @@ TEST_F(TraceEditRun, AFailedCommitOfTheOutputKeepsTheEarlierPairWhole) {
   }
 }
 
+// A full disk in the middle of a run over an earlier output: the run fails
+// with the write error, and the earlier 1000 traces and their header stay.
+TEST_F(TraceEditRun, DiskFullDuringARunKeepsTheEarlierOutput) {
+  using platform::faults::TFileOp;
+  MakeInput({.Traces = 1000});
+  StepGlobals.ProcessingLabel = 3;
+  SetStep("reverse polarity");
+  ASSERT_FALSE(Run().Abort);
+  const std::string data = TraceIo.OutputDataFileName, parameter = Header.OutputParameterFileName;
+  const auto earlierData = testsupport::ReadAllBytes(data);
+  const auto earlierParameter = testsupport::ReadAllBytes(parameter);
+
+  MakeInput({.Traces = 1200});
+  StepGlobals.ProcessingLabel = 3;
+  SetStep("reverse polarity");
+  int writes = 0;
+  platform::faults::SetFaultHook(
+      [&](TFileOp op, const std::string&) { return op == TFileOp::DataWrite && ++writes > 535; });
+  const TRunResult r = Run();
+  platform::faults::SetFaultHook({});
+  EXPECT_TRUE(r.Abort);
+  EXPECT_FALSE(platform::Dialogs::LastText().empty());
+  EXPECT_EQ(testsupport::ReadAllBytes(data), earlierData);
+  EXPECT_EQ(testsupport::ReadAllBytes(parameter), earlierParameter);
+  EXPECT_EQ(ProcFiles().size(), 2u);
+}
+
 } // namespace

@@ -244,6 +244,8 @@ void TKorvexWin::FormCreate() {
   for (const char* folder : {"ROHDATA", "PROCDATA"})
     platform::RecoverProfileFolder(
         platform::ResolveExisting(platform::JoinPath(Settings.ProjectDirectory, folder)));
+  // The project folder holds the runs' own intermediates.
+  platform::RemoveStaleScratchFiles(Settings.ProjectDirectory);
   ClearShortWindowHeights();
   UpdateMaxBitmapPixels();
   CopyPlotSettingsToBoxes();
