@@ -3,6 +3,7 @@
 // reset, and readers of what a run left on disk.
 #pragma once
 #include "ImportBytes.h"
+#include "ImportProject.h"
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
@@ -36,41 +37,6 @@
 
 namespace importtest {
 
-// "FREE XXBIT" 32-bit integer traces: sample j of trace k is k * 100 + j.
-inline Bytes FreeInt32Traces(int traces, int samples, int firstTrace = 1) {
-  Bytes b(static_cast<std::size_t>(traces * samples * 4));
-  for (int k = 0; k < traces; ++k)
-    for (int j = 0; j < samples; ++j)
-      Put32(b, static_cast<std::size_t>((k * samples + j) * 4),
-            static_cast<std::uint32_t>((firstTrace + k) * 100 + j + 1));
-  return b;
-}
-
-// One GSSI channel header (the fixed 128 bytes and the rest up to the data
-// offset).
-inline Bytes DztHeader(unsigned samples, unsigned bits, unsigned channels, float range = 100,
-                       unsigned offset = 1024) {
-  Bytes b(offset, 0);
-  Put16(b, 0, 0x00FF);
-  Put16(b, 2, offset);
-  Put16(b, 4, samples);
-  Put16(b, 6, bits);
-  PutFloat(b, 10, 50); // scans per second
-  PutFloat(b, 14, 20); // scans per metre
-  PutFloat(b, 26, range);
-  Put16(b, 52, channels);
-  return b;
-}
-
-// 16-bit scans at the zero level with a rising ramp; mark word 0.
-inline Bytes DztScans16(int scans, unsigned samples) {
-  Bytes b(static_cast<std::size_t>(scans) * samples * 2);
-  for (int s = 0; s < scans; ++s)
-    for (unsigned i = 0; i < samples; ++i)
-      Put16(b, (s * samples + i) * 2, i == 1 ? 0 : 32768 + 10 * s + i);
-  return b;
-}
-
 struct TWrittenTrace {
   TTraceHeaderRecord Header;
   std::vector<float> Samples;
@@ -79,33 +45,7 @@ struct TWrittenTrace {
 class ImportTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    testsupport::ResetProfileGlobals();
-    ConversionRun = TConversionRun{};
-    ImportSettings = TImportSettings{};
-    ImportEngineHooks = TImportEngineHooks{};
-    ImportCompletionHooks = TImportCompletionHooks{};
-    StartupState.ConversionSequence = "no";
-    StartupState.ImportCaller = 0;
-    ProjectTree = TProjectTreeGlobals{};
-    ProjectNameInputs = TProjectNameInputs{};
-    ProcessingStatus = TProcessingStatusChannel{};
-    StepGlobals = TStepGlobals{};
-    std::filesystem::create_directories(dir.path() / "ROHDATA");
-    std::filesystem::create_directories(dir.path() / "ORIGINAL");
-    Settings.ProjectDirectory = dir.str();
-    Settings.ImportDirectory = (dir.path() / "ORIGINAL").string();
-    ProjectTree.RawDataDirectory = (dir.path() / "ROHDATA").string();
-    Header.FileNameSpecification = "original name";
-    Header.DataFormatCode = 3;
-    Header.TimeDimension = "ns";
-    Header.DistanceDimension = "METER";
-    Header.SamplesPerTrace = 4;
-    Header.TimeIncrement = 0.5f;
-    Header.XStart = 0;
-    Header.XEnd = 10;
-    Settings.FreeFileHeaderSize = 0;
-    Settings.FreeTraceHeaderSize = 0;
-    ImportSettings.CheckExistingFiles = false;
+    ResetImportProject(dir.path());
     ImportEngineHooks.ShowImportedProfile = [this](int slot) { shownSlots.push_back(slot); };
   }
   void TearDown() override {

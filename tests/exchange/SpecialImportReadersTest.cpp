@@ -3,6 +3,8 @@
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
 #include "exchange/SpecialImportReaders.h"
+
+#include "HpNetworkBytes.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
@@ -17,7 +19,8 @@ using platform::Dialogs;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using importtest::Bytes;
+using importtest::HpFile;
 
 class SpecialImportReadersTest : public ::testing::Test {
 protected:
@@ -29,29 +32,6 @@ protected:
     SpecialImport = TSpecialImportGlobals{};
     ResetTraceIoGlobals();
     Dialogs::Reset();
-  }
-  void PutText(Bytes& b, std::size_t at, const std::string& text) {
-    std::memcpy(b.data() + at, text.data(), text.size());
-  }
-  // A sweep file: the header texts, "#A" and sweeps of point triples.
-  Bytes HpFile(const std::string& f0, const std::string& f1, const std::string& points,
-               const std::vector<std::vector<std::int16_t>>& sweeps) {
-    Bytes b(kHpNetworkDataOffset, ' ');
-    PutText(b, 1344, f0);
-    PutText(b, 1408, f1);
-    PutText(b, 1600, points);
-    for (const auto& sweep : sweeps) {
-      b.push_back('#');
-      b.push_back('A');
-      const std::size_t bytes = sweep.size() * 2;
-      b.push_back(static_cast<unsigned char>(bytes >> 8));
-      b.push_back(static_cast<unsigned char>(bytes));
-      for (std::int16_t w : sweep) {
-        b.push_back(static_cast<unsigned char>(static_cast<std::uint16_t>(w) >> 8));
-        b.push_back(static_cast<unsigned char>(w));
-      }
-    }
-    return b;
   }
   bool OpenHp(const Bytes& bytes) {
     const std::string name = tmp.file("SWEEP.DAT");

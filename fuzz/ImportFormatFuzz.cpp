@@ -1,0 +1,145 @@
+// One import format (KORVEX_FUZZ_FORMAT, its code) read whole by the import
+// engine without writing a profile: header phase, every trace, and the side
+// file (.DZX, .CSV or the PulseEkko .HD) when the input carries one.
+#include "FuzzEntry.h"
+
+#include "HpNetworkBytes.h"
+#include "ImportBytes.h"
+#include "ImportProject.h"
+#include "PulseEkkoBytes.h"
+#include "SegyBytes.h"
+
+#include "exchange/ImportConversion.h"
+#include "exchange/ImportReaderState.h"
+#include "model/Settings.h"
+
+#include <string>
+#include <vector>
+
+#ifndef KORVEX_FUZZ_FORMAT
+#error "KORVEX_FUZZ_FORMAT names the import format code"
+#endif
+
+namespace fuzzing {
+
+namespace {
+
+constexpr std::int32_t kFormat = KORVEX_FUZZ_FORMAT;
+
+struct TFileNames {
+  const char* Main;
+  const char* Side; // "" when the format has none
+};
+
+TFileNames NamesOfFormat() {
+  switch (kFormat) {
+  case 1:
+    return {"LINE.DZT", "LINE.DZX"};
+  case 5:
+    return {"LINE.DT1", "LINE.HD"};
+  case 20:
+  case 47:
+    return {"LINE.SGY", "LINE.CSV"};
+  default:
+    return {"LINE.DAT", ""};
+  }
+}
+
+std::string TextLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines)
+    text += l + "\r\n";
+  return text;
+}
+
+std::string SegySeed(bool big, int format) {
+  segytest::SegyFile f(big);
+  f.Text({"C 1 fuzz seed"});
+  f.Binary(1000, 4, format);
+  for (int t = 0; t < 3; ++t)
+    f.Trace({{115, 4}, {117, 1000}}, {{1, t + 1}}, segytest::Bytes(16, static_cast<unsigned char>(t)));
+  return FromBytes(f.bytes);
+}
+
+std::string DztSeed(unsigned channels) {
+  importtest::Bytes b = importtest::DztHeader(8, 16, channels);
+  importtest::Append(b, importtest::DztScans16(4 * static_cast<int>(channels), 8));
+  return FromBytes(b);
+}
+
+std::string Dt1Seed() {
+  importtest::Bytes b;
+  for (int t = 1; t <= 3; ++t) {
+    importtest::Dt1Trace trace;
+    trace.number = static_cast<float>(t);
+    trace.points = 4;
+    trace.samples = {1, -2, 3, -4};
+    importtest::Append(b, trace.Build());
+  }
+  return FromBytes(b);
+}
+
+} // namespace
+
+std::vector<std::string> FuzzSeeds() {
+  switch (kFormat) {
+  case 1:
+    return {DztSeed(1), DztSeed(2),
+            JoinSide(DztSeed(1),
+                     "<DZX>\n<scan>2</scan>\n<mark>User</mark>\n<scanSampChanProp>40</scanSampChanProp>\n"
+                     "</DZX>\n")};
+  case 5:
+    return {JoinSide(Dt1Seed(), importtest::ClassicHd("4", "0.1"))};
+  case 20:
+  case 47:
+    return {SegySeed(true, 1), SegySeed(true, 5), SegySeed(false, 3),
+            JoinSide(SegySeed(true, 5), "RepetitionRate[scans/cm]\t2\r\nAntenna Spacing[cm] 50\r\n")};
+  case 30:
+  case 34:
+    return {TextLines({"comment", "1,5;2e3 x -4", "7 8"})};
+  case 31:
+    return {TextLines({"1.5", "", "3", "4", "5", "6", "7", "8"})};
+  case 32:
+    return {TextLines({"ALPS", "T20", "N4", "1", "2", "3", "4", "end"})};
+  case 35:
+    return {TextLines({"100 10 0", "3.5 0 1.0 0 0 0 0.2", "20000 7.5 0 2",
+                       "       1.0       2.0       3.0       4.0       5.0       6.0       7.0      -8.0",
+                       "       9.0      10.0"})};
+  case 37:
+    return {TextLines({"pos time value", "0 0 1", "0 1 2", "0 2 3", "0.5;0;4", "0.5\t1\t5", "0.5 2 6"})};
+  case 39:
+    return {TextLines({"1", "2", "3", "4", "5", "6", "x x x 3 x x 2", "header end", "2 0 1", "3 0 2", "4 0 3",
+                       "2 0.5 4", "3 0.5 5", "4 0.5 6"})};
+  case 40:
+    return {FromBytes(importtest::HpFile("0.1", "2.0", "4", {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}))};
+  case 49:
+    return {TextLines({"0 1000 2000 3000", "0 0", "0 0", "0 0", "0 0", "0 0", "500 0", "0 0", "0 0"})};
+  default:
+    return {FromBytes(importtest::FreeInt32Traces(3, 4))};
+  }
+}
+
+void FuzzOne(const std::string& bytes) {
+  importtest::ResetImportProject(Project());
+  Header.SamplesPerTrace = 4;
+  Settings.FreeFileHeaderSize = kFormat == 30 ? 1 : 0;
+  const TFileNames names = NamesOfFormat();
+  const auto [main, side] = SplitSide(bytes);
+  const std::filesystem::path folder = Project() / "ORIGINAL";
+  WriteFile(folder / names.Main, main);
+  std::error_code ignored;
+  if (*names.Side) {
+    if (side.empty())
+      std::filesystem::remove(folder / names.Side, ignored);
+    else
+      WriteFile(folder / names.Side, side);
+  }
+  ImportSettings.MultiFileList = {names.Main};
+  ImportSettings.MultiFileCount = 1;
+  bool failed = false;
+  ConvertInputFiles(false, 4000, failed, kFormat);
+  ConversionRun.InputFile.Close();
+  ConversionRun.TextInput.Close();
+}
+
+} // namespace fuzzing

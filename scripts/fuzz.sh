@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ with clang (AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for the given number of seconds
+# (default 10) from the seeds its readers' tests build. Fails on any finding;
+# a finding's input is kept in build/fuzz/findings/<target>/.
+# Without clang and libFuzzer the targets are skipped with a message.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-10}"
+build=build/fuzz
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "fuzz: clang++ not found, the fuzz targets are skipped"
+  exit 0
+fi
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' > "$probe/p.cpp"
+if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
+  echo "fuzz: clang++ has no libFuzzer here, the fuzz targets are skipped"
+  exit 0
+fi
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_FUZZ=ON \
+  -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" --target fuzz_all
+
+targets=$(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -executable -printf '%f\n' | sort)
+jobs="$(nproc)"
+run_one() {
+  local target="$1" seconds="$2" build="$3"
+  local work="$build/fuzz-run/$target" findings="$build/findings/$target"
+  rm -rf "$work" && mkdir -p "$work/corpus" "$findings"
+  KORVEX_FUZZ_SEEDS="$work/corpus" "$build/fuzz/$target" >/dev/null 2>&1
+  if QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    "$build/fuzz/$target" "$work/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$findings/" -print_final_stats=0 >"$work/log" 2>&1; then
+    echo "fuzz: $target ok"
+  else
+    echo "fuzz: $target FOUND A FAULT (input in $findings):"
+    tail -n 40 "$work/log"
+    return 1
+  fi
+}
+export -f run_one
+status=0
+printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" || status=1
+exit $status
