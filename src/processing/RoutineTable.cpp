@@ -1,6 +1,7 @@
 #include "processing/RoutineTable.h"
 
 #include "model/StepGlobals.h"
+#include "processing/EquidistantTraces.h"
 #include "processing/FkFilterStep.h"
 #include "processing/ProfileSplit.h"
 #include "processing/TraceHeaderRewrites.h"
@@ -17,6 +18,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddWalshFilterRoutines(table);
   AddWaveletExtractionRoutines(table);
   AddProfileSplitRoutines(table);
+  AddEquidistantTraceRoutines(table);
   return table;
 }
 
