@@ -1,8 +1,10 @@
 #include "processing/RoutineTable.h"
 
 #include "model/StepGlobals.h"
+#include "processing/CmpGather.h"
 #include "processing/EquidistantTraces.h"
 #include "processing/FkFilterStep.h"
+#include "processing/ProfileMerge.h"
 #include "processing/ProfileSplit.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
@@ -19,6 +21,8 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddWaveletExtractionRoutines(table);
   AddProfileSplitRoutines(table);
   AddEquidistantTraceRoutines(table);
+  AddProfileMergeRoutines(table);
+  AddCmpGatherRoutines(table);
   return table;
 }
 
