@@ -9,6 +9,7 @@
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/WaveletExtraction.h"
+#include "processing/WholeProfileDeconvolution.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddEquidistantTraceRoutines(table);
   AddProfileMergeRoutines(table);
   AddCmpGatherRoutines(table);
+  AddWholeProfileDeconvolutionRoutines(table);
   return table;
 }
 
