@@ -6,6 +6,7 @@
 #include "processing/FkFilterStep.h"
 #include "processing/ProfileMerge.h"
 #include "processing/ProfileSplit.h"
+#include "processing/SemblanceSection.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/WaveletExtraction.h"
@@ -25,6 +26,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddProfileMergeRoutines(table);
   AddCmpGatherRoutines(table);
   AddWholeProfileDeconvolutionRoutines(table);
+  AddSemblanceRoutines(table);
   return table;
 }
 
