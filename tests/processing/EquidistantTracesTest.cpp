@@ -111,3 +111,16 @@ TEST(EquidistantChoice, TheBinarySearchChoosesAsTheScan) {
     EXPECT_EQ(a.Marker, b.Marker) << x;
   }
 }
+
+TEST_F(EquidistantTracesTest, ALineLongerThanTheDistanceTableIsRefusedBeforeAnyOutput) {
+  MakeIrregularInput();
+  Header.TraceCount = 1048576; // as a parameter file may claim
+  SetStep("make equidist.traces");
+  StepGlobals.ProcessingLabel = 4;
+  StepGlobals.StepFilterValue1 = 1;
+  StepGlobals.StepFilterValue3 = 4;
+  Run();
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_EQ(platform::Dialogs::LastText(), "max. number of scans 1048575 reached");
+  EXPECT_TRUE(ProcFiles().empty());
+}

@@ -18,6 +18,7 @@ struct TLine {
   float Value = 0; // added to every sample (t * 100 + i)
   std::function<int(int t)> Ensemble = nullptr;
   float SRDistance = 0;
+  int Format = 3;
 };
 
 class ProfileMergeTest : public TraceEditProject {
@@ -38,6 +39,7 @@ protected:
     p.Samples = l.Samples;
     p.TraceIncrement = l.Increment;
     p.Gain = 0;
+    p.FormatCode = l.Format;
     p.Sample = [v = l.Value](int t, int i) { return v + static_cast<float>(t * 100 + i); };
     p.Trace = [l](int t, TTraceHeaderRecord& h) {
       h.Distance = l.Start + (t - 1) * static_cast<double>(l.Increment);
@@ -245,7 +247,8 @@ TEST_F(ProfileMergeTest, CombineForCmpTagsFilesAndPositions) {
   // Position by position: common-offset lines of 1, 2 and 3 m.
   SecondaryFileList.clear();
   Choose({"O1.DAT", 100, 0, 0.5f, 6, 0, nullptr, 1},
-         {{"O2.DAT", 100, 0, 0.5f, 6, 1000, nullptr, 2}, {"O3.DAT", 100, 0, 0.5f, 6, 2000, nullptr, 3}});
+         {{"O2.DAT", 100, 0, 0.5f, 6, 1000, nullptr, 2},
+          {"O3.DAT", 100, 0, 0.5f, 6, 2000, nullptr, 3, 2}}); // O3 in 16 bits
   out = RunStep("combine files f.CMP", 1);
   ASSERT_EQ(out.size(), 300u);
   for (int line = 0; line < 3; ++line) // position 11 of every line

@@ -98,3 +98,15 @@ TEST(SemblanceCube, TheIndexTableSumsAsThePerPointPath) {
     EXPECT_EQ(a, b) << mode;
   }
 }
+
+TEST(SemblanceCube, TracesLongerThan32767SamplesAreSummedThroughTheTable) {
+  TSemblanceGeometry g;
+  g.Samples = 40000;
+  g.Positions = 1;
+  g.Dt = 1;
+  TSemblanceCube cube(g, true);
+  cube.At(35000, 1, 1) = 2;
+  std::vector<float> out(40001);
+  cube.ComputeTrace(0, 1, 1, out.data());
+  EXPECT_FLOAT_EQ(out[35000], 1.0f);
+}
