@@ -53,8 +53,8 @@ TEST_F(EquidistantTracesTest, AFieldLinearInDistanceIsInterpolatedExactlyAndNoth
     const double clamped = std::clamp(x, 0.0, 4.4); // outside: the nearest trace on the side that exists
     for (int i = 1; i <= 6; ++i)
       EXPECT_NEAR(out[k].Samples[static_cast<std::size_t>(i)], 10 * clamped + i, 1e-4) << x << " " << i;
-    EXPECT_DOUBLE_EQ(out[k].Header.Distance, x);
-    EXPECT_NEAR(out[k].Header.ReceiverX, 100 + clamped, 1e-5) << x;
+    EXPECT_DOUBLE_EQ(+out[k].Header.Distance, x);
+    EXPECT_NEAR(+out[k].Header.ReceiverX, 100 + clamped, 1e-5) << x;
     EXPECT_EQ(out[k].Header.TraceNumber, static_cast<int>(k + 1));
   }
   // The output at 1.0 takes the marker of its nearer trace 3; at 0.5 no
@@ -82,8 +82,8 @@ TEST_F(EquidistantTracesTest, StackingBinsAverageAndAnEmptyBinIsZeroWithTheNeare
     EXPECT_FLOAT_EQ(out[0].Samples[static_cast<std::size_t>(i)], ((12.0f + i) + (27.0f + i)) / 2);
     EXPECT_EQ(out[1].Samples[static_cast<std::size_t>(i)], 0.0f);
   }
-  EXPECT_EQ(out[0].Header.Marker, 7);                // trace 3 is the nearest
-  EXPECT_NEAR(out[1].Header.ReceiverX, 102.6, 1e-9); // trace 4 is nearest to 2.0
+  EXPECT_EQ(out[0].Header.Marker, 7);                 // trace 3 is the nearest
+  EXPECT_NEAR(+out[1].Header.ReceiverX, 102.6, 1e-9); // trace 4 is nearest to 2.0
 }
 
 TEST_F(EquidistantTracesTest, NoIncrementGivesNoTraces) {

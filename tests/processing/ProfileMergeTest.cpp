@@ -136,8 +136,8 @@ TEST_F(ProfileMergeTest, MergeModesJoinTheProfilesAsChosen) {
     EXPECT_FALSE(ProcessingStatus.CancelRequested);
     EXPECT_EQ(Origins(out), c.origins);
     if (c.mode == 0 && c.origins[4] == "0") {
-      EXPECT_DOUBLE_EQ(out[4].Header.ReceiverX, 1.5 + 1.5 / 3);
-      EXPECT_DOUBLE_EQ(out[5].Header.ReceiverX, 1.5 + 3.0 / 3);
+      EXPECT_DOUBLE_EQ(+out[4].Header.ReceiverX, 1.5 + 1.5 / 3);
+      EXPECT_DOUBLE_EQ(+out[5].Header.ReceiverX, 1.5 + 3.0 / 3);
       EXPECT_EQ(out[6].Header.EnsembleNumber, 2);
       EXPECT_DOUBLE_EQ(ProfileRange.ProfileStart, 0.0);
     }
@@ -253,9 +253,9 @@ TEST_F(ProfileMergeTest, CombineForCmpTagsFilesAndPositions) {
   ASSERT_EQ(out.size(), 300u);
   for (int line = 0; line < 3; ++line) // position 11 of every line
     EXPECT_EQ(out[static_cast<std::size_t>(30 + line)].Samples[1], 1000.0f * line + 1101) << line;
-  EXPECT_DOUBLE_EQ(out[30].Header.ShotX, 5.0);
-  EXPECT_DOUBLE_EQ(out[30].Header.ReceiverX, 6.0);
-  EXPECT_DOUBLE_EQ(out[31].Header.ReceiverX, 1011 + 2.0); // its own shot x + 2
+  EXPECT_DOUBLE_EQ(+out[30].Header.ShotX, 5.0);
+  EXPECT_DOUBLE_EQ(+out[30].Header.ReceiverX, 6.0);
+  EXPECT_DOUBLE_EQ(+out[31].Header.ReceiverX, 1011 + 2.0); // its own shot x + 2
   EXPECT_EQ(out[32].Header.EnsembleNumber, 3);
 
   out = RunStep("combine files f.CMP", 2);
