@@ -51,30 +51,33 @@ std::int32_t TSemblanceCube::DiffractionIndex(std::int32_t k, std::int32_t l, st
   return samples >= kMaxDiffractionIndex ? 0 : platform::Round32(samples);
 }
 
-std::int32_t TSemblanceCube::Index(std::int32_t k, std::int32_t l, std::int32_t n) const {
-  if (table_.empty()) return DiffractionIndex(k, l, n);
-  const std::int32_t ak = std::abs(k), al = std::abs(l);
-  if (ak > g_.S || al > g_.T) return 0;
-  return table_[(U(ak) * U(g_.T + 1) + U(al)) * U(g_.Samples + 1) + U(n)];
-}
-
 void TSemblanceCube::ComputeTrace(std::int32_t mode, std::int32_t position, std::int32_t line,
                                   float* out) const {
   const std::int32_t p1 = std::max(position - g_.S, 1), p2 = std::min(position + g_.S, g_.Positions);
   const std::int32_t l1 = std::max(line - g_.T, 1), l2 = std::min(line + g_.T, g_.Lines);
-  for (std::int32_t n = 1; n <= g_.Samples; ++n) {
-    double sum = 0, squares = 0;
-    std::int32_t points = 0;
-    for (std::int32_t p = p1; p <= p2; ++p)
-      for (std::int32_t m = l1; m <= l2; ++m) {
-        ++points;
-        const std::int32_t d = Index(p - position, m - line, n);
-        if (d < 1 || d > g_.Samples) continue;
-        const double a = cube_[(U(m - 1) * U(g_.Positions) + U(p - 1)) * U(g_.Samples) + U(d - 1)];
-        sum += a;
-        squares += a * a;
+  const std::int32_t ns = g_.Samples;
+  // Hyperbola by hyperbola point: one table row and one trace per offset;
+  // every sample adds its points in the same order as point by point.
+  std::vector<double> sum(U(ns) + 1, 0.0), squares(U(ns) + 1, 0.0);
+  for (std::int32_t p = p1; p <= p2; ++p)
+    for (std::int32_t m = l1; m <= l2; ++m) {
+      const float* trace = cube_.data() + (U(m - 1) * U(g_.Positions) + U(p - 1)) * U(ns);
+      const std::int32_t k = p - position, l = m - line;
+      const std::int32_t* row =
+          table_.empty() ? nullptr
+                         : table_.data() + (U(std::abs(k)) * U(g_.T + 1) + U(std::abs(l))) * U(ns + 1);
+      for (std::int32_t n = 1; n <= ns; ++n) {
+        const std::int32_t d = row ? row[n] : DiffractionIndex(k, l, n);
+        if (d < 1 || d > ns) continue;
+        const double a = trace[d - 1];
+        sum[U(n)] += a;
+        squares[U(n)] += a * a;
       }
-    double v = mode == 1 ? sum * sum - squares : (squares != 0 ? sum * sum / squares : 0.0);
+    }
+  const std::int32_t points = (p2 - p1 + 1) * (l2 - l1 + 1);
+  for (std::int32_t n = 1; n <= ns; ++n) {
+    const double s = sum[U(n)], q = squares[U(n)];
+    double v = mode == 1 ? s * s - q : (q != 0 ? s * s / q : 0.0);
     if (points > 0) v /= points;
     out[n] = static_cast<float>(v);
   }

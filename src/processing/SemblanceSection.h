@@ -32,7 +32,6 @@ public:
   std::int32_t DiffractionIndex(std::int32_t k, std::int32_t l, std::int32_t n) const;
 
 private:
-  std::int32_t Index(std::int32_t k, std::int32_t l, std::int32_t n) const;
   TSemblanceGeometry g_;
   std::vector<float> cube_;
   std::vector<std::int32_t> table_; // by |k|, |l|, n
