@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <string>
 
 namespace {
@@ -446,7 +447,14 @@ void DeconvolutionShaping(TTwoDStepArgs& args) {
     return;
   }
   TDeconvolutionWork w;
-  Allocate(w, d);
+  try {
+    Allocate(w, d);
+  } catch (const std::bad_alloc&) {
+    platform::ShowErrorOk("not enough memory for the profile of " + std::to_string(bytes / 1024) + " kbyte");
+    stop = true;
+    AbandonOutput(files);
+    return;
+  }
   for (std::int32_t i = 0; i < d.Traces; ++i) {
     if (!ReadStepInputTrace(files, i + 1)) {
       TraceReadCutShort(Header.DataFileNames[1], i + 1);

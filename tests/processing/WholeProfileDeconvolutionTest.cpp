@@ -135,3 +135,14 @@ TEST_F(WholeProfileDeconvolutionTest, RunsAreForcedIntoTheirRangeAndRecorded) {
     EXPECT_EQ(ReadProfile(TraceIo.OutputDataFileName).size(), 2u);
   }
 }
+
+TEST_F(WholeProfileDeconvolutionTest, AProfileBeyondTheMemoryIsAskedAboutAndNoEndsTheStep) {
+  MakeRingingInput();
+  Header.TraceCount = 2000000000; // as a parameter file may claim: 2 TB in memory
+  Dialogs::QueueAnswer(platform::mrNo);
+  Deconvolve(kSpiking, 0, 100, 20, 0);
+  ASSERT_FALSE(Dialogs::Shown().empty());
+  EXPECT_EQ(Dialogs::Shown()[0].Text.rfind("needed memory of ", 0), 0u) << Dialogs::Shown()[0].Text;
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_TRUE(ProcFiles().empty());
+}
