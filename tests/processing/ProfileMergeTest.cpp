@@ -271,3 +271,15 @@ TEST_F(ProfileMergeTest, CombineStopsAtAListedFileThatCannotBeOpened) {
   EXPECT_EQ(Dialogs::LastText(), "error during opening second datafile " + RawFolder() + "/MISSING.DAT");
   EXPECT_TRUE(ProcFiles().empty());
 }
+
+TEST_F(ProfileMergeTest, ManyListedProfilesAreReadWithoutHoldingAllOpen) {
+  // More listed files than are held open at once: every one still counts.
+  std::vector<TLine> listed;
+  for (int j = 1; j <= 80; ++j)
+    listed.push_back({"L" + std::to_string(j) + ".DAT", 2, 0, 0.5f, 6, static_cast<float>(j)});
+  Choose({"A.DAT", 2}, listed);
+  const std::vector<TTraceCopy> out = RunStep("merge files", 0, 4);
+  ASSERT_EQ(out.size(), 2u);
+  // The mean offset of the 81 files is 80 * 81 / 2 / 81 = 40.
+  EXPECT_FLOAT_EQ(out[1].Samples[3], 203.0f + 40);
+}
