@@ -369,6 +369,60 @@ std::vector<std::string> ChannelFiles(std::int32_t choice) {
 
 } // namespace
 
+namespace {
+
+// The headers of the channel files, their sample total and whether they
+// differ in increment, trace count or format; false (after the message)
+// when one cannot be read.
+bool ProbeChannels(const std::vector<std::string>& channels, std::vector<TProfileProbe>& probes,
+                   bool& mismatch, std::int64_t& total, bool& stop) {
+  for (const std::string& name : channels) {
+    TProfileProbe p;
+    if (!ProbeSecondaryFile(name, p)) {
+      Refuse(stop, "error during opening second datafile " + name);
+      return false;
+    }
+    if (!probes.empty()) {
+      const TProfileProbe& q = probes.back();
+      mismatch =
+          mismatch || p.TraceIncrement != q.TraceIncrement || p.Traces != q.Traces || p.Format != q.Format;
+    }
+    total += p.Samples;
+    probes.push_back(p);
+  }
+  return true;
+}
+
+// Output trace k: trace k of every channel one after another in time.
+void MultiplexTraces(TMergeRun& run) {
+  bool& stop = run.Args.Cancel;
+  std::vector<float> out(static_cast<std::size_t>(kMaxSamples) + 1);
+  const std::int32_t traces = run.Files.Probe(0).Traces;
+  for (std::int32_t k = 1; k <= traces && !run.Full(); ++k) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    std::size_t offset = 0;
+    for (std::size_t j = 0; j < run.Files.Count() && !stop; ++j) {
+      if (!ReadOf(run, j)) break;
+      const std::size_t ns = static_cast<std::size_t>(run.Files.Probe(j).Samples);
+      std::copy_n(run.Trace.begin() + 1, ns, out.begin() + 1 + static_cast<std::ptrdiff_t>(offset));
+      offset += ns;
+    }
+    if (stop) return;
+    TTraceHeaderRecord h{};
+    FillOutputHeaderRecord(h, run.Written + 1, TraceIo.TraceHeader().Marker);
+    h.EnsembleNumber = 1;
+    TraceIo.TraceHeader() = h;
+    WriteStepOutputTrace(run.Step, out.data(), stop);
+    if (stop) return;
+    ++run.Written;
+    ReportTraceProgress(k, stop, run.Args.Memo, run.Args.InputImage, run.Args.OutputImage,
+                        run.Step.InputSamples, Header.SamplesPerTrace, out.data());
+    if (stop) return;
+  }
+}
+
+} // namespace
+
 void MergeFilesInTimeDirection(TTwoDStepArgs& args) {
   if (!(Header.TimeIncrement > 0)) return;
   bool& stop = args.Cancel;
@@ -384,21 +438,7 @@ void MergeFilesInTimeDirection(TTwoDStepArgs& args) {
   std::vector<TProfileProbe> probes;
   bool mismatch = false;
   std::int64_t total = 0;
-  for (const std::string& name : channels) {
-    TProfileProbe p;
-    if (!ProbeSecondaryFile(name, p)) {
-      Refuse(stop, "error during opening second datafile " + name);
-      return;
-    }
-    if (!probes.empty()) {
-      const TProfileProbe& q = probes.back();
-      mismatch =
-          mismatch || p.TraceIncrement != q.TraceIncrement || p.Traces != q.Traces || p.Format != q.Format;
-    }
-    total += p.Samples;
-    probes.push_back(p);
-  }
-  if (probes.empty()) return;
+  if (!ProbeChannels(channels, probes, mismatch, total, stop) || probes.empty()) return;
   TSecondaryProfiles files(probes);
   for (std::size_t i = 0; i < files.Count(); ++i)
     if (!files.TestOpen(i)) {
@@ -415,29 +455,7 @@ void MergeFilesInTimeDirection(TTwoDStepArgs& args) {
   TMergeRun run{args, files, {}};
   run.Read.assign(files.Count(), 0);
   if (!OpenStepFiles(run.Step, stop)) return;
-  std::vector<float> out(static_cast<std::size_t>(kMaxSamples) + 1);
-  const std::int32_t traces = probes[0].Traces;
-  for (std::int32_t k = 1; k <= traces && !run.Full(); ++k) {
-    std::fill(out.begin(), out.end(), 0.0f);
-    std::size_t offset = 0;
-    for (std::size_t j = 0; j < files.Count(); ++j) {
-      if (!ReadOf(run, j)) break;
-      const std::size_t ns = static_cast<std::size_t>(files.Probe(j).Samples);
-      std::copy_n(run.Trace.begin() + 1, ns, out.begin() + 1 + static_cast<std::ptrdiff_t>(offset));
-      offset += ns;
-    }
-    if (stop) break;
-    TTraceHeaderRecord h{};
-    FillOutputHeaderRecord(h, run.Written + 1, TraceIo.TraceHeader().Marker);
-    h.EnsembleNumber = 1;
-    TraceIo.TraceHeader() = h;
-    WriteStepOutputTrace(run.Step, out.data(), stop);
-    if (stop) break;
-    ++run.Written;
-    ReportTraceProgress(k, stop, args.Memo, args.InputImage, args.OutputImage, run.Step.InputSamples,
-                        Header.SamplesPerTrace, out.data());
-    if (stop) break;
-  }
+  MultiplexTraces(run);
   FinishMerge(run);
 }
 
