@@ -42,6 +42,10 @@ float& TSemblanceCube::At(std::int32_t sample, std::int32_t position, std::int32
   return cube_[(U(line - 1) * U(g_.Positions) + U(position - 1)) * U(g_.Samples) + U(sample - 1)];
 }
 
+float TSemblanceCube::Sample(std::int32_t sample, std::int32_t position, std::int32_t line) const {
+  return cube_[(U(line - 1) * U(g_.Positions) + U(position - 1)) * U(g_.Samples) + U(sample - 1)];
+}
+
 std::int32_t TSemblanceCube::DiffractionIndex(std::int32_t k, std::int32_t l, std::int32_t n) const {
   const double dx = k * static_cast<double>(g_.Dx), dy = l * static_cast<double>(g_.Dy);
   const double r = (l == 0 ? std::fabs(dx) : std::sqrt(dx * dx + dy * dy)) / g_.DistanceUnitsPerBase;
@@ -142,6 +146,89 @@ void AbandonFiles(TTwoDStepFiles& files) {
 
 } // namespace
 
+namespace {
+
+TSemblanceGeometry GeometryOf(const TTwoDStepArgs& args, const TTracePlaces& places, std::int32_t ns,
+                              bool threeD) {
+  TSemblanceGeometry g;
+  g.Samples = ns;
+  g.Positions = places.Positions;
+  g.Lines = places.Lines;
+  g.Dt = Header.TimeIncrement;
+  g.Dx = Header.TraceIncrement;
+  g.Dy = Header.LineIncrement;
+  g.Velocity = args.FilterValue1;
+  g.DistanceUnitsPerBase = GetDistanceUnitsPerBaseUnit();
+  if (Header.TraceIncrement != 0)
+    g.S = std::max(platform::Round32(args.FilterValue2 * 0.5 / Header.TraceIncrement), 0);
+  if (threeD && Header.LineIncrement != 0)
+    g.T = std::max(platform::Round32(args.FilterValue2 * 0.5 / Header.LineIncrement), 0);
+  return g;
+}
+
+// Every input trace into the cube; peak := the largest absolute sample.
+bool ReadCube(TTwoDStepFiles& files, const TTracePlaces& places, TSemblanceCube& cube, TStatusMemo& memo,
+              float& peak) {
+  for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
+    if (!ReadStepInputTrace(files, t)) {
+      TraceReadCutShort(Header.DataFileNames[1], t);
+      return false;
+    }
+    for (std::int32_t n = 1; n <= files.InputSamples; ++n) {
+      const float v = TraceIo.TraceSamples[U(n)];
+      cube.At(n, places.Position[U(t - 1)], places.Line[U(t - 1)]) = v;
+      peak = std::max(peak, std::fabs(v));
+    }
+    if (t % 50 == 0)
+      memo.ReplaceLastLine("read trace no: " + std::to_string(t) + " of " +
+                           std::to_string(Header.TraceCount) + " traces");
+  }
+  return true;
+}
+
+// Every output trace with the input's sign (and its envelope) into result;
+// the traces computed (fewer after Cancel) and the largest absolute value.
+std::int32_t ComputeSection(TTwoDStepArgs& args, const TSemblanceCube& cube, const TTracePlaces& places,
+                            std::int32_t ns, std::vector<float>& result, float& largest) {
+  std::vector<float> out(U(kMaxSamples) + 1, 0.0f);
+  std::int32_t computed = 0;
+  for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
+    std::fill(out.begin(), out.end(), 0.0f);
+    const std::int32_t line = places.Line[U(t - 1)], position = places.Position[U(t - 1)];
+    cube.ComputeTrace(args.Option1, position, line, out.data());
+    for (std::int32_t n = 1; n <= ns; ++n)
+      out[U(n)] = static_cast<float>(SignOf(cube.Sample(n, position, line))) * std::fabs(out[U(n)]);
+    if (args.Option2 == 1) Envelope(out.data(), ns, args.FilterValue3);
+    for (std::int32_t n = 1; n <= ns; ++n)
+      largest = std::max(largest, std::fabs(out[U(n)]));
+    std::copy_n(out.begin() + 1, ns, result.begin() + static_cast<std::ptrdiff_t>(U(t - 1) * U(ns)));
+    computed = t;
+    ReportTraceProgress(t, args.Cancel, args.Memo, nullptr, nullptr, ns, ns, out.data());
+    if (args.Cancel) break;
+  }
+  return computed;
+}
+
+// The computed traces scaled by factor, each with its input trace's header.
+void WriteSection(TTwoDStepFiles& files, const std::vector<float>& result, std::int32_t computed,
+                  float factor, bool& stop) {
+  const std::int32_t ns = files.InputSamples;
+  std::vector<float> out(U(kMaxSamples) + 1, 0.0f);
+  for (std::int32_t t = 1; t <= computed; ++t) {
+    if (!ReadStepInputTrace(files, t)) break;
+    for (std::int32_t n = 1; n <= ns; ++n)
+      out[U(n)] = result[U(t - 1) * U(ns) + U(n - 1)] * factor;
+    bool failed = false;
+    WriteStepOutputTrace(files, out.data(), failed);
+    if (failed) {
+      stop = true;
+      return;
+    }
+  }
+}
+
+} // namespace
+
 void SemblanceSection(TTwoDStepArgs& args) {
   if (!(Header.TimeIncrement > 0)) return;
   bool& stop = args.Cancel;
@@ -159,21 +246,7 @@ void SemblanceSection(TTwoDStepArgs& args) {
     return;
   }
   const std::int32_t ns = files.InputSamples;
-  TSemblanceGeometry g;
-  g.Samples = ns;
-  g.Positions = places.Positions;
-  g.Lines = places.Lines;
-  g.Dt = Header.TimeIncrement;
-  g.Dx = Header.TraceIncrement;
-  g.Dy = Header.LineIncrement;
-  g.Velocity = args.FilterValue1;
-  g.DistanceUnitsPerBase = GetDistanceUnitsPerBaseUnit();
-  g.S = Header.TraceIncrement != 0 ? platform::Round32(args.FilterValue2 * 0.5 / Header.TraceIncrement) : 0;
-  g.T = threeD && Header.LineIncrement != 0
-            ? platform::Round32(args.FilterValue2 * 0.5 / Header.LineIncrement)
-            : 0;
-  g.S = std::max(g.S, 0);
-  g.T = std::max(g.T, 0);
+  const TSemblanceGeometry g = GeometryOf(args, places, ns, threeD);
   const bool table = g.S <= kMaxTableHalfWidth && g.T <= kMaxTableHalfWidth;
   const std::uint64_t cells = static_cast<std::uint64_t>(ns) * g.Positions * g.Lines;
   const std::uint64_t bytes = cells * 4 + static_cast<std::uint64_t>(Header.TraceCount) * ns * 4 +
@@ -194,55 +267,16 @@ void SemblanceSection(TTwoDStepArgs& args) {
     AbandonFiles(files);
     return;
   }
-  float peak = 0;
-  for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
-    if (!ReadStepInputTrace(files, t)) {
-      TraceReadCutShort(Header.DataFileNames[1], t);
-      stop = true;
-      AbandonFiles(files);
-      return;
-    }
-    for (std::int32_t n = 1; n <= ns; ++n) {
-      const float v = TraceIo.TraceSamples[U(n)];
-      cube->At(n, places.Position[U(t - 1)], places.Line[U(t - 1)]) = v;
-      peak = std::max(peak, std::fabs(v));
-    }
-    if (t % 50 == 0)
-      args.Memo.ReplaceLastLine("read trace no: " + std::to_string(t) + " of " +
-                                std::to_string(Header.TraceCount) + " traces");
+  float peak = 0, largest = 0;
+  if (!ReadCube(files, places, *cube, args.Memo, peak)) {
+    stop = true;
+    AbandonFiles(files);
+    return;
   }
-  // Every output trace computed first: the scale needs the largest output.
-  std::vector<float> out(U(kMaxSamples) + 1, 0.0f);
-  float largest = 0;
-  std::int32_t computed = 0;
-  for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
-    std::fill(out.begin(), out.end(), 0.0f);
-    const std::int32_t line = places.Line[U(t - 1)], position = places.Position[U(t - 1)];
-    cube->ComputeTrace(args.Option1, position, line, out.data());
-    for (std::int32_t n = 1; n <= ns; ++n)
-      out[U(n)] = static_cast<float>(SignOf(cube->At(n, position, line))) * std::fabs(out[U(n)]);
-    if (args.Option2 == 1) Envelope(out.data(), ns, args.FilterValue3);
-    for (std::int32_t n = 1; n <= ns; ++n)
-      largest = std::max(largest, std::fabs(out[U(n)]));
-    std::copy_n(out.begin() + 1, ns, result.begin() + static_cast<std::ptrdiff_t>(U(t - 1) * U(ns)));
-    computed = t;
-    ReportTraceProgress(t, stop, args.Memo, nullptr, nullptr, ns, ns, out.data());
-    if (stop) break;
-  }
+  const std::int32_t computed = ComputeSection(args, *cube, places, ns, result, largest);
   if (args.Option4 == 1) peak = 1;
   const bool scaled = (args.Option1 == 0 || args.Option1 == 1) && largest != 0;
-  const float factor = scaled ? peak / largest : 1.0f;
-  for (std::int32_t t = 1; t <= computed; ++t) {
-    if (!ReadStepInputTrace(files, t)) break;
-    for (std::int32_t n = 1; n <= ns; ++n)
-      out[U(n)] = result[U(t - 1) * U(ns) + U(n - 1)] * factor;
-    bool failed = false;
-    WriteStepOutputTrace(files, out.data(), failed);
-    if (failed) {
-      stop = true;
-      break;
-    }
-  }
+  WriteSection(files, result, computed, scaled ? peak / largest : 1.0f, stop);
   RecordAppliedStep(args);
   if (!CommitStepOutput(files)) stop = true;
 }

@@ -24,6 +24,7 @@ class TSemblanceCube {
 public:
   TSemblanceCube(const TSemblanceGeometry& g, bool useTable);
   float& At(std::int32_t sample, std::int32_t position, std::int32_t line); // all from 1
+  float Sample(std::int32_t sample, std::int32_t position, std::int32_t line) const;
   // out[1..Samples] := mode 0 semblance, 1 unnormalised correlation, of the
   // hyperbolas centred at (position, line); no sign applied yet.
   void ComputeTrace(std::int32_t mode, std::int32_t position, std::int32_t line, float* out) const;
