@@ -362,6 +362,33 @@ void AbandonOutput(TTwoDStepFiles& files) {
   Header.OutputParameterFileName.clear();
 }
 
+bool ReadProfileIntoArray(TTwoDStepFiles& files, TDeconvolutionWork& w, const TDeconvolutionDesign& d) {
+  for (std::int32_t i = 0; i < d.Traces; ++i) {
+    if (!ReadStepInputTrace(files, i + 1)) {
+      TraceReadCutShort(Header.DataFileNames[1], i + 1);
+      return false;
+    }
+    std::copy_n(TraceIo.TraceSamples.begin() + 1, d.Ns, TraceOf(w.A, d, i));
+  }
+  return true;
+}
+
+// The input records again for their headers, the samples from B.
+void WriteProfileFromArray(TTwoDStepFiles& files, TDeconvolutionWork& w, const TDeconvolutionDesign& d,
+                           bool& stop) {
+  std::vector<float> out(static_cast<std::size_t>(kMaxSamples) + 1, 0.0f);
+  for (std::int32_t i = 0; i < d.Traces; ++i) {
+    if (!ReadStepInputTrace(files, i + 1)) return;
+    std::copy_n(TraceOf(w.B, d, i), d.Ns, out.begin() + 1);
+    bool failed = false;
+    WriteStepOutputTrace(files, out.data(), failed);
+    if (failed) {
+      stop = true;
+      return;
+    }
+  }
+}
+
 } // namespace
 
 std::vector<float> SolveDeconvolutionSystem(const std::vector<float>& r, const std::vector<float>& g,
@@ -455,14 +482,10 @@ void DeconvolutionShaping(TTwoDStepArgs& args) {
     AbandonOutput(files);
     return;
   }
-  for (std::int32_t i = 0; i < d.Traces; ++i) {
-    if (!ReadStepInputTrace(files, i + 1)) {
-      TraceReadCutShort(Header.DataFileNames[1], i + 1);
-      stop = true;
-      AbandonOutput(files);
-      return;
-    }
-    std::copy_n(TraceIo.TraceSamples.begin() + 1, d.Ns, TraceOf(w.A, d, i));
+  if (!ReadProfileIntoArray(files, w, d)) {
+    stop = true;
+    AbandonOutput(files);
+    return;
   }
   ProcessingStatus.ProgressBar1.SetMax(d.Traces);
   ProcessingStatus.ProgressBar1.SetPosition(0);
@@ -471,18 +494,7 @@ void DeconvolutionShaping(TTwoDStepArgs& args) {
     if (run >= 2) w.A = w.B;
     RunOnce(w, d, stop, args.Memo);
   }
-  // The input records again for their headers, the samples from B.
-  std::vector<float> out(static_cast<std::size_t>(kMaxSamples) + 1, 0.0f);
-  for (std::int32_t i = 0; i < d.Traces; ++i) {
-    if (!ReadStepInputTrace(files, i + 1)) break;
-    std::copy_n(TraceOf(w.B, d, i), d.Ns, out.begin() + 1);
-    bool failed = false;
-    WriteStepOutputTrace(files, out.data(), failed);
-    if (failed) {
-      stop = true;
-      break;
-    }
-  }
+  WriteProfileFromArray(files, w, d, stop);
   RecordAppliedStep(args);
   if (!CommitStepOutput(files)) stop = true;
 }
