@@ -1,9 +1,16 @@
 #include "processing/RoutineTable.h"
 
 #include "model/StepGlobals.h"
+#include "processing/CmpGather.h"
+#include "processing/EquidistantTraces.h"
 #include "processing/FkFilterStep.h"
+#include "processing/ProfileMerge.h"
+#include "processing/ProfileSplit.h"
+#include "processing/SemblanceSection.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
+#include "processing/WaveletExtraction.h"
+#include "processing/WholeProfileDeconvolution.h"
 
 namespace {
 
@@ -13,6 +20,13 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddTraceHeaderRewriteRoutines(table);
   AddFkFilterRoutines(table);
   AddWalshFilterRoutines(table);
+  AddWaveletExtractionRoutines(table);
+  AddProfileSplitRoutines(table);
+  AddEquidistantTraceRoutines(table);
+  AddProfileMergeRoutines(table);
+  AddCmpGatherRoutines(table);
+  AddWholeProfileDeconvolutionRoutines(table);
+  AddSemblanceRoutines(table);
   return table;
 }
 

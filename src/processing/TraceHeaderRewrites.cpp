@@ -14,6 +14,7 @@
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "processing/OutputNaming.h"
+#include "processing/ProfileResort.h"
 #include "processing/RoutineTable.h"
 #include "processing/TwoDStepFrame.h"
 
@@ -33,7 +34,8 @@ constexpr std::int32_t kFieldRecordOfMirroredLines = 32000;
 // output is to replace it.
 class TTraceSource {
 public:
-  bool Open(const std::string& dataFile, TStatusMemo& memo) {
+  // allowFile false: only the copy in memory will do (the transpose).
+  bool Open(const std::string& dataFile, TStatusMemo& memo, bool allowFile = true) {
     if (Header.TraceCount <= kMaxTracesInRam) {
       // The loader reads the parameter file of the data file; the header
       // globals of the caller stay as they were.
@@ -83,6 +85,7 @@ public:
     TraceIo.TraceHeader() = current;
     return ok;
   }
+  bool InMemory() const { return inMemory_; }
   void Close() {
     if (file_.IsOpen()) file_.Close();
     file_.IOResult();
@@ -171,8 +174,11 @@ bool OpenOutput(TRewriteRun& run, bool& stop) {
 
 // The loop of output traces; sourceOf(k, trace) names the input trace of
 // output trace k.
+// With ensemble given, each output trace gets the ensemble number that
+// sourceOf left there.
 template <typename SourceOf>
-void WriteReordered(TRewriteRun& run, bool& stop, TStatusMemo& memo, SourceOf sourceOf) {
+void WriteReordered(TRewriteRun& run, bool& stop, TStatusMemo& memo, SourceOf sourceOf,
+                    const std::int32_t* ensemble = nullptr) {
   const std::int32_t traces = Header.TraceCount;
   const std::int32_t recordLength = TraceRecordLength();
   for (std::int32_t k = 1; k <= traces; ++k) {
@@ -182,6 +188,7 @@ void WriteReordered(TRewriteRun& run, bool& stop, TStatusMemo& memo, SourceOf so
       stop = true;
       return;
     }
+    if (ensemble) TraceIo.TraceHeader().EnsembleNumber = *ensemble;
     WriteTraceRecord(run.Output, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord,
                      Header.SamplesPerTrace, TraceIo.OutputDataFileName, recordLength, stop);
     if (stop) return;
@@ -213,14 +220,129 @@ bool FinishOutput(TRewriteRun& run, bool& stop) {
   return true;
 }
 
+enum class TRewriteKind { FlipAll, FlipEnsembles, ResortHeader, ResortGroup, Exchange, Unknown };
+
+TRewriteKind RewriteKindOf(const std::string& stepName) {
+  if (stepName == "XFlipProfile") return TRewriteKind::FlipAll;
+  if (stepName == "XFlip-3DFile") return TRewriteKind::FlipEnsembles;
+  if (stepName == "resort-traceheader") return TRewriteKind::ResortHeader;
+  if (stepName == "resort-group") return TRewriteKind::ResortGroup;
+  if (stepName == "XY-Exchange") return TRewriteKind::Exchange;
+  return TRewriteKind::Unknown;
+}
+
+double ResortKeyOf(const TTraceHeaderRecord& h, std::int32_t key) {
+  if (key == kResortByEnsemble) return h.EnsembleNumber;
+  if (key == kResortByTimeCollect) return h.TimeCollect;
+  return h.Distance;
+}
+
+// The input order of "resort-traceheader" from the keys of all traces.
+bool ResortOrder(TTraceSource& source, std::int32_t key, std::vector<std::int32_t>& order) {
+  std::vector<double> keys(static_cast<std::size_t>(std::max(Header.TraceCount, 0)));
+  for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
+    if (!source.Fetch(t)) {
+      TraceReadCutShort(Header.DataFileNames[1], t);
+      return false;
+    }
+    keys[static_cast<std::size_t>(t - 1)] = ResortKeyOf(TraceIo.TraceHeader(), key);
+  }
+  order = ResortTraceOrder(keys);
+  return true;
+}
+
+// The samples of all input traces, trace after trace, for the transpose.
+bool ReadSection(TTraceSource& source, std::vector<float>& section) {
+  const std::size_t ns = static_cast<std::size_t>(Header.SamplesPerTrace);
+  section.assign(static_cast<std::size_t>(Header.TraceCount) * ns, 0.0f);
+  for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
+    if (!source.Fetch(t)) {
+      TraceReadCutShort(Header.DataFileNames[1], t);
+      return false;
+    }
+    std::copy_n(TraceIo.TraceSamples.data() + 1, ns,
+                section.begin() + static_cast<std::ptrdiff_t>((t - 1) * ns));
+  }
+  return true;
+}
+
+// Samples become traces and traces samples; the header of the last input
+// trace read is the header of every output trace.
+void ExchangeHeaderAxes() {
+  std::swap(Header.TraceIncrement, Header.TimeIncrement);
+  std::swap(Header.TraceCount, Header.SamplesPerTrace);
+  std::swap(Header.StartTime, ProfileRange.ProfileStart);
+  ProfileRange.ProfileEnd =
+      (Header.TraceCount - 1) * static_cast<double>(Header.TraceIncrement) + ProfileRange.ProfileStart;
+  SetProfileCoordinateRange(ProfileRange.ProfileStart, ProfileRange.ProfileEnd);
+}
+
+void WriteTransposed(TRewriteRun& run, bool& stop, TStatusMemo& memo, const std::vector<float>& section) {
+  const std::int32_t traces = Header.TraceCount;       // the input's samples
+  const std::int32_t samples = Header.SamplesPerTrace; // the input's traces
+  const std::int32_t recordLength = TraceRecordLength();
+  const TTraceHeaderRecord common = TraceIo.TraceHeader();
+  for (std::int32_t k = 1; k <= traces; ++k) {
+    for (std::int32_t j = 1; j <= samples; ++j)
+      TraceIo.TraceSamples[static_cast<std::size_t>(j)] =
+          section[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(traces) +
+                  static_cast<std::size_t>(k - 1)];
+    TTraceHeaderRecord h = common;
+    h.TraceNumber = k;
+    h.SampleCount = samples;
+    h.Marker = 0;
+    TraceIo.TraceHeader() = h;
+    WriteTraceRecord(run.Output, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, samples,
+                     TraceIo.OutputDataFileName, recordLength, stop);
+    if (stop) return;
+    ++run.Written;
+    if (k % kProgressInterval == 0) {
+      memo.ReplaceLastLine("processing trace no: " + std::to_string(k) + " of " + std::to_string(traces) +
+                           " traces");
+      ProcessingStatus.ProgressBar1.StepIt();
+      ProcessingStatus.ProcessMessages();
+      if (stop) return;
+    }
+  }
+  run.Complete = true;
+}
+
+// The options a rewrite takes from its filter values, as it records them.
+void PrepareRewriteOptions(TRewriteKind kind, std::int32_t& option1, std::int32_t& option2,
+                           float filterValue1, float filterValue2) {
+  if (kind == TRewriteKind::FlipEnsembles) option1 = platform::Round32(filterValue1);
+  if (kind != TRewriteKind::ResortGroup) return;
+  const TResortGroups groups = CorrectResortGroups(platform::Round32(filterValue1),
+                                                   platform::Round32(filterValue2), Header.TraceCount);
+  option1 = groups.Blocks;
+  option2 = groups.TracesPerBlock;
+}
+
+// The transpose needs the whole section in memory and at most 65000 traces
+// (they become the samples of a trace).
+bool RefuseExchange(TTraceSource& source, bool& stop) {
+  if (Header.TraceCount > kMaxSamples) {
+    platform::ShowErrorOk("max. number of samples " + std::to_string(kMaxSamples) + " reached");
+  } else if (!source.InMemory()) {
+    platform::ShowErrorOk("not enough disk space available");
+  } else {
+    return false;
+  }
+  source.Close();
+  TraceIo.OutputDataFileName.clear();
+  Header.OutputParameterFileName.clear();
+  stop = true;
+  return true;
+}
+
 } // namespace
 
 void RewriteWithTraceHeaders(bool& stop, const std::string& stepName, std::int32_t& option1,
                              std::int32_t& option2, std::int32_t& option3, std::int32_t& option4,
                              float& filterValue1, float& filterValue2, float& filterValue3,
                              float& filterValue4, bool showNames, TStatusMemo& memo) {
-  const bool flipAll = stepName == "XFlipProfile";
-  if (!flipAll && stepName != "XFlip-3DFile") {
+  const TRewriteKind kind = RewriteKindOf(stepName);
+  if (kind == TRewriteKind::Unknown) {
     platform::ShowError("processing step " + stepName + " not available");
     stop = true;
     return;
@@ -230,34 +352,81 @@ void RewriteWithTraceHeaders(bool& stop, const std::string& stepName, std::int32
   SetOutputDriveNumber();
   stop = false;
   ProcessingStatus.StatusMemoLine = 3;
-  if (!flipAll) option1 = platform::Round32(filterValue1);
+  PrepareRewriteOptions(kind, option1, option2, filterValue1, filterValue2);
 
   TRewriteRun run;
-  if (!run.Source.Open(Header.DataFileNames[1], memo)) {
+  const bool exchange = kind == TRewriteKind::Exchange;
+  if (exchange && Header.TraceCount > kMaxSamples) {
+    RefuseExchange(run.Source, stop);
+    return;
+  }
+  if (!run.Source.Open(Header.DataFileNames[1], memo, !exchange)) {
+    if (!exchange || !RefuseExchange(run.Source, stop)) stop = true;
+    return;
+  }
+  if (exchange && RefuseExchange(run.Source, stop)) return;
+  std::vector<std::int32_t> order;
+  std::vector<float> section;
+  const bool prepared = kind == TRewriteKind::ResortHeader ? ResortOrder(run.Source, option1, order)
+                        : exchange                         ? ReadSection(run.Source, section)
+                                                           : true;
+  if (!prepared) {
+    run.Source.Close();
     stop = true;
     return;
   }
   const float traceIncrement = Header.TraceIncrement;
-  Header.TraceIncrement = std::fabs(traceIncrement);
+  const THeaderGlobals input = Header;
+  const TProfileRangeGlobals inputRange = ProfileRange;
+  if (exchange) {
+    if (Header.TraceCount >= 1 && !run.Source.Fetch(Header.TraceCount)) {
+      run.Source.Close();
+      stop = true;
+      return;
+    }
+    ExchangeHeaderAxes();
+  }
+  Header.TraceIncrement = std::fabs(Header.TraceIncrement);
   if (!OpenOutput(run, stop)) {
     run.Source.Close();
-    Header.TraceIncrement = traceIncrement;
+    Header = input;
+    ProfileRange = inputRange;
     return;
   }
   const std::int32_t traces = Header.TraceCount;
   TEnsembleFlip ensembles(option1);
-  WriteReordered(run, stop, memo, [&](std::int32_t k, std::int32_t& trace) {
-    if (flipAll) {
-      trace = traces - k + 1;
+  const TResortGroups groups{std::max(option1, 1), std::max(option2, 1)};
+  std::int32_t groupEnsemble = 0;
+  if (exchange) {
+    WriteTransposed(run, stop, memo, section);
+  } else if (kind == TRewriteKind::ResortHeader) {
+    Header.TraceCount = static_cast<std::int32_t>(order.size());
+    WriteReordered(run, stop, memo, [&](std::int32_t k, std::int32_t& trace) {
+      trace = order[static_cast<std::size_t>(k - 1)];
       return true;
-    }
-    return ensembles.SourceOf(k, run.Source, trace);
-  });
+    });
+  } else {
+    WriteReordered(
+        run, stop, memo,
+        [&](std::int32_t k, std::int32_t& trace) {
+          switch (kind) {
+          case TRewriteKind::FlipAll:
+            trace = traces - k + 1;
+            return true;
+          case TRewriteKind::ResortGroup:
+            trace = ResortGroupSource(k, groups, traces, groupEnsemble);
+            return true;
+          default:
+            return ensembles.SourceOf(k, run.Source, trace);
+          }
+        },
+        kind == TRewriteKind::ResortGroup ? &groupEnsemble : nullptr);
+  }
   run.Source.Close();
-  Header.TraceIncrement = traceIncrement;
+  if (!exchange) Header.TraceIncrement = traceIncrement;
   const THeaderGlobals before = Header;
   if (!FinishOutput(run, stop)) return;
-  if (flipAll) SwapReversedCoordinates();
+  if (kind == TRewriteKind::FlipAll) SwapReversedCoordinates();
   RecordAppliedStep(stepName, option1, option2, option3, option4, filterValue1, filterValue2, filterValue3,
                     filterValue4);
   Header.ParameterFileName =

@@ -218,3 +218,15 @@ TEST_F(ImportFlowTest, AFailingOrMissingFlowLeavesTheImportedTraces) {
   EXPECT_TRUE(platform::Dialogs::Shown().empty());
   EXPECT_EQ(testsupport::ReadAllBytes(data), before);
 }
+
+TEST_F(ImportFlowTest, AnAsciiGeotomcgImportIsTransposedAndFlipped) {
+  Settings.ImportFormatName = "ASCII-GEOTOMCG";
+  ImportSettings.ApplyProcessingFlow = false;
+  PostProcess();
+  EXPECT_TRUE(platform::Dialogs::Shown().empty()) << platform::Dialogs::LastText();
+  const std::vector<TWrittenTrace> traces = ReadProfile(data);
+  ASSERT_EQ(traces.size(), 4u);
+  // Output trace 1 holds sample 1 of input traces 4, 3, 2 (zero), 1.
+  EXPECT_EQ(traces[0].Samples, (std::vector<float>{401, 301, 0, 101}));
+  EXPECT_EQ(traces[3].Samples, (std::vector<float>{404, 304, 0, 104}));
+}

@@ -212,9 +212,114 @@ TEST_F(TraceHeaderRewritesTest, OutputOverTheInputOrAnotherStepIsRefusedWithoutW
   Dialogs::Reset();
   ProcessingStatus.CancelRequested = false;
   TraceIo.OutputDataFileName = ProcFolder() + "/LINE1.07T";
-  args.StepName = "resort-group";
+  args.StepName = "resort-somehow";
   (*routine)(args);
   EXPECT_TRUE(ProcessingStatus.CancelRequested);
   EXPECT_EQ(Dialogs::Shown().size(), 1u);
   EXPECT_FALSE(std::filesystem::exists(ProcFolder() + "/LINE1.07T"));
+}
+
+TEST_F(TraceHeaderRewritesTest, ResortsFollowTheTraceHeaders) {
+  struct Case {
+    const char* step;
+    float fv1, fv2;
+    std::int32_t option1;
+    std::vector<int> order;     // input traces
+    std::vector<int> ensembles; // empty: as the input
+  };
+  // Distances 3, 1, 2, 1 (trace 1..4) and acquisition times 4, 3, 2, 1.
+  const auto fourTraces = [](int t, TTraceHeaderRecord& h) {
+    const double distance[] = {3, 1, 2, 1};
+    h.Distance = distance[t - 1];
+    h.TimeCollect = 5 - t;
+    h.EnsembleNumber = t % 2 + 1;
+  };
+  const Case cases[] = {
+      {"resort-traceheader", 0, 0, 0, {2, 4, 3, 1}, {}},
+      {"resort-traceheader", 0, 0, 1, {4, 3, 2, 1}, {}},
+      {"resort-traceheader", 0, 0, 2, {2, 4, 1, 3}, {}},
+      {"resort-group",
+       3,
+       4,
+       0,
+       {1, 5, 9, 2, 6, 10, 3, 7, 11, 4, 8, 12},
+       {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}},
+      {"resort-group",
+       0,
+       4,
+       0,
+       {1, 5, 9, 2, 6, 10, 3, 7, 11, 4, 8, 12},
+       {1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.step) + " " + std::to_string(c.option1));
+    const bool group = std::string(c.step) == "resort-group";
+    TProfileLayout layout;
+    layout.Traces = group ? 12 : 4;
+    if (!group) layout.Trace = fourTraces;
+    MakeInput(layout);
+    SetStep(c.step);
+    StepGlobals.ProcessingLabel = 3;
+    StepGlobals.StepOption1 = c.option1;
+    StepGlobals.StepFilterValue1 = c.fv1;
+    StepGlobals.StepFilterValue2 = c.fv2;
+    const std::vector<TTraceCopy> out = RunAndRead();
+    EXPECT_EQ(TraceNumbers(out), c.order);
+    if (!c.ensembles.empty()) {
+      std::vector<int> e;
+      for (const TTraceCopy& t : out)
+        e.push_back(t.Header.EnsembleNumber);
+      EXPECT_EQ(e, c.ensembles);
+      const TProcessingStepRecord& applied = StepGlobals.AppliedProcessingStep;
+      EXPECT_EQ(Val(applied.Options[0]), 3);
+      EXPECT_EQ(Val(applied.Options[1]), 4);
+    }
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].Samples[1], c.order[0] * 100.0f + 1);
+  }
+}
+
+TEST_F(TraceHeaderRewritesTest, XYExchangeTransposesTheSectionExactly) {
+  TProfileLayout layout;
+  layout.Traces = 100;
+  layout.Samples = 512;
+  layout.TraceIncrement = 0.25f;
+  layout.TimeIncrement = 0.5f;
+  layout.StartTime = 7;
+  layout.Sample = [](int t, int i) { return static_cast<float>(t * 1000 + i); };
+  MakeInput(layout);
+  SetStep("XY-Exchange");
+  StepGlobals.ProcessingLabel = 2;
+  const std::vector<TTraceCopy> out = RunAndRead();
+  ASSERT_EQ(out.size(), 512u);
+  EXPECT_EQ(Header.TraceCount, 512);
+  EXPECT_EQ(Header.SamplesPerTrace, 100);
+  EXPECT_EQ(Header.TraceIncrement, 0.5f);
+  EXPECT_EQ(Header.TimeIncrement, 0.25f);
+  EXPECT_EQ(Header.StartTime, 0.0);
+  EXPECT_EQ(ProfileRange.ProfileStart, 7.0);
+  EXPECT_DOUBLE_EQ(ProfileRange.ProfileEnd, 7 + 511 * 0.5);
+  bool exact = true;
+  for (int k = 1; k <= 512 && exact; ++k)
+    for (int j = 1; j <= 100; ++j)
+      if (out[static_cast<std::size_t>(k - 1)].Samples[static_cast<std::size_t>(j)] !=
+          static_cast<float>(j * 1000 + k)) {
+        exact = false;
+        ADD_FAILURE() << "trace " << k << " sample " << j;
+        break;
+      }
+  EXPECT_EQ(out[9].Header.TraceNumber, 10);
+  EXPECT_EQ(out[9].Header.SampleCount, 100);
+}
+
+TEST_F(TraceHeaderRewritesTest, XYExchangeOfMoreTracesThanATraceHoldsSamplesIsRefused) {
+  MakeInput({.Samples = 2, .Traces = 10});
+  Header.TraceCount = 65001; // as a parameter file may claim
+  SetStep("XY-Exchange");
+  StepGlobals.ProcessingLabel = 2;
+  const TRunResult r = Run();
+  EXPECT_TRUE(r.Found);
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_EQ(Dialogs::LastText(), "max. number of samples 65000 reached");
+  EXPECT_EQ(ProcFiles().size(), 0u);
 }
