@@ -50,10 +50,6 @@ std::string FromBytes(const std::vector<unsigned char>& bytes) {
 } // namespace fuzzing
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-  if (const char* seeds = std::getenv("KORVEX_FUZZ_SEEDS")) {
-    fuzzing::WriteSeeds(seeds);
-    std::exit(0);
-  }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   static QGuiApplication app(*argc, *argv);
   platform::Dialogs::EnableTestMode();
@@ -64,6 +60,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     std::error_code ignored;
     std::filesystem::remove_all(fuzzing::ProjectPath(), ignored);
   });
+  // Seeds are built in the scratch project too: some are written by the
+  // program's own writers and read back.
+  if (const char* seeds = std::getenv("KORVEX_FUZZ_SEEDS")) {
+    fuzzing::WriteSeeds(seeds);
+    std::exit(0);
+  }
   return 0;
 }
 
