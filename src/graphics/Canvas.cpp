@@ -327,6 +327,26 @@ int TCanvas::TextWidth(const std::string& text) const {
 
 int TCanvas::TextHeight(const std::string& text) const { return QFontMetrics(ToQFont(Font)).height(); }
 
+// A plain copy of a rectangle inside both pictures, row by row; false when
+// the transfer stretches, mirrors, mixes or reaches outside.
+bool TCanvas::CopyUnstretched(const TRect& dest, const TCanvas& source, const TRect& src) {
+  const int w = dest.Right - dest.Left, h = dest.Bottom - dest.Top;
+  if (CopyMode != SRCCOPY || w <= 0 || h <= 0 || src.Right - src.Left != w || src.Bottom - src.Top != h)
+    return false;
+  const QImage& from = source.Picture();
+  const auto inside = [](const TRect& r, int width, int height) {
+    return r.Left >= 0 && r.Top >= 0 && r.Right <= width && r.Bottom <= height;
+  };
+  if (!inside(src, from.width(), from.height()) || !inside(dest, Width(), Height())) return false;
+  if (from.format() != QImage::Format_RGB32 || FPicture->format() != QImage::Format_RGB32) return false;
+  for (int j = 0; j < h; ++j) {
+    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(src.Top + j)) + src.Left;
+    auto* out = reinterpret_cast<QRgb*>(FPicture->scanLine(dest.Top + j)) + dest.Left;
+    std::copy(in, in + w, out);
+  }
+  return true;
+}
+
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
   const int dw = dest.Right - dest.Left, dh = dest.Bottom - dest.Top;
   const int sw = src.Right - src.Left, sh = src.Bottom - src.Top;
@@ -335,8 +355,13 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
   const int sx0 = std::min(src.Left, src.Right), sy0 = std::min(src.Top, src.Bottom);
   const bool mirrorX = (dw < 0) != (sw < 0), mirrorY = (dh < 0) != (sh < 0);
   const int dx0 = std::min(dest.Left, dest.Right), dy0 = std::min(dest.Top, dest.Bottom);
-  // Reading from a copy keeps an overlapping transfer within one canvas right.
-  const QImage from = source.Picture().copy();
+  // Reading from a copy keeps an overlapping transfer within one canvas
+  // right; another canvas is read in place (the mouse handlers restore
+  // narrow bands of a large box on every move).
+  const bool sameCanvas = &source == this;
+  if (!sameCanvas && CopyUnstretched(dest, source, src)) return;
+  const QImage copy = sameCanvas ? source.Picture().copy() : QImage();
+  const QImage& from = sameCanvas ? copy : source.Picture();
   for (int j = 0; j < m; ++j) {
     const int y = dy0 + j;
     if (y < 0 || y >= Height()) continue;

@@ -137,6 +137,7 @@ public:
   const QImage& Picture() const { return *FPicture; }
 
 private:
+  bool CopyUnstretched(const TRect& dest, const TCanvas& source, const TRect& src);
   void PlotPenPixel(int x, int y, TColor color);
   void DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd);
   void FillPolygonInterior(const std::vector<TPoint>& points);

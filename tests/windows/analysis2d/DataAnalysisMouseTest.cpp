@@ -172,6 +172,42 @@ TEST_F(DataAnalysisMouseTest, TheInformationListFollowsTheCursor) {
   EXPECT_EQ(list->pos(), QPoint(p.x() + DataAnalysisBox(1).Left + 5, p.y() + DataAnalysisBox(1).Top + 5));
 }
 
+TEST_F(DataAnalysisMouseTest, AnOverlaidSecondLineShowsItsAmplitudeInPlaceOfTheDepth) {
+  Open();
+  window2dtest::TLine second;
+  second.Sample = [](int t, int i) { return static_cast<float>(t * 1000 + i); };
+  ChooseFiles({Raw("LINE2.DAT", second)});
+  Window().rohdata2->trigger();
+  QTest::mouseClick(Window().OverlaySplit, Qt::LeftButton);
+  ASSERT_TRUE(DisplayWindows.OverlaySplit && PlotSettings.ShowSecondLine);
+  Window().ShowAmplitudes->trigger();
+  PlotSettings.ShowDepthAxis = true;
+  Move(PixelOf(3, 5));
+  EXPECT_EQ(Line(Window().ShowDepthAmplitude, 1), "A2: " + ReadoutNumberText(4006));
+  EXPECT_EQ(Line(Window().ShowDepthAmplitude, 0).rfind("A: ", 0), 0u);
+}
+
+TEST_F(DataAnalysisMouseTest, TheCursorOfBoxOneIsMarkedInTheSecondBox) {
+  Open();
+  ChooseFiles({Raw("LINE2.DAT")});
+  Window().rohdata2->trigger();
+  QTest::mouseClick(Window().HorizontalSplit, Qt::LeftButton);
+  Window().ShowCursorInSecondWindow->trigger();
+  const QPoint p = PixelOf(4, 8);
+  Move(p);
+  std::vector<QPoint> marks = Marks(2);
+  ASSERT_FALSE(marks.empty());
+  for (const QPoint& m : marks) {
+    EXPECT_LE(std::abs(m.x() - p.x()), 8);
+    EXPECT_LE(std::abs(m.y() - p.y()), 10);
+  }
+  // The next move leaves only the new mark.
+  const QPoint q = PixelOf(7, 14);
+  Move(q);
+  for (const QPoint& m : Marks(2))
+    EXPECT_LE(std::abs(m.x() - q.x()), 8);
+}
+
 TEST_F(DataAnalysisMouseTest, ThePlotDelayThrottlesTheSlowUpdates) {
   Open();
   Settings.PlotDelay = 3;
