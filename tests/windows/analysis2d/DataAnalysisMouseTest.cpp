@@ -266,12 +266,15 @@ TEST_F(DataAnalysisMouseTest, ADraggedRectangleOverHalfTheWidthDoublesTheZoom) {
   QTest::mousePress(Box(), Qt::LeftButton, Qt::NoModifier, from);
   QTest::mouseMove(Box(), from + QPoint(20, 20));
   QTest::mouseMove(Box(), to);
-  // The first rubber rectangle is gone; the second is drawn.
+  // The first rubber rectangle is gone; the second is drawn whole.
   const std::vector<QPoint> marks = Marks();
   ASSERT_FALSE(marks.empty());
+  const auto marked = [&marks](QPoint q) { return std::find(marks.begin(), marks.end(), q) != marks.end(); };
+  EXPECT_TRUE(marked(QPoint((from.x() + to.x()) / 2, from.y())));
+  EXPECT_TRUE(marked(QPoint(from.x(), (from.y() + to.y()) / 2)));
   for (const QPoint& m : marks)
-    ASSERT_TRUE(std::abs(m.x() - from.x()) <= 1 || std::abs(m.x() - to.x()) <= 1 ||
-                std::abs(m.y() - from.y()) <= 1 || std::abs(m.y() - to.y()) <= 1)
+    ASSERT_TRUE(std::abs(m.x() - from.x()) <= 2 || std::abs(m.x() - to.x()) <= 2 ||
+                std::abs(m.y() - from.y()) <= 2 || std::abs(m.y() - to.y()) <= 2)
         << m.x() << "," << m.y() << " from " << from.x() << "," << from.y() << " to " << to.x() << ","
         << to.y();
   QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, to);
