@@ -33,8 +33,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -315,8 +318,10 @@ void TDataAnalysis::StatGlassButtonClick() {
     return;
   }
   zoom->show();
+  // The image fills the zoom window's scroll box.
   TImageControl* image = zoom->Image1;
-  image->SetImageSize(image->width(), image->height());
+  const QSize area = zoom->ScrollBox1 ? zoom->ScrollBox1->viewport()->size() : image->size();
+  image->SetImageSize(std::max(area.width(), image->width()), std::max(area.height(), image->height()));
   image->setVisible(true);
 }
 
