@@ -20,6 +20,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/Rounding.h"
 #include "platform/TextFile.h"
 
 #include <algorithm>
@@ -120,6 +121,15 @@ void traceheaderaxis1Click(TTraceHeaderAxisItem item) {
   w.TraceHeaderAxis =
       w.TraceHeaderAxisAtTheTop || w.TraceHeaderAxisAtTheBottom || w.TraceHeaderAxisAtMinDistance;
   if (!Header.DataFileNames[1].empty()) Reset1Click(TDataAnalysisSender::Reset1);
+}
+
+void ShowSecondAxisClick(std::int32_t choice) {
+  CursorCoordinates.ShowSecondAxis = choice;
+  TPlotSettings& p = PlotSettings;
+  ComputeAxisMargins(*DataAnalysisBox(1).Image, p.AxisLabelWidth, p.AxisLabelHeight);
+  if (choice != CursorCoordinates.CMPSortingGroup)
+    p.AxisLabelHeight = platform::Round32(1.5 * static_cast<double>(p.AxisLabelHeight));
+  SyncControls();
 }
 
 void SpeedDistanceClick(bool down) {

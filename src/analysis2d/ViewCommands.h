@@ -40,6 +40,11 @@ void SpeedButton21Click(bool wiggle);
 enum class TTraceHeaderAxisItem { Coordinates, TimeCollect, Bottom, MinDistance };
 void traceheaderaxis1Click(TTraceHeaderAxisItem item);
 
+// "second axis" of the CMP display: 0 "CMP", 1 "shot", 2 "rec.", 3
+// "offset", 4 "f-rec.". The axis margins are measured again, with room for
+// the second labels when the axis differs from the CMP sorting.
+void ShowSecondAxisClick(std::int32_t choice);
+
 // The x-distance button `SpeedDistance` in its new state.
 void SpeedDistanceClick(bool down);
 

@@ -250,6 +250,8 @@ public:
   QAction* timecollect1 = nullptr;
   QAction* atthebottom1 = nullptr;
   QAction* atmindistance1 = nullptr;
+  QMenu* ShowSecondAxis = nullptr;
+  std::array<QAction*, 5> SecondAxisItems{};
   QAction* sum1 = nullptr;
   QMenu* Analysis1 = nullptr;
   QAction* adjusttracegain1 = nullptr;

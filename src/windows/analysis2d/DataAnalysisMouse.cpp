@@ -24,6 +24,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QButtonGroup>
@@ -184,6 +185,18 @@ void TDataAnalysis::BuildMouseMenus() {
   atmindistance1 = AddAction(traceheaderaxis1, "atmindistance1", "at min. distance");
   for (QAction* a : {coordinates1, timecollect1, atthebottom1, atmindistance1})
     a->setCheckable(true);
+  ShowSecondAxis = View1->addMenu("second axis");
+  ShowSecondAxis->menuAction()->setObjectName("ShowSecondAxis");
+  auto* axisGroup = new QActionGroup(ShowSecondAxis);
+  const char* const axisNames[] = {"SecondAxisCMP", "SecondAxisShot", "SecondAxisRec", "SecondAxisOffset",
+                                   "SecondAxisFRec"};
+  const char* const axisCaptions[] = {"CMP", "shot", "rec.", "offset", "f-rec."};
+  for (std::size_t i = 0; i < SecondAxisItems.size(); ++i) {
+    SecondAxisItems[i] = AddAction(ShowSecondAxis, axisNames[i], axisCaptions[i]);
+    SecondAxisItems[i]->setCheckable(true);
+    axisGroup->addAction(SecondAxisItems[i]);
+  }
+  SecondAxisItems[0]->setChecked(true);
   sum1 = AddAction(File1, "sum1", "sum amplitudes for each trace");
   File1->insertAction(printer1, sum1);
   // The Analysis menu may have been made by the processing commands.
@@ -252,6 +265,9 @@ void TDataAnalysis::ConnectMouseControls() {
       traceheaderaxis1Click(item);
       SyncControlsFromState();
     });
+  for (std::size_t i = 0; i < SecondAxisItems.size(); ++i)
+    connect(SecondAxisItems[i], &QAction::triggered, this,
+            [i] { ShowSecondAxisClick(static_cast<std::int32_t>(i)); });
   connect(sum1, &QAction::triggered, this, [] { sum1Click(); });
   connect(adjusttracegain1, &QAction::triggered, this,
           [this](bool on) { adjusttracegain1->setChecked(SetAdjustTraceGain(on)); });

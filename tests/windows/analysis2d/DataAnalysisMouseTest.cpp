@@ -13,12 +13,14 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "model/DisplayWindows.h"
+#include "model/EditValues.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/Rounding.h"
 #include "platform/TextFile.h"
 #include "shell/SystemRoutines.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
@@ -29,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -571,6 +574,69 @@ TEST_F(DataAnalysisMouseTest, AmplitudeSumsGiveOneLinePerTraceInsideTheAsciiFold
   Window().sum1->trigger();
   EXPECT_FALSE(Dialogs::Shown().empty());
   EXPECT_EQ(Dialogs::Shown().back().Text.rfind("cannot write", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataAnalysisMouseTest, ASlotWhoseHeaderCannotBeReadShowsAmplitudeZero) {
+  Open();
+  Window().ShowAmplitudes->trigger();
+  Move(PixelOf(3, 5));
+  ASSERT_NE(Line(Window().ShowDepthAmplitude, 0), "A: " + ReadoutNumberText(0));
+  std::filesystem::remove(ParameterFileNameOf(Header.DataFileNames[1]));
+  CursorCoordinates.CursorHeaderWindow = 0;
+  Move(PixelOf(4, 6));
+  EXPECT_EQ(Line(Window().ShowDepthAmplitude, 0), "A: " + ReadoutNumberText(0));
+  EXPECT_TRUE(Dialogs::Shown().empty());
+}
+
+TEST_F(DataAnalysisMouseTest, TheTraceInterpolationDialogGetsMovedTracesAndPoints) {
+  Open();
+  auto dialog = std::make_unique<TTraceInterpolationProcessing>();
+  auto* moveTraces = new QCheckBox("move traces", dialog.get());
+  moveTraces->setObjectName("MoveTraces");
+  auto* statics = new QCheckBox("static correction", dialog.get());
+  statics->setObjectName("StaticCorrection");
+  Windows.TraceInterpolationProcessing = dialog.get();
+  dialog->show();
+
+  // A trace with an entry in the edit table starts from its shift.
+  EditValueTable.EditValueCount = 1;
+  EditValueTable.EditValueTraceNumbers[1] = 4;
+  EditValueTable.EditValueTimes[1] = 2;
+  moveTraces->setChecked(true);
+  QTest::mousePress(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(3, 6));
+  EXPECT_EQ(DataAnalysisState.MoveTraceNumber, 4);
+  EXPECT_FLOAT_EQ(DataAnalysisState.MoveTraceShift, 2);
+  QTest::mouseMove(Box(), PixelOf(3, 9));
+  EXPECT_NEAR(DataAnalysisState.MoveTraceShift, 5, 0.2);
+  QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(3, 9));
+  EXPECT_FALSE(DataAnalysisState.RangeDragActive);
+  EXPECT_FALSE(MouseGestures.MoveTraceDrag);
+  // The trace at its final shift is part of the clean picture now.
+  EXPECT_TRUE(Marks().empty());
+
+  moveTraces->setChecked(false);
+  statics->setChecked(true);
+  QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(6, 8));
+  EXPECT_EQ(DataAnalysisState.MoveTraceNumber, 7);
+  EXPECT_EQ(MouseGestures.EditPointSecondTrace, 7);
+  EXPECT_NEAR(DataAnalysisState.MoveTraceShift, 8, 0.2);
+  EXPECT_NEAR(MouseGestures.EditPointDistance, 6, 0.1);
+  EXPECT_FALSE(DataAnalysisState.RangeDragActive);
+  dialog.reset();
+}
+
+TEST_F(DataAnalysisMouseTest, ASecondAxisOtherThanTheSortingMakesRoomForItsLabels) {
+  Open();
+  Window().SecondAxisItems[1]->trigger();
+  EXPECT_EQ(CursorCoordinates.ShowSecondAxis, 1);
+  const std::int32_t wide = PlotSettings.AxisLabelHeight;
+  Window().SecondAxisItems[0]->trigger();
+  EXPECT_EQ(CursorCoordinates.ShowSecondAxis, 0);
+  EXPECT_EQ(wide, platform::Round32(1.5 * PlotSettings.AxisLabelHeight));
 }
 
 } // namespace
