@@ -485,6 +485,18 @@ TEST_F(DataAnalysisMouseTest, TheMagnifierFillsTheZoomWindowAndTheMenuItemToggle
   // The box keeps its own margins and the read-out its trace.
   EXPECT_EQ(DisplayWindows.AxisMarginLeft, margin);
   EXPECT_EQ(CursorCoordinates.CurrentTraceNumber, 6);
+
+  // A flipped display is magnified from the box's own picture: half the
+  // zoom window's size around the cursor, stretched twice.
+  PlotSettings.FlipYAxis = true;
+  const QPoint c = PixelOf(5, 10) + QPoint(1, 0);
+  Move(c);
+  const QImage& box = DataAnalysisBox(1).Image->Picture().Picture();
+  const int left = c.x() - 30, top = c.y() - 22;
+  ASSERT_GE(top, 0);
+  for (int k = 0; k < 40; k += 7)
+    EXPECT_EQ(picture.pixel(2 * k, 2 * k), box.pixel(left + k, top + k)) << k;
+  PlotSettings.FlipYAxis = false;
   Window().MagnifyingGlass1->trigger();
   EXPECT_FALSE(Window().StatGlassButton->isChecked());
   EXPECT_FALSE(zoom->isVisible());
