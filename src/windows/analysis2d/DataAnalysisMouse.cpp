@@ -357,6 +357,13 @@ bool TDataAnalysis::BoxMouseEvent(int box, QEvent* event) {
     const Qt::MouseButtons held = m->buttons();
     if (!DataAnalysisMouseMove(box, p.x(), p.y(), held & Qt::LeftButton, held & Qt::RightButton))
       return false;
+    // A move changes the read-outs only; the boxes repaint what was drawn.
+    if (syncing_) return false;
+    syncing_ = true;
+    WorkingInfo->setText(AnsiToQString(DataAnalysisState.Controls.WorkingInfo));
+    SyncMouseControls();
+    syncing_ = false;
+    return false;
   } else {
     const bool held = (m->buttons() & (Qt::LeftButton | Qt::RightButton)) != 0;
     DataAnalysisMouseUp(box, m->button() == Qt::RightButton, p.x(), p.y(), held);
