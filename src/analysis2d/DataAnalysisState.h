@@ -71,6 +71,13 @@ enum class TDataAnalysisSender {
   PredefinedPalettes,
   DataImport,
   SpeedButton24,
+  // The boxes' images (a click handed to a dialog; Image1 also ends a
+  // dialog's point list) and the window itself.
+  Image1,
+  Image2,
+  Image3,
+  Image4,
+  DataAnalysis,
 };
 
 // Where the loaded line crosses a line of another box: receiver x and y of

@@ -181,8 +181,35 @@ void TCanvas::PlotPenPixel(int x, int y, TColor color) {
   line[x] = 0xFF000000u | (r & 0xFFFFFFu);
 }
 
-void TCanvas::DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd) {
+bool TCanvas::PenToggles() const {
+  return Pen.Width > 1 &&
+         (Pen.Mode == TPenMode::Not || Pen.Mode == TPenMode::Xor || Pen.Mode == TPenMode::NotXor);
+}
+
+void TCanvas::PenPixel(int x, int y, std::vector<TPoint>* collected) {
+  if (collected)
+    collected->push_back({x, y});
+  else
+    PlotPenPixel(x, y, Pen.Color);
+}
+
+// A wide pen that inverts must touch each pixel of a shape once, or the
+// overlapping squares of its steps cancel and a shape drawn twice would not
+// erase itself.
+void TCanvas::PlotCollected(std::vector<TPoint>& points) {
+  std::sort(points.begin(), points.end(),
+            [](const TPoint& a, const TPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  points.erase(std::unique(points.begin(), points.end(),
+                           [](const TPoint& a, const TPoint& b) { return a.x == b.x && a.y == b.y; }),
+               points.end());
+  for (const TPoint& p : points)
+    PlotPenPixel(p.x, p.y, Pen.Color);
+}
+
+void TCanvas::DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd, std::vector<TPoint>* shape) {
   if (Pen.Style == TPenStyle::Clear) return;
+  std::vector<TPoint> own;
+  std::vector<TPoint>* collected = shape ? shape : PenToggles() ? &own : nullptr;
   const std::vector<int>& pattern = DashPattern(Pen.Style);
   const int w = std::max(1, Pen.Width);
   const bool end = withEnd || w > 1;
@@ -203,12 +230,12 @@ void TCanvas::DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd) {
     }
     if (on) {
       if (w == 1) {
-        PlotPenPixel(static_cast<int>(x), static_cast<int>(y), Pen.Color);
+        PenPixel(static_cast<int>(x), static_cast<int>(y), collected);
       } else {
         const int o = w / 2;
         for (int a = 0; a < w; ++a)
           for (int b = 0; b < w; ++b)
-            PlotPenPixel(static_cast<int>(x) - o + a, static_cast<int>(y) - o + b, Pen.Color);
+            PenPixel(static_cast<int>(x) - o + a, static_cast<int>(y) - o + b, collected);
       }
     }
     if (last) break;
@@ -216,6 +243,7 @@ void TCanvas::DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd) {
     if (e2 >= dy) err += dy, x += sx;
     if (e2 <= dx) err += dx, y += sy;
   }
+  if (collected == &own) PlotCollected(own);
 }
 
 void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
@@ -266,10 +294,13 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     Brush = keep;
   }
   if (noPen || x2 - x1 < 1 || y2 - y1 < 1) return;
-  DrawLinePixels(x1, y1, x2 - 1, y1, true);
-  DrawLinePixels(x2 - 1, y1, x2 - 1, y2 - 1, true);
-  DrawLinePixels(x2 - 1, y2 - 1, x1, y2 - 1, true);
-  DrawLinePixels(x1, y2 - 1, x1, y1, true);
+  std::vector<TPoint> outline;
+  std::vector<TPoint>* shape = PenToggles() ? &outline : nullptr;
+  DrawLinePixels(x1, y1, x2 - 1, y1, true, shape);
+  DrawLinePixels(x2 - 1, y1, x2 - 1, y2 - 1, true, shape);
+  DrawLinePixels(x2 - 1, y2 - 1, x1, y2 - 1, true, shape);
+  DrawLinePixels(x1, y2 - 1, x1, y1, true, shape);
+  if (shape) PlotCollected(outline);
 }
 
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -327,6 +358,26 @@ int TCanvas::TextWidth(const std::string& text) const {
 
 int TCanvas::TextHeight(const std::string& text) const { return QFontMetrics(ToQFont(Font)).height(); }
 
+// A plain copy of a rectangle inside both pictures, row by row; false when
+// the transfer stretches, mirrors, mixes or reaches outside.
+bool TCanvas::CopyUnstretched(const TRect& dest, const TCanvas& source, const TRect& src) {
+  const int w = dest.Right - dest.Left, h = dest.Bottom - dest.Top;
+  if (CopyMode != SRCCOPY || w <= 0 || h <= 0 || src.Right - src.Left != w || src.Bottom - src.Top != h)
+    return false;
+  const QImage& from = source.Picture();
+  const auto inside = [](const TRect& r, int width, int height) {
+    return r.Left >= 0 && r.Top >= 0 && r.Right <= width && r.Bottom <= height;
+  };
+  if (!inside(src, from.width(), from.height()) || !inside(dest, Width(), Height())) return false;
+  if (from.format() != QImage::Format_RGB32 || FPicture->format() != QImage::Format_RGB32) return false;
+  for (int j = 0; j < h; ++j) {
+    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(src.Top + j)) + src.Left;
+    auto* out = reinterpret_cast<QRgb*>(FPicture->scanLine(dest.Top + j)) + dest.Left;
+    std::copy(in, in + w, out);
+  }
+  return true;
+}
+
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
   const int dw = dest.Right - dest.Left, dh = dest.Bottom - dest.Top;
   const int sw = src.Right - src.Left, sh = src.Bottom - src.Top;
@@ -335,8 +386,13 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
   const int sx0 = std::min(src.Left, src.Right), sy0 = std::min(src.Top, src.Bottom);
   const bool mirrorX = (dw < 0) != (sw < 0), mirrorY = (dh < 0) != (sh < 0);
   const int dx0 = std::min(dest.Left, dest.Right), dy0 = std::min(dest.Top, dest.Bottom);
-  // Reading from a copy keeps an overlapping transfer within one canvas right.
-  const QImage from = source.Picture().copy();
+  // Reading from a copy keeps an overlapping transfer within one canvas
+  // right; another canvas is read in place (the mouse handlers restore
+  // narrow bands of a large box on every move).
+  const bool sameCanvas = &source == this;
+  if (!sameCanvas && CopyUnstretched(dest, source, src)) return;
+  const QImage copy = sameCanvas ? source.Picture().copy() : QImage();
+  const QImage& from = sameCanvas ? copy : source.Picture();
   for (int j = 0; j < m; ++j) {
     const int y = dy0 + j;
     if (y < 0 || y >= Height()) continue;

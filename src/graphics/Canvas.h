@@ -137,8 +137,12 @@ public:
   const QImage& Picture() const { return *FPicture; }
 
 private:
+  bool CopyUnstretched(const TRect& dest, const TCanvas& source, const TRect& src);
   void PlotPenPixel(int x, int y, TColor color);
-  void DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd);
+  void DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd, std::vector<TPoint>* shape = nullptr);
+  bool PenToggles() const;
+  void PenPixel(int x, int y, std::vector<TPoint>* collected);
+  void PlotCollected(std::vector<TPoint>& points);
   void FillPolygonInterior(const std::vector<TPoint>& points);
 
   QImage* FPicture;

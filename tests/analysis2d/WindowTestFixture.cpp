@@ -2,10 +2,14 @@
 
 #include "LayoutTestProfiles.h"
 
+#include "analysis2d/Autoscroll.h"
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/MouseGestures.h"
+#include "analysis2d/MouseReadouts.h"
 #include "analysis2d/PlotScaleZoom.h"
+#include "analysis2d/ViewCommands.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/ProjectTree.h"
@@ -47,6 +51,10 @@ void ResetWindowGlobals() {
   PlotAxes = TPlotAxesGlobals{};
   EditValueTable = TEditValueTable{};
   StepGlobals = TStepGlobals{};
+  MouseReadouts = TMouseReadoutGlobals{};
+  MouseGestures = TMouseGestureGlobals{};
+  ViewCommands = TViewCommandGlobals{};
+  Autoscroll = TAutoscrollGlobals{};
   ProjectTree = TProjectTreeGlobals{};
   ProjectNameInputs = TProjectNameInputs{};
   PickSets = TPickSetGlobals{};

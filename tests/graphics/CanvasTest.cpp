@@ -185,3 +185,48 @@ TEST(ImageCopyTest, WholeImageCopiesOnlyWhatFits) {
   EXPECT_EQ(corner.Height(), 2);
   EXPECT_EQ(corner.Canvas().Pixel(2, 1), clRed);
 }
+
+namespace {
+
+// The rubber shapes of the mouse gestures: a wide not-xor pen draws the
+// whole outline once and a second drawing restores the picture.
+TEST(CanvasTest, AWideNotXorShapeDrawnTwiceErasesItself) {
+  TBitmap b(40, 30);
+  TCanvas& c = b.Canvas();
+  c.Brush.Color = clWhite;
+  c.FillRect({0, 0, 40, 30});
+  c.SetPixel(20, 5, kGreen);
+  c.Pen.Color = clBlack;
+  c.Pen.Width = 2;
+  c.Pen.Mode = TPenMode::NotXor;
+  c.Brush.Style = TBrushStyle::Clear;
+  c.Rectangle(5, 5, 30, 20);
+  EXPECT_EQ(c.Pixel(15, 5), clBlack);
+  EXPECT_EQ(c.Pixel(5, 12), clBlack);
+  EXPECT_EQ(c.Pixel(29, 19), clBlack);
+  c.MoveTo(2, 25);
+  c.LineTo(35, 28);
+  EXPECT_EQ(c.Pixel(2, 25), clBlack);
+  EXPECT_EQ(c.Pixel(18, 26), clBlack);
+  c.MoveTo(2, 25);
+  c.LineTo(35, 28);
+  c.Rectangle(5, 5, 30, 20);
+  EXPECT_EQ(CountColor(c, clWhite), 40 * 30 - 1);
+  EXPECT_EQ(c.Pixel(20, 5), kGreen);
+}
+
+TEST(CanvasTest, CopyRectBetweenCanvasesCopiesTheBandExactly) {
+  TBitmap from(20, 10), to(20, 10);
+  from.Canvas().Brush.Color = kGreen;
+  from.Canvas().FillRect({0, 0, 20, 10});
+  from.Canvas().SetPixel(3, 4, clBlack);
+  to.Canvas().Brush.Color = clWhite;
+  to.Canvas().FillRect({0, 0, 20, 10});
+  to.Canvas().CopyRect({2, 3, 6, 6}, from.Canvas(), {2, 3, 6, 6});
+  EXPECT_EQ(CountColor(to.Canvas(), clWhite), 200 - 12);
+  EXPECT_EQ(to.Canvas().Pixel(3, 4), clBlack);
+  EXPECT_EQ(to.Canvas().Pixel(2, 3), kGreen);
+  EXPECT_EQ(to.Canvas().Pixel(6, 3), clWhite);
+}
+
+} // namespace

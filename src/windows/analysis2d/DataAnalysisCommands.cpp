@@ -11,6 +11,7 @@
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
+#include "analysis2d/ViewCommands.h"
 #include "analysis2d/WindowCommands.h"
 #include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
@@ -203,8 +204,8 @@ void TDataAnalysis::BuildKeyBindings() {
       {Qt::Key_F4, none, "F4 pick code up", nullptr},
       {Qt::Key_F5, none, "F5 pick code down", nullptr},
       {Qt::Key_F6, none, "F6 copy to the clipboard", nullptr},
-      {Qt::Key_F7, none, "F7 save zoom", nullptr},
-      {Qt::Key_F8, none, "F8 restore zoom", nullptr},
+      {Qt::Key_F7, none, "F7 save zoom", [] { savezoomvalues1Click(); }},
+      {Qt::Key_F8, none, "F8 restore zoom", [] { getzoomvalues1Click(); }},
       {Qt::Key_F11, none, "F11 next file", nullptr},
       {Qt::Key_F12, none, "F12 previous file", nullptr},
   };

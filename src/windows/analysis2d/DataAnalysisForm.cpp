@@ -23,6 +23,7 @@
 #include "shell/StartupState.h"
 #include "shell/SystemRoutines.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
+#include "windows/graphics/DataZoomForm.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/shell/MainWindow.h"
 
@@ -116,6 +117,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildCommandMenus();
   BuildKeyBindings();
   ConnectCommands();
+  BuildMouseLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();
@@ -130,6 +132,7 @@ TDataAnalysis::~TDataAnalysis() {
     PlotOptionsCallerHooks(kPlotCallerDataAnalysis) = TPlotOptionsCallerHooks{};
     PlotScaleZoomServices = TPlotScaleZoomServices{};
     BoxLayoutServices.WindowActive = nullptr;
+    DataZoom.ReleaseMagnifyingGlass = nullptr;
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
   }
@@ -537,6 +540,7 @@ void TDataAnalysis::SyncControlsFromState() {
       PredefinedPalettes->addItem(AnsiToQString(item));
   }
   PredefinedPalettes->setCurrentText(AnsiToQString(PlotScaleZoom.PredefinedPalettesText));
+  SyncMouseControls();
   syncing_ = false;
 }
 

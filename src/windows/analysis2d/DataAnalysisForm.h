@@ -20,6 +20,9 @@
 #include <vector>
 
 class QAction;
+class QButtonGroup;
+class QListWidget;
+class QSpinBox;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -209,6 +212,50 @@ public:
   QLabel* WorkingInfo = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
 
+  // The mouse layer (DataAnalysisMouse.cpp): a box's press, move or release
+  // (never eaten: the box still gets it).
+  bool BoxMouseEvent(int box, QEvent* event);
+  void StatGlassButtonClick();
+  QToolButton* SpeedButton1 = nullptr; // autoscroll to the right
+  QToolButton* SpeedButton2 = nullptr; // autoscroll to the left
+  QToolButton* SpeedButton3 = nullptr; // stop autoscroll
+  QButtonGroup* AutoscrollGroup = nullptr;
+  QToolButton* AutoScrollNextFile = nullptr;
+  QSpinBox* AutoScrollDelay = nullptr;
+  QToolButton* SpeedButton9 = nullptr;  // enable manual zoom
+  QToolButton* SpeedButton11 = nullptr; // decrease zoom
+  QToolButton* SpeedButton12 = nullptr; // increase zoom
+  QToolButton* SpeedButton16 = nullptr; // save zoom-values
+  QToolButton* SpeedButton17 = nullptr; // get zoom-values
+  QToolButton* SpeedButton20 = nullptr; // "keep"
+  QToolButton* SpeedButton21 = nullptr; // point / wiggle
+  QToolButton* StatGlassButton = nullptr;
+  QToolButton* SpeedDistance = nullptr;
+  QListWidget* ShowCoordinates = nullptr;
+  QListWidget* ShowDepthAmplitude = nullptr;
+  QListWidget* ShowTraceHeaderXYZCoordinates = nullptr;
+  QListWidget* TraceInformationsListBox = nullptr;
+  QAction* AutoscrollRight1 = nullptr;
+  QAction* AutoscrollLeft1 = nullptr;
+  QAction* AutoscrollStop1 = nullptr;
+  QAction* MagnifyingGlass1 = nullptr;
+  QAction* savezoomvalues1 = nullptr;
+  QAction* getzoomvalues1 = nullptr;
+  QAction* traceinformations = nullptr;
+  QAction* showxyztraceheadercoordinates1 = nullptr;
+  QAction* ShowCursorInSecondWindow = nullptr;
+  QMenu* traceheaderaxis1 = nullptr;
+  QMenu* attop1 = nullptr;
+  QAction* coordinates1 = nullptr;
+  QAction* timecollect1 = nullptr;
+  QAction* atthebottom1 = nullptr;
+  QAction* atmindistance1 = nullptr;
+  QMenu* ShowSecondAxis = nullptr;
+  std::array<QAction*, 5> SecondAxisItems{};
+  QAction* sum1 = nullptr;
+  QMenu* Analysis1 = nullptr;
+  QAction* adjusttracegain1 = nullptr;
+
   TDIBPaintBox* Dpb1 = nullptr;
   // The window cursor chosen in View > cursor.
   QCursor SavedCursor;
@@ -240,6 +287,12 @@ private:
   void TakeOverDisplayBlock();
   void SyncBox(int n);
   void InstallServices();
+  void BuildMouseLayer();
+  void BuildMouseToolBar();
+  void BuildMouseMenus();
+  void ConnectMouseControls();
+  void InstallMouseServices();
+  void SyncMouseControls();
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);
   void ChooseFont(platform::TFontValue& font, bool recomputeMargins);
 

@@ -40,8 +40,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/key F4 pick code up", "picking in the 2D window [P2]"},
     {"DataAnalysis/key F5 pick code down", "picking in the 2D window [P2]"},
     {"DataAnalysis/key F6 copy to the clipboard", "printing and image copies [PR]"},
-    {"DataAnalysis/key F7 save zoom", "mouse layer: zoom keeping [M]"},
-    {"DataAnalysis/key F8 restore zoom", "mouse layer: zoom keeping [M]"},
     {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
     // Menu items of the 2D window that open other issues' windows.
@@ -54,10 +52,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     // Hooks of the 2D window's commands.
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
     {"hook WindowCommandHooks.ChangeAdaptationParameter", "\"<\"/\">\" in adaptation mode [I1a]"},
-    {"hook WindowCommandHooks.AutoscrollRunning", "Escape during autoscroll [M]"},
-    {"hook WindowCommandHooks.StopAutoscroll", "Escape during autoscroll [M]"},
-    {"hook WindowCommandHooks.RestoreSavedZoom", "zoom keeping \"keep\" [M]"},
-    {"hook PlotScaleZoomServices.SaveZoomValues", "zoom keeping \"keep\" [M]"},
     {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
     {"hook ImportRunHooks.Import3DRadarHdf5", "3D-radar import [R3b]"},
     {"hook ImportRunHooks.Import3DRadarScanFiles", "3D-radar import [R3b]"},
