@@ -4,6 +4,7 @@
 #include "processing/FkFilterStep.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
+#include "processing/XyWindowFilters.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddTraceHeaderRewriteRoutines(table);
   AddFkFilterRoutines(table);
   AddWalshFilterRoutines(table);
+  AddXyWindowFilterRoutines(table);
   return table;
 }
 
