@@ -2,6 +2,7 @@
 
 #include "model/StepGlobals.h"
 #include "processing/FkFilterStep.h"
+#include "processing/RunningAverage.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/XyWindowFilters.h"
@@ -15,6 +16,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddFkFilterRoutines(table);
   AddWalshFilterRoutines(table);
   AddXyWindowFilterRoutines(table);
+  AddRunningAverageRoutines(table);
   return table;
 }
 

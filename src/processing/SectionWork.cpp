@@ -6,6 +6,9 @@
 #include "platform/Dialogs.h"
 #include "platform/SystemMemory.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 std::uint64_t AvailableVirtualBytes() {
@@ -64,4 +67,33 @@ bool ReadSectionIntoMemory(TTwoDStepFiles& files, TSection& section, bool& stop,
     }
   }
   return true;
+}
+
+bool TTraceRing::Allocate(bool& stop) {
+  const std::size_t count = static_cast<std::size_t>(slots_) * static_cast<std::size_t>(samples_ + 1);
+  if (!ConfirmWorkMemory(count * sizeof(float), stop)) return false;
+  if (!AllocateWork(values_, count, stop)) return false;
+  headers_.resize(static_cast<std::size_t>(slots_));
+  zeros_.assign(static_cast<std::size_t>(samples_) + 1, 0.0f);
+  return true;
+}
+
+bool TTraceRing::Read(TTwoDStepFiles& files, std::int32_t t, bool& stop) {
+  if (!ReadStepInputTrace(files, t)) {
+    TraceReadCutShort(Header.DataFileNames[1], t);
+    stop = true;
+    return false;
+  }
+  float* slot = values_.data() + Slot(t) * static_cast<std::size_t>(samples_ + 1);
+  std::copy(TraceIo.TraceSamples.begin() + 1, TraceIo.TraceSamples.begin() + samples_ + 1, slot + 1);
+  headers_[Slot(t)] = TraceIo.TraceHeader();
+  return true;
+}
+
+void TTraceRing::UseHeaderOf(std::int32_t t, std::int32_t number) const {
+  TTraceHeaderRecord h = headers_[Slot(t)];
+  h.TraceNumber = number;
+  h.SampleCount = Header.SamplesPerTrace;
+  std::memset(h.Spare, 0, sizeof h.Spare);
+  TraceIo.TraceHeader() = h;
 }

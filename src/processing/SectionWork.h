@@ -82,3 +82,38 @@ std::int32_t InputSampleCount();
 // progress step and pending messages.
 void ReportPassProgress(const std::string& text, std::int32_t k, std::int32_t n, bool& stop,
                         TStatusMemo& memo);
+
+// The input traces u - g .. u + g around a centre trace u as a stream
+// reads them: each stored once in a ring of 2g + 1 slots, with its header.
+class TTraceRing {
+public:
+  TTraceRing(std::int32_t g, std::int32_t samples, std::int32_t traces)
+      : samples_(samples), traces_(traces), slots_(2 * g + 1) {}
+
+  // Asks the memory question and takes the ring's memory.
+  bool Allocate(bool& stop);
+  // Reads input trace t and stores it; false (with the message of a short
+  // input, stop set) when the input ends before it.
+  bool Read(TTwoDStepFiles& files, std::int32_t t, bool& stop);
+  // Samples [1..ns] of trace t, or nullptr outside the profile.
+  const float* Trace(std::int32_t t) const {
+    if (t < 1 || t > traces_) return nullptr;
+    return values_.data() + Slot(t) * static_cast<std::size_t>(samples_ + 1);
+  }
+  // Trace t, zeros outside the profile.
+  const float* TraceOrZeros(std::int32_t t) const {
+    const float* x = Trace(t);
+    return x ? x : zeros_.data();
+  }
+  // TraceHeader := the header of trace t with trace number `number`, the
+  // sample count SamplesPerTrace and blank spare bytes.
+  void UseHeaderOf(std::int32_t t, std::int32_t number) const;
+
+private:
+  std::size_t Slot(std::int32_t t) const { return static_cast<std::size_t>((t - 1) % slots_); }
+
+  std::int32_t samples_, traces_, slots_;
+  std::vector<float> values_;
+  std::vector<float> zeros_;
+  std::vector<TTraceHeaderRecord> headers_;
+};

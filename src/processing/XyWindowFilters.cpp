@@ -98,49 +98,6 @@ bool PlanAccepted(const TXyPlan& p, bool& stop) {
   return true;
 }
 
-// The traces u - g .. u + g around the centre trace u, each stored once in
-// a ring of 2g + 1 slots, with their headers.
-class TTraceWindow {
-public:
-  TTraceWindow(std::int32_t g, std::int32_t samples, std::int32_t traces)
-      : g_(g), samples_(samples), traces_(traces), slots_(2 * g + 1) {}
-
-  bool Allocate(bool& stop) {
-    const std::uint64_t bytes = static_cast<std::uint64_t>(slots_) * (samples_ + 1) * sizeof(float);
-    if (!ConfirmWorkMemory(bytes, stop)) return false;
-    if (!AllocateWork(values_, static_cast<std::size_t>(slots_) * (samples_ + 1), stop)) return false;
-    headers_.resize(static_cast<std::size_t>(slots_));
-    zeros_.assign(static_cast<std::size_t>(samples_) + 1, 0.0f);
-    return true;
-  }
-  // Samples [1..ns] of trace t, or nullptr outside the profile.
-  const float* Trace(std::int32_t t) const {
-    if (t < 1 || t > traces_) return nullptr;
-    return values_.data() + Slot(t) * static_cast<std::size_t>(samples_ + 1);
-  }
-  // Trace t, zeros outside the profile.
-  const float* TraceOrZeros(std::int32_t t) const {
-    const float* x = Trace(t);
-    return x ? x : zeros_.data();
-  }
-  // Stores the trace just read (TraceSamples, TraceHeader) as trace t.
-  void Store(std::int32_t t) {
-    float* slot = values_.data() + Slot(t) * static_cast<std::size_t>(samples_ + 1);
-    std::copy(TraceIo.TraceSamples.begin(), TraceIo.TraceSamples.begin() + samples_ + 1, slot);
-    slot[0] = 0.0f;
-    headers_[Slot(t)] = TraceIo.TraceHeader();
-  }
-  const TTraceHeaderRecord& HeaderOf(std::int32_t t) const { return headers_[Slot(t)]; }
-
-private:
-  std::size_t Slot(std::int32_t t) const { return static_cast<std::size_t>((t - 1) % slots_); }
-
-  std::int32_t g_, samples_, traces_, slots_;
-  std::vector<float> values_;
-  std::vector<float> zeros_;
-  std::vector<TTraceHeaderRecord> headers_;
-};
-
 // The filter of one output trace.
 class TXyRowFilter {
 public:
@@ -158,7 +115,7 @@ public:
       columnSum_[static_cast<std::size_t>(y)] += sign * x[y];
   }
 
-  void Filter(const TTraceWindow& w, std::int32_t u, float* out) {
+  void Filter(const TTraceRing& w, std::int32_t u, float* out) {
     const float* c = w.Trace(u);
     const std::int32_t first = std::max(p_.StartRow, 1), last = std::min(p_.EndRow, ns_);
     for (std::int32_t y = 1; y <= ns_; ++y)
@@ -176,7 +133,7 @@ private:
           prefix_[static_cast<std::size_t>(y - 1)] + columnSum_[static_cast<std::size_t>(y)];
   }
 
-  float FilterRow(const TTraceWindow& w, std::int32_t u, std::int32_t y, float c) {
+  float FilterRow(const TTraceRing& w, std::int32_t u, std::int32_t y, float c) {
     switch (p_.Kind) {
     case TXyKind::Average:
       return Average(u, y);
@@ -201,7 +158,7 @@ private:
 
   // Element (count div 2) + 1 of the sorted cells: for an even count the
   // upper middle value.
-  float Median(const TTraceWindow& w, std::int32_t u, std::int32_t y) {
+  float Median(const TTraceRing& w, std::int32_t u, std::int32_t y) {
     cells_.clear();
     const std::int32_t y0 = std::max(y - p_.H, 1), y1 = std::min(y + p_.H, ns_);
     for (std::int32_t dx = -p_.G; dx <= p_.G; ++dx)
@@ -228,7 +185,7 @@ private:
 
   // The element cell of largest (dilation) or smallest (erosion)
   // magnitude, the first collected on ties, with its sign.
-  float Extreme(const TTraceWindow& w, std::int32_t u, std::int32_t y) const {
+  float Extreme(const TTraceRing& w, std::int32_t u, std::int32_t y) const {
     bool any = false;
     float best = 0;
     for (std::int32_t dx = -p_.G; dx <= p_.G; ++dx) {
@@ -248,7 +205,7 @@ private:
 
   // A centre in a valley (dilation) or on a ridge (erosion) between two
   // opposite neighbours takes the most extreme such neighbour.
-  float LineExtreme(const TTraceWindow& w, std::int32_t u, std::int32_t y, float c) const {
+  float LineExtreme(const TTraceRing& w, std::int32_t u, std::int32_t y, float c) const {
     float v = c;
     const float ac = std::fabs(c);
     for (std::int32_t dx = -p_.G; dx <= p_.G; ++dx)
@@ -273,43 +230,25 @@ private:
   std::vector<float> cells_;
 };
 
-bool ReadNext(TTwoDStepFiles& files, TTraceWindow& w, std::int32_t t, bool& stop) {
-  if (!ReadStepInputTrace(files, t)) {
-    TraceReadCutShort(Header.DataFileNames[1], t);
-    stop = true;
-    return false;
-  }
-  w.Store(t);
-  return true;
-}
-
-void SetOutputHeader(const TTraceWindow& w, std::int32_t u, std::int32_t ns) {
-  TTraceHeaderRecord h = w.HeaderOf(u);
-  h.TraceNumber = u;
-  h.SampleCount = ns;
-  std::memset(h.Spare, 0, sizeof h.Spare);
-  TraceIo.TraceHeader() = h;
-}
-
-void StreamSection(TTwoDStepArgs& a, const TXyPlan& plan, TTraceWindow& window, TTwoDStepFiles& files) {
+void StreamSection(TTwoDStepArgs& a, const TXyPlan& plan, TTraceRing& window, TTwoDStepFiles& files) {
   bool& stop = a.Cancel;
   const std::int32_t n = Header.TraceCount, ns = files.InputSamples;
   TXyRowFilter filter(plan, ns, n);
   TSampleArray out{};
   std::int32_t read = 0;
   for (; read < std::min(plan.G + 1, n); ++read) {
-    if (!ReadNext(files, window, read + 1, stop)) return;
+    if (!window.Read(files, read + 1, stop)) return;
     filter.AddToColumnSums(window.Trace(read + 1), 1.0);
   }
   for (std::int32_t u = 1; u <= n; ++u) {
     filter.Filter(window, u, out.data());
-    SetOutputHeader(window, u, ns);
+    window.UseHeaderOf(u, u);
     WriteStepOutputTrace(files, out.data(), stop);
     ReportTraceProgress(files.Written, stop, a.Memo, a.InputImage, a.OutputImage, ns, ns, out.data());
     if (stop) return;
     filter.AddToColumnSums(window.Trace(u - plan.G), -1.0);
     if (read < n) {
-      if (!ReadNext(files, window, ++read, stop)) return;
+      if (!window.Read(files, ++read, stop)) return;
       filter.AddToColumnSums(window.Trace(read), 1.0);
     }
   }
@@ -352,7 +291,7 @@ void XyFilter2D(TTwoDStepArgs& a) {
   }
   const TXyPlan plan = PlanOf(a);
   if (!PlanAccepted(plan, stop)) return;
-  TTraceWindow window(plan.G, InputSampleCount(), Header.TraceCount);
+  TTraceRing window(plan.G, InputSampleCount(), Header.TraceCount);
   if (!window.Allocate(stop)) return;
   SetOutputDriveNumber();
   TTwoDStepFiles files;
