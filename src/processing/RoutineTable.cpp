@@ -1,6 +1,7 @@
 #include "processing/RoutineTable.h"
 
 #include "model/StepGlobals.h"
+#include "processing/CompressExpandTraces.h"
 #include "processing/FkFilterStep.h"
 #include "processing/RunningAverage.h"
 #include "processing/TraceHeaderRewrites.h"
@@ -17,6 +18,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddWalshFilterRoutines(table);
   AddXyWindowFilterRoutines(table);
   AddRunningAverageRoutines(table);
+  AddCompressExpandRoutines(table);
   return table;
 }
 

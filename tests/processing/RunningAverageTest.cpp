@@ -40,7 +40,7 @@ TEST_F(RunningAverage, WindowWidthsAndEdges) {
     int H;
   };
   const TSectionValues x = MakeWavy(12, 6);
-  for (const TCase c : {TCase{4, 2}, TCase{5, 2}, TCase{1, 1}, TCase{0, 1}, TCase{-3, 1}, TCase{7, 3}}) {
+  for (const TCase c : {TCase{4, 2}, TCase{5, 2}, TCase{1, 1}, TCase{0, 1}, TCase{7, 3}, TCase{-3, 1}}) {
     const TSectionValues out = Filter({.Name = "running average", .Fv1 = c.Width, .Fv2 = 0, .Fv3 = 6});
     ASSERT_EQ(out.size(), 12u);
     for (int k = 1; k <= 12; ++k)
@@ -49,8 +49,11 @@ TEST_F(RunningAverage, WindowWidthsAndEdges) {
                     WindowMean(x, k, c.H, j), 1e-4)
             << "width " << c.Width << " trace " << k << " sample " << j;
   }
-  // A negative width is recorded as 0.
-  EXPECT_EQ(Header.ProcessingFlow[1].FilterValues[0], 0.0f);
+  // The last, negative width is recorded as 0.
+  const auto& applied =
+      Header.ProcessingFlow[static_cast<std::size_t>(CountProcessingFlowSteps(Header.ProcessingFlow) - 1)];
+  EXPECT_EQ(StepRecordName(applied), "running average");
+  EXPECT_EQ(+applied.FilterValues[0], 0.0f);
 }
 
 // Shorter than the window: only the traces that exist are averaged.
