@@ -1,7 +1,9 @@
 #include "processing/RoutineTable.h"
 
 #include "model/StepGlobals.h"
+#include "processing/ComponentRotation.h"
 #include "processing/CompressExpandTraces.h"
+#include "processing/ConstrainBorders.h"
 #include "processing/FkFilterStep.h"
 #include "processing/RunningAverage.h"
 #include "processing/TraceHeaderRewrites.h"
@@ -19,6 +21,8 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddXyWindowFilterRoutines(table);
   AddRunningAverageRoutines(table);
   AddCompressExpandRoutines(table);
+  AddConstrainBordersRoutines(table);
+  AddComponentRotationRoutines(table);
   return table;
 }
 

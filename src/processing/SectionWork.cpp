@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -30,6 +32,15 @@ bool ConfirmWorkMemory(std::uint64_t bytes, bool& stop) {
 
 std::int32_t InputSampleCount() {
   return HeaderState.SavedSamples > 0 ? HeaderState.SavedSamples : Header.SamplesPerTrace;
+}
+
+void DiscardStepOutput(TTwoDStepFiles& files) {
+  files.Input.Close();
+  files.Input.IOResult();
+  files.Output.Close();
+  files.Output.IOResult();
+  std::error_code ec;
+  std::filesystem::remove(files.OutputScratchName, ec);
 }
 
 void ReportWorkAllocationFailure(bool& stop) {

@@ -78,6 +78,10 @@ bool ReadSectionIntoMemory(TTwoDStepFiles& files, TSection& section, bool& stop,
 // current SamplesPerTrace when nothing was saved (as OpenStepFiles has it).
 std::int32_t InputSampleCount();
 
+// Closes both files and removes the unfinished output: the step ends
+// without output, an earlier profile of the output's name stays as it was.
+void DiscardStepOutput(TTwoDStepFiles& files);
+
 // The counter line of a pass every 50 traces and when stop is set, with a
 // progress step and pending messages.
 void ReportPassProgress(const std::string& text, std::int32_t k, std::int32_t n, bool& stop,
