@@ -6,6 +6,7 @@
 #include "processing/ConstrainBorders.h"
 #include "processing/FkFilterStep.h"
 #include "processing/RunningAverage.h"
+#include "processing/SpeckleFilter.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/XyWindowFilters.h"
@@ -23,6 +24,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddCompressExpandRoutines(table);
   AddConstrainBordersRoutines(table);
   AddComponentRotationRoutines(table);
+  AddSpeckleFilterRoutines(table);
   return table;
 }
 
