@@ -7,6 +7,7 @@
 #include "processing/FkFilterStep.h"
 #include "processing/RunningAverage.h"
 #include "processing/SpeckleFilter.h"
+#include "processing/SpectrumSpikes.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/XyWindowFilters.h"
@@ -25,6 +26,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddConstrainBordersRoutines(table);
   AddComponentRotationRoutines(table);
   AddSpeckleFilterRoutines(table);
+  AddSpectrumSpikeRoutines(table);
   return table;
 }
 
