@@ -8,6 +8,7 @@
 #include "processing/RunningAverage.h"
 #include "processing/SpeckleFilter.h"
 #include "processing/SpectrumSpikes.h"
+#include "processing/TextureAttribute.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/XyWindowFilters.h"
@@ -27,6 +28,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddComponentRotationRoutines(table);
   AddSpeckleFilterRoutines(table);
   AddSpectrumSpikeRoutines(table);
+  AddTextureAttributeRoutines(table);
   return table;
 }
 
