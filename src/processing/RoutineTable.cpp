@@ -5,6 +5,7 @@
 #include "processing/CompressExpandTraces.h"
 #include "processing/ConstrainBorders.h"
 #include "processing/FkFilterStep.h"
+#include "processing/MovingWindowSpectrum.h"
 #include "processing/RunningAverage.h"
 #include "processing/SpeckleFilter.h"
 #include "processing/SpectrumSpikes.h"
@@ -29,6 +30,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddSpeckleFilterRoutines(table);
   AddSpectrumSpikeRoutines(table);
   AddTextureAttributeRoutines(table);
+  AddMovingWindowSpectrumRoutines(table);
   return table;
 }
 
