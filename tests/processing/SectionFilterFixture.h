@@ -3,6 +3,7 @@
 // trace-editing steps), the output read back. Independent checks run the
 // same section through numpy/scipy when /usr/bin/python3 has them.
 #pragma once
+#include "SectionStepTable.h"
 #include "TraceEditFixture.h"
 
 #include "processing/FilterStepDispatcher.h"
@@ -28,13 +29,6 @@ inline TSectionValues ValuesOf(const std::vector<TTraceCopy>& traces) {
     v.emplace_back(t.Samples.begin() + 1, t.Samples.end());
   return v;
 }
-
-// A step as the filter dialog leaves it.
-struct TFilterStep {
-  std::string Name;
-  float Fv1 = 0, Fv2 = 0, Fv3 = 0, Fv4 = 0;
-  std::int32_t O1 = 0, O2 = 0, O3 = 0, O4 = 0, O5 = 0, O6 = 0, O7 = 0, O8 = 0;
-};
 
 inline void SetFilterStep(const TFilterStep& s) {
   SetStep(s.Name);
