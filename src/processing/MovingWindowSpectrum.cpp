@@ -195,6 +195,9 @@ void NameSplitOutput(const std::string& base, std::int32_t trace) {
 // Asks for the base name of the split files; empty when cancelled.
 bool AskSplitBaseName(std::string& base) {
   if (!InputQueryAnsi("file name", "enter the filename for the file splitting", base)) return false;
+  // A typed name names files in PROCDATA only.
+  base = platform::SafeFileNameComponent(base);
+  if (base.empty()) return false;
   if (base.size() > kMaxSplitBaseName) {
     base.resize(kMaxSplitBaseName);
     platform::ShowInformation("entered filename too long - filename has been shortened to " + base);

@@ -92,7 +92,8 @@ TEST_F(MovingSpectrum, ChirpPeakFollowsItsInstantaneousFrequency) {
 TEST_F(MovingSpectrum, SplitModeWritesAFilePerTraceEachRecordingTheStepOnce) {
   MsProfile(6, 100);
   const int before = CountProcessingFlowSteps(Header.ProcessingFlow);
-  Dialogs::QueueInput("SPEC");
+  // A typed path stays a name in PROCDATA.
+  Dialogs::QueueInput("../SPEC");
   SetFilterStep({.Name = "mov.window spectrum",
                  .Fv1 = 10,
                  .Fv2 = 10,
