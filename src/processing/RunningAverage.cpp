@@ -67,7 +67,9 @@ public:
       sum_[static_cast<std::size_t>(j)] += sign * x[j];
     count_ += sign > 0 ? 1 : -1;
   }
-  double Mean(std::int32_t j) const { return count_ > 0 ? sum_[static_cast<std::size_t>(j)] / count_ : 0.0; }
+  double Reciprocal() const { return count_ > 0 ? 1.0 / count_ : 0.0; }
+  double Mean(std::int32_t j) const { return sum_[static_cast<std::size_t>(j)] * Reciprocal(); }
+  double Sum(std::int32_t j) const { return sum_[static_cast<std::size_t>(j)]; }
   void FollowSlowly(std::int32_t k, std::int32_t h) {
     const double d = k < h ? k : h;
     for (std::int32_t j = 1; j <= ns_; ++j)
@@ -96,15 +98,17 @@ float Tapered(const TRunningPlan& p, std::int32_t j, float centre, float out) {
 
 void FilterTrace(const TRunningPlan& p, const TRunningMean& m, const float* centre, std::int32_t ns,
                  float* out) {
-  for (std::int32_t j = 1; j <= ns; ++j) {
-    if (j < p.J1 || j > p.J2) {
-      out[j] = centre[j];
-    } else if (!p.Subtract) {
-      out[j] = static_cast<float>(m.Mean(j));
-    } else {
-      const double mean = p.SlowMean ? m.Slow(j) : m.Mean(j);
-      out[j] = Tapered(p, j, centre[j], static_cast<float>(centre[j] - mean));
-    }
+  const std::int32_t first = std::max(p.J1, 1), last = std::min(p.J2, ns);
+  std::copy(centre + 1, centre + 1 + ns, out + 1);
+  const double r = m.Reciprocal();
+  if (!p.Subtract) {
+    for (std::int32_t j = first; j <= last; ++j)
+      out[j] = static_cast<float>(m.Sum(j) * r);
+    return;
+  }
+  for (std::int32_t j = first; j <= last; ++j) {
+    const double mean = p.SlowMean ? m.Slow(j) : m.Sum(j) * r;
+    out[j] = Tapered(p, j, centre[j], static_cast<float>(centre[j] - mean));
   }
 }
 
@@ -125,7 +129,7 @@ void StreamSection(TTwoDStepArgs& a, const TRunningPlan& p, TTraceRing& ring, TT
       mean.Add(ring.Trace(read), 1.0);
     }
     if (k - p.H - 1 >= 1) mean.Add(ring.Trace(k - p.H - 1), -1.0);
-    mean.FollowSlowly(k, p.H);
+    if (p.SlowMean) mean.FollowSlowly(k, p.H);
     FilterTrace(p, mean, ring.Trace(k), ns, out.data());
     ring.UseHeaderOf(k, k);
     WriteStepOutputTrace(files, out.data(), stop);

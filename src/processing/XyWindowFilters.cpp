@@ -120,7 +120,11 @@ public:
     const std::int32_t first = std::max(p_.StartRow, 1), last = std::min(p_.EndRow, ns_);
     for (std::int32_t y = 1; y <= ns_; ++y)
       out[y] = c[y];
-    if (p_.Kind == TXyKind::Average) PrepareRowPrefix();
+    if (p_.Kind == TXyKind::Average) {
+      PrepareRowPrefix();
+      AverageRows(u, first, last, out);
+      return;
+    }
     for (std::int32_t y = first; y <= last; ++y)
       out[y] = FilterRow(w, u, y, c[y]);
   }
@@ -135,8 +139,6 @@ private:
 
   float FilterRow(const TTraceRing& w, std::int32_t u, std::int32_t y, float c) {
     switch (p_.Kind) {
-    case TXyKind::Average:
-      return Average(u, y);
     case TXyKind::Median:
       return Median(w, u, y);
     case TXyKind::Subtract:
@@ -149,11 +151,18 @@ private:
     }
   }
 
-  float Average(std::int32_t u, std::int32_t y) const {
-    const std::int32_t t0 = std::max(u - p_.G, 1), t1 = std::min(u + p_.G, n_);
-    const std::int32_t y0 = std::max(y - p_.H, 1), y1 = std::min(y + p_.H, ns_);
-    const double sum = prefix_[static_cast<std::size_t>(y1)] - prefix_[static_cast<std::size_t>(y0 - 1)];
-    return static_cast<float>(sum / (static_cast<double>(t1 - t0 + 1) * (y1 - y0 + 1)));
+  // The mean of the cells present: the window sum from the row prefix of
+  // the column sums, divided by the traces present times the rows present.
+  void AverageRows(std::int32_t u, std::int32_t first, std::int32_t last, float* out) const {
+    const double traces = std::min(u + p_.G, n_) - std::max(u - p_.G, 1) + 1;
+    const double full = 1.0 / (traces * (2 * p_.H + 1));
+    const double* prefix = prefix_.data();
+    for (std::int32_t y = first; y <= last; ++y) {
+      const std::int32_t y0 = std::max(y - p_.H, 1), y1 = std::min(y + p_.H, ns_);
+      const double sum = prefix[y1] - prefix[y0 - 1];
+      const double scale = y1 - y0 == 2 * p_.H ? full : 1.0 / (traces * (y1 - y0 + 1));
+      out[y] = static_cast<float>(sum * scale);
+    }
   }
 
   // Element (count div 2) + 1 of the sorted cells: for an even count the
