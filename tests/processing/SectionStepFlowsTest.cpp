@@ -4,6 +4,7 @@
 
 #include "processing/SequenceExecutor.h"
 #include "processing/SequenceStepPreparation.h"
+#include "platform/DiskSpace.h"
 
 #include <cmath>
 
@@ -52,6 +53,55 @@ TEST_F(SectionStepFlows, EveryStepRunsInAFlow) {
     const auto& last =
         Header.ProcessingFlow[static_cast<std::size_t>(CountProcessingFlowSteps(Header.ProcessingFlow) - 1)];
     EXPECT_EQ(StepRecordName(last), step.Name);
+    Dialogs::Reset();
+    Dialogs::EnableTestMode();
+  }
+}
+
+} // namespace
+
+namespace {
+
+using namespace sectiontest;
+
+class SectionStepEnds : public SectionFilterProject {
+protected:
+  void TearDown() override {
+    platform::ClearFreeSpaceOverride();
+    ProcessingStatus.OnProcessMessages = nullptr;
+    SectionFilterProject::TearDown();
+  }
+};
+
+// The disk fills while the traces are written: the step stops with the
+// stop flag set and the message, and the profile of the output's name from
+// an earlier run stays as it was.
+TEST_F(SectionStepEnds, AFullDiskStopsAndKeepsTheEarlierProfile) {
+  const std::vector<TFilterStep> steps = {{"average xy-filter", 3, 3, 0, 7},
+                                          {"running average", 4, 0, 8},
+                                          {"constrain borders", 1, 1},
+                                          {"compress", 2, 1, 1, 1},
+                                          {"spectrum spikes", 1, 300, 100, 0, 1},
+                                          {"texture attribute", 8, 3, 3, 0, 0, 0, 0, 0, 1}};
+  for (const TFilterStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    MakeInput({.Samples = 8, .Traces = 300});
+    FilterAndRead(step);
+    const auto before = ProcSnapshot();
+    LoadInput(RawFolder() + "/LINE1.DAT");
+    Settings.CheckDiskSpace = true;
+    // The disk is full from the first progress tick on.
+    ProcessingStatus.OnProcessMessages = [] { platform::SetFreeSpaceOverride(10); };
+    SetFilterStep(step);
+    RunFilter();
+    platform::ClearFreeSpaceOverride();
+    ProcessingStatus.OnProcessMessages = nullptr;
+    Settings.CheckDiskSpace = false;
+    EXPECT_TRUE(ProcessingStatus.CancelRequested);
+    ASSERT_FALSE(Dialogs::Shown().empty());
+    EXPECT_NE(Dialogs::Shown()[0].Text.find("not enough space on disk"), std::string::npos);
+    EXPECT_TRUE(ProcSnapshot() == before);
+    ProcessingStatus.CancelRequested = false;
     Dialogs::Reset();
     Dialogs::EnableTestMode();
   }
