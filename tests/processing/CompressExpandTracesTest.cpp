@@ -103,7 +103,7 @@ TEST_F(CompressExpand, CompressStartValueOutOfRangeIsSetToOne) {
   // The history holds the options as clamped.
   const int last = CountProcessingFlowSteps(Header.ProcessingFlow) - 1;
   EXPECT_EQ(StepRecordName(Header.ProcessingFlow[static_cast<std::size_t>(last)]), "compress");
-  EXPECT_EQ(Header.ProcessingFlow[static_cast<std::size_t>(last)].Options[2], 1);
+  EXPECT_EQ(+Header.ProcessingFlow[static_cast<std::size_t>(last)].Options[2], 1);
 }
 
 TEST_F(CompressExpand, ExpandBeyondTheSampleLimitIsRefused) {
@@ -129,6 +129,33 @@ TEST_F(CompressExpand, ExpandInMemoryWeighsTheKnownCells) {
   EXPECT_GT(out[2][2], 15.0f);
   // A known cell is dominated by itself.
   EXPECT_NEAR(out[0][2], in(1, 3), 0.05);
+}
+
+} // namespace
+
+namespace {
+
+using namespace sectiontest;
+
+class Compress3D : public SectionFilterProject {};
+
+// Two lines of four traces: every second trace of every second line.
+TEST_F(Compress3D, KeepsTracesOfTheChosenLines) {
+  MakeInput({.Samples = 3, .Traces = 12, .Trace = [](int t, TTraceHeaderRecord& h) {
+               h.EnsembleNumber = (t - 1) / 4 + 1;
+             }});
+  Header.LineIncrement = 0.5f;
+  const std::vector<TTraceCopy> out =
+      FilterAndRead({.Name = "compress 3D-file", .Fv1 = 2, .Fv2 = 2, .Fv3 = 2, .Fv4 = 1});
+  // Lines 1 and 3 are kept (as lines 1 and 2), traces 2 and 4 of each.
+  ASSERT_EQ(out.size(), 4u);
+  const int want[] = {2, 4, 10, 12};
+  for (std::size_t k = 0; k < 4; ++k) {
+    EXPECT_EQ(out[k].Samples[1], want[k] * 100.0f + 1);
+    EXPECT_EQ(Val(out[k].Header.EnsembleNumber), k < 2 ? 1 : 2);
+  }
+  EXPECT_FLOAT_EQ(Header.LineIncrement, 1.0f);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 1.0f);
 }
 
 } // namespace

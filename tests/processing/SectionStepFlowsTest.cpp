@@ -108,3 +108,41 @@ TEST_F(SectionStepEnds, AFullDiskStopsAndKeepsTheEarlierProfile) {
 }
 
 } // namespace
+
+namespace {
+
+using namespace sectiontest;
+
+class SectionStepMemory : public SectionFilterProject {};
+
+// More memory than the system has: the question, and No ends the step
+// without output.
+TEST_F(SectionStepMemory, NoToTheMemoryQuestionWritesNothing) {
+  const std::vector<TFilterStep> steps = {
+      {"average xy-filter", 3, 3, 0, 7},   {"running average", 4, 0, 8},
+      {"constrain borders", 1, 1},         {"expand", 2, 1, 1},
+      {"mov.window spectrum", 4, 2, 1, 8}, {"texture attribute", 8, 3, 3, 0, 0, 0, 0, 0, 1}};
+  WorkMemoryHooks.AvailableVirtualBytes = [] { return std::uint64_t{0}; };
+  for (const TFilterStep& step : steps) {
+    SCOPED_TRACE(step.Name);
+    MakeInput({.Samples = 8, .Traces = 30});
+    Dialogs::QueueAnswer(platform::mrNo);
+    SetFilterStep(step);
+    RunFilter();
+    EXPECT_TRUE(ProcessingStatus.CancelRequested);
+    EXPECT_EQ(Dialogs::LastText().rfind("needed memory of ", 0), 0u) << Dialogs::LastText();
+    EXPECT_TRUE(ProcFiles().empty());
+    ProcessingStatus.CancelRequested = false;
+    Dialogs::Reset();
+    Dialogs::EnableTestMode();
+  }
+  MakeInput({.Samples = 8, .Traces = 30});
+  Dialogs::QueueAnswer(platform::mrNo);
+  SetStep("speckle filter");
+  StepGlobals.StepFilterValue1 = 9;
+  TraceEditProject::Run();
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_TRUE(ProcFiles().empty());
+}
+
+} // namespace
