@@ -72,8 +72,9 @@ public:
       reference = sum * 2 / s_.N;
     }
     if (s_.Threshold * 0.01 * reference >= LocalMean(y, jp)) return false;
-    // Value jp is the frequency (jp - 1) x df.
-    const float fc = static_cast<float>(jp - 1) * s_.Df;
+    // The band-pass takes a frequency f to value f / df of the spectrum, so
+    // jp x df puts the notch on value jp.
+    const float fc = static_cast<float>(jp) * s_.Df;
     const float w = s_.Width;
     return BandpassTraceSpectrum(x, out, s_.N, 1, kBandpassCosTaper, true, fc - w, fc - w / 2, fc + w / 2,
                                  fc + w, 1000.0f * s_.TimeIncrement);

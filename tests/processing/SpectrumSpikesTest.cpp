@@ -34,9 +34,10 @@ TEST_F(SpectrumSpikes, LineAttenuatedAndTheRestOfTheBandKept) {
     SCOPED_TRACE("option 1 = " + std::to_string(option));
     LoadInput(RawFolder() + "/LINE1.DAT");
     const TSectionValues out =
-        ValuesOf(FilterAndRead({.Name = "spectrum spikes", .Fv1 = 1, .Fv2 = 300, .Fv3 = 60, .O1 = option}));
+        ValuesOf(FilterAndRead({.Name = "spectrum spikes", .Fv1 = 1, .Fv2 = 300, .Fv3 = 30, .O1 = option}));
     TSectionValues x = both;
     x.insert(x.end(), out.begin(), out.end());
+    // A notch of 30 MHz (less than two bins) must sit on the line itself.
     // Per trace: the attenuation at 150 MHz, then the largest change in dB
     // away from the notch (leaving out the mean and the Nyquist value).
     const std::vector<double> y = RunPython(dir_.str(), x, R"(
