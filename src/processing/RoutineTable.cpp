@@ -2,15 +2,24 @@
 
 #include "model/StepGlobals.h"
 #include "processing/CmpGather.h"
+#include "processing/ComponentRotation.h"
+#include "processing/CompressExpandTraces.h"
+#include "processing/ConstrainBorders.h"
 #include "processing/EquidistantTraces.h"
 #include "processing/FkFilterStep.h"
+#include "processing/MovingWindowSpectrum.h"
 #include "processing/ProfileMerge.h"
 #include "processing/ProfileSplit.h"
+#include "processing/RunningAverage.h"
 #include "processing/SemblanceSection.h"
+#include "processing/SpeckleFilter.h"
+#include "processing/SpectrumSpikes.h"
+#include "processing/TextureAttribute.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/WaveletExtraction.h"
 #include "processing/WholeProfileDeconvolution.h"
+#include "processing/XyWindowFilters.h"
 
 namespace {
 
@@ -27,6 +36,15 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddCmpGatherRoutines(table);
   AddWholeProfileDeconvolutionRoutines(table);
   AddSemblanceRoutines(table);
+  AddXyWindowFilterRoutines(table);
+  AddRunningAverageRoutines(table);
+  AddCompressExpandRoutines(table);
+  AddConstrainBordersRoutines(table);
+  AddComponentRotationRoutines(table);
+  AddSpeckleFilterRoutines(table);
+  AddSpectrumSpikeRoutines(table);
+  AddTextureAttributeRoutines(table);
+  AddMovingWindowSpectrumRoutines(table);
   return table;
 }
 

@@ -9,6 +9,8 @@
 #include "datafile/FileNameRoutines.h"
 #include "platform/Ansi.h"
 #include "platform/FloatText.h"
+#include "processing/CompressExpandTraces.h"
+#include "processing/RoutineTable.h"
 
 #include <gtest/gtest.h>
 
@@ -481,7 +483,10 @@ TEST_F(CompactPanelTest, ACancelledTopographyDialogDropsOnlyThatStep) {
 TEST_F(CompactPanelTest, ARefusedRunLeavesTheFileAsOpenedThePrimaryLine) {
   ActivateNewLine();
   Controls().StackTraces.Checked = true;
+  // A program without the stacking routine refuses the step.
+  UnregisterTwoDRoutine("CompressExpandTraces");
   CompactApplyClick();
+  AddCompressExpandRoutines(TwoDRoutineTable());
   EXPECT_NE(Dialogs::LastText().find("stack traces"), std::string::npos) << Dialogs::LastText();
   EXPECT_EQ(Header.DataFileNames[1], input);
   EXPECT_FALSE(platform::FileExists(Proc("LINE1.00T")));

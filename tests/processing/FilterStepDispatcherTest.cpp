@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileFaults.h"
 #include "processing/External64BitProgram.h"
+#include "processing/ConstrainBorders.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/RoutineTable.h"
@@ -295,10 +296,12 @@ TEST_F(FilterStepDispatcherTest, WholeProfileRoutineGetsTheStepAndRunsAfterTheHe
   EXPECT_TRUE(ProcessingStatus.CancelRequested);
   EXPECT_EQ(TraceIo.OutputDataFileName, Procdata("LINE7.05T"));
 
-  // A routine the program does not have yet is refused with a message.
+  // A routine the program does not have is refused with a message.
   Dialogs::Reset();
+  UnregisterTwoDRoutine("ConstrainBorders");
   SetStep("constrain borders", 6);
   Run();
+  AddConstrainBordersRoutines(TwoDRoutineTable());
   EXPECT_TRUE(abort);
   EXPECT_EQ(Dialogs::LastText(), "processing step constrain borders not available");
 }
