@@ -446,7 +446,10 @@ TProcessingFlow TFlowBuilder::Build(std::int32_t& count) {
   if (c.XFlipProfile.Checked) Add(StepRecord("XFlipProfile", 10));
   if (c.SubtractDCShift.Checked)
     Add(StepRecord("subtract-DC-shift", 0, {}, {start, static_cast<float>(v_.DcWindow + Header.StartTime)}));
-  if (c.StackTraces.Checked) Add(StepRecord("stack traces", 0, {}, {v_.StackCount, start, end}));
+  // The second value of "stack traces" is its traces per ensemble: the
+  // panel stacks neighbouring traces, so it is 0 there (the start time in
+  // its place would stack by ensembles on any line starting at 2 or later).
+  if (c.StackTraces.Checked) Add(StepRecord("stack traces", 0, {}, {v_.StackCount, 0, end}));
   if (c.StaticCorrection.Checked) AddStaticCorrection();
   if (c.SubtractMean.Checked) AddDewow();
   if (c.TimeCut.Checked) Add(StepRecord("time cut", 10, {}, {v_.TimeCut}));

@@ -308,7 +308,7 @@ TEST_F(CompactPanelTest, TickedBoxesGiveTheirStepsInTheFixedOrder) {
   const Row want[] = {
       {"XFlipProfile", 10, {}, {}},
       {"subtract-DC-shift", 0, {}, {2, 12}},
-      {"stack traces", 0, {}, {3, 2, end}},
+      {"stack traces", 0, {}, {3, 0, end}}, // no ensembles, whatever the start time
       {"correct max. phase", 10, {0, 2, 2, 1}, {200, 150, 0.5f}},
       {"subtract-mean(dewow)", 0, {}, {15}},
       {"time cut", 10, {}, {20}},
