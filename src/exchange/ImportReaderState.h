@@ -81,6 +81,8 @@ struct TConversionRun {
   std::int32_t SampleCount = 0;
   // Sample format code of the file (SEG-Y format code).
   std::int32_t SampleBits = 0;
+  // MALA RD3/RD6: the zero level subtracted from every 16-bit sample.
+  std::int32_t RawOffset = 0;
   // Sample width of the file (RADAN: 8, 16 or 32 bits).
   std::int32_t BitsPerSample = 0;
   // Per channel (0-based): samples per scan and bits per sample.

@@ -6,6 +6,7 @@
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
 #include "exchange/ImportReport.h"
+#include "exchange/MalaReader.h"
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
 #include "exchange/SegyReader.h"
@@ -173,6 +174,7 @@ void RegisterBuiltInImportReaders() {
     if (!ImportReaderTable.Readers.count(code)) RegisterFreeBinary(code);
   RegisterAsciiImportReaders();
   RegisterSpecialImportReaders();
+  RegisterMalaImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
