@@ -96,6 +96,9 @@ struct TConversionRun {
   double PreviousReceiverY = 0;
   double PathLength = 0;
   bool TextHeaderTraceInterval = false;
+  // The sample counts of the trace headers do not fit the file: every trace
+  // is read with the binary header's count.
+  bool SegyBinarySampleCountKept = false;
 
   // RADAN: size of the channel header, data starting at byte 131072,
   // markers of the .DZX file, and the marker state of one input file.
