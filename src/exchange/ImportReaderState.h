@@ -148,6 +148,8 @@ struct TConversionRun {
   // Set by the post-processing of the profile just written.
   bool ImportFileFlipped = false;
   bool ImportFlowApplied = false;
+  // A fixed import step of the run failed or was refused.
+  bool FixedImportStepFailed = false;
   // The line number the sequence has reached, and the dialog's trace
   // increment of the 3D-file sequence.
   std::int32_t SequenceLineNumber = 0;

@@ -237,6 +237,21 @@ TEST_F(MalaReaderTest, Rd6GridLineTakesDirectionAndTracesPerLine) {
   EXPECT_FLOAT_EQ(traces[5].Samples[0], 6);
 }
 
+TEST_F(MalaReaderTest, Rd6RegroupingThatFailsIsNoSuccess) {
+  Write("G.RAD", RadText({{1, "SAMPLES:2"}, {2, "FREQUENCY:1000"}}));
+  Write("G.RHD", "A:0\r\nB:1\r\nC:0\r\nD:0\r\nE:0.05\r\nF:0.5\r\nG:2\r\nH:2\r\n");
+  testsupport::WriteAllBytes(Original("G_2.RD6"), Bytes(4 + 4 * 8, 0));
+  Settings.ImportFormatName = "MALA RD6";
+  ConversionRun.Dialog.ReadMarkerEvent = true; // "flip sorting": the lines are regrouped
+  Choose({"G_2.RD6"});
+  EXPECT_FALSE(Run(33));
+  // The regrouping step is not available in this build: its refusal is
+  // shown and the run reports no success.
+  EXPECT_FALSE(Dialogs::Shown().empty());
+  // The profile stays as imported.
+  EXPECT_EQ(OnlyProfile().size(), 4u);
+}
+
 TEST_F(MalaReaderTest, RefusalsNameTheirReasonAndWriteNothing) {
   struct Case {
     const char* what;
