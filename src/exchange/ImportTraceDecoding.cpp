@@ -11,6 +11,7 @@
 #include "exchange/RadanReader.h"
 #include "exchange/SegyReader.h"
 #include "exchange/SpecialImportReaders.h"
+#include "exchange/UtsiTrs2000Reader.h"
 #include "model/Settings.h"
 #include "platform/Paths.h"
 
@@ -175,6 +176,7 @@ void RegisterBuiltInImportReaders() {
   RegisterAsciiImportReaders();
   RegisterSpecialImportReaders();
   RegisterMalaImportReaders();
+  RegisterUtsiTrs2000ImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
