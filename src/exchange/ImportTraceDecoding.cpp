@@ -5,6 +5,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
+#include "exchange/IdsReader.h"
 #include "exchange/ImportReport.h"
 #include "exchange/MalaReader.h"
 #include "exchange/PulseEkkoReader.h"
@@ -177,6 +178,7 @@ void RegisterBuiltInImportReaders() {
   RegisterSpecialImportReaders();
   RegisterMalaImportReaders();
   RegisterUtsiTrs2000ImportReaders();
+  RegisterIdsImportReader();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
