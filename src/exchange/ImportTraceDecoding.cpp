@@ -10,6 +10,7 @@
 #include "exchange/MalaReader.h"
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
+#include "exchange/RadsysGsfViyReader.h"
 #include "exchange/SegyReader.h"
 #include "exchange/SpecialImportReaders.h"
 #include "exchange/UtsiTrs2000Reader.h"
@@ -179,6 +180,7 @@ void RegisterBuiltInImportReaders() {
   RegisterMalaImportReaders();
   RegisterUtsiTrs2000ImportReaders();
   RegisterIdsImportReader();
+  RegisterRadsysGsfViyImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
