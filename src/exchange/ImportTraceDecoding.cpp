@@ -5,6 +5,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
+#include "exchange/Geoscan32Reader.h"
 #include "exchange/IdsReader.h"
 #include "exchange/ImportReport.h"
 #include "exchange/MalaReader.h"
@@ -181,6 +182,7 @@ void RegisterBuiltInImportReaders() {
   RegisterUtsiTrs2000ImportReaders();
   RegisterIdsImportReader();
   RegisterRadsysGsfViyImportReaders();
+  RegisterGeoscan32ImportReader();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
