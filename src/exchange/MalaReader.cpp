@@ -9,6 +9,7 @@
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportReaderState.h"
 #include "exchange/ImportTextRoutines.h"
+#include "exchange/ObmBaseline.h"
 #include "exchange/PulseEkkoReader.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -265,9 +266,30 @@ bool ReadRd6Headers(const std::string& chosenFile, bool& failed) {
   return OpenDataFile(33, chosenFile, failed);
 }
 
+// "correct for baseline" (MALA RD3 and RD7 of the full edition): the
+// baseline file is asked for once, before the first line. Cancelling it
+// unticks the option; a baseline read makes the increments be read.
+void StartBaseline(std::int32_t formatCode) {
+  if (ConversionRun.ImportFileIndex > 1) return;
+  ObmBaseline = TObmBaselineState{};
+  const std::string& f = Settings.ImportFormatName;
+  if (formatCode != 8 || (f != "MALA RD3" && f != "MALA RD7") || !ConversionRun.Dialog.ReadMarkerEvent ||
+      Settings.CompactLayout || Settings.CrossholeLayout)
+    return;
+  if (!ReadObmBaselineFile(f == "MALA RD7" ? ".rd7" : ".rd3")) {
+    ObmBaseline.Active = false;
+    ConversionRun.Dialog.ReadMarkerEvent = false;
+    DataImportControls.ReadMarkerEvent.Checked = false;
+    return;
+  }
+  ConversionRun.ReadTraceIncFlag = ImportSettings.ReadTraceIncrement = true;
+  DataImportControls.ReadTraceInc.Checked = true;
+}
+
 bool ReadLineHeaders(std::int32_t formatCode, const std::string& chosenFile, bool& failed) {
   const std::string base = WithoutExtension(chosenFile);
   const bool impulse = formatCode == 48;
+  StartBaseline(formatCode);
   ReadMalaMarkerFiles(base, impulse);
   std::vector<std::string> lines;
   const std::string headerName = base + (impulse ? ".iprh" : ".RAD");
@@ -281,6 +303,8 @@ bool ReadLineHeaders(std::int32_t formatCode, const std::string& chosenFile, boo
   }
   ApplyHeaderValues(values);
   ConversionRun.TraceIncrementMissing = Header.TraceIncrement == 0;
+  if (ObmBaseline.Active && values.ChannelCount == 1)
+    PlaceLineByBaseline(ConversionRun.ImportFileIndex, Header.TraceCount, Header.TraceIncrement);
   const char* data = impulse ? ".iprb" : Settings.ImportFormatName == "MALA RD7" ? ".RD7" : ".RD3";
   return OpenDataFile(formatCode, base + data, failed);
 }

@@ -6,6 +6,8 @@
 #include "datafile/OffsetTable.h"
 #include "exchange/ImportTextRoutines.h"
 #include "exchange/MalaReader.h"
+#include "exchange/ImportRun.h"
+#include "exchange/ObmBaseline.h"
 
 #include <map>
 
@@ -250,6 +252,72 @@ TEST_F(MalaReaderTest, Rd6RegroupingThatFailsIsNoSuccess) {
   EXPECT_FALSE(Dialogs::Shown().empty());
   // The profile stays as imported.
   EXPECT_EQ(OnlyProfile().size(), 4u);
+}
+
+TEST_F(MalaReaderTest, BaselinePlacesTheLinesAndAsksForAFileItLacks) {
+  const std::string rad = RadText(
+      {{1, "SAMPLES:2"}, {2, "FREQUENCY:1000"}, {11, "DISTANCE INTERVAL:0.5"}, {23, "LAST TRACE:11"}});
+  for (const char* name : {"L1", "L2"}) {
+    Write(std::string(name) + ".RAD", rad);
+    testsupport::WriteAllBytes(Original(std::string(name) + ".RD3"), Traces16(11, 2));
+  }
+  Write("base.obm", "MALA baseline\r\nx\r\nstart x: 100\r\nstart y: 200\r\nend x: 100\r\nend y: 300\r\n"
+                    "files: 1\r\nL1\r\ndistance: 2\r\nangle: 90\r\nposition: 10\r\n");
+  StartupState.ConversionSequence = "parallel lines";
+  ConversionRun.Dialog.ReadMarkerEvent = true; // "correct for baseline"
+  const std::string obm = Original("base.obm");
+  Dialogs::QueueModal("OpenDialog1", [obm] {
+    ImportRunState.OpenDialog1.Files = {obm};
+    return int(platform::mrOk);
+  });
+  Dialogs::QueueAnswer(platform::mrNo); // go on without a baseline for L2
+  Choose({"L1.RD3", "L2.RD3"});
+  ASSERT_TRUE(Run(8)) << Dialogs::LastText();
+  ASSERT_EQ(Dialogs::Shown().size(), 1u);
+  EXPECT_EQ(Dialogs::Shown()[0].Text, kObmMissingFileQuestion);
+  EXPECT_EQ(ImportRunState.OpenDialog1.Filter, "baseline datafile|*.obm");
+  ReadHeaderOf(Raw("L1______.DAT"));
+  // Baseline along y from (100, 200): the line crosses it at y = 210, its
+  // start 2 m before, its 5 m length along x.
+  EXPECT_NEAR(Header.XStart, 98, 1e-9);
+  EXPECT_NEAR(Header.XEnd, 103, 1e-9);
+  EXPECT_NEAR(Header.YStart, 210, 1e-9);
+  EXPECT_NEAR(Header.YEnd, 210, 1e-9);
+  EXPECT_EQ(Header.ProfileDirection, "X");
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.5f);
+
+  // Yes cancels the baseline: the lines keep the dialog's coordinates.
+  for (const std::string& f : RawFiles())
+    std::filesystem::remove(Raw(f));
+  Dialogs::Reset();
+  Dialogs::QueueModal("OpenDialog1", [obm] {
+    ImportRunState.OpenDialog1.Files = {obm};
+    return int(platform::mrOk);
+  });
+  Dialogs::QueueAnswer(platform::mrYes);
+  ConversionRun.Dialog.ReadMarkerEvent = true;
+  Header.XStart = 0;
+  Header.XEnd = 10;
+  ASSERT_TRUE(Run(8)) << Dialogs::LastText();
+  ReadHeaderOf(Raw("L1______.DAT"));
+  EXPECT_NEAR(Header.XStart, 0, 1e-9);
+  EXPECT_FALSE(ConversionRun.Dialog.ReadMarkerEvent);
+}
+
+TEST(ObmBaselineTest, EntriesAndFurtherGroups) {
+  const std::vector<std::string> lines = {"h",  "h",      "x1: 1",    "y1: 2", "x2: 3", "y2: 4",     "n: 1",
+                                          "A1", "b: 1.5", "angle:",   "a:",    "s",     "s",         "s",
+                                          "s",  "s",      "n: 2",     "A2",    "b: 2",  "angle: 45", "a: 3",
+                                          "A3", "b:",     "angle: 1", "a: 1"};
+  const TObmBaseline b = ParseObmLines(lines, ".rd3", 7);
+  EXPECT_DOUBLE_EQ(b.X2, 3);
+  ASSERT_EQ(b.Entries.size(), 2u); // "A3" has no distance: the list ends
+  EXPECT_EQ(b.Entries[0].Name, "A1.rd3");
+  EXPECT_DOUBLE_EQ(b.Entries[0].AngleDegrees, 7);
+  EXPECT_DOUBLE_EQ(b.Entries[0].A, 0);
+  EXPECT_EQ(b.Entries[1].Name, "A2.rd3");
+  EXPECT_DOUBLE_EQ(b.Entries[1].AngleDegrees, 45);
+  EXPECT_DOUBLE_EQ(b.Entries[1].A, 3);
 }
 
 TEST_F(MalaReaderTest, RefusalsNameTheirReasonAndWriteNothing) {
