@@ -5,6 +5,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
+#include "exchange/BgrReader.h"
 #include "exchange/Geoscan32Reader.h"
 #include "exchange/IdsReader.h"
 #include "exchange/ImportReport.h"
@@ -183,6 +184,7 @@ void RegisterBuiltInImportReaders() {
   RegisterIdsImportReader();
   RegisterRadsysGsfViyImportReaders();
   RegisterGeoscan32ImportReader();
+  RegisterBgrImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
