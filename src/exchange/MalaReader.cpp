@@ -187,13 +187,15 @@ void ReadNamedMarkers(const std::vector<std::string>& lines) {
     names[k] = line.size() > 9 ? line.substr(9) : std::string();
   }
   for (std::size_t i = 11; i < lines.size() && MalaReader.NamedMarkers.size() < kMarkerListEntries; ++i) {
-    std::string trace, number;
+    std::string trace, number, third;
     std::int32_t pos = 1;
     ExtractNextCsvField(lines[i], trace, pos, ' ');
     ExtractNextCsvField(lines[i], number, pos, ' ');
+    ExtractNextCsvField(lines[i], third, pos, ' ');
     const std::int32_t t = IntegerValue(trace);
     if (t <= 0) continue;
-    const std::int32_t k = IntegerValue(number);
+    // The kind is the number after the trace, or a third number when one follows.
+    const std::int32_t k = platform::Round32(RealValue(third.empty() ? number : third));
     MalaReader.NamedMarkers.push_back({t, k >= 1 && k <= 9 ? names[static_cast<std::size_t>(k)] : ""});
   }
 }
@@ -450,11 +452,16 @@ void ReadMalaMarkerFiles(const std::string& base, bool impulseRadar) {
   if (!impulseRadar && ReadInstrumentTextLines(base + ".MKR", lines)) {
     ReadMarkerNumbers(lines, 0);
     Header.MarkerFlag = 1;
-  } else if (ReadInstrumentTextLines(base + ".MRK", lines)) {
+  }
+  // A .MRK replaces what a .MKR gave.
+  if (ReadInstrumentTextLines(base + ".MRK", lines)) {
     ReadMarkerNumbers(lines, 1);
     Header.MarkerFlag = 1;
   }
-  if (!impulseRadar && ReadInstrumentTextLines(base + ".MKN", lines)) ReadNamedMarkers(lines);
+  if (!impulseRadar && ReadInstrumentTextLines(base + ".MKN", lines)) {
+    ReadNamedMarkers(lines);
+    Header.MarkerFlag = 1;
+  }
 }
 
 void ReadMalaHeaders(std::int32_t formatCode, const std::string& chosenFile, bool& failed) {

@@ -149,6 +149,14 @@ TEST_F(MalaReaderTest, Rd3ImportWithMarkersAndRawOffset) {
   Write("L1.RAD", RadText({{1, "SAMPLES:4"}, {2, "FREQUENCY:2000"}, {23, "LAST TRACE:30"}}));
   testsupport::WriteAllBytes(Original("L1.RD3"), Traces16(30, 4));
   Write("L1.MRK", "MARKERS\r\n10\r\n10\r\n0\r\n25\r\n");
+  std::string mkn;
+  for (int k = 1; k <= 9; ++k)
+    mkn += "NAME " + std::to_string(k) + "   pipe" + std::to_string(k) + "\r\n";
+  mkn += "x\r\nx\r\n5 2\r\n7 1 3\r\n";
+  Write("L1.MKN", mkn);
+  ConversionRun.LookupMarkerCommentCode = [](std::string& text, const std::string&) {
+    return text == "pipe2" ? 102 : text == "pipe3" ? 103 : 0;
+  };
   Choose({"L1.rd3"});
   ASSERT_TRUE(Run(8)) << Dialogs::LastText();
   const auto traces = OnlyProfile();
@@ -159,6 +167,9 @@ TEST_F(MalaReaderTest, Rd3ImportWithMarkersAndRawOffset) {
   for (std::size_t k = 0; k < traces.size(); ++k)
     if (traces[k].Header.Marker == 1) marked.push_back(static_cast<int>(k + 1));
   EXPECT_EQ(marked, (std::vector<int>{10, 25}));
+  // Named markers: trace 5 of kind 2, trace 7 of the kind its third number gives.
+  EXPECT_EQ(+traces[4].Header.Marker, 102);
+  EXPECT_EQ(+traces[6].Header.Marker, 103);
   EXPECT_FLOAT_EQ(traces[1].Samples[2], 203);
 }
 
