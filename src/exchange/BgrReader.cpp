@@ -5,12 +5,15 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
+#include "datafile/ProjectTree.h"
 #include "exchange/ImportReaderState.h"
+#include "exchange/ImportSequences.h"
 #include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
+#include "platform/SafeRewrite.h"
 
 #include <algorithm>
 #include <charconv>
@@ -113,10 +116,34 @@ void FillTraceHeader(std::int32_t code, const TBgrHeader& h) {
   th.Marker = static_cast<std::int16_t>(code == 7 ? h.Marker : 0);
 }
 
+// The first file's headers of a BGREMR or BGREMRNEW run are kept beside the
+// profile in <output>.BGE, written whole once the file's headers are read.
+void StartHeaderCopy(std::int32_t code) {
+  TBgrReaderState& s = BgrReader;
+  s.CopyHeaders = false;
+  s.HeaderCopy.clear();
+  const std::string& output = ProjectTree.ImportDataFileName;
+  if (ConversionRun.ImportFileIndex > 1 || (code != 7 && code != 12) || !ImportEngine.WriteOutput ||
+      output.size() < 3)
+    return;
+  s.CopyHeaders = true;
+  s.HeaderCopyFileName = output.substr(0, output.size() - 3) + "BGE";
+}
+
+void FinishHeaderCopy() {
+  TBgrReaderState& s = BgrReader;
+  if (!s.CopyHeaders) return;
+  s.CopyHeaders = false;
+  if (!platform::WriteFileSafely(s.HeaderCopyFileName, s.HeaderCopy))
+    platform::ShowError("error during writing file " + s.HeaderCopyFileName);
+  s.HeaderCopy.clear();
+}
+
 // Reads the header at the current position into BgrReader.Current.
 bool ReadHeaderAtPosition(std::int32_t code) {
   unsigned char h[kBgrHeaderSize];
   if (Input().ReadBytes(h, kBgrHeaderSize) != kBgrHeaderSize) return false;
+  if (BgrReader.CopyHeaders) BgrReader.HeaderCopy.append(reinterpret_cast<const char*>(h), kBgrHeaderSize);
   BgrReader.Current = ParseBgrHeader(h, code);
   ApplyHeaderToGlobals(code, BgrReader.Current);
   return true;
@@ -140,7 +167,9 @@ void ReadBgrHeaderPhase(std::int32_t code, const std::string& inputFileName, boo
   failed = false;
   if (ConversionRun.ImportFileIndex <= 1)
     BgrReader.EarliestStartTime = code == 7 || code == 12 ? EarliestStartTimeOfRun() : 0;
+  StartHeaderCopy(code);
   if (!ReadHeaderAtPosition(code)) {
+    BgrReader.CopyHeaders = false;
     Refuse("no complete header in " + inputFileName, failed);
     return;
   }
@@ -191,7 +220,7 @@ bool ReadSamples(std::int32_t code, const TBgrHeader& h) {
 
 // After the first trace: BGREMR "multitrace" reads the next header, the
 // helicopter format the next time block; the others hold one trace.
-TImportTraceResult ReadBgrTrace(std::int32_t code) {
+TImportTraceResult ReadBgrTraceOfFile(std::int32_t code) {
   platform::TBinaryFile& file = Input();
   const std::int64_t before = file.SizeBytes() - file.PositionBytes();
   if (before <= 0) return TImportTraceResult::End;
@@ -231,6 +260,12 @@ TImportTraceResult ReadBgrTrace(std::int32_t code) {
   const bool more = (code == 7 && ConversionRun.Dialog.ReadFileHeader) || code == 15;
   if (!more) file.SeekBytes(file.SizeBytes());
   return TImportTraceResult::Read;
+}
+
+TImportTraceResult ReadBgrTrace(std::int32_t code) {
+  const TImportTraceResult r = ReadBgrTraceOfFile(code);
+  if (r != TImportTraceResult::Read || Input().PositionBytes() >= Input().SizeBytes()) FinishHeaderCopy();
+  return r;
 }
 
 } // namespace

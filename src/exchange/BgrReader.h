@@ -60,6 +60,10 @@ struct TBgrReaderState {
   double EarliestStartTime = 0; // S0 of the run
   TBgrHeader Current;
   std::int32_t TimeBlockN = -1;
+  // The first file's headers for <output>.BGE.
+  bool CopyHeaders = false;
+  std::string HeaderCopy;
+  std::string HeaderCopyFileName;
 };
 inline TBgrReaderState BgrReader;
 

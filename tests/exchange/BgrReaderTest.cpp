@@ -111,6 +111,13 @@ TEST_F(BgrReaderTest, StartTimesOfTwoFilesAreAligned) {
   EXPECT_DOUBLE_EQ(Header.StartTime, 5);
   EXPECT_EQ(traces[0].Samples, (std::vector<float>{1, 2, 3, 4, 5, 6, 7, 8}));
   EXPECT_EQ(traces[1].Samples, (std::vector<float>{0, 0, 0, 0, 0, 0, 1, 2}));
+  // The first file's header is kept beside the profile.
+  std::string bge;
+  for (const std::string& f : RawFiles())
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".BGE") bge = f;
+  ASSERT_FALSE(bge.empty());
+  const Bytes copy = testsupport::ReadAllBytes(Raw(bge));
+  EXPECT_EQ(copy, Standard(8, "5").bytes);
   EXPECT_DOUBLE_EQ(+traces[0].Header.ReceiverX, 11);
   EXPECT_DOUBLE_EQ(+traces[0].Header.ShotX, 9);
 }
