@@ -1,6 +1,7 @@
 #include "exchange/IdsReader.h"
 
 #include "datafile/FileHeader.h"
+#include "datafile/OffsetTable.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
@@ -196,12 +197,13 @@ void PlaceLine(double increment) {
       end = start + length;
     }
     SetImportProfileCoordinates(start, end);
-    IdsReader.ChannelOffsetInline[static_cast<std::size_t>(c)] =
+    OffsetTable.CorrectOffsetColumn3[static_cast<std::size_t>(c)] =
         static_cast<float>(-((s.ReverseDirection ? end : start) - s.AlongPosition));
     const double across =
         (s.Transmitters[1].A + s.Receivers[1].A) * s.DirectionFactor * 0.5 + s.AcrossPosition;
     SetConstantCoordinates(across);
-    IdsReader.ChannelOffsetCross[static_cast<std::size_t>(c)] = static_cast<float>(across - s.AcrossPosition);
+    OffsetTable.CorrectOffsetColumn2[static_cast<std::size_t>(c)] =
+        static_cast<float>(across - s.AcrossPosition);
   } else if (ConversionRun.ReadTraceIncFlag) {
     Header.TraceIncrement = static_cast<float>(increment);
   }

@@ -3,7 +3,9 @@
 // the trace and sample counts and a 160-character description, and the
 // traces, each after a 4-byte tag word that carries its marker. Counts and
 // positions of the file are checked against its size; a file without a data
-// header is refused.
+// header is refused. With "read coordinates" the channel's in-line and
+// cross-line antenna offsets go into the offset table (OffsetTable columns 3
+// and 2, as CorrectOffset.txt holds them).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -33,9 +35,6 @@ struct TIdsReaderState {
   // channels of a multichannel run.
   std::vector<std::int32_t> GpsMarkerTraces;
   std::size_t GpsMarkerIndex = 0;
-  // Antenna-array offsets of the channels 1..64 (in-line, cross-line).
-  std::array<float, 65> ChannelOffsetInline{};
-  std::array<float, 65> ChannelOffsetCross{};
   // The last trace tag was followed by fewer samples than a trace holds.
   bool LastTraceCut = false;
 };

@@ -3,6 +3,7 @@
 // antenna positions, and the refusals of files without a data header.
 #include "ImportFixture.h"
 
+#include "datafile/OffsetTable.h"
 #include "exchange/IdsReader.h"
 
 using namespace importtest;
@@ -146,7 +147,8 @@ TEST_F(IdsReaderTest, ReversedLineEndsAtTheAlongPositionLessTheAntennaMidpoint) 
   // along 100, midpoint (0.4 + 0.8) / 2, length 3 * 0.5.
   EXPECT_DOUBLE_EQ(Header.XEnd, 100 - 0.6);
   EXPECT_DOUBLE_EQ(Header.XStart, 100 - 0.6 - 1.5);
-  EXPECT_NEAR(IdsReader.ChannelOffsetCross[1], 0.4, 1e-6);
+  EXPECT_NEAR(OffsetTable.CorrectOffsetColumn2[1], 0.4, 1e-6);
+  EXPECT_NEAR(OffsetTable.CorrectOffsetColumn3[1], 0.6, 1e-6);
   EXPECT_NEAR(Header.YStart, 7.4, 1e-9);
 }
 
