@@ -207,7 +207,7 @@ void ReadGsfHeader(const std::string& inputFileName, bool& failed) {
     return;
   }
   const std::int64_t first = GsfReader.DataStart - 1 + 2 * std::int64_t{run.SampleCount};
-  if (run.SampleCount < 1 || Header.SamplesPerTrace < 1) {
+  if (run.SampleCount < 1) {
     Refuse("no samples per trace within the header of " + inputFileName, failed);
     return;
   }
@@ -227,8 +227,18 @@ void ReadGsfHeader(const std::string& inputFileName, bool& failed) {
     GsfReader.ChannelTimeIncrement[0] = Header.TimeIncrement;
     GsfReader.ChannelTimeRange[0] = Header.TimeRange;
   }
-  for (std::int32_t c = 0; c < run.ChannelCount; ++c)
-    GsfReader.ChannelStartTime[static_cast<std::size_t>(c)] = Header.StartTime;
+  // A channel block without a sample count or increment takes the record's
+  // count and its own time range over it.
+  for (std::int32_t c = 0; c < run.ChannelCount; ++c) {
+    const std::size_t ch = static_cast<std::size_t>(c);
+    if (run.ChannelSamples[ch] < 1) run.ChannelSamples[ch] = std::min(run.SampleCount, kImportMaxSamples);
+    if (GsfReader.ChannelTimeIncrement[ch] <= 0 || !std::isfinite(GsfReader.ChannelTimeIncrement[ch]))
+      GsfReader.ChannelTimeIncrement[ch] =
+          GsfReader.ChannelTimeRange[ch] / static_cast<float>(run.ChannelSamples[ch]);
+    GsfReader.ChannelStartTime[ch] = Header.StartTime;
+  }
+  Header.SamplesPerTrace = run.ChannelSamples[0];
+  Header.TimeIncrement = GsfReader.ChannelTimeIncrement[0];
   Input().SeekBytes(first);
 }
 
