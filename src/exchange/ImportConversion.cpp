@@ -64,6 +64,7 @@ void CopyRunFlags() {
   run.ContinuationFile = false;
   run.InputTruncated = false;
   run.ImportFileFlipped = run.ImportFlowApplied = false;
+  run.FixedImportStepFailed = false;
   run.SequenceLineNumber = Header.LineNumber;
   run.ImportTraceIncrement = ImportSettings.TraceIncrementPer2DLine;
   for (auto& list : run.TraceWorkBuffer)
@@ -517,5 +518,6 @@ void ConvertInputFiles(bool WriteOutput, std::int32_t MaxTraces, bool& ImportFai
     if (!ConvertInputFile(ImportFailed)) break;
     if (!AfterInputFile() || ProcessingStatus.CancelRequested) break;
   }
+  if (ConversionRun.FixedImportStepFailed) ImportFailed = true;
   CommonEnd();
 }

@@ -241,7 +241,7 @@ bool RunImportFlow() {
   return ok;
 }
 
-void RunFlowOfSteps(const std::vector<TProcessingStepRecord>& steps) {
+bool RunFlowOfSteps(const std::vector<TProcessingStepRecord>& steps) {
   TStepGlobals& g = StepGlobals;
   g.SequenceProcessingFlow = TProcessingFlow{};
   for (std::size_t k = 0; k < steps.size() && k < g.SequenceProcessingFlow.size(); ++k)
@@ -249,7 +249,7 @@ void RunFlowOfSteps(const std::vector<TProcessingStepRecord>& steps) {
   g.ProcessingFlowStepCount = CountProcessingFlowSteps(g.SequenceProcessingFlow);
   for (auto& file : g.SequenceStepFiles)
     file.clear();
-  RunImportFlow();
+  return RunImportFlow();
 }
 
 } // namespace
@@ -280,7 +280,9 @@ void ApplyImportPostProcessing(bool caller, bool& flipped, double& lineStart, do
   if (!step.empty() && RunFlip(step, option)) flipped = run.ImportFileFlipped = true;
   Header.DataFileNames[1] = savedSlot;
   const std::vector<TProcessingStepRecord> fixed = FixedImportSteps();
-  if (!fixed.empty()) RunFlowOfSteps(fixed);
+  // A fixed step that fails leaves the profile as imported and its message
+  // shown; the run goes on, but it is no success.
+  if (!fixed.empty() && !RunFlowOfSteps(fixed)) run.FixedImportStepFailed = true;
   if (ImportSettings.ApplyProcessingFlow && LoadImportFlow()) RunImportFlow();
 }
 

@@ -81,6 +81,8 @@ struct TConversionRun {
   std::int32_t SampleCount = 0;
   // Sample format code of the file (SEG-Y format code).
   std::int32_t SampleBits = 0;
+  // MALA RD3/RD6: the zero level subtracted from every 16-bit sample.
+  std::int32_t RawOffset = 0;
   // Sample width of the file (RADAN: 8, 16 or 32 bits).
   std::int32_t BitsPerSample = 0;
   // Per channel (0-based): samples per scan and bits per sample.
@@ -94,6 +96,9 @@ struct TConversionRun {
   double PreviousReceiverY = 0;
   double PathLength = 0;
   bool TextHeaderTraceInterval = false;
+  // The sample counts of the trace headers do not fit the file: every trace
+  // is read with the binary header's count.
+  bool SegyBinarySampleCountKept = false;
 
   // RADAN: size of the channel header, data starting at byte 131072,
   // markers of the .DZX file, and the marker state of one input file.
@@ -143,6 +148,8 @@ struct TConversionRun {
   // Set by the post-processing of the profile just written.
   bool ImportFileFlipped = false;
   bool ImportFlowApplied = false;
+  // A fixed import step of the run failed or was refused.
+  bool FixedImportStepFailed = false;
   // The line number the sequence has reached, and the dialog's trace
   // increment of the 3D-file sequence.
   std::int32_t SequenceLineNumber = 0;

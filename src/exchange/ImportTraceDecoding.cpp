@@ -5,11 +5,17 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
+#include "exchange/BgrReader.h"
+#include "exchange/Geoscan32Reader.h"
+#include "exchange/IdsReader.h"
 #include "exchange/ImportReport.h"
+#include "exchange/MalaReader.h"
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
+#include "exchange/RadsysGsfViyReader.h"
 #include "exchange/SegyReader.h"
 #include "exchange/SpecialImportReaders.h"
+#include "exchange/UtsiTrs2000Reader.h"
 #include "model/Settings.h"
 #include "platform/Paths.h"
 
@@ -173,6 +179,12 @@ void RegisterBuiltInImportReaders() {
     if (!ImportReaderTable.Readers.count(code)) RegisterFreeBinary(code);
   RegisterAsciiImportReaders();
   RegisterSpecialImportReaders();
+  RegisterMalaImportReaders();
+  RegisterUtsiTrs2000ImportReaders();
+  RegisterIdsImportReader();
+  RegisterRadsysGsfViyImportReaders();
+  RegisterGeoscan32ImportReader();
+  RegisterBgrImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {

@@ -77,21 +77,6 @@ char ProfileLetter() {
   return d.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
 }
 
-void SetProfileCoordinates(double start, double end) {
-  const char letter = ProfileLetter();
-  const int type = Header.DataType;
-  if (letter == 'X' || type == 1 || type == 2) {
-    Header.XStart = start;
-    Header.XEnd = end;
-  } else if (letter == 'Y' || type == 5 || type == 6) {
-    Header.YStart = start;
-    Header.YEnd = end;
-  } else if (letter == 'Z') {
-    Header.ZStart = start;
-    Header.ZEnd = end;
-  }
-}
-
 bool EnteredEndAboveStart() {
   switch (ProfileLetter()) {
   case 'X':
@@ -135,7 +120,7 @@ TKeyEntries ReadKeyEntries(platform::TTextReader& file, bool spaced) {
 
 void ApplyTraceIncrementRules(bool readCoordinates, bool readTraceIncrement, const TKeyEntries& e) {
   if (readCoordinates) {
-    SetProfileCoordinates(e.startPosition, e.finalPosition);
+    SetImportProfileCoordinates(e.startPosition, e.finalPosition);
     Header.TraceIncrement = 0;
   } else if (readTraceIncrement) {
     if (Header.TraceIncrement < 0) {
@@ -234,6 +219,21 @@ bool Refuse(const std::string& message, bool& failed) {
 }
 
 } // namespace
+
+void SetImportProfileCoordinates(double start, double end) {
+  const char letter = ProfileLetter();
+  const int type = Header.DataType;
+  if (letter == 'X' || type == 1 || type == 2) {
+    Header.XStart = start;
+    Header.XEnd = end;
+  } else if (letter == 'Y' || type == 5 || type == 6) {
+    Header.YStart = start;
+    Header.YEnd = end;
+  } else if (letter == 'Z') {
+    Header.ZStart = start;
+    Header.ZEnd = end;
+  }
+}
 
 void PulseEkkoFileNames(const std::string& chosenFile, std::string& headerFileName,
                         std::string& dataFileName) {

@@ -26,6 +26,11 @@ inline constexpr const char* kPulseEkkoNoSamplesMessage =
     "number of samples per trace not found within PulseEkko-files - please check format";
 inline constexpr const char* kPulseEkkoNoTracesMessage = "no complete trace within PulseEkko-file";
 
+// The start and end position of a radar header on the profile's axis: X
+// when ProfileDirection begins with "X" or DataType is 1 or 2, Y for "Y" or
+// DataType 5 or 6, Z for "Z"; nothing for any other direction.
+void SetImportProfileCoordinates(double start, double end);
+
 // The header file and the data file of a chosen file: a chosen ".HD" file
 // gives "<name>.DT1", any other chosen file is the data file of "<name>.HD".
 void PulseEkkoFileNames(const std::string& chosenFile, std::string& headerFileName,

@@ -5,6 +5,7 @@
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
 #include "exchange/ImportReaderState.h"
+#include "exchange/ImportTextRoutines.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 
@@ -70,20 +71,6 @@ TRadanFixedHeader DecodeFixedHeader(const unsigned char* b) {
   h.HistorySize = U16(b + 50);
   h.Channels = U16(b + 52);
   return h;
-}
-
-// A packed DOS date and time (time in bytes 0-1, date in bytes 2-3) as
-// "yyyy-mm-dd hh:mm:ss".
-std::string DosDateTimeText(const unsigned char* b) {
-  const int year = (b[3] >> 1) + 1980;
-  const int month = (b[3] & 1) * 8 + (b[2] >> 5);
-  const int day = b[2] & 31;
-  const int hour = b[1] >> 3;
-  const int minute = (b[1] & 7) * 8 + (b[0] >> 5);
-  const int second = (b[0] & 31) * 2;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", year, month, day, hour, minute, second);
-  return text;
 }
 
 void ApplyScansPerMetre(float scansPerMetre) {
@@ -210,7 +197,7 @@ void ApplyFixedHeader(const TRadanFixedHeader& h, bool first) {
   Header.TimeRange = h.Range;
   if (Header.SamplesPerTrace > 0)
     Header.TimeIncrement = Header.TimeRange / static_cast<float>(Header.SamplesPerTrace);
-  Header.AcquisitionDate = DosDateTimeText(h.Created);
+  Header.AcquisitionDate = FormatDosDateTime(h.Created);
   if (first) ConversionRun.ChannelCount = h.Channels;
 }
 

@@ -6,6 +6,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportReaderState.h"
+#include "exchange/ImportReport.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 
@@ -175,7 +176,13 @@ void DecodeSamples(const unsigned char* raw, int count, std::int32_t formatCode,
   const bool swap = ConversionRun.SwapBytesFlag;
   const bool unsignedWords = ConversionRun.Dialog.UnsignedBoolean;
   const float scaling = Header.InputScaling;
-  const bool fastFloat = fileSampleCountFits && !swap && (formatCode == 1 || (formatCode == 5 && !prism));
+  // "IBM" ticked: code 1 holds IBM floats in the byte order the file is
+  // read in; unticked, little-endian code-1 samples are IEEE floats as the
+  // system's own little-endian export writes them.
+  // SEGY-PRISM files carry IEEE floats under code 1 in either case.
+  const bool ibm = ConversionRun.Dialog.IEEEBoolean && (swap || !prism);
+  const bool fastFloat =
+      fileSampleCountFits && !swap && ((formatCode == 1 && !ibm) || (formatCode == 5 && !prism));
   for (int i = 0; i < count; ++i) {
     const unsigned char* p = raw + static_cast<std::size_t>(i) * SampleWidth(formatCode);
     float& sample = out[i + 1];
@@ -200,12 +207,13 @@ void DecodeSamples(const unsigned char* raw, int count, std::int32_t formatCode,
       sample = fastFloat ? FloatFromBytes(p, false) * scaling : CleanSample(FloatFromBytes(p, swap), scaling);
       break;
     default:
-      if (fastFloat)
+      if (ibm) {
+        const unsigned char bigEndian[4] = {p[3], p[2], p[1], p[0]};
+        sample = CleanSample(IbmFloatToDouble(swap ? p : bigEndian, kLn16), scaling);
+      } else if (fastFloat)
         sample = FloatFromBytes(p, false) * scaling;
       else if (!swap)
         sample = CleanSample(FloatFromBytes(p, false), scaling);
-      else if (ConversionRun.Dialog.IEEEBoolean)
-        sample = CleanSample(IbmFloatToDouble(p, kLn16), scaling);
       else
         sample = CleanSample(ConvertSwappedFloat(p), scaling);
       break;
@@ -257,11 +265,12 @@ bool ApplySampleCountRules(const unsigned char* h, bool firstTrace, bool prism) 
   const std::int32_t traceSamples = UInt16At(h, 115, sw);
   const bool readTraceHeader = ConversionRun.Dialog.ReadTraceHeader;
   const double u = TimeUnitFactor();
+  const bool takeTraceCount = traceSamples > 0 && !ConversionRun.SegyBinarySampleCountKept;
   if (!firstTrace) {
-    if ((readTraceHeader || prism) && traceSamples > 0) ConversionRun.SampleCount = traceSamples;
+    if ((readTraceHeader || prism) && takeTraceCount) ConversionRun.SampleCount = traceSamples;
     return true;
   }
-  if ((ConversionRun.SampleCount <= 0 || readTraceHeader) && traceSamples > 0)
+  if ((ConversionRun.SampleCount <= 0 || readTraceHeader) && takeTraceCount)
     ConversionRun.SampleCount = traceSamples;
   if (Header.SamplesPerTrace < 1 && ConversionRun.SampleCount > 0)
     Header.SamplesPerTrace = std::min<std::int32_t>(ConversionRun.SampleCount, kMaxSamples);
@@ -453,6 +462,56 @@ void SkipExtendedTextHeaders(platform::TBinaryFile& file, const unsigned char* b
   if (firstTrace + kSegyTraceHeaderSize <= file.SizeBytes()) file.SeekBytes(firstTrace);
 }
 
+// Where the sample counts of the trace headers lead trace by trace: the
+// position after the last trace they give (or where a count of 0 stops the
+// walk), and the first count that differs from the binary header's.
+struct TTraceLengthWalk {
+  std::int64_t End = 0;
+  std::int32_t DifferingCount = 0;
+};
+
+TTraceLengthWalk WalkTraceLengths(platform::TBinaryFile& file, std::int64_t start, bool prism) {
+  const TConversionRun& run = ConversionRun;
+  const bool sw = run.SwapHeaderFlag;
+  const bool eachTrace = run.Dialog.ReadTraceHeader || prism;
+  const std::int64_t size = file.SizeBytes();
+  const int width = SampleWidth(run.SampleBits);
+  TTraceLengthWalk walk{start, 0};
+  std::int32_t n = run.SampleCount;
+  for (bool first = true; walk.End + kSegyTraceHeaderSize <= size; first = false) {
+    unsigned char h[kSegyTraceHeaderSize];
+    file.SeekBytes(walk.End);
+    if (file.ReadBytes(h, kSegyTraceHeaderSize) != kSegyTraceHeaderSize) break;
+    const std::int32_t traceSamples = UInt16At(h, 115, sw);
+    if (traceSamples > 0 && (first ? (n <= 0 || run.Dialog.ReadTraceHeader) : eachTrace)) n = traceSamples;
+    if (n < 1) break;
+    if (n != run.SampleCount && walk.DifferingCount == 0) walk.DifferingCount = n;
+    walk.End += kSegyTraceHeaderSize + std::int64_t{n} * width;
+  }
+  file.SeekBytes(start);
+  return walk;
+}
+
+// Sample counts of the trace headers that do not lead to the end of the file
+// would take trace headers from inside the samples: when the binary header's
+// count lays the data area out exactly, it is used for every trace and the
+// report names the disagreement.
+void KeepBinarySampleCountWhereTracesDoNotFit(platform::TBinaryFile& file, bool prism) {
+  TConversionRun& run = ConversionRun;
+  run.SegyBinarySampleCountKept = false;
+  const std::int64_t start = file.PositionBytes();
+  const std::int64_t size = file.SizeBytes();
+  const TTraceLengthWalk walk = WalkTraceLengths(file, start, prism);
+  if (walk.End == size || walk.DifferingCount == 0 || run.SampleCount < 1) return;
+  const std::int64_t traceBytes =
+      kSegyTraceHeaderSize + std::int64_t{run.SampleCount} * SampleWidth(run.SampleBits);
+  if ((size - start) % traceBytes != 0) return;
+  run.SegyBinarySampleCountKept = true;
+  WriteImportReportLine("samples per trace of the traceheaders " + std::to_string(walk.DifferingCount) +
+                        " do not fit the file - " + std::to_string(run.SampleCount) +
+                        " of the fileheader used");
+}
+
 } // namespace
 
 void EbcdicToAscii(unsigned char* buffer, int length) {
@@ -525,6 +584,7 @@ bool ReadSegyPrismTrace(platform::TBinaryFile& file, int mode, bool headerOnly) 
 void ReadSegyFileHeaders(bool prism, bool& failed) {
   failed = false;
   TConversionRun& run = ConversionRun;
+  run.SegyBinarySampleCountKept = false;
   platform::TBinaryFile& file = run.InputFile;
   const std::int64_t size = file.SizeBytes();
   if (!run.Dialog.ReadFileHeader) {
@@ -559,4 +619,5 @@ void ReadSegyFileHeaders(bool prism, bool& failed) {
   file.SeekBytes(kSegyTextHeaderSize);
   file.ReadBytes(binary, kSegyBinaryHeaderSize);
   SkipExtendedTextHeaders(file, binary);
+  KeepBinarySampleCountWhereTracesDoNotFit(file, prism);
 }

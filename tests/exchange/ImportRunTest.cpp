@@ -366,7 +366,12 @@ TEST_F(ImportRunTest, DirectImportChoosesTheFormatByCode) {
   StartDirectImport();
   EXPECT_EQ(Settings.ImportFormatName, "MALA RD7");
   EXPECT_EQ(Header.FileNameSpecification, "original name");
-  EXPECT_EQ(ProjectNameInputs.ActualLineName, dir.file("ORIGINAL/profile.rd7"));
+  // The line is named after the chosen file; without its .RAD header the
+  // file is refused with the reader's message.
+  EXPECT_EQ(ProjectNameInputs.ActualLineName, "PROFILE.RD7");
+  EXPECT_TRUE(ImportRunState.ImportFailed);
+  EXPECT_EQ(Dialogs::LastText().rfind("error during assigning import rad-file ", 0), 0u)
+      << Dialogs::LastText();
   EXPECT_TRUE(Dialogs::ModalsRun().empty());
 
   // The compact edition takes the 2D window's chosen file and names the

@@ -70,6 +70,12 @@ Bytes IbmSamples(std::initializer_list<double> values) {
   }
   return b;
 }
+// The same values in the other byte order (a little-endian file).
+Bytes Reversed4(Bytes b) {
+  for (std::size_t i = 0; i + 4 <= b.size(); i += 4)
+    std::reverse(b.begin() + static_cast<std::ptrdiff_t>(i), b.begin() + static_cast<std::ptrdiff_t>(i + 4));
+  return b;
+}
 
 struct ReadTraceResult {
   TTraceHeaderRecord header;
@@ -252,7 +258,18 @@ TEST_F(SegyReaderTest, SampleFormatsInBothByteOrders) {
       {"ieee big", true, 5, FloatSamples({1.25f, -3.5f, 1e25f}, true), false, {1.25f, -3.5f, 0.0f}},
       {"ieee little", false, 5, FloatSamples({1.25f, -3.5f, 7.0f}, false), false, {1.25f, -3.5f, 7.0f}},
       {"ibm big", true, 1, IbmSamples({0.15625, -2.0, 1000.0}), true, {0.15625f, -2.0f, 1000.0f}},
-      {"float little as IEEE", false, 1, FloatSamples({0.5f, 2.0f, -1.0f}, false), true, {0.5f, 2.0f, -1.0f}},
+      {"ibm little",
+       false,
+       1,
+       Reversed4(IbmSamples({0.15625, -2.0, 1000.0})),
+       true,
+       {0.15625f, -2.0f, 1000.0f}},
+      {"float little as IEEE",
+       false,
+       1,
+       FloatSamples({0.5f, 2.0f, -1.0f}, false),
+       false,
+       {0.5f, 2.0f, -1.0f}},
       {"swapped IEEE halved", true, 1, FloatSamples({4.0f, -8.0f, 1.0f}, true), false, {2.0f, -4.0f, 0.5f}},
       {"int32 big", true, 2, Int32Samples({70000, -5, 0}, true), false, {70000.0f, -5.0f, 0.0f}},
       {"int32 little", false, 2, Int32Samples({-70000, 5, 1}, false), false, {-70000.0f, 5.0f, 1.0f}},
@@ -678,16 +695,29 @@ TEST_F(SegyReaderTest, RealSampleFilesMatchTheReferenceValues) {
     float dt;
     int midStart; // 0-based index of the middle values
     std::vector<float> first, mid;
-    // Little-endian files with format code 1: the system reads such samples
-    // as IEEE floats (the "IBM" box applies to swapped data only), so only
-    // the layout is compared with the IBM values of the reference.
     bool compareSamples = true;
-    // The trace headers' own sample counts match the traces ("read traceheader"
-    // may be ticked); the multiformats files carry 462 there.
-    bool traceHeaderCounts = false;
+    // Also read with "read traceheader" ticked: the multiformats files carry
+    // 462 samples there, which do not fit the file, so the binary header's
+    // count is kept.
+    bool traceHeaderCounts = true;
   } cases[] = {
-      {"segy/equinor+segyio/multiformats/Format1lsb.sgy", false, 414, 75, 4.0f, 37, {}, {}, false},
-      {"segy/equinor+segyio/test-data/small-lsb.sgy", false, 25, 50, 4.0f, 25, {}, {}, false, true},
+      // Little-endian IBM floats with the "IBM" box ticked (its default).
+      {"segy/equinor+segyio/multiformats/Format1lsb.sgy",
+       false,
+       414,
+       75,
+       4.0f,
+       37,
+       {0, 0, 0, 0},
+       {-4387, -7056, -5830, -1901}},
+      {"segy/equinor+segyio/test-data/small-lsb.sgy",
+       false,
+       25,
+       50,
+       4.0f,
+       25,
+       {1.2f, 1.2f, 1.2f, 1.2f},
+       {1.2002f, 1.2003f, 1.2003f, 1.2003f}},
       {"segy/equinor+segyio/multiformats/Format1msb.sgy",
        true,
        414,
@@ -736,9 +766,7 @@ TEST_F(SegyReaderTest, RealSampleFilesMatchTheReferenceValues) {
        4.0f,
        25,
        {1.2f, 1.2f, 1.2f, 1.2f},
-       {1.2002f, 1.2003f, 1.2003f, 1.2003f},
-       true,
-       true},
+       {1.2002f, 1.2003f, 1.2003f, 1.2003f}},
       {"segy/obspy+obspy/data/1.sgy_first_trace",
        true,
        1,
@@ -746,9 +774,7 @@ TEST_F(SegyReaderTest, RealSampleFilesMatchTheReferenceValues) {
        0.25f,
        4000,
        {-12, -31, -40, -20},
-       {21, 12, 30, 33},
-       true,
-       true},
+       {21, 12, 30, 33}},
       {"segy/obspy+obspy/data/ld0042_file_00018.sgy_first_trace",
        true,
        1,
@@ -756,9 +782,7 @@ TEST_F(SegyReaderTest, RealSampleFilesMatchTheReferenceValues) {
        2.0f,
        1025,
        {0, 0, 0, 0},
-       {-1293, -1309, -611, -552},
-       true,
-       true},
+       {-1293, -1309, -611, -552}},
   };
   for (const Case& c : cases) {
     const std::string path = root + "/" + c.file;

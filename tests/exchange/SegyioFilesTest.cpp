@@ -1,0 +1,137 @@
+// SEG-Y files written by an independent writer (python3-segyio of the
+// system python): IBM floats in both byte orders read as segyio reads them,
+// and trace headers whose sample count does not fit the file. Skipped with a
+// message when segyio is missing.
+#include "ImportFixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+using namespace importtest;
+using platform::Dialogs;
+
+namespace {
+
+std::string SystemPython() {
+  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+}
+
+// Writes name.sgy (3 traces of IBM floats, `binarySamples` per trace, the
+// trace headers claiming `traceHeaderSamples`) and name.txt with segyio's
+// reading of every sample. Exit code 2: segyio is not installed.
+int WriteWithSegyio(const std::string& folder, const std::string& name, const char* endian, int binarySamples,
+                    int traceHeaderSamples) {
+  const std::string script = folder + "/write.py";
+  std::ofstream(script) << R"(import sys
+try:
+    import segyio, numpy
+except ImportError:
+    sys.exit(2)
+folder, name, endian, ns, nth = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])
+spec = segyio.spec()
+spec.format = 1
+spec.samples = list(range(ns))
+spec.tracecount = 3
+spec.endian = endian
+path = folder + "/" + name + ".sgy"
+with segyio.create(path, spec) as f:
+    f.bin[segyio.BinField.Interval] = 4000
+    for i in range(3):
+        f.header[i] = {segyio.TraceField.TRACE_SAMPLE_COUNT: nth, segyio.TraceField.TRACE_SAMPLE_INTERVAL: 4000}
+        f.trace[i] = numpy.array([(i + 1) * 1000.0 + 0.15625 * j - (j % 7) * 321.5 for j in range(ns)], dtype=numpy.float32)
+with segyio.open(path, ignore_geometry=True, endian=endian) as f, open(folder + "/" + name + ".txt", "w") as out:
+    for i in range(3):
+        out.write(" ".join(repr(float(v)) for v in f.trace[i]) + "\n")
+)";
+  const std::string command = SystemPython() + " '" + script + "' '" + folder + "' " + name + " " + endian +
+                              " " + std::to_string(binarySamples) + " " + std::to_string(traceHeaderSamples);
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::vector<float>> ReadExpected(const std::string& file) {
+  std::vector<std::vector<float>> traces;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::vector<float> t;
+    for (double v; words >> v;)
+      t.push_back(static_cast<float>(v));
+    traces.push_back(t);
+  }
+  return traces;
+}
+
+class SegyioFilesTest : public ImportTest {
+protected:
+  void SetUp() override {
+    ImportTest::SetUp();
+    Dialogs::Reset();
+    Settings.ImportFormatName = "SEGY";
+    Header.TimeDimension = "ms";
+    Header.SamplesPerTrace = 0;
+    ConversionRun.Dialog.ReadFileHeader = true;
+    ConversionRun.Dialog.IEEEBoolean = true; // "IBM" ticked
+  }
+  // Imports name.sgy; the traces of the written profile.
+  std::vector<TWrittenTrace> Import(const std::string& name, bool big) {
+    for (const std::string& f : RawFiles())
+      std::filesystem::remove(Raw(f));
+    ImportSettings.SwapDataBytes = ImportSettings.SwapHeaderBytes = big;
+    Choose({name + ".sgy"});
+    EXPECT_TRUE(Run(20)) << Dialogs::LastText();
+    for (const std::string& f : RawFiles())
+      if (f != "MESSROH.DAT" && f.size() > 4 && f.substr(f.size() - 4) == ".DAT") return ReadProfile(Raw(f));
+    return {};
+  }
+  void ExpectSegyioSamples(const std::vector<TWrittenTrace>& traces, const std::string& name) {
+    const auto expected = ReadExpected(Original(name + ".txt"));
+    ASSERT_EQ(traces.size(), expected.size()) << name;
+    for (std::size_t t = 0; t < traces.size(); ++t) {
+      ASSERT_EQ(traces[t].Samples.size(), expected[t].size()) << name;
+      for (std::size_t i = 0; i < expected[t].size(); ++i)
+        ASSERT_FLOAT_EQ(traces[t].Samples[i], expected[t][i])
+            << name << " trace " << t + 1 << " sample " << i + 1;
+    }
+  }
+};
+
+TEST_F(SegyioFilesTest, IbmFloatsInBothByteOrders) {
+  for (const char* endian : {"little", "big"}) {
+    const std::string name = std::string("ibm_") + endian;
+    const int status = WriteWithSegyio(Settings.ImportDirectory, name, endian, 50, 50);
+    if (status == 2) GTEST_SKIP() << "python3 segyio is not installed";
+    ASSERT_EQ(status, 0);
+    ExpectSegyioSamples(Import(name, std::string(endian) == "big"), name);
+  }
+}
+
+TEST_F(SegyioFilesTest, TraceHeaderCountThatDoesNotFitTheFileGivesWayToTheBinaryHeader) {
+  const int status = WriteWithSegyio(Settings.ImportDirectory, "claims", "big", 700, 1500);
+  if (status == 2) GTEST_SKIP() << "python3 segyio is not installed";
+  ASSERT_EQ(status, 0);
+  ConversionRun.Dialog.ReadTraceHeader = true;
+  const auto traces = Import("claims", true);
+  EXPECT_EQ(Header.SamplesPerTrace, 700);
+  ExpectSegyioSamples(traces, "claims");
+  EXPECT_TRUE(ReportHas(
+      "samples per trace of the traceheaders 1500 do not fit the file - 700 of the fileheader used"));
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+}
+
+TEST_F(SegyioFilesTest, RealLittleEndianIbmFileEqualsItsBigEndianTwin) {
+  const std::string samples = testsupport::SamplesDirectory();
+  if (samples.empty()) GTEST_SKIP() << "no sample folder ../shared/samples";
+  Settings.ImportDirectory = samples + "/segy/equinor+segyio/multiformats";
+  if (!std::filesystem::exists(Settings.ImportDirectory + "/Format1lsb.sgy"))
+    GTEST_SKIP() << "sample missing";
+  const auto little = Import("Format1lsb", false);
+  const auto big = Import("Format1msb", true);
+  ASSERT_EQ(little.size(), 414u);
+  ASSERT_EQ(big.size(), little.size());
+  for (std::size_t t = 0; t < big.size(); ++t)
+    ASSERT_EQ(little[t].Samples, big[t].Samples) << "trace " << t + 1;
+}
+
+} // namespace
