@@ -3,6 +3,9 @@
 // headers, and the real instrument files.
 #include "ImportFixture.h"
 
+#include "processing/RoutineTable.h"
+#include "processing/TraceHeaderRewrites.h"
+
 #include "datafile/OffsetTable.h"
 #include "exchange/ImportTextRoutines.h"
 #include "exchange/MalaReader.h"
@@ -257,9 +260,12 @@ TEST_F(MalaReaderTest, Rd6RegroupingThatFailsIsNoSuccess) {
   Settings.ImportFormatName = "MALA RD6";
   ConversionRun.Dialog.ReadMarkerEvent = true; // "flip sorting": the lines are regrouped
   Choose({"G_2.RD6"});
-  EXPECT_FALSE(Run(33));
-  // The regrouping step is not available in this build: its refusal is
+  // Without its routine the regrouping step is refused: the refusal is
   // shown and the run reports no success.
+  UnregisterTwoDRoutine("RewriteWithTraceHeaders");
+  const bool ran = Run(33);
+  AddTraceHeaderRewriteRoutines(TwoDRoutineTable());
+  EXPECT_FALSE(ran);
   EXPECT_FALSE(Dialogs::Shown().empty());
   // The profile stays as imported.
   EXPECT_EQ(OnlyProfile().size(), 4u);
