@@ -543,7 +543,7 @@ void ProcessingLabelChange(const std::string& text) {
     return;
   }
   StepGlobals.ProcessingLabel = std::clamp(label, 0, 99);
-  if (label != StepGlobals.ProcessingLabel) C().ProcessingLabel = std::to_string(StepGlobals.ProcessingLabel);
+  C().ProcessingLabel = std::to_string(StepGlobals.ProcessingLabel);
   Changed();
 }
 
@@ -723,7 +723,6 @@ void BatchStartClick() {
   IsStepExcludedFromSequence(StepGlobals.StepName, excluded, false);
   if (excluded) {
     platform::ShowErrorOk("processing step " + StepGlobals.StepName + " not availabe for batch processing");
-    d.Multiple = false;
     return;
   }
   std::string extra;
@@ -732,15 +731,10 @@ void BatchStartClick() {
     auto answer =
         platform::Dialogs::InputQuery("additional character(s) for the secondary profile to be inserted",
                                       "enter the additional character(s) for the profile to be inserted", "");
-    if (!answer || answer->empty()) {
-      d.Multiple = false;
-      return;
-    }
+    if (!answer || answer->empty()) return;
     extra = *answer;
   }
-  const int result = RunFileDialog(d);
-  d.Multiple = false;
-  if (result != platform::mrOk) return;
+  if (RunFileDialog(d) != platform::mrOk) return;
   std::vector<std::string> files = d.FileNames;
   if (files.empty() && !d.FileName.empty()) files.push_back(d.FileName);
   for (const std::string& file : files) {
