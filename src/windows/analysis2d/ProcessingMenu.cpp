@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWindow>
 
 #include <array>
 
@@ -84,8 +85,15 @@ void ShowSequenceWindowAgain() {
   if (SequenceWindowVisible()) Windows.SequenceProcessing->show();
 }
 
+void ShowSequenceWindow() {
+  if (!Windows.SequenceProcessing) return;
+  KeepAboveDataAnalysis(Windows.SequenceProcessing);
+  Windows.SequenceProcessing->show();
+}
+
 void ShowDialog(QWidget* dialog) {
   if (!dialog) return;
+  KeepAboveDataAnalysis(dialog);
   if (dialog->isVisible()) {
     if (auto* filter = qobject_cast<TOneDProcessing*>(dialog)) filter->FormActivate();
   }
@@ -128,14 +136,14 @@ void OpenTraceEditDialog(int variant, const char* caption) {
 
 void SequenceProcessingClick() {
   if (Windows.OneDProcessing && Windows.OneDProcessing->isVisible()) {
-    if (Windows.SequenceProcessing) Windows.SequenceProcessing->show();
+    ShowSequenceWindow();
     SequenceProcessingCheckClick(true);
     Windows.OneDProcessing->SyncFromState();
     Windows.OneDProcessing->raise();
     return;
   }
   if (Windows.TraceInterpolationProcessing && Windows.TraceInterpolationProcessing->isVisible()) {
-    if (Windows.SequenceProcessing) Windows.SequenceProcessing->show();
+    ShowSequenceWindow();
     if (TraceEditDialogLink.SetSequenceProcessingCheck) TraceEditDialogLink.SetSequenceProcessingCheck(true);
     Windows.TraceInterpolationProcessing->raise();
     return;
@@ -144,7 +152,7 @@ void SequenceProcessingClick() {
   StepGlobals.StepName.clear();
   if (Windows.OneDProcessing) Windows.OneDProcessing->close();
   if (Windows.TraceInterpolationProcessing) Windows.TraceInterpolationProcessing->close();
-  if (Windows.SequenceProcessing) Windows.SequenceProcessing->show();
+  ShowSequenceWindow();
 }
 
 // The wave-simulation program is started as it is, in its own folder, and
@@ -161,6 +169,14 @@ void RunNetClick() {
 }
 
 } // namespace
+
+void KeepAboveDataAnalysis(QWidget* window) {
+  if (!window || !Windows.DataAnalysis || window == Windows.DataAnalysis) return;
+  window->winId();
+  Windows.DataAnalysis->winId();
+  if (window->windowHandle() && Windows.DataAnalysis->windowHandle())
+    window->windowHandle()->setTransientParent(Windows.DataAnalysis->windowHandle());
+}
 
 void ProcessingMenuItemClick(const std::string& item) {
   using V = TFilterDialogVariantIndex;

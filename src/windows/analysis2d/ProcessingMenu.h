@@ -8,6 +8,7 @@
 class QAction;
 class QMenu;
 class QMenuBar;
+class QWidget;
 class TDataAnalysis;
 
 // The program "RunNet" starts: a setting, as the wave-simulation program is
@@ -22,6 +23,12 @@ inline constexpr const char* kRunNetMissingMessage = "external wave-simulation p
 // Builds the menu into the window's menu bar before `before` and connects
 // its items; returns the menu.
 QMenu* BuildProcessingMenu(TDataAnalysis* window, QMenuBar* bar, QAction* before);
+
+// The 2D window runs modally; a window it opens beside itself (the
+// processing dialogs, the sequence and status windows) takes input only as
+// its transient child. Unlike a child widget it stays enabled while the 2D
+// window is disabled during a run.
+void KeepAboveDataAnalysis(QWidget* window);
 
 // The items' handlers, by the item's object name ("N1DFilter1", "Gain1",
 // ...); an unknown name does nothing.

@@ -1,6 +1,7 @@
 #include "windows/procdialogs/OneDProcessingForm.h"
 
 #include "analysis2d/SlotLoading.h"
+#include "windows/analysis2d/ProcessingMenu.h"
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
@@ -83,6 +84,9 @@ template <typename W> void SetEnabledVisible(W* w, bool on) {
 }
 
 void EnableProcessingWindows(bool enabled) {
+  // The status window with its Cancel button must take input while the
+  // modal 2D window is disabled.
+  if (!enabled && Windows.ProcessingStatus) KeepAboveDataAnalysis(Windows.ProcessingStatus);
   const std::initializer_list<QWidget*> windows = {
       Windows.DataAnalysis,   Windows.Kor3DAnalysis,
       Windows.KorNmoForm,     Windows.TraceInterpolationProcessing,
@@ -160,6 +164,7 @@ void TOneDProcessing::BuildParameterGroup(QVBoxLayout* column) {
     FilterEdits[i] = new QLineEdit(GroupBox1);
     FilterEdits[i]->setObjectName(AnsiToQString("Filter" + n + "Edit"));
     FilterEdits[i]->installEventFilter(this);
+    FilterEdits[i]->setMinimumWidth(90);
     SpinUp[i] = new QToolButton(GroupBox1);
     SpinUp[i]->setObjectName(AnsiToQString("SpinButton" + n + "Up"));
     SpinUp[i]->setArrowType(Qt::UpArrow);
@@ -429,6 +434,7 @@ void TOneDProcessing::ConnectHooks() {
   h.Replot = [] { Reset1Click(TDataAnalysisSender::None); };
   h.ShowSequenceWindow = [](bool visible) {
     if (!Windows.SequenceProcessing) return;
+    KeepAboveDataAnalysis(Windows.SequenceProcessing);
     if (visible)
       Windows.SequenceProcessing->show();
     else
@@ -557,6 +563,7 @@ void TOneDProcessing::FormActivate(TDataAnalysisSender sender) {
 void TOneDProcessing::showEvent(QShowEvent* event) {
   TShellForm::showEvent(event);
   if (event->spontaneous()) return;
+  KeepAboveDataAnalysis(this);
   ResetPreviewView();
   FormActivate();
 }
