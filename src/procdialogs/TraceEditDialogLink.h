@@ -5,6 +5,8 @@
 #pragma once
 #include <functional>
 
+struct TProcessingStepRecord;
+
 struct TTraceEditDialogLink {
   // ResetAllFilterChecked of the dialog (only while no step is chosen).
   std::function<void()> ResetAllFilterChecked;
@@ -13,6 +15,9 @@ struct TTraceEditDialogLink {
   std::function<void()> ChooseFkFilter;
   // Checks or unchecks the dialog's "SequenceProc." box.
   std::function<void(bool checked)> SetSequenceProcessingCheck;
+  // The sequence window's replay of a stored trace-editing step: its group,
+  // its button and the stored values shown in the dialog.
+  std::function<void(const TProcessingStepRecord& entry)> ReplayStep;
 };
 
 inline TTraceEditDialogLink TraceEditDialogLink;

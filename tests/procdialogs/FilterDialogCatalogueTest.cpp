@@ -303,3 +303,94 @@ TEST_F(FilterDialogCatalogue, DeclippingMaxValueCarriesTheLargestSampleUnseen) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FilterDialogCatalogue, MigrationOptionsSwitchFieldsAndComeBackOnReplay) {
+  // "timedepth conversion": const.velocity takes field 3 only, values reset.
+  SelectFilterStep("timedepth conversion", TFilterSender::User);
+  EXPECT_EQ(FilterDialog.Controls.FieldEnabled, (std::array<bool, 4>{true, true, false, false}));
+  StepGlobals.StepFilterValue2 = 9;
+  OptionControlChange("TimeDepthConversionRadioBox", 1);
+  EXPECT_EQ(StepGlobals.StepOption3, 1);
+  EXPECT_EQ(FilterDialog.Controls.FieldEnabled, (std::array<bool, 4>{false, false, true, false}));
+  EXPECT_EQ(Values(), (std::array<float, 4>{}));
+
+  // "3D-fk migration": semblance keeps values 1 and 2, opens 3 and 4.
+  SelectFilterStep("3D-fk migration", TFilterSender::User);
+  StepGlobals.StepFilterValue1 = 3;
+  StepGlobals.StepFilterValue2 = 0.12f;
+  OptionControlChange("Migration3DFKRadio", 1);
+  EXPECT_EQ(FilterDialog.Controls.FieldEnabled, (std::array<bool, 4>{true, true, true, true}));
+  EXPECT_EQ(+StepGlobals.StepFilterValue1, 3.0f);
+  EXPECT_EQ(+StepGlobals.StepFilterValue2, 0.12f);
+  EXPECT_EQ(+StepGlobals.StepFilterValue4, 200.0f);
+
+  // "prestack migration": curved rays force depth migration and grey the type.
+  SelectFilterStep("prestack migration", TFilterSender::User);
+  EXPECT_EQ(StepGlobals.StepOption5, 3); // "Kirchhoff" and "smooth" checked at start
+  OptionControlChange("PrestackMigrationType", 1);
+  OptionControlChange("PrestackMigrationTraveltimes", 3);
+  EXPECT_EQ(StepGlobals.StepOption3, 0);
+  EXPECT_TRUE(FilterDialog.Controls.DisabledOptions.count("PrestackMigrationType"));
+  StepGlobals.StepOption5 = 5;
+  SelectFilterStep("prestack migration", TFilterSender::Sequence);
+  EXPECT_EQ(FilterDialog.Controls.Options["PrestackMigrationKirchhoff"], 1);
+  EXPECT_EQ(FilterDialog.Controls.Options["PrestackMigrationSmooth"], 0);
+  EXPECT_EQ(FilterDialog.Controls.Options["PreStackMigrationSemblance"], 1);
+
+  // "topography migration" from the header: no coordinate source to choose.
+  SelectFilterStep("topography migration", TFilterSender::User);
+  OptionControlChange("TopographicMigrationGroupBox1", 2);
+  EXPECT_EQ(StepGlobals.StepOption4, 2);
+  EXPECT_TRUE(FilterDialog.Controls.DisabledOptions.count("TopographicMigrationGroupBox2"));
+
+  // A replayed semblance enables all four fields and shows the stored values.
+  StepGlobals.StepFilterValue1 = 0.08f;
+  StepGlobals.StepFilterValue2 = 4;
+  StepGlobals.StepFilterValue3 = 150;
+  SelectFilterStep("3D-semblance", TFilterSender::Sequence);
+  EXPECT_EQ(FilterDialog.Controls.FieldEnabled, (std::array<bool, 4>{true, true, true, true}));
+  EXPECT_EQ(FilterDialog.Controls.Edits[0], "0.08");
+  EXPECT_EQ(FilterDialog.Controls.Edits[2], "150");
+}
+
+TEST_F(FilterDialogCatalogue, ReplayOfSpectraKeepsTheStoredOptions) {
+  StepGlobals.StepOption1 = 3;
+  StepGlobals.StepOption2 = 1;
+  SelectFilterStep("mov.window spectrum", TFilterSender::Sequence);
+  EXPECT_EQ(FilterDialog.Controls.Options["TraceSpectrumResampling"], 3);
+  EXPECT_EQ(FilterDialog.Controls.Options["MovSpectrumEachTrace"], 1);
+  StepGlobals.StepOption1 = 2;
+  StepGlobals.StepOption2 = 5;
+  StepGlobals.StepOption3 = 7;
+  SelectFilterStep("subtracting average", TFilterSender::Sequence);
+  EXPECT_EQ(FilterDialog.Controls.Options["StartTaperWidthValue"], 5);
+  EXPECT_EQ(FilterDialog.Controls.Options["EndTaperWidthValue"], 7);
+  EXPECT_EQ(FilterDialog.Controls.RadioGroupIndex, 2);
+  EXPECT_TRUE(FilterDialog.Controls.FieldEnabled[3]);
+  EXPECT_EQ(StepGlobals.StepOption2, 5);
+}
+
+TEST_F(FilterDialogCatalogue, ReadOutAndZoomFollowTheViews) {
+  TTraceImageScale& v = TracePreview.TraceImageScales[2];
+  v.XUnitsPerPixel = 2;
+  v.XOriginPixel = 5;
+  v.XOriginValue = 100;
+  v.YUnitsPerPixel = -0.5;
+  v.YOriginPixel = 115;
+  PreviewMouseMove(3, 15, 105);
+  EXPECT_EQ(FilterDialog.Controls.Coordinates[0], "120.00 MHZ");
+  EXPECT_EQ(FilterDialog.Controls.Coordinates[1], "5.00000");
+  UpDownClick(2, -5);
+  EXPECT_FLOAT_EQ(TracePreview.TraceImageScales[0].TimeZoom, 2.0f);
+  EXPECT_FLOAT_EQ(TracePreview.TraceImageScales[4].TimeZoom, 2.0f);
+  UpDownClick(2, 5);
+  EXPECT_FLOAT_EQ(TracePreview.TraceImageScales[1].TimeZoom, 0.5f);
+  UpDownClick(1, -5);
+  EXPECT_FLOAT_EQ(TracePreview.TraceImageScales[3].TimeZoom, 0.5f);
+  UpDownClick(4, 0);
+  EXPECT_EQ(TracePreview.TraceImageScales[0].FirstSample, 1);
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "WindowTestFixture.h"
 
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "model/DisplayWindows.h"
@@ -20,11 +21,15 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/analysis2d/ProcessingMenu.h"
 #include "windows/procdialogs/OneDProcessingForm.h"
+#include "windows/procdialogs/StepReplay.h"
+#include "model/ProcessingStep.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QApplication>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -302,6 +307,69 @@ TEST_F(OneDProcessingFormTest, RunNetSaysWhenTheProgramIsMissingAndStartsItWhenT
   for (int i = 0; i < 100 && !fs::exists(mark); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(fs::exists(mark));
+}
+
+TEST_F(OneDProcessingFormTest, ReplayedStepShowsItsButtonAndValues) {
+  TProcessingStepRecord entry{};
+  SetStepRecordName(entry, "bandpassbutterworth");
+  entry.FilterValues[0] = 20;
+  entry.FilterValues[1] = 250;
+  ReplayStepIntoProcessingDialog(entry);
+  ASSERT_TRUE(Dialog().isVisible());
+  EXPECT_TRUE(Dialog().StepButton("bandpassbutterworth")->isChecked());
+  EXPECT_TRUE(Dialog().findChild<QGroupBox*>("FilterSpecification")->isVisible());
+  EXPECT_EQ(Dialog().FilterEdits[0]->text().toStdString(), "20");
+  EXPECT_EQ(Dialog().FilterEdits[1]->text().toStdString(), "250");
+  EXPECT_TRUE(Dialog().SequenceProcessingCheck->isChecked());
+  // Start runs the replayed values.
+  Click(Dialog().Start);
+  EXPECT_EQ(ProcFiles().size(), 2u);
+}
+
+TEST_F(OneDProcessingFormTest, BatchStartAndReferenceSaveGoThroughTheirFileDialogs) {
+  Item("N1DFilter1")->trigger();
+  Click(Dialog().StepButton("meanfilter"));
+  Type(Dialog().FilterEdits[0], "3");
+  const std::string other =
+      window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA"), "OTHER.02T");
+  LoadFileHeaderOfSlot(1);
+  Dialogs::QueueModal("OpenFileDialog1", [other] {
+    FilterDialog.OpenFileDialog1.FileNames = {other};
+    FilterDialog.OpenFileDialog1.FileName = other;
+    return static_cast<int>(platform::mrOk);
+  });
+  Click(Dialog().BatchStart);
+  EXPECT_TRUE(fs::exists(project.Processed("OTHER.00T")));
+  EXPECT_EQ(Header.DataFileNames[1], input);
+
+  Click(Dialog().StepButton("crosscorrelation"));
+  ASSERT_TRUE(Dialog().SaveReferenceTrace->isVisible());
+  const std::string reference = project.Processed("REF.00t");
+  Dialogs::QueueModal("SaveDialog1", [reference] {
+    FilterDialog.SaveDialog1.FileName = reference;
+    return static_cast<int>(platform::mrOk);
+  });
+  Click(Dialog().SaveReferenceTrace);
+  EXPECT_TRUE(fs::exists(reference));
+  EXPECT_TRUE(fs::exists(project.Processed("REF.00R")));
+}
+
+TEST_F(OneDProcessingFormTest, TheLabelListShowsWhileTheLabelHasTheFocus) {
+  Item("N1DFilter1")->trigger();
+  Click(Dialog().StepButton("meanfilter"));
+  Type(Dialog().FilterEdits[0], "3");
+  Click(Dialog().Start);
+  Dialog().activateWindow();
+  Dialog().ProcessingLabelSpinEdit->setFocus();
+  QApplication::processEvents();
+  if (!Dialog().ProcessingLabelSpinEdit->hasFocus()) GTEST_SKIP() << "no keyboard focus on this platform";
+  EXPECT_TRUE(Dialog().ProcLabelsMemo->isVisible());
+  ASSERT_EQ(Dialog().ProcLabelsMemo->count(), 100);
+  EXPECT_EQ(Dialog().ProcLabelsMemo->item(0)->text().toStdString(), "0");
+  EXPECT_EQ(Dialog().ProcLabelsMemo->item(1)->text().toStdString(), "");
+  Dialog().FilterEdits[0]->setFocus();
+  QApplication::processEvents();
+  EXPECT_FALSE(Dialog().ProcLabelsMemo->isVisible());
 }
 
 } // namespace

@@ -67,6 +67,7 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"hook TraceEditDialogLink.ResetAllFilterChecked", "trace-editing dialog [TE1]"},
     {"hook TraceEditDialogLink.ChooseFkFilter", "trace-editing dialog [TE1]"},
     {"hook TraceEditDialogLink.SetSequenceProcessingCheck", "trace-editing dialog [TE1]"},
+    {"hook TraceEditDialogLink.ReplayStep", "trace-editing dialog [TE1]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -173,6 +174,7 @@ std::vector<std::string> DeadControlsAndHooks() {
   KORVEX_CHECK_HOOK(TraceEditDialogLink, ResetAllFilterChecked);
   KORVEX_CHECK_HOOK(TraceEditDialogLink, ChooseFkFilter);
   KORVEX_CHECK_HOOK(TraceEditDialogLink, SetSequenceProcessingCheck);
+  KORVEX_CHECK_HOOK(TraceEditDialogLink, ReplayStep);
   const TPlotOptionsCallerHooks& plot = PlotOptionsCallerHooks(kPlotCallerDataAnalysis);
   KORVEX_CHECK_HOOK(plot, Reset);
   KORVEX_CHECK_HOOK(plot, Replot);
