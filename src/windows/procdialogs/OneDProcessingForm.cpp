@@ -431,7 +431,7 @@ void TOneDProcessing::ConnectHooks() {
   };
   h.ExecuteFileDialog = ExecuteFileDialog;
   h.EnableWindows = EnableProcessingWindows;
-  h.Replot = [] { Reset1Click(TDataAnalysisSender::None); };
+  h.Replot = [] { Reset1Click(TDataAnalysisSender::N1DFilter1); };
   h.ShowSequenceWindow = [](bool visible) {
     if (!Windows.SequenceProcessing) return;
     KeepAboveDataAnalysis(Windows.SequenceProcessing);

@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "procdialogs/DialogVariants.h"
 #include "procdialogs/FilterDialog.h"
+#include "processing/RoutineTable.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/analysis2d/ProcessingMenu.h"
@@ -307,6 +308,28 @@ TEST_F(OneDProcessingFormTest, RunNetSaysWhenTheProgramIsMissingAndStartsItWhenT
   for (int i = 0; i < 100 && !fs::exists(mark); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_TRUE(fs::exists(mark));
+}
+
+TEST_F(OneDProcessingFormTest, TheTraceClickedInThe2DWindowIsPreviewed) {
+  Item("N1DFilter1")->trigger();
+  Click(Dialog().StepButton("bandpassbutterworth"));
+  DataAnalysisState.MoveTraceNumber = 7;
+  Dialog().FormActivate(TDataAnalysisSender::N1DFilter1);
+  EXPECT_EQ(FilterDialog.ReferenceTraceNumber, 7);
+  EXPECT_EQ(Dialog().TraceNumberSpinEdit->value(), 7);
+  EXPECT_EQ(StepGlobals.StepName, "bandpassbutterworth"); // a chosen step stays
+}
+
+TEST_F(OneDProcessingFormTest, AStepWithoutItsRoutineSaysItIsNotAvailable) {
+  if (FindTwoDRoutine("XyFilter2D") != nullptr) GTEST_SKIP() << "the xy-filters are built";
+  Item("N2DFilter1")->trigger();
+  Click(Dialog().StepButton("dilation xy-filter"));
+  Dialogs::Reset();
+  Click(Dialog().Start);
+  EXPECT_EQ(Dialogs::LastText(), "processing step dilation xy-filter not available");
+  EXPECT_EQ(ProcFiles(), std::vector<std::string>{});
+  EXPECT_TRUE(Windows.DataAnalysis->isEnabled());
+  EXPECT_TRUE(Dialog().isEnabled());
 }
 
 TEST_F(OneDProcessingFormTest, ReplayedStepShowsItsButtonAndValues) {
