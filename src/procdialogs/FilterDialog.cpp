@@ -178,10 +178,17 @@ std::array<bool, 4> EnablePattern(const TFilterStepRow& row, TFilterSender sende
 
 void SetLabels(const TFilterStepRow& row) {
   auto& c = C();
-  for (int i = 0; i < 4; ++i)
+  const TFilterStepHints* hints = FindFilterStepHints(row.Caption);
+  for (int i = 0; i < 4; ++i) {
     if (row.Labels[i] != nullptr) c.Labels[i] = ExpandFieldLabel(row.Labels[i]);
+    if (row.Labels[i] != nullptr || (hints && hints->Fields[i]))
+      c.Hints[i] = hints && hints->Fields[i] ? ExpandFieldLabel(hints->Fields[i]) : std::string();
+  }
   if (std::string(row.Caption) == "bandpassfrequency" && c.Options["BandpassfrequencyRadioGroup"] >= 2) {
     c.Labels = {"", ExpandFieldLabel("lower cutoff [{f}]"), ExpandFieldLabel("upper cutoff [{f}]"), ""};
+    c.Hints = {
+        "", ExpandFieldLabel("enter the lower cutoff frequency in {f} or click in the original spectrum"),
+        ExpandFieldLabel("enter the upper cutoff frequency in {f} or click in the original spectrum"), ""};
   }
   if (std::string(row.Caption) == "3D-fk migration" && c.Options["Migration3DFKRadio"] != 1) {
     // The labels of fields 3 and 4 belong to "semblance" only.

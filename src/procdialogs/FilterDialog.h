@@ -49,6 +49,8 @@ struct TFilterDialogControls {
   std::array<bool, 4> FieldEnabled{};
   std::array<std::string, 4> Labels;
   std::array<std::string, 4> Edits;
+  // Tooltips of the edits (and their labels).
+  std::array<std::string, 4> Hints;
 
   bool RadioGroupVisible = false;
   std::string RadioGroupCaption;

@@ -48,6 +48,14 @@ const TFilterStepRow* FindFilterStep(const std::string& caption);
 // Rows of one group in the order of their buttons.
 std::vector<const TFilterStepRow*> FilterStepsOfGroup(TFilterDialogVariantIndex group);
 
+// The tooltips of a step's button and of its fields (nullptr: none).
+struct TFilterStepHints {
+  const char* Caption;
+  const char* Button;
+  std::array<const char*, 4> Fields;
+};
+const TFilterStepHints* FindFilterStepHints(const std::string& caption);
+
 // A label text with its unit placeholders filled from the header globals.
 std::string ExpandFieldLabel(const char* text);
 

@@ -394,3 +394,28 @@ TEST_F(FilterDialogCatalogue, ReadOutAndZoomFollowTheViews) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FilterDialogCatalogue, FieldsCarryTheirTooltipsWithUnits) {
+  SelectFilterStep("bandpassbutterworth", TFilterSender::User);
+  EXPECT_EQ(FilterDialog.Controls.Hints[0],
+            "enter the lower cutoff frequency in MHZ or click in the original spectrum");
+  SelectFilterStep("Kirchhoff migration", TFilterSender::User);
+  EXPECT_EQ(FilterDialog.Controls.Hints[1], "enter the velocity for performing the migration in m/ns");
+  EXPECT_EQ(FilterDialog.Controls.Hints[3], "enter the end time for applying the migration in ns");
+  SelectFilterStep("FD-migration", TFilterSender::User);
+  EXPECT_EQ(FilterDialog.Controls.Labels[1], "");
+  EXPECT_EQ(FilterDialog.Controls.Hints[1], "");
+  for (const TFilterStepRow& row : FilterStepCatalogue()) {
+    const TFilterStepHints* hints = FindFilterStepHints(row.Caption);
+    if (hints == nullptr) continue;
+    for (const char* h : hints->Fields) {
+      if (h) {
+        EXPECT_EQ(std::string(h).find('"'), std::string::npos) << row.Caption;
+      }
+    }
+  }
+}
+
+} // namespace

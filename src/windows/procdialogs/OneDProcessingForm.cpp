@@ -134,6 +134,8 @@ void TOneDProcessing::BuildStepGroups(QVBoxLayout* column) {
       auto* b = new QRadioButton(AnsiToQString(row->Caption), box);
       b->setObjectName(row->Button);
       b->setAutoExclusive(false);
+      if (const TFilterStepHints* hints = FindFilterStepHints(row->Caption); hints && hints->Button)
+        b->setToolTip(AnsiToQString(hints->Button));
       grid->addWidget(b, i % 8, i / 8);
       ++i;
       stepButtons_[row->Caption] = b;
@@ -494,6 +496,8 @@ void TOneDProcessing::SyncFromState() {
     button->setChecked(caption == c.CheckedStep);
   for (int i = 0; i < 4; ++i) {
     FilterLabels[i]->setText(AnsiToQString(c.Labels[i]));
+    FilterLabels[i]->setToolTip(AnsiToQString(c.Hints[i]));
+    FilterEdits[i]->setToolTip(AnsiToQString(c.Hints[i]));
     FilterLabels[i]->setEnabled(c.FieldEnabled[i]);
     FilterEdits[i]->setEnabled(c.FieldEnabled[i]);
     if (QStringToAnsi(FilterEdits[i]->text()) != c.Edits[i] && !FilterEdits[i]->hasFocus())
