@@ -348,8 +348,8 @@ void SelectFilterStep(const std::string& caption, TFilterSender sender) {
   const bool replay = sender == TFilterSender::Sequence;
   const bool rerun3DFk = caption == "3D-fk migration" && StepGlobals.StepName == caption && !replay;
   if (caption == "shaping" && !ReadShapingWavelets()) {
-    c.CheckedStep = c.CheckedStep == "shaping" ? std::string() : c.CheckedStep;
-    if (StepGlobals.StepName != "shaping") c.CheckedStep = StepGlobals.StepName;
+    // The step stays what it was, and so does its button.
+    c.CheckedStep = StepGlobals.StepName;
     Changed();
     return;
   }

@@ -569,6 +569,12 @@ void TOneDProcessing::showEvent(QShowEvent* event) {
   if (event->spontaneous()) return;
   KeepAboveDataAnalysis(this);
   ResetPreviewView();
+  syncing_ = true;
+  for (QSpinBox* upDown : {UpDown1, UpDown2, UpDown4, UpDown5})
+    upDown->setValue(0);
+  syncing_ = false;
+  platform::FillBackground(GroupBox1, QColor(215, 228, 242));    // the inactive caption gradient
+  platform::FillBackground(ControlPanel, QColor(192, 220, 192)); // money green
   FormActivate();
 }
 
