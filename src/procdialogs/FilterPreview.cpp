@@ -16,6 +16,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
+#include "processing/BackgroundRemoval.h"
+#include "processing/DeconvolutionOperators.h"
 #include "processing/NamedTraceFilter.h"
 #include "processing/SpectraFilters.h"
 #include "processing/TraceStatistics.h"
@@ -74,6 +76,8 @@ void PrepareReference(platform::TBinaryFile& file) {
     BuildAverageTraceOfRange(b.Reference.data(), file, length, true, &Image(5), meanAbs);
   else if (step == "background removal")
     BuildAverageTraceOfRange(b.Reference.data(), file, length, false, &Image(5), meanAbs);
+  else if (step == "shaping")
+    DesignShapingFilterForStep();
   else
     return;
   FilterDialog.ShapingWaveletLength = step == "extract wavelet" ? length : FilterDialog.ShapingWaveletLength;
@@ -281,12 +285,23 @@ void ReadExternalTraceFile(int image, int flag) {
   buffer.assign(kMaxWaveletSamples + 1, 0.0);
   for (std::int32_t i = 1; i <= length; ++i)
     buffer[static_cast<std::size_t>(i)] = b.Work[static_cast<std::size_t>(i)];
+  // The run reads the wavelets (and the external background trace) where
+  // the processing engine keeps them.
   if (flag == 1) {
     FilterDialog.InputWaveletLength = length;
     FilterDialog.InputWaveletIncrement = increment;
+    Shaping.InputWaveletSamples = buffer;
+    Shaping.InputWaveletLength = length;
+  } else if (FilterDialog.Controls.CheckedStep == "background removal") {
+    FilterDialog.DesiredWaveletLength = length;
+    FilterDialog.DesiredWaveletIncrement = increment;
+    BackgroundRemoval.ExternalBackgroundSamples = buffer;
+    BackgroundRemoval.ExternalBackgroundLength = length;
   } else {
     FilterDialog.DesiredWaveletLength = length;
     FilterDialog.DesiredWaveletIncrement = increment;
+    Shaping.DesiredWaveletSamples = buffer;
+    Shaping.DesiredWaveletLength = length;
   }
   float maximum = 0;
   DrawProcessingTrace(b.Work.data(), Image(image), length, maximum, true, false, image, false, increment,

@@ -10,6 +10,8 @@
 #include "model/DisplayWindows.h"
 #include "procdialogs/DialogVariants.h"
 #include "procdialogs/FilterDialog.h"
+#include "processing/BackgroundRemoval.h"
+#include "processing/DeconvolutionOperators.h"
 
 #include <string>
 #include <vector>
@@ -33,6 +35,8 @@ protected:
     DisplayWindows = TDisplayWindows{};
     PlotOptionsGlobals = TPlotOptionsGlobals{};
     TracePreview = TTracePreviewGlobals{};
+    Shaping = TShapingGlobals{};
+    BackgroundRemoval = TBackgroundRemovalGlobals{};
   }
 
   // The dialog without its window: hooks that record, then created.

@@ -5,6 +5,7 @@
 
 #include "analysis2d/SlotHeader.h"
 #include "model/ProcessingStep.h"
+#include "processing/DeconvolutionOperators.h"
 #include "processing/TraceStatistics.h"
 #include "support/SyntheticProfile.h"
 
@@ -284,6 +285,53 @@ TEST_F(FilterDialogRun, ShapingRefusesAWaveletTooLongForTheBuffers) {
   EXPECT_EQ(Dialogs::LastText(), "max. number of 65000 reached - please reduce sample number");
   EXPECT_EQ(StepGlobals.StepName, "deconvolution");
   EXPECT_NE(FilterDialog.Controls.CheckedStep, "shaping");
+}
+
+TEST_F(FilterDialogRun, ShapingRunsWithTheWaveletsLoadedInTheDialog) {
+  for (const char* name : {"DESIRED.00T", "INPUT.00T"}) {
+    compactpaneltest::TLine wavelet;
+    wavelet.Folder = dir.file("PROCDATA");
+    wavelet.Name = name;
+    wavelet.Samples = 12;
+    wavelet.Traces = 1;
+    testsupport::WriteSyntheticProfile(wavelet);
+  }
+  LoadFileHeaderOfSlot(1);
+  OpenVariant(kVariantDeconvolutionShaping);
+  AnswerFiles("OpenFileDialog1", {Proc("DESIRED.00T")});
+  AnswerFiles("OpenFileDialog1", {Proc("INPUT.00T")});
+  SelectFilterStep("shaping", TFilterSender::User);
+  ASSERT_EQ(StepGlobals.StepName, "shaping");
+  EXPECT_EQ(Shaping.DesiredWaveletLength, 12);
+  EXPECT_EQ(Shaping.InputWaveletLength, 12);
+  EXPECT_NEAR(StepGlobals.StepFilterValue1, 12 * 0.8f, 1e-4);
+  EXPECT_TRUE(FilterDialog.Controls.DesiredVisible);
+  Dialogs::Reset();
+  StartClick();
+  EXPECT_TRUE(fs::exists(Proc("LINE1.00T"))) << Dialogs::LastText();
+  EXPECT_EQ(replots, 1);
+}
+
+TEST_F(FilterDialogRun, BackgroundRemovalAsksForItsExternalTraceOnlyWhenChosen) {
+  compactpaneltest::TLine trace;
+  trace.Folder = dir.file("PROCDATA");
+  trace.Name = "BACK.00T";
+  trace.Traces = 1;
+  testsupport::WriteSyntheticProfile(trace);
+  LoadFileHeaderOfSlot(1);
+  OpenVariant(kVariant2DFilter);
+  SelectFilterStep("background removal", TFilterSender::User);
+  RadioGroup1Click(2);
+  EXPECT_EQ(FilterDialog.Controls.FieldEnabled, (std::array<bool, 4>{true, true, true, true}));
+  EXPECT_EQ(StepGlobals.StepFilterValueShown, (std::array<bool, 4>{true, true, false, false}));
+  Dialogs::Reset();
+  AnswerFiles("OpenFileDialog1", {Proc("BACK.00T")});
+  RadioGroup1Click(4);
+  EXPECT_EQ(FilterDialog.Controls.FieldEnabled, (std::array<bool, 4>{}));
+  EXPECT_TRUE(FilterDialog.Controls.LoadWaveletsVisible);
+  EXPECT_EQ(BackgroundRemoval.ExternalBackgroundLength, 64);
+  ShowProcessingParameters(); // rebuilds the list: no second question
+  EXPECT_EQ(Dialogs::ModalsRun().size(), 1u);
 }
 
 TEST_F(FilterDialogRun, UsedLabelsAreListedWhileTheLabelHasTheFocus) {
