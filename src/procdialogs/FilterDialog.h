@@ -38,6 +38,12 @@ struct TFilterFileDialog {
   std::vector<std::string> FileNames;
 };
 
+inline TFilterFileDialog NamedFileDialog(const char* name) {
+  TFilterFileDialog d;
+  d.Name = name;
+  return d;
+}
+
 struct TFilterDialogControls {
   std::string Caption = "Korvexw - 1D filter processing";
   int HelpContext = 0;
@@ -125,8 +131,8 @@ struct TFilterDialogGlobals {
   float DesiredWaveletIncrement = 0;
   float InputWaveletIncrement = 0;
 
-  TFilterFileDialog OpenFileDialog1{"OpenFileDialog1"};
-  TFilterFileDialog SaveDialog1{"SaveDialog1"};
+  TFilterFileDialog OpenFileDialog1 = NamedFileDialog("OpenFileDialog1");
+  TFilterFileDialog SaveDialog1 = NamedFileDialog("SaveDialog1");
 };
 
 inline TFilterDialogGlobals FilterDialog;

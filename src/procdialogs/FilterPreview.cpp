@@ -84,6 +84,13 @@ void PrepareReference(platform::TBinaryFile& file) {
   if (step == "extract wavelet") Header.SamplesPerTrace = std::max(0, length);
 }
 
+int RunFilterFileDialog(TFilterFileDialog& d) {
+  return platform::Dialogs::RunModal(d.Name, [&d] {
+    return FilterDialog.Hooks.ExecuteFileDialog ? FilterDialog.Hooks.ExecuteFileDialog(d)
+                                                : static_cast<int>(platform::mrCancel);
+  });
+}
+
 } // namespace
 
 void ResetPreviewView() { TracePreview = TTracePreviewGlobals{}; }
@@ -246,10 +253,7 @@ void ReadExternalTraceFile(int image, int flag) {
             : FilterDialog.Controls.CheckedStep == "background removal" ? "external trace"
                                                                         : "desired wavelet file";
   if (image == 6) FilterDialog.Controls.DesiredVisible = true;
-  const int result = platform::Dialogs::RunModal(d.Name, [&d] {
-    return FilterDialog.Hooks.ExecuteFileDialog ? FilterDialog.Hooks.ExecuteFileDialog(d)
-                                                : static_cast<int>(platform::mrCancel);
-  });
+  const int result = RunFilterFileDialog(d);
   if (result != platform::mrOk || d.FileName.empty()) {
     d.Title.clear();
     return;
@@ -329,10 +333,7 @@ void SaveReferenceTraceClick() {
   d.DefaultExt = "DAT";
   d.Save = true;
   d.Multiple = false;
-  const int result = platform::Dialogs::RunModal(d.Name, [&d] {
-    return FilterDialog.Hooks.ExecuteFileDialog ? FilterDialog.Hooks.ExecuteFileDialog(d)
-                                                : static_cast<int>(platform::mrCancel);
-  });
+  const int result = RunFilterFileDialog(d);
   if (result != platform::mrOk || d.FileName.empty()) return;
   bool error = false;
   PreviewFilterOnTrace(error);

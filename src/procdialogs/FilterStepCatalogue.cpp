@@ -437,7 +437,7 @@ TRadioGroupSpec RadioGroupSpecOf(const std::string& c) {
   const std::vector<std::string> velocity = {"CMP-analysis", "hyperb.adapt.", "rasterfile mean",
                                              "rasterfile layer"};
   if (OneOf(c, {"3D-diffraction stack", "3D-Kirchh. migration"}))
-    return {{"3D-hyperb.", "sum over x-y"}, "", 1};
+    return {{"3D-hyperb.", "sum over x-y"}, "", 1, false, ""};
   if (OneOf(c, {"semblance", "3D-semblance"}))
     return {{"semblance", "unnorm.corr."}, "", 1, false, "SemblanceGroupBox"};
   if (c == "timedepth conversion")
@@ -448,9 +448,10 @@ TRadioGroupSpec RadioGroupSpecOf(const std::string& c) {
   if (c == "topography migration")
     return {lines, "line specification", 1, false, "TopographicMigrationGroupBox"};
   if (c == "3D-Kirchh. 2D-vel.")
-    return {{"CMP-analysis", "hyperb.adapt.", "CMP-1D-model", "hyp.1D-model"}, "2D-velocity model", 2, true};
+    return {
+        {"CMP-analysis", "hyperb.adapt.", "CMP-1D-model", "hyp.1D-model"}, "2D-velocity model", 2, true, ""};
   if (c == "FD-migration")
-    return {{"CMP-analysis", "hyperb.adapt.", "rasterfile layer"}, "2D-velocity model", 2, true};
+    return {{"CMP-analysis", "hyperb.adapt.", "rasterfile layer"}, "2D-velocity model", 2, true, ""};
   if (c == "background removal")
     return {{"whole line", "line parts", "distancerange", "dist.range only", "external trace"},
             "range specification",
@@ -461,7 +462,7 @@ TRadioGroupSpec RadioGroupSpecOf(const std::string& c) {
     return {{"mean1", "mean2", "median"}, "averaging", 1, false, "TaperGroupBox"};
   if (OneOf(c, {"Kirchhoff migration", "diffraction stack"}))
     return {lines, "line specification", 1, false, "KirchhoffmigrationBox"};
-  if (c == "fk migration (Stolt)") return {lines, "line specification", 1};
+  if (c == "fk migration (Stolt)") return {lines, "line specification", 1, false, ""};
   if (c == "crosscorrelation") return {lines, "line specification", 3, false, "CrosscorrelationGroupBox"};
   return {};
 }

@@ -91,7 +91,7 @@ TEST_F(FilterDialogRun, PreviewFiltersTheReferenceTraceAsTheRunDoes) {
 
 TEST_F(FilterDialogRun, PreviewClampsTheReferenceTraceAndDrawsTraceAndSpectra) {
   ChooseBandpass(50, 200);
-  for (const std::pair<int, int> c : {std::pair{0, 1}, std::pair{-4, 1}, std::pair{99, 8}, std::pair{3, 3}}) {
+  for (const auto& c : {std::pair{0, 1}, std::pair{-4, 1}, std::pair{99, 8}, std::pair{3, 3}}) {
     FilterDialog.ReferenceTraceNumber = c.first;
     bool error = true;
     PreviewFilterOnTrace(error);

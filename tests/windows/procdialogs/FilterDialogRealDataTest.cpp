@@ -143,7 +143,9 @@ TEST_F(FilterDialogRealData, ButterworthBandpassMatchesScipy) {
       // Corners (the bins next to them) and the middle of the band.
       EXPECT_NEAR(ours, theirs, 1.0);
     }
-    if (rows == 3) EXPECT_NEAR(ours, 0, 1);
+    if (rows == 3) {
+      EXPECT_NEAR(ours, 0, 1);
+    }
   }
   EXPECT_EQ(rows, 5);
 }

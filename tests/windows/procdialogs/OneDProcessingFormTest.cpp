@@ -133,8 +133,11 @@ TEST_F(OneDProcessingFormTest, EachFilterItemOpensItsGroupWithNoStepChosen) {
       EXPECT_EQ(box->isVisible(), box->objectName() == group) << box->objectName().toStdString();
     EXPECT_EQ(Dialog().windowTitle().toStdString(), captions[k++]);
     EXPECT_TRUE(StepGlobals.StepName.empty());
-    for (QRadioButton* b : Dialog().findChildren<QRadioButton*>())
-      if (b->parent() && b->parent()->objectName().endsWith("Specification")) EXPECT_FALSE(b->isChecked());
+    for (QRadioButton* b : Dialog().findChildren<QRadioButton*>()) {
+      if (b->parent() && b->parent()->objectName().endsWith("Specification")) {
+        EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+      }
+    }
     // A step chosen here is unchecked by the next item.
     QGroupBox* box = Dialog().findChild<QGroupBox*>(group);
     Click(box->findChildren<QRadioButton*>().front());
