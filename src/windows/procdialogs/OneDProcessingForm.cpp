@@ -114,6 +114,9 @@ TOneDProcessing::TOneDProcessing(QWidget* parent)
   BuildControlPanel(left);
   BuildTraceGroup(right);
   ConnectHooks();
+  // Return in a parameter field takes the value; it must not press Start.
+  for (QPushButton* b : findChildren<QPushButton*>())
+    b->setAutoDefault(false);
   FilterDialogCreate();
   SyncFromState();
 }

@@ -189,6 +189,9 @@ TEST_F(OneDProcessingFormTest, BandpassTypedAndStartedBecomesTheSecondLine) {
   EXPECT_EQ(+StepGlobals.StepFilterValue1, 5.0f); // "5" was typed first
   Type(Dialog().FilterEdits[0], "50");
 
+  // Return in a field takes the value and starts nothing.
+  QTest::keyClick(Dialog().FilterEdits[0], Qt::Key_Return);
+  EXPECT_EQ(ProcFiles(), std::vector<std::string>{});
   Click(Dialog().Start);
   EXPECT_EQ(ProcFiles(), (std::vector<std::string>{"LINE1.00R", "LINE1.00T"}));
   EXPECT_EQ(Header.DataFileNames[2], project.Processed("LINE1.00T"));
