@@ -185,6 +185,18 @@ TEST_F(FilterDialogRun, TopographyMigrationAsksForTheTopographyFile) {
   EXPECT_EQ(ProjectNameInputs.TopographyFileName, dir.file("top1.txt"));
 }
 
+TEST_F(FilterDialogRun, PrestackWithConstantVelocityFromTheHeaderAsksForNoFile) {
+  OpenVariant(kVariantMigrationTimeDepth);
+  SelectFilterStep("prestack migration", TFilterSender::User);
+  OptionControlChange("PrestackMigrationTopography", 3); // altitudes/header
+  ASSERT_EQ(StepGlobals.StepOption1, 0);                 // const.velocity
+  ASSERT_EQ(StepGlobals.StepOption8, 3);
+  Dialogs::Reset();
+  StartClick();
+  EXPECT_TRUE(Dialogs::ModalsRun().empty());
+  EXPECT_EQ(enableCalls, (std::vector<bool>{false, true}));
+}
+
 TEST_F(FilterDialogRun, TextureAttributeSwitchesPlotOptionsToEachFileHeader) {
   OpenVariant(kVariantComplexTraceSpectral);
   SelectFilterStep("texture attribute", TFilterSender::User);
