@@ -182,21 +182,30 @@ std::vector<TOptionPane> BuildPanes() {
     auto type = radio("BandpassfrequencyRadioGroup", "type",
                       {"cos-taper", "cos**2-taper", "butterworth", "high/low butter."}, 1);
     type.Preview = type.Rerun = true;
+    type.Hint = "specifies the type of the bandpassfilter";
     auto order = spin("BandpassfrequencyOrder", "order", 2, 1, 1, 6);
     order.Preview = true;
-    p.Controls = {type, order, check("BandpassfrequencyExpandTime", "zero padding", 5, true)};
+    order.Hint = "specify the order of the filter";
+    auto padding = check("BandpassfrequencyExpandTime", "zero padding", 5, true);
+    padding.Hint = "if activated zeros will be inlcuded in order to prevent aliasing in time domain";
+    p.Controls = {type, order, padding};
     panes.push_back(p);
   }
   {
     TOptionPane p{"CrosscorrelationGroupBox", "", {}, {"crosscorrelation"}};
     auto freq = check("CrosscorrelationWorkInFrequencyDomain", "work in frequ.dom.", 2, true);
     freq.Preview = true;
-    p.Controls = {check("CrosscorrelationKeepCorTrace", "keep ref.trace", 1, false), freq};
+    auto keep = check("CrosscorrelationKeepCorTrace", "keep ref.trace", 1, false);
+    keep.Hint =
+        "if activated the reference trace for the crosscorrelation will be kept within the filtered datafile";
+    p.Controls = {keep, freq};
     panes.push_back(p);
   }
   {
     TOptionPane p{"ResamplingGroupBox", "working range", {}, {"resampling"}};
-    p.Controls = {radio("ResamplingGroupBoxRadio", "working range", {"time", "frequency"}, 1)};
+    auto range = radio("ResamplingGroupBoxRadio", "working range", {"time", "frequency"}, 1);
+    range.Hint = "specify whether the resamping is done within the timerange or within the frequency range";
+    p.Controls = {range};
     panes.push_back(p);
   }
   {
@@ -209,12 +218,16 @@ std::vector<TOptionPane> BuildPanes() {
                   "",
                   {},
                   {"trace-spectrum", "trace phase-spectrum", "mov.window spectrum"}};
-    p.Controls = {spin("TraceSpectrumResampling", "frequency resampling: ", 1, 1, 1, 100)};
+    auto factor = spin("TraceSpectrumResampling", "frequency resampling: ", 1, 1, 1, 100);
+    factor.Hint = "enter a factor for the resampling of the resulting frequency axis";
+    p.Controls = {factor};
     panes.push_back(p);
   }
   {
     TOptionPane p{"MovSpectrumEachTracePane", "", {}, {"mov.window spectrum"}};
-    p.Controls = {check("MovSpectrumEachTrace", "apply on each trace separately", 2, false)};
+    auto each = check("MovSpectrumEachTrace", "apply on each trace separately", 2, false);
+    each.Hint = "if activated the moving spectrum is anlysis will be done for each trace separately";
+    p.Controls = {each};
     panes.push_back(p);
   }
   {
@@ -253,8 +266,10 @@ std::vector<TOptionPane> BuildPanes() {
   {
     TOptionPane p{
         "TaperGroupBox", "taper width in samples", {}, {"background removal", "subtracting average"}};
-    p.Controls = {spin("StartTaperWidthValue", "for start", 2, 0, -32768, 32767),
-                  spin("EndTaperWidthValue", "for end", 3, 0, -32768, 32767)};
+    auto start = spin("StartTaperWidthValue", "for start", 2, 0, -32768, 32767);
+    auto end = spin("EndTaperWidthValue", "for end", 3, 0, -32768, 32767);
+    start.Hint = end.Hint = "enter the number of samples for tapering the time start and end of the filter";
+    p.Controls = {start, end};
     panes.push_back(p);
   }
   {
@@ -271,8 +286,11 @@ std::vector<TOptionPane> BuildPanes() {
   }
   {
     TOptionPane p{"KirchhoffmigrationBox", "migration", {}, {"Kirchhoff migration", "diffraction stack"}};
-    p.Controls = {check("KirchhoffMigrationAdaptSummationWidth", "adapt width ", 5, false),
-                  spin("KirchhoffMigrationAdaptMaxAngleEdit", "max.angle(\xB0)  ->time", 2, 45, 0, 90)};
+    auto adapt = check("KirchhoffMigrationAdaptSummationWidth", "adapt width ", 5, false);
+    adapt.Hint = "if active the summation width will be automaticall adaptated to the traveltimes";
+    auto angle = spin("KirchhoffMigrationAdaptMaxAngleEdit", "max.angle(\xB0)  ->time", 2, 45, 0, 90);
+    angle.Hint = "Enter the max. angle in degrees for the summation.";
+    p.Controls = {adapt, angle};
     panes.push_back(p);
   }
   {

@@ -98,6 +98,7 @@ struct TOptionControl {
   int Offset = 0;       // added to a radio index when stored
   bool Preview = false; // a change refreshes the preview while "Apply on example trace" is checked
   bool Rerun = false;   // a change runs the step's handler again
+  std::string Hint;     // tooltip
 };
 struct TOptionPane {
   std::string Name;

@@ -239,9 +239,11 @@ void TOneDProcessing::BuildOptionPanes(QVBoxLayout* column) {
     auto* layout = new QVBoxLayout(box);
     for (const TOptionControl& control : pane.Controls) {
       const std::string name = control.Name;
+      const QString hint = AnsiToQString(control.Hint);
       if (control.Kind == TOptionKind::Radio) {
         auto* group = new QGroupBox(AnsiToQString(control.Caption), box);
         group->setObjectName(AnsiToQString(name));
+        group->setToolTip(hint);
         auto* inner = new QVBoxLayout(group);
         for (std::size_t i = 0; i < control.Items.size(); ++i) {
           auto* b = new QRadioButton(AnsiToQString(control.Items[i]), group);
@@ -261,6 +263,7 @@ void TOneDProcessing::BuildOptionPanes(QVBoxLayout* column) {
       } else if (control.Kind == TOptionKind::Check) {
         auto* c = new QCheckBox(AnsiToQString(control.Caption), box);
         c->setObjectName(AnsiToQString(name));
+        c->setToolTip(hint);
         connect(c, &QCheckBox::clicked, this, [this, name](bool on) {
           if (syncing_) return;
           OptionControlChange(name, on ? 1 : 0);
@@ -273,6 +276,7 @@ void TOneDProcessing::BuildOptionPanes(QVBoxLayout* column) {
         row->addWidget(new QLabel(AnsiToQString(control.Caption), box));
         auto* s = new QSpinBox(box);
         s->setObjectName(AnsiToQString(name));
+        s->setToolTip(hint);
         s->setRange(control.Min, control.Max);
         connect(s, &QSpinBox::valueChanged, this, [this, name](int v) {
           if (syncing_) return;

@@ -224,6 +224,8 @@ TEST_F(OneDProcessingFormTest, OptionsRangeLabelAndCloseAct) {
   EXPECT_EQ(StepGlobals.StepOption1, 2);
   EXPECT_FALSE(Dialog().FilterEdits[0]->isEnabled());
   EXPECT_TRUE(Control<QSpinBox>("BandpassfrequencyOrder")->isEnabled());
+  EXPECT_EQ(Control<QSpinBox>("BandpassfrequencyOrder")->toolTip().toStdString(),
+            "specify the order of the filter");
   // "all traces" and the range spins.
   ASSERT_TRUE(Dialog().DistanceRangeGroupBox->isVisible());
   Click(Dialog().DistanceRangeComplete);
