@@ -302,6 +302,9 @@ void FilterDialogActivate() {
   }
   if (FilterDialog.Hooks.ShowSequenceWindow) FilterDialog.Hooks.ShowSequenceWindow(c.SequenceProcessing);
   ResetAllFilterChecked();
+  // A step still chosen keeps the panes its handler showed: the window may
+  // become active again after the click that chose the step.
+  if (const TFilterStepRow* row = FindFilterStep(c.CheckedStep)) SetPanes(*row);
   ShowProcessingParameters();
   Preview();
   StepGlobals.StepDialogCode = 0;

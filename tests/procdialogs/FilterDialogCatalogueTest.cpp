@@ -126,6 +126,18 @@ TEST_F(FilterDialogCatalogue, ProposesDefaultsAndLabelsWithUnits) {
   }
 }
 
+TEST_F(FilterDialogCatalogue, PanesFollowTheStepAlsoAfterTheDialogIsActivatedAgain) {
+  OpenVariant(kVariantMigrationTimeDepth);
+  EXPECT_TRUE(FilterDialog.Controls.FilteredTraceVisible);
+  SelectFilterStep("Kirchhoff migration", TFilterSender::User);
+  FilterDialogActivate();
+  EXPECT_FALSE(FilterDialog.Controls.FilteredTraceVisible);
+  EXPECT_FALSE(FilterDialog.Controls.FilteredSpectrumVisible);
+  EXPECT_FALSE(FilterDialog.Controls.ReferenceVisible);
+  OpenVariant(kVariant1DFilter); // the menu clears the step: every pane again
+  EXPECT_TRUE(FilterDialog.Controls.ReferenceVisible);
+}
+
 TEST_F(FilterDialogCatalogue, DewowProposesNothingWithoutNominalFrequency) {
   Header.NominalFrequency = 0;
   SelectFilterStep("subtract-mean(dewow)", TFilterSender::User);
