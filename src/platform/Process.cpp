@@ -25,4 +25,13 @@ TProcessResult RunProgramAndWait(const std::string& program, const std::vector<s
   return result;
 }
 
+bool StartProgramDetached(const std::string& program, const std::string& workingDir) {
+  QProcess process;
+  process.setProgram(QFile::decodeName(QByteArray::fromStdString(program)));
+  process.setArguments({});
+  if (!workingDir.empty())
+    process.setWorkingDirectory(QFile::decodeName(QByteArray::fromStdString(workingDir)));
+  return process.startDetached();
+}
+
 } // namespace platform

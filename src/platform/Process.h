@@ -18,4 +18,8 @@ struct TProcessResult {
 TProcessResult RunProgramAndWait(const std::string& program, const std::vector<std::string>& args,
                                  const std::string& workingDir);
 
+// Starts a program without a shell and without waiting for it: no
+// arguments, the given working folder. False when it could not be started.
+bool StartProgramDetached(const std::string& program, const std::string& workingDir);
+
 } // namespace platform

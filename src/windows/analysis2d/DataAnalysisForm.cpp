@@ -1,4 +1,5 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/analysis2d/ProcessingMenu.h"
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/DataAnalysisState.h"
@@ -182,6 +183,7 @@ void TDataAnalysis::BuildMenus() {
 
   View1 = new QMenu("&View", MainMenu);
   MainMenu->insertMenu(language, View1);
+  BuildProcessingMenu(this, MainMenu, View1->menuAction());
   ImageInfo1 = AddAction(View1, "ImageInfo1", "&FileInfo");
   ImageInfo1->setCheckable(true);
   ImageInfo1->setChecked(true);

@@ -69,14 +69,9 @@ class TDataAnalysis;
 
 // The plot options dialog (windows/graphics/PlotOptionsForm.h).
 class TPlotOptions;
-class TOneDProcessing : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TOneDProcessing(QWidget* parent = nullptr);
-  // The 2D window hands over the trace and distance of its last click
-  // (sender Image1: the point list ends).
-  void FormActivate(TDataAnalysisSender sender);
-};
+// The filter, migration and deconvolution dialog
+// (windows/procdialogs/OneDProcessingForm.h).
+class TOneDProcessing;
 class TTraceInterpolationProcessing : public TShellForm {
   Q_OBJECT
 public:
@@ -240,3 +235,4 @@ void TerminateApplication(int exitCode);
 #include "windows/exchange/DataImportForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
+#include "windows/procdialogs/OneDProcessingForm.h"

@@ -10,6 +10,7 @@
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportRun.h"
 #include "graphics/PlotOptionsState.h"
+#include "procdialogs/TraceEditDialogLink.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 
@@ -57,6 +58,10 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"hook ImportRunHooks.Import3DRadarScanFiles", "3D-radar import [R3b]"},
     {"hook ImportRunHooks.ShowTraceHeaderTable", "trace-header table [G2]"},
     {"hook ImportEngineHooks.UpdateTraceHeadersFromGps", "trace-header update after import [G1a]"},
+    {"hook TraceEditDialogLink.ResetAllFilterChecked", "trace-editing dialog [TE1]"},
+    {"hook TraceEditDialogLink.ChooseFkFilter", "trace-editing dialog [TE1]"},
+    {"hook TraceEditDialogLink.SetSequenceProcessingCheck", "trace-editing dialog [TE1]"},
+    {"hook TraceEditDialogLink.ReplayStep", "trace-editing dialog [TE1]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -160,6 +165,10 @@ std::vector<std::string> DeadControlsAndHooks() {
   KORVEX_CHECK_HOOK(ImportRunHooks, Import3DRadarScanFiles);
   KORVEX_CHECK_HOOK(ImportRunHooks, ShowTraceHeaderTable);
   KORVEX_CHECK_HOOK(ImportEngineHooks, UpdateTraceHeadersFromGps);
+  KORVEX_CHECK_HOOK(TraceEditDialogLink, ResetAllFilterChecked);
+  KORVEX_CHECK_HOOK(TraceEditDialogLink, ChooseFkFilter);
+  KORVEX_CHECK_HOOK(TraceEditDialogLink, SetSequenceProcessingCheck);
+  KORVEX_CHECK_HOOK(TraceEditDialogLink, ReplayStep);
   const TPlotOptionsCallerHooks& plot = PlotOptionsCallerHooks(kPlotCallerDataAnalysis);
   KORVEX_CHECK_HOOK(plot, Reset);
   KORVEX_CHECK_HOOK(plot, Replot);
