@@ -71,6 +71,9 @@ enum class TDataAnalysisSender {
   PredefinedPalettes,
   DataImport,
   SpeedButton24,
+  // The picture of box 1: a right click there refreshes the processing
+  // dialogs without handing them a point.
+  Image1,
 };
 
 // Where the loaded line crosses a line of another box: receiver x and y of

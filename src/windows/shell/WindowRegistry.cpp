@@ -104,9 +104,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
 TOneDProcessing::TOneDProcessing(QWidget* parent) : TShellForm("OneDProcessing", "1D-processing", parent) {}
 // The dialog takes no points until its controls exist.
 void TOneDProcessing::FormActivate(TDataAnalysisSender) {}
-TTraceInterpolationProcessing::TTraceInterpolationProcessing(QWidget* parent)
-    : TShellForm("TraceInterpolationProcessing", "trace editing and interpolation", parent) {}
-void TTraceInterpolationProcessing::FormActivate(TDataAnalysisSender) {}
 TSequenceProcessing::TSequenceProcessing(QWidget* parent)
     : TShellForm("SequenceProcessing", "sequence processing", parent) {}
 TKorvexPrint::TKorvexPrint(QWidget* parent) : TShellForm("KorvexPrint", "print setup", parent) {}
