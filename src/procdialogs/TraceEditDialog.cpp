@@ -5,7 +5,9 @@
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "model/DisplayWindows.h"
 #include "model/EditValues.h"
+#include "platform/Rounding.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "model/StepGlobals.h"
@@ -477,6 +479,22 @@ void ShowStepValues() {
   d.TraceNumberSpinEdit1.Text = trace;
   d.ProcessingLabelSpinEdit.Text = std::to_string(s.ProcessingLabel);
   d.SkipTracesSpinEdit.Text = std::to_string(s.StepOption1);
+}
+
+void SetTraceEditClickFromPixel(int x, int y) {
+  const TDisplayWindows& w = DisplayWindows;
+  const double position =
+      w.WindowDistanceStart[1] + (x - w.AxisMarginLeft) * static_cast<double>(w.WindowXPerPixel[1]);
+  const double time =
+      w.WindowTimeStart[1] + (y - w.AxisMarginTop) * static_cast<double>(w.WindowYPerPixel[1]);
+  std::int32_t trace = 1;
+  if (Header.TraceIncrement != 0)
+    trace =
+        std::max(platform::Round32((position - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1, 1);
+  G().ReferenceTraceNumber = trace;
+  G().ClickedTraceNumber = trace;
+  G().ClickedPosition = static_cast<float>(position);
+  G().ClickedTime = static_cast<float>(time);
 }
 
 // ---------------------------------------------------------- life cycle

@@ -183,6 +183,11 @@ enum class TTraceEditSender {
   DataAnalysisImage
 };
 
+// The point of a left click at pixel (x, y) of the 2D window's primary
+// line: ReferenceTraceNumber and ClickedTraceNumber (Round((x - ProfileStart)
+// / TraceIncrement) + 1, at least 1), ClickedPosition and ClickedTime.
+void SetTraceEditClickFromPixel(int x, int y);
+
 // --- life cycle and layout ---
 void TraceEditFormCreate();
 void TraceEditFormShow();

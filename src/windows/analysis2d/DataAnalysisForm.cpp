@@ -22,6 +22,7 @@
 #include "shell/SettingsFile.h"
 #include "shell/StartupState.h"
 #include "shell/SystemRoutines.h"
+#include "procdialogs/TraceEditDialog.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/shell/MainWindow.h"
@@ -30,6 +31,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -79,6 +81,13 @@ void TBoxImageWidget::paintEvent(QPaintEvent*) {
   if (!image_) return;
   QPainter painter(this);
   painter.drawImage(0, 0, image_->Picture().Picture());
+}
+
+void TBoxImageWidget::mousePressEvent(QMouseEvent* event) {
+  if (OnMousePress && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+    OnMousePress(event->position().toPoint().x(), event->position().toPoint().y(),
+                 event->button() == Qt::LeftButton);
+  QWidget::mousePressEvent(event);
 }
 
 TDataAnalysis::TDataAnalysis(QWidget* parent)
@@ -273,6 +282,15 @@ void TDataAnalysis::BuildBoxes() {
     TDataAnalysisBox& box = DataAnalysisBox(n);
     const QString k = QString::number(n);
     Images[n] = new TBoxImageWidget(box.Image.get(), host);
+    // A click on the primary line hands its trace, distance and time to the
+    // open trace-editing dialog.
+    if (n == 1)
+      Images[n]->OnMousePress = [](int x, int y, bool left) {
+        TTraceInterpolationProcessing* dialog = Windows.TraceInterpolationProcessing;
+        if (!dialog || !dialog->isVisible() || Header.DataFileNames[1].empty()) return;
+        if (left) SetTraceEditClickFromPixel(x, y);
+        dialog->FormActivate(left ? TDataAnalysisSender::Plot1 : TDataAnalysisSender::Image1);
+      };
     Images[n]->setObjectName("Image" + k);
     ColorBarsImages[n] = new TBoxImageWidget(box.ColorBar.get(), host);
     ColorBarsImages[n]->setObjectName(n == 1 ? QString("ColorBarsImage") : "ColorBarsImage" + k);

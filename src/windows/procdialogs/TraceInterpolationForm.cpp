@@ -554,14 +554,14 @@ void TTraceInterpolationProcessing::ReadGrid() {
 // ------------------------------------------------------------ life cycle
 
 void TTraceInterpolationProcessing::FormActivate(TDataAnalysisSender sender) {
+  Activate(sender == TDataAnalysisSender::Image1 ? TTraceEditSender::DataAnalysisImage
+                                                 : TTraceEditSender::DataAnalysis);
+}
+
+void TTraceInterpolationProcessing::Activate(TTraceEditSender sender) {
   if (activating_) return;
   activating_ = true;
-  Act([sender] {
-    const TTraceEditSender s = sender == TDataAnalysisSender::None     ? TTraceEditSender::Dialog
-                               : sender == TDataAnalysisSender::Image1 ? TTraceEditSender::DataAnalysisImage
-                                                                       : TTraceEditSender::DataAnalysis;
-    TraceEditFormActivate(s);
-  });
+  Act([sender] { TraceEditFormActivate(sender); });
   activating_ = false;
 }
 
@@ -574,12 +574,12 @@ void TTraceInterpolationProcessing::FormClose() { TraceEditFormClose(); }
 void TTraceInterpolationProcessing::showEvent(QShowEvent* event) {
   TShellForm::showEvent(event);
   Act(TraceEditFormShow);
-  FormActivate(TDataAnalysisSender::None);
+  Activate(TTraceEditSender::Dialog);
 }
 
 void TTraceInterpolationProcessing::changeEvent(QEvent* event) {
   TShellForm::changeEvent(event);
-  if (platform::BecameActive(event, this) && isVisible()) FormActivate(TDataAnalysisSender::None);
+  if (platform::BecameActive(event, this) && isVisible()) Activate(TTraceEditSender::Dialog);
 }
 
 bool TTraceInterpolationProcessing::eventFilter(QObject* watched, QEvent* event) {

@@ -62,9 +62,11 @@ public:
   ~TTraceInterpolationProcessing() override;
 
   // The 2D window hands over the trace, distance and time of its last click
-  // (in TraceEditGlobals): sender DataAnalysis takes the point, Image1 (a
-  // right click) only refreshes.
+  // (in TraceEditGlobals, see SetTraceEditClickFromPixel): any sender but
+  // Image1 takes the point, Image1 (a right click) only refreshes.
   void FormActivate(TDataAnalysisSender sender);
+  // The dialog's own activation (shown, brought to the front).
+  void Activate(TTraceEditSender sender);
   // Unchecks every step button while no step is chosen (the menu calls it
   // before it shows the dialog).
   void ResetAllFilterChecked();
