@@ -9,6 +9,7 @@
 #include "procdialogs/TraceEditPreview.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -571,6 +572,16 @@ void TTraceInterpolationProcessing::ResetAllFilterChecked() {
 
 void TTraceInterpolationProcessing::FormClose() { TraceEditFormClose(); }
 
+void TTraceInterpolationProcessing::setVisible(bool visible) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (visible && modal && modal != this && !modal->isAncestorOf(this) && !isAncestorOf(modal)) {
+    const QPoint at = pos();
+    setParent(modal, windowFlags() | Qt::Window);
+    move(at);
+  }
+  TShellForm::setVisible(visible);
+}
+
 void TTraceInterpolationProcessing::showEvent(QShowEvent* event) {
   TShellForm::showEvent(event);
   Act(TraceEditFormShow);
@@ -593,7 +604,7 @@ bool TTraceInterpolationProcessing::eventFilter(QObject* watched, QEvent* event)
 }
 
 void TTraceInterpolationProcessing::ShowYGainManual(bool show) {
-  if (show && !yGain_) yGain_ = new TYGainManual(this->parentWidget());
+  if (show && !yGain_) yGain_ = new TYGainManual(this);
   if (!yGain_) return;
   if (show) {
     yGain_->show();

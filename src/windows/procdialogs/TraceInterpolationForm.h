@@ -71,6 +71,9 @@ public:
   // before it shows the dialog).
   void ResetAllFilterChecked();
   void FormClose() override;
+  // Shown over a window that runs modally (the 2D window of the compact
+  // layout), the dialog becomes its child window so that it takes input.
+  void setVisible(bool visible) override;
   // Shows the state of TraceEditDialog in the widgets.
   void SyncControls();
   // The y-gain window; null until "manual gain (y)" first shows it.
