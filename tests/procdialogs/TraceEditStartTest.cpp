@@ -123,6 +123,24 @@ TEST_F(TraceEditStartTest, AFailedRunShowsNoSecondLine) {
   EXPECT_EQ(disabled, 1);
 }
 
+// A Cancel during the run keeps the traces written so far with their
+// parameter file: that output is the second line.
+TEST_F(TraceEditStartTest, ACancelledRunShowsWhatItKept) {
+  MakeInput({.Traces = 200});
+  CountDisabling();
+  Open(kVariantGain);
+  SelectTraceEditStep("AGCGain");
+  Header.DataFileNames[2] = "earlier.05T";
+  ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+  StartClick();
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  const std::string output = TraceIo.OutputDataFileName;
+  ASSERT_TRUE(std::filesystem::exists(ParameterFileNameOf(output)));
+  EXPECT_EQ(Header.DataFileNames[2], output);
+  EXPECT_TRUE(TraceEditDialog.Enabled);
+}
+
 TEST_F(TraceEditStartTest, BatchMixProfileTakesTheSuffixedSecondLine) {
   const std::string primary = MakeInput();
   const std::string a12 = WriteProfile(ProcFolder(), "A12.01T", {});
