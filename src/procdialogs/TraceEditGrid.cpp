@@ -216,7 +216,8 @@ void SetEditToStringGrid() {
     std::string number = std::to_string(k);
     if (StepIs("markerinterpol")) {
       const std::string comment = CommentText(t.EditValuePositions[i]);
-      if (!comment.empty()) number += " " + comment;
+      // The row numbers with their comment texts need the wider column.
+      if (!comment.empty()) number += " " + comment, g.FirstColumnWidth = 105;
     }
     g.SetCell(0, k, number);
     g.SetCell(1, k, positions ? G10(t.EditValuePositions[i]) : std::to_string(t.EditValueTraceNumbers[i]));

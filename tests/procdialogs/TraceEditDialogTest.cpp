@@ -4,6 +4,8 @@
 #include "TraceEditDialogFixture.h"
 
 #include "model/PlotSettings.h"
+#include "support/SyntheticProfile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +354,41 @@ TEST_F(TraceEditDialogTest, SaveAndLoadGoThroughTheirButtons) {
   Dialogs::QueueInput(std::nullopt);
   SaveEditValuesClick();
   EXPECT_FALSE(std::filesystem::exists(dir_.file("ygain.001")));
+}
+
+// Header markers 5, 120 (a comment marker) and 7 at traces 10, 20 and 30.
+TEST_F(TraceEditDialogTest, ReadMarkerWithAndWithoutCommentMarkers) {
+  testsupport::TSyntheticProfile p;
+  p.Folder = RawFolder();
+  p.Traces = 40;
+  p.Trace = [](int t, TTraceHeaderRecord& h) { h.Marker = t == 10 ? 5 : t == 20 ? 120 : t == 30 ? 7 : 0; };
+  p.Parameters = [] { Header.MarkerFlag = 1; };
+  LoadInput(testsupport::WriteSyntheticProfile(p));
+  std::string comments;
+  for (int k = 1; k <= 20; ++k)
+    comments += (k == 20 ? "culvert" : "line " + std::to_string(k)) + "\r\n";
+  testsupport::WriteText(dir_.file("COMMENT.FIL"), comments);
+  Open(kVariantTraceInterpolation);
+  SelectTraceEditStep("markerinterpol");
+  StepGlobals.StepOption1 = 4;
+  StepGlobals.StepFilterValue2 = 2.5f;
+  ReadMarkerClick();
+  ASSERT_EQ(EditValueTable.EditValueCount, 2);
+  EXPECT_EQ(Cell(1, 1), "10");
+  EXPECT_EQ(Cell(1, 2), "30");
+  EXPECT_EQ(Cell(2, 2), "2.5");
+  TraceEditDialog.CommentMarker.Checked = true;
+  ReadMarkerClick();
+  ASSERT_EQ(EditValueTable.EditValueCount, 3);
+  EXPECT_EQ(Cell(0, 2), "2 culvert");
+  EXPECT_EQ(TraceEditDialog.StringGrid1.FirstColumnWidth, 105);
+  // For "extract" the second column repeats the trace.
+  Open(kVariantEditTraces);
+  SelectTraceEditStep("ExtractTraces");
+  GetZeroTracesButtonClick();
+  ASSERT_GE(EditValueTable.EditValueCount, 2);
+  EXPECT_EQ(Cell(2, 1), Cell(1, 1));
+  EXPECT_EQ(Cell(2, 2), Cell(1, 2));
 }
 
 TEST_F(TraceEditDialogTest, PeriodicGroupsFillTheGrid) {
