@@ -212,6 +212,8 @@ void TraceInterpolationPress(int box, bool right, int x, int y) {
   double distance = 0, time = 0;
   Convert(x, y, PressWindow(box), distance, time);
   PrimaryHeader();
+  Gestures().EditPointTrace = std::max(1, GestureTraceOfDistance(distance));
+  Gestures().EditPointTime = static_cast<float>(time);
   switch (Choice()) {
   case TTraceInterpolationChoice::MoveTraces:
     MoveTracePress(x, y, distance, time);

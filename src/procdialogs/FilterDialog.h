@@ -7,6 +7,7 @@
 // through the hooks. One instance, `FilterDialog`; a test resets it with
 // ResetFilterDialog().
 #pragma once
+#include "procdialogs/DialogMessages.h"
 #include "procdialogs/FilterStepCatalogue.h"
 #include "processing/OutputTraceHeader.h"
 
@@ -137,8 +138,6 @@ struct TFilterDialogGlobals {
 
 inline TFilterDialogGlobals FilterDialog;
 
-inline constexpr const char* kNoStepChosenMessage = "no processing step choosen";
-inline constexpr const char* kNoPrimaryFileMessage = "no primary file loaded";
 inline constexpr const char* kTextureAttributeNotice =
     "plotoptions load from fileheader is set to always each file";
 

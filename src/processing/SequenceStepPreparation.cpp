@@ -1,5 +1,7 @@
 #include "processing/SequenceStepPreparation.h"
 
+#include "processing/EditValueFiles.h"
+
 #include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
@@ -42,9 +44,9 @@ void PrepareStepFile(std::int32_t i, bool& stop) {
   TStepGlobals& g = StepGlobals;
   const std::string& file = g.SequenceStepFiles[static_cast<std::size_t>(i - 1)];
   if (!StepNeedsVelocityFile()) {
-    // The marker interpolation reads its step file as its marker file.
-    if (!file.empty() && g.StepName != "markerinterpol")
-      RefuseMissingService("reading edit-value files", stop);
+    // The marker interpolation reads its step file as its marker file; the
+    // other steps take their edit values from theirs.
+    if (!file.empty() && g.StepName != "markerinterpol") ReadEditValueFile(file);
     return;
   }
   const std::int32_t source = g.StepOption2;

@@ -317,13 +317,15 @@ TEST_F(SequenceExecutorTest, PreparationsTakeTheirValuesFromTheInput) {
   EXPECT_EQ(StepGlobals.StepName, "extract");
   EXPECT_FALSE(stop || endRun);
 
-  // A step file of a step that would read edit values is refused.
+  // A step file of a step that reads edit values fills the table.
   StepGlobals.StepName = "remove";
-  StepGlobals.SequenceStepFiles[0] = dir_.file("values.txt");
+  testsupport::WriteText(dir_.file("remove.001"), "4 6\r\n9 9\r\n");
+  StepGlobals.SequenceStepFiles[0] = dir_.file("remove.001");
   PrepareSequenceStep(1, {}, stop, endRun);
-  EXPECT_TRUE(stop);
-  EXPECT_EQ(Dialogs::LastText(),
-            std::string("reading edit-value files") + kSequenceServiceMissingMessage + "remove");
+  EXPECT_FALSE(stop);
+  ASSERT_EQ(EditValueTable.EditValueCount, 2);
+  EXPECT_EQ(EditValueTable.EditValueTraceNumbers[1], 9);
+  EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[0], 6.0f);
 }
 
 TEST_F(SequenceExecutorTest, MarkerInterpolationReadsTheLinesOwnMarkerFile) {

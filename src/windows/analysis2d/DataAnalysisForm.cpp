@@ -23,6 +23,7 @@
 #include "shell/SettingsFile.h"
 #include "shell/StartupState.h"
 #include "shell/SystemRoutines.h"
+#include "procdialogs/TraceEditDialog.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/shell/AboutBox.h"
@@ -32,6 +33,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -81,6 +83,13 @@ void TBoxImageWidget::paintEvent(QPaintEvent*) {
   if (!image_) return;
   QPainter painter(this);
   painter.drawImage(0, 0, image_->Picture().Picture());
+}
+
+void TBoxImageWidget::mousePressEvent(QMouseEvent* event) {
+  if (OnMousePress && (event->button() == Qt::LeftButton || event->button() == Qt::RightButton))
+    OnMousePress(event->position().toPoint().x(), event->position().toPoint().y(),
+                 event->button() == Qt::LeftButton);
+  QWidget::mousePressEvent(event);
 }
 
 TDataAnalysis::TDataAnalysis(QWidget* parent)

@@ -40,9 +40,12 @@ class TBoxImageWidget : public QWidget {
 public:
   TBoxImageWidget(TImage* image, QWidget* parent);
   void SetImage(TImage* image) { image_ = image; }
+  // A press on the picture at (x, y); left false for the right button.
+  std::function<void(int x, int y, bool left)> OnMousePress;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
 
 private:
   TImage* image_;

@@ -9,6 +9,7 @@
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/MouseGestures.h"
+#include "procdialogs/TraceEditDialog.h"
 #include "analysis2d/MouseReadouts.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/ViewCommands.h"
@@ -314,7 +315,14 @@ void TDataAnalysis::InstallMouseServices() {
     return false;
   };
   g.TraceInterpolationFormActivate = [](TDataAnalysisSender sender) {
-    if (Windows.TraceInterpolationProcessing) Windows.TraceInterpolationProcessing->FormActivate(sender);
+    if (!Windows.TraceInterpolationProcessing) return;
+    // A new point (not the end of the list) goes to the dialog with the
+    // press's trace, distance and time.
+    if (sender != TDataAnalysisSender::Image1) {
+      const TMouseGestureGlobals& p = MouseGestures;
+      SetTraceEditClick(p.EditPointTrace, p.EditPointDistance, p.EditPointTime);
+    }
+    Windows.TraceInterpolationProcessing->FormActivate(sender);
   };
   g.ShowTraceInterpolation = [] {
     if (Windows.TraceInterpolationProcessing) Windows.TraceInterpolationProcessing->show();

@@ -101,9 +101,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
   SyncLanguageMenus(kind_);
 }
 
-TTraceInterpolationProcessing::TTraceInterpolationProcessing(QWidget* parent)
-    : TShellForm("TraceInterpolationProcessing", "trace editing and interpolation", parent) {}
-void TTraceInterpolationProcessing::FormActivate(TDataAnalysisSender) {}
 TSequenceProcessing::TSequenceProcessing(QWidget* parent)
     : TShellForm("SequenceProcessing", "sequence processing", parent) {}
 TKorvexPrint::TKorvexPrint(QWidget* parent) : TShellForm("KorvexPrint", "print setup", parent) {}

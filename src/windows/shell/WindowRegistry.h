@@ -72,16 +72,8 @@ class TPlotOptions;
 // The filter, migration and deconvolution dialog
 // (windows/procdialogs/OneDProcessingForm.h).
 class TOneDProcessing;
-class TTraceInterpolationProcessing : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TTraceInterpolationProcessing(QWidget* parent = nullptr);
-  // The 2D window hands over the trace, distance and time of its last click
-  // as a new point or range (sender Image1: the point list ends).
-  void FormActivate(TDataAnalysisSender sender);
-  // File name of its open-file dialog; cleared when another project is taken.
-  std::string OpenFileDialog1FileName;
-};
+// The trace-editing dialog (windows/procdialogs/TraceInterpolationForm.h).
+class TTraceInterpolationProcessing;
 // The import dialog (windows/exchange/DataImportForm.h).
 class TDataImport;
 // The compact geometry and processing panel
@@ -236,3 +228,4 @@ void TerminateApplication(int exitCode);
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
 #include "windows/procdialogs/OneDProcessingForm.h"
+#include "windows/procdialogs/TraceInterpolationForm.h"

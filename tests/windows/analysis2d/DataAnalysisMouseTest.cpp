@@ -22,9 +22,11 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
+#include "procdialogs/DialogVariants.h"
 #include "shell/SystemRoutines.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/DataZoomForm.h"
+#include "windows/procdialogs/TraceInterpolationForm.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QRadioButton>
+#include <QTableWidget>
 #include <QMenu>
 #include <QListWidget>
 #include <QScrollBar>
@@ -394,6 +398,11 @@ TEST_F(DataAnalysisMouseTest, ATraceInterpolationRangeGivesTracesToTheDialog) {
   auto dialog = std::make_unique<TTraceInterpolationProcessing>();
   Windows.TraceInterpolationProcessing = dialog.get();
   dialog->show();
+  // The dialog opens with its "EditTraces" box ticked (single points);
+  // without it a drag chooses a range.
+  auto* editTraces = dialog->findChild<QAbstractButton*>("EditTracesButton");
+  ASSERT_NE(editTraces, nullptr);
+  editTraces->setChecked(false);
   Drag(PixelOf(1, 3), PixelOf(5, 9));
   EXPECT_EQ(DataAnalysisState.MoveTraceNumber, 2);
   EXPECT_EQ(MouseGestures.EditPointSecondTrace, 6);
@@ -649,6 +658,32 @@ TEST_F(DataAnalysisMouseTest, ASecondAxisOtherThanTheSortingMakesRoomForItsLabel
   Window().SecondAxisItems[0]->trigger();
   EXPECT_EQ(CursorCoordinates.ShowSecondAxis, 0);
   EXPECT_EQ(wide, platform::Round32(1.5 * PlotSettings.AxisLabelHeight));
+}
+
+// The 2D window and the trace-editing dialog together: with "manual gain
+// (x)" chosen, a left click on the profile puts the clicked trace's
+// distance into the dialog's grid, a right click ends the list.
+TEST_F(DataAnalysisMouseTest, AClickOnTheProfileGoesIntoTheTraceEditingGrid) {
+  Open();
+  TraceEditDialogVariant = {};
+  TraceEditDialogVariant[kVariantGain] = true;
+  auto dialog = std::make_unique<TTraceInterpolationProcessing>();
+  Windows.TraceInterpolationProcessing = dialog.get();
+  dialog->show();
+  auto* xGain = dialog->findChild<QRadioButton*>("XGainInput");
+  ASSERT_NE(xGain, nullptr);
+  QTest::mouseClick(xGain, Qt::LeftButton, {}, QPoint(6, xGain->height() / 2));
+  ASSERT_EQ(StepGlobals.StepName, "manual gain (x)");
+  QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(4, 3));
+  auto* grid = dialog->findChild<QTableWidget*>("StringGrid1");
+  ASSERT_NE(grid, nullptr);
+  ASSERT_NE(grid->item(1, 1), nullptr);
+  EXPECT_NEAR(grid->item(1, 1)->text().toDouble(), 4.0, 0.6);
+  QTest::mouseClick(Box(), Qt::RightButton, Qt::NoModifier, PixelOf(4, 3));
+  EXPECT_EQ(EditValueTable.EditValueCount, 1);
+  Windows.TraceInterpolationProcessing = nullptr;
+  dialog.reset();
+  TraceEditDialogVariant = {};
 }
 
 } // namespace

@@ -58,10 +58,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"hook ImportRunHooks.Import3DRadarScanFiles", "3D-radar import [R3b]"},
     {"hook ImportRunHooks.ShowTraceHeaderTable", "trace-header table [G2]"},
     {"hook ImportEngineHooks.UpdateTraceHeadersFromGps", "trace-header update after import [G1a]"},
-    {"hook TraceEditDialogLink.ResetAllFilterChecked", "trace-editing dialog [TE1]"},
-    {"hook TraceEditDialogLink.ChooseFkFilter", "trace-editing dialog [TE1]"},
-    {"hook TraceEditDialogLink.SetSequenceProcessingCheck", "trace-editing dialog [TE1]"},
-    {"hook TraceEditDialogLink.ReplayStep", "trace-editing dialog [TE1]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
