@@ -4,9 +4,11 @@
 #include "processing/CmpGather.h"
 #include "processing/EquidistantTraces.h"
 #include "processing/FkFilterStep.h"
+#include "processing/KirchhoffMigration.h"
 #include "processing/ProfileMerge.h"
 #include "processing/ProfileSplit.h"
 #include "processing/SemblanceSection.h"
+#include "processing/TimeDepthConversion.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/WaveletExtraction.h"
@@ -27,6 +29,8 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddCmpGatherRoutines(table);
   AddWholeProfileDeconvolutionRoutines(table);
   AddSemblanceRoutines(table);
+  AddKirchhoffMigrationRoutines(table);
+  AddTimeDepthConversionRoutines(table);
   return table;
 }
 

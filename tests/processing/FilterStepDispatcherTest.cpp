@@ -14,6 +14,7 @@
 #include "platform/FileFaults.h"
 #include "processing/External64BitProgram.h"
 #include "processing/FilterStepDispatcher.h"
+#include "processing/KirchhoffMigration.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/RoutineTable.h"
 #include "support/TempDir.h"
@@ -301,6 +302,8 @@ TEST_F(FilterStepDispatcherTest, WholeProfileRoutineGetsTheStepAndRunsAfterTheHe
   Run();
   EXPECT_TRUE(abort);
   EXPECT_EQ(Dialogs::LastText(), "processing step constrain borders not available");
+  // The program's own routine again for the tests that follow.
+  RegisterTwoDRoutine("KirchhoffMigration", KirchhoffMigration);
 }
 
 TEST_F(FilterStepDispatcherTest, ExternalProgramRuleAtItsSizeAndTraceLimits) {

@@ -1,0 +1,33 @@
+// The 2D velocity file: a profile with the traces and samples of the current
+// input whose samples are velocities, from the 2D model list or from the
+// velocity adaptations of the profile, made before the steps that need a
+// velocity at every sample (2D-velocity migrations, time-depth conversion,
+// FD and prestack migration), and shown in the image window.
+#pragma once
+#include "model/ProcessingStatus.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// Where the migrations and the dialogs find the velocities of the profile.
+std::string DefaultVelocityFile2DName();
+
+// Source 0: the model list TwoDModelFileNames; 1: the adaptation items.
+// readInput takes positions and trace headers from the input DataFileNames[1]
+// (refused when it is the velocity file itself); timeAxis puts the samples on
+// two-way time; meanVelocity stores mean velocities, else interval ones.
+// Cancel and failure are reported through CancelRequested. The header
+// globals are left as they were, except TraceCount (the traces written).
+void GenerateVelocityFile2D(const std::string& velocityFile, std::int32_t source, TStatusMemo& memo,
+                            bool show, std::int32_t showMode, bool readInput, bool timeAxis,
+                            bool meanVelocity);
+
+// Shows a 2D velocity file in the image window (caption "2D-velocity file"):
+// mode 0 modal while the window is hidden, 2 modal after hiding it, any
+// other value non-modal. The image window sets the hook when it is made.
+struct TVelocityFile2DHooks {
+  std::function<void(std::int32_t showMode, const std::string& fileName)> ShowInImageWindow;
+};
+inline TVelocityFile2DHooks VelocityFile2DHooks;
+void ShowVelocityFile2D(std::int32_t showMode, const std::string& fileName);
