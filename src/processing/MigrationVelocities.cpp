@@ -50,6 +50,7 @@ std::int32_t LeadingNumbers(const std::string& line, std::array<double, 3>& valu
 bool ReadVelocityRasterHeader(const std::string& dataFile, TVelocityRaster& raster) {
   const THeaderGlobals kept = Header;
   const TProfileRangeGlobals keptRange = ProfileRange;
+  const THeaderState keptState = HeaderState;
   Header.ParameterFileName = ParameterFileNameOf(dataFile);
   ReadFileHeaderRecord(1, 0, 0);
   const bool failed = Header.HeaderReadFailed;
@@ -65,6 +66,7 @@ bool ReadVelocityRasterHeader(const std::string& dataFile, TVelocityRaster& rast
   raster.VerticalUnit = Header.TimeDimension;
   Header = kept;
   ProfileRange = keptRange;
+  HeaderState = keptState;
   return !failed && raster.Traces > 0 && raster.Samples > 0 && raster.Samples <= kMaxSamples;
 }
 

@@ -3,6 +3,7 @@
 #include "model/StepGlobals.h"
 #include "processing/CmpGather.h"
 #include "processing/EquidistantTraces.h"
+#include "processing/FdMigration.h"
 #include "processing/FkFilterStep.h"
 #include "processing/KirchhoffMigration.h"
 #include "processing/ProfileMerge.h"
@@ -31,6 +32,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddSemblanceRoutines(table);
   AddKirchhoffMigrationRoutines(table);
   AddTimeDepthConversionRoutines(table);
+  AddFdMigrationRoutines(table);
   return table;
 }
 

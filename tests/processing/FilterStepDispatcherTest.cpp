@@ -14,6 +14,7 @@
 #include "platform/FileFaults.h"
 #include "processing/External64BitProgram.h"
 #include "processing/FilterStepDispatcher.h"
+#include "processing/FdMigration.h"
 #include "processing/KirchhoffMigration.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/RoutineTable.h"
@@ -436,6 +437,7 @@ TEST_F(ExternalProgramTest, WithoutTheProgramTheStepRunsInsideAndTheStatusSaysSo
   ASSERT_EQ(memo.size(), 4u);
   EXPECT_EQ(memo[3], kExternal64BitAbsentLine);
   EXPECT_EQ(ProcessingStatus.StatusMemoLine, 4);
+  RegisterTwoDRoutine("FdMigration", FdMigration);
 }
 
 // A one-trace filter of a later unit, registered for a test only.
