@@ -52,8 +52,17 @@ void PrepareStepFile(std::int32_t i, bool& stop) {
   const std::int32_t source = g.StepOption2;
   if ((source == 2 || source == 3) && g.StepName != "3D-Kirchh. 2D-vel.") {
     ProjectNameInputs.SecondDataFileName = file;
-    if (g.StepName == "FD-migration")
-      RefuseMissingService("resampling a velocity profile onto the data grid", stop);
+    if (g.StepName == "FD-migration") {
+      // The converter leaves the globals describing the file it wrote.
+      const THeaderGlobals input = Header;
+      const TProfileRangeGlobals range = ProfileRange;
+      if (!ConvertVelocityModel2DToDataGrid(
+              file, DefaultVelocityFile2DName(), Header.TraceCount, ProfileRange.ProfileStart, 0,
+              Header.TraceIncrement, Header.TimeIncrement, Header.SamplesPerTrace, Header.TimeDimension))
+        stop = true;
+      Header = input;
+      ProfileRange = range;
+    }
     return;
   }
   if (source != 0 && !(source == 2 && g.StepName == "3D-Kirchh. 2D-vel.")) {

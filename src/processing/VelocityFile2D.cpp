@@ -2,6 +2,7 @@
 
 #include "datafile/ProfileRange.h"
 #include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/FlowList.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
@@ -11,6 +12,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeRewrite.h"
+#include "processing/MigrationVelocities.h"
 #include "processing/OutputNaming.h"
 #include "processing/TwoDStepFrame.h"
 #include "signal/VelocityFile1D.h"
@@ -18,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 namespace {
@@ -231,4 +234,142 @@ void GenerateVelocityFile2D(const std::string& velocityFile, std::int32_t source
 
 void ShowVelocityFile2D(std::int32_t showMode, const std::string& fileName) {
   if (VelocityFile2DHooks.ShowInImageWindow) VelocityFile2DHooks.ShowInImageWindow(showMode, fileName);
+}
+
+namespace {
+
+// The velocity function of one input trace: every step-th sample as a node
+// at its own depth (time) value, permittivities turned into velocities.
+void NodesOfTrace(const float* trace, const TVelocityRaster& r, bool radar, float factor,
+                  TModelCutBracket& b) {
+  const std::int32_t step = r.Samples / kMaxVelocityNodes + 1;
+  const std::int32_t count = std::min(r.Samples / step, kMaxVelocityNodes - 1);
+  ClearVelocityFunction1D(b.LeftVelocities, b.LeftDepths);
+  for (std::int32_t k = 1; k <= count; ++k) {
+    float value = trace[k * step];
+    if (value >= 1 && radar) value = 0.3f / std::sqrt(value);
+    b.LeftVelocities[static_cast<std::size_t>(k)] = value * factor;
+    b.LeftDepths[static_cast<std::size_t>(k)] =
+        static_cast<float>((k * step - step) * static_cast<double>(r.VerticalIncrement) + r.StartValue);
+  }
+  b.LeftCount = count;
+  b.RightVelocities = b.LeftVelocities;
+  b.RightDepths = b.LeftDepths;
+  b.RightCount = count;
+  b.LeftIndex = b.RightIndex = 1;
+  b.LeftWeight = 1;
+  b.RightWeight = 0;
+}
+
+} // namespace
+
+bool ConvertVelocityModel2DToDataGrid(const std::string& inputFile, const std::string& outputFile,
+                                      std::int32_t traces, double profileStart, double startTime,
+                                      float traceIncrement, float timeIncrement, std::int32_t samples,
+                                      const std::string& timeDimension) {
+  bool& cancel = ProcessingStatus.CancelRequested;
+  if (inputFile == outputFile) return true;
+  TVelocityRaster r;
+  if (!ReadVelocityRasterHeader(inputFile, r) || traces < 1 || samples < 1 || samples > kMaxSamples) {
+    platform::ShowErrorOk("error during reading velocity file " + inputFile);
+    cancel = true;
+    return false;
+  }
+  std::vector<float> values;
+  std::vector<TTraceRecord16> headers;
+  try {
+    values.assign(static_cast<std::size_t>(r.Traces) * (static_cast<std::size_t>(r.Samples) + 1), 0.0f);
+    headers.resize(static_cast<std::size_t>(r.Traces));
+  } catch (const std::bad_alloc&) {
+    platform::ShowErrorOk("not enough RAM");
+    cancel = true;
+    return false;
+  }
+  platform::TBinaryFile input(inputFile);
+  if (!input.OpenRead(r.RecordLength)) {
+    input.IOResult();
+    platform::ShowErrorOk("error during assigning inputfile " + inputFile);
+    cancel = true;
+    return false;
+  }
+  const THeaderGlobals kept = Header;
+  Header.DataFormatCode = static_cast<decltype(Header.DataFormatCode)>(r.FormatCode);
+  Header.SamplesPerTrace = static_cast<decltype(Header.SamplesPerTrace)>(r.Samples);
+  bool readOk = true;
+  for (std::int32_t k = 0; k < r.Traces && readOk; ++k) {
+    float* trace = values.data() + static_cast<std::size_t>(k) * (static_cast<std::size_t>(r.Samples) + 1);
+    ReadTraceRecord(input, trace, r.Samples);
+    readOk = !TraceIo.TraceReadShort;
+    headers[static_cast<std::size_t>(k)] = TraceIo.TraceHeaderRecord;
+  }
+  input.Close();
+  Header = kept;
+  if (!readOk) {
+    platform::ShowErrorOk("error during reading velocity file " + inputFile);
+    cancel = true;
+    return false;
+  }
+  Header.TraceCount = traces;
+  Header.SamplesPerTrace = static_cast<decltype(Header.SamplesPerTrace)>(samples);
+  Header.TimeIncrement = timeIncrement;
+  Header.TraceIncrement = traceIncrement;
+  Header.StartTime = startTime;
+  Header.TimeDimension = timeDimension;
+  Header.DataFormatCode = kVelocityFormat;
+  float factor = 1, perBase = 1;
+  GetVelocityUnitFactor(factor, perBase, Settings.VelocityDimension, true);
+  const bool radar = timeDimension == "ns" || timeDimension == "ps";
+  const std::string scratch = platform::UniqueScratchName(outputFile);
+  const std::int32_t length = TraceRecordLength();
+  platform::TBinaryFile output(scratch);
+  if (!output.Create(length)) {
+    output.IOResult();
+    Header = kept;
+    platform::ShowErrorOk("error during assigning outputfile " + outputFile);
+    cancel = true;
+    return false;
+  }
+  std::vector<float> out(static_cast<std::size_t>(kMaxSamples) + 1, 0.0f);
+  TModelCutBracket b;
+  std::int32_t written = 0;
+  bool failed = false;
+  for (std::int32_t j = 1; j <= traces; ++j) {
+    const double position = r.TraceIncrement != 0
+                                ? (profileStart - r.ProfileStart) / r.TraceIncrement +
+                                      (j - 1) * static_cast<double>(traceIncrement) / r.TraceIncrement
+                                : 0;
+    const std::int64_t k =
+        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::trunc(position)) + 1, 1, r.Traces);
+    const float* trace =
+        values.data() + static_cast<std::size_t>(k - 1) * (static_cast<std::size_t>(r.Samples) + 1);
+    NodesOfTrace(trace, r, radar, factor, b);
+    // A time-sampled profile's nodes lie at times: each grid sample takes
+    // the node at its own time; a depth-sampled one's at the depth of the
+    // grid sample's two-way time.
+    IntervalVelocityFromModelCuts(b, b.LeftVelocities[1], 1, samples, startTime, timeIncrement,
+                                  r.DepthSampled(), false, out, 1);
+    TraceIo.TraceHeaderRecord = headers[static_cast<std::size_t>(k - 1)];
+    WriteTraceRecord(output, out.data(), TraceIo.TraceHeaderRecord, samples, outputFile, length, failed);
+    if (failed) break;
+    written = j;
+  }
+  output.Close();
+  const bool dataOk = output.IOResult() == 0;
+  Header.TraceCount = written;
+  ProfileRange.ProfileStart = profileStart;
+  ProfileRange.ProfileEnd = profileStart + (written - 1) * static_cast<double>(traceIncrement);
+  Header.OutputParameterFileName = ParameterFileNameOf(outputFile);
+  bool ok = dataOk;
+  if (!dataOk) {
+    RemoveQuietly(scratch);
+    platform::ShowErrorOk("error during writing data");
+  } else {
+    ok =
+        CommitDataWithParameterFile(scratch, outputFile, Header.OutputParameterFileName) == TPairCommit::Done;
+  }
+  Header.ParameterFileName = kept.ParameterFileName;
+  Header.OutputParameterFileName = kept.OutputParameterFileName;
+  // A write failure keeps what was written, and the run stops there.
+  if (!ok || failed) cancel = true;
+  return ok && !failed;
 }

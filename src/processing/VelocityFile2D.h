@@ -31,3 +31,16 @@ struct TVelocityFile2DHooks {
 };
 inline TVelocityFile2DHooks VelocityFile2DHooks;
 void ShowVelocityFile2D(std::int32_t showMode, const std::string& fileName);
+
+// Resamples a velocity profile (velocities or, for ns/ps grids, relative
+// permittivities) onto the grid of the profile to be processed and writes it
+// as outputFile with its parameter file: one trace per grid position (the
+// nearest input trace), the interval velocity of every grid sample on the
+// time axis, in distance per data time unit. Nothing happens when both
+// names are equal. False, with CancelRequested set, on a failure; a write
+// failure keeps the traces written and says so in the parameter file. The
+// header globals then describe the written file.
+bool ConvertVelocityModel2DToDataGrid(const std::string& inputFile, const std::string& outputFile,
+                                      std::int32_t traces, double profileStart, double startTime,
+                                      float traceIncrement, float timeIncrement, std::int32_t samples,
+                                      const std::string& timeDimension);

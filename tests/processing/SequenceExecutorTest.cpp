@@ -503,3 +503,25 @@ TEST_F(SequenceExecutorTest, ATwoDVelocityStepMakesTheVelocityFileFromItsModelLi
   EXPECT_EQ(traceedittest::ReadProfile(Proc("LINE1.04T")).size(), 12u);
   EXPECT_EQ(HistoryOf(Header).back(), "Kirchhoff 2D-veloc");
 }
+
+TEST_F(SequenceExecutorTest, AnFdMigrationTakesItsVelocityProfileResampledOntoTheLine) {
+  MakeLine(12, 64);
+  const std::string raster = traceedittest::WriteProfile(
+      RawFolder(), "VEL.DAT",
+      {.Samples = 16, .Traces = 3, .TraceIncrement = 3.0f, .TimeIncrement = 4.0f, .Sample = [](int, int) {
+         return 100.0f;
+       }});
+  traceedittest::LoadInput(input);
+  TProcessingStepRecord fd = Step("FD-migration", 0, 50);
+  fd.Options[1] = 2;
+  SetFlow({fd});
+  StepGlobals.SequenceStepFiles[0] = raster;
+  Run(4);
+  ASSERT_FALSE(stop) << Dialogs::LastText();
+  const std::vector<traceedittest::TTraceCopy> velocities =
+      traceedittest::ReadProfile(RawFolder() + "/VELOC0001.DAT");
+  ASSERT_EQ(velocities.size(), 12u);
+  EXPECT_NEAR(velocities[5].Samples[30], 0.1f, 1e-6); // 100 m/s in m/ms
+  EXPECT_EQ(traceedittest::ReadProfile(Proc("LINE1.04T")).size(), 12u);
+  EXPECT_EQ(HistoryOf(Header).back(), "FD-migration");
+}

@@ -92,3 +92,28 @@ TEST_F(VelocityFile2DTest, AdaptationsFillEverySample) {
     for (int i = 1; i <= 10; ++i)
       EXPECT_FLOAT_EQ(t.Samples[static_cast<std::size_t>(i)], 0.12f);
 }
+
+TEST_F(VelocityFile2DTest, AVelocityProfileIsResampledOntoTheDataGrid) {
+  // A raster of 4 traces 2 apart, permittivity 4 above 5 ns and 9 below.
+  const std::string raster = WriteProfile(RawFolder(), "EPS.DAT",
+                                          {.FormatCode = 3,
+                                           .Samples = 20,
+                                           .Traces = 4,
+                                           .TraceIncrement = 2.0f,
+                                           .TimeIncrement = 1.0f,
+                                           .Sample = [](int, int i) { return i <= 6 ? 4.0f : 9.0f; }});
+  const std::string out = RawFolder() + "/V.DAT";
+  ASSERT_TRUE(ConvertVelocityModel2DToDataGrid(raster, out, 9, 0, 0, 1.0f, 0.5f, 30, "ns"));
+  EXPECT_FALSE(ProcessingStatus.CancelRequested);
+  const std::vector<TTraceCopy> v = ReadProfile(out);
+  ASSERT_EQ(v.size(), 9u);
+  EXPECT_EQ(Header.SamplesPerTrace, 30);
+  EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.5f);
+  EXPECT_NEAR(v[4].Samples[1], 0.15f, 1e-6); // 0.3 / sqrt(4)
+  EXPECT_NEAR(v[4].Samples[30], 0.1f, 1e-6); // 0.3 / sqrt(9)
+  // Equal names do nothing.
+  EXPECT_TRUE(ConvertVelocityModel2DToDataGrid(out, out, 9, 0, 0, 1.0f, 0.5f, 30, "ns"));
+  // A raster whose parameter file is missing is refused.
+  EXPECT_FALSE(ConvertVelocityModel2DToDataGrid(RawFolder() + "/NONE.DAT", out, 9, 0, 0, 1, 1, 30, "ns"));
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+}
