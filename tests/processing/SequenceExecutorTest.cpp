@@ -525,3 +525,18 @@ TEST_F(SequenceExecutorTest, AnFdMigrationTakesItsVelocityProfileResampledOntoTh
   EXPECT_EQ(traceedittest::ReadProfile(Proc("LINE1.04T")).size(), 12u);
   EXPECT_EQ(HistoryOf(Header).back(), "FD-migration");
 }
+
+TEST_F(SequenceExecutorTest, ACancelWhileTheVelocityFileIsMadeStopsTheStepWithoutOutput) {
+  MakeLine(60, 32);
+  testsupport::WriteText(RawFolder() + "/C.VEL", "c\nl\n0 0\n0 100\n1000 100\n");
+  testsupport::WriteText(RawFolder() + "/M.2DM", "   1\nC.VEL\n");
+  TProcessingStepRecord migration = Step("Kirchhoff 2D-veloc", 0, 3);
+  migration.FilterValues[3] = 5;
+  SetFlow({migration});
+  StepGlobals.SequenceStepFiles[0] = RawFolder() + "/M.2DM";
+  ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+  Run(4);
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(stop);
+  EXPECT_FALSE(fs::exists(Proc("LINE1.04T")));
+}
