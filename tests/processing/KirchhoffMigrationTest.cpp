@@ -221,3 +221,60 @@ TEST_F(KirchhoffMigrationTest, AMissingTopographyFileStopsTheStep) {
   EXPECT_EQ(platform::Dialogs::LastText(),
             "error during reading topography file " + RawFolder() + "/two.txt");
 }
+
+TEST_F(KirchhoffMigrationTest, ACancelKeepsTheTracesWrittenAndRecordsTheStep) {
+  MakeInput({.FormatCode = 3, .Samples = 20, .Traces = 120, .Sample = Varied});
+  ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+  SetStep("diffraction stack");
+  StepGlobals.ProcessingLabel = 3;
+  StepGlobals.StepFilterValue1 = 3;
+  StepGlobals.StepFilterValue2 = 100;
+  StepGlobals.StepFilterValue4 = 1;
+  TRunResult r;
+  bool ownScale = false;
+  RunFilterStep(r.Abort, ProcessingStatus.CancelRequested, r.Found, true, true, ownScale, nullptr, nullptr,
+                nullptr);
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+  EXPECT_EQ(out.size(), 50u);
+  EXPECT_EQ(Header.TraceCount, 50);
+  std::string last;
+  for (const auto& e : Header.ProcessingFlow)
+    if (StepRecordUsed(e)) last = StepRecordName(e);
+  EXPECT_EQ(last, "diffraction stack");
+}
+
+TEST_F(KirchhoffMigrationTest, LinePartsKeepTheEnsemblesApart) {
+  // Two ensembles of 4 traces, each of one constant value.
+  MakeInput({.FormatCode = 3,
+             .Samples = 10,
+             .Traces = 8,
+             .Sample = [](int t, int) { return t <= 4 ? 1.0f : 5.0f; },
+             .Trace = [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = t <= 4 ? 1 : 2; }});
+  SetStep("diffraction stack");
+  StepGlobals.ProcessingLabel = 3;
+  StepGlobals.StepOption1 = 1;
+  StepGlobals.StepFilterValue1 = 5;
+  StepGlobals.StepFilterValue2 = 1e6f;
+  StepGlobals.StepFilterValue3 = 2;
+  StepGlobals.StepFilterValue4 = 8;
+  TRunResult r;
+  bool ownScale = false;
+  RunFilterStep(r.Abort, ProcessingStatus.CancelRequested, r.Found, true, true, ownScale, nullptr, nullptr,
+                nullptr);
+  const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+  ASSERT_EQ(out.size(), 8u);
+  // Trace 4 sums traces 2..4 of its own ensemble only: 2 x 3 / 3.
+  EXPECT_FLOAT_EQ(out[3].Samples[5], 2.0f);
+  EXPECT_FLOAT_EQ(out[4].Samples[5], 10.0f);
+}
+
+TEST(DiffractionTimeIndex, LongTracesKeepTheirIndexBeyondSixteenBits) {
+  // 50000 samples of 1: the apex of sample 40001 is itself.
+  EXPECT_EQ(DiffractionTimeIndex(40000, 0, 1, 0, 0, 1), 40001);
+  EXPECT_EQ(DiffractionTimeIndex(40000, 3, 0.1, 0, 0, 1),
+            static_cast<int>(std::nearbyint(2 * std::sqrt(4e8 + 900.0)) + 1));
+  EXPECT_EQ(DiffractionTimeIndex(10, 0, 0, 0, 0, 1), 0);  // no velocity
+  EXPECT_EQ(DiffractionTimeIndex(10, 0, 1, 20, 0, 1), 0); // above the surface
+}
