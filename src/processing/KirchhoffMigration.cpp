@@ -46,7 +46,8 @@ struct TKirchhoffInput {
   std::vector<float> Samples; // trace k at (k - 1) x n
   std::vector<double> Distance, ReceiverX, ReceiverY, ReceiverZ;
   std::vector<std::int32_t> Ensemble;
-  const float* Trace(std::int32_t k, std::int32_t n) const { return Samples.data() + U(k - 1) * U(n) - 1; }
+  // Samples 1..n of trace k at [0..n-1].
+  const float* Trace(std::int32_t k, std::int32_t n) const { return Samples.data() + U(k - 1) * U(n); }
 };
 
 // Traces as a time derivative (i omega in the frequency domain); 16-bit
@@ -54,13 +55,13 @@ struct TKirchhoffInput {
 void Differentiate(std::vector<float>& work, float* trace, std::int32_t n, bool clip16) {
   const std::int32_t length = NextPowerOfTwo(n);
   std::fill(work.begin(), work.end(), 0.0f);
-  std::copy(trace + 1, trace + 1 + n, work.begin() + 1);
+  std::copy(trace, trace + n, work.begin() + 1);
   SpectralDerivativeTrace(work, length, 2, 0);
   for (std::int32_t i = 1; i <= n; ++i) {
     float v = work[U(i)];
     if (clip16)
       v = std::fabs(v) > 32000 ? std::copysign(32000.0f, v) : static_cast<float>(platform::Round(v));
-    trace[i] = v;
+    trace[i - 1] = v;
   }
 }
 
@@ -87,8 +88,8 @@ bool ReadInput(TTwoDStepFiles& files, const TKirchhoffPlan& plan, TKirchhoffInpu
       stop = true;
       return false;
     }
-    float* trace = in.Samples.data() + U(k - 1) * U(n) - 1;
-    std::copy_n(TraceIo.TraceSamples.begin() + 1, n, trace + 1);
+    float* trace = in.Samples.data() + U(k - 1) * U(n);
+    std::copy_n(TraceIo.TraceSamples.begin() + 1, n, trace);
     const TTraceHeaderRecord h = TraceIo.TraceHeader();
     in.Distance[U(k)] = h.Distance;
     in.ReceiverX[U(k)] = h.ReceiverX;
@@ -208,7 +209,7 @@ void MigrateTrace(TSumRun& r, std::int32_t j, std::int32_t first, std::int32_t l
         if (p.AdaptWidth && std::fabs(theta) > std::fabs(p.ThetaMax)) w = 0;
       }
       if (index >= 1 && index <= n) {
-        r.Sum[U(i)] += static_cast<double>(trace[index]) * w;
+        r.Sum[U(i)] += static_cast<double>(trace[index - 1]) * w;
         r.Fold[U(i)] += 1;
       }
     }
