@@ -22,12 +22,13 @@ namespace {
 
 std::size_t U(std::int64_t i) { return static_cast<std::size_t>(i); }
 
-// [x][t], both from 1, as one block.
+// [x][t], both from 1, as one block stored time row by time row: the
+// continuation sweeps whole rows.
 struct TSection {
   std::int32_t Nx = 0, Nt = 0;
   std::vector<float> Values;
-  float& At(std::int32_t x, std::int32_t t) { return Values[U(x - 1) * U(Nt) + U(t - 1)]; }
-  float At(std::int32_t x, std::int32_t t) const { return Values[U(x - 1) * U(Nt) + U(t - 1)]; }
+  float& At(std::int32_t x, std::int32_t t) { return Values[U(t - 1) * U(Nx) + U(x - 1)]; }
+  float At(std::int32_t x, std::int32_t t) const { return Values[U(t - 1) * U(Nx) + U(x - 1)]; }
 };
 
 bool ReadInputSection(TTwoDStepFiles& files, TSection& p, bool& stop) {
@@ -189,7 +190,12 @@ void Abandon(TTwoDStepFiles& files) {
 void SolveTridiagonalMirrored(std::int32_t nx, const std::vector<double>& b, const std::vector<double>& c,
                               std::vector<double>& X, const std::vector<double>& d) {
   if (nx < 1) return;
-  std::vector<double> cp(U(nx) + 1), dp(U(nx) + 1);
+  // One scratch pair for the many rows of a run.
+  static thread_local std::vector<double> cp, dp;
+  if (cp.size() < U(nx) + 1) {
+    cp.resize(U(nx) + 1);
+    dp.resize(U(nx) + 1);
+  }
   for (std::int32_t x = 1; x <= nx; ++x) {
     const std::size_t k = U(x);
     double diag = c[k];
