@@ -373,3 +373,104 @@ bool ConvertVelocityModel2DToDataGrid(const std::string& inputFile, const std::s
   if (!ok || failed) cancel = true;
   return ok && !failed;
 }
+
+namespace {
+
+// Any layer (node pair 1-2, 3-4, ...) of any listed cut whose bottom
+// velocity differs from its top by more than 1 %.
+bool ModelListHasGradient(const std::vector<std::string>& names, std::int32_t count) {
+  TVelocityNodes v{}, z{};
+  for (std::int32_t i = 1; i <= count && i < static_cast<std::int32_t>(names.size()); ++i) {
+    std::string model, label;
+    std::int32_t n = 0;
+    float position = 0, second = 0;
+    bool failed = false;
+    ReadVelocityFile1D(ModelListFilePath(names[static_cast<std::size_t>(i)]), model, v, z, label, n, position,
+                       second, failed, true);
+    if (HasGradient(v, n)) return true;
+  }
+  return false;
+}
+
+} // namespace
+
+bool BuildVelocityRaster2D(const std::vector<std::string>& Names, std::int32_t Count, float MinPosition,
+                           float MaxPosition, float MinDepth, float MaxDepth, float& MinVelocity,
+                           float& MaxVelocity, const std::string& RasterName, std::int32_t Traces,
+                           std::int32_t Samples) {
+  bool& cancel = ProcessingStatus.CancelRequested;
+  MinVelocity = 1e20f;
+  MaxVelocity = -1e20f;
+  if (Traces < 2 || Samples < 2 || Samples > kMaxSamples) {
+    platform::ShowErrorOk("number of raster points must be at least 2 in both directions");
+    cancel = true;
+    return false;
+  }
+  Header.TraceIncrement = (MaxPosition - MinPosition) / static_cast<float>(Traces - 1);
+  Header.TimeIncrement = (MaxDepth - MinDepth) / static_cast<float>(Samples - 1);
+  Header.TraceCount = Traces;
+  Header.SamplesPerTrace = static_cast<decltype(Header.SamplesPerTrace)>(Samples);
+  Header.DataFormatCode = kVelocityFormat;
+  Header.ProfileDirection = "X";
+  Header.XStart = MinPosition;
+  Header.XEnd = MaxPosition;
+  ProfileRange.ProfileStart = MinPosition;
+  ProfileRange.ProfileEnd = MaxPosition;
+  Header.StartTime = MinDepth;
+  Header.XAxisName = "distance [" + Header.DistanceDimension + "]";
+  Header.YAxisName = "depth [" + Header.DistanceDimension + "]";
+  Header.TimeDimension = Header.DistanceDimension;
+  Header.PlotMode = "Pointmode";
+  Header.InputScaling = 1;
+  Header.HeaderSpareInt2 = 0;
+  if (ModelListHasGradient(Names, Count))
+    platform::ShowWarning("a vertical gradient found within any vel-file - gradient will be ignored");
+  const std::string data = RasterName.empty() ? Settings.ProjectDirectory + "/DUMMYDAT.DAT"
+                                              : Settings.ProjectDirectory + "/ROHDATA/" + RasterName + ".DAT";
+  TraceIo.OutputDataFileName = data;
+  Header.OutputParameterFileName = data.substr(0, data.size() - 3) + "PAR";
+  const std::string scratch = platform::UniqueScratchName(data);
+  const std::int32_t length = TraceRecordLength();
+  platform::TBinaryFile output(scratch);
+  if (!output.Create(length)) {
+    output.IOResult();
+    platform::ShowErrorOk("error during assigning outputfile " + data);
+    cancel = true;
+    return false;
+  }
+  std::vector<float> out(static_cast<std::size_t>(kMaxSamples) + 1, 0.0f);
+  TModelCutBracket bracket;
+  std::int32_t written = 0;
+  bool failed = false;
+  for (std::int32_t j = 1; j <= Traces; ++j) {
+    const float x = MinPosition + static_cast<float>(j - 1) * Header.TraceIncrement;
+    LoadBracketingModelCuts(Names, Count, x, bracket, true);
+    std::fill(out.begin(), out.end(), 0.0f);
+    VelocityFromModelCuts(bracket, 0, 1, Samples, MinDepth, Header.TimeIncrement, false, false, out, 0);
+    for (std::int32_t i = 1; i <= Samples; ++i) {
+      MinVelocity = std::min(MinVelocity, out[static_cast<std::size_t>(i)]);
+      MaxVelocity = std::max(MaxVelocity, out[static_cast<std::size_t>(i)]);
+    }
+    WriteTraceRecord(output, out.data(), TraceIo.TraceHeaderRecord, Samples, data, length, failed);
+    if (failed) break;
+    written = j;
+  }
+  output.Close();
+  const bool dataOk = output.IOResult() == 0;
+  // A write failure keeps the traces written, and the parameter file says so.
+  Header.TraceCount = written;
+  if (MinVelocity <= 0) MinVelocity = 0;
+  if (MaxVelocity > MinVelocity) {
+    Header.AmplitudeZeroLevel = (MaxVelocity + MinVelocity) / 2;
+    Header.PlotScale = 4096 / (MaxVelocity - MinVelocity);
+  }
+  bool ok = dataOk;
+  if (!dataOk) {
+    RemoveQuietly(scratch);
+    platform::ShowErrorOk("error during writing data");
+  } else {
+    ok = CommitDataWithParameterFile(scratch, data, Header.OutputParameterFileName) == TPairCommit::Done;
+  }
+  if (!ok || failed) cancel = true;
+  return ok && !failed;
+}

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Where the migrations and the dialogs find the velocities of the profile.
 std::string DefaultVelocityFile2DName();
@@ -44,3 +45,16 @@ bool ConvertVelocityModel2DToDataGrid(const std::string& inputFile, const std::s
                                       std::int32_t traces, double profileStart, double startTime,
                                       float traceIncrement, float timeIncrement, std::int32_t samples,
                                       const std::string& timeDimension);
+
+// The 2D RMS-velocity raster of a model list on a depth axis: Traces x
+// Samples points over [MinPosition, MaxPosition] x [MinDepth, MaxDepth],
+// written as <project>/ROHDATA/<RasterName>.DAT (or <project>/DUMMYDAT.DAT
+// without a name) with its parameter file, in point mode scaled to the
+// velocity range found. A layer with a vertical gradient gets one warning
+// (layers are taken as constant). The header globals then describe the
+// raster. False, with CancelRequested set, when it could not be written
+// whole; the parameter file then counts the traces written.
+bool BuildVelocityRaster2D(const std::vector<std::string>& Names, std::int32_t Count, float MinPosition,
+                           float MaxPosition, float MinDepth, float MaxDepth, float& MinVelocity,
+                           float& MaxVelocity, const std::string& RasterName, std::int32_t Traces,
+                           std::int32_t Samples);

@@ -2,6 +2,8 @@
 #include "processing/VelocityFile2D.h"
 
 #include "signal/VelocityFile1D.h"
+
+#include <cmath>
 #include "TraceEditFixture.h"
 
 using namespace traceedittest;
@@ -116,4 +118,32 @@ TEST_F(VelocityFile2DTest, AVelocityProfileIsResampledOntoTheDataGrid) {
   // A raster whose parameter file is missing is refused.
   EXPECT_FALSE(ConvertVelocityModel2DToDataGrid(RawFolder() + "/NONE.DAT", out, 9, 0, 0, 1, 1, 30, "ns"));
   EXPECT_TRUE(ProcessingStatus.CancelRequested);
+}
+
+TEST_F(VelocityFile2DTest, AModelListBecomesAnRmsRasterOverItsExtent) {
+  Header.DistanceDimension = "METER";
+  // One cut: 0.1 down to 10 m, 0.2 below; a second one with a gradient.
+  ModelList({{"A.VEL", "a\nl\n0 0\n0 0.1\n10 0.1\n10 0.2\n100 0.2\n"},
+             {"B.VEL", "b\nl\n10 0\n0 0.1\n10 0.15\n100 0.2\n"}});
+  float minV = 0, maxV = 0;
+  ASSERT_TRUE(BuildVelocityRaster2D(VelocityFunctions.TwoDModelFileNames, 1, 0, 10, 0, 20, minV, maxV, "RAST",
+                                    3, 21));
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+  const std::vector<TTraceCopy> r = ReadProfile(RawFolder() + "/RAST.DAT");
+  ASSERT_EQ(r.size(), 3u);
+  EXPECT_EQ(Header.SamplesPerTrace, 21);
+  EXPECT_EQ(Header.TimeDimension, "METER");
+  EXPECT_NEAR(r[1].Samples[5], 0.1f, 1e-6);
+  // RMS at 20 m: each 1 m step runs at the velocity found at its lower end,
+  // so 9 m at 0.1 and 11 m at 0.2: sqrt(sum v^2 dt / sum dt).
+  const double t = 9 / 0.1 + 11 / 0.2, s = 9 * 0.1 + 11 * 0.2;
+  EXPECT_NEAR(r[1].Samples[21], std::sqrt(s / t), 1e-5);
+  EXPECT_NEAR(maxV, std::sqrt(s / t), 1e-5);
+  // The list with the gradient says so once.
+  ASSERT_TRUE(
+      BuildVelocityRaster2D(VelocityFunctions.TwoDModelFileNames, 2, 0, 10, 0, 20, minV, maxV, "", 3, 21));
+  ASSERT_EQ(platform::Dialogs::Shown().size(), 1u);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "a vertical gradient found within any vel-file - gradient will be ignored");
+  EXPECT_TRUE(std::filesystem::exists(dir_.file("DUMMYDAT.PAR")));
 }
