@@ -113,3 +113,39 @@ TEST_F(TimeDepthConversionTest, RefusalsLeaveNoFile) {
   EXPECT_EQ(platform::Dialogs::LastText().rfind("timedimension of the velocity rasterfile wrong", 0), 0u);
   EXPECT_TRUE(ProcFiles().empty());
 }
+
+TEST_F(TimeDepthConversionTest, ForwardMappingFillsGapsFromAboveAndLeavesZerosBelow) {
+  // Velocities rising with time from 100 m/s: depth samples beyond the
+  // deepest mapped input sample stay 0, gaps between repeat the one above.
+  ProjectNameInputs.SecondDataFileName = WriteProfile(
+      RawFolder(), "RISE.DAT",
+      {.FormatCode = 3, .Samples = 40, .Traces = 2, .TimeIncrement = 1.0f, .Sample = [](int, int i) {
+         return 100.0f + 40.0f * i;
+       }});
+  const std::string line = MakeInput(
+      {.FormatCode = 3, .Samples = 40, .Traces = 2, .TimeIncrement = 1.0f, .Sample = [](int, int i) {
+         return static_cast<float>(i);
+       }});
+  // The last input sample, at 39 ms and 1700 m/s, lands at 33 m, inside 0..40 m.
+  const std::vector<TTraceCopy> out = Convert(0, 40, 0, 0, 2);
+  ASSERT_EQ(out.size(), 2u);
+  const auto& s = out[0].Samples;
+  EXPECT_GE(s[1], 1.0f); // the shallowest input samples share depth sample 1, the later one kept
+  int last = 0;
+  for (int k = 1; k <= 40; ++k)
+    if (s[static_cast<std::size_t>(k)] != 0) last = k;
+  ASSERT_GT(last, 1);
+  ASSERT_LT(last, 40);
+  for (int k = 2; k <= last; ++k) {
+    EXPECT_GE(s[static_cast<std::size_t>(k)], s[static_cast<std::size_t>(k - 1)]) << k;
+    EXPECT_EQ(s[static_cast<std::size_t>(k)], std::round(s[static_cast<std::size_t>(k)]))
+        << k; // an input sample
+  }
+  for (int k = last + 1; k <= 40; ++k)
+    EXPECT_EQ(s[static_cast<std::size_t>(k)], 0.0f) << k;
+  // Somewhere the velocity spreads two input samples over more depth samples: a repeat.
+  bool repeated = false;
+  for (int k = 2; k <= last; ++k)
+    repeated = repeated || s[static_cast<std::size_t>(k)] == s[static_cast<std::size_t>(k - 1)];
+  EXPECT_TRUE(repeated);
+}
