@@ -79,6 +79,7 @@ bool TMigrationVelocity::Prepare(std::int32_t source, float constantVelocity, st
   factor_ = DisplayToDataVelocityFactor();
   constant_ = constantVelocity * factor_;
   trace_.assign(U(kMaxSamples) + 1, source == 4 ? constant_ : 0.0f);
+  bracket_ = std::make_shared<TModelCutBracket>();
   if (source != 2 && source != 3) return true;
   if (!ReadVelocityRasterHeader(rasterFile, raster_)) {
     platform::ShowErrorOk("error during reading velocity rasterfile " + rasterFile);
@@ -91,7 +92,7 @@ bool TMigrationVelocity::Prepare(std::int32_t source, float constantVelocity, st
 void TMigrationVelocity::BeginTrace(double x) {
   if (source_ == 4) return;
   if (source_ == 0) {
-    static thread_local TModelCutBracket bracket;
+    TModelCutBracket& bracket = *bracket_;
     auto& f = VelocityFunctions;
     LoadBracketingModelCuts(f.TwoDModelFileNames, f.TwoDModelFileCount, static_cast<float>(x), bracket, true);
     const float initial =

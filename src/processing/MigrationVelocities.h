@@ -5,10 +5,13 @@
 // table of the topography migration.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 inline constexpr std::int32_t kMaxTopographyPoints = 65000;
+
+struct TModelCutBracket;
 
 // What the raster's parameter file says.
 struct TVelocityRaster {
@@ -51,6 +54,8 @@ private:
   float factor_ = 1, constant_ = 0;
   TVelocityRaster raster_;
   std::vector<float> trace_, rasterSamples_;
+  // The cuts bracketing the last position, kept for one run's sweep.
+  std::shared_ptr<TModelCutBracket> bracket_;
 };
 
 struct TTopographyTable {

@@ -122,10 +122,9 @@ TEST_F(TimeDepthConversionTest, ForwardMappingFillsGapsFromAboveAndLeavesZerosBe
       {.FormatCode = 3, .Samples = 40, .Traces = 2, .TimeIncrement = 1.0f, .Sample = [](int, int i) {
          return 100.0f + 40.0f * i;
        }});
-  const std::string line = MakeInput(
-      {.FormatCode = 3, .Samples = 40, .Traces = 2, .TimeIncrement = 1.0f, .Sample = [](int, int i) {
-         return static_cast<float>(i);
-       }});
+  MakeInput({.FormatCode = 3, .Samples = 40, .Traces = 2, .TimeIncrement = 1.0f, .Sample = [](int, int i) {
+               return static_cast<float>(i);
+             }});
   // The last input sample, at 39 ms and 1700 m/s, lands at 33 m, inside 0..40 m.
   const std::vector<TTraceCopy> out = Convert(0, 40, 0, 0, 2);
   ASSERT_EQ(out.size(), 2u);
