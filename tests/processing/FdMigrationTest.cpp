@@ -112,3 +112,25 @@ TEST_F(FdMigrationTest, EveryRefusalComesBeforeAnyFile) {
   EXPECT_EQ(platform::Dialogs::LastText(), "velocity smaller/equal 0");
   EXPECT_TRUE(ProcFiles().empty());
 }
+
+TEST_F(FdMigrationTest, ACancelStillWritesEveryTraceOfThePartlyContinuedSection) {
+  const std::string line = MakeInput({.FormatCode = 3,
+                                      .Samples = 120,
+                                      .Traces = 8,
+                                      .TraceIncrement = 0.05f,
+                                      .TimeIncrement = 0.1f,
+                                      .Sample = Diffractor});
+  VelocityFile(8, 120, 0.1f);
+  LoadInput(line);
+  ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+  SetStep("FD-migration");
+  StepGlobals.ProcessingLabel = 5;
+  StepGlobals.StepFilterValue1 = 1000;
+  TRunResult r;
+  bool ownScale = false;
+  RunFilterStep(r.Abort, ProcessingStatus.CancelRequested, r.Found, true, true, ownScale, nullptr, nullptr,
+                nullptr);
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_EQ(ReadProfile(TraceIo.OutputDataFileName).size(), 8u);
+}
