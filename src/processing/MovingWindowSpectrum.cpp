@@ -78,7 +78,9 @@ public:
     for (std::int32_t c = z_.S1; c <= z_.S2; ++c) {
       if (c % z_.S != 0) continue;
       std::fill(buffer_.begin(), buffer_.end(), 0.0f);
-      for (std::int32_t o = -z_.H; o <= z_.H; ++o) {
+      // A window of 2H + 1 samples in a transform of N = 2H leaves its last
+      // sample out; the taper is zero there.
+      for (std::int32_t o = -z_.H; o <= z_.H && o + z_.H + 1 <= z_.N; ++o) {
         const std::int32_t i = c + o;
         if (i >= 1 && i <= ns)
           buffer_[static_cast<std::size_t>(o + z_.H + 1)] =

@@ -6,7 +6,9 @@
 #include "processing/CompressExpandTraces.h"
 #include "processing/ConstrainBorders.h"
 #include "processing/EquidistantTraces.h"
+#include "processing/FdMigration.h"
 #include "processing/FkFilterStep.h"
+#include "processing/KirchhoffMigration.h"
 #include "processing/MovingWindowSpectrum.h"
 #include "processing/ProfileMerge.h"
 #include "processing/ProfileSplit.h"
@@ -15,6 +17,7 @@
 #include "processing/SpeckleFilter.h"
 #include "processing/SpectrumSpikes.h"
 #include "processing/TextureAttribute.h"
+#include "processing/TimeDepthConversion.h"
 #include "processing/TraceHeaderRewrites.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/WaveletExtraction.h"
@@ -45,6 +48,9 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddSpectrumSpikeRoutines(table);
   AddTextureAttributeRoutines(table);
   AddMovingWindowSpectrumRoutines(table);
+  AddKirchhoffMigrationRoutines(table);
+  AddTimeDepthConversionRoutines(table);
+  AddFdMigrationRoutines(table);
   return table;
 }
 

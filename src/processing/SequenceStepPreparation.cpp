@@ -22,6 +22,8 @@
 #include "processing/SequenceExecutor.h"
 #include "processing/SpectraFilters.h"
 #include "processing/TraceStatistics.h"
+#include "processing/VelocityFile2D.h"
+#include "signal/VelocityFile1D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,11 +54,42 @@ void PrepareStepFile(std::int32_t i, bool& stop) {
   const std::int32_t source = g.StepOption2;
   if ((source == 2 || source == 3) && g.StepName != "3D-Kirchh. 2D-vel.") {
     ProjectNameInputs.SecondDataFileName = file;
-    if (g.StepName == "FD-migration")
-      RefuseMissingService("resampling a velocity profile onto the data grid", stop);
+    if (g.StepName == "FD-migration") {
+      // The converter leaves the globals describing the file it wrote.
+      const THeaderGlobals input = Header;
+      const TProfileRangeGlobals range = ProfileRange;
+      if (!ConvertVelocityModel2DToDataGrid(
+              file, DefaultVelocityFile2DName(), Header.TraceCount, ProfileRange.ProfileStart, 0,
+              Header.TraceIncrement, Header.TimeIncrement, Header.SamplesPerTrace, Header.TimeDimension))
+        stop = true;
+      Header = input;
+      ProfileRange = range;
+    }
     return;
   }
-  RefuseMissingService("generating a 2D-velocity file", stop);
+  if (source != 0 && !(source == 2 && g.StepName == "3D-Kirchh. 2D-vel.")) {
+    RefuseMissingService("reading adaptation files", stop);
+    return;
+  }
+  auto& models = VelocityFunctions;
+  bool failed = false;
+  ReadModelListFile2D(models.TwoDModelFileNames, models.TwoDModelFileCount, file, failed);
+  if (failed) {
+    stop = true;
+    return;
+  }
+  TStatusMemo& memo = ProcessingStatus.Memo1;
+  memo.Clear();
+  ProcessingStatus.StatusMemoLine = 0;
+  const std::string velocityFile = DefaultVelocityFile2DName();
+  memo.Add("generate 2D-velocity file");
+  memo.Add("from input file: " + Header.DataFileNames[1]);
+  memo.Add("velocity file: " + velocityFile);
+  ProcessingStatus.StatusMemoLine += 3;
+  GenerateVelocityFile2D(velocityFile, source, memo, false, 0, true, true, g.StepName != "FD-migration");
+  // The step itself clears the cancel flag when it starts: a Cancel pressed
+  // while the velocities were made must stop the step here.
+  if (ProcessingStatus.CancelRequested) stop = true;
 }
 
 void PrepareEquidistantTraces(const std::string& input, bool& stop) {

@@ -15,6 +15,8 @@
 #include "processing/External64BitProgram.h"
 #include "processing/ConstrainBorders.h"
 #include "processing/FilterStepDispatcher.h"
+#include "processing/FdMigration.h"
+#include "processing/KirchhoffMigration.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/RoutineTable.h"
 #include "support/TempDir.h"
@@ -304,6 +306,8 @@ TEST_F(FilterStepDispatcherTest, WholeProfileRoutineGetsTheStepAndRunsAfterTheHe
   AddConstrainBordersRoutines(TwoDRoutineTable());
   EXPECT_TRUE(abort);
   EXPECT_EQ(Dialogs::LastText(), "processing step constrain borders not available");
+  // The program's own routine again for the tests that follow.
+  RegisterTwoDRoutine("KirchhoffMigration", KirchhoffMigration);
 }
 
 TEST_F(FilterStepDispatcherTest, ExternalProgramRuleAtItsSizeAndTraceLimits) {
@@ -436,6 +440,7 @@ TEST_F(ExternalProgramTest, WithoutTheProgramTheStepRunsInsideAndTheStatusSaysSo
   ASSERT_EQ(memo.size(), 4u);
   EXPECT_EQ(memo[3], kExternal64BitAbsentLine);
   EXPECT_EQ(ProcessingStatus.StatusMemoLine, 4);
+  RegisterTwoDRoutine("FdMigration", FdMigration);
 }
 
 // A one-trace filter of a later unit, registered for a test only.

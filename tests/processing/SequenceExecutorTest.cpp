@@ -189,8 +189,7 @@ TEST_F(SequenceExecutorTest, AFailingStepStopsTheRunAndLeavesTheFinalNamesAsThey
   const std::vector<Case> cases = {
       {"unknown step", Step("no such step", 0), std::string(kSequenceStepNotFoundMessage) + "no such step"},
       {"foreign dialog code", Step("bandpassbutterworth", 7), ""},
-      {"velocity file not available", fd,
-       std::string("generating a 2D-velocity file") + kSequenceServiceMissingMessage + "FD-migration"},
+      {"model list missing", fd, "error during opening 2D-file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -474,4 +473,72 @@ TEST_F(SequenceExecutorTest, AFailedCommitOfTheFinalOutputKeepsTheEarlierResultW
     EXPECT_EQ(std::distance(fs::directory_iterator(ProcFolder()), fs::directory_iterator()), 2);
     EXPECT_TRUE(ProjectRootFiles().empty());
   }
+}
+
+TEST_F(SequenceExecutorTest, MigrationsAndTheDepthConversionRunInAFlow) {
+  MakeLine(12, 64);
+  TProcessingStepRecord stack = Step("diffraction stack", 0, 3, 100);
+  stack.FilterValues[3] = 5;
+  TProcessingStepRecord depth = Step("timedepth conversion", 0);
+  depth.Options[2] = 1;
+  depth.FilterValues[2] = 100;
+  SetFlow({stack, depth});
+  Run(4);
+  ASSERT_FALSE(stop);
+  const std::vector<traceedittest::TTraceCopy> out = traceedittest::ReadProfile(Proc("LINE1.04T"));
+  EXPECT_EQ(out.size(), 12u);
+  EXPECT_EQ(Header.TimeDimension, Header.DistanceDimension);
+  EXPECT_EQ(HistoryOf(Header).back(), "timedepth conversion");
+}
+
+TEST_F(SequenceExecutorTest, ATwoDVelocityStepMakesTheVelocityFileFromItsModelList) {
+  MakeLine(12, 64);
+  testsupport::WriteText(RawFolder() + "/C.VEL", "c\nl\n0 0\n0 100\n1000 100\n");
+  testsupport::WriteText(RawFolder() + "/M.2DM", "   1\nC.VEL\n");
+  TProcessingStepRecord migration = Step("Kirchhoff 2D-veloc", 0, 3);
+  migration.FilterValues[3] = 5;
+  SetFlow({migration});
+  StepGlobals.SequenceStepFiles[0] = RawFolder() + "/M.2DM";
+  Run(4);
+  ASSERT_FALSE(stop) << Dialogs::LastText();
+  EXPECT_EQ(traceedittest::ReadProfile(RawFolder() + "/VELOC0001.DAT").size(), 12u);
+  EXPECT_EQ(traceedittest::ReadProfile(Proc("LINE1.04T")).size(), 12u);
+  EXPECT_EQ(HistoryOf(Header).back(), "Kirchhoff 2D-veloc");
+}
+
+TEST_F(SequenceExecutorTest, AnFdMigrationTakesItsVelocityProfileResampledOntoTheLine) {
+  MakeLine(12, 64);
+  const std::string raster = traceedittest::WriteProfile(
+      RawFolder(), "VEL.DAT",
+      {.Samples = 16, .Traces = 3, .TraceIncrement = 3.0f, .TimeIncrement = 4.0f, .Sample = [](int, int) {
+         return 100.0f;
+       }});
+  traceedittest::LoadInput(input);
+  TProcessingStepRecord fd = Step("FD-migration", 0, 50);
+  fd.Options[1] = 2;
+  SetFlow({fd});
+  StepGlobals.SequenceStepFiles[0] = raster;
+  Run(4);
+  ASSERT_FALSE(stop) << Dialogs::LastText();
+  const std::vector<traceedittest::TTraceCopy> velocities =
+      traceedittest::ReadProfile(RawFolder() + "/VELOC0001.DAT");
+  ASSERT_EQ(velocities.size(), 12u);
+  EXPECT_NEAR(velocities[5].Samples[30], 0.1f, 1e-6); // 100 m/s in m/ms
+  EXPECT_EQ(traceedittest::ReadProfile(Proc("LINE1.04T")).size(), 12u);
+  EXPECT_EQ(HistoryOf(Header).back(), "FD-migration");
+}
+
+TEST_F(SequenceExecutorTest, ACancelWhileTheVelocityFileIsMadeStopsTheStepWithoutOutput) {
+  MakeLine(60, 32);
+  testsupport::WriteText(RawFolder() + "/C.VEL", "c\nl\n0 0\n0 100\n1000 100\n");
+  testsupport::WriteText(RawFolder() + "/M.2DM", "   1\nC.VEL\n");
+  TProcessingStepRecord migration = Step("Kirchhoff 2D-veloc", 0, 3);
+  migration.FilterValues[3] = 5;
+  SetFlow({migration});
+  StepGlobals.SequenceStepFiles[0] = RawFolder() + "/M.2DM";
+  ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+  Run(4);
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(stop);
+  EXPECT_FALSE(fs::exists(Proc("LINE1.04T")));
 }

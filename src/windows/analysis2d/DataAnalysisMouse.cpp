@@ -48,11 +48,15 @@ using platform::AnsiToQString;
 // Hands the mouse events of one box to the window.
 class TBoxMouseFilter : public QObject {
 public:
-  TBoxMouseFilter(TDataAnalysis* form, int box) : QObject(form), form_(form), box_(box) {}
-  bool eventFilter(QObject*, QEvent* event) override { return form_->BoxMouseEvent(box_, event); }
+  TBoxMouseFilter(TDataAnalysis* form, int box) : QObject(form), box_(box) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    // While the window is being destroyed its boxes still send events
+    // (hide, leave); the window is no 2D window any more by then.
+    auto* form = qobject_cast<TDataAnalysis*>(parent());
+    return form && form->BoxMouseEvent(box_, event);
+  }
 
 private:
-  TDataAnalysis* form_;
   int box_;
 };
 

@@ -7,10 +7,12 @@
 #include "graphics/PlotChecks.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/FontValue.h"
 #include "platform/TextFile.h"
 #include "platform/widgets/FormHelpers.h"
+#include "processing/VelocityFile2D.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
 
@@ -76,6 +78,9 @@ void SetShownPlotScale(const std::string& text) {
 }
 
 TShowImageForm::TShowImageForm(QWidget* parent) : TShellForm("ShowImageForm", "image", parent) {
+  VelocityFile2DHooks.ShowInImageWindow = [this](std::int32_t mode, const std::string& file) {
+    ShowVelocityFile(mode, file);
+  };
   DIBPaintBox1 = new TDIBPaintBox(this);
   DIBPaintBox1->setObjectName("DIBPaintBox1");
   DIBPaintBox1->hide();
@@ -118,7 +123,38 @@ TShowImageForm::TShowImageForm(QWidget* parent) : TShellForm("ShowImageForm", "i
   connect(SpinButton1Down, &QToolButton::clicked, this, [this] { SpinButton1DownClick(); });
 }
 
-TShowImageForm::~TShowImageForm() = default;
+TShowImageForm::~TShowImageForm() { VelocityFile2DHooks.ShowInImageWindow = nullptr; }
+
+void TShowImageForm::ShowVelocityFile(std::int32_t showMode, const std::string& fileName) {
+  const std::string plotMode = Header.PlotMode;
+  const bool wiggle = Header.ShowWiggleInPointMode;
+  const float plotScale = Header.PlotScale, zeroLevel = Header.AmplitudeZeroLevel;
+  const auto format = Header.DataFormatCode;
+  Header.DataFileNames[kShowImageWindow] = fileName;
+  setWindowTitle("2D-velocity file");
+  ShowImage.ShowImageKind = 4;
+  const bool modal = showMode == 2 || (showMode == 0 && !isVisible());
+  if (showMode == 2) hide();
+  const auto restore = [&] {
+    Header.PlotMode = plotMode;
+    Header.ShowWiggleInPointMode = wiggle;
+    Header.PlotScale = plotScale;
+    Header.AmplitudeZeroLevel = zeroLevel;
+    Header.DataFormatCode = format;
+  };
+  if (modal) {
+    platform::Dialogs::RunModal("ShowImageForm", [this] {
+      QMetaObject::invokeMethod(
+          this, [this] { FormResize(PlotscaleEdit); }, Qt::QueuedConnection);
+      return exec();
+    });
+  } else {
+    show();
+    raise();
+    FormResize(PlotscaleEdit);
+  }
+  restore();
+}
 
 void TShowImageForm::FormShow() {
   // Writing a different text into the edit renders through its change.

@@ -54,6 +54,10 @@ public:
 
   void FormShow();
   void FormActivate();
+  // A 2D velocity file (caption "2D-velocity file"): show mode 0 modal while
+  // the window is hidden, 2 modal after hiding it, any other non-modal.
+  // The header's display settings stay as they were.
+  void ShowVelocityFile(std::int32_t showMode, const std::string& fileName);
   void PlotscaleEditChange();
   void SpinButton1UpClick();
   void SpinButton1DownClick();

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "support/TempDir.h"
 #include "windows/graphics/DataZoomForm.h"
+#include "processing/VelocityFile2D.h"
 #include "windows/graphics/ShowImageForm.h"
 
 #include <QLabel>
@@ -248,4 +249,22 @@ TEST(BitmapRoutinesTest, WorldFilePlacesThePicture) {
   EXPECT_DOUBLE_EQ(y1, -6);
   ReadWorldFile(dir.file("none.jgw"), x0, y0, x1, y1, 4, 3, failed);
   EXPECT_TRUE(failed);
+}
+
+TEST_F(ShowImageFormTest, AVelocityFileShowsInTheImageWindowAndKeepsTheDisplaySettings) {
+  Header.PlotScale = 3;
+  Header.PlotMode = "Wiggle";
+  ShowVelocityFile2D(1, shown_);
+  EXPECT_TRUE(form_->isVisible());
+  EXPECT_EQ(form_->windowTitle().toStdString(), "2D-velocity file");
+  EXPECT_EQ(ShowImage.ShowImageKind, 4);
+  EXPECT_GT(renders_, 0);
+  EXPECT_EQ(form_->Label1->text().toStdString(), shown_ + " / traces: 10 / samples: 20");
+  EXPECT_EQ(Header.PlotMode, "Wiggle");
+  // Modal while hidden: the dialog facade runs it.
+  form_->hide();
+  ShowVelocityFile2D(0, shown_);
+  ASSERT_FALSE(platform::Dialogs::ModalsRun().empty());
+  EXPECT_EQ(platform::Dialogs::ModalsRun().back(), "ShowImageForm");
+  form_->hide();
 }
