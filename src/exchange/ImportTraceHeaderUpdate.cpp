@@ -30,6 +30,13 @@ constexpr int kMaxOffsetChannelIndex = 64;
 
 bool FormatIs(const char* name) { return Settings.ImportFormatName == name; }
 
+// The chosen item: the dialog's combo boxes carry their text, the index
+// only where the text is none of the items.
+int ChosenItem(const TImportControl& box) {
+  const auto at = std::find(box.Items.begin(), box.Items.end(), box.Text);
+  return at != box.Items.end() ? static_cast<int>(at - box.Items.begin()) : box.ItemIndex;
+}
+
 struct TUpdateRun {
   std::string DataFile;
   bool Failed = false;
@@ -54,7 +61,7 @@ void PositionsFromFileHeader(TUpdateRun& run) {
 bool UpdateFromSources(TUpdateRun& run) {
   TDataImportControls& d = DataImportControls;
   if (FormatIs("3D-Radar")) return true;
-  const int source = d.UpdateTraceHeaders.ItemIndex;
+  const int source = ChosenItem(d.UpdateTraceHeaders);
   if (source == kFileHeaderSource) {
     PositionsFromFileHeader(run);
   } else if (source > kFileHeaderSource && source <= kLastFileSource) {
@@ -74,7 +81,7 @@ bool UpdateFromSources(TUpdateRun& run) {
 
 void ConvertToGrid(TUpdateRun& run) {
   const TDataImportControls& d = DataImportControls;
-  if (!d.UTMConversion.Enabled || d.UTMConversion.ItemIndex <= 0) return;
+  if (!d.UTMConversion.Enabled || ChosenItem(d.UTMConversion) <= 0) return;
   TraceHeaderOptions.UTMLatitudeCoordinate =
       d.UTMLatitudeCoordinate.ItemIndex == 1 ? kLatitudeInY : kLatitudeInX;
   TraceHeaderOptions.UTMConversionZone = kZoneAutomatic;
@@ -166,7 +173,7 @@ void CorrectForOffset(TUpdateRun& run) {
   TraceHeaderOptions.TraceHeaderWindowActive = false;
   run.Apply("correct for offset in profile direction", static_cast<float>(smooth),
             OffsetTable.CorrectOffsetColumn2[channel], OffsetTable.CorrectOffsetColumn3[channel],
-            static_cast<float>(std::max(d.UpdateCorrectOffsetSmoothDirection.ItemIndex, 0)));
+            static_cast<float>(std::max(ChosenItem(d.UpdateCorrectOffsetSmoothDirection), 0)));
 }
 
 void CalculateDistances(TUpdateRun& run) {
