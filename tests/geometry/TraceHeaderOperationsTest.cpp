@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <numbers>
@@ -302,6 +303,30 @@ TEST_F(TraceHeaderOperations, ScratchProfileKeepsTheRewrittenContent) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     entries += e.path().filename().string().find(".~") != std::string::npos;
   EXPECT_EQ(entries, 0);
+}
+
+TEST_F(TraceHeaderOperations, SamplesStayByteForByte) {
+  for (const int format : {2, 3}) {
+    for (const std::string op :
+         {"calculate distancies", "smooth z-receiver coordinates", "exchange xy-coordinates"}) {
+      Write({.FormatCode = format,
+             .Traces = 5,
+             .Sample = [](int t, int i) { return static_cast<float>((t * 37 + i * 11) % 200 - 100); },
+             .Receiver = [](int t, double& x, double& y) { x = t, y = t * t; }});
+      const auto before = ReadAllBytes(file);
+      bool failed = true;
+      ApplyTraceHeaderOperation(file, op, failed, 1);
+      ASSERT_FALSE(failed) << op;
+      const auto after = ReadAllBytes(file);
+      ASSERT_EQ(after.size(), before.size());
+      const std::size_t record = before.size() / 5;
+      for (std::size_t t = 0; t < 5; ++t)
+        EXPECT_TRUE(std::equal(before.begin() + static_cast<long>(t * record + sizeof(TTraceHeaderRecord)),
+                               before.begin() + static_cast<long>((t + 1) * record),
+                               after.begin() + static_cast<long>(t * record + sizeof(TTraceHeaderRecord))))
+            << op << " format " << format << " trace " << t + 1;
+    }
+  }
 }
 
 } // namespace
