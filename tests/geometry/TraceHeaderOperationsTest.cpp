@@ -221,7 +221,7 @@ TEST_F(TraceHeaderOperations, ProjectOnXWithItsShotProjection) {
 TEST_F(TraceHeaderOperations, MultiplyAsksForTheFactor) {
   Write({.Traces = 2, .Receiver = [](int t, double& x, double& y) { x = t, y = 2 * t; }});
   const auto before = ReadAllBytes(file);
-  for (const std::optional<std::string> answer :
+  for (const std::optional<std::string>& answer :
        {std::optional<std::string>{}, std::optional<std::string>{"x2"}}) {
     platform::Dialogs::QueueInput(answer);
     Run("multiply by constant value", true);
