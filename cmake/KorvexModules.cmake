@@ -59,6 +59,8 @@ function(korvex_add_layer_libraries)
   # windows and the application), link Qt Widgets.
   target_link_libraries(korvex_platform PUBLIC Qt6::Core Qt6::Gui)
   target_link_libraries(korvex_platform_widgets PUBLIC Qt6::Widgets)
+  # PROJ: the projection layer of the platform (platform/Projection) calls it.
+  target_link_libraries(korvex_platform PRIVATE PkgConfig::PROJ)
 endfunction()
 
 # True in out when folder is built, directly or not, on base_folder.

@@ -12,6 +12,7 @@
 #include "exchange/ImportReport.h"
 #include "exchange/ImportSequences.h"
 #include "exchange/ImportTraceDecoding.h"
+#include "exchange/ImportTraceHeaderUpdate.h"
 #include "exchange/MultiComponentImport.h"
 #include "exchange/SpecialImportReaders.h"
 #include "graphics/PlotComposition.h"
@@ -499,6 +500,7 @@ void CommonEnd() {
 void ConvertInputFiles(bool WriteOutput, std::int32_t MaxTraces, bool& ImportFailed,
                        std::int32_t FormatCode) {
   ImportFailed = false;
+  ImportTraceHeaderUpdate = TImportTraceHeaderUpdateState{};
   ImportEngine = TImportEngineState{};
   TImportEngineState& e = ImportEngine;
   e.WriteOutput = WriteOutput;
@@ -520,4 +522,7 @@ void ConvertInputFiles(bool WriteOutput, std::int32_t MaxTraces, bool& ImportFai
   }
   if (ConversionRun.FixedImportStepFailed) ImportFailed = true;
   CommonEnd();
+  // A profile whose trace headers could not be completed is kept as read,
+  // but the run did not do what was asked.
+  if (ImportTraceHeaderUpdate.Failed) ImportFailed = true;
 }

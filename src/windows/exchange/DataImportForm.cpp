@@ -6,6 +6,7 @@
 #include "exchange/ImportFormatTable.h"
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"
+#include "exchange/ImportTraceHeaderUpdate.h"
 #include "model/Settings.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -508,6 +509,7 @@ void TDataImport::ConnectHooks() {
   ImportRunHooks.EnableModuleWindows = EnableModuleWindows;
   ImportRunHooks.PlotOptionsAxisTexts = PlotOptionsAxisTexts;
   ImportEngineHooks.ShowImportedProfile = [](int) { LoadDataClick(TDataAnalysisSender::import1); };
+  ConnectImportTraceHeaderUpdate();
 }
 
 void TDataImport::DisconnectHooks() {

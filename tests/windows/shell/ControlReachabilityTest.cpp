@@ -57,7 +57,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"hook ImportRunHooks.Import3DRadarHdf5", "3D-radar import [R3b]"},
     {"hook ImportRunHooks.Import3DRadarScanFiles", "3D-radar import [R3b]"},
     {"hook ImportRunHooks.ShowTraceHeaderTable", "trace-header table [G2]"},
-    {"hook ImportEngineHooks.UpdateTraceHeadersFromGps", "trace-header update after import [G1a]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
