@@ -4,6 +4,7 @@
 // Start from the dialog against a direct run of the dispatcher on the same
 // profile (the dialog adds the header reads, the replot bookkeeping and the
 // window hooks, which must stay small beside the trace loop).
+#include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
@@ -26,24 +27,11 @@ namespace {
 
 constexpr int kSamples = 1024;
 
-class BenchProject {
+class BenchProject : public TBenchProject {
 public:
-  BenchProject() {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() / ("korvex-dialogbench-" + std::to_string(rd()));
-    std::filesystem::create_directories(root_ / "ROHDATA");
-    std::filesystem::create_directories(root_ / "PROCDATA");
-  }
-  ~BenchProject() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::string Root() const { return root_.string(); }
-  std::string Line() const { return (root_ / "ROHDATA" / "LINE1.DAT").string(); }
-  std::string Output() const { return (root_ / "PROCDATA" / "LINE1.00T").string(); }
-
-private:
-  std::filesystem::path root_;
+  BenchProject() : TBenchProject("dialogbench") {}
+  std::string Line() const { return File("ROHDATA/LINE1.DAT"); }
+  std::string Output() const { return File("PROCDATA/LINE1.00T"); }
 };
 
 bool WriteLine(const std::string& name, int traces) {

@@ -3,6 +3,7 @@
 // 10000 traces x 1024 samples, converted into a profile of a scratch
 // project, beside a plain byte copy of the SEG-Y file that shows the share
 // of the file I/O. Reported as traces and input bytes per second.
+#include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
@@ -110,27 +111,14 @@ Bytes DztFile() {
   return b;
 }
 
-class BenchProject {
+class BenchProject : public TBenchProject {
 public:
-  BenchProject() {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() / ("korvex-importbench-" + std::to_string(rd()));
-    std::filesystem::create_directories(root_ / "ROHDATA");
-    std::filesystem::create_directories(root_ / "ORIGINAL");
-  }
-  ~BenchProject() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::filesystem::path Root() const { return root_; }
-  std::string Original(const std::string& name) const { return (root_ / "ORIGINAL" / name).string(); }
+  BenchProject() : TBenchProject("importbench") { std::filesystem::create_directories(File("ORIGINAL")); }
+  std::string Original(const std::string& name) const { return File("ORIGINAL/" + name); }
   void Write(const std::string& name, const Bytes& b) const {
     std::ofstream out(Original(name), std::ios::binary);
     out.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   }
-
-private:
-  std::filesystem::path root_;
 };
 
 void PrepareRun(const BenchProject& project, const std::string& file, const std::string& formatName) {
@@ -146,10 +134,10 @@ void PrepareRun(const BenchProject& project, const std::string& file, const std:
   ProcessingStatus = TProcessingStatusChannel{};
   StartupState.ConversionSequence = "no";
   StartupState.ImportCaller = 0;
-  Settings.ProjectDirectory = project.Root().string();
-  Settings.ImportDirectory = (project.Root() / "ORIGINAL").string();
+  Settings.ProjectDirectory = project.Root();
+  Settings.ImportDirectory = project.File("ORIGINAL");
   Settings.ImportFormatName = formatName;
-  ProjectTree.RawDataDirectory = (project.Root() / "ROHDATA").string();
+  ProjectTree.RawDataDirectory = project.File("ROHDATA");
   Header.FileNameSpecification = "original name";
   Header.DataFormatCode = 3;
   Header.TimeDimension = "ns";
@@ -200,7 +188,7 @@ void BM_CopySegyBytes(benchmark::State& state) {
   BenchProject project;
   const Bytes content = SegyFile();
   project.Write("LINE.SGY", content);
-  const auto target = project.Root() / "ROHDATA" / "COPY.SGY";
+  const std::filesystem::path target = project.File("ROHDATA/COPY.SGY");
   for (auto _ : state) {
     std::filesystem::copy_file(project.Original("LINE.SGY"), target,
                                std::filesystem::copy_options::overwrite_existing);

@@ -78,7 +78,8 @@ template <bool Scan> void EquidistantChoices(benchmark::State& state) {
       benchmark::DoNotOptimize(c);
       if (!Scan && k % 100 == 0) {
         const TEquidistantChoice s = line.ChooseByScan(x, 0.025f);
-        if (s.Left != c.Left || s.Right != c.Right || s.Nearest != c.Nearest) state.SkipWithError("choices differ");
+        if (s.Left != c.Left || s.Right != c.Right || s.Nearest != c.Nearest)
+          state.SkipWithError("choices differ");
       }
     }
 }

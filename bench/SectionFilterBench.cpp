@@ -5,6 +5,7 @@
 // is set against a full sort of each window, and the texture count that
 // visits each pair once against the scan over every pair of grey levels
 // (on the same windows, with the same integer counts).
+#include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/TraceRecord.h"
@@ -30,24 +31,11 @@ namespace {
 constexpr int kTraces = 2000;
 constexpr int kSamples = 1024;
 
-class BenchProject {
+class BenchProject : public TBenchProject {
 public:
-  BenchProject() {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() / ("korvex-sectionbench-" + std::to_string(rd()));
-    std::filesystem::create_directories(root_ / "ROHDATA");
-    std::filesystem::create_directories(root_ / "PROCDATA");
-  }
-  ~BenchProject() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::string Root() const { return root_.string(); }
-  std::string Line() const { return (root_ / "ROHDATA" / "LINE1.DAT").string(); }
-  std::string Copy() const { return (root_ / "PROCDATA" / "COPY.DAT").string(); }
-
-private:
-  std::filesystem::path root_;
+  BenchProject() : TBenchProject("sectionbench") {}
+  std::string Line() const { return File("ROHDATA/LINE1.DAT"); }
+  std::string Copy() const { return File("PROCDATA/COPY.DAT"); }
 };
 
 float SampleOf(int t, int i, std::mt19937& random) {

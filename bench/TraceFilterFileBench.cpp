@@ -5,6 +5,7 @@
 // copies of the same file that show the share of the file I/O: the trace
 // reader and writer without a filter, and a bare record-by-record copy.
 // Reported as traces per second and bytes per second (bytes of the input).
+#include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/TraceRecord.h"
@@ -30,24 +31,11 @@ constexpr int kSamples = 1024;
 constexpr int kFloatFormat = 3;
 constexpr float kTimeIncrementNs = 0.1f;
 
-class BenchProject {
+class BenchProject : public TBenchProject {
 public:
-  BenchProject() {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() / ("korvex-filebench-" + std::to_string(rd()));
-    std::filesystem::create_directories(root_ / "ROHDATA");
-    std::filesystem::create_directories(root_ / "PROCDATA");
-  }
-  ~BenchProject() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::string Root() const { return root_.string(); }
-  std::string Line() const { return (root_ / "ROHDATA" / "LINE1.DAT").string(); }
-  std::string Copy() const { return (root_ / "PROCDATA" / "COPY.DAT").string(); }
-
-private:
-  std::filesystem::path root_;
+  BenchProject() : TBenchProject("filebench") {}
+  std::string Line() const { return File("ROHDATA/LINE1.DAT"); }
+  std::string Copy() const { return File("PROCDATA/COPY.DAT"); }
 };
 
 void UseProfileHeader() {

@@ -3,6 +3,7 @@
 // distinct-zone "UTM-conversion" (through PROJ) over 100000 traces x 512
 // 16-bit samples, and CopyProfileFile of that file. Reported as bytes per
 // second of the profile.
+#include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
@@ -25,23 +26,11 @@ constexpr int kTraces = 100000;
 constexpr int kSamples = 512;
 constexpr int kInt16Format = 2;
 
-class BenchProject {
+class BenchProject : public TBenchProject {
 public:
-  BenchProject() {
-    std::random_device rd;
-    root_ = std::filesystem::temp_directory_path() / ("korvex-headerbench-" + std::to_string(rd()));
-    std::filesystem::create_directories(root_ / "ROHDATA");
-  }
-  ~BenchProject() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::string Root() const { return root_.string(); }
-  std::string Line() const { return (root_ / "ROHDATA" / "LINE1.DAT").string(); }
-  std::string Copy() const { return (root_ / "ROHDATA" / "COPY.DAT").string(); }
-
-private:
-  std::filesystem::path root_;
+  BenchProject() : TBenchProject("headerbench") {}
+  std::string Line() const { return File("ROHDATA/LINE1.DAT"); }
+  std::string Copy() const { return File("ROHDATA/COPY.DAT"); }
 };
 
 // A line of geographic positions near 47 N 8 E, with its parameter file.

@@ -6,6 +6,7 @@
 #include "HpNetworkBytes.h"
 #include "ImportBytes.h"
 #include "ImportProject.h"
+#include "MalaBytes.h"
 #include "PulseEkkoBytes.h"
 #include "SegyBytes.h"
 
@@ -40,6 +41,24 @@ TFileNames NamesOfFormat() {
   case 20:
   case 47:
     return {"LINE.SGY", "LINE.CSV"};
+  case 8:
+    return {"L1.RD3", "L1.RAD"};
+  case 48:
+    return {"I_0001.iprb", "I_0001.iprh"};
+  case 33:
+    return {"G_2.RD6", "G.RAD"};
+  case 14:
+    return {"LINE.DAT", "LINE.HDR"};
+  case 6:
+    return {"AA.IXC", ""};
+  case 19:
+    return {"LINE__001.dt", ""};
+  case 7:
+  case 12:
+  case 15:
+  case 17:
+  case 18:
+    return {"A.BGR", ""};
   default:
     return {"LINE.DAT", ""};
   }
@@ -114,6 +133,14 @@ std::vector<std::string> FuzzSeeds() {
     return {FromBytes(importtest::HpFile("0.1", "2.0", "4", {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}))};
   case 49:
     return {TextLines({"0 1000 2000 3000", "0 0", "0 0", "0 0", "0 0", "0 0", "500 0", "0 0", "0 0"})};
+  case 8:
+  case 33:
+  case 48:
+    return {
+        JoinSide(FromBytes(importtest::Traces16(3, 4)), importtest::RadText({{1, "SAMPLES:4"},
+                                                                             {2, "FREQUENCY:1000"},
+                                                                             {11, "DISTANCE INTERVAL:0.02"},
+                                                                             {15, "ANTENNAS:500 MHz"}}))};
   default:
     return {FromBytes(importtest::FreeInt32Traces(3, 4))};
   }

@@ -2,6 +2,7 @@
 // files, the sample rules of each data file, the refusals of impossible
 // headers, and the real instrument files.
 #include "ImportFixture.h"
+#include "MalaBytes.h"
 
 #include "processing/RoutineTable.h"
 #include "processing/TraceHeaderRewrites.h"
@@ -18,25 +19,6 @@ using namespace importtest;
 using platform::Dialogs;
 
 namespace {
-
-// A colon-layout .RAD of 26 lines with the given entries by line number.
-std::string RadText(std::map<int, std::string> entries) {
-  std::string text;
-  for (int n = 1; n <= 26; ++n) {
-    auto it = entries.find(n);
-    text += (it == entries.end() ? "KEY" + std::to_string(n) + ":0" : it->second) + "\r\n";
-  }
-  return text;
-}
-
-// 16-bit traces: sample j of trace k is k * 100 + j (or the given values).
-Bytes Traces16(int traces, int samples) {
-  Bytes b(static_cast<std::size_t>(traces * samples * 2));
-  for (int k = 0; k < traces; ++k)
-    for (int j = 0; j < samples; ++j)
-      Put16(b, static_cast<std::size_t>((k * samples + j) * 2), static_cast<unsigned>((k + 1) * 100 + j + 1));
-  return b;
-}
 
 class MalaReaderTest : public ImportTest {
 protected:
