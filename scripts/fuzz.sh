@@ -22,7 +22,7 @@ if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; the
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_FUZZ=ON \
+  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_FUZZ=ON \
   -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_all
 
