@@ -51,10 +51,13 @@ protected:
     EXPECT_FALSE(ProcessingStatus.CancelRequested) << Dialogs::LastText();
     return ReadProfile(TraceIo.OutputDataFileName);
   }
+  // Every trace holds its samples (from index 0) and none is NaN or infinite.
   static bool Finite(const std::vector<TWrittenTrace>& p, int samples) {
-    for (const TWrittenTrace& t : p)
-      for (int i = 1; i <= samples; ++i)
-        if (!std::isfinite(t.Samples[static_cast<std::size_t>(i)])) return false;
+    for (const TWrittenTrace& t : p) {
+      if (t.Samples.size() != static_cast<std::size_t>(samples)) return false;
+      for (float v : t.Samples)
+        if (!std::isfinite(v)) return false;
+    }
     return true;
   }
 };

@@ -95,7 +95,7 @@ TEST_F(HeaderRewrites, GpsTimesInterpolateOnlyTimesAndRestoreTraceNumbers) {
   ASSERT_FALSE(failed);
   const auto t = Read();
   for (int i = 1; i <= 6; ++i) {
-    EXPECT_EQ(t[i - 1].Header.TraceNumber, i);
+    EXPECT_EQ(+t[i - 1].Header.TraceNumber, i);
     EXPECT_DOUBLE_EQ(+t[i - 1].Header.ReceiverX, 7.0 * i);
     EXPECT_NEAR(+t[i - 1].Header.TimeCollect, 10.0 * i, 1e-9);
   }
@@ -113,7 +113,7 @@ TEST_F(HeaderRewrites, TripletAnglesLeaveOutMultiplesOfNinety) {
   const auto t = Read();
   for (int i = 0; i < 3; ++i) {
     EXPECT_DOUBLE_EQ(+t[i].Header.CmpX, 45);
-    EXPECT_EQ(t[i].Header.EnsembleNumber, 1);
+    EXPECT_EQ(+t[i].Header.EnsembleNumber, 1);
   }
   EXPECT_DOUBLE_EQ(+t[3].Header.CmpX, 30); // 60 - 90 and 90 - 90 are within 2
   EXPECT_DOUBLE_EQ(+t[6].Header.CmpX, 7);  // an incomplete group stays
@@ -146,7 +146,7 @@ TEST_F(HeaderRewrites, EnsembleNumbering) {
     if (c.Rule == TEnsembleRule::ThreeComponents) {
       const std::int32_t components[] = {1, 2, 3, 1, 2, 3, 1};
       for (int i = 0; i < 7; ++i)
-        EXPECT_EQ(t[i].Header.FieldRecordNumber, components[i]);
+        EXPECT_EQ(+t[i].Header.FieldRecordNumber, components[i]);
     }
   }
 }

@@ -77,7 +77,7 @@ TEST_F(TraceHeaderOperations, FileHeaderPositionsAndUnknownNames) {
       EXPECT_DOUBLE_EQ(+t[i].Header.ShotX, 11 + 2 * i);
       EXPECT_DOUBLE_EQ(+t[i].Header.CmpX, 10.5 + 2 * i);
       EXPECT_DOUBLE_EQ(+t[i].Header.Distance, 10 + 2 * i);
-      EXPECT_EQ(t[i].Header.ScanDirection, 1);
+      EXPECT_EQ(+t[i].Header.ScanDirection, 1);
     }
     ExpectSamplesKept(t);
   }
@@ -119,7 +119,7 @@ TEST_F(TraceHeaderOperations, MarkersOnFirstAndLastTrace) {
   Write({.Samples = 2, .Traces = 300});
   const auto t = Run("insert markers");
   for (int i = 0; i < 300; ++i)
-    EXPECT_EQ(t[i].Header.Marker, (i == 0 || i == 299) ? 1 : 0) << i;
+    EXPECT_EQ(+t[i].Header.Marker, (i == 0 || i == 299) ? 1 : 0) << i;
 }
 
 TEST_F(TraceHeaderOperations, SmoothingWindows) {
@@ -182,8 +182,8 @@ TEST_F(TraceHeaderOperations, DistancesWithZ) {
 TEST_F(TraceHeaderOperations, ScanDirectionOfOneTraceAndOfALine) {
   Write({.Traces = 1, .Receiver = [](int, double& x, double& y) { x = 5, y = 7; }});
   auto t = Run("generate scandirection");
-  EXPECT_EQ(t[0].Header.ScanDirection, 2);
-  EXPECT_EQ(t[0].Header.EnsembleNumber, 1);
+  EXPECT_EQ(+t[0].Header.ScanDirection, 2);
+  EXPECT_EQ(+t[0].Header.EnsembleNumber, 1);
   // Two lines along x at y = 0 and y = 1.
   Write({.Traces = 6, .Receiver = [](int i, double& x, double& y) {
            x = (i - 1) % 3;
@@ -192,8 +192,8 @@ TEST_F(TraceHeaderOperations, ScanDirectionOfOneTraceAndOfALine) {
   t = Run("get ensemble/scandir.from coord.");
   const std::int32_t ens[] = {1, 1, 1, 2, 2, 2};
   for (int i = 0; i < 6; ++i) {
-    EXPECT_EQ(t[i].Header.EnsembleNumber, ens[i]) << i;
-    EXPECT_EQ(t[i].Header.ScanDirection, 1) << i;
+    EXPECT_EQ(+t[i].Header.EnsembleNumber, ens[i]) << i;
+    EXPECT_EQ(+t[i].Header.ScanDirection, 1) << i;
   }
 }
 
@@ -272,7 +272,7 @@ TEST_F(TraceHeaderOperations, EnsembleNumbersByShot) {
   const auto t = Run("EnsembleNo");
   const std::int32_t e[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2};
   for (int i = 0; i < 14; ++i)
-    EXPECT_EQ(t[i].Header.EnsembleNumber, e[i]) << i;
+    EXPECT_EQ(+t[i].Header.EnsembleNumber, e[i]) << i;
 }
 
 TEST_F(TraceHeaderOperations, FailedWriteSpaceOrOpenLeavesTheProfile) {
