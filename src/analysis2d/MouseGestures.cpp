@@ -182,6 +182,7 @@ void MoveTracePress(int x, int y, double distance, double time) {
   TDataAnalysisState& s = State();
   s.MouseDataX = distance;
   s.MoveTraceNumber = std::max(1, GestureTraceOfDistance(distance));
+  Gestures().EditPointSecondTrace = s.MoveTraceNumber;
   s.MoveTraceShift = EditTableShiftOf(s.MoveTraceNumber);
   s.MouseDataY = time - s.MoveTraceShift;
   s.MoveTracePreviousShift = s.MoveTraceShift;
@@ -212,7 +213,6 @@ void TraceInterpolationPress(int box, bool right, int x, int y) {
   double distance = 0, time = 0;
   Convert(x, y, PressWindow(box), distance, time);
   PrimaryHeader();
-  Gestures().EditPointTrace = std::max(1, GestureTraceOfDistance(distance));
   Gestures().EditPointTime = static_cast<float>(time);
   switch (Choice()) {
   case TTraceInterpolationChoice::MoveTraces:

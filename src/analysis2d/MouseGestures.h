@@ -24,9 +24,7 @@ struct TMouseGestureGlobals {
   // first trace is MoveTraceNumber, the time MoveTraceShift).
   std::int32_t EditPointSecondTrace = 0;
   float EditPointDistance = 0;
-  // Trace number, distance and time of the last press handed to the
-  // trace-editing dialog.
-  std::int32_t EditPointTrace = 0;
+  // The time of the last press handed to the trace-editing dialog.
   float EditPointTime = 0;
   // The x-distance button `SpeedDistance` is down, and the distance the
   // rubber line measures (|press distance - cursor distance|).

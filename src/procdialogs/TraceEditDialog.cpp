@@ -495,8 +495,12 @@ void SetTraceEditClickFromPixel(int x, int y) {
 }
 
 void SetTraceEditClick(std::int32_t trace, float position, float time) {
-  G().ReferenceTraceNumber = trace;
-  G().ClickedTraceNumber = trace;
+  SetTraceEditClick(trace, trace, position, time);
+}
+
+void SetTraceEditClick(std::int32_t firstTrace, std::int32_t lastTrace, float position, float time) {
+  G().ReferenceTraceNumber = firstTrace;
+  G().ClickedTraceNumber = lastTrace;
   G().ClickedPosition = position;
   G().ClickedTime = time;
 }
@@ -660,7 +664,8 @@ void TraceEditSpinButtonClick(int field, bool up) {
     Reset1Click(TDataAnalysisSender::SpeedButton6);
 }
 
-void TraceEditSetParameterFields(TTraceEditSender sender, bool use1, bool use2, bool use3, bool use4, bool reset) {
+void TraceEditSetParameterFields(TTraceEditSender sender, bool use1, bool use2, bool use3, bool use4,
+                                 bool reset) {
   auto& d = D();
   TStepGlobals& s = StepGlobals;
   const std::array<bool, 4> use{use1, use2, use3, use4};

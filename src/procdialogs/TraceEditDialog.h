@@ -190,8 +190,10 @@ enum class TTraceEditSender {
 // / TraceIncrement) + 1, at least 1), ClickedPosition and ClickedTime.
 void SetTraceEditClickFromPixel(int x, int y);
 // The same point given as trace, distance and time (the 2D window's mouse
-// layer has converted the pixel).
+// layer has converted the pixel); for a dragged range the first and last
+// trace go to ReferenceTraceNumber and ClickedTraceNumber.
 void SetTraceEditClick(std::int32_t trace, float position, float time);
+void SetTraceEditClick(std::int32_t firstTrace, std::int32_t lastTrace, float position, float time);
 
 // --- life cycle and layout ---
 void TraceEditFormCreate();
@@ -211,7 +213,8 @@ void Filter1EditEnter(int field);
 // conversion error and keeps the value.
 void Filter1EditChange(int field, const std::string& text);
 void TraceEditSpinButtonClick(int field, bool up);
-void TraceEditSetParameterFields(TTraceEditSender sender, bool use1, bool use2, bool use3, bool use4, bool reset);
+void TraceEditSetParameterFields(TTraceEditSender sender, bool use1, bool use2, bool use3, bool use4,
+                                 bool reset);
 void TraceEditRestoreParameterFields(TTraceEditSender sender, bool use1, bool use2, bool use3, bool use4);
 void RefreshParameterFields();
 void SetMarkerControls(bool markerControls, bool gridVisible, bool singleTracesOnly);

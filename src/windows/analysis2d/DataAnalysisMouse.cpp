@@ -320,11 +320,13 @@ void TDataAnalysis::InstallMouseServices() {
   };
   g.TraceInterpolationFormActivate = [](TDataAnalysisSender sender) {
     if (!Windows.TraceInterpolationProcessing) return;
-    // A new point (not the end of the list) goes to the dialog with the
-    // press's trace, distance and time.
+    // A new point or range (not the end of the list) goes to the dialog:
+    // the first and last trace (one trace for a click), the press's
+    // distance and time.
     if (sender != TDataAnalysisSender::Image1) {
       const TMouseGestureGlobals& p = MouseGestures;
-      SetTraceEditClick(p.EditPointTrace, p.EditPointDistance, p.EditPointTime);
+      SetTraceEditClick(DataAnalysisState.MoveTraceNumber, p.EditPointSecondTrace, p.EditPointDistance,
+                        p.EditPointTime);
     }
     Windows.TraceInterpolationProcessing->FormActivate(sender);
   };

@@ -23,6 +23,7 @@
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
 #include "procdialogs/DialogVariants.h"
+#include "procdialogs/TraceEditDialog.h"
 #include "shell/SystemRoutines.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/DataZoomForm.h"
@@ -406,6 +407,9 @@ TEST_F(DataAnalysisMouseTest, ATraceInterpolationRangeGivesTracesToTheDialog) {
   Drag(PixelOf(1, 3), PixelOf(5, 9));
   EXPECT_EQ(DataAnalysisState.MoveTraceNumber, 2);
   EXPECT_EQ(MouseGestures.EditPointSecondTrace, 6);
+  // The dialog got the first and the last trace of the range.
+  EXPECT_EQ(TraceEditGlobals.ReferenceTraceNumber, 2);
+  EXPECT_EQ(TraceEditGlobals.ClickedTraceNumber, 6);
   EXPECT_FALSE(DataAnalysisState.RangeDragActive);
   EXPECT_FALSE(MouseGestures.DialogRangeDrag);
   dialog.reset();
