@@ -11,6 +11,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/SystemMemory.h"
+#include "processing/Fk3DArray.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,14 +22,17 @@
 // ------------------------------------------------------------ TArray2D
 
 template <typename T>
-bool TArray2D<T>::Create(std::int32_t low1, std::int32_t high1, std::int32_t low2, std::int32_t high2) {
+bool TArray2D<T>::Create(std::int32_t low1, std::int32_t high1, std::int32_t low2, std::int32_t high2,
+                         bool beyondPhysicalAllowed) {
   Release();
   if (high1 < low1 || high2 < low2) return false;
   const std::size_t count =
       static_cast<std::size_t>(high1 - low1 + 1) * static_cast<std::size_t>(high2 - low2 + 1);
   // Asking the system for more than it has would not fail cleanly: the
   // pages are only touched when the array is cleared.
-  if (!platform::FitsInPhysicalMemory(static_cast<std::uint64_t>(count) * sizeof(T))) return false;
+  if (!beyondPhysicalAllowed &&
+      !platform::FitsInPhysicalMemory(static_cast<std::uint64_t>(count) * sizeof(T)))
+    return false;
   try {
     std::vector<T> values(count, T{});
     values_.swap(values);
@@ -289,9 +293,18 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
     Failed = true;
     return;
   }
-  Memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine, "array will be created - please wait ");
-  if (!FkWorkArray.Create(1, nt, 1, 2 * nx)) {
+  // A section of 32768 x 32768 would take 8 GB: the user decides first.
+  const std::uint64_t kilobytes =
+      static_cast<std::uint64_t>(nt) * 2 * static_cast<std::uint64_t>(nx) * 4 / 1024;
+  if (!ConfirmFkArrayMemory(kilobytes)) {
     file.Close();
+    Failed = true;
+    return;
+  }
+  Memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine, "array will be created - please wait ");
+  if (!FkWorkArray.Create(1, nt, 1, 2 * nx, true)) {
+    file.Close();
+    platform::ShowErrorOk("out of memory");
     Failed = true;
     return;
   }

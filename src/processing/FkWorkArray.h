@@ -29,8 +29,9 @@ public:
 
   // [low1..high1, low2..high2], every element 0. False (the array then
   // [1..1, 1..1]) when the bounds are empty or the memory would pass 80 %
-  // of the physical memory or cannot be had.
-  bool Create(std::int32_t low1, std::int32_t high1, std::int32_t low2, std::int32_t high2);
+  // of the physical memory (unless the user has allowed it) or cannot be had.
+  bool Create(std::int32_t low1, std::int32_t high1, std::int32_t low2, std::int32_t high2,
+              bool beyondPhysicalAllowed = false);
   // Back to one element, which gives the memory back.
   void Release();
 
@@ -96,7 +97,9 @@ inline TFkWorkGlobals FkWork;
 // field 1000 in the time-distance domain without a transform. Failed is set
 // for an invalid window, non-positive increments, a padded count above
 // 32768 (error box), an input that cannot be opened or is cut short (error
-// box), missing memory, and a stop during the transform. LimitToOption1 = 1
+// box), memory beyond 80 % of the physical memory that the user declined,
+// memory that cannot be had ("out of memory"), and a stop during the
+// transform. LimitToOption1 = 1
 // zeroes trace positions beyond StepOption1.
 void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std::int32_t FirstSample,
                             std::int32_t LastSample, std::int32_t LimitToOption1, float& MaxAmplitude,

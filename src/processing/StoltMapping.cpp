@@ -1,0 +1,111 @@
+#include "processing/StoltMapping.h"
+
+#include "datafile/UnitFactors.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
+#include "platform/Rounding.h"
+#include "processing/Fk3DArray.h"
+#include "processing/FkWorkArray.h"
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+// Signed FFT index of position p (from 1) of n.
+std::int32_t SignedIndex(std::int32_t p, std::int32_t n) { return p <= n / 2 + 1 ? p - 1 : p - 1 - n; }
+
+} // namespace
+
+double StoltVelocity() {
+  const float entered = StepGlobals.StepFilterValue2;
+  if (!(entered > 0)) return 0;
+  float factor = 1, perBase = 1;
+  GetVelocityUnitFactor(factor, perBase, Settings.VelocityDimension, true);
+  return static_cast<double>(entered) * factor;
+}
+
+void StoltMapColumn(std::vector<std::complex<float>>& column, double lateralSquared, double v, double df) {
+  const std::int32_t nt = static_cast<std::int32_t>(column.size());
+  static thread_local std::vector<std::complex<float>> source;
+  source.assign(column.begin(), column.end());
+  const double dkz = 2 * df / v;
+  for (std::int32_t r = 1; r <= nt; ++r) {
+    const std::int32_t j = SignedIndex(r, nt);
+    const double kz = std::abs(j) * dkz;
+    const double K = std::sqrt(lateralSquared + kz * kz);
+    const std::int64_t m = platform::Round(v / 2 * K / df);
+    const float S = K > 0 ? static_cast<float>(kz / K) : 0.0f;
+    std::complex<float> value{};
+    if (m >= 1 && m <= nt / 2) {
+      const std::int64_t row = j >= 0 ? m + 1 : nt - m + 1;
+      value = S * source[static_cast<std::size_t>(row - 1)];
+    }
+    column[static_cast<std::size_t>(r - 1)] = value;
+  }
+}
+
+bool StoltMapFkArray(std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, float& TimeIncrementOut,
+                     float& WavenumberIncrement, float& /*FrequencyIncrement*/) {
+  const double v = StoltVelocity();
+  const std::int32_t nt = PaddedSamples, nx = PaddedTraces;
+  if (!(v > 0) || nt < 1 || !(TimeIncrementOut > 0)) return false;
+  const double df = 1.0 / (nt * static_cast<double>(TimeIncrementOut));
+  TFkArray& a = FkWork.FkWorkArray;
+  std::vector<std::complex<float>> column(static_cast<std::size_t>(nt));
+  for (std::int32_t c = 1; c <= nx; ++c) {
+    const double kx = std::abs(SignedIndex(c, nx)) * static_cast<double>(WavenumberIncrement);
+    for (std::int32_t r = 1; r <= nt; ++r)
+      column[static_cast<std::size_t>(r - 1)] = {a(r, 2 * c - 1), a(r, 2 * c)};
+    StoltMapColumn(column, kx * kx, v, df);
+    for (std::int32_t r = 1; r <= nt; ++r) {
+      a(r, 2 * c - 1) = column[static_cast<std::size_t>(r - 1)].real();
+      a(r, 2 * c) = column[static_cast<std::size_t>(r - 1)].imag();
+    }
+  }
+  return true;
+}
+
+bool MigrateStolt3DPerKy(std::int32_t& PaddedSamples, std::int32_t& PaddedX, std::int32_t& PaddedY,
+                         float& TimeIncrementOut, float& XWavenumberIncrement, float& YWavenumberIncrement,
+                         float& /*FrequencyIncrement*/, TStatusMemo& Memo) {
+  ProcessingStatus.CancelRequested = false;
+  const std::int32_t nt = PaddedSamples, nx = PaddedX, ny = PaddedY;
+  TStatusProgressBar& bar = ProcessingStatus.ProgressBar1;
+  bar.SetMax(ny / 2);
+  bar.SetPosition(0);
+  bar.SetStep(10);
+  const double v = StoltVelocity();
+  if (!(v > 0) || nt < 1 || !(TimeIncrementOut > 0)) return false;
+  const double df = 1.0 / (nt * static_cast<double>(TimeIncrementOut));
+  TFk3DArray& a = Fk3D.FK3DArray;
+  std::vector<std::complex<float>> column(static_cast<std::size_t>(nt));
+  const auto mapLine = [&](std::int32_t y, double ky) {
+    for (std::int32_t x = 1; x <= nx; ++x) {
+      const double kx = std::abs(SignedIndex(x, nx)) * static_cast<double>(XWavenumberIncrement);
+      for (std::int32_t r = 1; r <= nt; ++r)
+        column[static_cast<std::size_t>(r - 1)] = {a(r, x, 2 * y - 1), a(r, x, 2 * y)};
+      StoltMapColumn(column, kx * kx + ky * ky, v, df);
+      for (std::int32_t r = 1; r <= nt; ++r) {
+        a(r, x, 2 * y - 1) = column[static_cast<std::size_t>(r - 1)].real();
+        a(r, x, 2 * y) = column[static_cast<std::size_t>(r - 1)].imag();
+      }
+    }
+  };
+  for (std::int32_t e = 1; e <= ny / 2 + 1; ++e) {
+    const double ky = (e - 1) * static_cast<double>(YWavenumberIncrement);
+    // The columns of index +(e - 1) and -(e - 1); one when they coincide.
+    const std::int32_t plus = e, minus = e == 1 ? 1 : ny - e + 2;
+    mapLine(plus, ky);
+    if (minus != plus) mapLine(minus, ky);
+    if (e % 10 == 0) {
+      Memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine,
+                              "perform migration for ky: " + std::to_string(e) + " of " +
+                                  std::to_string(ny / 2) + " data points");
+      bar.StepIt();
+      ProcessingStatus.ProcessMessages();
+      if (ProcessingStatus.CancelRequested) break;
+    }
+  }
+  return true;
+}
