@@ -58,6 +58,8 @@ std::string SpectrumFrequencyUnit(const std::string& timeUnit) {
   return "MHZ";
 }
 
+} // namespace
+
 void SetSpectrumHeader(std::int32_t nx, std::int32_t nt, float df, float dk) {
   const std::string& unit = Header.DistanceDimension;
   const std::string kxUnit = (unit == "INCH" || unit == "FOOT") ? "1/FOOT" : "1/METER";
@@ -74,8 +76,6 @@ void SetSpectrumHeader(std::int32_t nx, std::int32_t nt, float df, float dk) {
   UpdateProfileRangeFromCoordinates(false);
   SetFrequencyAxisName(false);
 }
-
-} // namespace
 
 void FillSyntheticTraceHeader(std::int32_t h) {
   TTraceHeaderRecord& t = TraceIo.TraceHeader();

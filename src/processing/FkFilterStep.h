@@ -65,7 +65,12 @@ void ApplyFkPolygonMask(TFkArray& FkWorkArray, std::int32_t& nt, std::int32_t& n
                         float FrequencyIncrement, bool RejectInside, std::int32_t TaperType,
                         std::int32_t HalfWidthRows, std::int32_t HalfWidthTraces, bool Build);
 
-// --- shared with the 2D-Walsh filter ---
+// --- shared with the 2D-Walsh filter and the other fk steps ---
+
+// The header globals of a spectrum profile of nx traces (wavenumbers from
+// -dk·nx/2) and nt/2 samples (frequencies from 0 by df) made from the
+// profile they describe.
+void SetSpectrumHeader(std::int32_t nx, std::int32_t nt, float df, float dk);
 
 // The synthetic header of spectrum trace h in TraceHeader: trace,
 // ensemble and sort numbers from h, distance ProfileStart + (h - 1) x

@@ -1,13 +1,16 @@
 #include "processing/RoutineTable.h"
 
 #include "model/StepGlobals.h"
+#include "processing/AntennaCharacteristic.h"
 #include "processing/CmpGather.h"
 #include "processing/ComponentRotation.h"
 #include "processing/CompressExpandTraces.h"
 #include "processing/ConstrainBorders.h"
+#include "processing/DispersionCurves.h"
 #include "processing/EquidistantTraces.h"
 #include "processing/FdMigration.h"
 #include "processing/FkFilterStep.h"
+#include "processing/FkLineParts.h"
 #include "processing/KirchhoffMigration.h"
 #include "processing/MovingWindowSpectrum.h"
 #include "processing/ProfileMerge.h"
@@ -15,6 +18,7 @@
 #include "processing/RunningAverage.h"
 #include "processing/SemblanceSection.h"
 #include "processing/SpeckleFilter.h"
+#include "processing/StoltMigration.h"
 #include "processing/SpectrumSpikes.h"
 #include "processing/TextureAttribute.h"
 #include "processing/TimeDepthConversion.h"
@@ -31,6 +35,10 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   // Each unit of the 2D processing library adds its routines here.
   AddTraceHeaderRewriteRoutines(table);
   AddFkFilterRoutines(table);
+  AddFkLinePartsRoutines(table);
+  AddStoltMigrationRoutines(table);
+  AddDispersionCurveRoutines(table);
+  AddAntennaCharacteristicRoutines(table);
   AddWalshFilterRoutines(table);
   AddWaveletExtractionRoutines(table);
   AddProfileSplitRoutines(table);

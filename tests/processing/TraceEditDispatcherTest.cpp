@@ -5,6 +5,7 @@
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/RoutineTable.h"
+#include "processing/DispersionCurves.h"
 #include "processing/TraceEditDispatcher.h"
 
 #include <gtest/gtest.h>
@@ -252,14 +253,18 @@ TEST_F(WholeFileSteps, TakeTheDialogChoicesTheyNeed) {
   Run();
   EXPECT_EQ(combine, 2.0f);
 
-  bool phaseShift = false;
+  bool phaseShift = false, fk = false;
   RegisterTwoDRoutine("DispersionCurvePhaseShift", [&](TTwoDStepArgs&) { phaseShift = true; });
+  RegisterTwoDRoutine("DispersionCurveFk", [&](TTwoDStepArgs&) { fk = true; });
   SetStep("dispersion curve");
   StepGlobals.StepOption5 = 0;
-  EXPECT_FALSE(Run().Found) << "option 5 = 0 asks for the fk routine, which is not there";
+  EXPECT_TRUE(Run().Found);
+  EXPECT_TRUE(fk && !phaseShift) << "option 5 = 0 asks for the fk routine";
+  fk = false;
   StepGlobals.StepOption5 = 1;
   EXPECT_TRUE(Run().Found);
-  EXPECT_TRUE(phaseShift);
+  EXPECT_TRUE(phaseShift && !fk);
+  AddDispersionCurveRoutines(TwoDRoutineTable());
 }
 
 TEST_F(WholeFileSteps, SplittingMayWriteBesideItsInput) {
