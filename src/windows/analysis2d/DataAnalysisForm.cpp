@@ -24,8 +24,10 @@
 #include "shell/StartupState.h"
 #include "shell/SystemRoutines.h"
 #include "procdialogs/TraceEditDialog.h"
+#include "processing/FkFilterStep.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/ShowImageForm.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/shell/MainWindow.h"
 
@@ -142,6 +144,8 @@ TDataAnalysis::~TDataAnalysis() {
     PlotOptionsCallerHooks(kPlotCallerDataAnalysis) = TPlotOptionsCallerHooks{};
     PlotScaleZoomServices = TPlotScaleZoomServices{};
     BoxLayoutServices.WindowActive = nullptr;
+    FkFilterStep.ReplotDataAnalysis = nullptr;
+    FkFilterStep.ShowFilteredFkSection = nullptr;
     DataZoom.ReleaseMagnifyingGlass = nullptr;
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
@@ -684,6 +688,19 @@ void TDataAnalysis::InstallServices() {
   PlotScaleZoomServices.RunAboutBox = [this] { info1Click(); };
   PlotScaleZoomServices.RunProjectDirectory = [] {
     if (Windows.KorvexWin) Windows.KorvexWin->RunProjectDirectoryDialog();
+  };
+  // After "fk filter" has rewritten the spectrum the user looks at, both
+  // the 2D window and the image window show the filtered one.
+  FkFilterStep.ReplotDataAnalysis = [] { Reset1Click(TDataAnalysisSender::Reset1); };
+  FkFilterStep.ShowFilteredFkSection = [](const std::string& spectrumFile) {
+    TShowImageForm* form = Windows.ShowImageForm;
+    if (!form) return;
+    Header.DataFileNames[kShowImageWindow] = spectrumFile;
+    form->setWindowTitle(kFkSectionCaption);
+    ShowImage.ShowImageKind = 6;
+    form->show();
+    form->raise();
+    form->FormResize(form->PlotscaleEdit);
   };
 }
 
