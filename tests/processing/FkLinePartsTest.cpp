@@ -4,6 +4,7 @@
 #include "TraceEditFixture.h"
 
 #include "datafile/FlowList.h"
+#include "processing/Fk3DArray.h"
 #include "processing/FkFilterStep.h"
 #include "processing/FkLineParts.h"
 #include "processing/FkWorkArray.h"
@@ -181,4 +182,45 @@ TEST_F(FkLineParts, ABandpassAndAnFkFilterRunAsOneFlow) {
     if (StepRecordUsed(e)) history.push_back(StepRecordName(e));
   EXPECT_EQ(history, (std::vector<std::string>{"bandpassbutterworth", "fk filter"}));
   EXPECT_LT(LevelOf(out, WaveB), LevelOf(out, WaveA) - 30) << "the positive half-plane kept only wave A";
+}
+
+TEST_F(FkLineParts, ALargeFkArrayAsksFirstAndNoLeavesNoOutput) {
+  MakeTwoWaves();
+  FkMemoryHooks.PhysicalMemoryBytes = [] { return std::uint64_t{16} * 1024; };
+  platform::Dialogs::QueueAnswer(platform::mrNo);
+  SetStep("fk filter-lineparts");
+  StepGlobals.ProcessingLabel = 2;
+  StepGlobals.StepOption2 = 32;
+  StepGlobals.StepOption5 = 3;
+  Run();
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_EQ(platform::Dialogs::LastText().rfind("needed memory of ", 0), 0u) << platform::Dialogs::LastText();
+  EXPECT_TRUE(ProcFiles().empty());
+  ProcessingStatus.CancelRequested = false;
+  platform::Dialogs::QueueAnswer(platform::mrYes);
+  const std::vector<TTraceCopy> out = Filter(32, 3, 0);
+  EXPECT_EQ(out.size(), 32u) << "Yes goes on";
+  FkMemoryHooks = TFkMemoryHooks{};
+}
+
+TEST_F(FkLineParts, CancelKeepsTheTracesWrittenSoFarWithTheirTrueCount) {
+  MakeInput(
+      {.Samples = 64, .Traces = 250, .Sample = [](int t, int i) { return static_cast<float>(WaveA(t, i)); }});
+  ProcessingStatus.OnProcessMessages = [] {
+    // Cancel at the report of the 150th written trace.
+    if (ProcessingStatus.Memo1.Lines().back().find("processing trace no: 150") == 0)
+      ProcessingStatus.CancelRequested = true;
+  };
+  SetStep("fk filter-lineparts");
+  StepGlobals.ProcessingLabel = 2;
+  StepGlobals.StepOption2 = 100;
+  StepGlobals.StepOption5 = 5;
+  StepGlobals.StepFilterValue4 = 1;
+  Run();
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+  EXPECT_GE(out.size(), 100u);
+  EXPECT_LT(out.size(), 250u);
+  EXPECT_EQ(Header.TraceCount, static_cast<int>(out.size()));
 }

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <complex>
 #include <filesystem>
+#include <fstream>
 
 using namespace traceedittest;
 using platform::Dialogs;
@@ -282,6 +283,78 @@ TEST_F(StoltMigrationTest, APointDiffractorFocusesAtItsApexLikeTheKirchhoffSumma
     }
   }
   EXPECT_GE(sk / std::sqrt(ss * skk), 0.9);
+}
+
+TEST_F(StoltMigrationTest, TheMigratedSectionEqualsTheNumpyTranscription) {
+  // data/stolt_reference.txt, written by data/make_stolt_reference.py.
+  MakeInput({.Samples = 16, .Traces = 8, .TraceIncrement = 0.5f, .Sample = [](int x, int t) {
+               return static_cast<float>(std::sin(0.9 * t + 1.7 * x) + std::cos(0.4 * t * x) / (1 + 0.1 * t));
+             }});
+  Migrate("fk migration (Stolt)", 370);
+  ASSERT_FALSE(ProcessingStatus.CancelRequested) << Dialogs::LastText();
+  const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+  ASSERT_EQ(out.size(), 8u);
+  std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/tests/processing/data/stolt_reference.txt");
+  int trace = 0, sample = 0, lines = 0;
+  double value = 0;
+  while (in >> trace >> sample >> value) {
+    ++lines;
+    EXPECT_NEAR(out[static_cast<std::size_t>(trace - 1)].Samples[static_cast<std::size_t>(sample)], value,
+                1e-5)
+        << trace << " " << sample;
+  }
+  EXPECT_EQ(lines, 128);
+}
+
+TEST_F(StoltMigrationTest, MoreThan65000EnsemblesAreRefused) {
+  MakeInput(
+      {.Samples = 2, .Traces = 65001, .Trace = [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = t; }});
+  Migrate("fk migration (Stolt)", 100, 0, 1e9, 1);
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_EQ(Dialogs::LastText(), "number of ensembles too big");
+  EXPECT_TRUE(ProcFiles().empty());
+}
+
+TEST_F(StoltMigrationTest, TheThreeDMappingReportsEveryTenthWavenumberAndStopsAtCancel) {
+  Make3D(
+      64, 2, 16,
+      [] {
+        std::vector<int> e(64);
+        for (int y = 0; y < 64; ++y)
+          e[static_cast<std::size_t>(y)] = y + 1;
+        return e;
+      }(),
+      [](int x, int y, int i) { return static_cast<float>(std::sin(0.7 * i + 0.3 * x + 0.2 * y)); });
+  float maxAmplitude = 0, df = 0, dkx = 0, dky = 0, dt = 0;
+  std::int32_t nt = 0, nx = 0, ny = 0;
+  bool failed = true;
+  ReadVolumeIntoFkArray3D(1, 16, 1, 2, 1, 64, 0, maxAmplitude, df, dkx, dky, dt, nt, nx, ny, failed,
+                          ProcessingStatus.Memo1, false, kFkReadMigrationUnits);
+  ASSERT_FALSE(failed) << Dialogs::LastText();
+  ASSERT_EQ(ny, 64);
+  const TFk3DArray before = Fk3D.FK3DArray;
+  StepGlobals.StepFilterValue2 = 100;
+  std::vector<std::string> reports;
+  ProcessingStatus.OnProcessMessages = [&] {
+    reports.push_back(ProcessingStatus.Memo1.Lines().back());
+    ProcessingStatus.CancelRequested = true;
+  };
+  ASSERT_TRUE(MigrateStolt3DPerKy(nt, nx, ny, dt, dkx, dky, df, ProcessingStatus.Memo1));
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  ASSERT_EQ(reports, std::vector<std::string>{"perform migration for ky: 10 of 32 data points"});
+  // y columns of index 10 upward (positions 11.. and their mirrors) kept
+  // their values; index 9 was mapped.
+  const TFk3DArray& a = Fk3D.FK3DArray;
+  bool kept = true, mapped = false;
+  for (int r = 1; r <= nt; ++r)
+    for (int x = 1; x <= nx; ++x) {
+      kept = kept && a(r, x, 2 * 11 - 1) == before(r, x, 2 * 11 - 1) &&
+             a(r, x, 2 * 55 - 1) == before(r, x, 2 * 55 - 1);
+      mapped = mapped || a(r, x, 2 * 10 - 1) != before(r, x, 2 * 10 - 1);
+    }
+  EXPECT_TRUE(kept);
+  EXPECT_TRUE(mapped);
 }
 
 TEST_F(StoltMigrationTest, RefusalsLeaveNoOutput) {
