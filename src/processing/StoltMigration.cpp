@@ -6,9 +6,11 @@
 #include "datafile/TraceRecord.h"
 #include "model/EditValues.h"
 #include "model/HeaderState.h"
+#include "model/Settings.h"
 #include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "processing/Fk3DArray.h"
 #include "processing/FkFilterStep.h"
@@ -193,7 +195,7 @@ void StoltMigration(TTwoDStepArgs& args) {
 
 namespace {
 
-// "3D-semblance" of the input into the output name, its step appended to
+// "3D-semblance" of the input into the output names, its step appended to
 // the history. False when it did not complete.
 bool RunSemblance(TTwoDStepArgs& args) {
   TTwoDStepArgs s{args.Cancel,       "3D-semblance",    0, 1,        1, 1, args.FilterValue2,
@@ -206,6 +208,19 @@ bool RunSemblance(TTwoDStepArgs& args) {
   Header.DataFormatCode = format;
   return done;
 }
+
+// The semblance section lives beside the project as "DUMMYDA1" while the
+// migration reads it, so that the output's name is only ever given to the
+// migrated result; it is gone when the step ends, however it ends.
+struct TSemblanceScratch {
+  std::string Data = platform::JoinPath(Settings.ProjectDirectory, "DUMMYDA1.DAT");
+  std::string Parameters = platform::JoinPath(Settings.ProjectDirectory, "DUMMYDA1.PAR");
+  ~TSemblanceScratch() {
+    std::error_code ec;
+    std::filesystem::remove(Data, ec);
+    std::filesystem::remove(Parameters, ec);
+  }
+};
 
 struct TVolumeCursor {
   std::int32_t X = 0, Y = 1;
@@ -232,10 +247,19 @@ void StoltMigration3D(TTwoDStepArgs& args) {
   args.Memo.Add("check data");
   ++ProcessingStatus.StatusMemoLine;
   const bool weighted = args.Option2 == 1;
-  const std::string semblance = TraceIo.OutputDataFileName;
-  if (weighted && !RunSemblance(args)) {
-    stop = true;
-    return;
+  TSemblanceScratch scratch;
+  const std::string& semblance = scratch.Data;
+  if (weighted) {
+    const std::string output = TraceIo.OutputDataFileName, parameters = Header.OutputParameterFileName;
+    TraceIo.OutputDataFileName = scratch.Data;
+    Header.OutputParameterFileName = scratch.Parameters;
+    const bool done = RunSemblance(args);
+    TraceIo.OutputDataFileName = output;
+    Header.OutputParameterFileName = parameters;
+    if (!done) {
+      stop = true;
+      return;
+    }
   }
   std::vector<TRun> lines;
   std::int32_t longest = 0;
@@ -278,8 +302,7 @@ void StoltMigration3D(TTwoDStepArgs& args) {
     a.Release();
     return;
   }
-  // The semblance section written above is read trace by trace while its
-  // name waits for the migrated output.
+  // The semblance section is read trace by trace beside the input.
   platform::TBinaryFile weights(semblance);
   std::int32_t weightLength = 0;
   if (weighted) {
