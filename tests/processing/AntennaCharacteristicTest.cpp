@@ -91,7 +91,7 @@ TEST_F(AntennaCharacteristicTest, ShowSpectrumWritesThePatternOfTheProfilesGeome
   EXPECT_GE(low, 10 - 1e-3);
   EXPECT_LE(high, 1000 + 1e-3);
   EXPECT_LT(low, 11) << "some cells lie at 90 degrees";
-  EXPECT_EQ(Header.ProcessingFlow[0].Options[0], 0);
+  EXPECT_EQ(+Header.ProcessingFlow[0].Options[0], 0);
 }
 
 TEST_F(AntennaCharacteristicTest, DividingUndoesMultiplyingForCoefficientsAboveTheLimit) {
@@ -119,7 +119,7 @@ TEST_F(AntennaCharacteristicTest, DividingUndoesMultiplyingForCoefficientsAboveT
   ASSERT_FALSE(ProcessingStatus.CancelRequested) << Dialogs::LastText();
   const std::vector<TTraceCopy> back = ReadProfile(TraceIo.OutputDataFileName);
   ASSERT_EQ(back.size(), 32u);
-  EXPECT_EQ(Header.ProcessingFlow[1].Options[0], 2);
+  EXPECT_EQ(+Header.ProcessingFlow[1].Options[0], 2);
   for (int t : {1, 17, 32})
     for (int i = 1; i <= 64; i += 7)
       EXPECT_NEAR(back[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i)], wave(t, i),

@@ -78,7 +78,7 @@ TEST_F(DispersionCurvesTest, TheFkImagePeaksAtTheEventsPhaseVelocity) {
     const double v = Header.StartTime + (PeakAt(image, f) - 1) * Header.TimeIncrement;
     EXPECT_LE(std::fabs(v - 200), 10) << f << " Hz";
   }
-  EXPECT_EQ(Header.ProcessingFlow[0].Options[1], 48);
+  EXPECT_EQ(+Header.ProcessingFlow[0].Options[1], 48);
 }
 
 TEST_F(DispersionCurvesTest, ThePhaseShiftImagePeaksAtTheEventsSlowness) {

@@ -101,7 +101,7 @@ TEST_F(FkLineParts, ALongLineInPartsKeepsExactlyItsOwnTraces) {
                   0.05)
           << t << " " << i;
   EXPECT_EQ(StepRecordName(Header.ProcessingFlow[0]), "fk filter-lineparts");
-  EXPECT_EQ(Header.ProcessingFlow[0].Options[1], 100);
+  EXPECT_EQ(+Header.ProcessingFlow[0].Options[1], 100);
   EXPECT_EQ(FkWork.FkWorkArray.Size(), 1u);
 }
 

@@ -400,8 +400,8 @@ TEST_F(StoltMigrationTest, TheWeightedThreeDStepRecordsTheSemblanceFirstAndLeave
   const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
   ASSERT_EQ(out.size(), 64u);
   EXPECT_EQ(History(), (std::vector<std::string>{"3D-semblance", "3D-fk migration"}));
-  EXPECT_EQ(Header.ProcessingFlow[1].Options[2], 1);
-  EXPECT_EQ(Header.ProcessingFlow[1].Options[3], 64);
+  EXPECT_EQ(+Header.ProcessingFlow[1].Options[2], 1);
+  EXPECT_EQ(+Header.ProcessingFlow[1].Options[3], 64);
   EXPECT_FALSE(std::filesystem::exists(dir_.file("DUMMYDA1.DAT")));
   for (const std::string& f : ProcFiles())
     EXPECT_EQ(f.find("DUMMY"), std::string::npos) << f;
