@@ -9,6 +9,7 @@
 #include "processing/FdMigration.h"
 #include "processing/FkFilterStep.h"
 #include "processing/KirchhoffMigration.h"
+#include "processing/PrestackMigration.h"
 #include "processing/MovingWindowSpectrum.h"
 #include "processing/ProfileMerge.h"
 #include "processing/ProfileSplit.h"
@@ -51,6 +52,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddKirchhoffMigrationRoutines(table);
   AddTimeDepthConversionRoutines(table);
   AddFdMigrationRoutines(table);
+  AddPrestackMigrationRoutines(table);
   return table;
 }
 
