@@ -332,6 +332,8 @@ void VelocityColumn(const TPrestackPlan& p, TMigrationVelocity& velocity, double
 struct TRayTable {
   bool ByOffset = true; // no topography: the time depends on |i - j| only
   std::int32_t Stride = 0, I = 0;
+  // The farthest row holding a time: positions beyond it take no part.
+  std::int32_t LastRow = 0;
   std::vector<float> Times;
   float At(std::int32_t j, std::int32_t n) const {
     const std::int32_t row = ByOffset ? std::abs(I - j) : j;
@@ -348,6 +350,7 @@ void BuildRayTable(const TPrestackPlan& p, const TSurface& s, std::int32_t i, co
   t.I = i;
   t.ByOffset = s.Height.empty();
   t.Stride = p.Samples + 1;
+  t.LastRow = t.ByOffset ? 0 : p.Nx;
   t.Times.assign(U(p.Nx + 1) * U(t.Stride), 0.0f);
   const double xi = p.X(i);
   for (std::int32_t n = 1; n <= p.Samples; ++n) {
@@ -370,6 +373,7 @@ void BuildRayTable(const TPrestackPlan& p, const TSurface& s, std::int32_t i, co
       if (p.AdaptWidth && std::fabs(normal - VectorAngle(z - dz, -dx)) > p.MaxAngle) continue;
       t.Times[U(row) * U(t.Stride) + U(n)] =
           static_cast<float>(std::sqrt((z - dz) * (z - dz) + dx * dx) / vn);
+      if (t.ByOffset) t.LastRow = std::max(t.LastRow, row);
     }
   }
 }
@@ -387,6 +391,15 @@ struct TSummation {
   }
 };
 
+// Rounding of the summation's inner loop: halves to even, as platform::Round,
+// in double precision.
+std::int64_t RoundIndex(double x) {
+  const double r = std::nearbyint(x);
+  return r > 1e15    ? static_cast<std::int64_t>(1e15)
+         : r < -1e15 ? static_cast<std::int64_t>(-1e15)
+                     : static_cast<std::int64_t>(r);
+}
+
 // The grid index (from 1) of a shot or receiver position; 0 when it lies
 // off the migrated grid, where the surface table has no entry.
 std::int32_t GridIndex(const TPrestackPlan& p, double position, double start) {
@@ -400,6 +413,7 @@ void SumInputTrace(const TPrestackPlan& p, const TPrestackGeometry& g, const TPr
   const std::int32_t s = GridIndex(p, g.Shot[U(k)], g.ShotStart);
   const std::int32_t q = GridIndex(p, g.Receiver[U(k)], g.ReceiverStart);
   if (s == 0 || q == 0) return;
+  if (t.ByOffset && (std::abs(s - i) > t.LastRow || std::abs(q - i) > t.LastRow)) return;
   const double xs = (s - 1) * p.Dx + g.ShotStart, xr = (q - 1) * p.Dx + g.ReceiverStart;
   if (p.Option4 != 1 && !(std::fabs(xs - xr) >= p.MinOffset && std::fabs(xs - xr) <= p.MaxOffset)) return;
   const double xi = p.X(i);
@@ -408,7 +422,7 @@ void SumInputTrace(const TPrestackPlan& p, const TPrestackGeometry& g, const TPr
   for (std::int32_t n = 1; n <= p.Samples; ++n) {
     const float ts = t.At(s, n), tr = t.At(q, n);
     if (!(ts > 0 && tr > 0)) continue;
-    const std::int64_t at = platform::Round((ts + tr - p.InT0) / p.InDt) + 1;
+    const std::int64_t at = RoundIndex((ts + tr - p.InT0) / p.InDt) + 1;
     if (at < 1 || at > p.InSamples) continue;
     double w = 1;
     if (p.Kirchhoff) {
@@ -417,7 +431,7 @@ void SumInputTrace(const TPrestackPlan& p, const TPrestackGeometry& g, const TPr
     }
     ++r.Hits[U(n)];
     for (std::int32_t m = 0; m <= p.L; ++m) {
-      const std::int64_t from = at + platform::Round(m * p.Q);
+      const std::int64_t from = at + RoundIndex(m * p.Q);
       if (n + m > p.Samples || from > p.InSamples) break;
       r.Out[U(n + m)] += trace[from - 1] * w;
     }
@@ -499,9 +513,16 @@ void Summation(TTwoDStepArgs& args, const TPrestackPlan& p, const TPrestackGeome
   std::vector<double> depth(U(p.Samples) + 1, 0.0);
   TRayTable table;
   TSummation sums(p.Samples);
+  std::vector<float> previous;
   for (std::int32_t i = 1; i <= p.Nx; ++i) {
     VelocityColumn(p, velocity, p.X(i), v);
-    BuildRayTable(p, surface, i, v, depth, table);
+    // Without topography the table depends on the velocities alone: a
+    // constant or laterally unchanged model builds it once.
+    if (!surface.Height.empty() || v != previous) {
+      BuildRayTable(p, surface, i, v, depth, table);
+      previous = v;
+    }
+    table.I = i;
     sums.Clear();
     for (std::int32_t k = 1; k <= p.InTraces; ++k)
       SumInputTrace(p, g, in, table, depth, i, k, sums);
