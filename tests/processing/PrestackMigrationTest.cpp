@@ -187,6 +187,26 @@ TEST_F(PrestackMigrationTest, BoreholeGeometriesAreIdentifiedOrRefused) {
   EXPECT_TRUE(ProcFiles().empty());
 }
 
+// Receivers down a borehole at x = 0 (z 1..4 m), the shot at the surface:
+// along straight rays only the receiver at the top of the line falls on the
+// one-trace surface grid; the others lie off it and add nothing.
+TEST_F(PrestackMigrationTest, ReceiversOffTheSurfaceGridAddNothing) {
+  MakeInput({.Samples = 41,
+             .Traces = 4,
+             .Sample = [](int t, int) { return t == 1 ? 0.0f : 1.0f; },
+             .Trace =
+                 [](int t, TTraceHeaderRecord& h) {
+                   h.EnsembleNumber = t;
+                   h.ShotX = h.ReceiverX = 0;
+                   h.ReceiverZ = t;
+                 }});
+  RewriteInputHeader([] { Header.DataType = 2; });
+  const std::vector<TTraceCopy> out = Migrate({.MaxDepth = 4});
+  ASSERT_EQ(out.size(), 1u);
+  for (int n = 1; n <= 41; ++n)
+    EXPECT_EQ(At(out, 1, n), 0.0f) << n;
+}
+
 TEST_F(PrestackMigrationTest, ACancelSeenAtTheSecondTickLeavesFourTracesAndRecordsTheStep) {
   MakeInput({.Samples = 30, .Traces = 10});
   int ticks = 0;
