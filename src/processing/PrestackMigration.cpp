@@ -130,7 +130,9 @@ void PlanOutputAxis(TPrestackPlan& p, float velocityFactor) {
     std::int32_t perPeriod = 0;
     EstimateFileDominantFrequency(Header.DataFileNames[1], frequency, maxAbs, meanAbs, perPeriod);
     Header.NominalFrequency = frequency;
-    p.L = p.Smooth ? static_cast<std::int32_t>(platform::Round(1.5 * perPeriod)) : 0;
+    p.L = p.Smooth ? static_cast<std::int32_t>(
+                         std::clamp<std::int64_t>(platform::Round(1.5 * perPeriod), 0, p.Samples))
+                   : 0;
   }
   p.Dz = p.InDt;
   p.Z0 = p.InT0;
@@ -139,11 +141,12 @@ void PlanOutputAxis(TPrestackPlan& p, float velocityFactor) {
   if (v > 0) {
     const double zmax = 0.5 * Header.TimeRange * v;
     if (zmax > 0) {
-      p.L = static_cast<std::int32_t>(platform::Round(p.L * zmax / p.MaxDepth));
+      p.L = static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(platform::Round(p.L * zmax / p.MaxDepth), 0, kMaxSamples));
       p.Q = p.MaxDepth / zmax;
     }
   }
-  p.L = std::max(p.L, 0);
+  p.L = std::clamp(p.L, 0, p.Samples);
   Header.TimeRange = p.MaxDepth;
   if (Header.SamplesPerTrace > 1) Header.TimeIncrement = p.MaxDepth / (Header.SamplesPerTrace - 1);
   Header.StartTime = 0;

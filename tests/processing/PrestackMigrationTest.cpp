@@ -129,6 +129,29 @@ TEST_F(PrestackMigrationTest, TheOffsetLimitsChooseTheContributingTraces) {
   }
 }
 
+// Two constant traces 1 m apart, time migration: under trace 1 the far trace
+// reaches samples 1..36 only (2 sqrt(z^2 + 1) / v rounds to at most 40 ms), and the
+// near one every sample but the surface. Where only one trace arrives the
+// semblance is 0 and, once another sample has a positive one, so is the output.
+TEST_F(PrestackMigrationTest, SemblanceZeroesSamplesReachedByASingleTrace) {
+  MakeInput({.Samples = 41,
+             .Traces = 2,
+             .TraceIncrement = 1,
+             .Sample = [](int, int) { return 1.0f; },
+             .Trace = [](int t, TTraceHeaderRecord& h) { h.ShotX = h.ReceiverX = t - 1; }});
+  RewriteInputHeader([] { Header.DataType = 1; });
+  for (const int option5 : {0, 4}) {
+    SCOPED_TRACE(option5);
+    LoadInput(RawFolder() + "/LINE1.DAT");
+    const std::vector<TTraceCopy> out = Migrate({.Option3 = 1, .Option5 = option5});
+    ASSERT_EQ(out.size(), 2u);
+    for (int n = 1; n <= 41; ++n) {
+      const bool both = n >= 2 && n <= 36;
+      EXPECT_FLOAT_EQ(At(out, 1, n), option5 == 0 || both ? 1.0f : 0.0f) << n;
+    }
+  }
+}
+
 TEST_F(PrestackMigrationTest, ImpossibleValuesAreRefusedBeforeAnyFileExists) {
   MakeInput({.Samples = 20, .Traces = 4});
   struct TCase {
