@@ -165,19 +165,19 @@ float VelocityUnitFactor() {
 struct TPrestackInput {
   std::vector<float> Samples; // trace k at (k - 1) x n, sample i at [i - 1]
   std::vector<TPrestackTrace> Traces;
-  std::vector<TTraceRecord16> Headers;
+  std::vector<TTraceHeaderRecord> Headers;
   const float* Trace(std::int32_t k, std::int32_t n) const { return Samples.data() + U(k - 1) * U(n); }
 };
 
 bool ReadInput(TTwoDStepFiles& files, const TPrestackPlan& p, TPrestackInput& in, TStatusMemo& memo,
                bool& stop) {
   const std::int32_t n = p.InSamples, traces = p.InTraces;
-  const std::uint64_t bytes = static_cast<std::uint64_t>(traces) * (U(n) * 4 + sizeof(TTraceRecord16));
+  const std::uint64_t bytes = static_cast<std::uint64_t>(traces) * (U(n) * 4 + sizeof(TTraceHeaderRecord));
   if (!ConfirmMemoryNeed(bytes, stop)) return false;
   try {
     in.Samples.assign(U(traces) * U(n), 0.0f);
     in.Traces.assign(U(traces) + 1, TPrestackTrace{});
-    in.Headers.assign(U(traces) + 1, TTraceRecord16{});
+    in.Headers.assign(U(traces) + 1, TTraceHeaderRecord{});
   } catch (const std::bad_alloc&) {
     Refuse(stop, "not enough RAM");
     return false;
@@ -199,8 +199,8 @@ bool ReadInput(TTwoDStepFiles& files, const TPrestackPlan& p, TPrestackInput& in
     } else {
       std::copy_n(TraceIo.TraceSamples.begin() + 1, n, trace);
     }
-    in.Headers[U(k)] = TraceIo.TraceHeaderRecord;
-    const TTraceHeaderRecord h = TraceIo.TraceHeader();
+    in.Headers[U(k)] = TraceIo.TraceHeader();
+    const TTraceHeaderRecord& h = in.Headers[U(k)];
     in.Traces[U(k)] = {h.EnsembleNumber, h.ShotX, h.ShotY, h.ShotZ, h.ReceiverX, h.ReceiverY, h.ReceiverZ};
     if (k % 50 == 0)
       memo.ReplaceLastLine("reading trace no: " + std::to_string(k) + " of " + std::to_string(traces) +
@@ -313,9 +313,10 @@ bool MakeVelocityFile(const TPrestackPlan& p, TStatusMemo& memo, bool& stop) {
 // migrated trace at x. A depth sample takes the mean velocity of the input
 // time whose vertical depth v t / 2 first reaches it.
 void VelocityColumn(const TPrestackPlan& p, TMigrationVelocity& velocity, double x, std::vector<float>& v) {
-  const TTraceRecord16 header = TraceIo.TraceHeaderRecord;
+  // A raster trace is read through the trace record.
+  const TTraceHeaderRecord header = TraceIo.TraceHeader();
   velocity.BeginTrace(x);
-  TraceIo.TraceHeaderRecord = header;
+  TraceIo.TraceHeader() = header;
   if (!p.Depth) {
     for (std::int32_t n = 1; n <= p.Samples; ++n)
       v[U(n)] = velocity.At(n);
@@ -338,10 +339,12 @@ struct TRayTable {
   // The farthest row holding a time: positions beyond it take no part.
   std::int32_t LastRow = 0;
   std::vector<float> Times;
-  float At(std::int32_t j, std::int32_t n) const {
-    const std::int32_t row = ByOffset ? std::abs(I - j) : j;
-    return Times[U(row) * U(Stride) + U(n)];
-  }
+  // ByOffset: the Kirchhoff weight of a trace with shot and receiver at
+  // the surface position of each row.
+  std::vector<float> ZeroOffsetWeights;
+  std::size_t RowStart(std::int32_t j) const { return U(ByOffset ? std::abs(I - j) : j) * U(Stride); }
+  const float* Row(std::int32_t j) const { return Times.data() + RowStart(j); }
+  float At(std::int32_t j, std::int32_t n) const { return Row(j)[n]; }
 };
 
 bool OffsetAllowed(const TPrestackPlan& p, double distance) {
@@ -355,6 +358,7 @@ void BuildRayTable(const TPrestackPlan& p, const TSurface& s, std::int32_t i, co
   t.Stride = p.Samples + 1;
   t.LastRow = t.ByOffset ? 0 : p.Nx;
   t.Times.assign(U(p.Nx + 1) * U(t.Stride), 0.0f);
+  t.ZeroOffsetWeights.assign(t.ByOffset && p.Kirchhoff ? t.Times.size() : 0, 1.0f);
   const double xi = p.X(i);
   for (std::int32_t n = 1; n <= p.Samples; ++n) {
     const double vn = v[U(n)];
@@ -377,6 +381,10 @@ void BuildRayTable(const TPrestackPlan& p, const TSurface& s, std::int32_t i, co
       t.Times[U(row) * U(t.Stride) + U(n)] =
           static_cast<float>(std::sqrt((z - dz) * (z - dz) + dx * dx) / vn);
       if (t.ByOffset) t.LastRow = std::max(t.LastRow, row);
+      if (!t.ZeroOffsetWeights.empty() && z > 0) {
+        const double c = 2 * z, e = 2 * dx;
+        t.ZeroOffsetWeights[U(row) * U(t.Stride) + U(n)] = static_cast<float>(c / std::sqrt(c * c + e * e));
+      }
     }
   }
 }
@@ -397,10 +405,9 @@ struct TSummation {
 // Rounding of the summation's inner loop: halves to even, as platform::Round,
 // in double precision.
 std::int64_t RoundIndex(double x) {
-  const double r = std::nearbyint(x);
-  return r > 1e15    ? static_cast<std::int64_t>(1e15)
-         : r < -1e15 ? static_cast<std::int64_t>(-1e15)
-                     : static_cast<std::int64_t>(r);
+  if (!(std::fabs(x) < 1e15))
+    return x > 0 ? static_cast<std::int64_t>(1e15) : static_cast<std::int64_t>(-1e15);
+  return static_cast<std::int64_t>(std::lrint(x));
 }
 
 // The grid index (from 1) of a shot or receiver position; 0 when it lies
@@ -422,18 +429,27 @@ void SumInputTrace(const TPrestackPlan& p, const TPrestackGeometry& g, const TPr
   const double xi = p.X(i);
   const double e = std::fabs(xi - xs) + std::fabs(xi - xr);
   const float* trace = in.Trace(k, p.InSamples);
+  const float* shotTimes = t.Row(s);
+  const float* receiverTimes = t.Row(q);
+  const float* weights = p.Kirchhoff && !t.ZeroOffsetWeights.empty() && s == q
+                             ? t.ZeroOffsetWeights.data() + t.RowStart(s)
+                             : nullptr;
+  const double perSample = 1 / p.InDt;
   for (std::int32_t n = 1; n <= p.Samples; ++n) {
-    const float ts = t.At(s, n), tr = t.At(q, n);
+    const float ts = shotTimes[n], tr = receiverTimes[n];
     if (!(ts > 0 && tr > 0)) continue;
-    const std::int64_t at = RoundIndex((ts + tr - p.InT0) / p.InDt) + 1;
+    const std::int64_t at = RoundIndex((ts + tr - p.InT0) * perSample) + 1;
     if (at < 1 || at > p.InSamples) continue;
     double w = 1;
-    if (p.Kirchhoff) {
+    if (weights) {
+      w = weights[n];
+    } else if (p.Kirchhoff) {
       const double c = 2 * depth[U(n)];
       if (c > 0) w = c / std::sqrt(c * c + e * e);
     }
     ++r.Hits[U(n)];
-    for (std::int32_t m = 0; m <= p.L; ++m) {
+    r.Out[U(n)] += trace[at - 1] * w;
+    for (std::int32_t m = 1; m <= p.L; ++m) {
       const std::int64_t from = at + RoundIndex(m * p.Q);
       if (n + m > p.Samples || from > p.InSamples) break;
       r.Out[U(n + m)] += trace[from - 1] * w;
@@ -473,10 +489,10 @@ void FinishTrace(const TPrestackPlan& p, TSummation& r, float* out) {
 
 void SetOutputHeader(const TPrestackInput& in, std::int32_t i, double x, std::int32_t dataType) {
   if (dataType == 0 && i <= static_cast<std::int32_t>(in.Headers.size()) - 1) {
-    TraceIo.TraceHeaderRecord = in.Headers[U(i)];
+    TraceIo.TraceHeader() = in.Headers[U(i)];
     return;
   }
-  TraceIo.TraceHeaderRecord = in.Headers.back();
+  TraceIo.TraceHeader() = in.Headers.back();
   TTraceHeaderRecord& h = TraceIo.TraceHeader();
   h.Distance = h.ShotX = h.ReceiverX = h.CmpX = x;
   h.ShotY = h.ReceiverY = h.CmpY = h.ShotZ = h.ReceiverZ = 0;
