@@ -302,6 +302,37 @@ TEST_F(PrestackMigrationTest, AZeroOffsetDiffractorMigratesLikeTheKirchhoffMigra
   EXPECT_NEAR(bestSample, 51, 2);
 }
 
+// Flat ground from the headers (every receiver at altitude 0) takes the
+// per-position ray table and must give the section without topography,
+// with and without the angle limit.
+TEST_F(PrestackMigrationTest, FlatTopographyGivesTheSectionWithoutTopography) {
+  MakeInput(
+      {.Samples = 256, .Traces = 61, .TraceIncrement = 0.05f, .TimeIncrement = 0.1f, .Sample = Diffractor});
+  for (const int adapt : {0, 1}) {
+    SCOPED_TRACE(adapt);
+    std::vector<std::vector<TTraceCopy>> runs;
+    for (const int topography : {0, 3}) {
+      LoadInput(RawFolder() + "/LINE1.DAT");
+      SetStep("prestack migration");
+      StepGlobals.ProcessingLabel = 6 + topography;
+      StepGlobals.StepOption3 = 1;
+      StepGlobals.StepOption4 = 2;
+      StepGlobals.StepOption5 = 1;
+      StepGlobals.StepOption6 = adapt;
+      StepGlobals.StepOption7 = 30;
+      StepGlobals.StepOption8 = topography;
+      StepGlobals.StepFilterValue2 = 100;
+      StepGlobals.StepFilterValue4 = 1000;
+      runs.push_back(RunStep());
+      ASSERT_EQ(runs.back().size(), 61u);
+    }
+    for (int t = 1; t <= 61; t += 6)
+      for (int i = 1; i <= 256; ++i)
+        ASSERT_NEAR(At(runs[1], t, i), At(runs[0], t, i), 1e-3f * (1 + std::fabs(At(runs[0], t, i))))
+            << t << " " << i;
+  }
+}
+
 TEST(PrestackGeometry, AFreshRunSeesASurfaceLineAfterABoreholeLine) {
   std::vector<TPrestackTrace> borehole(4);
   for (int k = 1; k <= 3; ++k)
