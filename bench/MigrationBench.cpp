@@ -6,7 +6,11 @@
 //   result);
 // - "FD-migration" against "Kirchhoff migration" on 512 x 1024;
 // - "timedepth conversion" at a constant velocity against the diffraction
-//   stack of width 0 (three traces, the cheapest whole-profile pass).
+//   stack of width 0 (three traces, the cheapest whole-profile pass);
+// - "prestack migration" of the zero-offset section (time migration,
+//   Kirchhoff weights, the aperture limited to 32 degrees, which reaches the
+//   63 traces either side of "Kirchhoff migration" width 127 at the deepest
+//   sample) against that "Kirchhoff migration".
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderState.h"
@@ -80,6 +84,7 @@ struct TStepSetup {
   std::string Name;
   int Option3 = 0, Option4 = 0;
   float Value1 = 0, Value2 = 0, Value3 = 0, Value4 = 0;
+  int Option1 = 0, Option5 = 0, Option6 = 0, Option7 = 0;
 };
 
 void RunMigration(benchmark::State& state, int traces, const TStepSetup& step) {
@@ -105,6 +110,10 @@ void RunMigration(benchmark::State& state, int traces, const TStepSetup& step) {
     StepGlobals.ProcessingLabel = 3;
     StepGlobals.StepOption3 = step.Option3;
     StepGlobals.StepOption4 = step.Option4;
+    StepGlobals.StepOption1 = step.Option1;
+    StepGlobals.StepOption5 = step.Option5;
+    StepGlobals.StepOption6 = step.Option6;
+    StepGlobals.StepOption7 = step.Option7;
     StepGlobals.StepFilterValue1 = step.Value1;
     StepGlobals.StepFilterValue2 = step.Value2;
     StepGlobals.StepFilterValue3 = step.Value3;
@@ -144,6 +153,9 @@ void BM_TimeDepthConversion(benchmark::State& s) {
 void BM_NarrowDiffractionStack(benchmark::State& s) {
   RunMigration(s, 2000, {"diffraction stack", 0, 0, 0, 100, 0, kEnd});
 }
+void BM_PrestackMigration(benchmark::State& s) {
+  RunMigration(s, 2000, {"prestack migration", 1, 0, 10, 100, 0, 0, 0, 1, 1, 32});
+}
 
 } // namespace
 
@@ -154,5 +166,6 @@ BENCHMARK(BM_FdMigration512)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_KirchhoffMigration512)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TimeDepthConversion)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_NarrowDiffractionStack)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PrestackMigration)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

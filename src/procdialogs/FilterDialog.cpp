@@ -5,6 +5,7 @@
 #include "base/NumberText.h"
 #include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
@@ -22,6 +23,8 @@
 #include "processing/FilterStepDispatcher.h"
 #include "processing/SequenceExecutor.h"
 #include "processing/TraceStatistics.h"
+#include "processing/VelocityFile2D.h"
+#include "signal/VelocityFile1D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -654,6 +657,94 @@ void ChooseTopographyFile() {
     ProjectNameInputs.TopographyFileName = d.FileName;
 }
 
+// The velocity source the user chose, read before the step runs; a
+// cancelled or empty choice runs nothing.
+bool ChooseVelocityInput(std::string& file) {
+  const auto& g = StepGlobals;
+  const bool threeD = g.StepName == "3D-Kirchh. 2D-vel.";
+  TFilterFileDialog& d = FilterDialog.OpenFileDialog1;
+  d.Title.clear();
+  d.InitialDir = ProjectFolder("ROHDATA");
+  d.Save = d.Multiple = false;
+  d.FileName.clear();
+  if (g.StepOption2 == 0 || (threeD && g.StepOption2 == 2)) {
+    d.Filter = "2D-models(*.2DM)|*.2DM";
+    d.DefaultExt = "2DM";
+  } else if (g.StepOption2 == 1 || (threeD && g.StepOption2 == 3)) {
+    d.Filter = "adaptations(*.hyp)|*.hyp";
+    d.DefaultExt = "HYP";
+  } else {
+    d.Filter = "Korvex velocity file(*.??t)|*.??t";
+    d.DefaultExt = "??t";
+  }
+  if (RunFileDialog(d) != platform::mrOk || d.FileName.empty()) return false;
+  file = d.FileName;
+  return true;
+}
+
+// Reads the chosen velocity source and makes the 2D velocity file of the
+// step; failed when the step must not run (a read error, a failed or
+// cancelled preparation).
+void PrepareVelocityInput(bool& failed) {
+  const auto& g = StepGlobals;
+  const std::string& step = g.StepName;
+  const bool threeD = step == "3D-Kirchh. 2D-vel.";
+  std::string file;
+  if (!ChooseVelocityInput(file)) {
+    failed = true;
+    return;
+  }
+  const bool raster = g.StepOption2 == 2 || g.StepOption2 == 3;
+  if (g.StepOption2 == 0 || (threeD && g.StepOption2 == 2)) {
+    auto& models = VelocityFunctions;
+    ReadModelListFile2D(models.TwoDModelFileNames, models.TwoDModelFileCount, file, failed);
+  } else if (g.StepOption2 == 1 || (threeD && g.StepOption2 == 3)) {
+    // The adaptation files are read by a module this program does not hold yet.
+    platform::ShowError("reading adaptation files not available - processing step " + step + " not run");
+    failed = true;
+  } else {
+    ProjectNameInputs.SecondDataFileName = file;
+  }
+  if (failed) return;
+  const std::string velocityFile = DefaultVelocityFile2DName();
+  TStatusMemo& memo = ProcessingStatus.Memo1;
+  auto announce = [&] {
+    memo.Clear();
+    ProcessingStatus.StatusMemoLine = 0;
+    memo.Add("generate 2D-velocity file");
+    memo.Add("from input file: " + Header.DataFileNames[1]);
+    memo.Add("velocity file: " + velocityFile);
+    ProcessingStatus.StatusMemoLine += 3;
+  };
+  if (!raster) {
+    if (step != "prestack migration") {
+      announce();
+      GenerateVelocityFile2D(velocityFile, g.StepOption2, memo, true, 1, true, true, step != "FD-migration");
+    }
+  } else if (step == "FD-migration") {
+    const THeaderGlobals input = Header;
+    const TProfileRangeGlobals range = ProfileRange;
+    const bool converted = ConvertVelocityModel2DToDataGrid(
+        file, velocityFile, Header.TraceCount, ProfileRange.ProfileStart, 0, Header.TraceIncrement,
+        Header.TimeIncrement, Header.SamplesPerTrace, Header.TimeDimension);
+    Header = input;
+    ProfileRange = range;
+    if (!converted)
+      failed = true;
+    else
+      ShowVelocityFile2D(1, velocityFile);
+  } else if (threeD) {
+    announce();
+    GenerateVelocityFile2D(velocityFile, g.StepOption2 - 2, memo, true, 1, true, true, true);
+  } else {
+    ShowVelocityFile2D(step == "prestack migration" ? 2 : 1, file);
+  }
+  // The step clears the cancel flag when it starts: a Cancel pressed while
+  // the velocities were made must stop here.
+  if (ProcessingStatus.CancelRequested) failed = true;
+  LoadFileHeaderOfSlot(1);
+}
+
 void ReplotSecondLine(bool& failed) {
   ProcessingStatus.Memo1.Add("plotting data");
   Header.DataFileNames[2] = TraceIo.OutputDataFileName;
@@ -686,12 +777,7 @@ void RunCurrentStep() {
     PlotOptionsGlobals.PlotOptionsFromEachFileHeader = true;
     PlotOptionsGlobals.PlotOptionsFromPrimaryFileHeader = false;
   }
-  if (NeedsVelocityInput()) {
-    // The 2D velocity models and adaptations are read by modules this
-    // program does not hold yet; nothing runs without them.
-    platform::ShowError("processing step " + StepGlobals.StepName + " not available");
-    failed = true;
-  }
+  if (NeedsVelocityInput()) PrepareVelocityInput(failed);
   if (!failed) {
     bool stepFound = true;
     RunFilterStep(failed, ProcessingStatus.CancelRequested, stepFound, true, true,

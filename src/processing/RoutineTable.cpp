@@ -12,6 +12,7 @@
 #include "processing/FkFilterStep.h"
 #include "processing/FkLineParts.h"
 #include "processing/KirchhoffMigration.h"
+#include "processing/PrestackMigration.h"
 #include "processing/MovingWindowSpectrum.h"
 #include "processing/ProfileMerge.h"
 #include "processing/ProfileSplit.h"
@@ -59,6 +60,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddKirchhoffMigrationRoutines(table);
   AddTimeDepthConversionRoutines(table);
   AddFdMigrationRoutines(table);
+  AddPrestackMigrationRoutines(table);
   return table;
 }
 

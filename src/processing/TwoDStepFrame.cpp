@@ -20,7 +20,6 @@
 
 namespace {
 
-inline constexpr std::int32_t kProgressInterval = 50;
 inline constexpr int kProgressSlot = 1;
 
 // The input's format and sample count as SaveHeaderState kept them; the
@@ -108,8 +107,8 @@ void WriteStepOutputTrace(TTwoDStepFiles& files, const float* samples, bool& sto
 
 void ReportTraceProgress(std::int32_t written, bool& stop, TStatusMemo& memo, TTraceImage* inputImage,
                          TTraceImage* outputImage, std::int32_t inputSamples, std::int32_t outputSamples,
-                         const float* outputTrace) {
-  if (written % kProgressInterval != 0 && !stop) return;
+                         const float* outputTrace, std::int32_t interval) {
+  if ((interval <= 0 || written % interval != 0) && !stop) return;
   memo.ReplaceLastLine("processing trace no: " + std::to_string(written) + " of " +
                        std::to_string(Header.TraceCount) + " traces");
   float maxAbs = 0;

@@ -54,14 +54,14 @@ bool ReadStepInputTrace(TTwoDStepFiles& files, std::int32_t trace);
 // write failure (and is cleared by a good write, as the trace writer does).
 void WriteStepOutputTrace(TTwoDStepFiles& files, const float* samples, bool& stop);
 
-// The progress tick after a trace is written: at every 50th trace, or when
+// The progress tick after a trace is written: at every interval-th trace, or when
 // stop is set, the last memo line becomes the counter line, the input trace
 // (TraceSamples) and output trace are drawn into the two images (either may
 // be missing), the progress bar steps and pending window messages run; when
 // stop is set afterwards TraceCount := written and the caller ends its loop.
 void ReportTraceProgress(std::int32_t written, bool& stop, TStatusMemo& memo, TTraceImage* inputImage,
                          TTraceImage* outputImage, std::int32_t inputSamples, std::int32_t outputSamples,
-                         const float* outputTrace);
+                         const float* outputTrace, std::int32_t interval = 50);
 
 // AppliedProcessingStep := the step as applied (options 5..8, dialog code
 // and shown flags from the current step, option 9 0), appended to the

@@ -164,12 +164,15 @@ TEST_F(FilterDialogRun, ACancelledRunIsNotReplotted) {
   EXPECT_EQ(enableCalls, (std::vector<bool>{false, true}));
 }
 
-TEST_F(FilterDialogRun, VelocityStepsAreRefusedUntilTheirModelsCanBeRead) {
+TEST_F(FilterDialogRun, VelocityStepsAskForTheirModelAndRunNothingWithoutOne) {
   OpenVariant(kVariantMigrationTimeDepth);
   SelectFilterStep("Kirchhoff 2D-veloc", TFilterSender::User);
   Dialogs::Reset();
+  AnswerFiles("OpenFileDialog1", {}); // confirmed without a name
   StartClick();
-  EXPECT_EQ(Dialogs::LastText(), "processing step Kirchhoff 2D-veloc not available");
+  ASSERT_FALSE(fileDialogs.empty());
+  EXPECT_EQ(fileDialogs.front(), "2D-models(*.2DM)|*.2DM");
+  EXPECT_TRUE(Dialogs::Shown().empty());
   EXPECT_EQ(ProcFiles(), std::vector<std::string>{});
   EXPECT_EQ(enableCalls, (std::vector<bool>{false, true}));
 }

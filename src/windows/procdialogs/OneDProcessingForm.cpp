@@ -483,6 +483,8 @@ void TOneDProcessing::RebuildRadioGroup1() {
     b->setObjectName(AnsiToQString("RadioGroup1Item" + std::to_string(i)));
     b->setAutoExclusive(false);
     RadioGroup1->layout()->addWidget(b);
+    // A child added to a group box already on screen stays hidden unless shown.
+    b->show();
     radioGroupButtons_.push_back(b);
     const int index = static_cast<int>(i);
     connect(b, &QRadioButton::clicked, this, [this, index] {

@@ -1,0 +1,238 @@
+// The migrations of the filter dialog started through its real controls:
+// the step button clicked, the velocity source chosen, values typed, Start
+// pressed, the file dialogs answered through the dialog facade; the result
+// becomes the second line of the 2D window and a 2D velocity file shows in
+// the image window.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/SlotHeader.h"
+#include "datafile/FileHeader.h"
+#include "datafile/ProjectTree.h"
+#include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/StepGlobals.h"
+#include "platform/Dialogs.h"
+#include "procdialogs/DialogVariants.h"
+#include "procdialogs/FilterDialog.h"
+#include "signal/VelocityFile1D.h"
+#include "support/ShellTestSupport.h"
+#include "support/SyntheticProfile.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/ShowImageForm.h"
+#include "windows/procdialogs/OneDProcessingForm.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using platform::Dialogs;
+namespace fs = std::filesystem;
+
+inline constexpr double kPi = 3.14159265358979323846;
+
+// A point diffractor 0.5 m under trace 20 of 60 traces 0.05 m apart, at
+// 0.1 m/ns (100 m/us, the velocity unit of ns profiles): apex at 10 ns, sample 51 of 0.2 ns samples.
+float Diffractor(int t, int i) {
+  const double x = (t - 20) * 0.05, arrival = 2 * std::sqrt(0.25 + x * x) / 0.1;
+  const double a = kPi * 0.5 * ((i - 1) * 0.2 - arrival);
+  return static_cast<float>(1000 * (1 - 2 * a * a) * std::exp(-a * a));
+}
+
+class MigrationStartTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    StepGlobals = TStepGlobals{};
+    VelocityFunctions = TVelocityFunctionGlobals{};
+    FilterDialogVariant.fill(false);
+    env = std::make_unique<testsupport::ShellEnvironment>("Korvexw");
+    CreateStartupWindows();
+    Settings.ProjectDirectory = project.dir.str();
+    Windows.DataAnalysis->show();
+    window2dtest::TLine line;
+    line.FormatCode = 3;
+    line.Samples = 100;
+    line.Traces = 60;
+    line.TraceIncrement = 0.05f;
+    line.TimeIncrement = 0.2f;
+    line.Sample = Diffractor;
+    input = project.Raw("LINE1.DAT");
+    window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE1.DAT", line);
+    testsupport::WriteText(project.Raw("A.VEL"), "a\nl\n0 0\n0 100\n100 100\n");
+    testsupport::WriteText(project.Raw("B.VEL"), "b\nl\n3 0\n0 100\n100 100\n");
+    testsupport::WriteText(project.Raw("MODEL.2DM"), "   2\nA.VEL\nB.VEL\n");
+    testsupport::WriteText(project.dir.file("top1.txt"), "-1 0 0\n10 0 0\n");
+    window2dtest::ChooseFiles({input});
+    Windows.DataAnalysis->rohdata1->trigger();
+    ASSERT_EQ(Header.DataFileNames[1], input);
+    Windows.DataAnalysis->findChild<QAction*>("Migration1")->trigger();
+    ASSERT_TRUE(Dialog().isVisible());
+  }
+  void TearDown() override {
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+    StepGlobals = TStepGlobals{};
+    VelocityFunctions = TVelocityFunctionGlobals{};
+    FilterDialogVariant.fill(false);
+  }
+
+  TOneDProcessing& Dialog() { return *Windows.OneDProcessing; }
+  void Click(const char* name) {
+    auto* b = Dialog().findChild<QAbstractButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isVisible()) << name;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2));
+  }
+  void Type(int field, const QString& text) {
+    QLineEdit* edit = Dialog().FilterEdits[field];
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+  }
+  // The next file dialog of the filter dialog answers with file.
+  static void Answer(const std::string& file) {
+    Dialogs::QueueModal("OpenFileDialog1", [file] {
+      FilterDialog.OpenFileDialog1.FileName = file;
+      return static_cast<int>(platform::mrOk);
+    });
+  }
+  std::vector<std::string> ProcFiles() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(project.dir.path() / "PROCDATA"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  window2dtest::TProject project;
+  std::unique_ptr<testsupport::ShellEnvironment> env;
+  std::string input;
+};
+
+struct TMigrationCase {
+  const char* Step;
+  std::vector<const char*> Options; // option buttons clicked in order
+  std::vector<QString> Fields;      // typed into the fields 1..
+  std::string VelocityInput;        // the file the velocity dialog answers with ("" none asked)
+  bool VelocityShown;
+};
+
+TEST_F(MigrationStartTest, EachMigrationRunsFromStartAndBecomesTheSecondLine) {
+  const std::string model = project.Raw("MODEL.2DM");
+  const std::vector<TMigrationCase> cases = {
+      {"diffraction stack", {}, {"9", "100", "0", "19.8"}, "", false},
+      {"Kirchhoff migration", {}, {"9", "100", "0", "19.8"}, "", false},
+      {"topography migration", {}, {"9", "100", "0", "19.8"}, project.dir.file("top1.txt"), false},
+      {"Kirchhoff 2D-veloc", {"RadioGroup1Item0"}, {"9", "", "0", "19.8"}, model, true},
+      {"diffraction 2D-veloc", {"RadioGroup1Item0"}, {"9", "", "0", "19.8"}, model, true},
+      {"FD-migration", {"RadioGroup1Item0"}, {"500", "", "0", "19.8"}, model, true},
+      {"timedepth conversion",
+       {"TimeDepthConversionRadioBoxItem0", "RadioGroup1Item0"},
+       {"0", "1"},
+       model,
+       true},
+      {"prestack migration", {"PrestackMigrationTraveltimesItem0"}, {"1", "100", "0", "10"}, "", false},
+      {"prestack migration",
+       {"PrestackMigrationTraveltimesItem1", "RadioGroup1Item0"},
+       {"1", "100", "0", "10"},
+       model,
+       false},
+  };
+  int label = 1;
+  for (const TMigrationCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Step) + " " + std::to_string(label));
+    Dialogs::Reset();
+    Windows.ShowImageForm->hide();
+    fs::remove(project.Raw("VELOC0001.DAT"));
+    ASSERT_NE(Dialog().StepButton(c.Step), nullptr);
+    QTest::mouseClick(Dialog().StepButton(c.Step), Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_EQ(StepGlobals.StepName, c.Step);
+    for (const char* option : c.Options)
+      Click(option);
+    for (std::size_t f = 0; f < c.Fields.size(); ++f)
+      if (!c.Fields[f].isEmpty()) Type(static_cast<int>(f), c.Fields[f]);
+    Dialog().ProcessingLabelSpinEdit->setValue(label);
+    if (!c.VelocityInput.empty()) Answer(c.VelocityInput);
+    QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+    char ext[8];
+    std::snprintf(ext, sizeof ext, ".%02dT", label++);
+    const std::string output = project.Processed("LINE1" + std::string(ext));
+    for (const platform::TShownMessage& m : Dialogs::Shown()) {
+      ADD_FAILURE() << "shown: " << m.Text;
+    }
+    EXPECT_EQ(Dialogs::ModalsRun().size(), c.VelocityInput.empty() ? 0u : 1u);
+    ASSERT_TRUE(fs::exists(output));
+    EXPECT_EQ(Header.DataFileNames[2], output);
+    EXPECT_TRUE(PlotSettings.ShowSecondLine);
+    EXPECT_TRUE(Windows.DataAnalysis->isEnabled());
+    EXPECT_TRUE(Dialog().isEnabled());
+    EXPECT_EQ(Windows.ShowImageForm->isVisible(), c.VelocityShown);
+    if (c.VelocityShown) {
+      EXPECT_EQ(Windows.ShowImageForm->windowTitle().toStdString(), "2D-velocity file");
+      EXPECT_TRUE(fs::exists(project.Raw("VELOC0001.PAR")));
+    }
+    const std::vector<testsupport::TTraceCopy> traces = testsupport::ReadSyntheticProfile(output, true);
+    ASSERT_FALSE(traces.empty());
+    const bool depth =
+        std::string(c.Step) == "timedepth conversion" || std::string(c.Step) == "prestack migration";
+    EXPECT_EQ(Header.YAxisName.rfind("DEPTH[", 0) == 0, depth) << Header.YAxisName;
+    double energy = 0;
+    for (const auto& t : traces)
+      for (std::size_t i = 1; i < t.Samples.size(); ++i) {
+        ASSERT_TRUE(std::isfinite(t.Samples[i]));
+        energy += std::fabs(t.Samples[i]);
+      }
+    EXPECT_GT(energy, 0);
+    LoadFileHeaderOfSlot(1);
+  }
+}
+
+TEST_F(MigrationStartTest, ACancelledVelocityChoiceOrPreparationRunsNothing) {
+  QTest::mouseClick(Dialog().StepButton("Kirchhoff 2D-veloc"), Qt::LeftButton, {}, QPoint(4, 4));
+  Click("RadioGroup1Item0");
+  Type(0, "9");
+  // The file dialog cancelled.
+  Dialogs::Reset();
+  QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(Dialogs::ModalsRun(), std::vector<std::string>{"OpenFileDialog1"});
+  EXPECT_TRUE(ProcFiles().empty());
+  EXPECT_FALSE(PlotSettings.ShowSecondLine);
+  EXPECT_TRUE(Windows.DataAnalysis->isEnabled());
+  // Cancel pressed while the velocity file is made (its tick after 50 traces).
+  ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+  Answer(project.Raw("MODEL.2DM"));
+  QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(ProcFiles().empty());
+  EXPECT_FALSE(PlotSettings.ShowSecondLine);
+  EXPECT_TRUE(Dialog().isEnabled());
+  // A model list that names no model.
+  testsupport::WriteText(project.Raw("EMPTY.2DM"), "   0\n");
+  Dialogs::Reset();
+  Answer(project.Raw("EMPTY.2DM"));
+  QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(Dialogs::LastText(), "no 1D-models found");
+  EXPECT_TRUE(ProcFiles().empty());
+  // The adaptation files are not read by this program yet.
+  Click("RadioGroup1Item1");
+  Dialogs::Reset();
+  Answer(project.Raw("A.hyp"));
+  QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(Dialogs::LastText(),
+            "reading adaptation files not available - processing step Kirchhoff 2D-veloc not run");
+  EXPECT_TRUE(ProcFiles().empty());
+}
+
+} // namespace
