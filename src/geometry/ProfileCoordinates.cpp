@@ -3,11 +3,37 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 
+#include "platform/Dialogs.h"
+
 #include <cctype>
+#include <cmath>
+
+namespace {
+
+char AxisLetter(const std::string& d) {
+  return d.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+}
+
+bool IsAxis(char c) { return c == 'X' || c == 'Y' || c == 'Z'; }
+
+} // namespace
+
+void CheckProfileCoordinateRanges() {
+  const std::int32_t type = Header.DataType;
+  if (type != 0 && type != 4 && type != 7) return;
+  const char along = AxisLetter(Header.ProfileDirection),
+             across = AxisLetter(Header.ProfileConstantDirection);
+  if (!IsAxis(along) || !IsAxis(across) || along == across) return;
+  double start = 0, end = 0, constantStart = 0, constantEnd = 0;
+  GetProfileCoordinateRange(start, end);
+  GetConstantCoordinateRange(constantStart, constantEnd);
+  if (std::fabs(end - start) < std::fabs(constantEnd - constantStart))
+    platform::ShowWarning(
+        "coordinate range in profile direction smaller than range in profile constant - please check");
+}
 
 void SetProfileDirectionRange(float start, float end) {
-  const std::string& d = Header.ProfileDirection;
-  const char letter = d.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(d[0])));
+  const char letter = AxisLetter(Header.ProfileDirection);
   if (letter == 'X') {
     Header.XStart = start, Header.XEnd = end;
   } else if (letter == 'Y') {

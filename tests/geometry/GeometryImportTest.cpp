@@ -292,6 +292,35 @@ TEST_F(GeometryImport, DirectionRangeGoesToTheCoordinatesOfTheDirection) {
   EXPECT_DOUBLE_EQ(Header.ZStart, 1);
 }
 
+TEST_F(GeometryImport, RangeWarningForLinesSpanningMoreAcrossThanAlong) {
+  const struct {
+    std::int32_t Type;
+    const char *Along, *Across;
+    bool Warns;
+  } cases[] = {{0, "X", "Y", true},
+               {7, "Y", "X", true},
+               {4, "Z", "Y", true},
+               {1, "X", "Y", false},
+               {0, "X", "-", false}};
+  for (const auto& c : cases) {
+    platform::Dialogs::Reset();
+    platform::Dialogs::EnableTestMode();
+    Header = THeaderGlobals{};
+    Header.DataType = c.Type;
+    Header.ProfileDirection = c.Along;
+    Header.ProfileConstantDirection = c.Across;
+    Header.XStart = 0, Header.XEnd = 2;
+    Header.YStart = 0, Header.YEnd = 1;
+    Header.ZStart = 0, Header.ZEnd = 1;
+    if (c.Along[0] == 'X')
+      Header.YEnd = 5;
+    else
+      Header.XEnd = 5, Header.ZEnd = 0.5;
+    CheckProfileCoordinateRanges();
+    EXPECT_EQ(!platform::Dialogs::Shown().empty(), c.Warns) << c.Type << c.Along << c.Across;
+  }
+}
+
 TEST_F(GeometryImport, SingleTraceReadersStayInsideTheFile) {
   Write(3);
   float distance = 42, value = 9;
