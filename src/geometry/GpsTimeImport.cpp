@@ -102,7 +102,9 @@ TTrackFix GpxRecord(const std::string& block) {
   ReadTaggedNumber(block, "lon=\"", fix.Y);
   ReadTaggedNumber(block, "<ele>", fix.Z);
   const std::size_t t = block.find("<time>");
-  if (t != std::string::npos) fix.Time = ParseClockTime(block.substr(t + 6 + 11, 8));
+  // <time>YYYY-MM-DDThh:mm:ss: the clock time from its twelfth character.
+  if (t != std::string::npos && t + 6 + 11 < block.size())
+    fix.Time = ParseClockTime(block.substr(t + 6 + 11, 8));
   return fix;
 }
 

@@ -413,6 +413,11 @@ TEST_F(GpsImport, TrackOutsideTheTraceTimesWarnsAndEmptyTrackKeepsTheProfile) {
   EXPECT_TRUE(failed);
   EXPECT_EQ(platform::Dialogs::LastText(), "no usable gps position within " + dir.file("E.gps"));
   EXPECT_EQ(ReadAllBytes(file), before);
+  // A truncated GPX point still reads its position, at time 0.
+  o.Format = kTrackGpx;
+  ImportGpsTimes(failed, file, Text("T.gpx", "<trkpt lat=\"1\" lon=\"2\"><time>2020</trkpt>"), o);
+  EXPECT_FALSE(failed);
+  EXPECT_DOUBLE_EQ(+Read()[0].Header.ShotX, 1);
 }
 
 // The positions of traces at the given times by numpy.interp of a track that
