@@ -2,6 +2,7 @@
 
 #include "base/NumericRoutines.h"
 #include "base/TextRoutines.h"
+#include "geometry/ProfileCoordinates.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/ProjectTree.h"
@@ -444,18 +445,6 @@ bool ConvertInputFile(bool& importFailed) {
   e.ScanDirection = ScanDirectionOfLine();
   if (!ConvertTraces(importFailed)) return false;
   return EndOfInputFile(importFailed);
-}
-
-// Lines (not shots, not 3D data) should run along their profile direction.
-void CheckProfileCoordinateRanges() {
-  const std::int32_t type = Header.DataType;
-  if (type != 0 && type != 4) return;
-  double start = 0, end = 0, constantStart = 0, constantEnd = 0;
-  GetProfileCoordinateRange(start, end);
-  GetConstantCoordinateRange(constantStart, constantEnd);
-  if (std::fabs(end - start) < std::fabs(constantEnd - constantStart))
-    platform::ShowWarning(
-        "coordinate range in profile direction smaller than range in profile constant - please check");
 }
 
 bool AfterInputFile() {

@@ -8,6 +8,9 @@
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportReaderState.h"
+#include "exchange/ImportReport.h"
+#include "exchange/ImportTraceHeaderSources.h"
+#include "geometry/TraceHeaderImport.h"
 #include "geometry/TraceHeaderOperations.h"
 #include "geometry/TraceHeaderOptions.h"
 #include "model/Settings.h"
@@ -61,6 +64,9 @@ void PositionsFromFileHeader(TUpdateRun& run) {
 bool UpdateFromSources(TUpdateRun& run) {
   TDataImportControls& d = DataImportControls;
   if (FormatIs("3D-Radar")) return true;
+  if (d.UseSweepLengthInsteadSampleNumber.Checked && FormatIs("IDS") &&
+      !UpdateIdsAcquisitionTimes(run.DataFile))
+    run.Failed = true;
   const int source = ChosenItem(d.UpdateTraceHeaders);
   if (source == kFileHeaderSource) {
     PositionsFromFileHeader(run);
@@ -71,10 +77,7 @@ bool UpdateFromSources(TUpdateRun& run) {
       if (!d.UpdateTraceHeaders.Items.empty()) d.UpdateTraceHeaders.Text = d.UpdateTraceHeaders.Items[0];
       return false;
     }
-    // The readers of the instrument's position files come with their own
-    // formats; until then the user learns that the source did nothing.
-    platform::ShowErrorOk("trace-header update " + d.UpdateTraceHeaders.Text + " not available");
-    run.Failed = true;
+    if (!UpdateFromSource(source, run.DataFile)) run.Failed = true;
   }
   return true;
 }
@@ -210,4 +213,10 @@ void UpdateTraceHeadersFromGps(bool& failed) {
 
 void ConnectImportTraceHeaderUpdate() {
   ImportEngineHooks.UpdateTraceHeadersFromGps = UpdateTraceHeadersFromGps;
+  GeometryImportHooks.MarkerCommentCode = [](const std::string& text) {
+    std::string t = text;
+    std::int32_t code = 102;
+    LookupMarkerCommentCode(t, code, "");
+    return code;
+  };
 }

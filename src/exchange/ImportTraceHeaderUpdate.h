@@ -5,6 +5,9 @@
 // the profile whole or leaves it as it was; a stage that fails sets the
 // flag, which the import reports as its own failure.
 #pragma once
+#include "exchange/ImportRun.h"
+
+#include <functional>
 
 // Sets ImportEngineHooks.UpdateTraceHeadersFromGps.
 void ConnectImportTraceHeaderUpdate();
@@ -15,5 +18,15 @@ void UpdateTraceHeadersFromGps(bool& failed);
 // Set by a failed update of any profile of the run; cleared at its start.
 struct TImportTraceHeaderUpdateState {
   bool Failed = false;
+  // The single GPS file of a run ("GPSReadFromoneSingleFile"), asked for on
+  // its first instrument file as the modal "OpenGPSDialog1".
+  TImportOpenDialog OpenGPSDialog1;
 };
 inline TImportTraceHeaderUpdateState ImportTraceHeaderUpdate;
+
+struct TImportTraceHeaderUpdateHooks {
+  // Production: runs a file dialog on ImportTraceHeaderUpdate.OpenGPSDialog1
+  // and returns the modal result; unset: cancelled.
+  std::function<int()> ExecuteOpenGpsDialog;
+};
+inline TImportTraceHeaderUpdateHooks ImportTraceHeaderUpdateHooks;

@@ -97,21 +97,13 @@ bool LeftOut(double v) { return v - 90 * std::nearbyint(v / 90) <= 2; }
 
 } // namespace
 
-void InterpolateTraceHeaderCoordinates(const std::string& fileName, bool g, bool z, bool e, bool& failed,
-                                       std::int32_t mode) {
-  failed = true;
-  THeaderRewriteFrame frame;
-  THeaders h;
-  if (!frame.Open(fileName) || !frame.ReadAllHeaders(h)) return;
+bool InterpolateHeaderArray(std::vector<TTraceHeaderRecord>& h, bool g, bool z, bool e, std::int32_t mode) {
   const auto n = static_cast<std::int32_t>(h.size());
   TClassifier classify(g, z, e, mode);
   std::vector<std::int32_t> supports;
   for (std::int32_t i = 1; i <= n; ++i)
     if (classify.IsSupport(i, h[static_cast<std::size_t>(i - 1)])) supports.push_back(i);
-  if (supports.empty() || supports.front() == n) {
-    failed = false; // nothing to interpolate from: the profile stays
-    return;
-  }
+  if (supports.empty() || supports.front() == n) return false;
   const THeaders original = h;
   std::size_t segment = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
@@ -122,6 +114,19 @@ void InterpolateTraceHeaderCoordinates(const std::string& fileName, bool g, bool
     const double f = upper > lower ? 1.0 / (upper - lower) : 0.0;
     Interpolate(h[static_cast<std::size_t>(i - 1)], original[static_cast<std::size_t>(lower - 1)],
                 original[static_cast<std::size_t>(upper - 1)], (i - lower) * f, g || z || e, e, mode, i);
+  }
+  return true;
+}
+
+void InterpolateTraceHeaderCoordinates(const std::string& fileName, bool g, bool z, bool e, bool& failed,
+                                       std::int32_t mode) {
+  failed = true;
+  THeaderRewriteFrame frame;
+  THeaders h;
+  if (!frame.Open(fileName) || !frame.ReadAllHeaders(h)) return;
+  if (!InterpolateHeaderArray(h, g, z, e, mode)) {
+    failed = false; // nothing to interpolate from: the profile stays
+    return;
   }
   if (!WriteHeaders(frame, h) || !frame.Commit(false)) return;
   failed = false;

@@ -4,6 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct TTraceHeaderRecord;
 
 // Supports: with imported marks (g), zero data (z) or equal data (e) the
 // traces classified with TraceNumber 1, without them the traces with Marker
@@ -11,6 +14,11 @@
 // profile stays as it was (no message, not failed).
 void InterpolateTraceHeaderCoordinates(const std::string& fileName, bool g, bool z, bool e, bool& failed,
                                        std::int32_t mode);
+
+// The same on headers held in memory; false (headers unchanged apart from
+// the support classification) when there is no support to interpolate from.
+bool InterpolateHeaderArray(std::vector<TTraceHeaderRecord>& headers, bool g, bool z, bool e,
+                            std::int32_t mode);
 
 // Triplets of components 1, 2, 3: their angle (CmpX) becomes the mean of the
 // values that are not near a multiple of 90 degrees, and each triplet one

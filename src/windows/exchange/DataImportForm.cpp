@@ -84,8 +84,7 @@ int ExecuteImportSaveDialog() {
   return platform::mrOk;
 }
 
-int ExecuteImportOpenDialog() {
-  auto& dialog = ImportRunState.OpenDialog1;
+int ExecuteOpenDialogOn(TImportOpenDialog& dialog) {
   QFileDialog fileDialog(nullptr, "open", AnsiToQString(dialog.InitialDir));
   fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setFileMode(dialog.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -95,6 +94,9 @@ int ExecuteImportOpenDialog() {
     dialog.Files.push_back(QStringToAnsi(f));
   return dialog.Files.empty() ? int(platform::mrCancel) : int(platform::mrOk);
 }
+
+int ExecuteImportOpenDialog() { return ExecuteOpenDialogOn(ImportRunState.OpenDialog1); }
+int ExecuteOpenGpsDialog() { return ExecuteOpenDialogOn(ImportTraceHeaderUpdate.OpenGPSDialog1); }
 
 void EnableModuleWindows(bool enabled) {
   QWidget* windows[] = {Windows.DataAnalysis,   Windows.Kor3DAnalysis,
@@ -509,6 +511,7 @@ void TDataImport::ConnectHooks() {
   ImportRunHooks.EnableModuleWindows = EnableModuleWindows;
   ImportRunHooks.PlotOptionsAxisTexts = PlotOptionsAxisTexts;
   ImportEngineHooks.ShowImportedProfile = [](int) { LoadDataClick(TDataAnalysisSender::import1); };
+  ImportTraceHeaderUpdateHooks.ExecuteOpenGpsDialog = ExecuteOpenGpsDialog;
   ConnectImportTraceHeaderUpdate();
 }
 
@@ -519,6 +522,7 @@ void TDataImport::DisconnectHooks() {
   ImportRunHooks.EnableModuleWindows = nullptr;
   ImportRunHooks.PlotOptionsAxisTexts = nullptr;
   ImportEngineHooks.ShowImportedProfile = nullptr;
+  ImportTraceHeaderUpdateHooks.ExecuteOpenGpsDialog = nullptr;
 }
 
 // ---------------------------------------------------------------------------

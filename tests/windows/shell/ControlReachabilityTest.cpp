@@ -9,6 +9,8 @@
 #include "analysis2d/WindowCommands.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportRun.h"
+#include "exchange/ImportTraceHeaderUpdate.h"
+#include "geometry/TraceHeaderImport.h"
 #include "graphics/PlotOptionsState.h"
 #include "procdialogs/TraceEditDialogLink.h"
 #include "support/ShellTestSupport.h"
@@ -160,6 +162,8 @@ std::vector<std::string> DeadControlsAndHooks() {
   KORVEX_CHECK_HOOK(ImportRunHooks, Import3DRadarScanFiles);
   KORVEX_CHECK_HOOK(ImportRunHooks, ShowTraceHeaderTable);
   KORVEX_CHECK_HOOK(ImportEngineHooks, UpdateTraceHeadersFromGps);
+  KORVEX_CHECK_HOOK(ImportTraceHeaderUpdateHooks, ExecuteOpenGpsDialog);
+  KORVEX_CHECK_HOOK(GeometryImportHooks, MarkerCommentCode);
   KORVEX_CHECK_HOOK(TraceEditDialogLink, ResetAllFilterChecked);
   KORVEX_CHECK_HOOK(TraceEditDialogLink, ChooseFkFilter);
   KORVEX_CHECK_HOOK(TraceEditDialogLink, SetSequenceProcessingCheck);
