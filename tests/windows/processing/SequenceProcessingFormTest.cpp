@@ -6,6 +6,7 @@
 // facade.
 #include "WindowTestFixture.h"
 
+#include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -220,4 +221,62 @@ TEST_F(SequenceProcessingFormTest, StartCurrentLineRunsTheFlowAndShowsTheResult)
   EXPECT_TRUE(Windows.DataAnalysis->isEnabled());
   EXPECT_FALSE(Window().Image1->pixmap().isNull());
   EXPECT_FALSE(Window().Image2->pixmap().isNull());
+}
+
+TEST_F(SequenceProcessingFormTest, SeveralLinesAndBatchFilesRunFromTheButtons) {
+  Item("SequenceProcessing1")->trigger();
+  AddBandpass("20", "250");
+  const std::string flow = project.dir.file("A.PFL");
+  Dialogs::QueueModal("SaveDialog1", [&] {
+    ProcessingFlowFiles.SaveDialog1.FileName = flow;
+    return static_cast<int>(platform::mrOk);
+  });
+  Click(Window().SaveSequence);
+  const std::string second = project.Raw("LINE2.DAT");
+  fs::copy_file(input, second);
+  fs::copy_file(ParameterFileNameOf(input), ParameterFileNameOf(second));
+  const auto answerProfiles = [&] {
+    Dialogs::QueueModal("OpenFileDialog1", [&] {
+      ProcessingFlowFiles.OpenFileDialog1.FileNames = {input, second};
+      return static_cast<int>(platform::mrOk);
+    });
+  };
+
+  // Every second line: only the first of the two.
+  Click(Window().EverySecondLine);
+  EXPECT_TRUE(SequenceWindow.EverySecondLine);
+  Dialogs::Reset();
+  Dialogs::QueueAnswer(platform::mrOk);
+  answerProfiles();
+  Dialogs::QueueAnswer(platform::mrYes);
+  Click(Window().StartSeveralLines);
+  EXPECT_TRUE(fs::exists(project.Processed("LINE1.00T")));
+  EXPECT_FALSE(fs::exists(project.Processed("LINE2.00T")));
+  EXPECT_TRUE(Window().ListBox1->isVisible());
+  EXPECT_FALSE(Window().SequenceListBox->isVisible());
+  Click(Window().ExitListBox1);
+  EXPECT_FALSE(Window().ListBox1->isVisible());
+  Click(Window().EverySecondLine);
+
+  // A batch file for both lines, written and then run.
+  Dialogs::Reset();
+  Dialogs::QueueInput("night");
+  Dialogs::QueueModal("OpenDialog1", [&] {
+    ProcessingFlowFiles.OpenDialog1.FileName = flow;
+    return static_cast<int>(platform::mrOk);
+  });
+  answerProfiles();
+  Dialogs::QueueInput("5");
+  Click(Window().GenerateBatchFile);
+  ASSERT_TRUE(fs::exists(project.dir.file("night.SEQ")));
+  EXPECT_EQ(Window().ListBox1->count(), 5);
+  Click(Window().ExitListBox1);
+  Dialogs::QueueModal("OpenDialog1", [&] {
+    ProcessingFlowFiles.OpenDialog1.FileName = project.dir.file("night.SEQ");
+    return static_cast<int>(platform::mrOk);
+  });
+  Click(Window().StartBatchFile);
+  EXPECT_TRUE(fs::exists(project.Processed("LINE1.05T")));
+  EXPECT_TRUE(fs::exists(project.Processed("LINE2.05T")));
+  EXPECT_TRUE(Window().ListBox1->isVisible());
 }
