@@ -4,17 +4,26 @@
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 
-namespace {
-
-// Runs one of the two dialogs; true when a file was chosen.
-bool RunFlowFileDialog(const char* name, TFlowFileDialog& dialog) {
-  dialog.InitialDir = Settings.ProjectDirectory;
+bool RunSequenceFileDialog(const char* name, TFlowFileDialog& dialog) {
   dialog.FileName.clear();
+  dialog.FileNames.clear();
   const int result = platform::Dialogs::RunModal(name, [&dialog] {
     const auto& execute = ProcessingFlowFileHooks.ExecuteFileDialog;
     return execute ? execute(dialog) : static_cast<int>(platform::mrCancel);
   });
-  return result == platform::mrOk && !dialog.FileName.empty();
+  if (result != platform::mrOk) return false;
+  if (dialog.FileNames.empty() && !dialog.FileName.empty()) dialog.FileNames.push_back(dialog.FileName);
+  if (dialog.FileName.empty() && !dialog.FileNames.empty()) dialog.FileName = dialog.FileNames.front();
+  return !dialog.FileName.empty();
+}
+
+namespace {
+
+// Runs one of the two flow dialogs in the project directory.
+bool RunFlowFileDialog(const char* name, TFlowFileDialog& dialog) {
+  dialog.InitialDir = Settings.ProjectDirectory;
+  dialog.Multiple = false;
+  return RunSequenceFileDialog(name, dialog);
 }
 
 } // namespace

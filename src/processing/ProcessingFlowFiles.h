@@ -11,6 +11,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 inline constexpr const char* kFlowFileFilter = "proc.flow(*.pfl)|*.pfl";
 inline constexpr const char* kFlowFileDefaultExt = "pfl";
@@ -25,11 +26,19 @@ struct TFlowFileDialog {
   std::string InitialDir;
   // The chosen file after OK.
   std::string FileName;
+  // Several files may be chosen; FileNames then holds them (FileName the
+  // first).
+  bool Multiple = false;
+  std::vector<std::string> FileNames;
+  // The filter in use when OK was pressed, from 1.
+  int FilterIndex = 1;
 };
 
 struct TProcessingFlowFileGlobals {
   TFlowFileDialog OpenDialog1;
   TFlowFileDialog SaveDialog1;
+  // The sequence window's choice of profiles and wavelet files.
+  TFlowFileDialog OpenFileDialog1;
 };
 
 inline TProcessingFlowFileGlobals ProcessingFlowFiles;
@@ -45,6 +54,11 @@ struct TProcessingFlowFileHooks {
 };
 
 inline TProcessingFlowFileHooks ProcessingFlowFileHooks;
+
+// Runs one of the sequence window's file dialogs (by its modal name) as it
+// is set up; the chosen names are cleared first. True when at least one
+// file was chosen; FileNames then holds every chosen file.
+bool RunSequenceFileDialog(const char* name, TFlowFileDialog& dialog);
 
 // The "load" button: asks for a flow file in the project directory and
 // loads it into SequenceProcessingFlow. ProcessingFlowStepCount is left as

@@ -3,6 +3,7 @@
 // palette box's neighbour the plot-scale edit, and the split and zoom
 // buttons of the tool bar.
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/analysis2d/ProcessingFlowForm.h"
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/CursorCoordinates.h"
@@ -220,6 +221,7 @@ void TDataAnalysis::ConnectCommands() {
   connect(SpeedButton15, &QToolButton::clicked, this, [] { SecondToPrimaryClick(C::SpeedButton15); });
   connect(SecondToPrimary, &QAction::triggered, this, [] { SecondToPrimaryClick(C::ChangeSecondToPrimary); });
   connect(EditFileHeader1, &QAction::triggered, this, [this] { EditFileHeader1Click(); });
+  connect(ProcessingFlow1, &QAction::triggered, this, [this] { RunProcessingFlowViewer(this); });
   connect(SpeedButton14, &QToolButton::clicked, this, [this] { EditFileHeader1Click(); });
   connect(Image1ToClipBoard1, &QAction::triggered, this, [this] { Image1ToClipBoard1Click(); });
   connect(Image2ToClipboard, &QAction::triggered, this, [this] { Image2ToClipboardClick(); });

@@ -101,8 +101,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
   SyncLanguageMenus(kind_);
 }
 
-TSequenceProcessing::TSequenceProcessing(QWidget* parent)
-    : TShellForm("SequenceProcessing", "sequence processing", parent) {}
 TKorvexPrint::TKorvexPrint(QWidget* parent) : TShellForm("KorvexPrint", "print setup", parent) {}
 TIntChoiceForm::TIntChoiceForm(QWidget* parent) : TShellForm("IntChoiceForm", "line choice", parent) {}
 TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}

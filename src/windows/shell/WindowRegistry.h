@@ -79,11 +79,8 @@ class TDataImport;
 // The compact geometry and processing panel
 // (windows/procdialogs/Korvexw2DLiteGeometryForm.h).
 class TKorvexw2DLiteGeometry_Processing;
-class TSequenceProcessing : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TSequenceProcessing(QWidget* parent = nullptr);
-};
+// The sequence window (windows/processing/SequenceProcessingForm.h).
+class TSequenceProcessing;
 // The zoom window (windows/graphics/DataZoomForm.h).
 class TDataZoomForm;
 class TKorvexPrint : public TShellForm {
@@ -228,4 +225,5 @@ void TerminateApplication(int exitCode);
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
 #include "windows/procdialogs/OneDProcessingForm.h"
+#include "windows/processing/SequenceProcessingForm.h"
 #include "windows/procdialogs/TraceInterpolationForm.h"

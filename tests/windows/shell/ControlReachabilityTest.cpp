@@ -51,7 +51,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/interactivechoice1", "interactive line choice [G3]"},
     {"DataAnalysis/ProjectFileHeaders1", "multi-file header editor [G2]"},
     {"DataAnalysis/export1", "export dialog [EX]"},
-    {"DataAnalysis/ProcessingFlow1", "processing-flow viewer [SEQ]"},
     // Hooks of the 2D window's commands.
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
     {"hook WindowCommandHooks.ChangeAdaptationParameter", "\"<\"/\">\" in adaptation mode [I1a]"},
