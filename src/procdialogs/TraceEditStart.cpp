@@ -25,6 +25,7 @@
 #include "processing/OutputNaming.h"
 #include "processing/SequenceExecutor.h"
 #include "processing/TraceEditDispatcher.h"
+#include "processing/TraceEditShared.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +75,31 @@ void ReadOptionsFromControls() {
     s.StepOption3 = d.TimeDecoLimit.Checked ? 1 : 0;
     s.StepOption4 = std::max(d.TimeDecoWindowGroup.ItemIndex, 0);
   }
+  auto option = [&d](const char* name) -> TImportControl& { return d.StepOptions[name]; };
+  auto item = [&option](const char* name) { return std::max(option(name).ItemIndex, 0); };
+  if (StepChecked("StaticCorrection")) {
+    s.StepOption1 = option("MovetoNegativeShift").Checked ? 1 : option("MoveToPositive").Checked ? 2 : 0;
+    s.StepOption2 = option("StaticCorrectionUseAutomaticName").Checked ? 1 : 0;
+    s.StepOption3 = option("StaticCorrectionUpdateTraceDelay").Checked ? 0 : 1;
+  }
+  if (StepChecked("muting")) s.StepOption1 = option("MuteBelow").Checked ? 1 : 0;
+  if (StepChecked("FKFilter") || StepChecked("FKFilterLineParts") || StepChecked("Walsh2DFilter")) {
+    s.StepOption3 = item("FKSpectrumFilterRange");
+    s.StepOption4 = item("FKSpectrumTaper");
+    s.StepOption5 = item("FKSpectrumInput");
+    s.StepOption7 = G().FkTaperWidthF;
+    s.StepOption8 = G().FkTaperWidthK;
+  }
+  // The controls the engine reads itself.
+  TTraceEditDialogControls& c = TraceEditDialogControls;
+  c.CMPCombineButtonBox = item("CMPCombineButtonBox");
+  c.FKAntennaCharactGroupBox = item("FKAntennaCharactGroupBox");
+  c.FKAntennaCheckBox1 = option("FKAntennaCheckBox1").Checked;
+  c.SpeckleRadioGroup = item("SpeckleRadioGroup");
+  c.TimeSliceCheckBox = option("TimeSliceCheckBox").Checked;
+  c.MarkerInterpolUpdatePicks = option("MarkerInterpolUpdatePicks").Checked;
+  c.TrueDistanceSecondLine = d.TrueDistanceSecondLine.Checked;
+  c.AttachSecondProfile = d.AttachSecondProfile.Checked;
 }
 
 void RunEngine(bool& stepFound) {

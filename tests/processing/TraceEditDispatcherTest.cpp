@@ -59,11 +59,12 @@ TEST_F(TraceEditRun, LeavesTheHeaderGlobalsOnTheInputAndNamesTheScratchParameter
   EXPECT_EQ(Header.TraceCount, 4);
 }
 
-// A name of the other dispatcher, a whole-profile step whose routine is not
-// part of the program and a loop step not built yet are all left to the
-// other dispatcher without an output.
+// A name of the other dispatcher (also a named filter that shares its name
+// with a dialog step) and an empty name are left to the other dispatcher
+// without an output.
 TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
-  for (const char* name : {"bandpassbutterworth", "Yo-Yo section", "dynamic correction", ""}) {
+  for (const char* name : {"bandpassbutterworth", "dynamic correction", ""}) {
+    platform::Dialogs::Reset();
     MakeInput();
     SetStep(name);
     ProcessingStatus.Memo1.Clear();
@@ -77,6 +78,21 @@ TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
     EXPECT_FALSE(IsTraceEditStepKnown(name)) << name;
   }
   EXPECT_TRUE(IsTraceEditStepKnown("remove"));
+}
+
+// A step of this dispatcher whose routine is not part of the program says
+// so and stops the run: a flow must not report it as an unknown name.
+TEST_F(TraceEditRun, AStepWithoutItsRoutineIsNotAvailable) {
+  for (const char* name : {"Yo-Yo section", "correct picked phase", "static correction"}) {
+    platform::Dialogs::Reset();
+    MakeInput();
+    SetStep(name);
+    const TRunResult r = Run();
+    EXPECT_TRUE(r.Found) << name;
+    EXPECT_TRUE(r.Abort) << name;
+    EXPECT_TRUE(ProcFiles().empty()) << name;
+    EXPECT_EQ(platform::Dialogs::LastText(), std::string("processing step ") + name + " not available");
+  }
 }
 
 TEST_F(TraceEditRun, RefusesToWriteOverItsInput) {
@@ -256,7 +272,10 @@ TEST_F(WholeFileSteps, TakeTheDialogChoicesTheyNeed) {
   RegisterTwoDRoutine("DispersionCurvePhaseShift", [&](TTwoDStepArgs&) { phaseShift = true; });
   SetStep("dispersion curve");
   StepGlobals.StepOption5 = 0;
-  EXPECT_FALSE(Run().Found) << "option 5 = 0 asks for the fk routine, which is not there";
+  platform::Dialogs::Reset();
+  const TRunResult missing = Run();
+  EXPECT_TRUE(missing.Found && missing.Abort) << "option 5 = 0 asks for the fk routine, which is not there";
+  EXPECT_EQ(platform::Dialogs::LastText(), "processing step dispersion curve not available");
   StepGlobals.StepOption5 = 1;
   EXPECT_TRUE(Run().Found);
   EXPECT_TRUE(phaseShift);
