@@ -25,6 +25,7 @@
 #include "processing/OutputNaming.h"
 #include "processing/SequenceExecutor.h"
 #include "processing/TraceEditDispatcher.h"
+#include "processing/SecondaryFiles.h"
 #include "processing/TraceEditShared.h"
 
 #include <algorithm>
@@ -157,7 +158,10 @@ void TraceEditStartClick(TTraceEditSender sender) {
     const std::string output = TraceIo.OutputDataFileName;
     const bool outputThere = !output.empty() && std::filesystem::exists(ParameterFileNameOf(output)) &&
                              std::filesystem::exists(output);
-    const bool show = !failed && (!cancelled || outputThere) && !output.empty();
+    // A step that wrote nothing (a refused split, a question cancelled)
+    // shows no second line either.
+    const bool show = !failed && outputThere;
+    (void)cancelled;
     if (show) {
       Header.DataFileNames[2] = output;
       PlotSettings.ShowSecondLine = true;
@@ -305,12 +309,14 @@ void LoadSecondLineClick() {
   dialog.Filter = "data(*.??t)|*.??t";
   const bool multi =
       StepChecked("CombineProfilesForCMP") || StepChecked("MergeFiles") ||
-      (StepChecked("MergeFilesInTimeDirection") && d.OtherOptionBoxes["MergeTimeDirGroupBox"].ItemIndex == 1);
+      (StepChecked("MergeFilesInTimeDirection") && d.StepOptions["MergeTimeDirGroupBox"].ItemIndex == 1);
   if (multi) {
     dialog.Title = "multi files choice";
     dialog.MultiSelect = true;
     if (RunTraceEditFileDialog(dialog, "OpenFileDialog1") != platform::mrOk) return;
     dialog.Files = SortSecondaryLines(dialog.Files);
+    // The merge and combine steps read the chosen lines from here.
+    SecondaryFileList = dialog.Files;
     d.SecondFileNameLabel.Caption = std::to_string(dialog.Files.size()) + " files loaded";
     return;
   }

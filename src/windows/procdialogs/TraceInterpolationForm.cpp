@@ -525,7 +525,8 @@ void TTraceInterpolationProcessing::BuildStepOptions(QVBoxLayout* column) {
       auto* r = MakeNamed<QRadioButton>(parent, c.Name);
       r->setAutoExclusive(false);
       bindings_.Bind(model, r);
-      bindings_.AfterClick(model, [name] { TraceEditOptionClick(name); });
+      // One choice among the box's buttons: the handler checks the one clicked.
+      connect(r, &QRadioButton::clicked, this, [this, name] { Act([&] { TraceEditOptionClick(name); }); });
       w = r;
       break;
     }
