@@ -22,6 +22,7 @@
 #include "processing/OutputTraceHeader.h"
 #include "processing/RoutineTable.h"
 #include "processing/SecondProfileSteps.h"
+#include "processing/TraceEditCorrections.h"
 #include "processing/TraceResamplingSteps.h"
 #include "processing/TraceSelectionSteps.h"
 
@@ -41,6 +42,7 @@ void BuildTraceEditStepTable(TTraceEditStepTable& table) {
   AddMutingSteps(table);
   AddSecondProfileSteps(table);
   AddTraceResamplingSteps(table);
+  AddTraceEditCorrectionSteps(table);
 }
 
 // What a whole-profile step needs before its routine is called.

@@ -63,7 +63,7 @@ TEST_F(TraceEditRun, LeavesTheHeaderGlobalsOnTheInputAndNamesTheScratchParameter
 // with a dialog step) and an empty name are left to the other dispatcher
 // without an output.
 TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
-  for (const char* name : {"bandpassbutterworth", "dynamic correction", ""}) {
+  for (const char* name : {"bandpassbutterworth", "remove jitter", ""}) {
     platform::Dialogs::Reset();
     MakeInput();
     SetStep(name);
@@ -83,7 +83,7 @@ TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
 // A step of this dispatcher whose routine is not part of the program says
 // so and stops the run: a flow must not report it as an unknown name.
 TEST_F(TraceEditRun, AStepWithoutItsRoutineIsNotAvailable) {
-  for (const char* name : {"Yo-Yo section", "correct picked phase", "static correction"}) {
+  for (const char* name : {"Yo-Yo section", "correct picked phase", "data fusion"}) {
     platform::Dialogs::Reset();
     MakeInput();
     SetStep(name);
