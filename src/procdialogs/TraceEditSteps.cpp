@@ -552,7 +552,18 @@ void ReplayStepIntoTraceEditDialog(const TProcessingStepRecord& entry) {
   std::memcpy(values, entry.FilterValues, sizeof values);
   for (int k = 1; k <= 4; ++k)
     StepGlobals.StepFilterValue(k) = values[k - 1];
-  if (button) SelectTraceEditStep(button->Name, TTraceEditSender::SequenceProcessing);
+  if (!button) return;
+  const std::string buttonName = button->Name;
+  if (buttonName == "FKFilterLineParts") {
+    // Only the spectrum of the current line is computed and shown.
+    for (auto& [n, control] : D().StepButtons)
+      control.Checked = n == buttonName;
+    StepGlobals.StepName = button->Caption;
+    GenerateSpectrumClick(TTraceEditSender::Dialog);
+    return;
+  }
+  SelectTraceEditStep(buttonName, TTraceEditSender::SequenceProcessing);
+  if (buttonName == "FKFilter") GenerateSpectrumClick(TTraceEditSender::Dialog);
 }
 
 void ChooseTraceEditFkFilter() {

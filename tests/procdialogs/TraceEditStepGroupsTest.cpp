@@ -4,6 +4,8 @@
 // encodings of their controls.
 #include "procdialogs/TraceEditDialogFixture.h"
 
+#include "procdialogs/CompactPanelFixture.h"
+
 #include "model/EditValues.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -481,6 +483,33 @@ TEST_F(TraceEditStepGroupsTest, FkInputModesAndTaperWidths) {
   ASSERT_EQ(Dialogs::Shown().size(), 1u);
   TraceEditOptionChange("FkSpectrumTaperkEdit", "4");
   EXPECT_EQ(TraceEditGlobals.FkTaperWidthK, 4);
+}
+
+// A double click in the sequence window: "fk filter" selects its button,
+// runs its handler and shows the spectrum of the line; "fk filter-lineparts"
+// only generates the spectrum; a name in no group opens no group.
+TEST_F(TraceEditStepGroupsTest, ReplayOfTheFkStepsAndOfANameInNoGroup) {
+  MakeInput({.Samples = 16, .Traces = 8});
+  ReplayStepIntoTraceEditDialog(compactpaneltest::Entry("fk filter", 0, {2, 6, 1, 16}));
+  EXPECT_TRUE(TraceEditDialog.StepButtons["FKFilter"].Checked);
+  EXPECT_TRUE(TraceEditDialog.StepGroups[kVariantFkAnalysisFusion].Visible);
+  EXPECT_TRUE(TraceEditGlobals.FkSpectrumShown);
+  EXPECT_TRUE(TraceEditGlobals.FkSpectrumGenerated);
+  EXPECT_EQ(StepGlobals.StepName, "fk filter");
+
+  ResetDialog();
+  MakeInput({.Samples = 16, .Traces = 8});
+  ReplayStepIntoTraceEditDialog(compactpaneltest::Entry("fk filter-lineparts", 0, {1, 4, 1, 16}));
+  EXPECT_TRUE(TraceEditDialog.StepButtons["FKFilterLineParts"].Checked);
+  EXPECT_TRUE(TraceEditGlobals.FkSpectrumShown);
+  // Its handler did not run: field 2 has no label of its own.
+  EXPECT_EQ(TraceEditDialog.FilterLabels[1].Caption, "");
+
+  ResetDialog();
+  ReplayStepIntoTraceEditDialog(compactpaneltest::Entry("no such step"));
+  for (const TImportControl& g : TraceEditDialog.StepGroups)
+    EXPECT_FALSE(g.Visible);
+  EXPECT_EQ(CheckedStepButton(), "");
 }
 
 } // namespace
