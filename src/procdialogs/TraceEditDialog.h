@@ -185,6 +185,8 @@ struct TTraceEditDialogHooks {
   std::function<void()> CloseDialog;
   // The sequence window shown or closed.
   std::function<void(bool show)> ShowSequenceWindow;
+  // The plot-options window's "traceheader distancies" box unticked.
+  std::function<void()> UncheckTraceHeaderDistances;
 };
 
 inline TTraceEditDialogState TraceEditDialog;

@@ -142,6 +142,7 @@ void XGainInputClick(S sender) {
     platform::ShowInformation(
         "manual gain(x) only available with plotoption TraceHeaderDistancies deactivated");
     PlotSettings.UseTraceHeaderDistances = false;
+    if (const auto& uncheck = TraceEditDialogHooks.UncheckTraceHeaderDistances) uncheck();
     if (!Header.DataFileNames[1].empty()) LoadDataClick(TDataAnalysisSender::Reset1);
   }
   TraceEditSetParameterFields(sender, true, true, false, false, !Replay(sender));

@@ -9,6 +9,7 @@
 #include "procdialogs/TraceEditGrid.h"
 #include "procdialogs/TraceEditPreview.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -707,6 +709,11 @@ void TTraceInterpolationProcessing::ConnectHooks() {
     if (DataAnalysisState.Boxes[1].Image) DataAnalysisState.Boxes[1].Image->Repaint();
   };
   h.CloseDialog = [this] { close(); };
+  h.UncheckTraceHeaderDistances = [] {
+    if (!Windows.PlotOptions || !Windows.PlotOptions->TraceHeaderDist) return;
+    const QSignalBlocker block(Windows.PlotOptions->TraceHeaderDist);
+    Windows.PlotOptions->TraceHeaderDist->setChecked(false);
+  };
   h.ShowSequenceWindow = [](bool show) {
     if (!Windows.SequenceProcessing) return;
     if (show)

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "procdialogs/TraceEditDialogLink.h"
 #include "windows/shell/ControlBinding.h"
+#include "windows/graphics/PlotOptionsForm.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -337,6 +338,22 @@ TEST_F(TraceInterpolationFormTest, FkVariantOpensWithTheFkFilterAndItsControlsAc
   Click(buttons[3]);
   EXPECT_EQ(StepGlobals.StepOption1, 3);
   EXPECT_TRUE(Find<QWidget>("SecondLineGroupBox")->isVisible());
+}
+
+// "manual gain (x)" needs the trace distances off: it says so, and the
+// plot-options window's box is unticked with them.
+TEST_F(TraceInterpolationFormTest, ManualGainXUnticksTheTraceHeaderDistances) {
+  MakeInput({.Traces = 10});
+  auto options = std::make_unique<TPlotOptions>();
+  Windows.PlotOptions = options.get();
+  options->TraceHeaderDist->setChecked(true);
+  PlotSettings.UseTraceHeaderDistances = true;
+  OpenVariant(kVariantGain, "Gain");
+  Click(Find<QRadioButton>("XGainInput"));
+  EXPECT_EQ(Dialogs::LastText(), "manual gain(x) only available with plotoption TraceHeaderDistancies deactivated");
+  EXPECT_FALSE(PlotSettings.UseTraceHeaderDistances);
+  EXPECT_FALSE(options->TraceHeaderDist->isChecked());
+  Windows.PlotOptions = nullptr;
 }
 
 } // namespace
