@@ -6,6 +6,7 @@
 
 #include "procdialogs/CompactPanelFixture.h"
 
+#include "datafile/ProfileRange.h"
 #include "model/EditValues.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -510,6 +511,33 @@ TEST_F(TraceEditStepGroupsTest, ReplayOfTheFkStepsAndOfANameInNoGroup) {
   for (const TImportControl& g : TraceEditDialog.StepGroups)
     EXPECT_FALSE(g.Visible);
   EXPECT_EQ(CheckedStepButton(), "");
+}
+
+// "single velocity" on a spectrum of wavenumbers -5..5 and frequencies
+// 0..10: two fans closed at the origin, each with the spectrum's corner
+// where one line leaves through the top and the other through the side.
+TEST_F(TraceEditStepGroupsTest, SingleVelocityFanOnTheSpectrum) {
+  MakeInput({.Samples = 11, .Traces = 21});
+  Open(kVariantFkAnalysisFusion);
+  SelectTraceEditStep("FKFilter");
+  TraceEditGlobals.FkSpectrumGenerated = TraceEditGlobals.FkSpectrumShown = true;
+  ProfileRange.ProfileStart = -5;
+  ProfileRange.ProfileEnd = 5;
+  Header.TraceIncrement = 0.5f;
+  Header.TimeIncrement = 1;
+  Header.StartTime = 0;
+  Header.TimeDimension = "HZ";
+  StepGlobals.StepFilterValue4 = 1;
+  Opt("FKSpectrumInput").ItemIndex = 4;
+  TraceEditOptionClick("FKSpectrumInput");
+  const std::vector<int> traces = {11, 1, 1, 11, 11, 11, 11, 21, 21, 11};
+  const std::vector<float> times = {0, 5, 10, 10, 0, 0, 10, 10, 5, 0};
+  ASSERT_EQ(EditValueTable.EditValueCount, 10);
+  for (std::size_t i = 0; i < traces.size(); ++i) {
+    EXPECT_EQ(EditValueTable.EditValueTraceNumbers[i], traces[i]) << i;
+    EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[i], times[i]) << i;
+  }
+  EXPECT_FLOAT_EQ(TraceEditGlobals.FkFanFilterValues[3], 1);
 }
 
 } // namespace

@@ -350,7 +350,8 @@ TEST_F(TraceInterpolationFormTest, ManualGainXUnticksTheTraceHeaderDistances) {
   PlotSettings.UseTraceHeaderDistances = true;
   OpenVariant(kVariantGain, "Gain");
   Click(Find<QRadioButton>("XGainInput"));
-  EXPECT_EQ(Dialogs::LastText(), "manual gain(x) only available with plotoption TraceHeaderDistancies deactivated");
+  EXPECT_EQ(Dialogs::LastText(),
+            "manual gain(x) only available with plotoption TraceHeaderDistancies deactivated");
   EXPECT_FALSE(PlotSettings.UseTraceHeaderDistances);
   EXPECT_FALSE(options->TraceHeaderDist->isChecked());
   Windows.PlotOptions = nullptr;
