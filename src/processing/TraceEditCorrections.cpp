@@ -11,7 +11,10 @@
 #include "platform/Rounding.h"
 #include "processing/EditValueFiles.h"
 #include "processing/SequenceExecutor.h"
+#include "processing/PhaseAlignment.h"
 #include "processing/TimeAxisSteps.h"
+#include "processing/TraceStatistics.h"
+#include "datafile/File64.h"
 #include "processing/TraceEditShared.h"
 
 #include <algorithm>
@@ -214,9 +217,77 @@ public:
   }
 };
 
+// ------------------------------------------------- correct max. phase
+
+// The trace-edit form of the max-phase steps: the same per-trace alignment
+// as the named filter, the median over neighbouring traces, the start time
+// of "auto" and "manual", and the polarity warning.
+class TMaxPhaseStep : public TTraceEditStep {
+public:
+  explicit TMaxPhaseStep(bool wrap) : wrap_(wrap) {}
+
+  bool Prepare(TraceEditRunState& state) override {
+    const TStepGlobals& g = StepGlobals;
+    if (g.StepOption3 == 2) {
+      // One shift per ensemble is not part of the program yet.
+      platform::ShowError("processing step " + g.StepName + " not available");
+      state.Abort = true;
+      return false;
+    }
+    mean_ = 0;
+    FindMaxPhaseTimes(Header.DataFileNames[1], g.StepFilterValue1, g.StepFilterValue2, wrap_, false, mean_,
+                      g.StepOption4, g.StepOption1);
+    startTime_ = Header.StartTime;
+    return true;
+  }
+
+  TTraceStepResult ProcessTrace(TraceEditRunState& state) override {
+    const TStepGlobals& g = StepGlobals;
+    float* out = state.OutputSamples->data();
+    const std::int32_t average = platform::Round32(g.StepFilterValue4);
+    if (average > 1 && g.StepOption3 == 0) {
+      const std::int32_t c = state.CurrentTrace, q = average / 2;
+      float meanShift = 0;
+      MedianPhaseShiftTrace(state.InputFile, std::span<float>(out, kFilterArraySize), g.StepFilterValue1, 1,
+                            c + q, c - q, c, meanShift, mean_, g.StepOption4, g.StepOption1,
+                            g.StepFilterValue2);
+      // The loop reads on from the trace after the current one.
+      Seek64(state.InputFile, c);
+    } else {
+      std::int32_t polarity = 0;
+      CorrectMaxPhaseTrace(std::span<const float>(TraceIo.TraceSamples.data(), TraceIo.TraceSamples.size()),
+                           std::span<float>(out, kFilterArraySize), g.StepFilterValue1, wrap_, polarity,
+                           mean_, g.StepOption4, g.StepOption3, g.StepOption1, g.StepFilterValue2);
+      if (traces_++ > 0 && polarity != lastPolarity_) polaritiesDiffer_ = true;
+      lastPolarity_ = polarity;
+    }
+    return AfterPlainWrite(state, WriteOutputTrace(state, out));
+  }
+
+  void AdjustOutputHeader(TraceEditRunState&) override {
+    const TStepGlobals& g = StepGlobals;
+    if (g.StepOption2 == 1) Header.StartTime = startTime_ - mean_;
+    if (g.StepOption2 == 2) Header.StartTime = startTime_ - mean_ + g.StepFilterValue3;
+  }
+
+  void ShowResultMessages(TraceEditRunState&) override {
+    if (polaritiesDiffer_ && TraceEditDialogControls.ShowWarningMessages)
+      platform::ShowWarning(kPolaritiesDifferMessage);
+  }
+
+private:
+  bool wrap_;
+  float mean_ = 0;
+  double startTime_ = 0;
+  std::int32_t traces_ = 0, lastPolarity_ = 0;
+  bool polaritiesDiffer_ = false;
+};
+
 } // namespace
 
 void AddTraceEditCorrectionSteps(TTraceEditStepTable& table) {
+  table.Steps["correct max. phase"] = [] { return std::make_unique<TMaxPhaseStep>(false); };
+  table.Steps["corr.max.phase/wrap"] = [] { return std::make_unique<TMaxPhaseStep>(true); };
   table.Steps["static correction"] = Make<TStaticCorrectionStep>;
   table.Steps["correct for 2 layers"] = Make<TTwoLayerStep>;
   table.Steps["move starttime"] = Make<TMoveStartTimeStep>;

@@ -7,6 +7,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "processing/TraceEditCorrections.h"
+#include "processing/TraceEditShared.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +266,50 @@ TEST_F(TraceEditCorrections, MoveStartTimeClearsTheDelays) {
   const auto traces = RunAndRead();
   EXPECT_FLOAT_EQ(Val(traces[0].Header.TimeDelay), 0);
   EXPECT_EQ(Header.SamplesPerTrace, 7);
+}
+
+// "correct max. phase" from the dialog: every trace's strongest positive
+// phase moved to the mean phase time, "auto" moves the start time by it,
+// and first onsets of both polarities bring the warning only when warnings
+// are shown.
+TEST_F(TraceEditCorrections, MaxPhaseAlignsTheTracesAndWarnsOfMixedPolarities) {
+  const auto spikeAt = [](int t) { return 8 + (t % 3); };
+  MakeInput({.Samples = 24, .Traces = 6, .TimeIncrement = 1, .Sample = [spikeAt](int t, int i) {
+               return i == spikeAt(t) ? 100.0f : 0.0f;
+             }});
+  SetStep("correct max. phase");
+  StepGlobals.StepOption1 = 1;
+  StepGlobals.StepOption2 = 1;
+  StepGlobals.StepFilterValue1 = 0;
+  StepGlobals.StepFilterValue2 = 23;
+  const auto traces = RunAndRead();
+  ASSERT_EQ(traces.size(), 6u);
+  int peak0 = 0;
+  for (std::size_t t = 0; t < traces.size(); ++t) {
+    int peak = 1;
+    for (int s = 1; s <= Header.SamplesPerTrace; ++s)
+      if (traces[t].Samples[s] > traces[t].Samples[peak]) peak = s;
+    if (t == 0) peak0 = peak;
+    EXPECT_EQ(peak, peak0) << t;
+  }
+  EXPECT_LT(Header.StartTime, 0);
+
+  for (const bool warnings : {true, false}) {
+    SCOPED_TRACE(warnings);
+    Dialogs::Reset();
+    TraceEditDialogControls.ShowWarningMessages = warnings;
+    MakeInput({.Samples = 24, .Traces = 6, .TimeIncrement = 1, .Sample = [](int t, int i) {
+                 return i == 10 ? (t % 2 ? 100.0f : -100.0f) : 0.0f;
+               }});
+    SetStep("correct max. phase");
+    StepGlobals.StepOption1 = 0;
+    StepGlobals.StepFilterValue1 = 50;
+    StepGlobals.StepFilterValue2 = 100;
+    RunAndRead();
+    const bool shown = !Dialogs::Shown().empty() && Dialogs::LastText() == kPolaritiesDifferMessage;
+    EXPECT_EQ(shown, warnings);
+  }
+  TraceEditDialogControls.ShowWarningMessages = true;
 }
 
 } // namespace
