@@ -574,6 +574,9 @@ void TraceEditFormShow() {
       g.SetCell(c, r, "0");
   }
   g.FirstColumnWidth = 35;
+  // A step chosen before the dialog is shown (the fk menu item chooses
+  // "fk filter") keeps the headings of its grid.
+  if (!CheckedStepButton().empty()) ResetEditGrid(false);
 }
 
 void TraceEditFormActivate(TTraceEditSender sender) {

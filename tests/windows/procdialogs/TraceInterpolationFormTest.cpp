@@ -328,6 +328,11 @@ TEST_F(TraceInterpolationFormTest, FkVariantOpensWithTheFkFilterAndItsControlsAc
   EXPECT_EQ(StepGlobals.StepName, "fk filter");
   EXPECT_EQ(Find<QLineEdit>("Filter2Edit")->text(), "12");
   EXPECT_TRUE(Find<QWidget>("FKFilterBox1")->isVisible());
+  // Shown after the choice, the grid keeps the polygon's headings.
+  form->hide();
+  form->show();
+  EXPECT_EQ(Find<QTableWidget>("StringGrid1")->item(0, 1)->text().toStdString(),
+            "kx [" + Header.DistanceDimension + "]");
   Click(Find<QRadioButton>("DataFusion"));
   EXPECT_TRUE(Find<QWidget>("DataFusionGroupBox")->isVisible());
   Click(Find<QCheckBox>("DataFusionBandpass"));
