@@ -179,6 +179,15 @@ TTraceEditDialogState::TTraceEditDialogState() {
     StepButtons[b.Name].Caption = b.Caption;
   for (const char* name : kOtherOptionBoxes)
     OtherOptionBoxes[name].Visible = false;
+  for (const TStepOptionControl& c : TraceEditStepOptionControls()) {
+    OtherOptionBoxes[c.Box].Visible = false;
+    TImportControl& o = StepOptions[c.Name];
+    o.Caption = c.Caption;
+    o.Items = c.Items;
+    o.ItemIndex = c.Items.empty() ? -1 : 0;
+    o.Checked = c.Checked;
+    o.Text = c.Text;
+  }
   SetCaption(GroupBox1, "Filter parameter");
   FilterChangePercent.Text = "10";
   SetCaption(ApplyFilterParameterChange, "apply on example trace");
@@ -435,6 +444,27 @@ void OtherVariantLayout(std::size_t variant) {
   }
 }
 
+// The boxes of the checked step's own option controls, the second-line box
+// of the steps that take a second line, and the two phases of the fk and
+// Walsh filters.
+void StepOptionLayout() {
+  auto& d = D();
+  const std::string step = CheckedStepButton();
+  for (const std::string& box : TraceEditStepOptionBoxes(step))
+    d.OtherOptionBoxes[box].Visible = true;
+  for (const char* second : {"ReplaceTraces", "InsertProfile", "CombineProfilesForCMP", "MergeFiles",
+                             "MergeFilesInTimeDirection", "MixProfile", "DataFusion"})
+    if (step == second) d.SecondLineGroupBox.Visible = true;
+  const bool twoPhase = step == "FKFilter" || step == "FKFilterLineParts" || step == "Walsh2DFilter";
+  const bool generated = twoPhase && G().FkSpectrumGenerated;
+  d.FKFilterBox1.Visible = twoPhase && !generated;
+  d.OtherOptionBoxes["FKSpectrumGroupBox1"].Visible = generated;
+  const bool noise = d.StepOptions["FKSpectrumInput"].ItemIndex == 5;
+  for (const char* c :
+       {"FKSpectrumFilterRange", "FKSpectrumTaper", "FKSpectrumTaperFEdit", "FkSpectrumTaperkEdit"})
+    d.StepOptions[c].Visible = !noise;
+}
+
 } // namespace
 
 void ArrangeStepControls() {
@@ -449,6 +479,7 @@ void ArrangeStepControls() {
     GainLayout();
   else
     OtherVariantLayout(variant);
+  StepOptionLayout();
   d.TraceGroupBox.Enabled = d.TraceGroupBox.Visible;
   UpdateNormalizeRangeControls();
 }
@@ -543,6 +574,9 @@ void TraceEditFormShow() {
       g.SetCell(c, r, "0");
   }
   g.FirstColumnWidth = 35;
+  // A step chosen before the dialog is shown (the fk menu item chooses
+  // "fk filter") keeps the headings of its grid.
+  if (!CheckedStepButton().empty()) ResetEditGrid(false);
 }
 
 void TraceEditFormActivate(TTraceEditSender sender) {

@@ -45,6 +45,23 @@ struct TTraceEditStepButton {
 };
 const std::vector<TTraceEditStepButton>& TraceEditStepButtons();
 
+// One option control of the interpolation, trace-range, correction and fk
+// step groups: the box it sits in, its object name, what it is, its caption
+// and items, and whether it starts checked (or its text).
+enum class TStepOptionKind { Check, RadioGroup, RadioButton, Edit };
+struct TStepOptionControl {
+  const char* Box;
+  const char* Name;
+  TStepOptionKind Kind;
+  const char* Caption;
+  std::vector<std::string> Items;
+  bool Checked = false;
+  const char* Text = "";
+};
+const std::vector<TStepOptionControl>& TraceEditStepOptionControls();
+// The option boxes a step shows beside the common layout.
+std::vector<std::string> TraceEditStepOptionBoxes(const std::string& buttonName);
+
 // A file dialog of the dialog (`OpenFileDialog1`, `SaveDialog1`): set up
 // by a handler, answered by the window (or a test), several names when
 // multi-selection is allowed.
@@ -117,6 +134,8 @@ struct TTraceEditDialogState {
   // The option boxes of the other step groups, hidden by every layout
   // until their steps show them.
   std::map<std::string, TImportControl> OtherOptionBoxes;
+  // Their controls by object name (TraceEditStepOptionControls).
+  std::map<std::string, TImportControl> StepOptions;
 
   // Preview images by kind: Image1 (kind 1) and Image3 (kind 3) of the edit
   // group, Image5..Image9 of the preview group.
@@ -166,6 +185,8 @@ struct TTraceEditDialogHooks {
   std::function<void()> CloseDialog;
   // The sequence window shown or closed.
   std::function<void(bool show)> ShowSequenceWindow;
+  // The plot-options window's "traceheader distancies" box unticked.
+  std::function<void()> UncheckTraceHeaderDistances;
 };
 
 inline TTraceEditDialogState TraceEditDialog;
@@ -182,7 +203,14 @@ enum class TTraceEditSender {
   SequenceProcessing,
   Dialog,
   DataAnalysis,
-  DataAnalysisImage
+  DataAnalysisImage,
+  // Option controls that re-select their step in a way of their own: the
+  // polarity and time-correction groups of the max-phase steps, the
+  // topography source and "manual z-reference".
+  PolarityGroup,
+  TimeCorrectGroup,
+  TopographySource,
+  ManualReference
 };
 
 // The point of a left click at pixel (x, y) of the 2D window's primary
@@ -253,6 +281,10 @@ void RemoveStripesFirstSampleChange();
 void ApplyOnOriginalDataClick();
 void YGainInputDblClick();
 void InsertMarkerClick();
+// The user has clicked an option control of the other step groups (its
+// state already changed), or typed into one of their edits.
+void TraceEditOptionClick(const std::string& name);
+void TraceEditOptionChange(const std::string& name, const std::string& text);
 
 // --- start, batch, second line, labels, reference trace ---
 void TraceEditStartClick(TTraceEditSender sender = TTraceEditSender::Dialog);

@@ -25,6 +25,8 @@
 #include "processing/OutputNaming.h"
 #include "processing/SequenceExecutor.h"
 #include "processing/TraceEditDispatcher.h"
+#include "processing/SecondaryFiles.h"
+#include "processing/TraceEditShared.h"
 
 #include <algorithm>
 #include <cctype>
@@ -74,6 +76,31 @@ void ReadOptionsFromControls() {
     s.StepOption3 = d.TimeDecoLimit.Checked ? 1 : 0;
     s.StepOption4 = std::max(d.TimeDecoWindowGroup.ItemIndex, 0);
   }
+  auto option = [&d](const char* name) -> TImportControl& { return d.StepOptions[name]; };
+  auto item = [&option](const char* name) { return std::max(option(name).ItemIndex, 0); };
+  if (StepChecked("StaticCorrection")) {
+    s.StepOption1 = option("MovetoNegativeShift").Checked ? 1 : option("MoveToPositive").Checked ? 2 : 0;
+    s.StepOption2 = option("StaticCorrectionUseAutomaticName").Checked ? 1 : 0;
+    s.StepOption3 = option("StaticCorrectionUpdateTraceDelay").Checked ? 0 : 1;
+  }
+  if (StepChecked("muting")) s.StepOption1 = option("MuteBelow").Checked ? 1 : 0;
+  if (StepChecked("FKFilter") || StepChecked("FKFilterLineParts") || StepChecked("Walsh2DFilter")) {
+    s.StepOption3 = item("FKSpectrumFilterRange");
+    s.StepOption4 = item("FKSpectrumTaper");
+    s.StepOption5 = item("FKSpectrumInput");
+    s.StepOption7 = G().FkTaperWidthF;
+    s.StepOption8 = G().FkTaperWidthK;
+  }
+  // The controls the engine reads itself.
+  TTraceEditDialogControls& c = TraceEditDialogControls;
+  c.CMPCombineButtonBox = item("CMPCombineButtonBox");
+  c.FKAntennaCharactGroupBox = item("FKAntennaCharactGroupBox");
+  c.FKAntennaCheckBox1 = option("FKAntennaCheckBox1").Checked;
+  c.SpeckleRadioGroup = item("SpeckleRadioGroup");
+  c.TimeSliceCheckBox = option("TimeSliceCheckBox").Checked;
+  c.MarkerInterpolUpdatePicks = option("MarkerInterpolUpdatePicks").Checked;
+  c.TrueDistanceSecondLine = d.TrueDistanceSecondLine.Checked;
+  c.AttachSecondProfile = d.AttachSecondProfile.Checked;
 }
 
 void RunEngine(bool& stepFound) {
@@ -131,7 +158,10 @@ void TraceEditStartClick(TTraceEditSender sender) {
     const std::string output = TraceIo.OutputDataFileName;
     const bool outputThere = !output.empty() && std::filesystem::exists(ParameterFileNameOf(output)) &&
                              std::filesystem::exists(output);
-    const bool show = !failed && (!cancelled || outputThere) && !output.empty();
+    // A step that wrote nothing (a refused split, a question cancelled)
+    // shows no second line either.
+    const bool show = !failed && outputThere;
+    (void)cancelled;
     if (show) {
       Header.DataFileNames[2] = output;
       PlotSettings.ShowSecondLine = true;
@@ -279,12 +309,14 @@ void LoadSecondLineClick() {
   dialog.Filter = "data(*.??t)|*.??t";
   const bool multi =
       StepChecked("CombineProfilesForCMP") || StepChecked("MergeFiles") ||
-      (StepChecked("MergeFilesInTimeDirection") && d.OtherOptionBoxes["MergeTimeDirGroupBox"].ItemIndex == 1);
+      (StepChecked("MergeFilesInTimeDirection") && d.StepOptions["MergeTimeDirGroupBox"].ItemIndex == 1);
   if (multi) {
     dialog.Title = "multi files choice";
     dialog.MultiSelect = true;
     if (RunTraceEditFileDialog(dialog, "OpenFileDialog1") != platform::mrOk) return;
     dialog.Files = SortSecondaryLines(dialog.Files);
+    // The merge and combine steps read the chosen lines from here.
+    SecondaryFileList = dialog.Files;
     d.SecondFileNameLabel.Caption = std::to_string(dialog.Files.size()) + " files loaded";
     return;
   }

@@ -2,6 +2,7 @@
 // every step handler, the gain steps with their option controls, and the
 // preview view controls.
 #include "procdialogs/TraceEditDialog.h"
+#include "procdialogs/TraceEditStepKit.h"
 
 #include "procdialogs/DialogVariants.h"
 
@@ -25,20 +26,16 @@
 #include <cstdlib>
 #include <map>
 
-namespace {
-
-using S = TTraceEditSender;
-
-TTraceEditDialogState& D() { return TraceEditDialog; }
-TStepGlobals& St() { return StepGlobals; }
+namespace traceedit {
 
 std::string T() { return Header.TimeDimension; }
-
-enum class TReferencePane { Shown, ImageOnly, Hidden };
+std::string Dist() { return Header.DistanceDimension; }
+std::string Vel() { return Settings.VelocityDimension; }
+std::string Freq() { return Header.FrequencyDimension; }
 
 void SetReferencePane(TReferencePane pane) {
-  D().Image9View.Visible = pane != TReferencePane::Hidden;
-  D().FilterTraceLabel.Visible = pane == TReferencePane::Shown;
+  TraceEditDialog.Image9View.Visible = pane != TReferencePane::Hidden;
+  TraceEditDialog.FilterTraceLabel.Visible = pane == TReferencePane::Shown;
 }
 
 void ShowYGainManual(bool show) {
@@ -55,20 +52,27 @@ void ShowYGainManual(bool show) {
 }
 
 void Label(int field, const std::string& caption, const std::string& hint) {
-  D().FilterLabels[static_cast<std::size_t>(field - 1)].Caption = caption;
-  D().FilterEdits[static_cast<std::size_t>(field - 1)].Hint = hint;
+  TraceEditDialog.FilterLabels[static_cast<std::size_t>(field - 1)].Caption = caption;
+  TraceEditDialog.FilterEdits[static_cast<std::size_t>(field - 1)].Hint = hint;
 }
 
 void Preview() { ShowPreviewTrace(TraceEditGlobals.ProcessingAbort); }
 
-// The last steps of most handlers: layout, y-gain window hidden, preview.
-void Finish(bool preview = true) {
+void Finish(bool preview) {
   ArrangeStepControls();
   ShowYGainManual(false);
   if (preview) Preview();
 }
 
-bool Replay(S sender) { return sender == S::SequenceProcessing; }
+} // namespace traceedit
+
+namespace {
+
+using namespace traceedit;
+using S = TTraceEditSender;
+
+TTraceEditDialogState& D() { return TraceEditDialog; }
+TStepGlobals& St() { return StepGlobals; }
 
 const char* const kFactorHint = "enter a multiplication factor for the filtered data";
 
@@ -78,7 +82,8 @@ void AGCGainClick(S sender) {
   auto& d = D();
   const bool replay = Replay(sender);
   if (replay) d.AGCNormalize.Checked = St().StepOption5 == 1;
-  TraceEditSetParameterFields(sender, true, true, true, d.AGCNormalize.Checked, !replay && sender != S::OptionControl);
+  TraceEditSetParameterFields(sender, true, true, true, d.AGCNormalize.Checked,
+                              !replay && sender != S::OptionControl);
   if (!replay && sender != S::OptionControl) {
     St().StepFilterValue2 = 1;
     St().StepFilterValue3 = 10000;
@@ -137,6 +142,7 @@ void XGainInputClick(S sender) {
     platform::ShowInformation(
         "manual gain(x) only available with plotoption TraceHeaderDistancies deactivated");
     PlotSettings.UseTraceHeaderDistances = false;
+    if (const auto& uncheck = TraceEditDialogHooks.UncheckTraceHeaderDistances) uncheck();
     if (!Header.DataFileNames[1].empty()) LoadDataClick(TDataAnalysisSender::Reset1);
   }
   TraceEditSetParameterFields(sender, true, true, false, false, !Replay(sender));
@@ -159,7 +165,8 @@ void GainscalWindowClick(S sender) {
     d.FixWindowValue.Checked = St().StepOption5 == 1;
     TraceEditSetParameterFields(sender, true, true, d.FixWindowValue.Checked, false, false);
   } else {
-    TraceEditSetParameterFields(sender, true, true, d.FixWindowValue.Checked, false, sender != S::OptionControl);
+    TraceEditSetParameterFields(sender, true, true, d.FixWindowValue.Checked, false,
+                                sender != S::OptionControl);
     St().StepOption5 = d.FixWindowValue.Checked ? 1 : 0;
     St().StepOption1 = std::max(d.NormalizeProfilesRadioBox.ItemIndex, 0);
   }
@@ -375,7 +382,9 @@ THandler HandlerOf(const std::string& button) {
       {"TraceNormalize", TraceNormalizeClick},
   };
   const auto it = handlers.find(button);
-  return it == handlers.end() ? PlainStepClick : it->second;
+  if (it != handlers.end()) return it->second;
+  if (const THandler group = GroupStepHandler(button)) return group;
+  return PlainStepClick;
 }
 
 float ZoomOf(int position, bool invertNegative) {
@@ -544,7 +553,18 @@ void ReplayStepIntoTraceEditDialog(const TProcessingStepRecord& entry) {
   std::memcpy(values, entry.FilterValues, sizeof values);
   for (int k = 1; k <= 4; ++k)
     StepGlobals.StepFilterValue(k) = values[k - 1];
-  if (button) SelectTraceEditStep(button->Name, TTraceEditSender::SequenceProcessing);
+  if (!button) return;
+  const std::string buttonName = button->Name;
+  if (buttonName == "FKFilterLineParts") {
+    // Only the spectrum of the current line is computed and shown.
+    for (auto& [n, control] : D().StepButtons)
+      control.Checked = n == buttonName;
+    StepGlobals.StepName = button->Caption;
+    GenerateSpectrumClick(TTraceEditSender::Dialog);
+    return;
+  }
+  SelectTraceEditStep(buttonName, TTraceEditSender::SequenceProcessing);
+  if (buttonName == "FKFilter") GenerateSpectrumClick(TTraceEditSender::Dialog);
 }
 
 void ChooseTraceEditFkFilter() {

@@ -157,13 +157,15 @@ bool WriteEditValueFile(const std::string& stepName, const std::string& extensio
   return true;
 }
 
-void ReadEditValueFile(const std::string& fileName) {
-  if (fileName.empty()) return;
+bool ReadEditValueFile(const std::string& fileName) {
+  if (fileName.empty()) return false;
   const TEditFileLayout layout = EditValueFileLayout(StepGlobals.StepName);
   std::vector<std::string> lines;
+  bool read = true;
   if (!platform::ReadTextLines(fileName, lines)) {
     platform::ShowError(kEditFileReadError + fileName);
     lines.clear();
+    read = false;
   }
   TEditValueTable& t = EditValueTable;
   if (layout != TEditFileLayout::None) {
@@ -186,6 +188,7 @@ void ReadEditValueFile(const std::string& fileName) {
       platform::ShowWarning("max. number " + std::to_string(kEditValueCapacity) + " of edit values reached");
   }
   RecordGainFile(fileName);
+  return read;
 }
 
 void GeneratePeriodicEditGroups(bool reset, float startDistance, float endDistance, float interval,

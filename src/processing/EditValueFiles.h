@@ -34,8 +34,9 @@ bool WriteEditValueFile(const std::string& stepName, const std::string& extensio
                         const std::vector<std::string>& commentTexts = {});
 
 // Reads a file into the table, by the layout of the current StepName; see
-// the file's rules above. An empty name does nothing.
-void ReadEditValueFile(const std::string& fileName);
+// the file's rules above. An empty name does nothing. False (after the
+// reader's message) when the file cannot be read.
+bool ReadEditValueFile(const std::string& fileName);
 
 // Appends the trace groups t .. t + span from start to end distance every
 // interval (at least one trace apart), span from the group length (at

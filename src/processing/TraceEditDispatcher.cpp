@@ -17,10 +17,12 @@
 #include "platform/SafeRewrite.h"
 #include "processing/GainEditSteps.h"
 #include "processing/MutingSteps.h"
+#include "processing/NamedTraceFilter.h"
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/RoutineTable.h"
 #include "processing/SecondProfileSteps.h"
+#include "processing/TraceEditCorrections.h"
 #include "processing/TraceResamplingSteps.h"
 #include "processing/TraceSelectionSteps.h"
 
@@ -40,6 +42,7 @@ void BuildTraceEditStepTable(TTraceEditStepTable& table) {
   AddMutingSteps(table);
   AddSecondProfileSteps(table);
   AddTraceResamplingSteps(table);
+  AddTraceEditCorrectionSteps(table);
 }
 
 // What a whole-profile step needs before its routine is called.
@@ -111,6 +114,71 @@ const std::vector<TWholeFileEntry>& WholeFileEntries() {
       {{"speckle filter"}, "SpeckleFilter", "FilterTimeSlices3D", M::Heading, true, P::SpeckleChoice},
   };
   return entries;
+}
+
+// The steps of the trace-editing dialog's groups that run here. A flow entry
+// of one of them whose routine is missing says so; only a name that is no
+// step at all is "not found", which lets a flow try the other dispatcher.
+bool IsTraceEditDialogStep(const std::string& name) {
+  static const char* const names[] = {"traceincr-resampling",
+                                      "YFlipProfile",
+                                      "XFlipProfile",
+                                      "resort-traceheader",
+                                      "resort-group",
+                                      "make equidist.traces",
+                                      "Traceinterpol-3DFile",
+                                      "XFlip-3DFile",
+                                      "markerinterpol",
+                                      "create 3D-ensembles",
+                                      "Shift-3DFile",
+                                      "Yo-Yo section",
+                                      "fix profile length",
+                                      "split file",
+                                      "XY-Exchange",
+                                      "VSP corridor stack",
+                                      "interpolate",
+                                      "replace",
+                                      "duplicate",
+                                      "move",
+                                      "insert profile",
+                                      "extract",
+                                      "combine files f.CMP",
+                                      "remove",
+                                      "reverse polarity",
+                                      "merge files",
+                                      "insert zero traces",
+                                      "set to zero",
+                                      "remove range",
+                                      "merge in timedir.",
+                                      "remove zero traces",
+                                      "swap 2 timeblocks",
+                                      "remove idle traces",
+                                      "static correction",
+                                      "dynamic correction",
+                                      "muting",
+                                      "time cut",
+                                      "move starttime",
+                                      "correct max. phase",
+                                      "correct for 2 layers",
+                                      "correct picked phase",
+                                      "correct 3Dtopography",
+                                      "suppress multiples",
+                                      "corr.max.phase/wrap",
+                                      "surgical muting",
+                                      "fk filter",
+                                      "fk filter-lineparts",
+                                      "fk spectrum",
+                                      "fk-antenna char.",
+                                      "3D-project/reconstr.",
+                                      "2D-Walsh spectrum",
+                                      "2D-Walsh filter",
+                                      "speckle filter",
+                                      "dispersion curve",
+                                      "data fusion",
+                                      "mix profile"};
+  for (const char* n : names)
+    if (name == n) return true;
+  return false;
 }
 
 const TWholeFileEntry* FindWholeFileEntry(const std::string& name) {
@@ -598,6 +666,12 @@ void RunTraceEditStep(bool& Abort, bool& Cancel, bool& StepFound, TTraceImage* I
   else
     step = CreateTraceEditStep(name);
   if (!routine && !step) {
+    // A named trace filter of the same name still runs in the other dispatcher.
+    if ((whole || IsTraceEditDialogStep(name)) && !IsNamedTraceFilter(name)) {
+      platform::ShowError("processing step " + name + " not available");
+      Abort = true;
+      return;
+    }
     StepFound = false;
     return;
   }

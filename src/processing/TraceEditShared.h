@@ -35,6 +35,8 @@ struct TTraceEditDialogControls {
   // Where a second profile goes: "use coordinates" or "Attach at end".
   bool TrueDistanceSecondLine = false;
   bool AttachSecondProfile = false;
+  // The program's "show warning messages" choice.
+  bool ShowWarningMessages = true;
 };
 
 inline TTraceEditDialogControls TraceEditDialogControls;

@@ -60,11 +60,12 @@ TEST_F(TraceEditRun, LeavesTheHeaderGlobalsOnTheInputAndNamesTheScratchParameter
   EXPECT_EQ(Header.TraceCount, 4);
 }
 
-// A name of the other dispatcher, a whole-profile step whose routine is not
-// part of the program and a loop step not built yet are all left to the
-// other dispatcher without an output.
+// A name of the other dispatcher (also a named filter that shares its name
+// with a dialog step) and an empty name are left to the other dispatcher
+// without an output.
 TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
-  for (const char* name : {"bandpassbutterworth", "Yo-Yo section", "dynamic correction", ""}) {
+  for (const char* name : {"bandpassbutterworth", "remove jitter", ""}) {
+    platform::Dialogs::Reset();
     MakeInput();
     SetStep(name);
     ProcessingStatus.Memo1.Clear();
@@ -78,6 +79,21 @@ TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
     EXPECT_FALSE(IsTraceEditStepKnown(name)) << name;
   }
   EXPECT_TRUE(IsTraceEditStepKnown("remove"));
+}
+
+// A step of this dispatcher whose routine is not part of the program says
+// so and stops the run: a flow must not report it as an unknown name.
+TEST_F(TraceEditRun, AStepWithoutItsRoutineIsNotAvailable) {
+  for (const char* name : {"Yo-Yo section", "correct picked phase", "data fusion"}) {
+    platform::Dialogs::Reset();
+    MakeInput();
+    SetStep(name);
+    const TRunResult r = Run();
+    EXPECT_TRUE(r.Found) << name;
+    EXPECT_TRUE(r.Abort) << name;
+    EXPECT_TRUE(ProcFiles().empty()) << name;
+    EXPECT_EQ(platform::Dialogs::LastText(), std::string("processing step ") + name + " not available");
+  }
 }
 
 TEST_F(TraceEditRun, RefusesToWriteOverItsInput) {

@@ -9,6 +9,7 @@
 #include "procdialogs/TraceEditGrid.h"
 #include "procdialogs/TraceEditPreview.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -116,6 +118,7 @@ TTraceInterpolationProcessing::TTraceInterpolationProcessing(QWidget* parent)
   auto* right = new QVBoxLayout;
   BuildStepGroups(left);
   BuildGainOptions(left);
+  BuildStepOptions(left);
   left->addStretch();
   BuildParameterGroup(middle);
   BuildEditGroup(middle);
@@ -219,8 +222,10 @@ void TTraceInterpolationProcessing::BuildParameterGroup(QVBoxLayout* column) {
     auto* down = MakeNamed<QPushButton>(group, ("SpinButton" + n + "Down").c_str());
     up->setText("+");
     down->setText("-");
-    connect(up, &QPushButton::clicked, this, [this, k] { Act([k] { TraceEditSpinButtonClick(k + 1, true); }); });
-    connect(down, &QPushButton::clicked, this, [this, k] { Act([k] { TraceEditSpinButtonClick(k + 1, false); }); });
+    connect(up, &QPushButton::clicked, this,
+            [this, k] { Act([k] { TraceEditSpinButtonClick(k + 1, true); }); });
+    connect(down, &QPushButton::clicked, this,
+            [this, k] { Act([k] { TraceEditSpinButtonClick(k + 1, false); }); });
     g.Layout->addWidget(label, g.Row, 0);
     g.Layout->addWidget(FilterEdits[static_cast<std::size_t>(k)], g.Row, 1);
     g.Layout->addWidget(up, g.Row, 2);
@@ -302,17 +307,24 @@ void TTraceInterpolationProcessing::BuildEditGroup(QVBoxLayout* column) {
   skip->addWidget(Edit(kp, "SkipTracesSpinEdit", d.SkipTracesSpinEdit, SkipTracesSpinEditChange));
   skip->addWidget(Button(kp, "BatchSaveMarkerFile", d.BatchSaveMarkerFile, BatchSaveMarkerFileClick));
   skip->addWidget(Button(kp, "CalcMarkerInc", d.CalcMarkerInc, CalcMarkerIncClick));
-  skip->addWidget(Check(kp, "CommentMarker", d.CommentMarker));
-  skip->addWidget(Check(kp, "FirstTraceMarker", d.FirstTraceMarker));
-  skip->addWidget(Check(kp, "LastTraceMarker", d.LastTraceMarker));
-  skip->addWidget(Check(kp, "FixEndCoordinate", d.FixEndCoordinate));
+  skip->addWidget(Check(kp, "CommentMarker", d.CommentMarker, [] { TraceEditOptionClick("CommentMarker"); }));
+  skip->addWidget(
+      Check(kp, "FirstTraceMarker", d.FirstTraceMarker, [] { TraceEditOptionClick("FirstTraceMarker"); }));
+  skip->addWidget(
+      Check(kp, "LastTraceMarker", d.LastTraceMarker, [] { TraceEditOptionClick("LastTraceMarker"); }));
+  skip->addWidget(
+      Check(kp, "FixEndCoordinate", d.FixEndCoordinate, [] { TraceEditOptionClick("FixEndCoordinate"); }));
 
   auto* spinBox = MakeNamed<QGroupBox>(group, "EditSpinTracesBox");
   bindings_.Bind(d.EditSpinTracesBox, spinBox);
   g.Layout->addWidget(spinBox, g.Row++, 0, 1, 3);
-  g.Layout->addWidget(Check(group, "UseLineParts", d.UseLineParts), g.Row, 0);
-  g.Layout->addWidget(Check(group, "ShiftProfileStartCoordinate", d.ShiftProfileStartCoordinate), g.Row, 1);
-  g.Layout->addWidget(Check(group, "KeepMarkers", d.KeepMarkers), g.Row++, 2);
+  g.Layout->addWidget(
+      Check(group, "UseLineParts", d.UseLineParts, [] { TraceEditOptionClick("UseLineParts"); }), g.Row, 0);
+  g.Layout->addWidget(Check(group, "ShiftProfileStartCoordinate", d.ShiftProfileStartCoordinate,
+                            [] { TraceEditOptionClick("ShiftProfileStartCoordinate"); }),
+                      g.Row, 1);
+  g.Layout->addWidget(Check(group, "KeepMarkers", d.KeepMarkers, [] { TraceEditOptionClick("KeepMarkers"); }),
+                      g.Row++, 2);
 
   QHBoxLayout* marks = panel("RemoveSetPanel", d.RemoveSetPanel);
   QWidget* mp = marks->parentWidget();
@@ -391,8 +403,9 @@ void TTraceInterpolationProcessing::BuildPreviewGroup(QVBoxLayout* column) {
                       2, 2);
   g.Layout->addWidget(UpDown(group, "UpDown2", d.UpDown2, UpDown2Click), 2, 3);
   g.Layout->addWidget(UpDown(group, "UpDown1", d.UpDown1, UpDown1Click), 2, 4);
-  g.Layout->addWidget(Button(group, "SaveReferenceTrace", d.SaveReferenceTrace, TraceEditSaveReferenceTraceClick), 3,
-                      0, 1, 2);
+  g.Layout->addWidget(
+      Button(group, "SaveReferenceTrace", d.SaveReferenceTrace, TraceEditSaveReferenceTraceClick), 3, 0, 1,
+      2);
   for (TTraceImageWidget* w : images_)
     w->OnMouseMove = [this](int kind, int x, int y) { Act([&] { Image1MouseMove(kind, x, y); }); };
   column->addWidget(group);
@@ -403,7 +416,8 @@ void TTraceInterpolationProcessing::BuildGainOptions(QVBoxLayout* column) {
   QGroupBox* group = nullptr;
   TGroupGrid range = bindings_.BindGroup(group, this, "DistanceRangeGroupBox", d.DistanceRangeGroupBox);
   range.Layout->addWidget(
-      Check(group, "DistanceRangeComplete", d.DistanceRangeComplete, TraceEditDistanceRangeCompleteClick), 0, 0);
+      Check(group, "DistanceRangeComplete", d.DistanceRangeComplete, TraceEditDistanceRangeCompleteClick), 0,
+      0);
   range.Layout->addWidget(
       Edit(group, "DistanceRangeFirstTrace", d.DistanceRangeFirstTrace,
            [](const std::string& t) { D().DistanceRangeFirstTrace.Text = t, DistanceRangeTraceChange(); }),
@@ -480,6 +494,57 @@ void TTraceInterpolationProcessing::BuildGainOptions(QVBoxLayout* column) {
   column->addWidget(group);
 }
 
+void TTraceInterpolationProcessing::BuildStepOptions(QVBoxLayout* column) {
+  auto& d = D();
+  std::map<std::string, QGridLayout*> boxes;
+  std::map<std::string, int> rows;
+  for (const TStepOptionControl& c : TraceEditStepOptionControls()) {
+    QGridLayout*& layout = boxes[c.Box];
+    if (!layout) {
+      // A radio group that is its own box gets a frame of another name.
+      const std::string boxName = std::string(c.Box) == c.Name ? std::string(c.Box) + "Frame" : c.Box;
+      auto* box = MakeNamed<QGroupBox>(this, boxName.c_str());
+      bindings_.Bind(d.OtherOptionBoxes[c.Box], box);
+      layout = new QGridLayout(box);
+      column->addWidget(box);
+    }
+    QWidget* parent = layout->parentWidget();
+    TImportControl& model = d.StepOptions[c.Name];
+    const std::string name = c.Name;
+    QWidget* w = nullptr;
+    switch (c.Kind) {
+    case TStepOptionKind::Check:
+      w = Check(parent, c.Name, model, [name] { TraceEditOptionClick(name); });
+      break;
+    case TStepOptionKind::RadioGroup: {
+      auto* group = MakeNamed<TImportRadioGroup>(parent, c.Name);
+      bindings_.Bind(model, group);
+      bindings_.AfterClick(model, [name] { TraceEditOptionClick(name); });
+      w = group;
+      break;
+    }
+    case TStepOptionKind::RadioButton: {
+      auto* r = MakeNamed<QRadioButton>(parent, c.Name);
+      r->setAutoExclusive(false);
+      bindings_.Bind(model, r);
+      // One choice among the box's buttons: the handler checks the one clicked.
+      connect(r, &QRadioButton::clicked, this, [this, name] { Act([&] { TraceEditOptionClick(name); }); });
+      w = r;
+      break;
+    }
+    case TStepOptionKind::Edit: {
+      auto* label = MakeNamed<QLabel>(parent, (name + "Label").c_str());
+      label->setText(AnsiToQString(c.Caption));
+      layout->addWidget(label, rows[c.Box], 0);
+      w = Edit(parent, c.Name, model, [name](const std::string& text) { TraceEditOptionChange(name, text); });
+      layout->addWidget(w, rows[c.Box]++, 1);
+      continue;
+    }
+    }
+    layout->addWidget(w, rows[c.Box]++, 0, 1, 2);
+  }
+}
+
 void TTraceInterpolationProcessing::BuildControlPanel(QVBoxLayout* column) {
   auto& d = D();
   QGroupBox* group = nullptr;
@@ -504,8 +569,9 @@ void TTraceInterpolationProcessing::BuildControlPanel(QVBoxLayout* column) {
   panel.Layout->addWidget(labelEdit, 0, 1);
   panel.Layout->addWidget(Button(group, "Start", d.Start, [] { TraceEditStartClick(); }), 1, 0);
   panel.Layout->addWidget(Button(group, "Exit", d.Exit, TraceEditExitClick), 1, 1);
-  panel.Layout->addWidget(
-      Check(group, "SequenceProcessingCheck", d.SequenceProcessingCheck, TraceEditSequenceProcessingCheckClick), 2, 0);
+  panel.Layout->addWidget(Check(group, "SequenceProcessingCheck", d.SequenceProcessingCheck,
+                                TraceEditSequenceProcessingCheckClick),
+                          2, 0);
   panel.Layout->addWidget(Check(group, "CloseAfterProcessing", d.CloseAfterProcessing), 2, 1);
   panel.Layout->addWidget(Button(group, "BatchStart", d.BatchStart, TraceEditBatchStartClick), 3, 0);
   auto* memo = MakeNamed<QListWidget>(group, "ProcLabelsMemo");
@@ -643,6 +709,11 @@ void TTraceInterpolationProcessing::ConnectHooks() {
     if (DataAnalysisState.Boxes[1].Image) DataAnalysisState.Boxes[1].Image->Repaint();
   };
   h.CloseDialog = [this] { close(); };
+  h.UncheckTraceHeaderDistances = [] {
+    if (!Windows.PlotOptions || !Windows.PlotOptions->TraceHeaderDist) return;
+    const QSignalBlocker block(Windows.PlotOptions->TraceHeaderDist);
+    Windows.PlotOptions->TraceHeaderDist->setChecked(false);
+  };
   h.ShowSequenceWindow = [](bool show) {
     if (!Windows.SequenceProcessing) return;
     if (show)

@@ -97,6 +97,7 @@ private:
   void BuildEditGroup(QVBoxLayout* column);
   void BuildPreviewGroup(QVBoxLayout* column);
   void BuildGainOptions(QVBoxLayout* column);
+  void BuildStepOptions(QVBoxLayout* column);
   void BuildControlPanel(QVBoxLayout* column);
   void ConnectHooks();
   void DisconnectHooks();

@@ -403,4 +403,34 @@ TEST_F(OneDProcessingFormTest, TheLabelListShowsWhileTheLabelHasTheFocus) {
   EXPECT_FALSE(Dialog().ProcLabelsMemo->isVisible());
 }
 
+// The whole-profile operators reached from the filter dialog: chosen by
+// their button, fields typed, Start, the output shown as the second line.
+TEST_F(OneDProcessingFormTest, WholeProfileOperatorsRunFromTheDialog) {
+  const struct {
+    const char* Item;
+    const char* Button;
+    std::vector<std::pair<int, const char*>> Typed;
+  } cases[] = {
+      {"Migration1", "semblance", {{1, "0.5"}}},
+      {"Migration1", "3D-semblance", {{1, "0.5"}}},
+      {"Deconvolution1", "deconvolution/shap.", {{0, "0"}, {1, "20"}, {2, "8"}, {3, "1"}}},
+      {"Deconvolution1", "extract wavelet", {{0, "0"}, {1, "20"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Button);
+    Header.DataFileNames[2].clear();
+    Item(c.Item)->trigger();
+    ASSERT_NE(Dialog().StepButton(c.Button), nullptr);
+    Click(Dialog().StepButton(c.Button));
+    for (const auto& [field, text] : c.Typed)
+      Type(Dialog().FilterEdits[static_cast<std::size_t>(field)], text);
+    Dialogs::Reset();
+    Click(Dialog().Start);
+    EXPECT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+    EXPECT_TRUE(fs::exists(Header.DataFileNames[2])) << Header.DataFileNames[2];
+    EXPECT_TRUE(Dialog().isEnabled());
+    Dialog().hide();
+  }
+}
+
 } // namespace

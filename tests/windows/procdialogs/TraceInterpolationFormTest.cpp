@@ -8,6 +8,9 @@
 
 #include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
+#include "procdialogs/TraceEditDialogLink.h"
+#include "windows/shell/ControlBinding.h"
+#include "windows/graphics/PlotOptionsForm.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -174,6 +179,187 @@ TEST_F(TraceInterpolationFormTest, OtherVariantsOpenWithTheirGroup) {
   Click(Find<QPushButton>("Start"));
   EXPECT_EQ(Dialogs::LastText(), "no processing step choosen");
   EXPECT_TRUE(form->isEnabled());
+}
+
+// The restructuring steps reached from the dialog: chosen by their button,
+// fields typed, split points entered in the grid, the further lines chosen
+// with "Load" (answered through the facade), Start, the output shown as the
+// second line.
+TEST_F(TraceInterpolationFormTest, RestructuringStepsRunFromTheDialog) {
+  struct TCase {
+    std::size_t Variant;
+    const char* Button;
+    std::vector<std::pair<const char*, const char*>> Typed;
+    const char* Option;
+    int Item;
+    bool LoadSecond;
+    int Traces, Samples;
+  };
+  const TCase cases[] = {
+      {kVariantTraceInterpolation, "ResortFileHeader", {}, nullptr, 0, false, 10, 6},
+      {kVariantTraceInterpolation,
+       "ResortGroup",
+       {{"Filter1Edit", "2"}, {"Filter2Edit", "1"}},
+       nullptr,
+       0,
+       false,
+       10,
+       6},
+      {kVariantTraceInterpolation, "XYExchange", {}, nullptr, 0, false, 6, 10},
+      {kVariantTraceInterpolation,
+       "MakeEquidistantTraces",
+       {{"Filter1Edit", "0.25"}},
+       nullptr,
+       0,
+       false,
+       19,
+       6},
+      {kVariantEditTraces, "MergeFiles", {}, "MergeProfileGroupBox", 4, true, 10, 6},
+      {kVariantEditTraces, "MergeFilesInTimeDirection", {}, "MergeTimeDirGroupBox", 1, true, 10, 12},
+      {kVariantEditTraces, "CombineProfilesForCMP", {}, nullptr, 0, true, 20, 6},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Button);
+    MakeInput({.Samples = 6, .Traces = 10, .TraceIncrement = 0.5f});
+    const std::string second = WriteProfile(RawFolder(), "LINE2.DAT", {.Samples = 6, .Traces = 10});
+    Dialogs::Reset();
+    Header.DataFileNames[2].clear();
+    OpenVariant(c.Variant, "restructuring");
+    if (c.Option) {
+      auto* group = Find<TImportRadioGroup>(c.Option);
+      ASSERT_NE(group, nullptr);
+      auto buttons = group->findChildren<QRadioButton*>();
+      ASSERT_GT(buttons.size(), c.Item);
+    }
+    Click(Find<QRadioButton>(c.Button));
+    if (c.Option) {
+      auto buttons = Find<TImportRadioGroup>(c.Option)->findChildren<QRadioButton*>();
+      Click(buttons[c.Item]);
+    }
+    for (const auto& [edit, text] : c.Typed) {
+      QLineEdit* e = Find<QLineEdit>(edit);
+      e->selectAll();
+      QTest::keyClicks(e, text);
+    }
+    if (c.LoadSecond) {
+      Dialogs::QueueModal("OpenFileDialog1", [second] {
+        TraceEditDialog.OpenFileDialog1.FileName = second;
+        TraceEditDialog.OpenFileDialog1.Files = {second};
+        return static_cast<int>(platform::mrOk);
+      });
+      Click(Find<QPushButton>("LoadSecondLine"));
+    }
+    Click(Find<QPushButton>("Start"));
+    ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+    const auto traces = ReadProfile(Header.DataFileNames[2]);
+    EXPECT_EQ(static_cast<int>(traces.size()), c.Traces);
+    EXPECT_EQ(Header.SamplesPerTrace, c.Samples);
+    EXPECT_TRUE(form->isEnabled());
+    form->hide();
+  }
+}
+
+// "split file" takes its split traces from the grid as a user enters them.
+TEST_F(TraceInterpolationFormTest, SplitFileAtATraceOfTheGrid) {
+  MakeInput({.Samples = 6, .Traces = 10});
+  OpenVariant(kVariantTraceInterpolation, "split");
+  Click(Find<QRadioButton>("FileSplit"));
+  EXPECT_TRUE(Find<QWidget>("GetFactorsFor3DFile")->isVisible());
+  EXPECT_EQ(Find<QPushButton>("GetFactorsFor3DFile")->text(), "read ensembles");
+  // The first and the last trace close the parts at the line's ends.
+  Click(Find<QCheckBox>("FirstTraceMarker"));
+  Click(Find<QCheckBox>("LastTraceMarker"));
+  EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue3, 3);
+  Type(Find<QTableWidget>("StringGrid1"), 1, 1, "5");
+  // Without a base name nothing is written and no second line is shown.
+  Dialogs::QueueInput(std::nullopt);
+  Click(Find<QPushButton>("Start"));
+  EXPECT_TRUE(Header.DataFileNames[2].empty()) << Header.DataFileNames[2];
+  Dialogs::QueueInput(std::string("PART"));
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText() << " " << TraceIo.OutputDataFileName;
+  // Traces 1..4 and 5..10; the part written last is shown.
+  EXPECT_EQ(ReadProfile(Header.DataFileNames[2]).size(), 6u);
+  std::vector<std::size_t> parts;
+  for (const auto& e : std::filesystem::directory_iterator(dir_.file("PROCDATA")))
+    if (e.path().extension() == ".00T") parts.push_back(ReadProfile(e.path().string()).size());
+  std::sort(parts.begin(), parts.end());
+  EXPECT_EQ(parts, (std::vector<std::size_t>{4, 6}));
+}
+
+// The static-correction buttons and boxes feed the step's options when
+// Start is pressed; a step whose routine is missing says so and shows no
+// second line.
+TEST_F(TraceInterpolationFormTest, StaticCorrectionOptionsComeFromItsControls) {
+  MakeInput({.Samples = 6, .Traces = 10});
+  OpenVariant(kVariantStaticCorrectionMuting, "static");
+  Click(Find<QRadioButton>("StaticCorrection"));
+  EXPECT_TRUE(Find<QWidget>("CorrectionGroupBox")->isVisible());
+  const struct {
+    const char* Button;
+    bool UpdateDelays;
+    int Opt1, Opt3;
+  } cases[] = {
+      {"MoveToNegative", true, 0, 0}, {"MovetoNegativeShift", false, 1, 1}, {"MoveToPositive", true, 2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Button);
+    Click(Find<QRadioButton>(c.Button));
+    EXPECT_TRUE(Find<QRadioButton>(c.Button)->isChecked());
+    auto* update = Find<QCheckBox>("StaticCorrectionUpdateTraceDelay");
+    if (update->isChecked() != c.UpdateDelays) Click(update);
+    Dialogs::Reset();
+    Header.DataFileNames[2].clear();
+    Click(Find<QPushButton>("Start"));
+    EXPECT_EQ(StepGlobals.StepOption1, c.Opt1);
+    EXPECT_EQ(StepGlobals.StepOption3, c.Opt3);
+  }
+  for (const char* other : {"MoveToNegative", "MovetoNegativeShift"})
+    EXPECT_FALSE(Find<QRadioButton>(other)->isChecked()) << other;
+}
+
+// "&FK-analysis/data-fusion" opens with "fk filter" chosen; its option
+// controls act through their widgets.
+TEST_F(TraceInterpolationFormTest, FkVariantOpensWithTheFkFilterAndItsControlsAct) {
+  MakeInput({.Samples = 16, .Traces = 12});
+  OpenVariant(kVariantFkAnalysisFusion, "&FK-analysis/data-fusion");
+  ASSERT_TRUE(TraceEditDialogLink.ChooseFkFilter);
+  TraceEditDialogLink.ChooseFkFilter();
+  EXPECT_TRUE(Find<QRadioButton>("FKFilter")->isChecked());
+  EXPECT_EQ(StepGlobals.StepName, "fk filter");
+  EXPECT_EQ(Find<QLineEdit>("Filter2Edit")->text(), "12");
+  EXPECT_TRUE(Find<QWidget>("FKFilterBox1")->isVisible());
+  // Shown after the choice, the grid keeps the polygon's headings.
+  form->hide();
+  form->show();
+  EXPECT_EQ(Find<QTableWidget>("StringGrid1")->item(0, 1)->text().toStdString(),
+            "kx [" + Header.DistanceDimension + "]");
+  Click(Find<QRadioButton>("DataFusion"));
+  EXPECT_TRUE(Find<QWidget>("DataFusionGroupBox")->isVisible());
+  Click(Find<QCheckBox>("DataFusionBandpass"));
+  EXPECT_EQ(StepGlobals.StepOption7, 1);
+  Click(Find<QRadioButton>("MixProfile"));
+  auto buttons = Find<TImportRadioGroup>("MixProfileGroupBox")->findChildren<QRadioButton*>();
+  ASSERT_EQ(buttons.size(), 5);
+  Click(buttons[3]);
+  EXPECT_EQ(StepGlobals.StepOption1, 3);
+  EXPECT_TRUE(Find<QWidget>("SecondLineGroupBox")->isVisible());
+}
+
+// "manual gain (x)" needs the trace distances off: it says so, and the
+// plot-options window's box is unticked with them.
+TEST_F(TraceInterpolationFormTest, ManualGainXUnticksTheTraceHeaderDistances) {
+  MakeInput({.Traces = 10});
+  auto options = std::make_unique<TPlotOptions>();
+  Windows.PlotOptions = options.get();
+  options->TraceHeaderDist->setChecked(true);
+  PlotSettings.UseTraceHeaderDistances = true;
+  OpenVariant(kVariantGain, "Gain");
+  Click(Find<QRadioButton>("XGainInput"));
+  EXPECT_EQ(Dialogs::LastText(),
+            "manual gain(x) only available with plotoption TraceHeaderDistancies deactivated");
+  EXPECT_FALSE(PlotSettings.UseTraceHeaderDistances);
+  EXPECT_FALSE(options->TraceHeaderDist->isChecked());
+  Windows.PlotOptions = nullptr;
 }
 
 } // namespace

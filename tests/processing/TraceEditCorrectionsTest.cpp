@@ -1,0 +1,315 @@
+// The time corrections of the trace-editing dispatcher on small synthetic
+// profiles: the output grid, the samples moved, the start time and the
+// trace delays, and the refusals that leave no file behind.
+#include "processing/TraceEditFixture.h"
+
+#include "model/EditValues.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "processing/TraceEditCorrections.h"
+#include "processing/TraceEditShared.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+using namespace traceedittest;
+using platform::Dialogs;
+
+class TraceEditCorrections : public TraceEditProject {
+protected:
+  void SetUp() override {
+    TraceEditProject::SetUp();
+    Dialogs::Reset();
+  }
+  // Sample i of input trace t (both from 1).
+  static float In(int t, int i) { return static_cast<float>(t * 100 + i); }
+};
+
+struct TCorrectionCase {
+  const char* Name;
+  const char* Step;
+  int Option1, Option3;
+  float Value1, Value2, Value3;
+  std::vector<std::pair<int, float>> Edit;
+  int Samples;
+  // Output sample s of trace t from the input, 0 for none.
+  std::function<float(int t, int s)> Expected;
+  double StartTime;
+  // The delay the step adds to trace t (seconds of the file's unit).
+  std::function<float(int t)> Delay;
+};
+
+TEST_F(TraceEditCorrections, MoveSamplesSetTheGridAndTheDelays) {
+  const auto in = [](int t, int j) { return j >= 1 && j <= 6 ? In(t, j) : 0.0f; };
+  const TCorrectionCase cases[] = {
+      {"static mode 0 at T0 changes nothing",
+       "static correction",
+       0,
+       0,
+       0,
+       0,
+       0,
+       {{1, 0}, {4, 0}},
+       6,
+       [in](int t, int s) { return in(t, s); },
+       0,
+       [](int) { return 0.0f; }},
+      {"static mode 0 follows the curve from its earliest time",
+       "static correction",
+       0,
+       0,
+       0,
+       0,
+       0,
+       {{1, 1}, {4, 2}},
+       5,
+       [in](int t, int s) {
+         return in(t, s + (t >= 4 ? 2 : t == 1 ? 1 : t == 2 ? 1 : 2));
+       },
+       0,
+       [](int t) { return t >= 3 ? 2.0f : 1.0f; }},
+      {"static mode 2 moves to positive times",
+       "static correction",
+       2,
+       0,
+       0,
+       0,
+       0,
+       {{1, 0}, {4, 3}},
+       9,
+       [in](int t, int s) { return in(t, s - std::min(t - 1, 3)); },
+       0,
+       [](int t) { return -static_cast<float>(std::min(t - 1, 3)); }},
+      {"static delays stay with update tracedelays off",
+       "static correction",
+       2,
+       1,
+       0,
+       0,
+       0,
+       {{1, 0}, {4, 3}},
+       9,
+       [in](int t, int s) { return in(t, s - std::min(t - 1, 3)); },
+       0,
+       [](int) { return 0.0f; }},
+      {"a negative start time shortens the traces",
+       "move starttime",
+       0,
+       0,
+       -2,
+       0,
+       0,
+       {},
+       4,
+       [in](int t, int s) { return in(t, s + 2); },
+       0,
+       nullptr},
+      {"a positive start time lengthens them",
+       "move starttime",
+       0,
+       0,
+       3,
+       0,
+       0,
+       {},
+       9,
+       [in](int t, int s) { return in(t, s - 3); },
+       0,
+       nullptr},
+      {"time cut extends with zeros",
+       "time cut",
+       0,
+       0,
+       9,
+       0,
+       0,
+       {},
+       10,
+       [in](int t, int s) { return in(t, s); },
+       0,
+       [](int) { return 0.0f; }},
+      {"time cut extends with the last value",
+       "time cut",
+       0,
+       0,
+       9,
+       1,
+       0,
+       {},
+       10,
+       [in](int t, int s) { return in(t, std::min(s, 6)); },
+       0,
+       [](int) { return 0.0f; }},
+      {"time cut shortens",
+       "time cut",
+       0,
+       0,
+       2,
+       0,
+       0,
+       {},
+       3,
+       [in](int t, int s) { return in(t, s); },
+       0,
+       [](int) { return 0.0f; }},
+      {"equal velocities of 2 layers change nothing",
+       "correct for 2 layers",
+       0,
+       0,
+       0,
+       0.1f,
+       0.1f,
+       {{1, 2}, {6, 4}},
+       6,
+       [in](int t, int s) { return in(t, s); },
+       0,
+       [](int) { return 0.0f; }},
+  };
+  for (const TCorrectionCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    MakeInput({.Samples = 6, .Traces = 6, .TimeIncrement = 1});
+    SetStep(c.Step);
+    StepGlobals.StepOption1 = c.Option1;
+    StepGlobals.StepOption3 = c.Option3;
+    StepGlobals.StepFilterValue1 = c.Value1;
+    StepGlobals.StepFilterValue2 = c.Value2;
+    StepGlobals.StepFilterValue3 = c.Value3;
+    SetEditValues(c.Edit);
+    const auto traces = RunAndRead();
+    ASSERT_EQ(traces.size(), 6u);
+    EXPECT_EQ(Header.SamplesPerTrace, c.Samples);
+    EXPECT_DOUBLE_EQ(Header.StartTime, c.StartTime);
+    for (int t = 1; t <= 6; ++t) {
+      for (int s = 1; s <= c.Samples; ++s)
+        EXPECT_FLOAT_EQ(traces[t - 1].Samples[s], c.Expected(t, s)) << t << " " << s;
+      if (c.Delay) EXPECT_FLOAT_EQ(Val(traces[t - 1].Header.TimeDelay), c.Delay(t)) << t;
+    }
+  }
+}
+
+TEST_F(TraceEditCorrections, ModeTwoUpToTwentyNanosecondsAddsTwoHundredSamples) {
+  MakeInput({.Samples = 50, .Traces = 3, .TimeIncrement = 0.1f});
+  SetStep("static correction");
+  StepGlobals.StepOption1 = 2;
+  SetEditValues({{1, 0}, {3, 20}});
+  RunAndRead();
+  EXPECT_EQ(Header.SamplesPerTrace, 250);
+}
+
+// An output without samples is refused before a file is created.
+TEST_F(TraceEditCorrections, NoSampleLeftIsRefusedBeforeAnyFile) {
+  const struct {
+    const char* Name;
+    const char* Step;
+    int Option1;
+    float Value1;
+    std::vector<std::pair<int, float>> Edit;
+  } cases[] = {
+      {"time cut to 0", "time cut", 0, 0, {}},
+      {"time cut below 0", "time cut", 0, -3, {}},
+      {"move starttime beyond the trace", "move starttime", 0, -6, {}},
+      {"static shift beyond the trace", "static correction", 0, 0, {{1, 7}, {6, 9}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Dialogs::Reset();
+    MakeInput({.Samples = 6, .Traces = 6, .TimeIncrement = 1});
+    SetStep(c.Step);
+    StepGlobals.StepOption1 = c.Option1;
+    StepGlobals.StepFilterValue1 = c.Value1;
+    SetEditValues(c.Edit);
+    const TRunResult r = Run();
+    EXPECT_TRUE(r.Found);
+    EXPECT_TRUE(r.Abort);
+    EXPECT_TRUE(ProcFiles().empty());
+    EXPECT_EQ(Dialogs::LastText(), kNoSamplesLeftMessage);
+  }
+}
+
+// "use automatic filename" reads correct.<line>; one that cannot be read
+// stops the step with the reader's message instead of an unchanged copy.
+TEST_F(TraceEditCorrections, TheAutomaticCorrectionFileIsReadOrTheStepStops) {
+  MakeInput({.Samples = 6, .Traces = 6, .TimeIncrement = 1});
+  SetStep("static correction");
+  StepGlobals.StepOption1 = 2;
+  StepGlobals.StepOption2 = 1;
+  const TRunResult missing = Run();
+  EXPECT_TRUE(missing.Found && missing.Abort);
+  EXPECT_TRUE(ProcFiles().empty());
+  EXPECT_NE(Dialogs::LastText().find("correct.LINE1"), std::string::npos) << Dialogs::LastText();
+
+  {
+    std::ofstream f(dir_.file("correct.LINE1"));
+    f << "0.0 0.0\n2.5 2.0\n";
+  }
+  Dialogs::Reset();
+  MakeInput({.Samples = 6, .Traces = 6, .TimeIncrement = 1});
+  SetStep("static correction");
+  StepGlobals.StepOption1 = 2;
+  StepGlobals.StepOption2 = 1;
+  const auto traces = RunAndRead();
+  EXPECT_EQ(Header.SamplesPerTrace, 8);
+  EXPECT_FLOAT_EQ(traces[5].Samples[3], In(6, 1));
+}
+
+// A flow entry of the dialog (code 10) runs the trace-edit form, which
+// keeps the trace delays in step with the shift.
+TEST_F(TraceEditCorrections, MoveStartTimeClearsTheDelays) {
+  MakeInput({.Samples = 6, .Traces = 2, .TimeIncrement = 1, .Trace = [](int, TTraceHeaderRecord& h) {
+               h.TimeDelay = 5;
+             }});
+  SetStep("move starttime");
+  StepGlobals.StepFilterValue1 = 1;
+  const auto traces = RunAndRead();
+  EXPECT_FLOAT_EQ(Val(traces[0].Header.TimeDelay), 0);
+  EXPECT_EQ(Header.SamplesPerTrace, 7);
+}
+
+// "correct max. phase" from the dialog: every trace's strongest positive
+// phase moved to the mean phase time, "auto" moves the start time by it,
+// and first onsets of both polarities bring the warning only when warnings
+// are shown.
+TEST_F(TraceEditCorrections, MaxPhaseAlignsTheTracesAndWarnsOfMixedPolarities) {
+  const auto spikeAt = [](int t) { return 8 + (t % 3); };
+  MakeInput({.Samples = 24, .Traces = 6, .TimeIncrement = 1, .Sample = [spikeAt](int t, int i) {
+               return i == spikeAt(t) ? 100.0f : 0.0f;
+             }});
+  SetStep("correct max. phase");
+  StepGlobals.StepOption1 = 1;
+  StepGlobals.StepOption2 = 1;
+  StepGlobals.StepFilterValue1 = 0;
+  StepGlobals.StepFilterValue2 = 23;
+  const auto traces = RunAndRead();
+  ASSERT_EQ(traces.size(), 6u);
+  int peak0 = 0;
+  for (std::size_t t = 0; t < traces.size(); ++t) {
+    int peak = 1;
+    for (int s = 1; s <= Header.SamplesPerTrace; ++s)
+      if (traces[t].Samples[s] > traces[t].Samples[peak]) peak = s;
+    if (t == 0) peak0 = peak;
+    EXPECT_EQ(peak, peak0) << t;
+  }
+  EXPECT_LT(Header.StartTime, 0);
+
+  for (const bool warnings : {true, false}) {
+    SCOPED_TRACE(warnings);
+    Dialogs::Reset();
+    TraceEditDialogControls.ShowWarningMessages = warnings;
+    MakeInput({.Samples = 24, .Traces = 6, .TimeIncrement = 1, .Sample = [](int t, int i) {
+                 return i == 10 ? (t % 2 ? 100.0f : -100.0f) : 0.0f;
+               }});
+    SetStep("correct max. phase");
+    StepGlobals.StepOption1 = 0;
+    StepGlobals.StepFilterValue1 = 50;
+    StepGlobals.StepFilterValue2 = 100;
+    RunAndRead();
+    const bool shown = !Dialogs::Shown().empty() && Dialogs::LastText() == kPolaritiesDifferMessage;
+    EXPECT_EQ(shown, warnings);
+  }
+  TraceEditDialogControls.ShowWarningMessages = true;
+}
+
+} // namespace
