@@ -18,6 +18,7 @@
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/SystemPrinter.h"
 #include "platform/Paths.h"
 #include "platform/widgets/FormHelpers.h"
 #include "shell/SettingsFile.h"
@@ -616,7 +617,7 @@ void TDataAnalysis::import1Click(bool fromMenu) {
   SyncControlsFromState();
 }
 
-void TDataAnalysis::printer1Click() { platform::ShowInformation(kPrintingNotAvailableMessage); }
+void TDataAnalysis::printer1Click() { platform::ShowPrinterSetupDialog(); }
 
 void TDataAnalysis::info1Click() {
   auto* box = new TAboutBox(this);
