@@ -129,6 +129,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildKeyBindings();
   ConnectCommands();
   BuildMouseLayer();
+  BuildImageCopyCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();

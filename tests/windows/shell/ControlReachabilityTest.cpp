@@ -40,7 +40,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/key Alt+C pick code", "picking in the 2D window [P2]"},
     {"DataAnalysis/key F4 pick code up", "picking in the 2D window [P2]"},
     {"DataAnalysis/key F5 pick code down", "picking in the 2D window [P2]"},
-    {"DataAnalysis/key F6 copy to the clipboard", "printing and image copies [PR]"},
     {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
     // The print setup's buttons that lay out a whole print.
