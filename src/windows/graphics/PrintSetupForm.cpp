@@ -3,6 +3,8 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "base/NumberText.h"
 #include "graphics/WindowRoutines.h"
+#include "datafile/ProjectTree.h"
+#include "graphics/printing/HeaderBoxes.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "model/PlotSettings.h"
 #include "model/PrintSettings.h"
@@ -17,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -328,7 +331,27 @@ void TKorvexPrint::FontButtonClick(bool numberFont) {
   ComputeAxisMargins(*DataAnalysisBox(1).Image, PlotSettings.AxisLabelWidth, PlotSettings.AxisLabelHeight);
 }
 
+bool TKorvexPrint::LoadHeaderFile() {
+  HeaderFileName.clear();
+  const int chosen = platform::Dialogs::RunModal("OpenHeaderFileDialog", [this] {
+    QFileDialog dialog(this, QString(),
+                       platform::AnsiToQString(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA")));
+    dialog.setNameFilters(platform::FileDialogNameFilters("header-files(*.hea)|*.hea"));
+    dialog.setDefaultSuffix("HEA");
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return static_cast<int>(platform::mrCancel);
+    HeaderFileName = platform::QStringToAnsi(dialog.selectedFiles().front());
+    return static_cast<int>(platform::mrOk);
+  });
+  if (chosen != platform::mrOk || HeaderFileName.empty()) return true;
+  return ReadHeaderFileForPrint(HeaderFileName);
+}
+
 void TKorvexPrint::PrintButtonClick(QObject* sender) {
+  if (sender == PrintButton && PrintHeaderBoxes->isChecked() && PrintHeaderBoxes->isEnabled() &&
+      !LoadHeaderFile())
+    return;
   if (sender == PrintButton) PrintSettings.PrintWithHeaderBoxes = PrintHeaderBoxes->isChecked();
   PrintSettings.PrintAccepted = platform::ShowPrintDialog();
   close();

@@ -35,6 +35,8 @@ public:
   void FormActivate();
   void FormClose() override;
   void PrintButtonClick(QObject* sender);
+  // The header file the open dialog chose for the print.
+  std::string HeaderFileName;
 
   QGroupBox *PrintOptions1 = nullptr, *PrinterSize = nullptr, *FontSettings = nullptr,
             *PrintOptions2 = nullptr;
@@ -70,4 +72,7 @@ private:
   void PageBlockingClick();
   void PrintUseActualScrollClick();
   void FontButtonClick(bool numberFont);
+  // With "print header boxes": the header file of the print, read into the
+  // page buffers; false when a chosen file was refused.
+  bool LoadHeaderFile();
 };

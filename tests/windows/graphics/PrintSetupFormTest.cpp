@@ -2,10 +2,12 @@
 // the scale/length switch of one field, the edit fields into the print
 // settings and back, a field that is no number, the page-blocking notices,
 // and the confirmation of a print through the print dialog.
+#include "graphics/printing/HeaderBoxes.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "model/PrintSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "support/TempDir.h"
 #include "windows/graphics/PrintSetupForm.h"
 
 #include <QCheckBox>
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 
 namespace {
@@ -215,6 +218,39 @@ TEST_F(PrintSetupFormTest, PrintIsConfirmedOnlyThroughThePrintDialog) {
   EXPECT_TRUE(PrintSettings.PrintWithHeaderBoxes);
   Click("PrinterSetup");
   EXPECT_EQ(Dialogs::ModalsRun().back(), "PrinterSetup");
+}
+
+TEST_F(PrintSetupFormTest, PrintWithHeaderBoxesReadsTheChosenHeaderFile) {
+  testsupport::TempDir dir;
+  for (auto& p : HeaderBoxes.HeaderPages)
+    p.reset();
+  HeaderBoxes.PrintPageCount = 2;
+  TPrintHeaderPage page;
+  page.BoxCount = 3;
+  const std::string good = dir.str() + "/logo.hea", bad = dir.str() + "/bad.hea";
+  std::ofstream(good, std::ios::binary) << EncodeHeaderPage(page);
+  std::ofstream(bad, std::ios::binary) << EncodeHeaderPage(page).substr(0, 1000);
+  Click("PrintHeaderBoxes");
+  const auto print = [this](const std::string& file) {
+    Dialogs::Reset();
+    Dialogs::QueueModal("OpenHeaderFileDialog", [this, file] {
+      form_->HeaderFileName = file;
+      return static_cast<int>(platform::mrOk);
+    });
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    PrintSettings.PrintAccepted = false;
+    Click("PrintButton");
+  };
+  print(bad);
+  EXPECT_EQ(Dialogs::LastText(), "error during assigning header-file " + bad);
+  EXPECT_FALSE(PrintSettings.PrintAccepted) << "the print is not confirmed";
+  EXPECT_EQ(Dialogs::ModalsRun().size(), 1u) << "no print dialog";
+  EXPECT_EQ(HeaderBoxes.HeaderPages[1], nullptr);
+  print(good);
+  EXPECT_TRUE(PrintSettings.PrintAccepted);
+  ASSERT_NE(HeaderBoxes.HeaderPages[1], nullptr);
+  EXPECT_EQ(HeaderBoxes.HeaderPages[1]->BoxCount, 3);
+  EXPECT_EQ(HeaderBoxes.HeaderPages[2], nullptr) << "a file of one record leaves page 2 without boxes";
 }
 
 } // namespace
