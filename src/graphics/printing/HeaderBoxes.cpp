@@ -1,11 +1,17 @@
 #include "graphics/printing/HeaderBoxes.h"
 
+#include "graphics/Canvas.h"
+#include "graphics/printing/PrinterMetrics.h"
 #include "model/Settings.h"
+#include "platform/PrintDevice.h"
+#include "platform/Rounding.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeRewrite.h"
 
 #include <algorithm>
 #include <cstring>
+#include <QImage>
+#include <QPainter>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -222,4 +228,66 @@ bool WriteHeaderFile(const std::string& fileName) {
   if (platform::WriteFileSafely(fileName, bytes)) return true;
   ShowAssignError(fileName);
   return false;
+}
+
+namespace {
+
+int PageX(double cm) {
+  return static_cast<int>(platform::Round(cm * PrinterMetrics.PrinterPixelsPerCmX)) -
+         PrinterMetrics.PrinterOffsetX;
+}
+int PageY(double cm) {
+  return static_cast<int>(platform::Round(cm * PrinterMetrics.PrinterPixelsPerCmY)) -
+         PrinterMetrics.PrinterOffsetY;
+}
+
+void DrawPicture(QImage& page, const std::string& file, int left, int top, int right, int bottom) {
+  QImage picture;
+  if (right - left <= 4 || bottom - top <= 4 || !picture.load(QString::fromLocal8Bit(file.c_str()))) return;
+  QPainter p(&page);
+  p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  p.drawImage(QRect(left + 2, top + 2, right - left - 4, bottom - top - 4), picture);
+}
+
+void PrintBox(platform::TPrintDevice& printer, TCanvas& canvas, const TPrintHeaderPage& p, std::size_t i) {
+  const int left = PageX(p.BoxX[i]), top = PageY(p.BoxY[i]);
+  const int right = PageX(static_cast<double>(p.BoxX[i]) + p.BoxWidth[i]);
+  const int bottom = PageY(static_cast<double>(p.BoxY[i]) + p.BoxHeight[i]);
+  canvas.Pen = {static_cast<TColor>(p.BoxFrameColor[i]), std::max(1, p.BoxPenWidth[i]),
+                p.BoxPenWidth[i] > 0 ? TPenStyle::Solid : TPenStyle::Clear, TPenMode::Copy};
+  canvas.Brush = {static_cast<TColor>(p.BoxFillColor[i]),
+                  p.BoxTransparent[i] ? TBrushStyle::Clear : TBrushStyle::Solid};
+  canvas.MoveTo(left, top);
+  if (std::abs(p.BoxWidth[i]) <= 0.05f || std::abs(p.BoxHeight[i]) <= 0.05f)
+    canvas.LineTo(right, bottom);
+  else
+    canvas.Rectangle(left, top, right, bottom);
+  const TPrintHeaderBoxText& t = p.Texts[i];
+  const bool picture = p.BoxBitmapFile[i] != 0;
+  if (picture) DrawPicture(printer.Page(), t.Lines[5], left, top, right, bottom);
+  for (std::size_t l = 0; l < kHeaderBoxLines; ++l) {
+    if (t.Lines[l].empty() || (picture && l == 5)) continue;
+    platform::TPageText text;
+    text.X = PageX(static_cast<double>(p.BoxX[i]) + t.LineX[l]);
+    text.Y = PageY(static_cast<double>(p.BoxY[i]) + t.LineY[l]);
+    text.Text = t.Lines[l];
+    text.Font = {t.FontName[l], t.FontSize[l], t.FontStyle[l], static_cast<std::uint32_t>(t.FontColor[l])};
+    text.Angle = p.BoxDegree[i] > 0 ? p.BoxDegree[i] * 10 : 0;
+    text.PixelHeight = FontPixelHeight(text.Font, std::max(1, PrinterMetrics.PrinterDpiY));
+    printer.AddText(text);
+  }
+}
+
+} // namespace
+
+void PrintHeaderBoxes() {
+  platform::TPrintDevice& printer = platform::CurrentPrinter();
+  if (!printer.Printing()) return;
+  const TPrintHeaderPage& p = HeaderBoxes.CurrentHeaderPage;
+  TCanvas canvas(printer.Page());
+  canvas.IsPrinter = true;
+  canvas.PixelsPerInch = std::max(1, PrinterMetrics.PrinterDpiY);
+  const int boxes = std::clamp(p.BoxCount, 0, kHeaderBoxCount);
+  for (int n = 0; n < boxes; ++n)
+    PrintBox(printer, canvas, p, static_cast<std::size_t>(n));
 }

@@ -68,3 +68,8 @@ bool ReadHeaderFileForPrint(const std::string& fileName);
 // Stores the current page into its buffer and writes pages 1..PrintPageCount
 // (an empty page as a page without boxes); the same message on failure.
 bool WriteHeaderFile(const std::string& fileName);
+
+// Draws the boxes of the current page on the page of the current printer
+// (after GetPrinterPageMetrics in the same print job): frames and fills,
+// lines, pictures (one that cannot be read is left out) and the texts.
+void PrintHeaderBoxes();

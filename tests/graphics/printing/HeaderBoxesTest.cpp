@@ -2,11 +2,15 @@
 // header files written and read for a print, and the files refused.
 #include "graphics/printing/HeaderBoxes.h"
 
+#include "graphics/printing/PrinterMetrics.h"
 #include "model/Settings.h"
+#include "platform/PrintDevice.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cstring>
 #include <filesystem>
@@ -178,6 +182,60 @@ TEST_F(HeaderBoxFiles, ResetBoxTakesTheTextFont) {
   EXPECT_EQ(p.Texts[0].FontSize[3], 11);
   EXPECT_EQ(p.Texts[0].FontColor[3], 0x123456);
   Settings.TextFont = {"Arial", 7, 0, 0};
+}
+
+TEST_F(HeaderBoxFiles, BoxesLinesPicturesAndTextsOnThePage) {
+  auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));
+  platform::SetCurrentPrinter(printer);
+  bool failed = true;
+  GetPrinterPageMetrics(failed);
+  ASSERT_FALSE(failed);
+  const std::string logo = dir.str() + "/logo.png";
+  QImage red(8, 8, QImage::Format_RGB32);
+  red.fill(qRgb(255, 0, 0));
+  ASSERT_TRUE(red.save(QString::fromStdString(logo)));
+  ResetAllHeaderBoxes();
+  auto& p = HeaderBoxes.CurrentHeaderPage;
+  p.BoxCount = 4;
+  auto box = [&p](int n, float x, float y, float w, float h) {
+    p.BoxX[n] = x, p.BoxY[n] = y, p.BoxWidth[n] = w, p.BoxHeight[n] = h;
+  };
+  box(0, 2, 3, 4, 2); // framed, filled white, a text
+  p.BoxPenWidth[0] = 3;
+  p.BoxFrameColor[0] = 0x0000FF;
+  p.Texts[0].Lines[0] = "Survey A";
+  p.Texts[0].LineX[0] = p.Texts[0].LineY[0] = 0.5f;
+  box(1, 10, 5, 0.03f, 4); // a line
+  box(2, 12, 12, 3, 3);    // a transparent picture box without frame
+  p.BoxTransparent[2] = 1;
+  p.BoxPenWidth[2] = 0;
+  p.BoxBitmapFile[2] = 1;
+  p.Texts[2].Lines[5] = logo;
+  box(3, 2, 20, 3, 3); // filled blue, no frame
+  p.BoxPenWidth[3] = 0;
+  p.BoxFillColor[3] = 0xFF0000;
+  ASSERT_TRUE(printer->BeginDoc("boxes"));
+  printer->Page().fill(qRgb(128, 128, 128));
+  PrintHeaderBoxes();
+  ASSERT_EQ(printer->Texts().size(), 1u) << "line 6 of a picture box is no text";
+  EXPECT_EQ(printer->Texts()[0].Text, "Survey A");
+  EXPECT_EQ(printer->Texts()[0].X, 98 - 10); // round(2.5 cm x 39.37) - offset
+  ASSERT_TRUE(printer->EndDoc());
+  const QImage& page = printer->Pages().front();
+  auto at = [&page](double xcm, double ycm) {
+    return page.pixel(static_cast<int>(std::nearbyint(xcm * 100 / 2.54)) - 10,
+                      static_cast<int>(std::nearbyint(ycm * 100 / 2.54)) - 10) &
+           0xffffff;
+  };
+  EXPECT_EQ(at(2, 4), 0xff0000u) << "the red frame";
+  EXPECT_EQ(at(4, 4), 0xffffffu) << "the white fill";
+  // The line runs from x 10 cm to 10.03 cm: one pixel over its length.
+  EXPECT_TRUE(at(10, 7) == 0 || at(10.03, 7) == 0) << "the line";
+  EXPECT_EQ(at(11, 7), 0x808080u);
+  EXPECT_EQ(at(13.5, 13.5), 0xff0000u) << "the picture";
+  EXPECT_EQ(at(12.02, 13.5), 0x808080u) << "transparent outside the picture";
+  EXPECT_EQ(at(2, 21), 0x0000ffu) << "filled without a frame";
+  platform::SetCurrentPrinter(nullptr);
 }
 
 } // namespace
