@@ -58,7 +58,7 @@ function(korvex_add_layer_libraries)
   # without widgets); only platform/widgets, and what is built on it (the
   # windows and the application), link Qt Widgets.
   target_link_libraries(korvex_platform PUBLIC Qt6::Core Qt6::Gui)
-  target_link_libraries(korvex_platform_widgets PUBLIC Qt6::Widgets)
+  target_link_libraries(korvex_platform_widgets PUBLIC Qt6::Widgets Qt6::PrintSupport)
   # PROJ: the projection layer of the platform (platform/Projection) calls it.
   target_link_libraries(korvex_platform PRIVATE PkgConfig::PROJ)
 endfunction()

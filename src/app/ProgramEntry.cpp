@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
+#include "platform/widgets/SystemPrinter.h"
 #include "platform/widgets/WidgetDialogs.h"
 #include "shell/StartupState.h"
 #include "windows/shell/MainWindow.h"
@@ -62,6 +63,7 @@ int RunProgram(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(kProgramName);
   platform::InstallWidgetDialogs();
+  platform::InstallSystemPrinter();
   StartAutoQuit(app);
   platform::TInstanceLock instanceLock;
   const int instance = instanceLock.Acquire();

@@ -36,9 +36,9 @@ QString FontFamily(const std::string& name) {
   return AnsiToQString(name);
 }
 
-QFont ToQFont(const platform::TFontValue& f) {
+QFont ToQFont(const platform::TFontValue& f, int pixelsPerInch) {
   QFont font(FontFamily(f.Name));
-  font.setPixelSize(std::max(1, FontPixelHeight(f)));
+  font.setPixelSize(std::max(1, FontPixelHeight(f, pixelsPerInch)));
   font.setBold((f.Style & platform::fsBold) != 0);
   font.setItalic((f.Style & platform::fsItalic) != 0);
   font.setUnderline((f.Style & platform::fsUnderline) != 0);
@@ -134,8 +134,8 @@ int StretchSource(int i, int n, int first, int m, bool mirrored) {
 
 } // namespace
 
-int FontPixelHeight(const platform::TFontValue& font) {
-  return static_cast<int>(platform::Round(font.Size * 96.0L / 72.0L));
+int FontPixelHeight(const platform::TFontValue& font, int pixelsPerInch) {
+  return static_cast<int>(platform::Round(font.Size * static_cast<long double>(pixelsPerInch) / 72.0L));
 }
 
 TCanvas::TCanvas(QImage& picture) : FPicture(&picture) {}
@@ -337,7 +337,7 @@ void TCanvas::FillRect(const TRect& rect) {
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
   if (text.empty()) return;
-  const QFont font = ToQFont(Font);
+  const QFont font = ToQFont(Font, PixelsPerInch);
   const QFontMetrics metrics(font);
   const QString s = AnsiToQString(text);
   QPainter painter(FPicture);
@@ -353,10 +353,12 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 int TCanvas::TextWidth(const std::string& text) const {
-  return QFontMetrics(ToQFont(Font)).horizontalAdvance(AnsiToQString(text));
+  return QFontMetrics(ToQFont(Font, PixelsPerInch)).horizontalAdvance(AnsiToQString(text));
 }
 
-int TCanvas::TextHeight(const std::string& text) const { return QFontMetrics(ToQFont(Font)).height(); }
+int TCanvas::TextHeight(const std::string& text) const {
+  return QFontMetrics(ToQFont(Font, PixelsPerInch)).height();
+}
 
 // A plain copy of a rectangle inside both pictures, row by row; false when
 // the transfer stretches, mirrors, mixes or reaches outside.

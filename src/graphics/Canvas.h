@@ -79,8 +79,9 @@ struct TCanvasFont {
   int Angle = 0;
 };
 
-// Pixel size of a font of the given point size on the 96-dpi screen.
-int FontPixelHeight(const platform::TFontValue& font);
+// Pixel size of a font of the given point size on the 96-dpi screen, or on
+// a device of the given resolution (a printed page).
+int FontPixelHeight(const platform::TFontValue& font, int pixelsPerInch = 96);
 
 class TCanvas {
 public:
@@ -99,6 +100,9 @@ public:
   // Set for the canvas of a printed page; some routines place things
   // differently there.
   bool IsPrinter = false;
+  // Resolution the font sizes are turned into pixels with: the screen's,
+  // or the printer's on a printed page.
+  int PixelsPerInch = 96;
 
   // The selected font (value and escapement), for saving and restoring.
   TCanvasFont SelectedFont() const { return {Font, FontAngle}; }

@@ -8,6 +8,7 @@
 #include "shell/SettingsFile.h"
 #include "shell/SystemRoutines.h"
 #include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/PrintSetupForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"

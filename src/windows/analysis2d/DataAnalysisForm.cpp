@@ -18,6 +18,7 @@
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/SystemPrinter.h"
 #include "platform/Paths.h"
 #include "platform/widgets/FormHelpers.h"
 #include "shell/SettingsFile.h"
@@ -130,6 +131,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildKeyBindings();
   ConnectCommands();
   BuildMouseLayer();
+  BuildImageCopyCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();
@@ -620,7 +622,7 @@ void TDataAnalysis::import1Click(bool fromMenu) {
   SyncControlsFromState();
 }
 
-void TDataAnalysis::printer1Click() { platform::ShowInformation(kPrintingNotAvailableMessage); }
+void TDataAnalysis::printer1Click() { platform::ShowPrinterSetupDialog(); }
 
 void TDataAnalysis::info1Click() {
   auto* box = new TAboutBox(this);

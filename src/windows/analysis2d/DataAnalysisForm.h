@@ -25,6 +25,7 @@ class QListWidget;
 class QSpinBox;
 class QComboBox;
 class QKeyEvent;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -296,6 +297,25 @@ private:
   void ConnectMouseControls();
   void InstallMouseServices();
   void SyncMouseControls();
+  // The image copies (DataAnalysisImageCopy.cpp): the shown boxes as one
+  // picture to the clipboard or an image file.
+  void BuildImageCopyCommands();
+  void SpeedButton5Click(QObject* sender);
+  QImage CaptureShownBoxes();
+
+public:
+  QToolButton* SpeedButton5 = nullptr;
+  QMenu* CopyImage1 = nullptr;
+  QAction* CopyToClipBoard1 = nullptr;
+  QAction* CopyToFile1 = nullptr;
+  // The image save dialog's choice: the file and the filter item (from 1).
+  struct TImageSaveChoice {
+    std::string FileName;
+    int FilterIndex = 1;
+  };
+  TImageSaveChoice SaveImageEnDialog1;
+
+private:
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);
   void ChooseFont(platform::TFontValue& font, bool recomputeMargins);
 

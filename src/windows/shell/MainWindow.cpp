@@ -7,6 +7,7 @@
 #include "model/Settings.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/SystemPrinter.h"
 #include "platform/Paths.h"
 #include "platform/ProfileCommit.h"
 #include "platform/SystemMemory.h"
@@ -474,7 +475,7 @@ void TKorvexWin::TamridVelsp_2DLite_ChoiceClick(int item) {
   Settings.FirstActivation = false;
 }
 
-void TKorvexWin::printer1Click() { platform::ShowInformation(kPrintingNotAvailableMessage); }
+void TKorvexWin::printer1Click() { platform::ShowPrinterSetupDialog(); }
 
 void TKorvexWin::info1Click() {
   platform::ShowMessage("used memory: " + std::to_string(platform::HeapBytesAllocated()));

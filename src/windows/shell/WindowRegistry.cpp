@@ -8,6 +8,7 @@
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/PrintSetupForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
@@ -101,7 +102,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
   SyncLanguageMenus(kind_);
 }
 
-TKorvexPrint::TKorvexPrint(QWidget* parent) : TShellForm("KorvexPrint", "print setup", parent) {}
 TIntChoiceForm::TIntChoiceForm(QWidget* parent) : TShellForm("IntChoiceForm", "line choice", parent) {}
 TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}
 TTraceHeaderForm::TTraceHeaderForm(QWidget* parent) : TShellForm("TraceHeaderForm", "trace header", parent) {}

@@ -30,9 +30,6 @@ class TKorvexWin;
 class TPalette;
 class TProcessingStatusForm;
 
-// Printing comes as a module of its own; until then its menu items say so.
-inline constexpr const char* kPrintingNotAvailableMessage = "printing is not available in this version";
-
 // A window of the program: its close, in whatever way it happens (the
 // close box, Escape, a button, the end of a modal run), runs FormClose.
 class TShellForm : public QDialog {
@@ -83,11 +80,8 @@ class TKorvexw2DLiteGeometry_Processing;
 class TSequenceProcessing;
 // The zoom window (windows/graphics/DataZoomForm.h).
 class TDataZoomForm;
-class TKorvexPrint : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TKorvexPrint(QWidget* parent = nullptr);
-};
+// The print setup (windows/graphics/PrintSetupForm.h).
+class TKorvexPrint;
 // The image window (windows/graphics/ShowImageForm.h).
 class TShowImageForm;
 class TIntChoiceForm : public TShellForm {

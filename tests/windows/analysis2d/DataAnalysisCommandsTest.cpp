@@ -392,9 +392,9 @@ TEST_F(DataAnalysisCommandsTest, ViewAndGlobalMenuItemsAct) {
   Window().Image1ToClipBoard1->trigger();
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(),
             DataAnalysisBox(1).Image->Picture().Picture().size());
-  // Printing says it is not there yet.
+  // The printer set-up opens.
   Window().printer1->trigger();
-  EXPECT_TRUE(Shown(kPrintingNotAvailableMessage));
+  EXPECT_EQ(platform::Dialogs::ModalsRun().back(), "PrinterSetup");
 }
 
 TEST_F(DataAnalysisCommandsTest, EditFileHeaderWithoutALineSaysSo) {

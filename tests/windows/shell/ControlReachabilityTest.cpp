@@ -42,9 +42,11 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/key Alt+C pick code", "picking in the 2D window [P2]"},
     {"DataAnalysis/key F4 pick code up", "picking in the 2D window [P2]"},
     {"DataAnalysis/key F5 pick code down", "picking in the 2D window [P2]"},
-    {"DataAnalysis/key F6 copy to the clipboard", "printing and image copies [PR]"},
     {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
+    // The print setup's buttons that lay out a whole print.
+    {"KorvexPrint/GetTotalPrintSize", "the total print size of the page layout [PR]"},
+    {"KorvexPrint/PreviewButton", "the print preview [PR]"},
     // Menu items of the 2D window that open other issues' windows.
     {"DataAnalysis/WiggleWindow1", "trace window [I1b]"},
     {"DataAnalysis/Borehole1", "borehole window [I3]"},

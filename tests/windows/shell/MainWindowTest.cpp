@@ -379,3 +379,11 @@ TEST(MainWindow, CorePositionsFromTraceHeadersThroughTheGlobalSettings) {
 }
 
 } // namespace
+
+TEST(MainWindow, PrinterSetupMenuOpensThePrinterSetUp) {
+  ShellEnvironment env("Korvexw");
+  CreateStartupWindows();
+  Windows.KorvexWin->printer1->trigger();
+  EXPECT_EQ(ModalRuns("PrinterSetup"), 1);
+  EXPECT_TRUE(Dialogs::Shown().empty()) << "no notice instead of the dialog";
+}

@@ -1,0 +1,22 @@
+// What the print routines read of the print setup beyond the print
+// settings: the window that opened it, and the states of its check boxes and
+// the general comment, which have no setting of their own and persist as
+// the dialog's control states (the dialog mirrors them here).
+#pragma once
+#include <string>
+
+struct TPrintSetupState {
+  // The window that opened the print setup (the 2D window is 1).
+  int PrintCaller = 0;
+  bool FastPrint = false;
+  bool PrintSeveralFiles = false;
+  bool ControlFontsize = false;
+  bool PrintHeaderBoxes = false;
+  bool UseFileNameForPrinterTitle = false;
+  bool PrintUseActualScroll = false;
+  bool PrintLine = false;
+  bool PrintLayerShow = false;
+  std::string GeneralComment = "general comment";
+};
+
+inline TPrintSetupState PrintSetupState;
