@@ -3,6 +3,7 @@
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/PickCommands.h"
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/LineCrossings.h"
 #include "analysis2d/PlotScaleZoom.h"
@@ -128,6 +129,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildKeyBindings();
   ConnectCommands();
   BuildMouseLayer();
+  BuildPickLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();
@@ -143,6 +145,7 @@ TDataAnalysis::~TDataAnalysis() {
     PlotScaleZoomServices = TPlotScaleZoomServices{};
     BoxLayoutServices.WindowActive = nullptr;
     DataZoom.ReleaseMagnifyingGlass = nullptr;
+    ReleasePickHooks();
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
   }
