@@ -12,6 +12,8 @@
 #include "interpretation/PickFiles.h"
 #include "interpretation/PickOperations.h"
 #include "interpretation/PickReading.h"
+#include "interpretation/PickSaveDialog.h"
+#include "model/PlotWindowState.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
 #include "model/Settings.h"
@@ -102,6 +104,27 @@ void Replot() {
   if (PickCommandHooks.Replot) PickCommandHooks.Replot();
 }
 
+// Leaving the mode with "automatic save": the picks go to the files of the
+// automatic name in the formats the dialog names.
+void AutoSavePicks() {
+  TPickSaveControls& c = PickSaveControls;
+  if (!c.AutoSaveCheck) return;
+  if (platform::MessageDlg("do you wish to save the actual picks using the automatic filename?",
+                           platform::TMsgDlgType::Information, platform::mbYesNo) != platform::mrYes)
+    return;
+  c.AutomaticName = true;
+  c.PickUse3DPicks = PlotWindowState.PickUse3DPicks;
+  if (c.AutoSaveKorvexWin) {
+    c.FormatIndex = 0;
+    PickSaveRun(true);
+  }
+  if (c.AutoSaveAsciiColumns) {
+    c.FormatIndex = 3;
+    PickSaveRun(true);
+  }
+  if (PickCommandHooks.SyncPickSave) PickCommandHooks.SyncPickSave();
+}
+
 bool PickingShown(int n) {
   return PickPanelState.SpeedPickDown && DataAnalysisState.PickDrawingEnabled && n == 1;
 }
@@ -118,6 +141,7 @@ void SpeedPickClick(bool down) {
     Sync();
     return;
   }
+  AutoSavePicks();
   if (PickCommandHooks.ShowPickPanel) PickCommandHooks.ShowPickPanel(false);
   ClearPickSet(Actual(), ActualCount());
   Sync();
@@ -223,6 +247,8 @@ void PickAutoLoadSecFilesClick(bool checked) {
 
 void SavePickClick() {
   Actual().LineGraphHeader.PickColor = static_cast<std::int32_t>(PickDrawing.PickColorPanel);
+  PickSaveControls.PickSaveMode = PlotWindowState.PickUse3DPicks ? 1 : 0;
+  PickSaveControls.PickUse3DPicks = PlotWindowState.PickUse3DPicks;
   if (PickCommandHooks.ShowPickSave) PickCommandHooks.ShowPickSave();
 }
 

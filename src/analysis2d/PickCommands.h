@@ -35,6 +35,8 @@ struct TPickCommandHooks {
   std::function<void()> SyncPickPanel;
   // Opens the pick-save dialog (not modal).
   std::function<void()> ShowPickSave;
+  // The pick-save dialog shows its state again after the automatic save.
+  std::function<void()> SyncPickSave;
   // The replot with the current zoom (`SpeedButton6Click`).
   std::function<void()> Replot;
 };

@@ -9,6 +9,7 @@
 #include "shell/SystemRoutines.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ShowImageForm.h"
+#include "windows/interpretation/PickSaveForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
 

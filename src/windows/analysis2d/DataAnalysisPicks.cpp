@@ -8,6 +8,7 @@
 #include "interpretation/PickReading.h"
 #include "platform/QtValues.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/interpretation/PickSaveForm.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -116,6 +117,9 @@ void TDataAnalysis::BuildPickLayer() {
     if (!Windows.PickSave) return;
     Windows.PickSave->show();
     Windows.PickSave->raise();
+  };
+  PickCommandHooks.SyncPickSave = [] {
+    if (Windows.PickSave) Windows.PickSave->SyncControls();
   };
   PickReadingHooks.ShowPickTraceCheck = [this] { ShowPickTraceCheck(this); };
   InstallPickOverlayHooks();

@@ -28,6 +28,7 @@ class TAboutBox;
 class TDIBPaintBox;
 class TKorvexWin;
 class TPalette;
+class TPickSave;
 class TProcessingStatusForm;
 
 // Printing comes as a module of its own; until then its menu items say so.
@@ -107,11 +108,6 @@ class TTraceHeaderForm : public TShellForm {
   Q_OBJECT
 public:
   explicit TTraceHeaderForm(QWidget* parent = nullptr);
-};
-class TPickSave : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TPickSave(QWidget* parent = nullptr);
 };
 class TMultiChannelForm : public TShellForm {
   Q_OBJECT

@@ -9,10 +9,12 @@
 #include "graphics/OffscreenBitmaps.h"
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
+#include "interpretation/PickReading.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/interpretation/PickSaveForm.h"
 #include "windows/shell/InputQueryForm.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,10 @@
 namespace {
 
 using platform::Dialogs;
+
+// A click on a check box's indicator (its label may end before the middle
+// of the widget).
+void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
 void ChooseWithFilter(const std::vector<std::string>& files, int filter) {
   Dialogs::QueueModal("OpenFileDialog1", [files, filter] {
@@ -184,7 +190,7 @@ TEST_F(DataAnalysisPicksTest, SecondaryPicksTakeTheirLayerAsCodeAndAreDrawnOnRep
   // Secondary picks become part of the clean picture; nothing lies over it.
   EXPECT_EQ(PixelsOverWork(), 0);
   // "sec.files" releases "sec.picks".
-  Press(Window().PickAutoLoadSecFiles);
+  Tick(Window().PickAutoLoadSecFiles);
   EXPECT_FALSE(Window().LoadSecPicks->isChecked());
   EXPECT_EQ(PickSets.SecondaryPickCount, 0);
 
@@ -231,6 +237,42 @@ TEST_F(DataAnalysisPicksTest, TravelTimePicturesDrawTheCurrentPicks) {
     for (int x = 0; x < q.width(); ++x)
       if (qRed(q.pixel(x, y)) == 255 && qGreen(q.pixel(x, y)) == 0) ++red;
   EXPECT_GT(red, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataAnalysisPicksTest, LeavingWithAutomaticSaveWritesTheLinesPickFile) {
+  Press(Window().SpeedPick);
+  ChooseWithFilter({PickFile("SRC", {2, 4})}, 1);
+  Press(Window().LoadPick);
+  TPickSave& dialog = *Windows.PickSave;
+  Press(Window().SavePick);
+  ASSERT_TRUE(dialog.isVisible());
+  Tick(dialog.AutoSaveCheck);
+  Tick(dialog.AutoSaveKorvexWin);
+  dialog.close();
+  // "No" discards the picks unsaved.
+  Dialogs::QueueAnswer(platform::mrNo);
+  Press(Window().SpeedPick);
+  EXPECT_EQ(Dialogs::LastText(), "do you wish to save the actual picks using the automatic filename?");
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("LINEDATA/LINE1.PCK")));
+  // "Yes" writes them under the line's name first.
+  Press(Window().SpeedPick);
+  ChooseWithFilter({project.dir.file("LINEDATA/SRC.PCK")}, 1);
+  Press(Window().LoadPick);
+  Dialogs::QueueAnswer(platform::mrYes);
+  Press(Window().SpeedPick);
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+  TotalLineGraphRecord saved;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, saved, error, project.dir.file("LINEDATA/LINE1.PCK"), true, false, false, 0, false);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(+saved.LineGraphHeader.LayerNumber, 1);
+  EXPECT_TRUE(dialog.AutomaticName->isChecked());
 }
 
 } // namespace

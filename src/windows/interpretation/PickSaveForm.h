@@ -1,0 +1,64 @@
+// The pick-save dialog `TPickSave` ("save picks", instance
+// `Windows.PickSave`): the format group, the file name with its automatic
+// form and file-exists label, the binary options, the automatic save on
+// leaving pick mode and "close after save". The state and the save itself
+// are interpretation/PickSaveDialog; the controls mirror them.
+#pragma once
+#include "windows/shell/WindowRegistry.h"
+
+#include <array>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+class TPickSave : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TPickSave(QWidget* parent = nullptr);
+  ~TPickSave() override;
+  // The controls follow the dialog's state again.
+  void SyncControls();
+
+  void FormShow();
+  void FormatGroupClick(int index);
+  void FileNameEditChange();
+  void AutomaticNameClick();
+  // sender: the automatic save of a picking window.
+  void SaveButtonClick(bool automatic = false);
+
+  QButtonGroup* FormatGroup = nullptr;
+  std::array<QRadioButton*, 11> FormatItems{};
+  QLineEdit* FileNameEdit = nullptr;
+  QLabel* FileNameLabel = nullptr;
+  QCheckBox* AutomaticName = nullptr;
+  QCheckBox* BackupFile = nullptr;
+  QCheckBox* AutoSaveCheck = nullptr;
+  QWidget* AutoSavePanel = nullptr;
+  QCheckBox* AutoSaveKorvexWin = nullptr;
+  QCheckBox* AutoSaveAsciiColumns = nullptr;
+  QCheckBox* CloseAfterSaving = nullptr;
+  QPushButton* SaveButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+  QGroupBox* KorvexGroupBox = nullptr;
+  QLineEdit* GlobalCodeEdit = nullptr;
+  QLineEdit* LayerNumberEdit = nullptr;
+  QLineEdit* MeanVelocityEdit = nullptr;
+  QCheckBox* CheckForShotReceiversPositions = nullptr;
+  QCheckBox* SaveOnlyPicksWithActualCode = nullptr;
+  QCheckBox* OldFormat = nullptr;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void BuildControls();
+  void ConnectControls();
+  // Controls -> state, and state -> controls.
+  void StoreControls();
+  bool syncing_ = false;
+};

@@ -1,0 +1,155 @@
+// The pick-save dialog through its controls: formats, names, the binary
+// options and the messages of a save.
+#include "WindowTestFixture.h"
+
+#include "datafile/FileHeader.h"
+#include "interpretation/PickFiles.h"
+#include "interpretation/PickReading.h"
+#include "interpretation/PickSaveDialog.h"
+#include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/ShellTestSupport.h"
+#include "support/TempDir.h"
+#include "windows/interpretation/PickSaveForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+using platform::Dialogs;
+
+// A click on a check box's indicator (its label may end before the middle
+// of the widget).
+void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+class PickSaveFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    PickSaveControls = TPickSaveControls{};
+    Settings.ProjectDirectory = project.dir.str();
+    std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+    Header.DataFileNames[1] = window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE7.DAT");
+    Header.DataType = 0;
+    for (int t : {3, 4, 5}) {
+      TPickRecord p{};
+      p.TraceNo = t;
+      p.Distance = t - 1;
+      p.Time = 2.0 * t;
+      p.Code = t == 4 ? 2 : 1;
+      AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+    }
+    form = std::make_unique<TPickSave>();
+    form->show();
+  }
+  void TearDown() override {
+    form.reset();
+    window2dtest::ResetWindowGlobals();
+    PickSaveControls = TPickSaveControls{};
+  }
+  void Type(QLineEdit* edit, const std::string& text) {
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromStdString(text));
+  }
+  void Save() { QTest::mouseClick(form->SaveButton, Qt::LeftButton); }
+  std::string Linedata(const std::string& name) const { return project.dir.file("LINEDATA/" + name); }
+
+  window2dtest::TProject project;
+  std::unique_ptr<TPickSave> form;
+};
+
+TEST_F(PickSaveFormTest, ElevenFormatsOfWhichTheProgramWritesTheBinaryOne) {
+  ASSERT_EQ(form->FormatGroup->buttons().size(), 11);
+  EXPECT_EQ(form->FormatItems[0]->text().toStdString(), "Korvex Win");
+  EXPECT_TRUE(form->FormatItems[0]->isEnabled());
+  EXPECT_EQ(form->FormatItems[10]->text().toStdString(), "Velmor Migration");
+  EXPECT_FALSE(form->FormatItems[10]->isEnabled());
+  EXPECT_TRUE(form->FormatItems[0]->isChecked());
+  EXPECT_TRUE(form->KorvexGroupBox->isVisible());
+}
+
+TEST_F(PickSaveFormTest, TheLabelTellsWhetherTheFileExists) {
+  Type(form->FileNameEdit, "LINE9");
+  EXPECT_EQ(form->FileNameLabel->text().toStdString(), "filename:");
+  testsupport::WriteText(Linedata("LINE9.PCK"), "x");
+  Type(form->FileNameEdit, "LINE9.PCK");
+  EXPECT_EQ(form->FileNameLabel->text().toStdString(), "filename: - file already exists");
+  Tick(form->AutomaticName);
+  EXPECT_EQ(form->FileNameEdit->text().toStdString(), "LINE7");
+}
+
+TEST_F(PickSaveFormTest, BinarySaveCompletesTheHeaderAndWritesTheBackupTwin) {
+  Type(form->FileNameEdit, "OUT");
+  Type(form->GlobalCodeEdit, "horizon");
+  Type(form->LayerNumberEdit, "2.6");
+  Type(form->MeanVelocityEdit, "-");
+  PickSets.ActualPicks.LineGraphHeader.LayerVelocity = 0.08f;
+  Tick(form->BackupFile);
+  Tick(form->CheckForShotReceiversPositions); // off
+  Save();
+  ASSERT_TRUE(std::filesystem::exists(Linedata("OUT.PCK")));
+  EXPECT_EQ(testsupport::ReadAllBytes(Linedata("OUT.PCK")),
+            testsupport::ReadAllBytes(Linedata("OUT_backup.PCK")));
+  TotalLineGraphRecord back;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, back, error, Linedata("OUT.PCK"), true, false, false, 0, false);
+  EXPECT_EQ(count, 3);
+  const LineGraphHeaderRecord& h = back.LineGraphHeader;
+  EXPECT_EQ(+h.LayerNumber, 3);
+  EXPECT_FLOAT_EQ(+h.LayerVelocity, 0.08f); // "-" keeps the value
+  EXPECT_EQ(LoadShortString(h.Code1, 40), "horizon");
+  EXPECT_EQ(LoadShortString(h.CorrDataFileName, 20), "LINE7.DAT");
+  EXPECT_TRUE(Dialogs::Shown().empty()); // layer and velocity given: no warning
+}
+
+TEST_F(PickSaveFormTest, OnlyThePicksOfTheCurrentCodeAndAWarningWithoutLayer) {
+  Type(form->FileNameEdit, "CODE");
+  Type(form->LayerNumberEdit, "0");
+  Tick(form->SaveOnlyPicksWithActualCode);
+  PickSets.PickCode = 9; // no pick has it
+  Save();
+  EXPECT_EQ(Dialogs::LastText(),
+            "no layer velocity or layer number entered - saving will be done nevertheless");
+  EXPECT_EQ(std::filesystem::file_size(Linedata("CODE.PCK")), 145u);
+  PickSets.PickCode = 2;
+  Save();
+  EXPECT_EQ(std::filesystem::file_size(Linedata("CODE.PCK")), 145u + 84);
+  // A bad number stops the save with the conversion error.
+  Type(form->LayerNumberEdit, "two");
+  std::filesystem::remove(Linedata("CODE.PCK"));
+  Save();
+  EXPECT_EQ(Dialogs::LastText(), "'two' is not a valid floating point value");
+  EXPECT_FALSE(std::filesystem::exists(Linedata("CODE.PCK")));
+}
+
+TEST_F(PickSaveFormTest, TypedNamesStayInTheirFolderAndCloseAfterSave) {
+  Type(form->FileNameEdit, "../../escape");
+  Tick(form->CloseAfterSaving);
+  EXPECT_EQ(Settings.PickSave.PickSaveClose, 1);
+  Save();
+  EXPECT_TRUE(std::filesystem::exists(Linedata("escape.PCK")));
+  EXPECT_FALSE(std::filesystem::exists(project.dir.path().parent_path() / "escape.PCK"));
+  EXPECT_FALSE(form->isVisible());
+  // A failed write keeps the dialog open.
+  form->show();
+  Settings.ProjectDirectory = project.dir.file("gone");
+  Save();
+  EXPECT_EQ(Dialogs::LastText(),
+            "error during opening pick file " + project.dir.file("gone/LINEDATA/escape.PCK"));
+  EXPECT_TRUE(form->isVisible());
+}
+
+} // namespace
