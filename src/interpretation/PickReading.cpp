@@ -357,6 +357,13 @@ void ReadPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error,
       PickReadingHooks.ShowPickTraceCheck();
     return;
   }
+  if (kind == kPickKindFreeFormat) {
+    // The user-defined column layout is not part of the program yet; say so
+    // rather than hand back an empty set as if the file held no picks.
+    platform::ShowError("ASCII-free format pick files cannot be read yet: " + fileName);
+    error = true;
+    return;
+  }
   TCoordinates coords;
   bool withCoords = false;
   if (kind == kPickKindTomo3D || kind == kPickKindTomo2D) {
