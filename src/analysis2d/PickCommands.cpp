@@ -104,27 +104,6 @@ void Replot() {
   if (PickCommandHooks.Replot) PickCommandHooks.Replot();
 }
 
-// Leaving the mode with "automatic save": the picks go to the files of the
-// automatic name in the formats the dialog names.
-void AutoSavePicks() {
-  TPickSaveControls& c = PickSaveControls;
-  if (!c.AutoSaveCheck) return;
-  if (platform::MessageDlg("do you wish to save the actual picks using the automatic filename?",
-                           platform::TMsgDlgType::Information, platform::mbYesNo) != platform::mrYes)
-    return;
-  c.AutomaticName = true;
-  c.PickUse3DPicks = PlotWindowState.PickUse3DPicks;
-  if (c.AutoSaveKorvexWin) {
-    c.FormatIndex = 0;
-    PickSaveRun(true);
-  }
-  if (c.AutoSaveAsciiColumns) {
-    c.FormatIndex = 3;
-    PickSaveRun(true);
-  }
-  if (PickCommandHooks.SyncPickSave) PickCommandHooks.SyncPickSave();
-}
-
 bool PickingShown(int n) {
   return PickPanelState.SpeedPickDown && DataAnalysisState.PickDrawingEnabled && n == 1;
 }
@@ -287,4 +266,23 @@ void ReleasePickHooks() {
   PickCommandHooks = TPickCommandHooks{};
   PickReadingHooks.ShowPickTraceCheck = nullptr;
   OffscreenOverlayHooks.DrawCurrentPicks = nullptr;
+}
+
+void AutoSavePicks() {
+  TPickSaveControls& c = PickSaveControls;
+  if (!c.AutoSaveCheck) return;
+  if (platform::MessageDlg("do you wish to save the actual picks using the automatic filename?",
+                           platform::TMsgDlgType::Information, platform::mbYesNo) != platform::mrYes)
+    return;
+  c.AutomaticName = true;
+  c.PickUse3DPicks = PlotWindowState.PickUse3DPicks;
+  if (c.AutoSaveKorvexWin) {
+    c.FormatIndex = 0;
+    PickSaveRun(true);
+  }
+  if (c.AutoSaveAsciiColumns) {
+    c.FormatIndex = 3;
+    PickSaveRun(true);
+  }
+  if (PickCommandHooks.SyncPickSave) PickCommandHooks.SyncPickSave();
 }

@@ -67,6 +67,11 @@ void PickAutoLoadSecFilesClick(bool checked);
 // "save": hands the picks to the pick-save dialog.
 void SavePickClick();
 
+// With the pick-save dialog's "automatic save": asks, then saves the current
+// picks under the automatic name in the formats it names (leaving the mode,
+// opening another primary line).
+void AutoSavePicks();
+
 // Box 1 restored from its work copy with every primary pick drawn on it.
 void RedrawActualPicks();
 // The pick overlays of box n after its profile was drawn: secondary picks

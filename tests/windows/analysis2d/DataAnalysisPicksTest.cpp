@@ -10,6 +10,7 @@
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
 #include "interpretation/PickReading.h"
+#include "interpretation/PickSaveDialog.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "support/ShellTestSupport.h"
@@ -273,6 +274,23 @@ TEST_F(DataAnalysisPicksTest, LeavingWithAutomaticSaveWritesTheLinesPickFile) {
   EXPECT_EQ(count, 2);
   EXPECT_EQ(+saved.LineGraphHeader.LayerNumber, 1);
   EXPECT_TRUE(dialog.AutomaticName->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataAnalysisPicksTest, OpeningAnotherLineOffersToSaveThePicksOfTheFirst) {
+  Press(Window().SpeedPick);
+  ChooseWithFilter({PickFile("SRC", {3})}, 1);
+  Press(Window().LoadPick);
+  PickSaveControls.AutoSaveCheck = PickSaveControls.AutoSaveKorvexWin = true;
+  Dialogs::QueueAnswer(platform::mrYes);
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE2.DAT")});
+  Window().rohdata1->trigger();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("LINEDATA/LINE1.PCK")));
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+  EXPECT_EQ(Header.DataFileNames[1], project.dir.file("ROHDATA/LINE2.DAT"));
 }
 
 } // namespace
