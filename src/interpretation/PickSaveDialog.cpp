@@ -102,9 +102,21 @@ bool SaveBinary() {
   return !error;
 }
 
+// Format 3: the fixed-column ASCII export.
+bool SaveAsciiColumns() {
+  const TEditValue velocity = EditNumber(PickSaveControls.VelocityEdit);
+  if (!velocity.Valid) return false;
+  TAsciiColumnOptions options = PickSaveControls.Columns;
+  options.Velocity = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
+  bool error = false;
+  ExportPicksAsciiColumns(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(),
+                          SourceDataFile(), options);
+  return !error;
+}
+
 } // namespace
 
-bool PickSaveFormatAvailable(int format) { return format == 0; }
+bool PickSaveFormatAvailable(int format) { return format == 0 || format == 3; }
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();
@@ -150,6 +162,8 @@ void FillPickSaveEditsFromPicks() {
   PickSaveControls.LayerNumberEdit = platform::FormatGeneral(h.LayerNumber, 7);
   PickSaveControls.MeanVelocityEdit = platform::FormatGeneral(h.LayerVelocity, 7);
   PickSaveControls.GlobalCodeEdit = LoadShortString(h.Code1, 40);
+  if (PickSaveControls.VelocityEdit.empty())
+    PickSaveControls.VelocityEdit = platform::FormatGeneral(Settings.PlotVelocity, 7);
   if (PickSaveControls.AutomaticName) PickSaveLink.FileName = PickSaveAutomaticName();
 }
 
@@ -164,7 +178,7 @@ bool PickSaveRun(bool automatic) {
     PickSaveLink.FileName = PickSaveAutomaticName();
   }
   if (!PickSaveFormatAvailable(PickSaveControls.FormatIndex)) return false;
-  const bool written = SaveBinary();
+  const bool written = PickSaveControls.FormatIndex == 3 ? SaveAsciiColumns() : SaveBinary();
   UpdatePickSaveFileLabel();
   return written && PickSaveControls.CloseAfterSaving && PickSaveControls.FormatIndex <= 2;
 }

@@ -4,6 +4,7 @@
 // profile, refreshes the pick positions, keeps only the current code when
 // asked and hands the set to the writer of the chosen format.
 #pragma once
+#include "interpretation/PickExportsAscii.h"
 #include "model/PickSets.h"
 
 #include <array>
@@ -37,6 +38,9 @@ struct TPickSaveControls {
   std::string MeanVelocityEdit;
   bool CheckForShotReceiversPositions = true;
   bool SaveOnlyPicksWithActualCode = false;
+  // "ASCII-colums": the columns group, the velocity box and every n-th pick.
+  TAsciiColumnOptions Columns;
+  std::string VelocityEdit;
   // The label beside the file name.
   std::string FileNameLabel = "filename: ";
   // The 2D window's "3D-picks" box is checked (the positions stay).

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShowEvent>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,8 +85,6 @@ void TPickSave::BuildControls() {
   auto* autoRow = new QHBoxLayout(AutoSavePanel);
   AutoSaveKorvexWin = Check(AutoSavePanel, autoRow, "AutoSaveKorvexWin", "Korvex Win");
   AutoSaveAsciiColumns = Check(AutoSavePanel, autoRow, "AutoSaveAsciiColumns", "ASCII-columns");
-  // The column export is not part of the program yet.
-  AutoSaveAsciiColumns->setEnabled(PickSaveFormatAvailable(3));
   column->addWidget(AutoSavePanel);
   CloseAfterSaving = Check(control, column, "CloseAfterSaving", "close after save");
 
@@ -103,6 +102,7 @@ void TPickSave::BuildControls() {
       Check(KorvexGroupBox, checks, "SaveOnlyPicksWithActualCode", "save only picks with actual code");
   OldFormat = Check(KorvexGroupBox, checks, "OldFormat", "old format (up to ver. 7.5)");
   column->addWidget(KorvexGroupBox);
+  BuildAsciiControls(column);
 
   auto* buttons = new QHBoxLayout;
   SaveButton = new QPushButton("save", control);
@@ -113,6 +113,31 @@ void TPickSave::BuildControls() {
   buttons->addWidget(CancelButton);
   column->addLayout(buttons);
   main->addWidget(control);
+}
+
+void TPickSave::BuildAsciiControls(QLayout* column) {
+  AsciiPanel = new QWidget(this);
+  AsciiPanel->setObjectName("AsciiPanel");
+  auto* grid = new QGridLayout(AsciiPanel);
+  VelocityEdit = Edit(AsciiPanel, grid, 0, "VelocityEdit", "v:");
+  grid->addWidget(new QLabel("n. pick", AsciiPanel), 1, 0);
+  NThPickEdit = new QSpinBox(AsciiPanel);
+  NThPickEdit->setObjectName("NThPickEdit");
+  NThPickEdit->setRange(1, 999);
+  grid->addWidget(NThPickEdit, 1, 1);
+  column->addWidget(AsciiPanel);
+  ColumsGroupBox = new QGroupBox("columns", this);
+  ColumsGroupBox->setObjectName("ColumsGroupBox");
+  auto* checks = new QVBoxLayout(ColumsGroupBox);
+  CheckTraceNumber = Check(ColumsGroupBox, checks, "CheckTraceNumber", "trace number");
+  CheckDepths = Check(ColumsGroupBox, checks, "CheckDepths", "depths");
+  CheckAmplitudes = Check(ColumsGroupBox, checks, "CheckAmplitudes", "amplitudes");
+  CheckXYZReccoordinates = Check(ColumsGroupBox, checks, "CheckXYZReccoordinates", "xyz-rec.coordinates");
+  CheckXYZShotReccoordinates =
+      Check(ColumsGroupBox, checks, "CheckXYZShotReccoordinates", "xyz-shot/rec.coord.");
+  CheckPickCodes = Check(ColumsGroupBox, checks, "CheckPickCodes", "pick codes");
+  CheckDataFileName = Check(ColumsGroupBox, checks, "CheckDataFileName", "original datafilename");
+  column->addWidget(ColumsGroupBox);
 }
 
 void TPickSave::ConnectControls() {
@@ -130,7 +155,19 @@ void TPickSave::ConnectControls() {
   for (QCheckBox* c : {BackupFile, AutoSaveKorvexWin, AutoSaveAsciiColumns, CheckForShotReceiversPositions,
                        SaveOnlyPicksWithActualCode, OldFormat})
     connect(c, &QCheckBox::clicked, this, [this] { StoreControls(); });
-  for (QLineEdit* e : {GlobalCodeEdit, LayerNumberEdit, MeanVelocityEdit})
+  // The two coordinate choices exclude each other.
+  connect(CheckXYZReccoordinates, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) CheckXYZShotReccoordinates->setChecked(false);
+    StoreControls();
+  });
+  connect(CheckXYZShotReccoordinates, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) CheckXYZReccoordinates->setChecked(false);
+    StoreControls();
+  });
+  for (QCheckBox* c : {CheckTraceNumber, CheckDepths, CheckAmplitudes, CheckPickCodes, CheckDataFileName})
+    connect(c, &QCheckBox::clicked, this, [this] { StoreControls(); });
+  connect(NThPickEdit, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
+  for (QLineEdit* e : {GlobalCodeEdit, LayerNumberEdit, MeanVelocityEdit, VelocityEdit})
     connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
@@ -153,6 +190,15 @@ void TPickSave::StoreControls() {
   c.CheckForShotReceiversPositions = CheckForShotReceiversPositions->isChecked();
   c.SaveOnlyPicksWithActualCode = SaveOnlyPicksWithActualCode->isChecked();
   PickSaveLink.OldFormat = OldFormat->isChecked();
+  c.VelocityEdit = QStringToAnsi(VelocityEdit->text());
+  c.Columns.EveryNth = NThPickEdit->value();
+  c.Columns.CheckTraceNumber = CheckTraceNumber->isChecked();
+  c.Columns.CheckDepths = CheckDepths->isChecked();
+  c.Columns.CheckAmplitudes = CheckAmplitudes->isChecked();
+  c.Columns.CheckXYZReccoordinates = CheckXYZReccoordinates->isChecked();
+  c.Columns.CheckXYZShotReccoordinates = CheckXYZShotReccoordinates->isChecked();
+  c.Columns.CheckPickCodes = CheckPickCodes->isChecked();
+  c.Columns.CheckDataFileName = CheckDataFileName->isChecked();
 }
 
 void TPickSave::SyncControls() {
@@ -176,6 +222,17 @@ void TPickSave::SyncControls() {
   CheckForShotReceiversPositions->setEnabled(c.PickSaveMode != 1);
   SaveOnlyPicksWithActualCode->setChecked(c.SaveOnlyPicksWithActualCode);
   OldFormat->setChecked(PickSaveLink.OldFormat);
+  VelocityEdit->setText(AnsiToQString(c.VelocityEdit));
+  NThPickEdit->setValue(std::max(c.Columns.EveryNth, 1));
+  CheckTraceNumber->setChecked(c.Columns.CheckTraceNumber);
+  CheckDepths->setChecked(c.Columns.CheckDepths);
+  CheckAmplitudes->setChecked(c.Columns.CheckAmplitudes);
+  CheckXYZReccoordinates->setChecked(c.Columns.CheckXYZReccoordinates);
+  CheckXYZShotReccoordinates->setChecked(c.Columns.CheckXYZShotReccoordinates);
+  CheckPickCodes->setChecked(c.Columns.CheckPickCodes);
+  CheckDataFileName->setChecked(c.Columns.CheckDataFileName);
+  AsciiPanel->setVisible(c.FormatIndex == 3);
+  ColumsGroupBox->setVisible(c.FormatIndex == 3);
   KorvexGroupBox->setVisible(c.FormatIndex == 0);
   BackupFile->setVisible(c.FormatIndex == 0);
   syncing_ = false;

@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 class TPickSave : public TShellForm {
   Q_OBJECT
@@ -51,12 +52,25 @@ public:
   QCheckBox* CheckForShotReceiversPositions = nullptr;
   QCheckBox* SaveOnlyPicksWithActualCode = nullptr;
   QCheckBox* OldFormat = nullptr;
+  // "ASCII-colums": the velocity and every n-th pick, and the columns.
+  QWidget* AsciiPanel = nullptr;
+  QLineEdit* VelocityEdit = nullptr;
+  QSpinBox* NThPickEdit = nullptr;
+  QGroupBox* ColumsGroupBox = nullptr;
+  QCheckBox* CheckTraceNumber = nullptr;
+  QCheckBox* CheckDepths = nullptr;
+  QCheckBox* CheckAmplitudes = nullptr;
+  QCheckBox* CheckXYZReccoordinates = nullptr;
+  QCheckBox* CheckXYZShotReccoordinates = nullptr;
+  QCheckBox* CheckPickCodes = nullptr;
+  QCheckBox* CheckDataFileName = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
 
 private:
   void BuildControls();
+  void BuildAsciiControls(QLayout* column);
   void ConnectControls();
   // Controls -> state, and state -> controls.
   void StoreControls();

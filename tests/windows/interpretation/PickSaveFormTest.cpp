@@ -3,6 +3,8 @@
 #include "WindowTestFixture.h"
 
 #include "datafile/FileHeader.h"
+#include "datafile/UnitFactors.h"
+#include "interpretation/PickExportsAscii.h"
 #include "interpretation/PickFiles.h"
 #include "interpretation/PickReading.h"
 #include "interpretation/PickSaveDialog.h"
@@ -10,6 +12,7 @@
 #include "model/PickSets.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/TextFile.h"
 #include "support/ShellTestSupport.h"
 #include "support/TempDir.h"
 #include "windows/interpretation/PickSaveForm.h"
@@ -76,6 +79,7 @@ TEST_F(PickSaveFormTest, ElevenFormatsOfWhichTheProgramWritesTheBinaryOne) {
   EXPECT_TRUE(form->FormatItems[0]->isEnabled());
   EXPECT_EQ(form->FormatItems[10]->text().toStdString(), "Velmor Migration");
   EXPECT_FALSE(form->FormatItems[10]->isEnabled());
+  EXPECT_TRUE(form->FormatItems[3]->isEnabled());
   EXPECT_TRUE(form->FormatItems[0]->isChecked());
   EXPECT_TRUE(form->KorvexGroupBox->isVisible());
 }
@@ -150,6 +154,30 @@ TEST_F(PickSaveFormTest, TypedNamesStayInTheirFolderAndCloseAfterSave) {
   EXPECT_EQ(Dialogs::LastText(),
             "error during opening pick file " + project.dir.file("gone/LINEDATA/escape.PCK"));
   EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PickSaveFormTest, ColumnsGoToTheAsciiFolderAndTheDialogStays) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[3], Qt::LeftButton, {}, QPoint(6, form->FormatItems[3]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 3);
+  EXPECT_TRUE(form->ColumsGroupBox->isVisible());
+  EXPECT_FALSE(form->KorvexGroupBox->isVisible());
+  Type(form->FileNameEdit, "COLS");
+  Type(form->VelocityEdit, "0.1");
+  Tick(form->CheckDepths);
+  Tick(form->CheckPickCodes);
+  Tick(form->CloseAfterSaving);
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/COLS.PCK"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  // Trace 3 at time 6: depth 0.5 * 6 * 0.1 in the header's units, code 1 at the end.
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  EXPECT_NE(lines[0].find(FixedField(0.5 * 6 * 0.1 * factor, 10, 4)), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 8), "       1");
+  EXPECT_TRUE(form->isVisible()); // "close after save" closes only the first three formats
 }
 
 } // namespace
