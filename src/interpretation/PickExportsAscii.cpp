@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -48,8 +49,8 @@ bool TooWide(const std::array<double, 6>& xyz) {
   return false;
 }
 
-std::string Line(const TPickRecord& p, const std::array<double, 6>& xyz, const std::string& dataName,
-                 double v, const TAsciiColumnOptions& o) {
+std::string ColumnsLine(const TPickRecord& p, const std::array<double, 6>& xyz, const std::string& dataName,
+                        double v, const TAsciiColumnOptions& o) {
   const int w = Settings.PickPlaces, d = Settings.PickDecimalPlaces;
   double position = p.Distance, cross = ProfileRange.ProfileCrossStart;
   if (PickSaveControls.PickSaveMode == 1) {
@@ -74,7 +75,52 @@ std::string Line(const TPickRecord& p, const std::array<double, 6>& xyz, const s
   return line;
 }
 
+// The tomography and GeoTomCG lines of pick j.
+std::string TomographyLine(const TPickRecord& p, std::int32_t j, const std::array<double, 6>& xyz,
+                           const TAsciiColumnOptions& o, std::int32_t format) {
+  const int w = Settings.PickPlaces, d = Settings.PickDecimalPlaces;
+  const auto f = [&](double x) { return FixedField(x, w, d); };
+  const bool amplitudes = o.TomographyValue == 1;
+  if (format == kGeoTomFormat) {
+    std::string line = IntField(j, 5);
+    if (o.TomoUseYAsZ)
+      line += f(xyz[0]) + f(0) + f(xyz[1]) + f(xyz[3]) + f(0) + f(xyz[4]);
+    else
+      for (double v : xyz)
+        line += f(v);
+    return line + (amplitudes ? f(p.Amplitude) : f(p.Time));
+  }
+  const double t = p.Time * GetSubUnitTimeFactor();
+  std::string line = (amplitudes ? ExponentField(p.Amplitude) : f(t)) + IntField(p.Code, 10);
+  if (format == kTomography2DFormat) return line + f(xyz[0]) + f(xyz[1]) + f(xyz[3]) + f(xyz[4]);
+  for (double v : xyz)
+    line += f(v);
+  return line;
+}
+
+std::string OutputPath(const std::string& base, std::int32_t format) {
+  if (Settings.CrossholeLayout && !Settings.CrossholeFromModuleMenu)
+    return platform::JoinPath(Settings.ProjectDirectory, base + ".TOM");
+  const char* ext = format == kGeoTomFormat                                            ? ".3DD"
+                    : (format == kTomography2DFormat || format == kTomography3DFormat) ? ".TOM"
+                                                                                       : ".PCK";
+  return platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "ASCII"), base + ext);
+}
+
 } // namespace
+
+std::string ExponentField(double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.14E", std::abs(value));
+  // buffer: d.ddddddddddddddE+xx (C gives at least two exponent digits).
+  std::string text(buffer);
+  const std::size_t e = text.find('E');
+  const std::string mantissa = text.substr(0, e);
+  const char sign = text[e + 1];
+  std::string exponent = text.substr(e + 2);
+  if (exponent.size() < 4) exponent.insert(0, 4 - exponent.size(), '0');
+  return std::string(value < 0 ? "-" : " ") + mantissa + "E" + sign + exponent;
+}
 
 std::string FixedField(double value, int width, int decimals) {
   char buffer[400];
@@ -87,9 +133,8 @@ std::string FixedField(double value, int width, int decimals) {
   return s;
 }
 
-void ExportPicksAsciiColumns(std::int32_t count, TotalLineGraphRecord& picks, bool& error,
-                             const std::string& name, const std::string& dataFile,
-                             const TAsciiColumnOptions& options) {
+void ExportPicksAscii(std::int32_t count, TotalLineGraphRecord& picks, bool& error, const std::string& name,
+                      const std::string& dataFile, const TAsciiColumnOptions& options, std::int32_t format) {
   error = false;
   std::string base = platform::SafeFileNameComponent(name);
   RemoveFileExtension(base);
@@ -102,23 +147,23 @@ void ExportPicksAsciiColumns(std::int32_t count, TotalLineGraphRecord& picks, bo
   std::string unit;
   GetVelocityUnitFactor(factor, perBase, unit, true);
   const double v = static_cast<double>(options.Velocity) * factor;
-  const std::string path =
-      Settings.CrossholeLayout && !Settings.CrossholeFromModuleMenu
-          ? platform::JoinPath(Settings.ProjectDirectory, base + ".TOM")
-          : platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "ASCII"), base + ".PCK");
+  const std::string path = OutputPath(base, format);
+  const bool columns = format == kAsciiColumnsFormat;
+  const bool fromPicks = format == kTomography3DFormat || format == kGeoTomFormat;
   SortPicksByTraceNumber(PickSaveControls.PickSaveMode != 0, count, picks);
-  TCoordinateColumns columns;
-  if (options.CheckXYZReccoordinates || options.CheckXYZShotReccoordinates) {
+  TCoordinateColumns coordinates;
+  if ((columns && (options.CheckXYZReccoordinates || options.CheckXYZShotReccoordinates)) ||
+      format == kTomography2DFormat) {
     bool failed = false;
-    ReadTraceHeaderCoordinateArrays(dataFile, columns.sx, columns.sy, columns.sz, columns.rx, columns.ry,
-                                    columns.rz, failed);
+    ReadTraceHeaderCoordinateArrays(dataFile, coordinates.sx, coordinates.sy, coordinates.sz, coordinates.rx,
+                                    coordinates.ry, coordinates.rz, failed);
     if (failed) {
       platform::ShowError("error during opening file " + dataFile);
       error = true;
       return;
     }
   }
-  const std::int32_t every = std::max(options.EveryNth, 1);
+  const std::int32_t every = columns ? std::max(options.EveryNth, 1) : 1;
   const std::int32_t n = UsablePickCount(picks, count);
   const std::string dataName = ExtractFileNameUpper(dataFile);
   // The coordinate texts use "." whatever the user's separator is.
@@ -129,10 +174,13 @@ void ExportPicksAsciiColumns(std::int32_t count, TotalLineGraphRecord& picks, bo
   for (std::int32_t j = 1; j <= n; ++j) {
     if (j % every != 0) continue;
     const TPickRecord& p = PickAt(picks, j);
-    const std::array<double, 6> xyz = TraceCoordinates(columns, p.TraceNo);
+    const std::array<double, 6> xyz =
+        fromPicks ? std::array<double, 6>{p.ShotX, p.ShotY, p.ShotZ, p.RecX, p.RecY, p.RecZ}
+                  : TraceCoordinates(coordinates, p.TraceNo);
     if (firstPick) tooNarrow = TooWide(xyz);
     firstPick = false;
-    lines.push_back(Line(p, xyz, dataName, v, options));
+    lines.push_back(columns ? ColumnsLine(p, xyz, dataName, v, options)
+                            : TomographyLine(p, j, xyz, options, format));
   }
   platform::SetDecimalSeparator(separator);
   if (!platform::WriteTextLines(path, lines)) {

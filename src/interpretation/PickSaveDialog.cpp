@@ -102,21 +102,25 @@ bool SaveBinary() {
   return !error;
 }
 
-// Format 3: the fixed-column ASCII export.
-bool SaveAsciiColumns() {
+// Formats 3 to 6: the fixed-column ASCII exports.
+bool SaveAscii() {
+  const std::int32_t format = PickSaveControls.FormatIndex;
+  if ((format == kTomography2DFormat || format == kTomography3DFormat) &&
+      Header.DistanceDimension != "METER" && Header.DistanceDimension != "FOOT")
+    platform::ShowWarning("distance dimension must be METER OR FOOT for a subsequent tomography");
   const TEditValue velocity = EditNumber(PickSaveControls.VelocityEdit);
   if (!velocity.Valid) return false;
   TAsciiColumnOptions options = PickSaveControls.Columns;
   options.Velocity = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
   bool error = false;
-  ExportPicksAsciiColumns(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(),
-                          SourceDataFile(), options);
+  ExportPicksAscii(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(), SourceDataFile(),
+                   options, format);
   return !error;
 }
 
 } // namespace
 
-bool PickSaveFormatAvailable(int format) { return format == 0 || format == 3; }
+bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 3 && format <= 6); }
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();
@@ -178,7 +182,7 @@ bool PickSaveRun(bool automatic) {
     PickSaveLink.FileName = PickSaveAutomaticName();
   }
   if (!PickSaveFormatAvailable(PickSaveControls.FormatIndex)) return false;
-  const bool written = PickSaveControls.FormatIndex == 3 ? SaveAsciiColumns() : SaveBinary();
+  const bool written = PickSaveControls.FormatIndex == 0 ? SaveBinary() : SaveAscii();
   UpdatePickSaveFileLabel();
   return written && PickSaveControls.CloseAfterSaving && PickSaveControls.FormatIndex <= 2;
 }

@@ -44,7 +44,7 @@ protected:
   }
   std::vector<std::string> Export(const TAsciiColumnOptions& o, const std::string& dataFile = "") {
     bool error = false;
-    ExportPicksAsciiColumns(count, set, error, "OUT.XYZ", dataFile, o);
+    ExportPicksAscii(count, set, error, "OUT.XYZ", dataFile, o, kAsciiColumnsFormat);
     EXPECT_FALSE(error);
     std::vector<std::string> lines;
     platform::ReadTextLines(dir.file("ASCII/OUT.PCK"), lines);
@@ -102,13 +102,41 @@ TEST_F(AsciiColumns, CoordinatesComeFromThePicksTraces) {
   // A profile that cannot be read is named, and nothing is written.
   std::filesystem::remove(dir.file("ASCII/OUT.PCK"));
   bool error = false;
-  ExportPicksAsciiColumns(count, set, error, "OUT", dir.file("missing.dat"), o);
+  ExportPicksAscii(count, set, error, "OUT", dir.file("missing.dat"), o, kAsciiColumnsFormat);
   EXPECT_TRUE(error);
   EXPECT_EQ(platform::Dialogs::LastText(), "error during opening file " + dir.file("missing.dat"));
   EXPECT_FALSE(std::filesystem::exists(dir.file("ASCII/OUT.PCK")));
 }
 
+TEST_F(AsciiColumns, TomographyAndGeoTomLinesFollowTheirLayouts) {
+  PickAt(set, 1).ShotY = 4; // the trace-5 pick, last after sorting
+  PickAt(set, 1).RecY = 6;
+  PickAt(set, 1).RecX = 9;
+  TAsciiColumnOptions o;
+  bool error = false;
+  ExportPicksAscii(count, set, error, "T3", "", o, kTomography3DFormat);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/T3.TOM"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  // t (W.D), code Int(10), six coordinates (W.D) from the pick.
+  EXPECT_EQ(lines[2], "     50.00         6      0.00      4.00      0.00      9.00      6.00      0.00");
+  // GeoTomCG: the index in the set first; "store y on z-coord" moves y.
+  o.TomoUseYAsZ = true;
+  o.TomographyValue = 1;
+  ExportPicksAscii(count, set, error, "G", "", o, kGeoTomFormat);
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/G.3DD"), lines));
+  EXPECT_EQ(lines[2], "    3      0.00      0.00      4.00      9.00      0.00      6.00    501.25");
+  // 3D tomography with amplitudes: the exponent form.
+  ExportPicksAscii(count, set, error, "A", "", o, kTomography3DFormat);
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/A.TOM"), lines));
+  EXPECT_EQ(lines[2].substr(0, 33), " 5.01250000000000E+0002         6");
+  // The 2D form reads the trace coordinates: without a profile it fails.
+  ExportPicksAscii(count, set, error, "T2", dir.file("none.dat"), o, kTomography2DFormat);
+  EXPECT_TRUE(error);
+}
+
 TEST(FixedFields, RightAlignedWithPointAndWidening) {
+  EXPECT_EQ(ExponentField(-0.0125), "-1.25000000000000E-0002");
   EXPECT_EQ(FixedField(1.5, 8, 2), "    1.50");
   EXPECT_EQ(FixedField(-0.001, 6, 2), "  0.00");
   EXPECT_EQ(FixedField(123456.789, 5, 1), "123456.8");

@@ -138,6 +138,21 @@ void TPickSave::BuildAsciiControls(QLayout* column) {
   CheckPickCodes = Check(ColumsGroupBox, checks, "CheckPickCodes", "pick codes");
   CheckDataFileName = Check(ColumsGroupBox, checks, "CheckDataFileName", "original datafilename");
   column->addWidget(ColumsGroupBox);
+  TomographyGroupBox = new QGroupBox("tomography", this);
+  TomographyGroupBox->setObjectName("TomographyGroupBox");
+  auto* tomo = new QVBoxLayout(TomographyGroupBox);
+  TomographyGroup = new QButtonGroup(this);
+  TomographyGroup->setObjectName("TomographyGroup");
+  TomographyTravelTimes = new QRadioButton("traveltimes", TomographyGroupBox);
+  TomographyTravelTimes->setObjectName("TomographyTravelTimes");
+  TomographyAmplitudes = new QRadioButton("amplitudes", TomographyGroupBox);
+  TomographyAmplitudes->setObjectName("TomographyAmplitudes");
+  TomographyGroup->addButton(TomographyTravelTimes, 0);
+  TomographyGroup->addButton(TomographyAmplitudes, 1);
+  tomo->addWidget(TomographyTravelTimes);
+  tomo->addWidget(TomographyAmplitudes);
+  TomoUseYAsZCoord = Check(TomographyGroupBox, tomo, "TomoUseYAsZCoord", "store y on z-coord");
+  column->addWidget(TomographyGroupBox);
 }
 
 void TPickSave::ConnectControls() {
@@ -167,6 +182,8 @@ void TPickSave::ConnectControls() {
   for (QCheckBox* c : {CheckTraceNumber, CheckDepths, CheckAmplitudes, CheckPickCodes, CheckDataFileName})
     connect(c, &QCheckBox::clicked, this, [this] { StoreControls(); });
   connect(NThPickEdit, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
+  connect(TomographyGroup, &QButtonGroup::idClicked, this, [this] { StoreControls(); });
+  connect(TomoUseYAsZCoord, &QCheckBox::clicked, this, [this] { StoreControls(); });
   for (QLineEdit* e : {GlobalCodeEdit, LayerNumberEdit, MeanVelocityEdit, VelocityEdit})
     connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
@@ -199,6 +216,8 @@ void TPickSave::StoreControls() {
   c.Columns.CheckXYZShotReccoordinates = CheckXYZShotReccoordinates->isChecked();
   c.Columns.CheckPickCodes = CheckPickCodes->isChecked();
   c.Columns.CheckDataFileName = CheckDataFileName->isChecked();
+  c.Columns.TomographyValue = TomographyGroup->checkedId() == 1 ? 1 : 0;
+  c.Columns.TomoUseYAsZ = TomoUseYAsZCoord->isChecked();
 }
 
 void TPickSave::SyncControls() {
@@ -231,6 +250,15 @@ void TPickSave::SyncControls() {
   CheckXYZShotReccoordinates->setChecked(c.Columns.CheckXYZShotReccoordinates);
   CheckPickCodes->setChecked(c.Columns.CheckPickCodes);
   CheckDataFileName->setChecked(c.Columns.CheckDataFileName);
+  (c.Columns.TomographyValue == 1 ? TomographyAmplitudes : TomographyTravelTimes)->setChecked(true);
+  TomoUseYAsZCoord->setChecked(c.Columns.TomoUseYAsZ);
+  // 4 and 5 show the group without the value choice and "store y on
+  // z-coord"; GeoTomCG shows both.
+  const bool tomography = c.FormatIndex >= 4 && c.FormatIndex <= 6;
+  TomographyGroupBox->setVisible(tomography);
+  TomographyTravelTimes->setVisible(c.FormatIndex == 6);
+  TomographyAmplitudes->setVisible(c.FormatIndex == 6);
+  TomoUseYAsZCoord->setVisible(c.FormatIndex == 6);
   AsciiPanel->setVisible(c.FormatIndex == 3);
   ColumsGroupBox->setVisible(c.FormatIndex == 3);
   KorvexGroupBox->setVisible(c.FormatIndex == 0);

@@ -64,6 +64,12 @@ public:
   QCheckBox* CheckXYZShotReccoordinates = nullptr;
   QCheckBox* CheckPickCodes = nullptr;
   QCheckBox* CheckDataFileName = nullptr;
+  // The tomography and GeoTomCG options.
+  QGroupBox* TomographyGroupBox = nullptr;
+  QButtonGroup* TomographyGroup = nullptr;
+  QRadioButton* TomographyTravelTimes = nullptr;
+  QRadioButton* TomographyAmplitudes = nullptr;
+  QCheckBox* TomoUseYAsZCoord = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
