@@ -5,7 +5,8 @@ set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-liberation
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           python3-scipy python3-numpy clang libclang-rt-14-dev
-          libproj-dev proj-bin pkg-config python3-segyio python3-skimage)
+          libproj-dev proj-bin pkg-config python3-segyio python3-skimage
+          libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -118,9 +118,28 @@ bool SaveAscii() {
   return !error;
 }
 
+// Format 2: the KML file (a UTM conversion needs a zone).
+bool SaveKml() {
+  TKmlOptions options = PickSaveControls.Kml;
+  const TEditValue nth = EditNumber(PickSaveControls.KMLNthPick);
+  const TEditValue velocity = EditNumber(PickSaveControls.KMLVelocity);
+  const TEditValue level = EditNumber(PickSaveControls.KMLElevationReferenceEdit);
+  if (!nth.Valid || !velocity.Valid || !level.Valid) return false;
+  if (options.UtmToDegree && (options.Zone.empty() || options.Zone == "zone")) {
+    platform::ShowError("no valid UTM-zone chosen");
+    return true;
+  }
+  options.Velocity = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
+  options.ElevationReference = level.Given ? static_cast<double>(level.Value) : 0.0;
+  bool error = false;
+  ExportPicksKml(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(),
+                 nth.Given ? platform::Round32(nth.Value) : 0, options);
+  return !error;
+}
+
 } // namespace
 
-bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 3 && format <= 6); }
+bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 6); }
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();
@@ -166,6 +185,8 @@ void FillPickSaveEditsFromPicks() {
   PickSaveControls.LayerNumberEdit = platform::FormatGeneral(h.LayerNumber, 7);
   PickSaveControls.MeanVelocityEdit = platform::FormatGeneral(h.LayerVelocity, 7);
   PickSaveControls.GlobalCodeEdit = LoadShortString(h.Code1, 40);
+  if (PickSaveControls.KMLVelocity.empty())
+    PickSaveControls.KMLVelocity = platform::FormatGeneral(Settings.PlotVelocity, 7);
   if (PickSaveControls.VelocityEdit.empty())
     PickSaveControls.VelocityEdit = platform::FormatGeneral(Settings.PlotVelocity, 7);
   if (PickSaveControls.AutomaticName) PickSaveLink.FileName = PickSaveAutomaticName();
@@ -182,7 +203,9 @@ bool PickSaveRun(bool automatic) {
     PickSaveLink.FileName = PickSaveAutomaticName();
   }
   if (!PickSaveFormatAvailable(PickSaveControls.FormatIndex)) return false;
-  const bool written = PickSaveControls.FormatIndex == 0 ? SaveBinary() : SaveAscii();
+  const bool written = PickSaveControls.FormatIndex == 0   ? SaveBinary()
+                       : PickSaveControls.FormatIndex == 2 ? SaveKml()
+                                                           : SaveAscii();
   UpdatePickSaveFileLabel();
   return written && PickSaveControls.CloseAfterSaving && PickSaveControls.FormatIndex <= 2;
 }

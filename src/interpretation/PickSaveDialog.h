@@ -5,6 +5,7 @@
 // asked and hands the set to the writer of the chosen format.
 #pragma once
 #include "interpretation/PickExportsAscii.h"
+#include "interpretation/PickExportsKml.h"
 #include "model/PickSets.h"
 
 #include <array>
@@ -41,6 +42,12 @@ struct TPickSaveControls {
   // "ASCII-colums": the columns group, the velocity box and every n-th pick.
   TAsciiColumnOptions Columns;
   std::string VelocityEdit;
+  // "ASCII kml file": the KML and depth-output groups; the zone list shows
+  // "zone" until one is chosen.
+  TKmlOptions Kml;
+  std::string KMLNthPick = "1";
+  std::string KMLVelocity;
+  std::string KMLElevationReferenceEdit = "0";
   // The label beside the file name.
   std::string FileNameLabel = "filename: ";
   // The 2D window's "3D-picks" box is checked (the positions stay).

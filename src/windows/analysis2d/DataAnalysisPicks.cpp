@@ -5,6 +5,8 @@
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotLoading.h"
+#include "geometry/GeoConversions.h"
+#include "interpretation/PickExportsKml.h"
 #include "interpretation/PickReading.h"
 #include "platform/QtValues.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
@@ -123,6 +125,8 @@ void TDataAnalysis::BuildPickLayer() {
   };
   PickReadingHooks.ShowPickTraceCheck = [this] { ShowPickTraceCheck(this); };
   InstallPickOverlayHooks();
+  PickExportHooks.UtmToLatLon = [](const std::string& zone, double easting, double northing, double& lat,
+                                   double& lon) { UtmToLatLon(zone, easting, northing, lat, lon); };
 }
 
 void TDataAnalysis::ShowPickPanel(bool shown) {

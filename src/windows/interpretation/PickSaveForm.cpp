@@ -7,6 +7,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -103,6 +104,7 @@ void TPickSave::BuildControls() {
   OldFormat = Check(KorvexGroupBox, checks, "OldFormat", "old format (up to ver. 7.5)");
   column->addWidget(KorvexGroupBox);
   BuildAsciiControls(column);
+  BuildKmlControls(column);
 
   auto* buttons = new QHBoxLayout;
   SaveButton = new QPushButton("save", control);
@@ -155,6 +157,74 @@ void TPickSave::BuildAsciiControls(QLayout* column) {
   column->addWidget(TomographyGroupBox);
 }
 
+namespace {
+
+QButtonGroup* Radios(QWidget* parent, QLayout* layout, const char* name,
+                     std::initializer_list<const char*> items) {
+  auto* group = new QButtonGroup(parent);
+  group->setObjectName(name);
+  int id = 0;
+  for (const char* caption : items) {
+    auto* b = new QRadioButton(caption, parent);
+    b->setObjectName(QString(name) + QString::number(id));
+    group->addButton(b, id++);
+    layout->addWidget(b);
+  }
+  return group;
+}
+
+} // namespace
+
+void TPickSave::BuildKmlControls(QLayout* column) {
+  KMLGroupBox = new QGroupBox("kml", this);
+  KMLGroupBox->setObjectName("KMLGroupBox");
+  auto* kml = new QVBoxLayout(KMLGroupBox);
+  kml->addWidget(new QLabel("latitude:", KMLGroupBox));
+  KMLLatitudeCoordinate = Radios(KMLGroupBox, kml, "KMLLatitudeCoordinate", {"x-coord", "y-coord"});
+  KMLUtmToDegreeConversion = Check(KMLGroupBox, kml, "KMLUtmToDegreeConversion", "UtmToDegree");
+  KMLUtmToDegreeZoneCombo = new QComboBox(KMLGroupBox);
+  KMLUtmToDegreeZoneCombo->setObjectName("KMLUtmToDegreeZoneCombo");
+  KMLUtmToDegreeZoneCombo->addItem("zone");
+  for (int z = 1; z <= 60; ++z)
+    for (const char* h : {"n", "s"})
+      KMLUtmToDegreeZoneCombo->addItem(QString("utm%1%2").arg(z, 2, 10, QChar('0')).arg(h));
+  kml->addWidget(KMLUtmToDegreeZoneCombo);
+  auto* grid = new QGridLayout;
+  kml->addLayout(grid);
+  grid->addWidget(new QLabel("icon size", KMLGroupBox), 0, 0);
+  KLMIconSize = new QSpinBox(KMLGroupBox);
+  KLMIconSize->setObjectName("KLMIconSize");
+  KLMIconSize->setRange(1, 10);
+  KLMIconSize->setValue(5);
+  grid->addWidget(KLMIconSize, 0, 1);
+  KMLNthPick = Edit(KMLGroupBox, grid, 1, "KMLNthPick", "n. pick");
+  KMLMinMaxMedValue = Check(KMLGroupBox, kml, "KMLMinMaxMedValue", "min/max/mean value");
+  column->addWidget(KMLGroupBox);
+
+  KMLDepthGroupBox = new QGroupBox("depth output", this);
+  KMLDepthGroupBox->setObjectName("KMLDepthGroupBox");
+  auto* depth = new QVBoxLayout(KMLDepthGroupBox);
+  KMLDepths = Radios(KMLDepthGroupBox, depth, "KMLDepths", {"times", "depths", "elevations"});
+  auto* edits = new QGridLayout;
+  depth->addLayout(edits);
+  KMLVelocity = Edit(KMLDepthGroupBox, edits, 0, "KMLVelocity", "v:");
+  KMLElevationReferenceEdit =
+      Edit(KMLDepthGroupBox, edits, 1, "KMLElevationReferenceEdit", "overall reference level:");
+  UsePickVelocitiesAsciiKml =
+      Check(KMLDepthGroupBox, depth, "UsePickVelocitiesAsciiKml", "use pick velocities");
+  KMLUseTraceHeaderElevations =
+      Check(KMLDepthGroupBox, depth, "KMLUseTraceHeaderElevations", "apply individual pick elevations", true);
+  column->addWidget(KMLDepthGroupBox);
+}
+
+// With "elevations" the pick elevations can be chosen, and without them the
+// overall reference level.
+void TPickSave::KMLDepthsClick() {
+  const bool elevations = KMLDepths->checkedId() == 2;
+  KMLUseTraceHeaderElevations->setEnabled(elevations);
+  KMLElevationReferenceEdit->setEnabled(elevations && !KMLUseTraceHeaderElevations->isChecked());
+}
+
 void TPickSave::ConnectControls() {
   connect(FormatGroup, &QButtonGroup::idClicked, this, [this](int id) { FormatGroupClick(id); });
   connect(FileNameEdit, &QLineEdit::textChanged, this, [this] { FileNameEditChange(); });
@@ -184,6 +254,21 @@ void TPickSave::ConnectControls() {
   connect(NThPickEdit, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
   connect(TomographyGroup, &QButtonGroup::idClicked, this, [this] { StoreControls(); });
   connect(TomoUseYAsZCoord, &QCheckBox::clicked, this, [this] { StoreControls(); });
+  for (QButtonGroup* g : {KMLLatitudeCoordinate, KMLDepths})
+    connect(g, &QButtonGroup::idClicked, this, [this] {
+      StoreControls();
+      KMLDepthsClick();
+    });
+  for (QCheckBox* c :
+       {KMLUtmToDegreeConversion, KMLMinMaxMedValue, UsePickVelocitiesAsciiKml, KMLUseTraceHeaderElevations})
+    connect(c, &QCheckBox::clicked, this, [this] {
+      StoreControls();
+      KMLDepthsClick();
+    });
+  connect(KMLUtmToDegreeZoneCombo, &QComboBox::activated, this, [this] { StoreControls(); });
+  connect(KLMIconSize, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
+  for (QLineEdit* e : {KMLNthPick, KMLVelocity, KMLElevationReferenceEdit})
+    connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
   for (QLineEdit* e : {GlobalCodeEdit, LayerNumberEdit, MeanVelocityEdit, VelocityEdit})
     connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
@@ -218,6 +303,17 @@ void TPickSave::StoreControls() {
   c.Columns.CheckDataFileName = CheckDataFileName->isChecked();
   c.Columns.TomographyValue = TomographyGroup->checkedId() == 1 ? 1 : 0;
   c.Columns.TomoUseYAsZ = TomoUseYAsZCoord->isChecked();
+  c.Kml.LatitudeCoordinate = std::max(KMLLatitudeCoordinate->checkedId(), 0);
+  c.Kml.UtmToDegree = KMLUtmToDegreeConversion->isChecked();
+  c.Kml.Zone = QStringToAnsi(KMLUtmToDegreeZoneCombo->currentText());
+  c.Kml.IconSize = KLMIconSize->value();
+  c.Kml.MinMaxMedValue = KMLMinMaxMedValue->isChecked();
+  c.Kml.Depths = std::max(KMLDepths->checkedId(), 0);
+  c.Kml.UsePickVelocities = UsePickVelocitiesAsciiKml->isChecked();
+  c.Kml.UseTraceHeaderElevations = KMLUseTraceHeaderElevations->isChecked();
+  c.KMLNthPick = QStringToAnsi(KMLNthPick->text());
+  c.KMLVelocity = QStringToAnsi(KMLVelocity->text());
+  c.KMLElevationReferenceEdit = QStringToAnsi(KMLElevationReferenceEdit->text());
 }
 
 void TPickSave::SyncControls() {
@@ -259,6 +355,21 @@ void TPickSave::SyncControls() {
   TomographyTravelTimes->setVisible(c.FormatIndex == 6);
   TomographyAmplitudes->setVisible(c.FormatIndex == 6);
   TomoUseYAsZCoord->setVisible(c.FormatIndex == 6);
+  if (QAbstractButton* b = KMLLatitudeCoordinate->button(c.Kml.LatitudeCoordinate)) b->setChecked(true);
+  KMLUtmToDegreeConversion->setChecked(c.Kml.UtmToDegree);
+  const int zone = KMLUtmToDegreeZoneCombo->findText(AnsiToQString(c.Kml.Zone));
+  KMLUtmToDegreeZoneCombo->setCurrentIndex(zone < 0 ? 0 : zone);
+  KLMIconSize->setValue(c.Kml.IconSize);
+  KMLMinMaxMedValue->setChecked(c.Kml.MinMaxMedValue);
+  if (QAbstractButton* b = KMLDepths->button(c.Kml.Depths)) b->setChecked(true);
+  UsePickVelocitiesAsciiKml->setChecked(c.Kml.UsePickVelocities);
+  KMLUseTraceHeaderElevations->setChecked(c.Kml.UseTraceHeaderElevations);
+  KMLNthPick->setText(AnsiToQString(c.KMLNthPick));
+  KMLVelocity->setText(AnsiToQString(c.KMLVelocity));
+  KMLElevationReferenceEdit->setText(AnsiToQString(c.KMLElevationReferenceEdit));
+  KMLGroupBox->setVisible(c.FormatIndex == 2);
+  KMLDepthGroupBox->setVisible(c.FormatIndex == 2);
+  KMLDepthsClick();
   AsciiPanel->setVisible(c.FormatIndex == 3);
   ColumsGroupBox->setVisible(c.FormatIndex == 3);
   KorvexGroupBox->setVisible(c.FormatIndex == 0);

@@ -9,6 +9,7 @@
 #include <array>
 
 class QButtonGroup;
+class QComboBox;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -70,6 +71,20 @@ public:
   QRadioButton* TomographyTravelTimes = nullptr;
   QRadioButton* TomographyAmplitudes = nullptr;
   QCheckBox* TomoUseYAsZCoord = nullptr;
+  // "ASCII kml file".
+  QGroupBox* KMLGroupBox = nullptr;
+  QButtonGroup* KMLLatitudeCoordinate = nullptr;
+  QCheckBox* KMLUtmToDegreeConversion = nullptr;
+  QComboBox* KMLUtmToDegreeZoneCombo = nullptr;
+  QSpinBox* KLMIconSize = nullptr;
+  QLineEdit* KMLNthPick = nullptr;
+  QCheckBox* KMLMinMaxMedValue = nullptr;
+  QGroupBox* KMLDepthGroupBox = nullptr;
+  QButtonGroup* KMLDepths = nullptr;
+  QLineEdit* KMLVelocity = nullptr;
+  QCheckBox* UsePickVelocitiesAsciiKml = nullptr;
+  QLineEdit* KMLElevationReferenceEdit = nullptr;
+  QCheckBox* KMLUseTraceHeaderElevations = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -77,6 +92,8 @@ protected:
 private:
   void BuildControls();
   void BuildAsciiControls(QLayout* column);
+  void BuildKmlControls(QLayout* column);
+  void KMLDepthsClick();
   void ConnectControls();
   // Controls -> state, and state -> controls.
   void StoreControls();

@@ -21,6 +21,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,13 +68,14 @@ protected:
     QTest::keyClicks(edit, QString::fromStdString(text));
   }
   void Save() { QTest::mouseClick(form->SaveButton, Qt::LeftButton); }
+  QAbstractButton* KmlDepthButton(int id) { return form->KMLDepths->button(id); }
   std::string Linedata(const std::string& name) const { return project.dir.file("LINEDATA/" + name); }
 
   window2dtest::TProject project;
   std::unique_ptr<TPickSave> form;
 };
 
-TEST_F(PickSaveFormTest, ElevenFormatsOfWhichTheProgramWritesTheBinaryOne) {
+TEST_F(PickSaveFormTest, ElevenFormatsOfWhichTheUnwrittenOnesAreDisabled) {
   ASSERT_EQ(form->FormatGroup->buttons().size(), 11);
   EXPECT_EQ(form->FormatItems[0]->text().toStdString(), "Korvex Win");
   EXPECT_TRUE(form->FormatItems[0]->isEnabled());
@@ -178,6 +180,26 @@ TEST_F(PickSaveFormTest, ColumnsGoToTheAsciiFolderAndTheDialogStays) {
   EXPECT_NE(lines[0].find(FixedField(0.5 * 6 * 0.1 * factor, 10, 4)), std::string::npos) << lines[0];
   EXPECT_EQ(lines[0].substr(lines[0].size() - 8), "       1");
   EXPECT_TRUE(form->isVisible()); // "close after save" closes only the first three formats
+}
+
+TEST_F(PickSaveFormTest, KmlNeedsAZoneForItsUtmConversion) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[2], Qt::LeftButton, {}, QPoint(6, form->FormatItems[2]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 2);
+  EXPECT_TRUE(form->KMLGroupBox->isVisible());
+  Type(form->FileNameEdit, "MAP");
+  Tick(form->KMLUtmToDegreeConversion);
+  Save();
+  EXPECT_EQ(Dialogs::LastText(), "no valid UTM-zone chosen");
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("ASCII/MAP.kml")));
+  form->KMLUtmToDegreeZoneCombo->setCurrentIndex(form->KMLUtmToDegreeZoneCombo->findText("utm32n"));
+  Tick(form->KMLUtmToDegreeConversion); // off again
+  Save();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("ASCII/MAP.kml")));
+  // Elevations: the reference level is offered only without pick elevations.
+  QTest::mouseClick(KmlDepthButton(2), Qt::LeftButton, {}, QPoint(6, KmlDepthButton(2)->height() / 2));
+  EXPECT_TRUE(form->KMLUseTraceHeaderElevations->isEnabled());
+  EXPECT_FALSE(form->KMLElevationReferenceEdit->isEnabled());
 }
 
 } // namespace
