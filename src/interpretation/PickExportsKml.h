@@ -33,6 +33,7 @@ struct TKmlOptions {
 struct TPickExportHooks {
   std::function<void(const std::string& zone, double easting, double northing, double& lat, double& lon)>
       UtmToLatLon;
+  std::function<void(double lat, double lon, double& easting, double& northing)> LatLonToUtm;
 };
 inline TPickExportHooks PickExportHooks;
 

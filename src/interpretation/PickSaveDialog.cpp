@@ -137,9 +137,34 @@ bool SaveKml() {
   return !error;
 }
 
+// Format 8: the DXF file; the zone check is the KML group's.
+bool SaveDxf() {
+  TDxfOptions options = PickSaveControls.Dxf;
+  const TEditValue nth = EditNumber(PickSaveControls.DXFNthPick);
+  const TEditValue radius = EditNumber(PickSaveControls.DXFRadius);
+  const TEditValue velocity = EditNumber(PickSaveControls.KMLVelocity);
+  const TEditValue level = EditNumber(PickSaveControls.KMLElevationReferenceEdit);
+  if (!nth.Valid || !radius.Valid || !velocity.Valid || !level.Valid) return false;
+  const TKmlOptions& kml = PickSaveControls.Kml;
+  if (kml.UtmToDegree && (kml.Zone.empty() || kml.Zone == "zone")) {
+    platform::ShowError("no valid UTM-zone chosen");
+    return true;
+  }
+  options.Values = kml;
+  options.Values.Velocity = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
+  options.Values.ElevationReference = level.Given ? static_cast<double>(level.Value) : 0.0;
+  options.Radius = radius.Given ? static_cast<double>(radius.Value) : 0.0;
+  bool error = false;
+  ExportPicksDxf(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(),
+                 nth.Given ? platform::Round32(nth.Value) : 0, options);
+  return !error;
+}
+
 } // namespace
 
-bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 6); }
+bool PickSaveFormatAvailable(int format) {
+  return format == 0 || (format >= 2 && format <= 6) || format == 8;
+}
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();
@@ -203,9 +228,11 @@ bool PickSaveRun(bool automatic) {
     PickSaveLink.FileName = PickSaveAutomaticName();
   }
   if (!PickSaveFormatAvailable(PickSaveControls.FormatIndex)) return false;
-  const bool written = PickSaveControls.FormatIndex == 0   ? SaveBinary()
-                       : PickSaveControls.FormatIndex == 2 ? SaveKml()
-                                                           : SaveAscii();
+  const std::int32_t format = PickSaveControls.FormatIndex;
+  const bool written = format == 0   ? SaveBinary()
+                       : format == 2 ? SaveKml()
+                       : format == 8 ? SaveDxf()
+                                     : SaveAscii();
   UpdatePickSaveFileLabel();
   return written && PickSaveControls.CloseAfterSaving && PickSaveControls.FormatIndex <= 2;
 }

@@ -5,6 +5,7 @@
 // asked and hands the set to the writer of the chosen format.
 #pragma once
 #include "interpretation/PickExportsAscii.h"
+#include "interpretation/PickExportsDxf.h"
 #include "interpretation/PickExportsKml.h"
 #include "model/PickSets.h"
 
@@ -48,6 +49,10 @@ struct TPickSaveControls {
   std::string KMLNthPick = "1";
   std::string KMLVelocity;
   std::string KMLElevationReferenceEdit = "0";
+  // "DXF": its group (the depth output is the KML one).
+  TDxfOptions Dxf;
+  std::string DXFNthPick = "1";
+  std::string DXFRadius = "1";
   // The label beside the file name.
   std::string FileNameLabel = "filename: ";
   // The 2D window's "3D-picks" box is checked (the positions stay).

@@ -127,6 +127,11 @@ void TDataAnalysis::BuildPickLayer() {
   InstallPickOverlayHooks();
   PickExportHooks.UtmToLatLon = [](const std::string& zone, double easting, double northing, double& lat,
                                    double& lon) { UtmToLatLon(zone, easting, northing, lat, lon); };
+  PickExportHooks.LatLonToUtm = [](double lat, double lon, double& easting, double& northing) {
+    std::string zone;
+    bool failed = false;
+    LatLonToUtm(lat, lon, easting, northing, zone, failed);
+  };
 }
 
 void TDataAnalysis::ShowPickPanel(bool shown) {

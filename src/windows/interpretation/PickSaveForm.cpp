@@ -215,6 +215,20 @@ void TPickSave::BuildKmlControls(QLayout* column) {
   KMLUseTraceHeaderElevations =
       Check(KMLDepthGroupBox, depth, "KMLUseTraceHeaderElevations", "apply individual pick elevations", true);
   column->addWidget(KMLDepthGroupBox);
+
+  DXFGroupBox = new QGroupBox("dxf", this);
+  DXFGroupBox->setObjectName("DXFGroupBox");
+  auto* dxf = new QVBoxLayout(DXFGroupBox);
+  DXFOutputType = Radios(DXFGroupBox, dxf, "DXFOutputType", {"point", "line", "circle"});
+  DXFUsePickCode = Check(DXFGroupBox, dxf, "DXFUsePickCode", "use pick code", true);
+  DXFUtmConversion = Check(DXFGroupBox, dxf, "DXFUtmConversion", "DegreeToUtm");
+  dxf->addWidget(new QLabel("latitude:", DXFGroupBox));
+  DXFLatitudeCoordinate = Radios(DXFGroupBox, dxf, "DXFLatitudeCoordinate", {"x-coord", "y-coord"});
+  auto* dxfEdits = new QGridLayout;
+  dxf->addLayout(dxfEdits);
+  DXFNthPick = Edit(DXFGroupBox, dxfEdits, 0, "DXFNthPick", "n. pick");
+  DXFRadius = Edit(DXFGroupBox, dxfEdits, 1, "DXFRadius", "radius");
+  column->addWidget(DXFGroupBox);
 }
 
 // With "elevations" the pick elevations can be chosen, and without them the
@@ -265,6 +279,12 @@ void TPickSave::ConnectControls() {
       StoreControls();
       KMLDepthsClick();
     });
+  for (QButtonGroup* g : {DXFOutputType, DXFLatitudeCoordinate})
+    connect(g, &QButtonGroup::idClicked, this, [this] { StoreControls(); });
+  for (QCheckBox* c : {DXFUsePickCode, DXFUtmConversion})
+    connect(c, &QCheckBox::clicked, this, [this] { StoreControls(); });
+  for (QLineEdit* e : {DXFNthPick, DXFRadius})
+    connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
   connect(KMLUtmToDegreeZoneCombo, &QComboBox::activated, this, [this] { StoreControls(); });
   connect(KLMIconSize, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
   for (QLineEdit* e : {KMLNthPick, KMLVelocity, KMLElevationReferenceEdit})
@@ -314,6 +334,12 @@ void TPickSave::StoreControls() {
   c.KMLNthPick = QStringToAnsi(KMLNthPick->text());
   c.KMLVelocity = QStringToAnsi(KMLVelocity->text());
   c.KMLElevationReferenceEdit = QStringToAnsi(KMLElevationReferenceEdit->text());
+  c.Dxf.OutputType = std::max(DXFOutputType->checkedId(), 0);
+  c.Dxf.UsePickCode = DXFUsePickCode->isChecked();
+  c.Dxf.UtmConversion = DXFUtmConversion->isChecked();
+  c.Dxf.LatitudeCoordinate = std::max(DXFLatitudeCoordinate->checkedId(), 0);
+  c.DXFNthPick = QStringToAnsi(DXFNthPick->text());
+  c.DXFRadius = QStringToAnsi(DXFRadius->text());
 }
 
 void TPickSave::SyncControls() {
@@ -368,7 +394,14 @@ void TPickSave::SyncControls() {
   KMLVelocity->setText(AnsiToQString(c.KMLVelocity));
   KMLElevationReferenceEdit->setText(AnsiToQString(c.KMLElevationReferenceEdit));
   KMLGroupBox->setVisible(c.FormatIndex == 2);
-  KMLDepthGroupBox->setVisible(c.FormatIndex == 2);
+  KMLDepthGroupBox->setVisible(c.FormatIndex == 2 || c.FormatIndex == 8);
+  if (QAbstractButton* b = DXFOutputType->button(c.Dxf.OutputType)) b->setChecked(true);
+  DXFUsePickCode->setChecked(c.Dxf.UsePickCode);
+  DXFUtmConversion->setChecked(c.Dxf.UtmConversion);
+  if (QAbstractButton* b = DXFLatitudeCoordinate->button(c.Dxf.LatitudeCoordinate)) b->setChecked(true);
+  DXFNthPick->setText(AnsiToQString(c.DXFNthPick));
+  DXFRadius->setText(AnsiToQString(c.DXFRadius));
+  DXFGroupBox->setVisible(c.FormatIndex == 8);
   KMLDepthsClick();
   AsciiPanel->setVisible(c.FormatIndex == 3);
   ColumsGroupBox->setVisible(c.FormatIndex == 3);

@@ -85,6 +85,14 @@ public:
   QCheckBox* UsePickVelocitiesAsciiKml = nullptr;
   QLineEdit* KMLElevationReferenceEdit = nullptr;
   QCheckBox* KMLUseTraceHeaderElevations = nullptr;
+  // "DXF".
+  QGroupBox* DXFGroupBox = nullptr;
+  QButtonGroup* DXFOutputType = nullptr;
+  QCheckBox* DXFUsePickCode = nullptr;
+  QCheckBox* DXFUtmConversion = nullptr;
+  QButtonGroup* DXFLatitudeCoordinate = nullptr;
+  QLineEdit* DXFNthPick = nullptr;
+  QLineEdit* DXFRadius = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;

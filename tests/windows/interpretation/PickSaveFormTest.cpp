@@ -202,4 +202,20 @@ TEST_F(PickSaveFormTest, KmlNeedsAZoneForItsUtmConversion) {
   EXPECT_FALSE(form->KMLElevationReferenceEdit->isEnabled());
 }
 
+TEST_F(PickSaveFormTest, DxfTakesTheDepthOutputOfTheKmlGroup) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[8], Qt::LeftButton, {}, QPoint(6, form->FormatItems[8]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 8);
+  EXPECT_TRUE(form->DXFGroupBox->isVisible());
+  EXPECT_TRUE(form->KMLDepthGroupBox->isVisible());
+  EXPECT_FALSE(form->KMLGroupBox->isVisible());
+  Type(form->FileNameEdit, "CAD");
+  QAbstractButton* circle = form->DXFOutputType->button(2);
+  QTest::mouseClick(circle, Qt::LeftButton, {}, QPoint(6, circle->height() / 2));
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/CAD.dxf"), lines));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "CIRCLE"), 3);
+}
+
 } // namespace
