@@ -98,9 +98,31 @@ std::string TomographyLine(const TPickRecord& p, std::int32_t j, const std::arra
   return line;
 }
 
-std::string OutputPath(const std::string& base, std::int32_t format) {
+// The line of pick j against pick j - 1 (pairs 1-2, 3-4, ...).
+std::string DifferenceLine(const TPickRecord& p, const TPickRecord& before, const std::array<double, 6>& xyz,
+                           double v, const TAsciiColumnOptions& o) {
+  const int w = Settings.PickPlaces, d = Settings.PickDecimalPlaces;
+  const auto f = [&](double x) { return FixedField(x, w, d); };
+  const float dt = static_cast<float>(std::abs(p.Time - before.Time));
+  const float dd = static_cast<float>(0.5 * dt * v);
+  const float dx = static_cast<float>(std::abs(p.Distance - before.Distance));
+  std::string line =
+      f(p.Distance) + f(dx) + f(dd) + f(dt) + f(before.Time) + f(p.Time) + IntField(p.Code, 10);
+  if (o.CheckXYZReccoordinates)
+    line += f(xyz[3]) + " " + f(xyz[4]) + " " + f(xyz[5]);
+  else if (o.CheckXYZShotReccoordinates)
+    line +=
+        f(xyz[0]) + " " + f(xyz[1]) + " " + f(xyz[2]) + " " + f(xyz[3]) + " " + f(xyz[4]) + " " + f(xyz[5]);
+  return line;
+}
+
+std::string OutputPath(const std::string& base, std::int32_t format, const std::string& outputPath) {
   if (Settings.CrossholeLayout && !Settings.CrossholeFromModuleMenu)
     return platform::JoinPath(Settings.ProjectDirectory, base + ".TOM");
+  if (format == kPickDifferenceFormat)
+    return platform::JoinPath(outputPath.empty() ? platform::JoinPath(Settings.ProjectDirectory, "ASCII")
+                                                 : outputPath,
+                              base + ".PCK");
   const char* ext = format == kGeoTomFormat                                            ? ".3DD"
                     : (format == kTomography2DFormat || format == kTomography3DFormat) ? ".TOM"
                                                                                        : ".PCK";
@@ -147,12 +169,13 @@ void ExportPicksAscii(std::int32_t count, TotalLineGraphRecord& picks, bool& err
   std::string unit;
   GetVelocityUnitFactor(factor, perBase, unit, true);
   const double v = static_cast<double>(options.Velocity) * factor;
-  const std::string path = OutputPath(base, format);
+  const std::string path = OutputPath(base, format, options.OutputPath);
   const bool columns = format == kAsciiColumnsFormat;
+  const bool difference = format == kPickDifferenceFormat;
   const bool fromPicks = format == kTomography3DFormat || format == kGeoTomFormat;
   SortPicksByTraceNumber(PickSaveControls.PickSaveMode != 0, count, picks);
   TCoordinateColumns coordinates;
-  if ((columns && (options.CheckXYZReccoordinates || options.CheckXYZShotReccoordinates)) ||
+  if (((columns || difference) && (options.CheckXYZReccoordinates || options.CheckXYZShotReccoordinates)) ||
       format == kTomography2DFormat) {
     bool failed = false;
     ReadTraceHeaderCoordinateArrays(dataFile, coordinates.sx, coordinates.sy, coordinates.sz, coordinates.rx,
@@ -172,15 +195,19 @@ void ExportPicksAscii(std::int32_t count, TotalLineGraphRecord& picks, bool& err
   std::vector<std::string> lines;
   bool firstPick = true, tooNarrow = false;
   for (std::int32_t j = 1; j <= n; ++j) {
-    if (j % every != 0) continue;
+    if (j % every != 0 || (difference && j % 2 != 0)) continue;
     const TPickRecord& p = PickAt(picks, j);
     const std::array<double, 6> xyz =
         fromPicks ? std::array<double, 6>{p.ShotX, p.ShotY, p.ShotZ, p.RecX, p.RecY, p.RecZ}
                   : TraceCoordinates(coordinates, p.TraceNo);
     if (firstPick) tooNarrow = TooWide(xyz);
     firstPick = false;
-    lines.push_back(columns ? ColumnsLine(p, xyz, dataName, v, options)
-                            : TomographyLine(p, j, xyz, options, format));
+    if (difference)
+      lines.push_back(DifferenceLine(p, PickAt(picks, j - 1), xyz, v, options));
+    else if (columns)
+      lines.push_back(ColumnsLine(p, xyz, dataName, v, options));
+    else
+      lines.push_back(TomographyLine(p, j, xyz, options, format));
   }
   platform::SetDecimalSeparator(separator);
   if (!platform::WriteTextLines(path, lines)) {

@@ -25,6 +25,8 @@ struct TAsciiColumnOptions {
   // z-coord".
   std::int32_t TomographyValue = 0;
   bool TomoUseYAsZ = false;
+  // "ASCII-pick difference": the folder it writes into (with its "/").
+  std::string OutputPath;
 };
 
 // The formats by the pick-save dialog's index.
@@ -32,6 +34,7 @@ inline constexpr std::int32_t kAsciiColumnsFormat = 3;
 inline constexpr std::int32_t kTomography2DFormat = 4;
 inline constexpr std::int32_t kTomography3DFormat = 5;
 inline constexpr std::int32_t kGeoTomFormat = 6;
+inline constexpr std::int32_t kPickDifferenceFormat = 7;
 
 // Writes <ProjectDirectory>/ASCII/<name>.PCK, .TOM (tomography) or .3DD
 // (GeoTomCG) (the extension of name is removed) from picks 1..count, sorted

@@ -162,9 +162,7 @@ bool SaveDxf() {
 
 } // namespace
 
-bool PickSaveFormatAvailable(int format) {
-  return format == 0 || (format >= 2 && format <= 6) || format == 8;
-}
+bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 8); }
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();
@@ -190,6 +188,10 @@ std::string PickSaveTargetFile() {
     return platform::JoinPath(ascii, name + ".TOM");
   case 6:
     return platform::JoinPath(ascii, name + ".3DD");
+  case 7:
+    return platform::JoinPath(
+        PickSaveControls.Columns.OutputPath.empty() ? ascii : PickSaveControls.Columns.OutputPath,
+        name + ".PCK");
   case 8:
     return platform::JoinPath(ascii, name + ".DXF");
   case 9:

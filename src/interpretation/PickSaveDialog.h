@@ -53,6 +53,8 @@ struct TPickSaveControls {
   TDxfOptions Dxf;
   std::string DXFNthPick = "1";
   std::string DXFRadius = "1";
+  // The file chosen in the save dialog of "path".
+  std::string ChosenOutputFile;
   // The label beside the file name.
   std::string FileNameLabel = "filename: ";
   // The 2D window's "3D-picks" box is checked (the positions stay).

@@ -4,6 +4,7 @@
 #include "interpretation/PickSaveDialog.h"
 
 #include "datafile/ProfileRange.h"
+#include "datafile/UnitFactors.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -133,6 +134,37 @@ TEST_F(AsciiColumns, TomographyAndGeoTomLinesFollowTheirLayouts) {
   // The 2D form reads the trace coordinates: without a profile it fails.
   ExportPicksAscii(count, set, error, "T2", dir.file("none.dat"), o, kTomography2DFormat);
   EXPECT_TRUE(error);
+}
+
+TEST_F(AsciiColumns, PickDifferencesCompareEachSecondPickWithTheOneBefore) {
+  // Five picks: two lines, pick 2 against 1 and pick 4 against 3.
+  TotalLineGraphRecord pairs;
+  std::int32_t n = 0;
+  for (int i = 1; i <= 5; ++i) {
+    TPickRecord p{};
+    p.TraceNo = i;
+    p.Distance = i;
+    p.Time = i % 2 == 0 ? 12.0 : 10.0;
+    p.Code = 3;
+    AppendPick(pairs, n, p);
+  }
+  TAsciiColumnOptions o;
+  o.Velocity = 1;
+  o.OutputPath = dir.file("out") + "/";
+  std::filesystem::create_directories(dir.path() / "out");
+  bool error = true;
+  ExportPicksAscii(n, pairs, error, "D", "", o, kPickDifferenceFormat);
+  ASSERT_FALSE(error);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("out/D.PCK"), lines));
+  ASSERT_EQ(lines.size(), 2u);
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  // P, dx, dd, dt, t1, t (W.D), code Int(10).
+  EXPECT_EQ(lines[1], FixedField(4, 10, 2) + FixedField(1, 10, 2) + FixedField(0.5 * 2 * factor, 10, 2) +
+                          FixedField(2, 10, 2) + FixedField(10, 10, 2) + FixedField(12, 10, 2) +
+                          "         3");
 }
 
 TEST(FixedFields, RightAlignedWithPointAndWidening) {

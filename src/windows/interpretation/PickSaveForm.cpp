@@ -1,13 +1,17 @@
 #include "windows/interpretation/PickSaveForm.h"
 
+#include "datafile/FileNameRoutines.h"
 #include "interpretation/PickFiles.h"
 #include "interpretation/PickSaveDialog.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/QtValues.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -79,6 +83,14 @@ void TPickSave::BuildControls() {
   FileNameEdit->setObjectName("FileNameEdit");
   column->addWidget(FileNameEdit);
   AutomaticName = Check(control, column, "AutomaticName", "automatic name");
+  auto* pathRow = new QHBoxLayout;
+  VmMigOutputPath = new QLabel("outputpath", control);
+  VmMigOutputPath->setObjectName("VmMigOutputPath");
+  SetOutputPath = new QPushButton("path", control);
+  SetOutputPath->setObjectName("SetOutputPath");
+  pathRow->addWidget(VmMigOutputPath);
+  pathRow->addWidget(SetOutputPath);
+  column->addLayout(pathRow);
   BackupFile = Check(control, column, "BackupFile", "backup file");
   AutoSaveCheck = Check(control, column, "AutoSaveCheck", "automatic save");
   AutoSavePanel = new QWidget(control);
@@ -291,6 +303,7 @@ void TPickSave::ConnectControls() {
     connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
   for (QLineEdit* e : {GlobalCodeEdit, LayerNumberEdit, MeanVelocityEdit, VelocityEdit})
     connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
+  connect(SetOutputPath, &QPushButton::clicked, this, [this] { SetOutputPathClick(); });
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -403,9 +416,16 @@ void TPickSave::SyncControls() {
   DXFRadius->setText(AnsiToQString(c.DXFRadius));
   DXFGroupBox->setVisible(c.FormatIndex == 8);
   KMLDepthsClick();
-  AsciiPanel->setVisible(c.FormatIndex == 3);
-  ColumsGroupBox->setVisible(c.FormatIndex == 3);
+  AsciiPanel->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);
+  ColumsGroupBox->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);
   KorvexGroupBox->setVisible(c.FormatIndex == 0);
+  VmMigOutputPath->setText(AnsiToQString(c.Columns.OutputPath.empty() ? "outputpath" : c.Columns.OutputPath));
+  VmMigOutputPath->setVisible(c.FormatIndex == 7);
+  SetOutputPath->setVisible(c.FormatIndex == 7);
+  // The difference lines have fixed time, depth, amplitude and code columns.
+  for (QWidget* w :
+       std::initializer_list<QWidget*>{CheckDepths, CheckAmplitudes, CheckPickCodes, NThPickEdit})
+    w->setEnabled(c.FormatIndex != 7);
   BackupFile->setVisible(c.FormatIndex == 0);
   syncing_ = false;
 }
@@ -424,6 +444,8 @@ void TPickSave::FormShow() {
 
 void TPickSave::FormatGroupClick(int index) {
   PickSaveControls.FormatIndex = index;
+  if (index == 7)
+    PickSaveControls.Columns.OutputPath = platform::JoinPath(Settings.ProjectDirectory, "ASCII") + "/";
   UpdatePickSaveFileLabel();
   SyncControls();
 }
@@ -438,6 +460,29 @@ void TPickSave::FileNameEditChange() {
 void TPickSave::AutomaticNameClick() {
   StoreControls();
   if (PickSaveControls.AutomaticName) PickSaveLink.FileName = PickSaveAutomaticName();
+  UpdatePickSaveFileLabel();
+  SyncControls();
+}
+
+// The output folder is the folder of the file chosen in a save dialog; the
+// file's name (upper case, without extension) becomes the name.
+void TPickSave::SetOutputPathClick() {
+  auto& c = PickSaveControls;
+  c.ChosenOutputFile.clear();
+  const int result = platform::Dialogs::RunModal("PickSaveOutputPath", [this, &c] {
+    QFileDialog dialog(this, "path", AnsiToQString(c.Columns.OutputPath));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!PickSaveLink.FileName.empty()) dialog.selectFile(AnsiToQString(PickSaveLink.FileName));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return static_cast<int>(platform::mrCancel);
+    c.ChosenOutputFile = QStringToAnsi(dialog.selectedFiles().front());
+    return static_cast<int>(platform::mrOk);
+  });
+  if (result != platform::mrOk || c.ChosenOutputFile.empty()) return;
+  c.Columns.OutputPath = platform::ExtractFilePath(c.ChosenOutputFile);
+  std::string name = ExtractFileNameUpper(c.ChosenOutputFile);
+  RemoveFileExtension(name);
+  PickSaveLink.FileName = name;
   UpdatePickSaveFileLabel();
   SyncControls();
 }

@@ -30,6 +30,7 @@ public:
   void FormatGroupClick(int index);
   void FileNameEditChange();
   void AutomaticNameClick();
+  void SetOutputPathClick();
   // sender: the automatic save of a picking window.
   void SaveButtonClick(bool automatic = false);
 
@@ -46,6 +47,9 @@ public:
   QCheckBox* CloseAfterSaving = nullptr;
   QPushButton* SaveButton = nullptr;
   QPushButton* CancelButton = nullptr;
+  // The output folder of "ASCII-pick difference" and its "path" button.
+  QLabel* VmMigOutputPath = nullptr;
+  QPushButton* SetOutputPath = nullptr;
   QGroupBox* KorvexGroupBox = nullptr;
   QLineEdit* GlobalCodeEdit = nullptr;
   QLineEdit* LayerNumberEdit = nullptr;

@@ -218,4 +218,26 @@ TEST_F(PickSaveFormTest, DxfTakesTheDepthOutputOfTheKmlGroup) {
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "CIRCLE"), 3);
 }
 
+TEST_F(PickSaveFormTest, PickDifferencesGoToTheChosenPath) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  std::filesystem::create_directories(project.dir.path() / "elsewhere");
+  QTest::mouseClick(form->FormatItems[7], Qt::LeftButton, {}, QPoint(6, form->FormatItems[7]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 7);
+  EXPECT_EQ(form->VmMigOutputPath->text().toStdString(), project.dir.file("ASCII") + "/");
+  EXPECT_FALSE(form->CheckDepths->isEnabled());
+  Dialogs::QueueModal("PickSaveOutputPath", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(form->SetOutputPath, Qt::LeftButton);
+  EXPECT_EQ(form->VmMigOutputPath->text().toStdString(), project.dir.file("ASCII") + "/");
+  const std::string chosen = project.dir.file("elsewhere/diff7.txt");
+  Dialogs::QueueModal("PickSaveOutputPath", [chosen] {
+    PickSaveControls.ChosenOutputFile = chosen;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->SetOutputPath, Qt::LeftButton);
+  EXPECT_EQ(form->VmMigOutputPath->text().toStdString(), project.dir.file("elsewhere") + "/");
+  EXPECT_EQ(form->FileNameEdit->text().toStdString(), "DIFF7");
+  Save();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("elsewhere/DIFF7.PCK")));
+}
+
 } // namespace
