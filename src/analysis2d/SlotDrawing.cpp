@@ -1,6 +1,7 @@
 #include "analysis2d/SlotDrawing.h"
 
 #include "analysis2d/LineCrossings.h"
+#include "analysis2d/PickCommands.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
@@ -189,6 +190,8 @@ void DrawSlot1(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
   CopyToWork(1);
   if (s.Controls.ImageInfo1) ShowFileInfoLabel(1);
   if (s.Controls.crossingpoints1) PlotLineCrossings(1);
+  // Picks go on last: the work copy stays without them.
+  if (WindowVisible()) DrawPickOverlays(1);
 }
 
 void DrawSlot2(std::string& dataFile, bool fromHeader, bool prepareView, bool keepScroll) {

@@ -2,6 +2,7 @@
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/LineCrossings.h"
+#include "analysis2d/PickCommands.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/RecentFiles.h"
 #include "analysis2d/SlotDrawing.h"
@@ -207,6 +208,8 @@ void OpenSingleFile(S sender) {
   SetSingleOpenCaptions(sender);
   Controls().Image0Visible = false;
   if (primary) {
+    // Picks of the line being left are offered for saving first.
+    if (PickPanelState.SpeedPickDown) AutoSavePicks();
     EmptyPicksUnless3D();
     State().AdjustTraceGainMode = false;
     Header.TraceCount = 0;

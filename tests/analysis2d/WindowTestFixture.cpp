@@ -1,5 +1,9 @@
 #include "WindowTestFixture.h"
 
+#include "analysis2d/PickCommands.h"
+#include "graphics/PickDrawing.h"
+#include "interpretation/PickFiles.h"
+
 #include "LayoutTestProfiles.h"
 
 #include "analysis2d/Autoscroll.h"
@@ -58,6 +62,10 @@ void ResetWindowGlobals() {
   ProjectTree = TProjectTreeGlobals{};
   ProjectNameInputs = TProjectNameInputs{};
   PickSets = TPickSetGlobals{};
+  PickPanelState = TPickPanelState{};
+  PickFiles = TPickFileGlobals{};
+  PickSaveLink = TPickSaveLink{};
+  PickDrawing = TPickDrawingGlobals{};
   MainWindowState = TMainWindowGlobals{};
   StartupState = TStartupGlobals{};
   StartupState.ApplicationTitle = "Korvexw";

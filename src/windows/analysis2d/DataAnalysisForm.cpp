@@ -3,6 +3,7 @@
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/PickCommands.h"
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/LineCrossings.h"
 #include "analysis2d/PlotScaleZoom.h"
@@ -132,6 +133,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   ConnectCommands();
   BuildMouseLayer();
   BuildImageCopyCommands();
+  BuildPickLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();
@@ -149,6 +151,7 @@ TDataAnalysis::~TDataAnalysis() {
     FkFilterStep.ReplotDataAnalysis = nullptr;
     FkFilterStep.ShowFilteredFkSection = nullptr;
     DataZoom.ReleaseMagnifyingGlass = nullptr;
+    ReleasePickHooks();
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
   }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
 class QButtonGroup;
 class QListWidget;
 class QSpinBox;
@@ -260,6 +261,25 @@ public:
   QMenu* Analysis1 = nullptr;
   QAction* adjusttracegain1 = nullptr;
 
+  // The pick mode (DataAnalysisPicks.cpp): `SpeedPick` and "&Pick" switch
+  // it, `PickPanel` holds its commands.
+  QToolButton* SpeedPick = nullptr;
+  QAction* Pick1 = nullptr;
+  QWidget* PickPanel = nullptr;
+  QToolButton* LoadPick = nullptr;
+  QToolButton* SavePick = nullptr;
+  QToolButton* ResetPick = nullptr;
+  QToolButton* SortPicksButton = nullptr;
+  QToolButton* RemoveDoublePicksButton = nullptr;
+  QToolButton* LoadSecPicks = nullptr;
+  QToolButton* XFlipPicks = nullptr;
+  QToolButton* PickCodeApplyOnAll = nullptr;
+  QToolButton* PickCodeApplyOnRange = nullptr;
+  QLineEdit* MinRangeEdit = nullptr;
+  QLineEdit* MaxRangeEdit = nullptr;
+  QToolButton* RefreshPick = nullptr;
+  QCheckBox* PickAutoLoadSecFiles = nullptr;
+
   TDIBPaintBox* Dpb1 = nullptr;
   // The window cursor chosen in View > cursor.
   QCursor SavedCursor;
@@ -292,6 +312,9 @@ private:
   void SyncBox(int n);
   void InstallServices();
   void BuildMouseLayer();
+  void BuildPickLayer();
+  void SyncPickControls();
+  void ShowPickPanel(bool shown);
   void BuildMouseToolBar();
   void BuildMouseMenus();
   void ConnectMouseControls();

@@ -28,6 +28,7 @@ class TAboutBox;
 class TDIBPaintBox;
 class TKorvexWin;
 class TPalette;
+class TPickSave;
 class TProcessingStatusForm;
 
 // A window of the program: its close, in whatever way it happens (the
@@ -98,11 +99,6 @@ class TTraceHeaderForm : public TShellForm {
   Q_OBJECT
 public:
   explicit TTraceHeaderForm(QWidget* parent = nullptr);
-};
-class TPickSave : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TPickSave(QWidget* parent = nullptr);
 };
 class TMultiChannelForm : public TShellForm {
   Q_OBJECT

@@ -1,0 +1,288 @@
+#include "analysis2d/PickCommands.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/InteractionModes.h"
+#include "analysis2d/SlotHeader.h"
+#include "analysis2d/SlotLoading.h"
+#include "base/NumberText.h"
+#include "datafile/ProfileRange.h"
+#include "graphics/ImageCopy.h"
+#include "graphics/OffscreenBitmaps.h"
+#include "graphics/PickDrawing.h"
+#include "interpretation/PickFiles.h"
+#include "interpretation/PickOperations.h"
+#include "interpretation/PickReading.h"
+#include "interpretation/PickSaveDialog.h"
+#include "model/PlotWindowState.h"
+#include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/Rounding.h"
+
+#include <vector>
+
+namespace {
+
+TotalLineGraphRecord& Actual() { return PickSets.ActualPicks; }
+std::int32_t& ActualCount() { return PickSets.ActualPickCount; }
+
+void Sync() {
+  if (PickCommandHooks.SyncPickPanel) PickCommandHooks.SyncPickPanel();
+}
+
+// The phase follower's stop button goes back to its rest state.
+void ReleasePhaseFollower() {
+  PickMode.PhaseFollowerActiveEnabled = false;
+  PickMode.PhaseFollowerActiveDown = false;
+}
+
+std::string PickLoadFolder() {
+  const std::string project = Settings.ProjectDirectory;
+  if (Settings.CrossholeLayout)
+    return Settings.CrossholeFromModuleMenu ? platform::JoinPath(project, "ASCII") : project;
+  const std::int32_t f = PickPanelState.PickFilterIndex;
+  return platform::JoinPath(project, f >= 2 && f <= 6 ? "ASCII" : "LINEDATA");
+}
+
+// The pick files the user chooses and the reader kind of the chosen filter.
+bool ChoosePickFiles(std::vector<std::string>& files, std::int32_t& kind) {
+  const std::string filter = Settings.CrossholeLayout ? "pick data (*.TOM)|*.TOM" : kPickFileFilter;
+  const std::int32_t shown = Settings.CrossholeLayout ? 1 : PickPanelState.PickFilterIndex;
+  if (!RunOpenFileDialog(PickLoadFolder(), filter, true, files, shown)) return false;
+  if (Settings.CrossholeLayout) {
+    kind = kPickKindTomo3D;
+    return true;
+  }
+  PickPanelState.PickFilterIndex = DataAnalysisState.OpenFileDialog1.FilterIndex;
+  kind = PickKindOfFilterIndex(PickPanelState.PickFilterIndex);
+  return true;
+}
+
+// The colour and code the pick panel takes from a loaded set.
+void TakeColourOfLoadedSet() {
+  Actual().LineGraphHeader.PickColor = static_cast<std::int32_t>(PickDrawing.PickColorPanel);
+  if (!PickMode.PickUseLayerShowColorsBox || ActualCount() < 1) return;
+  const TPickRecord& first = PickAt(Actual(), 1);
+  const std::int32_t k = PickMode.PickUseCodeBox ? first.Code % 100 : Actual().LineGraphHeader.LayerNumber;
+  PickDrawing.PickColorPanel = LayerShowColorOfCode(k < 1 || k > 100 ? 100 : k);
+  PickSets.PickCode = first.Code;
+}
+
+void ReadPrimaryFiles(const std::vector<std::string>& files, std::int32_t kind) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i == 0) PickFiles.LastPickFileName = files[i];
+    bool error = false;
+    ReadPickFile(ActualCount(), Actual(), error, files[i], i == 0, true, false, kind, true);
+    TakeColourOfLoadedSet();
+    ReleasePhaseFollower();
+    if (error) continue;
+    SortPicksByTraceNumber(false, ActualCount(), Actual());
+    RedrawActualPicks();
+  }
+}
+
+void ReadSecondaryFiles(const std::vector<std::string>& files, std::int32_t kind) {
+  TotalLineGraphRecord& set = PickSets.SecondaryPicks;
+  std::int32_t& count = PickSets.SecondaryPickCount;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (i == 0) PickFiles.SecondaryPickFileName = files[i];
+    const std::int32_t before = i == 0 ? 0 : count;
+    bool error = false;
+    ReadPickFile(count, set, error, files[i], i == 0, false, false, kind, true);
+    if (!Settings.PickUseCode) {
+      const std::int32_t code = set.LineGraphHeader.LayerNumber - 1;
+      for (std::int32_t k = before + 1; k <= count; ++k)
+        PickAt(set, k).Code = code;
+    }
+    if (!error) SortPicksByTraceNumber(false, count, set);
+  }
+}
+
+void Replot() {
+  if (PickCommandHooks.Replot) PickCommandHooks.Replot();
+}
+
+bool PickingShown(int n) {
+  return PickPanelState.SpeedPickDown && DataAnalysisState.PickDrawingEnabled && n == 1;
+}
+
+} // namespace
+
+void SpeedPickClick(bool down) {
+  PickPanelState.SpeedPickDown = down;
+  if (down) {
+    if (!(PickMode.PickVelocity > 0)) PickMode.PickVelocity = Settings.PlotVelocity;
+    if (!Header.DataFileNames[1].empty()) LoadFileHeaderOfSlot(1);
+    if (PickCommandHooks.ShowPickPanel) PickCommandHooks.ShowPickPanel(true);
+    SetInitialPickValues();
+    Sync();
+    return;
+  }
+  AutoSavePicks();
+  if (PickCommandHooks.ShowPickPanel) PickCommandHooks.ShowPickPanel(false);
+  ClearPickSet(Actual(), ActualCount());
+  Sync();
+}
+
+void LoadPickClick() {
+  std::vector<std::string> files;
+  std::int32_t kind = kPickKindBinary;
+  if (!ChoosePickFiles(files, kind)) return;
+  ReadPrimaryFiles(files, kind);
+  Sync();
+}
+
+void LoadSecPicksClick(bool down) {
+  PickPanelState.LoadSecPicksDown = down;
+  ClearPickSet(PickSets.SecondaryPicks, PickSets.SecondaryPickCount);
+  if (!down) {
+    Replot();
+    return;
+  }
+  PickPanelState.PickAutoLoadSecFiles = false;
+  Sync();
+  std::vector<std::string> files;
+  std::int32_t kind = kPickKindBinary;
+  if (!ChoosePickFiles(files, kind)) return;
+  ReadSecondaryFiles(files, kind);
+  Replot();
+}
+
+void ResetPickClick() {
+  if (PickPanelState.ConfirmPickActions && !platform::AskYesNo("you want to reset all picks ?")) return;
+  ClearPickSet(Actual(), ActualCount());
+  ReleasePhaseFollower();
+  TDataAnalysisBox& box = DataAnalysisBox(1);
+  CopyImageToImage(*box.Work, *box.Image, SRCCOPY);
+  box.Image->Repaint();
+  Sync();
+}
+
+void SortPicksButtonClick() {
+  if (Settings.PickUseCode)
+    SortPicksByCode(false, ActualCount(), Actual());
+  else
+    SortPicksByTraceNumber(false, ActualCount(), Actual());
+}
+
+void RemoveDoublePicksButtonClick() {
+  SortPicksByTraceNumber(false, ActualCount(), Actual());
+  RemoveDoublePicks(ActualCount(), Actual(), false, 0, PickSets.PickCode);
+  RedrawActualPicks();
+}
+
+void XFlipPicksClick() {
+  FlipPicksInX(ActualCount(), Actual(), ProfileRange.ProfileStart, ProfileRange.ProfileEnd,
+               Header.TraceCount);
+  RedrawActualPicks();
+}
+
+void PickCodeApplyOnAllClick() {
+  SetPickCodeInTraceRange(ActualCount(), Actual(), PickSets.PickCode, 1, Header.TraceCount);
+  RedrawActualPicks();
+}
+
+void PickCodeApplyOnRangeClick() {
+  if (!(Header.TraceIncrement > 0)) return;
+  double low = 0, high = 0;
+  for (auto [text, value] :
+       {std::pair{&PickPanelState.MinRangeEdit, &low}, std::pair{&PickPanelState.MaxRangeEdit, &high}}) {
+    try {
+      TextToDouble(*text, *value);
+    } catch (const EConvertError&) {
+      platform::ShowError("'" + *text + "' is not a valid floating point value");
+      return;
+    }
+  }
+  const auto traceOf = [](double d) {
+    return platform::Trunc32((d - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1;
+  };
+  SetPickCodeInTraceRange(ActualCount(), Actual(), PickSets.PickCode, traceOf(low), traceOf(high));
+  RedrawActualPicks();
+}
+
+void RefreshPickClick() {
+  bool error = false;
+  if (!PickFiles.LastPickFileName.empty())
+    ReadPickFile(ActualCount(), Actual(), error, PickFiles.LastPickFileName, true, false, false,
+                 kPickKindBinary, true);
+  if (PickPanelState.LoadSecPicksDown && !PickFiles.SecondaryPickFileName.empty())
+    ReadPickFile(PickSets.SecondaryPickCount, PickSets.SecondaryPicks, error, PickFiles.SecondaryPickFileName,
+                 true, false, false, kPickKindBinary, true);
+  Replot();
+}
+
+void PickAutoLoadSecFilesClick(bool checked) {
+  PickPanelState.PickAutoLoadSecFiles = checked;
+  if (checked) {
+    PickPanelState.LoadSecPicksDown = false;
+    ClearPickSet(PickSets.SecondaryPicks, PickSets.SecondaryPickCount);
+    Settings.PlotPicksOnSecondLine = false;
+  }
+  Sync();
+}
+
+void SavePickClick() {
+  Actual().LineGraphHeader.PickColor = static_cast<std::int32_t>(PickDrawing.PickColorPanel);
+  PickSaveControls.PickSaveMode = PlotWindowState.PickUse3DPicks ? 1 : 0;
+  PickSaveControls.PickUse3DPicks = PlotWindowState.PickUse3DPicks;
+  if (PickCommandHooks.ShowPickSave) PickCommandHooks.ShowPickSave();
+}
+
+void RedrawActualPicks() {
+  TDataAnalysisBox& box = DataAnalysisBox(1);
+  CopyImageToImage(*box.Work, *box.Image, SRCCOPY);
+  TPickDrawOptions options;
+  PlotPicksIntoImage(*box.Image, *box.Work, 1, ActualCount(), Actual(), 1, ActualCount(), options);
+  box.Image->Repaint();
+}
+
+void DrawPickOverlays(int n) {
+  if (!PickingShown(n)) return;
+  TDataAnalysisBox& box = DataAnalysisBox(n);
+  if (PickPanelState.LoadSecPicksDown && PickSets.SecondaryPickCount >= 1) {
+    TPickDrawOptions secondary;
+    secondary.SecondaryStyle = true;
+    PlotPicksIntoImage(*box.Image, *box.Work, n, PickSets.SecondaryPickCount, PickSets.SecondaryPicks, 1,
+                       PickSets.SecondaryPickCount, secondary);
+    CopyImageToImage(*box.Image, *box.Work, SRCCOPY);
+  }
+  if (ActualCount() >= 1)
+    PlotPicksIntoImage(*box.Image, *box.Work, n, ActualCount(), Actual(), 1, ActualCount(),
+                       TPickDrawOptions{});
+}
+
+void InstallPickOverlayHooks() {
+  OffscreenOverlayHooks.DrawCurrentPicks = [](TCanvas& canvas, int slot) {
+    DrawPickPolylineInWindow(canvas, slot, PickSets.ActualPickCount, PickSets.ActualPicks);
+  };
+  PickOperationHooks.DifferencePick = [] { return PickPanelState.DifferencePick; };
+  PickReadingHooks.PickVelocity = [] { return PickMode.PickVelocity; };
+}
+
+void ReleasePickHooks() {
+  PickCommandHooks = TPickCommandHooks{};
+  PickReadingHooks.ShowPickTraceCheck = nullptr;
+  OffscreenOverlayHooks.DrawCurrentPicks = nullptr;
+}
+
+void AutoSavePicks() {
+  TPickSaveControls& c = PickSaveControls;
+  if (!c.AutoSaveCheck) return;
+  if (platform::MessageDlg("do you wish to save the actual picks using the automatic filename?",
+                           platform::TMsgDlgType::Information, platform::mbYesNo) != platform::mrYes)
+    return;
+  c.AutomaticName = true;
+  c.PickUse3DPicks = PlotWindowState.PickUse3DPicks;
+  if (c.AutoSaveKorvexWin) {
+    c.FormatIndex = 0;
+    PickSaveRun(true);
+  }
+  if (c.AutoSaveAsciiColumns) {
+    c.FormatIndex = 3;
+    PickSaveRun(true);
+  }
+  if (PickCommandHooks.SyncPickSave) PickCommandHooks.SyncPickSave();
+}

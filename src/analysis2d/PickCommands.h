@@ -1,0 +1,89 @@
+// The 2D window's pick mode: entering and leaving it, loading primary and
+// secondary picks from pick files of every kind, reset, sort, removing
+// double picks, mirroring, codes, re-reading the files, and the pick
+// overlays of box 1. The window's pick panel calls these; the routines read
+// and set the panel's states in `PickPanel`.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct TPickPanelState {
+  // `SpeedPick` is down: the mode is on.
+  bool SpeedPickDown = false;
+  // "sec.picks" (`LoadSecPicks`) is down.
+  bool LoadSecPicksDown = false;
+  // "sec.files" (`PickAutoLoadSecFiles`) is checked.
+  bool PickAutoLoadSecFiles = false;
+  // "difference pick" is the chosen pick kind.
+  bool DifferencePick = false;
+  // While false the reset question is not asked.
+  bool ConfirmPickActions = true;
+  // The range boxes "min.dist." and "max.dist." of "set pick code to range".
+  std::string MinRangeEdit = "0";
+  std::string MaxRangeEdit = "0";
+  // The filter index the open dialog was left with.
+  std::int32_t PickFilterIndex = 1;
+};
+inline TPickPanelState PickPanelState;
+
+// What the pick mode asks of the window; unset members do nothing.
+struct TPickCommandHooks {
+  // Shows and enables (or hides) the pick panel and lays the boxes out.
+  std::function<void(bool shown)> ShowPickPanel;
+  // The panel's controls follow PickPanel again (a button released).
+  std::function<void()> SyncPickPanel;
+  // Opens the pick-save dialog (not modal).
+  std::function<void()> ShowPickSave;
+  // The pick-save dialog shows its state again after the automatic save.
+  std::function<void()> SyncPickSave;
+  // The replot with the current zoom (`SpeedButton6Click`).
+  std::function<void()> Replot;
+};
+inline TPickCommandHooks PickCommandHooks;
+
+// `SpeedPick` / "&Pick": down enters the mode, up leaves it (the primary
+// picks are discarded).
+void SpeedPickClick(bool down);
+// "load": picks of the chosen kind from one or several files into box 1.
+void LoadPickClick();
+// "sec.picks": down loads secondary picks, up discards them.
+void LoadSecPicksClick(bool down);
+// "reset": asks, then discards the primary picks.
+void ResetPickClick();
+// "sort": by code with code-separated picking, else by trace number.
+void SortPicksButtonClick();
+// "control": removes picks that repeat a trace, then redraws.
+void RemoveDoublePicksButtonClick();
+// "x-flip": mirrors the picks along the line.
+void XFlipPicksClick();
+// "set pick code to all" and "set pick code to range".
+void PickCodeApplyOnAllClick();
+void PickCodeApplyOnRangeClick();
+// "refresh": reads the pick files of the last loads again.
+void RefreshPickClick();
+// "sec.files": the secondary lines' own pick files come with them.
+void PickAutoLoadSecFilesClick(bool checked);
+// "save": hands the picks to the pick-save dialog.
+void SavePickClick();
+
+// With the pick-save dialog's "automatic save": asks, then saves the current
+// picks under the automatic name in the formats it names (leaving the mode,
+// opening another primary line).
+void AutoSavePicks();
+
+// Box 1 restored from its work copy with every primary pick drawn on it.
+void RedrawActualPicks();
+// The pick overlays of box n after its profile was drawn: secondary picks
+// (kept in the work copy), then the primary picks over it.
+void DrawPickOverlays(int n);
+
+// The off-screen renderer's travel-time pictures draw the current picks.
+void InstallPickOverlayHooks();
+// The window that set the pick hooks is gone: they do nothing again.
+void ReleasePickHooks();
+
+// The open-file filter of the pick loads.
+inline constexpr const char* kPickFileFilter =
+    "pick data (*.PCK,*.TRV)|*.PCK;*.TRV|ASCII-2Colums (*.*)|*.*|Tomo-coordinates (*.*)|*.TOM|"
+    "ASCII-free format (*.PCK)|*.PCK|ASCII-colums (*.PCK)|*.PCK|ASCII-pick diff. (*.PCK)|*.PCK";

@@ -1,0 +1,370 @@
+#include "interpretation/PickFiles.h"
+
+#include "base/ShortString.h"
+#include "datafile/FileNameRoutines.h"
+#include "datafile/ProfileRange.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/Rounding.h"
+#include "platform/SafeRewrite.h"
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kCurrentBytes = 84;
+constexpr std::int64_t kOldBytes = 80;
+constexpr std::int64_t kShortBytes = 52;
+constexpr std::int64_t kPlaneBytes = 44;
+
+using Bytes = std::vector<unsigned char>;
+
+template <typename T> void Put(Bytes& out, T v) {
+  unsigned char b[sizeof v];
+  std::memcpy(b, &v, sizeof v);
+  out.insert(out.end(), b, b + sizeof v);
+}
+
+void PutOldRecord(Bytes& out, const TPickRecord& p) {
+  for (double v : {+p.ShotX, +p.ShotY, +p.ShotZ, +p.RecX, +p.RecY, +p.RecZ, +p.Distance})
+    Put(out, v);
+  Put(out, static_cast<float>(p.Time));
+  Put(out, +p.Amplitude);
+  Put(out, +p.Velocity);
+  Put(out, +p.TraceNo);
+  Put(out, +p.Code);
+  Put(out, +p.ShotNo);
+}
+
+void PutShortRecord(Bytes& out, const TPickRecord& p) {
+  for (double v : {+p.ShotX, +p.ShotY, +p.ShotZ, +p.RecX, +p.RecY, +p.RecZ, +p.Distance, +p.Time})
+    Put(out, static_cast<float>(v));
+  Put(out, +p.Amplitude);
+  Put(out, +p.Velocity);
+  Put(out, +p.TraceNo);
+  Put(out, +p.Code);
+  Put(out, +p.ShotNo);
+}
+
+enum class TForm { Current, Old, Short, Plane };
+
+TPickRecord DecodeRecord(const unsigned char* r, TForm form) {
+  TPickRecord p{};
+  switch (form) {
+  case TForm::Current:
+    std::memcpy(&p, r, sizeof p);
+    break;
+  case TForm::Old:
+    p.ShotX = GetField<double>(r, 0);
+    p.ShotY = GetField<double>(r, 8);
+    p.ShotZ = GetField<double>(r, 16);
+    p.RecX = GetField<double>(r, 24);
+    p.RecY = GetField<double>(r, 32);
+    p.RecZ = GetField<double>(r, 40);
+    p.Distance = GetField<double>(r, 48);
+    p.Time = GetField<float>(r, 56);
+    p.Amplitude = GetField<float>(r, 60);
+    p.Velocity = GetField<float>(r, 64);
+    p.TraceNo = GetField<std::int32_t>(r, 68);
+    p.Code = GetField<std::int32_t>(r, 72);
+    p.ShotNo = GetField<std::int32_t>(r, 76);
+    break;
+  case TForm::Short:
+    p.ShotX = GetField<float>(r, 0);
+    p.ShotY = GetField<float>(r, 4);
+    p.ShotZ = GetField<float>(r, 8);
+    p.RecX = GetField<float>(r, 12);
+    p.RecY = GetField<float>(r, 16);
+    p.RecZ = GetField<float>(r, 20);
+    p.Distance = GetField<float>(r, 24);
+    p.Time = GetField<float>(r, 28);
+    p.Amplitude = GetField<float>(r, 32);
+    p.Velocity = GetField<float>(r, 36);
+    p.TraceNo = GetField<std::int32_t>(r, 40);
+    p.Code = GetField<std::int32_t>(r, 44);
+    p.ShotNo = GetField<std::int32_t>(r, 48);
+    break;
+  case TForm::Plane:
+    p.ShotX = GetField<float>(r, 0);
+    p.ShotY = GetField<float>(r, 4);
+    p.RecX = GetField<float>(r, 8);
+    p.RecY = GetField<float>(r, 12);
+    p.Distance = GetField<float>(r, 16);
+    p.Time = GetField<float>(r, 20);
+    p.Amplitude = GetField<float>(r, 24);
+    p.Velocity = GetField<float>(r, 28);
+    p.TraceNo = GetField<std::int32_t>(r, 32);
+    p.Code = GetField<std::int32_t>(r, 36);
+    p.ShotNo = GetField<std::int32_t>(r, 40);
+    break;
+  }
+  return p;
+}
+
+std::int64_t RecordBytes(TForm form) {
+  switch (form) {
+  case TForm::Old:
+    return kOldBytes;
+  case TForm::Short:
+    return kShortBytes;
+  case TForm::Plane:
+    return kPlaneBytes;
+  default:
+    return kCurrentBytes;
+  }
+}
+
+// The record form of a file of size bytes whose header announces n records.
+TForm FormBySize(std::int64_t size, std::int64_t n) {
+  const std::int64_t r = size - kPickHeaderBytes;
+  if (r == kPlaneBytes * n) return TForm::Plane;
+  if (r == kShortBytes * n) return TForm::Short;
+  if (r == kOldBytes * n) return TForm::Old;
+  if (r == kCurrentBytes * n) return TForm::Current;
+  return TForm::Short;
+}
+
+// Reads the whole file; false when it cannot be opened.
+bool ReadAll(const std::string& name, Bytes& bytes) {
+  platform::TBinaryFile f(name);
+  if (!f.OpenRead(1)) return false;
+  const std::int64_t size = f.SizeBytes();
+  bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(size, 0)));
+  const std::int64_t got = bytes.empty() ? 0 : f.ReadBytes(bytes.data(), size);
+  bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(got, 0)));
+  f.Close();
+  return true;
+}
+
+std::int64_t FileSize(const std::string& name, bool& opened) {
+  platform::TBinaryFile f(name);
+  opened = f.OpenRead(1);
+  if (!opened) return 0;
+  const std::int64_t size = f.SizeBytes();
+  f.Close();
+  return size;
+}
+
+void ReportOpenFailure(const std::string& name, bool& error) {
+  platform::ShowError("error during opening pick file " + name);
+  error = true;
+}
+
+void WritePicks(std::int32_t& count, TotalLineGraphRecord& picks, bool& error, const std::string& path,
+                bool shortForm) {
+  const std::int32_t n = UsablePickCount(picks, count);
+  picks.LineGraphHeader.NoOfPoints = n;
+  const bool oldForm = !shortForm && PickSaveLink.Exists && PickSaveLink.OldFormat;
+  Bytes out;
+  out.reserve(static_cast<std::size_t>(kPickHeaderBytes + kCurrentBytes * n));
+  const auto* h = reinterpret_cast<const unsigned char*>(&picks.LineGraphHeader);
+  out.insert(out.end(), h, h + kPickHeaderBytes);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TPickRecord& p = PickAt(picks, i);
+    if (shortForm) {
+      PutShortRecord(out, p);
+    } else if (oldForm) {
+      PutOldRecord(out, p);
+    } else {
+      const auto* r = reinterpret_cast<const unsigned char*>(&p);
+      out.insert(out.end(), r, r + kCurrentBytes);
+    }
+  }
+  // A folder that is missing or closed to us cannot take the file at all;
+  // anything failing after that is a failed write of a file we could create.
+  const std::string dir = platform::ExtractFileDir(path);
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) {
+    ReportOpenFailure(path, error);
+    return;
+  }
+  if (!platform::WriteFileSafely(path,
+                                 std::string_view(reinterpret_cast<const char*>(out.data()), out.size()))) {
+    platform::ShowError("error during writing pick file " + path);
+    error = true;
+    return;
+  }
+  error = false;
+}
+
+} // namespace
+
+void StoreReadPick(TotalLineGraphRecord& picks, std::int32_t& count, const TPickRecord& pick) {
+  const std::int32_t used = UsablePickCount(picks, count);
+  if (used >= kMaxPicksPerSet) {
+    PickAt(picks, used) = pick;
+    count = used;
+    return;
+  }
+  AppendPick(picks, count, pick);
+}
+
+void ClearPickRecord(TotalLineGraphRecord& picks, std::int32_t index) {
+  if (index < 1 || index > static_cast<std::int32_t>(picks.LineGraphValues.size())) return;
+  PickAt(picks, index) = TPickRecord{};
+}
+
+std::string PickFilePath(const std::string& name, bool followCrosshole) {
+  std::string base = name;
+  RemoveFileExtension(base);
+  if (base.empty()) return "";
+  const std::string file = base + ".PCK";
+  if (followCrosshole && Settings.CrossholeLayout && !Settings.CrossholeFromModuleMenu)
+    return platform::JoinPath(Settings.ProjectDirectory, file);
+  return platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"), file);
+}
+
+void WritePickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error, const std::string& name) {
+  error = true;
+  const std::string path = PickFilePath(name, true);
+  if (path.empty()) {
+    platform::ShowError("file name not specified");
+    return;
+  }
+  PickFiles.LastPickFileName = path;
+  WritePicks(count, picks, error, path, false);
+}
+
+void WritePickFileShort(std::int32_t& count, TotalLineGraphRecord& picks, bool& error,
+                        const std::string& name) {
+  error = true;
+  const std::string path = PickFilePath(name, false);
+  if (path.empty()) {
+    platform::ShowError("file name not specified");
+    return;
+  }
+  WritePicks(count, picks, error, path, true);
+}
+
+TBinaryPickRead ReadBinaryPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error,
+                                   const std::string& name, bool replace, bool headerOnly) {
+  bool opened = false;
+  const std::int64_t size = FileSize(name, opened);
+  if (opened && size % kPickBlockBytes == 0) {
+    ReadBlockPickFile(count, picks, error, replace, name);
+    return TBinaryPickRead::BlockOrCompact;
+  }
+  if (opened && size % kCompactPickBytes == 0) {
+    ReadCompactPickFile(count, picks, error, replace, name);
+    return TBinaryPickRead::BlockOrCompact;
+  }
+  Bytes bytes;
+  if (!opened || !ReadAll(name, bytes)) {
+    ReportOpenFailure(name, error);
+    return TBinaryPickRead::Failed;
+  }
+  // A file shorter than its header holds no set at all: nothing is taken.
+  if (bytes.size() < static_cast<std::size_t>(kPickHeaderBytes)) return TBinaryPickRead::WithHeader;
+  std::memcpy(&picks.LineGraphHeader, bytes.data(), kPickHeaderBytes);
+  if (headerOnly) return TBinaryPickRead::WithHeader;
+  if (replace) ClearPickSet(picks, count);
+  const std::int64_t total = static_cast<std::int64_t>(bytes.size());
+  const TForm form = FormBySize(total, picks.LineGraphHeader.NoOfPoints);
+  const std::int64_t rb = RecordBytes(form);
+  // Only whole records the file holds; a cut last record is left out.
+  const std::int64_t records = (total - kPickHeaderBytes) / rb;
+  picks.LineGraphValues.reserve(picks.LineGraphValues.size() +
+                                static_cast<std::size_t>(std::min<std::int64_t>(records, kMaxPicksPerSet)));
+  for (std::int64_t k = 0; k < records; ++k)
+    StoreReadPick(picks, count, DecodeRecord(bytes.data() + kPickHeaderBytes + k * rb, form));
+  return TBinaryPickRead::WithHeader;
+}
+
+void ReadBlockPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error, bool replace,
+                       const std::string& name) {
+  Bytes blocks;
+  if (!ReadAll(name, blocks)) {
+    ReportOpenFailure(name, error);
+    return;
+  }
+  const std::string ampName = name.size() >= 3 ? name.substr(0, name.size() - 3) + "AMP" : "AMP";
+  Bytes amps;
+  if (!ReadAll(ampName, amps)) {
+    ReportOpenFailure(ampName, error);
+    return;
+  }
+  if (replace) ClearPickSet(picks, count);
+  const std::size_t blockCount = blocks.size() / kPickBlockBytes;
+  std::int64_t wanted = 0;
+  std::int64_t taken = 0;
+  for (std::size_t b = 0; b < blockCount; ++b) {
+    const unsigned char* block = blocks.data() + b * kPickBlockBytes;
+    const bool haveAmps = amps.size() >= (b + 1) * kPickBlockBytes;
+    const unsigned char* ampBlock = haveAmps ? amps.data() + b * kPickBlockBytes : nullptr;
+    if (b == 0) {
+      LineGraphHeaderRecord& h = picks.LineGraphHeader;
+      std::memcpy(h.Code1, block, 41);
+      std::memcpy(h.DistanceDimension, block + 41, 21);
+      std::memcpy(h.TimeDimension, block + 62, 21);
+      std::memcpy(h.CorrDataFileName, block + 83, 21);
+      h.NoOfPoints = GetField<std::int32_t>(block, 105);
+      h.LayerNumber = GetField<std::int16_t>(block, 109);
+      h.LineGraphCode = GetField<std::int16_t>(block, 111);
+      h.PickColor = GetField<std::int16_t>(block, 113);
+      h.LayerVelocity = GetField<float>(block, 117);
+      wanted = h.NoOfPoints;
+    }
+    for (std::int32_t e = 0; e < kPickBlockEntries && taken < wanted; ++e) {
+      const unsigned char* entry = block + 137 + 16 * e;
+      TPickRecord p{};
+      p.Distance = GetField<float>(entry, 0);
+      p.Time = GetField<float>(entry, 4);
+      p.Velocity = GetField<float>(entry, 8);
+      p.TraceNo = GetField<std::uint16_t>(entry, 12);
+      p.Code = GetField<std::int16_t>(entry, 14);
+      p.Amplitude = ampBlock ? GetField<float>(ampBlock + 137 + 16 * e, 4) : 0.0f;
+      if (UsablePickCount(picks, count) >= kMaxPicksPerSet) break;
+      AppendPick(picks, count, p);
+      ++taken;
+    }
+  }
+}
+
+void ReadCompactPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error, bool replace,
+                         const std::string& name) {
+  Bytes bytes;
+  if (!ReadAll(name, bytes)) {
+    ReportOpenFailure(name, error);
+    return;
+  }
+  if (replace) ClearPickSet(picks, count);
+  const std::size_t records = bytes.size() / kCompactPickBytes;
+  for (std::size_t k = 0; k < records; ++k) {
+    const unsigned char* r = bytes.data() + k * kCompactPickBytes;
+    const float sx = GetField<float>(r, 0), sy = GetField<float>(r, 4);
+    const float rx = GetField<float>(r, 8), ry = GetField<float>(r, 12);
+    TPickRecord p{};
+    p.ShotX = sx;
+    p.ShotY = sy;
+    p.RecX = rx;
+    p.RecY = ry;
+    p.Time = GetField<float>(r, 20);
+    p.Code = GetField<std::int16_t>(r, 24);
+    p.ShotNo = GetField<std::int16_t>(r, 26);
+    const float d = std::sqrt(rx * rx + ry * ry);
+    p.Distance = (rx + ry < 0) ? -d : d;
+    StoreReadPick(picks, count, p);
+  }
+}
+
+bool PickTraceNumbersMatch(std::int32_t count, const TotalLineGraphRecord& picks) {
+  if (PlotSettings.UseTraceHeaderDistances) return true;
+  const std::int32_t n = UsablePickCount(picks, count);
+  const float inc = Header.TraceIncrement;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TPickRecord& p = PickAt(picks, i);
+    const std::int32_t expected =
+        inc > 0
+            ? platform::Round32((p.Distance - ProfileRange.ProfileStart) / static_cast<long double>(inc)) + 1
+            : 0;
+    if (p.TraceNo != expected) return false;
+  }
+  return true;
+}

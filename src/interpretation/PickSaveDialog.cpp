@@ -1,0 +1,261 @@
+#include "interpretation/PickSaveDialog.h"
+
+#include "base/NumberText.h"
+#include "base/ShortString.h"
+#include "datafile/FileHeader.h"
+#include "datafile/FileNameRoutines.h"
+#include "datafile/ProjectTree.h"
+#include "datafile/TraceHeaderArrays.h"
+#include "interpretation/PickFiles.h"
+#include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+#include "platform/Paths.h"
+#include "platform/Rounding.h"
+
+#include <optional>
+#include <vector>
+
+namespace {
+
+std::string SourceDataFile() {
+  return PickSaveControls.PickSaveMode == 10 ? Header.DataFileNames[10] : Header.DataFileNames[1];
+}
+
+// A typed name is a single name inside its folder, without extension.
+std::string TypedName() {
+  std::string name = platform::SafeFileNameComponent(PickSaveLink.FileName);
+  RemoveFileExtension(name);
+  return name;
+}
+
+struct TEditValue {
+  bool Given = false;
+  bool Valid = true;
+  long double Value = 0;
+};
+
+// An edit's number: "" and "-" give nothing; any other text that is no
+// number is the standard conversion error.
+TEditValue EditNumber(const std::string& text) {
+  if (IsNoNumberText(text)) return {};
+  try {
+    return {true, true, TextToExtended(text)};
+  } catch (const EConvertError&) {
+    platform::ShowError("'" + text + "' is not a valid floating point value");
+    return {false, false, 0};
+  }
+}
+
+// Step 2 of the save: the header from the edits and the profile; false on
+// an edit that is no number (the fields set so far stay).
+bool CompleteHeader() {
+  LineGraphHeaderRecord& h = PickSets.ActualPicks.LineGraphHeader;
+  const TEditValue layer = EditNumber(PickSaveControls.LayerNumberEdit);
+  if (!layer.Valid) return false;
+  if (layer.Given) h.LayerNumber = platform::Round32(layer.Value);
+  const TEditValue velocity = EditNumber(PickSaveControls.MeanVelocityEdit);
+  if (!velocity.Valid) return false;
+  if (velocity.Given) h.LayerVelocity = static_cast<float>(velocity.Value);
+  h.SRDistance = Header.SRDistance;
+  StoreShortString(h.Code1, 40, PickSaveControls.GlobalCodeEdit.substr(0, 40));
+  StoreShortString(h.DistanceDimension, 20, Header.DistanceDimension);
+  StoreShortString(h.TimeDimension, 20, Header.TimeDimension);
+  StoreShortString(h.CorrDataFileName, 20, ExtractFileNameUpper(SourceDataFile()).substr(0, 20));
+  h.NoOfPoints = PickSets.ActualPickCount;
+  h.LineGraphCode = 0;
+  return true;
+}
+
+bool ShotDataType() {
+  const std::int32_t t = Header.DataType;
+  return t == 1 || t == 2 || t == 3 || t == 5 || t == 6;
+}
+
+// Format 0: the binary pick file (and its backup twin).
+bool SaveBinary() {
+  const LineGraphHeaderRecord& h = PickSets.ActualPicks.LineGraphHeader;
+  if (!ShotDataType() && (h.LayerVelocity <= 0 || h.LayerNumber < 1))
+    platform::ShowWarning("no layer velocity or layer number entered - saving will be done nevertheless");
+  if (PickSaveControls.CheckForShotReceiversPositions && !PickSaveControls.PickUse3DPicks &&
+      PickSaveControls.PickSaveMode != 1)
+    RefreshPickPositions(PickSets.ActualPickCount, PickSets.ActualPicks, SourceDataFile());
+  TotalLineGraphRecord codeOnly;
+  std::int32_t codeCount = 0;
+  TotalLineGraphRecord* set = &PickSets.ActualPicks;
+  std::int32_t* count = &PickSets.ActualPickCount;
+  if (PickSaveControls.SaveOnlyPicksWithActualCode) {
+    codeOnly.LineGraphHeader = h;
+    const std::int32_t n = UsablePickCount(PickSets.ActualPicks, PickSets.ActualPickCount);
+    for (std::int32_t i = 1; i <= n; ++i)
+      if (PickAt(PickSets.ActualPicks, i).Code == PickSets.PickCode)
+        AppendPick(codeOnly, codeCount, PickAt(PickSets.ActualPicks, i));
+    set = &codeOnly;
+    count = &codeCount;
+  }
+  bool error = false;
+  const std::string name = TypedName();
+  WritePickFile(*count, *set, error, name);
+  if (!error && PickSaveControls.BackupFile) WritePickFile(*count, *set, error, name + "_backup");
+  return !error;
+}
+
+// Formats 3 to 6: the fixed-column ASCII exports.
+bool SaveAscii() {
+  const std::int32_t format = PickSaveControls.FormatIndex;
+  if ((format == kTomography2DFormat || format == kTomography3DFormat) &&
+      Header.DistanceDimension != "METER" && Header.DistanceDimension != "FOOT")
+    platform::ShowWarning("distance dimension must be METER OR FOOT for a subsequent tomography");
+  const TEditValue velocity = EditNumber(PickSaveControls.VelocityEdit);
+  if (!velocity.Valid) return false;
+  TAsciiColumnOptions options = PickSaveControls.Columns;
+  options.Velocity = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
+  bool error = false;
+  ExportPicksAscii(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(), SourceDataFile(),
+                   options, format);
+  return !error;
+}
+
+// Format 2: the KML file (a UTM conversion needs a zone).
+bool SaveKml() {
+  TKmlOptions options = PickSaveControls.Kml;
+  const TEditValue nth = EditNumber(PickSaveControls.KMLNthPick);
+  const TEditValue velocity = EditNumber(PickSaveControls.KMLVelocity);
+  const TEditValue level = EditNumber(PickSaveControls.KMLElevationReferenceEdit);
+  if (!nth.Valid || !velocity.Valid || !level.Valid) return false;
+  if (options.UtmToDegree && (options.Zone.empty() || options.Zone == "zone")) {
+    platform::ShowError("no valid UTM-zone chosen");
+    return true;
+  }
+  options.Velocity = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
+  options.ElevationReference = level.Given ? static_cast<double>(level.Value) : 0.0;
+  bool error = false;
+  ExportPicksKml(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(),
+                 nth.Given ? platform::Round32(nth.Value) : 0, options);
+  return !error;
+}
+
+// Format 8: the DXF file; the zone check is the KML group's.
+bool SaveDxf() {
+  TDxfOptions options = PickSaveControls.Dxf;
+  const TEditValue nth = EditNumber(PickSaveControls.DXFNthPick);
+  const TEditValue radius = EditNumber(PickSaveControls.DXFRadius);
+  const TEditValue velocity = EditNumber(PickSaveControls.KMLVelocity);
+  const TEditValue level = EditNumber(PickSaveControls.KMLElevationReferenceEdit);
+  if (!nth.Valid || !radius.Valid || !velocity.Valid || !level.Valid) return false;
+  const TKmlOptions& kml = PickSaveControls.Kml;
+  if (kml.UtmToDegree && (kml.Zone.empty() || kml.Zone == "zone")) {
+    platform::ShowError("no valid UTM-zone chosen");
+    return true;
+  }
+  options.Values = kml;
+  options.Values.Velocity = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
+  options.Values.ElevationReference = level.Given ? static_cast<double>(level.Value) : 0.0;
+  options.Radius = radius.Given ? static_cast<double>(radius.Value) : 0.0;
+  bool error = false;
+  ExportPicksDxf(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(),
+                 nth.Given ? platform::Round32(nth.Value) : 0, options);
+  return !error;
+}
+
+} // namespace
+
+bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 8); }
+
+std::string PickSaveAutomaticName() {
+  const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();
+  std::string name = ExtractFileNameUpper(source);
+  RemoveFileExtension(name);
+  return name;
+}
+
+std::string PickSaveTargetFile() {
+  const std::string name = TypedName();
+  if (name.empty()) return "";
+  const std::string ascii = platform::JoinPath(Settings.ProjectDirectory, "ASCII");
+  switch (PickSaveControls.FormatIndex) {
+  case 0:
+    return platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"), name + ".PCK");
+  case 1:
+  case 3:
+    return platform::JoinPath(ascii, name + ".PCK");
+  case 2:
+    return platform::JoinPath(ascii, name + ".KML");
+  case 4:
+  case 5:
+    return platform::JoinPath(ascii, name + ".TOM");
+  case 6:
+    return platform::JoinPath(ascii, name + ".3DD");
+  case 7:
+    return platform::JoinPath(
+        PickSaveControls.Columns.OutputPath.empty() ? ascii : PickSaveControls.Columns.OutputPath,
+        name + ".PCK");
+  case 8:
+    return platform::JoinPath(ascii, name + ".DXF");
+  case 9:
+    return platform::JoinPath(ascii, name + ".VMP");
+  default:
+    return "";
+  }
+}
+
+void UpdatePickSaveFileLabel() {
+  const std::string target = PickSaveTargetFile();
+  PickSaveControls.FileNameLabel =
+      !target.empty() && FileExistsByReset(target) ? "filename: - file already exists" : "filename:";
+}
+
+void FillPickSaveEditsFromPicks() {
+  const LineGraphHeaderRecord& h = PickSets.ActualPicks.LineGraphHeader;
+  PickSaveControls.LayerNumberEdit = platform::FormatGeneral(h.LayerNumber, 7);
+  PickSaveControls.MeanVelocityEdit = platform::FormatGeneral(h.LayerVelocity, 7);
+  PickSaveControls.GlobalCodeEdit = LoadShortString(h.Code1, 40);
+  if (PickSaveControls.KMLVelocity.empty())
+    PickSaveControls.KMLVelocity = platform::FormatGeneral(Settings.PlotVelocity, 7);
+  if (PickSaveControls.VelocityEdit.empty())
+    PickSaveControls.VelocityEdit = platform::FormatGeneral(Settings.PlotVelocity, 7);
+  if (PickSaveControls.AutomaticName) PickSaveLink.FileName = PickSaveAutomaticName();
+}
+
+bool PickSaveRun(bool automatic) {
+  if (!SourceDataFile().empty())
+    ReadHeaderOfDataFileKeepDisplay(PickSaveControls.PickSaveMode == 10 ? 10 : 1);
+  if (!CompleteHeader()) return false;
+  if (automatic) {
+    LineGraphHeaderRecord& h = PickSets.ActualPicks.LineGraphHeader;
+    if (h.LayerVelocity <= 0) h.LayerVelocity = Settings.PlotVelocity;
+    if (h.LayerNumber <= 0) h.LayerNumber = 1;
+    PickSaveLink.FileName = PickSaveAutomaticName();
+  }
+  if (!PickSaveFormatAvailable(PickSaveControls.FormatIndex)) return false;
+  const std::int32_t format = PickSaveControls.FormatIndex;
+  const bool written = format == 0   ? SaveBinary()
+                       : format == 2 ? SaveKml()
+                       : format == 8 ? SaveDxf()
+                                     : SaveAscii();
+  UpdatePickSaveFileLabel();
+  return written && PickSaveControls.CloseAfterSaving && PickSaveControls.FormatIndex <= 2;
+}
+
+bool RefreshPickPositions(std::int32_t count, TotalLineGraphRecord& picks, const std::string& dataFile) {
+  std::vector<double> sx, sy, sz, rx, ry, rz;
+  bool failed = false;
+  ReadTraceHeaderCoordinateArrays(dataFile, sx, sy, sz, rx, ry, rz, failed);
+  if (failed) return false;
+  const std::int32_t n = UsablePickCount(picks, count);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    TPickRecord& p = PickAt(picks, i);
+    const std::int64_t t = static_cast<std::int64_t>(p.TraceNo) - 1;
+    if (t < 0 || t >= static_cast<std::int64_t>(sx.size())) continue;
+    const auto k = static_cast<std::size_t>(t);
+    p.ShotX = sx[k];
+    p.ShotY = sy[k];
+    p.ShotZ = sz[k];
+    p.RecX = rx[k];
+    p.RecY = ry[k];
+    p.RecZ = rz[k];
+  }
+  return true;
+}

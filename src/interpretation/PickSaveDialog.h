@@ -1,0 +1,82 @@
+// The pick-save dialog's state and its save: the current picks leave the
+// program here. The dialog (windows/interpretation/PickSaveForm) mirrors
+// these controls; the save completes the set's header from the edits and the
+// profile, refreshes the pick positions, keeps only the current code when
+// asked and hands the set to the writer of the chosen format.
+#pragma once
+#include "interpretation/PickExportsAscii.h"
+#include "interpretation/PickExportsDxf.h"
+#include "interpretation/PickExportsKml.h"
+#include "model/PickSets.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+inline constexpr int kPickSaveFormatCount = 11;
+inline constexpr std::array<const char*, kPickSaveFormatCount> kPickSaveFormats = {
+    "Korvex Win",   "ASCII-free format",     "ASCII kml file",
+    "ASCII-colums", "ASCII-2D tomography",   "ASCII-3D tomography",
+    "GeoTomCG",     "ASCII-pick difference", "DXF",
+    "Velmor",       "Velmor Migration"};
+
+// Formats whose writer is part of the program; the others are shown
+// disabled.
+bool PickSaveFormatAvailable(int format);
+
+struct TPickSaveControls {
+  // 0 the 2D window's primary line, 1 3D picks, 10 the fixed-array viewer.
+  std::int32_t PickSaveMode = 0;
+  std::int32_t FormatIndex = 0;
+  bool AutomaticName = false;
+  bool BackupFile = false;
+  bool AutoSaveCheck = false;
+  bool AutoSaveKorvexWin = false;
+  bool AutoSaveAsciiColumns = false;
+  bool CloseAfterSaving = false;
+  // The "KorvexWin/KorvexDos" group.
+  std::string GlobalCodeEdit;
+  std::string LayerNumberEdit;
+  std::string MeanVelocityEdit;
+  bool CheckForShotReceiversPositions = true;
+  bool SaveOnlyPicksWithActualCode = false;
+  // "ASCII-colums": the columns group, the velocity box and every n-th pick.
+  TAsciiColumnOptions Columns;
+  std::string VelocityEdit;
+  // "ASCII kml file": the KML and depth-output groups; the zone list shows
+  // "zone" until one is chosen.
+  TKmlOptions Kml;
+  std::string KMLNthPick = "1";
+  std::string KMLVelocity;
+  std::string KMLElevationReferenceEdit = "0";
+  // "DXF": its group (the depth output is the KML one).
+  TDxfOptions Dxf;
+  std::string DXFNthPick = "1";
+  std::string DXFRadius = "1";
+  // The file chosen in the save dialog of "path".
+  std::string ChosenOutputFile;
+  // The label beside the file name.
+  std::string FileNameLabel = "filename: ";
+  // The 2D window's "3D-picks" box is checked (the positions stay).
+  bool PickUse3DPicks = false;
+};
+inline TPickSaveControls PickSaveControls;
+
+// The name the dialog derives from the current line.
+std::string PickSaveAutomaticName();
+// The file the chosen format writes for the name in the file-name box.
+std::string PickSaveTargetFile();
+// The file-name label for the name in the box: "filename: - file already
+// exists" when the target can be read, else "filename:".
+void UpdatePickSaveFileLabel();
+// The edits of the dialog taken from the current set (as the dialog shows).
+void FillPickSaveEditsFromPicks();
+
+// The save of "save" (automatic: the save on leaving pick mode). Returns
+// true when the dialog closes after it.
+bool PickSaveRun(bool automatic);
+
+// Source and receiver positions of picks 1..count from the trace headers of
+// dataFile (picks on traces outside the profile keep theirs); false when the
+// trace headers cannot be read.
+bool RefreshPickPositions(std::int32_t count, TotalLineGraphRecord& picks, const std::string& dataFile);

@@ -1,0 +1,150 @@
+// The pick mode of the 2D window: the "pick" button and menu item, the pick
+// panel's commands, and the dialogs the pick files need (the trace-number
+// check, the pick-save dialog).
+#include "analysis2d/BoxLayout.h"
+#include "analysis2d/InteractionModes.h"
+#include "analysis2d/PickCommands.h"
+#include "analysis2d/SlotLoading.h"
+#include "geometry/GeoConversions.h"
+#include "interpretation/PickExportsKml.h"
+#include "interpretation/PickReading.h"
+#include "platform/QtValues.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/interpretation/PickSaveForm.h"
+#include "windows/shell/InputQueryForm.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
+
+namespace {
+
+using platform::AnsiToQString;
+using platform::QStringToAnsi;
+
+QToolButton* PanelButton(QWidget* panel, QBoxLayout* row, const char* name, const char* caption,
+                         bool checkable = false) {
+  auto* b = new QToolButton(panel);
+  b->setObjectName(name);
+  b->setText(caption);
+  b->setCheckable(checkable);
+  row->addWidget(b);
+  return b;
+}
+
+QLineEdit* RangeEdit(QWidget* panel, QBoxLayout* row, const char* name, const char* caption) {
+  row->addWidget(new QLabel(caption, panel));
+  auto* e = new QLineEdit("0", panel);
+  e->setObjectName(name);
+  e->setFixedWidth(60);
+  row->addWidget(e);
+  return e;
+}
+
+// The query panel "pick tracenos do not match tracenumbers of the profile".
+void ShowPickTraceCheck(QWidget* owner) {
+  auto* form = new TInputQueryForm(owner);
+  form->PickTraceCheck->show();
+  form->ShowModal();
+  delete form;
+}
+
+} // namespace
+
+void TDataAnalysis::BuildPickLayer() {
+  auto* toolRow = static_cast<QBoxLayout*>(Panel1->layout());
+  SpeedPick = new QToolButton(Panel1);
+  SpeedPick->setObjectName("SpeedPick");
+  SpeedPick->setText("pick");
+  SpeedPick->setToolTip("enable picking");
+  SpeedPick->setCheckable(true);
+  toolRow->insertWidget(toolRow->count() - 1, SpeedPick);
+  Pick1 = AddAction(Analysis1, "Pick1", "&Pick");
+
+  PickPanel = new QWidget(this);
+  PickPanel->setObjectName("PickPanel");
+  PickPanel->setFixedHeight(34);
+  auto* row = new QHBoxLayout(PickPanel);
+  row->setContentsMargins(2, 2, 2, 2);
+  LoadPick = PanelButton(PickPanel, row, "LoadPick", "load");
+  LoadSecPicks = PanelButton(PickPanel, row, "LoadSecPicks", "sec.picks", true);
+  PickAutoLoadSecFiles = new QCheckBox("sec.files", PickPanel);
+  PickAutoLoadSecFiles->setObjectName("PickAutoLoadSecFiles");
+  row->addWidget(PickAutoLoadSecFiles);
+  SavePick = PanelButton(PickPanel, row, "SavePick", "save");
+  ResetPick = PanelButton(PickPanel, row, "ResetPick", "reset");
+  SortPicksButton = PanelButton(PickPanel, row, "SortPicksButton", "sort");
+  RemoveDoublePicksButton = PanelButton(PickPanel, row, "RemoveDoublePicksButton", "control");
+  RefreshPick = PanelButton(PickPanel, row, "RefreshPick", "refresh");
+  XFlipPicks = PanelButton(PickPanel, row, "XFlipPicks", "x-flip");
+  PickCodeApplyOnAll = PanelButton(PickPanel, row, "PickCodeApplyOnAll", "set pick code to all");
+  PickCodeApplyOnRange = PanelButton(PickPanel, row, "PickCodeApplyOnRange", "set pick code to range");
+  MinRangeEdit = RangeEdit(PickPanel, row, "MinRangeEdit", "min.dist.");
+  MaxRangeEdit = RangeEdit(PickPanel, row, "MaxRangeEdit", "max.dist.");
+  row->addStretch(1);
+  PickPanel->hide();
+  PickPanel->setEnabled(false);
+  if (auto* box = qobject_cast<QBoxLayout*>(layout())) box->insertWidget(box->indexOf(Panel1) + 1, PickPanel);
+
+  connect(SpeedPick, &QToolButton::clicked, this, [](bool down) { SpeedPickClick(down); });
+  connect(Pick1, &QAction::triggered, this, [this] {
+    SpeedPick->setChecked(!SpeedPick->isChecked());
+    SpeedPickClick(SpeedPick->isChecked());
+  });
+  connect(LoadPick, &QToolButton::clicked, this, [] { LoadPickClick(); });
+  connect(LoadSecPicks, &QToolButton::clicked, this, [](bool down) { LoadSecPicksClick(down); });
+  connect(PickAutoLoadSecFiles, &QCheckBox::clicked, this, [](bool on) { PickAutoLoadSecFilesClick(on); });
+  connect(SavePick, &QToolButton::clicked, this, [] { SavePickClick(); });
+  connect(ResetPick, &QToolButton::clicked, this, [] { ResetPickClick(); });
+  connect(SortPicksButton, &QToolButton::clicked, this, [] { SortPicksButtonClick(); });
+  connect(RemoveDoublePicksButton, &QToolButton::clicked, this, [] { RemoveDoublePicksButtonClick(); });
+  connect(RefreshPick, &QToolButton::clicked, this, [] { RefreshPickClick(); });
+  connect(XFlipPicks, &QToolButton::clicked, this, [] { XFlipPicksClick(); });
+  connect(PickCodeApplyOnAll, &QToolButton::clicked, this, [] { PickCodeApplyOnAllClick(); });
+  connect(PickCodeApplyOnRange, &QToolButton::clicked, this, [this] {
+    PickPanelState.MinRangeEdit = QStringToAnsi(MinRangeEdit->text());
+    PickPanelState.MaxRangeEdit = QStringToAnsi(MaxRangeEdit->text());
+    PickCodeApplyOnRangeClick();
+  });
+
+  PickCommandHooks.ShowPickPanel = [this](bool shown) { ShowPickPanel(shown); };
+  PickCommandHooks.SyncPickPanel = [this] { SyncPickControls(); };
+  PickCommandHooks.Replot = [] { SpeedButton6Click(); };
+  PickCommandHooks.ShowPickSave = [] {
+    if (!Windows.PickSave) return;
+    Windows.PickSave->show();
+    Windows.PickSave->raise();
+  };
+  PickCommandHooks.SyncPickSave = [] {
+    if (Windows.PickSave) Windows.PickSave->SyncControls();
+  };
+  PickReadingHooks.ShowPickTraceCheck = [this] { ShowPickTraceCheck(this); };
+  InstallPickOverlayHooks();
+  PickExportHooks.UtmToLatLon = [](const std::string& zone, double easting, double northing, double& lat,
+                                   double& lon) { UtmToLatLon(zone, easting, northing, lat, lon); };
+  PickExportHooks.LatLonToUtm = [](double lat, double lon, double& easting, double& northing) {
+    std::string zone;
+    bool failed = false;
+    LatLonToUtm(lat, lon, easting, northing, zone, failed);
+  };
+}
+
+void TDataAnalysis::ShowPickPanel(bool shown) {
+  PickPanel->setVisible(shown);
+  PickPanel->setEnabled(shown);
+  BoxLayout.ModePanelsHeight = shown ? PickPanel->height() : 0;
+  GetToolPanelsHeight(DataAnalysisState.ToolPanelsHeight);
+  DataAnalysisState.LastPlotAreaHeight = 0;
+  if (isVisible()) FormResize(TResizeSender::Window);
+}
+
+void TDataAnalysis::SyncPickControls() {
+  SpeedPick->setChecked(PickPanelState.SpeedPickDown);
+  LoadSecPicks->setChecked(PickPanelState.LoadSecPicksDown);
+  PickAutoLoadSecFiles->setChecked(PickPanelState.PickAutoLoadSecFiles);
+}

@@ -1,0 +1,113 @@
+// The pick-save dialog `TPickSave` ("save picks", instance
+// `Windows.PickSave`): the format group, the file name with its automatic
+// form and file-exists label, the binary options, the automatic save on
+// leaving pick mode and "close after save". The state and the save itself
+// are interpretation/PickSaveDialog; the controls mirror them.
+#pragma once
+#include "windows/shell/WindowRegistry.h"
+
+#include <array>
+
+class QButtonGroup;
+class QComboBox;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class TPickSave : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TPickSave(QWidget* parent = nullptr);
+  ~TPickSave() override;
+  // The controls follow the dialog's state again.
+  void SyncControls();
+
+  void FormShow();
+  void FormatGroupClick(int index);
+  void FileNameEditChange();
+  void AutomaticNameClick();
+  void SetOutputPathClick();
+  // sender: the automatic save of a picking window.
+  void SaveButtonClick(bool automatic = false);
+
+  QButtonGroup* FormatGroup = nullptr;
+  std::array<QRadioButton*, 11> FormatItems{};
+  QLineEdit* FileNameEdit = nullptr;
+  QLabel* FileNameLabel = nullptr;
+  QCheckBox* AutomaticName = nullptr;
+  QCheckBox* BackupFile = nullptr;
+  QCheckBox* AutoSaveCheck = nullptr;
+  QWidget* AutoSavePanel = nullptr;
+  QCheckBox* AutoSaveKorvexWin = nullptr;
+  QCheckBox* AutoSaveAsciiColumns = nullptr;
+  QCheckBox* CloseAfterSaving = nullptr;
+  QPushButton* SaveButton = nullptr;
+  QPushButton* CancelButton = nullptr;
+  // The output folder of "ASCII-pick difference" and its "path" button.
+  QLabel* VmMigOutputPath = nullptr;
+  QPushButton* SetOutputPath = nullptr;
+  QGroupBox* KorvexGroupBox = nullptr;
+  QLineEdit* GlobalCodeEdit = nullptr;
+  QLineEdit* LayerNumberEdit = nullptr;
+  QLineEdit* MeanVelocityEdit = nullptr;
+  QCheckBox* CheckForShotReceiversPositions = nullptr;
+  QCheckBox* SaveOnlyPicksWithActualCode = nullptr;
+  QCheckBox* OldFormat = nullptr;
+  // "ASCII-colums": the velocity and every n-th pick, and the columns.
+  QWidget* AsciiPanel = nullptr;
+  QLineEdit* VelocityEdit = nullptr;
+  QSpinBox* NThPickEdit = nullptr;
+  QGroupBox* ColumsGroupBox = nullptr;
+  QCheckBox* CheckTraceNumber = nullptr;
+  QCheckBox* CheckDepths = nullptr;
+  QCheckBox* CheckAmplitudes = nullptr;
+  QCheckBox* CheckXYZReccoordinates = nullptr;
+  QCheckBox* CheckXYZShotReccoordinates = nullptr;
+  QCheckBox* CheckPickCodes = nullptr;
+  QCheckBox* CheckDataFileName = nullptr;
+  // The tomography and GeoTomCG options.
+  QGroupBox* TomographyGroupBox = nullptr;
+  QButtonGroup* TomographyGroup = nullptr;
+  QRadioButton* TomographyTravelTimes = nullptr;
+  QRadioButton* TomographyAmplitudes = nullptr;
+  QCheckBox* TomoUseYAsZCoord = nullptr;
+  // "ASCII kml file".
+  QGroupBox* KMLGroupBox = nullptr;
+  QButtonGroup* KMLLatitudeCoordinate = nullptr;
+  QCheckBox* KMLUtmToDegreeConversion = nullptr;
+  QComboBox* KMLUtmToDegreeZoneCombo = nullptr;
+  QSpinBox* KLMIconSize = nullptr;
+  QLineEdit* KMLNthPick = nullptr;
+  QCheckBox* KMLMinMaxMedValue = nullptr;
+  QGroupBox* KMLDepthGroupBox = nullptr;
+  QButtonGroup* KMLDepths = nullptr;
+  QLineEdit* KMLVelocity = nullptr;
+  QCheckBox* UsePickVelocitiesAsciiKml = nullptr;
+  QLineEdit* KMLElevationReferenceEdit = nullptr;
+  QCheckBox* KMLUseTraceHeaderElevations = nullptr;
+  // "DXF".
+  QGroupBox* DXFGroupBox = nullptr;
+  QButtonGroup* DXFOutputType = nullptr;
+  QCheckBox* DXFUsePickCode = nullptr;
+  QCheckBox* DXFUtmConversion = nullptr;
+  QButtonGroup* DXFLatitudeCoordinate = nullptr;
+  QLineEdit* DXFNthPick = nullptr;
+  QLineEdit* DXFRadius = nullptr;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void BuildControls();
+  void BuildAsciiControls(QLayout* column);
+  void BuildKmlControls(QLayout* column);
+  void KMLDepthsClick();
+  void ConnectControls();
+  // Controls -> state, and state -> controls.
+  void StoreControls();
+  bool syncing_ = false;
+};

@@ -1,0 +1,177 @@
+// The fixed-column ASCII export: the columns each choice adds, field widths,
+// every n-th pick, and the coordinates of the picks' traces.
+#include "interpretation/PickExportsAscii.h"
+#include "interpretation/PickSaveDialog.h"
+
+#include "datafile/ProfileRange.h"
+#include "datafile/UnitFactors.h"
+#include "model/HeaderGlobals.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/TextFile.h"
+#include "support/SyntheticProfile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+class AsciiColumns : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::Dialogs::Reset();
+    PickSaveControls = TPickSaveControls{};
+    Settings.ProjectDirectory = dir.str();
+    Settings.CrossholeLayout = false;
+    Settings.PickPlaces = 10;
+    Settings.PickDecimalPlaces = 2;
+    Header.DistanceDimension = "METER";
+    Header.TimeDimension = "ns";
+    Settings.VelocityDimension = "m/ns";
+    ProfileRange.ProfileCrossStart = 7;
+    std::filesystem::create_directories(dir.path() / "ASCII");
+    for (int t : {5, 2, 3}) {
+      TPickRecord p{};
+      p.TraceNo = t;
+      p.Distance = 0.5 * t;
+      p.Time = 10.0 * t;
+      p.Amplitude = 100.25f * t;
+      p.Code = t + 1;
+      AppendPick(set, count, p);
+    }
+  }
+  std::vector<std::string> Export(const TAsciiColumnOptions& o, const std::string& dataFile = "") {
+    bool error = false;
+    ExportPicksAscii(count, set, error, "OUT.XYZ", dataFile, o, kAsciiColumnsFormat);
+    EXPECT_FALSE(error);
+    std::vector<std::string> lines;
+    platform::ReadTextLines(dir.file("ASCII/OUT.PCK"), lines);
+    return lines;
+  }
+  static std::vector<std::string> Fields(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> f;
+    for (std::string s; in >> s;)
+      f.push_back(s);
+    return f;
+  }
+  testsupport::TempDir dir;
+  TotalLineGraphRecord set;
+  std::int32_t count = 0;
+};
+
+TEST_F(AsciiColumns, PlainLinesHoldPositionCrossTimeDepthAmplitude) {
+  const std::vector<std::string> lines = Export({});
+  ASSERT_EQ(lines.size(), 3u);
+  // Sorted by trace number first; P (10.3) C (10.3) t (12.6) depth (10.4) a (10.2).
+  EXPECT_EQ(lines[0], "     1.000      7.000    20.000000     0.0000       0.00");
+  TAsciiColumnOptions o;
+  o.CheckDepths = o.CheckAmplitudes = o.CheckPickCodes = o.CheckTraceNumber = o.CheckDataFileName = true;
+  o.Velocity = 0.1f;
+  o.EveryNth = 2;
+  const std::vector<std::string> every = Export(o, "/x/line4.dat");
+  ASSERT_EQ(every.size(), 1u); // the second of three
+  EXPECT_EQ(every[0], "LINE4.DAT      3      1.500      7.000    30.000000     1.5000     300.75       4");
+}
+
+TEST_F(AsciiColumns, CoordinatesComeFromThePicksTraces) {
+  testsupport::TSyntheticProfile line;
+  line.Folder = dir.str();
+  line.Name = "LINE1.DAT";
+  line.Traces = 6;
+  line.Samples = 8;
+  line.Receiver = [](int t, double& x, double& y) {
+    x = 1000.5 + t;
+    y = 123456.0 + t;
+  };
+  const std::string data = testsupport::WriteSyntheticProfile(line);
+  TAsciiColumnOptions o;
+  o.CheckXYZReccoordinates = true;
+  const std::vector<std::string> lines = Export(o, data);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::vector<std::string> f = Fields(lines[0]); // trace 2
+  ASSERT_EQ(f.size(), 8u);
+  EXPECT_DOUBLE_EQ(std::stod(f[2]), 1000.5 + 2);
+  EXPECT_DOUBLE_EQ(std::stod(f[3]), 123456.0 + 2);
+  EXPECT_EQ(f[7], "0.00000"); // amplitude column (12.5) without "amplitudes"
+  // A y of 123,458 needs more than 10 places with 2 decimals.
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "number of pick places too small - please increase within the global settings menu");
+  // A profile that cannot be read is named, and nothing is written.
+  std::filesystem::remove(dir.file("ASCII/OUT.PCK"));
+  bool error = false;
+  ExportPicksAscii(count, set, error, "OUT", dir.file("missing.dat"), o, kAsciiColumnsFormat);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), "error during opening file " + dir.file("missing.dat"));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ASCII/OUT.PCK")));
+}
+
+TEST_F(AsciiColumns, TomographyAndGeoTomLinesFollowTheirLayouts) {
+  PickAt(set, 1).ShotY = 4; // the trace-5 pick, last after sorting
+  PickAt(set, 1).RecY = 6;
+  PickAt(set, 1).RecX = 9;
+  TAsciiColumnOptions o;
+  bool error = false;
+  ExportPicksAscii(count, set, error, "T3", "", o, kTomography3DFormat);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/T3.TOM"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  // t (W.D), code Int(10), six coordinates (W.D) from the pick.
+  EXPECT_EQ(lines[2], "     50.00         6      0.00      4.00      0.00      9.00      6.00      0.00");
+  // GeoTomCG: the index in the set first; "store y on z-coord" moves y.
+  o.TomoUseYAsZ = true;
+  o.TomographyValue = 1;
+  ExportPicksAscii(count, set, error, "G", "", o, kGeoTomFormat);
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/G.3DD"), lines));
+  EXPECT_EQ(lines[2], "    3      0.00      0.00      4.00      9.00      0.00      6.00    501.25");
+  // 3D tomography with amplitudes: the exponent form.
+  ExportPicksAscii(count, set, error, "A", "", o, kTomography3DFormat);
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/A.TOM"), lines));
+  EXPECT_EQ(lines[2].substr(0, 33), " 5.01250000000000E+0002         6");
+  // The 2D form reads the trace coordinates: without a profile it fails.
+  ExportPicksAscii(count, set, error, "T2", dir.file("none.dat"), o, kTomography2DFormat);
+  EXPECT_TRUE(error);
+}
+
+TEST_F(AsciiColumns, PickDifferencesCompareEachSecondPickWithTheOneBefore) {
+  // Five picks: two lines, pick 2 against 1 and pick 4 against 3.
+  TotalLineGraphRecord pairs;
+  std::int32_t n = 0;
+  for (int i = 1; i <= 5; ++i) {
+    TPickRecord p{};
+    p.TraceNo = i;
+    p.Distance = i;
+    p.Time = i % 2 == 0 ? 12.0 : 10.0;
+    p.Code = 3;
+    AppendPick(pairs, n, p);
+  }
+  TAsciiColumnOptions o;
+  o.Velocity = 1;
+  o.OutputPath = dir.file("out") + "/";
+  std::filesystem::create_directories(dir.path() / "out");
+  bool error = true;
+  ExportPicksAscii(n, pairs, error, "D", "", o, kPickDifferenceFormat);
+  ASSERT_FALSE(error);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("out/D.PCK"), lines));
+  ASSERT_EQ(lines.size(), 2u);
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  // P, dx, dd, dt, t1, t (W.D), code Int(10).
+  EXPECT_EQ(lines[1], FixedField(4, 10, 2) + FixedField(1, 10, 2) + FixedField(0.5 * 2 * factor, 10, 2) +
+                          FixedField(2, 10, 2) + FixedField(10, 10, 2) + FixedField(12, 10, 2) +
+                          "         3");
+}
+
+TEST(FixedFields, RightAlignedWithPointAndWidening) {
+  EXPECT_EQ(ExponentField(-0.0125), "-1.25000000000000E-0002");
+  EXPECT_EQ(FixedField(1.5, 8, 2), "    1.50");
+  EXPECT_EQ(FixedField(-0.001, 6, 2), "  0.00");
+  EXPECT_EQ(FixedField(123456.789, 5, 1), "123456.8");
+}
+
+} // namespace

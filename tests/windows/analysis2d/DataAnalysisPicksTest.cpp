@@ -1,0 +1,296 @@
+// The pick mode of the 2D window, pressed on its real buttons and menu item
+// with the open dialog and the questions answered through the dialog facade.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/PickCommands.h"
+#include "datafile/FileHeader.h"
+#include "datafile/ProjectTree.h"
+#include "graphics/OffscreenBitmaps.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
+#include "interpretation/PickReading.h"
+#include "interpretation/PickSaveDialog.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/interpretation/PickSaveForm.h"
+#include "windows/shell/InputQueryForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace {
+
+using platform::Dialogs;
+
+// A click on a check box's indicator (its label may end before the middle
+// of the widget).
+void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+void ChooseWithFilter(const std::vector<std::string>& files, int filter) {
+  Dialogs::QueueModal("OpenFileDialog1", [files, filter] {
+    DataAnalysisState.OpenFileDialog1.Files = files;
+    DataAnalysisState.OpenFileDialog1.FilterIndex = filter;
+    return static_cast<int>(platform::mrOk);
+  });
+}
+
+// Pixels where box 1's picture differs from its clean work copy.
+int PixelsOverWork() {
+  const QImage& shown = DataAnalysisBox(1).Image->Picture().Picture();
+  const QImage& work = DataAnalysisBox(1).Work->Picture().Picture();
+  if (shown.size() != work.size()) return -1;
+  int n = 0;
+  for (int y = 0; y < shown.height(); ++y)
+    for (int x = 0; x < shown.width(); ++x)
+      if (shown.pixel(x, y) != work.pixel(x, y)) ++n;
+  return n;
+}
+
+std::vector<std::int32_t> Traces(const TotalLineGraphRecord& set, std::int32_t count) {
+  std::vector<std::int32_t> v;
+  for (std::int32_t i = 1; i <= count; ++i)
+    v.push_back(PickAt(set, i).TraceNo);
+  return v;
+}
+
+class DataAnalysisPicksTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    env = std::make_unique<testsupport::ShellEnvironment>("Korvexw");
+    CreateStartupWindows();
+    Settings.ProjectDirectory = project.dir.str();
+    std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+    std::filesystem::create_directories(project.dir.path() / "ASCII");
+    Window().show();
+    window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE1.DAT")});
+    Window().rohdata1->trigger();
+  }
+  void TearDown() override {
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+  }
+  TDataAnalysis& Window() { return *Windows.DataAnalysis; }
+  void Press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+  // A binary pick file of picks on the given traces of the line (distance
+  // trace - 1, time 5) with the layer number given.
+  std::string PickFile(const std::string& name, const std::vector<int>& traces, int layer = 1,
+                       bool traceNumbersFit = true) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    set.LineGraphHeader.LayerNumber = layer;
+    for (int t : traces) {
+      TPickRecord p{};
+      p.TraceNo = traceNumbersFit ? t : t + 3;
+      p.Distance = t - 1;
+      p.Time = 5 + t;
+      p.Code = t % 2;
+      AppendPick(set, count, p);
+    }
+    bool error = false;
+    const std::string kept = PickFiles.LastPickFileName;
+    WritePickFile(count, set, error, name);
+    const std::string path = PickFiles.LastPickFileName;
+    PickFiles.LastPickFileName = kept;
+    return path;
+  }
+
+  window2dtest::TProject project;
+  std::unique_ptr<testsupport::ShellEnvironment> env;
+};
+
+TEST_F(DataAnalysisPicksTest, LoadedPicksAppearInBoxOneAndLeaveWithTheMode) {
+  EXPECT_TRUE(Window().PickPanel->isHidden());
+  Press(Window().SpeedPick);
+  ASSERT_TRUE(PickPanelState.SpeedPickDown);
+  EXPECT_FALSE(Window().PickPanel->isHidden());
+
+  // Two files at once: the first replaces, the second is appended; the set
+  // is sorted by trace number and drawn over the work copy.
+  const std::string first = PickFile("A", {8, 2});
+  const std::string second = PickFile("B", {5});
+  ChooseWithFilter({first, second}, 1);
+  Press(Window().LoadPick);
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{2, 5, 8}));
+  EXPECT_EQ(PickFiles.LastPickFileName, first);
+  EXPECT_GT(PixelsOverWork(), 0);
+
+  // "refresh" reads the last primary file again.
+  Press(Window().RefreshPick);
+  EXPECT_EQ(PickSets.ActualPickCount, 2);
+
+  // Leaving through the menu item discards the picks and the panel.
+  Window().Pick1->trigger();
+  EXPECT_FALSE(Window().SpeedPick->isChecked());
+  EXPECT_TRUE(Window().PickPanel->isHidden());
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+}
+
+TEST_F(DataAnalysisPicksTest, ResetSortControlAndCodesActOnTheCurrentPicks) {
+  Window().Pick1->trigger();
+  ASSERT_TRUE(Window().SpeedPick->isChecked());
+  ChooseWithFilter({PickFile("C", {4, 4, 1, 9, 4})}, 1);
+  Press(Window().LoadPick);
+  ASSERT_EQ(PickSets.ActualPickCount, 5);
+
+  Press(Window().RemoveDoublePicksButton);
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{1, 4, 9}));
+
+  PickSets.PickCode = 7;
+  Window().MinRangeEdit->setText("2.5");
+  Window().MaxRangeEdit->setText("3.9");
+  Press(Window().PickCodeApplyOnRange); // traces 3..4
+  EXPECT_EQ(+PickAt(PickSets.ActualPicks, 2).Code, 7);
+  EXPECT_EQ(+PickAt(PickSets.ActualPicks, 1).Code, 1);
+  Window().MinRangeEdit->setText("x");
+  Press(Window().PickCodeApplyOnRange);
+  EXPECT_EQ(Dialogs::LastText(), "'x' is not a valid floating point value");
+  PickSets.PickCode = 3;
+  Press(Window().PickCodeApplyOnAll);
+  for (std::int32_t i = 1; i <= 3; ++i)
+    EXPECT_EQ(+PickAt(PickSets.ActualPicks, i).Code, 3);
+
+  // "x-flip" mirrors along the line (distance 0..9, 10 traces).
+  Press(Window().XFlipPicks);
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{10, 7, 2}));
+  EXPECT_DOUBLE_EQ(+PickAt(PickSets.ActualPicks, 1).Distance, 9.0);
+  Press(Window().SortPicksButton);
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{2, 7, 10}));
+
+  // "reset" asks; No keeps the picks, Yes clears them and box 1.
+  Dialogs::QueueAnswer(platform::mrNo);
+  Press(Window().ResetPick);
+  EXPECT_EQ(Dialogs::LastText(), "you want to reset all picks ?");
+  EXPECT_EQ(PickSets.ActualPickCount, 3);
+  Dialogs::QueueAnswer(platform::mrYes);
+  Press(Window().ResetPick);
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+  EXPECT_EQ(PixelsOverWork(), 0);
+}
+
+TEST_F(DataAnalysisPicksTest, SecondaryPicksTakeTheirLayerAsCodeAndAreDrawnOnReplot) {
+  Press(Window().SpeedPick);
+  Settings.PickUseCode = false;
+  ChooseWithFilter({PickFile("SEC", {3, 1}, 3)}, 1);
+  Press(Window().LoadSecPicks);
+  ASSERT_EQ(PickSets.SecondaryPickCount, 2);
+  EXPECT_EQ(Traces(PickSets.SecondaryPicks, 2), (std::vector<std::int32_t>{1, 3}));
+  EXPECT_EQ(+PickAt(PickSets.SecondaryPicks, 1).Code, 2);
+  // Secondary picks become part of the clean picture; nothing lies over it.
+  EXPECT_EQ(PixelsOverWork(), 0);
+  // "sec.files" releases "sec.picks".
+  Tick(Window().PickAutoLoadSecFiles);
+  EXPECT_FALSE(Window().LoadSecPicks->isChecked());
+  EXPECT_EQ(PickSets.SecondaryPickCount, 0);
+
+  // Two-column picks through their filter come from ASCII.
+  testsupport::WriteText(project.dir.file("ASCII/two.txt"), "2 6\n6 7\n");
+  ChooseWithFilter({project.dir.file("ASCII/two.txt")}, 2);
+  Press(Window().LoadPick);
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{3, 7}));
+  EXPECT_GT(PixelsOverWork(), 0);
+  EXPECT_EQ(DataAnalysisState.OpenFileDialog1.InitialDir, project.dir.file("LINEDATA"));
+  ChooseWithFilter({}, 2);
+  Press(Window().LoadPick);
+  EXPECT_EQ(DataAnalysisState.OpenFileDialog1.InitialDir, project.dir.file("ASCII"));
+}
+
+TEST_F(DataAnalysisPicksTest, DisagreeingTraceNumbersRaiseTheCheckPanel) {
+  Press(Window().SpeedPick);
+  Dialogs::QueueModal("InputQueryForm", [] {
+    InputQuery.InputQueryForm->PickTraceCheckUpdateTraceNo->click();
+    return static_cast<int>(platform::mrOk);
+  });
+  ChooseWithFilter({PickFile("OFF", {2, 6}, 1, false)}, 1);
+  Press(Window().LoadPick);
+  const auto& modals = Dialogs::ModalsRun();
+  EXPECT_NE(std::find(modals.begin(), modals.end(), "InputQueryForm"), modals.end());
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{2, 6}));
+}
+
+TEST_F(DataAnalysisPicksTest, TravelTimePicturesDrawTheCurrentPicks) {
+  ASSERT_TRUE(OffscreenOverlayHooks.DrawCurrentPicks);
+  TPickRecord p{};
+  p.Distance = 4;
+  p.Time = 10;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  p.Distance = 6;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  PickSets.ActualPicks.LineGraphHeader.PickColor = 0x0000FF;
+  TImage picture(DataAnalysisBox(1).Image->Width(), DataAnalysisBox(1).Image->Height());
+  picture.Canvas().Brush.Color = clWhite;
+  OffscreenOverlayHooks.DrawCurrentPicks(picture.Canvas(), 1);
+  int red = 0;
+  const QImage& q = picture.Picture().Picture();
+  for (int y = 0; y < q.height(); ++y)
+    for (int x = 0; x < q.width(); ++x)
+      if (qRed(q.pixel(x, y)) == 255 && qGreen(q.pixel(x, y)) == 0) ++red;
+  EXPECT_GT(red, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataAnalysisPicksTest, LeavingWithAutomaticSaveWritesTheLinesPickFile) {
+  Press(Window().SpeedPick);
+  ChooseWithFilter({PickFile("SRC", {2, 4})}, 1);
+  Press(Window().LoadPick);
+  TPickSave& dialog = *Windows.PickSave;
+  Press(Window().SavePick);
+  ASSERT_TRUE(dialog.isVisible());
+  Tick(dialog.AutoSaveCheck);
+  Tick(dialog.AutoSaveKorvexWin);
+  dialog.close();
+  // "No" discards the picks unsaved.
+  Dialogs::QueueAnswer(platform::mrNo);
+  Press(Window().SpeedPick);
+  EXPECT_EQ(Dialogs::LastText(), "do you wish to save the actual picks using the automatic filename?");
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("LINEDATA/LINE1.PCK")));
+  // "Yes" writes them under the line's name first.
+  Press(Window().SpeedPick);
+  ChooseWithFilter({project.dir.file("LINEDATA/SRC.PCK")}, 1);
+  Press(Window().LoadPick);
+  Dialogs::QueueAnswer(platform::mrYes);
+  Press(Window().SpeedPick);
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+  TotalLineGraphRecord saved;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, saved, error, project.dir.file("LINEDATA/LINE1.PCK"), true, false, false, 0, false);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(+saved.LineGraphHeader.LayerNumber, 1);
+  EXPECT_TRUE(dialog.AutomaticName->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataAnalysisPicksTest, OpeningAnotherLineOffersToSaveThePicksOfTheFirst) {
+  Press(Window().SpeedPick);
+  ChooseWithFilter({PickFile("SRC", {3})}, 1);
+  Press(Window().LoadPick);
+  PickSaveControls.AutoSaveCheck = PickSaveControls.AutoSaveKorvexWin = true;
+  Dialogs::QueueAnswer(platform::mrYes);
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE2.DAT")});
+  Window().rohdata1->trigger();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("LINEDATA/LINE1.PCK")));
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+  EXPECT_EQ(Header.DataFileNames[1], project.dir.file("ROHDATA/LINE2.DAT"));
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+// The pick-save dialog through its controls: formats, names, the binary
+// options and the messages of a save.
+#include "WindowTestFixture.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/UnitFactors.h"
+#include "interpretation/PickExportsAscii.h"
+#include "interpretation/PickFiles.h"
+#include "interpretation/PickReading.h"
+#include "interpretation/PickSaveDialog.h"
+#include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/TextFile.h"
+#include "support/ShellTestSupport.h"
+#include "support/TempDir.h"
+#include "windows/interpretation/PickSaveForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+using platform::Dialogs;
+
+// A click on a check box's indicator (its label may end before the middle
+// of the widget).
+void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+class PickSaveFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    PickSaveControls = TPickSaveControls{};
+    Settings.ProjectDirectory = project.dir.str();
+    std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+    Header.DataFileNames[1] = window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE7.DAT");
+    Header.DataType = 0;
+    for (int t : {3, 4, 5}) {
+      TPickRecord p{};
+      p.TraceNo = t;
+      p.Distance = t - 1;
+      p.Time = 2.0 * t;
+      p.Code = t == 4 ? 2 : 1;
+      AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+    }
+    form = std::make_unique<TPickSave>();
+    form->show();
+  }
+  void TearDown() override {
+    form.reset();
+    window2dtest::ResetWindowGlobals();
+    PickSaveControls = TPickSaveControls{};
+  }
+  void Type(QLineEdit* edit, const std::string& text) {
+    edit->clear();
+    QTest::keyClicks(edit, QString::fromStdString(text));
+  }
+  void Save() { QTest::mouseClick(form->SaveButton, Qt::LeftButton); }
+  QAbstractButton* KmlDepthButton(int id) { return form->KMLDepths->button(id); }
+  std::string Linedata(const std::string& name) const { return project.dir.file("LINEDATA/" + name); }
+
+  window2dtest::TProject project;
+  std::unique_ptr<TPickSave> form;
+};
+
+TEST_F(PickSaveFormTest, ElevenFormatsOfWhichTheUnwrittenOnesAreDisabled) {
+  ASSERT_EQ(form->FormatGroup->buttons().size(), 11);
+  EXPECT_EQ(form->FormatItems[0]->text().toStdString(), "Korvex Win");
+  EXPECT_TRUE(form->FormatItems[0]->isEnabled());
+  EXPECT_EQ(form->FormatItems[10]->text().toStdString(), "Velmor Migration");
+  EXPECT_FALSE(form->FormatItems[10]->isEnabled());
+  EXPECT_TRUE(form->FormatItems[3]->isEnabled());
+  EXPECT_TRUE(form->FormatItems[0]->isChecked());
+  EXPECT_TRUE(form->KorvexGroupBox->isVisible());
+}
+
+TEST_F(PickSaveFormTest, TheLabelTellsWhetherTheFileExists) {
+  Type(form->FileNameEdit, "LINE9");
+  EXPECT_EQ(form->FileNameLabel->text().toStdString(), "filename:");
+  testsupport::WriteText(Linedata("LINE9.PCK"), "x");
+  Type(form->FileNameEdit, "LINE9.PCK");
+  EXPECT_EQ(form->FileNameLabel->text().toStdString(), "filename: - file already exists");
+  Tick(form->AutomaticName);
+  EXPECT_EQ(form->FileNameEdit->text().toStdString(), "LINE7");
+}
+
+TEST_F(PickSaveFormTest, BinarySaveCompletesTheHeaderAndWritesTheBackupTwin) {
+  Type(form->FileNameEdit, "OUT");
+  Type(form->GlobalCodeEdit, "horizon");
+  Type(form->LayerNumberEdit, "2.6");
+  Type(form->MeanVelocityEdit, "-");
+  PickSets.ActualPicks.LineGraphHeader.LayerVelocity = 0.08f;
+  Tick(form->BackupFile);
+  Tick(form->CheckForShotReceiversPositions); // off
+  Save();
+  ASSERT_TRUE(std::filesystem::exists(Linedata("OUT.PCK")));
+  EXPECT_EQ(testsupport::ReadAllBytes(Linedata("OUT.PCK")),
+            testsupport::ReadAllBytes(Linedata("OUT_backup.PCK")));
+  TotalLineGraphRecord back;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, back, error, Linedata("OUT.PCK"), true, false, false, 0, false);
+  EXPECT_EQ(count, 3);
+  const LineGraphHeaderRecord& h = back.LineGraphHeader;
+  EXPECT_EQ(+h.LayerNumber, 3);
+  EXPECT_FLOAT_EQ(+h.LayerVelocity, 0.08f); // "-" keeps the value
+  EXPECT_EQ(LoadShortString(h.Code1, 40), "horizon");
+  EXPECT_EQ(LoadShortString(h.CorrDataFileName, 20), "LINE7.DAT");
+  EXPECT_TRUE(Dialogs::Shown().empty()); // layer and velocity given: no warning
+}
+
+TEST_F(PickSaveFormTest, OnlyThePicksOfTheCurrentCodeAndAWarningWithoutLayer) {
+  Type(form->FileNameEdit, "CODE");
+  Type(form->LayerNumberEdit, "0");
+  Tick(form->SaveOnlyPicksWithActualCode);
+  PickSets.PickCode = 9; // no pick has it
+  Save();
+  EXPECT_EQ(Dialogs::LastText(),
+            "no layer velocity or layer number entered - saving will be done nevertheless");
+  EXPECT_EQ(std::filesystem::file_size(Linedata("CODE.PCK")), 145u);
+  PickSets.PickCode = 2;
+  Save();
+  EXPECT_EQ(std::filesystem::file_size(Linedata("CODE.PCK")), 145u + 84);
+  // A bad number stops the save with the conversion error.
+  Type(form->LayerNumberEdit, "two");
+  std::filesystem::remove(Linedata("CODE.PCK"));
+  Save();
+  EXPECT_EQ(Dialogs::LastText(), "'two' is not a valid floating point value");
+  EXPECT_FALSE(std::filesystem::exists(Linedata("CODE.PCK")));
+}
+
+TEST_F(PickSaveFormTest, TypedNamesStayInTheirFolderAndCloseAfterSave) {
+  Type(form->FileNameEdit, "../../escape");
+  Tick(form->CloseAfterSaving);
+  EXPECT_EQ(Settings.PickSave.PickSaveClose, 1);
+  Save();
+  EXPECT_TRUE(std::filesystem::exists(Linedata("escape.PCK")));
+  EXPECT_FALSE(std::filesystem::exists(project.dir.path().parent_path() / "escape.PCK"));
+  EXPECT_FALSE(form->isVisible());
+  // A failed write keeps the dialog open.
+  form->show();
+  Settings.ProjectDirectory = project.dir.file("gone");
+  Save();
+  EXPECT_EQ(Dialogs::LastText(),
+            "error during opening pick file " + project.dir.file("gone/LINEDATA/escape.PCK"));
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PickSaveFormTest, ColumnsGoToTheAsciiFolderAndTheDialogStays) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[3], Qt::LeftButton, {}, QPoint(6, form->FormatItems[3]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 3);
+  EXPECT_TRUE(form->ColumsGroupBox->isVisible());
+  EXPECT_FALSE(form->KorvexGroupBox->isVisible());
+  Type(form->FileNameEdit, "COLS");
+  Type(form->VelocityEdit, "0.1");
+  Tick(form->CheckDepths);
+  Tick(form->CheckPickCodes);
+  Tick(form->CloseAfterSaving);
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/COLS.PCK"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  // Trace 3 at time 6: depth 0.5 * 6 * 0.1 in the header's units, code 1 at the end.
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  EXPECT_NE(lines[0].find(FixedField(0.5 * 6 * 0.1 * factor, 10, 4)), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 8), "       1");
+  EXPECT_TRUE(form->isVisible()); // "close after save" closes only the first three formats
+}
+
+TEST_F(PickSaveFormTest, KmlNeedsAZoneForItsUtmConversion) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[2], Qt::LeftButton, {}, QPoint(6, form->FormatItems[2]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 2);
+  EXPECT_TRUE(form->KMLGroupBox->isVisible());
+  Type(form->FileNameEdit, "MAP");
+  Tick(form->KMLUtmToDegreeConversion);
+  Save();
+  EXPECT_EQ(Dialogs::LastText(), "no valid UTM-zone chosen");
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("ASCII/MAP.kml")));
+  form->KMLUtmToDegreeZoneCombo->setCurrentIndex(form->KMLUtmToDegreeZoneCombo->findText("utm32n"));
+  Tick(form->KMLUtmToDegreeConversion); // off again
+  Save();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("ASCII/MAP.kml")));
+  // Elevations: the reference level is offered only without pick elevations.
+  QTest::mouseClick(KmlDepthButton(2), Qt::LeftButton, {}, QPoint(6, KmlDepthButton(2)->height() / 2));
+  EXPECT_TRUE(form->KMLUseTraceHeaderElevations->isEnabled());
+  EXPECT_FALSE(form->KMLElevationReferenceEdit->isEnabled());
+}
+
+TEST_F(PickSaveFormTest, DxfTakesTheDepthOutputOfTheKmlGroup) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[8], Qt::LeftButton, {}, QPoint(6, form->FormatItems[8]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 8);
+  EXPECT_TRUE(form->DXFGroupBox->isVisible());
+  EXPECT_TRUE(form->KMLDepthGroupBox->isVisible());
+  EXPECT_FALSE(form->KMLGroupBox->isVisible());
+  Type(form->FileNameEdit, "CAD");
+  QAbstractButton* circle = form->DXFOutputType->button(2);
+  QTest::mouseClick(circle, Qt::LeftButton, {}, QPoint(6, circle->height() / 2));
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/CAD.dxf"), lines));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "CIRCLE"), 3);
+}
+
+TEST_F(PickSaveFormTest, PickDifferencesGoToTheChosenPath) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  std::filesystem::create_directories(project.dir.path() / "elsewhere");
+  QTest::mouseClick(form->FormatItems[7], Qt::LeftButton, {}, QPoint(6, form->FormatItems[7]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 7);
+  EXPECT_EQ(form->VmMigOutputPath->text().toStdString(), project.dir.file("ASCII") + "/");
+  EXPECT_FALSE(form->CheckDepths->isEnabled());
+  Dialogs::QueueModal("PickSaveOutputPath", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(form->SetOutputPath, Qt::LeftButton);
+  EXPECT_EQ(form->VmMigOutputPath->text().toStdString(), project.dir.file("ASCII") + "/");
+  const std::string chosen = project.dir.file("elsewhere/diff7.txt");
+  Dialogs::QueueModal("PickSaveOutputPath", [chosen] {
+    PickSaveControls.ChosenOutputFile = chosen;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->SetOutputPath, Qt::LeftButton);
+  EXPECT_EQ(form->VmMigOutputPath->text().toStdString(), project.dir.file("elsewhere") + "/");
+  EXPECT_EQ(form->FileNameEdit->text().toStdString(), "DIFF7");
+  Save();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("elsewhere/DIFF7.PCK")));
+}
+
+} // namespace
