@@ -7,7 +7,7 @@
 // the copy's ratio to the byte copy; the table is run with one worker
 // thread (the plain path) and then with one per core.
 //
-//   WholeProfileStepBench [runs]      (default 3)
+//   WholeProfileStepBench [runs] [workers]   (default 3 runs, one worker per core)
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
@@ -173,6 +173,9 @@ bool CopyThroughTraceRecords(const BenchProject& project) {
   std::vector<float> samples(kSamples + 1, 0.0f);
   platform::TBinaryFile in(project.Line()), out(project.Copy());
   if (!in.OpenRead(TraceRecordLength()) || !out.Create(TraceRecordLength())) return false;
+  // In blocks, as the trace loops read and write.
+  in.UseBlockBuffer(1 << 20);
+  out.UseBlockBuffer(1 << 20);
   bool failed = false;
   for (int t = 1; t <= kTraces && !failed; ++t) {
     ReadTraceRecord(in, samples.data(), kSamples);
@@ -298,7 +301,8 @@ int main(int argc, char** argv) {
     std::printf("the profiles were not written\n");
     return 1;
   }
-  const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = argc > 2 ? std::max(1, std::atoi(argv[2]))
+                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::printf("%d traces x %d samples, 32-bit; median of %d interleaved runs; %d cores\n", kTraces, kSamples,
               runs, cores);
   std::vector<TRow> single = Rows();

@@ -31,6 +31,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 // --- which road runs a step ---
 
@@ -445,6 +447,9 @@ TTraceEnd FilterTraceAt(TFilterLoopRun& run, const TTraceLoopStepHooks* hooks, s
 
 // --- the trace loop on worker threads ---
 
+// The samples a batch holds between reading and writing, at most.
+constexpr std::int64_t kBatchBytes = 4 << 20;
+
 // One trace between reading and writing.
 struct TBatchTrace {
   TTraceHeaderRecord Header{};
@@ -453,30 +458,51 @@ struct TBatchTrace {
   bool OwnScale = false;
 };
 
+// A trace buffer of zeros that costs nothing until it is written: the pages
+// of a calloc this large come zero from the system, and the pages beyond the
+// step's reach are never touched.
+class TZeroTraceBuffer {
+public:
+  TZeroTraceBuffer() : data_(static_cast<float*>(std::calloc(kFilterArraySize, sizeof(float)))) {
+    if (data_ == nullptr) throw std::bad_alloc();
+  }
+  ~TZeroTraceBuffer() { std::free(data_); }
+  TZeroTraceBuffer(const TZeroTraceBuffer&) = delete;
+  TZeroTraceBuffer& operator=(const TZeroTraceBuffer&) = delete;
+  float* data() const { return data_; }
+
+private:
+  float* data_;
+};
+
 // The buffers a worker filters in, as the run's own: zero beyond what the
-// previous trace wrote, and cleared whole before the worker's first trace.
+// previous trace wrote.
 struct TWorkerBuffers {
-  std::unique_ptr<TFilterArray> Input = std::make_unique<TFilterArray>();
-  std::unique_ptr<TFilterArray> Output = std::make_unique<TFilterArray>();
-  std::unique_ptr<TFilterArray> Reference = std::make_unique<TFilterArray>();
-  std::int32_t ClearReach = kFilterArraySize - 1;
+  TZeroTraceBuffer Input, Output, Reference;
+  std::int32_t ClearReach = 0;
 };
 
 void FilterOnWorker(const TFilterLoopRun& run, TBatchTrace& trace, TWorkerBuffers& b,
                     std::int32_t traceNumber) {
   const std::size_t clear = static_cast<std::size_t>(b.ClearReach) + 1;
-  std::fill_n(b.Input->begin(), clear, 0.0f);
-  std::fill_n(b.Output->begin(), clear, 0.0f);
+  std::fill_n(b.Input.data(), clear, 0.0f);
+  std::fill_n(b.Output.data(), clear, 0.0f);
   b.ClearReach = run.ClearReach;
-  std::copy(trace.Input.begin() + 1, trace.Input.end(), b.Input->begin() + 1);
+  std::copy(trace.Input.begin() + 1, trace.Input.end(), b.Input.data() + 1);
   float referenceMean = run.ReferenceMean;
   std::int32_t windowLength = run.ReferenceWindowLength;
   trace.Known = true;
-  ApplyNamedTraceFilter(b.Input->data(), b.Output->data(), b.Reference->data(), traceNumber, trace.Known,
+  ApplyNamedTraceFilter(b.Input.data(), b.Output.data(), b.Reference.data(), traceNumber, trace.Known,
                         trace.OwnScale, false, referenceMean, windowLength);
   // The input as the filter left it is what the progress shows.
-  std::copy_n(b.Input->begin() + 1, trace.Input.size() - 1, trace.Input.begin() + 1);
-  std::copy_n(b.Output->begin() + 1, trace.Output.size() - 1, trace.Output.begin() + 1);
+  std::copy_n(b.Input.data() + 1, trace.Input.size() - 1, trace.Input.begin() + 1);
+  std::copy_n(b.Output.data() + 1, trace.Output.size() - 1, trace.Output.begin() + 1);
+}
+
+// The reference trace of the run, as far as it holds anything.
+void CopyReferenceTrace(const TFilterArray& from, float* to) {
+  const auto last = std::find_if(from.rbegin(), from.rend(), [](float v) { return v != 0.0f; });
+  std::copy(from.begin(), last.base(), to);
 }
 
 // Reads traces first..last into the batch; the count read whole (a trace
@@ -520,8 +546,12 @@ bool FilterTracesOnWorkers(TFilterLoopRun& run, std::int32_t from) {
   TTraceLoopWorkers workers(TraceLoopWorkerCount());
   std::vector<TWorkerBuffers> buffers(static_cast<std::size_t>(workers.Count()));
   for (TWorkerBuffers& b : buffers)
-    *b.Reference = *run.ReferenceTrace;
-  const std::int32_t batchSize = 32 * workers.Count();
+    CopyReferenceTrace(*run.ReferenceTrace, b.Reference.data());
+  // Long batches: every batch ends by waiting for its slowest trace, which on
+  // a busy machine is one whose thread was not running.
+  const std::int64_t traceBytes = 4 * (static_cast<std::int64_t>(run.InputSamples) + OutputSamples() + 2);
+  const std::int32_t batchSize = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(kBatchBytes / traceBytes, 4 * workers.Count(), 4096));
   std::vector<TBatchTrace> batch(static_cast<std::size_t>(batchSize));
   for (TBatchTrace& t : batch) {
     t.Input.assign(static_cast<std::size_t>(run.InputSamples) + 1, 0.0f);

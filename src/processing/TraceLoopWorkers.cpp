@@ -1,6 +1,7 @@
 #include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
@@ -43,13 +44,14 @@ void TTraceLoopWorkers::Run(std::int32_t items, const TItem& item) {
     item_ = &item;
     items_ = items;
     next_ = 0;
-    busy_ = static_cast<std::int32_t>(threads_.size());
+    open_ = true;
     ++batch_;
   }
   start_.notify_all();
   Drain(0);
   std::unique_lock lock(mutex_);
-  done_.wait(lock, [this] { return busy_ == 0; });
+  done_.wait(lock, [this] { return active_ == 0; });
+  open_ = false;
   item_ = nullptr;
 }
 
@@ -61,12 +63,11 @@ void TTraceLoopWorkers::Serve(std::int32_t worker) {
       start_.wait(lock, [&] { return stop_ || batch_ != seen; });
       if (stop_) return;
       seen = batch_;
+      if (!open_) continue;
+      ++active_;
     }
     Drain(worker);
-    {
-      std::lock_guard lock(mutex_);
-      --busy_;
-    }
-    done_.notify_one();
+    std::lock_guard lock(mutex_);
+    if (--active_ == 0) done_.notify_one();
   }
 }

@@ -32,15 +32,22 @@ public:
 
 private:
   void Serve(std::int32_t worker);
+  // Takes items until none is left: an atomic count, so that the threads do
+  // not meet at a lock per item.
   void Drain(std::int32_t worker);
 
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable start_, done_;
+  // Stable while a batch is open or a worker is still in it.
   const TItem* item_ = nullptr;
   std::int32_t items_ = 0;
   std::atomic<std::int32_t> next_{0};
-  std::int32_t busy_ = 0;
+  // Workers inside the current batch; one that wakes after the batch was
+  // closed stays out, so a batch never waits for a thread the machine has
+  // not scheduled yet.
+  std::int32_t active_ = 0;
+  bool open_ = false;
   std::uint64_t batch_ = 0;
   bool stop_ = false;
 };
