@@ -30,6 +30,7 @@ TBinaryFile& TBinaryFile::operator=(TBinaryFile&& other) noexcept {
     block_ = std::move(other.block_);
     blockStart_ = std::exchange(other.blockStart_, 0);
     blockEnd_ = std::exchange(other.blockEnd_, 0);
+    blockOffset_ = std::exchange(other.blockOffset_, 0);
   }
   return *this;
 }
@@ -162,10 +163,16 @@ std::int64_t TBinaryFile::ReadBytes(void* buffer, std::int64_t size) {
       if (blockStart_ == blockEnd_) {
         // A request at least a block long goes straight to the caller.
         if (size - done >= capacity) {
+          blockStart_ = blockEnd_ = 0;
           done += ReadDirect(p + done, size - done);
           break;
         }
-        blockStart_ = 0;
+        blockStart_ = blockEnd_ = 0;
+        blockOffset_ = ::lseek(fd_, 0, SEEK_CUR);
+        if (blockOffset_ < 0) {
+          SetErrno(errno);
+          break;
+        }
         blockEnd_ = ReadDirect(block_.data(), capacity);
         if (blockEnd_ == 0) break;
       }
@@ -232,6 +239,11 @@ bool TBinaryFile::SeekBytes(std::int64_t offset) {
   if (fd_ < 0) {
     ioResult_ = kNotOpen;
     return false;
+  }
+  // A walk over a file's records (header, skip, header) stays in its block.
+  if (mode_ == Mode::Input && blockEnd_ > 0 && offset >= blockOffset_ && offset <= blockOffset_ + blockEnd_) {
+    blockStart_ = offset - blockOffset_;
+    return true;
   }
   if (!Settle()) return false;
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {

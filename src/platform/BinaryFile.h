@@ -88,8 +88,9 @@ private:
   bool Settle();
 
   std::vector<char> block_;
-  std::int64_t blockStart_ = 0; // read-ahead: first unread byte of block_
-  std::int64_t blockEnd_ = 0;   // read-ahead: bytes held; write-behind: bytes pending
+  std::int64_t blockStart_ = 0;  // read-ahead: first unread byte of block_
+  std::int64_t blockEnd_ = 0;    // read-ahead: bytes held; write-behind: bytes pending
+  std::int64_t blockOffset_ = 0; // read-ahead: the file position of block_[0]
 
   std::string name_;
   int fd_ = -1;

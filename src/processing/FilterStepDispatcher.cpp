@@ -354,8 +354,8 @@ void ReportLoopProgress(TFilterLoopRun& run) {
 
 // The steps whose filter reads nothing of a trace but its samples and the
 // run's settings, and keeps no state from trace to trace beyond what each
-// thread keeps for itself: they may run on the worker threads. Their reach
-// is known too: the sample-by-sample steps write the samples of the trace,
+// thread keeps for itself, so that they could run on worker threads. Their
+// reach is known too: the sample-by-sample steps write the samples of the trace,
 // the recursive band-pass runs out a little beyond them, the frequency
 // band-pass works over its transform length.
 enum class TStepReach { Unknown, Samples, ButterworthRunOut, Transform };
@@ -403,8 +403,12 @@ std::int32_t StepWriteReach(const TFilterLoopRun& run) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(reach, 0, kFilterArraySize - 1));
 }
 
+// The band-passes cost many times the reading and writing of a trace; the
+// sample-by-sample steps (and the gain control) cost less than handing
+// their traces to another core and back, and stay on the run's thread.
 bool RunsOnWorkers(const TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
-  return hooks == nullptr && StepReachOf(StepGlobals.StepName) != TStepReach::Unknown &&
+  const TStepReach reach = StepReachOf(StepGlobals.StepName);
+  return hooks == nullptr && (reach == TStepReach::ButterworthRunOut || reach == TStepReach::Transform) &&
          run.InputTraceCount > 1 && TraceLoopWorkerCount() > 1;
 }
 

@@ -175,6 +175,16 @@ TEST(BinaryFile, BlockBufferKeepsContentPositionsAndShortReads) {
   EXPECT_EQ(in.ReadBytes(back.data() + got, static_cast<std::int64_t>(4000 - got)),
             static_cast<std::int64_t>(4000 - got));
   EXPECT_EQ(back, bytes);
+  // A walk of short reads and skips, forwards and back, inside and across blocks.
+  for (std::int64_t at : {4990, 3, 40, 41, 250, 180, 999, 1000, 1001, 2500}) {
+    unsigned char five[5] = {};
+    ASSERT_TRUE(in.SeekBytes(at));
+    const std::int64_t want = std::min<std::int64_t>(5, static_cast<std::int64_t>(bytes.size()) - at);
+    ASSERT_EQ(in.ReadBytes(five, 5), want) << at;
+    for (std::int64_t k = 0; k < want; ++k)
+      EXPECT_EQ(five[k], bytes[static_cast<std::size_t>(at + k)]) << at;
+    EXPECT_EQ(in.PositionBytes(), at + want);
+  }
 }
 
 // A block that cannot go out at Close leaves the failure pending, so the

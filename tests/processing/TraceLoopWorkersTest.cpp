@@ -1,5 +1,5 @@
 // The trace loop on worker threads writes the file of the one-thread loop,
-// byte for byte: for the named filters that run on workers, over more
+// byte for byte: for the band-passes, which run on workers, over more
 // traces than one batch holds, with the first traces of option 8, and when
 // Cancel stops the run midway.
 #include "FilterStepFixture.h"
@@ -31,8 +31,9 @@ std::vector<char> FileBytes(const std::string& name) {
 
 class TraceLoopWorkersTest : public filtersteptest::FilterStepProject {
 protected:
-  static constexpr int kTraces = 530;
-  static constexpr int kSamples = 251;
+  static constexpr int kTraces = 300;
+  // Long traces: a batch holds about a hundred of them.
+  static constexpr int kSamples = 4001;
 
   void SetUp() override {
     FilterStepProject::SetUp();
@@ -91,9 +92,7 @@ TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
       {"bandpassbutterworth", {10, 50, 0, 0}},
       {"bandpassbutterworth", {10, 50, 0, 0}, 1, 4},
       {"bandpassfrequency", {5, 10, 50, 70}},
-      {"AGC-Gain", {250, 0, 0, 0}},
-      {"addition", {0, 0, 0, 0}},
-      {"multiplication", {1.5f, 0, 20, 300}, 1, 200},
+      {"bandpassfrequency", {5, 10, 50, 70}, 1, 140},
   };
   for (const TStepCase& step : steps) {
     const auto one = Run(step, 1);
