@@ -2,7 +2,10 @@
 // a full screen plot into a 1600 x 900 display window (the plot should stay
 // within about 50 ms), one incremental scroll step of a four-times zoomed
 // view, and the off-screen rendering of the same profile into an image of
-// that size with its plot bitmap file.
+// that size with its plot bitmap file; beside them, as the baseline of the
+// same run, a plain read of the profile's trace records. The end of the run
+// prints each plot's time against that read and against its aim (a full plot
+// within 50 ms, a scroll step within a 60 Hz frame).
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/DIBSurface.h"
@@ -22,7 +25,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -222,6 +228,56 @@ void BM_OffscreenRender(benchmark::State& state) {
 }
 BENCHMARK(BM_OffscreenRender)->Unit(benchmark::kMillisecond);
 
+// The baseline: every trace record of the profile read once.
+void BM_ReadProfileRecords(benchmark::State& state) {
+  TPlotBenchFixture& f = Fixture();
+  if (!f.Ready) {
+    state.SkipWithError("profile not written");
+    return;
+  }
+  std::vector<float> samples(kSamples + 1, 0.0f);
+  for (auto _ : state) {
+    Header.DataFormatCode = 2;
+    Header.SamplesPerTrace = kSamples;
+    platform::TBinaryFile file(f.DataFile);
+    if (!file.OpenRead(TraceRecordLength())) {
+      state.SkipWithError("profile not opened");
+      return;
+    }
+    for (int t = 1; t <= kTraces; ++t)
+      ReadTraceRecord(file, samples.data(), kSamples);
+    file.Close();
+    benchmark::DoNotOptimize(samples.data());
+  }
+}
+BENCHMARK(BM_ReadProfileRecords)->Unit(benchmark::kMillisecond);
+
+// The console report, keeping each benchmark's mean real time for the ratios.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        Milliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void PrintRatios() const {
+    const auto base = Milliseconds.find("BM_ReadProfileRecords");
+    const double read = base == Milliseconds.end() ? 0 : base->second;
+    const std::map<std::string, double> aims = {{"BM_FullPlot", 50.0}, {"BM_ScrollStep", 1000.0 / 60}};
+    std::printf("\n%-22s %10s %12s %10s\n", "plot", "ms", "/ read", "/ aim");
+    for (const auto& [name, ms] : Milliseconds) {
+      if (name == "BM_ReadProfileRecords") continue;
+      const auto aim = aims.find(name);
+      std::printf("%-22s %10.2f %12.2f", name.c_str(), ms, read > 0 ? ms / read : 0.0);
+      if (aim != aims.end()) std::printf(" %10.2f", ms / aim->second);
+      std::printf("\n");
+    }
+    std::printf("%-22s %10.2f\n", "BM_ReadProfileRecords", read);
+  }
+  std::map<std::string, double> Milliseconds;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -231,7 +287,9 @@ int main(int argc, char** argv) {
   platform::Dialogs::EnableTestMode();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
+  TRatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
   benchmark::Shutdown();
   return 0;
 }

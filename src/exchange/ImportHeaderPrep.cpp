@@ -92,6 +92,8 @@ void PrepareInputFile(const TImportFormatReader& reader, std::int32_t formatCode
       failed = true;
       return;
     }
+    // The readers take the file in records of a trace or less.
+    run.InputFile.UseBlockBuffer(1 << 20);
   }
   if (reader.ReadHeader) reader.ReadHeader(inputFileName, failed);
   if (failed) return;

@@ -93,6 +93,9 @@ void PlaceFromGeometryFile(const std::string& geometryFileName, const std::strin
   }
 }
 
+// Traces are written in blocks of this size.
+constexpr std::int64_t kImportBlockBytes = 1 << 20;
+
 bool CreateOutput(TImportChannelOutput& out, const std::string& dataFileName, bool& importFailed) {
   out.DataFileName = dataFileName;
   out.ScratchFileName = platform::UniqueScratchName(dataFileName);
@@ -104,6 +107,7 @@ bool CreateOutput(TImportChannelOutput& out, const std::string& dataFileName, bo
     importFailed = true;
     return false;
   }
+  out.File.UseBlockBuffer(kImportBlockBytes);
   return true;
 }
 
@@ -130,6 +134,13 @@ void RestoreChannelHeader(const TImportChannelOutput& out) {
 
 bool CommitOutput(TImportChannelOutput& out) {
   out.File.Close();
+  // The last block goes out at Close: a profile it could not complete stays
+  // out of place.
+  if (out.File.IOResult() != 0) {
+    platform::DeleteFile(out.ScratchFileName);
+    platform::ShowErrorOk("error during writing data");
+    return false;
+  }
   if (platform::CommitScratchFile(out.ScratchFileName, out.DataFileName)) return true;
   platform::ShowErrorOk("error during writing data");
   return false;

@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -395,20 +396,31 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
   if (!sameCanvas && CopyUnstretched(dest, source, src)) return;
   const QImage copy = sameCanvas ? source.Picture().copy() : QImage();
   const QImage& from = sameCanvas ? copy : source.Picture();
+  const int width = Width(), height = Height(), fromWidth = from.width(), fromHeight = from.height();
+  // Rows of 32-bit pixels are read straight from their scan lines: the
+  // colour is the pixel's own there, and a stretch of a full profile image
+  // reads a million of them.
+  const bool plainRows = from.format() == QImage::Format_RGB32 || from.format() == QImage::Format_ARGB32;
+  std::vector<int> sourceColumn(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    sourceColumn[static_cast<std::size_t>(i)] = StretchSource(i, n, sx0, std::abs(sw), mirrorX);
   for (int j = 0; j < m; ++j) {
     const int y = dy0 + j;
-    if (y < 0 || y >= Height()) continue;
+    if (y < 0 || y >= height) continue;
     const int syRaw = StretchSource(j, m, sy0, std::abs(sh), mirrorY);
     auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(y));
-    const bool rowInside = syRaw >= 0 && syRaw < from.height();
+    const bool rowInside = syRaw >= 0 && syRaw < fromHeight;
+    const QRgb* sourceLine =
+        rowInside && plainRows ? reinterpret_cast<const QRgb*>(from.constScanLine(syRaw)) : nullptr;
     for (int i = 0; i < n; ++i) {
       const int x = dx0 + i;
-      if (x < 0 || x >= Width()) continue;
-      const int sx = StretchSource(i, n, sx0, std::abs(sw), mirrorX);
+      if (x < 0 || x >= width) continue;
+      const int sx = sourceColumn[static_cast<std::size_t>(i)];
       // Pixels outside the source read as black, as a transfer from beyond
       // a bitmap does.
       std::uint32_t s = 0;
-      if (rowInside && sx >= 0 && sx < from.width()) s = from.pixel(sx, syRaw) & 0xFFFFFFu;
+      if (rowInside && sx >= 0 && sx < fromWidth)
+        s = (sourceLine != nullptr ? sourceLine[sx] : from.pixel(sx, syRaw)) & 0xFFFFFFu;
       line[x] = 0xFF000000u | (ApplyRop(CopyMode, s, line[x] & 0xFFFFFFu) & 0xFFFFFFu);
     }
   }

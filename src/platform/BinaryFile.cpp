@@ -3,7 +3,9 @@
 #include "platform/FileFaults.h"
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,7 +25,12 @@ TBinaryFile& TBinaryFile::operator=(TBinaryFile&& other) noexcept {
     mode_ = std::exchange(other.mode_, Mode::Closed);
     recordSize_ = other.recordSize_;
     ioResult_ = other.ioResult_;
+    writeError_ = std::exchange(other.writeError_, 0);
     shortRead_ = other.shortRead_;
+    block_ = std::move(other.block_);
+    blockStart_ = std::exchange(other.blockStart_, 0);
+    blockEnd_ = std::exchange(other.blockEnd_, 0);
+    blockOffset_ = std::exchange(other.blockOffset_, 0);
   }
   return *this;
 }
@@ -89,7 +96,32 @@ bool TBinaryFile::Create(std::int64_t recordSize) {
   return ok;
 }
 
+void TBinaryFile::UseBlockBuffer(std::int64_t bytes) {
+  if (fd_ < 0 || bytes <= 0 || mode_ == Mode::InOut || !Settle()) return;
+  block_.assign(static_cast<std::size_t>(bytes), 0);
+}
+
+bool TBinaryFile::Settle() {
+  if (block_.empty() || fd_ < 0) return true;
+  const std::int64_t held = blockEnd_ - blockStart_;
+  bool ok = true;
+  if (mode_ == Mode::Input) {
+    if (held > 0 && ::lseek(fd_, static_cast<off_t>(-held), SEEK_CUR) < 0) {
+      SetErrno(errno);
+      ok = false;
+    }
+  } else if (blockEnd_ > 0) {
+    ok = WriteDirect(block_.data(), blockEnd_);
+  }
+  blockStart_ = blockEnd_ = 0;
+  return ok;
+}
+
 void TBinaryFile::Close() {
+  if (fd_ >= 0 && !block_.empty()) Settle();
+  block_.clear();
+  block_.shrink_to_fit();
+  blockStart_ = blockEnd_ = 0;
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && ioResult_ == 0) SetErrno(errno);
   }
@@ -99,13 +131,7 @@ void TBinaryFile::Close() {
   mode_ = Mode::Closed;
 }
 
-std::int64_t TBinaryFile::ReadBytes(void* buffer, std::int64_t size) {
-  shortRead_ = false;
-  if (fd_ < 0) {
-    ioResult_ = kNotOpen;
-    return 0;
-  }
-  auto* p = static_cast<char*>(buffer);
+std::int64_t TBinaryFile::ReadDirect(char* p, std::int64_t size) {
   std::int64_t done = 0;
   while (done < size) {
     ssize_t n = ::read(fd_, p + done, static_cast<std::size_t>(size - done));
@@ -117,6 +143,45 @@ std::int64_t TBinaryFile::ReadBytes(void* buffer, std::int64_t size) {
     if (n == 0) break;
     done += n;
   }
+  return done;
+}
+
+std::int64_t TBinaryFile::ReadBytes(void* buffer, std::int64_t size) {
+  shortRead_ = false;
+  if (fd_ < 0) {
+    ioResult_ = kNotOpen;
+    return 0;
+  }
+  auto* p = static_cast<char*>(buffer);
+  std::int64_t done = 0;
+  if (block_.empty() || mode_ != Mode::Input) {
+    if (!Settle()) return 0;
+    done = ReadDirect(p, size);
+  } else {
+    const auto capacity = static_cast<std::int64_t>(block_.size());
+    while (done < size) {
+      if (blockStart_ == blockEnd_) {
+        // A request at least a block long goes straight to the caller.
+        if (size - done >= capacity) {
+          blockStart_ = blockEnd_ = 0;
+          done += ReadDirect(p + done, size - done);
+          break;
+        }
+        blockStart_ = blockEnd_ = 0;
+        blockOffset_ = ::lseek(fd_, 0, SEEK_CUR);
+        if (blockOffset_ < 0) {
+          SetErrno(errno);
+          break;
+        }
+        blockEnd_ = ReadDirect(block_.data(), capacity);
+        if (blockEnd_ == 0) break;
+      }
+      const std::int64_t take = std::min(size - done, blockEnd_ - blockStart_);
+      std::memcpy(p + done, block_.data() + blockStart_, static_cast<std::size_t>(take));
+      blockStart_ += take;
+      done += take;
+    }
+  }
   shortRead_ = done < size;
   return done;
 }
@@ -126,17 +191,7 @@ std::int64_t TBinaryFile::ReadRecords(void* buffer, std::int64_t count) {
   return bytes / recordSize_;
 }
 
-bool TBinaryFile::WriteBytes(const void* buffer, std::int64_t size) {
-  if (fd_ < 0 || mode_ == Mode::Input) {
-    ioResult_ = fd_ < 0 ? kNotOpen : kAccessDenied;
-    return false;
-  }
-  if (faults::Injected(faults::TFileOp::DataWrite, name_)) {
-    SetErrno(errno);
-    MarkWriteFailed(ioResult_);
-    return false;
-  }
-  const auto* p = static_cast<const char*>(buffer);
+bool TBinaryFile::WriteDirect(const char* p, std::int64_t size) {
   std::int64_t done = 0;
   while (done < size) {
     ssize_t n = ::write(fd_, p + done, static_cast<std::size_t>(size - done));
@@ -156,6 +211,26 @@ bool TBinaryFile::WriteBytes(const void* buffer, std::int64_t size) {
   return true;
 }
 
+bool TBinaryFile::WriteBytes(const void* buffer, std::int64_t size) {
+  if (fd_ < 0 || mode_ == Mode::Input) {
+    ioResult_ = fd_ < 0 ? kNotOpen : kAccessDenied;
+    return false;
+  }
+  if (faults::Injected(faults::TFileOp::DataWrite, name_)) {
+    SetErrno(errno);
+    MarkWriteFailed(ioResult_);
+    return false;
+  }
+  const auto* p = static_cast<const char*>(buffer);
+  if (block_.empty() || mode_ != Mode::Output) return WriteDirect(p, size);
+  const auto capacity = static_cast<std::int64_t>(block_.size());
+  if (blockEnd_ + size > capacity && !Settle()) return false;
+  if (size >= capacity) return WriteDirect(p, size);
+  std::memcpy(block_.data() + blockEnd_, p, static_cast<std::size_t>(size));
+  blockEnd_ += size;
+  return true;
+}
+
 bool TBinaryFile::WriteRecords(const void* buffer, std::int64_t count) {
   return WriteBytes(buffer, count * recordSize_);
 }
@@ -165,6 +240,12 @@ bool TBinaryFile::SeekBytes(std::int64_t offset) {
     ioResult_ = kNotOpen;
     return false;
   }
+  // A walk over a file's records (header, skip, header) stays in its block.
+  if (mode_ == Mode::Input && blockEnd_ > 0 && offset >= blockOffset_ && offset <= blockOffset_ + blockEnd_) {
+    blockStart_ = offset - blockOffset_;
+    return true;
+  }
+  if (!Settle()) return false;
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     SetErrno(errno);
     return false;
@@ -178,8 +259,12 @@ std::int64_t TBinaryFile::PositionBytes() {
     return -1;
   }
   off_t pos = ::lseek(fd_, 0, SEEK_CUR);
-  if (pos < 0) SetErrno(errno);
-  return pos;
+  if (pos < 0) {
+    SetErrno(errno);
+    return pos;
+  }
+  if (block_.empty()) return pos;
+  return mode_ == Mode::Input ? pos - (blockEnd_ - blockStart_) : pos + blockEnd_;
 }
 
 std::int64_t TBinaryFile::SizeBytes() {
@@ -187,6 +272,7 @@ std::int64_t TBinaryFile::SizeBytes() {
     ioResult_ = kNotOpen;
     return -1;
   }
+  if (mode_ != Mode::Input && !Settle()) return -1;
   struct stat st;
   if (::fstat(fd_, &st) != 0) {
     SetErrno(errno);
@@ -200,6 +286,7 @@ bool TBinaryFile::Truncate(std::int64_t size) {
     ioResult_ = kNotOpen;
     return false;
   }
+  if (!Settle()) return false;
   if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
     SetErrno(errno);
     return false;

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -36,6 +37,13 @@ public:
   // Creates the file or truncates it, for reading and writing.
   bool Create(std::int64_t recordSize);
   void Close();
+
+  // Reads (of a file opened for input) or writes (of a created file) go
+  // through a block of this many bytes instead of one system call per
+  // record; for a file read or written in long runs. Positions, sizes and
+  // I/O results mean what they mean without it; a write that fails when the
+  // block goes out fails the call that sent it, or Close. Call after opening.
+  void UseBlockBuffer(std::int64_t bytes);
 
   bool IsOpen() const { return fd_ >= 0; }
   Mode OpenMode() const { return mode_; }
@@ -73,6 +81,16 @@ public:
 private:
   bool Open(int flags, Mode mode, std::int64_t recordSize, bool resolve);
   void SetErrno(int err);
+  std::int64_t ReadDirect(char* p, std::int64_t size);
+  bool WriteDirect(const char* p, std::int64_t size);
+  // Sends out the pending writes and drops read-ahead, so the descriptor's
+  // position is the file's logical position again.
+  bool Settle();
+
+  std::vector<char> block_;
+  std::int64_t blockStart_ = 0;  // read-ahead: first unread byte of block_
+  std::int64_t blockEnd_ = 0;    // read-ahead: bytes held; write-behind: bytes pending
+  std::int64_t blockOffset_ = 0; // read-ahead: the file position of block_[0]
 
   std::string name_;
   int fd_ = -1;

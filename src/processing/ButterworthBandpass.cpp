@@ -18,30 +18,42 @@ double WarpedCorner(double x) {
   return std::cos(angle) == 0 ? 0.0 : std::tan(angle);
 }
 
-void ClearHistory() {
-  for (auto& row : ButterworthState.History)
-    row.fill(0.0);
-}
+// The cascade of one pass, with the coefficients and the history in locals
+// so that they stay in registers rather than being reloaded from the state
+// after every store into a trace buffer. The arithmetic is that of the state
+// itself, in the same order.
+struct TSectionPass {
+  std::array<double, kButterworthSections + 1> Gain, B1, B2, B3, B4;
+  std::array<std::array<double, 5>, kButterworthSections + 2> History{};
 
-void Push(std::array<double, 5>& row, double value) {
-  for (int k = 4; k >= 1; --k)
-    row[k] = row[k - 1];
-  row[0] = value;
-}
-
-// One sample through the five sections.
-double FilterSample(double x) {
-  TButterworthState& s = ButterworthState;
-  Push(s.History[1], x);
-  for (int k = 1; k <= kButterworthSections; ++k) {
-    const auto& in = s.History[k];
-    auto& out = s.History[k + 1];
-    const double y = s.Gain[k] * (in[0] - 2.0 * in[2] + in[4]) - s.B1[k] * out[0] - s.B2[k] * out[1] -
-                     s.B3[k] * out[2] - s.B4[k] * out[3];
-    Push(out, y);
+  void LoadCoefficients() {
+    const TButterworthState& s = ButterworthState;
+    Gain = s.Gain;
+    B1 = s.B1;
+    B2 = s.B2;
+    B3 = s.B3;
+    B4 = s.B4;
   }
-  return s.History[kButterworthSections + 1][0];
-}
+
+  static void Push(std::array<double, 5>& row, double value) {
+    for (int k = 4; k >= 1; --k)
+      row[k] = row[k - 1];
+    row[0] = value;
+  }
+
+  // One sample through the five sections.
+  double Sample(double x) {
+    Push(History[1], x);
+    for (int k = 1; k <= kButterworthSections; ++k) {
+      const auto& in = History[k];
+      auto& out = History[k + 1];
+      const double y = Gain[k] * (in[0] - 2.0 * in[2] + in[4]) - B1[k] * out[0] - B2[k] * out[1] -
+                       B3[k] * out[2] - B4[k] * out[3];
+      Push(out, y);
+    }
+    return History[kButterworthSections + 1][0];
+  }
+};
 
 void Design(double dt, double fUpper, double fLower) {
   TButterworthState& s = ButterworthState;
@@ -109,16 +121,24 @@ void ButterworthBandpassTrace(std::span<float> input, std::span<float> output, s
     Design(dt, f2 + (f4 - f2) * r, f1 + (f3 - f1) * r);
   };
 
-  ClearHistory();
+  TSectionPass pass;
+  pass.LoadCoefficients();
   for (std::int64_t i = 1; i <= total; ++i) {
-    if (timeDependent) redesignAt(i);
-    input[i] = static_cast<float>(FilterSample(i <= N ? input[i] : 0.0f));
+    if (timeDependent) {
+      redesignAt(i);
+      pass.LoadCoefficients();
+    }
+    input[i] = static_cast<float>(pass.Sample(i <= N ? input[i] : 0.0f));
   }
-  ClearHistory();
+  pass.History = {};
   for (std::int64_t position = total; position >= 1; --position) {
-    if (timeDependent) redesignAt(position);
-    output[position] = static_cast<float>(FilterSample(input[position]));
+    if (timeDependent) {
+      redesignAt(position);
+      pass.LoadCoefficients();
+    }
+    output[position] = static_cast<float>(pass.Sample(input[position]));
   }
+  ButterworthState.History = pass.History;
   firstTrace = false;
 }
 

@@ -41,7 +41,8 @@ struct TButterworthState {
   double DesignedLower = 0;
 };
 
-inline TButterworthState ButterworthState;
+// Each thread that filters traces keeps its own.
+inline thread_local TButterworthState ButterworthState;
 
 // Designs count sections (indices 1..count of the coefficient arrays) for
 // the pass band fLower..fUpper: negative corners become 0, an upper corner

@@ -23,11 +23,16 @@
 #include "processing/OutputNaming.h"
 #include "processing/OutputTraceHeader.h"
 #include "processing/PhaseAlignment.h"
+#include "processing/ButterworthBandpass.h"
 #include "processing/RoutineTable.h"
+#include "processing/SpectraFilters.h"
 #include "processing/TraceFilterLoopSteps.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 // --- which road runs a step ---
 
@@ -241,6 +246,9 @@ void RunWholeProfileStep(const TFilterDispatchRow& row, bool& Abort, bool& Cance
 
 // --- the trace loop ---
 
+// Traces are read and written in blocks of this size.
+constexpr std::int64_t kLoopBlockBytes = 1 << 20;
+
 bool IsInstantPhaseStep(const std::string& name) { return name.rfind("instant.phase", 0) == 0; }
 
 bool OpenLoopInput(TFilterLoopRun& run) {
@@ -344,27 +352,243 @@ void ReportLoopProgress(TFilterLoopRun& run) {
   ProcessingStatus.ProcessMessages();
 }
 
-// False when the input ended before its last trace (the reader has said so).
-bool FilterAllTraces(TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
+// The steps whose filter reads nothing of a trace but its samples and the
+// run's settings, and keeps no state from trace to trace beyond what each
+// thread keeps for itself, so that they could run on worker threads. Their
+// reach is known too: the sample-by-sample steps write the samples of the trace,
+// the recursive band-pass runs out a little beyond them, the frequency
+// band-pass works over its transform length.
+enum class TStepReach { Unknown, Samples, ButterworthRunOut, Transform };
+
+TStepReach StepReachOf(const std::string& name) {
+  static const std::map<std::string, TStepReach> kSteps = {
+      {"addition", TStepReach::Samples},
+      {"multiplication", TStepReach::Samples},
+      {"square", TStepReach::Samples},
+      {"root", TStepReach::Samples},
+      {"natural log", TStepReach::Samples},
+      {"absolute", TStepReach::Samples},
+      {"exp x", TStepReach::Samples},
+      {"reciprocal (1/value)", TStepReach::Samples},
+      {"set ampl.range to 0", TStepReach::Samples},
+      {"conv. v to epsilon", TStepReach::Samples},
+      {"AGC-Gain", TStepReach::Samples},
+      {"bandpassbutterworth", TStepReach::ButterworthRunOut},
+      {"bandpassfrequency", TStepReach::Transform},
+  };
+  const auto it = kSteps.find(name);
+  return it == kSteps.end() ? TStepReach::Unknown : it->second;
+}
+
+// The highest buffer index a trace of the step can write. Clearing the whole
+// buffers before each trace costs more than many filters; the steps of
+// unknown reach keep it.
+std::int32_t StepWriteReach(const TFilterLoopRun& run) {
+  const std::int64_t samples = std::max(run.InputSamples, Header.SamplesPerTrace);
+  std::int64_t reach = kFilterArraySize - 1;
+  switch (StepReachOf(StepGlobals.StepName)) {
+  case TStepReach::Samples:
+    reach = samples;
+    break;
+  case TStepReach::ButterworthRunOut:
+    reach = samples + kButterworthRunOut;
+    break;
+  case TStepReach::Transform:
+    reach = std::max<std::int64_t>(samples, NextPowerOfTwo(static_cast<std::int32_t>(
+                                                std::min<std::int64_t>(2 * samples, kMaxTransformLength))));
+    break;
+  case TStepReach::Unknown:
+    break;
+  }
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(reach, 0, kFilterArraySize - 1));
+}
+
+// The band-passes cost many times the reading and writing of a trace; the
+// sample-by-sample steps (and the gain control) cost less than handing
+// their traces to another core and back, and stay on the run's thread.
+bool RunsOnWorkers(const TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
+  const TStepReach reach = StepReachOf(StepGlobals.StepName);
+  return hooks == nullptr && (reach == TStepReach::ButterworthRunOut || reach == TStepReach::Transform) &&
+         run.InputTraceCount > 1 && TraceLoopWorkerCount() > 1;
+}
+
+void ClearTraceBuffers(TFilterLoopRun& run) {
+  const std::size_t end = static_cast<std::size_t>(run.ClearReach) + 1;
+  std::fill_n(run.InputTrace->begin(), end, 0.0f);
+  std::fill_n(run.OutputTrace->begin(), end, 0.0f);
+}
+
+std::int32_t OutputSamples() { return std::clamp(Header.SamplesPerTrace, 0, kMaxSamples); }
+
+enum class TTraceEnd { Next, Stop, CutShort };
+
+// After trace i was written: progress every so many traces, and the stop
+// request read there.
+TTraceEnd AfterWrite(TFilterLoopRun& run, std::int32_t i) {
+  if (i % kFilterProgressInterval == 0 || run.Cancel) {
+    ReportLoopProgress(run);
+    if (run.Cancel) return TTraceEnd::Stop;
+  }
+  return TTraceEnd::Next;
+}
+
+TTraceEnd FilterTraceAt(TFilterLoopRun& run, const TTraceLoopStepHooks* hooks, std::int32_t i,
+                        std::int32_t reach) {
   const TStepGlobals& g = StepGlobals;
-  for (std::int32_t i = 1; i <= run.InputTraceCount; ++i) {
+  run.TraceNumber = i;
+  ClearTraceBuffers(run);
+  run.ClearReach = reach;
+  ReadLoopInputTrace(run);
+  if (TraceReadCutShort(Header.DataFileNames[1], i)) return TTraceEnd::CutShort;
+  run.EmptyTrace = AllSamplesZero(run);
+  if (hooks && hooks->BeforeFilter) hooks->BeforeFilter(run);
+  FilterOneTrace(run, hooks);
+  // With option 8 = 1 the traces before option 3 are all filtered as first traces.
+  run.FirstTrace = g.StepOption8 == 1 && i < g.StepOption3;
+  if (!hooks || !hooks->WriteTrace || hooks->WriteTrace(run)) WriteOneTrace(run);
+  return AfterWrite(run, i);
+}
+
+// --- the trace loop on worker threads ---
+
+// The samples a batch holds between reading and writing, at most.
+constexpr std::int64_t kBatchBytes = 4 << 20;
+
+// One trace between reading and writing.
+struct TBatchTrace {
+  TTraceHeaderRecord Header{};
+  std::vector<float> Input, Output;
+  bool Known = true;
+  bool OwnScale = false;
+};
+
+// A trace buffer of zeros that costs nothing until it is written: the pages
+// of a calloc this large come zero from the system, and the pages beyond the
+// step's reach are never touched.
+class TZeroTraceBuffer {
+public:
+  TZeroTraceBuffer() : data_(static_cast<float*>(std::calloc(kFilterArraySize, sizeof(float)))) {
+    if (data_ == nullptr) throw std::bad_alloc();
+  }
+  ~TZeroTraceBuffer() { std::free(data_); }
+  TZeroTraceBuffer(const TZeroTraceBuffer&) = delete;
+  TZeroTraceBuffer& operator=(const TZeroTraceBuffer&) = delete;
+  float* data() const { return data_; }
+
+private:
+  float* data_;
+};
+
+// The buffers a worker filters in, as the run's own: zero beyond what the
+// previous trace wrote.
+struct TWorkerBuffers {
+  TZeroTraceBuffer Input, Output, Reference;
+  std::int32_t ClearReach = 0;
+};
+
+void FilterOnWorker(const TFilterLoopRun& run, TBatchTrace& trace, TWorkerBuffers& b,
+                    std::int32_t traceNumber) {
+  const std::size_t clear = static_cast<std::size_t>(b.ClearReach) + 1;
+  std::fill_n(b.Input.data(), clear, 0.0f);
+  std::fill_n(b.Output.data(), clear, 0.0f);
+  b.ClearReach = run.ClearReach;
+  std::copy(trace.Input.begin() + 1, trace.Input.end(), b.Input.data() + 1);
+  float referenceMean = run.ReferenceMean;
+  std::int32_t windowLength = run.ReferenceWindowLength;
+  trace.Known = true;
+  ApplyNamedTraceFilter(b.Input.data(), b.Output.data(), b.Reference.data(), traceNumber, trace.Known,
+                        trace.OwnScale, false, referenceMean, windowLength);
+  // The input as the filter left it is what the progress shows.
+  std::copy_n(b.Input.data() + 1, trace.Input.size() - 1, trace.Input.begin() + 1);
+  std::copy_n(b.Output.data() + 1, trace.Output.size() - 1, trace.Output.begin() + 1);
+}
+
+// The reference trace of the run, as far as it holds anything.
+void CopyReferenceTrace(const TFilterArray& from, float* to) {
+  const auto last = std::find_if(from.rbegin(), from.rend(), [](float v) { return v != 0.0f; });
+  std::copy(from.begin(), last.base(), to);
+}
+
+// Reads traces first..last into the batch; the count read whole (a trace
+// cut short ends the batch, and the reader has said so).
+std::int32_t ReadBatch(TFilterLoopRun& run, std::vector<TBatchTrace>& batch, std::int32_t first,
+                       std::int32_t last) {
+  std::int32_t count = 0;
+  for (std::int32_t i = first; i <= last; ++i, ++count) {
     run.TraceNumber = i;
-    std::fill(run.InputTrace->begin(), run.InputTrace->end(), 0.0f);
-    std::fill(run.OutputTrace->begin(), run.OutputTrace->end(), 0.0f);
     ReadLoopInputTrace(run);
-    if (TraceReadCutShort(Header.DataFileNames[1], i)) return false;
-    run.EmptyTrace = AllSamplesZero(run);
-    if (hooks && hooks->BeforeFilter) hooks->BeforeFilter(run);
-    FilterOneTrace(run, hooks);
-    // With option 8 = 1 the traces before option 3 are all filtered as first traces.
-    run.FirstTrace = g.StepOption8 == 1 && i < g.StepOption3;
-    if (!hooks || !hooks->WriteTrace || hooks->WriteTrace(run)) WriteOneTrace(run);
-    if (i % kFilterProgressInterval == 0 || run.Cancel) {
-      ReportLoopProgress(run);
-      if (run.Cancel) break;
-    }
+    if (TraceReadCutShort(Header.DataFileNames[1], i)) break;
+    TBatchTrace& t = batch[static_cast<std::size_t>(count)];
+    t.Header = TraceIo.TraceHeader();
+    std::copy_n(run.InputTrace->begin() + 1, t.Input.size() - 1, t.Input.begin() + 1);
+  }
+  return count;
+}
+
+TTraceEnd WriteBatch(TFilterLoopRun& run, std::vector<TBatchTrace>& batch, std::int32_t first,
+                     std::int32_t count) {
+  for (std::int32_t k = 0; k < count; ++k) {
+    const std::int32_t i = first + k;
+    TBatchTrace& t = batch[static_cast<std::size_t>(k)];
+    run.TraceNumber = i;
+    if (!t.Known) run.StepFound = false;
+    run.OutputOwnScale = t.OwnScale;
+    TraceIo.TraceHeader() = t.Header;
+    std::copy(t.Output.begin() + 1, t.Output.end(), run.OutputTrace->begin() + 1);
+    WriteOneTrace(run);
+    if (i % kFilterProgressInterval == 0 || run.Cancel)
+      std::copy(t.Input.begin() + 1, t.Input.end(), run.InputTrace->begin() + 1);
+    if (AfterWrite(run, i) == TTraceEnd::Stop) return TTraceEnd::Stop;
+  }
+  return TTraceEnd::Next;
+}
+
+// Traces from..last of the input: read in order on the run's thread, a
+// batch at a time, filtered on the workers, written in order. The file and
+// the progress are those of the plain loop.
+bool FilterTracesOnWorkers(TFilterLoopRun& run, std::int32_t from) {
+  TTraceLoopWorkers workers(TraceLoopWorkerCount());
+  std::vector<TWorkerBuffers> buffers(static_cast<std::size_t>(workers.Count()));
+  for (TWorkerBuffers& b : buffers)
+    CopyReferenceTrace(*run.ReferenceTrace, b.Reference.data());
+  // Long batches: every batch ends by waiting for its slowest trace, which on
+  // a busy machine is one whose thread was not running.
+  const std::int64_t traceBytes = 4 * (static_cast<std::int64_t>(run.InputSamples) + OutputSamples() + 2);
+  const std::int32_t batchSize = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(kBatchBytes / traceBytes, 4 * workers.Count(), 4096));
+  std::vector<TBatchTrace> batch(static_cast<std::size_t>(batchSize));
+  for (TBatchTrace& t : batch) {
+    t.Input.assign(static_cast<std::size_t>(run.InputSamples) + 1, 0.0f);
+    t.Output.assign(static_cast<std::size_t>(OutputSamples()) + 1, 0.0f);
+  }
+  for (std::int32_t first = from; first <= run.InputTraceCount; first += batchSize) {
+    const std::int32_t last = std::min(run.InputTraceCount, first + batchSize - 1);
+    const std::int32_t count = ReadBatch(run, batch, first, last);
+    workers.Run(count, [&](std::int32_t k, std::int32_t w) {
+      FilterOnWorker(run, batch[static_cast<std::size_t>(k)], buffers[static_cast<std::size_t>(w)],
+                     first + k);
+    });
+    if (WriteBatch(run, batch, first, count) == TTraceEnd::Stop) return true;
+    if (count < last - first + 1) return false;
   }
   return true;
+}
+
+// False when the input ended before its last trace (the reader has said so).
+bool FilterAllTraces(TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
+  // The buffers start zero; the first trace clears them whole all the same.
+  const std::int32_t reach = run.ClearReach;
+  run.ClearReach = kFilterArraySize - 1;
+  // The first traces run here: what they set for the run (a design, a
+  // corrected setting) is in place before the workers share it.
+  const bool workers = RunsOnWorkers(run, hooks);
+  std::int32_t i = 1;
+  for (; i <= run.InputTraceCount && (!workers || i == 1 || run.FirstTrace); ++i) {
+    const TTraceEnd end = FilterTraceAt(run, hooks, i, reach);
+    if (end == TTraceEnd::CutShort) return false;
+    if (end == TTraceEnd::Stop) return true;
+  }
+  return i > run.InputTraceCount || FilterTracesOnWorkers(run, i);
 }
 
 void RecordAppliedStep() {
@@ -437,6 +661,9 @@ void RunTraceLoop(TFilterLoopRun& run, bool ClearStatus) {
     return;
   }
   if (!OpenLoopOutput(run)) return;
+  run.Input.UseBlockBuffer(kLoopBlockBytes);
+  run.Output.UseBlockBuffer(kLoopBlockBytes);
+  run.ClearReach = StepWriteReach(run);
   const bool complete = FilterAllTraces(run, hooks);
   if (complete && hooks && hooks->AfterLoop) hooks->AfterLoop(run);
   Header.TraceCount = run.WrittenCount;

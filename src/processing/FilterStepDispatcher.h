@@ -73,6 +73,10 @@ struct TFilterLoopRun {
   double InputStartTime = 0;
   std::int32_t OutputRecordLength = 0;
 
+  // The buffers are zero beyond this index before every trace: the reader
+  // and the step's filter write no further.
+  std::int32_t ClearReach = kFilterArraySize - 1;
+
   std::int32_t TraceNumber = 0;
   std::int32_t WrittenCount = 0;
   bool FirstTrace = true;

@@ -11,6 +11,7 @@
 #include "signal/RunningFilters.h"
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <vector>
 
@@ -165,6 +166,27 @@ std::vector<double> BandpassWeights(std::int32_t n, std::int32_t order, std::int
   return w;
 }
 
+// The weights of the last call on this thread: every trace of a run asks
+// for the same ones, and their cosines cost more than the transform.
+const std::vector<double>& CachedBandpassWeights(std::int32_t n, std::int32_t order, std::int32_t type,
+                                                 bool notch, float f1, float f2, float f3, float f4,
+                                                 float dt1000) {
+  struct TKey {
+    std::int32_t n, order, type;
+    bool notch;
+    float f1, f2, f3, f4, dt1000;
+    bool operator==(const TKey&) const = default;
+  };
+  thread_local std::optional<TKey> key;
+  thread_local std::vector<double> weights;
+  const TKey wanted{n, order, type, notch, f1, f2, f3, f4, dt1000};
+  if (!key || !(*key == wanted)) {
+    weights = BandpassWeights(n, order, type, notch, f1, f2, f3, f4, dt1000);
+    key = wanted;
+  }
+  return weights;
+}
+
 // ---- Spectra ----------------------------------------------------------------
 
 template <typename F>
@@ -256,7 +278,7 @@ bool BandpassTraceSpectrum(std::span<float> input, std::span<float> output, std:
   if (!IsTransformLength(n) || LastIndex(output) < n) return false;
   LoadAndClearSamples(input, output, n);
   ForwardSpectrum(output, n);
-  const std::vector<double> w = BandpassWeights(n, order, type, notch, f1, f2, f3, f4, dt1000);
+  const std::vector<double>& w = CachedBandpassWeights(n, order, type, notch, f1, f2, f3, f4, dt1000);
   for (std::int32_t q = 1; q <= n / 2; ++q) {
     output[2 * q - 1] = static_cast<float>(output[2 * q - 1] * w[q]);
     output[2 * q] = static_cast<float>(output[2 * q] * w[q]);

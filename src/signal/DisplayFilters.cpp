@@ -26,7 +26,8 @@ bool IsFloatFormat() { return Header.DataFormatCode == 1 || Header.DataFormatCod
 // The running sums of |x| over 2h + 1 samples, the trace extended by the
 // mean of its first h + 1 magnitudes before sample 1 and by its last sample
 // after sample n.
-std::vector<double> RunningAbsoluteSums(std::span<const float> input, std::int64_t n, std::int64_t h) {
+void RunningAbsoluteSums(std::span<const float> input, std::int64_t n, std::int64_t h,
+                         std::vector<double>& a) {
   auto absAt = [&](std::int64_t j) {
     return std::fabs(static_cast<double>(input[static_cast<std::size_t>(j)]));
   };
@@ -35,13 +36,12 @@ std::vector<double> RunningAbsoluteSums(std::span<const float> input, std::int64
     edge += absAt(std::min(j, n));
   edge /= static_cast<double>(h + 1);
   auto extended = [&](std::int64_t j) { return j < 1 ? edge : absAt(std::min(j, n)); };
-  std::vector<double> a(static_cast<std::size_t>(n + 1), 0.0);
+  a.assign(static_cast<std::size_t>(n + 1), 0.0);
   for (std::int64_t j = 1 - h; j <= 1 + h; ++j)
     a[1] += extended(j);
   for (std::int64_t i = 2; i <= n; ++i)
     a[static_cast<std::size_t>(i)] =
         a[static_cast<std::size_t>(i - 1)] - extended(i - 1 - h) + extended(i + h);
-  return a;
 }
 
 // The pattern factor of index k (a trace or sample number).
@@ -138,16 +138,20 @@ void ApplyAgcGain(std::span<const float> input, std::span<float> output, float w
     std::copy(copy.begin() + 1, copy.end(), output.begin() + 1);
     return;
   }
-  const std::vector<double> a = RunningAbsoluteSums(input, n, m / 2);
+  // Kept per thread from trace to trace: a profile's traces share one length.
+  thread_local std::vector<double> a;
+  thread_local std::vector<float> result;
+  RunningAbsoluteSums(input, n, m / 2, a);
   double largest = 0;
   for (std::int64_t i = 1; i <= n; ++i)
     largest = std::max(largest, std::fabs(a[static_cast<std::size_t>(i)]));
-  std::vector<float> result(static_cast<std::size_t>(n + 1), 0.0f);
+  result.assign(static_cast<std::size_t>(n + 1), 0.0f);
+  const bool floatFormat = IsFloatFormat();
   for (std::int64_t i = 1; i <= n; ++i) {
     const double ai = a[static_cast<std::size_t>(i)];
     double w = 0;
     if (ai > 0) w = input[static_cast<std::size_t>(i)] * std::min<double>(maxGain, scaling * largest / ai);
-    if (IsFloatFormat())
+    if (floatFormat)
       result[static_cast<std::size_t>(i)] = static_cast<float>(w);
     else
       result[static_cast<std::size_t>(i)] = std::fabs(w) >= 32000

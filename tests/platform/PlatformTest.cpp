@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <limits>
+#include <vector>
 
 using namespace platform;
 using testsupport::TempDir;
@@ -132,6 +134,70 @@ TEST(BinaryFile, RecordsShortReadsAndSparsePositions) {
   TBinaryFile missing(dir.file("none.bin"));
   EXPECT_FALSE(missing.OpenRead(1));
   EXPECT_EQ(missing.IOResult(), TBinaryFile::kFileNotFound);
+}
+
+// Through a block the file holds, and a reader sees, what it would without
+// one: writes of mixed sizes, a position and size asked for in between, a
+// seek back; reads across block edges, a seek and the short read at the end.
+TEST(BinaryFile, BlockBufferKeepsContentPositionsAndShortReads) {
+  TempDir dir;
+  std::vector<unsigned char> bytes(5000);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<unsigned char>(i * 7 + i / 251);
+  TBinaryFile out(dir.file("b.bin"));
+  ASSERT_TRUE(out.Create(1));
+  out.UseBlockBuffer(64);
+  std::size_t at = 0;
+  for (std::size_t size : {10u, 54u, 1u, 200u, 63u, 64u, 3u}) {
+    ASSERT_TRUE(out.WriteBytes(bytes.data() + at, static_cast<std::int64_t>(size)));
+    at += size;
+    EXPECT_EQ(out.PositionBytes(), static_cast<std::int64_t>(at));
+  }
+  EXPECT_EQ(out.SizeBytes(), static_cast<std::int64_t>(at));
+  ASSERT_TRUE(out.WriteBytes(bytes.data() + at, static_cast<std::int64_t>(bytes.size() - at)));
+  ASSERT_TRUE(out.SeekBytes(2));
+  ASSERT_TRUE(out.WriteBytes(bytes.data() + 2, 5));
+  out.Close();
+  ASSERT_EQ(out.IOResult(), 0);
+
+  TBinaryFile in(dir.file("b.bin"));
+  ASSERT_TRUE(in.OpenRead(1));
+  in.UseBlockBuffer(100);
+  std::vector<unsigned char> back(bytes.size(), 0);
+  std::size_t got = 0;
+  for (std::size_t size : {1u, 99u, 150u, 7u, 300u})
+    got += static_cast<std::size_t>(in.ReadBytes(back.data() + got, static_cast<std::int64_t>(size)));
+  EXPECT_EQ(in.PositionBytes(), static_cast<std::int64_t>(got));
+  ASSERT_TRUE(in.SeekBytes(4000));
+  EXPECT_EQ(in.ReadBytes(back.data() + 4000, 1500), 1000);
+  EXPECT_TRUE(in.LastReadWasShort());
+  ASSERT_TRUE(in.SeekBytes(static_cast<std::int64_t>(got)));
+  EXPECT_EQ(in.ReadBytes(back.data() + got, static_cast<std::int64_t>(4000 - got)),
+            static_cast<std::int64_t>(4000 - got));
+  EXPECT_EQ(back, bytes);
+  // A walk of short reads and skips, forwards and back, inside and across blocks.
+  for (std::int64_t at : {4990, 3, 40, 41, 250, 180, 999, 1000, 1001, 2500}) {
+    unsigned char five[5] = {};
+    ASSERT_TRUE(in.SeekBytes(at));
+    const std::int64_t want = std::min<std::int64_t>(5, static_cast<std::int64_t>(bytes.size()) - at);
+    ASSERT_EQ(in.ReadBytes(five, 5), want) << at;
+    for (std::int64_t k = 0; k < want; ++k)
+      EXPECT_EQ(five[k], bytes[static_cast<std::size_t>(at + k)]) << at;
+    EXPECT_EQ(in.PositionBytes(), at + want);
+  }
+}
+
+// A block that cannot go out at Close leaves the failure pending, so the
+// file is not taken for complete.
+TEST(BinaryFile, BlockThatFailsAtCloseLeavesTheResult) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  TBinaryFile out("/dev/full");
+  ASSERT_TRUE(out.Create(1));
+  out.UseBlockBuffer(1024);
+  const char record[100] = {1};
+  EXPECT_TRUE(out.WriteBytes(record, sizeof(record)));
+  out.Close();
+  EXPECT_EQ(out.IOResult(), TBinaryFile::kDiskFull);
 }
 
 TEST(SafeRewrite, ReplacesWholeOrNotAtAll) {
