@@ -6,6 +6,9 @@
 
 #include "procdialogs/TraceEditDialogFixture.h"
 
+#include "analysis2d/DataAnalysisState.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
 #include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "procdialogs/TraceEditDialogLink.h"
@@ -315,6 +318,48 @@ TEST_F(TraceInterpolationFormTest, StaticCorrectionOptionsComeFromItsControls) {
   }
   for (const char* other : {"MoveToNegative", "MovetoNegativeShift"})
     EXPECT_FALSE(Find<QRadioButton>(other)->isChecked()) << other;
+}
+
+// "load pick data" takes a pick file chosen in the open dialog into the grid
+// as distance and time; "load trace delays" fills it from the trace headers.
+TEST_F(TraceInterpolationFormTest, StaticCorrectionPointsFromPicksAndTraceDelays) {
+  MakeInput({.Samples = 6, .Traces = 10, .Trace = [](int t, TTraceHeaderRecord& h) {
+               h.TimeDelay = t <= 4 ? 1.0f : 3.0f;
+             }});
+  OpenVariant(kVariantStaticCorrectionMuting, "static");
+  Click(Find<QRadioButton>("StaticCorrection"));
+  std::filesystem::create_directories(dir_.path() / "LINEDATA");
+  TotalLineGraphRecord picks;
+  std::int32_t count = 0;
+  for (auto [trace, time] : {std::pair{1, 2.5}, {7, 4.0}}) {
+    TPickRecord p{};
+    p.TraceNo = trace;
+    p.Distance = (trace - 1) * 0.5;
+    p.Time = time;
+    AppendPick(picks, count, p);
+  }
+  bool error = true;
+  WritePickFile(count, picks, error, "LINE1");
+  ASSERT_FALSE(error);
+  Dialogs::QueueModal("OpenFileDialog1", [this] {
+    DataAnalysisState.OpenFileDialog1.Files = {dir_.file("LINEDATA/LINE1.PCK")};
+    return static_cast<int>(platform::mrOk);
+  });
+  Click(Find<QPushButton>("LoadPickData"));
+  auto* grid = Find<QTableWidget>("StringGrid1");
+  EXPECT_EQ(grid->item(2, 1)->text(), "3");
+  EXPECT_EQ(grid->item(2, 2)->text(), "4");
+  EXPECT_EQ(EditValueTable.EditValueCount, 2);
+  EXPECT_EQ(EditValueTable.EditValueTraceNumbers[1], 7);
+
+  auto* delays = Find<QPushButton>("ApplyOnAllShots");
+  EXPECT_EQ(delays->text(), "load trace delays");
+  Click(delays);
+  // Ten traces: every trace's delay becomes a point.
+  EXPECT_EQ(EditValueTable.EditValueCount, 10);
+  EXPECT_EQ(grid->item(5, 1)->text(), "2");
+  EXPECT_EQ(grid->item(5, 2)->text(), "3");
+  EXPECT_EQ(grid->item(4, 2)->text(), "1");
 }
 
 // "&FK-analysis/data-fusion" opens with "fk filter" chosen; its option
