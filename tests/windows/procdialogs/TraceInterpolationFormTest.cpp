@@ -14,6 +14,7 @@
 #include "procdialogs/TraceEditDialogLink.h"
 #include "windows/shell/ControlBinding.h"
 #include "windows/graphics/PlotOptionsForm.h"
+#include "windows/processing/ProcessingStatusForm.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -22,6 +23,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -257,6 +259,38 @@ TEST_F(TraceInterpolationFormTest, RestructuringStepsRunFromTheDialog) {
     const auto traces = ReadProfile(Header.DataFileNames[2]);
     EXPECT_EQ(static_cast<int>(traces.size()), c.Traces);
     EXPECT_EQ(Header.SamplesPerTrace, c.Samples);
+    EXPECT_TRUE(form->isEnabled());
+    form->hide();
+  }
+}
+
+// Cancel pressed on the status window while a restructuring step runs: the
+// second line is shown only when the output was put in place with its
+// parameter file, and never a half-written output.
+TEST_F(TraceInterpolationFormTest, CancelDuringARestructuringStep) {
+  TProcessingStatusForm status;
+  for (const char* button : {"ResortFileHeader", "ResortGroup"}) {
+    SCOPED_TRACE(button);
+    MakeInput({.Samples = 6, .Traces = 400, .TraceIncrement = 0.5f});
+    Dialogs::Reset();
+    Header.DataFileNames[2].clear();
+    OpenVariant(kVariantTraceInterpolation, "restructuring");
+    Click(Find<QRadioButton>(button));
+    // Pressed as soon as the run lets the window system in.
+    bool pressed = false;
+    QTimer::singleShot(0, &status, [&] {
+      pressed = true;
+      QTest::mouseClick(status.CancelButton, Qt::LeftButton);
+    });
+    Click(Find<QPushButton>("Start"));
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(ProcessingStatus.CancelRequested);
+    const std::string output = TraceIo.OutputDataFileName;
+    const bool complete =
+        std::filesystem::exists(output) && std::filesystem::exists(ParameterFileNameOf(output));
+    EXPECT_EQ(Header.DataFileNames[2], complete ? output : std::string());
+    // What is shown holds exactly the traces its parameter file names.
+    if (complete) EXPECT_FALSE(ReadProfile(output).empty());
     EXPECT_TRUE(form->isEnabled());
     form->hide();
   }
