@@ -1,5 +1,6 @@
 #include "procdialogs/TraceEditGrid.h"
 
+#include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
@@ -7,9 +8,12 @@
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
 #include "graphics/ImageCopy.h"
+#include "geometry/EditValueFillers.h"
 #include "graphics/TraceMarkers.h"
+#include "interpretation/PickOperations.h"
 #include "model/DisplayWindows.h"
 #include "model/EditValues.h"
+#include "model/PickSets.h"
 #include "model/Settings.h"
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
@@ -648,14 +652,36 @@ void InterpolateGroupsClick() {
 }
 
 void LoadPickDataClick() {
-  // Picks come with the pick files of the 2D window; the grid stays.
-  platform::ShowInformation(std::string("loading pick data") + kSourceNotAvailable);
+  G().ProcessingAbort = false;
+  // The 2D window's loader asks for the file; cancelled, the picks held so
+  // far become the edit values.
+  LoadPickClick();
+  CopyPicksToEditValues(PickSets.ActualPickCount, PickSets.ActualPicks, true);
+  if (!G().ProcessingAbort) RefillGrid(true);
 }
 
 void ApplyOnAllShotsClick() {
-  platform::ShowInformation(
-      std::string(StepChecked("StaticCorrection") ? "trace-header time delays" : "periodic muting points") +
-      kSourceNotAvailable);
+  if (StepChecked("StaticCorrection")) {
+    if (!NeedPrimary()) return;
+    CollectTraceHeaderShifts(Header.DataFileNames[1]);
+  } else {
+    RepeatMutingPointsPeriodically();
+    if (StepIs("muting")) {
+      TEditValueTable& t = Table();
+      for (std::size_t k = 0; k < static_cast<std::size_t>(std::min(t.EditValueCount, kEditValueCapacity));
+           ++k) {
+        t.EditValuePositions[k] = static_cast<float>(
+            ProfileRange.ProfileStart + (t.EditValueTraceNumbers[k] - 1) * Header.TraceIncrement);
+        if (Header.TraceIncrement != 0)
+          t.EditValueTraceNumbers[k] =
+              platform::Round32((t.EditValuePositions[k] - ProfileRange.ProfileStart) /
+                                Header.TraceIncrement) +
+              1;
+      }
+    }
+  }
+  SetEditToStringGrid();
+  TransferGridToEditValues();
 }
 
 void GetZeroTracesButtonClick() {

@@ -249,7 +249,8 @@ void CorrectMaxPhaseTrace(std::span<const float> input, std::span<float> output,
 void MedianPhaseShiftTrace(platform::TBinaryFile& file, std::span<float> output, float fv1,
                            std::int32_t keepMeanShift, std::int32_t lastTrace, std::int32_t firstTrace,
                            std::int32_t currentTrace, float& meanShift, float target,
-                           std::int32_t zeroCrossing, std::int32_t polarity, float fv2) {
+                           std::int32_t zeroCrossing, std::int32_t polarity, float fv2,
+                           TPhasePickRing* ring) {
   KeepTraceGrid();
   const std::int32_t n = HeaderState.SavedSamples;
   const std::int32_t factor = PhaseOversamplingFactor(n);
@@ -266,17 +267,31 @@ void MedianPhaseShiftTrace(platform::TBinaryFile& file, std::span<float> output,
     Seek64(file, k - 1);
     ReadTraceRecord(file, TraceIo.TraceSamples.data(), n);
   };
+  // A slot per trace of the neighbourhood and one more, so that the trace
+  // entering never overwrites one still in use.
+  const std::size_t slots = static_cast<std::size_t>(last - first) + 2;
+  if (ring && ring->Slots.size() < slots) ring->Slots.assign(slots, {});
   std::vector<std::int32_t> picks;
   double sum = 0;
   for (std::int32_t k = first; k <= last && Header.TimeIncrement > 0; ++k) {
-    readTrace(k);
-    const TTrace x = FineCopy(TraceIo.TraceSamples, factor);
-    const TPhasePick pick = PickPhase(x, rule);
-    if (pick.Sample != 0) {
-      picks.push_back(pick.Sample);
-      sum += (pick.Sample - 1) * static_cast<double>(Header.TimeIncrement) + Header.StartTime;
+    TPhasePickRing::TSlot found;
+    TPhasePickRing::TSlot* kept =
+        ring ? &ring->Slots[static_cast<std::size_t>(k) % ring->Slots.size()] : nullptr;
+    if (kept && kept->Trace == k) {
+      found = *kept;
+    } else {
+      readTrace(k);
+      const TTrace x = FineCopy(TraceIo.TraceSamples, factor);
+      const TPhasePick pick = PickPhase(x, rule);
+      found = {k, pick.Sample,
+               (pick.Sample - 1) * static_cast<double>(Header.TimeIncrement) + Header.StartTime};
+      BackToTraceGrid();
+      if (kept) *kept = found;
     }
-    BackToTraceGrid();
+    if (found.Sample != 0) {
+      picks.push_back(found.Sample);
+      sum += found.Time;
+    }
   }
   readTrace(currentTrace);
   file.IOResult();

@@ -15,6 +15,9 @@
 #include "processing/TimeAxisSteps.h"
 #include "processing/TraceStatistics.h"
 #include "datafile/File64.h"
+#include "interpretation/PickOperations.h"
+#include "interpretation/PickReading.h"
+#include "model/PickSets.h"
 #include "processing/TraceEditShared.h"
 
 #include <algorithm>
@@ -123,6 +126,114 @@ public:
 
 private:
   std::int32_t n_ = 0, m0_ = 0;
+};
+
+// ------------------------------------------------- correct picked phase
+
+// Picks the edit table can hold; beyond that the picks are read directly.
+constexpr std::int32_t kPickedPhaseTableLimit = kEditValueCapacity;
+
+enum TPickedPhaseMode : std::int32_t { kFlatten = 0, kLowpass = 1, kHighpass = 2, kMovePositive = 3 };
+
+// The line's pick file: LINEDATA/<line>.PCK, else the travel times <line>.TRV
+// (during a flow named after the flow's input).
+std::string PickedPhaseFile() {
+  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA");
+  const auto nameOf = [](const std::string& path) {
+    return ExtractFileNameUpper(platform::ChangeFileExt(path, ""));
+  };
+  const std::string pck = platform::JoinPath(folder, nameOf(Header.DataFileNames[1]) + ".PCK");
+  if (platform::FileExists(pck)) return pck;
+  const std::string& line = SequenceExecutor.SequenceRunActive && !SequenceExecutor.InputDataFileName.empty()
+                                ? SequenceExecutor.InputDataFileName
+                                : Header.DataFileNames[1];
+  return platform::JoinPath(folder, nameOf(line) + ".TRV");
+}
+
+class TPickedPhaseStep : public TTraceEditStep {
+public:
+  bool Prepare(TraceEditRunState& state) override {
+    if (!RefuseWithoutTimeIncrement(state)) return false;
+    const std::string file = PickedPhaseFile();
+    TPickSetGlobals& p = PickSets;
+    bool error = false;
+    ReadPickFile(p.ActualPickCount, p.ActualPicks, error, file, true, false, false, kPickKindBinary, false);
+    if (!error && UsablePickCount(p.ActualPicks, p.ActualPickCount) < 1) {
+      // A curve of no picks has no times to flatten to: the copy would be
+      // written as corrected although nothing was.
+      platform::ShowError("no picks in " + file);
+      error = true;
+    }
+    if (error) {
+      state.Abort = true;
+      return false;
+    }
+    if (p.ActualPickCount > kPickedPhaseTableLimit)
+      SortPicksByTraceNumber(false, p.ActualPickCount, p.ActualPicks);
+    bool unsmoothed = true;
+    if (StepGlobals.StepOption1 != kFlatten) SmoothPickedTimes(unsmoothed);
+    if (!unsmoothed) {
+      CopyPicksToEditValues(p.TemporaryPickCount, p.TemporaryPicks, false);
+      if (p.ActualPickCount > kPickedPhaseTableLimit)
+        p.ActualPicks.LineGraphValues = p.TemporaryPicks.LineGraphValues;
+      ClearPickSet(p.TemporaryPicks, p.TemporaryPickCount);
+    } else {
+      CopyPicksToEditValues(p.ActualPickCount, p.ActualPicks, false);
+    }
+    return true;
+  }
+
+  bool BeforeOutputGrid(TraceEditRunState& state) override {
+    n_ = InputCount(state);
+    float lo = 0, hi = 0;
+    GetEditValueRange(lo, hi);
+    const bool values = hi > -1e20f;
+    const std::int32_t mode = StepGlobals.StepOption1;
+    std::int64_t count = n_;
+    m0_ = 0;
+    if (mode == kMovePositive || mode == 4) {
+      m0_ = values ? SampleOfTime(hi) : 0;
+      if (mode == kMovePositive) count = n_ + m0_;
+    } else if (mode != kLowpass && values) {
+      m0_ = SampleOfTime(hi);
+      count = n_ + (m0_ - SampleOfTime(lo));
+    }
+    maxTime_ = values ? hi : 0;
+    t0_ = Header.StartTime;
+    if (PickSets.ActualPickCount > kPickedPhaseTableLimit)
+      EditValueTable.EditValueCount = PickSets.ActualPickCount;
+    return SetOutputSamples(state, count);
+  }
+
+  TTraceStepResult ProcessTrace(TraceEditRunState& state) override {
+    float time = 0;
+    std::int32_t k = 0;
+    const bool negative = StepGlobals.StepOption1 != kFlatten;
+    if (PickSets.ActualPickCount > kPickedPhaseTableLimit)
+      PickTimeAtTrace(state, time, k, negative);
+    else if (EditValueTable.EditValueCount > 0)
+      EditTimeAtTrace(state, time, k, negative);
+    const std::int32_t mode = StepGlobals.StepOption1;
+    const std::int64_t shift = mode == kMovePositive ? -static_cast<std::int64_t>(k)
+                               : mode == 4           ? -(static_cast<std::int64_t>(k) - m0_)
+                                                     : static_cast<std::int64_t>(k) - m0_;
+    float* out = state.OutputSamples->data();
+    Shifted(TraceIo.TraceSamples.data(), n_, out, shift);
+    return AfterPlainWrite(state, WriteOutputTrace(state, out));
+  }
+
+  void AdjustOutputHeader(TraceEditRunState&) override {
+    const std::int32_t mode = StepGlobals.StepOption1;
+    if (mode == kFlatten || mode == kHighpass)
+      Header.StartTime = t0_ - (maxTime_ - StepGlobals.StepFilterValue1);
+    if (mode == 4) Header.StartTime = 0;
+  }
+
+  void AfterRun(TraceEditRunState&) override { EditValueTable.EditValueCount = 0; }
+
+private:
+  std::int32_t n_ = 0, m0_ = 0;
+  double maxTime_ = 0, t0_ = 0;
 };
 
 // ------------------------------------------------- correct for 2 layers
@@ -250,7 +361,7 @@ public:
       float meanShift = 0;
       MedianPhaseShiftTrace(state.InputFile, std::span<float>(out, kFilterArraySize), g.StepFilterValue1, 1,
                             c + q, c - q, c, meanShift, mean_, g.StepOption4, g.StepOption1,
-                            g.StepFilterValue2);
+                            g.StepFilterValue2, &ring_);
       // The loop reads on from the trace after the current one.
       Seek64(state.InputFile, c);
     } else {
@@ -281,6 +392,7 @@ private:
   double startTime_ = 0;
   std::int32_t traces_ = 0, lastPolarity_ = 0;
   bool polaritiesDiffer_ = false;
+  TPhasePickRing ring_;
 };
 
 } // namespace
@@ -289,6 +401,7 @@ void AddTraceEditCorrectionSteps(TTraceEditStepTable& table) {
   table.Steps["correct max. phase"] = [] { return std::make_unique<TMaxPhaseStep>(false); };
   table.Steps["corr.max.phase/wrap"] = [] { return std::make_unique<TMaxPhaseStep>(true); };
   table.Steps["static correction"] = Make<TStaticCorrectionStep>;
+  table.Steps["correct picked phase"] = Make<TPickedPhaseStep>;
   table.Steps["correct for 2 layers"] = Make<TTwoLayerStep>;
   table.Steps["move starttime"] = Make<TMoveStartTimeStep>;
   table.Steps["time cut"] = Make<TTimeCutStep>;

@@ -228,10 +228,11 @@ protected:
     file = std::make_unique<platform::TBinaryFile>(data);
     ASSERT_TRUE(file->OpenRead(TraceRecordLength()));
   }
-  std::vector<float> Shift(int first, int last, int current, float target, int keep = 0) {
+  std::vector<float> Shift(int first, int last, int current, float target, int keep = 0,
+                           TPhasePickRing* ring = nullptr) {
     out->fill(99);
     MedianPhaseShiftTrace(*file, *out, 0, keep, last, first, current, meanShift, target, 0, 1,
-                          (Header.SamplesPerTrace - 1) * kDt);
+                          (Header.SamplesPerTrace - 1) * kDt, ring);
     return Output(Header.SamplesPerTrace);
   }
   testsupport::TempDir tmp;
@@ -259,6 +260,33 @@ TEST_F(MedianPhaseShiftTest, CurrentTraceMovesByTheMedianPickOfItsNeighbours) {
   // short: its median is still 21, not the smallest pick.
   y = Shift(1, 3, 1, 5);
   EXPECT_EQ(ArgMax(y), 20 - 10);
+}
+
+TEST_F(MedianPhaseShiftTest, NeighbourhoodAtTheProfileEndReadsOnlyItsTraces) {
+  // Picks 30, 30, 30, 10, 10: the traces 2..5 that exist give the median 30;
+  // counting the last trace again for 6..12 would give 10.
+  const int picks[] = {30, 30, 30, 10, 10};
+  ASSERT_NO_FATAL_FAILURE(MakeFile(5, 40, [&](int t) { return picks[t - 1]; }));
+  const std::vector<float> y = Shift(2, 12, 5, (25 - 1) * kDt);
+  EXPECT_EQ(ArgMax(y), 10 - 5);
+  EXPECT_NEAR(meanShift, (29 + 29 + 9 + 9) / 4.0 * kDt - (25 - 1) * kDt, 1e-4);
+  EXPECT_EQ(TraceIo.TraceHeader().TraceNumber, 5);
+}
+
+// Kept picks give the same output and mean shift as reading every
+// neighbour again, trace after trace through a profile.
+TEST_F(MedianPhaseShiftTest, KeptNeighbourPicksGiveTheSameOutput) {
+  ASSERT_NO_FATAL_FAILURE(MakeFile(30, 40, [](int t) { return 10 + (t * 7) % 13; }));
+  TPhasePickRing ring;
+  for (int c = 1; c <= 30; ++c) {
+    SCOPED_TRACE(c);
+    const std::vector<float> read = Shift(c - 3, c + 3, c, 6);
+    const float readMean = meanShift;
+    const std::vector<float> kept = Shift(c - 3, c + 3, c, 6, 0, &ring);
+    EXPECT_EQ(kept, read);
+    EXPECT_EQ(meanShift, readMean);
+    EXPECT_EQ(TraceIo.TraceHeader().TraceNumber, c);
+  }
 }
 
 TEST_F(MedianPhaseShiftTest, NeighbourhoodIsLimitedTo1024TracesEitherSide) {

@@ -6,6 +6,7 @@
 #include "model/EditValues.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "interpretation/PickFiles.h"
 #include "processing/TraceEditCorrections.h"
 #include "processing/TraceEditShared.h"
 
@@ -310,6 +311,93 @@ TEST_F(TraceEditCorrections, MaxPhaseAlignsTheTracesAndWarnsOfMixedPolarities) {
     EXPECT_EQ(shown, warnings);
   }
   TraceEditDialogControls.ShowWarningMessages = true;
+}
+
+// The line's picks as LINEDATA/LINE1.PCK: (trace, time) on a profile of
+// trace increment 0.5.
+void WriteLinePicks(const std::vector<std::pair<int, double>>& picks) {
+  std::filesystem::create_directories(std::filesystem::path(Settings.ProjectDirectory) / "LINEDATA");
+  TotalLineGraphRecord set;
+  std::int32_t count = 0;
+  for (const auto& [trace, time] : picks) {
+    TPickRecord p{};
+    p.TraceNo = trace;
+    p.Distance = (trace - 1) * 0.5;
+    p.Time = time;
+    AppendPick(set, count, p);
+  }
+  bool error = true;
+  WritePickFile(count, set, error, "LINE1");
+  ASSERT_FALSE(error);
+}
+
+// "correct picked phase" follows the picks of the line's pick file: flatten
+// and highpass shift onto the latest pick and set the start time from the
+// target time, "move pos." only moves down; one pick is used unsmoothed.
+TEST_F(TraceEditCorrections, PickedPhaseFollowsTheLinesPicks) {
+  const auto in = [](int t, int j) { return j >= 1 && j <= 6 ? In(t, j) : 0.0f; };
+  // The picks 1 ns at trace 1 to 3 ns at trace 6 in samples: 1,1,2,2,3,3.
+  const int k[] = {0, 1, 1, 2, 2, 3, 3};
+  const std::vector<std::pair<int, double>> slope = {{1, 1.0}, {6, 3.0}};
+  const struct {
+    const char* Name;
+    int Mode;
+    float Target;
+    std::vector<std::pair<int, double>> Picks;
+    int Samples;
+    std::function<float(int t, int s)> Expected;
+    double StartTime;
+  } cases[] = {
+      {"flatten onto the latest pick", 0, 1, slope, 8, [&](int t, int s) { return in(t, s + k[t] - 3); }, -2},
+      {"move pos. moves every trace down by its pick", 3, 0, slope, 9,
+       [&](int t, int s) { return in(t, s - k[t]); }, 0},
+      {"a single pick stays unsmoothed", 2, 0, {{3, 2.0}}, 6, [&](int t, int s) { return in(t, s); }, -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetTraceEditGlobals();
+    Settings.ProjectDirectory = dir_.str();
+    std::filesystem::remove_all(dir_.path() / "PROCDATA");
+    std::filesystem::create_directories(dir_.path() / "PROCDATA");
+    WriteLinePicks(c.Picks);
+    MakeInput({.Samples = 6, .Traces = 6, .TimeIncrement = 1});
+    SetStep("correct picked phase");
+    StepGlobals.StepOption1 = c.Mode;
+    StepGlobals.StepFilterValue1 = c.Target;
+    const auto traces = RunAndRead();
+    ASSERT_EQ(traces.size(), 6u);
+    EXPECT_EQ(Header.SamplesPerTrace, c.Samples);
+    EXPECT_DOUBLE_EQ(Header.StartTime, c.StartTime);
+    for (int t = 1; t <= 6; ++t)
+      for (int s = 1; s <= c.Samples; ++s)
+        ASSERT_FLOAT_EQ(traces[t - 1].Samples[s], c.Expected(t, s)) << "trace " << t << " sample " << s;
+    EXPECT_EQ(EditValueTable.EditValueCount, 0);
+  }
+}
+
+// A pick file that is missing, foreign or empty stops the step with a
+// message before any output file is created.
+TEST_F(TraceEditCorrections, AnUnreadablePickFileStopsThePickedPhaseStep) {
+  const struct {
+    const char* Name;
+    const char* Content; // nullptr: no file
+  } cases[] = {{"missing", nullptr}, {"cut-off", "garbage"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Dialogs::Reset();
+    std::filesystem::remove_all(dir_.path() / "LINEDATA");
+    if (c.Content) {
+      std::filesystem::create_directories(dir_.path() / "LINEDATA");
+      std::ofstream(dir_.file("LINEDATA/LINE1.PCK"), std::ios::binary) << c.Content;
+    }
+    MakeInput({.Samples = 6, .Traces = 6, .TimeIncrement = 1});
+    SetStep("correct picked phase");
+    const TRunResult r = Run();
+    EXPECT_TRUE(r.Found);
+    EXPECT_TRUE(r.Abort);
+    EXPECT_TRUE(ProcFiles().empty());
+    EXPECT_NE(Dialogs::LastText().find("LINE1"), std::string::npos) << Dialogs::LastText();
+  }
 }
 
 } // namespace

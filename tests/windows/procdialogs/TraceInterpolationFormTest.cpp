@@ -6,11 +6,15 @@
 
 #include "procdialogs/TraceEditDialogFixture.h"
 
+#include "analysis2d/DataAnalysisState.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
 #include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "procdialogs/TraceEditDialogLink.h"
 #include "windows/shell/ControlBinding.h"
 #include "windows/graphics/PlotOptionsForm.h"
+#include "windows/processing/ProcessingStatusForm.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,6 +23,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +264,38 @@ TEST_F(TraceInterpolationFormTest, RestructuringStepsRunFromTheDialog) {
   }
 }
 
+// Cancel pressed on the status window while a restructuring step runs: the
+// second line is shown only when the output was put in place with its
+// parameter file, and never a half-written output.
+TEST_F(TraceInterpolationFormTest, CancelDuringARestructuringStep) {
+  TProcessingStatusForm status;
+  for (const char* button : {"ResortFileHeader", "ResortGroup"}) {
+    SCOPED_TRACE(button);
+    MakeInput({.Samples = 6, .Traces = 400, .TraceIncrement = 0.5f});
+    Dialogs::Reset();
+    Header.DataFileNames[2].clear();
+    OpenVariant(kVariantTraceInterpolation, "restructuring");
+    Click(Find<QRadioButton>(button));
+    // Pressed as soon as the run lets the window system in.
+    bool pressed = false;
+    QTimer::singleShot(0, &status, [&] {
+      pressed = true;
+      QTest::mouseClick(status.CancelButton, Qt::LeftButton);
+    });
+    Click(Find<QPushButton>("Start"));
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(ProcessingStatus.CancelRequested);
+    const std::string output = TraceIo.OutputDataFileName;
+    const bool complete =
+        std::filesystem::exists(output) && std::filesystem::exists(ParameterFileNameOf(output));
+    EXPECT_EQ(Header.DataFileNames[2], complete ? output : std::string());
+    // What is shown holds exactly the traces its parameter file names.
+    if (complete) EXPECT_FALSE(ReadProfile(output).empty());
+    EXPECT_TRUE(form->isEnabled());
+    form->hide();
+  }
+}
+
 // "split file" takes its split traces from the grid as a user enters them.
 TEST_F(TraceInterpolationFormTest, SplitFileAtATraceOfTheGrid) {
   MakeInput({.Samples = 6, .Traces = 10});
@@ -315,6 +352,48 @@ TEST_F(TraceInterpolationFormTest, StaticCorrectionOptionsComeFromItsControls) {
   }
   for (const char* other : {"MoveToNegative", "MovetoNegativeShift"})
     EXPECT_FALSE(Find<QRadioButton>(other)->isChecked()) << other;
+}
+
+// "load pick data" takes a pick file chosen in the open dialog into the grid
+// as distance and time; "load trace delays" fills it from the trace headers.
+TEST_F(TraceInterpolationFormTest, StaticCorrectionPointsFromPicksAndTraceDelays) {
+  MakeInput({.Samples = 6, .Traces = 10, .Trace = [](int t, TTraceHeaderRecord& h) {
+               h.TimeDelay = t <= 4 ? 1.0f : 3.0f;
+             }});
+  OpenVariant(kVariantStaticCorrectionMuting, "static");
+  Click(Find<QRadioButton>("StaticCorrection"));
+  std::filesystem::create_directories(dir_.path() / "LINEDATA");
+  TotalLineGraphRecord picks;
+  std::int32_t count = 0;
+  for (auto [trace, time] : {std::pair{1, 2.5}, {7, 4.0}}) {
+    TPickRecord p{};
+    p.TraceNo = trace;
+    p.Distance = (trace - 1) * 0.5;
+    p.Time = time;
+    AppendPick(picks, count, p);
+  }
+  bool error = true;
+  WritePickFile(count, picks, error, "LINE1");
+  ASSERT_FALSE(error);
+  Dialogs::QueueModal("OpenFileDialog1", [this] {
+    DataAnalysisState.OpenFileDialog1.Files = {dir_.file("LINEDATA/LINE1.PCK")};
+    return static_cast<int>(platform::mrOk);
+  });
+  Click(Find<QPushButton>("LoadPickData"));
+  auto* grid = Find<QTableWidget>("StringGrid1");
+  EXPECT_EQ(grid->item(2, 1)->text(), "3");
+  EXPECT_EQ(grid->item(2, 2)->text(), "4");
+  EXPECT_EQ(EditValueTable.EditValueCount, 2);
+  EXPECT_EQ(EditValueTable.EditValueTraceNumbers[1], 7);
+
+  auto* delays = Find<QPushButton>("ApplyOnAllShots");
+  EXPECT_EQ(delays->text(), "load trace delays");
+  Click(delays);
+  // Ten traces: every trace's delay becomes a point.
+  EXPECT_EQ(EditValueTable.EditValueCount, 10);
+  EXPECT_EQ(grid->item(5, 1)->text(), "2");
+  EXPECT_EQ(grid->item(5, 2)->text(), "3");
+  EXPECT_EQ(grid->item(4, 2)->text(), "1");
 }
 
 // "&FK-analysis/data-fusion" opens with "fk filter" chosen; its option

@@ -1,0 +1,87 @@
+#include "geometry/EditValueFillers.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
+#include "model/EditValues.h"
+#include "model/PlotSettings.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct TTraceShift {
+  std::int32_t Trace;
+  double Position;
+  float Delay;
+};
+
+// The delays and positions of the traces that could be read whole; false
+// when the file cannot be opened.
+bool ReadTraceShifts(const std::string& dataFile, std::vector<TTraceShift>& shifts) {
+  platform::TBinaryFile file(dataFile);
+  if (dataFile.empty() || !file.OpenRead(TraceRecordLength())) {
+    file.IOResult();
+    return false;
+  }
+  for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (TraceIo.TraceReadShort) break;
+    const TTraceHeaderRecord& h = TraceIo.TraceHeader();
+    const double position =
+        PlotSettings.UseTraceHeaderDistances
+            ? static_cast<double>(h.Distance)
+            : ProfileRange.ProfileStart + (t - 1) * static_cast<double>(Header.TraceIncrement);
+    shifts.push_back({t, position, h.TimeDelay});
+  }
+  file.Close();
+  file.IOResult();
+  return true;
+}
+
+// Lines longer than this keep only the traces where the delay steps.
+constexpr std::size_t kEveryTraceLimit = 100;
+
+} // namespace
+
+void CollectTraceHeaderShifts(const std::string& dataFile) {
+  std::vector<TTraceShift> shifts;
+  if (!ReadTraceShifts(dataFile, shifts)) return;
+  ClearEditValueTable();
+  TEditValueTable& t = EditValueTable;
+  const std::size_t n = shifts.size();
+  for (std::size_t k = 0; k < n && t.EditValueCount < kEditValueCapacity; ++k) {
+    const bool step = k == 0 || k + 1 == n || shifts[k].Delay != shifts[k - 1].Delay ||
+                      shifts[k].Delay != shifts[k + 1].Delay;
+    if (Header.TraceCount > static_cast<std::int32_t>(kEveryTraceLimit) && !step) continue;
+    const std::size_t e = static_cast<std::size_t>(t.EditValueCount++);
+    t.EditValueTraceNumbers[e] = shifts[k].Trace;
+    t.EditValuePositions[e] = static_cast<float>(shifts[k].Position);
+    t.EditValueTimes[e] = shifts[k].Delay;
+  }
+}
+
+void RepeatMutingPointsPeriodically() {
+  TEditValueTable& t = EditValueTable;
+  const std::int32_t n = std::min(t.EditValueCount, kEditValueCapacity);
+  if (n < 1 || t.EditValueTraceNumbers[0] != 1) {
+    platform::ShowError("first muting point must be set for trace number 1");
+    return;
+  }
+  if (n < 2) {
+    platform::ShowError("at least 2 muting points must be entered");
+    return;
+  }
+  const std::int32_t period = t.EditValueTraceNumbers[static_cast<std::size_t>(n - 1)];
+  if (period < 1) return;
+  for (std::int64_t reached = period, r = 1; reached < Header.TraceCount; reached += period, ++r)
+    for (std::int32_t k = 0; k < n && t.EditValueCount < kEditValueCapacity; ++k) {
+      const std::size_t source = static_cast<std::size_t>(k);
+      const std::size_t e = static_cast<std::size_t>(t.EditValueCount++);
+      t.EditValueTraceNumbers[e] = t.EditValueTraceNumbers[source] + static_cast<std::int32_t>(r * period);
+      t.EditValueTimes[e] = t.EditValueTimes[source];
+    }
+}

@@ -1,0 +1,86 @@
+// Edit values from the trace headers' time delays and muting points
+// repeated along the line.
+#include "geometry/EditValueFillers.h"
+
+#include "datafile/FileHeader.h"
+#include "model/EditValues.h"
+#include "platform/Dialogs.h"
+#include "support/SyntheticProfile.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+using platform::Dialogs;
+
+class EditValueFillers : public ::testing::Test {
+protected:
+  void SetUp() override {
+    testsupport::ResetProfileGlobals();
+    EditValueTable = TEditValueTable{};
+  }
+  void TearDown() override { EditValueTable = TEditValueTable{}; }
+
+  // A line whose delay is 2 up to trace 40 and 5 after it.
+  std::string WriteStepLine(int traces) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = dir.str();
+    p.Samples = 4;
+    p.Traces = traces;
+    p.Trace = [](int t, TTraceHeaderRecord& h) { h.TimeDelay = t <= 40 ? 2.0f : 5.0f; };
+    return testsupport::WriteSyntheticProfile(p);
+  }
+  static std::vector<int> Traces() {
+    return {EditValueTable.EditValueTraceNumbers.begin(),
+            EditValueTable.EditValueTraceNumbers.begin() + EditValueTable.EditValueCount};
+  }
+
+  testsupport::TempDir dir;
+};
+
+// 100 traces keep every delay; 101 only the traces either side of the step
+// and the two ends, with their positions and delays.
+TEST_F(EditValueFillers, TraceHeaderDelaysGiveTheStepsOfLongLines) {
+  CollectTraceHeaderShifts(WriteStepLine(100));
+  EXPECT_EQ(EditValueTable.EditValueCount, 100);
+  EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[99], 5.0f);
+
+  CollectTraceHeaderShifts(WriteStepLine(101));
+  EXPECT_EQ(Traces(), (std::vector<int>{1, 40, 41, 101}));
+  EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[1], 2.0f);
+  EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[2], 5.0f);
+  EXPECT_FLOAT_EQ(EditValueTable.EditValuePositions[2], 20.0f);
+
+  // A file that cannot be opened leaves the table alone.
+  CollectTraceHeaderShifts(dir.file("missing.DAT"));
+  EXPECT_EQ(Traces(), (std::vector<int>{1, 40, 41, 101}));
+}
+
+TEST_F(EditValueFillers, MutingPointsRepeatWithThePeriodOfTheLastPoint) {
+  Header.TraceCount = 100;
+  for (auto [trace, time] : {std::pair{1, 3.0f}, {20, 4.0f}, {30, 5.0f}})
+    AppendEditValue(trace, time);
+  RepeatMutingPointsPeriodically();
+  EXPECT_EQ(Traces(), (std::vector<int>{1, 20, 30, 31, 50, 60, 61, 80, 90, 91, 110, 120}));
+  EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[10], 4.0f);
+
+  const struct {
+    std::vector<std::pair<int, float>> Points;
+    const char* Message;
+  } refused[] = {{{{2, 1.0f}, {10, 1.0f}}, "first muting point must be set for trace number 1"},
+                 {{{1, 1.0f}}, "at least 2 muting points must be entered"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.Message);
+    EditValueTable = TEditValueTable{};
+    for (auto [trace, time] : c.Points)
+      AppendEditValue(trace, time);
+    RepeatMutingPointsPeriodically();
+    EXPECT_EQ(EditValueTable.EditValueCount, static_cast<int>(c.Points.size()));
+    EXPECT_EQ(Dialogs::LastText(), c.Message);
+  }
+}
+
+} // namespace
