@@ -4,6 +4,7 @@
 #include "TraceEditFixture.h"
 
 #include "datafile/FlowList.h"
+#include "processing/SequenceExecutor.h"
 #include "signal/VelocityFile1D.h"
 
 #include <cmath>
@@ -129,6 +130,28 @@ TEST_F(VspCorridor, UpgoingWavesAreTheFkFilteredProfile) {
   EXPECT_EQ(StepGlobals.SequenceStepFiles[0], "muting.001");
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "DUMMYUP.DAT"));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "DUMMYUP.PAR"));
+}
+
+// In a flow the step file of the entry is the velocity function.
+TEST_F(VspCorridor, AFlowEntryTakesItsStepFileAsVelocityFunction) {
+  MakeVsp(2);
+  const std::string velocities = VelocityFunctions.ModelFileName;
+  VelocityFunctions.ModelFileName.clear();
+  SetCorridor(1, 1, 0, 1000, 0);
+  TProcessingStepRecord& entry = StepGlobals.SequenceProcessingFlow[0];
+  CopyCurrentStepToRecord(entry);
+  StepGlobals.ProcessingFlowStepCount = 1;
+  StepGlobals.SequenceStepFiles[0] = velocities;
+  bool first = false, unused = false, stop = false;
+  platform::TBinaryFile report;
+  std::int32_t width = kSequenceReportLineWidth;
+  RunProcessingSequence(first, unused, stop, ProcessingStatus.CancelRequested, true, 1, 1, report, false,
+                        width);
+  ASSERT_FALSE(stop) << Dialogs::LastText();
+  const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].Samples[6], Sample(1, 1));
+  EXPECT_EQ(out[0].Samples[5], 0.0f);
 }
 
 } // namespace
