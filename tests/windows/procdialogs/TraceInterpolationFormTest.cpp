@@ -398,4 +398,30 @@ TEST_F(TraceInterpolationFormTest, CorridorStackStartsWithTheChosenVelocityFile)
             "VSP corridor stack");
 }
 
+// "Yo-Yo section" takes its midpoint, bin, part length and velocity from the
+// four fields and joins every selected trace into one of double length.
+TEST_F(TraceInterpolationFormTest, YoYoSectionRunsFromItsFields) {
+  MakeInput({.Samples = 12, .Traces = 4, .Trace = [](int t, TTraceHeaderRecord& h) {
+               h.ShotY = t;
+               h.ReceiverY = 6 - t;
+             }});
+  OpenVariant(kVariantTraceInterpolation, "Trace interpolation");
+  Click(Find<QRadioButton>("YoYoSection"));
+  EXPECT_EQ(StepGlobals.StepName, "Yo-Yo section");
+  const char* values[] = {"3", "0.5", "4", "0"};
+  for (int k = 0; k < 4; ++k) {
+    QLineEdit* field = Find<QLineEdit>(("Filter" + std::to_string(k + 1) + "Edit").c_str());
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, values[k]);
+  }
+  EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue1, 3.0f);
+  EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue3, 4.0f);
+  StepGlobals.ProcessingLabel = 2;
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  EXPECT_EQ(ReadProfile(Header.DataFileNames[2]).size(), 4u);
+  EXPECT_EQ(Header.SamplesPerTrace, 24);
+}
+
 } // namespace
