@@ -155,6 +155,7 @@ void AskForItem(int i, bool& abort, bool& endWalk) {
     return;
   }
   if (Is(item, "markerinterpol")) return AskMarkerIncrements(i);
+  if (Is(item, "VSP corridor stack")) return AskStepFile(i, "1D-velocity file(*.vel)|*.vel", abort);
   if ((Is(item, "timedepth conversion") && o[2] != 1) || Is(item, "Kirchhoff 2D-veloc") ||
       Is(item, "diffraction 2D-veloc") || Is(item, "FD-migration") ||
       (Is(item, "prestack migration") && o[0] != 0))

@@ -27,6 +27,7 @@
 #include "processing/TraceEditDispatcher.h"
 #include "processing/SecondaryFiles.h"
 #include "processing/TraceEditShared.h"
+#include "signal/VelocityFile1D.h"
 
 #include <algorithm>
 #include <cctype>
@@ -117,6 +118,18 @@ void ReplotFullExtent() {
 
 } // namespace
 
+// The 1D velocity function the corridor stack takes its first arrivals from.
+static bool AskVspVelocityFile() {
+  TTraceEditFileDialog& dialog = D().OpenFileDialog1;
+  dialog.Title = "1D-velocity file";
+  dialog.InitialDir = platform::JoinPath(Settings.ProjectDirectory, "ROHDATA");
+  dialog.Filter = "1D-velocity file(*.vel)|*.vel";
+  dialog.MultiSelect = false;
+  if (RunTraceEditFileDialog(dialog, "OpenFileDialog1") != platform::mrOk) return false;
+  VelocityFunctions.ModelFileName = dialog.FileName;
+  return true;
+}
+
 void TraceEditStartClick(TTraceEditSender sender) {
   auto& d = D();
   PlotSettings.StripePreviewActive = false;
@@ -128,6 +141,7 @@ void TraceEditStartClick(TTraceEditSender sender) {
     platform::ShowError(kNoPrimaryFileMessage);
     return;
   }
+  if (StepGlobals.StepName == "VSP corridor stack" && !AskVspVelocityFile()) return;
   {
     TRunWindowsGuard windows;
     if (StepIsOneOf({"markerinterpol", "split file", "remove", "reverse polarity", "interpolate", "extract",

@@ -24,10 +24,12 @@
 #include "processing/TextureAttribute.h"
 #include "processing/TimeDepthConversion.h"
 #include "processing/TraceHeaderRewrites.h"
+#include "processing/VspCorridorStack.h"
 #include "processing/WalshFilterStep.h"
 #include "processing/WaveletExtraction.h"
 #include "processing/WholeProfileDeconvolution.h"
 #include "processing/XyWindowFilters.h"
+#include "processing/YoYoSection.h"
 
 namespace {
 
@@ -61,6 +63,8 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddTimeDepthConversionRoutines(table);
   AddFdMigrationRoutines(table);
   AddPrestackMigrationRoutines(table);
+  AddVspCorridorStackRoutines(table);
+  AddYoYoSectionRoutines(table);
   return table;
 }
 

@@ -45,6 +45,10 @@ void RefuseMissingService(const std::string& service, bool& stop) {
 void PrepareStepFile(std::int32_t i, bool& stop) {
   TStepGlobals& g = StepGlobals;
   const std::string& file = g.SequenceStepFiles[static_cast<std::size_t>(i - 1)];
+  if (g.StepName == "VSP corridor stack") {
+    VelocityFunctions.ModelFileName = file;
+    return;
+  }
   if (!StepNeedsVelocityFile()) {
     // The marker interpolation reads its step file as its marker file; the
     // other steps take their edit values from theirs.

@@ -54,6 +54,9 @@ struct TVelocityFunctionGlobals {
   // project's ROHDATA folder, placed along the profile by their position.
   std::vector<std::string> TwoDModelFileNames = std::vector<std::string>(kMaxModelListNames + 1);
   std::int32_t TwoDModelFileCount = 0;
+  // The 1D velocity file of the VSP corridor stack, chosen when the step
+  // starts (its dialog or its flow entry's step file).
+  std::string ModelFileName;
   // The velocity adaptations of the current profile: the time scale factor
   // of the list header and the items (at [0..count-1]).
   float AdaptationTimeScale = 1;

@@ -334,6 +334,7 @@ TEST_F(SequenceWindowTest, StepInputsAskForTheFilesTheStepsNeed) {
       {{fkManual}, {"fkfilter(fkfilt.*)|fkfilt.*"}},
       {{Step("remove zero traces", 10), Step("remove", 10)}, {"remove(remove.*)|remove.*"}},
       {{Step("FD-migration")}, {"2D-models(*.2DM)|*.2DM"}},
+      {{Step("VSP corridor stack", 10)}, {"1D-velocity file(*.vel)|*.vel"}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(StepRecordName(c.Flow.front()));

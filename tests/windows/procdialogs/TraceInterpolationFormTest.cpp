@@ -9,7 +9,9 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
+#include "datafile/FlowList.h"
 #include "model/PlotSettings.h"
+#include "signal/VelocityFile1D.h"
 #include "platform/Dialogs.h"
 #include "procdialogs/TraceEditDialogLink.h"
 #include "windows/shell/ControlBinding.h"
@@ -439,6 +441,66 @@ TEST_F(TraceInterpolationFormTest, ManualGainXUnticksTheTraceHeaderDistances) {
   EXPECT_FALSE(PlotSettings.UseTraceHeaderDistances);
   EXPECT_FALSE(options->TraceHeaderDist->isChecked());
   Windows.PlotOptions = nullptr;
+}
+
+// "VSP corridor stack" asks for its 1D velocity function when Start is
+// pressed; a cancelled choice runs nothing.
+TEST_F(TraceInterpolationFormTest, CorridorStackStartsWithTheChosenVelocityFile) {
+  MakeInput({.Samples = 20, .Traces = 3, .Trace = [](int, TTraceHeaderRecord& h) { h.ReceiverZ = 0.5; }});
+  TVelocityNodes vel{}, dep{};
+  vel[1] = vel[2] = 100;
+  dep[2] = 100;
+  std::int32_t count = 1;
+  const std::string velocities = dir_.file("VSP.VEL");
+  ASSERT_TRUE(WriteVelocityFile1D(velocities, "vsp", vel, dep, "", count, 0, 0, false));
+  OpenVariant(kVariantTraceInterpolation, "Trace interpolation");
+  Click(Find<QRadioButton>("CorridorStack"));
+  EXPECT_EQ(StepGlobals.StepName, "VSP corridor stack");
+  QLineEdit* copies = Find<QLineEdit>("CorridorStackDuplicatedTraces");
+  ASSERT_NE(copies, nullptr);
+  copies->selectAll();
+  QTest::keyClicks(copies, "2");
+  StepGlobals.ProcessingLabel = 2;
+  Dialogs::QueueModal("OpenFileDialog1", [] { return static_cast<int>(platform::mrCancel); });
+  Click(Find<QPushButton>("Start"));
+  EXPECT_TRUE(ProcFiles().empty());
+  Dialogs::QueueModal("OpenFileDialog1", [velocities] {
+    TraceEditDialog.OpenFileDialog1.FileName = velocities;
+    return static_cast<int>(platform::mrOk);
+  });
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  // The stacked trace twice, as the dialog asked.
+  EXPECT_EQ(ReadProfile(Header.DataFileNames[2]).size(), 2u);
+  EXPECT_EQ(StepRecordName(Header.ProcessingFlow[static_cast<std::size_t>(
+                CountProcessingFlowSteps(Header.ProcessingFlow) - 1)]),
+            "VSP corridor stack");
+}
+
+// "Yo-Yo section" takes its midpoint, bin, part length and velocity from the
+// four fields and joins every selected trace into one of double length.
+TEST_F(TraceInterpolationFormTest, YoYoSectionRunsFromItsFields) {
+  MakeInput({.Samples = 12, .Traces = 4, .Trace = [](int t, TTraceHeaderRecord& h) {
+               h.ShotY = t;
+               h.ReceiverY = 6 - t;
+             }});
+  OpenVariant(kVariantTraceInterpolation, "Trace interpolation");
+  Click(Find<QRadioButton>("YoYoSection"));
+  EXPECT_EQ(StepGlobals.StepName, "Yo-Yo section");
+  const char* values[] = {"3", "0.5", "4", "0"};
+  for (int k = 0; k < 4; ++k) {
+    QLineEdit* field = Find<QLineEdit>(("Filter" + std::to_string(k + 1) + "Edit").c_str());
+    ASSERT_NE(field, nullptr);
+    field->selectAll();
+    QTest::keyClicks(field, values[k]);
+  }
+  EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue1, 3.0f);
+  EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue3, 4.0f);
+  StepGlobals.ProcessingLabel = 2;
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  EXPECT_EQ(ReadProfile(Header.DataFileNames[2]).size(), 4u);
+  EXPECT_EQ(Header.SamplesPerTrace, 24);
 }
 
 } // namespace
