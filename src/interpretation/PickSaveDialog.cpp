@@ -9,12 +9,14 @@
 #include "interpretation/PickFiles.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
+#include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -160,9 +162,29 @@ bool SaveDxf() {
   return !error;
 }
 
+// Format 9: the Velmor file of a borehole profile.
+bool SaveVelmor() {
+  const TEditValue velocity = EditNumber(PickSaveControls.VM1VelocityEdit);
+  const TEditValue classes = EditNumber(PickSaveControls.AmplitudeClassEdit);
+  const TEditValue reference = EditNumber(PickSaveControls.ReferenceAmpEdit);
+  if (!velocity.Valid || !classes.Valid || !reference.Valid) return false;
+  TVelmorOptions options;
+  options.ObjectNumber = PickSaveControls.VM1ONREdit;
+  options.DirectionPosition = PickSaveControls.VM1RichtungEdit;
+  options.AmplitudeClassCount = classes.Given ? std::max(platform::Round32(classes.Value), 1) : 9;
+  options.ReferenceAmplitude = reference.Given ? static_cast<float>(reference.Value) : 0.0f;
+  options.AirTrigger = PickSaveControls.LuftTriggerung;
+  options.UseTraceHeaderDistances = PlotSettings.UseTraceHeaderDistances;
+  float v = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
+  bool error = false;
+  ExportPicksVmp(PickSets.ActualPickCount, PickSets.ActualPicks, TypedName(), SourceDataFile(), error, v,
+                 options);
+  return !error;
+}
+
 } // namespace
 
-bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 8); }
+bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 9); }
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();
@@ -234,6 +256,7 @@ bool PickSaveRun(bool automatic) {
   const bool written = format == 0   ? SaveBinary()
                        : format == 2 ? SaveKml()
                        : format == 8 ? SaveDxf()
+                       : format == 9 ? SaveVelmor()
                                      : SaveAscii();
   UpdatePickSaveFileLabel();
   return written && PickSaveControls.CloseAfterSaving && PickSaveControls.FormatIndex <= 2;

@@ -7,6 +7,7 @@
 #include "interpretation/PickExportsAscii.h"
 #include "interpretation/PickExportsDxf.h"
 #include "interpretation/PickExportsKml.h"
+#include "interpretation/PickExportsVelmor.h"
 #include "model/PickSets.h"
 
 #include <array>
@@ -53,6 +54,14 @@ struct TPickSaveControls {
   TDxfOptions Dxf;
   std::string DXFNthPick = "1";
   std::string DXFRadius = "1";
+  // "Velmor": object number, velocity in m/ns, "direction,position",
+  // amplitude classes and reference amplitude, air trigger.
+  std::string VM1ONREdit;
+  std::string VM1VelocityEdit = "0.13";
+  std::string VM1RichtungEdit;
+  std::string AmplitudeClassEdit = "9";
+  std::string ReferenceAmpEdit = "2048";
+  bool LuftTriggerung = false;
   // The file chosen in the save dialog of "path".
   std::string ChosenOutputFile;
   // The label beside the file name.

@@ -117,6 +117,7 @@ void TPickSave::BuildControls() {
   column->addWidget(KorvexGroupBox);
   BuildAsciiControls(column);
   BuildKmlControls(column);
+  BuildVelmorControls(column);
 
   auto* buttons = new QHBoxLayout;
   SaveButton = new QPushButton("save", control);
@@ -243,6 +244,21 @@ void TPickSave::BuildKmlControls(QLayout* column) {
   column->addWidget(DXFGroupBox);
 }
 
+void TPickSave::BuildVelmorControls(QLayout* column) {
+  VelmorGroupBox = new QGroupBox("Velmor", this);
+  VelmorGroupBox->setObjectName("VelmorGroupBox");
+  auto* grid = new QGridLayout(VelmorGroupBox);
+  VM1ONREdit = Edit(VelmorGroupBox, grid, 0, "VM1ONREdit", "ONR:");
+  VM1VelocityEdit = Edit(VelmorGroupBox, grid, 1, "VM1VelocityEdit", "v[m/ns]:");
+  VM1RichtungEdit = Edit(VelmorGroupBox, grid, 2, "VM1RichtungEdit", "Richt.,Pos.");
+  AmplitudeClassEdit = Edit(VelmorGroupBox, grid, 3, "AmplitudeClassEdit", "Amplitudenklasse");
+  ReferenceAmpEdit = Edit(VelmorGroupBox, grid, 4, "ReferenceAmpEdit", "Referenzampliude");
+  auto* checks = new QVBoxLayout;
+  grid->addLayout(checks, 5, 0, 1, 2);
+  LuftTriggerung = Check(VelmorGroupBox, checks, "LuftTriggerung", "Lufttriggerung");
+  column->addWidget(VelmorGroupBox);
+}
+
 // With "elevations" the pick elevations can be chosen, and without them the
 // overall reference level.
 void TPickSave::KMLDepthsClick() {
@@ -303,6 +319,9 @@ void TPickSave::ConnectControls() {
     connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
   for (QLineEdit* e : {GlobalCodeEdit, LayerNumberEdit, MeanVelocityEdit, VelocityEdit})
     connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
+  for (QLineEdit* e : {VM1ONREdit, VM1VelocityEdit, VM1RichtungEdit, AmplitudeClassEdit, ReferenceAmpEdit})
+    connect(e, &QLineEdit::textEdited, this, [this] { StoreControls(); });
+  connect(LuftTriggerung, &QCheckBox::clicked, this, [this] { StoreControls(); });
   connect(SetOutputPath, &QPushButton::clicked, this, [this] { SetOutputPathClick(); });
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
@@ -353,6 +372,12 @@ void TPickSave::StoreControls() {
   c.Dxf.LatitudeCoordinate = std::max(DXFLatitudeCoordinate->checkedId(), 0);
   c.DXFNthPick = QStringToAnsi(DXFNthPick->text());
   c.DXFRadius = QStringToAnsi(DXFRadius->text());
+  c.VM1ONREdit = QStringToAnsi(VM1ONREdit->text());
+  c.VM1VelocityEdit = QStringToAnsi(VM1VelocityEdit->text());
+  c.VM1RichtungEdit = QStringToAnsi(VM1RichtungEdit->text());
+  c.AmplitudeClassEdit = QStringToAnsi(AmplitudeClassEdit->text());
+  c.ReferenceAmpEdit = QStringToAnsi(ReferenceAmpEdit->text());
+  c.LuftTriggerung = LuftTriggerung->isChecked();
 }
 
 void TPickSave::SyncControls() {
@@ -415,6 +440,13 @@ void TPickSave::SyncControls() {
   DXFNthPick->setText(AnsiToQString(c.DXFNthPick));
   DXFRadius->setText(AnsiToQString(c.DXFRadius));
   DXFGroupBox->setVisible(c.FormatIndex == 8);
+  VM1ONREdit->setText(AnsiToQString(c.VM1ONREdit));
+  VM1VelocityEdit->setText(AnsiToQString(c.VM1VelocityEdit));
+  VM1RichtungEdit->setText(AnsiToQString(c.VM1RichtungEdit));
+  AmplitudeClassEdit->setText(AnsiToQString(c.AmplitudeClassEdit));
+  ReferenceAmpEdit->setText(AnsiToQString(c.ReferenceAmpEdit));
+  LuftTriggerung->setChecked(c.LuftTriggerung);
+  VelmorGroupBox->setVisible(c.FormatIndex == 9);
   KMLDepthsClick();
   AsciiPanel->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);
   ColumsGroupBox->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);

@@ -97,6 +97,14 @@ public:
   QButtonGroup* DXFLatitudeCoordinate = nullptr;
   QLineEdit* DXFNthPick = nullptr;
   QLineEdit* DXFRadius = nullptr;
+  // "Velmor".
+  QGroupBox* VelmorGroupBox = nullptr;
+  QLineEdit* VM1ONREdit = nullptr;
+  QLineEdit* VM1VelocityEdit = nullptr;
+  QLineEdit* VM1RichtungEdit = nullptr;
+  QLineEdit* AmplitudeClassEdit = nullptr;
+  QLineEdit* ReferenceAmpEdit = nullptr;
+  QCheckBox* LuftTriggerung = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -105,6 +113,7 @@ private:
   void BuildControls();
   void BuildAsciiControls(QLayout* column);
   void BuildKmlControls(QLayout* column);
+  void BuildVelmorControls(QLayout* column);
   void KMLDepthsClick();
   void ConnectControls();
   // Controls -> state, and state -> controls.

@@ -241,3 +241,45 @@ TEST_F(PickSaveFormTest, PickDifferencesGoToTheChosenPath) {
 }
 
 } // namespace
+
+TEST_F(PickSaveFormTest, VelmorWritesTheGroupsTextsAndClasses) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  ASSERT_TRUE(form->FormatItems[9]->isEnabled());
+  EXPECT_FALSE(form->VelmorGroupBox->isVisible());
+  QTest::mouseClick(form->FormatItems[9], Qt::LeftButton, {}, QPoint(6, form->FormatItems[9]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 9);
+  EXPECT_TRUE(form->VelmorGroupBox->isVisible());
+  EXPECT_EQ(form->AmplitudeClassEdit->text().toStdString(), "9");
+  EXPECT_EQ(form->ReferenceAmpEdit->text().toStdString(), "2048");
+  Type(form->FileNameEdit, "HOLE");
+  EXPECT_EQ(PickSaveTargetFile(), project.dir.file("ASCII/HOLE.VMP"));
+  Type(form->VM1ONREdit, "B1");
+  Type(form->VM1VelocityEdit, "0.1");
+  Type(form->VM1RichtungEdit, "E,3");
+  Type(form->AmplitudeClassEdit, "4");
+  Tick(form->LuftTriggerung);
+  PickAt(PickSets.ActualPicks, 1).Time = 3000;
+  Save();
+  EXPECT_EQ(Dialogs::LastText(), "");
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/HOLE.VMP"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  const std::string& l = lines[0];
+  ASSERT_EQ(l.size(), 107u);
+  EXPECT_EQ(l.substr(0, 8), "B1      ");
+  EXPECT_EQ(l.substr(56, 18), "E     3           ");
+  // No antenna offset on this profile: R is half the way, 0.5 x t x v in
+  // the profile's units.
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  EXPECT_EQ(l.substr(90, 10), FixedField(0.5 * 3000 * static_cast<double>(0.1f * factor), 10, 3)) << factor;
+  EXPECT_EQ(l.substr(82, 8), "    3.00");
+  EXPECT_NE(l.substr(90, 10), "     0.000");
+  EXPECT_EQ(l.substr(100, 2), " 4"); // amplitude 0, four classes
+  // An edit that is no number stops the save and leaves the file.
+  Type(form->ReferenceAmpEdit, "x");
+  Dialogs::Reset();
+  Save();
+  EXPECT_EQ(Dialogs::LastText(), "'x' is not a valid floating point value");
+}
