@@ -13,6 +13,7 @@
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
 #include "exchange/RadsysGsfViyReader.h"
+#include "exchange/Seg2Reader.h"
 #include "exchange/SegyReader.h"
 #include "exchange/SpecialImportReaders.h"
 #include "exchange/UtsiTrs2000Reader.h"
@@ -185,6 +186,7 @@ void RegisterBuiltInImportReaders() {
   RegisterRadsysGsfViyImportReaders();
   RegisterGeoscan32ImportReader();
   RegisterBgrImportReaders();
+  RegisterSeg2ImportReader();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
