@@ -54,6 +54,8 @@ TFileNames NamesOfFormat() {
     return {"AA.IXC", ""};
   case 21:
     return {"SHOT.SG2", ""};
+  case 22:
+    return {"W.WVF", "W.HDR"};
   case 19:
     return {"LINE__001.dt", ""};
   case 7:
@@ -140,6 +142,12 @@ std::vector<std::string> FuzzSeeds() {
                        "2 0.5 4", "3 0.5 5", "4 0.5 6"})};
   case 21:
     return {Seg2Seed(false, 2), Seg2Seed(false, 3), Seg2Seed(true, 4), Seg2Seed(false, 5)};
+  case 22:
+    return {JoinSide(FromBytes(importtest::FreeInt32Traces(3, 4)),
+                     "TraceTotalNumber  3\r\nDataOffset        0\r\nEndian            Big\r\n"
+                     "BlockSize         8\r\nHResolution       1.0E-03\r\nTraceNumber       3\r\n"
+                     "VResolution       2.0            3.0            4.0\r\n"
+                     "VOffset           1              2              3\r\n")};
   case 40:
     return {FromBytes(importtest::HpFile("0.1", "2.0", "4", {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}))};
   case 49:

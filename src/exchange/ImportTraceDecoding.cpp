@@ -17,6 +17,7 @@
 #include "exchange/SegyReader.h"
 #include "exchange/SpecialImportReaders.h"
 #include "exchange/UtsiTrs2000Reader.h"
+#include "exchange/YokogawaReader.h"
 #include "model/Settings.h"
 #include "platform/Paths.h"
 
@@ -187,6 +188,7 @@ void RegisterBuiltInImportReaders() {
   RegisterGeoscan32ImportReader();
   RegisterBgrImportReaders();
   RegisterSeg2ImportReader();
+  RegisterYokogawaImportReader();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
