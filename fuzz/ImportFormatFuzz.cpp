@@ -8,6 +8,7 @@
 #include "ImportProject.h"
 #include "MalaBytes.h"
 #include "PulseEkkoBytes.h"
+#include "Seg2Bytes.h"
 #include "SegyBytes.h"
 
 #include "exchange/ImportConversion.h"
@@ -51,6 +52,10 @@ TFileNames NamesOfFormat() {
     return {"LINE.DAT", "LINE.HDR"};
   case 6:
     return {"AA.IXC", ""};
+  case 21:
+    return {"SHOT.SG2", ""};
+  case 22:
+    return {"W.WVF", "W.HDR"};
   case 19:
     return {"LINE__001.dt", ""};
   case 7:
@@ -98,6 +103,12 @@ std::string Dt1Seed() {
   return FromBytes(b);
 }
 
+std::string Seg2Seed(bool big, unsigned format) {
+  importtest::TSeg2Trace trace{
+      {"SAMPLE_INTERVAL 0.00025", "RECEIVER_LOCATION 1.5 2", "STACK 2"}, {1, -2, 3, -4, 5, 6, 7, 8}, format};
+  return FromBytes(importtest::TSeg2Builder(big).Build({"SPR_SAMPLING_INTERVAL 0.1"}, {trace, trace}, 2));
+}
+
 } // namespace
 
 std::vector<std::string> FuzzSeeds() {
@@ -129,6 +140,14 @@ std::vector<std::string> FuzzSeeds() {
   case 39:
     return {TextLines({"1", "2", "3", "4", "5", "6", "x x x 3 x x 2", "header end", "2 0 1", "3 0 2", "4 0 3",
                        "2 0.5 4", "3 0.5 5", "4 0.5 6"})};
+  case 21:
+    return {Seg2Seed(false, 2), Seg2Seed(false, 3), Seg2Seed(true, 4), Seg2Seed(false, 5)};
+  case 22:
+    return {JoinSide(FromBytes(importtest::FreeInt32Traces(3, 4)),
+                     "TraceTotalNumber  3\r\nDataOffset        0\r\nEndian            Big\r\n"
+                     "BlockSize         8\r\nHResolution       1.0E-03\r\nTraceNumber       3\r\n"
+                     "VResolution       2.0            3.0            4.0\r\n"
+                     "VOffset           1              2              3\r\n")};
   case 40:
     return {FromBytes(importtest::HpFile("0.1", "2.0", "4", {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}))};
   case 49:

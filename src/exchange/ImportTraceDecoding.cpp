@@ -13,9 +13,11 @@
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
 #include "exchange/RadsysGsfViyReader.h"
+#include "exchange/Seg2Reader.h"
 #include "exchange/SegyReader.h"
 #include "exchange/SpecialImportReaders.h"
 #include "exchange/UtsiTrs2000Reader.h"
+#include "exchange/YokogawaReader.h"
 #include "model/Settings.h"
 #include "platform/Paths.h"
 
@@ -185,6 +187,8 @@ void RegisterBuiltInImportReaders() {
   RegisterRadsysGsfViyImportReaders();
   RegisterGeoscan32ImportReader();
   RegisterBgrImportReaders();
+  RegisterSeg2ImportReader();
+  RegisterYokogawaImportReader();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
