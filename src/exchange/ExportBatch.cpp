@@ -1,6 +1,7 @@
 #include "exchange/ExportBatch.h"
 
 #include "base/TextRoutines.h"
+#include "exchange/AsciiGridExport.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
 #include "platform/Dialogs.h"
@@ -42,9 +43,15 @@ double SnapCoordinateScaling(double a) {
   return a;
 }
 
-std::string ExportExtension(const std::string& formatName) { return IsSegy(formatName) ? ".SGY" : ""; }
+std::string ExportExtension(const std::string& formatName) {
+  if (IsSegy(formatName)) return ".SGY";
+  if (formatName == "ASCII-GRD") return ".GRD";
+  return "";
+}
 
-bool ExportFormatWritable(const std::string& formatName) { return IsSegy(formatName); }
+bool ExportFormatWritable(const std::string& formatName) {
+  return IsSegy(formatName) || formatName == "ASCII-GRD";
+}
 
 std::string ExportOutputName(const TExportBatchRequest& request, const std::string& input) {
   std::string base = ExtractFileNameUpper(request.FixedBaseName.empty() ? input : request.FixedBaseName);
@@ -76,7 +83,9 @@ int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& 
     }
     TSegyExportOptions segy = request.Segy;
     segy.SwapBytes = request.FormatName == "SEGY";
-    if (!ExportSegy(input, output, segy, {hooks.Log, hooks.Progress})) {
+    const bool ok = IsSegy(request.FormatName) ? ExportSegy(input, output, segy, {hooks.Log, hooks.Progress})
+                                               : ExportSurferGrid(input, output, request.GridFirstSortingX);
+    if (!ok) {
       Emit(hooks, kExportWriteErrorMessage);
       continue;
     }

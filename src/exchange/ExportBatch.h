@@ -21,6 +21,8 @@ struct TExportBatchRequest {
   // (upper-cased, extension dropped) replaces the input's.
   std::string FixedBaseName;
   TSegyExportOptions Segy;
+  // "ASCII-GRD": rows along the distance ("x-(distance)-direction").
+  bool GridFirstSortingX = true;
 };
 
 struct TExportBatchHooks {
@@ -32,7 +34,7 @@ struct TExportBatchHooks {
 // The value a scaling text is taken as: rounded down to a power of ten from
 // 0.0001 to 10000 (25 -> 10, 0 and below -> 0.0001).
 double SnapCoordinateScaling(double a);
-// ".SGY" for the formats of the export table, empty for any other name.
+// ".SGY", ".GRD" for the formats of the export table, empty for any other name.
 std::string ExportExtension(const std::string& formatName);
 // True for the formats a writer exists for.
 bool ExportFormatWritable(const std::string& formatName);

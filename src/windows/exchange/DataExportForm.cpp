@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -27,7 +28,7 @@ using platform::AnsiToQString;
 using platform::QStringToAnsi;
 
 // The formats a writer exists for, in the order of the export table.
-const char* const kOfferedFormats[] = {"SEGY", "SEGY-DOS"};
+const char* const kOfferedFormats[] = {"SEGY", "SEGY-DOS", "ASCII-GRD"};
 
 std::string NumberText(double v) { return QStringToAnsi(QString::number(v, 'g', 7)); }
 
@@ -101,6 +102,17 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   fp->addWidget(ScalingFactorLabel, 1, 0);
   fp->addWidget(ScalingFactorEdit, 1, 1);
   fp->addWidget(SegyGroupBox, 2, 0, 1, 2);
+  ASCIIGrdSorting = Named(new QGroupBox("first sorting", FormatPanel), "ASCIIGrdSorting");
+  ASCIIGrdSorting->setToolTip(
+      "enter the direction for the first sorting - th display orientation within surfer "
+      "depends on this settings");
+  auto* gs = new QVBoxLayout(ASCIIGrdSorting);
+  ASCIIGrdSortingY = Named(new QRadioButton("y-(time)-direction", ASCIIGrdSorting), "ASCIIGrdSortingY");
+  ASCIIGrdSortingX = Named(new QRadioButton("x-(distance)-direction", ASCIIGrdSorting), "ASCIIGrdSortingX");
+  ASCIIGrdSortingX->setChecked(true);
+  gs->addWidget(ASCIIGrdSortingY);
+  gs->addWidget(ASCIIGrdSortingX);
+  fp->addWidget(ASCIIGrdSorting, 3, 0, 1, 2);
   right->addWidget(FormatPanel);
   right->addWidget(ControlPanel);
   right->addStretch();
@@ -122,6 +134,7 @@ void TDataExportForm::UpdateFormatControls() {
   const std::string format = QStringToAnsi(OutputFormatBox->currentText());
   const bool segy = format == "SEGY" || format == "SEGY-DOS";
   SegyGroupBox->setVisible(segy);
+  ASCIIGrdSorting->setVisible(format == "ASCII-GRD");
   ScalingFactorEdit->setEnabled(segy);
   ScalingFactorLabel->setEnabled(segy);
   FileFilterEdit->setText(AnsiToQString(Settings.FileNameFilter));
@@ -201,6 +214,7 @@ void TDataExportForm::StartButtonClick() {
   request.Segy.IbmFormat = SEGY_Ibm_format->isChecked();
   request.Segy.TimeIncrementInPs = TimeIncrementInPs->isChecked();
   request.Segy.CoordinateScaling = coordinateScaling_;
+  request.GridFirstSortingX = ASCIIGrdSortingX->isChecked();
   TExportBatchHooks hooks;
   hooks.Log = [this](const std::string& line) {
     ListBox1->addItem(AnsiToQString(line));

@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 
 class TDataExportForm : public TShellForm {
   Q_OBJECT
@@ -44,6 +45,9 @@ public:
   QLineEdit *FileAdditionEdit = nullptr, *FileFilterEdit = nullptr, *ScalingFactorEdit = nullptr;
   QComboBox *Filepath = nullptr, *OutputFormatBox = nullptr;
   QCheckBox *SEGY_Ibm_format = nullptr, *TimeIncrementInPs = nullptr;
+  // "first sorting" of the ASCII grid: item 0 "y-(time)-direction", 1 "x-(distance)-direction".
+  QGroupBox* ASCIIGrdSorting = nullptr;
+  QRadioButton *ASCIIGrdSortingY = nullptr, *ASCIIGrdSortingX = nullptr;
 
 private:
   double coordinateScaling_ = 1;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
 #include <filesystem>
@@ -79,6 +80,7 @@ protected:
       auto* dialog = Window().findChild<TDataExportForm*>();
       EXPECT_NE(dialog, nullptr);
       if (dialog) {
+        dialog->show();
         use(*dialog);
         ran = true;
       }
@@ -153,6 +155,30 @@ TEST_F(DataExportFormTest, StartWritesNamedSegyAsksBeforeReplacingAndCloseBrings
     QTest::mouseClick(d.CloseButton, Qt::LeftButton);
   });
   EXPECT_EQ(Header.TraceCount, 10);
+}
+
+TEST_F(DataExportFormTest, TheGridFormatShowsItsSortingAndWritesItsRowsThatWay) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE02.DAT", 4);
+  std::filesystem::create_directories(project.dir.str() + "/ASCII");
+  WithDialog([&](TDataExportForm& d) {
+    EXPECT_FALSE(d.ASCIIGrdSorting->isVisibleTo(&d));
+    SetFormat(d, "ASCII-GRD");
+    EXPECT_TRUE(d.ASCIIGrdSorting->isVisibleTo(&d));
+    EXPECT_FALSE(d.SegyGroupBox->isVisibleTo(&d));
+    // On the indicator: a wide button takes clicks only on its mark and text.
+    QTest::mouseClick(d.ASCIIGrdSortingY, Qt::LeftButton, {}, QPoint(6, d.ASCIIGrdSortingY->height() / 2));
+    EXPECT_TRUE(d.ASCIIGrdSortingY->isChecked());
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  const auto bytes = testsupport::ReadAllBytes(project.dir.str() + "/ASCII/LINE02.GRD");
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.substr(0, 12), "DSAA\r\n20 4\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 4);
 }
 
 TEST_F(DataExportFormTest, CompactLayoutExportsTheWindowsProfileUnderTheSavedName) {
