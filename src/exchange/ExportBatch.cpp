@@ -63,6 +63,11 @@ int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& 
   Emit(hooks, std::to_string(request.Inputs.size()) + " data export to " + request.FormatName);
   int written = 0;
   for (const std::string& input : request.Inputs) {
+    if (input.empty()) {
+      // The compact layout exports the window's profile; none is loaded.
+      Emit(hooks, "no profile loaded - nothing written");
+      continue;
+    }
     const std::string output = ExportOutputName(request, input);
     if (std::filesystem::exists(output) &&
         platform::MessageDlg("outputdatafile " + output + " already exists",

@@ -200,4 +200,19 @@ TEST_F(DataExportFormTest, CompactLayoutExportsTheWindowsProfileUnderTheSavedNam
   EXPECT_TRUE(std::filesystem::exists(folder + "/RESULT.SGY"));
 }
 
+TEST_F(DataExportFormTest, CompactLayoutWithoutAProfileSaysNothingWasWritten) {
+  Start("Korvex2DLite");
+  const std::string folder = Settings.ProjectDirectory + "/out";
+  std::filesystem::create_directories(folder);
+  WithDialog([&](TDataExportForm& d) {
+    Dialogs::QueueModal("SaveDialog1", [&d, folder] {
+      d.SaveFileName = folder + "/result.sgy";
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "no profile loaded - nothing written");
+  });
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
 } // namespace
