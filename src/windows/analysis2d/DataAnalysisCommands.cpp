@@ -32,6 +32,7 @@
 #include "platform/Paths.h"
 #include "platform/widgets/FormHelpers.h"
 #include "procdialogs/CompactPanel.h"
+#include "windows/exchange/DataExportForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
 #include "windows/shell/GlobalSettingsForm.h"
@@ -221,6 +222,14 @@ void TDataAnalysis::ConnectCommands() {
   connect(SpeedButton15, &QToolButton::clicked, this, [] { SecondToPrimaryClick(C::SpeedButton15); });
   connect(SecondToPrimary, &QAction::triggered, this, [] { SecondToPrimaryClick(C::ChangeSecondToPrimary); });
   connect(EditFileHeader1, &QAction::triggered, this, [this] { EditFileHeader1Click(); });
+  connect(export1, &QAction::triggered, this, [this] {
+    // The export reads other profiles' headers into the header globals;
+    // closing it brings back the header of the window's own profile.
+    auto* dialog = new TDataExportForm(this);
+    dialog->OnClosed = [] { LoadFileHeaderOfSlot(1); };
+    platform::Dialogs::RunModal("DataExportForm", [dialog] { return dialog->exec(); });
+    delete dialog;
+  });
   connect(ProcessingFlow1, &QAction::triggered, this, [this] { RunProcessingFlowViewer(this); });
   connect(SpeedButton14, &QToolButton::clicked, this, [this] { EditFileHeader1Click(); });
   connect(Image1ToClipBoard1, &QAction::triggered, this, [this] { Image1ToClipBoard1Click(); });

@@ -52,7 +52,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/Borehole1", "borehole window [I3]"},
     {"DataAnalysis/interactivechoice1", "interactive line choice [G3]"},
     {"DataAnalysis/ProjectFileHeaders1", "multi-file header editor [G2]"},
-    {"DataAnalysis/export1", "export dialog [EX]"},
     // Hooks of the 2D window's commands.
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
     {"hook WindowCommandHooks.ChangeAdaptationParameter", "\"<\"/\">\" in adaptation mode [I1a]"},

@@ -1,0 +1,46 @@
+// The batch export behind the export dialog: each chosen profile gets its
+// output name (upper-case base name, the user's addition, the format's
+// extension), an existing file is replaced only when the user agrees, the
+// profile's parameter file is read into the header globals and the writer of
+// the format runs. The log lines go to the dialog's list.
+#pragma once
+#include "exchange/SegyExport.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TExportBatchRequest {
+  std::string FormatName;
+  std::vector<std::string> Inputs;
+  // Folder of the outputs, without a trailing separator.
+  std::string OutputDirectory;
+  // Appended to the upper-cased base name in its own case.
+  std::string FileAddition;
+  // The compact layout names the output in a save dialog: its file name
+  // (upper-cased, extension dropped) replaces the input's.
+  std::string FixedBaseName;
+  TSegyExportOptions Segy;
+  // "ASCII-GRD": rows along the distance ("x-(distance)-direction").
+  bool GridFirstSortingX = true;
+};
+
+struct TExportBatchHooks {
+  std::function<void(const std::string&)> Log;
+  // Replaces the last log line (the trace counter).
+  std::function<void(const std::string&)> Progress;
+};
+
+// The value a scaling text is taken as: rounded down to a power of ten from
+// 0.0001 to 10000 (25 -> 10, 0 and below -> 0.0001).
+double SnapCoordinateScaling(double a);
+// ".SGY", ".GRD" for the formats of the export table, empty for any other name.
+std::string ExportExtension(const std::string& formatName);
+// True for the formats a writer exists for.
+bool ExportFormatWritable(const std::string& formatName);
+// The output file of input for the request.
+std::string ExportOutputName(const TExportBatchRequest& request, const std::string& input);
+
+// Exports every input in order; a failed or skipped file does not stop the
+// next one. Returns the number of files written.
+int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& hooks);

@@ -1,0 +1,234 @@
+#include "windows/exchange/DataExportForm.h"
+
+#include "exchange/ExportBatch.h"
+#include "datafile/FileHeader.h"
+#include "model/Settings.h"
+#include "platform/QtValues.h"
+#include "platform/Dialogs.h"
+#include "platform/widgets/FormHelpers.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace {
+
+using platform::AnsiToQString;
+using platform::QStringToAnsi;
+
+// The formats a writer exists for, in the order of the export table.
+const char* const kOfferedFormats[] = {"SEGY", "SEGY-DOS", "ASCII-GRD"};
+
+std::string NumberText(double v) { return QStringToAnsi(QString::number(v, 'g', 7)); }
+
+bool HasValueText(const std::string& t) { return !t.empty() && t != "-"; }
+
+template <class W> W* Named(W* w, const char* name) {
+  w->setObjectName(name);
+  return w;
+}
+
+} // namespace
+
+TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm", "DataExport", parent) {
+  auto* layout = new QHBoxLayout(this);
+  ListBox1 = Named(new QListWidget(this), "ListBox1");
+  ListBox1->setMinimumWidth(360);
+  layout->addWidget(ListBox1, 1);
+  auto* right = new QVBoxLayout;
+  layout->addLayout(right);
+
+  ControlPanel = Named(new QGroupBox("ControlPanel", this), "ControlPanel");
+  auto* cp = new QGridLayout(ControlPanel);
+  StartButton = Named(new QPushButton("start", ControlPanel), "StartButton");
+  CloseButton = Named(new QPushButton("close", ControlPanel), "CloseButton");
+  FileAdditionLabel = Named(new QLabel("addtion for output filename", ControlPanel), "FileAdditionLabel");
+  FileAdditionEdit = Named(new QLineEdit(ControlPanel), "FileAdditionEdit");
+  FileAdditionEdit->setToolTip("enter an additional specification for the outputfilename");
+  FilePathLabel = Named(new QLabel("filepath", ControlPanel), "FilePathLabel");
+  Filepath = Named(new QComboBox(ControlPanel), "Filepath");
+  Filepath->addItems({"rawdata", "procdata"});
+  Filepath->setToolTip("enter the path for loading the files to be processed");
+  FileFilterLabel = Named(new QLabel("filefilter", ControlPanel), "FileFilterLabel");
+  FileFilterEdit =
+      Named(new QLineEdit(AnsiToQString(Settings.FileNameFilter), ControlPanel), "FileFilterEdit");
+  FileFilterEdit->setToolTip("enter a filter for the multi file choice");
+  cp->addWidget(StartButton, 0, 0);
+  cp->addWidget(CloseButton, 0, 1);
+  cp->addWidget(FileAdditionLabel, 1, 0);
+  cp->addWidget(FileAdditionEdit, 1, 1);
+  cp->addWidget(FilePathLabel, 2, 0);
+  cp->addWidget(Filepath, 2, 1);
+  cp->addWidget(FileFilterLabel, 3, 0);
+  cp->addWidget(FileFilterEdit, 3, 1);
+
+  FormatPanel = Named(new QGroupBox("FormatPanel", this), "FormatPanel");
+  auto* fp = new QGridLayout(FormatPanel);
+  OutputFormatLabel = Named(new QLabel("export format", FormatPanel), "OutputFormatLabel");
+  OutputFormatBox = Named(new QComboBox(FormatPanel), "OutputFormatBox");
+  OutputFormatBox->setEditable(true);
+  for (const char* f : kOfferedFormats)
+    OutputFormatBox->addItem(f);
+  OutputFormatBox->setEditText(
+      AnsiToQString(Settings.ExportFormatName.empty() ? "SEGY" : Settings.ExportFormatName));
+  ScalingFactorLabel =
+      Named(new QLabel("scaling factor for coordinates: ", FormatPanel), "ScalingFactorLabel");
+  ScalingFactorEdit = Named(new QLineEdit(FormatPanel), "ScalingFactorEdit");
+  ScalingFactorEdit->setToolTip("enter a scaling factor for the distancies before export to SEGY");
+  SegyGroupBox = Named(new QGroupBox("SEGY-Output", FormatPanel), "SegyGroupBox");
+  auto* sg = new QVBoxLayout(SegyGroupBox);
+  SEGY_Ibm_format = Named(new QCheckBox("segy_ibm_format", SegyGroupBox), "SEGY_Ibm_format");
+  SEGY_Ibm_format->setToolTip("if activated the IBM format will be used for 32 bit floating point data");
+  SEGY_Ibm_format->setChecked(true);
+  TimeIncrementInPs = Named(new QCheckBox("ps timeincr.", SegyGroupBox), "TimeIncrementInPs");
+  TimeIncrementInPs->setToolTip(
+      "if activated the segy-timeincrement is assumend to be in picosec if the original "
+      "timeincrement is in ns");
+  sg->addWidget(SEGY_Ibm_format);
+  sg->addWidget(TimeIncrementInPs);
+  fp->addWidget(OutputFormatLabel, 0, 0);
+  fp->addWidget(OutputFormatBox, 0, 1);
+  fp->addWidget(ScalingFactorLabel, 1, 0);
+  fp->addWidget(ScalingFactorEdit, 1, 1);
+  fp->addWidget(SegyGroupBox, 2, 0, 1, 2);
+  ASCIIGrdSorting = Named(new QGroupBox("first sorting", FormatPanel), "ASCIIGrdSorting");
+  ASCIIGrdSorting->setToolTip(
+      "enter the direction for the first sorting - th display orientation within surfer "
+      "depends on this settings");
+  auto* gs = new QVBoxLayout(ASCIIGrdSorting);
+  ASCIIGrdSortingY = Named(new QRadioButton("y-(time)-direction", ASCIIGrdSorting), "ASCIIGrdSortingY");
+  ASCIIGrdSortingX = Named(new QRadioButton("x-(distance)-direction", ASCIIGrdSorting), "ASCIIGrdSortingX");
+  ASCIIGrdSortingX->setChecked(true);
+  gs->addWidget(ASCIIGrdSortingY);
+  gs->addWidget(ASCIIGrdSortingX);
+  fp->addWidget(ASCIIGrdSorting, 3, 0, 1, 2);
+  right->addWidget(FormatPanel);
+  right->addWidget(ControlPanel);
+  right->addStretch();
+
+  connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
+  connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
+  connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this] { OutputFormatBoxChange(); });
+  connect(FileFilterEdit, &QLineEdit::textChanged, this,
+          [this] { Settings.FileNameFilter = QStringToAnsi(FileFilterEdit->text()); });
+  for (QWidget* w : std::initializer_list<QWidget*>{FileFilterLabel, FileFilterEdit, FilePathLabel, Filepath})
+    w->setVisible(!Compact());
+  UpdateFormatControls();
+}
+
+bool TDataExportForm::Compact() { return Settings.CompactLayout || Settings.CrossholeLayout; }
+
+void TDataExportForm::UpdateFormatControls() {
+  ScalingFactorEdit->setText(AnsiToQString(NumberText(coordinateScaling_)));
+  const std::string format = QStringToAnsi(OutputFormatBox->currentText());
+  const bool segy = format == "SEGY" || format == "SEGY-DOS";
+  SegyGroupBox->setVisible(segy);
+  ASCIIGrdSorting->setVisible(format == "ASCII-GRD");
+  ScalingFactorEdit->setEnabled(segy);
+  ScalingFactorLabel->setEnabled(segy);
+  FileFilterEdit->setText(AnsiToQString(Settings.FileNameFilter));
+}
+
+void TDataExportForm::OutputFormatBoxChange() {
+  UpdateFormatControls();
+  Settings.ExportFormatName = QStringToAnsi(OutputFormatBox->currentText()).substr(0, 40);
+}
+
+void TDataExportForm::TakeDialogValues() {
+  const std::string scaling = QStringToAnsi(ScalingFactorEdit->text());
+  if (HasValueText(scaling)) {
+    bool ok = false;
+    const double v = QString::fromStdString(scaling).replace(',', '.').toDouble(&ok);
+    // A text that is no number keeps the previous factor.
+    if (ok) coordinateScaling_ = SnapCoordinateScaling(v);
+  }
+  Settings.ExportFormatName = QStringToAnsi(OutputFormatBox->currentText()).substr(0, 40);
+}
+
+bool TDataExportForm::ChooseInputFiles() {
+  std::string dir = Settings.ProjectDirectory;
+  if (Filepath->currentText() != "rawdata") {
+    std::string& filter = Settings.FileNameFilter;
+    if (filter.empty() || filter.back() != 't') filter = "*.??t";
+    OpenDialogInitialDir = dir + "/procdata/";
+    OpenDialogFilter = "procdata - filter |" + filter;
+  } else {
+    OpenDialogInitialDir = dir + "/rohdata/";
+    OpenDialogFilter = "rohdata(*.dat)|*.dat";
+  }
+  ChosenFiles.clear();
+  const int result = platform::Dialogs::RunModal("OpenFileDialog1", [this] {
+    QFileDialog dialog(this, "open", AnsiToQString(OpenDialogInitialDir));
+    dialog.setNameFilters(platform::FileDialogNameFilters(OpenDialogFilter));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+    for (const QString& f : dialog.selectedFiles())
+      ChosenFiles.push_back(QStringToAnsi(f));
+    return static_cast<int>(platform::mrOk);
+  });
+  return result == platform::mrOk && !ChosenFiles.empty();
+}
+
+bool TDataExportForm::ChooseOutputName() {
+  SaveFileName.clear();
+  const int result = platform::Dialogs::RunModal("SaveDialog1", [this] {
+    QFileDialog dialog(this, "save");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return static_cast<int>(platform::mrCancel);
+    SaveFileName = QStringToAnsi(dialog.selectedFiles().front());
+    return static_cast<int>(platform::mrOk);
+  });
+  return result == platform::mrOk && !SaveFileName.empty();
+}
+
+void TDataExportForm::StartButtonClick() {
+  ListBox1->clear();
+  TakeDialogValues();
+  TExportBatchRequest request;
+  if (Compact()) {
+    // Only the window's own profile, under the name the user gives it.
+    if (!ChooseOutputName()) return;
+    const std::filesystem::path chosen(SaveFileName);
+    request.OutputDirectory = chosen.parent_path().string();
+    request.FixedBaseName = chosen.filename().string();
+    request.Inputs = {Header.DataFileNames[1]};
+  } else {
+    if (!ChooseInputFiles()) return;
+    request.Inputs = ChosenFiles;
+    request.OutputDirectory = Settings.ProjectDirectory + "/ASCII";
+  }
+  request.FormatName = Settings.ExportFormatName;
+  request.FileAddition = QStringToAnsi(FileAdditionEdit->text());
+  request.Segy.IbmFormat = SEGY_Ibm_format->isChecked();
+  request.Segy.TimeIncrementInPs = TimeIncrementInPs->isChecked();
+  request.Segy.CoordinateScaling = coordinateScaling_;
+  request.GridFirstSortingX = ASCIIGrdSortingX->isChecked();
+  TExportBatchHooks hooks;
+  hooks.Log = [this](const std::string& line) {
+    ListBox1->addItem(AnsiToQString(line));
+    ListBox1->repaint();
+  };
+  hooks.Progress = [this](const std::string& line) {
+    if (ListBox1->count() > 0) ListBox1->item(ListBox1->count() - 1)->setText(AnsiToQString(line));
+    ListBox1->repaint();
+  };
+  RunExportBatch(request, hooks);
+  UpdateFormatControls();
+}
+
+void TDataExportForm::CloseButtonClick() {
+  accept();
+  if (OnClosed) OnClosed();
+}

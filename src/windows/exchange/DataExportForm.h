@@ -1,0 +1,58 @@
+// The export dialog `TDataExportForm` ("DataExport"): the user picks the
+// output format and its options, presses "start", chooses the profiles and
+// reads the log of the run in the list on the left. Each opening of the 2D
+// window's "e&xport" item creates the dialog, shows it modally and frees it.
+#pragma once
+#include "windows/shell/WindowRegistry.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+
+class TDataExportForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TDataExportForm(QWidget* parent = nullptr);
+
+  void StartButtonClick();
+  void CloseButtonClick();
+  void OutputFormatBoxChange();
+  void UpdateFormatControls();
+
+  // Re-reads the 2D window's header after the export loaded others.
+  std::function<void()> OnClosed;
+  // The files chosen by the last `OpenFileDialog1` (set by the dialog or,
+  // in tests, by its queued handler).
+  std::vector<std::string> ChosenFiles;
+  std::string OpenDialogInitialDir, OpenDialogFilter;
+  // The path chosen by the last `SaveDialog1` (compact layout).
+  std::string SaveFileName;
+
+  QListWidget* ListBox1 = nullptr;
+  QGroupBox *ControlPanel = nullptr, *FormatPanel = nullptr, *SegyGroupBox = nullptr;
+  QPushButton *StartButton = nullptr, *CloseButton = nullptr;
+  QLabel *FileAdditionLabel = nullptr, *FilePathLabel = nullptr, *FileFilterLabel = nullptr,
+         *OutputFormatLabel = nullptr, *ScalingFactorLabel = nullptr;
+  QLineEdit *FileAdditionEdit = nullptr, *FileFilterEdit = nullptr, *ScalingFactorEdit = nullptr;
+  QComboBox *Filepath = nullptr, *OutputFormatBox = nullptr;
+  QCheckBox *SEGY_Ibm_format = nullptr, *TimeIncrementInPs = nullptr;
+  // "first sorting" of the ASCII grid: item 0 "y-(time)-direction", 1 "x-(distance)-direction".
+  QGroupBox* ASCIIGrdSorting = nullptr;
+  QRadioButton *ASCIIGrdSortingY = nullptr, *ASCIIGrdSortingX = nullptr;
+
+private:
+  double coordinateScaling_ = 1;
+  void TakeDialogValues();
+  bool ChooseInputFiles();
+  bool ChooseOutputName();
+  static bool Compact();
+};

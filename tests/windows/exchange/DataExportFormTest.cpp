@@ -1,0 +1,218 @@
+// The export dialog reached through the 2D window's "e&xport" item and
+// driven through its own controls; its file dialogs and questions are
+// answered through the dialog facade.
+#include "windows/exchange/DataExportForm.h"
+
+#include "WindowTestFixture.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/ProjectTree.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using platform::Dialogs;
+using testsupport::ShellEnvironment;
+
+std::vector<std::string> Lines(const QListWidget* list) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < list->count(); ++i)
+    lines.push_back(list->item(i)->text().toStdString());
+  return lines;
+}
+
+bool Has(const std::vector<std::string>& lines, const std::string& text) {
+  return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+class DataExportFormTest : public ::testing::Test {
+protected:
+  void Start(const std::string& title) {
+    window2dtest::ResetWindowGlobals();
+    env = std::make_unique<ShellEnvironment>(title);
+    CreateStartupWindows();
+    if (title.rfind("Korvex2DLite", 0) == 0) {
+      Settings.CompactLayout = true;
+      Settings.ProgramDataDirectory = env->Program();
+      Settings.ProjectDirectory = env->Program();
+      CreateProjectSubdirectories(Settings.ProjectDirectory);
+    } else {
+      Settings.ProjectDirectory = project.dir.str();
+    }
+    Window().show();
+  }
+  void TearDown() override {
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+  }
+  TDataAnalysis& Window() { return *Windows.DataAnalysis; }
+  std::string Raw(const std::string& name, int traces) {
+    window2dtest::TLine line;
+    line.Traces = traces;
+    return window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), name, line);
+  }
+  void OpenPrimary(const std::string& file) {
+    window2dtest::ChooseFiles({file});
+    Window().rohdata1->trigger();
+  }
+  // Opens the dialog from the menu and runs use on it while it is shown.
+  void WithDialog(const std::function<void(TDataExportForm&)>& use) {
+    bool ran = false;
+    Dialogs::QueueModal("DataExportForm", [&] {
+      auto* dialog = Window().findChild<TDataExportForm*>();
+      EXPECT_NE(dialog, nullptr);
+      if (dialog) {
+        dialog->show();
+        use(*dialog);
+        ran = true;
+      }
+      return static_cast<int>(platform::mrOk);
+    });
+    Window().export1->trigger();
+    EXPECT_TRUE(ran);
+  }
+  static void Choose(TDataExportForm& d, const std::vector<std::string>& files) {
+    Dialogs::QueueModal("OpenFileDialog1", [&d, files] {
+      d.ChosenFiles = files;
+      return static_cast<int>(files.empty() ? platform::mrCancel : platform::mrOk);
+    });
+  }
+  static void SetFormat(TDataExportForm& d, const char* name) {
+    d.OutputFormatBox->lineEdit()->clear();
+    QTest::keyClicks(d.OutputFormatBox->lineEdit(), name);
+  }
+  static void Type(QLineEdit* edit, const char* text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+
+  window2dtest::TProject project;
+  std::unique_ptr<ShellEnvironment> env;
+};
+
+TEST_F(DataExportFormTest, StartWritesNamedSegyAsksBeforeReplacingAndCloseBringsBackTheWindowsHeader) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("line01.dat", 4);
+  const std::string output = project.dir.str() + "/ASCII/LINE01_v2.SGY";
+  std::filesystem::create_directories(project.dir.str() + "/ASCII");
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "SEGY");
+    EXPECT_TRUE(d.SegyGroupBox->isVisibleTo(&d));
+    Type(d.FileAdditionEdit, "_v2");
+    Type(d.ScalingFactorEdit, "25");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    const auto lines = Lines(d.ListBox1);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "1 data export to SEGY");
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], input);
+    EXPECT_EQ(lines[3], output);
+    EXPECT_EQ(lines.back(), "conversion finished - traces: 4  samples: 20");
+    EXPECT_EQ(d.ScalingFactorEdit->text(), "10");
+    ASSERT_TRUE(std::filesystem::exists(output));
+    EXPECT_EQ(std::filesystem::file_size(output), 3600u + 4 * (240 + 20 * 2));
+
+    // Cancel on the question skips the file and leaves it alone.
+    const auto before = std::filesystem::last_write_time(output);
+    Choose(d, {input});
+    Dialogs::QueueAnswer(platform::mrCancel);
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Dialogs::LastText(), "outputdatafile " + output + " already exists");
+    EXPECT_EQ(Lines(d.ListBox1), std::vector<std::string>{"1 data export to SEGY"});
+    EXPECT_EQ(std::filesystem::last_write_time(output), before);
+
+    // A typed name without a writer says nothing was written.
+    SetFormat(d, "NOSUCH");
+    EXPECT_FALSE(d.SegyGroupBox->isVisibleTo(&d));
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    const auto unknown = Lines(d.ListBox1);
+    EXPECT_TRUE(Has(unknown, "no export writer for the format NOSUCH - nothing written"));
+    for (const auto& l : unknown)
+      EXPECT_EQ(l.find("conversion finished"), std::string::npos) << l;
+
+    EXPECT_EQ(Header.TraceCount, 4);
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  EXPECT_EQ(Header.TraceCount, 10);
+}
+
+TEST_F(DataExportFormTest, TheGridFormatShowsItsSortingAndWritesItsRowsThatWay) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE02.DAT", 4);
+  std::filesystem::create_directories(project.dir.str() + "/ASCII");
+  WithDialog([&](TDataExportForm& d) {
+    EXPECT_FALSE(d.ASCIIGrdSorting->isVisibleTo(&d));
+    SetFormat(d, "ASCII-GRD");
+    EXPECT_TRUE(d.ASCIIGrdSorting->isVisibleTo(&d));
+    EXPECT_FALSE(d.SegyGroupBox->isVisibleTo(&d));
+    // On the indicator: a wide button takes clicks only on its mark and text.
+    QTest::mouseClick(d.ASCIIGrdSortingY, Qt::LeftButton, {}, QPoint(6, d.ASCIIGrdSortingY->height() / 2));
+    EXPECT_TRUE(d.ASCIIGrdSortingY->isChecked());
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  const auto bytes = testsupport::ReadAllBytes(project.dir.str() + "/ASCII/LINE02.GRD");
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.substr(0, 12), "DSAA\r\n20 4\r\n");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5 + 4);
+}
+
+TEST_F(DataExportFormTest, CompactLayoutExportsTheWindowsProfileUnderTheSavedName) {
+  Start("Korvex2DLite");
+  OpenPrimary(Raw("LINE1.DAT", 3));
+  const std::string folder = Settings.ProjectDirectory + "/out";
+  std::filesystem::create_directories(folder);
+  WithDialog([&](TDataExportForm& d) {
+    EXPECT_FALSE(d.Filepath->isVisibleTo(&d));
+    SetFormat(d, "SEGY-DOS");
+    Dialogs::QueueModal("SaveDialog1", [&d, folder] {
+      d.SaveFileName = folder + "/result.sgy";
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 3  samples: 20");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  EXPECT_TRUE(std::filesystem::exists(folder + "/RESULT.SGY"));
+}
+
+TEST_F(DataExportFormTest, CompactLayoutWithoutAProfileSaysNothingWasWritten) {
+  Start("Korvex2DLite");
+  const std::string folder = Settings.ProjectDirectory + "/out";
+  std::filesystem::create_directories(folder);
+  WithDialog([&](TDataExportForm& d) {
+    Dialogs::QueueModal("SaveDialog1", [&d, folder] {
+      d.SaveFileName = folder + "/result.sgy";
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "no profile loaded - nothing written");
+  });
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+} // namespace
