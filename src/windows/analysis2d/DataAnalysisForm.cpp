@@ -133,6 +133,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   ConnectCommands();
   BuildMouseLayer();
   BuildImageCopyCommands();
+  BuildPrintCommands();
   BuildPickLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);

@@ -325,8 +325,14 @@ private:
   void BuildImageCopyCommands();
   void SpeedButton5Click(QObject* sender);
   QImage CaptureShownBoxes();
+  // The print (DataAnalysisPrint.cpp): the print setup, then the profile as
+  // the window shows it on the current printer.
+  void BuildPrintCommands();
+  void Print1Click();
 
 public:
+  QToolButton* SpeedButton13 = nullptr;
+  QAction* Print1 = nullptr;
   QToolButton* SpeedButton5 = nullptr;
   QMenu* CopyImage1 = nullptr;
   QAction* CopyToClipBoard1 = nullptr;

@@ -6,6 +6,9 @@
 #include "datafile/ProjectTree.h"
 #include "graphics/printing/HeaderBoxes.h"
 #include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/ProfilePrint.h"
+#include "graphics/Canvas.h"
+#include "platform/Rounding.h"
 #include "model/PlotSettings.h"
 #include "model/PrintSettings.h"
 #include "model/Settings.h"
@@ -228,6 +231,7 @@ void TKorvexPrint::BuildControlPanel() {
 
 void TKorvexPrint::Connect() {
   auto& s = PrintSettings;
+  connect(GetTotalPrintSize, &QPushButton::clicked, this, [this] { GetTotalPrintSizeClick(); });
   auto onClick = [this](QCheckBox* box, auto handler) { connect(box, &QCheckBox::clicked, this, handler); };
   onClick(AutomaticCenter, [this, &s] { SwitchFlag(AutomaticCenter, s.PrintAutomaticCenter); });
   onClick(XScaleOutput, [this, &s] { SwitchFlag(XScaleOutput, s.PrintXScaleOutput); });
@@ -346,6 +350,16 @@ bool TKorvexPrint::LoadHeaderFile() {
   });
   if (chosen != platform::mrOk || HeaderFileName.empty()) return true;
   return ReadHeaderFileForPrint(HeaderFileName);
+}
+
+void TKorvexPrint::GetTotalPrintSizeClick() {
+  if (!ReadPrintSetupControls()) return;
+  TImage scratch;
+  PrintLayout = {};
+  PrintProfile(scratch, Settings.DataAnalysis.ShowColorBars, "", false, true, 0, 0, "");
+  const auto round = [](float cm) { return QString::number(static_cast<long long>(platform::Round(cm))); };
+  TotalPrintSizeXY->setText(round(PrintLayout.PrintTotalWidth) + "*" + round(PrintLayout.PrintTotalHeight) +
+                            " cm");
 }
 
 void TKorvexPrint::PrintButtonClick(QObject* sender) {

@@ -35,6 +35,8 @@ public:
   void FormActivate();
   void FormClose() override;
   void PrintButtonClick(QObject* sender);
+  // The size of the whole print with the current settings, nothing printed.
+  void GetTotalPrintSizeClick();
   // The header file the open dialog chose for the print.
   std::string HeaderFileName;
 

@@ -4,6 +4,9 @@
 // and the confirmation of a print through the print dialog.
 #include "graphics/printing/HeaderBoxes.h"
 #include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/ProfilePrint.h"
+#include "model/DisplayWindows.h"
+#include "platform/PrintDevice.h"
 #include "model/PrintSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -251,6 +254,25 @@ TEST_F(PrintSetupFormTest, PrintWithHeaderBoxesReadsTheChosenHeaderFile) {
   ASSERT_NE(HeaderBoxes.HeaderPages[1], nullptr);
   EXPECT_EQ(HeaderBoxes.HeaderPages[1]->BoxCount, 3);
   EXPECT_EQ(HeaderBoxes.HeaderPages[2], nullptr) << "a file of one record leaves page 2 without boxes";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintSetupFormTest, GetTotalPrintSizeShowsTheLayoutWithoutPrinting) {
+  auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));
+  platform::SetCurrentPrinter(printer);
+  DisplayWindows = TDisplayWindows{};
+  DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
+  Type("XAxisEdit", "12");
+  Click("GetTotalPrintSize");
+  const QString shown = form_->TotalPrintSizeXY->text();
+  EXPECT_TRUE(shown.endsWith(" cm")) << shown.toStdString();
+  EXPECT_EQ(shown.section('*', 0, 0).toInt(), static_cast<int>(PrintLayout.PrintTotalWidth + 0.5f));
+  EXPECT_GT(PrintLayout.PrintTotalWidth, 12) << "the typed length counts";
+  EXPECT_TRUE(printer->Titles.empty()) << "nothing is printed";
+  platform::SetCurrentPrinter(nullptr);
 }
 
 } // namespace

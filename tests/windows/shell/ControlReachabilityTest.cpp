@@ -45,7 +45,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
     // The print setup's buttons that lay out a whole print.
-    {"KorvexPrint/GetTotalPrintSize", "the total print size of the page layout [PR]"},
     {"KorvexPrint/PreviewButton", "the print preview [PR]"},
     // Menu items of the 2D window that open other issues' windows.
     {"DataAnalysis/WiggleWindow1", "trace window [I1b]"},

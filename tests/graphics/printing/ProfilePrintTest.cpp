@@ -1,0 +1,175 @@
+// The print run on the page-image printer with fixed metrics: every failed
+// check says its message and prints nothing, the size-only run gives the
+// layout without a page, and the printed page holds the data, the frame and
+// the texts where the layout puts them.
+#include "graphics/printing/ProfilePrint.h"
+
+#include "graphics/Canvas.h"
+#include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/PrinterMetrics.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "model/PrintSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/PrintDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using platform::Dialogs;
+
+// Keeps the texts of each page as the device received them.
+class TTextKeepingPrinter : public platform::TPageImagePrinter {
+public:
+  TTextKeepingPrinter() : TPageImagePrinter(A4(100, 10)) {}
+  std::vector<std::vector<platform::TPageText>> PageTexts;
+
+protected:
+  bool EmitPage(const QImage& page, const std::vector<platform::TPageText>& texts, bool first) override {
+    PageTexts.push_back(texts);
+    return TPageImagePrinter::EmitPage(page, texts, first);
+  }
+};
+
+class ProfilePrintTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dialogs::Reset();
+    PrintSettings = TPrintSettings{};
+    PrintSetupState = TPrintSetupState{};
+    Header = THeaderGlobals{};
+    PlotSettings = TPlotSettings{};
+    DisplayWindows = TDisplayWindows{};
+    DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
+    Header.DataFileNames[1] = "/data/ROHDATA/LINE1.DAT";
+    Header.PlotMode = "Wigglemode";
+    printer = std::make_shared<TTextKeepingPrinter>();
+    platform::SetCurrentPrinter(printer);
+    data.SetSize(40, 20);
+    data.Canvas().Brush = {clBlack, TBrushStyle::Solid};
+    data.Canvas().FillRect({0, 0, 40, 20});
+    ProfilePrintHooks.DisplayedData = [this](int line) { return line == 1 ? &data : nullptr; };
+    ProfilePrintHooks.ReplotFullExtent = [this] { ++replots; };
+  }
+  void TearDown() override {
+    ProfilePrintHooks = {};
+    platform::SetCurrentPrinter(nullptr);
+  }
+  void Print(bool sizeOnly = false) { PrintProfile(image, false, "", false, sizeOnly, 0, 300, ""); }
+  std::shared_ptr<TTextKeepingPrinter> printer;
+  TBitmap data;
+  TImage image;
+  int replots = 0;
+};
+
+TEST_F(ProfilePrintTest, EveryFailedCheckSaysItsMessageAndPrintsNothing) {
+  struct Case {
+    const char* message;
+    void (*breakIt)();
+  };
+  const Case cases[] = {
+      {"pointmode with activated option TraceHeaderDistancies not supported for printing",
+       [] { Header.PlotMode = "Pointmode", PlotSettings.UseTraceHeaderDistances = true; }},
+      {"axis range <= 0", [] { DisplayWindows.PlotYMin[1] = 60; }},
+      {"no primary file loaded", [] { Header.DataFileNames[1].clear(); }},
+      {"page blocking activated - profile length / page <= 0",
+       [] { PrintSettings.PageBlocking = true, PrintSettings.PageBlockLength = 0; }},
+      {"X-Scale <= 0", [] { PrintSettings.PrintXScaleOutput = true, PrintSettings.PrintXScale = 0; }},
+      {"Y-Scale <= 0", [] { PrintSettings.PrintYScaleOutput = true, PrintSettings.PrintYScale = -1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    SetUp();
+    c.breakIt();
+    Print();
+    EXPECT_EQ(Dialogs::LastText(), c.message);
+    EXPECT_TRUE(printer->Pages().empty());
+    EXPECT_FALSE(printer->Printing());
+  }
+  // A range of exactly 0 passes.
+  SetUp();
+  DisplayWindows.PlotYMin[1] = 50;
+  Print();
+  EXPECT_TRUE(Dialogs::Shown().empty());
+  EXPECT_EQ(printer->Pages().size(), 1u);
+}
+
+TEST_F(ProfilePrintTest, SizeOnlyGivesTheLayoutOfTheRealRunWithoutAPage) {
+  Print(true);
+  const TPrintLayoutResult sized = PrintLayout;
+  EXPECT_TRUE(printer->Titles.empty()) << "no document is begun";
+  EXPECT_EQ(replots, 0);
+  EXPECT_EQ(sized.PrintPageCount, 1);
+  EXPECT_GT(sized.PrintTotalWidth, PrintSettings.PrintXAxisLength);
+  PrintLayout = {};
+  Print();
+  EXPECT_EQ(PrintLayout.PrintTotalWidth, sized.PrintTotalWidth);
+  EXPECT_EQ(PrintLayout.PrintTotalHeight, sized.PrintTotalHeight);
+  EXPECT_EQ(printer->Pages().size(), 1u);
+  EXPECT_EQ(replots, 1);
+}
+
+TEST_F(ProfilePrintTest, ScaleOutputsTurnTheRangeIntoAxisLengths) {
+  // 100 m at 1:1000 are 10 cm, 50 m at 1:500 also 10 cm.
+  PrintSettings.PrintXScaleOutput = PrintSettings.PrintYScaleOutput = true;
+  PrintSettings.PrintXScale = 1000, PrintSettings.PrintYScale = 500;
+  PrintSettings.PrintXAxisLength = PrintSettings.PrintYAxisLength = 3;
+  Print(true);
+  EXPECT_FLOAT_EQ(PrintSettings.PrintXAxisLength, 10);
+  EXPECT_FLOAT_EQ(PrintSettings.PrintYAxisLength, 10);
+}
+
+TEST_F(ProfilePrintTest, ThePageHoldsDataFrameFileNameAndComments) {
+  PrintSettings.PrintFrame = PrintSettings.PrintComment = PrintSettings.PrintGeneralComment = true;
+  PrintSetupState.GeneralComment = "survey north";
+  Header.HeaderComment1 = "first comment";
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  const QImage& page = printer->Pages()[0];
+  // The data rectangle's centre is black: the layout's left and top bands
+  // lie before it, the axis lengths give its size.
+  TPrintMargins m;
+  bool failed = false;
+  ComputePrintMargins(nullptr, m, false, false, failed);
+  const auto& p = PrinterMetrics;
+  const int left = m.LeftPixels + static_cast<int>(m.Left * p.PrinterPixelsPerCmX + 0.5f);
+  const int top = m.TopPixels + static_cast<int>(m.Top * p.PrinterPixelsPerCmY + 0.5f);
+  const int w = static_cast<int>(PrintSettings.PrintXAxisLength * p.PrinterPixelsPerCmX);
+  const int h = static_cast<int>(PrintSettings.PrintYAxisLength * p.PrinterPixelsPerCmY);
+  EXPECT_EQ(page.pixel(left + w / 2, top + h / 2) & 0xffffff, 0u);
+  EXPECT_EQ(page.pixel(left - 3, top + h / 2) & 0xffffff, 0xffffffu) << "nothing left of the data";
+  // The frame's top edge, halfway along.
+  EXPECT_EQ(page.pixel(m.LeftPixels + m.WidthPixels / 2, m.TopPixels) & 0xffffff, 0u);
+  // The texts reach the device as texts (a PDF keeps them searchable): the
+  // name inside the data's top left corner, the comment below the data,
+  // the general comment above the layout.
+  ASSERT_EQ(printer->PageTexts.size(), 1u);
+  const auto& texts = printer->PageTexts[0];
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0].Text, "LINE1.DAT");
+  EXPECT_EQ(texts[1].Text, "first comment");
+  EXPECT_GT(texts[1].Y, top + h);
+  EXPECT_EQ(texts[2].Text, "survey north");
+  EXPECT_LT(texts[2].Y, m.TopPixels);
+  EXPECT_EQ(printer->Titles.at(0), "korvex output");
+}
+
+TEST_F(ProfilePrintTest, NothingShownToPrintEndsWithoutAPage) {
+  ProfilePrintHooks.DisplayedData = [](int) -> const TBitmap* { return nullptr; };
+  Print();
+  EXPECT_TRUE(printer->Pages().empty());
+  EXPECT_FALSE(printer->Printing());
+  EXPECT_EQ(Dialogs::LastText(), "no profile to print - please plot the data first");
+}
+
+TEST(PrintJobTitle, FromTheFileNameOrTheDefault) {
+  EXPECT_EQ(PrintJobTitle("c:\\data\\line1.dat", true), "LINE1_DAT");
+  EXPECT_EQ(PrintJobTitle("a,b:c.d", true), "A_B_C_D");
+  EXPECT_EQ(PrintJobTitle("line1.dat", false), "korvex output");
+}
+
+} // namespace

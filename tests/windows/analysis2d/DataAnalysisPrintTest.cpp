@@ -1,0 +1,136 @@
+// The 2D window's print through its controls: SpeedButton13 and "&Print"
+// open the print setup; its Print button and the confirmed print dialog
+// print the shown profile to the current printer, here a PDF file that the
+// poppler tools read back independently; a cancelled setup prints nothing.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "datafile/ProjectTree.h"
+#include "graphics/printing/PrinterMetrics.h"
+#include "model/PrintSettings.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/PrintDevice.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/PrintSetupForm.h"
+
+#include <QAction>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using platform::Dialogs;
+
+QString RunTool(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  p.waitForFinished(30000);
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+class DataAnalysisPrintTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    env = std::make_unique<testsupport::ShellEnvironment>("Korvexw");
+    CreateStartupWindows();
+    Settings.ProjectDirectory = project.dir.str();
+    PrintSettings = TPrintSettings{};
+    Window().show();
+    const std::string line =
+        window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE1.DAT");
+    window2dtest::ChooseFiles({line});
+    Window().rohdata1->trigger();
+    QCoreApplication::processEvents();
+    pdf = project.dir.str() + "/print.pdf";
+    platform::SetCurrentPrinter(std::make_shared<platform::TPdfPrinter>(pdf, 150));
+  }
+  void TearDown() override {
+    platform::SetCurrentPrinter(nullptr);
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+  }
+  TDataAnalysis& Window() { return *Windows.DataAnalysis; }
+  // The setup's button pressed, the print dialog answered.
+  void AnswerSetup(const char* button, int printDialog) {
+    Dialogs::Reset();
+    Dialogs::QueueModal("KorvexPrint", [button] {
+      QTest::mouseClick(Windows.KorvexPrint->findChild<QPushButton*>(button), Qt::LeftButton);
+      return 0;
+    });
+    Dialogs::QueueModal("PrintDialog", [printDialog] { return printDialog; });
+  }
+  window2dtest::TProject project;
+  std::unique_ptr<testsupport::ShellEnvironment> env;
+  std::string pdf;
+};
+
+TEST_F(DataAnalysisPrintTest, CancelledSetupOrPrintDialogPrintsNothing) {
+  AnswerSetup("CancelPrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  AnswerSetup("PrintButton", platform::mrCancel);
+  Window().Print1->trigger();
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_TRUE(Window().isEnabled());
+}
+
+TEST_F(DataAnalysisPrintTest, PrintButtonAndMenuPrintTheShownProfileToPdf) {
+  if (QStandardPaths::findExecutable("pdfinfo").isEmpty() ||
+      QStandardPaths::findExecutable("pdftoppm").isEmpty())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  PrintSettings.PrintFrame = true;
+  AnswerSetup("PrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  EXPECT_TRUE(Window().isEnabled());
+  const QString info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+  EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 842"))) << info.toStdString();
+  EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("LINE1.DAT"));
+
+  // The data rectangle holds the profile; the sheet left of the layout is
+  // white. Positions in cm from the sheet's corner, rendered at 20 px/cm.
+  TPrintMargins m;
+  bool failed = false;
+  ComputePrintMargins(nullptr, m, false, false, failed);
+  ASSERT_FALSE(failed);
+  const std::string base = project.dir.str() + "/page";
+  RunTool("pdftoppm",
+          {"-r", "50.8", "-png", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(base)});
+  const QImage page(QString::fromStdString(base + ".png"));
+  ASSERT_FALSE(page.isNull());
+  const auto px = [](double cm) { return static_cast<int>(cm * 20); };
+  const double left = PrintSettings.PrintLeftBorder + m.Left, top = PrintSettings.PrintUpperBorder + m.Top;
+  int inked = 0, outside = 0, cells = 0;
+  for (int y = px(top) + 2; y < px(top + PrintSettings.PrintYAxisLength) - 2; ++y) {
+    for (int x = px(left) + 2; x < px(left + PrintSettings.PrintXAxisLength) - 2; ++x, ++cells)
+      inked += qGray(page.pixel(x, y)) < 200;
+    for (int x = 0; x < px(PrintSettings.PrintLeftBorder) - 2; ++x)
+      outside += qGray(page.pixel(x, y)) < 200;
+  }
+  EXPECT_GT(inked, cells / 50);
+  EXPECT_EQ(outside, 0);
+  // The frame: the layout's left edge is dark halfway down.
+  const int frameX = px(PrintSettings.PrintLeftBorder), midY = px(top + PrintSettings.PrintYAxisLength / 2);
+  EXPECT_LT(std::min({qGray(page.pixel(frameX - 1, midY)), qGray(page.pixel(frameX, midY)),
+                      qGray(page.pixel(frameX + 1, midY))}),
+            230)
+      << "a one-pixel line, anti-aliased at this resolution";
+
+  std::filesystem::remove(pdf);
+  AnswerSetup("PrintButton", platform::mrOk);
+  Window().Print1->trigger();
+  EXPECT_TRUE(std::filesystem::exists(pdf)) << "the menu item prints as well";
+}
+
+} // namespace
