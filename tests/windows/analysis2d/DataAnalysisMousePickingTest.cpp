@@ -110,6 +110,13 @@ TEST_F(DataAnalysisMousePickingTest, ClicksSetChangeAndRemovePicksDrawnInBoxOne)
   Click(8, 15);
   EXPECT_EQ(PickSets.ActualPickCount, 0);
   EXPECT_EQ(MarksOverWork(), 0);
+
+  // "reset" starts afresh with "set".
+  PickPanelState.ConfirmPickActions = false;
+  QTest::mouseClick(window->ResetPick, Qt::LeftButton);
+  EXPECT_TRUE(window->SetButton->isChecked());
+  Click(4, 8);
+  EXPECT_EQ(PickSets.ActualPickCount, 1);
 }
 
 TEST_F(DataAnalysisMousePickingTest, CodeIncreaseDoubleControlAndPressesOutsideTheSection) {
