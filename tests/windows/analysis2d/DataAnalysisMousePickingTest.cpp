@@ -171,4 +171,25 @@ TEST_F(DataAnalysisMousePickingTest, ContinuousDragPicksForwardOnlyAndRightClick
   EXPECT_EQ(Traces(), (std::vector<std::int32_t>{6}));
 }
 
+// In flipped and rotated displays a pick lands where it was pressed.
+class DataAnalysisMousePickingDisplayTest : public DataAnalysisMousePickingTest,
+                                            public ::testing::WithParamInterface<int> {};
+
+TEST_P(DataAnalysisMousePickingDisplayTest, NewPickSitsAtThePressedPixel) {
+  PlotSettings.FlipYAxis = GetParam() == 1;
+  PlotSettings.Rotate90Degree = GetParam() == 2;
+  Open();
+  const QPoint pressed = PixelOf(5, 7);
+  QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, pressed);
+  ASSERT_EQ(PickSets.ActualPickCount, 1);
+  const TPickRecord& p = PickAt(PickSets.ActualPicks, 1);
+  EXPECT_EQ(p.TraceNo, 6);
+  int x = 0, y = 0;
+  DataToPixel(x, y, 1, p.Distance, p.Time);
+  EXPECT_LE(std::abs(x - pressed.x()), 1);
+  EXPECT_LE(std::abs(y - pressed.y()), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, DataAnalysisMousePickingDisplayTest, ::testing::Values(0, 1, 2));
+
 } // namespace
