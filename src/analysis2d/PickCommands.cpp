@@ -2,6 +2,7 @@
 
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/InteractionModes.h"
+#include "analysis2d/PickGestures.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
@@ -157,6 +158,8 @@ void ResetPickClick() {
   TDataAnalysisBox& box = DataAnalysisBox(1);
   CopyImageToImage(*box.Work, *box.Image, SRCCOPY);
   box.Image->Repaint();
+  // A fresh start picks again rather than change or remove nothing.
+  PickGestures.Action = TPickEditAction::Set;
   Sync();
 }
 

@@ -27,6 +27,7 @@
 #include "model/EditValues.h"
 #include "model/HeaderState.h"
 #include "model/PickSets.h"
+#include "analysis2d/PickGestures.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"
@@ -63,6 +64,8 @@ void ResetWindowGlobals() {
   ProjectNameInputs = TProjectNameInputs{};
   PickSets = TPickSetGlobals{};
   PickPanelState = TPickPanelState{};
+  PickGestures = TPickGestureGlobals{};
+  PickEditing = TPickEditingGlobals{};
   PickFiles = TPickFileGlobals{};
   PickSaveLink = TPickSaveLink{};
   PickDrawing = TPickDrawingGlobals{};

@@ -3,6 +3,7 @@
 // palette box's neighbour the plot-scale edit, and the split and zoom
 // buttons of the tool bar.
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "analysis2d/PickCommands.h"
 #include "windows/analysis2d/ProcessingFlowForm.h"
 
 #include "analysis2d/BoxLayout.h"
@@ -38,6 +39,7 @@
 #include "windows/shell/GlobalSettingsForm.h"
 
 #include <QAction>
+#include <QSpinBox>
 #include <QBoxLayout>
 #include <QApplication>
 #include <QClipboard>
@@ -46,6 +48,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include <array>
@@ -202,9 +205,12 @@ void TDataAnalysis::BuildKeyBindings() {
   KeyBindings = {
       {Qt::Key_F2, none, "F2 plot options", [] { Options1Click(); }},
       {Qt::Key_F3, none, "F3 single line", [] { ShowSingleLine(); }},
-      {Qt::Key_C, Qt::AltModifier, "Alt+C pick code", nullptr},
-      {Qt::Key_F4, none, "F4 pick code up", nullptr},
-      {Qt::Key_F5, none, "F5 pick code down", nullptr},
+      {Qt::Key_C, Qt::AltModifier, "Alt+C pick code",
+       [this] {
+         if (PickPanelState.SpeedPickDown && PickCodeEdit) PickCodeEdit->setFocus();
+       }},
+      {Qt::Key_F4, none, "F4 pick code up", [this] { PickCodeEdit->setValue(PickCodeEdit->value() + 1); }},
+      {Qt::Key_F5, none, "F5 pick code down", [this] { PickCodeEdit->setValue(PickCodeEdit->value() - 1); }},
       {Qt::Key_F6, none, "F6 copy to the clipboard", nullptr},
       {Qt::Key_F7, none, "F7 save zoom", [] { savezoomvalues1Click(); }},
       {Qt::Key_F8, none, "F8 restore zoom", [] { getzoomvalues1Click(); }},

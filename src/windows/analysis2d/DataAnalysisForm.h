@@ -24,6 +24,8 @@ class QCheckBox;
 class QButtonGroup;
 class QListWidget;
 class QSpinBox;
+class QRadioButton;
+class QBoxLayout;
 class QComboBox;
 class QKeyEvent;
 class QImage;
@@ -279,6 +281,15 @@ public:
   QLineEdit* MaxRangeEdit = nullptr;
   QToolButton* RefreshPick = nullptr;
   QCheckBox* PickAutoLoadSecFiles = nullptr;
+  // What a press in a box does to a pick: the kind, the action, the code.
+  QRadioButton* ManualPick = nullptr;
+  QRadioButton* ContinuousPick = nullptr;
+  QRadioButton* SetButton = nullptr;
+  QRadioButton* ChangeButton = nullptr;
+  QRadioButton* RemoveButton = nullptr;
+  QCheckBox* IncreasePickCode = nullptr;
+  QCheckBox* RemoveDoublePicksAuto = nullptr;
+  QSpinBox* PickCodeEdit = nullptr;
 
   TDIBPaintBox* Dpb1 = nullptr;
   // The window cursor chosen in View > cursor.
@@ -313,6 +324,7 @@ private:
   void InstallServices();
   void BuildMouseLayer();
   void BuildPickLayer();
+  void BuildPickMouseControls(QBoxLayout* row);
   void SyncPickControls();
   void ShowPickPanel(bool shown);
   void BuildMouseToolBar();

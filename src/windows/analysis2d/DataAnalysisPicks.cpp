@@ -4,10 +4,13 @@
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/PickCommands.h"
+#include "analysis2d/PickGestures.h"
 #include "analysis2d/SlotLoading.h"
 #include "geometry/GeoConversions.h"
 #include "interpretation/PickExportsKml.h"
+#include "interpretation/PickOperations.h"
 #include "interpretation/PickReading.h"
+#include "model/PickSets.h"
 #include "platform/QtValues.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/interpretation/PickSaveForm.h"
@@ -19,6 +22,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QMenu>
 #include <QToolButton>
 
@@ -33,6 +38,20 @@ QToolButton* PanelButton(QWidget* panel, QBoxLayout* row, const char* name, cons
   b->setObjectName(name);
   b->setText(caption);
   b->setCheckable(checkable);
+  row->addWidget(b);
+  return b;
+}
+
+QRadioButton* Radio(QWidget* panel, QBoxLayout* row, const char* name, const char* caption) {
+  auto* b = new QRadioButton(caption, panel);
+  b->setObjectName(name);
+  row->addWidget(b);
+  return b;
+}
+
+QCheckBox* Check(QWidget* panel, QBoxLayout* row, const char* name, const char* caption) {
+  auto* b = new QCheckBox(caption, panel);
+  b->setObjectName(name);
   row->addWidget(b);
   return b;
 }
@@ -86,6 +105,7 @@ void TDataAnalysis::BuildPickLayer() {
   PickCodeApplyOnRange = PanelButton(PickPanel, row, "PickCodeApplyOnRange", "set pick code to range");
   MinRangeEdit = RangeEdit(PickPanel, row, "MinRangeEdit", "min.dist.");
   MaxRangeEdit = RangeEdit(PickPanel, row, "MaxRangeEdit", "max.dist.");
+  BuildPickMouseControls(row);
   row->addStretch(1);
   PickPanel->hide();
   PickPanel->setEnabled(false);
@@ -134,6 +154,61 @@ void TDataAnalysis::BuildPickLayer() {
   };
 }
 
+void TDataAnalysis::BuildPickMouseControls(QBoxLayout* row) {
+  // The kinds and the actions are two exclusive groups of one panel.
+  auto* kinds = new QWidget(PickPanel);
+  auto* kindRow = new QHBoxLayout(kinds);
+  kindRow->setContentsMargins(0, 0, 0, 0);
+  ManualPick = Radio(kinds, kindRow, "ManualPick", "&manual pick");
+  ContinuousPick = Radio(kinds, kindRow, "ContinuousPick", "&continuous pick");
+  ManualPick->setChecked(true);
+  row->addWidget(kinds);
+  auto* actions = new QWidget(PickPanel);
+  auto* actionRow = new QHBoxLayout(actions);
+  actionRow->setContentsMargins(0, 0, 0, 0);
+  SetButton = Radio(actions, actionRow, "SetButton", "set");
+  ChangeButton = Radio(actions, actionRow, "ChangeButton", "change");
+  RemoveButton = Radio(actions, actionRow, "RemoveButton", "remove");
+  SetButton->setChecked(true);
+  row->addWidget(actions);
+  IncreasePickCode = Check(PickPanel, row, "IncreasePickCode", "code auto-increase");
+  RemoveDoublePicksAuto = Check(PickPanel, row, "RemoveDoublePicksAuto", "auto control");
+  RemoveDoublePicksAuto->setToolTip("double picks are removed automatically");
+  PickCodeEdit = new QSpinBox(PickPanel);
+  PickCodeEdit->setObjectName("PickCodeEdit");
+  PickCodeEdit->setToolTip("enter the pick code of the actual picks");
+  PickCodeEdit->setRange(-2147483647, 2147483647);
+  PickCodeEdit->setValue(PickSets.PickCode);
+  row->addWidget(PickCodeEdit);
+
+  const auto kind = [](TPickKind k) {
+    return [k](bool on) {
+      if (!on) return;
+      PickGestures.Kind = k;
+      // Continuous picking walks the line forward: the picks go in trace order.
+      if (k == TPickKind::Continuous)
+        SortPicksByTraceNumber(false, PickSets.ActualPickCount, PickSets.ActualPicks);
+    };
+  };
+  connect(ManualPick, &QRadioButton::toggled, this, kind(TPickKind::Manual));
+  connect(ContinuousPick, &QRadioButton::toggled, this, kind(TPickKind::Continuous));
+  const auto action = [](TPickEditAction a) {
+    return [a](bool on) {
+      if (on) PickGestures.Action = a;
+    };
+  };
+  connect(SetButton, &QRadioButton::toggled, this, action(TPickEditAction::Set));
+  connect(ChangeButton, &QRadioButton::toggled, this, action(TPickEditAction::Change));
+  connect(RemoveButton, &QRadioButton::toggled, this, action(TPickEditAction::Remove));
+  connect(IncreasePickCode, &QCheckBox::toggled, this, [](bool on) { PickGestures.IncreasePickCode = on; });
+  connect(RemoveDoublePicksAuto, &QCheckBox::toggled, this,
+          [](bool on) { PickGestures.RemoveDoublePicksAuto = on; });
+  connect(PickCodeEdit, QOverload<int>::of(&QSpinBox::valueChanged), this, [](int code) {
+    PickSets.PickCode = code;
+    RedrawActualPicks();
+  });
+}
+
 void TDataAnalysis::ShowPickPanel(bool shown) {
   PickPanel->setVisible(shown);
   PickPanel->setEnabled(shown);
@@ -147,4 +222,13 @@ void TDataAnalysis::SyncPickControls() {
   SpeedPick->setChecked(PickPanelState.SpeedPickDown);
   LoadSecPicks->setChecked(PickPanelState.LoadSecPicksDown);
   PickAutoLoadSecFiles->setChecked(PickPanelState.PickAutoLoadSecFiles);
+  const TPickGestureGlobals& g = PickGestures;
+  QRadioButton* action = g.Action == TPickEditAction::Set      ? SetButton
+                         : g.Action == TPickEditAction::Change ? ChangeButton
+                                                               : RemoveButton;
+  action->setChecked(true);
+  if (PickCodeEdit->value() != PickSets.PickCode) {
+    const QSignalBlocker quiet(PickCodeEdit);
+    PickCodeEdit->setValue(PickSets.PickCode);
+  }
 }

@@ -2,6 +2,7 @@
 // with the open dialog and the questions answered through the dialog facade.
 #include "WindowTestFixture.h"
 
+#include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/PickCommands.h"
 #include "datafile/FileHeader.h"
@@ -291,6 +292,43 @@ TEST_F(DataAnalysisPicksTest, OpeningAnotherLineOffersToSaveThePicksOfTheFirst) 
   EXPECT_TRUE(std::filesystem::exists(project.dir.file("LINEDATA/LINE1.PCK")));
   EXPECT_EQ(PickSets.ActualPickCount, 0);
   EXPECT_EQ(Header.DataFileNames[1], project.dir.file("ROHDATA/LINE2.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataAnalysisPicksTest, MousePicksAreWhatSaveWrites) {
+  Press(Window().SpeedPick);
+  for (auto [distance, time] : {std::pair{2.0, 4.0}, std::pair{6.0, 9.0}}) {
+    int x = 0, y = 0;
+    DataToPixel(x, y, 1, distance, time);
+    QTest::mouseClick(Window().Images[1], Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+  }
+  ASSERT_EQ(PickSets.ActualPickCount, 2);
+  Press(Window().SavePick);
+  ASSERT_NE(Windows.PickSave, nullptr);
+  TPickSave& dialog = *Windows.PickSave;
+  ASSERT_TRUE(dialog.isVisible());
+  // The dialog keeps its boxes from earlier saves.
+  for (QCheckBox* box : {dialog.AutoSaveCheck, dialog.AutoSaveKorvexWin})
+    if (!box->isChecked()) Tick(box);
+  dialog.close();
+  const std::vector<TPickRecord> set(PickSets.ActualPicks.LineGraphValues.begin(),
+                                     PickSets.ActualPicks.LineGraphValues.begin() + 2);
+  platform::Dialogs::QueueAnswer(platform::mrYes);
+  Press(Window().SpeedPick);
+  TotalLineGraphRecord back;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, back, error, project.dir.file("LINEDATA/LINE1.PCK"), true, false, false, 0, false);
+  ASSERT_FALSE(error);
+  ASSERT_EQ(count, 2);
+  for (std::int32_t i = 1; i <= 2; ++i) {
+    EXPECT_EQ(PickAt(back, i).TraceNo, set[static_cast<std::size_t>(i - 1)].TraceNo);
+    EXPECT_DOUBLE_EQ(PickAt(back, i).Time, set[static_cast<std::size_t>(i - 1)].Time);
+    EXPECT_DOUBLE_EQ(PickAt(back, i).Distance, set[static_cast<std::size_t>(i - 1)].Distance);
+  }
 }
 
 } // namespace

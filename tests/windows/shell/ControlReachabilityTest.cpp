@@ -39,9 +39,6 @@ namespace {
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
     // Keys of the 2D window.
-    {"DataAnalysis/key Alt+C pick code", "picking in the 2D window [P2]"},
-    {"DataAnalysis/key F4 pick code up", "picking in the 2D window [P2]"},
-    {"DataAnalysis/key F5 pick code down", "picking in the 2D window [P2]"},
     {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
     // The print setup's buttons that lay out a whole print.

@@ -1,0 +1,104 @@
+#include "analysis2d/PickGestures.h"
+
+#include "analysis2d/CursorCoordinates.h"
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/InteractionModes.h"
+#include "analysis2d/MouseGestures.h"
+#include "analysis2d/MouseReadouts.h"
+#include "analysis2d/PickCommands.h"
+#include "datafile/TraceRecord.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
+
+#include <algorithm>
+
+namespace {
+
+struct TPress {
+  double Distance = 0;
+  double Time = 0;
+  float Amplitude = 0;
+};
+
+TPress Convert(int x, int y, int w) {
+  TPress p;
+  double xValue = 0, yValue = 0, depth = 0, second = 0;
+  PixelToDataAndAmplitude(x, y, w, xValue, yValue, p.Distance, p.Time, depth, p.Amplitude, second);
+  return p;
+}
+
+// Presses beyond the shown section pick nothing.
+bool InsideShownSection(int w, const TPress& p) {
+  const TDisplayWindows& d = DisplayWindows;
+  const auto i = static_cast<std::size_t>(w);
+  const bool distance = p.Distance >= d.WindowDistanceStart[i] && p.Distance <= d.WindowDistanceEnd[i];
+  const bool time = p.Time >= d.WindowTimeStart[i] && p.Time <= d.WindowTimeEnd[i];
+  if (PlotSettings.Rotate90Degree) return distance && time;
+  return distance && (time || PlotSettings.UseReductionVelocity);
+}
+
+bool Edit(int box, int x, int y, bool dragging) {
+  const int w = box == 2 ? 2 : 1;
+  const TPress p = Convert(x, y, w);
+  if (!InsideShownSection(w, p)) return false;
+  TPickAtMouse at;
+  at.Distance = p.Distance;
+  at.Time = p.Time;
+  at.Amplitude = p.Amplitude;
+  // The read-out names the trace only while amplitudes are shown.
+  at.Trace = CursorCoordinates.CurrentTraceNumber > 0 ? CursorCoordinates.CurrentTraceNumber
+                                                      : GestureTraceOfDistance(p.Distance);
+  at.TraceHeader = TraceIo.TraceHeader();
+  const TPickGestureGlobals& g = PickGestures;
+  TPickEditRequest r;
+  r.Action = g.Action;
+  r.ContinuousMode = g.Kind == TPickKind::Continuous;
+  r.Dragging = dragging;
+  r.RemoveDoublePicksAuto = g.RemoveDoublePicksAuto;
+  r.ChangePickPosition = g.ChangePickPosition;
+  r.UseCode = Settings.PickUseCode;
+  r.Code = PickSets.PickCode;
+  r.Velocity = PickMode.PickVelocity;
+  r.Display = DataAnalysisBox(1).Image.get();
+  r.Work = DataAnalysisBox(1).Work.get();
+  r.Window = 1;
+  return EditPickAtMouse(at, r, PickSets.ActualPickCount, PickSets.ActualPicks);
+}
+
+void Sync() {
+  if (PickCommandHooks.SyncPickPanel) PickCommandHooks.SyncPickPanel();
+}
+
+} // namespace
+
+bool PickMouseDown(int box, bool right, int x, int y) {
+  if (!PickPanelState.SpeedPickDown) return false;
+  TPickGestureGlobals& g = PickGestures;
+  if (right) {
+    if (g.Kind == TPickKind::Continuous && g.Action != TPickEditAction::Remove) {
+      g.Action = g.Action == TPickEditAction::Set ? TPickEditAction::Change : TPickEditAction::Set;
+      Sync();
+    }
+    return true;
+  }
+  if (g.Kind != TPickKind::Manual && g.Kind != TPickKind::Continuous) return true;
+  const bool increase = g.Kind == TPickKind::Manual && g.IncreasePickCode && g.Action == TPickEditAction::Set;
+  if (increase) ++PickSets.PickCode;
+  const bool added = Edit(box, x, y, false);
+  if (g.Kind == TPickKind::Continuous && (added || !g.RemoveDoublePicksAuto)) g.ContinuousPickActive = true;
+  Sync();
+  return true;
+}
+
+bool PickMouseMove(int box, int x, int y) {
+  const TPickGestureGlobals& g = PickGestures;
+  if (!PickPanelState.SpeedPickDown || g.Kind != TPickKind::Continuous || !g.ContinuousPickActive)
+    return false;
+  if (MouseReadouts.MouseMoveCount % std::max(1, Settings.PlotDelay) == 0) Edit(box, x, y, true);
+  return true;
+}
+
+void PickMouseUp() { PickGestures.ContinuousPickActive = false; }

@@ -1,0 +1,208 @@
+#include "graphics/PickEditing.h"
+
+#include "datafile/ProfileRange.h"
+#include "graphics/PickDrawing.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool CodeFits(const TPickRecord& p, bool codeOnly, std::int32_t code) { return !codeOnly || p.Code == code; }
+
+std::size_t W(int window) { return static_cast<std::size_t>(std::clamp(window, 1, kDisplayWindowCount)); }
+
+void Draw(const TPickEditRequest& r, std::int32_t count, const TotalLineGraphRecord& picks,
+          std::int32_t first, std::int32_t last, bool erase) {
+  if (!r.Display || !r.Work) return;
+  TPickDrawOptions o;
+  o.EraseStyle = erase;
+  PlotPicksIntoImage(*r.Display, *r.Work, r.Window, count, picks, first, last, o);
+}
+
+// All picks again over the clean copy: an erased symbol may have covered
+// part of a neighbour.
+void RedrawAll(const TPickEditRequest& r, std::int32_t count, const TotalLineGraphRecord& picks) {
+  if (!r.Display || !r.Work) return;
+  TPickDrawOptions o;
+  o.RestoreFirst = true;
+  PlotPicksIntoImage(*r.Display, *r.Work, r.Window, count, picks, 1, std::max(count, 1), o);
+  r.Display->Repaint();
+}
+
+double PickDistanceOfTrace(const TPickAtMouse& at) {
+  if (PlotSettings.UseTraceHeaderDistances) return at.TraceHeader.Distance;
+  return ProfileRange.ProfileStart + (at.Trace - 1) * static_cast<double>(Header.TraceIncrement);
+}
+
+void PlaceAtTrace(TPickRecord& p, const TPickAtMouse& at) {
+  const TTraceHeaderRecord& h = at.TraceHeader;
+  p.Distance = PickDistanceOfTrace(at);
+  p.ShotX = h.ShotX;
+  p.ShotY = h.ShotY;
+  p.ShotZ = h.ShotZ;
+  p.RecX = h.ReceiverX;
+  p.RecY = h.ReceiverY;
+  p.RecZ = h.ReceiverZ;
+  p.TraceNo = at.Trace;
+}
+
+TPickRecord NewPick(const TPickAtMouse& at, const TPickEditRequest& r) {
+  TPickRecord p{};
+  PlaceAtTrace(p, at);
+  p.Time = at.Time;
+  p.Amplitude = at.Amplitude;
+  p.Velocity = r.Velocity;
+  p.Code = r.Code;
+  return p;
+}
+
+void ErasePick(std::int32_t& count, TotalLineGraphRecord& picks, std::int32_t index) {
+  picks.LineGraphValues.erase(picks.LineGraphValues.begin() + (index - 1));
+  --count;
+}
+
+bool SetPick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t& count,
+             TotalLineGraphRecord& picks) {
+  if (at.Trace < 1 || at.Trace > Header.TraceCount) return false;
+  // A continuous drag only adds picks moving forward along the line.
+  if (r.ContinuousMode && r.Dragging && count >= 1 && PickAt(picks, count).TraceNo >= at.Trace) return false;
+  if (r.RemoveDoublePicksAuto)
+    for (std::int32_t i = 1; i <= count; ++i)
+      if (PickAt(picks, i).TraceNo == at.Trace) return false;
+  picks.LineGraphValues.resize(static_cast<std::size_t>(std::max(count, 0)));
+  if (!AppendPick(picks, count, NewPick(at, r))) return false;
+  Draw(r, count, picks, count, count, false);
+  if (r.Display) r.Display->Repaint();
+  return true;
+}
+
+bool RemovePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t& count,
+                TotalLineGraphRecord& picks) {
+  if (count < 1) return false;
+  const std::int32_t found =
+      FindNearestPick(r.Window, at.Distance, at.Time, count, picks, 1, 0, r.UseCode, r.Code);
+  if (found == 0) return false;
+  std::int32_t& kept = PickEditing.ContinuousPickIndex;
+  if (r.ContinuousMode && r.Dragging) {
+    if (found <= kept || PickAt(picks, found).TraceNo > at.Trace) return false;
+    // The stretch from the last kept pick up to the found one goes, with a
+    // code only the picks of that code.
+    std::int32_t survivors = 0;
+    for (std::int32_t i = found; i > kept; --i) {
+      if (CodeFits(PickAt(picks, i), r.UseCode, r.Code))
+        ErasePick(count, picks, i);
+      else
+        ++survivors;
+    }
+    kept += survivors;
+  } else {
+    kept = found - 1;
+    ErasePick(count, picks, found);
+  }
+  RedrawAll(r, count, picks);
+  return true;
+}
+
+bool ChangePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t& count,
+                TotalLineGraphRecord& picks) {
+  if (count < 1) return false;
+  const std::int32_t found =
+      FindNearestPick(r.Window, at.Distance, at.Time, count, picks, 1, 1, r.UseCode, r.Code);
+  if (found == 0) return false;
+  if (r.ContinuousMode) PickEditing.ContinuousPickIndex = found;
+  TPickRecord& p = PickAt(picks, found);
+  p.Amplitude = at.Amplitude;
+  p.Code = r.Code;
+  if (r.ChangePickPosition && at.Trace >= 1 && at.Trace <= Header.TraceCount) PlaceAtTrace(p, at);
+  p.Time = at.Time;
+  RedrawAll(r, count, picks);
+  return true;
+}
+
+} // namespace
+
+std::int32_t FindNearestPick(int window, double distance, double time, std::int32_t count,
+                             const TotalLineGraphRecord& picks, std::int32_t startIndex, int mode,
+                             bool codeOnly, std::int32_t code) {
+  const TDisplayWindows& d = DisplayWindows;
+  const double xp = d.WindowXPerPixel[W(window)];
+  const double yp = d.WindowYPerPixel[W(window)];
+  if (!(xp > 0)) return 0;
+  count = UsablePickCount(picks, count);
+  std::int32_t best = 0;
+  if (mode == 0) {
+    double least = 1e20;
+    for (std::int32_t i = 1; i <= count; ++i) {
+      const TPickRecord& p = PickAt(picks, i);
+      if (!CodeFits(p, codeOnly, code)) continue;
+      const double dx = (p.Distance - distance) / xp;
+      const double dy = yp > 0 ? (p.Time - time) / yp : 0;
+      const double s = std::sqrt(dx * dx + dy * dy);
+      if (s < least) {
+        least = s;
+        best = i;
+      }
+    }
+    return best;
+  }
+  double least = 1e20;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const TPickRecord& p = PickAt(picks, i);
+    if (!CodeFits(p, codeOnly, code)) continue;
+    const double s = std::fabs(p.Distance - distance);
+    if (s <= least) {
+      least = s;
+      best = i;
+    }
+  }
+  if (best == 0) return 0;
+  const double atDistance = PickAt(picks, best).Distance;
+  double leastTime = 1e20, leastIndex = 1e20;
+  std::int32_t second = 0;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const TPickRecord& p = PickAt(picks, i);
+    if (!CodeFits(p, codeOnly, code) || p.Distance != atDistance) continue;
+    const double t = std::fabs(p.Time - time);
+    const double k = std::fabs(static_cast<double>(i - startIndex));
+    if (t < leastTime && (startIndex == 1 || k < leastIndex)) {
+      leastTime = t;
+      leastIndex = k;
+      second = i;
+    }
+  }
+  return second != 0 ? second : best;
+}
+
+bool FindLastPickOnTrace(std::int32_t count, const TotalLineGraphRecord& picks, std::int32_t trace,
+                         float& time, std::int32_t& index, bool codeOnly, std::int32_t code) {
+  count = UsablePickCount(picks, count);
+  for (std::int32_t i = count; i >= 1; --i) {
+    const TPickRecord& p = PickAt(picks, i);
+    if (p.TraceNo == trace && CodeFits(p, codeOnly, code)) {
+      index = i;
+      time = static_cast<float>(p.Time);
+      return true;
+    }
+  }
+  index = 1;
+  return false;
+}
+
+bool EditPickAtMouse(const TPickAtMouse& at, const TPickEditRequest& request, std::int32_t& count,
+                     TotalLineGraphRecord& picks) {
+  count = UsablePickCount(picks, count);
+  switch (request.Action) {
+  case TPickEditAction::Set:
+    return SetPick(at, request, count, picks);
+  case TPickEditAction::Remove:
+    return RemovePick(at, request, count, picks);
+  case TPickEditAction::Change:
+    return ChangePick(at, request, count, picks);
+  }
+  return false;
+}
