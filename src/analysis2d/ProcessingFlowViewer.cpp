@@ -55,8 +55,8 @@ void WriteEmptyFlow() {
 std::string FlowEntryText(const TProcessingStepRecord& entry, int options) {
   std::string text = StepRecordName(entry);
   if (text.empty()) return text;
-  for (float v : entry.FilterValues)
-    text += " / " + platform::FloatToText(v);
+  for (int k = 0; k < 4; ++k) // by index: the record is packed
+    text += " / " + platform::FloatToText(entry.FilterValues[k]);
   text += " /";
   for (int k = 0; k < options; ++k)
     text += " / " + platform::FloatToText(static_cast<float>(entry.Options[k]));

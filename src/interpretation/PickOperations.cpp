@@ -145,7 +145,7 @@ void RemoveDoublePicks(std::int32_t& count, TotalLineGraphRecord& picks, bool us
     std::vector<double>& times = keptTimes[p.TraceNo];
     for (double t : times)
       if (!useTimeLimit || std::abs(t - p.Time) <= timeLimit) return false;
-    times.push_back(p.Time);
+    times.push_back(+p.Time); // by value: the record is packed
     return true;
   });
 }

@@ -6,6 +6,7 @@
 #include "procdialogs/TraceEditDialog.h"
 #include "processing/SequenceExecutor.h"
 
+#include <cstring>
 #include <algorithm>
 
 namespace {
@@ -79,7 +80,10 @@ std::string SequenceItemText(const TProcessingStepRecord& entry) {
     if (entry.FilterValueShown[k] != 0) text += "/" + platform::FloatToText(entry.FilterValues[k]);
   for (int k = 0; k < 4; ++k)
     text += " / " + platform::FloatToText(static_cast<float>(entry.Options[k]));
-  return text + OptionWords(name, entry.Options);
+  // The record is packed: copy the options out before reading them through a pointer.
+  std::int16_t options[9];
+  std::memcpy(options, entry.Options, sizeof options);
+  return text + OptionWords(name, options);
 }
 
 void FormatSequenceStepList(int mode) {

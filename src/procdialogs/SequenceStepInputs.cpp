@@ -13,6 +13,7 @@
 #include "processing/SequenceExecutor.h"
 #include "processing/SequenceMeanReference.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -91,7 +92,7 @@ bool ReadWavelet(const char* title, std::vector<double>& samples, std::int32_t& 
   }
   std::vector<float> trace(kWaveletArraySize, 0.0f);
   const std::int32_t n = std::min<std::int32_t>(Header.SamplesPerTrace, kWaveletArraySize - 1);
-  ReadTraceRecord(file, trace.data() + 1, n);
+  ReadTraceRecord(file, trace.data(), n); // fills [1..n]
   if (TraceIo.TraceReadShort) {
     platform::ShowError("error during reading file " + d.FileName);
     return false;
@@ -131,7 +132,8 @@ void AskForItem(int i, bool& abort, bool& endWalk) {
   const std::string& item = SequenceWindow.Items[static_cast<std::size_t>(i)];
   if (item.empty()) return;
   const TProcessingStepRecord& e = Entry(i);
-  const std::int16_t* o = e.Options;
+  std::int16_t o[9]; // copied out of the packed record before use
+  std::memcpy(o, e.Options, sizeof o);
   if (Is(item, "manual gain (y)")) return AskStepFile(i, "ygain(ygain.*)|ygain.*", abort);
   if (Is(item, "manual gain (x)")) return AskStepFile(i, "xgain(xgain.*)|xgain.*", abort);
   if ((Is(item, "static correction") && !EndsWith(item, "auto")) || Is(item, "correct for 2 layers"))

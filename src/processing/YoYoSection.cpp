@@ -148,7 +148,7 @@ void YoYoSection(TTwoDStepArgs& args) {
   if (!headers.empty()) {
     const TTraceHeaderRecord& h = headers.front();
     if (m >= 2) Header.TraceIncrement = static_cast<float>(std::fabs(h.ShotX - h.ReceiverX) / (m - 1));
-    ProfileRange.ProfileStart = std::min(h.ShotX, h.ReceiverX);
+    ProfileRange.ProfileStart = std::min(+h.ShotX, +h.ReceiverX); // by value: the header is packed
     ProfileRange.ProfileEnd =
         ProfileRange.ProfileStart + (m - 1) * static_cast<double>(Header.TraceIncrement);
     SetProfileCoordinateRange(ProfileRange.ProfileStart, ProfileRange.ProfileEnd);

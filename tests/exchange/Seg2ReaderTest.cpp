@@ -67,18 +67,18 @@ TEST_F(Seg2ReaderTest, DescriptorStringsSetIntervalCoordinatesMarkersAndScaling)
       3);
   const auto traces = Import(file);
   ASSERT_EQ(traces.size(), 3u);
-  EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.03125f);
+  EXPECT_FLOAT_EQ(+Header.TimeIncrement, 0.03125f);
   const TTraceHeaderRecord& first = traces[0].Header;
-  EXPECT_DOUBLE_EQ(first.ShotX, 1.5);
-  EXPECT_DOUBLE_EQ(first.ShotZ, 3);
-  EXPECT_DOUBLE_EQ(first.ReceiverX, 12.5);
-  EXPECT_DOUBLE_EQ(first.ReceiverY, 0);
-  EXPECT_DOUBLE_EQ(first.CmpX, 7);
-  EXPECT_EQ(first.Marker, 0);
-  EXPECT_FLOAT_EQ(first.TimeDelay, -2);
-  EXPECT_EQ(first.FieldTraceNumber, 9);
-  EXPECT_EQ(first.EnsembleNumber, 4);
-  EXPECT_EQ(traces[1].Header.Marker, 4);
+  EXPECT_DOUBLE_EQ(+first.ShotX, 1.5);
+  EXPECT_DOUBLE_EQ(+first.ShotZ, 3);
+  EXPECT_DOUBLE_EQ(+first.ReceiverX, 12.5);
+  EXPECT_DOUBLE_EQ(+first.ReceiverY, 0);
+  EXPECT_DOUBLE_EQ(+first.CmpX, 7);
+  EXPECT_EQ(+first.Marker, 0);
+  EXPECT_FLOAT_EQ(+first.TimeDelay, -2);
+  EXPECT_EQ(+first.FieldTraceNumber, 9);
+  EXPECT_EQ(+first.EnsembleNumber, 4);
+  EXPECT_EQ(+traces[1].Header.Marker, 4);
   // "correct ampl.": descaling factor over the stack count
   EXPECT_EQ(traces[1].Samples, (std::vector<float>{15, 16.5, 18, 19.5}));
   // strings after "STACK_COUNT " are not read
@@ -126,7 +126,7 @@ TEST_F(Seg2ReaderTest, ResamplingKeepsEveryRthSampleAndWidensTheInterval) {
   ASSERT_EQ(traces[0].Samples.size(), 500u);
   EXPECT_FLOAT_EQ(traces[0].Samples[0], 2);
   EXPECT_FLOAT_EQ(traces[0].Samples[499], 1000);
-  EXPECT_FLOAT_EQ(Header.TimeIncrement, 2);
+  EXPECT_FLOAT_EQ(+Header.TimeIncrement, 2);
 }
 
 TEST_F(Seg2ReaderTest, BigEndianFileWithoutSwapBytesFailsAndWritesNothing) {
@@ -208,7 +208,7 @@ TEST_F(Seg2ReaderTest, RealFilesOfTheSampleFolder) {
     const auto traces = ReadProfile(Raw(Written()));
     ASSERT_EQ(traces.size(), c.traces);
     ASSERT_EQ(traces[0].Samples.size(), c.samples);
-    EXPECT_FLOAT_EQ(Header.TimeIncrement, c.interval);
+    EXPECT_FLOAT_EQ(+Header.TimeIncrement, c.interval);
     for (std::size_t i = 0; i < c.first.size(); ++i)
       EXPECT_NEAR(traces[0].Samples[i], c.first[i], 1e-3) << "sample " << i + 1;
     const std::size_t midStart = c.traces == 1 ? 1024 : 750;

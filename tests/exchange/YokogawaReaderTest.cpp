@@ -79,7 +79,7 @@ TEST_F(YokogawaReaderTest, ByteOrderAndTimeUnitFromTheHeader) {
     const auto traces = Import(Head(2, 3, endian), Words(2, 3, std::string(endian) == "Big"));
     ASSERT_EQ(traces.size(), 2u);
     EXPECT_EQ(traces[1].Samples, (std::vector<float>{21, 22, 23}));
-    EXPECT_FLOAT_EQ(Header.TimeIncrement, 1);
+    EXPECT_FLOAT_EQ(+Header.TimeIncrement, 1);
   }
 }
 

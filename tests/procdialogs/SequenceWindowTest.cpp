@@ -222,14 +222,14 @@ TEST_F(SequenceWindowTest, ReplaceTakesTheMarkedPlaceAndAFullFlowTakesNothingMor
   SetFlow(steps);
   ChooseStep("dewow", 1, 2);
   AddFilterClick();
-  EXPECT_EQ(StepGlobals.SequenceProcessingFlow[39].FilterValues[0], 40.0f);
+  EXPECT_EQ(+StepGlobals.SequenceProcessingFlow[39].FilterValues[0], 40.0f);
   EXPECT_TRUE(Dialogs::Shown().empty());
 
   SequenceListBoxClickCheck(3, true);
   ReplaceFilterClick();
   EXPECT_EQ(StepRecordName(StepGlobals.SequenceProcessingFlow[2]), "dewow");
-  EXPECT_EQ(StepGlobals.SequenceProcessingFlow[3].FilterValues[0], 4.0f);
-  EXPECT_EQ(StepGlobals.SequenceProcessingFlow[38].FilterValues[0], 39.0f);
+  EXPECT_EQ(+StepGlobals.SequenceProcessingFlow[3].FilterValues[0], 4.0f);
+  EXPECT_EQ(+StepGlobals.SequenceProcessingFlow[38].FilterValues[0], 39.0f);
   // The insert pushed the last step out.
   EXPECT_FALSE(StepRecordUsed(StepGlobals.SequenceProcessingFlow[39]));
 
@@ -238,7 +238,7 @@ TEST_F(SequenceWindowTest, ReplaceTakesTheMarkedPlaceAndAFullFlowTakesNothingMor
   ChooseStep("AGC-gain");
   ReplaceFilterClick();
   EXPECT_EQ(StepRecordName(StepGlobals.SequenceProcessingFlow[39]), "AGC-gain");
-  EXPECT_EQ(StepGlobals.SequenceProcessingFlow[38].FilterValues[0], 39.0f);
+  EXPECT_EQ(+StepGlobals.SequenceProcessingFlow[38].FilterValues[0], 39.0f);
 }
 
 TEST_F(SequenceWindowTest, StepsThatCannotBeAddedAreRefused) {
@@ -669,7 +669,7 @@ TEST_F(SequenceWindowTest, TheMeanReferenceAveragesThePerSampleMeans) {
 
   SetFlow({curve});
   BuildMeanReferenceTrace(1, TMeanReferenceMode::PerSampleCount, abort);
-  EXPECT_EQ(StepGlobals.SequenceProcessingFlow[0].FilterValues[3], 0.0f);
+  EXPECT_EQ(+StepGlobals.SequenceProcessingFlow[0].FilterValues[3], 0.0f);
   EXPECT_EQ(TraceWorkBlock(2)[10], 0.0f);
 
   const auto referenceAt = [&](TMeanReferenceMode mode, std::vector<std::string> files, int sample) {
@@ -692,5 +692,5 @@ TEST_F(SequenceWindowTest, TheMeanReferenceAveragesThePerSampleMeans) {
   SequenceRunFiles.FileNames = {"S1000.DAT"};
   SetFlow({level});
   BuildMeanReferenceTrace(1, TMeanReferenceMode::PerSampleCount, abort);
-  EXPECT_EQ(StepGlobals.SequenceProcessingFlow[0].FilterValues[3], 0.0f);
+  EXPECT_EQ(+StepGlobals.SequenceProcessingFlow[0].FilterValues[3], 0.0f);
 }

@@ -66,7 +66,7 @@ TEST_F(VspCorridor, CorrectionMovesEveryArrivalByTheFirstArrivalTime) {
   const TProcessingStepRecord& last =
       Header.ProcessingFlow[static_cast<std::size_t>(CountProcessingFlowSteps(Header.ProcessingFlow) - 1)];
   EXPECT_EQ(StepRecordName(last), "VSP corridor stack");
-  EXPECT_EQ(Header.DataType, 0);
+  EXPECT_EQ(+Header.DataType, 0);
 }
 
 TEST_F(VspCorridor, ThreeIdenticalTracesStackToThatTraceMutedAndTapered) {
@@ -82,8 +82,8 @@ TEST_F(VspCorridor, ThreeIdenticalTracesStackToThatTraceMutedAndTapered) {
   for (const TTraceCopy& trace : out)
     for (int t = 1; t <= 20; ++t)
       EXPECT_NEAR(trace.Samples[static_cast<std::size_t>(t)], want[static_cast<std::size_t>(t)], 1e-5) << t;
-  EXPECT_EQ(Header.TraceCount, 3);
-  EXPECT_FLOAT_EQ(Header.TraceIncrement, 1.0f);
+  EXPECT_EQ(+Header.TraceCount, 3);
+  EXPECT_FLOAT_EQ(+Header.TraceIncrement, 1.0f);
 }
 
 TEST_F(VspCorridor, MissingVelocityFileWritesNothing) {

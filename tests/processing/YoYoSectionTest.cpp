@@ -61,8 +61,8 @@ TEST_F(YoYo, JoinsTheTwoFilteredHalvesAroundTheJoint) {
   SetYoYo(5, 0.5f, 0);
   const std::vector<TTraceCopy> out = RunAndRead();
   ASSERT_EQ(out.size(), 6u);
-  EXPECT_EQ(Header.SamplesPerTrace, 32);
-  EXPECT_FLOAT_EQ(Header.StartTime, start);
+  EXPECT_EQ(+Header.SamplesPerTrace, 32);
+  EXPECT_FLOAT_EQ(+Header.StartTime, start);
   const int n = 16, m = 6;
   for (int j = 1; j <= m; ++j) {
     const std::vector<float>& u = up[static_cast<std::size_t>(j - 1)].Samples;
@@ -85,7 +85,7 @@ TEST_F(YoYo, NoMidpointInTheBinGivesAnEmptySection) {
   MakeShots();
   SetYoYo(50, 0.5f, 0);
   EXPECT_TRUE(RunAndRead().empty());
-  EXPECT_EQ(Header.TraceCount, 0);
+  EXPECT_EQ(+Header.TraceCount, 0);
 }
 
 TEST_F(YoYo, AJoinOverTheSampleLimitIsRefused) {

@@ -99,7 +99,7 @@ QImage ProfilePicture(const std::string& dataFile) {
     std::vector<float> picture(static_cast<std::size_t>(columns) * rows, 0.0f);
     float peak = 0;
     for (int t = 0; t < traces; ++t) {
-      ReadTraceRecord(file, trace.data() + 1, samples);
+      ReadTraceRecord(file, trace.data(), samples); // fills [1..samples]
       if (TraceIo.TraceReadShort) break;
       const int c = static_cast<int>(static_cast<long long>(t) * columns / traces);
       for (int s = 0; s < samples; ++s) {
@@ -391,7 +391,9 @@ int TSequenceProcessing::ItemAt(const QPoint& viewportPos) const {
 }
 
 bool TSequenceProcessing::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == SequenceListBox->viewport()) {
+  const bool pressOrRelease =
+      event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease;
+  if (watched == SequenceListBox->viewport() && pressOrRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     if (event->type() == QEvent::MouseButtonPress)
       SequenceWindow.DragSourceItem = ItemAt(mouse->position().toPoint());
