@@ -297,7 +297,7 @@ void ReadTraceStrings(platform::TBinaryFile& file, bool swap) {
         c = counter < size ? readByte() : 0;
       }
       if (!text.empty()) skipRest = ApplyTraceString(text);
-    } else if (length > 0 && counter + length - 2 <= size) {
+    } else if (length >= 2 && counter + length - 2 <= size) {  // the length counts its own two bytes
       std::string bytes(static_cast<std::size_t>(length - 2), '\0');
       if (!ReadExact(file, bytes.data(), length - 2)) throw TSeg2Fail{};
       counter += length - 2;
