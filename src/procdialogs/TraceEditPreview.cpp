@@ -3,8 +3,12 @@
 #include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "graphics/Canvas.h"
+#include "graphics/PlotAxes.h"
 #include "model/EditValues.h"
 #include "model/HeaderState.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
@@ -242,34 +246,63 @@ TGainPlotFrame GainPlotFrame(const TTraceImage& curve) {
   return f;
 }
 
+namespace {
+
+// The curve is drawn on a canvas, where the axis routine writes its numbers
+// and titles and the point marks are text, and then handed to the image.
+void CopyCanvasIntoImage(const TCanvas& c, TTraceImage& image) {
+  for (int y = 0; y < image.Height; ++y)
+    for (int x = 0; x < image.Width; ++x) {
+      const TColor v = c.Pixel(x, y);
+      image.SetPixel(x, y, 0xFF000000u | ((v & 0xFFu) << 16) | (v & 0xFF00u) | ((v >> 16) & 0xFFu));
+    }
+}
+
+// The two axes with the fixed steps of the gain plot: 10 dB, a tenth of the
+// time range.
+void DrawGainAxes(TCanvas& c, const TGainPlotFrame& f, int width, int height) {
+  const bool manual = PlotSettings.ManualAxisIncrements;
+  PlotSettings.ManualAxisIncrements = true;
+  int hBand = 40, vBand = 40;
+  float dbStep = 10;
+  DrawPlotAxes(40, 40, width - 40, height - 40, false, hBand, vBand, c, "gain [db]", false, true, 1, true, -1,
+               dbStep, static_cast<float>(1.0 / f.XScale), 100, -20);
+  float timeStep = static_cast<float>(f.TimeRange / 10);
+  DrawPlotAxes(40, 40, width - 40, height - 40, false, hBand, vBand, c, "time [" + Header.TimeDimension + "]",
+               false, true, 1, false, 1, timeStep, static_cast<float>(1.0 / f.YScale),
+               static_cast<float>(Header.StartTime + f.TimeRange), Header.StartTime);
+  PlotSettings.ManualAxisIncrements = manual;
+}
+
+} // namespace
+
 void PlotGainCurve(TTraceImage& curve, TTraceImage& trace, TTraceImage& gained, bool redrawAxes) {
   SortEditValues();
   if (curve.Width <= 0 || curve.Height <= 0) curve.SetSize(300, 300);
   curve.Fill(0xFFFFFFFFu);
   const TGainPlotFrame f = GainPlotFrame(curve);
   if (f.TimeRange > 0) {
-    if (redrawAxes && f.XScale > 0 && f.YScale > 0) {
-      const int right = f.X(100), bottom = curve.Height;
-      curve.LineTo(40, 40, right + 1, 40, kColorBlack);
-      curve.LineTo(40, 40, 40, bottom, kColorBlack);
-      for (int db = -20; db <= 100; db += 10)
-        curve.LineTo(f.X(db), 36, f.X(db), 41, kColorBlack);
-      for (int k = 0; k <= 10; ++k) {
-        const int y = f.Y(Header.StartTime + k * f.TimeRange / 10);
-        curve.LineTo(36, y, 41, y, kColorBlack);
-      }
-    }
+    TBitmap picture(curve.Width, curve.Height);
+    TCanvas& c = picture.Canvas();
+    c.Font = Settings.NumberFont;
+    if (redrawAxes && f.XScale > 0 && f.YScale > 0) DrawGainAxes(c, f, curve.Width, curve.Height);
+    c.Font = Settings.NumberFont;
+    c.Brush.Style = TBrushStyle::Clear;
+    c.Pen = TPen{};
     const TEditValueTable& t = EditValueTable;
+    const int starW = c.TextWidth("*") / 2, starH = c.TextHeight("*") / 2;
     int px = 0, py = 0;
     for (std::int32_t k = 0; k < t.EditValueCount; ++k) {
       const int x = f.X(t.EditValueTimes[static_cast<std::size_t>(k)]);
       const int y = f.Y(t.EditValuePositions[static_cast<std::size_t>(k)]);
-      // The point's star mark.
-      curve.LineTo(x - 3, y, x + 4, y, kColorBlack);
-      curve.LineTo(x, y - 3, x, y + 4, kColorBlack);
-      if (k > 0) curve.LineTo(px, py, x, y, kColorBlack);
+      c.TextOut(x - starW, y - starH, "*");
+      if (k > 0) {
+        c.MoveTo(px, py);
+        c.LineTo(x, y);
+      }
       px = x, py = y;
     }
+    CopyCanvasIntoImage(c, curve);
     SetEditToStringGrid();
     TPreviewBuffers& b = Buffers();
     BuildGainCurve();

@@ -242,6 +242,19 @@ TEST_F(TraceEditDialogTest, GainCurvePlotFrame) {
   EXPECT_EQ(Cell(1, 1), "2");
   EXPECT_EQ(Cell(2, 2), "20");
   EXPECT_GT(gained.Width, 0);
+  // The axes carry their numbers: "50" above the gain axis, a time left of
+  // the time axis; without the axes both bands stay white.
+  auto inked = [&](int x0, int x1, int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (curve.Pixel(x, y) != 0xFFFFFFFFu) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(f.X(50) - 12, f.X(50) + 12, 0, 36));
+  EXPECT_TRUE(inked(0, 36, f.Y(5) - 6, f.Y(5) + 6));
+  PlotGainCurve(curve, trace, gained, false);
+  EXPECT_FALSE(inked(f.X(50) - 12, f.X(50) + 12, 0, 36));
+  EXPECT_FALSE(inked(0, 36, f.Y(5) - 6, f.Y(5) + 6));
 }
 
 // ------------------------------------------------------------ the grid
