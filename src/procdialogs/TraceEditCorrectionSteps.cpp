@@ -45,9 +45,6 @@ void StaticCorrectionClick(TSender s) {
   SetMarkerControls(false, !Option("StaticCorrectionUseAutomaticName").Checked, true);
   ResetEditGrid(true);
   ArrangeStepControls();
-  D().LoadPickData.Visible = true;
-  D().ApplyOnAllShots.Visible = true;
-  D().ApplyOnAllShots.Caption = "load trace delays";
   Option("StaticCorrectionUseAutomaticName").Hint =
       "if activated the correction values are automatically read from a file name correct with "
       "extension=profilefilename";
@@ -85,8 +82,6 @@ void MutingClick(TSender s) {
   SetMarkerControls(false, true, true);
   ResetEditGrid(true);
   ArrangeStepControls();
-  D().ApplyOnAllShots.Visible = true;
-  D().LoadPickData.Visible = true;
   ShowYGainManual(false);
   Preview();
 }
@@ -199,9 +194,6 @@ void Correct2LayersClick(TSender s) {
   SetMarkerControls(false, true, true);
   ResetEditGrid(true);
   ArrangeStepControls();
-  D().LoadPickData.Visible = true;
-  D().ApplyOnAllShots.Visible = true;
-  D().ApplyOnAllShots.Caption = "load trace delays";
   ShowYGainManual(false);
   Preview();
 }
@@ -304,7 +296,6 @@ void SuppressMultiplesClick(TSender s) {
   SetMarkerControls(false, true, true);
   ResetEditGrid(true);
   ArrangeStepControls();
-  D().EditTraceGroupBox.Visible = false;
   ShowYGainManual(false);
   Preview();
 }
@@ -337,7 +328,6 @@ void SurgicalMutingClick(TSender s) {
   SetMarkerControls(false, true, true);
   ResetEditGrid(true);
   ArrangeStepControls();
-  D().EditTraceGroupBox.Visible = false;
   ShowYGainManual(false);
   Preview();
 }
@@ -366,6 +356,26 @@ void Correct3DOption(std::int32_t& option, const char* control) {
 }
 
 } // namespace
+
+void AddCorrectionLayouts(std::map<std::string, TLayoutHandler>& layouts) {
+  // The static corrections take their values from picks or trace delays.
+  const auto delays = [] {
+    D().LoadPickData.Visible = true;
+    D().ApplyOnAllShots.Visible = true;
+    D().ApplyOnAllShots.Caption = "load trace delays";
+    D().ApplyOnAllShots.Hint =
+        "the static correction values will be read from the traceheader timedelay values";
+  };
+  layouts.insert({{"StaticCorrection", delays},
+                  {"Correct2Layers", delays},
+                  {"muting",
+                   [] {
+                     D().ApplyOnAllShots.Visible = true;
+                     D().LoadPickData.Visible = true;
+                   }},
+                  {"SuppressMultiples", [] { D().EditTraceGroupBox.Visible = false; }},
+                  {"SurgicalMuting", [] { D().EditTraceGroupBox.Visible = false; }}});
+}
 
 void AddCorrectionSteps(std::map<std::string, TStepHandler>& steps,
                         std::map<std::string, TOptionHandler>& options) {

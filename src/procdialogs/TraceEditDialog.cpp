@@ -16,6 +16,7 @@
 #include "procdialogs/DialogVariants.h"
 #include "procdialogs/TraceEditGrid.h"
 #include "procdialogs/TraceEditPreview.h"
+#include "procdialogs/TraceEditStepKit.h"
 #include "signal/DisplayFilters.h"
 
 #include <algorithm>
@@ -480,6 +481,7 @@ void ArrangeStepControls() {
   else
     OtherVariantLayout(variant);
   StepOptionLayout();
+  if (const auto* additions = traceedit::StepLayoutAdditions(CheckedStepButton())) (*additions)();
   d.TraceGroupBox.Enabled = d.TraceGroupBox.Visible;
   UpdateNormalizeRangeControls();
 }

@@ -174,11 +174,6 @@ void MarkerinterpolClick(TSender s) {
   ResetEditGrid(true);
   ShowStepValues();
   ArrangeStepControls();
-  for (TImportControl* c : {&d.MarkerInterpolIgnoreTraceNumbers, &d.MarkerInterpolViewOnly,
-                            &d.BatchSaveMarkerFile, &d.CalcMarkerInc})
-    c->Visible = true;
-  Option("MarkerInterpolUpdatePicks").Visible = true;
-  Option("MarkerInterpolUpdatePicks").Enabled = PickSets.ActualPickCount > 0;
   Preview();
 }
 
@@ -198,7 +193,6 @@ void Create3DEnsemblesClick(TSender s) {
   ResetEditGrid(true);
   ShowStepValues();
   ArrangeStepControls();
-  D().SkipTracesPanel.Visible = false;
   ShowYGainManual(false);
   Preview();
 }
@@ -249,11 +243,6 @@ void FileSplitClick(TSender s) {
   ResetEditGrid(true);
   ShowStepValues();
   ArrangeStepControls();
-  d.GetFactorsFor3DFile.Caption = "read ensembles";
-  d.GetFactorsFor3DFile.Visible = true;
-  for (TImportControl* c : {&d.CalcMarkerInc, &d.FixEndCoordinate, &d.BatchSaveMarkerFile})
-    c->Visible = false;
-  Option("MarkerInterpolUpdatePicks").Visible = false;
   ShowYGainManual(false);
   Preview();
 }
@@ -306,6 +295,27 @@ void MarkerNumberChange(const char* control, std::int32_t& option, std::int32_t 
 }
 
 } // namespace
+
+void AddInterpolationLayouts(std::map<std::string, TLayoutHandler>& layouts) {
+  layouts.insert({{"markerinterpol",
+                   [] {
+                     auto& d = D();
+                     for (TImportControl* c : {&d.MarkerInterpolIgnoreTraceNumbers, &d.MarkerInterpolViewOnly,
+                                               &d.BatchSaveMarkerFile, &d.CalcMarkerInc})
+                       c->Visible = true;
+                     Option("MarkerInterpolUpdatePicks").Visible = true;
+                     Option("MarkerInterpolUpdatePicks").Enabled = PickSets.ActualPickCount > 0;
+                   }},
+                  {"Create_3D_Ensembles", [] { D().SkipTracesPanel.Visible = false; }},
+                  {"FileSplit", [] {
+                     auto& d = D();
+                     d.GetFactorsFor3DFile.Caption = "read ensembles";
+                     d.GetFactorsFor3DFile.Visible = true;
+                     for (TImportControl* c : {&d.CalcMarkerInc, &d.FixEndCoordinate, &d.BatchSaveMarkerFile})
+                       c->Visible = false;
+                     Option("MarkerInterpolUpdatePicks").Visible = false;
+                   }}});
+}
 
 void AddInterpolationSteps(std::map<std::string, TStepHandler>& steps,
                            std::map<std::string, TOptionHandler>& options) {

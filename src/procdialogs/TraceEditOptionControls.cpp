@@ -222,4 +222,16 @@ TStepHandler GroupStepHandler(const std::string& button) {
   return it == steps.end() ? nullptr : it->second;
 }
 
+const TLayoutHandler* StepLayoutAdditions(const std::string& button) {
+  static const std::map<std::string, TLayoutHandler> layouts = [] {
+    std::map<std::string, TLayoutHandler> m;
+    AddInterpolationLayouts(m);
+    AddTraceRangeLayouts(m);
+    AddCorrectionLayouts(m);
+    return m;
+  }();
+  const auto it = layouts.find(button);
+  return it == layouts.end() ? nullptr : &it->second;
+}
+
 } // namespace traceedit

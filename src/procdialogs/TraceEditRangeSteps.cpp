@@ -130,7 +130,6 @@ void RangeStepClick(const std::string& button, TSender s) {
   const bool previewFirst = button == "DuplicateTraces" || button == "InsertZeroTraces";
   if (previewFirst) Preview();
   ArrangeStepControls();
-  ShowStepControls(button);
   if (button == "MergeFiles") St().StepOption1 = Item("MergeProfileGroupBox");
   if (button == "MergeFilesInTimeDirection") St().StepOption1 = Item("MergeTimeDirGroupBox");
   ShowYGainManual(false);
@@ -138,6 +137,11 @@ void RangeStepClick(const std::string& button, TSender s) {
 }
 
 } // namespace
+
+void AddTraceRangeLayouts(std::map<std::string, TLayoutHandler>& layouts) {
+  for (const auto& [button, step] : RangeSteps())
+    layouts.insert({button, [name = button] { ShowStepControls(name); }});
+}
 
 void AddTraceRangeSteps(std::map<std::string, TStepHandler>& steps,
                         std::map<std::string, TOptionHandler>& options) {

@@ -4,6 +4,7 @@
 #pragma once
 #include "procdialogs/TraceEditDialog.h"
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -45,9 +46,19 @@ void AddCorrectionSteps(std::map<std::string, TStepHandler>& steps,
 void AddFkAnalysisSteps(std::map<std::string, TStepHandler>& steps,
                         std::map<std::string, TOptionHandler>& options);
 
+// The controls a step shows or hides beyond its variant's layout. Every
+// layout of the dialog applies them, so that the dialog, laid out again
+// when it becomes active, keeps the step's own buttons.
+using TLayoutHandler = std::function<void()>;
+void AddInterpolationLayouts(std::map<std::string, TLayoutHandler>& layouts);
+void AddTraceRangeLayouts(std::map<std::string, TLayoutHandler>& layouts);
+void AddCorrectionLayouts(std::map<std::string, TLayoutHandler>& layouts);
+
 } // namespace traceedit
 
 namespace traceedit {
 // The handler of a step of the four groups, null for another step.
 TStepHandler GroupStepHandler(const std::string& buttonName);
+// The layout additions of a step, null for a step without any.
+const TLayoutHandler* StepLayoutAdditions(const std::string& buttonName);
 } // namespace traceedit

@@ -18,6 +18,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -112,7 +115,17 @@ TTraceInterpolationProcessing::TTraceInterpolationProcessing(QWidget* parent)
     : TShellForm("TraceInterpolationProcessing", "trace editing and interpolation", parent),
       bindings_(this, [this] { SyncGrid(); }) {
   TraceEditDialog = TTraceEditDialogState{};
-  auto* top = new QHBoxLayout(this);
+  // The dialog is taller than many screens: its controls scroll, so the
+  // buttons at the bottom stay reachable.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("TraceEditScrollBox");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scroll);
+  auto* content = new QWidget;
+  auto* top = new QHBoxLayout(content);
   auto* left = new QVBoxLayout;
   auto* middle = new QVBoxLayout;
   auto* right = new QVBoxLayout;
@@ -129,10 +142,21 @@ TTraceInterpolationProcessing::TTraceInterpolationProcessing(QWidget* parent)
   top->addLayout(left);
   top->addLayout(middle);
   top->addLayout(right);
+  scroll->setWidget(content);
+  FitToScreen(content->sizeHint());
   bindings_.ConnectInput();
   ConnectHooks();
   TraceEditFormCreate();
   SyncControls();
+}
+
+// The whole dialog where the screen has room for it, else the screen's
+// available area with scroll bars.
+void TTraceInterpolationProcessing::FitToScreen(const QSize& content) {
+  const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  QSize size = content + QSize(bar + 4, bar + 4);
+  if (const QScreen* s = screen()) size = size.boundedTo(s->availableGeometry().size() * 0.95);
+  resize(size);
 }
 
 TTraceInterpolationProcessing::~TTraceInterpolationProcessing() { DisconnectHooks(); }

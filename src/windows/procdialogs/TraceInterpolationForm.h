@@ -25,6 +25,7 @@ class QRadioButton;
 class QCheckBox;
 class QSpinBox;
 class QTableWidget;
+class QSize;
 class QVBoxLayout;
 
 // A preview picture (a TTraceImage of the dialog state) on screen; reports
@@ -101,6 +102,7 @@ private:
   void BuildControlPanel(QVBoxLayout* column);
   void ConnectHooks();
   void DisconnectHooks();
+  void FitToScreen(const QSize& content);
   bool Act(const std::function<void()>& action);
   void SyncGrid();
   void ReadGrid();

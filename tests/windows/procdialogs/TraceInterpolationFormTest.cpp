@@ -24,6 +24,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -364,6 +366,17 @@ TEST_F(TraceInterpolationFormTest, StaticCorrectionPointsFromPicksAndTraceDelays
              }});
   OpenVariant(kVariantStaticCorrectionMuting, "static");
   Click(Find<QRadioButton>("StaticCorrection"));
+  // The dialog is laid out again each time it becomes active; the step's
+  // own buttons stay.
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QCoreApplication::processEvents();
+  form->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(form->isActiveWindow());
+  EXPECT_TRUE(Find<QPushButton>("LoadPickData")->isVisible());
+  EXPECT_TRUE(Find<QPushButton>("ApplyOnAllShots")->isVisible());
   std::filesystem::create_directories(dir_.path() / "LINEDATA");
   TotalLineGraphRecord picks;
   std::int32_t count = 0;
@@ -390,6 +403,13 @@ TEST_F(TraceInterpolationFormTest, StaticCorrectionPointsFromPicksAndTraceDelays
 
   auto* delays = Find<QPushButton>("ApplyOnAllShots");
   EXPECT_EQ(delays->text(), "load trace delays");
+  // The dialog fits the screen; its lowest button scrolls into view.
+  const QRect screen = form->screen()->availableGeometry();
+  EXPECT_LE(form->height(), screen.height());
+  auto* scroll = Find<QScrollArea>("TraceEditScrollBox");
+  scroll->ensureWidgetVisible(delays);
+  const QPoint at = delays->mapTo(scroll->viewport(), QPoint(0, delays->height()));
+  EXPECT_LE(at.y(), scroll->viewport()->height());
   Click(delays);
   // Ten traces: every trace's delay becomes a point.
   EXPECT_EQ(EditValueTable.EditValueCount, 10);
