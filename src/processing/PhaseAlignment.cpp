@@ -249,8 +249,8 @@ void CorrectMaxPhaseTrace(std::span<const float> input, std::span<float> output,
 void MedianPhaseShiftTrace(platform::TBinaryFile& file, std::span<float> output, float fv1,
                            std::int32_t keepMeanShift, std::int32_t lastTrace, std::int32_t firstTrace,
                            std::int32_t currentTrace, float& meanShift, float target,
-                           std::int32_t zeroCrossing, std::int32_t polarity, float fv2,
-                           TPhasePickRing* ring) {
+                           std::int32_t zeroCrossing, std::int32_t polarity, float fv2, TPhasePickRing* ring,
+                           float* medianShift) {
   KeepTraceGrid();
   const std::int32_t n = HeaderState.SavedSamples;
   const std::int32_t factor = PhaseOversamplingFactor(n);
@@ -299,6 +299,7 @@ void MedianPhaseShiftTrace(platform::TBinaryFile& file, std::span<float> output,
   if (!(Header.TimeIncrement > 0)) return;
   const TTrace x = FineCopy(TraceIo.TraceSamples, factor);
   std::int32_t shift = 0;
+  if (medianShift) *medianShift = 0;
   if (!picks.empty()) {
     // The median of the picks that exist: traces without a pick and a
     // neighbourhood cut short at the profile's ends do not pull it aside.
@@ -306,6 +307,7 @@ void MedianPhaseShiftTrace(platform::TBinaryFile& file, std::span<float> output,
     const double medianTime = PickTime(picks[picks.size() / 2]);
     if (keepMeanShift == 0) meanShift = static_cast<float>(sum / static_cast<double>(picks.size()) - target);
     shift = ShiftSamples(medianTime - target);
+    if (medianShift) *medianShift = static_cast<float>(medianTime - target);
   }
   TTrace y(kTraceBufferSize, 0.0f);
   ShiftSamplesInto(x, y, shift, false);

@@ -87,6 +87,8 @@ void CorrectMaxPhaseTrace(std::span<const float> input, std::span<float> output,
 // neighbourhood minus target. Without any pick the trace is not shifted and
 // meanShift is kept. Afterwards TraceSamples and TraceHeader hold the
 // current trace. A current trace outside 1..TraceCount gives a zero output.
+// medianShift, when given, := the median pick time minus target (0 without
+// any pick): the one shift of a whole ensemble.
 // The picks of the traces around the current one, kept while the current
 // trace moves on through a run, so that each neighbour is read and picked
 // once instead of once for every trace whose neighbourhood it is in. Valid
@@ -104,7 +106,7 @@ void MedianPhaseShiftTrace(platform::TBinaryFile& file, std::span<float> output,
                            std::int32_t keepMeanShift, std::int32_t lastTrace, std::int32_t firstTrace,
                            std::int32_t currentTrace, float& meanShift, float target,
                            std::int32_t zeroCrossing, std::int32_t polarity, float fv2,
-                           TPhasePickRing* ring = nullptr);
+                           TPhasePickRing* ring = nullptr, float* medianShift = nullptr);
 
 // The rows "correct max. phase" and "corr.max.phase/wrap": filter values 1
 // and 2 window or threshold and frequency, option 1 polarity, option 3

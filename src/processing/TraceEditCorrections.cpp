@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -339,13 +340,8 @@ public:
 
   bool Prepare(TraceEditRunState& state) override {
     const TStepGlobals& g = StepGlobals;
-    if (g.StepOption3 == 2) {
-      // One shift per ensemble is not part of the program yet.
-      platform::ShowError("processing step " + g.StepName + " not available");
-      state.Abort = true;
-      return false;
-    }
     mean_ = 0;
+    ensembleLast_ = 0;
     FindMaxPhaseTimes(Header.DataFileNames[1], g.StepFilterValue1, g.StepFilterValue2, wrap_, false, mean_,
                       g.StepOption4, g.StepOption1);
     startTime_ = Header.StartTime;
@@ -356,7 +352,11 @@ public:
     const TStepGlobals& g = StepGlobals;
     float* out = state.OutputSamples->data();
     const std::int32_t average = platform::Round32(g.StepFilterValue4);
-    if (average > 1 && g.StepOption3 == 0) {
+    if (g.StepOption3 == 2) {
+      if (state.CurrentTrace > ensembleLast_) MeasureEnsembleShift(state);
+      ShiftTraceByTime(std::span<const float>(TraceIo.TraceSamples.data(), TraceIo.TraceSamples.size()),
+                       std::span<float>(out, kFilterArraySize), ensembleShift_);
+    } else if (average > 1 && g.StepOption3 == 0) {
       const std::int32_t c = state.CurrentTrace, q = average / 2;
       float meanShift = 0;
       MedianPhaseShiftTrace(state.InputFile, std::span<float>(out, kFilterArraySize), g.StepFilterValue1, 1,
@@ -387,7 +387,39 @@ public:
   }
 
 private:
+  // "lineparts": one shift for all traces of an ensemble, the median over
+  // the ensemble centred on its middle trace. The input is read ahead to
+  // the ensemble's last trace and set back to the current one.
+  void MeasureEnsembleShift(TraceEditRunState& state) {
+    const TStepGlobals& g = StepGlobals;
+    platform::TBinaryFile& file = state.InputFile;
+    const std::int32_t first = state.CurrentTrace, n = Header.SamplesPerTrace;
+    const std::int32_t ensemble = TraceIo.TraceHeader().EnsembleNumber;
+    std::int32_t last = first;
+    for (std::int32_t k = first + 1; k <= Header.TraceCount; ++k) {
+      Seek64(file, k - 1);
+      ReadTraceRecord(file, TraceIo.TraceSamples.data(), n);
+      if (TraceIo.TraceReadShort || TraceIo.TraceHeader().EnsembleNumber != ensemble) break;
+      last = k;
+    }
+    file.IOResult();
+    std::vector<float> centre(kFilterArraySize, 0.0f);
+    float meanShift = 0;
+    MedianPhaseShiftTrace(file, std::span<float>(centre.data(), centre.size()), g.StepFilterValue1, 1, last,
+                          first, first + (last - first) / 2, meanShift, mean_, g.StepOption4, g.StepOption1,
+                          g.StepFilterValue2, nullptr, &ensembleShift_);
+    // Back to the current trace, its samples and header, and on from the
+    // trace after it.
+    Seek64(file, first - 1);
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), n);
+    Seek64(file, first);
+    file.IOResult();
+    ensembleLast_ = last;
+  }
+
   bool wrap_;
+  std::int32_t ensembleLast_ = 0;
+  float ensembleShift_ = 0;
   float mean_ = 0;
   double startTime_ = 0;
   std::int32_t traces_ = 0, lastPolarity_ = 0;

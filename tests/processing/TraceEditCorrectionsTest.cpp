@@ -313,6 +313,45 @@ TEST_F(TraceEditCorrections, MaxPhaseAlignsTheTracesAndWarnsOfMixedPolarities) {
   TraceEditDialogControls.ShowWarningMessages = true;
 }
 
+// "lineparts": one shift per ensemble, the median pick of the ensemble's
+// traces against the mean of the whole line, so the traces of an ensemble
+// keep their relative times.
+TEST_F(TraceEditCorrections, MaxPhaseLinePartsShiftsEachEnsembleByItsMedian) {
+  // Ensemble 1 (traces 1-3) peaks at 6, 6, 7; ensemble 2 (traces 4-6) at
+  // 12, 13, 13.
+  const int peaks[] = {0, 6, 6, 7, 12, 13, 13};
+  MakeInput({.Samples = 24,
+             .Traces = 6,
+             .TimeIncrement = 1,
+             .Sample = [&](int t, int i) { return i == peaks[t] ? 100.0f : 0.0f; },
+             .Trace = [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = t <= 3 ? 1 : 2; }});
+  SetStep("correct max. phase");
+  StepGlobals.StepOption1 = 1;
+  StepGlobals.StepOption3 = 2;
+  StepGlobals.StepFilterValue1 = 0;
+  StepGlobals.StepFilterValue2 = 23;
+  const auto traces = RunAndRead();
+  ASSERT_EQ(traces.size(), 6u);
+  ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  // The mean pick of the line is 9.5 samples after the first, so its time
+  // lies between the two ensembles: ensemble 1 moves 6 -> 9 (a later time,
+  // the median 6 against 9.5 rounds to 3 or 4 samples), ensemble 2 moves
+  // 13 -> 9 or 10.
+  std::vector<int> found;
+  for (const auto& trace : traces) {
+    int peak = 1;
+    for (int s = 1; s <= Header.SamplesPerTrace; ++s)
+      if (trace.Samples[s] > trace.Samples[peak]) peak = s;
+    found.push_back(peak);
+  }
+  EXPECT_EQ(found[1] - found[0], 0);
+  EXPECT_EQ(found[2] - found[0], 1);
+  EXPECT_EQ(found[4] - found[3], 1);
+  EXPECT_EQ(found[5] - found[3], 1);
+  EXPECT_NEAR(found[0], 9.5, 1.0);
+  EXPECT_NEAR(found[4], 9.5, 1.0);
+}
+
 // The line's picks as LINEDATA/LINE1.PCK: (trace, time) on a profile of
 // trace increment 0.5.
 void WriteLinePicks(const std::vector<std::pair<int, double>>& picks) {
