@@ -29,6 +29,7 @@
 #include "processing/WaveletExtraction.h"
 #include "processing/WholeProfileDeconvolution.h"
 #include "processing/XyWindowFilters.h"
+#include "processing/SuppressMultiples.h"
 #include "processing/YoYoSection.h"
 
 namespace {
@@ -65,6 +66,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddPrestackMigrationRoutines(table);
   AddVspCorridorStackRoutines(table);
   AddYoYoSectionRoutines(table);
+  AddSuppressMultiplesRoutines(table);
   return table;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Rounding.h"
 #include "processing/EditValueFiles.h"
 #include "processing/SequenceExecutor.h"
+#include "processing/SuppressMultiples.h"
 #include "processing/PhaseAlignment.h"
 #include "processing/TimeAxisSteps.h"
 #include "processing/TraceStatistics.h"
@@ -138,18 +139,7 @@ enum TPickedPhaseMode : std::int32_t { kFlatten = 0, kLowpass = 1, kHighpass = 2
 
 // The line's pick file: LINEDATA/<line>.PCK, else the travel times <line>.TRV
 // (during a flow named after the flow's input).
-std::string PickedPhaseFile() {
-  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA");
-  const auto nameOf = [](const std::string& path) {
-    return ExtractFileNameUpper(platform::ChangeFileExt(path, ""));
-  };
-  const std::string pck = platform::JoinPath(folder, nameOf(Header.DataFileNames[1]) + ".PCK");
-  if (platform::FileExists(pck)) return pck;
-  const std::string& line = SequenceExecutor.SequenceRunActive && !SequenceExecutor.InputDataFileName.empty()
-                                ? SequenceExecutor.InputDataFileName
-                                : Header.DataFileNames[1];
-  return platform::JoinPath(folder, nameOf(line) + ".TRV");
-}
+std::string PickedPhaseFile() { return LinePickFile(); }
 
 class TPickedPhaseStep : public TTraceEditStep {
 public:

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -412,6 +413,68 @@ TEST_F(TraceEditCorrections, PickedPhaseFollowsTheLinesPicks) {
         ASSERT_FLOAT_EQ(traces[t - 1].Samples[s], c.Expected(t, s)) << "trace " << t << " sample " << s;
     EXPECT_EQ(EditValueTable.EditValueCount, 0);
   }
+}
+
+// "suppress multiples" on a dipping primary and its first surface multiple
+// at twice its time: flattened on the multiple, the multiple is the same in
+// every trace and the average over the traces takes it out, while the
+// primary, still dipping there, keeps nearly all of its energy. The
+// scratch files of the step are gone afterwards and the line's picks are
+// as they were.
+TEST_F(TraceEditCorrections, SuppressMultiplesRemovesTheMultipleAndKeepsThePrimary) {
+  const int traces = 16;
+  const auto primary = [](int t) { return 30 + 2 * t; };
+  const auto wavelet = [](int offset) {
+    return offset == 0 ? 1.0f : (offset == 1 || offset == -1) ? -0.5f : 0.0f;
+  };
+  std::vector<std::pair<int, double>> picks;
+  for (int t = 1; t <= traces; ++t)
+    picks.push_back({t, primary(t) - 1.0});
+  WriteLinePicks(picks);
+  const std::string lineData =
+      MakeInput({.Samples = 200, .Traces = traces, .TimeIncrement = 1, .Sample = [&](int t, int i) {
+                   return 100.0f * wavelet(i - primary(t)) - 60.0f * wavelet(i - (2 * primary(t) - 1));
+                 }});
+  (void)lineData;
+  PickSets.ActualPickCount = 0;
+  SetStep("suppress multiples");
+  StepGlobals.StepOption1 = 0;
+  StepGlobals.StepFilterValue1 = 10; // time range
+  StepGlobals.StepFilterValue2 = 5;  // time lag
+  StepGlobals.StepFilterValue3 = 1;  // multiples
+  StepGlobals.StepFilterValue4 = static_cast<float>(traces);
+  const auto out = RunAndRead();
+  ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
+  EXPECT_EQ(Header.SamplesPerTrace, 200);
+  double primaryIn = 0, primaryOut = 0, multipleIn = 0, multipleOut = 0;
+  for (int t = 1; t <= traces; ++t)
+    for (int d = -2; d <= 2; ++d) {
+      const int p = primary(t) + d, m = 2 * primary(t) - 1 + d;
+      primaryIn += std::pow(100.0 * wavelet(d), 2);
+      multipleIn += std::pow(60.0 * wavelet(d), 2);
+      primaryOut += std::pow(out[static_cast<std::size_t>(t - 1)].Samples[p], 2);
+      multipleOut += std::pow(out[static_cast<std::size_t>(t - 1)].Samples[m], 2);
+    }
+  EXPECT_LT(multipleOut, 0.1 * multipleIn);
+  EXPECT_GT(primaryOut, 0.8 * primaryIn);
+  // The history names the step once, and no scratch file is left.
+  ASSERT_FALSE(Header.ProcessingFlow.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "ROHDATA" / "Suppress_multiples.DAT"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "LINEDATA" / "Suppress_multiples.PCK"));
+  EXPECT_TRUE(std::filesystem::exists(dir_.path() / "LINEDATA" / "LINE1.PCK"));
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+
+  // No order to run: refused before any file is written.
+  std::filesystem::remove_all(dir_.path() / "PROCDATA");
+  std::filesystem::create_directories(dir_.path() / "PROCDATA");
+  MakeInput({.Samples = 20, .Traces = 4, .TimeIncrement = 1});
+  SetStep("suppress multiples");
+  StepGlobals.StepFilterValue3 = 0;
+  Run();
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_EQ(Dialogs::LastText(), "nr. of multiples must be at least 1");
+  EXPECT_TRUE(ProcFiles().empty());
 }
 
 // A pick file that is missing, foreign or empty stops the step with a
