@@ -29,6 +29,7 @@
 #include "processing/WaveletExtraction.h"
 #include "processing/WholeProfileDeconvolution.h"
 #include "processing/XyWindowFilters.h"
+#include "processing/DataFusion.h"
 #include "processing/SuppressMultiples.h"
 #include "processing/YoYoSection.h"
 
@@ -67,6 +68,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddVspCorridorStackRoutines(table);
   AddYoYoSectionRoutines(table);
   AddSuppressMultiplesRoutines(table);
+  AddDataFusionRoutines(table);
   return table;
 }
 

@@ -84,7 +84,7 @@ TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
 // A step of this dispatcher whose routine is not part of the program says
 // so and stops the run: a flow must not report it as an unknown name.
 TEST_F(TraceEditRun, AStepWithoutItsRoutineIsNotAvailable) {
-  for (const char* name : {"correct 3Dtopography", "data fusion"}) {
+  for (const char* name : {"correct 3Dtopography"}) {
     platform::Dialogs::Reset();
     MakeInput();
     SetStep(name);
