@@ -18,6 +18,8 @@
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -444,6 +446,25 @@ TEST_F(TraceInterpolationFormTest, FkVariantOpensWithTheFkFilterAndItsControlsAc
   Click(buttons[3]);
   EXPECT_EQ(StepGlobals.StepOption1, 3);
   EXPECT_TRUE(Find<QWidget>("SecondLineGroupBox")->isVisible());
+}
+
+// "data fusion" from the dialog: LINE1 and its partner LINE2 fused into one
+// output that becomes the second line.
+TEST_F(TraceInterpolationFormTest, DataFusionStartsFromTheDialog) {
+  const auto wave = [](double period) {
+    return [period](int, int i) { return static_cast<float>(100 * std::sin(6.283185307 * i / period)); };
+  };
+  MakeInput({.Samples = 100, .Traces = 8, .TimeIncrement = 1, .Sample = wave(5)});
+  WriteProfile(RawFolder(), "LINE2.DAT",
+               {.Samples = 100, .Traces = 8, .TimeIncrement = 1, .Sample = wave(30)});
+  Header.DataFileNames[2].clear();
+  OpenVariant(kVariantFkAnalysisFusion, "&FK-analysis/data-fusion");
+  Click(Find<QRadioButton>("DataFusion"));
+  Click(Find<QCheckBox>("DataFusionHighFrequencyDamping"));
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  EXPECT_EQ(ReadProfile(Header.DataFileNames[2]).size(), 8u);
+  EXPECT_TRUE(form->isEnabled());
 }
 
 // "manual gain (x)" needs the trace distances off: it says so, and the
