@@ -1,5 +1,7 @@
 #include "app/ProgramEntry.h"
 
+#include "geometry/TraceHeaderOperations.h"
+
 #include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
 #include "platform/widgets/SystemPrinter.h"
@@ -64,6 +66,7 @@ int RunProgram(int argc, char** argv) {
   QApplication::setApplicationName(kProgramName);
   platform::InstallWidgetDialogs();
   platform::InstallSystemPrinter();
+  ConnectTraceHeaderOperationHooks();
   StartAutoQuit(app);
   platform::TInstanceLock instanceLock;
   const int instance = instanceLock.Acquire();

@@ -9,6 +9,7 @@
 #include "geometry/TracePositions.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
+#include "processing/VspCorridorStack.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -403,4 +404,13 @@ void ApplyTraceHeaderOperation(const std::string& fileName, const std::string& o
   }
   run.Finish();
   failed = false;
+}
+
+void ConnectTraceHeaderOperationHooks() {
+  VspCorridorStackHooks.CoordinatesFromFileHeader = [](const std::string& dataFile, bool& failed) {
+    const std::string fourth = Header.FourthParameterFileName;
+    Header.FourthParameterFileName = ParameterFileNameOf(dataFile);
+    ApplyTraceHeaderOperation(dataFile, "fileheader", failed);
+    Header.FourthParameterFileName = fourth;
+  };
 }

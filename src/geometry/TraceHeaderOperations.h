@@ -14,3 +14,7 @@
 // failure or cancel.
 void ApplyTraceHeaderOperation(const std::string& fileName, const std::string& operation, bool& failed,
                                float p1 = 0, float p2 = 0, float p3 = 0, float p4 = 0);
+
+// Lets the processing steps that need trace-header coordinates give a
+// profile without any those of its file header (called at start-up).
+void ConnectTraceHeaderOperationHooks();

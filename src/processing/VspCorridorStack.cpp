@@ -152,12 +152,44 @@ bool CorrectTraces(TTwoDStepArgs& args, const TVelocityFunction& f, TCorridor& c
 
 } // namespace
 
+bool FirstTraceWithoutCoordinates(const std::string& dataFile) {
+  platform::TBinaryFile file(dataFile);
+  if (!file.OpenRead(TraceRecordLength())) {
+    file.IOResult();
+    return true;
+  }
+  std::vector<float> samples(static_cast<std::size_t>(kMaxSamples) + 2, 0.0f);
+  ReadTraceRecord(file, samples.data(),
+                  HeaderState.SavedSamples > 0 ? HeaderState.SavedSamples : Header.SamplesPerTrace);
+  const bool whole = !TraceIo.TraceReadShort;
+  file.Close();
+  const TTraceHeaderRecord h = TraceIo.TraceHeader();
+  for (const double v : {+h.ShotX, +h.ShotY, +h.ShotZ, +h.ReceiverX, +h.ReceiverY, +h.ReceiverZ})
+    if (v != 0) return !whole;
+  return true;
+}
+
 void VspCorridorStack(TTwoDStepArgs& args) {
   bool& stop = args.Cancel;
   stop = false;
   const TStepGlobals entry = StepGlobals;
   const std::int32_t format = Header.DataFormatCode;
   if (RefuseOutputOverInput(stop)) return;
+  if (VspCorridorStackHooks.CoordinatesFromFileHeader &&
+      FirstTraceWithoutCoordinates(Header.DataFileNames[1])) {
+    // The rewrite of the trace headers reads and writes the profile's
+    // header on its own; the step goes on with the input's as it was.
+    const THeaderGlobals header = Header;
+    const std::string output = TraceIo.OutputDataFileName;
+    bool failed = false;
+    VspCorridorStackHooks.CoordinatesFromFileHeader(Header.DataFileNames[1], failed);
+    Header = header;
+    TraceIo.OutputDataFileName = output;
+    if (failed) {
+      stop = true;
+      return;
+    }
+  }
   TVelocityFunction f;
   if (!ReadVelocities(f)) {
     stop = true;

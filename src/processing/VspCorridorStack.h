@@ -7,6 +7,9 @@
 #pragma once
 #include "processing/RoutineTable.h"
 
+#include <functional>
+#include <string>
+
 // Messages of the step.
 inline constexpr const char* kVspVelocityNotPositiveMessage = "velocity <= 0";
 
@@ -15,5 +18,18 @@ inline constexpr const char* kVspVelocityNotPositiveMessage = "velocity <= 0";
 // waves only; filter value 1 the corridor width, 2 the taper window (time
 // unit). The velocity function is VelocityFunctions.ModelFileName.
 void VspCorridorStack(TTwoDStepArgs& args);
+
+// The distances of the first arrivals come from the trace-header
+// coordinates; a profile whose traces have none gets them from its file
+// header first (the geometry operation "fileheader", which the program
+// connects at start-up). failed: the profile could not be given them.
+struct TVspCorridorStackHooks {
+  std::function<void(const std::string& dataFile, bool& failed)> CoordinatesFromFileHeader;
+};
+inline TVspCorridorStackHooks VspCorridorStackHooks;
+
+// True when the first trace of the profile has no shot or receiver
+// coordinate other than 0 (also for a profile that cannot be read).
+bool FirstTraceWithoutCoordinates(const std::string& dataFile);
 
 void AddVspCorridorStackRoutines(TTwoDRoutineTable& table);

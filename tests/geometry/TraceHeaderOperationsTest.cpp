@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include "processing/VspCorridorStack.h"
+
 #include <filesystem>
 #include <numbers>
 
@@ -81,6 +83,24 @@ TEST_F(TraceHeaderOperations, FileHeaderPositionsAndUnknownNames) {
     }
     ExpectSamplesKept(t);
   }
+}
+
+// The processing steps reach the file-header positions through the hook the
+// program connects at start-up.
+TEST_F(TraceHeaderOperations, TheConnectedHookGivesTracesTheFileHeaderPositions) {
+  Write({.Traces = 3, .TraceIncrement = 2});
+  Header.XStart = 10;
+  Header.XEnd = 14;
+  ConnectTraceHeaderOperationHooks();
+  ASSERT_TRUE(VspCorridorStackHooks.CoordinatesFromFileHeader);
+  bool failed = true;
+  VspCorridorStackHooks.CoordinatesFromFileHeader(file, failed);
+  VspCorridorStackHooks = {};
+  EXPECT_FALSE(failed) << platform::Dialogs::LastText();
+  const auto t = testsupport::ReadSyntheticProfile(file, true);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_DOUBLE_EQ(+t[2].Header.ReceiverX, 14);
+  ExpectSamplesKept(t);
 }
 
 TEST_F(TraceHeaderOperations, PositionWriteBackByDataTypeAndDirection) {

@@ -5,6 +5,7 @@
 
 #include "datafile/FlowList.h"
 #include "processing/SequenceExecutor.h"
+#include "processing/VspCorridorStack.h"
 #include "signal/VelocityFile1D.h"
 
 #include <cmath>
@@ -84,6 +85,52 @@ TEST_F(VspCorridor, ThreeIdenticalTracesStackToThatTraceMutedAndTapered) {
       EXPECT_NEAR(trace.Samples[static_cast<std::size_t>(t)], want[static_cast<std::size_t>(t)], 1e-5) << t;
   EXPECT_EQ(+Header.TraceCount, 3);
   EXPECT_FLOAT_EQ(+Header.TraceIncrement, 1.0f);
+}
+
+// A profile whose traces have no coordinates gets them from its file header
+// first, through the program's geometry operation; a failure there ends the
+// step before anything is written, and a profile with coordinates is left.
+TEST_F(VspCorridor, TracesWithoutCoordinatesTakeThemFromTheFileHeaderFirst) {
+  std::vector<std::string> calls;
+  bool fail = false;
+  VspCorridorStackHooks.CoordinatesFromFileHeader = [&](const std::string& file, bool& failed) {
+    calls.push_back(file);
+    failed = fail;
+    if (fail) return;
+    // What the file header gives this test's profile: receivers 0.5 m down.
+    WriteProfile(RawFolder(), "LINE1.DAT",
+                 {.Samples = 20, .Traces = 2, .Sample = Sample, .Trace = [](int, TTraceHeaderRecord& h) {
+                    h.ReceiverZ = 0.5;
+                  }});
+  };
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing);
+    fail = failing;
+    calls.clear();
+    std::filesystem::remove_all(dir_.path() / "PROCDATA");
+    std::filesystem::create_directories(dir_.path() / "PROCDATA");
+    ProcessingStatus.CancelRequested = false;
+    const std::string input = MakeInput({.Samples = 20, .Traces = 2, .Sample = Sample});
+    SetCorridor(1, 1, 0, 1000, 0);
+    Run();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], input);
+    EXPECT_EQ(ProcessingStatus.CancelRequested, failing);
+    if (failing) {
+      EXPECT_TRUE(ProcFiles().empty());
+    } else {
+      const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+      ASSERT_EQ(out.size(), 2u);
+      EXPECT_EQ(out[0].Samples[6], Sample(1, 1));
+    }
+  }
+  calls.clear();
+  ProcessingStatus.CancelRequested = false;
+  MakeVsp(2);
+  SetCorridor(1, 1, 0, 1000, 0);
+  RunAndRead();
+  EXPECT_TRUE(calls.empty());
+  VspCorridorStackHooks = {};
 }
 
 TEST_F(VspCorridor, MissingVelocityFileWritesNothing) {
