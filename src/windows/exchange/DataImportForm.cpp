@@ -7,6 +7,7 @@
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"
 #include "exchange/ImportTraceHeaderUpdate.h"
+#include "exchange/ThreeDRadarVolume.h"
 #include "model/Settings.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
@@ -513,6 +514,7 @@ void TDataImport::ConnectHooks() {
   ImportEngineHooks.ShowImportedProfile = [](int) { LoadDataClick(TDataAnalysisSender::import1); };
   ImportTraceHeaderUpdateHooks.ExecuteOpenGpsDialog = ExecuteOpenGpsDialog;
   ConnectImportTraceHeaderUpdate();
+  ConnectThreeDRadarImport();
 }
 
 void TDataImport::DisconnectHooks() {
