@@ -16,7 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/ProfileCommit.h"
 #include "platform/SafeRewrite.h"
-#include "shell/StartupState.h"
+#include "model/StartupGlobals.h"
 
 #include <string_view>
 

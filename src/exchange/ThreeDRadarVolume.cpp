@@ -17,7 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
-#include "shell/StartupState.h"
+#include "model/StartupGlobals.h"
 
 #include <array>
 #include <cmath>
