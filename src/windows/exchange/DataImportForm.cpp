@@ -14,6 +14,7 @@
 #include "platform/widgets/FormHelpers.h"
 #include "shell/StartupState.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/exchange/ViewArrayGeometryForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/MainWindow.h"
 
@@ -515,6 +516,7 @@ void TDataImport::ConnectHooks() {
   ImportTraceHeaderUpdateHooks.ExecuteOpenGpsDialog = ExecuteOpenGpsDialog;
   ConnectImportTraceHeaderUpdate();
   ConnectThreeDRadarImport();
+  ConnectImportChannelWindows();
 }
 
 void TDataImport::DisconnectHooks() {
