@@ -19,6 +19,7 @@
 #include "platform/TextFile.h"
 #include "model/StartupGlobals.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -38,18 +39,37 @@ std::string DamagedHeaderMessage(const std::string& name) {
   return "3D-Radar volume file header damaged or file truncated: " + name;
 }
 
-// The text header between the integers and the first sample.
+void TakeTextHeaderLine(const std::string& line, T3DRadarVolumeHeader& header) {
+  double value = 0;
+  if (!Read3DRadarKeyValue(line, "DeltaZ", value)) return;
+  header.HasDeltaZ = true;
+  header.DeltaZ = value;
+}
+
+// The text header between the integers and the first sample, read in blocks:
+// its length comes from the file and may be anything up to the file's size.
 void ReadTextHeader(platform::TBinaryFile& file, std::int32_t start, T3DRadarVolumeHeader& header) {
-  std::string text(static_cast<std::size_t>(header.HeaderLength - start), '\0');
+  constexpr std::size_t kBlock = 65536;
+  constexpr std::size_t kLongestLine = 65536;
   file.SeekBytes(start);
-  file.ReadBytes(text.data(), static_cast<std::int64_t>(text.size()));
-  for (const std::string& line : SplitNavigationLines(text)) {
-    double value = 0;
-    if (Read3DRadarKeyValue(line, "DeltaZ", value)) {
-      header.HasDeltaZ = true;
-      header.DeltaZ = value;
+  std::string line;
+  std::vector<char> block(kBlock);
+  for (std::int64_t left = header.HeaderLength - start; left > 0;) {
+    const auto want = static_cast<std::int64_t>(std::min<std::int64_t>(left, kBlock));
+    const std::int64_t got = file.ReadBytes(block.data(), want);
+    if (got <= 0) break;
+    left -= got;
+    for (std::int64_t i = 0; i < got; ++i) {
+      const char c = block[static_cast<std::size_t>(i)];
+      if (c == '\n') {
+        TakeTextHeaderLine(line, header);
+        line.clear();
+      } else if (line.size() < kLongestLine) {
+        line += c;
+      }
     }
   }
+  if (!line.empty()) TakeTextHeaderLine(line, header);
 }
 
 bool ReadWholeFile(const std::string& name, std::string& text) {

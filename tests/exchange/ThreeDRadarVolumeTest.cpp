@@ -70,7 +70,8 @@ TEST_F(ThreeDRadarVolumeTest, HeaderFormsAndSampleLayouts) {
   };
   for (const Case& c :
        {Case{60, 32, "", 1.0f}, Case{68, 32, "", 1.0f}, Case{120, 32, "DeltaZ=\"2E-10\"\n", 0.2f},
-        Case{100, 2, "x\nDeltaZ=\"1E-10\"\n", 0.1f}, Case{100, 7, "no delta\n", 1.0f}}) {
+        Case{100, 2, "x\nDeltaZ=\"1E-10\"\n", 0.1f}, Case{100, 7, "no delta\n", 1.0f},
+        Case{70100, 32, std::string(66000, 'x') + "\nDeltaZ=\"3E-10\"\n", 0.3f}}) {
     SetUp();
     shownSlots.clear();
     WriteVolume("LINE0001.vol", {c.headerLength, 3, 1, 2, c.layout, c.text});
