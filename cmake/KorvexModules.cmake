@@ -61,6 +61,10 @@ function(korvex_add_layer_libraries)
   target_link_libraries(korvex_platform_widgets PUBLIC Qt6::Widgets Qt6::PrintSupport)
   # PROJ: the projection layer of the platform (platform/Projection) calls it.
   target_link_libraries(korvex_platform PRIVATE PkgConfig::PROJ)
+  # HDF5 with its table interface: the HDF5 layer of the platform
+  # (platform/Hdf5File) calls it.
+  target_include_directories(korvex_platform PRIVATE ${HDF5_INCLUDE_DIRS})
+  target_link_libraries(korvex_platform PRIVATE ${HDF5_HL_LIBRARIES} ${HDF5_C_LIBRARIES})
 endfunction()
 
 # True in out when folder is built, directly or not, on base_folder.

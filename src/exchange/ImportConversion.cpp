@@ -153,13 +153,18 @@ bool ChannelOutputs() {
 }
 
 // RADAN files of several channels: the channel the user wants to see.
-void ChooseShownChannel() {
+// False: the chooser was closed without a channel; the file is not taken.
+bool ChooseShownChannel() {
   TImportEngineState& e = ImportEngine;
   e.ChosenChannel = 0;
-  if (e.FormatCode != 1 || e.Channels < 2) return;
-  if (ImportEngineHooks.ChooseRadanChannel)
-    e.ChosenChannel = std::clamp(ImportEngineHooks.ChooseRadanChannel(e.Channels), 0, e.Channels - 1);
+  if (e.FormatCode != 1 || e.Channels < 2) return true;
+  if (ImportEngineHooks.ChooseRadanChannel) {
+    const int chosen = ImportEngineHooks.ChooseRadanChannel(e.Channels);
+    if (chosen < 0 || chosen >= e.Channels) return false;
+    e.ChosenChannel = chosen;
+  }
   ProjectNameInputs.ActualLineName += "_ch" + std::to_string(e.ChosenChannel + 1);
+  return true;
 }
 
 // Places file i and opens its outputs. False: the run stops.
@@ -440,7 +445,10 @@ bool ConvertInputFile(bool& importFailed) {
   e.Channels = std::max(run.ChannelCount, 1);
   if (!IsMultichannelFormat(e.FormatCode) || e.FormatCode == 33) e.Channels = 1;
   e.FileTraces = e.FileTracesTotal = 0;
-  if (OpensOutputsFor(e.FileIndex)) ChooseShownChannel();
+  if (OpensOutputsFor(e.FileIndex) && !ChooseShownChannel()) {
+    importFailed = true;
+    return false;
+  }
   if (e.WriteOutput && OpensOutputsFor(e.FileIndex) && !OpenOutputsOfFile(importFailed)) return false;
   e.ScanDirection = ScanDirectionOfLine();
   if (!ConvertTraces(importFailed)) return false;

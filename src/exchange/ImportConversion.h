@@ -130,7 +130,8 @@ struct TImportEngineHooks {
   // Loads and shows the data file of DataFileNames[slot] in the 2D window.
   std::function<void(int slot)> ShowImportedProfile;
   // The channel chooser of multichannel RADAN files: the 0-based channel to
-  // show; unset: channel 0.
+  // show; unset: channel 0. Any other value (the chooser closed without a
+  // choice) stops the import at that file.
   std::function<int(int channelCount)> ChooseRadanChannel;
   // The trace-header update from GPS and geometry files after a profile's
   // parameter file is written (data file in ImportDataFileName).

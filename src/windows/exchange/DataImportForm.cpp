@@ -7,12 +7,14 @@
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"
 #include "exchange/ImportTraceHeaderUpdate.h"
+#include "exchange/ThreeDRadarVolume.h"
 #include "model/Settings.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
 #include "shell/StartupState.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/exchange/ViewArrayGeometryForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/MainWindow.h"
 
@@ -513,6 +515,8 @@ void TDataImport::ConnectHooks() {
   ImportEngineHooks.ShowImportedProfile = [](int) { LoadDataClick(TDataAnalysisSender::import1); };
   ImportTraceHeaderUpdateHooks.ExecuteOpenGpsDialog = ExecuteOpenGpsDialog;
   ConnectImportTraceHeaderUpdate();
+  ConnectThreeDRadarImport();
+  ConnectImportChannelWindows();
 }
 
 void TDataImport::DisconnectHooks() {

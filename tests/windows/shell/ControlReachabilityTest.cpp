@@ -52,8 +52,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
     {"hook WindowCommandHooks.ChangeAdaptationParameter", "\"<\"/\">\" in adaptation mode [I1a]"},
     {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
-    {"hook ImportRunHooks.Import3DRadarHdf5", "3D-radar import [R3b]"},
-    {"hook ImportRunHooks.Import3DRadarScanFiles", "3D-radar import [R3b]"},
     {"hook ImportRunHooks.ShowTraceHeaderTable", "trace-header table [G2]"},
 };
 
