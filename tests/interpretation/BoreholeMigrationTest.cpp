@@ -203,6 +203,15 @@ TEST_F(Migration, FailuresAreSaidAndLeaveNoOutput) {
   MigrateBoreholePicks(count, picks, data, run, error);
   EXPECT_EQ(platform::Dialogs::LastText(), "error during opening outputfile " + run.OutputFile);
 
+  // A profile that cannot be read is said once, not once a class.
+  platform::Dialogs::Reset();
+  run.OutputFile = dir.file("OUT.VMZ");
+  MigrateBoreholePicks(count, picks, dir.file("NONE.DAT"), run, error);
+  int said = 0;
+  for (const auto& m : platform::Dialogs::Shown())
+    said += m.Text == "error during opening file " + dir.file("NONE.DAT");
+  EXPECT_EQ(said, 1);
+
   // No class to migrate: an empty file.
   run.OutputFile = dir.file("EMPTY.VMZ");
   run.MinCode = 10;
