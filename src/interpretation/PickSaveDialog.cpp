@@ -7,6 +7,7 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "interpretation/PickFiles.h"
+#include "interpretation/PickSaveMigration.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
 #include "model/PlotSettings.h"
@@ -184,7 +185,7 @@ bool SaveVelmor() {
 
 } // namespace
 
-bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 9); }
+bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 10); }
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();
@@ -218,6 +219,8 @@ std::string PickSaveTargetFile() {
     return platform::JoinPath(ascii, name + ".DXF");
   case 9:
     return platform::JoinPath(ascii, name + ".VMP");
+  case 10:
+    return MigrationOutputFile();
   default:
     return "";
   }
@@ -253,11 +256,12 @@ bool PickSaveRun(bool automatic) {
   }
   if (!PickSaveFormatAvailable(PickSaveControls.FormatIndex)) return false;
   const std::int32_t format = PickSaveControls.FormatIndex;
-  const bool written = format == 0   ? SaveBinary()
-                       : format == 2 ? SaveKml()
-                       : format == 8 ? SaveDxf()
-                       : format == 9 ? SaveVelmor()
-                                     : SaveAscii();
+  const bool written = format == 0    ? SaveBinary()
+                       : format == 2  ? SaveKml()
+                       : format == 8  ? SaveDxf()
+                       : format == 9  ? SaveVelmor()
+                       : format == 10 ? SaveVelmorMigration()
+                                      : SaveAscii();
   UpdatePickSaveFileLabel();
   return written && PickSaveControls.CloseAfterSaving && PickSaveControls.FormatIndex <= 2;
 }

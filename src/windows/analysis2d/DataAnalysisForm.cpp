@@ -134,6 +134,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildMouseLayer();
   BuildImageCopyCommands();
   BuildPrintCommands();
+  BuildBoreholeCommands();
   BuildPickLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);

@@ -55,6 +55,7 @@ private:
   TImage* image_;
 };
 
+class TBoreholeForm;
 class TDataAnalysis : public TLanguageMenuForm {
   Q_OBJECT
 public:
@@ -341,6 +342,11 @@ private:
   // the window shows it on the current printer.
   void BuildPrintCommands();
   void Print1Click();
+  // The borehole window (DataAnalysisBorehole.cpp).
+  void BuildBoreholeCommands();
+  void Borehole1Click(bool checked);
+  void ShowBoreholeWindow(std::int32_t mode);
+  QPointer<TBoreholeForm> BoreholeForm;
 
 public:
   QToolButton* SpeedButton13 = nullptr;

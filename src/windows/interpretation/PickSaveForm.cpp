@@ -3,6 +3,7 @@
 #include "datafile/FileNameRoutines.h"
 #include "interpretation/PickFiles.h"
 #include "interpretation/PickSaveDialog.h"
+#include "interpretation/PickSaveMigration.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
@@ -51,6 +52,7 @@ TPickSave::TPickSave(QWidget* parent) : TShellForm("PickSave", "save picks", par
   ConnectControls();
   PickSaveLink.Exists = true;
   PickSaveControls.CloseAfterSaving = Settings.PickSave.PickSaveClose != 0;
+  RefreshAngleCells();
   SyncControls();
 }
 
@@ -118,6 +120,7 @@ void TPickSave::BuildControls() {
   BuildAsciiControls(column);
   BuildKmlControls(column);
   BuildVelmorControls(column);
+  BuildMigrationControls(column);
 
   auto* buttons = new QHBoxLayout;
   SaveButton = new QPushButton("save", control);
@@ -325,6 +328,7 @@ void TPickSave::ConnectControls() {
   connect(SetOutputPath, &QPushButton::clicked, this, [this] { SetOutputPathClick(); });
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
+  ConnectMigrationControls();
 }
 
 void TPickSave::StoreControls() {
@@ -378,6 +382,7 @@ void TPickSave::StoreControls() {
   c.AmplitudeClassEdit = QStringToAnsi(AmplitudeClassEdit->text());
   c.ReferenceAmpEdit = QStringToAnsi(ReferenceAmpEdit->text());
   c.LuftTriggerung = LuftTriggerung->isChecked();
+  StoreMigrationControls();
 }
 
 void TPickSave::SyncControls() {
@@ -452,13 +457,14 @@ void TPickSave::SyncControls() {
   ColumsGroupBox->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);
   KorvexGroupBox->setVisible(c.FormatIndex == 0);
   VmMigOutputPath->setText(AnsiToQString(c.Columns.OutputPath.empty() ? "outputpath" : c.Columns.OutputPath));
-  VmMigOutputPath->setVisible(c.FormatIndex == 7);
-  SetOutputPath->setVisible(c.FormatIndex == 7);
+  VmMigOutputPath->setVisible(c.FormatIndex == 7 || c.FormatIndex == 10);
+  SetOutputPath->setVisible(c.FormatIndex == 7 || c.FormatIndex == 10);
   // The difference lines have fixed time, depth, amplitude and code columns.
   for (QWidget* w :
        std::initializer_list<QWidget*>{CheckDepths, CheckAmplitudes, CheckPickCodes, NThPickEdit})
     w->setEnabled(c.FormatIndex != 7);
   BackupFile->setVisible(c.FormatIndex == 0);
+  SyncMigrationControls();
   syncing_ = false;
 }
 
@@ -470,14 +476,16 @@ void TPickSave::showEvent(QShowEvent* event) {
 void TPickSave::FormShow() {
   if (PickSaveControls.PickSaveMode == 1) PickSaveControls.CheckForShotReceiversPositions = false;
   FillPickSaveEditsFromPicks();
+  FillMigrationEditsFromPicks();
   UpdatePickSaveFileLabel();
   SyncControls();
 }
 
 void TPickSave::FormatGroupClick(int index) {
   PickSaveControls.FormatIndex = index;
-  if (index == 7)
+  if (index == 7 || index == 10)
     PickSaveControls.Columns.OutputPath = platform::JoinPath(Settings.ProjectDirectory, "ASCII") + "/";
+  if (index == 10) RefreshAngleCells();
   UpdatePickSaveFileLabel();
   SyncControls();
 }

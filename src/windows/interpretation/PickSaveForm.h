@@ -17,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QTableWidget;
 
 class TPickSave : public TShellForm {
   Q_OBJECT
@@ -105,6 +106,17 @@ public:
   QLineEdit* AmplitudeClassEdit = nullptr;
   QLineEdit* ReferenceAmpEdit = nullptr;
   QCheckBox* LuftTriggerung = nullptr;
+  // "Velmor Migration" (PickSaveMigrationGroup.cpp).
+  QGroupBox* VMMigGroupBox = nullptr;
+  QLineEdit* VM2VelocityEdit = nullptr;
+  QTableWidget* VM2AngleStringGrid = nullptr;
+  QPushButton *VM2LoadAngles = nullptr, *VM2SaveAngles = nullptr, *VM2ResetAngles = nullptr,
+              *VM2ActualizeAngleColors = nullptr;
+  QCheckBox *VMProjection = nullptr, *VMAllcode = nullptr, *VMSwitchAngles = nullptr,
+            *VMUseRotationAroundZ = nullptr, *VM3DView = nullptr, *CheckBox1 = nullptr;
+  QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr, *SpinEdit3 = nullptr, *SpinEdit4 = nullptr,
+           *SpinEdit5 = nullptr, *SpinEdit6 = nullptr, *SpinEdit8 = nullptr;
+  void VM2LoadAnglesClick();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -114,6 +126,10 @@ private:
   void BuildAsciiControls(QLayout* column);
   void BuildKmlControls(QLayout* column);
   void BuildVelmorControls(QLayout* column);
+  void BuildMigrationControls(QLayout* column);
+  void ConnectMigrationControls();
+  void StoreMigrationControls();
+  void SyncMigrationControls();
   void KMLDepthsClick();
   void ConnectControls();
   // Controls -> state, and state -> controls.

@@ -80,7 +80,7 @@ TEST_F(PickSaveFormTest, ElevenFormatsOfWhichTheUnwrittenOnesAreDisabled) {
   EXPECT_EQ(form->FormatItems[0]->text().toStdString(), "Korvex Win");
   EXPECT_TRUE(form->FormatItems[0]->isEnabled());
   EXPECT_EQ(form->FormatItems[10]->text().toStdString(), "Velmor Migration");
-  EXPECT_FALSE(form->FormatItems[10]->isEnabled());
+  EXPECT_TRUE(form->FormatItems[10]->isEnabled());
   EXPECT_TRUE(form->FormatItems[3]->isEnabled());
   EXPECT_TRUE(form->FormatItems[0]->isChecked());
   EXPECT_TRUE(form->KorvexGroupBox->isVisible());
