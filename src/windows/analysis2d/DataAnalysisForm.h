@@ -341,8 +341,14 @@ private:
   // the window shows it on the current printer.
   void BuildPrintCommands();
   void Print1Click();
+  // The trace-header windows (DataAnalysisTraceHeaders.cpp).
+  void BuildTraceHeaderCommands();
+  void TraceHeaderMenu1Click();
+  void TraceHeaderTabella1Click();
 
 public:
+  QAction* TraceHeaderMenu1 = nullptr;
+  QAction* TraceHeaderTabella1 = nullptr;
   QToolButton* SpeedButton13 = nullptr;
   QAction* Print1 = nullptr;
   QToolButton* SpeedButton5 = nullptr;
