@@ -38,6 +38,9 @@
 namespace {
 
 using platform::Dialogs;
+
+// A click on the box of a check box or radio button, where a user clicks.
+void TickBox(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
 using testsupport::ShellEnvironment;
 
 class TraceHeaderFormTest : public ::testing::Test {
@@ -172,7 +175,7 @@ TEST_F(TraceHeaderFormTest, EachTypeShowsItsOptionPanels) {
   // The captions that follow the type.
   Choose("Marker-GPS");
   EXPECT_EQ(form.ConsiderBlankGPSLines->text().toStdString(), "M-Master-Format");
-  QTest::mouseClick(form.ConsiderBlankGPSLines, Qt::LeftButton);
+  TickBox(form.ConsiderBlankGPSLines);
   EXPECT_FALSE(form.NoDegreeConversion->isVisibleTo(&form));
   EXPECT_FALSE(form.UTMLatitudeCoordinateBox->isVisibleTo(&form));
   Choose("subtract constant value");
@@ -186,7 +189,7 @@ TEST_F(TraceHeaderFormTest, EachTypeShowsItsOptionPanels) {
   EXPECT_FALSE(form.UTMConversionZone->button(0)->isEnabled());
   EXPECT_TRUE(form.UTMComboBox->isEnabled());
   Choose("GPS-times");
-  QTest::mouseClick(form.GPSTimesFormat->button(1), Qt::LeftButton);
+  TickBox(form.GPSTimesFormat->button(1));
   EXPECT_FALSE(form.UTMLatitudeCoordinateBox->isVisibleTo(&form));
 }
 
@@ -274,9 +277,7 @@ TEST_F(TraceHeaderFormTest, EverySourceRewritesTheHeaders) {
   const auto recZ = [](const TTraceHeaderRecord& h) { return h.ReceiverZ; };
   const auto recX = [](const TTraceHeaderRecord& h) { return h.ReceiverX; };
   const auto time = [](const TTraceHeaderRecord& h) { return h.TimeCollect; };
-  const auto latitudeInX = [](TTraceHeaderForm& f) {
-    QTest::mouseClick(f.UTMLatitudeCoordinate->button(0), Qt::LeftButton);
-  };
+  const auto latitudeInX = [](TTraceHeaderForm& f) { TickBox(f.UTMLatitudeCoordinate->button(0)); };
   const std::vector<TCase> cases = {
       {"ASCII-file", "A.DST", "3 12.5 1 2 3 4 5 6\n", {}, distance, 3, 12.5},
       {"ASCII-file/interpol.", "B.DST", "1 0 0 0 0 0\n5 8 0 0 8 0\n", {}, recX, 3, 4},
@@ -334,7 +335,7 @@ TEST_F(TraceHeaderFormTest, GpsTimesInterpolatesTheTimesFirst) {
   const std::string track = "$GPGGA,000140.00,0.0,N,0.0,E,1,7,1,0.0,M\n"
                             "$GPGGA,000225.00,45.0,N,0.0,E,1,7,1,3.0,M\n";
   Choose("GPS-times");
-  QTest::mouseClick(Form().NoDegreeConversion, Qt::LeftButton);
+  TickBox(Form().NoDegreeConversion);
   Dialogs::Reset();
   Update(Ascii("T.gps", track));
   const auto t = Traces();
