@@ -6,6 +6,7 @@
 #include "geometry/TraceHeaderUpdate.h"
 #include "platform/Dialogs.h"
 #include "windows/geometry/TraceHeaderForm.h"
+#include "windows/geometry/TraceHeaderTabellaForm.h"
 
 #include <QAction>
 #include <QMenu>
@@ -15,6 +16,18 @@ void TDataAnalysis::BuildTraceHeaderCommands() {
   TraceHeaderMenu1->setObjectName("TraceHeaderMenu1");
   File1->insertAction(printer1, TraceHeaderMenu1);
   connect(TraceHeaderMenu1, &QAction::triggered, this, [this] { TraceHeaderMenu1Click(); });
+  TraceHeaderTabella1 = new QAction("TraceHeaderTabella", File1);
+  TraceHeaderTabella1->setObjectName("TraceHeaderTabella1");
+  File1->insertAction(printer1, TraceHeaderTabella1);
+  connect(TraceHeaderTabella1, &QAction::triggered, this, [this] { TraceHeaderTabella1Click(); });
+}
+
+void TDataAnalysis::TraceHeaderTabella1Click() {
+  if (Header.DataFileNames[1].empty()) {
+    platform::ShowError("no file loaded");
+    return;
+  }
+  OpenTraceHeaderTable(this, 2, true, false);
 }
 
 void TDataAnalysis::TraceHeaderMenu1Click() {

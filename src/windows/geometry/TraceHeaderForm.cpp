@@ -4,6 +4,8 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceHeaderArrays.h"
+#include "exchange/ImportRun.h"
+#include "procdialogs/CompactPanel.h"
 #include "geometry/EnsemblesAndPlanes.h"
 #include "geometry/TraceHeaderOptions.h"
 #include "geometry/TraceHeaderUpdate.h"
@@ -13,6 +15,7 @@
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
 #include "windows/geometry/TraceHeaderAsciiSaveForm.h"
+#include "windows/geometry/TraceHeaderTabellaForm.h"
 #include "windows/shell/ControlBinding.h"
 
 #include <QApplication>
@@ -108,9 +111,18 @@ TTraceHeaderForm::TTraceHeaderForm(QWidget* parent) : TShellForm("TraceHeaderFor
   layout->addWidget(Coordinates);
   layout->addWidget(Actualize);
   ConnectControls();
-  // The two Swiss CH1903+ conversions are offered beside the closed-formula
-  // ones from the start.
   ShowOptionPanels();
+  // The trace-header table of the import (after shots) and of the compact
+  // panel's "trace coordinates" opens on the 2D window's primary profile.
+  ImportRunHooks.ShowTraceHeaderTable = [] { OpenTraceHeaderTable(Windows.DataAnalysis, 0, true, true); };
+  CompactPanelHooks.ShowTraceCoordinateTable = [] {
+    OpenTraceHeaderTable(Windows.DataAnalysis, 3, true, true);
+  };
+}
+
+TTraceHeaderForm::~TTraceHeaderForm() {
+  ImportRunHooks.ShowTraceHeaderTable = nullptr;
+  CompactPanelHooks.ShowTraceCoordinateTable = nullptr;
 }
 
 void TTraceHeaderForm::BuildHeaderFields() {
@@ -643,6 +655,7 @@ void TTraceHeaderForm::ActualizeButtonClick() {
   if (gps) QApplication::restoreOverrideCursor();
   switch (r) {
   case TTraceHeaderUpdateResult::OpenTable:
+    OpenTraceHeaderTable(this, 2, false, false);
     return;
   case TTraceHeaderUpdateResult::Refused:
     return;

@@ -24,6 +24,7 @@ class TTraceHeaderForm : public TShellForm {
   Q_OBJECT
 public:
   explicit TTraceHeaderForm(QWidget* parent = nullptr);
+  ~TTraceHeaderForm() override;
 
   // fromFileHeaderEditor: opened by the file-header editor's button.
   void FormShow(bool fromFileHeaderEditor = false);

@@ -54,7 +54,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
     {"hook ImportRunHooks.Import3DRadarHdf5", "3D-radar import [R3b]"},
     {"hook ImportRunHooks.Import3DRadarScanFiles", "3D-radar import [R3b]"},
-    {"hook ImportRunHooks.ShowTraceHeaderTable", "trace-header table [G2]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
