@@ -97,7 +97,7 @@ std::int32_t ClampTraceNumber(std::int32_t n, std::int32_t traceCount) {
 void ReadParameterFileOfDataFile(const std::string& dataFile) {
   Header.ParameterFileName = ParameterFileNameOf(dataFile);
   Header.FourthParameterFileName = Header.ParameterFileName;
-  ReadFileHeaderRecord(1, 1, 1);
+  ReadFileHeaderRecord(1, 1, 0);
 }
 
 bool LoadTraceHeaderForDisplay(const std::string& dataFile, std::int32_t n) {

@@ -29,6 +29,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -238,7 +239,12 @@ TEST_F(TraceHeaderAsciiSaveFormTest, ABatchTakesAtMost5000Files) {
   QTest::mouseClick(f.BatchStart, Qt::LeftButton);
   ASSERT_FALSE(Dialogs::Shown().empty());
   EXPECT_EQ(Dialogs::Shown().front().Text, "max.number of datafiles of 5000 reached");
-  EXPECT_EQ(Dialogs::Shown().size(), 5001u); // then one message per missing file
+  // Then the messages of the first 5000 files, in name order (X999 last).
+  const auto opened = std::count_if(Dialogs::Shown().begin(), Dialogs::Shown().end(), [](const auto& m) {
+    return m.Text.rfind("error during opening inputdatafile ", 0) == 0;
+  });
+  EXPECT_EQ(opened, 5000);
+  EXPECT_EQ(Dialogs::Shown().back().Text, "error during opening inputdatafile " + many[999]);
 }
 
 } // namespace
