@@ -11,7 +11,10 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
+#include "geometry/TraceHeaderImport.h"
 #include "processing/TraceStatistics.h"
+
+#include <vector>
 
 #include <algorithm>
 #include <cctype>
@@ -148,4 +151,41 @@ bool ChangeDataFileFormat(const std::string& dataFile, std::int32_t targetFormat
     return false;
   }
   return true;
+}
+
+bool UpdateFileHeaderFromTraceHeaders(const std::string& dataFile) {
+  if (dataFile.empty()) {
+    platform::ShowError("no file loaded");
+    return false;
+  }
+  std::vector<TTraceHeaderRecord> headers;
+  if (!ReadAllTraceHeaders(dataFile, headers) || headers.empty()) {
+    platform::ShowError("error during opening inputdatafile " + dataFile);
+    return false;
+  }
+  const bool yAxis = Header.DataType == 5 || Header.DataType == 6;
+  double lo = yAxis ? headers[0].ReceiverY : headers[0].ReceiverX, hi = lo;
+  for (const TTraceHeaderRecord& h : headers) {
+    const double v = yAxis ? h.ReceiverY : h.ReceiverX;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  const TTraceHeaderRecord& first = headers[0];
+  if (yAxis) {
+    Header.YStart = lo;
+    Header.YEnd = hi;
+    Header.XStart = first.ReceiverX;
+  } else {
+    Header.XStart = lo;
+    Header.XEnd = hi;
+    Header.YStart = first.ReceiverY;
+  }
+  Header.ZStart = first.ShotX;
+  Header.ZEnd = first.ShotY;
+  Header.ShotPosition = static_cast<float>(first.ShotX);
+  Header.ShotLateralOffset = static_cast<float>(first.ShotY);
+  Header.TraceIncrement =
+      Header.TraceCount > 1 ? static_cast<float>((hi - lo) / (Header.TraceCount - 1)) : 0.0f;
+  Header.OutputParameterFileName = Header.FourthParameterFileName;
+  return WriteFileHeaderRecord(false);
 }

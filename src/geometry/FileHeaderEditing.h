@@ -26,6 +26,12 @@ void SetHeaderComment(const std::string& line1, const std::string& line2);
 // the last marker.
 bool RelocateByMarker(const std::string& dataFile, double position, std::int32_t n, bool commentMarkers);
 
+// The start and end coordinates, shot position and trace increment of a
+// shot profile from its trace headers (receivers along x, or along y for
+// the borehole types 5 and 6), written to FourthParameterFileName; false
+// with the message shown when the profile cannot be read or written.
+bool UpdateFileHeaderFromTraceHeaders(const std::string& dataFile);
+
 // Every trace of the loaded header's data file in the target format; the
 // data file and its parameter file are replaced together only when the
 // whole rewrite succeeded, otherwise both stay as they were (the failure is

@@ -3,6 +3,7 @@
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/ProfileUtilities.h"
 #include "exchange/ImportReport.h"
 #include "geometry/FileHeaderEditing.h"
 #include "geometry/TraceHeaderUpdate.h"
@@ -158,10 +159,13 @@ TFileHeader::TFileHeader(QWidget* parent) : TShellForm("FileHeader", "fileheader
   SaveFileHeader = button("SaveFileHeader", "SAVE");
   Cancel = button("Cancel", "CANCEL");
   ShowTraceHeader = button("ShowTraceHeader", "trace header");
+  UpdateFileHeaderFromTraceheader = button("UpdateFileHeaderFromTraceheader", "update from traceheader");
+  GetNominalFrequency = button("GetNominalFrequency", "get");
+  g->addWidget(GetNominalFrequency, 8, 4);
   Options1SpeedButton = MakeNamed<QToolButton>(this, "Options1SpeedButton");
   Options1SpeedButton->setText("plot options");
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{SaveFileHeader, Cancel, ShowTraceHeader, Options1SpeedButton})
+  for (QWidget* w : std::initializer_list<QWidget*>{SaveFileHeader, Cancel, ShowTraceHeader,
+                                                    UpdateFileHeaderFromTraceheader, Options1SpeedButton})
     c->addWidget(w);
   g->addWidget(control, row, 0, 1, 4);
 
@@ -195,6 +199,21 @@ TFileHeader::TFileHeader(QWidget* parent) : TShellForm("FileHeader", "fileheader
       Windows.TraceHeaderForm->show();
       Windows.TraceHeaderForm->FormShow(true);
     });
+  });
+  connect(UpdateFileHeaderFromTraceheader, &QPushButton::clicked, this, [this] {
+    if (platform::MessageDlg(
+            "you want to update your fileheader coordinates using the traceheader coordinates",
+            platform::TMsgDlgType::Confirmation, platform::mbOKCancel) != platform::mrOk)
+      return;
+    if (UpdateFileHeaderFromTraceHeaders(Header.DataFileNames[1])) ShowFileHeaderFields();
+  });
+  connect(GetNominalFrequency, &QPushButton::clicked, this, [this] {
+    float frequency = 0, maxAmplitude = 0, meanAmplitude = 0;
+    std::int32_t samplesPerPeriod = 0;
+    EstimateFileDominantFrequency(Header.DataFileNames[1], frequency, maxAmplitude, meanAmplitude,
+                                  samplesPerPeriod);
+    Header.NominalFrequency = frequency;
+    SetEditText(NominalFrequencyEdit, G(frequency, 7));
   });
   connect(Options1SpeedButton, &QToolButton::clicked, this, [this] {
     if (Windows.PlotOptions && Windows.PlotOptions->isVisible()) {
@@ -302,6 +321,7 @@ void TFileHeader::ShowFileHeaderFields() {
       AnsiToQString("time range from " + G(h.StartTime, 7) + " to " +
                     G((h.SamplesPerTrace - 1) * static_cast<double>(h.TimeIncrement) + h.StartTime, 7)));
   if (!h.UtmZone.empty()) SetBoxText(UtmZone, h.UtmZone);
+  UpdateFileHeaderFromTraceheader->setEnabled(h.DataType == 1 || h.DataType == 5 || h.DataType == 6);
   timeDimensionChanged_ = distanceDimensionChanged_ = false;
 }
 

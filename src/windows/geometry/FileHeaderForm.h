@@ -50,7 +50,8 @@ public:
   QCheckBox* CommentMarker = nullptr;
   QPushButton *MarkerRelocate = nullptr, *SaveDataWithNewFormat = nullptr,
               *BatchSaveDataWithNewFormat = nullptr, *SaveFileHeader = nullptr, *Cancel = nullptr,
-              *ShowTraceHeader = nullptr;
+              *ShowTraceHeader = nullptr, *UpdateFileHeaderFromTraceheader = nullptr,
+              *GetNominalFrequency = nullptr;
   QToolButton* Options1SpeedButton = nullptr;
 
   std::vector<std::string> ChosenFiles;

@@ -214,6 +214,36 @@ TEST_F(FileHeaderFormTest, ABatchConvertsEachFileFromItsOwnFormat) {
   }
 }
 
+TEST_F(FileHeaderFormTest, ShotCoordinatesFromTheTraceHeaders) {
+  Open([](window2dtest::TLine& l) {
+    l.Receiver = [](int t, double& x, double& y) {
+      x = 20 - 2 * t;
+      y = 3;
+    };
+    l.Trace = [](int, TTraceHeaderRecord& h) { h.ShotX = 7; };
+    l.Parameters = [] { Header.DataType = 1; };
+  });
+  WithEditor([](TFileHeader& f) {
+    ASSERT_TRUE(f.UpdateFileHeaderFromTraceheader->isEnabled());
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.UpdateFileHeaderFromTraceheader);
+    EXPECT_EQ(f.XStartEdit->text().toStdString(), "0");
+    EXPECT_EQ(f.XEndEdit->text().toStdString(), "18");
+    EXPECT_EQ(f.TraceIncrementEdit->text().toStdString(), "2");
+    EXPECT_EQ(f.ShotPositionEdit->text().toStdString(), "7");
+    Press(f.GetNominalFrequency);
+    EXPECT_NE(f.NominalFrequencyEdit->text().toStdString(), "");
+    Press(f.Cancel);
+  });
+  ReadParameterFileOfDataFile(file);
+  EXPECT_DOUBLE_EQ(Header.XEnd, 18); // written at once, not only on SAVE
+  Open();
+  WithEditor([](TFileHeader& f) {
+    EXPECT_FALSE(f.UpdateFileHeaderFromTraceheader->isEnabled()); // not a shot profile
+    Press(f.Cancel);
+  });
+}
+
 TEST_F(FileHeaderFormTest, PlotOptionsOpenOnlyOnce) {
   Open();
   WithEditor([](TFileHeader& f) {
