@@ -25,6 +25,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTableWidget>
@@ -290,6 +291,27 @@ TEST_F(TraceHeaderTabellaFormTest, TheCompactModeUpdatesTheHeaderInMemoryOnly) {
   EXPECT_EQ(TraceHeaderTableState.TraceHeaderTableMode, 3);
   EXPECT_DOUBLE_EQ(Header.XEnd, 13);
   EXPECT_EQ(testsupport::ReadAllBytes(parameters), before);
+}
+
+TEST_F(TraceHeaderTabellaFormTest, UpdateFromFileheaderKeepsTypedReceiversWhenOnlyShotsAreAsked) {
+  Open(3, [](window2dtest::TLine& l) { l.Parameters = [] { Header.ShotPosition = 4; }; });
+  WithTable(
+      [&](TTraceHeaderTabellaForm& f) {
+        Type(f, 2, 5, "77");
+        QTest::mouseClick(f.UpdateOnlyShotCoordinates, Qt::LeftButton, {},
+                          QPoint(6, f.UpdateOnlyShotCoordinates->height() / 2));
+        Press(f.ActualizeFromFileheader);
+        EXPECT_EQ(Cell(f, 2, 5), "77");
+        EXPECT_EQ(Cell(f, 2, 2), "4");
+        EXPECT_EQ(Cell(f, 3, 1), "2");
+        QTest::mouseClick(f.UpdateOnlyShotCoordinates, Qt::LeftButton, {},
+                          QPoint(6, f.UpdateOnlyShotCoordinates->height() / 2));
+        Press(f.ActualizeFromFileheader);
+        EXPECT_EQ(Cell(f, 2, 5), "1");
+        Dialogs::QueueAnswer(platform::mrCancel);
+        Press(f.CloseButton);
+      },
+      [] { ImportRunHooks.ShowTraceHeaderTable(); });
 }
 
 TEST_F(TraceHeaderTabellaFormTest, TheTraceHeaderWindowAndTheImportOpenTheTable) {
