@@ -3,6 +3,7 @@
 // palette box's neighbour the plot-scale edit, and the split and zoom
 // buttons of the tool bar.
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/geometry/FileHeaderForm.h"
 #include "analysis2d/PickCommands.h"
 #include "windows/analysis2d/ProcessingFlowForm.h"
 
@@ -463,9 +464,10 @@ void TDataAnalysis::EditFileHeader1Click() {
   }
   Header.ParameterFileName = Header.FourthParameterFileName = ParameterFileNameOf(file);
   ReadFileHeaderRecord(1, 0, 0);
-  // The file-header editor is a window of its own, not part of the
-  // program yet.
-  platform::ShowInformation("the file-header editor is not available in this version");
+  if (RunFileHeaderEditor(this)) {
+    Reset1Click(S::Reset1);
+    LoadTraceDistancesOfPrimaryLine();
+  }
 }
 
 void TDataAnalysis::Image1ToClipBoard1Click() {

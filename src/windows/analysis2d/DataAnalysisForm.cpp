@@ -135,6 +135,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildImageCopyCommands();
   BuildPrintCommands();
   BuildBoreholeCommands();
+  BuildTraceHeaderCommands();
   BuildPickLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);

@@ -347,8 +347,14 @@ private:
   void Borehole1Click(bool checked);
   void ShowBoreholeWindow(std::int32_t mode);
   QPointer<TBoreholeForm> BoreholeForm;
+  // The trace-header windows (DataAnalysisTraceHeaders.cpp).
+  void BuildTraceHeaderCommands();
+  void TraceHeaderMenu1Click();
+  void TraceHeaderTabella1Click();
 
 public:
+  QAction* TraceHeaderMenu1 = nullptr;
+  QAction* TraceHeaderTabella1 = nullptr;
   QToolButton* SpeedButton13 = nullptr;
   QAction* Print1 = nullptr;
   QToolButton* SpeedButton5 = nullptr;

@@ -9,6 +9,7 @@
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/PrintSetupForm.h"
+#include "windows/geometry/TraceHeaderForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
@@ -105,7 +106,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
 
 TIntChoiceForm::TIntChoiceForm(QWidget* parent) : TShellForm("IntChoiceForm", "line choice", parent) {}
 TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}
-TTraceHeaderForm::TTraceHeaderForm(QWidget* parent) : TShellForm("TraceHeaderForm", "trace header", parent) {}
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}
 TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent)

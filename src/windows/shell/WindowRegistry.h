@@ -85,6 +85,8 @@ class TDataZoomForm;
 class TKorvexPrint;
 // The image window (windows/graphics/ShowImageForm.h).
 class TShowImageForm;
+// The trace-header window (windows/geometry/TraceHeaderForm.h).
+class TTraceHeaderForm;
 class TIntChoiceForm : public TShellForm {
   Q_OBJECT
 public:
@@ -94,11 +96,6 @@ class TLayerShowForm : public TShellForm {
   Q_OBJECT
 public:
   explicit TLayerShowForm(QWidget* parent = nullptr);
-};
-class TTraceHeaderForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TTraceHeaderForm(QWidget* parent = nullptr);
 };
 class TMultiChannelForm : public TShellForm {
   Q_OBJECT

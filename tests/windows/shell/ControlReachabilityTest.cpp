@@ -51,7 +51,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
     {"hook WindowCommandHooks.ChangeAdaptationParameter", "\"<\"/\">\" in adaptation mode [I1a]"},
     {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
-    {"hook ImportRunHooks.ShowTraceHeaderTable", "trace-header table [G2]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a

@@ -1,0 +1,253 @@
+#include "geometry/TraceHeaderTable.h"
+
+#include "base/NumberText.h"
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
+#include "geometry/TraceHeaderAsciiExport.h"
+#include "geometry/TraceHeaderImport.h"
+#include "geometry/TraceHeaderUpdate.h"
+#include "geometry/TracePositions.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+
+namespace {
+
+std::vector<std::string> Titles(int columns) {
+  std::vector<std::string> t = {"trace-nr.", "distance", "shot-x",     "shot-y", "shot-z",      "rec.-x",
+                                "rec.-y",    "rec.-z",   "time delay", "gain",   "time collect"};
+  t.resize(static_cast<std::size_t>(columns));
+  return t;
+}
+
+std::string Text(double v) { return platform::FormatGeneral(v, 12); }
+
+double Cell(const TTraceHeaderTable& t, int row, int column) {
+  if (row < 0 || row >= t.RowCount() || column >= t.Columns) return 0;
+  std::string s = t.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  // The filler rows hold a single blank: no number, like an empty cell.
+  if (s == " ") s.clear();
+  return static_cast<double>(TextToExtended(s));
+}
+
+void SetCell(TTraceHeaderTable& t, int row, int column, double v) {
+  t.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = Text(v);
+}
+
+bool StartsWith(const std::string& s, char c) {
+  return !s.empty() && std::toupper(static_cast<unsigned char>(s[0])) == c;
+}
+
+} // namespace
+
+void ClearTraceHeaderTable(TTraceHeaderTable& t, int columns) {
+  t.Columns = columns;
+  t.Cells.assign(10, std::vector<std::string>(static_cast<std::size_t>(columns), " "));
+  t.Cells[0] = Titles(columns);
+}
+
+void SetRowFromTraceHeader(TTraceHeaderTable& t, int i, const TTraceHeaderRecord& h) {
+  if (i < 1) i = 1;
+  // Filling the last row adds one, so the table always ends in a row to
+  // type into.
+  while (i >= t.RowCount() - 1)
+    t.Cells.emplace_back(static_cast<std::size_t>(t.Columns), " ");
+  auto& row = t.Cells[static_cast<std::size_t>(i)];
+  row[0] = std::to_string(i);
+  const double values[] = {h.Distance,  h.ShotX,     h.ShotY,     h.ShotZ, h.ReceiverX,
+                           h.ReceiverY, h.ReceiverZ, h.TimeDelay, h.Gain,  h.TimeCollect};
+  for (int c = 1; c < t.Columns && c <= 10; ++c)
+    row[static_cast<std::size_t>(c)] = Text(values[c - 1]);
+}
+
+void ReadTraceHeaderFromRow(const TTraceHeaderTable& t, int n, TTraceHeaderRecord& h) {
+  h.Distance = Cell(t, n, 1);
+  h.ShotX = Cell(t, n, 2);
+  h.ShotY = Cell(t, n, 3);
+  h.ShotZ = Cell(t, n, 4);
+  h.ReceiverX = Cell(t, n, 5);
+  h.ReceiverY = Cell(t, n, 6);
+  h.ReceiverZ = Cell(t, n, 7);
+  h.TimeDelay = static_cast<float>(Cell(t, n, 8));
+  if (t.Columns >= 11) {
+    h.Gain = static_cast<float>(Cell(t, n, 9));
+    h.TimeCollect = Cell(t, n, 10);
+  }
+  h.CmpX = (h.ShotX + h.ReceiverX) / 2;
+  h.CmpY = (h.ShotY + h.ReceiverY) / 2;
+}
+
+bool LoadTraceHeaderTable(const std::string& dataFile, TTraceHeaderTable& t) {
+  ReadParameterFileOfDataFile(dataFile);
+  ClearTraceHeaderTable(t, Header.DataFormatCode >= 2 ? 11 : 9);
+  std::vector<TTraceHeaderRecord> headers;
+  if (!ReadAllTraceHeaders(dataFile, headers)) {
+    platform::ShowError("error during opening input file " + dataFile);
+    return false;
+  }
+  TraceHeaderTableState.AllReceiversZero = true;
+  for (std::size_t n = 0; n < headers.size(); ++n) {
+    SetRowFromTraceHeader(t, static_cast<int>(n) + 1, headers[n]);
+    if (headers[n].ReceiverX != 0 || headers[n].ReceiverY != 0)
+      TraceHeaderTableState.AllReceiversZero = false;
+  }
+  return true;
+}
+
+bool SaveTraceHeaderTable(const std::string& dataFile, const TTraceHeaderTable& t) {
+  LoadProfileParameters(dataFile);
+  // Every row is read before anything is written, so a cell that is no
+  // number stops the save with the profile untouched.
+  std::vector<TTraceHeaderRecord> rows(static_cast<std::size_t>(std::max(Header.TraceCount, 0)));
+  TTraceHeaderTable copy = t;
+  for (std::int32_t n = 1; n <= Header.TraceCount && n < t.RowCount(); ++n) {
+    TTraceHeaderRecord h{};
+    ReadTraceHeaderFromRow(copy, n, h);
+    rows[static_cast<std::size_t>(n - 1)] = h;
+  }
+  TTraceHeaderRewrite r;
+  r.RecordOutputName = true;
+  r.Change = [&](std::int32_t n, TTraceHeaderRecord& h) {
+    if (n >= t.RowCount()) return;
+    const TTraceHeaderRecord& v = rows[static_cast<std::size_t>(n - 1)];
+    h.Distance = v.Distance;
+    h.ShotX = v.ShotX;
+    h.ShotY = v.ShotY;
+    h.ShotZ = v.ShotZ;
+    h.ReceiverX = v.ReceiverX;
+    h.ReceiverY = v.ReceiverY;
+    h.ReceiverZ = v.ReceiverZ;
+    h.TimeDelay = v.TimeDelay;
+    if (t.Columns >= 11) {
+      h.Gain = v.Gain;
+      h.TimeCollect = v.TimeCollect;
+    }
+    h.CmpX = v.CmpX;
+    h.CmpY = v.CmpY;
+  };
+  return RewriteTraceHeaders(dataFile, r);
+}
+
+bool UpdateFileHeaderFromTable(const TTraceHeaderTable& t, std::int32_t mode) {
+  Header.TraceIncrement = 0;
+  const std::int32_t n = std::min(Header.TraceCount, t.RowCount() - 1);
+  if (n < 1) return false;
+  TTraceHeaderRecord first{}, last{};
+  ReadTraceHeaderFromRow(t, 1, first);
+  ReadTraceHeaderFromRow(t, n, last);
+  const bool yAxis = Header.DataType == 5 || Header.DataType == 6;
+  float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+  for (std::int32_t i = 1; i <= n; ++i) {
+    TTraceHeaderRecord h{};
+    ReadTraceHeaderFromRow(t, i, h);
+    const float v = static_cast<float>(yAxis ? h.ReceiverY : h.ReceiverX);
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+  }
+  const auto f = [](double v) { return static_cast<double>(static_cast<float>(v)); };
+  if (Header.DataType == 0) {
+    Header.XStart = f(first.ReceiverX);
+    Header.YStart = f(first.ReceiverY);
+    Header.XEnd = f(last.ReceiverX);
+    Header.YEnd = f(last.ReceiverY);
+    Header.ZStart = Header.ZEnd = 0;
+    Header.ShotPosition = Header.ShotLateralOffset = 0;
+    if ((StartsWith(Header.ProfileDirection, 'X') && Header.XStart > Header.XEnd) ||
+        (StartsWith(Header.ProfileDirection, 'Y') && Header.YStart > Header.YEnd)) {
+      platform::ShowInformation(kFlipBeforeUpdateMessage);
+      return false;
+    }
+    ComputeSlopedTraceIncrement();
+  } else {
+    if (yAxis) {
+      Header.YStart = lo;
+      Header.YEnd = hi;
+      Header.XStart = f(first.ReceiverX);
+    } else {
+      Header.XStart = lo;
+      Header.XEnd = hi;
+      Header.YStart = f(first.ReceiverY);
+    }
+    Header.ZStart = f(first.ShotX);
+    Header.ZEnd = f(first.ShotY);
+    Header.ShotPosition = static_cast<float>(first.ShotX);
+    Header.ShotLateralOffset = static_cast<float>(first.ShotY);
+    if (Header.TraceCount > 1) Header.TraceIncrement = (hi - lo) / static_cast<float>(Header.TraceCount - 1);
+  }
+  if (mode == 1 || mode == 2) {
+    Header.OutputParameterFileName = Header.FourthParameterFileName;
+    WriteFileHeaderRecord(false);
+  } else if (mode == 0) {
+    WriteFileHeaderRecord(true);
+  }
+  return true;
+}
+
+void UpdateTableFromFileHeader(TTraceHeaderTable& t, bool onlyShots) {
+  for (std::int32_t n = 1; n <= Header.TraceCount && n < t.RowCount(); ++n) {
+    TTraceHeaderRecord h{};
+    ReadTraceHeaderFromRow(t, n, h);
+    const TTracePosition p =
+        ComputeTracePositionFromHeader(n, 1, Header.ProfileDirection, Header.ProfileConstantDirection, false);
+    h.Distance = p.Distance;
+    h.ShotX = Header.ShotPosition;
+    h.ShotY = Header.ShotLateralOffset;
+    if (!onlyShots) {
+      h.ReceiverX = p.X;
+      h.ReceiverY = p.Y;
+    }
+    h.CmpX = (h.ShotX + h.ReceiverX) / 2;
+    h.CmpY = (h.ShotY + h.ReceiverY) / 2;
+    SetRowFromTraceHeader(t, n, h);
+  }
+  TraceHeaderTableState.TraceHeaderTableChanged = true;
+  TraceHeaderTableState.AllReceiversZero = false;
+}
+
+void InterpolateTableColumn(TTraceHeaderTable& t, int column, int startRow, int endRow, bool all) {
+  if (startRow == endRow) return;
+  const int first = all ? 1 : column, lastColumn = all ? t.Columns - 1 : column;
+  const int step = endRow > startRow ? 1 : -1;
+  for (int c = first; c <= lastColumn; ++c) {
+    const double a = Cell(t, startRow, c), b = Cell(t, endRow, c);
+    for (int r = startRow; r != endRow; r += step)
+      SetCell(t, r, c, a + (b - a) * (r - startRow) / (endRow - startRow));
+  }
+}
+
+void AddToTableColumn(TTraceHeaderTable& t, int column, double value) {
+  for (int r = 1; r < t.RowCount(); ++r)
+    SetCell(t, r, column, Cell(t, r, column) + value);
+}
+
+void MultiplyTableColumn(TTraceHeaderTable& t, int column, double value) {
+  for (int r = 1; r < t.RowCount(); ++r)
+    SetCell(t, r, column, Cell(t, r, column) * value);
+}
+
+void TakeOverForAllRows(TTraceHeaderTable& t, int column, int row) {
+  const std::string v = t.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  for (int r = 1; r < t.RowCount(); ++r)
+    t.Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(column)] = v;
+}
+
+bool SaveTableAsDst(const TTraceHeaderTable& t, const std::string& path) {
+  std::vector<std::string> lines;
+  const int n = std::min(t.RowCount() - 1, Header.TraceCount);
+  for (int r = 1; r <= n; ++r) {
+    TTraceHeaderRecord h{};
+    ReadTraceHeaderFromRow(t, r, h);
+    lines.push_back(DstLine(r, h));
+  }
+  if (!platform::WriteTextLines(path, lines)) {
+    platform::ShowError("error during assigning file " + path);
+    return false;
+  }
+  return true;
+}

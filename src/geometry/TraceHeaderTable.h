@@ -1,0 +1,70 @@
+// The trace-header table: every trace header of a profile as one row of
+// texts (row 0 the titles), read back with the program's number rules,
+// written into the profile whole or not at all, and the file header's
+// geometry derived from it or rebuilt into it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TTraceHeaderRecord;
+
+// Columns: 0 trace-nr., 1 distance, 2-4 shot x/y/z, 5-7 receiver x/y/z,
+// 8 time delay, 9 gain, 10 time collect (the last two only for the data
+// format codes 2 and 3).
+struct TTraceHeaderTable {
+  int Columns = 11;
+  std::vector<std::vector<std::string>> Cells; // [row][column]
+  int RowCount() const { return static_cast<int>(Cells.size()); }
+};
+
+// 0 after an import of shots, 1 trace-gain adjustment, 2 ordinary viewing,
+// 3 the compact geometry panel (the panel writes the parameter file).
+struct TTraceHeaderTableGlobals {
+  std::int32_t TraceHeaderTableMode = 2;
+  bool TraceHeaderTableChanged = false;
+  bool AllReceiversZero = false;
+};
+inline TTraceHeaderTableGlobals TraceHeaderTableState;
+
+inline constexpr const char* kFlipBeforeUpdateMessage =
+    "start coordinate in profile direction greater than endcoordinate - please flip the file before updating "
+    "the "
+    "fileheaders";
+
+// 10 rows, the titles of the present columns, a blank in every data cell.
+void ClearTraceHeaderTable(TTraceHeaderTable& t, int columns);
+// Row i (from 1; below 1 taken as 1) from the header; a row at or beyond
+// the last one is added.
+void SetRowFromTraceHeader(TTraceHeaderTable& t, int i, const TTraceHeaderRecord& h);
+// The positions, time delay (and gain and time collect) of row n into h,
+// CMP as the midpoints; the other fields stay. A cell that is no number
+// throws EConvertError; an empty one counts 0.
+void ReadTraceHeaderFromRow(const TTraceHeaderTable& t, int n, TTraceHeaderRecord& h);
+
+// The table of the data file, its parameter file loaded first; false with
+// "error during opening input file " when it cannot be opened.
+bool LoadTraceHeaderTable(const std::string& dataFile, TTraceHeaderTable& t);
+// Every trace of the data file with its header from its row; the profile is
+// replaced only by the complete rewritten file. False when it was kept.
+bool SaveTraceHeaderTable(const std::string& dataFile, const TTraceHeaderTable& t);
+
+// The file header's start and end coordinates, shot position and trace
+// increment from the rows; false after the flip message (nothing written).
+// mode 3 changes the header in memory only.
+bool UpdateFileHeaderFromTable(const TTraceHeaderTable& t, std::int32_t mode);
+// Distances, shots and receivers of every row from the file header;
+// onlyShots keeps the receivers as the table has them.
+void UpdateTableFromFileHeader(TTraceHeaderTable& t, bool onlyShots);
+
+// Rows from startRow towards endRow (endRow itself kept) take the values
+// on the line between the two rows' values; all: every column 1 .. last.
+void InterpolateTableColumn(TTraceHeaderTable& t, int column, int startRow, int endRow, bool all);
+
+// The single-column commands on rows 1 .. row count - 1.
+void AddToTableColumn(TTraceHeaderTable& t, int column, double value);
+void MultiplyTableColumn(TTraceHeaderTable& t, int column, double value);
+void TakeOverForAllRows(TTraceHeaderTable& t, int column, int row);
+
+// The rows as DST lines; false with "error during assigning file ".
+bool SaveTableAsDst(const TTraceHeaderTable& t, const std::string& path);

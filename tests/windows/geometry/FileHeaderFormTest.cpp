@@ -1,0 +1,262 @@
+// The file-header editor reached through the 2D window's "Edit File&Header":
+// captions per data type, the check and the save, the comment parts, the
+// marker relocation and the sample-format change, which replaces the data
+// file and its parameter file together or not at all.
+#include "windows/geometry/FileHeaderForm.h"
+
+#include "WindowTestFixture.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/ProjectTree.h"
+#include "datafile/ProfileRange.h"
+#include "geometry/TraceHeaderOptions.h"
+#include "geometry/TraceHeaderUpdate.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/geometry/TraceHeaderForm.h"
+#include "windows/graphics/ComboBoxClicks.h"
+#include "windows/graphics/PlotOptionsForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using platform::Dialogs;
+using testsupport::ShellEnvironment;
+
+class FileHeaderFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    TraceHeaderWindow = TTraceHeaderWindowGlobals{};
+    TraceHeaderOptions = TTraceHeaderOptions{};
+    env = std::make_unique<ShellEnvironment>("Korvexw");
+    CreateStartupWindows();
+    Settings.ProjectDirectory = project.dir.str();
+    Windows.DataAnalysis->show();
+  }
+  void TearDown() override {
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+  }
+  void Open(const std::function<void(window2dtest::TLine&)>& change = {}) {
+    window2dtest::TLine line;
+    line.TraceIncrement = 0.5f;
+    if (change) change(line);
+    window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE1.DAT", line);
+    file = project.Raw("LINE1.DAT");
+    window2dtest::ChooseFiles({file});
+    Windows.DataAnalysis->rohdata1->trigger();
+  }
+  void WithEditor(const std::function<void(TFileHeader&)>& use) {
+    bool ran = false;
+    Dialogs::QueueModal("FileHeader", [&] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* f = qobject_cast<TFileHeader*>(w)) {
+          f->show();
+          use(*f);
+          ran = true;
+          break;
+        }
+      return static_cast<int>(platform::mrOk);
+    });
+    Windows.DataAnalysis->EditFileHeader1->trigger();
+    EXPECT_TRUE(ran);
+  }
+  static void Retype(QLineEdit* e, const char* text) {
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+  static void Press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+  window2dtest::TProject project;
+  std::unique_ptr<ShellEnvironment> env;
+  std::string file;
+};
+
+TEST_F(FileHeaderFormTest, DataTypeSevenShowsItsCaptionsAndIsKept) {
+  Open([](window2dtest::TLine& l) { l.Parameters = [] { Header.DataType = 7; }; });
+  WithEditor([](TFileHeader& f) {
+    EXPECT_EQ(f.DataTypeBox->currentText().toStdString(), "single shot/borehole xyz");
+    EXPECT_EQ(f.XStart->text().toStdString(), "offset");
+    EXPECT_EQ(f.ZStart->text().toStdString(), "rec.start");
+    EXPECT_EQ(f.ZEnd->text().toStdString(), "rec.end");
+    EXPECT_FALSE(f.YStartEdit->isVisibleTo(&f));
+    EXPECT_FALSE(f.YEndEdit->isVisibleTo(&f));
+    ASSERT_TRUE(widgettest::ChooseFromList(f.DataTypeBox, "const.offset"));
+    EXPECT_EQ(f.YEnd->text().toStdString(), "YEnd:");
+    EXPECT_EQ(f.ZStart->text().toStdString(), "ZStart:");
+    ASSERT_TRUE(widgettest::ChooseFromList(f.DataTypeBox, "single shot/borehole xyz"));
+    Press(f.Cancel);
+  });
+}
+
+TEST_F(FileHeaderFormTest, SaveChecksTheIncrementAndWritesTheComment) {
+  Open();
+  const std::string parameters = ParameterFileNameOf(file);
+  WithEditor([](TFileHeader& f) {
+    Retype(f.TraceIncrementEdit, "0");
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveFileHeader);
+    EXPECT_EQ(Dialogs::LastText(), "traceincrement must not be <= 0");
+    EXPECT_TRUE(f.isVisible());
+    Retype(f.TraceIncrementEdit, "x1");
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveFileHeader);
+    EXPECT_NE(Dialogs::LastText().find("x1"), std::string::npos);
+    Retype(f.TraceIncrementEdit, "0.25");
+    Retype(f.XEndEdit, "2.25");
+    f.CommentMemo->setPlainText(QString(130, 'a') + "\nsecond");
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveFileHeader);
+    EXPECT_FALSE(f.isVisible());
+  });
+  Header = THeaderGlobals{};
+  Header.ParameterFileName = parameters;
+  ReadFileHeaderRecord(1, 0, 0);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.25f);
+  EXPECT_EQ(Header.HeaderCommentLines[5], std::string(20, 'a')); // characters beyond 120 are not kept
+  EXPECT_EQ(Header.HeaderCommentLines[6], "second");
+}
+
+TEST_F(FileHeaderFormTest, MarkerRelocationMovesTheLine) {
+  Open([](window2dtest::TLine& l) {
+    l.Trace = [](int t, TTraceHeaderRecord& h) { h.Marker = (t == 5 || t == 10) ? 1 : 0; };
+    l.Parameters = [] { Header.MarkerFlag = 1; };
+  });
+  WithEditor([](TFileHeader& f) {
+    Retype(f.MarkerRelocateEdit, "10");
+    Retype(f.MarkerRelocateNumber, "1");
+    Press(f.MarkerRelocate);
+    EXPECT_EQ(f.XStartEdit->text().toStdString(), "8");
+    Retype(f.MarkerRelocateNumber, "3"); // two markers only: the second
+    Press(f.MarkerRelocate);
+    EXPECT_EQ(f.XStartEdit->text().toStdString(), "5.5");
+    Press(f.Cancel);
+  });
+}
+
+TEST_F(FileHeaderFormTest, FormatChangeFromFloatTo16Bit) {
+  Open([](window2dtest::TLine& l) {
+    l.FormatCode = 3;
+    l.Sample = [](int, int i) { return i == 1 ? 50000.f : (i == 2 ? -40000.f : -12.4f); };
+  });
+  WithEditor([](TFileHeader& f) {
+    ASSERT_TRUE(widgettest::ChooseFromList(f.OutputFormatBox, "new 16 bit integer"));
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveDataWithNewFormat);
+    EXPECT_EQ(f.ActDataFormat->text().toStdString(), "actual dataformat: new 16 bit integer");
+    Press(f.Cancel);
+  });
+  const auto t = testsupport::ReadSyntheticProfile(file, true);
+  EXPECT_EQ(Header.DataFormatCode, 2);
+  ASSERT_EQ(t.size(), 10u);
+  EXPECT_FLOAT_EQ(t[0].Samples[1], 32760);
+  EXPECT_FLOAT_EQ(t[0].Samples[2], -32760);
+  EXPECT_FLOAT_EQ(t[0].Samples[3], -12);
+}
+
+TEST_F(FileHeaderFormTest, AFailedFormatChangeLeavesDataAndParametersAsTheyWere) {
+  Open([](window2dtest::TLine& l) { l.FormatCode = 3; });
+  // The header promises more traces than the file holds.
+  const std::string parameters = ParameterFileNameOf(file);
+  WithEditor([&](TFileHeader& f) {
+    const auto data = testsupport::ReadAllBytes(file), par = testsupport::ReadAllBytes(parameters);
+    Header.TraceCount = 20;
+    ASSERT_TRUE(widgettest::ChooseFromList(f.OutputFormatBox, "new 16 bit integer"));
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveDataWithNewFormat);
+    EXPECT_FALSE(Dialogs::Shown().empty());
+    EXPECT_EQ(testsupport::ReadAllBytes(file), data);
+    EXPECT_EQ(testsupport::ReadAllBytes(parameters), par);
+    Press(f.Cancel);
+  });
+}
+
+TEST_F(FileHeaderFormTest, ABatchConvertsEachFileFromItsOwnFormat) {
+  Open();
+  const std::string folder = ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA");
+  window2dtest::TLine a, b;
+  a.FormatCode = 3;
+  b.FormatCode = 2;
+  b.Traces = 4;
+  const std::string fa = window2dtest::WriteLine(folder, "A.05T", a),
+                    fb = window2dtest::WriteLine(folder, "B.05T", b);
+  WithEditor([&](TFileHeader& f) {
+    ASSERT_TRUE(widgettest::ChooseFromList(f.OutputFormatBox, "new 32 bit floating point"));
+    Dialogs::QueueModal("OpenDialog1", [&] {
+      f.ChosenFiles = {fa, fb};
+      return static_cast<int>(platform::mrOk);
+    });
+    Press(f.BatchSaveDataWithNewFormat);
+    Press(f.Cancel);
+  });
+  for (const auto& [name, traces] : {std::pair{fa, 10u}, std::pair{fb, 4u}}) {
+    const auto t = testsupport::ReadSyntheticProfile(name, true);
+    EXPECT_EQ(Header.DataFormatCode, 3) << name;
+    EXPECT_EQ(t.size(), traces) << name;
+  }
+}
+
+TEST_F(FileHeaderFormTest, ShotCoordinatesFromTheTraceHeaders) {
+  Open([](window2dtest::TLine& l) {
+    l.Receiver = [](int t, double& x, double& y) {
+      x = 20 - 2 * t;
+      y = 3;
+    };
+    l.Trace = [](int, TTraceHeaderRecord& h) { h.ShotX = 7; };
+    l.Parameters = [] { Header.DataType = 1; };
+  });
+  WithEditor([](TFileHeader& f) {
+    ASSERT_TRUE(f.UpdateFileHeaderFromTraceheader->isEnabled());
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.UpdateFileHeaderFromTraceheader);
+    EXPECT_EQ(f.XStartEdit->text().toStdString(), "0");
+    EXPECT_EQ(f.XEndEdit->text().toStdString(), "18");
+    EXPECT_EQ(f.TraceIncrementEdit->text().toStdString(), "2");
+    EXPECT_EQ(f.ShotPositionEdit->text().toStdString(), "7");
+    Press(f.GetNominalFrequency);
+    EXPECT_NE(f.NominalFrequencyEdit->text().toStdString(), "");
+    Press(f.Cancel);
+  });
+  ReadParameterFileOfDataFile(file);
+  EXPECT_DOUBLE_EQ(Header.XEnd, 18); // written at once, not only on SAVE
+  Open();
+  WithEditor([](TFileHeader& f) {
+    EXPECT_FALSE(f.UpdateFileHeaderFromTraceheader->isEnabled()); // not a shot profile
+    Press(f.Cancel);
+  });
+}
+
+TEST_F(FileHeaderFormTest, PlotOptionsOpenOnlyOnce) {
+  Open();
+  WithEditor([](TFileHeader& f) {
+    Press(f.Options1SpeedButton);
+    ASSERT_TRUE(Windows.PlotOptions->isVisible());
+    Press(f.Options1SpeedButton);
+    EXPECT_EQ(Dialogs::LastText(), "plot options menu already open - please close it");
+    Windows.PlotOptions->hide();
+    Press(f.ShowTraceHeader);
+    EXPECT_TRUE(Windows.TraceHeaderForm->isVisible());
+    Press(f.Cancel);
+    EXPECT_FALSE(Windows.TraceHeaderForm->isVisible());
+  });
+}
+
+} // namespace
