@@ -341,6 +341,10 @@ private:
   // the window shows it on the current printer.
   void BuildPrintCommands();
   void Print1Click();
+  // The trace window (DataAnalysisTraceWindow.cpp): View > "&WiggleWindow"
+  // and its feed from the mouse read-out.
+  void BuildTraceWindowCommands();
+  void WiggleWindow1Click();
 
 public:
   QToolButton* SpeedButton13 = nullptr;
