@@ -135,6 +135,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildImageCopyCommands();
   BuildPrintCommands();
   BuildTraceWindowCommands();
+  BuildHistogramCommands();
   BuildPickLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);

@@ -345,8 +345,12 @@ private:
   // and its feed from the mouse read-out.
   void BuildTraceWindowCommands();
   void WiggleWindow1Click();
+  // The sum spectrum and histogram (DataAnalysisHistogram.cpp).
+  void BuildHistogramCommands();
+  void ProfileInformationClick();
 
 public:
+  QAction* ProfileInformation = nullptr;
   QToolButton* SpeedButton13 = nullptr;
   QAction* Print1 = nullptr;
   QToolButton* SpeedButton5 = nullptr;
