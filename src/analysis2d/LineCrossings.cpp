@@ -6,6 +6,7 @@
 #include "datafile/TraceRecord.h"
 #include "graphics/ImageCopy.h"
 #include "model/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Rounding.h"
@@ -129,24 +130,39 @@ void PlotLineCrossings(int n) {
   TDataAnalysisBox& box = DataAnalysisBox(n);
   TCanvas& canvas = box.Image->Canvas();
   const auto& d = DisplayWindows;
-  if (d.WindowXPerPixel[n] == 0) return;
-  const TPen pen = canvas.Pen;
-  canvas.Pen.Color = clRed;
-  canvas.Pen.Width = 2;
-  const int top = d.AxisMarginTop;
   const auto count = std::min<std::size_t>(s.CrossingPoints.size(),
                                            static_cast<std::size_t>(std::max(s.CrossingPointCount, 0)));
-  for (std::size_t i = 0; i < count; ++i) {
-    const CrossingPoint& p = s.CrossingPoints[i];
+  if (!(d.WindowXPerPixel[n] > 0) || !(d.WindowYPerPixel[n] > 0) ||
+      Header.DataFileNames[static_cast<std::size_t>(n)].empty() || !(Settings.PlotVelocity > 0) || count == 0)
+    return;
+  const TPen pen = canvas.Pen;
+  canvas.Pen.Width = Settings.SymbolFont.Style == platform::fsBold ? 2 : 1;
+  const int height = box.Image->Height();
+  // The pixel of time 0, where the line starts.
+  const double timeRow = PlotSettings.FlipYAxis ? (d.WindowTimeEnd[n] - 0) / d.WindowYPerPixel[n]
+                                                : (0 - d.WindowTimeStart[n]) / d.WindowYPerPixel[n];
+  for (std::size_t i = 1; i <= count; ++i) {
+    const CrossingPoint& p = s.CrossingPoints[i - 1];
     if (p.Slot != n) continue;
+    const std::size_t pair = ((i + 1) / 2) % 100;
+    canvas.Pen.Color = LayerCodeTable.LayerShowColors[(pair == 0 ? 100 : pair) - 1];
     const double distance = s.WindowProfileStart[n] + (p.Trace - 1.0) * s.WindowTraceIncrement[n];
     const double column = (distance - d.WindowDistanceStart[n]) / d.WindowXPerPixel[n];
-    const int x = d.AxisMarginLeft + static_cast<int>(platform::Round(column));
-    if (x < d.AxisMarginLeft || x >= box.Image->Width() - d.AxisMarginRight) continue;
-    canvas.MoveTo(x, top);
-    canvas.LineTo(x, top + 12);
+    std::int64_t x = std::min<std::int64_t>(platform::Round(column) + d.AxisMarginLeft, 32000);
+    std::int64_t y = platform::Round(timeRow) + d.AxisMarginTop;
+    if (PlotSettings.Rotate90Degree) {
+      x = platform::Round(timeRow) + d.AxisMarginLeft;
+      y = platform::Round(column) + d.AxisMarginTop;
+    }
+    if (x < d.AxisMarginLeft || y < d.AxisMarginTop || x > box.Image->Width() - d.AxisMarginRight ||
+        y > height)
+      continue;
+    canvas.MoveTo(static_cast<int>(x), static_cast<int>(y));
+    canvas.LineTo(static_cast<int>(x), height);
   }
-  canvas.Pen = pen;
+  canvas.Pen.Color = clBlack;
+  canvas.Brush.Style = TBrushStyle::Clear;
+  canvas.Pen.Width = pen.Width;
   CopyImageToImage(*box.Image, *box.Work, SRCCOPY);
   box.Image->Repaint();
 }

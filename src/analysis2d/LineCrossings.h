@@ -8,5 +8,6 @@
 // 1..DisplayedLineCount; nothing while only one line is shown. Every
 // crossing gives two records (one for each trace of the pair).
 void ComputeLineCrossingPoints();
-// Marks the crossing traces of box n's slot at the top of its data area.
+// Draws a line in the layer colour of its pair from the time-0 pixel down to
+// the bottom of box n at each crossing trace of the slot shown there.
 void PlotLineCrossings(int n);

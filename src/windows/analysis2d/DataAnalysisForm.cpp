@@ -136,6 +136,8 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildPrintCommands();
   BuildBoreholeCommands();
   BuildTraceHeaderCommands();
+  BuildTraceWindowCommands();
+  BuildHistogramCommands();
   BuildPickLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
@@ -338,7 +340,8 @@ void TDataAnalysis::ApplyCompactLayout() {
   Open14Line1->menuAction()->setVisible(false);
   for (QToolButton* b : {SpeedButton4, SpeedButton15, SpeedButton24, SpeedButton25})
     b->hide();
-  for (QAction* a : {Image2ToClipboard, ProjectFileHeaders1, Borehole1, TraceHeaderDistancies1})
+  for (QAction* a :
+       {Image2ToClipboard, ProjectFileHeaders1, Borehole1, TraceHeaderDistancies1, ProfileInformation})
     a->setVisible(false);
   DataAnalysisState.Controls.SpeedButton8Caption = "load";
   import1->setText("load");
@@ -354,8 +357,8 @@ void TDataAnalysis::ApplyCrossholeLayout() {
   Open14Line1->menuAction()->setVisible(false);
   for (QToolButton* b : {SpeedButton4, SpeedButton24, SpeedButton25})
     b->hide();
-  for (QAction* a :
-       {SecondToPrimary, ProjectFileHeaders1, Image2ToClipboard, Borehole1, TraceHeaderDistancies1})
+  for (QAction* a : {SecondToPrimary, ProjectFileHeaders1, Image2ToClipboard, Borehole1,
+                     TraceHeaderDistancies1, ProfileInformation})
     a->setVisible(false);
   DataAnalysisState.Controls.SpeedButton8Caption = "load";
   import1->setText("load");

@@ -355,6 +355,16 @@ private:
 public:
   QAction* TraceHeaderMenu1 = nullptr;
   QAction* TraceHeaderTabella1 = nullptr;
+  // The trace window (DataAnalysisTraceWindow.cpp): View > "&WiggleWindow"
+  // and its feed from the mouse read-out.
+  void BuildTraceWindowCommands();
+  void WiggleWindow1Click();
+  // The sum spectrum and histogram (DataAnalysisHistogram.cpp).
+  void BuildHistogramCommands();
+  void ProfileInformationClick();
+
+public:
+  QAction* ProfileInformation = nullptr;
   QToolButton* SpeedButton13 = nullptr;
   QAction* Print1 = nullptr;
   QToolButton* SpeedButton5 = nullptr;

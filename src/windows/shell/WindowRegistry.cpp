@@ -111,8 +111,6 @@ TMultiChannelForm::TMultiChannelForm(QWidget* parent)
 TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent)
     : TShellForm("FixedArray3D_Form", "3D-fixed array", parent) {}
 TGPSMapForm::TGPSMapForm(QWidget* parent) : TShellForm("GPSMapForm", "GPS map", parent) {}
-TWiggleWindowForm::TWiggleWindowForm(QWidget* parent)
-    : TShellForm("WiggleWindowForm", "wiggle window", parent) {}
 
 TKorNmoForm::TKorNmoForm(QWidget* parent) : TShellForm("KorNmoForm", "CMP-velocity analysis", parent) {}
 

@@ -65,6 +65,11 @@ private:
 // The 2D data-analysis window (windows/analysis2d/DataAnalysisForm.h).
 class TDataAnalysis;
 
+// The trace window, built on TShellForm above; the windows that enable and
+// disable it with the others need its whole class.
+class TWiggleWindowForm;
+#include "windows/analysis2d/WiggleWindowForm.h"
+
 // The plot options dialog (windows/graphics/PlotOptionsForm.h).
 class TPlotOptions;
 // The filter, migration and deconvolution dialog
@@ -111,11 +116,6 @@ class TGPSMapForm : public TShellForm {
   Q_OBJECT
 public:
   explicit TGPSMapForm(QWidget* parent = nullptr);
-};
-class TWiggleWindowForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TWiggleWindowForm(QWidget* parent = nullptr);
 };
 
 // Module windows of the full layout, created on first use.
