@@ -135,6 +135,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildImageCopyCommands();
   BuildPrintCommands();
   BuildPickLayer();
+  BuildAdaptationCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();

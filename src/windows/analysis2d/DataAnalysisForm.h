@@ -34,6 +34,7 @@ class QLineEdit;
 class QMenu;
 class QScrollBar;
 class QSlider;
+class QTableWidget;
 class QToolButton;
 class QPlainTextEdit;
 class TDIBPaintBox;
@@ -341,6 +342,36 @@ private:
   // the window shows it on the current printer.
   void BuildPrintCommands();
   void Print1Click();
+
+  // The velocity adaptation mode (DataAnalysisAdaptation.cpp).
+  void BuildAdaptationCommands();
+  void BuildAdaptationModeButtons(QBoxLayout* row);
+  void BuildAdaptationEdits(QBoxLayout* row);
+  void BuildAdaptationChecks(QBoxLayout* row);
+  void InstallAdaptationHooks();
+  void SyncAdaptationPanel();
+  void ColourAdaptationEdits();
+  void ShowInterceptTable();
+
+public:
+  QToolButton* SpeedVelAdaptation = nullptr;
+  QAction* Velocityadaptation1 = nullptr;
+  QWidget* HyperbelPanel = nullptr;
+  QToolButton *DiffractionAdaptation = nullptr, *ReflectionAdaptation = nullptr, *LineAdaptation = nullptr,
+              *CoreAdaptation = nullptr, *InterceptAdaptation = nullptr, *Line2PointsAdaptation = nullptr,
+              *VSPAdaptation = nullptr;
+  QLineEdit *HypEdit1 = nullptr, *HypEdit2 = nullptr, *HypEdit3 = nullptr, *HypEdit4 = nullptr,
+            *HypEdit6 = nullptr, *HypEdit7 = nullptr;
+  QLabel *HypLabel1 = nullptr, *HypLabel2 = nullptr, *HypLabel3 = nullptr, *HypLabel4 = nullptr,
+         *HypLabel6 = nullptr, *HypLabel7 = nullptr;
+  QRadioButton *HypSetButton = nullptr, *HypRemoveButton = nullptr, *HypChangeButton = nullptr;
+  QCheckBox *CoreAdaptationChangeAll = nullptr, *UseSRDistance = nullptr,
+            *ShowAdaptationOnSecondLine = nullptr;
+  QToolButton* VelocityAdaptationTrackBarActive = nullptr;
+  QSlider* VelocityAdaptationTrackBar = nullptr;
+  QToolButton *ResetAdaptation = nullptr, *LoadAdaptation = nullptr, *SaveAdaptation = nullptr,
+              *SpeedButton7 = nullptr;
+  QTableWidget* EditStringGrid1 = nullptr;
 
 public:
   QToolButton* SpeedButton13 = nullptr;
