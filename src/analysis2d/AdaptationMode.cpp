@@ -1,6 +1,7 @@
 #include "analysis2d/AdaptationMode.h"
 
 #include "analysis2d/AdaptationCurves.h"
+#include "analysis2d/CoreCommands.h"
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/InteractionModes.h"
@@ -10,11 +11,13 @@
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
+#include "datafile/FileNameRoutines.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/UnitFactors.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/PlotOptionsState.h"
 #include "interpretation/CoreAdaptations.h"
+#include "interpretation/CoreFiles.h"
 #include "interpretation/CoreTable.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -23,6 +26,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
+#include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "processing/VelocityFile2D.h"
 #include "signal/VelocityFile1D.h"
@@ -119,7 +123,15 @@ float* HitLayerValue(bool thickness) {
     return nullptr;
   TCoreRecord& core = CoreTables.CoreTable[static_cast<std::size_t>(m.HitCoreIndex - 1)];
   const auto j = static_cast<std::size_t>(m.HitCoreLayer - 1);
-  return thickness ? &core.LayerThickness[j] : &core.LayerMeanVelocity[j];
+  return thickness ? &core.LayerThickness[j] : &core.LayerVelocity[j];
+}
+
+// The adaptation box without curves, its cores drawn again.
+void RedrawCores() {
+  const int w = Mode().AdaptationWindowNumber == 2 ? 2 : 1;
+  RestoreBox(w);
+  DrawCoresIntoBox(w);
+  LoadFileHeaderOfSlot(1);
 }
 
 void CoresToItems() { CoresToAdaptationItems(Adaptation.AdaptationValue7, Adaptation.AdaptationRadius); }
@@ -185,6 +197,19 @@ TAdaptationColumns SaveColumns() {
   if (Mode().Mode == M::Intercept) return TAdaptationColumns::Intercept;
   if (Mode().Mode == M::Vsp) return TAdaptationColumns::Vsp;
   return TAdaptationColumns::Standard;
+}
+
+// The core files the settings ask for, written before the save dialog.
+void SaveCores() {
+  CoresToItems();
+  const TGlobalSettingsControls& g = Settings.Dialog;
+  if (g.SaveCoreFile && !CoreTables.CoreFileName.empty()) WriteCoreFile(CoreTables.CoreFileName);
+  std::string name = platform::ExtractFileName(Header.DataFileNames[1]);
+  RemoveFileExtension(name);
+  for (char& c : name)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (g.SaveVLAFile) WriteCoreVelocityFileVla(name);
+  if (g.SaveVel2DMFiles) WriteCoreVelocityModel2D(name);
 }
 
 } // namespace
@@ -297,7 +322,16 @@ void DiffractionAdaptationClick(TAdaptationMode mode) {
     m.EditTexts[4] = "0";
     m.AngleLabel = "thickness";
     m.AngleHint = "enter the thicknesses of the core layer";
-    if (PlotWindowState.CoreData) CoresToItems();
+    if (PlotWindowState.CoreData) {
+      RestoreBox(1);
+      DrawCoresIntoBox(1);
+      if (DisplayWindows.DisplayedLineCount > 1) {
+        RestoreBox(2);
+        DrawCoresIntoBox(2);
+      }
+      LoadFileHeaderOfSlot(1);
+      CoresToItems();
+    }
     break;
   case M::Diffraction:
   case M::Reflection:
@@ -342,12 +376,11 @@ void ChangeAdaptationParameter(float step) {
   HypEnableOrDisablePlotOptions();
   if (!ReadEdits()) return;
   if (m.Mode == M::Core) {
-    RestoreBox(m.AdaptationWindowNumber == 2 ? 2 : 1);
     if (float* v = m.Active == P::Velocity ? HitLayerValue(false) : nullptr) {
       *v = Velocity();
+      RedrawCores();
       CoresToItems();
     }
-    DrawItems();
   } else {
     DrawCurveAndItems();
   }
@@ -367,17 +400,16 @@ void HypEdit1Change() {
   if (!ReadEdits() || !(Velocity() > 0)) return;
   TAdaptationModeGlobals& m = Mode();
   if (m.Mode == M::Core) {
-    RestoreBox(m.AdaptationWindowNumber == 2 ? 2 : 1);
     auto& cores = CoreTables.CoreTable;
     if (m.CoreAdaptationChangeAll) {
       for (TCoreRecord& core : cores)
         for (std::int32_t j = 0; j < core.CoreLayerCount && j < kMaxCoreLayers; ++j)
-          core.LayerMeanVelocity[static_cast<std::size_t>(j)] = Velocity();
+          core.LayerVelocity[static_cast<std::size_t>(j)] = Velocity();
     } else if (float* v = HitLayerValue(false)) {
       *v = Velocity();
     }
+    RedrawCores();
     CoresToItems();
-    DrawItems();
     return;
   }
   DrawCurveAndItems();
@@ -391,11 +423,11 @@ void HypEdit4Change() {
   } catch (const EConvertError&) {
   }
   if (!m.CoreAdaptationChangeAll) {
-    RestoreBox(m.AdaptationWindowNumber == 2 ? 2 : 1);
     if (float* v = HitLayerValue(false)) {
       *v = Velocity();
       *HitLayerValue(true) = Adaptation.AdaptationAngle;
     }
+    RedrawCores();
   }
   CoresToItems();
 }
@@ -407,8 +439,11 @@ void SetButtonClick() {
 
 void ResetAdaptationClick() {
   ResetAdaptationItems();
-  if (Mode().Mode == M::Core) CoresToItems();
   RestoreBoxesAndDrawItems();
+  if (Mode().Mode == M::Core) {
+    DrawCoresIntoShownBoxes();
+    CoresToItems();
+  }
   if (InterceptOrVsp()) Call(AdaptationModeHooks.ResetInterceptTable);
 }
 
@@ -432,7 +467,7 @@ void LoadAdaptationClick() {
 
 void SaveAdaptationClick() {
   TAdaptationModeGlobals& m = Mode();
-  if (m.Mode == M::Core) CoresToItems();
+  if (m.Mode == M::Core) SaveCores();
   auto& d = m.SaveDialog1;
   d.InitialDir = RohdataFolder() + "/";
   d.Filter = "adaptations(*.hyp)|*.hyp|ASCII-Colums (*.asc)|*.asc";
@@ -484,7 +519,20 @@ bool AdaptationMouseDown(int box, bool right, int x, int y) {
   PressData(box, x, y, distance, time);
   if (!ReadEdits()) return true;
   m.AdaptationWindowNumber = PressWindow(box);
-  if (m.Mode == M::Core) return true;
+  if (m.Mode == M::Core) {
+    RestoreBox(m.AdaptationWindowNumber);
+    HitCoreAt(m.AdaptationWindowNumber, x, y, m.HitCoreIndex, m.HitCoreLayer);
+    LoadFileHeaderOfSlot(1);
+    const float* v = HitLayerValue(false);
+    if (v && *v > 0) {
+      Velocity() = *v;
+      Adaptation.AdaptationAngle = *HitLayerValue(true);
+      HypEnableOrDisablePlotOptions();
+      ReadEdits();
+    }
+    Sync();
+    return true;
+  }
   if (LineKinds()) {
     m.LineDragActive = true;
     m.FirstPointX = static_cast<float>(distance);

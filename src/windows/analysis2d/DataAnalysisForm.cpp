@@ -136,6 +136,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildPrintCommands();
   BuildPickLayer();
   BuildAdaptationCommands();
+  BuildCoreCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();

@@ -352,6 +352,8 @@ private:
   void SyncAdaptationPanel();
   void ColourAdaptationEdits();
   void ShowInterceptTable();
+  // The core display (DataAnalysisCores.cpp).
+  void BuildCoreCommands();
 
 public:
   QToolButton* SpeedVelAdaptation = nullptr;
@@ -372,6 +374,9 @@ public:
   QToolButton *ResetAdaptation = nullptr, *LoadAdaptation = nullptr, *SaveAdaptation = nullptr,
               *SpeedButton7 = nullptr;
   QTableWidget* EditStringGrid1 = nullptr;
+  QToolButton* SpeedCoreData = nullptr;
+  QCheckBox* CoreDataAuto = nullptr;
+  QAction* Coredata1 = nullptr;
 
 public:
   QToolButton* SpeedButton13 = nullptr;

@@ -9,6 +9,8 @@
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/PickGestures.h"
 #include "datafile/FileHeader.h"
+#include "interpretation/CoreTable.h"
+#include "model/PlotWindowState.h"
 #include "graphics/PlotOptionsState.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -48,6 +50,9 @@ protected:
     Adaptation = TAdaptationGlobals{};
     AdaptationMode = TAdaptationModeGlobals{};
     AdaptationModeHooks = TAdaptationModeHooks{};
+    PlotWindowState = TPlotWindowState{};
+    ClearCoreTable();
+    CoreTables.CoreFileName.clear();
     ResetAdaptationItems();
   }
   // A radar line (ns) unless told otherwise.
@@ -266,6 +271,13 @@ TEST_F(DataAnalysisAdaptationTest, SavedAdaptationsLoadBackAndACancelledVspSaveW
 
 TEST_F(DataAnalysisAdaptationTest, CoreModeWithoutSavedModelsRefusesTheTwoDModel) {
   Open();
+  // The core mode waits for cores on the screen.
+  EXPECT_FALSE(window->CoreAdaptation->isEnabled());
+  const std::string cores = project.dir.file("ASCII/A.cor");
+  std::filesystem::create_directories(project.dir.file("ASCII"));
+  testsupport::WriteText(cores, "CORE A\n4\n1 0.5 0 0 0.1\n");
+  ChooseFiles({cores});
+  QTest::mouseClick(window->SpeedCoreData, Qt::LeftButton);
   QTest::mouseClick(window->CoreAdaptation, Qt::LeftButton);
   EXPECT_EQ(window->HypLabel4->text(), "thickness");
   EXPECT_EQ(window->HypEdit4->text(), "0");
