@@ -3,6 +3,7 @@
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/MouseReadouts.h"
 #include "analysis2d/AdaptationMode.h"
+#include "analysis2d/MarkerTable.h"
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotHeader.h"
@@ -420,6 +421,7 @@ void DataAnalysisMouseDown(int box, bool right, int x, int y) {
     TraceInterpolationPress(box, right, x, y);
     return;
   }
+  if (!right && MarkerMouseDown(box, x, y)) return;
   if (PickMouseDown(box, right, x, y) || AdaptationMouseDown(box, right, x, y)) return;
   if (Gestures().HistogramSelectRange) {
     Convert(x, y, 1, State().MouseDataX, State().MouseDataY);

@@ -103,10 +103,15 @@ void TDataAnalysis::BuildAdaptationCommands() {
   EditStringGrid1->setObjectName("EditStringGrid1");
   EditStringGrid1->hide();
 
-  connect(SpeedVelAdaptation, &QToolButton::clicked, this, [](bool down) { SpeedVelAdaptationClick(down); });
-  connect(Velocityadaptation1, &QAction::triggered, this, [this] {
+  // The marker editor and the adaptations share the mouse and the grid.
+  const auto switchMode = [this](bool down) {
+    if (down && editcommentmarker1 && editcommentmarker1->isChecked()) ShowMarkerPanel(false);
+    SpeedVelAdaptationClick(down);
+  };
+  connect(SpeedVelAdaptation, &QToolButton::clicked, this, switchMode);
+  connect(Velocityadaptation1, &QAction::triggered, this, [this, switchMode] {
     SpeedVelAdaptation->setChecked(!SpeedVelAdaptation->isChecked());
-    SpeedVelAdaptationClick(SpeedVelAdaptation->isChecked());
+    switchMode(SpeedVelAdaptation->isChecked());
   });
   InstallAdaptationHooks();
 }

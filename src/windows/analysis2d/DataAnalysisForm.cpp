@@ -137,6 +137,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildPickLayer();
   BuildAdaptationCommands();
   BuildCoreCommands();
+  BuildMarkerCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();

@@ -354,6 +354,13 @@ private:
   void ShowInterceptTable();
   // The core display (DataAnalysisCores.cpp).
   void BuildCoreCommands();
+  // The marker table (DataAnalysisMarkers.cpp).
+  void BuildMarkerCommands();
+  void ShowMarkerPanel(bool open);
+  void ShowMarkerRows();
+  void TakeMarkerComments();
+  void CreateMarkersClick();
+  void MarkerGridPressed(int row, int column);
 
 public:
   QToolButton* SpeedVelAdaptation = nullptr;
@@ -377,6 +384,17 @@ public:
   QToolButton* SpeedCoreData = nullptr;
   QCheckBox* CoreDataAuto = nullptr;
   QAction* Coredata1 = nullptr;
+  QAction* editcommentmarker1 = nullptr;
+  QWidget* CommentMarkerPanel = nullptr;
+  QToolButton *CloseMarkers = nullptr, *LoadCommentMarkers = nullptr, *LoadDistanceMarkers = nullptr,
+              *CreateCommentMarkers = nullptr, *MoveCommentMarkers = nullptr, *SortMarkersButton = nullptr,
+              *ResetMarkersButton = nullptr, *UpdateMarkers = nullptr, *SaveMarkerTableButton = nullptr,
+              *SaveMarkers = nullptr;
+  QComboBox* CreateCommentMarkersRadioBox = nullptr;
+  QRadioButton *MarkerSetButton = nullptr, *MarkerRemoveButton = nullptr;
+  QCheckBox *CreateCommentMarkersKeepExisting = nullptr, *UpdateAllMarkers = nullptr,
+            *SaveMarkersOn2ProfilebasedOnDistancies = nullptr;
+  QLineEdit *CreateCommentMarkersEdit = nullptr, *ResetMarkersString = nullptr;
 
 public:
   QToolButton* SpeedButton13 = nullptr;
