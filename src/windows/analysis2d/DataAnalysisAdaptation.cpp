@@ -87,13 +87,21 @@ void TDataAnalysis::BuildAdaptationCommands() {
 
   HyperbelPanel = new QWidget(this);
   HyperbelPanel->setObjectName("HyperbelPanel");
-  HyperbelPanel->setFixedHeight(34);
-  auto* row = new QHBoxLayout(HyperbelPanel);
-  row->setContentsMargins(2, 2, 2, 2);
+  // Two rows: the curve and its parameters, then the mouse, the track bar
+  // and the file buttons; one row would run off narrower screens.
+  HyperbelPanel->setFixedHeight(64);
+  auto* rows = new QVBoxLayout(HyperbelPanel);
+  rows->setContentsMargins(2, 2, 2, 2);
+  rows->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  auto* second = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(second);
   BuildAdaptationModeButtons(row);
   BuildAdaptationEdits(row);
-  BuildAdaptationChecks(row);
+  BuildAdaptationChecks(second);
   row->addStretch(1);
+  second->addStretch(1);
   HyperbelPanel->hide();
   HyperbelPanel->setEnabled(false);
   if (auto* box = qobject_cast<QBoxLayout*>(layout()))

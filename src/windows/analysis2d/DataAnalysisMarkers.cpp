@@ -60,9 +60,14 @@ void TDataAnalysis::BuildMarkerCommands() {
   editcommentmarker1->setCheckable(true);
   CommentMarkerPanel = new QWidget(this);
   CommentMarkerPanel->setObjectName("CommentMarkerPanel");
-  CommentMarkerPanel->setFixedHeight(34);
-  auto* row = new QHBoxLayout(CommentMarkerPanel);
-  row->setContentsMargins(2, 2, 2, 2);
+  CommentMarkerPanel->setFixedHeight(64);
+  auto* rows = new QVBoxLayout(CommentMarkerPanel);
+  rows->setContentsMargins(2, 2, 2, 2);
+  rows->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  auto* second = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(second);
   QWidget* p = CommentMarkerPanel;
   CloseMarkers = MarkerButton(p, row, "CloseMarkers", "close");
   auto* actions = new QWidget(p);
@@ -94,6 +99,8 @@ void TDataAnalysis::BuildMarkerCommands() {
   CreateCommentMarkersEdit->setFixedWidth(60);
   row->addWidget(CreateCommentMarkersEdit);
   MoveCommentMarkers = MarkerButton(p, row, "MoveCommentMarkers", "move");
+  row->addStretch(1);
+  row = second;
   SortMarkersButton = MarkerButton(p, row, "SortMarkers", "sort table");
   ResetMarkersString = new QLineEdit(p);
   ResetMarkersString->setObjectName("ResetMarkersString");
