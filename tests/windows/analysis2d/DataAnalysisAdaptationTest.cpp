@@ -19,7 +19,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QWheelEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -171,6 +173,14 @@ TEST_F(DataAnalysisAdaptationTest, KeysAndTrackBarStepTheAquaParameter) {
   EXPECT_NEAR(PlotOptionsGlobals.AdaptationVelocity, 0.105, 1e-6);
   QTest::keyClick(window->VelocityAdaptationTrackBar, Qt::Key_Left);
   EXPECT_NEAR(PlotOptionsGlobals.AdaptationVelocity, 0.09975, 1e-6);
+  // The mouse wheel over the bar steps the same way.
+  const float before = PlotOptionsGlobals.AdaptationVelocity;
+  QSlider* bar = window->VelocityAdaptationTrackBar;
+  const QPoint centre = bar->rect().center();
+  QWheelEvent wheel(centre, bar->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(bar, &wheel);
+  EXPECT_NE(PlotOptionsGlobals.AdaptationVelocity, before);
   // Entering a parameter edit centres the bar again.
   window->HypEdit3->setFocus();
   EXPECT_EQ(window->VelocityAdaptationTrackBar->value(), window->VelocityAdaptationTrackBar->maximum() / 2);
