@@ -2,6 +2,8 @@
 
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/MouseReadouts.h"
+#include "analysis2d/AdaptationMode.h"
+#include "analysis2d/MarkerTable.h"
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotHeader.h"
@@ -419,7 +421,8 @@ void DataAnalysisMouseDown(int box, bool right, int x, int y) {
     TraceInterpolationPress(box, right, x, y);
     return;
   }
-  if (PickMouseDown(box, right, x, y)) return;
+  if (!right && MarkerMouseDown(box, x, y)) return;
+  if (PickMouseDown(box, right, x, y) || AdaptationMouseDown(box, right, x, y)) return;
   if (Gestures().HistogramSelectRange) {
     Convert(x, y, 1, State().MouseDataX, State().MouseDataY);
     RecordPress(x, y);
@@ -428,7 +431,7 @@ void DataAnalysisMouseDown(int box, bool right, int x, int y) {
 }
 
 void DataAnalysisDragFeedback(int box, int x, int y) {
-  if (PickMouseMove(box, x, y)) return;
+  if (PickMouseMove(box, x, y) || AdaptationMouseMove(box, x, y)) return;
   TDataAnalysisState& s = State();
   if (s.RangeDragActive && RubberRectangleMode()) {
     RubberRectangle(s.MouseMoveX, s.MouseMoveY);
@@ -470,6 +473,7 @@ void DataAnalysisMouseUp(int box, bool right, int x, int y, bool buttonsHeld) {
   Gestures().DialogTraceDrag = false;
   if (!buttonsHeld) PickMouseUp();
   if (box < 1 || box > kDataAnalysisBoxCount) return;
+  if (!buttonsHeld && AdaptationMouseUp(box, x, y)) return;
   TDataAnalysisState& s = State();
   if (PlotScaleZoom.ManualZoomActive && s.RangeDragActive && !buttonsHeld) {
     ZoomRectangleMouseUp(x, y);

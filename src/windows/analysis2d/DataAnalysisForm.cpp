@@ -139,6 +139,9 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildTraceWindowCommands();
   BuildHistogramCommands();
   BuildPickLayer();
+  BuildAdaptationCommands();
+  BuildCoreCommands();
+  BuildMarkerCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();

@@ -34,6 +34,7 @@ class QLineEdit;
 class QMenu;
 class QScrollBar;
 class QSlider;
+class QTableWidget;
 class QToolButton;
 class QPlainTextEdit;
 class TDIBPaintBox;
@@ -351,6 +352,59 @@ private:
   void BuildTraceHeaderCommands();
   void TraceHeaderMenu1Click();
   void TraceHeaderTabella1Click();
+
+  // The velocity adaptation mode (DataAnalysisAdaptation.cpp).
+  void BuildAdaptationCommands();
+  void BuildAdaptationModeButtons(QBoxLayout* row);
+  void BuildAdaptationEdits(QBoxLayout* row);
+  void BuildAdaptationChecks(QBoxLayout* row);
+  void InstallAdaptationHooks();
+  void SyncAdaptationPanel();
+  void ColourAdaptationEdits();
+  void ShowInterceptTable();
+  // The core display (DataAnalysisCores.cpp).
+  void BuildCoreCommands();
+  // The marker table (DataAnalysisMarkers.cpp).
+  void BuildMarkerCommands();
+  void ShowMarkerPanel(bool open);
+  void ShowMarkerRows();
+  void TakeMarkerComments();
+  void CreateMarkersClick();
+  void MarkerGridPressed(int row, int column);
+
+public:
+  QToolButton* SpeedVelAdaptation = nullptr;
+  QAction* Velocityadaptation1 = nullptr;
+  QWidget* HyperbelPanel = nullptr;
+  QToolButton *DiffractionAdaptation = nullptr, *ReflectionAdaptation = nullptr, *LineAdaptation = nullptr,
+              *CoreAdaptation = nullptr, *InterceptAdaptation = nullptr, *Line2PointsAdaptation = nullptr,
+              *VSPAdaptation = nullptr;
+  QLineEdit *HypEdit1 = nullptr, *HypEdit2 = nullptr, *HypEdit3 = nullptr, *HypEdit4 = nullptr,
+            *HypEdit6 = nullptr, *HypEdit7 = nullptr;
+  QLabel *HypLabel1 = nullptr, *HypLabel2 = nullptr, *HypLabel3 = nullptr, *HypLabel4 = nullptr,
+         *HypLabel6 = nullptr, *HypLabel7 = nullptr;
+  QRadioButton *HypSetButton = nullptr, *HypRemoveButton = nullptr, *HypChangeButton = nullptr;
+  QCheckBox *CoreAdaptationChangeAll = nullptr, *UseSRDistance = nullptr,
+            *ShowAdaptationOnSecondLine = nullptr;
+  QToolButton* VelocityAdaptationTrackBarActive = nullptr;
+  QSlider* VelocityAdaptationTrackBar = nullptr;
+  QToolButton *ResetAdaptation = nullptr, *LoadAdaptation = nullptr, *SaveAdaptation = nullptr,
+              *SpeedButton7 = nullptr;
+  QTableWidget* EditStringGrid1 = nullptr;
+  QToolButton* SpeedCoreData = nullptr;
+  QCheckBox* CoreDataAuto = nullptr;
+  QAction* Coredata1 = nullptr;
+  QAction* editcommentmarker1 = nullptr;
+  QWidget* CommentMarkerPanel = nullptr;
+  QToolButton *CloseMarkers = nullptr, *LoadCommentMarkers = nullptr, *LoadDistanceMarkers = nullptr,
+              *CreateCommentMarkers = nullptr, *MoveCommentMarkers = nullptr, *SortMarkersButton = nullptr,
+              *ResetMarkersButton = nullptr, *UpdateMarkers = nullptr, *SaveMarkerTableButton = nullptr,
+              *SaveMarkers = nullptr;
+  QComboBox* CreateCommentMarkersRadioBox = nullptr;
+  QRadioButton *MarkerSetButton = nullptr, *MarkerRemoveButton = nullptr;
+  QCheckBox *CreateCommentMarkersKeepExisting = nullptr, *UpdateAllMarkers = nullptr,
+            *SaveMarkersOn2ProfilebasedOnDistancies = nullptr;
+  QLineEdit *CreateCommentMarkersEdit = nullptr, *ResetMarkersString = nullptr;
 
 public:
   QAction* TraceHeaderMenu1 = nullptr;

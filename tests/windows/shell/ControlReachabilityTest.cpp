@@ -48,7 +48,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/ProjectFileHeaders1", "multi-file header editor [G2]"},
     // Hooks of the 2D window's commands.
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
-    {"hook WindowCommandHooks.ChangeAdaptationParameter", "\"<\"/\">\" in adaptation mode [I1a]"},
     {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
 };
 

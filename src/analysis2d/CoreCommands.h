@@ -1,0 +1,25 @@
+// The core display of the 2D window: View > "&Core data/1D models" and the
+// "core" button ask for one or several core files (several are merged into
+// a file of their own), read them into the core table and draw the cores
+// over the shown boxes; the core adaptation draws and hit-tests them.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+struct TCoreCommandHooks {
+  // The core-adaptation button follows the display.
+  std::function<void(bool enabled)> EnableCoreAdaptation;
+  // The menu check and the button show PlotWindowState.CoreData.
+  std::function<void()> SyncCoreControls;
+};
+inline TCoreCommandHooks CoreCommandHooks;
+
+// The display switched on (files asked for, read and drawn) or off.
+void CoreDataClick(bool on);
+// The cores drawn into box n (its slot's header read first).
+void DrawCoresIntoBox(int n);
+// Into every shown box.
+void DrawCoresIntoShownBoxes();
+// The core layer under pixel (x, y) of box n: hit core and layer (0: none),
+// the cores drawn again with the hit layer marked.
+void HitCoreAt(int n, int x, int y, std::int32_t& core, std::int32_t& layer);

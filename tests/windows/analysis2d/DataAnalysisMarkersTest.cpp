@@ -1,0 +1,145 @@
+// The marker table of the 2D window as a user works it: the Analysis menu
+// item opens it with the comment markers of the primary line, the panel's
+// buttons load, set, remove, toggle, sort and save, and "save" rewrites the
+// trace headers (read back here byte by byte).
+#include "WindowTestFixture.h"
+
+#include "analysis2d/AdaptationMode.h"
+#include "analysis2d/CursorCoordinates.h"
+#include "analysis2d/MarkerTable.h"
+#include "datafile/TraceRecord.h"
+#include "model/HeaderGlobals.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+using window2dtest::ChooseFiles;
+
+std::int16_t CodeOf(int t) { return t == 3 ? 101 : t == 2 ? 5 : 0; }
+
+std::vector<std::int16_t> Codes(const std::string& file) {
+  const auto bytes = testsupport::ReadAllBytes(file);
+  const std::size_t length = static_cast<std::size_t>(TraceRecordLength());
+  std::vector<std::int16_t> codes;
+  for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+    TTraceHeaderRecord h{};
+    std::memcpy(&h, bytes.data() + at, sizeof h);
+    codes.push_back(h.Marker);
+  }
+  return codes;
+}
+
+class DataAnalysisMarkersTest : public window2dtest::WindowProjectTest {
+protected:
+  void SetUp() override {
+    WindowProjectTest::SetUp();
+    window = std::make_unique<TDataAnalysis>();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    window2dtest::TLine line;
+    line.Trace = [](int t, TTraceHeaderRecord& h) { h.Marker = CodeOf(t); };
+    file = Raw("LINE1.DAT", line);
+    ChooseFiles({file});
+    window->rohdata1->trigger();
+    ASSERT_FALSE(Header.DataFileNames[1].empty());
+    testsupport::WriteText(project.dir.file("COMMENT.FIL"), "gate\n");
+  }
+  void TearDown() override {
+    window.reset();
+    window2dtest::ResetWindowGlobals();
+    MarkerTable = TMarkerTableGlobals{};
+    MarkerTableHooks = TMarkerTableHooks{};
+    AdaptationModeHooks = TAdaptationModeHooks{};
+    ClearMarkerTable();
+  }
+  void Click(double distance) {
+    int x = 0, y = 0;
+    DataToPixel(x, y, 1, distance, 5);
+    QTest::mouseClick(window->Images[1], Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+  }
+  std::vector<std::string> Column(int c) {
+    std::vector<std::string> v;
+    for (int r = 0; r < window->EditStringGrid1->rowCount(); ++r)
+      if (QTableWidgetItem* item = window->EditStringGrid1->item(r, c))
+        v.push_back(item->text().toStdString());
+    return v;
+  }
+  std::unique_ptr<TDataAnalysis> window;
+  std::string file;
+};
+
+TEST_F(DataAnalysisMarkersTest, TheTableLoadsEditsAndWritesTheMarkersOfTheProfile) {
+  window->editcommentmarker1->trigger();
+  ASSERT_TRUE(window->CommentMarkerPanel->isVisible());
+  EXPECT_TRUE(window->EditStringGrid1->isVisible());
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3 x"}));
+  QTest::mouseClick(window->LoadDistanceMarkers, Qt::LeftButton);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3 x", "2"}));
+  // A press in box 1 sets a comment marker there; "remove" takes the nearest.
+  Click(6);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3 x", "2", "7 x"}));
+  QTest::mouseClick(window->MarkerRemoveButton, Qt::LeftButton, {}, QPoint(6, 6));
+  Click(1.2);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3 x", "7 x"}));
+  QTest::mouseClick(window->MarkerSetButton, Qt::LeftButton, {}, QPoint(6, 6));
+  Click(4);
+  QTest::mouseClick(window->SortMarkersButton, Qt::LeftButton);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3 x", "5 x", "7 x"}));
+  // The marks lie where the mouse was: two apart within a pixel.
+  EXPECT_EQ(Column(2)[0], "0");
+  EXPECT_NEAR(std::stod(Column(2)[1]), 2, 0.05);
+  // A press on the trace cell makes the comment marker a distance marker.
+  const QRect cell = window->EditStringGrid1->visualItemRect(window->EditStringGrid1->item(2, 0));
+  QTest::mousePress(window->EditStringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  QTest::mouseRelease(window->EditStringGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+  EXPECT_EQ(Column(0)[2], "7");
+  window->EditStringGrid1->item(1, 3)->setText("gate");
+
+  platform::Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(window->SaveMarkers, Qt::LeftButton);
+  // Traces 3 and 5 carry "gate" (line 1 of COMMENT.FIL), the distance
+  // marker of 2 stays, 7 (a distance row now) is no comment marker.
+  EXPECT_EQ(Codes(file), (std::vector<std::int16_t>{0, 5, 101, 0, 101, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(MarkerTable.CommentMarkersChanged);
+
+  // The table as a text table, read back by "create" from "ASCII dist.".
+  const std::string table = project.dir.file("ASCII/T.tab");
+  std::filesystem::create_directories(project.dir.file("ASCII"));
+  platform::Dialogs::QueueModal("SaveDialog1", [table] {
+    AdaptationMode.SaveDialog1.FileName = table;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(window->SaveMarkerTableButton, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(table));
+  const auto distances = Column(1);
+  window->CreateCommentMarkersRadioBox->setCurrentIndex(0);
+  ChooseFiles({table});
+  QTest::mouseClick(window->CreateCommentMarkers, Qt::LeftButton);
+  EXPECT_EQ(Column(1), distances);
+  EXPECT_EQ(Column(3)[1], "gate");
+  // "start/end" and closing: the question comes because the table changed.
+  window->CreateCommentMarkersRadioBox->setCurrentIndex(1);
+  QTest::mouseClick(window->CreateCommentMarkers, Qt::LeftButton);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"1 x", "10 x"}));
+  platform::Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(window->CloseMarkers, Qt::LeftButton);
+  EXPECT_FALSE(window->CommentMarkerPanel->isVisible());
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "comment markers have been change but not saved - save comment markers?");
+}
+
+} // namespace
