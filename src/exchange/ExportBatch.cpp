@@ -2,6 +2,8 @@
 
 #include "base/TextRoutines.h"
 #include "exchange/AsciiGridExport.h"
+#include "exchange/RadarExport.h"
+#include "exchange/Seg2Export.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
 #include "platform/Dialogs.h"
@@ -43,20 +45,56 @@ double SnapCoordinateScaling(double a) {
   return a;
 }
 
-std::string ExportExtension(const std::string& formatName) {
-  if (IsSegy(formatName)) return ".SGY";
-  if (formatName == "ASCII-GRD") return ".GRD";
+std::string ExportExtension(const std::string& f) {
+  if (IsSegy(f)) return ".SGY";
+  if (f == "SEG2") return ".SG2";
+  if (f == "RADAN 16Bit" || f == "RADAN 32Bit") return ".DZT";
+  if (f == "PULSEEKKO") return ".DT1";
+  if (f == "MALA RD3" || f == "RAMAC-BOREHOLE") return ".RD3";
+  if (f == "ASCII-GRD") return ".GRD";
+  if (f == "OYO8BIT" || f == "OYO16BIT") return ".DAT";
+  if (f == "DISCO") return ".DSK";
   return "";
 }
 
-bool ExportFormatWritable(const std::string& formatName) {
-  return IsSegy(formatName) || formatName == "ASCII-GRD";
+std::string ExportSecondExtension(const std::string& f) {
+  if (f == "PULSEEKKO") return ".HD";
+  if (f == "MALA RD3" || f == "RAMAC-BOREHOLE") return ".RAD";
+  return "";
 }
 
-std::string ExportOutputName(const TExportBatchRequest& request, const std::string& input) {
+bool ExportFormatWritable(const std::string& f) {
+  return IsSegy(f) || f == "SEG2" || IsRadarExportFormat(f) || f == "ASCII-GRD";
+}
+
+namespace {
+
+std::string OutputStem(const TExportBatchRequest& request, const std::string& input) {
   std::string base = ExtractFileNameUpper(request.FixedBaseName.empty() ? input : request.FixedBaseName);
   RemoveFileExtension(base);
-  return request.OutputDirectory + "/" + base + request.FileAddition + ExportExtension(request.FormatName);
+  return request.OutputDirectory + "/" + base + request.FileAddition;
+}
+
+bool RunWriter(const TExportBatchRequest& request, const std::string& input, const std::string& output,
+               const TExportBatchHooks& hooks) {
+  const std::string& f = request.FormatName;
+  const TExportHooks frame{hooks.Log, hooks.Progress};
+  if (IsSegy(f)) {
+    TSegyExportOptions segy = request.Segy;
+    segy.SwapBytes = f == "SEGY";
+    return ExportSegy(input, output, segy, {hooks.Log, hooks.Progress});
+  }
+  if (f == "SEG2") return ExportSeg2(input, output, frame);
+  if (IsRadarExportFormat(f))
+    return ExportRadarFormat(f, input, output, OutputStem(request, input) + ExportSecondExtension(f),
+                             request.DataScaling, frame);
+  return ExportSurferGrid(input, output, request.GridFirstSortingX);
+}
+
+} // namespace
+
+std::string ExportOutputName(const TExportBatchRequest& request, const std::string& input) {
+  return OutputStem(request, input) + ExportExtension(request.FormatName);
 }
 
 int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& hooks) {
@@ -86,11 +124,7 @@ int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& 
       Emit(hooks, "no export writer for the format " + request.FormatName + " - nothing written");
       continue;
     }
-    TSegyExportOptions segy = request.Segy;
-    segy.SwapBytes = request.FormatName == "SEGY";
-    const bool ok = IsSegy(request.FormatName) ? ExportSegy(input, output, segy, {hooks.Log, hooks.Progress})
-                                               : ExportSurferGrid(input, output, request.GridFirstSortingX);
-    if (!ok) {
+    if (!RunWriter(request, input, output, hooks)) {
       Emit(hooks, kExportWriteErrorMessage);
       continue;
     }

@@ -21,6 +21,9 @@ struct TExportBatchRequest {
   // (upper-cased, extension dropped) replaces the input's.
   std::string FixedBaseName;
   TSegyExportOptions Segy;
+  // Factor of the samples of "RADAN 16Bit", "PULSEEKKO", "MALA RD3" and
+  // "RAMAC-BOREHOLE".
+  float DataScaling = 1;
   // "ASCII-GRD": rows along the distance ("x-(distance)-direction").
   bool GridFirstSortingX = true;
 };
@@ -34,8 +37,11 @@ struct TExportBatchHooks {
 // The value a scaling text is taken as: rounded down to a power of ten from
 // 0.0001 to 10000 (25 -> 10, 0 and below -> 0.0001).
 double SnapCoordinateScaling(double a);
-// ".SGY", ".GRD" for the formats of the export table, empty for any other name.
+// The extension of a format of the export table ("" for those without one
+// and for any other name).
 std::string ExportExtension(const std::string& formatName);
+// ".HD" or ".RAD" for the formats with a text side file, else empty.
+std::string ExportSecondExtension(const std::string& formatName);
 // True for the formats a writer exists for.
 bool ExportFormatWritable(const std::string& formatName);
 // The output file of input for the request.

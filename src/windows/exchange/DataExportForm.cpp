@@ -27,8 +27,32 @@ namespace {
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
 
-// The formats a writer exists for, in the order of the export table.
-const char* const kOfferedFormats[] = {"SEGY", "SEGY-DOS", "ASCII-GRD"};
+// The export table in its order; the box offers those a writer exists for.
+const char* const kExportFormats[] = {"BITMAP",
+                                      "SEGY",
+                                      "SEGY-DOS",
+                                      "SEG2",
+                                      "RADAN 16Bit",
+                                      "RADAN 32Bit",
+                                      "PULSEEKKO",
+                                      "MALA RD3",
+                                      "RAMAC-BOREHOLE",
+                                      "BGREMR",
+                                      "NWF",
+                                      "GEOTEL",
+                                      "ASCIISYNTH",
+                                      "ASCII-3COLUMS",
+                                      "ASCII-4COLUMS",
+                                      "ASCII-5COLUMS",
+                                      "ASCII-MATRIX(TRACE/ROW)",
+                                      "ASCII-MATRIX(TRACE/COL)",
+                                      "ASCII-GEOSOFT_XYZ",
+                                      "ASCII-GRD",
+                                      "ASCII-3D_DATA",
+                                      "FREE 32BIT"};
+
+// The sample factor of the radar formats keeps its value while the program runs.
+float ExportDataScaling = 1;
 
 std::string NumberText(double v) { return QStringToAnsi(QString::number(v, 'g', 7)); }
 
@@ -78,14 +102,17 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   OutputFormatLabel = Named(new QLabel("export format", FormatPanel), "OutputFormatLabel");
   OutputFormatBox = Named(new QComboBox(FormatPanel), "OutputFormatBox");
   OutputFormatBox->setEditable(true);
-  for (const char* f : kOfferedFormats)
-    OutputFormatBox->addItem(f);
+  for (const char* f : kExportFormats)
+    if (ExportFormatWritable(f)) OutputFormatBox->addItem(f);
   OutputFormatBox->setEditText(
       AnsiToQString(Settings.ExportFormatName.empty() ? "SEGY" : Settings.ExportFormatName));
   ScalingFactorLabel =
       Named(new QLabel("scaling factor for coordinates: ", FormatPanel), "ScalingFactorLabel");
   ScalingFactorEdit = Named(new QLineEdit(FormatPanel), "ScalingFactorEdit");
   ScalingFactorEdit->setToolTip("enter a scaling factor for the distancies before export to SEGY");
+  InputScaling = Named(new QLabel("scaling:", FormatPanel), "InputScaling");
+  InputScalingEdit = Named(new QLineEdit(FormatPanel), "InputScalingEdit");
+  InputScalingEdit->setToolTip("enter a scaling value for the data");
   SegyGroupBox = Named(new QGroupBox("SEGY-Output", FormatPanel), "SegyGroupBox");
   auto* sg = new QVBoxLayout(SegyGroupBox);
   SEGY_Ibm_format = Named(new QCheckBox("segy_ibm_format", SegyGroupBox), "SEGY_Ibm_format");
@@ -101,7 +128,9 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   fp->addWidget(OutputFormatBox, 0, 1);
   fp->addWidget(ScalingFactorLabel, 1, 0);
   fp->addWidget(ScalingFactorEdit, 1, 1);
-  fp->addWidget(SegyGroupBox, 2, 0, 1, 2);
+  fp->addWidget(InputScaling, 2, 0);
+  fp->addWidget(InputScalingEdit, 2, 1);
+  fp->addWidget(SegyGroupBox, 3, 0, 1, 2);
   ASCIIGrdSorting = Named(new QGroupBox("first sorting", FormatPanel), "ASCIIGrdSorting");
   ASCIIGrdSorting->setToolTip(
       "enter the direction for the first sorting - th display orientation within surfer "
@@ -112,7 +141,7 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   ASCIIGrdSortingX->setChecked(true);
   gs->addWidget(ASCIIGrdSortingY);
   gs->addWidget(ASCIIGrdSortingX);
-  fp->addWidget(ASCIIGrdSorting, 3, 0, 1, 2);
+  fp->addWidget(ASCIIGrdSorting, 4, 0, 1, 2);
   right->addWidget(FormatPanel);
   right->addWidget(ControlPanel);
   right->addStretch();
@@ -131,12 +160,18 @@ bool TDataExportForm::Compact() { return Settings.CompactLayout || Settings.Cros
 
 void TDataExportForm::UpdateFormatControls() {
   ScalingFactorEdit->setText(AnsiToQString(NumberText(coordinateScaling_)));
+  InputScalingEdit->setText(AnsiToQString(NumberText(ExportDataScaling)));
   const std::string format = QStringToAnsi(OutputFormatBox->currentText());
   const bool segy = format == "SEGY" || format == "SEGY-DOS";
   SegyGroupBox->setVisible(segy);
   ASCIIGrdSorting->setVisible(format == "ASCII-GRD");
-  ScalingFactorEdit->setEnabled(segy);
-  ScalingFactorLabel->setEnabled(segy);
+  if (format != "ASCII-GRD") {
+    ScalingFactorEdit->setEnabled(segy);
+    ScalingFactorLabel->setEnabled(segy);
+  }
+  const bool scaled = format == "RADAN 16Bit" || format == "PULSEEKKO" || format == "MALA RD3";
+  InputScaling->setVisible(scaled);
+  InputScalingEdit->setVisible(scaled);
   FileFilterEdit->setText(AnsiToQString(Settings.FileNameFilter));
 }
 
@@ -146,6 +181,17 @@ void TDataExportForm::OutputFormatBoxChange() {
 }
 
 void TDataExportForm::TakeDialogValues() {
+  const std::string data = QStringToAnsi(InputScalingEdit->text());
+  if (HasValueText(data)) {
+    bool ok = false;
+    const double v = QString::fromStdString(data).replace(',', '.').toDouble(&ok);
+    if (ok) ExportDataScaling = static_cast<float>(v);
+    // A factor that would flatten or invert the samples is taken as none.
+    if (ok && !(v > 0)) {
+      ExportDataScaling = 1;
+      InputScalingEdit->setText("1");
+    }
+  }
   const std::string scaling = QStringToAnsi(ScalingFactorEdit->text());
   if (HasValueText(scaling)) {
     bool ok = false;
@@ -215,6 +261,7 @@ void TDataExportForm::StartButtonClick() {
   request.Segy.TimeIncrementInPs = TimeIncrementInPs->isChecked();
   request.Segy.CoordinateScaling = coordinateScaling_;
   request.GridFirstSortingX = ASCIIGrdSortingX->isChecked();
+  request.DataScaling = ExportDataScaling;
   TExportBatchHooks hooks;
   hooks.Log = [this](const std::string& line) {
     ListBox1->addItem(AnsiToQString(line));

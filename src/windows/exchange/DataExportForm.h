@@ -41,8 +41,9 @@ public:
   QGroupBox *ControlPanel = nullptr, *FormatPanel = nullptr, *SegyGroupBox = nullptr;
   QPushButton *StartButton = nullptr, *CloseButton = nullptr;
   QLabel *FileAdditionLabel = nullptr, *FilePathLabel = nullptr, *FileFilterLabel = nullptr,
-         *OutputFormatLabel = nullptr, *ScalingFactorLabel = nullptr;
-  QLineEdit *FileAdditionEdit = nullptr, *FileFilterEdit = nullptr, *ScalingFactorEdit = nullptr;
+         *OutputFormatLabel = nullptr, *ScalingFactorLabel = nullptr, *InputScaling = nullptr;
+  QLineEdit *FileAdditionEdit = nullptr, *FileFilterEdit = nullptr, *ScalingFactorEdit = nullptr,
+            *InputScalingEdit = nullptr;
   QComboBox *Filepath = nullptr, *OutputFormatBox = nullptr;
   QCheckBox *SEGY_Ibm_format = nullptr, *TimeIncrementInPs = nullptr;
   // "first sorting" of the ASCII grid: item 0 "y-(time)-direction", 1 "x-(distance)-direction".
