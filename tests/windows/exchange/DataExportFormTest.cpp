@@ -23,6 +23,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -213,6 +214,56 @@ TEST_F(DataExportFormTest, CompactLayoutWithoutAProfileSaysNothingWasWritten) {
     EXPECT_EQ(Lines(d.ListBox1).back(), "no profile loaded - nothing written");
   });
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, RadarFormatsWriteTheirSideFilesAndTakeTheDataScaling) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE03.DAT", 4);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "SEG2");
+    EXPECT_FALSE(d.InputScalingEdit->isVisibleTo(&d));
+    EXPECT_FALSE(d.ScalingFactorEdit->isEnabled());
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE03.SG2"));
+
+    SetFormat(d, "PULSEEKKO");
+    EXPECT_TRUE(d.InputScalingEdit->isVisibleTo(&d));
+    Type(d.InputScalingEdit, "0");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    // A factor of 0 would flatten the samples: it is taken as 1.
+    EXPECT_EQ(d.InputScalingEdit->text(), "1");
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE03.DT1"));
+    EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE03.HD"));
+
+    SetFormat(d, "FREE 32BIT");
+    EXPECT_FALSE(d.InputScalingEdit->isVisibleTo(&d));
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(std::filesystem::file_size(ascii + "/LINE03"), 4u * 20 * 4);
+
+    SetFormat(d, "MALA RD3");
+    Type(d.InputScalingEdit, "2");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  const auto traces = testsupport::ReadSyntheticProfile(input);
+  const auto rd3 = testsupport::ReadAllBytes(ascii + "/LINE03.RD3");
+  ASSERT_EQ(rd3.size(), 4u * 20 * 2);
+  const auto word = static_cast<std::int16_t>(rd3[2 * 5] | rd3[2 * 5 + 1] << 8);
+  EXPECT_EQ(word, static_cast<std::int16_t>(std::lround(2 * traces[0].Samples[6])));
+  EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE03.RAD"));
 }
 
 } // namespace
