@@ -2,6 +2,7 @@
 
 #include "base/TextRoutines.h"
 #include "exchange/AsciiGridExport.h"
+#include "exchange/BgrEmrExport.h"
 #include "exchange/RadarExport.h"
 #include "exchange/Seg2Export.h"
 #include "datafile/FileHeader.h"
@@ -64,7 +65,7 @@ std::string ExportSecondExtension(const std::string& f) {
 }
 
 bool ExportFormatWritable(const std::string& f) {
-  return IsSegy(f) || f == "SEG2" || IsRadarExportFormat(f) || f == "ASCII-GRD";
+  return IsSegy(f) || f == "SEG2" || f == "BGREMR" || IsRadarExportFormat(f) || f == "ASCII-GRD";
 }
 
 namespace {
@@ -85,6 +86,10 @@ bool RunWriter(const TExportBatchRequest& request, const std::string& input, con
     return ExportSegy(input, output, segy, {hooks.Log, hooks.Progress});
   }
   if (f == "SEG2") return ExportSeg2(input, output, frame);
+  if (f == "BGREMR") {
+    int written = 0;
+    return ExportBgrEmr(input, request.ProjectDirectory, request.OutputDirectory, frame, written);
+  }
   if (IsRadarExportFormat(f))
     return ExportRadarFormat(f, input, output, OutputStem(request, input) + ExportSecondExtension(f),
                              request.DataScaling, frame);
@@ -94,6 +99,8 @@ bool RunWriter(const TExportBatchRequest& request, const std::string& input, con
 } // namespace
 
 std::string ExportOutputName(const TExportBatchRequest& request, const std::string& input) {
+  // One file per trace, named by the writer.
+  if (request.FormatName == "BGREMR") return "";
   return OutputStem(request, input) + ExportExtension(request.FormatName);
 }
 
@@ -107,7 +114,7 @@ int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& 
       continue;
     }
     const std::string output = ExportOutputName(request, input);
-    if (std::filesystem::exists(output) &&
+    if (!output.empty() && std::filesystem::exists(output) &&
         platform::MessageDlg("outputdatafile " + output + " already exists",
                              platform::TMsgDlgType::Confirmation, platform::mbOKCancel) != platform::mrOk)
       continue;

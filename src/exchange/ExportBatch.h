@@ -13,6 +13,8 @@
 struct TExportBatchRequest {
   std::string FormatName;
   std::vector<std::string> Inputs;
+  // The project folder ("BGREMR" takes its companion files from ROHDATA).
+  std::string ProjectDirectory;
   // Folder of the outputs, without a trailing separator.
   std::string OutputDirectory;
   // Appended to the upper-cased base name in its own case.

@@ -3,6 +3,7 @@
 // formats it imports.
 #include "ImportFixture.h"
 
+#include "exchange/BgrEmrExport.h"
 #include "exchange/ImportReport.h"
 #include "exchange/RadarExport.h"
 
@@ -126,8 +127,9 @@ TEST_F(RadarExportTest, RadanScansArePowersOfTwoWithTheirMarkWords) {
 
 TEST_F(RadarExportTest, PulseEkkoHeaderLinesAndTraceHeaders) {
   testsupport::WriteText(dir.file("COMMENT.FIL"), "first\r\nsecond\r\nthird comment\r\n");
-  const std::string input = WriteProfile(
-      3, 6, "LINE1.DAT", Sample, [](int t, TTraceHeaderRecord& h) { h.Marker = t == 2 ? 103 : (t == 3 ? 5 : 0); });
+  const std::string input = WriteProfile(3, 6, "LINE1.DAT", Sample, [](int t, TTraceHeaderRecord& h) {
+    h.Marker = t == 2 ? 103 : (t == 3 ? 5 : 0);
+  });
   Header.HeaderCommentLines[0] = "line comment";
   ASSERT_TRUE(Export("PULSEEKKO", input, "P.DT1", "P.HD"));
   const auto lines = TextLines(Original("P.HD"), "\r\r\n");
@@ -225,6 +227,47 @@ TEST_F(RadarExportTest, TheImportReadsTheWrittenFormatsBackToTheSameSamples) {
                         Sample(t, i))
             << t << "/" << i;
   }
+}
+
+TEST_F(RadarExportTest, BgrEmrWritesOneFileForEveryTraceFromItsCompanionBlock) {
+  const std::string input = WriteProfile(
+      3, 6, "NAME1234.DAT", Sample, [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = t == 3 ? 5 : t; });
+  const std::string out = Original("");
+  std::vector<std::string> log;
+  int written = 0;
+  EXPECT_FALSE(
+      ExportBgrEmr(input, dir.str(), out, {[&](const std::string& l) { log.push_back(l); }, {}}, written));
+  EXPECT_EQ(log.back(), "companion file " + dir.str() + "/ROHDATA/NAME1234.BGE not found - nothing written");
+
+  std::string companion = "SHOT 001" + std::string(1016, 'x') + "SHOT 002" + std::string(1016, 'y');
+  testsupport::WriteText(dir.str() + "/ROHDATA/NAME1234.BGE", companion);
+  log.clear();
+  ASSERT_TRUE(
+      ExportBgrEmr(input, dir.str(), out, {[&](const std::string& l) { log.push_back(l); }, {}}, written));
+  EXPECT_EQ(written, 2);
+  EXPECT_EQ(log.front(), "trace 3: record 5 is not in the companion file - not written");
+  const Bytes b = testsupport::ReadAllBytes(out + "/SHOT_002.BIN");
+  ASSERT_EQ(b.size(), 1024u + 6 * 2);
+  const std::string block(b.begin(), b.begin() + 1024);
+  EXPECT_EQ(block.substr(0, 8), "SHOT 002");
+  EXPECT_EQ(block.substr(205, 5), "    3"); // time range 3 ns
+  EXPECT_EQ(block.substr(211, 4), " 500");  // increment x 1000
+  EXPECT_EQ(block.substr(631, 6), "    -5");
+  EXPECT_EQ(block.substr(638, 6), "     6");
+  EXPECT_EQ(block[300], 'y');
+  EXPECT_EQ(static_cast<std::int16_t>(Le(b, 1024 + 2, 2)), static_cast<std::int16_t>(Sample(2, 2)));
+
+  // Existing files: one question; Cancel keeps every file as it was.
+  testsupport::WriteText(out + "/SHOT_001.BIN", "earlier");
+  Dialogs::QueueAnswer(platform::mrCancel);
+  EXPECT_FALSE(ExportBgrEmr(input, dir.str(), out, {}, written));
+  EXPECT_EQ(Dialogs::Shown().size(), 1u);
+  EXPECT_EQ(Dialogs::LastText(), kBgrEmrOverwriteQuestion);
+  const Bytes kept = testsupport::ReadAllBytes(out + "/SHOT_001.BIN");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "earlier");
+  Dialogs::QueueAnswer(platform::mrOk);
+  EXPECT_TRUE(ExportBgrEmr(input, dir.str(), out, {}, written));
+  EXPECT_EQ(std::filesystem::file_size(out + "/SHOT_001.BIN"), 1024u + 12);
 }
 
 TEST_F(RadarExportTest, AFailedExportLeavesNeitherDataNorSideFile) {

@@ -256,6 +256,7 @@ void TDataExportForm::StartButtonClick() {
     request.OutputDirectory = Settings.ProjectDirectory + "/ASCII";
   }
   request.FormatName = Settings.ExportFormatName;
+  request.ProjectDirectory = Settings.ProjectDirectory;
   request.FileAddition = QStringToAnsi(FileAdditionEdit->text());
   request.Segy.IbmFormat = SEGY_Ibm_format->isChecked();
   request.Segy.TimeIncrementInPs = TimeIncrementInPs->isChecked();

@@ -252,6 +252,19 @@ TEST_F(DataExportFormTest, RadarFormatsWriteTheirSideFilesAndTakeTheDataScaling)
     QTest::mouseClick(d.StartButton, Qt::LeftButton);
     EXPECT_EQ(std::filesystem::file_size(ascii + "/LINE03"), 4u * 20 * 4);
 
+    // One file per trace, named in its companion block; no question up front.
+    window2dtest::TLine records;
+    records.Traces = 2;
+    records.EnsembleNumber = 1;
+    const std::string eight = window2dtest::WriteLine(
+        ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE0004.DAT", records);
+    testsupport::WriteText(project.dir.str() + "/ROHDATA/LINE0004.BGE", "REC   01" + std::string(1016, ' '));
+    SetFormat(d, "BGREMR");
+    Choose(d, {eight});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_TRUE(Has(Lines(d.ListBox1), ascii + "/REC___01.BIN"));
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 2  samples: 20");
+
     SetFormat(d, "MALA RD3");
     Type(d.InputScalingEdit, "2");
     Choose(d, {input});
