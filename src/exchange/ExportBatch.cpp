@@ -1,6 +1,7 @@
 #include "exchange/ExportBatch.h"
 
 #include "base/TextRoutines.h"
+#include "exchange/AsciiExport.h"
 #include "exchange/AsciiGridExport.h"
 #include "exchange/BgrEmrExport.h"
 #include "exchange/RadarExport.h"
@@ -53,6 +54,7 @@ std::string ExportExtension(const std::string& f) {
   if (f == "PULSEEKKO") return ".DT1";
   if (f == "MALA RD3" || f == "RAMAC-BOREHOLE") return ".RD3";
   if (f == "ASCII-GRD") return ".GRD";
+  if (IsAsciiExportFormat(f)) return AsciiExportExtension(f);
   if (f == "OYO8BIT" || f == "OYO16BIT") return ".DAT";
   if (f == "DISCO") return ".DSK";
   return "";
@@ -65,7 +67,8 @@ std::string ExportSecondExtension(const std::string& f) {
 }
 
 bool ExportFormatWritable(const std::string& f) {
-  return IsSegy(f) || f == "SEG2" || f == "BGREMR" || IsRadarExportFormat(f) || f == "ASCII-GRD";
+  return IsSegy(f) || f == "SEG2" || f == "BGREMR" || IsRadarExportFormat(f) || f == "ASCII-GRD" ||
+         IsAsciiExportFormat(f);
 }
 
 namespace {
@@ -93,6 +96,11 @@ bool RunWriter(const TExportBatchRequest& request, const std::string& input, con
   if (IsRadarExportFormat(f))
     return ExportRadarFormat(f, input, output, OutputStem(request, input) + ExportSecondExtension(f),
                              request.DataScaling, frame);
+  if (IsAsciiExportFormat(f)) {
+    TAsciiExportOptions ascii = request.Ascii;
+    ascii.CoordinateScaling = static_cast<float>(request.Segy.CoordinateScaling);
+    return ExportAsciiFormat(f, input, output, ascii);
+  }
   return ExportSurferGrid(input, output, request.GridFirstSortingX);
 }
 

@@ -4,6 +4,7 @@
 // profile's parameter file is read into the header globals and the writer of
 // the format runs. The log lines go to the dialog's list.
 #pragma once
+#include "exchange/AsciiExport.h"
 #include "exchange/SegyExport.h"
 
 #include <functional>
@@ -26,6 +27,9 @@ struct TExportBatchRequest {
   // Factor of the samples of "RADAN 16Bit", "PULSEEKKO", "MALA RD3" and
   // "RAMAC-BOREHOLE".
   float DataScaling = 1;
+  // The column, Geosoft and 3D layouts (the value factor of Geosoft is the
+  // coordinate scaling of Segy).
+  TAsciiExportOptions Ascii;
   // "ASCII-GRD": rows along the distance ("x-(distance)-direction").
   bool GridFirstSortingX = true;
 };

@@ -142,6 +142,7 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   gs->addWidget(ASCIIGrdSortingY);
   gs->addWidget(ASCIIGrdSortingX);
   fp->addWidget(ASCIIGrdSorting, 4, 0, 1, 2);
+  BuildAsciiControls(fp, 5);
   right->addWidget(FormatPanel);
   right->addWidget(ControlPanel);
   right->addStretch();
@@ -169,10 +170,76 @@ void TDataExportForm::UpdateFormatControls() {
     ScalingFactorEdit->setEnabled(segy);
     ScalingFactorLabel->setEnabled(segy);
   }
+  XScaleEdit->setText(AnsiToQString(NumberText(xScale_)));
+  YScaleEdit->setText(AnsiToQString(NumberText(yScale_)));
+  ThresholdEdit->setText(AnsiToQString(NumberText(threshold_)));
+  AsciiOutput->setVisible(format == "ASCII-3D_DATA");
+  AsciiColums->setVisible(format == "ASCII-3COLUMS" || format == "ASCII-4COLUMS" ||
+                          format == "ASCII-GEOSOFT_XYZ");
+  AsciiGeosoft->setVisible(format == "ASCII-GEOSOFT_XYZ");
+  if (format == "ASCII-GEOSOFT_XYZ") {
+    ScalingFactorEdit->setEnabled(true);
+    ScalingFactorLabel->setEnabled(true);
+  }
+  VelocityLabel->setText(
+      AnsiToQString("with v[" + Settings.VelocityDimension + "]: " + NumberText(Settings.PlotVelocity)));
   const bool scaled = format == "RADAN 16Bit" || format == "PULSEEKKO" || format == "MALA RD3";
   InputScaling->setVisible(scaled);
   InputScalingEdit->setVisible(scaled);
   FileFilterEdit->setText(AnsiToQString(Settings.FileNameFilter));
+}
+
+void TDataExportForm::BuildAsciiControls(QGridLayout* fp, int row) {
+  QWidget* panel = FormatPanel;
+  AsciiColums = Named(new QGroupBox("AsciiColums", panel), "AsciiColums");
+  auto* ac = new QVBoxLayout(AsciiColums);
+  AsciiColumsFileHeader =
+      Named(new QRadioButton("fileheader coordinates", AsciiColums), "AsciiColumsFileHeader");
+  AsciiColumsTraceHeader =
+      Named(new QRadioButton("traceheader coordinates", AsciiColums), "AsciiColumsTraceHeader");
+  AsciiColumsFileHeader->setChecked(true);
+  ac->addWidget(AsciiColumsFileHeader);
+  ac->addWidget(AsciiColumsTraceHeader);
+  fp->addWidget(AsciiColums, row, 0, 1, 2);
+
+  AsciiOutput = Named(new QGroupBox("AsciiOutput", panel), "AsciiOutput");
+  auto* ao = new QGridLayout(AsciiOutput);
+  VelocityLabel = Named(new QLabel(AsciiOutput), "VelocityLabel");
+  DepthOutput = Named(new QGroupBox("depths", AsciiOutput), "DepthOutput");
+  auto* dl = new QVBoxLayout(DepthOutput);
+  const char* depthItems[] = {"no", "depths", "altitudes"};
+  for (int i = 0; i < 3; ++i) {
+    DepthOutputItems[i] = new QRadioButton(depthItems[i], DepthOutput);
+    DepthOutputItems[i]->setObjectName(QString("DepthOutput") + depthItems[i]);
+    dl->addWidget(DepthOutputItems[i]);
+  }
+  DepthOutputItems[0]->setChecked(true);
+  AltitudeReferenceLabel = Named(new QLabel("ref.level", AsciiOutput), "AltitudeReferenceLabel");
+  AltitudeReferenceEdit = Named(new QLineEdit("0", AsciiOutput), "AltitudeReferenceEdit");
+  AltitudeReferenceEdit->setToolTip("enter the reference level for the altitude axis");
+  ao->addWidget(VelocityLabel, 0, 0, 1, 2);
+  ao->addWidget(DepthOutput, 1, 0, 1, 2);
+  ao->addWidget(AltitudeReferenceLabel, 2, 0);
+  ao->addWidget(AltitudeReferenceEdit, 2, 1);
+  fp->addWidget(AsciiOutput, row + 1, 0, 1, 2);
+
+  AsciiGeosoft = Named(new QGroupBox("ASCII-Geosoft", panel), "AsciiGeosoft");
+  auto* ag = new QGridLayout(AsciiGeosoft);
+  const auto edit = [&](QLabel*& label, QLineEdit*& e, const char* caption, const char* labelName,
+                        const char* editName, const char* hint, int at) {
+    label = Named(new QLabel(caption, AsciiGeosoft), labelName);
+    e = Named(new QLineEdit(AsciiGeosoft), editName);
+    e->setToolTip(hint);
+    ag->addWidget(label, at, 0);
+    ag->addWidget(e, at, 1);
+  };
+  edit(ThresholdLabel, ThresholdEdit, "threshold:", "ThresholdLabel", "ThresholdEdit",
+       "datavalues below this threshold are not written out", 0);
+  edit(XScaleLabel, XScaleEdit, "xscale:", "XScaleLabel", "XScaleEdit",
+       "a scaling factor for the values in x-direction", 1);
+  edit(YScaleLabel, YScaleEdit, "yscale:", "YScaleLabel", "YScaleEdit",
+       "a scaling factor for the values in x-direction", 2);
+  fp->addWidget(AsciiGeosoft, row + 2, 0, 1, 2);
 }
 
 void TDataExportForm::OutputFormatBoxChange() {
@@ -200,6 +267,13 @@ void TDataExportForm::TakeDialogValues() {
     if (ok) coordinateScaling_ = SnapCoordinateScaling(v);
   }
   Settings.ExportFormatName = QStringToAnsi(OutputFormatBox->currentText()).substr(0, 40);
+  for (auto [edit, value] :
+       {std::pair{XScaleEdit, &xScale_}, {YScaleEdit, &yScale_}, {ThresholdEdit, &threshold_}}) {
+    const std::string text = QStringToAnsi(edit->text());
+    bool ok = false;
+    const double v = QString::fromStdString(text).replace(',', '.').toDouble(&ok);
+    if (HasValueText(text) && ok) *value = static_cast<float>(v);
+  }
 }
 
 bool TDataExportForm::ChooseInputFiles() {
@@ -263,6 +337,15 @@ void TDataExportForm::StartButtonClick() {
   request.Segy.CoordinateScaling = coordinateScaling_;
   request.GridFirstSortingX = ASCIIGrdSortingX->isChecked();
   request.DataScaling = ExportDataScaling;
+  request.Ascii.TraceHeaderCoordinates = AsciiColumsTraceHeader->isChecked();
+  request.Ascii.DepthOutput = DepthOutputItems[2]->isChecked() ? 2 : DepthOutputItems[1]->isChecked() ? 1 : 0;
+  const QString reference = AltitudeReferenceEdit->text();
+  request.Ascii.AltitudeReference = HasValueText(QStringToAnsi(reference)) && reference != "+"
+                                        ? QString(reference).replace(',', '.').toDouble()
+                                        : 0;
+  request.Ascii.XScale = xScale_;
+  request.Ascii.YScale = yScale_;
+  request.Ascii.Threshold = threshold_;
   TExportBatchHooks hooks;
   hooks.Log = [this](const std::string& line) {
     ListBox1->addItem(AnsiToQString(line));

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -50,8 +51,20 @@ public:
   QGroupBox* ASCIIGrdSorting = nullptr;
   QRadioButton *ASCIIGrdSortingY = nullptr, *ASCIIGrdSortingX = nullptr;
 
+  // The column, 3D and Geosoft layouts.
+  QGroupBox *AsciiColums = nullptr, *AsciiOutput = nullptr, *DepthOutput = nullptr, *AsciiGeosoft = nullptr;
+  QRadioButton *AsciiColumsFileHeader = nullptr, *AsciiColumsTraceHeader = nullptr;
+  // "no", "depths", "altitudes".
+  QRadioButton* DepthOutputItems[3] = {};
+  QLabel *VelocityLabel = nullptr, *AltitudeReferenceLabel = nullptr, *ThresholdLabel = nullptr,
+         *XScaleLabel = nullptr, *YScaleLabel = nullptr;
+  QLineEdit *AltitudeReferenceEdit = nullptr, *ThresholdEdit = nullptr, *XScaleEdit = nullptr,
+            *YScaleEdit = nullptr;
+
 private:
   double coordinateScaling_ = 1;
+  float xScale_ = 1, yScale_ = 1, threshold_ = 0;
+  void BuildAsciiControls(QGridLayout* layout, int row);
   void TakeDialogValues();
   bool ChooseInputFiles();
   bool ChooseOutputName();

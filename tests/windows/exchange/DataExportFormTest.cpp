@@ -280,3 +280,54 @@ TEST_F(DataExportFormTest, RadarFormatsWriteTheirSideFilesAndTakeTheDataScaling)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, AsciiLayoutsShowTheirOptionsAndWriteWithThem) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE05.DAT", 3);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "ASCII-GEOSOFT_XYZ");
+    EXPECT_TRUE(d.AsciiGeosoft->isVisibleTo(&d));
+    EXPECT_TRUE(d.AsciiColums->isVisibleTo(&d));
+    EXPECT_FALSE(d.AsciiOutput->isVisibleTo(&d));
+    EXPECT_TRUE(d.ScalingFactorEdit->isEnabled());
+    Type(d.ThresholdEdit, "1000");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 3  samples: 20");
+    // Every sample is below the threshold: only the three line records.
+    const auto xyz = testsupport::ReadAllBytes(ascii + "/LINE05.XYZ");
+    EXPECT_EQ(std::count(xyz.begin(), xyz.end(), '\n'), 3);
+    EXPECT_EQ(d.ThresholdEdit->text(), "1000");
+
+    SetFormat(d, "ASCII-3D_DATA");
+    EXPECT_TRUE(d.AsciiOutput->isVisibleTo(&d));
+    EXPECT_FALSE(d.AsciiColums->isVisibleTo(&d));
+    EXPECT_TRUE(d.VelocityLabel->text().startsWith("with v["));
+    QTest::mouseClick(d.DepthOutputItems[2], Qt::LeftButton, {},
+                      QPoint(6, d.DepthOutputItems[2]->height() / 2));
+    EXPECT_TRUE(d.DepthOutputItems[2]->isChecked());
+    Type(d.AltitudeReferenceEdit, "100");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    const auto points = testsupport::ReadAllBytes(ascii + "/LINE05.ASC");
+    const std::string first(points.begin(), std::find(points.begin(), points.end(), '\r'));
+    // X, Y, time, altitude, value: the altitude of the first sample is the reference.
+    EXPECT_EQ(first.substr(3 * 24, 23), " 1.00000000000000E+0002");
+
+    SetFormat(d, "ASCII-3COLUMS");
+    QTest::mouseClick(d.AsciiColumsTraceHeader, Qt::LeftButton, {},
+                      QPoint(6, d.AsciiColumsTraceHeader->height() / 2));
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    const auto columns = testsupport::ReadAllBytes(ascii + "/LINE05.ASC");
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), '\n'), 3 * 20);
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+}
+
+} // namespace
