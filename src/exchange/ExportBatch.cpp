@@ -8,7 +8,11 @@
 #include "exchange/Seg2Export.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
+#include "datafile/ProfileRange.h"
+#include "exchange/ImportReport.h"
+#include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
+#include "platform/SafeRewrite.h"
 
 #include <filesystem>
 
@@ -67,13 +71,14 @@ std::string ExportSecondExtension(const std::string& f) {
 }
 
 bool ExportFormatWritable(const std::string& f) {
-  return IsSegy(f) || f == "SEG2" || f == "BGREMR" || IsRadarExportFormat(f) || f == "ASCII-GRD" ||
-         IsAsciiExportFormat(f);
+  return f == "BITMAP" || IsSegy(f) || f == "SEG2" || f == "BGREMR" || IsRadarExportFormat(f) ||
+         f == "ASCII-GRD" || IsAsciiExportFormat(f);
 }
 
 namespace {
 
 std::string OutputStem(const TExportBatchRequest& request, const std::string& input) {
+  if (!request.ExactBaseName.empty()) return request.OutputDirectory + "/" + request.ExactBaseName;
   std::string base = ExtractFileNameUpper(request.FixedBaseName.empty() ? input : request.FixedBaseName);
   RemoveFileExtension(base);
   return request.OutputDirectory + "/" + base + request.FileAddition;
@@ -109,11 +114,45 @@ bool RunWriter(const TExportBatchRequest& request, const std::string& input, con
 std::string ExportOutputName(const TExportBatchRequest& request, const std::string& input) {
   // One file per trace, named by the writer.
   if (request.FormatName == "BGREMR") return "";
+  if (request.FormatName == "BITMAP")
+    return OutputStem(request, input) + BitmapExtension(request.Bitmap.Format);
   return OutputStem(request, input) + ExportExtension(request.FormatName);
 }
 
+namespace {
+
+// The seven report lines of one written file.
+std::string ReportLines(const std::string& output, std::int64_t a, std::int64_t b) {
+  const std::string crlf = "\r\n";
+  const double end =
+      Header.StartTime + (Header.SamplesPerTrace - 1) * static_cast<double>(Header.TimeIncrement);
+  return output + crlf + FixedNumberText(ProfileRange.ProfileStart, 20, 8) + crlf +
+         FixedNumberText(ProfileRange.ProfileEnd, 20, 8) + crlf + FixedNumberText(Header.StartTime, 20, 8) +
+         crlf + FixedNumberText(end, 20, 8) + crlf + IntegerText(a, 20) + crlf + IntegerText(b, 20) + crlf;
+}
+
+// The plot options the bitmap export changes, put back after the whole run.
+struct TPlotOptionsKept {
+  bool Flip = PlotSettings.FlipYAxis, Axis = PlotSettings.ShowAxis, Depth = PlotSettings.ShowDepthAxis;
+  ~TPlotOptionsKept() {
+    PlotSettings.FlipYAxis = Flip;
+    PlotSettings.ShowAxis = Axis;
+    PlotSettings.ShowDepthAxis = Depth;
+  }
+};
+
+} // namespace
+
 int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& hooks) {
+  const TPlotOptionsKept kept;
   Emit(hooks, std::to_string(request.Inputs.size()) + " data export to " + request.FormatName);
+  // The report is created up front, so that a report that cannot be
+  // written stops the export before any file is.
+  std::string report;
+  if (!request.ReportFile.empty() && !platform::WriteFileSafely(request.ReportFile, "")) {
+    platform::ShowError("error during opening output file " + request.ReportFile);
+    return 0;
+  }
   int written = 0;
   for (const std::string& input : request.Inputs) {
     if (input.empty()) {
@@ -121,7 +160,16 @@ int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& 
       Emit(hooks, "no profile loaded - nothing written");
       continue;
     }
-    const std::string output = ExportOutputName(request, input);
+    TExportBatchRequest named = request;
+    if (request.ManualName) {
+      std::string base = ExtractFileNameUpper(input);
+      const std::string shown = base;
+      RemoveFileExtension(base);
+      base += request.FileAddition;
+      const auto answer = request.ManualName(shown, base);
+      named.ExactBaseName = answer && !answer->empty() ? *answer : base;
+    }
+    const std::string output = ExportOutputName(named, input);
     if (!output.empty() && std::filesystem::exists(output) &&
         platform::MessageDlg("outputdatafile " + output + " already exists",
                              platform::TMsgDlgType::Confirmation, platform::mbOKCancel) != platform::mrOk)
@@ -139,13 +187,32 @@ int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& 
       Emit(hooks, "no export writer for the format " + request.FormatName + " - nothing written");
       continue;
     }
-    if (!RunWriter(request, input, output, hooks)) {
+    if (request.FormatName == "BITMAP") {
+      std::int32_t x = 0, y = 0;
+      const TBitmapExportResult r = ExportBitmap(input, output, request.Bitmap, x, y);
+      if (r == TBitmapExportResult::StopExport) {
+        Emit(hooks, "export stopped - nothing written");
+        break;
+      }
+      if (r == TBitmapExportResult::Failed) {
+        Emit(hooks, kExportWriteErrorMessage);
+        continue;
+      }
+      Emit(hooks, "finished - x-pixels:" + std::to_string(x) + "  y-pixels:" + std::to_string(y));
+      report += ReportLines(output, x, y);
+      ++written;
+      continue;
+    }
+    if (!RunWriter(named, input, output, hooks)) {
       Emit(hooks, kExportWriteErrorMessage);
       continue;
     }
     Emit(hooks, "conversion finished - traces: " + std::to_string(Header.TraceCount) +
                     "  samples: " + std::to_string(Header.SamplesPerTrace));
+    report += ReportLines(output, Header.TraceCount, Header.SamplesPerTrace);
     ++written;
   }
+  if (!request.ReportFile.empty() && !platform::WriteFileSafely(request.ReportFile, report))
+    platform::ShowError("error during writing " + request.ReportFile);
   return written;
 }

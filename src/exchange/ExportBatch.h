@@ -5,9 +5,11 @@
 // the format runs. The log lines go to the dialog's list.
 #pragma once
 #include "exchange/AsciiExport.h"
+#include "exchange/BitmapExport.h"
 #include "exchange/SegyExport.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct TExportBatchRequest {
   // The compact layout names the output in a save dialog: its file name
   // (upper-cased, extension dropped) replaces the input's.
   std::string FixedBaseName;
+  // A base name taken as it is, addition included (the manual name).
+  std::string ExactBaseName;
   TSegyExportOptions Segy;
   // Factor of the samples of "RADAN 16Bit", "PULSEEKKO", "MALA RD3" and
   // "RAMAC-BOREHOLE".
@@ -30,6 +34,12 @@ struct TExportBatchRequest {
   // The column, Geosoft and 3D layouts (the value factor of Geosoft is the
   // coordinate scaling of Segy).
   TAsciiExportOptions Ascii;
+  TBitmapExportOptions Bitmap;
+  // "<project>/<name>.export.txt" when a report is asked for.
+  std::string ReportFile;
+  // "manual outputfilename": asked with the upper-case input name and the
+  // base name the export would take; nullopt keeps that base name.
+  std::function<std::optional<std::string>(const std::string& input, const std::string& base)> ManualName;
   // "ASCII-GRD": rows along the distance ("x-(distance)-direction").
   bool GridFirstSortingX = true;
 };

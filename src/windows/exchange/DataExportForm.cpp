@@ -96,6 +96,14 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   cp->addWidget(Filepath, 2, 1);
   cp->addWidget(FileFilterLabel, 3, 0);
   cp->addWidget(FileFilterEdit, 3, 1);
+  GenerateExportReport = Named(new QCheckBox("generate ASCII report", ControlPanel), "GenerateExportReport");
+  ManualOutputName = Named(new QCheckBox("manual outputfilename", ControlPanel), "ManualOutputName");
+  cp->addWidget(GenerateExportReport, 4, 0);
+  cp->addWidget(ManualOutputName, 4, 1);
+  connect(ManualOutputName, &QCheckBox::clicked, this, [this] {
+    FileAdditionLabel->setEnabled(!ManualOutputName->isChecked());
+    FileAdditionEdit->setEnabled(!ManualOutputName->isChecked());
+  });
 
   FormatPanel = Named(new QGroupBox("FormatPanel", this), "FormatPanel");
   auto* fp = new QGridLayout(FormatPanel);
@@ -143,6 +151,7 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   gs->addWidget(ASCIIGrdSortingX);
   fp->addWidget(ASCIIGrdSorting, 4, 0, 1, 2);
   BuildAsciiControls(fp, 5);
+  BuildBitmapControls(fp, 8);
   right->addWidget(FormatPanel);
   right->addWidget(ControlPanel);
   right->addStretch();
@@ -152,9 +161,11 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   connect(OutputFormatBox, &QComboBox::currentTextChanged, this, [this] { OutputFormatBoxChange(); });
   connect(FileFilterEdit, &QLineEdit::textChanged, this,
           [this] { Settings.FileNameFilter = QStringToAnsi(FileFilterEdit->text()); });
-  for (QWidget* w : std::initializer_list<QWidget*>{FileFilterLabel, FileFilterEdit, FilePathLabel, Filepath})
+  for (QWidget* w : std::initializer_list<QWidget*>{FileFilterLabel, FileFilterEdit, FilePathLabel, Filepath,
+                                                    ManualOutputName})
     w->setVisible(!Compact());
   UpdateFormatControls();
+  creating_ = false;
 }
 
 bool TDataExportForm::Compact() { return Settings.CompactLayout || Settings.CrossholeLayout; }
@@ -183,6 +194,7 @@ void TDataExportForm::UpdateFormatControls() {
   }
   VelocityLabel->setText(
       AnsiToQString("with v[" + Settings.VelocityDimension + "]: " + NumberText(Settings.PlotVelocity)));
+  UpdateBitmapControls(format);
   const bool scaled = format == "RADAN 16Bit" || format == "PULSEEKKO" || format == "MALA RD3";
   InputScaling->setVisible(scaled);
   InputScalingEdit->setVisible(scaled);
@@ -248,6 +260,11 @@ void TDataExportForm::OutputFormatBoxChange() {
 }
 
 void TDataExportForm::TakeDialogValues() {
+  bool sized = false;
+  const int xs = XSizeEdit->text().toInt(&sized);
+  if (HasValueText(QStringToAnsi(XSizeEdit->text())) && sized) Settings.ExportBitmapXSize = xs;
+  const int ys = YSizeEdit->text().toInt(&sized);
+  if (HasValueText(QStringToAnsi(YSizeEdit->text())) && sized) Settings.ExportBitmapYSize = ys;
   const std::string data = QStringToAnsi(InputScalingEdit->text());
   if (HasValueText(data)) {
     bool ok = false;
@@ -343,6 +360,17 @@ void TDataExportForm::StartButtonClick() {
   request.Ascii.AltitudeReference = HasValueText(QStringToAnsi(reference)) && reference != "+"
                                         ? QString(reference).replace(',', '.').toDouble()
                                         : 0;
+  request.Bitmap = BitmapOptions();
+  if (GenerateExportReport->isChecked()) {
+    const auto name = platform::Dialogs::InputQuery("enter filename for ASCII report", "", "");
+    ReportName = name.value_or("");
+    request.ReportFile = Settings.ProjectDirectory + "/" + ReportName + ".export.txt";
+  }
+  if (ManualOutputName->isChecked() && !Compact())
+    request.ManualName = [](const std::string& input, const std::string& base) {
+      return platform::Dialogs::InputQuery("enter filename (without path and extension)", "for " + input,
+                                           base);
+    };
   request.Ascii.XScale = xScale_;
   request.Ascii.YScale = yScale_;
   request.Ascii.Threshold = threshold_;

@@ -3,6 +3,7 @@
 // reads the log of the run in the list on the left. Each opening of the 2D
 // window's "e&xport" item creates the dialog, shows it modally and frees it.
 #pragma once
+#include "exchange/BitmapExport.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <functional>
@@ -61,7 +62,24 @@ public:
   QLineEdit *AltitudeReferenceEdit = nullptr, *ThresholdEdit = nullptr, *XScaleEdit = nullptr,
             *YScaleEdit = nullptr;
 
+  // The picture of "BITMAP".
+  QGroupBox *BitmapInput = nullptr, *BitmapFormatGroup = nullptr;
+  QLabel *XSizeLabel = nullptr, *YSizeLabel = nullptr, *XSizeInCm = nullptr;
+  QLineEdit *XSizeEdit = nullptr, *YSizeEdit = nullptr;
+  QCheckBox *AutoSize = nullptr, *ShowFileName = nullptr, *ScaleRelationship = nullptr,
+            *AutoInterpolation = nullptr, *TFWFile = nullptr;
+  // "bmp", "jpg", "tif", "pcx".
+  QRadioButton* BitmapFormats[4] = {};
+  QCheckBox *GenerateExportReport = nullptr, *ManualOutputName = nullptr;
+  // The name the report query gave, as the last run used it.
+  std::string ReportName;
+
 private:
+  bool creating_ = true;
+  void BuildBitmapControls(QGridLayout* layout, int row);
+  void UpdateBitmapControls(const std::string& format);
+  void UpdateBitmapSizeInCm();
+  TBitmapExportOptions BitmapOptions() const;
   double coordinateScaling_ = 1;
   float xScale_ = 1, yScale_ = 1, threshold_ = 0;
   void BuildAsciiControls(QGridLayout* layout, int row);

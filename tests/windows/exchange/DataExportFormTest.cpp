@@ -331,3 +331,46 @@ TEST_F(DataExportFormTest, AsciiLayoutsShowTheirOptionsAndWriteWithThem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, BitmapWithWorldFileReportAndManualName) {
+  Start("Korvexw");
+  Settings.ProgramDataDirectory = project.dir.str();
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE06.DAT", 12);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    EXPECT_FALSE(d.BitmapInput->isVisibleTo(&d));
+    SetFormat(d, "BITMAP");
+    EXPECT_TRUE(d.BitmapInput->isVisibleTo(&d));
+    EXPECT_FALSE(d.XSizeEdit->isEnabled());
+    QTest::mouseClick(d.AutoSize, Qt::LeftButton, {}, QPoint(6, d.AutoSize->height() / 2));
+    EXPECT_TRUE(d.XSizeEdit->isEnabled());
+    Type(d.XSizeEdit, "500");
+    EXPECT_EQ(d.XSizeInCm->text(), "size in cm (96 dpi): 13.23");
+    QTest::mouseClick(d.AutoSize, Qt::LeftButton, {}, QPoint(6, d.AutoSize->height() / 2));
+    QTest::mouseClick(d.BitmapFormats[1], Qt::LeftButton, {}, QPoint(6, d.BitmapFormats[1]->height() / 2));
+    QTest::mouseClick(d.TFWFile, Qt::LeftButton, {}, QPoint(6, d.TFWFile->height() / 2));
+    QTest::mouseClick(d.GenerateExportReport, Qt::LeftButton, {},
+                      QPoint(6, d.GenerateExportReport->height() / 2));
+    QTest::mouseClick(d.ManualOutputName, Qt::LeftButton, {}, QPoint(6, d.ManualOutputName->height() / 2));
+    EXPECT_FALSE(d.FileAdditionEdit->isEnabled());
+    Dialogs::QueueInput(std::string("run1"));
+    Dialogs::QueueInput(std::string("Picture"));
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "finished - x-pixels:12  y-pixels:20");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  EXPECT_TRUE(std::filesystem::exists(ascii + "/Picture.JPG"));
+  EXPECT_TRUE(std::filesystem::exists(ascii + "/Picture.jgw"));
+  const auto report = testsupport::ReadAllBytes(project.dir.str() + "/run1.export.txt");
+  const std::string text(report.begin(), report.end());
+  EXPECT_EQ(text.substr(0, text.find('\r')), ascii + "/Picture.JPG");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
+  EXPECT_NE(text.find("                  12\r\n                  20\r\n"), std::string::npos);
+}
+
+} // namespace
