@@ -50,6 +50,27 @@ bool PutLeFloat(platform::TBinaryFile& out, float v) {
   return PutLe32(out, u);
 }
 
+bool PutLeFloats(platform::TBinaryFile& out, const float* values, int n) {
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 4);
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t u;
+    std::memcpy(&u, &values[i], 4);
+    for (int k = 0; k < 4; ++k)
+      bytes[static_cast<std::size_t>(4 * i + k)] = static_cast<unsigned char>(u >> (8 * k));
+  }
+  return out.WriteBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
+bool PutLe16s(platform::TBinaryFile& out, const std::int16_t* values, int n) {
+  std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 2);
+  for (int i = 0; i < n; ++i) {
+    const auto u = static_cast<std::uint16_t>(values[i]);
+    bytes[static_cast<std::size_t>(2 * i)] = static_cast<unsigned char>(u);
+    bytes[static_cast<std::size_t>(2 * i + 1)] = static_cast<unsigned char>(u >> 8);
+  }
+  return out.WriteBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+}
+
 bool RunBinaryExport(const std::string& input, const std::string& output, TBinaryExportWriter& writer,
                      float dataScaling, const TExportHooks& hooks) {
   platform::TBinaryFile in(input);
@@ -57,6 +78,7 @@ bool RunBinaryExport(const std::string& input, const std::string& output, TBinar
     platform::ShowError("error during opening inputfile " + input);
     return false;
   }
+  in.UseBlockBuffer(1 << 20);
   const std::string scratch = platform::UniqueScratchName(output);
   platform::TBinaryFile out(scratch);
   if (!out.Create(1)) {

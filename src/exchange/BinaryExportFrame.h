@@ -50,3 +50,6 @@ bool RunBinaryExport(const std::string& input, const std::string& output, TBinar
 bool PutLe16(platform::TBinaryFile& out, std::int32_t v);
 bool PutLe32(platform::TBinaryFile& out, std::int64_t v);
 bool PutLeFloat(platform::TBinaryFile& out, float v);
+// n values from values[0] in one write.
+bool PutLeFloats(platform::TBinaryFile& out, const float* values, int n);
+bool PutLe16s(platform::TBinaryFile& out, const std::int16_t* values, int n);

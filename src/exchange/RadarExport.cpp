@@ -162,10 +162,7 @@ class TFree32Writer : public TBinaryExportWriter {
 public:
   bool WriteHeader(platform::TBinaryFile&) override { return true; }
   bool WriteTrace(platform::TBinaryFile& out, const TExportTrace& trace) override {
-    bool ok = true;
-    for (int i = 1; ok && i <= Header.SamplesPerTrace; ++i)
-      ok = PutLeFloat(out, trace.Samples[i]);
-    return ok;
+    return PutLeFloats(out, trace.Samples + 1, Header.SamplesPerTrace);
   }
 };
 

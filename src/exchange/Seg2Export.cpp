@@ -59,9 +59,8 @@ public:
               PutString(out, "SAMPLE_INTERVAL " + Seg2Number(Seg2Seconds(Header.TimeIncrement), 6)) &&
               PutString(out, "RECEIVER_LOCATION " + Location(h.ReceiverX, h.ReceiverY, h.ReceiverZ)) &&
               PutString(out, "SOURCE_LOCATION " + Location(h.ShotX, h.ShotY, h.ShotZ)) && PutBytes(out, 2);
-    for (int i = 1; ok && i <= ns; ++i)
-      ok = Is16BitData() ? PutLe16(out, trace.Words[i]) : PutLeFloat(out, trace.Samples[i]);
-    return ok;
+    return ok &&
+           (Is16BitData() ? PutLe16s(out, trace.Words + 1, ns) : PutLeFloats(out, trace.Samples + 1, ns));
   }
 };
 
