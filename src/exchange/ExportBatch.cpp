@@ -10,6 +10,8 @@
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
 #include "exchange/ImportReport.h"
+#include "interpretation/PickReading.h"
+#include "model/PickSets.h"
 #include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/SafeRewrite.h"
@@ -131,6 +133,25 @@ std::string ReportLines(const std::string& output, std::int64_t a, std::int64_t 
          crlf + FixedNumberText(end, 20, 8) + crlf + IntegerText(a, 20) + crlf + IntegerText(b, 20) + crlf;
 }
 
+// The picks of input's pick file as (trace, time) for the SEG-Y headers.
+std::vector<std::pair<std::int32_t, double>> StoredPicks(const TExportBatchRequest& request,
+                                                         const std::string& input) {
+  std::string base = ExtractFileNameUpper(input);
+  RemoveFileExtension(base);
+  TPickSetGlobals& p = PickSets;
+  bool error = false;
+  ReadPickFile(p.ActualPickCount, p.ActualPicks, error,
+               request.ProjectDirectory + "/LINEDATA/" + base + ".PCK", true, false, false, kPickKindBinary,
+               false);
+  std::vector<std::pair<std::int32_t, double>> picks;
+  if (error) return picks;
+  for (std::int32_t i = 1; i <= p.ActualPickCount; ++i) {
+    const TPickRecord& pick = PickAt(p.ActualPicks, i);
+    picks.emplace_back(pick.TraceNo, pick.Time);
+  }
+  return picks;
+}
+
 // The plot options the bitmap export changes, put back after the whole run.
 struct TPlotOptionsKept {
   bool Flip = PlotSettings.FlipYAxis, Axis = PlotSettings.ShowAxis, Depth = PlotSettings.ShowDepthAxis;
@@ -161,6 +182,7 @@ int RunExportBatch(const TExportBatchRequest& request, const TExportBatchHooks& 
       continue;
     }
     TExportBatchRequest named = request;
+    if (request.StorePickValues) named.Segy.Picks = StoredPicks(request, input);
     if (request.ManualName) {
       std::string base = ExtractFileNameUpper(input);
       const std::string shown = base;

@@ -34,6 +34,9 @@ struct TExportBatchRequest {
   // The column, Geosoft and 3D layouts (the value factor of Geosoft is the
   // coordinate scaling of Segy).
   TAsciiExportOptions Ascii;
+  // "load and save pick values": <project>/LINEDATA/<BASE>.PCK becomes the
+  // current pick set, whose times go into the SEG-Y trace headers.
+  bool StorePickValues = false;
   TBitmapExportOptions Bitmap;
   // "<project>/<name>.export.txt" when a report is asked for.
   std::string ReportFile;

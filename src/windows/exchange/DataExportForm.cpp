@@ -130,8 +130,13 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   TimeIncrementInPs->setToolTip(
       "if activated the segy-timeincrement is assumend to be in picosec if the original "
       "timeincrement is in ns");
+  StorePickValues = Named(new QCheckBox("load and save pick values", SegyGroupBox), "StorePickValues");
+  StorePickValues->setToolTip(
+      "if activated the picks stored under the same filename will be saved within the "
+      "SEGY traceheader bytes 237-240 in microsec or ps");
   sg->addWidget(SEGY_Ibm_format);
   sg->addWidget(TimeIncrementInPs);
+  sg->addWidget(StorePickValues);
   fp->addWidget(OutputFormatLabel, 0, 0);
   fp->addWidget(OutputFormatBox, 0, 1);
   fp->addWidget(ScalingFactorLabel, 1, 0);
@@ -361,6 +366,7 @@ void TDataExportForm::StartButtonClick() {
                                         ? QString(reference).replace(',', '.').toDouble()
                                         : 0;
   request.Bitmap = BitmapOptions();
+  request.StorePickValues = StorePickValues->isChecked();
   if (GenerateExportReport->isChecked()) {
     const auto name = platform::Dialogs::InputQuery("enter filename for ASCII report", "", "");
     ReportName = name.value_or("");

@@ -47,7 +47,7 @@ public:
   QLineEdit *FileAdditionEdit = nullptr, *FileFilterEdit = nullptr, *ScalingFactorEdit = nullptr,
             *InputScalingEdit = nullptr;
   QComboBox *Filepath = nullptr, *OutputFormatBox = nullptr;
-  QCheckBox *SEGY_Ibm_format = nullptr, *TimeIncrementInPs = nullptr;
+  QCheckBox *SEGY_Ibm_format = nullptr, *TimeIncrementInPs = nullptr, *StorePickValues = nullptr;
   // "first sorting" of the ASCII grid: item 0 "y-(time)-direction", 1 "x-(distance)-direction".
   QGroupBox* ASCIIGrdSorting = nullptr;
   QRadioButton *ASCIIGrdSortingY = nullptr, *ASCIIGrdSortingX = nullptr;

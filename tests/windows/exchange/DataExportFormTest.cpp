@@ -7,6 +7,8 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "support/ShellTestSupport.h"
@@ -371,6 +373,46 @@ TEST_F(DataExportFormTest, BitmapWithWorldFileReportAndManualName) {
   EXPECT_EQ(text.substr(0, text.find('\r')), ascii + "/Picture.JPG");
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
   EXPECT_NE(text.find("                  12\r\n                  20\r\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, StoredPicksGoIntoTheSegyTraceHeaders) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE07.DAT", 4);
+  std::filesystem::create_directories(project.dir.str() + "/ASCII");
+  std::filesystem::create_directories(project.dir.str() + "/LINEDATA");
+  TotalLineGraphRecord picks;
+  picks.LineGraphValues.resize(2);
+  picks.LineGraphValues[0].TraceNo = 3;
+  picks.LineGraphValues[0].Time = 1.5;
+  picks.LineGraphValues[1].TraceNo = 2;
+  picks.LineGraphValues[1].Time = 0.25;
+  std::int32_t count = 2;
+  bool error = false;
+  WritePickFile(count, picks, error, "LINE07");
+  ASSERT_FALSE(error);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "SEGY-DOS");
+    QTest::mouseClick(d.StorePickValues, Qt::LeftButton, {}, QPoint(6, d.StorePickValues->height() / 2));
+    EXPECT_TRUE(d.StorePickValues->isChecked());
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  const auto b = testsupport::ReadAllBytes(project.dir.str() + "/ASCII/LINE07.SGY");
+  const auto pick = [&](int t) {
+    const std::size_t at = 3600 + static_cast<std::size_t>(t - 1) * (240 + 20 * 2) + 236;
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
+  };
+  ASSERT_GE(b.size(), 3600u + 4 * 280);
+  EXPECT_EQ(pick(1), 0);
+  EXPECT_EQ(pick(2), 250);
+  EXPECT_EQ(pick(3), 1500);
 }
 
 } // namespace
