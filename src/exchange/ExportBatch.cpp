@@ -93,6 +93,10 @@ bool RunWriter(const TExportBatchRequest& request, const std::string& input, con
   if (IsSegy(f)) {
     TSegyExportOptions segy = request.Segy;
     segy.SwapBytes = f == "SEGY";
+    if (request.ChooseOriginalSegy) {
+      segy.OriginalRequired = true;
+      segy.OriginalFile = request.ChooseOriginalSegy();
+    }
     return ExportSegy(input, output, segy, {hooks.Log, hooks.Progress});
   }
   if (f == "SEG2") return ExportSeg2(input, output, frame);

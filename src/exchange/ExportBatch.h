@@ -37,6 +37,9 @@ struct TExportBatchRequest {
   // "load and save pick values": <project>/LINEDATA/<BASE>.PCK becomes the
   // current pick set, whose times go into the SEG-Y trace headers.
   bool StorePickValues = false;
+  // "load header(s) from original SEGY-file": asks for each profile's
+  // original ("" when none was chosen).
+  std::function<std::string()> ChooseOriginalSegy;
   TBitmapExportOptions Bitmap;
   // "<project>/<name>.export.txt" when a report is asked for.
   std::string ReportFile;

@@ -137,6 +137,12 @@ TDataExportForm::TDataExportForm(QWidget* parent) : TShellForm("DataExportForm",
   sg->addWidget(SEGY_Ibm_format);
   sg->addWidget(TimeIncrementInPs);
   sg->addWidget(StorePickValues);
+  Segy_LoadOriginalHeader =
+      Named(new QCheckBox("load header(s) from original SEGY-file", SegyGroupBox), "Segy_LoadOriginalHeader");
+  Segy_LoadOriginalHeader->setToolTip(
+      "if activated the original SEGY-file will be queried from which the file- "
+      "and traceheader will be taken over");
+  sg->addWidget(Segy_LoadOriginalHeader);
   fp->addWidget(OutputFormatLabel, 0, 0);
   fp->addWidget(OutputFormatBox, 0, 1);
   fp->addWidget(ScalingFactorLabel, 1, 0);
@@ -309,11 +315,21 @@ bool TDataExportForm::ChooseInputFiles() {
     OpenDialogInitialDir = dir + "/rohdata/";
     OpenDialogFilter = "rohdata(*.dat)|*.dat";
   }
+  // With an original SEG-Y each export asks for its own: one file a run.
+  return RunOpenDialog(!OriginalHeaders());
+}
+
+bool TDataExportForm::OriginalHeaders() const {
+  const std::string format = QStringToAnsi(OutputFormatBox->currentText());
+  return (format == "SEGY" || format == "SEGY-DOS") && Segy_LoadOriginalHeader->isChecked();
+}
+
+bool TDataExportForm::RunOpenDialog(bool several) {
   ChosenFiles.clear();
-  const int result = platform::Dialogs::RunModal("OpenFileDialog1", [this] {
+  const int result = platform::Dialogs::RunModal("OpenFileDialog1", [this, several] {
     QFileDialog dialog(this, "open", AnsiToQString(OpenDialogInitialDir));
     dialog.setNameFilters(platform::FileDialogNameFilters(OpenDialogFilter));
-    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
       ChosenFiles.push_back(QStringToAnsi(f));
@@ -367,6 +383,12 @@ void TDataExportForm::StartButtonClick() {
                                         : 0;
   request.Bitmap = BitmapOptions();
   request.StorePickValues = StorePickValues->isChecked();
+  if (OriginalHeaders())
+    request.ChooseOriginalSegy = [this] {
+      OpenDialogInitialDir = Settings.ProjectDirectory + "/ASCII/";
+      OpenDialogFilter = "original SEGY-data|*.*";
+      return RunOpenDialog(false) && !ChosenFiles.empty() ? ChosenFiles.front() : std::string();
+    };
   if (GenerateExportReport->isChecked()) {
     const auto name = platform::Dialogs::InputQuery("enter filename for ASCII report", "", "");
     ReportName = name.value_or("");

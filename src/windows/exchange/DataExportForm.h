@@ -47,7 +47,8 @@ public:
   QLineEdit *FileAdditionEdit = nullptr, *FileFilterEdit = nullptr, *ScalingFactorEdit = nullptr,
             *InputScalingEdit = nullptr;
   QComboBox *Filepath = nullptr, *OutputFormatBox = nullptr;
-  QCheckBox *SEGY_Ibm_format = nullptr, *TimeIncrementInPs = nullptr, *StorePickValues = nullptr;
+  QCheckBox *SEGY_Ibm_format = nullptr, *TimeIncrementInPs = nullptr, *StorePickValues = nullptr,
+            *Segy_LoadOriginalHeader = nullptr;
   // "first sorting" of the ASCII grid: item 0 "y-(time)-direction", 1 "x-(distance)-direction".
   QGroupBox* ASCIIGrdSorting = nullptr;
   QRadioButton *ASCIIGrdSortingY = nullptr, *ASCIIGrdSortingX = nullptr;
@@ -76,6 +77,8 @@ public:
 
 private:
   bool creating_ = true;
+  bool OriginalHeaders() const;
+  bool RunOpenDialog(bool several);
   void BuildBitmapControls(QGridLayout* layout, int row);
   void UpdateBitmapControls(const std::string& format);
   void UpdateBitmapSizeInCm();

@@ -416,3 +416,37 @@ TEST_F(DataExportFormTest, StoredPicksGoIntoTheSegyTraceHeaders) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, AnOriginalSegyIsAskedForEachExportAndGivesItsHeaders) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE08.DAT", 4);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "SEGY");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    std::filesystem::rename(ascii + "/LINE08.SGY", ascii + "/ORIGINAL.SGY");
+    QTest::mouseClick(d.Segy_LoadOriginalHeader, Qt::LeftButton, {},
+                      QPoint(6, d.Segy_LoadOriginalHeader->height() / 2));
+    Choose(d, {input});
+    Choose(d, {ascii + "/ORIGINAL.SGY"});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    // Without a chosen original nothing is written.
+    std::filesystem::remove(ascii + "/LINE08.SGY");
+    Choose(d, {input});
+    Choose(d, {});
+    Dialogs::QueueAnswer(platform::mrOk);
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Dialogs::LastText(), "error during reading original SEGY-file");
+    EXPECT_EQ(Lines(d.ListBox1).back(), "error during writing data");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  EXPECT_FALSE(std::filesystem::exists(ascii + "/LINE08.SGY"));
+}
+
+} // namespace
