@@ -330,6 +330,8 @@ struct TDataAnalysisHooks {
   // crosshole layouts the instrument-file load), with the button pressed.
   // Filled by the unit of the file buttons; unset, nothing opens.
   std::function<void(TDataAnalysisSender sender)> SpeedButton8Click;
+  // One slide of the movie being recorded (File > "create mpeg file").
+  std::function<void()> MovieSlide;
 };
 
 inline TDataAnalysisHooks DataAnalysisHooks;

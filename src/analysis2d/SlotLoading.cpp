@@ -400,6 +400,8 @@ void LoadDataClick(TDataAnalysisSender sender, const std::string& recentFile) {
     OpenRecentFile(recentFile);
   }
   EndLoad(sender);
+  // A recorded movie takes every new picture of the window.
+  if (Controls().creatempegfile1 && DataAnalysisHooks.MovieSlide) DataAnalysisHooks.MovieSlide();
 }
 
 void Reset1Click(TDataAnalysisSender sender) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -99,6 +100,25 @@ std::int32_t MicrosecondsOfTimeCollect(double s) {
   return static_cast<std::int32_t>(platform::Round((r - std::trunc(r)) * 1000000));
 }
 
+std::int32_t Get16(const Bytes& b, int pos, bool swap) {
+  return swap ? (b[pos - 1] << 8 | b[pos]) : (b[pos] << 8 | b[pos - 1]);
+}
+
+// The sample count and format code of an original's binary header are
+// plausible in that byte order.
+bool PlausibleBinaryHeader(const Bytes& binary, bool swap) {
+  const std::int32_t samples = Get16(binary, 21, swap), format = Get16(binary, 25, swap);
+  return samples >= 1 && samples <= 160000 && format >= 0 && format <= 100;
+}
+
+struct TOriginal {
+  platform::TBinaryFile File;
+  Bytes Text, Binary;
+  std::int32_t SampleBytes = 4;
+  bool Exhausted = false;
+  explicit TOriginal(const std::string& name) : File(name) {}
+};
+
 struct TTraceWriter {
   const TSegyExportOptions& Options;
   std::map<std::int32_t, double> Picks;
@@ -160,6 +180,17 @@ struct TTraceWriter {
     Put32(Buffer, 214, MicrosecondsOfTimeCollect(h.TimeCollect), sw);
     const auto pick = Picks.find(t);
     Put32(Buffer, 237, pick == Picks.end() ? 0 : Fields.Fit32(1000.0L * pick->second), sw);
+  }
+
+  // The header of the original's next trace; false once it has none.
+  bool OriginalHeaderOf(TOriginal& o) {
+    if (o.Exhausted || o.File.ReadBytes(Buffer.data(), 240) != 240) {
+      o.Exhausted = true;
+      return false;
+    }
+    Put16(Buffer, 115, Header.SamplesPerTrace, Options.SwapBytes);
+    o.File.SeekBytes(o.File.PositionBytes() + o.SampleBytes);
+    return true;
   }
 
   void SamplesOf(const float* samples) {
@@ -244,8 +275,39 @@ std::int16_t SegyFormatCode(const TSegyExportOptions& o) {
   return o.SwapBytes && o.IbmFormat ? 1 : 5;
 }
 
-bool ExportSegy(const std::string& input, const std::string& output, const TSegyExportOptions& options,
+namespace {
+
+// Opens and probes the original: its byte order is taken over (options'
+// SwapBytes flips when the headers only make sense the other way).
+std::unique_ptr<TOriginal> OpenOriginal(TSegyExportOptions& options) {
+  auto o = std::make_unique<TOriginal>(options.OriginalFile);
+  o->Text.assign(3200, 0);
+  o->Binary.assign(400, 0);
+  if (options.OriginalFile.empty() || !o->File.OpenRead(1) ||
+      o->File.ReadBytes(o->Text.data(), 3200) != 3200 || o->File.ReadBytes(o->Binary.data(), 400) != 400) {
+    platform::ShowErrorOk(kSegyOriginalReadMessage);
+    return nullptr;
+  }
+  if (!PlausibleBinaryHeader(o->Binary, options.SwapBytes)) options.SwapBytes = !options.SwapBytes;
+  if (!PlausibleBinaryHeader(o->Binary, options.SwapBytes)) {
+    platform::ShowError(kSegyOriginalCheckMessage);
+    return nullptr;
+  }
+  const std::int32_t samples = Get16(o->Binary, 21, options.SwapBytes);
+  o->SampleBytes = samples * (Get16(o->Binary, 25, options.SwapBytes) == 3 ? 2 : 4);
+  return o;
+}
+
+} // namespace
+
+bool ExportSegy(const std::string& input, const std::string& output, const TSegyExportOptions& given,
                 const TSegyExportHooks& hooks) {
+  TSegyExportOptions options = given;
+  std::unique_ptr<TOriginal> original;
+  if (!options.OriginalFile.empty() || options.OriginalRequired) {
+    original = OpenOriginal(options);
+    if (!original) return false;
+  }
   platform::TBinaryFile in(input);
   if (!in.OpenRead(TraceRecordLength())) {
     platform::ShowError("error during opening inputfile " + input);
@@ -268,8 +330,13 @@ bool ExportSegy(const std::string& input, const std::string& output, const TSegy
   const char* warning = nullptr;
   const std::int32_t interval = SegySampleInterval(options.TimeIncrementInPs, warning);
   if (warning) platform::ShowWarning(warning);
-  const Bytes text = TextHeader();
-  const Bytes binary = BinaryHeader(options, interval);
+  const Bytes text = original ? original->Text : TextHeader();
+  Bytes binary = BinaryHeader(options, interval);
+  if (original) {
+    binary = original->Binary;
+    Put16(binary, 21, Header.SamplesPerTrace, options.SwapBytes);
+    Put16(binary, 25, SegyFormatCode(options), options.SwapBytes);
+  }
   if (!out.WriteBytes(text.data(), 3200) || !out.WriteBytes(binary.data(), 400))
     return abandon(kExportWriteErrorMessage);
 
@@ -278,13 +345,20 @@ bool ExportSegy(const std::string& input, const std::string& output, const TSegy
   TTraceWriter writer(options);
   writer.Buffer.assign(240 + static_cast<std::size_t>(ns) * (Is16BitData() ? 2 : 4), 0);
   Report(hooks, "export trace no 0 from " + std::to_string(n), false);
+  bool shortNoted = false;
   for (int t = 1; t <= n; ++t) {
     if (t % 10 == 0)
       Report(hooks, "export trace no " + std::to_string(t) + " from " + std::to_string(n), true);
     ReadTraceRecord(in, TraceIo.TraceSamples.data(), ns);
     if (TraceIo.TraceReadShort)
       return abandon("error during reading inputfile " + input + " - trace " + std::to_string(t));
-    writer.HeaderOf(t, TraceIo.TraceHeader());
+    if (!original || !writer.OriginalHeaderOf(*original)) {
+      if (original && !shortNoted) {
+        Report(hooks, kSegyOriginalShortMessage, false);
+        shortNoted = true;
+      }
+      writer.HeaderOf(t, TraceIo.TraceHeader());
+    }
     writer.SamplesOf(TraceIo.TraceSamples.data());
     if (!out.WriteBytes(writer.Buffer.data(), static_cast<std::int64_t>(writer.Buffer.size())))
       return abandon(kExportWriteErrorMessage);

@@ -30,7 +30,18 @@ struct TSegyExportOptions {
   // (trace number, pick time) of the current pick set; the last pick of a
   // trace goes into bytes 237-240.
   std::vector<std::pair<std::int32_t, double>> Picks;
+  // "load header(s) from original SEGY-file": the text, binary and trace
+  // headers are taken from this file (empty: built from the profile).
+  std::string OriginalFile;
+  // Set when an original is asked for but none was chosen.
+  bool OriginalRequired = false;
 };
+
+inline constexpr const char* kSegyOriginalReadMessage = "error during reading original SEGY-file";
+inline constexpr const char* kSegyOriginalCheckMessage =
+    "error during checking fileheader values - please check format";
+inline constexpr const char* kSegyOriginalShortMessage =
+    "the original SEGY-file holds fewer traces - the further trace headers are built from the profile";
 
 struct TSegyExportHooks {
   // One line for the dialog's log; Progress replaces the last line.

@@ -253,3 +253,53 @@ TEST_F(SegyExportTest, ATruncatedProfileLeavesTheEarlierFileAsItWas) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SegyExportTest, OriginalHeadersAreTakenOverInTheOriginalsByteOrder) {
+  // An original of three traces, big-endian, with a text header of its own.
+  const std::string first = WriteProfile(3); // float samples
+  Header.TraceCount = 3;
+  TSegyExportOptions big;
+  ASSERT_TRUE(ExportSegy(first, Original("ORIG.SGY"), big, {}));
+  Bytes orig = testsupport::ReadAllBytes(Original("ORIG.SGY"));
+  orig[5] = 0x7A;
+  orig[3600 + 8] = 0x55; // a field of the first trace header
+  testsupport::WriteAllBytes(Original("ORIG.SGY"), orig);
+
+  // Six traces asked for little-endian: the original's order wins.
+  const std::string input = WriteProfile(3);
+  TSegyExportOptions o;
+  o.SwapBytes = false;
+  o.OriginalFile = Original("ORIG.SGY");
+  std::vector<std::string> log;
+  ASSERT_TRUE(
+      ExportSegy(input, Original("NEW.SGY"), o, {[&](const std::string& l) { log.push_back(l); }, {}}))
+      << Dialogs::LastText();
+  const Bytes b = testsupport::ReadAllBytes(Original("NEW.SGY"));
+  ASSERT_EQ(b.size(), 3600u + 6 * (240 + 7 * 4));
+  EXPECT_EQ(b[5], 0x7A);
+  EXPECT_EQ(b[3600 + 8], 0x55);
+  EXPECT_EQ(b[3220] << 8 | b[3221], 7); // samples, big-endian
+  EXPECT_EQ(log.back(), kSegyOriginalShortMessage);
+  const TSegyioView view = ReadWithSegyio(Original("NEW.SGY"), true);
+  if (view.Status == 2) GTEST_SKIP() << "python3 segyio is not installed";
+  ASSERT_EQ(view.Status, 0);
+  ASSERT_EQ(view.Traces.size(), 6u);
+  EXPECT_FLOAT_EQ(static_cast<float>(view.Traces[5].Samples[2]), Sample(6, 3));
+
+  // No original chosen, or a foreign file: nothing written.
+  TSegyExportOptions none;
+  none.OriginalRequired = true;
+  Dialogs::QueueAnswer(platform::mrOk);
+  EXPECT_FALSE(ExportSegy(input, Original("NONE.SGY"), none, {}));
+  EXPECT_EQ(Dialogs::LastText(), kSegyOriginalReadMessage);
+  testsupport::WriteAllBytes(Original("TEXT.SGY"), Bytes(4000, 0xFF));
+  none.OriginalFile = Original("TEXT.SGY");
+  Dialogs::QueueAnswer(platform::mrAbort);
+  EXPECT_FALSE(ExportSegy(input, Original("NONE.SGY"), none, {}));
+  EXPECT_EQ(Dialogs::LastText(), kSegyOriginalCheckMessage);
+  EXPECT_FALSE(std::filesystem::exists(Original("NONE.SGY")));
+}
+
+} // namespace

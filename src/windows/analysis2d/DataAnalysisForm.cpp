@@ -133,6 +133,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   ConnectCommands();
   BuildMouseLayer();
   BuildImageCopyCommands();
+  BuildMovieCommands();
   BuildPrintCommands();
   BuildBoreholeCommands();
   BuildTraceHeaderCommands();

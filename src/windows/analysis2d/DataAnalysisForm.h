@@ -29,6 +29,7 @@ class QBoxLayout;
 class QComboBox;
 class QKeyEvent;
 class QImage;
+class TCreateMPEGFile;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -337,6 +338,12 @@ private:
   // The image copies (DataAnalysisImageCopy.cpp): the shown boxes as one
   // picture to the clipboard or an image file.
   void BuildImageCopyCommands();
+  // Analysis > "create mpeg file" and its movie window.
+  void BuildMovieCommands();
+  void creatempegfile1Click();
+  void RecordMovieSlide();
+  QAction* creatempegfile1 = nullptr;
+  TCreateMPEGFile* CreateMPEGFile = nullptr;
   void SpeedButton5Click(QObject* sender);
   QImage CaptureShownBoxes();
   // The print (DataAnalysisPrint.cpp): the print setup, then the profile as

@@ -78,6 +78,10 @@ QImage TDataAnalysis::CaptureShownBoxes() {
 }
 
 void TDataAnalysis::SpeedButton5Click(QObject* sender) {
+  if (sender && sender == creatempegfile1) {
+    RecordMovieSlide();
+    return;
+  }
   const QImage picture = CaptureShownBoxes();
   if (picture.isNull()) return;
   if (sender == CopyToFile1) {

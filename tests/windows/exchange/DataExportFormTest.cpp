@@ -7,6 +7,8 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "support/ShellTestSupport.h"
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -213,6 +216,237 @@ TEST_F(DataExportFormTest, CompactLayoutWithoutAProfileSaysNothingWasWritten) {
     EXPECT_EQ(Lines(d.ListBox1).back(), "no profile loaded - nothing written");
   });
   EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, RadarFormatsWriteTheirSideFilesAndTakeTheDataScaling) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE03.DAT", 4);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "SEG2");
+    EXPECT_FALSE(d.InputScalingEdit->isVisibleTo(&d));
+    EXPECT_FALSE(d.ScalingFactorEdit->isEnabled());
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE03.SG2"));
+
+    SetFormat(d, "PULSEEKKO");
+    EXPECT_TRUE(d.InputScalingEdit->isVisibleTo(&d));
+    Type(d.InputScalingEdit, "0");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    // A factor of 0 would flatten the samples: it is taken as 1.
+    EXPECT_EQ(d.InputScalingEdit->text(), "1");
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE03.DT1"));
+    EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE03.HD"));
+
+    SetFormat(d, "FREE 32BIT");
+    EXPECT_FALSE(d.InputScalingEdit->isVisibleTo(&d));
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(std::filesystem::file_size(ascii + "/LINE03"), 4u * 20 * 4);
+
+    // One file per trace, named in its companion block; no question up front.
+    window2dtest::TLine records;
+    records.Traces = 2;
+    records.EnsembleNumber = 1;
+    const std::string eight = window2dtest::WriteLine(
+        ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE0004.DAT", records);
+    testsupport::WriteText(project.dir.str() + "/ROHDATA/LINE0004.BGE", "REC   01" + std::string(1016, ' '));
+    SetFormat(d, "BGREMR");
+    Choose(d, {eight});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_TRUE(Has(Lines(d.ListBox1), ascii + "/REC___01.BIN"));
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 2  samples: 20");
+
+    SetFormat(d, "MALA RD3");
+    Type(d.InputScalingEdit, "2");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  const auto traces = testsupport::ReadSyntheticProfile(input);
+  const auto rd3 = testsupport::ReadAllBytes(ascii + "/LINE03.RD3");
+  ASSERT_EQ(rd3.size(), 4u * 20 * 2);
+  const auto word = static_cast<std::int16_t>(rd3[2 * 5] | rd3[2 * 5 + 1] << 8);
+  EXPECT_EQ(word, static_cast<std::int16_t>(std::lround(2 * traces[0].Samples[6])));
+  EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE03.RAD"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, AsciiLayoutsShowTheirOptionsAndWriteWithThem) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE05.DAT", 3);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "ASCII-GEOSOFT_XYZ");
+    EXPECT_TRUE(d.AsciiGeosoft->isVisibleTo(&d));
+    EXPECT_TRUE(d.AsciiColums->isVisibleTo(&d));
+    EXPECT_FALSE(d.AsciiOutput->isVisibleTo(&d));
+    EXPECT_TRUE(d.ScalingFactorEdit->isEnabled());
+    Type(d.ThresholdEdit, "1000");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 3  samples: 20");
+    // Every sample is below the threshold: only the three line records.
+    const auto xyz = testsupport::ReadAllBytes(ascii + "/LINE05.XYZ");
+    EXPECT_EQ(std::count(xyz.begin(), xyz.end(), '\n'), 3);
+    EXPECT_EQ(d.ThresholdEdit->text(), "1000");
+
+    SetFormat(d, "ASCII-3D_DATA");
+    EXPECT_TRUE(d.AsciiOutput->isVisibleTo(&d));
+    EXPECT_FALSE(d.AsciiColums->isVisibleTo(&d));
+    EXPECT_TRUE(d.VelocityLabel->text().startsWith("with v["));
+    QTest::mouseClick(d.DepthOutputItems[2], Qt::LeftButton, {},
+                      QPoint(6, d.DepthOutputItems[2]->height() / 2));
+    EXPECT_TRUE(d.DepthOutputItems[2]->isChecked());
+    Type(d.AltitudeReferenceEdit, "100");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    const auto points = testsupport::ReadAllBytes(ascii + "/LINE05.ASC");
+    const std::string first(points.begin(), std::find(points.begin(), points.end(), '\r'));
+    // X, Y, time, altitude, value: the altitude of the first sample is the reference.
+    EXPECT_EQ(first.substr(3 * 24, 23), " 1.00000000000000E+0002");
+
+    SetFormat(d, "ASCII-3COLUMS");
+    QTest::mouseClick(d.AsciiColumsTraceHeader, Qt::LeftButton, {},
+                      QPoint(6, d.AsciiColumsTraceHeader->height() / 2));
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    const auto columns = testsupport::ReadAllBytes(ascii + "/LINE05.ASC");
+    EXPECT_EQ(std::count(columns.begin(), columns.end(), '\n'), 3 * 20);
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, BitmapWithWorldFileReportAndManualName) {
+  Start("Korvexw");
+  Settings.ProgramDataDirectory = project.dir.str();
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE06.DAT", 12);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    EXPECT_FALSE(d.BitmapInput->isVisibleTo(&d));
+    SetFormat(d, "BITMAP");
+    EXPECT_TRUE(d.BitmapInput->isVisibleTo(&d));
+    EXPECT_FALSE(d.XSizeEdit->isEnabled());
+    QTest::mouseClick(d.AutoSize, Qt::LeftButton, {}, QPoint(6, d.AutoSize->height() / 2));
+    EXPECT_TRUE(d.XSizeEdit->isEnabled());
+    Type(d.XSizeEdit, "500");
+    EXPECT_EQ(d.XSizeInCm->text(), "size in cm (96 dpi): 13.23");
+    QTest::mouseClick(d.AutoSize, Qt::LeftButton, {}, QPoint(6, d.AutoSize->height() / 2));
+    QTest::mouseClick(d.BitmapFormats[1], Qt::LeftButton, {}, QPoint(6, d.BitmapFormats[1]->height() / 2));
+    QTest::mouseClick(d.TFWFile, Qt::LeftButton, {}, QPoint(6, d.TFWFile->height() / 2));
+    QTest::mouseClick(d.GenerateExportReport, Qt::LeftButton, {},
+                      QPoint(6, d.GenerateExportReport->height() / 2));
+    QTest::mouseClick(d.ManualOutputName, Qt::LeftButton, {}, QPoint(6, d.ManualOutputName->height() / 2));
+    EXPECT_FALSE(d.FileAdditionEdit->isEnabled());
+    Dialogs::QueueInput(std::string("run1"));
+    Dialogs::QueueInput(std::string("Picture"));
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "finished - x-pixels:12  y-pixels:20");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  EXPECT_TRUE(std::filesystem::exists(ascii + "/Picture.JPG"));
+  EXPECT_TRUE(std::filesystem::exists(ascii + "/Picture.jgw"));
+  const auto report = testsupport::ReadAllBytes(project.dir.str() + "/run1.export.txt");
+  const std::string text(report.begin(), report.end());
+  EXPECT_EQ(text.substr(0, text.find('\r')), ascii + "/Picture.JPG");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 7);
+  EXPECT_NE(text.find("                  12\r\n                  20\r\n"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, StoredPicksGoIntoTheSegyTraceHeaders) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE07.DAT", 4);
+  std::filesystem::create_directories(project.dir.str() + "/ASCII");
+  std::filesystem::create_directories(project.dir.str() + "/LINEDATA");
+  TotalLineGraphRecord picks;
+  picks.LineGraphValues.resize(2);
+  picks.LineGraphValues[0].TraceNo = 3;
+  picks.LineGraphValues[0].Time = 1.5;
+  picks.LineGraphValues[1].TraceNo = 2;
+  picks.LineGraphValues[1].Time = 0.25;
+  std::int32_t count = 2;
+  bool error = false;
+  WritePickFile(count, picks, error, "LINE07");
+  ASSERT_FALSE(error);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "SEGY-DOS");
+    QTest::mouseClick(d.StorePickValues, Qt::LeftButton, {}, QPoint(6, d.StorePickValues->height() / 2));
+    EXPECT_TRUE(d.StorePickValues->isChecked());
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  const auto b = testsupport::ReadAllBytes(project.dir.str() + "/ASCII/LINE07.SGY");
+  const auto pick = [&](int t) {
+    const std::size_t at = 3600 + static_cast<std::size_t>(t - 1) * (240 + 20 * 2) + 236;
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | b[at + 3] << 24;
+  };
+  ASSERT_GE(b.size(), 3600u + 4 * 280);
+  EXPECT_EQ(pick(1), 0);
+  EXPECT_EQ(pick(2), 250);
+  EXPECT_EQ(pick(3), 1500);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataExportFormTest, AnOriginalSegyIsAskedForEachExportAndGivesItsHeaders) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE08.DAT", 4);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "SEGY");
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    std::filesystem::rename(ascii + "/LINE08.SGY", ascii + "/ORIGINAL.SGY");
+    QTest::mouseClick(d.Segy_LoadOriginalHeader, Qt::LeftButton, {},
+                      QPoint(6, d.Segy_LoadOriginalHeader->height() / 2));
+    Choose(d, {input});
+    Choose(d, {ascii + "/ORIGINAL.SGY"});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 4  samples: 20");
+    // Without a chosen original nothing is written.
+    std::filesystem::remove(ascii + "/LINE08.SGY");
+    Choose(d, {input});
+    Choose(d, {});
+    Dialogs::QueueAnswer(platform::mrOk);
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    EXPECT_EQ(Dialogs::LastText(), "error during reading original SEGY-file");
+    EXPECT_EQ(Lines(d.ListBox1).back(), "error during writing data");
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  EXPECT_FALSE(std::filesystem::exists(ascii + "/LINE08.SGY"));
 }
 
 } // namespace
