@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "shell/SettingsFile.h"
 #include "shell/SystemRoutines.h"
+#include "windows/geometry/IntChoiceForm.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/graphics/ShowImageForm.h"

@@ -134,6 +134,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildMouseLayer();
   BuildImageCopyCommands();
   BuildPrintCommands();
+  BuildLineViewCommands();
   BuildPickLayer();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);

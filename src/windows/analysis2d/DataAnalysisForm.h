@@ -341,6 +341,10 @@ private:
   // the window shows it on the current printer.
   void BuildPrintCommands();
   void Print1Click();
+  // The line views (DataAnalysisLineViews.cpp): the line map beside the
+  // profile.
+  void BuildLineViewCommands();
+  void interactivechoice1Click();
 
 public:
   QToolButton* SpeedButton13 = nullptr;

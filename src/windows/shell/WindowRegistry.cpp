@@ -9,6 +9,7 @@
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/PrintSetupForm.h"
+#include "windows/geometry/IntChoiceForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
@@ -103,7 +104,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
   SyncLanguageMenus(kind_);
 }
 
-TIntChoiceForm::TIntChoiceForm(QWidget* parent) : TShellForm("IntChoiceForm", "line choice", parent) {}
 TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}
 TTraceHeaderForm::TTraceHeaderForm(QWidget* parent) : TShellForm("TraceHeaderForm", "trace header", parent) {}
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)

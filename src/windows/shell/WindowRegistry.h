@@ -85,11 +85,8 @@ class TDataZoomForm;
 class TKorvexPrint;
 // The image window (windows/graphics/ShowImageForm.h).
 class TShowImageForm;
-class TIntChoiceForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TIntChoiceForm(QWidget* parent = nullptr);
-};
+// The line-choice window (windows/geometry/IntChoiceForm.h).
+class TIntChoiceForm;
 class TLayerShowForm : public TShellForm {
   Q_OBJECT
 public:

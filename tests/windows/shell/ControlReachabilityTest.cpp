@@ -46,7 +46,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     // Menu items of the 2D window that open other issues' windows.
     {"DataAnalysis/WiggleWindow1", "trace window [I1b]"},
     {"DataAnalysis/Borehole1", "borehole window [I3]"},
-    {"DataAnalysis/interactivechoice1", "interactive line choice [G3]"},
     {"DataAnalysis/ProjectFileHeaders1", "multi-file header editor [G2]"},
     // Hooks of the 2D window's commands.
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},

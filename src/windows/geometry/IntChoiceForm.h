@@ -1,0 +1,139 @@
+// The line-choice window `TIntChoiceForm` (instance `Windows.IntChoiceForm`):
+// a plan view of the project's lines in the XY-, XZ- or YZ-plane, drawn
+// from their parameter files or as the paths of their receivers, in which
+// the user chooses lines for the 2D window by clicking them or checking
+// them in the list, zooms with a rubber rectangle and reads the cursor
+// position. Its state and drawing are geometry/LineMap.
+#pragma once
+#include "graphics/Canvas.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QToolButton;
+
+// The map picture with its mouse events (pixel positions in the picture).
+class TLineMapImage : public QWidget {
+public:
+  TLineMapImage(TImage* image, QWidget* parent);
+  std::function<void(int x, int y)> OnMouseDown, OnMouseMove, OnMouseUp;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  TImage* image_;
+};
+
+class TIntChoiceForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TIntChoiceForm(QWidget* parent = nullptr);
+  ~TIntChoiceForm() override;
+
+  // Sets the window up for a caller's mode (1: the 2D window's choice of
+  // up to four lines) and draws the map.
+  void FormShow(std::int32_t mode);
+  void FormActivate();
+  void FormClose() override;
+
+  // Reads the listed lines again and redraws (with reset the chosen list
+  // is emptied first).
+  void UpdateInteractiveChoice(bool reset);
+  // Redraws without reading the lines again.
+  void RedrawLineMap();
+  // The map at window size again.
+  void SpeedButton5Click();
+  void ShowAllLinesClick(bool resetChoice);
+  void PlaneGroupClick();
+  void CloseButtonClick();
+  void PlotProfilesClick();
+  void CopyToClipboardButtonClick();
+  // The chosen lines go to the 2D window, which loads them.
+  void HandBack();
+
+  void Image1MouseDown(int x, int y);
+  void Image1MouseMove(int x, int y);
+  void Image1MouseUp(int x, int y);
+  void ShowCursorCoordinates(int px, int py);
+  // Delete in the chosen list removes the selected line.
+  void OutputListBoxKeyDown();
+
+  // The lists show the state of LineMap again.
+  void SyncLists();
+
+  // Choice controls.
+  QWidget* Panel1 = nullptr;
+  QButtonGroup* SetRemoveGroup = nullptr;
+  QRadioButton* SetButton = nullptr;
+  QRadioButton* RemoveButton = nullptr;
+  QButtonGroup* DirectionGroup = nullptr;
+  QRadioButton* Direction1 = nullptr;
+  QRadioButton* Direction2 = nullptr;
+  QButtonGroup* PlaneGroup = nullptr;
+  QRadioButton* PlaneXY = nullptr;
+  QRadioButton* PlaneXZ = nullptr;
+  QRadioButton* PlaneYZ = nullptr;
+  QToolButton* SpeedButton5 = nullptr; // reset zoom
+  QToolButton* SpeedButton6 = nullptr; // manual zoom
+  QToolButton* CopyToClipboardButton = nullptr;
+  QPushButton* CloseButton = nullptr;
+  QPushButton* PlotProfiles = nullptr;
+  QCheckBox* DistortionFree = nullptr;
+  QLineEdit* FileFilter = nullptr;
+  QComboBox* Filepath = nullptr;
+  QCheckBox* ShowOnlyProfile = nullptr;
+  QPushButton* ShowAllLines = nullptr;
+  QPushButton* ResetChoice = nullptr;
+  QCheckBox* ShowMarkersCheck = nullptr;
+  QCheckBox* UseTraceHeaderCoordinates = nullptr;
+  QCheckBox* ShowFilenames = nullptr;
+
+  QListWidget* OutputListBox = nullptr;
+  QListWidget* InputListBox = nullptr;
+  QListWidget* DoubleNameBox = nullptr;
+  QLabel* ShowCoordinates = nullptr;
+  QScrollArea* ScrollBox1 = nullptr;
+  TLineMapImage* Image1View = nullptr;
+
+  // The map as shown and the copy of the last complete drawing.
+  TImage Image1;
+  TBitmap Image1Work;
+
+  // Manual zoom.
+  bool ManualZoomArmed = false;
+  bool ZoomDragging = false;
+  int MouseDownX = 0, MouseDownY = 0, MouseMoveX = 0, MouseMoveY = 0;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildControls();
+  void ConnectControls();
+  void TakeOptions();
+  void OnInputItemChanged(QListWidgetItem* item);
+  void OnDoubleNameItemChanged(QListWidgetItem* item);
+  void ShowCoincidentLines(const std::vector<std::int32_t>& lines);
+  void FinishZoom(int x, int y);
+  void DrawZoomRectangle(int x, int y);
+  char DirectionLetter() const;
+  bool syncing_ = false;
+};
