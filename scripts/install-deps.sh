@@ -6,7 +6,8 @@ packages=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-liberation
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           python3-scipy python3-numpy clang libclang-rt-14-dev
           libproj-dev proj-bin pkg-config python3-segyio python3-skimage gpsbabel
-          poppler-utils qt6-image-formats-plugins libxml2-utils)
+          poppler-utils qt6-image-formats-plugins libxml2-utils
+          gdal-bin python3-ezdxf)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -85,7 +85,7 @@ void WidenByTraces(const std::string& dataFile) {
 
 // Reads the header of a listed name into the header globals; false when
 // the parameter file cannot be read (the line then has no direction).
-bool ReadLineHeader(const std::string& name, std::string& dataFile) {
+bool ReadLineHeaderQuietly(const std::string& name, std::string& dataFile) {
   std::string parameterFile;
   MapLineFileNames(name, parameterFile, dataFile);
   parameterFile = LineMap.LineDirectory + parameterFile;
@@ -103,7 +103,7 @@ bool ReadLineHeader(const std::string& name, std::string& dataFile) {
 bool ReadMapLine(std::int32_t n, const std::string& name) {
   auto& m = LineMap;
   std::string dataFile;
-  ReadLineHeader(name, dataFile);
+  ReadLineHeaderQuietly(name, dataFile);
   if (m.Options.UseTraceHeaderCoordinates && !Header.ProfileDirection.empty()) WidenByTraces(dataFile);
   LineHStart(n) = LineHEnd(n) = LineVStart(n) = LineVEnd(n) = 0;
   m.LineStates[Index(n)] = 0;
@@ -224,7 +224,7 @@ bool DrawLineTraces(TCanvas& c, const TRect4& r, std::int32_t n, const TMarkPen&
   const auto& o = m.Options;
   const THeaderGlobals saved = Header;
   std::string dataFile;
-  ReadLineHeader(m.InputLines[Index(n)], dataFile);
+  ReadLineHeaderQuietly(m.InputLines[Index(n)], dataFile);
   platform::TBinaryFile file(dataFile);
   if (!file.OpenRead(TraceRecordLength())) {
     Header = saved;
@@ -368,6 +368,10 @@ void DrawAxes(TCanvas& c, const TRect4& r) {
 }
 
 } // namespace
+
+bool ReadMapLineHeader(const std::string& name, std::string& dataFile) {
+  return ReadLineHeaderQuietly(name, dataFile);
+}
 
 double& LineHStart(std::int32_t n) { return LineMap.ProjectLineEnds[Index(n)]; }
 double& LineHEnd(std::int32_t n) { return LineMap.ProjectLineEnds[kMaxMapLines + Index(n)]; }

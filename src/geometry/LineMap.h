@@ -90,6 +90,11 @@ double& LineVEnd(std::int32_t n);
 // gives "PAR"/"DAT", every other name its last letter as "R"/"T".
 void MapLineFileNames(const std::string& name, std::string& parameterFile, std::string& dataFile);
 
+// Reads the parameter file of a listed name (LineDirectory in front) into
+// the header globals without a message; gives its data file. False when
+// the parameter file cannot be read.
+bool ReadMapLineHeader(const std::string& name, std::string& dataFile);
+
 // The data files of a project folder for "show all lines": names matching
 // filter whose last letter is "T" and whose extension fits the folder
 // (rawFolder: DAT; else a processed extension), in name order.

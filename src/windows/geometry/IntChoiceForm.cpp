@@ -134,10 +134,13 @@ void TIntChoiceForm::BuildControls() {
   SpeedButton6 = Tool(this, buttons, "SpeedButton6", "zoom", "enable manual zoom");
   CopyToClipboardButton = Tool(this, buttons, "CopyToClipboardButton", "copy", "copy to clipboard");
   DistortionFree = Check(this, buttons, "DistortionFree", "free of distortion");
+  BuildExportControls(buttons);
   PlotProfiles = Button(this, buttons, "PlotProfiles", "plot chosen lines");
   CloseButton = Button(this, buttons, "CloseButton", "close");
   buttons->addStretch();
   outer->addLayout(buttons);
+  outer->addWidget(KMLExportGroupBox);
+  outer->addWidget(DXFGroupBox);
 
   auto* files = new QHBoxLayout;
   FileFilter = Named(new QLineEdit("*.??t", this), "FileFilter");
@@ -226,6 +229,11 @@ void TIntChoiceForm::FormShow(std::int32_t mode) {
     resize(w, h);
   }
   FormActivate();
+  const int latitude = std::clamp(Settings.LatLongStoreCode, 0, 1);
+  KMLLatitudeCoordinate->setCurrentIndex(latitude);
+  DXFLatitudeCoordinate->setCurrentIndex(latitude);
+  ExportToKml->setChecked(false);
+  ExportToDXF1->setChecked(false);
   m.LineChoiceMode = mode;
   if (mode != 1) return;
   setWindowTitle("interactive 2D-line choice");

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -22,7 +23,9 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
+class QGroupBox;
 class QScrollArea;
+class QSpinBox;
 class QToolButton;
 
 // The map picture with its mouse events (pixel positions in the picture).
@@ -116,6 +119,31 @@ public:
   TImage Image1;
   TBitmap Image1Work;
 
+  // KML and DXF export of the listed lines (IntChoiceExports.cpp).
+  void KMLExportClick();
+  void DXFExportClick();
+  // The save dialog in the project's ASCII folder; false when cancelled.
+  bool RunSaveDialog(const std::string& extension);
+  std::string SaveDialog1FileName;
+  QToolButton* ExportToKml = nullptr;
+  QGroupBox* KMLExportGroupBox = nullptr;
+  QSpinBox* KMLNThTraceEdit = nullptr;
+  QToolButton* KMLColor = nullptr;
+  QComboBox* KMLLatitudeCoordinate = nullptr;
+  QCheckBox* KMLUtmToDegreeConversion = nullptr;
+  QComboBox* KMLUtmToDegreeZoneCombo = nullptr;
+  QPushButton* KMLExport = nullptr;
+  QToolButton* ExportToDXF1 = nullptr;
+  QGroupBox* DXFGroupBox = nullptr;
+  QButtonGroup* DXFOutputType = nullptr;
+  QRadioButton* DXFPoint = nullptr;
+  QRadioButton* DXFLine = nullptr;
+  QCheckBox* DXFUtmConversion = nullptr;
+  QComboBox* DXFLatitudeCoordinate = nullptr;
+  QCheckBox* DXFDifferentColors = nullptr;
+  QLineEdit* DXFRadius = nullptr;
+  QPushButton* DXFExport = nullptr;
+
   // Manual zoom.
   bool ManualZoomArmed = false;
   bool ZoomDragging = false;
@@ -127,6 +155,8 @@ protected:
 
 private:
   void BuildControls();
+  void BuildExportControls(QBoxLayout* buttons);
+  void TakeExportOptions();
   void ConnectControls();
   void TakeOptions();
   void OnInputItemChanged(QListWidgetItem* item);

@@ -29,7 +29,10 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QSpinBox>
 #include <QToolButton>
+
+#include <filesystem>
 
 namespace {
 
@@ -270,6 +273,66 @@ TEST_F(IntChoiceFormTest, TraceHeaderPathsAndFileNames) {
   const QImage before = f.Image1.Picture().Picture();
   Tick(f.ShowFilenames);
   EXPECT_NE(f.Image1.Picture().Picture(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IntChoiceFormTest, KmlAndDxfExportOfTheListedLines) {
+  window2dtest::TLine line = LineAt(0, 0);
+  line.Receiver = [](int t, double& x, double& y) {
+    x = 49 + t / 100.0;
+    y = 8 + t / 100.0;
+  };
+  Line("A.00T", line);
+  TIntChoiceForm& f = Open();
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  const std::string kml = project.dir.file("ASCII/LINES.KML");
+  const std::string dxf = project.dir.file("ASCII/LINES.DXF");
+  const auto saveAs = [&f](const std::string& name) {
+    platform::Dialogs::QueueModal("SaveDialog1", [&f, name] {
+      f.SaveDialog1FileName = name;
+      return static_cast<int>(platform::mrOk);
+    });
+  };
+  // The DXF export needs the trace-header coordinates.
+  QTest::mouseClick(f.ExportToDXF1, Qt::LeftButton);
+  ASSERT_TRUE(f.DXFGroupBox->isVisible());
+  QTest::mouseClick(f.DXFExport, Qt::LeftButton);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "dxf export only available with activated option use traceh.coord.");
+  EXPECT_TRUE(platform::Dialogs::ModalsRun().empty());
+
+  Tick(f.UseTraceHeaderCoordinates);
+  QTest::mouseClick(f.ExportToKml, Qt::LeftButton);
+  ASSERT_TRUE(f.KMLExportGroupBox->isVisible());
+  f.KMLNThTraceEdit->setValue(3);
+  saveAs(kml);
+  QTest::mouseClick(f.KMLExport, Qt::LeftButton);
+  const std::vector<unsigned char> bytes = testsupport::ReadAllBytes(kml);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("<name>LINES.KML</name>"), std::string::npos);
+  std::size_t placemarks = 0;
+  for (auto at = text.find("<Placemark>"); at != std::string::npos; at = text.find("<Placemark>", at + 1))
+    ++placemarks;
+  EXPECT_EQ(placemarks, 3u);
+
+  Tick(f.DXFLine);
+  Tick(f.DXFDifferentColors);
+  saveAs(dxf);
+  QTest::mouseClick(f.DXFExport, Qt::LeftButton);
+  const std::vector<unsigned char> d = testsupport::ReadAllBytes(dxf);
+  const std::string drawing(d.begin(), d.end());
+  std::size_t entities = 0;
+  for (auto at = drawing.find("  0\r\nLINE\r\n"); at != std::string::npos;
+       at = drawing.find("  0\r\nLINE\r\n", at + 1))
+    ++entities;
+  EXPECT_EQ(entities, 9u);
+  // A cancelled save dialog writes nothing.
+  std::filesystem::remove(dxf);
+  QTest::mouseClick(f.DXFExport, Qt::LeftButton);
+  EXPECT_FALSE(std::filesystem::exists(dxf));
 }
 
 } // namespace
