@@ -17,6 +17,18 @@ namespace {
 TStepGlobals& St() { return StepGlobals; }
 TTraceEditDialogState& D() { return TraceEditDialog; }
 
+// "read marker" reads a topography file for the static correction and the
+// muting: the marker panel shows it without the marker controls.
+void ShowTopographyReader() {
+  auto& d = D();
+  d.SkipTracesPanel.Visible = true;
+  d.ReadMarker.Visible = true;
+  d.ReadMarker.Enabled = true;
+  for (auto* c : {&d.SkipTracesLabel, &d.SkipTracesSpinEdit, &d.BatchSaveMarkerFile, &d.CalcMarkerInc,
+                  &d.CommentMarker, &d.FirstTraceMarker, &d.LastTraceMarker, &d.FixEndCoordinate})
+    c->Visible = false;
+}
+
 void Fields(TSender s, bool a, bool b, bool c, bool d, bool reset) {
   TraceEditSetParameterFields(s, a, b, c, d, reset);
 }
@@ -48,6 +60,7 @@ void StaticCorrectionClick(TSender s) {
   D().LoadPickData.Visible = true;
   D().ApplyOnAllShots.Visible = true;
   D().ApplyOnAllShots.Caption = "load trace delays";
+  ShowTopographyReader();
   Option("StaticCorrectionUseAutomaticName").Hint =
       "if activated the correction values are automatically read from a file name correct with "
       "extension=profilefilename";
@@ -87,6 +100,7 @@ void MutingClick(TSender s) {
   ArrangeStepControls();
   D().ApplyOnAllShots.Visible = true;
   D().LoadPickData.Visible = true;
+  ShowTopographyReader();
   ShowYGainManual(false);
   Preview();
 }
