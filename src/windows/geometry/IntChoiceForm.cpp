@@ -3,12 +3,15 @@
 #include "analysis2d/SlotLoading.h"
 #include "datafile/RectRoutines.h"
 #include "geometry/LineMap.h"
+#include "interpretation/PickReading.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/QtValues.h"
 #include "platform/Rounding.h"
+#include "platform/widgets/FormHelpers.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 
 #include <QAction>
@@ -17,6 +20,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -155,6 +159,8 @@ void TIntChoiceForm::BuildControls() {
   ShowMarkersCheck = Check(this, files, "ShowMarkersCheck", "show markers");
   UseTraceHeaderCoordinates = Check(this, files, "UseTraceHeaderCoordinates", "use traceh.coord.");
   ShowFilenames = Check(this, files, "ShowFilenames", "show filenames");
+  ShowPicks = Tool(this, files, "ShowPicks", "show picks", "show picks of pick files");
+  ShowPicks->setCheckable(true);
   files->addStretch();
   outer->addLayout(files);
 
@@ -185,6 +191,7 @@ void TIntChoiceForm::ConnectControls() {
   connect(PlaneGroup, &QButtonGroup::idClicked, this, [this](int) { PlaneGroupClick(); });
   connect(ShowAllLines, &QPushButton::clicked, this, [this] { ShowAllLinesClick(false); });
   connect(ResetChoice, &QPushButton::clicked, this, [this] { ShowAllLinesClick(true); });
+  connect(ShowPicks, &QToolButton::clicked, this, [this] { ShowPicksClick(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
   connect(SpeedButton6, &QToolButton::clicked, this, [this] { ManualZoomArmed = true; });
   connect(CopyToClipboardButton, &QToolButton::clicked, this, [this] { CopyToClipboardButtonClick(); });
@@ -275,6 +282,7 @@ void TIntChoiceForm::TakeOptions() {
   o.ShowMarkers = ShowMarkersCheck->isChecked();
   o.ShowFilenames = ShowFilenames->isChecked();
   o.DistortionFree = DistortionFree->isChecked();
+  o.ShowPicks = ShowPicks->isChecked();
   o.CrossholeMode = Settings.CrossholeLayout;
 }
 
@@ -469,6 +477,36 @@ void TIntChoiceForm::ShowCursorCoordinates(int px, int py) {
       QString::fromStdString("xc: " + FormatCursorCoordinate(x) + "\nyc: " + FormatCursorCoordinate(y)));
 }
 
+void TIntChoiceForm::ShowPicksClick() {
+  auto& m = LineMap;
+  if (!ShowPicks->isChecked()) {
+    ClearPickSet(m.MapPicks, m.MapPickCount);
+    RedrawLineMap();
+    return;
+  }
+  PickDialogFiles.clear();
+  const std::string folder = Settings.ProjectDirectory + "/LINEDATA/";
+  const int result = platform::Dialogs::RunModal("ShowPicksOpenDialog", [&] {
+    QFileDialog dialog(this, "open", platform::AnsiToQString(folder));
+    dialog.setNameFilters(platform::FileDialogNameFilters("pick data (*.PCK,*.TRV)|*.PCK;*.TRV"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+    for (const QString& f : dialog.selectedFiles())
+      PickDialogFiles.push_back(platform::QStringToAnsi(f));
+    return static_cast<int>(platform::mrOk);
+  });
+  if (result == platform::mrOk) {
+    std::vector<std::string> files = PickDialogFiles;
+    std::sort(files.begin(), files.end());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      bool error = false;
+      ReadPickFile(m.MapPickCount, m.MapPicks, error, files[i], i == 0, false, false, kPickKindBinary, false);
+    }
+  }
+  ShowPicks->setChecked(m.MapPickCount > 0);
+  RedrawLineMap();
+}
+
 void TIntChoiceForm::CopyToClipboardButtonClick() {
   QGuiApplication::clipboard()->setImage(Image1.Picture().Picture());
 }
@@ -482,6 +520,12 @@ void TIntChoiceForm::HandBack() {
 void TIntChoiceForm::PlotProfilesClick() { HandBack(); }
 
 void TIntChoiceForm::CloseButtonClick() {
+  ClearPickSet(LineMap.MapPicks, LineMap.MapPickCount);
+  if (ShowPicks->isChecked()) {
+    ShowPicks->setChecked(false);
+    RedrawLineMap();
+  }
+  ExportToDXF1->setChecked(false);
   HandBack();
   close();
 }

@@ -107,6 +107,11 @@ public:
   QCheckBox* ShowMarkersCheck = nullptr;
   QCheckBox* UseTraceHeaderCoordinates = nullptr;
   QCheckBox* ShowFilenames = nullptr;
+  // "show picks": picks of pick files drawn on the map (and written as
+  // circles by the DXF export).
+  QToolButton* ShowPicks = nullptr;
+  void ShowPicksClick();
+  std::vector<std::string> PickDialogFiles;
 
   QListWidget* OutputListBox = nullptr;
   QListWidget* InputListBox = nullptr;

@@ -7,6 +7,8 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "geometry/LineMap.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -33,6 +35,7 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <tuple>
 
 namespace {
 
@@ -333,6 +336,51 @@ TEST_F(IntChoiceFormTest, KmlAndDxfExportOfTheListedLines) {
   std::filesystem::remove(dxf);
   QTest::mouseClick(f.DXFExport, Qt::LeftButton);
   EXPECT_FALSE(std::filesystem::exists(dxf));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IntChoiceFormTest, PicksOfPickFilesReadInNameOrder) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 10));
+  TIntChoiceForm& f = Open();
+  std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+  for (auto [name, code, y] : {std::tuple{"B", 2, 10.0}, {"A", 1, 0.0}}) {
+    TotalLineGraphRecord picks;
+    std::int32_t count = 0;
+    for (int t : {2, 5}) {
+      TPickRecord p{};
+      p.TraceNo = t;
+      p.RecX = t;
+      p.RecY = y;
+      p.Code = code;
+      AppendPick(picks, count, p);
+    }
+    bool error = true;
+    WritePickFile(count, picks, error, name);
+    ASSERT_FALSE(error);
+  }
+  const QImage before = f.Image1.Picture().Picture();
+  platform::Dialogs::QueueModal("ShowPicksOpenDialog", [&f, this] {
+    f.PickDialogFiles = {project.dir.file("LINEDATA/B.PCK"), project.dir.file("LINEDATA/A.PCK")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.ShowPicks, Qt::LeftButton);
+  ASSERT_EQ(LineMap.MapPickCount, 4);
+  EXPECT_EQ(PickAt(LineMap.MapPicks, 1).Code, 1);
+  EXPECT_EQ(PickAt(LineMap.MapPicks, 3).Code, 2);
+  EXPECT_TRUE(f.ShowPicks->isChecked());
+  const QPoint at = Pixel(f, 5, 10);
+  EXPECT_EQ(f.Image1.Picture().Picture().pixel(at.x() + 2, at.y() + 2) & 0xFFFFFF, 0xFF0000u);
+  // Released: the picks go.
+  QTest::mouseClick(f.ShowPicks, Qt::LeftButton);
+  EXPECT_EQ(LineMap.MapPickCount, 0);
+  EXPECT_EQ(f.Image1.Picture().Picture(), before);
+  // Nothing chosen: the button does not stay down.
+  QTest::mouseClick(f.ShowPicks, Qt::LeftButton);
+  EXPECT_FALSE(f.ShowPicks->isChecked());
 }
 
 } // namespace
