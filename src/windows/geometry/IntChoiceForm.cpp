@@ -139,12 +139,14 @@ void TIntChoiceForm::BuildControls() {
   CopyToClipboardButton = Tool(this, buttons, "CopyToClipboardButton", "copy", "copy to clipboard");
   DistortionFree = Check(this, buttons, "DistortionFree", "free of distortion");
   BuildExportControls(buttons);
+  BuildBackgroundControls(buttons);
   PlotProfiles = Button(this, buttons, "PlotProfiles", "plot chosen lines");
   CloseButton = Button(this, buttons, "CloseButton", "close");
   buttons->addStretch();
   outer->addLayout(buttons);
   outer->addWidget(KMLExportGroupBox);
   outer->addWidget(DXFGroupBox);
+  outer->addWidget(LoadBackgroundBitmapGroupBox);
 
   auto* files = new QHBoxLayout;
   FileFilter = Named(new QLineEdit("*.??t", this), "FileFilter");
@@ -304,6 +306,11 @@ void TIntChoiceForm::RedrawLineMap() {
   Image1.Canvas().FillRect({0, 0, Image1.Width(), Image1.Height()});
   const int plotWidth = Image1.Width() - m.MapMarginLeft - m.MapMarginRight;
   const int plotHeight = Image1.Height() - m.MapMarginTop - m.MapMarginBottom;
+  if (LoadBackgroundBitmap->isChecked() && plotWidth > 0 && plotHeight > 0 && !MapRangeUnset(m)) {
+    m.MapXUnitsPerPixel = (m.MapXMax - m.MapXMin) / plotWidth;
+    m.MapYUnitsPerPixel = (m.MapYMax - m.MapYMin) / plotHeight;
+    ShowBackgroundBitmap();
+  }
   if (m.MapLineCount > 0)
     PaintLineMap(Image1.Canvas(), m.MapMarginTop, m.MapMarginLeft, plotHeight, plotWidth);
   Image1Work.SetSize(Image1.Width(), Image1.Height());

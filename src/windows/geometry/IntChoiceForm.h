@@ -149,6 +149,19 @@ public:
   QLineEdit* DXFRadius = nullptr;
   QPushButton* DXFExport = nullptr;
 
+  // The background picture placed by coordinates (IntChoiceBackground.cpp).
+  void LoadBackgroundBitmapClick();
+  void ShowBackgroundBitmap();
+  QToolButton* LoadBackgroundBitmap = nullptr;
+  QGroupBox* LoadBackgroundBitmapGroupBox = nullptr;
+  QLineEdit* XMinEdit = nullptr;
+  QLineEdit* YMinEdit = nullptr;
+  QLineEdit* XMaxEdit = nullptr;
+  QLineEdit* YMaxEdit = nullptr;
+  QCheckBox* FlipYAxis = nullptr;
+  QPushButton* CloseBackgroundCoordinates = nullptr;
+  std::string OpenImageEnDialog1FileName;
+
   // Manual zoom.
   bool ManualZoomArmed = false;
   bool ZoomDragging = false;
@@ -161,6 +174,7 @@ protected:
 private:
   void BuildControls();
   void BuildExportControls(QBoxLayout* buttons);
+  void BuildBackgroundControls(QBoxLayout* buttons);
   void TakeExportOptions();
   void ConnectControls();
   void TakeOptions();

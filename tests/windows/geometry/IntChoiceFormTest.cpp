@@ -24,7 +24,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -381,6 +383,54 @@ TEST_F(IntChoiceFormTest, PicksOfPickFilesReadInNameOrder) {
   // Nothing chosen: the button does not stay down.
   QTest::mouseClick(f.ShowPicks, Qt::LeftButton);
   EXPECT_FALSE(f.ShowPicks->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IntChoiceFormTest, ABackgroundPlacedByItsWorldFile) {
+  window2dtest::TLine line;
+  line.TraceIncrement = 200.0f / 9;
+  line.Parameters = [] {
+    Header.XStart = 1000, Header.XEnd = 1200, Header.YStart = 1900, Header.YEnd = 2000;
+  };
+  Line("A.00T", line);
+  TIntChoiceForm& f = Open();
+  // 400 x 200 pixels, the upper half red, the lower blue.
+  QImage picture(400, 200, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 400; ++x)
+      picture.setPixel(x, y, qRgb(255, 0, 0));
+  const std::string file = project.dir.file("PHOTO.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  testsupport::WriteText(project.dir.file("PHOTO.tfw"), "0.5\r\n0\r\n0\r\n-0.5\r\n1000\r\n2000\r\n");
+  // The dialog chooses the picture (it names it through the form's member).
+  platform::Dialogs::QueueModal("OpenImageEnDialog1", [&f, file] {
+    f.OpenImageEnDialog1FileName = file;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.LoadBackgroundBitmap, Qt::LeftButton);
+  ASSERT_TRUE(f.LoadBackgroundBitmapGroupBox->isVisible());
+  EXPECT_EQ(f.XMinEdit->text().toStdString(), "1000");
+  EXPECT_EQ(f.XMaxEdit->text().toStdString(), "1200");
+  EXPECT_EQ(f.YMinEdit->text().toStdString(), "2000");
+  EXPECT_EQ(f.YMaxEdit->text().toStdString(), "1900");
+  const auto colourAt = [&f](double x, double y) {
+    const QPoint p = Pixel(f, x, y);
+    return f.Image1.Picture().Picture().pixel(p) & 0xFFFFFF;
+  };
+  // Upright: red above (y near 2000), blue below.
+  EXPECT_EQ(colourAt(1100, 1990), 0xFF0000u);
+  EXPECT_EQ(colourAt(1100, 1910), 0x0000FFu);
+  Tick(f.FlipYAxis);
+  EXPECT_EQ(colourAt(1100, 1990), 0x0000FFu);
+  EXPECT_EQ(colourAt(1100, 1910), 0xFF0000u);
+  // Released: no background.
+  QTest::mouseClick(f.LoadBackgroundBitmap, Qt::LeftButton);
+  EXPECT_FALSE(f.LoadBackgroundBitmapGroupBox->isVisible());
+  EXPECT_EQ(colourAt(1100, 1990), 0xFFFFFFu);
 }
 
 } // namespace
