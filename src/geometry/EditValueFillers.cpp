@@ -7,8 +7,13 @@
 #include "model/PlotSettings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "platform/Rounding.h"
+#include "platform/TextFile.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 #include <vector>
 
 namespace {
@@ -84,4 +89,61 @@ void RepeatMutingPointsPeriodically() {
       t.EditValueTraceNumbers[e] = t.EditValueTraceNumbers[source] + static_cast<std::int32_t>(r * period);
       t.EditValueTimes[e] = t.EditValueTimes[source];
     }
+}
+
+namespace {
+
+// x and (when present) z of one line; false for a line whose items are no
+// numbers. An empty line keeps both.
+bool ParseTopographyLine(const std::string& line, double& x, double& z) {
+  std::istringstream in(line);
+  std::string first, second;
+  if (!(in >> first)) return true;
+  char* end = nullptr;
+  const double vx = std::strtod(first.c_str(), &end);
+  if (end == first.c_str() || *end != '\0') return false;
+  x = vx;
+  if (!(in >> second)) return true;
+  const double vz = std::strtod(second.c_str(), &end);
+  if (end == second.c_str() || *end != '\0') return false;
+  z = vz;
+  return true;
+}
+
+} // namespace
+
+void ReadTopographyIntoEditValues(bool& error, const std::string& topographyFile) {
+  error = false;
+  std::vector<std::string> lines;
+  if (!platform::ReadTextLines(topographyFile, lines)) {
+    platform::ShowError("error during opening topography file " + topographyFile);
+    error = true;
+    return;
+  }
+  TEditValueTable& t = EditValueTable;
+  t.EditValueCount = 0;
+  std::fill(t.EditValueTraceNumbers.begin(), t.EditValueTraceNumbers.end(), 0);
+  std::fill(t.EditValueTimes.begin(), t.EditValueTimes.end(), 0.0f);
+  double x = 0, z = 0;
+  for (const std::string& line : lines) {
+    if (!ParseTopographyLine(line, x, z)) {
+      t.EditValueCount = 0;
+      platform::ShowError("error during reading topography file " + topographyFile);
+      error = true;
+      return;
+    }
+    const double increment = Header.TraceIncrement;
+    const std::int64_t trace =
+        increment > 0 ? platform::Round((x - ProfileRange.ProfileStart) / increment) + 1 : 0;
+    if (trace <= 0 || trace > INT32_MAX) continue;
+    if (t.EditValueCount >= kEditValueCapacity) {
+      t.EditValueCount = 0;
+      platform::ShowError("max. number " + std::to_string(kEditValueCapacity) + " of edit traces reached");
+      error = true;
+      return;
+    }
+    const std::size_t e = static_cast<std::size_t>(t.EditValueCount++);
+    t.EditValueTraceNumbers[e] = static_cast<std::int32_t>(trace);
+    t.EditValueTimes[e] = static_cast<float>(std::max(0.0, z));
+  }
 }

@@ -16,3 +16,10 @@ void CollectTraceHeaderShifts(const std::string& dataFile);
 // repeated with the period of the last point's trace until TraceCount is
 // passed; otherwise the error is shown and the table kept.
 void RepeatMutingPointsPeriodically();
+
+// The table := the points of a topography file (x and z per line) as trace
+// numbers along the profile (the header globals describe it) and heights,
+// a point before the first trace left out and a negative height taken as
+// 0. error is set when the file cannot be opened or holds more points than
+// the table, which is then left empty; the message has been shown.
+void ReadTopographyIntoEditValues(bool& error, const std::string& topographyFile);

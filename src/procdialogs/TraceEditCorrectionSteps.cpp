@@ -17,6 +17,18 @@ namespace {
 TStepGlobals& St() { return StepGlobals; }
 TTraceEditDialogState& D() { return TraceEditDialog; }
 
+// "read marker" reads a topography file for the static correction and the
+// muting: the marker panel shows it without the marker controls.
+void ShowTopographyReader() {
+  auto& d = D();
+  d.SkipTracesPanel.Visible = true;
+  d.ReadMarker.Visible = true;
+  d.ReadMarker.Enabled = true;
+  for (auto* c : {&d.SkipTracesLabel, &d.SkipTracesSpinEdit, &d.BatchSaveMarkerFile, &d.CalcMarkerInc,
+                  &d.CommentMarker, &d.FirstTraceMarker, &d.LastTraceMarker, &d.FixEndCoordinate})
+    c->Visible = false;
+}
+
 void Fields(TSender s, bool a, bool b, bool c, bool d, bool reset) {
   TraceEditSetParameterFields(s, a, b, c, d, reset);
 }
@@ -366,12 +378,17 @@ void AddCorrectionLayouts(std::map<std::string, TLayoutHandler>& layouts) {
     D().ApplyOnAllShots.Hint =
         "the static correction values will be read from the traceheader timedelay values";
   };
-  layouts.insert({{"StaticCorrection", delays},
+  layouts.insert({{"StaticCorrection",
+                   [delays] {
+                     delays();
+                     ShowTopographyReader();
+                   }},
                   {"Correct2Layers", delays},
                   {"muting",
                    [] {
                      D().ApplyOnAllShots.Visible = true;
                      D().LoadPickData.Visible = true;
+                     ShowTopographyReader();
                    }},
                   {"SuppressMultiples", [] { D().EditTraceGroupBox.Visible = false; }},
                   {"SurgicalMuting", [] { D().EditTraceGroupBox.Visible = false; }}});

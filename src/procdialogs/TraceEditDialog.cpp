@@ -330,6 +330,11 @@ void CommonLayout() {
   for (auto* c :
        {&d.EditTraceGroupBox, &d.ControlPanel, &d.ActualizeProfile, &d.LoadSavePanel, &d.RemoveSetPanel})
     c->Visible = true;
+  // The marker panel's own controls; the static correction and the muting
+  // show the panel with "read marker" alone.
+  for (auto* c : {&d.ReadMarker, &d.SkipTracesLabel, &d.SkipTracesSpinEdit, &d.BatchSaveMarkerFile,
+                  &d.CalcMarkerInc, &d.CommentMarker, &d.FirstTraceMarker, &d.LastTraceMarker})
+    c->Visible = true;
   d.LoadEditValues.Enabled = true;
   d.SaveEditValues.Enabled = true;
   d.ReadMarker.Caption = "read marker";

@@ -563,11 +563,29 @@ bool NeedPrimary() {
 
 } // namespace
 
+namespace {
+
+// "ReadMarker" of the static correction and the muting: the points of a
+// topography file of the project's raw-data folder.
+void ReadTopographyClick() {
+  TTraceEditFileDialog& dialog = D().OpenFileDialog1;
+  dialog.Title = "open";
+  dialog.MultiSelect = false;
+  dialog.InitialDir = platform::JoinPath(Settings.ProjectDirectory, "ROHDATA");
+  dialog.Filter = "topography (*.TOP)|*.TOP";
+  if (RunTraceEditFileDialog(dialog, "OpenFileDialog1") != platform::mrOk) return;
+  bool error = false;
+  ReadTopographyIntoEditValues(error, dialog.FileName);
+  if (!error) RefillGrid(false);
+}
+
+} // namespace
+
 void ReadMarkerClick() {
   if (!NeedPrimary()) return;
   LoadFileHeaderOfSlot(1);
   if (StepChecked("StaticCorrection") || StepChecked("muting")) {
-    platform::ShowInformation(std::string("reading topography files") + kSourceNotAvailable);
+    ReadTopographyClick();
     return;
   }
   CollectMarkers();

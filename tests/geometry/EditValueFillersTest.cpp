@@ -2,6 +2,8 @@
 // repeated along the line.
 #include "geometry/EditValueFillers.h"
 
+#include "datafile/ProfileRange.h"
+
 #include "datafile/FileHeader.h"
 #include "model/EditValues.h"
 #include "platform/Dialogs.h"
@@ -81,6 +83,47 @@ TEST_F(EditValueFillers, MutingPointsRepeatWithThePeriodOfTheLastPoint) {
     EXPECT_EQ(EditValueTable.EditValueCount, static_cast<int>(c.Points.size()));
     EXPECT_EQ(Dialogs::LastText(), c.Message);
   }
+}
+
+// Along a line starting at 10 m with 0.5 m per trace: a point before the
+// start is left out, a negative height is 0, an empty line repeats the
+// previous point.
+TEST_F(EditValueFillers, TopographyPointsBecomeTraceNumbersAndHeights) {
+  Header.TraceIncrement = 0.5f;
+  ProfileRange.ProfileStart = 10;
+  const std::string file = dir.file("LINE.TOP");
+  testsupport::WriteText(file, "9.0 3.0\r\n10.0 1.5\r\n11.2 -2\r\n\r\n12 4\r\n");
+  bool error = true;
+  ReadTopographyIntoEditValues(error, file);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(Traces(), (std::vector<int>{1, 3, 3, 5}));
+  EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[0], 1.5f);
+  EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[1], 0.0f);
+  EXPECT_FLOAT_EQ(EditValueTable.EditValueTimes[3], 4.0f);
+  EXPECT_TRUE(Dialogs::Shown().empty());
+
+  const struct {
+    std::string Name, Text, Message;
+  } refused[] = {
+      {"missing.TOP", "", "error during opening topography file "},
+      {"text.TOP", "10 1\r\nabc 2\r\n", "error during reading topography file "},
+  };
+  for (const auto& c : refused) {
+    if (!c.Text.empty()) testsupport::WriteText(dir.file(c.Name), c.Text);
+    ReadTopographyIntoEditValues(error, dir.file(c.Name));
+    EXPECT_TRUE(error);
+    EXPECT_EQ(Dialogs::LastText(), c.Message + dir.file(c.Name));
+  }
+  EXPECT_EQ(EditValueTable.EditValueCount, 0);
+  // More points than the table holds: the table is emptied and the user told.
+  std::string many;
+  for (int i = 0; i <= kEditValueCapacity; ++i)
+    many += "10 1\r\n";
+  testsupport::WriteText(dir.file("many.TOP"), many);
+  ReadTopographyIntoEditValues(error, dir.file("many.TOP"));
+  EXPECT_TRUE(error);
+  EXPECT_EQ(EditValueTable.EditValueCount, 0);
+  EXPECT_EQ(Dialogs::LastText(), "max. number 32000 of edit traces reached");
 }
 
 } // namespace

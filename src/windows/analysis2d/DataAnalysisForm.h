@@ -426,6 +426,17 @@ public:
 
 public:
   QAction* ProfileInformation = nullptr;
+  // The line views (DataAnalysisLineViews.cpp): the line map beside the
+  // profile.
+  void BuildLineViewCommands();
+  void interactivechoice1Click();
+  void viewcameraimages1Click(QAction* item);
+
+public:
+  // View > "view camera images" > "marker" / "tracenumber".
+  QMenu* viewcameraimages1 = nullptr;
+  QAction* viewcameramarker1 = nullptr;
+  QAction* viewcameratracenumber1 = nullptr;
   QToolButton* SpeedButton13 = nullptr;
   QAction* Print1 = nullptr;
   QToolButton* SpeedButton5 = nullptr;

@@ -10,6 +10,7 @@
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/geometry/TraceHeaderForm.h"
+#include "windows/geometry/IntChoiceForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
@@ -104,7 +105,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
   SyncLanguageMenus(kind_);
 }
 
-TIntChoiceForm::TIntChoiceForm(QWidget* parent) : TShellForm("IntChoiceForm", "line choice", parent) {}
 TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}

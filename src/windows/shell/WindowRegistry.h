@@ -92,11 +92,8 @@ class TKorvexPrint;
 class TShowImageForm;
 // The trace-header window (windows/geometry/TraceHeaderForm.h).
 class TTraceHeaderForm;
-class TIntChoiceForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TIntChoiceForm(QWidget* parent = nullptr);
-};
+// The line-choice window (windows/geometry/IntChoiceForm.h).
+class TIntChoiceForm;
 class TLayerShowForm : public TShellForm {
   Q_OBJECT
 public:

@@ -420,6 +420,30 @@ TEST_F(TraceInterpolationFormTest, StaticCorrectionPointsFromPicksAndTraceDelays
   EXPECT_EQ(grid->item(4, 2)->text(), "1");
 }
 
+// Muting points from a topography file of the raw data: "ReadMarker" with
+// its *.TOP dialog; a point before the start is left out, a negative height
+// is 0.
+TEST_F(TraceInterpolationFormTest, MutingPointsFromATopographyFile) {
+  MakeInput({.Samples = 6, .Traces = 100, .TraceIncrement = 0.5f});
+  OpenVariant(kVariantStaticCorrectionMuting, "static");
+  Click(Find<QRadioButton>("muting"));
+  std::filesystem::create_directories(dir_.path() / "ROHDATA");
+  const std::string top = dir_.file("ROHDATA/LINE1.TOP");
+  testsupport::WriteText(top, "-1 4\r\n0 2\r\n1.0 -3\r\n");
+  Dialogs::QueueModal("OpenFileDialog1", [top] {
+    TraceEditDialog.OpenFileDialog1.FileName = top;
+    return static_cast<int>(platform::mrOk);
+  });
+  Click(Find<QPushButton>("ReadMarker"));
+  EXPECT_NE(TraceEditDialog.OpenFileDialog1.Filter.find("*.TOP"), std::string::npos);
+  auto* grid = Find<QTableWidget>("StringGrid1");
+  ASSERT_EQ(EditValueTable.EditValueCount, 2);
+  EXPECT_EQ(grid->item(1, 1)->text(), "1");
+  EXPECT_EQ(grid->item(1, 2)->text(), "2");
+  EXPECT_EQ(grid->item(2, 1)->text(), "3");
+  EXPECT_EQ(grid->item(2, 2)->text(), "0");
+}
+
 // "&FK-analysis/data-fusion" opens with "fk filter" chosen; its option
 // controls act through their widgets.
 TEST_F(TraceInterpolationFormTest, FkVariantOpensWithTheFkFilterAndItsControlsAct) {

@@ -44,7 +44,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     // The print setup's buttons that lay out a whole print.
     {"KorvexPrint/PreviewButton", "the print preview [PR]"},
     // Menu items of the 2D window that open other issues' windows.
-    {"DataAnalysis/interactivechoice1", "interactive line choice [G3]"},
     {"DataAnalysis/ProjectFileHeaders1", "multi-file header editor [G2]"},
     // Hooks of the 2D window's commands.
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},

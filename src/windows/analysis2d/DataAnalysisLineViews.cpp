@@ -1,0 +1,82 @@
+// The line views of the 2D window: View > "interactive choice" shows the
+// project's lines on the line map, where the user chooses the lines the
+// window then loads; View > "view camera images" opens the photos taken
+// along the line (named by comment markers or by trace numbers) in the
+// image viewer.
+#include "windows/analysis2d/DataAnalysisForm.h"
+
+#include "analysis2d/SlotHeader.h"
+#include "geometry/CameraImages.h"
+#include "model/HeaderGlobals.h"
+#include "windows/geometry/IntChoiceForm.h"
+#include "windows/geometry/ViewImageForm.h"
+
+#include <QAction>
+#include <QMenu>
+
+void TDataAnalysis::BuildLineViewCommands() {
+  connect(interactivechoice1, &QAction::triggered, this, [this] { interactivechoice1Click(); });
+  viewcameraimages1 = new QMenu("view camera images", View1);
+  viewcameraimages1->menuAction()->setObjectName("viewcameraimages1");
+  viewcameraimages1->menuAction()->setCheckable(true);
+  View1->insertMenu(ProcessingFlow1, viewcameraimages1);
+  viewcameramarker1 = AddAction(viewcameraimages1, "viewcameramarker1", "marker");
+  viewcameratracenumber1 = AddAction(viewcameraimages1, "viewcameratracenumber1", "tracenumber");
+  for (QAction* item : {viewcameramarker1, viewcameratracenumber1}) {
+    item->setCheckable(true);
+    connect(item, &QAction::triggered, this, [this, item] { viewcameraimages1Click(item); });
+  }
+}
+
+void TDataAnalysis::interactivechoice1Click() {
+  if (!interactivechoice1->isChecked()) {
+    if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
+    return;
+  }
+  if (!Windows.IntChoiceForm) Windows.IntChoiceForm = new TIntChoiceForm();
+  TIntChoiceForm* form = Windows.IntChoiceForm;
+  if (form->isVisible()) form->hide();
+  form->FormShow(1);
+  form->show();
+  form->ShowAllLinesClick(false);
+  // The window's close unchecks the item; showing it again must not.
+  interactivechoice1->setChecked(true);
+}
+
+void TDataAnalysis::viewcameraimages1Click(QAction* item) {
+  QAction* other = item == viewcameramarker1 ? viewcameratracenumber1 : viewcameramarker1;
+  if (item->isChecked()) other->setChecked(false);
+  const auto uncheckAll = [this] {
+    viewcameraimages1->menuAction()->setChecked(false);
+    viewcameramarker1->setChecked(false);
+    viewcameratracenumber1->setChecked(false);
+  };
+  if (!item->isChecked()) {
+    if (ViewImageForm) ViewImageForm->close();
+    uncheckAll();
+    return;
+  }
+  viewcameraimages1->menuAction()->setChecked(true);
+  if (!ViewImageForm) ViewImageForm = new TViewImageForm(this);
+  TViewImageForm* viewer = ViewImageForm;
+  viewer->OnClosed = uncheckAll;
+  const bool marker = item == viewcameramarker1;
+  if (!viewer->RunOpenDialog(!marker)) {
+    viewer->close();
+    uncheckAll();
+    return;
+  }
+  CameraImages.Files = viewer->OpenFileDialog1Files;
+  viewer->FormShow();
+  viewer->show();
+  if (!marker) {
+    viewer->AuxiliaryFileName = CameraImages.Files.front();
+    if (!viewer->OpenImageInViewer(viewer->AuxiliaryFileName)) {
+      viewer->close();
+      viewcameratracenumber1->setChecked(false);
+    }
+    return;
+  }
+  LoadFileHeaderOfSlot(1);
+  CameraImages.Markers = CollectCameraMarkers(Header.DataFileNames[1]);
+}

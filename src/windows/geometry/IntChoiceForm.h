@@ -1,0 +1,188 @@
+// The line-choice window `TIntChoiceForm` (instance `Windows.IntChoiceForm`):
+// a plan view of the project's lines in the XY-, XZ- or YZ-plane, drawn
+// from their parameter files or as the paths of their receivers, in which
+// the user chooses lines for the 2D window by clicking them or checking
+// them in the list, zooms with a rubber rectangle and reads the cursor
+// position. Its state and drawing are geometry/LineMap.
+#pragma once
+#include "graphics/Canvas.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QBoxLayout;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QPushButton;
+class QRadioButton;
+class QGroupBox;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+
+// The map picture with its mouse events (pixel positions in the picture).
+class TLineMapImage : public QWidget {
+public:
+  TLineMapImage(TImage* image, QWidget* parent);
+  std::function<void(int x, int y)> OnMouseDown, OnMouseMove, OnMouseUp;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+  TImage* image_;
+};
+
+class TIntChoiceForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TIntChoiceForm(QWidget* parent = nullptr);
+  ~TIntChoiceForm() override;
+
+  // Sets the window up for a caller's mode (1: the 2D window's choice of
+  // up to four lines) and draws the map.
+  void FormShow(std::int32_t mode);
+  void FormActivate();
+  void FormClose() override;
+
+  // Reads the listed lines again and redraws (with reset the chosen list
+  // is emptied first).
+  void UpdateInteractiveChoice(bool reset);
+  // Redraws without reading the lines again.
+  void RedrawLineMap();
+  // The map at window size again.
+  void SpeedButton5Click();
+  void ShowAllLinesClick(bool resetChoice);
+  void PlaneGroupClick();
+  void CloseButtonClick();
+  void PlotProfilesClick();
+  void CopyToClipboardButtonClick();
+  // The chosen lines go to the 2D window, which loads them.
+  void HandBack();
+
+  void Image1MouseDown(int x, int y);
+  void Image1MouseMove(int x, int y);
+  void Image1MouseUp(int x, int y);
+  void ShowCursorCoordinates(int px, int py);
+  // Delete in the chosen list removes the selected line.
+  void OutputListBoxKeyDown();
+
+  // The lists show the state of LineMap again.
+  void SyncLists();
+
+  // Choice controls.
+  QWidget* Panel1 = nullptr;
+  QButtonGroup* SetRemoveGroup = nullptr;
+  QRadioButton* SetButton = nullptr;
+  QRadioButton* RemoveButton = nullptr;
+  QButtonGroup* DirectionGroup = nullptr;
+  QRadioButton* Direction1 = nullptr;
+  QRadioButton* Direction2 = nullptr;
+  QButtonGroup* PlaneGroup = nullptr;
+  QRadioButton* PlaneXY = nullptr;
+  QRadioButton* PlaneXZ = nullptr;
+  QRadioButton* PlaneYZ = nullptr;
+  QToolButton* SpeedButton5 = nullptr; // reset zoom
+  QToolButton* SpeedButton6 = nullptr; // manual zoom
+  QToolButton* CopyToClipboardButton = nullptr;
+  QPushButton* CloseButton = nullptr;
+  QPushButton* PlotProfiles = nullptr;
+  QCheckBox* DistortionFree = nullptr;
+  QLineEdit* FileFilter = nullptr;
+  QComboBox* Filepath = nullptr;
+  QCheckBox* ShowOnlyProfile = nullptr;
+  QPushButton* ShowAllLines = nullptr;
+  QPushButton* ResetChoice = nullptr;
+  QCheckBox* ShowMarkersCheck = nullptr;
+  QCheckBox* UseTraceHeaderCoordinates = nullptr;
+  QCheckBox* ShowFilenames = nullptr;
+  // "show picks": picks of pick files drawn on the map (and written as
+  // circles by the DXF export).
+  QToolButton* ShowPicks = nullptr;
+  void ShowPicksClick();
+  std::vector<std::string> PickDialogFiles;
+
+  QListWidget* OutputListBox = nullptr;
+  QListWidget* InputListBox = nullptr;
+  QListWidget* DoubleNameBox = nullptr;
+  QLabel* ShowCoordinates = nullptr;
+  QScrollArea* ScrollBox1 = nullptr;
+  TLineMapImage* Image1View = nullptr;
+
+  // The map as shown and the copy of the last complete drawing.
+  TImage Image1;
+  TBitmap Image1Work;
+
+  // KML and DXF export of the listed lines (IntChoiceExports.cpp).
+  void KMLExportClick();
+  void DXFExportClick();
+  // The save dialog in the project's ASCII folder; false when cancelled.
+  bool RunSaveDialog(const std::string& extension);
+  std::string SaveDialog1FileName;
+  QToolButton* ExportToKml = nullptr;
+  QGroupBox* KMLExportGroupBox = nullptr;
+  QSpinBox* KMLNThTraceEdit = nullptr;
+  QToolButton* KMLColor = nullptr;
+  QComboBox* KMLLatitudeCoordinate = nullptr;
+  QCheckBox* KMLUtmToDegreeConversion = nullptr;
+  QComboBox* KMLUtmToDegreeZoneCombo = nullptr;
+  QPushButton* KMLExport = nullptr;
+  QToolButton* ExportToDXF1 = nullptr;
+  QGroupBox* DXFGroupBox = nullptr;
+  QButtonGroup* DXFOutputType = nullptr;
+  QRadioButton* DXFPoint = nullptr;
+  QRadioButton* DXFLine = nullptr;
+  QCheckBox* DXFUtmConversion = nullptr;
+  QComboBox* DXFLatitudeCoordinate = nullptr;
+  QCheckBox* DXFDifferentColors = nullptr;
+  QLineEdit* DXFRadius = nullptr;
+  QPushButton* DXFExport = nullptr;
+
+  // The background picture placed by coordinates (IntChoiceBackground.cpp).
+  void LoadBackgroundBitmapClick();
+  void ShowBackgroundBitmap();
+  QToolButton* LoadBackgroundBitmap = nullptr;
+  QGroupBox* LoadBackgroundBitmapGroupBox = nullptr;
+  QLineEdit* XMinEdit = nullptr;
+  QLineEdit* YMinEdit = nullptr;
+  QLineEdit* XMaxEdit = nullptr;
+  QLineEdit* YMaxEdit = nullptr;
+  QCheckBox* FlipYAxis = nullptr;
+  QPushButton* CloseBackgroundCoordinates = nullptr;
+  std::string OpenImageEnDialog1FileName;
+
+  // Manual zoom.
+  bool ManualZoomArmed = false;
+  bool ZoomDragging = false;
+  int MouseDownX = 0, MouseDownY = 0, MouseMoveX = 0, MouseMoveY = 0;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildControls();
+  void BuildExportControls(QBoxLayout* buttons);
+  void BuildBackgroundControls(QBoxLayout* buttons);
+  void TakeExportOptions();
+  void ConnectControls();
+  void TakeOptions();
+  void OnInputItemChanged(QListWidgetItem* item);
+  void OnDoubleNameItemChanged(QListWidgetItem* item);
+  void ShowCoincidentLines(const std::vector<std::int32_t>& lines);
+  void FinishZoom(int x, int y);
+  void DrawZoomRectangle(int x, int y);
+  char DirectionLetter() const;
+  bool syncing_ = false;
+};

@@ -1,0 +1,436 @@
+// The line map as the 2D window opens it: View > "interactive choice", the
+// project's lines in the list and on the map, choosing them by a click or a
+// check, the zoom rectangle, and the chosen lines loaded by the 2D window.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "datafile/FileHeader.h"
+#include "datafile/ProjectTree.h"
+#include "geometry/LineMap.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/geometry/IntChoiceForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QSpinBox>
+#include <QToolButton>
+
+#include <filesystem>
+#include <tuple>
+
+namespace {
+
+using testsupport::ShellEnvironment;
+
+// A line of 10 traces from (x0, y) to (x0 + 9, y) along X, or along Y from
+// (x, y0) with along = 'Y'.
+window2dtest::TLine LineAt(double x0, double y0, char along = 'X') {
+  window2dtest::TLine line;
+  line.Parameters = [=] {
+    Header.XStart = x0, Header.YStart = y0;
+    Header.XEnd = along == 'X' ? x0 + 9 : x0;
+    Header.YEnd = along == 'X' ? y0 : y0 + 9;
+    Header.ProfileDirection = std::string(1, along);
+    Header.ProfileConstantDirection = along == 'X' ? "Y" : "X";
+  };
+  return line;
+}
+
+// A click on a radio button's or check box's indicator (its label may end
+// before the middle of the widget).
+void Tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+class IntChoiceFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    LineMap = TLineMapState{};
+    env = std::make_unique<ShellEnvironment>("Korvexw");
+    CreateStartupWindows();
+    Settings.ProjectDirectory = project.dir.str();
+    Windows.DataAnalysis->show();
+  }
+  void TearDown() override {
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+    LineMap = TLineMapState{};
+  }
+  std::string Line(const std::string& name, const window2dtest::TLine& line) {
+    return window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA"), name, line);
+  }
+  TIntChoiceForm& Open() {
+    Windows.DataAnalysis->interactivechoice1->trigger();
+    TIntChoiceForm& f = *Windows.IntChoiceForm;
+    return f;
+  }
+  // The screen pixel of a map position.
+  static QPoint Pixel(TIntChoiceForm& f, double x, double y) {
+    const auto& m = LineMap;
+    const TPoint p = MapPixel(x, y, m.MapMarginTop, m.MapMarginLeft,
+                              f.Image1.Height() - m.MapMarginTop - m.MapMarginBottom);
+    return {p.x, p.y};
+  }
+  static void ClickAt(TIntChoiceForm& f, double x, double y) {
+    QTest::mouseClick(f.Image1View, Qt::LeftButton, {}, Pixel(f, x, y));
+  }
+  static std::vector<std::string> Items(const QListWidget* list) {
+    std::vector<std::string> items;
+    for (int i = 0; i < list->count(); ++i)
+      items.push_back(list->item(i)->text().toStdString());
+    return items;
+  }
+  static std::string Procdata(const std::string& name) { return LineMap.LineDirectory + name; }
+
+  window2dtest::TProject project;
+  std::unique_ptr<ShellEnvironment> env;
+};
+
+TEST_F(IntChoiceFormTest, TheMenuListsTheLinesAndTheChosenOnesAreLoaded) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 5));
+  Line("C.00T", LineAt(0, 10));
+  TIntChoiceForm& f = Open();
+  ASSERT_TRUE(f.isVisible());
+  EXPECT_EQ(f.windowTitle().toStdString(), "interactive 2D-line choice");
+  EXPECT_EQ(Items(f.InputListBox), (std::vector<std::string>{"A.00T", "B.00T", "C.00T"}));
+  ASSERT_GT(f.Image1.Width(), 100);
+
+  ClickAt(f, 4.5, 5.2);
+  EXPECT_EQ(Items(f.OutputListBox), std::vector<std::string>{Procdata("B.00T")});
+  EXPECT_EQ(f.InputListBox->item(1)->checkState(), Qt::Checked);
+  EXPECT_TRUE(f.ShowCoordinates->text().startsWith("xc: 4."));
+  // Checking C in the list chooses it too.
+  f.InputListBox->item(2)->setCheckState(Qt::Checked);
+  EXPECT_EQ(Items(f.OutputListBox), (std::vector<std::string>{Procdata("B.00T"), Procdata("C.00T")}));
+  EXPECT_EQ(LineMap.LineStates[2], 1);
+
+  QTest::mouseClick(f.PlotProfiles, Qt::LeftButton);
+  EXPECT_EQ(Header.DataFileNames[1], Procdata("B.00T"));
+  EXPECT_EQ(Header.DataFileNames[2], Procdata("C.00T"));
+  EXPECT_TRUE(PlotSettings.ShowSecondLine);
+  EXPECT_GT(window2dtest::NonWhitePixels(1), 0);
+
+  // Close: the menu item goes off and the window size is kept.
+  QTest::mouseClick(f.CloseButton, Qt::LeftButton);
+  EXPECT_FALSE(f.isVisible());
+  EXPECT_FALSE(Windows.DataAnalysis->interactivechoice1->isChecked());
+  EXPECT_EQ(Settings.IntChoice.IntChoiceWindowWidth, f.width());
+}
+
+TEST_F(IntChoiceFormTest, TheLinesOfThe2DWindowArePreChosen) {
+  const std::string a = Line("A.00T", LineAt(0, 0));
+  Header.DataFileNames[1] = a;
+  DisplayWindows.DisplayedLineCount = 2;
+  TIntChoiceForm& f = Open();
+  EXPECT_EQ(Items(f.OutputListBox), std::vector<std::string>{a});
+  EXPECT_EQ(f.InputListBox->item(0)->checkState(), Qt::Checked);
+}
+
+TEST_F(IntChoiceFormTest, RemoveModeTheDeleteKeyAndShowProfile) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 5));
+  Line("C.00T", LineAt(0, 10));
+  TIntChoiceForm& f = Open();
+  ClickAt(f, 4.5, 0.2);
+  ClickAt(f, 4.5, 5.2);
+  ClickAt(f, 4.5, 10.2);
+  ASSERT_EQ(f.OutputListBox->count(), 3);
+  Tick(f.RemoveButton);
+  ClickAt(f, 4.5, 5.2);
+  EXPECT_EQ(Items(f.OutputListBox), (std::vector<std::string>{Procdata("A.00T"), Procdata("C.00T")}));
+  EXPECT_EQ(f.InputListBox->item(1)->checkState(), Qt::Unchecked);
+
+  f.OutputListBox->setFocus();
+  f.OutputListBox->setCurrentRow(0);
+  QTest::keyClick(f.OutputListBox, Qt::Key_Delete);
+  EXPECT_EQ(Items(f.OutputListBox), std::vector<std::string>{Procdata("C.00T")});
+  EXPECT_EQ(LineMap.LineStates[0], -1);
+
+  // With "show profile" each click leaves one line chosen.
+  Tick(f.SetButton);
+  Tick(f.ShowOnlyProfile);
+  ClickAt(f, 4.5, 0.2);
+  EXPECT_EQ(Items(f.OutputListBox), std::vector<std::string>{Procdata("A.00T")});
+  ClickAt(f, 4.5, 5.2);
+  EXPECT_EQ(Items(f.OutputListBox), std::vector<std::string>{Procdata("B.00T")});
+}
+
+TEST_F(IntChoiceFormTest, CoincidentLinesAreChosenInTheirBox) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 0));
+  Line("C.00T", LineAt(0, 10));
+  TIntChoiceForm& f = Open();
+  ClickAt(f, 4.5, 0.2);
+  ASSERT_TRUE(f.DoubleNameBox->isVisible());
+  EXPECT_EQ(Items(f.DoubleNameBox), (std::vector<std::string>{"A.00T", "B.00T"}));
+  EXPECT_EQ(f.OutputListBox->count(), 0);
+  f.DoubleNameBox->item(1)->setCheckState(Qt::Checked);
+  EXPECT_FALSE(f.DoubleNameBox->isVisible());
+  EXPECT_EQ(Items(f.OutputListBox), std::vector<std::string>{Procdata("B.00T")});
+  // Switching the mode closes a box opened for the other one.
+  ClickAt(f, 4.5, 0.2);
+  ASSERT_TRUE(f.DoubleNameBox->isVisible());
+  Tick(f.RemoveButton);
+  EXPECT_FALSE(f.DoubleNameBox->isVisible());
+}
+
+TEST_F(IntChoiceFormTest, PlanesAndDirections) {
+  Line("A.00T", LineAt(0, 0));
+  Line("Y.00T", LineAt(3, -2, 'Y'));
+  TIntChoiceForm& f = Open();
+  ASSERT_EQ(f.InputListBox->count(), 2);
+  // A click nearest to the Y line in X-direction takes the X line.
+  ClickAt(f, 3.2, 1);
+  EXPECT_EQ(Items(f.OutputListBox), std::vector<std::string>{Procdata("A.00T")});
+  Tick(f.Direction2);
+  ClickAt(f, 3.2, 4);
+  EXPECT_EQ(f.OutputListBox->count(), 2);
+  // Neither line lies in the YZ-plane; the chosen list is kept.
+  Tick(f.PlaneYZ);
+  EXPECT_EQ(f.Direction1->text().toStdString(), "Y-direction");
+  EXPECT_EQ(f.Direction2->text().toStdString(), "Z-direction");
+  EXPECT_EQ(f.InputListBox->count(), 0);
+  EXPECT_EQ(f.OutputListBox->count(), 2);
+  Tick(f.PlaneXY);
+  EXPECT_EQ(f.InputListBox->count(), 2);
+  QTest::mouseClick(f.ResetChoice, Qt::LeftButton);
+  EXPECT_EQ(f.OutputListBox->count(), 0);
+}
+
+TEST_F(IntChoiceFormTest, ZoomRectangle) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 10));
+  TIntChoiceForm& f = Open();
+  const int width = f.Image1.Width(), height = f.Image1.Height();
+  // A rectangle of no width only clears the zoom state.
+  QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
+  QTest::mousePress(f.Image1View, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseRelease(f.Image1View, Qt::LeftButton, {}, QPoint(100, 160));
+  EXPECT_FALSE(f.ManualZoomArmed);
+  EXPECT_EQ(f.Image1.Width(), width);
+  // Without the zoom armed a drag chooses nothing and zooms nothing.
+  QTest::mousePress(f.Image1View, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseRelease(f.Image1View, Qt::LeftButton, {}, QPoint(150, 150));
+  EXPECT_EQ(f.Image1.Width(), width);
+  // Half of the picture fills the view.
+  const auto drag = [&](int w, int h) {
+    QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
+    QTest::mousePress(f.Image1View, Qt::LeftButton, {}, QPoint(60, 20));
+    QTest::mouseMove(f.Image1View, QPoint(60 + w, 20 + h));
+    QTest::mouseRelease(f.Image1View, Qt::LeftButton, {}, QPoint(60 + w, 20 + h));
+  };
+  drag(width / 2, height / 2);
+  EXPECT_NEAR(f.Image1.Width(), 2 * width, 4);
+  EXPECT_NEAR(f.Image1.Height(), 2 * height, 4);
+  EXPECT_GT(f.ScrollBox1->horizontalScrollBar()->value(), 0);
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+  QTest::mouseClick(f.SpeedButton5, Qt::LeftButton);
+  EXPECT_EQ(f.Image1.Width(), width);
+  // A picture beyond the bitmap limit is made smaller, and the user told.
+  Settings.MaxBitmapPixels = 4 * width * height;
+  drag(width / 4, height / 4);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "choosen zoom range too small - range has been automatically enlarged");
+  EXPECT_LE(static_cast<long long>(f.Image1.Width()) * f.Image1.Height(), 4LL * width * height);
+}
+
+TEST_F(IntChoiceFormTest, TheMapGoesToTheClipboard) {
+  Line("A.00T", LineAt(0, 0));
+  TIntChoiceForm& f = Open();
+  QApplication::clipboard()->clear();
+  QTest::mouseClick(f.CopyToClipboardButton, Qt::LeftButton);
+  const QImage copied = QApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(f.Image1.Width(), f.Image1.Height()));
+}
+
+TEST_F(IntChoiceFormTest, TraceHeaderPathsAndFileNames) {
+  window2dtest::TLine line = LineAt(0, 0);
+  line.Receiver = [](int t, double& x, double& y) {
+    x = 100 + t;
+    y = 200 + 2 * t;
+  };
+  Line("A.00T", line);
+  TIntChoiceForm& f = Open();
+  Tick(f.UseTraceHeaderCoordinates);
+  EXPECT_NEAR(LineMap.MapXMin, 101 - 0.45, 1e-9);
+  EXPECT_NEAR(LineMap.MapYMax, 220 + 0.9, 1e-9);
+  const QImage before = f.Image1.Picture().Picture();
+  Tick(f.ShowFilenames);
+  EXPECT_NE(f.Image1.Picture().Picture(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IntChoiceFormTest, KmlAndDxfExportOfTheListedLines) {
+  window2dtest::TLine line = LineAt(0, 0);
+  line.Receiver = [](int t, double& x, double& y) {
+    x = 49 + t / 100.0;
+    y = 8 + t / 100.0;
+  };
+  Line("A.00T", line);
+  TIntChoiceForm& f = Open();
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  const std::string kml = project.dir.file("ASCII/LINES.KML");
+  const std::string dxf = project.dir.file("ASCII/LINES.DXF");
+  const auto saveAs = [&f](const std::string& name) {
+    platform::Dialogs::QueueModal("SaveDialog1", [&f, name] {
+      f.SaveDialog1FileName = name;
+      return static_cast<int>(platform::mrOk);
+    });
+  };
+  // The DXF export needs the trace-header coordinates.
+  QTest::mouseClick(f.ExportToDXF1, Qt::LeftButton);
+  ASSERT_TRUE(f.DXFGroupBox->isVisible());
+  QTest::mouseClick(f.DXFExport, Qt::LeftButton);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "dxf export only available with activated option use traceh.coord.");
+  EXPECT_TRUE(platform::Dialogs::ModalsRun().empty());
+
+  Tick(f.UseTraceHeaderCoordinates);
+  QTest::mouseClick(f.ExportToKml, Qt::LeftButton);
+  ASSERT_TRUE(f.KMLExportGroupBox->isVisible());
+  f.KMLNThTraceEdit->setValue(3);
+  saveAs(kml);
+  QTest::mouseClick(f.KMLExport, Qt::LeftButton);
+  const std::vector<unsigned char> bytes = testsupport::ReadAllBytes(kml);
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_NE(text.find("<name>LINES.KML</name>"), std::string::npos);
+  std::size_t placemarks = 0;
+  for (auto at = text.find("<Placemark>"); at != std::string::npos; at = text.find("<Placemark>", at + 1))
+    ++placemarks;
+  EXPECT_EQ(placemarks, 3u);
+
+  Tick(f.DXFLine);
+  Tick(f.DXFDifferentColors);
+  saveAs(dxf);
+  QTest::mouseClick(f.DXFExport, Qt::LeftButton);
+  const std::vector<unsigned char> d = testsupport::ReadAllBytes(dxf);
+  const std::string drawing(d.begin(), d.end());
+  std::size_t entities = 0;
+  for (auto at = drawing.find("  0\r\nLINE\r\n"); at != std::string::npos;
+       at = drawing.find("  0\r\nLINE\r\n", at + 1))
+    ++entities;
+  EXPECT_EQ(entities, 9u);
+  // A cancelled save dialog writes nothing.
+  std::filesystem::remove(dxf);
+  QTest::mouseClick(f.DXFExport, Qt::LeftButton);
+  EXPECT_FALSE(std::filesystem::exists(dxf));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IntChoiceFormTest, PicksOfPickFilesReadInNameOrder) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 10));
+  TIntChoiceForm& f = Open();
+  std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+  for (auto [name, code, y] : {std::tuple{"B", 2, 10.0}, {"A", 1, 0.0}}) {
+    TotalLineGraphRecord picks;
+    std::int32_t count = 0;
+    for (int t : {2, 5}) {
+      TPickRecord p{};
+      p.TraceNo = t;
+      p.RecX = t;
+      p.RecY = y;
+      p.Code = code;
+      AppendPick(picks, count, p);
+    }
+    bool error = true;
+    WritePickFile(count, picks, error, name);
+    ASSERT_FALSE(error);
+  }
+  const QImage before = f.Image1.Picture().Picture();
+  platform::Dialogs::QueueModal("ShowPicksOpenDialog", [&f, this] {
+    f.PickDialogFiles = {project.dir.file("LINEDATA/B.PCK"), project.dir.file("LINEDATA/A.PCK")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.ShowPicks, Qt::LeftButton);
+  ASSERT_EQ(LineMap.MapPickCount, 4);
+  EXPECT_EQ(PickAt(LineMap.MapPicks, 1).Code, 1);
+  EXPECT_EQ(PickAt(LineMap.MapPicks, 3).Code, 2);
+  EXPECT_TRUE(f.ShowPicks->isChecked());
+  const QPoint at = Pixel(f, 5, 10);
+  EXPECT_EQ(f.Image1.Picture().Picture().pixel(at.x() + 2, at.y() + 2) & 0xFFFFFF, 0xFF0000u);
+  // Released: the picks go.
+  QTest::mouseClick(f.ShowPicks, Qt::LeftButton);
+  EXPECT_EQ(LineMap.MapPickCount, 0);
+  EXPECT_EQ(f.Image1.Picture().Picture(), before);
+  // Nothing chosen: the button does not stay down.
+  QTest::mouseClick(f.ShowPicks, Qt::LeftButton);
+  EXPECT_FALSE(f.ShowPicks->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IntChoiceFormTest, ABackgroundPlacedByItsWorldFile) {
+  window2dtest::TLine line;
+  line.TraceIncrement = 200.0f / 9;
+  line.Parameters = [] {
+    Header.XStart = 1000, Header.XEnd = 1200, Header.YStart = 1900, Header.YEnd = 2000;
+  };
+  Line("A.00T", line);
+  TIntChoiceForm& f = Open();
+  // 400 x 200 pixels, the upper half red, the lower blue.
+  QImage picture(400, 200, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 400; ++x)
+      picture.setPixel(x, y, qRgb(255, 0, 0));
+  const std::string file = project.dir.file("PHOTO.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  testsupport::WriteText(project.dir.file("PHOTO.tfw"), "0.5\r\n0\r\n0\r\n-0.5\r\n1000\r\n2000\r\n");
+  // The dialog chooses the picture (it names it through the form's member).
+  platform::Dialogs::QueueModal("OpenImageEnDialog1", [&f, file] {
+    f.OpenImageEnDialog1FileName = file;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.LoadBackgroundBitmap, Qt::LeftButton);
+  ASSERT_TRUE(f.LoadBackgroundBitmapGroupBox->isVisible());
+  EXPECT_EQ(f.XMinEdit->text().toStdString(), "1000");
+  EXPECT_EQ(f.XMaxEdit->text().toStdString(), "1200");
+  EXPECT_EQ(f.YMinEdit->text().toStdString(), "2000");
+  EXPECT_EQ(f.YMaxEdit->text().toStdString(), "1900");
+  const auto colourAt = [&f](double x, double y) {
+    const QPoint p = Pixel(f, x, y);
+    return f.Image1.Picture().Picture().pixel(p) & 0xFFFFFF;
+  };
+  // Upright: red above (y near 2000), blue below.
+  EXPECT_EQ(colourAt(1100, 1990), 0xFF0000u);
+  EXPECT_EQ(colourAt(1100, 1910), 0x0000FFu);
+  Tick(f.FlipYAxis);
+  EXPECT_EQ(colourAt(1100, 1990), 0x0000FFu);
+  EXPECT_EQ(colourAt(1100, 1910), 0xFF0000u);
+  // Released: no background.
+  QTest::mouseClick(f.LoadBackgroundBitmap, Qt::LeftButton);
+  EXPECT_FALSE(f.LoadBackgroundBitmapGroupBox->isVisible());
+  EXPECT_EQ(colourAt(1100, 1990), 0xFFFFFFu);
+}
+
+} // namespace
