@@ -113,8 +113,6 @@ struct TLayerShowGlobals {
   TLayerShowFileHeader LayerShowFileHeader{};
   // The code table of the layer show built or drawn last.
   TLayerCodeTableFile LayerNames{};
-  // The layer-show file loaded in the host window.
-  std::string LayerShowFileName;
   // 0: the 2D window hosts the layer show, 1: the fixed-array viewer.
   std::int32_t ActiveLayerShowWindow = 0;
   // The I/O result of the last extent read (0 = none).

@@ -135,6 +135,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildImageCopyCommands();
   BuildPrintCommands();
   BuildPickLayer();
+  BuildLayerShowCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();

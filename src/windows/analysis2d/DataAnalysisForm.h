@@ -291,6 +291,21 @@ public:
   QCheckBox* RemoveDoublePicksAuto = nullptr;
   QSpinBox* PickCodeEdit = nullptr;
 
+  // The layer-show mode (DataAnalysisLayerShow.cpp).
+  QToolButton* SpeedLayerShow = nullptr;
+  QAction* LayerShow1 = nullptr;
+  QWidget* LayerShowPanel = nullptr;
+  QToolButton* CreateButton = nullptr;
+  QToolButton* LoadLayerShow = nullptr;
+  QLineEdit* VelocityEdit = nullptr;
+  QCheckBox* LayerShowPicks = nullptr;
+  QCheckBox* LayerShowUseColors = nullptr;
+  QCheckBox* LayerShowFill = nullptr;
+  QComboBox* LegendRadioGroup = nullptr;
+  QLineEdit* LegendNameEdit = nullptr;
+  QLineEdit* LegendSizeEdit = nullptr;
+  QLineEdit* LegendScaleNumberEdit = nullptr;
+
   TDIBPaintBox* Dpb1 = nullptr;
   // The window cursor chosen in View > cursor.
   QCursor SavedCursor;
@@ -340,6 +355,9 @@ private:
   // The print (DataAnalysisPrint.cpp): the print setup, then the profile as
   // the window shows it on the current printer.
   void BuildPrintCommands();
+  void BuildLayerShowCommands();
+  void ShowLayerShowPanel(bool shown);
+  void SyncLayerShowControls();
   void Print1Click();
 
 public:

@@ -10,6 +10,7 @@
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/graphics/ShowImageForm.h"
+#include "windows/interpretation/LayerShowForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
@@ -104,7 +105,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
 }
 
 TIntChoiceForm::TIntChoiceForm(QWidget* parent) : TShellForm("IntChoiceForm", "line choice", parent) {}
-TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}
 TTraceHeaderForm::TTraceHeaderForm(QWidget* parent) : TShellForm("TraceHeaderForm", "trace header", parent) {}
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}

@@ -90,11 +90,8 @@ class TIntChoiceForm : public TShellForm {
 public:
   explicit TIntChoiceForm(QWidget* parent = nullptr);
 };
-class TLayerShowForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TLayerShowForm(QWidget* parent = nullptr);
-};
+// The layer-show dialog (windows/interpretation/LayerShowForm.h).
+class TLayerShowForm;
 class TTraceHeaderForm : public TShellForm {
   Q_OBJECT
 public:

@@ -1,0 +1,247 @@
+// The layer-show mode of the 2D window, pressed on its real buttons, menu
+// item and dialog, with the dialogs answered through the dialog facade.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/LayerShowMode.h"
+#include "analysis2d/PickCommands.h"
+#include "base/ShortString.h"
+#include "graphics/LayerShowDrawing.h"
+#include "interpretation/LayerShowBuild.h"
+#include "interpretation/PickFiles.h"
+#include "model/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
+#include "model/PickSets.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/interpretation/LayerShowForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace {
+
+using platform::Dialogs;
+
+void Choose(const std::vector<std::string>& files) {
+  Dialogs::QueueModal("OpenFileDialog1", [files] {
+    DataAnalysisState.OpenFileDialog1.Files = files;
+    return static_cast<int>(platform::mrOk);
+  });
+}
+
+// Pixels of box n's picture in the colour c.
+int PixelsOfColour(int n, TColor c) {
+  TCanvas& canvas = DataAnalysisBox(n).Image->Canvas();
+  int count = 0;
+  for (int y = 0; y < canvas.Height(); ++y)
+    for (int x = 0; x < canvas.Width(); ++x)
+      if (canvas.Pixel(x, y) == c) ++count;
+  return count;
+}
+
+// A click on a check box's indicator (its label may end before the middle
+// of the widget).
+void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+class DataAnalysisLayerShowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    LayerShowPanelState = TLayerShowPanelState{};
+    LayerShowInputs = TLayerShowBuildInputs{};
+    env = std::make_unique<testsupport::ShellEnvironment>("Korvexw");
+    CreateStartupWindows();
+    Settings.ProjectDirectory = project.dir.str();
+    std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+    std::filesystem::create_directories(project.dir.path() / "ASCII");
+    LayerCodeTable.LayerShowColors[0] = kTop;
+    LayerCodeTable.LayerShowColors[1] = kBase;
+    Window().show();
+    window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE1.DAT")});
+    Window().rohdata1->trigger();
+  }
+  void TearDown() override {
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+    LayerShowPanelState = TLayerShowPanelState{};
+    LayerShowInputs = TLayerShowBuildInputs{};
+    PlotWindowState.SpeedLayerShow = false;
+  }
+  TDataAnalysis& Window() { return *Windows.DataAnalysis; }
+  void Press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+
+  // A boundary of layer number layer picked at distances 0..9 at time t.
+  std::string Boundary(const std::string& name, int layer, double t) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    StoreShortString(set.LineGraphHeader.Code1, 40, name);
+    set.LineGraphHeader.LayerNumber = layer;
+    set.LineGraphHeader.LayerVelocity = 0.1f;
+    for (int d = 0; d <= 9; ++d) {
+      TPickRecord p{};
+      p.Distance = d;
+      p.Time = t;
+      p.TraceNo = d + 1;
+      AppendPick(set, count, p);
+    }
+    bool error = false;
+    WritePickFile(count, set, error, name);
+    return PickFiles.LastPickFileName;
+  }
+
+  // "create" pressed: the dialog named, given the pick files and started.
+  void CreateThroughTheDialog(const std::string& name, const std::vector<std::string>& picks) {
+    Dialogs::QueueModal("LayerShowForm", [name, picks] {
+      TLayerShowForm& form = *Windows.LayerShowForm;
+      form.show(); // as the modal run shows it
+      form.show(); // as the modal run shows it
+      form.FileNameEdit->clear();
+      QTest::keyClicks(form.FileNameEdit, QString::fromStdString(name));
+      Choose(picks);
+      QTest::mouseClick(form.PickFileChoice, Qt::LeftButton);
+      EXPECT_EQ(form.PickFilesListBox->count(), static_cast<int>(picks.size()));
+      QTest::mouseClick(form.VelocityChoiceItems[1], Qt::LeftButton);
+      QTest::mouseClick(form.StartButton, Qt::LeftButton);
+      form.hide();
+      return static_cast<int>(platform::mrOk);
+    });
+    Press(Window().CreateButton);
+  }
+
+  static constexpr TColor kTop = 0x00FF00;
+  static constexpr TColor kBase = 0xFF0000;
+  std::unique_ptr<testsupport::ShellEnvironment> env;
+  window2dtest::TProject project;
+};
+
+TEST_F(DataAnalysisLayerShowTest, RotatedFlippedOrReducedDisplaysAreRefused) {
+  struct Case {
+    bool* flag;
+    const char* text;
+  } cases[] = {
+      {&PlotSettings.Rotate90Degree, "layer show not supported with Rotate90Degree display"},
+      {&PlotSettings.FlipYAxis, "layer show not supported with FlipYAxis display"},
+      {&PlotSettings.UseReductionVelocity, "layer show not supported with reduction velocity display"}};
+  for (const Case& c : cases) {
+    *c.flag = true;
+    Press(Window().SpeedLayerShow);
+    EXPECT_EQ(Dialogs::LastText(), c.text);
+    EXPECT_FALSE(Window().SpeedLayerShow->isChecked());
+    EXPECT_FALSE(Window().LayerShowPanel->isVisible());
+    EXPECT_FALSE(PlotWindowState.SpeedLayerShow);
+    *c.flag = false;
+  }
+}
+
+TEST_F(DataAnalysisLayerShowTest, EnteringFromPickModeKeepsThePicksAndLeavingReturnsToOneBox) {
+  Settings.CompactLayout = true;
+  Press(Window().SpeedPick);
+  ASSERT_TRUE(Window().PickPanel->isVisible());
+  TPickRecord p{};
+  p.TraceNo = 3;
+  p.Time = 4;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+
+  Window().LayerShow1->trigger();
+  EXPECT_TRUE(Window().SpeedLayerShow->isChecked());
+  EXPECT_TRUE(Window().LayerShowPanel->isVisible());
+  EXPECT_FALSE(Window().PickPanel->isVisible());
+  EXPECT_FALSE(Window().SpeedPick->isChecked());
+  EXPECT_EQ(PickSets.ActualPickCount, 1);
+  EXPECT_TRUE(DisplayWindows.VerticalSplit);
+  EXPECT_FALSE(Window().SecondProfile1->isEnabled());
+  EXPECT_EQ(Window().VelocityEdit->text(), "0.1");
+
+  Press(Window().SpeedLayerShow);
+  EXPECT_FALSE(Window().LayerShowPanel->isVisible());
+  EXPECT_FALSE(DisplayWindows.VerticalSplit);
+  EXPECT_TRUE(Window().SecondProfile1->isEnabled());
+  Settings.CompactLayout = false;
+}
+
+TEST_F(DataAnalysisLayerShowTest, CreateBuildsTheLayerShowAndDrawsItBesideTheProfile) {
+  const std::string top = Boundary("TOP", 1, 5);
+  const std::string base = Boundary("BASE", 2, 12);
+  Window().resize(900, 900);
+  QApplication::processEvents();
+  Press(Window().SpeedLayerShow);
+  QTest::keyClicks(Window().LegendNameEdit, "L");
+  CreateThroughTheDialog("CAKE", {top, base});
+  EXPECT_FALSE(Window().CreateButton->isChecked());
+  const std::string lay = project.dir.file("LINEDATA/CAKE.LAY");
+  ASSERT_TRUE(std::filesystem::exists(lay)) << Dialogs::LastText();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("LINEDATA/CAKE.COD")));
+  EXPECT_EQ(DataAnalysisState.LayerShowFileName, lay);
+  // Layer velocities from the dialog's second choice.
+  TLayerShowReader reader;
+  ASSERT_TRUE(reader.Open(lay));
+  EXPECT_EQ(reader.Header().VelocityKind, 1);
+  EXPECT_EQ(reader.RecordCount(), 10); // 0..9 by the trace spacing
+  TLayerShowRecord r{};
+  ASSERT_TRUE(reader.Read(4, r));
+  // One velocity through both layers: the depths go as the times.
+  EXPECT_NEAR(r.Items[1].Depth / r.Items[0].Depth, 12.0 / 5.0, 1e-4);
+  // Both boundaries over the profile and in the layer image.
+  EXPECT_TRUE(LayerShowDrawing.LayerPresent[1]);
+  EXPECT_TRUE(LayerShowDrawing.LayerPresent[2]);
+  EXPECT_GT(PixelsOfColour(1, kTop), 0);
+  EXPECT_GT(PixelsOfColour(2, kBase), 0);
+
+  // "fill layers" and a replot by "load": the layer above the base fills.
+  const int before = PixelsOfColour(2, kBase);
+  Tick(Window().LayerShowFill);
+  Choose({lay});
+  Press(Window().LoadLayerShow);
+  EXPECT_GT(PixelsOfColour(2, kBase), before * 3);
+}
+
+TEST_F(DataAnalysisLayerShowTest, DialogRefusalsLeaveNoFile) {
+  Press(Window().SpeedLayerShow);
+  // No pick files chosen.
+  Dialogs::QueueModal("LayerShowForm", [] {
+    TLayerShowForm& form = *Windows.LayerShowForm;
+    form.show(); // as the modal run shows it
+    QTest::keyClicks(form.FileNameEdit, "EMPTY");
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    form.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().CreateButton);
+  EXPECT_EQ(Dialogs::LastText(), "no pick files choosen");
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("LINEDATA/EMPTY.LAY")));
+  EXPECT_TRUE(DataAnalysisState.LayerShowFileName.empty());
+}
+
+TEST_F(DataAnalysisLayerShowTest, AZeroVelocityStopsTheDrawing) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("ONE", {top});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty());
+  Window().VelocityEdit->clear();
+  QTest::keyClicks(Window().VelocityEdit, "0");
+  Choose({DataAnalysisState.LayerShowFileName});
+  Press(Window().LoadLayerShow);
+  EXPECT_EQ(Dialogs::LastText(),
+            "velocity <= 0 - please enter a correct value for the calculation of the total "
+            "depth range of the layershow");
+  Settings.PlotVelocity = 0.1f;
+}
+
+} // namespace
