@@ -296,6 +296,7 @@ public:
   QAction* LayerShow1 = nullptr;
   QWidget* LayerShowPanel = nullptr;
   QToolButton* CreateButton = nullptr;
+  QToolButton* CreateLayerVelocity = nullptr;
   QToolButton* LoadLayerShow = nullptr;
   QLineEdit* VelocityEdit = nullptr;
   QCheckBox* LayerShowPicks = nullptr;

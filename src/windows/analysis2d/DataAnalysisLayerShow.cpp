@@ -1,5 +1,5 @@
 // The layer-show mode of the 2D window: the "layer" button and the
-// "&Layer-Show" menu item, the layer-show panel with "create", "load", the
+// "&Layer-Show" menu item, the layer-show panel with "create", "create velocity", "load", the
 // velocity and legend edits and the drawing options, and the layer-show
 // dialog behind "create".
 #include "analysis2d/BoxLayout.h"
@@ -71,6 +71,7 @@ void TDataAnalysis::BuildLayerShowCommands() {
   auto* row = new QHBoxLayout(LayerShowPanel);
   row->setContentsMargins(2, 2, 2, 2);
   CreateButton = PanelButton(LayerShowPanel, row, "CreateButton", "create", true);
+  CreateLayerVelocity = PanelButton(LayerShowPanel, row, "CreateLayerVelocity", "create velocity", true);
   LoadLayerShow = PanelButton(LayerShowPanel, row, "LoadLayerShow", "load");
   VelocityEdit = PanelEdit(LayerShowPanel, row, "VelocityEdit", "velocity:", 60);
   LayerShowPicks = PanelCheck(LayerShowPanel, row, "LayerShowPicks", "show picks", true);
@@ -99,6 +100,10 @@ void TDataAnalysis::BuildLayerShowCommands() {
   connect(CreateButton, &QToolButton::clicked, this, [](bool down) {
     LayerShowPanelState.CreateDown = down;
     CreateButtonClick();
+  });
+  connect(CreateLayerVelocity, &QToolButton::clicked, this, [](bool down) {
+    LayerShowPanelState.CreateVelocityDown = down;
+    CreateLayerVelocityClick();
   });
   connect(LoadLayerShow, &QToolButton::clicked, this, [] { LoadLayerShowClick(); });
   connect(VelocityEdit, &QLineEdit::textEdited, this,
@@ -143,6 +148,7 @@ void TDataAnalysis::SyncLayerShowControls() {
   const TLayerShowPanelState& p = LayerShowPanelState;
   SpeedLayerShow->setChecked(p.SpeedLayerShowDown);
   CreateButton->setChecked(p.CreateDown);
+  CreateLayerVelocity->setChecked(p.CreateVelocityDown);
   // While the mode is on the second line can be neither opened nor swapped.
   SecondProfile1->setEnabled(!p.SpeedLayerShowDown);
   SecondToPrimary->setEnabled(!p.SpeedLayerShowDown);

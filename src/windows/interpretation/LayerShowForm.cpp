@@ -7,12 +7,15 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/ProjectTree.h"
 #include "interpretation/LayerShowBuild.h"
+#include "interpretation/LayerShowVelocities.h"
+#include "model/LayerCodeTable.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
+#include "platform/Rounding.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,6 +27,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -131,6 +135,10 @@ TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "l
   ig->addWidget(VelocityFileLabel, 7, 1);
   top->addWidget(CreateGroupBox1);
 
+  BuildVelocityGroups();
+  top->addWidget(LayerVelocityGroupBox);
+  top->addWidget(VelGroupBox2);
+
   connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { reject(); });
   connect(PickFileChoice, &QPushButton::clicked, this, [this] { PickFileChoiceClick(); });
@@ -147,6 +155,126 @@ TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "l
     });
 }
 
+void TLayerShowForm::BuildVelocityGroups() {
+  LayerVelocityGroupBox = new QGroupBox("velocity box / layer", this);
+  LayerVelocityGroupBox->setObjectName("LayerVelocityGroupBox");
+  auto* g = new QGridLayout(LayerVelocityGroupBox);
+  g->addWidget(new QLabel("layer number", LayerVelocityGroupBox), 0, 0);
+  LayerShowColorEdit = new QSpinBox(LayerVelocityGroupBox);
+  LayerShowColorEdit->setObjectName("LayerShowColorEdit");
+  LayerShowColorEdit->setRange(1, kLayerShowLayers);
+  g->addWidget(LayerShowColorEdit, 0, 1);
+  LayerVelocity = new QButtonGroup(this);
+  static const char* const kModes[] = {"manual", "amplitude calibration", "multioffset picks",
+                                       "core data/1D-models", "pick velocities"};
+  for (int i = 0; i < 5; ++i) {
+    auto* r = new QRadioButton(kModes[i], LayerVelocityGroupBox);
+    r->setObjectName(QString("LayerVelocity%1").arg(i));
+    LayerVelocity->addButton(r, i);
+    LayerVelocityItems.push_back(r);
+    g->addWidget(r, 1 + i, 0);
+  }
+  // Fitted multi-offset velocities and core data do not reach this file yet.
+  LayerVelocityItems[kVelocityMultiOffset]->setEnabled(false);
+  LayerVelocityItems[kVelocityCoreData]->setEnabled(false);
+  LayerVelocityItems[0]->setChecked(true);
+  LayerVelocityEdit = new QLineEdit("0", LayerVelocityGroupBox);
+  LayerVelocityEdit->setObjectName("LayerVelocityEdit");
+  g->addWidget(LayerVelocityEdit, 1, 1);
+  VelocityType = new QButtonGroup(this);
+  static const char* const kTypes[] = {"layer velocities", "mean velocities"};
+  for (int i = 0; i < 2; ++i) {
+    auto* r = new QRadioButton(kTypes[i], LayerVelocityGroupBox);
+    r->setObjectName(QString("VelocityType%1").arg(i));
+    VelocityType->addButton(r, i);
+    VelocityTypeItems.push_back(r);
+    g->addWidget(r, 2 + i, 1);
+  }
+  VelocityTypeItems[0]->setChecked(true);
+  g->addWidget(new QLabel("reference amplitude", LayerVelocityGroupBox), 6, 0);
+  ReferenceAmplitudeEdit = new QLineEdit(LayerVelocityGroupBox);
+  ReferenceAmplitudeEdit->setObjectName("ReferenceAmplitudeEdit");
+  g->addWidget(ReferenceAmplitudeEdit, 6, 1);
+
+  VelGroupBox2 = new QGroupBox(this);
+  VelGroupBox2->setObjectName("VelGroupBox2");
+  auto* p = new QVBoxLayout(VelGroupBox2);
+  PickfileChoice1 = Button(VelGroupBox2, "PickfileChoice1", "pick files");
+  PickFilesListBox1 = new QListWidget(VelGroupBox2);
+  PickFilesListBox1->setObjectName("PickFilesListBox1");
+  p->addWidget(PickfileChoice1);
+  p->addWidget(PickFilesListBox1);
+
+  connect(LayerShowColorEdit, &QSpinBox::valueChanged, this, [this] { LayerShowColorEditChange(); });
+  connect(LayerVelocity, &QButtonGroup::idClicked, this, [this](int) { LayerVelocityClick(); });
+  connect(LayerVelocityEdit, &QLineEdit::textEdited, this, [this](const QString& t) {
+    const std::string text = QStringToAnsi(t);
+    if (text.empty() || text == "-") return;
+    try {
+      TextToSingle(
+          text,
+          LayerCodeTable.LayerVelocityValues[static_cast<std::size_t>(LayerShowColorEdit->value() - 1)]);
+    } catch (const EConvertError&) {
+    }
+  });
+  connect(VelocityType, &QButtonGroup::idClicked, this,
+          [](int i) { LayerVelocityControls.VelocityType = i; });
+  connect(ReferenceAmplitudeEdit, &QLineEdit::textEdited, this,
+          [](const QString& t) { LayerVelocityControls.ReferenceAmplitudeEdit = QStringToAnsi(t); });
+  connect(PickfileChoice1, &QPushButton::clicked, this, [this] { ChoosePickFiles(PickFilesListBox1); });
+}
+
+void TLayerShowForm::LayerShowColorEditChange() {
+  const std::size_t n = static_cast<std::size_t>(LayerShowColorEdit->value() - 1);
+  const std::int32_t mode = LayerCodeTable.LayerVelocityModes[n];
+  LayerVelocityItems[static_cast<std::size_t>(mode >= 1 && mode <= 4 ? mode : 0)]->setChecked(true);
+  LayerVelocityEdit->setEnabled(!(mode >= 1 && mode <= 4));
+  LayerVelocityEdit->setText(
+      AnsiToQString(platform::FormatGeneral(LayerCodeTable.LayerVelocityValues[n], 7)));
+}
+
+void TLayerShowForm::LayerVelocityClick() {
+  int mode = std::max(0, LayerVelocity->checkedId());
+  // Layer 1 has no boundary above to calibrate against.
+  if (LayerShowColorEdit->value() == 1 && mode == kVelocityAmplitudeCalibration) {
+    mode = kVelocityManual;
+    LayerVelocityItems[0]->setChecked(true);
+  }
+  if (mode == kVelocityAmplitudeCalibration) {
+    VelocityTypeItems[0]->setChecked(true);
+    LayerVelocityControls.VelocityType = 0;
+  }
+  LayerCodeTable.LayerVelocityModes[static_cast<std::size_t>(LayerShowColorEdit->value() - 1)] = mode;
+  LayerVelocityEdit->setEnabled(mode == kVelocityManual);
+}
+
+std::string TLayerShowForm::OutputNameOfVelocity() const {
+  const std::string base =
+      platform::SafeFileNameComponent(WithoutExtension(QStringToAnsi(FileNameEdit->text())));
+  if (base.empty()) return "";
+  return platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "ASCII"), base + ".VLA");
+}
+
+void TLayerShowForm::StartVelocity() {
+  TLayerShowBuildInputs& in = LayerShowInputs;
+  if (Header.TraceIncrement > 0) {
+    in.LayerShowIncrement =
+        static_cast<float>(platform::Round(in.LayerShowIncrement / Header.TraceIncrement) *
+                           static_cast<double>(Header.TraceIncrement));
+    ShowDistanceParameters();
+  }
+  in.LayerShowOutputName = OutputNameOfVelocity();
+  if (in.LayerShowOutputName.empty()) {
+    platform::ShowErrorOk("please enter a file name for the velocity file");
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool error = false;
+  ComputeLayerShowVelocities(error);
+  QApplication::restoreOverrideCursor();
+  FileNameEditChange();
+}
+
 void TLayerShowForm::ShowModal() {
   FormActivate();
   platform::Dialogs::RunModal("LayerShowForm", [this] { return exec(); });
@@ -161,9 +289,16 @@ void TLayerShowForm::FormActivate() {
   in.LayerShowEnd = static_cast<float>(ProfileRange.ProfileStart +
                                        (Header.TraceCount - 1) * static_cast<double>(Header.TraceIncrement));
   in.LayerShowIncrement = Header.TraceIncrement;
-  // Only a layer show is built here; the other tasks of the panel open no
-  // groups of their own.
-  CreateGroupBox1->setVisible(LayerShowPanelState.CreateDown || !LayerShowPanelState.SpeedLayerShowDown);
+  const bool velocity = LayerShowPanelState.CreateVelocityDown;
+  CreateGroupBox1->setVisible(!velocity);
+  LayerVelocityGroupBox->setVisible(velocity);
+  VelGroupBox2->setVisible(velocity);
+  if (velocity) {
+    LayerShowColorEditChange();
+    PickFilesListBox1->clear();
+    for (const std::string& f : in.PickFileNames)
+      PickFilesListBox1->addItem(AnsiToQString(Upper(platform::ExtractFileName(f))));
+  }
   const bool compact = Settings.CompactLayout;
   VelocityChoiceItems[0]->setText(compact ? "mean pick vel." : "mean single vel.");
   VelocityChoiceItems[1]->setText(compact ? "layer pick vel." : "layer single vel.");
@@ -215,6 +350,7 @@ void TLayerShowForm::AutomaticNameClick() {
 }
 
 std::string TLayerShowForm::OutputNameOfCreate() const {
+  if (LayerShowPanelState.CreateVelocityDown) return OutputNameOfVelocity();
   const std::string base =
       platform::SafeFileNameComponent(WithoutExtension(QStringToAnsi(FileNameEdit->text())));
   if (base.empty()) return "";
@@ -226,7 +362,9 @@ void TLayerShowForm::FileNameEditChange() {
   FileNameExistLabel->setText(!out.empty() && platform::FileExists(out) ? "file already exists" : "");
 }
 
-void TLayerShowForm::PickFileChoiceClick() {
+void TLayerShowForm::PickFileChoiceClick() { ChoosePickFiles(PickFilesListBox); }
+
+void TLayerShowForm::ChoosePickFiles(QListWidget* list) {
   std::vector<std::string> files;
   const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA");
   if (!RunOpenFileDialog(folder, "pick data (*.PCK,*.TRV)|*.PCK;*.TRV", true, files)) return;
@@ -247,6 +385,7 @@ void TLayerShowForm::VelocityFileChoiceClick() {
 
 void TLayerShowForm::StartButtonClick() {
   ReadDistanceParameters();
+  if (LayerShowPanelState.CreateVelocityDown) return StartVelocity();
   TLayerShowBuildInputs& in = LayerShowInputs;
   in.LayerShowOutputName = OutputNameOfCreate();
   if (in.LayerShowOutputName.empty()) {

@@ -16,6 +16,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
 
 class TLayerShowForm : public TShellForm {
   Q_OBJECT
@@ -57,8 +58,27 @@ public:
   QListWidget* PickFilesListBox = nullptr;
   QPushButton* VelocityFileChoice = nullptr;
   QLabel* VelocityFileLabel = nullptr;
+  // The velocity task: per layer number its determination and velocity,
+  // the velocity type, the reference amplitude and the pick files.
+  QGroupBox* LayerVelocityGroupBox = nullptr;
+  QSpinBox* LayerShowColorEdit = nullptr;
+  QButtonGroup* LayerVelocity = nullptr;
+  std::vector<QRadioButton*> LayerVelocityItems;
+  QLineEdit* LayerVelocityEdit = nullptr;
+  QButtonGroup* VelocityType = nullptr;
+  std::vector<QRadioButton*> VelocityTypeItems;
+  QLineEdit* ReferenceAmplitudeEdit = nullptr;
+  QGroupBox* VelGroupBox2 = nullptr;
+  QPushButton* PickfileChoice1 = nullptr;
+  QListWidget* PickFilesListBox1 = nullptr;
+  void LayerShowColorEditChange();
+  void LayerVelocityClick();
 
 private:
   std::string OutputNameOfCreate() const;
+  std::string OutputNameOfVelocity() const;
+  void BuildVelocityGroups();
+  void ChoosePickFiles(QListWidget* list);
+  void StartVelocity();
   bool distanceEditsReady_ = true;
 };

@@ -8,6 +8,7 @@
 #include "base/ShortString.h"
 #include "graphics/LayerShowDrawing.h"
 #include "interpretation/LayerShowBuild.h"
+#include "interpretation/LayerShowVelocities.h"
 #include "interpretation/PickFiles.h"
 #include "model/DisplayWindows.h"
 #include "model/LayerCodeTable.h"
@@ -30,10 +31,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -242,6 +245,69 @@ TEST_F(DataAnalysisLayerShowTest, AZeroVelocityStopsTheDrawing) {
             "velocity <= 0 - please enter a correct value for the calculation of the total "
             "depth range of the layershow");
   Settings.PlotVelocity = 0.1f;
+}
+
+TEST_F(DataAnalysisLayerShowTest, CreateVelocityWritesTheTypedVelocitiesAndFeedsTheNextBuild) {
+  LayerCodeTable.LayerVelocityModes.fill(0);
+  LayerCodeTable.LayerVelocityValues.fill(0);
+  LayerVelocityControls = TLayerVelocityControls{};
+  Press(Window().SpeedLayerShow);
+  Dialogs::QueueModal("LayerShowForm", [] {
+    TLayerShowForm& form = *Windows.LayerShowForm;
+    form.show();
+    EXPECT_TRUE(form.LayerVelocityGroupBox->isVisible());
+    EXPECT_FALSE(form.CreateGroupBox1->isVisible());
+    form.FileNameEdit->clear();
+    QTest::keyClicks(form.FileNameEdit, "VEL");
+    form.LayerVelocityEdit->clear();
+    QTest::keyClicks(form.LayerVelocityEdit, "0.1");
+    form.LayerShowColorEdit->setValue(2);
+    QTest::mouseClick(form.LayerVelocityItems[0], Qt::LeftButton);
+    form.LayerVelocityEdit->clear();
+    QTest::keyClicks(form.LayerVelocityEdit, "0.2");
+    // Calibration is no choice for layer 1.
+    form.LayerShowColorEdit->setValue(1);
+    QTest::mouseClick(form.LayerVelocityItems[1], Qt::LeftButton);
+    EXPECT_TRUE(form.LayerVelocityItems[0]->isChecked());
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    form.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().CreateLayerVelocity);
+  EXPECT_FALSE(Window().CreateLayerVelocity->isChecked());
+  const std::string vla = project.dir.file("ASCII/VEL.VLA");
+  ASSERT_TRUE(std::filesystem::exists(vla)) << Dialogs::LastText();
+  std::ifstream in(vla, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.size() % 1113, 0u);
+  EXPECT_EQ(text.substr(2 * 1113, 33), "      0.00      0.100      0.200 ");
+
+  // The velocity file as the input of a build: layer velocities 0.1, 0.2.
+  const std::string top = Boundary("TOP", 1, 5);
+  const std::string base = Boundary("BASE", 2, 12);
+  Dialogs::QueueModal("LayerShowForm", [top, base] {
+    TLayerShowForm& form = *Windows.LayerShowForm;
+    form.show();
+    form.FileNameEdit->clear();
+    QTest::keyClicks(form.FileNameEdit, "FROMVEL");
+    Choose({top, base});
+    QTest::mouseClick(form.PickFileChoice, Qt::LeftButton);
+    QTest::mouseClick(form.VelocityChoiceItems[2], Qt::LeftButton);
+    Choose({Settings.ProjectDirectory + "/ASCII/VEL.VLA"});
+    QTest::mouseClick(form.VelocityFileChoice, Qt::LeftButton);
+    EXPECT_EQ(form.VelocityFileLabel->text(), "VEL.VLA");
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    form.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().CreateButton);
+  TLayerShowReader reader;
+  ASSERT_TRUE(reader.Open(project.dir.file("LINEDATA/FROMVEL.LAY"))) << Dialogs::LastText();
+  EXPECT_EQ(reader.Header().VelocityKind, 1);
+  TLayerShowRecord r{};
+  ASSERT_TRUE(reader.Read(3, r));
+  // Layer 2 twice as fast as layer 1: (5 * 0.1 + 7 * 0.2) / (5 * 0.1).
+  EXPECT_NEAR(r.Items[1].Depth / r.Items[0].Depth, (5 * 0.1 + 7 * 0.2) / (5 * 0.1), 1e-4);
 }
 
 } // namespace
