@@ -298,6 +298,7 @@ public:
   QToolButton* CreateButton = nullptr;
   QToolButton* CreateLayerVelocity = nullptr;
   QToolButton* LoadLayerShow = nullptr;
+  QToolButton* ExportLayerShow = nullptr;
   QLineEdit* VelocityEdit = nullptr;
   QCheckBox* LayerShowPicks = nullptr;
   QCheckBox* LayerShowUseColors = nullptr;
@@ -359,6 +360,7 @@ private:
   void BuildLayerShowCommands();
   void ShowLayerShowPanel(bool shown);
   void SyncLayerShowControls();
+  void ExportLayerShowClick();
   void Print1Click();
 
 public:

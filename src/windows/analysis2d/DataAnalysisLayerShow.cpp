@@ -9,7 +9,12 @@
 #include "analysis2d/SlotLoading.h"
 #include "platform/QtValues.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "interpretation/LayerShowModelExport.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "platform/Paths.h"
 #include "windows/interpretation/LayerShowForm.h"
+#include "windows/shell/InputQueryForm.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <QBoxLayout>
@@ -18,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QSignalBlocker>
 #include <QToolButton>
 
@@ -73,6 +79,7 @@ void TDataAnalysis::BuildLayerShowCommands() {
   CreateButton = PanelButton(LayerShowPanel, row, "CreateButton", "create", true);
   CreateLayerVelocity = PanelButton(LayerShowPanel, row, "CreateLayerVelocity", "create velocity", true);
   LoadLayerShow = PanelButton(LayerShowPanel, row, "LoadLayerShow", "load");
+  ExportLayerShow = PanelButton(LayerShowPanel, row, "ExportLayerShow", "export");
   VelocityEdit = PanelEdit(LayerShowPanel, row, "VelocityEdit", "velocity:", 60);
   LayerShowPicks = PanelCheck(LayerShowPanel, row, "LayerShowPicks", "show picks", true);
   LayerShowUseColors = PanelCheck(LayerShowPanel, row, "LayerShowUseColors", "use colors", true);
@@ -106,6 +113,7 @@ void TDataAnalysis::BuildLayerShowCommands() {
     CreateLayerVelocityClick();
   });
   connect(LoadLayerShow, &QToolButton::clicked, this, [] { LoadLayerShowClick(); });
+  connect(ExportLayerShow, &QToolButton::clicked, this, [this] { ExportLayerShowClick(); });
   connect(VelocityEdit, &QLineEdit::textEdited, this,
           [](const QString& t) { VelocityEditChange(QStringToAnsi(t)); });
   connect(LegendSizeEdit, &QLineEdit::textEdited, this,
@@ -157,4 +165,30 @@ void TDataAnalysis::SyncLayerShowControls() {
     VelocityEdit->setText(AnsiToQString(p.VelocityText));
   LegendSizeEdit->setText(QString::number(p.LegendSize));
   LegendScaleNumberEdit->setText(QString::number(p.LegendRows));
+}
+
+void TDataAnalysis::ExportLayerShowClick() {
+  const std::string layerShow = DataAnalysisState.LayerShowFileName;
+  if (layerShow.empty()) return;
+  auto* form = new TInputQueryForm(this);
+  std::string name = platform::ChangeFileExt(platform::ExtractFileName(layerShow), "");
+  for (char& ch : name)
+    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  form->ExportLayerShowFileNameEdit->setText(AnsiToQString(name + "_vel"));
+  form->ExportLayerShowXRasterEdit->setValue(Header.TraceCount);
+  form->ExportLayerShowYRasterEdit->setValue(Header.SamplesPerTrace);
+  // The model raster of the modelling window is not part of this export.
+  form->ExportLayerShowKorvexwFile->setChecked(false);
+  form->ExportLayerShowKorvexwFile->setEnabled(false);
+  form->ExportLayerShow->show();
+  InputQuery.ExportLayerShowStarted = false;
+  form->ShowModal();
+  if (InputQuery.ExportLayerShowStarted) {
+    std::string model = QStringToAnsi(form->ExportLayerShowFileNameEdit->text());
+    ExportLayersToModelFile(layerShow, model, form->ExportLayerShowPinchedOutLayers->isChecked(),
+                            form->ExportLayerUseDefaultVelocity->isChecked(),
+                            DisplayWindows.WindowTimeEnd[2]);
+  }
+  InputQuery.ExportLayerShowStarted = false;
+  delete form;
 }

@@ -20,6 +20,7 @@
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/interpretation/LayerShowForm.h"
+#include "windows/shell/InputQueryForm.h"
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,28 @@ TEST_F(DataAnalysisLayerShowTest, CreateVelocityWritesTheTypedVelocitiesAndFeeds
   ASSERT_TRUE(reader.Read(3, r));
   // Layer 2 twice as fast as layer 1: (5 * 0.1 + 7 * 0.2) / (5 * 0.1).
   EXPECT_NEAR(r.Items[1].Depth / r.Items[0].Depth, (5 * 0.1 + 7 * 0.2) / (5 * 0.1), 1e-4);
+}
+
+TEST_F(DataAnalysisLayerShowTest, ExportWritesTheLoadedLayerShowAsAnAsciiModel) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("EXP", {top});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty());
+  Dialogs::QueueModal("InputQueryForm", [] {
+    TInputQueryForm& form = *InputQuery.InputQueryForm;
+    form.show();
+    EXPECT_EQ(form.ExportLayerShowFileNameEdit->text(), "EXP_vel");
+    QTest::mouseClick(form.ExportLayerShowStart, Qt::LeftButton);
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().ExportLayerShow);
+  const std::string model = project.dir.file("ASCII/EXP_vel.mod");
+  ASSERT_TRUE(std::filesystem::exists(model)) << Dialogs::LastText();
+  std::ifstream in(model);
+  int lines = 0;
+  for (std::string l; std::getline(in, l);)
+    ++lines;
+  EXPECT_EQ(lines, 30); // surface, the boundary and its closing boundary, 10 points each
 }
 
 } // namespace
