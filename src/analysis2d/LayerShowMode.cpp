@@ -6,7 +6,9 @@
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
+#include "datafile/ProfileRange.h"
 #include "graphics/LayerShowDrawing.h"
+#include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
@@ -104,6 +106,31 @@ void LoadLayerShowClick() {
   const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA");
   if (!RunOpenFileDialog(folder, "layer show (*.LAY)|*.LAY", false, files)) return;
   DataAnalysisState.LayerShowFileName = files[0];
+  Reset1Click(TDataAnalysisSender::Reset1);
+}
+
+void XFlipLayerShowClick() {
+  const std::string input = DataAnalysisState.LayerShowFileName;
+  if (input.empty()) return;
+  std::string name;
+  if (!InputQueryAnsi("new layer-show name", "enter new layer show name", name)) return;
+  name = platform::SafeFileNameComponent(platform::ChangeFileExt(name, ""));
+  if (name.empty()) return;
+  const std::string target =
+      platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"), name + ".LAY");
+  std::string distance = platform::FormatGeneral(ProfileRange.ProfileEnd - ProfileRange.ProfileStart, 7);
+  if (!InputQueryAnsi("flip distance", "enter flip distance", distance)) return;
+  float x = 0;
+  try {
+    TextToSingle(distance, x);
+  } catch (const EConvertError& e) {
+    platform::ShowErrorOk(e.what());
+    return;
+  }
+  bool error = false;
+  RewriteLayerShowFile(input, target, error, x);
+  if (error) return;
+  DataAnalysisState.LayerShowFileName = target;
   Reset1Click(TDataAnalysisSender::Reset1);
 }
 

@@ -52,6 +52,9 @@ void CreateLayerReportClick();
 void CreateLayerVelocityClick();
 // "load": a layer show from LINEDATA, drawn at full extent.
 void LoadLayerShowClick();
+// "x-flip": the loaded layer show mirrored at a distance into a new one,
+// which is then drawn.
+void XFlipLayerShowClick();
 // The velocity edit: empty or "-" ignored, else the velocity.
 void VelocityEditChange(const std::string& text);
 // The legend size: empty or a lone "-", "." or "," ignored.

@@ -299,6 +299,7 @@ public:
   QToolButton* CreateLayerVelocity = nullptr;
   QToolButton* LoadLayerShow = nullptr;
   QToolButton* ExportLayerShow = nullptr;
+  QToolButton* XFlipLayerShow = nullptr;
   QLineEdit* VelocityEdit = nullptr;
   QCheckBox* LayerShowPicks = nullptr;
   QCheckBox* LayerShowUseColors = nullptr;

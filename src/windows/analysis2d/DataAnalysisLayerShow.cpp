@@ -80,6 +80,7 @@ void TDataAnalysis::BuildLayerShowCommands() {
   CreateLayerVelocity = PanelButton(LayerShowPanel, row, "CreateLayerVelocity", "create velocity", true);
   LoadLayerShow = PanelButton(LayerShowPanel, row, "LoadLayerShow", "load");
   ExportLayerShow = PanelButton(LayerShowPanel, row, "ExportLayerShow", "export");
+  XFlipLayerShow = PanelButton(LayerShowPanel, row, "XFlipLayerShow", "x-flip");
   VelocityEdit = PanelEdit(LayerShowPanel, row, "VelocityEdit", "velocity:", 60);
   LayerShowPicks = PanelCheck(LayerShowPanel, row, "LayerShowPicks", "show picks", true);
   LayerShowUseColors = PanelCheck(LayerShowPanel, row, "LayerShowUseColors", "use colors", true);
@@ -113,6 +114,7 @@ void TDataAnalysis::BuildLayerShowCommands() {
     CreateLayerVelocityClick();
   });
   connect(LoadLayerShow, &QToolButton::clicked, this, [] { LoadLayerShowClick(); });
+  connect(XFlipLayerShow, &QToolButton::clicked, this, [] { XFlipLayerShowClick(); });
   connect(ExportLayerShow, &QToolButton::clicked, this, [this] { ExportLayerShowClick(); });
   connect(VelocityEdit, &QLineEdit::textEdited, this,
           [](const QString& t) { VelocityEditChange(QStringToAnsi(t)); });

@@ -333,4 +333,28 @@ TEST_F(DataAnalysisLayerShowTest, ExportWritesTheLoadedLayerShowAsAnAsciiModel) 
   EXPECT_EQ(lines, 30); // surface, the boundary and its closing boundary, 10 points each
 }
 
+TEST_F(DataAnalysisLayerShowTest, XFlipWritesAMirroredLayerShowAndDrawsIt) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("FLIP", {top});
+  const std::string original = DataAnalysisState.LayerShowFileName;
+  ASSERT_FALSE(original.empty());
+  Dialogs::QueueInput(std::string("FLIPPED"));
+  Dialogs::QueueInput(std::string("9"));
+  Press(Window().XFlipLayerShow);
+  const std::string flipped = project.dir.file("LINEDATA/FLIPPED.LAY");
+  EXPECT_EQ(DataAnalysisState.LayerShowFileName, flipped);
+  ASSERT_TRUE(std::filesystem::exists(flipped)) << Dialogs::LastText();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("LINEDATA/FLIPPED.COD")));
+  TLayerShowReader a, b;
+  ASSERT_TRUE(a.Open(original) && b.Open(flipped));
+  TLayerShowRecord first{}, last{};
+  ASSERT_TRUE(b.Read(0, first) && a.Read(a.RecordCount() - 1, last));
+  EXPECT_FLOAT_EQ(first.Position, 9 - last.Position);
+  // Cancelling the name leaves everything as it was.
+  Dialogs::QueueInput(std::nullopt);
+  Press(Window().XFlipLayerShow);
+  EXPECT_EQ(DataAnalysisState.LayerShowFileName, flipped);
+}
+
 } // namespace
