@@ -1,4 +1,5 @@
 #include "analysis2d/SlotLoading.h"
+#include "analysis2d/LayerShowMode.h"
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/LineCrossings.h"
@@ -371,6 +372,7 @@ void DrawCrossingsOfThisOpen() {
 
 void EndLoad(S sender) {
   State().PlotRebuildRequested = false;
+  DrawLayerShowOfWindow();
   if (sender != S::Plot1) ActualizePredefinedPalettesAndPlotScale(sender);
   DrawCrossingsOfThisOpen();
   SyncControls();

@@ -12,6 +12,7 @@
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/graphics/ShowImageForm.h"
+#include "windows/interpretation/LayerShowForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"

@@ -144,6 +144,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildAdaptationCommands();
   BuildCoreCommands();
   BuildMarkerCommands();
+  BuildLayerShowCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();

@@ -294,6 +294,24 @@ public:
   QCheckBox* RemoveDoublePicksAuto = nullptr;
   QSpinBox* PickCodeEdit = nullptr;
 
+  // The layer-show mode (DataAnalysisLayerShow.cpp).
+  QToolButton* SpeedLayerShow = nullptr;
+  QAction* LayerShow1 = nullptr;
+  QWidget* LayerShowPanel = nullptr;
+  QToolButton* CreateButton = nullptr;
+  QToolButton* CreateLayerVelocity = nullptr;
+  QToolButton* LoadLayerShow = nullptr;
+  QToolButton* ExportLayerShow = nullptr;
+  QToolButton* XFlipLayerShow = nullptr;
+  QLineEdit* VelocityEdit = nullptr;
+  QCheckBox* LayerShowPicks = nullptr;
+  QCheckBox* LayerShowUseColors = nullptr;
+  QCheckBox* LayerShowFill = nullptr;
+  QComboBox* LegendRadioGroup = nullptr;
+  QLineEdit* LegendNameEdit = nullptr;
+  QLineEdit* LegendSizeEdit = nullptr;
+  QLineEdit* LegendScaleNumberEdit = nullptr;
+
   TDIBPaintBox* Dpb1 = nullptr;
   // The window cursor chosen in View > cursor.
   QCursor SavedCursor;
@@ -349,6 +367,10 @@ private:
   // The print (DataAnalysisPrint.cpp): the print setup, then the profile as
   // the window shows it on the current printer.
   void BuildPrintCommands();
+  void BuildLayerShowCommands();
+  void ShowLayerShowPanel(bool shown);
+  void SyncLayerShowControls();
+  void ExportLayerShowClick();
   void Print1Click();
   // The borehole window (DataAnalysisBorehole.cpp).
   void BuildBoreholeCommands();

@@ -12,6 +12,7 @@
 #include "windows/geometry/TraceHeaderForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/graphics/ShowImageForm.h"
+#include "windows/interpretation/LayerShowForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
@@ -105,7 +106,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
   SyncLanguageMenus(kind_);
 }
 
-TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "layer show", parent) {}
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}
 TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent)

@@ -94,11 +94,8 @@ class TShowImageForm;
 class TTraceHeaderForm;
 // The line-choice window (windows/geometry/IntChoiceForm.h).
 class TIntChoiceForm;
-class TLayerShowForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TLayerShowForm(QWidget* parent = nullptr);
-};
+// The layer-show dialog (windows/interpretation/LayerShowForm.h).
+class TLayerShowForm;
 class TMultiChannelForm : public TShellForm {
   Q_OBJECT
 public:

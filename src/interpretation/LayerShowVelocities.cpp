@@ -1,0 +1,384 @@
+#include "interpretation/LayerShowVelocities.h"
+
+#include "base/NumberText.h"
+#include "base/NumericRoutines.h"
+#include "base/ShortString.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/UnitFactors.h"
+#include "interpretation/LayerShowBuild.h"
+#include "interpretation/PickExportsAscii.h"
+#include "interpretation/PickOperations.h"
+#include "interpretation/PickReading.h"
+#include "model/HeaderGlobals.h"
+#include "model/LayerCodeTable.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/Rounding.h"
+#include "platform/SafeRewrite.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace {
+
+using TColumns = std::vector<TLayerShowRecord>;
+
+std::int32_t Mode(int n) { return LayerCodeTable.LayerVelocityModes[static_cast<std::size_t>(n - 1)]; }
+float ManualVelocity(int n) { return LayerCodeTable.LayerVelocityValues[static_cast<std::size_t>(n - 1)]; }
+
+float Fitted(const TLayerShowItem& it) {
+  float v;
+  std::memcpy(&v, &it.Reserved[1], sizeof v);
+  return v;
+}
+void SetFitted(TLayerShowItem& it, float v) { std::memcpy(&it.Reserved[1], &v, sizeof v); }
+
+bool AnyMode(std::initializer_list<std::int32_t> modes) {
+  for (int n = 1; n <= kLayerShowLayers; ++n)
+    if (std::find(modes.begin(), modes.end(), Mode(n)) != modes.end()) return true;
+  return false;
+}
+
+bool TimeUnitCarriesTimes(const std::string& unit) {
+  static const char* const units[] = {"NSEK", "MSEK", "ns", "NSEC", "MSEC", "ms", "\xB5s", "ps"};
+  return std::any_of(std::begin(units), std::end(units), [&](const char* u) { return unit == u; });
+}
+
+// Column (1-based) of a position, 0 outside the table.
+std::int64_t ColumnOf(double x, std::int64_t ncols) {
+  const std::int64_t c = platform::Round((x - LayerShowInputs.LayerShowStart) / Header.TraceIncrement) + 1;
+  return c >= 1 && c <= ncols ? c : 0;
+}
+
+std::string Title(const TLayerVelocityControls& c) {
+  if (AnyMode({kVelocityMultiOffset, kVelocityPickVelocities}))
+    return "velocity file based on multioffset data or on pick velocities";
+  if (AnyMode({kVelocityCoreData})) return "velocity file based on coredata/1D-models";
+  if (AnyMode({kVelocityAmplitudeCalibration})) {
+    std::string t = "velocity file based on reference amplitude " + FixedField(c.ReferenceAmplitude, 6, 2) +
+                    " / corrected for: ";
+    if (c.CorrectGainCurve) t += "gaincurve";
+    if (c.CorrectTransmissionLoss) t += " - transmission loss";
+    if (c.CorrectSpreading) t += " - geometrical spreading";
+    return t;
+  }
+  return "manually entered velocity file";
+}
+
+void AppendLine(std::string& out, std::string line) {
+  line.resize(std::max<std::size_t>(line.size(), kVelocityFileLineWidth), ' ');
+  // A line wider than the file's width keeps the fixed addressing: cut.
+  line.resize(kVelocityFileLineWidth);
+  out += line + "\r\n";
+}
+
+float VelocityUnitFactor() {
+  float f = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(f, perBase, unit, false);
+  return f;
+}
+
+// Dix's relation between the mean velocities down to boundaries L - 1 and
+// L of one column; false (shown) when the layer above has no pick
+// velocities of its own.
+bool TransformToLayerVelocity(TLayerShowRecord& r, int L, float F, bool& noUpperPicks) {
+  if (Mode(L - 1) != kVelocityMultiOffset && Mode(L - 1) != kVelocityPickVelocities) {
+    platform::ShowErrorOk(
+        "transformation into layer velocities only allowed if the velocity determination for the "
+        "upper layers is also set to multioffset picks or pick velocities");
+    return false;
+  }
+  TLayerShowItem& it = r.Items[L - 1];
+  const TLayerShowItem& u = r.Items[L - 2];
+  const double A = 0.5 * Fitted(it) * Fitted(it) * it.Time;
+  const double B = 0.5 * Fitted(u) * Fitted(u) * u.Time;
+  const double dtau = 0.5 * (it.Time - u.Time);
+  if (A > B && dtau > 0) {
+    it.Velocity = static_cast<float>(F * std::sqrt((A - B) / dtau));
+  } else if (u.Time > 0 && it.Depth - u.Depth > 0 && dtau > 0) {
+    it.Velocity = static_cast<float>(F * (it.Depth - u.Depth) / dtau);
+  } else if (u.Time <= 0) {
+    noUpperPicks = true;
+  }
+  return true;
+}
+
+// Pick velocities: every pick of the layer's files is a point of its own.
+bool EnterPickVelocities(TColumns& cols, float F, bool layerType, bool& error, bool& noUpperPicks) {
+  TotalLineGraphRecord& set = PickSets.ActualPicks;
+  std::int32_t& count = PickSets.ActualPickCount;
+  const std::int64_t ncols = static_cast<std::int64_t>(cols.size());
+  for (int L = 1; L <= kLayerShowLayers; ++L) {
+    ClearPickSet(set, count);
+    if (Mode(L) != kVelocityPickVelocities) continue;
+    for (const std::string& name : LayerShowInputs.PickFileNames) {
+      TotalLineGraphRecord head;
+      std::int32_t headCount = 0;
+      bool e = false;
+      ReadPickFile(headCount, head, e, name, true, false, true, kPickKindBinary, false);
+      if (e) error = true;
+      if (e || head.LineGraphHeader.LayerNumber != L) continue;
+      ReadPickFile(count, set, e, name, false, false, false, kPickKindBinary, false);
+      if (e) error = true;
+    }
+    SortPicksByDistance(count, set);
+    for (std::int32_t i = 1; i <= UsablePickCount(set, count); ++i) {
+      const TPickRecord& p = PickAt(set, i);
+      const std::int64_t c = ColumnOf(p.Distance, ncols);
+      if (c == 0) continue;
+      TLayerShowItem& it = cols[static_cast<std::size_t>(c - 1)].Items[L - 1];
+      it.Velocity = p.Velocity;
+      SetFitted(it, p.Velocity);
+      it.Time = static_cast<float>(p.Time);
+      it.Depth = 0.5f * it.Time * p.Velocity;
+      if (layerType && L > 1 &&
+          !TransformToLayerVelocity(cols[static_cast<std::size_t>(c - 1)], L, F, noUpperPicks)) {
+        ClearPickSet(set, count);
+        return false;
+      }
+    }
+  }
+  ClearPickSet(set, count);
+  return true;
+}
+
+// Amplitude calibration: the boundaries' amplitudes and times per column.
+void EnterCalibrationPicks(TColumns& cols, bool& error, bool& unassigned) {
+  TotalLineGraphRecord& set = PickSets.ActualPicks;
+  std::int32_t& count = PickSets.ActualPickCount;
+  const std::int64_t ncols = static_cast<std::int64_t>(cols.size());
+  const bool times = TimeUnitCarriesTimes(Header.TimeDimension);
+  for (const std::string& name : LayerShowInputs.PickFileNames) {
+    bool e = false;
+    ReadPickFile(count, set, e, name, true, false, false, kPickKindBinary, false);
+    if (e) error = true;
+    const int L = set.LineGraphHeader.LayerNumber;
+    if (L < 1 || L > kLayerShowLayers) {
+      unassigned = true;
+      ClearPickSet(set, count);
+      continue;
+    }
+    for (std::int32_t i = 1; i <= UsablePickCount(set, count); ++i) {
+      const TPickRecord& p = PickAt(set, i);
+      const std::int64_t c = ColumnOf(p.Distance, ncols);
+      if (c == 0) continue;
+      TLayerShowRecord& r = cols[static_cast<std::size_t>(c - 1)];
+      r.Position = static_cast<float>(c - 1) * Header.TraceIncrement;
+      r.Spare = 0;
+      r.Items[L - 1].Velocity = set.LineGraphHeader.LayerVelocity;
+      r.Items[L - 1].Amplitude = p.Amplitude;
+      if (times) r.Items[L - 1].Time = static_cast<float>(p.Time);
+    }
+    ClearPickSet(set, count);
+  }
+}
+
+// Known velocities of one layer number carried along the whole table.
+void InterpolateAlongProfile(TColumns& cols) {
+  const std::int64_t n = static_cast<std::int64_t>(cols.size());
+  for (int L = 1; L <= kLayerShowLayers; ++L) {
+    std::int64_t previous = -1;
+    for (std::int64_t k = 0; k < n; ++k) {
+      const float v = cols[static_cast<std::size_t>(k)].Items[L - 1].Velocity;
+      if (!(v > 0)) continue;
+      const float va = previous >= 0 ? cols[static_cast<std::size_t>(previous)].Items[L - 1].Velocity : v;
+      for (std::int64_t j = previous + 1; j < k; ++j)
+        cols[static_cast<std::size_t>(j)].Items[L - 1].Velocity =
+            previous < 0 ? v : static_cast<float>(v + (va - v) * double(k - j) / double(k - previous));
+      previous = k;
+    }
+    if (previous >= 0)
+      for (std::int64_t j = previous + 1; j < n; ++j)
+        cols[static_cast<std::size_t>(j)].Items[L - 1].Velocity =
+            cols[static_cast<std::size_t>(previous)].Items[L - 1].Velocity;
+  }
+}
+
+std::string DataLine(const TColumns& cols, std::int64_t p, std::int64_t step,
+                     const TLayerVelocityControls& c) {
+  const TLayerShowBuildInputs& in = LayerShowInputs;
+  const std::int64_t ncols = static_cast<std::int64_t>(cols.size());
+  std::array<float, 101> v{}, refl{};
+  v[1] = ManualVelocity(1);
+  float above = ManualVelocity(1);
+  for (int L = 1; L <= kLayerShowLayers; ++L) {
+    const std::int32_t mode = Mode(L);
+    double sum = 0;
+    int used = 0;
+    for (std::int64_t d = -(step / 2); d <= step / 2; ++d) {
+      const std::int64_t col = (p - 1) * step + d + 1;
+      if (col < 1 || col > ncols) continue;
+      const TLayerShowRecord& r = cols[static_cast<std::size_t>(col - 1)];
+      if (mode == kVelocityMultiOffset || mode == kVelocityCoreData || mode == kVelocityPickVelocities) {
+        if (r.Items[L - 1].Velocity != 0) sum += r.Items[L - 1].Velocity, ++used;
+      } else if (mode == kVelocityAmplitudeCalibration && L > 1 && r.Items[L - 2].Amplitude != 0) {
+        float a = r.Items[L - 2].Amplitude;
+        CorrectPickAmplitude(a, r.Items[L - 2].Time, refl, L, c.CorrectTransmissionLoss, c.CorrectSpreading,
+                             c.CorrectGainCurve);
+        const double R = a / c.ReferenceAmplitude;
+        sum += above * (1 - R) / (1 + R), ++used;
+      }
+    }
+    if (mode == kVelocityManual)
+      v[static_cast<std::size_t>(L)] = ManualVelocity(L);
+    else if (mode != kVelocityAmplitudeCalibration || L > 1)
+      v[static_cast<std::size_t>(L)] = used ? static_cast<float>(sum / used) : 0.0f;
+    const float vl = v[static_cast<std::size_t>(L)];
+    refl[static_cast<std::size_t>(L)] = L > 1 && vl > 0 && vl + above > 0 ? (vl - above) / (vl + above) : 0;
+    if (vl != 0) above = vl;
+  }
+  std::string line = FixedField(in.LayerShowStart + double(p - 1) * in.LayerShowIncrement, 10, 2);
+  for (int L = 1; L <= kLayerShowLayers; ++L)
+    line += " " + FixedField(v[static_cast<std::size_t>(L)], 10, 3);
+  return line;
+}
+
+bool ReferenceAmplitudeFromPicks(TLayerVelocityControls& c, bool& error) {
+  TotalLineGraphRecord& set = PickSets.ActualPicks;
+  std::int32_t& count = PickSets.ActualPickCount;
+  const std::string file = platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"),
+                                              platform::SafeFileNameComponent(c.ReferencePickFileName));
+  bool e = false;
+  ReadPickFile(count, set, e, file, true, false, false, kPickKindBinary, false);
+  if (e) error = true;
+  double sum = 0;
+  const std::int32_t n = UsablePickCount(set, count);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    float a = PickAt(set, i).Amplitude;
+    CorrectPickAmplitude(a, static_cast<float>(PickAt(set, i).Time), {}, 1, c.CorrectTransmissionLoss,
+                         c.CorrectSpreading, c.CorrectGainCurve);
+    sum += a;
+  }
+  c.ReferenceAmplitude = n > 0 ? static_cast<float>(sum / n) : 0.0f;
+  ClearPickSet(set, count);
+  return true;
+}
+
+bool Stop(const std::string& text, bool& error) {
+  platform::ShowError(text);
+  error = true;
+  return false;
+}
+
+} // namespace
+
+void CorrectPickAmplitude(float& amplitude, float time, std::array<float, 101> reflection, int layer,
+                          bool transmission, bool spreading, bool gain) {
+  if (gain) {
+    Header.GainPointCount = std::min(Header.GainPointCount, 8);
+    const int n = Header.GainPointCount;
+    if (n > 0) {
+      float t0 = Header.GainPointTimes[0], t1 = t0, g0 = Header.GainPointValues[0], g1 = g0;
+      for (int r = 0; r < n; ++r) {
+        const float tr = Header.GainPointTimes[static_cast<std::size_t>(r)];
+        const float gr = Header.GainPointValues[static_cast<std::size_t>(r)];
+        if (tr - Header.StartTime <= time)
+          t0 = tr, g0 = gr;
+        else if (t1 - Header.StartTime <= time)
+          t1 = tr, g1 = gr;
+      }
+      const float db = t1 - t0 > 0 ? g0 + (time - t0) * (g1 - g0) / (t1 - t0) : g0;
+      const float factor = DecibelToAmplitude(db);
+      if (factor != 0) amplitude /= factor;
+    }
+  }
+  if (transmission && layer > 2) {
+    double p = 1;
+    for (int i = 2; i <= layer - 1; ++i)
+      if (reflection[static_cast<std::size_t>(i)] != 0)
+        p *= 1 - reflection[static_cast<std::size_t>(i)] * reflection[static_cast<std::size_t>(i)];
+    if (p > 0 && p <= 1) amplitude = static_cast<float>(amplitude / p);
+  }
+  if (spreading) amplitude *= time;
+}
+
+void ComputeLayerShowVelocities(bool& error) {
+  error = false;
+  TLayerVelocityControls& c = LayerVelocityControls;
+  const TLayerShowBuildInputs& in = LayerShowInputs;
+  bool picks = AnyMode({kVelocityMultiOffset, kVelocityPickVelocities});
+  bool calibration = AnyMode({kVelocityAmplitudeCalibration});
+  if (picks) {
+    for (auto& m : LayerCodeTable.LayerVelocityModes)
+      if (m == kVelocityAmplitudeCalibration) m = kVelocityManual;
+    if (calibration)
+      platform::ShowInformation("combination of multioffset picks and amplitude calibration not allowed - "
+                                "amplitude calibration will be cancelled");
+    calibration = false;
+  } else if (calibration) {
+    c.VelocityType = 0;
+  }
+  ClearLayerCodeTable(LayerShows.LayerNames);
+  if (!(in.LayerShowIncrement > 0) || !(Header.TraceIncrement > 0)) {
+    Stop("increment <= 0 - please change", error);
+    return;
+  }
+  c.ReferenceAmplitude = 0;
+  if (c.ReferenceChoice == 1) {
+    ReferenceAmplitudeFromPicks(c, error);
+  } else if (!c.ReferenceAmplitudeEdit.empty() && c.ReferenceAmplitudeEdit != "-") {
+    try {
+      TextToSingle(c.ReferenceAmplitudeEdit, c.ReferenceAmplitude);
+    } catch (const EConvertError& e) {
+      Stop(e.what(), error);
+      return;
+    }
+  }
+  if (AnyMode({kVelocityCoreData}) || AnyMode({kVelocityMultiOffset})) {
+    Stop(AnyMode({kVelocityCoreData}) ? "core data are not available for layer velocities"
+                                      : "multioffset velocities are not available for layer velocities",
+         error);
+    return;
+  }
+  if (calibration && c.ReferenceAmplitude == 0) {
+    Stop("reference signal amplitude = 0 - please check", error);
+    return;
+  }
+  const std::int64_t ncols = platform::Round((static_cast<long double>(in.LayerShowEnd) - in.LayerShowStart) /
+                                             Header.TraceIncrement) +
+                             1;
+  if (ncols < 1) return void(Stop("wrong distance range choosen - please check", error));
+  if (in.PickFileNames.empty() && (picks || calibration))
+    return void(Stop("no pick files choosen - please check", error));
+  if (ncols > kMaxVelocityColumns)
+    return void(Stop("number of picks too big - please change increment or start-, end-positions", error));
+  TColumns cols;
+  try {
+    cols.assign(static_cast<std::size_t>(ncols), TLayerShowRecord{});
+  } catch (const std::bad_alloc&) {
+    return void(Stop("out of memory", error));
+  }
+  const float F = VelocityUnitFactor();
+  bool noUpperPicks = false, unassigned = false;
+  if (picks && !EnterPickVelocities(cols, F, c.VelocityType == 0, error, noUpperPicks)) return;
+  if (picks && noUpperPicks)
+    platform::ShowWarning(
+        "transformation into layer velocities not always successful because no upper picks found "
+        "- mean velocity type recommended");
+  if (calibration) EnterCalibrationPicks(cols, error, unassigned);
+  if (picks || calibration) InterpolateAlongProfile(cols);
+
+  const std::int64_t nout = platform::Round((static_cast<long double>(in.LayerShowEnd) - in.LayerShowStart) /
+                                            in.LayerShowIncrement) +
+                            1;
+  const std::int64_t step =
+      std::max<std::int64_t>(1, platform::Round(in.LayerShowIncrement / Header.TraceIncrement));
+  std::string out;
+  AppendLine(out, Title(c));
+  AppendLine(out, c.VelocityType == 1 && !calibration ? "mean velocities" : "layer velocities");
+  for (std::int64_t p = 1; p <= nout; ++p)
+    AppendLine(out, DataLine(cols, p, step, c));
+  if (!platform::WriteFileSafely(in.LayerShowOutputName, out)) {
+    platform::ShowError("error during opening outputfile " + in.LayerShowOutputName);
+    error = true;
+    return;
+  }
+  if (unassigned)
+    platform::ShowWarning("picks without assignment to any layers found - these picks are not used");
+}

@@ -1,0 +1,84 @@
+// The layer-show dialog `TLayerShowForm` (instance `Windows.LayerShowForm`,
+// caption "layer show"): behind "create" of the 2D window's layer-show
+// panel it names the layer show, takes the positions, the velocity choice
+// and the pick files, builds the layer show and has the window draw it.
+#pragma once
+#include "windows/shell/WindowRegistry.h"
+
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+class TLayerShowForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TLayerShowForm(QWidget* parent = nullptr);
+
+  // Lays the dialog out for the task whose button is down and fills the
+  // positions from the primary profile.
+  void FormActivate();
+  // Runs the dialog modally through the dialog facade ("LayerShowForm").
+  void ShowModal();
+
+  void StartButtonClick();
+  void PickFileChoiceClick();
+  void VelocityFileChoiceClick();
+  void AutomaticNameClick();
+  void FileNameEditChange();
+  void InterpolateLayerClick();
+  // Positions typed in: each edit neither empty nor "-" is taken.
+  void ReadDistanceParameters();
+  void ShowDistanceParameters();
+
+  QGroupBox* ControlPanel = nullptr;
+  QLineEdit* FileNameEdit = nullptr;
+  QLabel* FileNameExistLabel = nullptr;
+  QCheckBox* AutomaticName = nullptr;
+  QPushButton* StartButton = nullptr;
+  QPushButton* CloseButton = nullptr;
+  QGroupBox* DistanceGroupBox = nullptr;
+  QLineEdit* StartPosEdit = nullptr;
+  QLineEdit* EndPosEdit = nullptr;
+  QLineEdit* IncrementEdit = nullptr;
+  QGroupBox* CreateGroupBox1 = nullptr;
+  QButtonGroup* VelocityChoice = nullptr;
+  std::vector<QRadioButton*> VelocityChoiceItems;
+  QCheckBox* InterpolateLayer = nullptr;
+  QCheckBox* InterpolateLayerBetweenComments = nullptr;
+  QPushButton* PickFileChoice = nullptr;
+  QListWidget* PickFilesListBox = nullptr;
+  QPushButton* VelocityFileChoice = nullptr;
+  QLabel* VelocityFileLabel = nullptr;
+  // The velocity task: per layer number its determination and velocity,
+  // the velocity type, the reference amplitude and the pick files.
+  QGroupBox* LayerVelocityGroupBox = nullptr;
+  QSpinBox* LayerShowColorEdit = nullptr;
+  QButtonGroup* LayerVelocity = nullptr;
+  std::vector<QRadioButton*> LayerVelocityItems;
+  QLineEdit* LayerVelocityEdit = nullptr;
+  QButtonGroup* VelocityType = nullptr;
+  std::vector<QRadioButton*> VelocityTypeItems;
+  QLineEdit* ReferenceAmplitudeEdit = nullptr;
+  QGroupBox* VelGroupBox2 = nullptr;
+  QPushButton* PickfileChoice1 = nullptr;
+  QListWidget* PickFilesListBox1 = nullptr;
+  void LayerShowColorEditChange();
+  void LayerVelocityClick();
+
+private:
+  std::string OutputNameOfCreate() const;
+  std::string OutputNameOfVelocity() const;
+  void BuildVelocityGroups();
+  void ChoosePickFiles(QListWidget* list);
+  void StartVelocity();
+  bool distanceEditsReady_ = true;
+};

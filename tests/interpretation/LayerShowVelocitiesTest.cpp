@@ -1,0 +1,187 @@
+// Layer velocity files from typed-in velocities, pick velocities turned into
+// layer velocities, and an amplitude calibration.
+#include "interpretation/LayerShowVelocities.h"
+
+#include "base/ShortString.h"
+#include "interpretation/LayerShowBuild.h"
+#include "interpretation/PickFiles.h"
+#include "model/HeaderGlobals.h"
+#include "model/LayerCodeTable.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+class LayerShowVelocities : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::Dialogs::Reset();
+    PickSets = TPickSetGlobals{};
+    LayerCodeTable = TLayerCodeTable{};
+    LayerVelocityControls = TLayerVelocityControls{};
+    Settings.ProjectDirectory = dir.str();
+    Header.TimeDimension = "ns";
+    Header.DistanceDimension = "METER";
+    Header.TraceIncrement = 1;
+    Header.GainPointCount = 0;
+    std::filesystem::create_directories(dir.path() / "LINEDATA");
+    std::filesystem::create_directories(dir.path() / "ASCII");
+    LayerShowInputs = TLayerShowBuildInputs{};
+    LayerShowInputs.LayerShowStart = 0;
+    LayerShowInputs.LayerShowEnd = 10;
+    LayerShowInputs.LayerShowIncrement = 2;
+    LayerShowInputs.LayerShowOutputName = dir.file("ASCII/V.VLA");
+  }
+  void TearDown() override { LayerShowInputs = TLayerShowBuildInputs{}; }
+
+  // A set of layer number layer at distances 0..10 with time, velocity and
+  // amplitude per pick.
+  std::string Picks(const std::string& name, int layer, double time, float velocity, float amplitude) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    StoreShortString(set.LineGraphHeader.Code1, 40, name);
+    set.LineGraphHeader.LayerNumber = layer;
+    set.LineGraphHeader.LayerVelocity = velocity;
+    for (int d = 0; d <= 10; ++d) {
+      TPickRecord p{};
+      p.Distance = d;
+      p.Time = time;
+      p.Velocity = velocity;
+      p.Amplitude = amplitude;
+      AppendPick(set, count, p);
+    }
+    bool error = false;
+    WritePickFile(count, set, error, name);
+    return PickFiles.LastPickFileName;
+  }
+  std::string FileText() {
+    std::ifstream in(LayerShowInputs.LayerShowOutputName, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // Line k (1-based) of the fixed-length file and its numbers.
+  std::string Line(const std::string& text, int k) {
+    return text.substr(static_cast<std::size_t>(k - 1) * 1113, 1111);
+  }
+  std::vector<double> Numbers(const std::string& line) {
+    std::istringstream s(line);
+    std::vector<double> v;
+    double x;
+    while (s >> x)
+      v.push_back(x);
+    return v;
+  }
+  testsupport::TempDir dir;
+};
+
+TEST_F(LayerShowVelocities, ManualVelocitiesGiveIdenticalFixedLengthLines) {
+  LayerCodeTable.LayerVelocityValues[0] = 0.1f;
+  LayerCodeTable.LayerVelocityValues[1] = 0.125f;
+  bool error = true;
+  ComputeLayerShowVelocities(error);
+  ASSERT_FALSE(error) << platform::Dialogs::LastText();
+  const std::string text = FileText();
+  ASSERT_EQ(text.size(), 8u * 1113u); // title, kind, 6 positions 0..10 by 2
+  for (int k = 1; k <= 8; ++k)
+    EXPECT_EQ(text.substr(static_cast<std::size_t>(k) * 1113 - 2, 2), "\r\n") << k;
+  EXPECT_EQ(Line(text, 1).rfind("manually entered velocity file", 0), 0u);
+  EXPECT_EQ(Line(text, 2).rfind("layer velocities", 0), 0u);
+  EXPECT_EQ(Line(text, 3).substr(0, 33), "      0.00      0.100      0.125 ");
+  const auto last = Numbers(Line(text, 8));
+  ASSERT_EQ(last.size(), 101u);
+  EXPECT_DOUBLE_EQ(last[0], 10.0);
+  EXPECT_DOUBLE_EQ(last[2], 0.125);
+  EXPECT_DOUBLE_EQ(last[100], 0.0);
+}
+
+TEST_F(LayerShowVelocities, PickVelocitiesOfATwoLayerRmsModelGiveTheIntervalVelocity) {
+  // RMS velocities down to boundaries at 100 and 200 ns of layers with 0.1
+  // and 0.15 m/ns: v2 = sqrt((0.1^2 * 100 + 0.15^2 * 100) / 200).
+  const double vrms2 = std::sqrt((0.01 * 100 + 0.0225 * 100) / 200);
+  LayerShowInputs.PickFileNames = {Picks("A", 1, 100, 0.1f, 1),
+                                   Picks("B", 2, 200, static_cast<float>(vrms2), 1)};
+  LayerCodeTable.LayerVelocityModes[0] = kVelocityPickVelocities;
+  LayerCodeTable.LayerVelocityModes[1] = kVelocityPickVelocities;
+  bool error = true;
+  ComputeLayerShowVelocities(error);
+  ASSERT_FALSE(error) << platform::Dialogs::LastText();
+  const std::string text = FileText();
+  EXPECT_EQ(Line(text, 1).rfind("velocity file based on multioffset data or on pick velocities", 0), 0u);
+  const auto v = Numbers(Line(text, 5));
+  EXPECT_NEAR(v[1], 0.1, 1e-3);
+  EXPECT_NEAR(v[2], 0.15, 1e-3);
+
+  // As mean velocities the RMS value stays.
+  LayerVelocityControls.VelocityType = 1;
+  ComputeLayerShowVelocities(error);
+  EXPECT_NEAR(Numbers(Line(FileText(), 5))[2], vrms2, 1e-3);
+  EXPECT_EQ(Line(FileText(), 2).rfind("mean velocities", 0), 0u);
+}
+
+TEST_F(LayerShowVelocities, LayerTransformationBelowAManualLayerIsRefusedWithoutFile) {
+  LayerShowInputs.PickFileNames = {Picks("B", 2, 200, 0.12f, 1)};
+  LayerCodeTable.LayerVelocityModes[1] = kVelocityPickVelocities;
+  bool error = true;
+  ComputeLayerShowVelocities(error);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "transformation into layer velocities only allowed if the velocity "
+            "determination for the upper layers is also set to multioffset picks or "
+            "pick velocities");
+  EXPECT_FALSE(std::filesystem::exists(LayerShowInputs.LayerShowOutputName));
+}
+
+TEST_F(LayerShowVelocities, AmplitudeCalibrationInvertsTheReflectionCoefficient) {
+  // R = 20 / 100 at boundary 1: v2 = 0.1 * (1 - R) / (1 + R).
+  LayerShowInputs.PickFileNames = {Picks("A", 1, 100, 0.1f, 20)};
+  LayerCodeTable.LayerVelocityValues[0] = 0.1f;
+  LayerCodeTable.LayerVelocityModes[1] = kVelocityAmplitudeCalibration;
+  LayerVelocityControls.ReferenceAmplitudeEdit = "100";
+  LayerVelocityControls.VelocityType = 1; // calibration always writes layer velocities
+  bool error = true;
+  ComputeLayerShowVelocities(error);
+  ASSERT_FALSE(error) << platform::Dialogs::LastText();
+  const std::string text = FileText();
+  EXPECT_EQ(Line(text, 1).rfind("velocity file based on reference amplitude 100.00 / corrected for: ", 0),
+            0u);
+  EXPECT_EQ(Line(text, 2).rfind("layer velocities", 0), 0u);
+  EXPECT_NEAR(Numbers(Line(text, 4))[2], 0.1 * 0.8 / 1.2, 1e-3);
+
+  LayerVelocityControls.ReferenceAmplitudeEdit = "0";
+  ComputeLayerShowVelocities(error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), "reference signal amplitude = 0 - please check");
+}
+
+TEST_F(LayerShowVelocities, RefusalsWriteNothing) {
+  bool error = false;
+  LayerShowInputs.LayerShowEnd = 1048576; // 1,048,577 columns
+  ComputeLayerShowVelocities(error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "number of picks too big - please change increment or start-, end-positions");
+  LayerShowInputs.LayerShowEnd = -5;
+  ComputeLayerShowVelocities(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), "wrong distance range choosen - please check");
+  LayerShowInputs.LayerShowEnd = 10;
+  LayerShowInputs.LayerShowIncrement = 0;
+  ComputeLayerShowVelocities(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), "increment <= 0 - please change");
+  EXPECT_FALSE(std::filesystem::exists(LayerShowInputs.LayerShowOutputName));
+  // An output folder that does not exist.
+  LayerShowInputs.LayerShowIncrement = 2;
+  LayerShowInputs.LayerShowOutputName = dir.file("NOFOLDER/V.VLA");
+  ComputeLayerShowVelocities(error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), "error during opening outputfile " + dir.file("NOFOLDER/V.VLA"));
+}
+
+} // namespace
