@@ -46,7 +46,7 @@ void TTraceColumns::WriteInto(std::int32_t i, TTraceHeaderRecord& h, bool markSu
 void LoadProfileParameters(const std::string& dataFile) {
   Header.ParameterFileName = ParameterFileNameOf(dataFile);
   Header.FourthParameterFileName = Header.ParameterFileName;
-  ReadFileHeaderRecord(1, 1, 1);
+  ReadFileHeaderRecord(1, 1, 0);
 }
 
 namespace {

@@ -92,6 +92,25 @@ TEST_F(GeometryImport, AWriteFailureInEitherPassLeavesTheProfileByteForByte) {
   }
 }
 
+// A second line open in the 2D window has a parameter file of its own: the
+// import reads the profile's, so it rewrites all of its traces.
+TEST_F(GeometryImport, ASecondLineOpenElsewhereDoesNotChangeTheProfilesLayout) {
+  testsupport::TSyntheticProfile second;
+  second.Folder = dir.str();
+  second.Name = "SECOND.DAT";
+  second.Traces = 2;
+  const std::string other = testsupport::WriteSyntheticProfile(second);
+  Write(5);
+  const auto before = Read();
+  Header.SecondParameterFileName = ParameterFileNameOf(other);
+  bool failed = true;
+  ImportGeometryFile(failed, file, Text("G.DST", "1 10 1 1\n5 50 5 5\n"), true);
+  EXPECT_FALSE(failed) << platform::Dialogs::LastText();
+  const auto after = Read();
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after.back().Samples, before.back().Samples);
+}
+
 TEST_F(GeometryImport, GeometryLinesByTraceNumber) {
   struct TCase {
     const char* Name;

@@ -74,11 +74,13 @@ protected:
     Settings.ProjectDirectory = dir.str();
     GeometryImportHooks = TGeometryImportHooks{};
   }
-  std::string Write(int traces, std::function<void(int, TTraceHeaderRecord&)> trace = {}) {
+  std::string Write(int traces, std::function<void(int, TTraceHeaderRecord&)> trace = {},
+                    std::function<void()> parameters = {}) {
     testsupport::TSyntheticProfile p;
     p.Folder = dir.str();
     p.Traces = traces;
     p.Trace = trace;
+    p.Parameters = parameters;
     file = testsupport::WriteSyntheticProfile(p);
     return file;
   }
@@ -383,8 +385,8 @@ TEST_F(GpsImport, DeviationDropsAndTheNeighboursFillIn) {
 }
 
 TEST_F(GpsImport, ProfileWithoutTimesIsSpreadOverTheTrack) {
-  Write(4);
-  Header.ScansPerSecond = 5;
+  // The scan rate is the profile's own, from its parameter file.
+  Write(4, {}, [] { Header.ScansPerSecond = 5; });
   TGpsTimesOptions o;
   o.NoDegreeConversion = true;
   bool failed = true;
