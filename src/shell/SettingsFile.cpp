@@ -6,6 +6,7 @@
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "model/DeviceSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
@@ -504,6 +505,10 @@ void ReadAdConversion(const TIniText& ini) {
   r.Float("high trigger", s.AdHighTrigger);
   r.Float("low trigger", s.AdLowTrigger);
   r.StrictInteger("device number", s.AdDeviceNumber);
+  r.Text("LPT1", DeviceSettings.LPT1);
+  r.Text("LPT2", DeviceSettings.LPT2);
+  r.Text("COM1", DeviceSettings.COM1);
+  r.Text("COM2", DeviceSettings.COM2);
   r.StrictInteger("trigger delay", s.AdTriggerDelay);
   Clamp(s.AdTriggerDelay, 1, 10);
   r.StrictInteger("appl. delay", s.AdApplicationDelay);
@@ -776,6 +781,10 @@ void WriteAdConversion(TIniText& ini) {
   w.Float("high trigger", s.AdHighTrigger);
   w.Float("low trigger", s.AdLowTrigger);
   w.Integer("device number", s.AdDeviceNumber);
+  w.Text("LPT1", DeviceSettings.LPT1);
+  w.Text("LPT2", DeviceSettings.LPT2);
+  w.Text("COM1", DeviceSettings.COM1);
+  w.Text("COM2", DeviceSettings.COM2);
   w.Integer("trigger delay", s.AdTriggerDelay);
   w.Integer("appl. delay", s.AdApplicationDelay);
   w.Integer("warning delay", s.AdWarningDelay);

@@ -6,6 +6,7 @@
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "model/DeviceSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "support/TempDir.h"
@@ -229,6 +230,10 @@ std::string FullSettingsFile() {
       "high trigger=2.5",
       "low trigger=0.75",
       "device number=2",
+      "LPT1=/dev/usb/lp0",
+      "LPT2=/dev/lp1",
+      "COM1=/dev/ttyUSB0",
+      "COM2=/dev/ttyS1",
       "trigger delay=3",
       "appl. delay=5",
       "warning delay=20000",
@@ -248,7 +253,10 @@ std::string FullSettingsFile() {
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-  void SetUp() override { ResetSettingsGlobals(dir_.str()); }
+  void SetUp() override {
+    ResetSettingsGlobals(dir_.str());
+    DeviceSettings = TDeviceSettings{};
+  }
   void TearDown() override {
     SetDecimalSeparatorSetting('.');
     Dialogs::Reset();
@@ -288,6 +296,8 @@ TEST_F(SettingsFileTest, FullFileIsReadIntoItsGlobalsAndWrittenBackInTheSameOrde
   EXPECT_EQ(Settings.GpsMapApiKey, "AbC123-secret");
   EXPECT_EQ(Settings.Use64BitProcessing, 0);
   EXPECT_FLOAT_EQ(Settings.AdLowTrigger, 0.75f);
+  EXPECT_EQ(DeviceSettings.LPT1, "/dev/usb/lp0");
+  EXPECT_EQ(DeviceSettings.COM1, "/dev/ttyUSB0");
   EXPECT_FALSE(Settings.Modelling.DoFDRasterCheck);
   EXPECT_EQ(LayerCodeTable.LayerShowColors[99], 100000u);
   EXPECT_EQ(Settings.FixedArray.FixedArrayWindowHeight, 900);

@@ -300,6 +300,7 @@ public:
   QWidget* LayerShowPanel = nullptr;
   QToolButton* CreateButton = nullptr;
   QToolButton* CreateLayerVelocity = nullptr;
+  QToolButton* CreateLayerReport = nullptr;
   QToolButton* LoadLayerShow = nullptr;
   QToolButton* ExportLayerShow = nullptr;
   QToolButton* XFlipLayerShow = nullptr;

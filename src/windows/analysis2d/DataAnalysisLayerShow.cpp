@@ -77,6 +77,7 @@ void TDataAnalysis::BuildLayerShowCommands() {
   auto* row = new QHBoxLayout(LayerShowPanel);
   row->setContentsMargins(2, 2, 2, 2);
   CreateButton = PanelButton(LayerShowPanel, row, "CreateButton", "create", true);
+  CreateLayerReport = PanelButton(LayerShowPanel, row, "CreateLayerReport", "create report", true);
   CreateLayerVelocity = PanelButton(LayerShowPanel, row, "CreateLayerVelocity", "create velocity", true);
   LoadLayerShow = PanelButton(LayerShowPanel, row, "LoadLayerShow", "load");
   ExportLayerShow = PanelButton(LayerShowPanel, row, "ExportLayerShow", "export");
@@ -108,6 +109,10 @@ void TDataAnalysis::BuildLayerShowCommands() {
   connect(CreateButton, &QToolButton::clicked, this, [](bool down) {
     LayerShowPanelState.CreateDown = down;
     CreateButtonClick();
+  });
+  connect(CreateLayerReport, &QToolButton::clicked, this, [](bool down) {
+    LayerShowPanelState.CreateReportDown = down;
+    CreateLayerReportClick();
   });
   connect(CreateLayerVelocity, &QToolButton::clicked, this, [](bool down) {
     LayerShowPanelState.CreateVelocityDown = down;
@@ -159,6 +164,7 @@ void TDataAnalysis::SyncLayerShowControls() {
   SpeedLayerShow->setChecked(p.SpeedLayerShowDown);
   CreateButton->setChecked(p.CreateDown);
   CreateLayerVelocity->setChecked(p.CreateVelocityDown);
+  CreateLayerReport->setChecked(p.CreateReportDown);
   // While the mode is on the second line can be neither opened nor swapped.
   SecondProfile1->setEnabled(!p.SpeedLayerShowDown);
   SecondToPrimary->setEnabled(!p.SpeedLayerShowDown);

@@ -138,6 +138,10 @@ TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "l
   BuildVelocityGroups();
   top->addWidget(LayerVelocityGroupBox);
   top->addWidget(VelGroupBox2);
+  BuildReportGroup();
+  top->addWidget(ReportGroupBox);
+  top->addWidget(ListBox1);
+  top->addWidget(ExitListBox1);
 
   connect(StartButton, &QPushButton::clicked, this, [this] { StartButtonClick(); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { reject(); });
@@ -290,7 +294,9 @@ void TLayerShowForm::FormActivate() {
                                        (Header.TraceCount - 1) * static_cast<double>(Header.TraceIncrement));
   in.LayerShowIncrement = Header.TraceIncrement;
   const bool velocity = LayerShowPanelState.CreateVelocityDown;
-  CreateGroupBox1->setVisible(!velocity);
+  const bool report = LayerShowPanelState.CreateReportDown && !velocity;
+  ReportGroupBox->setVisible(report);
+  CreateGroupBox1->setVisible(!velocity && !report);
   LayerVelocityGroupBox->setVisible(velocity);
   VelGroupBox2->setVisible(velocity);
   if (velocity) {
@@ -358,7 +364,9 @@ std::string TLayerShowForm::OutputNameOfCreate() const {
 }
 
 void TLayerShowForm::FileNameEditChange() {
-  const std::string out = OutputNameOfCreate();
+  const std::string out = LayerShowPanelState.CreateReportDown && !LayerShowPanelState.CreateVelocityDown
+                              ? OutputNameOfReport()
+                              : OutputNameOfCreate();
   FileNameExistLabel->setText(!out.empty() && platform::FileExists(out) ? "file already exists" : "");
 }
 
@@ -386,6 +394,7 @@ void TLayerShowForm::VelocityFileChoiceClick() {
 void TLayerShowForm::StartButtonClick() {
   ReadDistanceParameters();
   if (LayerShowPanelState.CreateVelocityDown) return StartVelocity();
+  if (LayerShowPanelState.CreateReportDown) return StartReport();
   TLayerShowBuildInputs& in = LayerShowInputs;
   in.LayerShowOutputName = OutputNameOfCreate();
   if (in.LayerShowOutputName.empty()) {

@@ -10,6 +10,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -74,11 +75,37 @@ public:
   void LayerShowColorEditChange();
   void LayerVelocityClick();
 
+  // The report task: layers, cells and separator of the report, and the
+  // list that shows the report written.
+  QGroupBox* ReportGroupBox = nullptr;
+  QLineEdit* ReportLayerEdit = nullptr;
+  QLineEdit* ReportCodeEdit = nullptr;
+  QLineEdit* AverageEdit = nullptr;
+  QSpinBox* ReportDigitsEdit = nullptr;
+  QSpinBox* ReportDecimalsEdit = nullptr;
+  QButtonGroup* SeparatorGroupBox = nullptr;
+  std::vector<QRadioButton*> SeparatorItems;
+  QCheckBox* ReportThickness = nullptr;
+  QCheckBox* ReportVelocity = nullptr;
+  QCheckBox* ReportAmplitudes = nullptr;
+  QComboBox* AmplitudeOutput = nullptr;
+  QCheckBox* CheckForAmplitudes = nullptr;
+  QCheckBox* ReportTravelTimes = nullptr;
+  QCheckBox* DepthThicknessInMM = nullptr;
+  QCheckBox* ReverseChainage = nullptr;
+  QCheckBox* SummaryConstructionData = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* ExitListBox1 = nullptr;
+
 private:
   std::string OutputNameOfCreate() const;
   std::string OutputNameOfVelocity() const;
   void BuildVelocityGroups();
   void ChoosePickFiles(QListWidget* list);
   void StartVelocity();
+  void BuildReportGroup();
+  void StartReport();
+  std::string OutputNameOfReport() const;
+  float layerShowAverage_ = 0;
   bool distanceEditsReady_ = true;
 };

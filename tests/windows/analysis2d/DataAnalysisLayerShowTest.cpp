@@ -10,6 +10,7 @@
 #include "interpretation/LayerShowBuild.h"
 #include "interpretation/LayerShowVelocities.h"
 #include "interpretation/PickFiles.h"
+#include "model/DeviceSettings.h"
 #include "model/DisplayWindows.h"
 #include "model/LayerCodeTable.h"
 #include "model/PickSets.h"
@@ -358,3 +359,68 @@ TEST_F(DataAnalysisLayerShowTest, XFlipWritesAMirroredLayerShowAndDrawsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// "create report" pressed: the dialog named, given its layers and options
+// and started; what the dialog's list then shows is returned.
+std::vector<std::string> ReportThroughTheDialog(const std::string& name, const std::string& layers,
+                                                bool comma) {
+  std::vector<std::string> listed;
+  Dialogs::QueueModal("LayerShowForm", [name, layers, comma, &listed] {
+    TLayerShowForm& form = *Windows.LayerShowForm;
+    form.show();
+    EXPECT_TRUE(form.ReportGroupBox->isVisible());
+    EXPECT_FALSE(form.CreateGroupBox1->isVisible());
+    form.FileNameEdit->clear();
+    QTest::keyClicks(form.FileNameEdit, QString::fromStdString(name));
+    form.ReportLayerEdit->clear();
+    QTest::keyClicks(form.ReportLayerEdit, QString::fromStdString(layers));
+    QRadioButton* separator = form.SeparatorItems[comma ? 2 : 0];
+    QTest::mouseClick(separator, Qt::LeftButton, {}, QPoint(6, separator->height() / 2));
+    QTest::mouseClick(form.ReportThickness, Qt::LeftButton, {},
+                      QPoint(6, form.ReportThickness->height() / 2));
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    for (int i = 0; i < form.ListBox1->count(); ++i)
+      listed.push_back(form.ListBox1->item(i)->text().toStdString());
+    if (form.ExitListBox1->isVisible()) QTest::mouseClick(form.ExitListBox1, Qt::LeftButton);
+    EXPECT_FALSE(form.ListBox1->isVisible());
+    QTest::mouseClick(form.ReportThickness, Qt::LeftButton, {},
+                      QPoint(6, form.ReportThickness->height() / 2));
+    form.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(Windows.DataAnalysis->CreateLayerReport, Qt::LeftButton);
+  return listed;
+}
+
+} // namespace
+
+TEST_F(DataAnalysisLayerShowTest, CreateReportWritesTheThicknessesAndShowsThem) {
+  const std::string top = Boundary("TOP", 1, 5);
+  const std::string base = Boundary("BASE", 2, 12);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("CAKE", {top, base});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty()) << Dialogs::LastText();
+
+  const auto listed = ReportThroughTheDialog("CAKE", "1-2", false);
+  EXPECT_FALSE(Window().CreateLayerReport->isChecked());
+  const std::string rep = project.dir.file("ASCII/CAKE.REP");
+  ASSERT_TRUE(std::filesystem::exists(rep)) << Dialogs::LastText();
+  ASSERT_GT(listed.size(), 10u);
+  EXPECT_NE(listed[1].find("layer thicknesses"), std::string::npos) << listed[1];
+  // Every line is as long as every other: the size is a whole number of lines.
+  std::ifstream in(rep, std::ios::binary);
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(std::filesystem::file_size(rep) % (first.size() + 1), 0u);
+
+  // Comma as separator writes a CSV beside it; a device name typed is no path.
+  ReportThroughTheDialog("CAKE", "2", true);
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("ASCII/CAKE.CSV"))) << Dialogs::LastText();
+  DeviceSettings.LPT1 = project.dir.file("missing/lp0");
+  ReportThroughTheDialog("lpt1", "1", false);
+  EXPECT_EQ(Dialogs::LastText(), "error during opening outputfile " + DeviceSettings.LPT1);
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("ASCII/LPT1.REP")));
+  DeviceSettings = TDeviceSettings{};
+}

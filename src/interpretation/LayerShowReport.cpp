@@ -1,0 +1,523 @@
+#include "interpretation/LayerShowReport.h"
+
+#include "interpretation/LayerShowFiles.h"
+#include "interpretation/LayerShowVelocities.h"
+#include "model/DeviceSettings.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Rounding.h"
+#include "platform/SafeRewrite.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+constexpr int kMaxReportLayers = 100;
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return s;
+}
+
+std::string Fixed(double v, int width, int decimals) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+  return buf;
+}
+
+// The report's output: a scratch file renamed over the target when the run
+// completes, or a device opened for writing (never created).
+class TReportOutput {
+public:
+  bool Open(const std::string& name, bool& device) {
+    const std::string path = ReportDevicePath(name);
+    device = !path.empty();
+    if (device) {
+      fd_ = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      return fd_ >= 0;
+    }
+    target_ = name;
+    scratch_ = platform::UniqueScratchName(name);
+    fd_ = ::open(scratch_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return fd_ >= 0;
+  }
+  bool Write(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n <= 0) return ok_ = false;
+      done += static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  // Completes the output: the file replaces the target only when every
+  // write succeeded.
+  bool Finish() {
+    const bool closed = ::close(fd_) == 0;
+    fd_ = -1;
+    if (scratch_.empty()) return ok_ && closed;
+    if (ok_ && closed) return platform::CommitScratchFile(scratch_, target_);
+    std::remove(scratch_.c_str());
+    return false;
+  }
+  void Abandon() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!scratch_.empty()) std::remove(scratch_.c_str());
+  }
+
+private:
+  int fd_ = -1;
+  bool ok_ = true;
+  std::string target_;
+  std::string scratch_;
+};
+
+struct TReportRun {
+  const TLayerShowReportOptions& o;
+  TReportOutput out;
+  std::vector<int> layers;
+  char sep = '\t';
+  int D = 9;
+  int W = 50;
+  double U = 1;
+  std::string unitText;
+  float q = 0;
+  bool tooLong = false;
+  int headerLines = 0;
+  int dataLines = 0;
+
+  std::string Head(std::string text) const {
+    PadReportField(text, D + 1, sep);
+    return text;
+  }
+  std::string Value(double v) const { return Fixed(v, D, o.ReportDecimals) + sep; }
+  bool German() const { return o.AxisLanguage == 1; }
+  const char* Say(const char* english, const char* german) const { return German() ? german : english; }
+
+  void Line(std::string text, bool header) {
+    if (static_cast<int>(text.size()) > W) {
+      tooLong = true;
+      text.resize(static_cast<std::size_t>(W + 2));
+    } else {
+      text.append(static_cast<std::size_t>(W - static_cast<int>(text.size())), ' ');
+      text += "\r\n";
+    }
+    out.Write(text);
+    if (header)
+      ++headerLines;
+    else
+      ++dataLines;
+  }
+};
+
+int ComputeLineWidth(const TReportRun& r) {
+  const int D = r.D;
+  const int s = static_cast<int>(r.layers.size());
+  int w = (D + 1) + (r.o.ReportVelocity ? 2 : 1) * s * (D + 1);
+  if (r.o.ReportAmplitudes) w += r.q == 0 ? s * (D + 1) : s * 10;
+  if (r.o.ReportTravelTimes) w += s * (D + 1);
+  return std::max({w, 50, 7 * (D + 1)});
+}
+
+std::string Title(const TReportRun& r, int velocityKind) {
+  const bool layer = velocityKind == 1;
+  const bool thick = r.o.ReportThickness;
+  if (r.German())
+    return std::string(thick ? "Schichtdicken" : "Schichttiefen") + " und " +
+           (layer ? "Schichtgeschwindigkeiten" : "mittl. Geschwindigkeiten") + " bis Schichtgrenze";
+  return std::string(thick ? "layer thicknesses" : "layer depths") + " and " +
+         (layer ? "layer velocities" : "mean velocities") + " to layer boundary";
+}
+
+void WriteHeaderLines(TReportRun& r, int velocityKind, int A, float start, float increment) {
+  const TLayerShowReportOptions& o = r.o;
+  if (o.ReportComments)
+    for (const std::string& c : o.CommentLines)
+      r.Line(c, true);
+  r.Line(Title(r, velocityKind), true);
+  r.Line(o.ReportCodeText, true);
+  r.Line("", true);
+  const std::string dim = " [" + o.DistanceDimension + "]";
+  r.Line(r.Say("output between ", "Ausgabe zwischen ") + Fixed(start, 8, 2) + r.Say(" and ", " und ") +
+             Fixed(o.LayerShowEnd, 8, 2) + dim,
+         true);
+  r.Line(r.Say("values with increment ", "Werte im Abstand ") + Fixed(increment, 8, 2) + dim, true);
+  char count[32];
+  std::snprintf(count, sizeof count, "%4d", A);
+  r.Line(r.Say("average over ", "Mittelung ueber ") + std::string(count) + r.Say(" values.", " Werte."),
+         true);
+
+  const int C = 1 + (o.ReportVelocity ? 1 : 0) + (o.ReportAmplitudes ? 1 : 0) + (o.ReportTravelTimes ? 1 : 0);
+  std::string numbers = r.Head(std::string(8, ' '));
+  for (std::size_t i = 0; i < r.layers.size(); ++i) {
+    char n[32];
+    std::snprintf(n, sizeof n, "%*d", o.ReportDecimals, r.layers[i]);
+    numbers += r.Head(r.Say("layer ", "Schicht ") + std::string(n));
+    if (i + 1 < r.layers.size()) numbers.append(static_cast<std::size_t>(C - 1), r.sep);
+  }
+  r.Line(numbers, true);
+
+  const int amplitudeWidth = r.q == 0 ? r.D + 1 : 10;
+  std::string heads = r.Head("Position");
+  std::string units = r.Head("[" + o.DistanceDimension + "]");
+  for (std::size_t i = 0; i < r.layers.size(); ++i) {
+    heads += r.Head(o.ReportThickness ? r.Say("thickness", "Dicke") : r.Say("depth", "Tiefe"));
+    units += r.Head("[" + r.unitText + "]");
+    if (o.ReportVelocity) {
+      heads += r.Head(r.Say("velocity", "Geschw."));
+      units += r.Head("[" + o.VelocityDimension + "]");
+    }
+    if (o.ReportAmplitudes) {
+      std::string a = "Ampl.", blank;
+      PadReportField(a, amplitudeWidth, r.sep);
+      PadReportField(blank, amplitudeWidth, r.sep);
+      heads += a;
+      units += blank;
+    }
+    if (o.ReportTravelTimes) {
+      heads += r.Head(r.Say("trv.time", "Laufzeit"));
+      units += r.Head("[" + o.TimeDimension + "]");
+    }
+  }
+  r.Line(heads, true);
+  r.Line(units, true);
+}
+
+const char* AmplitudeSymbol(double R, double q) {
+  const double g = 1.0 / q;
+  if (R > 0 && R < 0.25 * g) return "-        ";
+  if (R < 0.33 * g) return " -       ";
+  if (R < 0.5 * g) return "  -      ";
+  if (R < 0.75 * g) return "   -     ";
+  if (R < 1.5 * q) return "    O    ";
+  if (R < 2 * q) return "     +   ";
+  if (R < 3 * q) return "      +  ";
+  if (R < 4 * q) return "       + ";
+  return "        +";
+}
+
+std::array<float, 101> Reflections(const TLayerShowRecord& rec, bool transmission) {
+  std::array<float, 101> r{};
+  if (!transmission) return r;
+  float above = rec.Items[0].Velocity;
+  for (int L = 2; L <= kLayerShowLayers; ++L) {
+    const float v = rec.Items[L - 1].Velocity;
+    if (v > 0 && v + above > 0) {
+      r[static_cast<std::size_t>(L)] = (v - above) / (v + above);
+      above = v;
+    }
+  }
+  return r;
+}
+
+float CorrectedAmplitude(const TLayerShowReportOptions& o, const TLayerShowItem& item,
+                         const std::array<float, 101>& r, int layer) {
+  float a = item.Amplitude;
+  CorrectPickAmplitude(a, item.Time, r, layer, o.CorrectTransmissionLoss, o.CorrectSpreading,
+                       o.CorrectGainCurve);
+  return a;
+}
+
+// Boundary times in ascending layer number must not decrease.
+bool LayerOrderHolds(const TLayerShowRecord& rec) {
+  float last = 0;
+  for (const TLayerShowItem& item : rec.Items) {
+    if (item.Time == 0) continue;
+    if (item.Time < last) return false;
+    last = item.Time;
+  }
+  return true;
+}
+
+struct TLayerSums {
+  int count = 0;
+  double depth = 0, velocity = 0, amplitude = 0, thickness = 0;
+};
+
+} // namespace
+
+std::vector<int> ParseReportLayerList(const std::string& text) {
+  std::vector<int> taken;
+  auto take = [&taken](long n) {
+    if (n >= 1 && n <= kMaxReportLayers && taken.size() < static_cast<std::size_t>(kMaxReportLayers))
+      taken.push_back(static_cast<int>(n));
+  };
+  auto digits = [&text](std::size_t& i) {
+    long n = 0;
+    while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
+      n = std::min(n * 10 + (text[i] - '0'), 1000000L);
+      ++i;
+    }
+    return n;
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i]))) {
+      ++i;
+      continue;
+    }
+    const long first = digits(i);
+    if (i + 1 >= text.size()) { // the text ends here or one character follows
+      take(first);
+      i = text.size();
+      break;
+    }
+    const char next = text[i];
+    ++i;
+    if (next == ',') {
+      take(first);
+    } else if (next == '-') {
+      const long second = digits(i);
+      if (first < second)
+        for (long n = first; n <= second && n <= kMaxReportLayers; ++n)
+          take(n);
+    }
+  }
+  std::sort(taken.begin(), taken.end());
+  taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+  return taken;
+}
+
+void PadReportField(std::string& text, int width, char separator) {
+  if (static_cast<int>(text.size()) < width - 1)
+    text.append(static_cast<std::size_t>(width - 1 - static_cast<int>(text.size())), ' ');
+  text += separator;
+}
+
+std::string ReportDevicePath(const std::string& name) {
+  const std::string n = Upper(name);
+  if (n == "LPT1") return DeviceSettings.LPT1;
+  if (n == "LPT2") return DeviceSettings.LPT2;
+  if (n == "COM1") return DeviceSettings.COM1;
+  if (n == "COM2") return DeviceSettings.COM2;
+  return "";
+}
+
+void SummarizeBlockValues(const std::vector<float>& depths, const std::vector<float>& thicknesses,
+                          float& depthResult, float& thicknessResult, int kind) {
+  const std::size_t count = std::min(depths.size(), thicknesses.size());
+  if (count <= 1) return;
+  auto median = [count](std::vector<float> v) {
+    v.resize(count);
+    std::sort(v.begin(), v.end());
+    return v[count / 2 - 1]; // position count div 2, counted from 1
+  };
+  thicknessResult = median(thicknesses);
+  if (kind == 1) {
+    depthResult = median(depths);
+  } else if (kind == 2) {
+    std::map<float, int> seen;
+    for (std::size_t i = 0; i < count; ++i)
+      ++seen[depths[i]];
+    int best = 0;
+    for (std::size_t i = 0; i < count; ++i) { // the value met first wins a tie
+      const int n = seen[depths[i]];
+      if (n > best) {
+        best = n;
+        depthResult = depths[i];
+      }
+    }
+  }
+}
+
+void ReverseReportLines(const std::string& report, std::int32_t lineBytes, std::int32_t headerLines,
+                        bool& error) {
+  platform::TBinaryFile in;
+  in.Assign(report);
+  if (!in.OpenRead(1)) {
+    platform::ShowError("error during assignment of file " + report);
+    error = true;
+    return;
+  }
+  std::string bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, in.SizeBytes())), '\0');
+  const std::int64_t got = in.ReadBytes(bytes.data(), static_cast<std::int64_t>(bytes.size()));
+  in.Close();
+  bytes.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, got)));
+  const std::size_t L = static_cast<std::size_t>(lineBytes);
+  const std::size_t lines = L ? bytes.size() / L : 0;
+  const std::size_t keep = std::min(lines, static_cast<std::size_t>(std::max(0, headerLines)));
+  std::string out = bytes.substr(0, keep * L);
+  for (std::size_t k = lines; k > keep; --k)
+    out += bytes.substr((k - 1) * L, L);
+  out += bytes.substr(lines * L); // a partial tail, never expected, is kept last
+  if (!platform::WriteFileSafely(report, out)) {
+    platform::ShowError("error during assignment of file " + platform::UniqueScratchName(report));
+    error = true;
+  }
+}
+
+TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bool& error) {
+  TLayerShowReportResult result;
+  if (o.SummaryConstructionData) {
+    platform::ShowErrorOk("summary comment data not available: the comment markers of the line cannot be "
+                          "collected in this version");
+    return result;
+  }
+  TReportRun r{o};
+  r.sep = o.Separator == 1 ? ' ' : o.Separator == 2 ? ',' : '\t';
+  r.D = std::max(1, o.ReportDigits);
+  r.layers = ParseReportLayerList(o.ReportLayerText);
+  static const float kQ[] = {3.0f, 2.0f, 1.0f, 0.0f};
+  r.q = o.AmplitudeOutput >= 0 && o.AmplitudeOutput <= 3 ? kQ[o.AmplitudeOutput] : 0.0f;
+  r.W = ComputeLineWidth(r);
+  result.LineWidth = r.W;
+
+  if (!r.out.Open(o.OutputName, result.ToDevice)) {
+    const std::string device = ReportDevicePath(o.OutputName);
+    platform::ShowError("error during opening outputfile " + (device.empty() ? o.OutputName : device));
+    return result;
+  }
+  error = false;
+  TLayerShowReader reader;
+  if (!reader.Open(o.LayerShowFileName)) {
+    platform::ShowError("error during opening layershowfile " + o.LayerShowFileName);
+    r.out.Abandon();
+    error = true;
+    return result;
+  }
+  const TLayerShowFileHeader header = reader.Header();
+  LayerShows.LayerShowFileHeader = header;
+  const double h = header.Increment;
+  if (!(h > 0)) {
+    r.out.Abandon();
+    error = true;
+    return result;
+  }
+  const std::int64_t S = std::max<std::int64_t>(1, platform::Round(o.LayerShowIncrement / h));
+  const std::int64_t A = std::max<std::int64_t>(1, platform::Round(o.LayerShowAverage / h));
+  const std::int64_t H = std::max<std::int64_t>(1, S / 2);
+  const std::int64_t a = A / 2;
+  result.LayerShowIncrement = static_cast<float>(S * h);
+  result.LayerShowAverage = static_cast<float>(A * h);
+  const float start = std::max(o.LayerShowStart, header.Start);
+  result.LayerShowStart = start;
+  const double s0 = header.Start;
+  const std::int64_t f = std::max<std::int64_t>(0, platform::Round((start - s0) / h));
+  const std::int64_t e = std::min(reader.RecordCount(), platform::Round((o.LayerShowEnd - s0) / h) + 1);
+
+  r.unitText = o.DistanceDimension;
+  if (o.DepthThicknessInMM && o.DistanceUnitsPerMeter != 0) {
+    r.U = 1000.0 / o.DistanceUnitsPerMeter;
+    r.unitText = "MM";
+  }
+  WriteHeaderLines(r, header.VelocityKind, static_cast<int>(A), start, result.LayerShowIncrement);
+
+  const std::size_t n = r.layers.size();
+  TLayerShowRecord rec{};
+  if (o.ReportThickness) {
+    for (std::int64_t k = f; k < e && reader.Read(k, rec); ++k)
+      if (!LayerOrderHolds(rec)) {
+        platform::ShowWarning(
+            "layer order wrong - layer depths must increase with ascending layer number when "
+            "using layer thicknesses");
+        break;
+      }
+  }
+  std::vector<double> meanAbsAmplitude(n, 0.0);
+  if (o.ReportAmplitudes) {
+    std::vector<int> counts(n, 0);
+    for (std::int64_t k = f; k < e && reader.Read(k, rec); ++k) {
+      const auto refl = Reflections(rec, o.CorrectTransmissionLoss);
+      for (std::size_t i = 0; i < n; ++i) {
+        const TLayerShowItem& item = rec.Items[r.layers[i] - 1];
+        if (!(item.Velocity > 0)) continue;
+        ++counts[i];
+        meanAbsAmplitude[i] += std::fabs(CorrectedAmplitude(o, item, refl, r.layers[i]));
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i)
+      meanAbsAmplitude[i] = counts[i] ? meanAbsAmplitude[i] / counts[i] : 0.0;
+  }
+
+  std::vector<TLayerSums> sums(n);
+  std::int64_t c = -(S / 2) - 1, w = S / 2, row = 0;
+  for (std::int64_t k = f; k < e && reader.Read(k, rec); ++k) {
+    ++c;
+    ++w;
+    const bool due = c % S == 0;
+    std::string line;
+    if (due) {
+      ++row;
+      line = r.Value(start + static_cast<double>(row - 1) * result.LayerShowIncrement);
+    }
+    const auto refl = Reflections(rec, o.CorrectTransmissionLoss);
+    bool hasValue = !o.CheckForAmplitudes;
+    const bool inWindow = std::llabs(w - (H + 1)) % S <= a;
+    for (std::size_t i = 0; i < n; ++i) {
+      const TLayerShowItem& item = rec.Items[r.layers[i] - 1];
+      const bool contributes = item.Amplitude != 0 || (!o.CheckForAmplitudes && item.Depth != 0);
+      if (!contributes || !inWindow) continue;
+      hasValue = true;
+      double thickness = item.Depth;
+      if (i > 0) {
+        double above = 0;
+        for (std::size_t j = i; j-- > 0;)
+          if (rec.Items[r.layers[j] - 1].Depth != 0) {
+            above = rec.Items[r.layers[j] - 1].Depth;
+            break;
+          }
+        thickness = item.Depth > 0 ? item.Depth - above : 0.0;
+      }
+      TLayerSums& s = sums[i];
+      ++s.count;
+      s.depth += item.Depth;
+      s.velocity += item.Velocity;
+      s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
+      s.thickness += thickness;
+    }
+    if (!due) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      TLayerSums& s = sums[i];
+      if (s.count > 0) {
+        s.depth /= s.count;
+        s.velocity /= s.count;
+        s.amplitude /= s.count;
+        s.thickness /= s.count;
+      } else {
+        s = TLayerSums{};
+      }
+      line += r.Value((o.ReportThickness ? s.thickness : s.depth) * r.U);
+      if (o.ReportVelocity) line += r.Value(s.velocity);
+      if (o.ReportAmplitudes) {
+        if (r.q == 0) {
+          line += r.Value(s.amplitude);
+        } else {
+          const double R = meanAbsAmplitude[i] > 0 ? s.amplitude / meanAbsAmplitude[i] : 0.0;
+          line += std::string(AmplitudeSymbol(R, r.q)) + r.sep;
+        }
+      }
+      if (o.ReportTravelTimes) line += r.Value(rec.Items[r.layers[i] - 1].Time);
+    }
+    if (!hasValue) continue;
+    r.Line(line, false);
+    std::fill(sums.begin(), sums.end(), TLayerSums{});
+    w = 0;
+  }
+
+  if (result.ToDevice) r.out.Write(std::string(1, '\f'));
+  result.HeaderLines = r.headerLines;
+  result.DataLines = r.dataLines;
+  if (!r.out.Finish()) {
+    platform::ShowError("error during writing outputfile " + o.OutputName);
+    error = true;
+    return result;
+  }
+  result.Written = true;
+  if (!result.ToDevice && o.ReverseChainage) ReverseReportLines(o.OutputName, r.W + 2, r.headerLines, error);
+  if (r.tooLong)
+    platform::ShowInformation(
+        "number of digits obviously too small - viewing of report may cause problems on "
+        "different editors because of missing linefeed");
+  return result;
+}

@@ -1,0 +1,187 @@
+// The report task of the layer-show dialog: behind "create report" of the
+// 2D window's layer-show panel, the start button writes the report of the
+// layer show loaded or built last and shows it in the dialog's list.
+#include "windows/interpretation/LayerShowForm.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/LayerShowMode.h"
+#include "base/NumberText.h"
+#include "datafile/UnitFactors.h"
+#include "interpretation/LayerShowBuild.h"
+#include "interpretation/LayerShowReport.h"
+#include "model/HeaderGlobals.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+#include "platform/Paths.h"
+#include "platform/QtValues.h"
+#include "windows/shell/ReportList.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+namespace {
+
+using platform::AnsiToQString;
+using platform::QStringToAnsi;
+
+QCheckBox* ReportCheck(QWidget* parent, QGridLayout* grid, int row, int column, const char* name,
+                       const char* caption) {
+  auto* b = new QCheckBox(caption, parent);
+  b->setObjectName(name);
+  grid->addWidget(b, row, column);
+  return b;
+}
+
+QSpinBox* ReportSpin(QWidget* parent, QGridLayout* grid, int row, const char* name, const char* caption,
+                     int low, int high, int value) {
+  grid->addWidget(new QLabel(caption, parent), row, 0);
+  auto* s = new QSpinBox(parent);
+  s->setObjectName(name);
+  s->setRange(low, high);
+  s->setValue(value);
+  grid->addWidget(s, row, 1);
+  return s;
+}
+
+} // namespace
+
+void TLayerShowForm::BuildReportGroup() {
+  ReportGroupBox = new QGroupBox("report", this);
+  ReportGroupBox->setObjectName("ReportGroupBox");
+  auto* g = new QGridLayout(ReportGroupBox);
+  g->addWidget(new QLabel("layers", ReportGroupBox), 0, 0);
+  ReportLayerEdit = new QLineEdit("1-10", ReportGroupBox);
+  ReportLayerEdit->setObjectName("ReportLayerEdit");
+  ReportLayerEdit->setToolTip("layer numbers to report, e.g. 1-3,5");
+  g->addWidget(ReportLayerEdit, 0, 1);
+  g->addWidget(new QLabel("code", ReportGroupBox), 1, 0);
+  ReportCodeEdit = new QLineEdit(ReportGroupBox);
+  ReportCodeEdit->setObjectName("ReportCodeEdit");
+  g->addWidget(ReportCodeEdit, 1, 1);
+  g->addWidget(new QLabel("average over", ReportGroupBox), 2, 0);
+  AverageEdit = new QLineEdit("0", ReportGroupBox);
+  AverageEdit->setObjectName("AverageEdit");
+  g->addWidget(AverageEdit, 2, 1);
+  ReportDigitsEdit = ReportSpin(ReportGroupBox, g, 3, "ReportDigitsEdit", "digits", 1, 40, 9);
+  ReportDecimalsEdit = ReportSpin(ReportGroupBox, g, 4, "ReportDecimalsEdit", "decimals", 0, 20, 3);
+  SeparatorGroupBox = new QButtonGroup(this);
+  static const char* const kSeparators[] = {"Tab", "Blank", "Comma"};
+  for (int i = 0; i < 3; ++i) {
+    auto* r = new QRadioButton(kSeparators[i], ReportGroupBox);
+    r->setObjectName(QString("Separator%1").arg(i));
+    SeparatorGroupBox->addButton(r, i);
+    SeparatorItems.push_back(r);
+    g->addWidget(r, 5 + i, 0);
+  }
+  SeparatorItems[0]->setChecked(true);
+  ReportThickness = ReportCheck(ReportGroupBox, g, 5, 1, "ReportThickness", "thickness");
+  ReportVelocity = ReportCheck(ReportGroupBox, g, 6, 1, "ReportVelocity", "velocity");
+  ReportTravelTimes = ReportCheck(ReportGroupBox, g, 7, 1, "ReportTravelTimes", "travel times");
+  ReportAmplitudes = ReportCheck(ReportGroupBox, g, 8, 0, "ReportAmplitudes", "amplitudes");
+  AmplitudeOutput = new QComboBox(ReportGroupBox);
+  AmplitudeOutput->setObjectName("AmplitudeOutput");
+  AmplitudeOutput->addItems({"low", "mean", "high", "unnorm."});
+  AmplitudeOutput->setCurrentIndex(3);
+  g->addWidget(AmplitudeOutput, 8, 1);
+  CheckForAmplitudes = ReportCheck(ReportGroupBox, g, 9, 0, "CheckForAmplitudes", "check for amplitudes");
+  DepthThicknessInMM = ReportCheck(ReportGroupBox, g, 9, 1, "DepthThicknessInMM", "depth/thickness in mm");
+  ReverseChainage = ReportCheck(ReportGroupBox, g, 10, 0, "ReverseChainage", "reverse chainage");
+  SummaryConstructionData =
+      ReportCheck(ReportGroupBox, g, 10, 1, "SummaryConstructionData", "summary comment data");
+  ReportGroupBox->setVisible(false);
+
+  ListBox1 = new QListWidget(this);
+  ListBox1->setObjectName("ListBox1");
+  ListBox1->setVisible(false);
+  ExitListBox1 = new QPushButton("close list", this);
+  ExitListBox1->setObjectName("ExitListBox1");
+  ExitListBox1->setVisible(false);
+  connect(ExitListBox1, &QPushButton::clicked, this, [this] {
+    ListBox1->setVisible(false);
+    ExitListBox1->setVisible(false);
+  });
+  connect(SeparatorGroupBox, &QButtonGroup::idClicked, this, [this](int) { FileNameEditChange(); });
+  connect(AmplitudeOutput, &QComboBox::activated, this, [this](int) { ReportAmplitudes->setChecked(true); });
+}
+
+std::string TLayerShowForm::OutputNameOfReport() const {
+  const std::string typed = platform::ChangeFileExt(QStringToAnsi(FileNameEdit->text()), "");
+  // A device is named, never given as a path: its path is the settings'.
+  if (!ReportDevicePath(typed).empty()) return typed;
+  const std::string base = platform::SafeFileNameComponent(typed);
+  if (base.empty()) return "";
+  const bool csv = SeparatorGroupBox && SeparatorGroupBox->checkedId() == 2;
+  return platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "ASCII"),
+                            base + (csv ? ".CSV" : ".REP"));
+}
+
+void TLayerShowForm::StartReport() {
+  TLayerShowBuildInputs& in = LayerShowInputs;
+  TLayerShowReportOptions o;
+  o.LayerShowFileName = DataAnalysisState.LayerShowFileName;
+  if (o.LayerShowFileName.empty()) {
+    platform::ShowErrorOk("please load or create a layer show first");
+    return;
+  }
+  o.OutputName = OutputNameOfReport();
+  if (o.OutputName.empty()) {
+    platform::ShowErrorOk("please enter a file name for the report");
+    return;
+  }
+  const std::string average = QStringToAnsi(AverageEdit->text());
+  try {
+    if (!average.empty() && average != "-") TextToSingle(average, layerShowAverage_);
+  } catch (const EConvertError& e) {
+    platform::ShowErrorOk(e.what());
+    return;
+  }
+  o.LayerShowStart = in.LayerShowStart;
+  o.LayerShowEnd = in.LayerShowEnd;
+  o.LayerShowIncrement = in.LayerShowIncrement;
+  o.LayerShowAverage = layerShowAverage_;
+  o.ReportDigits = ReportDigitsEdit->value();
+  o.ReportDecimals = ReportDecimalsEdit->value();
+  o.Separator = std::max(0, SeparatorGroupBox->checkedId());
+  o.ReportLayerText = QStringToAnsi(ReportLayerEdit->text());
+  o.ReportCodeText = QStringToAnsi(ReportCodeEdit->text());
+  o.ReportThickness = ReportThickness->isChecked();
+  o.ReportVelocity = ReportVelocity->isChecked();
+  o.ReportAmplitudes = ReportAmplitudes->isChecked();
+  o.AmplitudeOutput = AmplitudeOutput->currentIndex();
+  o.CheckForAmplitudes = CheckForAmplitudes->isChecked();
+  o.ReportTravelTimes = ReportTravelTimes->isChecked();
+  o.DepthThicknessInMM = DepthThicknessInMM->isChecked();
+  o.ReverseChainage = ReverseChainage->isChecked();
+  o.SummaryConstructionData = SummaryConstructionData->isChecked();
+  o.AxisLanguage = Settings.AxisLanguage;
+  o.DistanceDimension = Header.DistanceDimension;
+  o.VelocityDimension = Settings.VelocityDimension;
+  o.TimeDimension = Header.TimeDimension;
+  o.DistanceUnitsPerMeter = GetDistanceUnitsPerMeter();
+  in.LayerShowOutputName = o.OutputName;
+
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  bool error = false;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  QApplication::restoreOverrideCursor();
+  if (r.LayerShowIncrement > 0) {
+    in.LayerShowStart = r.LayerShowStart;
+    in.LayerShowIncrement = r.LayerShowIncrement;
+    layerShowAverage_ = r.LayerShowAverage;
+    ShowDistanceParameters();
+    AverageEdit->setText(AnsiToQString(platform::FormatGeneral(layerShowAverage_, 7)));
+  }
+  if (r.Written && !r.ToDevice) ShowAsciiFileInList(o.OutputName, ListBox1, ExitListBox1);
+  FileNameEditChange();
+}

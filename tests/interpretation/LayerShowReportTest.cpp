@@ -1,0 +1,298 @@
+// The layer-show report: layer lists, cells, fixed-length lines, the
+// languages, CSV as Python's csv reads it, the median and mode rules
+// against Python's statistics, reversal and the device names.
+#include "interpretation/LayerShowReport.h"
+
+#include "interpretation/LayerShowFiles.h"
+#include "model/DeviceSettings.h"
+#include "platform/Dialogs.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// What python3 prints for a script, or nullopt without python3.
+std::optional<std::string> Python(const std::string& script) {
+  if (std::system("python3 -c 'import csv, statistics' >/dev/null 2>&1") != 0) return std::nullopt;
+  const std::string cmd = "python3 -c '" + script + "'";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p))
+      out += buf;
+    pclose(p);
+  }
+  return out;
+}
+
+class LayerShowReport : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::Dialogs::Reset();
+    DeviceSettings = TDeviceSettings{};
+    o.LayerShowFileName = lay;
+    o.OutputName = dir.file("R.REP");
+    o.LayerShowStart = 0;
+    o.LayerShowEnd = 4;
+    o.LayerShowIncrement = 1;
+    o.ReportLayerText = "1-2";
+    o.DistanceDimension = "METER";
+    o.VelocityDimension = "m/ns";
+    o.TimeDimension = "ns";
+  }
+  // Five records 0..4 by 1: layer 1 at depth 2 + k, layer 2 at depth 5 + k.
+  void Write(int records = 5) {
+    std::ofstream out(lay, std::ios::binary);
+    TLayerShowFileHeader h{};
+    h.LayerCount = 100;
+    h.VelocityKind = 1;
+    h.FormatFlag = 1;
+    h.Increment = 1;
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int k = 0; k < records; ++k) {
+      TLayerShowRecord r{};
+      r.Position = static_cast<float>(k);
+      r.Items[0] = {static_cast<float>(10 + k), static_cast<float>(2 + k), 0.1f, 0, {}};
+      r.Items[1] = {static_cast<float>(30 + k), static_cast<float>(5 + k), 0.12f, 0, {}};
+      out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+  }
+  std::vector<std::string> Lines(const std::string& path, int width) {
+    const std::string bytes = Slurp(path);
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k + width + 2 <= bytes.size(); k += width + 2)
+      lines.push_back(bytes.substr(k, width + 2));
+    EXPECT_EQ(bytes.size() % static_cast<std::size_t>(width + 2), 0u);
+    return lines;
+  }
+  testsupport::TempDir dir;
+  std::string lay = dir.file("LS.LAY");
+  TLayerShowReportOptions o;
+};
+
+TEST(LayerShowReportList, LayerListsFollowTheirReadingRules) {
+  const std::pair<const char*, std::vector<int>> cases[] = {{"1-3,5", {1, 2, 3, 5}},
+                                                            {"5,3,3", {3, 5}},
+                                                            {"3,3,3,5", {3, 5}},
+                                                            {"4-4", {}},
+                                                            {"2;3", {3}},
+                                                            {"2;", {2}},
+                                                            {"0,101", {}},
+                                                            {"", {}},
+                                                            {"98-120", {98, 99, 100}}};
+  for (const auto& [text, expected] : cases)
+    EXPECT_EQ(ParseReportLayerList(text), expected) << text;
+}
+
+TEST(LayerShowReportCells, FieldsArePaddedAndEndInTheSeparator) {
+  std::string heading = "layer   7";
+  PadReportField(heading, 10, '\t');
+  EXPECT_EQ(heading, "layer   7\t");
+  std::string longer = "a long heading";
+  PadReportField(longer, 10, ',');
+  EXPECT_EQ(longer, "a long heading,");
+}
+
+TEST(LayerShowReportStatistics, MedianAndModeFollowTheirRules) {
+  float d = -1, t = -1;
+  SummarizeBlockValues({3, 1, 2}, {3, 1, 2}, d, t, 1);
+  EXPECT_EQ(d, 1); // position 3 div 2 of the ascending values
+  EXPECT_EQ(t, 1);
+  SummarizeBlockValues({4, 1, 3, 2}, {4, 1, 3, 2}, d, t, 1);
+  EXPECT_EQ(d, 2);
+  SummarizeBlockValues({5, 7, 5, 7}, {1, 2, 3, 4}, d, t, 2);
+  EXPECT_EQ(d, 5);
+  EXPECT_EQ(t, 2);
+  d = t = -1;
+  SummarizeBlockValues({9}, {9}, d, t, 1);
+  EXPECT_EQ(d, -1); // a single value leaves the means
+  // A stretch with many more contributions than traces is summarised whole.
+  std::vector<float> many(20000);
+  for (std::size_t i = 0; i < many.size(); ++i)
+    many[i] = static_cast<float>(many.size() - i);
+  SummarizeBlockValues(many, many, d, t, 1);
+  EXPECT_EQ(d, 10000);
+
+  // Where the rules agree with Python: even counts are median_low, and mode
+  // takes the first value met.
+  const auto py = Python("import statistics as s; print(s.median_low([4,1,3,2,8,6]), s.mode([2,9,9,2,3]))");
+  if (!py) GTEST_SKIP() << "python3 not available";
+  float m = 0, mode = 0, unused = 0;
+  SummarizeBlockValues({4, 1, 3, 2, 8, 6}, {4, 1, 3, 2, 8, 6}, m, unused, 1);
+  SummarizeBlockValues({2, 9, 9, 2, 3}, {0, 0, 0, 0, 0}, mode, unused, 2);
+  std::ostringstream ours;
+  ours << m << ' ' << mode << '\n';
+  EXPECT_EQ(*py, ours.str());
+}
+
+TEST_F(LayerShowReport, LinesAreFixedLengthWithTheEnglishHeadingsAndCells) {
+  Write();
+  o.ReportVelocity = true;
+  o.ReportThickness = true;
+  bool error = true;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  ASSERT_FALSE(error) << platform::Dialogs::LastText();
+  ASSERT_TRUE(r.Written);
+  EXPECT_EQ(r.LineWidth, 70); // 10 + 2 x 2 x 10 = 50, raised to 7 cells
+  const auto lines = Lines(o.OutputName, r.LineWidth);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(r.HeaderLines + 5));
+  EXPECT_EQ(lines[0].substr(0, 51), "layer thicknesses and layer velocities to layer bou");
+  EXPECT_EQ(lines[3].substr(0, 46), "output between     0.00 and     4.00 [METER]  ");
+  EXPECT_EQ(lines[5].substr(0, 30), "average over    1 values.     ");
+  EXPECT_EQ(lines[6].substr(0, 20), "         \tlayer   1\t");
+  EXPECT_EQ(lines[7].substr(0, 30), "Position \tthickness\tvelocity \t");
+  for (const std::string& l : lines)
+    EXPECT_EQ(l.substr(l.size() - 2), "\r\n");
+  // Row 2: position 1, layer 1 depth 3, layer 2 thickness 6 - 3.
+  EXPECT_EQ(lines[static_cast<std::size_t>(r.HeaderLines + 1)].substr(0, 40),
+            "    1.000\t    3.000\t    0.100\t    3.000\t");
+}
+
+TEST_F(LayerShowReport, GermanDepthsInMillimetresWithLayerHeadings) {
+  Write();
+  o.AxisLanguage = 1;
+  o.DepthThicknessInMM = true;
+  o.DistanceUnitsPerMeter = 1;
+  o.ReportLayerText = "2";
+  bool error = true;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  ASSERT_TRUE(r.Written);
+  const auto lines = Lines(o.OutputName, r.LineWidth);
+  EXPECT_EQ(lines[0].rfind("Schichttiefen und Schichtgeschwindigkeiten bis Schichtgrenze", 0), 0u);
+  EXPECT_EQ(lines[3].rfind("Ausgabe zwischen ", 0), 0u);
+  EXPECT_EQ(lines[6].substr(0, 22), "         \tSchicht   2\t");
+  EXPECT_EQ(lines[8].substr(0, 20), "[METER]  \t[MM]     \t");
+  EXPECT_EQ(lines[static_cast<std::size_t>(r.HeaderLines)].substr(0, 20), "    0.000\t 5000.000\t");
+}
+
+TEST_F(LayerShowReport, CsvIsReadBackByPythonsCsvModule) {
+  Write();
+  o.Separator = 2;
+  o.OutputName = dir.file("R.CSV");
+  o.ReportTravelTimes = true;
+  bool error = true;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  ASSERT_TRUE(r.Written);
+  const auto py =
+      Python("import csv\nrows=list(csv.reader(open(\"" + o.OutputName + "\", newline=\"\")))\nr=rows[" +
+             std::to_string(r.HeaderLines + 2) + "]\nprint(len(rows), *[float(x) for x in r[:5]])");
+  if (!py) GTEST_SKIP() << "python3 not available";
+  EXPECT_EQ(*py, std::to_string(r.HeaderLines + 5) + " 2.0 4.0 12.0 7.0 32.0\n");
+}
+
+TEST_F(LayerShowReport, StepsAndAveragingAreWholeRecordsAndTheStartIsRaised) {
+  Write();
+  o.LayerShowStart = -3;
+  o.LayerShowIncrement = 2.2f;
+  o.LayerShowAverage = 2.9f;
+  bool error = true;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  EXPECT_EQ(r.LayerShowStart, 0);
+  EXPECT_EQ(r.LayerShowIncrement, 2);
+  EXPECT_EQ(r.LayerShowAverage, 3);
+  const auto lines = Lines(o.OutputName, r.LineWidth);
+  EXPECT_EQ(lines[3].substr(0, 36), "output between     0.00 and     4.00");
+}
+
+TEST_F(LayerShowReport, ReversedChainageKeepsTheHeaderLinesInPlace) {
+  Write();
+  o.ReverseChainage = true;
+  bool error = true;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  ASSERT_FALSE(error);
+  const auto lines = Lines(o.OutputName, r.LineWidth);
+  EXPECT_EQ(lines[0].rfind("layer depths", 0), 0u);
+  EXPECT_EQ(lines[static_cast<std::size_t>(r.HeaderLines)].substr(0, 9), "    4.000");
+  EXPECT_EQ(lines.back().substr(0, 9), "    0.000");
+  // Only the report is left: the reversal's scratch file is gone.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    files += e.is_regular_file();
+  EXPECT_EQ(files, 2);
+}
+
+TEST_F(LayerShowReport, ALineLongerThanItsWidthIsCutWithoutLineEnd) {
+  Write();
+  o.ReportLayerText = "1";
+  o.ReportCodeText = std::string(80, 'x');
+  bool error = true;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  ASSERT_TRUE(r.Written);
+  const auto lines = Lines(o.OutputName, r.LineWidth);
+  EXPECT_EQ(lines[1], std::string(72, 'x'));
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "number of digits obviously too small - viewing of report may cause "
+            "problems on different editors because of missing linefeed");
+}
+
+TEST_F(LayerShowReport, FailuresSayWhatAndLeaveTheFilesAsTheyWere) {
+  Write();
+  {
+    std::ofstream old(o.OutputName, std::ios::binary);
+    old << "previous report";
+  }
+  o.LayerShowFileName = dir.file("MISSING.LAY");
+  bool error = false;
+  EXPECT_FALSE(WriteLayerShowReport(o, error).Written);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), "error during opening layershowfile " + o.LayerShowFileName);
+  EXPECT_EQ(Slurp(o.OutputName), "previous report");
+
+  o.LayerShowFileName = lay;
+  o.OutputName = dir.file("NOFOLDER/R.REP");
+  EXPECT_FALSE(WriteLayerShowReport(o, error).Written);
+  EXPECT_EQ(platform::Dialogs::LastText(), "error during opening outputfile " + o.OutputName);
+
+  o.OutputName = dir.file("S.REP");
+  o.SummaryConstructionData = true;
+  EXPECT_FALSE(WriteLayerShowReport(o, error).Written);
+  EXPECT_NE(platform::Dialogs::LastText().find("not available"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(o.OutputName));
+}
+
+TEST_F(LayerShowReport, DeviceNamesLeadToTheSettingsPathsOnly) {
+  Write();
+  EXPECT_EQ(ReportDevicePath("com1"), "/dev/ttyS0");
+  EXPECT_EQ(ReportDevicePath("Lpt2"), "/dev/lp1");
+  EXPECT_EQ(ReportDevicePath("/dev/ttyS0"), "");
+  EXPECT_EQ(ReportDevicePath("COM3"), "");
+
+  // A device that cannot be opened: the message names its path, and nothing
+  // is created there.
+  DeviceSettings.COM2 = dir.file("no-such-device");
+  o.OutputName = "com2";
+  bool error = false;
+  EXPECT_FALSE(WriteLayerShowReport(o, error).Written);
+  EXPECT_EQ(platform::Dialogs::LastText(), "error during opening outputfile " + DeviceSettings.COM2);
+  EXPECT_FALSE(std::filesystem::exists(DeviceSettings.COM2));
+
+  // An existing device gets the report and a form feed, and is not reversed.
+  DeviceSettings.COM1 = dir.file("device");
+  { std::ofstream(DeviceSettings.COM1).put('\0'); }
+  std::filesystem::resize_file(DeviceSettings.COM1, 0);
+  o.OutputName = "COM1";
+  o.ReverseChainage = true;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  EXPECT_TRUE(r.Written && r.ToDevice);
+  const std::string bytes = Slurp(DeviceSettings.COM1);
+  ASSERT_FALSE(bytes.empty());
+  EXPECT_EQ(bytes.back(), '\f');
+  EXPECT_EQ(bytes.substr(static_cast<std::size_t>(r.HeaderLines * (r.LineWidth + 2)), 9), "    0.000");
+}
+
+} // namespace
