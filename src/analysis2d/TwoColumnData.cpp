@@ -217,3 +217,21 @@ void PlotTraceIntoImage(const std::vector<float>& values, TImage& image, double 
   canvas.Polyline(points);
   image.Repaint();
 }
+
+TImage& TwoColumnStripImage() {
+  static TImage strip;
+  return strip;
+}
+
+void DrawTwoColumnDataOfPrimary() {
+  if (!TwoColumnData.Shown) return;
+  const TTwoColumnColumns columns =
+      TwoColumnDataHooks.Columns ? TwoColumnDataHooks.Columns() : TTwoColumnColumns{};
+  const bool reverse = TwoColumnData.TwoColumnFlipYAxis;
+  if (TwoColumnData.TwoColumnOverlay)
+    PlotTwoColumnDataIntoImage(*DataAnalysisBox(1).Image, false, true, reverse, columns.MultiColumns,
+                               columns.FirstColumn, columns.SecondColumn);
+  else if (TwoColumnStripImage().Height() > 0)
+    PlotTwoColumnDataIntoImage(TwoColumnStripImage(), true, true, reverse, columns.MultiColumns,
+                               columns.FirstColumn, columns.SecondColumn);
+}

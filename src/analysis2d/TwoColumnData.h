@@ -5,6 +5,7 @@
 #pragma once
 #include "graphics/Canvas.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,26 @@ struct TTwoColumnDataSettings {
   bool TwoColumnFlipYAxis = true;
   float TwoColumnMinValue = 0;
   float TwoColumnMaxValue = 0;
+  // View > "add. 2colum data" is checked.
+  bool Shown = false;
 };
 
 inline TTwoColumnDataSettings TwoColumnData;
+
+// The columns the settings window holds; the drawing asks for them each
+// time (set by the 2D window, unset: the first two numbers of a line).
+struct TTwoColumnColumns {
+  bool MultiColumns = false;
+  int FirstColumn = 1;
+  int SecondColumn = 2;
+};
+struct TTwoColumnDataHooks {
+  std::function<TTwoColumnColumns()> Columns;
+};
+inline TTwoColumnDataHooks TwoColumnDataHooks;
+
+// The strip `Add2ColumData` of the 2D window.
+TImage& TwoColumnStripImage();
 
 // Lines beyond this many are not used.
 inline constexpr int kTwoColumnMaxLines = 64999;
@@ -90,3 +108,7 @@ std::vector<TPoint> TraceCurvePoints(const std::vector<float>& values, double or
 void PlotTraceIntoImage(const std::vector<float>& values, TImage& image, double origin, double start,
                         double end, double increment, bool horizontal, bool oneSided, bool computeMax,
                         float& maxAbs, const std::string& title, bool clearImage);
+
+// With the display on: the curve over box 1 when it overlays the primary
+// section, else into the strip (framed, with its value axis).
+void DrawTwoColumnDataOfPrimary();
