@@ -1,3 +1,4 @@
+#include "analysis2d/TwoColumnData.h"
 #include "analysis2d/SlotDrawing.h"
 
 #include "analysis2d/LineCrossings.h"
@@ -190,6 +191,7 @@ void DrawSlot1(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
   CopyToWork(1);
   if (s.Controls.ImageInfo1) ShowFileInfoLabel(1);
   if (s.Controls.crossingpoints1) PlotLineCrossings(1);
+  DrawTwoColumnDataOfPrimary();
   // Picks go on last: the work copy stays without them.
   if (WindowVisible()) DrawPickOverlays(1);
 }

@@ -140,6 +140,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildTraceWindowCommands();
   BuildHistogramCommands();
   BuildLineViewCommands();
+  BuildTwoColumnCommands();
   BuildPickLayer();
   BuildAdaptationCommands();
   BuildCoreCommands();
@@ -565,6 +566,7 @@ void TDataAnalysis::SyncControlsFromState() {
   TrackBar1->setValue(c.TrackBar1Position);
   ImageInfo1->setChecked(c.ImageInfo1);
   crossingpoints1->setChecked(c.crossingpoints1);
+  SyncTwoColumnStrip();
   const auto& items = PlotScaleZoom.PredefinedPalettesItems;
   if (PredefinedPalettes->count() != static_cast<int>(items.size())) {
     PredefinedPalettes->clear();

@@ -473,6 +473,17 @@ public:
   };
   TImageSaveChoice SaveImageEnDialog1;
 
+  // Two-column data (DataAnalysisTwoColumn.cpp): View > "add. 2colum data",
+  // its settings window and the strip `Add2ColumData`.
+  void BuildTwoColumnCommands();
+  void add2columdata1Click(bool fromMultiOffsetStart = false);
+  void SyncTwoColumnStrip();
+  QAction* add2columdata1 = nullptr;
+  TBoxImageWidget* Add2ColumData = nullptr;
+  class TAdditional2ColumDataForm* Additional2ColumDataForm = nullptr;
+  // The open dialog's choice of the two-column file.
+  std::string Add2ColumOpenDialogFileName;
+
 private:
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);
   void ChooseFont(platform::TFontValue& font, bool recomputeMargins);
