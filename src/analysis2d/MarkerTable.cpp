@@ -12,6 +12,9 @@
 #include "graphics/TraceMarkers.h"
 #include "model/EditValues.h"
 #include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/PlotSettings.h"
+#include "datafile/TraceHeaderArrays.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
@@ -246,6 +249,125 @@ bool CreateMarkersFromAsciiFile(const std::string& file) {
       t.EditValueTraceNumbers[U(i - 1)] = MarkerTraceOfDistance(MarkerDistance(i));
   }
   return true;
+}
+
+namespace {
+
+// Degrees and minutes of a Hypack coordinate (DDDMM.mmmm scaled by 10000)
+// as decimal minutes scaled back.
+double HypackToMapUnits(double v) {
+  const double degrees = std::trunc(v / 10000);
+  return (degrees * 60 + (v - degrees * 10000) / 100) * 10000;
+}
+
+std::string UpperFileName(const std::string& file) {
+  std::string n = std::filesystem::path(file).filename().string();
+  std::transform(n.begin(), n.end(), n.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  return n;
+}
+
+// The trace written in the eight characters before the last four of the
+// path (eight digits before a three-letter extension); false without them.
+bool TraceOfFileName(const std::string& file, std::int32_t& trace) {
+  if (file.size() < 12) return false;
+  const std::string digits = file.substr(file.size() - 12, 8);
+  if (!std::all_of(digits.begin(), digits.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+    return false;
+  trace = std::stoi(digits);
+  return true;
+}
+
+} // namespace
+
+bool CreateMarkersFromXYFile(const std::string& file, TMarkerPointFile type, const std::string& dataFile) {
+  std::vector<std::string> lines;
+  if (!platform::ReadTextLines(file, lines)) {
+    platform::ShowError("error during opening Ascii-file " + file);
+    return false;
+  }
+  if (!MarkerTable.KeepExisting) ClearMarkerTable();
+  for (const std::string& line : lines) {
+    std::vector<double> v;
+    std::string rest;
+    if (!LeadingNumbers(line, 2, v, rest)) continue;
+    if (!rest.empty() && rest[0] == ' ') rest.erase(0, 1);
+    if (rest.find_first_not_of(' ') == std::string::npos) rest = Settings.ConstructionChangeMarker;
+    const double x = type == TMarkerPointFile::Hypack ? HypackToMapUnits(v[1]) : v[0];
+    const double y = type == TMarkerPointFile::Hypack ? HypackToMapUnits(v[0]) : v[1];
+    std::int32_t trace = 1;
+    double headerDistance = 0, rx = 0, ry = 0;
+    FindTraceNearestPoint(0, trace, headerDistance, x, y, rx, ry, dataFile);
+    const double distance =
+        PlotSettings.UseTraceHeaderDistances ? headerDistance : MarkerPositionOfTrace(trace);
+    AddRow(trace, 1, distance, rest);
+  }
+  return true;
+}
+
+bool CreateEquidistantMarkers(const std::string& dataFile, double increment) {
+  if (!(increment > 0)) return false;
+  platform::TBinaryFile file(dataFile);
+  if (dataFile.empty() || !file.OpenRead(TraceRecordLength())) {
+    platform::ShowError("error during opening inputdatafile " + dataFile);
+    return false;
+  }
+  if (!MarkerTable.KeepExisting) ClearMarkerTable();
+  const std::string& text = Settings.ConstructionChangeMarker;
+  bool first = true;
+  double previous = 0;
+  for (std::int32_t n = 1; n <= Header.TraceCount; ++n) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (TraceIo.TraceReadShort) break;
+    const int code = TraceIo.TraceHeader().Marker;
+    if (code == 0 || code > 100) continue;
+    const double p = MarkerPositionOfTrace(n);
+    // The in-between markers lie before this distance marker's own row.
+    if (!first)
+      for (double q = previous + increment; q < p && MarkerRowCount() < kMaxMarkerRows; q += increment)
+        AddRow(MarkerTraceOfDistance(q), 1, q, text);
+    AddRow(MarkerTraceOfDistance(p), 1, p, text);
+    first = false;
+    previous = p;
+  }
+  file.Close();
+  return true;
+}
+
+void CreateMarkersFromPicks(std::int32_t startNumber) {
+  if (!MarkerTable.KeepExisting) ClearMarkerTable();
+  const std::int32_t count = std::min<std::int32_t>(
+      PickSets.ActualPickCount, static_cast<std::int32_t>(PickSets.ActualPicks.LineGraphValues.size()));
+  for (std::int32_t k = 1; k <= count; ++k) {
+    const TPickRecord& pick = PickAt(PickSets.ActualPicks, k);
+    AddRow(pick.TraceNo, 1, pick.Distance, std::to_string(k + startNumber - 1));
+  }
+}
+
+bool CreateMarkersFromFileNames(const std::vector<std::string>& files) {
+  std::vector<std::int32_t> traces;
+  for (const std::string& f : files) {
+    std::int32_t trace = 0;
+    if (!TraceOfFileName(f, trace)) {
+      platform::ShowError("no trace number of eight digits before the extension in the file name " + f);
+      return false;
+    }
+    traces.push_back(trace);
+  }
+  if (!MarkerTable.KeepExisting) ClearMarkerTable();
+  for (std::size_t k = 0; k < files.size(); ++k)
+    AddRow(traces[k], 1, MarkerPositionOfTrace(traces[k]), UpperFileName(files[k]));
+  return true;
+}
+
+bool CheckDuplicateMarkers() {
+  for (std::int32_t i = 1; i <= MarkerRowCount(); ++i)
+    for (std::int32_t j = i + 1; j <= MarkerRowCount(); ++j)
+      if (MarkerTrace(i) == MarkerTrace(j)) {
+        platform::ShowWarning("double markers at the same position found - please check within the table");
+        return true;
+      }
+  return false;
 }
 
 std::vector<std::string> MarkerRowTexts(std::int32_t row) {

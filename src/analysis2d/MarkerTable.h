@@ -70,6 +70,23 @@ void CreateStartEndMarkers(std::int32_t traceCount);
 // profile start), else distance and comment. False with "error during
 // opening Ascii-file <name>".
 bool CreateMarkersFromAsciiFile(const std::string& file);
+// "ASCII XY": each line two numbers and the comment; the trace whose
+// receiver lies nearest the point (x, y) of XY files, or of Hypack files
+// (read as y, x in degrees-minutes, converted) carries the marker.
+enum class TMarkerPointFile { XY = 1, Hypack = 2 };
+bool CreateMarkersFromXYFile(const std::string& file, TMarkerPointFile type, const std::string& dataFile);
+// A construction-change marker at every distance marker of dataFile and
+// between two of them every increment.
+bool CreateEquidistantMarkers(const std::string& dataFile, double increment);
+// A marker at every current pick, numbered from startNumber.
+void CreateMarkersFromPicks(std::int32_t startNumber);
+// A marker per file at the trace written in the eight digits before its
+// extension, the upper-case name as comment. A name without them:
+// a message naming the file, nothing created.
+bool CreateMarkersFromFileNames(const std::vector<std::string>& files);
+// True (after "double markers at the same position found - please check
+// within the table") when two rows carry the same trace.
+bool CheckDuplicateMarkers();
 
 // The grid texts of row i (0: titles): trace (" x" for comments),
 // distance, increment, comment.

@@ -400,6 +400,8 @@ private:
   void ShowMarkerRows();
   void TakeMarkerComments();
   void CreateMarkersClick();
+  void CreateMarkersKindChosen(int index);
+  void SaveMarkersOnOtherProfiles();
   void MarkerGridPressed(int row, int column);
 
 public:
@@ -429,8 +431,9 @@ public:
   QToolButton *CloseMarkers = nullptr, *LoadCommentMarkers = nullptr, *LoadDistanceMarkers = nullptr,
               *CreateCommentMarkers = nullptr, *MoveCommentMarkers = nullptr, *SortMarkersButton = nullptr,
               *ResetMarkersButton = nullptr, *UpdateMarkers = nullptr, *SaveMarkerTableButton = nullptr,
-              *SaveMarkers = nullptr;
+              *SaveMarkers = nullptr, *SaveMarkersOn2Profile = nullptr;
   QComboBox* CreateCommentMarkersRadioBox = nullptr;
+  QLabel* CreateCommentMarkersLabel = nullptr;
   QRadioButton *MarkerSetButton = nullptr, *MarkerRemoveButton = nullptr;
   QCheckBox *CreateCommentMarkersKeepExisting = nullptr, *UpdateAllMarkers = nullptr,
             *SaveMarkersOn2ProfilebasedOnDistancies = nullptr;

@@ -23,12 +23,16 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -89,11 +93,15 @@ void TDataAnalysis::BuildMarkerCommands() {
   LoadDistanceMarkers = MarkerButton(p, row, "LoadDistanceMarkers", "load dist. marker");
   CreateCommentMarkersRadioBox = new QComboBox(p);
   CreateCommentMarkersRadioBox->setObjectName("CreateCommentMarkersRadioBox");
-  CreateCommentMarkersRadioBox->addItems({"ASCII dist.", "start/end"});
+  CreateCommentMarkersRadioBox->addItems(
+      {"equidistant", "ASCII dist.", "ASCII XY", "cur. picks", "filenames", "start/end"});
   row->addWidget(CreateCommentMarkersRadioBox);
   CreateCommentMarkers = MarkerButton(p, row, "CreateCommentMarkers", "create");
   CreateCommentMarkersKeepExisting =
       MarkerCheck(p, row, "CreateCommentMarkersKeepExisting", "keep exist.", MarkerTable.KeepExisting);
+  CreateCommentMarkersLabel = new QLabel("increm.:", p);
+  CreateCommentMarkersLabel->setObjectName("CreateCommentMarkersLabel");
+  row->addWidget(CreateCommentMarkersLabel);
   CreateCommentMarkersEdit = new QLineEdit(p);
   CreateCommentMarkersEdit->setObjectName("CreateCommentMarkersEdit");
   CreateCommentMarkersEdit->setFixedWidth(60);
@@ -114,6 +122,7 @@ void TDataAnalysis::BuildMarkerCommands() {
   SaveMarkersOn2ProfilebasedOnDistancies = MarkerCheck(p, row, "SaveMarkersOn2ProfilebasedOnDistancies",
                                                        "distance based", MarkerTable.DistanceBased);
   SaveMarkers = MarkerButton(p, row, "SaveMarkers", "save");
+  SaveMarkersOn2Profile = MarkerButton(p, row, "SaveMarkersOn2Profile", "save 2.lines");
   row->addStretch(1);
   CommentMarkerPanel->hide();
   if (auto* box = qobject_cast<QBoxLayout*>(layout()))
@@ -126,12 +135,9 @@ void TDataAnalysis::BuildMarkerCommands() {
     return code;
   };
   MarkerTableHooks.ShowRows = [this] { ShowMarkerRows(); };
-  // An ASCII file names its own distances; the other kinds read the edit.
-  connect(CreateCommentMarkersRadioBox, &QComboBox::currentIndexChanged, this, [this](int index) {
-    const bool ascii = CreateCommentMarkersRadioBox->itemText(index) == "ASCII dist.";
-    CreateCommentMarkersEdit->setEnabled(!ascii);
-    if (!ascii) CreateCommentMarkersEdit->clear();
-  });
+  connect(CreateCommentMarkersRadioBox, &QComboBox::currentIndexChanged, this,
+          [this](int index) { CreateMarkersKindChosen(index); });
+  connect(SaveMarkersOn2Profile, &QToolButton::clicked, this, [this] { SaveMarkersOnOtherProfiles(); });
   connect(EditStringGrid1, &QTableWidget::cellPressed, this,
           [this](int row, int column) { MarkerGridPressed(row, column); });
   connect(EditStringGrid1, &QTableWidget::cellChanged, this, [](int, int) {
@@ -230,19 +236,108 @@ void TDataAnalysis::ShowMarkerPanel(bool open) {
   ShowMarkerRows();
 }
 
+// An ASCII file names its own distances; the other kinds read the edit.
+void TDataAnalysis::CreateMarkersKindChosen(int index) {
+  const QString kind = CreateCommentMarkersRadioBox->itemText(index);
+  const bool ascii = kind == "ASCII dist." || kind == "ASCII XY";
+  CreateCommentMarkersEdit->setEnabled(!ascii);
+  CreateCommentMarkersLabel->setEnabled(!ascii);
+  if (ascii) return;
+  CreateCommentMarkersEdit->clear();
+  if (kind == "equidistant") {
+    CreateCommentMarkersLabel->setText("increm.:");
+  } else if (kind == "filenames") {
+    CreateCommentMarkersLabel->setText("comment:");
+    CreateCommentMarkersEdit->setText("camera_");
+  } else {
+    CreateCommentMarkersLabel->setText("start no.:");
+  }
+}
+
 void TDataAnalysis::CreateMarkersClick() {
-  if (CreateCommentMarkersRadioBox->currentText() == "start/end") {
+  const QString kind = CreateCommentMarkersRadioBox->currentText();
+  const std::string edit = QStringToAnsi(CreateCommentMarkersEdit->text());
+  const std::string primary = Header.DataFileNames[1];
+  std::vector<std::string> files;
+  bool created = false;
+  if (kind == "start/end") {
     LoadFileHeaderOfSlot(1);
     CreateStartEndMarkers(Header.TraceCount);
+    created = true;
+  } else if (kind == "equidistant") {
+    float increment = 0;
+    try {
+      TextToSingle(edit, increment);
+    } catch (const EConvertError&) {
+      platform::ShowError("\"" + edit + "\" is no increment");
+      return;
+    }
+    if (!(increment > 0)) return;
+    LoadFileHeaderOfSlot(1);
+    created = CreateEquidistantMarkers(primary, increment);
+  } else if (kind == "cur. picks") {
+    std::int32_t start = 0;
+    if (!edit.empty()) {
+      try {
+        TextToInteger(edit, start);
+      } catch (const EConvertError&) {
+        platform::ShowError("\"" + edit + "\" is no start number");
+        return;
+      }
+    }
+    LoadFileHeaderOfSlot(1);
+    CreateMarkersFromPicks(start);
+    created = true;
+  } else if (kind == "filenames") {
+    if (!RunOpenFileDialog(Settings.ProjectDirectory, "", true, files, 1)) return;
+    LoadFileHeaderOfSlot(1);
+    created = CreateMarkersFromFileNames(files);
+  } else if (kind == "ASCII XY") {
+    if (!RunOpenFileDialog(AsciiFolder(),
+                           "comment markers XY-coord. files (*.*)|*.*|comment markers Hypack files (*.*)|*.*",
+                           false, files, 1))
+      return;
+    LoadFileHeaderOfSlot(1);
+    const auto type =
+        DataAnalysisState.OpenFileDialog1.FilterIndex == 2 ? TMarkerPointFile::Hypack : TMarkerPointFile::XY;
+    created = CreateMarkersFromXYFile(files.front(), type, primary);
   } else {
-    std::vector<std::string> files;
     if (!RunOpenFileDialog(AsciiFolder(), "comment markers distance files (*.*)|*.*", false, files, 1))
       return;
     LoadFileHeaderOfSlot(1);
-    CreateMarkersFromAsciiFile(files.front());
+    created = CreateMarkersFromAsciiFile(files.front());
   }
+  if (!created) return;
   MarkerTable.CommentMarkersChanged = true;
   ShowMarkerRows();
+  if (kind == "equidistant" || kind == "cur. picks" || kind == "filenames" || kind == "start/end")
+    CheckDuplicateMarkers();
+}
+
+// The table into the trace headers of other profiles: each chosen file is
+// the primary file for its own save, the primary file comes back after.
+void TDataAnalysis::SaveMarkersOnOtherProfiles() {
+  TakeMarkerComments();
+  std::vector<std::string> files;
+  if (!RunOpenFileDialog(Settings.ProjectDirectory, "data(*.??t)|*.??t", true, files, 1)) return;
+  if (platform::MessageDlg("save comment markers for all selected files?", platform::TMsgDlgType::Warning,
+                           platform::mbYesNo) != platform::mrYes)
+    return;
+  const std::string primary = Header.DataFileNames[1];
+  const bool changed = MarkerTable.CommentMarkersChanged;
+  bool allSaved = true;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  for (const std::string& f : files) {
+    Header.DataFileNames[1] = f;
+    LoadFileHeaderOfSlot(1);
+    allSaved = WriteMarkersIntoProfile(f) && allSaved;
+  }
+  QGuiApplication::restoreOverrideCursor();
+  Header.DataFileNames[1] = primary;
+  if (!primary.empty()) LoadFileHeaderOfSlot(1);
+  // The primary profile itself still lacks the edits when it was not chosen.
+  if (std::find(files.begin(), files.end(), primary) == files.end() || !allSaved)
+    MarkerTable.CommentMarkersChanged = changed;
 }
 
 void TDataAnalysis::TakeMarkerComments() {

@@ -8,7 +8,9 @@
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/MarkerTable.h"
 #include "datafile/TraceRecord.h"
+#include "analysis2d/DataAnalysisState.h"
 #include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
@@ -16,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
@@ -126,13 +130,13 @@ TEST_F(DataAnalysisMarkersTest, TheTableLoadsEditsAndWritesTheMarkersOfTheProfil
   QTest::mouseClick(window->SaveMarkerTableButton, Qt::LeftButton);
   ASSERT_TRUE(std::filesystem::exists(table));
   const auto distances = Column(1);
-  window->CreateCommentMarkersRadioBox->setCurrentIndex(0);
+  window->CreateCommentMarkersRadioBox->setCurrentIndex(1);
   ChooseFiles({table});
   QTest::mouseClick(window->CreateCommentMarkers, Qt::LeftButton);
   EXPECT_EQ(Column(1), distances);
   EXPECT_EQ(Column(3)[1], "gate");
   // "start/end" and closing: the question comes because the table changed.
-  window->CreateCommentMarkersRadioBox->setCurrentIndex(1);
+  window->CreateCommentMarkersRadioBox->setCurrentIndex(5);
   QTest::mouseClick(window->CreateCommentMarkers, Qt::LeftButton);
   EXPECT_EQ(Column(0), (std::vector<std::string>{"1 x", "10 x"}));
   platform::Dialogs::QueueAnswer(platform::mrNo);
@@ -140,6 +144,116 @@ TEST_F(DataAnalysisMarkersTest, TheTableLoadsEditsAndWritesTheMarkersOfTheProfil
   EXPECT_FALSE(window->CommentMarkerPanel->isVisible());
   EXPECT_EQ(platform::Dialogs::LastText(),
             "comment markers have been change but not saved - save comment markers?");
+}
+
+// The creation kinds that read the profile, the picks, a point file or
+// file names, each chosen in the "create box" and run by "create".
+TEST_F(DataAnalysisMarkersTest, TheCreationKindsBuildTheTableFromProfilePicksPointsAndFileNames) {
+  window2dtest::TLine line;
+  line.Trace = [](int t, TTraceHeaderRecord& h) {
+    h.Marker = t == 2 ? 5 : t == 8 ? 7 : 0;
+    h.ReceiverX = 10.0f * t;
+    h.ReceiverY = 100.0f;
+  };
+  const std::string second = Raw("LINE2.DAT", line);
+  ChooseFiles({second});
+  window->rohdata1->trigger();
+  window->editcommentmarker1->trigger();
+  QComboBox* kinds = window->CreateCommentMarkersRadioBox;
+  const auto create = [this] { QTest::mouseClick(window->CreateCommentMarkers, Qt::LeftButton); };
+
+  // "equidistant": one at each distance marker and every 2 in between.
+  kinds->setCurrentIndex(0);
+  EXPECT_EQ(window->CreateCommentMarkersLabel->text(), "increm.:");
+  QTest::keyClicks(window->CreateCommentMarkersEdit, "2");
+  create();
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"2 x", "4 x", "6 x", "8 x"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"1", "3", "5", "7"}));
+  EXPECT_EQ(Column(3)[1], "construction change");
+  // A non-positive increment creates nothing.
+  window->CreateCommentMarkersEdit->setText("0");
+  create();
+  EXPECT_EQ(Column(0).size(), 4u);
+
+  // "ASCII XY": the trace with the nearest receiver; the Hypack form reads
+  // the coordinates as y, x in degrees and minutes.
+  kinds->setCurrentIndex(2);
+  EXPECT_FALSE(window->CreateCommentMarkersEdit->isEnabled());
+  const std::string points = project.dir.file("ASCII/P.txt");
+  std::filesystem::create_directories(project.dir.file("ASCII"));
+  testsupport::WriteText(points, "71 99 pier\nno numbers\n29 101\n");
+  ChooseFiles({points});
+  create();
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"7 x", "3 x"}));
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"pier", "construction change"}));
+  testsupport::WriteText(points, "1 0.4 buoy\n");
+  platform::Dialogs::QueueModal("OpenFileDialog1", [points] {
+    DataAnalysisState.OpenFileDialog1.Files = {points};
+    DataAnalysisState.OpenFileDialog1.FilterIndex = 2;
+    return static_cast<int>(platform::mrOk);
+  });
+  create();
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"4 x"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"3"}));
+
+  // "cur. picks": numbered from the start number; two at one trace warn.
+  kinds->setCurrentIndex(3);
+  EXPECT_EQ(window->CreateCommentMarkersLabel->text(), "start no.:");
+  PickSets.ActualPicks.LineGraphValues.assign(2, TPickRecord{});
+  PickSets.ActualPickCount = 2;
+  for (int k = 1; k <= 2; ++k) {
+    PickAt(PickSets.ActualPicks, k).TraceNo = 5;
+    PickAt(PickSets.ActualPicks, k).Distance = 4;
+  }
+  QTest::keyClicks(window->CreateCommentMarkersEdit, "10");
+  create();
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"10", "11"}));
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "double markers at the same position found - please check within the table");
+
+  // "filenames": the trace from the eight digits before the extension; one
+  // name without them names the file and creates nothing.
+  kinds->setCurrentIndex(4);
+  EXPECT_EQ(window->CreateCommentMarkersLabel->text(), "comment:");
+  EXPECT_EQ(window->CreateCommentMarkersEdit->text(), "camera_");
+  const std::string good = project.dir.file("img00000003.jpg"), bad = project.dir.file("img0003.jpg");
+  ChooseFiles({good, bad});
+  create();
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "no trace number of eight digits before the extension in the file name " + bad);
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"10", "11"}));
+  ChooseFiles({good, project.dir.file("img00000006.jpg")});
+  create();
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"3 x", "6 x"}));
+  EXPECT_EQ(Column(1), (std::vector<std::string>{"2", "5"}));
+  EXPECT_EQ(Column(3), (std::vector<std::string>{"IMG00000003.JPG", "IMG00000006.JPG"}));
+}
+
+// "save 2.lines" writes the table into the chosen profiles and leaves the
+// primary one as it was.
+TEST_F(DataAnalysisMarkersTest, SaveToOtherLinesRewritesOnlyTheChosenProfiles) {
+  // Writing a profile blanks the header globals: the primary line again.
+  const std::string other = Raw("OTHER.DAT");
+  ChooseFiles({file});
+  window->rohdata1->trigger();
+  const auto before = Codes(other);
+  window->editcommentmarker1->trigger();
+  window->CreateCommentMarkersRadioBox->setCurrentIndex(5);
+  QTest::mouseClick(window->CreateCommentMarkers, Qt::LeftButton);
+  window->EditStringGrid1->item(1, 3)->setText("gate");
+  // "No" to the question writes nothing.
+  ChooseFiles({other});
+  platform::Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(window->SaveMarkersOn2Profile, Qt::LeftButton);
+  EXPECT_EQ(platform::Dialogs::LastText(), "save comment markers for all selected files?");
+  EXPECT_EQ(Codes(other), before);
+  ChooseFiles({other});
+  platform::Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(window->SaveMarkersOn2Profile, Qt::LeftButton);
+  EXPECT_EQ(Codes(other), (std::vector<std::int16_t>{1, 0, 0, 0, 0, 0, 0, 0, 0, 101}));
+  EXPECT_EQ(Codes(file), (std::vector<std::int16_t>{0, 5, 101, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Header.DataFileNames[1], file);
+  EXPECT_TRUE(MarkerTable.CommentMarkersChanged);
 }
 
 } // namespace
