@@ -139,6 +139,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildTraceHeaderCommands();
   BuildTraceWindowCommands();
   BuildHistogramCommands();
+  BuildLineStatisticsCommands();
   BuildLineViewCommands();
   BuildTwoColumnCommands();
   BuildPickLayer();

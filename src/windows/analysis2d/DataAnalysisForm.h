@@ -452,6 +452,10 @@ public:
 
 public:
   QAction* ProfileInformation = nullptr;
+  // Analysis > "2D-lines statistics" (DataAnalysisLineStatistics.cpp).
+  void BuildLineStatisticsCommands();
+  void N2Dlinesstatistics1Click();
+  QAction* N2Dlinesstatistics1 = nullptr;
   // The line views (DataAnalysisLineViews.cpp): the line map beside the
   // profile.
   void BuildLineViewCommands();
