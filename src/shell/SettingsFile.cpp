@@ -437,6 +437,10 @@ void ReadDisplayAndPickSettings(const TSectionReader& r) {
   r.Integer("check disk space", 0, checkDiskSpace);
   s.CheckDiskSpace = checkDiskSpace == 1;
   r.Integer("actualize screen", 0, s.ActualizeScreen);
+  for (std::size_t i = 0; i < s.SerialPortDevices.size(); ++i) {
+    const std::string device = r.Value(("COM" + std::to_string(i + 1)).c_str());
+    if (!device.empty()) s.SerialPortDevices[i] = device;
+  }
   r.Integer("read exist.par-files", 0, s.ReadExistingParFiles);
   r.Integer("Pickcorrect traces", 10, s.PickCorrectTraces);
   if (s.PickCorrectTraces < 0) s.PickCorrectTraces = 0;
@@ -704,6 +708,8 @@ void WriteDisplayAndPickSettings(TSectionWriter& w) {
   w.Integer("synchronize scrolling", s.SynchronizeScrolling);
   w.Flag("check disk space", s.CheckDiskSpace);
   w.Integer("actualize screen", s.ActualizeScreen);
+  for (std::size_t i = 0; i < s.SerialPortDevices.size(); ++i)
+    w.Text(("COM" + std::to_string(i + 1)).c_str(), s.SerialPortDevices[i]);
   w.Integer("read exist.par-files", s.ReadExistingParFiles);
   w.Text("decimal separator", std::string(1, platform::DecimalSeparator()));
   w.Integer("Pickcorrect traces", s.PickCorrectTraces);
