@@ -708,8 +708,6 @@ void WriteDisplayAndPickSettings(TSectionWriter& w) {
   w.Integer("synchronize scrolling", s.SynchronizeScrolling);
   w.Flag("check disk space", s.CheckDiskSpace);
   w.Integer("actualize screen", s.ActualizeScreen);
-  for (std::size_t i = 0; i < s.SerialPortDevices.size(); ++i)
-    w.Text(("COM" + std::to_string(i + 1)).c_str(), s.SerialPortDevices[i]);
   w.Integer("read exist.par-files", s.ReadExistingParFiles);
   w.Text("decimal separator", std::string(1, platform::DecimalSeparator()));
   w.Integer("Pickcorrect traces", s.PickCorrectTraces);
