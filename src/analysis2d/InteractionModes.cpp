@@ -33,6 +33,7 @@ void ResetHyperbolaAdaptationParameters() {
 void StopGpsSynchronization() {
   auto& g = GpsSynchronization;
   if (!g.ActivatePortDown) return;
+  if (g.Stop) g.Stop();
   g.SerialPortOpen = false;
   g.ActivatePortDown = false;
 }

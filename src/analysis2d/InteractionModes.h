@@ -3,6 +3,7 @@
 // hyperbola adaptation, and the live GPS synchronisation's port button. The
 // modes themselves read and change these while they run.
 #pragma once
+#include <functional>
 #include <cstdint>
 
 struct TPickModeGlobals {
@@ -51,6 +52,8 @@ struct TGpsSynchronizationGlobals {
   // `ActivatePort` is down: the synchronisation reads the serial port.
   bool ActivatePortDown = false;
   bool SerialPortOpen = false;
+  // The window closes its port and releases the button (set by the window).
+  std::function<void()> Stop;
 };
 
 inline TGpsSynchronizationGlobals GpsSynchronization;

@@ -2,6 +2,7 @@
 #include "analysis2d/LayerShowMode.h"
 
 #include "analysis2d/BoxLayout.h"
+#include "analysis2d/InteractionModes.h"
 #include "analysis2d/LineCrossings.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PlotScaleZoom.h"
@@ -57,6 +58,12 @@ void ForgetCrossings() {
 
 // The 3-component view ends when another line is opened.
 void SwitchOffThreeComponentView() { PlotWindowState.ThreeComponentMode = false; }
+// A new primary line ends a live GPS synchronisation: its trace coordinates
+// belong to the line being left.
+void SwitchOffThreeComponentAndGps() {
+  SwitchOffThreeComponentView();
+  StopGpsSynchronization();
+}
 
 // The picks of the line being replaced go, unless 3D picks stay loaded.
 void EmptyPicksUnless3D() {
@@ -209,6 +216,7 @@ void OpenSingleFile(S sender) {
   SetSingleOpenCaptions(sender);
   Controls().Image0Visible = false;
   if (primary) {
+    StopGpsSynchronization();
     // Picks of the line being left are offered for saving first.
     if (PickPanelState.SpeedPickDown) AutoSavePicks();
     EmptyPicksUnless3D();
@@ -249,7 +257,7 @@ void OpenSeveralFiles(S sender) {
   if (!RunOpenFileDialog(folder, filter, true, files)) return;
   ForgetCrossings();
   DataAnalysisBox(3).Info.Visible = DataAnalysisBox(4).Info.Visible = true;
-  SwitchOffThreeComponentView();
+  SwitchOffThreeComponentAndGps();
   PlotSettings.Rotate90Degree = false;
   Controls().Image0Visible = false;
   SetMultipleOpenCaptions(sender);
@@ -275,7 +283,7 @@ void OpenSeveralFiles(S sender) {
 // Path c: the lines the map window's line choice has put into the slots.
 void OpenChosenLines() {
   ForgetCrossings();
-  SwitchOffThreeComponentView();
+  SwitchOffThreeComponentAndGps();
   Controls().SpeedButton8Caption = "int.";
   Controls().Image0Visible = false;
   EmptyPicksUnless3D();
@@ -315,7 +323,7 @@ void LoadForPrint() {
 
 // Path f: the profile an import has just written.
 void ShowImportResult() {
-  SwitchOffThreeComponentView();
+  SwitchOffThreeComponentAndGps();
   DisplayWindows.DisplayedLineCount = 2;
   const bool primary = State().ImportTargetSlot == 1;
   const int slot = primary ? 1 : 2;
@@ -331,7 +339,7 @@ void ShowImportResult() {
 // Path h: a recent file becomes the primary line, its project the current
 // project.
 void OpenRecentFile(const std::string& path) {
-  SwitchOffThreeComponentView();
+  SwitchOffThreeComponentAndGps();
   DisplayWindows.DisplayedLineCount = 2;
   if (platform::FileExists(path)) {
     Settings.ProjectDirectory = ProjectDirectoryOfProfile(path);

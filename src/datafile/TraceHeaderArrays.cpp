@@ -278,3 +278,19 @@ bool ReadTraceAtDistance(const std::string& dataFile, std::int32_t recordLength,
   }
   return true;
 }
+
+bool ReadPrimaryReceiverCoordinates(std::vector<double>& x, std::vector<double>& y) {
+  const auto count = static_cast<std::size_t>(std::max<std::int32_t>(Header.TraceCount, 0));
+  x.assign(count, 0.0);
+  y.assign(count, 0.0);
+  platform::TBinaryFile file;
+  if (!OpenDataFile(file, Header.DataFileNames[1], TraceRecordLength())) return false;
+  ReadHeaderField(file, Header.TraceCount, HeaderState.SavedSamples,
+                  [&](std::int64_t i, const TTraceHeaderRecord& h) {
+                    const auto k = static_cast<std::size_t>(i - 1);
+                    if (k >= count) return;
+                    x[k] = h.ReceiverX;
+                    y[k] = h.ReceiverY;
+                  });
+  return true;
+}

@@ -44,6 +44,9 @@ bool ReadTraceDistancesAndMarkers(platform::TBinaryFile& file, std::span<float> 
 void LoadPrimaryTraceDistances(std::int32_t& recordLength);
 // The same from dataFile with the current header (no parameter file read).
 void LoadTraceDistancesOfFile(std::int32_t& recordLength, const std::string& dataFile);
+// Receiver x and y of traces 1..TraceCount of the primary profile at
+// [t - 1] (unreadable traces stay 0); false when its data file does not open.
+bool ReadPrimaryReceiverCoordinates(std::vector<double>& x, std::vector<double>& y);
 // `PrimaryTraceGains` (sized to `TraceCount` when smaller) from the traces of
 // `DataFileNames`[1], read with `SavedSamples` samples and the current header.
 void ReadTraceGainsOfPrimaryFile();

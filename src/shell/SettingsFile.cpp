@@ -438,6 +438,10 @@ void ReadDisplayAndPickSettings(const TSectionReader& r) {
   r.Integer("check disk space", 0, checkDiskSpace);
   s.CheckDiskSpace = checkDiskSpace == 1;
   r.Integer("actualize screen", 0, s.ActualizeScreen);
+  for (std::size_t i = 0; i < s.SerialPortDevices.size(); ++i) {
+    const std::string device = r.Value(("COM" + std::to_string(i + 1)).c_str());
+    if (!device.empty()) s.SerialPortDevices[i] = device;
+  }
   r.Integer("read exist.par-files", 0, s.ReadExistingParFiles);
   r.Integer("Pickcorrect traces", 10, s.PickCorrectTraces);
   if (s.PickCorrectTraces < 0) s.PickCorrectTraces = 0;

@@ -134,6 +134,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildMouseLayer();
   BuildImageCopyCommands();
   BuildMovieCommands();
+  BuildGpsCommands();
   BuildPrintCommands();
   BuildBoreholeCommands();
   BuildTraceHeaderCommands();

@@ -361,6 +361,23 @@ private:
   void BuildMovieCommands();
   void creatempegfile1Click();
   void RecordMovieSlide();
+  // The live GPS synchronisation (DataAnalysisGps.cpp).
+  void BuildGpsCommands();
+  void SpeedGPSComClick();
+  void ActivatePortClick(bool down);
+  void ApplyGpsPortSettings();
+  bool OpenGpsPort();
+  bool LoadGpsTraceCoordinates();
+  void StopGpsPort();
+  void PollGpsPort();
+  void ShowGpsBurst(const std::string& burst);
+  void ShowGpsPosition(const std::string& burst);
+  QToolButton* SpeedGPSCom = nullptr;
+  QAction* GpsComSynchronization = nullptr;
+  QWidget* GPSSynchronizationPanel = nullptr;
+  class TGpsLink* GpsLink = nullptr;
+  // The trace the last position was matched to (0 before the first).
+  std::int32_t GpsActualTrace = 0;
   QAction* creatempegfile1 = nullptr;
   TCreateMPEGFile* CreateMPEGFile = nullptr;
   void SpeedButton5Click(QObject* sender);
