@@ -157,8 +157,9 @@ struct TSettings {
   // "64bit processing" of section "global settings": 1 lets the large
   // migrations run in the external 64-bit processing program.
   std::int32_t Use64BitProcessing = 1;
-  // The device behind each serial port item "1".."4" (keys "COM1".."COM4"
-  // of the settings file), so a receiver on a USB adapter can be chosen.
+  // The device behind the serial port items "3" and "4" (keys "COM3" and
+  // "COM4", read from the settings file); items "1" and "2" are the device
+  // entries "COM1"/"COM2" (DeviceSettings). Entries 0 and 1 are not used.
   std::array<std::string, 4> SerialPortDevices{"/dev/ttyS0", "/dev/ttyS1", "/dev/ttyS2", "/dev/ttyS3"};
 
   // Layout and module flags of the run, set at start-up from the title.

@@ -438,7 +438,9 @@ void ReadDisplayAndPickSettings(const TSectionReader& r) {
   r.Integer("check disk space", 0, checkDiskSpace);
   s.CheckDiskSpace = checkDiskSpace == 1;
   r.Integer("actualize screen", 0, s.ActualizeScreen);
-  for (std::size_t i = 0; i < s.SerialPortDevices.size(); ++i) {
+  // Ports 1 and 2 are the device entries "COM1"/"COM2" of the acquisition
+  // section; ports 3 and 4 are kept here.
+  for (std::size_t i = 2; i < s.SerialPortDevices.size(); ++i) {
     const std::string device = r.Value(("COM" + std::to_string(i + 1)).c_str());
     if (!device.empty()) s.SerialPortDevices[i] = device;
   }

@@ -12,6 +12,7 @@
 #include "geometry/GeoConversions.h"
 #include "geometry/GpsSynchronization.h"
 #include "graphics/TraceMarkers.h"
+#include "model/DeviceSettings.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
@@ -195,7 +196,10 @@ void TDataAnalysis::ApplyGpsPortSettings() {
   auto* p = GPSSynchronizationPanel;
   auto& port = GpsLink->Port;
   const int item = std::clamp(p->findChild<QComboBox*>("ComPort")->currentIndex(), 0, 3);
-  port.DeviceName = Settings.SerialPortDevices[static_cast<std::size_t>(item)];
+  // Ports 1 and 2 share the "COM1"/"COM2" device entries with the report.
+  port.DeviceName = item == 0   ? DeviceSettings.COM1
+                    : item == 1 ? DeviceSettings.COM2
+                                : Settings.SerialPortDevices[static_cast<std::size_t>(item)];
   port.Baudrate = p->findChild<QComboBox*>("Baudrate")->currentText().toInt();
   port.DataBits = p->findChild<QComboBox*>("DataBits")->currentIndex() == 0 ? 7 : 8;
   port.Parity = p->findChild<QComboBox*>("CheckParity")->currentIndex() == 0 ? platform::TSerialParity::Odd

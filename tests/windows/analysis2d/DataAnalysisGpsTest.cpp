@@ -7,6 +7,7 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/InteractionModes.h"
 #include "geometry/GpsSynchronization.h"
+#include "model/DeviceSettings.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
@@ -89,7 +90,7 @@ protected:
   void PointPort1AtPty() {
     char name[256] = {};
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    Settings.SerialPortDevices[0] = name;
+    DeviceSettings.COM1 = name;
   }
   std::unique_ptr<TDataAnalysis> window;
   int master = -1, slave = -1;
@@ -119,7 +120,7 @@ TEST_F(DataAnalysisGpsTest, ButtonAndMenuItemShowAndHideThePanel) {
 
 TEST_F(DataAnalysisGpsTest, APortThatDoesNotOpenIsReportedAndNothingStarts) {
   LoadLine({{1, 1}}, 10);
-  Settings.SerialPortDevices[0] = project.dir.file("no-such-port");
+  DeviceSettings.COM1 = project.dir.file("no-such-port");
   OpenPanel();
   QTest::mouseClick(Activate(), Qt::LeftButton);
   EXPECT_EQ(platform::Dialogs::LastText(),
