@@ -334,8 +334,8 @@ void EnterPickFile(TBuildState& s, const TLayerShowBuildInputs& in, bool& error,
     const TPickRecord& p = PickAt(set, i);
     const float d = static_cast<float>(p.Distance);
     if (entry) {
-      entry->From = std::min(entry->From, d);
-      entry->To = std::max(entry->To, d);
+      entry->From = std::min(+entry->From, d);
+      entry->To = std::max(+entry->To, d);
     }
     const std::int64_t k =
         platform::Round((static_cast<long double>(d) - in.LayerShowStart) / in.LayerShowIncrement) + 1;
