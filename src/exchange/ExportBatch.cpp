@@ -151,7 +151,7 @@ std::vector<std::pair<std::int32_t, double>> StoredPicks(const TExportBatchReque
   if (error) return picks;
   for (std::int32_t i = 1; i <= p.ActualPickCount; ++i) {
     const TPickRecord& pick = PickAt(p.ActualPicks, i);
-    picks.emplace_back(pick.TraceNo, pick.Time);
+    picks.emplace_back(+pick.TraceNo, +pick.Time); // by value: the record is packed
   }
   return picks;
 }

@@ -114,10 +114,10 @@ bool KmlBoxOf(const std::string& dataFile, const TKmlOverlayOptions& o, TKmlBox&
             a = b = h.ReceiverX;
             c = d = h.ReceiverY;
           }
-          a = std::max(a, h.ReceiverX);
-          b = std::min(b, h.ReceiverX);
-          c = std::max(c, h.ReceiverY);
-          d = std::min(d, h.ReceiverY);
+          a = std::max(a, +h.ReceiverX);
+          b = std::min(b, +h.ReceiverX);
+          c = std::max(c, +h.ReceiverY);
+          d = std::min(d, +h.ReceiverY);
         }))
       return false;
   } else {

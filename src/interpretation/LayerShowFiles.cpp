@@ -139,8 +139,8 @@ void GetLayerShowFileExtent(const std::string& name, float& minPosition, float& 
     minPosition = std::min(minPosition, p);
     maxPosition = std::max(maxPosition, p);
     for (const TLayerShowItem& it : r.Items) {
-      minValue = std::min(minValue, it.Depth);
-      maxValue = std::max(maxValue, it.Depth);
+      minValue = std::min(minValue, +it.Depth); // by value: the record is packed
+      maxValue = std::max(maxValue, +it.Depth);
     }
   }
   maxValue += 0.1f * (maxValue - minValue);
@@ -154,7 +154,12 @@ void MirrorCodeRanges(TLayerCodeTableFile& table, float start, float x) {
   for (TLayerCodeEntry& e : table.Entries) {
     e.From = start + (x - (e.From - start));
     e.To = start + (x - (e.To - start));
-    if (e.To < e.From) std::swap(e.From, e.To);
+    if (e.To < e.From) {
+      // Field by field: the entry is packed, so its fields cannot be swapped by reference.
+      const float from = e.From;
+      e.From = e.To;
+      e.To = from;
+    }
   }
 }
 

@@ -400,7 +400,7 @@ TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bo
   const std::int64_t a = A / 2;
   result.LayerShowIncrement = static_cast<float>(S * h);
   result.LayerShowAverage = static_cast<float>(A * h);
-  const float start = std::max(o.LayerShowStart, header.Start);
+  const float start = std::max(o.LayerShowStart, +header.Start);
   result.LayerShowStart = start;
   const double s0 = header.Start;
   const std::int64_t f = std::max<std::int64_t>(0, platform::Round((start - s0) / h));

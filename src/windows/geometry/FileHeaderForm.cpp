@@ -238,9 +238,9 @@ void TFileHeader::Guard(const std::function<void()>& action) {
 
 void TFileHeader::ShowFileHeaderFields() {
   const auto& h = Header;
-  const std::pair<QLineEdit*, double> coordinates[] = {{XStartEdit, h.XStart}, {XEndEdit, h.XEnd},
-                                                       {YStartEdit, h.YStart}, {YEndEdit, h.YEnd},
-                                                       {ZStartEdit, h.ZStart}, {ZEndEdit, h.ZEnd}};
+  const std::pair<QLineEdit*, double> coordinates[] = {{XStartEdit, +h.XStart}, {XEndEdit, +h.XEnd},
+                                                       {YStartEdit, +h.YStart}, {YEndEdit, +h.YEnd},
+                                                       {ZStartEdit, +h.ZStart}, {ZEndEdit, +h.ZEnd}};
   for (const auto& [e, v] : coordinates)
     SetEditText(e, G(v, 10));
   ShotPositionLabel->setText("Shot(CMP)-position: ");

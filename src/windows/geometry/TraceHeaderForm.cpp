@@ -527,18 +527,18 @@ void TTraceHeaderForm::ShowTraceHeaderAndOptions() {
   SetEditText(StartDistanceEdit, General(TraceHeaderOptions.DistanceOffset, 7));
   ShowOptionPanels();
   const TTraceHeaderRecord& h = TraceIo.TraceHeader();
-  const std::pair<QLineEdit*, double> fields[] = {{DistanceEdit, h.Distance},
-                                                  {ShotXEdit, h.ShotX},
-                                                  {ShotYEdit, h.ShotY},
-                                                  {RecXEdit, h.ReceiverX},
-                                                  {RecYEdit, h.ReceiverY},
-                                                  {CMPXEdit, h.CmpX},
-                                                  {CMPYEdit, h.CmpY},
-                                                  {RecZEdit, h.ReceiverZ},
-                                                  {ShotZEdit, h.ShotZ},
-                                                  {TimeCollectEdit, h.TimeCollect},
+  const std::pair<QLineEdit*, double> fields[] = {{DistanceEdit, +h.Distance},
+                                                  {ShotXEdit, +h.ShotX},
+                                                  {ShotYEdit, +h.ShotY},
+                                                  {RecXEdit, +h.ReceiverX},
+                                                  {RecYEdit, +h.ReceiverY},
+                                                  {CMPXEdit, +h.CmpX},
+                                                  {CMPYEdit, +h.CmpY},
+                                                  {RecZEdit, +h.ReceiverZ},
+                                                  {ShotZEdit, +h.ShotZ},
+                                                  {TimeCollectEdit, +h.TimeCollect},
                                                   {ScanDirectionEdit, static_cast<double>(h.ScanDirection)},
-                                                  {TimeDelayEdit, h.TimeDelay}};
+                                                  {TimeDelayEdit, +h.TimeDelay}};
   for (const auto& [edit, value] : fields)
     SetEditText(edit, General(value, 12));
   SetEditText(EnsembleNoEdit, General(h.EnsembleNumber, 7));
