@@ -9,6 +9,7 @@
 #include "exchange/ThreeDRadarVolume.h"
 #include "platform/Dialogs.h"
 
+#include <cstdint>
 #include <filesystem>
 
 namespace fuzzing {
@@ -22,10 +23,28 @@ std::vector<std::string> FuzzSeeds() {
           FromBytes(importtest::VolumeBytes({68, 2, 3, 1, 32, ""}))};
 }
 
+namespace {
+
+// Every channel becomes a profile committed to disk, so the channel count
+// sets the run time rather than the paths taken: a few channels reach every
+// path of the import, many only make one input slow.
+constexpr std::uint32_t kMostFuzzedChannels = 16;
+
+bool TooManyChannels(const std::string& volume) {
+  if (volume.size() < 16) return false;
+  std::uint32_t channels = 0;
+  for (std::size_t i = 12; i < 16; ++i)
+    channels = (channels << 8) | static_cast<unsigned char>(volume[i]);
+  return channels > kMostFuzzedChannels;
+}
+
+} // namespace
+
 void FuzzOne(const std::string& bytes) {
+  const auto [volume, navigation] = SplitSide(bytes);
+  if (TooManyChannels(volume)) return;
   importtest::ResetImportProject(Project());
   std::filesystem::create_directories(Project() / "ASCII");
-  const auto [volume, navigation] = SplitSide(bytes);
   WriteFile(Project() / "ORIGINAL" / "SCAN0001.vol", volume);
   WriteFile(Project() / "ORIGINAL" / "SCAN000.nav", navigation);
   StartupState.ConversionSequence = kSequenceMultichannel;

@@ -228,7 +228,7 @@ bool T3DRadarHdf5Import::OpenChannelOutput(std::uint64_t l) {
     output = output.substr(0, output.size() >= 3 ? output.size() - 3 : 0) + digits;
   }
   BuildImportFileNames(false, Header.FileNameFactor);
-  return Open3DRadarOutput(out_);
+  return Open3DRadarOutput(out_, static_cast<std::int64_t>(dims_[2]));
 }
 
 bool T3DRadarHdf5Import::ImportChannels() {
@@ -269,7 +269,9 @@ void T3DRadarHdf5Import::Run(bool& failed) {
   }
   BuildImportFileNames(false, Header.FileNameFactor);
   Show3DRadarImportProgress(1);
-  if (!Open3DRadarOutput(out_)) return;
+  const auto firstProfileTraces =
+      static_cast<std::int64_t>(dims_[2] * (ThreeDRadarParallelSequence() ? 1 : dims_[3]));
+  if (!Open3DRadarOutput(out_, firstProfileTraces)) return;
   const bool imported = ImportChannels();
   Discard3DRadarOutput(out_);
   integers_ = {};

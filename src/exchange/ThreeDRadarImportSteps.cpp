@@ -18,6 +18,8 @@
 #include "platform/SafeRewrite.h"
 #include "model/StartupGlobals.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 namespace {
@@ -110,7 +112,7 @@ void AdvanceImportLineGeometry(float lineIncrement) {
   *end += lineIncrement;
 }
 
-bool Open3DRadarOutput(T3DRadarOutput& out) {
+bool Open3DRadarOutput(T3DRadarOutput& out, std::int64_t traces) {
   out = T3DRadarOutput{};
   out.DataFileName = ProjectTree.ImportDataFileName;
   out.RecordLength = TraceRecordLength();
@@ -128,7 +130,9 @@ bool Open3DRadarOutput(T3DRadarOutput& out) {
     out.File.Close();
     return false;
   }
-  out.File.UseBlockBuffer(1 << 20);
+  constexpr std::int64_t kLargestBuffer = 1 << 20;
+  out.File.UseBlockBuffer(
+      std::clamp<std::int64_t>(traces * out.RecordLength, out.RecordLength, kLargestBuffer));
   TStatusMemo& memo = ProcessingStatus.Memo1;
   memo.Clear();
   memo.Add("data-import");

@@ -38,8 +38,10 @@ void Show3DRadarImportProgress(std::int32_t fileIndex);
 void AdvanceImportLineGeometry(float lineIncrement);
 // The overwrite question and the scratch file of ImportDataFileName; the
 // record length is TraceRecordLength(). False: refused or not creatable
-// (message shown).
-bool Open3DRadarOutput(T3DRadarOutput& out);
+// (message shown). The write buffer is sized for the traces the profile
+// will hold, so a volume of many short channels does not allocate a large
+// buffer per channel.
+bool Open3DRadarOutput(T3DRadarOutput& out, std::int64_t traces);
 // Writes the current TraceSamples/TraceHeader as the next trace.
 void Write3DRadarTrace(T3DRadarOutput& out, std::int32_t samples);
 // Closes the output and puts it in place with its parameter file (the

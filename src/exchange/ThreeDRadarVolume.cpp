@@ -177,7 +177,7 @@ bool T3DRadarVolumeImport::OpenChannelOutput(std::int32_t channel) {
   std::snprintf(digits, sizeof digits, "%03d", static_cast<int>(channel));
   ProjectNameInputs.ActualLineName = base + digits;
   BuildImportFileNames(false, Header.FileNameFactor);
-  return Open3DRadarOutput(out_);
+  return Open3DRadarOutput(out_, header_.Scans);
 }
 
 bool T3DRadarVolumeImport::FinishProfile(bool perChannel, std::int32_t channel) {
@@ -232,7 +232,9 @@ void T3DRadarVolumeImport::Run(bool& failed) {
   }
   BuildImportFileNames(false, Header.FileNameFactor);
   Show3DRadarImportProgress(1);
-  if (!Open3DRadarOutput(out_)) return;
+  const std::int64_t firstProfileTraces =
+      std::int64_t{header_.Scans} * (ThreeDRadarPerChannelSequence() ? 1 : header_.Channels);
+  if (!Open3DRadarOutput(out_, firstProfileTraces)) return;
   if (hasNavigation_) {
     const T3DRadarNavigation nav = Scan3DRadarNavigation(navigation_);
     if (nav.HasSampleSpacing) Header.TraceIncrement = static_cast<float>(nav.SampleSpacing);
@@ -278,7 +280,10 @@ bool Read3DRadarVolumeHeader(platform::TBinaryFile& file, T3DRadarVolumeHeader& 
   // Every count sizes what follows: a header that promises more than the
   // file holds, or more samples than a trace can take, is not this format.
   if (header.HeaderLength < kFixedHeaderBytes || header.HeaderLength > size) return false;
-  if (header.Samples < 1 || header.Samples > kMaxSamples || header.Channels < 1 || header.Scans < 0)
+  // A volume without scans holds no trace, and no antenna array has more
+  // channels than the navigation file can place.
+  if (header.Samples < 1 || header.Samples > kMaxSamples || header.Channels < 1 ||
+      header.Channels > kMax3DRadarNavigationChannels || header.Scans < 1)
     return false;
   const std::int64_t traceBytes = std::int64_t{header.Samples} * header.ValuesPerSample() * 4;
   const std::int64_t traces = std::int64_t{header.Channels} * header.Scans;

@@ -169,8 +169,9 @@ TEST_F(ThreeDRadarVolumeTest, ImpossibleHeadersAreRefusedAndWriteNothing) {
       b[at + static_cast<std::size_t>(k)] = static_cast<unsigned char>(u >> (24 - 8 * k));
     return b;
   };
-  for (const Bytes& b : {truncated, shortHeader, withLong(4, 20), withLong(4, 1 << 30), withLong(8, 0),
-                         withLong(8, 70000), withLong(12, -1), withLong(16, 0x7fffffff)}) {
+  for (const Bytes& b :
+       {truncated, shortHeader, withLong(4, 20), withLong(4, 1 << 30), withLong(8, 0), withLong(8, 70000),
+        withLong(12, -1), withLong(12, 1025), withLong(16, 0), withLong(16, 0x7fffffff)}) {
     SetUp();
     testsupport::WriteAllBytes(Original("BAD01.vol"), b);
     EXPECT_FALSE(Import({"BAD01.vol"}));
