@@ -145,7 +145,13 @@ bool T3DRadarHdf5Import::SizeFrequencyTraces() {
     platform::ShowError("frequency step <= 0 - error!");
     return false;
   }
-  firstBin_ = static_cast<std::int64_t>(std::trunc(minFrequency * 1e-9 / step));
+  // The first bin comes from the file: one far outside the transform (or no
+  // number at all) stores no bin, which is what any bin beyond it does.
+  const double firstBin = std::trunc(minFrequency * 1e-9 / step);
+  constexpr double kFarOutside = 1e12; // beyond any bin index n of the file
+  firstBin_ = std::isfinite(firstBin)
+                  ? static_cast<std::int64_t>(std::clamp(firstBin, -kFarOutside, kFarOutside))
+                  : static_cast<std::int64_t>(kFarOutside);
   Header.TimeIncrement = static_cast<float>(1.0 / (k3DRadarTransformLength * step));
   const double samples = std::round(Header.TimeRange / Header.TimeIncrement);
   Header.SamplesPerTrace =

@@ -122,6 +122,25 @@ TEST_F(ThreeDRadarHdf5Test, OneMeasuredBinBecomesItsTaperedWave) {
   }
 }
 
+TEST_F(ThreeDRadarHdf5Test, AFirstFrequencyFarBeyondTheTransformStoresNoBin) {
+  // The first bin of 1e300 Hz in 2 MHz steps is no index at all: every bin
+  // lies beyond the transform, so the traces are silent.
+  for (double minFrequency : {1e300, -1e300}) {
+    SetUp();
+    T3drFixture f;
+    f.dims = {1, 1, 1, 1, 4};
+    f.domain = "";
+    f.dataAttributes = {{"minFrequency", minFrequency}, {"frequencyStep", 2e6}};
+    f.value = [](std::size_t) { return 1.0f; };
+    Dialogs::QueueInput(std::string("50"));
+    ASSERT_TRUE(Import(f));
+    const auto traces = ReadProfile(Raw("GRID0001.DAT"));
+    ASSERT_EQ(traces.size(), 1u);
+    for (float v : traces[0].Samples)
+      ASSERT_EQ(v, 0.0f);
+  }
+}
+
 TEST_F(ThreeDRadarHdf5Test, EventsBecomeMarkers) {
   T3drFixture f;
   f.events = {{2, 1}, {3, 2}, {9, 1}};
