@@ -434,7 +434,7 @@ bool WriteMarkersIntoProfile(const std::string& dataFile) {
         match = r;
       }
     }
-    std::int16_t& code = TraceIo.TraceHeader().Marker;
+    std::int16_t code = TraceIo.TraceHeader().Marker;
     if (match > 0) {
       const std::string& text = Comment(match);
       code = static_cast<std::int16_t>(text.empty()                   ? 1
@@ -443,6 +443,7 @@ bool WriteMarkersIntoProfile(const std::string& dataFile) {
     } else if (!(code <= 100 && !MarkerTable.ReplaceAllExisting)) {
       code = 0;
     }
+    TraceIo.TraceHeader().Marker = code;
     WriteTraceRecord(out, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, Header.SamplesPerTrace,
                      scratch, length, failed);
   }

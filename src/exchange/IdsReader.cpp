@@ -264,8 +264,8 @@ void FillTraceHeader(std::int32_t marker) {
   th.FieldRecordNumber =
       StartupState.ConversionSequence == kSequenceCombine && IdsReader.ReverseDirection ? 32000 : 0;
   th.EnsembleNumber = 1;
-  for (auto& n : th.CmpSortNumbers)
-    n = 0;
+  for (std::size_t k = 0; k < std::size(th.CmpSortNumbers); ++k)
+    th.CmpSortNumbers[k] = 0;
   th.Marker = static_cast<std::int16_t>(std::clamp(marker, -32768, 32767));
   th.TimeDelay = 0;
   th.ShotX = th.ShotY = th.ShotZ = th.ReceiverX = th.ReceiverY = th.ReceiverZ = 0;

@@ -178,8 +178,8 @@ void FillTraceHeader(const unsigned char* h, std::int32_t markerCode) {
   th.SampleCount = Header.SamplesPerTrace;
   th.FieldRecordNumber = 0;
   th.EnsembleNumber = 1;
-  for (auto& n : th.CmpSortNumbers)
-    n = 0;
+  for (std::size_t k = 0; k < std::size(th.CmpSortNumbers); ++k)
+    th.CmpSortNumbers[k] = 0;
   th.Marker = static_cast<std::int16_t>(std::clamp(markerCode, -32768, 32767));
   th.TimeDelay = 0;
   th.ShotX = th.ShotY = th.ReceiverX = th.ReceiverY = th.CmpX = th.CmpY = 0;

@@ -227,7 +227,7 @@ private:
   void SetOutputMarker(bool repeatedCopy) {
     const bool keepAll = kind_ == TSegmentKind::Resampling ||
                          (kind_ == TSegmentKind::MarkerInterpol && StepGlobals.StepOption1 == 1);
-    std::int16_t& m = state_->OutputTraceHeader->Header.Marker;
+    std::int16_t m = state_->OutputTraceHeader->Header.Marker;
     if (kind_ == TSegmentKind::MarkerInterpol && j_ == 1) {
       m = 1;
     } else {
@@ -235,6 +235,7 @@ private:
       if (IsDistanceMarker(m) && repeatedCopy) m = 0;
     }
     if (m == 0 && remembered_ != 0 && (keepAll || remembered_ > 100)) m = remembered_;
+    state_->OutputTraceHeader->Header.Marker = m;
     remembered_ = 0;
   }
 
