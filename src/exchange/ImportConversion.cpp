@@ -373,7 +373,7 @@ bool EndOfInputFile(bool& importFailed) {
     return false;
   }
   SegyIncrementFromDistances();
-  const bool written = e.FormatCode == 16 || e.FormatCode == 36 || Sequence() == kSequenceMultiComponents;
+  const bool written = e.FormatCode == 36 || Sequence() == kSequenceMultiComponents;
   Header.TraceCount = written ? e.WrittenCount : e.Traces / e.Channels;
   const bool last = LastFile();
   if (!e.WriteOutput || !(LineNamePerFile() || last)) return true;
