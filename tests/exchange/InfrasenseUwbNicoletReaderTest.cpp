@@ -221,6 +221,28 @@ TEST_F(InfrasenseUwbNicoletReaderTest, NicoletFieldsThatAreNoNumbers) {
   EXPECT_EQ(profiles[0][0].Samples, (std::vector<float>{0, 0}));
 }
 
+TEST_F(InfrasenseUwbNicoletReaderTest, NicoletCombinedLinesTakeTheLongestTraceWithCheckTraceLength) {
+  Settings.ImportFormatName = "NICOLET";
+  StartupState.ConversionSequence = kSequenceCombine;
+  Bytes shorter = NicoletHeader(NicoletFields("1084", "0", "1", "3", "0.001"));
+  Append(shorter, Int16Trace({1, 2, 3}));
+  Bytes longer = NicoletHeader(NicoletFields("1084", "0", "1", "5", "0.001"));
+  Append(longer, Int16Trace({4, 5, 6, 7, 8}));
+  testsupport::WriteAllBytes(Original("A.NIC"), shorter);
+  testsupport::WriteAllBytes(Original("B.NIC"), longer);
+  Choose({"A.NIC", "B.NIC"});
+  EXPECT_FALSE(Run(13));
+  EXPECT_EQ(Dialogs::LastText(), "number of samples must be equal for all original files");
+
+  ImportSettings.CheckTraceLength = true;
+  ASSERT_TRUE(Run(13)) << Dialogs::LastText();
+  ASSERT_EQ(Written().size(), 1u);
+  const auto traces = ReadProfile(Raw(Written()[0]));
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_EQ(traces[0].Samples, (std::vector<float>{1, 2, 3, 0, 0}));
+  EXPECT_EQ(traces[1].Samples, (std::vector<float>{4, 5, 6, 7, 8}));
+}
+
 TEST_F(InfrasenseUwbNicoletReaderTest, NicoletWithoutAWholeTraceIsRefused) {
   Settings.ImportFormatName = "NICOLET";
   Bytes file = NicoletHeader(NicoletFields("1084", "0", "1", "8", "0.001"));
