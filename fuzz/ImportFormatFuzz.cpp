@@ -6,7 +6,9 @@
 #include "HpNetworkBytes.h"
 #include "ImportBytes.h"
 #include "ImportProject.h"
+#include "InfrasenseUwbNicoletBytes.h"
 #include "MalaBytes.h"
+#include "OsuDecodSaraBytes.h"
 #include "PulseEkkoBytes.h"
 #include "Seg2Bytes.h"
 #include "SegyBytes.h"
@@ -142,6 +144,40 @@ std::vector<std::string> FuzzSeeds() {
                        "2 0.5 4", "3 0.5 5", "4 0.5 6"})};
   case 21:
     return {Seg2Seed(false, 2), Seg2Seed(false, 3), Seg2Seed(true, 4), Seg2Seed(false, 5)};
+  case 26:
+    return {FromBytes(
+        importtest::OsuFile("0,1,0.5,2.5E-9;", 2, [](int t, int i) { return unsigned(t * 7 + i); }))};
+  case 51: {
+    importtest::Bytes one = importtest::DecodHeader({1, 500, 1, 20, 7, 57.3f});
+    importtest::Bytes two = importtest::DecodHeader({360, 500, 2, 20, 7, 57.3f});
+    for (std::uint32_t c = 0; c < 4; ++c) {
+      importtest::Append(one, importtest::DecodTrace(c, {1, 2, 3}));
+      importtest::Append(two, importtest::DecodTrace(c / 2, {4, 5, 6}));
+    }
+    return {FromBytes(one), FromBytes(two)};
+  }
+  case 52:
+    return {FromBytes(
+        importtest::SaraFile({"sps = 5000", "NumeroCampioni=3", "shotx=1", "coordinatax=0", "coordinatax=1"},
+                             {{1, 2, 3}, {4, 5, 6}}))};
+  case 16: {
+    importtest::Bytes b = importtest::InfrasenseHeader(1000, 100, "24.0", "12.0");
+    for (std::int32_t d : {990, 1000, 0, 1020})
+      importtest::Append(b, importtest::InfrasenseScan({{0x34, 0x5F, 0x80}}, d));
+    return {FromBytes(b)};
+  }
+  case 38: {
+    importtest::Bytes b;
+    for (unsigned c : {0u, 1u, 5u, 0u, 1u})
+      importtest::Append(b, importtest::UwbRecord(c, {1.0f, 2.0f, 3.0f}));
+    return {FromBytes(b)};
+  }
+  case 13: {
+    importtest::Bytes b =
+        importtest::NicoletHeader(importtest::NicoletFields("1084", "2048", "0.5", "3", "1e-4"));
+    importtest::Append(b, importtest::Int16Trace({2048, 4096, 0, 1, 2, 3}));
+    return {FromBytes(b)};
+  }
   case 22:
     return {JoinSide(FromBytes(importtest::FreeInt32Traces(3, 4)),
                      "TraceTotalNumber  3\r\nDataOffset        0\r\nEndian            Big\r\n"

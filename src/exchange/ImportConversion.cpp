@@ -373,7 +373,7 @@ bool EndOfInputFile(bool& importFailed) {
     return false;
   }
   SegyIncrementFromDistances();
-  const bool written = e.FormatCode == 16 || e.FormatCode == 36 || Sequence() == kSequenceMultiComponents;
+  const bool written = e.FormatCode == 36 || Sequence() == kSequenceMultiComponents;
   Header.TraceCount = written ? e.WrittenCount : e.Traces / e.Channels;
   const bool last = LastFile();
   if (!e.WriteOutput || !(LineNamePerFile() || last)) return true;
@@ -403,6 +403,27 @@ bool ReadComponentsOfFile(const std::string& entry) {
   return !failed;
 }
 
+// The sample count of every file of the run (0: each file its own).
+std::int32_t CommonSamples = 0;
+
+// "check tracelength" over a combined profile: the longest trace of all
+// files sets the sample count of every file, shorter traces are filled with
+// zeros. False when a file's header could not be read (message shown).
+bool FindCommonTraceLength() {
+  TImportEngineState& e = ImportEngine;
+  CommonSamples = 0;
+  if (!ImportSettings.CheckTraceLength || !CombinedSequence() || e.FormatCode != 13) return true;
+  for (std::int32_t i = 1; i <= ListedFileCount(); ++i) {
+    bool failed = false;
+    const std::string& entry = ImportSettings.MultiFileList[static_cast<std::size_t>(i - 1)];
+    PrepareInputFile(*e.Reader, e.FormatCode, platform::JoinPath(Settings.ImportDirectory, entry), failed);
+    CloseInputs();
+    if (failed) return false;
+    CommonSamples = std::max(CommonSamples, Header.SamplesPerTrace);
+  }
+  return true;
+}
+
 // Input file i: preparation, outputs, traces, end. False: the run stops.
 bool ConvertInputFile(bool& importFailed) {
   TImportEngineState& e = ImportEngine;
@@ -429,6 +450,7 @@ bool ConvertInputFile(bool& importFailed) {
     importFailed = true;
     return false;
   }
+  if (CommonSamples > 0) Header.SamplesPerTrace = CommonSamples;
   // Traces of a later file are appended to the open profile: they must fit
   // its record length, or the profile would be corrupted.
   if (e.FileIndex >= 2 && !LineNamePerFile() && Header.SamplesPerTrace != run.SavedSamples) {
@@ -510,6 +532,11 @@ void ConvertInputFiles(bool WriteOutput, std::int32_t MaxTraces, bool& ImportFai
     return;
   }
   if (!StartRun(ImportFailed)) {
+    CommonEnd();
+    return;
+  }
+  if (!FindCommonTraceLength()) {
+    ImportFailed = true;
     CommonEnd();
     return;
   }

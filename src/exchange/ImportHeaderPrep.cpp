@@ -83,6 +83,7 @@ void PrepareInputFile(const TImportFormatReader& reader, std::int32_t formatCode
   run.TextInput.Close();
   run.ImportFileName = inputFileName;
   run.ChannelCount = 1;
+  run.ChannelTimeIncrements.fill(0);
   if (reader.EngineOpensInput) {
     const bool opened = IsTextImportFormat(formatCode)
                             ? run.TextInput.Open(inputFileName)

@@ -796,6 +796,8 @@ void ShowFormatSpecificOptions() {
     d.ReadCoordinates.Enabled = true;
   } else if (f == "OSU DZ2") {
     ShowSwapAs("read voltscale");
+  } else if (f == "NICOLET") {
+    d.TimeIncrementInPs.Visible = true;
   } else if (f == "RADAN" || f == "RADAN_TAPE") {
     ShowRadanOptions();
   } else if (f == "GEOSCAN32") {

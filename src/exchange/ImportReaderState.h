@@ -88,6 +88,9 @@ struct TConversionRun {
   // Per channel (0-based): samples per scan and bits per sample.
   std::array<std::int32_t, kMaxImportChannels> ChannelSamples{};
   std::array<std::int16_t, kMaxImportChannels> ChannelBits{};
+  // Per channel (0-based): the time increment of its profile when the
+  // channels are sampled differently (0: the header's).
+  std::array<float, kMaxImportChannels> ChannelTimeIncrements{};
 
   // SEG-Y: last marker value seen, receiver path along the profile, and
   // whether the text header gave a trace interval.

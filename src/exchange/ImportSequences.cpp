@@ -274,6 +274,7 @@ bool OpenChannelOutputs(bool& importFailed) {
   }
   const TConversionRun& run = ConversionRun;
   const std::int32_t firstSamples = h.SamplesPerTrace;
+  const float firstTimeIncrement = h.TimeIncrement, firstTimeRange = h.TimeRange;
   e.RecordLength = TraceRecordLength();
   for (int c = 0; c < channels; ++c) {
     TImportChannelOutput& out = e.Outputs[static_cast<std::size_t>(c)];
@@ -281,6 +282,11 @@ bool OpenChannelOutputs(bool& importFailed) {
     if (c >= 1 && multichannel) ShiftConstantCoordinateRange(across);
     const std::int32_t samples = run.ChannelSamples[static_cast<std::size_t>(c)];
     if (samples > 0) h.SamplesPerTrace = std::min(samples, kImportMaxSamples);
+    const float timeIncrement = run.ChannelTimeIncrements[static_cast<std::size_t>(c)];
+    if (timeIncrement > 0) {
+      h.TimeIncrement = timeIncrement;
+      h.TimeRange = static_cast<float>(h.SamplesPerTrace) * timeIncrement;
+    }
     ProjectTree.ImportDataFileName = out.DataFileName;
     h.SecondParameterFileName = ParameterFileNameOf(out.DataFileName);
     const std::int32_t code = ImportSettings.DirectImportFormatCode;
@@ -305,6 +311,8 @@ bool OpenChannelOutputs(bool& importFailed) {
     h.LineIncrement = lineIncrement;
   }
   h.SamplesPerTrace = firstSamples;
+  h.TimeIncrement = firstTimeIncrement;
+  h.TimeRange = firstTimeRange;
   h.LineNumber = line;
   if (multichannel) ShiftConstantCoordinateRange(-across * static_cast<float>(channels - 1));
   return true;

@@ -8,8 +8,10 @@
 #include "exchange/BgrReader.h"
 #include "exchange/Geoscan32Reader.h"
 #include "exchange/IdsReader.h"
+#include "exchange/InfrasenseUwbNicoletReader.h"
 #include "exchange/ImportReport.h"
 #include "exchange/MalaReader.h"
+#include "exchange/OsuDecodSaraReader.h"
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
 #include "exchange/RadsysGsfViyReader.h"
@@ -189,6 +191,8 @@ void RegisterBuiltInImportReaders() {
   RegisterBgrImportReaders();
   RegisterSeg2ImportReader();
   RegisterYokogawaImportReader();
+  RegisterOsuDecodSaraImportReaders();
+  RegisterInfrasenseUwbNicoletImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
