@@ -148,6 +148,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildCoreCommands();
   BuildMarkerCommands();
   BuildLayerShowCommands();
+  BuildThreeComponentCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();
