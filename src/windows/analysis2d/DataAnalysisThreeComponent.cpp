@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -236,4 +237,10 @@ void TDataAnalysis::SyncThreeComponentPanel() {
   ThreeCompGPR->setChecked(w.ThreeCompGPR);
   ThreeCompYCoord->setChecked(w.ThreeCompYCoord);
   Speed3Comp->setChecked(w.ThreeComponentMode);
+  // Opening another line ends the analysis; its panel goes once the
+  // window's sync is over.
+  if (!w.ThreeComponentMode && ThreeCompPanel->isVisibleTo(this))
+    QTimer::singleShot(0, this, [this] {
+      if (!PlotWindowState.ThreeComponentMode && ThreeCompPanel->isVisibleTo(this)) Speed3CompClick(false);
+    });
 }

@@ -132,6 +132,19 @@ TEST_F(DataAnalysisThreeComponentTest, ButtonAndMenuSwitchTheAnalysis) {
   EXPECT_FALSE(PlotWindowState.ThreeComponentMode);
 }
 
+TEST_F(DataAnalysisThreeComponentTest, OpeningAnotherLineEndsTheAnalysis) {
+  Open();
+  Click("Speed3Comp");
+  ASSERT_TRUE(Find<QWidget>("ThreeCompPanel")->isVisible());
+  window2dtest::ChooseFiles({Raw("OTHER.DAT")});
+  Window().rohdata1->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(PlotWindowState.ThreeComponentMode);
+  EXPECT_FALSE(Find<QToolButton>("Speed3Comp")->isChecked());
+  EXPECT_FALSE(Find<QWidget>("ThreeCompPanel")->isVisible());
+  EXPECT_TRUE(Find<QRadioButton>("ContinuousPick")->isEnabledTo(PickPanel()));
+}
+
 TEST_F(DataAnalysisThreeComponentTest, UnnumberedComponentsAreNumberedWhenSwitchedOn) {
   Open(6, false);
   Dialogs::Reset();
