@@ -2,6 +2,7 @@
 
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/InteractionModes.h"
 #include "analysis2d/MouseGestures.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
@@ -11,6 +12,7 @@
 #include "graphics/OffscreenBitmaps.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
 #include "platform/FloatText.h"
@@ -252,6 +254,9 @@ bool DataAnalysisMouseMove(int box, int x, int y, bool leftHeld, bool rightHeld)
   if (box == 1 && r.ShowCursorInSecondWindow) CursorInOtherBoxes(x, y);
   if (r.StatGlassButton) UpdateMagnifier(box, x, y);
   DataAnalysisDragFeedback(box, x, y);
+  if (PlotWindowState.ThreeComponentMode && !Adaptation.AdaptationActive &&
+      MouseReadoutServices.UpdateHodogram)
+    MouseReadoutServices.UpdateHodogram(box, m.Time);
   if (slow && r.LargeCross1) DrawLargeCross(box, x, y);
   if (slow) r.MouseMoveCount = 0;
   DataAnalysisState.MouseMoveX = x;

@@ -68,6 +68,9 @@ struct TMouseReadoutServices {
   std::function<void(double receiverX, double receiverY, double receiverZ)> UpdatePositionWindows;
   // The zoom window; false when it is not shown.
   std::function<bool(TMagnifierTarget& target)> MagnifierTarget;
+  // The hodogram of the 3-component analysis at the cursor time over box
+  // n, on every move the velocity adaptation does not take.
+  std::function<void(int box, double cursorTime)> UpdateHodogram;
   // Picks, cores and crossings drawn again over box n after a restore.
   std::function<void(int box)> RedrawOverlays;
 };

@@ -16,8 +16,6 @@ namespace {
 
 constexpr double kDegreesPerRadian = 57.295779513082320877;
 
-using TMatrix2 = std::array<std::array<float, 3>, 3>; // rows and columns 1..2
-
 // Mean, variance and covariance over start..start + n (1-based, at most
 // sample 65000 and the end of the buffers).
 struct TWindow {
@@ -52,64 +50,128 @@ double Covariance(std::span<const float> a, std::span<const float> b, const TWin
   return sum / static_cast<double>(m);
 }
 
-void Rotate(TMatrix2& a, int i, int j, int k, int l, float s, float tau) {
-  const float g = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
-  const float h = a[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)];
-  a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = g - s * (h + g * tau);
-  a[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)] = h + s * (g - h * tau);
+} // namespace
+
+float WindowMean(std::span<const float> values, std::int32_t start, std::int32_t n) {
+  return static_cast<float>(Mean(values, WindowOf(values, values, start, n)));
 }
 
-// The cyclic Jacobi method for the symmetric 2 x 2 matrix a (single
-// precision, at most 50 sweeps); eigenvectors in the columns of v.
-void Jacobi2(TMatrix2 a, TMatrix2& v, std::array<float, 3>& d) {
-  constexpr int n = 2;
-  v = {};
-  d = {};
-  std::array<float, 3> b{}, z{};
-  for (int p = 1; p <= n; ++p) {
-    v[static_cast<std::size_t>(p)][static_cast<std::size_t>(p)] = 1;
-    b[static_cast<std::size_t>(p)] = d[static_cast<std::size_t>(p)] =
-        a[static_cast<std::size_t>(p)][static_cast<std::size_t>(p)];
+float WindowVariance(std::span<const float> values, std::int32_t start, std::int32_t n) {
+  return static_cast<float>(Covariance(values, values, WindowOf(values, values, start, n)));
+}
+
+float WindowCovariance(std::span<const float> a, std::span<const float> b, std::int32_t start,
+                       std::int32_t n) {
+  return static_cast<float>(Covariance(a, b, WindowOf(a, b, start, n)));
+}
+
+namespace {
+
+void Rotate(TEigenMatrix& a, int i, int j, int k, int l, float s, float tau) {
+  float& aij = a[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  float& akl = a[static_cast<std::size_t>(k)][static_cast<std::size_t>(l)];
+  const float g = aij, h = akl;
+  aij = g - s * (h + g * tau);
+  akl = h + s * (g - h * tau);
+}
+
+float OffDiagonalSum(const TEigenMatrix& a, int n) {
+  float sum = 0;
+  for (std::size_t p = 1; p < static_cast<std::size_t>(n); ++p)
+    for (std::size_t q = p + 1; q <= static_cast<std::size_t>(n); ++q)
+      sum += std::fabs(a[p][q]);
+  return sum;
+}
+
+// One rotation that annihilates a[p][q] (the upper triangle holds the
+// matrix; its lower triangle and diagonal stay as given).
+void AnnihilateElement(TEigenMatrix& a, TEigenMatrix& v, TEigenVector& d, TEigenVector& z, int n, int p,
+                       int q, float g) {
+  const auto up = static_cast<std::size_t>(p), uq = static_cast<std::size_t>(q);
+  float h = d[uq] - d[up];
+  float t = 0;
+  if (std::fabs(h) + g == std::fabs(h)) {
+    t = a[up][uq] / h;
+  } else {
+    const float theta = 0.5f * h / a[up][uq];
+    t = 1.0f / (std::fabs(theta) + std::sqrt(1.0f + theta * theta));
+    if (theta < 0) t = -t;
+  }
+  const float c = 1.0f / std::sqrt(1 + t * t), s = t * c, tau = s / (1.0f + c);
+  h = t * a[up][uq];
+  z[up] -= h, z[uq] += h, d[up] -= h, d[uq] += h;
+  a[up][uq] = 0;
+  for (int j = 1; j < p; ++j)
+    Rotate(a, j, p, j, q, s, tau);
+  for (int j = p + 1; j < q; ++j)
+    Rotate(a, p, j, j, q, s, tau);
+  for (int j = q + 1; j <= n; ++j)
+    Rotate(a, p, j, q, j, s, tau);
+  for (int j = 1; j <= n; ++j)
+    Rotate(v, j, p, j, q, s, tau);
+}
+
+} // namespace
+
+void JacobiEigen(TEigenMatrix& matrix, TEigenMatrix& eigenvectors, TEigenVector& eigenvalues,
+                 std::int32_t& rotations, std::int32_t order) {
+  eigenvectors = {};
+  eigenvalues = {};
+  rotations = 0;
+  if (order < 1 || order > kMaxEigenOrder) return;
+  const int n = order;
+  TEigenVector b{}, z{};
+  for (std::size_t p = 1; p <= static_cast<std::size_t>(n); ++p) {
+    eigenvectors[p][p] = 1;
+    b[p] = eigenvalues[p] = matrix[p][p];
   }
   for (int sweep = 1; sweep <= 50; ++sweep) {
-    const float sm = std::fabs(a[1][2]);
+    const float sm = OffDiagonalSum(matrix, n);
     if (sm == 0) return;
-    const float threshold = sweep < 4 ? 0.2f * sm / (n * n) : 0.0f;
-    const int p = 1, q = 2;
-    const float g = 100.0f * std::fabs(a[p][q]);
-    if (sweep > 4 && std::fabs(d[p]) + g == std::fabs(d[p]) && std::fabs(d[q]) + g == std::fabs(d[q])) {
-      a[p][q] = 0;
-    } else if (std::fabs(a[p][q]) > threshold) {
-      float h = d[q] - d[p];
-      float t = 0;
-      if (std::fabs(h) + g == std::fabs(h)) {
-        t = a[p][q] / h;
-      } else {
-        const float theta = 0.5f * h / a[p][q];
-        t = 1.0f / (std::fabs(theta) + std::sqrt(1.0f + theta * theta));
-        if (theta < 0) t = -t;
+    const float threshold = sweep < 4 ? 0.2f * sm / static_cast<float>(n * n) : 0.0f;
+    for (int p = 1; p < n; ++p) {
+      for (int q = p + 1; q <= n; ++q) {
+        const auto up = static_cast<std::size_t>(p), uq = static_cast<std::size_t>(q);
+        const float g = 100.0f * std::fabs(matrix[up][uq]);
+        if (sweep > 4 && std::fabs(eigenvalues[up]) + g == std::fabs(eigenvalues[up]) &&
+            std::fabs(eigenvalues[uq]) + g == std::fabs(eigenvalues[uq])) {
+          matrix[up][uq] = 0;
+        } else if (std::fabs(matrix[up][uq]) > threshold) {
+          AnnihilateElement(matrix, eigenvectors, eigenvalues, z, n, p, q, g);
+          ++rotations;
+        }
       }
-      const float c = 1.0f / std::sqrt(1 + t * t), s = t * c, tau = s / (1.0f + c);
-      h = t * a[p][q];
-      z[p] -= h, z[q] += h, d[p] -= h, d[q] += h;
-      a[p][q] = 0;
-      for (int j = 1; j <= n; ++j)
-        Rotate(v, j, p, j, q, s, tau);
     }
-    for (int k = 1; k <= n; ++k) {
-      b[static_cast<std::size_t>(k)] += z[static_cast<std::size_t>(k)];
-      d[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)];
-      z[static_cast<std::size_t>(k)] = 0;
+    for (std::size_t k = 1; k <= static_cast<std::size_t>(n); ++k) {
+      b[k] += z[k];
+      eigenvalues[k] = b[k];
+      z[k] = 0;
     }
   }
 }
 
-float PolarisationDegree(float l1, float l2, float l3) {
-  if (l1 == 0) return 0;
-  const double a = l2 / l1, b = l3 / l1, c = 2 * (1 + a + b) * (1 + a + b);
-  if (c == 0) return 0;
-  return static_cast<float>(((1 - a) * (1 - a) + (1 - b) * (1 - b) + (a - b) * (a - b)) / c);
+void SortEigenDescending(TEigenMatrix& eigenvectors, TEigenVector& eigenvalues, std::int32_t order) {
+  const auto n = static_cast<std::size_t>(std::clamp(order, 0, kMaxEigenOrder));
+  for (std::size_t i = 1; i < n; ++i) {
+    std::size_t largest = i;
+    for (std::size_t j = i + 1; j <= n; ++j)
+      if (eigenvalues[j] > eigenvalues[largest]) largest = j;
+    if (largest == i) continue;
+    std::swap(eigenvalues[i], eigenvalues[largest]);
+    for (std::size_t r = 1; r <= n; ++r)
+      std::swap(eigenvectors[r][i], eigenvectors[r][largest]);
+  }
 }
+
+void PolarisationDegree(float l1, float l2, float l3, float& degree) {
+  degree = 0;
+  if (l1 == 0) return;
+  const double a = l2 / l1, b = l3 / l1, c = 2 * (1 + a + b) * (1 + a + b);
+  if (c == 0) return;
+  degree = static_cast<float>(((1 - a) * (1 - a) + (1 - b) * (1 - b) + (a - b) * (a - b)) / c);
+}
+
+namespace {
 
 // Component pair (horizontal, vertical) of the plane and the component
 // outside it; false for "xyz".
@@ -133,21 +195,36 @@ bool PlanePair(int& first, int& second, int& outside) {
 
 void ComputePolarization2C(std::span<const float> x, std::span<const float> y, std::int32_t first,
                            float& azimuth, float& degree, std::int32_t last) {
-  const TWindow w = WindowOf(x, y, first, last - first);
-  TMatrix2 a{};
-  a[1][1] = static_cast<float>(Covariance(x, x, w));
-  a[2][2] = static_cast<float>(Covariance(y, y, w));
-  a[1][2] = a[2][1] = static_cast<float>(Covariance(x, y, w));
-  TMatrix2 v{};
-  std::array<float, 3> d{};
-  Jacobi2(a, v, d);
-  if (d[2] > d[1]) {
-    std::swap(d[1], d[2]);
-    for (int r = 1; r <= 2; ++r)
-      std::swap(v[static_cast<std::size_t>(r)][1], v[static_cast<std::size_t>(r)][2]);
-  }
-  degree = PolarisationDegree(d[1], d[2], 0);
+  const std::int32_t n = last - first;
+  TEigenMatrix a{};
+  a[1][1] = WindowVariance(x, first, n);
+  a[2][2] = WindowVariance(y, first, n);
+  a[1][2] = a[2][1] = WindowCovariance(x, y, first, n);
+  TEigenMatrix v{};
+  TEigenVector d{};
+  std::int32_t rotations = 0;
+  JacobiEigen(a, v, d, rotations, 2);
+  SortEigenDescending(v, d, 2);
+  PolarisationDegree(d[1], d[2], 0, degree);
   azimuth = v[2][1] != 0 ? static_cast<float>(VectorAngle(v[2][1], v[1][1])) : 0.0f;
+}
+
+void ComputePolarization3C(std::span<const float> x, std::span<const float> y, std::span<const float> z,
+                           float& e1z, float& e1y, float& e1x, float& lambda3, float& lambda2, float& lambda1,
+                           std::int32_t last, std::int32_t first) {
+  const std::int32_t n = last - first;
+  const std::array<std::span<const float>, 4> c{{{}, x, y, z}};
+  TEigenMatrix a{};
+  for (std::size_t r = 1; r <= 3; ++r)
+    for (std::size_t k = r; k <= 3; ++k)
+      a[r][k] = a[k][r] = WindowCovariance(c[r], c[k], first, n);
+  TEigenMatrix v{};
+  TEigenVector d{};
+  std::int32_t rotations = 0;
+  JacobiEigen(a, v, d, rotations, 3);
+  SortEigenDescending(v, d, 3);
+  lambda1 = d[1], lambda2 = d[2], lambda3 = d[3];
+  e1x = v[1][1], e1y = v[2][1], e1z = v[3][1];
 }
 
 void ComputeThreeComponentPolarization(const std::string& FileName, platform::TBinaryFile& DataFile,

@@ -5,9 +5,42 @@
 #pragma once
 #include "platform/BinaryFile.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+
+// Matrices of orders 1..9 in rows and columns 1..9 (row and column 0
+// unused); eigenvectors are the columns.
+inline constexpr std::int32_t kMaxEigenOrder = 9;
+using TEigenMatrix = std::array<std::array<float, kMaxEigenOrder + 1>, kMaxEigenOrder + 1>;
+using TEigenVector = std::array<float, kMaxEigenOrder + 1>;
+
+// Statistics over the samples start..start + n (1-based; a start below 1
+// becomes 1, the end is kept within sample 65000 and the buffers). 0 for
+// n < 0, a start above 65000 or an empty window; variance and covariance
+// divide by the sample count.
+float WindowMean(std::span<const float> values, std::int32_t start, std::int32_t n);
+float WindowVariance(std::span<const float> values, std::int32_t start, std::int32_t n);
+float WindowCovariance(std::span<const float> a, std::span<const float> b, std::int32_t start,
+                       std::int32_t n);
+
+// Eigenvalues and eigenvectors of the symmetric matrix (upper triangle used
+// and overwritten) by the cyclic Jacobi method in single precision, at most
+// 50 sweeps. Orders outside 1..9 leave both results cleared.
+void JacobiEigen(TEigenMatrix& matrix, TEigenMatrix& eigenvectors, TEigenVector& eigenvalues,
+                 std::int32_t& rotations, std::int32_t order);
+// Eigenvalues into descending order, their eigenvector columns along.
+void SortEigenDescending(TEigenMatrix& eigenvectors, TEigenVector& eigenvalues, std::int32_t order);
+// Degree of polarisation from the eigenvalues l1 >= l2 >= l3: 1 for a
+// straight line, 0.25 for circular motion in a plane; 0 when l1 is 0.
+void PolarisationDegree(float l1, float l2, float l3, float& degree);
+
+// Eigenvalues (descending) and principal eigenvector of the 3 x 3
+// covariance matrix of x, y, z over first..last.
+void ComputePolarization3C(std::span<const float> x, std::span<const float> y, std::span<const float> z,
+                           float& e1z, float& e1y, float& e1x, float& lambda3, float& lambda2, float& lambda1,
+                           std::int32_t last, std::int32_t first);
 
 // Angle (degrees, 0..360) and linearity (percent) of the two components of
 // the chosen plane over first..last; angle 0 when the principal axis has no

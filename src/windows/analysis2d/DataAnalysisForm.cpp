@@ -148,6 +148,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildCoreCommands();
   BuildMarkerCommands();
   BuildLayerShowCommands();
+  BuildThreeComponentCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();
@@ -569,6 +570,7 @@ void TDataAnalysis::SyncControlsFromState() {
   ImageInfo1->setChecked(c.ImageInfo1);
   crossingpoints1->setChecked(c.crossingpoints1);
   SyncTwoColumnStrip();
+  SyncThreeComponentPanel();
   const auto& items = PlotScaleZoom.PredefinedPalettesItems;
   if (PredefinedPalettes->count() != static_cast<int>(items.size())) {
     PredefinedPalettes->clear();

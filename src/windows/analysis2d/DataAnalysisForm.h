@@ -58,6 +58,7 @@ private:
 };
 
 class TBoreholeForm;
+class THodogramForm;
 class TDataAnalysis : public TLanguageMenuForm {
   Q_OBJECT
 public:
@@ -507,6 +508,24 @@ public:
   class TAdditional2ColumDataForm* Additional2ColumDataForm = nullptr;
   // The open dialog's choice of the two-column file.
   std::string Add2ColumOpenDialogFileName;
+
+  // The 3-component analysis (DataAnalysisThreeComponent.cpp).
+  void BuildThreeComponentCommands();
+  void Speed3CompClick(bool fromMenu);
+  void ThreeCompPlanesChosen(int plane);
+  void ThreeCompHodogramClick(bool down);
+  void ThreeCompSaveClick();
+  void FollowHodogram(int box, double time);
+  void SyncThreeComponentPanel();
+  QToolButton *Speed3Comp = nullptr, *ThreeCompHodogram = nullptr, *ThreeCompSave = nullptr;
+  QAction* N3componentanalysis1 = nullptr;
+  QWidget* ThreeCompPanel = nullptr;
+  QComboBox *ThreeCompSortBox = nullptr, *ThreeCompView = nullptr, *ThreeCompPlanes = nullptr,
+            *ThreeCompAnalysisStart = nullptr;
+  QLineEdit* ThreeCompAnalysisLength = nullptr;
+  QCheckBox *ThreeCompColorAssignment = nullptr, *ThreeCompColorTransfer = nullptr, *ThreeCompGPR = nullptr,
+            *ThreeCompYCoord = nullptr;
+  QPointer<THodogramForm> HodogramForm;
 
 private:
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);
