@@ -25,8 +25,11 @@ namespace {
 
 constexpr int kMaxFitPairs = 100;
 
-bool IsNanoUnit(const std::string& u) { return u == "ns" || u == "ps"; }
-bool IsMilliUnit(const std::string& u) { return u == "ms" || u == "\xB5s" || u == "\xC2\xB5s"; }
+// The older headers spell the units out ("NSEK", "MSEC").
+bool IsNanoUnit(const std::string& u) { return u == "ns" || u == "ps" || u == "NSEK" || u == "NSEC"; }
+bool IsMilliUnit(const std::string& u) {
+  return u == "ms" || u == "\xB5s" || u == "\xC2\xB5s" || u == "MSEK" || u == "MSEC";
+}
 
 double SignedRoot(double t2) { return (t2 < 0 ? -1.0 : 1.0) * std::sqrt(std::fabs(t2)); }
 

@@ -64,6 +64,8 @@ TEST(MultiOffsetFit, NoResultWithoutStepsOrWithOnePair) {
   EXPECT_EQ(v + time + z, 0.0f);
   EXPECT_EQ(MultiOffsetVelocitySteps("ps"), 300);
   EXPECT_EQ(MultiOffsetVelocitySteps("\xB5s"), 1000);
+  EXPECT_EQ(MultiOffsetVelocitySteps("NSEC"), 300); // older headers
+  EXPECT_EQ(MultiOffsetVelocitySteps("MSEK"), 1000);
 }
 
 TEST(MultiOffsetFit, NoisyHyperbolaAgreesWithScipyLeastSquares) {

@@ -508,6 +508,22 @@ public:
   // The open dialog's choice of the two-column file.
   std::string Add2ColumOpenDialogFileName;
 
+  // Pick velocities (DataAnalysisMultiOffset.cpp): the multi-offset
+  // determination of panel `PickPanel7` and the interpolation in the strip.
+  void BuildMultiOffsetCommands();
+  void SyncMultiOffsetPanel();
+  QCheckBox* PickMultiOffset = nullptr;
+  QWidget* PickPanel7 = nullptr;
+  QToolButton *PickMultiOffsetFiles = nullptr, *PickMultiOffsetStart = nullptr;
+  QToolButton* InterpolatePickVelocities = nullptr;
+  QListWidget* MultiOffsetFilesListBox = nullptr;
+  QLineEdit *PickMultiOffsetMinVelocity = nullptr, *PickMultiOffsetMaxVelocity = nullptr;
+  QLineEdit *PickMultiOffsetTShift = nullptr, *PickMultiOffsetAverage = nullptr, *PickVelEdit = nullptr;
+  QCheckBox *PickMultiOffsetAverageMedian = nullptr, *SemblanceHeterCorr = nullptr;
+  QCheckBox* PickVelocityLayer = nullptr;
+  QSpinBox* SemblanceHeterCorrFactor = nullptr;
+  QLabel* SemblanceHeterCorrLabel = nullptr;
+
 private:
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);
   void ChooseFont(platform::TFontValue& font, bool recomputeMargins);
