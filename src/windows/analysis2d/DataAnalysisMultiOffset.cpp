@@ -1,5 +1,5 @@
-// The pick velocities of the 2D window's pick mode: the velocity typed for
-// new picks and the layer-velocity flag in the pick panel, the check box
+// The pick velocities of the 2D window's pick mode, in a row under the pick
+// panel: the velocity typed for new picks, the layer-velocity flag, the check box
 // "multioffset veloc.det." that opens panel `PickPanel7` with the
 // determination from multi-offset profiles, and "interpolate", which joins
 // two clicks into the two-column strip by a straight line of velocities.
@@ -65,25 +65,24 @@ bool EditNumber(const QLineEdit* edit, float& value) {
 } // namespace
 
 void TDataAnalysis::BuildMultiOffsetCommands() {
-  auto* pickRow = static_cast<QBoxLayout*>(PickPanel->layout());
-  const int before = pickRow->count() - 1; // ahead of the closing stretch
-  PickVelEdit = new QLineEdit(AnsiToQString(std::to_string(0)), PickPanel);
-  PickVelEdit->setObjectName("PickVelEdit");
+  // A row of its own under the pick panel, whose row is full: the pick
+  // velocity settings, and the determination's panel beside them.
+  auto* PickVelocityPanel = new QWidget(this);
+  PickVelocityPanel->setObjectName("PickVelocityPanel");
+  PickVelocityPanel->setFixedHeight(40);
+  auto* outer = new QHBoxLayout(PickVelocityPanel);
+  outer->setContentsMargins(2, 0, 2, 0);
+  outer->addWidget(new QLabel("velocity:", PickVelocityPanel));
+  PickVelEdit = Named(new QLineEdit("0", PickVelocityPanel), "PickVelEdit", outer);
   PickVelEdit->setToolTip("enter a velocity stored with each pick");
   PickVelEdit->setFixedWidth(60);
-  PickVelocityLayer = new QCheckBox("layer", PickPanel);
-  PickVelocityLayer->setObjectName("PickVelocityLayer");
-  PickMultiOffset = new QCheckBox("multioffset veloc.det.", PickPanel);
-  PickMultiOffset->setObjectName("PickMultiOffset");
-  pickRow->insertWidget(before, PickVelEdit);
-  pickRow->insertWidget(before + 1, PickVelocityLayer);
-  pickRow->insertWidget(before + 2, PickMultiOffset);
+  PickVelocityLayer = Named(new QCheckBox("layer", PickVelocityPanel), "PickVelocityLayer", outer);
+  PickMultiOffset =
+      Named(new QCheckBox("multioffset veloc.det.", PickVelocityPanel), "PickMultiOffset", outer);
 
-  PickPanel7 = new QWidget(this);
-  PickPanel7->setObjectName("PickPanel7");
-  PickPanel7->setFixedHeight(40);
+  PickPanel7 = Named(new QWidget(PickVelocityPanel), "PickPanel7", outer);
   auto* row = new QHBoxLayout(PickPanel7);
-  row->setContentsMargins(2, 2, 2, 2);
+  row->setContentsMargins(0, 0, 0, 0);
   PickMultiOffsetFiles = Button(PickPanel7, row, "PickMultiOffsetFiles", "multioffset files");
   MultiOffsetFilesListBox = Named(new QListWidget(PickPanel7), "MultiOffsetFilesListBox", row);
   MultiOffsetFilesListBox->setFixedSize(140, 36);
@@ -104,10 +103,11 @@ void TDataAnalysis::BuildMultiOffsetCommands() {
   PickMultiOffsetStart = Button(PickPanel7, row, "PickMultiOffsetStart", "start");
   InterpolatePickVelocities = Button(PickPanel7, row, "InterpolatePickVelocities", "interpolate");
   InterpolatePickVelocities->setCheckable(true);
-  row->addStretch(1);
+  outer->addStretch(1);
   PickPanel7->hide();
+  PickVelocityPanel->hide();
   if (auto* box = qobject_cast<QBoxLayout*>(layout()))
-    box->insertWidget(box->indexOf(PickPanel) + 1, PickPanel7);
+    box->insertWidget(box->indexOf(PickPanel) + 1, PickVelocityPanel);
 
   connect(PickVelEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
     const std::string t = QStringToAnsi(text);
@@ -123,9 +123,6 @@ void TDataAnalysis::BuildMultiOffsetCommands() {
     PickMultiOffsetMinVelocity->setText(v);
     PickMultiOffsetMaxVelocity->setText(v);
     SyncMultiOffsetPanel();
-    GetToolPanelsHeight(DataAnalysisState.ToolPanelsHeight);
-    DataAnalysisState.LastPlotAreaHeight = 0;
-    if (isVisible()) FormResize(TResizeSender::Window);
   });
   connect(PickMultiOffsetAverageMedian, &QCheckBox::toggled, this,
           [](bool on) { MultiOffsetPanel.Median = on; });
@@ -174,8 +171,8 @@ void TDataAnalysis::BuildMultiOffsetCommands() {
 
 void TDataAnalysis::SyncMultiOffsetPanel() {
   if (!PickPanel7) return;
-  const bool shown = !PickPanel->isHidden() && PickMultiOffset->isChecked();
-  PickPanel7->setVisible(shown);
-  if (PickPanel->isHidden()) return;
-  BoxLayout.ModePanelsHeight = PickPanel->height() + (shown ? PickPanel7->height() : 0);
+  QWidget* PickVelocityPanel = PickPanel7->parentWidget();
+  PickVelocityPanel->setVisible(!PickPanel->isHidden());
+  PickPanel7->setVisible(PickMultiOffset->isChecked());
+  if (!PickPanel->isHidden()) BoxLayout.ModePanelsHeight = PickPanel->height() + PickVelocityPanel->height();
 }

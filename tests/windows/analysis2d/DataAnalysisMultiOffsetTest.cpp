@@ -75,6 +75,7 @@ protected:
     window2dtest::ResetWindowGlobals();
   }
   TDataAnalysis& Window() { return *Windows.DataAnalysis; }
+  QWidget* VelocityRow() { return Window().findChild<QWidget*>("PickVelocityPanel"); }
 
   // A profile of the line recorded with another offset: one spike per trace
   // at the arrival of a reflector at t0 = 40 ns under 0.1 m/ns.
@@ -157,11 +158,12 @@ protected:
 };
 
 TEST_F(DataAnalysisMultiOffsetTest, PanelOpensAtThePlotVelocityAndFollowsTheCheckBox) {
+  // The pick velocities have a row of their own under the pick panel.
+  EXPECT_FALSE(VelocityRow()->isHidden());
+  EXPECT_EQ(BoxLayout.ModePanelsHeight, Window().PickPanel->height() + VelocityRow()->height());
   EXPECT_TRUE(Window().PickPanel7->isHidden());
-  const int modePanels = BoxLayout.ModePanelsHeight;
   Tick(Window().PickMultiOffset);
   EXPECT_FALSE(Window().PickPanel7->isHidden());
-  EXPECT_EQ(BoxLayout.ModePanelsHeight, modePanels + Window().PickPanel7->height());
   EXPECT_EQ(Window().PickMultiOffsetMinVelocity->text(), "0.1");
   EXPECT_EQ(Window().PickMultiOffsetMaxVelocity->text(), "0.1");
   EXPECT_FALSE(Window().SemblanceHeterCorrFactor->isEnabled());
@@ -170,11 +172,11 @@ TEST_F(DataAnalysisMultiOffsetTest, PanelOpensAtThePlotVelocityAndFollowsTheChec
   EXPECT_EQ(Window().SemblanceHeterCorrFactor->value(), 2);
   Tick(Window().PickMultiOffset);
   EXPECT_TRUE(Window().PickPanel7->isHidden());
-  EXPECT_EQ(BoxLayout.ModePanelsHeight, modePanels);
-  // Leaving the pick mode takes the panel with it.
+  // Leaving the pick mode takes the row with it.
   Tick(Window().PickMultiOffset);
   Press(Window().SpeedPick);
-  EXPECT_TRUE(Window().PickPanel7->isHidden());
+  EXPECT_TRUE(VelocityRow()->isHidden());
+  EXPECT_EQ(BoxLayout.ModePanelsHeight, 0);
 }
 
 TEST_F(DataAnalysisMultiOffsetTest, StartGivesEveryPickItsVelocityAndShowsTheTableInTheStrip) {
