@@ -6,6 +6,7 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/UnitFactors.h"
 #include "interpretation/LayerShowBuild.h"
+#include "interpretation/MultiOffsetVelocities.h"
 #include "interpretation/PickExportsAscii.h"
 #include "interpretation/PickOperations.h"
 #include "interpretation/PickReading.h"
@@ -109,34 +110,76 @@ bool TransformToLayerVelocity(TLayerShowRecord& r, int L, float F, bool& noUpper
   return true;
 }
 
-// Pick velocities: every pick of the layer's files is a point of its own.
-bool EnterPickVelocities(TColumns& cols, float F, bool layerType, bool& error, bool& noUpperPicks) {
+// The picks of the layer's files: with multi-offset picks the amplitude
+// carries each file's source-receiver offset from here on. The time unit is
+// that of the last file read.
+void ReadLayerPicks(int L, bool multiOffset, bool& error, std::string& timeUnit) {
+  TotalLineGraphRecord& set = PickSets.ActualPicks;
+  std::int32_t& count = PickSets.ActualPickCount;
+  for (const std::string& name : LayerShowInputs.PickFileNames) {
+    TotalLineGraphRecord head;
+    std::int32_t headCount = 0;
+    bool e = false;
+    ReadPickFile(headCount, head, e, name, true, false, true, kPickKindBinary, false);
+    if (e) error = true;
+    if (e || head.LineGraphHeader.LayerNumber != L) continue;
+    const std::int32_t first = count;
+    ReadPickFile(count, set, e, name, false, false, false, kPickKindBinary, false);
+    if (e) error = true;
+    if (const std::string unit = PickSetTimeDimension(set.LineGraphHeader); !unit.empty()) timeUnit = unit;
+    if (!multiOffset) continue;
+    const float offset = head.LineGraphHeader.SRDistance;
+    for (std::int32_t i = first + 1; i <= UsablePickCount(set, count); ++i)
+      PickAt(set, i).Amplitude = offset;
+  }
+}
+
+// Multi-offset picks (the picks of one position within 0.6 traces fitted
+// as one reflection hyperbola) and pick velocities (every pick a point of
+// its own) per column, the layers above first.
+bool EnterPickVelocities(TColumns& cols, float F, bool layerType, bool& error, bool& noUpperPicks,
+                         bool& singleOffset) {
   TotalLineGraphRecord& set = PickSets.ActualPicks;
   std::int32_t& count = PickSets.ActualPickCount;
   const std::int64_t ncols = static_cast<std::int64_t>(cols.size());
   for (int L = 1; L <= kLayerShowLayers; ++L) {
     ClearPickSet(set, count);
-    if (Mode(L) != kVelocityPickVelocities) continue;
-    for (const std::string& name : LayerShowInputs.PickFileNames) {
-      TotalLineGraphRecord head;
-      std::int32_t headCount = 0;
-      bool e = false;
-      ReadPickFile(headCount, head, e, name, true, false, true, kPickKindBinary, false);
-      if (e) error = true;
-      if (e || head.LineGraphHeader.LayerNumber != L) continue;
-      ReadPickFile(count, set, e, name, false, false, false, kPickKindBinary, false);
-      if (e) error = true;
-    }
+    const bool multiOffset = Mode(L) == kVelocityMultiOffset;
+    if (!multiOffset && Mode(L) != kVelocityPickVelocities) continue;
+    std::string timeUnit = Header.TimeDimension;
+    ReadLayerPicks(L, multiOffset, error, timeUnit);
     SortPicksByDistance(count, set);
-    for (std::int32_t i = 1; i <= UsablePickCount(set, count); ++i) {
+    const std::int32_t n = UsablePickCount(set, count);
+    for (std::int32_t i = 1; i <= n;) {
       const TPickRecord& p = PickAt(set, i);
+      float V = p.Velocity, T = static_cast<float>(p.Time), Z = 0.5f * T * p.Velocity;
+      std::int32_t next = i + 1;
+      bool stored = true;
+      if (multiOffset) {
+        std::vector<float> offsets, times;
+        for (next = i; next <= n && std::fabs(PickAt(set, next).Distance - p.Distance) <=
+                                        0.6 * static_cast<double>(Header.TraceIncrement);
+             ++next)
+          if (offsets.size() < 100) {
+            offsets.push_back(PickAt(set, next).Amplitude);
+            times.push_back(static_cast<float>(PickAt(set, next).Time));
+          }
+        if (offsets.size() < 2) {
+          singleOffset = true;
+          stored = false;
+        } else {
+          FitVelocityFromMultiOffsetTimes(offsets, times, static_cast<int>(offsets.size()), timeUnit, F, V, T,
+                                          Z);
+        }
+      }
       const std::int64_t c = ColumnOf(p.Distance, ncols);
-      if (c == 0) continue;
+      i = next;
+      if (!stored || c == 0) continue;
       TLayerShowItem& it = cols[static_cast<std::size_t>(c - 1)].Items[L - 1];
-      it.Velocity = p.Velocity;
-      SetFitted(it, p.Velocity);
-      it.Time = static_cast<float>(p.Time);
-      it.Depth = 0.5f * it.Time * p.Velocity;
+      it.Velocity = V;
+      SetFitted(it, V);
+      it.Time = T;
+      it.Depth = Z;
       if (layerType && L > 1 &&
           !TransformToLayerVelocity(cols[static_cast<std::size_t>(c - 1)], L, F, noUpperPicks)) {
         ClearPickSet(set, count);
@@ -330,10 +373,8 @@ void ComputeLayerShowVelocities(bool& error) {
       return;
     }
   }
-  if (AnyMode({kVelocityCoreData}) || AnyMode({kVelocityMultiOffset})) {
-    Stop(AnyMode({kVelocityCoreData}) ? "core data are not available for layer velocities"
-                                      : "multioffset velocities are not available for layer velocities",
-         error);
+  if (AnyMode({kVelocityCoreData})) {
+    Stop("core data are not available for layer velocities", error);
     return;
   }
   if (calibration && c.ReferenceAmplitude == 0) {
@@ -355,12 +396,15 @@ void ComputeLayerShowVelocities(bool& error) {
     return void(Stop("out of memory", error));
   }
   const float F = VelocityUnitFactor();
-  bool noUpperPicks = false, unassigned = false;
-  if (picks && !EnterPickVelocities(cols, F, c.VelocityType == 0, error, noUpperPicks)) return;
+  bool noUpperPicks = false, unassigned = false, singleOffset = false;
+  if (picks && !EnterPickVelocities(cols, F, c.VelocityType == 0, error, noUpperPicks, singleOffset)) return;
   if (picks && noUpperPicks)
     platform::ShowWarning(
         "transformation into layer velocities not always successful because no upper picks found "
         "- mean velocity type recommended");
+  if (picks && singleOffset)
+    platform::ShowWarning(
+        "for some layerpoints only picks with one offset found - velocity interpolated there");
   if (calibration) EnterCalibrationPicks(cols, error, unassigned);
   if (picks || calibration) InterpolateAlongProfile(cols);
 

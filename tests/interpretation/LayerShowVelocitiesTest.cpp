@@ -63,6 +63,27 @@ protected:
     WritePickFile(count, set, error, name);
     return PickFiles.LastPickFileName;
   }
+  // Layer picks at distances 0..10 recorded with one source-receiver
+  // offset: two-way times of a flat reflector at t0 under ground of mean
+  // velocity v.
+  std::string OffsetPicks(const std::string& name, int layer, float offset, double t0, double v) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    StoreShortString(set.LineGraphHeader.Code1, 40, name);
+    StoreShortString(set.LineGraphHeader.TimeDimension, 20, "ns");
+    set.LineGraphHeader.LayerNumber = layer;
+    set.LineGraphHeader.SRDistance = offset;
+    for (int d = 0; d <= 10; ++d) {
+      TPickRecord p{};
+      p.Distance = d;
+      p.Time = std::sqrt(t0 * t0 + (offset / v) * (offset / v));
+      p.Amplitude = 1;
+      AppendPick(set, count, p);
+    }
+    bool error = false;
+    WritePickFile(count, set, error, name);
+    return PickFiles.LastPickFileName;
+  }
   std::string FileText() {
     std::ifstream in(LayerShowInputs.LayerShowOutputName, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -182,6 +203,47 @@ TEST_F(LayerShowVelocities, RefusalsWriteNothing) {
   ComputeLayerShowVelocities(error);
   EXPECT_TRUE(error);
   EXPECT_EQ(platform::Dialogs::LastText(), "error during opening outputfile " + dir.file("NOFOLDER/V.VLA"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerShowVelocities, MultiOffsetPicksFitTheHyperbolaPerPositionAndDixBelow) {
+  // Mean velocities 0.1 down to 100 ns and the RMS value of 0.1 over 0.15
+  // m/ns down to 200 ns, each boundary picked at offsets 1, 2 and 3 m.
+  const double vrms2 = std::sqrt((0.01 * 100 + 0.0225 * 100) / 200);
+  for (float x : {1.0f, 2.0f, 3.0f}) {
+    const std::string n = std::to_string(static_cast<int>(x));
+    LayerShowInputs.PickFileNames.push_back(OffsetPicks("A" + n, 1, x, 100, 0.1));
+    LayerShowInputs.PickFileNames.push_back(OffsetPicks("B" + n, 2, x, 200, vrms2));
+  }
+  LayerCodeTable.LayerVelocityModes[0] = kVelocityMultiOffset;
+  LayerCodeTable.LayerVelocityModes[1] = kVelocityMultiOffset;
+  bool error = true;
+  ComputeLayerShowVelocities(error);
+  ASSERT_FALSE(error) << platform::Dialogs::LastText();
+  const std::string text = FileText();
+  EXPECT_EQ(Line(text, 1).rfind("velocity file based on multioffset data or on pick velocities", 0), 0u);
+  for (int k = 3; k <= 8; ++k) {
+    const auto v = Numbers(Line(text, k));
+    EXPECT_NEAR(v[1], 0.1, 1e-3) << k;
+    EXPECT_NEAR(v[2], 0.15, 3e-3) << k;
+  }
+  EXPECT_TRUE(platform::Dialogs::Shown().empty()) << platform::Dialogs::LastText();
+}
+
+TEST_F(LayerShowVelocities, MultiOffsetPicksOfOneOffsetOnlyAreWarnedAbout) {
+  LayerShowInputs.PickFileNames = {OffsetPicks("A1", 1, 1, 100, 0.1)};
+  LayerCodeTable.LayerVelocityModes[0] = kVelocityMultiOffset;
+  LayerVelocityControls.VelocityType = 1;
+  bool error = true;
+  ComputeLayerShowVelocities(error);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "for some layerpoints only picks with one offset found - velocity interpolated there");
+  // No point of the layer was fitted: its velocity stays unknown.
+  EXPECT_DOUBLE_EQ(Numbers(Line(FileText(), 3))[1], 0.0);
 }
 
 } // namespace

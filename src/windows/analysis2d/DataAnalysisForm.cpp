@@ -144,6 +144,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildLineViewCommands();
   BuildTwoColumnCommands();
   BuildPickLayer();
+  BuildMultiOffsetCommands();
   BuildAdaptationCommands();
   BuildCoreCommands();
   BuildMarkerCommands();

@@ -526,6 +526,21 @@ public:
   QCheckBox *ThreeCompColorAssignment = nullptr, *ThreeCompColorTransfer = nullptr, *ThreeCompGPR = nullptr,
             *ThreeCompYCoord = nullptr;
   QPointer<THodogramForm> HodogramForm;
+  // Pick velocities (DataAnalysisMultiOffset.cpp): the multi-offset
+  // determination of panel `PickPanel7` and the interpolation in the strip.
+  void BuildMultiOffsetCommands();
+  void SyncMultiOffsetPanel();
+  QCheckBox* PickMultiOffset = nullptr;
+  QWidget* PickPanel7 = nullptr;
+  QToolButton *PickMultiOffsetFiles = nullptr, *PickMultiOffsetStart = nullptr;
+  QToolButton* InterpolatePickVelocities = nullptr;
+  QListWidget* MultiOffsetFilesListBox = nullptr;
+  QLineEdit *PickMultiOffsetMinVelocity = nullptr, *PickMultiOffsetMaxVelocity = nullptr;
+  QLineEdit *PickMultiOffsetTShift = nullptr, *PickMultiOffsetAverage = nullptr, *PickVelEdit = nullptr;
+  QCheckBox *PickMultiOffsetAverageMedian = nullptr, *SemblanceHeterCorr = nullptr;
+  QCheckBox* PickVelocityLayer = nullptr;
+  QSpinBox* SemblanceHeterCorrFactor = nullptr;
+  QLabel* SemblanceHeterCorrLabel = nullptr;
 
 private:
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);

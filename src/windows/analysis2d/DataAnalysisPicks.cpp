@@ -213,6 +213,7 @@ void TDataAnalysis::ShowPickPanel(bool shown) {
   PickPanel->setVisible(shown);
   PickPanel->setEnabled(shown);
   BoxLayout.ModePanelsHeight = shown ? PickPanel->height() : 0;
+  SyncMultiOffsetPanel();
   GetToolPanelsHeight(DataAnalysisState.ToolPanelsHeight);
   DataAnalysisState.LastPlotAreaHeight = 0;
   if (isVisible()) FormResize(TResizeSender::Window);

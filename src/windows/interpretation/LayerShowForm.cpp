@@ -178,8 +178,7 @@ void TLayerShowForm::BuildVelocityGroups() {
     LayerVelocityItems.push_back(r);
     g->addWidget(r, 1 + i, 0);
   }
-  // Fitted multi-offset velocities and core data do not reach this file yet.
-  LayerVelocityItems[kVelocityMultiOffset]->setEnabled(false);
+  // Core data do not reach this file yet.
   LayerVelocityItems[kVelocityCoreData]->setEnabled(false);
   LayerVelocityItems[0]->setChecked(true);
   LayerVelocityEdit = new QLineEdit("0", LayerVelocityGroupBox);

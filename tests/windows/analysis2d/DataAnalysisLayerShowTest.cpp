@@ -37,8 +37,10 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -394,8 +396,6 @@ std::vector<std::string> ReportThroughTheDialog(const std::string& name, const s
   return listed;
 }
 
-} // namespace
-
 TEST_F(DataAnalysisLayerShowTest, CreateReportWritesTheThicknessesAndShowsThem) {
   const std::string top = Boundary("TOP", 1, 5);
   const std::string base = Boundary("BASE", 2, 12);
@@ -424,3 +424,59 @@ TEST_F(DataAnalysisLayerShowTest, CreateReportWritesTheThicknessesAndShowsThem) 
   EXPECT_FALSE(std::filesystem::exists(project.dir.file("ASCII/LPT1.REP")));
   DeviceSettings = TDeviceSettings{};
 }
+
+TEST_F(DataAnalysisLayerShowTest, CreateVelocityFitsMultiOffsetPicksOfTheChosenFiles) {
+  LayerCodeTable.LayerVelocityModes.fill(0);
+  LayerCodeTable.LayerVelocityValues.fill(0);
+  LayerVelocityControls = TLayerVelocityControls{};
+  // One reflector at t0 = 100 ms under 2000 m/s, picked at offsets 100, 200
+  // and 300 m (the line's time unit is ms).
+  std::vector<std::string> files;
+  for (int x = 100; x <= 300; x += 100) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    const std::string name = "OFF" + std::to_string(x);
+    StoreShortString(set.LineGraphHeader.Code1, 40, name);
+    StoreShortString(set.LineGraphHeader.TimeDimension, 20, "ms");
+    set.LineGraphHeader.LayerNumber = 1;
+    set.LineGraphHeader.SRDistance = static_cast<float>(x);
+    for (int d = 0; d <= 9; ++d) {
+      TPickRecord p{};
+      p.Distance = d;
+      p.TraceNo = d + 1;
+      p.Time = std::sqrt(100.0 * 100.0 + (1000.0 * x / 2000) * (1000.0 * x / 2000));
+      AppendPick(set, count, p);
+    }
+    bool error = false;
+    WritePickFile(count, set, error, name);
+    files.push_back(PickFiles.LastPickFileName);
+  }
+  Press(Window().SpeedLayerShow);
+  Dialogs::QueueModal("LayerShowForm", [files] {
+    TLayerShowForm& form = *Windows.LayerShowForm;
+    form.show();
+    form.FileNameEdit->clear();
+    QTest::keyClicks(form.FileNameEdit, "MOV");
+    Choose(files);
+    QTest::mouseClick(form.PickFileChoice, Qt::LeftButton);
+    form.LayerShowColorEdit->setValue(1);
+    EXPECT_TRUE(form.LayerVelocityItems[2]->isEnabled());
+    QTest::mouseClick(form.LayerVelocityItems[2], Qt::LeftButton);
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    form.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().CreateLayerVelocity);
+  const std::string vla = project.dir.file("ASCII/MOV.VLA");
+  ASSERT_TRUE(std::filesystem::exists(vla)) << Dialogs::LastText();
+  std::ifstream in(vla, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.rfind("velocity file based on multioffset data or on pick velocities", 0), 0u);
+  std::istringstream line(text.substr(2 * 1113, 1111));
+  double position = -1, v1 = 0;
+  line >> position >> v1;
+  EXPECT_DOUBLE_EQ(position, 0);
+  EXPECT_NEAR(v1, 2000, 10);
+}
+
+} // namespace
