@@ -6,10 +6,14 @@
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
 #include "exchange/BgrReader.h"
+#include "exchange/BitmapImportReader.h"
 #include "exchange/Geoscan32Reader.h"
 #include "exchange/IdsReader.h"
+#include "exchange/JsfReader.h"
+#include "exchange/KgsReader.h"
 #include "exchange/ImportReport.h"
 #include "exchange/MalaReader.h"
+#include "exchange/Ps3Reader.h"
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
 #include "exchange/RadsysGsfViyReader.h"
@@ -189,6 +193,10 @@ void RegisterBuiltInImportReaders() {
   RegisterBgrImportReaders();
   RegisterSeg2ImportReader();
   RegisterYokogawaImportReader();
+  RegisterJsfImportReader();
+  RegisterKgsImportReader();
+  RegisterPs3ImportReader();
+  RegisterBitmapImportReader();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
