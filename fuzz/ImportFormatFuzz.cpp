@@ -12,6 +12,7 @@
 #include "PulseEkkoBytes.h"
 #include "Seg2Bytes.h"
 #include "SegyBytes.h"
+#include "SonarBytes.h"
 
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
@@ -60,6 +61,14 @@ TFileNames NamesOfFormat() {
     return {"W.WVF", "W.HDR"};
   case 19:
     return {"LINE__001.dt", ""};
+  case 27:
+    return {"SHOT.KGS", ""};
+  case 28:
+    return {"LINE.JSF", ""};
+  case 29:
+    return {"PROFIL.PS3", ""};
+  case 50:
+    return {"SCAN.BMP", ""};
   case 7:
   case 12:
   case 15:
@@ -109,6 +118,32 @@ std::string Seg2Seed(bool big, unsigned format) {
   importtest::TSeg2Trace trace{
       {"SAMPLE_INTERVAL 0.00025", "RECEIVER_LOCATION 1.5 2", "STACK 2"}, {1, -2, 3, -4, 5, 6, 7, 8}, format};
   return FromBytes(importtest::TSeg2Builder(big).Build({"SPR_SAMPLING_INTERVAL 0.1"}, {trace, trace}, 2));
+}
+
+std::string SonarSeed(int code, bool variant) {
+  using importtest::THeaderFields;
+  importtest::Bytes b;
+  for (int t = 0; t < 2; ++t) {
+    switch (code) {
+    case 27:
+      importtest::Append(
+          b, importtest::KgsTrace({{{114, 3}, {116, 250}, {118, variant ? 21930 : 0}, {148, t}}, {}},
+                                  importtest::Bytes(12, static_cast<unsigned char>(t + 1))));
+      break;
+    case 28:
+      importtest::Append(b, importtest::JsfMessage(2002, importtest::Bytes(5, 1)));
+      importtest::Append(b, importtest::JsfTrace({{{34, variant ? 1 : 0}, {114, 3}, {168, 2}, {88, 2}},
+                                                  {{116, 20000}, {80, 600000}}},
+                                                 importtest::Bytes(variant ? 12 : 6, 3)));
+      break;
+    default:
+      importtest::Append(b, importtest::Ps3Trace({{{114, 3}, {116, 500}, {192, variant ? 0 : 75}, {70, -10}},
+                                                  {{72, 10}, {76, 20}}},
+                                                 importtest::Bytes{0x3F, 0xFF, 0x12, 0x34, 0x60, 0x01}));
+      break;
+    }
+  }
+  return FromBytes(b);
 }
 
 } // namespace
@@ -184,6 +219,12 @@ std::vector<std::string> FuzzSeeds() {
                      "BlockSize         8\r\nHResolution       1.0E-03\r\nTraceNumber       3\r\n"
                      "VResolution       2.0            3.0            4.0\r\n"
                      "VOffset           1              2              3\r\n")};
+  case 27:
+  case 28:
+  case 29:
+    return {SonarSeed(kFormat, false), SonarSeed(kFormat, true)};
+  case 50:
+    return {FromBytes(importtest::Bitmap24(3, 2, [](int c, int r) { return 0x102030u * (c + 1) + r; }))};
   case 40:
     return {FromBytes(importtest::HpFile("0.1", "2.0", "4", {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}}))};
   case 49:

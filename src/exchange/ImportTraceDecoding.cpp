@@ -6,12 +6,16 @@
 #include "datafile/TraceRecord.h"
 #include "exchange/AsciiImportReaders.h"
 #include "exchange/BgrReader.h"
+#include "exchange/BitmapImportReader.h"
 #include "exchange/Geoscan32Reader.h"
 #include "exchange/IdsReader.h"
 #include "exchange/InfrasenseUwbNicoletReader.h"
 #include "exchange/ImportReport.h"
 #include "exchange/MalaReader.h"
 #include "exchange/OsuDecodSaraReader.h"
+#include "exchange/JsfReader.h"
+#include "exchange/KgsReader.h"
+#include "exchange/Ps3Reader.h"
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
 #include "exchange/RadsysGsfViyReader.h"
@@ -193,6 +197,10 @@ void RegisterBuiltInImportReaders() {
   RegisterYokogawaImportReader();
   RegisterOsuDecodSaraImportReaders();
   RegisterInfrasenseUwbNicoletImportReaders();
+  RegisterJsfImportReader();
+  RegisterKgsImportReader();
+  RegisterPs3ImportReader();
+  RegisterBitmapImportReader();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {

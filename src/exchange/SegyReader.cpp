@@ -514,6 +514,8 @@ void KeepBinarySampleCountWhereTracesDoNotFit(platform::TBinaryFile& file, bool 
 
 } // namespace
 
+double SegyTimeUnitFactor() { return TimeUnitFactor(); }
+
 void EbcdicToAscii(unsigned char* buffer, int length) {
   for (int i = 0; i < length; ++i)
     buffer[i] = kEbcdicToAscii[buffer[i]];

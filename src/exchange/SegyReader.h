@@ -27,6 +27,11 @@ inline constexpr const char* kSegyNoSamplesMessage =
 // POSIX dd utility (conv=ascii).
 void EbcdicToAscii(unsigned char* buffer, int length);
 
+// The factor that turns a time of a SEG-Y style trace header (ms, or a
+// sample interval in microseconds times 0.001) into the profile's time unit,
+// as the time unit and "ps/ns timeincr." give it.
+double SegyTimeUnitFactor();
+
 // Reads the 40 lines of the text header at the current position (always as
 // EBCDIC). With "read traceincr." a line holding "TRACE INTERVAL" followed by
 // a number sets `Header.TraceIncrement`; lastLine is the last line upper-cased.
