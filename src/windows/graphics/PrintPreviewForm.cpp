@@ -29,6 +29,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -732,4 +733,13 @@ void TPrintPreviewForm::resizeEvent(QResizeEvent* event) {
   if (mapping_.Scale <= 0 && !isVisible()) return;
   FitImage();
   DrawPreview(true, true);
+}
+
+// The scroll box has its size only once the shown window is laid out.
+void TPrintPreviewForm::showEvent(QShowEvent* event) {
+  TShellForm::showEvent(event);
+  QTimer::singleShot(0, this, [this] {
+    FitImage();
+    DrawPreview(true, true);
+  });
 }

@@ -280,6 +280,38 @@ TEST_F(PrintPreviewFormTest, ZoomEnlargesThePageAndSaysWhenTheRangeWasTooSmall) 
   });
 }
 
+TEST_F(PrintPreviewFormTest, EveryPrintPageHasItsOwnBoxes) {
+  PrintSettings.PageBlocking = true, PrintSettings.PageBlockLength = 50;
+  setup->ShowPrintSetupControls();
+  const std::string file = dir.str() + "/pages.hea";
+  InPreview([&, this](TPrintPreviewForm& p) {
+    EXPECT_EQ(p.PrintPageLabel->text(), "page (max.2)");
+    EXPECT_TRUE(p.PrintPageNumber->isEnabled());
+    EXPECT_TRUE(p.TakeOver->isEnabled());
+    Drag(At(2, 2), At(6, 4));
+    p.PrintPageNumber->setValue(2);
+    EXPECT_EQ(HeaderBoxes.CurrentHeaderPageNumber, 2);
+    EXPECT_EQ(Page().BoxCount, 0) << "page 2 starts empty";
+    EXPECT_EQ(HeaderBoxes.HeaderPages[1]->BoxCount, 1) << "page 1 was stored";
+    Drag(At(3, 3), At(5, 5));
+    Drag(At(8, 8), At(9, 9));
+    p.PrintPageNumber->setValue(1);
+    EXPECT_EQ(Page().BoxCount, 1);
+    EXPECT_EQ(HeaderBoxes.HeaderPages[2]->BoxCount, 2);
+    ChooseFile("SaveHeaderFileDialog", file);
+    Click(p.SaveHeader);
+    Click(p.TakeOver);
+    EXPECT_EQ(HeaderBoxes.HeaderPages[2]->BoxCount, 1) << "page 1's boxes on every page";
+  });
+  EXPECT_EQ(std::filesystem::file_size(file), 2 * kHeaderPageRecordSize);
+  int told = 0;
+  for (const auto& m : Dialogs::Shown())
+    told += m.Text ==
+            "number of print pages > 1 - the profile itself is not shown but you only may define the "
+            "print headers";
+  EXPECT_EQ(told, 1) << "said once per opening";
+}
+
 TEST_F(PrintPreviewFormTest, PrintFromThePreviewTakesItsBoxes) {
   InPreview([this](TPrintPreviewForm& p) {
     Drag(At(2, 2), At(6, 4));
