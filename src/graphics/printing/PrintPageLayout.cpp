@@ -2,6 +2,7 @@
 
 #include "datafile/UnitFactors.h"
 #include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
 #include "model/PrintSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
@@ -140,8 +141,10 @@ TPrintPageGeometry PrintPageGeometry(const TPrintPageLayout& l, int page, float 
   TPrintPageGeometry g;
   const float block = l.Divided ? s.PageBlockLength : xMax - xMin;
   g.XStart = xMin + static_cast<float>(page - 1) * block;
-  g.XEnd = std::min(xMax, g.XStart + block);
-  const float fraction = block > 0 ? (g.XEnd - g.XStart) / block : 1;
+  const float end = std::min(xMax, g.XStart + block);
+  const float fraction = block > 0 ? (end - g.XStart) / block : 1;
+  // The half trace at a seam is printed on both pages.
+  g.XEnd = l.PageCount > 1 ? end + Header.TraceIncrement * 0.5f : end;
   const float xLength = l.PageXLength * fraction;
   g.LayoutLeft = m.LeftPixels, g.LayoutTop = m.TopPixels;
   g.LayoutWidth =

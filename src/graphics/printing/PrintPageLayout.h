@@ -22,8 +22,8 @@ struct TPrintPageLayout {
 bool ComputePrintLayout(float maxXRange, TPrintPageLayout& layout);
 
 // Page p (1..PageCount): the profile range xMin + (p - 1) * block to one
-// block on, the last page shortened to what is left of the profile, and
-// its data rectangle in printer pixels.
+// block and half a trace increment on, the last page shortened to what is
+// left of the profile, and its data rectangle in printer pixels.
 struct TPrintPageGeometry {
   float XStart = 0, XEnd = 0;
   std::int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;

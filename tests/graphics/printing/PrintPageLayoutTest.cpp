@@ -96,6 +96,16 @@ TEST_F(PrintPageLayoutTest, EveryPageShowsItsBlockOfTheProfile) {
   EXPECT_FLOAT_EQ(first.XEnd, 25);
   EXPECT_FLOAT_EQ(last.XStart, 75);
   EXPECT_EQ(first.Right - first.Left, 472) << "12 cm of data on every page";
+  Header.TraceIncrement = 0.5f;
+  EXPECT_FLOAT_EQ(PrintPageGeometry(layout, 2, 0, 100).XStart, 25);
+  EXPECT_FLOAT_EQ(PrintPageGeometry(layout, 2, 0, 100).XEnd, 50.25f) << "the seam's half trace on both pages";
+  Header.TraceIncrement = 0;
+  Block(40);
+  ASSERT_TRUE(ComputePrintLayout(100, layout));
+  const TPrintPageGeometry shortened = PrintPageGeometry(layout, 3, 0, 100);
+  EXPECT_FLOAT_EQ(shortened.XEnd, 100);
+  EXPECT_EQ(shortened.Right - shortened.Left, 236) << "the last half block on half the length";
+  Block(25);
   Print();
   ASSERT_EQ(printer->Pages().size(), 4u);
   const int x = (first.Left + first.Right) / 2, y = (first.Top + first.Bottom) / 2;
