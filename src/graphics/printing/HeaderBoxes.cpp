@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -187,13 +188,17 @@ void ResetAllHeaderBoxes() {
     ResetHeaderBox(n);
 }
 
-bool ReadHeaderFileForPrint(const std::string& fileName) {
+namespace {
+
+// The records of a header file up to the page count, all of them whole and
+// sound, or nullopt (message shown).
+std::optional<std::vector<TPrintHeaderPage>> ReadHeaderRecords(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
   std::error_code ec;
   const auto size = std::filesystem::file_size(fileName, ec);
   if (!in || ec) {
     ShowAssignError(fileName);
-    return false;
+    return std::nullopt;
   }
   const std::size_t pages = std::min<std::size_t>(
       size / kHeaderPageRecordSize,
@@ -206,12 +211,80 @@ bool ReadHeaderFileForPrint(const std::string& fileName) {
             DecodeHeaderPage(record, read[k]);
   if (!sound) {
     ShowAssignError(fileName);
-    return false;
+    return std::nullopt;
   }
+  return read;
+}
+
+// A file without records leaves the page being edited as it is.
+void ShowPageOne(std::size_t recordsRead) {
+  auto& h = HeaderBoxes;
+  if (recordsRead == 0) return;
+  h.CurrentHeaderPageNumber = 1;
+  if (h.HeaderPages[1]) h.CurrentHeaderPage = *h.HeaderPages[1];
+}
+
+// Box src of page from appended to page to, without the reserved per-box
+// fields; false when page to is full.
+bool AppendBox(TPrintHeaderPage& to, const TPrintHeaderPage& from, std::size_t src) {
+  if (to.BoxCount >= kHeaderBoxCount) return false;
+  const auto d = static_cast<std::size_t>(to.BoxCount++);
+  to.BoxX[d] = from.BoxX[src], to.BoxY[d] = from.BoxY[src];
+  to.BoxWidth[d] = from.BoxWidth[src], to.BoxHeight[d] = from.BoxHeight[src];
+  to.BoxPenWidth[d] = from.BoxPenWidth[src];
+  to.BoxFrameColor[d] = from.BoxFrameColor[src], to.BoxFillColor[d] = from.BoxFillColor[src];
+  to.BoxDegree[d] = from.BoxDegree[src];
+  to.BoxTransparent[d] = from.BoxTransparent[src], to.BoxBitmapFile[d] = from.BoxBitmapFile[src];
+  to.Texts[d] = from.Texts[src];
+  return true;
+}
+
+} // namespace
+
+void CopyHeaderBox(int dest, int src) {
+  if (dest < 1 || dest > kHeaderBoxCount || src < 1 || src > kHeaderBoxCount) return;
+  auto& p = HeaderBoxes.CurrentHeaderPage;
+  const auto d = static_cast<std::size_t>(dest - 1), s = static_cast<std::size_t>(src - 1);
+  p.BoxX[d] = p.BoxX[s], p.BoxY[d] = p.BoxY[s], p.BoxWidth[d] = p.BoxWidth[s],
+  p.BoxHeight[d] = p.BoxHeight[s];
+  p.Reserved1[d] = p.Reserved1[s], p.Reserved2[d] = p.Reserved2[s], p.Reserved3[d] = p.Reserved3[s];
+  p.BoxPenWidth[d] = p.BoxPenWidth[s];
+  p.BoxFrameColor[d] = p.BoxFrameColor[s], p.BoxFillColor[d] = p.BoxFillColor[s];
+  p.BoxDegree[d] = p.BoxDegree[s];
+  p.BoxTransparent[d] = p.BoxTransparent[s], p.BoxBitmapFile[d] = p.BoxBitmapFile[s];
+  p.Texts[d] = p.Texts[s];
+}
+
+bool ReadHeaderFileForPrint(const std::string& fileName) {
+  auto read = ReadHeaderRecords(fileName);
+  if (!read) return false;
   for (auto& page : HeaderBoxes.HeaderPages)
     page.reset();
-  for (std::size_t k = 0; k < pages; ++k)
-    HeaderBoxes.HeaderPages[k + 1] = std::make_unique<TPrintHeaderPage>(std::move(read[k]));
+  for (std::size_t k = 0; k < read->size(); ++k)
+    HeaderBoxes.HeaderPages[k + 1] = std::make_unique<TPrintHeaderPage>(std::move((*read)[k]));
+  return true;
+}
+
+bool LoadHeaderFileIntoPages(const std::string& fileName) {
+  auto read = ReadHeaderRecords(fileName);
+  if (!read) return false;
+  for (std::size_t k = 0; k < read->size(); ++k)
+    HeaderBoxes.HeaderPages[k + 1] = std::make_unique<TPrintHeaderPage>(std::move((*read)[k]));
+  ShowPageOne(read->size());
+  return true;
+}
+
+bool AddHeaderFile(const std::string& fileName) {
+  auto read = ReadHeaderRecords(fileName);
+  if (!read) return false;
+  auto& h = HeaderBoxes;
+  for (std::size_t k = 0; k < read->size(); ++k) {
+    const TPrintHeaderPage& from = (*read)[k];
+    for (std::size_t b = 0; b < static_cast<std::size_t>(from.BoxCount); ++b)
+      if (!AppendBox(h.CurrentHeaderPage, from, b)) break;
+    h.HeaderPages[k + 1] = std::make_unique<TPrintHeaderPage>(h.CurrentHeaderPage);
+  }
+  ShowPageOne(read->size());
   return true;
 }
 

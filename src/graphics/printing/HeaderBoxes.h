@@ -58,6 +58,8 @@ inline THeaderBoxGlobals HeaderBoxes;
 // text font); other n do nothing.
 void ResetHeaderBox(int n);
 void ResetAllHeaderBoxes();
+// Every field of box src onto box dest of the current page (both 1..30).
+void CopyHeaderBox(int dest, int src);
 
 // Reads a header file into HeaderPages[1..] for the print: every page
 // buffer is released first, then one page per record up to PrintPageCount.
@@ -65,6 +67,13 @@ void ResetAllHeaderBoxes();
 // sound (a BoxCount outside 0..30, a short last record), is refused with
 // "error during assigning header-file " + name and nothing changes.
 bool ReadHeaderFileForPrint(const std::string& fileName);
+// The preview's "load": records 1.. up to PrintPageCount into the page
+// buffers of the same number (pages beyond the file keep theirs), then page
+// 1 is the current page. The same refusal as for the print.
+bool LoadHeaderFileIntoPages(const std::string& fileName);
+// The preview's "add": the boxes of record p are appended to the current
+// page (boxes beyond 30 are dropped) and the result is stored as page p.
+bool AddHeaderFile(const std::string& fileName);
 // Stores the current page into its buffer and writes pages 1..PrintPageCount
 // (an empty page as a page without boxes); the same message on failure.
 bool WriteHeaderFile(const std::string& fileName);

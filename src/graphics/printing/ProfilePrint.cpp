@@ -4,11 +4,13 @@
 #include "graphics/Canvas.h"
 #include "graphics/printing/HeaderBoxes.h"
 #include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/PrintPageLayout.h"
 #include "graphics/printing/PrinterMetrics.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/PrintSettings.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
@@ -68,25 +70,6 @@ void ApplyBannerRules() {
   }
 }
 
-struct TPageFrame {
-  int LayoutLeft = 0, LayoutTop = 0, LayoutWidth = 0, LayoutHeight = 0;
-  int Left = 0, Top = 0, Right = 0, Bottom = 0;
-  float CommentHeight = 0;
-};
-
-TPageFrame FrameOf(const TPrintMargins& m) {
-  const auto& p = PrinterMetrics;
-  TPageFrame f;
-  f.LayoutLeft = m.LeftPixels, f.LayoutTop = m.TopPixels;
-  f.LayoutWidth = m.WidthPixels, f.LayoutHeight = m.HeightPixels;
-  f.Left = f.LayoutLeft + ToPixels(m.Left, p.PrinterPixelsPerCmX);
-  f.Top = f.LayoutTop + ToPixels(m.Top, p.PrinterPixelsPerCmY);
-  f.Right = f.Left + ToPixels(PrintSettings.PrintXAxisLength, p.PrinterPixelsPerCmX);
-  f.Bottom = f.Top + ToPixels(PrintSettings.PrintYAxisLength, p.PrinterPixelsPerCmY);
-  f.CommentHeight = m.Comment;
-  return f;
-}
-
 void AddPageText(platform::TPrintDevice& printer, int x, int y, const std::string& text) {
   if (text.empty()) return;
   platform::TPageText t;
@@ -95,18 +78,27 @@ void AddPageText(platform::TPrintDevice& printer, int x, int y, const std::strin
   printer.AddText(t);
 }
 
-// The data area as the window renders it, stretched over the data
-// rectangle; the AND keeps what the page already holds under white.
-bool DrawData(TCanvas& canvas, const TPageFrame& f, int line) {
+// The part of the data area as the window renders it that holds the
+// page's profile range, stretched over the data rectangle; the AND keeps
+// what the page already holds under white.
+bool DrawData(TCanvas& canvas, const TPrintPageGeometry& f, int line) {
   const TBitmap* data = ProfilePrintHooks.DisplayedData ? ProfilePrintHooks.DisplayedData(line) : nullptr;
   if (data == nullptr || data->Width() <= 0 || data->Height() <= 0) return false;
+  const auto& d = DisplayWindows;
+  const float xMin = d.PlotXMin[1], range = d.PlotXMax[1] - xMin;
+  int from = 0, to = data->Width();
+  if (range > 0) {
+    from = std::clamp(static_cast<int>(platform::Round((f.XStart - xMin) / range * data->Width())), 0, to);
+    to = std::clamp(static_cast<int>(platform::Round((f.XEnd - xMin) / range * data->Width())), from + 1, to);
+  }
   canvas.CopyMode = SRCAND;
-  canvas.CopyRect({f.Left, f.Top, f.Right, f.Bottom}, data->Canvas(), {0, 0, data->Width(), data->Height()});
+  canvas.CopyRect({f.Left, f.Top, f.Right, f.Bottom}, data->Canvas(), {from, 0, to, data->Height()});
   canvas.CopyMode = SRCCOPY;
   return true;
 }
 
-void DrawTexts(platform::TPrintDevice& printer, const TPageFrame& f, const std::string& fileTitle) {
+void DrawTexts(platform::TPrintDevice& printer, const TPrintPageGeometry& f, float commentHeight,
+               const std::string& fileTitle) {
   const auto& s = PrintSettings;
   const auto& p = PrinterMetrics;
   const int h = PrinterTextHeight();
@@ -116,7 +108,7 @@ void DrawTexts(platform::TPrintDevice& printer, const TPageFrame& f, const std::
                 fileTitle.empty() ? AfterLastSeparator(Header.DataFileNames[1]) : fileTitle);
   const bool firstOrBlocked = printer.PageNumber() == 1 || s.PageBlocking;
   if (s.PrintComment && firstOrBlocked) {
-    const int base = f.Bottom + ToPixels(f.CommentHeight, p.PrinterPixelsPerCmY);
+    const int base = f.Bottom + ToPixels(commentHeight, p.PrinterPixelsPerCmY);
     AddPageText(printer, x, base - static_cast<int>(platform::Round(2.4 * h)), Header.HeaderComment1);
     AddPageText(printer, x, base - static_cast<int>(platform::Round(1.2 * h)), Header.HeaderComment2);
   }
@@ -124,20 +116,20 @@ void DrawTexts(platform::TPrintDevice& printer, const TPageFrame& f, const std::
     AddPageText(printer, f.LayoutLeft, f.LayoutTop - 2 * h, PrintSetupState.GeneralComment);
 }
 
-void DrawFrame(TCanvas& canvas, const TPageFrame& f) {
+void DrawFrame(TCanvas& canvas, const TPrintPageGeometry& f) {
   if (!PrintSettings.PrintFrame) return;
   canvas.Pen = {clBlack, std::max(1, PrinterMetrics.PrinterPenWidthFactor), TPenStyle::Solid, TPenMode::Copy};
   canvas.Brush = {clWhite, TBrushStyle::Clear};
   canvas.Rectangle(f.LayoutLeft, f.LayoutTop, f.LayoutLeft + f.LayoutWidth, f.LayoutTop + f.LayoutHeight);
 }
 
-bool PrintPage(platform::TPrintDevice& printer, const TPageFrame& f, const std::string& fileTitle,
-               bool withHeaderBoxes) {
+bool PrintPage(platform::TPrintDevice& printer, const TPrintPageGeometry& f, float commentHeight,
+               const std::string& fileTitle, bool withHeaderBoxes) {
   TCanvas canvas(printer.Page());
   canvas.IsPrinter = true;
   canvas.PixelsPerInch = std::max(1, PrinterMetrics.PrinterDpiY);
   if (!DrawData(canvas, f, 1)) return false;
-  DrawTexts(printer, f, fileTitle);
+  DrawTexts(printer, f, commentHeight, fileTitle);
   DrawFrame(canvas, f);
   const int page = printer.PageNumber();
   if (withHeaderBoxes && page >= 1 && page <= kHeaderPageCount) {
@@ -152,6 +144,41 @@ bool PrintPage(platform::TPrintDevice& printer, const TPageFrame& f, const std::
 // Ends the document; a failed write is said, not taken for a print.
 void EndDocument(platform::TPrintDevice& printer) {
   if (!printer.EndDoc()) platform::ShowError("print output could not be written: " + printer.Error());
+}
+
+constexpr const char* kTransferring = "data are transferred to printer - please wait";
+
+// The page loop with its progress lines. A page that cannot be drawn ends
+// the document with the pages drawn so far; without any the job is
+// dropped. False when the document was not to be ended.
+bool PrintPages(platform::TPrintDevice& printer, const TPrintPageLayout& layout, const std::string& fileTitle,
+                bool withHeaderBoxes) {
+  auto& status = ProcessingStatus;
+  status.Memo1.Clear();
+  status.Show();
+  status.Memo1.Add("printing data " + Header.DataFileNames[1]);
+  const auto& d = DisplayWindows;
+  bool ok = true;
+  for (int p = 1; p <= layout.PageCount && ok; ++p) {
+    status.Memo1.RewriteCounterLine(1, "printing page no: " + std::to_string(p) + " of " +
+                                           std::to_string(layout.PageCount) + " pages");
+    const TPrintPageGeometry g = PrintPageGeometry(layout, p, d.PlotXMin[1], d.PlotXMax[1]);
+    ok = PrintPage(printer, g, layout.Margins.Comment, fileTitle, withHeaderBoxes);
+    if (!ok) break;
+    if (p < layout.PageCount) {
+      status.Memo1.RewriteCounterLine(2, kTransferring);
+      ok = printer.NewPage();
+    }
+  }
+  if (!ok && printer.PageNumber() <= 1) {
+    printer.Abort();
+    status.Close();
+    platform::ShowError("no profile to print - please plot the data first");
+    return false;
+  }
+  status.Memo1.Add(kTransferring);
+  status.Close();
+  return true;
 }
 
 } // namespace
@@ -204,23 +231,18 @@ void PrintProfile(TImage&, bool, const std::string& fileTitle, bool withHeaderBo
     return;
   }
   ApplyBannerRules();
-  TPrintMargins m;
-  ComputePrintMargins(nullptr, m, false, false, failed);
-  if (failed) {
+  TPrintPageLayout layout;
+  if (!ComputePrintLayout(Range(DisplayWindows.PlotXMax, DisplayWindows.PlotXMin), layout)) {
     restore();
     return;
   }
-  PrintLayout = {m.Width, m.Height, 1};
+  PrintLayout = {layout.TotalWidth, layout.TotalHeight, layout.PageCount};
+  HeaderBoxes.PrintPageCount = std::min(layout.PageCount, kHeaderPageCount);
   if (sizeOnly) {
     restore();
     return;
   }
-  if (!PrintPage(printer, FrameOf(m), fileTitle, withHeaderBoxes)) {
-    printer.Abort();
-    platform::ShowError("no profile to print - please plot the data first");
-  } else {
-    EndDocument(printer);
-  }
+  if (PrintPages(printer, layout, fileTitle, withHeaderBoxes)) EndDocument(printer);
   restore();
   if (ProfilePrintHooks.ReplotFullExtent) ProfilePrintHooks.ReplotFullExtent();
 }

@@ -19,6 +19,7 @@
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "windows/graphics/PlotOptionsForm.h"
+#include "windows/graphics/PrintPreviewForm.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -261,6 +262,7 @@ void TKorvexPrint::Connect() {
   connect(HelpButton, &QPushButton::clicked, this,
           [] { platform::OpenHelpPage(Settings.ProgramDirectory, StartupState.HelpFileName, 2500); });
   connect(PrintButton, &QPushButton::clicked, this, [this] { PrintButtonClick(PrintButton); });
+  connect(PreviewButton, &QPushButton::clicked, this, [this] { PreviewButtonClick(); });
   connect(CancelPrintButton, &QPushButton::clicked, this, [this] {
     PrintSettings.PrintAccepted = false;
     close();
@@ -360,6 +362,13 @@ void TKorvexPrint::GetTotalPrintSizeClick() {
   const auto round = [](float cm) { return QString::number(static_cast<long long>(platform::Round(cm))); };
   TotalPrintSizeXY->setText(round(PrintLayout.PrintTotalWidth) + "*" + round(PrintLayout.PrintTotalHeight) +
                             " cm");
+}
+
+void TKorvexPrint::PreviewButtonClick() {
+  ReadPrintSetupControls();
+  TPrintPreviewForm preview(this, this);
+  preview.Open();
+  platform::Dialogs::RunModal("PrintPreviewForm", [&preview] { return preview.exec(); });
 }
 
 void TKorvexPrint::PrintButtonClick(QObject* sender) {

@@ -37,6 +37,8 @@ public:
   void PrintButtonClick(QObject* sender);
   // The size of the whole print with the current settings, nothing printed.
   void GetTotalPrintSizeClick();
+  // The print preview, modal, on the settings of the edit fields.
+  void PreviewButtonClick();
   // The header file the open dialog chose for the print.
   std::string HeaderFileName;
 

@@ -168,6 +168,86 @@ TEST_F(HeaderBoxFiles, UnsoundFilesChangeNothing) {
   EXPECT_EQ(HeaderBoxes.HeaderPages[1]->BoxCount, 4);
 }
 
+// A page of n boxes numbered by their x (box k at x = k cm).
+TPrintHeaderPage NumberedBoxes(int n, float firstX = 1) {
+  TPrintHeaderPage p;
+  p.BoxCount = n;
+  for (int k = 0; k < n; ++k) {
+    p.BoxX[static_cast<std::size_t>(k)] = firstX + static_cast<float>(k);
+    p.Texts[static_cast<std::size_t>(k)].Lines[0] = "box " + std::to_string(k + 1);
+  }
+  return p;
+}
+
+TEST_F(HeaderBoxFiles, LoadingFillsThePagesOfTheFileAndKeepsTheOthers) {
+  const std::string file = dir.str() + "/three.hea";
+  WriteRecords(file, {EncodeHeaderPage(NumberedBoxes(1)), EncodeHeaderPage(NumberedBoxes(2)),
+                      EncodeHeaderPage(NumberedBoxes(3))});
+  HeaderBoxes.PrintPageCount = 5;
+  for (int p = 1; p <= 5; ++p)
+    HeaderBoxes.HeaderPages[static_cast<std::size_t>(p)] =
+        std::make_unique<TPrintHeaderPage>(NumberedBoxes(7));
+  HeaderBoxes.CurrentHeaderPageNumber = 4;
+  ASSERT_TRUE(LoadHeaderFileIntoPages(file));
+  EXPECT_EQ(HeaderBoxes.HeaderPages[3]->BoxCount, 3);
+  EXPECT_EQ(HeaderBoxes.HeaderPages[4]->BoxCount, 7) << "pages 4 and 5 keep their buffers";
+  EXPECT_EQ(HeaderBoxes.HeaderPages[5]->BoxCount, 7);
+  EXPECT_EQ(HeaderBoxes.CurrentHeaderPageNumber, 1);
+  EXPECT_EQ(HeaderBoxes.CurrentHeaderPage.BoxCount, 1) << "page 1 as read";
+
+  HeaderBoxes.PrintPageCount = 2;
+  for (auto& p : HeaderBoxes.HeaderPages)
+    p.reset();
+  ASSERT_TRUE(LoadHeaderFileIntoPages(file));
+  EXPECT_EQ(Filled(), 2) << "three records into two pages";
+}
+
+TEST_F(HeaderBoxFiles, AddingAppendsUpToThirtyBoxesPageByPage) {
+  const std::string file = dir.str() + "/add.hea";
+  WriteRecords(file, {EncodeHeaderPage(NumberedBoxes(25, 100)), EncodeHeaderPage(NumberedBoxes(2, 200))});
+  HeaderBoxes.PrintPageCount = 2;
+  HeaderBoxes.CurrentHeaderPage = NumberedBoxes(10);
+  HeaderBoxes.CurrentHeaderPage.Reserved1[12] = {9, 9, 9, 9};
+  ASSERT_TRUE(AddHeaderFile(file));
+  const TPrintHeaderPage& one = *HeaderBoxes.HeaderPages[1];
+  EXPECT_EQ(one.BoxCount, 30);
+  EXPECT_FLOAT_EQ(one.BoxX[9], 10) << "the page's own boxes first";
+  EXPECT_FLOAT_EQ(one.BoxX[10], 100) << "then the first 20 boxes of the file page";
+  EXPECT_FLOAT_EQ(one.BoxX[29], 119);
+  EXPECT_EQ(one.Texts[29].Lines[0], "box 20");
+  EXPECT_EQ(one.Reserved1[12][0], 9) << "the reserved fields are not copied";
+  EXPECT_EQ(HeaderBoxes.HeaderPages[2]->BoxCount, 30) << "page 2 adds to the full page 1";
+  EXPECT_EQ(HeaderBoxes.CurrentHeaderPage.BoxCount, 30);
+
+  HeaderBoxes.CurrentHeaderPage = NumberedBoxes(3);
+  WriteRecords(file, {EncodeHeaderPage(NumberedBoxes(2, 50)), EncodeHeaderPage(NumberedBoxes(1, 60))});
+  ASSERT_TRUE(AddHeaderFile(file));
+  EXPECT_EQ(HeaderBoxes.HeaderPages[1]->BoxCount, 5);
+  EXPECT_EQ(HeaderBoxes.HeaderPages[2]->BoxCount, 6);
+  EXPECT_FLOAT_EQ(HeaderBoxes.HeaderPages[2]->BoxX[5], 60);
+
+  const auto before = HeaderBoxes.CurrentHeaderPage.BoxCount;
+  WriteRecords(file, {EncodeHeaderPage(NumberedBoxes(31 - 1)) + "x"});
+  EXPECT_FALSE(AddHeaderFile(file));
+  EXPECT_EQ(HeaderBoxes.CurrentHeaderPage.BoxCount, before) << "a short last record changes nothing";
+}
+
+TEST_F(HeaderBoxFiles, CopyingABoxTakesEveryField) {
+  ASSERT_TRUE(DecodeHeaderPage(Fixture(), HeaderBoxes.CurrentHeaderPage));
+  auto& p = HeaderBoxes.CurrentHeaderPage;
+  p.Reserved2[1] = {1, 2, 3, 4};
+  CopyHeaderBox(5, 2);
+  EXPECT_FLOAT_EQ(p.BoxX[4], 7.25f);
+  EXPECT_FLOAT_EQ(p.BoxHeight[4], 0.03f);
+  EXPECT_EQ(p.BoxDegree[4], 90);
+  EXPECT_EQ(p.BoxBitmapFile[4], 1);
+  EXPECT_EQ(p.Reserved2[4][3], 4);
+  EXPECT_EQ(p.Texts[4].Lines[5], "logo.png");
+  CopyHeaderBox(31, 1); // out of range: nothing
+  CopyHeaderBox(1, 0);
+  EXPECT_FLOAT_EQ(p.BoxX[0], 1.5f);
+}
+
 TEST_F(HeaderBoxFiles, ResetBoxTakesTheTextFont) {
   Settings.TextFont = {"Liberation Serif", 11, 1, 0x123456};
   ASSERT_TRUE(DecodeHeaderPage(Fixture(), HeaderBoxes.CurrentHeaderPage));

@@ -13,9 +13,14 @@
 #include "platform/PrintDevice.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "graphics/printing/ProfilePrint.h"
+#include "model/DisplayWindows.h"
+#include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/PrintPreviewForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -131,6 +136,51 @@ TEST_F(DataAnalysisPrintTest, PrintButtonAndMenuPrintTheShownProfileToPdf) {
   AnswerSetup("PrintButton", platform::mrOk);
   Window().Print1->trigger();
   EXPECT_TRUE(std::filesystem::exists(pdf)) << "the menu item prints as well";
+}
+
+TEST_F(DataAnalysisPrintTest, PageBlockingPrintsAPdfPageForEveryBlock) {
+  if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils are not installed";
+  const float range = DisplayWindows.PlotXMax[1] - DisplayWindows.PlotXMin[1];
+  ASSERT_GT(range, 0);
+  PrintSettings.PageBlocking = true;
+  PrintSettings.PageBlockLength = range / 2.5f;
+  PrintSettings.PrintXAxisLength = 10;
+  AnswerSetup("PrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  EXPECT_EQ(PrintLayout.PrintPageCount, 3);
+  const QString info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+3\\n"))) << info.toStdString();
+}
+
+TEST_F(DataAnalysisPrintTest, TheBoxesOfThePreviewArePrintedWithTheProfile) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  Dialogs::Reset();
+  Dialogs::QueueModal("KorvexPrint", [] {
+    QTest::mouseClick(Windows.KorvexPrint->PreviewButton, Qt::LeftButton);
+    return 0;
+  });
+  Dialogs::QueueModal("PrintPreviewForm", [] {
+    auto* p = Windows.KorvexPrint->findChild<TPrintPreviewForm*>("PrintPreviewForm");
+    EXPECT_NE(p, nullptr);
+    if (!p) return 0;
+    p->show();
+    QCoreApplication::processEvents();
+    const TPreviewMapping& m = p->Mapping();
+    const QPoint from(m.Column(3), m.Row(24)), to(m.Column(12), m.Row(26));
+    QTest::mousePress(p->Image1, Qt::LeftButton, {}, from);
+    QTest::mouseMove(p->Image1, to);
+    QTest::mouseRelease(p->Image1, Qt::LeftButton, {}, to);
+    QTest::keyClicks(p->Lines[0].Text, "Survey header box");
+    QTest::mouseClick(p->PrintButton, Qt::LeftButton);
+    return 0;
+  });
+  Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  EXPECT_TRUE(PrintSettings.PrintWithHeaderBoxes);
+  EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Survey header box"));
 }
 
 } // namespace

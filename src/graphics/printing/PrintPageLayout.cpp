@@ -1,0 +1,159 @@
+#include "graphics/printing/PrintPageLayout.h"
+
+#include "datafile/UnitFactors.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PrintSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/PrintDevice.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+std::int32_t ToPixels(double cm, float perCm) {
+  return static_cast<std::int32_t>(platform::Round(cm * static_cast<double>(perCm)));
+}
+
+bool Refuse(const char* message) {
+  platform::CurrentPrinter().Abort();
+  platform::ShowError(message);
+  return false;
+}
+
+// Bands, comment and frame as for a single plot; only a printout too high
+// for the sheet is refused here, a wide one is divided into pages.
+bool Bands(TPrintPageLayout& l) {
+  const TPrinterMetrics& p = PrinterMetrics;
+  const auto& s = PrintSettings;
+  const float px = p.PrinterPixelsPerCmX, py = p.PrinterPixelsPerCmY;
+  const float h = static_cast<float>(PrinterTextHeight()), n = static_cast<float>(PrinterNumberHeight());
+  TPrintMargins& m = l.Margins;
+  m = TPrintMargins{};
+  m.Left = 2 * h / px + 3 * n / px;
+  m.Top = 2 * h / py + 2 * n / py;
+  m.Width = s.PrintXAxisLength + m.Left + m.Right;
+  m.Height = s.PrintYAxisLength + m.Top;
+  if (s.PrintComment) m.Comment = PrintCommentHeight(h, py);
+  m.Height += m.Comment;
+  if (s.PrintFrame) m.Height += 0.2f, m.Left += 0.1f, m.Right += 0.1f, m.Width += 0.4f, m.Top += 0.1f;
+  l.TotalWidth = m.Width, l.TotalHeight = m.Height;
+  if (m.Height > p.PrinterPrintableHeightCm) return Refuse("print size in y-direction too big - abort");
+  m.WidthPixels = ToPixels(m.Width, px);
+  m.HeightPixels = ToPixels(m.Height, py);
+  return true;
+}
+
+// A centred border snaps to the printable edge when it would fall into
+// the unprintable strip.
+void SnapCentredBorders(TPrintMargins& m) {
+  const TPrinterMetrics& p = PrinterMetrics;
+  auto& s = PrintSettings;
+  m.LeftPixels = ToPixels(s.PrintLeftBorder, p.PrinterPixelsPerCmX) - p.PrinterOffsetX;
+  m.TopPixels = ToPixels(s.PrintUpperBorder, p.PrinterPixelsPerCmY) - p.PrinterOffsetY;
+  if (m.LeftPixels < p.PrinterRightMargin - p.PrinterOffsetX || m.LeftPixels < 0) m.LeftPixels = 0;
+  if (m.TopPixels < p.PrinterBottomMargin - p.PrinterOffsetY || m.TopPixels < 0) m.TopPixels = 0;
+  s.PrintLeftBorder = static_cast<float>(p.PrinterOffsetX + m.LeftPixels) / p.PrinterPixelsPerCmX;
+  s.PrintUpperBorder = static_cast<float>(p.PrinterOffsetY + m.TopPixels) / p.PrinterPixelsPerCmY;
+}
+
+void Centre(TPrintMargins& m, std::int32_t widthPx) {
+  const TPrinterMetrics& p = PrinterMetrics;
+  auto& s = PrintSettings;
+  s.PrintLeftBorder = static_cast<float>(p.PrinterPhysicalWidth - widthPx) / p.PrinterPixelsPerCmX * 0.5f;
+  s.PrintUpperBorder =
+      static_cast<float>(p.PrinterPhysicalHeight - m.HeightPixels) / p.PrinterPixelsPerCmY * 0.5f;
+  SnapCentredBorders(m);
+}
+
+int PagesOf(float total, float block) {
+  if (!(block > 0)) return 1;
+  const auto n = static_cast<int>(std::trunc(total / block));
+  return static_cast<float>(n) * block >= total ? std::max(1, n) : n + 1;
+}
+
+bool Divide(TPrintPageLayout& l, float maxXRange, float available) {
+  const TPrinterMetrics& p = PrinterMetrics;
+  auto& s = PrintSettings;
+  const TPrintMargins& m = l.Margins;
+  if (DisplayWindows.HorizontalSplit)
+    return Refuse("print size in x-direction too big for hor.split mode - abort");
+  l.Divided = true;
+  if (!s.PageBlocking) {
+    const float ratio = s.PrintXAxisLength / std::max(1e-6f, available);
+    s.PageBlockLength = maxXRange / ratio;
+  }
+  if (s.PrintXScaleOutput && s.PrintXScale > 0) {
+    s.PrintXAxisLength =
+        s.PageBlockLength / s.PrintXScale * (100 / std::max(1e-6f, GetDistanceUnitsPerMeter()));
+    l.PageXLength = s.PrintXAxisLength;
+  } else if (s.PageBlocking) {
+    l.PageXLength = s.PrintXAxisLength;
+  } else {
+    l.PageXLength = s.PrintXAxisLength * s.PageBlockLength / std::max(1e-6f, maxXRange);
+  }
+  l.PageBlockLength = s.PageBlockLength;
+  const float pageWidth = l.PageXLength + m.Left + m.Right + (s.PrintFrame ? 0.1f : 0);
+  l.PageWidthPx = ToPixels(pageWidth, p.PrinterPixelsPerCmX);
+  if (l.PageWidthPx > p.PrinterPrintableWidth)
+    return Refuse("page blocking size in x-direction too big - abort");
+  l.PageCount = p.BannerDevice ? static_cast<int>(std::trunc(l.TotalWidth * p.PrinterPixelsPerCmX /
+                                                             static_cast<float>(p.PrinterPrintableWidth))) +
+                                     1
+                               : PagesOf(maxXRange, s.PageBlockLength);
+  if (s.PrintAutomaticCenter) Centre(l.Margins, l.PageWidthPx);
+  return true;
+}
+
+} // namespace
+
+bool ComputePrintLayout(float maxXRange, TPrintPageLayout& l) {
+  const TPrinterMetrics& p = PrinterMetrics;
+  auto& s = PrintSettings;
+  l = TPrintPageLayout{};
+  if (!Bands(l)) return false;
+  TPrintMargins& m = l.Margins;
+  l.PageWidthPx = m.WidthPixels;
+  if (s.PrintAutomaticCenter) {
+    s.PrintLeftBorder = static_cast<float>(p.PrinterOffsetX) / p.PrinterPixelsPerCmX;
+    s.PrintUpperBorder = static_cast<float>(p.PrinterOffsetY) / p.PrinterPixelsPerCmY;
+  }
+  m.LeftPixels = std::max(0, ToPixels(s.PrintLeftBorder, p.PrinterPixelsPerCmX) - p.PrinterOffsetX);
+  m.TopPixels = ToPixels(s.PrintUpperBorder, p.PrinterPixelsPerCmY) - p.PrinterOffsetY;
+  const float available =
+      static_cast<float>(p.PrinterPrintableWidth - m.LeftPixels) / p.PrinterPixelsPerCmX - m.Left - m.Right;
+  const bool fits =
+      available + m.Left + m.Right >= l.TotalWidth && (!s.PageBlocking || s.PageBlockLength >= maxXRange);
+  if (!fits) return Divide(l, maxXRange, available);
+  if (s.PrintAutomaticCenter) Centre(m, m.WidthPixels);
+  if (!s.PageBlocking) s.PageBlockLength = maxXRange;
+  l.PageBlockLength = s.PageBlockLength;
+  l.PageXLength = s.PrintXAxisLength;
+  return true;
+}
+
+TPrintPageGeometry PrintPageGeometry(const TPrintPageLayout& l, int page, float xMin, float xMax) {
+  const TPrinterMetrics& p = PrinterMetrics;
+  const auto& s = PrintSettings;
+  const TPrintMargins& m = l.Margins;
+  TPrintPageGeometry g;
+  const float block = l.Divided ? s.PageBlockLength : xMax - xMin;
+  g.XStart = xMin + static_cast<float>(page - 1) * block;
+  const float end = std::min(xMax, g.XStart + block);
+  const float fraction = block > 0 ? (end - g.XStart) / block : 1;
+  // The half trace at a seam is printed on both pages.
+  g.XEnd = l.PageCount > 1 ? end + Header.TraceIncrement * 0.5f : end;
+  const float xLength = l.PageXLength * fraction;
+  g.LayoutLeft = m.LeftPixels, g.LayoutTop = m.TopPixels;
+  g.LayoutWidth =
+      l.Divided ? ToPixels(xLength + m.Left + m.Right + (s.PrintFrame ? 0.4f : 0), p.PrinterPixelsPerCmX)
+                : m.WidthPixels;
+  g.LayoutHeight = m.HeightPixels;
+  g.Left = g.LayoutLeft + ToPixels(m.Left, p.PrinterPixelsPerCmX);
+  g.Top = g.LayoutTop + ToPixels(m.Top, p.PrinterPixelsPerCmY);
+  g.Right = g.Left + ToPixels(xLength, p.PrinterPixelsPerCmX);
+  g.Bottom = g.Top + ToPixels(s.PrintYAxisLength, p.PrinterPixelsPerCmY);
+  return g;
+}

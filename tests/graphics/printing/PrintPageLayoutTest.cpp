@@ -1,0 +1,177 @@
+// The division of a print into pages on the page-image printer (A4 at 100
+// dpi): page blocking and the automatic division, the size-only run that
+// counts the pages of the real one, the layouts that cannot be printed,
+// and the progress lines of the page loop.
+#include "graphics/printing/PrintPageLayout.h"
+
+#include "graphics/Canvas.h"
+#include "graphics/printing/HeaderBoxes.h"
+#include "graphics/printing/ProfilePrint.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "model/PrintSettings.h"
+#include "model/ProcessingStatus.h"
+#include "platform/Dialogs.h"
+#include "platform/PrintDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using platform::Dialogs;
+
+class PrintPageLayoutTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Dialogs::Reset();
+    PrintSettings = TPrintSettings{};
+    Header = THeaderGlobals{};
+    PlotSettings = TPlotSettings{};
+    DisplayWindows = TDisplayWindows{};
+    ProcessingStatus = TProcessingStatusChannel{};
+    DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
+    Header.DataFileNames[1] = "/data/ROHDATA/LINE1.DAT";
+    Header.PlotMode = "Wigglemode";
+    PrintSettings.PrintXAxisLength = 12, PrintSettings.PrintYAxisLength = 10;
+    printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));
+    platform::SetCurrentPrinter(printer);
+    // The first quarter of the profile black, the rest white.
+    data.SetSize(40, 20);
+    data.Canvas().Brush = {clBlack, TBrushStyle::Solid};
+    data.Canvas().FillRect({0, 0, 10, 20});
+    ProfilePrintHooks.DisplayedData = [this](int line) { return line == 1 ? &data : nullptr; };
+  }
+  void TearDown() override {
+    ProfilePrintHooks = {};
+    platform::SetCurrentPrinter(nullptr);
+  }
+  void Print(bool sizeOnly = false) {
+    TImage image(400, 300);
+    PrintProfile(image, false, "LINE1.DAT", false, sizeOnly, 0, 300, "");
+  }
+  void Block(float length) {
+    PrintSettings.PageBlocking = true;
+    PrintSettings.PageBlockLength = length;
+  }
+  std::shared_ptr<platform::TPageImagePrinter> printer;
+  TBitmap data;
+};
+
+TEST_F(PrintPageLayoutTest, PageBlockingGivesAPageForEveryBlockBegun) {
+  struct Case {
+    float block;
+    int pages;
+  };
+  for (const Case c : {Case{30, 4}, Case{25, 4}, Case{50, 2}, Case{99, 2}, Case{100, 1}, Case{150, 1}}) {
+    Block(c.block);
+    PrintLayout = {};
+    Print(true);
+    EXPECT_EQ(PrintLayout.PrintPageCount, c.pages) << c.block;
+    EXPECT_EQ(HeaderBoxes.PrintPageCount, c.pages) << "the preview's page count";
+  }
+}
+
+TEST_F(PrintPageLayoutTest, SizeOnlyCountsThePagesTheRealRunPrints) {
+  Block(30);
+  Print(true);
+  const TPrintLayoutResult sized = PrintLayout;
+  EXPECT_TRUE(printer->Pages().empty());
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 4u);
+  EXPECT_EQ(PrintLayout.PrintPageCount, sized.PrintPageCount);
+  EXPECT_EQ(PrintLayout.PrintTotalWidth, sized.PrintTotalWidth);
+  EXPECT_EQ(PrintLayout.PrintTotalHeight, sized.PrintTotalHeight);
+  EXPECT_TRUE(Dialogs::Shown().empty());
+}
+
+TEST_F(PrintPageLayoutTest, EveryPageShowsItsBlockOfTheProfile) {
+  Block(25);
+  TPrintPageLayout layout;
+  ASSERT_TRUE(ComputePrintLayout(100, layout));
+  const TPrintPageGeometry first = PrintPageGeometry(layout, 1, 0, 100);
+  const TPrintPageGeometry last = PrintPageGeometry(layout, 4, 0, 100);
+  EXPECT_FLOAT_EQ(first.XEnd, 25);
+  EXPECT_FLOAT_EQ(last.XStart, 75);
+  EXPECT_EQ(first.Right - first.Left, 472) << "12 cm of data on every page";
+  Header.TraceIncrement = 0.5f;
+  EXPECT_FLOAT_EQ(PrintPageGeometry(layout, 2, 0, 100).XStart, 25);
+  EXPECT_FLOAT_EQ(PrintPageGeometry(layout, 2, 0, 100).XEnd, 50.25f) << "the seam's half trace on both pages";
+  Header.TraceIncrement = 0;
+  Block(40);
+  ASSERT_TRUE(ComputePrintLayout(100, layout));
+  const TPrintPageGeometry shortened = PrintPageGeometry(layout, 3, 0, 100);
+  EXPECT_FLOAT_EQ(shortened.XEnd, 100);
+  EXPECT_EQ(shortened.Right - shortened.Left, 236) << "the last half block on half the length";
+  Block(25);
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 4u);
+  const int x = (first.Left + first.Right) / 2, y = (first.Top + first.Bottom) / 2;
+  EXPECT_EQ(printer->Pages()[0].pixel(x, y) & 0xffffff, 0u) << "page 1 holds the black first quarter";
+  EXPECT_EQ(printer->Pages()[1].pixel(x, y) & 0xffffff, 0xffffffu);
+}
+
+TEST_F(PrintPageLayoutTest, AProfileTooLongForThePageIsDividedAutomatically) {
+  PrintSettings.PrintXAxisLength = 50;
+  PrintLayout = {};
+  Print(true);
+  EXPECT_EQ(PrintLayout.PrintPageCount, 3) << "50 cm of data at about 18 cm a page";
+  EXPECT_GT(PrintLayout.PrintTotalWidth, 50);
+  EXPECT_LT(PrintSettings.PageBlockLength, 40);
+  EXPECT_TRUE(Dialogs::Shown().empty());
+
+  PrintSettings.PrintXAxisLength = 12;
+  PrintLayout = {};
+  Print(true);
+  EXPECT_EQ(PrintLayout.PrintPageCount, 1);
+  EXPECT_FLOAT_EQ(PrintSettings.PageBlockLength, 100) << "one page holds the whole profile";
+}
+
+TEST_F(PrintPageLayoutTest, LayoutsThatCannotBePrintedSayWhy) {
+  struct Case {
+    const char* message;
+    void (*set)();
+  };
+  const Case cases[] = {
+      {"print size in y-direction too big - abort", [] { PrintSettings.PrintYAxisLength = 40; }},
+      {"page blocking size in x-direction too big - abort",
+       [] {
+         PrintSettings.PageBlocking = true, PrintSettings.PageBlockLength = 30;
+         PrintSettings.PrintXAxisLength = 25;
+       }},
+      {"print size in x-direction too big for hor.split mode - abort",
+       [] {
+         DisplayWindows.HorizontalSplit = true;
+         PrintSettings.PrintXAxisLength = 40;
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.set();
+    Print();
+    EXPECT_EQ(Dialogs::LastText(), c.message);
+    EXPECT_TRUE(printer->Pages().empty()) << c.message;
+    EXPECT_FALSE(printer->Printing());
+  }
+}
+
+TEST_F(PrintPageLayoutTest, TheProgressLinesOfOneAndOfSeveralPages) {
+  Print();
+  const std::vector<std::string> one = {"printing data /data/ROHDATA/LINE1.DAT",
+                                        "printing page no: 1 of 1 pages",
+                                        "data are transferred to printer - please wait"};
+  EXPECT_EQ(ProcessingStatus.Memo1.Lines(), one);
+  EXPECT_FALSE(ProcessingStatus.Visible()) << "closed after the run";
+  Block(50);
+  Print();
+  // Each page's line takes the place of the line below the file name and
+  // goes to the end.
+  const std::vector<std::string> two = {
+      "printing data /data/ROHDATA/LINE1.DAT", "data are transferred to printer - please wait",
+      "printing page no: 2 of 2 pages", "data are transferred to printer - please wait"};
+  EXPECT_EQ(ProcessingStatus.Memo1.Lines(), two);
+}
+
+} // namespace
