@@ -15,6 +15,7 @@
 #include "exchange/RadsysGsfViyReader.h"
 #include "exchange/Seg2Reader.h"
 #include "exchange/SegyReader.h"
+#include "exchange/SesReader.h"
 #include "exchange/SpecialImportReaders.h"
 #include "exchange/UtsiTrs2000Reader.h"
 #include "exchange/YokogawaReader.h"
@@ -189,6 +190,7 @@ void RegisterBuiltInImportReaders() {
   RegisterBgrImportReaders();
   RegisterSeg2ImportReader();
   RegisterYokogawaImportReader();
+  RegisterSesImportReader();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
