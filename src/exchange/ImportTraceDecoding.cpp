@@ -4,6 +4,7 @@
 #include "base/RawValues.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "exchange/AbemBisonReader.h"
 #include "exchange/AsciiImportReaders.h"
 #include "exchange/BgrReader.h"
 #include "exchange/Geoscan32Reader.h"
@@ -191,6 +192,7 @@ void RegisterBuiltInImportReaders() {
   RegisterSeg2ImportReader();
   RegisterYokogawaImportReader();
   RegisterSesImportReader();
+  RegisterAbemBisonImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
