@@ -6,6 +6,7 @@
 #include "datafile/TraceRecord.h"
 #include "exchange/AbemBisonReader.h"
 #include "exchange/AsciiImportReaders.h"
+#include "exchange/CspNwfReader.h"
 #include "exchange/BgrReader.h"
 #include "exchange/Geoscan32Reader.h"
 #include "exchange/IdsReader.h"
@@ -193,6 +194,7 @@ void RegisterBuiltInImportReaders() {
   RegisterYokogawaImportReader();
   RegisterSesImportReader();
   RegisterAbemBisonImportReaders();
+  RegisterCspNwfImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
