@@ -10,6 +10,7 @@
 #include "PulseEkkoBytes.h"
 #include "Seg2Bytes.h"
 #include "SegyBytes.h"
+#include "SeismographBytes.h"
 
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
@@ -112,6 +113,10 @@ std::string Seg2Seed(bool big, unsigned format) {
 } // namespace
 
 std::vector<std::string> FuzzSeeds() {
+  std::vector<std::string> seismograph;
+  for (const importtest::Bytes& b : importtest::SeismographSeeds(kFormat))
+    seismograph.push_back(FromBytes(b));
+  if (!seismograph.empty()) return seismograph;
   switch (kFormat) {
   case 1:
     return {DztSeed(1), DztSeed(2),
