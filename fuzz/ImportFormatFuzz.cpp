@@ -13,6 +13,7 @@
 #include "Seg2Bytes.h"
 #include "SegyBytes.h"
 #include "SonarBytes.h"
+#include "SeismographBytes.h"
 
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
@@ -149,6 +150,10 @@ std::string SonarSeed(int code, bool variant) {
 } // namespace
 
 std::vector<std::string> FuzzSeeds() {
+  std::vector<std::string> seismograph;
+  for (const importtest::Bytes& b : importtest::SeismographSeeds(kFormat))
+    seismograph.push_back(FromBytes(b));
+  if (!seismograph.empty()) return seismograph;
   switch (kFormat) {
   case 1:
     return {DztSeed(1), DztSeed(2),

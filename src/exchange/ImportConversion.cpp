@@ -374,7 +374,9 @@ bool EndOfInputFile(bool& importFailed) {
   }
   SegyIncrementFromDistances();
   const bool written = e.FormatCode == 36 || Sequence() == kSequenceMultiComponents;
-  Header.TraceCount = written ? e.WrittenCount : e.Traces / e.Channels;
+  // Each channel's profile holds one trace of every record read.
+  Header.TraceCount =
+      written ? e.WrittenCount / (MultiComponentSequence() ? 1 : e.Channels) : e.Traces / e.Channels;
   const bool last = LastFile();
   if (!e.WriteOutput || !(LineNamePerFile() || last)) return true;
   // A profile without a trace is no result: the earlier profile of that

@@ -4,7 +4,9 @@
 #include "base/RawValues.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
+#include "exchange/AbemBisonReader.h"
 #include "exchange/AsciiImportReaders.h"
+#include "exchange/CspNwfReader.h"
 #include "exchange/BgrReader.h"
 #include "exchange/BitmapImportReader.h"
 #include "exchange/Geoscan32Reader.h"
@@ -21,6 +23,7 @@
 #include "exchange/RadsysGsfViyReader.h"
 #include "exchange/Seg2Reader.h"
 #include "exchange/SegyReader.h"
+#include "exchange/SesReader.h"
 #include "exchange/SpecialImportReaders.h"
 #include "exchange/UtsiTrs2000Reader.h"
 #include "exchange/YokogawaReader.h"
@@ -201,6 +204,9 @@ void RegisterBuiltInImportReaders() {
   RegisterKgsImportReader();
   RegisterPs3ImportReader();
   RegisterBitmapImportReader();
+  RegisterSesImportReader();
+  RegisterAbemBisonImportReaders();
+  RegisterCspNwfImportReaders();
 }
 
 int FreeBinarySampleBytes(std::int32_t formatCode) {
