@@ -43,8 +43,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
     // The print setup's buttons that lay out a whole print.
     {"KorvexPrint/PreviewButton", "the print preview [PR]"},
-    // Menu items of the 2D window that open other issues' windows.
-    {"DataAnalysis/ProjectFileHeaders1", "multi-file header editor [G2]"},
     // Hooks of the 2D window's commands.
     {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
     {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
