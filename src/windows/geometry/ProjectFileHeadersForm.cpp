@@ -100,6 +100,9 @@ TProjectFileHeadersForm::TProjectFileHeadersForm(QWidget* parent)
   StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
   StringGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   g->addWidget(StringGrid1, 0, 0, 1, 3);
+  // The rows are what the window is for: the grid takes the room.
+  StringGrid1->setMinimumHeight(220);
+  g->setRowStretch(0, 1);
 
   auto* choice = MakeNamed<QGroupBox>(this, "FileChoice");
   choice->setTitle("FileChoice");
@@ -316,7 +319,8 @@ void TProjectFileHeadersForm::BuildUpdateGroup(QGridLayout* g) {
   cl->addWidget(UpdateCorrectLatOffsetEdit, 1, 1);
   cl->addWidget(UpdateCorrectOffsetSmoothLabel, 2, 0);
   cl->addWidget(UpdateCorrectOffsetSmooth, 2, 1);
-  cl->addWidget(new QLabel("smooth dir.", correct), 3, 0);
+  UpdateCorrectOffsetSmoothDirectionLabel = new QLabel("smooth dir.", correct);
+  cl->addWidget(UpdateCorrectOffsetSmoothDirectionLabel, 3, 0);
   cl->addWidget(UpdateCorrectOffsetSmoothDirection, 3, 1);
   cl->addWidget(UpdateCorrectReadFromAsciiFile, 4, 0, 1, 2);
   cl->addWidget(UpdateCorrectReadFromFileHeader, 5, 0, 1, 2);
@@ -605,6 +609,7 @@ void TProjectFileHeadersForm::UpdateTraceHeadersChange() {
                                                     UpdateCorrectLatOffsetLabel, UpdateCorrectLatOffsetEdit})
     w->setVisible(p.OffsetEdits);
   for (QWidget* w : std::initializer_list<QWidget*>{UpdateCorrectOffsetSmoothLabel, UpdateCorrectOffsetSmooth,
+                                                    UpdateCorrectOffsetSmoothDirectionLabel,
                                                     UpdateCorrectOffsetSmoothDirection})
     w->setVisible(p.Smoothing);
   UpdateCorrectReadFromAsciiFile->setVisible(p.OffsetsFromFile);

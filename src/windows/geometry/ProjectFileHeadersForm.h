@@ -74,7 +74,8 @@ public:
             *SmoothXYCoordinates = nullptr, *SmoothZCoordinates = nullptr, *CalculateDistancies = nullptr;
   QLineEdit *UpdateCorrectOffsetEdit = nullptr, *UpdateCorrectLatOffsetEdit = nullptr;
   QLabel *UpdateCorrectOffsetLabel = nullptr, *UpdateCorrectLatOffsetLabel = nullptr,
-         *UpdateCorrectOffsetSmoothLabel = nullptr, *UtmToDegreeZoneLabel = nullptr;
+         *UpdateCorrectOffsetSmoothLabel = nullptr, *UtmToDegreeZoneLabel = nullptr,
+         *UpdateCorrectOffsetSmoothDirectionLabel = nullptr;
   QSpinBox *UpdateCorrectOffsetSmooth = nullptr, *SmoothCoordinatesEdit = nullptr;
 
   // The files of the last open dialog (the dialog or a test fills them).

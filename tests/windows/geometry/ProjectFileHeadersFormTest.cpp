@@ -207,6 +207,27 @@ TEST_F(ProjectFileHeadersFormTest, CancelledChoiceEmptiesTheTableAndBadCellsSayS
   });
 }
 
+TEST_F(ProjectFileHeadersFormTest, SaveTableAndLoadTableKeepTheTexts) {
+  const std::string a = Line("LINE1.DAT"), b = Line("LINE2.DAT");
+  WithTable([&](TProjectFileHeadersForm& f) {
+    Choose(f, {a, b});
+    TypeCell(f.StringGrid1, 1, 13, "second line");
+    Dialogs::QueueInput(std::string("GEOMETRY"));
+    Press(f.SaveASCIITable);
+    const std::string table = project.dir.str() + "/ASCII/GEOMETRY.TAB";
+    ASSERT_TRUE(std::filesystem::exists(table)) << Dialogs::LastText();
+    Choose(f, {a});
+    Dialogs::QueueModal("OpenDialog2", [&f, table] {
+      f.ChosenFiles = {table};
+      return static_cast<int>(platform::mrOk);
+    });
+    Press(f.LoadASCIIButton);
+    EXPECT_EQ(ProjectHeaderTable.MultiFileCount, 2);
+    EXPECT_EQ(Cell(f.StringGrid1, 1, 0), "LINE2.DAT");
+    EXPECT_EQ(Cell(f.StringGrid1, 1, 13), "second line");
+  });
+}
+
 TEST_F(ProjectFileHeadersFormTest, UpdateOptionsFollowTheSourceAndTheOffsetBox) {
   WithTable([&](TProjectFileHeadersForm& f) {
     EXPECT_FALSE(f.UpdateCorrectOffsetEdit->isVisibleTo(&f));
