@@ -138,6 +138,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildPrintCommands();
   BuildBoreholeCommands();
   BuildTraceHeaderCommands();
+  BuildProjectFileHeadersCommands();
   BuildTraceWindowCommands();
   BuildHistogramCommands();
   BuildLineStatisticsCommands();

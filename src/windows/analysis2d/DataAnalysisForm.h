@@ -398,6 +398,9 @@ private:
   QPointer<TBoreholeForm> BoreholeForm;
   // The trace-header windows (DataAnalysisTraceHeaders.cpp).
   void BuildTraceHeaderCommands();
+  // "Edit se&veral FileHeaders": the project file-header table.
+  void BuildProjectFileHeadersCommands();
+  void ProjectFileHeaders1Click();
   void TraceHeaderMenu1Click();
   void TraceHeaderTabella1Click();
 
