@@ -142,6 +142,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildHistogramCommands();
   BuildLineStatisticsCommands();
   BuildLineViewCommands();
+  BuildGpsMapCommands();
   BuildTwoColumnCommands();
   BuildPickLayer();
   BuildAdaptationCommands();

@@ -46,7 +46,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     // Menu items of the 2D window that open other issues' windows.
     {"DataAnalysis/ProjectFileHeaders1", "multi-file header editor [G2]"},
     // Hooks of the 2D window's commands.
-    {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
     {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
 };
 
