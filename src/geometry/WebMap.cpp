@@ -173,9 +173,10 @@ bool WebMapCenterOfDisplayedLine(double& x, double& y) {
   file.Close();
   Header = saved;
   if (!read) return false;
-  Header.XStart = std::min(x1, x2), Header.XEnd = std::max(x1, x2);
-  Header.YStart = std::min(y1, y2), Header.YEnd = std::max(y1, y2);
-  x = (Header.XStart + Header.XEnd) / 2;
-  y = (Header.YStart + Header.YEnd) / 2;
+  auto& m = WebMap;
+  m.ShownXStart = std::min(x1, x2), m.ShownXEnd = std::max(x1, x2);
+  m.ShownYStart = std::min(y1, y2), m.ShownYEnd = std::max(y1, y2);
+  x = (m.ShownXStart + m.ShownXEnd) / 2;
+  y = (m.ShownYStart + m.ShownYEnd) / 2;
   return true;
 }

@@ -35,6 +35,9 @@ struct TWebMapState {
   // "UtmToDegree" with its zone ("utm32n").
   bool UtmToDegree = false;
   std::string UtmZone = "utm32n";
+  // The box of the receivers at the ends of the shown part of the primary
+  // line, found by the last centring.
+  double ShownXStart = 0, ShownXEnd = 0, ShownYStart = 0, ShownYEnd = 0;
 };
 
 inline TWebMapState WebMap;
@@ -94,6 +97,7 @@ struct TWebMapPicks {
 TWebMapPicks CollectWebMapPicks(std::int32_t maxPicks, bool bitmap, bool layerColors);
 
 // The centre of the displayed part of the primary line (the traces at the
-// first and last distance of box 1), stored as the header's XStart..YEnd;
-// false when the data file cannot be read.
+// first and last distance of box 1), its box kept in WebMap.Shown*; false
+// when the data file cannot be read. The header's start and end
+// coordinates stay the line's own: they place its traces along the line.
 bool WebMapCenterOfDisplayedLine(double& x, double& y);

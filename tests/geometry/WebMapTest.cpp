@@ -189,6 +189,7 @@ TEST_F(WebMapTest, ParameterFileOfADataFile) {
 TEST_F(WebMapTest, CentreOfTheShownPartOfThePrimaryLine) {
   const std::string file = Line(101);
   Header.DataFileNames[1] = file;
+  const double xStart = Header.XStart, xEnd = Header.XEnd, yEnd = Header.YEnd;
   // Traces are 0.5 apart from distance 0: the box shows traces 11..51.
   DisplayWindows.WindowDistanceStart[1] = 5;
   DisplayWindows.WindowDistanceEnd[1] = 25;
@@ -196,12 +197,17 @@ TEST_F(WebMapTest, CentreOfTheShownPartOfThePrimaryLine) {
   ASSERT_TRUE(WebMapCenterOfDisplayedLine(x, y));
   EXPECT_NEAR(x, 8 + 31 / 10000.0, 1e-9);
   EXPECT_NEAR(y, 49 + 31 / 10000.0, 1e-9);
-  EXPECT_NEAR(Header.XStart, 8.0011, 1e-9);
-  EXPECT_NEAR(Header.YEnd, 49.0051, 1e-9);
+  EXPECT_NEAR(WebMap.ShownXStart, 8.0011, 1e-9);
+  EXPECT_NEAR(WebMap.ShownYEnd, 49.0051, 1e-9);
+  // The line's own start and end coordinates are left as they were.
+  EXPECT_EQ(Header.XStart, xStart);
+  EXPECT_EQ(Header.XEnd, xEnd);
+  EXPECT_EQ(Header.YEnd, yEnd);
+  EXPECT_EQ(Header.DataFileNames[1], file);
   // Beyond the line's end the last trace stands for it.
   DisplayWindows.WindowDistanceEnd[1] = 1000;
   ASSERT_TRUE(WebMapCenterOfDisplayedLine(x, y));
-  EXPECT_NEAR(Header.XEnd, 8.0101, 1e-9);
+  EXPECT_NEAR(WebMap.ShownXEnd, 8.0101, 1e-9);
 }
 
 } // namespace

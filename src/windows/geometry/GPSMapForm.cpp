@@ -12,6 +12,7 @@
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/TileMapWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
@@ -702,6 +703,16 @@ void TGPSMapForm::SaveScreenClick() {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(name)) ? static_cast<int>(platform::mrOk)
                                                                 : static_cast<int>(platform::mrCancel);
   });
+}
+
+void TGPSMapForm::setVisible(bool visible) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (visible && modal && modal != this && !modal->isAncestorOf(this) && !isAncestorOf(modal)) {
+    const QPoint at = pos();
+    setParent(modal, windowFlags() | Qt::Window);
+    move(at);
+  }
+  TShellForm::setVisible(visible);
 }
 
 void TGPSMapForm::resizeEvent(QResizeEvent* event) {

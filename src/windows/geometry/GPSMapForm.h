@@ -121,6 +121,10 @@ public:
   // Run after the window has closed (the 2D window unchecks its item).
   std::function<void()> OnClosed;
 
+  // Shown while the 2D window runs modally, the map becomes its child
+  // window so that it takes the mouse and keys.
+  void setVisible(bool visible) override;
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
 
