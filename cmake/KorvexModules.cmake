@@ -59,6 +59,8 @@ function(korvex_add_layer_libraries)
   # windows and the application), link Qt Widgets.
   target_link_libraries(korvex_platform PUBLIC Qt6::Core Qt6::Gui)
   target_link_libraries(korvex_platform_widgets PUBLIC Qt6::Widgets Qt6::PrintSupport)
+  # The web map's tiles from a tile server (platform/widgets/TileMapWidget).
+  target_link_libraries(korvex_platform_widgets PRIVATE Qt6::Network)
   # PROJ: the projection layer of the platform (platform/Projection) calls it.
   target_link_libraries(korvex_platform PRIVATE PkgConfig::PROJ)
   # HDF5 with its table interface: the HDF5 layer of the platform

@@ -252,6 +252,10 @@ struct TSettings {
   // logged, shown masked, stored only in the owner-readable settings file.
   std::string GpsMapApiKey;
   std::int32_t GpsMapOwnKey = 0;
+  // Where the web map takes its tiles: a URL template with {z}, {x}, {y}
+  // (and {key} for GpsMapApiKey) or a folder of <z>/<x>/<y>.png tiles;
+  // empty shows the map objects on a plain background.
+  std::string GpsMapTileSource;
 
   // Set through the dialog's default distance dimension (METER / FOOT) and
   // read by the modelling and travel-time windows; not stored.

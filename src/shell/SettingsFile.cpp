@@ -489,6 +489,7 @@ void ReadMarkerCoreAndMapSettings(const TSectionReader& r) {
   r.Integer("show border", 0, s.ShowBorder);
   r.Integer("show label", 0, s.ShowLabel);
   r.Text("GPS Map API key", s.GpsMapApiKey);
+  r.Text("GPS Map tile source", s.GpsMapTileSource);
   r.Integer("GPS Map own key", 0, s.GpsMapOwnKey);
   r.Integer("64bit processing", 0, s.Use64BitProcessing);
   r.Integer("filefilter check", 0, s.FileFilterCheck);
@@ -772,6 +773,7 @@ void WriteDimensionAndMapSettings(TSectionWriter& w) {
   w.Integer("show border", s.ShowBorder);
   w.Integer("show label", s.ShowLabel);
   w.Text("GPS Map API key", s.GpsMapApiKey);
+  w.Text("GPS Map tile source", s.GpsMapTileSource);
   w.Integer("GPS Map own key", s.GpsMapOwnKey);
   w.Integer("64bit processing", s.Use64BitProcessing);
   w.Integer("filefilter check", s.FileFilterCheck);

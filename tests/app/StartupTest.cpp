@@ -8,6 +8,7 @@
 #include "shell/SettingsFile.h"
 #include "shell/SystemRoutines.h"
 #include "windows/geometry/TraceHeaderForm.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/PrintSetupForm.h"

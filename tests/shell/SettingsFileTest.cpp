@@ -218,6 +218,7 @@ std::string FullSettingsFile() {
       "show border=1",
       "show label=0",
       "GPS Map API key=AbC123-secret",
+      "GPS Map tile source=/maps/tiles",
       "GPS Map own key=1",
       "64bit processing=0",
       "filefilter check=1",
@@ -294,6 +295,7 @@ TEST_F(SettingsFileTest, FullFileIsReadIntoItsGlobalsAndWrittenBackInTheSameOrde
   EXPECT_EQ(Settings.ScsiId, 4);
   EXPECT_EQ(Header.DistanceDimension, "FOOT");
   EXPECT_EQ(Settings.GpsMapApiKey, "AbC123-secret");
+  EXPECT_EQ(Settings.GpsMapTileSource, "/maps/tiles");
   EXPECT_EQ(Settings.Use64BitProcessing, 0);
   EXPECT_FLOAT_EQ(Settings.AdLowTrigger, 0.75f);
   EXPECT_EQ(DeviceSettings.LPT1, "/dev/usb/lp0");

@@ -143,6 +143,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildHistogramCommands();
   BuildLineStatisticsCommands();
   BuildLineViewCommands();
+  BuildGpsMapCommands();
   BuildTwoColumnCommands();
   BuildPickLayer();
   BuildMultiOffsetCommands();

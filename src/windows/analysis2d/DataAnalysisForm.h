@@ -482,6 +482,10 @@ public:
   void BuildLineViewCommands();
   void interactivechoice1Click();
   void viewcameraimages1Click(QAction* item);
+  // View > "gps map": the web map beside the profile (DataAnalysisGpsMap.cpp).
+  void BuildGpsMapCommands();
+  void gpsmap1Click();
+  QAction* gpsmap1 = nullptr;
 
 public:
   // View > "view camera images" > "marker" / "tracenumber".

@@ -10,6 +10,7 @@
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/geometry/TraceHeaderForm.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/interpretation/LayerShowForm.h"
@@ -110,7 +111,6 @@ TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}
 TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent)
     : TShellForm("FixedArray3D_Form", "3D-fixed array", parent) {}
-TGPSMapForm::TGPSMapForm(QWidget* parent) : TShellForm("GPSMapForm", "GPS map", parent) {}
 
 TKorNmoForm::TKorNmoForm(QWidget* parent) : TShellForm("KorNmoForm", "CMP-velocity analysis", parent) {}
 

@@ -96,6 +96,8 @@ class TTraceHeaderForm;
 class TIntChoiceForm;
 // The layer-show dialog (windows/interpretation/LayerShowForm.h).
 class TLayerShowForm;
+// The web map window (windows/geometry/GPSMapForm.h).
+class TGPSMapForm;
 class TMultiChannelForm : public TShellForm {
   Q_OBJECT
 public:
@@ -105,11 +107,6 @@ class TFixedArray3D_Form : public TShellForm {
   Q_OBJECT
 public:
   explicit TFixedArray3D_Form(QWidget* parent = nullptr);
-};
-class TGPSMapForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TGPSMapForm(QWidget* parent = nullptr);
 };
 
 // Module windows of the full layout, created on first use.

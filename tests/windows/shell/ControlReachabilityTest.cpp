@@ -42,7 +42,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
     // Hooks of the 2D window's commands.
-    {"hook WindowCommandHooks.ViewPicksOnGpsMap", "\"#\" with the gps map [G3]"},
     {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
 };
 

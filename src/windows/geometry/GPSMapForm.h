@@ -1,0 +1,145 @@
+// The web map window `TGPSMapForm` (instance `Windows.GPSMapForm`, made at
+// start-up): the lines of the 2D window and further chosen files, the
+// current picks coloured by travel time and the centre of the shown part of
+// the primary line on a slippy map (platform/widgets/TileMapWidget), or on
+// a bitmap copy of the map on which lines and picks are painted in pixels.
+// Its computations are geometry/WebMap. Without the key of the map service
+// it refuses to work.
+#pragma once
+#include "geometry/WebMap.h"
+#include "graphics/Canvas.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QStackedWidget;
+class QToolButton;
+
+namespace platform {
+class TTileMapWidget;
+}
+
+// The bitmap copy of the map with its mouse events (pixel positions).
+class TGpsMapPicture : public QWidget {
+public:
+  explicit TGpsMapPicture(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+  QImage Picture;
+  std::function<void(int x, int y)> OnMouseMove;
+  std::function<void()> OnClick;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+};
+
+class TGPSMapForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TGPSMapForm(QWidget* parent = nullptr);
+
+  // Opens the window in a caller's mode (3: the 2D window's lines); false,
+  // after the refusal, without the key of the map service.
+  bool FormShow(std::int32_t mode);
+  void FormClose() override;
+
+  void ReplotAllLines();
+  // Marks the current position of line 1 or 2 (polygon linenumber - 1, or a
+  // circle on the bitmap copy); nothing unless "show line position" is on.
+  void ActualizeActPosition(bool resetImage, TColor actColor, std::int32_t linenumber, std::int32_t isize,
+                            double actYCoord, double actXCoord);
+  void ViewProfileLine(const std::string& dataFile, std::int32_t profileNumber);
+  void ViewPicks();
+  void ResetPosition(bool showCenterPosition);
+  // Bounds of the live map into the read-outs and the pixel scales; false
+  // (with the message) when the map gives none.
+  bool GenerateMinMaxLatitudeAndLongitude();
+  void CopyGMapToImage();
+  bool BitmapMode() const;
+  // Back to the live map: "use bitmap" unchecked and "show" released.
+  void LeaveBitmapMode();
+  void SaveScreenClick();
+  void ShowOtherLinesClick();
+  void ChooseColor(QToolButton* button, TColor& color);
+
+  platform::TTileMapWidget* WebGMaps1 = nullptr;
+  TGpsMapPicture* Image1 = nullptr;
+  QImage Image1Work;
+  QStackedWidget* MapStack = nullptr;
+
+  QToolButton* LineColor = nullptr;
+  QSpinBox* LineWidth = nullptr;
+  QCheckBox* ShowLinePosition = nullptr;
+  QCheckBox* ShowSecondLine = nullptr;
+  QCheckBox* UseBitmapImage = nullptr;
+  QCheckBox* AddToClipboard = nullptr;
+  QCheckBox* NoPolygons = nullptr;
+  QToolButton* ShowOtherLines = nullptr;
+  QToolButton* LineColorAdditional = nullptr;
+  QCheckBox* ShowShotPositions = nullptr;
+  QCheckBox* UseLayershowColors = nullptr;
+  QCheckBox* ShowFilenames = nullptr;
+  QListWidget* InputListBox = nullptr;
+  QComboBox* LatitudeBox = nullptr;
+  QCheckBox* UtmToDegree = nullptr;
+  QComboBox* UtmZoneBox = nullptr;
+  QGroupBox* PicksGroup = nullptr;
+  QSpinBox* MaxPicks = nullptr;
+  QSpinBox* PickWidth = nullptr;
+  QToolButton* ShowPicks = nullptr;
+  QSlider* TrbZoom = nullptr;
+  QLabel* ZoomLabel = nullptr;
+  QLineEdit* ELatitude = nullptr;
+  QLineEdit* ELongitude = nullptr;
+  QLineEdit* MinMaxLatitude = nullptr;
+  QLineEdit* MinMaxLongitude = nullptr;
+  QPushButton* ResetButton = nullptr;
+  QPushButton* SaveButton = nullptr;
+
+  TColor LineColorValue = 0xFF0000;           // clBlue
+  TColor LineColorAdditionalValue = 0x0000FF; // clRed
+  // The files chosen in the "show other lines" dialog and in the picture dialog.
+  std::vector<std::string> OtherLinesFiles;
+  std::string SavePictureFileName;
+  // The file type of the picture dialog: 1 PNG, 2 JPEG, 3 bitmap.
+  std::int32_t SavePictureFilterIndex = 1;
+  // Run after the window has closed (the 2D window unchecks its item).
+  std::function<void()> OnClosed;
+
+  // Shown while the 2D window runs modally, the map becomes its child
+  // window so that it takes the mouse and keys.
+  void setVisible(bool visible) override;
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void BuildControls();
+  void ConnectControls();
+  void ResetMapObjects();
+  void ListAndDrawLines();
+  void DrawBitmapPath(const std::vector<TLatLon>& path, TColor color);
+  TColor ColorOfProfile(std::int32_t profileNumber) const;
+  void UseBitmapImageClick();
+  void ShowPicksClick();
+  void NoPolygonsClick();
+  void ShowPixelPosition(int x, int y);
+  void DrawPickColorScale(double minimum, double maximum);
+  std::vector<std::string> DataAnalysisLines() const;
+  bool switching_ = false;
+};
