@@ -154,7 +154,8 @@ void BM_PlainRead(benchmark::State& state) {
     in.OpenRead(TraceRecordLength());
     for (int t = 1; t <= kTraces; ++t)
       in.ReadRecords(&TraceIo.TraceRecordBufferFloat, 1);
-    benchmark::DoNotOptimize(TraceIo.TraceRecordBufferFloat.Header.TraceNumber);
+    const std::int32_t lastTrace = TraceIo.TraceRecordBufferFloat.Header.TraceNumber;
+    benchmark::DoNotOptimize(lastTrace);
     in.Close();
   }
   SetThroughput(state);

@@ -10,8 +10,10 @@
 
 inline constexpr int kMaxSamples = 65000;
 
+// Packed on the type as well, so that the compiler refuses a reference bound
+// to a field: the fields of these byte images are not aligned.
 #pragma pack(push, 1)
-struct TTraceHeaderRecord {
+struct __attribute__((packed)) TTraceHeaderRecord {
   std::int32_t TraceNumber;
   std::int32_t SampleCount;
   std::int32_t FieldRecordNumber;
@@ -36,7 +38,7 @@ struct TTraceHeaderRecord {
   unsigned char Spare[24];
 };
 
-struct TLegacyTraceHeaderRecord {
+struct __attribute__((packed)) TLegacyTraceHeaderRecord {
   std::uint16_t TraceNumber;
   std::uint16_t SampleCount;
   std::uint16_t FieldRecordNumber;
@@ -58,19 +60,19 @@ struct TLegacyTraceHeaderRecord {
 
 // A complete code-2 record: the header followed by its int16 sample area
 // (element 0 unused).
-struct TTraceRecord16 {
+struct __attribute__((packed)) TTraceRecord16 {
   TTraceHeaderRecord Header;
   std::int16_t Samples[kMaxSamples + 1];
 };
-struct TTraceRecordFloat {
+struct __attribute__((packed)) TTraceRecordFloat {
   TTraceHeaderRecord Header;
   float Samples[kMaxSamples + 1];
 };
-struct TLegacyTraceRecordFloat {
+struct __attribute__((packed)) TLegacyTraceRecordFloat {
   TLegacyTraceHeaderRecord Header;
   float Samples[kMaxSamples + 1];
 };
-struct TLegacyTraceRecord16 {
+struct __attribute__((packed)) TLegacyTraceRecord16 {
   TLegacyTraceHeaderRecord Header;
   std::int16_t Samples[kMaxSamples + 1];
 };

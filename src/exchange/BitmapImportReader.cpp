@@ -39,7 +39,8 @@ void ReadBitmapTrace() {
   th.SampleCount = Header.SamplesPerTrace;
   th.FieldRecordNumber = 0;
   th.EnsembleNumber = 1;
-  std::fill(std::begin(th.CmpSortNumbers), std::end(th.CmpSortNumbers), 0);
+  for (std::size_t k = 0; k < std::size(th.CmpSortNumbers); ++k)
+    th.CmpSortNumbers[k] = 0;
   th.Marker = 0;
   th.TimeDelay = 0;
   th.ShotX = th.ShotY = th.ShotZ = th.ReceiverX = th.ReceiverY = th.ReceiverZ = 0;

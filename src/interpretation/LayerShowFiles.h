@@ -27,7 +27,7 @@ inline constexpr std::int64_t kLayerColorFileBytes = 600;
 inline constexpr std::int64_t kLayerColorOldFileBytes = 500;
 
 #pragma pack(push, 1)
-struct TLayerShowFileHeader {
+struct __attribute__((packed)) TLayerShowFileHeader {
   std::int16_t LayerCount;   // written as 100
   std::int16_t VelocityKind; // 0 mean, 1 layer (interval), 3 the picks' own (mean)
   std::int16_t FormatFlag;   // 1 = 2808-byte records, 0 = 168-byte records
@@ -44,7 +44,7 @@ struct TLayerShowFileHeader {
   unsigned char Reserved5[21];
 };
 
-struct TLayerShowItem {
+struct __attribute__((packed)) TLayerShowItem {
   float Time; // two-way time of the boundary; 0 = no boundary here
   float Depth;
   float Velocity; // of the layer above the boundary
@@ -52,23 +52,23 @@ struct TLayerShowItem {
   std::int32_t Reserved[3];
 };
 
-struct TLayerShowRecord {
+struct __attribute__((packed)) TLayerShowRecord {
   float Position; // relative to the header's start
   std::int32_t Spare;
   TLayerShowItem Items[kLayerShowLayers]; // item n - 1 is layer number n
 };
 
-struct TLayerShowItemOld {
+struct __attribute__((packed)) TLayerShowItemOld {
   float Time, Depth, Velocity, Amplitude;
 };
 
-struct TLayerShowRecordOld {
+struct __attribute__((packed)) TLayerShowRecordOld {
   float Position;
   std::int32_t Spare;
   TLayerShowItemOld Items[kLayerShowOldLayers];
 };
 
-struct TLayerCodeEntry {
+struct __attribute__((packed)) TLayerCodeEntry {
   unsigned char Text[41]; // short string: the name of the pick set
   std::uint8_t Used;
   float From; // smallest pick distance of this name; 1e10 when empty

@@ -17,7 +17,7 @@
 inline constexpr std::int32_t kMaxPicksPerSet = 1048576;
 
 #pragma pack(push, 1)
-struct LineGraphHeaderRecord {
+struct __attribute__((packed)) LineGraphHeaderRecord {
   unsigned char Code1[41];             // short string of at most 40 characters
   unsigned char DistanceDimension[21]; // short strings of at most 20 characters
   unsigned char TimeDimension[21];
@@ -33,7 +33,7 @@ struct LineGraphHeaderRecord {
   float DummySingle[3];
 };
 
-struct TPickRecord {
+struct __attribute__((packed)) TPickRecord {
   double ShotX;
   double ShotY;
   double ShotZ;

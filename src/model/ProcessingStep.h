@@ -10,7 +10,7 @@
 #include <string>
 
 #pragma pack(push, 1)
-struct TProcessingStepRecord {
+struct __attribute__((packed)) TProcessingStepRecord {
   unsigned char Name[21];  // short string of at most 20 characters
   std::int16_t Options[9]; // options 1..9 at [0..8]
   std::int16_t DialogCode; // 0 one-dimensional dialog, 10 trace-interpolation dialog

@@ -17,7 +17,7 @@ inline constexpr int kMaxAdaptationItems = 500;
 // One velocity adaptation (a picked hyperbola, line or core layer), the
 // 56-byte item of an adaptation list.
 #pragma pack(push, 1)
-struct TAdaptationItemRecord {
+struct __attribute__((packed)) TAdaptationItemRecord {
   std::int32_t ItemType;
   std::int32_t WindowNumber;
   std::int32_t Field8;

@@ -97,6 +97,18 @@ void TakeInteger(const QLineEdit* edit, std::int32_t& value) {
   value = platform::Round32(v);
 }
 
+// The same for the fields of the packed trace header, which are read and
+// written by value.
+double DecimalOr(const QLineEdit* edit, double old) {
+  TakeDecimal(edit, old);
+  return old;
+}
+
+std::int32_t IntegerOr(const QLineEdit* edit, std::int32_t old) {
+  TakeInteger(edit, old);
+  return old;
+}
+
 std::string CheckedText(const QButtonGroup* g) {
   return g->checkedButton() ? QStringToAnsi(g->checkedButton()->text()) : std::string();
 }
@@ -553,15 +565,15 @@ void TTraceHeaderForm::ReadEditsIntoTraceHeader() {
   TakeDecimal(YMidEdit, w.TraceHeaderOperationValue3);
   TakeDecimal(StartDistanceEdit, TraceHeaderOptions.DistanceOffset);
   TTraceHeaderRecord& h = TraceIo.TraceHeader();
-  TakeDecimal(DistanceEdit, h.Distance);
-  TakeDecimal(ShotXEdit, h.ShotX);
-  TakeDecimal(ShotYEdit, h.ShotY);
-  TakeDecimal(RecXEdit, h.ReceiverX);
-  TakeDecimal(RecYEdit, h.ReceiverY);
-  TakeDecimal(CMPXEdit, h.CmpX);
-  TakeDecimal(CMPYEdit, h.CmpY);
-  TakeInteger(EnsembleNoEdit, h.EnsembleNumber);
-  TakeInteger(RecordNoEdit, h.FieldRecordNumber);
+  h.Distance = DecimalOr(DistanceEdit, h.Distance);
+  h.ShotX = DecimalOr(ShotXEdit, h.ShotX);
+  h.ShotY = DecimalOr(ShotYEdit, h.ShotY);
+  h.ReceiverX = DecimalOr(RecXEdit, h.ReceiverX);
+  h.ReceiverY = DecimalOr(RecYEdit, h.ReceiverY);
+  h.CmpX = DecimalOr(CMPXEdit, h.CmpX);
+  h.CmpY = DecimalOr(CMPYEdit, h.CmpY);
+  h.EnsembleNumber = IntegerOr(EnsembleNoEdit, h.EnsembleNumber);
+  h.FieldRecordNumber = IntegerOr(RecordNoEdit, h.FieldRecordNumber);
   h.ReceiverZ = static_cast<double>(TextToExtended(EditText(RecZEdit)));
   h.ShotZ = static_cast<double>(TextToExtended(EditText(ShotZEdit)));
   h.TimeCollect = static_cast<double>(TextToExtended(EditText(TimeCollectEdit)));
