@@ -3,6 +3,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
+#include "exchange/ImportTraceDecoding.h"
 #include "exchange/ImportReaderState.h"
 #include "platform/Dialogs.h"
 
@@ -34,17 +35,7 @@ void ReadBitmapTrace() {
     TraceIo.TraceSamples[static_cast<std::size_t>(row + 1)] =
         static_cast<float>(sum / 3.0 * Header.InputScaling);
   }
-  TTraceHeaderRecord& th = TraceIo.TraceHeader();
-  th.TraceNumber = run.TraceIndex;
-  th.SampleCount = Header.SamplesPerTrace;
-  th.FieldRecordNumber = 0;
-  th.EnsembleNumber = 1;
-  for (std::size_t k = 0; k < std::size(th.CmpSortNumbers); ++k)
-    th.CmpSortNumbers[k] = 0;
-  th.Marker = 0;
-  th.TimeDelay = 0;
-  th.ShotX = th.ShotY = th.ShotZ = th.ReceiverX = th.ReceiverY = th.ReceiverZ = 0;
-  th.CmpX = th.CmpY = th.Distance = 0;
+  ResetReaderTraceHeader(run.TraceIndex);
   ++s.ColumnsRead;
 }
 

@@ -209,6 +209,20 @@ void RegisterBuiltInImportReaders() {
   RegisterCspNwfImportReaders();
 }
 
+void ResetReaderTraceHeader(std::int32_t traceNumber) {
+  TTraceHeaderRecord& th = TraceIo.TraceHeader();
+  th.TraceNumber = traceNumber;
+  th.SampleCount = Header.SamplesPerTrace;
+  th.FieldRecordNumber = 0;
+  th.EnsembleNumber = 1;
+  for (std::size_t k = 0; k < std::size(th.CmpSortNumbers); ++k)
+    th.CmpSortNumbers[k] = 0;
+  th.Marker = 0;
+  th.TimeDelay = 0;
+  th.ShotX = th.ShotY = th.ShotZ = th.ReceiverX = th.ReceiverY = th.ReceiverZ = 0;
+  th.CmpX = th.CmpY = th.Distance = 0;
+}
+
 int FreeBinarySampleBytes(std::int32_t formatCode) {
   switch (formatCode) {
   case 2:

@@ -13,6 +13,10 @@
 int FreeBinarySampleBytes(std::int32_t formatCode);
 bool IsFreeBinaryFormat(std::int32_t formatCode);
 
+// The current trace header of a reader without header values of its own:
+// the trace number and SamplesPerTrace, every position, marker and delay 0.
+void ResetReaderTraceHeader(std::int32_t traceNumber);
+
 // Decodes count raw samples of a free binary format into
 // TraceIo.TraceSamples[1..] (samples beyond SamplesPerTrace are dropped).
 void DecodeFreeBinarySamples(std::int32_t formatCode, const unsigned char* raw, int count);

@@ -2,6 +2,7 @@
 
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
+#include "exchange/ImportTraceDecoding.h"
 #include "exchange/ImportTextRoutines.h"
 #include "model/HeaderGlobals.h"
 #include "platform/Ansi.h"
@@ -90,17 +91,7 @@ bool ReadTrace() {
     if (counter <= kYokogawaGainTraces) v = v * s.ChannelGains[counter] + s.ChannelOffsets[counter];
     TraceIo.TraceSamples[static_cast<std::size_t>(i + 1)] = v;
   }
-  TTraceHeaderRecord& th = TraceIo.TraceHeader();
-  th.TraceNumber = run.TraceIndex;
-  th.SampleCount = Header.SamplesPerTrace;
-  th.FieldRecordNumber = 0;
-  th.EnsembleNumber = 1;
-  for (std::size_t k = 0; k < std::size(th.CmpSortNumbers); ++k)
-    th.CmpSortNumbers[k] = 0;
-  th.Marker = 0;
-  th.TimeDelay = 0;
-  th.ShotX = th.ShotY = th.ShotZ = th.ReceiverX = th.ReceiverY = th.ReceiverZ = 0;
-  th.CmpX = th.CmpY = th.Distance = 0;
+  ResetReaderTraceHeader(run.TraceIndex);
   ++s.TracesRead;
   return true;
 }
