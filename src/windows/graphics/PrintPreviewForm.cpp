@@ -710,16 +710,17 @@ void TPrintPreviewForm::PrintButtonClick() {
 
 bool TPrintPreviewForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == Image1) {
-    const auto* m = static_cast<QMouseEvent*>(event);
+    // Only mouse events are taken as such: the image gets every other event too.
+    const auto at = [event] { return static_cast<QMouseEvent*>(event)->position().toPoint(); };
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-      ImageMouseDown(m->position().toPoint().x(), m->position().toPoint().y());
+      ImageMouseDown(at().x(), at().y());
       return true;
     case QEvent::MouseMove:
-      ImageMouseMove(m->position().toPoint().x(), m->position().toPoint().y());
+      ImageMouseMove(at().x(), at().y());
       return true;
     case QEvent::MouseButtonRelease:
-      ImageMouseUp(m->position().toPoint().x(), m->position().toPoint().y());
+      ImageMouseUp(at().x(), at().y());
       return true;
     default:
       break;
