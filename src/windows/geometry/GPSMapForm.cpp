@@ -706,12 +706,7 @@ void TGPSMapForm::SaveScreenClick() {
 }
 
 void TGPSMapForm::setVisible(bool visible) {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (visible && modal && modal != this && !modal->isAncestorOf(this) && !isAncestorOf(modal)) {
-    const QPoint at = pos();
-    setParent(modal, windowFlags() | Qt::Window);
-    move(at);
-  }
+  JoinActiveModalWindow(visible);
   TShellForm::setVisible(visible);
 }
 

@@ -664,12 +664,7 @@ void TTraceInterpolationProcessing::ResetAllFilterChecked() {
 void TTraceInterpolationProcessing::FormClose() { TraceEditFormClose(); }
 
 void TTraceInterpolationProcessing::setVisible(bool visible) {
-  QWidget* modal = QApplication::activeModalWidget();
-  if (visible && modal && modal != this && !modal->isAncestorOf(this) && !isAncestorOf(modal)) {
-    const QPoint at = pos();
-    setParent(modal, windowFlags() | Qt::Window);
-    move(at);
-  }
+  JoinActiveModalWindow(visible);
   TShellForm::setVisible(visible);
 }
 

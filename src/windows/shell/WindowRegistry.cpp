@@ -75,6 +75,14 @@ void TShellForm::done(int result) {
   QDialog::done(result);
 }
 
+void TShellForm::JoinActiveModalWindow(bool visible) {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!visible || !modal || modal == this || modal->isAncestorOf(this) || isAncestorOf(modal)) return;
+  const QPoint at = pos();
+  setParent(modal, windowFlags() | Qt::Window);
+  move(at);
+}
+
 TLanguageMenuForm::TLanguageMenuForm(const std::string& instanceName, const std::string& caption,
                                      TLanguageMenuKind kind, QWidget* parent)
     : TShellForm(instanceName, caption, parent), kind_(kind) {

@@ -39,6 +39,12 @@ public:
   TShellForm(const std::string& instanceName, const std::string& caption, QWidget* parent = nullptr);
   void done(int result) override;
   virtual void FormClose() {}
+
+protected:
+  // A window shown beside a running modal window gets no input unless it
+  // belongs to it: before it is shown it becomes a top-level child of the
+  // active modal window (its place on the screen stays).
+  void JoinActiveModalWindow(bool visible);
 };
 
 // The "english" and "german" items of a window's language menu, which
