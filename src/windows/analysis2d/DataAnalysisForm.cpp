@@ -22,6 +22,7 @@
 #include "platform/widgets/SystemPrinter.h"
 #include "platform/Paths.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "shell/SettingsFile.h"
 #include "shell/StartupState.h"
 #include "shell/SystemRoutines.h"
@@ -156,6 +157,15 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   qApp->installEventFilter(this);
   InstallServices();
   FormCreate();
+  SetFirstStartSize();
+}
+
+void TDataAnalysis::SetFirstStartSize() {
+  // Without a stored size the window opens as wide as its tool row wants,
+  // within the screen; narrower screens wrap the row.
+  const QSize wanted = sizeHint();
+  const int screenWidth = screen() ? screen()->availableGeometry().width() : wanted.width();
+  resize(std::min(wanted.width(), screenWidth), wanted.height());
 }
 
 TDataAnalysis::~TDataAnalysis() {
@@ -267,8 +277,11 @@ void TDataAnalysis::BuildMenus() {
 void TDataAnalysis::BuildToolBar() {
   Panel1 = new QWidget(this);
   Panel1->setObjectName("Panel1");
-  Panel1->setFixedHeight(45);
-  auto* row = new QHBoxLayout(Panel1);
+  // One row of 45 pixels while the window is wide enough; the buttons wrap
+  // onto further rows instead of running off a narrow window.
+  Panel1->setMinimumHeight(45);
+  Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  auto* row = new platform::TWrappingRowLayout(Panel1);
   row->setContentsMargins(2, 2, 2, 2);
   SpeedButton8 = MakeButton(Panel1, row, "SpeedButton8", "proc");
   SpeedButton24 = MakeButton(Panel1, row, "SpeedButton24", "raw");
@@ -738,6 +751,16 @@ void TDataAnalysis::showEvent(QShowEvent* event) {
 void TDataAnalysis::resizeEvent(QResizeEvent* event) {
   TLanguageMenuForm::resizeEvent(event);
   StoreWindowSizeInState();
+  // The tool row may have wrapped onto another row or back; a window too
+  // short for its rows grows rather than cutting buttons off.
+  const int rowsHeight = Panel1->heightForWidth(Panel1->width());
+  if (rowsHeight > Panel1->height()) {
+    resize(width(), height() + rowsHeight - Panel1->height());
+    return;
+  }
+  const std::int32_t toolPanelsHeight = DataAnalysisState.ToolPanelsHeight;
+  GetToolPanelsHeight(DataAnalysisState.ToolPanelsHeight);
+  if (toolPanelsHeight != DataAnalysisState.ToolPanelsHeight) DataAnalysisState.LastPlotAreaHeight = 0;
   if (isVisible()) FormResize(TResizeSender::Window);
 }
 

@@ -82,6 +82,7 @@ public:
   void SetInitialValues();
   // Height of the window chrome and the visible tool panels.
   void GetToolPanelsHeight(std::int32_t& height);
+  void SetFirstStartSize();
   // Builds the application palette into DataAnalysisState.AppPalette and
   // puts it into the drawing surface of Dpb1.
   void CreateAppPalette();

@@ -18,11 +18,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -204,3 +206,29 @@ TEST_F(DataAnalysisFormTest, TheFileInfoItemShowsAndHidesTheInfoLine) {
 }
 
 } // namespace
+
+TEST_F(DataAnalysisFormTest, TheToolRowWrapsSoEveryButtonStaysInANarrowWindow) {
+  // The 2D window carries more tool buttons than fit a laptop screen in one
+  // row; none may lie outside the window where nobody can press it.
+  Window().show();
+  Window().resize(3000, 600);
+  QApplication::processEvents();
+  const int oneRow = Window().Panel1->height();
+  Window().resize(640, 600);
+  QApplication::processEvents();
+  const QRect row = Window().Panel1->rect();
+  EXPECT_LE(Window().Panel1->width(), Window().width());
+  int lowest = 0;
+  for (QToolButton* button : Window().Panel1->findChildren<QToolButton*>()) {
+    if (button->isHidden()) continue;
+    EXPECT_TRUE(row.contains(button->geometry())) << button->objectName().toStdString();
+    lowest = std::max(lowest, button->geometry().bottom());
+  }
+  EXPECT_GT(Window().Panel1->height(), oneRow); // it took further rows
+  // The boxes start below the taller tool row.
+  EXPECT_GE(DataAnalysisState.ToolPanelsHeight, Window().Panel1->y() + lowest);
+
+  Window().resize(3000, 600);
+  QApplication::processEvents();
+  EXPECT_EQ(Window().Panel1->height(), oneRow); // back to one row
+}

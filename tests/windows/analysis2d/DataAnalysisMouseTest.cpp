@@ -70,7 +70,9 @@ protected:
   TDataAnalysis& Window() {
     if (!window) {
       window = std::make_unique<TDataAnalysis>();
-      // Moves reach the boxes of a shown window only.
+      // Moves reach the boxes of a shown window only; wide enough for the
+      // tool buttons in one row, so the boxes keep their height.
+      window->resize(2400, 700);
       window->show();
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }

@@ -69,6 +69,8 @@ protected:
     env = std::make_unique<ShellEnvironment>("Korvexw");
     CreateStartupWindows();
     Settings.ProjectDirectory = project.dir.str();
+    // Wide enough for the 2D window's tool buttons in one row.
+    Windows.DataAnalysis->resize(2400, 700);
     Windows.DataAnalysis->show();
   }
   void TearDown() override {
