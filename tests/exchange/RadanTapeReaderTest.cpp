@@ -157,6 +157,24 @@ TEST_F(RadanTapeReaderTest, TwoChannelsSplitAndBlankScansAreNotCounted) {
   EXPECT_EQ(columnSizes.front(), 256);
 }
 
+TEST_F(RadanTapeReaderTest, OneHeaderServesEveryChannelWithSingleHeader) {
+  TTapeHeader h;
+  h.Samples = 128;
+  h.Channels = 2;
+  const auto word = [](int scan, int i) { return 32768 + scan * 100 + i; };
+  TRadanTapeOptions single;
+  single.SingleHeader = true;
+  ASSERT_TRUE(Read(Image({{HeaderBlock(h), WordScans(4, 128, word)}}), true, single)) << status;
+  std::vector<std::string> data;
+  for (const std::string& f : RawFiles())
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".DAT") data.push_back(f);
+  ASSERT_EQ(data.size(), 2u);
+  const auto second = ReadProfile(Raw(data[1]));
+  ASSERT_EQ(second.size(), 2u);
+  EXPECT_EQ(Header.SamplesPerTrace, 128);
+  EXPECT_EQ(second[1].Samples[4], 405);
+}
+
 TEST_F(RadanTapeReaderTest, EightBitSamplesAreScaledAndClipped) {
   TTapeHeader h;
   h.Samples = 256;

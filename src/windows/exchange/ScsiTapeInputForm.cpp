@@ -171,6 +171,10 @@ TSCSITapeInput::TSCSITapeInput(QWidget* parent) : TShellForm("SCSITapeInput", "S
   connect(BreakButton, &QPushButton::clicked, this, [this] { BreakButtonClick(); });
   connect(CopyToClipboardButton, &QPushButton::clicked, this, [this] { CopyToClipboardButtonClick(); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { close(); });
+  // "cancel" only asks the loops to stop after the file they read.
+  connect(CancelButton, &QPushButton::toggled, this, [this](bool on) { cancelRequested_ = on; });
+  connect(Fastread, &QCheckBox::toggled, this, [this](bool on) { fastread_ = on; });
+  connect(OneHeaderForMulichannelData, &QCheckBox::toggled, this, [this](bool on) { singleHeader_ = on; });
   connect(SCSIWaitEdit, &QLineEdit::textChanged, this, [this] {
     Settings.ScsiWait = EditNumber(SCSIWaitEdit, Settings.ScsiWait);
     Settings.ScsiWaitCurrent = Settings.ScsiWait;
@@ -264,7 +268,7 @@ void TSCSITapeInput::Lines(const std::vector<std::string>& lines) {
     Line(l);
 }
 
-bool TSCSITapeInput::Stopped() const { return CancelButton->isChecked() || BreakButton->isChecked(); }
+bool TSCSITapeInput::Stopped() const { return cancelRequested_ || BreakButton->isChecked(); }
 
 void TSCSITapeInput::RewindButtonClick() {
   if (!TapeOpened()) return;
@@ -341,7 +345,7 @@ TRadanTapeReader TSCSITapeInput::Reader() {
   hooks.DrawColumn = [this](int column, const std::vector<float>& samples) { DrawColumn(column, samples); };
   hooks.ProcessMessages = [] { QApplication::processEvents(); };
   TRadanTapeOptions options;
-  options.SingleHeader = OneHeaderForMulichannelData->isChecked();
+  options.SingleHeader = singleHeader_;
   return TRadanTapeReader(*tape_, hooks, options);
 }
 
@@ -415,11 +419,11 @@ void TSCSITapeInput::ReadHeaderButtonClick(QPushButton* sender) {
   if (headerRead_) {
     if (sender == ShowFile || sender == SaveFile) {
       GoToFile();
-    } else if (sender == ReadAllHeadersButton && Fastread->isChecked()) {
+    } else if (sender == ReadAllHeadersButton && fastread_) {
       Pause();
       tape_->SkipFileMarks(1);
       Pause();
-    } else if ((sender == ShowTape || sender == SaveFiles) && Fastread->isChecked()) {
+    } else if ((sender == ShowTape || sender == SaveFiles) && fastread_) {
       Pause();
       tape_->SkipFileMarks(-1);
       Pause();
@@ -450,11 +454,11 @@ void TSCSITapeInput::ReadAllHeadersButtonClick() {
   {
     TBusy busy(*this, ReadAllHeadersButton);
     if (TapeFilePosition <= 0) TapeFilePosition = 1;
-    if (Fastread->isChecked()) GoToFile();
+    if (fastread_) GoToFile();
     int last = TapeFilePosition;
     for (;;) {
       ShowPosition();
-      if (!Fastread->isChecked()) {
+      if (!fastread_) {
         Pause();
         GoToFile();
         Pause();
@@ -481,10 +485,10 @@ void TSCSITapeInput::ShowTapeClick() {
     TBusy busy(*this, ShowTape);
     readFailed_ = false;
     if (TapeFilePosition <= 0) TapeFilePosition = 1;
-    if (Fastread->isChecked()) GoToFile();
+    if (fastread_) GoToFile();
     for (;;) {
       ShowPosition();
-      if (!Fastread->isChecked() || readFailed_) {
+      if (!fastread_ || readFailed_) {
         Pause();
         GoToFile();
         Pause();
@@ -503,7 +507,7 @@ void TSCSITapeInput::SaveFilesClick() {
     SaveFiles->setChecked(false);
     return;
   }
-  const bool fast = Fastread->isChecked();
+  const bool fast = fastread_;
   {
     TBusy busy(*this, SaveFiles);
     readFailed_ = false;
@@ -520,7 +524,7 @@ void TSCSITapeInput::SaveFilesClick() {
     for (std::size_t i = 0; i < list.size(); ++i) {
       TapeFilePosition = list[i];
       ShowPosition();
-      if (i == 0 || !Fastread->isChecked() || readFailed_) GoToFile();
+      if (i == 0 || !fastread_ || readFailed_) GoToFile();
       ReadHeaderButtonClick(i + 1 == list.size() ? SaveFile : SaveFiles);
       if (list[i] > 255 || Stopped() || (!headerRead_ && list[i] >= 5)) break;
     }

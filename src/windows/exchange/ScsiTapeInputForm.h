@@ -83,6 +83,8 @@ private:
 
   std::unique_ptr<platform::TTapeTransport> tape_;
   bool opened_ = false, readFailed_ = false, headerRead_ = false;
+  // "Fastread" and "single header" as last set.
+  bool fastread_ = false, singleHeader_ = false, cancelRequested_ = false;
   QImage picture_;
   int rows_ = 0, scroll_ = 0;
 };
