@@ -370,7 +370,12 @@ void TSCSITapeInput::DrawColumn(int column, const std::vector<float>& samples) {
   }
   const int x = column - scroll_;
   if (x < 0 || x >= w) return;
-  const float scale = std::max(Header.PlotScale, 1e-6f);
+  // Each column spans the grey scale, so weak and strong recordings both
+  // show their reflections.
+  float peak = 0;
+  for (float v : samples)
+    peak = std::max(peak, std::fabs(v));
+  const float scale = peak > 0 ? 127.0f / peak : 0.0f;
   for (int y = 0; y < h; ++y) {
     const std::size_t i = std::min(samples.size() - 1, static_cast<std::size_t>(y) * samples.size() / h);
     const int grey = std::clamp(static_cast<int>(128 + samples[i] * scale), 0, 255);
