@@ -205,7 +205,7 @@ void TSCSITapeInput::FormShow() {
   TapeFilePosition = 0;
   ShowPosition();
   SCSIWaitEdit->setText(QString::number(Settings.ScsiWait));
-  tape_ = platform::OpenTapeTransport(QStringToAnsi(TapeDeviceEdit->text()));
+  tape_ = TapeTransportFor(QStringToAnsi(TapeDeviceEdit->text()));
   tape_->BreakRequested = [this] { return BreakButton->isChecked(); };
   tape_->Wait = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
   tape_->WaitMilliseconds = Settings.ScsiWait;

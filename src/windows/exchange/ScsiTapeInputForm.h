@@ -12,6 +12,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,6 +47,9 @@ public:
   void CopyToClipboardButtonClick();
 
   int TapeFilePosition = 0;
+  // The transport for the name in TapeDeviceEdit (the st driver or an image).
+  std::function<std::unique_ptr<platform::TTapeTransport>(const std::string&)> TapeTransportFor =
+      platform::OpenTapeTransport;
   bool TapeOpened() const { return tape_ != nullptr && opened_; }
   // The tape image chosen by the last "TapeImageDialog".
   std::string ChosenTapeImage;

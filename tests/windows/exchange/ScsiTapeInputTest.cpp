@@ -202,4 +202,51 @@ TEST_F(ScsiTapeInputTest, StartOpensTheWindowWhoseButtonsActOnATapeImage) {
   EXPECT_TRUE(has("MESSROH.PAR"));
 }
 
+// A tape of two readable files: "read all headers" tries files 1 to 4 and
+// lists the two it could not read with their numbers and no name.
+TEST_F(ScsiTapeInputTest, ReadAllHeadersListsTheFilesTriedAndTheOpenResultsAreSaid) {
+  TTapeHeader h;
+  const std::string path = dir.file("ORIGINAL/two.tap");
+  WriteTapeImage(path, {{Block(kTapeBlockBytes, 'L')}, {HeaderBlock(h)}, {HeaderBlock(h)}});
+  TSCSITapeInput w;
+  w.TapeDeviceEdit->setText(QString::fromStdString(path));
+  w.show();
+  ASSERT_TRUE(w.TapeOpened());
+  Click(w.ReadAllHeadersButton);
+  const QStringList lines = w.Memo1->toPlainText().split('\n');
+  ASSERT_EQ(lines.size(), 5);
+  EXPECT_EQ(lines[0].toStdString(), kTapeDirectoryHeading);
+  EXPECT_EQ(lines[2].toStdString(), "         2         2  PROFIL01  1995-05-05 18:43:00");
+  EXPECT_EQ(lines[3].toStdString(), "         3         3    1980-00-00 00:00:00");
+  EXPECT_EQ(lines[4].toStdString(), "         4         4    1980-00-00 00:00:00");
+  EXPECT_EQ(w.TapeFilePosition, 0);
+  w.close();
+
+  // What the transport answers at open becomes the system's message.
+  struct Case {
+    int result;
+    const char* message;
+  };
+  const Case cases[] = {{platform::kTapeOpenNoAdapter, "No SCSI host adapter found"},
+                        {platform::kTapeOpenNoManager, "ASPI-Manager not found"},
+                        {platform::kTapeOpenNoDrive, "No SCSI tape drive found"}};
+  for (const Case& c : cases) {
+    struct TRefusing : platform::TTapeImageTransport {
+      int result;
+      explicit TRefusing(int r) : TTapeImageTransport(""), result(r) {}
+      int Open() override { return result; }
+    };
+    TSCSITapeInput refused;
+    refused.TapeTransportFor = [&c](const std::string&) { return std::make_unique<TRefusing>(c.result); };
+    refused.show();
+    EXPECT_EQ(Dialogs::LastText(), c.message);
+    EXPECT_FALSE(refused.TapeOpened());
+    EXPECT_EQ(refused.DeviceNameLabel->text().toStdString(), "device name: ");
+    // Without a tape the buttons send nothing.
+    Click(refused.FilePlusButton);
+    EXPECT_EQ(refused.TapeFilePosition, 0);
+    refused.close();
+  }
+}
+
 } // namespace
