@@ -198,12 +198,25 @@ bool ReadColumnLine(const std::string& line, TColumnLine& c) {
   return SettingsNumber(a, c.Position) && SettingsNumber(b, c.Time) && SettingsNumber(v, c.Value);
 }
 
+// The first line is a title line, but the export's own column files start
+// with their first sample: a first line of three numbers is read as data.
+bool SkipThreeColumnTitle() {
+  platform::TTextReader& in = ConversionRun.TextInput;
+  const std::string first = in.ReadLine();
+  std::size_t p = 0;
+  const std::string a = NextColumnField(first, p), b = NextColumnField(first, p),
+                    v = NextColumnField(first, p);
+  double x = 0;
+  if (!PlainNumber(a, x) || !PlainNumber(b, x) || !PlainNumber(v, x)) return true;
+  return RewindTextInput();
+}
+
 // Samples per trace: the lines of the first trace, which ends where the
 // time falls.
 void ReadThreeColumnHeader(const std::string&, bool& failed) {
   platform::TTextReader& in = ConversionRun.TextInput;
   failed = true;
-  in.ReadLine();
+  if (!SkipThreeColumnTitle()) return;
   std::int32_t count = 0;
   TColumnLine first, previous, line;
   while (!in.Eof()) {
@@ -236,7 +249,7 @@ void TakeTraceIncrement(double position) {
 
 TImportTraceResult ReadThreeColumnTrace() {
   platform::TTextReader& in = ConversionRun.TextInput;
-  if (ConversionRun.TraceCounter == 1) in.ReadLine();
+  if (ConversionRun.TraceCounter == 1 && !SkipThreeColumnTitle()) return TImportTraceResult::Failed;
   if (in.Eof()) return TImportTraceResult::End;
   PresetImportTraceHeader();
   TColumnLine line;

@@ -8,7 +8,12 @@
 #include "exchange/SegyExport.h"
 #include "graphics/Canvas.h"
 #include "graphics/OffscreenBitmaps.h"
+#include "graphics/PickDrawing.h"
+#include "graphics/PlotAxes.h"
 #include "graphics/PlotChecks.h"
+#include "interpretation/PickReading.h"
+#include "model/PickSets.h"
+#include "model/PlotWindowState.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -67,7 +72,49 @@ std::string BaseNameOf(const std::string& file) {
   return name;
 }
 
+// Draws the picks of the chosen pick files that belong to the exported
+// profile while the renderer runs. The resampled scratch profile keeps the
+// profile's distances and times, so its picks are compared with the
+// profile the user chose, not with the scratch name.
+class TExportPickOverlay {
+public:
+  TExportPickOverlay(const std::vector<std::string>& files, const std::string& profile) {
+    if (files.empty()) return;
+    OffscreenOverlayHooks.DrawExportPickFiles = [files, profile](TCanvas& canvas, int slot) {
+      for (const std::string& file : files) {
+        TotalLineGraphRecord picks;
+        std::int32_t count = 0;
+        bool error = false;
+        ReadPickFile(count, picks, error, file, true, false, false, 0, false);
+        if (error || count < 1) continue;
+        if (!PickSetBelongsTo(LoadShortString(picks.LineGraphHeader.CorrDataFileName, 20), profile)) continue;
+        DrawPickPolylineInWindow(canvas, slot, count, picks);
+      }
+    };
+  }
+  ~TExportPickOverlay() { OffscreenOverlayHooks.DrawExportPickFiles = nullptr; }
+  TExportPickOverlay(const TExportPickOverlay&) = delete;
+  TExportPickOverlay& operator=(const TExportPickOverlay&) = delete;
+};
+
+// The 2D window's trace-header axis, when it is on, labels the exported
+// picture as it labels the window.
+void DrawTimeOfDayLabels(TImage& image, const std::string& data, const TBitmapLayout& l) {
+  const auto& w = PlotWindowState;
+  if (!w.TraceHeaderAxis) return;
+  const auto& d = DisplayWindows;
+  DrawTraceTimeOfDayLabels(data, d.AxisMarginLeft, d.AxisMarginTop, w.TraceHeaderAxisTimeCollect,
+                           w.TraceHeaderAxisAtMinDistance, w.TraceHeaderAxisAtTheBottom,
+                           w.TraceHeaderAxisAtTheTop, image.Canvas(), d.WindowAxisIncrementX[kExportSlot],
+                           d.WindowXPerPixel[kExportSlot], d.WindowActXStart[kExportSlot], l.Y, l.X);
+}
+
 } // namespace
+
+bool PickSetBelongsTo(const std::string& pickDataFileName, const std::string& dataFile) {
+  const std::string own = BaseNameOf(dataFile);
+  return !own.empty() && BaseNameOf(pickDataFileName) == own;
+}
 
 TBitmapLayout ComputeBitmapLayout(const TBitmapExportOptions& o) {
   TBitmapLayout l;
@@ -172,8 +219,12 @@ TBitmapExportResult ExportBitmap(const std::string& input, const std::string& ou
   }
   TImage image(l.Width, l.Height);
   std::string drawn = rendered;
-  RenderProfileBitmap(kRenderExport, image, nullptr, {l.Width, l.Height}, false, false, false, drawn,
-                      kExportSlot, false);
+  {
+    const TExportPickOverlay picks(o.PickFiles, input);
+    RenderProfileBitmap(kRenderExport, image, nullptr, {l.Width, l.Height}, false, false, false, drawn,
+                        kExportSlot, false);
+  }
+  DrawTimeOfDayLabels(image, drawn, l);
   if (rendered != input) DeleteDataAndHeaderFile(rendered);
   if (o.ShowFileName) {
     image.Canvas().Font = Settings.TextFont;

@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr const char* kBitmapTooBigMessage =
     "image size too big - max. size incl. axis in pixels 32768";
@@ -20,7 +21,14 @@ struct TBitmapExportOptions {
   bool ShowFileName = false, WorldFile = false;
   // "bmp", "jpg", "tif", "pcx".
   int Format = 0;
+  // "ShowPicks": pick files whose picks are drawn over the picture of the
+  // profile each names.
+  std::vector<std::string> PickFiles;
 };
+
+// True when the pick set was saved for dataFile: the names compare without
+// folder, extension and letter case.
+bool PickSetBelongsTo(const std::string& pickDataFileName, const std::string& dataFile);
 
 // The size of the picture and the interpolation of one profile (header in
 // the header globals, plot settings as they are).

@@ -414,7 +414,8 @@ std::int32_t CommonSamples = 0;
 bool FindCommonTraceLength() {
   TImportEngineState& e = ImportEngine;
   CommonSamples = 0;
-  if (!ImportSettings.CheckTraceLength || !CombinedSequence() || e.FormatCode != 13) return true;
+  if (!ImportSettings.CheckTraceLength || !CombinedSequence() || (e.FormatCode != 13 && e.FormatCode != 21))
+    return true;
   for (std::int32_t i = 1; i <= ListedFileCount(); ++i) {
     bool failed = false;
     const std::string& entry = ImportSettings.MultiFileList[static_cast<std::size_t>(i - 1)];

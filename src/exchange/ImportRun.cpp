@@ -366,8 +366,9 @@ void StartConversionClick() {
   }
   if (Settings.ImportFormatName == "RADAN_TAPE") {
     TakeAndCheckSettings();
+    // The window runs itself through the dialog facade.
     if (ImportRunHooks.ShowScsiTapeInput)
-      platform::Dialogs::RunModal("SCSITapeInput", ImportRunHooks.ShowScsiTapeInput);
+      ImportRunHooks.ShowScsiTapeInput();
     else
       platform::ShowWarning(NotImplementedFormatMessage(Settings.ImportFormatName));
     run.StartConversionDown = false;

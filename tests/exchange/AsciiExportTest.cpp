@@ -117,6 +117,28 @@ TEST_F(AsciiExportTest, TheMatrixImportReadsTheTraceRowsBack) {
                       sample(t, i));
 }
 
+TEST_F(AsciiExportTest, TheThreeColumnImportReadsTheColumnsBack) {
+  const auto sample = [](int t, int i) { return static_cast<float>(t * 100 - i * 7.25); };
+  const std::string input = WriteProfile(4, 6, sample);
+  ASSERT_TRUE(Export("ASCII-3COLUMS", input));
+  Settings.ImportFormatName = "ASCII-3COLUMS";
+  Settings.FreeFileHeaderSize = 0;
+  Header.SamplesPerTrace = 0;
+  Choose({"OUT.ASC"});
+  ASSERT_TRUE(Run(37)) << Dialogs::LastText();
+  std::vector<TWrittenTrace> traces;
+  for (const std::string& f : RawFiles())
+    if (f != "MESSROH.DAT" && f.size() > 4 && f.substr(f.size() - 4) == ".DAT") traces = ReadProfile(Raw(f));
+  ASSERT_EQ(traces.size(), 4u);
+  EXPECT_EQ(Header.SamplesPerTrace, 6);
+  EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.5f);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.25f);
+  for (int t = 1; t <= 4; ++t)
+    for (int i = 1; i <= 6; ++i)
+      EXPECT_FLOAT_EQ(traces[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i - 1)],
+                      sample(t, i));
+}
+
 TEST_F(AsciiExportTest, GeosoftLabelsAndThreshold) {
   EXPECT_EQ(GeosoftLabelFactor(0.05, 1), 100);
   EXPECT_EQ(GeosoftLabelFactor(0.5, 1), 10);

@@ -70,13 +70,19 @@ protected:
     return ExportRadarFormat(format, input, Original(output), second.empty() ? "" : Original(second), scaling,
                              {});
   }
-  std::vector<TWrittenTrace> Reimport(const std::string& file, const char* format, int code) {
+  // dialogSamples: the samples per trace a format without header needs.
+  std::vector<TWrittenTrace> Reimport(const std::string& file, const char* format, int code,
+                                      int dialogSamples = 0) {
+    return Reimport(std::vector<std::string>{file}, format, code, dialogSamples);
+  }
+  std::vector<TWrittenTrace> Reimport(const std::vector<std::string>& files, const char* format, int code,
+                                      int dialogSamples = 0) {
     for (const std::string& f : RawFiles())
       std::filesystem::remove(Raw(f));
     Settings.ImportFormatName = format;
     Header.TimeDimension = "ns";
-    Header.SamplesPerTrace = 0;
-    Choose({file});
+    Header.SamplesPerTrace = dialogSamples;
+    Choose(files);
     EXPECT_TRUE(Run(code)) << Dialogs::LastText();
     for (const std::string& f : RawFiles())
       if (f != "MESSROH.DAT" && f.size() > 4 && f.substr(f.size() - 4) == ".DAT") return ReadProfile(Raw(f));
@@ -227,6 +233,56 @@ TEST_F(RadarExportTest, TheImportReadsTheWrittenFormatsBackToTheSameSamples) {
                         Sample(t, i))
             << t << "/" << i;
   }
+}
+
+// The instrument formats without a reader of their own kind of header: the
+// header values that the file holds come back with the samples.
+TEST_F(RadarExportTest, NwfAndFree32BitReadBackToTheSameSamplesAndHeaders) {
+  struct Case {
+    const char* format;
+    const char* importName;
+    int code;
+    int dialogSamples;
+    bool hasTimeIncrement;
+  };
+  const Case cases[] = {{"NWF", "NWF", 11, 0, true}, {"FREE 32BIT", "FREE XXBIT", 42, 16, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format);
+    const auto sample = [](int t, int i) { return static_cast<float>(t * 1000 - i * 37); };
+    const std::string input = WriteProfile(5, 16, "LINE2.DAT", sample);
+    ASSERT_TRUE(Export(c.format, input, "RT.DAT")) << Dialogs::LastText();
+    const auto traces = Reimport("RT.DAT", c.importName, c.code, c.dialogSamples);
+    ASSERT_EQ(traces.size(), 5u);
+    EXPECT_EQ(Header.TraceCount, 5);
+    EXPECT_EQ(Header.SamplesPerTrace, 16);
+    if (c.hasTimeIncrement) EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.5f);
+    for (int t = 1; t <= 5; ++t)
+      for (int i = 1; i <= 16; ++i)
+        EXPECT_FLOAT_EQ(traces[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i - 1)],
+                        sample(t, i))
+            << t << "/" << i;
+  }
+}
+
+TEST_F(RadarExportTest, BgrEmrFilesReadBackToTheSameSamplesAndTimes) {
+  const std::string input =
+      WriteProfile(2, 6, "NAME1234.DAT", Sample, [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = t; });
+  testsupport::WriteText(dir.str() + "/ROHDATA/NAME1234.BGE",
+                         "SHOT 001" + std::string(1016, ' ') + "SHOT 002" + std::string(1016, ' '));
+  const std::string out = Original("");
+  int written = 0;
+  ASSERT_TRUE(ExportBgrEmr(input, dir.str(), out, {}, written)) << Dialogs::LastText();
+  ASSERT_EQ(written, 2);
+  const auto traces = Reimport(std::vector<std::string>{"SHOT_001.BIN", "SHOT_002.BIN"}, "BGREMR", 7);
+  ASSERT_EQ(traces.size(), 2u);
+  EXPECT_EQ(Header.SamplesPerTrace, 6);
+  EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.5f);
+  EXPECT_FLOAT_EQ(Header.StartTime, -5.0f);
+  for (int t = 1; t <= 2; ++t)
+    for (int i = 1; i <= 6; ++i)
+      EXPECT_FLOAT_EQ(traces[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i - 1)],
+                      Sample(t, i))
+          << t << "/" << i;
 }
 
 TEST_F(RadarExportTest, BgrEmrWritesOneFileForEveryTraceFromItsCompanionBlock) {

@@ -5,7 +5,9 @@
 #include "ImportFixture.h"
 #include "Seg2Bytes.h"
 
+#include "exchange/ImportConversion.h"
 #include "exchange/Seg2Reader.h"
+#include "model/StartupGlobals.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
@@ -107,6 +109,38 @@ TEST_F(Seg2ReaderTest, EverySampleFormat) {
       ASSERT_EQ(traces.size(), 1u);
       EXPECT_EQ(traces[0].Samples, c.expected);
     }
+}
+
+// Combined shots of different trace lengths: refused as they are, and with
+// "check tracelength" the longest trace sets the length and the shorter
+// ones end in zeros, whatever their sample format.
+TEST_F(Seg2ReaderTest, CombinedShotsTakeTheLongestTraceWithCheckTraceLength) {
+  StartupState.ConversionSequence = kSequenceCombine;
+  for (unsigned format : {1u, 2u, 4u}) {
+    SCOPED_TRACE(format);
+    for (const std::string& f : RawFiles())
+      std::filesystem::remove(Raw(f));
+    testsupport::WriteAllBytes(Original("a.sg2"),
+                               TSeg2Builder(false).Build({}, {Trace({1, 2, 3}, {}, format)}, 1));
+    testsupport::WriteAllBytes(Original("b.sg2"),
+                               TSeg2Builder(false).Build({}, {Trace({4, 5, 6, 7, 8}, {}, format)}, 1));
+    Choose({"a.sg2", "b.sg2"});
+    ImportSettings.CheckTraceLength = false;
+    Header.SamplesPerTrace = 0;
+    EXPECT_FALSE(Run(21));
+    EXPECT_EQ(Dialogs::LastText(), "number of samples must be equal for all original files");
+    for (const std::string& f : RawFiles())
+      std::filesystem::remove(Raw(f));
+    ImportSettings.CheckTraceLength = true;
+    Header.SamplesPerTrace = 0;
+    ASSERT_TRUE(Run(21)) << Dialogs::LastText();
+    const auto traces = ReadProfile(Raw(Written()));
+    ASSERT_EQ(traces.size(), 2u);
+    EXPECT_EQ(traces[0].Samples, (std::vector<float>{1, 2, 3, 0, 0}));
+    EXPECT_EQ(traces[1].Samples, (std::vector<float>{4, 5, 6, 7, 8}));
+  }
+  ImportSettings.CheckTraceLength = false;
+  StartupState.ConversionSequence.clear();
 }
 
 TEST_F(Seg2ReaderTest, TracesBeyondTheAnnouncedCountAreReadWhileAlike) {

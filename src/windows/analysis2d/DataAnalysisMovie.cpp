@@ -30,14 +30,15 @@ void TDataAnalysis::creatempegfile1Click() {
       CreateMPEGFile = new TCreateMPEGFile(this);
       CreateMPEGFile->WatchedSlide = [this] { SpeedButton5Click(creatempegfile1); };
       QPointer<QAction> item = creatempegfile1;
+      CreateMPEGFile->WholeScreenOffered = [item] { return item && item->isChecked(); };
       CreateMPEGFile->OnStopped = [item] {
         if (!item) return;
         item->setChecked(false);
         DataAnalysisState.Controls.creatempegfile1 = false;
       };
     }
-    CreateMPEGFile->MPEGTotalScreen->setEnabled(true);
     CreateMPEGFile->show();
+    CreateMPEGFile->FormActivate();
     return;
   }
   if (!CreateMPEGFile) return;

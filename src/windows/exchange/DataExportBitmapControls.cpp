@@ -6,10 +6,13 @@
 #include "datafile/FileHeader.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/FormHelpers.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,6 +51,8 @@ void TDataExportForm::BuildBitmapControls(QGridLayout* fp, int row) {
             "scans and samples",
             true);
   ShowFileName = Check(BitmapInput, "show name", "ShowFileName", "show the filename at the top ", false);
+  ShowPicksBox = Check(BitmapInput, "ShowPicks", "ShowPicksBox",
+                       "if activated you may display picks stored within individual pickfiles", false);
   ScaleRelationship =
       Check(BitmapInput, "scale relationship", "ScaleRelationship",
             "if activated the size for the y-axis is determined form the entered scale value and "
@@ -80,6 +85,7 @@ void TDataExportForm::BuildBitmapControls(QGridLayout* fp, int row) {
   g->addWidget(ScaleRelationship, 4, 0);
   g->addWidget(AutoInterpolation, 4, 1);
   g->addWidget(TFWFile, 5, 0);
+  g->addWidget(ShowPicksBox, 5, 1);
   g->addWidget(BitmapFormatGroup, 6, 0, 1, 2);
   fp->addWidget(BitmapInput, row, 0, 1, 2);
   connect(AutoSize, &QCheckBox::clicked, this, [this] { UpdateFormatControls(); });
@@ -132,5 +138,21 @@ TBitmapExportOptions TDataExportForm::BitmapOptions() const {
   o.WorldFile = TFWFile->isChecked();
   for (int i = 0; i < 4; ++i)
     if (BitmapFormats[i]->isChecked()) o.Format = i;
+  if (ShowPicksBox->isChecked()) o.PickFiles = ChosenPickFiles;
   return o;
+}
+
+void TDataExportForm::ChoosePickFiles() {
+  ChosenPickFiles.clear();
+  const QString folder = platform::AnsiToQString(Settings.ProjectDirectory + "/LINEDATA/");
+  // Cancelling only means a picture without picks.
+  platform::Dialogs::RunModal("OpenFileDialog2", [this, folder] {
+    QFileDialog dialog(this, "open", folder);
+    dialog.setNameFilters(platform::FileDialogNameFilters("pick data (*.PCK,*.TRV)|*.PCK;*.TRV"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+    for (const QString& f : dialog.selectedFiles())
+      ChosenPickFiles.push_back(platform::QStringToAnsi(f));
+    return static_cast<int>(platform::mrOk);
+  });
 }

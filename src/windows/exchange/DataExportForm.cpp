@@ -355,6 +355,7 @@ void TDataExportForm::StartButtonClick() {
   ListBox1->clear();
   TakeDialogValues();
   TExportBatchRequest request;
+  if (Settings.ExportFormatName == "BITMAP" && ShowPicksBox->isChecked()) ChoosePickFiles();
   if (Compact()) {
     // Only the window's own profile, under the name the user gives it.
     if (!ChooseOutputName()) return;
@@ -412,6 +413,7 @@ void TDataExportForm::StartButtonClick() {
     ListBox1->repaint();
   };
   RunExportBatch(request, hooks);
+  ChosenPickFiles.clear();
   UpdateFormatControls();
 }
 

@@ -68,7 +68,9 @@ public:
   QLabel *XSizeLabel = nullptr, *YSizeLabel = nullptr, *XSizeInCm = nullptr;
   QLineEdit *XSizeEdit = nullptr, *YSizeEdit = nullptr;
   QCheckBox *AutoSize = nullptr, *ShowFileName = nullptr, *ScaleRelationship = nullptr,
-            *AutoInterpolation = nullptr, *TFWFile = nullptr;
+            *AutoInterpolation = nullptr, *TFWFile = nullptr, *ShowPicksBox = nullptr;
+  // The pick files chosen by the last `OpenFileDialog2` ("ShowPicks").
+  std::vector<std::string> ChosenPickFiles;
   // "bmp", "jpg", "tif", "pcx".
   QRadioButton* BitmapFormats[4] = {};
   QCheckBox *GenerateExportReport = nullptr, *ManualOutputName = nullptr;
@@ -89,5 +91,6 @@ private:
   void TakeDialogValues();
   bool ChooseInputFiles();
   bool ChooseOutputName();
+  void ChoosePickFiles();
   static bool Compact();
 };

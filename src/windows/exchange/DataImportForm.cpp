@@ -1,4 +1,5 @@
 #include "windows/exchange/DataImportForm.h"
+#include "windows/exchange/ScsiTapeInputForm.h"
 
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
@@ -517,6 +518,7 @@ void TDataImport::ConnectHooks() {
   ConnectImportTraceHeaderUpdate();
   ConnectThreeDRadarImport();
   ConnectImportChannelWindows();
+  ConnectScsiTapeInput();
 }
 
 void TDataImport::DisconnectHooks() {
@@ -525,6 +527,7 @@ void TDataImport::DisconnectHooks() {
   ImportRunHooks.ExecuteSaveDialog = nullptr;
   ImportRunHooks.EnableModuleWindows = nullptr;
   ImportRunHooks.PlotOptionsAxisTexts = nullptr;
+  ImportRunHooks.ShowScsiTapeInput = nullptr;
   ImportEngineHooks.ShowImportedProfile = nullptr;
   ImportTraceHeaderUpdateHooks.ExecuteOpenGpsDialog = nullptr;
 }

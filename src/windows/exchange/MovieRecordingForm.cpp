@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
 #include "platform/SafeRewrite.h"
+#include "platform/widgets/FormHelpers.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -105,6 +106,20 @@ TCreateMPEGFile::~TCreateMPEGFile() {
   // A window that goes while recording still leaves a complete movie; the
   // watched window may be going too, so it is not called.
   FinishFile();
+}
+
+void TCreateMPEGFile::FormActivate() {
+  MPEGTotalScreen->setEnabled(WholeScreenOffered && WholeScreenOffered());
+}
+
+void TCreateMPEGFile::showEvent(QShowEvent* event) {
+  TShellForm::showEvent(event);
+  FormActivate();
+}
+
+bool TCreateMPEGFile::event(QEvent* event) {
+  if (platform::BecameActive(event, this)) FormActivate();
+  return TShellForm::event(event);
 }
 
 bool TCreateMPEGFile::Recording() const { return MPEGRecord->isChecked() && out_ != nullptr; }

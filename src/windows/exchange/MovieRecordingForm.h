@@ -49,6 +49,10 @@ public:
   // when the recording ends (uncheck its menu item).
   std::function<void()> WatchedSlide;
   std::function<void()> OnStopped;
+  // True while the watched window offers whole-screen slides (its movie
+  // item is checked); "total screen" is enabled only then.
+  std::function<bool()> WholeScreenOffered;
+  void FormActivate();
 
   QToolButton *MPEGRecord = nullptr, *MPEGPlay = nullptr, *MPEGPause = nullptr, *MPEGStop = nullptr;
   QLabel *MPEGFileNameLabel = nullptr, *MPEGActSlideLabel = nullptr, *Label1 = nullptr, *Label2 = nullptr;
@@ -58,6 +62,10 @@ public:
   QSpinBox* MPEGActSlide = nullptr;
   QSlider* tbQuant = nullptr;
   QCheckBox *MJPEGOnly = nullptr, *MPEGTotalScreen = nullptr;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   void SetIdle();

@@ -7,6 +7,7 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "base/ShortString.h"
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
 #include "model/Settings.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -447,6 +449,86 @@ TEST_F(DataExportFormTest, AnOriginalSegyIsAskedForEachExportAndGivesItsHeaders)
     QTest::mouseClick(d.CloseButton, Qt::LeftButton);
   });
   EXPECT_FALSE(std::filesystem::exists(ascii + "/LINE08.SGY"));
+}
+
+} // namespace
+
+namespace {
+
+// A picture written by the export with the dialog in a given state: the
+// trace-header axis of the 2D window and the pick files "ShowPicks" offers.
+struct TPictureCase {
+  const char* name;
+  bool showPicks;
+  // The profile the pick file was saved for ("" for no pick file).
+  const char* pickedProfile;
+  bool timeLabels;
+  bool differsFromPlain;
+};
+
+TEST_F(DataExportFormTest, ThePictureCarriesThePicksOfItsProfileAndTheTraceHeaderLabels) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE08.DAT", 12);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  std::filesystem::create_directories(project.dir.str() + "/LINEDATA");
+  const auto savePicks = [](const std::string& file, const std::string& profile) {
+    TotalLineGraphRecord picks;
+    picks.LineGraphValues.resize(3);
+    for (int i = 0; i < 3; ++i) {
+      picks.LineGraphValues[i].TraceNo = 2 + 4 * i;
+      picks.LineGraphValues[i].Distance = 1 + 4 * i;
+      picks.LineGraphValues[i].Time = 4 + 4 * i;
+      picks.LineGraphValues[i].Code = 1;
+    }
+    picks.LineGraphHeader.PickColor = 0x0000FF;
+    StoreShortString(picks.LineGraphHeader.CorrDataFileName, 20, profile);
+    std::int32_t count = 3;
+    bool error = false;
+    WritePickFile(count, picks, error, file);
+    ASSERT_FALSE(error);
+  };
+  savePicks("OWN", "LINE08.DAT");
+  savePicks("OTHER", "LINE1.DAT");
+  const auto picture = [&](const TPictureCase& c) {
+    if (c.timeLabels) Window().timecollect1->trigger();
+    std::filesystem::remove(ascii + "/LINE08.BMP");
+    bool asked = false;
+    WithDialog([&](TDataExportForm& d) {
+      SetFormat(d, "BITMAP");
+      if (c.showPicks)
+        QTest::mouseClick(d.ShowPicksBox, Qt::LeftButton, {}, QPoint(6, d.ShowPicksBox->height() / 2));
+      EXPECT_EQ(d.ShowPicksBox->isChecked(), c.showPicks);
+      if (c.showPicks)
+        Dialogs::QueueModal("OpenFileDialog2", [&] {
+          asked = true;
+          if (*c.pickedProfile)
+            d.ChosenPickFiles = {project.dir.str() + "/LINEDATA/" + (std::string(c.pickedProfile) + ".PCK")};
+          return static_cast<int>(*c.pickedProfile ? platform::mrOk : platform::mrCancel);
+        });
+      Choose(d, {input});
+      QTest::mouseClick(d.StartButton, Qt::LeftButton);
+      EXPECT_EQ(Lines(d.ListBox1).back().rfind("finished - x-pixels:", 0), 0u) << c.name;
+      QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+    });
+    if (c.timeLabels) Window().timecollect1->trigger();
+    EXPECT_EQ(asked, c.showPicks) << c.name;
+    return QImage(QString::fromStdString(ascii + "/LINE08.BMP"));
+  };
+  const QImage plain = picture({"plain", false, "", false, false});
+  ASSERT_FALSE(plain.isNull());
+  const TPictureCase cases[] = {
+      {"picks of this profile", true, "OWN", false, true},
+      {"picks of another profile", true, "OTHER", false, false},
+      {"pick dialog cancelled", true, "", false, false},
+      {"time of collection above the traces", false, "", true, true},
+  };
+  for (const auto& c : cases) {
+    const QImage image = picture(c);
+    ASSERT_EQ(image.size(), plain.size()) << c.name;
+    EXPECT_EQ(image != plain, c.differsFromPlain) << c.name;
+  }
 }
 
 } // namespace

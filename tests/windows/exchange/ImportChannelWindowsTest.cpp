@@ -77,7 +77,8 @@ TEST_F(ImportChannelWindowsTest, TheChooserListsTheChannelsAndTakesTheClickedOne
   EXPECT_EQ(shownItems, 3);
   EXPECT_EQ(height, 80);
   EXPECT_TRUE(noneChecked);
-  // The second channel is the one shown.
+  // The second channel is the one shown, and the line is named for it.
+  EXPECT_EQ(ProjectNameInputs.ActualLineName, "R3CHANNL.DZT_ch2");
   EXPECT_EQ(ProjectTree.ImportDataFileName, Raw("R3CHANNL_01.DAT"));
   ReadHeaderOf(ProjectTree.ImportDataFileName);
   EXPECT_FLOAT_EQ(Header.ChannelNumber, 2);

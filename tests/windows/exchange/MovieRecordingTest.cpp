@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
@@ -160,6 +161,31 @@ TEST_F(MovieRecordingTest, AMovieFileThatCannotBeCreatedLeavesRecordUp) {
   m->MPEGStop->setEnabled(true);
   Click(m->MPEGStop);
   EXPECT_FALSE(std::filesystem::exists(project.dir.str() + "/missing"));
+}
+
+} // namespace
+
+namespace {
+
+// Whole-screen slides exist only for the windows that offer them: the 2D
+// window through its checked item; a window that offers none (the 3D
+// window) leaves "total screen" disabled.
+TEST_F(MovieRecordingTest, TotalScreenIsOfferedOnlyWhileTheWatchedItemIsChecked) {
+  Item()->trigger();
+  QPointer<TCreateMPEGFile> m = Movie();
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->MPEGTotalScreen->isEnabled());
+  Item()->trigger();
+  if (m) {
+    EXPECT_FALSE(m->isVisible());
+    m->show();
+    EXPECT_FALSE(m->MPEGTotalScreen->isEnabled());
+    m->close();
+  }
+
+  TCreateMPEGFile other;
+  other.show();
+  EXPECT_FALSE(other.MPEGTotalScreen->isEnabled());
 }
 
 } // namespace

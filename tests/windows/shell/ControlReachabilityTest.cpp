@@ -41,8 +41,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     // Keys of the 2D window.
     {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
-    // Hooks of the 2D window's commands.
-    {"hook ImportRunHooks.ShowScsiTapeInput", "SCSI tape input [R3a]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
