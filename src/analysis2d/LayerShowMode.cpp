@@ -3,6 +3,7 @@
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/InteractionModes.h"
+#include "analysis2d/LayerShowViews.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
@@ -10,6 +11,7 @@
 #include "graphics/LayerShowDrawing.h"
 #include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"
@@ -70,6 +72,9 @@ void LeaveMode() {
   BoxLayout.LayerShowFillWithVelocities = false;
   PlotWindowState.SpeedLayerShow = false;
   LayerShowPanelState.ColorsDown = false;
+  LayerShowPanelState.Load1To4Down = false;
+  LayerShowPanelState.SecLineDown = false;
+  DisplayWindows.DisplayedLineCount = 2;
   ShowPanel(false);
 }
 
@@ -84,6 +89,7 @@ void RunDialogWhileDown(bool& down) {
 
 void SpeedLayerShowClick(bool down) {
   LayerShowPanelState.SpeedLayerShowDown = down;
+  if (down) LayerShowPanelState.SecLineDown = false;
   DisplayWindows.DisplayedLineCount = 2;
   if (down && RefusedDisplay()) {
     LayerShowPanelState.SpeedLayerShowDown = false;
@@ -101,12 +107,13 @@ void CreateButtonClick() { RunDialogWhileDown(LayerShowPanelState.CreateDown); }
 void CreateLayerReportClick() { RunDialogWhileDown(LayerShowPanelState.CreateReportDown); }
 void CreateLayerVelocityClick() { RunDialogWhileDown(LayerShowPanelState.CreateVelocityDown); }
 
-void LoadLayerShowClick() {
+bool LoadLayerShowClick() {
   std::vector<std::string> files;
   const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA");
-  if (!RunOpenFileDialog(folder, "layer show (*.LAY)|*.LAY", false, files)) return;
+  if (!RunOpenFileDialog(folder, "layer show (*.LAY)|*.LAY", false, files)) return false;
   DataAnalysisState.LayerShowFileName = files[0];
   Reset1Click(TDataAnalysisSender::Reset1);
+  return true;
 }
 
 void XFlipLayerShowClick() {
@@ -152,29 +159,7 @@ void LegendSizeEditChange(const std::string& text) {
 }
 
 void DrawLayerShowOfWindow() {
+  if (!PlotWindowState.SpeedLayerShow || DrawLayerShowViews()) return;
   const std::string& name = DataAnalysisState.LayerShowFileName;
-  if (!PlotWindowState.SpeedLayerShow || name.empty()) return;
-  TDataAnalysisBox& profile = DataAnalysisBox(1);
-  TDataAnalysisBox& layers = DataAnalysisBox(2);
-  if (layers.Image->Width() == 0 || layers.Image->Height() == 0) {
-    layers.Image->SetBounds(profile.Image->Width(), profile.Image->Height());
-    layers.Work->SetBounds(profile.Image->Width(), profile.Image->Height());
-  }
-  TLayerShowDrawOptions o;
-  const TLayerShowPanelState& p = LayerShowPanelState;
-  o.ShowPicks = p.ShowPicks;
-  o.UseLayerColors = p.UseColors;
-  o.LegendPosition = p.LegendPosition;
-  o.Fill = p.Fill;
-  o.FillWithVelocities = p.Fill && p.FillWithVelocities;
-  o.VelocityText = p.VelocityText;
-  o.LegendPrefix = p.LegendName;
-  o.LegendRows = p.LegendRows;
-  o.LegendSize = p.LegendSize;
-  bool error = false;
-  DrawLayerShow(name, *profile.Image, *profile.Work, *layers.Image, *layers.Work, 1, 2, error,
-                LayerShows.LayerNames, o);
-  layers.ImageVisible = true;
-  profile.Image->Repaint();
-  layers.Image->Repaint();
+  if (!name.empty()) DrawLayerShowIntoBoxes(name, 1, 2, Header.DataFileNames[1]);
 }

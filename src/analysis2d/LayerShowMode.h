@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The layer-show panel's controls as the routines read them.
 struct TLayerShowPanelState {
@@ -27,6 +28,12 @@ struct TLayerShowPanelState {
   std::string VelocityText;
   std::int32_t LegendSize = 10;
   std::int32_t LegendRows = 3;
+  // "view 1.-4.": up to four layer shows, one per box, and the files of the
+  // last choice (sorted by name).
+  bool Load1To4Down = false;
+  std::vector<std::string> Load1To4Files;
+  // "2. line/lay": a second line in box 3 with its layer show in box 4.
+  bool SecLineDown = false;
 };
 inline TLayerShowPanelState LayerShowPanelState;
 
@@ -40,6 +47,8 @@ struct TLayerShowModeHooks {
   std::function<void()> RunLayerShowDialog;
   // The controls follow the state again.
   std::function<void()> Sync;
+  // The colour dialog on color; true with the choice in color.
+  std::function<bool(std::uint32_t& color)> RunColorDialog;
 };
 inline TLayerShowModeHooks LayerShowModeHooks;
 
@@ -50,8 +59,9 @@ void SpeedLayerShowClick(bool down);
 void CreateButtonClick();
 void CreateLayerReportClick();
 void CreateLayerVelocityClick();
-// "load": a layer show from LINEDATA, drawn at full extent.
-void LoadLayerShowClick();
+// "load": a layer show from LINEDATA, drawn at full extent; false when
+// none was chosen.
+bool LoadLayerShowClick();
 // "x-flip": the loaded layer show mirrored at a distance into a new one,
 // which is then drawn.
 void XFlipLayerShowClick();

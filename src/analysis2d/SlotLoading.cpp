@@ -1,5 +1,6 @@
 #include "analysis2d/SlotLoading.h"
 #include "analysis2d/LayerShowMode.h"
+#include "analysis2d/LayerShowViews.h"
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/InteractionModes.h"
@@ -97,9 +98,10 @@ void DrawSlot(int n, bool fromHeader, bool prepareView, bool keepScroll, bool ne
 // Slots 2..4 as far as they are shown, with the same flags.
 void DrawSecondarySlots(bool prepareView, bool keepScroll) {
   if (!PlotSettings.ShowSecondLine) return;
-  DrawSlot(2, false, prepareView, keepScroll, false);
-  if (DisplayWindows.DisplayedLineCount > 2) DrawSlot(3, false, prepareView, keepScroll, false);
-  if (DisplayWindows.DisplayedLineCount > 3) DrawSlot(4, false, prepareView, keepScroll, false);
+  // A slot without a file has nothing to plot: the layer-show views keep
+  // boxes for layer images there.
+  for (int n = 2; n <= std::min(DisplayWindows.DisplayedLineCount, 4); ++n)
+    if (!SlotFile(n).empty()) DrawSlot(n, false, prepareView, keepScroll, false);
 }
 
 bool IsPrimarySingleOpen(S sender) {
@@ -418,6 +420,7 @@ void Reset1Click(TDataAnalysisSender sender) {
   auto& c = Controls();
   if (c.SpeedButton20 && (sender == S::SpeedButton10 || sender == S::Reset1)) c.SpeedButton20 = false;
   c.SpeedButton10Down = true;
+  if (PlotWindowState.SpeedLayerShow) LayerShowPanelState.Load1To4Down = false;
   auto& p = PlotSettings;
   if (sender != S::PlotOptions) p.ZoomX = p.ZoomY = p.WindowScaleX3D = p.WindowScaleY3D = 1;
   GenerateBoxSizes(true);
@@ -441,6 +444,10 @@ void Reset1Click(TDataAnalysisSender sender) {
 }
 
 void SpeedButton6Click() {
+  if (LayerShowPanelState.Load1To4Down) return Load1To4LayerShowsClick(true, true);
+  // The velocity background is laid out per box: a full replot.
+  if (PlotWindowState.SpeedLayerShow && LayerShowPanelState.Fill && LayerShowPanelState.FillWithVelocities)
+    return Reset1Click(TDataAnalysisSender::Reset1);
   auto& c = Controls();
   c.SpeedButton6Down = true;
   GenerateBoxSizes(false);

@@ -5,6 +5,7 @@
 #include "datafile/TraceRecord.h"
 #include "model/EditValues.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
@@ -41,6 +42,35 @@ bool ReadTraceShifts(const std::string& dataFile, std::vector<TTraceShift>& shif
             ? static_cast<double>(h.Distance)
             : ProfileRange.ProfileStart + (t - 1) * static_cast<double>(Header.TraceIncrement);
     shifts.push_back({t, position, h.TimeDelay});
+  }
+  file.Close();
+  file.IOResult();
+  return true;
+}
+
+// The position of every trace that carries a comment marker whose text
+// takes; false when the file cannot be opened.
+template <typename Takes> bool CollectMarkerPositions(const std::string& dataFile, const Takes& takes) {
+  platform::TBinaryFile file(dataFile);
+  if (dataFile.empty() || !file.OpenRead(TraceRecordLength())) {
+    file.IOResult();
+    return false;
+  }
+  ClearEditValueTable();
+  TEditValueTable& table = EditValueTable;
+  for (std::int32_t t = 1; t <= Header.TraceCount && table.EditValueCount < kEditValueCapacity; ++t) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (TraceIo.TraceReadShort) break;
+    const TTraceHeaderRecord& h = TraceIo.TraceHeader();
+    if (h.Marker <= 100) continue;
+    std::string text;
+    ReadCommentMarkerText(text, h.Marker);
+    if (!takes(text)) continue;
+    const double position =
+        PlotSettings.UseTraceHeaderDistances
+            ? static_cast<double>(h.Distance)
+            : ProfileRange.ProfileStart + (t - 1) * static_cast<double>(Header.TraceIncrement);
+    table.EditValueTimes[static_cast<std::size_t>(table.EditValueCount++)] = static_cast<float>(position);
   }
   file.Close();
   file.IOResult();
@@ -146,4 +176,16 @@ void ReadTopographyIntoEditValues(bool& error, const std::string& topographyFile
     t.EditValueTraceNumbers[e] = static_cast<std::int32_t>(trace);
     t.EditValueTimes[e] = static_cast<float>(std::max(0.0, z));
   }
+}
+
+bool CollectConstructionChangeMarkers(const std::string& dataFile) {
+  const std::string& change = Settings.ConstructionChangeMarker;
+  return CollectMarkerPositions(dataFile,
+                                [&change](const std::string& text) { return text.rfind(change, 0) == 0; });
+}
+
+bool CollectCommentMarkerPositions(const std::string& dataFile, bool onlyConstruction) {
+  const std::string& change = Settings.ConstructionChangeMarker;
+  return CollectMarkerPositions(
+      dataFile, [&](const std::string& text) { return onlyConstruction ? text == change : !text.empty(); });
 }

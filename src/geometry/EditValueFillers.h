@@ -23,3 +23,12 @@ void RepeatMutingPointsPeriodically();
 // 0. error is set when the file cannot be opened or holds more points than
 // the table, which is then left empty; the message has been shown.
 void ReadTopographyIntoEditValues(bool& error, const std::string& topographyFile);
+
+// The table := the positions (in EditValueTimes) of the traces of dataFile
+// (the header globals describe it) whose comment marker's text begins with
+// the construction-change text. At most the table's capacity; a file that
+// cannot be opened leaves the table as it was (false).
+bool CollectConstructionChangeMarkers(const std::string& dataFile);
+// The same for every comment marker with a text; with onlyConstruction,
+// only those whose text is the construction-change text exactly.
+bool CollectCommentMarkerPositions(const std::string& dataFile, bool onlyConstruction);

@@ -2,7 +2,16 @@
 
 #include "base/NumberText.h"
 #include "datafile/UnitFactors.h"
+#include "datafile/File64.h"
+#include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
 #include "graphics/ImageCopy.h"
+#include "graphics/PlotAxes.h"
+#include "graphics/TraceMarkers.h"
+#include "graphics/TracePass.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotWindowState.h"
+#include "platform/BinaryFile.h"
 #include "model/DisplayWindows.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
@@ -42,10 +51,12 @@ void TargetGeometry(int source, int target, float F, const TImage& layers, const
   d.PlotYMin[target] = F * d.PlotYMin[source];
   d.PlotYMax[target] = F * d.PlotYMax[source];
   int top = d.AxisMarginTop;
-  if (o.LegendPosition == 0)
-    top = std::max(top, platform::Round32(3.5 * textHeight));
-  else
-    top = 20;
+  if (!o.KeepTopMargin) {
+    if (o.LegendPosition == 0)
+      top = std::max(top, platform::Round32(3.5 * textHeight));
+    else if (!o.DistAxis)
+      top = 20;
+  }
   LayerShowDrawing.LayerTopMargin = top;
   d.WindowDistanceStart[target] = d.WindowDistanceStart[source];
   d.WindowDistanceEnd[target] = d.WindowDistanceEnd[source];
@@ -136,7 +147,76 @@ void DrawLegend(TCanvas& layers, const TLineState& s, const TLayerShowDrawOption
   layers.Brush.Style = TBrushStyle::Solid;
 }
 
+// The trace markers of the source profile on the layer image, hung from
+// the layer image's top margin.
+void DrawMarkersOnLayers(TImage& layers, int source, int target, const TLayerShowDrawOptions& o) {
+  if (o.MarkerDataFile.empty() || Header.TraceCount < 1) return;
+  TDisplayWindows& d = DisplayWindows;
+  platform::TBinaryFile file(o.MarkerDataFile);
+  if (!file.OpenRead(TraceRecordLength())) {
+    file.IOResult();
+    return;
+  }
+  const int savedTop = d.AxisMarginTop;
+  d.AxisMarginTop = LayerShowDrawing.LayerTopMargin;
+  const int window = target == 1 ? 2 : target;
+  const int height = layers.Height() - d.AxisMarginTop - d.AxisMarginBottom;
+  for (int t = 1; t <= Header.TraceCount; ++t) {
+    Seek64(file, t - 1);
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (TraceIo.TraceReadShort) break;
+    if (TraceCarriesMarker())
+      DrawProfileTraceMarker(layers, t, window, height, false,
+                             static_cast<float>(d.WindowDistanceStart[target]),
+                             static_cast<float>(d.WindowDistanceEnd[target]), d.WindowXPerPixel[target]);
+  }
+  d.AxisMarginTop = savedTop;
+  file.Close();
+  file.IOResult();
+  (void)source;
+}
+
 } // namespace
+
+void DrawLayerShowAxes(TImage& layers, int source, int target, float F, const TLayerShowDrawOptions& o) {
+  TDisplayWindows& d = DisplayWindows;
+  const TPlotSettings& p = PlotSettings;
+  TCanvas& c = layers.Canvas();
+  c.Font = Settings.NumberFont;
+  const int top = LayerShowDrawing.LayerTopMargin;
+  const int left = d.AxisMarginLeft;
+  const int width = std::max(0, layers.Width() - left - d.AxisMarginRight);
+  const int height = std::max(0, layers.Height() - top - d.AxisMarginBottom);
+  if (width <= 0 || height <= 0) return;
+  const double ds = d.WindowDistanceStart[target], de = d.WindowDistanceEnd[target];
+  const double zs = d.WindowTimeStart[target], ze = d.WindowTimeEnd[target];
+  int hBand = top, vBand = left;
+  float distanceIncrement = d.WindowAxisIncrementX[target];
+  DrawPlotAxes(left, top - 5, width, height, false, hBand, vBand, c, o.DistAxis ? Header.XAxisName : "",
+               o.Grid, o.DistAxis, 1, true, -1, distanceIncrement, d.WindowXPerPixel[target],
+               static_cast<float>(de), static_cast<float>(ds));
+  d.WindowAxisIncrementX[target] = distanceIncrement;
+  float depthIncrement = p.ManualAxisIncrements && d.WindowAxisIncrementZ[source] > 0
+                             ? d.WindowAxisIncrementZ[source]
+                             : d.WindowAxisIncrementY[target] * F;
+  std::string title;
+  BuildDepthAxisTitle(title, true, 0);
+  DrawPlotAxes(left - 5, top, width, height, false, hBand, vBand, c, title, o.Grid, true, 1, false, 1,
+               depthIncrement, d.WindowYPerPixel[target], static_cast<float>(ze), static_cast<float>(zs));
+  if (!p.ShowDepthAxis) return;
+  const int right = width + left + 5;
+  if (p.ElevationAxis && p.ElevationAxisEnabled && !p.Rotate90Degree) {
+    const float z0 = ElevationReferenceValue();
+    std::string elevation;
+    BuildDepthAxisTitle(elevation, true, 1);
+    DrawPlotAxes(right, top, width, height, false, hBand, vBand, c, elevation, false, true, -1, false, -1,
+                 depthIncrement, d.WindowYPerPixel[target], static_cast<float>(z0 - zs),
+                 static_cast<float>(z0 - ze));
+  } else {
+    DrawPlotAxes(right, top, width, height, false, hBand, vBand, c, title, false, true, 1, false, -1,
+                 depthIncrement, d.WindowYPerPixel[target], static_cast<float>(ze), static_cast<float>(zs));
+  }
+}
 
 void FillLayerShowColumns(TCanvas& canvas, int left, int right, int top, int bottom, TColor background) {
   for (int x = left; x < right; ++x) {
@@ -208,6 +288,8 @@ void DrawLayerShow(const std::string& name, TImage& profile, TImage& profileWork
   const std::int64_t first = std::max<std::int64_t>(0, platform::Trunc((d.PlotXMin[source] - start) / inc));
   const std::int64_t end =
       std::min<std::int64_t>(platform::Round((d.PlotXMax[source] - start) / inc) + 1, reader.RecordCount());
+  const bool axesFirst = PlotSettings.ShowAxis && !(o.Fill && !o.FillWithVelocities);
+  if (axesFirst) DrawLayerShowAxes(layers, source, target, F, o);
   const int thick = ThickLineWidth();
   pc.Pen.Width = thick;
   pc.Pen.Color = Settings.SymbolFont.Color;
@@ -232,9 +314,12 @@ void DrawLayerShow(const std::string& name, TImage& profile, TImage& profileWork
   if (o.Fill && !o.FillWithVelocities)
     FillLayerShowColumns(lc, d.AxisMarginLeft, layers.Width() - d.AxisMarginRight,
                          LayerShowDrawing.LayerTopMargin, layers.Height() - d.AxisMarginBottom, background);
+  if (PlotSettings.ShowAxis && o.Fill && !o.FillWithVelocities)
+    DrawLayerShowAxes(layers, source, target, F, o);
   DrawLegend(lc, s, o, h, w, layers.Height());
   pc.Pen = TPen{Settings.SymbolFont.Color, 1, TPenStyle::Solid};
   lc.Pen = TPen{Settings.SymbolFont.Color, 1, TPenStyle::Solid};
   CopyImageToImage(profile, profileWork, SRCCOPY);
   CopyImageToImage(layers, layersWork, SRCCOPY);
+  DrawMarkersOnLayers(layers, source, target, o);
 }

@@ -24,6 +24,14 @@ struct TLayerShowDrawOptions {
   std::int32_t LegendRows = 3;
   std::int32_t LegendSize = 10;
   bool CloseFile = true;
+  bool DistAxis = true; // "dist.axis": the distance axis labelled
+  bool Grid = false;    // "grid": grid lines over the layer image
+  // "view 1.-4." or "2. line/lay" down: the boxes share the profile's top
+  // margin, so the layer images line up with the profiles.
+  bool KeepTopMargin = false;
+  // The profile whose trace markers go onto the layer image (its header
+  // loaded); empty: no markers.
+  std::string MarkerDataFile;
 };
 
 struct TLayerShowDrawResult {
@@ -39,6 +47,12 @@ inline TLayerShowDrawResult LayerShowDrawing;
 void DrawLayerShow(const std::string& name, TImage& profile, TImage& profileWork, TImage& layers,
                    TImage& layersWork, int source, int target, bool& error, TLayerCodeTableFile& codes,
                    const TLayerShowDrawOptions& options);
+
+// The axes of the layer image: distances along the top at LayerTopMargin -
+// 5, depths along the left, and with the plot options' depth axis a depth
+// or elevation axis on the right.
+void DrawLayerShowAxes(TImage& layers, int source, int target, float depthFactor,
+                       const TLayerShowDrawOptions& options);
 
 // The fill of the layer image's data area: every run of background pixels
 // takes the colour of the boundary pixel below it, which turns black; below

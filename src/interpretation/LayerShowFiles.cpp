@@ -249,7 +249,7 @@ void RewriteLayerShowFile(const std::string& input, const std::string& output, b
   }
 }
 
-void SaveLayerColorFile(const std::string& name) {
+bool SaveLayerColorFile(const std::string& name) {
   std::string bytes;
   bytes.reserve(kLayerColorFileBytes);
   for (int n = 0; n < kLayerShowLayers; ++n) {
@@ -260,7 +260,7 @@ void SaveLayerColorFile(const std::string& name) {
     entry[5] = static_cast<char>(LayerCodeTable.LayerShowDash[static_cast<std::size_t>(n)]);
     bytes.append(entry, 6);
   }
-  platform::WriteFileSafely(name, bytes);
+  return platform::WriteFileSafely(name, bytes);
 }
 
 void ReadLayerColorFile(const std::string& name) {

@@ -178,8 +178,9 @@ void GetLayerShowFileExtent(const std::string& name, float& minPosition, float& 
 // ascending) with its code file (ranges mirrored, the form kept).
 void RewriteLayerShowFile(const std::string& input, const std::string& output, bool& error, float x);
 
-// The colour file of the settings arrays (LayerCodeTable); no message.
-void SaveLayerColorFile(const std::string& name);
+// The colour file of the settings arrays (LayerCodeTable); false when it
+// could not be written (the previous file, if any, is kept). No message.
+bool SaveLayerColorFile(const std::string& name);
 // Reads 600- or 500-byte colour files into the settings arrays; anything
 // else is refused with "wrong fileformat" and changes nothing.
 void ReadLayerColorFile(const std::string& name);

@@ -1,8 +1,13 @@
 #include "interpretation/LayerShowReport.h"
 
+#include "datafile/File64.h"
+#include "datafile/TraceRecord.h"
+#include "interpretation/CoreFiles.h"
+#include "interpretation/CoreTable.h"
 #include "interpretation/LayerShowFiles.h"
 #include "interpretation/LayerShowVelocities.h"
 #include "model/DeviceSettings.h"
+#include "model/HeaderGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
@@ -127,6 +132,15 @@ int ComputeLineWidth(const TReportRun& r) {
   int w = (D + 1) + (r.o.ReportVelocity ? 2 : 1) * s * (D + 1);
   if (r.o.ReportAmplitudes) w += r.q == 0 ? s * (D + 1) : s * 10;
   if (r.o.ReportTravelTimes) w += s * (D + 1);
+  if (r.o.ReportCoreData) w += s * (D + 1);
+  if (r.o.ReportMarkerComments) {
+    std::size_t longest = 0;
+    for (const auto& m : r.o.CommentMarkers)
+      longest = std::max(longest, m.Text.size());
+    w += static_cast<int>(longest);
+  }
+  if (r.o.XYZCoordinates) w += 3 * (D + 1) * (r.o.SummaryConstructionData ? 2 : 1);
+  if (r.o.SummaryConstructionData) w += 2 * (D + 1);
   return std::max({w, 50, 7 * (D + 1)});
 }
 
@@ -152,14 +166,23 @@ void WriteHeaderLines(TReportRun& r, int velocityKind, int A, float start, float
   r.Line(r.Say("output between ", "Ausgabe zwischen ") + Fixed(start, 8, 2) + r.Say(" and ", " und ") +
              Fixed(o.LayerShowEnd, 8, 2) + dim,
          true);
-  r.Line(r.Say("values with increment ", "Werte im Abstand ") + Fixed(increment, 8, 2) + dim, true);
+  const bool summary = o.SummaryConstructionData;
   char count[32];
   std::snprintf(count, sizeof count, "%4d", A);
-  r.Line(r.Say("average over ", "Mittelung ueber ") + std::string(count) + r.Say(" values.", " Werte."),
-         true);
+  if (summary) {
+    r.Line("", true);
+    r.Line("", true);
+  } else {
+    r.Line(r.Say("values with increment ", "Werte im Abstand ") + Fixed(increment, 8, 2) + dim, true);
+    r.Line(r.Say("average over ", "Mittelung ueber ") + std::string(count) + r.Say(" values.", " Werte."),
+           true);
+  }
 
   const int C = 1 + (o.ReportVelocity ? 1 : 0) + (o.ReportAmplitudes ? 1 : 0) + (o.ReportTravelTimes ? 1 : 0);
   std::string numbers = r.Head(std::string(8, ' '));
+  const int leading = (summary ? 2 : 0) + (o.XYZCoordinates ? (summary ? 6 : 3) : 0);
+  for (int k = 0; k < leading; ++k)
+    numbers += r.Head(std::string(8, ' '));
   for (std::size_t i = 0; i < r.layers.size(); ++i) {
     char n[32];
     std::snprintf(n, sizeof n, "%*d", o.ReportDecimals, r.layers[i]);
@@ -169,8 +192,25 @@ void WriteHeaderLines(TReportRun& r, int velocityKind, int A, float start, float
   r.Line(numbers, true);
 
   const int amplitudeWidth = r.q == 0 ? r.D + 1 : 10;
-  std::string heads = r.Head("Position");
-  std::string units = r.Head("[" + o.DistanceDimension + "]");
+  const std::string distanceUnit = "[" + o.DistanceDimension + "]";
+  std::string heads, units;
+  if (summary) {
+    heads = r.Head("comment") + r.Head("Start") + r.Head("End");
+    units = r.Head("") + r.Head(distanceUnit) + r.Head(distanceUnit);
+    if (o.XYZCoordinates)
+      for (const char* axis : {"start X", "start Y", "start Z", "end X", "end Y", "end Z"}) {
+        heads += r.Head(axis);
+        units += r.Head(distanceUnit);
+      }
+  } else {
+    heads = r.Head("Position");
+    units = r.Head(distanceUnit);
+    if (o.XYZCoordinates)
+      for (const char* axis : {"X-Coord", "Y-Coord", "Z-Coord"}) {
+        heads += r.Head(axis);
+        units += r.Head(distanceUnit);
+      }
+  }
   for (std::size_t i = 0; i < r.layers.size(); ++i) {
     heads += r.Head(o.ReportThickness ? r.Say("thickness", "Dicke") : r.Say("depth", "Tiefe"));
     units += r.Head("[" + r.unitText + "]");
@@ -240,10 +280,289 @@ bool LayerOrderHolds(const TLayerShowRecord& rec) {
   return true;
 }
 
+// The receiver coordinates of trace t (1-based) of the open profile; 0
+// for a trace that cannot be read.
+std::string TraceCoordinateCells(const TReportRun& r, platform::TBinaryFile& file, std::int64_t t) {
+  double x = 0, y = 0, z = 0;
+  if (file.IsOpen() && t >= 1 && t <= Header.TraceCount) {
+    Seek64(file, t - 1);
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (!TraceIo.TraceReadShort && file.IOResult() == 0) {
+      const auto& h = TraceIo.TraceHeader();
+      x = h.ReceiverX, y = h.ReceiverY, z = h.ReceiverZ;
+    }
+  }
+  return r.Value(x) + r.Value(y) + r.Value(z);
+}
+
+double CorePositionOf(const TLayerShowReportOptions& o, const TCoreRecord& core) {
+  if (o.CoreUseXYTraceHeaderCoordinates && core.CoreNearestTrace > 0)
+    return (core.CoreNearestTrace - 1) * static_cast<double>(o.TraceIncrement) + o.ProfileStart;
+  return core.CorePosition;
+}
+
+// The core cells of a row: the first core with layer classes in
+// [previous, position) (or at the position on the first row) gives the
+// thickness of its last layer of each report layer's class.
+std::string CoreCells(const TReportRun& r, double previous, double position) {
+  const TLayerShowReportOptions& o = r.o;
+  for (const TCoreRecord& core : CoreTables.CoreTable) {
+    if (core.CoreLayerCount < 1 || !CoreHasLayerClasses(core)) continue;
+    const double p = CorePositionOf(o, core);
+    const bool inside = previous == position ? p == position : previous <= p && p < position;
+    if (!inside) continue;
+    std::string cells;
+    for (int layer : r.layers) {
+      double thickness = 0;
+      for (int k = 0; k < std::min<int>(core.CoreLayerCount, kMaxCoreLayers); ++k)
+        if (core.LayerClass[static_cast<std::size_t>(k)] == layer)
+          thickness = core.LayerThickness[static_cast<std::size_t>(k)];
+      cells += r.Value(thickness * r.U);
+    }
+    return cells;
+  }
+  std::string zeros;
+  for (std::size_t i = 0; i < r.layers.size(); ++i)
+    zeros += r.Value(0);
+  return zeros;
+}
+
+// The first comment marker in (previous, position]; on the first row with
+// marker comments every marker up to the position counts.
+const TLayerShowReportOptions::TCommentMarker* MarkerOfRow(const TLayerShowReportOptions& o, double previous,
+                                                           double position, bool firstRow) {
+  for (const auto& m : o.CommentMarkers) {
+    const bool after = (firstRow && o.ReportMarkerComments) || previous < m.Position;
+    if (after && m.Position <= position) return &m;
+  }
+  return nullptr;
+}
+
 struct TLayerSums {
   int count = 0;
   double depth = 0, velocity = 0, amplitude = 0, thickness = 0;
 };
+
+// The cells of one layer's means: depth or thickness, velocity, amplitude
+// and the time of the record at hand.
+std::string LayerCells(const TReportRun& r, const TLayerSums& s, double meanAbsAmplitude, float time) {
+  const TLayerShowReportOptions& o = r.o;
+  std::string cells = r.Value((o.ReportThickness ? s.thickness : s.depth) * r.U);
+  if (o.ReportVelocity) cells += r.Value(s.velocity);
+  if (o.ReportAmplitudes) {
+    if (r.q == 0) {
+      cells += r.Value(s.amplitude);
+    } else {
+      const double R = meanAbsAmplitude > 0 ? s.amplitude / meanAbsAmplitude : 0.0;
+      cells += std::string(AmplitudeSymbol(R, r.q)) + r.sep;
+    }
+  }
+  if (o.ReportTravelTimes) cells += r.Value(time);
+  return cells;
+}
+
+// Thickness of report layer i in rec: its depth for the first, else the
+// depth below the nearest report layer above with a depth.
+double ThicknessOf(const TReportRun& r, const TLayerShowRecord& rec, std::size_t i) {
+  const double depth = rec.Items[r.layers[i] - 1].Depth;
+  if (i == 0) return depth;
+  double above = 0;
+  for (std::size_t j = i; j-- > 0;)
+    if (rec.Items[r.layers[j] - 1].Depth != 0) {
+      above = rec.Items[r.layers[j] - 1].Depth;
+      break;
+    }
+  return depth > 0 ? depth - above : 0.0;
+}
+
+// One stretch between two comment markers.
+struct TStretch {
+  double start = 0, end = 0;
+  std::int64_t B = 0; // the 1-based record at which it ends
+};
+
+TStretch StretchOf(std::size_t k, const std::vector<double>& comments, double first, double last, double s0,
+                   double h) {
+  TStretch st;
+  const std::size_t n = comments.size();
+  if (k <= 1) {
+    st.start = first, st.end = comments[0];
+  } else if (k <= n) {
+    st.start = std::max(comments[k - 2], first), st.end = comments[k - 1];
+  } else {
+    st.start = std::max(comments[n - 1], first), st.end = last;
+  }
+  st.end = std::min(st.end, last);
+  st.B = platform::Round((st.end - s0) / h) + 1;
+  return st;
+}
+
+// Normal mode: a row every S records, each value the mean over the window
+// of A records around the row's position.
+void WriteRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int64_t e, std::int64_t S,
+               std::int64_t H, std::int64_t a, double start, double increment,
+               const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile) {
+  const TLayerShowReportOptions& o = r.o;
+  const std::size_t n = r.layers.size();
+  TLayerShowRecord rec{};
+  std::vector<TLayerSums> sums(n);
+  std::int64_t c = -(S / 2) - 1, w = S / 2, row = 0;
+  double previousPosition = start, rowPrevious = start;
+  for (std::int64_t k = f; k < e && reader.Read(k, rec); ++k) {
+    ++c;
+    ++w;
+    const bool due = c % S == 0;
+    std::string line;
+    double position = previousPosition;
+    if (due) {
+      ++row;
+      position = start + static_cast<double>(row - 1) * increment;
+      rowPrevious = row == 1 ? position : previousPosition;
+      previousPosition = position;
+      line = r.Value(position);
+      if (o.XYZCoordinates && o.TraceIncrement != 0)
+        line += TraceCoordinateCells(r, profile,
+                                     platform::Round((position - o.ProfileStart) / o.TraceIncrement) + 1);
+    }
+    const auto refl = Reflections(rec, o.CorrectTransmissionLoss);
+    bool hasValue = !o.CheckForAmplitudes;
+    const bool inWindow = std::llabs(w - (H + 1)) % S <= a;
+    for (std::size_t i = 0; i < n; ++i) {
+      const TLayerShowItem& item = rec.Items[r.layers[i] - 1];
+      const bool contributes = item.Amplitude != 0 || (!o.CheckForAmplitudes && item.Depth != 0);
+      if (!contributes || !inWindow) continue;
+      hasValue = true;
+      double thickness = item.Depth;
+      if (i > 0) {
+        double above = 0;
+        for (std::size_t j = i; j-- > 0;)
+          if (rec.Items[r.layers[j] - 1].Depth != 0) {
+            above = rec.Items[r.layers[j] - 1].Depth;
+            break;
+          }
+        thickness = item.Depth > 0 ? item.Depth - above : 0.0;
+      }
+      TLayerSums& s = sums[i];
+      ++s.count;
+      s.depth += item.Depth;
+      s.velocity += item.Velocity;
+      s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
+      s.thickness += thickness;
+    }
+    if (!due) continue;
+    for (std::size_t i = 0; i < n; ++i) {
+      TLayerSums& s = sums[i];
+      if (s.count > 0) {
+        s.depth /= s.count;
+        s.velocity /= s.count;
+        s.amplitude /= s.count;
+        s.thickness /= s.count;
+      } else {
+        s = TLayerSums{};
+      }
+      line += r.Value((o.ReportThickness ? s.thickness : s.depth) * r.U);
+      if (o.ReportVelocity) line += r.Value(s.velocity);
+      if (o.ReportAmplitudes) {
+        if (r.q == 0) {
+          line += r.Value(s.amplitude);
+        } else {
+          const double R = meanAbsAmplitude[i] > 0 ? s.amplitude / meanAbsAmplitude[i] : 0.0;
+          line += std::string(AmplitudeSymbol(R, r.q)) + r.sep;
+        }
+      }
+      if (o.ReportTravelTimes) line += r.Value(rec.Items[r.layers[i] - 1].Time);
+    }
+    if (!hasValue) continue;
+    if (o.ReportCoreData) line += CoreCells(r, rowPrevious, position);
+    bool constructionRow = false;
+    if (o.ReportMarkerComments || o.ReportConstructionData) {
+      if (const auto* m = MarkerOfRow(o, rowPrevious, position, row == 1)) {
+        if (o.ReportMarkerComments) line += m->Text;
+        constructionRow =
+            !o.ConstructionChangeMarker.empty() && m->Text.rfind(o.ConstructionChangeMarker, 0) == 0;
+      }
+    }
+    if (!o.ReportConstructionData || constructionRow) r.Line(line, false);
+    std::fill(sums.begin(), sums.end(), TLayerSums{});
+    w = 0;
+  }
+}
+
+// Summary mode: one row per stretch between comment markers with the
+// stretch's comment, start and end and the layer values over the stretch.
+void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int64_t e, double s0,
+                      double h, double first, const std::vector<double>& comments,
+                      const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile) {
+  const TLayerShowReportOptions& o = r.o;
+  const std::size_t n = r.layers.size();
+  std::size_t k = 1;
+  while (k <= comments.size() && comments[k - 1] < first)
+    ++k;
+  if (k > comments.size()) k = 1;
+  TStretch st = StretchOf(k, comments, first, o.LayerShowEnd, s0, h);
+  std::string sectionText;
+  std::vector<TLayerSums> sums(n);
+  // Every contribution of the stretch, for the median and the mode: as
+  // many as there are, however densely the layer show is sampled.
+  std::vector<std::vector<float>> depths(n), thicknesses(n);
+  TLayerShowRecord rec{};
+  const auto coordinates = [&](double position) {
+    return o.TraceIncrement != 0
+               ? TraceCoordinateCells(r, profile,
+                                      platform::Round((position - o.ProfileStart) / o.TraceIncrement) + 1)
+               : r.Value(0) + r.Value(0) + r.Value(0);
+  };
+  for (std::int64_t idx = f; idx < e && reader.Read(idx, rec); ++idx) {
+    const std::int64_t c = idx + 1;
+    const auto refl = Reflections(rec, o.CorrectTransmissionLoss);
+    bool hasValue = !o.CheckForAmplitudes;
+    for (std::size_t i = 0; i < n; ++i) {
+      const TLayerShowItem& item = rec.Items[r.layers[i] - 1];
+      if (!(item.Amplitude != 0 || (!o.CheckForAmplitudes && item.Depth != 0))) continue;
+      hasValue = true;
+      const double thickness = ThicknessOf(r, rec, i);
+      TLayerSums& s = sums[i];
+      ++s.count;
+      s.depth += item.Depth;
+      s.velocity += item.Velocity;
+      s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
+      s.thickness += thickness;
+      if (o.SummaryAverage == 1 || o.SummaryAverage == 2) {
+        depths[i].push_back(item.Depth);
+        thicknesses[i].push_back(static_cast<float>(thickness));
+      }
+    }
+    if (c < st.B) continue;
+    std::string text = sectionText;
+    text.resize(static_cast<std::size_t>(r.D), ' ');
+    std::string line = text + r.sep + r.Value(st.start) + r.Value(st.end);
+    if (o.XYZCoordinates) line += coordinates(st.start) + coordinates(st.end);
+    for (std::size_t i = 0; i < n; ++i) {
+      TLayerSums s = sums[i];
+      if (s.count > 0) {
+        s.depth /= s.count, s.velocity /= s.count, s.amplitude /= s.count, s.thickness /= s.count;
+        if (depths[i].size() >= 2) {
+          float depth = static_cast<float>(s.depth), thickness = static_cast<float>(s.thickness);
+          SummarizeBlockValues(depths[i], thicknesses[i], depth, thickness, o.SummaryAverage);
+          s.depth = depth, s.thickness = thickness;
+        }
+      }
+      line += LayerCells(r, s, meanAbsAmplitude[i], rec.Items[r.layers[i] - 1].Time);
+    }
+    for (const auto& m : o.CommentMarkers)
+      if (std::fabs(m.Position - st.end) < o.TraceIncrement) {
+        sectionText = m.Text;
+        break;
+      }
+    if (hasValue) {
+      if (c != 1) r.Line(line, false);
+      std::fill(sums.begin(), sums.end(), TLayerSums{});
+      for (std::size_t i = 0; i < n; ++i)
+        depths[i].clear(), thicknesses[i].clear();
+    }
+    st = StretchOf(++k, comments, first, o.LayerShowEnd, s0, h);
+  }
+}
 
 } // namespace
 
@@ -359,10 +678,11 @@ void ReverseReportLines(const std::string& report, std::int32_t lineBytes, std::
 
 TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bool& error) {
   TLayerShowReportResult result;
+  std::vector<double> comments;
   if (o.SummaryConstructionData) {
-    platform::ShowErrorOk("summary comment data not available: the comment markers of the line cannot be "
-                          "collected in this version");
-    return result;
+    if (LayerShowReportHooks.CollectCommentMarkerPositions)
+      comments = LayerShowReportHooks.CollectCommentMarkerPositions(o.DataFileName, o.ReportConstructionData);
+    if (comments.empty()) return result;
   }
   TReportRun r{o};
   r.sep = o.Separator == 1 ? ' ' : o.Separator == 2 ? ',' : '\t';
@@ -440,70 +760,24 @@ TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bo
       meanAbsAmplitude[i] = counts[i] ? meanAbsAmplitude[i] / counts[i] : 0.0;
   }
 
-  std::vector<TLayerSums> sums(n);
-  std::int64_t c = -(S / 2) - 1, w = S / 2, row = 0;
-  for (std::int64_t k = f; k < e && reader.Read(k, rec); ++k) {
-    ++c;
-    ++w;
-    const bool due = c % S == 0;
-    std::string line;
-    if (due) {
-      ++row;
-      line = r.Value(start + static_cast<double>(row - 1) * result.LayerShowIncrement);
-    }
-    const auto refl = Reflections(rec, o.CorrectTransmissionLoss);
-    bool hasValue = !o.CheckForAmplitudes;
-    const bool inWindow = std::llabs(w - (H + 1)) % S <= a;
-    for (std::size_t i = 0; i < n; ++i) {
-      const TLayerShowItem& item = rec.Items[r.layers[i] - 1];
-      const bool contributes = item.Amplitude != 0 || (!o.CheckForAmplitudes && item.Depth != 0);
-      if (!contributes || !inWindow) continue;
-      hasValue = true;
-      double thickness = item.Depth;
-      if (i > 0) {
-        double above = 0;
-        for (std::size_t j = i; j-- > 0;)
-          if (rec.Items[r.layers[j] - 1].Depth != 0) {
-            above = rec.Items[r.layers[j] - 1].Depth;
-            break;
-          }
-        thickness = item.Depth > 0 ? item.Depth - above : 0.0;
-      }
-      TLayerSums& s = sums[i];
-      ++s.count;
-      s.depth += item.Depth;
-      s.velocity += item.Velocity;
-      s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
-      s.thickness += thickness;
-    }
-    if (!due) continue;
-    for (std::size_t i = 0; i < n; ++i) {
-      TLayerSums& s = sums[i];
-      if (s.count > 0) {
-        s.depth /= s.count;
-        s.velocity /= s.count;
-        s.amplitude /= s.count;
-        s.thickness /= s.count;
-      } else {
-        s = TLayerSums{};
-      }
-      line += r.Value((o.ReportThickness ? s.thickness : s.depth) * r.U);
-      if (o.ReportVelocity) line += r.Value(s.velocity);
-      if (o.ReportAmplitudes) {
-        if (r.q == 0) {
-          line += r.Value(s.amplitude);
-        } else {
-          const double R = meanAbsAmplitude[i] > 0 ? s.amplitude / meanAbsAmplitude[i] : 0.0;
-          line += std::string(AmplitudeSymbol(R, r.q)) + r.sep;
-        }
-      }
-      if (o.ReportTravelTimes) line += r.Value(rec.Items[r.layers[i] - 1].Time);
-    }
-    if (!hasValue) continue;
-    r.Line(line, false);
-    std::fill(sums.begin(), sums.end(), TLayerSums{});
-    w = 0;
+  // The profile's coordinates are read only when asked for; without them
+  // the report keeps its header lines and ends.
+  platform::TBinaryFile profile(o.DataFileName);
+  if (o.XYZCoordinates && (o.DataFileName.empty() || !profile.OpenRead(TraceRecordLength()))) {
+    profile.IOResult();
+    result.HeaderLines = r.headerLines;
+    if (r.out.Finish()) result.Written = !result.ToDevice;
+    return result;
   }
+  if (o.CoreUseXYTraceHeaderCoordinates && !o.DataFileName.empty())
+    AssignCorePositionsFromTraceHeaders(o.DataFileName);
+
+  if (o.SummaryConstructionData)
+    WriteSummaryRows(r, reader, f, e, s0, h, start, comments, meanAbsAmplitude, profile);
+  else
+    WriteRows(r, reader, f, e, S, H, a, start, result.LayerShowIncrement, meanAbsAmplitude, profile);
+  profile.Close();
+  profile.IOResult();
 
   if (result.ToDevice) r.out.Write(std::string(1, '\f'));
   result.HeaderLines = r.headerLines;

@@ -8,6 +8,7 @@
 // paths come from the settings only.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,32 @@ struct TLayerShowReportOptions {
   bool CorrectSpreading = false;
   // One line per stretch between comment markers.
   bool SummaryConstructionData = false;
+  // "xyz-coordinates": the receiver coordinates of the trace at each row,
+  // read from DataFileName (with the current header) at ProfileStart +
+  // (trace - 1) x TraceIncrement.
+  bool XYZCoordinates = false;
+  std::string DataFileName;
+  double ProfileStart = 0;
+  float TraceIncrement = 0;
+  // "core data" (with the cores shown over the line): per row the
+  // thicknesses of the first core since the previous row whose layer
+  // classes are the report layers.
+  bool ReportCoreData = false;
+  bool CoreUseXYTraceHeaderCoordinates = false;
+  // "marker comments": the comment of the first marker since the previous
+  // row ends the row; "only construction data": only rows whose marker
+  // comment begins with ConstructionChangeMarker are written.
+  bool ReportMarkerComments = false;
+  bool ReportConstructionData = false;
+  std::string ConstructionChangeMarker;
+  struct TCommentMarker {
+    double Position = 0;
+    std::string Text;
+  };
+  std::vector<TCommentMarker> CommentMarkers;
+  // "summary over": 0 the mean, 1 the median ("med"), 2 the most frequent
+  // value ("mode") of each stretch.
+  std::int32_t SummaryAverage = 0;
   std::int32_t AxisLanguage = 0; // 0 English, 1 German
   std::string DistanceDimension;
   std::string VelocityDimension;
@@ -60,6 +87,15 @@ struct TLayerShowReportResult {
   bool ToDevice = false;
   bool Written = false;
 };
+
+// What the report asks of the geometry above it.
+struct TLayerShowReportHooks {
+  // The positions of the comment markers of dataFile in trace order; with
+  // onlyConstruction only those of construction changes.
+  std::function<std::vector<double>(const std::string& dataFile, bool onlyConstruction)>
+      CollectCommentMarkerPositions;
+};
+inline TLayerShowReportHooks LayerShowReportHooks;
 
 // "1-3,5" -> 1, 2, 3, 5: ascending, each 1..100 once, at most 100.
 std::vector<int> ParseReportLayerList(const std::string& text);

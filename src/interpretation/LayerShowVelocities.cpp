@@ -88,7 +88,7 @@ float VelocityUnitFactor() {
 // Dix's relation between the mean velocities down to boundaries L - 1 and
 // L of one column; false (shown) when the layer above has no pick
 // velocities of its own.
-bool TransformToLayerVelocity(TLayerShowRecord& r, int L, float F, bool& noUpperPicks) {
+bool TransformToLayerVelocity(TLayerShowRecord& r, int L, float F, bool& noUpperPicks, double alpha) {
   if (Mode(L - 1) != kVelocityMultiOffset && Mode(L - 1) != kVelocityPickVelocities) {
     platform::ShowErrorOk(
         "transformation into layer velocities only allowed if the velocity determination for the "
@@ -101,7 +101,17 @@ bool TransformToLayerVelocity(TLayerShowRecord& r, int L, float F, bool& noUpper
   const double B = 0.5 * Fitted(u) * Fitted(u) * u.Time;
   const double dtau = 0.5 * (it.Time - u.Time);
   if (A > B && dtau > 0) {
-    it.Velocity = static_cast<float>(F * std::sqrt((A - B) / dtau));
+    if (LayerVelocityControls.PickCorrectDip) {
+      std::vector<double> times, velocities;
+      for (int k = 1; k <= L; ++k) {
+        times.push_back(r.Items[static_cast<std::size_t>(k - 1)].Time);
+        if (k < L) velocities.push_back(r.Items[static_cast<std::size_t>(k - 1)].Velocity);
+      }
+      it.Velocity =
+          static_cast<float>(DipCorrectedLayerVelocity(times, velocities, Fitted(it), F, alpha, it.Velocity));
+    } else {
+      it.Velocity = static_cast<float>(F * std::sqrt((A - B) / dtau));
+    }
   } else if (u.Time > 0 && it.Depth - u.Depth > 0 && dtau > 0) {
     it.Velocity = static_cast<float>(F * (it.Depth - u.Depth) / dtau);
   } else if (u.Time <= 0) {
@@ -113,7 +123,8 @@ bool TransformToLayerVelocity(TLayerShowRecord& r, int L, float F, bool& noUpper
 // The picks of the layer's files: with multi-offset picks the amplitude
 // carries each file's source-receiver offset from here on. The time unit is
 // that of the last file read.
-void ReadLayerPicks(int L, bool multiOffset, bool& error, std::string& timeUnit) {
+void ReadLayerPicks(int L, bool multiOffset, bool& error, std::string& timeUnit,
+                    std::vector<TPickRecord>& zeroOffset) {
   TotalLineGraphRecord& set = PickSets.ActualPicks;
   std::int32_t& count = PickSets.ActualPickCount;
   for (const std::string& name : LayerShowInputs.PickFileNames) {
@@ -129,8 +140,10 @@ void ReadLayerPicks(int L, bool multiOffset, bool& error, std::string& timeUnit)
     if (const std::string unit = PickSetTimeDimension(set.LineGraphHeader); !unit.empty()) timeUnit = unit;
     if (!multiOffset) continue;
     const float offset = head.LineGraphHeader.SRDistance;
-    for (std::int32_t i = first + 1; i <= UsablePickCount(set, count); ++i)
+    for (std::int32_t i = first + 1; i <= UsablePickCount(set, count); ++i) {
+      if (offset == 0) zeroOffset.push_back(PickAt(set, i));
       PickAt(set, i).Amplitude = offset;
+    }
   }
 }
 
@@ -147,10 +160,25 @@ bool EnterPickVelocities(TColumns& cols, float F, bool layerType, bool& error, b
     const bool multiOffset = Mode(L) == kVelocityMultiOffset;
     if (!multiOffset && Mode(L) != kVelocityPickVelocities) continue;
     std::string timeUnit = Header.TimeDimension;
-    ReadLayerPicks(L, multiOffset, error, timeUnit);
+    std::vector<TPickRecord> zeroOffset;
+    ReadLayerPicks(L, multiOffset, error, timeUnit, zeroOffset);
     SortPicksByDistance(count, set);
+    std::stable_sort(zeroOffset.begin(), zeroOffset.end(),
+                     [](const TPickRecord& a, const TPickRecord& b) { return a.Distance < b.Distance; });
     const std::int32_t n = UsablePickCount(set, count);
+    // The picks the dip is taken from: the zero-offset picks of the
+    // multi-offset files, or the pick velocities' own picks.
+    std::vector<double> dipDistances, dipTimes;
+    if (multiOffset) {
+      for (const TPickRecord& z : zeroOffset)
+        dipDistances.push_back(z.Distance), dipTimes.push_back(z.Time);
+    } else {
+      for (std::int32_t k = 1; k <= n; ++k)
+        dipDistances.push_back(PickAt(set, k).Distance), dipTimes.push_back(PickAt(set, k).Time);
+    }
+    int group = 0;
     for (std::int32_t i = 1; i <= n;) {
+      ++group;
       const TPickRecord& p = PickAt(set, i);
       float V = p.Velocity, T = static_cast<float>(p.Time), Z = 0.5f * T * p.Velocity;
       std::int32_t next = i + 1;
@@ -173,6 +201,17 @@ bool EnterPickVelocities(TColumns& cols, float F, bool layerType, bool& error, b
         }
       }
       const std::int64_t c = ColumnOf(p.Distance, ncols);
+      double alpha = 0;
+      if (LayerVelocityControls.PickCorrectDip) {
+        double v = p.Velocity;
+        if (LayerVelocityControls.PickCorrectDipUseMaxVelocity && c > 0)
+          for (int k = 1; k <= L; ++k)
+            v = std::max<double>(v, cols[static_cast<std::size_t>(c - 1)].Items[k - 1].Velocity);
+        const int centre = multiOffset ? group : i;
+        if (static_cast<int>(dipDistances.size()) >= centre)
+          alpha = BoundaryDipAngle(dipDistances, dipTimes, centre,
+                                   LayerVelocityControls.PickCorrectDipCalculateSize, v);
+      }
       i = next;
       if (!stored || c == 0) continue;
       TLayerShowItem& it = cols[static_cast<std::size_t>(c - 1)].Items[L - 1];
@@ -181,7 +220,7 @@ bool EnterPickVelocities(TColumns& cols, float F, bool layerType, bool& error, b
       it.Time = T;
       it.Depth = Z;
       if (layerType && L > 1 &&
-          !TransformToLayerVelocity(cols[static_cast<std::size_t>(c - 1)], L, F, noUpperPicks)) {
+          !TransformToLayerVelocity(cols[static_cast<std::size_t>(c - 1)], L, F, noUpperPicks, alpha)) {
         ClearPickSet(set, count);
         return false;
       }
@@ -425,4 +464,42 @@ void ComputeLayerShowVelocities(bool& error) {
   }
   if (unassigned)
     platform::ShowWarning("picks without assignment to any layers found - these picks are not used");
+}
+
+double DipCorrectedLayerVelocity(const std::vector<double>& times, const std::vector<double>& velocities,
+                                 double fittedMean, float F, double alpha, double fallback) {
+  const int L = static_cast<int>(times.size());
+  if (L < 2 || static_cast<int>(velocities.size()) < L - 1) return fallback;
+  const auto T = [&times](int k) { return times[static_cast<std::size_t>(k - 1)]; };
+  const auto V = [&velocities](int k) { return velocities[static_cast<std::size_t>(k - 1)]; };
+  const double dtau = 0.5 * (T(L) - T(L - 1));
+  double S = 0.5 * T(L) * std::cos(alpha) * std::cos(alpha) * fittedMean * fittedMean;
+  for (int k = 1; k <= L - 1; ++k) {
+    const double dt = k == 1 ? 0.5 * T(1) : 0.5 * (T(k) - T(k - 1));
+    double f = 1, s = alpha;
+    for (int j = 1; j <= k - 1; ++j) {
+      if (!(V(j) > 0)) continue;
+      const double w = std::sin(s) * V(j + 1) / V(j);
+      if (w > 0) f *= std::pow(std::cos(s) / std::cos(w), 2);
+      s = w;
+    }
+    S -= std::pow(V(k) / F, 2) * dt * f;
+  }
+  if (S >= 0 && dtau > 0) return F * std::sqrt(S / dtau);
+  return fallback;
+}
+
+double BoundaryDipAngle(const std::vector<double>& distances, const std::vector<double>& times, int centre,
+                        int halfWidth, double velocity) {
+  const int count = static_cast<int>(std::min(distances.size(), times.size()));
+  if (centre < 1 || centre > count) return 0;
+  const int i1 = std::max(1, centre - halfWidth), i2 = std::min(count, centre + halfWidth);
+  const auto at = [](const std::vector<double>& v, int i) { return v[static_cast<std::size_t>(i - 1)]; };
+  const double dx = std::fabs(at(distances, i2) - at(distances, i1));
+  const double dt =
+      std::fabs(at(times, i2) - at(times, centre)) + std::fabs(at(times, i1) - at(times, centre));
+  if (!(dx > 0)) return 0;
+  const double x = 0.5 * (dt / dx) * velocity;
+  if (std::fabs(x) > 1) return 0;
+  return ArcSinSafe(static_cast<float>(x));
 }

@@ -5,9 +5,12 @@
 // picks (as mean velocities or turned into layer velocities by Dix's
 // relation). A layer show built with the velocity-file choice reads it.
 #pragma once
+#include "interpretation/LayerShowFiles.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int kVelocityFileLineWidth = 1111; // text; + CR LF = 1113 bytes
 inline constexpr std::int64_t kMaxVelocityColumns = 1048576;
@@ -31,6 +34,13 @@ struct TLayerVelocityControls {
   bool CorrectTransmissionLoss = false;
   bool CorrectSpreading = false;
   float ReferenceAmplitude = 0;
+  // "correct dip": the layer transformation follows the rays through the
+  // dipping boundaries above; the dip from the pick times over +-
+  // PickCorrectDipCalculateSize picks, with the largest velocity above
+  // when PickCorrectDipUseMaxVelocity.
+  bool PickCorrectDip = false;
+  std::int32_t PickCorrectDipCalculateSize = 1;
+  bool PickCorrectDipUseMaxVelocity = false;
 };
 inline TLayerVelocityControls LayerVelocityControls;
 
@@ -38,6 +48,21 @@ inline TLayerVelocityControls LayerVelocityControls;
 // increment, pick files) and the per-layer choices. Stops are shown and set
 // error; no file is written then and a previous one stays.
 void ComputeLayerShowVelocities(bool& error);
+
+// The layer velocity below boundary L for a boundary dipping at alpha:
+// times[k - 1] the boundary times T_k (k = 1..L), velocities[k - 1] the
+// layer velocities above (k = 1..L - 1), fittedMean the fitted mean
+// velocity down to L; the rays through the layers above are bent by their
+// velocity contrasts. fallback when the remainder is negative or the
+// layer has no time extent.
+double DipCorrectedLayerVelocity(const std::vector<double>& times, const std::vector<double>& velocities,
+                                 double fittedMean, float F, double alpha, double fallback);
+// The dip of a boundary from the pick times around centre (1-based, over
+// +-halfWidth picks of the distance-sorted distances and times) and the
+// velocity above it; 0 when the window has no extent or the slope is
+// beyond what the velocity allows.
+double BoundaryDipAngle(const std::vector<double>& distances, const std::vector<double>& times, int centre,
+                        int halfWidth, double velocity);
 
 // The pick amplitude corrected for the recording gain curve, the
 // transmission losses at the boundaries above layer and the spreading.

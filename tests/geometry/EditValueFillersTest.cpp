@@ -6,12 +6,14 @@
 
 #include "datafile/FileHeader.h"
 #include "model/EditValues.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -59,6 +61,40 @@ TEST_F(EditValueFillers, TraceHeaderDelaysGiveTheStepsOfLongLines) {
   // A file that cannot be opened leaves the table alone.
   CollectTraceHeaderShifts(dir.file("missing.DAT"));
   EXPECT_EQ(Traces(), (std::vector<int>{1, 40, 41, 101}));
+}
+
+// Comment markers on traces 2, 4, 6, 8 (0.5 apart: at 0.5, 1.5, 2.5, 3.5) with the
+// texts of lines 1..3 of the project's comment file; marker 104 has none.
+TEST_F(EditValueFillers, CommentMarkersGiveThePositionsOfTheirTraces) {
+  Settings.ProjectDirectory = dir.str();
+  Settings.ConstructionChangeMarker = "construction change";
+  std::ofstream(dir.file("COMMENT.FIL")) << "construction change\nconstruction change 2\ngate\n";
+  testsupport::TSyntheticProfile p;
+  p.Folder = dir.str();
+  p.Samples = 4;
+  p.Traces = 10;
+  p.Trace = [](int t, TTraceHeaderRecord& h) {
+    const int codes[] = {0, 0, 101, 0, 102, 0, 103, 0, 104, 0, 0};
+    h.Marker = static_cast<std::int16_t>(codes[t]);
+  };
+  const std::string line = testsupport::WriteSyntheticProfile(p);
+  const auto positions = [] {
+    return std::vector<float>(EditValueTable.EditValueTimes.begin(),
+                              EditValueTable.EditValueTimes.begin() + EditValueTable.EditValueCount);
+  };
+  struct Case {
+    int collector; // 0 all comments, 1 exact construction changes, 2 beginning with it
+    std::vector<float> expected;
+  } cases[] = {{0, {0.5f, 1.5f, 2.5f}}, {1, {0.5f}}, {2, {0.5f, 1.5f}}};
+  for (const Case& c : cases) {
+    const bool read = c.collector == 2 ? CollectConstructionChangeMarkers(line)
+                                       : CollectCommentMarkerPositions(line, c.collector == 1);
+    EXPECT_TRUE(read);
+    EXPECT_EQ(positions(), c.expected) << c.collector;
+  }
+  // A file that cannot be opened leaves the table alone.
+  EXPECT_FALSE(CollectCommentMarkerPositions(dir.file("missing.DAT"), false));
+  EXPECT_EQ(positions(), (std::vector<float>{0.5f, 1.5f}));
 }
 
 TEST_F(EditValueFillers, MutingPointsRepeatWithThePeriodOfTheLastPoint) {

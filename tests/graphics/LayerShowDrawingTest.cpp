@@ -51,7 +51,10 @@ protected:
     d.WindowYPerPixel[1] = 1;
     for (TImage* i : {&profile, &profileWork, &layers, &layersWork})
       i->SetBounds(520, 220);
-    options.LegendPosition = 1; // the data area starts 20 rows down
+    // A legend inside the image without the distance labels: the data
+    // area starts 20 rows down.
+    options.LegendPosition = 1;
+    options.DistAxis = false;
   }
 
   // A layer show of count records at increment inc from 0; item(k, n) gives

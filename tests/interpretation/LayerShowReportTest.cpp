@@ -258,11 +258,20 @@ TEST_F(LayerShowReport, FailuresSayWhatAndLeaveTheFilesAsTheyWere) {
   EXPECT_FALSE(WriteLayerShowReport(o, error).Written);
   EXPECT_EQ(platform::Dialogs::LastText(), "error during opening outputfile " + o.OutputName);
 
+  // Summaries without comment markers on the line: nothing to write, and
+  // nothing said.
   o.OutputName = dir.file("S.REP");
   o.SummaryConstructionData = true;
-  EXPECT_FALSE(WriteLayerShowReport(o, error).Written);
-  EXPECT_NE(platform::Dialogs::LastText().find("not available"), std::string::npos);
-  EXPECT_FALSE(std::filesystem::exists(o.OutputName));
+  const std::size_t shown = platform::Dialogs::Shown().size();
+  for (bool hooked : {false, true}) {
+    LayerShowReportHooks.CollectCommentMarkerPositions =
+        hooked ? [](const std::string&, bool) { return std::vector<double>{}; }
+               : std::function<std::vector<double>(const std::string&, bool)>{};
+    EXPECT_FALSE(WriteLayerShowReport(o, error).Written);
+    EXPECT_EQ(platform::Dialogs::Shown().size(), shown);
+    EXPECT_FALSE(std::filesystem::exists(o.OutputName));
+  }
+  LayerShowReportHooks = TLayerShowReportHooks{};
 }
 
 TEST_F(LayerShowReport, DeviceNamesLeadToTheSettingsPathsOnly) {

@@ -247,3 +247,59 @@ TEST_F(LayerShowVelocities, MultiOffsetPicksOfOneOffsetOnlyAreWarnedAbout) {
 }
 
 } // namespace
+
+TEST(LayerShowDipCorrection, TheRaysThroughDippingBoundariesGiveTheIntervalVelocity) {
+  // Layers of 0.1, 0.15 and 0.2 m/ns, boundaries at 100, 200 and 300 ns:
+  // the RMS velocities down to each boundary.
+  const double v2 = std::sqrt((0.01 * 100 + 0.0225 * 100) / 200);
+  const double v3 = std::sqrt((0.01 * 100 + 0.0225 * 100 + 0.04 * 100) / 300);
+  struct Case {
+    std::vector<double> times, velocities;
+    double fitted, alpha, expected;
+  } cases[] = {
+      // Without dip the plain Dix relation.
+      {{100, 200}, {0.1}, v2, 0, 0.15},
+      {{100, 200, 300}, {0.1, 0.15}, v3, 0, 0.2},
+      // A reflector dipping at alpha shows the moveout velocity v / cos(alpha).
+      {{100, 200}, {0.1}, v2 / std::cos(0.3), 0.3, 0.15},
+      {{100, 200}, {0.1}, v2 / std::cos(0.6), 0.6, 0.15},
+      // More than the layers above can take: the velocity stays.
+      {{100, 200}, {0.1}, 0.05, 0.2, 0.123},
+      // No time below the boundary above.
+      {{200, 200}, {0.1}, v2, 0.2, 0.123},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(DipCorrectedLayerVelocity(c.times, c.velocities, c.fitted, 1.0f, c.alpha, 0.123), c.expected,
+                1e-6)
+        << c.fitted << " " << c.alpha;
+  // A contrast above bends the ray: the layers above take more time, so
+  // less is left for the layer below than without the bend.
+  const double bent =
+      DipCorrectedLayerVelocity({100, 200, 300}, {0.1, 0.15}, v3 / std::cos(0.3), 1.0f, 0.3, 0);
+  const double w = std::sin(0.3) * 0.15 / 0.1;
+  const double f = std::pow(std::cos(0.3) / std::cos(w), 2);
+  EXPECT_NEAR(bent, std::sqrt((0.5 * 300 * v3 * v3 - 0.01 * 50 - 0.0225 * 50 * f) / 50), 1e-6);
+  EXPECT_LT(bent, 0.2);
+}
+
+TEST(LayerShowDipCorrection, TheDipFollowsTheSlopeOfThePickTimes) {
+  // Two-way times rising 2 ns per metre.
+  const std::vector<double> d{0, 1, 2, 3, 4}, t{100, 102, 104, 106, 108};
+  const double pi = std::acos(-1.0);
+  struct Case {
+    int centre, halfWidth;
+    double velocity, expected;
+  } cases[] = {
+      {3, 1, 0.5, pi / 6}, // sin(alpha) = 1/2 * slope * v
+      {3, 2, 0.5, pi / 6}, // a wider window, the same slope
+      {1, 1, 0.5, pi / 6}, // at the first pick the window is one-sided
+      {5, 1, 0.5, pi / 6}, // and at the last
+      {3, 1, 1.5, 0},      // steeper than the velocity allows: no dip
+      {0, 1, 0.5, 0},      // no such pick
+      {6, 1, 0.5, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(BoundaryDipAngle(d, t, c.centre, c.halfWidth, c.velocity), c.expected, 1e-6) << c.centre;
+  // Picks all at one distance have no slope.
+  EXPECT_EQ(BoundaryDipAngle({2, 2, 2}, {100, 104, 108}, 2, 1, 0.1), 0.0);
+}

@@ -314,6 +314,22 @@ public:
   QLineEdit* LegendNameEdit = nullptr;
   QLineEdit* LegendSizeEdit = nullptr;
   QLineEdit* LegendScaleNumberEdit = nullptr;
+  // Its views and colour table (DataAnalysisLayerShowViews.cpp).
+  QToolButton* LayerShowColor = nullptr;
+  QToolButton* Load1To4LayerShows = nullptr;
+  QToolButton* LoadSecLineAndLayerShow = nullptr;
+  QCheckBox* LayerShowDistAxis = nullptr;
+  QCheckBox* LayerShowGrid = nullptr;
+  QCheckBox* LayerShowFillWithVelocities = nullptr;
+  QWidget* LayerShowColors = nullptr;
+  QSpinBox* LayerShowColorEdit = nullptr;
+  QPushButton* LayerShowColorA = nullptr;
+  QCheckBox* LayerShowThickA = nullptr;
+  QCheckBox* LayerShowDashA = nullptr;
+  QPushButton* LayerShowColorSave = nullptr;
+  QPushButton* LayerShowColorLoad = nullptr;
+  // What the colour dialog starts on and returns.
+  std::uint32_t ColorDialog1Color = 0;
 
   TDIBPaintBox* Dpb1 = nullptr;
   // The window cursor chosen in View > cursor.
@@ -390,6 +406,8 @@ private:
   void BuildLayerShowCommands();
   void ShowLayerShowPanel(bool shown);
   void SyncLayerShowControls();
+  void BuildLayerShowViewCommands(QBoxLayout* row);
+  void SyncLayerShowViewControls();
   void ExportLayerShowClick();
   void Print1Click();
   // The borehole window (DataAnalysisBorehole.cpp).

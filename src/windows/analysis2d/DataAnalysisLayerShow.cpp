@@ -18,6 +18,7 @@
 #include "windows/shell/WindowRegistry.h"
 
 #include <QBoxLayout>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -73,9 +74,14 @@ void TDataAnalysis::BuildLayerShowCommands() {
 
   LayerShowPanel = new QWidget(this);
   LayerShowPanel->setObjectName("LayerShowPanel");
-  LayerShowPanel->setFixedHeight(34);
-  auto* row = new QHBoxLayout(LayerShowPanel);
-  row->setContentsMargins(2, 2, 2, 2);
+  LayerShowPanel->setFixedHeight(64);
+  auto* rows = new QVBoxLayout(LayerShowPanel);
+  rows->setContentsMargins(2, 2, 2, 2);
+  rows->setSpacing(2);
+  auto* row = new QHBoxLayout;
+  auto* row2 = new QHBoxLayout;
+  rows->addLayout(row);
+  rows->addLayout(row2);
   CreateButton = PanelButton(LayerShowPanel, row, "CreateButton", "create", true);
   CreateLayerReport = PanelButton(LayerShowPanel, row, "CreateLayerReport", "create report", true);
   CreateLayerVelocity = PanelButton(LayerShowPanel, row, "CreateLayerVelocity", "create velocity", true);
@@ -96,6 +102,7 @@ void TDataAnalysis::BuildLayerShowCommands() {
   LegendSizeEdit = PanelEdit(LayerShowPanel, row, "LegendSizeEdit", "size", 30);
   LegendScaleNumberEdit = PanelEdit(LayerShowPanel, row, "LegendScaleNumberEdit", "rows", 30);
   row->addStretch(1);
+  BuildLayerShowViewCommands(row2);
   LayerShowPanel->hide();
   LayerShowPanel->setEnabled(false);
   if (auto* box = qobject_cast<QBoxLayout*>(layout()))
@@ -106,9 +113,10 @@ void TDataAnalysis::BuildLayerShowCommands() {
     SpeedLayerShow->setChecked(!SpeedLayerShow->isChecked());
     SpeedLayerShowClick(SpeedLayerShow->isChecked());
   });
-  connect(CreateButton, &QToolButton::clicked, this, [](bool down) {
+  connect(CreateButton, &QToolButton::clicked, this, [this](bool down) {
     LayerShowPanelState.CreateDown = down;
     CreateButtonClick();
+    if (down && LayerShowPanelState.Fill && LayerShowPanelState.FillWithVelocities) ExportLayerShowClick();
   });
   connect(CreateLayerReport, &QToolButton::clicked, this, [](bool down) {
     LayerShowPanelState.CreateReportDown = down;
@@ -118,7 +126,10 @@ void TDataAnalysis::BuildLayerShowCommands() {
     LayerShowPanelState.CreateVelocityDown = down;
     CreateLayerVelocityClick();
   });
-  connect(LoadLayerShow, &QToolButton::clicked, this, [] { LoadLayerShowClick(); });
+  connect(LoadLayerShow, &QToolButton::clicked, this, [this] {
+    if (LoadLayerShowClick() && LayerShowPanelState.Fill && LayerShowPanelState.FillWithVelocities)
+      ExportLayerShowClick();
+  });
   connect(XFlipLayerShow, &QToolButton::clicked, this, [] { XFlipLayerShowClick(); });
   connect(ExportLayerShow, &QToolButton::clicked, this, [this] { ExportLayerShowClick(); });
   connect(VelocityEdit, &QLineEdit::textEdited, this,
@@ -173,6 +184,7 @@ void TDataAnalysis::SyncLayerShowControls() {
     VelocityEdit->setText(AnsiToQString(p.VelocityText));
   LegendSizeEdit->setText(QString::number(p.LegendSize));
   LegendScaleNumberEdit->setText(QString::number(p.LegendRows));
+  SyncLayerShowViewControls();
 }
 
 void TDataAnalysis::ExportLayerShowClick() {

@@ -10,6 +10,7 @@
 #include "interpretation/LayerShowVelocities.h"
 #include "model/LayerCodeTable.h"
 #include "model/HeaderGlobals.h"
+#include "model/PlotWindowState.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
@@ -199,6 +200,27 @@ void TLayerShowForm::BuildVelocityGroups() {
   ReferenceAmplitudeEdit->setObjectName("ReferenceAmplitudeEdit");
   g->addWidget(ReferenceAmplitudeEdit, 6, 1);
 
+  PickCorrectDip = Check(LayerVelocityGroupBox, "PickCorrectDip", "correct dip");
+  PickCorrectDip->setToolTip(
+      "the layer velocities of multioffset picks and pick velocities follow the dip of "
+      "the layer boundaries");
+  g->addWidget(PickCorrectDip, 7, 0);
+  PickCorrectDipCalculateSize = new QSpinBox(LayerVelocityGroupBox);
+  PickCorrectDipCalculateSize->setObjectName("PickCorrectDipCalculateSize");
+  PickCorrectDipCalculateSize->setRange(1, 1000);
+  PickCorrectDipCalculateSize->setValue(LayerVelocityControls.PickCorrectDipCalculateSize);
+  PickCorrectDipCalculateSize->setToolTip("picks on each side for the dip");
+  g->addWidget(PickCorrectDipCalculateSize, 7, 1);
+  PickCorrectDipUseMaxVelocity =
+      Check(LayerVelocityGroupBox, "PickCorrectDipUseMaxVelocity", "use max. velocity");
+  g->addWidget(PickCorrectDipUseMaxVelocity, 8, 0);
+  connect(PickCorrectDip, &QCheckBox::toggled, this,
+          [](bool on) { LayerVelocityControls.PickCorrectDip = on; });
+  connect(PickCorrectDipCalculateSize, &QSpinBox::valueChanged, this,
+          [](int n) { LayerVelocityControls.PickCorrectDipCalculateSize = n; });
+  connect(PickCorrectDipUseMaxVelocity, &QCheckBox::toggled, this,
+          [](bool on) { LayerVelocityControls.PickCorrectDipUseMaxVelocity = on; });
+
   VelGroupBox2 = new QGroupBox(this);
   VelGroupBox2->setObjectName("VelGroupBox2");
   auto* p = new QVBoxLayout(VelGroupBox2);
@@ -295,6 +317,7 @@ void TLayerShowForm::FormActivate() {
   const bool velocity = LayerShowPanelState.CreateVelocityDown;
   const bool report = LayerShowPanelState.CreateReportDown && !velocity;
   ReportGroupBox->setVisible(report);
+  ReportCoreData->setEnabled(PlotWindowState.CoreData);
   CreateGroupBox1->setVisible(!velocity && !report);
   LayerVelocityGroupBox->setVisible(velocity);
   VelGroupBox2->setVisible(velocity);

@@ -18,6 +18,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+struct TLayerShowReportOptions;
 
 class TLayerShowForm : public TShellForm {
   Q_OBJECT
@@ -70,6 +71,9 @@ public:
   std::vector<QRadioButton*> VelocityTypeItems;
   QLineEdit* ReferenceAmplitudeEdit = nullptr;
   QGroupBox* VelGroupBox2 = nullptr;
+  QCheckBox* PickCorrectDip = nullptr;
+  QSpinBox* PickCorrectDipCalculateSize = nullptr;
+  QCheckBox* PickCorrectDipUseMaxVelocity = nullptr;
   QPushButton* PickfileChoice1 = nullptr;
   QListWidget* PickFilesListBox1 = nullptr;
   void LayerShowColorEditChange();
@@ -94,6 +98,19 @@ public:
   QCheckBox* DepthThicknessInMM = nullptr;
   QCheckBox* ReverseChainage = nullptr;
   QCheckBox* SummaryConstructionData = nullptr;
+  QCheckBox* XYZCoordinates = nullptr;
+  QCheckBox* ReportCoreData = nullptr;
+  QCheckBox* ReportMarkerComments = nullptr;
+  QCheckBox* ReportConstructionData = nullptr;
+  // The report over many layer shows, or over many lines with the layer
+  // show of each line's name.
+  // "summary over": "aver", "med", "mode" of each stretch.
+  QButtonGroup* SummaryAverageBox = nullptr;
+  std::vector<QRadioButton*> SummaryAverageItems;
+  void SummaryConstructionDataClick();
+  QPushButton* BatchStart = nullptr;
+  QCheckBox* BatchStartSeveralLines = nullptr;
+  void BatchStartClick();
   QListWidget* ListBox1 = nullptr;
   QPushButton* ExitListBox1 = nullptr;
 
@@ -105,7 +122,13 @@ private:
   void StartVelocity();
   void BuildReportGroup();
   void StartReport();
+  // The report options of the controls; false (with the message) when a
+  // number cannot be read.
+  bool CollectReportOptions(TLayerShowReportOptions& o);
+  // The report of o written and the dialog's edits and list updated.
+  void RunReport(TLayerShowReportOptions& o);
   std::string OutputNameOfReport() const;
   float layerShowAverage_ = 0;
+  int summaryAverage_ = 0;
   bool distanceEditsReady_ = true;
 };

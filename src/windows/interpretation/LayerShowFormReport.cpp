@@ -5,8 +5,15 @@
 
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/LayerShowMode.h"
+#include "analysis2d/LayerShowViews.h"
+#include "analysis2d/MarkerTable.h"
+#include "analysis2d/SlotHeader.h"
+#include "analysis2d/SlotLoading.h"
+#include "datafile/ProfileRange.h"
 #include "base/NumberText.h"
 #include "datafile/UnitFactors.h"
+#include "geometry/EditValueFillers.h"
+#include "model/EditValues.h"
 #include "interpretation/LayerShowBuild.h"
 #include "interpretation/LayerShowReport.h"
 #include "model/HeaderGlobals.h"
@@ -18,6 +25,7 @@
 #include "windows/shell/ReportList.h"
 
 #include <QApplication>
+#include <cctype>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -99,6 +107,29 @@ void TLayerShowForm::BuildReportGroup() {
   ReverseChainage = ReportCheck(ReportGroupBox, g, 10, 0, "ReverseChainage", "reverse chainage");
   SummaryConstructionData =
       ReportCheck(ReportGroupBox, g, 10, 1, "SummaryConstructionData", "summary comment data");
+  XYZCoordinates = ReportCheck(ReportGroupBox, g, 11, 0, "XYZCoordinates", "xyz-coordinates");
+  ReportCoreData = ReportCheck(ReportGroupBox, g, 11, 1, "ReportCoreData", "core data");
+  ReportMarkerComments = ReportCheck(ReportGroupBox, g, 12, 0, "ReportMarkerComments", "marker comments");
+  ReportConstructionData =
+      ReportCheck(ReportGroupBox, g, 12, 1, "ReportConstructionData", "only construction data");
+  SummaryAverageBox = new QButtonGroup(ReportGroupBox);
+  static const char* const kSummaries[] = {"aver", "med", "mode"};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new QRadioButton(kSummaries[i], ReportGroupBox);
+    b->setObjectName(QString("SummaryAverageBox%1").arg(i));
+    SummaryAverageBox->addButton(b, i);
+    SummaryAverageItems.push_back(b);
+    g->addWidget(b, 14, i);
+    b->setVisible(false);
+  }
+  SummaryAverageItems[0]->setChecked(true);
+  BatchStart = new QPushButton("batch create", ReportGroupBox);
+  BatchStart->setObjectName("BatchStart");
+  g->addWidget(BatchStart, 13, 0);
+  BatchStartSeveralLines =
+      ReportCheck(ReportGroupBox, g, 13, 1, "BatchStartSeveralLines", "for several lines");
+  BatchStartSeveralLines->setToolTip("if activated the batch create is done for several profile lines using "
+                                     "the layershow with the same filename like the profile");
   ReportGroupBox->setVisible(false);
 
   ListBox1 = new QListWidget(this);
@@ -111,6 +142,22 @@ void TLayerShowForm::BuildReportGroup() {
     ListBox1->setVisible(false);
     ExitListBox1->setVisible(false);
   });
+  connect(BatchStart, &QPushButton::clicked, this, [this] { BatchStartClick(); });
+  connect(SummaryConstructionData, &QCheckBox::clicked, this, [this] { SummaryConstructionDataClick(); });
+  connect(SummaryAverageBox, &QButtonGroup::idClicked, this, [this](int i) { summaryAverage_ = i; });
+  // The report reaches the comment markers of the line through this hook.
+  LayerShowReportHooks.CollectCommentMarkerPositions = [](const std::string& dataFile,
+                                                          bool onlyConstruction) {
+    if (!CollectCommentMarkerPositions(dataFile, onlyConstruction)) return std::vector<double>{};
+    const TEditValueTable& t = EditValueTable;
+    return std::vector<double>(t.EditValueTimes.begin(), t.EditValueTimes.begin() + t.EditValueCount);
+  };
+  // ... and the build of "< comments >" those of the primary line.
+  LayerShowBuildHooks.CommentMarkerPositions = [] {
+    if (!CollectCommentMarkerPositions(Header.DataFileNames[1], false)) return std::vector<float>{};
+    const TEditValueTable& t = EditValueTable;
+    return std::vector<float>(t.EditValueTimes.begin(), t.EditValueTimes.begin() + t.EditValueCount);
+  };
   connect(SeparatorGroupBox, &QButtonGroup::idClicked, this, [this](int) { FileNameEditChange(); });
   connect(AmplitudeOutput, &QComboBox::activated, this, [this](int) { ReportAmplitudes->setChecked(true); });
 }
@@ -126,25 +173,41 @@ std::string TLayerShowForm::OutputNameOfReport() const {
                             base + (csv ? ".CSV" : ".REP"));
 }
 
-void TLayerShowForm::StartReport() {
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string WithoutExtension(const std::string& name) { return platform::ChangeFileExt(name, ""); }
+
+// The comment markers of the primary line, as the marker table lists them.
+std::vector<TLayerShowReportOptions::TCommentMarker> CommentMarkersOfPrimaryLine() {
+  std::vector<TLayerShowReportOptions::TCommentMarker> markers;
+  const std::string line = Header.DataFileNames[1];
+  if (line.empty()) return markers;
+  ClearMarkerTable();
+  if (!LoadMarkers(line, TMarkerLoad::Comments)) return markers;
+  for (std::int32_t row = 1; row <= MarkerRowCount(); ++row) {
+    const std::string text =
+        static_cast<std::size_t>(row) < MarkerTable.Comments.size() ? MarkerTable.Comments[row] : "";
+    markers.push_back({MarkerDistance(row), text});
+  }
+  return markers;
+}
+
+} // namespace
+
+bool TLayerShowForm::CollectReportOptions(TLayerShowReportOptions& o) {
   TLayerShowBuildInputs& in = LayerShowInputs;
-  TLayerShowReportOptions o;
-  o.LayerShowFileName = DataAnalysisState.LayerShowFileName;
-  if (o.LayerShowFileName.empty()) {
-    platform::ShowErrorOk("please load or create a layer show first");
-    return;
-  }
-  o.OutputName = OutputNameOfReport();
-  if (o.OutputName.empty()) {
-    platform::ShowErrorOk("please enter a file name for the report");
-    return;
-  }
   const std::string average = QStringToAnsi(AverageEdit->text());
   try {
     if (!average.empty() && average != "-") TextToSingle(average, layerShowAverage_);
   } catch (const EConvertError& e) {
     platform::ShowErrorOk(e.what());
-    return;
+    return false;
   }
   o.LayerShowStart = in.LayerShowStart;
   o.LayerShowEnd = in.LayerShowEnd;
@@ -164,13 +227,29 @@ void TLayerShowForm::StartReport() {
   o.DepthThicknessInMM = DepthThicknessInMM->isChecked();
   o.ReverseChainage = ReverseChainage->isChecked();
   o.SummaryConstructionData = SummaryConstructionData->isChecked();
+  o.XYZCoordinates = XYZCoordinates->isChecked();
+  o.ReportCoreData = ReportCoreData->isChecked() && ReportCoreData->isEnabled();
+  o.ReportMarkerComments = ReportMarkerComments->isChecked();
+  o.ReportConstructionData = ReportConstructionData->isChecked();
+  o.SummaryAverage = summaryAverage_;
+  o.ConstructionChangeMarker = Settings.ConstructionChangeMarker;
+  o.CoreUseXYTraceHeaderCoordinates = Settings.Dialog.CoreUseXYTraceHeaderCoordinates;
+  o.DataFileName = Header.DataFileNames[1];
+  o.ProfileStart = ProfileRange.ProfileStart;
+  o.TraceIncrement = Header.TraceIncrement;
+  if (o.ReportMarkerComments || o.ReportConstructionData || o.SummaryConstructionData)
+    o.CommentMarkers = CommentMarkersOfPrimaryLine();
   o.AxisLanguage = Settings.AxisLanguage;
   o.DistanceDimension = Header.DistanceDimension;
   o.VelocityDimension = Settings.VelocityDimension;
   o.TimeDimension = Header.TimeDimension;
   o.DistanceUnitsPerMeter = GetDistanceUnitsPerMeter();
-  in.LayerShowOutputName = o.OutputName;
+  return true;
+}
 
+void TLayerShowForm::RunReport(TLayerShowReportOptions& o) {
+  TLayerShowBuildInputs& in = LayerShowInputs;
+  in.LayerShowOutputName = o.OutputName;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool error = false;
   const TLayerShowReportResult r = WriteLayerShowReport(o, error);
@@ -184,4 +263,66 @@ void TLayerShowForm::StartReport() {
   }
   if (r.Written && !r.ToDevice) ShowAsciiFileInList(o.OutputName, ListBox1, ExitListBox1);
   FileNameEditChange();
+}
+
+void TLayerShowForm::SummaryConstructionDataClick() {
+  const bool on = SummaryConstructionData->isChecked();
+  DistanceGroupBox->setVisible(!on);
+  if (on) ReportMarkerComments->setChecked(false);
+  ReportMarkerComments->setEnabled(!on);
+  for (QRadioButton* b : SummaryAverageItems)
+    b->setVisible(on);
+}
+
+void TLayerShowForm::StartReport() {
+  TLayerShowReportOptions o;
+  o.LayerShowFileName = DataAnalysisState.LayerShowFileName;
+  if (o.LayerShowFileName.empty()) {
+    platform::ShowErrorOk("please load or create a layer show first");
+    return;
+  }
+  o.OutputName = OutputNameOfReport();
+  if (o.OutputName.empty()) {
+    platform::ShowErrorOk("please enter a file name for the report");
+    return;
+  }
+  if (!CollectReportOptions(o)) return;
+  RunReport(o);
+}
+
+void TLayerShowForm::BatchStartClick() {
+  const bool lines = BatchStartSeveralLines->isChecked();
+  std::vector<std::string> files;
+  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, lines ? "PROCDATA" : "LINEDATA");
+  if (!RunOpenFileDialog(folder, lines ? "proc data (*.??T)|*.??T" : "layer show (*.LAY)|*.LAY", true, files))
+    return;
+  const std::string savedLayerShow = DataAnalysisState.LayerShowFileName;
+  const std::string savedLine = Header.DataFileNames[1];
+  for (const std::string& file : files) {
+    std::string layerShow = file;
+    if (lines) {
+      Header.DataFileNames[1] = file;
+      LoadFileHeaderOfSlot(1);
+      layerShow = platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"),
+                                     Upper(WithoutExtension(platform::ExtractFileName(file))) + ".LAY");
+    }
+    DataAnalysisState.LayerShowFileName = layerShow;
+    DrawLayerShowIntoBoxes(layerShow, 1, 2, Header.DataFileNames[1]);
+    const std::string base = Upper(WithoutExtension(platform::ExtractFileName(layerShow)));
+    FileNameEdit->setText(AnsiToQString(base));
+    ReadDistanceParameters();
+    TLayerShowReportOptions o;
+    o.LayerShowFileName = layerShow;
+    // The batch writes .REP whatever the separator.
+    o.OutputName = !ReportDevicePath(base).empty()
+                       ? base
+                       : platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "ASCII"),
+                                            platform::SafeFileNameComponent(base) + ".REP");
+    if (!CollectReportOptions(o)) break;
+    RunReport(o);
+  }
+  DataAnalysisState.LayerShowFileName = savedLayerShow;
+  Header.DataFileNames[1] = savedLine;
+  if (lines && !savedLine.empty()) LoadFileHeaderOfSlot(1);
+  Reset1Click(TDataAnalysisSender::Reset1);
 }

@@ -2,11 +2,14 @@
 // item and dialog, with the dialogs answered through the dialog facade.
 #include "WindowTestFixture.h"
 
+#include "analysis2d/AdaptationMode.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/LayerShowMode.h"
 #include "analysis2d/PickCommands.h"
 #include "base/ShortString.h"
+#include "model/HeaderGlobals.h"
 #include "graphics/LayerShowDrawing.h"
+#include "interpretation/CoreTable.h"
 #include "interpretation/LayerShowBuild.h"
 #include "interpretation/LayerShowVelocities.h"
 #include "interpretation/PickFiles.h"
@@ -28,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -480,3 +484,458 @@ TEST_F(DataAnalysisLayerShowTest, CreateVelocityFitsMultiOffsetPicksOfTheChosenF
 }
 
 } // namespace
+
+TEST_F(DataAnalysisLayerShowTest, TheColourBoxEditsSavesAndLoadsTheCodeTable) {
+  Press(Window().SpeedLayerShow);
+  EXPECT_FALSE(Window().LayerShowColors->isVisible());
+  Press(Window().LayerShowColor);
+  ASSERT_TRUE(Window().LayerShowColors->isVisible());
+
+  // Code 7 gets a colour, a thick and a dotted line.
+  Window().LayerShowColorEdit->selectAll();
+  QTest::keyClicks(Window().LayerShowColorEdit, "7");
+  ASSERT_EQ(Window().LayerShowColorEdit->value(), 7);
+  Dialogs::QueueModal("ColorDialog1", [] {
+    Windows.DataAnalysis->ColorDialog1Color = 0x123456;
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().LayerShowColorA);
+  Tick(Window().LayerShowThickA);
+  Tick(Window().LayerShowDashA);
+  EXPECT_EQ(LayerCodeTable.LayerShowColors[6], 0x123456u);
+  EXPECT_EQ(LayerCodeTable.LayerShowThickness[6], 1);
+  EXPECT_EQ(LayerCodeTable.LayerShowDash[6], 1);
+  // A cancelled colour dialog changes nothing.
+  Dialogs::QueueModal("ColorDialog1", [] { return static_cast<int>(platform::mrCancel); });
+  Press(Window().LayerShowColorA);
+  EXPECT_EQ(LayerCodeTable.LayerShowColors[6], 0x123456u);
+
+  const std::string saved = project.dir.file("COLORS");
+  Dialogs::QueueModal("SaveDialog1", [saved] {
+    AdaptationMode.SaveDialog1.FileName = saved;
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().LayerShowColorSave);
+  ASSERT_TRUE(std::filesystem::exists(saved + ".LCO"));
+  EXPECT_EQ(std::filesystem::file_size(saved + ".LCO"), 600u);
+
+  // Changed in memory, then the saved table loaded back: code 7 shows it.
+  LayerCodeTable.LayerShowColors[6] = 0;
+  LayerCodeTable.LayerShowThickness[6] = 0;
+  Choose({saved + ".LCO"});
+  Press(Window().LayerShowColorLoad);
+  EXPECT_EQ(LayerCodeTable.LayerShowColors[6], 0x123456u);
+  EXPECT_TRUE(Window().LayerShowThickA->isChecked());
+  EXPECT_TRUE(Window().LayerShowDashA->isChecked());
+
+  // Cut short or of another program: refused, the table as it was.
+  struct Case {
+    const char* name;
+    std::size_t bytes;
+  } cases[] = {{"SHORT.LCO", 599}, {"EMPTY.LCO", 0}, {"LONG.LCO", 601}};
+  for (const Case& c : cases) {
+    const std::string bad = project.dir.file(c.name);
+    std::ofstream(bad, std::ios::binary) << std::string(c.bytes, '\x7f');
+    Choose({bad});
+    Press(Window().LayerShowColorLoad);
+    EXPECT_EQ(Dialogs::LastText(), "wrong fileformat") << c.name;
+    EXPECT_EQ(LayerCodeTable.LayerShowColors[6], 0x123456u) << c.name;
+    EXPECT_EQ(LayerCodeTable.LayerShowColors[0], kTop) << c.name;
+  }
+
+  // A folder that is not there: said so, nothing written.
+  const std::string nowhere = project.dir.file("NOWHERE/C.LCO");
+  Dialogs::QueueModal("SaveDialog1", [nowhere] {
+    AdaptationMode.SaveDialog1.FileName = nowhere;
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().LayerShowColorSave);
+  EXPECT_EQ(Dialogs::LastText(), "error during opening outputfile " + nowhere);
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+
+  Press(Window().LayerShowColor);
+  EXPECT_FALSE(Window().LayerShowColors->isVisible());
+}
+
+TEST_F(DataAnalysisLayerShowTest, DistanceAxisGridAndTraceMarkersOnTheLayerImage) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Window().resize(900, 900);
+  QApplication::processEvents();
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("AXES", {top});
+  const std::string lay = DataAnalysisState.LayerShowFileName;
+  ASSERT_FALSE(lay.empty());
+  const auto replot = [&] {
+    Choose({lay});
+    Press(Window().LoadLayerShow);
+  };
+  const TColor background = PlotSettings.TotalBackgroundColor;
+  const auto drawn = [&](int y0, int y1) {
+    TCanvas& c = DataAnalysisBox(2).Image->Canvas();
+    int count = 0;
+    for (int y = std::max(0, y0); y < std::min(c.Height(), y1); ++y)
+      for (int x = 0; x < c.Width(); ++x)
+        if (c.Pixel(x, y) != background) ++count;
+    return count;
+  };
+  const int margin = LayerShowDrawing.LayerTopMargin;
+  const int labelled = drawn(0, margin);
+  EXPECT_GT(labelled, 0);
+  // Without distance labels the band above the image is emptier.
+  Tick(Window().LayerShowDistAxis);
+  EXPECT_FALSE(LayerShowPanelState.DistAxis);
+  EXPECT_LT(drawn(0, margin), labelled);
+  // A legend inside the image: the top margin is the image's own (20)
+  // without the distance axis, the profile's with it.
+  Window().LegendRadioGroup->setCurrentIndex(1);
+  emit Window().LegendRadioGroup->activated(1);
+  replot();
+  EXPECT_EQ(LayerShowDrawing.LayerTopMargin, 20);
+  Tick(Window().LayerShowDistAxis);
+  EXPECT_EQ(LayerShowDrawing.LayerTopMargin, DisplayWindows.AxisMarginTop);
+
+  // Grid lines cross the data area.
+  const int h = DataAnalysisBox(2).Image->Height();
+  const int plain = drawn(LayerShowDrawing.LayerTopMargin, h - DisplayWindows.AxisMarginBottom);
+  Tick(Window().LayerShowGrid);
+  EXPECT_TRUE(LayerShowPanelState.Grid);
+  EXPECT_GT(drawn(LayerShowDrawing.LayerTopMargin, h - DisplayWindows.AxisMarginBottom), plain);
+  Tick(Window().LayerShowGrid);
+
+  // A line with a trace marker: the marker hangs on the layer image too.
+  const int without = drawn(0, h);
+  PlotSettings.ShowMarker = true;
+  PlotSettings.ShowHeadermarker = true;
+  window2dtest::TLine marked;
+  marked.Trace = [](int t, TTraceHeaderRecord& th) {
+    if (t == 5) th.Marker = 3;
+  };
+  marked.Parameters = [] { Header.MarkerFlag = 1; };
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "MARKED.DAT", marked)});
+  Window().rohdata1->trigger();
+  ASSERT_TRUE(PlotWindowState.SpeedLayerShow);
+  replot();
+  EXPECT_GT(drawn(0, h), without);
+}
+
+TEST_F(DataAnalysisLayerShowTest, ViewOneToFourShowsTheFirstFourLayerShowsByName) {
+  const TColor colours[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFF00FF};
+  std::vector<std::string> shows;
+  Window().resize(900, 900);
+  QApplication::processEvents();
+  Press(Window().SpeedLayerShow);
+  for (int i = 0; i < 5; ++i) {
+    LayerCodeTable.LayerShowColors[static_cast<std::size_t>(i)] = colours[i];
+    const std::string name = "V" + std::to_string(i + 1);
+    CreateThroughTheDialog(name, {Boundary(name + "P", i + 1, 5 + i)});
+    shows.push_back(DataAnalysisState.LayerShowFileName);
+  }
+  // Chosen out of order: shown in name order, the fifth left out.
+  Choose({shows[3], shows[4], shows[0], shows[2], shows[1]});
+  Press(Window().Load1To4LayerShows);
+  EXPECT_TRUE(Window().Load1To4LayerShows->isChecked());
+  EXPECT_EQ(DisplayWindows.DisplayedLineCount, 2);
+  for (int box = 1; box <= 4; ++box) {
+    EXPECT_TRUE(DataAnalysisBox(box).ImageVisible) << box;
+    EXPECT_GT(PixelsOfColour(box, colours[box - 1]), 0) << box;
+    EXPECT_EQ(PixelsOfColour(box, colours[4]), 0) << box;
+    EXPECT_EQ(DataAnalysisBox(box).Info.Caption, shows[static_cast<std::size_t>(box - 1)]) << box;
+  }
+  // Every box in the frame of the first.
+  for (int box = 2; box <= 4; ++box) {
+    EXPECT_EQ(DisplayWindows.WindowDistanceStart[box], DisplayWindows.WindowDistanceStart[1]);
+    EXPECT_FLOAT_EQ(DisplayWindows.WindowYPerPixel[box], DisplayWindows.WindowYPerPixel[1]);
+  }
+  Press(Window().Load1To4LayerShows);
+  EXPECT_FALSE(Window().Load1To4LayerShows->isChecked());
+  EXPECT_FALSE(LayerShowPanelState.Load1To4Down);
+}
+
+TEST_F(DataAnalysisLayerShowTest, SecondLineWithItsLayerShowInTheLowerBoxes) {
+  const std::string top = Boundary("TOP", 1, 5);
+  const std::string base = Boundary("BASE", 2, 12);
+  Window().resize(900, 900);
+  QApplication::processEvents();
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("FIRST", {top});
+  const std::string first = DataAnalysisState.LayerShowFileName;
+  CreateThroughTheDialog("SECOND", {base});
+  const std::string second = DataAnalysisState.LayerShowFileName;
+  DataAnalysisState.LayerShowFileName = first;
+  const std::string line2 = window2dtest::WriteLine(project.dir.file("PROCDATA"), "LINE2.00T");
+
+  // Without a layer show the button comes back up and one line stays.
+  Choose({line2});
+  Press(Window().LoadSecLineAndLayerShow);
+  EXPECT_FALSE(Window().LoadSecLineAndLayerShow->isChecked());
+  EXPECT_EQ(DisplayWindows.DisplayedLineCount, 2);
+
+  Choose({line2});
+  Choose({second});
+  Press(Window().LoadSecLineAndLayerShow);
+  ASSERT_TRUE(Window().LoadSecLineAndLayerShow->isChecked());
+  EXPECT_EQ(DisplayWindows.DisplayedLineCount, 4);
+  EXPECT_EQ(Header.DataFileNames[3], line2);
+  EXPECT_TRUE(Header.DataFileNames[2].empty());
+  EXPECT_EQ(DataAnalysisState.SecondLayerShowFileName, second);
+  EXPECT_TRUE(DisplayWindows.VerticalSplit);
+  // Line 1's layer show under line 1, line 2's under line 2.
+  EXPECT_GT(PixelsOfColour(2, kTop), 0);
+  EXPECT_EQ(PixelsOfColour(2, kBase), 0);
+  EXPECT_GT(PixelsOfColour(4, kBase), 0);
+  EXPECT_EQ(PixelsOfColour(4, kTop), 0);
+  EXPECT_TRUE(DataAnalysisBox(3).ImageVisible);
+  EXPECT_EQ(DataAnalysisBox(4).Info.Caption, second);
+
+  Press(Window().LoadSecLineAndLayerShow);
+  EXPECT_EQ(DisplayWindows.DisplayedLineCount, 2);
+  EXPECT_FALSE(PlotSettings.ShowSecondLine);
+}
+
+namespace {
+
+// The report dialog opened by "create report", set up by fill, started.
+void ReportWith(const std::function<void(TLayerShowForm&)>& fill,
+                QAbstractButton* (*start)(TLayerShowForm&)) {
+  Dialogs::QueueModal("LayerShowForm", [fill, start] {
+    TLayerShowForm& form = *Windows.LayerShowForm;
+    form.show();
+    // The profile's velocity unit makes depths of a few tenths of a millimetre.
+    form.ReportDigitsEdit->setValue(12);
+    form.ReportDecimalsEdit->setValue(7);
+    fill(form);
+    QTest::mouseClick(start(form), Qt::LeftButton);
+    form.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(Windows.DataAnalysis->CreateLayerReport, Qt::LeftButton);
+}
+
+QAbstractButton* StartOf(TLayerShowForm& form) { return form.StartButton; }
+QAbstractButton* BatchOf(TLayerShowForm& form) { return form.BatchStart; }
+
+void TickBox(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+
+// The data lines of a report (after its nine header lines), split at tabs.
+std::vector<std::vector<std::string>> DataRows(const std::string& report) {
+  std::ifstream in(report, std::ios::binary);
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  for (int n = 0; std::getline(in, line); ++n) {
+    if (n < 9) continue;
+    std::vector<std::string> cells;
+    std::stringstream s(line);
+    for (std::string cell; std::getline(s, cell, '\t');)
+      cells.push_back(cell);
+    rows.push_back(cells);
+  }
+  return rows;
+}
+
+double Number(const std::string& cell) { return std::stod(cell); }
+
+} // namespace
+
+TEST_F(DataAnalysisLayerShowTest, ReportRowsCarryCoordinatesCoresAndMarkerComments) {
+  // Receivers at x = 100 + trace, y = 200 + trace; "construction change" on
+  // trace 4 (distance 3), "gate" on trace 8 (distance 7).
+  std::ofstream(project.dir.file("COMMENT.FIL")) << "construction change\ngate\n";
+  window2dtest::TLine line;
+  line.Receiver = [](int t, double& x, double& y) { x = 100 + t, y = 200 + t; };
+  line.Trace = [](int t, TTraceHeaderRecord& h) { h.Marker = t == 4 ? 101 : t == 8 ? 102 : 0; };
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINEM.DAT", line)});
+  Window().rohdata1->trigger();
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("MARKED", {top});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty()) << Dialogs::LastText();
+  // A core of layer class 1, 2.5 thick, at distance 5, shown over the line.
+  CoreTables = TCoreTableGlobals{};
+  TCoreRecord& core = CoreTables.CoreTable[0];
+  core.CorePosition = 5;
+  core.CoreLayerCount = 1;
+  core.LayerClass[0] = 1;
+  core.LayerThickness[0] = 2.5f;
+  PlotWindowState.CoreData = true;
+
+  ReportWith(
+      [](TLayerShowForm& f) {
+        f.FileNameEdit->setText("MARKED");
+        f.ReportLayerEdit->setText("1");
+        EXPECT_TRUE(f.ReportCoreData->isEnabled());
+        TickBox(f.XYZCoordinates);
+        TickBox(f.ReportCoreData);
+        TickBox(f.ReportMarkerComments);
+      },
+      StartOf);
+  const auto rows = DataRows(project.dir.file("ASCII/MARKED.REP"));
+  ASSERT_EQ(rows.size(), 10u) << Dialogs::LastText();
+  const double depth = Number(rows[0][4]);
+  EXPECT_GT(depth, 0);
+  for (const auto& cells : rows) {
+    ASSERT_GE(cells.size(), 7u);
+    const double p = Number(cells[0]);
+    EXPECT_DOUBLE_EQ(Number(cells[1]), 100 + p + 1) << p; // the trace at p
+    EXPECT_DOUBLE_EQ(Number(cells[2]), 200 + p + 1) << p;
+    EXPECT_DOUBLE_EQ(Number(cells[4]), depth) << p; // one flat boundary
+    // The core between the previous row and this one: at 6 (5 <= 5 < 6).
+    EXPECT_DOUBLE_EQ(Number(cells[5]), p == 6 ? 2.5 : 0.0) << p;
+    const std::string comment = cells[6].substr(0, cells[6].find_last_not_of(" \r") + 1);
+    EXPECT_EQ(comment, p == 3 ? "construction change" : p == 7 ? "gate" : "") << p;
+  }
+
+  // Only the construction changes: one row.
+  ReportWith(
+      [](TLayerShowForm& f) {
+        f.FileNameEdit->setText("CHANGES");
+        TickBox(f.ReportConstructionData);
+      },
+      StartOf);
+  const auto changes = DataRows(project.dir.file("ASCII/CHANGES.REP"));
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_DOUBLE_EQ(Number(changes[0][0]), 3);
+  PlotWindowState.CoreData = false;
+  CoreTables = TCoreTableGlobals{};
+}
+
+TEST_F(DataAnalysisLayerShowTest, BatchCreateWritesAReportPerLayerShowAndPerLine) {
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("FIRST", {Boundary("A", 1, 5)});
+  const std::string first = DataAnalysisState.LayerShowFileName;
+  CreateThroughTheDialog("SECOND", {Boundary("B", 1, 7)});
+  const std::string second = DataAnalysisState.LayerShowFileName;
+  const std::string primary = Header.DataFileNames[1];
+
+  Choose({first, second});
+  ReportWith([](TLayerShowForm& f) { f.ReportLayerEdit->setText("1"); }, BatchOf);
+  for (const char* rep : {"ASCII/FIRST.REP", "ASCII/SECOND.REP"})
+    EXPECT_TRUE(std::filesystem::exists(project.dir.file(rep))) << rep << " " << Dialogs::LastText();
+  // The two reports tell the two depths apart.
+  const auto a = DataRows(project.dir.file("ASCII/FIRST.REP"));
+  const auto b = DataRows(project.dir.file("ASCII/SECOND.REP"));
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  EXPECT_NEAR(Number(b[0][1]) / Number(a[0][1]), 7.0 / 5.0, 1e-3);
+  EXPECT_EQ(DataAnalysisState.LayerShowFileName, second);
+  EXPECT_EQ(Header.DataFileNames[1], primary);
+
+  // For several lines: each line's report from the layer show of its name.
+  const std::string line = window2dtest::WriteLine(project.dir.file("PROCDATA"), "FIRST.00T");
+  std::filesystem::remove(project.dir.file("ASCII/FIRST.REP"));
+  std::filesystem::remove(project.dir.file("ASCII/SECOND.REP"));
+  Choose({line});
+  ReportWith(
+      [](TLayerShowForm& f) {
+        TickBox(f.BatchStartSeveralLines);
+        f.ReportLayerEdit->setText("1");
+      },
+      BatchOf);
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("ASCII/FIRST.REP"))) << Dialogs::LastText();
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("ASCII/SECOND.REP")));
+  EXPECT_EQ(Header.DataFileNames[1], primary);
+}
+
+TEST_F(DataAnalysisLayerShowTest, SummaryCommentDataGivesOneRowPerStretchBetweenMarkers) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("STRETCH", {top});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty()) << Dialogs::LastText();
+  const auto summary = [](const char* name) {
+    ReportWith(
+        [name](TLayerShowForm& f) {
+          f.FileNameEdit->setText(name);
+          f.ReportLayerEdit->setText("1");
+          if (!f.SummaryConstructionData->isChecked()) TickBox(f.SummaryConstructionData);
+          EXPECT_FALSE(f.ReportMarkerComments->isEnabled());
+          QTest::mouseClick(f.SummaryAverageItems[1], Qt::LeftButton, {},
+                            QPoint(6, f.SummaryAverageItems[1]->height() / 2));
+        },
+        StartOf);
+  };
+  // A line without comment markers has nothing to summarise.
+  summary("NONE");
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("ASCII/NONE.REP")));
+
+  // "gate" at distance 3, "door" at 7 on a line from 0 to 9.
+  std::ofstream(project.dir.file("COMMENT.FIL")) << "gate\ndoor\n";
+  window2dtest::TLine line;
+  line.Trace = [](int t, TTraceHeaderRecord& h) { h.Marker = t == 4 ? 101 : t == 8 ? 102 : 0; };
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "GATES.DAT", line)});
+  Window().rohdata1->trigger();
+  summary("SUMMARY");
+  const auto rows = DataRows(project.dir.file("ASCII/SUMMARY.REP"));
+  ASSERT_EQ(rows.size(), 3u) << Dialogs::LastText();
+  const struct {
+    const char* comment;
+    double start, end;
+  } expected[] = {{"", 0, 3}, {"gate", 3, 7}, {"door", 7, 9}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_GE(rows[i].size(), 4u);
+    const std::string& cell = rows[i][0];
+    EXPECT_EQ(cell.substr(0, cell.find_last_not_of(' ') + 1), expected[i].comment) << i;
+    EXPECT_DOUBLE_EQ(Number(rows[i][1]), expected[i].start) << i;
+    EXPECT_DOUBLE_EQ(Number(rows[i][2]), expected[i].end) << i;
+    EXPECT_GT(Number(rows[i][3]), 0) << i;
+  }
+}
+
+TEST_F(DataAnalysisLayerShowTest, CorrectDipReachesTheLayerVelocitiesOfDippingPicks) {
+  LayerCodeTable.LayerVelocityModes.fill(0);
+  // Pick velocities down to a flat boundary at 100 ns and a boundary below
+  // dipping 4 ns per metre.
+  const auto picks = [](const std::string& name, int layer, double t0, double slope, float v) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    StoreShortString(set.LineGraphHeader.Code1, 40, name);
+    set.LineGraphHeader.LayerNumber = layer;
+    for (int d = 0; d <= 9; ++d) {
+      TPickRecord p{};
+      p.Distance = d;
+      p.Time = t0 + slope * d;
+      p.Velocity = v;
+      p.TraceNo = d + 1;
+      AppendPick(set, count, p);
+    }
+    bool error = false;
+    WritePickFile(count, set, error, name);
+    return PickFiles.LastPickFileName;
+  };
+  const std::vector<std::string> files = {picks("FLAT", 1, 100, 0, 0.1f), picks("DIP", 2, 200, 4, 0.13f)};
+  Press(Window().SpeedLayerShow);
+  const auto layerTwo = [&](const char* name, bool dip) -> double {
+    Dialogs::QueueModal("LayerShowForm", [&, name, dip] {
+      TLayerShowForm& form = *Windows.LayerShowForm;
+      form.show();
+      form.FileNameEdit->setText(name);
+      for (int layer : {1, 2}) {
+        form.LayerShowColorEdit->setValue(layer);
+        QTest::mouseClick(form.LayerVelocityItems[4], Qt::LeftButton);
+      }
+      Choose(files);
+      QTest::mouseClick(form.PickfileChoice1, Qt::LeftButton);
+      if (form.PickCorrectDip->isChecked() != dip) Tick(form.PickCorrectDip);
+      form.PickCorrectDipCalculateSize->setValue(2);
+      QTest::mouseClick(form.StartButton, Qt::LeftButton);
+      form.hide();
+      return static_cast<int>(platform::mrOk);
+    });
+    Press(Window().CreateLayerVelocity);
+    std::ifstream in(project.dir.file(std::string("ASCII/") + name + ".VLA"), std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_GT(text.size(), 3u * 1113) << Dialogs::LastText();
+    std::istringstream line(text.substr(std::min<std::size_t>(text.size(), 4 * 1113), 1111));
+    double position = 0, v1 = 0, v2 = 0;
+    line >> position >> v1 >> v2;
+    return v2;
+  };
+  const double flat = layerTwo("NODIP", false);
+  EXPECT_FALSE(LayerVelocityControls.PickCorrectDip);
+  const double dipped = layerTwo("DIP", true);
+  EXPECT_TRUE(LayerVelocityControls.PickCorrectDip);
+  EXPECT_EQ(LayerVelocityControls.PickCorrectDipCalculateSize, 2);
+  EXPECT_GT(dipped, 0);
+  EXPECT_GT(flat, 0);
+  // The dip of the lower boundary changes its layer velocity.
+  EXPECT_GT(std::fabs(dipped - flat), 1e-3 * flat);
+  LayerVelocityControls = TLayerVelocityControls{};
+}
