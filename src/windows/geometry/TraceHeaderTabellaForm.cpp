@@ -47,6 +47,8 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* parent)
   StringGrid1 = MakeNamed<QTableWidget>(this, "StringGrid1");
   StringGrid1->verticalHeader()->hide();
   StringGrid1->viewport()->installEventFilter(this);
+  // The rows stay in sight beside the operation groups.
+  StringGrid1->setMinimumHeight(260);
   layout->addWidget(StringGrid1);
 
   auto* update = MakeNamed<QWidget>(this, "UpdateGroup");
