@@ -141,6 +141,7 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* parent)
   connect(ReverseOrder, &QPushButton::clicked, this, [this] { Guard([this] { ReverseOrderClick(); }); });
   BuildFileHeaderGroup();
   BuildOperationControls();
+  BuildCrossholeGroup();
 }
 
 void TTraceHeaderTabellaForm::Guard(const std::function<void()>& action) {
@@ -178,7 +179,9 @@ void TTraceHeaderTabellaForm::FormShow() {
     e->setEnabled(!UpdateOnlyShotCoordinates->isChecked());
   UTMLatitudeCoordinate->button(Settings.LatLongStoreCode == 1 ? 1 : 0)->setChecked(true);
   const std::int32_t type = Header.DataType;
-  if (TraceHeaderTableState.TraceHeaderTableMode == 0 && (type == 1 || type == 5 || type == 6)) {
+  if (Settings.CrossholeLayout) {
+    ShowCrossholeGroup();
+  } else if (TraceHeaderTableState.TraceHeaderTableMode == 0 && (type == 1 || type == 5 || type == 6)) {
     FileHeaderCoordinates->show();
     CheckGroup->hide();
     ShowFileHeaderCoordinates();

@@ -61,6 +61,14 @@ public:
   void ShowFileHeaderCoordinates();
   void TakeFileHeaderCoordinates();
 
+  // The crosshole layout's panel (TraceHeaderTabellaCrosshole.cpp).
+  QGroupBox* CrossholeGroup = nullptr;
+  QLineEdit *NominalFrequencyEdit = nullptr, *StartTimeEdit = nullptr, *TimeIncrementEdit = nullptr,
+            *TraceIncEdit = nullptr;
+  QComboBox* TimeDimBox = nullptr;
+  QPushButton *GetNominalFrequency = nullptr, *Crosshole_ApplyBoreholeDeviations = nullptr;
+  QLabel *TraceCountLabel = nullptr, *SampleCountLabel = nullptr;
+
   // The operations on the rows (TraceHeaderTabellaOperations.cpp).
   QGroupBox* CheckGroup = nullptr;
   QPushButton* CheckRecCoordinates = nullptr;
@@ -102,6 +110,9 @@ protected:
 private:
   void BuildOperationControls();
   void BuildFileHeaderGroup();
+  void BuildCrossholeGroup();
+  void ShowCrossholeGroup();
+  void ApplyBoreholeDeviationsClick();
   void NonEquidistantSpreadClick();
   void CheckRecCoordinatesClick();
   void SmoothColumns(const std::vector<int>& receiverColumns, const std::vector<int>& shotColumns);

@@ -670,4 +670,46 @@ TEST_F(TraceHeaderTabellaFormTest, SingleShotsShowTheFileHeaderBoxesAndANonEquid
   EXPECT_FLOAT_EQ(Header.TraceIncrement, 10.0f / 3);
 }
 
+TEST_F(TraceHeaderTabellaFormTest, TheCrossholeLayoutEditsTheTimeAxisAndAppliesBoreholeDeviations) {
+  Open(3, [](window2dtest::TLine& l) {
+    l.Trace = [](int t, TTraceHeaderRecord& h) {
+      h.ShotZ = t == 2 ? -2.5 : 0;
+      h.ReceiverZ = -1.0 * t;
+    };
+  });
+  Settings.CrossholeLayout = true;
+  const std::string source = Settings.ProjectDirectory + "/ASCII/S.xyz";
+  const std::string receiver = Settings.ProjectDirectory + "/ASCII/R.xyz";
+  platform::WriteTextLines(source, {"0 0 0", "3 0 -4"});
+  platform::WriteTextLines(receiver, {"10 0 0", "10 0 -2"});
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    ASSERT_TRUE(f.CrossholeGroup->isVisible());
+    EXPECT_FALSE(f.TopographyGroup->isVisible());
+    EXPECT_FALSE(f.ActualizeFileHeader->isVisible());
+    EXPECT_FALSE(f.ProjectOnXCoord->isVisible());
+    EXPECT_EQ(f.TraceCountLabel->text().toStdString(), "trace number: 3");
+    f.TimeIncrementEdit->clear();
+    QTest::keyClicks(f.TimeIncrementEdit, "0.25");
+    // One file only: refused.
+    const auto choose = [&f](const std::string& name) {
+      Dialogs::QueueModal("OpenDialog1", [&f, name] {
+        f.ChosenFiles = {name};
+        return static_cast<int>(platform::mrOk);
+      });
+    };
+    choose(source);
+    Press(f.Crosshole_ApplyBoreholeDeviations);
+    EXPECT_EQ(Dialogs::LastText(), "2 borehole deviation files must be loaded");
+    choose(source);
+    choose(receiver);
+    Press(f.Crosshole_ApplyBoreholeDeviations);
+    EXPECT_EQ(Cell(f, 2, 2), "1.5") << Dialogs::LastText();
+    EXPECT_EQ(Cell(f, 1, 5), "10");
+    Press(f.CloseButton);
+  });
+  ReadParameterFileOfDataFile(file);
+  EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.25f);
+  EXPECT_NEAR(Traces()[1].Header.ShotZ, -2, 1e-12);
+}
+
 } // namespace
