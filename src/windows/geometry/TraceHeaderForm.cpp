@@ -468,6 +468,11 @@ void TTraceHeaderForm::FormShow(bool fromFileHeaderEditor, bool editSingleTraces
   (void)fromFileHeaderEditor;
   auto& w = TraceHeaderWindow;
   w.TraceHeaderEditMode = editSingleTraces ? 1 : 0;
+  // Another opener takes the window out of "edit single traces".
+  if (!editSingleTraces && Windows.DataAnalysis && Windows.DataAnalysis->ShowSingleTrace) {
+    const QSignalBlocker block(Windows.DataAnalysis->ShowSingleTrace);
+    Windows.DataAnalysis->ShowSingleTrace->setChecked(false);
+  }
   UTMLatitudeCoordinate->button(Settings.LatLongStoreCode == 1 ? 1 : 0)->setChecked(true);
   for (QLineEdit* e :
        {DistanceEdit, ShotXEdit, ShotYEdit, ShotZEdit, RecXEdit, RecYEdit, RecZEdit, CMPXEdit, CMPYEdit})

@@ -100,6 +100,8 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* parent)
   e->addWidget(ReadFromFile2Colums, 2, 0);
   e->addWidget(ReverseOrder, 2, 1);
   e->addWidget(Close2Colums, 3, 0, 1, 2);
+  // The box floats over the grid; the cells must not show through it.
+  Edit2Colums->setAutoFillBackground(true);
   Edit2Colums->hide();
   Edit2Colums->raise();
 

@@ -412,7 +412,10 @@ TEST_F(TraceHeaderFormTest, EditSingleTracesChangesTheGeometryAndRenumbersOnAppl
   EXPECT_EQ(CmpGeometry.ReceiverNumbers[0], CmpGeometry.ReceiverNumbers[1]);
   // The profile itself is not touched; the menu item shows it again.
   EXPECT_EQ(testsupport::ReadAllBytes(file), bytes);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(button->isChecked());
   Windows.DataAnalysis->TraceHeaderMenu1->trigger();
+  EXPECT_FALSE(button->isChecked());
   EXPECT_EQ(TraceHeaderWindow.TraceHeaderEditMode, 0);
   EXPECT_TRUE(form.ShotXEdit->isReadOnly());
   form.TraceNumberSpinEdit->setValue(2);
