@@ -20,8 +20,9 @@
 namespace {
 
 std::vector<std::string> Titles(int columns) {
-  std::vector<std::string> t = {"trace-nr.", "distance", "shot-x",     "shot-y", "shot-z",      "rec.-x",
-                                "rec.-y",    "rec.-z",   "time delay", "gain",   "time collect"};
+  std::vector<std::string> t = {"trace-nr.",  "distance", "shot-x",       "shot-y",
+                                "shot-z",     "rec.-x",   "rec.-y",       "rec.-z",
+                                "time delay", "gain",     "time collect", "rec.interval"};
   t.resize(static_cast<std::size_t>(columns));
   return t;
 }
@@ -64,6 +65,26 @@ void SetRowFromTraceHeader(TTraceHeaderTable& t, int i, const TTraceHeaderRecord
                            h.ReceiverY, h.ReceiverZ, h.TimeDelay, h.Gain,  h.TimeCollect};
   for (int c = 1; c < t.Columns && c <= 10; ++c)
     row[static_cast<std::size_t>(c)] = Text(values[c - 1]);
+  const auto& intervals = TraceHeaderTableState.ReceiverIntervals;
+  if (t.Columns > 11 && i < static_cast<int>(intervals.size()))
+    row[11] = Text(intervals[static_cast<std::size_t>(i)]);
+}
+
+void SetIntervalColumn(TTraceHeaderTable& t, bool on) {
+  if (t.Columns < 11 || (t.Columns == 12) == on) return;
+  t.Columns = on ? 12 : 11;
+  const auto& intervals = TraceHeaderTableState.ReceiverIntervals;
+  for (int r = 0; r < t.RowCount(); ++r) {
+    auto& row = t.Cells[static_cast<std::size_t>(r)];
+    if (!on) {
+      row.resize(11);
+    } else if (r == 0) {
+      row.push_back("rec.interval");
+    } else {
+      const bool filled = row[0] != " " && r < static_cast<int>(intervals.size());
+      row.push_back(filled ? Text(intervals[static_cast<std::size_t>(r)]) : std::string(" "));
+    }
+  }
 }
 
 void ReadTraceHeaderFromRow(const TTraceHeaderTable& t, int n, TTraceHeaderRecord& h) {
@@ -189,7 +210,17 @@ bool UpdateFileHeaderFromTable(const TTraceHeaderTable& t, std::int32_t mode) {
   return true;
 }
 
-void UpdateTableFromFileHeader(TTraceHeaderTable& t, bool onlyShots) {
+bool UpdateTableFromFileHeader(TTraceHeaderTable& t, bool onlyShots, bool spread) {
+  spread = spread && t.Columns > 11;
+  auto& intervals = TraceHeaderTableState.ReceiverIntervals;
+  const bool alongX = Header.DataType == 1;
+  // Every interval is read before a row changes, so a cell that is no
+  // number leaves the table as it was.
+  std::vector<double> v(static_cast<std::size_t>(std::max(Header.TraceCount, 0)) + 1, 0.0);
+  if (spread)
+    for (std::int32_t n = 1; n <= Header.TraceCount && n < t.RowCount(); ++n)
+      v[static_cast<std::size_t>(n)] = Cell(t, n, 11);
+  double along = 0;
   for (std::int32_t n = 1; n <= Header.TraceCount && n < t.RowCount(); ++n) {
     TTraceHeaderRecord h{};
     ReadTraceHeaderFromRow(t, n, h);
@@ -202,12 +233,63 @@ void UpdateTableFromFileHeader(TTraceHeaderTable& t, bool onlyShots) {
       h.ReceiverX = p.X;
       h.ReceiverY = p.Y;
     }
+    if (spread) {
+      if (n < static_cast<std::int32_t>(intervals.size()))
+        intervals[static_cast<std::size_t>(n)] = v[static_cast<std::size_t>(n)];
+      along = n == 1 ? (alongX ? h.ReceiverX : h.ReceiverY) : along + v[static_cast<std::size_t>(n)];
+      (alongX ? h.ReceiverX : h.ReceiverY) = along;
+      h.Distance = along;
+    }
     h.CmpX = (h.ShotX + h.ReceiverX) / 2;
     h.CmpY = (h.ShotY + h.ReceiverY) / 2;
     SetRowFromTraceHeader(t, n, h);
   }
+  if (spread && Header.TraceCount > 1) {
+    (alongX ? Header.XEnd : Header.YEnd) = along;
+    const double start = alongX ? Header.XStart : Header.YStart;
+    Header.TraceIncrement = static_cast<float>((along - start) / (Header.TraceCount - 1));
+  }
   TraceHeaderTableState.TraceHeaderTableChanged = true;
   TraceHeaderTableState.AllReceiversZero = false;
+  return spread && Header.TraceCount > 1;
+}
+
+TFileHeaderCoordinates FileHeaderCoordinatesOfHeader() {
+  TFileHeaderCoordinates c;
+  if (Header.DataType == 1) {
+    c = {Header.ShotPosition, Header.ShotLateralOffset, Header.XStart, Header.XEnd, Header.YStart};
+  } else {
+    c = {Header.ShotLateralOffset, Header.ShotPosition, Header.YStart, Header.YEnd, Header.XStart};
+  }
+  return c;
+}
+
+void TakeFileHeaderCoordinatesIntoHeader(const TFileHeaderCoordinates& c) {
+  const std::int32_t type = Header.DataType;
+  if (type != 1 && type != 5 && type != 6) return;
+  if (type == 1) {
+    Header.ShotPosition = static_cast<float>(c.ShotPos);
+    Header.ShotLateralOffset = static_cast<float>(c.ShotOffset);
+    Header.XStart = c.RecStart;
+    Header.XEnd = c.RecEnd;
+    Header.YStart = Header.YEnd = c.RecOffset;
+  } else {
+    Header.ShotLateralOffset = static_cast<float>(c.ShotPos);
+    Header.ShotPosition = static_cast<float>(c.ShotOffset);
+    Header.YStart = c.RecStart;
+    Header.YEnd = c.RecEnd;
+    Header.XStart = Header.XEnd = c.RecOffset;
+  }
+  Header.ZStart = Header.ShotPosition;
+  Header.ZEnd = Header.ShotLateralOffset;
+  if (Header.TraceCount > 1)
+    Header.TraceIncrement = static_cast<float>((c.RecEnd - c.RecStart) / (Header.TraceCount - 1));
+}
+
+std::string FileHeaderDataTypeText(std::int32_t dataType) {
+  if (dataType == 5) return "data type: single shot/borehole";
+  if (dataType == 6) return "data type: single shot/VSP";
+  return "data type: single shot";
 }
 
 void InterpolateTableColumn(TTraceHeaderTable& t, int column, int startRow, int endRow, bool all) {

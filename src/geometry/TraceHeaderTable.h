@@ -11,7 +11,8 @@ struct TTraceHeaderRecord;
 
 // Columns: 0 trace-nr., 1 distance, 2-4 shot x/y/z, 5-7 receiver x/y/z,
 // 8 time delay, 9 gain, 10 time collect (the last two only for the data
-// format codes 2 and 3).
+// format codes 2 and 3), 11 rec.interval while a non-equidistant spread is
+// edited.
 struct TTraceHeaderTable {
   int Columns = 11;
   std::vector<std::vector<std::string>> Cells; // [row][column]
@@ -24,6 +25,11 @@ struct TTraceHeaderTableGlobals {
   std::int32_t TraceHeaderTableMode = 2;
   bool TraceHeaderTableChanged = false;
   bool AllReceiversZero = false;
+  // The receiver intervals of a non-equidistant spread, entry n for row n
+  // (1 .. 1024; later rows have none).
+  std::vector<double> ReceiverIntervals = std::vector<double>(1025, 0.0);
+  // "update only shot coord." as last left, restored on every showing.
+  bool UpdateOnlyShotCoordinatesSetting = false;
 };
 inline TTraceHeaderTableGlobals TraceHeaderTableState;
 
@@ -54,8 +60,26 @@ bool SaveTraceHeaderTable(const std::string& dataFile, const TTraceHeaderTable& 
 // mode 3 changes the header in memory only.
 bool UpdateFileHeaderFromTable(const TTraceHeaderTable& t, std::int32_t mode);
 // Distances, shots and receivers of every row from the file header;
-// onlyShots keeps the receivers as the table has them.
-void UpdateTableFromFileHeader(TTraceHeaderTable& t, bool onlyShots);
+// onlyShots keeps the receivers as the table has them. With the interval
+// column (spread) the receivers along the spread (x for single shots, y
+// otherwise) follow from the first by the intervals of the rows, and the
+// header's end coordinate and trace increment from the last; true then.
+bool UpdateTableFromFileHeader(TTraceHeaderTable& t, bool onlyShots, bool spread = false);
+
+// The file-header values of the "fileheader coordinates" boxes of single
+// shots (1), boreholes (5) and VSP (6): shot-pos., shot-offset, rec.start,
+// rec.end, rec.offset.
+struct TFileHeaderCoordinates {
+  double ShotPos = 0, ShotOffset = 0, RecStart = 0, RecEnd = 0, RecOffset = 0;
+};
+TFileHeaderCoordinates FileHeaderCoordinatesOfHeader();
+// Back into the header with the rest of the geometry that follows.
+void TakeFileHeaderCoordinatesIntoHeader(const TFileHeaderCoordinates& c);
+// "data type: single shot", "data type: single shot/borehole", "data type:
+// single shot/VSP".
+std::string FileHeaderDataTypeText(std::int32_t dataType);
+// Adds or removes the interval column (from ReceiverIntervals).
+void SetIntervalColumn(TTraceHeaderTable& t, bool on);
 
 // Rows from startRow towards endRow (endRow itself kept) take the values
 // on the line between the two rows' values; all: every column 1 .. last.

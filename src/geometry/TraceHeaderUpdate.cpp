@@ -4,6 +4,7 @@
 #include "datafile/File64.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProjectTree.h"
+#include "geometry/BoreholeGeometry.h"
 #include "geometry/GeometryFileImport.h"
 #include "geometry/GpsAsciiImport.h"
 #include "geometry/GpsCoordinateTables.h"
@@ -345,9 +346,10 @@ TTraceHeaderUpdateResult RunTraceHeaderUpdate(const std::string& data, const TTr
   auto& w = TraceHeaderWindow;
   if (t == "tabella") return TTraceHeaderUpdateResult::OpenTable;
   if (t == "RAMAC-borehole" || t == "RAMAC-borehole/dev.") {
-    // The borehole geometry reader is not part of this program yet.
-    platform::ShowError("RAMAC-borehole not available");
-    return TTraceHeaderUpdateResult::Refused;
+    // The two x positions are those of the "pos-borehole" edits.
+    ImportRamacBorehole(failed, data, o.File, w.TraceHeaderOperationValue2, w.TraceHeaderOperationValue3,
+                        t == "RAMAC-borehole/dev.");
+    return TTraceHeaderUpdateResult::Done;
   }
   if (RunFileSource(data, o, failed)) return TTraceHeaderUpdateResult::Done;
   if (t == "second profile marker positions") {

@@ -482,6 +482,9 @@ public:
 public:
   QAction* TraceHeaderMenu1 = nullptr;
   QAction* TraceHeaderTabella1 = nullptr;
+  // "edit single traces": the trace-header window on the CMP geometry.
+  QToolButton* ShowSingleTrace = nullptr;
+  void ShowSingleTraceClick(bool down);
   // The trace window (DataAnalysisTraceWindow.cpp): View > "&WiggleWindow"
   // and its feed from the mouse read-out.
   void BuildTraceWindowCommands();

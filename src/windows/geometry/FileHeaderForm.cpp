@@ -12,6 +12,7 @@
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "windows/geometry/GainValuesForm.h"
 #include "windows/geometry/TraceHeaderForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/ControlBinding.h"
@@ -161,6 +162,15 @@ TFileHeader::TFileHeader(QWidget* parent) : TShellForm("FileHeader", "fileheader
   ShowTraceHeader = button("ShowTraceHeader", "trace header");
   UpdateFileHeaderFromTraceheader = button("UpdateFileHeaderFromTraceheader", "update from traceheader");
   GetNominalFrequency = button("GetNominalFrequency", "get");
+  GainValues = button("GainValues", "GainValues");
+  g->addWidget(GainValues, 9, 4);
+  connect(GainValues, &QPushButton::clicked, this, [this] {
+    Guard([this] {
+      ConvertTextToInput();
+      ShowGainValuesMenu(this);
+      ShowFileHeaderFields();
+    });
+  });
   g->addWidget(GetNominalFrequency, 8, 4);
   Options1SpeedButton = MakeNamed<QToolButton>(this, "Options1SpeedButton");
   Options1SpeedButton->setText("plot options");

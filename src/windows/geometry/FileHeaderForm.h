@@ -48,6 +48,7 @@ public:
   QLabel *ActFileNameLabel = nullptr, *ActDataFormat = nullptr, *TimeRangeLabel = nullptr;
   QLineEdit *MarkerRelocateEdit = nullptr, *MarkerRelocateNumber = nullptr;
   QCheckBox* CommentMarker = nullptr;
+  QPushButton* GainValues = nullptr;
   QPushButton *MarkerRelocate = nullptr, *SaveDataWithNewFormat = nullptr,
               *BatchSaveDataWithNewFormat = nullptr, *SaveFileHeader = nullptr, *Cancel = nullptr,
               *ShowTraceHeader = nullptr, *UpdateFileHeaderFromTraceheader = nullptr,

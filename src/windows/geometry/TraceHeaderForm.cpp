@@ -6,6 +6,7 @@
 #include "datafile/TraceHeaderArrays.h"
 #include "exchange/ImportRun.h"
 #include "procdialogs/CompactPanel.h"
+#include "geometry/CmpGeometry.h"
 #include "geometry/EnsemblesAndPlanes.h"
 #include "geometry/TraceHeaderOptions.h"
 #include "geometry/TraceHeaderUpdate.h"
@@ -14,6 +15,7 @@
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/geometry/TraceHeaderAsciiSaveForm.h"
 #include "windows/geometry/TraceHeaderTabellaForm.h"
 #include "windows/shell/ControlBinding.h"
@@ -32,6 +34,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <climits>
@@ -387,10 +390,9 @@ void TTraceHeaderForm::ConnectControls() {
   connect(ActualizeButton, &QPushButton::clicked, this,
           [this] { Guard([this] { ActualizeButtonClick(); }); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
-  // Edited coordinates are taken over in "edit single traces" only, which
-  // this window does not offer yet; apply has nothing to take over.
-  connect(ApplyButton, &QPushButton::clicked, this,
-          [this] { TraceHeaderWindow.TraceHeaderEditsChanged = false; });
+  connect(ApplyButton, &QPushButton::clicked, this, [this] { Guard([this] { ApplyButtonClick(); }); });
+  for (QLineEdit* e : {DistanceEdit, ShotXEdit, ShotYEdit, RecXEdit, RecYEdit, CMPXEdit, CMPYEdit})
+    connect(e, &QLineEdit::textEdited, this, [this] { Guard([this] { DistanceEditKeyUp(); }); });
   connect(SaveOnAscii, &QPushButton::clicked, this, [this] { SaveOnAsciiClick(); });
   connect(ProjectYToXZ, &QPushButton::clicked, this, [this] {
     ReadParameterFileOfDataFile(TraceHeaderWindow.InputDataFileName);
@@ -462,24 +464,32 @@ void TTraceHeaderForm::UTMConversionZoneClick() {
   TakeOptions();
 }
 
-void TTraceHeaderForm::FormShow(bool fromFileHeaderEditor) {
+void TTraceHeaderForm::FormShow(bool fromFileHeaderEditor, bool editSingleTraces) {
   (void)fromFileHeaderEditor;
   auto& w = TraceHeaderWindow;
-  w.TraceHeaderEditMode = 0;
+  w.TraceHeaderEditMode = editSingleTraces ? 1 : 0;
+  // Another opener takes the window out of "edit single traces".
+  if (!editSingleTraces && Windows.DataAnalysis && Windows.DataAnalysis->ShowSingleTrace) {
+    const QSignalBlocker block(Windows.DataAnalysis->ShowSingleTrace);
+    Windows.DataAnalysis->ShowSingleTrace->setChecked(false);
+  }
   UTMLatitudeCoordinate->button(Settings.LatLongStoreCode == 1 ? 1 : 0)->setChecked(true);
   for (QLineEdit* e :
        {DistanceEdit, ShotXEdit, ShotYEdit, ShotZEdit, RecXEdit, RecYEdit, RecZEdit, CMPXEdit, CMPYEdit})
-    e->setReadOnly(true);
-  ApplyButton->setEnabled(false);
+    e->setReadOnly(!editSingleTraces);
+  ApplyButton->setEnabled(editSingleTraces);
   ApplyButton->setVisible(!Settings.CompactLayout);
-  Actualize->setVisible(true);
+  Actualize->setVisible(!editSingleTraces);
   w.TraceHeaderFormTraceNumber = 1;
   w.TraceHeaderEditsChanged = false;
   {
     const QSignalBlocker block(TypeEdit);
     TypeEdit->setCurrentIndex(0);
   }
-  LoadTraceHeaderForDisplay(w.InputDataFileName, 1);
+  if (editSingleTraces)
+    LoadCmpGeometryTrace(CmpGeometry, 1, TraceIo.TraceHeader());
+  else
+    LoadTraceHeaderForDisplay(w.InputDataFileName, 1);
   TraceHeaderOptions.DistanceOffset = static_cast<float>(ProfileRange.ProfileStart);
   TraceHeaderOptions.TraceHeaderWindowActive = true;
   ShowTraceHeaderAndOptions();
@@ -582,9 +592,31 @@ void TTraceHeaderForm::ReadEditsIntoTraceHeader() {
 }
 
 void TTraceHeaderForm::LoadShownTrace() {
-  LoadTraceHeaderForDisplay(TraceHeaderWindow.InputDataFileName,
-                            TraceHeaderWindow.TraceHeaderFormTraceNumber);
+  const auto& w = TraceHeaderWindow;
+  // "edit single traces" shows the 2D window's geometry, not the file.
+  if (w.TraceHeaderEditMode == 1)
+    LoadCmpGeometryTrace(CmpGeometry, w.TraceHeaderFormTraceNumber, TraceIo.TraceHeader());
+  else
+    LoadTraceHeaderForDisplay(w.InputDataFileName, w.TraceHeaderFormTraceNumber);
   ShowTraceHeaderAndOptions();
+}
+
+void TTraceHeaderForm::DistanceEditKeyUp() {
+  auto& w = TraceHeaderWindow;
+  if (w.TraceHeaderEditMode != 1) return;
+  ReadEditsIntoTraceHeader();
+  StoreCmpGeometryTrace(CmpGeometry, w.TraceHeaderFormTraceNumber, TraceIo.TraceHeader());
+  w.TraceHeaderEditsChanged = true;
+}
+
+void TTraceHeaderForm::ApplyButtonClick() {
+  auto& w = TraceHeaderWindow;
+  if (w.TraceHeaderEditMode != 1) return;
+  // The offsets follow the edited positions, so the offset numbers do too.
+  ComputeGeometryOffsets(CmpGeometry);
+  CreateCmpSortNumbers(CmpGeometry, Header.CmpBinSize, Header.OffsetBinSize);
+  CmpGeometry.GeometryChanged = true;
+  w.TraceHeaderEditsChanged = false;
 }
 
 void TTraceHeaderForm::TraceNumberSpinEditChange() {
@@ -689,7 +721,10 @@ void TTraceHeaderForm::RefreshAfterUpdate(bool reloadDistances) {
   LoadShownTrace();
 }
 
-void TTraceHeaderForm::CloseButtonClick() { close(); }
+void TTraceHeaderForm::CloseButtonClick() {
+  if (TraceHeaderWindow.TraceHeaderEditsChanged) Guard([this] { ApplyButtonClick(); });
+  close();
+}
 
 void TTraceHeaderForm::SaveOnAsciiClick() {
   auto* form = findChild<TTraceHeaderAsciiSaveForm*>();
@@ -707,4 +742,11 @@ void TTraceHeaderForm::keyPressEvent(QKeyEvent* event) {
   TShellForm::keyPressEvent(event);
 }
 
-void TTraceHeaderForm::FormClose() { TraceHeaderOptions.TraceHeaderWindowActive = false; }
+void TTraceHeaderForm::FormClose() {
+  TraceHeaderOptions.TraceHeaderWindowActive = false;
+  TraceHeaderWindow.TraceHeaderEditMode = 0;
+  if (Windows.DataAnalysis && Windows.DataAnalysis->ShowSingleTrace) {
+    const QSignalBlocker block(Windows.DataAnalysis->ShowSingleTrace);
+    Windows.DataAnalysis->ShowSingleTrace->setChecked(false);
+  }
+}

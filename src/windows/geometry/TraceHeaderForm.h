@@ -26,8 +26,12 @@ public:
   explicit TTraceHeaderForm(QWidget* parent = nullptr);
   ~TTraceHeaderForm() override;
 
-  // fromFileHeaderEditor: opened by the file-header editor's button.
-  void FormShow(bool fromFileHeaderEditor = false);
+  // fromFileHeaderEditor: opened by the file-header editor's button;
+  // editSingleTraces: by the 2D window's "edit single traces", the edits
+  // then show and change its CMP geometry.
+  void FormShow(bool fromFileHeaderEditor = false, bool editSingleTraces = false);
+  void DistanceEditKeyUp();
+  void ApplyButtonClick();
   void TraceNumberSpinEditChange();
   void TypeEditChange();
   void ActualizeButtonClick();

@@ -17,6 +17,9 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QButtonGroup>
+#include <QAbstractButton>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
@@ -44,6 +47,8 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* parent)
   StringGrid1 = MakeNamed<QTableWidget>(this, "StringGrid1");
   StringGrid1->verticalHeader()->hide();
   StringGrid1->viewport()->installEventFilter(this);
+  // The rows stay in sight beside the operation groups.
+  StringGrid1->setMinimumHeight(260);
   layout->addWidget(StringGrid1);
 
   auto* update = MakeNamed<QWidget>(this, "UpdateGroup");
@@ -83,16 +88,20 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* parent)
   MultiplyByValue = Button(Edit2Colums, "MultiplyByValue", "multiply by value");
   TakeOverForAll = Button(Edit2Colums, "TakeOverForAll", "take over for all");
   Close2Colums = Button(Edit2Colums, "Close2Colums", "close");
-  // The single chart of a column is another window, not part of this
-  // program yet.
   ViewColumn = MakeNamed<QToolButton>(Edit2Colums, "ViewColumn");
   ViewColumn->setText("view graph");
-  ViewColumn->setEnabled(false);
+  ViewColumn->setCheckable(true);
+  ReadFromFile2Colums = Button(Edit2Colums, "ReadFromFile2Colums", "read from file");
+  ReverseOrder = Button(Edit2Colums, "ReverseOrder", "reverse order");
   e->addWidget(AddConstantValue, 0, 0);
   e->addWidget(MultiplyByValue, 0, 1);
   e->addWidget(TakeOverForAll, 1, 0);
   e->addWidget(ViewColumn, 1, 1);
-  e->addWidget(Close2Colums, 2, 0, 1, 2);
+  e->addWidget(ReadFromFile2Colums, 2, 0);
+  e->addWidget(ReverseOrder, 2, 1);
+  e->addWidget(Close2Colums, 3, 0, 1, 2);
+  // The box floats over the grid; the cells must not show through it.
+  Edit2Colums->setAutoFillBackground(true);
   Edit2Colums->hide();
   Edit2Colums->raise();
 
@@ -111,7 +120,6 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* parent)
     interpolationStartPending_ = on;
     interpolationRow_ = 0;
   });
-  connect(UpdateOnlyShotCoordinates, &QCheckBox::clicked, this, [](bool) {});
   connect(StringGrid1, &QTableWidget::cellChanged, this,
           [this](int r, int c) { Guard([=, this] { CellTyped(r, c); }); });
   connect(StringGrid1, &QTableWidget::currentCellChanged, this,
@@ -128,6 +136,14 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* parent)
     TraceHeaderTableState.TraceHeaderTableChanged = true;
     ShowTable();
   });
+  connect(ViewColumn, &QToolButton::toggled, this,
+          [this](bool down) { Guard([=, this] { ViewColumnClick(down); }); });
+  connect(ReadFromFile2Colums, &QPushButton::clicked, this,
+          [this] { Guard([this] { ReadFromFile2ColumsClick(); }); });
+  connect(ReverseOrder, &QPushButton::clicked, this, [this] { Guard([this] { ReverseOrderClick(); }); });
+  BuildFileHeaderGroup();
+  BuildOperationControls();
+  BuildCrossholeGroup();
 }
 
 void TTraceHeaderTabellaForm::Guard(const std::function<void()>& action) {
@@ -139,6 +155,7 @@ void TTraceHeaderTabellaForm::Guard(const std::function<void()>& action) {
 }
 
 void TTraceHeaderTabellaForm::ShowTable() {
+  if (NonEquidistantSpread && NonEquidistantSpread->isChecked()) SetIntervalColumn(Table, true);
   syncing_ = true;
   StringGrid1->clear();
   StringGrid1->setColumnCount(Table.Columns);
@@ -156,6 +173,21 @@ void TTraceHeaderTabellaForm::ShowTable() {
 void TTraceHeaderTabellaForm::FormShow() {
   TraceHeaderTableState.TraceHeaderTableChanged = false;
   LoadTraceHeaderTable(Header.DataFileNames[1], Table);
+  FileHeaderCoordinates->hide();
+  headerEditsLive_ = false;
+  CheckGroup->show();
+  UpdateOnlyShotCoordinates->setChecked(TraceHeaderTableState.UpdateOnlyShotCoordinatesSetting);
+  for (QLineEdit* e : {RecStartEdit, RecEndEdit, RecOffsetEdit})
+    e->setEnabled(!UpdateOnlyShotCoordinates->isChecked());
+  UTMLatitudeCoordinate->button(Settings.LatLongStoreCode == 1 ? 1 : 0)->setChecked(true);
+  const std::int32_t type = Header.DataType;
+  if (Settings.CrossholeLayout) {
+    ShowCrossholeGroup();
+  } else if (TraceHeaderTableState.TraceHeaderTableMode == 0 && (type == 1 || type == 5 || type == 6)) {
+    FileHeaderCoordinates->show();
+    CheckGroup->hide();
+    ShowFileHeaderCoordinates();
+  }
   ShowTable();
   setWindowTitle(AnsiToQString("edit trace header coordinates for " + Header.DataFileNames[1]));
 }
@@ -164,6 +196,13 @@ void TTraceHeaderTabellaForm::CellTyped(int row, int column) {
   if (syncing_) return;
   const int r = row + 1;
   Table.Cells[r][column] = QStringToAnsi(StringGrid1->item(row, column)->text());
+  // The first receiver has no interval.
+  if (column == 11 && r == 1 && Table.Cells[r][column] != "0") {
+    Table.Cells[r][column] = "0";
+    syncing_ = true;
+    StringGrid1->item(row, column)->setText("0");
+    syncing_ = false;
+  }
   TraceHeaderTableState.TraceHeaderTableChanged = true;
   if (interpolationStartPending_ && interpolationRow_ == 0) {
     interpolationColumn_ = column;
@@ -242,11 +281,13 @@ void TTraceHeaderTabellaForm::ReloadButtonClick() {
   TraceHeaderTableState.TraceHeaderTableChanged = false;
 }
 
-bool TTraceHeaderTabellaForm::ChooseFile(const char* name, bool save) {
+bool TTraceHeaderTabellaForm::ChooseFile(const char* name, bool save, const char* filter,
+                                         const std::string& folder) {
   ChosenFiles.clear();
-  const int result = platform::Dialogs::RunModal(name, [this, save] {
-    QFileDialog dialog(this, save ? "save" : "open", AnsiToQString(AsciiFolder()));
-    dialog.setNameFilters(platform::FileDialogNameFilters("shot geometry files (*.DST)|*.DST"));
+  const std::string start = folder.empty() ? AsciiFolder() : folder;
+  const int result = platform::Dialogs::RunModal(name, [this, save, filter, start] {
+    QFileDialog dialog(this, save ? "save" : "open", AnsiToQString(start));
+    dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     if (save)
       dialog.setAcceptMode(QFileDialog::AcceptSave);
     else
@@ -292,13 +333,34 @@ void TTraceHeaderTabellaForm::ActualizeFileHeaderClick() {
 }
 
 void TTraceHeaderTabellaForm::ActualizeFromFileheaderClick() {
-  if (!Settings.CompactLayout) ReadParameterFileOfDataFile(Header.DataFileNames[1]);
-  UpdateTableFromFileHeader(Table, UpdateOnlyShotCoordinates->isChecked());
+  const bool boxes = !FileHeaderCoordinates->isHidden();
+  if (boxes && headerEditsLive_) {
+    TakeFileHeaderCoordinates();
+    WriteFileHeaderRecord(true);
+  } else if (!boxes && !Settings.CompactLayout) {
+    ReadParameterFileOfDataFile(Header.DataFileNames[1]);
+  }
+  TTraceHeaderTable copy = Table;
+  const bool spread = boxes && NonEquidistantSpread->isChecked();
+  const bool endMoved = UpdateTableFromFileHeader(copy, UpdateOnlyShotCoordinates->isChecked(), spread);
+  Table = std::move(copy);
+  if (endMoved) {
+    ShowFileHeaderCoordinates();
+    WriteFileHeaderRecord(true);
+  }
   ShowTable();
 }
 
 void TTraceHeaderTabellaForm::SyncFileHeaderOnClose() {
   if (ActualizeFileHeader->isHidden() || Table.RowCount() < 2 || Header.TraceCount < 1) return;
+  const std::int32_t type = Header.DataType;
+  if ((type == 1 || type == 5 || type == 6) && TraceHeaderTableState.AllReceiversZero) {
+    // The rebuilt rows are shown, not written.
+    platform::ShowInformation("receiver positions all zero - traceheaders updated from fileheader");
+    ActualizeFromFileheaderClick();
+    TraceHeaderTableState.TraceHeaderTableChanged = false;
+    return;
+  }
   TTraceHeaderRecord first{};
   ReadTraceHeaderFromRow(Table, 1, first);
   const bool differs = (Header.DataType == 1 && static_cast<float>(first.ShotX) != Header.ShotPosition) ||

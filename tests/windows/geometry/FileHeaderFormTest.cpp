@@ -3,6 +3,7 @@
 // marker relocation and the sample-format change, which replaces the data
 // file and its parameter file together or not at all.
 #include "windows/geometry/FileHeaderForm.h"
+#include "windows/geometry/GainValuesForm.h"
 
 #include "WindowTestFixture.h"
 
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -257,6 +259,62 @@ TEST_F(FileHeaderFormTest, PlotOptionsOpenOnlyOnce) {
     Press(f.Cancel);
     EXPECT_FALSE(Windows.TraceHeaderForm->isVisible());
   });
+}
+
+TEST_F(FileHeaderFormTest, GainPointsAreEditedInTheirWindowAndSavedWithTheHeader) {
+  Open([](window2dtest::TLine& l) {
+    l.Parameters = [] {
+      Header.GainPointCount = 3;
+      Header.GainPointTimes = {0, 10, 20, 0, 0, 0, 0, 0};
+      Header.GainPointValues = {1, 2, 3, 0, 0, 0, 0, 0};
+    };
+  });
+  const std::string parameters = ParameterFileNameOf(file);
+  WithEditor([](TFileHeader& f) {
+    // Cancelled: nothing taken.
+    Dialogs::QueueModal("GainValuesMenu", [] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* g = qobject_cast<TGainValuesMenu*>(w)) {
+          g->show();
+          g->GainValuesGrid->item(0, 1)->setText("9");
+          Press(g->CancelGainValues);
+        }
+      return static_cast<int>(platform::mrCancel);
+    });
+    Press(f.GainValues);
+    EXPECT_FLOAT_EQ(Header.GainPointValues[0], 1);
+    Dialogs::QueueModal("GainValuesMenu", [] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* g = qobject_cast<TGainValuesMenu*>(w)) {
+          g->show();
+          EXPECT_EQ(g->GainValuesGrid->horizontalHeaderItem(0)->text().toStdString(), "time(ms)");
+          EXPECT_EQ(g->GainValuesGrid->item(1, 0)->text().toStdString(), "10");
+          g->GainValuesGrid->item(0, 1)->setText("6");
+          g->GainValuesGrid->item(2, 0)->setText("0"); // the last used row cleared: the count stays
+          g->GainValuesGrid->item(2, 1)->setText("0");
+          g->GainValuesGrid->item(4, 0)->setText("x"); // no number: the row is left
+          g->GainValuesGrid->item(4, 1)->setText("7");
+          g->GainValuesGrid->item(5, 0)->setText("50");
+          g->GainValuesGrid->item(5, 1)->setText("-4");
+          Press(g->EndGainValues);
+        }
+      return static_cast<int>(platform::mrOk);
+    });
+    Press(f.GainValues);
+    EXPECT_FLOAT_EQ(Header.GainPointValues[0], 6);
+    EXPECT_EQ(Header.GainPointCount, 6);
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveFileHeader);
+  });
+  Header = THeaderGlobals{};
+  Header.ParameterFileName = parameters;
+  ReadFileHeaderRecord(1, 0, 0);
+  EXPECT_FLOAT_EQ(Header.GainPointValues[0], 6);
+  EXPECT_FLOAT_EQ(Header.GainPointTimes[2], 0);
+  EXPECT_FLOAT_EQ(Header.GainPointValues[4], 0);
+  EXPECT_FLOAT_EQ(Header.GainPointTimes[5], 50);
+  EXPECT_FLOAT_EQ(Header.GainPointValues[5], -4);
+  EXPECT_EQ(Header.GainPointCount, 6);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "geometry/CmpGeometry.h"
 #include "geometry/TraceHeaderOptions.h"
 #include "geometry/TraceHeaderUpdate.h"
 #include "model/Settings.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolButton>
 
 #include <filesystem>
 #include <fstream>
@@ -49,6 +51,7 @@ protected:
     window2dtest::ResetWindowGlobals();
     TraceHeaderWindow = TTraceHeaderWindowGlobals{};
     TraceHeaderOptions = TTraceHeaderOptions{};
+    CmpGeometry = TCmpGeometry{};
     env = std::make_unique<ShellEnvironment>("Korvexw");
     CreateStartupWindows();
     Settings.ProjectDirectory = project.dir.str();
@@ -243,9 +246,11 @@ TEST_F(TraceHeaderFormTest, CancelledQuestionsAndDialogsChangeNothing) {
   QTest::mouseClick(Form().ActualizeButton, Qt::LeftButton);
   Choose("ASCII-file");
   QTest::mouseClick(Form().ActualizeButton, Qt::LeftButton); // the file dialog is cancelled
-  Choose("RAMAC-borehole");
-  Update(Ascii("B.tlf", "1 2 3\n"));
-  EXPECT_EQ(Dialogs::LastText(), "RAMAC-borehole not available");
+  // A borehole file without its deviation tables says which is missing.
+  Choose("RAMAC-borehole/dev.");
+  Update(Ascii("B.tlf", "x\n0 10 1 10 7\n"));
+  EXPECT_EQ(Dialogs::LastText(),
+            "error during opening Ramac borehole file " + Settings.ProjectDirectory + "/ASCII/F1.FOT");
   EXPECT_EQ(testsupport::ReadAllBytes(file), before);
 }
 
@@ -299,6 +304,20 @@ TEST_F(TraceHeaderFormTest, EverySourceRewritesTheHeaders) {
        },
        distance, 3, 102},
       {"exchange rec. -> distance", "", "", {}, distance, 5, 4},
+      // Depths of the transmitter in shot y; the receiver hole at "pos-borehole 2:".
+      {"RAMAC-borehole", "R.tlf", "x\n0 10 1 10 7\n",
+       [](TTraceHeaderForm& f) {
+         f.YMidEdit->clear();
+         QTest::keyClicks(f.YMidEdit, "25");
+       },
+       recX, 3, 25},
+      {"RAMAC-borehole",
+       "R.tlf",
+       "x\n0 10 1 10 7\n",
+       {},
+       [](const TTraceHeaderRecord& h) { return h.ShotY; },
+       1,
+       1},
       {"subtract constant value", "", "",
        [](TTraceHeaderForm& f) {
          QTest::keyClicks(f.CorrectOffsetEdit, "100");
@@ -340,6 +359,67 @@ TEST_F(TraceHeaderFormTest, GpsTimesInterpolatesTheTimesFirst) {
   Update(Ascii("T.gps", track));
   const auto t = Traces();
   EXPECT_NEAR(t[4].Header.TimeCollect, 120, 1e-6) << Dialogs::LastText();
+}
+
+TEST_F(TraceHeaderFormTest, EditSingleTracesChangesTheGeometryAndRenumbersOnApply) {
+  // Two shots, at x = 0 (traces 1-3) and x = 20 (traces 4-6), receivers
+  // at x = trace.
+  window2dtest::TLine line;
+  line.Traces = 6;
+  line.Receiver = [](int t, double& x, double& y) {
+    x = t;
+    y = 0;
+  };
+  line.Trace = [](int t, TTraceHeaderRecord& h) { h.ShotX = t <= 3 ? 0 : 20; };
+  file = project.Raw("LINE1.DAT");
+  window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE1.DAT", line);
+  window2dtest::ChooseFiles({file});
+  Windows.DataAnalysis->rohdata1->trigger();
+  const auto bytes = testsupport::ReadAllBytes(file);
+  QToolButton* button = Windows.DataAnalysis->ShowSingleTrace;
+  QTest::mouseClick(button, Qt::LeftButton);
+  TTraceHeaderForm& form = Form();
+  ASSERT_TRUE(form.isVisible());
+  EXPECT_EQ(TraceHeaderWindow.TraceHeaderEditMode, 1);
+  EXPECT_TRUE(form.Actualize->isHidden());
+  EXPECT_TRUE(form.ApplyButton->isEnabled());
+  EXPECT_FALSE(form.ShotXEdit->isReadOnly());
+  EXPECT_EQ(CmpGeometry.ShotNumbers, (std::vector<std::int32_t>{1, 1, 1, 2, 2, 2}));
+  // Trace 2 moves to the second shot.
+  form.TraceNumberSpinEdit->setValue(2);
+  form.ShotXEdit->clear();
+  QTest::keyClicks(form.ShotXEdit, "20");
+  EXPECT_TRUE(TraceHeaderWindow.TraceHeaderEditsChanged);
+  EXPECT_DOUBLE_EQ(CmpGeometry.ShotX[1], 20);
+  form.TraceNumberSpinEdit->setValue(1);
+  EXPECT_EQ(Text(form.ShotXEdit), "0");
+  form.TraceNumberSpinEdit->setValue(2);
+  EXPECT_EQ(Text(form.ShotXEdit), "20");
+  QTest::mouseClick(form.ApplyButton, Qt::LeftButton);
+  EXPECT_EQ(CmpGeometry.ShotNumbers, (std::vector<std::int32_t>{1, 2, 1, 2, 2, 2}));
+  EXPECT_DOUBLE_EQ(CmpGeometry.Offsets[1], 18);
+  EXPECT_TRUE(CmpGeometry.GeometryChanged);
+  EXPECT_FALSE(TraceHeaderWindow.TraceHeaderEditsChanged);
+  // A text that is no number is reported; an edit left pending is applied
+  // by "close", which releases the button.
+  QTest::keyClicks(form.RecXEdit, "x");
+  EXPECT_NE(Dialogs::LastText().find("x"), std::string::npos) << Dialogs::LastText();
+  form.RecXEdit->clear();
+  QTest::keyClicks(form.RecXEdit, "1");
+  QTest::mouseClick(form.CloseButton, Qt::LeftButton);
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_EQ(CmpGeometry.ReceiverNumbers[0], CmpGeometry.ReceiverNumbers[1]);
+  // The profile itself is not touched; the menu item shows it again.
+  EXPECT_EQ(testsupport::ReadAllBytes(file), bytes);
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_TRUE(button->isChecked());
+  Windows.DataAnalysis->TraceHeaderMenu1->trigger();
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_EQ(TraceHeaderWindow.TraceHeaderEditMode, 0);
+  EXPECT_TRUE(form.ShotXEdit->isReadOnly());
+  form.TraceNumberSpinEdit->setValue(2);
+  EXPECT_EQ(Text(form.ShotXEdit), "0");
 }
 
 } // namespace

@@ -11,6 +11,9 @@
 #include "datafile/ProjectTree.h"
 #include "exchange/ImportRun.h"
 #include "geometry/TraceHeaderOptions.h"
+#include "geometry/TraceHeaderTableOperations.h"
+#include "analysis2d/SingleChart.h"
+#include "windows/analysis2d/SingleChartForm.h"
 #include "geometry/TraceHeaderUpdate.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -26,12 +29,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QButtonGroup>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QAbstractButton>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -205,7 +215,7 @@ TEST_F(TraceHeaderTabellaFormTest, SingleColumnCommandsFromTheRightClick) {
     Dialogs::QueueInput("x");
     Press(f.AddConstantValue);
     EXPECT_NE(Dialogs::LastText().find("x"), std::string::npos);
-    EXPECT_FALSE(f.ViewColumn->isEnabled());
+    EXPECT_TRUE(f.ViewColumn->isEnabled());
     Press(f.Close2Colums);
     EXPECT_FALSE(f.Edit2Colums->isVisible());
     Dialogs::QueueAnswer(platform::mrCancel);
@@ -335,6 +345,371 @@ TEST_F(TraceHeaderTabellaFormTest, TheTraceHeaderWindowAndTheImportOpenTheTable)
       },
       [] { ImportRunHooks.ShowTraceHeaderTable(); });
   EXPECT_EQ(TraceHeaderTableState.TraceHeaderTableMode, 0);
+}
+
+// 20 receivers on the diagonal x = y = trace - 1, the listed traces moved
+// by 100 in x and y.
+std::function<void(window2dtest::TLine&)> Diagonal(std::vector<int> displaced) {
+  return [displaced](window2dtest::TLine& l) {
+    l.Receiver = [displaced](int t, double& x, double& y) {
+      x = y = t - 1 + (std::find(displaced.begin(), displaced.end(), t) != displaced.end() ? 100 : 0);
+    };
+  };
+}
+
+TEST_F(TraceHeaderTabellaFormTest, BreakoutsAreListedAndRepaired) {
+  // Rows 8 and 9 out together: listed, zeroed, saved and interpolated in
+  // the profile.
+  Open(20, Diagonal({8, 9}));
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    f.CheckRecCoordinatesFactor->setValue(2);
+    Dialogs::QueueAnswer(platform::mrYes);
+    Press(f.CheckRecCoordinates);
+    EXPECT_EQ(Dialogs::LastText(), "do you wish to interpolate and save the found coordinates");
+    ASSERT_EQ(f.ListBox1->count(), 3);
+    EXPECT_EQ(f.ListBox1->item(0)->text().toStdString(), "2 wrong coordinates found for tracenumber: ");
+    EXPECT_EQ(f.ListBox1->item(2)->text().toStdString(), "9");
+    EXPECT_FALSE(f.ListBox1->isVisible());
+    EXPECT_EQ(Cell(f, 8, 5), "7");
+    EXPECT_EQ(Cell(f, 9, 6), "8");
+    EXPECT_FALSE(TraceHeaderTableState.TraceHeaderTableChanged);
+    Press(f.CloseButton);
+  });
+  EXPECT_DOUBLE_EQ(Traces()[8].Header.ReceiverX, 8);
+  // Row 8 alone: repaired in the table as the mean of its neighbours.
+  TearDown();
+  SetUp();
+  Open(20, Diagonal({8}));
+  const auto bytes = testsupport::ReadAllBytes(file);
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    f.CheckRecCoordinatesFactor->setValue(2);
+    Dialogs::QueueAnswer(platform::mrYes);
+    Press(f.CheckRecCoordinates);
+    EXPECT_EQ(Dialogs::LastText(), "do you wish to interpolate the found coordinates");
+    EXPECT_EQ(Cell(f, 8, 5), "7");
+    EXPECT_EQ(Cell(f, 8, 6), "7");
+    EXPECT_TRUE(TraceHeaderTableState.TraceHeaderTableChanged);
+    // Nothing found: nothing asked.
+    Dialogs::Reset();
+    Press(f.CheckRecCoordinates);
+    EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+    Dialogs::QueueAnswer(platform::mrCancel);
+    Press(f.CloseButton);
+  });
+  EXPECT_EQ(testsupport::ReadAllBytes(file), bytes);
+}
+
+TEST_F(TraceHeaderTabellaFormTest, RowCommandsChangeTheTableOnly) {
+  // Shot at (1, 2, 0), receiver 3 east and 4 north of it.
+  const auto geometry = [](window2dtest::TLine& l) {
+    l.Receiver = [](int, double& x, double& y) {
+      x = 4;
+      y = 6;
+    };
+    l.Trace = [](int t, TTraceHeaderRecord& h) {
+      h.ShotX = 1;
+      h.ShotY = 2;
+      h.ReceiverZ = t;
+    };
+  };
+  struct TCase {
+    QPushButton* TTraceHeaderTabellaForm::*Button;
+    std::vector<std::string> Row2; // shot x, y, z, receiver x, y, z
+  };
+  const TCase cases[] = {
+      {&TTraceHeaderTabellaForm::ExchangeSourceReceiver, {"4", "6", "2", "1", "2", "0"}},
+      {&TTraceHeaderTabellaForm::ExchangeXandYCoordinates, {"2", "1", "0", "6", "4", "2"}},
+      {&TTraceHeaderTabellaForm::ExchangeYandZCoordinates, {"1", "0", "2", "4", "2", "6"}},
+      {&TTraceHeaderTabellaForm::CopyReceiverToSource, {"4", "6", "2", "4", "6", "2"}},
+      {&TTraceHeaderTabellaForm::CorrectForLateralOffset, {"1", "0", "0", "6", "0", "2"}},
+  };
+  Open(3, geometry);
+  const auto bytes = testsupport::ReadAllBytes(file);
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    for (const TCase& c : cases) {
+      Press(f.ReloadButton); // unanswered: kept
+      Dialogs::QueueAnswer(platform::mrYes);
+      Press(f.ReloadButton);
+      Press(f.*(c.Button));
+      for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(Cell(f, 2, 2 + k), c.Row2[static_cast<std::size_t>(k)])
+            << (f.*(c.Button))->text().toStdString();
+      EXPECT_EQ(Cell(f, 5, 2), " ");
+    }
+    // Smoothing the receiver heights 1, 2, 3 with the shots: factor 3 keeps
+    // the ends; the shot heights follow.
+    Dialogs::QueueAnswer(platform::mrYes);
+    Press(f.ReloadButton);
+    Type(f, 2, 7, "5");
+    f.SmoothReceiverCoordinatesEdit->setValue(3);
+    QTest::mouseClick(f.SmoothShotCoordinates, Qt::LeftButton, {},
+                      QPoint(6, f.SmoothShotCoordinates->height() / 2));
+    Press(f.SmoothReceiverZCoordinates);
+    EXPECT_EQ(Cell(f, 2, 7), "3");
+    EXPECT_EQ(Cell(f, 1, 7), "1");
+    EXPECT_EQ(Cell(f, 2, 4), "0");
+    // A cell that is no number stops the command and keeps the table.
+    Type(f, 1, 5, "abc");
+    Press(f.CorrectForLateralOffset);
+    EXPECT_NE(Dialogs::LastText().find("abc"), std::string::npos);
+    EXPECT_EQ(Cell(f, 1, 3), "2");
+    Dialogs::QueueAnswer(platform::mrCancel);
+    Press(f.CloseButton);
+  });
+  EXPECT_EQ(testsupport::ReadAllBytes(file), bytes);
+}
+
+TEST_F(TraceHeaderTabellaFormTest, ProjectiveTransformationByFourPointPairs) {
+  Open(3);
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    ASSERT_FALSE(f.CoordinateTransformationGroup->isVisible());
+    Press(f.CoordinateTransformation);
+    ASSERT_TRUE(f.CoordinateTransformationGroup->isVisible());
+    QTest::mouseClick(f.TransformationRadioGroup1->button(2), Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(f.ProjectiveTransformationGroup->isVisible());
+    EXPECT_FALSE(f.UTMPanel->isVisible());
+    // The unit square doubled and moved by (10, 20), from a file.
+    const std::string pairs = Settings.ProjectDirectory + "/ASCII/P.txt";
+    platform::WriteTextLines(pairs, {"0 0 10 20", "1 0 12 20", "1 1 12 22", "0 1 10 22", "5 5 5 5"});
+    Dialogs::QueueModal("OpenDialog1", [&] {
+      f.ChosenFiles = {pairs};
+      return static_cast<int>(platform::mrOk);
+    });
+    Press(f.ProjectiveTransformationLoadPoints);
+    EXPECT_EQ(f.ProjectiveTransformationStringGrid->item(1, 2)->text().toStdString(), "12");
+    Press(f.StartCoordinateTransformation);
+    EXPECT_EQ(Cell(f, 2, 5), "34");
+    EXPECT_EQ(Cell(f, 2, 6), "30");
+    EXPECT_FALSE(f.CoordinateTransformation->isChecked());
+    EXPECT_FALSE(f.CoordinateTransformationGroup->isVisible());
+    // Two equal pairs: refused, the rows stay.
+    Press(f.CoordinateTransformation);
+    f.ProjectiveTransformationStringGrid->item(1, 0)->setText("0");
+    f.ProjectiveTransformationStringGrid->item(1, 2)->setText("10");
+    Press(f.StartCoordinateTransformation);
+    EXPECT_EQ(Dialogs::LastText(), kProjectiveTransformFailed);
+    EXPECT_EQ(Cell(f, 2, 5), "34");
+    Dialogs::QueueAnswer(platform::mrCancel);
+    Press(f.CloseButton);
+  });
+}
+
+TEST_F(TraceHeaderTabellaFormTest, OperationsOnTheProfileSaveAndReloadTheRows) {
+  // A line towards smaller x: "project on x" flips it first.
+  Open(4, [](window2dtest::TLine& l) {
+    l.Receiver = [](int t, double& x, double& y) {
+      x = 40 - 10 * t;
+      y = 0;
+    };
+  });
+  const auto before = Traces();
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    Press(f.ProjectOnXCoord);
+    Press(f.CloseButton);
+  });
+  auto after = Traces();
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[0].Samples, before[3].Samples) << Dialogs::LastText();
+  // A line towards larger x is not flipped; "update distancies" measures
+  // from the profile start along the receivers.
+  TearDown();
+  SetUp();
+  Open(4);
+  const auto rising = Traces();
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    Type(f, 2, 5, "14");
+    Press(f.UpdateDistancies);
+    EXPECT_EQ(Cell(f, 2, 5), "14");
+    EXPECT_EQ(Cell(f, 2, 1), "3");
+    EXPECT_EQ(Cell(f, 3, 1), "4");
+    EXPECT_FALSE(TraceHeaderTableState.TraceHeaderTableChanged);
+    // Topography heights into the receivers.
+    const std::string top = Settings.ProjectDirectory + "/ASCII/T.TOP";
+    platform::WriteTextLines(top, {"0 100", "100 200"});
+    Dialogs::QueueModal("OpenDialog1", [&] {
+      f.ChosenFiles = {top};
+      return static_cast<int>(platform::mrOk);
+    });
+    Press(f.TopographyXZValues);
+    EXPECT_EQ(Cell(f, 2, 7), "114") << Dialogs::LastText();
+    QTest::mouseClick(f.GetDistanceAlongTopography, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseClick(f.ApplyXZTopography, Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_FALSE(f.GetDistanceAlongTopography->isChecked());
+    Dialogs::QueueInput("100");
+    Press(f.ProjectOnXCoord);
+    EXPECT_EQ(Cell(f, 2, 5), "103");
+    Press(f.CloseButton);
+  });
+  after = Traces();
+  EXPECT_EQ(after[0].Samples, rising[0].Samples);
+  EXPECT_DOUBLE_EQ(after[1].Header.ReceiverX, 103);
+  EXPECT_DOUBLE_EQ(after[1].Header.ReceiverZ, 114);
+}
+
+TEST_F(TraceHeaderTabellaFormTest, UtmConversionOfTheRows) {
+  // Longitude 9 (x), latitude 47 (y): the central meridian of zone 32.
+  Open(2, [](window2dtest::TLine& l) {
+    l.Receiver = [](int, double& x, double& y) {
+      x = 9;
+      y = 47;
+    };
+    l.Trace = [](int, TTraceHeaderRecord& h) {
+      h.ShotX = 9;
+      h.ShotY = 47;
+    };
+  });
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    Press(f.CoordinateTransformation);
+    ASSERT_TRUE(f.UTMPanel->isVisible());
+    QTest::mouseClick(f.UTMLatitudeCoordinate->button(1), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_EQ(Settings.LatLongStoreCode, 1);
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.StartCoordinateTransformation);
+    EXPECT_NEAR(std::stod(Cell(f, 1, 5)), 500000, 1e-3) << Dialogs::LastText();
+    EXPECT_GT(std::stod(Cell(f, 1, 6)), 5e6);
+    EXPECT_EQ(f.UTMComboBox->currentText().toStdString(), "utm32n");
+    Press(f.CloseButton);
+  });
+}
+
+TEST_F(TraceHeaderTabellaFormTest, ViewGraphReadFromFileAndReverseOrder) {
+  Open(4);
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    const auto rightClick = [&](int row, int column) {
+      const QRect cell = f.StringGrid1->visualItemRect(f.StringGrid1->item(row - 1, column));
+      QTest::mouseClick(f.StringGrid1->viewport(), Qt::RightButton, {}, cell.center());
+    };
+    rightClick(1, 5);
+    Press(f.ViewColumn);
+    TSingleChartForm* chart = SingleChartForm();
+    ASSERT_TRUE(chart->isVisible());
+    EXPECT_EQ(SingleChartTable.Values, (std::vector<double>{11, 12, 13, 14}));
+    EXPECT_EQ(SingleChartTable.ColumnTitle, "rec.-x");
+    // The chart's edits come back into the table.
+    SingleChartTable.SetCell(2, 5, "99");
+    EXPECT_EQ(Cell(f, 2, 5), "99");
+    Press(f.ViewColumn);
+    EXPECT_FALSE(chart->isVisible());
+    // An empty cell is no value for the graph.
+    rightClick(1, 5);
+    Type(f, 3, 5, "");
+    Press(f.ViewColumn);
+    EXPECT_FALSE(f.ViewColumn->isChecked());
+    EXPECT_NE(Dialogs::LastText().find("not a valid"), std::string::npos) << Dialogs::LastText();
+    // Values of traces 1 and 3 from a file, the rest on their line.
+    const std::string values = Settings.ProjectDirectory + "/ASCII/V.txt";
+    platform::WriteTextLines(values, {"1 5", "3 15"});
+    rightClick(1, 7);
+    Dialogs::QueueModal("OpenDialog2", [&] {
+      f.ChosenFiles = {values};
+      return static_cast<int>(platform::mrOk);
+    });
+    Press(f.ReadFromFile2Colums);
+    EXPECT_FALSE(f.Edit2Colums->isVisible());
+    EXPECT_EQ(Cell(f, 2, 7), "10");
+    EXPECT_EQ(Cell(f, 4, 7), "20");
+    rightClick(1, 7);
+    Dialogs::QueueInput("1-4");
+    Press(f.ReverseOrder);
+    EXPECT_EQ(Cell(f, 1, 7), "20");
+    EXPECT_EQ(Cell(f, 4, 7), "5");
+    Dialogs::QueueInput("1;x");
+    Press(f.ReverseOrder);
+    EXPECT_EQ(Cell(f, 1, 7), "20");
+    Dialogs::QueueAnswer(platform::mrCancel);
+    Press(f.CloseButton);
+  });
+}
+
+TEST_F(TraceHeaderTabellaFormTest, SingleShotsShowTheFileHeaderBoxesAndANonEquidistantSpread) {
+  Open(4, [](window2dtest::TLine& l) {
+    l.Parameters = [] {
+      Header.DataType = 1;
+      Header.ShotPosition = 3;
+      Header.XStart = 0;
+      Header.XEnd = 3;
+    };
+  });
+  WithTable(
+      [&](TTraceHeaderTabellaForm& f) {
+        ASSERT_TRUE(f.FileHeaderCoordinates->isVisible());
+        EXPECT_FALSE(f.CheckGroup->isVisible());
+        EXPECT_EQ(f.ShotPosEdit->text().toStdString(), "3");
+        EXPECT_EQ(f.RecEndEdit->text().toStdString(), "3");
+        EXPECT_EQ(f.DataTypeLabel->text().toStdString(), "data type: single shot");
+        // The spread: intervals 2, 3, 5 from receiver 0.
+        QTest::mouseClick(f.NonEquidistantSpread, Qt::LeftButton, {}, QPoint(6, 6));
+        ASSERT_EQ(f.StringGrid1->columnCount(), 12);
+        EXPECT_EQ(f.StringGrid1->horizontalHeaderItem(11)->text().toStdString(), "rec.interval");
+        EXPECT_FALSE(f.RecEndEdit->isEnabled());
+        Type(f, 1, 11, "7");
+        EXPECT_EQ(Cell(f, 1, 11), "0");
+        Type(f, 2, 11, "2");
+        Type(f, 3, 11, "3");
+        Type(f, 4, 11, "5");
+        f.ShotPosEdit->clear();
+        QTest::keyClicks(f.ShotPosEdit, "-1");
+        Press(f.ActualizeFromFileheader);
+        EXPECT_EQ(Cell(f, 4, 5), "10");
+        EXPECT_EQ(Cell(f, 3, 1), "5");
+        EXPECT_EQ(Cell(f, 2, 2), "-1");
+        EXPECT_EQ(f.RecEndEdit->text().toStdString(), "10");
+        // "update only shot coord." and the spread exclude each other.
+        QTest::mouseClick(f.UpdateOnlyShotCoordinates, Qt::LeftButton, {}, QPoint(6, 6));
+        EXPECT_FALSE(f.NonEquidistantSpread->isChecked());
+        EXPECT_EQ(f.StringGrid1->columnCount(), 11);
+        EXPECT_FALSE(f.RecStartEdit->isEnabled());
+        QTest::mouseClick(f.UpdateOnlyShotCoordinates, Qt::LeftButton, {}, QPoint(6, 6));
+        Dialogs::QueueAnswer(platform::mrCancel);
+        Press(f.CloseButton);
+      },
+      [] { ImportRunHooks.ShowTraceHeaderTable(); });
+  ReadParameterFileOfDataFile(file);
+  EXPECT_FLOAT_EQ(static_cast<float>(Header.XEnd), 10);
+  EXPECT_FLOAT_EQ(Header.ShotPosition, -1);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 10.0f / 3);
+}
+
+TEST_F(TraceHeaderTabellaFormTest, TheCrossholeLayoutEditsTheTimeAxisAndAppliesBoreholeDeviations) {
+  Open(3, [](window2dtest::TLine& l) {
+    l.Trace = [](int t, TTraceHeaderRecord& h) {
+      h.ShotZ = t == 2 ? -2.5 : 0;
+      h.ReceiverZ = -1.0 * t;
+    };
+  });
+  Settings.CrossholeLayout = true;
+  const std::string source = Settings.ProjectDirectory + "/ASCII/S.xyz";
+  const std::string receiver = Settings.ProjectDirectory + "/ASCII/R.xyz";
+  platform::WriteTextLines(source, {"0 0 0", "3 0 -4"});
+  platform::WriteTextLines(receiver, {"10 0 0", "10 0 -2"});
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    ASSERT_TRUE(f.CrossholeGroup->isVisible());
+    EXPECT_FALSE(f.TopographyGroup->isVisible());
+    EXPECT_FALSE(f.ActualizeFileHeader->isVisible());
+    EXPECT_FALSE(f.ProjectOnXCoord->isVisible());
+    EXPECT_EQ(f.TraceCountLabel->text().toStdString(), "trace number: 3");
+    f.TimeIncrementEdit->clear();
+    QTest::keyClicks(f.TimeIncrementEdit, "0.25");
+    // One file only: refused.
+    const auto choose = [&f](const std::string& name) {
+      Dialogs::QueueModal("OpenDialog1", [&f, name] {
+        f.ChosenFiles = {name};
+        return static_cast<int>(platform::mrOk);
+      });
+    };
+    choose(source);
+    Press(f.Crosshole_ApplyBoreholeDeviations);
+    EXPECT_EQ(Dialogs::LastText(), "2 borehole deviation files must be loaded");
+    choose(source);
+    choose(receiver);
+    Press(f.Crosshole_ApplyBoreholeDeviations);
+    EXPECT_EQ(Cell(f, 2, 2), "1.5") << Dialogs::LastText();
+    EXPECT_EQ(Cell(f, 1, 5), "10");
+    Press(f.CloseButton);
+  });
+  ReadParameterFileOfDataFile(file);
+  EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.25f);
+  EXPECT_NEAR(Traces()[1].Header.ShotZ, -2, 1e-12);
 }
 
 } // namespace
