@@ -149,16 +149,13 @@ void TIntChoiceForm::BuildControls() {
   CloseButton = Button(this, buttons, "CloseButton", "close");
   buttons->addStretch();
   outer->addWidget(Panel3);
-  auto* files = new QHBoxLayout;
-  BuildOverlayControls(buttons, files);
   outer->addWidget(KMLExportGroupBox);
   outer->addWidget(DXFGroupBox);
   outer->addWidget(LoadBackgroundBitmapGroupBox);
-  outer->addWidget(CoordScalingGroupBox);
   BuildLinePositionControls(outer);
 
   Panel5 = Named(new QWidget(this), "Panel5");
-  Panel5->setLayout(files);
+  auto* files = new QHBoxLayout(Panel5);
   files->setContentsMargins(0, 0, 0, 0);
   FileFilter = Named(new QLineEdit("*.??t", this), "FileFilter");
   files->addWidget(FileFilter);
@@ -174,8 +171,9 @@ void TIntChoiceForm::BuildControls() {
   ShowFilenames = Check(this, files, "ShowFilenames", "show filenames");
   ShowPicks = Tool(this, files, "ShowPicks", "show picks", "show picks of pick files");
   ShowPicks->setCheckable(true);
-  files->addStretch();
+  BuildOverlayControls(buttons, files);
   outer->addWidget(Panel5);
+  outer->addWidget(CoordScalingGroupBox);
 
   auto* body = new QHBoxLayout;
   auto* lists = new QVBoxLayout;

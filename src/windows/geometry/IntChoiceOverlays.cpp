@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -57,7 +58,8 @@ void TIntChoiceForm::BuildOverlayControls(QBoxLayout* buttons, QBoxLayout* files
   ShowCoordinateScalings->setObjectName("ShowCoordinateScalings");
   ShowCoordinateScalings->setText("scale");
   ShowCoordinateScalings->setCheckable(true);
-  buttons->addWidget(ShowCoordinateScalings);
+  // Before the row's closing stretch.
+  buttons->insertWidget(std::max(0, buttons->count() - 1), ShowCoordinateScalings);
   CoordScalingGroupBox = new QGroupBox("coordinates scaling", this);
   CoordScalingGroupBox->setObjectName("CoordScalingGroupBox");
   auto* row = new QHBoxLayout(CoordScalingGroupBox);
@@ -92,6 +94,7 @@ void TIntChoiceForm::BuildOverlayControls(QBoxLayout* buttons, QBoxLayout* files
 
   PickInterpolation = NamedCheck(this, files, "PickInterpolation", "interpolation");
   ShowCurrentPicks = NamedCheck(this, files, "ShowCurrentPicks", "show current picks");
+  files->addStretch();
   connect(PickInterpolation, &QCheckBox::toggled, this, [this] { RedrawLineMap(); });
   connect(ShowCurrentPicks, &QCheckBox::toggled, this, [this] { ShowCurrentPicksClick(); });
 }

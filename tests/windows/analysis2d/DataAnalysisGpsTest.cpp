@@ -108,6 +108,9 @@ protected:
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
   void TearDown() override {
+    // The line map this window opened would stay on screen under the
+    // mouse of the tests that follow.
+    delete Windows.IntChoiceForm.data();
     window.reset();
     if (master >= 0) close(master);
     if (slave >= 0) close(slave);

@@ -812,3 +812,29 @@ TEST_F(IntChoicePrintTest, AMapLargerThanThePageIsNotPrinted) {
 }
 
 } // namespace
+
+namespace {
+
+// "traceheader geometry check" replots with the current zoom, "profile line
+// within second window" with the standard replot at full extent.
+TEST_F(IntChoiceFormTest, TheGeometryMarkItemsToggleAndReplot) {
+  window2dtest::TLine line;
+  line.Traces = 200;
+  window2dtest::ChooseFiles({window2dtest::WriteLine(
+      ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE1.DAT", line)});
+  TDataAnalysis& w = *Windows.DataAnalysis;
+  w.rohdata1->trigger();
+  for (auto [item, zoomKept] :
+       {std::pair{w.ViewGeometryCheck, true}, {w.profilelinewithinsecondwindow1, false}}) {
+    SCOPED_TRACE(item->text().toStdString());
+    PlotSettings.ZoomX = 4;
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(PlotSettings.ZoomX, zoomKept ? 4.0f : 1.0f);
+    EXPECT_GT(window2dtest::NonWhitePixels(1), 0);
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+  }
+}
+
+} // namespace
