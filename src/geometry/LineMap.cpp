@@ -85,7 +85,13 @@ void WidenByTraces(const std::string& dataFile) {
 
 // Reads the header of a listed name into the header globals; false when
 // the parameter file cannot be read (the line then has no direction).
-bool ReadLineHeaderQuietly(const std::string& name, std::string& dataFile) {
+bool ReadLineHeaderQuietly(const std::string& entry, std::string& dataFile) {
+  // The line-position view lists full names: each brings its own folder.
+  std::string name = entry;
+  if (const auto slash = entry.find_last_of('/'); LineMap.LineChoiceMode == 3 && slash != std::string::npos) {
+    LineMap.LineDirectory = entry.substr(0, slash + 1);
+    name = entry.substr(slash + 1);
+  }
   std::string parameterFile;
   MapLineFileNames(name, parameterFile, dataFile);
   parameterFile = LineMap.LineDirectory + parameterFile;
@@ -211,6 +217,19 @@ TColor LineColour(std::int32_t n) {
   return clBlack;
 }
 
+// In the line-position view the primary line is red, the other lines of
+// the 2D window red beside other lines of the folder and blue otherwise,
+// any further line black.
+TColor PositionPathColour(const std::string& dataFile) {
+  const auto& names = Header.DataFileNames;
+  if (SameTextIgnoringCase(dataFile, names[1])) return clRed;
+  const std::int32_t shown = std::min<std::int32_t>(DisplayWindows.DisplayedLineCount, 4);
+  for (std::int32_t s = 2; s <= shown; ++s)
+    if (SameTextIgnoringCase(dataFile, names[static_cast<std::size_t>(s)]))
+      return LineMap.Options.ShowOtherLines ? clRed : TColor{0xFF0000};
+  return clBlack;
+}
+
 struct TRect4 {
   int Top, Left, Height, Width;
 };
@@ -237,6 +256,7 @@ bool DrawLineTraces(TCanvas& c, const TRect4& r, std::int32_t n, const TMarkPen&
   TPoint previous{}, previousShot{};
   std::int32_t previousEnsemble = 0;
   const char main = FirstUpper(Header.ProfileDirection);
+  if (m.LineChoiceMode == 3) c.Pen.Color = PositionPathColour(dataFile);
   for (std::int32_t k = 1; k <= Header.TraceCount; ++k) {
     const bool pathPoint = o.UseTraceHeaderCoordinates && (k == 1 || k % step == 0);
     const bool labelHere = o.ShowFilenames && k == Header.TraceCount / 2;

@@ -34,6 +34,8 @@ struct TLineMapOptions {
   bool DistortionFree = false;
   bool ShowPicks = false;
   bool PickInterpolation = false;
+  // "show other lines" of the line-position view is down.
+  bool ShowOtherLines = false;
   // "manual scaling" with the six edits of the coordinate-scaling box.
   bool ManualScaling = false;
   double ManualXMin = 0, ManualYMin = 0, ManualXMax = 0, ManualYMax = 0;

@@ -503,6 +503,7 @@ public:
   // profile.
   void BuildLineViewCommands();
   void interactivechoice1Click();
+  void profileline1Click();
   void viewcameraimages1Click(QAction* item);
   // View > "gps map": the web map beside the profile (DataAnalysisGpsMap.cpp).
   void BuildGpsMapCommands();
@@ -510,6 +511,11 @@ public:
   QAction* gpsmap1 = nullptr;
 
 public:
+  // View > "profile line (trace header coord.)", "traceheader geometry
+  // check", "profile line within second window".
+  QAction* profileline1 = nullptr;
+  QAction* ViewGeometryCheck = nullptr;
+  QAction* profilelinewithinsecondwindow1 = nullptr;
   // View > "view camera images" > "marker" / "tracenumber".
   QMenu* viewcameraimages1 = nullptr;
   QAction* viewcameramarker1 = nullptr;

@@ -20,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SerialPort.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/geometry/IntChoiceForm.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -47,6 +48,9 @@ public:
   }
   platform::TSerialPort Port;
   std::vector<double> X, Y;
+  // The trace positions as the line map draws them (X, Y may be converted
+  // to degrees).
+  std::vector<double> MapX, MapY;
   TGpsBurstState State;
   std::string Burst;
   QElapsedTimer Quiet;
@@ -225,6 +229,8 @@ bool TDataAnalysis::LoadGpsTraceCoordinates() {
   if (Header.DataFileNames[1].empty() || Header.TraceCount < 1) return false;
   auto& l = *GpsLink;
   if (!ReadPrimaryReceiverCoordinates(l.X, l.Y)) return false;
+  l.MapX = l.X;
+  l.MapY = l.Y;
   if (utm)
     for (std::size_t i = 0; i < l.X.size(); ++i) {
       double lat = 0, lon = 0;
@@ -268,6 +274,8 @@ void TDataAnalysis::StopGpsPort() {
   ++l.Run;
   l.X.clear();
   l.Y.clear();
+  l.MapX.clear();
+  l.MapY.clear();
   l.Burst.clear();
   GpsSynchronization.ActivatePortDown = GpsSynchronization.SerialPortOpen = false;
   if (auto* activate = GPSSynchronizationPanel->findChild<QToolButton*>("ActivatePort"))
@@ -322,6 +330,9 @@ void TDataAnalysis::ShowGpsPosition(const std::string& burst) {
   auto& d = DisplayWindows;
   const std::int32_t t = FindNearestGpsTrace(l.X, l.Y, l.State.Latitude, l.State.Longitude);
   GpsActualTrace = t;
+  const auto k = static_cast<std::size_t>(t - 1);
+  if (profileline1 && profileline1->isChecked() && Windows.IntChoiceForm && t >= 1 && k < l.MapX.size())
+    Windows.IntChoiceForm->ActualizeActPosition(true, clRed, l.MapX[k], l.MapY[k], 5);
   if (d.WindowHorScrollStep[1] == 0) return;
   const int placement = p->findChild<QComboBox*>("GPSComDataStart")->currentIndex();
   const double offset = GpsScrollOffset(t, Header.TraceIncrement, placement, d.WindowDistanceRange[1]);

@@ -1,11 +1,13 @@
 // The line views of the 2D window: View > "interactive choice" shows the
 // project's lines on the line map, where the user chooses the lines the
-// window then loads; View > "view camera images" opens the photos taken
-// along the line (named by comment markers or by trace numbers) in the
-// image viewer.
+// window then loads; View > "profile line (trace header coord.)" shows
+// where the loaded lines lie on it; "traceheader geometry check" and
+// "profile line within second window" switch marks of the profile plot; View > "view camera images" opens the
+// photos taken along the line (named by comment markers or by trace numbers) in the image viewer.
 #include "windows/analysis2d/DataAnalysisForm.h"
 
 #include "analysis2d/SlotHeader.h"
+#include "analysis2d/SlotLoading.h"
 #include "geometry/CameraImages.h"
 #include "model/HeaderGlobals.h"
 #include "windows/geometry/IntChoiceForm.h"
@@ -16,6 +18,19 @@
 
 void TDataAnalysis::BuildLineViewCommands() {
   connect(interactivechoice1, &QAction::triggered, this, [this] { interactivechoice1Click(); });
+  profileline1 = AddAction(View1, "profileline1", "profile line (trace header coord.)");
+  ViewGeometryCheck = AddAction(View1, "ViewGeometryCheck", "traceheader geometry check");
+  profilelinewithinsecondwindow1 =
+      AddAction(View1, "profilelinewithinsecondwindow1", "profile line within second window");
+  for (QAction* a : {profileline1, ViewGeometryCheck, profilelinewithinsecondwindow1}) {
+    a->setCheckable(true);
+    View1->insertAction(ProcessingFlow1, a);
+  }
+  connect(profileline1, &QAction::triggered, this, [this] { profileline1Click(); });
+  // Each replots the profile the way its item asks.
+  connect(ViewGeometryCheck, &QAction::triggered, this, [] { ::SpeedButton6Click(); });
+  connect(profilelinewithinsecondwindow1, &QAction::triggered, this,
+          [] { Reset1Click(TDataAnalysisSender::Reset1); });
   viewcameraimages1 = new QMenu("view camera images", View1);
   viewcameraimages1->menuAction()->setObjectName("viewcameraimages1");
   viewcameraimages1->menuAction()->setCheckable(true);
@@ -41,6 +56,22 @@ void TDataAnalysis::interactivechoice1Click() {
   form->ShowAllLinesClick(false);
   // The window's close unchecks the item; showing it again must not.
   interactivechoice1->setChecked(true);
+}
+
+void TDataAnalysis::profileline1Click() {
+  if (!profileline1->isChecked()) {
+    if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
+    return;
+  }
+  if (Header.DataFileNames[1].empty()) {
+    profileline1->setChecked(false);
+    return;
+  }
+  if (!Windows.IntChoiceForm) Windows.IntChoiceForm = new TIntChoiceForm();
+  TIntChoiceForm* form = Windows.IntChoiceForm;
+  form->show();
+  form->ShowLinePositions();
+  profileline1->setChecked(true);
 }
 
 void TDataAnalysis::viewcameraimages1Click(QAction* item) {

@@ -3,6 +3,8 @@
 #include "analysis2d/SlotLoading.h"
 #include "datafile/RectRoutines.h"
 #include "geometry/LineMap.h"
+#include "datafile/TraceRecord.h"
+#include "graphics/PickDrawing.h"
 #include "interpretation/PickReading.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -132,23 +134,29 @@ void TIntChoiceForm::BuildControls() {
   PlaneXY->setChecked(true);
   outer->addWidget(Panel1);
 
-  auto* buttons = new QHBoxLayout;
+  Panel3 = Named(new QWidget(this), "Panel3");
+  auto* buttons = new QHBoxLayout(Panel3);
+  buttons->setContentsMargins(0, 0, 0, 0);
   SpeedButton5 = Tool(this, buttons, "SpeedButton5", "1:1",
                       "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual map");
   SpeedButton6 = Tool(this, buttons, "SpeedButton6", "zoom", "enable manual zoom");
   CopyToClipboardButton = Tool(this, buttons, "CopyToClipboardButton", "copy", "copy to clipboard");
+  SpeedButton3 = Tool(this, buttons, "SpeedButton3", "print", "print actual map");
   DistortionFree = Check(this, buttons, "DistortionFree", "free of distortion");
   BuildExportControls(buttons);
   BuildBackgroundControls(buttons);
   PlotProfiles = Button(this, buttons, "PlotProfiles", "plot chosen lines");
   CloseButton = Button(this, buttons, "CloseButton", "close");
   buttons->addStretch();
-  outer->addLayout(buttons);
+  outer->addWidget(Panel3);
   outer->addWidget(KMLExportGroupBox);
   outer->addWidget(DXFGroupBox);
   outer->addWidget(LoadBackgroundBitmapGroupBox);
+  BuildLinePositionControls(outer);
 
-  auto* files = new QHBoxLayout;
+  Panel5 = Named(new QWidget(this), "Panel5");
+  auto* files = new QHBoxLayout(Panel5);
+  files->setContentsMargins(0, 0, 0, 0);
   FileFilter = Named(new QLineEdit("*.??t", this), "FileFilter");
   files->addWidget(FileFilter);
   Filepath = Named(new QComboBox(this), "Filepath");
@@ -163,8 +171,9 @@ void TIntChoiceForm::BuildControls() {
   ShowFilenames = Check(this, files, "ShowFilenames", "show filenames");
   ShowPicks = Tool(this, files, "ShowPicks", "show picks", "show picks of pick files");
   ShowPicks->setCheckable(true);
-  files->addStretch();
-  outer->addLayout(files);
+  BuildOverlayControls(buttons, files);
+  outer->addWidget(Panel5);
+  outer->addWidget(CoordScalingGroupBox);
 
   auto* body = new QHBoxLayout;
   auto* lists = new QVBoxLayout;
@@ -197,6 +206,7 @@ void TIntChoiceForm::ConnectControls() {
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
   connect(SpeedButton6, &QToolButton::clicked, this, [this] { ManualZoomArmed = true; });
   connect(CopyToClipboardButton, &QToolButton::clicked, this, [this] { CopyToClipboardButtonClick(); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
   connect(PlotProfiles, &QPushButton::clicked, this, [this] { PlotProfilesClick(); });
   connect(DistortionFree, &QCheckBox::toggled, this, [this] { UpdateInteractiveChoice(false); });
@@ -244,7 +254,12 @@ void TIntChoiceForm::FormShow(std::int32_t mode) {
   ExportToKml->setChecked(false);
   ExportToDXF1->setChecked(false);
   m.LineChoiceMode = mode;
+  ShowXYData->setChecked(false);
+  XYDataFileName.clear();
   if (mode != 1) return;
+  for (QWidget* w : {Panel1, Panel3, Panel5})
+    w->show();
+  ProfileLinePanel->hide();
   setWindowTitle("interactive 2D-line choice");
   m.LineChoiceMaxLines = 4;
   if (!Settings.FileNameFilter.empty()) FileFilter->setText(QString::fromStdString(Settings.FileNameFilter));
@@ -274,6 +289,9 @@ void TIntChoiceForm::FormActivate() {
 void TIntChoiceForm::FormClose() {
   if (Windows.DataAnalysis && Windows.DataAnalysis->interactivechoice1)
     Windows.DataAnalysis->interactivechoice1->setChecked(false);
+  if (Windows.DataAnalysis && Windows.DataAnalysis->profileline1)
+    Windows.DataAnalysis->profileline1->setChecked(false);
+  if (LineMap.LineChoiceMode == 3) UseTraceHeaderCoordinates->setChecked(false);
   Settings.IntChoice.IntChoiceWindowWidth = width();
   Settings.IntChoice.IntChoiceWindowHeight = height();
 }
@@ -282,10 +300,20 @@ void TIntChoiceForm::TakeOptions() {
   auto& o = LineMap.Options;
   o.UseTraceHeaderCoordinates = UseTraceHeaderCoordinates->isChecked();
   o.ShowMarkers = ShowMarkersCheck->isChecked();
-  o.ShowFilenames = ShowFilenames->isChecked();
+  const bool positions = LineMap.LineChoiceMode == 3;
+  o.ShowFilenames = positions ? ProfileLineShowFilenames->isChecked() : ShowFilenames->isChecked();
   o.DistortionFree = DistortionFree->isChecked();
   o.ShowPicks = ShowPicks->isChecked();
+  o.PickInterpolation = PickInterpolation->isChecked();
   o.CrossholeMode = Settings.CrossholeLayout;
+  o.ProfileLinePanelVisible = !ProfileLinePanel->isHidden();
+  o.ShowAllCoordinates = ProfileLineShowAllCoordinates->isChecked();
+  o.UseLineparts = ProfileLineUseLineparts->isChecked();
+  o.ShowShotPositions = ShowShotPositions->isChecked();
+  o.UseZCoordinates = UseZCoordinates->isChecked();
+  o.ViewAsPoints = ProfileLineViewAsPoints->isChecked();
+  o.ShowOtherLines = profileLineShowOtherLines->isChecked();
+  TakeScalingOptions();
 }
 
 void TIntChoiceForm::UpdateInteractiveChoice(bool reset) {
@@ -295,6 +323,11 @@ void TIntChoiceForm::UpdateInteractiveChoice(bool reset) {
                      Image1.Height() - m.MapMarginTop - m.MapMarginBottom);
   SyncLists();
   RedrawLineMap();
+  if (ShowCurrentPicks->isChecked() && !Panel5->isHidden() && PickRedrawReplotsMap) {
+    PickRedrawReplotsMap = false;
+    ActualizeCurrentPicks(false, PickDrawing.PickColorPanel, 2);
+    PickRedrawReplotsMap = true;
+  }
 }
 
 void TIntChoiceForm::RedrawLineMap() {
@@ -313,6 +346,7 @@ void TIntChoiceForm::RedrawLineMap() {
   }
   if (m.MapLineCount > 0)
     PaintLineMap(Image1.Canvas(), m.MapMarginTop, m.MapMarginLeft, plotHeight, plotWidth);
+  DrawXYDataPoints();
   Image1Work.SetSize(Image1.Width(), Image1.Height());
   Image1Work.Canvas().CopyRect({0, 0, Image1.Width(), Image1.Height()}, Image1.Canvas(),
                                {0, 0, Image1.Width(), Image1.Height()});
@@ -324,6 +358,13 @@ void TIntChoiceForm::SpeedButton5Click() {
   const QSize view = ScrollBox1->viewport()->size();
   Image1.SetBounds(std::max(1, view.width() - 4), std::max(1, view.height() - 4));
   UpdateInteractiveChoice(false);
+  if (!ShowCurrentPicks->isChecked() && !ShowActualPicks->isChecked()) return;
+  // The current trace and the picks, drawn once (not by a replot each).
+  PickRedrawReplotsMap = false;
+  const auto& h = TraceIo.TraceHeader();
+  ActualizeActPosition(true, clRed, h.ReceiverX, h.ReceiverY, 3);
+  ActualizeCurrentPicks(false, PickDrawing.PickColorPanel, 2);
+  PickRedrawReplotsMap = true;
 }
 
 void TIntChoiceForm::ShowAllLinesClick(bool resetChoice) {

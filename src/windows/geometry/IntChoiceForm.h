@@ -83,6 +83,8 @@ public:
 
   // Choice controls.
   QWidget* Panel1 = nullptr;
+  QWidget* Panel3 = nullptr; // the button row
+  QWidget* Panel5 = nullptr; // the list and pick options
   QButtonGroup* SetRemoveGroup = nullptr;
   QRadioButton* SetButton = nullptr;
   QRadioButton* RemoveButton = nullptr;
@@ -162,6 +164,58 @@ public:
   QPushButton* CloseBackgroundCoordinates = nullptr;
   std::string OpenImageEnDialog1FileName;
 
+  // The manual range, the xy data, the current picks, the marks other
+  // windows set and the pasted background (IntChoiceOverlays.cpp).
+  void ShowCoordinateScalingsClick();
+  void ShowCoordinateScaling();
+  void ShowXYDataClick();
+  void DrawXYDataPoints();
+  void ShowCurrentPicksClick();
+  void PasteBackground();
+  void ActualizeActPosition(bool resetImage, TColor color, double x, double y, int size);
+  void ActualizeCurrentPicks(bool resetImage, TColor color, int size);
+  QToolButton* ShowCoordinateScalings = nullptr;
+  QGroupBox* CoordScalingGroupBox = nullptr;
+  QLineEdit* XCoordMinEdit = nullptr;
+  QLineEdit* YCoordMinEdit = nullptr;
+  QLineEdit* XCoordMaxEdit = nullptr;
+  QLineEdit* YCoordMaxEdit = nullptr;
+  QLineEdit* XCoordDXEdit = nullptr;
+  QLineEdit* YCoordDYEdit = nullptr;
+  QCheckBox* CoordManualScaling = nullptr;
+  QPushButton* CloseCoordScalingsButton = nullptr;
+  QToolButton* ShowXYData = nullptr;
+  std::string XYDataFileName;
+  QCheckBox* PickInterpolation = nullptr;
+  QCheckBox* ShowCurrentPicks = nullptr;
+  bool PickRedrawReplotsMap = true;
+
+  // The options of the line-position view (IntChoiceLinePosition.cpp):
+  // the 2D window's View > "profile line (trace header coord.)".
+  void ShowLinePositions();
+  void profileLineShowOtherLinesClick();
+  void profileLineResetOtherLinesClick();
+  QWidget* ProfileLinePanel = nullptr;
+  QWidget* ProfileLinePanel2 = nullptr;
+  QToolButton* SpeedButton4 = nullptr; // reset zoom
+  QToolButton* SpeedButton7 = nullptr; // clipboard
+  QToolButton* SpeedButton2 = nullptr; // manual zoom
+  QCheckBox* ProfileLineDistortionFree = nullptr;
+  QCheckBox* ProfileLineUseLineparts = nullptr;
+  QCheckBox* ProfileLineShowAllCoordinates = nullptr;
+  QCheckBox* ShowShotPositions = nullptr;
+  QCheckBox* UseZCoordinates = nullptr;
+  QCheckBox* ProfileLineViewAsPoints = nullptr;
+  QToolButton* profileLineShowOtherLines = nullptr;
+  QPushButton* profileLineResetOtherLines = nullptr;
+  QCheckBox* ShowActualPicks = nullptr;
+  QCheckBox* ProfileLineShowFilenames = nullptr;
+  std::vector<std::string> OtherLinesDialogFiles;
+
+  // "print actual map" (IntChoicePrint.cpp).
+  void SpeedButton3Click();
+  QToolButton* SpeedButton3 = nullptr;
+
   // Manual zoom.
   bool ManualZoomArmed = false;
   bool ZoomDragging = false;
@@ -170,11 +224,15 @@ public:
 protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void BuildControls();
   void BuildExportControls(QBoxLayout* buttons);
   void BuildBackgroundControls(QBoxLayout* buttons);
+  void BuildOverlayControls(QBoxLayout* buttons, QBoxLayout* files);
+  void BuildLinePositionControls(QBoxLayout* outer);
+  void TakeScalingOptions();
   void TakeExportOptions();
   void ConnectControls();
   void TakeOptions();

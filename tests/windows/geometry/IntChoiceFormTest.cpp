@@ -11,8 +11,12 @@
 #include "model/PickSets.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
+#include "graphics/PickDrawing.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/PrintDevice.h"
+#include "model/PrintSettings.h"
+#include "windows/graphics/PrintSetupForm.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/geometry/IntChoiceForm.h"
@@ -29,6 +33,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -433,6 +440,403 @@ TEST_F(IntChoiceFormTest, ABackgroundPlacedByItsWorldFile) {
   QTest::mouseClick(f.LoadBackgroundBitmap, Qt::LeftButton);
   EXPECT_FALSE(f.LoadBackgroundBitmapGroupBox->isVisible());
   EXPECT_EQ(colourAt(1100, 1990), 0xFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+QRgb ColourAt(TIntChoiceForm& f, QPoint p) { return f.Image1.Picture().Picture().pixel(p) & 0xFFFFFF; }
+
+TEST_F(IntChoiceFormTest, ManualScalingKeepsItsRangeAndTickSteps) {
+  Line("A.00T", LineAt(3, 4));
+  Line("B.00T", LineAt(3, 30));
+  TIntChoiceForm& f = Open();
+  QTest::mouseClick(f.ShowCoordinateScalings, Qt::LeftButton);
+  ASSERT_TRUE(f.CoordScalingGroupBox->isVisible());
+  // The edits show the range the lines gave (5 % margin).
+  EXPECT_EQ(f.XCoordMinEdit->text().toStdString(), "2.55");
+  EXPECT_EQ(f.YCoordMaxEdit->text().toStdString(), "31.3");
+  for (auto [edit, text] : {std::pair{f.XCoordMinEdit, "0"},
+                            {f.XCoordMaxEdit, "100"},
+                            {f.YCoordMinEdit, "0"},
+                            {f.YCoordMaxEdit, "50"},
+                            {f.XCoordDXEdit, "10"},
+                            {f.YCoordDYEdit, "10"}}) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+  Tick(f.CoordManualScaling);
+  for (const QSize size : {QSize(900, 600), QSize(700, 500)}) {
+    SCOPED_TRACE(size.width());
+    f.resize(size);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(LineMap.MapXMin, 0);
+    EXPECT_EQ(LineMap.MapXMax, 100);
+    EXPECT_EQ(LineMap.MapYMax, 50);
+    EXPECT_EQ(LineMap.MapAxisStepX, 10.0f);
+    // A labelled tick every 10 units: the band of the tick labels has ink
+    // under every multiple of 10 and none half-way between.
+    const QImage& map = f.Image1.Picture().Picture();
+    const auto labelBelow = [&](double u) {
+      const QPoint at = Pixel(f, u, 0);
+      for (int y = at.y() + 9; y < std::min(map.height(), at.y() + 25); ++y)
+        for (int x = at.x() - 2; x <= at.x() + 2; ++x)
+          if (x >= 0 && x < map.width() && (map.pixel(x, y) & 0xFFFFFF) != 0xFFFFFFu) return true;
+      return false;
+    };
+    int labels = 0, between = 0;
+    for (int u = 0; u < 100; u += 10)
+      labels += labelBelow(u), between += labelBelow(u + 5);
+    EXPECT_EQ(labels, 10);
+    EXPECT_EQ(between, 0);
+  }
+  // Unchecked: the range comes from the lines again.
+  Tick(f.CoordManualScaling);
+  EXPECT_DOUBLE_EQ(LineMap.MapXMin, 2.55);
+  QTest::mouseClick(f.CloseCoordScalingsButton, Qt::LeftButton);
+  EXPECT_FALSE(f.CoordScalingGroupBox->isVisible());
+  EXPECT_FALSE(f.ShowCoordinateScalings->isChecked());
+}
+
+TEST_F(IntChoiceFormTest, CtrlVLaysTheClipboardPictureUnderTheMap) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 10));
+  TIntChoiceForm& f = Open();
+  QGuiApplication::clipboard()->clear();
+  QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_FALSE(f.LoadBackgroundBitmap->isChecked()) << "no picture on the clipboard";
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(qRgb(0, 200, 0));
+  QGuiApplication::clipboard()->setImage(picture);
+  // V alone or with another modifier does not paste.
+  QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_FALSE(f.LoadBackgroundBitmap->isChecked());
+  QTest::keyClick(&f, Qt::Key_V, Qt::ControlModifier);
+  ASSERT_TRUE(f.LoadBackgroundBitmap->isChecked());
+  EXPECT_TRUE(f.LoadBackgroundBitmapGroupBox->isVisible());
+  EXPECT_TRUE(std::filesystem::exists(project.dir.path() / "dummy_background.bmp"));
+  EXPECT_EQ(f.XMinEdit->text().toDouble(), LineMap.MapXMin);
+  EXPECT_EQ(f.YMaxEdit->text().toDouble(), LineMap.MapYMax);
+  EXPECT_EQ(ColourAt(f, Pixel(f, 4.5, 3)), static_cast<QRgb>(qRgb(0, 200, 0)) & 0xFFFFFFu);
+}
+
+TEST_F(IntChoiceFormTest, InterpolationJoinsThePicksOfACode) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 10));
+  TIntChoiceForm& f = Open();
+  std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+  TotalLineGraphRecord picks;
+  std::int32_t count = 0;
+  for (auto [x, code] : {std::pair{2, 1}, {4, 2}, {8, 1}}) {
+    TPickRecord p{};
+    p.TraceNo = x;
+    p.RecX = x;
+    p.RecY = 5;
+    p.Code = code;
+    AppendPick(picks, count, p);
+  }
+  bool error = true;
+  WritePickFile(count, picks, error, "A");
+  ASSERT_FALSE(error);
+  platform::Dialogs::QueueModal("ShowPicksOpenDialog", [&f, this] {
+    f.PickDialogFiles = {project.dir.file("LINEDATA/A.PCK")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.ShowPicks, Qt::LeftButton);
+  ASSERT_EQ(LineMap.MapPickCount, 3);
+  const auto red = [&f](double x) { return ColourAt(f, Pixel(f, x, 5)) == 0xFF0000u; };
+  // Crosses: a cross arm passes 2 pixels off each pick, nothing between.
+  EXPECT_TRUE(ColourAt(f, Pixel(f, 2, 5) + QPoint(2, 2)) == 0xFF0000u);
+  EXPECT_FALSE(red(6));
+  Tick(f.PickInterpolation);
+  // Code 1 is joined from 2 to 8 across the code-2 pick; code 2 alone is
+  // not drawn.
+  EXPECT_TRUE(red(6));
+  EXPECT_TRUE(red(3));
+  EXPECT_FALSE(ColourAt(f, Pixel(f, 2, 5) + QPoint(2, 2)) == 0xFF0000u);
+}
+
+TEST_F(IntChoiceFormTest, CurrentPicksAreCircledInThePickColour) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 10));
+  TPickRecord p{};
+  p.RecX = 4.5;
+  p.RecY = 5;
+  p.Code = 1;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  PickDrawing.PickColorPanel = 0x00FF00; // green
+  TIntChoiceForm& f = Open();
+  const QImage plain = f.Image1.Picture().Picture();
+  Tick(f.ShowCurrentPicks);
+  const QPoint c = Pixel(f, 4.5, 5);
+  const auto greenAround = [&f, c] {
+    int green = 0;
+    for (int dy = -12; dy <= 12; ++dy)
+      for (int dx = -12; dx <= 12; ++dx)
+        green += ColourAt(f, c + QPoint(dx, dy)) == 0x00FF00u;
+    return green;
+  };
+  EXPECT_GT(greenAround(), 8);
+  // They stay through a replot and go when unchecked.
+  QTest::mouseClick(f.SpeedButton5, Qt::LeftButton);
+  EXPECT_GT(greenAround(), 8);
+  Tick(f.ShowCurrentPicks);
+  EXPECT_EQ(f.Image1.Picture().Picture(), plain);
+  ClearPickSet(PickSets.ActualPicks, PickSets.ActualPickCount);
+  PickDrawing = TPickDrawingGlobals{};
+}
+
+} // namespace
+
+namespace {
+
+// A raw line whose receivers run from (11, 22) to (20, 40).
+std::string RawTrack(const std::string& name, double x0, double y0, double dy) {
+  window2dtest::TLine line;
+  line.Receiver = [=](int t, double& x, double& y) { x = x0 + t, y = y0 + dy * t; };
+  line.Parameters = [] { Header.ProfileConstantDirection = "Y"; };
+  return window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), name, line);
+}
+
+TEST_F(IntChoiceFormTest, TheLoadedLineShownWhereItLies) {
+  const std::string primary = RawTrack("TRACK.DAT", 10, 20, 2);
+  const std::string other = RawTrack("OTHER.DAT", 30, 20, 0);
+  window2dtest::ChooseFiles({primary});
+  Windows.DataAnalysis->rohdata1->trigger();
+  ASSERT_EQ(Header.DataFileNames[1], primary);
+  Windows.DataAnalysis->profileline1->trigger();
+  ASSERT_TRUE(Windows.IntChoiceForm && Windows.IntChoiceForm->isVisible());
+  TIntChoiceForm& f = *Windows.IntChoiceForm;
+  EXPECT_EQ(f.windowTitle().toStdString(), "show line(s) position");
+  EXPECT_TRUE(f.ProfileLinePanel->isVisible());
+  EXPECT_FALSE(f.Panel1->isVisible());
+  EXPECT_FALSE(f.Panel5->isVisible());
+  EXPECT_TRUE(f.UseTraceHeaderCoordinates->isChecked());
+  EXPECT_EQ(Items(f.InputListBox), std::vector<std::string>{primary});
+  // The receiver path: through trace 5 at (15, 30), red as the primary line.
+  EXPECT_EQ(ColourAt(f, Pixel(f, 15, 30)), 0xFF0000u);
+  EXPECT_EQ(ColourAt(f, Pixel(f, 15, 36)), 0xFFFFFFu);
+
+  // Points of an xy-data file: a cross at each (the third item is a label).
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  const std::string points = project.dir.file("ASCII/points.txt");
+  testsupport::WriteText(points, "12 38 well-1\n19.5 23\n");
+  platform::Dialogs::QueueModal("ShowXYDataOpenDialog", [&f, points] {
+    f.XYDataFileName = points;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.ShowXYData, Qt::LeftButton);
+  ASSERT_TRUE(f.ShowXYData->isChecked());
+  EXPECT_EQ(ColourAt(f, Pixel(f, 12, 38)), 0u);
+  EXPECT_EQ(ColourAt(f, Pixel(f, 19.5, 23)), 0u);
+  QTest::mouseClick(f.ShowXYData, Qt::LeftButton);
+  EXPECT_EQ(ColourAt(f, Pixel(f, 12, 38)), 0xFFFFFFu);
+  // Cancelled, the button does not stay down.
+  f.XYDataFileName.clear();
+  platform::Dialogs::QueueModal("ShowXYDataOpenDialog", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(f.ShowXYData, Qt::LeftButton);
+  EXPECT_FALSE(f.ShowXYData->isChecked());
+
+  // "show other lines": the window's own line is not listed twice; the
+  // other one is drawn black beside it.
+  platform::Dialogs::QueueModal("ShowOtherLinesOpenDialog", [&f, primary, other] {
+    f.OtherLinesDialogFiles = {other, primary};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.profileLineShowOtherLines, Qt::LeftButton);
+  EXPECT_EQ(Items(f.InputListBox), (std::vector<std::string>{primary, other}));
+  EXPECT_EQ(ColourAt(f, Pixel(f, 35, 20)), 0u);
+  EXPECT_EQ(ColourAt(f, Pixel(f, 15, 30)), 0xFF0000u);
+  QTest::mouseClick(f.profileLineResetOtherLines, Qt::LeftButton);
+  EXPECT_EQ(Items(f.InputListBox), std::vector<std::string>{primary});
+  EXPECT_FALSE(f.profileLineShowOtherLines->isChecked());
+
+  // Line parts need every coordinate.
+  Tick(f.ProfileLineUseLineparts);
+  EXPECT_TRUE(f.ProfileLineShowAllCoordinates->isChecked());
+  Tick(f.ProfileLineViewAsPoints);
+  EXPECT_TRUE(LineMap.Options.ViewAsPoints);
+
+  // Closed, the menu item and the trace-header box go off; the choice
+  // view shows its own panels again.
+  f.close();
+  EXPECT_FALSE(Windows.DataAnalysis->profileline1->isChecked());
+  EXPECT_FALSE(f.UseTraceHeaderCoordinates->isChecked());
+  Windows.DataAnalysis->interactivechoice1->trigger();
+  EXPECT_TRUE(f.Panel1->isVisible());
+  EXPECT_FALSE(f.ProfileLinePanel->isVisible());
+}
+
+TEST_F(IntChoiceFormTest, WithoutALoadedLineThePositionViewStaysShut) {
+  Windows.DataAnalysis->profileline1->trigger();
+  EXPECT_FALSE(Windows.DataAnalysis->profileline1->isChecked());
+  EXPECT_FALSE(Windows.IntChoiceForm && Windows.IntChoiceForm->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+QString RunTool(const QString& tool, const QStringList& args) {
+  QProcess p;
+  p.start(tool, args);
+  p.waitForFinished(30000);
+  return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+class IntChoicePrintTest : public IntChoiceFormTest {
+protected:
+  void SetUp() override {
+    IntChoiceFormTest::SetUp();
+    PrintSettings = TPrintSettings{};
+    pdf = project.dir.file("map.pdf");
+    platform::SetCurrentPrinter(std::make_shared<platform::TPdfPrinter>(pdf, 51));
+  }
+  void TearDown() override {
+    platform::SetCurrentPrinter(nullptr);
+    PrintSettings = TPrintSettings{};
+    IntChoiceFormTest::TearDown();
+  }
+  // A line along X from 0 to 200 m at y 50, shown over exactly 0..200 and
+  // 0..100 by "manual scaling".
+  TIntChoiceForm& OpenScaledMap() {
+    window2dtest::TLine line;
+    line.TraceIncrement = 200.0f / 9;
+    line.Parameters = [] {
+      Header.XStart = 0, Header.XEnd = 200, Header.YStart = Header.YEnd = 50;
+      Header.ProfileDirection = "X", Header.ProfileConstantDirection = "Y";
+    };
+    Line("A.00T", line);
+    TIntChoiceForm& f = Open();
+    QTest::mouseClick(f.ShowCoordinateScalings, Qt::LeftButton);
+    for (auto [edit, text] : {std::pair{f.XCoordMinEdit, "0"},
+                              {f.XCoordMaxEdit, "200"},
+                              {f.YCoordMinEdit, "0"},
+                              {f.YCoordMaxEdit, "100"},
+                              {f.XCoordDXEdit, "50"},
+                              {f.YCoordDYEdit, "50"}}) {
+      edit->clear();
+      QTest::keyClicks(edit, text);
+    }
+    Tick(f.CoordManualScaling);
+    // Chosen, the line is drawn red.
+    ClickAt(f, 100, 50);
+    EXPECT_EQ(LineMap.ChosenLineCount, 1);
+    return f;
+  }
+  // The setup shows the map's options, takes the comment and prints.
+  void AnswerSetup(const std::string& comment, std::vector<bool>* enabled) {
+    platform::Dialogs::QueueModal("KorvexPrint", [comment, enabled] {
+      TKorvexPrint* s = Windows.KorvexPrint;
+      for (QCheckBox* b :
+           {s->FastPrint, s->PageBlocking, s->PrintSeveralFiles, s->PrintFileName, s->PrintComment})
+        enabled->push_back(b->isEnabled());
+      s->GeneralCommentEdit->setText(QString::fromStdString(comment));
+      QTest::mouseClick(s->PrintButton, Qt::LeftButton);
+      return 0;
+    });
+    platform::Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+  }
+  std::string pdf;
+};
+
+TEST_F(IntChoicePrintTest, AtOneToThousand200MetresPrint20Centimetres) {
+  if (QStandardPaths::findExecutable("pdfinfo").isEmpty() ||
+      QStandardPaths::findExecutable("pdftoppm").isEmpty() ||
+      QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  TIntChoiceForm& f = OpenScaledMap();
+  const QImage screen = f.Image1.Picture().Picture();
+  const auto screenMargin = LineMap.MapMarginLeft;
+  const double screenScale = LineMap.MapXUnitsPerPixel;
+  PrintSettings.PrintXScaleOutput = PrintSettings.PrintYScaleOutput = true;
+  PrintSettings.PrintXScale = PrintSettings.PrintYScale = 1000;
+  PrintSettings.PrintGeneralComment = true;
+  PrintSettings.PrintLandscape = true;
+  std::vector<bool> enabled;
+  AnswerSetup("survey lines north field", &enabled);
+  QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf))
+      << platform::Dialogs::LastText() << " " << PrintSettings.PrintAccepted << " " << enabled.size();
+  EXPECT_EQ(enabled, std::vector<bool>(5, false)) << "the profile options are off while the map prints";
+  EXPECT_TRUE(Windows.KorvexPrint->FastPrint->isEnabled());
+  EXPECT_FLOAT_EQ(PrintSettings.PrintXAxisLength, 20);
+  EXPECT_FLOAT_EQ(PrintSettings.PrintYAxisLength, 10);
+  // The screen map is as it was.
+  EXPECT_EQ(f.Image1.Picture().Picture(), screen);
+  EXPECT_EQ(LineMap.MapMarginLeft, screenMargin);
+  EXPECT_EQ(LineMap.MapXUnitsPerPixel, screenScale);
+
+  const QString info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+  EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("survey lines north field"));
+  // The line, red across the whole x axis: 20 cm at 51 pixels per inch.
+  const std::string base = project.dir.file("page");
+  RunTool("pdftoppm",
+          {"-r", "51", "-png", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(base)});
+  const QImage page(QString::fromStdString(base + ".png"));
+  ASSERT_FALSE(page.isNull());
+  // The row with the most red is the line's (the end marks add a few
+  // pixels on the rows beside it).
+  int most = 0, extent = 0;
+  for (int y = 0; y < page.height(); ++y) {
+    int lo = page.width(), hi = -1, count = 0;
+    for (int x = 0; x < page.width(); ++x) {
+      const QRgb c = page.pixel(x, y);
+      // The page picture is compressed: red as a reddish tone.
+      if (qRed(c) > 120 && qRed(c) > qGreen(c) + 60 && qRed(c) > qBlue(c) + 60)
+        lo = std::min(lo, x), hi = std::max(hi, x), ++count;
+    }
+    if (count > most) most = count, extent = hi - lo + 1;
+  }
+  const int widest = extent;
+  EXPECT_NEAR(widest, 20 / 2.54 * 51, 3);
+}
+
+TEST_F(IntChoicePrintTest, AMapLargerThanThePageIsNotPrinted) {
+  TIntChoiceForm& f = OpenScaledMap();
+  for (auto [xScale, yScale, message] :
+       {std::tuple{100.0f, 1000.0f, "print size in x-direction too big - abort"},
+        {1000.0f, 100.0f, "print size in y-direction too big - abort"}}) {
+    SCOPED_TRACE(message);
+    platform::Dialogs::Reset();
+    platform::Dialogs::EnableTestMode();
+    PrintSettings.PrintXScaleOutput = PrintSettings.PrintYScaleOutput = true;
+    PrintSettings.PrintXScale = xScale, PrintSettings.PrintYScale = yScale;
+    std::vector<bool> enabled;
+    AnswerSetup("", &enabled);
+    QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+    EXPECT_EQ(platform::Dialogs::LastText(), message);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_EQ(LineMap.MapMarginLeft, PlotSettings.AxisLabelWidth);
+  }
+}
+
+} // namespace
+
+namespace {
+
+// "traceheader geometry check" replots with the current zoom, "profile line
+// within second window" with the standard replot at full extent.
+TEST_F(IntChoiceFormTest, TheGeometryMarkItemsToggleAndReplot) {
+  window2dtest::TLine line;
+  line.Traces = 200;
+  window2dtest::ChooseFiles({window2dtest::WriteLine(
+      ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE1.DAT", line)});
+  TDataAnalysis& w = *Windows.DataAnalysis;
+  w.rohdata1->trigger();
+  for (auto [item, zoomKept] :
+       {std::pair{w.ViewGeometryCheck, true}, {w.profilelinewithinsecondwindow1, false}}) {
+    SCOPED_TRACE(item->text().toStdString());
+    PlotSettings.ZoomX = 4;
+    item->trigger();
+    EXPECT_TRUE(item->isChecked());
+    EXPECT_EQ(PlotSettings.ZoomX, zoomKept ? 4.0f : 1.0f);
+    EXPECT_GT(window2dtest::NonWhitePixels(1), 0);
+    item->trigger();
+    EXPECT_FALSE(item->isChecked());
+  }
 }
 
 } // namespace
