@@ -41,6 +41,19 @@ void DrawCoresIntoShownBoxes() {
   LoadFileHeaderOfSlot(1);
 }
 
+void DrawCoresAfterSlot(int n, const std::string& dataFile) {
+  if (!PlotWindowState.CoreData || CoreTables.CoreFileName.empty()) return;
+  if (!PlotWindowState.SpeedVelAdaptation && !PlotWindowState.SpeedLayerShow)
+    ReadCoreFile(CoreTables.CoreFileName, dataFile);
+  LoadFileHeaderOfSlot(1);
+  const int box = n == 3 || n == 4 ? n : 1;
+  std::int32_t core = AdaptationMode.HitCoreIndex, layer = AdaptationMode.HitCoreLayer;
+  PlotCoresIntoImage(*DataAnalysisBox(box).Image, box, 0, 0, false, core, layer, TimeAxis());
+  if (PlotWindowState.SpeedLayerShow)
+    PlotCoresIntoImage(*DataAnalysisBox(1).Image, 1, 0, 0, false, core, layer, false);
+  DataAnalysisBox(box).Image->Repaint();
+}
+
 void HitCoreAt(int n, int x, int y, std::int32_t& core, std::int32_t& layer) {
   core = layer = 0;
   if (Header.DataFileNames[static_cast<std::size_t>(n)].empty()) return;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string>
 
 struct TCoreCommandHooks {
   // The core-adaptation button follows the display.
@@ -20,6 +21,11 @@ void CoreDataClick(bool on);
 void DrawCoresIntoBox(int n);
 // Into every shown box.
 void DrawCoresIntoShownBoxes();
+// After slot n was plotted: the cores back over it. The core file is read
+// again for the slot's data file unless the velocity adaptation or the layer
+// show is on (their edits of the table would be lost); with the layer show
+// box 1 gets them once more on the depth axis.
+void DrawCoresAfterSlot(int n, const std::string& dataFile);
 // The core layer under pixel (x, y) of box n: hit core and layer (0: none),
 // the cores drawn again with the hit layer marked.
 void HitCoreAt(int n, int x, int y, std::int32_t& core, std::int32_t& layer);

@@ -1,6 +1,7 @@
 #include "analysis2d/TwoColumnData.h"
 #include "analysis2d/SlotDrawing.h"
 
+#include "analysis2d/CoreCommands.h"
 #include "analysis2d/LineCrossings.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PlotScaleZoom.h"
@@ -249,7 +250,7 @@ void PlaceSecondBox(int n) {
   box2.Info.Visible = box2.ImageVisible && State().Controls.ImageInfo1;
 }
 
-void FinishSlot(int n, bool zoomChanged, const TSavedZoom& zoom) {
+void FinishSlot(int n, const std::string& dataFile, bool zoomChanged, const TSavedZoom& zoom) {
   auto& s = State();
   const auto k = static_cast<std::size_t>(n);
   s.WindowProfileStart[k] = ProfileRange.ProfileStart;
@@ -261,6 +262,7 @@ void FinishSlot(int n, bool zoomChanged, const TSavedZoom& zoom) {
   if (zoomChanged) RestoreZoom(zoom);
   s.WindowTraceIncrement[k] = Header.TraceIncrement;
   s.WindowTimeIncrement[k] = Header.TimeIncrement;
+  DrawCoresAfterSlot(n, dataFile);
   if (n == 2) LoadFileHeaderOfSlot(1);
   if (DisplayWindows.OverlaySplit && n != 1) DataAnalysisBox(1).Image->Repaint();
   if (s.Controls.PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit && n >= 2) {
@@ -300,7 +302,7 @@ void PlotSlotProfile(int n, std::string& dataFileName, bool takePlotOptionsFromH
     DrawSlot2(dataFileName, fromHeader, prepareView, keepScroll);
   else
     DrawSlot3Or4(n, dataFileName, fromHeader, prepareView, keepScroll);
-  FinishSlot(n, zoomChanged, zoom);
+  FinishSlot(n, dataFileName, zoomChanged, zoom);
   if (State().Controls.IndividualScale) Header.PlotScale = plotScale;
   if (DataAnalysisHooks.SyncControls) DataAnalysisHooks.SyncControls();
 }

@@ -104,6 +104,28 @@ TEST_F(DataAnalysisCoresTest, TwoChosenFilesAreMergedAndBothDrawn) {
   EXPECT_TRUE(Settings.Dialog.CoreAutoLoad);
 }
 
+TEST_F(DataAnalysisCoresTest, AReplotDrawsTheCoresAgainFromTheirFile) {
+  ChooseFiles({first});
+  QTest::mouseClick(window->SpeedCoreData, Qt::LeftButton);
+  ASSERT_GT(MarksOverWork(), 0);
+  // The file changed on disk: the replot reads it again and draws it.
+  testsupport::WriteText(first, "CORE A\n4\n1 0.5 0 0 0.3\n");
+  QTest::mouseClick(window->SpeedButton6, Qt::LeftButton);
+  EXPECT_GT(MarksOverWork(), 0);
+  EXPECT_EQ(Core(1).CoreLayerCount, 1);
+  EXPECT_FLOAT_EQ(Core(1).LayerVelocity[0], 0.3f);
+  // While the velocity adaptation edits the table, a replot keeps its edits.
+  QTest::mouseClick(window->SpeedVelAdaptation, Qt::LeftButton);
+  CoreTables.CoreTable[0].LayerVelocity[0] = 0.2f;
+  QTest::mouseClick(window->SpeedButton6, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(Core(1).LayerVelocity[0], 0.2f);
+  // Switched off, a replot leaves the profile bare.
+  QTest::mouseClick(window->SpeedVelAdaptation, Qt::LeftButton);
+  window->Coredata1->trigger();
+  QTest::mouseClick(window->SpeedButton6, Qt::LeftButton);
+  EXPECT_EQ(MarksOverWork(), 0);
+}
+
 TEST_F(DataAnalysisCoresTest, APressOnABarLetsThePanelEditThatLayer) {
   ChooseFiles({first});
   QTest::mouseClick(window->SpeedCoreData, Qt::LeftButton);
