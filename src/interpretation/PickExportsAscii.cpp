@@ -4,6 +4,7 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/UnitFactors.h"
+#include "interpretation/PickFreeFormat.h"
 #include "interpretation/PickOperations.h"
 #include "interpretation/PickSaveDialog.h"
 #include "model/Settings.h"
@@ -186,7 +187,8 @@ void ExportPicksAscii(std::int32_t count, TotalLineGraphRecord& picks, bool& err
       return;
     }
   }
-  const std::int32_t every = columns ? std::max(options.EveryNth, 1) : 1;
+  const bool free = format == kFreeAsciiFormatExport;
+  const std::int32_t every = columns || free ? std::max(options.EveryNth, 1) : 1;
   const std::int32_t n = UsablePickCount(picks, count);
   const std::string dataName = ExtractFileNameUpper(dataFile);
   // The coordinate texts use "." whatever the user's separator is.
@@ -196,6 +198,19 @@ void ExportPicksAscii(std::int32_t count, TotalLineGraphRecord& picks, bool& err
   bool firstPick = true, tooNarrow = false;
   for (std::int32_t j = 1; j <= n; ++j) {
     if (j % every != 0 || (difference && j % 2 != 0)) continue;
+    if (free) {
+      bool badReference = false;
+      lines.push_back(FreeAsciiPickLine(FreeAsciiFormat, picks, j, dataName, static_cast<float>(v),
+                                        static_cast<float>(ProfileRange.ProfileCrossStart), badReference));
+      if (badReference) {
+        platform::SetDecimalSeparator(separator);
+        platform::ShowError("'" + FreeAsciiFormat.ElevationReferenceEdit +
+                            "' is not a valid floating point value");
+        error = true;
+        return;
+      }
+      continue;
+    }
     const TPickRecord& p = PickAt(picks, j);
     const std::array<double, 6> xyz =
         fromPicks ? std::array<double, 6>{p.ShotX, p.ShotY, p.ShotZ, p.RecX, p.RecY, p.RecZ}

@@ -29,7 +29,9 @@ struct TAsciiColumnOptions {
   std::string OutputPath;
 };
 
-// The formats by the pick-save dialog's index.
+// The formats by the pick-save dialog's index; the free format's lines
+// follow the layout of PickFreeFormat.h.
+inline constexpr std::int32_t kFreeAsciiFormatExport = 1;
 inline constexpr std::int32_t kAsciiColumnsFormat = 3;
 inline constexpr std::int32_t kTomography2DFormat = 4;
 inline constexpr std::int32_t kTomography3DFormat = 5;

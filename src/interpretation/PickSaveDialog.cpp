@@ -105,7 +105,7 @@ bool SaveBinary() {
   return !error;
 }
 
-// Formats 3 to 6: the fixed-column ASCII exports.
+// Formats 1 and 3 to 7: the ASCII exports.
 bool SaveAscii() {
   const std::int32_t format = PickSaveControls.FormatIndex;
   if ((format == kTomography2DFormat || format == kTomography3DFormat) &&
@@ -185,7 +185,7 @@ bool SaveVelmor() {
 
 } // namespace
 
-bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 10); }
+bool PickSaveFormatAvailable(int format) { return format >= 0 && format <= 10; }
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();

@@ -2,6 +2,7 @@
 
 #include "datafile/FileNameRoutines.h"
 #include "interpretation/PickFiles.h"
+#include "interpretation/PickReading.h"
 #include "interpretation/PickSaveDialog.h"
 #include "interpretation/PickSaveMigration.h"
 #include "model/Settings.h"
@@ -56,7 +57,10 @@ TPickSave::TPickSave(QWidget* parent) : TShellForm("PickSave", "save picks", par
   SyncControls();
 }
 
-TPickSave::~TPickSave() { PickSaveLink.Exists = false; }
+TPickSave::~TPickSave() {
+  PickSaveLink.Exists = false;
+  PickReadingHooks.FreeFormatLoaded = nullptr;
+}
 
 void TPickSave::BuildControls() {
   auto* main = new QHBoxLayout(this);
@@ -118,6 +122,7 @@ void TPickSave::BuildControls() {
   OldFormat = Check(KorvexGroupBox, checks, "OldFormat", "old format (up to ver. 7.5)");
   column->addWidget(KorvexGroupBox);
   BuildAsciiControls(column);
+  BuildFreeFormatControls(column);
   BuildKmlControls(column);
   BuildVelmorControls(column);
   BuildMigrationControls(column);
@@ -329,6 +334,7 @@ void TPickSave::ConnectControls() {
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
   ConnectMigrationControls();
+  ConnectFreeFormatControls();
 }
 
 void TPickSave::StoreControls() {
@@ -453,7 +459,7 @@ void TPickSave::SyncControls() {
   LuftTriggerung->setChecked(c.LuftTriggerung);
   VelmorGroupBox->setVisible(c.FormatIndex == 9);
   KMLDepthsClick();
-  AsciiPanel->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);
+  AsciiPanel->setVisible(c.FormatIndex == 1 || c.FormatIndex == 3 || c.FormatIndex == 7);
   ColumsGroupBox->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);
   KorvexGroupBox->setVisible(c.FormatIndex == 0);
   VmMigOutputPath->setText(AnsiToQString(c.Columns.OutputPath.empty() ? "outputpath" : c.Columns.OutputPath));
@@ -465,6 +471,7 @@ void TPickSave::SyncControls() {
     w->setEnabled(c.FormatIndex != 7);
   BackupFile->setVisible(c.FormatIndex == 0);
   SyncMigrationControls();
+  SyncFreeFormatControls();
   syncing_ = false;
 }
 

@@ -117,6 +117,21 @@ public:
   QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr, *SpinEdit3 = nullptr, *SpinEdit4 = nullptr,
            *SpinEdit5 = nullptr, *SpinEdit6 = nullptr, *SpinEdit8 = nullptr;
   void VM2LoadAnglesClick();
+  // "ASCII-free format" (PickSaveFreeFormatGroup.cpp): a box and a place
+  // label per column, the separator, the depth and elevation options and
+  // the buttons that reset, save and load the layout.
+  QGroupBox* Ascii_FreeFormat_GroupBox = nullptr;
+  std::array<QCheckBox*, 16> FreeColumnBoxes{};
+  std::array<QLabel*, 16> FreeColumnPlaces{};
+  QGroupBox* SeparatorGroupBox = nullptr;
+  QButtonGroup* SeparatorGroup = nullptr;
+  QCheckBox* UsePickVelocities = nullptr;
+  QCheckBox* UseTraceHeaderElevations = nullptr;
+  QLineEdit* ElevationReferenceEdit = nullptr;
+  QPushButton *ResetFreeAsciiFormat = nullptr, *SaveAsciiFreeParameters = nullptr,
+              *GetAsciiFreeParameters = nullptr;
+  void TraceNumberClick(int column);
+  void GetAsciiFreeParametersClick();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -128,6 +143,9 @@ private:
   void BuildVelmorControls(QLayout* column);
   void BuildMigrationControls(QLayout* column);
   void ConnectMigrationControls();
+  void BuildFreeFormatControls(QLayout* column);
+  void ConnectFreeFormatControls();
+  void SyncFreeFormatControls();
   void StoreMigrationControls();
   void SyncMigrationControls();
   void KMLDepthsClick();

@@ -6,6 +6,7 @@
 #include "datafile/UnitFactors.h"
 #include "interpretation/PickExportsAscii.h"
 #include "interpretation/PickFiles.h"
+#include "interpretation/PickFreeFormat.h"
 #include "interpretation/PickReading.h"
 #include "interpretation/PickSaveDialog.h"
 #include "model/HeaderGlobals.h"
@@ -238,6 +239,67 @@ TEST_F(PickSaveFormTest, PickDifferencesGoToTheChosenPath) {
   EXPECT_EQ(form->FileNameEdit->text().toStdString(), "DIFF7");
   Save();
   EXPECT_TRUE(std::filesystem::exists(project.dir.file("elsewhere/DIFF7.PCK")));
+}
+
+TEST_F(PickSaveFormTest, FreeFormatLayoutIsComposedSavedAndReadBack) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  Settings.ProgramDataDirectory = project.dir.str();
+  FreeAsciiFormat = TFreeAsciiFormat{};
+  form->SyncControls();
+  ASSERT_TRUE(form->FormatItems[1]->isEnabled());
+  EXPECT_FALSE(form->Ascii_FreeFormat_GroupBox->isVisible());
+  QTest::mouseClick(form->FormatItems[1], Qt::LeftButton, {}, QPoint(6, form->FormatItems[1]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 1);
+  EXPECT_TRUE(form->Ascii_FreeFormat_GroupBox->isVisible());
+  EXPECT_TRUE(form->SeparatorGroupBox->isVisible());
+  EXPECT_TRUE(form->AsciiPanel->isVisible());
+  const auto box = [this](const char* name) { return form->findChild<QCheckBox*>(name); };
+  const auto place = [this](const char* name) { return form->findChild<QLabel*>(name); };
+  ASSERT_NE(box("traveltimes"), nullptr);
+  Tick(box("traveltimes"));
+  Tick(box("TraceNumber"));
+  Tick(box("pickcodes"));
+  EXPECT_EQ(place("PlaceTravelTimes")->text().toStdString(), "place 1");
+  EXPECT_EQ(place("PlaceTraceNumber")->text().toStdString(), "place 2");
+  EXPECT_TRUE(place("PlacePickcodes")->isVisible());
+  EXPECT_FALSE(place("PlaceShotX")->isVisible());
+  Tick(box("TraceNumber")); // off: the codes move up
+  EXPECT_EQ(place("PlacePickcodes")->text().toStdString(), "place 2");
+  QAbstractButton* comma = form->SeparatorGroup->button(2);
+  QTest::mouseClick(comma, Qt::LeftButton, {}, QPoint(6, comma->height() / 2));
+  // The elevation options follow the elevations column.
+  EXPECT_FALSE(form->UseTraceHeaderElevations->isEnabled());
+  Tick(box("elevations"));
+  EXPECT_TRUE(form->UseTraceHeaderElevations->isEnabled());
+  EXPECT_FALSE(form->ElevationReferenceEdit->isEnabled());
+  Tick(box("elevations"));
+  QTest::mouseClick(form->SaveAsciiFreeParameters, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(project.dir.file("FreeAsciiFormat.txt")));
+  QTest::mouseClick(form->ResetFreeAsciiFormat, Qt::LeftButton);
+  EXPECT_FALSE(box("traveltimes")->isChecked());
+  EXPECT_FALSE(place("PlaceTravelTimes")->isVisible());
+  QTest::mouseClick(form->GetAsciiFreeParameters, Qt::LeftButton);
+  EXPECT_TRUE(box("traveltimes")->isChecked());
+  EXPECT_TRUE(box("pickcodes")->isChecked());
+  EXPECT_TRUE(form->SeparatorGroup->button(2)->isChecked());
+  Type(form->FileNameEdit, "FREE");
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/FREE.PCK"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].find(','), lines[0].rfind(',')); // two columns
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 7), ",     1");
+  // The file goes back in with the layout the dialog saved.
+  TotalLineGraphRecord back;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, back, error, project.dir.file("ASCII/FREE.PCK"), true, false, false,
+               kPickKindFreeFormat, false);
+  EXPECT_FALSE(error);
+  ASSERT_EQ(count, 3);
+  EXPECT_DOUBLE_EQ(+PickAt(back, 2).Time, 8.0);
+  EXPECT_EQ(+PickAt(back, 2).Code, 2);
+  EXPECT_TRUE(form->isVisible());
 }
 
 } // namespace
