@@ -60,6 +60,7 @@ TPickSave::TPickSave(QWidget* parent) : TShellForm("PickSave", "save picks", par
 TPickSave::~TPickSave() {
   PickSaveLink.Exists = false;
   PickReadingHooks.FreeFormatLoaded = nullptr;
+  PickSaveHooks.ChoosePickFiles = nullptr;
 }
 
 void TPickSave::BuildControls() {
@@ -148,6 +149,9 @@ void TPickSave::BuildAsciiControls(QLayout* column) {
   NThPickEdit->setObjectName("NThPickEdit");
   NThPickEdit->setRange(1, 999);
   grid->addWidget(NThPickEdit, 1, 1);
+  ExportSeveralPickFiles = new QCheckBox("export several exist.picks into 1 ASCII-file", AsciiPanel);
+  ExportSeveralPickFiles->setObjectName("ExportSeveralPickFiles");
+  grid->addWidget(ExportSeveralPickFiles, 2, 0, 1, 2);
   column->addWidget(AsciiPanel);
   ColumsGroupBox = new QGroupBox("columns", this);
   ColumsGroupBox->setObjectName("ColumsGroupBox");
@@ -160,6 +164,19 @@ void TPickSave::BuildAsciiControls(QLayout* column) {
       Check(ColumsGroupBox, checks, "CheckXYZShotReccoordinates", "xyz-shot/rec.coord.");
   CheckPickCodes = Check(ColumsGroupBox, checks, "CheckPickCodes", "pick codes");
   CheckDataFileName = Check(ColumsGroupBox, checks, "CheckDataFileName", "original datafilename");
+  CheckTimes = Check(ColumsGroupBox, checks, "CheckTimes", "acquisition times");
+  CheckAngles = Check(ColumsGroupBox, checks, "CheckAngles", "angles");
+  ExchangeDirAndConst = Check(ColumsGroupBox, checks, "ExchangeDirAndConst", "profileconst. - > 1.column");
+  UsePickVelocitiesAsciiColums =
+      Check(ColumsGroupBox, checks, "UsePickVelocitiesAsciiColums", "use pick velocities");
+  auto* stripe = new QHBoxLayout;
+  checks->addItem(stripe);
+  AddMeridianStripes = Check(ColumsGroupBox, stripe, "AddMeridianStripes", "add meridian stripe");
+  AddMeridianStripesValue = new QSpinBox(ColumsGroupBox);
+  AddMeridianStripesValue->setObjectName("AddMeridianStripesValue");
+  AddMeridianStripesValue->setRange(1, 119);
+  AddMeridianStripesValue->setValue(3);
+  stripe->addWidget(AddMeridianStripesValue);
   column->addWidget(ColumsGroupBox);
   TomographyGroupBox = new QGroupBox("tomography", this);
   TomographyGroupBox->setObjectName("TomographyGroupBox");
@@ -175,6 +192,8 @@ void TPickSave::BuildAsciiControls(QLayout* column) {
   tomo->addWidget(TomographyTravelTimes);
   tomo->addWidget(TomographyAmplitudes);
   TomoUseYAsZCoord = Check(TomographyGroupBox, tomo, "TomoUseYAsZCoord", "store y on z-coord");
+  ExportSeveralPickFiles1 = Check(TomographyGroupBox, tomo, "ExportSeveralPickFiles1",
+                                  "export several existing picks into 1 ASCII-file");
   column->addWidget(TomographyGroupBox);
 }
 
@@ -243,6 +262,7 @@ void TPickSave::BuildKmlControls(QLayout* column) {
   DXFOutputType = Radios(DXFGroupBox, dxf, "DXFOutputType", {"point", "line", "circle"});
   DXFUsePickCode = Check(DXFGroupBox, dxf, "DXFUsePickCode", "use pick code", true);
   DXFUtmConversion = Check(DXFGroupBox, dxf, "DXFUtmConversion", "DegreeToUtm");
+  DXFSeveralPickFiles = Check(DXFGroupBox, dxf, "DXFSeveralPickFiles", "export several pick files");
   dxf->addWidget(new QLabel("latitude:", DXFGroupBox));
   DXFLatitudeCoordinate = Radios(DXFGroupBox, dxf, "DXFLatitudeCoordinate", {"x-coord", "y-coord"});
   auto* dxfEdits = new QGridLayout;
@@ -296,11 +316,28 @@ void TPickSave::ConnectControls() {
     StoreControls();
   });
   connect(CheckXYZShotReccoordinates, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) CheckXYZReccoordinates->setChecked(false);
+    if (!on && CheckTimes->isChecked()) CheckXYZShotReccoordinates->setChecked(true);
+    if (CheckXYZShotReccoordinates->isChecked()) CheckXYZReccoordinates->setChecked(false);
     StoreControls();
   });
-  for (QCheckBox* c : {CheckTraceNumber, CheckDepths, CheckAmplitudes, CheckPickCodes, CheckDataFileName})
+  for (QCheckBox* c :
+       {CheckTraceNumber, CheckDepths, CheckAmplitudes, CheckPickCodes, CheckDataFileName, CheckAngles,
+        ExchangeDirAndConst, UsePickVelocitiesAsciiColums, AddMeridianStripes, DXFSeveralPickFiles})
     connect(c, &QCheckBox::clicked, this, [this] { StoreControls(); });
+  connect(AddMeridianStripesValue, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
+  // Acquisition times come with the shot and receiver coordinates.
+  connect(CheckTimes, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) {
+      CheckXYZShotReccoordinates->setChecked(true);
+      CheckXYZReccoordinates->setChecked(false);
+    }
+    StoreControls();
+  });
+  for (QCheckBox* c : {ExportSeveralPickFiles, ExportSeveralPickFiles1})
+    connect(c, &QCheckBox::clicked, this, [this] {
+      StoreControls();
+      EnablingRules();
+    });
   connect(NThPickEdit, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
   connect(TomographyGroup, &QButtonGroup::idClicked, this, [this] { StoreControls(); });
   connect(TomoUseYAsZCoord, &QCheckBox::clicked, this, [this] { StoreControls(); });
@@ -335,6 +372,16 @@ void TPickSave::ConnectControls() {
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
   ConnectMigrationControls();
   ConnectFreeFormatControls();
+  PickSaveHooks.ChoosePickFiles = [this](const std::string& title, const std::string& folder) {
+    return platform::Dialogs::RunModal("PickSaveSeveralFiles", [this, &title, &folder] {
+             QFileDialog dialog(this, AnsiToQString(title), AnsiToQString(folder), "pick files (*.PCK)");
+             dialog.setFileMode(QFileDialog::ExistingFiles);
+             if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+             for (const QString& f : dialog.selectedFiles())
+               PickSaveControls.ChosenPickFiles.push_back(QStringToAnsi(f));
+             return static_cast<int>(platform::mrOk);
+           }) == platform::mrOk;
+  };
 }
 
 void TPickSave::StoreControls() {
@@ -363,6 +410,15 @@ void TPickSave::StoreControls() {
   c.Columns.CheckXYZShotReccoordinates = CheckXYZShotReccoordinates->isChecked();
   c.Columns.CheckPickCodes = CheckPickCodes->isChecked();
   c.Columns.CheckDataFileName = CheckDataFileName->isChecked();
+  c.Columns.CheckTimes = CheckTimes->isChecked();
+  c.Columns.CheckAngles = CheckAngles->isChecked();
+  c.Columns.ExchangeDirAndConst = ExchangeDirAndConst->isChecked();
+  c.Columns.UsePickVelocities = UsePickVelocitiesAsciiColums->isChecked();
+  c.Columns.AddMeridianStripes = AddMeridianStripes->isChecked();
+  c.Columns.MeridianStripe = AddMeridianStripesValue->value();
+  c.ExportSeveralPickFiles = ExportSeveralPickFiles->isChecked();
+  c.ExportSeveralPickFiles1 = ExportSeveralPickFiles1->isChecked();
+  c.DXFSeveralPickFiles = DXFSeveralPickFiles->isChecked();
   c.Columns.TomographyValue = TomographyGroup->checkedId() == 1 ? 1 : 0;
   c.Columns.TomoUseYAsZ = TomoUseYAsZCoord->isChecked();
   c.Kml.LatitudeCoordinate = std::max(KMLLatitudeCoordinate->checkedId(), 0);
@@ -421,6 +477,17 @@ void TPickSave::SyncControls() {
   CheckXYZShotReccoordinates->setChecked(c.Columns.CheckXYZShotReccoordinates);
   CheckPickCodes->setChecked(c.Columns.CheckPickCodes);
   CheckDataFileName->setChecked(c.Columns.CheckDataFileName);
+  CheckTimes->setChecked(c.Columns.CheckTimes);
+  CheckAngles->setChecked(c.Columns.CheckAngles);
+  ExchangeDirAndConst->setChecked(c.Columns.ExchangeDirAndConst);
+  UsePickVelocitiesAsciiColums->setChecked(c.Columns.UsePickVelocities);
+  AddMeridianStripes->setChecked(c.Columns.AddMeridianStripes);
+  AddMeridianStripesValue->setValue(c.Columns.MeridianStripe);
+  ExportSeveralPickFiles->setChecked(c.ExportSeveralPickFiles);
+  ExportSeveralPickFiles1->setChecked(c.ExportSeveralPickFiles1);
+  DXFSeveralPickFiles->setChecked(c.DXFSeveralPickFiles);
+  // Formats 4 and 5 offer only the merge; GeoTomCG only the value choice.
+  ExportSeveralPickFiles1->setVisible(c.FormatIndex == 4 || c.FormatIndex == 5);
   (c.Columns.TomographyValue == 1 ? TomographyAmplitudes : TomographyTravelTimes)->setChecked(true);
   TomoUseYAsZCoord->setChecked(c.Columns.TomoUseYAsZ);
   // 4 and 5 show the group without the value choice and "store y on
@@ -465,14 +532,26 @@ void TPickSave::SyncControls() {
   VmMigOutputPath->setText(AnsiToQString(c.Columns.OutputPath.empty() ? "outputpath" : c.Columns.OutputPath));
   VmMigOutputPath->setVisible(c.FormatIndex == 7 || c.FormatIndex == 10);
   SetOutputPath->setVisible(c.FormatIndex == 7 || c.FormatIndex == 10);
-  // The difference lines have fixed time, depth, amplitude and code columns.
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{CheckDepths, CheckAmplitudes, CheckPickCodes, NThPickEdit})
-    w->setEnabled(c.FormatIndex != 7);
+  EnablingRules();
   BackupFile->setVisible(c.FormatIndex == 0);
   SyncMigrationControls();
   SyncFreeFormatControls();
   syncing_ = false;
+}
+
+void TPickSave::EnablingRules() {
+  const auto& c = PickSaveControls;
+  // A merge of "ASCII-colums" takes the picks' own coordinates.
+  const bool one = !(c.FormatIndex == 3 && c.ExportSeveralPickFiles);
+  CheckXYZReccoordinates->setEnabled(one);
+  CheckXYZShotReccoordinates->setEnabled(one);
+  AutomaticName->setEnabled(one);
+  CheckTimes->setEnabled(one && c.FormatIndex != 7);
+  // The difference lines have fixed time, depth, amplitude and code columns.
+  for (QWidget* w : std::initializer_list<QWidget*>{CheckDepths, CheckAmplitudes, CheckPickCodes, NThPickEdit,
+                                                    ExportSeveralPickFiles})
+    w->setEnabled(c.FormatIndex != 7);
+  CheckAngles->setEnabled(PickSaveAnglesEnabled());
 }
 
 void TPickSave::showEvent(QShowEvent* event) {

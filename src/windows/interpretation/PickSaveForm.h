@@ -70,6 +70,16 @@ public:
   QCheckBox* CheckXYZShotReccoordinates = nullptr;
   QCheckBox* CheckPickCodes = nullptr;
   QCheckBox* CheckDataFileName = nullptr;
+  QCheckBox* CheckTimes = nullptr;
+  QCheckBox* CheckAngles = nullptr;
+  QCheckBox* ExchangeDirAndConst = nullptr;
+  QCheckBox* UsePickVelocitiesAsciiColums = nullptr;
+  QCheckBox* AddMeridianStripes = nullptr;
+  QSpinBox* AddMeridianStripesValue = nullptr;
+  // The merged exports: formats 1 and 3, the tomography formats, DXF.
+  QCheckBox* ExportSeveralPickFiles = nullptr;
+  QCheckBox* ExportSeveralPickFiles1 = nullptr;
+  QCheckBox* DXFSeveralPickFiles = nullptr;
   // The tomography and GeoTomCG options.
   QGroupBox* TomographyGroupBox = nullptr;
   QButtonGroup* TomographyGroup = nullptr;
@@ -149,6 +159,8 @@ private:
   void StoreMigrationControls();
   void SyncMigrationControls();
   void KMLDepthsClick();
+  // Which column and merge choices the format and the merge allow.
+  void EnablingRules();
   void ConnectControls();
   // Controls -> state, and state -> controls.
   void StoreControls();

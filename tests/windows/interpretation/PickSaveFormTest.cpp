@@ -6,6 +6,7 @@
 #include "datafile/UnitFactors.h"
 #include "interpretation/PickExportsAscii.h"
 #include "interpretation/PickFiles.h"
+#include "base/ShortString.h"
 #include "interpretation/PickFreeFormat.h"
 #include "interpretation/PickReading.h"
 #include "interpretation/PickSaveDialog.h"
@@ -300,6 +301,54 @@ TEST_F(PickSaveFormTest, FreeFormatLayoutIsComposedSavedAndReadBack) {
   EXPECT_DOUBLE_EQ(+PickAt(back, 2).Time, 8.0);
   EXPECT_EQ(+PickAt(back, 2).Code, 2);
   EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PickSaveFormTest, ColumnChoicesAndTheSeveralFilesExport) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[3], Qt::LeftButton, {}, QPoint(6, form->FormatItems[3]->height() / 2));
+  // "acquisition times" brings the shot and receiver coordinates, which
+  // then stay on.
+  Tick(form->CheckXYZReccoordinates);
+  Tick(form->CheckTimes);
+  EXPECT_TRUE(form->CheckXYZShotReccoordinates->isChecked());
+  EXPECT_FALSE(form->CheckXYZReccoordinates->isChecked());
+  Tick(form->CheckXYZShotReccoordinates);
+  EXPECT_TRUE(form->CheckXYZShotReccoordinates->isChecked());
+  Tick(form->CheckTimes);
+  // "angles" only for 3-component data.
+  EXPECT_FALSE(form->CheckAngles->isEnabled());
+  // Merging disables the coordinate columns and the automatic name.
+  Tick(form->ExportSeveralPickFiles);
+  EXPECT_FALSE(form->CheckXYZShotReccoordinates->isEnabled());
+  EXPECT_FALSE(form->AutomaticName->isEnabled());
+  Type(form->FileNameEdit, "MERGED");
+  Tick(form->CheckDataFileName);
+  // Cancelled choice: nothing written, the dialog stays.
+  Dialogs::QueueModal("PickSaveSeveralFiles", [] { return static_cast<int>(platform::mrCancel); });
+  Save();
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("ASCII/MERGED.PCK")));
+  for (const char* name : {"L2", "L1"}) {
+    TotalLineGraphRecord one;
+    std::int32_t n = 0;
+    TPickRecord p{};
+    p.Time = name[1] == '1' ? 11 : 22;
+    AppendPick(one, n, p);
+    StoreShortString(one.LineGraphHeader.CorrDataFileName, 20, std::string(name) + ".DAT");
+    bool error = false;
+    WritePickFile(n, one, error, name);
+  }
+  const std::string folder = Linedata("");
+  Dialogs::QueueModal("PickSaveSeveralFiles", [folder] {
+    PickSaveControls.ChosenPickFiles = {folder + "L2.PCK", folder + "l1.pck"};
+    return static_cast<int>(platform::mrOk);
+  });
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/MERGED.PCK"), lines));
+  ASSERT_EQ(lines.size(), 2u);
+  // Sorted by name: L1 first.
+  EXPECT_EQ(lines[0].substr(0, 7), "L1.DAT ");
+  EXPECT_EQ(lines[1].substr(0, 7), "L2.DAT ");
 }
 
 } // namespace
