@@ -239,6 +239,27 @@ void TPickSave::BuildKmlControls(QLayout* column) {
   grid->addWidget(KLMIconSize, 0, 1);
   KMLNthPick = Edit(KMLGroupBox, grid, 1, "KMLNthPick", "n. pick");
   KMLMinMaxMedValue = Check(KMLGroupBox, kml, "KMLMinMaxMedValue", "min/max/mean value");
+  kml->addWidget(new QLabel("waypoints:", KMLGroupBox));
+  KMLCoordinateWaypoints =
+      Radios(KMLGroupBox, kml, "KMLCoordinateWaypoints", {"no", "distancies", "traceno's"});
+  KMLCoordinateWaypoints->button(0)->setChecked(true);
+  kml->addWidget(new QLabel("style", KMLGroupBox));
+  KMLCoordinateWaypointsStyle =
+      Radios(KMLGroupBox, kml, "KMLCoordinateWaypointsStyle", {"pushbins", "only value"});
+  KMLCoordinateWaypointsStyle->button(0)->setChecked(true);
+  KMLViewPicksWithCoordinates = Check(KMLGroupBox, kml, "KMLViewPicksWithCoordinates", "view picks", true);
+  auto* waypoints = new QGridLayout;
+  kml->addLayout(waypoints);
+  waypoints->addWidget(new QLabel("n. KML pick: ", KMLGroupBox), 0, 0);
+  KMLNthKMLPickEdit = new QSpinBox(KMLGroupBox);
+  KMLNthKMLPickEdit->setObjectName("KMLNthKMLPickEdit");
+  KMLNthKMLPickEdit->setRange(1, 1000);
+  waypoints->addWidget(KMLNthKMLPickEdit, 0, 1);
+  waypoints->addWidget(new QLabel("decimals", KMLGroupBox), 1, 0);
+  KMLWaypointsDecimalPlaces = new QSpinBox(KMLGroupBox);
+  KMLWaypointsDecimalPlaces->setObjectName("KMLWaypointsDecimalPlaces");
+  KMLWaypointsDecimalPlaces->setRange(0, 10);
+  waypoints->addWidget(KMLWaypointsDecimalPlaces, 1, 1);
   column->addWidget(KMLGroupBox);
 
   KMLDepthGroupBox = new QGroupBox("depth output", this);
@@ -352,6 +373,14 @@ void TPickSave::ConnectControls() {
       StoreControls();
       KMLDepthsClick();
     });
+  for (QButtonGroup* g : {KMLCoordinateWaypoints, KMLCoordinateWaypointsStyle})
+    connect(g, &QButtonGroup::idClicked, this, [this] {
+      StoreControls();
+      SyncControls();
+    });
+  connect(KMLViewPicksWithCoordinates, &QCheckBox::clicked, this, [this] { StoreControls(); });
+  for (QSpinBox* b : {KMLNthKMLPickEdit, KMLWaypointsDecimalPlaces})
+    connect(b, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
   for (QButtonGroup* g : {DXFOutputType, DXFLatitudeCoordinate})
     connect(g, &QButtonGroup::idClicked, this, [this] { StoreControls(); });
   for (QCheckBox* c : {DXFUsePickCode, DXFUtmConversion})
@@ -426,6 +455,11 @@ void TPickSave::StoreControls() {
   c.Kml.Zone = QStringToAnsi(KMLUtmToDegreeZoneCombo->currentText());
   c.Kml.IconSize = KLMIconSize->value();
   c.Kml.MinMaxMedValue = KMLMinMaxMedValue->isChecked();
+  c.Kml.Waypoints = std::max(KMLCoordinateWaypoints->checkedId(), 0);
+  c.Kml.WaypointsStyle = std::max(KMLCoordinateWaypointsStyle->checkedId(), 0);
+  c.Kml.ViewPicksWithCoordinates = KMLViewPicksWithCoordinates->isChecked();
+  c.Kml.NthKmlPick = KMLNthKMLPickEdit->value();
+  c.Kml.WaypointDecimals = KMLWaypointsDecimalPlaces->value();
   c.Kml.Depths = std::max(KMLDepths->checkedId(), 0);
   c.Kml.UsePickVelocities = UsePickVelocitiesAsciiKml->isChecked();
   c.Kml.UseTraceHeaderElevations = KMLUseTraceHeaderElevations->isChecked();
@@ -503,6 +537,17 @@ void TPickSave::SyncControls() {
   KMLUtmToDegreeZoneCombo->setCurrentIndex(zone < 0 ? 0 : zone);
   KLMIconSize->setValue(c.Kml.IconSize);
   KMLMinMaxMedValue->setChecked(c.Kml.MinMaxMedValue);
+  if (QAbstractButton* b = KMLCoordinateWaypoints->button(c.Kml.Waypoints)) b->setChecked(true);
+  if (QAbstractButton* b = KMLCoordinateWaypointsStyle->button(c.Kml.WaypointsStyle)) b->setChecked(true);
+  KMLViewPicksWithCoordinates->setChecked(c.Kml.ViewPicksWithCoordinates);
+  KMLNthKMLPickEdit->setValue(c.Kml.NthKmlPick);
+  KMLWaypointsDecimalPlaces->setValue(c.Kml.WaypointDecimals);
+  // The waypoint options count only with waypoints.
+  const bool waypoints = c.Kml.Waypoints > 0;
+  KMLViewPicksWithCoordinates->setEnabled(waypoints);
+  KMLNthKMLPickEdit->setEnabled(waypoints);
+  for (QAbstractButton* b : KMLCoordinateWaypointsStyle->buttons())
+    b->setEnabled(waypoints);
   if (QAbstractButton* b = KMLDepths->button(c.Kml.Depths)) b->setChecked(true);
   UsePickVelocitiesAsciiKml->setChecked(c.Kml.UsePickVelocities);
   KMLUseTraceHeaderElevations->setChecked(c.Kml.UseTraceHeaderElevations);

@@ -94,6 +94,11 @@ public:
   QSpinBox* KLMIconSize = nullptr;
   QLineEdit* KMLNthPick = nullptr;
   QCheckBox* KMLMinMaxMedValue = nullptr;
+  QButtonGroup* KMLCoordinateWaypoints = nullptr;
+  QButtonGroup* KMLCoordinateWaypointsStyle = nullptr;
+  QCheckBox* KMLViewPicksWithCoordinates = nullptr;
+  QSpinBox* KMLNthKMLPickEdit = nullptr;
+  QSpinBox* KMLWaypointsDecimalPlaces = nullptr;
   QGroupBox* KMLDepthGroupBox = nullptr;
   QButtonGroup* KMLDepths = nullptr;
   QLineEdit* KMLVelocity = nullptr;

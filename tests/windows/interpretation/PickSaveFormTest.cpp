@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <filesystem>
@@ -349,6 +350,25 @@ TEST_F(PickSaveFormTest, ColumnChoicesAndTheSeveralFilesExport) {
   // Sorted by name: L1 first.
   EXPECT_EQ(lines[0].substr(0, 7), "L1.DAT ");
   EXPECT_EQ(lines[1].substr(0, 7), "L2.DAT ");
+}
+
+TEST_F(PickSaveFormTest, KmlWaypointsLabelTheTraces) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[2], Qt::LeftButton, {}, QPoint(6, form->FormatItems[2]->height() / 2));
+  EXPECT_FALSE(form->KMLNthKMLPickEdit->isEnabled());
+  QAbstractButton* traces = form->KMLCoordinateWaypoints->button(2);
+  QTest::mouseClick(traces, Qt::LeftButton, {}, QPoint(6, traces->height() / 2));
+  EXPECT_TRUE(form->KMLNthKMLPickEdit->isEnabled());
+  EXPECT_TRUE(form->KMLViewPicksWithCoordinates->isEnabled());
+  Tick(form->KMLViewPicksWithCoordinates); // only the waypoints
+  Type(form->FileNameEdit, "WAY");
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/WAY.kml"), lines));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "<Placemark>"), 3);
+  for (const char* name : {"<name>3</name>", "<name>4</name>", "<name>5</name>"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), name), 1) << name;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "<description><![CDATA["), 0);
 }
 
 } // namespace
