@@ -599,6 +599,11 @@ void TPickSave::EnablingRules() {
   CheckAngles->setEnabled(PickSaveAnglesEnabled());
 }
 
+void TPickSave::setVisible(bool visible) {
+  JoinActiveModalWindow(visible);
+  TShellForm::setVisible(visible);
+}
+
 void TPickSave::showEvent(QShowEvent* event) {
   TShellForm::showEvent(event);
   FormShow();

@@ -148,6 +148,10 @@ public:
   void TraceNumberClick(int column);
   void GetAsciiFreeParametersClick();
 
+  // Shown beside the modal 2D window, the dialog joins it so that it takes
+  // input.
+  void setVisible(bool visible) override;
+
 protected:
   void showEvent(QShowEvent* event) override;
 

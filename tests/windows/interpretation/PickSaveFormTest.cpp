@@ -29,7 +29,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -369,6 +371,23 @@ TEST_F(PickSaveFormTest, KmlWaypointsLabelTheTraces) {
   for (const char* name : {"<name>3</name>", "<name>4</name>", "<name>5</name>"})
     EXPECT_EQ(std::count(lines.begin(), lines.end(), name), 1) << name;
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "<description><![CDATA["), 0);
+}
+
+TEST_F(PickSaveFormTest, ShownBesideARunningModalWindowItTakesInput) {
+  form->hide();
+  QDialog modal;
+  bool joined = false;
+  QTimer::singleShot(0, &modal, [&] {
+    form->show();
+    joined = form->parentWidget() == &modal;
+    QTest::mouseClick(form->FormatItems[3], Qt::LeftButton, {},
+                      QPoint(6, form->FormatItems[3]->height() / 2));
+    modal.reject();
+  });
+  modal.exec();
+  form->setParent(nullptr);
+  EXPECT_TRUE(joined);
+  EXPECT_EQ(PickSaveControls.FormatIndex, 3);
 }
 
 } // namespace
