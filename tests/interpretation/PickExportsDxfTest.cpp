@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -132,6 +134,20 @@ TEST_F(Dxf, SeveralFilesGoOnOneLayerEachInFileOrder) {
       firstX.emplace(layer, g[i + 3].second);
     }
   EXPECT_EQ(layers, (std::vector<std::string>{"1", "2", "3"}));
+  // An independent reader: ezdxf finds two points on each file's layer.
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "/usr/bin/python3 with ezdxf not installed (Debian python3-ezdxf)";
+  const std::string script = "import ezdxf, collections; d = ezdxf.readfile('" + dir.file("ASCII/M.dxf") +
+                             "'); c = collections.Counter(e.dxf.layer for e in d.modelspace() "
+                             "if e.dxftype() == 'POINT'); print(sorted(c.items()))";
+  std::string out;
+  if (FILE* pipe = popen(("/usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+      out += buffer;
+    pclose(pipe);
+  }
+  EXPECT_EQ(out, "[('1', 2), ('2', 2), ('3', 2)]\n");
   EXPECT_EQ(firstX["1"],
             FixedField('C' * 10.0, 10, 2).substr(FixedField('C' * 10.0, 10, 2).find_first_not_of(' ')));
 }
