@@ -6,6 +6,7 @@
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
+#include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/OffscreenBitmaps.h"
@@ -269,6 +270,29 @@ void ReleasePickHooks() {
   PickCommandHooks = TPickCommandHooks{};
   PickReadingHooks.ShowPickTraceCheck = nullptr;
   OffscreenOverlayHooks.DrawCurrentPicks = nullptr;
+}
+
+std::string AutoLoadPickFile() {
+  std::string name = ExtractFileNameUpper(Header.DataFileNames[1]);
+  RemoveFileExtension(name);
+  // The typed suffix stays part of one name inside LINEDATA.
+  name = platform::SafeFileNameComponent(name + PickPanelState.PickAutoLoadPostPosition);
+  return platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"), name + ".PCK");
+}
+
+void AutoLoadLinePicks(bool pickingOnly) {
+  if (!PickPanelState.PickAutoLoad || (pickingOnly && !PickPanelState.SpeedPickDown)) return;
+  if (Header.DataFileNames[1].empty()) return;
+  const std::string file = AutoLoadPickFile();
+  if (!FileExistsByReset(file)) {
+    ClearPickSet(Actual(), ActualCount());
+    return;
+  }
+  PickFiles.LastPickFileName = file;
+  bool error = false;
+  ReadPickFile(ActualCount(), Actual(), error, file, true, true, false, kPickKindBinary, true);
+  TakeColourOfLoadedSet();
+  if (!error) SortPicksByTraceNumber(false, ActualCount(), Actual());
 }
 
 void AutoSavePicks() {

@@ -24,6 +24,10 @@ struct TPickPanelState {
   std::string MaxRangeEdit = "0";
   // The filter index the open dialog was left with.
   std::int32_t PickFilterIndex = 1;
+  // "autom.load": a newly opened line brings its own pick file
+  // LINEDATA/<NAME><post>.PCK, post the text of `PickAutoLoadPostPosition`.
+  bool PickAutoLoad = false;
+  std::string PickAutoLoadPostPosition;
 };
 inline TPickPanelState PickPanelState;
 
@@ -71,6 +75,12 @@ void SavePickClick();
 // picks under the automatic name in the formats it names (leaving the mode,
 // opening another primary line).
 void AutoSavePicks();
+// After a new primary line: with "autom.load" (and the pick mode on, when
+// pickingOnly) its pick file is read as the actual picks when it exists,
+// else the picks are emptied.
+void AutoLoadLinePicks(bool pickingOnly);
+// The pick file "autom.load" reads for the primary line.
+std::string AutoLoadPickFile();
 
 // Box 1 restored from its work copy with every primary pick drawn on it.
 void RedrawActualPicks();

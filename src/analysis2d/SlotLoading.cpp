@@ -195,6 +195,7 @@ void OpenPrimaryLine() {
   PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
   GenerateBoxSizes(true);
   WarnIfFileExceeds2GB(SlotFile(1));
+  AutoLoadLinePicks(true);
   DrawSlot(1, true, true, false, true);
   HideZoomTrackBar();
   OldFileAct(SlotFile(1));

@@ -160,6 +160,30 @@ void ReadTraceHeaderCoordinateArrays(const std::string& dataFile, std::vector<do
   failed = false;
 }
 
+void ReadTraceHeaderCollectionTimes(const std::string& dataFile, std::vector<double>& times,
+                                    std::vector<std::int32_t>& components, bool& failed) {
+  failed = true;
+  times.clear();
+  components.clear();
+  if (!ReadParameterFileOf(dataFile)) return;
+  platform::TBinaryFile file;
+  if (!OpenDataFile(file, dataFile, TraceRecordLength())) return;
+  if (!AllocateCoordinateArrays({&times}, std::max(Header.TraceCount, 0))) return;
+  components.assign(times.size(), 0);
+  const bool whole = ReadHeaderField(file, Header.TraceCount, HeaderState.SavedSamples,
+                                     [&](std::int64_t i, const TTraceHeaderRecord& h) {
+                                       const auto k = static_cast<std::size_t>(i - 1);
+                                       times[k] = h.TimeCollect;
+                                       components[k] = h.FieldRecordNumber;
+                                     });
+  if (!whole) {
+    times.clear();
+    components.clear();
+    return;
+  }
+  failed = false;
+}
+
 void FindTraceNearestDistance(std::int32_t& trace, std::span<const float> distances, bool useArray, float x,
                               double& distance, const std::string& dataFile) {
   trace = 1;

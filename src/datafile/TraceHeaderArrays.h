@@ -63,6 +63,12 @@ void ReadTraceHeaderCoordinateArrays(const std::string& dataFile, std::vector<do
                                      std::vector<double>& receiverX, std::vector<double>& receiverY,
                                      std::vector<double>& receiverZ, bool& failed);
 
+// The time of collection (seconds) and the component number (field record
+// number) of every trace of dataFile at [0..TraceCount-1]; failed when the
+// file cannot be read whole (both then empty).
+void ReadTraceHeaderCollectionTimes(const std::string& dataFile, std::vector<double>& times,
+                                    std::vector<std::int32_t>& components, bool& failed);
+
 // The trace whose distance is nearest x, from distances (useArray, traces
 // 1..`TraceCount` at [0..]) or from the trace headers of dataFile (current
 // header); the first of equally near traces wins. trace starts at 1 and

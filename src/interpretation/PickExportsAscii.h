@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TAsciiColumnOptions {
   bool CheckDepths = false;
@@ -17,6 +18,18 @@ struct TAsciiColumnOptions {
   bool CheckPickCodes = false;
   bool CheckDataFileName = false;
   bool CheckTraceNumber = false;
+  // "acquisition times": the time of collection of the pick's trace;
+  // "angles": the polarisation angle of the pick's 3-component ensemble.
+  bool CheckTimes = false;
+  bool CheckAngles = false;
+  // "profileconst. - > 1.column": position and cross position exchanged.
+  bool ExchangeDirAndConst = false;
+  // Depths from the picks' own velocities.
+  bool UsePickVelocities = false;
+  // "add meridian stripe": the stripe number before the northing (or, with
+  // the latitude on x, the easting) texts.
+  bool AddMeridianStripes = false;
+  std::int32_t MeridianStripe = 3;
   // The velocity for depths in the display unit (the velocity box).
   float Velocity = 0;
   // Every n-th pick (n <= 0 counts as 1; "ASCII-colums" only).
@@ -25,11 +38,16 @@ struct TAsciiColumnOptions {
   // z-coord".
   std::int32_t TomographyValue = 0;
   bool TomoUseYAsZ = false;
+  // Set by the merged export: coordinates from the picks, the file-name
+  // column per pick file.
+  bool SeveralFiles = false;
   // "ASCII-pick difference": the folder it writes into (with its "/").
   std::string OutputPath;
 };
 
-// The formats by the pick-save dialog's index.
+// The formats by the pick-save dialog's index; the free format's lines
+// follow the layout of PickFreeFormat.h.
+inline constexpr std::int32_t kFreeAsciiFormatExport = 1;
 inline constexpr std::int32_t kAsciiColumnsFormat = 3;
 inline constexpr std::int32_t kTomography2DFormat = 4;
 inline constexpr std::int32_t kTomography3DFormat = 5;
@@ -44,6 +62,13 @@ inline constexpr std::int32_t kPickDifferenceFormat = 7;
 // an old file is replaced only by a whole new one.
 void ExportPicksAscii(std::int32_t count, TotalLineGraphRecord& picks, bool& error, const std::string& name,
                       const std::string& dataFile, const TAsciiColumnOptions& options, std::int32_t format);
+
+// The merged export of several pick files of LINEDATA (names without
+// folder) into one file: each file's picks in file order, every line of the
+// data-file name stored in its pick file. A file that cannot be read is
+// reported by the reader and sets error; the others are still exported.
+void ExportSeveralPickFilesAscii(const std::vector<std::string>& files, bool& error, const std::string& name,
+                                 const TAsciiColumnOptions& options, std::int32_t format);
 
 // A number in 23 characters: blank or "-", one digit, ".", 14 digits, "E",
 // the exponent's sign and 4 digits.

@@ -1,4 +1,5 @@
 #include "interpretation/PickExportsDxf.h"
+#include "interpretation/PickReading.h"
 
 #include "datafile/FileNameRoutines.h"
 #include "datafile/UnitFactors.h"
@@ -145,4 +146,27 @@ void ExportPicksDxf(std::int32_t count, const TotalLineGraphRecord& picks, bool&
     return;
   }
   error = false;
+}
+
+void ExportSeveralPickFilesDxf(const std::vector<std::string>& files, bool& error, const std::string& name,
+                               std::int32_t everyNth, const TDxfOptions& options) {
+  TotalLineGraphRecord merged;
+  std::int32_t count = 0;
+  bool failed = false;
+  for (std::size_t r = 0; r < files.size(); ++r) {
+    const std::int32_t before = UsablePickCount(merged, count);
+    bool readFailed = false;
+    ReadPickFile(count, merged, readFailed,
+                 platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"), files[r]),
+                 r == 0, false, false, kPickKindBinary, false);
+    failed = failed || readFailed;
+    const std::int32_t after = UsablePickCount(merged, count);
+    for (std::int32_t j = before + 1; j <= after; ++j)
+      PickAt(merged, j).Code = static_cast<std::int32_t>(r + 1);
+  }
+  // One layer per file, whatever the code choice says.
+  TDxfOptions perFile = options;
+  perFile.UsePickCode = true;
+  ExportPicksDxf(count, merged, error, name, everyNth, perFile);
+  error = error || failed;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TDxfOptions {
   // 0 "point", 1 "line", 2 "circle".
@@ -25,6 +26,12 @@ struct TDxfOptions {
 // DXF has that colour (0..256) and "by layer" (256) otherwise.
 void ExportPicksDxf(std::int32_t count, const TotalLineGraphRecord& picks, bool& error,
                     const std::string& name, std::int32_t everyNth, const TDxfOptions& options);
+
+// The merged export of several pick files of LINEDATA (names without
+// folder): the picks of file r go on layer r. A file that cannot be read is
+// reported by the reader and sets error; the others are still exported.
+void ExportSeveralPickFilesDxf(const std::vector<std::string>& files, bool& error, const std::string& name,
+                               std::int32_t everyNth, const TDxfOptions& options);
 
 // The DXF colour number of a pick code.
 std::int32_t DxfColourOfCode(std::int32_t code);

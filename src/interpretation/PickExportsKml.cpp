@@ -124,11 +124,27 @@ void ExportPicksKml(std::int32_t count, const TotalLineGraphRecord& picks, bool&
       }
     }
     const std::string label = value.Label;
+    const std::string coordinates =
+        "<coordinates>" + FixedField(lon, 15, 10) + "," + FixedField(lat, 15, 10) + "</coordinates>";
+    const std::int64_t waypointStep = static_cast<std::int64_t>(std::max(o.NthKmlPick, 1)) * every;
+    if (o.Waypoints != 0 && j % waypointStep == 0) {
+      const std::string name = o.Waypoints == 1
+                                   ? FixedField(p.Distance, w, std::clamp(o.WaypointDecimals, 0, 10))
+                                   : std::to_string(p.TraceNo);
+      out.push_back("<Placemark>");
+      out.push_back("<name>" + name + "</name>");
+      if (o.WaypointsStyle == 1)
+        StyleBlock(out, Hex2(e) + Hex2(g) + Hex2(r), scale, "<color>FFFFFFFF</color>");
+      out.push_back("<Point>");
+      out.push_back(coordinates);
+      out.push_back("</Point>");
+      out.push_back("</Placemark>");
+    }
+    if (!o.ViewPicksWithCoordinates && o.Waypoints != 0) continue;
     out.push_back("<Placemark>");
     StyleBlock(out, Hex2(e) + Hex2(g) + Hex2(r), scale, "<color>FF000FF6</color>");
     out.push_back("<Point>");
-    out.push_back("<coordinates>" + FixedField(lon, 15, 10) + "," + FixedField(lat, 15, 10) +
-                  "</coordinates>");
+    out.push_back(coordinates);
     out.push_back("</Point>");
     out.push_back("<description><![CDATA[");
     out.push_back("<b>distance: " + FixedField(p.Distance, w, d) + "<br>");

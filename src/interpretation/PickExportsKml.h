@@ -26,6 +26,15 @@ struct TKmlOptions {
   // Elevations: the picks' receiver z, or the reference level.
   bool UseTraceHeaderElevations = true;
   double ElevationReference = 0;
+  // Waypoints: 0 "no", 1 "distancies" (labelled with the distance), 2
+  // "traceno's"; every NthKmlPick-th exported pick; style 0 "pushbins", 1
+  // "only value" (a white label without its own icon colour).
+  std::int32_t Waypoints = 0;
+  std::int32_t WaypointsStyle = 0;
+  std::int32_t NthKmlPick = 1;
+  std::int32_t WaypointDecimals = 0;
+  // The pick placemarks are written beside the waypoints.
+  bool ViewPicksWithCoordinates = true;
 };
 
 // The map projection the export converts UTM with (set by the layer that

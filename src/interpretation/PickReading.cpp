@@ -4,6 +4,7 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "interpretation/PickFiles.h"
+#include "interpretation/PickFreeFormat.h"
 #include "interpretation/PickTraceNumbers.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
@@ -287,6 +288,47 @@ void TakeUnits(TotalLineGraphRecord& picks) {
 
 bool SlotOneLoaded() { return !Header.DataFileNames[1].empty(); }
 
+// Kind 8: the columns of the layout saved in the pick-save dialog. A layout
+// without columns would turn every line into a pick at zero, so it is
+// refused before the set is touched.
+void ReadFreeFormatFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error,
+                        const std::string& fileName, bool replace) {
+  LoadFreeAsciiFormat(FreeAsciiFormat, FreeAsciiFormatFile());
+  if (PickReadingHooks.FreeFormatLoaded) PickReadingHooks.FreeFormatLoaded();
+  std::vector<std::string> lines;
+  if (!platform::ReadTextLines(fileName, lines)) {
+    platform::ShowError("error during opening ASCII pick file " + fileName);
+    error = true;
+    return;
+  }
+  if (FreeAsciiFormat.ColumnCount <= 0) {
+    platform::ShowError("no columns of the ASCII-free format chosen within the pick save menu - " + fileName +
+                        " is not read");
+    error = true;
+    return;
+  }
+  if (replace) ClearPickSet(picks, count);
+  bool first = true, traceNumbersGiven = false;
+  for (const std::string& line : lines) {
+    if (line.empty() || line == "\r") break;
+    TPickRecord p{};
+    bool mismatch = false, bad = false;
+    ParseFreeFormatPickLine(FreeAsciiFormat, line, p, mismatch, traceNumbersGiven, bad,
+                            Settings.PlotVelocity);
+    if (bad) break;
+    if (first && mismatch)
+      platform::ShowWarning("number of parameters within one line of ASCII-pck file does not coincide with "
+                            "actual settings within the pick save menu");
+    first = false;
+    StoreReadPick(picks, count, p);
+  }
+  TakeUnits(picks);
+  if (traceNumbersGiven)
+    UpdatePickDistances(picks, count);
+  else
+    UpdatePickTraceNumbers(picks, count);
+}
+
 } // namespace
 
 bool IsTomo2DFile(const std::string& fileName, bool& ok) {
@@ -358,10 +400,7 @@ void ReadPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error,
     return;
   }
   if (kind == kPickKindFreeFormat) {
-    // The user-defined column layout is not part of the program yet; say so
-    // rather than hand back an empty set as if the file held no picks.
-    platform::ShowError("ASCII-free format pick files cannot be read yet: " + fileName);
-    error = true;
+    ReadFreeFormatFile(count, picks, error, fileName, replace);
     return;
   }
   TCoordinates coords;

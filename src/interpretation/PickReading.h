@@ -1,6 +1,7 @@
 // The one entry through which every window loads pick files: binary files
 // of every form and the text kinds (two columns, tomography 3D and 2D,
-// shot-receiver matrix, columns, pick differences). After a text kind the set
+// shot-receiver matrix, columns, pick differences, the free ASCII
+// format). After a text kind the set
 // is made consistent with the current profile: units and trace numbers.
 #pragma once
 #include "model/PickSets.h"
@@ -30,6 +31,9 @@ struct TPickReadingHooks {
   // The panel "pick tracenos do not match tracenumbers of the profile",
   // shown modally after a binary file whose trace numbers disagree.
   std::function<void()> ShowPickTraceCheck;
+  // The free ASCII layout was reloaded from its settings file (the
+  // pick-save dialog shows it again).
+  std::function<void()> FreeFormatLoaded;
 };
 inline TPickReadingHooks PickReadingHooks;
 

@@ -11,6 +11,8 @@
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
 #include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "interpretation/PickFreeFormat.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
@@ -105,19 +107,34 @@ bool SaveBinary() {
   return !error;
 }
 
-// Formats 3 to 6: the fixed-column ASCII exports.
+// Formats 1 and 3 to 7: the ASCII exports.
 bool SaveAscii() {
   const std::int32_t format = PickSaveControls.FormatIndex;
   if ((format == kTomography2DFormat || format == kTomography3DFormat) &&
       Header.DistanceDimension != "METER" && Header.DistanceDimension != "FOOT")
     platform::ShowWarning("distance dimension must be METER OR FOOT for a subsequent tomography");
+  const bool several = PickSaveExportsSeveralFiles();
+  if (several && format == kFreeAsciiFormatExport && FreeAsciiFormat.Checked[kFreeProfileConstant] &&
+      platform::AskYesNo("ProfileConstant is not supported for exporting several pickfiles (use shot/rec xy "
+                         "coord.instead) - do you want to deactivate the output parameter?"))
+    FreeAsciiColumnClick(FreeAsciiFormat, kFreeProfileConstant, false);
+  std::vector<std::string> files;
+  if (several) {
+    files = ChooseSeveralPickFiles("open several pick files for export to ASCII");
+    if (files.empty()) return false;
+  }
   const TEditValue velocity = EditNumber(PickSaveControls.VelocityEdit);
   if (!velocity.Valid) return false;
   TAsciiColumnOptions options = PickSaveControls.Columns;
   options.Velocity = velocity.Given ? static_cast<float>(velocity.Value) : 0.0f;
+  // The angles count only where the dialog offers them.
+  options.CheckAngles = options.CheckAngles && PickSaveAnglesEnabled();
   bool error = false;
-  ExportPicksAscii(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(), SourceDataFile(),
-                   options, format);
+  if (several)
+    ExportSeveralPickFilesAscii(files, error, TypedName(), options, format);
+  else
+    ExportPicksAscii(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(), SourceDataFile(),
+                     options, format);
   return !error;
 }
 
@@ -142,6 +159,11 @@ bool SaveKml() {
 
 // Format 8: the DXF file; the zone check is the KML group's.
 bool SaveDxf() {
+  std::vector<std::string> files;
+  if (PickSaveControls.DXFSeveralPickFiles) {
+    files = ChooseSeveralPickFiles("open several pick files for export to DXF");
+    if (files.empty()) return false;
+  }
   TDxfOptions options = PickSaveControls.Dxf;
   const TEditValue nth = EditNumber(PickSaveControls.DXFNthPick);
   const TEditValue radius = EditNumber(PickSaveControls.DXFRadius);
@@ -158,8 +180,11 @@ bool SaveDxf() {
   options.Values.ElevationReference = level.Given ? static_cast<double>(level.Value) : 0.0;
   options.Radius = radius.Given ? static_cast<double>(radius.Value) : 0.0;
   bool error = false;
-  ExportPicksDxf(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(),
-                 nth.Given ? platform::Round32(nth.Value) : 0, options);
+  const std::int32_t every = nth.Given ? platform::Round32(nth.Value) : 0;
+  if (files.empty())
+    ExportPicksDxf(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(), every, options);
+  else
+    ExportSeveralPickFilesDxf(files, error, TypedName(), every, options);
   return !error;
 }
 
@@ -185,7 +210,41 @@ bool SaveVelmor() {
 
 } // namespace
 
-bool PickSaveFormatAvailable(int format) { return format == 0 || (format >= 2 && format <= 10); }
+bool PickSaveExportsSeveralFiles() {
+  switch (PickSaveControls.FormatIndex) {
+  case 1:
+  case 3:
+    return PickSaveControls.ExportSeveralPickFiles;
+  case 4:
+  case 5:
+  case 6:
+    return PickSaveControls.ExportSeveralPickFiles1;
+  default:
+    return false;
+  }
+}
+
+bool PickSaveAnglesEnabled() {
+  return PickSaveControls.FormatIndex == 3 && PlotWindowState.ThreeComponentMode &&
+         !PickSaveControls.ExportSeveralPickFiles;
+}
+
+std::vector<std::string> ChooseSeveralPickFiles(const std::string& title) {
+  PickSaveControls.ChosenPickFiles.clear();
+  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA") + "/";
+  if (!PickSaveHooks.ChoosePickFiles || !PickSaveHooks.ChoosePickFiles(title, folder)) return {};
+  std::vector<std::string> names;
+  for (const std::string& path : PickSaveControls.ChosenPickFiles)
+    names.push_back(ExtractFileNameUpper(path).substr(0, 80));
+  if (names.size() > kMaxMergedPickFiles) {
+    platform::ShowError("max.number of datafiles of " + std::to_string(kMaxMergedPickFiles) + " reached");
+    names.resize(kMaxMergedPickFiles);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool PickSaveFormatAvailable(int format) { return format >= 0 && format <= 10; }
 
 std::string PickSaveAutomaticName() {
   const std::string source = Settings.CompactLayout ? ProjectNameInputs.ActualLineName : SourceDataFile();

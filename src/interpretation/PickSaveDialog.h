@@ -11,6 +11,8 @@
 #include "model/PickSets.h"
 
 #include <array>
+#include <functional>
+#include <vector>
 #include <cstdint>
 #include <string>
 
@@ -64,12 +66,40 @@ struct TPickSaveControls {
   bool LuftTriggerung = false;
   // The file chosen in the save dialog of "path".
   std::string ChosenOutputFile;
+  // "export several exist.picks into 1 ASCII-file" (formats 1 and 3), its
+  // twin in the tomography group (4, 5, 6) and the DXF group's.
+  bool ExportSeveralPickFiles = false;
+  bool ExportSeveralPickFiles1 = false;
+  bool DXFSeveralPickFiles = false;
+  // The pick files chosen for a merged export (full paths).
+  std::vector<std::string> ChosenPickFiles;
   // The label beside the file name.
   std::string FileNameLabel = "filename: ";
   // The 2D window's "3D-picks" box is checked (the positions stay).
   bool PickUse3DPicks = false;
 };
 inline TPickSaveControls PickSaveControls;
+
+struct TPickSaveHooks {
+  // The open dialog of several pick files (multi-selection in folder, the
+  // filter "pick files|*.PCK"); false when cancelled. The names go to
+  // PickSaveControls.ChosenPickFiles.
+  std::function<bool(const std::string& title, const std::string& folder)> ChoosePickFiles;
+};
+inline TPickSaveHooks PickSaveHooks;
+
+// The most files a merged export takes.
+inline constexpr std::size_t kMaxMergedPickFiles = 5000;
+
+// The several-files choice: the chosen names sorted case-blind, upper case
+// without folder, at most 5000 (more are refused with the message, the
+// first 5000 kept). Empty when cancelled or nothing was chosen.
+std::vector<std::string> ChooseSeveralPickFiles(const std::string& title);
+
+// Whether the chosen format exports several files (format 7 never).
+bool PickSaveExportsSeveralFiles();
+// "angles" is offered for "ASCII-colums" of 3-component data, one file.
+bool PickSaveAnglesEnabled();
 
 // The name the dialog derives from the current line.
 std::string PickSaveAutomaticName();

@@ -2,6 +2,11 @@
 // every n-th pick, and the coordinates of the picks' traces.
 #include "interpretation/PickExportsAscii.h"
 #include "interpretation/PickSaveDialog.h"
+#include "interpretation/PickFiles.h"
+#include "model/PlotWindowState.h"
+#include "base/ShortString.h"
+#include <cmath>
+#include <tuple>
 
 #include "datafile/ProfileRange.h"
 #include "datafile/UnitFactors.h"
@@ -165,6 +170,142 @@ TEST_F(AsciiColumns, PickDifferencesCompareEachSecondPickWithTheOneBefore) {
   EXPECT_EQ(lines[1], FixedField(4, 10, 2) + FixedField(1, 10, 2) + FixedField(0.5 * 2 * factor, 10, 2) +
                           FixedField(2, 10, 2) + FixedField(10, 10, 2) + FixedField(12, 10, 2) +
                           "         3");
+}
+
+TEST_F(AsciiColumns, AcquisitionTimesExchangeAndMeridianStripes) {
+  testsupport::TSyntheticProfile line;
+  line.Folder = dir.str();
+  line.Traces = 6;
+  line.Receiver = [](int t, double& x, double& y) {
+    x = 10.5 + t;
+    y = 20.25 + t;
+  };
+  line.Trace = [](int t, TTraceHeaderRecord& h) {
+    h.ShotX = 1.5 + t;
+    h.ShotY = 2.5 + t;
+    h.TimeCollect = 90061.25 + t; // 1 day 1:01:01.25 plus t seconds
+  };
+  const std::string data = testsupport::WriteSyntheticProfile(line);
+  TAsciiColumnOptions o;
+  o.CheckTimes = true;
+  o.CheckXYZShotReccoordinates = true;
+  std::vector<std::string> lines = Export(o, data);
+  ASSERT_EQ(lines.size(), 3u);
+  std::vector<std::string> f = Fields(lines[0]); // trace 2
+  ASSERT_EQ(f.size(), 16u) << lines[0];
+  EXPECT_EQ(std::vector<std::string>(f.end() - 5, f.end()),
+            (std::vector<std::string>{"1", "1", "1", "3", "25"}));
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 20), "   1   1   1   3  25");
+  EXPECT_EQ(f[0], "1.000");
+  EXPECT_EQ(f[2], "3.50");  // shot x
+  EXPECT_EQ(f[6], "22.25"); // receiver y
+  // The stripe goes before the y texts with the latitude on x, else before x.
+  struct TCase {
+    std::int32_t latLong;
+    const char *shotX, *shotY, *recX, *recY;
+  };
+  for (const TCase& c :
+       {TCase{0, "3.50", "34.50", "12.50", "322.25"}, TCase{1, "33.50", "4.50", "312.50", "22.25"}}) {
+    Settings.LatLongStoreCode = c.latLong;
+    o.CheckTimes = false;
+    o.AddMeridianStripes = true;
+    o.MeridianStripe = 3;
+    o.ExchangeDirAndConst = true;
+    lines = Export(o, data);
+    f = Fields(lines[0]);
+    ASSERT_EQ(f.size(), 11u) << lines[0];
+    EXPECT_EQ(f[0], "0.000"); // the profile's cross position first
+    EXPECT_EQ(f[1], "1.000");
+    EXPECT_EQ(f[2], c.shotX);
+    EXPECT_EQ(f[3], c.shotY);
+    EXPECT_EQ(f[5], c.recX);
+    EXPECT_EQ(f[6], c.recY);
+  }
+}
+
+TEST_F(AsciiColumns, AnglesOfThreeComponentEnsembles) {
+  testsupport::TSyntheticProfile line;
+  line.Folder = dir.str();
+  line.Traces = 6;
+  line.Samples = 16;
+  // North and East move together: the principal axis lies at 45 degrees.
+  line.Sample = [](int t, int i) {
+    const float wave = static_cast<float>(std::sin(0.9 * i));
+    return (t - 1) % 3 == 2 ? 0.1f * wave : wave;
+  };
+  line.Trace = [](int t, TTraceHeaderRecord& h) { h.FieldRecordNumber = (t - 1) % 3 + 1; };
+  const std::string data = testsupport::WriteSyntheticProfile(line);
+  PlotWindowState.ThreeCompPlanes = 0;
+  PlotWindowState.ThreeCompAnalysisWindow = 6;
+  PlotWindowState.ThreeCompAnalysisStart = 0;
+  PlotWindowState.ThreeCompGPR = false;
+  TotalLineGraphRecord one;
+  std::int32_t n = 0;
+  TPickRecord p{};
+  p.TraceNo = 5;
+  p.Distance = 2;
+  p.Time = 4;
+  p.Amplitude = 1.5f;
+  p.Code = 9;
+  AppendPick(one, n, p);
+  TAsciiColumnOptions o;
+  o.CheckAngles = o.CheckAmplitudes = true;
+  bool error = false;
+  ExportPicksAscii(n, one, error, "ANG", data, o, kAsciiColumnsFormat);
+  ASSERT_FALSE(error);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/ANG.PCK"), lines));
+  ASSERT_EQ(lines.size(), 1u);
+  // a (10.2), angle (10.2) and the code run into each other.
+  const std::string& l = lines[0];
+  ASSERT_EQ(l.size(), 10u + 1 + 10 + 1 + 12 + 1 + 10 + 1 + 10 + 10 + 8) << l;
+  EXPECT_EQ(l.substr(l.size() - 28, 10), "      1.50");
+  const double angle = std::stod(l.substr(l.size() - 18, 10));
+  EXPECT_NEAR(std::fmod(angle, 180.0), 45.0, 0.5) << l;
+  EXPECT_EQ(l.substr(l.size() - 8), "       9");
+}
+
+TEST_F(AsciiColumns, SeveralPickFilesMergeInFileOrder) {
+  std::filesystem::create_directories(dir.path() / "LINEDATA");
+  for (const auto& [file, data, picks] :
+       {std::tuple{"A.PCK", "FIRST.DAT", 3}, std::tuple{"B.PCK", "SECOND.DAT", 4}}) {
+    TotalLineGraphRecord one;
+    std::int32_t n = 0;
+    for (int i = 1; i <= picks; ++i) {
+      TPickRecord p{};
+      p.TraceNo = i;
+      p.Time = 100.0 * picks + i;
+      p.ShotX = 1000 + i;
+      AppendPick(one, n, p);
+    }
+    StoreShortString(one.LineGraphHeader.CorrDataFileName, 20, data);
+    StoreShortString(one.LineGraphHeader.DistanceDimension, 20, "METER");
+    StoreShortString(one.LineGraphHeader.TimeDimension, 20, "ns");
+    bool error = false;
+    std::string name = file;
+    WritePickFile(n, one, error, name.substr(0, 1));
+    ASSERT_FALSE(error);
+  }
+  TAsciiColumnOptions o;
+  o.CheckDataFileName = true;
+  bool error = false;
+  ExportSeveralPickFilesAscii({"A.PCK", "B.PCK"}, error, "MERGED", o, kAsciiColumnsFormat);
+  ASSERT_FALSE(error);
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/MERGED.PCK"), lines));
+  ASSERT_EQ(lines.size(), 7u);
+  for (std::size_t i = 0; i < 7; ++i) {
+    const std::vector<std::string> f = Fields(lines[i]);
+    ASSERT_EQ(f.size(), 10u) << lines[i];
+    EXPECT_EQ(f[0], i < 3 ? "FIRST.DAT" : "SECOND.DAT");
+    EXPECT_EQ(f[1], FixedField(i < 3 ? 301.0 + i : 401.0 + i - 3, 0, 6)); // time first
+    EXPECT_EQ(f[4], FixedField(1001.0 + (i < 3 ? i : i - 3), 0, 2));      // shot x of the pick
+  }
+  // A file that is missing is reported; the others still go out.
+  ExportSeveralPickFilesAscii({"A.PCK", "GONE.PCK"}, error, "HALF", o, kTomography3DFormat);
+  EXPECT_TRUE(error);
+  ASSERT_TRUE(platform::ReadTextLines(dir.file("ASCII/HALF.TOM"), lines));
+  EXPECT_EQ(lines.size(), 3u);
 }
 
 TEST(FixedFields, RightAlignedWithPointAndWidening) {

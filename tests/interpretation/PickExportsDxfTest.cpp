@@ -1,6 +1,8 @@
 // The DXF export: entities per layer, lines between the picks of a layer,
 // extents of the exported picks, and colours DXF accepts for any code.
 #include "interpretation/PickExportsDxf.h"
+#include "interpretation/PickExportsAscii.h"
+#include "interpretation/PickFiles.h"
 
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -9,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -94,6 +98,58 @@ TEST_F(Dxf, LinesJoinTheExportedPicksOfALayer) {
   EXPECT_EQ((min + 1)->second, "3.00");
   ExportPicksDxf(count, set, error, "", 1, o);
   EXPECT_EQ(platform::Dialogs::LastText(), "file name not specified");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Dxf, SeveralFilesGoOnOneLayerEachInFileOrder) {
+  std::filesystem::create_directories(dir.path() / "LINEDATA");
+  for (const char* name : {"C", "A", "B"}) {
+    TotalLineGraphRecord one;
+    std::int32_t n = 0;
+    for (int i = 0; i < 2; ++i) {
+      TPickRecord p{};
+      p.RecX = name[0] * 10.0 + i;
+      p.Code = 77; // replaced by the file's number
+      AppendPick(one, n, p);
+    }
+    bool error = false;
+    WritePickFile(n, one, error, name);
+    ASSERT_FALSE(error);
+  }
+  TDxfOptions o;
+  o.UsePickCode = false; // merged files have their layers all the same
+  bool error = true;
+  ExportSeveralPickFilesDxf({"C.PCK", "A.PCK", "B.PCK"}, error, "M", 1, o);
+  ASSERT_FALSE(error);
+  std::vector<std::string> layers;
+  std::map<std::string, std::string> firstX;
+  const auto g = Groups("M.dxf");
+  for (std::size_t i = 0; i + 2 < g.size(); ++i)
+    if (g[i] == std::pair<int, std::string>{0, "POINT"}) {
+      const std::string layer = g[i + 1].second;
+      if (layers.empty() || layers.back() != layer) layers.push_back(layer);
+      firstX.emplace(layer, g[i + 3].second);
+    }
+  EXPECT_EQ(layers, (std::vector<std::string>{"1", "2", "3"}));
+  // An independent reader: ezdxf finds two points on each file's layer.
+  if (std::system("/usr/bin/python3 -c 'import ezdxf' > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "/usr/bin/python3 with ezdxf not installed (Debian python3-ezdxf)";
+  const std::string script = "import ezdxf, collections; d = ezdxf.readfile('" + dir.file("ASCII/M.dxf") +
+                             "'); c = collections.Counter(e.dxf.layer for e in d.modelspace() "
+                             "if e.dxftype() == 'POINT'); print(sorted(c.items()))";
+  std::string out;
+  if (FILE* pipe = popen(("/usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r")) {
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe))
+      out += buffer;
+    pclose(pipe);
+  }
+  EXPECT_EQ(out, "[('1', 2), ('2', 2), ('3', 2)]\n");
+  EXPECT_EQ(firstX["1"],
+            FixedField('C' * 10.0, 10, 2).substr(FixedField('C' * 10.0, 10, 2).find_first_not_of(' ')));
 }
 
 } // namespace

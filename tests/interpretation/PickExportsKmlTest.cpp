@@ -105,3 +105,77 @@ TEST_F(Kml, DepthsElevationsAndUtm) {
 }
 
 } // namespace
+
+namespace {
+
+// Output of a shell command; "" when it fails.
+std::string Shell(const std::string& command) {
+  std::string out;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    if (pclose(pipe) != 0) out.clear();
+  }
+  return out;
+}
+
+TEST_F(Kml, WaypointsEveryNthExportedPickLabelledByTraceOrDistance) {
+  TotalLineGraphRecord many;
+  std::int32_t n = 0;
+  for (int i = 1; i <= 25; ++i) {
+    TPickRecord p{};
+    p.RecX = 47.0 + 0.001 * i;
+    p.RecY = 8.5 + 0.001 * i;
+    p.Distance = 0.5 * i;
+    p.TraceNo = 100 + i;
+    p.Time = i;
+    AppendPick(many, n, p);
+  }
+  struct TCase {
+    std::int32_t waypoints, style;
+    bool picks;
+    std::vector<std::string> names;
+    int placemarks;
+  };
+  // Every 2nd pick exported, a waypoint at every 5th of those: picks 10, 20.
+  const TCase cases[] = {
+      {2, 0, true, {"110", "120"}, 12 + 2},
+      {1, 1, false, {"      5.00", "     10.00"}, 2},
+      {0, 0, false, {}, 12},
+  };
+  for (const TCase& c : cases) {
+    TKmlOptions o;
+    o.Depths = 0;
+    o.Waypoints = c.waypoints;
+    o.WaypointsStyle = c.style;
+    o.NthKmlPick = 5;
+    o.WaypointDecimals = 2;
+    o.ViewPicksWithCoordinates = c.picks;
+    bool error = true;
+    ExportPicksKml(n, many, error, "WAY", 2, o);
+    ASSERT_FALSE(error);
+    const std::string text = Text(dir.file("ASCII/WAY.kml"));
+    EXPECT_EQ(Occurrences(text, "<Placemark>"), c.placemarks) << c.waypoints;
+    for (const std::string& name : c.names)
+      EXPECT_EQ(Occurrences(text, "<name>" + name + "</name>"), 1) << name;
+    EXPECT_EQ(Occurrences(text, "<color>FFFFFFFF</color>"), c.style == 1 ? 2 : 0);
+  }
+  // A reader of its own: the placemarks and their positions as GDAL sees them.
+  if (Shell("ogrinfo --version").empty()) GTEST_SKIP() << "ogrinfo not installed (Debian gdal-bin)";
+  TKmlOptions o;
+  o.Waypoints = 2;
+  o.NthKmlPick = 5;
+  o.ViewPicksWithCoordinates = false;
+  bool error = true;
+  ExportPicksKml(n, many, error, "OGR", 1, o);
+  ASSERT_FALSE(error);
+  const std::string info = Shell("ogrinfo -ro -al '" + dir.file("ASCII/OGR.kml") + "' 2>/dev/null");
+  ASSERT_FALSE(info.empty());
+  EXPECT_EQ(Occurrences(info, "POINT ("), 5) << info;
+  EXPECT_NE(info.find("Name (String) = 105"), std::string::npos) << info;
+  EXPECT_NE(info.find("POINT (8.505 47.005"), std::string::npos) << info;
+  EXPECT_NE(info.find("POINT (8.525 47.025"), std::string::npos) << info;
+}
+
+} // namespace

@@ -156,12 +156,14 @@ TEST_F(PickText, MissingFilesAndNamesAreReported) {
   EXPECT_EQ(platform::Dialogs::LastText(), "error during opening ASCII pick file " + dir.file("none.txt"));
   ReadPickFile(count, set, error, dir.file("none.txt"), true, false, false, kPickKindTomo3D, false);
   EXPECT_EQ(platform::Dialogs::LastText(), "error during assing datafile " + dir.file("none.txt"));
-  // The free format is refused openly, the set stays.
+  // The free format without a saved layout is refused openly, the set stays.
+  Settings.ProgramDataDirectory = dir.str();
   testsupport::WriteText(dir.file("free.pck"), "1 2\n");
   ReadPickFile(count, set, error, dir.file("free.pck"), true, false, false, kPickKindFreeFormat, false);
   EXPECT_TRUE(error);
   EXPECT_EQ(platform::Dialogs::LastText(),
-            "ASCII-free format pick files cannot be read yet: " + dir.file("free.pck"));
+            "no columns of the ASCII-free format chosen within the pick save menu - " + dir.file("free.pck") +
+                " is not read");
   // The file name reaches the pick-save dialog's box when it exists.
   PickSaveLink.Exists = true;
   testsupport::WriteText(dir.file("line7.pck"), "1 2\n");

@@ -286,6 +286,8 @@ public:
   QLineEdit* MaxRangeEdit = nullptr;
   QToolButton* RefreshPick = nullptr;
   QCheckBox* PickAutoLoadSecFiles = nullptr;
+  QCheckBox* PickAutoLoad = nullptr;
+  QLineEdit* PickAutoLoadPostPosition = nullptr;
   // What a press in a box does to a pick: the kind, the action, the code.
   QRadioButton* ManualPick = nullptr;
   QRadioButton* ContinuousPick = nullptr;

@@ -95,6 +95,15 @@ void TDataAnalysis::BuildPickLayer() {
   PickAutoLoadSecFiles = new QCheckBox("sec.files", PickPanel);
   PickAutoLoadSecFiles->setObjectName("PickAutoLoadSecFiles");
   row->addWidget(PickAutoLoadSecFiles);
+  PickAutoLoad = new QCheckBox("autom.load", PickPanel);
+  PickAutoLoad->setObjectName("PickAutoLoad");
+  PickAutoLoad->setToolTip("load the pick file of a newly opened line");
+  row->addWidget(PickAutoLoad);
+  PickAutoLoadPostPosition = new QLineEdit(PickPanel);
+  PickAutoLoadPostPosition->setObjectName("PickAutoLoadPostPosition");
+  PickAutoLoadPostPosition->setToolTip("text after the line name in its pick file name");
+  PickAutoLoadPostPosition->setMaximumWidth(60);
+  row->addWidget(PickAutoLoadPostPosition);
   SavePick = PanelButton(PickPanel, row, "SavePick", "save");
   ResetPick = PanelButton(PickPanel, row, "ResetPick", "reset");
   SortPicksButton = PanelButton(PickPanel, row, "SortPicksButton", "sort");
@@ -119,6 +128,10 @@ void TDataAnalysis::BuildPickLayer() {
   connect(LoadPick, &QToolButton::clicked, this, [] { LoadPickClick(); });
   connect(LoadSecPicks, &QToolButton::clicked, this, [](bool down) { LoadSecPicksClick(down); });
   connect(PickAutoLoadSecFiles, &QCheckBox::clicked, this, [](bool on) { PickAutoLoadSecFilesClick(on); });
+  connect(PickAutoLoad, &QCheckBox::clicked, this, [](bool on) { PickPanelState.PickAutoLoad = on; });
+  connect(PickAutoLoadPostPosition, &QLineEdit::textEdited, this, [](const QString& text) {
+    PickPanelState.PickAutoLoadPostPosition = platform::QStringToAnsi(text);
+  });
   connect(SavePick, &QToolButton::clicked, this, [] { SavePickClick(); });
   connect(ResetPick, &QToolButton::clicked, this, [] { ResetPickClick(); });
   connect(SortPicksButton, &QToolButton::clicked, this, [] { SortPicksButtonClick(); });
@@ -223,6 +236,7 @@ void TDataAnalysis::SyncPickControls() {
   SpeedPick->setChecked(PickPanelState.SpeedPickDown);
   LoadSecPicks->setChecked(PickPanelState.LoadSecPicksDown);
   PickAutoLoadSecFiles->setChecked(PickPanelState.PickAutoLoadSecFiles);
+  PickAutoLoad->setChecked(PickPanelState.PickAutoLoad);
   const TPickGestureGlobals& g = PickGestures;
   QRadioButton* action = g.Action == TPickEditAction::Set      ? SetButton
                          : g.Action == TPickEditAction::Change ? ChangeButton

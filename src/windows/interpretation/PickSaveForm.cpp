@@ -2,6 +2,7 @@
 
 #include "datafile/FileNameRoutines.h"
 #include "interpretation/PickFiles.h"
+#include "interpretation/PickReading.h"
 #include "interpretation/PickSaveDialog.h"
 #include "interpretation/PickSaveMigration.h"
 #include "model/Settings.h"
@@ -56,7 +57,11 @@ TPickSave::TPickSave(QWidget* parent) : TShellForm("PickSave", "save picks", par
   SyncControls();
 }
 
-TPickSave::~TPickSave() { PickSaveLink.Exists = false; }
+TPickSave::~TPickSave() {
+  PickSaveLink.Exists = false;
+  PickReadingHooks.FreeFormatLoaded = nullptr;
+  PickSaveHooks.ChoosePickFiles = nullptr;
+}
 
 void TPickSave::BuildControls() {
   auto* main = new QHBoxLayout(this);
@@ -118,6 +123,7 @@ void TPickSave::BuildControls() {
   OldFormat = Check(KorvexGroupBox, checks, "OldFormat", "old format (up to ver. 7.5)");
   column->addWidget(KorvexGroupBox);
   BuildAsciiControls(column);
+  BuildFreeFormatControls(column);
   BuildKmlControls(column);
   BuildVelmorControls(column);
   BuildMigrationControls(column);
@@ -143,6 +149,9 @@ void TPickSave::BuildAsciiControls(QLayout* column) {
   NThPickEdit->setObjectName("NThPickEdit");
   NThPickEdit->setRange(1, 999);
   grid->addWidget(NThPickEdit, 1, 1);
+  ExportSeveralPickFiles = new QCheckBox("export several exist.picks into 1 ASCII-file", AsciiPanel);
+  ExportSeveralPickFiles->setObjectName("ExportSeveralPickFiles");
+  grid->addWidget(ExportSeveralPickFiles, 2, 0, 1, 2);
   column->addWidget(AsciiPanel);
   ColumsGroupBox = new QGroupBox("columns", this);
   ColumsGroupBox->setObjectName("ColumsGroupBox");
@@ -155,6 +164,19 @@ void TPickSave::BuildAsciiControls(QLayout* column) {
       Check(ColumsGroupBox, checks, "CheckXYZShotReccoordinates", "xyz-shot/rec.coord.");
   CheckPickCodes = Check(ColumsGroupBox, checks, "CheckPickCodes", "pick codes");
   CheckDataFileName = Check(ColumsGroupBox, checks, "CheckDataFileName", "original datafilename");
+  CheckTimes = Check(ColumsGroupBox, checks, "CheckTimes", "acquisition times");
+  CheckAngles = Check(ColumsGroupBox, checks, "CheckAngles", "angles");
+  ExchangeDirAndConst = Check(ColumsGroupBox, checks, "ExchangeDirAndConst", "profileconst. - > 1.column");
+  UsePickVelocitiesAsciiColums =
+      Check(ColumsGroupBox, checks, "UsePickVelocitiesAsciiColums", "use pick velocities");
+  auto* stripe = new QHBoxLayout;
+  checks->addItem(stripe);
+  AddMeridianStripes = Check(ColumsGroupBox, stripe, "AddMeridianStripes", "add meridian stripe");
+  AddMeridianStripesValue = new QSpinBox(ColumsGroupBox);
+  AddMeridianStripesValue->setObjectName("AddMeridianStripesValue");
+  AddMeridianStripesValue->setRange(1, 119);
+  AddMeridianStripesValue->setValue(3);
+  stripe->addWidget(AddMeridianStripesValue);
   column->addWidget(ColumsGroupBox);
   TomographyGroupBox = new QGroupBox("tomography", this);
   TomographyGroupBox->setObjectName("TomographyGroupBox");
@@ -170,6 +192,8 @@ void TPickSave::BuildAsciiControls(QLayout* column) {
   tomo->addWidget(TomographyTravelTimes);
   tomo->addWidget(TomographyAmplitudes);
   TomoUseYAsZCoord = Check(TomographyGroupBox, tomo, "TomoUseYAsZCoord", "store y on z-coord");
+  ExportSeveralPickFiles1 = Check(TomographyGroupBox, tomo, "ExportSeveralPickFiles1",
+                                  "export several existing picks into 1 ASCII-file");
   column->addWidget(TomographyGroupBox);
 }
 
@@ -215,6 +239,27 @@ void TPickSave::BuildKmlControls(QLayout* column) {
   grid->addWidget(KLMIconSize, 0, 1);
   KMLNthPick = Edit(KMLGroupBox, grid, 1, "KMLNthPick", "n. pick");
   KMLMinMaxMedValue = Check(KMLGroupBox, kml, "KMLMinMaxMedValue", "min/max/mean value");
+  kml->addWidget(new QLabel("waypoints:", KMLGroupBox));
+  KMLCoordinateWaypoints =
+      Radios(KMLGroupBox, kml, "KMLCoordinateWaypoints", {"no", "distancies", "traceno's"});
+  KMLCoordinateWaypoints->button(0)->setChecked(true);
+  kml->addWidget(new QLabel("style", KMLGroupBox));
+  KMLCoordinateWaypointsStyle =
+      Radios(KMLGroupBox, kml, "KMLCoordinateWaypointsStyle", {"pushbins", "only value"});
+  KMLCoordinateWaypointsStyle->button(0)->setChecked(true);
+  KMLViewPicksWithCoordinates = Check(KMLGroupBox, kml, "KMLViewPicksWithCoordinates", "view picks", true);
+  auto* waypoints = new QGridLayout;
+  kml->addLayout(waypoints);
+  waypoints->addWidget(new QLabel("n. KML pick: ", KMLGroupBox), 0, 0);
+  KMLNthKMLPickEdit = new QSpinBox(KMLGroupBox);
+  KMLNthKMLPickEdit->setObjectName("KMLNthKMLPickEdit");
+  KMLNthKMLPickEdit->setRange(1, 1000);
+  waypoints->addWidget(KMLNthKMLPickEdit, 0, 1);
+  waypoints->addWidget(new QLabel("decimals", KMLGroupBox), 1, 0);
+  KMLWaypointsDecimalPlaces = new QSpinBox(KMLGroupBox);
+  KMLWaypointsDecimalPlaces->setObjectName("KMLWaypointsDecimalPlaces");
+  KMLWaypointsDecimalPlaces->setRange(0, 10);
+  waypoints->addWidget(KMLWaypointsDecimalPlaces, 1, 1);
   column->addWidget(KMLGroupBox);
 
   KMLDepthGroupBox = new QGroupBox("depth output", this);
@@ -238,6 +283,7 @@ void TPickSave::BuildKmlControls(QLayout* column) {
   DXFOutputType = Radios(DXFGroupBox, dxf, "DXFOutputType", {"point", "line", "circle"});
   DXFUsePickCode = Check(DXFGroupBox, dxf, "DXFUsePickCode", "use pick code", true);
   DXFUtmConversion = Check(DXFGroupBox, dxf, "DXFUtmConversion", "DegreeToUtm");
+  DXFSeveralPickFiles = Check(DXFGroupBox, dxf, "DXFSeveralPickFiles", "export several pick files");
   dxf->addWidget(new QLabel("latitude:", DXFGroupBox));
   DXFLatitudeCoordinate = Radios(DXFGroupBox, dxf, "DXFLatitudeCoordinate", {"x-coord", "y-coord"});
   auto* dxfEdits = new QGridLayout;
@@ -291,11 +337,28 @@ void TPickSave::ConnectControls() {
     StoreControls();
   });
   connect(CheckXYZShotReccoordinates, &QCheckBox::clicked, this, [this](bool on) {
-    if (on) CheckXYZReccoordinates->setChecked(false);
+    if (!on && CheckTimes->isChecked()) CheckXYZShotReccoordinates->setChecked(true);
+    if (CheckXYZShotReccoordinates->isChecked()) CheckXYZReccoordinates->setChecked(false);
     StoreControls();
   });
-  for (QCheckBox* c : {CheckTraceNumber, CheckDepths, CheckAmplitudes, CheckPickCodes, CheckDataFileName})
+  for (QCheckBox* c :
+       {CheckTraceNumber, CheckDepths, CheckAmplitudes, CheckPickCodes, CheckDataFileName, CheckAngles,
+        ExchangeDirAndConst, UsePickVelocitiesAsciiColums, AddMeridianStripes, DXFSeveralPickFiles})
     connect(c, &QCheckBox::clicked, this, [this] { StoreControls(); });
+  connect(AddMeridianStripesValue, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
+  // Acquisition times come with the shot and receiver coordinates.
+  connect(CheckTimes, &QCheckBox::clicked, this, [this](bool on) {
+    if (on) {
+      CheckXYZShotReccoordinates->setChecked(true);
+      CheckXYZReccoordinates->setChecked(false);
+    }
+    StoreControls();
+  });
+  for (QCheckBox* c : {ExportSeveralPickFiles, ExportSeveralPickFiles1})
+    connect(c, &QCheckBox::clicked, this, [this] {
+      StoreControls();
+      EnablingRules();
+    });
   connect(NThPickEdit, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
   connect(TomographyGroup, &QButtonGroup::idClicked, this, [this] { StoreControls(); });
   connect(TomoUseYAsZCoord, &QCheckBox::clicked, this, [this] { StoreControls(); });
@@ -310,6 +373,14 @@ void TPickSave::ConnectControls() {
       StoreControls();
       KMLDepthsClick();
     });
+  for (QButtonGroup* g : {KMLCoordinateWaypoints, KMLCoordinateWaypointsStyle})
+    connect(g, &QButtonGroup::idClicked, this, [this] {
+      StoreControls();
+      SyncControls();
+    });
+  connect(KMLViewPicksWithCoordinates, &QCheckBox::clicked, this, [this] { StoreControls(); });
+  for (QSpinBox* b : {KMLNthKMLPickEdit, KMLWaypointsDecimalPlaces})
+    connect(b, &QSpinBox::valueChanged, this, [this] { StoreControls(); });
   for (QButtonGroup* g : {DXFOutputType, DXFLatitudeCoordinate})
     connect(g, &QButtonGroup::idClicked, this, [this] { StoreControls(); });
   for (QCheckBox* c : {DXFUsePickCode, DXFUtmConversion})
@@ -329,6 +400,17 @@ void TPickSave::ConnectControls() {
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveButtonClick(); });
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
   ConnectMigrationControls();
+  ConnectFreeFormatControls();
+  PickSaveHooks.ChoosePickFiles = [this](const std::string& title, const std::string& folder) {
+    return platform::Dialogs::RunModal("PickSaveSeveralFiles", [this, &title, &folder] {
+             QFileDialog dialog(this, AnsiToQString(title), AnsiToQString(folder), "pick files (*.PCK)");
+             dialog.setFileMode(QFileDialog::ExistingFiles);
+             if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+             for (const QString& f : dialog.selectedFiles())
+               PickSaveControls.ChosenPickFiles.push_back(QStringToAnsi(f));
+             return static_cast<int>(platform::mrOk);
+           }) == platform::mrOk;
+  };
 }
 
 void TPickSave::StoreControls() {
@@ -357,6 +439,15 @@ void TPickSave::StoreControls() {
   c.Columns.CheckXYZShotReccoordinates = CheckXYZShotReccoordinates->isChecked();
   c.Columns.CheckPickCodes = CheckPickCodes->isChecked();
   c.Columns.CheckDataFileName = CheckDataFileName->isChecked();
+  c.Columns.CheckTimes = CheckTimes->isChecked();
+  c.Columns.CheckAngles = CheckAngles->isChecked();
+  c.Columns.ExchangeDirAndConst = ExchangeDirAndConst->isChecked();
+  c.Columns.UsePickVelocities = UsePickVelocitiesAsciiColums->isChecked();
+  c.Columns.AddMeridianStripes = AddMeridianStripes->isChecked();
+  c.Columns.MeridianStripe = AddMeridianStripesValue->value();
+  c.ExportSeveralPickFiles = ExportSeveralPickFiles->isChecked();
+  c.ExportSeveralPickFiles1 = ExportSeveralPickFiles1->isChecked();
+  c.DXFSeveralPickFiles = DXFSeveralPickFiles->isChecked();
   c.Columns.TomographyValue = TomographyGroup->checkedId() == 1 ? 1 : 0;
   c.Columns.TomoUseYAsZ = TomoUseYAsZCoord->isChecked();
   c.Kml.LatitudeCoordinate = std::max(KMLLatitudeCoordinate->checkedId(), 0);
@@ -364,6 +455,11 @@ void TPickSave::StoreControls() {
   c.Kml.Zone = QStringToAnsi(KMLUtmToDegreeZoneCombo->currentText());
   c.Kml.IconSize = KLMIconSize->value();
   c.Kml.MinMaxMedValue = KMLMinMaxMedValue->isChecked();
+  c.Kml.Waypoints = std::max(KMLCoordinateWaypoints->checkedId(), 0);
+  c.Kml.WaypointsStyle = std::max(KMLCoordinateWaypointsStyle->checkedId(), 0);
+  c.Kml.ViewPicksWithCoordinates = KMLViewPicksWithCoordinates->isChecked();
+  c.Kml.NthKmlPick = KMLNthKMLPickEdit->value();
+  c.Kml.WaypointDecimals = KMLWaypointsDecimalPlaces->value();
   c.Kml.Depths = std::max(KMLDepths->checkedId(), 0);
   c.Kml.UsePickVelocities = UsePickVelocitiesAsciiKml->isChecked();
   c.Kml.UseTraceHeaderElevations = KMLUseTraceHeaderElevations->isChecked();
@@ -415,6 +511,17 @@ void TPickSave::SyncControls() {
   CheckXYZShotReccoordinates->setChecked(c.Columns.CheckXYZShotReccoordinates);
   CheckPickCodes->setChecked(c.Columns.CheckPickCodes);
   CheckDataFileName->setChecked(c.Columns.CheckDataFileName);
+  CheckTimes->setChecked(c.Columns.CheckTimes);
+  CheckAngles->setChecked(c.Columns.CheckAngles);
+  ExchangeDirAndConst->setChecked(c.Columns.ExchangeDirAndConst);
+  UsePickVelocitiesAsciiColums->setChecked(c.Columns.UsePickVelocities);
+  AddMeridianStripes->setChecked(c.Columns.AddMeridianStripes);
+  AddMeridianStripesValue->setValue(c.Columns.MeridianStripe);
+  ExportSeveralPickFiles->setChecked(c.ExportSeveralPickFiles);
+  ExportSeveralPickFiles1->setChecked(c.ExportSeveralPickFiles1);
+  DXFSeveralPickFiles->setChecked(c.DXFSeveralPickFiles);
+  // Formats 4 and 5 offer only the merge; GeoTomCG only the value choice.
+  ExportSeveralPickFiles1->setVisible(c.FormatIndex == 4 || c.FormatIndex == 5);
   (c.Columns.TomographyValue == 1 ? TomographyAmplitudes : TomographyTravelTimes)->setChecked(true);
   TomoUseYAsZCoord->setChecked(c.Columns.TomoUseYAsZ);
   // 4 and 5 show the group without the value choice and "store y on
@@ -430,6 +537,17 @@ void TPickSave::SyncControls() {
   KMLUtmToDegreeZoneCombo->setCurrentIndex(zone < 0 ? 0 : zone);
   KLMIconSize->setValue(c.Kml.IconSize);
   KMLMinMaxMedValue->setChecked(c.Kml.MinMaxMedValue);
+  if (QAbstractButton* b = KMLCoordinateWaypoints->button(c.Kml.Waypoints)) b->setChecked(true);
+  if (QAbstractButton* b = KMLCoordinateWaypointsStyle->button(c.Kml.WaypointsStyle)) b->setChecked(true);
+  KMLViewPicksWithCoordinates->setChecked(c.Kml.ViewPicksWithCoordinates);
+  KMLNthKMLPickEdit->setValue(c.Kml.NthKmlPick);
+  KMLWaypointsDecimalPlaces->setValue(c.Kml.WaypointDecimals);
+  // The waypoint options count only with waypoints.
+  const bool waypoints = c.Kml.Waypoints > 0;
+  KMLViewPicksWithCoordinates->setEnabled(waypoints);
+  KMLNthKMLPickEdit->setEnabled(waypoints);
+  for (QAbstractButton* b : KMLCoordinateWaypointsStyle->buttons())
+    b->setEnabled(waypoints);
   if (QAbstractButton* b = KMLDepths->button(c.Kml.Depths)) b->setChecked(true);
   UsePickVelocitiesAsciiKml->setChecked(c.Kml.UsePickVelocities);
   KMLUseTraceHeaderElevations->setChecked(c.Kml.UseTraceHeaderElevations);
@@ -453,19 +571,37 @@ void TPickSave::SyncControls() {
   LuftTriggerung->setChecked(c.LuftTriggerung);
   VelmorGroupBox->setVisible(c.FormatIndex == 9);
   KMLDepthsClick();
-  AsciiPanel->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);
+  AsciiPanel->setVisible(c.FormatIndex == 1 || c.FormatIndex == 3 || c.FormatIndex == 7);
   ColumsGroupBox->setVisible(c.FormatIndex == 3 || c.FormatIndex == 7);
   KorvexGroupBox->setVisible(c.FormatIndex == 0);
   VmMigOutputPath->setText(AnsiToQString(c.Columns.OutputPath.empty() ? "outputpath" : c.Columns.OutputPath));
   VmMigOutputPath->setVisible(c.FormatIndex == 7 || c.FormatIndex == 10);
   SetOutputPath->setVisible(c.FormatIndex == 7 || c.FormatIndex == 10);
-  // The difference lines have fixed time, depth, amplitude and code columns.
-  for (QWidget* w :
-       std::initializer_list<QWidget*>{CheckDepths, CheckAmplitudes, CheckPickCodes, NThPickEdit})
-    w->setEnabled(c.FormatIndex != 7);
+  EnablingRules();
   BackupFile->setVisible(c.FormatIndex == 0);
   SyncMigrationControls();
+  SyncFreeFormatControls();
   syncing_ = false;
+}
+
+void TPickSave::EnablingRules() {
+  const auto& c = PickSaveControls;
+  // A merge of "ASCII-colums" takes the picks' own coordinates.
+  const bool one = !(c.FormatIndex == 3 && c.ExportSeveralPickFiles);
+  CheckXYZReccoordinates->setEnabled(one);
+  CheckXYZShotReccoordinates->setEnabled(one);
+  AutomaticName->setEnabled(one);
+  CheckTimes->setEnabled(one && c.FormatIndex != 7);
+  // The difference lines have fixed time, depth, amplitude and code columns.
+  for (QWidget* w : std::initializer_list<QWidget*>{CheckDepths, CheckAmplitudes, CheckPickCodes, NThPickEdit,
+                                                    ExportSeveralPickFiles})
+    w->setEnabled(c.FormatIndex != 7);
+  CheckAngles->setEnabled(PickSaveAnglesEnabled());
+}
+
+void TPickSave::setVisible(bool visible) {
+  JoinActiveModalWindow(visible);
+  TShellForm::setVisible(visible);
 }
 
 void TPickSave::showEvent(QShowEvent* event) {

@@ -70,6 +70,16 @@ public:
   QCheckBox* CheckXYZShotReccoordinates = nullptr;
   QCheckBox* CheckPickCodes = nullptr;
   QCheckBox* CheckDataFileName = nullptr;
+  QCheckBox* CheckTimes = nullptr;
+  QCheckBox* CheckAngles = nullptr;
+  QCheckBox* ExchangeDirAndConst = nullptr;
+  QCheckBox* UsePickVelocitiesAsciiColums = nullptr;
+  QCheckBox* AddMeridianStripes = nullptr;
+  QSpinBox* AddMeridianStripesValue = nullptr;
+  // The merged exports: formats 1 and 3, the tomography formats, DXF.
+  QCheckBox* ExportSeveralPickFiles = nullptr;
+  QCheckBox* ExportSeveralPickFiles1 = nullptr;
+  QCheckBox* DXFSeveralPickFiles = nullptr;
   // The tomography and GeoTomCG options.
   QGroupBox* TomographyGroupBox = nullptr;
   QButtonGroup* TomographyGroup = nullptr;
@@ -84,6 +94,11 @@ public:
   QSpinBox* KLMIconSize = nullptr;
   QLineEdit* KMLNthPick = nullptr;
   QCheckBox* KMLMinMaxMedValue = nullptr;
+  QButtonGroup* KMLCoordinateWaypoints = nullptr;
+  QButtonGroup* KMLCoordinateWaypointsStyle = nullptr;
+  QCheckBox* KMLViewPicksWithCoordinates = nullptr;
+  QSpinBox* KMLNthKMLPickEdit = nullptr;
+  QSpinBox* KMLWaypointsDecimalPlaces = nullptr;
   QGroupBox* KMLDepthGroupBox = nullptr;
   QButtonGroup* KMLDepths = nullptr;
   QLineEdit* KMLVelocity = nullptr;
@@ -117,6 +132,25 @@ public:
   QSpinBox *SpinEdit1 = nullptr, *SpinEdit2 = nullptr, *SpinEdit3 = nullptr, *SpinEdit4 = nullptr,
            *SpinEdit5 = nullptr, *SpinEdit6 = nullptr, *SpinEdit8 = nullptr;
   void VM2LoadAnglesClick();
+  // "ASCII-free format" (PickSaveFreeFormatGroup.cpp): a box and a place
+  // label per column, the separator, the depth and elevation options and
+  // the buttons that reset, save and load the layout.
+  QGroupBox* Ascii_FreeFormat_GroupBox = nullptr;
+  std::array<QCheckBox*, 16> FreeColumnBoxes{};
+  std::array<QLabel*, 16> FreeColumnPlaces{};
+  QGroupBox* SeparatorGroupBox = nullptr;
+  QButtonGroup* SeparatorGroup = nullptr;
+  QCheckBox* UsePickVelocities = nullptr;
+  QCheckBox* UseTraceHeaderElevations = nullptr;
+  QLineEdit* ElevationReferenceEdit = nullptr;
+  QPushButton *ResetFreeAsciiFormat = nullptr, *SaveAsciiFreeParameters = nullptr,
+              *GetAsciiFreeParameters = nullptr;
+  void TraceNumberClick(int column);
+  void GetAsciiFreeParametersClick();
+
+  // Shown beside the modal 2D window, the dialog joins it so that it takes
+  // input.
+  void setVisible(bool visible) override;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -128,9 +162,14 @@ private:
   void BuildVelmorControls(QLayout* column);
   void BuildMigrationControls(QLayout* column);
   void ConnectMigrationControls();
+  void BuildFreeFormatControls(QLayout* column);
+  void ConnectFreeFormatControls();
+  void SyncFreeFormatControls();
   void StoreMigrationControls();
   void SyncMigrationControls();
   void KMLDepthsClick();
+  // Which column and merge choices the format and the merge allow.
+  void EnablingRules();
   void ConnectControls();
   // Controls -> state, and state -> controls.
   void StoreControls();

@@ -9,6 +9,7 @@
 #include "datafile/ProjectTree.h"
 #include "graphics/OffscreenBitmaps.h"
 #include "interpretation/PickFiles.h"
+#include "interpretation/PickFreeFormat.h"
 #include "model/PickSets.h"
 #include "interpretation/PickReading.h"
 #include "interpretation/PickSaveDialog.h"
@@ -329,6 +330,51 @@ TEST_F(DataAnalysisPicksTest, MousePicksAreWhatSaveWrites) {
     EXPECT_DOUBLE_EQ(PickAt(back, i).Time, set[static_cast<std::size_t>(i - 1)].Time);
     EXPECT_DOUBLE_EQ(PickAt(back, i).Distance, set[static_cast<std::size_t>(i - 1)].Distance);
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DataAnalysisPicksTest, AnOpenedLineBringsItsOwnPicksWithAutomaticLoading) {
+  Press(Window().SpeedPick);
+  Tick(Window().PickAutoLoad);
+  ASSERT_TRUE(PickPanelState.PickAutoLoad);
+  QTest::keyClicks(Window().PickAutoLoadPostPosition, "_P");
+  PickFile("LINE2_P", {4, 3});
+  // The line's pick file is read, sorted and drawn.
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE2.DAT")});
+  Window().rohdata1->trigger();
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(PickFiles.LastPickFileName, project.dir.file("LINEDATA/LINE2_P.PCK"));
+  EXPECT_GT(PixelsOverWork(), 0);
+  // A line without a pick file starts without picks, without a message.
+  Dialogs::Reset();
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE3.DAT")});
+  Window().rohdata1->trigger();
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+  // Unchecked, the picks of the line before go as before.
+  Tick(Window().PickAutoLoad);
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE2.DAT")});
+  Window().rohdata1->trigger();
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+}
+
+TEST_F(DataAnalysisPicksTest, FreeFormatFilesLoadWithTheSavedLayout) {
+  Settings.ProgramDataDirectory = project.dir.str();
+  FreeAsciiFormat = TFreeAsciiFormat{};
+  for (int c : {kFreeTraceNumber, kFreeTravelTimes})
+    FreeAsciiColumnClick(FreeAsciiFormat, c, true);
+  SaveFreeAsciiFormat(FreeAsciiFormat, FreeAsciiFormatFile());
+  FreeAsciiFormat = TFreeAsciiFormat{};
+  testsupport::WriteText(project.dir.file("ASCII/F.PCK"), "7\t12.5\n2\t30\n");
+  Press(Window().SpeedPick);
+  ChooseWithFilter({project.dir.file("ASCII/F.PCK")}, 4);
+  Press(Window().LoadPick);
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{2, 7}));
+  EXPECT_EQ(+PickAt(PickSets.ActualPicks, 2).Time, 12.5);
+  EXPECT_EQ(FreeAsciiFormat.ColumnCount, 2);
+  EXPECT_GT(PixelsOverWork(), 0);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "datafile/UnitFactors.h"
 #include "interpretation/PickExportsAscii.h"
 #include "interpretation/PickFiles.h"
+#include "base/ShortString.h"
+#include "interpretation/PickFreeFormat.h"
 #include "interpretation/PickReading.h"
 #include "interpretation/PickSaveDialog.h"
 #include "model/HeaderGlobals.h"
@@ -26,7 +28,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -238,6 +243,151 @@ TEST_F(PickSaveFormTest, PickDifferencesGoToTheChosenPath) {
   EXPECT_EQ(form->FileNameEdit->text().toStdString(), "DIFF7");
   Save();
   EXPECT_TRUE(std::filesystem::exists(project.dir.file("elsewhere/DIFF7.PCK")));
+}
+
+TEST_F(PickSaveFormTest, FreeFormatLayoutIsComposedSavedAndReadBack) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  Settings.ProgramDataDirectory = project.dir.str();
+  FreeAsciiFormat = TFreeAsciiFormat{};
+  form->SyncControls();
+  ASSERT_TRUE(form->FormatItems[1]->isEnabled());
+  EXPECT_FALSE(form->Ascii_FreeFormat_GroupBox->isVisible());
+  QTest::mouseClick(form->FormatItems[1], Qt::LeftButton, {}, QPoint(6, form->FormatItems[1]->height() / 2));
+  ASSERT_EQ(PickSaveControls.FormatIndex, 1);
+  EXPECT_TRUE(form->Ascii_FreeFormat_GroupBox->isVisible());
+  EXPECT_TRUE(form->SeparatorGroupBox->isVisible());
+  EXPECT_TRUE(form->AsciiPanel->isVisible());
+  const auto box = [this](const char* name) { return form->findChild<QCheckBox*>(name); };
+  const auto place = [this](const char* name) { return form->findChild<QLabel*>(name); };
+  ASSERT_NE(box("traveltimes"), nullptr);
+  Tick(box("traveltimes"));
+  Tick(box("TraceNumber"));
+  Tick(box("pickcodes"));
+  EXPECT_EQ(place("PlaceTravelTimes")->text().toStdString(), "place 1");
+  EXPECT_EQ(place("PlaceTraceNumber")->text().toStdString(), "place 2");
+  EXPECT_TRUE(place("PlacePickcodes")->isVisible());
+  EXPECT_FALSE(place("PlaceShotX")->isVisible());
+  Tick(box("TraceNumber")); // off: the codes move up
+  EXPECT_EQ(place("PlacePickcodes")->text().toStdString(), "place 2");
+  QAbstractButton* comma = form->SeparatorGroup->button(2);
+  QTest::mouseClick(comma, Qt::LeftButton, {}, QPoint(6, comma->height() / 2));
+  // The elevation options follow the elevations column.
+  EXPECT_FALSE(form->UseTraceHeaderElevations->isEnabled());
+  Tick(box("elevations"));
+  EXPECT_TRUE(form->UseTraceHeaderElevations->isEnabled());
+  EXPECT_FALSE(form->ElevationReferenceEdit->isEnabled());
+  Tick(box("elevations"));
+  QTest::mouseClick(form->SaveAsciiFreeParameters, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(project.dir.file("FreeAsciiFormat.txt")));
+  QTest::mouseClick(form->ResetFreeAsciiFormat, Qt::LeftButton);
+  EXPECT_FALSE(box("traveltimes")->isChecked());
+  EXPECT_FALSE(place("PlaceTravelTimes")->isVisible());
+  QTest::mouseClick(form->GetAsciiFreeParameters, Qt::LeftButton);
+  EXPECT_TRUE(box("traveltimes")->isChecked());
+  EXPECT_TRUE(box("pickcodes")->isChecked());
+  EXPECT_TRUE(form->SeparatorGroup->button(2)->isChecked());
+  Type(form->FileNameEdit, "FREE");
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/FREE.PCK"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].find(','), lines[0].rfind(',')); // two columns
+  EXPECT_EQ(lines[0].substr(lines[0].size() - 7), ",     1");
+  // The file goes back in with the layout the dialog saved.
+  TotalLineGraphRecord back;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, back, error, project.dir.file("ASCII/FREE.PCK"), true, false, false,
+               kPickKindFreeFormat, false);
+  EXPECT_FALSE(error);
+  ASSERT_EQ(count, 3);
+  EXPECT_DOUBLE_EQ(+PickAt(back, 2).Time, 8.0);
+  EXPECT_EQ(+PickAt(back, 2).Code, 2);
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PickSaveFormTest, ColumnChoicesAndTheSeveralFilesExport) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[3], Qt::LeftButton, {}, QPoint(6, form->FormatItems[3]->height() / 2));
+  // "acquisition times" brings the shot and receiver coordinates, which
+  // then stay on.
+  Tick(form->CheckXYZReccoordinates);
+  Tick(form->CheckTimes);
+  EXPECT_TRUE(form->CheckXYZShotReccoordinates->isChecked());
+  EXPECT_FALSE(form->CheckXYZReccoordinates->isChecked());
+  Tick(form->CheckXYZShotReccoordinates);
+  EXPECT_TRUE(form->CheckXYZShotReccoordinates->isChecked());
+  Tick(form->CheckTimes);
+  // "angles" only for 3-component data.
+  EXPECT_FALSE(form->CheckAngles->isEnabled());
+  // Merging disables the coordinate columns and the automatic name.
+  Tick(form->ExportSeveralPickFiles);
+  EXPECT_FALSE(form->CheckXYZShotReccoordinates->isEnabled());
+  EXPECT_FALSE(form->AutomaticName->isEnabled());
+  Type(form->FileNameEdit, "MERGED");
+  Tick(form->CheckDataFileName);
+  // Cancelled choice: nothing written, the dialog stays.
+  Dialogs::QueueModal("PickSaveSeveralFiles", [] { return static_cast<int>(platform::mrCancel); });
+  Save();
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("ASCII/MERGED.PCK")));
+  for (const char* name : {"L2", "L1"}) {
+    TotalLineGraphRecord one;
+    std::int32_t n = 0;
+    TPickRecord p{};
+    p.Time = name[1] == '1' ? 11 : 22;
+    AppendPick(one, n, p);
+    StoreShortString(one.LineGraphHeader.CorrDataFileName, 20, std::string(name) + ".DAT");
+    bool error = false;
+    WritePickFile(n, one, error, name);
+  }
+  const std::string folder = Linedata("");
+  Dialogs::QueueModal("PickSaveSeveralFiles", [folder] {
+    PickSaveControls.ChosenPickFiles = {folder + "L2.PCK", folder + "l1.pck"};
+    return static_cast<int>(platform::mrOk);
+  });
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/MERGED.PCK"), lines));
+  ASSERT_EQ(lines.size(), 2u);
+  // Sorted by name: L1 first.
+  EXPECT_EQ(lines[0].substr(0, 7), "L1.DAT ");
+  EXPECT_EQ(lines[1].substr(0, 7), "L2.DAT ");
+}
+
+TEST_F(PickSaveFormTest, KmlWaypointsLabelTheTraces) {
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  QTest::mouseClick(form->FormatItems[2], Qt::LeftButton, {}, QPoint(6, form->FormatItems[2]->height() / 2));
+  EXPECT_FALSE(form->KMLNthKMLPickEdit->isEnabled());
+  QAbstractButton* traces = form->KMLCoordinateWaypoints->button(2);
+  QTest::mouseClick(traces, Qt::LeftButton, {}, QPoint(6, traces->height() / 2));
+  EXPECT_TRUE(form->KMLNthKMLPickEdit->isEnabled());
+  EXPECT_TRUE(form->KMLViewPicksWithCoordinates->isEnabled());
+  Tick(form->KMLViewPicksWithCoordinates); // only the waypoints
+  Type(form->FileNameEdit, "WAY");
+  Save();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/WAY.kml"), lines));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "<Placemark>"), 3);
+  for (const char* name : {"<name>3</name>", "<name>4</name>", "<name>5</name>"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), name), 1) << name;
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "<description><![CDATA["), 0);
+}
+
+TEST_F(PickSaveFormTest, ShownBesideARunningModalWindowItTakesInput) {
+  form->hide();
+  QDialog modal;
+  bool joined = false;
+  QTimer::singleShot(0, &modal, [&] {
+    form->show();
+    joined = form->parentWidget() == &modal;
+    QTest::mouseClick(form->FormatItems[3], Qt::LeftButton, {},
+                      QPoint(6, form->FormatItems[3]->height() / 2));
+    modal.reject();
+  });
+  modal.exec();
+  form->setParent(nullptr);
+  EXPECT_TRUE(joined);
+  EXPECT_EQ(PickSaveControls.FormatIndex, 3);
 }
 
 } // namespace
