@@ -146,6 +146,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildGpsMapCommands();
   BuildTwoColumnCommands();
   BuildPickLayer();
+  BuildPickToolCommands();
   BuildMultiOffsetCommands();
   BuildAdaptationCommands();
   BuildCoreCommands();
