@@ -9,6 +9,7 @@
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
 #include "model/Settings.h"
+#include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 
@@ -121,6 +122,13 @@ void PickCreateMarkerClick() {
   if (PrimaryFile().empty()) return;
   LoadFileHeaderOfSlot(1);
   Correct(kCorrectMarkerPicks, PickMode.PhaseFollowerMaxDiff, 1);
+  RedrawActualPicks();
+}
+
+void LoadPerpendicularPicksClick() {
+  if (!platform::AskYesNo("you want to load perpendicular picks? - actual picks will be lost")) return;
+  LoadPickClick();
+  Correct(kCorrectAssignByCoordinates, PickMode.PhaseFollowerMaxDiff, 1);
   RedrawActualPicks();
 }
 

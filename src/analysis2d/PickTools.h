@@ -53,6 +53,10 @@ void PickInterpolateClick();
 // "marker picks": a pick on every trace with a marker.
 void PickCreateMarkerClick();
 
+// "load perpendicular picks": asks, loads picks as "load" does and puts each
+// on the trace of the primary line with its coordinates (the others go).
+void LoadPerpendicularPicksClick();
+
 enum class TPickArrow { Up, Down, Left, Right };
 // The arrow buttons: the last pick (or with "all" every pick, with "pick use
 // code" those of the current code) one step up, down, left or right.

@@ -299,7 +299,7 @@ public:
   QToolButton *PhaseFollowerActive = nullptr, *PickCorrectButton = nullptr, *CorrectForSecPicks = nullptr,
               *PickInterpolate = nullptr, *PickCreateMarker = nullptr, *SpeedPickUp = nullptr,
               *SpeedPickDown = nullptr, *SpeedPickLeft = nullptr, *SpeedPickRight = nullptr,
-              *UndoPicksButton = nullptr;
+              *UndoPicksButton = nullptr, *LoadPerpendicularPicks = nullptr;
   QCheckBox *AutoStart = nullptr, *AutoStop = nullptr, *LastPickStop = nullptr, *PickAutoCorrect = nullptr,
             *AllUpDown = nullptr, *CheckUndoPicks = nullptr;
   QSpinBox *PhaseFollowerDelay = nullptr, *SpeedPickChangeValue = nullptr;

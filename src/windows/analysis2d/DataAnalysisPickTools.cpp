@@ -172,6 +172,7 @@ void TDataAnalysis::BuildPickToolCommands() {
   AllUpDown = ToolCheck(toolRow, row, "AllUpDown", "all");
   PickCreateMarker = ToolButton(toolRow, row, "PickCreateMarker", "marker picks");
   PickCreateMarker->setToolTip("set picks at the marker positions");
+  LoadPerpendicularPicks = ToolButton(toolRow, row, "LoadPerpendicularPicks", "load perpendicular picks");
   const std::pair<QToolButton**, std::pair<const char*, Qt::ArrowType>> arrows[] = {
       {&SpeedPickUp, {"SpeedPickUp", Qt::UpArrow}},
       {&SpeedPickDown, {"SpeedPickDown", Qt::DownArrow}},
@@ -226,6 +227,7 @@ void TDataAnalysis::ConnectPickToolCommands() {
   connect(CorrectForSecPicks, &QToolButton::clicked, this, run(CorrectForSecPicksClick));
   connect(PickInterpolate, &QToolButton::clicked, this, run(PickInterpolateClick));
   connect(PickCreateMarker, &QToolButton::clicked, this, run(PickCreateMarkerClick));
+  connect(LoadPerpendicularPicks, &QToolButton::clicked, this, run(LoadPerpendicularPicksClick));
   connect(AllUpDown, &QCheckBox::toggled, this, [](bool on) { PickToolPanel.AllUpDown = on; });
   connect(SpeedPickChangeValue, QOverload<int>::of(&QSpinBox::valueChanged), this,
           [](int v) { PickToolPanel.SpeedPickChangeValue = v; });

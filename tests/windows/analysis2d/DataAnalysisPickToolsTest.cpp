@@ -11,6 +11,7 @@
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/PickTools.h"
+#include "interpretation/PickFiles.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
@@ -32,6 +33,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -174,6 +176,39 @@ TEST_F(DataAnalysisPickToolsTest, MarkerPicksArrowsAndXFlip) {
     EXPECT_EQ(Pick(i).TraceNo, before[i - 1].TraceNo);
     EXPECT_DOUBLE_EQ(Pick(i).Distance, before[i - 1].Distance);
   }
+}
+
+TEST_F(DataAnalysisPickToolsTest, PerpendicularPicksLandOnTheTracesOfTheirCoordinates) {
+  window2dtest::TLine line;
+  line.Trace = [](int t, TTraceHeaderRecord& h) { h.ShotX = h.ReceiverX = 10.0 * t; };
+  Open(line);
+  Settings.PickCorrXYCoordBin = 50;
+  TotalLineGraphRecord other;
+  std::int32_t count = 0;
+  for (double x : {40.2, 500.0, 70.0}) {
+    TPickRecord p{};
+    p.ShotX = p.RecX = x;
+    p.TraceNo = 1;
+    p.Time = 4;
+    AppendPick(other, count, p);
+  }
+  std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+  bool error = false;
+  const std::string kept = PickFiles.LastPickFileName;
+  WritePickFile(count, other, error, "CROSS");
+  ASSERT_FALSE(error);
+  const std::string file = PickFiles.LastPickFileName;
+  PickFiles.LastPickFileName = kept;
+  Click(2, 5);
+  // "No" keeps the picks.
+  platform::Dialogs::QueueAnswer(platform::mrNo);
+  Press(window->LoadPerpendicularPicks);
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{3}));
+  platform::Dialogs::QueueAnswer(platform::mrYes);
+  ChooseFiles({file});
+  Press(window->LoadPerpendicularPicks);
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{4, 7}));
+  EXPECT_DOUBLE_EQ(Pick(1).Distance, 3);
 }
 
 TEST_F(DataAnalysisPickToolsTest, UndoBringsBackThePicksOfThePressBefore) {
