@@ -3,6 +3,7 @@
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/InteractionModes.h"
+#include "analysis2d/PhaseFollower.h"
 #include "datafile/FileHeader.h"
 #include "model/PlotSettings.h"
 
@@ -55,6 +56,8 @@ void SpeedButton1Click(TAutoscrollSender sender) {
     s.ScrollInProgress = true;
     ++a.Steps;
     if (AutoscrollHooks.ProcessMessages) AutoscrollHooks.ProcessMessages();
+    // The phase follower rides on the scroll to the right.
+    if (PickMode.PhaseFollowerRunning && PickMode.PhaseFollowerActiveEnabled) ContinuePhaseFollower();
     if (!rotated) {
       s.PickDrawingEnabled = true;
       if (s.Controls.gpsmap1 && BoxLayoutServices.ResetGpsMapPosition)

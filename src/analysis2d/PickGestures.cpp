@@ -5,7 +5,9 @@
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/MouseGestures.h"
 #include "analysis2d/MouseReadouts.h"
+#include "analysis2d/PhaseFollower.h"
 #include "analysis2d/PickCommands.h"
+#include "analysis2d/PickTools.h"
 #include "datafile/TraceRecord.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -14,6 +16,7 @@
 #include "model/Settings.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -38,6 +41,24 @@ bool InsideShownSection(int w, const TPress& p) {
   const bool time = p.Time >= d.WindowTimeStart[i] && p.Time <= d.WindowTimeEnd[i];
   if (PlotSettings.Rotate90Degree) return distance && time;
   return distance && (time || PlotSettings.UseReductionVelocity);
+}
+
+// Difference picking: each second pick is the investigation pick of the
+// reference pick before it and takes its place (unless the distance is kept).
+void PairDifferencePick() {
+  const std::int32_t n = PickSets.ActualPickCount;
+  if (PickGestures.Kind != TPickKind::Difference || n < 2 || n % 2 != 0 ||
+      Settings.Dialog.UsePickDiffDistance)
+    return;
+  TPickRecord& p = PickAt(PickSets.ActualPicks, n);
+  const TPickRecord& reference = PickAt(PickSets.ActualPicks, n - 1);
+  p.Distance = reference.Distance;
+  p.ShotX = reference.ShotX;
+  p.ShotY = reference.ShotY;
+  p.ShotZ = reference.ShotZ;
+  p.RecX = reference.RecX;
+  p.RecY = reference.RecY;
+  p.RecZ = reference.RecZ;
 }
 
 bool Edit(int box, int x, int y, bool dragging) {
@@ -65,7 +86,27 @@ bool Edit(int box, int x, int y, bool dragging) {
   r.Display = DataAnalysisBox(1).Image.get();
   r.Work = DataAnalysisBox(1).Work.get();
   r.Window = 1;
-  return EditPickAtMouse(at, r, PickSets.ActualPickCount, PickSets.ActualPicks);
+  r.DataFileName = Header.DataFileNames[1];
+  const std::int32_t before = PickSets.ActualPickCount;
+  const bool changed = EditPickAtMouse(at, r, PickSets.ActualPickCount, PickSets.ActualPicks);
+  if (changed && g.Action == TPickEditAction::Set) {
+    PairDifferencePick();
+    AutoCorrectNewPicks(before + 1);
+  }
+  return changed;
+}
+
+void FollowFromPress(int box, int x, int y) {
+  if (box != 1) return;
+  const TPress p = Convert(x, y, 1);
+  if (!InsideShownSection(1, p)) return;
+  PickConvertTextToInput();
+  const std::int32_t trace = CursorCoordinates.CurrentTraceNumber > 0 ? CursorCoordinates.CurrentTraceNumber
+                                                                      : GestureTraceOfDistance(p.Distance);
+  std::int32_t sample = CursorCoordinates.CurrentSampleNumber;
+  if (sample < 1 && Header.TimeIncrement > 0)
+    sample = static_cast<std::int32_t>(std::lround((p.Time - Header.StartTime) / Header.TimeIncrement)) + 1;
+  PhaseFollowerMouseDown(p.Distance, p.Time, trace, sample);
 }
 
 void Sync() {
@@ -77,14 +118,22 @@ void Sync() {
 bool PickMouseDown(int box, bool right, int x, int y) {
   if (!PickPanelState.SpeedPickDown) return false;
   TPickGestureGlobals& g = PickGestures;
+  TakeUndoPicks();
   if (right) {
     if (g.Kind == TPickKind::Continuous && g.Action != TPickEditAction::Remove) {
       g.Action = g.Action == TPickEditAction::Set ? TPickEditAction::Change : TPickEditAction::Set;
       Sync();
+    } else if (g.Kind == TPickKind::Manual) {
+      PickInterpolateClick();
+    } else if (g.Kind == TPickKind::PhaseFollower && PickMode.PhaseFollowerActiveEnabled) {
+      StopPhaseFollower();
     }
     return true;
   }
-  if (g.Kind != TPickKind::Manual && g.Kind != TPickKind::Continuous) return true;
+  if (g.Kind == TPickKind::PhaseFollower) {
+    FollowFromPress(box, x, y);
+    return true;
+  }
   const bool increase = g.Kind == TPickKind::Manual && g.IncreasePickCode && g.Action == TPickEditAction::Set;
   if (increase) ++PickSets.PickCode;
   const bool added = Edit(box, x, y, false);

@@ -2,6 +2,7 @@
 
 #include "datafile/ProfileRange.h"
 #include "graphics/PickDrawing.h"
+#include "interpretation/PickInterpolation.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
@@ -61,6 +62,21 @@ TPickRecord NewPick(const TPickAtMouse& at, const TPickEditRequest& r) {
   return p;
 }
 
+// A fast drag skips traces: the traces between the previous pick and the
+// new last one get picks on the line between them (the new pick stays last).
+void FillGapBeforeLast(const TPickEditRequest& r, std::int32_t& count, TotalLineGraphRecord& picks) {
+  if (count < 2 || PlotSettings.UseTraceHeaderDistances || r.DataFileName.empty()) return;
+  if (PickAt(picks, count - 1).TraceNo >= PickAt(picks, count).TraceNo - 1) return;
+  TPickInterpolationRequest q;
+  q.DataFileName = r.DataFileName;
+  q.First = count;
+  q.Second = count - 1;
+  q.MoveEndPick = true;
+  q.Code = r.Code;
+  q.Velocity = r.Velocity;
+  InterpolatePicksBetween(q, count, picks);
+}
+
 void ErasePick(std::int32_t& count, TotalLineGraphRecord& picks, std::int32_t index) {
   picks.LineGraphValues.erase(picks.LineGraphValues.begin() + (index - 1));
   --count;
@@ -76,7 +92,9 @@ bool SetPick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t& co
       if (PickAt(picks, i).TraceNo == at.Trace) return false;
   picks.LineGraphValues.resize(static_cast<std::size_t>(std::max(count, 0)));
   if (!AppendPick(picks, count, NewPick(at, r))) return false;
-  Draw(r, count, picks, count, count, false);
+  const std::int32_t added = count;
+  if (r.ContinuousMode && r.Dragging) FillGapBeforeLast(r, count, picks);
+  Draw(r, count, picks, added, count, false);
   if (r.Display) r.Display->Repaint();
   return true;
 }
@@ -108,12 +126,40 @@ bool RemovePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t&
   return true;
 }
 
+// A continuous change drag: the picks after the last kept one up to the
+// found one give way to the pick at the mouse (and the picks filling the gap
+// to it), in list order.
+bool ReplaceStretch(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t found,
+                    std::int32_t& count, TotalLineGraphRecord& picks) {
+  std::int32_t& kept = PickEditing.ContinuousPickIndex;
+  if (kept < 1 || found <= kept || PickAt(picks, found).TraceNo > at.Trace) return false;
+  if (at.Trace < 1 || at.Trace > Header.TraceCount) return false;
+  TotalLineGraphRecord block;
+  std::int32_t blockCount = 0;
+  AppendPick(block, blockCount, PickAt(picks, kept));
+  AppendPick(block, blockCount, NewPick(at, r));
+  FillGapBeforeLast(r, blockCount, block);
+  std::vector<TPickRecord> result(picks.LineGraphValues.begin(), picks.LineGraphValues.begin() + (kept - 1));
+  result.insert(result.end(), block.LineGraphValues.begin(), block.LineGraphValues.end());
+  for (std::int32_t i = kept + 1; i <= found; ++i)
+    if (!CodeFits(PickAt(picks, i), r.UseCode, r.Code)) result.push_back(PickAt(picks, i));
+  result.insert(result.end(), picks.LineGraphValues.begin() + found, picks.LineGraphValues.begin() + count);
+  picks.LineGraphValues.swap(result);
+  count = static_cast<std::int32_t>(picks.LineGraphValues.size());
+  kept = FindNearestPick(r.Window, PickAt(block, blockCount).Distance, at.Time, count, picks, 1, 1, r.UseCode,
+                         r.Code);
+  RedrawAll(r, count, picks);
+  return true;
+}
+
 bool ChangePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t& count,
                 TotalLineGraphRecord& picks) {
   if (count < 1) return false;
-  const std::int32_t found =
-      FindNearestPick(r.Window, at.Distance, at.Time, count, picks, 1, 1, r.UseCode, r.Code);
+  const std::int32_t found = FindNearestPick(
+      r.Window, at.Distance, at.Time, count, picks,
+      r.ContinuousMode && r.Dragging ? PickEditing.ContinuousPickIndex : 1, 1, r.UseCode, r.Code);
   if (found == 0) return false;
+  if (r.ContinuousMode && r.Dragging) return ReplaceStretch(at, r, found, count, picks);
   if (r.ContinuousMode) PickEditing.ContinuousPickIndex = found;
   TPickRecord& p = PickAt(picks, found);
   p.Amplitude = at.Amplitude;

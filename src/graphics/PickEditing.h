@@ -7,6 +7,8 @@
 #include "model/PickSets.h"
 
 #include <cstdint>
+#include <string>
+#include <string>
 
 enum class TPickEditAction { Set, Change, Remove };
 
@@ -38,6 +40,8 @@ struct TPickEditRequest {
   TImage* Display = nullptr;
   TImage* Work = nullptr;
   int Window = 1;
+  // The profile whose traces fill the gaps a continuous drag leaves.
+  std::string DataFileName;
 };
 
 // The editing's memory between calls: the pick last set, changed or kept

@@ -147,6 +147,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildGpsMapCommands();
   BuildTwoColumnCommands();
   BuildPickLayer();
+  BuildPickToolCommands();
   BuildMultiOffsetCommands();
   BuildAdaptationCommands();
   BuildCoreCommands();

@@ -297,6 +297,17 @@ public:
   QCheckBox* IncreasePickCode = nullptr;
   QCheckBox* RemoveDoublePicksAuto = nullptr;
   QSpinBox* PickCodeEdit = nullptr;
+  // The pick tools' row (DataAnalysisPickTools.cpp).
+  QRadioButton *DifferencePick = nullptr, *PhaseFollower = nullptr;
+  QToolButton *PhaseFollowerActive = nullptr, *PickCorrectButton = nullptr, *CorrectForSecPicks = nullptr,
+              *PickInterpolate = nullptr, *PickCreateMarker = nullptr, *SpeedPickUp = nullptr,
+              *SpeedPickDown = nullptr, *SpeedPickLeft = nullptr, *SpeedPickRight = nullptr,
+              *UndoPicksButton = nullptr, *LoadPerpendicularPicks = nullptr;
+  QCheckBox *AutoStart = nullptr, *AutoStop = nullptr, *LastPickStop = nullptr, *PickAutoCorrect = nullptr,
+            *AllUpDown = nullptr, *CheckUndoPicks = nullptr;
+  QSpinBox *PhaseFollowerDelay = nullptr, *SpeedPickChangeValue = nullptr;
+  QLineEdit *NthPickEdit = nullptr, *PickDiffEdit = nullptr;
+  QComboBox* CorrectPicks = nullptr;
 
   // The layer-show mode (DataAnalysisLayerShow.cpp).
   QToolButton* SpeedLayerShow = nullptr;
@@ -368,6 +379,13 @@ private:
   void BuildPickLayer();
   void BuildPickMouseControls(QBoxLayout* row);
   void SyncPickControls();
+  void BuildPickToolCommands();
+  void ConnectPickToolCommands();
+  void ReadPickToolEdits();
+  void PickKindClick(QRadioButton* kind);
+  void SyncPickToolControls();
+  // A close while the phase follower runs waits until it has returned.
+  void done(int result) override;
   void ShowPickPanel(bool shown);
   void BuildMouseToolBar();
   void BuildMouseMenus();

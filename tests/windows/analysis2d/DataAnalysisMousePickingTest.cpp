@@ -148,12 +148,13 @@ TEST_F(DataAnalysisMousePickingTest, ContinuousDragPicksForwardOnlyAndRightClick
   for (double d : {2.0, 3.0, 2.0, 5.0})
     QTest::mouseMove(Box(), PixelOf(d, 6));
   QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(5, 6));
-  // The backwards step to distance 2 sets nothing.
-  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{2, 3, 4, 6}));
+  // The backwards step to distance 2 sets nothing; the jump from 3 to 5
+  // fills the trace it skipped.
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{2, 3, 4, 5, 6}));
   EXPECT_FALSE(PickGestures.ContinuousPickActive);
   // A move without the button held after the release adds nothing.
   QTest::mouseMove(Box(), PixelOf(8, 6));
-  EXPECT_EQ(PickSets.ActualPickCount, 4);
+  EXPECT_EQ(PickSets.ActualPickCount, 5);
 
   Click(5, 6, Qt::RightButton);
   EXPECT_TRUE(window->ChangeButton->isChecked());
@@ -167,7 +168,8 @@ TEST_F(DataAnalysisMousePickingTest, ContinuousDragPicksForwardOnlyAndRightClick
   QTest::mousePress(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(1, 6));
   QTest::mouseMove(Box(), PixelOf(2, 6));
   QTest::mouseMove(Box(), PixelOf(3, 6));
-  QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(3, 6));
+  QTest::mouseMove(Box(), PixelOf(4, 6));
+  QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(4, 6));
   EXPECT_EQ(Traces(), (std::vector<std::int32_t>{6}));
 }
 

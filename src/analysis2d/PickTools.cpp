@@ -1,0 +1,194 @@
+#include "analysis2d/PickTools.h"
+
+#include "analysis2d/InteractionModes.h"
+#include "analysis2d/PickCommands.h"
+#include "analysis2d/SlotHeader.h"
+#include "base/NumberText.h"
+#include "interpretation/PhaseCorrection.h"
+#include "interpretation/PickInterpolation.h"
+#include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+#include "platform/Rounding.h"
+
+#include <vector>
+
+namespace {
+
+TotalLineGraphRecord& Actual() { return PickSets.ActualPicks; }
+std::int32_t& ActualCount() { return PickSets.ActualPickCount; }
+const std::string& PrimaryFile() { return Header.DataFileNames[1]; }
+
+std::vector<TPickRecord> UndoPicks;
+
+void SyncTools() {
+  if (PickToolHooks.SyncPickTools) PickToolHooks.SyncPickTools();
+}
+
+// An edit's number, or no change for a text that holds none.
+template <typename T> void ReadEdit(const std::string& text, T& value) {
+  if (IsNoNumberText(text)) return;
+  float v = 0;
+  try {
+    TextToSingle(text, v);
+  } catch (const EConvertError&) {
+    return;
+  }
+  if constexpr (std::is_integral_v<T>)
+    value = platform::Round32(v);
+  else
+    value = v;
+}
+
+void Correct(std::int32_t type, std::int32_t halfWidth, std::int32_t first) {
+  if (PrimaryFile().empty()) return;
+  LoadFileHeaderOfSlot(1);
+  TPhaseCorrectionRequest q;
+  q.DataFileName = PrimaryFile();
+  q.First = first;
+  q.Last = ActualCount();
+  q.Type = type;
+  q.HalfWidth = halfWidth;
+  q.CodeOnly = Settings.PickUseCode;
+  q.Code = PickSets.PickCode;
+  q.Velocity = PickMode.PickVelocity;
+  CorrectPicksToPhase(q, ActualCount(), Actual());
+}
+
+void Interpolate(std::int32_t second, std::int32_t first, bool moveEnd, std::int32_t step) {
+  TPickInterpolationRequest q;
+  q.DataFileName = PrimaryFile();
+  q.First = first;
+  q.Second = second;
+  q.MoveEndPick = moveEnd;
+  q.Step = step;
+  q.Code = PickSets.PickCode;
+  q.Velocity = PickMode.PickVelocity;
+  InterpolatePicksBetween(q, ActualCount(), Actual());
+}
+
+} // namespace
+
+void PickConvertTextToInput() {
+  const TPickToolPanel& p = PickToolPanel;
+  ReadEdit(p.NthPickEdit, PickMode.PhaseFollowerNthTrace);
+  ReadEdit(p.PickDiffEdit, PickMode.PhaseFollowerMaxDiff);
+  ReadEdit(p.PickVelEdit, PickMode.PickVelocity);
+}
+
+void PickEnableOrDisablePlotOptions() {
+  TPickToolPanel& p = PickToolPanel;
+  p.NthPickEdit = platform::FloatToText(static_cast<float>(PickMode.PhaseFollowerNthTrace));
+  p.PickDiffEdit = platform::FloatToText(static_cast<float>(PickMode.PhaseFollowerMaxDiff));
+  p.PickVelEdit = platform::FloatToText(PickMode.PickVelocity);
+  p.UndoPicksButtonEnabled = p.CheckUndoPicks;
+  SyncTools();
+}
+
+void PickCorrectButtonClick() {
+  PickConvertTextToInput();
+  Correct(PickToolPanel.CorrectPicksIndex, PickMode.PhaseFollowerMaxDiff, 1);
+  RedrawActualPicks();
+}
+
+void CorrectForSecPicksClick() {
+  if (!PrimaryFile().empty()) LoadFileHeaderOfSlot(1);
+  CorrectPicksBySecondaryPicks(1, ActualCount(), ActualCount(), Actual(), PickSets.SecondaryPickCount,
+                               PickSets.SecondaryPicks);
+  RedrawActualPicks();
+}
+
+void PickInterpolateClick() {
+  if (PrimaryFile().empty() || ActualCount() < 1) return;
+  LoadFileHeaderOfSlot(1);
+  PickConvertTextToInput();
+  const std::int32_t n = ActualCount();
+  if (PickToolPanel.AllUpDown) {
+    // From the end backwards, up to the first pair of neighbouring traces.
+    for (std::int32_t i = 1; i < n; ++i) {
+      const std::int32_t a = PickAt(Actual(), n - i).TraceNo, b = PickAt(Actual(), n - i + 1).TraceNo;
+      if (std::abs(b - a) < 2) break;
+      Interpolate(n - i, n - i + 1, false, 1);
+    }
+  } else {
+    Interpolate(n - 1, n, true, PickMode.PhaseFollowerNthTrace);
+  }
+  RedrawActualPicks();
+}
+
+void PickCreateMarkerClick() {
+  if (PrimaryFile().empty()) return;
+  LoadFileHeaderOfSlot(1);
+  Correct(kCorrectMarkerPicks, PickMode.PhaseFollowerMaxDiff, 1);
+  RedrawActualPicks();
+}
+
+void LoadPerpendicularPicksClick() {
+  if (!platform::AskYesNo("you want to load perpendicular picks? - actual picks will be lost")) return;
+  LoadPickClick();
+  Correct(kCorrectAssignByCoordinates, PickMode.PhaseFollowerMaxDiff, 1);
+  RedrawActualPicks();
+}
+
+void SpeedPickUpClick(TPickArrow arrow) {
+  const std::int32_t count = UsablePickCount(Actual(), ActualCount());
+  if (count < 1) return;
+  const std::int32_t s = PickToolPanel.SpeedPickChangeValue;
+  const auto move = [&](TPickRecord& p) {
+    switch (arrow) {
+    case TPickArrow::Up:
+      p.Time -= s * static_cast<double>(Header.TimeIncrement);
+      break;
+    case TPickArrow::Down:
+      p.Time += s * static_cast<double>(Header.TimeIncrement);
+      break;
+    case TPickArrow::Left:
+      p.TraceNo -= s;
+      p.Distance -= s * static_cast<double>(Header.TraceIncrement);
+      break;
+    case TPickArrow::Right:
+      p.TraceNo += s;
+      p.Distance += s * static_cast<double>(Header.TraceIncrement);
+      break;
+    }
+  };
+  if (PickToolPanel.AllUpDown) {
+    for (std::int32_t i = 1; i <= count; ++i)
+      if (!Settings.PickUseCode || PickAt(Actual(), i).Code == PickSets.PickCode) move(PickAt(Actual(), i));
+  } else {
+    move(PickAt(Actual(), count));
+  }
+  RedrawActualPicks();
+}
+
+void TakeUndoPicks() {
+  if (!PickToolPanel.CheckUndoPicks) return;
+  const std::int32_t count = UsablePickCount(Actual(), ActualCount());
+  UndoPicks.assign(Actual().LineGraphValues.begin(), Actual().LineGraphValues.begin() + count);
+}
+
+void UndoPicksButtonClick() {
+  Actual().LineGraphValues = UndoPicks;
+  ActualCount() = static_cast<std::int32_t>(UndoPicks.size());
+  RedrawActualPicks();
+}
+
+void CheckUndoPicksClick(bool checked) {
+  PickToolPanel.CheckUndoPicks = checked;
+  PickEnableOrDisablePlotOptions();
+}
+
+void ClearUndoPicks() {
+  UndoPicks.clear();
+  UndoPicks.shrink_to_fit();
+}
+
+std::int32_t UndoPickCount() { return static_cast<std::int32_t>(UndoPicks.size()); }
+
+void AutoCorrectNewPicks(std::int32_t first) {
+  if (!PickToolPanel.PickAutoCorrect || first > ActualCount()) return;
+  Correct(PickToolPanel.CorrectPicksIndex, 5, first);
+  RedrawActualPicks();
+}
