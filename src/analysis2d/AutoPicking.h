@@ -22,9 +22,9 @@ enum TAutoPickType : std::int32_t {
   kAutoPickPhaseFollower = 3,
 };
 
-#pragma pack(push, 1)
-// Stored unchanged as the whole content of an *.api file.
-struct __attribute__((packed)) TAutoPickParameterRecord {
+// Stored unchanged as the whole content of an *.api file. Every field lies
+// on its natural alignment, so the plain struct is the stored layout.
+struct TAutoPickParameterRecord {
   std::int32_t AutoPickType;
   std::int32_t Polarity;
   std::int32_t CorrectMode;
@@ -49,7 +49,6 @@ struct __attribute__((packed)) TAutoPickParameterRecord {
   float XInterval;
   float Reserved3[20];
 };
-#pragma pack(pop)
 static_assert(sizeof(TAutoPickParameterRecord) == 200, "auto-pick parameters are 200 bytes");
 static_assert(offsetof(TAutoPickParameterRecord, TotalDistanceRange) == 68 &&
                   offsetof(TAutoPickParameterRecord, SearchStartTime) == 80 &&

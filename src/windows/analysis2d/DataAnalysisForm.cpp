@@ -147,6 +147,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildTwoColumnCommands();
   BuildPickLayer();
   BuildMultiOffsetCommands();
+  BuildAutoPickCommands();
   BuildAdaptationCommands();
   BuildCoreCommands();
   BuildMarkerCommands();

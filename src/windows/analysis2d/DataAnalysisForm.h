@@ -548,6 +548,12 @@ public:
   QCheckBox* PickVelocityLayer = nullptr;
   QSpinBox* SemblanceHeterCorrFactor = nullptr;
   QLabel* SemblanceHeterCorrLabel = nullptr;
+  // Automatic picking (DataAnalysisAutoPick.cpp): "auto pick" of the pick
+  // panel opens its dialog.
+  void BuildAutoPickCommands();
+  void AutoPickClick(bool checked);
+  QCheckBox* AutoPick = nullptr;
+  class TAutoPickForm* AutoPickForm = nullptr;
 
 private:
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);
