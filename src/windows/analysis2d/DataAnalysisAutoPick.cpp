@@ -4,8 +4,10 @@
 #include "analysis2d/AutoPickRuns.h"
 #include "analysis2d/AutoPickWindow.h"
 #include "analysis2d/AutoPicking.h"
+#include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotHeader.h"
 #include "model/HeaderGlobals.h"
+#include "processing/TraceResamplingSteps.h"
 #include "windows/analysis2d/AutoPickForm.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 
@@ -27,6 +29,18 @@ void TDataAnalysis::BuildAutoPickCommands() {
   AutoPickWindowHooks.ShowWindowValues = [this] {
     if (AutoPickForm) AutoPickForm->AutoPickEnableOrDisableOptions(1);
   };
+  // "markerinterpol" with "update picks" maps the picks into the secondary
+  // set of this window and hands the result to its "save".
+  TraceResamplingHooks.PressSecondaryPicks = [this] {
+    PickPanelState.LoadSecPicksDown = true;
+    SyncPickControls();
+  };
+  TraceResamplingHooks.SavePicks = [] { SavePickClick(); };
+  connect(this, &QObject::destroyed, [] {
+    AutoPickWindowHooks = TAutoPickWindowHooks{};
+    TraceResamplingHooks = TTraceResamplingHooks{};
+    AutoPickWindow = TAutoPickWindowGlobals{};
+  });
 }
 
 void TDataAnalysis::AutoPickClick(bool checked) {
