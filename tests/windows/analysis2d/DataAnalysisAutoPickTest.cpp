@@ -12,8 +12,10 @@
 #include "interpretation/PickFiles.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
+#include "model/PlotWindowState.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 #include "windows/analysis2d/AutoPickForm.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -304,6 +307,60 @@ TEST_F(DataAnalysisAutoPickTest, SearchWindowIsSpannedAndTiltedInBoxOne) {
   EXPECT_NEAR(form->SlopeEdit->text().toDouble(), p.Slope, 1e-3);
   EXPECT_GT(MarksOverWork(), before);
   EXPECT_EQ(PickSets.ActualPickCount, 0) << "spanning the window sets no pick";
+}
+
+TEST_F(DataAnalysisAutoPickTest, ThreeDPicksAskForAGeometryAndRedrawOnTheirBinFactors) {
+  Open();
+  QWidget* panel = window->PickPanel3D;
+  // A line without receiver positions: "No" leaves the mode off.
+  Dialogs::QueueAnswer(platform::mrNo);
+  Tick(window->PickUse3DPicks);
+  EXPECT_EQ(Dialogs::LastText(), "traceheader receiver geometries are all 0 - automatic acutalizing based on "
+                                 "the fileheader coordinates?");
+  EXPECT_FALSE(window->PickUse3DPicks->isChecked());
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_FALSE(PlotWindowState.PickUse3DPicks);
+  // "Yes" gives the traces the file header's coordinates.
+  Dialogs::QueueAnswer(platform::mrYes);
+  Tick(window->PickUse3DPicks);
+  EXPECT_TRUE(window->PickUse3DPicks->isChecked());
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_TRUE(PlotWindowState.PickUse3DPicks);
+  const std::string line = Header.DataFileNames[1];
+  const auto traces = testsupport::ReadSyntheticProfile(line);
+  ASSERT_EQ(traces.size(), 10u);
+  EXPECT_DOUBLE_EQ(traces[3].Header.ReceiverX, 3.0);
+
+  // The bin factors: each calculation enables its own, either redraws.
+  for (std::int32_t t : {2, 6}) {
+    TPickRecord p{};
+    p.TraceNo = t;
+    p.Distance = t - 1;
+    p.Time = 8;
+    AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  }
+  EXPECT_TRUE(window->PickUse3DPicksBin->isEnabled());
+  EXPECT_FALSE(window->PickUse3DPicksBinExact->isEnabled());
+  ASSERT_EQ(MarksOverWork(), 0);
+  QTest::keyClick(window->PickUse3DPicksBin, Qt::Key_Up);
+  EXPECT_EQ(window->PickUse3DPicksBin->value(), 11);
+  EXPECT_GT(MarksOverWork(), 0);
+  window->PickUse3DBinCalculation->setFocus();
+  QTest::keyClick(window->PickUse3DBinCalculation, Qt::Key_Down);
+  EXPECT_FALSE(window->PickUse3DPicksBin->isEnabled());
+  EXPECT_TRUE(window->PickUse3DPicksBinExact->isEnabled());
+
+  // 3D picks stay over an open of the next line, unless "reset 3D picks".
+  struct Case {
+    bool reset;
+    std::int32_t kept;
+  } const cases[] = {{false, 2}, {true, 0}};
+  for (const Case& c : cases) {
+    if (window->PickUse3DResetPicks->isChecked() != c.reset) Tick(window->PickUse3DResetPicks);
+    ChooseFiles({line});
+    window->rohdata1->trigger();
+    EXPECT_EQ(PickSets.ActualPickCount, c.kept) << c.reset;
+  }
 }
 
 } // namespace
