@@ -4,6 +4,7 @@
 #include "analysis2d/MouseReadouts.h"
 #include "analysis2d/AdaptationMode.h"
 #include "analysis2d/MarkerTable.h"
+#include "analysis2d/AutoPickWindow.h"
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotHeader.h"
@@ -422,6 +423,7 @@ void DataAnalysisMouseDown(int box, bool right, int x, int y) {
     return;
   }
   if (!right && MarkerMouseDown(box, x, y)) return;
+  if (AutoPickWindowMouseDown(box, right, x, y)) return;
   if (PickMouseDown(box, right, x, y) || AdaptationMouseDown(box, right, x, y)) return;
   if (Gestures().HistogramSelectRange) {
     Convert(x, y, 1, State().MouseDataX, State().MouseDataY);
@@ -431,6 +433,7 @@ void DataAnalysisMouseDown(int box, bool right, int x, int y) {
 }
 
 void DataAnalysisDragFeedback(int box, int x, int y) {
+  if (AutoPickWindowMouseMove(x, y, false)) return;
   if (PickMouseMove(box, x, y) || AdaptationMouseMove(box, x, y)) return;
   TDataAnalysisState& s = State();
   if (s.RangeDragActive && RubberRectangleMode()) {
@@ -472,6 +475,7 @@ void DataAnalysisMouseUp(int box, bool right, int x, int y, bool buttonsHeld) {
   (void)right;
   Gestures().DialogTraceDrag = false;
   if (!buttonsHeld) PickMouseUp();
+  if (!buttonsHeld && AutoPickWindowMouseUp(x, y)) return;
   if (box < 1 || box > kDataAnalysisBoxCount) return;
   if (!buttonsHeld && AdaptationMouseUp(box, x, y)) return;
   TDataAnalysisState& s = State();

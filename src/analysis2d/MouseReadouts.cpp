@@ -1,5 +1,6 @@
 #include "analysis2d/MouseReadouts.h"
 
+#include "analysis2d/AutoPickWindow.h"
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/InteractionModes.h"
@@ -229,8 +230,9 @@ std::string WholeNumberText(double value) { return platform::FormatFixed(value, 
 
 bool DataAnalysisMouseMove(int box, int x, int y, bool leftHeld, bool rightHeld) {
   (void)leftHeld;
-  (void)rightHeld;
   if (box < 1 || box > kDataAnalysisBoxCount) return false;
+  // Tilting the auto-pick window skips the read-outs.
+  if (rightHeld && AutoPickWindowMouseMove(x, y, true)) return true;
   // Without a profile in the box there is nothing under the cursor.
   if (Header.DataFileNames[At(box)].empty()) return false;
   TMouseReadoutGlobals& r = MouseReadouts;

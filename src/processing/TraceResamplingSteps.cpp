@@ -121,6 +121,7 @@ public:
     if (!updatePicks_) return;
     PickSets.ActualPicks = PickSets.SecondaryPicks;
     PickSets.ActualPickCount = PickSets.SecondaryPickCount;
+    if (TraceResamplingHooks.SavePicks) TraceResamplingHooks.SavePicks();
   }
 
 private:
@@ -196,7 +197,9 @@ private:
     // The picks go along with the traces only when there are picks.
     updatePicks_ = TraceEditDialogControls.MarkerInterpolUpdatePicks && PickSets.ActualPickCount > 0;
     if (!updatePicks_) TraceEditDialogControls.MarkerInterpolUpdatePicks = false;
-    if (updatePicks_) PickSets.SecondaryPickCount = 0;
+    if (!updatePicks_) return;
+    if (TraceResamplingHooks.PressSecondaryPicks) TraceResamplingHooks.PressSecondaryPicks();
+    ClearPickSet(PickSets.SecondaryPicks, PickSets.SecondaryPickCount);
   }
 
   void CountExpectedTraces() {

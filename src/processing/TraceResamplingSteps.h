@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 // One row of the 3D window's table of line shifts: the ensembles first ..
 // last are shifted by Shift distance units; with Flag 1 every ensemble of
@@ -36,6 +37,18 @@ struct TTraceResamplingGlobals {
 };
 
 inline TTraceResamplingGlobals TraceResampling;
+
+// What "markerinterpol" with "update picks" asks of the 2D window; unset
+// members do nothing.
+struct TTraceResamplingHooks {
+  // Before the run: "sec.picks" goes down, the window shows the set the
+  // picks are mapped into as its secondary picks.
+  std::function<void()> PressSecondaryPicks;
+  // After the run: the mapped picks, now the current ones, go to the
+  // window's "save".
+  std::function<void()> SavePicks;
+};
+inline TTraceResamplingHooks TraceResamplingHooks;
 
 // Adds the rows of these steps to the dispatcher's step table.
 void AddTraceResamplingSteps(TTraceEditStepTable& table);

@@ -37,6 +37,7 @@ class TraceResamplingTest : public TraceEditProject {
 protected:
   void TearDown() override {
     TraceResampling = TTraceResamplingGlobals{};
+    TraceResamplingHooks = TTraceResamplingHooks{};
     TraceEditProject::TearDown();
   }
 
@@ -167,11 +168,21 @@ TEST_F(TraceResamplingTest, MarkerInterpolCarriesThePicksToTheNewTraces) {
     pick.Time = 10.0 * t;
     AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, pick);
   }
+  // A secondary set left from before must not reach the mapped picks.
+  AppendPick(PickSets.SecondaryPicks, PickSets.SecondaryPickCount, TPickRecord{});
+  // The 2D window's "sec.picks" goes down before the run; the mapped set,
+  // then the current one, goes to its "save" at the end.
+  std::vector<std::string> calls;
+  TraceResamplingHooks.PressSecondaryPicks = [&] { calls.push_back("sec.picks"); };
+  TraceResamplingHooks.SavePicks = [&] {
+    calls.push_back("save " + std::to_string(PickSets.ActualPickCount));
+  };
   TraceEditDialogControls.MarkerInterpolUpdatePicks = true;
   SetStep("markerinterpol");
   StepGlobals.StepFilterValue1 = 0.5f;
   SetEditValues({{1, 2.0f}, {5, 2.5f}, {11, 0}});
   RunAndRead();
+  EXPECT_EQ(calls, (std::vector<std::string>{"sec.picks", "save 2"}));
   // Trace 7 is left out; trace 6 became output trace 6.
   ASSERT_EQ(PickSets.ActualPickCount, 2);
   EXPECT_EQ(Val(PickAt(PickSets.ActualPicks, 1).TraceNo), 3);

@@ -149,6 +149,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildPickLayer();
   BuildPickToolCommands();
   BuildMultiOffsetCommands();
+  BuildAutoPickCommands();
   BuildAdaptationCommands();
   BuildCoreCommands();
   BuildMarkerCommands();

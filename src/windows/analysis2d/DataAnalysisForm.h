@@ -596,6 +596,19 @@ public:
   QCheckBox* PickVelocityLayer = nullptr;
   QSpinBox* SemblanceHeterCorrFactor = nullptr;
   QLabel* SemblanceHeterCorrLabel = nullptr;
+  // Automatic picking (DataAnalysisAutoPick.cpp): "auto pick" of the pick
+  // panel opens its dialog.
+  void BuildAutoPickCommands();
+  void AutoPickClick(bool checked);
+  QCheckBox* AutoPick = nullptr;
+  class TAutoPickForm* AutoPickForm = nullptr;
+  // "3D-picks" and its bin panel `PickPanel3D`.
+  void Build3DPickControls();
+  void PickUse3DPicksClick(bool checked);
+  QCheckBox *PickUse3DPicks = nullptr, *PickUse3DResetPicks = nullptr;
+  QWidget* PickPanel3D = nullptr;
+  QComboBox* PickUse3DBinCalculation = nullptr;
+  QSpinBox *PickUse3DPicksBin = nullptr, *PickUse3DPicksBinExact = nullptr;
 
 private:
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);
