@@ -5,6 +5,7 @@
 #include "graphics/printing/HeaderBoxes.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/PrintPageLayout.h"
+#include "graphics/printing/PrintedLine.h"
 #include "graphics/printing/PrinterMetrics.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -78,23 +79,20 @@ void AddPageText(platform::TPrintDevice& printer, int x, int y, const std::strin
   printer.AddText(t);
 }
 
-// The part of the data area as the window renders it that holds the
-// page's profile range, stretched over the data rectangle; the AND keeps
-// what the page already holds under white.
-bool DrawData(TCanvas& canvas, const TPrintPageGeometry& f, int line) {
-  const TBitmap* data = ProfilePrintHooks.DisplayedData ? ProfilePrintHooks.DisplayedData(line) : nullptr;
-  if (data == nullptr || data->Width() <= 0 || data->Height() <= 0) return false;
+// The run's values every page reads.
+struct TPrintRun {
+  TImage* Image = nullptr;
+  float ScreenScale = 1;
+};
+TPrintRun Run;
+
+// The traces of line 1 at printer resolution over the page's data
+// rectangle.
+bool DrawData(TCanvas& canvas, const TPrintPageGeometry& f) {
   const auto& d = DisplayWindows;
-  const float xMin = d.PlotXMin[1], range = d.PlotXMax[1] - xMin;
-  int from = 0, to = data->Width();
-  if (range > 0) {
-    from = std::clamp(static_cast<int>(platform::Round((f.XStart - xMin) / range * data->Width())), 0, to);
-    to = std::clamp(static_cast<int>(platform::Round((f.XEnd - xMin) / range * data->Width())), from + 1, to);
-  }
-  canvas.CopyMode = SRCAND;
-  canvas.CopyRect({f.Left, f.Top, f.Right, f.Bottom}, data->Canvas(), {from, 0, to, data->Height()});
-  canvas.CopyMode = SRCCOPY;
-  return true;
+  const TPrintPanel panel =
+      PrintPanel({f.Left, f.Top, f.Right, f.Bottom}, f.XStart, f.XEnd, d.PlotYMin[1], d.PlotYMax[1]);
+  return PrintLineTraces(canvas, *Run.Image, 1, panel, PrintSetupState.FastPrint, Run.ScreenScale);
 }
 
 void DrawTexts(platform::TPrintDevice& printer, const TPrintPageGeometry& f, float commentHeight,
@@ -128,7 +126,7 @@ bool PrintPage(platform::TPrintDevice& printer, const TPrintPageGeometry& f, flo
   TCanvas canvas(printer.Page());
   canvas.IsPrinter = true;
   canvas.PixelsPerInch = std::max(1, PrinterMetrics.PrinterDpiY);
-  if (!DrawData(canvas, f, 1)) return false;
+  if (!DrawData(canvas, f)) return false;
   DrawTexts(printer, f, commentHeight, fileTitle);
   DrawFrame(canvas, f);
   const int page = printer.PageNumber();
@@ -206,8 +204,8 @@ std::string FirstFailedPrintCheck(bool sizeOnly) {
   return {};
 }
 
-void PrintProfile(TImage&, bool, const std::string& fileTitle, bool withHeaderBoxes, bool sizeOnly, int, int,
-                  const std::string&) {
+void PrintProfile(TImage& image, bool, const std::string& fileTitle, bool withHeaderBoxes, bool sizeOnly, int,
+                  int screenDataWidth, const std::string&) {
   if (const std::string failed = FirstFailedPrintCheck(sizeOnly); !failed.empty()) {
     platform::ShowError(failed);
     return;
@@ -242,6 +240,12 @@ void PrintProfile(TImage&, bool, const std::string& fileTitle, bool withHeaderBo
     restore();
     return;
   }
+  Run.Image = &image;
+  Run.ScreenScale =
+      screenDataWidth < 1
+          ? 1.0f
+          : static_cast<float>(ToPixels(PrintSettings.PrintXAxisLength, PrinterMetrics.PrinterPixelsPerCmX)) /
+                static_cast<float>(screenDataWidth);
   if (PrintPages(printer, layout, fileTitle, withHeaderBoxes)) EndDocument(printer);
   restore();
   if (ProfilePrintHooks.ReplotFullExtent) ProfilePrintHooks.ReplotFullExtent();

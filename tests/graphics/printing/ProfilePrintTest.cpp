@@ -5,6 +5,7 @@
 #include "graphics/printing/ProfilePrint.h"
 
 #include "graphics/Canvas.h"
+#include "PrintTestProfile.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/PrinterMetrics.h"
 #include "model/DisplayWindows.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <filesystem>
 
 namespace {
 
@@ -38,21 +40,11 @@ protected:
 class ProfilePrintTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dialogs::Reset();
+    printtest::WritePrintProfile(folder);
     PrintSettings = TPrintSettings{};
     PrintSetupState = TPrintSetupState{};
-    Header = THeaderGlobals{};
-    PlotSettings = TPlotSettings{};
-    DisplayWindows = TDisplayWindows{};
-    DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
-    Header.DataFileNames[1] = "/data/ROHDATA/LINE1.DAT";
-    Header.PlotMode = "Wigglemode";
     printer = std::make_shared<TTextKeepingPrinter>();
     platform::SetCurrentPrinter(printer);
-    data.SetSize(40, 20);
-    data.Canvas().Brush = {clBlack, TBrushStyle::Solid};
-    data.Canvas().FillRect({0, 0, 40, 20});
-    ProfilePrintHooks.DisplayedData = [this](int line) { return line == 1 ? &data : nullptr; };
     ProfilePrintHooks.ReplotFullExtent = [this] { ++replots; };
   }
   void TearDown() override {
@@ -60,8 +52,8 @@ protected:
     platform::SetCurrentPrinter(nullptr);
   }
   void Print(bool sizeOnly = false) { PrintProfile(image, false, "", false, sizeOnly, 0, 300, ""); }
+  testsupport::TempDir folder;
   std::shared_ptr<TTextKeepingPrinter> printer;
-  TBitmap data;
   TImage image;
   int replots = 0;
 };
@@ -126,12 +118,13 @@ TEST_F(ProfilePrintTest, ScaleOutputsTurnTheRangeIntoAxisLengths) {
 TEST_F(ProfilePrintTest, ThePageHoldsDataFrameFileNameAndComments) {
   PrintSettings.PrintFrame = PrintSettings.PrintComment = PrintSettings.PrintGeneralComment = true;
   PrintSetupState.GeneralComment = "survey north";
-  Header.HeaderComment1 = "first comment";
+  printtest::WritePrintProfile(folder, "Pointmode", "first comment");
   Print();
   ASSERT_EQ(printer->Pages().size(), 1u);
   const QImage& page = printer->Pages()[0];
-  // The data rectangle's centre is black: the layout's left and top bands
-  // lie before it, the axis lengths give its size.
+  // The data rectangle holds the profile's colours at printer resolution:
+  // the layout's left and top bands lie before it, the axis lengths give
+  // its size; the first quarter of the profile has the large amplitude.
   TPrintMargins m;
   bool failed = false;
   ComputePrintMargins(nullptr, m, false, false, failed);
@@ -140,7 +133,8 @@ TEST_F(ProfilePrintTest, ThePageHoldsDataFrameFileNameAndComments) {
   const int top = m.TopPixels + static_cast<int>(m.Top * p.PrinterPixelsPerCmY + 0.5f);
   const int w = static_cast<int>(PrintSettings.PrintXAxisLength * p.PrinterPixelsPerCmX);
   const int h = static_cast<int>(PrintSettings.PrintYAxisLength * p.PrinterPixelsPerCmY);
-  EXPECT_EQ(page.pixel(left + w / 2, top + h / 2) & 0xffffff, 0u);
+  EXPECT_EQ(page.pixel(left + w / 8, top + h / 2) & 0xffffff, printtest::PrintedColourOf(printtest::kHigh));
+  EXPECT_EQ(page.pixel(left + w / 2, top + h / 2) & 0xffffff, printtest::PrintedColourOf(0));
   EXPECT_EQ(page.pixel(left - 3, top + h / 2) & 0xffffff, 0xffffffu) << "nothing left of the data";
   // The frame's top edge, halfway along.
   EXPECT_EQ(page.pixel(m.LeftPixels + m.WidthPixels / 2, m.TopPixels) & 0xffffff, 0u);
@@ -158,12 +152,12 @@ TEST_F(ProfilePrintTest, ThePageHoldsDataFrameFileNameAndComments) {
   EXPECT_EQ(printer->Titles.at(0), "korvex output");
 }
 
-TEST_F(ProfilePrintTest, NothingShownToPrintEndsWithoutAPage) {
-  ProfilePrintHooks.DisplayedData = [](int) -> const TBitmap* { return nullptr; };
+TEST_F(ProfilePrintTest, ADataFileThatCannotBeReadEndsWithoutAPage) {
+  std::filesystem::remove(Header.DataFileNames[1]);
   Print();
   EXPECT_TRUE(printer->Pages().empty());
   EXPECT_FALSE(printer->Printing());
-  EXPECT_EQ(Dialogs::LastText(), "no profile to print - please plot the data first");
+  EXPECT_FALSE(Dialogs::Shown().empty()) << "the failure is said";
 }
 
 TEST(PrintJobTitle, FromTheFileNameOrTheDefault) {
