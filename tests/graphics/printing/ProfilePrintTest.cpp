@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 namespace {
@@ -140,15 +142,25 @@ TEST_F(ProfilePrintTest, ThePageHoldsDataFrameFileNameAndComments) {
   EXPECT_EQ(page.pixel(m.LeftPixels + m.WidthPixels / 2, m.TopPixels) & 0xffffff, 0u);
   // The texts reach the device as texts (a PDF keeps them searchable): the
   // name inside the data's top left corner, the comment below the data,
-  // the general comment above the layout.
+  // the general comment above the layout, the numbers of the distance axis
+  // above the data and of the time axis left of it.
   ASSERT_EQ(printer->PageTexts.size(), 1u);
   const auto& texts = printer->PageTexts[0];
-  ASSERT_EQ(texts.size(), 3u);
-  EXPECT_EQ(texts[0].Text, "LINE1.DAT");
-  EXPECT_EQ(texts[1].Text, "first comment");
-  EXPECT_GT(texts[1].Y, top + h);
-  EXPECT_EQ(texts[2].Text, "survey north");
-  EXPECT_LT(texts[2].Y, m.TopPixels);
+  auto find = [&texts](const std::string& text) {
+    const auto at = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.Text == text; });
+    return at == texts.end() ? nullptr : &*at;
+  };
+  ASSERT_TRUE(find("LINE1.DAT") && find("first comment") && find("survey north"));
+  EXPECT_GT(find("first comment")->Y, top + h);
+  EXPECT_LT(find("survey north")->Y, m.TopPixels);
+  std::vector<const platform::TPageText*> numbers;
+  for (const auto& t : texts)
+    if (!t.Text.empty() && std::isdigit(static_cast<unsigned char>(t.Text[0]))) numbers.push_back(&t);
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_TRUE(find("100") && find("100")->Y < top && find("100")->X > left + w / 2)
+      << "the end of the profile";
+  EXPECT_TRUE(std::any_of(numbers.begin(), numbers.end(), [&](auto* t) { return t->X < left && t->Y > top; }))
+      << "a time-axis number";
   EXPECT_EQ(printer->Titles.at(0), "korvex output");
 }
 
