@@ -347,10 +347,14 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   if (FontAngle != 0) painter.rotate(-FontAngle / 10.0);
   if (Brush.Style != TBrushStyle::Clear)
     painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(s), metrics.height()), ToQColor(Brush.Color));
+  FPenPos = {x + metrics.horizontalAdvance(s), y};
+  if (TextSink) {
+    TextSink(x, y, text);
+    return;
+  }
   painter.setFont(font);
   painter.setPen(ToQColor(Font.Color));
   painter.drawText(0, metrics.ascent(), s);
-  FPenPos = {x + metrics.horizontalAdvance(s), y};
 }
 
 int TCanvas::TextWidth(const std::string& text) const {

@@ -103,6 +103,11 @@ public:
   // Resolution the font sizes are turned into pixels with: the screen's,
   // or the printer's on a printed page.
   int PixelsPerInch = 96;
+  // Where the texts of a printed page go instead of into the picture (a
+  // PDF keeps them as text): cell top left, text; the canvas's font and
+  // escapement are those of the text. The brush background is still
+  // painted.
+  std::function<void(int x, int y, const std::string& text)> TextSink;
 
   // The selected font (value and escapement), for saving and restoring.
   TCanvasFont SelectedFont() const { return {Font, FontAngle}; }

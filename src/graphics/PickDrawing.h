@@ -19,6 +19,12 @@ struct TPickDrawingGlobals {
   bool UseLayerShowColors = false;
   // The pick code is written beside each pick.
   bool ShowPickCode = false;
+  // The code is written without its background box.
+  bool PickCodeTransparent = false;
+  // Picks come in pairs whose time and depth differences are printed, with
+  // the digits and decimals of the global settings.
+  bool DifferencePick = false;
+  std::int32_t PointNumber = 7, DecimalPointNumber = 2;
 };
 inline TPickDrawingGlobals PickDrawing;
 

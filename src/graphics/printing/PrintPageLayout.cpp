@@ -2,7 +2,10 @@
 
 #include "datafile/UnitFactors.h"
 #include "model/DisplayWindows.h"
+#include "graphics/printing/PrintSetupState.h"
 #include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "model/PrintSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
@@ -23,22 +26,69 @@ bool Refuse(const char* message) {
   return false;
 }
 
-// Bands, comment and frame as for a single plot; only a printout too high
-// for the sheet is refused here, a wide one is divided into pages.
+// How the panels of the lines are arranged on the sheet.
+enum class TPanels { One, Stacked, SideBySide, TwoByTwo };
+
+TPanels PanelArrangement() {
+  const auto& d = DisplayWindows;
+  const int n = PrintLayoutOptions.LinesToPrint;
+  const bool layerBoth =
+      PlotWindowState.SpeedLayerShow && PrintSetupState.PrintLayerShow && PrintSetupState.PrintLine;
+  if (d.VerticalSplit && (PlotSettings.ShowSecondLine || layerBoth)) return TPanels::Stacked;
+  if (d.HorizontalSplit && PlotSettings.ShowSecondLine) return TPanels::SideBySide;
+  if (n > 2) return TPanels::TwoByTwo;
+  return TPanels::One;
+}
+
+// Bands, comment, colour bars and frame around the panels of the lines;
+// only a printout too high for the sheet is refused here, a wide one is
+// divided into pages.
 bool Bands(TPrintPageLayout& l) {
   const TPrinterMetrics& p = PrinterMetrics;
   const auto& s = PrintSettings;
+  const auto& o = PrintLayoutOptions;
+  const auto& d = DisplayWindows;
   const float px = p.PrinterPixelsPerCmX, py = p.PrinterPixelsPerCmY;
   const float h = static_cast<float>(PrinterTextHeight()), n = static_cast<float>(PrinterNumberHeight());
   TPrintMargins& m = l.Margins;
   m = TPrintMargins{};
-  m.Left = 2 * h / px + 3 * n / px;
-  m.Top = 2 * h / py + 2 * n / py;
+  if (PlotSettings.ShowAxis) {
+    m.Left = 2 * h / px + 3 * n / px;
+    m.Top = 2 * h / py + 2 * n / py;
+    if (PlotSettings.ShowDepthAxis) m.Right = m.Left;
+    if (!o.LeftAxis) m.Left = 0;
+  }
   m.Width = s.PrintXAxisLength + m.Left + m.Right;
   m.Height = s.PrintYAxisLength + m.Top;
   if (s.PrintComment) m.Comment = PrintCommentHeight(h, py);
+  if (o.ShowColorBars) {
+    if (d.HorizontalSplit && o.SeveralColorBars)
+      l.ColorBarHeight = 2.0f;
+    else
+      l.ColorBarWidth = 3.0f;
+  }
   m.Height += m.Comment;
-  if (s.PrintFrame) m.Height += 0.2f, m.Left += 0.1f, m.Right += 0.1f, m.Width += 0.4f, m.Top += 0.1f;
+  const int lines = std::max(1, o.LinesToPrint);
+  switch (PanelArrangement()) {
+  case TPanels::Stacked:
+    m.Height *= static_cast<float>(lines);
+    break;
+  case TPanels::SideBySide:
+    m.Width *= static_cast<float>(lines);
+    break;
+  case TPanels::TwoByTwo:
+    m.Height *= 2, m.Width *= 2;
+    break;
+  case TPanels::One:
+    break;
+  }
+  m.Height += l.ColorBarHeight;
+  m.Width += l.ColorBarWidth;
+  if (s.PrintFrame) {
+    m.Height += 0.2f, m.Left += 0.1f, m.Right += 0.1f, m.Width += 0.4f, m.Top += 0.1f;
+    if (lines > 2 && d.VerticalSplit) m.Height += 0.2f;
+    if (lines > 2 && d.HorizontalSplit) m.Width += 0.4f;
+  }
   l.TotalWidth = m.Width, l.TotalHeight = m.Height;
   if (m.Height > p.PrinterPrintableHeightCm) return Refuse("print size in y-direction too big - abort");
   m.WidthPixels = ToPixels(m.Width, px);
@@ -95,7 +145,7 @@ bool Divide(TPrintPageLayout& l, float maxXRange, float available) {
     l.PageXLength = s.PrintXAxisLength * s.PageBlockLength / std::max(1e-6f, maxXRange);
   }
   l.PageBlockLength = s.PageBlockLength;
-  const float pageWidth = l.PageXLength + m.Left + m.Right + (s.PrintFrame ? 0.1f : 0);
+  const float pageWidth = l.PageXLength + m.Left + m.Right + l.ColorBarWidth + (s.PrintFrame ? 0.1f : 0);
   l.PageWidthPx = ToPixels(pageWidth, p.PrinterPixelsPerCmX);
   if (l.PageWidthPx > p.PrinterPrintableWidth)
     return Refuse("page blocking size in x-direction too big - abort");
@@ -122,10 +172,10 @@ bool ComputePrintLayout(float maxXRange, TPrintPageLayout& l) {
   }
   m.LeftPixels = std::max(0, ToPixels(s.PrintLeftBorder, p.PrinterPixelsPerCmX) - p.PrinterOffsetX);
   m.TopPixels = ToPixels(s.PrintUpperBorder, p.PrinterPixelsPerCmY) - p.PrinterOffsetY;
-  const float available =
-      static_cast<float>(p.PrinterPrintableWidth - m.LeftPixels) / p.PrinterPixelsPerCmX - m.Left - m.Right;
-  const bool fits =
-      available + m.Left + m.Right >= l.TotalWidth && (!s.PageBlocking || s.PageBlockLength >= maxXRange);
+  const float available = static_cast<float>(p.PrinterPrintableWidth - m.LeftPixels) / p.PrinterPixelsPerCmX -
+                          m.Left - m.Right - l.ColorBarWidth;
+  const bool fits = available + m.Left + m.Right + l.ColorBarWidth >= l.TotalWidth &&
+                    (!s.PageBlocking || s.PageBlockLength >= maxXRange);
   if (!fits) return Divide(l, maxXRange, available);
   if (s.PrintAutomaticCenter) Centre(m, m.WidthPixels);
   if (!s.PageBlocking) s.PageBlockLength = maxXRange;
@@ -147,13 +197,41 @@ TPrintPageGeometry PrintPageGeometry(const TPrintPageLayout& l, int page, float 
   g.XEnd = l.PageCount > 1 ? end + Header.TraceIncrement * 0.5f : end;
   const float xLength = l.PageXLength * fraction;
   g.LayoutLeft = m.LeftPixels, g.LayoutTop = m.TopPixels;
-  g.LayoutWidth =
-      l.Divided ? ToPixels(xLength + m.Left + m.Right + (s.PrintFrame ? 0.4f : 0), p.PrinterPixelsPerCmX)
-                : m.WidthPixels;
+  g.LayoutWidth = l.Divided
+                      ? ToPixels(xLength + m.Left + m.Right + l.ColorBarWidth + (s.PrintFrame ? 0.4f : 0),
+                                 p.PrinterPixelsPerCmX)
+                      : m.WidthPixels;
   g.LayoutHeight = m.HeightPixels;
   g.Left = g.LayoutLeft + ToPixels(m.Left, p.PrinterPixelsPerCmX);
-  g.Top = g.LayoutTop + ToPixels(m.Top, p.PrinterPixelsPerCmY);
+  // With the time axis flipped the distance axis goes below the data.
+  g.Top = g.LayoutTop + (PlotSettings.FlipYAxis ? 0 : ToPixels(m.Top, p.PrinterPixelsPerCmY));
   g.Right = g.Left + ToPixels(xLength, p.PrinterPixelsPerCmX);
   g.Bottom = g.Top + ToPixels(s.PrintYAxisLength, p.PrinterPixelsPerCmY);
   return g;
+}
+
+TRect PrintLineRect(const TPrintPageLayout& l, const TPrintPageGeometry& first, int line) {
+  const TPrinterMetrics& p = PrinterMetrics;
+  const TPrintMargins& m = l.Margins;
+  const int width = first.Right - first.Left, height = first.Bottom - first.Top;
+  const int gapX = ToPixels(m.Left + m.Right, p.PrinterPixelsPerCmX) + width;
+  const int gapY = ToPixels(m.Top + m.Comment, p.PrinterPixelsPerCmY) + height;
+  TRect r{first.Left, first.Top, first.Right, first.Bottom};
+  if (line <= 1) return r;
+  const auto& d = DisplayWindows;
+  const int k = line - 1;
+  if (PrintLayoutOptions.LinesToPrint > 2) {
+    if (d.HorizontalSplit)
+      r.Left += gapX * k;
+    else if (d.VerticalSplit)
+      r.Top += gapY * k;
+    else
+      r.Left += gapX * (k % 2), r.Top += gapY * (k / 2);
+  } else if (d.HorizontalSplit) {
+    r.Left += gapX;
+  } else if (d.VerticalSplit) {
+    r.Top += gapY;
+  }
+  r.Right = r.Left + width, r.Bottom = r.Top + height;
+  return r;
 }

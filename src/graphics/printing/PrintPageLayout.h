@@ -4,7 +4,17 @@
 // the profile at its axis length is wider than the page; then, for every
 // page, the profile range it shows and its data rectangle.
 #pragma once
+#include "datafile/RectRoutines.h"
 #include "graphics/printing/PrinterMetrics.h"
+
+// The run's values the layout depends on: colour bars (one for the
+// printout or one a panel), the left axis (off on banner pages after the
+// first) and the lines printed.
+struct TPrintLayoutOptions {
+  bool ShowColorBars = false, SeveralColorBars = false, LeftAxis = true;
+  int LinesToPrint = 1;
+};
+inline TPrintLayoutOptions PrintLayoutOptions;
 
 struct TPrintPageLayout {
   TPrintMargins Margins; // cm of the bands; the layout origin in pixels
@@ -14,6 +24,8 @@ struct TPrintPageLayout {
   float PageBlockLength = 0, PageXLength = 0;
   std::int32_t PageWidthPx = 0;
   bool Divided = false;
+  // Band of the colour bar at the right or below the panels (cm).
+  float ColorBarWidth = 0, ColorBarHeight = 0;
 };
 
 // The layout of a print of a profile maxXRange long (distance units).
@@ -31,3 +43,9 @@ struct TPrintPageGeometry {
   std::int32_t LayoutLeft = 0, LayoutTop = 0, LayoutWidth = 0, LayoutHeight = 0;
 };
 TPrintPageGeometry PrintPageGeometry(const TPrintPageLayout& layout, int page, float xMin, float xMax);
+
+// The data rectangle of line w (2..) beside, below or over that of line 1:
+// side by side with the horizontal split, stacked with the vertical one,
+// two by two for more than two lines without either, and on line 1's
+// rectangle for an overlaid second line.
+TRect PrintLineRect(const TPrintPageLayout& layout, const TPrintPageGeometry& first, int line);

@@ -5,6 +5,9 @@
 #include "graphics/printing/HeaderBoxes.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/PrintPageLayout.h"
+#include "graphics/PlotOptionsState.h"
+#include "graphics/printing/PageContent.h"
+#include "model/PlotWindowState.h"
 #include "graphics/printing/PrinterMetrics.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -70,67 +73,12 @@ void ApplyBannerRules() {
   }
 }
 
-void AddPageText(platform::TPrintDevice& printer, int x, int y, const std::string& text) {
-  if (text.empty()) return;
-  platform::TPageText t;
-  t.X = x, t.Y = y, t.Text = text, t.Font = Settings.TextFont;
-  t.PixelHeight = FontPixelHeight(t.Font, std::max(1, PrinterMetrics.PrinterDpiY));
-  printer.AddText(t);
-}
+// The run's values every page reads.
+TPageRun Run;
 
-// The part of the data area as the window renders it that holds the
-// page's profile range, stretched over the data rectangle; the AND keeps
-// what the page already holds under white.
-bool DrawData(TCanvas& canvas, const TPrintPageGeometry& f, int line) {
-  const TBitmap* data = ProfilePrintHooks.DisplayedData ? ProfilePrintHooks.DisplayedData(line) : nullptr;
-  if (data == nullptr || data->Width() <= 0 || data->Height() <= 0) return false;
-  const auto& d = DisplayWindows;
-  const float xMin = d.PlotXMin[1], range = d.PlotXMax[1] - xMin;
-  int from = 0, to = data->Width();
-  if (range > 0) {
-    from = std::clamp(static_cast<int>(platform::Round((f.XStart - xMin) / range * data->Width())), 0, to);
-    to = std::clamp(static_cast<int>(platform::Round((f.XEnd - xMin) / range * data->Width())), from + 1, to);
-  }
-  canvas.CopyMode = SRCAND;
-  canvas.CopyRect({f.Left, f.Top, f.Right, f.Bottom}, data->Canvas(), {from, 0, to, data->Height()});
-  canvas.CopyMode = SRCCOPY;
-  return true;
-}
-
-void DrawTexts(platform::TPrintDevice& printer, const TPrintPageGeometry& f, float commentHeight,
-               const std::string& fileTitle) {
-  const auto& s = PrintSettings;
-  const auto& p = PrinterMetrics;
-  const int h = PrinterTextHeight();
-  const int x = f.Left + ToPixels(0.2, p.PrinterPixelsPerCmX) - (f.Left - f.LayoutLeft);
-  if (s.PrintFileName)
-    AddPageText(printer, x, f.Top + ToPixels(0.2, p.PrinterPixelsPerCmY) - (f.Top - f.LayoutTop),
-                fileTitle.empty() ? AfterLastSeparator(Header.DataFileNames[1]) : fileTitle);
-  const bool firstOrBlocked = printer.PageNumber() == 1 || s.PageBlocking;
-  if (s.PrintComment && firstOrBlocked) {
-    const int base = f.Bottom + ToPixels(commentHeight, p.PrinterPixelsPerCmY);
-    AddPageText(printer, x, base - static_cast<int>(platform::Round(2.4 * h)), Header.HeaderComment1);
-    AddPageText(printer, x, base - static_cast<int>(platform::Round(1.2 * h)), Header.HeaderComment2);
-  }
-  if (s.PrintGeneralComment && firstOrBlocked)
-    AddPageText(printer, f.LayoutLeft, f.LayoutTop - 2 * h, PrintSetupState.GeneralComment);
-}
-
-void DrawFrame(TCanvas& canvas, const TPrintPageGeometry& f) {
-  if (!PrintSettings.PrintFrame) return;
-  canvas.Pen = {clBlack, std::max(1, PrinterMetrics.PrinterPenWidthFactor), TPenStyle::Solid, TPenMode::Copy};
-  canvas.Brush = {clWhite, TBrushStyle::Clear};
-  canvas.Rectangle(f.LayoutLeft, f.LayoutTop, f.LayoutLeft + f.LayoutWidth, f.LayoutTop + f.LayoutHeight);
-}
-
-bool PrintPage(platform::TPrintDevice& printer, const TPrintPageGeometry& f, float commentHeight,
-               const std::string& fileTitle, bool withHeaderBoxes) {
-  TCanvas canvas(printer.Page());
-  canvas.IsPrinter = true;
-  canvas.PixelsPerInch = std::max(1, PrinterMetrics.PrinterDpiY);
-  if (!DrawData(canvas, f, 1)) return false;
-  DrawTexts(printer, f, commentHeight, fileTitle);
-  DrawFrame(canvas, f);
+bool PrintPage(platform::TPrintDevice& printer, const TPrintPageLayout& layout, const TPrintPageGeometry& f,
+               bool withHeaderBoxes) {
+  if (!PrintPageContent(printer, layout, f, Run)) return false;
   const int page = printer.PageNumber();
   if (withHeaderBoxes && page >= 1 && page <= kHeaderPageCount) {
     if (const auto& held = HeaderBoxes.HeaderPages[static_cast<std::size_t>(page)]) {
@@ -138,6 +86,23 @@ bool PrintPage(platform::TPrintDevice& printer, const TPrintPageGeometry& f, flo
       PrintHeaderBoxes();
     }
   }
+  return true;
+}
+
+// A banner roll prints the left axis only on its first page and the depth
+// axis and colour bars only on its last; each such page is laid out anew.
+bool LayOutBannerPage(TPrintPageLayout& layout, int page, float maxXRange) {
+  if (!PrinterMetrics.BannerDevice || layout.PageCount <= 1 || page <= 1) return true;
+  auto& o = PrintLayoutOptions;
+  PrintSettings.PrintLeftBorder = 0;
+  o.LeftAxis = false;
+  if (page == layout.PageCount) {
+    PlotSettings.ShowDepthAxis = Run.DepthAxis;
+    o.ShowColorBars = Run.ColorBars;
+  }
+  const int pages = layout.PageCount;
+  if (!ComputePrintLayout(maxXRange, layout)) return false;
+  layout.PageCount = pages;
   return true;
 }
 
@@ -151,8 +116,7 @@ constexpr const char* kTransferring = "data are transferred to printer - please 
 // The page loop with its progress lines. A page that cannot be drawn ends
 // the document with the pages drawn so far; without any the job is
 // dropped. False when the document was not to be ended.
-bool PrintPages(platform::TPrintDevice& printer, const TPrintPageLayout& layout, const std::string& fileTitle,
-                bool withHeaderBoxes) {
+bool PrintPages(platform::TPrintDevice& printer, TPrintPageLayout& layout, bool withHeaderBoxes) {
   auto& status = ProcessingStatus;
   status.Memo1.Clear();
   status.Show();
@@ -162,8 +126,16 @@ bool PrintPages(platform::TPrintDevice& printer, const TPrintPageLayout& layout,
   for (int p = 1; p <= layout.PageCount && ok; ++p) {
     status.Memo1.RewriteCounterLine(1, "printing page no: " + std::to_string(p) + " of " +
                                            std::to_string(layout.PageCount) + " pages");
+    Run.Page = p;
+    ok = LayOutBannerPage(layout, p, Range(d.PlotXMax, d.PlotXMin));
+    if (!ok) break;
     const TPrintPageGeometry g = PrintPageGeometry(layout, p, d.PlotXMin[1], d.PlotXMax[1]);
-    ok = PrintPage(printer, g, layout.Margins.Comment, fileTitle, withHeaderBoxes);
+    if (g.Right <= g.Left || g.Bottom <= g.Top) {
+      platform::ShowError("printer points <= 0");
+      ok = false;
+      break;
+    }
+    ok = PrintPage(printer, layout, g, withHeaderBoxes);
     if (!ok) break;
     if (p < layout.PageCount) {
       status.Memo1.RewriteCounterLine(2, kTransferring);
@@ -173,7 +145,6 @@ bool PrintPages(platform::TPrintDevice& printer, const TPrintPageLayout& layout,
   if (!ok && printer.PageNumber() <= 1) {
     printer.Abort();
     status.Close();
-    platform::ShowError("no profile to print - please plot the data first");
     return false;
   }
   status.Memo1.Add(kTransferring);
@@ -206,12 +177,53 @@ std::string FirstFailedPrintCheck(bool sizeOnly) {
   return {};
 }
 
-void PrintProfile(TImage&, bool, const std::string& fileTitle, bool withHeaderBoxes, bool sizeOnly, int, int,
-                  const std::string&) {
+namespace {
+
+// What a run changes on its way and puts back at its end: the plot ranges
+// of the four windows (reading a header resets them), the time-range
+// switch, the wiggle colour and the depth axis a banner roll switches off.
+struct TRunState {
+  TRunState()
+      : Windows(DisplayWindows), Manual(Header.ManualPlotRange), Wiggle(PlotSettings.WiggleColor),
+        Depth(PlotSettings.ShowDepthAxis) {}
+  ~TRunState() {
+    auto& d = DisplayWindows;
+    for (std::size_t w = 1; w <= 4; ++w) {
+      d.PlotXMin[w] = Windows.PlotXMin[w], d.PlotXMax[w] = Windows.PlotXMax[w];
+      d.PlotYMin[w] = Windows.PlotYMin[w], d.PlotYMax[w] = Windows.PlotYMax[w];
+      d.PlotXRange[w] = Windows.PlotXRange[w], d.PlotYRange[w] = Windows.PlotYRange[w];
+    }
+    Header.ManualPlotRange = Manual;
+    PlotSettings.WiggleColor = Wiggle;
+    PlotSettings.ShowDepthAxis = Depth;
+  }
+  TDisplayWindows Windows;
+  bool Manual;
+  std::uint32_t Wiggle;
+  bool Depth;
+};
+
+void SetLayoutOptions(bool showColorBars) {
+  const auto& d = DisplayWindows;
+  auto& o = PrintLayoutOptions;
+  const bool layerShow = PlotWindowState.SpeedLayerShow;
+  o = TPrintLayoutOptions{};
+  o.ShowColorBars = showColorBars;
+  o.LinesToPrint = PlotSettings.ShowSecondLine || layerShow ? std::clamp(d.DisplayedLineCount, 1, 4) : 1;
+  o.SeveralColorBars =
+      (d.VerticalSplit || d.HorizontalSplit) && PlotOptionsGlobals.PlotOptionsFromEachFileHeader;
+}
+
+} // namespace
+
+void PrintProfile(TImage& image, bool showColorBars, const std::string& fileTitle, bool withHeaderBoxes,
+                  bool sizeOnly, int, int screenDataWidth, const std::string& secondTitle) {
   if (const std::string failed = FirstFailedPrintCheck(sizeOnly); !failed.empty()) {
     platform::ShowError(failed);
     return;
   }
+  const TRunState runState;
+  SetLayoutOptions(showColorBars);
   ApplyPrintScales();
   platform::TPrintDevice& printer = platform::CurrentPrinter();
   const bool landscape = printer.Landscape();
@@ -242,7 +254,32 @@ void PrintProfile(TImage&, bool, const std::string& fileTitle, bool withHeaderBo
     restore();
     return;
   }
-  if (PrintPages(printer, layout, fileTitle, withHeaderBoxes)) EndDocument(printer);
+  if (layout.PageCount > 1 && PlotSettings.FlipXAxis) {
+    printer.Abort();
+    restore();
+    platform::ShowError("flipXAxis only allowed for printing on one single page");
+    return;
+  }
+  Run = TPageRun{};
+  Run.DepthAxis = PlotSettings.ShowDepthAxis, Run.ColorBars = showColorBars;
+  if (PrinterMetrics.BannerDevice && layout.PageCount > 1) {
+    PlotSettings.ShowDepthAxis = false;
+    PrintLayoutOptions.ShowColorBars = false;
+    const int pages = layout.PageCount;
+    if (!ComputePrintLayout(Range(DisplayWindows.PlotXMax, DisplayWindows.PlotXMin), layout)) {
+      restore();
+      return;
+    }
+    layout.PageCount = pages;
+  }
+  Run.FileTitle = fileTitle, Run.SecondTitle = secondTitle, Run.PageCount = layout.PageCount;
+  Run.Image = &image;
+  Run.ScreenScale =
+      screenDataWidth < 1
+          ? 1.0f
+          : static_cast<float>(ToPixels(PrintSettings.PrintXAxisLength, PrinterMetrics.PrinterPixelsPerCmX)) /
+                static_cast<float>(screenDataWidth);
+  if (PrintPages(printer, layout, withHeaderBoxes)) EndDocument(printer);
   restore();
   if (ProfilePrintHooks.ReplotFullExtent) ProfilePrintHooks.ReplotFullExtent();
 }

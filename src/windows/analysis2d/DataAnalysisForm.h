@@ -430,6 +430,9 @@ private:
   void SyncLayerShowViewControls();
   void ExportLayerShowClick();
   void Print1Click();
+  void PrintShownLines();
+  void PrintSeveralFiles();
+  bool ChooseFilesToPrint();
   // The borehole window (DataAnalysisBorehole.cpp).
   void BuildBoreholeCommands();
   void Borehole1Click(bool checked);
@@ -542,6 +545,8 @@ public:
   QAction* viewcameratracenumber1 = nullptr;
   QToolButton* SpeedButton13 = nullptr;
   QAction* Print1 = nullptr;
+  // The profiles chosen for a batch print (the dialog or a test).
+  std::vector<std::string> PrintOpenDialogFiles;
   QToolButton* SpeedButton5 = nullptr;
   QMenu* CopyImage1 = nullptr;
   QAction* CopyToClipBoard1 = nullptr;

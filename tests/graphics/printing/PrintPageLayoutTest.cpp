@@ -3,9 +3,11 @@
 // counts the pages of the real one, the layouts that cannot be printed,
 // and the progress lines of the page loop.
 #include "graphics/printing/PrintPageLayout.h"
+#include "PrintTestProfile.h"
 
 #include "graphics/Canvas.h"
 #include "graphics/printing/HeaderBoxes.h"
+#include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -27,22 +29,13 @@ class PrintPageLayoutTest : public ::testing::Test {
 protected:
   void SetUp() override {
     Dialogs::Reset();
+    dataFile = printtest::WritePrintProfile(folder);
     PrintSettings = TPrintSettings{};
-    Header = THeaderGlobals{};
-    PlotSettings = TPlotSettings{};
-    DisplayWindows = TDisplayWindows{};
+    PrintSetupState = TPrintSetupState{};
     ProcessingStatus = TProcessingStatusChannel{};
-    DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
-    Header.DataFileNames[1] = "/data/ROHDATA/LINE1.DAT";
-    Header.PlotMode = "Wigglemode";
     PrintSettings.PrintXAxisLength = 12, PrintSettings.PrintYAxisLength = 10;
     printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));
     platform::SetCurrentPrinter(printer);
-    // The first quarter of the profile black, the rest white.
-    data.SetSize(40, 20);
-    data.Canvas().Brush = {clBlack, TBrushStyle::Solid};
-    data.Canvas().FillRect({0, 0, 10, 20});
-    ProfilePrintHooks.DisplayedData = [this](int line) { return line == 1 ? &data : nullptr; };
   }
   void TearDown() override {
     ProfilePrintHooks = {};
@@ -56,8 +49,9 @@ protected:
     PrintSettings.PageBlocking = true;
     PrintSettings.PageBlockLength = length;
   }
+  testsupport::TempDir folder;
+  std::string dataFile;
   std::shared_ptr<platform::TPageImagePrinter> printer;
-  TBitmap data;
 };
 
 TEST_F(PrintPageLayoutTest, PageBlockingGivesAPageForEveryBlockBegun) {
@@ -93,7 +87,7 @@ TEST_F(PrintPageLayoutTest, EveryPageShowsItsBlockOfTheProfile) {
   ASSERT_TRUE(ComputePrintLayout(100, layout));
   const TPrintPageGeometry first = PrintPageGeometry(layout, 1, 0, 100);
   const TPrintPageGeometry last = PrintPageGeometry(layout, 4, 0, 100);
-  EXPECT_FLOAT_EQ(first.XEnd, 25);
+  EXPECT_FLOAT_EQ(first.XEnd, 25.25f) << "half a trace of 0.5 past the seam";
   EXPECT_FLOAT_EQ(last.XStart, 75);
   EXPECT_EQ(first.Right - first.Left, 472) << "12 cm of data on every page";
   Header.TraceIncrement = 0.5f;
@@ -109,8 +103,9 @@ TEST_F(PrintPageLayoutTest, EveryPageShowsItsBlockOfTheProfile) {
   Print();
   ASSERT_EQ(printer->Pages().size(), 4u);
   const int x = (first.Left + first.Right) / 2, y = (first.Top + first.Bottom) / 2;
-  EXPECT_EQ(printer->Pages()[0].pixel(x, y) & 0xffffff, 0u) << "page 1 holds the black first quarter";
-  EXPECT_EQ(printer->Pages()[1].pixel(x, y) & 0xffffff, 0xffffffu);
+  EXPECT_EQ(printer->Pages()[0].pixel(x, y) & 0xffffff, printtest::PrintedColourOf(printtest::kHigh))
+      << "page 1 holds the first quarter";
+  EXPECT_EQ(printer->Pages()[1].pixel(x, y) & 0xffffff, printtest::PrintedColourOf(0));
 }
 
 TEST_F(PrintPageLayoutTest, AProfileTooLongForThePageIsDividedAutomatically) {
@@ -158,9 +153,9 @@ TEST_F(PrintPageLayoutTest, LayoutsThatCannotBePrintedSayWhy) {
 }
 
 TEST_F(PrintPageLayoutTest, TheProgressLinesOfOneAndOfSeveralPages) {
+  PrintSetupState.FastPrint = true;
   Print();
-  const std::vector<std::string> one = {"printing data /data/ROHDATA/LINE1.DAT",
-                                        "printing page no: 1 of 1 pages",
+  const std::vector<std::string> one = {"printing data " + dataFile, "printing page no: 1 of 1 pages",
                                         "data are transferred to printer - please wait"};
   EXPECT_EQ(ProcessingStatus.Memo1.Lines(), one);
   EXPECT_FALSE(ProcessingStatus.Visible()) << "closed after the run";
@@ -169,7 +164,7 @@ TEST_F(PrintPageLayoutTest, TheProgressLinesOfOneAndOfSeveralPages) {
   // Each page's line takes the place of the line below the file name and
   // goes to the end.
   const std::vector<std::string> two = {
-      "printing data /data/ROHDATA/LINE1.DAT", "data are transferred to printer - please wait",
+      "printing data " + dataFile, "data are transferred to printer - please wait",
       "printing page no: 2 of 2 pages", "data are transferred to printer - please wait"};
   EXPECT_EQ(ProcessingStatus.Memo1.Lines(), two);
 }

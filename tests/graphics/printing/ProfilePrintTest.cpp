@@ -5,6 +5,7 @@
 #include "graphics/printing/ProfilePrint.h"
 
 #include "graphics/Canvas.h"
+#include "PrintTestProfile.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/PrinterMetrics.h"
 #include "model/DisplayWindows.h"
@@ -17,6 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 
 namespace {
 
@@ -38,21 +42,11 @@ protected:
 class ProfilePrintTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    Dialogs::Reset();
+    printtest::WritePrintProfile(folder);
     PrintSettings = TPrintSettings{};
     PrintSetupState = TPrintSetupState{};
-    Header = THeaderGlobals{};
-    PlotSettings = TPlotSettings{};
-    DisplayWindows = TDisplayWindows{};
-    DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
-    Header.DataFileNames[1] = "/data/ROHDATA/LINE1.DAT";
-    Header.PlotMode = "Wigglemode";
     printer = std::make_shared<TTextKeepingPrinter>();
     platform::SetCurrentPrinter(printer);
-    data.SetSize(40, 20);
-    data.Canvas().Brush = {clBlack, TBrushStyle::Solid};
-    data.Canvas().FillRect({0, 0, 40, 20});
-    ProfilePrintHooks.DisplayedData = [this](int line) { return line == 1 ? &data : nullptr; };
     ProfilePrintHooks.ReplotFullExtent = [this] { ++replots; };
   }
   void TearDown() override {
@@ -60,8 +54,8 @@ protected:
     platform::SetCurrentPrinter(nullptr);
   }
   void Print(bool sizeOnly = false) { PrintProfile(image, false, "", false, sizeOnly, 0, 300, ""); }
+  testsupport::TempDir folder;
   std::shared_ptr<TTextKeepingPrinter> printer;
-  TBitmap data;
   TImage image;
   int replots = 0;
 };
@@ -126,12 +120,13 @@ TEST_F(ProfilePrintTest, ScaleOutputsTurnTheRangeIntoAxisLengths) {
 TEST_F(ProfilePrintTest, ThePageHoldsDataFrameFileNameAndComments) {
   PrintSettings.PrintFrame = PrintSettings.PrintComment = PrintSettings.PrintGeneralComment = true;
   PrintSetupState.GeneralComment = "survey north";
-  Header.HeaderComment1 = "first comment";
+  printtest::WritePrintProfile(folder, "Pointmode", "first comment");
   Print();
   ASSERT_EQ(printer->Pages().size(), 1u);
   const QImage& page = printer->Pages()[0];
-  // The data rectangle's centre is black: the layout's left and top bands
-  // lie before it, the axis lengths give its size.
+  // The data rectangle holds the profile's colours at printer resolution:
+  // the layout's left and top bands lie before it, the axis lengths give
+  // its size; the first quarter of the profile has the large amplitude.
   TPrintMargins m;
   bool failed = false;
   ComputePrintMargins(nullptr, m, false, false, failed);
@@ -140,30 +135,41 @@ TEST_F(ProfilePrintTest, ThePageHoldsDataFrameFileNameAndComments) {
   const int top = m.TopPixels + static_cast<int>(m.Top * p.PrinterPixelsPerCmY + 0.5f);
   const int w = static_cast<int>(PrintSettings.PrintXAxisLength * p.PrinterPixelsPerCmX);
   const int h = static_cast<int>(PrintSettings.PrintYAxisLength * p.PrinterPixelsPerCmY);
-  EXPECT_EQ(page.pixel(left + w / 2, top + h / 2) & 0xffffff, 0u);
+  EXPECT_EQ(page.pixel(left + w / 8, top + h / 2) & 0xffffff, printtest::PrintedColourOf(printtest::kHigh));
+  EXPECT_EQ(page.pixel(left + w / 2, top + h / 2) & 0xffffff, printtest::PrintedColourOf(0));
   EXPECT_EQ(page.pixel(left - 3, top + h / 2) & 0xffffff, 0xffffffu) << "nothing left of the data";
   // The frame's top edge, halfway along.
   EXPECT_EQ(page.pixel(m.LeftPixels + m.WidthPixels / 2, m.TopPixels) & 0xffffff, 0u);
   // The texts reach the device as texts (a PDF keeps them searchable): the
   // name inside the data's top left corner, the comment below the data,
-  // the general comment above the layout.
+  // the general comment above the layout, the numbers of the distance axis
+  // above the data and of the time axis left of it.
   ASSERT_EQ(printer->PageTexts.size(), 1u);
   const auto& texts = printer->PageTexts[0];
-  ASSERT_EQ(texts.size(), 3u);
-  EXPECT_EQ(texts[0].Text, "LINE1.DAT");
-  EXPECT_EQ(texts[1].Text, "first comment");
-  EXPECT_GT(texts[1].Y, top + h);
-  EXPECT_EQ(texts[2].Text, "survey north");
-  EXPECT_LT(texts[2].Y, m.TopPixels);
+  auto find = [&texts](const std::string& text) {
+    const auto at = std::find_if(texts.begin(), texts.end(), [&](const auto& t) { return t.Text == text; });
+    return at == texts.end() ? nullptr : &*at;
+  };
+  ASSERT_TRUE(find("LINE1.DAT") && find("first comment") && find("survey north"));
+  EXPECT_GT(find("first comment")->Y, top + h);
+  EXPECT_LT(find("survey north")->Y, m.TopPixels);
+  std::vector<const platform::TPageText*> numbers;
+  for (const auto& t : texts)
+    if (!t.Text.empty() && std::isdigit(static_cast<unsigned char>(t.Text[0]))) numbers.push_back(&t);
+  ASSERT_FALSE(numbers.empty());
+  EXPECT_TRUE(find("100") && find("100")->Y < top && find("100")->X > left + w / 2)
+      << "the end of the profile";
+  EXPECT_TRUE(std::any_of(numbers.begin(), numbers.end(), [&](auto* t) { return t->X < left && t->Y > top; }))
+      << "a time-axis number";
   EXPECT_EQ(printer->Titles.at(0), "korvex output");
 }
 
-TEST_F(ProfilePrintTest, NothingShownToPrintEndsWithoutAPage) {
-  ProfilePrintHooks.DisplayedData = [](int) -> const TBitmap* { return nullptr; };
+TEST_F(ProfilePrintTest, ADataFileThatCannotBeReadEndsWithoutAPage) {
+  std::filesystem::remove(Header.DataFileNames[1]);
   Print();
   EXPECT_TRUE(printer->Pages().empty());
   EXPECT_FALSE(printer->Printing());
-  EXPECT_EQ(Dialogs::LastText(), "no profile to print - please plot the data first");
+  EXPECT_FALSE(Dialogs::Shown().empty()) << "the failure is said";
 }
 
 TEST(PrintJobTitle, FromTheFileNameOrTheDefault) {

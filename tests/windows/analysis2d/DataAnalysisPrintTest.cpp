@@ -6,8 +6,11 @@
 
 #include "analysis2d/DataAnalysisState.h"
 #include "datafile/ProjectTree.h"
+#include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/PrinterMetrics.h"
+#include "model/HeaderGlobals.h"
 #include "model/PrintSettings.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
@@ -20,6 +23,7 @@
 #include "windows/graphics/PrintSetupForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
@@ -30,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -51,6 +56,7 @@ protected:
     CreateStartupWindows();
     Settings.ProjectDirectory = project.dir.str();
     PrintSettings = TPrintSettings{};
+    PrintSetupState = TPrintSetupState{};
     Window().show();
     const std::string line =
         window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE1.DAT");
@@ -181,6 +187,106 @@ TEST_F(DataAnalysisPrintTest, TheBoxesOfThePreviewArePrintedWithTheProfile) {
   ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
   EXPECT_TRUE(PrintSettings.PrintWithHeaderBoxes);
   EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("Survey header box"));
+}
+
+// Keeps the name slot 1 held when each page was printed.
+class TNameKeepingPrinter : public platform::TPageImagePrinter {
+public:
+  TNameKeepingPrinter() : TPageImagePrinter(A4(100, 10)) {}
+  std::vector<std::string> Printed;
+
+protected:
+  bool EmitPage(const QImage& page, const std::vector<platform::TPageText>& texts, bool first) override {
+    Printed.push_back(Header.DataFileNames[1]);
+    return TPageImagePrinter::EmitPage(page, texts, first);
+  }
+};
+
+class DataAnalysisBatchPrintTest : public DataAnalysisPrintTest {
+protected:
+  void SetUp() override {
+    DataAnalysisPrintTest::SetUp();
+    printer = std::make_shared<TNameKeepingPrinter>();
+    platform::SetCurrentPrinter(printer);
+    const std::string folder = ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA");
+    for (const char* name : {"LINEB.00T", "LINEA.00T", "LINEC.00T"})
+      files.push_back(window2dtest::WriteLine(folder, name));
+  }
+  // "print several files" checked, then Print; the open dialog gives files.
+  void AnswerBatch(const std::vector<std::string>& chosen) {
+    Dialogs::Reset();
+    Dialogs::QueueModal("KorvexPrint", [] {
+      auto* several = Windows.KorvexPrint->findChild<QCheckBox*>("PrintSeveralFiles");
+      if (!several->isChecked()) QTest::mouseClick(several, Qt::LeftButton);
+      QTest::mouseClick(Windows.KorvexPrint->findChild<QPushButton*>("PrintButton"), Qt::LeftButton);
+      return 0;
+    });
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    Dialogs::QueueModal("PrintOpenDialog", [this, chosen] {
+      Window().PrintOpenDialogFiles = chosen;
+      return static_cast<int>(chosen.empty() ? platform::mrCancel : platform::mrOk);
+    });
+  }
+  std::shared_ptr<TNameKeepingPrinter> printer;
+  std::vector<std::string> files;
+};
+
+TEST_F(DataAnalysisBatchPrintTest, EveryChosenProfileIsPrintedInNameOrder) {
+  AnswerBatch(files);
+  // The batch's own lines, as they stand before each file prints.
+  std::vector<std::string> memo;
+  const auto pump = ProcessingStatus.OnProcessMessages;
+  ProcessingStatus.OnProcessMessages = [pump, &memo] {
+    if (pump) pump();
+    const auto& lines = ProcessingStatus.Memo1.Lines();
+    if (!lines.empty() && lines[0] == "print several files") memo = lines;
+  };
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ProcessingStatus.OnProcessMessages = pump;
+  std::vector<std::string> sorted = files;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(printer->Printed, sorted) << Dialogs::LastText();
+  ASSERT_GE(memo.size(), 3u);
+  EXPECT_EQ(memo[0], "print several files");
+  EXPECT_EQ(memo[1], "file 3 of 3 files");
+  EXPECT_EQ(memo[2], "actual file: " + sorted[2]);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+}
+
+TEST_F(DataAnalysisBatchPrintTest, CancelEndsTheBatchAfterTheFileBeingPrinted) {
+  AnswerBatch(files);
+  // Cancel is pressed while the first file prints.
+  const auto pump = ProcessingStatus.OnProcessMessages;
+  ProcessingStatus.OnProcessMessages = [pump] {
+    if (pump) pump();
+    if (!ProcessingStatus.Memo1.Lines().empty() && ProcessingStatus.Memo1.Lines()[0] != "print several files")
+      ProcessingStatus.CancelButtonClick();
+  };
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ProcessingStatus.OnProcessMessages = pump;
+  ASSERT_EQ(printer->Printed.size(), 1u) << "the file being printed is finished";
+  const auto& memo = ProcessingStatus.Memo1.Lines();
+  EXPECT_EQ(memo.back(), "batch printing cancelled - actual printing is still completed");
+  EXPECT_FALSE(ProcessingStatus.CancelRequested);
+}
+
+TEST_F(DataAnalysisBatchPrintTest, ACancelledChoicePrintsNothing) {
+  AnswerBatch({});
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  EXPECT_TRUE(printer->Printed.empty());
+}
+
+TEST_F(DataAnalysisBatchPrintTest, AnInterpolatedPointModePrintGoesThroughADenserScratchCopy) {
+  const std::string shown = Header.DataFileNames[1];
+  Header.PlotMode = "Pointmode";
+  DisplayWindows.WindowTraceInterpolation[1] = 2;
+  AnswerSetup("PrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_EQ(printer->Printed.size(), 1u) << Dialogs::LastText() << " " << Dialogs::Shown().size();
+  EXPECT_NE(printer->Printed[0].find("DUMMYDA1"), std::string::npos) << printer->Printed[0];
+  EXPECT_EQ(Header.DataFileNames[1], shown) << "the slot names the loaded file again";
+  for (const auto& e : std::filesystem::directory_iterator(Settings.ProjectDirectory))
+    EXPECT_EQ(e.path().filename().string().find("DUMMYDA"), std::string::npos) << "scratch copy left behind";
 }
 
 } // namespace

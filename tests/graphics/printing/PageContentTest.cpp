@@ -1,0 +1,181 @@
+// The page beyond the traces of line 1: colour bars, further lines split
+// beside or below line 1 or overlaid on it, and the run's settings and
+// window ranges as they were afterwards.
+#include "graphics/printing/PageContent.h"
+
+#include "PrintTestProfile.h"
+#include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/ProfilePrint.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "model/PrintSettings.h"
+#include "platform/Dialogs.h"
+#include "platform/PrintDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using platform::Dialogs;
+
+class TextKeepingPrinter : public platform::TPageImagePrinter {
+public:
+  TextKeepingPrinter() : TPageImagePrinter(A4(100, 10)) {}
+  std::vector<std::vector<platform::TPageText>> PageTexts;
+
+protected:
+  bool EmitPage(const QImage& page, const std::vector<platform::TPageText>& texts, bool first) override {
+    PageTexts.push_back(texts);
+    return TPageImagePrinter::EmitPage(page, texts, first);
+  }
+};
+
+class PageContentTest : public ::testing::Test {
+public:
+  void SetUp() override {
+    file = printtest::WritePrintProfile(folder);
+    PrintSettings = TPrintSettings{};
+    PrintSetupState = TPrintSetupState{};
+    PrintSetupState.FastPrint = true;
+    PrintSettings.PrintXAxisLength = 8, PrintSettings.PrintYAxisLength = 6;
+    printer = std::make_shared<TextKeepingPrinter>();
+    platform::SetCurrentPrinter(printer);
+  }
+  void TearDown() override { platform::SetCurrentPrinter(nullptr); }
+  void Print(bool colorBars = false, bool sizeOnly = false) {
+    TImage image;
+    PrintProfile(image, colorBars, "", false, sizeOnly, 0, 300, "");
+  }
+  // Line 2 shows the same profile.
+  void SecondLine(int lines = 2) {
+    PlotSettings.ShowSecondLine = true;
+    auto& d = DisplayWindows;
+    d.DisplayedLineCount = lines;
+    for (std::size_t w = 2; w <= static_cast<std::size_t>(lines); ++w) {
+      Header.DataFileNames[w] = file;
+      d.PlotXMin[w] = 0, d.PlotXMax[w] = 100, d.PlotYMin[w] = 0, d.PlotYMax[w] = 50;
+    }
+  }
+  int Count(const QImage& page, TColor colour, int x0, int x1, int y0, int y1) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        n += (page.pixel(x, y) & 0xffffff) == colour;
+    return n;
+  }
+  // The first panel of the last run's layout.
+  TPrintPageGeometry FirstPanel() {
+    EXPECT_TRUE(ComputePrintLayout(100, layout));
+    return PrintPageGeometry(layout, 1, 0, 100);
+  }
+  int Occurrences(const std::string& text) const {
+    const auto& t = printer->PageTexts.at(0);
+    return static_cast<int>(std::count_if(t.begin(), t.end(), [&](const auto& x) { return x.Text == text; }));
+  }
+  testsupport::TempDir folder;
+  std::string file;
+  std::shared_ptr<TextKeepingPrinter> printer;
+  TPrintPageLayout layout;
+};
+
+TEST_F(PageContentTest, ColourBarsAndPanelsAddToThePrintSize) {
+  Print(false, true);
+  const TPrintLayoutResult one = PrintLayout;
+  struct Case {
+    const char* what;
+    void (*set)(PageContentTest&);
+    bool bars;
+    float widthFactor, heightFactor, widthPlus;
+  };
+  const Case cases[] = {
+      {"colour bar", [](PageContentTest&) {}, true, 1, 1, 3},
+      {"stacked", [](PageContentTest& t) { t.SecondLine(), DisplayWindows.VerticalSplit = true; }, false, 1,
+       2, 0},
+      {"side by side", [](PageContentTest& t) { t.SecondLine(), DisplayWindows.HorizontalSplit = true; },
+       false, 2, 1, 0},
+      {"two by two", [](PageContentTest& t) { t.SecondLine(3); }, false, 2, 2, 0},
+      {"overlaid", [](PageContentTest& t) { t.SecondLine(); }, false, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    c.set(*this);
+    Print(c.bars, true);
+    EXPECT_NEAR(PrintLayout.PrintTotalWidth, one.PrintTotalWidth * c.widthFactor + c.widthPlus, 1e-4);
+    EXPECT_NEAR(PrintLayout.PrintTotalHeight, one.PrintTotalHeight * c.heightFactor, 1e-4);
+  }
+}
+
+TEST_F(PageContentTest, TheColourBarStandsRightOfTheData) {
+  for (bool bars : {false, true}) {
+    SCOPED_TRACE(bars);
+    SetUp();
+    Print(bars);
+    ASSERT_EQ(printer->Pages().size(), 1u);
+    const QImage& page = printer->Pages()[0];
+    // Between the data and the layout's right edge.
+    const TPrintPageGeometry g = FirstPanel();
+    const int right = g.LayoutLeft + g.LayoutWidth;
+    const int area = (right - g.Right - 1) * (g.Bottom - g.Top);
+    const int white = Count(page, 0xffffffu, g.Right + 1, right, g.Top, g.Bottom);
+    EXPECT_EQ(area - white > area / 20, bars) << white << " of " << area << " white";
+    // The bar's darkest entry.
+    const TColor dark = printtest::PrintedColourOf(printtest::kHigh);
+    EXPECT_EQ(Count(page, dark, g.Right + 1, right, g.Top, g.Bottom) > 0, bars);
+  }
+}
+
+TEST_F(PageContentTest, AStackedSecondLineHasItsOwnPanelAxesAndName) {
+  SecondLine();
+  DisplayWindows.VerticalSplit = true;
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  const QImage& page = printer->Pages()[0];
+  const TColor high = printtest::PrintedColourOf(printtest::kHigh);
+  const TPrintPageGeometry g = FirstPanel();
+  const TRect second = PrintLineRect(layout, g, 2);
+  EXPECT_EQ(second.Left, g.Left);
+  EXPECT_GT(second.Top, g.Bottom);
+  for (const TRect& r : {TRect{g.Left, g.Top, g.Right, g.Bottom}, second}) {
+    EXPECT_EQ(page.pixel(r.Left + (r.Right - r.Left) / 8, (r.Top + r.Bottom) / 2) & 0xffffff, high);
+    EXPECT_EQ(page.pixel(r.Left + (r.Right - r.Left) / 2, (r.Top + r.Bottom) / 2) & 0xffffff,
+              printtest::PrintedColourOf(0));
+  }
+  EXPECT_EQ(Occurrences("100"), 2) << "each panel has its distance axis";
+  EXPECT_EQ(Occurrences("LINE1.DAT"), 2);
+}
+
+TEST_F(PageContentTest, AnOverlaidSecondLineTakesTheSecondWiggleColourAndNoAxes) {
+  printtest::WritePrintProfile(folder, "Wigglemode");
+  SecondLine();
+  PlotSettings.WiggleColor = clBlack;
+  PlotSettings.SecWiggleColor = clRed;
+  // Windows 3 and 4 keep what they showed.
+  auto& d = DisplayWindows;
+  d.PlotXMin[3] = 11, d.PlotXMax[3] = 12, d.PlotYMin[4] = 13, d.PlotYMax[4] = 14;
+  d.PlotXMin[2] = 0, d.PlotXMax[2] = 100;
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  const QImage& page = printer->Pages()[0];
+  EXPECT_GT(Count(page, 0xff0000u, 0, page.width(), 0, page.height()), 0) << "red wiggles";
+  EXPECT_EQ(Occurrences("100"), 1) << "only line 1 has axes";
+  EXPECT_EQ(PlotSettings.WiggleColor, clBlack);
+  const std::vector<float> ranges = {d.PlotXMin[3], d.PlotXMax[3], d.PlotYMin[4],
+                                     d.PlotYMax[4], d.PlotXMax[1], d.PlotYMax[1]};
+  EXPECT_EQ(ranges, (std::vector<float>{11, 12, 13, 14, 100, 50}));
+}
+
+TEST_F(PageContentTest, AFlippedDistanceAxisPrintsOnOnePageOnly) {
+  PlotSettings.FlipXAxis = true;
+  PrintSettings.PageBlocking = true, PrintSettings.PageBlockLength = 50;
+  Print();
+  EXPECT_EQ(Dialogs::LastText(), "flipXAxis only allowed for printing on one single page");
+  EXPECT_TRUE(printer->Pages().empty());
+  EXPECT_FALSE(printer->Printing());
+}
+
+} // namespace
