@@ -9,6 +9,11 @@
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "analysis2d/PickGestures.h"
+#include "analysis2d/PhaseFollower.h"
+#include "analysis2d/PickTools.h"
+#include "datafile/ProfileRange.h"
+#include "interpretation/PhaseCorrection.h"
+#include "interpretation/PickInterpolation.h"
 #include "analysis2d/Picks3D.h"
 #include "analysis2d/InteractionModes.h"
 #include "geometry/TraceHeaderOperations.h"
@@ -49,12 +54,50 @@ void TDataAnalysis::BuildAutoPickCommands() {
     SyncPickControls();
   };
   TraceResamplingHooks.SavePicks = [] { SavePickClick(); };
+  ConnectAutoPickCorrections();
   Build3DPickControls();
   connect(this, &QObject::destroyed, [] {
     AutoPickWindowHooks = TAutoPickWindowHooks{};
+    AutoPickHooks = TAutoPickHooks{};
     TraceResamplingHooks = TTraceResamplingHooks{};
     AutoPickWindow = TAutoPickWindowGlobals{};
   });
+}
+
+// After a run the new picks go through the same phase correction,
+// interpolation and phase follower as picks set by hand.
+void TDataAnalysis::ConnectAutoPickCorrections() {
+  AutoPickHooks.CorrectPicks = [](const TAutoPickCorrection& c, std::int32_t& count,
+                                  TotalLineGraphRecord& picks) {
+    TPhaseCorrectionRequest q;
+    q.DataFileName = Header.DataFileNames[1];
+    q.First = c.First;
+    q.Last = c.Last;
+    q.Type = c.Type;
+    q.HalfWidth = c.HalfWidth;
+    q.MaxTimeDiff = c.MaxTimeDiff;
+    q.AverageRange = c.AverageRange;
+    q.UpDownTendency = c.UpDownTendency;
+    q.Period = c.Period;
+    CorrectPicksToPhase(q, count, picks);
+  };
+  AutoPickHooks.InterpolateBetween = [](std::int32_t a, std::int32_t b, std::int32_t& count,
+                                        TotalLineGraphRecord& picks) {
+    TPickInterpolationRequest q;
+    q.DataFileName = Header.DataFileNames[1];
+    q.First = a;
+    q.Second = b;
+    q.Code = PickSets.PickCode;
+    q.Velocity = PickMode.PickVelocity;
+    InterpolatePicksBetween(q, count, picks);
+  };
+  AutoPickHooks.FollowPhase = [](std::int32_t trace, std::int32_t sample) {
+    const double distance =
+        ProfileRange.ProfileStart + (trace - 1) * static_cast<double>(Header.TraceIncrement);
+    const double time = Header.StartTime + (sample - 1) * static_cast<double>(Header.TimeIncrement);
+    PhaseFollowerMouseDown(distance, time, trace, sample);
+  };
+  AutoPickHooks.ReplotLine = [] { SpeedButton6Click(); };
 }
 
 void TDataAnalysis::AutoPickClick(bool checked) {

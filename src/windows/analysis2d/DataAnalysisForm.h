@@ -604,6 +604,7 @@ public:
   // Automatic picking (DataAnalysisAutoPick.cpp): "auto pick" of the pick
   // panel opens its dialog.
   void BuildAutoPickCommands();
+  void ConnectAutoPickCorrections();
   void AutoPickClick(bool checked);
   QCheckBox* AutoPick = nullptr;
   class TAutoPickForm* AutoPickForm = nullptr;

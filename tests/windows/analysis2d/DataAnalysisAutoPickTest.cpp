@@ -236,6 +236,24 @@ TEST_F(DataAnalysisAutoPickTest, StartPicksThePrimaryLineIntoBoxOne) {
   EXPECT_TRUE(form->isVisible());
 }
 
+TEST_F(DataAnalysisAutoPickTest, TheCorrectBoxMovesTheNewPicksOntoThePhase) {
+  // "max." moves each first arrival to the crest of its first lobe, two
+  // samples behind the onset (a sine of eight samples' period).
+  Open();
+  ChooseType(1);
+  QTest::mouseClick(form->DefaultValues, Qt::LeftButton);
+  Tick(form->TotalDistanceCheckBox);
+  Type(form->FirstTimeEdit, "0");
+  Type(form->EndTimeEdit, "60");
+  form->CorrectBox->setFocus();
+  while (form->CorrectBox->currentIndex() < 1)
+    QTest::keyClick(form->CorrectBox, Qt::Key_Down);
+  QTest::mouseClick(form->StartButton, Qt::LeftButton);
+  ASSERT_EQ(PickSets.ActualPickCount, 10) << Dialogs::LastText();
+  for (std::int32_t i = 1; i <= 10; ++i)
+    EXPECT_NEAR(PickAt(PickSets.ActualPicks, i).Time, 5 + i + 1, 0.01) << i;
+}
+
 TEST_F(DataAnalysisAutoPickTest, BatchStartWritesAPickFilePerProfile) {
   Open();
   ChooseType(1);
