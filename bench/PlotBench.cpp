@@ -6,6 +6,7 @@
 // same run, a plain read of the profile's trace records. The end of the run
 // prints each plot's time against that read and against its aim (a full plot
 // within 50 ms, a scroll step within a 60 Hz frame).
+#include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/DIBSurface.h"
@@ -41,22 +42,11 @@ constexpr int kSamples = 1024;
 constexpr int kWidth = 1600;
 constexpr int kHeight = 900;
 
-class ProfileFolder {
+// The scratch folder of one run.
+class ProfileFolder : public TBenchProject {
 public:
-  ProfileFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("korvex-plot-bench-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ProfileFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Path() const { return path_.string(); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-  std::filesystem::path path_;
+  ProfileFolder() : TBenchProject("plot-bench") {}
+  std::string Path() const { return Root(); }
 };
 
 // A profile of radar-like traces: a decaying wavelet train with a dipping

@@ -4,6 +4,7 @@
 // rectangle's pixel size in the same run. The end of the run prints the
 // print's time against that rendering and against its aim (at most 3 times
 // the rendering).
+#include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/OffscreenBitmaps.h"
@@ -41,22 +42,11 @@ constexpr float kXLength = 18, kYLength = 20;
 constexpr int kWidth = 1063;
 constexpr int kHeight = 1181;
 
-class ProfileFolder {
+// The scratch folder of one run.
+class ProfileFolder : public TBenchProject {
 public:
-  ProfileFolder() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("korvex-print-bench-" + std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ProfileFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string Path() const { return path_.string(); }
-  std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-  std::filesystem::path path_;
+  ProfileFolder() : TBenchProject("print-bench") {}
+  std::string Path() const { return Root(); }
 };
 
 // A profile of radar-like traces: a decaying wavelet train with a dipping
