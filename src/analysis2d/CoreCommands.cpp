@@ -3,6 +3,9 @@
 #include "analysis2d/AdaptationMode.h"
 #include "analysis2d/CoreDrawing.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/PickCommands.h"
+#include "datafile/FileNameRoutines.h"
+#include "platform/Paths.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "datafile/ProjectTree.h"
@@ -39,6 +42,21 @@ void DrawCoresIntoShownBoxes() {
   for (int n = 1; n <= last; ++n)
     DrawCoresIntoBox(n);
   LoadFileHeaderOfSlot(1);
+}
+
+void AutoLoadLineCores() {
+  if (!Settings.Dialog.CoreAutoLoad || Header.DataFileNames[1].empty()) return;
+  std::string name = ExtractFileNameUpper(Header.DataFileNames[1]);
+  RemoveFileExtension(name);
+  name = platform::SafeFileNameComponent(name + PickPanelState.PickAutoLoadPostPosition);
+  const std::string file =
+      platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "ASCII"), name + ".COR");
+  PlotWindowState.CoreData = FileExistsByReset(file);
+  if (PlotWindowState.CoreData) {
+    CoreTables.CoreFileName = file;
+    AdaptationMode.HitCoreIndex = AdaptationMode.HitCoreLayer = 0;
+  }
+  Sync();
 }
 
 void DrawCoresAfterSlot(int n, const std::string& dataFile) {

@@ -17,6 +17,10 @@ inline TCoreCommandHooks CoreCommandHooks;
 
 // The display switched on (files asked for, read and drawn) or off.
 void CoreDataClick(bool on);
+// A newly opened primary line with the automatic core load on: its own
+// core file (ASCII/<NAME><suffix>.COR, the suffix of the picks' automatic
+// load) is shown, or the display goes off when there is none.
+void AutoLoadLineCores();
 // The cores drawn into box n (its slot's header read first).
 void DrawCoresIntoBox(int n);
 // Into every shown box.

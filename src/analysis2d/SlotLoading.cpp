@@ -1,4 +1,6 @@
 #include "analysis2d/SlotLoading.h"
+
+#include "analysis2d/CoreCommands.h"
 #include "analysis2d/LayerShowMode.h"
 #include "analysis2d/LayerShowViews.h"
 
@@ -196,6 +198,7 @@ void OpenPrimaryLine() {
   GenerateBoxSizes(true);
   WarnIfFileExceeds2GB(SlotFile(1));
   AutoLoadLinePicks(true);
+  AutoLoadLineCores();
   DrawSlot(1, true, true, false, true);
   HideZoomTrackBar();
   OldFileAct(SlotFile(1));

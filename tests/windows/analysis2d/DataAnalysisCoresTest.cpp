@@ -126,6 +126,27 @@ TEST_F(DataAnalysisCoresTest, AReplotDrawsTheCoresAgainFromTheirFile) {
   EXPECT_EQ(MarksOverWork(), 0);
 }
 
+TEST_F(DataAnalysisCoresTest, WithAutoLoadAnOpenedLineShowsItsOwnCoreFile) {
+  QTest::mouseClick(window->CoreDataAuto, Qt::LeftButton, {}, QPoint(6, window->CoreDataAuto->height() / 2));
+  ASSERT_TRUE(Settings.Dialog.CoreAutoLoad);
+  const std::string own = project.dir.file("ASCII") + "/LINE2.COR";
+  testsupport::WriteText(own, "CORE L2\n4\n1 0.5 0 0 0.1\n");
+  window2dtest::TLine line;
+  line.Parameters = [] { Header.TimeDimension = "ns"; };
+  ChooseFiles({Raw("LINE2.DAT", line)});
+  window->rohdata1->trigger();
+  EXPECT_TRUE(window->Coredata1->isChecked());
+  EXPECT_TRUE(window->SpeedCoreData->isChecked());
+  EXPECT_EQ(CoreTables.CoreFileName, own);
+  EXPECT_EQ(Core(1).CoreName, "CORE L2");
+  EXPECT_GT(MarksOverWork(), 0);
+  // A line without a core file of its own switches the display off.
+  ChooseFiles({Raw("LINE3.DAT", line)});
+  window->rohdata1->trigger();
+  EXPECT_FALSE(window->Coredata1->isChecked());
+  EXPECT_EQ(MarksOverWork(), 0);
+}
+
 TEST_F(DataAnalysisCoresTest, APressOnABarLetsThePanelEditThatLayer) {
   ChooseFiles({first});
   QTest::mouseClick(window->SpeedCoreData, Qt::LeftButton);
