@@ -32,6 +32,12 @@ namespace {
 using platform::Round32;
 using platform::Trunc32;
 
+// A pixel offset from an edge. Far outside positions (a tiny pixel scale, a
+// time far off the shown range) stay far outside instead of wrapping round.
+int PixelAt(int edge, double offset) {
+  return Round32(std::clamp(static_cast<double>(edge) + offset, -1.0e9, 1.0e9));
+}
+
 // The page section of one call, what it found in the file and the buffer
 // of colour indexes of a point-mode print.
 struct TSection {
@@ -195,7 +201,7 @@ double TracePosition(std::int64_t n) {
 int Column(const TSection& s, double position) {
   const auto& d = DisplayWindows;
   const auto w = static_cast<std::size_t>(s.Line);
-  return s.Rect.Left + Round32((position - d.WindowActXStart[w]) / d.WindowXPerPixel[w]);
+  return PixelAt(s.Rect.Left, (position - d.WindowActXStart[w]) / d.WindowXPerPixel[w]);
 }
 bool Visible(const TSection& s, int x) {
   if (!s.Point && PlotSettings.Rotate90Degree) return x >= s.Rect.Top && x <= s.Rect.Bottom;
@@ -329,7 +335,7 @@ int SampleY(const TSection& s, int k) {
   const auto& d = DisplayWindows;
   const auto w = static_cast<std::size_t>(s.Line);
   const double t = Header.StartTime - d.PlotYMin[w] + static_cast<double>(k) * Header.TimeIncrement;
-  int y = s.Rect.Top + Round32(t / d.WindowYPerPixel[w]);
+  int y = PixelAt(s.Rect.Top, t / d.WindowYPerPixel[w]);
   if (PlotSettings.FlipYAxis) y = 2 * s.Rect.Top + s.HeightPx - y;
   return y;
 }
