@@ -24,6 +24,12 @@
 
 namespace {
 
+// A pixel offset from an edge. Positions far off the shown range (or a
+// pixel scale near zero) stay far outside instead of wrapping round.
+int PixelAt(int edge, double offset) {
+  return platform::Round32(std::clamp(static_cast<double>(edge) + offset, -1.0e9, 1.0e9));
+}
+
 float DepthFactor() {
   float f = 1, perBase = 1;
   std::string unit;
@@ -84,8 +90,8 @@ void DrawRecord(const TLayerShowRecord& r, int c, int previousColumn, std::int64
     const TColor colour = LayerCodeTable.LayerShowColors[static_cast<std::size_t>(n - 1)];
     if (o.ShowPicks && it.Time != 0) {
       LayerShowDrawing.LayerPresent[static_cast<std::size_t>(n)] = true;
-      const int y = platform::Round32((it.Time - d.WindowTimeStart[source]) / d.WindowYPerPixel[source]) +
-                    d.AxisMarginTop;
+      const int y =
+          PixelAt(d.AxisMarginTop, (it.Time - d.WindowTimeStart[source]) / d.WindowYPerPixel[source]);
       if (previousColumn > 0 && s.timeY[static_cast<std::size_t>(n)] > 0) {
         profile.Pen.Color = o.UseLayerColors ? colour : Settings.SymbolFont.Color;
         profile.MoveTo(previousColumn, s.timeY[static_cast<std::size_t>(n)]);
@@ -100,8 +106,7 @@ void DrawRecord(const TLayerShowRecord& r, int c, int previousColumn, std::int64
       layers.Pen.Color = colour;
       layers.Pen.Width = LayerCodeTable.LayerShowThickness[static_cast<std::size_t>(n - 1)] ? thick : 1;
       layers.Pen.Style = dashed ? TPenStyle::Dot : TPenStyle::Solid;
-      const int y =
-          platform::Round32((it.Depth - d.WindowTimeStart[target]) / d.WindowYPerPixel[target]) + top;
+      const int y = PixelAt(top, (it.Depth - d.WindowTimeStart[target]) / d.WindowYPerPixel[target]);
       const int py = s.depthY[static_cast<std::size_t>(n)];
       // A dotted boundary drawn column by column: short segments only in
       // four of every six pixels, so the pattern survives one-pixel steps.
@@ -300,8 +305,7 @@ void DrawLayerShow(const std::string& name, TImage& profile, TImage& profileWork
   // Records f+1..e (1-based) sit at x = (k - 1) * increment + start.
   for (std::int64_t k = first + 1; k <= end; ++k) {
     const float x = static_cast<float>(k - 1) * inc + start;
-    const int c =
-        platform::Round32((x - d.WindowDistanceStart[source]) / d.WindowXPerPixel[source]) + d.AxisMarginLeft;
+    const int c = PixelAt(d.AxisMarginLeft, (x - d.WindowDistanceStart[source]) / d.WindowXPerPixel[source]);
     if (c < d.AxisMarginLeft || c > profile.Width() - d.AxisMarginRight || c == previousColumn) continue;
     if (!reader.Read(k - 1, r)) break;
     if (previousColumn > 0) pixelCount += std::abs(c - previousColumn);
