@@ -1,5 +1,7 @@
 #include "WindowTestFixture.h"
 
+#include <algorithm>
+
 #include "analysis2d/PickCommands.h"
 #include "graphics/PickDrawing.h"
 #include "interpretation/PickFiles.h"
@@ -139,6 +141,16 @@ int NonWhitePixels(int n) {
     for (int x = 0; x < picture.width(); ++x)
       if ((picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++count;
   return count;
+}
+
+int MarksOverWork(int n) {
+  const QImage& a = DataAnalysisBox(n).Image->Picture().Picture();
+  const QImage& b = DataAnalysisBox(n).Work->Picture().Picture();
+  int marks = 0;
+  for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+      marks += a.pixel(x, y) != b.pixel(x, y);
+  return marks;
 }
 
 } // namespace window2dtest

@@ -63,5 +63,8 @@ void SetWindowSize(int width, int height);
 
 // Pixels of box n's picture that differ from white.
 int NonWhitePixels(int n);
+// Pixels where box n's picture differs from its work copy: what was drawn
+// over the plotted profile (picks, cores, items).
+int MarksOverWork(int n = 1);
 
 } // namespace window2dtest

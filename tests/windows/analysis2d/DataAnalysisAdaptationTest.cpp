@@ -91,15 +91,7 @@ protected:
   void Key(QWidget* to, char c) { QTest::keyClick(to, c); }
   void Choose(QRadioButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
   static auto& Items() { return VelocityFunctions.AdaptationItems; }
-  static int MarksOverWork() {
-    const QImage& a = DataAnalysisBox(1).Image->Picture().Picture();
-    const QImage& b = DataAnalysisBox(1).Work->Picture().Picture();
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-      for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-        n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-  }
+  static int MarksOverWork() { return window2dtest::MarksOverWork(); }
   std::string Rohdata(const std::string& name) const { return project.Raw(name); }
   void AnswerSave(const std::string& file, int filter) {
     platform::Dialogs::QueueModal("SaveDialog1", [file, filter] {

@@ -99,15 +99,7 @@ protected:
     DataToPixel(x, y, 1, distance, time);
     return {x, y};
   }
-  static int MarksOverWork() {
-    const QImage& a = DataAnalysisBox(1).Image->Picture().Picture();
-    const QImage& b = DataAnalysisBox(1).Work->Picture().Picture();
-    int n = 0;
-    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
-      for (int x = 0; x < std::min(a.width(), b.width()); ++x)
-        n += a.pixel(x, y) != b.pixel(x, y);
-    return n;
-  }
+  static int MarksOverWork() { return window2dtest::MarksOverWork(); }
   void QueueFile(const char* dialog, const std::string& file) {
     TAutoPickForm* f = form;
     Dialogs::QueueModal(dialog, [f, file] {
