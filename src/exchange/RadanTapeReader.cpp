@@ -138,14 +138,44 @@ bool TRadanTapeReader::ParseTapeHeader(const unsigned char* b, int headerNumber,
       ++column;
     }
   }
-  (void)rangeGainOffset; // the range gains are not applied to tape scans
+  // The range gains are not stored: tape scans are kept as recorded. The
+  // text is read wherever it lies, also behind the range-gain block.
+  (void)rangeGainOffset;
   h.PlotScale = bits_ == 16 ? 0.0625f : 1.0f;
   if (h.SamplesPerTrace > kMaxKeptSamples) h.SamplesPerTrace = kMaxKeptSamples;
   h.TimeRange = static_cast<float>(h.SamplesPerTrace) * h.TimeIncrement;
   markerPending_ = false;
   channelSamples_[static_cast<std::size_t>(std::clamp(headerNumber, 1, kTapeMaxChannels))] =
       h.SamplesPerTrace;
+  KeepChannelHeader(headerNumber);
   return true;
+}
+
+void TRadanTapeReader::KeepChannelHeader(int headerNumber) {
+  TChannelHeader& k =
+      channelHeaders_[static_cast<std::size_t>(std::clamp(headerNumber, 1, kTapeMaxChannels))];
+  k.TraceIncrement = Header.TraceIncrement;
+  k.DistancePerTick = Header.DistancePerTick;
+  k.TimeRange = Header.TimeRange;
+  k.TimeIncrement = Header.TimeIncrement;
+  k.PlotScale = Header.PlotScale;
+  k.StartTime = Header.StartTime;
+  k.IncrementMissing = incrementMissing_;
+  k.Comments.assign(Header.HeaderCommentLines.begin(), Header.HeaderCommentLines.end());
+}
+
+void TRadanTapeReader::RestoreChannelHeader(int channel) {
+  const TChannelHeader& k =
+      channelHeaders_[static_cast<std::size_t>(std::clamp(channel, 1, kTapeMaxChannels))];
+  Header.TraceIncrement = k.TraceIncrement;
+  Header.DistancePerTick = k.DistancePerTick;
+  Header.TimeRange = k.TimeRange;
+  Header.TimeIncrement = k.TimeIncrement;
+  Header.PlotScale = k.PlotScale;
+  Header.StartTime = k.StartTime;
+  incrementMissing_ = k.IncrementMissing;
+  for (std::size_t i = 0; i < Header.HeaderCommentLines.size(); ++i)
+    Header.HeaderCommentLines[i] = i < k.Comments.size() ? k.Comments[i] : std::string();
 }
 
 std::vector<std::string> TRadanTapeReader::HeaderListing(int filePosition) const {
@@ -298,6 +328,8 @@ bool TRadanTapeReader::FinishChannelFiles() {
   bool ok = true;
   for (std::size_t c = 0; c < files_.size(); ++c) {
     files_[c]->Close();
+    // With "single header" every channel carries the first one's header.
+    RestoreChannelHeader(options_.SingleHeader ? 1 : static_cast<int>(c) + 1);
     Header.SamplesPerTrace = channelSamples_[options_.SingleHeader ? 1 : c + 1];
     Header.TraceCount = scans_ / channels_;
     if (incrementMissing_) {

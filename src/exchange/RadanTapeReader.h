@@ -92,6 +92,17 @@ private:
   int blockPosition_ = 0, scans_ = 0;
   std::array<int, kTapeMaxChannels + 1> channelSamples_{};
   bool markerPending_ = false, markerUp_ = true, incrementMissing_ = false;
+  // What each channel's own header said; its profile is saved with these
+  // values, not with those of whichever header was read last.
+  struct TChannelHeader {
+    float TraceIncrement = 1, DistancePerTick = 0, TimeRange = 0, TimeIncrement = 0, PlotScale = 1;
+    double StartTime = 0;
+    bool IncrementMissing = false;
+    std::vector<std::string> Comments;
+  };
+  std::array<TChannelHeader, kTapeMaxChannels + 1> channelHeaders_{};
+  void KeepChannelHeader(int headerNumber);
+  void RestoreChannelHeader(int channel);
   std::int16_t groupMarker_ = 0;
   std::vector<float> group_;
   // Channel c (1..) writes to scratch_[c-1], destined for targets_[c-1].

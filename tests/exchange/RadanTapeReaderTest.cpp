@@ -104,6 +104,28 @@ TEST_F(RadanTapeReaderTest, HeaderChecksAndTheSampleLimit) {
   }
 }
 
+TEST_F(RadanTapeReaderTest, TheTextAfterTheRangeGainBlockStillReachesTheComments) {
+  TTapeHeader h;
+  Block b = HeaderBlock(h);
+  // A range-gain block (a count word and three gains) ahead of the text.
+  PutWord(b, 40, 128);
+  PutWord(b, 42, 14);
+  PutWord(b, 128, 3);
+  for (int k = 0; k < 3; ++k)
+    PutFloat(b, 130 + 4 * k, 10.0f * (k + 1));
+  const std::string text = "survey north";
+  PutWord(b, 44, 142);
+  PutWord(b, 46, static_cast<int>(text.size()));
+  std::memcpy(&b[142], text.data(), text.size());
+  platform::TTapeImageTransport tape(Image({{b}}));
+  ASSERT_EQ(tape.Open(), 0);
+  TRadanTapeReader reader(tape, {}, {});
+  ASSERT_TRUE(reader.ReadTapeHeader(1));
+  EXPECT_TRUE(reader.StatusText().empty());
+  EXPECT_EQ(Header.HeaderCommentLines[0], "survey north");
+  EXPECT_TRUE(Header.HeaderCommentLines[1].empty());
+}
+
 TEST_F(RadanTapeReaderTest, OneChannelSavedWithTheIncrementFromTheCoordinates) {
   TTapeHeader h;
   h.Samples = 256;
@@ -155,6 +177,37 @@ TEST_F(RadanTapeReaderTest, TwoChannelsSplitAndBlankScansAreNotCounted) {
     EXPECT_EQ(second[static_cast<std::size_t>(t)].Header.TraceNumber, t + 1);
   }
   EXPECT_EQ(columnSizes.front(), 256);
+}
+
+TEST_F(RadanTapeReaderTest, EachChannelIsSavedWithItsOwnHeader) {
+  TTapeHeader first, second;
+  first.Samples = second.Samples = 128;
+  first.Channels = second.Channels = 2;
+  first.Range = 50;
+  first.ScansPerMetre = 4;
+  first.Text = "antenna one";
+  second.Range = 80;
+  second.ScansPerMetre = 10;
+  second.Text = "antenna two";
+  const auto word = [](int scan, int i) { return 32768 + scan * 100 + i; };
+  ASSERT_TRUE(Read(Image({{HeaderBlock(first), HeaderBlock(second), WordScans(4, 128, word)}}), true))
+      << status;
+  std::vector<std::string> data;
+  for (const std::string& f : RawFiles())
+    if (f.size() > 4 && f.substr(f.size() - 4) == ".DAT") data.push_back(f);
+  ASSERT_EQ(data.size(), 2u);
+  const struct {
+    float range, increment;
+    const char* comment;
+  } expected[] = {{50, 0.25f, "antenna one"}, {80, 0.1f, "antenna two"}};
+  for (std::size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(data[c]);
+    ReadHeaderOf(Raw(data[c]));
+    EXPECT_FLOAT_EQ(Header.TimeRange, expected[c].range);
+    EXPECT_FLOAT_EQ(Header.TimeIncrement, expected[c].range / 128);
+    EXPECT_FLOAT_EQ(Header.TraceIncrement, expected[c].increment);
+    EXPECT_EQ(Header.HeaderCommentLines[0], std::string(expected[c].comment).substr(0, 20));
+  }
 }
 
 TEST_F(RadanTapeReaderTest, OneHeaderServesEveryChannelWithSingleHeader) {
