@@ -549,6 +549,8 @@ void ConvertInputFiles(bool WriteOutput, std::int32_t MaxTraces, bool& ImportFai
   }
   if (ConversionRun.FixedImportStepFailed) ImportFailed = true;
   CommonEnd();
+  if (WriteOutput && ImportSettings.CorrectForOffset && ImportEngineHooks.ShowArrayGeometry)
+    ImportEngineHooks.ShowArrayGeometry();
   // A profile whose trace headers could not be completed is kept as read,
   // but the run did not do what was asked.
   if (ImportTraceHeaderUpdate.Failed) ImportFailed = true;

@@ -141,6 +141,9 @@ struct TImportEngineHooks {
   // traceincr."); unset, the side-file readers of the special formats run.
   std::function<void(const std::string& inputFileName)> ReadDzxMarkers;
   std::function<void(const std::string& inputFileName)> ReadCsvSidecarSettings;
+  // The array-geometry view, shown after a conversion with "correct for
+  // offset" so the user can check the offsets the correction applied.
+  std::function<void()> ShowArrayGeometry;
 };
 
 inline TImportEngineHooks ImportEngineHooks;

@@ -147,5 +147,6 @@ TViewArrayGeometry* ShowArrayGeometryView() {
 
 void ConnectImportChannelWindows() {
   ThreeDRadarImportHooks.ShowArrayGeometry = [] { ShowArrayGeometryView(); };
+  ImportEngineHooks.ShowArrayGeometry = [] { ShowArrayGeometryView(); };
   ImportEngineHooks.ChooseRadanChannel = ChooseImportChannel;
 }

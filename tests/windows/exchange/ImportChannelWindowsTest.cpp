@@ -118,6 +118,25 @@ TEST_F(ImportChannelWindowsTest, TheArrayViewDrawsCorrectOffsetAndFollowsTheMous
   view->close();
 }
 
+TEST_F(ImportChannelWindowsTest, AConversionWithOffsetCorrectionShowsTheArray) {
+  Header.ChannelNumber = 1;
+  testsupport::WriteText(CorrectOffsetFileName(), "1 -0.5 0.2\n");
+  for (const bool correct : {false, true}) {
+    SCOPED_TRACE(correct);
+    RadanFile("R1CHANNL.DZT", 1);
+    Choose({"R1CHANNL.DZT"});
+    ImportSettings.CorrectForOffset = correct;
+    Run(1);
+    TViewArrayGeometry* view = ShownView();
+    EXPECT_EQ(view != nullptr, correct);
+    if (view) {
+      EXPECT_EQ(view->ViewGeometry->Geometry().Points.size(), 1u);
+      view->close();
+    }
+  }
+  ImportSettings.CorrectForOffset = false;
+}
+
 TEST_F(ImportChannelWindowsTest, AVolumeImportWithOffsetCorrectionShowsTheArray) {
   DataImportControls.CorrectForOffset.Checked = true;
   testsupport::WriteAllBytes(Original("SCAN0001.vol"), importtest::VolumeBytes({60, 2, 2, 2, 32, ""}));
