@@ -151,31 +151,32 @@ bool TRadanTapeReader::ParseTapeHeader(const unsigned char* b, int headerNumber,
   return true;
 }
 
+namespace {
+// The header values one channel header sets, between the header globals and
+// a channel's kept copy (the fields have the same names in both).
+template <class To, class From> void CopyChannelHeaderFields(To& to, const From& from) {
+  to.TraceIncrement = from.TraceIncrement;
+  to.DistancePerTick = from.DistancePerTick;
+  to.TimeRange = from.TimeRange;
+  to.TimeIncrement = from.TimeIncrement;
+  to.PlotScale = from.PlotScale;
+  to.StartTime = from.StartTime;
+  to.HeaderCommentLines = from.HeaderCommentLines;
+}
+} // namespace
+
 void TRadanTapeReader::KeepChannelHeader(int headerNumber) {
   TChannelHeader& k =
       channelHeaders_[static_cast<std::size_t>(std::clamp(headerNumber, 1, kTapeMaxChannels))];
-  k.TraceIncrement = Header.TraceIncrement;
-  k.DistancePerTick = Header.DistancePerTick;
-  k.TimeRange = Header.TimeRange;
-  k.TimeIncrement = Header.TimeIncrement;
-  k.PlotScale = Header.PlotScale;
-  k.StartTime = Header.StartTime;
+  CopyChannelHeaderFields(k, Header);
   k.IncrementMissing = incrementMissing_;
-  k.Comments.assign(Header.HeaderCommentLines.begin(), Header.HeaderCommentLines.end());
 }
 
 void TRadanTapeReader::RestoreChannelHeader(int channel) {
   const TChannelHeader& k =
       channelHeaders_[static_cast<std::size_t>(std::clamp(channel, 1, kTapeMaxChannels))];
-  Header.TraceIncrement = k.TraceIncrement;
-  Header.DistancePerTick = k.DistancePerTick;
-  Header.TimeRange = k.TimeRange;
-  Header.TimeIncrement = k.TimeIncrement;
-  Header.PlotScale = k.PlotScale;
-  Header.StartTime = k.StartTime;
+  CopyChannelHeaderFields(Header, k);
   incrementMissing_ = k.IncrementMissing;
-  for (std::size_t i = 0; i < Header.HeaderCommentLines.size(); ++i)
-    Header.HeaderCommentLines[i] = i < k.Comments.size() ? k.Comments[i] : std::string();
 }
 
 std::vector<std::string> TRadanTapeReader::HeaderListing(int filePosition) const {

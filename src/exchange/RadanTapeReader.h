@@ -11,6 +11,7 @@
 // header found damaged, a layout the reader cannot decode, or a refused
 // overwrite leaves the project as it was.
 #pragma once
+#include "model/HeaderGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/TapeTransport.h"
 
@@ -98,7 +99,7 @@ private:
     float TraceIncrement = 1, DistancePerTick = 0, TimeRange = 0, TimeIncrement = 0, PlotScale = 1;
     double StartTime = 0;
     bool IncrementMissing = false;
-    std::vector<std::string> Comments;
+    decltype(THeaderGlobals::HeaderCommentLines) HeaderCommentLines{};
   };
   std::array<TChannelHeader, kTapeMaxChannels + 1> channelHeaders_{};
   void KeepChannelHeader(int headerNumber);
