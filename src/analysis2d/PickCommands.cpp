@@ -258,6 +258,38 @@ void DrawPickOverlays(int n) {
                        TPickDrawOptions{});
 }
 
+void DrawSecondLinePickOverlays(int n) {
+  if (!PickPanelState.SpeedPickDown || !DataAnalysisState.PickDrawingEnabled || n < 2 ||
+      n > kDataAnalysisBoxCount)
+    return;
+  TDataAnalysisBox& box = DataAnalysisBox(n);
+  TotalLineGraphRecord& secondary = PickSets.SecondaryPicks;
+  std::int32_t& secondaryCount = PickSets.SecondaryPickCount;
+  const bool shown = PickPanelState.LoadSecPicksDown && secondaryCount >= 1;
+  const bool ownFile = !shown && PickPanelState.PickAutoLoadSecFiles && PickPanelState.PickAutoLoad;
+  if (ownFile) {
+    // Each shown line brings its own picks for comparison; a line without
+    // a pick file shows none, without a message.
+    const std::string file = AutoLoadPickFileOfSlot(n);
+    bool error = !FileExistsByReset(file);
+    if (error)
+      ClearPickSet(secondary, secondaryCount);
+    else
+      ReadPickFile(secondaryCount, secondary, error, file, true, false, false, kPickKindBinary, false);
+    if (!error) SortPicksByTraceNumber(false, secondaryCount, secondary);
+  }
+  if (shown || ownFile) {
+    TPickDrawOptions options;
+    options.SecondaryStyle = true;
+    PlotPicksIntoImage(*box.Image, *box.Work, n, secondaryCount, secondary, 1, secondaryCount, options);
+    CopyImageToImage(*box.Image, *box.Work, SRCCOPY);
+    return;
+  }
+  if (ActualCount() >= 1 && Settings.PlotPicksOnSecondLine)
+    PlotPicksIntoImage(*box.Image, *box.Work, n, ActualCount(), Actual(), 1, ActualCount(),
+                       TPickDrawOptions{});
+}
+
 void InstallPickOverlayHooks() {
   OffscreenOverlayHooks.DrawCurrentPicks = [](TCanvas& canvas, int slot) {
     DrawPickPolylineInWindow(canvas, slot, PickSets.ActualPickCount, PickSets.ActualPicks);
@@ -272,8 +304,10 @@ void ReleasePickHooks() {
   OffscreenOverlayHooks.DrawCurrentPicks = nullptr;
 }
 
-std::string AutoLoadPickFile() {
-  std::string name = ExtractFileNameUpper(Header.DataFileNames[1]);
+std::string AutoLoadPickFile() { return AutoLoadPickFileOfSlot(1); }
+
+std::string AutoLoadPickFileOfSlot(int slot) {
+  std::string name = ExtractFileNameUpper(Header.DataFileNames[static_cast<std::size_t>(slot)]);
   RemoveFileExtension(name);
   // The typed suffix stays part of one name inside LINEDATA.
   name = platform::SafeFileNameComponent(name + PickPanelState.PickAutoLoadPostPosition);

@@ -79,14 +79,21 @@ void AutoSavePicks();
 // pickingOnly) its pick file is read as the actual picks when it exists,
 // else the picks are emptied.
 void AutoLoadLinePicks(bool pickingOnly);
-// The pick file "autom.load" reads for the primary line.
+// The pick file "autom.load" reads for the primary line, and the one
+// "sec.files" reads for the line of slot 2, 3 or 4.
 std::string AutoLoadPickFile();
+std::string AutoLoadPickFileOfSlot(int slot);
 
 // Box 1 restored from its work copy with every primary pick drawn on it.
 void RedrawActualPicks();
 // The pick overlays of box n after its profile was drawn: secondary picks
 // (kept in the work copy), then the primary picks over it.
 void DrawPickOverlays(int n);
+// The pick overlays of box 2, 3 or 4: the secondary picks, or with
+// "sec.files" and "autom.load" the pick file of that box's own line read as
+// the secondary picks (kept in the work copy); else the primary picks when
+// the setting "plot picks on 2.line" asks for them.
+void DrawSecondLinePickOverlays(int n);
 
 // The off-screen renderer's travel-time pictures draw the current picks.
 void InstallPickOverlayHooks();

@@ -218,6 +218,7 @@ void DrawSlot2(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
   }
   p.WiggleColor = wiggleColor;
   CopyToWork(2);
+  DrawSecondLinePickOverlays(2);
   if (WindowVisible() && s.Controls.ImageInfo1) ShowFileInfoLabel(2);
   if (s.Controls.crossingpoints1) PlotLineCrossings(2);
   p.BackgroundColor = backgroundColor;
@@ -232,6 +233,7 @@ void DrawSlot3Or4(int n, std::string& dataFile, bool fromHeader, bool prepareVie
   if (s.Controls.ImageInfo1) ShowFileInfoLabel(n);
   DataAnalysisBox(n).ImageVisible = true;
   CopyToWork(n);
+  DrawSecondLinePickOverlays(n);
   if (s.Controls.crossingpoints1) PlotLineCrossings(n);
 }
 

@@ -273,17 +273,20 @@ void OpenSeveralFiles(S sender) {
   PlotSettings.ShowSecondLine = m >= 2;
   if (!SideBySideOrStacked() && m > 1) DisplayWindows.VerticalSplit = true;
   GenerateBoxSizes(true);
+  // The picks of the lines being left go first, so that the first new
+  // line's own pick file, read with "autom.load", stays loaded and drawn.
+  EmptyPicksUnless3D();
   for (int e = 1; e <= m; ++e) {
     SlotFile(e) = files[static_cast<std::size_t>(e - 1)];
     if (!CheckSlot(e)) continue;
     if (e == 1) {
+      AutoLoadLinePicks(false);
       DrawSlot(1, true, true, false, true);
       LoadTraceDistancesOfPrimaryLine();
     } else {
       DrawSlot(e, false, true, false, false);
     }
   }
-  EmptyPicksUnless3D();
 }
 
 // Path c: the lines the map window's line choice has put into the slots.

@@ -6,6 +6,7 @@
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceHeaderArrays.h"
+#include "datafile/UnitFactors.h"
 #include "interpretation/PickFiles.h"
 #include "interpretation/PickSaveMigration.h"
 #include "model/HeaderGlobals.h"
@@ -20,6 +21,7 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -79,13 +81,17 @@ bool ShotDataType() {
   return t == 1 || t == 2 || t == 3 || t == 5 || t == 6;
 }
 
-// Format 0: the binary pick file (and its backup twin).
-bool SaveBinary() {
+// Format 0: the binary pick file (and its backup twin). The crosshole
+// "Korvex Win" refreshes the positions from the primary line whenever asked
+// and writes the short form while the format list holds another format.
+bool SaveBinary(bool crosshole = false) {
   const LineGraphHeaderRecord& h = PickSets.ActualPicks.LineGraphHeader;
   if (!ShotDataType() && (h.LayerVelocity <= 0 || h.LayerNumber < 1))
     platform::ShowWarning("no layer velocity or layer number entered - saving will be done nevertheless");
-  if (PickSaveControls.CheckForShotReceiversPositions && !PickSaveControls.PickUse3DPicks &&
-      PickSaveControls.PickSaveMode != 1)
+  if (crosshole && PickSaveControls.CheckForShotReceiversPositions)
+    RefreshPickPositions(PickSets.ActualPickCount, PickSets.ActualPicks, Header.DataFileNames[1]);
+  else if (!crosshole && PickSaveControls.CheckForShotReceiversPositions &&
+           !PickSaveControls.PickUse3DPicks && PickSaveControls.PickSaveMode != 1)
     RefreshPickPositions(PickSets.ActualPickCount, PickSets.ActualPicks, SourceDataFile());
   TotalLineGraphRecord codeOnly;
   std::int32_t codeCount = 0;
@@ -102,9 +108,37 @@ bool SaveBinary() {
   }
   bool error = false;
   const std::string name = TypedName();
-  WritePickFile(*count, *set, error, name);
-  if (!error && PickSaveControls.BackupFile) WritePickFile(*count, *set, error, name + "_backup");
+  const auto write = crosshole && PickSaveControls.FormatIndex != 0 ? WritePickFileShort : WritePickFile;
+  write(*count, *set, error, name);
+  if (!error && PickSaveControls.BackupFile) write(*count, *set, error, name + "_backup");
   return !error;
+}
+
+// The crosshole "ASCII-3D tomography": positions from the line's trace
+// headers, every pick, then the velocity-depth view when asked.
+bool SaveCrossholeTomography() {
+  RefreshPickPositions(PickSets.ActualPickCount, PickSets.ActualPicks, SourceDataFile());
+  TAsciiColumnOptions options = PickSaveControls.Columns;
+  options.Velocity = 0;
+  options.EveryNth = 0;
+  options.SeveralFiles = false;
+  bool error = false;
+  ExportPicksAscii(PickSets.ActualPickCount, PickSets.ActualPicks, error, TypedName(), SourceDataFile(),
+                   options, kTomography3DFormat);
+  if (PickSaveControls.ViewGraph && PickSaveHooks.ShowVelocityDepth) {
+    const TVelocityDepthCurve curve = CrossholeVelocityDepth(PickSets.ActualPickCount, PickSets.ActualPicks);
+    PickSaveHooks.ShowVelocityDepth(curve.Velocities, curve.Depths);
+  }
+  return !error;
+}
+
+// The save in the crosshole layout; true when the dialog closes after it.
+bool SaveCrosshole() {
+  if (PickSaveControls.CrossholeFormatIndex != 1) {
+    SaveCrossholeTomography();
+    return false;
+  }
+  return SaveBinary(true) && PickSaveControls.CloseAfterSaving;
 }
 
 // Formats 1 and 3 to 7: the ASCII exports.
@@ -313,6 +347,11 @@ bool PickSaveRun(bool automatic) {
     if (h.LayerNumber <= 0) h.LayerNumber = 1;
     PickSaveLink.FileName = PickSaveAutomaticName();
   }
+  if (Settings.CrossholeLayout) {
+    const bool close = SaveCrosshole();
+    UpdatePickSaveFileLabel();
+    return close;
+  }
   if (!PickSaveFormatAvailable(PickSaveControls.FormatIndex)) return false;
   const std::int32_t format = PickSaveControls.FormatIndex;
   const bool written = format == 0    ? SaveBinary()
@@ -344,4 +383,21 @@ bool RefreshPickPositions(std::int32_t count, TotalLineGraphRecord& picks, const
     p.RecZ = rz[k];
   }
   return true;
+}
+
+TVelocityDepthCurve CrossholeVelocityDepth(std::int32_t count, const TotalLineGraphRecord& picks) {
+  float factor = 1, timeUnitsPerBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, timeUnitsPerBase, unit, true);
+  if (!(factor > 0)) factor = 1;
+  TVelocityDepthCurve curve;
+  const std::int32_t n = UsablePickCount(picks, count);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TPickRecord& p = PickAt(picks, i);
+    if (!(p.Time > 0)) continue;
+    const double ray = std::hypot(p.RecX - p.ShotX, p.RecY - p.ShotY, p.RecZ - p.ShotZ);
+    curve.Velocities.push_back(static_cast<float>(ray / p.Time / factor));
+    curve.Depths.push_back(static_cast<float>((p.ShotZ + p.RecZ) * 0.5));
+  }
+  return curve;
 }

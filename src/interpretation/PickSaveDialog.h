@@ -77,6 +77,10 @@ struct TPickSaveControls {
   std::string FileNameLabel = "filename: ";
   // The 2D window's "3D-picks" box is checked (the positions stay).
   bool PickUse3DPicks = false;
+  // The crosshole layout's own choice, "ASCII-3D tomography" (0) or
+  // "Korvex Win" (1), and its "view graph".
+  std::int32_t CrossholeFormatIndex = 0;
+  bool ViewGraph = false;
 };
 inline TPickSaveControls PickSaveControls;
 
@@ -85,6 +89,10 @@ struct TPickSaveHooks {
   // filter "pick files|*.PCK"); false when cancelled. The names go to
   // PickSaveControls.ChosenPickFiles.
   std::function<bool(const std::string& title, const std::string& folder)> ChoosePickFiles;
+  // "view graph" of the crosshole tomography save: the velocity-depth curve
+  // in the single-chart window.
+  std::function<void(const std::vector<float>& velocities, const std::vector<float>& depths)>
+      ShowVelocityDepth;
 };
 inline TPickSaveHooks PickSaveHooks;
 
@@ -114,6 +122,15 @@ void FillPickSaveEditsFromPicks();
 // The save of "save" (automatic: the save on leaving pick mode). Returns
 // true when the dialog closes after it.
 bool PickSaveRun(bool automatic);
+
+// The velocity-depth curve of crosshole picks: per pick with a travel time
+// above 0, the straight-ray velocity between its source and receiver in the
+// display velocity unit, at the mean depth (z) of the two.
+struct TVelocityDepthCurve {
+  std::vector<float> Velocities;
+  std::vector<float> Depths;
+};
+TVelocityDepthCurve CrossholeVelocityDepth(std::int32_t count, const TotalLineGraphRecord& picks);
 
 // Source and receiver positions of picks 1..count from the trace headers of
 // dataFile (picks on traces outside the profile keep theirs); false when the

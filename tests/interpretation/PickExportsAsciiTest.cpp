@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -313,6 +314,90 @@ TEST(FixedFields, RightAlignedWithPointAndWidening) {
   EXPECT_EQ(FixedField(1.5, 8, 2), "    1.50");
   EXPECT_EQ(FixedField(-0.001, 6, 2), "  0.00");
   EXPECT_EQ(FixedField(123456.789, 5, 1), "123456.8");
+}
+
+} // namespace
+
+namespace {
+
+// numpy of the system's Python reads a column file: the shape, then every
+// value, one row a line ("" when numpy is missing or cannot read the file).
+std::string NumpyRows(const std::string& file, const std::string& scratch) {
+  testsupport::WriteText(scratch + ".py", "import sys, numpy\n"
+                                          "a = numpy.loadtxt(sys.argv[1], ndmin=2)\n"
+                                          "print(a.shape[0], a.shape[1])\n"
+                                          "for row in a: print(' '.join(repr(float(v)) for v in row))\n");
+  const std::string command =
+      "/usr/bin/python3 '" + scratch + ".py' '" + file + "' >'" + scratch + ".out' 2>&1";
+  if (std::system(command.c_str()) != 0) return "";
+  std::vector<std::string> lines;
+  platform::ReadTextLines(scratch + ".out", lines);
+  std::string all;
+  for (const std::string& l : lines)
+    all += l + "\n";
+  return all;
+}
+
+bool NumpyPresent() { return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0; }
+
+std::vector<std::vector<double>> Rows(const std::string& text) {
+  std::istringstream in(text);
+  std::size_t rows = 0, columns = 0;
+  in >> rows >> columns;
+  std::vector<std::vector<double>> v(rows, std::vector<double>(columns));
+  for (auto& row : v)
+    for (double& x : row)
+      in >> x;
+  return v;
+}
+
+TEST_F(AsciiColumns, NumpyReadsTheColumnAndTomographyFiles) {
+  if (!NumpyPresent()) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed (Debian python3-numpy)";
+  TAsciiColumnOptions o;
+  o.CheckDepths = o.CheckAmplitudes = o.CheckPickCodes = o.CheckTraceNumber = true;
+  o.Velocity = 0.1f;
+  Export(o);
+  const auto columns = Rows(NumpyRows(dir.file("ASCII/OUT.PCK"), dir.file("np1")));
+  ASSERT_EQ(columns.size(), 3u);
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  // Trace, position, cross position, time, depth, amplitude, code, sorted
+  // by trace number (2, 3, 5).
+  const int traces[] = {2, 3, 5};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double t = traces[i];
+    ASSERT_EQ(columns[i].size(), 7u);
+    EXPECT_EQ(columns[i][0], t);
+    EXPECT_NEAR(columns[i][1], 0.5 * t, 5e-4);
+    EXPECT_NEAR(columns[i][2], 7, 5e-4);
+    EXPECT_NEAR(columns[i][3], 10 * t, 5e-7);
+    EXPECT_NEAR(columns[i][4], 0.5 * 10 * t * 0.1 * factor, 5e-5);
+    EXPECT_NEAR(columns[i][5], 100.25 * t, 5e-3);
+    EXPECT_EQ(columns[i][6], t + 1);
+  }
+
+  // The 3D tomography lines: time, code, then source and receiver x y z.
+  for (std::int32_t i = 1; i <= count; ++i) {
+    TPickRecord& p = PickAt(set, i);
+    p.ShotX = 1000 + i, p.ShotY = -20.5 * i, p.ShotZ = 3.25;
+    p.RecX = 1010 + i, p.RecY = 0.75 * i, p.RecZ = -1;
+  }
+  bool error = true;
+  ExportPicksAscii(count, set, error, "HOLE", "", TAsciiColumnOptions{}, kTomography3DFormat);
+  ASSERT_FALSE(error);
+  const auto tomography = Rows(NumpyRows(dir.file("ASCII/HOLE.TOM"), dir.file("np2")));
+  ASSERT_EQ(tomography.size(), 3u);
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const TPickRecord& p = PickAt(set, i);
+    const std::vector<double>& row = tomography[static_cast<std::size_t>(i - 1)];
+    ASSERT_EQ(row.size(), 8u);
+    EXPECT_NEAR(row[0], p.Time * GetSubUnitTimeFactor(), 5e-3);
+    EXPECT_EQ(row[1], p.Code);
+    const double xyz[] = {p.ShotX, p.ShotY, p.ShotZ, p.RecX, p.RecY, p.RecZ};
+    for (int k = 0; k < 6; ++k)
+      EXPECT_NEAR(row[static_cast<std::size_t>(2 + k)], xyz[k], 5e-3) << "pick " << i << " column " << 2 + k;
+  }
 }
 
 } // namespace

@@ -61,12 +61,14 @@ TPickSave::~TPickSave() {
   PickSaveLink.Exists = false;
   PickReadingHooks.FreeFormatLoaded = nullptr;
   PickSaveHooks.ChoosePickFiles = nullptr;
+  PickSaveHooks.ShowVelocityDepth = nullptr;
 }
 
 void TPickSave::BuildControls() {
   auto* main = new QHBoxLayout(this);
   auto* formats = new QGroupBox("format", this);
   formats->setObjectName("FormatGroupBox");
+  FormatGroupBox = formats;
   auto* formatColumn = new QVBoxLayout(formats);
   FormatGroup = new QButtonGroup(this);
   FormatGroup->setObjectName("FormatGroup");
@@ -107,6 +109,7 @@ void TPickSave::BuildControls() {
   AutoSaveAsciiColumns = Check(AutoSavePanel, autoRow, "AutoSaveAsciiColumns", "ASCII-columns");
   column->addWidget(AutoSavePanel);
   CloseAfterSaving = Check(control, column, "CloseAfterSaving", "close after save");
+  BuildCrossholeControls(main, column);
 
   KorvexGroupBox = new QGroupBox("KorvexWin/KorvexDos", control);
   KorvexGroupBox->setObjectName("KorvexGroupBox");
@@ -401,6 +404,7 @@ void TPickSave::ConnectControls() {
   connect(CancelButton, &QPushButton::clicked, this, [this] { close(); });
   ConnectMigrationControls();
   ConnectFreeFormatControls();
+  ConnectCrossholeControls();
   PickSaveHooks.ChoosePickFiles = [this](const std::string& title, const std::string& folder) {
     return platform::Dialogs::RunModal("PickSaveSeveralFiles", [this, &title, &folder] {
              QFileDialog dialog(this, AnsiToQString(title), AnsiToQString(folder), "pick files (*.PCK)");
@@ -581,6 +585,7 @@ void TPickSave::SyncControls() {
   BackupFile->setVisible(c.FormatIndex == 0);
   SyncMigrationControls();
   SyncFreeFormatControls();
+  SyncCrossholeControls();
   syncing_ = false;
 }
 

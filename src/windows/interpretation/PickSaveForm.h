@@ -8,6 +8,7 @@
 
 #include <array>
 
+class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
 class QCheckBox;
@@ -148,6 +149,15 @@ public:
   void TraceNumberClick(int column);
   void GetAsciiFreeParametersClick();
 
+  // The crosshole layout's format choice and "view graph"
+  // (PickSaveCrossholeGroup.cpp).
+  QGroupBox* FormatGroupBox = nullptr;
+  QGroupBox* Crosshole_FormatGroupBox = nullptr;
+  QButtonGroup* Crosshole_FormatGroup = nullptr;
+  std::array<QRadioButton*, 2> CrossholeFormatItems{};
+  QCheckBox* ViewGraph = nullptr;
+  void Crosshole_FormatGroupClick(int index);
+
   // Shown beside the modal 2D window, the dialog joins it so that it takes
   // input.
   void setVisible(bool visible) override;
@@ -157,6 +167,9 @@ protected:
 
 private:
   void BuildControls();
+  void BuildCrossholeControls(QBoxLayout* main, QLayout* column);
+  void ConnectCrossholeControls();
+  void SyncCrossholeControls();
   void BuildAsciiControls(QLayout* column);
   void BuildKmlControls(QLayout* column);
   void BuildVelmorControls(QLayout* column);

@@ -378,3 +378,88 @@ TEST_F(DataAnalysisPicksTest, FreeFormatFilesLoadWithTheSavedLayout) {
 }
 
 } // namespace
+
+namespace {
+
+// Opens the named lines of ROHDATA at once through "File > several lines".
+void OpenSeveral(window2dtest::TProject& project, const std::vector<std::string>& names) {
+  std::vector<std::string> files;
+  for (const std::string& name : names)
+    files.push_back(window2dtest::WriteLine(project.dir.file("ROHDATA"), name));
+  window2dtest::ChooseFiles(files);
+  Windows.DataAnalysis->rohdata14->trigger();
+}
+
+TEST_F(DataAnalysisPicksTest, SeveralOpenedLinesKeepThePicksOfTheFirstLine) {
+  Press(Window().SpeedPick);
+  ChooseWithFilter({PickFile("OLD", {1})}, 1);
+  Press(Window().LoadPick);
+  ASSERT_EQ(PickSets.ActualPickCount, 1);
+  Tick(Window().PickAutoLoad);
+  PickFile("LINE1", {4, 3});
+  // The first line's picks are read, sorted, kept and drawn in box 1; the
+  // picks of the line before are gone.
+  OpenSeveral(project, {"LINE2.DAT", "LINE1.DAT"});
+  ASSERT_EQ(Header.DataFileNames[1], project.dir.file("ROHDATA/LINE1.DAT"));
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{3, 4}));
+  EXPECT_EQ(PickFiles.LastPickFileName, project.dir.file("LINEDATA/LINE1.PCK"));
+  EXPECT_GT(PixelsOverWork(), 0);
+
+  // Outside the pick mode the picks are read all the same, ready for it.
+  Press(Window().SpeedPick);
+  ASSERT_FALSE(PickPanelState.SpeedPickDown);
+  ASSERT_EQ(PickSets.ActualPickCount, 0);
+  OpenSeveral(project, {"LINE1.DAT", "LINE3.DAT"});
+  EXPECT_EQ(PickSets.ActualPickCount, 2);
+  // A first line without a pick file starts without picks.
+  OpenSeveral(project, {"LINE3.DAT", "LINE4.DAT"});
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+}
+
+// The pixels where two pictures differ.
+int Differing(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return -1;
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      n += a.pixel(x, y) != b.pixel(x, y);
+  return n;
+}
+
+TEST_F(DataAnalysisPicksTest, SecondaryLinesBringTheirOwnPickFilesWithSecFiles) {
+  Settings.PlotPicksOnSecondLine = false;
+  Press(Window().SpeedPick);
+  Tick(Window().PickAutoLoad);
+  Tick(Window().PickAutoLoadSecFiles);
+  ASSERT_TRUE(PickPanelState.PickAutoLoadSecFiles);
+  PickFile("LINE2", {7, 2, 5});
+  OpenSeveral(project, {"LINE1.DAT", "LINE2.DAT"});
+  ASSERT_EQ(Header.DataFileNames[2], project.dir.file("ROHDATA/LINE2.DAT"));
+  // Read into the secondary set, sorted, and part of box 2's clean picture.
+  EXPECT_EQ(Traces(PickSets.SecondaryPicks, PickSets.SecondaryPickCount),
+            (std::vector<std::int32_t>{2, 5, 7}));
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+  const QImage withPicks = DataAnalysisBox(2).Image->Picture().Picture();
+  EXPECT_EQ(Differing(withPicks, DataAnalysisBox(2).Work->Picture().Picture()), 0);
+
+  // "refresh" reads the file again and draws the same picture.
+  Press(Window().RefreshPick);
+  EXPECT_EQ(PickSets.SecondaryPickCount, 3);
+  EXPECT_EQ(Differing(withPicks, DataAnalysisBox(2).Image->Picture().Picture()), 0);
+
+  // Without its file the line shows no picks.
+  std::filesystem::remove(project.dir.file("LINEDATA/LINE2.PCK"));
+  Press(Window().RefreshPick);
+  EXPECT_EQ(PickSets.SecondaryPickCount, 0);
+  const QImage withoutPicks = DataAnalysisBox(2).Image->Picture().Picture();
+  EXPECT_GT(Differing(withPicks, withoutPicks), 0);
+
+  // Unchecked, the secondary lines come without picks.
+  PickFile("LINE2", {7, 2, 5});
+  Tick(Window().PickAutoLoadSecFiles);
+  Press(Window().RefreshPick);
+  EXPECT_EQ(PickSets.SecondaryPickCount, 0);
+  EXPECT_EQ(Differing(withoutPicks, DataAnalysisBox(2).Image->Picture().Picture()), 0);
+}
+
+} // namespace

@@ -17,7 +17,9 @@
 #include "platform/TextFile.h"
 #include "support/ShellTestSupport.h"
 #include "support/TempDir.h"
+#include "windows/analysis2d/SingleChartForm.h"
 #include "windows/interpretation/PickSaveForm.h"
+#include "platform/widgets/LineChart.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +36,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -433,3 +436,107 @@ TEST_F(PickSaveFormTest, VelmorWritesTheGroupsTextsAndClasses) {
   Save();
   EXPECT_EQ(Dialogs::LastText(), "'x' is not a valid floating point value");
 }
+
+namespace {
+
+// A crosshole line: sources in one hole at x 0, receivers in the other at
+// x 4, trace t at depth t on both sides.
+std::string CrossholeLine(const std::string& folder) {
+  window2dtest::TLine line;
+  line.Trace = [](int t, TTraceHeaderRecord& h) {
+    h.ShotX = 0;
+    h.ShotZ = t;
+    h.ReceiverX = 4;
+    h.ReceiverZ = t;
+  };
+  return window2dtest::WriteLine(folder, "HOLE.DAT", line);
+}
+
+// The layout is a setting the window fixture does not reset.
+struct TCrossholeLayout {
+  TCrossholeLayout() { Settings.CrossholeLayout = true; }
+  ~TCrossholeLayout() { Settings.CrossholeLayout = false; }
+};
+
+TEST_F(PickSaveFormTest, CrossholeLayoutSavesTomographyWithItsVelocityDepthView) {
+  const TCrossholeLayout crosshole;
+  Header.DataFileNames[1] = CrossholeLine(project.dir.file("ROHDATA"));
+  form->hide();
+  form->show();
+  EXPECT_FALSE(form->FormatGroupBox->isVisible());
+  ASSERT_TRUE(form->Crosshole_FormatGroupBox->isVisible());
+  EXPECT_EQ(form->CrossholeFormatItems[0]->text().toStdString(), "ASCII-3D tomography");
+  EXPECT_TRUE(form->CrossholeFormatItems[0]->isChecked());
+  EXPECT_TRUE(form->ViewGraph->isVisible());
+  for (QWidget* w : std::initializer_list<QWidget*>{form->KorvexGroupBox, form->TomographyGroupBox,
+                                                    form->BackupFile, form->ColumsGroupBox})
+    EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+
+  Type(form->FileNameEdit, "HOLE");
+  Tick(form->ViewGraph);
+  Save();
+  // The positions come from the trace headers: one line per pick with the
+  // time, the code and the source and receiver coordinates.
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("HOLE.TOM"), lines));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, 2).RecX, 4);
+  EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, 2).ShotZ, 4);
+  // The curve: 4 / time per pick (times 6, 8, 10) at depths 3, 4, 5.
+  TSingleChartForm* chart = SingleChartForm();
+  ASSERT_TRUE(chart->isVisible());
+  EXPECT_EQ(chart->Mode, TSingleChartMode::VelocityDepth);
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  const double low = 0.4 / factor, high = 4.0 / 6 / factor, widen = (high - low) * 0.1;
+  // The curve holds floats.
+  EXPECT_NEAR(chart->ActualChart->XRange.Low, low - widen, 1e-6 * high);
+  EXPECT_NEAR(chart->ActualChart->XRange.High, high + widen, 1e-6 * high);
+  EXPECT_DOUBLE_EQ(chart->ActualChart->YRange.Low, 5);
+  EXPECT_DOUBLE_EQ(chart->ActualChart->YRange.High, 3);
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PickSaveFormTest, CrossholeKorvexWinWritesTheBinaryFileAndClosesAfterSave) {
+  const TCrossholeLayout crosshole;
+  Header.DataFileNames[1] = CrossholeLine(project.dir.file("ROHDATA"));
+  form->hide();
+  form->show();
+  // "close after save" is a setting an earlier save may have left on.
+  if (form->CloseAfterSaving->isChecked()) Tick(form->CloseAfterSaving);
+  QTest::mouseClick(form->CrossholeFormatItems[1], Qt::LeftButton, {},
+                    QPoint(6, form->CrossholeFormatItems[1]->height() / 2));
+  ASSERT_EQ(PickSaveControls.CrossholeFormatIndex, 1);
+  EXPECT_TRUE(form->KorvexGroupBox->isVisible());
+  EXPECT_TRUE(form->BackupFile->isVisible());
+  EXPECT_FALSE(form->ViewGraph->isVisible());
+  Type(form->FileNameEdit, "HOLE");
+  Type(form->LayerNumberEdit, "1");
+  Type(form->MeanVelocityEdit, "0.1");
+  Tick(form->BackupFile);
+  Save();
+  // In the crosshole layout the file lies in the project folder itself.
+  const std::string file = project.dir.file("HOLE.PCK");
+  ASSERT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(std::filesystem::file_size(file), 145u + 3 * 84);
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("HOLE_backup.PCK")));
+  TotalLineGraphRecord back;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, back, error, file, true, false, false, 0, false);
+  ASSERT_EQ(count, 3);
+  EXPECT_DOUBLE_EQ(PickAt(back, 1).RecX, 4);
+  EXPECT_DOUBLE_EQ(PickAt(back, 1).RecZ, 3);
+
+  // With another format left in the hidden list the short form is written;
+  // "close after save" closes the dialog.
+  form->FormatItems[3]->setChecked(true);
+  Tick(form->BackupFile);
+  Tick(form->CloseAfterSaving);
+  Save();
+  EXPECT_EQ(std::filesystem::file_size(Linedata("HOLE.PCK")), 145u + 3 * 52);
+  EXPECT_FALSE(form->isVisible());
+}
+
+} // namespace
