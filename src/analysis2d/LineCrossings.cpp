@@ -5,6 +5,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/ImageCopy.h"
+#include "graphics/PickDrawing.h"
 #include "model/DisplayWindows.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
@@ -164,5 +165,103 @@ void PlotLineCrossings(int n) {
   canvas.Brush.Style = TBrushStyle::Clear;
   canvas.Pen.Width = pen.Width;
   CopyImageToImage(*box.Image, *box.Work, SRCCOPY);
+  box.Image->Repaint();
+}
+
+namespace {
+
+std::int64_t PixelOf(double value, double start, double perPixel, int margin) {
+  // Far off the shown range the pixel stays far outside, never wraps.
+  const double pixel = std::clamp(std::round((value - start) / perPixel), -1e9, 1e9);
+  return static_cast<std::int64_t>(pixel) + margin;
+}
+
+bool InsideDataArea(const TImage& image, const TBoxPixel& p) {
+  const auto& d = DisplayWindows;
+  return p.X >= d.AxisMarginLeft && p.Y >= d.AxisMarginTop && p.X <= image.Width() - d.AxisMarginRight &&
+         p.Y <= image.Height();
+}
+
+// The symbol font's pen; the brush behind marks as the pick symbols have it.
+void UseSymbolPen(TCanvas& canvas) {
+  canvas.Pen.Color = Settings.SymbolFont.Color;
+  canvas.Pen.Width = Settings.SymbolFont.Style == platform::fsBold ? 2 : 1;
+  canvas.Pen.Style = TPenStyle::Solid;
+  canvas.Brush.Color = PlotSettings.BackgroundColor;
+  canvas.Brush.Style = PickDrawing.PickCodeTransparent ? TBrushStyle::Clear : TBrushStyle::Solid;
+}
+
+// The points of the other line in the box, before they are converted.
+std::vector<std::pair<double, double>> OtherLinePoints(int other, int n, int mode, bool traceWise) {
+  const auto& d = DisplayWindows;
+  const bool slice = Header.DataType == 4;
+  std::vector<std::pair<double, double>> points;
+  if (!traceWise) {
+    if (mode == 4) points = {{Header.XStart, Header.YStart}, {Header.XEnd, Header.YEnd}};
+    if (mode == 0 && slice)
+      points = {{d.WindowDistanceStart[n], Header.ZStart}, {d.WindowDistanceEnd[n], Header.ZStart}};
+    return points;
+  }
+  platform::TBinaryFile file(Header.DataFileNames[static_cast<std::size_t>(other)]);
+  if (!file.OpenRead(TraceRecordLength())) return points;
+  const int samples = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
+  double distance = d.WindowDistanceStart[n];
+  for (std::int32_t trace = 1; trace <= Header.TraceCount; ++trace) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), samples);
+    if (TraceIo.TraceReadShort) break;
+    const auto& h = TraceIo.TraceHeader();
+    if (mode == 4) {
+      points.emplace_back(h.ReceiverX, h.ReceiverY);
+    } else if (mode == 0 && slice) {
+      if (trace == Header.TraceCount) distance = d.WindowDistanceEnd[n];
+      points.emplace_back(distance, h.ReceiverZ);
+    } else {
+      points.emplace_back(0.0, 0.0);
+    }
+  }
+  file.Close();
+  return points;
+}
+
+} // namespace
+
+TBoxPixel ProfileCoordinatesToPixel(int n, double horizontal, double vertical) {
+  const auto& d = DisplayWindows;
+  TBoxPixel p;
+  if (PlotSettings.Rotate90Degree) {
+    p.Y = PixelOf(horizontal, d.WindowDistanceStart[n], d.WindowXPerPixel[n], d.AxisMarginTop);
+    p.X = PixelOf(vertical, d.WindowTimeStart[n], d.WindowYPerPixel[n], d.AxisMarginLeft);
+  } else {
+    p.X = PixelOf(horizontal, d.WindowDistanceStart[n], d.WindowXPerPixel[n], d.AxisMarginLeft);
+    p.Y = PlotSettings.FlipYAxis
+              ? PixelOf(d.WindowTimeEnd[n] - vertical, 0, d.WindowYPerPixel[n], d.AxisMarginTop)
+              : PixelOf(vertical, d.WindowTimeStart[n], d.WindowYPerPixel[n], d.AxisMarginTop);
+  }
+  p.X = std::min<std::int64_t>(p.X, 32000);
+  return p;
+}
+
+void PlotProfileLineWithinWindow(int other, int n, int mode, bool traceWise) {
+  if (n < 1 || n > kDataAnalysisBoxCount || other < 1 || other > kDataAnalysisBoxCount) return;
+  const auto& d = DisplayWindows;
+  if (!(d.WindowXPerPixel[n] > 0) || !(d.WindowYPerPixel[n] > 0) ||
+      Header.DataFileNames[static_cast<std::size_t>(n)].empty() ||
+      Header.DataFileNames[static_cast<std::size_t>(other)].empty() || !(Settings.PlotVelocity > 0))
+    return;
+  TDataAnalysisBox& box = DataAnalysisBox(n);
+  TCanvas& canvas = box.Image->Canvas();
+  const TPen pen = canvas.Pen;
+  UseSymbolPen(canvas);
+  LoadFileHeaderOfSlot(other);
+  std::vector<TPoint> kept;
+  if (!Header.HeaderReadFailed)
+    for (const auto& [horizontal, vertical] : OtherLinePoints(other, n, mode, traceWise)) {
+      const TBoxPixel p = ProfileCoordinatesToPixel(n, horizontal, vertical);
+      if (InsideDataArea(*box.Image, p)) kept.push_back({static_cast<int>(p.X), static_cast<int>(p.Y)});
+    }
+  if (kept.size() > 1) canvas.Polyline(kept);
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Width = pen.Width;
+  canvas.Brush.Style = TBrushStyle::Clear;
   box.Image->Repaint();
 }

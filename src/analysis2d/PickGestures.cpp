@@ -12,6 +12,7 @@
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
+#include "model/PlotWindowState.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 
@@ -61,8 +62,26 @@ void PairDifferencePick() {
   p.RecZ = reference.RecZ;
 }
 
+// Where a pick pressed in a box is drawn: with the components in boxes of
+// their own into the pressed box (a fourth box counts as the third), with
+// 3D picks into box 1 in the pressed box's window, else into box 1. The
+// pick always joins the primary line's pick set.
+struct TPickTarget {
+  int Box = 1;
+  int Window = 1;
+};
+TPickTarget PickTargetOfBox(int box) {
+  const auto& w = PlotWindowState;
+  if (w.ThreeComponentMode && w.ThreeCompSortBox == 1) {
+    const int b = std::clamp(box, 1, 3);
+    return {b, b};
+  }
+  if (w.PickUse3DPicks) return {1, box};
+  return {1, 1};
+}
+
 bool Edit(int box, int x, int y, bool dragging) {
-  const int w = box == 2 ? 2 : 1;
+  const int w = box >= 2 && box <= kDataAnalysisBoxCount ? box : 1;
   const TPress p = Convert(x, y, w);
   if (!InsideShownSection(w, p)) return false;
   TPickAtMouse at;
@@ -83,9 +102,11 @@ bool Edit(int box, int x, int y, bool dragging) {
   r.UseCode = Settings.PickUseCode;
   r.Code = PickSets.PickCode;
   r.Velocity = PickMode.PickVelocity;
-  r.Display = DataAnalysisBox(1).Image.get();
-  r.Work = DataAnalysisBox(1).Work.get();
-  r.Window = 1;
+  // A continuous drag draws its picks in box 1 as the primary line's.
+  const TPickTarget target = dragging ? TPickTarget{} : PickTargetOfBox(w);
+  r.Display = DataAnalysisBox(target.Box).Image.get();
+  r.Work = DataAnalysisBox(target.Box).Work.get();
+  r.Window = target.Window;
   r.DataFileName = Header.DataFileNames[1];
   const std::int32_t before = PickSets.ActualPickCount;
   const bool changed = EditPickAtMouse(at, r, PickSets.ActualPickCount, PickSets.ActualPicks);

@@ -2,6 +2,7 @@
 #include "analysis2d/SlotDrawing.h"
 
 #include "analysis2d/CoreCommands.h"
+#include "analysis2d/DirectArrivalMarks.h"
 #include "analysis2d/LineCrossings.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PlotScaleZoom.h"
@@ -191,6 +192,7 @@ void DrawSlot1(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
   DataAnalysisBox(1).ImageVisible = true;
   CopyToWork(1);
   if (s.Controls.ImageInfo1) ShowFileInfoLabel(1);
+  if (LineMarkOptions.ViewGeometryCheck) PlotDirectArrivalMarks(1);
   if (s.Controls.crossingpoints1) PlotLineCrossings(1);
   DrawTwoColumnDataOfPrimary();
   // Picks go on last: the work copy stays without them.

@@ -16,6 +16,7 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
+#include "graphics/ImageCopy.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
@@ -97,13 +98,32 @@ void DrawSlot(int n, bool fromHeader, bool prepareView, bool keepScroll, bool ne
   PlotSlotProfile(n, SlotFile(n), fromHeader, prepareView, keepScroll, newFile);
 }
 
-// Slots 2..4 as far as they are shown, with the same flags.
-void DrawSecondarySlots(bool prepareView, bool keepScroll) {
+// "profile line within second window": where the line of slot other lies
+// in box n, when box n shows a profile or a time slice.
+void MarkLineOfSlotInBox(int n, int other) {
+  LoadFileHeaderOfSlot(n);
+  const int mode = Header.DataType;
+  if (mode == 0 || mode == 4) PlotProfileLineWithinWindow(other, n, mode, false);
+}
+
+bool MarkLinesInEachOther() {
+  return LineMarkOptions.profilelinewithinsecondwindow1 && DisplayWindows.DisplayedLineCount > 1;
+}
+
+// Slots 2..4 as far as they are shown, with the same flags; with
+// markFirstLine the line of slot 1 is marked in box 2.
+void DrawSecondarySlots(bool prepareView, bool keepScroll, bool markFirstLine = false) {
   if (!PlotSettings.ShowSecondLine) return;
   // A slot without a file has nothing to plot: the layer-show views keep
   // boxes for layer images there.
-  for (int n = 2; n <= std::min(DisplayWindows.DisplayedLineCount, 4); ++n)
-    if (!SlotFile(n).empty()) DrawSlot(n, false, prepareView, keepScroll, false);
+  for (int n = 2; n <= std::min(DisplayWindows.DisplayedLineCount, 4); ++n) {
+    if (SlotFile(n).empty()) continue;
+    DrawSlot(n, false, prepareView, keepScroll, false);
+    if (n != 2 || !markFirstLine) continue;
+    MarkLineOfSlotInBox(2, 1);
+    CopyImageToImage(*DataAnalysisBox(2).Image, *DataAnalysisBox(2).Work, SRCCOPY);
+    LoadFileHeaderOfSlot(1);
+  }
 }
 
 bool IsPrimarySingleOpen(S sender) {
@@ -407,7 +427,11 @@ void LoadDataClick(TDataAnalysisSender sender, const std::string& recentFile) {
     OpenChosenLines();
   } else if (sender == S::Reset1) {
     DrawSlot(1, false, true, false, false);
-    DrawSecondarySlots(true, false);
+    if (MarkLinesInEachOther()) {
+      MarkLineOfSlotInBox(1, 2);
+      LoadFileHeaderOfSlot(1);
+    }
+    DrawSecondarySlots(true, false, MarkLinesInEachOther());
   } else if (sender == S::print1) {
     LoadForPrint();
   } else if (sender == S::import1) {

@@ -200,3 +200,27 @@ TEST_F(CrossingDrawingTest, OutsideTheShownRangeOrWithoutAFileNothingIsDrawn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CrossingDrawingTest, PositionsTurnIntoPixelsOfTheBoxAsItIsShown) {
+  struct TCase {
+    bool flip, rotate;
+    double horizontal, vertical;
+    std::int64_t x, y;
+  };
+  for (const TCase& c :
+       std::vector<TCase>{{false, false, 3, 5, 50, 25},      // 30 columns, 15 rows into the data area
+                          {true, false, 3, 5, 50, 135},      // counted up from the end time
+                          {true, true, 3, 5, 35, 40},        // exchanged, the flip left out
+                          {false, false, 1e6, 0, 32000, 20}, // no further right than 32000
+                          {false, false, -1e12, 0, -999999980, 20}}) {
+    PlotSettings.FlipYAxis = c.flip;
+    PlotSettings.Rotate90Degree = c.rotate;
+    const TBoxPixel p = ProfileCoordinatesToPixel(1, c.horizontal, c.vertical);
+    EXPECT_EQ(p.X, c.x) << c.horizontal;
+    EXPECT_EQ(p.Y, c.y) << c.horizontal;
+  }
+}
+
+} // namespace

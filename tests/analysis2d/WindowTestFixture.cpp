@@ -11,6 +11,7 @@
 #include "analysis2d/Autoscroll.h"
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/CursorCoordinates.h"
+#include "analysis2d/LineCrossings.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/MouseGestures.h"
 #include "analysis2d/MouseReadouts.h"
@@ -71,6 +72,7 @@ void ResetWindowGlobals() {
   PickFiles = TPickFileGlobals{};
   PickSaveLink = TPickSaveLink{};
   PickDrawing = TPickDrawingGlobals{};
+  LineMarkOptions = TLineMarkOptions{};
   MainWindowState = TMainWindowGlobals{};
   StartupState = TStartupGlobals{};
   StartupState.ApplicationTitle = "Korvexw";

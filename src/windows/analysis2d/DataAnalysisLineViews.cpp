@@ -6,6 +6,7 @@
 // photos taken along the line (named by comment markers or by trace numbers) in the image viewer.
 #include "windows/analysis2d/DataAnalysisForm.h"
 
+#include "analysis2d/LineCrossings.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "geometry/CameraImages.h"
@@ -22,15 +23,22 @@ void TDataAnalysis::BuildLineViewCommands() {
   ViewGeometryCheck = AddAction(View1, "ViewGeometryCheck", "traceheader geometry check");
   profilelinewithinsecondwindow1 =
       AddAction(View1, "profilelinewithinsecondwindow1", "profile line within second window");
+  // A new window starts with both marks off, as its items are.
+  LineMarkOptions = TLineMarkOptions{};
   for (QAction* a : {profileline1, ViewGeometryCheck, profilelinewithinsecondwindow1}) {
     a->setCheckable(true);
     View1->insertAction(ProcessingFlow1, a);
   }
   connect(profileline1, &QAction::triggered, this, [this] { profileline1Click(); });
   // Each replots the profile the way its item asks.
-  connect(ViewGeometryCheck, &QAction::triggered, this, [] { ::SpeedButton6Click(); });
-  connect(profilelinewithinsecondwindow1, &QAction::triggered, this,
-          [] { Reset1Click(TDataAnalysisSender::Reset1); });
+  connect(ViewGeometryCheck, &QAction::triggered, this, [this] {
+    LineMarkOptions.ViewGeometryCheck = ViewGeometryCheck->isChecked();
+    ::SpeedButton6Click();
+  });
+  connect(profilelinewithinsecondwindow1, &QAction::triggered, this, [this] {
+    LineMarkOptions.profilelinewithinsecondwindow1 = profilelinewithinsecondwindow1->isChecked();
+    Reset1Click(TDataAnalysisSender::Reset1);
+  });
   viewcameraimages1 = new QMenu("view camera images", View1);
   viewcameraimages1->menuAction()->setObjectName("viewcameraimages1");
   viewcameraimages1->menuAction()->setCheckable(true);

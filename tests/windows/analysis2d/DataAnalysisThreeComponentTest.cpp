@@ -6,9 +6,11 @@
 
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/PickCommands.h"
 #include "analysis2d/ThreeComponentPanel.h"
 #include "datafile/FileHeader.h"
 #include "model/DisplayWindows.h"
+#include "model/PickSets.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"
@@ -273,4 +275,35 @@ TEST_F(DataAnalysisThreeComponentTest, TheHodogramFollowsTheMouse) {
   Choose("ThreeCompPlanes", 3);
   Click("ThreeCompHodogram");
   EXPECT_FALSE(form->isVisible());
+}
+
+// With a box per component, a pick pressed in the y or z box is drawn there
+// and joins the primary line's pick set; the other boxes stay as they were.
+TEST_F(DataAnalysisThreeComponentTest, APickPressedInAComponentBoxIsDrawnThere) {
+  Open();
+  Click("Speed3Comp");
+  Choose("ThreeCompSortBox", 1);
+  ASSERT_EQ(DisplayWindows.DisplayedLineCount, 3);
+  QTest::mouseClick(Window().SpeedPick, Qt::LeftButton);
+  ASSERT_TRUE(PickPanelState.SpeedPickDown);
+  const auto press = [this](int box, double distance, double time) {
+    int x = 0, y = 0;
+    DataToPixel(x, y, box, distance, time);
+    QTest::mouseClick(Window().Images[static_cast<std::size_t>(box)], Qt::LeftButton, Qt::NoModifier,
+                      QPoint(x, y));
+    QCoreApplication::processEvents();
+  };
+  for (int box : {1, 2, 3})
+    ASSERT_EQ(window2dtest::MarksOverWork(box), 0) << box;
+  press(2, 4, 10);
+  EXPECT_EQ(PickSets.ActualPickCount, 1);
+  EXPECT_NEAR(PickAt(PickSets.ActualPicks, 1).Time, 10, 1.0);
+  EXPECT_GT(window2dtest::MarksOverWork(2), 0);
+  EXPECT_EQ(window2dtest::MarksOverWork(1), 0);
+  EXPECT_EQ(window2dtest::MarksOverWork(3), 0);
+  press(3, 7, 20);
+  EXPECT_EQ(PickSets.ActualPickCount, 2);
+  EXPECT_NEAR(PickAt(PickSets.ActualPicks, 2).Time, 20, 1.0);
+  EXPECT_GT(window2dtest::MarksOverWork(3), 0);
+  EXPECT_EQ(window2dtest::MarksOverWork(1), 0);
 }
