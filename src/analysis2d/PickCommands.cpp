@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -272,8 +273,9 @@ void ReleasePickHooks() {
   OffscreenOverlayHooks.DrawCurrentPicks = nullptr;
 }
 
-std::string AutoLoadPickFile() {
-  std::string name = ExtractFileNameUpper(Header.DataFileNames[1]);
+std::string AutoLoadPickFile(int line) {
+  std::string name =
+      ExtractFileNameUpper(Header.DataFileNames[static_cast<std::size_t>(std::clamp(line, 1, 12))]);
   RemoveFileExtension(name);
   // The typed suffix stays part of one name inside LINEDATA.
   name = platform::SafeFileNameComponent(name + PickPanelState.PickAutoLoadPostPosition);

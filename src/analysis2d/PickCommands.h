@@ -79,8 +79,9 @@ void AutoSavePicks();
 // pickingOnly) its pick file is read as the actual picks when it exists,
 // else the picks are emptied.
 void AutoLoadLinePicks(bool pickingOnly);
-// The pick file "autom.load" reads for the primary line.
-std::string AutoLoadPickFile();
+// The pick file "autom.load" reads for the primary line (or for line w,
+// which "sec.files" brings with it).
+std::string AutoLoadPickFile(int line = 1);
 
 // Box 1 restored from its work copy with every primary pick drawn on it.
 void RedrawActualPicks();

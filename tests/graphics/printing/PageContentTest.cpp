@@ -9,6 +9,8 @@
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "model/Settings.h"
 #include "model/PrintSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -176,6 +179,69 @@ TEST_F(PageContentTest, AFlippedDistanceAxisPrintsOnOnePageOnly) {
   EXPECT_EQ(Dialogs::LastText(), "flipXAxis only allowed for printing on one single page");
   EXPECT_TRUE(printer->Pages().empty());
   EXPECT_FALSE(printer->Printing());
+}
+
+} // namespace
+
+namespace {
+
+// Trace 101 (50 m) carries comment marker 101, whose text is the first line
+// of the project's comment file; trace 151 (75 m) marker 102, which has
+// no text and is boxed.
+class PrintedMarkersTest : public PageContentTest {
+public:
+  void SetUp() override {
+    PageContentTest::SetUp();
+    file = printtest::WritePrintProfile(folder, "Pointmode", "", [](int t, TTraceHeaderRecord& h) {
+      h.Marker = t == 101 ? 101 : t == 151 ? 102 : 0;
+      h.ReceiverX = 1000 + t, h.ReceiverY = 2000;
+    });
+    Settings.ProjectDirectory = folder.str();
+    std::FILE* f = std::fopen((folder.str() + "/COMMENT.FIL").c_str(), "w");
+    std::fputs("bridge\n", f);
+    std::fclose(f);
+    PlotSettings.ShowCommentMarker = true, PlotSettings.ShowHeadermarker = true;
+  }
+  void TearDown() override {
+    PlotWindowState = TPlotWindowState{};
+    PageContentTest::TearDown();
+  }
+  bool Printed(const std::string& text) const { return Occurrences(text) > 0; }
+};
+
+TEST_F(PrintedMarkersTest, MarkersArePrintedOnlyWhenTheWindowShowsThem) {
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  EXPECT_FALSE(Printed("bridge"));
+  const QImage plain = printer->Pages()[0];
+  SetUp();
+  PlotSettings.ShowMarker = true;
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  EXPECT_TRUE(Printed("bridge"));
+  // The distance marker's box at the top of the data at 75 m.
+  const TPrintPageGeometry g = FirstPanel();
+  const int x = g.Left + (g.Right - g.Left) * 3 / 4;
+  int changed = 0;
+  for (int y = g.Top; y < g.Top + 40; ++y)
+    for (int dx = -20; dx <= 20; ++dx)
+      changed += printer->Pages()[0].pixel(x + dx, y) != plain.pixel(x + dx, y);
+  EXPECT_GT(changed, 0);
+}
+
+TEST_F(PrintedMarkersTest, TraceLabelsFollowTheTraceHeaderAxisItem) {
+  auto labels = [this] {
+    int n = 0;
+    for (const auto& t : printer->PageTexts.at(0))
+      n += t.Text.find("/") != std::string::npos && t.Text.find("2000") != std::string::npos;
+    return n;
+  };
+  Print();
+  EXPECT_EQ(labels(), 0);
+  SetUp();
+  PlotWindowState.TraceHeaderAxis = PlotWindowState.TraceHeaderAxisAtTheTop = true;
+  Print();
+  EXPECT_EQ(labels(), 11) << "one a distance tick";
 }
 
 } // namespace
