@@ -4,7 +4,11 @@
 #include "graphics/printing/PageContent.h"
 
 #include "PrintTestProfile.h"
+#include "graphics/PickDrawing.h"
 #include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/PrintedOverlays.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -19,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -242,6 +247,49 @@ TEST_F(PrintedMarkersTest, TraceLabelsFollowTheTraceHeaderAxisItem) {
   PlotWindowState.TraceHeaderAxis = PlotWindowState.TraceHeaderAxisAtTheTop = true;
   Print();
   EXPECT_EQ(labels(), 11) << "one a distance tick";
+}
+
+} // namespace
+
+namespace {
+
+// With "sec.files" each further line brings its own pick file onto its
+// panel; the window's pick sets stay as they were.
+TEST_F(PageContentTest, AFurtherLinePrintsThePickFileItBrings) {
+  SecondLine();
+  DisplayWindows.VerticalSplit = true;
+  Settings.ProjectDirectory = folder.str();
+  std::filesystem::create_directories(folder.str() + "/LINEDATA");
+  PickDrawing.PickColorPanel = clRed;
+  Settings.Dialog.PickSymbols = 0;
+  TotalLineGraphRecord set;
+  std::int32_t count = 0;
+  for (int k = 0; k < 20; ++k) {
+    TPickRecord p{};
+    p.Distance = 5 * k, p.Time = 25, p.TraceNo = 10 * k + 1;
+    AppendPick(set, count, p);
+  }
+  bool error = false;
+  WritePickFile(count, set, error, "LINE2");
+  ASSERT_FALSE(error);
+  const std::string picks = PickFiles.LastPickFileName;
+  struct TOff {
+    ~TOff() { PrintedOverlayHooks = TPrintedOverlayHooks{}, PlotWindowState = TPlotWindowState{}; }
+  } off;
+  PrintedOverlayHooks.LinePickFile = [picks](int line) { return line == 2 ? picks : std::string(); };
+  const TRect second = [&] {
+    Print(false, true);
+    return PrintLineRect(layout, FirstPanel(), 2);
+  }();
+  auto redInSecond = [&] {
+    return Count(printer->Pages().at(0), 0xff0000u, second.Left, second.Right, second.Top, second.Bottom);
+  };
+  Print();
+  EXPECT_EQ(redInSecond(), 0) << "outside the pick mode";
+  PlotWindowState.SpeedPick = true;
+  Print();
+  EXPECT_GT(redInSecond(), 0);
+  EXPECT_EQ(PickSets.SecondaryPickCount, 0);
 }
 
 } // namespace
