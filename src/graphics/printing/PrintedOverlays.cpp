@@ -227,8 +227,10 @@ bool PrintProfileMarkers(TCanvas& printer, int line, const TPrintPanel& panel) {
   }
   printer.Font = Settings.NumberFont;
   const int r = printer.TextWidth("H") / 2;
-  const std::int64_t from = std::max<std::int64_t>(1, static_cast<std::int64_t>(first));
-  const std::int64_t to = std::min<std::int64_t>(Header.TraceCount, static_cast<std::int64_t>(last) + 2);
+  // Clamped before the conversion: a spacing near zero puts the range far off.
+  const auto trace = [](double t) { return static_cast<std::int64_t>(std::clamp(t, -1.0e15, 1.0e15)); };
+  const std::int64_t from = std::max<std::int64_t>(1, trace(first));
+  const std::int64_t to = std::min<std::int64_t>(Header.TraceCount, trace(last) + 2);
   if (from > 1) Seek64(file, from - 1);
   for (std::int64_t t = from; t <= to; ++t) {
     ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);

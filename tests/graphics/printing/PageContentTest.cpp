@@ -293,3 +293,26 @@ TEST_F(PageContentTest, AFurtherLinePrintsThePickFileItBrings) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintedMarkersTest, APageRangeWithoutSamplesSaysSoAndATinyScaleDrawsOffThePage) {
+  PlotSettings.ShowMarker = true;
+  QImage page(400, 300, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  TCanvas canvas(page);
+  canvas.IsPrinter = true;
+  Dialogs::Reset();
+  EXPECT_FALSE(PrintProfileMarkers(canvas, 1, PrintPanel({50, 50, 350, 250}, 0, 100, 30, 10)));
+  EXPECT_EQ(Dialogs::LastText(), "plot range <= 0");
+  TPrintPanel tiny = PrintPanel({50, 50, 350, 250}, 0, 100, 0, 50);
+  tiny.XPerPixel = 1e-30f;
+  EXPECT_TRUE(PrintProfileMarkers(canvas, 1, tiny));
+  int inked = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      inked += (page.pixel(x, y) & 0xffffff) != 0xffffffu;
+  EXPECT_EQ(inked, 0) << "markers far right of the page stay off it";
+}
+
+} // namespace
