@@ -20,23 +20,7 @@
 
 #include <algorithm>
 
-namespace {
-
-void Sync() {
-  if (LayerShowModeHooks.Sync) LayerShowModeHooks.Sync();
-}
-
-std::string LineDataFolder() { return platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"); }
-
-constexpr const char* kLayerShowFilter = "layer show (*.LAY)|*.LAY";
-constexpr const char* kColorFileFilter = "layershow colors(*.lco)|*.lco";
-
-void SwitchOnVerticalSplitForSeveralBoxes() {
-  TDisplayWindows& d = DisplayWindows;
-  if (!d.VerticalSplit && !d.HorizontalSplit && d.DisplayedLineCount > 2) d.VerticalSplit = true;
-}
-
-TLayerShowDrawOptions PanelOptions() {
+TLayerShowDrawOptions LayerShowPanelOptions() {
   const TLayerShowPanelState& p = LayerShowPanelState;
   TLayerShowDrawOptions o;
   o.ShowPicks = p.ShowPicks;
@@ -53,6 +37,24 @@ TLayerShowDrawOptions PanelOptions() {
   o.KeepTopMargin = p.Load1To4Down || p.SecLineDown;
   return o;
 }
+
+namespace {
+
+void Sync() {
+  if (LayerShowModeHooks.Sync) LayerShowModeHooks.Sync();
+}
+
+std::string LineDataFolder() { return platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"); }
+
+constexpr const char* kLayerShowFilter = "layer show (*.LAY)|*.LAY";
+constexpr const char* kColorFileFilter = "layershow colors(*.lco)|*.lco";
+
+void SwitchOnVerticalSplitForSeveralBoxes() {
+  TDisplayWindows& d = DisplayWindows;
+  if (!d.VerticalSplit && !d.HorizontalSplit && d.DisplayedLineCount > 2) d.VerticalSplit = true;
+}
+
+TLayerShowDrawOptions PanelOptions() { return LayerShowPanelOptions(); }
 
 void SizeLike(TDataAnalysisBox& box, const TDataAnalysisBox& model) {
   if (box.Image->Width() > 0 && box.Image->Height() > 0) return;

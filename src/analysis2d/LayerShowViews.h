@@ -3,7 +3,13 @@
 // line with its own layer show ("2. line/lay"), and the colour, thickness
 // and dash table of the layer codes with its *.lco file ("colors").
 #pragma once
+#include "graphics/LayerShowDrawing.h"
+
 #include <string>
+
+// The drawing options the layer-show panel's controls say (screen and
+// print draw with them).
+TLayerShowDrawOptions LayerShowPanelOptions();
 
 // "colors": the colour box shown exactly while the button is down.
 void LayerShowColorClick(bool down);

@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -307,7 +308,8 @@ void ReleasePickHooks() {
 std::string AutoLoadPickFile() { return AutoLoadPickFileOfSlot(1); }
 
 std::string AutoLoadPickFileOfSlot(int slot) {
-  std::string name = ExtractFileNameUpper(Header.DataFileNames[static_cast<std::size_t>(slot)]);
+  std::string name =
+      ExtractFileNameUpper(Header.DataFileNames[static_cast<std::size_t>(std::clamp(slot, 1, 12))]);
   RemoveFileExtension(name);
   // The typed suffix stays part of one name inside LINEDATA.
   name = platform::SafeFileNameComponent(name + PickPanelState.PickAutoLoadPostPosition);

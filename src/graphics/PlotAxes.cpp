@@ -478,7 +478,8 @@ void DrawTraceTimeOfDayLabels(const std::string& DataFileName, int X0, int Y0, b
       x = h.Distance;
       spacing = static_cast<double>(XPerPixel) * Width / std::max(1, Header.TraceCount);
     }
-    const int col = Round32((x - DistanceStart) / XPerPixel) + X0;
+    // Clamped: a printer scale near zero keeps far traces far outside.
+    const int col = Round32(std::clamp(X0 + (x - DistanceStart) / XPerPixel, -1.0e9, 1.0e9));
     if (col < X0 || col > X0 + Width) continue;
     if (!IsNearMultiple(static_cast<float>(x), LabelInterval, static_cast<float>(spacing / 2))) continue;
     const std::string xs = FormattedCoordinate(h.ReceiverX), ys = FormattedCoordinate(h.ReceiverY);

@@ -288,6 +288,29 @@ void DrawProfileTraceMarker(TImage& Image, int TraceIndex, int Window, int LineL
   ResetPenAndBrush(c);
 }
 
+void DrawTraceMarkerAtColumn(TCanvas& Canvas, int X, int Y, int R, int LineLength) {
+  const int code = TraceIo.TraceHeader().Marker;
+  TCanvas& c = Canvas;
+  ResetPenAndBrush(c);
+  const std::uint32_t wiggle = PlotSettings.WiggleColor == 0xFFFFFF ? 0 : PlotSettings.WiggleColor;
+  c.Pen.Color = wiggle;
+  bool boxed = PlotSettings.ShowHeadermarker;
+  if (IsCommentMarker(code) && PlotSettings.ShowCommentMarker) {
+    std::string text;
+    ReadCommentMarkerText(text, code);
+    if (!text.empty()) {
+      boxed = false;
+      if (WriteCommentText(c, code, X, Y)) VerticalLine(c, X, Y, LineLength);
+    }
+  }
+  if (boxed) {
+    c.Pen.Color = wiggle;
+    c.Brush = {clWhite, TBrushStyle::Solid};
+    c.Rectangle(X - R, Y, X + R, Y + 2 * R);
+  }
+  ResetPenAndBrush(c);
+}
+
 void DrawTraceMarkerOnCanvas(TCanvas& Canvas, int, int, int Window, int TraceIndex, int TraceOffset,
                              bool WithX) {
   const auto& h = TraceIo.TraceHeader();

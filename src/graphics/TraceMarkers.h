@@ -35,6 +35,12 @@ void DrawSliceTraceMarker(TImage& Image, int TraceIndex, int X0, int Y, int Line
 // The header marker of the current trace above a profile.
 void DrawProfileTraceMarker(TImage& Image, int TraceIndex, int Window, int LineLength, bool Highlight,
                             float ActXStart, float ActXEnd, float XPerPixel);
+// The marker of the trace header read last at column X of any canvas (the
+// printer): a comment text centred on X with its top at Y, followed by a
+// line LineLength down for a construction change; else (or for a comment
+// without text) a box from (X - R, Y) to (X + R, Y + 2R) in the wiggle
+// colour, black for a white one.
+void DrawTraceMarkerAtColumn(TCanvas& Canvas, int X, int Y, int R, int LineLength);
 // The header marker of the current trace on any canvas (printer, bitmap).
 void DrawTraceMarkerOnCanvas(TCanvas& Canvas, int Unused1, int Unused2, int Window, int TraceIndex,
                              int TraceOffset, bool WithX);

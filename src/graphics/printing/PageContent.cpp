@@ -7,7 +7,9 @@
 #include "graphics/PlotOptionsState.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/printing/PrintSetupState.h"
+#include "base/NumberText.h"
 #include "graphics/printing/PrintedLine.h"
+#include "graphics/printing/PrintedLayerShow.h"
 #include "graphics/printing/PrintedOverlays.h"
 #include "model/PickSets.h"
 #include "model/DisplayWindows.h"
@@ -187,6 +189,27 @@ void DrawPanelColorBar(TPage& pg, const TPanel& pn) {
   }
 }
 
+// Over line 1 what the window shows over box 1: the cores, the adaptation
+// items and the trace markers. False when the markers could not be read.
+bool DrawInterpretation(TPage& pg, const TPanel& pn) {
+  if (PlotWindowState.CoreData) PrintCores(pg.Canvas, pn.P, Header.TimeAxisIsTime, 1.0f);
+  if (PlotWindowState.SpeedVelAdaptation) PrintAdaptationItems(pg.Canvas, 1, pn.P);
+  return PrintProfileMarkers(pg.Canvas, 1, pn.P);
+}
+
+// The time of collection or the receiver coordinates of the traces at the
+// distance ticks, as the window's "traceheaderaxis" labels them.
+void DrawTimeOfDayLabels(TPage& pg, const TPanel& pn) {
+  const auto& w = PlotWindowState;
+  if (!w.TraceHeaderAxis) return;
+  ReadHeaderOfDataFileKeepDisplay(1);
+  DrawTraceTimeOfDayLabels(
+      Header.DataFileNames[1], pn.P.Rect.Left, pn.P.Rect.Top, w.TraceHeaderAxisTimeCollect,
+      w.TraceHeaderAxisAtMinDistance, w.TraceHeaderAxisAtTheBottom, w.TraceHeaderAxisAtTheTop, pg.Canvas,
+      DisplayWindows.WindowAxisIncrementX[1], pn.P.XPerPixel, pn.P.XStart, pn.P.HeightPx, pn.P.WidthPx);
+  ResetPen(pg.Canvas);
+}
+
 bool DrawLine(TPage& pg, const TPanel& pn) {
   return PrintLineTraces(pg.Canvas, *pg.Run.Image, pn.Line, pn.P, PrintSetupState.FastPrint,
                          pg.Run.ScreenScale);
@@ -222,6 +245,7 @@ bool DrawFurtherLine(TPage& pg, int w) {
   if (d.OverlaySplit && LinesToPrint() == 2)
     SetActiveColorTablesFromSlot(PlotOptionsGlobals.OverlayPaletteIndex);
   if (!DrawLine(pg, pn)) return false;
+  if (!PrintProfileMarkers(pg.Canvas, w, pn.P)) return false;
   if (d.VerticalSplit || d.HorizontalSplit || w != 2 || LinesToPrint() > 2) {
     DrawAxes(pg, pn);
     DrawDepthAxis(pg, pn);
@@ -230,8 +254,63 @@ bool DrawFurtherLine(TPage& pg, int w) {
                                ? pg.Run.SecondTitle
                                : AfterLastSeparator(Header.DataFileNames[static_cast<std::size_t>(w)]);
   DrawNameAndComment(pg, pn, name);
+  if (PlotWindowState.SpeedPick) PrintLinePickFile(pg.Canvas, w, pn.P);
+  if (PlotWindowState.SpeedVelAdaptation && w == 2) PrintAdaptationItems(pg.Canvas, 2, pn.P);
   DrawPanelColorBar(pg, pn);
   return true;
+}
+
+// The window's layer show when the print setup asks for the profile with
+// its interpretation; false: none.
+bool ShownLayerShow(TPrintedLayerShow& show) {
+  if (!PlotWindowState.SpeedLayerShow || !PrintSetupState.PrintLayerShow || !PrintSetupState.PrintLine)
+    return false;
+  if (!PrintedLayerShowHooks.Shown || !PrintedLayerShowHooks.Shown(show.FileName, show.Options)) return false;
+  std::int32_t thick = 2;
+  try {
+    TextToInteger(Settings.Dialog.ThickLineEdit, thick);
+  } catch (const EConvertError&) {
+  }
+  show.ThickLine = std::max(1, thick);
+  show.PenFactor = std::max(1, PrinterMetrics.PrinterPenWidthFactor);
+  return !show.FileName.empty();
+}
+
+void DrawLayerShowAxes(TPage& pg, const TPanel& pn, const TPrintedLayerShow& show, float hv) {
+  const auto& ps = PlotSettings;
+  auto& d = DisplayWindows;
+  const TRect& r = pn.P.Rect;
+  float& incX = d.WindowAxisIncrementX[2];
+  float incZ = ps.ManualAxisIncrements && d.WindowAxisIncrementZ[1] > 0 ? d.WindowAxisIncrementZ[1]
+                                                                        : d.WindowAxisIncrementY[2] * hv;
+  std::string title;
+  BuildDepthAxisTitle(title, true, 0);
+  const bool grid = show.Options.Grid;
+  Axis(pg, pn, r.Left, r.Top - pg.Gap, false, true, ps.FlipXAxis ? -1 : 1, -1,
+       show.Options.DistAxis ? Header.XAxisName : "", grid, incX, pn.P.XPerPixel, pn.P.XEnd, pn.P.XStart,
+       false);
+  Axis(pg, pn, r.Left - pg.Gap, r.Top, !PrintLayoutOptions.LeftAxis, false, 1, 1, title, grid, incZ,
+       pn.P.YPerPixel, pn.P.YMax, pn.P.YMin, false);
+}
+
+// The interpretation panel in place of line 2: the layers by depth with
+// their legend under the time lines over line 1, the axes (over filled
+// layers), the cores by depth and line 1's markers.
+bool DrawLayerShowPanel(TPage& pg, const TPanel& line, const TPrintedLayerShow& show) {
+  ReadHeaderOfDataFileKeepDisplay(1);
+  const float hv = PrintHalfVelocity();
+  const TPanel depth{2, PrintPanel(PrintLineRect(pg.Layout, pg.First, 2), line.P.XStart, line.P.XEnd,
+                                   line.P.YMin * hv, line.P.YMax * hv)};
+  const bool fill = show.Options.Fill;
+  if (fill) PrintLayerShowOverlay(pg.Canvas, show, line.P, depth.P);
+  if (PlotSettings.ShowAxis) DrawLayerShowAxes(pg, depth, show, hv);
+  if (!fill) PrintLayerShowOverlay(pg.Canvas, show, line.P, depth.P);
+  if (PlotWindowState.CoreData) PrintCores(pg.Canvas, depth.P, false, 1.0f);
+  TPrintPanel markers = line.P;
+  markers.Rect = depth.P.Rect, markers.WidthPx = depth.P.WidthPx, markers.HeightPx = depth.P.HeightPx;
+  const bool ok = PrintProfileMarkers(pg.Canvas, 1, markers);
+  ResetPen(pg.Canvas);
+  return ok;
 }
 
 void DrawFrame(TPage& pg) {
@@ -296,6 +375,7 @@ bool PrintPageContent(platform::TPrintDevice& printer, const TPrintPageLayout& l
   if (!DrawLine(pg, first)) return false;
   if (PlotWindowState.SpeedPick && PickSets.ActualPickCount >= 1)
     PrintPicks(canvas, PickSets.ActualPickCount, PickSets.ActualPicks, first.P);
+  if (!DrawInterpretation(pg, first)) return false;
   DrawAxes(pg, first);
   DrawDepthAxis(pg, first);
   DrawNameAndComment(pg, first,
@@ -306,9 +386,14 @@ bool PrintPageContent(platform::TPrintDevice& printer, const TPrintPageLayout& l
     canvas.Font = Settings.TextFont;
     Text(canvas, g.LayoutLeft, g.LayoutTop - 2 * canvas.TextHeight("H"), PrintSetupState.GeneralComment);
   }
+  DrawTimeOfDayLabels(pg, first);
   int lastBottom = g.Bottom;
   bool ok = true;
-  if (PlotSettings.ShowSecondLine) {
+  TPrintedLayerShow show;
+  if (ShownLayerShow(show)) {
+    ok = DrawLayerShowPanel(pg, first, show);
+    lastBottom = std::max(lastBottom, PrintLineRect(layout, g, 2).Bottom);
+  } else if (PlotSettings.ShowSecondLine) {
     for (int w = 2; w <= LinesToPrint() && ok; ++w) {
       ok = DrawFurtherLine(pg, w);
       lastBottom = std::max(lastBottom, LinePanel(pg, w).P.Rect.Bottom);

@@ -1,8 +1,21 @@
 #include "graphics/printing/PrintedOverlays.h"
 
+#include "datafile/File64.h"
+#include "datafile/FileNameRoutines.h"
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
+#include "graphics/AdaptationShapes.h"
+#include "graphics/CoreBars.h"
 #include "graphics/PickDrawing.h"
+#include "graphics/TraceMarkers.h"
+#include "graphics/TracePass.h"
+#include "interpretation/PickReading.h"
 #include "model/HeaderGlobals.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "graphics/printing/PrinterMetrics.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/FloatText.h"
@@ -10,11 +23,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
 using platform::Round32;
+
+// A pixel offset from an edge, clamped: a tiny scale or a value far off the
+// printed range stays far outside instead of overflowing.
+int PixelAt(int edge, double offset) {
+  return Round32(std::clamp(static_cast<double>(edge) + offset, -1.0e9, 1.0e9));
+}
 
 // Velocity of the reduction and of two-way time into depth (0: none).
 double PlotVelocityInHeaderUnits() {
@@ -24,16 +45,21 @@ double PlotVelocityInHeaderUnits() {
   return static_cast<double>(Settings.PlotVelocity) * factor;
 }
 
+// The pixel of a (distance, time) point on the panel.
+TPoint PanelPoint(double distance, double t, const TPrintPanel& panel) {
+  const TRect& r = panel.Rect;
+  const double along = (distance - panel.XStart) / panel.XPerPixel;
+  if (PlotSettings.Rotate90Degree)
+    return {PixelAt(r.Left, (t - panel.YMin) / panel.YPerPixel), PixelAt(r.Top, along)};
+  const int y = PlotSettings.FlipYAxis ? PixelAt(r.Top, (panel.YMax - t) / panel.YPerPixel)
+                                       : PixelAt(r.Top, (t - panel.YMin) / panel.YPerPixel);
+  return {PixelAt(r.Left, along), y};
+}
+
 TPoint PickPlace(const TPickRecord& p, const TPrintPanel& panel, double reduction) {
   double t = p.Time;
   if (PlotSettings.UseReductionVelocity && reduction != 0) t -= std::fabs(p.Distance - p.ShotX) / reduction;
-  const TRect& r = panel.Rect;
-  const double along = (p.Distance - panel.XStart) / panel.XPerPixel;
-  if (PlotSettings.Rotate90Degree)
-    return {Round32((t - panel.YMin) / panel.YPerPixel) + r.Left, Round32(along) + r.Top};
-  const int y = PlotSettings.FlipYAxis ? r.Top + Round32((panel.YMax - t) / panel.YPerPixel)
-                                       : r.Top + Round32((t - panel.YMin) / panel.YPerPixel);
-  return {Round32(along) + r.Left, y};
+  return PanelPoint(p.Distance, t, panel);
 }
 
 bool Inside(const TRect& r, TPoint p) {
@@ -104,4 +130,118 @@ void PrintPicks(TCanvas& printer, std::int32_t count, const TotalLineGraphRecord
   }
   c.Brush = {clWhite, TBrushStyle::Solid};
   c.Pen = {clBlack, 1, TPenStyle::Solid, TPenMode::Copy};
+}
+
+void PrintLinePickFile(TCanvas& printer, int line, const TPrintPanel& panel) {
+  if (!PrintedOverlayHooks.LinePickFile) return;
+  const std::string file = PrintedOverlayHooks.LinePickFile(line);
+  if (file.empty() || !FileExistsByReset(file)) return;
+  TotalLineGraphRecord set;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, set, error, file, true, false, false, kPickKindBinary, false);
+  if (!error) PrintPicks(printer, count, set, panel);
+}
+
+namespace {
+
+// The bar of a core layer on the panel, or none where a value lies more
+// than 100000 pixels off.
+std::optional<TRect> CoreBarRect(const TCoreLayerBar& b, const TPrintPanel& p, float yFactor, int size) {
+  const double c = PlotSettings.FlipXAxis ? (p.XEnd - b.X) / p.XPerPixel : (b.X - p.XStart) / p.XPerPixel;
+  const double y0 = static_cast<double>(yFactor) * p.YMin, y1 = static_cast<double>(yFactor) * p.YMax;
+  const double top = PlotSettings.FlipYAxis ? (y1 - b.Top) / p.YPerPixel : (b.Top - y0) / p.YPerPixel;
+  const double bottom =
+      PlotSettings.FlipYAxis ? (y1 - b.Bottom) / p.YPerPixel : (b.Bottom - y0) / p.YPerPixel;
+  if (!(std::fabs(c) <= 100000 && std::fabs(top) <= 100000 && std::fabs(bottom) <= 100000))
+    return std::nullopt;
+  const int left = PixelAt(p.Rect.Left, c) - size / 2;
+  const int t = PixelAt(p.Rect.Top, top), u = PixelAt(p.Rect.Top, bottom);
+  return TRect{left, std::min(t, u), left + size, std::max(t, u)};
+}
+
+} // namespace
+
+void PrintCores(TCanvas& printer, const TPrintPanel& panel, bool timeAxis, float yFactor) {
+  if (PlotSettings.Rotate90Degree || !(panel.XPerPixel > 0) || !(panel.YPerPixel > 0)) return;
+  std::int32_t hitCore = 0, hitLayer = 0;
+  if (PrintedOverlayHooks.HitCoreLayer) PrintedOverlayHooks.HitCoreLayer(hitCore, hitLayer);
+  const int size = std::max(1, Settings.CoreBarSize);
+  for (const TCoreLayerBar& b : CoreLayerBars(timeAxis)) {
+    const auto bar = CoreBarRect(b, panel, yFactor, size);
+    if (bar) DrawCoreLayerBar(printer, *bar, panel.Rect, b, b.Core == hitCore && b.Layer == hitLayer);
+  }
+  printer.Pen = {clBlack, 1, TPenStyle::Solid, TPenMode::Copy};
+  printer.Brush = {clWhite, TBrushStyle::Solid};
+}
+
+void PrintAdaptationItems(TCanvas& printer, int line, const TPrintPanel& panel) {
+  if (panel.XPerPixel == 0 || panel.YPerPixel == 0) return;
+  if (line == 2 &&
+      !(PrintedOverlayHooks.AdaptationOnSecondLine && PrintedOverlayHooks.AdaptationOnSecondLine()))
+    return;
+  const auto& items = VelocityFunctions.AdaptationItems;
+  const int width = 2 * std::max(1, PrinterMetrics.PrinterPenWidthFactor);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const TAdaptationItemRecord& item = items[k];
+    if ((item.WindowNumber == 2 ? 2 : 1) != line) continue;
+    const TAdaptationShape shape = AdaptationItemShape(item);
+    std::vector<TPoint> pixels;
+    for (const auto& [distance, time] : AdaptationShapePoints(shape)) {
+      const TPoint p = PanelPoint(distance, time, panel);
+      if (Inside(panel.Rect, p)) pixels.push_back(p);
+    }
+    if (pixels.size() < 2) continue;
+    printer.Pen = AdaptationShapePen(shape.Kind, static_cast<std::int32_t>(k + 1), width);
+    printer.Polyline(pixels);
+  }
+  printer.Pen = {clBlack, 1, TPenStyle::Solid, TPenMode::Copy};
+}
+
+namespace {
+
+double TraceX(std::int64_t t) {
+  if (PlotSettings.UseTraceHeaderDistances) return TraceIo.TraceHeader().Distance;
+  return static_cast<double>(t - 1) * Header.TraceIncrement + ProfileRange.ProfileStart;
+}
+
+} // namespace
+
+bool PrintProfileMarkers(TCanvas& printer, int line, const TPrintPanel& panel) {
+  if (!PlotSettings.ShowMarker) return true;
+  ReadHeaderOfDataFileKeepDisplay(line);
+  if (!(Header.TraceIncrement != 0) || !(Header.TimeIncrement != 0) || panel.XPerPixel == 0) return true;
+  const double start = ProfileRange.ProfileStart;
+  const double first = std::trunc((panel.XStart - start) / Header.TraceIncrement);
+  const double last = std::trunc((panel.XEnd - start) / Header.TraceIncrement);
+  const double s0 = std::trunc((panel.YMin - Header.StartTime) / Header.TimeIncrement) + 1;
+  const double s1 = std::trunc((panel.YMax - Header.StartTime) / Header.TimeIncrement) + 1;
+  if (last - first + 1 < 1 || s1 - s0 + 1 < 1) {
+    platform::ShowError("plot range <= 0");
+    return false;
+  }
+  platform::TBinaryFile file(Header.DataFileNames[static_cast<std::size_t>(line)]);
+  if (!file.OpenRead(TraceRecordLength())) {
+    file.IOResult();
+    return true;
+  }
+  printer.Font = Settings.NumberFont;
+  const int r = printer.TextWidth("H") / 2;
+  // Clamped before the conversion: a spacing near zero puts the range far off.
+  const auto trace = [](double t) { return static_cast<std::int64_t>(std::clamp(t, -1.0e15, 1.0e15)); };
+  const std::int64_t from = std::max<std::int64_t>(1, trace(first));
+  const std::int64_t to = std::min<std::int64_t>(Header.TraceCount, trace(last) + 2);
+  if (from > 1) Seek64(file, from - 1);
+  for (std::int64_t t = from; t <= to; ++t) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (TraceIo.TraceReadShort) break;
+    const double x = TraceX(t);
+    if (x < panel.XStart || x > panel.XEnd || !TraceCarriesMarker()) continue;
+    const double along =
+        PlotSettings.FlipXAxis ? (panel.XEnd - x) / panel.XPerPixel : (x - panel.XStart) / panel.XPerPixel;
+    DrawTraceMarkerAtColumn(printer, PixelAt(panel.Rect.Left, along), panel.Rect.Top, r, panel.HeightPx);
+  }
+  file.Close();
+  file.IOResult();
+  return true;
 }

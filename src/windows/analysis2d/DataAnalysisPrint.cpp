@@ -6,7 +6,10 @@
 // afterwards.
 #include "windows/analysis2d/DataAnalysisForm.h"
 
+#include "analysis2d/AdaptationMode.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/LayerShowViews.h"
+#include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotLoading.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/DisplayWindows.h"
@@ -18,13 +21,18 @@
 #include "datafile/ProjectTree.h"
 #include "geometry/ProfileExpansion.h"
 #include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/PrintedLayerShow.h"
+#include "graphics/printing/PrintedOverlays.h"
 #include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "model/ProcessingStatus.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QCoreApplication>
 #include <QFileDialog>
 
@@ -100,12 +108,33 @@ void TDataAnalysis::BuildPrintCommands() {
     return DataAnalysisState.BoxBitmaps[static_cast<std::size_t>(line)].get();
   };
   ProfilePrintHooks.ReplotFullExtent = [] { Reset1Click(TDataAnalysisSender::Reset1); };
+  PrintedOverlayHooks.HitCoreLayer = [](std::int32_t& core, std::int32_t& layer) {
+    core = AdaptationMode.HitCoreIndex, layer = AdaptationMode.HitCoreLayer;
+  };
+  PrintedOverlayHooks.AdaptationOnSecondLine = [] { return AdaptationMode.ShowAdaptationOnSecondLine; };
+  PrintedOverlayHooks.LinePickFile = [](int line) {
+    return PickPanelState.PickAutoLoadSecFiles ? AutoLoadPickFileOfSlot(line) : std::string();
+  };
+  PrintedLayerShowHooks.Shown = [](std::string& file, TLayerShowDrawOptions& options) {
+    file = DataAnalysisState.LayerShowFileName;
+    options = LayerShowPanelOptions();
+    return PlotWindowState.SpeedLayerShow && !file.empty();
+  };
 }
 
 void TDataAnalysis::Print1Click() {
   if (!Windows.KorvexPrint) return;
   PrintSettings.PrintAccepted = false;
-  Windows.KorvexPrint->RunFor(1);
+  // A layer show prints with its interpretation panel, never as a batch.
+  TKorvexPrint& setup = *Windows.KorvexPrint;
+  if (PlotWindowState.SpeedLayerShow) {
+    setup.PrintSeveralFiles->setChecked(false);
+    setup.PrintSeveralFiles->setEnabled(false);
+    setup.LayerShowGroupBox->show();
+  }
+  setup.RunFor(1);
+  setup.PrintSeveralFiles->setEnabled(true);
+  setup.LayerShowGroupBox->hide();
   if (!PrintSettings.PrintAccepted) return;
   if (PrintSetupState.PrintSeveralFiles && !Settings.CompactLayout && !Settings.CrossholeLayout)
     PrintSeveralFiles();

@@ -4,11 +4,17 @@
 #include "graphics/printing/PageContent.h"
 
 #include "PrintTestProfile.h"
+#include "graphics/PickDrawing.h"
 #include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/PrintedOverlays.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
+#include "model/Settings.h"
 #include "model/PrintSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
@@ -16,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -176,6 +184,135 @@ TEST_F(PageContentTest, AFlippedDistanceAxisPrintsOnOnePageOnly) {
   EXPECT_EQ(Dialogs::LastText(), "flipXAxis only allowed for printing on one single page");
   EXPECT_TRUE(printer->Pages().empty());
   EXPECT_FALSE(printer->Printing());
+}
+
+} // namespace
+
+namespace {
+
+// Trace 101 (50 m) carries comment marker 101, whose text is the first line
+// of the project's comment file; trace 151 (75 m) marker 102, which has
+// no text and is boxed.
+class PrintedMarkersTest : public PageContentTest {
+public:
+  void SetUp() override {
+    PageContentTest::SetUp();
+    file = printtest::WritePrintProfile(folder, "Pointmode", "", [](int t, TTraceHeaderRecord& h) {
+      h.Marker = t == 101 ? 101 : t == 151 ? 102 : 0;
+      h.ReceiverX = 1000 + t, h.ReceiverY = 2000;
+    });
+    Settings.ProjectDirectory = folder.str();
+    std::FILE* f = std::fopen((folder.str() + "/COMMENT.FIL").c_str(), "w");
+    std::fputs("bridge\n", f);
+    std::fclose(f);
+    PlotSettings.ShowCommentMarker = true, PlotSettings.ShowHeadermarker = true;
+  }
+  void TearDown() override {
+    PlotWindowState = TPlotWindowState{};
+    PageContentTest::TearDown();
+  }
+  bool Printed(const std::string& text) const { return Occurrences(text) > 0; }
+};
+
+TEST_F(PrintedMarkersTest, MarkersArePrintedOnlyWhenTheWindowShowsThem) {
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  EXPECT_FALSE(Printed("bridge"));
+  const QImage plain = printer->Pages()[0];
+  SetUp();
+  PlotSettings.ShowMarker = true;
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  EXPECT_TRUE(Printed("bridge"));
+  // The distance marker's box at the top of the data at 75 m.
+  const TPrintPageGeometry g = FirstPanel();
+  const int x = g.Left + (g.Right - g.Left) * 3 / 4;
+  int changed = 0;
+  for (int y = g.Top; y < g.Top + 40; ++y)
+    for (int dx = -20; dx <= 20; ++dx)
+      changed += printer->Pages()[0].pixel(x + dx, y) != plain.pixel(x + dx, y);
+  EXPECT_GT(changed, 0);
+}
+
+TEST_F(PrintedMarkersTest, TraceLabelsFollowTheTraceHeaderAxisItem) {
+  auto labels = [this] {
+    int n = 0;
+    for (const auto& t : printer->PageTexts.at(0))
+      n += t.Text.find("/") != std::string::npos && t.Text.find("2000") != std::string::npos;
+    return n;
+  };
+  Print();
+  EXPECT_EQ(labels(), 0);
+  SetUp();
+  PlotWindowState.TraceHeaderAxis = PlotWindowState.TraceHeaderAxisAtTheTop = true;
+  Print();
+  EXPECT_EQ(labels(), 11) << "one a distance tick";
+}
+
+} // namespace
+
+namespace {
+
+// With "sec.files" each further line brings its own pick file onto its
+// panel; the window's pick sets stay as they were.
+TEST_F(PageContentTest, AFurtherLinePrintsThePickFileItBrings) {
+  SecondLine();
+  DisplayWindows.VerticalSplit = true;
+  Settings.ProjectDirectory = folder.str();
+  std::filesystem::create_directories(folder.str() + "/LINEDATA");
+  PickDrawing.PickColorPanel = clRed;
+  Settings.Dialog.PickSymbols = 0;
+  TotalLineGraphRecord set;
+  std::int32_t count = 0;
+  for (int k = 0; k < 20; ++k) {
+    TPickRecord p{};
+    p.Distance = 5 * k, p.Time = 25, p.TraceNo = 10 * k + 1;
+    AppendPick(set, count, p);
+  }
+  bool error = false;
+  WritePickFile(count, set, error, "LINE2");
+  ASSERT_FALSE(error);
+  const std::string picks = PickFiles.LastPickFileName;
+  struct TOff {
+    ~TOff() { PrintedOverlayHooks = TPrintedOverlayHooks{}, PlotWindowState = TPlotWindowState{}; }
+  } off;
+  PrintedOverlayHooks.LinePickFile = [picks](int line) { return line == 2 ? picks : std::string(); };
+  const TRect second = [&] {
+    Print(false, true);
+    return PrintLineRect(layout, FirstPanel(), 2);
+  }();
+  auto redInSecond = [&] {
+    return Count(printer->Pages().at(0), 0xff0000u, second.Left, second.Right, second.Top, second.Bottom);
+  };
+  Print();
+  EXPECT_EQ(redInSecond(), 0) << "outside the pick mode";
+  PlotWindowState.SpeedPick = true;
+  Print();
+  EXPECT_GT(redInSecond(), 0);
+  EXPECT_EQ(PickSets.SecondaryPickCount, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PrintedMarkersTest, APageRangeWithoutSamplesSaysSoAndATinyScaleDrawsOffThePage) {
+  PlotSettings.ShowMarker = true;
+  QImage page(400, 300, QImage::Format_RGB32);
+  page.fill(Qt::white);
+  TCanvas canvas(page);
+  canvas.IsPrinter = true;
+  Dialogs::Reset();
+  EXPECT_FALSE(PrintProfileMarkers(canvas, 1, PrintPanel({50, 50, 350, 250}, 0, 100, 30, 10)));
+  EXPECT_EQ(Dialogs::LastText(), "plot range <= 0");
+  TPrintPanel tiny = PrintPanel({50, 50, 350, 250}, 0, 100, 0, 50);
+  tiny.XPerPixel = 1e-30f;
+  EXPECT_TRUE(PrintProfileMarkers(canvas, 1, tiny));
+  int inked = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      inked += (page.pixel(x, y) & 0xffffff) != 0xffffffu;
+  EXPECT_EQ(inked, 0) << "markers far right of the page stay off it";
 }
 
 } // namespace

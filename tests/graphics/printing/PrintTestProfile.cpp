@@ -9,12 +9,14 @@
 namespace printtest {
 
 std::string WritePrintProfile(const testsupport::TempDir& folder, const char* plotMode,
-                              const std::string& comment) {
+                              const std::string& comment,
+                              std::function<void(int t, TTraceHeaderRecord& h)> trace) {
   plottest::ResetPlotGlobals();
   Settings.ProgramDataDirectory = folder.str();
   plottest::TProfileLayout layout;
   layout.Traces = 201, layout.Samples = 51, layout.TraceIncrement = 0.5f, layout.TimeIncrement = 1;
   layout.Sample = [](int t, int) { return t <= 50 ? kHigh : 0.0f; };
+  layout.Trace = std::move(trace);
   const std::string mode = plotMode;
   layout.Parameters = [mode, comment] {
     Header.PlotMode = mode;

@@ -7,6 +7,9 @@
 #include "graphics/Canvas.h"
 #include "support/TempDir.h"
 
+#include "datafile/TraceRecord.h"
+
+#include <functional>
 #include <string>
 
 namespace printtest {
@@ -15,9 +18,11 @@ namespace printtest {
 inline constexpr float kHigh = -3000;
 
 // Resets the plot globals and writes the profile into folder with the
-// first comment line; returns the data file, which line 1 shows.
+// first comment line (and the changes of trace to each trace header);
+// returns the data file, which line 1 shows.
 std::string WritePrintProfile(const testsupport::TempDir& folder, const char* plotMode = "Pointmode",
-                              const std::string& comment = "");
+                              const std::string& comment = "",
+                              std::function<void(int t, TTraceHeaderRecord& h)> trace = {});
 
 // The colour a sample of that value gets on paper in point mode.
 TColor PrintedColourOf(float value);

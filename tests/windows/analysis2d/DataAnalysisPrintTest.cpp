@@ -8,7 +8,12 @@
 #include "datafile/ProjectTree.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/PrinterMetrics.h"
+#include "analysis2d/LayerShowMode.h"
+#include "base/ShortString.h"
+#include "interpretation/CoreTable.h"
+#include "interpretation/LayerShowFiles.h"
 #include "model/HeaderGlobals.h"
+#include "model/PlotWindowState.h"
 #include "model/PrintSettings.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
@@ -35,7 +40,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -287,6 +294,115 @@ TEST_F(DataAnalysisBatchPrintTest, AnInterpolatedPointModePrintGoesThroughADense
   EXPECT_EQ(Header.DataFileNames[1], shown) << "the slot names the loaded file again";
   for (const auto& e : std::filesystem::directory_iterator(Settings.ProjectDirectory))
     EXPECT_EQ(e.path().filename().string().find("DUMMYDA"), std::string::npos) << "scratch copy left behind";
+}
+
+} // namespace
+
+namespace {
+
+// The cores the window shows over box 1 go onto the paper with their
+// labels; while the core display is off they do not.
+TEST_F(DataAnalysisPrintTest, TheShownCoresArePrintedWithTheirLabels) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  struct TCoresOff {
+    ~TCoresOff() {
+      PlotWindowState = TPlotWindowState{};
+      ClearCoreTable();
+      CoreTables.CoreFileName.clear();
+    }
+  } off;
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  const std::string cores = ascii + "/A.cor";
+  testsupport::WriteText(cores, "CORE B7X\n4\n1 0.5 0 0 200\n2 0.25 0 0 200\n");
+  AnswerSetup("PrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  EXPECT_FALSE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("B7X"));
+  std::filesystem::remove(pdf);
+
+  window2dtest::ChooseFiles({cores});
+  QTest::mouseClick(Window().SpeedCoreData, Qt::LeftButton);
+  ASSERT_TRUE(Window().Coredata1->isChecked());
+  AnswerSetup("PrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("B7X"));
+}
+
+} // namespace
+
+namespace {
+
+// A layer show of ten columns 1 m apart with boundaries "TOP" and "BASE".
+std::string WriteLayerShow(const std::string& folder) {
+  const std::string name = folder + "/CAKE.LAY";
+  TLayerShowFileHeader h{};
+  h.LayerCount = 100, h.FormatFlag = 1, h.Increment = 1, h.Start = 0;
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  std::fwrite(&h, sizeof h, 1, f);
+  for (int c = 0; c < 10; ++c) {
+    TLayerShowRecord r{};
+    r.Position = static_cast<float>(c);
+    r.Items[0].Time = 5, r.Items[0].Depth = 0.25f;
+    r.Items[1].Time = 12, r.Items[1].Depth = 0.6f;
+    std::fwrite(&r, sizeof r, 1, f);
+  }
+  std::fclose(f);
+  auto codes = std::make_unique<TLayerCodeTableFile>();
+  ClearLayerCodeTable(*codes);
+  const char* names[] = {"TOP", "BASE"};
+  for (int n = 1; n <= 2; ++n) {
+    TLayerCodeEntry& e = codes->At(1, n);
+    StoreShortString(e.Text, 40, names[n - 1]);
+    e.Used = 1, e.From = 0, e.To = 10;
+  }
+  f = std::fopen(LayerCodeFileName(name).c_str(), "wb");
+  std::fwrite(codes.get(), sizeof *codes, 1, f);
+  std::fclose(f);
+  return name;
+}
+
+// During a layer show the setup offers the interpretation; with it the
+// page carries the layer panel and its legend.
+TEST_F(DataAnalysisPrintTest, ALayerShowPrintsItsInterpretationPanelAndLegend) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  struct TLayerShowOff {
+    ~TLayerShowOff() { PlotWindowState = TPlotWindowState{}, LayerShowPanelState = TLayerShowPanelState{}; }
+  } off;
+  const std::string linedata = project.dir.str() + "/LINEDATA";
+  std::filesystem::create_directories(linedata);
+  const std::string lay = WriteLayerShow(linedata);
+  QTest::mouseClick(Window().SpeedLayerShow, Qt::LeftButton);
+  ASSERT_TRUE(PlotWindowState.SpeedLayerShow);
+  QTest::keyClicks(Window().LegendNameEdit, "L");
+  window2dtest::ChooseFiles({lay});
+  QTest::mouseClick(Window().LoadLayerShow, Qt::LeftButton);
+  ASSERT_EQ(DataAnalysisState.LayerShowFileName, lay) << Dialogs::LastText();
+
+  bool offered = false, batchOff = false;
+  Dialogs::Reset();
+  Dialogs::QueueModal("KorvexPrint", [&] {
+    TKorvexPrint& setup = *Windows.KorvexPrint;
+    offered = setup.LayerShowGroupBox->isVisibleTo(&setup);
+    batchOff = !setup.PrintSeveralFiles->isEnabled();
+    for (QCheckBox* box : {setup.PrintLine, setup.PrintLayerShow})
+      if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    QTest::mouseClick(setup.findChild<QPushButton*>("PrintButton"), Qt::LeftButton);
+    return 0;
+  });
+  Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  EXPECT_TRUE(offered);
+  EXPECT_TRUE(batchOff);
+  EXPECT_FALSE(Windows.KorvexPrint->LayerShowGroupBox->isVisibleTo(Windows.KorvexPrint));
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  const QString text = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+  EXPECT_TRUE(text.contains("TOP")) << text.toStdString();
+  EXPECT_TRUE(text.contains("BASE"));
+  EXPECT_TRUE(text.contains("L1"));
 }
 
 } // namespace
