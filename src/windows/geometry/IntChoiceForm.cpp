@@ -585,6 +585,11 @@ void TIntChoiceForm::CloseButtonClick() {
   close();
 }
 
+void TIntChoiceForm::setVisible(bool visible) {
+  JoinActiveModalWindow(visible);
+  TShellForm::setVisible(visible);
+}
+
 void TIntChoiceForm::resizeEvent(QResizeEvent* event) {
   TShellForm::resizeEvent(event);
   if (isVisible()) SpeedButton5Click();

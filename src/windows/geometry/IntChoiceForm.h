@@ -236,6 +236,10 @@ public:
   bool ZoomDragging = false;
   int MouseDownX = 0, MouseDownY = 0, MouseMoveX = 0, MouseMoveY = 0;
 
+  // Shown from the 2D window while that runs modally (the lite layout), the
+  // map joins it so that it takes the mouse and keys.
+  void setVisible(bool visible) override;
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

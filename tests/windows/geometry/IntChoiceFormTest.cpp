@@ -33,6 +33,8 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
@@ -157,6 +159,27 @@ TEST_F(IntChoiceFormTest, TheMenuListsTheLinesAndTheChosenOnesAreLoaded) {
   EXPECT_FALSE(f.isVisible());
   EXPECT_FALSE(Windows.DataAnalysis->interactivechoice1->isChecked());
   EXPECT_EQ(Settings.IntChoice.IntChoiceWindowWidth, f.width());
+}
+
+// In the lite layout the 2D window runs modally; the map it opens then
+// takes the mouse like the window itself.
+TEST_F(IntChoiceFormTest, TheMapTakesTheMouseBesideARunningModalWindow) {
+  Line("A.00T", LineAt(0, 0));
+  QDialog running;
+  running.setObjectName("RunningModal");
+  const QWidget* owner = nullptr;
+  QTimer::singleShot(0, &running, [&] {
+    TIntChoiceForm& f = Open();
+    // A window outside the running modal one gets no input: the map joins
+    // it (the offscreen test clicks would reach it either way).
+    owner = f.parentWidget();
+    f.close();
+    // The map outlives this dialog.
+    f.setParent(nullptr, f.windowFlags());
+    running.done(0);
+  });
+  running.exec();
+  EXPECT_EQ(owner, &running);
 }
 
 TEST_F(IntChoiceFormTest, TheLinesOfThe2DWindowArePreChosen) {
