@@ -57,7 +57,7 @@ std::int32_t TraceOfDistance(double distance) {
 bool ReadOutNeedsAmplitude() {
   const TCursorCoordinateGlobals& c = CursorCoordinates;
   return Settings.DataAnalysis.ShowAmplitudes || c.WiggleWindow1 || c.TraceHeaderDistancies1 ||
-         c.viewcameramarker1 || c.viewcameratracenumber1;
+         c.viewcameramarker1 || c.viewcameratracenumber1 || c.profileline1;
 }
 
 bool LayerShowInBox2(int w) { return w == 2 && PlotWindowState.SpeedLayerShow; }

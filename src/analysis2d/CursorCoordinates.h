@@ -31,11 +31,13 @@ struct TCursorCoordinateGlobals {
   std::int32_t CMPSortingGroup = 0;
   std::int32_t ShowSecondAxis = 0;
   // Menu items that need the amplitude under the cursor (beside View >
-  // amplitudes): the trace window, trace-header distances, camera markers.
+  // amplitudes): the trace window, trace-header distances, camera markers,
+  // the line map following the cursor's trace.
   bool WiggleWindow1 = false;
   bool TraceHeaderDistancies1 = false;
   bool viewcameramarker1 = false;
   bool viewcameratracenumber1 = false;
+  bool profileline1 = false;
 };
 
 inline TCursorCoordinateGlobals CursorCoordinates;

@@ -135,7 +135,7 @@ void DepthAndAmplitude(bool overlay, float secondAmplitude, const TMoveData& m) 
   if (CursorCoordinates.TraceHeaderDistancies1) r.ShowCoordinates[2] = "dist: " + ReadoutNumberText(m.Second);
 }
 
-void SlowUpdates(int w, const TMoveData& m) {
+void SlowUpdates(int w, int x, int y, const TMoveData& m) {
   const TMouseReadoutServices& s = MouseReadoutServices;
   if (CursorCoordinates.WiggleWindow1 && s.UpdateWiggleWindow) {
     const double end = Header.StartTime + Header.TimeRange;
@@ -147,10 +147,7 @@ void SlowUpdates(int w, const TMoveData& m) {
       s.UpdateWiggleWindow(DisplayWindows.WindowTimeStart[At(w)], DisplayWindows.WindowTimeEnd[At(w)], m.Time,
                            w);
   }
-  if (s.UpdatePositionWindows) {
-    const TTraceHeaderRecord& h = TraceIo.TraceHeader();
-    s.UpdatePositionWindows(h.ReceiverX, h.ReceiverY, h.ReceiverZ);
-  }
+  if (s.UpdatePositionWindows) s.UpdatePositionWindows(w, x, y);
 }
 
 void RestoreBox(int n) {
@@ -252,7 +249,7 @@ bool DataAnalysisMouseMove(int box, int x, int y, bool leftHeld, bool rightHeld)
   PositionReadouts(box, m);
   DepthAndAmplitude(overlay, secondAmplitude, m);
   const bool slow = SlowMove();
-  if (slow) SlowUpdates(box, m);
+  if (slow) SlowUpdates(box, x, y, m);
   if (box == 1 && r.ShowCursorInSecondWindow) CursorInOtherBoxes(x, y);
   if (r.StatGlassButton) UpdateMagnifier(box, x, y);
   DataAnalysisDragFeedback(box, x, y);

@@ -63,9 +63,9 @@ struct TMouseReadoutServices {
   // time, window), on every PlotDelay-th move with View > "&WiggleWindow".
   std::function<void(double yStart, double yEnd, double cursorTime, int window)> UpdateWiggleWindow;
   // The slow updates of the windows other parts own (camera images, plan
-  // view, GPS map), on the same moves, with the receiver of the trace
-  // under the cursor.
-  std::function<void(double receiverX, double receiverY, double receiverZ)> UpdatePositionWindows;
+  // view, GPS map), on the same moves, with the box and pixel of the
+  // cursor; the trace under it is the current trace (TraceIo).
+  std::function<void(int box, int x, int y)> UpdatePositionWindows;
   // The zoom window; false when it is not shown.
   std::function<bool(TMagnifierTarget& target)> MagnifierTarget;
   // The hodogram of the 3-component analysis at the cursor time over box

@@ -6,6 +6,7 @@
 #include "geometry/TracePositions.h"
 #include "graphics/PlotAxes.h"
 #include "model/DisplayWindows.h"
+#include "model/LayerCodeTable.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -86,16 +87,21 @@ void WidenByTraces(const std::string& dataFile) {
 // Reads the header of a listed name into the header globals; false when
 // the parameter file cannot be read (the line then has no direction).
 bool ReadLineHeaderQuietly(const std::string& entry, std::string& dataFile) {
-  // The line-position view lists full names: each brings its own folder.
-  std::string name = entry;
-  if (const auto slash = entry.find_last_of('/'); LineMap.LineChoiceMode == 3 && slash != std::string::npos) {
-    LineMap.LineDirectory = entry.substr(0, slash + 1);
+  // A full name brings its own folder (the line-position view lists only
+  // such names and keeps the folder of the last one read); a bare name is
+  // one of the list's folder.
+  std::string name = entry, folder = LineMap.LineDirectory;
+  const auto slash = entry.find_last_of('/');
+  const bool full = slash != std::string::npos && (entry.front() == '/' || LineMap.LineChoiceMode == 3);
+  if (full) {
+    folder = entry.substr(0, slash + 1);
     name = entry.substr(slash + 1);
+    if (LineMap.LineChoiceMode == 3) LineMap.LineDirectory = folder;
   }
   std::string parameterFile;
   MapLineFileNames(name, parameterFile, dataFile);
-  parameterFile = LineMap.LineDirectory + parameterFile;
-  dataFile = LineMap.LineDirectory + dataFile;
+  parameterFile = folder + parameterFile;
+  dataFile = folder + dataFile;
   Header.ShowHeaderReadErrors = false;
   Header.ProfileDirection.clear();
   Header.ParameterFileName = parameterFile;
@@ -202,8 +208,13 @@ void DiagonalCross(TCanvas& c, TPoint p, int i, int k) {
   c.LineTo(p.x + i + k, p.y - i - k);
 }
 
+TColor LayerShowColourOf(std::int32_t n) {
+  return LayerCodeTable.LayerShowColors[static_cast<std::size_t>((std::max(n, 1) - 1) % kLayerCodeCount)];
+}
+
 TColor LineColour(std::int32_t n) {
   const auto& m = LineMap;
+  if (m.Options.ProfileLinePanelVisible && m.Options.UseLayerShowColors) return LayerShowColourOf(n);
   if (m.Options.ProfileLinePanelVisible)
     return static_cast<std::int32_t>(m.InputLines.size()) > m.ProfileLineCount && n <= m.ProfileLineCount
                ? clRed
@@ -256,7 +267,8 @@ bool DrawLineTraces(TCanvas& c, const TRect4& r, std::int32_t n, const TMarkPen&
   TPoint previous{}, previousShot{};
   std::int32_t previousEnsemble = 0;
   const char main = FirstUpper(Header.ProfileDirection);
-  if (m.LineChoiceMode == 3) c.Pen.Color = PositionPathColour(dataFile);
+  if (m.LineChoiceMode == 3)
+    c.Pen.Color = o.UseLayerShowColors ? LayerShowColourOf(n) : PositionPathColour(dataFile);
   for (std::int32_t k = 1; k <= Header.TraceCount; ++k) {
     const bool pathPoint = o.UseTraceHeaderCoordinates && (k == 1 || k % step == 0);
     const bool labelHere = o.ShowFilenames && k == Header.TraceCount / 2;

@@ -36,6 +36,9 @@ struct TLineMapOptions {
   bool PickInterpolation = false;
   // "show other lines" of the line-position view is down.
   bool ShowOtherLines = false;
+  // "use layershow colors" of the line-position view: line n in layer-show
+  // colour n (beyond the 100th the colours start again).
+  bool UseLayerShowColors = false;
   // "manual scaling" with the six edits of the coordinate-scaling box.
   bool ManualScaling = false;
   double ManualXMin = 0, ManualYMin = 0, ManualXMax = 0, ManualYMax = 0;

@@ -137,3 +137,19 @@ bool PrintLineMap(const std::function<void(TCanvas&, const TLineMapPaperRect&)>&
   if (!written) platform::ShowError("print output could not be written: " + printer.Error());
   return written;
 }
+
+bool MeasureLineMapPrint(float& widthCm, float& heightCm) {
+  if (MapRangeUnset(LineMap)) return false;
+  ApplyMapPrintScales();
+  platform::TPrintDevice& printer = platform::CurrentPrinter();
+  const bool landscape = printer.Landscape();
+  printer.SetLandscape(PrintSettings.PrintLandscape);
+  bool failed = false;
+  GetPrinterPageMetrics(failed);
+  TPrintMargins box;
+  if (!failed) ComputePrintMargins(nullptr, box, false, false, failed);
+  printer.SetLandscape(landscape);
+  if (failed) return false;
+  widthCm = box.Width, heightCm = box.Height;
+  return true;
+}

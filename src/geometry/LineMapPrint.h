@@ -18,3 +18,8 @@ struct TLineMapPaperRect {
 // for paper already set. False when nothing was printed (the reason was
 // said).
 bool PrintLineMap(const std::function<void(TCanvas&, const TLineMapPaperRect&)>& drawBackground);
+
+// The print box (cm) "print actual map" lays out with the current print
+// setup, for the print preview; false when the map has no range or the box
+// does not fit the page (the reason was said).
+bool MeasureLineMapPrint(float& widthCm, float& heightCm);

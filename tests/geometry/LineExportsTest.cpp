@@ -194,6 +194,38 @@ TEST_F(LineExportsTest, AFailedConversionSkipsThePointOnceReported) {
   EXPECT_EQ(dxf.find(" 10\r\n     95."), std::string::npos);
 }
 
+// Lines given by their full names, from folders other than the list's
+// (the line-position view always lists them so), are exported from where
+// they lie.
+TEST_F(LineExportsTest, FullNamesFromOtherFoldersAreExported) {
+  const std::string deep = dir.str() + "/" + std::string(120, 'd') + "/two words/PROCDATA";
+  std::filesystem::create_directories(deep);
+  for (const std::string& folder : {dir.str() + "/other", deep}) {
+    std::filesystem::create_directories(folder);
+    testsupport::TSyntheticProfile p;
+    p.Folder = folder;
+    p.Name = "LINE.00T";
+    p.Traces = 4;
+    p.Receiver = [](int t, double& x, double& y) { x = t, y = 0; };
+    testsupport::WriteSyntheticProfile(p);
+  }
+  for (std::int32_t mode : {1, 3}) {
+    SCOPED_TRACE(mode);
+    LineMap.LineChoiceMode = mode;
+    LineMap.LineDirectory = dir.str() + "/nowhere/";
+    LineMap.InputLines = {dir.str() + "/other/LINE.00T", deep + "/LINE.00T"};
+    LineMap.MapLineCount = 2;
+    LineExportOptions.DxfLines = false;
+    ASSERT_TRUE(WriteDxfForAllChosenLines(Out("FULL.DXF"), false));
+    const std::string dxf = ReadText(Out("FULL.DXF"));
+    EXPECT_EQ(Count(dxf, "POINT\r\n"), 8);
+    EXPECT_EQ(Count(dxf, "  8\r\n2\r\n"), 4);
+    ASSERT_TRUE(WriteKmlForAllChosenLines(Out("FULL.KML")));
+    EXPECT_EQ(Count(ReadText(Out("FULL.KML")), "<Placemark>"), 8);
+  }
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+}
+
 TEST_F(LineExportsTest, AMissingDataFileLeavesNoFileAndTheOldOneAsItWas) {
   Line("A.00T", 3, [](int t, double& x, double& y) { x = t, y = 0; });
   LineMap.InputLines.push_back("GONE.00T");

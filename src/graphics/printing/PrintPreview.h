@@ -8,6 +8,7 @@
 #include "graphics/printing/HeaderBoxes.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 class TBitmap;
@@ -53,6 +54,16 @@ struct TPreviewDrawing {
   // Told of each picture box whose picture could not be read.
   std::function<void(int box)> PictureNotRead;
 };
+
+// A window other than the 2D window that starts a print with a picture of
+// its own, by its print caller number, while its print setup runs: it puts
+// its picture on the clipboard (the preview shows the clipboard's picture)
+// and measures its print box in cm (false: no layout).
+struct TPrintCallerPicture {
+  std::function<void()> CopyToClipboard;
+  std::function<bool(float& widthCm, float& heightCm)> MeasurePrint;
+};
+inline std::map<int, TPrintCallerPicture> PrintCallerPictures;
 
 // Redraws the whole preview on the canvas; nothing when the printer has no
 // size yet.

@@ -6,16 +6,61 @@
 // photos taken along the line (named by comment markers or by trace numbers) in the image viewer.
 #include "windows/analysis2d/DataAnalysisForm.h"
 
+#include "analysis2d/CursorCoordinates.h"
+#include "analysis2d/InteractionModes.h"
 #include "analysis2d/LineCrossings.h"
+#include "analysis2d/MouseReadouts.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
+#include "datafile/TraceRecord.h"
+#include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
 #include "geometry/CameraImages.h"
 #include "model/HeaderGlobals.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/geometry/ViewImageForm.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QMenu>
+
+namespace {
+
+TIntChoiceForm::TTracePosition CurrentTracePosition() {
+  const TTraceHeaderRecord& h = TraceIo.TraceHeader();
+  return {h.ReceiverX, h.ReceiverY, h.ReceiverZ, h.ShotX, h.ShotY, h.ShotZ};
+}
+
+void ConvertCursor(int box, int x, int y) {
+  double xValue = 0, yValue = 0, distance = 0, time = 0, depth = 0, second = 0;
+  float amplitude = 0;
+  PixelToDataAndAmplitude(x, y, box, xValue, yValue, distance, time, depth, amplitude, second);
+}
+
+// The cursor's trace on the line map of "profile line (trace header
+// coord.)", and the second line's trace at the same place; the live GPS
+// position has the map while the port is read.
+void MarkLinePositions(const QAction* profileline, int box, int x, int y) {
+  TIntChoiceForm* map = Windows.IntChoiceForm;
+  if (!profileline || !profileline->isChecked() || !map || !map->isVisible() ||
+      GpsSynchronization.ActivatePortDown)
+    return;
+  const TIntChoiceForm::TTracePosition first = CurrentTracePosition();
+  const bool secondShown = PlotSettings.ShowSecondLine && DisplayWindows.DisplayedLineCount >= 2 &&
+                           !Header.DataFileNames[2].empty();
+  if (!secondShown || !map->ShowSecondLinePosition->isChecked()) {
+    map->MarkCursorTraces(first, nullptr);
+    return;
+  }
+  ConvertCursor(2, x, y);
+  const TIntChoiceForm::TTracePosition second = CurrentTracePosition();
+  // The header globals and the current trace are those of the cursor's box
+  // again.
+  ConvertCursor(box, x, y);
+  map->MarkCursorTraces(first, &second);
+}
+
+} // namespace
 
 void TDataAnalysis::BuildLineViewCommands() {
   connect(interactivechoice1, &QAction::triggered, this, [this] { interactivechoice1Click(); });
@@ -30,6 +75,11 @@ void TDataAnalysis::BuildLineViewCommands() {
     View1->insertAction(ProcessingFlow1, a);
   }
   connect(profileline1, &QAction::triggered, this, [this] { profileline1Click(); });
+  // The cursor's trace is read while the map follows it.
+  connect(profileline1, &QAction::toggled, this, [](bool on) { CursorCoordinates.profileline1 = on; });
+  MouseReadoutServices.UpdatePositionWindows = [this](int box, int x, int y) {
+    MarkLinePositions(profileline1, box, x, y);
+  };
   // Each replots the profile the way its item asks.
   connect(ViewGeometryCheck, &QAction::triggered, this, [this] {
     LineMarkOptions.ViewGeometryCheck = ViewGeometryCheck->isChecked();

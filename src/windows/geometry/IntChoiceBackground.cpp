@@ -78,22 +78,30 @@ void TIntChoiceForm::BuildBackgroundControls(QBoxLayout* buttons) {
   CloseBackgroundCoordinates->setObjectName("CloseBackgroundCoordinates");
   row->addWidget(CloseBackgroundCoordinates);
   LoadBackgroundBitmapGroupBox->hide();
-  connect(LoadBackgroundBitmap, &QToolButton::clicked, this, [this] { LoadBackgroundBitmapClick(); });
+  connect(LoadBackgroundBitmap, &QToolButton::clicked, this,
+          [this] { LoadBackgroundBitmapClick(LoadBackgroundBitmap); });
   connect(CloseBackgroundCoordinates, &QPushButton::clicked, LoadBackgroundBitmapGroupBox, &QWidget::hide);
   // The picture turned upside down or back at once.
   connect(FlipYAxis, &QCheckBox::toggled, this, [this] { RedrawLineMap(); });
 }
 
-void TIntChoiceForm::LoadBackgroundBitmapClick() {
+bool TIntChoiceForm::BackgroundOn() const {
+  return LoadBackgroundBitmap->isChecked() || (LoadBackgroundBitmap1 && LoadBackgroundBitmap1->isChecked());
+}
+
+void TIntChoiceForm::LoadBackgroundBitmapClick(QToolButton* sender) {
   if (MapRangeUnset(LineMap)) {
     LoadBackgroundBitmap->setChecked(false);
+    if (LoadBackgroundBitmap1) LoadBackgroundBitmap1->setChecked(false);
     return;
   }
-  if (!LoadBackgroundBitmap->isChecked()) {
+  if (!BackgroundOn()) {
     LoadBackgroundBitmapGroupBox->hide();
     RedrawLineMap();
     return;
   }
+  // Released again, the button leaves the picture of the other one.
+  if (sender && !sender->isChecked()) return;
   std::string chosen;
   const int result = platform::Dialogs::RunModal("OpenImageEnDialog1", [&] {
     const QString name =
@@ -103,7 +111,7 @@ void TIntChoiceForm::LoadBackgroundBitmapClick() {
     return chosen.empty() ? static_cast<int>(platform::mrCancel) : static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) {
-    LoadBackgroundBitmap->setChecked(false);
+    if (sender) sender->setChecked(false);
     return;
   }
   if (!chosen.empty()) OpenImageEnDialog1FileName = chosen;

@@ -5,6 +5,7 @@
 
 #include "geometry/LineExports.h"
 #include "geometry/LineMap.h"
+#include "model/PickSets.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
@@ -120,7 +121,7 @@ void TIntChoiceForm::BuildExportControls(QBoxLayout* buttons) {
   DXFGroupBox->hide();
 
   connect(ExportToKml, &QToolButton::toggled, KMLExportGroupBox, &QWidget::setVisible);
-  connect(ExportToDXF1, &QToolButton::toggled, DXFGroupBox, &QWidget::setVisible);
+  connect(ExportToDXF1, &QToolButton::toggled, this, [this] { ShowDxfOptions(); });
   connect(KMLUtmToDegreeConversion, &QCheckBox::toggled, KMLUtmToDegreeZoneCombo, &QWidget::setEnabled);
   // Latitude and longitude are told apart only for a conversion to UTM.
   connect(DXFUtmConversion, &QCheckBox::toggled, DXFLatitudeCoordinate, &QWidget::setEnabled);
@@ -146,6 +147,11 @@ void TIntChoiceForm::BuildExportControls(QBoxLayout* buttons) {
   connect(KMLUtmToDegreeZoneCombo, &QComboBox::currentTextChanged, this, [this] { TakeExportOptions(); });
   connect(KMLExport, &QPushButton::clicked, this, [this] { KMLExportClick(); });
   connect(DXFExport, &QPushButton::clicked, this, [this] { DXFExportClick(); });
+}
+
+// Both "DXF export" buttons show the one option box while either is down.
+void TIntChoiceForm::ShowDxfOptions() {
+  DXFGroupBox->setVisible(ExportToDXF1->isChecked() || (ExportToDXF && ExportToDXF->isChecked()));
 }
 
 void TIntChoiceForm::TakeExportOptions() {
@@ -190,5 +196,16 @@ void TIntChoiceForm::DXFExportClick() {
   }
   TakeExportOptions();
   if (!RunSaveDialog("DXF")) return;
-  WriteDxfForAllChosenLines(SaveDialog1FileName, LineMap.Options.ShowPicks);
+  // "show act. picks" of the line-position view writes the 2D window's
+  // current picks; otherwise the picks shown from pick files.
+  auto& m = LineMap;
+  const bool actual = ShowActualPicks->isChecked();
+  if (actual && m.LineChoiceMode == 3) {
+    ClearPickSet(m.MapPicks, m.MapPickCount);
+    m.MapPicks.LineGraphHeader = PickSets.ActualPicks.LineGraphHeader;
+    const std::int32_t count = UsablePickCount(PickSets.ActualPicks, PickSets.ActualPickCount);
+    for (std::int32_t i = 1; i <= count; ++i)
+      AppendPick(m.MapPicks, m.MapPickCount, PickAt(PickSets.ActualPicks, i));
+  }
+  WriteDxfForAllChosenLines(SaveDialog1FileName, ShowPicks->isChecked() || actual);
 }

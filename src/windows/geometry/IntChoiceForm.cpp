@@ -1,5 +1,6 @@
 #include "windows/geometry/IntChoiceForm.h"
 
+#include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotLoading.h"
 #include "datafile/RectRoutines.h"
 #include "geometry/LineMap.h"
@@ -137,6 +138,7 @@ void TIntChoiceForm::BuildControls() {
   Panel3 = Named(new QWidget(this), "Panel3");
   auto* buttons = new QHBoxLayout(Panel3);
   buttons->setContentsMargins(0, 0, 0, 0);
+  SpeedButton1 = Tool(this, buttons, "SpeedButton1", "dir", "enter a new project directory");
   SpeedButton5 = Tool(this, buttons, "SpeedButton5", "1:1",
                       "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual map");
   SpeedButton6 = Tool(this, buttons, "SpeedButton6", "zoom", "enable manual zoom");
@@ -205,6 +207,7 @@ void TIntChoiceForm::ConnectControls() {
   connect(ShowPicks, &QToolButton::clicked, this, [this] { ShowPicksClick(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
   connect(SpeedButton6, &QToolButton::clicked, this, [this] { ManualZoomArmed = true; });
+  connect(SpeedButton1, &QToolButton::clicked, this, [] { ProjectDir1Click(); });
   connect(CopyToClipboardButton, &QToolButton::clicked, this, [this] { CopyToClipboardButtonClick(); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
   connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
@@ -253,6 +256,7 @@ void TIntChoiceForm::FormShow(std::int32_t mode) {
   DXFLatitudeCoordinate->setCurrentIndex(latitude);
   ExportToKml->setChecked(false);
   ExportToDXF1->setChecked(false);
+  ExportToDXF->setChecked(false);
   m.LineChoiceMode = mode;
   ShowXYData->setChecked(false);
   XYDataFileName.clear();
@@ -260,6 +264,7 @@ void TIntChoiceForm::FormShow(std::int32_t mode) {
   for (QWidget* w : {Panel1, Panel3, Panel5})
     w->show();
   ProfileLinePanel->hide();
+  LoadBackgroundBitmap1->setChecked(false);
   setWindowTitle("interactive 2D-line choice");
   m.LineChoiceMaxLines = 4;
   if (!Settings.FileNameFilter.empty()) FileFilter->setText(QString::fromStdString(Settings.FileNameFilter));
@@ -313,6 +318,7 @@ void TIntChoiceForm::TakeOptions() {
   o.UseZCoordinates = UseZCoordinates->isChecked();
   o.ViewAsPoints = ProfileLineViewAsPoints->isChecked();
   o.ShowOtherLines = profileLineShowOtherLines->isChecked();
+  o.UseLayerShowColors = !ProfileLinePanel2->isHidden() && UseLayerShowColors->isChecked();
   TakeScalingOptions();
 }
 
@@ -339,7 +345,7 @@ void TIntChoiceForm::RedrawLineMap() {
   Image1.Canvas().FillRect({0, 0, Image1.Width(), Image1.Height()});
   const int plotWidth = Image1.Width() - m.MapMarginLeft - m.MapMarginRight;
   const int plotHeight = Image1.Height() - m.MapMarginTop - m.MapMarginBottom;
-  if (LoadBackgroundBitmap->isChecked() && plotWidth > 0 && plotHeight > 0 && !MapRangeUnset(m)) {
+  if (BackgroundOn() && plotWidth > 0 && plotHeight > 0 && !MapRangeUnset(m)) {
     m.MapXUnitsPerPixel = (m.MapXMax - m.MapXMin) / plotWidth;
     m.MapYUnitsPerPixel = (m.MapYMax - m.MapYMin) / plotHeight;
     ShowBackgroundBitmap();
@@ -574,8 +580,14 @@ void TIntChoiceForm::CloseButtonClick() {
     RedrawLineMap();
   }
   ExportToDXF1->setChecked(false);
+  ExportToDXF->setChecked(false);
   HandBack();
   close();
+}
+
+void TIntChoiceForm::setVisible(bool visible) {
+  JoinActiveModalWindow(visible);
+  TShellForm::setVisible(visible);
 }
 
 void TIntChoiceForm::resizeEvent(QResizeEvent* event) {

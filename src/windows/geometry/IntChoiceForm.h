@@ -95,6 +95,7 @@ public:
   QRadioButton* PlaneXY = nullptr;
   QRadioButton* PlaneXZ = nullptr;
   QRadioButton* PlaneYZ = nullptr;
+  QToolButton* SpeedButton1 = nullptr; // the project directory
   QToolButton* SpeedButton5 = nullptr; // reset zoom
   QToolButton* SpeedButton6 = nullptr; // manual zoom
   QToolButton* CopyToClipboardButton = nullptr;
@@ -141,6 +142,8 @@ public:
   QComboBox* KMLUtmToDegreeZoneCombo = nullptr;
   QPushButton* KMLExport = nullptr;
   QToolButton* ExportToDXF1 = nullptr;
+  QToolButton* ExportToDXF = nullptr; // the line-position panel's
+  void ShowDxfOptions();
   QGroupBox* DXFGroupBox = nullptr;
   QButtonGroup* DXFOutputType = nullptr;
   QRadioButton* DXFPoint = nullptr;
@@ -152,9 +155,12 @@ public:
   QPushButton* DXFExport = nullptr;
 
   // The background picture placed by coordinates (IntChoiceBackground.cpp).
-  void LoadBackgroundBitmapClick();
+  // Either "Btm" button (the choice panel's or the line-position panel's).
+  void LoadBackgroundBitmapClick(QToolButton* sender);
   void ShowBackgroundBitmap();
+  bool BackgroundOn() const;
   QToolButton* LoadBackgroundBitmap = nullptr;
+  QToolButton* LoadBackgroundBitmap1 = nullptr;
   QGroupBox* LoadBackgroundBitmapGroupBox = nullptr;
   QLineEdit* XMinEdit = nullptr;
   QLineEdit* YMinEdit = nullptr;
@@ -210,7 +216,16 @@ public:
   QPushButton* profileLineResetOtherLines = nullptr;
   QCheckBox* ShowActualPicks = nullptr;
   QCheckBox* ProfileLineShowFilenames = nullptr;
+  QCheckBox* ShowSecondLinePosition = nullptr;
+  QCheckBox* UseLayerShowColors = nullptr;
   std::vector<std::string> OtherLinesDialogFiles;
+  // The trace under the 2D window's cursor: its receiver red, its shot
+  // green with "show shot positions"; with "show 2.line position" the
+  // trace of the second line at the same place, receiver black, shot blue.
+  struct TTracePosition {
+    double ReceiverX = 0, ReceiverY = 0, ReceiverZ = 0, ShotX = 0, ShotY = 0, ShotZ = 0;
+  };
+  void MarkCursorTraces(const TTracePosition& first, const TTracePosition* second);
 
   // "print actual map" (IntChoicePrint.cpp).
   void SpeedButton3Click();
@@ -220,6 +235,10 @@ public:
   bool ManualZoomArmed = false;
   bool ZoomDragging = false;
   int MouseDownX = 0, MouseDownY = 0, MouseMoveX = 0, MouseMoveY = 0;
+
+  // Shown from the 2D window while that runs modally (the lite layout), the
+  // map joins it so that it takes the mouse and keys.
+  void setVisible(bool visible) override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

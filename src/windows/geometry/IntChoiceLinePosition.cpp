@@ -90,9 +90,17 @@ void TIntChoiceForm::BuildLinePositionControls(QBoxLayout* outer) {
   profileLineShowOtherLines =
       Speed(ProfileLinePanel2, second, "profileLineShowOtherLines", "show other lines", "show other lines");
   profileLineShowOtherLines->setCheckable(true);
+  LoadBackgroundBitmap1 =
+      Speed(ProfileLinePanel2, second, "LoadBackgroundBitmap1", "Btm", "load a background bitmap");
+  LoadBackgroundBitmap1->setCheckable(true);
+  ExportToDXF = Speed(ProfileLinePanel2, second, "ExportToDXF", "DXF export", "export the lines as DXF file");
+  ExportToDXF->setCheckable(true);
   profileLineResetOtherLines = new QPushButton("reset choice", ProfileLinePanel2);
   profileLineResetOtherLines->setObjectName("profileLineResetOtherLines");
   second->addWidget(profileLineResetOtherLines);
+  ShowSecondLinePosition =
+      Option(ProfileLinePanel2, second, "ShowSecondLinePosition", "show 2.line position");
+  UseLayerShowColors = Option(ProfileLinePanel2, second, "UseLayerShowColors", "use layershow colors");
   ShowActualPicks = Option(ProfileLinePanel2, second, "ShowActualPicks", "show act. picks");
   ProfileLineShowFilenames = Option(ProfileLinePanel2, second, "ProfileLineShowFilenames", "show filenames");
   second->addStretch();
@@ -114,6 +122,13 @@ void TIntChoiceForm::BuildLinePositionControls(QBoxLayout* outer) {
                          ProfileLineViewAsPoints, ProfileLineShowFilenames})
     connect(box, &QCheckBox::toggled, this, [this] { UpdateInteractiveChoice(false); });
   connect(ShowXYData, &QToolButton::clicked, this, [this] { ShowXYDataClick(); });
+  connect(LoadBackgroundBitmap1, &QToolButton::clicked, this,
+          [this] { LoadBackgroundBitmapClick(LoadBackgroundBitmap1); });
+  connect(ExportToDXF, &QToolButton::toggled, this, [this] { ShowDxfOptions(); });
+  connect(UseLayerShowColors, &QCheckBox::toggled, this, [this] { RedrawLineMap(); });
+  // The marks of the cursor's traces go with a redraw; the next move sets
+  // them again with or without the second line's.
+  connect(ShowSecondLinePosition, &QCheckBox::toggled, this, [this] { RedrawLineMap(); });
   connect(profileLineShowOtherLines, &QToolButton::clicked, this,
           [this] { profileLineShowOtherLinesClick(); });
   connect(profileLineResetOtherLines, &QPushButton::clicked, this, [this] {
@@ -207,4 +222,17 @@ void TIntChoiceForm::profileLineResetOtherLinesClick() {
   m.InputChecked.assign(m.InputLines.size(), false);
   SyncLists();
   UpdateInteractiveChoice(false);
+}
+
+void TIntChoiceForm::MarkCursorTraces(const TTracePosition& first, const TTracePosition* second) {
+  constexpr TColor kGreen = 0x008000, kBlue = 0xFF0000;
+  const bool z = UseZCoordinates->isChecked();
+  const auto mark = [this, z](bool reset, TColor colour, double x, double y, double height) {
+    ActualizeActPosition(reset, colour, x, z ? height : y, 5);
+  };
+  mark(true, clRed, first.ReceiverX, first.ReceiverY, first.ReceiverZ);
+  if (ShowShotPositions->isChecked()) mark(false, kGreen, first.ShotX, first.ShotY, first.ShotZ);
+  if (!second || !ShowSecondLinePosition->isChecked()) return;
+  mark(false, clBlack, second->ReceiverX, second->ReceiverY, second->ReceiverZ);
+  mark(false, kBlue, second->ShotX, second->ShotY, second->ShotZ);
 }

@@ -239,6 +239,7 @@ void TIntChoiceForm::PasteBackground() {
   }
   const auto& m = LineMap;
   LoadBackgroundBitmap->setChecked(true);
+  LoadBackgroundBitmap1->setChecked(false);
   LoadBackgroundBitmapGroupBox->show();
   XMinEdit->setText(General7(m.MapXMin));
   XMaxEdit->setText(General7(m.MapXMax));

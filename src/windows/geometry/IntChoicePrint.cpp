@@ -5,6 +5,7 @@
 
 #include "geometry/LineMap.h"
 #include "geometry/LineMapPrint.h"
+#include "graphics/printing/PrintPreview.h"
 #include "model/PrintSettings.h"
 #include "platform/QtValues.h"
 #include "windows/graphics/PrintSetupForm.h"
@@ -33,11 +34,14 @@ void TIntChoiceForm::SpeedButton3Click() {
                                                setup->PrintComment};
   for (QCheckBox* box : profileOnly)
     if (box) box->setEnabled(false);
+  // The preview of this print shows the map as it is on screen.
+  PrintCallerPictures[6] = {[this] { CopyToClipboardButtonClick(); }, MeasureLineMapPrint};
   setup->RunFor(6);
+  PrintCallerPictures.erase(6);
   for (QCheckBox* box : profileOnly)
     if (box) box->setEnabled(true);
   if (!PrintSettings.PrintAccepted) return;
-  const bool background = LoadBackgroundBitmap->isChecked() && !OpenImageEnDialog1FileName.empty();
+  const bool background = BackgroundOn() && !OpenImageEnDialog1FileName.empty();
   PrintLineMap([this, background](TCanvas& canvas, const TLineMapPaperRect& r) {
     if (!background) return;
     const QImage picture = QImageReader(platform::AnsiToQString(OpenImageEnDialog1FileName)).read();

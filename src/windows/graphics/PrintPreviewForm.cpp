@@ -4,6 +4,7 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/RectRoutines.h"
 #include "graphics/Canvas.h"
+#include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/PrinterMetrics.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/HeaderGlobals.h"
@@ -16,6 +17,9 @@
 #include "windows/graphics/PrintSetupForm.h"
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -317,10 +321,15 @@ void TPrintPreviewForm::Open() {
   SetText(ChangeSizeEdit, General(PrintPreviewState.HeaderStep));
   selectedBox_ = 0;
   FitImage();
-  TImage scratch;
   PrintLayout = {};
-  PrintProfile(scratch, Settings.DataAnalysis.ShowColorBars, WithoutDirectory(Header.DataFileNames[1]), false,
-               true, 0, Image1->width(), WithoutDirectory(Header.DataFileNames[2]));
+  if (const TPrintCallerPicture* caller = Caller(); caller && caller->MeasurePrint) {
+    float width = 0, height = 0;
+    if (caller->MeasurePrint(width, height)) PrintLayout = {width, height, 1};
+  } else {
+    TImage scratch;
+    PrintProfile(scratch, Settings.DataAnalysis.ShowColorBars, WithoutDirectory(Header.DataFileNames[1]),
+                 false, true, 0, Image1->width(), WithoutDirectory(Header.DataFileNames[2]));
+  }
   // Without a layout (a check of the print failed) the boxes of one page
   // can still be defined and saved.
   pageCount_ = std::clamp(PrintLayout.PrintPageCount, 1, kHeaderPageCount);
@@ -350,13 +359,33 @@ void TPrintPreviewForm::FitImage() {
   Image1->SetImageSize(std::max(300, view.width() - 4), std::max(400, view.height() - 4));
 }
 
-void TPrintPreviewForm::DrawPreview(bool /*refreshPicture*/, bool drawPicture) {
+const TPrintCallerPicture* TPrintPreviewForm::Caller() const {
+  const auto at = PrintCallerPictures.find(PrintSetupState.PrintCaller);
+  return at == PrintCallerPictures.end() ? nullptr : &at->second;
+}
+
+// The calling window copies its picture to the clipboard, which the
+// preview then shows; null when the clipboard holds no picture.
+const TBitmap* TPrintPreviewForm::CallerPictureFromClipboard() {
+  const TPrintCallerPicture* caller = Caller();
+  if (caller->CopyToClipboard) caller->CopyToClipboard();
+  const QImage picture = QGuiApplication::clipboard()->image();
+  if (picture.isNull()) return nullptr;
+  callerPicture_ = std::make_unique<TBitmap>(picture.width(), picture.height());
+  QPainter painter(&callerPicture_->Canvas().Picture());
+  painter.drawImage(0, 0, picture);
+  return callerPicture_.get();
+}
+
+void TPrintPreviewForm::DrawPreview(bool refreshPicture, bool drawPicture) {
   TImage& image = Image1->Image();
   mapping_ = PreviewMappingFor(image.Width(), image.Height());
   TPreviewDrawing d;
-  // The plot's picture is the 2D window's display as it renders it; the
-  // clipboard is left to the user.
-  if (drawPicture && pageCount_ == 1 && ProfilePrintHooks.DisplayedData)
+  // The 2D window's picture is its display as it renders it; another
+  // calling window hands its picture over the clipboard.
+  if (drawPicture && pageCount_ == 1 && Caller())
+    d.PlotPicture = refreshPicture || !callerPicture_ ? CallerPictureFromClipboard() : callerPicture_.get();
+  else if (drawPicture && pageCount_ == 1 && ProfilePrintHooks.DisplayedData)
     d.PlotPicture = ProfilePrintHooks.DisplayedData(1);
   d.SelectedBox = SelectedBox();
   d.PrinterDpi = std::max(1, PrinterMetrics.PrinterDpiY);

@@ -5,10 +5,12 @@
 // print started from here. Opened modally by the print setup's "Preview"
 // and freed afterwards; the header pages outlive it.
 #pragma once
+#include "graphics/Canvas.h"
 #include "graphics/printing/PrintPreview.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 class QCheckBox;
@@ -113,4 +115,8 @@ private:
   int downX_ = 0, downY_ = 0, moveX_ = 0, moveY_ = 0;
   int pageCount_ = 1;
   bool redrawAfterPicture_ = false;
+  // The calling window's picture as the clipboard held it.
+  std::unique_ptr<TBitmap> callerPicture_;
+  const TPrintCallerPicture* Caller() const;
+  const TBitmap* CallerPictureFromClipboard();
 };

@@ -3,12 +3,14 @@
 // check, the zoom rectangle, and the chosen lines loaded by the 2D window.
 #include "WindowTestFixture.h"
 
+#include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "geometry/LineMap.h"
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
+#include "model/LayerCodeTable.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "graphics/PickDrawing.h"
@@ -17,6 +19,10 @@
 #include "platform/PrintDevice.h"
 #include "model/PrintSettings.h"
 #include "windows/graphics/PrintSetupForm.h"
+#include "graphics/printing/PrintPreview.h"
+#include "graphics/printing/ProfilePrint.h"
+#include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/PrintPreviewForm.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/geometry/IntChoiceForm.h"
@@ -27,11 +33,14 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QProcess>
 #include <QRegularExpression>
@@ -134,6 +143,11 @@ TEST_F(IntChoiceFormTest, TheMenuListsTheLinesAndTheChosenOnesAreLoaded) {
   EXPECT_EQ(Items(f.OutputListBox), (std::vector<std::string>{Procdata("B.00T"), Procdata("C.00T")}));
   EXPECT_EQ(LineMap.LineStates[2], 1);
 
+  // The project directory can be changed from the map.
+  platform::Dialogs::QueueModal("Projectdirectory", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(f.SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(platform::Dialogs::ModalsRun().back(), "Projectdirectory");
+
   QTest::mouseClick(f.PlotProfiles, Qt::LeftButton);
   EXPECT_EQ(Header.DataFileNames[1], Procdata("B.00T"));
   EXPECT_EQ(Header.DataFileNames[2], Procdata("C.00T"));
@@ -145,6 +159,27 @@ TEST_F(IntChoiceFormTest, TheMenuListsTheLinesAndTheChosenOnesAreLoaded) {
   EXPECT_FALSE(f.isVisible());
   EXPECT_FALSE(Windows.DataAnalysis->interactivechoice1->isChecked());
   EXPECT_EQ(Settings.IntChoice.IntChoiceWindowWidth, f.width());
+}
+
+// In the lite layout the 2D window runs modally; the map it opens then
+// takes the mouse like the window itself.
+TEST_F(IntChoiceFormTest, TheMapTakesTheMouseBesideARunningModalWindow) {
+  Line("A.00T", LineAt(0, 0));
+  QDialog running;
+  running.setObjectName("RunningModal");
+  const QWidget* owner = nullptr;
+  QTimer::singleShot(0, &running, [&] {
+    TIntChoiceForm& f = Open();
+    // A window outside the running modal one gets no input: the map joins
+    // it (the offscreen test clicks would reach it either way).
+    owner = f.parentWidget();
+    f.close();
+    // The map outlives this dialog.
+    f.setParent(nullptr, f.windowFlags());
+    running.done(0);
+  });
+  running.exec();
+  EXPECT_EQ(owner, &running);
 }
 
 TEST_F(IntChoiceFormTest, TheLinesOfThe2DWindowArePreChosen) {
@@ -668,6 +703,134 @@ TEST_F(IntChoiceFormTest, TheLoadedLineShownWhereItLies) {
   EXPECT_FALSE(f.ProfileLinePanel->isVisible());
 }
 
+// The line-position view's own "Btm", "DXF export" (with the current picks
+// as circles) and "use layershow colors".
+TEST_F(IntChoiceFormTest, ThePositionViewHasItsBackgroundDxfAndLayerColours) {
+  const std::string primary = RawTrack("TRACK.DAT", 10, 20, 2);
+  window2dtest::ChooseFiles({primary});
+  Windows.DataAnalysis->rohdata1->trigger();
+  Windows.DataAnalysis->profileline1->trigger();
+  ASSERT_TRUE(Windows.IntChoiceForm && Windows.IntChoiceForm->isVisible());
+  TIntChoiceForm& f = *Windows.IntChoiceForm;
+  ASSERT_TRUE(f.LoadBackgroundBitmap1->isVisible());
+  ASSERT_TRUE(f.ExportToDXF->isVisible());
+
+  // A green picture without a world file covers the current range.
+  QImage picture(40, 40, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  const std::string file = project.dir.file("GREEN.png");
+  ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+  platform::Dialogs::QueueModal("OpenImageEnDialog1", [&f, file] {
+    f.OpenImageEnDialog1FileName = file;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.LoadBackgroundBitmap1, Qt::LeftButton);
+  ASSERT_TRUE(f.LoadBackgroundBitmap1->isChecked());
+  EXPECT_FALSE(f.LoadBackgroundBitmap->isChecked());
+  EXPECT_TRUE(f.LoadBackgroundBitmapGroupBox->isVisible());
+  EXPECT_EQ(ColourAt(f, Pixel(f, 15, 36)), 0x00FF00u);
+  EXPECT_EQ(ColourAt(f, Pixel(f, 15, 30)), 0xFF0000u) << "the line is drawn over the picture";
+  QTest::mouseClick(f.LoadBackgroundBitmap1, Qt::LeftButton);
+  EXPECT_FALSE(f.LoadBackgroundBitmapGroupBox->isVisible());
+  EXPECT_EQ(ColourAt(f, Pixel(f, 15, 36)), 0xFFFFFFu);
+
+  // The DXF export of the full name the view lists, with the 2D window's
+  // current picks as circles when "show act. picks" is checked.
+  TPickRecord pick{};
+  pick.Code = 7, pick.RecX = 12, pick.RecY = 24;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, pick);
+  QTest::mouseClick(f.ExportToDXF, Qt::LeftButton);
+  ASSERT_TRUE(f.DXFGroupBox->isVisible());
+  Tick(f.ShowActualPicks);
+  std::filesystem::create_directories(project.dir.path() / "ASCII");
+  const std::string dxf = project.dir.file("ASCII/TRACK.DXF");
+  platform::Dialogs::QueueModal("SaveDialog1", [&f, dxf] {
+    f.SaveDialog1FileName = dxf;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(f.DXFExport, Qt::LeftButton);
+  const std::vector<unsigned char> bytes = testsupport::ReadAllBytes(dxf);
+  const std::string drawing(bytes.begin(), bytes.end());
+  std::size_t points = 0;
+  for (auto at = drawing.find("  0\r\nPOINT\r\n"); at != std::string::npos;
+       at = drawing.find("  0\r\nPOINT\r\n", at + 1))
+    ++points;
+  EXPECT_EQ(points, 10u);
+  EXPECT_NE(drawing.find("  0\r\nCIRCLE\r\n  8\r\n7\r\n"), std::string::npos);
+  QTest::mouseClick(f.ExportToDXF, Qt::LeftButton);
+  EXPECT_FALSE(f.DXFGroupBox->isVisible());
+  Tick(f.ShowActualPicks);
+  ClearPickSet(PickSets.ActualPicks, PickSets.ActualPickCount);
+
+  // Layer-show colour 1 for the first line instead of red.
+  const auto saved = LayerCodeTable.LayerShowColors[0];
+  LayerCodeTable.LayerShowColors[0] = 0x804020; // blue 0x80, green 0x40, red 0x20
+  Tick(f.UseLayerShowColors);
+  EXPECT_EQ(ColourAt(f, Pixel(f, 15, 30)), 0x204080u);
+  Tick(f.UseLayerShowColors);
+  EXPECT_EQ(ColourAt(f, Pixel(f, 15, 30)), 0xFF0000u);
+  LayerCodeTable.LayerShowColors[0] = saved;
+}
+
+// While the map shows where the lines lie, the trace under the 2D window's
+// cursor is marked red and, with "show 2.line position", the second line's
+// trace at the same place black.
+TEST_F(IntChoiceFormTest, TheCursorsTracesAreMarkedOnTheMap) {
+  const std::string primary = RawTrack("TRACK.DAT", 10, 20, 2);
+  const std::string second = RawTrack("SECOND.DAT", 10, 60, 0);
+  TDataAnalysis& w = *Windows.DataAnalysis;
+  window2dtest::ChooseFiles({primary});
+  w.rohdata1->trigger();
+  window2dtest::ChooseFiles({second});
+  w.rohdata2->trigger();
+  ASSERT_TRUE(PlotSettings.ShowSecondLine);
+  w.profileline1->trigger();
+  ASSERT_TRUE(Windows.IntChoiceForm && Windows.IntChoiceForm->isVisible());
+  TIntChoiceForm& f = *Windows.IntChoiceForm;
+  ASSERT_EQ(Items(f.InputListBox), (std::vector<std::string>{primary, second}));
+  Settings.PlotDelay = 1;
+  const auto blackNear = [&f](double x, double y) {
+    const QPoint c = Pixel(f, x, y);
+    int black = 0;
+    for (int dy = -5; dy <= 5; ++dy)
+      for (int dx = -5; dx <= 5; ++dx)
+        black += ColourAt(f, c + QPoint(dx, dy)) == 0u;
+    return black;
+  };
+  const auto moveOverTrace = [&w] {
+    const auto& d = DisplayWindows;
+    std::int32_t x = 0, y = 0;
+    DataToPixel(x, y, 1, (d.WindowDistanceStart[1] + d.WindowDistanceEnd[1]) / 2,
+                (d.WindowTimeStart[1] + d.WindowTimeEnd[1]) / 2);
+    // Sent to the box itself: the line map lies over the 2D window, where
+    // the pointer would reach it.
+    for (int dx : {0, 1}) {
+      const QPointF at(x + dx, y);
+      QMouseEvent move(QEvent::MouseMove, at, w.Images[1]->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(w.Images[1], &move);
+    }
+    return CursorCoordinates.CurrentTraceNumber;
+  };
+  int t = moveOverTrace();
+  ASSERT_GE(t, 1);
+  EXPECT_EQ(blackNear(10 + t, 60), 0) << "without the box only the cursor's own trace is marked";
+  Tick(f.ShowSecondLinePosition);
+  t = moveOverTrace();
+  EXPECT_GT(blackNear(10 + t, 60), 5);
+  // The red mark of the primary line's trace off its path.
+  const QPoint c = Pixel(f, 10 + t, 20 + 2 * t);
+  int red = 0;
+  for (int d = -5; d <= 5; ++d)
+    red += ColourAt(f, c + QPoint(d, -d)) == 0xFF0000u;
+  EXPECT_GT(red, 5);
+  // The cursor's box is read again: the header is the primary line's.
+  EXPECT_EQ(Header.DataFileNames[1], primary);
+  EXPECT_NE(Header.ParameterFileName.find("TRACK"), std::string::npos);
+  Tick(f.ShowSecondLinePosition);
+  EXPECT_EQ(blackNear(10 + t, 60), 0);
+}
+
 TEST_F(IntChoiceFormTest, WithoutALoadedLineThePositionViewStaysShut) {
   Windows.DataAnalysis->profileline1->trigger();
   EXPECT_FALSE(Windows.DataAnalysis->profileline1->isChecked());
@@ -792,6 +955,43 @@ TEST_F(IntChoicePrintTest, AtOneToThousand200MetresPrint20Centimetres) {
   }
   const int widest = extent;
   EXPECT_NEAR(widest, 20 / 2.54 * 51, 3);
+}
+
+// The preview of a map print shows the map as the clipboard got it from
+// the window, in a box as wide as the 20 cm axis and its margins.
+TEST_F(IntChoicePrintTest, ThePreviewShowsTheMapCopiedToTheClipboard) {
+  TIntChoiceForm& f = OpenScaledMap();
+  PrintSettings.PrintXScaleOutput = PrintSettings.PrintYScaleOutput = true;
+  PrintSettings.PrintXScale = PrintSettings.PrintYScale = 1000;
+  PrintSettings.PrintLandscape = true;
+  QGuiApplication::clipboard()->clear();
+  QImage copied;
+  float width = 0;
+  int red = 0;
+  platform::Dialogs::QueueModal("KorvexPrint", [&] {
+    platform::Dialogs::QueueModal("PrintPreviewForm", [&] {
+      auto* preview = Windows.KorvexPrint->findChild<TPrintPreviewForm*>("PrintPreviewForm");
+      copied = QGuiApplication::clipboard()->image();
+      width = PrintLayout.PrintTotalWidth;
+      if (preview) {
+        const QImage shown = preview->Image1->Image().Picture().Picture();
+        for (int y = 0; y < shown.height(); ++y)
+          for (int x = 0; x < shown.width(); ++x)
+            red += (shown.pixel(x, y) & 0xFFFFFF) == 0xFF0000u;
+      }
+      return 0;
+    });
+    QTest::mouseClick(Windows.KorvexPrint->PreviewButton, Qt::LeftButton);
+    return 0;
+  });
+  QTest::mouseClick(f.SpeedButton3, Qt::LeftButton);
+  ASSERT_FALSE(copied.isNull()) << "the map window put its picture on the clipboard";
+  EXPECT_EQ(copied.size(), f.Image1.Picture().Picture().size());
+  EXPECT_GT(width, 20.0f);
+  EXPECT_LT(width, 25.0f);
+  EXPECT_GT(red, 0) << "the chosen red line is in the preview's picture";
+  EXPECT_FALSE(PrintSettings.PrintAccepted);
+  EXPECT_EQ(PrintCallerPictures.count(6), 0u);
 }
 
 TEST_F(IntChoicePrintTest, AMapLargerThanThePageIsNotPrinted) {
