@@ -102,7 +102,7 @@ void DrawItems() { PlotAdaptationItems(Mode().ShowAdaptationOnSecondLine); }
 void DrawCurveAndItems() {
   const int w = Mode().AdaptationWindowNumber == 2 ? 2 : 1;
   RestoreBox(w);
-  if (Mode().Mode != M::Core && (!LineKinds() || Mode().LineDragActive))
+  if (Mode().Mode != M::Core && !LineKinds())
     PlotAdaptationShape(CurrentShape(Mode().AdaptationPointX, Mode().AdaptationPointTime),
                         *DataAnalysisBox(w).Image, w, 0);
   DrawItems();
@@ -268,7 +268,6 @@ void SpeedVelAdaptationClick(bool down) {
   Adaptation.AdaptationActive = down;
   PlotWindowState.SpeedVelAdaptation = down;
   if (!down) {
-    m.LineDragActive = false;
     if (AdaptationModeHooks.ShowPanel) AdaptationModeHooks.ShowPanel(false);
     Sync();
     return;
@@ -299,7 +298,6 @@ void DiffractionAdaptationClick(TAdaptationMode mode) {
   TAdaptationModeGlobals& m = Mode();
   m.Mode = mode;
   m.HitCoreIndex = m.HitCoreLayer = 0;
-  m.LineDragActive = false;
   m.AngleLabel = "angle(0-90)";
   m.AngleHint = "enter the angle in degrees of the target";
   Adaptation.AdaptationAngle = 90;
@@ -533,14 +531,6 @@ bool AdaptationMouseDown(int box, bool right, int x, int y) {
     Sync();
     return true;
   }
-  if (LineKinds()) {
-    m.LineDragActive = true;
-    m.FirstPointX = static_cast<float>(distance);
-    m.FirstPointTime = static_cast<float>(time);
-    m.AdaptationPointX = m.FirstPointX;
-    m.AdaptationPointTime = m.FirstPointTime;
-    return true;
-  }
   m.AdaptationPointX = static_cast<float>(distance);
   m.AdaptationPointTime = static_cast<float>(time);
   RestoreBox(m.AdaptationWindowNumber);
@@ -552,7 +542,7 @@ bool AdaptationMouseDown(int box, bool right, int x, int y) {
 bool AdaptationMouseMove(int box, int x, int y) {
   if (!Adaptation.AdaptationActive || box < 1 || box > 2) return false;
   TAdaptationModeGlobals& m = Mode();
-  if (m.Mode == M::Core || (LineKinds() && !m.LineDragActive)) return false;
+  if (m.Mode == M::Core || LineKinds()) return false;
   if (MouseReadouts.MouseMoveCount % std::max(1, Settings.PlotDelay) != 0) return true;
   try {
     HypConvertTextToInput();
@@ -571,28 +561,68 @@ bool AdaptationMouseMove(int box, int x, int y) {
   return true;
 }
 
-bool AdaptationMouseUp(int box, int x, int y) {
+bool AdaptationMouseUp(int, int, int) {
+  // The curves are set at the press; the lines end in the line gesture.
+  return false;
+}
+
+bool AdaptationLineGestureActive() { return Adaptation.AdaptationActive && LineKinds(); }
+
+bool AdaptationLineBegin(int& w, double& distance, double& time) {
+  if (!ReadEdits()) return false;
   TAdaptationModeGlobals& m = Mode();
-  if (!Adaptation.AdaptationActive || !m.LineDragActive) return false;
-  m.LineDragActive = false;
-  double distance = m.AdaptationPointX, time = m.AdaptationPointTime;
-  if (box == m.AdaptationWindowNumber) PressData(box, x, y, distance, time);
+  if (InterceptOrVsp()) {
+    // The travel-time branches join: each starts where the last one ended.
+    const auto& items = VelocityFunctions.AdaptationItems;
+    if (!items.empty()) {
+      distance = items.back().X;
+      time = items.back().T;
+    } else {
+      distance = m.Mode == M::Vsp && Header.DataType == 6 ? Header.ShotLateralOffset : Header.ShotPosition;
+      time = 0;
+    }
+    w = 1;
+  }
+  m.AdaptationWindowNumber = w;
+  return true;
+}
+
+void AdaptationLineDrag(double distance1, double time1, double distance2, double time2) {
   float length = 0, slope = 0;
-  ComputeDistanceAndSlope(length, slope, m.FirstPointX, m.FirstPointTime, static_cast<float>(distance),
-                          static_cast<float>(time));
+  ComputeDistanceAndSlope(length, slope, static_cast<float>(distance1), static_cast<float>(time1),
+                          static_cast<float>(distance2), static_cast<float>(time2));
+  Mode().AdaptationLength = length;
+  // Only a line being set tells its velocity; change and remove keep it.
+  if (PickGestures.Action == TPickEditAction::Set && slope != 0) {
+    Velocity() = std::fabs(slope);
+    HypEnableOrDisablePlotOptions();
+    Sync();
+  }
+}
+
+void AdaptationLineEnd(int w, double distance1, double time1, double distance2, double time2) {
+  TAdaptationModeGlobals& m = Mode();
+  m.AdaptationWindowNumber = w;
+  m.FirstPointX = static_cast<float>(distance1);
+  m.FirstPointTime = static_cast<float>(time1);
+  m.AdaptationPointX = static_cast<float>(distance2);
+  m.AdaptationPointTime = static_cast<float>(time2);
+  float length = 0, slope = 0;
+  ComputeDistanceAndSlope(length, slope, m.FirstPointX, m.FirstPointTime, m.AdaptationPointX,
+                          m.AdaptationPointTime);
+  m.AdaptationLength = length;
   const bool isSet = PickGestures.Action == TPickEditAction::Set;
   // A click without a drag sets no line; remove and change need only the point.
   if (isSet && slope == 0) {
-    RestoreBox(m.AdaptationWindowNumber);
+    RestoreBox(w);
     DrawItems();
-    return true;
+    return;
   }
   if (isSet) Velocity() = std::fabs(slope);
   HypEnableOrDisablePlotOptions();
-  RestoreBox(m.AdaptationWindowNumber);
-  EditAtPoint(m.AdaptationWindowNumber, static_cast<float>(distance), static_cast<float>(time));
+  RestoreBox(w);
+  EditAtPoint(w, m.AdaptationPointX, m.AdaptationPointTime);
   DrawItems();
   if (InterceptOrVsp()) Call(AdaptationModeHooks.UpdateInterceptTable);
   Sync();
-  return true;
 }

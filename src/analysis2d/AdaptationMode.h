@@ -38,9 +38,10 @@ struct TAdaptationModeGlobals {
   float AdaptationPointX = 0, AdaptationPointTime = 0;
   std::int32_t AdaptationWindowNumber = 1;
   std::int32_t LastAdaptationWindow = 1;
-  // First point of a two-point, intercept or VSP line while it is dragged.
-  bool LineDragActive = false;
+  // First point of the last two-point, intercept or VSP line and the
+  // length of the line being dragged.
   float FirstPointX = 0, FirstPointTime = 0;
+  float AdaptationLength = 0;
   // Track bar: its maximum and the position of the last applied change.
   std::int32_t TrackBarMaximum = 20;
   std::int32_t TrackBarPosition = 10;
@@ -115,6 +116,19 @@ void SpeedButton7Click();
 
 // The item kind of the active mode button.
 std::int32_t AdaptationItemKind();
+
+// Two-point, intercept and VSP lines are drawn with the window's line
+// gesture (analysis2d/MouseGestures): true while one of them is chosen.
+bool AdaptationLineGestureActive();
+// The press of such a line in window w (1 or 2): false when the panel's
+// edits are no numbers (the message has been shown). Intercept and VSP
+// lines start at the end of the last item, or at the shot at time 0, in
+// window 1: distance, time and w are moved there.
+bool AdaptationLineBegin(int& w, double& distance, double& time);
+// The line's length and velocity while it is dragged.
+void AdaptationLineDrag(double distance1, double time1, double distance2, double time2);
+// The released line in window w becomes an item (set, change or remove).
+void AdaptationLineEnd(int w, double distance1, double time1, double distance2, double time2);
 
 // The mouse in the adaptation mode: true when the mode took the event.
 bool AdaptationMouseDown(int box, bool right, int x, int y);

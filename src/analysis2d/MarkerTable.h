@@ -21,8 +21,9 @@ struct TMarkerTableGlobals {
   // "distance based" and "replace all exist." of the save.
   bool DistanceBased = false;
   bool ReplaceAllExisting = false;
-  // "keep exist." of the creation.
+  // "keep exist." of the creation; "batch" of the creation and the move.
   bool KeepExisting = false;
+  bool Batch = false;
   // The marker panel is open (Analysis > "&edit comment markers").
   bool PanelOpen = false;
 };

@@ -79,7 +79,9 @@ S BoxSender(int box) {
   return kSenders[std::clamp(box, 1, 4)];
 }
 
-bool LineMode() { return Gestures().SpeedDistance; }
+// The x-distance line, and the two-point, intercept and VSP lines of the
+// velocity adaptation.
+bool LineMode() { return Gestures().SpeedDistance || AdaptationLineGestureActive(); }
 
 bool RubberRectangleMode() {
   return PlotScaleZoom.ManualZoomActive ||
@@ -141,9 +143,21 @@ void TraceGainPress(int x, int y, float factor) {
   AdjustTraceGainAt(CursorCoordinates.CurrentTraceNumber, factor);
 }
 
-void LinePress(int box, int x, int y) {
-  Convert(x, y, PressWindow(box), State().MouseDataX, State().MouseDataY);
-  Gestures().RubberBox = PressWindow(box);
+void LinePress(int box, bool right, int x, int y) {
+  int w = PressWindow(box);
+  TDataAnalysisState& s = State();
+  Convert(x, y, w, s.MouseDataX, s.MouseDataY);
+  if (!Gestures().SpeedDistance) {
+    // The adaptation draws its lines with the left button only.
+    if (right) return;
+    const int pressed = w;
+    const double distance = s.MouseDataX, time = s.MouseDataY;
+    if (!AdaptationLineBegin(w, s.MouseDataX, s.MouseDataY)) return;
+    // An intercept or VSP line starts where the last one ended.
+    if (w != pressed || s.MouseDataX != distance || s.MouseDataY != time)
+      DataToPixel(x, y, w, s.MouseDataX, s.MouseDataY);
+  }
+  Gestures().RubberBox = w;
   RecordPress(x, y);
 }
 
@@ -349,13 +363,17 @@ bool LineUp(int box, int x, int y) {
   TDataAnalysisState& s = State();
   if (!LineMode() || !s.RangeDragActive) return false;
   double distance = 0, time = 0;
-  Convert(x, y, PressWindow(box), distance, time);
+  const int w = PressWindow(box);
+  Convert(x, y, w, distance, time);
   const int on = Gestures().RubberBox;
   RubberLine(on, s.MouseMoveX, s.MouseMoveY);
   RubberLine(on, x, y);
   s.RangeDragActive = false;
   s.MouseMoveX = s.MouseMoveY = 0;
-  ShowXDistance(distance);
+  if (Gestures().SpeedDistance)
+    ShowXDistance(distance);
+  else
+    AdaptationLineEnd(w, s.MouseDataX, s.MouseDataY, distance, time);
   return true;
 }
 
@@ -411,7 +429,7 @@ void DataAnalysisMouseDown(int box, bool right, int x, int y) {
     return;
   }
   if (LineMode()) {
-    LinePress(box, x, y);
+    LinePress(box, right, x, y);
     return;
   }
   if (OneDVisible()) {
@@ -448,7 +466,10 @@ void DataAnalysisDragFeedback(int box, int x, int y) {
     Gestures().RubberBox = on;
     double distance = 0, time = 0;
     Convert(x, y, on, distance, time);
-    ShowXDistance(distance);
+    if (Gestures().SpeedDistance)
+      ShowXDistance(distance);
+    else
+      AdaptationLineDrag(s.MouseDataX, s.MouseDataY, distance, time);
     return;
   }
   if (Gestures().MoveTraceDrag && s.RangeDragActive && TraceInterpolationVisible() &&

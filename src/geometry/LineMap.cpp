@@ -61,7 +61,8 @@ void WidenByTraces(const std::string& dataFile) {
     return;
   }
   const auto& o = LineMap.Options;
-  const bool withShots = o.CrossholeMode || LineMap.LineChoiceMode == 5 || o.ShowShotPositions;
+  const bool withShots =
+      o.CrossholeMode || LineMap.LineChoiceMode == 5 || LineMap.LineChoiceMode == 7 || o.ShowShotPositions;
   const int samples = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
   bool first = true;
   const auto widen = [&](double x, double y) {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -303,14 +304,36 @@ void InterpolateTableColumn(TTraceHeaderTable& t, int column, int startRow, int 
   }
 }
 
+double StrictTableCell(const TTraceHeaderTable& t, int row, int column) {
+  const std::string& s = t.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+  if (IsNoNumberText(s) || s == " ") throw EConvertError("'" + s + "' is not a valid floating point value");
+  return static_cast<double>(TextToExtended(s));
+}
+
+namespace {
+
+// Every cell of the column read strictly before one is changed, so a bad
+// cell leaves the whole column as it was. The blank filler rows of a short
+// profile hold no trace and stay blank.
+void MapTableColumn(TTraceHeaderTable& t, int column, const std::function<double(double)>& f) {
+  if (column < 0 || column >= t.Columns) return;
+  std::vector<std::pair<int, double>> values;
+  for (int r = 1; r < t.RowCount(); ++r) {
+    if (t.Cells[static_cast<std::size_t>(r)][0] == " ") continue;
+    values.emplace_back(r, f(StrictTableCell(t, r, column)));
+  }
+  for (const auto& [r, v] : values)
+    SetCell(t, r, column, v);
+}
+
+} // namespace
+
 void AddToTableColumn(TTraceHeaderTable& t, int column, double value) {
-  for (int r = 1; r < t.RowCount(); ++r)
-    SetCell(t, r, column, Cell(t, r, column) + value);
+  MapTableColumn(t, column, [value](double v) { return v + value; });
 }
 
 void MultiplyTableColumn(TTraceHeaderTable& t, int column, double value) {
-  for (int r = 1; r < t.RowCount(); ++r)
-    SetCell(t, r, column, Cell(t, r, column) * value);
+  MapTableColumn(t, column, [value](double v) { return v * value; });
 }
 
 void TakeOverForAllRows(TTraceHeaderTable& t, int column, int row) {

@@ -85,7 +85,11 @@ void SetIntervalColumn(TTraceHeaderTable& t, bool on);
 // on the line between the two rows' values; all: every column 1 .. last.
 void InterpolateTableColumn(TTraceHeaderTable& t, int column, int startRow, int endRow, bool all);
 
-// The single-column commands on rows 1 .. row count - 1.
+// A cell as the single-column commands read it: an empty cell (or the
+// blank of a filler row) is no number either; throws EConvertError.
+double StrictTableCell(const TTraceHeaderTable& t, int row, int column);
+// The single-column commands on the rows holding a trace; a cell that is
+// not a number throws EConvertError and changes nothing.
 void AddToTableColumn(TTraceHeaderTable& t, int column, double value);
 void MultiplyTableColumn(TTraceHeaderTable& t, int column, double value);
 void TakeOverForAllRows(TTraceHeaderTable& t, int column, int row);

@@ -466,6 +466,11 @@ private:
   void CreateMarkersKindChosen(int index);
   void SaveMarkersOnOtherProfiles();
   void MarkerGridPressed(int row, int column);
+  // "batch" creation and moving (DataAnalysisMarkerBatch.cpp).
+  void BuildMarkerBatchCommands();
+  bool ChooseMarkerBatchFiles(std::vector<std::string>& files);
+  void BatchCreateMarkers();
+  void BatchMoveMarkers(float increment);
 
 public:
   QToolButton* SpeedVelAdaptation = nullptr;
@@ -501,6 +506,7 @@ public:
   QCheckBox *CreateCommentMarkersKeepExisting = nullptr, *UpdateAllMarkers = nullptr,
             *SaveMarkersOn2ProfilebasedOnDistancies = nullptr;
   QLineEdit *CreateCommentMarkersEdit = nullptr, *ResetMarkersString = nullptr;
+  QCheckBox* BatchCreateCommentMarkers = nullptr;
 
 public:
   QAction* TraceHeaderMenu1 = nullptr;

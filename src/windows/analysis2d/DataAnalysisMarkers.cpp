@@ -161,6 +161,10 @@ void TDataAnalysis::BuildMarkerCommands() {
       platform::ShowError("\"" + QStringToAnsi(CreateCommentMarkersEdit->text()) + "\" is no increment");
       return;
     }
+    if (MarkerTable.Batch) {
+      BatchMoveMarkers(increment);
+      return;
+    }
     ShiftMarkers(increment);
     ShowMarkerRows();
   });
@@ -203,6 +207,7 @@ void TDataAnalysis::BuildMarkerCommands() {
     LoadFileHeaderOfSlot(1);
     WriteMarkersIntoProfile(file);
   });
+  BuildMarkerBatchCommands();
 }
 
 void TDataAnalysis::ShowMarkerPanel(bool open) {
@@ -255,6 +260,10 @@ void TDataAnalysis::CreateMarkersKindChosen(int index) {
 }
 
 void TDataAnalysis::CreateMarkersClick() {
+  if (MarkerTable.Batch) {
+    BatchCreateMarkers();
+    return;
+  }
   const QString kind = CreateCommentMarkersRadioBox->currentText();
   const std::string edit = QStringToAnsi(CreateCommentMarkersEdit->text());
   const std::string primary = Header.DataFileNames[1];

@@ -296,7 +296,9 @@ void TIntChoiceForm::FormClose() {
     Windows.DataAnalysis->interactivechoice1->setChecked(false);
   if (Windows.DataAnalysis && Windows.DataAnalysis->profileline1)
     Windows.DataAnalysis->profileline1->setChecked(false);
-  if (LineMap.LineChoiceMode == 3) UseTraceHeaderCoordinates->setChecked(false);
+  const std::int32_t mode = LineMap.LineChoiceMode;
+  if (mode == 3 || mode == 5 || mode == 7) UseTraceHeaderCoordinates->setChecked(false);
+  if (mode == 7 && OnGeometryViewClosed) OnGeometryViewClosed();
   Settings.IntChoice.IntChoiceWindowWidth = width();
   Settings.IntChoice.IntChoiceWindowHeight = height();
 }
@@ -609,4 +611,9 @@ void TIntChoiceForm::OutputListBoxKeyDown() {
   RemoveChosenLine(OutputListBox->currentRow());
   SyncLists();
   RedrawLineMap();
+}
+
+void TIntChoiceForm::setVisible(bool visible) {
+  JoinActiveModalWindow(visible);
+  TShellForm::setVisible(visible);
 }

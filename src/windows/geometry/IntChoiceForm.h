@@ -55,6 +55,9 @@ public:
   void FormShow(std::int32_t mode);
   void FormActivate();
   void FormClose() override;
+  // Opened from a running modal window (the trace-header table's geometry
+  // view), the map joins it so that it takes input.
+  void setVisible(bool visible) override;
 
   // Reads the listed lines again and redraws (with reset the chosen list
   // is emptied first).
@@ -199,6 +202,12 @@ public:
   // The options of the line-position view (IntChoiceLinePosition.cpp):
   // the 2D window's View > "profile line (trace header coord.)".
   void ShowLinePositions();
+  // "show shot/receiver geometry" (mode 5 or 7): the lines of the 2D
+  // window's slots 1 .. ProfileLineCount that lie in the folder of slot 1,
+  // drawn from their trace headers.
+  void ShowShotReceiverGeometry(std::int32_t mode);
+  // Told when the window of mode 7 closes (the table releases its button).
+  std::function<void()> OnGeometryViewClosed;
   void profileLineShowOtherLinesClick();
   void profileLineResetOtherLinesClick();
   QWidget* ProfileLinePanel = nullptr;

@@ -5,6 +5,7 @@
 // the folder beside them, and the points of an xy-data file.
 #include "windows/geometry/IntChoiceForm.h"
 
+#include "base/TextRoutines.h"
 #include "geometry/LineMap.h"
 #include "graphics/PickDrawing.h"
 #include "model/DisplayWindows.h"
@@ -181,6 +182,41 @@ void TIntChoiceForm::ShowLinePositions() {
   m.InputChecked.assign(m.InputLines.size(), false);
   SyncLists();
   SpeedButton5Click();
+}
+
+void TIntChoiceForm::ShowShotReceiverGeometry(std::int32_t mode) {
+  auto& m = LineMap;
+  FormActivate();
+  m.LineChoiceMode = mode;
+  m.LineChoiceMaxLines = 0;
+  setWindowTitle("show shot/receiver geometry");
+  for (QWidget* w : {static_cast<QWidget*>(Panel1), Panel3, Panel5})
+    w->hide();
+  ProfileLinePanel->show();
+  ProfileLinePanel2->hide();
+  ShowXYData->setChecked(false);
+  XYDataFileName.clear();
+  m.ProfileLineCount = std::clamp(m.ProfileLineCount, 1, 4);
+  m.LineDirectory = FolderOf(Header.DataFileNames[1]);
+  m.InputLines.clear();
+  for (std::int32_t s = 1; s <= m.ProfileLineCount; ++s) {
+    const std::string& name = Header.DataFileNames[static_cast<std::size_t>(s)];
+    if (name.empty() || !SameTextIgnoringCase(FolderOf(name), m.LineDirectory)) continue;
+    m.InputLines.push_back(name.substr(m.LineDirectory.size()));
+  }
+  m.InputChecked.assign(m.InputLines.size(), false);
+  m.ChosenLines.clear();
+  m.ChosenLineCount = 0;
+  UseTraceHeaderCoordinates->setChecked(true);
+  LoadBackgroundBitmap->setChecked(false);
+  LoadBackgroundBitmapGroupBox->hide();
+  CoordScalingGroupBox->hide();
+  ShowCoordinateScalings->setChecked(false);
+  CoordManualScaling->setChecked(false);
+  DistortionFree->setChecked(ProfileLineDistortionFree->isChecked());
+  SyncLists();
+  SpeedButton5Click();
+  if (mode == 7) m.ProfileLineCount = 1;
 }
 
 void TIntChoiceForm::profileLineShowOtherLinesClick() {

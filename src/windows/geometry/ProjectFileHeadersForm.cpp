@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
 #include "platform/widgets/FormHelpers.h"
+#include "windows/shell/HelpContext.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/ControlBinding.h"
@@ -91,6 +92,7 @@ std::string Text(const QComboBox* b) { return QStringToAnsi(b->currentText()); }
 TProjectFileHeadersForm::TProjectFileHeadersForm(QWidget* parent)
     : TShellForm("ProjectFileHeadersForm", "ProjectFileHeadersForm", parent) {
   setWindowFlag(Qt::Tool);
+  SetHelpContext(this, 5200);
   setSizeGripEnabled(true);
   auto* g = new QGridLayout(this);
   StringGrid1 = MakeNamed<QTableWidget>(this, "StringGrid1");

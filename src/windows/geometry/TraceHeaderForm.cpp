@@ -15,6 +15,7 @@
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "windows/shell/HelpContext.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/geometry/TraceHeaderAsciiSaveForm.h"
 #include "windows/geometry/TraceHeaderTabellaForm.h"
@@ -120,6 +121,7 @@ std::string CheckedText(const QButtonGroup* g) {
 
 TTraceHeaderForm::TTraceHeaderForm(QWidget* parent) : TShellForm("TraceHeaderForm", "trace header", parent) {
   setWindowFlag(Qt::Tool);
+  SetHelpContext(this, 5100);
   auto* layout = new QHBoxLayout(this);
   BuildHeaderFields();
   BuildUpdateGroup();
@@ -749,4 +751,9 @@ void TTraceHeaderForm::FormClose() {
     const QSignalBlocker block(Windows.DataAnalysis->ShowSingleTrace);
     Windows.DataAnalysis->ShowSingleTrace->setChecked(false);
   }
+}
+
+void TTraceHeaderForm::setVisible(bool visible) {
+  JoinActiveModalWindow(visible);
+  TShellForm::setVisible(visible);
 }

@@ -94,6 +94,10 @@ public:
   // fills it in).
   std::vector<std::string> ChosenFiles;
 
+  // Opened beside the modal 2D window (or another running modal window),
+  // the window joins it so that it takes keys and clicks.
+  void setVisible(bool visible) override;
+
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void FormClose() override;

@@ -23,6 +23,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
@@ -114,7 +115,7 @@ void TTraceHeaderTabellaForm::ShowCrossholeGroup() {
   CrossholeGroup->show();
   for (QWidget* w : std::initializer_list<QWidget*>{
            TopographyGroup, ProjectOnXCoord, UpdateDistancies, CalculateDistanciesUseZCoordinate,
-           ActualizeFromFileheader, ActualizeFileHeader, UpdateOnlyShotCoordinates})
+           ActualizeFromFileheader, ActualizeFileHeader, UpdateOnlyShotCoordinates, ViewGeometry})
     w->hide();
   TimeDimBox->setCurrentText(AnsiToQString(Header.TimeDimension));
   StartTimeEdit->setText(AnsiToQString(Seven(Header.StartTime)));

@@ -144,6 +144,7 @@ TTraceHeaderTabellaForm::TTraceHeaderTabellaForm(QWidget* parent)
   BuildFileHeaderGroup();
   BuildOperationControls();
   BuildCrossholeGroup();
+  BuildGeometryView();
 }
 
 void TTraceHeaderTabellaForm::Guard(const std::function<void()>& action) {
@@ -385,6 +386,7 @@ void TTraceHeaderTabellaForm::FormClose() {
     TraceHeaderTableState.TraceHeaderTableChanged = false;
     SyncFileHeaderOnClose();
   });
+  CloseGeometryView();
   closing = false;
 }
 

@@ -98,6 +98,10 @@ public:
   QTableWidget* ProjectiveTransformationStringGrid = nullptr;
   QPushButton *ProjectiveTransformationLoadPoints = nullptr, *StartCoordinateTransformation = nullptr;
 
+  // "view rec. geometry " (TraceHeaderTabellaGeometryView.cpp).
+  QToolButton* ViewGeometry = nullptr;
+  void ViewGeometryClick(bool down, bool afterSmoothing);
+
   // The file chosen by the last open or save dialog (the dialog or a test).
   std::vector<std::string> ChosenFiles;
   TTraceHeaderTable Table;
@@ -111,6 +115,9 @@ private:
   void BuildOperationControls();
   void BuildFileHeaderGroup();
   void BuildCrossholeGroup();
+  void BuildGeometryView();
+  void ReleaseGeometryView();
+  void CloseGeometryView();
   void ShowCrossholeGroup();
   void ApplyBoreholeDeviationsClick();
   void NonEquidistantSpreadClick();

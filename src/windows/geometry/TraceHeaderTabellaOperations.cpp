@@ -317,6 +317,8 @@ void TTraceHeaderTabellaForm::SmoothColumns(const std::vector<int>& receiverColu
     columns.insert(columns.end(), shotColumns.begin(), shotColumns.end());
   RunOnRows(
       [&](TTraceHeaderTable& t) { SmoothTableColumns(t, columns, SmoothReceiverCoordinatesEdit->value()); });
+  // The open geometry view shows the smoothed rows beside the profile.
+  if (ViewGeometry->isChecked()) ViewGeometryClick(true, true);
 }
 
 void TTraceHeaderTabellaForm::ProjectOnXCoordClick() {

@@ -221,6 +221,37 @@ TEST_F(DataAnalysisAdaptationTest, TheCurveFollowsTheMouseAndClicksSetRemoveAndC
   EXPECT_EQ(MarksOverWork(), 0);
 }
 
+TEST_F(DataAnalysisAdaptationTest, LinesFollowTheRubberLineAndInterceptLinesJoinAtTheShot) {
+  Open();
+  QTest::mouseClick(window->Line2PointsAdaptation, Qt::LeftButton);
+  const QString before = window->HypEdit1->text();
+  QTest::mousePress(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(2, 4));
+  MoveTo(6, 12);
+  // While dragged the line lies over the picture and its velocity shows.
+  EXPECT_GT(MarksOverWork(), 0);
+  const QString dragged = window->HypEdit1->text();
+  EXPECT_NE(dragged, before);
+  QTest::mouseRelease(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(6, 12));
+  ASSERT_EQ(Items().size(), 1u);
+  EXPECT_NEAR(Items()[0].Mode1, 2, 0.6);
+  EXPECT_NEAR(Items()[0].X, 6, 0.6);
+  EXPECT_EQ(window->HypEdit1->text(), dragged);
+  // A click without a drag sets no line.
+  Click(8, 8);
+  EXPECT_EQ(Items().size(), 1u);
+
+  // The first intercept line starts at the shot at time 0 wherever it was
+  // pressed, the next one where the last ended.
+  QTest::mouseClick(window->InterceptAdaptation, Qt::LeftButton);
+  ResetAdaptationItems();
+  Drag(3, 5, 4, 8);
+  Drag(6, 2, 8, 12);
+  ASSERT_EQ(Items().size(), 2u);
+  EXPECT_NEAR(Items()[0].Mode1, 0, 0.6);
+  EXPECT_NEAR(Items()[1].Mode1, 4, 0.6);
+  EXPECT_NEAR(Items()[1].X, 8, 0.6);
+}
+
 TEST_F(DataAnalysisAdaptationTest, InterceptLinesFillTheTableAndSaveTheirVelocityFile) {
   Open();
   QTest::mouseClick(window->InterceptAdaptation, Qt::LeftButton);

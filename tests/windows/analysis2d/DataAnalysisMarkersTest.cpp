@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -254,6 +256,68 @@ TEST_F(DataAnalysisMarkersTest, SaveToOtherLinesRewritesOnlyTheChosenProfiles) {
   EXPECT_EQ(Codes(file), (std::vector<std::int16_t>{0, 5, 101, 0, 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(Header.DataFileNames[1], file);
   EXPECT_TRUE(MarkerTable.CommentMarkersChanged);
+}
+
+TEST_F(DataAnalysisMarkersTest, BatchCreationWritesEachChosenProfileAndKeepsOnesWithoutAFile) {
+  const std::string other = Raw("OTHER.DAT");
+  ChooseFiles({file});
+  window->rohdata1->trigger();
+  window->editcommentmarker1->trigger();
+  QTest::mouseClick(window->BatchCreateCommentMarkers, Qt::LeftButton, {}, QPoint(6, 6));
+  ASSERT_TRUE(window->BatchCreateCommentMarkers->isChecked());
+  window->CreateCommentMarkersRadioBox->setCurrentIndex(1);
+  std::filesystem::create_directories(project.dir.file("ASCII"));
+  testsupport::WriteText(project.dir.file("ASCII/OTHER.txt"), "3 gate2\n");
+  ChooseFiles({file, other});
+  platform::Dialogs::QueueAnswer(platform::mrOk);
+  platform::Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(window->CreateCommentMarkers, Qt::LeftButton);
+  // LINE1 has no marker file: its markers stay; OTHER's is read and written.
+  const auto& shown = platform::Dialogs::Shown();
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const platform::TShownMessage& m) {
+    return m.Text.rfind("error during opening Ascii-file", 0) == 0;
+  }));
+  EXPECT_EQ(Codes(file), (std::vector<std::int16_t>{0, 5, 101, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Codes(other), (std::vector<std::int16_t>{0, 0, 0, 102, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(platform::Dialogs::LastText(), "you want to reset all comment markers ?");
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"4 x"}));
+  EXPECT_EQ(Header.DataFileNames[1], file);
+  EXPECT_EQ(Header.TraceCount, 10);
+  // Markers of the picks or of file names are made for the primary line only.
+  window->CreateCommentMarkersRadioBox->setCurrentIndex(3);
+  const auto before = Codes(other);
+  QTest::mouseClick(window->CreateCommentMarkers, Qt::LeftButton);
+  EXPECT_EQ(Codes(other), before);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"4 x"}));
+}
+
+TEST_F(DataAnalysisMarkersTest, BatchMoveShiftsEveryChosenProfilesOwnMarkers) {
+  window2dtest::TLine line;
+  line.Trace = [](int t, TTraceHeaderRecord& h) { h.Marker = t == 1 ? 101 : 0; };
+  const std::string other = Raw("OTHER.DAT", line);
+  ChooseFiles({file});
+  window->rohdata1->trigger();
+  window->editcommentmarker1->trigger();
+  QTest::mouseClick(window->BatchCreateCommentMarkers, Qt::LeftButton, {}, QPoint(6, 6));
+  // A reset filter does not carry one profile's rows into the next.
+  window->ResetMarkersString->setText("xyz");
+  window->CreateCommentMarkersEdit->setText("2");
+  platform::Dialogs::Reset();
+  ChooseFiles({file, other});
+  QTest::mouseClick(window->MoveCommentMarkers, Qt::LeftButton);
+  EXPECT_TRUE(window->UpdateAllMarkers->isChecked());
+  // Both kinds moved by two traces and written as comment markers; the
+  // distance marker's empty comment becomes marker 1.
+  EXPECT_EQ(Codes(file), (std::vector<std::int16_t>{0, 0, 0, 1, 101, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Codes(other), (std::vector<std::int16_t>{0, 0, 101, 0, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(Header.DataFileNames[1], file);
+  EXPECT_TRUE(platform::Dialogs::Shown().empty()) << platform::Dialogs::LastText();
+  // Without "batch" the move shifts the table only.
+  QTest::mouseClick(window->BatchCreateCommentMarkers, Qt::LeftButton, {}, QPoint(6, 6));
+  window->LoadCommentMarkers->click();
+  QTest::mouseClick(window->MoveCommentMarkers, Qt::LeftButton);
+  EXPECT_EQ(Column(0), (std::vector<std::string>{"7 x"}));
+  EXPECT_EQ(Codes(other), (std::vector<std::int16_t>{0, 0, 101, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 } // namespace

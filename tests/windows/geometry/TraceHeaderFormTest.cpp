@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -136,6 +138,26 @@ TEST_F(TraceHeaderFormTest, TypedTraceNumbersAreClampedToTheProfile) {
     EXPECT_EQ(Text(form.RecXEdit), shown) << typed;
   }
   EXPECT_EQ(TraceHeaderWindow.TraceHeaderFormTraceNumber, 1);
+}
+
+TEST_F(TraceHeaderFormTest, OpenedBesideARunningModalWindowItJoinsItAndTakesKeys) {
+  Open();
+  Form().close();
+  QDialog modal;
+  bool joined = false;
+  std::string shown;
+  QTimer::singleShot(0, &modal, [&] {
+    Windows.DataAnalysis->TraceHeaderMenu1->trigger();
+    joined = Form().parentWidget() == &modal;
+    Form().TraceNumberSpinEdit->selectAll();
+    QTest::keyClicks(Form().TraceNumberSpinEdit, "4");
+    shown = Text(Form().RecXEdit);
+    modal.reject();
+  });
+  modal.exec();
+  Form().setParent(nullptr, Form().windowFlags());
+  EXPECT_TRUE(joined);
+  EXPECT_EQ(shown, "3");
 }
 
 TEST_F(TraceHeaderFormTest, EachTypeShowsItsOptionPanels) {

@@ -21,6 +21,8 @@
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/geometry/TraceHeaderForm.h"
+#include "windows/geometry/IntChoiceForm.h"
+#include "geometry/LineMap.h"
 #include "windows/graphics/ComboBoxClicks.h"
 #include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
 
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -103,6 +106,25 @@ protected:
       open();
     else
       Windows.DataAnalysis->TraceHeaderTabella1->trigger();
+    EXPECT_TRUE(ran);
+  }
+  // As WithTable, with the table running its own modal loop, as it does
+  // for a user; use must close it.
+  void WithRunningTable(const std::function<void(TTraceHeaderTabellaForm&)>& use) {
+    bool ran = false;
+    Dialogs::QueueModal("TraceHeaderTabellaForm", [&] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* t = qobject_cast<TTraceHeaderTabellaForm*>(w)) {
+          QTimer::singleShot(0, t, [&, t] {
+            use(*t);
+            ran = true;
+            if (t->isVisible()) t->reject();
+          });
+          return t->exec();
+        }
+      return static_cast<int>(platform::mrCancel);
+    });
+    Windows.DataAnalysis->TraceHeaderTabella1->trigger();
     EXPECT_TRUE(ran);
   }
   static std::string Cell(TTraceHeaderTabellaForm& f, int row, int column) {
@@ -207,6 +229,8 @@ TEST_F(TraceHeaderTabellaFormTest, SingleColumnCommandsFromTheRightClick) {
     Dialogs::QueueInput("100");
     Press(f.AddConstantValue);
     EXPECT_EQ(Cell(f, 1, 5), "111");
+    // The filler rows of the short profile hold no trace and stay blank.
+    EXPECT_EQ(Cell(f, 4, 5), " ");
     Dialogs::QueueInput("0.5");
     Press(f.MultiplyByValue);
     EXPECT_EQ(Cell(f, 3, 5), "56.5");
@@ -215,10 +239,75 @@ TEST_F(TraceHeaderTabellaFormTest, SingleColumnCommandsFromTheRightClick) {
     Dialogs::QueueInput("x");
     Press(f.AddConstantValue);
     EXPECT_NE(Dialogs::LastText().find("x"), std::string::npos);
+    // A cell that is not a number, or an empty one, stops the command
+    // before any cell of the column changes.
+    for (const char* bad : {"abc", ""}) {
+      Type(f, 2, 5, bad);
+      for (QAbstractButton* command :
+           std::initializer_list<QAbstractButton*>{f.AddConstantValue, f.MultiplyByValue}) {
+        Dialogs::QueueInput("2");
+        Press(command);
+        EXPECT_EQ(Dialogs::LastText(), std::string("'") + bad + "' is not a valid floating point value");
+        EXPECT_EQ(Cell(f, 1, 5), "56");
+        EXPECT_EQ(Cell(f, 3, 5), "56");
+      }
+    }
     EXPECT_TRUE(f.ViewColumn->isEnabled());
     Press(f.Close2Colums);
     EXPECT_FALSE(f.Edit2Colums->isVisible());
     Dialogs::QueueAnswer(platform::mrCancel);
+    Press(f.CloseButton);
+  });
+}
+
+TEST_F(TraceHeaderTabellaFormTest, GeometryViewDrawsTheRowsFromACopyAndTheSmoothedBesideTheProfile) {
+  Open(5);
+  const auto bytes = testsupport::ReadAllBytes(file);
+  const std::string view = Settings.ProjectDirectory + "/DUMMYDAT.DAT";
+  WithRunningTable([&](TTraceHeaderTabellaForm& f) {
+    Type(f, 3, 5, "77");
+    Press(f.ViewGeometry);
+    TIntChoiceForm* map = Windows.IntChoiceForm;
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->isVisible());
+    // Shown beside the modal table, the map belongs to it and takes input.
+    EXPECT_EQ(map->parentWidget(), &f);
+    EXPECT_EQ(map->windowTitle().toStdString(), "show shot/receiver geometry");
+    EXPECT_EQ(LineMap.InputLines, std::vector<std::string>{"DUMMYDAT.DAT"});
+    EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+    // The table's profile is slot 1 again; the copy holds the unsaved rows.
+    EXPECT_EQ(Header.DataFileNames[1], file);
+    EXPECT_EQ(Header.ParameterFileName, ParameterFileNameOf(file));
+    EXPECT_DOUBLE_EQ(testsupport::ReadSyntheticProfile(view)[2].Header.ReceiverX, 77);
+    ReadParameterFileOfDataFile(file);
+    // After a smoothing the unsmoothed profile is drawn beside the rows.
+    Press(f.SmoothReceiverCoordinates);
+    EXPECT_EQ(LineMap.InputLines, (std::vector<std::string>{"DUMMYDAT.DAT", "DUMMYDA1.DAT"}));
+    EXPECT_EQ(LineMap.ProfileLineCount, 1);
+    EXPECT_EQ(Header.DataFileNames[2], "");
+    // Closing the map releases the button; releasing it closes the map.
+    map->close();
+    EXPECT_FALSE(f.ViewGeometry->isChecked());
+    Press(f.ViewGeometry);
+    ASSERT_TRUE(map->isVisible());
+    Press(f.ViewGeometry);
+    EXPECT_FALSE(map->isVisible());
+    Press(f.ViewGeometry);
+    Dialogs::QueueAnswer(platform::mrCancel);
+    Press(f.CloseButton);
+  });
+  // The map outlives the table; the profile was never written.
+  ASSERT_NE(Windows.IntChoiceForm, nullptr);
+  EXPECT_FALSE(Windows.IntChoiceForm->isVisible());
+  EXPECT_EQ(testsupport::ReadAllBytes(file), bytes);
+}
+
+TEST_F(TraceHeaderTabellaFormTest, GeometryViewWarnsOfZeroCoordinates) {
+  Open(3, [](window2dtest::TLine& l) { l.Receiver = [](int, double& x, double& y) { x = y = 0; }; });
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    Press(f.ViewGeometry);
+    EXPECT_EQ(Dialogs::LastText(), "0 values for traceheadercoordinates found");
+    EXPECT_TRUE(f.ViewGeometry->isChecked());
     Press(f.CloseButton);
   });
 }
