@@ -74,6 +74,7 @@ void LeaveMode() {
   LayerShowPanelState.ColorsDown = false;
   LayerShowPanelState.Load1To4Down = false;
   LayerShowPanelState.SecLineDown = false;
+  PlotSettings.Rotate90DegreeEnabled = true;
   DisplayWindows.DisplayedLineCount = 2;
   ShowPanel(false);
 }
@@ -89,7 +90,10 @@ void RunDialogWhileDown(bool& down) {
 
 void SpeedLayerShowClick(bool down) {
   LayerShowPanelState.SpeedLayerShowDown = down;
-  if (down) LayerShowPanelState.SecLineDown = false;
+  if (down) {
+    LayerShowPanelState.SecLineDown = false;
+    PlotSettings.Rotate90DegreeEnabled = true;
+  }
   DisplayWindows.DisplayedLineCount = 2;
   if (down && RefusedDisplay()) {
     LayerShowPanelState.SpeedLayerShowDown = false;

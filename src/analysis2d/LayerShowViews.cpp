@@ -3,6 +3,7 @@
 #include "analysis2d/AdaptationMode.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/LayerShowMode.h"
+#include "analysis2d/LayerShowVelocityBackground.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
@@ -100,6 +101,7 @@ void DrawLayerShowIntoBoxes(const std::string& name, int source, int target, con
   SizeLike(layers, profile);
   TLayerShowDrawOptions o = PanelOptions();
   o.MarkerDataFile = dataFile;
+  o.VelocityBackground = PlotVelocityBackground;
   bool error = false;
   DrawLayerShow(name, *profile.Image, *profile.Work, *layers.Image, *layers.Work, source, target, error,
                 LayerShows.LayerNames, o);
@@ -203,6 +205,7 @@ void LoadSecLineAndLayerShowClick(bool down) {
   TLayerShowPanelState& p = LayerShowPanelState;
   TDisplayWindows& d = DisplayWindows;
   p.SecLineDown = down;
+  PlotSettings.Rotate90DegreeEnabled = !down;
   if (!down) {
     d.DisplayedLineCount = 2;
     PlotSettings.ShowSecondLine = false;
@@ -232,6 +235,7 @@ void LoadSecLineAndLayerShowClick(bool down) {
   } else {
     d.DisplayedLineCount = 2;
     p.SecLineDown = false;
+    PlotSettings.Rotate90DegreeEnabled = true;
   }
   SwitchOnVerticalSplitForSeveralBoxes();
   Sync();

@@ -269,6 +269,7 @@ void DrawLayerShow(const std::string& name, TImage& profile, TImage& profileWork
   lc.Brush.Style = TBrushStyle::Solid;
   lc.FillRect({0, 0, layers.Width(), layers.Height()});
   error = false;
+  if (o.Fill && o.FillWithVelocities && o.VelocityBackground) o.VelocityBackground(layers, target);
   LayerShowDrawing.LayerPresent.fill(false);
 
   if (!ReadLayerCodeFile(LayerCodeFileName(name), codes)) {

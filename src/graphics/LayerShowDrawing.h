@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // What the host window's controls say about the drawing.
@@ -32,6 +33,10 @@ struct TLayerShowDrawOptions {
   // The profile whose trace markers go onto the layer image (its header
   // loaded); empty: no markers.
   std::string MarkerDataFile;
+  // With "fill layers" and "with velocities": draws the velocity section
+  // behind the boundaries into the freshly cleared layer image, in the
+  // target window's distance and depth frame (the host knows its slots).
+  std::function<void(TImage& layers, int target)> VelocityBackground;
 };
 
 struct TLayerShowDrawResult {

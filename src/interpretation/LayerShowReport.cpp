@@ -501,6 +501,16 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
   if (k > comments.size()) k = 1;
   TStretch st = StretchOf(k, comments, first, o.LayerShowEnd, s0, h);
   std::string sectionText;
+  double zero = 0;
+  const auto rezero = [&] {
+    if (!o.SummaryConstructionRezero) return;
+    const std::string& mark = o.ConstructionChangeMarker;
+    if (!mark.empty() && sectionText.rfind(mark, 0) == 0) return;
+    zero = k <= 1 ? first : comments[std::min(k, comments.size() + 1) - 2];
+  };
+  rezero();
+  // Contributions from the stretch's first or last record, per layer.
+  std::vector<std::int64_t> edges(n, 0);
   std::vector<TLayerSums> sums(n);
   // Every contribution of the stretch, for the median and the mode: as
   // many as there are, however densely the layer show is sampled.
@@ -527,6 +537,8 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
       s.velocity += item.Velocity;
       s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
       s.thickness += thickness;
+      if (c == platform::Round((st.start - s0) / h) + 2 || c == platform::Round((st.end - s0) / h) + 1)
+        ++edges[i];
       if (o.SummaryAverage == 1 || o.SummaryAverage == 2) {
         depths[i].push_back(item.Depth);
         thicknesses[i].push_back(static_cast<float>(thickness));
@@ -535,10 +547,12 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
     if (c < st.B) continue;
     std::string text = sectionText;
     text.resize(static_cast<std::size_t>(r.D), ' ');
-    std::string line = text + r.sep + r.Value(st.start) + r.Value(st.end);
+    std::string line = text + r.sep + r.Value(st.start - zero) + r.Value(st.end - zero);
     if (o.XYZCoordinates) line += coordinates(st.start) + coordinates(st.end);
     for (std::size_t i = 0; i < n; ++i) {
       TLayerSums s = sums[i];
+      if (o.SummaryConstructionCheckForSingleValues && s.count > 0 && s.count - edges[i] < 1)
+        s = TLayerSums{};
       if (s.count > 0) {
         s.depth /= s.count, s.velocity /= s.count, s.amplitude /= s.count, s.thickness /= s.count;
         if (depths[i].size() >= 2) {
@@ -559,8 +573,10 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
       std::fill(sums.begin(), sums.end(), TLayerSums{});
       for (std::size_t i = 0; i < n; ++i)
         depths[i].clear(), thicknesses[i].clear();
+      std::fill(edges.begin(), edges.end(), 0);
     }
     st = StretchOf(++k, comments, first, o.LayerShowEnd, s0, h);
+    rezero();
   }
 }
 

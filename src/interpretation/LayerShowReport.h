@@ -66,6 +66,13 @@ struct TLayerShowReportOptions {
   // "summary over": 0 the mean, 1 the median ("med"), 2 the most frequent
   // value ("mode") of each stretch.
   std::int32_t SummaryAverage = 0;
+  // "rezero at comment" (summary mode): start and end of a stretch counted
+  // from the marker that opened it, unless its comment is a construction
+  // change.
+  bool SummaryConstructionRezero = false;
+  // "check single values" (summary mode): a layer met only in the first
+  // and last record of a stretch reports 0 there.
+  bool SummaryConstructionCheckForSingleValues = false;
   std::int32_t AxisLanguage = 0; // 0 English, 1 German
   std::string DistanceDimension;
   std::string VelocityDimension;

@@ -32,6 +32,9 @@ using TColumns = std::vector<TLayerShowRecord>;
 std::int32_t Mode(int n) { return LayerCodeTable.LayerVelocityModes[static_cast<std::size_t>(n - 1)]; }
 float ManualVelocity(int n) { return LayerCodeTable.LayerVelocityValues[static_cast<std::size_t>(n - 1)]; }
 
+// The fitted velocity is kept in the data's own distance per time unit,
+// the unit in which the two-way times of the relations below combine with
+// it; item velocities stay in the velocity unit shown (F times as large).
 float Fitted(const TLayerShowItem& it) {
   float v;
   std::memcpy(&v, &it.Reserved[1], sizeof v);
@@ -180,7 +183,9 @@ bool EnterPickVelocities(TColumns& cols, float F, bool layerType, bool& error, b
     for (std::int32_t i = 1; i <= n;) {
       ++group;
       const TPickRecord& p = PickAt(set, i);
-      float V = p.Velocity, T = static_cast<float>(p.Time), Z = 0.5f * T * p.Velocity;
+      // Pick velocities are in the unit shown: F of them make one data
+      // distance per data time unit.
+      float V = p.Velocity, T = static_cast<float>(p.Time), Z = 0.5f * T * p.Velocity / F;
       std::int32_t next = i + 1;
       bool stored = true;
       if (multiOffset) {
@@ -210,13 +215,13 @@ bool EnterPickVelocities(TColumns& cols, float F, bool layerType, bool& error, b
         const int centre = multiOffset ? group : i;
         if (static_cast<int>(dipDistances.size()) >= centre)
           alpha = BoundaryDipAngle(dipDistances, dipTimes, centre,
-                                   LayerVelocityControls.PickCorrectDipCalculateSize, v);
+                                   LayerVelocityControls.PickCorrectDipCalculateSize, v / F);
       }
       i = next;
       if (!stored || c == 0) continue;
       TLayerShowItem& it = cols[static_cast<std::size_t>(c - 1)].Items[L - 1];
       it.Velocity = V;
-      SetFitted(it, V);
+      SetFitted(it, V / F);
       it.Time = T;
       it.Depth = Z;
       if (layerType && L > 1 &&
@@ -434,7 +439,7 @@ void ComputeLayerShowVelocities(bool& error) {
   } catch (const std::bad_alloc&) {
     return void(Stop("out of memory", error));
   }
-  const float F = VelocityUnitFactor();
+  const float F = VelocityUnitFactor() > 0 ? VelocityUnitFactor() : 1.0f;
   bool noUpperPicks = false, unassigned = false, singleOffset = false;
   if (picks && !EnterPickVelocities(cols, F, c.VelocityType == 0, error, noUpperPicks, singleOffset)) return;
   if (picks && noUpperPicks)

@@ -51,15 +51,15 @@ void ComputeLayerShowVelocities(bool& error);
 
 // The layer velocity below boundary L for a boundary dipping at alpha:
 // times[k - 1] the boundary times T_k (k = 1..L), velocities[k - 1] the
-// layer velocities above (k = 1..L - 1), fittedMean the fitted mean
-// velocity down to L; the rays through the layers above are bent by their
-// velocity contrasts. fallback when the remainder is negative or the
-// layer has no time extent.
+// layer velocities above (k = 1..L - 1) in the unit shown, fittedMean the
+// fitted mean velocity down to L in data distance per data time unit (the
+// shown unit divided by F); the result is in the unit shown; the rays through the layers above are bent by
+// their velocity contrasts. fallback when the remainder is negative or the layer has no time extent.
 double DipCorrectedLayerVelocity(const std::vector<double>& times, const std::vector<double>& velocities,
                                  double fittedMean, float F, double alpha, double fallback);
 // The dip of a boundary from the pick times around centre (1-based, over
 // +-halfWidth picks of the distance-sorted distances and times) and the
-// velocity above it; 0 when the window has no extent or the slope is
+// velocity above it in data distance per data time unit; 0 when the window has no extent or the slope is
 // beyond what the velocity allows.
 double BoundaryDipAngle(const std::vector<double>& distances, const std::vector<double>& times, int centre,
                         int halfWidth, double velocity);

@@ -22,6 +22,9 @@ struct TPlotSettings {
   // The user fixed the depth-axis title (the text is DepthAxisEdit).
   bool UserDepthAxisName = false;
   bool Rotate90Degree = false;
+  // Off while a view needs its boxes upright (a second line with its layer
+  // show): the check box cannot be ticked then.
+  bool Rotate90DegreeEnabled = true;
   bool UseTraceHeaderDistances = false;
   // 1D velocity model of the non-linear depth axis.
   std::string DepthAxisVelocityFile;

@@ -305,3 +305,70 @@ TEST_F(LayerShowReport, DeviceNamesLeadToTheSettingsPathsOnly) {
 }
 
 } // namespace
+
+TEST_F(LayerShowReport, SummaryStretchesRezeroAtTheirMarkerAndDropLayersSeenOnlyAtTheirEdges) {
+  // Records 0..10; layer 1 everywhere, layer 2 only at 4 and 7, the first
+  // and last record of the stretch between the markers at 3 and 7.
+  {
+    std::ofstream out(lay, std::ios::binary);
+    TLayerShowFileHeader h{};
+    h.LayerCount = 100;
+    h.VelocityKind = 1;
+    h.FormatFlag = 1;
+    h.Increment = 1;
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int k = 0; k <= 10; ++k) {
+      TLayerShowRecord r{};
+      r.Position = static_cast<float>(k);
+      r.Items[0] = {10, 2, 0.1f, 0, {}};
+      if (k == 4 || k == 7) r.Items[1] = {30, 6, 0.12f, 0, {}};
+      out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+  }
+  LayerShowReportHooks.CollectCommentMarkerPositions = [](const std::string&, bool) {
+    return std::vector<double>{3, 7};
+  };
+  o.LayerShowEnd = 10;
+  o.TraceIncrement = 1;
+  o.SummaryConstructionData = true;
+  o.CommentMarkers = {{3, "gate"}, {7, "door"}};
+  const auto rows = [&](bool rezero, bool single) {
+    o.SummaryConstructionRezero = rezero;
+    o.SummaryConstructionCheckForSingleValues = single;
+    bool error = true;
+    const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+    EXPECT_FALSE(error) << platform::Dialogs::LastText();
+    std::vector<std::vector<double>> cells;
+    const auto lines = Lines(o.OutputName, r.LineWidth);
+    for (std::size_t k = static_cast<std::size_t>(r.HeaderLines); k < lines.size(); ++k) {
+      std::vector<double> row;
+      std::istringstream fields(lines[k].substr(lines[k].find('\t') + 1));
+      for (std::string cell; std::getline(fields, cell, '\t');)
+        if (cell.find_first_not_of(" \r\n") != std::string::npos) row.push_back(std::stod(cell));
+      cells.push_back(row);
+    }
+    return cells;
+  };
+  const auto plain = rows(false, false);
+  ASSERT_EQ(plain.size(), 3u);
+  const double starts[] = {0, 3, 7}, ends[] = {3, 7, 10};
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_GE(plain[i].size(), 4u);
+    EXPECT_DOUBLE_EQ(plain[i][0], starts[i]) << i;
+    EXPECT_DOUBLE_EQ(plain[i][1], ends[i]) << i;
+  }
+  EXPECT_DOUBLE_EQ(plain[1][3], 6.0); // layer 2 from its two edge records
+
+  // Rezeroed: each stretch from the marker that opened it; single values
+  // checked: the layer met only at the edges of its stretch gives 0.
+  const auto checked = rows(true, true);
+  ASSERT_EQ(checked.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_GE(checked[i].size(), 4u);
+    EXPECT_DOUBLE_EQ(checked[i][0], 0.0) << i;
+    EXPECT_DOUBLE_EQ(checked[i][1], ends[i] - starts[i]) << i;
+    EXPECT_DOUBLE_EQ(checked[i][2], 2.0) << i;
+  }
+  EXPECT_DOUBLE_EQ(checked[1][3], 0.0);
+  LayerShowReportHooks = TLayerShowReportHooks{};
+}

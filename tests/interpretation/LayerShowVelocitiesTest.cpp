@@ -303,3 +303,58 @@ TEST(LayerShowDipCorrection, TheDipFollowsTheSlopeOfThePickTimes) {
   // Picks all at one distance have no slope.
   EXPECT_EQ(BoundaryDipAngle({2, 2, 2}, {100, 104, 108}, 2, 1, 0.1), 0.0);
 }
+
+TEST_F(LayerShowVelocities, InMillisecondsTheDipCorrectionLowersTheDixVelocity) {
+  // m/s over ms: F = 1000. Layers of 1000 and 1500 m/s above boundaries at
+  // 100 and 200 ms; the lower boundary dips s ms per metre, and its picks
+  // carry the moveout velocity v_rms / cos(alpha) of a reflector dipping
+  // at alpha, with sin(alpha) = 0.5 x s x v / F.
+  Header.TimeDimension = "ms";
+  const double F = 1000, alpha = 0.3;
+  const double vrms2 = std::sqrt((1000.0 * 1000 * 100 + 1500.0 * 1500 * 100) / 200);
+  const double moveout = vrms2 / std::cos(alpha);
+  const double slope = 2 * F * std::sin(alpha) / moveout;
+  const auto dipping = [&](const std::string& name) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    StoreShortString(set.LineGraphHeader.Code1, 40, name);
+    set.LineGraphHeader.LayerNumber = 2;
+    for (int d = 0; d <= 10; ++d) {
+      TPickRecord p{};
+      p.Distance = d;
+      p.Time = 200 + slope * d;
+      p.Velocity = static_cast<float>(moveout);
+      AppendPick(set, count, p);
+    }
+    bool error = false;
+    WritePickFile(count, set, error, name);
+    return PickFiles.LastPickFileName;
+  };
+  LayerShowInputs.PickFileNames = {Picks("A", 1, 100, 1000, 1), dipping("B")};
+  LayerCodeTable.LayerVelocityModes[0] = kVelocityPickVelocities;
+  LayerCodeTable.LayerVelocityModes[1] = kVelocityPickVelocities;
+  LayerVelocityControls.PickCorrectDipCalculateSize = 2;
+  const auto layerTwoAt4 = [&](bool dip) {
+    LayerVelocityControls.PickCorrectDip = dip;
+    bool error = true;
+    ComputeLayerShowVelocities(error);
+    EXPECT_FALSE(error) << platform::Dialogs::LastText();
+    const auto v = Numbers(Line(FileText(), 5)); // position 4
+    EXPECT_DOUBLE_EQ(v[0], 4.0);
+    EXPECT_NEAR(v[1], 1000, 1e-2);
+    return v[2];
+  };
+  // By hand at position 4: T2 = 200 + 4 s, dtau = (T2 - 100) / 2.
+  const double T2 = 200 + 4 * slope, dtau = 0.5 * (T2 - 100);
+  const double plain = std::sqrt((0.5 * moveout * moveout * T2 - 0.5 * 1000.0 * 1000 * 100) / dtau);
+  const double corrected = std::sqrt(
+      (0.5 * T2 * std::cos(alpha) * std::cos(alpha) * moveout * moveout - 1000.0 * 1000 * 50) / dtau);
+  const double uncorrectedRun = layerTwoAt4(false);
+  const double correctedRun = layerTwoAt4(true);
+  EXPECT_NEAR(uncorrectedRun, plain, 0.2);
+  EXPECT_NEAR(correctedRun, corrected, 0.2);
+  EXPECT_LT(correctedRun, uncorrectedRun);
+  // The correction takes back the moveout of the dip: near the interval
+  // velocity of the layer.
+  EXPECT_NEAR(correctedRun, 1500, 25);
+}

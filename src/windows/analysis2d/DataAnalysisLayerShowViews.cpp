@@ -2,6 +2,7 @@
 // the layer codes, "dist.axis", "grid", "with velocities", "view 1.-4." and
 // "2. line/lay".
 #include "analysis2d/BoxLayout.h"
+#include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/LayerShowMode.h"
 #include "analysis2d/LayerShowViews.h"
 #include "analysis2d/PlotScaleZoom.h"
@@ -81,9 +82,17 @@ void TDataAnalysis::BuildLayerShowViewCommands(QBoxLayout* row) {
     LayerShowPanelState.Grid = on;
     SpeedButton6Click();
   });
-  connect(LayerShowFillWithVelocities, &QCheckBox::clicked, this, [](bool on) {
+  // "with velocities" only means something over filled layers.
+  LayerShowFillWithVelocities->setEnabled(LayerShowPanelState.Fill);
+  connect(LayerShowFill, &QCheckBox::clicked, this,
+          [this](bool on) { LayerShowFillWithVelocities->setEnabled(on); });
+  connect(LayerShowFillWithVelocities, &QCheckBox::clicked, this, [this](bool on) {
     LayerShowPanelState.FillWithVelocities = on;
     BoxLayout.LayerShowFillWithVelocities = on;
+    if (!LayerShowPanelState.Fill) return;
+    if (on) ExportLayerShowClick();
+    // The section behind the layers comes or goes with a full replot.
+    if (!DataAnalysisState.LayerShowFileName.empty()) Reset1Click(TDataAnalysisSender::Reset1);
   });
   connect(Load1To4LayerShows, &QToolButton::clicked, this,
           [](bool down) { Load1To4LayerShowsClick(down, false); });
@@ -113,6 +122,7 @@ void TDataAnalysis::SyncLayerShowViewControls() {
   LayerShowDistAxis->setChecked(p.DistAxis);
   LayerShowGrid->setChecked(p.Grid);
   LayerShowFillWithVelocities->setChecked(p.FillWithVelocities);
+  LayerShowFillWithVelocities->setEnabled(p.Fill);
   const TPlotScaleZoomGlobals& z = PlotScaleZoom;
   {
     const QSignalBlocker quiet(LayerShowColorEdit);

@@ -1030,6 +1030,7 @@ void TPlotOptions::ShowScalesAndRanges() {
 void TPlotOptions::ShowCheckBoxes() {
   const auto& p = PlotSettings;
   Rotate90Degree->setChecked(p.Rotate90Degree);
+  Rotate90Degree->setEnabled(p.Rotate90DegreeEnabled);
   FlipYAxis->setChecked(p.FlipYAxis);
   UseReductionVelocity->setChecked(p.UseReductionVelocity);
   AGCGain->setChecked(p.AGCGain);

@@ -3,6 +3,7 @@
 // panel it names the layer show, takes the positions, the velocity choice
 // and the pick files, builds the layer show and has the window draw it.
 #pragma once
+#include "interpretation/LayerShowReportSettings.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <string>
@@ -11,6 +12,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -18,6 +20,7 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class QToolButton;
 struct TLayerShowReportOptions;
 
 class TLayerShowForm : public TShellForm {
@@ -102,6 +105,8 @@ public:
   QCheckBox* ReportCoreData = nullptr;
   QCheckBox* ReportMarkerComments = nullptr;
   QCheckBox* ReportConstructionData = nullptr;
+  QCheckBox* SummaryConstructionRezero = nullptr;
+  QCheckBox* SummaryConstructionCheckForSingleValues = nullptr;
   // The report over many layer shows, or over many lines with the layer
   // show of each line's name.
   // "summary over": "aver", "med", "mode" of each stretch.
@@ -113,8 +118,17 @@ public:
   void BatchStartClick();
   QListWidget* ListBox1 = nullptr;
   QPushButton* ExitListBox1 = nullptr;
+  // The report options saved to / read from the program's report settings
+  // file; each button comes back up when done.
+  QToolButton* SaveLayerShowReportSettings = nullptr;
+  QToolButton* GetLayerShowReportSettings = nullptr;
+  void SaveLayerShowReportSettingsClick();
+  void GetLayerShowReportSettingsClick();
 
 private:
+  void BuildReportSettingsButtons(QGridLayout* grid);
+  // The options of the file that have no box here, kept as they were read.
+  TLayerShowReportSettings reportSettings_;
   std::string OutputNameOfCreate() const;
   std::string OutputNameOfVelocity() const;
   void BuildVelocityGroups();

@@ -44,9 +44,10 @@ using platform::AnsiToQString;
 using platform::QStringToAnsi;
 
 QCheckBox* ReportCheck(QWidget* parent, QGridLayout* grid, int row, int column, const char* name,
-                       const char* caption) {
+                       const char* caption, bool checked = false) {
   auto* b = new QCheckBox(caption, parent);
   b->setObjectName(name);
+  b->setChecked(checked);
   grid->addWidget(b, row, column);
   return b;
 }
@@ -112,6 +113,13 @@ void TLayerShowForm::BuildReportGroup() {
   ReportMarkerComments = ReportCheck(ReportGroupBox, g, 12, 0, "ReportMarkerComments", "marker comments");
   ReportConstructionData =
       ReportCheck(ReportGroupBox, g, 12, 1, "ReportConstructionData", "only construction data");
+  // Both belong to the summary over comment stretches: enabled with it.
+  SummaryConstructionRezero =
+      ReportCheck(ReportGroupBox, g, 15, 0, "SummaryConstructionRezero", "rezero at comment");
+  SummaryConstructionCheckForSingleValues = ReportCheck(
+      ReportGroupBox, g, 15, 1, "SummaryConstructionCheckForSingleValues", "check single values", true);
+  SummaryConstructionRezero->setEnabled(false);
+  SummaryConstructionCheckForSingleValues->setEnabled(false);
   SummaryAverageBox = new QButtonGroup(ReportGroupBox);
   static const char* const kSummaries[] = {"aver", "med", "mode"};
   for (int i = 0; i < 3; ++i) {
@@ -130,6 +138,7 @@ void TLayerShowForm::BuildReportGroup() {
       ReportCheck(ReportGroupBox, g, 13, 1, "BatchStartSeveralLines", "for several lines");
   BatchStartSeveralLines->setToolTip("if activated the batch create is done for several profile lines using "
                                      "the layershow with the same filename like the profile");
+  BuildReportSettingsButtons(g);
   ReportGroupBox->setVisible(false);
 
   ListBox1 = new QListWidget(this);
@@ -232,6 +241,10 @@ bool TLayerShowForm::CollectReportOptions(TLayerShowReportOptions& o) {
   o.ReportMarkerComments = ReportMarkerComments->isChecked();
   o.ReportConstructionData = ReportConstructionData->isChecked();
   o.SummaryAverage = summaryAverage_;
+  o.SummaryConstructionRezero =
+      SummaryConstructionRezero->isChecked() && SummaryConstructionRezero->isEnabled();
+  o.SummaryConstructionCheckForSingleValues = SummaryConstructionCheckForSingleValues->isChecked() &&
+                                              SummaryConstructionCheckForSingleValues->isEnabled();
   o.ConstructionChangeMarker = Settings.ConstructionChangeMarker;
   o.CoreUseXYTraceHeaderCoordinates = Settings.Dialog.CoreUseXYTraceHeaderCoordinates;
   o.DataFileName = Header.DataFileNames[1];
@@ -270,6 +283,8 @@ void TLayerShowForm::SummaryConstructionDataClick() {
   DistanceGroupBox->setVisible(!on);
   if (on) ReportMarkerComments->setChecked(false);
   ReportMarkerComments->setEnabled(!on);
+  SummaryConstructionRezero->setEnabled(on);
+  SummaryConstructionCheckForSingleValues->setEnabled(on);
   for (QRadioButton* b : SummaryAverageItems)
     b->setVisible(on);
 }

@@ -7,6 +7,7 @@
 #include "analysis2d/LayerShowMode.h"
 #include "analysis2d/PickCommands.h"
 #include "base/ShortString.h"
+#include "datafile/UnitFactors.h"
 #include "model/HeaderGlobals.h"
 #include "graphics/LayerShowDrawing.h"
 #include "interpretation/CoreTable.h"
@@ -23,6 +24,7 @@
 #include "platform/Dialogs.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
 #include "windows/interpretation/LayerShowForm.h"
 #include "windows/shell/InputQueryForm.h"
 
@@ -41,6 +43,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -686,10 +689,21 @@ TEST_F(DataAnalysisLayerShowTest, SecondLineWithItsLayerShowInTheLowerBoxes) {
   EXPECT_EQ(PixelsOfColour(4, kTop), 0);
   EXPECT_TRUE(DataAnalysisBox(3).ImageVisible);
   EXPECT_EQ(DataAnalysisBox(4).Info.Caption, second);
+  // The boxes stay upright: the plot options offer no rotation meanwhile.
+  QTest::keyClick(&Window(), Qt::Key_F2);
+  ASSERT_TRUE(Windows.PlotOptions && Windows.PlotOptions->isVisible());
+  auto* rotate = Windows.PlotOptions->findChild<QCheckBox*>("Rotate90Degree");
+  ASSERT_TRUE(rotate);
+  EXPECT_FALSE(rotate->isEnabled());
+  EXPECT_FALSE(rotate->isChecked());
+  Windows.PlotOptions->hide();
 
   Press(Window().LoadSecLineAndLayerShow);
   EXPECT_EQ(DisplayWindows.DisplayedLineCount, 2);
   EXPECT_FALSE(PlotSettings.ShowSecondLine);
+  QTest::keyClick(&Window(), Qt::Key_F2);
+  EXPECT_TRUE(rotate->isEnabled());
+  Windows.PlotOptions->hide();
 }
 
 namespace {
@@ -875,7 +889,12 @@ TEST_F(DataAnalysisLayerShowTest, SummaryCommentDataGivesOneRowPerStretchBetween
     EXPECT_EQ(cell.substr(0, cell.find_last_not_of(' ') + 1), expected[i].comment) << i;
     EXPECT_DOUBLE_EQ(Number(rows[i][1]), expected[i].start) << i;
     EXPECT_DOUBLE_EQ(Number(rows[i][2]), expected[i].end) << i;
-    EXPECT_GT(Number(rows[i][3]), 0) << i;
+    // "check single values" (on by default): the last stretch holds only
+    // its first and last record, so it reports no depth.
+    if (i < 2)
+      EXPECT_GT(Number(rows[i][3]), 0) << i;
+    else
+      EXPECT_EQ(Number(rows[i][3]), 0) << i;
   }
 }
 
@@ -900,7 +919,14 @@ TEST_F(DataAnalysisLayerShowTest, CorrectDipReachesTheLayerVelocitiesOfDippingPi
     WritePickFile(count, set, error, name);
     return PickFiles.LastPickFileName;
   };
-  const std::vector<std::string> files = {picks("FLAT", 1, 100, 0, 0.1f), picks("DIP", 2, 200, 4, 0.13f)};
+  // Pick velocities are in the unit shown: F of them per data distance and
+  // data time unit, so the dip of 4 time units per metre at 0.13 data
+  // units is the same slope whatever the unit shown.
+  float F = 1, timeUnits = 1;
+  std::string unit;
+  GetVelocityUnitFactor(F, timeUnits, unit, false);
+  const std::vector<std::string> files = {picks("FLAT", 1, 100, 0, 0.1f * F),
+                                          picks("DIP", 2, 200, 4, 0.13f * F)};
   Press(Window().SpeedLayerShow);
   const auto layerTwo = [&](const char* name, bool dip) -> double {
     Dialogs::QueueModal("LayerShowForm", [&, name, dip] {
@@ -935,7 +961,156 @@ TEST_F(DataAnalysisLayerShowTest, CorrectDipReachesTheLayerVelocitiesOfDippingPi
   EXPECT_EQ(LayerVelocityControls.PickCorrectDipCalculateSize, 2);
   EXPECT_GT(dipped, 0);
   EXPECT_GT(flat, 0);
-  // The dip of the lower boundary changes its layer velocity.
+  // The dip of the lower boundary changes its layer velocity: part of the
+  // moveout is the dip's, so less is left for the layer.
   EXPECT_GT(std::fabs(dipped - flat), 1e-3 * flat);
+  EXPECT_LT(dipped, flat);
   LayerVelocityControls = TLayerVelocityControls{};
+}
+
+namespace {
+
+// Pixels of box n's data area that are neither background nor the colours
+// given.
+int SectionPixels(int n, std::initializer_list<TColor> others) {
+  TCanvas& canvas = DataAnalysisBox(n).Image->Canvas();
+  const TDisplayWindows& d = DisplayWindows;
+  int count = 0;
+  for (int y = LayerShowDrawing.LayerTopMargin; y < canvas.Height() - d.AxisMarginBottom; ++y)
+    for (int x = d.AxisMarginLeft; x < canvas.Width() - d.AxisMarginRight; ++x) {
+      const TColor c = canvas.Pixel(x, y);
+      if (c == PlotSettings.TotalBackgroundColor || c == clBlack) continue;
+      if (std::find(others.begin(), others.end(), c) == others.end()) ++count;
+    }
+  return count;
+}
+
+} // namespace
+
+TEST_F(DataAnalysisLayerShowTest, WithVelocitiesLaysTheVelocitySectionBehindTheLayers) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Window().resize(900, 700);
+  QApplication::processEvents();
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("VELBG", {top});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty());
+  // "with velocities" waits for "fill layers".
+  EXPECT_FALSE(Window().LayerShowFillWithVelocities->isEnabled());
+  Tick(Window().LayerShowFill);
+  ASSERT_TRUE(Window().LayerShowFillWithVelocities->isEnabled());
+
+  // The velocity raster of the layer model: velocities growing with depth
+  // over the whole depth range of the layer image.
+  window2dtest::TLine raster;
+  const double depthStart = DisplayWindows.WindowTimeStart[2], depthEnd = DisplayWindows.WindowTimeEnd[2];
+  ASSERT_GT(depthEnd, depthStart);
+  raster.Samples = 400;
+  raster.StartTime = depthStart;
+  raster.TimeIncrement = static_cast<float>((depthEnd - depthStart) / 300);
+  raster.Sample = [](int, int i) { return static_cast<float>(i % 200 - 100); };
+  Header.DataFileNames[7] = window2dtest::WriteLine(project.dir.file("ROHDATA"), "VELBG_vel.DAT", raster);
+  const THeaderGlobals primary = Header;
+  const std::int32_t labelBand = PlotSettings.AxisLabelHeight;
+
+  Dialogs::QueueModal("InputQueryForm", [] { return static_cast<int>(platform::mrCancel); });
+  Tick(Window().LayerShowFillWithVelocities);
+  ASSERT_TRUE(LayerShowPanelState.FillWithVelocities);
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  // The section fills the layer image, the boundary lies on top of it.
+  const TDataAnalysisBox& layers = DataAnalysisBox(2);
+  ASSERT_GT(layers.Image->Height(), LayerShowDrawing.LayerTopMargin + DisplayWindows.AxisMarginBottom);
+  const int area =
+      (layers.Image->Width() - DisplayWindows.AxisMarginLeft - DisplayWindows.AxisMarginRight) *
+      (layers.Image->Height() - LayerShowDrawing.LayerTopMargin - DisplayWindows.AxisMarginBottom);
+  EXPECT_GT(SectionPixels(2, {kTop, kBase}), area / 2);
+  EXPECT_GT(PixelsOfColour(2, kTop), 0);
+  // The primary line's header and the plot settings are as before.
+  EXPECT_EQ(Header.TraceCount, primary.TraceCount);
+  EXPECT_EQ(Header.SamplesPerTrace, primary.SamplesPerTrace);
+  EXPECT_EQ(PlotSettings.AxisLabelHeight, labelBand);
+  EXPECT_FALSE(Header.ManualPlotRange);
+
+  // Without the section only the boundary is drawn.
+  Tick(Window().LayerShowFillWithVelocities);
+  EXPECT_FALSE(LayerShowPanelState.FillWithVelocities);
+  EXPECT_LT(SectionPixels(2, {kTop, kBase}), area / 10);
+}
+
+TEST_F(DataAnalysisLayerShowTest, ReportSettingsAreKeptInTheProgramDataFolder) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("SETTINGS", {top});
+  Settings.ProgramDataDirectory = project.dir.file("PROGRAMDATA");
+  std::filesystem::create_directories(Settings.ProgramDataDirectory);
+  const std::string file = project.dir.file("PROGRAMDATA/LayerShowReportParameters.txt");
+  const auto lines = [&file] {
+    std::vector<std::string> l;
+    std::ifstream in(file);
+    for (std::string s; std::getline(in, s);)
+      l.push_back(s.substr(0, s.find('\r')));
+    return l;
+  };
+  Dialogs::QueueModal("LayerShowForm", [&] {
+    TLayerShowForm& f = *Windows.LayerShowForm;
+    f.show();
+    // Nothing saved yet: getting changes nothing and says nothing.
+    QTest::mouseClick(f.GetLayerShowReportSettings, Qt::LeftButton);
+    EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+    EXPECT_FALSE(f.ReportThickness->isChecked());
+
+    TickBox(f.ReportThickness);
+    f.ReportDigitsEdit->setValue(12);
+    QTest::mouseClick(f.SeparatorItems[2], Qt::LeftButton, {}, QPoint(6, f.SeparatorItems[2]->height() / 2));
+    EXPECT_FALSE(f.SummaryConstructionRezero->isEnabled());
+    TickBox(f.SummaryConstructionData);
+    EXPECT_TRUE(f.SummaryConstructionRezero->isEnabled());
+    EXPECT_TRUE(f.SummaryConstructionCheckForSingleValues->isChecked());
+    TickBox(f.SummaryConstructionRezero);
+    QTest::mouseClick(f.SaveLayerShowReportSettings, Qt::LeftButton);
+    EXPECT_FALSE(f.SaveLayerShowReportSettings->isChecked());
+
+    TickBox(f.ReportThickness);
+    f.ReportDigitsEdit->setValue(5);
+    TickBox(f.SummaryConstructionData);
+    EXPECT_FALSE(f.SummaryConstructionRezero->isEnabled());
+    QTest::mouseClick(f.GetLayerShowReportSettings, Qt::LeftButton);
+    EXPECT_FALSE(f.GetLayerShowReportSettings->isChecked());
+    EXPECT_TRUE(f.ReportThickness->isChecked());
+    EXPECT_EQ(f.ReportDigitsEdit->value(), 12);
+    EXPECT_TRUE(f.SeparatorItems[2]->isChecked());
+    EXPECT_TRUE(f.SummaryConstructionData->isChecked());
+    EXPECT_TRUE(f.SummaryConstructionRezero->isChecked());
+    EXPECT_TRUE(f.SummaryConstructionRezero->isEnabled());
+
+    // Only a 1 checks a box; a file that is not 24 numbers changes nothing.
+    auto l = lines();
+    if (l.size() != 24u) {
+      ADD_FAILURE() << l.size() << " lines";
+      f.hide();
+      return static_cast<int>(platform::mrOk);
+    }
+    // thicknesses, summary comment data, rezero; 12 digits; comma.
+    EXPECT_EQ(l[0], "1");
+    EXPECT_EQ(l[10], "1");
+    EXPECT_EQ(l[17], "1");
+    EXPECT_EQ(l[18], "1");
+    EXPECT_EQ(l[19], "12");
+    EXPECT_EQ(l[22], "2");
+    l[0] = "2";
+    {
+      std::ofstream out(file, std::ios::trunc);
+      for (const std::string& s : l)
+        out << s << "\r\n";
+    }
+    QTest::mouseClick(f.GetLayerShowReportSettings, Qt::LeftButton);
+    EXPECT_FALSE(f.ReportThickness->isChecked());
+    std::ofstream(file, std::ios::trunc) << "1\r\nx\r\n";
+    TickBox(f.ReportThickness);
+    QTest::mouseClick(f.GetLayerShowReportSettings, Qt::LeftButton);
+    EXPECT_EQ(Dialogs::LastText(), "wrong fileformat " + file);
+    EXPECT_TRUE(f.ReportThickness->isChecked());
+    f.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().CreateLayerReport);
 }
