@@ -290,6 +290,8 @@ TCrossholePanel::TCrossholePanel(QWidget* parent) : QWidget(parent) {
   Crosshole_Sorting = Named(new QWidget, "Crosshole_Sorting");
   scroll->setWidget(Crosshole_Sorting);
   outer->addWidget(scroll, 1);
+  // Keeps the check box at the top while the panel is folded.
+  outer->addStretch(0);
   auto* g = new QGridLayout(Crosshole_Sorting);
   g->setContentsMargins(0, 0, 0, 0);
   int row = 0;
