@@ -232,6 +232,18 @@ TEST_F(DataAnalysisCrossholeTest, ShotFilesBecomeOneDepthFilePerChannel) {
   }
 }
 
+TEST_F(DataAnalysisCrossholeTest, AForeignShotFileIsSaidAndNoDepthFileIsWritten) {
+  LoadShots(2);
+  testsupport::WriteText(Shots("shot2.sgy"), "not a seismic file\n");
+  Dialogs::Reset();
+  Press(Panel().CrossHole_GenerateKorvexwFiles);
+  ASSERT_FALSE(Dialogs::Shown().empty());
+  EXPECT_EQ(Dialogs::Shown().front().Type, platform::TMsgDlgType::Error) << Dialogs::LastText();
+  EXPECT_FALSE(platform::FileExists(DepthFile("XH_plus_C01.DAT")));
+  EXPECT_FALSE(platform::FileExists(DepthFile("XH_plus_C01.PAR")));
+  EXPECT_FALSE(Window().Memo1->toPlainText().contains("depth files created"));
+}
+
 TEST_F(DataAnalysisCrossholeTest, BothTrajectoriesAreAskedForBeforeAnythingIsWritten) {
   LoadShots(2);
   Tick(Panel().CrossHole_ApplyBoreholeDeviations);
