@@ -288,6 +288,8 @@ struct TDataAnalysisState {
     bool AllowMultiSelect = false;
     std::int32_t FilterIndex = 1;
     std::vector<std::string> Files;
+    // A title of its own for one question ("" the dialog's own).
+    std::string Title;
   } OpenFileDialog1;
 
   TDataAnalysisControls Controls;

@@ -43,14 +43,21 @@ std::string ChannelFile(const TCrossholeSplit& s, std::int32_t c, const char* ex
 }
 
 // The longest run of consecutive traces with the same ensemble number.
-bool CountChannels(const std::string& profile, std::int32_t& channels) {
+// False when the profile does not open (nothing shown) or ends before the
+// trace count of its parameter file (shown).
+bool CountChannels(const std::string& profile, std::int32_t& channels, bool& shown) {
   platform::TBinaryFile in(profile);
   if (!in.OpenRead(TraceRecordLength())) return false;
   channels = 0;
   std::int32_t run = 0, previous = 0;
   for (std::int32_t t = 1; t <= Header.TraceCount; ++t) {
     ReadTraceRecord(in, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
-    if (TraceIo.TraceReadShort) break;
+    // Depth files cut off at a damaged trace would be taken for whole ones.
+    if (TraceReadCutShort(profile, t)) {
+      in.Close();
+      shown = true;
+      return false;
+    }
     const std::int32_t e = TraceIo.TraceHeader().EnsembleNumber;
     run = t == 1 || e != previous ? 1 : run + 1;
     previous = e;
@@ -76,6 +83,7 @@ void SetDepthHeader(const TCrossholeSplit& s) {
   Header.YStart = Header.YEnd = 0;
   Header.ProfileDirection = "Z";
   Header.ProfileConstantDirection = "X";
+  if (s.StartTime) Header.StartTime = *s.StartTime;
 }
 
 } // namespace
@@ -111,8 +119,9 @@ TCrossholeSplitResult SplitCrossholeChannels(const TCrossholeSplit& s) {
     return r;
   }
   std::int32_t channels = 0;
-  if (!CountChannels(s.ConvertedProfile, channels)) {
-    platform::ShowError("error during opening file " + s.ConvertedProfile);
+  bool shown = false;
+  if (!CountChannels(s.ConvertedProfile, channels, shown)) {
+    if (!shown) platform::ShowError("error during opening file " + s.ConvertedProfile);
     return r;
   }
   if (channels > kMaxChannels) {

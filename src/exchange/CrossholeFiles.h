@@ -6,6 +6,7 @@
 // column (generated, sorted).
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct TCrossholeSplit {
   std::string Name;         // "filename:"
   // Both or neither: the deviated holes of source and receiver.
   std::string SourceTrajectory, ReceiverTrajectory;
+  // "start time:" of the depth files; unset keeps the combined profile's.
+  std::optional<double> StartTime;
 };
 
 struct TCrossholeSplitResult {
@@ -45,5 +48,6 @@ struct TCrossholeSplitResult {
 
 // Splits the converted profile by channel (at most 20: more are said once
 // and left out). Every failure is shown; the depth files written before it
-// stay complete pairs.
+// stay complete pairs. A profile that holds fewer traces than its parameter
+// file counts is refused before any depth file is written.
 TCrossholeSplitResult SplitCrossholeChannels(const TCrossholeSplit& split);

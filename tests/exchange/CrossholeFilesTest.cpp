@@ -103,3 +103,33 @@ TEST_F(CrossholeSplit, AMissingProfileIsSaidAndWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CrossholeSplit, AProfileShorterThanItsTraceCountWritesNoDepthFile) {
+  TCrossholeSplit s;
+  s.ConvertedProfile = Combined(3, 4);
+  std::filesystem::resize_file(s.ConvertedProfile, std::filesystem::file_size(s.ConvertedProfile) - 10);
+  s.Depths = {1, 2, 3};
+  s.Folder = dir.str();
+  s.Name = "XH";
+  EXPECT_TRUE(SplitCrossholeChannels(s).Failed);
+  EXPECT_NE(platform::Dialogs::LastText().find("trace 12 missing or incomplete"), std::string::npos)
+      << platform::Dialogs::LastText();
+  EXPECT_FALSE(std::filesystem::exists(dir.file("XH_plus_C01.DAT")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("XH_plus_C01.PAR")));
+}
+
+TEST_F(CrossholeSplit, TheStartTimeOfThePanelGoesIntoEveryDepthFile) {
+  TCrossholeSplit s;
+  s.ConvertedProfile = Combined(2, 2);
+  s.Depths = {1, 2};
+  s.Folder = dir.str();
+  s.Name = "XH";
+  s.StartTime = 4.5;
+  ASSERT_FALSE(SplitCrossholeChannels(s).Failed);
+  testsupport::ReadSyntheticProfile(dir.file("XH_plus_C02.DAT"), true);
+  EXPECT_DOUBLE_EQ(Header.StartTime, 4.5);
+}
+
+} // namespace

@@ -115,6 +115,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
     if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
       dialog.selectNameFilter(filters[d.FilterIndex - 1]);
     dialog.setFileMode(d.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!d.Title.empty()) dialog.setWindowTitle(AnsiToQString(d.Title));
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     d.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     d.Files.clear();
@@ -138,6 +139,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildGpsCommands();
   BuildPrintCommands();
   BuildBoreholeCommands();
+  BuildCrossholeCommands();
   BuildTraceHeaderCommands();
   BuildProjectFileHeadersCommands();
   BuildTraceWindowCommands();
@@ -431,6 +433,7 @@ void TDataAnalysis::FormShow() {
   StoreWindowSizeInState();
   if (Settings.CompactLayout) ApplyCompactLayout();
   if (Settings.CrossholeLayout) ApplyCrossholeLayout();
+  ShowCrossholePanel(Settings.CrossholeLayout);
   SetInitialValues();
   ApplyStoredWindowSize();
   StoreWindowSizeInState();

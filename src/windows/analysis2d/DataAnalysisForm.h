@@ -438,6 +438,11 @@ private:
   void Borehole1Click(bool checked);
   void ShowBoreholeWindow(std::int32_t mode);
   QPointer<TBoreholeForm> BoreholeForm;
+  // The crosshole panel (DataAnalysisCrosshole.cpp).
+  void BuildCrossholeCommands();
+  void ShowCrossholePanel(bool crossholeLayout);
+  void CrossholeSmallSizeClick();
+  class TCrossholePanel* CrossholePanel = nullptr;
   // The trace-header windows (DataAnalysisTraceHeaders.cpp).
   void BuildTraceHeaderCommands();
   // "Edit se&veral FileHeaders": the project file-header table.

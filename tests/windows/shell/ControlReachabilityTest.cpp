@@ -41,6 +41,7 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     // Keys of the 2D window.
     {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
+    {"DataAnalysis/Crosshole_3DView", "the 3D views of boreholes in the cube window"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -161,7 +162,7 @@ std::vector<std::string> DeadControlsAndHooks() {
 
 TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   std::set<std::string> found;
-  for (const char* layout : {"Korvex2DLite", "Korvexw"}) {
+  for (const char* layout : {"Korvex2DLite", "Korvexw", "Tamridon Velspane"}) {
     SCOPED_TRACE(layout);
     testsupport::ShellEnvironment env(layout);
     CreateStartupWindows();
