@@ -612,8 +612,3 @@ void TIntChoiceForm::OutputListBoxKeyDown() {
   SyncLists();
   RedrawLineMap();
 }
-
-void TIntChoiceForm::setVisible(bool visible) {
-  JoinActiveModalWindow(visible);
-  TShellForm::setVisible(visible);
-}

@@ -55,8 +55,9 @@ public:
   void FormShow(std::int32_t mode);
   void FormActivate();
   void FormClose() override;
-  // Opened from a running modal window (the trace-header table's geometry
-  // view), the map joins it so that it takes input.
+  // Opened from a running modal window (the 2D window of the lite layout,
+  // the trace-header table's geometry view), the map joins it so that it
+  // takes the mouse and keys.
   void setVisible(bool visible) override;
 
   // Reads the listed lines again and redraws (with reset the chosen list
@@ -244,10 +245,6 @@ public:
   bool ManualZoomArmed = false;
   bool ZoomDragging = false;
   int MouseDownX = 0, MouseDownY = 0, MouseMoveX = 0, MouseMoveY = 0;
-
-  // Shown from the 2D window while that runs modally (the lite layout), the
-  // map joins it so that it takes the mouse and keys.
-  void setVisible(bool visible) override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
