@@ -97,23 +97,34 @@ void ThresholdMedianFilterTrace(std::span<const float> input, std::span<float> o
     if (p > lastBuffer) return input[static_cast<std::size_t>(n)];
     return input[static_cast<std::size_t>(p)];
   };
-  std::vector<float> window;
+  if (lo > hi) {
+    // An empty window: every filtered sample becomes 0.
+    for (std::int64_t i = 1; i <= n; ++i) {
+      const float jump = i == 1 ? std::fabs(value(2) - value(1)) : std::fabs(value(i) - value(i - 1));
+      output[static_cast<std::size_t>(i)] = jump < threshold ? value(i) : 0.0f;
+    }
+    return;
+  }
+  // One buffer of the window's size serves every sample: the filter runs
+  // over whole traces sample by sample.
+  const std::size_t size = static_cast<std::size_t>(static_cast<std::int64_t>(hi) - lo + 1);
+  std::vector<float> window(size);
+  // After sorting the value at offset 0 (index -lo) is taken.
+  const std::size_t centre =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(size) - 1));
+  const float* samples = input.data();
   for (std::int64_t i = 1; i <= n; ++i) {
     const float jump = i == 1 ? std::fabs(value(2) - value(1)) : std::fabs(value(i) - value(i - 1));
     if (jump < threshold) {
       output[static_cast<std::size_t>(i)] = value(i);
       continue;
     }
-    window.clear();
-    for (std::int64_t o = lo; o <= hi; ++o)
-      window.push_back(value(i + o));
-    if (window.empty()) {
-      output[static_cast<std::size_t>(i)] = 0;
-      continue;
-    }
-    // After sorting the value at offset 0 (index -lo) is taken.
-    const std::size_t centre = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(window.size()) - 1));
+    const std::int64_t from = i + lo, to = i + hi;
+    if (from >= 1 && to <= lastBuffer)
+      std::copy(samples + from, samples + to + 1, window.begin());
+    else
+      for (std::int64_t o = lo; o <= hi; ++o)
+        window[static_cast<std::size_t>(o - lo)] = value(i + o);
     std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(centre), window.end());
     output[static_cast<std::size_t>(i)] = window[centre];
   }
