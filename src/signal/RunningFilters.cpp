@@ -53,6 +53,25 @@ std::span<const float> UnaliasedInput(std::span<const float> input, std::span<fl
   return input;
 }
 
+// The value of rank `rank` among the window's values (the window is
+// reordered). A few values are sorted in place: cheaper than a selection.
+float ValueOfRank(std::vector<float>& window, std::size_t rank) {
+  const std::size_t size = window.size();
+  if (size > 32) {
+    std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(rank), window.end());
+    return window[rank];
+  }
+  float* w = window.data();
+  for (std::size_t j = 1; j < size; ++j) {
+    const float v = w[j];
+    std::size_t k = j;
+    for (; k > 0 && v < w[k - 1]; --k)
+      w[k] = w[k - 1];
+    w[k] = v;
+  }
+  return w[rank];
+}
+
 } // namespace
 
 void SubtractRunningMeanTrace(std::span<const float> input, std::span<float> output, int count, int hi,
@@ -125,8 +144,7 @@ void ThresholdMedianFilterTrace(std::span<const float> input, std::span<float> o
     else
       for (std::int64_t o = lo; o <= hi; ++o)
         window[static_cast<std::size_t>(o - lo)] = value(i + o);
-    std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(centre), window.end());
-    output[static_cast<std::size_t>(i)] = window[centre];
+    output[static_cast<std::size_t>(i)] = ValueOfRank(window, centre);
   }
 }
 
