@@ -4,6 +4,7 @@
 #include "datafile/TraceRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -53,23 +54,34 @@ std::span<const float> UnaliasedInput(std::span<const float> input, std::span<fl
   return input;
 }
 
-// The value of rank `rank` among the window's values (the window is
-// reordered). A few values are sorted in place: cheaper than a selection.
-float ValueOfRank(std::vector<float>& window, std::size_t rank) {
-  const std::size_t size = window.size();
-  if (size > 32) {
-    std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(rank), window.end());
-    return window[rank];
-  }
-  float* w = window.data();
-  for (std::size_t j = 1; j < size; ++j) {
+// Ascending, equal values in their order (an insertion sort: the windows
+// are short).
+void SortStably(std::vector<float>& w) {
+  for (std::size_t j = 1; j < w.size(); ++j) {
     const float v = w[j];
     std::size_t k = j;
     for (; k > 0 && v < w[k - 1]; --k)
       w[k] = w[k - 1];
     w[k] = v;
   }
-  return w[rank];
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The sorted window without the oldest copy of leaving and with entering
+// behind its equals; false when leaving is not in it.
+bool SlideSorted(std::vector<float>& w, float leaving, float entering) {
+  const auto at = std::find_if(w.begin(), w.end(), [leaving](float v) { return SameBits(v, leaving); });
+  if (at == w.end()) return false;
+  w.erase(at);
+  w.insert(std::upper_bound(w.begin(), w.end(), entering), entering);
+  return true;
+}
+
+bool HasNaN(std::span<const float> input, std::int64_t last) {
+  for (std::int64_t p = 1; p <= last; ++p)
+    if (std::isnan(input[static_cast<std::size_t>(p)])) return true;
+  return false;
 }
 
 } // namespace
@@ -124,27 +136,38 @@ void ThresholdMedianFilterTrace(std::span<const float> input, std::span<float> o
     }
     return;
   }
-  // One buffer of the window's size serves every sample: the filter runs
-  // over whole traces sample by sample.
   const std::size_t size = static_cast<std::size_t>(static_cast<std::int64_t>(hi) - lo + 1);
-  std::vector<float> window(size);
   // After sorting the value at offset 0 (index -lo) is taken.
   const std::size_t centre =
       static_cast<std::size_t>(std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(size) - 1));
-  const float* samples = input.data();
+  std::vector<float> window(size);
+  const auto fill = [&](std::int64_t i) {
+    for (std::int64_t o = lo; o <= hi; ++o)
+      window[static_cast<std::size_t>(o - lo)] = value(i + o);
+    SortStably(window);
+  };
+  if (size <= 32 && !HasNaN(input, std::min<std::int64_t>(lastBuffer, n + std::max(hi, 0)))) {
+    // A short window stays sorted while it moves on by one sample: the
+    // leaving value goes, the entering one joins behind its equals, as a
+    // stable sort of the new window would order them.
+    fill(1);
+    for (std::int64_t i = 1; i <= n; ++i) {
+      if (i > 1 && !SlideSorted(window, value(i - 1 + lo), value(i + hi))) fill(i);
+      const float jump = i == 1 ? std::fabs(value(2) - value(1)) : std::fabs(value(i) - value(i - 1));
+      output[static_cast<std::size_t>(i)] = jump < threshold ? value(i) : window[centre];
+    }
+    return;
+  }
   for (std::int64_t i = 1; i <= n; ++i) {
     const float jump = i == 1 ? std::fabs(value(2) - value(1)) : std::fabs(value(i) - value(i - 1));
     if (jump < threshold) {
       output[static_cast<std::size_t>(i)] = value(i);
       continue;
     }
-    const std::int64_t from = i + lo, to = i + hi;
-    if (from >= 1 && to <= lastBuffer)
-      std::copy(samples + from, samples + to + 1, window.begin());
-    else
-      for (std::int64_t o = lo; o <= hi; ++o)
-        window[static_cast<std::size_t>(o - lo)] = value(i + o);
-    output[static_cast<std::size_t>(i)] = ValueOfRank(window, centre);
+    for (std::int64_t o = lo; o <= hi; ++o)
+      window[static_cast<std::size_t>(o - lo)] = value(i + o);
+    std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(centre), window.end());
+    output[static_cast<std::size_t>(i)] = window[centre];
   }
 }
 
