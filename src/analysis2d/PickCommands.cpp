@@ -265,10 +265,6 @@ void PickUseLayerShowColorsBoxClick(bool checked) {
   PickCodeEditChange(PickSets.PickCode);
 }
 
-bool NotActivePickColorPanelEnabled() {
-  return !(PickMode.PickUseCodeBox && PickMode.PickUseLayerShowColorsBox);
-}
-
 void DrawPickOverlays(int n) {
   if (!PickingShown(n)) return;
   TDataAnalysisBox& box = DataAnalysisBox(n);

@@ -93,8 +93,6 @@ void PickCodeEditChange(std::int32_t code);
 void PickUseCodeBoxClick(bool checked);
 // "use layershow-col.": picks of other codes take their layer-show colour.
 void PickUseLayerShowColorsBoxClick(bool checked);
-// The inactive-pick colour button matters unless both options are on.
-bool NotActivePickColorPanelEnabled();
 // The pick overlays of box n after its profile was drawn: secondary picks
 // (kept in the work copy), then the primary picks over it.
 void DrawPickOverlays(int n);
