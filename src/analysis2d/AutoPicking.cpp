@@ -166,11 +166,54 @@ float WantedMax(const TAutoPickParameterRecord& p, const std::vector<float>& s, 
   return best;
 }
 
-std::vector<float> FrequencyOf(TTraceSource& source, std::int32_t i) {
-  return AutoPickFrequencyTrace(source.Trace(i), source.Samples(), Header.TimeIncrement);
-}
+// The smoothed frequency of the traces of a run over their sample windows.
+// "first arrivals" asks for every trace in both passes: what pass 1
+// computed is kept for pass 2 as long as the windows fit the budget, and
+// beyond it pass 2 computes again (the same numbers).
+class TFrequencies {
+public:
+  // Over first..last of trace i (indexed by sample number).
+  struct TView {
+    const float* Data = nullptr;
+    std::int32_t First = 0;
+    float operator[](std::int32_t k) const { return Data[k - First]; }
+  };
 
-TStatistics GatherStatistics(const TAutoPickParameterRecord& p, const TDerived& d, TTraceSource& source) {
+  TView Of(TTraceSource& source, std::int32_t i, std::int32_t first, std::int32_t last) {
+    const std::size_t t = static_cast<std::size_t>(i);
+    if (t < kept_.size() && keptFirst_[t] == first && !kept_[t].empty() &&
+        static_cast<std::int32_t>(kept_[t].size()) == last - first + 1)
+      return {kept_[t].data(), first};
+    const std::vector<float>& f =
+        work_.Compute(source.Trace(i), source.Samples(), Header.TimeIncrement, first, last);
+    return {f.data() + first, first};
+  }
+
+  // Pass 1 keeps what it computed for trace i.
+  void Keep(std::int32_t i, std::int32_t first, std::int32_t last, TView f) {
+    const std::size_t length = static_cast<std::size_t>(last - first + 1);
+    if (keptValues_ + length > kBudget) return;
+    const std::size_t t = static_cast<std::size_t>(i);
+    if (kept_.size() <= t) {
+      kept_.resize(static_cast<std::size_t>(Header.TraceCount) + 1);
+      keptFirst_.assign(kept_.size(), 0);
+    }
+    kept_[t].assign(f.Data, f.Data + length);
+    keptFirst_[t] = first;
+    keptValues_ += length;
+  }
+
+private:
+  // 128 MB of kept values at most.
+  static constexpr std::size_t kBudget = std::size_t{32} << 20;
+  TAutoPickFrequencyWork work_;
+  std::vector<std::vector<float>> kept_;
+  std::vector<std::int32_t> keptFirst_;
+  std::size_t keptValues_ = 0;
+};
+
+TStatistics GatherStatistics(const TAutoPickParameterRecord& p, const TDerived& d, TTraceSource& source,
+                             TFrequencies& frequencies) {
   TStatistics st;
   st.TraceMax.assign(static_cast<std::size_t>(Header.TraceCount) + 1, 0.0f);
   double ampSum = 0, contrastSum = 0, freqSum = 0;
@@ -185,12 +228,13 @@ TStatistics GatherStatistics(const TAutoPickParameterRecord& p, const TDerived& 
       const float traceMax = WantedMax(p, s, first, last);
       st.TraceMax[static_cast<std::size_t>(i)] = traceMax;
       st.OverallMax = std::max(st.OverallMax, traceMax);
-      const std::vector<float> f = FrequencyOf(source, i);
+      const TFrequencies::TView f = frequencies.Of(source, i, first, last);
       for (std::int32_t k = first; k <= last; ++k)
         if (f[k] > 0 && std::fabs(s[k]) / p.AmpScale > traceMax) {
           freqSum += f[k];
           ++freqN;
         }
+      frequencies.Keep(i, first, last, f);
     } else {
       const TNeighbours n = NeighboursOf(source, i, d.HalfObject);
       for (std::int32_t k = first; k <= last; ++k) {
@@ -215,6 +259,7 @@ struct TRun {
   TDerived D;
   TStatistics St;
   TTraceSource& Source;
+  TFrequencies& Frequencies;
   TImage* Display;
   TImage* Work;
   int Window;
@@ -276,10 +321,10 @@ bool ScanForOnset(TRun& r, std::int32_t i, std::int32_t first, std::int32_t last
   const bool single = p.AutoPickType == kAutoPickSingleObjects;
   const TNeighbours n = NeighboursOf(r.Source, i, r.D.HalfObject);
   const std::vector<float>& S = *n.S;
-  std::vector<float> f;
+  TFrequencies::TView f;
   double threshold = r.St.MeanAmp, w = r.St.MeanContrast;
   if (!single) {
-    f = FrequencyOf(r.Source, i);
+    f = r.Frequencies.Of(r.Source, i, first, last);
     threshold = p.UseOverallMaxValue ? r.St.OverallMax : r.St.TraceMax[static_cast<std::size_t>(i)];
     w = -r.St.MeanFreq;
   }
@@ -475,22 +520,38 @@ void GetAutoPickSampleWindow(const TAutoPickParameterRecord& p, double x, std::i
   first = std::min(first, last);
 }
 
-std::vector<float> AutoPickFrequencyTrace(const std::vector<float>& samples, std::int32_t count, float dtNs) {
+const std::vector<float>& TAutoPickFrequencyWork::Compute(const std::vector<float>& samples,
+                                                          std::int32_t count, float dtNs, std::int32_t first,
+                                                          std::int32_t last) {
   std::int32_t n = 1;
   while (n < count)
     n *= 2;
-  std::vector<float> padded(static_cast<std::size_t>(n) + 1, 0.0f);
-  for (std::int32_t k = 1; k <= count && k < static_cast<std::int32_t>(samples.size()); ++k)
-    padded[static_cast<std::size_t>(k)] = samples[static_cast<std::size_t>(k)];
-  std::vector<float> frequency(static_cast<std::size_t>(n) + 1, 0.0f);
+  padded_.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+  const std::int32_t given = std::min(count, static_cast<std::int32_t>(samples.size()) - 1);
+  if (given >= 1) std::copy(samples.begin() + 1, samples.begin() + given + 1, padded_.begin() + 1);
+  frequency_.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+  smoothed_.assign(static_cast<std::size_t>(std::max({count, last, 0})) + 1, 0.0f);
   bool failed = false;
-  ComputeInstantaneousAttribute(padded, frequency, n, failed, "instant.frequency", dtNs * 1000.0f);
-  std::vector<float> smoothed(static_cast<std::size_t>(count) + 1, 0.0f);
-  if (failed || count < 1) return smoothed;
-  int c = count;
-  ThresholdMedianFilterTrace(std::span<const float>(frequency.data(), static_cast<std::size_t>(count) + 1),
-                             smoothed, c, 0.0f, 5, -5);
-  return smoothed;
+  ComputeInstantaneousAttribute(padded_, frequency_, n, failed, "instant.frequency", dtNs * 1000.0f);
+  if (failed || count < 1) return smoothed_;
+  // The median of sample k reaches five samples either side: only the part
+  // of the trace the window needs is filtered, ends clamped as for the
+  // whole trace.
+  first = std::clamp(first, 1, count);
+  last = std::clamp(last, first, count);
+  const std::int32_t from = std::max(1, first - kMedianReach), to = std::min(count, last + kMedianReach);
+  int part = to - from + 1;
+  const std::size_t offset = static_cast<std::size_t>(from - 1);
+  ThresholdMedianFilterTrace(
+      std::span<const float>(frequency_.data() + offset, static_cast<std::size_t>(part) + 1),
+      std::span<float>(smoothed_.data() + offset, static_cast<std::size_t>(part) + 1), part, 0.0f,
+      kMedianReach, -kMedianReach);
+  return smoothed_;
+}
+
+std::vector<float> AutoPickFrequencyTrace(const std::vector<float>& samples, std::int32_t count, float dtNs) {
+  TAutoPickFrequencyWork work;
+  return work.Compute(samples, count, dtNs, 1, count);
 }
 
 bool SaveAutoPickParameterFile(const std::string& fileName, const TAutoPickParameterRecord& p) {
@@ -537,12 +598,13 @@ void AutoPickTraces(int caller, const std::string& dataFile, const TAutoPickPara
     return;
   }
   count = UsablePickCount(picks, count);
-  TRun r{p, Derive(p), {}, source, display, work, window, count, count, picks};
+  TFrequencies frequencies;
+  TRun r{p, Derive(p), {}, source, frequencies, display, work, window, count, count, picks};
   ProcessingStatus.Show();
   if (p.AutoPickType == kAutoPickPhaseFollower) {
     RunPhaseFollower(r);
   } else {
-    r.St = GatherStatistics(p, r.D, source);
+    r.St = GatherStatistics(p, r.D, source, frequencies);
     source.Restart();
     if (!source.Failed()) PickTraces(r);
   }

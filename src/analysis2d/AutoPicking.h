@@ -75,6 +75,19 @@ void GetAutoPickSampleWindow(const TAutoPickParameterRecord& p, double x, std::i
 // result is indexed 1..count.
 std::vector<float> AutoPickFrequencyTrace(const std::vector<float>& samples, std::int32_t count, float dtNs);
 
+// The same frequency trace, trace after trace through buffers kept between
+// the calls, and smoothed only over first..last (the rest of the result is
+// 0): the values there equal those of AutoPickFrequencyTrace.
+class TAutoPickFrequencyWork {
+public:
+  static constexpr std::int32_t kMedianReach = 5;
+  const std::vector<float>& Compute(const std::vector<float>& samples, std::int32_t count, float dtNs,
+                                    std::int32_t first, std::int32_t last);
+
+private:
+  std::vector<float> padded_, frequency_, smoothed_;
+};
+
 // The 200-byte parameter files. Load takes only a file of exactly 200
 // bytes; every failure shows "error during assigning autopick parameterfile
 // <name>" and leaves the record (or the file) as it was.

@@ -244,6 +244,28 @@ void RedrawActualPicks() {
   box.Image->Repaint();
 }
 
+void PickCodeEditChange(std::int32_t code) {
+  PickSets.PickCode = code;
+  PickDrawing.PickColorPanel = PickMode.PickUseCodeBox && PickMode.PickUseLayerShowColorsBox
+                                   ? LayerShowColorOfCode(code)
+                                   : static_cast<TColor>(Settings.PicksColor);
+  PickDrawing.UseLayerShowColors = PickMode.PickUseLayerShowColorsBox;
+  RedrawActualPicks();
+}
+
+void PickUseCodeBoxClick(bool checked) {
+  Settings.PickUseCode = checked;
+  PickMode.PickUseCodeBox = checked;
+  PickMode.ChangePickCodeEnabled = checked;
+  PickCodeEditChange(PickSets.PickCode);
+}
+
+void PickUseLayerShowColorsBoxClick(bool checked) {
+  Settings.PickUseLayerShowColors = checked;
+  PickMode.PickUseLayerShowColorsBox = checked;
+  PickCodeEditChange(PickSets.PickCode);
+}
+
 void DrawPickOverlays(int n) {
   if (!PickingShown(n)) return;
   TDataAnalysisBox& box = DataAnalysisBox(n);

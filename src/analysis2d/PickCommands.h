@@ -86,6 +86,15 @@ std::string AutoLoadPickFileOfSlot(int slot);
 
 // Box 1 restored from its work copy with every primary pick drawn on it.
 void RedrawActualPicks();
+
+// A new pick code: the pick colour is the layer-show colour of the code
+// with "use code" and "use layershow-col." on, else the pick colour of the
+// settings; the picks are drawn again.
+void PickCodeEditChange(std::int32_t code);
+// "use code": edits and colours tell the current code from the others.
+void PickUseCodeBoxClick(bool checked);
+// "use layershow-col.": picks of other codes take their layer-show colour.
+void PickUseLayerShowColorsBoxClick(bool checked);
 // The pick overlays of box n after its profile was drawn: secondary picks
 // (kept in the work copy), then the primary picks over it.
 void DrawPickOverlays(int n);

@@ -7,6 +7,7 @@
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/FloatText.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -70,6 +71,27 @@ void DrawSymbol(TCanvas& c, int x, int y, int q, bool dash) {
   c.LineTo(x + q + e, y - q - e);
 }
 
+// Below the second pick of a difference pair: its time difference, the
+// depth that is at the plot velocity and, with "use distance", the distance.
+void DrawPickDifferences(TCanvas& c, const TPickRecord& a, const TPickRecord& b, int x, int y) {
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  const double dt = std::fabs(b.Time - a.Time);
+  const double dz = 0.5 * dt * Settings.PlotVelocity * static_cast<double>(factor);
+  const double dx = std::fabs(b.Distance - a.Distance);
+  c.Font = Settings.NumberFont;
+  const int h = c.TextHeight("H");
+  auto text = [&](double value, double rows) {
+    const std::string s = platform::FormatFixed(value, Settings.PickPlaces, Settings.PickDecimalPlaces);
+    c.TextOut(x - c.TextWidth(s) / 2, y - static_cast<int>(platform::Round(rows * h)), s);
+  };
+  text(dt, 2.5);
+  text(dz, 1.5);
+  if (Settings.Dialog.UsePickDiffDistance) text(dx, 3.5);
+  c.Font = Settings.SymbolFont;
+}
+
 TColor NormalColor(const TPickRecord& p) {
   if (!Settings.PickUseCode || p.Code == PickSets.PickCode) return PickDrawing.PickColorPanel;
   return PickDrawing.UseLayerShowColors ? LayerShowColorOfCode(p.Code) : Settings.InactivePicksColor;
@@ -124,6 +146,11 @@ void PlotPicksIntoImage(TImage& display, TImage& work, int window, std::int32_t 
         c.Font = Settings.SymbolFont;
         c.Brush.Style = TBrushStyle::Clear;
         c.TextOut(at.x + q + 2, at.y - FontPixelHeight(Settings.SymbolFont) / 2, std::to_string(p.Code));
+      }
+      if (PickDrawing.DifferencePick && Settings.Dialog.ShowPickDifferences && i > 1 && i % 2 == 0 &&
+          !options.EraseStyle && !options.SecondaryStyle) {
+        c.Brush.Style = TBrushStyle::Clear;
+        DrawPickDifferences(c, PickAt(picks, i - 1), p, at.x, at.y);
       }
     }
     const bool sameLine = !Settings.PickUseCode || p.Code == previousCode;

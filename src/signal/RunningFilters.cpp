@@ -4,6 +4,7 @@
 #include "datafile/TraceRecord.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -53,6 +54,36 @@ std::span<const float> UnaliasedInput(std::span<const float> input, std::span<fl
   return input;
 }
 
+// Ascending, equal values in their order (an insertion sort: the windows
+// are short).
+void SortStably(std::vector<float>& w) {
+  for (std::size_t j = 1; j < w.size(); ++j) {
+    const float v = w[j];
+    std::size_t k = j;
+    for (; k > 0 && v < w[k - 1]; --k)
+      w[k] = w[k - 1];
+    w[k] = v;
+  }
+}
+
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// The sorted window without the oldest copy of leaving and with entering
+// behind its equals; false when leaving is not in it.
+bool SlideSorted(std::vector<float>& w, float leaving, float entering) {
+  const auto at = std::find_if(w.begin(), w.end(), [leaving](float v) { return SameBits(v, leaving); });
+  if (at == w.end()) return false;
+  w.erase(at);
+  w.insert(std::upper_bound(w.begin(), w.end(), entering), entering);
+  return true;
+}
+
+bool HasNaN(std::span<const float> input, std::int64_t last) {
+  for (std::int64_t p = 1; p <= last; ++p)
+    if (std::isnan(input[static_cast<std::size_t>(p)])) return true;
+  return false;
+}
+
 } // namespace
 
 void SubtractRunningMeanTrace(std::span<const float> input, std::span<float> output, int count, int hi,
@@ -97,23 +128,44 @@ void ThresholdMedianFilterTrace(std::span<const float> input, std::span<float> o
     if (p > lastBuffer) return input[static_cast<std::size_t>(n)];
     return input[static_cast<std::size_t>(p)];
   };
-  std::vector<float> window;
+  if (lo > hi) {
+    // An empty window: every filtered sample becomes 0.
+    for (std::int64_t i = 1; i <= n; ++i) {
+      const float jump = i == 1 ? std::fabs(value(2) - value(1)) : std::fabs(value(i) - value(i - 1));
+      output[static_cast<std::size_t>(i)] = jump < threshold ? value(i) : 0.0f;
+    }
+    return;
+  }
+  const std::size_t size = static_cast<std::size_t>(static_cast<std::int64_t>(hi) - lo + 1);
+  // After sorting the value at offset 0 (index -lo) is taken.
+  const std::size_t centre =
+      static_cast<std::size_t>(std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(size) - 1));
+  std::vector<float> window(size);
+  const auto fill = [&](std::int64_t i) {
+    for (std::int64_t o = lo; o <= hi; ++o)
+      window[static_cast<std::size_t>(o - lo)] = value(i + o);
+    SortStably(window);
+  };
+  if (size <= 32 && !HasNaN(input, std::min<std::int64_t>(lastBuffer, n + std::max(hi, 0)))) {
+    // A short window stays sorted while it moves on by one sample: the
+    // leaving value goes, the entering one joins behind its equals, as a
+    // stable sort of the new window would order them.
+    fill(1);
+    for (std::int64_t i = 1; i <= n; ++i) {
+      if (i > 1 && !SlideSorted(window, value(i - 1 + lo), value(i + hi))) fill(i);
+      const float jump = i == 1 ? std::fabs(value(2) - value(1)) : std::fabs(value(i) - value(i - 1));
+      output[static_cast<std::size_t>(i)] = jump < threshold ? value(i) : window[centre];
+    }
+    return;
+  }
   for (std::int64_t i = 1; i <= n; ++i) {
     const float jump = i == 1 ? std::fabs(value(2) - value(1)) : std::fabs(value(i) - value(i - 1));
     if (jump < threshold) {
       output[static_cast<std::size_t>(i)] = value(i);
       continue;
     }
-    window.clear();
     for (std::int64_t o = lo; o <= hi; ++o)
-      window.push_back(value(i + o));
-    if (window.empty()) {
-      output[static_cast<std::size_t>(i)] = 0;
-      continue;
-    }
-    // After sorting the value at offset 0 (index -lo) is taken.
-    const std::size_t centre = static_cast<std::size_t>(
-        std::clamp<std::int64_t>(-lo, 0, static_cast<std::int64_t>(window.size()) - 1));
+      window[static_cast<std::size_t>(o - lo)] = value(i + o);
     std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(centre), window.end());
     output[static_cast<std::size_t>(i)] = window[centre];
   }

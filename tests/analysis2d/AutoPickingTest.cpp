@@ -9,11 +9,13 @@
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
 #include "platform/Dialogs.h"
+#include "processing/SpectraFilters.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -302,6 +304,42 @@ TEST_F(AutoPickingTest, FrequencyTraceMatchesTheHilbertReference) {
     EXPECT_NEAR(got[static_cast<std::size_t>(i)], reference[static_cast<std::size_t>(i)],
                 0.02 * reference[static_cast<std::size_t>(i)])
         << "sample " << i;
+}
+
+// The frequency trace of the picker, taken trace after trace and over a
+// window only, against the plain way: the instantaneous frequency of the
+// padded trace, then for each sample the middle of its eleven neighbours
+// sorted (the ends clamped).
+TEST_F(AutoPickingTest, FrequencyWindowsEqualThePlainMedianOfTheInstantaneousFrequency) {
+  const std::int32_t count = 300, n = 512;
+  std::vector<float> x(static_cast<std::size_t>(count) + 1, 0.0f),
+      padded(static_cast<std::size_t>(n) + 1, 0.0f);
+  for (std::int32_t i = 1; i <= count; ++i)
+    padded[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(i)] =
+        static_cast<float>(std::sin(i * 0.3 + 0.002 * i * i) * (1 + i % 7));
+  std::vector<float> raw(padded.size(), 0.0f);
+  bool failed = true;
+  ComputeInstantaneousAttribute(padded, raw, n, failed, "instant.frequency", kDt * 1000.0f);
+  ASSERT_FALSE(failed);
+  std::vector<float> plain(static_cast<std::size_t>(count) + 1, 0.0f);
+  for (std::int32_t i = 1; i <= count; ++i) {
+    std::vector<float> w;
+    for (std::int32_t o = -5; o <= 5; ++o)
+      w.push_back(raw[static_cast<std::size_t>(std::clamp(i + o, 1, count))]);
+    std::sort(w.begin(), w.end());
+    plain[static_cast<std::size_t>(i)] = w[5];
+  }
+  EXPECT_EQ(AutoPickFrequencyTrace(x, count, kDt), plain);
+  TAutoPickFrequencyWork work;
+  struct TWindow {
+    std::int32_t First, Last;
+  } windows[] = {{1, 300}, {1, 3}, {120, 180}, {296, 300}, {150, 150}, {1, 300}};
+  for (const TWindow& w : windows) {
+    const std::vector<float>& got = work.Compute(x, count, kDt, w.First, w.Last);
+    for (std::int32_t k = w.First; k <= w.Last; ++k)
+      ASSERT_EQ(got[static_cast<std::size_t>(k)], plain[static_cast<std::size_t>(k)])
+          << w.First << ".." << w.Last << " sample " << k;
+  }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -76,4 +78,39 @@ TEST_F(MovingAverageTest, InPlaceAndShortBuffersStayInsideTheirBounds) {
   MovingAverageTrace(small, dest, 0, 2);
   EXPECT_FLOAT_EQ(dest[1], 4.0f);
   EXPECT_FLOAT_EQ(dest[3], 6.0f);
+}
+
+namespace {
+
+// The median of input[i + lo .. i + hi] with the positions outside the
+// trace clamped to its ends, taken by sorting the whole window.
+float SortedMedian(const std::vector<float>& in, int count, int i, int lo, int hi) {
+  std::vector<float> w;
+  for (int o = lo; o <= hi; ++o)
+    w.push_back(in[static_cast<std::size_t>(std::clamp(i + o, 1, count))]);
+  std::sort(w.begin(), w.end());
+  return w[static_cast<std::size_t>(-lo)];
+}
+
+} // namespace
+
+TEST(ThresholdMedianTest, EverySampleIsTheMedianOfItsSortedWindowAtTheEndsToo) {
+  struct TCase {
+    int Count, Lo, Hi;
+  } cases[] = {{40, -5, 5}, {7, -5, 5}, {30, -2, 3}, {30, -3, 1}, {12, 0, 0}};
+  std::uint32_t seed = 11;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Count * 100 + c.Hi);
+    std::vector<float> in(static_cast<std::size_t>(c.Count) + 1, 0.0f);
+    for (int i = 1; i <= c.Count; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      // Repeated values among the window's values as well.
+      in[static_cast<std::size_t>(i)] = static_cast<float>((seed >> 16) % 9) - 4.0f;
+    }
+    std::vector<float> out(in.size(), -99.0f);
+    int count = c.Count;
+    ThresholdMedianFilterTrace(in, out, count, 0.0f, c.Hi, c.Lo);
+    for (int i = 1; i <= c.Count; ++i)
+      EXPECT_EQ(out[static_cast<std::size_t>(i)], SortedMedian(in, c.Count, i, c.Lo, c.Hi)) << i;
+  }
 }

@@ -10,6 +10,7 @@
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/PickTools.h"
+#include "graphics/PickDrawing.h"
 #include "interpretation/PickOperations.h"
 #include "model/PickSets.h"
 #include "platform/Dialogs.h"
@@ -297,6 +298,7 @@ void TDataAnalysis::PickKindClick(QRadioButton* kind) {
     LastPickStop->setEnabled(true);
   }
   PickPanelState.DifferencePick = PickGestures.Kind == TPickKind::Difference;
+  PickDrawing.DifferencePick = PickPanelState.DifferencePick;
   PickMode.PhaseFollowerChosen = PickGestures.Kind == TPickKind::PhaseFollower;
   PickMode.PhaseFollowerActiveEnabled = PickMode.PhaseFollowerActiveDown = false;
   SyncPickToolControls();

@@ -193,6 +193,10 @@ void TDataAnalysis::BuildPickMouseControls(QBoxLayout* row) {
   PickCodeEdit->setRange(-2147483647, 2147483647);
   PickCodeEdit->setValue(PickSets.PickCode);
   row->addWidget(PickCodeEdit);
+  auto* PickUseCodeBox = Check(PickPanel, row, "PickUseCodeBox", "use code");
+  PickUseCodeBox->setToolTip("only picks of the actual pick code are changed, removed and corrected");
+  auto* PickUseLayerShowColorsBox = Check(PickPanel, row, "PickUseLayerShowColorsBox", "use layershow-col.");
+  PickUseLayerShowColorsBox->setToolTip("picks are drawn in the layershow color of their code");
 
   const auto kind = [](TPickKind k) {
     return [k](bool on) {
@@ -216,10 +220,13 @@ void TDataAnalysis::BuildPickMouseControls(QBoxLayout* row) {
   connect(IncreasePickCode, &QCheckBox::toggled, this, [](bool on) { PickGestures.IncreasePickCode = on; });
   connect(RemoveDoublePicksAuto, &QCheckBox::toggled, this,
           [](bool on) { PickGestures.RemoveDoublePicksAuto = on; });
-  connect(PickCodeEdit, QOverload<int>::of(&QSpinBox::valueChanged), this, [](int code) {
-    PickSets.PickCode = code;
-    RedrawActualPicks();
-  });
+  connect(PickCodeEdit, QOverload<int>::of(&QSpinBox::valueChanged), this,
+          [](int code) { PickCodeEditChange(code); });
+  // Set from the program too (3D picks switch both on): the options follow
+  // the boxes however they change.
+  connect(PickUseCodeBox, &QCheckBox::toggled, this, [](bool on) { PickUseCodeBoxClick(on); });
+  connect(PickUseLayerShowColorsBox, &QCheckBox::toggled, this,
+          [](bool on) { PickUseLayerShowColorsBoxClick(on); });
 }
 
 void TDataAnalysis::ShowPickPanel(bool shown) {
@@ -242,6 +249,11 @@ void TDataAnalysis::SyncPickControls() {
                          : g.Action == TPickEditAction::Change ? ChangeButton
                                                                : RemoveButton;
   action->setChecked(true);
+  // The code options follow the pick mode (switching picking on, 3D picks).
+  if (auto* box = PickPanel->findChild<QCheckBox*>("PickUseCodeBox"))
+    box->setChecked(PickMode.PickUseCodeBox);
+  if (auto* box = PickPanel->findChild<QCheckBox*>("PickUseLayerShowColorsBox"))
+    box->setChecked(PickMode.PickUseLayerShowColorsBox);
   if (PickCodeEdit->value() != PickSets.PickCode) {
     const QSignalBlocker quiet(PickCodeEdit);
     PickCodeEdit->setValue(PickSets.PickCode);

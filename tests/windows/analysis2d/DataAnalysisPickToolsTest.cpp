@@ -11,6 +11,7 @@
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/PickTools.h"
+#include "graphics/PickDrawing.h"
 #include "interpretation/PickFiles.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -88,6 +89,11 @@ protected:
     QTest::mouseClick(Box(), button, Qt::NoModifier, PixelOf(distance, time));
   }
   void Press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+  void Tick(QCheckBox* b) {
+    ASSERT_NE(b, nullptr);
+    Press(b);
+  }
+  QCheckBox* CheckBox(const char* name) { return window->findChild<QCheckBox*>(name); }
   static std::vector<std::int32_t> Traces() {
     std::vector<std::int32_t> v;
     for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i)
@@ -245,6 +251,84 @@ TEST_F(DataAnalysisPickToolsTest, DifferencePickingAsksResetsAndPairsThePicks) {
   // The investigation pick sits at its reference pick.
   EXPECT_DOUBLE_EQ(Pick(2).Distance, Pick(1).Distance);
   EXPECT_NEAR(Pick(2).Time, 9, 1);
+}
+
+// Pixels of box 1's picture in colour c within the rows top..bottom.
+int PixelsOfColour(TColor c, int top, int bottom) {
+  TCanvas& canvas = DataAnalysisBox(1).Image->Canvas();
+  int count = 0;
+  for (int y = std::max(0, top); y <= std::min(bottom, canvas.Height() - 1); ++y)
+    for (int x = 0; x < canvas.Width(); ++x)
+      if (canvas.Pixel(x, y) == c) ++count;
+  return count;
+}
+
+TEST_F(DataAnalysisPickToolsTest, DifferencePairsShowTheirTimeDepthAndDistanceAboveTheSecondPick) {
+  Open();
+  PickPanelState.ConfirmPickActions = false;
+  Press(window->DifferencePick);
+  ASSERT_TRUE(window->DifferencePick->isChecked());
+  // A colour the grey section never takes.
+  constexpr TColor kText = 0x2E8B57;
+  Settings.NumberFont.Color = kText;
+  TCanvas& canvas = DataAnalysisBox(1).Image->Canvas();
+  canvas.Font = Settings.NumberFont;
+  const int h = canvas.TextHeight("H");
+  struct TCase {
+    bool Show, Distance;
+    int Rows; // text rows above the pick
+  } cases[] = {{false, false, 0}, {true, false, 2}, {true, true, 3}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Rows);
+    Settings.Dialog.ShowPickDifferences = c.Show;
+    Settings.Dialog.UsePickDiffDistance = c.Distance;
+    Press(window->ResetPick);
+    Click(4, 4);
+    Click(4, 16);
+    ASSERT_EQ(PickSets.ActualPickCount, 2);
+    const int y = PixelOf(Pick(2).Distance, Pick(2).Time).y();
+    // Nothing below the pair's second pick, the texts in the rows above.
+    EXPECT_EQ(PixelsOfColour(kText, y + 2, y + 4 * h), 0);
+    const int lowest = PixelsOfColour(kText, y - 2 * h, y);
+    const int third = PixelsOfColour(kText, y - 4 * h - 2, y - 3 * h);
+    EXPECT_EQ(lowest > 0, c.Show);
+    EXPECT_EQ(third > 0, c.Distance);
+  }
+}
+
+TEST_F(DataAnalysisPickToolsTest, UseCodeAndLayerShowColoursTellTheCodesApart) {
+  Open();
+  PickPanelState.ConfirmPickActions = false;
+  Press(window->ResetPick);
+  window->PickCodeEdit->setValue(3);
+  Click(2, 10);
+  window->PickCodeEdit->setValue(7);
+  Click(6, 10);
+  ASSERT_EQ(PickSets.ActualPickCount, 2);
+  const TColor three = LayerShowColorOfCode(3), seven = LayerShowColorOfCode(7);
+  const int y = PixelOf(2, 10).y();
+  const int threeBefore = PixelsOfColour(three, y - 3, y + 3);
+
+  Tick(CheckBox("PickUseCodeBox"));
+  EXPECT_TRUE(Settings.PickUseCode);
+  Tick(CheckBox("PickUseLayerShowColorsBox"));
+  EXPECT_TRUE(Settings.PickUseLayerShowColors);
+  // The pick of code 3 takes its layer-show colour, the current code 7 its own.
+  EXPECT_GT(PixelsOfColour(three, y - 3, y + 3), threeBefore);
+  EXPECT_EQ(PickDrawing.PickColorPanel, seven);
+  // Removing with "use code" takes the nearest pick of the current code
+  // and leaves the pick of the other code alone.
+  Press(window->RemoveButton);
+  Click(2, 10);
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{3}));
+  Click(6, 10);
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{3}));
+
+  Tick(CheckBox("PickUseLayerShowColorsBox"));
+  Tick(CheckBox("PickUseCodeBox"));
+  EXPECT_FALSE(Settings.PickUseCode);
+  EXPECT_FALSE(Settings.PickUseLayerShowColors);
+  EXPECT_EQ(PickDrawing.PickColorPanel, static_cast<TColor>(Settings.PicksColor));
 }
 
 TEST_F(DataAnalysisPickToolsTest, ContinuousChangeDragReplacesTheStretchAndFillsItsGap) {
