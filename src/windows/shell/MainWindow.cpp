@@ -368,8 +368,11 @@ void TKorvexWin::RunProjectDirectoryDialog() {
 }
 
 void TKorvexWin::FormResize() {
-  UpdateChromeHeight();
   const QWidget* client = centralWidget();
+  // The start box fills the window, which takes its final size only once
+  // shown: sized earlier, it would clip its own choices.
+  if (!TamridVelsp_StartBox->isHidden()) TamridVelsp_StartBox->setGeometry(client->rect());
+  UpdateChromeHeight();
   Memo1->move(client->width() - Memo1->width() - 5, client->height() - Memo1->height() - 5);
 }
 

@@ -19,6 +19,9 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QToolButton>
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QTest>
 
 #include <algorithm>
 #include <filesystem>
@@ -231,7 +234,16 @@ TEST(MainWindow, CrossholeStartBoxChoosesTheCompactEdition) {
   EXPECT_TRUE(win->Image1->isHidden());
   win->FormActivate(); // nothing happens in the crosshole layout
   EXPECT_EQ(ModalRuns("DataAnalysis"), 0);
-  win->TamridVelsp_2DLite_ChoiceClick(1);
+  win->show();
+  QApplication::processEvents();
+  // Both choices lie whole inside the box, which fills the window.
+  const auto choices = win->TamridVelsp_2DLite_Choice->buttons();
+  ASSERT_EQ(choices.size(), 2);
+  for (QAbstractButton* choice : choices)
+    EXPECT_TRUE(win->TamridVelsp_StartBox->rect().contains(choice->geometry()))
+        << choice->text().toStdString();
+  EXPECT_EQ(win->TamridVelsp_StartBox->size(), win->centralWidget()->size());
+  QTest::mouseClick(win->TamridVelsp_2DLite_Choice->button(1), Qt::LeftButton);
   EXPECT_TRUE(Settings.CompactLayout);
   EXPECT_FALSE(Settings.CrossholeLayout);
   EXPECT_EQ(StartupState.ApplicationTitle, "Korvex2DLite");
