@@ -305,6 +305,17 @@ bool CreateMarkersFromXYFile(const std::string& file, TMarkerPointFile type, con
   return true;
 }
 
+bool ReadEquidistantMarkerIncrement(const std::string& edit, float& increment) {
+  increment = 0;
+  try {
+    TextToSingle(edit, increment);
+  } catch (const EConvertError&) {
+    platform::ShowError("\"" + edit + "\" is no increment");
+    return false;
+  }
+  return increment > 0;
+}
+
 bool CreateEquidistantMarkers(const std::string& dataFile, double increment) {
   if (!(increment > 0)) return false;
   platform::TBinaryFile file(dataFile);

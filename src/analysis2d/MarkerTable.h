@@ -79,6 +79,9 @@ bool CreateMarkersFromXYFile(const std::string& file, TMarkerPointFile type, con
 // A construction-change marker at every distance marker of dataFile and
 // between two of them every increment.
 bool CreateEquidistantMarkers(const std::string& dataFile, double increment);
+// The increment typed for "equidistant": false, with "\"<text>\" is no
+// increment" for a text that is no number, or silently for one not above 0.
+bool ReadEquidistantMarkerIncrement(const std::string& edit, float& increment);
 // A marker at every current pick, numbered from startNumber.
 void CreateMarkersFromPicks(std::int32_t startNumber);
 // A marker per file at the trace written in the eight digits before its

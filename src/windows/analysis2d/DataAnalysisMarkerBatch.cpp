@@ -83,14 +83,8 @@ void TDataAnalysis::BatchCreateMarkers() {
   }
   float increment = 0;
   if (kind == "equidistant") {
-    const std::string edit = platform::QStringToAnsi(CreateCommentMarkersEdit->text());
-    try {
-      TextToSingle(edit, increment);
-    } catch (const EConvertError&) {
-      platform::ShowError("\"" + edit + "\" is no increment");
+    if (!ReadEquidistantMarkerIncrement(platform::QStringToAnsi(CreateCommentMarkersEdit->text()), increment))
       return;
-    }
-    if (!(increment > 0)) return;
   }
   std::vector<std::string> files;
   if (!ChooseMarkerBatchFiles(files)) return;

@@ -275,13 +275,7 @@ void TDataAnalysis::CreateMarkersClick() {
     created = true;
   } else if (kind == "equidistant") {
     float increment = 0;
-    try {
-      TextToSingle(edit, increment);
-    } catch (const EConvertError&) {
-      platform::ShowError("\"" + edit + "\" is no increment");
-      return;
-    }
-    if (!(increment > 0)) return;
+    if (!ReadEquidistantMarkerIncrement(edit, increment)) return;
     LoadFileHeaderOfSlot(1);
     created = CreateEquidistantMarkers(primary, increment);
   } else if (kind == "cur. picks") {

@@ -207,6 +207,7 @@ public:
   // window's slots 1 .. ProfileLineCount that lie in the folder of slot 1,
   // drawn from their trace headers.
   void ShowShotReceiverGeometry(std::int32_t mode);
+  void ResetLineViewControls();
   // Told when the window of mode 7 closes (the table releases its button).
   std::function<void()> OnGeometryViewClosed;
   void profileLineShowOtherLinesClick();

@@ -168,13 +168,7 @@ void TIntChoiceForm::ShowLinePositions() {
   m.ChosenLines.clear();
   m.ChosenLineCount = 0;
   m.LineDirectory = FolderOf(Header.DataFileNames[1]);
-  UseTraceHeaderCoordinates->setChecked(true);
-  LoadBackgroundBitmap->setChecked(false);
-  LoadBackgroundBitmapGroupBox->hide();
-  CoordScalingGroupBox->hide();
-  ShowCoordinateScalings->setChecked(false);
-  CoordManualScaling->setChecked(false);
-  DistortionFree->setChecked(ProfileLineDistortionFree->isChecked());
+  ResetLineViewControls();
   if (Header.DataType == 3) ProfileLineUseLineparts->setChecked(true);
   if (profileLineShowOtherLines->isChecked())
     for (const std::string& f : OtherLinesDialogFiles)
@@ -182,6 +176,18 @@ void TIntChoiceForm::ShowLinePositions() {
   m.InputChecked.assign(m.InputLines.size(), false);
   SyncLists();
   SpeedButton5Click();
+}
+
+// The line views draw the lines by their trace-header coordinates, without
+// background or hand scaling.
+void TIntChoiceForm::ResetLineViewControls() {
+  UseTraceHeaderCoordinates->setChecked(true);
+  LoadBackgroundBitmap->setChecked(false);
+  LoadBackgroundBitmapGroupBox->hide();
+  CoordScalingGroupBox->hide();
+  ShowCoordinateScalings->setChecked(false);
+  CoordManualScaling->setChecked(false);
+  DistortionFree->setChecked(ProfileLineDistortionFree->isChecked());
 }
 
 void TIntChoiceForm::ShowShotReceiverGeometry(std::int32_t mode) {
@@ -207,13 +213,7 @@ void TIntChoiceForm::ShowShotReceiverGeometry(std::int32_t mode) {
   m.InputChecked.assign(m.InputLines.size(), false);
   m.ChosenLines.clear();
   m.ChosenLineCount = 0;
-  UseTraceHeaderCoordinates->setChecked(true);
-  LoadBackgroundBitmap->setChecked(false);
-  LoadBackgroundBitmapGroupBox->hide();
-  CoordScalingGroupBox->hide();
-  ShowCoordinateScalings->setChecked(false);
-  CoordManualScaling->setChecked(false);
-  DistortionFree->setChecked(ProfileLineDistortionFree->isChecked());
+  ResetLineViewControls();
   SyncLists();
   SpeedButton5Click();
   if (mode == 7) m.ProfileLineCount = 1;
