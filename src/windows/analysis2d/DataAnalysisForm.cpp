@@ -166,10 +166,12 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
 
 void TDataAnalysis::SetFirstStartSize() {
   // Without a stored size the window opens as wide as its tool row wants,
-  // within the screen; narrower screens wrap the row.
+  // within the screen (narrower screens wrap the row), and tall enough that
+  // the boxes get most of the screen rather than a strip below the rows.
   const QSize wanted = sizeHint();
-  const int screenWidth = screen() ? screen()->availableGeometry().width() : wanted.width();
-  resize(std::min(wanted.width(), screenWidth), wanted.height());
+  const QRect available = screen() ? screen()->availableGeometry() : QRect(QPoint(), wanted);
+  const int height = std::max(wanted.height(), std::min(available.height() * 3 / 4, 800));
+  resize(std::min(wanted.width(), available.width()), height);
 }
 
 TDataAnalysis::~TDataAnalysis() {

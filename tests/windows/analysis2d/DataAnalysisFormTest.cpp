@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScreen>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
@@ -231,4 +232,14 @@ TEST_F(DataAnalysisFormTest, TheToolRowWrapsSoEveryButtonStaysInANarrowWindow) {
   Window().resize(3000, 600);
   QApplication::processEvents();
   EXPECT_EQ(Window().Panel1->height(), oneRow); // back to one row
+}
+
+TEST_F(DataAnalysisFormTest, AFirstStartGivesTheBoxesMostOfTheWindow) {
+  // Without a stored size the window must not open as a strip whose boxes
+  // are a few pixels tall below the tool rows.
+  Window().SetFirstStartSize();
+  const QRect screen = Window().screen()->availableGeometry();
+  EXPECT_LE(Window().width(), screen.width());
+  EXPECT_GE(Window().height(), std::min(screen.height() * 3 / 4, 800));
+  EXPECT_GE(Window().height(), Window().sizeHint().height());
 }
