@@ -215,8 +215,8 @@ void TDataAnalysis::BuildKeyBindings() {
       {Qt::Key_F6, none, "F6 copy to the clipboard", nullptr},
       {Qt::Key_F7, none, "F7 save zoom", [] { savezoomvalues1Click(); }},
       {Qt::Key_F8, none, "F8 restore zoom", [] { getzoomvalues1Click(); }},
-      {Qt::Key_F11, none, "F11 next file", nullptr},
-      {Qt::Key_F12, none, "F12 previous file", nullptr},
+      {Qt::Key_F11, none, "F11 next file", [this] { StepFileClick(true); }},
+      {Qt::Key_F12, none, "F12 previous file", [this] { StepFileClick(false); }},
   };
 }
 

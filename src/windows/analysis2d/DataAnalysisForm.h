@@ -240,6 +240,8 @@ public:
   QToolButton* SpeedButton16 = nullptr; // save zoom-values
   QToolButton* SpeedButton17 = nullptr; // get zoom-values
   QToolButton* SpeedButton20 = nullptr; // "keep"
+  QToolButton* SpeedButton18 = nullptr; // "next" file
+  QToolButton* SpeedButton19 = nullptr; // "prev." file
   QToolButton* SpeedButton21 = nullptr; // point / wiggle
   QToolButton* StatGlassButton = nullptr;
   QToolButton* SpeedDistance = nullptr;
@@ -464,6 +466,8 @@ private:
   void BuildCoreCommands();
   // The marker table (DataAnalysisMarkers.cpp).
   void BuildMarkerCommands();
+  void BuildFileSteppingCommands();
+  void StepFileClick(bool forward);
   void ShowMarkerPanel(bool open);
   void ShowMarkerRows();
   void TakeMarkerComments();

@@ -39,8 +39,6 @@ namespace {
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
     // Keys of the 2D window.
-    {"DataAnalysis/key F11 next file", "file and ensemble browsing (no issue yet)"},
-    {"DataAnalysis/key F12 previous file", "file and ensemble browsing (no issue yet)"},
     {"DataAnalysis/Crosshole_3DView", "the 3D views of boreholes in the cube window"},
 };
 

@@ -1,0 +1,173 @@
+// "next" and "prev." of the 2D window's tool row and their keys F11/F12:
+// the primary line walks through the profiles of its folder, pressed on the
+// real buttons and keys, with picks and refused files through the window.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/PickCommands.h"
+#include "interpretation/PickFiles.h"
+#include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+
+namespace {
+
+using platform::Dialogs;
+
+window2dtest::TLine LineOf(int traces) {
+  window2dtest::TLine line;
+  line.Traces = traces;
+  return line;
+}
+
+class DataAnalysisFileSteppingTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    env = std::make_unique<testsupport::ShellEnvironment>("Korvexw");
+    CreateStartupWindows();
+    Settings.ProjectDirectory = project.dir.str();
+    std::filesystem::create_directories(project.dir.path() / "LINEDATA");
+    // Three lines told apart by their trace counts.
+    a = window2dtest::WriteLine(project.dir.file("PROCDATA"), "A.01T");
+    b = window2dtest::WriteLine(project.dir.file("PROCDATA"), "B.01T", LineOf(12));
+    c = window2dtest::WriteLine(project.dir.file("PROCDATA"), "C.01T", LineOf(14));
+    Window().show();
+  }
+  void TearDown() override {
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+  }
+  TDataAnalysis& Window() { return *Windows.DataAnalysis; }
+  void Open(const std::string& file) {
+    window2dtest::ChooseFiles({file});
+    Window().procdata1->trigger();
+    ASSERT_EQ(Header.DataFileNames[1], file) << Dialogs::LastText();
+  }
+  void Press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  QToolButton* Next() { return Window().findChild<QToolButton*>("SpeedButton18"); }
+  QToolButton* Previous() { return Window().findChild<QToolButton*>("SpeedButton19"); }
+  // The line box 1 shows, as its info line names it.
+  void ExpectShown(const std::string& file, int traces) {
+    EXPECT_EQ(Header.DataFileNames[1], file);
+    EXPECT_NE(DataAnalysisBox(1).Info.Caption.find("traces: " + std::to_string(traces)), std::string::npos)
+        << DataAnalysisBox(1).Info.Caption;
+  }
+  std::string PickFileOfLine(const std::string& name, const std::vector<int>& traces) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    for (int t : traces) {
+      TPickRecord p{};
+      p.TraceNo = t;
+      p.Distance = t - 1;
+      p.Time = 5;
+      AppendPick(set, count, p);
+    }
+    bool error = false;
+    WritePickFile(count, set, error, name);
+    EXPECT_FALSE(error);
+    const std::string path = PickFiles.LastPickFileName;
+    PickFiles.LastPickFileName.clear();
+    return path;
+  }
+
+  window2dtest::TProject project;
+  std::unique_ptr<testsupport::ShellEnvironment> env;
+  std::string a, b, c;
+};
+
+TEST_F(DataAnalysisFileSteppingTest, ButtonsAndKeysWalkThroughTheFolderAndStopAtItsEnds) {
+  ASSERT_NE(Next(), nullptr);
+  ASSERT_NE(Previous(), nullptr);
+  EXPECT_EQ(Next()->text(), "next");
+  EXPECT_EQ(Previous()->text(), "prev.");
+  Open(a);
+  ExpectShown(a, 10);
+
+  Press(Next());
+  ExpectShown(b, 12);
+  QTest::keyClick(&Window(), Qt::Key_F11);
+  ExpectShown(c, 14);
+  // No further file: the line stays.
+  Press(Next());
+  ExpectShown(c, 14);
+
+  QTest::keyClick(&Window(), Qt::Key_F12);
+  ExpectShown(b, 12);
+  Press(Previous());
+  ExpectShown(a, 10);
+  QTest::keyClick(&Window(), Qt::Key_F12);
+  ExpectShown(a, 10);
+  EXPECT_TRUE(Dialogs::LastText().empty()) << Dialogs::LastText();
+}
+
+TEST_F(DataAnalysisFileSteppingTest, TheCompactLayoutHasNoStepButtons) {
+  EXPECT_FALSE(Next()->isHidden());
+  EXPECT_FALSE(Previous()->isHidden());
+  Settings.CompactLayout = true;
+  Window().FormShow();
+  EXPECT_TRUE(Next()->isHidden());
+  EXPECT_TRUE(Previous()->isHidden());
+}
+
+TEST_F(DataAnalysisFileSteppingTest, WithoutALineNothingHappens) {
+  Press(Next());
+  QTest::keyClick(&Window(), Qt::Key_F12);
+  EXPECT_TRUE(Header.DataFileNames[1].empty());
+}
+
+TEST_F(DataAnalysisFileSteppingTest, ARefusedNeighbourLeavesTheLineShown) {
+  window2dtest::TLine broken;
+  broken.TraceIncrement = 0;
+  const std::string bad = window2dtest::WriteLine(project.dir.file("PROCDATA"), "AB.01T", broken);
+  Open(a);
+  Press(Next());
+  EXPECT_EQ(Dialogs::LastText(), "traceincrement <= 0");
+  ExpectShown(a, 10);
+  EXPECT_EQ(Header.TraceCount, 10);
+}
+
+TEST_F(DataAnalysisFileSteppingTest, PickingLinesBringTheirOwnPicksWithAutomaticLoading) {
+  Open(a);
+  Press(Window().SpeedPick);
+  ASSERT_TRUE(PickPanelState.SpeedPickDown);
+  // Without "autom.load" the picks of the line left behind go.
+  PickSets.ActualPickCount = 0;
+  TPickRecord p{};
+  p.TraceNo = 2;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  Press(Next());
+  ExpectShown(b, 12);
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+
+  QTest::mouseClick(Window().PickAutoLoad, Qt::LeftButton, {},
+                    QPoint(6, Window().PickAutoLoad->height() / 2));
+  ASSERT_TRUE(PickPanelState.PickAutoLoad);
+  const std::string picks = PickFileOfLine("C", {7, 3});
+  Press(Next());
+  ExpectShown(c, 14);
+  ASSERT_EQ(PickSets.ActualPickCount, 2);
+  EXPECT_EQ(PickAt(PickSets.ActualPicks, 1).TraceNo, 3);
+  EXPECT_EQ(PickAt(PickSets.ActualPicks, 2).TraceNo, 7);
+  EXPECT_EQ(PickFiles.LastPickFileName, picks);
+  EXPECT_GT(window2dtest::MarksOverWork(1), 0);
+  // B has no pick file: it starts without picks.
+  Press(Previous());
+  ExpectShown(b, 12);
+  EXPECT_EQ(PickSets.ActualPickCount, 0);
+}
+
+} // namespace
