@@ -1,7 +1,10 @@
 // "next" and "prev." of the tool row (and F11/F12): the primary line steps
 // through the profiles of its folder.
 #include "analysis2d/FileStepping.h"
+#include "analysis2d/InteractionModes.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/geometry/IntChoiceForm.h"
+#include "windows/shell/WindowRegistry.h"
 
 #include <QBoxLayout>
 #include <QToolButton>
@@ -23,6 +26,14 @@ void TDataAnalysis::BuildFileSteppingCommands() {
 }
 
 void TDataAnalysis::StepFileClick(bool forward) {
-  SpeedButton18Click(forward);
+  if (SpeedButton18Click(forward)) RefreshLineViewsOfSteppedLine();
   SyncControlsFromState();
+}
+
+// The map windows that show the primary line follow it; while the GPS
+// synchronisation runs, the line position is the live one.
+void TDataAnalysis::RefreshLineViewsOfSteppedLine() {
+  if (interactivechoice1->isChecked() && Windows.IntChoiceForm) interactivechoice1Click();
+  if (profileline1->isChecked() && !GpsSynchronization.ActivatePortDown) profileline1Click();
+  if (gpsmap1->isChecked()) gpsmap1Click();
 }

@@ -468,6 +468,7 @@ private:
   void BuildMarkerCommands();
   void BuildFileSteppingCommands();
   void StepFileClick(bool forward);
+  void RefreshLineViewsOfSteppedLine();
   void ShowMarkerPanel(bool open);
   void ShowMarkerRows();
   void TakeMarkerComments();

@@ -5,6 +5,7 @@
 
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/PickCommands.h"
+#include "geometry/LineMap.h"
 #include "interpretation/PickFiles.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
@@ -121,6 +122,18 @@ TEST_F(DataAnalysisFileSteppingTest, TheCompactLayoutHasNoStepButtons) {
   Window().FormShow();
   EXPECT_TRUE(Next()->isHidden());
   EXPECT_TRUE(Previous()->isHidden());
+}
+
+TEST_F(DataAnalysisFileSteppingTest, TheLinePositionWindowFollowsTheSteppedLine) {
+  Open(a);
+  Window().profileline1->trigger();
+  ASSERT_TRUE(Window().profileline1->isChecked());
+  ASSERT_FALSE(LineMap.InputLines.empty());
+  EXPECT_EQ(LineMap.InputLines.front(), a);
+  Press(Next());
+  ExpectShown(b, 12);
+  ASSERT_FALSE(LineMap.InputLines.empty());
+  EXPECT_EQ(LineMap.InputLines.front(), b);
 }
 
 TEST_F(DataAnalysisFileSteppingTest, WithoutALineNothingHappens) {
