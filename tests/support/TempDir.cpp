@@ -48,4 +48,22 @@ std::string SamplesDirectory() {
   return "";
 }
 
+std::vector<double> NumpyNormalisedSumSpectrum(const std::string& samplesFile, const TempDir& dir) {
+  const std::string script = "import numpy as np\n"
+                             "x = np.loadtxt('" +
+                             samplesFile +
+                             "', dtype=np.float64)\n"
+                             "s = np.abs(np.fft.fft(x, 512, axis=1))[:, :256].sum(axis=0)\n"
+                             "s[0] = 0\n"
+                             "np.savetxt('" +
+                             dir.file("numpy.txt") + "', s / s.max())\n";
+  std::ofstream(dir.file("sum.py")) << script;
+  if (std::system(("/usr/bin/python3 " + dir.file("sum.py")).c_str()) != 0) return {};
+  std::ifstream in(dir.file("numpy.txt"));
+  std::vector<double> spectrum;
+  for (double v; in >> v;)
+    spectrum.push_back(v);
+  return spectrum;
+}
+
 } // namespace testsupport

@@ -30,4 +30,9 @@ void WriteText(const std::string& file, const std::string& text);
 // Folder of the real instrument samples, or "" when it is not present.
 std::string SamplesDirectory();
 
+// numpy's sum of the 256 lowest 512-point FFT amplitudes over the traces
+// (one per line) of samplesFile, the zero frequency cleared, scaled to a
+// maximum of 1; empty when python3 or numpy failed. Works inside dir.
+std::vector<double> NumpyNormalisedSumSpectrum(const std::string& samplesFile, const TempDir& dir);
+
 } // namespace testsupport

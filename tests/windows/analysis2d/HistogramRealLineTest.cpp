@@ -125,20 +125,8 @@ TEST_F(HistogramRealLineTest, TheSumSpectrumPeaksNearTheAntennaFrequency) {
 
   testsupport::TempDir dir;
   WriteSamples(line, dir.file("samples.txt"));
-  const std::string script = "import numpy as np\n"
-                             "x = np.loadtxt('" +
-                             dir.file("samples.txt") +
-                             "', dtype=np.float64)\n"
-                             "s = np.abs(np.fft.fft(x, 512, axis=1))[:, :256].sum(axis=0)\n"
-                             "s[0] = 0\n"
-                             "np.savetxt('" +
-                             dir.file("numpy.txt") + "', s / s.max())\n";
-  std::ofstream(dir.file("sum.py")) << script;
-  ASSERT_EQ(std::system(("/usr/bin/python3 " + dir.file("sum.py")).c_str()), 0);
-  std::ifstream in(dir.file("numpy.txt"));
-  std::vector<double> expected;
-  for (double v; in >> v;)
-    expected.push_back(v);
+  const std::vector<double> expected = testsupport::NumpyNormalisedSumSpectrum(dir.file("samples.txt"), dir);
+  ASSERT_FALSE(expected.empty()) << "python3 with numpy failed";
   ASSERT_EQ(expected.size(), r.Sum.size());
   for (std::size_t i = 1; i < expected.size(); ++i)
     EXPECT_NEAR(r.Sum[i], expected[i], 2e-3) << i;
