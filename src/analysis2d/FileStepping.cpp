@@ -2,6 +2,7 @@
 
 #include "analysis2d/CoreCommands.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/LineCrossings.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
@@ -18,13 +19,6 @@
 namespace {
 
 using S = TDataAnalysisSender;
-
-void ForgetCrossingPoints() {
-  auto& s = DataAnalysisState;
-  s.CrossingPointCount = 0;
-  s.CrossingPoints.clear();
-  s.CrossingPointsComputed = false;
-}
 
 // The neighbour becomes the primary line only when its header passes the
 // plot checks; a refused file leaves the line (and its header) as it was.
@@ -68,7 +62,7 @@ void LoadPicksOfSteppedLine() {
 
 bool SpeedButton18Click(bool forward) {
   if (Header.DataFileNames[1].empty()) return false;
-  ForgetCrossingPoints();
+  ForgetLineCrossingPoints();
   const bool picking = PickPanelState.SpeedPickDown;
   // The picks of the line being left are offered for saving first.
   if (picking) AutoSavePicks();

@@ -100,6 +100,13 @@ void AppendCrossingPairs(const std::vector<CrossingPoint>& points, double reach)
 
 } // namespace
 
+void ForgetLineCrossingPoints() {
+  auto& s = DataAnalysisState;
+  s.CrossingPointCount = 0;
+  s.CrossingPoints.clear();
+  s.CrossingPointsComputed = false;
+}
+
 void ComputeLineCrossingPoints() {
   if (!PlotSettings.ShowSecondLine) return;
   auto& s = DataAnalysisState;

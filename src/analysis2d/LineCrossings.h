@@ -21,6 +21,8 @@ inline TLineMarkOptions LineMarkOptions;
 // 1..DisplayedLineCount; nothing while only one line is shown. Every
 // crossing gives two records (one for each trace of the pair).
 void ComputeLineCrossingPoints();
+// A new open or step forgets the crossings of the lines shown before.
+void ForgetLineCrossingPoints();
 // Draws a line in the layer colour of its pair from the time-0 pixel down to
 // the bottom of box n at each crossing trace of the slot shown there.
 void PlotLineCrossings(int n);

@@ -53,13 +53,6 @@ void SyncControls() {
 std::string RawFolder() { return ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"); }
 std::string ProcessedFolder() { return ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA"); }
 
-// A new open forgets the crossings of the lines shown before.
-void ForgetCrossings() {
-  State().CrossingPointCount = 0;
-  State().CrossingPoints.clear();
-  State().CrossingPointsComputed = false;
-}
-
 // The 3-component view ends when another line is opened.
 void SwitchOffThreeComponentView() { PlotWindowState.ThreeComponentMode = false; }
 // A new primary line ends a live GPS synchronisation: its trace coordinates
@@ -236,7 +229,7 @@ void OpenSingleFile(S sender) {
   if (!RunOpenFileDialog(folder, filter, false, files)) return;
   const bool primary = IsPrimarySingleOpen(sender);
   const int slot = primary ? 1 : 2;
-  ForgetCrossings();
+  ForgetLineCrossingPoints();
   SwitchOffThreeComponentView();
   DisplayWindows.DisplayedLineCount = 2;
   SetSingleOpenCaptions(sender);
@@ -281,7 +274,7 @@ void OpenSeveralFiles(S sender) {
   OpenDialogSetup(sender, folder, filter);
   std::vector<std::string> files;
   if (!RunOpenFileDialog(folder, filter, true, files)) return;
-  ForgetCrossings();
+  ForgetLineCrossingPoints();
   DataAnalysisBox(3).Info.Visible = DataAnalysisBox(4).Info.Visible = true;
   SwitchOffThreeComponentAndGps();
   PlotSettings.Rotate90Degree = false;
@@ -311,7 +304,7 @@ void OpenSeveralFiles(S sender) {
 
 // Path c: the lines the map window's line choice has put into the slots.
 void OpenChosenLines() {
-  ForgetCrossings();
+  ForgetLineCrossingPoints();
   SwitchOffThreeComponentAndGps();
   Controls().SpeedButton8Caption = "int.";
   Controls().Image0Visible = false;
@@ -548,7 +541,7 @@ void ResetDataAnalysisSlots() {
     s.BoxBitmaps[static_cast<std::size_t>(n)]->Monochrome = false;
     s.BoxBitmapIsNew[static_cast<std::size_t>(n)] = true;
   }
-  ForgetCrossings();
+  ForgetLineCrossingPoints();
   GenerateBoxSizes(true);
   for (auto& name : Header.DataFileNames)
     name.clear();
