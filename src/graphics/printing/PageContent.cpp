@@ -11,6 +11,7 @@
 #include "graphics/printing/PrintedLine.h"
 #include "graphics/printing/PrintedLayerShow.h"
 #include "graphics/printing/PrintedOverlays.h"
+#include "graphics/printing/PrintedVelocityField.h"
 #include "model/PickSets.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -169,7 +171,8 @@ void ColorBar(TCanvas& c, int left, int top, int width, int height) {
 }
 
 // A colour bar of the panel's own: at the right of the printout with the
-// vertical split, below the panel with the horizontal one.
+// vertical split (and beside a layer show over its velocity section),
+// below the panel with the horizontal one.
 void DrawPanelColorBar(TPage& pg, const TPanel& pn) {
   const auto& o = PrintLayoutOptions;
   const auto& d = DisplayWindows;
@@ -177,7 +180,7 @@ void DrawPanelColorBar(TPage& pg, const TPanel& pn) {
   const auto& p = PrinterMetrics;
   const double cbw = pg.Layout.ColorBarWidth * 0.66, cbh = pg.Layout.ColorBarHeight * 0.66;
   const TRect& r = pn.P.Rect;
-  if (d.VerticalSplit && PlotOptionsGlobals.PlotOptionsFromEachFileHeader) {
+  if ((d.VerticalSplit && PlotOptionsGlobals.PlotOptionsFromEachFileHeader) || o.VelocityLayerShow) {
     const int left = pg.First.LayoutLeft + pg.First.LayoutWidth - ToPixels(cbw, p.PrinterPixelsPerCmX);
     ColorBar(pg.Canvas, left, r.Top, static_cast<int>(std::trunc(cbw * p.PrinterPixelsPerCmX)) - 2,
              pn.P.HeightPx);
@@ -215,6 +218,33 @@ bool DrawLine(TPage& pg, const TPanel& pn) {
                          pg.Run.ScreenScale);
 }
 
+// During a layer show "print profile" decides whether line 1 is printed;
+// without it only the interpretation is.
+bool ProfileLinePrinted() { return !PlotWindowState.SpeedLayerShow || PrintSetupState.PrintLine; }
+
+// The picks over line 1: with "sec.files" those of the line's own pick
+// file, else the window's current picks.
+void DrawLinePicks(TPage& pg, const TPanel& pn) {
+  if (!PlotWindowState.SpeedPick) return;
+  if (PrintLinePickFile(pg.Canvas, 1, pn.P)) return;
+  if (PickSets.ActualPickCount >= 1)
+    PrintPicks(pg.Canvas, PickSets.ActualPickCount, PickSets.ActualPicks, pn.P);
+}
+
+// Line 1 with what the window shows over it, its axes, name, comment and
+// colour bar.
+bool DrawProfileLine(TPage& pg, const TPanel& first) {
+  if (!DrawLine(pg, first)) return false;
+  DrawLinePicks(pg, first);
+  if (!DrawInterpretation(pg, first)) return false;
+  DrawAxes(pg, first);
+  DrawDepthAxis(pg, first);
+  DrawNameAndComment(
+      pg, first, pg.Run.FileTitle.empty() ? AfterLastSeparator(Header.DataFileNames[1]) : pg.Run.FileTitle);
+  DrawPanelColorBar(pg, first);
+  return true;
+}
+
 int LinesToPrint() { return std::max(1, PrintLayoutOptions.LinesToPrint); }
 
 bool Overlaid() {
@@ -231,6 +261,17 @@ TPanel LinePanel(const TPage& pg, int w) {
   return {w, PrintPanel(PrintLineRect(pg.Layout, pg.First, w), g.XStart, g.XEnd, y0, y1)};
 }
 
+// The active palette and its colour tables as they were, hand-edited
+// entries included: an overlaid second line prints in the overlay palette.
+struct TActivePalette {
+  TActivePalette() : Index(Palettes.ColorPaletteIndex), Tables(Palettes.PaletteColors) {}
+  ~TActivePalette() { Palettes.ColorPaletteIndex = Index, Palettes.PaletteColors = Tables; }
+  TActivePalette(const TActivePalette&) = delete;
+  TActivePalette& operator=(const TActivePalette&) = delete;
+  std::int32_t Index;
+  decltype(TPaletteGlobals::PaletteColors) Tables;
+};
+
 // Line w (2..) in its panel; an overlaid second line has the second wiggle
 // colour (the overlay palette with the overlay split) and no axes.
 bool DrawFurtherLine(TPage& pg, int w) {
@@ -242,8 +283,10 @@ bool DrawFurtherLine(TPage& pg, int w) {
   }
   const TPanel pn = LinePanel(pg, w);
   if (Overlaid() && w == 2) ps.WiggleColor = ps.SecWiggleColor;
-  if (d.OverlaySplit && LinesToPrint() == 2)
+  if (d.OverlaySplit && LinesToPrint() == 2) {
+    Palettes.ColorPaletteIndex = PlotOptionsGlobals.OverlayPaletteIndex;
     SetActiveColorTablesFromSlot(PlotOptionsGlobals.OverlayPaletteIndex);
+  }
   if (!DrawLine(pg, pn)) return false;
   if (!PrintProfileMarkers(pg.Canvas, w, pn.P)) return false;
   if (d.VerticalSplit || d.HorizontalSplit || w != 2 || LinesToPrint() > 2) {
@@ -260,11 +303,10 @@ bool DrawFurtherLine(TPage& pg, int w) {
   return true;
 }
 
-// The window's layer show when the print setup asks for the profile with
-// its interpretation; false: none.
+// The window's layer show when the print setup asks for the
+// interpretation (over the profile too with "print profile"); false: none.
 bool ShownLayerShow(TPrintedLayerShow& show) {
-  if (!PlotWindowState.SpeedLayerShow || !PrintSetupState.PrintLayerShow || !PrintSetupState.PrintLine)
-    return false;
+  if (!PlotWindowState.SpeedLayerShow || !PrintSetupState.PrintLayerShow) return false;
   if (!PrintedLayerShowHooks.Shown || !PrintedLayerShowHooks.Shown(show.FileName, show.Options)) return false;
   std::int32_t thick = 2;
   try {
@@ -272,6 +314,7 @@ bool ShownLayerShow(TPrintedLayerShow& show) {
   } catch (const EConvertError&) {
   }
   show.ThickLine = std::max(1, thick);
+  show.TimeLines = PrintSetupState.PrintLine;
   show.PenFactor = std::max(1, PrinterMetrics.PrinterPenWidthFactor);
   return !show.FileName.empty();
 }
@@ -293,15 +336,32 @@ void DrawLayerShowAxes(TPage& pg, const TPanel& pn, const TPrintedLayerShow& sho
        pn.P.YPerPixel, pn.P.YMax, pn.P.YMin, false);
 }
 
-// The interpretation panel in place of line 2: the layers by depth with
-// their legend under the time lines over line 1, the axes (over filled
-// layers), the cores by depth and line 1's markers.
+// The velocity section's colour bar at the right of the printout, over the
+// panel's height; none where the run prints no colour bar on this page.
+std::optional<TRect> VelocityColorBar(const TPage& pg, const TPanel& pn) {
+  if (!PrintLayoutOptions.ShowColorBars || !pg.LastOrNoBanner) return std::nullopt;
+  const auto& p = PrinterMetrics;
+  const double cbw = pg.Layout.ColorBarWidth * 0.66;
+  const int left = pg.First.LayoutLeft + pg.First.LayoutWidth - ToPixels(cbw, p.PrinterPixelsPerCmX);
+  const int width = static_cast<int>(std::trunc(cbw * p.PrinterPixelsPerCmX)) - 2;
+  if (width <= 0) return std::nullopt;
+  return TRect{left, pn.P.Rect.Top, left + width, pn.P.Rect.Top + pn.P.HeightPx};
+}
+
+// The interpretation panel in place of line 2 (on line 1's place when the
+// profile is not printed): the layers by depth with their legend under the
+// time lines over line 1 (over the velocity section when filled "with
+// velocities"), the axes (over filled layers), the cores by depth and
+// line 1's markers.
 bool DrawLayerShowPanel(TPage& pg, const TPanel& line, const TPrintedLayerShow& show) {
   ReadHeaderOfDataFileKeepDisplay(1);
   const float hv = PrintHalfVelocity();
-  const TPanel depth{2, PrintPanel(PrintLineRect(pg.Layout, pg.First, 2), line.P.XStart, line.P.XEnd,
-                                   line.P.YMin * hv, line.P.YMax * hv)};
+  const TRect rect = show.TimeLines ? PrintLineRect(pg.Layout, pg.First, 2) : line.P.Rect;
+  const TPanel depth{2, PrintPanel(rect, line.P.XStart, line.P.XEnd, line.P.YMin * hv, line.P.YMax * hv)};
   const bool fill = show.Options.Fill;
+  if (fill && show.Options.FillWithVelocities)
+    PrintLayerShowVelocityField(pg.Canvas, *pg.Run.Image, depth.P, VelocityColorBar(pg, depth),
+                                PrintSetupState.FastPrint, pg.Run.ScreenScale);
   if (fill) PrintLayerShowOverlay(pg.Canvas, show, line.P, depth.P);
   if (PlotSettings.ShowAxis) DrawLayerShowAxes(pg, depth, show, hv);
   if (!fill) PrintLayerShowOverlay(pg.Canvas, show, line.P, depth.P);
@@ -372,15 +432,7 @@ bool PrintPageContent(platform::TPrintDevice& printer, const TPrintPageLayout& l
   const std::uint32_t wiggleColour = PlotSettings.WiggleColor;
   const TPanel first{
       1, PrintPanel({g.Left, g.Top, g.Right, g.Bottom}, g.XStart, g.XEnd, d.PlotYMin[1], d.PlotYMax[1])};
-  if (!DrawLine(pg, first)) return false;
-  if (PlotWindowState.SpeedPick && PickSets.ActualPickCount >= 1)
-    PrintPicks(canvas, PickSets.ActualPickCount, PickSets.ActualPicks, first.P);
-  if (!DrawInterpretation(pg, first)) return false;
-  DrawAxes(pg, first);
-  DrawDepthAxis(pg, first);
-  DrawNameAndComment(pg, first,
-                     run.FileTitle.empty() ? AfterLastSeparator(Header.DataFileNames[1]) : run.FileTitle);
-  DrawPanelColorBar(pg, first);
+  if (ProfileLinePrinted() && !DrawProfileLine(pg, first)) return false;
   const auto& s = PrintSettings;
   if (s.PrintGeneralComment && (run.Page == 1 || s.PageBlocking)) {
     canvas.Font = Settings.TextFont;
@@ -394,12 +446,12 @@ bool PrintPageContent(platform::TPrintDevice& printer, const TPrintPageLayout& l
     ok = DrawLayerShowPanel(pg, first, show);
     lastBottom = std::max(lastBottom, PrintLineRect(layout, g, 2).Bottom);
   } else if (PlotSettings.ShowSecondLine) {
+    const TActivePalette palette;
     for (int w = 2; w <= LinesToPrint() && ok; ++w) {
       ok = DrawFurtherLine(pg, w);
       lastBottom = std::max(lastBottom, LinePanel(pg, w).P.Rect.Bottom);
     }
     PlotSettings.WiggleColor = wiggleColour;
-    if (d.OverlaySplit && LinesToPrint() == 2) SetActiveColorTablesFromSlot(Palettes.ColorPaletteIndex);
   }
   if (!ok) return false;
   DrawFrame(pg);

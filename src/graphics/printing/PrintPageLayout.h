@@ -9,9 +9,10 @@
 
 // The run's values the layout depends on: colour bars (one for the
 // printout or one a panel), the left axis (off on banner pages after the
-// first) and the lines printed.
+// first) and the lines printed. A layer show filled "with velocities" gives
+// its velocity section a colour bar of its own.
 struct TPrintLayoutOptions {
-  bool ShowColorBars = false, SeveralColorBars = false, LeftAxis = true;
+  bool ShowColorBars = false, SeveralColorBars = false, LeftAxis = true, VelocityLayerShow = false;
   int LinesToPrint = 1;
 };
 inline TPrintLayoutOptions PrintLayoutOptions;

@@ -17,13 +17,23 @@ struct TTraceCall {
   int Partitions = 1;
 };
 
-TTraceCall CallTraces(TCanvas& printer, TImage& image, int line, TPrintPanel p, bool fast, bool traceData,
-                      float screenScale) {
+// What one printed line is drawn from: the profile of its slot, or
+// another file drawn as that line (the velocity section behind the layers,
+// with its own plot options when the plot options say so).
+struct TTraceSource {
+  std::string File;
+  bool OwnPlotOptions = false;
+  // A strip that fails ends the drawing without a message of its own.
+  bool Quiet = false;
+};
+
+TTraceCall CallTraces(TCanvas& printer, TImage& image, int line, const TTraceSource& source, TPrintPanel p,
+                      bool fast, bool traceData, float screenScale) {
   TTraceCall r;
-  std::string name = Header.DataFileNames[static_cast<std::size_t>(line)];
-  PrintProfileTraces(printer, image, false, 1, fast, traceData, name, line, p.XStart, p.XEnd, p.YMin, p.YMax,
-                     p.XPerPixel, p.YPerPixel, p.Rect, p.WidthPx, p.HeightPx, r.Failed, r.Split, r.Partitions,
-                     screenScale);
+  std::string name = source.File;
+  PrintProfileTraces(printer, image, source.OwnPlotOptions, 1, fast, traceData, name, line, p.XStart, p.XEnd,
+                     p.YMin, p.YMax, p.XPerPixel, p.YPerPixel, p.Rect, p.WidthPx, p.HeightPx, r.Failed,
+                     r.Split, r.Partitions, screenScale);
   return r;
 }
 
@@ -45,15 +55,16 @@ bool SendBitmap(TCanvas& printer, int line, int x, int y, int width, int height)
 
 // A section rendered into the bitmap and sent to its place; false when it
 // failed or needed strips again.
-bool SendStrip(TCanvas& printer, TImage& image, int line, TPrintPanel strip, int x, int width,
-               float screenScale) {
-  const TTraceCall r = CallTraces(printer, image, line, strip, true, true, screenScale);
+bool SendStrip(TCanvas& printer, TImage& image, int line, const TTraceSource& source, TPrintPanel strip,
+               int x, int width, float screenScale) {
+  const TTraceCall r = CallTraces(printer, image, line, source, strip, true, true, screenScale);
   if (r.Failed || r.Split) return false;
   return SendBitmap(printer, line, x, strip.Rect.Top, width, strip.Rect.Bottom - strip.Rect.Top);
 }
 
 // n strips of equal pixel width at the page's x scale, then the rest.
-bool PrintStrips(TCanvas& printer, TImage& image, int line, const TPrintPanel& p, int n, float screenScale) {
+bool PrintStrips(TCanvas& printer, TImage& image, int line, const TTraceSource& source, const TPrintPanel& p,
+                 int n, float screenScale) {
   const int span = p.Rect.Right - p.Rect.Left;
   const int part = span / n;
   double range = (static_cast<double>(p.XEnd) - p.XStart) / n;
@@ -67,7 +78,7 @@ bool PrintStrips(TCanvas& printer, TImage& image, int line, const TPrintPanel& p
     strip.WidthPx = part;
     strip.Rect.Right = strip.Rect.Left + part;
     const int x = flipX ? p.Rect.Left + remainder + (n - k) * part : p.Rect.Left + (k - 1) * part;
-    if (!SendStrip(printer, image, line, strip, x, part, screenScale)) return false;
+    if (!SendStrip(printer, image, line, source, strip, x, part, screenScale)) return false;
   }
   const double end = p.XStart + n * range;
   if (remainder <= 0 || end >= p.XEnd) return true;
@@ -76,8 +87,8 @@ bool PrintStrips(TCanvas& printer, TImage& image, int line, const TPrintPanel& p
   strip.WidthPx = remainder;
   strip.Rect.Right = strip.Rect.Left + remainder;
   const int x = flipX ? p.Rect.Left : p.Rect.Left + n * part;
-  if (SendStrip(printer, image, line, strip, x, remainder, screenScale)) return true;
-  platform::ShowError("error ");
+  if (SendStrip(printer, image, line, source, strip, x, remainder, screenScale)) return true;
+  if (!source.Quiet) platform::ShowError("error ");
   return false;
 }
 
@@ -93,19 +104,35 @@ TPrintPanel PrintPanel(const TRect& rect, float xStart, float xEnd, float yMin, 
   return p;
 }
 
+namespace {
+
+// The traces of source on the panel: directly, as one bitmap or in strips.
+bool PrintSourceTraces(TCanvas& printer, TImage& image, int line, const TTraceSource& source,
+                       const TPrintPanel& panel, bool fastPrint, float printScreenScale) {
+  const bool point = IsPointMode();
+  const TTraceCall r = CallTraces(printer, image, line, source, panel, fastPrint, true, printScreenScale);
+  if (r.Failed) return false;
+  if (r.Split && r.Partitions > 1)
+    return PrintStrips(printer, image, line, source, panel, r.Partitions, printScreenScale);
+  if (point && fastPrint)
+    return SendBitmap(printer, line, panel.Rect.Left, panel.Rect.Top, panel.Rect.Right - panel.Rect.Left,
+                      panel.Rect.Bottom - panel.Rect.Top);
+  return true;
+}
+
+} // namespace
+
 bool PrintLineTraces(TCanvas& printer, TImage& image, int line, const TPrintPanel& panel, bool fastPrint,
                      float printScreenScale) {
-  const TTraceCall r = CallTraces(printer, image, line, panel, fastPrint, true, printScreenScale);
-  if (r.Failed) return false;
-  const bool point = IsPointMode();
-  if (r.Split && r.Partitions > 1) {
-    if (!PrintStrips(printer, image, line, panel, r.Partitions, printScreenScale)) return false;
-  } else if (point && fastPrint) {
-    if (!SendBitmap(printer, line, panel.Rect.Left, panel.Rect.Top, panel.Rect.Right - panel.Rect.Left,
-                    panel.Rect.Bottom - panel.Rect.Top))
-      return false;
-  }
-  if (point && Header.ShowWiggleInPointMode)
-    return !CallTraces(printer, image, line, panel, fastPrint, false, printScreenScale).Failed;
+  const TTraceSource source{Header.DataFileNames[static_cast<std::size_t>(line)]};
+  if (!PrintSourceTraces(printer, image, line, source, panel, fastPrint, printScreenScale)) return false;
+  if (IsPointMode() && Header.ShowWiggleInPointMode)
+    return !CallTraces(printer, image, line, source, panel, fastPrint, false, printScreenScale).Failed;
   return true;
+}
+
+bool PrintFileAsLine(TCanvas& printer, TImage& image, const std::string& file, int line,
+                     const TPrintPanel& panel, bool ownPlotOptions, bool fastPrint, float printScreenScale) {
+  const TTraceSource source{file, ownPlotOptions, true};
+  return PrintSourceTraces(printer, image, line, source, panel, fastPrint, printScreenScale);
 }

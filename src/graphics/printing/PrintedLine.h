@@ -22,3 +22,10 @@ TPrintPanel PrintPanel(const TRect& rect, float xStart, float xEnd, float yMin, 
 // a strip that needed strips again); the run then ends its document.
 bool PrintLineTraces(TCanvas& printer, TImage& image, int line, const TPrintPanel& panel, bool fastPrint,
                      float printScreenScale);
+
+// file drawn as line w on the panel (its bitmap file and window slot are
+// line w's), in strips when it needs them; with ownPlotOptions the file's
+// header brings its plot options. False, without a message of its own,
+// when it could not be drawn.
+bool PrintFileAsLine(TCanvas& printer, TImage& image, const std::string& file, int line,
+                     const TPrintPanel& panel, bool ownPlotOptions, bool fastPrint, float printScreenScale);

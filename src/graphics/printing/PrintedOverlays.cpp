@@ -12,6 +12,7 @@
 #include "graphics/TraceMarkers.h"
 #include "graphics/TracePass.h"
 #include "interpretation/PickReading.h"
+#include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
@@ -132,15 +133,17 @@ void PrintPicks(TCanvas& printer, std::int32_t count, const TotalLineGraphRecord
   c.Pen = {clBlack, 1, TPenStyle::Solid, TPenMode::Copy};
 }
 
-void PrintLinePickFile(TCanvas& printer, int line, const TPrintPanel& panel) {
-  if (!PrintedOverlayHooks.LinePickFile) return;
+bool PrintLinePickFile(TCanvas& printer, int line, const TPrintPanel& panel) {
+  if (!PrintedOverlayHooks.LinePickFile) return false;
   const std::string file = PrintedOverlayHooks.LinePickFile(line);
-  if (file.empty() || !FileExistsByReset(file)) return;
+  if (file.empty()) return false;
+  if (!FileExistsByReset(file)) return true;
   TotalLineGraphRecord set;
   std::int32_t count = 0;
   bool error = false;
   ReadPickFile(count, set, error, file, true, false, false, kPickKindBinary, false);
   if (!error) PrintPicks(printer, count, set, panel);
+  return true;
 }
 
 namespace {
@@ -175,6 +178,27 @@ void PrintCores(TCanvas& printer, const TPrintPanel& panel, bool timeAxis, float
   printer.Brush = {clWhite, TBrushStyle::Solid};
 }
 
+namespace {
+
+// An item is shaped in the units of the window it was fitted in (its
+// velocity is in that window's unit); the printed line's header has its
+// own units back afterwards.
+struct TWindowUnits {
+  TWindowUnits() : Time(Header.TimeDimension), Distance(Header.DistanceDimension) {}
+  ~TWindowUnits() { Header.TimeDimension = Time, Header.DistanceDimension = Distance; }
+  TWindowUnits(const TWindowUnits&) = delete;
+  TWindowUnits& operator=(const TWindowUnits&) = delete;
+  void Take(int window) const {
+    const auto w = static_cast<std::size_t>(window);
+    const auto& d = DisplayWindows;
+    Header.TimeDimension = d.WindowTimeDimension[w].empty() ? Time : d.WindowTimeDimension[w];
+    Header.DistanceDimension = d.WindowDistanceDimension[w].empty() ? Distance : d.WindowDistanceDimension[w];
+  }
+  std::string Time, Distance;
+};
+
+} // namespace
+
 void PrintAdaptationItems(TCanvas& printer, int line, const TPrintPanel& panel) {
   if (panel.XPerPixel == 0 || panel.YPerPixel == 0) return;
   if (line == 2 &&
@@ -182,9 +206,12 @@ void PrintAdaptationItems(TCanvas& printer, int line, const TPrintPanel& panel) 
     return;
   const auto& items = VelocityFunctions.AdaptationItems;
   const int width = 2 * std::max(1, PrinterMetrics.PrinterPenWidthFactor);
+  const TWindowUnits units;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const TAdaptationItemRecord& item = items[k];
-    if ((item.WindowNumber == 2 ? 2 : 1) != line) continue;
+    const int window = item.WindowNumber == 2 ? 2 : 1;
+    if (window != line) continue;
+    units.Take(window);
     const TAdaptationShape shape = AdaptationItemShape(item);
     std::vector<TPoint> pixels;
     for (const auto& [distance, time] : AdaptationShapePoints(shape)) {

@@ -19,7 +19,8 @@ struct TPrintedOverlayHooks {
   std::function<void(std::int32_t& core, std::int32_t& layer)> HitCoreLayer;
   // Items of the second box go onto line 2, as the window shows them.
   std::function<bool()> AdaptationOnSecondLine;
-  // With "sec.files": the pick file line w (2..) brings; empty: none.
+  // With "sec.files": the pick file line w brings; empty: "sec.files" is
+  // off.
   std::function<std::string(int line)> LinePickFile;
 };
 inline TPrintedOverlayHooks PrintedOverlayHooks;
@@ -28,10 +29,10 @@ inline TPrintedOverlayHooks PrintedOverlayHooks;
 void PrintPicks(TCanvas& printer, std::int32_t count, const TotalLineGraphRecord& set,
                 const TPrintPanel& panel);
 
-// The pick file that line w brings with it, read into a set of its own (the
-// window's sets stay as they are) and printed on its panel; nothing without
-// a file.
-void PrintLinePickFile(TCanvas& printer, int line, const TPrintPanel& panel);
+// With "sec.files", the pick file that line w brings with it, read into a
+// set of its own (the window's sets stay as they are) and printed on its
+// panel (nothing when the line has none). False: "sec.files" is off.
+bool PrintLinePickFile(TCanvas& printer, int line, const TPrintPanel& panel);
 
 // The layer bars of the core table on the panel: along a time axis
 // (yFactor 1) or a depth axis (yFactor the depth per time unit, the panel's

@@ -7,6 +7,7 @@
 #include "graphics/printing/PrintPageLayout.h"
 #include "graphics/PlotOptionsState.h"
 #include "graphics/printing/PageContent.h"
+#include "graphics/printing/PrintedLayerShow.h"
 #include "model/PlotWindowState.h"
 #include "graphics/printing/PrinterMetrics.h"
 #include "model/DisplayWindows.h"
@@ -203,6 +204,31 @@ struct TRunState {
   bool Depth;
 };
 
+// With each file's own plot options over the overlay split, a further
+// line's header brings its plot mode and scales; line 1 has its own back
+// after the run and the window shows them again.
+class TOverlayPlotOptions {
+public:
+  TOverlayPlotOptions()
+      : Active(PlotOptionsGlobals.PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit),
+        Mode(Header.PlotMode), Scale(Header.PlotScale), Wiggle(Header.WiggleScale) {}
+  ~TOverlayPlotOptions() { Restore(); }
+  TOverlayPlotOptions(const TOverlayPlotOptions&) = delete;
+  TOverlayPlotOptions& operator=(const TOverlayPlotOptions&) = delete;
+  void Restore() {
+    if (!Active) return;
+    Active = false;
+    Header.PlotMode = Mode, Header.PlotScale = Scale, Header.WiggleScale = Wiggle;
+    if (DisplayWindows.DisplayedLineCount > 1 && ProfilePrintHooks.RefreshPaletteAndPlotScale)
+      ProfilePrintHooks.RefreshPaletteAndPlotScale();
+  }
+
+private:
+  bool Active;
+  std::string Mode;
+  float Scale, Wiggle;
+};
+
 void SetLayoutOptions(bool showColorBars) {
   const auto& d = DisplayWindows;
   auto& o = PrintLayoutOptions;
@@ -210,8 +236,14 @@ void SetLayoutOptions(bool showColorBars) {
   o = TPrintLayoutOptions{};
   o.ShowColorBars = showColorBars;
   o.LinesToPrint = PlotSettings.ShowSecondLine || layerShow ? std::clamp(d.DisplayedLineCount, 1, 4) : 1;
+  if (layerShow && PrintedLayerShowHooks.Shown) {
+    std::string file;
+    TLayerShowDrawOptions shown;
+    o.VelocityLayerShow = PrintedLayerShowHooks.Shown(file, shown) && shown.Fill && shown.FillWithVelocities;
+  }
   o.SeveralColorBars =
-      (d.VerticalSplit || d.HorizontalSplit) && PlotOptionsGlobals.PlotOptionsFromEachFileHeader;
+      ((d.VerticalSplit || d.HorizontalSplit) && PlotOptionsGlobals.PlotOptionsFromEachFileHeader) ||
+      o.VelocityLayerShow;
 }
 
 } // namespace
@@ -223,6 +255,7 @@ void PrintProfile(TImage& image, bool showColorBars, const std::string& fileTitl
     return;
   }
   const TRunState runState;
+  TOverlayPlotOptions overlayOptions;
   SetLayoutOptions(showColorBars);
   ApplyPrintScales();
   platform::TPrintDevice& printer = platform::CurrentPrinter();
@@ -281,5 +314,6 @@ void PrintProfile(TImage& image, bool showColorBars, const std::string& fileTitl
                 static_cast<float>(screenDataWidth);
   if (PrintPages(printer, layout, withHeaderBoxes)) EndDocument(printer);
   restore();
+  overlayOptions.Restore();
   if (ProfilePrintHooks.ReplotFullExtent) ProfilePrintHooks.ReplotFullExtent();
 }

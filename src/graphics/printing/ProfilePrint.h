@@ -14,6 +14,9 @@ class TImage;
 struct TProfilePrintHooks {
   // The rendered data area of line w as the window shows it; null: none.
   std::function<const TBitmap*(int line)> DisplayedData;
+  // The palette box and plot scale shown again after a run that printed
+  // further lines with their own plot options.
+  std::function<void()> RefreshPaletteAndPlotScale;
   // Replot at full extent after a run that reached its page loop.
   std::function<void()> ReplotFullExtent;
 };

@@ -10,6 +10,7 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/LayerShowViews.h"
 #include "analysis2d/PickCommands.h"
+#include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotLoading.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/DisplayWindows.h"
@@ -108,6 +109,9 @@ void TDataAnalysis::BuildPrintCommands() {
     return DataAnalysisState.BoxBitmaps[static_cast<std::size_t>(line)].get();
   };
   ProfilePrintHooks.ReplotFullExtent = [] { Reset1Click(TDataAnalysisSender::Reset1); };
+  ProfilePrintHooks.RefreshPaletteAndPlotScale = [] {
+    ActualizePredefinedPalettesAndPlotScale(TDataAnalysisSender::None);
+  };
   PrintedOverlayHooks.HitCoreLayer = [](std::int32_t& core, std::int32_t& layer) {
     core = AdaptationMode.HitCoreIndex, layer = AdaptationMode.HitCoreLayer;
   };

@@ -4,9 +4,15 @@
 #include "graphics/printing/PageContent.h"
 
 #include "PrintTestProfile.h"
+#include "graphics/PlotFixture.h"
+#include "graphics/Palettes.h"
 #include "graphics/PickDrawing.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/printing/PrintSetupState.h"
+#include "graphics/printing/PrintedLayerShow.h"
 #include "graphics/printing/PrintedOverlays.h"
+#include "interpretation/LayerShowFiles.h"
+#include "model/LayerCodeTable.h"
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
 #include "graphics/printing/ProfilePrint.h"
@@ -177,6 +183,51 @@ TEST_F(PageContentTest, AnOverlaidSecondLineTakesTheSecondWiggleColourAndNoAxes)
   EXPECT_EQ(ranges, (std::vector<float>{11, 12, 13, 14, 100, 50}));
 }
 
+// The overlay palette is the second line's only: the active palette and
+// its tables, a hand-edited entry included, are as before the print.
+TEST_F(PageContentTest, AnOverlaidSecondLineLeavesTheActivePaletteAsItWas) {
+  SecondLine();
+  DisplayWindows.OverlaySplit = true;
+  PlotOptionsGlobals.OverlayPaletteIndex = 1;
+  Palettes.ColorPaletteIndex = 3;
+  SetActiveColorTablesFromSlot(3);
+  Palettes.PaletteColors[5] = static_cast<std::uint8_t>(Palettes.PaletteColors[5] ^ 0x55);
+  const auto tables = Palettes.PaletteColors;
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  // Entries 0..128 of each channel are the palette's.
+  for (int channel = 0; channel < 3; ++channel)
+    for (int i = 0; i <= 128; ++i) {
+      const auto at = static_cast<std::size_t>(channel * kPaletteChannelLength + i);
+      ASSERT_EQ(Palettes.PaletteColors[at], tables[at]) << "channel " << channel << " entry " << i;
+    }
+  EXPECT_EQ(Palettes.ColorPaletteIndex, 3);
+}
+
+// Printed with each file's own plot options, an overlaid second line in
+// wiggle mode leaves line 1 its plot mode and scales.
+TEST_F(PageContentTest, AnOverlaidLineWithItsOwnPlotOptionsLeavesLineOnesOptions) {
+  std::filesystem::create_directories(folder.str() + "/two");
+  plottest::TProfileLayout wiggles;
+  wiggles.Traces = 201, wiggles.Samples = 51, wiggles.TraceIncrement = 0.5f, wiggles.TimeIncrement = 1;
+  wiggles.Parameters = [] { Header.PlotMode = "Wigglemode", Header.PlotScale = 7, Header.WiggleScale = 3; };
+  const std::string second = plottest::WriteProfile(folder.str() + "/two", "LINE2.DAT", wiggles);
+  file = printtest::WritePrintProfile(folder);
+  SecondLine();
+  Header.DataFileNames[2] = second;
+  DisplayWindows.OverlaySplit = true;
+  PlotOptionsGlobals.PlotOptionsFromEachFileHeader = true;
+  Header.PlotScale = 2, Header.WiggleScale = 0.5f;
+  struct TOff {
+    ~TOff() { PlotOptionsGlobals.PlotOptionsFromEachFileHeader = false; }
+  } off;
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  EXPECT_EQ(Header.PlotMode, "Pointmode");
+  EXPECT_EQ(Header.PlotScale, 2);
+  EXPECT_EQ(Header.WiggleScale, 0.5f);
+}
+
 TEST_F(PageContentTest, AFlippedDistanceAxisPrintsOnOnePageOnly) {
   PlotSettings.FlipXAxis = true;
   PrintSettings.PageBlocking = true, PrintSettings.PageBlockLength = 50;
@@ -292,6 +343,53 @@ TEST_F(PageContentTest, AFurtherLinePrintsThePickFileItBrings) {
   EXPECT_EQ(PickSets.SecondaryPickCount, 0);
 }
 
+// With "sec.files" line 1 too prints the picks of its own pick file, not
+// the window's current ones, which stay as they are.
+TEST_F(PageContentTest, LineOnePrintsItsOwnPickFileWithSecFiles) {
+  Settings.ProjectDirectory = folder.str();
+  std::filesystem::create_directories(folder.str() + "/LINEDATA");
+  PickDrawing.PickColorPanel = clRed;
+  Settings.Dialog.PickSymbols = 0;
+  auto picks = [](double time) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    for (int k = 0; k < 20; ++k) {
+      TPickRecord p{};
+      p.Distance = 30 + 3 * k, p.Time = time, p.TraceNo = 6 * k + 61;
+      AppendPick(set, count, p);
+    }
+    return std::pair{set, count};
+  };
+  auto [own, ownCount] = picks(10);
+  bool error = false;
+  WritePickFile(ownCount, own, error, "LINE1");
+  ASSERT_FALSE(error);
+  const std::string file1 = PickFiles.LastPickFileName;
+  auto [current, currentCount] = picks(40);
+  PickSets.ActualPicks = current, PickSets.ActualPickCount = currentCount;
+  struct TOff {
+    ~TOff() {
+      PrintedOverlayHooks = TPrintedOverlayHooks{}, PlotWindowState = TPlotWindowState{};
+      PickSets.ActualPickCount = 0;
+    }
+  } off;
+  PlotWindowState.SpeedPick = true;
+  auto redAround = [&](double time) {
+    const TPrintPageGeometry g = FirstPanel();
+    const int y = g.Top + static_cast<int>((g.Bottom - g.Top) * time / 50);
+    return Count(printer->Pages().at(0), 0xff0000u, g.Left, g.Right, y - 3, y + 4);
+  };
+  Print();
+  EXPECT_GT(redAround(40), 0) << "the window's picks";
+  EXPECT_EQ(redAround(10), 0);
+  PrintedOverlayHooks.LinePickFile = [file1](int line) { return line == 1 ? file1 : std::string(); };
+  Print();
+  EXPECT_GT(redAround(10), 0) << "the line's own file";
+  EXPECT_EQ(redAround(40), 0);
+  EXPECT_EQ(PickSets.ActualPickCount, currentCount);
+  EXPECT_EQ(PickAt(PickSets.ActualPicks, 1).Time, 40);
+}
+
 } // namespace
 
 namespace {
@@ -313,6 +411,104 @@ TEST_F(PrintedMarkersTest, APageRangeWithoutSamplesSaysSoAndATinyScaleDrawsOffTh
     for (int x = 0; x < page.width(); ++x)
       inked += (page.pixel(x, y) & 0xffffff) != 0xffffffu;
   EXPECT_EQ(inked, 0) << "markers far right of the page stay off it";
+}
+
+} // namespace
+
+namespace {
+
+// A layer show over line 1: one boundary at 5 time units, and by depth at
+// 40 % of the depth panel, over the whole profile; its panel is stacked
+// below line 1.
+class PrintedLayerShowPageTest : public PageContentTest {
+public:
+  void SetUp() override {
+    PageContentTest::SetUp();
+    layers = folder.str() + "/SHOW.LAY";
+    TLayerShowFileHeader h{};
+    h.LayerCount = 100, h.FormatFlag = 1, h.Increment = 1, h.Start = 0;
+    std::FILE* f = std::fopen(layers.c_str(), "wb");
+    std::fwrite(&h, sizeof h, 1, f);
+    for (int c = 0; c <= 100; ++c) {
+      TLayerShowRecord r{};
+      r.Position = static_cast<float>(c);
+      r.Items[0].Time = 5, r.Items[0].Depth = 20 * PrintHalfVelocity();
+      std::fwrite(&r, sizeof r, 1, f);
+    }
+    std::fclose(f);
+    PlotWindowState.SpeedLayerShow = true;
+    PrintSetupState.PrintLine = PrintSetupState.PrintLayerShow = true;
+    auto& d = DisplayWindows;
+    d.DisplayedLineCount = 2, d.VerticalSplit = true;
+    d.PlotXMin[2] = 0, d.PlotXMax[2] = 100, d.PlotYMin[2] = 0, d.PlotYMax[2] = 50;
+    PrintedLayerShowHooks.Shown = [this](std::string& name, TLayerShowDrawOptions& o) {
+      name = layers, o = options;
+      return true;
+    };
+  }
+  void TearDown() override {
+    PrintedLayerShowHooks = TPrintedLayerShowHooks{};
+    PlotWindowState = TPlotWindowState{};
+    Header.DataFileNames[7].clear();
+    PageContentTest::TearDown();
+  }
+  // The panel of the last run.
+  TRect DepthPanel() { return PrintLineRect(layout, FirstPanel(), 2); }
+  std::string layers;
+  TLayerShowDrawOptions options;
+};
+
+// Filled "with velocities", the velocity profile of slot 7 lies behind the
+// layers of the panel (its strong first quarter dark, the rest in the
+// palette's middle), with a colour bar of its own at the right; the header
+// and the window values of the print are as before.
+TEST_F(PrintedLayerShowPageTest, FilledWithVelocitiesPrintsTheVelocitySectionBehindTheLayers) {
+  options.Fill = options.FillWithVelocities = true;
+  Print(true);
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  const TRect panel = DepthPanel();
+  ASSERT_GT(panel.Top, FirstPanel().Bottom);
+  const TColor high = printtest::PrintedColourOf(printtest::kHigh);
+  const TColor zero = printtest::PrintedColourOf(0);
+  const int x = panel.Left + (panel.Right - panel.Left) / 8,
+            y = panel.Top + (panel.Bottom - panel.Top) * 3 / 4;
+  const int x2 = panel.Left + (panel.Right - panel.Left) / 2;
+  EXPECT_EQ(printer->Pages()[0].pixel(x, y) & 0xffffff, 0xffffffu) << "slot 7 empty: no section";
+
+  Header.DataFileNames[7] = file;
+  const THeaderGlobals before = Header;
+  const TDisplayWindows windows = DisplayWindows;
+  Print(true);
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  const QImage& page = printer->Pages()[0];
+  EXPECT_EQ(page.pixel(x, y) & 0xffffff, high);
+  EXPECT_EQ(page.pixel(x2, y) & 0xffffff, zero);
+  const TPrintPageGeometry g = FirstPanel();
+  const int right = g.LayoutLeft + g.LayoutWidth;
+  EXPECT_GT(Count(page, high, panel.Right + 1, right, panel.Top, panel.Bottom), 0) << "its colour bar";
+  EXPECT_EQ(Header.DataFileNames, before.DataFileNames);
+  EXPECT_EQ(Header.PlotMode, before.PlotMode);
+  EXPECT_EQ(Header.TraceCount, before.TraceCount);
+  EXPECT_EQ(DisplayWindows.PlotYMax[2], windows.PlotYMax[2]);
+  EXPECT_EQ(DisplayWindows.WindowYPerPixel[2], windows.WindowYPerPixel[2]);
+  EXPECT_FALSE(Header.ManualPlotRange);
+}
+
+// With "print interpretation" alone the page holds the layer panel on
+// line 1's place, without line 1's traces, axes or name.
+TEST_F(PrintedLayerShowPageTest, OnlyTheInterpretationPrintsThePanelWithoutTheProfile) {
+  PrintSetupState.PrintLine = false;
+  LayerCodeTable.LayerShowColors[0] = clRed;
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u);
+  const QImage& page = printer->Pages()[0];
+  const TPrintPageGeometry g = FirstPanel();
+  const TColor high = printtest::PrintedColourOf(printtest::kHigh);
+  EXPECT_EQ(Count(page, high, g.Left, g.Right, g.Top, g.Bottom), 0) << "no traces of line 1";
+  EXPECT_EQ(Occurrences("LINE1.DAT"), 0);
+  // The boundary by depth in layer colour 1 across the panel.
+  EXPECT_GT(Count(page, 0xff0000u, g.Left, g.Right, g.Top, g.Bottom), (g.Right - g.Left) / 2);
+  EXPECT_GT(Occurrences("0"), 0) << "its depth axis";
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "graphics/PlotOptionsState.h"
 #include "interpretation/AdaptationFiles.h"
 #include "interpretation/CoreTable.h"
+#include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
@@ -212,6 +213,26 @@ TEST_F(PrintedAdaptationTest, PointsOffThePanelAreLeftOut) {
   AddLine(1, 80); // below the 50 ns shown
   Print(1);
   EXPECT_EQ(Red(), 0);
+}
+
+// A sloped line is shaped in the units of the window it was fitted in: its
+// velocity of 1 m/ns rises by 1 ns a metre there, whatever unit the header
+// read last has, and the header has its own unit back afterwards.
+TEST_F(PrintedAdaptationTest, AnItemTakesTheUnitsOfItsWindow) {
+  struct TWindowsBack {
+    TDisplayWindows saved = DisplayWindows;
+    ~TWindowsBack() { DisplayWindows = saved, Header.TimeDimension = "ns"; }
+  } back;
+  AddLine(1, 25);
+  VelocityFunctions.AdaptationItems.back().Velocity = 1;
+  Header.DistanceDimension = "METER";
+  DisplayWindows.WindowDistanceDimension[1] = "METER";
+  DisplayWindows.WindowTimeDimension[1] = "ns";
+  Header.TimeDimension = "ms";
+  Print(1);
+  EXPECT_EQ(At(320, 170), 0xff0000u) << "30 ns at 55 m";
+  EXPECT_EQ(At(280, 130), 0xff0000u) << "20 ns at 45 m";
+  EXPECT_EQ(Header.TimeDimension, "ms");
 }
 
 } // namespace
