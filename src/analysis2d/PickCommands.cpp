@@ -114,7 +114,10 @@ bool PickingShown(int n) {
 } // namespace
 
 void SpeedPickClick(bool down) {
+  // The print and the read-out line take the pick mode from the window
+  // state, as they take the adaptation and layer-show modes.
   PickPanelState.SpeedPickDown = down;
+  PlotWindowState.SpeedPick = down;
   if (down) {
     if (!(PickMode.PickVelocity > 0)) PickMode.PickVelocity = Settings.PlotVelocity;
     if (!Header.DataFileNames[1].empty()) LoadFileHeaderOfSlot(1);

@@ -9,6 +9,10 @@
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/PrinterMetrics.h"
 #include "analysis2d/LayerShowMode.h"
+#include "analysis2d/PickCommands.h"
+#include "graphics/PickDrawing.h"
+#include "interpretation/PickFiles.h"
+#include "model/PickSets.h"
 #include "base/ShortString.h"
 #include "interpretation/CoreTable.h"
 #include "interpretation/LayerShowFiles.h"
@@ -403,6 +407,153 @@ TEST_F(DataAnalysisPrintTest, ALayerShowPrintsItsInterpretationPanelAndLegend) {
   EXPECT_TRUE(text.contains("TOP")) << text.toStdString();
   EXPECT_TRUE(text.contains("BASE"));
   EXPECT_TRUE(text.contains("L1"));
+}
+
+} // namespace
+
+namespace {
+
+// Non-white pixels of the PDF's first page rendered at 20 px/cm.
+int InkedPixels(const std::string& pdf, const std::string& base) {
+  RunTool("pdftoppm",
+          {"-r", "50.8", "-png", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(base)});
+  const QImage page(QString::fromStdString(base + ".png"));
+  int inked = 0;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      inked += qGray(page.pixel(x, y)) < 235;
+  return inked;
+}
+
+class DataAnalysisLayerShowPrintTest : public DataAnalysisPrintTest {
+protected:
+  void SetUp() override {
+    DataAnalysisPrintTest::SetUp();
+    const std::string linedata = project.dir.str() + "/LINEDATA";
+    std::filesystem::create_directories(linedata);
+    const std::string lay = WriteLayerShow(linedata);
+    QTest::mouseClick(Window().SpeedLayerShow, Qt::LeftButton);
+    QTest::keyClicks(Window().LegendNameEdit, "L");
+    window2dtest::ChooseFiles({lay});
+    QTest::mouseClick(Window().LoadLayerShow, Qt::LeftButton);
+    loaded = DataAnalysisState.LayerShowFileName == lay;
+  }
+  void TearDown() override {
+    PlotWindowState = TPlotWindowState{}, LayerShowPanelState = TLayerShowPanelState{};
+    Header.DataFileNames[7].clear();
+    DataAnalysisPrintTest::TearDown();
+  }
+  // Prints through the button with "print profile" and "print
+  // interpretation" as given.
+  void PrintWith(bool profile, bool interpretation) {
+    std::filesystem::remove(pdf);
+    Dialogs::Reset();
+    Dialogs::QueueModal("KorvexPrint", [profile, interpretation] {
+      TKorvexPrint& setup = *Windows.KorvexPrint;
+      for (auto [box, on] :
+           {std::pair{setup.PrintLine, profile}, std::pair{setup.PrintLayerShow, interpretation}})
+        if (box->isChecked() != on) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+      QTest::mouseClick(setup.findChild<QPushButton*>("PrintButton"), Qt::LeftButton);
+      return 0;
+    });
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  }
+  void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+  bool loaded = false;
+};
+
+// With "print interpretation" alone the layer panel and its legend are
+// printed without line 1 and its name.
+TEST_F(DataAnalysisLayerShowPrintTest, OnlyTheInterpretationIsPrintedWithoutTheProfile) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  ASSERT_TRUE(loaded) << Dialogs::LastText();
+  PrintWith(false, true);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  const QString text = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+  EXPECT_TRUE(text.contains("TOP")) << text.toStdString();
+  EXPECT_TRUE(text.contains("L1"));
+  EXPECT_FALSE(text.contains("LINE1.DAT")) << "the profile's name goes with the profile";
+  PrintWith(true, true);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  EXPECT_TRUE(RunTool("pdftotext", {QString::fromStdString(pdf), "-"}).contains("LINE1.DAT"));
+}
+
+// Filled "with velocities", the velocity profile of slot 7 fills the
+// printed layer panel behind the layers.
+TEST_F(DataAnalysisLayerShowPrintTest, FilledWithVelocitiesPrintsTheVelocitySection) {
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "poppler-utils are not installed";
+  ASSERT_TRUE(loaded) << Dialogs::LastText();
+  Tick(Window().LayerShowFill);
+  ASSERT_TRUE(Window().LayerShowFillWithVelocities->isEnabled());
+  window2dtest::TLine raster;
+  const double depthStart = DisplayWindows.WindowTimeStart[2], depthEnd = DisplayWindows.WindowTimeEnd[2];
+  ASSERT_GT(depthEnd, depthStart);
+  raster.Samples = 400;
+  raster.StartTime = depthStart;
+  raster.TimeIncrement = static_cast<float>((depthEnd - depthStart) / 300);
+  raster.Sample = [](int, int i) { return static_cast<float>(i % 200 - 100); };
+  Header.DataFileNames[7] = window2dtest::WriteLine(project.dir.file("ROHDATA"), "CAKE_vel.DAT", raster);
+  PrintWith(true, true);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  const int filled = InkedPixels(pdf, project.dir.str() + "/filled");
+
+  Dialogs::QueueModal("InputQueryForm", [] { return static_cast<int>(platform::mrCancel); });
+  Tick(Window().LayerShowFillWithVelocities);
+  ASSERT_TRUE(LayerShowPanelState.FillWithVelocities);
+  const std::string names[] = {Header.DataFileNames[1], Header.DataFileNames[7]};
+  PrintWith(true, true);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  const int withVelocities = InkedPixels(pdf, project.dir.str() + "/velocities");
+  // At 20 px/cm the section covers many square centimetres more.
+  EXPECT_GT(withVelocities, filled + 10 * 400) << filled << " " << withVelocities;
+  EXPECT_EQ(Header.DataFileNames[1], names[0]);
+  EXPECT_EQ(Header.DataFileNames[7], names[1]);
+}
+
+// With "sec.files" line 1 carries the picks of its own pick file, read for
+// the print only; the window's current picks stay as they are.
+TEST_F(DataAnalysisPrintTest, WithSecFilesLineOnePrintsThePicksOfItsOwnFile) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  struct TPicksOff {
+    ~TPicksOff() { PickDrawing.ShowPickCode = false, PickPanelState = TPickPanelState{}; }
+  } off;
+  auto picks = [](std::int32_t code) {
+    TotalLineGraphRecord set;
+    std::int32_t count = 0;
+    for (int k = 0; k < 3; ++k) {
+      TPickRecord p{};
+      p.Distance = 2 + 2 * k, p.Time = 5, p.TraceNo = 3 + 2 * k, p.Code = code;
+      AppendPick(set, count, p);
+    }
+    return std::pair{set, count};
+  };
+  QTest::mouseClick(Window().SpeedPick, Qt::LeftButton);
+  ASSERT_TRUE(PlotWindowState.SpeedPick);
+  QTest::mouseClick(Window().PickAutoLoad, Qt::LeftButton, {},
+                    QPoint(6, Window().PickAutoLoad->height() / 2));
+  QTest::mouseClick(Window().PickAutoLoadSecFiles, Qt::LeftButton, {},
+                    QPoint(6, Window().PickAutoLoadSecFiles->height() / 2));
+  ASSERT_TRUE(PickPanelState.PickAutoLoadSecFiles);
+  auto [own, ownCount] = picks(4321);
+  std::filesystem::create_directories(project.dir.str() + "/LINEDATA");
+  bool error = false;
+  WritePickFile(ownCount, own, error, "LINE1");
+  ASSERT_FALSE(error) << Dialogs::LastText();
+  ASSERT_EQ(PickFiles.LastPickFileName, AutoLoadPickFileOfSlot(1));
+  auto [current, currentCount] = picks(8765);
+  PickSets.ActualPicks = current, PickSets.ActualPickCount = currentCount;
+  PickDrawing.ShowPickCode = true;
+  AnswerSetup("PrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  const QString text = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+  EXPECT_TRUE(text.contains("4321")) << text.toStdString();
+  EXPECT_FALSE(text.contains("8765"));
+  EXPECT_EQ(PickSets.ActualPickCount, currentCount);
+  EXPECT_EQ(PickAt(PickSets.ActualPicks, 1).Code, 8765);
 }
 
 } // namespace
