@@ -488,6 +488,7 @@ TEST_F(PrintedLayerShowPageTest, FilledWithVelocitiesPrintsTheVelocitySectionBeh
   EXPECT_GT(Count(page, high, panel.Right + 1, right, panel.Top, panel.Bottom), 0) << "its colour bar";
   EXPECT_EQ(Header.DataFileNames, before.DataFileNames);
   EXPECT_EQ(Header.PlotMode, before.PlotMode);
+  EXPECT_EQ(Header.TimeDimension, before.TimeDimension);
   EXPECT_EQ(Header.TraceCount, before.TraceCount);
   EXPECT_EQ(DisplayWindows.PlotYMax[2], windows.PlotYMax[2]);
   EXPECT_EQ(DisplayWindows.WindowYPerPixel[2], windows.WindowYPerPixel[2]);
