@@ -192,9 +192,7 @@ public:
     const float* Data = nullptr;
     std::int32_t From = 0, To = 0;
     bool Smoothed = false;
-    float operator[](std::int32_t k) const {
-      return Smoothed ? Data[k - From] : MedianAt(Data, From, To, k);
-    }
+    float operator[](std::int32_t k) const { return Smoothed ? Data[k - From] : MedianAt(Data, From, To, k); }
   };
 
   TView Of(TTraceSource& source, std::int32_t i, std::int32_t first, std::int32_t last) {
@@ -238,10 +236,23 @@ private:
   // values are equal bits, and the median is the one a sort gives.
   static float MedianAt(const float* raw, std::int32_t from, std::int32_t to, std::int32_t k) {
     constexpr std::int32_t r = TAutoPickFrequencyWork::kMedianReach, size = 2 * r + 1;
+    static_assert(size == 11, "the sorting network below sorts eleven values");
     float w[size];
     for (std::int32_t o = 0; o < size; ++o)
       w[o] = raw[std::clamp(k - r + o, from, to) - from];
-    std::nth_element(w, w + r, w + size);
+    // A sorting network: the same comparisons whatever the values, without
+    // the branches a sort mispredicts on noise.
+    static constexpr std::int8_t kPairs[][2] = {
+        {0, 1},  {2, 3}, {4, 5},  {6, 7}, {8, 9}, {1, 3}, {5, 7},  {0, 2}, {4, 6}, {8, 10}, {1, 2}, {5, 6},
+        {9, 10}, {1, 5}, {6, 10}, {5, 9}, {2, 6}, {1, 5}, {6, 10}, {0, 4}, {3, 7}, {4, 8},  {0, 4}, {1, 4},
+        {7, 10}, {3, 8}, {2, 3},  {8, 9}, {2, 4}, {7, 9}, {3, 5},  {6, 8}, {3, 4}, {5, 6},  {7, 8}};
+    for (const auto& pair : kPairs) {
+      float& a = w[pair[0]];
+      float& b = w[pair[1]];
+      const float low = std::min(a, b), high = std::max(a, b);
+      a = low;
+      b = high;
+    }
     return w[r];
   }
 
