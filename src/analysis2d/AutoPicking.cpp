@@ -9,12 +9,12 @@
 #include "model/PlotSettings.h"
 #include "model/ProcessingStatus.h"
 #include "analysis2d/InteractionModes.h"
+#include "base/Transforms.h"
 #include "interpretation/PickOperations.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
-#include "processing/SpectraFilters.h"
 #include "signal/RunningFilters.h"
 
 #include <algorithm>
@@ -83,6 +83,12 @@ public:
       if (c.Number == t) return c.Samples;
     TCached c;
     c.Number = t;
+    // The buffers of forgotten traces are used again: a run reads each of
+    // thousands of traces twice and should not allocate for every one.
+    if (!spare_.empty()) {
+      c.Samples = std::move(spare_.back());
+      spare_.pop_back();
+    }
     c.Samples.assign(static_cast<std::size_t>(samples_) + 1, 0.0f);
     if (!failed_) {
       if (t != next_) file_.SeekBytes(static_cast<std::int64_t>(t - 1) * recordLength_);
@@ -102,10 +108,14 @@ public:
   }
   // Traces below t are not asked for again.
   void Forget(std::int32_t t) {
-    while (!cache_.empty() && cache_.front().Number < t)
+    while (!cache_.empty() && cache_.front().Number < t) {
+      spare_.push_back(std::move(cache_.front().Samples));
       cache_.pop_front();
+    }
   }
   void Restart() {
+    for (TCached& c : cache_)
+      spare_.push_back(std::move(c.Samples));
     cache_.clear();
     next_ = 0;
   }
@@ -123,6 +133,7 @@ private:
   std::int32_t next_ = 0;
   bool failed_ = false;
   std::deque<TCached> cache_;
+  std::vector<std::vector<float>> spare_;
 };
 
 double TraceDistance(TTraceSource& source, std::int32_t i) {
@@ -167,49 +178,95 @@ float WantedMax(const TAutoPickParameterRecord& p, const std::vector<float>& s, 
 }
 
 // The smoothed frequency of the traces of a run over their sample windows.
-// "first arrivals" asks for every trace in both passes: what pass 1
-// computed is kept for pass 2 as long as the windows fit the budget, and
-// beyond it pass 2 computes again (the same numbers).
+// "first arrivals" asks for every trace in both passes, but only at the
+// samples strong enough to be an onset: each trace's raw frequency over its
+// window (and the reach of the median) is computed once, and the median of
+// a sample is taken when it is asked for. What pass 1 computed is kept for
+// pass 2 as long as the windows fit the budget; beyond it pass 2 computes
+// again (the same numbers).
 class TFrequencies {
 public:
   // Over first..last of trace i (indexed by sample number).
   struct TView {
+    // Raw frequencies over From..To, or smoothed ones over First..Last.
     const float* Data = nullptr;
-    std::int32_t First = 0;
-    float operator[](std::int32_t k) const { return Data[k - First]; }
+    std::int32_t From = 0, To = 0;
+    bool Smoothed = false;
+    float operator[](std::int32_t k) const { return Smoothed ? Data[k - From] : MedianAt(Data, From, To, k); }
   };
 
   TView Of(TTraceSource& source, std::int32_t i, std::int32_t first, std::int32_t last) {
     const std::size_t t = static_cast<std::size_t>(i);
-    if (t < kept_.size() && keptFirst_[t] == first && !kept_[t].empty() &&
-        static_cast<std::int32_t>(kept_[t].size()) == last - first + 1)
-      return {kept_[t].data(), first};
-    const std::vector<float>& f =
-        work_.Compute(source.Trace(i), source.Samples(), Header.TimeIncrement, first, last);
-    return {f.data() + first, first};
+    if (t < kept_.size() && kept_[t].Length > 0 && kept_[t].First == first && kept_[t].Last == last)
+      return {values_.data() + kept_[t].Offset, kept_[t].From, kept_[t].To, kept_[t].Smoothed};
+    const std::int32_t count = source.Samples();
+    const std::vector<float>* raw = work_.Raw(source.Trace(i), count, Header.TimeIncrement);
+    if (raw && count >= 1) {
+      first = std::clamp(first, 1, count);
+      last = std::clamp(last, first, count);
+      const std::int32_t from = std::max(1, first - TAutoPickFrequencyWork::kMedianReach);
+      const std::int32_t to = std::min(count, last + TAutoPickFrequencyWork::kMedianReach);
+      const float* data = raw->data();
+      if (std::none_of(data + from, data + to + 1, [](float v) { return std::isnan(v); }))
+        return {data + from, from, to, false};
+    }
+    // No transform, or NaN in the trace: the filter library's own rules.
+    const std::vector<float>& f = work_.Compute(source.Trace(i), count, Header.TimeIncrement, first, last);
+    return {f.data() + first, first, last, true};
   }
 
-  // Pass 1 keeps what it computed for trace i.
+  // Pass 1 keeps what it computed for trace i, all traces in one buffer.
   void Keep(std::int32_t i, std::int32_t first, std::int32_t last, TView f) {
-    const std::size_t length = static_cast<std::size_t>(last - first + 1);
-    if (keptValues_ + length > kBudget) return;
+    const std::size_t length = static_cast<std::size_t>(f.To - f.From + 1);
+    if (values_.size() + length > kBudget) return;
     const std::size_t t = static_cast<std::size_t>(i);
     if (kept_.size() <= t) {
       kept_.resize(static_cast<std::size_t>(Header.TraceCount) + 1);
-      keptFirst_.assign(kept_.size(), 0);
+      values_.reserve(std::min(kBudget, length * static_cast<std::size_t>(std::max(Header.TraceCount, 1))));
     }
-    kept_[t].assign(f.Data, f.Data + length);
-    keptFirst_[t] = first;
-    keptValues_ += length;
+    kept_[t] = {values_.size(), length, first, last, f.From, f.To, f.Smoothed};
+    values_.insert(values_.end(), f.Data, f.Data + length);
   }
 
 private:
+  // The median of samples k - r .. k + r (raw[0] is sample from) with the
+  // indexes clamped to from..to (r = kMedianReach). from..to reaches r samples beyond the window unless
+  // the trace ends first, so inside the window this is the clamp to the
+  // whole trace. The values hold no NaN and are magnitudes (no -0): equal
+  // values are equal bits, and the median is the one a sort gives.
+  static float MedianAt(const float* raw, std::int32_t from, std::int32_t to, std::int32_t k) {
+    constexpr std::int32_t r = TAutoPickFrequencyWork::kMedianReach, size = 2 * r + 1;
+    static_assert(size == 11, "the sorting network below sorts eleven values");
+    float w[size];
+    for (std::int32_t o = 0; o < size; ++o)
+      w[o] = raw[std::clamp(k - r + o, from, to) - from];
+    // A sorting network: the same comparisons whatever the values, without
+    // the branches a sort mispredicts on noise.
+    static constexpr std::int8_t kPairs[][2] = {
+        {0, 1},  {2, 3}, {4, 5},  {6, 7}, {8, 9}, {1, 3}, {5, 7},  {0, 2}, {4, 6}, {8, 10}, {1, 2}, {5, 6},
+        {9, 10}, {1, 5}, {6, 10}, {5, 9}, {2, 6}, {1, 5}, {6, 10}, {0, 4}, {3, 7}, {4, 8},  {0, 4}, {1, 4},
+        {7, 10}, {3, 8}, {2, 3},  {8, 9}, {2, 4}, {7, 9}, {3, 5},  {6, 8}, {3, 4}, {5, 6},  {7, 8}};
+    for (const auto& pair : kPairs) {
+      float& a = w[pair[0]];
+      float& b = w[pair[1]];
+      const float low = std::min(a, b), high = std::max(a, b);
+      a = low;
+      b = high;
+    }
+    return w[r];
+  }
+
+  struct TKept {
+    std::size_t Offset = 0;
+    std::size_t Length = 0;
+    std::int32_t First = 0, Last = 0, From = 0, To = 0;
+    bool Smoothed = false;
+  };
   // 128 MB of kept values at most.
   static constexpr std::size_t kBudget = std::size_t{32} << 20;
   TAutoPickFrequencyWork work_;
-  std::vector<std::vector<float>> kept_;
-  std::vector<std::int32_t> keptFirst_;
-  std::size_t keptValues_ = 0;
+  std::vector<TKept> kept_;
+  std::vector<float> values_;
 };
 
 TStatistics GatherStatistics(const TAutoPickParameterRecord& p, const TDerived& d, TTraceSource& source,
@@ -230,7 +287,8 @@ TStatistics GatherStatistics(const TAutoPickParameterRecord& p, const TDerived& 
       st.OverallMax = std::max(st.OverallMax, traceMax);
       const TFrequencies::TView f = frequencies.Of(source, i, first, last);
       for (std::int32_t k = first; k <= last; ++k)
-        if (f[k] > 0 && std::fabs(s[k]) / p.AmpScale > traceMax) {
+        // The amplitude first: the frequency of a sample is a median to take.
+        if (std::fabs(s[k]) / p.AmpScale > traceMax && f[k] > 0) {
           freqSum += f[k];
           ++freqN;
         }
@@ -338,6 +396,8 @@ bool ScanForOnset(TRun& r, std::int32_t i, std::int32_t first, std::int32_t last
       sign1 = Sign((*n.L)[k] - S[k]);
       sign2 = Sign((*n.R)[k] - S[k]);
     } else {
+      // The frequency is asked only of a sample that passes the rest.
+      if (!(ratio > threshold && Sign(S[k]) == p.Polarity && !r.Found)) continue;
       c1 = c2 = -std::fabs(r.St.MeanFreq - f[k]) / p.AmpDiffScale;
     }
     if (!(ratio > threshold && sign1 == sign2 && c1 > w && c2 > w && Sign(S[k]) == p.Polarity && !r.Found))
@@ -476,6 +536,70 @@ void RedrawPicks(TRun& r) {
   r.Display->Repaint();
 }
 
+// The instantaneous frequency of the filter library
+// (ComputeInstantaneousAttribute "instant.frequency") on a trace that is
+// already zero-padded to the transform length n in x[1..n] (x is kept):
+// the same two transforms and the same arithmetic, so the same numbers,
+// with the quadrature trace in a buffer that lives between the traces.
+bool InstantaneousFrequencyOfPadded(const std::vector<float>& x, std::vector<float>& h,
+                                    std::vector<float>& out, std::int32_t n, float dt1000) {
+  if (!(dt1000 > 0) || n < 2 || (n & (n - 1)) != 0) return false;
+  h.assign(x.begin(), x.begin() + n + 1);
+  RealFFT(h, n, 1);
+  for (std::int32_t q = 2; q <= n / 2; ++q) {
+    const float re = h[2 * q - 1];
+    h[2 * q - 1] = -h[2 * q];
+    h[2 * q] = re;
+  }
+  h[1] = 0.0f;
+  h[2] = 0.0f;
+  RealFFT(h, n, -1);
+  const double scale = 2.0 / n;
+  for (std::int32_t i = 1; i <= n; ++i)
+    h[i] = static_cast<float>(h[i] * scale);
+  // 10^6 / (2 pi) in single precision: rad per ps -> MHz.
+  constexpr double kCyclesPerRadian = 159154.9375;
+  const double twoDt = 2.0 * dt1000;
+  for (std::int32_t i = 2; i <= n - 1; ++i) {
+    const double dx = (static_cast<double>(x[i + 1]) - x[i - 1]) / twoDt;
+    const double dh = (static_cast<double>(h[i + 1]) - h[i - 1]) / twoDt;
+    const double den = static_cast<double>(x[i]) * x[i] + static_cast<double>(h[i]) * h[i];
+    out[i] =
+        den != 0 ? std::fabs(static_cast<float>(kCyclesPerRadian * (h[i] * dx - x[i] * dh) / den)) : 0.0f;
+  }
+  out[1] = 0.0f;
+  out[n] = 0.0f;
+  return true;
+}
+
+// out[k] := the median of v[k - r .. k + r] (indexes clamped to 1..count,
+// r = kMedianReach) for k = first..last. The window is kept sorted while
+// it moves: the leaving value goes, the entering one takes its place in
+// the order. The values hold no NaN and are magnitudes (no -0), so equal
+// values are equal bits and the median is the one a full sort gives.
+void SlidingMedian(const float* v, std::int32_t count, std::int32_t first, std::int32_t last, float* out) {
+  constexpr std::int32_t r = TAutoPickFrequencyWork::kMedianReach, size = 2 * r + 1;
+  const auto at = [&](std::int32_t k) { return v[std::clamp(k, 1, count)]; };
+  float w[size];
+  for (std::int32_t o = 0; o < size; ++o)
+    w[o] = at(first - r + o);
+  std::sort(w, w + size);
+  out[first] = w[r];
+  for (std::int32_t k = first + 1; k <= last; ++k) {
+    const float leaving = at(k - 1 - r), entering = at(k + r);
+    float* const gone = std::lower_bound(w, w + size, leaving);
+    float* const place = std::upper_bound(w, w + size, entering);
+    if (place > gone) {
+      std::copy(gone + 1, place, gone);
+      place[-1] = entering;
+    } else {
+      std::copy_backward(place, gone, gone + 1);
+      *place = entering;
+    }
+    out[k] = w[r];
+  }
+}
+
 } // namespace
 
 void InitAutoPickParameters(TAutoPickParameterRecord& p) {
@@ -520,26 +644,40 @@ void GetAutoPickSampleWindow(const TAutoPickParameterRecord& p, double x, std::i
   first = std::min(first, last);
 }
 
-const std::vector<float>& TAutoPickFrequencyWork::Compute(const std::vector<float>& samples,
-                                                          std::int32_t count, float dtNs, std::int32_t first,
-                                                          std::int32_t last) {
+const std::vector<float>* TAutoPickFrequencyWork::Raw(const std::vector<float>& samples, std::int32_t count,
+                                                      float dtNs) {
   std::int32_t n = 1;
   while (n < count)
     n *= 2;
-  padded_.assign(static_cast<std::size_t>(n) + 1, 0.0f);
-  const std::int32_t given = std::min(count, static_cast<std::int32_t>(samples.size()) - 1);
-  if (given >= 1) std::copy(samples.begin() + 1, samples.begin() + given + 1, padded_.begin() + 1);
-  frequency_.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+  const std::int32_t given = std::max(0, std::min(count, static_cast<std::int32_t>(samples.size()) - 1));
+  const std::size_t size = static_cast<std::size_t>(n) + 1;
+  padded_.resize(size);
+  padded_[0] = 0.0f;
+  std::copy(samples.begin() + 1, samples.begin() + given + 1, padded_.begin() + 1);
+  std::fill(padded_.begin() + given + 1, padded_.end(), 0.0f);
+  frequency_.resize(size);
+  return InstantaneousFrequencyOfPadded(padded_, quadrature_, frequency_, n, dtNs * 1000.0f) ? &frequency_
+                                                                                             : nullptr;
+}
+
+const std::vector<float>& TAutoPickFrequencyWork::Compute(const std::vector<float>& samples,
+                                                          std::int32_t count, float dtNs, std::int32_t first,
+                                                          std::int32_t last) {
+  const bool computed = Raw(samples, count, dtNs) != nullptr;
   smoothed_.assign(static_cast<std::size_t>(std::max({count, last, 0})) + 1, 0.0f);
-  bool failed = false;
-  ComputeInstantaneousAttribute(padded_, frequency_, n, failed, "instant.frequency", dtNs * 1000.0f);
-  if (failed || count < 1) return smoothed_;
-  // The median of sample k reaches five samples either side: only the part
-  // of the trace the window needs is filtered, ends clamped as for the
-  // whole trace.
+  if (!computed || count < 1) return smoothed_;
   first = std::clamp(first, 1, count);
   last = std::clamp(last, first, count);
   const std::int32_t from = std::max(1, first - kMedianReach), to = std::min(count, last + kMedianReach);
+  if (!std::any_of(frequency_.begin() + from, frequency_.begin() + to + 1,
+                   [](float v) { return std::isnan(v); })) {
+    SlidingMedian(frequency_.data(), count, first, last, smoothed_.data());
+    return smoothed_;
+  }
+  // NaN has no place in an order: the filter library's own rules decide.
+  // The median of sample k reaches five samples either side: only the part
+  // of the trace the window needs is filtered, ends clamped as for the
+  // whole trace.
   int part = to - from + 1;
   const std::size_t offset = static_cast<std::size_t>(from - 1);
   ThresholdMedianFilterTrace(

@@ -77,15 +77,23 @@ std::vector<float> AutoPickFrequencyTrace(const std::vector<float>& samples, std
 
 // The same frequency trace, trace after trace through buffers kept between
 // the calls, and smoothed only over first..last (the rest of the result is
-// 0): the values there equal those of AutoPickFrequencyTrace.
+// 0): the values there equal those of AutoPickFrequencyTrace, bit for bit
+// (the same transforms on the same numbers, without the copies and
+// allocations a call of the filter library makes per trace).
 class TAutoPickFrequencyWork {
 public:
   static constexpr std::int32_t kMedianReach = 5;
   const std::vector<float>& Compute(const std::vector<float>& samples, std::int32_t count, float dtNs,
                                     std::int32_t first, std::int32_t last);
+  // The unsmoothed instantaneous frequency (samples 1..count of the
+  // result, the transform's padding behind them); null when there is none
+  // (no transform length, time increment not above 0). Valid until the
+  // next call.
+  const std::vector<float>* Raw(const std::vector<float>& samples, std::int32_t count, float dtNs);
 
 private:
-  std::vector<float> padded_, frequency_, smoothed_;
+  // padded_ is the zero-padded trace, quadrature_ its 90-degree turn.
+  std::vector<float> padded_, quadrature_, frequency_, smoothed_;
 };
 
 // The 200-byte parameter files. Load takes only a file of exactly 200

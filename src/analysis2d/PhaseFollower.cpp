@@ -40,15 +40,16 @@ void Sync() {
   if (PickCommandHooks.SyncPickPanel) PickCommandHooks.SyncPickPanel();
 }
 
-// The point lies beyond the right edge of the shown part of box 1.
-bool BeyondRightEdge(double time, double distance) {
+// The point lies beyond the edge of the shown part of box 1 that the run
+// walks towards: the right one, the left one with the distance axis
+// flipped, the lower one when the display is rotated.
+bool BeyondEdgeAhead(double time, double distance) {
   std::int32_t x = 0, y = 0;
   DataToPixel(x, y, 1, distance, time);
-  const int along = PlotSettings.Rotate90Degree ? y : x;
   const TImage& image = *DataAnalysisBox(1).Image;
-  const int edge =
-      PlotSettings.Rotate90Degree ? image.Height() : image.Width() - DisplayWindows.AxisMarginRight;
-  return along > edge;
+  if (PlotSettings.Rotate90Degree) return y > image.Height();
+  if (PlotSettings.FlipXAxis) return x < DisplayWindows.AxisMarginLeft;
+  return x > image.Width() - DisplayWindows.AxisMarginRight;
 }
 
 // The follower's button back at rest; the autoscroll carrying it ends.
@@ -74,7 +75,7 @@ TPhaseFollowerRun RunFrom(double distance, double time, std::int32_t trace, std:
 
 // After a run: the next section by the autoscroll, or the end.
 bool GoesOn(const TPhaseFollowerRun& r) {
-  return r.Trace < Header.TraceCount && !r.Stopped && r.Completed && r.LeftAtRightEdge &&
+  return r.Trace < Header.TraceCount && !r.Stopped && r.Completed && r.LeftAhead &&
          PickMode.PhaseFollowerActiveEnabled && DisplayWindows.WindowHorScrollStep[1] != 0;
 }
 
@@ -211,7 +212,7 @@ void FollowPhase(TPhaseFollowerRun& run) {
   run.Completed = true;
   run.Stopped = false;
   run.FirstPickSet = false;
-  run.LeftAtRightEdge = false;
+  run.LeftAhead = false;
   const std::int32_t n = std::max(1, run.EveryNth);
   run.EveryNth = n;
   const std::int32_t delayEvery = std::max(1, run.DelayEvery);
@@ -265,7 +266,7 @@ void FollowPhase(TPhaseFollowerRun& run) {
     const double distance = DistanceOfTrace(t, h);
     // The phase has left the shown part of the section.
     if (!IsTimeVisibleInWindow(1, time, distance)) {
-      run.LeftAtRightEdge = BeyondRightEdge(time, distance);
+      run.LeftAhead = BeyondEdgeAhead(time, distance);
       break;
     }
     found = true;

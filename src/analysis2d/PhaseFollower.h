@@ -56,9 +56,10 @@ struct TPhaseFollowerRun {
   bool Completed = true;
   // Out: a first pick was made.
   bool FirstPickSet = false;
-  // Out: the phase left the shown part across its right edge (the
-  // autoscroll can carry the run on), not out of the shown time range.
-  bool LeftAtRightEdge = false;
+  // Out: the phase left the shown part across the edge the run walks
+  // towards (the autoscroll can carry the run on), not out of the shown
+  // time range.
+  bool LeftAhead = false;
 };
 
 // The shown part of box window holds the point (reduced time with the

@@ -239,6 +239,11 @@ void BinExactly(TProfileTraceReader& r, const TPhaseCorrectionRequest& q, std::i
     if (nearest == 0) continue;
     p.ShotNo = q.Window;
     p.Distance = TraceDistance(nearest, headers[static_cast<std::size_t>(nearest - 1)]);
+    if (q.SecondCopy && static_cast<std::size_t>(i) <= q.SecondCopy->LineGraphValues.size()) {
+      TPickRecord& c = PickAt(*q.SecondCopy, i);
+      c.ShotNo = p.ShotNo;
+      c.Distance = p.Distance;
+    }
   }
   DeletePicks(count, picks, keep);
 }

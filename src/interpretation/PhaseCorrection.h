@@ -92,6 +92,11 @@ struct TPhaseCorrectionRequest {
   // and the box the picks are tagged with.
   float BinExact = 1;
   std::int32_t Window = 1;
+  // Exact binning: the projection's copy of the whole range, indexed as the
+  // picks before the unbound ones are deleted; a bound pick's distance and
+  // tag are written into its entry of the same index as well, so the copy
+  // collects what every line made of the set.
+  TotalLineGraphRecord* SecondCopy = nullptr;
 };
 
 // Corrects picks First..Last (clamped) of picks by the request's type. False

@@ -94,6 +94,64 @@ TEST_F(AutoPickingTest, FirstArrivalsOnEveryTraceAtTheOnset) {
   }
 }
 
+// First arrivals on a noisy profile against the rules applied plainly: the
+// frequency of every sample from the whole-trace median, every sample of
+// the window looked at in both passes.
+TEST_F(AutoPickingTest, FirstArrivalsEqualThePlainRulesOnANoisyProfile) {
+  // Whole numbers, so that the samples come back from the file unchanged.
+  const auto sample = [](int t, int i) {
+    const float noise = static_cast<float>((t * 7919 + i * 104729) % 41 - 20);
+    return std::round(200 * Onset(t, i + 3 * (t % 4))) + noise;
+  };
+  const std::string file = Write(sample);
+  struct TCase {
+    float AmpScale, AmpDiffScale;
+    std::int32_t Polarity;
+  } cases[] = {{0.2f, 1}, {0.5f, 0.3f}, {0.9f, 2}, {0.3f, 1, -1}};
+  for (const TCase& c : cases) {
+    p.AutoPickType = kAutoPickFirstArrivals;
+    p.AmpScale = c.AmpScale;
+    p.AmpDiffScale = c.AmpDiffScale;
+    p.Polarity = c.Polarity == 0 ? 1 : c.Polarity;
+    const auto sign = [](float v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); };
+    std::vector<std::vector<float>> s(kTraces + 1), f(kTraces + 1);
+    std::vector<float> traceMax(kTraces + 1, 0.0f);
+    double sum = 0;
+    std::int64_t n = 0;
+    for (int t = 1; t <= kTraces; ++t) {
+      s[t].assign(kSamples + 1, 0.0f);
+      for (int i = 1; i <= kSamples; ++i)
+        s[t][i] = sample(t, i);
+      f[t] = AutoPickFrequencyTrace(s[t], kSamples, kDt);
+      for (int i = 1; i <= kSamples; ++i)
+        if (sign(s[t][i]) == p.Polarity) traceMax[t] = std::max(traceMax[t], std::fabs(s[t][i]));
+      for (int i = 1; i <= kSamples; ++i)
+        if (f[t][i] > 0 && std::fabs(s[t][i]) / p.AmpScale > traceMax[t]) {
+          sum += f[t][i];
+          ++n;
+        }
+    }
+    const double meanFreq = n > 0 ? sum / static_cast<double>(n) : 0;
+    std::vector<std::pair<int, int>> expected;
+    for (int t = 1; t <= kTraces; ++t)
+      for (int i = 1; i <= kSamples; ++i) {
+        const double ratio = std::fabs(s[t][i]) / p.AmpScale;
+        const double contrast = -std::fabs(meanFreq - f[t][i]) / p.AmpDiffScale;
+        if (ratio > traceMax[t] && contrast > -meanFreq && sign(s[t][i]) == p.Polarity) {
+          expected.emplace_back(t, i);
+          break;
+        }
+      }
+    ClearPickSet(PickSets.ActualPicks, PickSets.ActualPickCount);
+    Run(file);
+    std::vector<std::pair<int, int>> got;
+    for (int i = 1; i <= Count(); ++i)
+      got.emplace_back(Pick(i).TraceNo, static_cast<int>(std::lround(SampleOf(Pick(i)))));
+    EXPECT_EQ(got, expected) << c.AmpScale << " " << c.AmpDiffScale << " " << p.Polarity;
+    EXPECT_FALSE(expected.empty());
+  }
+}
+
 TEST_F(AutoPickingTest, SingleObjectStandsOutOfALayerAndNeedsItsPolarityRun) {
   // A layer on every trace has no contrast; the bump on trace 10 has.
   const std::string file =

@@ -266,6 +266,76 @@ TEST_F(PhaseCorrectionTest, CoordinatesAssignTracesAndDropStrangers) {
   EXPECT_EQ(Pick(1).TraceNo, 9);
 }
 
+// Exact binning inside the projection: the working set keeps only the
+// bound picks, while the second working copy keeps every pick of the range
+// at its index and takes the bound ones' new distance and line tag.
+TEST_F(PhaseCorrectionTest, ExactBinningWritesTheBoundPicksIntoTheSecondCopy) {
+  const std::string file = Profile(0.5, 5, [](int t, TTraceHeaderRecord& h) {
+    h.ReceiverX = 10.0 * t;
+    h.ReceiverY = 100;
+  });
+  struct TCase {
+    double RecX;
+    bool Bound;
+    double Distance; // the nearest trace's nominal distance
+  } cases[] = {{30.3, true, 2}, {35.0, false, 0}, {48.0, true, 4}, {-7.0, false, 0}};
+  TotalLineGraphRecord second;
+  std::int32_t secondCount = 0;
+  for (const TCase& c : cases) {
+    TPickRecord p{};
+    p.RecX = c.RecX;
+    p.RecY = 100.2;
+    p.TraceNo = 2;
+    p.Time = 7;
+    p.Distance = -1;
+    p.ShotNo = 9;
+    AppendPick(picks, count, p);
+    AppendPick(second, secondCount, p);
+  }
+  TPhaseCorrectionRequest q;
+  q.DataFileName = file;
+  q.Last = count;
+  q.Type = kCorrectExact3DBinning;
+  q.BinExact = 10; // within five trace increments (5 m)
+  q.Window = 2;
+  q.SecondCopy = &second;
+  ASSERT_TRUE(CorrectPicksToPhase(q, count, picks));
+  ASSERT_EQ(count, 2);
+  ASSERT_EQ(secondCount, 4);
+  int bound = 0;
+  for (int i = 1; i <= 4; ++i) {
+    const TCase& c = cases[i - 1];
+    const TPickRecord& copy = PickAt(second, i);
+    EXPECT_EQ(copy.RecX, c.RecX) << i;
+    EXPECT_EQ(copy.Time, 7) << i;
+    EXPECT_EQ(copy.ShotNo, c.Bound ? 2 : 9) << i;
+    EXPECT_EQ(copy.Distance, c.Bound ? c.Distance : -1) << i;
+    if (!c.Bound) continue;
+    ++bound;
+    EXPECT_EQ(Pick(bound).RecX, c.RecX);
+    EXPECT_EQ(Pick(bound).Distance, c.Distance);
+    EXPECT_EQ(Pick(bound).ShotNo, 2);
+    // The trace number and the time stay: binning places, it does not pick.
+    EXPECT_EQ(Pick(bound).TraceNo, 2);
+    EXPECT_EQ(Pick(bound).Time, 7);
+  }
+
+  // Without a second copy the working set is binned the same way.
+  ClearPickSet(picks, count);
+  for (const TCase& c : cases) {
+    TPickRecord p{};
+    p.RecX = c.RecX;
+    p.RecY = 100.2;
+    AppendPick(picks, count, p);
+  }
+  q.SecondCopy = nullptr;
+  q.Last = count;
+  ASSERT_TRUE(CorrectPicksToPhase(q, count, picks));
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(Pick(1).Distance, 2);
+  EXPECT_EQ(Pick(2).Distance, 4);
+}
+
 TEST_F(PhaseCorrectionTest, MedianAndPeriodControlMendOutliers) {
   // Two periods only: nothing follows the second.
   const std::string file = Profile(0, 9, nullptr, 40);

@@ -391,6 +391,7 @@ protected:
   void DuringTheRun(std::function<void()> f) {
     QTimer::singleShot(0, window.get(), [this, f] { QTimer::singleShot(0, window.get(), f); });
   }
+  void FollowZoomedIn(bool flipped);
 };
 
 TEST_F(DataAnalysisPhaseFollowerTest, FollowsTheDipOnEveryNthTraceWhileItIsShown) {
@@ -488,6 +489,49 @@ TEST_F(DataAnalysisPhaseFollowerTest, AZoomedSectionIsFollowedToTheEndOfTheLine)
   EXPECT_EQ(PickSets.ActualPickCount, 200 - 3 + 1);
   EXPECT_FALSE(AutoscrollRunning());
   EXPECT_FALSE(PickMode.PhaseFollowerRunning);
+}
+
+// Zoomed in with the zoom button, box 1 shows only a part of the line: the
+// follower leaves it across the edge ahead of it (the right one, or the
+// left one with the distance axis flipped), the autoscroll carries it on,
+// and it ends at the last trace. (Setting the zoom factor and replotting
+// with "Plot" keeps the shown section's geometry: the whole line again.)
+void DataAnalysisPhaseFollowerTest::FollowZoomedIn(bool flipped) {
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  PlotSettings.FlipXAxis = flipped;
+  Open(Reflector(200, 40, [](int) { return 5.0; }));
+  Press(window->PhaseFollower);
+  for (int k = 0; k < 15; ++k)
+    QTest::mouseClick(window->SpeedButton12, Qt::LeftButton);
+  ASSERT_GT(PlotSettings.ZoomX, 4);
+  const TDisplayWindows& d = DisplayWindows;
+  // The shown part ends long before the line does.
+  ASSERT_LT(d.WindowDistanceEnd[1], 60);
+  ASSERT_TRUE(IsTimeVisibleInWindow(1, 4, 2));
+  const int stepsBefore = Autoscroll.Steps;
+  Click(2, 4);
+  const std::vector<std::int32_t> traces = Traces();
+  ASSERT_FALSE(traces.empty());
+  EXPECT_EQ(traces.front(), 3);
+  EXPECT_EQ(traces.back(), 200);
+  EXPECT_EQ(PickSets.ActualPickCount, 200 - 3 + 1);
+  for (int i = 1; i <= PickSets.ActualPickCount; ++i)
+    ASSERT_DOUBLE_EQ(Pick(i).Time, 4) << i;
+  EXPECT_GT(Autoscroll.Steps, stepsBefore);
+  // The section was scrolled on to where the line ends.
+  EXPECT_GT(d.WindowDistanceEnd[1], 190);
+  EXPECT_FALSE(AutoscrollRunning());
+  EXPECT_FALSE(PickMode.PhaseFollowerRunning);
+  EXPECT_FALSE(window->PhaseFollowerActive->isEnabled());
+  PlotSettings.FlipXAxis = false;
+}
+
+TEST_F(DataAnalysisPhaseFollowerTest, TheAutoscrollCarriesTheFollowerAcrossTheRightEdge) {
+  FollowZoomedIn(false);
+}
+
+TEST_F(DataAnalysisPhaseFollowerTest, TheAutoscrollCarriesTheFollowerAcrossTheLeftEdgeOfAFlippedAxis) {
+  FollowZoomedIn(true);
 }
 
 } // namespace
