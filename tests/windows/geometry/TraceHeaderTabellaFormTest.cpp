@@ -252,12 +252,17 @@ TEST_F(TraceHeaderTabellaFormTest, SingleColumnCommandsFromTheRightClick) {
     // before any cell of the column changes.
     for (const char* bad : {"abc", ""}) {
       Type(f, 2, 5, bad);
-      for (QAbstractButton* command :
-           std::initializer_list<QAbstractButton*>{f.AddConstantValue, f.MultiplyByValue}) {
-        Dialogs::QueueInput("2");
+      for (const auto& [command, input] : {std::pair<QAbstractButton*, const char*>{f.AddConstantValue, "2"},
+                                           {f.MultiplyByValue, "2"},
+                                           {f.ReverseOrder, "1,2"}}) {
+        const std::size_t shown = Dialogs::Shown().size();
+        Dialogs::QueueInput(input);
         Press(command);
-        EXPECT_EQ(Dialogs::LastText(), std::string("'") + bad + "' is not a valid floating point value");
+        EXPECT_EQ(Dialogs::Shown().size(), shown + 1);
+        EXPECT_EQ(Dialogs::LastText(), std::string("'") + bad + "' is not a valid floating point value")
+            << command->text().toStdString();
         EXPECT_EQ(Cell(f, 1, 5), "56");
+        EXPECT_EQ(Cell(f, 2, 5), bad);
         EXPECT_EQ(Cell(f, 3, 5), "56");
       }
     }
