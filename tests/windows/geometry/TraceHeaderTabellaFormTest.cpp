@@ -493,6 +493,20 @@ TEST_F(TraceHeaderTableWebMapTest, WithoutAKeyTheBoxIsUncheckedAndNoMapStaysOpen
   });
 }
 
+TEST_F(TraceHeaderTableWebMapTest, TheWebMapWarnsOfTracesWithoutPosition) {
+  Open(3, [](window2dtest::TLine& l) {
+    l.Receiver = [](int t, double& x, double& y) { x = y = t == 2 ? 0 : 8.4 + t * 1e-4; };
+  });
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    Tick(f.ViewGeometryWithinGPSMap);
+    Press(f.ViewGeometry);
+    EXPECT_TRUE(WebMapShown());
+    EXPECT_EQ(Dialogs::LastText(), "0 values for traceheadercoordinates found");
+    EXPECT_EQ(Dialogs::Shown().back().Type, platform::TMsgDlgType::Warning);
+    Press(f.CloseButton);
+  });
+}
+
 TEST_F(TraceHeaderTabellaFormTest, TheLineMapMarksTheSelectedRow) {
   Open(5, [](window2dtest::TLine& l) {
     l.Trace = [](int t, TTraceHeaderRecord& h) {
