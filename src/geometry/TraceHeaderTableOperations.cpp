@@ -320,10 +320,22 @@ bool ParseRowList(const std::string& text, std::vector<int>& rows) {
 }
 
 void ReverseTableRows(TTraceHeaderTable& t, int column, const std::vector<int>& rows) {
+  if (column < 0 || column >= t.Columns) return;
+  // Every swapped cell is read before one changes: a bad cell leaves the
+  // column as it was.
+  struct TSwap {
+    int A, B;
+    double ValueA, ValueB;
+  };
+  std::vector<TSwap> swaps;
   const std::size_t n = rows.size();
   for (std::size_t k = 0; k < n / 2; ++k) {
     const int a = rows[k], b = rows[n - 1 - k];
     if (a >= 1 && b >= 1 && a < t.RowCount() && b < t.RowCount())
-      std::swap(At(t, a, column), At(t, b, column));
+      swaps.push_back({a, b, StrictTableCell(t, a, column), StrictTableCell(t, b, column)});
+  }
+  for (const TSwap& s : swaps) {
+    Set(t, s.A, column, s.ValueB);
+    Set(t, s.B, column, s.ValueA);
   }
 }

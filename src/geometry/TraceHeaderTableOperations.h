@@ -71,5 +71,7 @@ bool ReadTableColumnFromFile(TTraceHeaderTable& t, int column, const std::string
 // order, at most 5000; false for a text that is no such list.
 bool ParseRowList(const std::string& text, std::vector<int>& rows);
 // "reverse order": the cells of the listed rows in the column in reverse
-// order; a pair with a row outside the table stays.
+// order; a pair with a row outside the table stays. A swapped cell that is
+// no number (an empty one included) throws EConvertError and nothing
+// changes.
 void ReverseTableRows(TTraceHeaderTable& t, int column, const std::vector<int>& rows);

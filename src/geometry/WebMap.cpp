@@ -98,6 +98,7 @@ bool ReadWebMapLinePath(const std::string& dataFile, bool bitmap, TWebMapLinePat
   for (std::int32_t k = step; k <= Header.TraceCount; k += step) {
     double x = 0, y = 0;
     if (!ReadReceiverOfTrace(file, k, x, y)) break;
+    if (x == 0 && y == 0) path.ZeroCoordinatesFound = true;
     TLatLon p;
     GenerateLatLonCoordinates(x, y, p.Longitude, p.Latitude);
     path.Points.push_back(p);

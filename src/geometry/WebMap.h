@@ -38,6 +38,8 @@ struct TWebMapState {
   // The box of the receivers at the ends of the shown part of the primary
   // line, found by the last centring.
   double ShownXStart = 0, ShownXEnd = 0, ShownYStart = 0, ShownYEnd = 0;
+  // Some line drawn since the last opening has traces without a position.
+  bool ZeroTraceCoordinatesFound = false;
 };
 
 inline TWebMapState WebMap;
@@ -69,6 +71,8 @@ std::string WebMapParameterFileOf(const std::string& dataFile);
 struct TWebMapLinePath {
   std::vector<TLatLon> Points;
   std::vector<std::int32_t> Traces;
+  // A drawn trace lies at receiver x = y = 0: its header holds no position.
+  bool ZeroCoordinatesFound = false;
 };
 
 // Reads the parameter file of dataFile and the receiver positions of its

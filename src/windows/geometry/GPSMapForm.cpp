@@ -323,11 +323,25 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
     WebMap.UtmZone = Header.UtmZone;
   }
   WebMap.WebMapMode = mode;
+  WebMap.ZeroTraceCoordinatesFound = false;
+  if (mode != kWebMapModeTraceHeaderTable) OnGeometryViewClosed = nullptr;
   if (mode == kWebMapModeLines) {
     setWindowTitle("show line(s) position");
     PicksGroup->show();
     UseBitmapImage->setChecked(false);
     NoPolygons->setChecked(false);
+    MapStack->setCurrentWidget(WebGMaps1);
+  } else if (mode == kWebMapModeTraceHeaderTable) {
+    setWindowTitle("show shot/receiver geometry");
+    // Slot 1 holds the table's rows; a second slot (the unsmoothed profile
+    // of a smoothing) is not drawn here.
+    WebMap.WebMapLineCount = 1;
+    for (QWidget* w : std::initializer_list<QWidget*>{ShowOtherLines, LineColorAdditional, ShowLinePosition,
+                                                      ShowSecondLine})
+      w->show();
+    PicksGroup->hide();
+    // The row markers go onto the live map the row's positions are drawn on.
+    UseBitmapImage->setChecked(false);
     MapStack->setCurrentWidget(WebGMaps1);
   }
   ListAndDrawLines();
@@ -338,6 +352,7 @@ void TGPSMapForm::FormClose() {
   ShowLinePosition->setChecked(false);
   ShowSecondLine->setChecked(false);
   if (OnClosed) OnClosed();
+  if (WebMap.WebMapMode == kWebMapModeTraceHeaderTable && OnGeometryViewClosed) OnGeometryViewClosed();
 }
 
 void TGPSMapForm::ResetMapObjects() {
@@ -410,6 +425,7 @@ void TGPSMapForm::ViewProfileLine(const std::string& dataFile, std::int32_t prof
   TWebMapLinePath path;
   const bool bitmap = BitmapMode();
   if (!ReadWebMapLinePath(dataFile, bitmap, path)) return;
+  if (path.ZeroCoordinatesFound) WebMap.ZeroTraceCoordinatesFound = true;
   auto& scene = WebGMaps1->Scene;
   if (ShowFilenames->isChecked() && !path.Points.empty()) {
     const std::string name = ExtractFileNameUpper(dataFile);

@@ -53,8 +53,9 @@ class TGPSMapForm : public TShellForm {
 public:
   explicit TGPSMapForm(QWidget* parent = nullptr);
 
-  // Opens the window in a caller's mode (3: the 2D window's lines); false,
-  // after the refusal, without the key of the map service.
+  // Opens the window in a caller's mode (3: the 2D window's lines, 7: the
+  // trace-header table's rows as shot/receiver geometry); false, after the
+  // refusal, without the key of the map service.
   bool FormShow(std::int32_t mode);
   void FormClose() override;
 
@@ -120,6 +121,9 @@ public:
   std::int32_t SavePictureFilterIndex = 1;
   // Run after the window has closed (the 2D window unchecks its item).
   std::function<void()> OnClosed;
+  // Run when the window closes in the trace-header table's mode: the
+  // table releases "view rec. geometry ". Opening in another mode drops it.
+  std::function<void()> OnGeometryViewClosed;
 
   // Shown while the 2D window runs modally, the map becomes its child
   // window so that it takes the mouse and keys.

@@ -212,8 +212,13 @@ void TTraceHeaderTabellaForm::CellTyped(int row, int column) {
 }
 
 void TTraceHeaderTabellaForm::CellSelected(int row, int column) {
-  if (syncing_ || !interpolationStartPending_ || row < 0) return;
+  if (syncing_ || row < 0) return;
   const int r = row + 1;
+  if (interpolationStartPending_) InterpolationCellSelected(r, column);
+  ShowRowInMaps(r);
+}
+
+void TTraceHeaderTabellaForm::InterpolationCellSelected(int r, int column) {
   if (interpolationRow_ == 0) {
     interpolationColumn_ = column;
     interpolationRow_ = r;

@@ -98,8 +98,9 @@ public:
   QTableWidget* ProjectiveTransformationStringGrid = nullptr;
   QPushButton *ProjectiveTransformationLoadPoints = nullptr, *StartCoordinateTransformation = nullptr;
 
-  // "view rec. geometry " (TraceHeaderTabellaGeometryView.cpp).
+  // "view rec. geometry " with "use GPS Map" (TraceHeaderTabellaGeometryView.cpp).
   QToolButton* ViewGeometry = nullptr;
+  QCheckBox* ViewGeometryWithinGPSMap = nullptr;
   void ViewGeometryClick(bool down, bool afterSmoothing);
 
   // The file chosen by the last open or save dialog (the dialog or a test).
@@ -118,6 +119,14 @@ private:
   void BuildGeometryView();
   void ReleaseGeometryView();
   void CloseGeometryView();
+  void ViewGeometryWithinGPSMapClick();
+  // False, with the web map closed and "use GPS Map" unchecked, without the
+  // key of the map service.
+  bool ShowGeometryInWebMap();
+  void ShowGeometryInLineMap();
+  // The current-position markers of the shown maps go to the row's
+  // receiver and shot.
+  void ShowRowInMaps(int row);
   void ShowCrossholeGroup();
   void ApplyBoreholeDeviationsClick();
   void NonEquidistantSpreadClick();
@@ -140,6 +149,7 @@ private:
   void Guard(const std::function<void()>& action);
   void CellTyped(int row, int column);
   void CellSelected(int row, int column);
+  void InterpolationCellSelected(int row, int column);
   bool ChooseFile(const char* name, bool save, const char* filter = "shot geometry files (*.DST)|*.DST",
                   const std::string& folder = {});
   void ColumnByValue(const char* prompt, bool multiply);

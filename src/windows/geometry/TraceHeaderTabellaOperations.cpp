@@ -93,13 +93,6 @@ QButtonGroup* Radios(QWidget* parent, QLayout* layout, const char* name,
   return group;
 }
 
-// The strict reading of "view graph": an empty cell is no number either.
-double StrictValue(const std::string& text) {
-  if (IsNoNumberText(text) || text == " ")
-    throw EConvertError("'" + text + "' is not a valid floating point value");
-  return static_cast<double>(TextToExtended(text));
-}
-
 std::string CheckedText(const QButtonGroup* g) {
   return g->checkedButton() ? QStringToAnsi(g->checkedButton()->text()) : std::string();
 }
@@ -449,8 +442,7 @@ void TTraceHeaderTabellaForm::ViewColumnClick(bool down) {
   const int last = std::min(Header.TraceCount, Table.RowCount() - 1);
   try {
     for (int r = 1; r <= last; ++r)
-      t.Values.push_back(
-          StrictValue(Table.Cells[static_cast<std::size_t>(r)][static_cast<std::size_t>(EditColumnIndex)]));
+      t.Values.push_back(StrictTableCell(Table, r, EditColumnIndex));
   } catch (const EConvertError&) {
     const QSignalBlocker block(ViewColumn);
     ViewColumn->setChecked(false);

@@ -23,6 +23,9 @@
 #include "windows/geometry/TraceHeaderForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "geometry/LineMap.h"
+#include "geometry/WebMap.h"
+#include "platform/widgets/TileMapWidget.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "windows/graphics/ComboBoxClicks.h"
 #include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
 
@@ -44,10 +47,16 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <QDir>
+#include <QImage>
+#include <QStackedWidget>
+
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <numbers>
 
 namespace {
 
@@ -243,12 +252,17 @@ TEST_F(TraceHeaderTabellaFormTest, SingleColumnCommandsFromTheRightClick) {
     // before any cell of the column changes.
     for (const char* bad : {"abc", ""}) {
       Type(f, 2, 5, bad);
-      for (QAbstractButton* command :
-           std::initializer_list<QAbstractButton*>{f.AddConstantValue, f.MultiplyByValue}) {
-        Dialogs::QueueInput("2");
+      for (const auto& [command, input] : {std::pair<QAbstractButton*, const char*>{f.AddConstantValue, "2"},
+                                           {f.MultiplyByValue, "2"},
+                                           {f.ReverseOrder, "1,2"}}) {
+        const std::size_t shown = Dialogs::Shown().size();
+        Dialogs::QueueInput(input);
         Press(command);
-        EXPECT_EQ(Dialogs::LastText(), std::string("'") + bad + "' is not a valid floating point value");
+        EXPECT_EQ(Dialogs::Shown().size(), shown + 1);
+        EXPECT_EQ(Dialogs::LastText(), std::string("'") + bad + "' is not a valid floating point value")
+            << command->text().toStdString();
         EXPECT_EQ(Cell(f, 1, 5), "56");
+        EXPECT_EQ(Cell(f, 2, 5), bad);
         EXPECT_EQ(Cell(f, 3, 5), "56");
       }
     }
@@ -300,6 +314,231 @@ TEST_F(TraceHeaderTabellaFormTest, GeometryViewDrawsTheRowsFromACopyAndTheSmooth
   ASSERT_NE(Windows.IntChoiceForm, nullptr);
   EXPECT_FALSE(Windows.IntChoiceForm->isVisible());
   EXPECT_EQ(testsupport::ReadAllBytes(file), bytes);
+}
+
+// The web map of "use GPS Map" on tiles of one colour written here.
+class TraceHeaderTableWebMapTest : public TraceHeaderTabellaFormTest {
+protected:
+  static constexpr const char* kKey = "SeCrEt-Map-Key-0815";
+  void SetUp() override {
+    TraceHeaderTabellaFormTest::SetUp();
+    WebMap = TWebMapState{};
+    Settings.GpsMapApiKey = kKey;
+    Settings.GpsMapTileSource = project.dir.file("tiles");
+    Settings.LatLongStoreCode = 1;
+    Tiles(49.0, 8.4);
+  }
+  void TearDown() override {
+    TraceHeaderTabellaFormTest::TearDown();
+    WebMap = TWebMapState{};
+  }
+  // Receivers north-east of 49.0 N, 8.4 E, the shots 0.0001 degrees west
+  // of them.
+  void OpenNearKarlsruhe(int traces) {
+    Open(traces, [](window2dtest::TLine& l) {
+      l.Receiver = [](int t, double& x, double& y) {
+        x = 8.4 + t * 1e-4;
+        y = 49.0 + t * 1e-4;
+      };
+      l.Trace = [](int t, TTraceHeaderRecord& h) {
+        h.ShotX = 8.4 + t * 1e-4 - 1e-4;
+        h.ShotY = 49.0 + t * 1e-4;
+      };
+    });
+  }
+  void Tiles(double lat, double lon) {
+    const double n = std::ldexp(1.0, 15);
+    const int tx = static_cast<int>((lon + 180) / 360 * n);
+    const double r = lat * std::numbers::pi / 180;
+    const int ty = static_cast<int>((1 - std::log(std::tan(r) + 1 / std::cos(r)) / std::numbers::pi) / 2 * n);
+    QImage tile(256, 256, QImage::Format_RGB32);
+    tile.fill(0xFFFF00FF);
+    for (int x = tx - 2; x <= tx + 2; ++x) {
+      const QString folder = QString::fromStdString(project.dir.file("tiles")) + QString("/15/%1").arg(x);
+      QDir().mkpath(folder);
+      for (int y = ty - 2; y <= ty + 2; ++y)
+        ASSERT_TRUE(tile.save(folder + QString("/%1.png").arg(y)));
+    }
+  }
+  static void Tick(QCheckBox* box) {
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+  }
+  static double CellValue(TTraceHeaderTabellaForm& f, int row, int column) {
+    return std::stod(Cell(f, row, column));
+  }
+  static bool LineMapShown() { return Windows.IntChoiceForm && Windows.IntChoiceForm->isVisible(); }
+  static bool WebMapShown() { return Windows.GPSMapForm && Windows.GPSMapForm->isVisible(); }
+  void ExpectKeyNowhere() {
+    for (const auto& m : Dialogs::Shown())
+      EXPECT_EQ(m.Text.find(kKey), std::string::npos) << m.Text;
+    if (Windows.GPSMapForm)
+      for (const QLineEdit* e : Windows.GPSMapForm->findChildren<QLineEdit*>())
+        EXPECT_FALSE(e->text().contains(kKey));
+  }
+};
+
+TEST_F(TraceHeaderTableWebMapTest, TheRowsGoOntoTheWebMapWhichFollowsTheSelectedRow) {
+  OpenNearKarlsruhe(5);
+  const auto bytes = testsupport::ReadAllBytes(file);
+  WithRunningTable([&](TTraceHeaderTabellaForm& f) {
+    ASSERT_NE(f.ViewGeometryWithinGPSMap, nullptr);
+    EXPECT_FALSE(f.ViewGeometryWithinGPSMap->isChecked());
+    EXPECT_EQ(f.ViewGeometryWithinGPSMap->text().toStdString(), "use GPS Map");
+    // The box alone opens nothing.
+    Tick(f.ViewGeometryWithinGPSMap);
+    ASSERT_TRUE(f.ViewGeometryWithinGPSMap->isChecked());
+    EXPECT_FALSE(WebMapShown());
+    Type(f, 3, 5, "8.45");
+    Press(f.ViewGeometry);
+    ASSERT_TRUE(WebMapShown());
+    EXPECT_FALSE(LineMapShown());
+    TGPSMapForm& m = *Windows.GPSMapForm;
+    EXPECT_EQ(m.windowTitle().toStdString(), "show shot/receiver geometry");
+    EXPECT_EQ(WebMap.WebMapMode, kWebMapModeTraceHeaderTable);
+    EXPECT_TRUE(m.PicksGroup->isHidden());
+    EXPECT_FALSE(m.ShowLinePosition->isHidden());
+    // The copy with the typed, unsaved row is drawn, not the profile.
+    ASSERT_EQ(m.InputListBox->count(), 1);
+    EXPECT_TRUE(m.InputListBox->item(0)->text().endsWith("DUMMYDAT.DAT"));
+    const auto& path = m.WebGMaps1->Scene.Polylines.back().Path;
+    ASSERT_EQ(path.size(), 5u);
+    EXPECT_DOUBLE_EQ(path[2].Longitude, 8.45);
+    EXPECT_DOUBLE_EQ(path[2].Latitude, CellValue(f, 3, 6));
+    EXPECT_EQ(Header.DataFileNames[1], file);
+    EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+
+    // The first selected row ticks "show line position": the mark is
+    // painted on the bitmap copy at the row's receiver.
+    Select(f, 2, 1);
+    EXPECT_TRUE(m.ShowLinePosition->isChecked());
+    ASSERT_TRUE(m.UseBitmapImage->isChecked());
+    int px = 0, py = 0;
+    WebMapPixelOf(CellValue(f, 2, 6), CellValue(f, 2, 5), px, py);
+    int blue = 0;
+    for (int x = px - 6; x <= px + 6; ++x)
+      for (int y = py - 6; y <= py + 6; ++y)
+        if (m.Image1->Picture.valid(x, y) && m.Image1->Picture.pixel(x, y) == QColor(Qt::blue).rgb() &&
+            m.Image1Work.pixel(x, y) != m.Image1->Picture.pixel(x, y))
+          ++blue;
+    EXPECT_GT(blue, 0);
+    // On the live map the receiver's polygon and, with "show shot
+    // positions", the shot's follow the selection.
+    QTest::mouseClick(m.Image1, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_FALSE(m.UseBitmapImage->isChecked());
+    Tick(m.ShowShotPositions);
+    Select(f, 4, 2);
+    const auto& circles = m.WebGMaps1->Scene.Circles;
+    EXPECT_DOUBLE_EQ(circles[0].Center.Latitude, CellValue(f, 4, 6));
+    EXPECT_DOUBLE_EQ(circles[0].Center.Longitude, CellValue(f, 4, 5));
+    EXPECT_EQ(circles[0].BorderColor, QColor(0, 0, 255));
+    EXPECT_DOUBLE_EQ(circles[1].Center.Latitude, CellValue(f, 4, 3));
+    EXPECT_DOUBLE_EQ(circles[1].Center.Longitude, CellValue(f, 4, 2));
+    EXPECT_EQ(circles[1].BorderColor, QColor(0, 128, 0));
+    // A blank filler row holds no trace and moves nothing.
+    Select(f, 7, 1);
+    EXPECT_DOUBLE_EQ(circles[0].Center.Latitude, CellValue(f, 4, 6));
+
+    // After a smoothing the web map shows the smoothed rows only.
+    Press(f.SmoothReceiverCoordinates);
+    ASSERT_TRUE(WebMapShown());
+    ASSERT_EQ(m.InputListBox->count(), 1);
+    EXPECT_TRUE(m.InputListBox->item(0)->text().endsWith("DUMMYDAT.DAT"));
+    EXPECT_DOUBLE_EQ(m.WebGMaps1->Scene.Polylines.back().Path[2].Longitude, CellValue(f, 3, 5));
+    EXPECT_FALSE(LineMapShown());
+
+    // Switching the box moves the open view into the other map.
+    Tick(f.ViewGeometryWithinGPSMap);
+    EXPECT_FALSE(WebMapShown());
+    EXPECT_TRUE(LineMapShown());
+    EXPECT_TRUE(f.ViewGeometry->isChecked());
+    Tick(f.ViewGeometryWithinGPSMap);
+    EXPECT_TRUE(WebMapShown());
+    EXPECT_FALSE(LineMapShown());
+    EXPECT_TRUE(f.ViewGeometry->isChecked());
+    // Releasing the button closes the web map; closing the map releases it.
+    Press(f.ViewGeometry);
+    EXPECT_FALSE(WebMapShown());
+    Press(f.ViewGeometry);
+    ASSERT_TRUE(WebMapShown());
+    m.close();
+    EXPECT_FALSE(f.ViewGeometry->isChecked());
+    Press(f.ViewGeometry);
+    ASSERT_TRUE(WebMapShown());
+    Dialogs::QueueAnswer(platform::mrCancel);
+    Press(f.CloseButton);
+  });
+  // The map outlives the table and closed with it; the profile was never written.
+  ASSERT_NE(Windows.GPSMapForm, nullptr);
+  EXPECT_FALSE(Windows.GPSMapForm->isVisible());
+  EXPECT_EQ(testsupport::ReadAllBytes(file), bytes);
+  ExpectKeyNowhere();
+}
+
+TEST_F(TraceHeaderTableWebMapTest, WithoutAKeyTheBoxIsUncheckedAndNoMapStaysOpen) {
+  OpenNearKarlsruhe(3);
+  Settings.GpsMapApiKey.clear();
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    Tick(f.ViewGeometryWithinGPSMap);
+    Press(f.ViewGeometry);
+    EXPECT_EQ(Dialogs::LastText(), kWebMapNoKeyMessage);
+    EXPECT_FALSE(f.ViewGeometryWithinGPSMap->isChecked());
+    EXPECT_FALSE(f.ViewGeometry->isChecked());
+    EXPECT_FALSE(WebMapShown());
+    EXPECT_FALSE(LineMapShown());
+    EXPECT_EQ(Header.DataFileNames[1], file);
+    // Without the box the line map takes the view again.
+    Press(f.ViewGeometry);
+    EXPECT_TRUE(LineMapShown());
+    Press(f.CloseButton);
+  });
+}
+
+TEST_F(TraceHeaderTableWebMapTest, TheWebMapWarnsOfTracesWithoutPosition) {
+  Open(3, [](window2dtest::TLine& l) {
+    l.Receiver = [](int t, double& x, double& y) { x = y = t == 2 ? 0 : 8.4 + t * 1e-4; };
+  });
+  WithTable([&](TTraceHeaderTabellaForm& f) {
+    Tick(f.ViewGeometryWithinGPSMap);
+    Press(f.ViewGeometry);
+    EXPECT_TRUE(WebMapShown());
+    EXPECT_EQ(Dialogs::LastText(), "0 values for traceheadercoordinates found");
+    EXPECT_EQ(Dialogs::Shown().back().Type, platform::TMsgDlgType::Warning);
+    Press(f.CloseButton);
+  });
+}
+
+TEST_F(TraceHeaderTabellaFormTest, TheLineMapMarksTheSelectedRow) {
+  Open(5, [](window2dtest::TLine& l) {
+    l.Trace = [](int t, TTraceHeaderRecord& h) {
+      h.ShotX = 10 + t;
+      h.ShotY = 8;
+    };
+  });
+  WithRunningTable([&](TTraceHeaderTabellaForm& f) {
+    Press(f.ViewGeometry);
+    TIntChoiceForm* map = Windows.IntChoiceForm;
+    ASSERT_TRUE(map && map->isVisible());
+    const auto pixelOf = [map](double x, double y) {
+      const auto& m = LineMap;
+      TImage& image = map->Image1;
+      const TPoint p = MapPixel(x, y, m.MapMarginTop, m.MapMarginLeft,
+                                image.Height() - m.MapMarginTop - m.MapMarginBottom);
+      return image.Canvas().Pixel(p.x, p.y);
+    };
+    const double x2 = std::stod(Cell(f, 2, 5)), y2 = std::stod(Cell(f, 2, 6));
+    const double x4 = std::stod(Cell(f, 4, 5)), y4 = std::stod(Cell(f, 4, 6));
+    Select(f, 2, 1);
+    EXPECT_EQ(pixelOf(x2, y2), 0xFF0000u);
+    // The next row's mark replaces the last one; the shot's is green.
+    QTest::mouseClick(map->ShowShotPositions, Qt::LeftButton, {},
+                      QPoint(6, map->ShowShotPositions->height() / 2));
+    ASSERT_TRUE(map->ShowShotPositions->isChecked());
+    Select(f, 4, 1);
+    EXPECT_EQ(pixelOf(x4, y4), 0xFF0000u);
+    EXPECT_NE(pixelOf(x2, y2), 0xFF0000u);
+    EXPECT_EQ(pixelOf(std::stod(Cell(f, 4, 2)), std::stod(Cell(f, 4, 3))), 0x008000u);
+    Press(f.CloseButton);
+  });
 }
 
 TEST_F(TraceHeaderTabellaFormTest, GeometryViewWarnsOfZeroCoordinates) {
