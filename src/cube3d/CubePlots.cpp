@@ -112,8 +112,11 @@ std::optional<TCubeScene> PlotBoreholeAndMigration(const std::string& boreholeFi
     double X, Y, Z;
   };
   std::vector<TPoint3> hole, migrated;
-  const bool holeRead = ForEachNumberLine(boreholeFile, 6, [&hole](const std::vector<double>& v) {
-    hole.push_back({v[3], v[4], v[5]});
+  // The resampled path copies its first columns from the trajectory file,
+  // where they may be blank: x, y and z are the last three numbers.
+  const bool holeRead = ForEachNumberLine(boreholeFile, 3, [&hole](const std::vector<double>& v) {
+    const std::size_t n = v.size();
+    hole.push_back({v[n - 3], v[n - 2], v[n - 1]});
   });
   const bool migratedRead = ForEachNumberLine(migratedFile, 7, [&migrated](const std::vector<double>& v) {
     migrated.push_back({v[4], v[5], v[6]});

@@ -19,7 +19,8 @@
 std::optional<TCubeScene> PlotSourceAndReceiver(const std::string& dataFile, TCubeNoDistortion mode,
                                                 double boxSize);
 
-// The borehole path (4th to 6th numbers of a line) in red and the migrated
+// The borehole path (the last three numbers of a line, the 4th to 6th of a
+// whole line) in red and the migrated
 // picks (5th to 7th numbers) in blue; the vertical axis points down.
 std::optional<TCubeScene> PlotBoreholeAndMigration(const std::string& boreholeFile,
                                                    const std::string& migratedFile, TCubeNoDistortion mode,

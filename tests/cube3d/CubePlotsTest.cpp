@@ -75,6 +75,18 @@ TEST_F(CubePlots, SourcesAndReceiversAtOneDepthLieInOnePlane) {
     EXPECT_DOUBLE_EQ(m.X, 0);
 }
 
+TEST_F(CubePlots, ATruncatedDataFileGivesMarksOfItsWholeTracesOnly) {
+  const std::string file = CrossholeProfile(dir.str(), false);
+  std::vector<unsigned char> bytes = testsupport::ReadAllBytes(file);
+  bytes.resize(bytes.size() - bytes.size() / 6); // half of the last trace
+  testsupport::WriteAllBytes(file, bytes);
+  const auto scene = PlotSourceAndReceiver(file, TCubeNoDistortion::No, 1000);
+  ASSERT_TRUE(scene.has_value());
+  EXPECT_EQ(scene->Marks.size(), 4u);
+  // The range is that of the two whole traces: receiver z 4 at the far end.
+  EXPECT_DOUBLE_EQ(scene->Marks[3].X, 1000);
+}
+
 TEST_F(CubePlots, NoNameOrNoFileDrawsNothing) {
   EXPECT_FALSE(PlotSourceAndReceiver("", TCubeNoDistortion::No, 1000).has_value());
   EXPECT_FALSE(PlotSourceAndReceiver(dir.file("MISSING.DAT"), TCubeNoDistortion::No, 1000).has_value());
@@ -88,7 +100,8 @@ TEST_F(CubePlots, NoNameOrNoFileDrawsNothing) {
 }
 
 TEST_F(CubePlots, TheBoreholeGoesDownInRedAndTheMigratedPicksFollowInBlue) {
-  const std::string hole = Text("emrbohr.txt", "1 0.1 1 0 0 0\n2 0.2 2 0 0 -10\n");
+  // The second line's first column is blank, as the trajectory file left it.
+  const std::string hole = Text("emrbohr.txt", "1 0.1 1 0 0 0\n    0.2 2 0 0 -10\n");
   const std::string migrated =
       Text("out.VMZ", "0012     45      100    1.00       4.000       0.000    -5.000\n"
                       "a line that holds no numbers\n");

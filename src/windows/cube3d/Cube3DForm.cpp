@@ -194,6 +194,8 @@ void TCube3DForm::BuildControls() {
   legend->addWidget(SourceBorehole);
   legend->addWidget(ReceiverBorehole);
   g->addWidget(BoreholePanel, row++, 0, 1, 2);
+  // The rows keep their height in a tall window.
+  g->setRowStretch(row, 1);
   column->addWidget(Panel1);
 
   Panel2 = MakeNamed<QWidget>(side, "Panel2");
