@@ -22,6 +22,7 @@
 #include "windows/cube3d/Cube3DForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/shell/ControlBinding.h"
+#include "windows/shell/HelpContext.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,8 @@ TEST_F(Cube3DFormTest, TheCrossholeButtonShowsShotsAndReceiversAndItsReleaseClos
   ASSERT_NE(cube, nullptr);
   EXPECT_TRUE(cube->isVisible());
   EXPECT_EQ(CubeView.Cube3DDataType, 4);
+  EXPECT_EQ(HelpContextOf(cube), 30500);
+  EXPECT_TRUE(cube->windowFlags() & Qt::WindowStaysOnTopHint);
   EXPECT_EQ(cube->SBAngX->value(), 90);
   EXPECT_EQ(cube->SBAngY->value(), 164);
   EXPECT_EQ(cube->SBAngZ->value(), 63);
