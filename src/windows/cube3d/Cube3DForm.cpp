@@ -460,6 +460,8 @@ void TCube3DForm::LoadDataClick() {
   const TCubeStretch stretch = StretchOf(*grid);
   if (mode == 1 || mode == 3) {
     TCubeScene scene = StretchedScene(stretch, box);
+    // The travel-time picks of mode 3 belong to the refraction analysis,
+    // which this program does not have: its grid stays empty.
     if (grid->Increment3 > 0 && grid->Increment1 > 0 && grid->Increment2 > 0 && mode == 1)
       MarkVolumePickIntoCube(scene, PickSets.ActualPicks, PickSets.ActualPickCount, *grid, stretch,
                              CubeVolume, CubeView.CubeMaxPoints, false);
