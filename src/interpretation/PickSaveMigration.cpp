@@ -168,6 +168,10 @@ bool SaveVelmorMigration() {
   if (!data.empty()) ReadHeaderOfDataFileKeepDisplay(PickSaveControls.PickSaveMode == 10 ? 10 : 1);
   bool error = false;
   MigrateBoreholePicks(PickSets.ActualPickCount, PickSets.ActualPicks, data, RunOptions(velocity), error);
+  if (!error && MigrationControls.VM3DView && PickSaveMigrationHooks.ShowCubeView)
+    PickSaveMigrationHooks.ShowCubeView(
+        platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "ASCII"), "emrbohr.txt"),
+        MigrationOutputFile());
   if (PickSaveMigrationHooks.ShowBoreholeWindow) PickSaveMigrationHooks.ShowBoreholeWindow(1);
   return !error;
 }

@@ -41,6 +41,9 @@ struct TPickSaveMigrationHooks {
   // Creates the borehole window when needed and shows it in view mode
   // (1: trajectory and reflectors).
   std::function<void(std::int32_t mode)> ShowBoreholeWindow;
+  // "3DView": the cube view shows the resampled borehole and the migrated
+  // picks of the output file.
+  std::function<void(const std::string& boreholeFile, const std::string& migratedFile)> ShowCubeView;
 };
 inline TPickSaveMigrationHooks PickSaveMigrationHooks;
 

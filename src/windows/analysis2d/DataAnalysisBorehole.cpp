@@ -8,7 +8,9 @@
 #include "graphics/BoreholeDrawing.h"
 #include "interpretation/BoreholeTrajectory.h"
 #include "interpretation/PickSaveMigration.h"
+#include "cube3d/CubeViewState.h"
 #include "model/Settings.h"
+#include "windows/cube3d/Cube3DForm.h"
 #include "windows/interpretation/BoreholeForm.h"
 
 #include <QAction>
@@ -28,6 +30,10 @@ void TDataAnalysis::BuildBoreholeCommands() {
   PickSaveMigrationHooks.BoreholeMenuChecked = [this] { return Borehole1->isChecked(); };
   PickSaveMigrationHooks.ChooseBoreholeFile = ChooseFile;
   PickSaveMigrationHooks.ShowBoreholeWindow = [this](std::int32_t mode) { ShowBoreholeWindow(mode); };
+  PickSaveMigrationHooks.ShowCubeView = [this](const std::string& borehole, const std::string& migrated) {
+    CubeView.AuxiliaryFileName = migrated;
+    TCube3DForm::Open(5, this)->PlotXYZCoordinatesOfBoreholeANDKSMigData(borehole, migrated);
+  };
 }
 
 void TDataAnalysis::ShowBoreholeWindow(std::int32_t mode) {

@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/cube3d/Cube3DForm.h"
 #include "windows/geometry/TraceHeaderTabellaForm.h"
 
 #include <QBoxLayout>
@@ -442,6 +443,8 @@ void TDataAnalysis::BuildCrossholeCommands() {
     OpenTraceHeaderTable(this, 2, true, false);
   });
   connect(p->Crosshole_smallSize, &QCheckBox::clicked, this, [this] { CrossholeSmallSizeClick(); });
+  connect(p->Crosshole_3DView, &QPushButton::clicked, this,
+          [this, p](bool down) { TCube3DForm::BoreholeViewToggled(p->Crosshole_3DView, down, this); });
 }
 
 // The panel stands in the crosshole layout only; the boxes start right of it.

@@ -10,6 +10,7 @@
 #include "analysis2d/ThreeComponentPanel.h"
 #include "analysis2d/ThreeComponentSave.h"
 #include "base/NumberText.h"
+#include "cube3d/CubeViewState.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "geometry/ThreeComponentHeaders.h"
@@ -19,6 +20,7 @@
 #include "platform/QtValues.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/analysis2d/HodogramForm.h"
+#include "windows/cube3d/Cube3DForm.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -27,7 +29,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 
@@ -188,8 +192,7 @@ void TDataAnalysis::Speed3CompClick(bool fromMenu) {
 void TDataAnalysis::ThreeCompPlanesChosen(int plane) {
   ThreeCompPlanesClick(plane);
   if (ThreeCompHodogram->isChecked()) {
-    // The window that fits the new plane; the 3D cube view is not part of
-    // this program, so "xyz" shows none.
+    // The window that fits the new plane: "xyz" shows the cube view.
     ThreeCompHodogramClick(false);
     ThreeCompHodogramClick(true);
   }
@@ -200,15 +203,35 @@ void TDataAnalysis::ThreeCompHodogramClick(bool down) {
   ThreeCompHodogram->setChecked(down);
   if (!down) {
     if (HodogramForm) HodogramForm->close();
+    // A cube view opened by another tool stays.
+    if (TCube3DForm::Instance() && CubeView.Cube3DDataType == 2) TCube3DForm::CloseIfOpen();
     return;
   }
-  if (PlotWindowState.ThreeCompPlanes == 3) return;
+  if (PlotWindowState.ThreeCompPlanes == 3) {
+    const QPointer<QToolButton> button(ThreeCompHodogram);
+    TCube3DForm::Open(2, this, [button] {
+      if (!button || PlotWindowState.ThreeCompPlanes != 3) return;
+      const QSignalBlocker block(button.data());
+      button->setChecked(false);
+    });
+    return;
+  }
   if (!HodogramForm) HodogramForm = new THodogramForm(this);
   HodogramForm->show();
 }
 
 void TDataAnalysis::FollowHodogram(int box, double time) {
-  if (!HodogramForm || !HodogramForm->isVisible() || PlotWindowState.ThreeCompPlanes == 3) return;
+  if (PlotWindowState.ThreeCompPlanes == 3) {
+    TCube3DForm* cube = TCube3DForm::Instance();
+    if (!cube || !cube->isVisible() || CubeView.Cube3DDataType != 2) return;
+    if (!ConvertAnalysisLength(ThreeCompAnalysisLength)) return;
+    std::int32_t trace = CursorCoordinates.CurrentTraceNumber;
+    cube->PlotHodogramAndTracesInto3DCube(Header.DataFileNames[1], trace,
+                                          TraceIo.TraceHeader().FieldRecordNumber, box, 1, time,
+                                          PlotWindowState.ThreeCompAnalysisWindow);
+    return;
+  }
+  if (!HodogramForm || !HodogramForm->isVisible()) return;
   if (!ConvertAnalysisLength(ThreeCompAnalysisLength)) return;
   std::int32_t trace = CursorCoordinates.CurrentTraceNumber;
   HodogramForm->PlotHodogramAndTracesIntoImage(Header.DataFileNames[1],

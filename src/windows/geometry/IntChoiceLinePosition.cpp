@@ -15,12 +15,15 @@
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
+#include "windows/cube3d/Cube3DForm.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include <algorithm>
@@ -103,6 +106,7 @@ void TIntChoiceForm::BuildLinePositionControls(QBoxLayout* outer) {
       Option(ProfileLinePanel2, second, "ShowSecondLinePosition", "show 2.line position");
   UseLayerShowColors = Option(ProfileLinePanel2, second, "UseLayerShowColors", "use layershow colors");
   ShowActualPicks = Option(ProfileLinePanel2, second, "ShowActualPicks", "show act. picks");
+  QCheckBox* pickShow3DCube = Option(ProfileLinePanel2, second, "PickShow3DCube", "3D-pick-cube");
   ProfileLineShowFilenames = Option(ProfileLinePanel2, second, "ProfileLineShowFilenames", "show filenames");
   second->addStretch();
   rows->addWidget(ProfileLinePanel2);
@@ -135,6 +139,19 @@ void TIntChoiceForm::BuildLinePositionControls(QBoxLayout* outer) {
   connect(profileLineResetOtherLines, &QPushButton::clicked, this, [this] {
     profileLineShowOtherLines->setChecked(false);
     profileLineResetOtherLinesClick();
+  });
+  connect(pickShow3DCube, &QCheckBox::toggled, this, [this, pickShow3DCube](bool on) {
+    if (!on) {
+      TCube3DForm::CloseIfOpen();
+      return;
+    }
+    const QPointer<QCheckBox> box(pickShow3DCube);
+    TCube3DForm::Open(1, this, [box] {
+      if (!box) return;
+      const QSignalBlocker block(box.data());
+      box->setChecked(false);
+    });
+    TCube3DForm::PlotLineMapPicks();
   });
   connect(ShowActualPicks, &QCheckBox::toggled, this, [this](bool on) {
     ShowPicks->setChecked(on);

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ImageFiles.h"
 #include "platform/QtValues.h"
+#include "windows/cube3d/Cube3DForm.h"
 
 #include <QApplication>
 #include <QBoxLayout>
@@ -227,6 +228,8 @@ void TIntChoiceForm::ActualizeCurrentPicks(bool resetImage, TColor color, int si
   Image1Work.SetSize(Image1.Width(), Image1.Height());
   Image1Work.Canvas().CopyRect(all, Image1.Canvas(), all);
   Image1View->update();
+  if (const auto* cube = findChild<QCheckBox*>("PickShow3DCube"); cube && cube->isChecked())
+    TCube3DForm::PlotLineMapPicks();
 }
 
 void TIntChoiceForm::PasteBackground() {

@@ -14,6 +14,7 @@
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/widgets/FormHelpers.h"
+#include "windows/cube3d/Cube3DForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,6 +70,10 @@ void TTraceHeaderTabellaForm::BuildCrossholeGroup() {
       MakeNamed<QPushButton>(CrossholeGroup, "Crosshole_ApplyBoreholeDeviations");
   Crosshole_ApplyBoreholeDeviations->setText("apply borehole deviations");
   g->addWidget(Crosshole_ApplyBoreholeDeviations, 7, 0, 1, 3);
+  auto* borehole3DView = MakeNamed<QPushButton>(CrossholeGroup, "Borehole_3DView");
+  borehole3DView->setText("3D-view of boreholes");
+  borehole3DView->setCheckable(true);
+  g->addWidget(borehole3DView, 8, 0, 1, 3);
   platform::FillBackground(CrossholeGroup, QColor(0xbf, 0xcd, 0xdb));
   static_cast<QBoxLayout*>(layout())->insertWidget(1, CrossholeGroup);
   CrossholeGroup->hide();
@@ -108,6 +113,11 @@ void TTraceHeaderTabellaForm::BuildCrossholeGroup() {
   });
   connect(Crosshole_ApplyBoreholeDeviations, &QPushButton::clicked, this,
           [this] { Guard([this] { ApplyBoreholeDeviationsClick(); }); });
+  // The cube window belongs to this window while it runs modally, so that
+  // it takes input; it goes with it.
+  connect(borehole3DView, &QPushButton::clicked, this, [this, borehole3DView](bool down) {
+    TCube3DForm::BoreholeViewToggled(borehole3DView, down, this);
+  });
 }
 
 void TTraceHeaderTabellaForm::ShowCrossholeGroup() {

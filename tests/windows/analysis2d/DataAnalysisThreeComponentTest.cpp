@@ -271,7 +271,7 @@ TEST_F(DataAnalysisThreeComponentTest, TheHodogramFollowsTheMouse) {
   EXPECT_TRUE(form->isVisible());
   form->exit1->trigger();
   EXPECT_FALSE(form->isVisible());
-  // Plane "xyz" has no hodogram window here.
+  // Plane "xyz" shows the cube view instead of the hodogram window.
   Choose("ThreeCompPlanes", 3);
   Click("ThreeCompHodogram");
   EXPECT_FALSE(form->isVisible());

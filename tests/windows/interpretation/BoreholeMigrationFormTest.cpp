@@ -17,7 +17,11 @@
 #include "platform/Dialogs.h"
 #include "platform/TextFile.h"
 #include "support/ShellTestSupport.h"
+#include "cube3d/CubeViewState.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "platform/widgets/Rot3DView.h"
+#include "windows/cube3d/Cube3DForm.h"
+#include "windows/shell/ControlBinding.h"
 #include "windows/interpretation/BoreholeForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 
@@ -176,6 +180,37 @@ TEST_F(BoreholeMigrationFormTest, VelmorMigrationWritesTheReflectorsAndShowsThem
   ASSERT_NE(form, nullptr);
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(BoreholeViewMode, 1);
+}
+
+// "3DView": the cube view shows the resampled hole in red and the migrated
+// reflector points in blue, and "load" draws them again.
+TEST_F(BoreholeMigrationFormTest, TheMigrationShowsItsResultInTheCubeViewWith3DView) {
+  TPickSave& s = Save();
+  Type(s.FileNameEdit, "MIG");
+  Type(s.VM2VelocityEdit, "0.1");
+  Tick(s.VM3DView);
+  Dialogs::Reset();
+  Dialogs::QueueAnswer(platform::mrYes);
+  window2dtest::ChooseFiles({trajectory});
+  QTest::mouseClick(s.SaveButton, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  TCube3DForm* cube = TCube3DForm::Instance();
+  ASSERT_NE(cube, nullptr) << Dialogs::LastText();
+  EXPECT_EQ(CubeView.Cube3DDataType, 5);
+  EXPECT_EQ(CubeView.AuxiliaryFileName, project.dir.file("ASCII/MIG.VMZ"));
+  EXPECT_TRUE(cube->NoXYDistortion->isVisible());
+  EXPECT_FALSE(cube->Panel4->isVisible());
+  std::vector<std::string> hole;
+  ASSERT_TRUE(platform::ReadTextLines(project.dir.file("ASCII/emrbohr.txt"), hole));
+  const auto& marks = cube->Rot3D1->Marks();
+  ASSERT_EQ(marks.size(), hole.size() + 10);
+  EXPECT_EQ(marks.front().Color, 0x0000FFu);
+  EXPECT_EQ(marks.back().Color, 0xFF0000u);
+  QTest::mouseClick(cube->LoadData, Qt::LeftButton);
+  EXPECT_EQ(cube->Rot3D1->Marks().size(), hole.size() + 10);
+  cube->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(TCube3DForm::Instance(), nullptr);
 }
 
 TEST_F(BoreholeMigrationFormTest, TheSaveRefusesWithoutVelocityOrTrajectory) {

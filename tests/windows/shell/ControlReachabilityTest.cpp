@@ -39,7 +39,6 @@ namespace {
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
     // Keys of the 2D window.
-    {"DataAnalysis/Crosshole_3DView", "the 3D views of boreholes in the cube window"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
