@@ -193,7 +193,12 @@ bool Edit(int box, int x, int y, bool dragging) {
     PairDifferencePick();
     AutoCorrectNewPicks(before + 1);
   }
-  if (changed && threeD) DrawThreeDPicks(1, PickSets.ActualPickCount, true, target.Window);
+  // A new pick is laid on as it is; a removed or changed one needs the boxes
+  // redrawn from their clean copies.
+  if (changed && threeD && g.Action == TPickEditAction::Set)
+    DrawThreeDPicks(PickSets.ActualPickCount, PickSets.ActualPickCount, false, target.Window);
+  else if (changed && threeD)
+    DrawThreeDPicks(1, PickSets.ActualPickCount, true, target.Window);
   if (changed && component >= 0 && g.Action != TPickEditAction::Set) RedrawActualPicks();
   return changed;
 }
