@@ -5,6 +5,8 @@
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
+#include "analysis2d/ThreeComponentPanel.h"
+#include "analysis2d/ThreeDPickDisplay.h"
 #include "base/NumberText.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
@@ -15,6 +17,7 @@
 #include "interpretation/PickOperations.h"
 #include "interpretation/PickReading.h"
 #include "interpretation/PickSaveDialog.h"
+#include "model/DisplayWindows.h"
 #include "model/PlotWindowState.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
@@ -109,6 +112,20 @@ void Replot() {
 
 bool PickingShown(int n) {
   return PickPanelState.SpeedPickDown && DataAnalysisState.PickDrawingEnabled && n == 1;
+}
+
+// With a box per component, box n shows the picks set on the traces of its
+// component; they stay in the one pick set of the line.
+bool ShowsOwnComponent(int n) { return n <= 3 && ComponentOfBox(n) >= 0; }
+
+void DrawComponentPicks(int n) {
+  TotalLineGraphRecord own;
+  std::int32_t ownCount = 0;
+  ExtractChannelPicks(Actual(), own, ActualCount(), ownCount, 1, ActualCount(), 3, ComponentOfBox(n));
+  own.LineGraphHeader = Actual().LineGraphHeader;
+  TDataAnalysisBox& box = DataAnalysisBox(n);
+  if (ownCount >= 1)
+    PlotPicksIntoImage(*box.Image, *box.Work, n, ownCount, own, 1, ownCount, TPickDrawOptions{});
 }
 
 } // namespace
@@ -240,6 +257,16 @@ void SavePickClick() {
 }
 
 void RedrawActualPicks() {
+  if (ShowsOwnComponent(1)) {
+    for (int n = 1; n <= std::min(DisplayWindows.DisplayedLineCount, 3); ++n) {
+      TDataAnalysisBox& box = DataAnalysisBox(n);
+      CopyImageToImage(*box.Work, *box.Image, SRCCOPY);
+      DrawComponentPicks(n);
+      box.Image->Repaint();
+    }
+    return;
+  }
+  if (PlotWindowState.PickUse3DPicks) return DrawThreeDPicks(1, ActualCount(), true, 1);
   TDataAnalysisBox& box = DataAnalysisBox(1);
   CopyImageToImage(*box.Work, *box.Image, SRCCOPY);
   TPickDrawOptions options;
@@ -279,7 +306,10 @@ void DrawPickOverlays(int n) {
                        PickSets.SecondaryPickCount, secondary);
     CopyImageToImage(*box.Image, *box.Work, SRCCOPY);
   }
-  if (ActualCount() >= 1)
+  if (ActualCount() < 1) return;
+  if (ShowsOwnComponent(n)) return DrawComponentPicks(n);
+  // 3D picks are laid onto every shown line once the replot is over.
+  if (!PlotWindowState.PickUse3DPicks)
     PlotPicksIntoImage(*box.Image, *box.Work, n, ActualCount(), Actual(), 1, ActualCount(),
                        TPickDrawOptions{});
 }
@@ -311,7 +341,9 @@ void DrawSecondLinePickOverlays(int n) {
     CopyImageToImage(*box.Image, *box.Work, SRCCOPY);
     return;
   }
-  if (ActualCount() >= 1 && Settings.PlotPicksOnSecondLine)
+  if (ActualCount() < 1) return;
+  if (ShowsOwnComponent(n)) return DrawComponentPicks(n);
+  if (Settings.PlotPicksOnSecondLine && !PlotWindowState.PickUse3DPicks)
     PlotPicksIntoImage(*box.Image, *box.Work, n, ActualCount(), Actual(), 1, ActualCount(),
                        TPickDrawOptions{});
 }

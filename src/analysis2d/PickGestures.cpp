@@ -8,6 +8,9 @@
 #include "analysis2d/PhaseFollower.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PickTools.h"
+#include "analysis2d/SlotHeader.h"
+#include "analysis2d/ThreeComponentPanel.h"
+#include "analysis2d/ThreeDPickDisplay.h"
 #include "datafile/TraceRecord.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -18,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -80,6 +85,73 @@ TPickTarget PickTargetOfBox(int box) {
   return {1, 1};
 }
 
+// The header of the pressed trace of box w's line: a pick takes its shot and
+// receiver positions, also when no amplitude read-out has read the trace.
+TTraceHeaderRecord PressedTraceHeader(int w, std::int32_t trace) {
+  LoadFileHeaderOfSlot(w);
+  double distance = 0;
+  float amplitude = 0;
+  ReadTraceSampleAndDistance(Header.DataFileNames[static_cast<std::size_t>(w)], trace, 1, distance,
+                             amplitude);
+  return TraceIo.TraceHeader();
+}
+
+// A press in a component's box picks a trace of that component: the
+// nearest of every third trace the box shows. Its header and amplitude
+// replace those of the trace under the cursor.
+void SnapToComponent(TPickAtMouse& at, int component) {
+  const std::int32_t traces = Header.TraceCount;
+  if (component < 0 || traces < 1) return;
+  const std::int32_t offset = component + 1;
+  if (traces < offset) return;
+  const auto step = static_cast<std::int32_t>(std::lround((at.Trace - offset) / 3.0));
+  const std::int32_t trace = offset + 3 * std::clamp(step, 0, (traces - offset) / 3);
+  if (trace == at.Trace) return;
+  double distance = 0;
+  float amplitude = 0;
+  const std::int32_t sample = std::max(1, CursorCoordinates.CurrentSampleNumber);
+  if (!ReadTraceSampleAndDistance(Header.DataFileNames[1], trace, sample, distance, amplitude)) return;
+  at.Trace = trace;
+  at.Amplitude = amplitude;
+  at.TraceHeader = TraceIo.TraceHeader();
+  CursorCoordinates.CurrentTraceNumber = trace;
+}
+
+// Remove and change in a component's box act on the picks that box shows
+// only, never on a hidden pick of another component nearer the press.
+bool EditComponentPick(const TPickAtMouse& at, TPickEditRequest r, int component) {
+  TotalLineGraphRecord& all = PickSets.ActualPicks;
+  const std::int32_t n = UsablePickCount(all, PickSets.ActualPickCount);
+  std::vector<std::int32_t> position;
+  TotalLineGraphRecord own;
+  own.LineGraphHeader = all.LineGraphHeader;
+  std::int32_t ownCount = 0;
+  for (std::int32_t i = 1; i <= n; ++i)
+    if (PickAt(all, i).TraceNo >= 1 && (PickAt(all, i).TraceNo - 1) % 3 == component) {
+      position.push_back(i);
+      AppendPick(own, ownCount, PickAt(all, i));
+    }
+  const std::vector<TPickRecord> shown(own.LineGraphValues.begin(), own.LineGraphValues.begin() + ownCount);
+  r.Display = r.Work = nullptr;
+  if (!EditPickAtMouse(at, r, ownCount, own)) return false;
+  const auto same = [](const TPickRecord& a, const TPickRecord& b) {
+    return std::memcmp(&a, &b, sizeof(TPickRecord)) == 0;
+  };
+  if (static_cast<std::size_t>(ownCount) == shown.size()) {
+    for (std::size_t k = 0; k < shown.size(); ++k)
+      PickAt(all, position[k]) = PickAt(own, static_cast<std::int32_t>(k) + 1);
+    return true;
+  }
+  std::size_t k = 0;
+  while (k < static_cast<std::size_t>(ownCount) &&
+         same(shown[k], PickAt(own, static_cast<std::int32_t>(k) + 1)))
+    ++k;
+  if (k >= position.size()) return false;
+  all.LineGraphValues.erase(all.LineGraphValues.begin() + (position[k] - 1));
+  PickSets.ActualPickCount = n - 1;
+  return true;
+}
+
 bool Edit(int box, int x, int y, bool dragging) {
   const int w = box >= 2 && box <= kDataAnalysisBoxCount ? box : 1;
   const TPress p = Convert(x, y, w);
@@ -91,7 +163,8 @@ bool Edit(int box, int x, int y, bool dragging) {
   // The read-out names the trace only while amplitudes are shown.
   at.Trace = CursorCoordinates.CurrentTraceNumber > 0 ? CursorCoordinates.CurrentTraceNumber
                                                       : GestureTraceOfDistance(p.Distance);
-  at.TraceHeader = TraceIo.TraceHeader();
+  at.TraceHeader = PressedTraceHeader(w, at.Trace);
+  if (!dragging) SnapToComponent(at, ComponentOfBox(PickTargetOfBox(w).Box));
   const TPickGestureGlobals& g = PickGestures;
   TPickEditRequest r;
   r.Action = g.Action;
@@ -108,12 +181,25 @@ bool Edit(int box, int x, int y, bool dragging) {
   r.Work = DataAnalysisBox(target.Box).Work.get();
   r.Window = target.Window;
   r.DataFileName = Header.DataFileNames[1];
+  // 3D picks are laid onto every shown line by their coordinates afterwards.
+  const int component = dragging ? -1 : ComponentOfBox(target.Box);
+  const bool threeD = !dragging && PlotWindowState.PickUse3DPicks && component < 0;
+  if (threeD) r.Display = r.Work = nullptr;
   const std::int32_t before = PickSets.ActualPickCount;
-  const bool changed = EditPickAtMouse(at, r, PickSets.ActualPickCount, PickSets.ActualPicks);
+  const bool changed = component >= 0 && g.Action != TPickEditAction::Set
+                           ? EditComponentPick(at, r, component)
+                           : EditPickAtMouse(at, r, PickSets.ActualPickCount, PickSets.ActualPicks);
   if (changed && g.Action == TPickEditAction::Set) {
     PairDifferencePick();
     AutoCorrectNewPicks(before + 1);
   }
+  // A new pick is laid on as it is; a removed or changed one needs the boxes
+  // redrawn from their clean copies.
+  if (changed && threeD && g.Action == TPickEditAction::Set)
+    DrawThreeDPicks(PickSets.ActualPickCount, PickSets.ActualPickCount, false, target.Window);
+  else if (changed && threeD)
+    DrawThreeDPicks(1, PickSets.ActualPickCount, true, target.Window);
+  if (changed && component >= 0 && g.Action != TPickEditAction::Set) RedrawActualPicks();
   return changed;
 }
 

@@ -7,6 +7,7 @@
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotHeader.h"
+#include "analysis2d/ThreeComponentPanel.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/ProfileUtilities.h"
@@ -80,30 +81,11 @@ bool PlotOptionsFromHeader(int n, const std::string& dataFile, bool requested) {
 
 // Step 2 (3-component part): which traces box n shows.
 void ChooseThreeComponentTraces(int n) {
-  const auto& w = PlotWindowState;
-  if (!w.ThreeComponentMode) return;
-  if (w.ThreeCompSortBox != 1) {
-    Header.PlotEveryNthTrace = 1;
-    Header.PlotFirstTrace = 1;
-    return;
-  }
-  Header.PlotEveryNthTrace = 3;
-  switch (w.ThreeCompView) {
-  case 0:
-  case 1:
-    Header.PlotFirstTrace = n;
-    break;
-  case 2:
-    Header.PlotFirstTrace = n == 1 ? 1 : n + 1;
-    break;
-  case 3:
-    Header.PlotFirstTrace = n + 1;
-    break;
-  default:
-    Header.PlotFirstTrace = w.ThreeCompView - 3;
-    break;
-  }
-  Header.PlotFirstTrace = std::clamp(Header.PlotFirstTrace, 1, 3);
+  if (!PlotWindowState.ThreeComponentMode) return;
+  const std::int32_t component = ComponentOfBox(n);
+  // "ensembles": every trace in the one box.
+  Header.PlotEveryNthTrace = component < 0 ? 1 : 3;
+  Header.PlotFirstTrace = component < 0 ? 1 : component + 1;
 }
 
 void PrepareAmplitudes(int n, const std::string& dataFile) {

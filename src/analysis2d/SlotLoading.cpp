@@ -12,6 +12,7 @@
 #include "analysis2d/RecentFiles.h"
 #include "analysis2d/SlotDrawing.h"
 #include "analysis2d/SlotHeader.h"
+#include "analysis2d/ThreeDPickDisplay.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceHeaderArrays.h"
@@ -404,6 +405,7 @@ void EndLoad(S sender) {
   State().PlotRebuildRequested = false;
   DrawLayerShowOfWindow();
   if (sender != S::Plot1) ActualizePredefinedPalettesAndPlotScale(sender);
+  DrawThreeDPicksAfterReplot();
   DrawCrossingsOfThisOpen();
   SyncControls();
 }

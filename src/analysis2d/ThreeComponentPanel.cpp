@@ -8,6 +8,8 @@
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"
 
+#include <algorithm>
+
 namespace {
 
 void Call(const std::function<void()>& f) {
@@ -104,6 +106,27 @@ void ThreeCompViewClick(std::int32_t view) {
     SetInfo3Visible(false);
   }
   ReplotAndReloadDistances();
+}
+
+std::int32_t ComponentOfBox(int n) {
+  const auto& w = PlotWindowState;
+  if (!w.ThreeComponentMode || w.ThreeCompSortBox != 1) return -1;
+  int first = n;
+  switch (w.ThreeCompView) {
+  case 0:
+  case 1:
+    break;
+  case 2:
+    first = n == 1 ? 1 : n + 1;
+    break;
+  case 3:
+    first = n + 1;
+    break;
+  default:
+    first = w.ThreeCompView - 3;
+    break;
+  }
+  return std::clamp(first, 1, 3) - 1;
 }
 
 void ThreeCompPlanesClick(std::int32_t plane) {

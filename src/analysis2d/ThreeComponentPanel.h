@@ -43,6 +43,11 @@ void ThreeCompSortBoxClick(std::int32_t sorting);
 void ThreeCompViewClick(std::int32_t view);
 // "planes": 0 "xy", 1 "xz", 2 "yz", 3 "xyz" (neither colouring nor save).
 void ThreeCompPlanesClick(std::int32_t plane);
+// With the components in boxes of their own ("components" sorting): the
+// component box n shows by the "show" choice, 0 x, 1 y, 2 z (a box beyond
+// the third shows z); -1 in any other arrangement. The box draws every
+// third trace from this one on, and the picks of those traces.
+std::int32_t ComponentOfBox(int n);
 // "colored": wiggles coloured by the polarisation angle.
 void ThreeCompColorAssignmentClick(bool checked);
 // "dipole/frame": the angle scale of the colouring.

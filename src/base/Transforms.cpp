@@ -1,5 +1,6 @@
 #include "base/Transforms.h"
 
+#include <array>
 #include <cmath>
 #include <utility>
 
@@ -32,6 +33,52 @@ void BitReverseOrder(std::span<float> data, std::int64_t n) {
   }
 }
 
+// The steps of the twiddle recurrence of the butterfly stages and of the
+// real-FFT unpacking, by direction and by the log2 of the size. Their
+// long-double sines are the same for every transform of a size, so they are
+// worked out once, all together (the trace-loop workers transform at once).
+struct TTwiddleStep {
+  float Wpr = 0, Wpi = 0;
+};
+constexpr int kTwiddleSizes = 48;
+using TTwiddleSteps = std::array<std::array<TTwiddleStep, kTwiddleSizes>, 2>;
+
+TTwiddleStep StepOfAngle(long double theta) {
+  const float wtemp0 = static_cast<float>(std::sin(0.5L * theta));
+  return {-2.0f * wtemp0 * wtemp0, static_cast<float>(std::sin(theta))};
+}
+
+struct TTwiddleTables {
+  TTwiddleSteps Butterfly{}, Unpacking{};
+  TTwiddleTables() {
+    for (int sign = 0; sign <= 1; ++sign) {
+      const long double isign = sign == 1 ? 1.0L : -1.0L;
+      for (int k = 0; k < kTwiddleSizes; ++k) {
+        const long double size = std::ldexp(1.0L, k);
+        // A stage's angle is rounded to single precision first.
+        const float theta = static_cast<float>(6.28318530717959L / (isign * size));
+        Butterfly[static_cast<std::size_t>(sign)][static_cast<std::size_t>(k)] =
+            StepOfAngle(static_cast<long double>(theta));
+        Unpacking[static_cast<std::size_t>(sign)][static_cast<std::size_t>(k)] =
+            StepOfAngle(isign * (3.141592653589793L / size));
+      }
+    }
+  }
+};
+
+const TTwiddleTables& Twiddles() {
+  static const TTwiddleTables tables;
+  return tables;
+}
+
+const TTwiddleStep& ButterflyStep(std::int64_t mmax, std::int32_t isign) {
+  return Twiddles().Butterfly[isign > 0 ? 1 : 0][static_cast<std::size_t>(Log2OfPowerOfTwo(mmax))];
+}
+
+const TTwiddleStep& UnpackingStep(std::int32_t half, bool forward) {
+  return Twiddles().Unpacking[forward ? 1 : 0][static_cast<std::size_t>(Log2OfPowerOfTwo(half))];
+}
+
 // Danielson-Lanczos butterflies; the twiddle factors run through the
 // trigonometric recurrence in single precision.
 void Butterflies(std::span<float> data, std::int64_t n, std::int32_t isign) {
@@ -39,10 +86,9 @@ void Butterflies(std::span<float> data, std::int64_t n, std::int32_t isign) {
   std::int64_t mmax = 2;
   while (last > mmax) {
     const std::int64_t istep = 2 * mmax;
-    const float theta = static_cast<float>(6.28318530717959L / (static_cast<long double>(isign) * mmax));
-    const float wtemp0 = static_cast<float>(std::sin(0.5L * theta));
-    const float wpr = -2.0f * wtemp0 * wtemp0;
-    const float wpi = static_cast<float>(std::sin(static_cast<long double>(theta)));
+    const TTwiddleStep& step = ButterflyStep(mmax, isign);
+    const float wpr = step.Wpr;
+    const float wpi = step.Wpi;
     float wr = 1.0f;
     float wi = 0.0f;
     for (std::int64_t m = 1; m < mmax; m += 2) {
@@ -88,7 +134,6 @@ bool RealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) {
   if (static_cast<std::int64_t>(data.size()) < std::int64_t{n} + 1) return false;
   const bool forward = direction == 1;
   const std::int32_t half = n / 2;
-  long double theta = 3.141592653589793L / half;
   const float c1 = 0.5f;
   float c2;
   if (forward) {
@@ -96,11 +141,10 @@ bool RealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) {
     ComplexFFT(data, half, 1);
   } else {
     c2 = 0.5f;
-    theta = -theta;
   }
-  const float wtemp0 = static_cast<float>(std::sin(0.5L * theta));
-  const float wpr = -2.0f * wtemp0 * wtemp0;
-  const float wpi = static_cast<float>(std::sin(theta));
+  const TTwiddleStep& step = UnpackingStep(half, forward);
+  const float wpr = step.Wpr;
+  const float wpi = step.Wpi;
   float wr = 1.0f + wpr;
   float wi = wpi;
   const std::int64_t np3 = std::int64_t{n} + 3;

@@ -263,7 +263,10 @@ void ComputeThreeComponentPolarization(const std::string& FileName, platform::TB
     Seek64(*file, first - 1 + k);
     ReadTraceRecord(*file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
     whole = !TraceIo.TraceReadShort;
-    traces[static_cast<std::size_t>(k)].assign(TraceIo.TraceSamples.begin(), TraceIo.TraceSamples.end());
+    // Samples 0..n only: a copy of the whole trace buffer per component
+    // (65001 values) cost more than the polarisation itself.
+    traces[static_cast<std::size_t>(k)].assign(TraceIo.TraceSamples.begin(),
+                                               TraceIo.TraceSamples.begin() + n + 1);
   }
   if (whole) {
     const auto& h = TraceIo.TraceHeader();

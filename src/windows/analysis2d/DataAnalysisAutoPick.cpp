@@ -15,6 +15,7 @@
 #include "interpretation/PhaseCorrection.h"
 #include "interpretation/PickInterpolation.h"
 #include "analysis2d/Picks3D.h"
+#include "analysis2d/ThreeDPickDisplay.h"
 #include "analysis2d/InteractionModes.h"
 #include "geometry/TraceHeaderOperations.h"
 #include "model/PickSets.h"
@@ -159,10 +160,17 @@ void TDataAnalysis::Build3DPickControls() {
   connect(PickUse3DBinCalculation, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
     PickUse3DPicksBin->setEnabled(i == 0);
     PickUse3DPicksBinExact->setEnabled(i == 1);
+    ThreeDPickBins.Calculation = i;
   });
-  // Either factor redraws the current picks over box 1's clean copy.
-  for (QSpinBox* e : {PickUse3DPicksBin, PickUse3DPicksBinExact})
-    connect(e, QOverload<int>::of(&QSpinBox::valueChanged), this, [] { RedrawActualPicks(); });
+  // Either factor redraws the current picks over the boxes' clean copies.
+  connect(PickUse3DPicksBin, QOverload<int>::of(&QSpinBox::valueChanged), this, [](int bin) {
+    ThreeDPickBins.Approximate = bin;
+    RedrawActualPicks();
+  });
+  connect(PickUse3DPicksBinExact, QOverload<int>::of(&QSpinBox::valueChanged), this, [](int bin) {
+    ThreeDPickBins.Exact = bin;
+    RedrawActualPicks();
+  });
   connect(PickUse3DResetPicks, &QCheckBox::toggled, this,
           [](bool on) { DataAnalysisState.Controls.PickUse3DResetPicks = on; });
 }

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -305,5 +306,76 @@ TEST_F(DataAnalysisThreeComponentTest, APickPressedInAComponentBoxIsDrawnThere) 
   EXPECT_EQ(PickSets.ActualPickCount, 2);
   EXPECT_NEAR(PickAt(PickSets.ActualPicks, 2).Time, 20, 1.0);
   EXPECT_GT(window2dtest::MarksOverWork(3), 0);
+  EXPECT_EQ(window2dtest::MarksOverWork(1), 0);
+}
+
+namespace {
+
+// Whether pick i is drawn in box n around its distance and time (its
+// symbol may cross a wiggle of the same colour at its centre).
+bool PickShownIn(int box, std::int32_t i) {
+  const TPickRecord& p = PickAt(PickSets.ActualPicks, i);
+  int x = 0, y = 0;
+  DataToPixel(x, y, box, p.Distance, p.Time);
+  const QImage& shown = DataAnalysisBox(box).Image->Picture().Picture();
+  const QImage& clean = DataAnalysisBox(box).Work->Picture().Picture();
+  for (int v = std::max(0, y - 3); v <= std::min(shown.height() - 1, y + 3); ++v)
+    for (int u = std::max(0, x - 3); u <= std::min(shown.width() - 1, x + 3); ++u)
+      if (shown.pixel(u, v) != clean.pixel(u, v)) return true;
+  return false;
+}
+
+} // namespace
+
+// Every replot gives each component box the picks of its own traces back;
+// a press between two wiggles picks the nearest trace of the pressed box's
+// component.
+TEST_F(DataAnalysisThreeComponentTest, EachComponentKeepsItsPicksOverAReplot) {
+  Open();
+  Click("Speed3Comp");
+  Choose("ThreeCompSortBox", 1);
+  QTest::mouseClick(Window().SpeedPick, Qt::LeftButton);
+  const auto press = [this](int box, double distance, double time) {
+    int x = 0, y = 0;
+    DataToPixel(x, y, box, distance, time);
+    QTest::mouseClick(Window().Images[static_cast<std::size_t>(box)], Qt::LeftButton, Qt::NoModifier,
+                      QPoint(x, y));
+    QCoreApplication::processEvents();
+  };
+  press(2, 4, 10); // on trace 5, a y trace
+  press(3, 7, 20); // on trace 8, a y trace: the z box takes trace 9
+  ASSERT_EQ(PickSets.ActualPickCount, 2);
+  EXPECT_EQ(PickAt(PickSets.ActualPicks, 1).TraceNo, 5);
+  EXPECT_EQ(PickAt(PickSets.ActualPicks, 2).TraceNo, 9);
+  EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, 2).Distance, 8);
+
+  for (const char* replot : {"SpeedButton10", "SpeedButton6"}) {
+    Click(replot);
+    EXPECT_TRUE(PickShownIn(2, 1)) << replot;
+    EXPECT_TRUE(PickShownIn(3, 2)) << replot;
+    EXPECT_FALSE(PickShownIn(2, 2)) << replot;
+    EXPECT_FALSE(PickShownIn(3, 1)) << replot;
+    EXPECT_EQ(window2dtest::MarksOverWork(1), 0) << replot; // no x picks
+  }
+
+  // "xz": the second box shows z, with the z pick.
+  Choose("ThreeCompView", 2);
+  EXPECT_TRUE(PickShownIn(2, 2));
+  EXPECT_FALSE(PickShownIn(2, 1));
+  EXPECT_EQ(window2dtest::MarksOverWork(1), 0);
+
+  // Removing in the y box takes the y pick, though a z pick (not shown
+  // there) lies nearer the press; the z box keeps its picks.
+  Choose("ThreeCompView", 0);
+  press(3, 5, 10); // trace 6
+  ASSERT_EQ(PickSets.ActualPickCount, 3);
+  QTest::mouseClick(Window().RemoveButton, Qt::LeftButton);
+  press(2, 4.7, 10);
+  ASSERT_EQ(PickSets.ActualPickCount, 2);
+  EXPECT_EQ(PickAt(PickSets.ActualPicks, 1).TraceNo, 9);
+  EXPECT_EQ(PickAt(PickSets.ActualPicks, 2).TraceNo, 6);
+  EXPECT_EQ(window2dtest::MarksOverWork(2), 0);
+  EXPECT_TRUE(PickShownIn(3, 1));
+  EXPECT_TRUE(PickShownIn(3, 2));
   EXPECT_EQ(window2dtest::MarksOverWork(1), 0);
 }
