@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int kMaxReportLayers = 100;
+constexpr int kMaxSections = 200;
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -140,7 +141,7 @@ int ComputeLineWidth(const TReportRun& r) {
     w += static_cast<int>(longest);
   }
   if (r.o.XYZCoordinates) w += 3 * (D + 1) * (r.o.SummaryConstructionData ? 2 : 1);
-  if (r.o.SummaryConstructionData) w += 2 * (D + 1);
+  if (r.o.SummaryConstructionData) w += (2 + (r.o.ReportStatisticSummary ? s : 0)) * (D + 1);
   return std::max({w, 50, 7 * (D + 1)});
 }
 
@@ -178,18 +179,35 @@ void WriteHeaderLines(TReportRun& r, int velocityKind, int A, float start, float
            true);
   }
 
+  const bool deviations = summary && o.ReportStatisticSummary;
   const int C = 1 + (o.ReportVelocity ? 1 : 0) + (o.ReportAmplitudes ? 1 : 0) + (o.ReportTravelTimes ? 1 : 0);
-  std::string numbers = r.Head(std::string(8, ' '));
+  std::string lead = r.Head(std::string(8, ' '));
   const int leading = (summary ? 2 : 0) + (o.XYZCoordinates ? (summary ? 6 : 3) : 0);
   for (int k = 0; k < leading; ++k)
-    numbers += r.Head(std::string(8, ' '));
-  for (std::size_t i = 0; i < r.layers.size(); ++i) {
-    char n[32];
-    std::snprintf(n, sizeof n, "%*d", o.ReportDecimals, r.layers[i]);
-    numbers += r.Head(r.Say("layer ", "Schicht ") + std::string(n));
-    if (i + 1 < r.layers.size()) numbers.append(static_cast<std::size_t>(C - 1), r.sep);
-  }
-  r.Line(numbers, true);
+    lead += r.Head(std::string(8, ' '));
+  // One heading per report layer, spread over the layer's columns.
+  const auto layerLine = [&](const std::function<std::string(int)>& heading, int columns) {
+    std::string line = lead;
+    for (std::size_t i = 0; i < r.layers.size(); ++i) {
+      line += r.Head(heading(r.layers[i]));
+      if (i + 1 < r.layers.size()) line.append(static_cast<std::size_t>(columns - 1), r.sep);
+    }
+    r.Line(line, true);
+  };
+  layerLine(
+      [&](int layer) {
+        char n[32];
+        std::snprintf(n, sizeof n, "%*d", o.ReportDecimals, layer);
+        return r.Say("layer ", "Schicht ") + std::string(n);
+      },
+      C + (deviations ? 1 : 0));
+  if (o.ReportLayerCodes)
+    layerLine(
+        [&](int layer) {
+          const auto at = static_cast<std::size_t>(layer - 1);
+          return at < o.LayerCodeTexts.size() ? o.LayerCodeTexts[at] : std::string();
+        },
+        C);
 
   const int amplitudeWidth = r.q == 0 ? r.D + 1 : 10;
   const std::string distanceUnit = "[" + o.DistanceDimension + "]";
@@ -214,6 +232,10 @@ void WriteHeaderLines(TReportRun& r, int velocityKind, int A, float start, float
   for (std::size_t i = 0; i < r.layers.size(); ++i) {
     heads += r.Head(o.ReportThickness ? r.Say("thickness", "Dicke") : r.Say("depth", "Tiefe"));
     units += r.Head("[" + r.unitText + "]");
+    if (deviations) {
+      heads += r.Head("std.dev.");
+      units += r.Head("[" + r.unitText + "]");
+    }
     if (o.ReportVelocity) {
       heads += r.Head(r.Say("velocity", "Geschw."));
       units += r.Head("[" + o.VelocityDimension + "]");
@@ -301,30 +323,34 @@ double CorePositionOf(const TLayerShowReportOptions& o, const TCoreRecord& core)
   return core.CorePosition;
 }
 
-// The core cells of a row: the first core with layer classes in
-// [previous, position) (or at the position on the first row) gives the
-// thickness of its last layer of each report layer's class.
-std::string CoreCells(const TReportRun& r, double previous, double position) {
+// The core of a row: the first core with layer classes in [previous,
+// position) (or at the position on the first row) gives the thickness of
+// its last layer of each report layer's class; empty without such a core.
+std::vector<double> CoreOfRow(const TReportRun& r, double previous, double position) {
   const TLayerShowReportOptions& o = r.o;
   for (const TCoreRecord& core : CoreTables.CoreTable) {
     if (core.CoreLayerCount < 1 || !CoreHasLayerClasses(core)) continue;
     const double p = CorePositionOf(o, core);
     const bool inside = previous == position ? p == position : previous <= p && p < position;
     if (!inside) continue;
-    std::string cells;
+    std::vector<double> thicknesses;
     for (int layer : r.layers) {
       double thickness = 0;
       for (int k = 0; k < std::min<int>(core.CoreLayerCount, kMaxCoreLayers); ++k)
         if (core.LayerClass[static_cast<std::size_t>(k)] == layer)
           thickness = core.LayerThickness[static_cast<std::size_t>(k)];
-      cells += r.Value(thickness * r.U);
+      thicknesses.push_back(thickness);
     }
-    return cells;
+    return thicknesses;
   }
-  std::string zeros;
+  return {};
+}
+
+std::string CoreCells(const TReportRun& r, const std::vector<double>& core) {
+  std::string cells;
   for (std::size_t i = 0; i < r.layers.size(); ++i)
-    zeros += r.Value(0);
-  return zeros;
+    cells += r.Value(core.empty() ? 0.0 : core[i] * r.U);
+  return cells;
 }
 
 // The first comment marker in (previous, position]; on the first row with
@@ -345,9 +371,11 @@ struct TLayerSums {
 
 // The cells of one layer's means: depth or thickness, velocity, amplitude
 // and the time of the record at hand.
-std::string LayerCells(const TReportRun& r, const TLayerSums& s, double meanAbsAmplitude, float time) {
+std::string LayerCells(const TReportRun& r, const TLayerSums& s, double meanAbsAmplitude, float time,
+                       double deviation = 0) {
   const TLayerShowReportOptions& o = r.o;
   std::string cells = r.Value((o.ReportThickness ? s.thickness : s.depth) * r.U);
+  if (o.SummaryConstructionData && o.ReportStatisticSummary) cells += r.Value(deviation * r.U);
   if (o.ReportVelocity) cells += r.Value(s.velocity);
   if (o.ReportAmplitudes) {
     if (r.q == 0) {
@@ -397,13 +425,171 @@ TStretch StretchOf(std::size_t k, const std::vector<double>& comments, double fi
   return st;
 }
 
+// The first stretch: the first comment at or after the report's start.
+std::size_t FirstStretch(const std::vector<double>& comments, double first) {
+  std::size_t k = 1;
+  while (k <= comments.size() && comments[k - 1] < first)
+    ++k;
+  return k > comments.size() ? 1 : k;
+}
+
+// The records (1-based) at which the stretches from the first end, up to
+// the last one that reaches the report's end.
+std::vector<std::int64_t> StretchEnds(const std::vector<double>& comments, double first, double last,
+                                      double s0, double h, std::int64_t e) {
+  std::vector<std::int64_t> ends;
+  for (std::size_t k = FirstStretch(comments, first); ends.size() < kMaxSections; ++k) {
+    ends.push_back(std::max<std::int64_t>(1, StretchOf(k, comments, first, last, s0, h).B));
+    if (ends.back() >= e || k > comments.size()) break;
+  }
+  return ends;
+}
+
+// Thickness of report layer i from the stretch's depth means: its mean for
+// the first, else the mean below the nearest report layer above with one.
+double ThicknessOfMeans(const std::vector<TLayerSums>& means, std::size_t i) {
+  const double depth = means[i].depth;
+  if (i == 0) return depth;
+  for (std::size_t j = i; j-- > 0;)
+    if (means[j].depth != 0) return depth > 0 ? depth - means[j].depth : 0.0;
+  return depth > 0 ? depth : 0.0;
+}
+
+// What the statistic blocks gather per report layer between two blocks.
+struct TLayerStatistics {
+  int rows = 0;
+  double absAmplitude = 0, amplitude = 0, thickness = 0, squares = 0, depthStep = 0, coreDeviation = 0;
+};
+
+// The sections of a run: their mean thicknesses per report layer, the
+// section at hand, and the statistics gathered since the last block.
+struct TSections {
+  std::vector<std::vector<double>> means; // [section 0..199][report layer]
+  int F = 0;                              // the section at hand, 0-based
+  std::string text;                       // the comment that opened it
+  double blockStart = 0;                  // where the last block ended
+  int cores = 0;
+  std::vector<TLayerStatistics> stats;
+  std::vector<double> previousDepth;
+
+  TSections(std::size_t layers, double start)
+      : means(kMaxSections, std::vector<double>(layers, 0.0)), blockStart(start), stats(layers),
+        previousDepth(layers, 0.0) {}
+  double Mean(std::size_t i) const { return means[static_cast<std::size_t>(F)][i]; }
+  void Next() { F = std::min(F + 1, kMaxSections - 1); }
+  bool Full() const { return F >= kMaxSections - 1; }
+
+  // The part of a row's bookkeeping that both modes share.
+  void CountRow(std::size_t i, const TLayerSums& s) {
+    TLayerStatistics& t = stats[i];
+    ++t.rows;
+    t.absAmplitude += std::fabs(s.amplitude);
+    t.amplitude += s.amplitude;
+    if (s.depth > 0 && previousDepth[i] > 0)
+      t.depthStep = std::max(t.depthStep, std::fabs(s.depth - previousDepth[i]));
+  }
+  void CountCore(const std::vector<double>& core, const std::vector<TLayerSums>& sums) {
+    ++cores;
+    for (std::size_t i = 0; i < core.size(); ++i)
+      if (sums[i].thickness > 0 && core[i] > 0)
+        stats[i].coreDeviation =
+            std::max(stats[i].coreDeviation, std::fabs(core[i] - sums[i].thickness) * 100 / core[i]);
+  }
+};
+
+// The mean depth per report layer of every section, made mean thicknesses
+// by taking off the nearest lower report layer's mean. With split, a
+// section ends at the first record at or after each comment marker;
+// stretchEnds (summary mode) end them at the records that end the stretches
+// instead, so that each stretch is measured against its own mean.
+void GatherSectionMeans(const TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int64_t e,
+                        double s0, double h, bool split, const std::vector<std::int64_t>& stretchEnds,
+                        TSections& sections) {
+  const TLayerShowReportOptions& o = r.o;
+  const std::size_t n = r.layers.size();
+  std::vector<int> counts(n, 0);
+  int F = 0;
+  double previous = -1.0e20;
+  std::size_t stretch = 0;
+  const auto close = [&] {
+    if (F == kMaxSections - 1) return; // the last section takes the rest
+    for (std::size_t i = 0; i < n; ++i)
+      if (counts[i] > 0) sections.means[static_cast<std::size_t>(F)][i] /= counts[i];
+    std::fill(counts.begin(), counts.end(), 0);
+    F = std::min(F + 1, kMaxSections - 1);
+  };
+  TLayerShowRecord rec{};
+  for (std::int64_t k = f; k < e && reader.Read(k, rec); ++k) {
+    const double x = s0 + static_cast<double>(k) * h;
+    if (!stretchEnds.empty()) {
+      while (stretch < stretchEnds.size() && k + 1 > stretchEnds[stretch]) {
+        ++stretch;
+        close();
+      }
+    } else if (split) {
+      for (const auto& m : o.CommentMarkers)
+        if ((previous < m.Position && m.Position < x) || m.Position == x) {
+          close();
+          previous = x;
+          break;
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const TLayerShowItem& item = rec.Items[r.layers[i] - 1];
+      if (!(item.Amplitude != 0 || (!o.CheckForAmplitudes && item.Depth != 0))) continue;
+      ++counts[i];
+      sections.means[static_cast<std::size_t>(F)][i] += item.Depth;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (counts[i] > 0) sections.means[static_cast<std::size_t>(F)][i] /= counts[i];
+  for (int section = 0; section <= F; ++section) {
+    auto& m = sections.means[static_cast<std::size_t>(section)];
+    for (std::size_t i = n; i-- > 1;)
+      for (std::size_t j = i; j-- > 0;)
+        if (m[j] > 0) {
+          m[i] -= m[j];
+          break;
+        }
+  }
+}
+
+// The table of one section: its length and, per report layer with rows,
+// the mean absolute and mean amplitude, the mean thickness, its standard
+// deviation, the largest depth step, the cores and their largest deviation.
+void WriteStatisticSummary(TReportRun& r, TSections& sections, double position) {
+  r.Line("statistics for " + sections.text, false);
+  r.Line("Length of section: " + Fixed(position - sections.blockStart, r.D, r.o.ReportDecimals), false);
+  std::string heads;
+  for (const char* head :
+       {"abs.ampl.", "av.ampl.", "av.thick.", "std.dev.", "max.dev.", "nr.cores", "dev.(%)"})
+    heads += r.Head(head);
+  r.Line(heads, false);
+  for (const TLayerStatistics& t : sections.stats) {
+    if (t.rows <= 0) continue;
+    const double deviation = std::sqrt(t.rows > 1 ? t.squares / (t.rows - 1) : t.squares);
+    char cores[32];
+    std::snprintf(cores, sizeof cores, "%*d", r.D, sections.cores);
+    r.Line(r.Value(t.absAmplitude / t.rows) + r.Value(t.amplitude / t.rows) +
+               r.Value(t.thickness / t.rows * r.U) + r.Value(deviation * r.U) + r.Value(t.depthStep * r.U) +
+               cores + r.sep + r.Value(t.coreDeviation),
+           false);
+  }
+  std::fill(sections.stats.begin(), sections.stats.end(), TLayerStatistics{});
+  sections.cores = 0;
+  sections.blockStart = position;
+  sections.Next();
+}
+
 // Normal mode: a row every S records, each value the mean over the window
 // of A records around the row's position.
 void WriteRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int64_t e, std::int64_t S,
                std::int64_t H, std::int64_t a, double start, double increment,
-               const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile) {
+               const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile,
+               TSections& sections) {
   const TLayerShowReportOptions& o = r.o;
   const std::size_t n = r.layers.size();
+  const bool blocks = o.ReportStatisticSummary;
   TLayerShowRecord rec{};
   std::vector<TLayerSums> sums(n);
   std::int64_t c = -(S / 2) - 1, w = S / 2, row = 0;
@@ -432,22 +618,12 @@ void WriteRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int
       const bool contributes = item.Amplitude != 0 || (!o.CheckForAmplitudes && item.Depth != 0);
       if (!contributes || !inWindow) continue;
       hasValue = true;
-      double thickness = item.Depth;
-      if (i > 0) {
-        double above = 0;
-        for (std::size_t j = i; j-- > 0;)
-          if (rec.Items[r.layers[j] - 1].Depth != 0) {
-            above = rec.Items[r.layers[j] - 1].Depth;
-            break;
-          }
-        thickness = item.Depth > 0 ? item.Depth - above : 0.0;
-      }
       TLayerSums& s = sums[i];
       ++s.count;
       s.depth += item.Depth;
       s.velocity += item.Velocity;
       s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
-      s.thickness += thickness;
+      s.thickness += ThicknessOf(r, rec, i);
     }
     if (!due) continue;
     for (std::size_t i = 0; i < n; ++i) {
@@ -457,48 +633,50 @@ void WriteRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int
         s.velocity /= s.count;
         s.amplitude /= s.count;
         s.thickness /= s.count;
+        sections.CountRow(i, s);
+        const double d = s.thickness - sections.Mean(i);
+        sections.stats[i].squares += d * d;
+        sections.stats[i].thickness += s.thickness;
       } else {
         s = TLayerSums{};
       }
-      line += r.Value((o.ReportThickness ? s.thickness : s.depth) * r.U);
-      if (o.ReportVelocity) line += r.Value(s.velocity);
-      if (o.ReportAmplitudes) {
-        if (r.q == 0) {
-          line += r.Value(s.amplitude);
-        } else {
-          const double R = meanAbsAmplitude[i] > 0 ? s.amplitude / meanAbsAmplitude[i] : 0.0;
-          line += std::string(AmplitudeSymbol(R, r.q)) + r.sep;
-        }
-      }
-      if (o.ReportTravelTimes) line += r.Value(rec.Items[r.layers[i] - 1].Time);
+      line += LayerCells(r, s, meanAbsAmplitude[i], rec.Items[r.layers[i] - 1].Time);
     }
     if (!hasValue) continue;
-    if (o.ReportCoreData) line += CoreCells(r, rowPrevious, position);
+    if (o.ReportCoreData) {
+      const std::vector<double> core = CoreOfRow(r, rowPrevious, position);
+      if (!core.empty()) sections.CountCore(core, sums);
+      line += CoreCells(r, core);
+    }
     bool constructionRow = false;
     if (o.ReportMarkerComments || o.ReportConstructionData) {
       if (const auto* m = MarkerOfRow(o, rowPrevious, position, row == 1)) {
         if (o.ReportMarkerComments) line += m->Text;
         constructionRow =
             !o.ConstructionChangeMarker.empty() && m->Text.rfind(o.ConstructionChangeMarker, 0) == 0;
+        if (o.ReportMarkerComments && blocks && !sections.Full())
+          WriteStatisticSummary(r, sections, position);
+        sections.text = m->Text;
       }
     }
     if (!o.ReportConstructionData || constructionRow) r.Line(line, false);
+    for (std::size_t i = 0; i < n; ++i)
+      sections.previousDepth[i] = sums[i].depth;
     std::fill(sums.begin(), sums.end(), TLayerSums{});
     w = 0;
   }
+  if (blocks) WriteStatisticSummary(r, sections, previousPosition);
 }
 
 // Summary mode: one row per stretch between comment markers with the
 // stretch's comment, start and end and the layer values over the stretch.
 void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int64_t e, double s0,
                       double h, double first, const std::vector<double>& comments,
-                      const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile) {
+                      const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile,
+                      TSections& sections) {
   const TLayerShowReportOptions& o = r.o;
   const std::size_t n = r.layers.size();
-  std::size_t k = 1;
-  while (k <= comments.size() && comments[k - 1] < first)
-    ++k;
-  if (k > comments.size()) k = 1;
+  std::size_t k = FirstStretch(comments, first);
   TStretch st = StretchOf(k, comments, first, o.LayerShowEnd, s0, h);
   std::string sectionText;
   double zero = 0;
@@ -512,6 +690,8 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
   // Contributions from the stretch's first or last record, per layer.
   std::vector<std::int64_t> edges(n, 0);
   std::vector<TLayerSums> sums(n);
+  // The squared deviations of the thicknesses from the stretch's mean.
+  std::vector<double> squares(n, 0.0);
   // Every contribution of the stretch, for the median and the mode: as
   // many as there are, however densely the layer show is sampled.
   std::vector<std::vector<float>> depths(n), thicknesses(n);
@@ -537,6 +717,8 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
       s.velocity += item.Velocity;
       s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
       s.thickness += thickness;
+      const double d = thickness - sections.Mean(i);
+      squares[i] += d * d;
       if (c == platform::Round((st.start - s0) / h) + 2 || c == platform::Round((st.end - s0) / h) + 1)
         ++edges[i];
       if (o.SummaryAverage == 1 || o.SummaryAverage == 2) {
@@ -549,10 +731,13 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
     text.resize(static_cast<std::size_t>(r.D), ' ');
     std::string line = text + r.sep + r.Value(st.start - zero) + r.Value(st.end - zero);
     if (o.XYZCoordinates) line += coordinates(st.start) + coordinates(st.end);
+    std::vector<TLayerSums> means(n);
     for (std::size_t i = 0; i < n; ++i) {
-      TLayerSums s = sums[i];
+      TLayerSums& s = means[i];
+      s = sums[i];
+      double deviation = 0;
       if (o.SummaryConstructionCheckForSingleValues && s.count > 0 && s.count - edges[i] < 1)
-        s = TLayerSums{};
+        s = TLayerSums{}, squares[i] = 0;
       if (s.count > 0) {
         s.depth /= s.count, s.velocity /= s.count, s.amplitude /= s.count, s.thickness /= s.count;
         if (depths[i].size() >= 2) {
@@ -560,8 +745,12 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
           SummarizeBlockValues(depths[i], thicknesses[i], depth, thickness, o.SummaryAverage);
           s.depth = depth, s.thickness = thickness;
         }
+        sections.CountRow(i, s);
+        deviation = std::sqrt(s.count > 1 ? squares[i] / (s.count - 1) : squares[i]);
       }
-      line += LayerCells(r, s, meanAbsAmplitude[i], rec.Items[r.layers[i] - 1].Time);
+      if (o.SummaryConstructionCalculateThicknesses) s.thickness = ThicknessOfMeans(means, i);
+      if (s.count > 0) sections.stats[i].thickness += s.thickness;
+      line += LayerCells(r, s, meanAbsAmplitude[i], rec.Items[r.layers[i] - 1].Time, deviation);
     }
     for (const auto& m : o.CommentMarkers)
       if (std::fabs(m.Position - st.end) < o.TraceIncrement) {
@@ -570,13 +759,17 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
       }
     if (hasValue) {
       if (c != 1) r.Line(line, false);
+      for (std::size_t i = 0; i < n; ++i)
+        sections.previousDepth[i] = means[i].depth;
       std::fill(sums.begin(), sums.end(), TLayerSums{});
+      std::fill(squares.begin(), squares.end(), 0.0);
       for (std::size_t i = 0; i < n; ++i)
         depths[i].clear(), thicknesses[i].clear();
       std::fill(edges.begin(), edges.end(), 0);
     }
     st = StretchOf(++k, comments, first, o.LayerShowEnd, s0, h);
     rezero();
+    sections.Next();
   }
 }
 
@@ -788,10 +981,21 @@ TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bo
   if (o.CoreUseXYTraceHeaderCoordinates && !o.DataFileName.empty())
     AssignCorePositionsFromTraceHeaders(o.DataFileName);
 
+  // Each section is measured against its own mean: the stretches in
+  // summary mode, else the stretches between the blocks.
+  TSections sections(n, start);
+  if (o.ReportStatisticSummary) {
+    const bool split = o.ReportMarkerComments;
+    const std::vector<std::int64_t> ends = o.SummaryConstructionData
+                                               ? StretchEnds(comments, start, o.LayerShowEnd, s0, h, e)
+                                               : std::vector<std::int64_t>{};
+    GatherSectionMeans(r, reader, f, e, s0, h, split, ends, sections);
+  }
   if (o.SummaryConstructionData)
-    WriteSummaryRows(r, reader, f, e, s0, h, start, comments, meanAbsAmplitude, profile);
+    WriteSummaryRows(r, reader, f, e, s0, h, start, comments, meanAbsAmplitude, profile, sections);
   else
-    WriteRows(r, reader, f, e, S, H, a, start, result.LayerShowIncrement, meanAbsAmplitude, profile);
+    WriteRows(r, reader, f, e, S, H, a, start, result.LayerShowIncrement, meanAbsAmplitude, profile,
+              sections);
   profile.Close();
   profile.IOResult();
 
