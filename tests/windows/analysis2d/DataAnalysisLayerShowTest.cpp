@@ -9,6 +9,7 @@
 #include "base/ShortString.h"
 #include "datafile/UnitFactors.h"
 #include "model/HeaderGlobals.h"
+#include "model/ModelParameters.h"
 #include "graphics/LayerShowDrawing.h"
 #include "interpretation/CoreTable.h"
 #include "interpretation/LayerShowBuild.h"
@@ -1030,6 +1031,17 @@ TEST_F(DataAnalysisLayerShowTest, WithVelocitiesLaysTheVelocitySectionBehindTheL
   EXPECT_EQ(Header.SamplesPerTrace, primary.SamplesPerTrace);
   EXPECT_EQ(PlotSettings.AxisLabelHeight, labelBand);
   EXPECT_FALSE(Header.ManualPlotRange);
+  // Without a model the section counts in ns, the electromagnetic default;
+  // a seismic model makes it ms. The line keeps its own unit either way.
+  EXPECT_EQ(DisplayWindows.WindowTimeDimension[7], "ns");
+  EXPECT_EQ(Header.TimeDimension, primary.TimeDimension);
+  ModelParameters.WaveCode = 10;
+  Dialogs::QueueModal("InputQueryForm", [] { return static_cast<int>(platform::mrCancel); });
+  Tick(Window().LayerShowFillWithVelocities);
+  Tick(Window().LayerShowFillWithVelocities);
+  EXPECT_EQ(DisplayWindows.WindowTimeDimension[7], "ms");
+  EXPECT_EQ(Header.TimeDimension, primary.TimeDimension);
+  ModelParameters = TModelParameterGlobals{};
 
   // Without the section only the boundary is drawn.
   Tick(Window().LayerShowFillWithVelocities);
