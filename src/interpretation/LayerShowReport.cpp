@@ -1,5 +1,8 @@
 #include "interpretation/LayerShowReport.h"
 
+#include "interpretation/LayerShowReportRun.h"
+#include "interpretation/LayerShowReportStatistics.h"
+
 #include "datafile/File64.h"
 #include "datafile/TraceRecord.h"
 #include "interpretation/CoreFiles.h"
@@ -24,10 +27,21 @@
 #include <cstdlib>
 #include <map>
 
+namespace layershowreport {
+
+std::string Fixed(double v, int width, int decimals) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+  return buf;
+}
+
+} // namespace layershowreport
+
 namespace {
 
+using namespace layershowreport;
+
 constexpr int kMaxReportLayers = 100;
-constexpr int kMaxSections = 200;
 
 std::string Upper(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -35,11 +49,9 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Fixed(double v, int width, int decimals) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
-  return buf;
-}
+} // namespace
+
+namespace layershowreport {
 
 // The report's output: a scratch file renamed over the target when the run
 // completes, or a device opened for writing (never created).
@@ -89,43 +101,31 @@ private:
   std::string scratch_;
 };
 
-struct TReportRun {
-  const TLayerShowReportOptions& o;
-  TReportOutput out;
-  std::vector<int> layers;
-  char sep = '\t';
-  int D = 9;
-  int W = 50;
-  double U = 1;
-  std::string unitText;
-  float q = 0;
-  bool tooLong = false;
-  int headerLines = 0;
-  int dataLines = 0;
+std::string TReportRun::Head(std::string text) const {
+  PadReportField(text, D + 1, sep);
+  return text;
+}
 
-  std::string Head(std::string text) const {
-    PadReportField(text, D + 1, sep);
-    return text;
-  }
-  std::string Value(double v) const { return Fixed(v, D, o.ReportDecimals) + sep; }
-  bool German() const { return o.AxisLanguage == 1; }
-  const char* Say(const char* english, const char* german) const { return German() ? german : english; }
+std::string TReportRun::Value(double v) const { return Fixed(v, D, o.ReportDecimals) + sep; }
 
-  void Line(std::string text, bool header) {
-    if (static_cast<int>(text.size()) > W) {
-      tooLong = true;
-      text.resize(static_cast<std::size_t>(W + 2));
-    } else {
-      text.append(static_cast<std::size_t>(W - static_cast<int>(text.size())), ' ');
-      text += "\r\n";
-    }
-    out.Write(text);
-    if (header)
-      ++headerLines;
-    else
-      ++dataLines;
+void TReportRun::Line(std::string text, bool header) {
+  if (static_cast<int>(text.size()) > W) {
+    tooLong = true;
+    text.resize(static_cast<std::size_t>(W + 2));
+  } else {
+    text.append(static_cast<std::size_t>(W - static_cast<int>(text.size())), ' ');
+    text += "\r\n";
   }
-};
+  out.Write(text);
+  if (header)
+    ++headerLines;
+  else
+    ++dataLines;
+}
+
+} // namespace layershowreport
+
+namespace {
 
 int ComputeLineWidth(const TReportRun& r) {
   const int D = r.D;
@@ -364,11 +364,6 @@ const TLayerShowReportOptions::TCommentMarker* MarkerOfRow(const TLayerShowRepor
   return nullptr;
 }
 
-struct TLayerSums {
-  int count = 0;
-  double depth = 0, velocity = 0, amplitude = 0, thickness = 0;
-};
-
 // The cells of one layer's means: depth or thickness, velocity, amplitude
 // and the time of the record at hand.
 std::string LayerCells(const TReportRun& r, const TLayerSums& s, double meanAbsAmplitude, float time,
@@ -453,132 +448,6 @@ double ThicknessOfMeans(const std::vector<TLayerSums>& means, std::size_t i) {
   for (std::size_t j = i; j-- > 0;)
     if (means[j].depth != 0) return depth > 0 ? depth - means[j].depth : 0.0;
   return depth > 0 ? depth : 0.0;
-}
-
-// What the statistic blocks gather per report layer between two blocks.
-struct TLayerStatistics {
-  int rows = 0;
-  double absAmplitude = 0, amplitude = 0, thickness = 0, squares = 0, depthStep = 0, coreDeviation = 0;
-};
-
-// The sections of a run: their mean thicknesses per report layer, the
-// section at hand, and the statistics gathered since the last block.
-struct TSections {
-  std::vector<std::vector<double>> means; // [section 0..199][report layer]
-  int F = 0;                              // the section at hand, 0-based
-  std::string text;                       // the comment that opened it
-  double blockStart = 0;                  // where the last block ended
-  int cores = 0;
-  std::vector<TLayerStatistics> stats;
-  std::vector<double> previousDepth;
-
-  TSections(std::size_t layers, double start)
-      : means(kMaxSections, std::vector<double>(layers, 0.0)), blockStart(start), stats(layers),
-        previousDepth(layers, 0.0) {}
-  double Mean(std::size_t i) const { return means[static_cast<std::size_t>(F)][i]; }
-  void Next() { F = std::min(F + 1, kMaxSections - 1); }
-  bool Full() const { return F >= kMaxSections - 1; }
-
-  // The part of a row's bookkeeping that both modes share.
-  void CountRow(std::size_t i, const TLayerSums& s) {
-    TLayerStatistics& t = stats[i];
-    ++t.rows;
-    t.absAmplitude += std::fabs(s.amplitude);
-    t.amplitude += s.amplitude;
-    if (s.depth > 0 && previousDepth[i] > 0)
-      t.depthStep = std::max(t.depthStep, std::fabs(s.depth - previousDepth[i]));
-  }
-  void CountCore(const std::vector<double>& core, const std::vector<TLayerSums>& sums) {
-    ++cores;
-    for (std::size_t i = 0; i < core.size(); ++i)
-      if (sums[i].thickness > 0 && core[i] > 0)
-        stats[i].coreDeviation =
-            std::max(stats[i].coreDeviation, std::fabs(core[i] - sums[i].thickness) * 100 / core[i]);
-  }
-};
-
-// The mean depth per report layer of every section, made mean thicknesses
-// by taking off the nearest lower report layer's mean. With split, a
-// section ends at the first record at or after each comment marker;
-// stretchEnds (summary mode) end them at the records that end the stretches
-// instead, so that each stretch is measured against its own mean.
-void GatherSectionMeans(const TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int64_t e,
-                        double s0, double h, bool split, const std::vector<std::int64_t>& stretchEnds,
-                        TSections& sections) {
-  const TLayerShowReportOptions& o = r.o;
-  const std::size_t n = r.layers.size();
-  std::vector<int> counts(n, 0);
-  int F = 0;
-  double previous = -1.0e20;
-  std::size_t stretch = 0;
-  const auto close = [&] {
-    if (F == kMaxSections - 1) return; // the last section takes the rest
-    for (std::size_t i = 0; i < n; ++i)
-      if (counts[i] > 0) sections.means[static_cast<std::size_t>(F)][i] /= counts[i];
-    std::fill(counts.begin(), counts.end(), 0);
-    F = std::min(F + 1, kMaxSections - 1);
-  };
-  TLayerShowRecord rec{};
-  for (std::int64_t k = f; k < e && reader.Read(k, rec); ++k) {
-    const double x = s0 + static_cast<double>(k) * h;
-    if (!stretchEnds.empty()) {
-      while (stretch < stretchEnds.size() && k + 1 > stretchEnds[stretch]) {
-        ++stretch;
-        close();
-      }
-    } else if (split) {
-      for (const auto& m : o.CommentMarkers)
-        if ((previous < m.Position && m.Position < x) || m.Position == x) {
-          close();
-          previous = x;
-          break;
-        }
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      const TLayerShowItem& item = rec.Items[r.layers[i] - 1];
-      if (!(item.Amplitude != 0 || (!o.CheckForAmplitudes && item.Depth != 0))) continue;
-      ++counts[i];
-      sections.means[static_cast<std::size_t>(F)][i] += item.Depth;
-    }
-  }
-  for (std::size_t i = 0; i < n; ++i)
-    if (counts[i] > 0) sections.means[static_cast<std::size_t>(F)][i] /= counts[i];
-  for (int section = 0; section <= F; ++section) {
-    auto& m = sections.means[static_cast<std::size_t>(section)];
-    for (std::size_t i = n; i-- > 1;)
-      for (std::size_t j = i; j-- > 0;)
-        if (m[j] > 0) {
-          m[i] -= m[j];
-          break;
-        }
-  }
-}
-
-// The table of one section: its length and, per report layer with rows,
-// the mean absolute and mean amplitude, the mean thickness, its standard
-// deviation, the largest depth step, the cores and their largest deviation.
-void WriteStatisticSummary(TReportRun& r, TSections& sections, double position) {
-  r.Line("statistics for " + sections.text, false);
-  r.Line("Length of section: " + Fixed(position - sections.blockStart, r.D, r.o.ReportDecimals), false);
-  std::string heads;
-  for (const char* head :
-       {"abs.ampl.", "av.ampl.", "av.thick.", "std.dev.", "max.dev.", "nr.cores", "dev.(%)"})
-    heads += r.Head(head);
-  r.Line(heads, false);
-  for (const TLayerStatistics& t : sections.stats) {
-    if (t.rows <= 0) continue;
-    const double deviation = std::sqrt(t.rows > 1 ? t.squares / (t.rows - 1) : t.squares);
-    char cores[32];
-    std::snprintf(cores, sizeof cores, "%*d", r.D, sections.cores);
-    r.Line(r.Value(t.absAmplitude / t.rows) + r.Value(t.amplitude / t.rows) +
-               r.Value(t.thickness / t.rows * r.U) + r.Value(deviation * r.U) + r.Value(t.depthStep * r.U) +
-               cores + r.sep + r.Value(t.coreDeviation),
-           false);
-  }
-  std::fill(sections.stats.begin(), sections.stats.end(), TLayerStatistics{});
-  sections.cores = 0;
-  sections.blockStart = position;
-  sections.Next();
 }
 
 // Normal mode: a row every S records, each value the mean over the window
@@ -893,7 +762,8 @@ TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bo
       comments = LayerShowReportHooks.CollectCommentMarkerPositions(o.DataFileName, o.ReportConstructionData);
     if (comments.empty()) return result;
   }
-  TReportRun r{o};
+  TReportOutput output;
+  TReportRun r{o, output};
   r.sep = o.Separator == 1 ? ' ' : o.Separator == 2 ? ',' : '\t';
   r.D = std::max(1, o.ReportDigits);
   r.layers = ParseReportLayerList(o.ReportLayerText);
