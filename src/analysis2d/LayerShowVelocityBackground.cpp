@@ -7,6 +7,7 @@
 #include "graphics/TraceDrawing.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
+#include "model/ModelParameters.h"
 #include "model/PlotSettings.h"
 #include "platform/Paths.h"
 
@@ -92,4 +93,8 @@ void PlotVelocityBackground(TImage& layers, int target) {
   PlotSettings = plot;
   Header = header;
   DisplayWindows = windows;
+  // The section's times are those of the model it comes from. The primary
+  // profile keeps its own unit: the model's wave type says nothing about
+  // the line (a seismic line in ms stays in ms without a seismic model).
+  DisplayWindows.WindowTimeDimension[kVelocitySlot] = ModelTimeUnitText(ModelParameters.WaveCode);
 }

@@ -1,5 +1,8 @@
 #include "interpretation/LayerShowReport.h"
 
+#include "interpretation/LayerShowReportRun.h"
+#include "interpretation/LayerShowReportStatistics.h"
+
 #include "datafile/File64.h"
 #include "datafile/TraceRecord.h"
 #include "interpretation/CoreFiles.h"
@@ -24,7 +27,19 @@
 #include <cstdlib>
 #include <map>
 
+namespace layershowreport {
+
+std::string Fixed(double v, int width, int decimals) {
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
+  return buf;
+}
+
+} // namespace layershowreport
+
 namespace {
+
+using namespace layershowreport;
 
 constexpr int kMaxReportLayers = 100;
 
@@ -34,11 +49,9 @@ std::string Upper(std::string s) {
   return s;
 }
 
-std::string Fixed(double v, int width, int decimals) {
-  char buf[128];
-  std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, v);
-  return buf;
-}
+} // namespace
+
+namespace layershowreport {
 
 // The report's output: a scratch file renamed over the target when the run
 // completes, or a device opened for writing (never created).
@@ -88,43 +101,31 @@ private:
   std::string scratch_;
 };
 
-struct TReportRun {
-  const TLayerShowReportOptions& o;
-  TReportOutput out;
-  std::vector<int> layers;
-  char sep = '\t';
-  int D = 9;
-  int W = 50;
-  double U = 1;
-  std::string unitText;
-  float q = 0;
-  bool tooLong = false;
-  int headerLines = 0;
-  int dataLines = 0;
+std::string TReportRun::Head(std::string text) const {
+  PadReportField(text, D + 1, sep);
+  return text;
+}
 
-  std::string Head(std::string text) const {
-    PadReportField(text, D + 1, sep);
-    return text;
-  }
-  std::string Value(double v) const { return Fixed(v, D, o.ReportDecimals) + sep; }
-  bool German() const { return o.AxisLanguage == 1; }
-  const char* Say(const char* english, const char* german) const { return German() ? german : english; }
+std::string TReportRun::Value(double v) const { return Fixed(v, D, o.ReportDecimals) + sep; }
 
-  void Line(std::string text, bool header) {
-    if (static_cast<int>(text.size()) > W) {
-      tooLong = true;
-      text.resize(static_cast<std::size_t>(W + 2));
-    } else {
-      text.append(static_cast<std::size_t>(W - static_cast<int>(text.size())), ' ');
-      text += "\r\n";
-    }
-    out.Write(text);
-    if (header)
-      ++headerLines;
-    else
-      ++dataLines;
+void TReportRun::Line(std::string text, bool header) {
+  if (static_cast<int>(text.size()) > W) {
+    tooLong = true;
+    text.resize(static_cast<std::size_t>(W + 2));
+  } else {
+    text.append(static_cast<std::size_t>(W - static_cast<int>(text.size())), ' ');
+    text += "\r\n";
   }
-};
+  out.Write(text);
+  if (header)
+    ++headerLines;
+  else
+    ++dataLines;
+}
+
+} // namespace layershowreport
+
+namespace {
 
 int ComputeLineWidth(const TReportRun& r) {
   const int D = r.D;
@@ -140,7 +141,7 @@ int ComputeLineWidth(const TReportRun& r) {
     w += static_cast<int>(longest);
   }
   if (r.o.XYZCoordinates) w += 3 * (D + 1) * (r.o.SummaryConstructionData ? 2 : 1);
-  if (r.o.SummaryConstructionData) w += 2 * (D + 1);
+  if (r.o.SummaryConstructionData) w += (2 + (r.o.ReportStatisticSummary ? s : 0)) * (D + 1);
   return std::max({w, 50, 7 * (D + 1)});
 }
 
@@ -178,18 +179,35 @@ void WriteHeaderLines(TReportRun& r, int velocityKind, int A, float start, float
            true);
   }
 
+  const bool deviations = summary && o.ReportStatisticSummary;
   const int C = 1 + (o.ReportVelocity ? 1 : 0) + (o.ReportAmplitudes ? 1 : 0) + (o.ReportTravelTimes ? 1 : 0);
-  std::string numbers = r.Head(std::string(8, ' '));
+  std::string lead = r.Head(std::string(8, ' '));
   const int leading = (summary ? 2 : 0) + (o.XYZCoordinates ? (summary ? 6 : 3) : 0);
   for (int k = 0; k < leading; ++k)
-    numbers += r.Head(std::string(8, ' '));
-  for (std::size_t i = 0; i < r.layers.size(); ++i) {
-    char n[32];
-    std::snprintf(n, sizeof n, "%*d", o.ReportDecimals, r.layers[i]);
-    numbers += r.Head(r.Say("layer ", "Schicht ") + std::string(n));
-    if (i + 1 < r.layers.size()) numbers.append(static_cast<std::size_t>(C - 1), r.sep);
-  }
-  r.Line(numbers, true);
+    lead += r.Head(std::string(8, ' '));
+  // One heading per report layer, spread over the layer's columns.
+  const auto layerLine = [&](const std::function<std::string(int)>& heading, int columns) {
+    std::string line = lead;
+    for (std::size_t i = 0; i < r.layers.size(); ++i) {
+      line += r.Head(heading(r.layers[i]));
+      if (i + 1 < r.layers.size()) line.append(static_cast<std::size_t>(columns - 1), r.sep);
+    }
+    r.Line(line, true);
+  };
+  layerLine(
+      [&](int layer) {
+        char n[32];
+        std::snprintf(n, sizeof n, "%*d", o.ReportDecimals, layer);
+        return r.Say("layer ", "Schicht ") + std::string(n);
+      },
+      C + (deviations ? 1 : 0));
+  if (o.ReportLayerCodes)
+    layerLine(
+        [&](int layer) {
+          const auto at = static_cast<std::size_t>(layer - 1);
+          return at < o.LayerCodeTexts.size() ? o.LayerCodeTexts[at] : std::string();
+        },
+        C);
 
   const int amplitudeWidth = r.q == 0 ? r.D + 1 : 10;
   const std::string distanceUnit = "[" + o.DistanceDimension + "]";
@@ -214,6 +232,10 @@ void WriteHeaderLines(TReportRun& r, int velocityKind, int A, float start, float
   for (std::size_t i = 0; i < r.layers.size(); ++i) {
     heads += r.Head(o.ReportThickness ? r.Say("thickness", "Dicke") : r.Say("depth", "Tiefe"));
     units += r.Head("[" + r.unitText + "]");
+    if (deviations) {
+      heads += r.Head("std.dev.");
+      units += r.Head("[" + r.unitText + "]");
+    }
     if (o.ReportVelocity) {
       heads += r.Head(r.Say("velocity", "Geschw."));
       units += r.Head("[" + o.VelocityDimension + "]");
@@ -301,30 +323,34 @@ double CorePositionOf(const TLayerShowReportOptions& o, const TCoreRecord& core)
   return core.CorePosition;
 }
 
-// The core cells of a row: the first core with layer classes in
-// [previous, position) (or at the position on the first row) gives the
-// thickness of its last layer of each report layer's class.
-std::string CoreCells(const TReportRun& r, double previous, double position) {
+// The core of a row: the first core with layer classes in [previous,
+// position) (or at the position on the first row) gives the thickness of
+// its last layer of each report layer's class; empty without such a core.
+std::vector<double> CoreOfRow(const TReportRun& r, double previous, double position) {
   const TLayerShowReportOptions& o = r.o;
   for (const TCoreRecord& core : CoreTables.CoreTable) {
     if (core.CoreLayerCount < 1 || !CoreHasLayerClasses(core)) continue;
     const double p = CorePositionOf(o, core);
     const bool inside = previous == position ? p == position : previous <= p && p < position;
     if (!inside) continue;
-    std::string cells;
+    std::vector<double> thicknesses;
     for (int layer : r.layers) {
       double thickness = 0;
       for (int k = 0; k < std::min<int>(core.CoreLayerCount, kMaxCoreLayers); ++k)
         if (core.LayerClass[static_cast<std::size_t>(k)] == layer)
           thickness = core.LayerThickness[static_cast<std::size_t>(k)];
-      cells += r.Value(thickness * r.U);
+      thicknesses.push_back(thickness);
     }
-    return cells;
+    return thicknesses;
   }
-  std::string zeros;
+  return {};
+}
+
+std::string CoreCells(const TReportRun& r, const std::vector<double>& core) {
+  std::string cells;
   for (std::size_t i = 0; i < r.layers.size(); ++i)
-    zeros += r.Value(0);
-  return zeros;
+    cells += r.Value(core.empty() ? 0.0 : core[i] * r.U);
+  return cells;
 }
 
 // The first comment marker in (previous, position]; on the first row with
@@ -338,16 +364,13 @@ const TLayerShowReportOptions::TCommentMarker* MarkerOfRow(const TLayerShowRepor
   return nullptr;
 }
 
-struct TLayerSums {
-  int count = 0;
-  double depth = 0, velocity = 0, amplitude = 0, thickness = 0;
-};
-
 // The cells of one layer's means: depth or thickness, velocity, amplitude
 // and the time of the record at hand.
-std::string LayerCells(const TReportRun& r, const TLayerSums& s, double meanAbsAmplitude, float time) {
+std::string LayerCells(const TReportRun& r, const TLayerSums& s, double meanAbsAmplitude, float time,
+                       double deviation = 0) {
   const TLayerShowReportOptions& o = r.o;
   std::string cells = r.Value((o.ReportThickness ? s.thickness : s.depth) * r.U);
+  if (o.SummaryConstructionData && o.ReportStatisticSummary) cells += r.Value(deviation * r.U);
   if (o.ReportVelocity) cells += r.Value(s.velocity);
   if (o.ReportAmplitudes) {
     if (r.q == 0) {
@@ -397,13 +420,45 @@ TStretch StretchOf(std::size_t k, const std::vector<double>& comments, double fi
   return st;
 }
 
+// The first stretch: the first comment at or after the report's start.
+std::size_t FirstStretch(const std::vector<double>& comments, double first) {
+  std::size_t k = 1;
+  while (k <= comments.size() && comments[k - 1] < first)
+    ++k;
+  return k > comments.size() ? 1 : k;
+}
+
+// The records (1-based) at which the stretches from the first end, up to
+// the last one that reaches the report's end.
+std::vector<std::int64_t> StretchEnds(const std::vector<double>& comments, double first, double last,
+                                      double s0, double h, std::int64_t e) {
+  std::vector<std::int64_t> ends;
+  for (std::size_t k = FirstStretch(comments, first); ends.size() < kMaxSections; ++k) {
+    ends.push_back(std::max<std::int64_t>(1, StretchOf(k, comments, first, last, s0, h).B));
+    if (ends.back() >= e || k > comments.size()) break;
+  }
+  return ends;
+}
+
+// Thickness of report layer i from the stretch's depth means: its mean for
+// the first, else the mean below the nearest report layer above with one.
+double ThicknessOfMeans(const std::vector<TLayerSums>& means, std::size_t i) {
+  const double depth = means[i].depth;
+  if (i == 0) return depth;
+  for (std::size_t j = i; j-- > 0;)
+    if (means[j].depth != 0) return depth > 0 ? depth - means[j].depth : 0.0;
+  return depth > 0 ? depth : 0.0;
+}
+
 // Normal mode: a row every S records, each value the mean over the window
 // of A records around the row's position.
 void WriteRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int64_t e, std::int64_t S,
                std::int64_t H, std::int64_t a, double start, double increment,
-               const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile) {
+               const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile,
+               TSections& sections) {
   const TLayerShowReportOptions& o = r.o;
   const std::size_t n = r.layers.size();
+  const bool blocks = o.ReportStatisticSummary;
   TLayerShowRecord rec{};
   std::vector<TLayerSums> sums(n);
   std::int64_t c = -(S / 2) - 1, w = S / 2, row = 0;
@@ -432,22 +487,12 @@ void WriteRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int
       const bool contributes = item.Amplitude != 0 || (!o.CheckForAmplitudes && item.Depth != 0);
       if (!contributes || !inWindow) continue;
       hasValue = true;
-      double thickness = item.Depth;
-      if (i > 0) {
-        double above = 0;
-        for (std::size_t j = i; j-- > 0;)
-          if (rec.Items[r.layers[j] - 1].Depth != 0) {
-            above = rec.Items[r.layers[j] - 1].Depth;
-            break;
-          }
-        thickness = item.Depth > 0 ? item.Depth - above : 0.0;
-      }
       TLayerSums& s = sums[i];
       ++s.count;
       s.depth += item.Depth;
       s.velocity += item.Velocity;
       s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
-      s.thickness += thickness;
+      s.thickness += ThicknessOf(r, rec, i);
     }
     if (!due) continue;
     for (std::size_t i = 0; i < n; ++i) {
@@ -457,48 +502,50 @@ void WriteRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int
         s.velocity /= s.count;
         s.amplitude /= s.count;
         s.thickness /= s.count;
+        sections.CountRow(i, s);
+        const double d = s.thickness - sections.Mean(i);
+        sections.stats[i].squares += d * d;
+        sections.stats[i].thickness += s.thickness;
       } else {
         s = TLayerSums{};
       }
-      line += r.Value((o.ReportThickness ? s.thickness : s.depth) * r.U);
-      if (o.ReportVelocity) line += r.Value(s.velocity);
-      if (o.ReportAmplitudes) {
-        if (r.q == 0) {
-          line += r.Value(s.amplitude);
-        } else {
-          const double R = meanAbsAmplitude[i] > 0 ? s.amplitude / meanAbsAmplitude[i] : 0.0;
-          line += std::string(AmplitudeSymbol(R, r.q)) + r.sep;
-        }
-      }
-      if (o.ReportTravelTimes) line += r.Value(rec.Items[r.layers[i] - 1].Time);
+      line += LayerCells(r, s, meanAbsAmplitude[i], rec.Items[r.layers[i] - 1].Time);
     }
     if (!hasValue) continue;
-    if (o.ReportCoreData) line += CoreCells(r, rowPrevious, position);
+    if (o.ReportCoreData) {
+      const std::vector<double> core = CoreOfRow(r, rowPrevious, position);
+      if (!core.empty()) sections.CountCore(core, sums);
+      line += CoreCells(r, core);
+    }
     bool constructionRow = false;
     if (o.ReportMarkerComments || o.ReportConstructionData) {
       if (const auto* m = MarkerOfRow(o, rowPrevious, position, row == 1)) {
         if (o.ReportMarkerComments) line += m->Text;
         constructionRow =
             !o.ConstructionChangeMarker.empty() && m->Text.rfind(o.ConstructionChangeMarker, 0) == 0;
+        if (o.ReportMarkerComments && blocks && !sections.Full())
+          WriteStatisticSummary(r, sections, position);
+        sections.text = m->Text;
       }
     }
     if (!o.ReportConstructionData || constructionRow) r.Line(line, false);
+    for (std::size_t i = 0; i < n; ++i)
+      sections.previousDepth[i] = sums[i].depth;
     std::fill(sums.begin(), sums.end(), TLayerSums{});
     w = 0;
   }
+  if (blocks) WriteStatisticSummary(r, sections, previousPosition);
 }
 
 // Summary mode: one row per stretch between comment markers with the
 // stretch's comment, start and end and the layer values over the stretch.
 void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int64_t e, double s0,
                       double h, double first, const std::vector<double>& comments,
-                      const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile) {
+                      const std::vector<double>& meanAbsAmplitude, platform::TBinaryFile& profile,
+                      TSections& sections) {
   const TLayerShowReportOptions& o = r.o;
   const std::size_t n = r.layers.size();
-  std::size_t k = 1;
-  while (k <= comments.size() && comments[k - 1] < first)
-    ++k;
-  if (k > comments.size()) k = 1;
+  std::size_t k = FirstStretch(comments, first);
   TStretch st = StretchOf(k, comments, first, o.LayerShowEnd, s0, h);
   std::string sectionText;
   double zero = 0;
@@ -512,6 +559,8 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
   // Contributions from the stretch's first or last record, per layer.
   std::vector<std::int64_t> edges(n, 0);
   std::vector<TLayerSums> sums(n);
+  // The squared deviations of the thicknesses from the stretch's mean.
+  std::vector<double> squares(n, 0.0);
   // Every contribution of the stretch, for the median and the mode: as
   // many as there are, however densely the layer show is sampled.
   std::vector<std::vector<float>> depths(n), thicknesses(n);
@@ -537,6 +586,8 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
       s.velocity += item.Velocity;
       s.amplitude += CorrectedAmplitude(o, item, refl, r.layers[i]);
       s.thickness += thickness;
+      const double d = thickness - sections.Mean(i);
+      squares[i] += d * d;
       if (c == platform::Round((st.start - s0) / h) + 2 || c == platform::Round((st.end - s0) / h) + 1)
         ++edges[i];
       if (o.SummaryAverage == 1 || o.SummaryAverage == 2) {
@@ -549,10 +600,13 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
     text.resize(static_cast<std::size_t>(r.D), ' ');
     std::string line = text + r.sep + r.Value(st.start - zero) + r.Value(st.end - zero);
     if (o.XYZCoordinates) line += coordinates(st.start) + coordinates(st.end);
+    std::vector<TLayerSums> means(n);
     for (std::size_t i = 0; i < n; ++i) {
-      TLayerSums s = sums[i];
+      TLayerSums& s = means[i];
+      s = sums[i];
+      double deviation = 0;
       if (o.SummaryConstructionCheckForSingleValues && s.count > 0 && s.count - edges[i] < 1)
-        s = TLayerSums{};
+        s = TLayerSums{}, squares[i] = 0;
       if (s.count > 0) {
         s.depth /= s.count, s.velocity /= s.count, s.amplitude /= s.count, s.thickness /= s.count;
         if (depths[i].size() >= 2) {
@@ -560,8 +614,12 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
           SummarizeBlockValues(depths[i], thicknesses[i], depth, thickness, o.SummaryAverage);
           s.depth = depth, s.thickness = thickness;
         }
+        sections.CountRow(i, s);
+        deviation = std::sqrt(s.count > 1 ? squares[i] / (s.count - 1) : squares[i]);
       }
-      line += LayerCells(r, s, meanAbsAmplitude[i], rec.Items[r.layers[i] - 1].Time);
+      if (o.SummaryConstructionCalculateThicknesses) s.thickness = ThicknessOfMeans(means, i);
+      if (s.count > 0) sections.stats[i].thickness += s.thickness;
+      line += LayerCells(r, s, meanAbsAmplitude[i], rec.Items[r.layers[i] - 1].Time, deviation);
     }
     for (const auto& m : o.CommentMarkers)
       if (std::fabs(m.Position - st.end) < o.TraceIncrement) {
@@ -570,13 +628,17 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
       }
     if (hasValue) {
       if (c != 1) r.Line(line, false);
+      for (std::size_t i = 0; i < n; ++i)
+        sections.previousDepth[i] = means[i].depth;
       std::fill(sums.begin(), sums.end(), TLayerSums{});
+      std::fill(squares.begin(), squares.end(), 0.0);
       for (std::size_t i = 0; i < n; ++i)
         depths[i].clear(), thicknesses[i].clear();
       std::fill(edges.begin(), edges.end(), 0);
     }
     st = StretchOf(++k, comments, first, o.LayerShowEnd, s0, h);
     rezero();
+    sections.Next();
   }
 }
 
@@ -700,7 +762,8 @@ TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bo
       comments = LayerShowReportHooks.CollectCommentMarkerPositions(o.DataFileName, o.ReportConstructionData);
     if (comments.empty()) return result;
   }
-  TReportRun r{o};
+  TReportOutput output;
+  TReportRun r{o, output};
   r.sep = o.Separator == 1 ? ' ' : o.Separator == 2 ? ',' : '\t';
   r.D = std::max(1, o.ReportDigits);
   r.layers = ParseReportLayerList(o.ReportLayerText);
@@ -788,10 +851,21 @@ TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bo
   if (o.CoreUseXYTraceHeaderCoordinates && !o.DataFileName.empty())
     AssignCorePositionsFromTraceHeaders(o.DataFileName);
 
+  // Each section is measured against its own mean: the stretches in
+  // summary mode, else the stretches between the blocks.
+  TSections sections(n, start);
+  if (o.ReportStatisticSummary) {
+    const bool split = o.ReportMarkerComments;
+    const std::vector<std::int64_t> ends = o.SummaryConstructionData
+                                               ? StretchEnds(comments, start, o.LayerShowEnd, s0, h, e)
+                                               : std::vector<std::int64_t>{};
+    GatherSectionMeans(r, reader, f, e, s0, h, split, ends, sections);
+  }
   if (o.SummaryConstructionData)
-    WriteSummaryRows(r, reader, f, e, s0, h, start, comments, meanAbsAmplitude, profile);
+    WriteSummaryRows(r, reader, f, e, s0, h, start, comments, meanAbsAmplitude, profile, sections);
   else
-    WriteRows(r, reader, f, e, S, H, a, start, result.LayerShowIncrement, meanAbsAmplitude, profile);
+    WriteRows(r, reader, f, e, S, H, a, start, result.LayerShowIncrement, meanAbsAmplitude, profile,
+              sections);
   profile.Close();
   profile.IOResult();
 

@@ -73,6 +73,17 @@ struct TLayerShowReportOptions {
   // "check single values" (summary mode): a layer met only in the first
   // and last record of a stretch reports 0 there.
   bool SummaryConstructionCheckForSingleValues = false;
+  // "calculate thicknesses from average depths" (summary mode): a layer's
+  // thickness is its stretch depth less that of the nearest report layer
+  // above, rather than the mean of the thicknesses met.
+  bool SummaryConstructionCalculateThicknesses = false;
+  // "statistic summary": a table per section (at every marker comment and
+  // at the end) and, in summary mode, a "std.dev." column per layer.
+  bool ReportStatisticSummary = false;
+  // "layer codes": a line with each report layer's name (variant 1 of the
+  // code table) under the layer headings; index = layer number - 1.
+  bool ReportLayerCodes = false;
+  std::vector<std::string> LayerCodeTexts;
   std::int32_t AxisLanguage = 0; // 0 English, 1 German
   std::string DistanceDimension;
   std::string VelocityDimension;

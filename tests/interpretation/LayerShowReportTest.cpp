@@ -372,3 +372,184 @@ TEST_F(LayerShowReport, SummaryStretchesRezeroAtTheirMarkerAndDropLayersSeenOnly
   EXPECT_DOUBLE_EQ(checked[1][3], 0.0);
   LayerShowReportHooks = TLayerShowReportHooks{};
 }
+
+namespace {
+
+// A layer show of records 0..n-1 by 1 with layer 1 at depths d1 and layer 2
+// the thicknesses t2 below it, amplitudes alternating +-0.5.
+void WriteLayers(const std::string& path, const std::vector<float>& d1, const std::vector<float>& t2) {
+  std::ofstream out(path, std::ios::binary);
+  TLayerShowFileHeader h{};
+  h.LayerCount = 100;
+  h.VelocityKind = 1;
+  h.FormatFlag = 1;
+  h.Increment = 1;
+  out.write(reinterpret_cast<const char*>(&h), sizeof h);
+  for (std::size_t k = 0; k < d1.size(); ++k) {
+    TLayerShowRecord r{};
+    r.Position = static_cast<float>(k);
+    const float a = k % 2 ? -0.5f : 0.5f;
+    r.Items[0] = {10, d1[k], 0.1f, a, {}};
+    r.Items[1] = {30, d1[k] + t2[k], 0.1f, a, {}};
+    out.write(reinterpret_cast<const char*>(&r), sizeof r);
+  }
+}
+
+std::vector<double> Cells(const std::string& line) {
+  std::vector<double> cells;
+  std::istringstream fields(line);
+  for (std::string cell; std::getline(fields, cell, '\t');)
+    if (cell.find_first_not_of(" \r\n") != std::string::npos) cells.push_back(std::stod(cell));
+  return cells;
+}
+
+std::string Trimmed(const std::string& line) { return line.substr(0, line.find_last_not_of(" \r\n") + 1); }
+
+} // namespace
+
+TEST_F(LayerShowReport, StatisticBlocksSummariseEachSectionAndTheWholeLine) {
+  const std::vector<float> d1 = {1, 2, 3, 2, 2, 5, 7, 5, 7};
+  const std::vector<float> t2 = {3, 3, 3, 3, 3, 1, 2, 3, 4};
+  WriteLayers(lay, d1, t2);
+  o.LayerShowEnd = 8;
+  o.ReportStatisticSummary = true;
+  bool error = true;
+
+  // Without marker comments one block after the last row, over all rows.
+  TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  ASSERT_FALSE(error) << platform::Dialogs::LastText();
+  auto lines = Lines(o.OutputName, r.LineWidth);
+  const auto at = [&](std::size_t k) { return lines[static_cast<std::size_t>(r.HeaderLines) + k]; };
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(r.HeaderLines + 9 + 5));
+  EXPECT_EQ(Trimmed(at(9)), "statistics for");
+  EXPECT_EQ(Trimmed(at(10)), "Length of section:     8.000");
+  EXPECT_EQ(at(11).substr(0, 70),
+            "abs.ampl.\tav.ampl. \tav.thick.\tstd.dev. \tmax.dev. \tnr.cores \tdev.(%)  \t");
+  const auto whole1 = Cells(at(12)), whole2 = Cells(at(13));
+  ASSERT_EQ(whole1.size(), 7u);
+  ASSERT_EQ(whole2.size(), 7u);
+  EXPECT_DOUBLE_EQ(whole1[0], 0.5);
+  EXPECT_DOUBLE_EQ(whole1[1], 0.056); // 0.5 / 9, three decimals
+  EXPECT_DOUBLE_EQ(whole1[4], 3);     // the step from 2 to 5
+  EXPECT_DOUBLE_EQ(whole1[5], 0);
+  EXPECT_DOUBLE_EQ(whole2[4], 3); // layer 2's depth steps: 5 -> 6 -> 9 ...
+
+  // With marker comments a block before the row of each marker: "gate" at 4.
+  o.ReportMarkerComments = true;
+  o.CommentMarkers = {{4, "gate"}};
+  r = WriteLayerShowReport(o, error);
+  lines = Lines(o.OutputName, r.LineWidth);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(r.HeaderLines + 9 + 10));
+  EXPECT_EQ(Trimmed(at(4)), "statistics for");
+  EXPECT_EQ(Trimmed(at(5)), "Length of section:     4.000");
+  EXPECT_EQ(Trimmed(at(9)).substr(0, 9), "    4.000");
+  EXPECT_EQ(Trimmed(at(9)).substr(Trimmed(at(9)).size() - 4), "gate");
+  EXPECT_EQ(Trimmed(at(14)), "statistics for gate");
+  EXPECT_EQ(Trimmed(at(15)), "Length of section:     4.000");
+  const auto first1 = Cells(at(7)), first2 = Cells(at(8)), last1 = Cells(at(17)), last2 = Cells(at(18));
+  ASSERT_EQ(first1.size(), 7u);
+  ASSERT_EQ(last2.size(), 7u);
+  EXPECT_DOUBLE_EQ(first1[1], 0.1); // (0.5 - 0.5 + 0.5 - 0.5 + 0.5) / 5
+  EXPECT_DOUBLE_EQ(first1[4], 1);
+  EXPECT_DOUBLE_EQ(first2[3], 0);
+  EXPECT_DOUBLE_EQ(last1[4], 3); // from the row before the block
+
+  // The means and deviations as Python's statistics has them: the rows of a
+  // block measured against the mean of the section's records (the block
+  // at the marker takes the marker's row, the section after it begins there).
+  const auto py = Python(
+      "import statistics as s, math\n"
+      "d=lambda rows, sec: math.sqrt(sum((x-s.mean(sec))**2 for x in rows)/(len(rows)-1))\n"
+      "a=[1,2,3,2,2,5,7,5,7]; b=[3,3,3,3,3,1,2,3,4]\n"
+      "print(\"%.3f %.3f %.3f %.3f\" % (s.mean(a), s.stdev(a), s.mean(b), s.stdev(b)))\n"
+      "print(\"%.3f %.3f\" % (s.mean(a[:5]), s.stdev(a[:5])))\n"
+      "print(\"%.3f %.3f %.3f %.3f\" % (s.mean(a[5:]), d(a[5:], a[4:]), s.mean(b[5:]), d(b[5:], b[4:])))");
+  if (!py) GTEST_SKIP() << "python3 not available";
+  char ours[256];
+  std::snprintf(ours, sizeof ours, "%.3f %.3f %.3f %.3f\n%.3f %.3f\n%.3f %.3f %.3f %.3f\n", whole1[2],
+                whole1[3], whole2[2], whole2[3], first1[2], first1[3], last1[2], last1[3], last2[2],
+                last2[3]);
+  EXPECT_EQ(*py, ours);
+}
+
+TEST_F(LayerShowReport, SummaryRowsCarryTheDeviationOfEachStretch) {
+  // Stretches 0..3, 4..7 and 8..10 between the markers at 3 and 7.
+  const std::vector<float> d1 = {1, 2, 3, 2, 4, 6, 4, 6, 9, 9, 9};
+  const std::vector<float> t2 = {1, 1, 1, 1, 3, 2, 3, 2, 5, 5, 5};
+  WriteLayers(lay, d1, t2);
+  LayerShowReportHooks.CollectCommentMarkerPositions = [](const std::string&, bool) {
+    return std::vector<double>{3, 7};
+  };
+  o.LayerShowEnd = 10;
+  o.TraceIncrement = 1;
+  o.SummaryConstructionData = true;
+  o.SummaryConstructionCheckForSingleValues = false;
+  o.CommentMarkers = {{3, "gate"}, {7, "door"}};
+  o.ReportThickness = true;
+  o.ReportStatisticSummary = true;
+  const auto run = [&] {
+    bool error = true;
+    const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+    EXPECT_FALSE(error) << platform::Dialogs::LastText();
+    const auto lines = Lines(o.OutputName, r.LineWidth);
+    EXPECT_EQ(r.LineWidth, 70); // 10 + 2 x 10 + 2 layers x 10, raised to 7 cells
+    EXPECT_EQ(lines[7].substr(0, 60), "comment  \tStart    \tEnd      \tthickness\tstd.dev. \tthickness\t");
+    EXPECT_EQ(lines[8].substr(0, 60), "         \t[METER]  \t[METER]  \t[METER]  \t[METER]  \t[METER]  \t");
+    // The layer headings spread over the thickness and std.dev. columns.
+    EXPECT_EQ(lines[6].substr(0, 51), std::string(9, ' ') + "\t" + std::string(9, ' ') + "\t" +
+                                          std::string(9, ' ') + "\tlayer   1\t\tlayer   2\t");
+    std::vector<std::vector<double>> rows;
+    for (std::size_t k = static_cast<std::size_t>(r.HeaderLines); k < lines.size(); ++k)
+      rows.push_back(Cells(lines[k].substr(lines[k].find('\t') + 1)));
+    return rows;
+  };
+  auto rows = run();
+  ASSERT_EQ(rows.size(), 3u);
+  for (const auto& row : rows)
+    ASSERT_EQ(row.size(), 6u);
+  const auto py = Python("import statistics as s\n"
+                         "for a, b in (([1,2,3,2],[1,1,1,1]), ([4,6,4,6],[3,2,3,2]), ([9,9,9],[5,5,5])):\n"
+                         "  print(\"%.3f %.3f %.3f %.3f\" % (s.mean(a), s.stdev(a), s.mean(b), s.stdev(b)))");
+  if (py) {
+    std::string ours;
+    for (const auto& row : rows) {
+      char line[128];
+      std::snprintf(line, sizeof line, "%.3f %.3f %.3f %.3f\n", row[2], row[3], row[4], row[5]);
+      ours += line;
+    }
+    EXPECT_EQ(*py, ours);
+  }
+
+  // "med": layer 2's thickness is the median of its thicknesses (2 of
+  // 2, 2, 3, 3), or from the median depths 4 and 7 when calculated.
+  o.SummaryAverage = 1;
+  rows = run();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(rows[1][4], 2);
+  o.SummaryConstructionCalculateThicknesses = true;
+  rows = run();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_DOUBLE_EQ(rows[1][2], 4);
+  EXPECT_DOUBLE_EQ(rows[1][4], 3);
+  LayerShowReportHooks = TLayerShowReportHooks{};
+}
+
+TEST_F(LayerShowReport, LayerCodesAndCommentsHeadTheReport) {
+  Write();
+  o.ReportComments = true;
+  o.CommentLines = {"site A", "day 2"};
+  o.ReportLayerCodes = true;
+  o.LayerCodeTexts = {"sand"}; // layer 2 has no name
+  o.ReportVelocity = true;
+  bool error = true;
+  const TLayerShowReportResult r = WriteLayerShowReport(o, error);
+  ASSERT_TRUE(r.Written);
+  const auto lines = Lines(o.OutputName, r.LineWidth);
+  EXPECT_EQ(r.HeaderLines, 12);
+  EXPECT_EQ(Trimmed(lines[0]), "site A");
+  EXPECT_EQ(Trimmed(lines[1]), "day 2");
+  EXPECT_EQ(lines[2].rfind("layer depths", 0), 0u);
+  EXPECT_EQ(lines[8].substr(0, 40), "         \tlayer   1\t\tlayer   2\t         ");
+  EXPECT_EQ(lines[9].substr(0, 40), "         \tsand     \t\t         \t         ");
+  EXPECT_EQ(lines[10].rfind("Position \tdepth    \tvelocity \tdepth    \t", 0), 0u);
+}

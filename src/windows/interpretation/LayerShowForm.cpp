@@ -318,6 +318,7 @@ void TLayerShowForm::FormActivate() {
   const bool report = LayerShowPanelState.CreateReportDown && !velocity;
   ReportGroupBox->setVisible(report);
   ReportCoreData->setEnabled(PlotWindowState.CoreData);
+  if (report) ActivateReportExtraBoxes();
   CreateGroupBox1->setVisible(!velocity && !report);
   LayerVelocityGroupBox->setVisible(velocity);
   VelGroupBox2->setVisible(velocity);

@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -107,6 +108,18 @@ public:
   QCheckBox* ReportConstructionData = nullptr;
   QCheckBox* SummaryConstructionRezero = nullptr;
   QCheckBox* SummaryConstructionCheckForSingleValues = nullptr;
+  // "statistic summary", "comments" with its memo (kept in the project's
+  // "ReportComment.Txt"), "calculate thicknesses from average depths" (with
+  // the summary only), "layer codes" and the hidden "quality control".
+  QCheckBox* ReportStatisticSummary = nullptr;
+  QCheckBox* ReportComments = nullptr;
+  QPlainTextEdit* ReportComment = nullptr;
+  QCheckBox* SummaryConstructionCalculateThicknesses = nullptr;
+  QCheckBox* ReportLayerCodes = nullptr;
+  QCheckBox* QualityControl = nullptr;
+  void ReportCommentsClick();
+  void LoadReportComment();
+  void SaveReportComment();
   // The report over many layer shows, or over many lines with the layer
   // show of each line's name.
   // "summary over": "aver", "med", "mode" of each stretch.
@@ -127,8 +140,9 @@ public:
 
 private:
   void BuildReportSettingsButtons(QGridLayout* grid);
-  // The options of the file that have no box here, kept as they were read.
-  TLayerShowReportSettings reportSettings_;
+  void BuildReportExtraBoxes(QGridLayout* grid);
+  // The report boxes as the layout and the summary have them.
+  void ActivateReportExtraBoxes();
   std::string OutputNameOfCreate() const;
   std::string OutputNameOfVelocity() const;
   void BuildVelocityGroups();

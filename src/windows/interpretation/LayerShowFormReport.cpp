@@ -15,6 +15,8 @@
 #include "geometry/EditValueFillers.h"
 #include "model/EditValues.h"
 #include "interpretation/LayerShowBuild.h"
+#include "interpretation/LayerShowFiles.h"
+#include "base/ShortString.h"
 #include "interpretation/LayerShowReport.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -139,6 +142,7 @@ void TLayerShowForm::BuildReportGroup() {
   BatchStartSeveralLines->setToolTip("if activated the batch create is done for several profile lines using "
                                      "the layershow with the same filename like the profile");
   BuildReportSettingsButtons(g);
+  BuildReportExtraBoxes(g);
   ReportGroupBox->setVisible(false);
 
   ListBox1 = new QListWidget(this);
@@ -245,6 +249,17 @@ bool TLayerShowForm::CollectReportOptions(TLayerShowReportOptions& o) {
       SummaryConstructionRezero->isChecked() && SummaryConstructionRezero->isEnabled();
   o.SummaryConstructionCheckForSingleValues = SummaryConstructionCheckForSingleValues->isChecked() &&
                                               SummaryConstructionCheckForSingleValues->isEnabled();
+  o.SummaryConstructionCalculateThicknesses = SummaryConstructionCalculateThicknesses->isChecked() &&
+                                              SummaryConstructionCalculateThicknesses->isEnabled();
+  o.ReportStatisticSummary = ReportStatisticSummary->isChecked() && ReportStatisticSummary->isEnabled();
+  o.ReportComments = ReportComments->isChecked() && ReportComments->isVisibleTo(this);
+  if (o.ReportComments)
+    for (const QString& line : ReportComment->toPlainText().split('\n'))
+      o.CommentLines.push_back(QStringToAnsi(line));
+  o.ReportLayerCodes = ReportLayerCodes->isChecked();
+  if (o.ReportLayerCodes)
+    for (int layer = 1; layer <= kLayerShowLayers; ++layer)
+      o.LayerCodeTexts.push_back(LoadShortString(LayerShows.LayerNames.At(1, layer).Text, 40));
   o.ConstructionChangeMarker = Settings.ConstructionChangeMarker;
   o.CoreUseXYTraceHeaderCoordinates = Settings.Dialog.CoreUseXYTraceHeaderCoordinates;
   o.DataFileName = Header.DataFileNames[1];
@@ -285,6 +300,7 @@ void TLayerShowForm::SummaryConstructionDataClick() {
   ReportMarkerComments->setEnabled(!on);
   SummaryConstructionRezero->setEnabled(on);
   SummaryConstructionCheckForSingleValues->setEnabled(on);
+  SummaryConstructionCalculateThicknesses->setEnabled(on);
   for (QRadioButton* b : SummaryAverageItems)
     b->setVisible(on);
 }
@@ -303,6 +319,7 @@ void TLayerShowForm::StartReport() {
   }
   if (!CollectReportOptions(o)) return;
   RunReport(o);
+  if (o.ReportComments) SaveReportComment();
 }
 
 void TLayerShowForm::BatchStartClick() {

@@ -47,8 +47,7 @@ struct TCheckPlace {
   QCheckBox* TLayerShowForm::*box;
 };
 
-// The boxes of this dialog by their line of the settings file; the lines
-// of options without a box here are kept as read.
+// The boxes of this dialog by their line of the settings file.
 constexpr TCheckPlace kCheckPlaces[] = {
     {kReportThickness, &TLayerShowForm::ReportThickness},
     {kReportAmplitudes, &TLayerShowForm::ReportAmplitudes},
@@ -64,12 +63,17 @@ constexpr TCheckPlace kCheckPlaces[] = {
     {kXYZCoordinates, &TLayerShowForm::XYZCoordinates},
     {kSummaryConstructionRezero, &TLayerShowForm::SummaryConstructionRezero},
     {kSummaryConstructionCheckForSingleValues, &TLayerShowForm::SummaryConstructionCheckForSingleValues},
+    {kReportStatisticSummary, &TLayerShowForm::ReportStatisticSummary},
+    {kReportComments, &TLayerShowForm::ReportComments},
+    {kSummaryConstructionCalculateThicknesses, &TLayerShowForm::SummaryConstructionCalculateThicknesses},
+    {kQualityControl, &TLayerShowForm::QualityControl},
+    {kReportLayerCodes, &TLayerShowForm::ReportLayerCodes},
 };
 
 } // namespace
 
 void TLayerShowForm::SaveLayerShowReportSettingsClick() {
-  TLayerShowReportSettings s = reportSettings_;
+  TLayerShowReportSettings s;
   for (const TCheckPlace& p : kCheckPlaces)
     s.Checks[static_cast<std::size_t>(p.line)] = (this->*p.box)->isChecked();
   s.Digits = ReportDigitsEdit->value();
@@ -78,23 +82,19 @@ void TLayerShowForm::SaveLayerShowReportSettingsClick() {
   s.Separator = std::max(0, SeparatorGroupBox->checkedId());
   s.SummaryAverage = std::max(0, SummaryAverageBox->checkedId());
   const std::string file = LayerShowReportSettingsFile();
-  if (::SaveLayerShowReportSettings(file, s))
-    reportSettings_ = s;
-  else
-    platform::ShowError("error during opening outputfile " + file);
+  if (!::SaveLayerShowReportSettings(file, s)) platform::ShowError("error during opening outputfile " + file);
   SaveLayerShowReportSettings->setChecked(false);
 }
 
 void TLayerShowForm::GetLayerShowReportSettingsClick() {
   GetLayerShowReportSettings->setChecked(false);
   const std::string file = LayerShowReportSettingsFile();
-  TLayerShowReportSettings s = reportSettings_;
+  TLayerShowReportSettings s;
   if (!ReadLayerShowReportSettings(file, s)) {
     // No settings saved yet is no fault; a file that is not ours is.
     if (platform::FileExists(file)) platform::ShowErrorOk("wrong fileformat " + file);
     return;
   }
-  reportSettings_ = s;
   for (const TCheckPlace& p : kCheckPlaces)
     (this->*p.box)->setChecked(s.Checks[static_cast<std::size_t>(p.line)]);
   ReportDigitsEdit->setValue(s.Digits);
@@ -106,7 +106,8 @@ void TLayerShowForm::GetLayerShowReportSettingsClick() {
     b->setChecked(true);
     summaryAverage_ = s.SummaryAverage;
   }
-  // The boxes that depend on the summary follow it.
+  // The boxes that depend on the summary follow it, the memo the comments.
   SummaryConstructionDataClick();
+  ReportCommentsClick();
   FileNameEditChange();
 }

@@ -9,6 +9,7 @@
 #include "base/ShortString.h"
 #include "datafile/UnitFactors.h"
 #include "model/HeaderGlobals.h"
+#include "model/ModelParameters.h"
 #include "graphics/LayerShowDrawing.h"
 #include "interpretation/CoreTable.h"
 #include "interpretation/LayerShowBuild.h"
@@ -37,6 +38,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -1029,6 +1031,17 @@ TEST_F(DataAnalysisLayerShowTest, WithVelocitiesLaysTheVelocitySectionBehindTheL
   EXPECT_EQ(Header.SamplesPerTrace, primary.SamplesPerTrace);
   EXPECT_EQ(PlotSettings.AxisLabelHeight, labelBand);
   EXPECT_FALSE(Header.ManualPlotRange);
+  // Without a model the section counts in ns, the electromagnetic default;
+  // a seismic model makes it ms. The line keeps its own unit either way.
+  EXPECT_EQ(DisplayWindows.WindowTimeDimension[7], "ns");
+  EXPECT_EQ(Header.TimeDimension, primary.TimeDimension);
+  ModelParameters.WaveCode = 10;
+  Dialogs::QueueModal("InputQueryForm", [] { return static_cast<int>(platform::mrCancel); });
+  Tick(Window().LayerShowFillWithVelocities);
+  Tick(Window().LayerShowFillWithVelocities);
+  EXPECT_EQ(DisplayWindows.WindowTimeDimension[7], "ms");
+  EXPECT_EQ(Header.TimeDimension, primary.TimeDimension);
+  ModelParameters = TModelParameterGlobals{};
 
   // Without the section only the boundary is drawn.
   Tick(Window().LayerShowFillWithVelocities);
@@ -1113,4 +1126,131 @@ TEST_F(DataAnalysisLayerShowTest, ReportSettingsAreKeptInTheProgramDataFolder) {
     return static_cast<int>(platform::mrOk);
   });
   Press(Window().CreateLayerReport);
+}
+
+namespace {
+
+// The lines of a report, their padding cut.
+std::vector<std::string> ReportLines(const std::string& report) {
+  std::ifstream in(report, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+  return lines;
+}
+
+std::vector<std::string> TabCells(const std::string& line) {
+  std::vector<std::string> cells;
+  std::stringstream s(line);
+  for (std::string cell; std::getline(s, cell, '\t');)
+    cells.push_back(cell.substr(0, cell.find_last_not_of(' ') + 1));
+  return cells;
+}
+
+} // namespace
+
+TEST_F(DataAnalysisLayerShowTest, StatisticSummaryCommentsAndLayerCodesHeadAndCloseTheReport) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("STATS", {top});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty()) << Dialogs::LastText();
+  std::ofstream(project.dir.file("ReportComment.Txt")) << "site A\r\nday 2\r\n";
+  ReportWith(
+      [](TLayerShowForm& f) {
+        f.FileNameEdit->setText("STATS");
+        f.ReportLayerEdit->setText("1");
+        EXPECT_FALSE(f.QualityControl->isVisible());
+        EXPECT_FALSE(f.ReportComment->isVisible());
+        TickBox(f.ReportComments);
+        EXPECT_TRUE(f.ReportComment->isVisible());
+        EXPECT_EQ(f.ReportComment->toPlainText(), "site A\nday 2");
+        f.ReportComment->appendPlainText("by hand");
+        TickBox(f.ReportLayerCodes);
+        TickBox(f.ReportStatisticSummary);
+        // Thicknesses from average depths belong to the summary.
+        EXPECT_FALSE(f.SummaryConstructionCalculateThicknesses->isEnabled());
+        TickBox(f.SummaryConstructionData);
+        EXPECT_TRUE(f.SummaryConstructionCalculateThicknesses->isEnabled());
+        TickBox(f.SummaryConstructionData);
+        EXPECT_FALSE(f.SummaryConstructionCalculateThicknesses->isEnabled());
+      },
+      StartOf);
+  const auto lines = ReportLines(project.dir.file("ASCII/STATS.REP"));
+  ASSERT_GT(lines.size(), 20u) << Dialogs::LastText();
+  EXPECT_EQ(lines[0], "site A");
+  EXPECT_EQ(lines[1], "day 2");
+  EXPECT_EQ(lines[2], "by hand");
+  EXPECT_EQ(lines[3].rfind("layer depths", 0), 0u);
+  EXPECT_EQ(TabCells(lines[10]), (std::vector<std::string>{"", "TOP"}));
+  // The memo as the report had it is kept for the next run.
+  std::vector<std::string> kept;
+  std::ifstream comments(project.dir.file("ReportComment.Txt"));
+  for (std::string l; std::getline(comments, l);)
+    kept.push_back(l.substr(0, l.find('\r')));
+  EXPECT_EQ(kept, (std::vector<std::string>{"site A", "day 2", "by hand"}));
+
+  // Ten rows over 0..9 of one flat boundary, then the block of the whole
+  // line: its mean thickness is the depth, without deviation or steps.
+  const std::size_t block = lines.size() - 4;
+  ASSERT_EQ(lines[block], "statistics for");
+  const double depth = Number(TabCells(lines[block - 1])[1]);
+  EXPECT_GT(depth, 0);
+  EXPECT_EQ(TabCells(lines[block + 1]).front(), "Length of section:    9.0000000");
+  EXPECT_EQ(TabCells(lines[block + 2]),
+            (std::vector<std::string>{"abs.ampl.", "av.ampl.", "av.thick.", "std.dev.", "max.dev.",
+                                      "nr.cores", "dev.(%)"}));
+  const auto cells = TabCells(lines[block + 3]);
+  ASSERT_EQ(cells.size(), 7u);
+  EXPECT_DOUBLE_EQ(Number(cells[2]), depth);
+  EXPECT_DOUBLE_EQ(Number(cells[3]), 0);
+  EXPECT_DOUBLE_EQ(Number(cells[4]), 0);
+  EXPECT_EQ(Number(cells[5]), 0);
+}
+
+TEST_F(DataAnalysisLayerShowTest, EveryReportBoxHasItsLineInTheSettingsFile) {
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("SETTINGS", {top});
+  Settings.ProgramDataDirectory = project.dir.file("PROGRAMDATA");
+  std::filesystem::create_directories(Settings.ProgramDataDirectory);
+  const std::string file = project.dir.file("PROGRAMDATA/LayerShowReportParameters.txt");
+  // Lines 7, 8, 12, 16 and 17: statistic summary, comments, thicknesses
+  // from average depths, quality control, layer codes.
+  {
+    std::ofstream out(file);
+    for (int line = 1; line <= 24; ++line)
+      out << (line == 7 || line == 8 || line == 11 || line == 12 || line == 16 || line == 17 ? "1"
+              : line == 20                                                                   ? "9"
+              : line == 21                                                                   ? "3"
+                                                                                             : "0")
+          << "\r\n";
+  }
+  Dialogs::QueueModal("LayerShowForm", [&] {
+    TLayerShowForm& f = *Windows.LayerShowForm;
+    f.show();
+    QTest::mouseClick(f.GetLayerShowReportSettings, Qt::LeftButton);
+    for (QCheckBox* b : {f.ReportStatisticSummary, f.ReportComments,
+                         f.SummaryConstructionCalculateThicknesses, f.QualityControl, f.ReportLayerCodes})
+      EXPECT_TRUE(b->isChecked()) << b->objectName().toStdString();
+    EXPECT_TRUE(f.SummaryConstructionCalculateThicknesses->isEnabled());
+    EXPECT_TRUE(f.ReportComment->isVisible());
+    EXPECT_FALSE(f.QualityControl->isVisible());
+
+    TickBox(f.ReportStatisticSummary);
+    TickBox(f.ReportLayerCodes);
+    QTest::mouseClick(f.SaveLayerShowReportSettings, Qt::LeftButton);
+    f.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().CreateLayerReport);
+  std::vector<std::string> l;
+  std::ifstream in(file);
+  for (std::string s; std::getline(in, s);)
+    l.push_back(s.substr(0, s.find('\r')));
+  ASSERT_EQ(l.size(), 24u);
+  EXPECT_EQ(l[6], "0");
+  EXPECT_EQ(l[7], "1");
+  EXPECT_EQ(l[11], "1");
+  EXPECT_EQ(l[15], "1");
+  EXPECT_EQ(l[16], "0");
 }
