@@ -373,9 +373,8 @@ void TDataAnalysis::ApplyCompactLayout() {
   setWindowTitle(AnsiToQString(StartupState.ApplicationTitle + " ver. from 16.11.2020"));
   SecondProfile1->menuAction()->setVisible(false);
   Open14Line1->menuAction()->setVisible(false);
-  for (QToolButton* b :
-       {SpeedButton4, SpeedButton15, SpeedButton24, SpeedButton25, SpeedButton18, SpeedButton19, SpeedButton22,
-        SpeedButton23})
+  for (QToolButton* b : {SpeedButton4, SpeedButton15, SpeedButton24, SpeedButton25, SpeedButton18,
+                         SpeedButton19, SpeedButton22, SpeedButton23})
     b->hide();
   for (QAction* a :
        {Image2ToClipboard, ProjectFileHeaders1, Borehole1, TraceHeaderDistancies1, ProfileInformation})
