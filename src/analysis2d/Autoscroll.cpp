@@ -2,6 +2,7 @@
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/FileStepping.h"
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/PhaseFollower.h"
 #include "datafile/FileHeader.h"
@@ -32,6 +33,23 @@ bool ScrollStep(TScrollBar& bar, bool rotated) {
   return bar.Position != before;
 }
 
+// "file": the autoscroll walks through the profiles of the folder as "next"
+// and "prev." would, until no line moves any more or Stop clears the flags.
+// A line at the end of its folder ends the walk, also when only the second
+// line steps ("2."), which a test of the primary name alone would stop at
+// once.
+void WalkThroughFiles() {
+  TAutoscrollGlobals& a = Autoscroll;
+  while (PickMode.PhaseFollowerRunning || a.AutoscrollLeft) {
+    if (AutoscrollHooks.Delay && a.AutoScrollDelay > 0) AutoscrollHooks.Delay(a.AutoScrollDelay);
+    const bool forward = PickMode.PhaseFollowerRunning;
+    ++a.Steps;
+    if (!SpeedButton18Click(forward)) PickMode.PhaseFollowerRunning = a.AutoscrollLeft = false;
+    SyncControls();
+    if (AutoscrollHooks.ProcessMessages) AutoscrollHooks.ProcessMessages();
+  }
+}
+
 } // namespace
 
 void SpeedButton1Click(TAutoscrollSender sender) {
@@ -50,7 +68,8 @@ void SpeedButton1Click(TAutoscrollSender sender) {
   SyncControls();
   const bool rotated = PlotSettings.Rotate90Degree;
   TScrollBar& bar = rotated ? DataAnalysisBox(1).VerScrollBar : DataAnalysisBox(1).HorScrollBar;
-  while (!Header.DataFileNames[1].empty() && ScrollGoesOn(bar)) {
+  if (a.AutoScrollNextFile) WalkThroughFiles();
+  while (!a.AutoScrollNextFile && !Header.DataFileNames[1].empty() && ScrollGoesOn(bar)) {
     if (AutoscrollHooks.Delay && a.AutoScrollDelay > 0) AutoscrollHooks.Delay(a.AutoScrollDelay);
     const bool moved = ScrollStep(bar, rotated);
     s.ScrollInProgress = true;

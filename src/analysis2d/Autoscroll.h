@@ -15,10 +15,9 @@ struct TAutoscrollGlobals {
   // right" (`SpeedButton1`), 2 "to left" (`SpeedButton2`), 3 "stop"
   // (`SpeedButton3`).
   std::int32_t DownButton = 3;
-  // "file": walk through the project's files instead of the section; it
-  // needs the file stepping of the window, so it stays disabled until then.
+  // "file": walk through the profiles of the folder ("next"/"prev." to the
+  // end of the folder) instead of scrolling the section.
   bool AutoScrollNextFile = false;
-  bool AutoScrollNextFileEnabled = false;
   // "enter a delay value for the autoscroll", 0..500 ms.
   std::int32_t AutoScrollDelay = 0;
   // Steps run by the last autoscroll (the window shows nothing of it).

@@ -139,6 +139,11 @@ struct TDataAnalysisControls {
   std::int32_t SecondaryZoomBox = 0;
   // "keep" (`SpeedButton20`): saved zoom values are applied again.
   bool SpeedButton20 = false;
+  // Which lines "next"/"prev." step: "1/2." (`SpeedButton22`) the primary
+  // and the further lines shown, "2." (`SpeedButton23`) only the further
+  // lines; neither down, only the primary. At most one is down.
+  bool SpeedButton22 = false;
+  bool SpeedButton23 = false;
   // Captions of the repeat-open buttons: `SpeedButton8` (primary
   // processed), `SpeedButton24` (primary raw / import), `SpeedButton25`
   // (secondary line).

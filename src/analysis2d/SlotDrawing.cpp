@@ -1,6 +1,7 @@
 #include "analysis2d/TwoColumnData.h"
 #include "analysis2d/SlotDrawing.h"
 
+#include "analysis2d/Autoscroll.h"
 #include "analysis2d/CoreCommands.h"
 #include "analysis2d/DirectArrivalMarks.h"
 #include "analysis2d/LineCrossings.h"
@@ -307,7 +308,8 @@ std::string ShortenedInfoName(const std::string& path) {
 void ShowFileInfoLabel(int n) {
   if (n < 1 || n > kDataAnalysisBoxCount) return;
   auto& s = State();
-  if (s.ScrollInProgress) return;
+  // A section scroll keeps the labels; the file walk changes the lines.
+  if (s.ScrollInProgress && !Autoscroll.AutoScrollNextFile) return;
   TDataAnalysisBox& box = DataAnalysisBox(n);
   std::string name = FileInfoName(n);
   if (TextWidth(name + " / traces: 1000 / samples: 1000") > box.Image->Width())

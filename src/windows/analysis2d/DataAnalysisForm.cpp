@@ -3,6 +3,7 @@
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/FileStepping.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/LineCrossings.h"
@@ -186,6 +187,7 @@ TDataAnalysis::~TDataAnalysis() {
     FkFilterStep.ReplotDataAnalysis = nullptr;
     FkFilterStep.ShowFilteredFkSection = nullptr;
     DataZoom.ReleaseMagnifyingGlass = nullptr;
+    FileSteppingHooks = TFileSteppingHooks{};
     ReleasePickHooks();
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
@@ -371,8 +373,8 @@ void TDataAnalysis::ApplyCompactLayout() {
   setWindowTitle(AnsiToQString(StartupState.ApplicationTitle + " ver. from 16.11.2020"));
   SecondProfile1->menuAction()->setVisible(false);
   Open14Line1->menuAction()->setVisible(false);
-  for (QToolButton* b :
-       {SpeedButton4, SpeedButton15, SpeedButton24, SpeedButton25, SpeedButton18, SpeedButton19})
+  for (QToolButton* b : {SpeedButton4, SpeedButton15, SpeedButton24, SpeedButton25, SpeedButton18,
+                         SpeedButton19, SpeedButton22, SpeedButton23})
     b->hide();
   for (QAction* a :
        {Image2ToClipboard, ProjectFileHeaders1, Borehole1, TraceHeaderDistancies1, ProfileInformation})
@@ -389,7 +391,7 @@ void TDataAnalysis::ApplyCrossholeLayout() {
   setWindowTitle(AnsiToQString(StartupState.ApplicationTitle));
   SecondProfile1->menuAction()->setVisible(false);
   Open14Line1->menuAction()->setVisible(false);
-  for (QToolButton* b : {SpeedButton4, SpeedButton24, SpeedButton25})
+  for (QToolButton* b : {SpeedButton4, SpeedButton24, SpeedButton25, SpeedButton22, SpeedButton23})
     b->hide();
   for (QAction* a : {SecondToPrimary, ProjectFileHeaders1, Image2ToClipboard, Borehole1,
                      TraceHeaderDistancies1, ProfileInformation})
@@ -464,6 +466,7 @@ void TDataAnalysis::SetInitialValues() {
   GetToolPanelsHeight(s.ToolPanelsHeight);
   ResetHyperbolaAdaptationParameters();
   ResetDataAnalysisSlots();
+  if (Settings.CompactLayout || Settings.CrossholeLayout) SpeedButton22Click(true);
   Memo1->clear();
   Memo1->appendPlainText(QString("dataAnalysis Height: %1").arg(height()));
   Memo1->appendPlainText(QString("Image0 height: %1").arg(Image0->height()));
@@ -604,6 +607,7 @@ void TDataAnalysis::SyncControlsFromState() {
   }
   PredefinedPalettes->setCurrentText(AnsiToQString(PlotScaleZoom.PredefinedPalettesText));
   SyncMouseControls();
+  SyncFileSteppingButtons();
   syncing_ = false;
 }
 

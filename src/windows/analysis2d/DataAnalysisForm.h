@@ -242,6 +242,8 @@ public:
   QToolButton* SpeedButton20 = nullptr; // "keep"
   QToolButton* SpeedButton18 = nullptr; // "next" file
   QToolButton* SpeedButton19 = nullptr; // "prev." file
+  QToolButton* SpeedButton22 = nullptr; // "1/2.": step both lines
+  QToolButton* SpeedButton23 = nullptr; // "2.": step only the further lines
   QToolButton* SpeedButton21 = nullptr; // point / wiggle
   QToolButton* StatGlassButton = nullptr;
   QToolButton* SpeedDistance = nullptr;
@@ -469,6 +471,7 @@ private:
   void BuildFileSteppingCommands();
   void StepFileClick(bool forward);
   void RefreshLineViewsOfSteppedLine();
+  void SyncFileSteppingButtons();
   void ShowMarkerPanel(bool open);
   void ShowMarkerRows();
   void TakeMarkerComments();

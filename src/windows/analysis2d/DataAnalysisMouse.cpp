@@ -151,7 +151,6 @@ void TDataAnalysis::BuildMouseToolBar() {
   AutoScrollNextFile =
       button("AutoScrollNextFile", "file",
              "if active the autoscroll options are used to pass through all files of a project", true);
-  AutoScrollNextFile->setEnabled(false);
   AutoScrollDelay = new QSpinBox(Panel1);
   AutoScrollDelay->setObjectName("AutoScrollDelay");
   AutoScrollDelay->setToolTip("enter a delay value for the autoscroll");
@@ -410,7 +409,7 @@ void TDataAnalysis::SyncMouseControls() {
   StatGlassButton->setChecked(MouseReadouts.StatGlassButton);
   QToolButton* down[] = {nullptr, SpeedButton1, SpeedButton2, SpeedButton3};
   down[std::clamp(Autoscroll.DownButton, 1, 3)]->setChecked(true);
-  AutoScrollNextFile->setEnabled(Autoscroll.AutoScrollNextFileEnabled);
+  AutoScrollNextFile->setChecked(Autoscroll.AutoScrollNextFile);
   adjusttracegain1->setChecked(DataAnalysisState.AdjustTraceGainMode);
   const TPlotWindowState& w = PlotWindowState;
   coordinates1->setChecked(ViewCommands.TraceHeaderAxisCoordinates);

@@ -3,6 +3,7 @@
 // real buttons and keys, with picks and refused files through the window.
 #include "WindowTestFixture.h"
 
+#include "analysis2d/Autoscroll.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/PickCommands.h"
 #include "geometry/LineMap.h"
@@ -19,7 +20,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <filesystem>
@@ -59,6 +62,22 @@ protected:
     ASSERT_EQ(Header.DataFileNames[1], file) << Dialogs::LastText();
   }
   void Press(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+  void OpenSecond(const std::string& file) {
+    window2dtest::ChooseFiles({file});
+    Window().procdata2->trigger();
+    ASSERT_EQ(Header.DataFileNames[2], file) << Dialogs::LastText();
+  }
+  QToolButton* Both() { return Window().findChild<QToolButton*>("SpeedButton22"); }
+  QToolButton* SecondOnly() { return Window().findChild<QToolButton*>("SpeedButton23"); }
+  QToolButton* FileWalk() { return Window().findChild<QToolButton*>("AutoScrollNextFile"); }
+  // The lines boxes 1 and 2 show, as their info lines name them.
+  void ExpectLines(const std::string& first, int firstTraces, const std::string& second, int secondTraces) {
+    ExpectShown(first, firstTraces);
+    EXPECT_EQ(Header.DataFileNames[2], second);
+    EXPECT_NE(DataAnalysisBox(2).Info.Caption.find("traces: " + std::to_string(secondTraces)),
+              std::string::npos)
+        << DataAnalysisBox(2).Info.Caption;
+  }
   QToolButton* Next() { return Window().findChild<QToolButton*>("SpeedButton18"); }
   QToolButton* Previous() { return Window().findChild<QToolButton*>("SpeedButton19"); }
   // The line box 1 shows, as its info line names it.
@@ -122,6 +141,133 @@ TEST_F(DataAnalysisFileSteppingTest, TheCompactLayoutHasNoStepButtons) {
   Window().FormShow();
   EXPECT_TRUE(Next()->isHidden());
   EXPECT_TRUE(Previous()->isHidden());
+}
+
+TEST_F(DataAnalysisFileSteppingTest, TheCompactAndCrossholeLayoutsStepBothLinesWithoutTheChoice) {
+  ASSERT_NE(Both(), nullptr);
+  ASSERT_NE(SecondOnly(), nullptr);
+  EXPECT_EQ(Both()->text(), "1/2.");
+  EXPECT_EQ(SecondOnly()->text(), "2.");
+  EXPECT_FALSE(Both()->isHidden());
+  EXPECT_FALSE(SecondOnly()->isHidden());
+  EXPECT_FALSE(Both()->isChecked());
+  for (bool compact : {true, false}) {
+    SCOPED_TRACE(compact ? "compact" : "crosshole");
+    window2dtest::ResetWindowGlobals();
+    Settings.CompactLayout = compact;
+    Settings.CrossholeLayout = !compact;
+    Window().FormShow();
+    EXPECT_TRUE(Both()->isHidden());
+    EXPECT_TRUE(SecondOnly()->isHidden());
+    EXPECT_TRUE(Both()->isChecked());
+    EXPECT_TRUE(DataAnalysisState.Controls.SpeedButton22);
+    EXPECT_FALSE(DataAnalysisState.Controls.SpeedButton23);
+  }
+}
+
+TEST_F(DataAnalysisFileSteppingTest, TheSecondLineButtonsAreAPairThatMayBothBeUp) {
+  Press(Both());
+  EXPECT_TRUE(Both()->isChecked());
+  Press(SecondOnly());
+  EXPECT_TRUE(SecondOnly()->isChecked());
+  EXPECT_FALSE(Both()->isChecked());
+  EXPECT_FALSE(DataAnalysisState.Controls.SpeedButton22);
+  Press(SecondOnly());
+  EXPECT_FALSE(SecondOnly()->isChecked());
+  EXPECT_FALSE(Both()->isChecked());
+  EXPECT_FALSE(DataAnalysisState.Controls.SpeedButton23);
+}
+
+TEST_F(DataAnalysisFileSteppingTest, WithTwoLinesNextStepsThePrimaryAloneTheSecondAloneOrBoth) {
+  Open(a);
+  OpenSecond(b);
+  ExpectLines(a, 10, b, 12);
+  // Neither down: the second line stays.
+  Press(Next());
+  ExpectLines(b, 12, b, 12);
+  Press(Previous());
+  ExpectLines(a, 10, b, 12);
+
+  Press(SecondOnly());
+  Press(Next());
+  ExpectLines(a, 10, c, 14);
+  Press(Next());
+  ExpectLines(a, 10, c, 14);
+  Press(Previous());
+  ExpectLines(a, 10, b, 12);
+
+  Press(Both());
+  ASSERT_FALSE(SecondOnly()->isChecked());
+  Press(Next());
+  ExpectLines(b, 12, c, 14);
+  // The second line is at the end of its folder: both lines stay.
+  Press(Next());
+  ExpectLines(b, 12, c, 14);
+  QTest::keyClick(&Window(), Qt::Key_F12);
+  ExpectLines(a, 10, b, 12);
+  // Now the primary is at the start: nothing moves.
+  QTest::keyClick(&Window(), Qt::Key_F12);
+  ExpectLines(a, 10, b, 12);
+  EXPECT_TRUE(Dialogs::LastText().empty()) << Dialogs::LastText();
+}
+
+TEST_F(DataAnalysisFileSteppingTest, BothLinesStayWhenTheSecondLinesNeighbourIsRefused) {
+  window2dtest::TLine broken;
+  broken.TraceIncrement = 0;
+  const std::string bad = window2dtest::WriteLine(project.dir.file("PROCDATA"), "BB.01T", broken);
+  Open(a);
+  OpenSecond(b);
+  Press(Both());
+  Press(Next());
+  EXPECT_EQ(Dialogs::LastText(), "traceincrement <= 0");
+  ExpectLines(a, 10, b, 12);
+  EXPECT_EQ(Header.TraceCount, 10);
+}
+
+TEST_F(DataAnalysisFileSteppingTest, TheFileWalkPassesThroughTheFolderBothWays) {
+  ASSERT_NE(FileWalk(), nullptr);
+  EXPECT_TRUE(FileWalk()->isEnabled());
+  Open(a);
+  Window().AutoScrollDelay->setValue(0);
+  Press(FileWalk());
+  ASSERT_TRUE(Autoscroll.AutoScrollNextFile);
+  Press(Window().SpeedButton1);
+  // A, then B and C; the step after C finds no further file.
+  EXPECT_EQ(Autoscroll.Steps, 3);
+  ExpectShown(c, 14);
+  EXPECT_TRUE(Window().SpeedButton3->isChecked());
+  EXPECT_FALSE(AutoscrollRunning());
+  EXPECT_FALSE(DataAnalysisState.ScrollInProgress);
+  Press(Window().SpeedButton2);
+  ExpectShown(a, 10);
+  EXPECT_TRUE(Window().SpeedButton3->isChecked());
+  EXPECT_TRUE(Dialogs::LastText().empty()) << Dialogs::LastText();
+}
+
+TEST_F(DataAnalysisFileSteppingTest, StopEndsTheFileWalkAtTheLineItReached) {
+  Open(a);
+  Press(FileWalk());
+  QTimer::singleShot(0, Window().SpeedButton3, [this] { Press(Window().SpeedButton3); });
+  Press(Window().SpeedButton1);
+  ExpectShown(b, 12);
+  EXPECT_EQ(Autoscroll.Steps, 1);
+  EXPECT_TRUE(Window().SpeedButton3->isChecked());
+  EXPECT_FALSE(DataAnalysisState.ScrollInProgress);
+}
+
+TEST_F(DataAnalysisFileSteppingTest, TheFileWalkOfTheSecondLineGoesOnToTheEndOfItsFolder) {
+  Open(a);
+  OpenSecond(a);
+  Press(SecondOnly());
+  Press(FileWalk());
+  Press(Window().SpeedButton1);
+  ExpectLines(a, 10, c, 14);
+}
+
+TEST_F(DataAnalysisFileSteppingTest, WithoutTheFileChoiceTheAutoscrollMovesTheSectionNotTheLine) {
+  Open(a);
+  Press(Window().SpeedButton1);
+  ExpectShown(a, 10);
 }
 
 TEST_F(DataAnalysisFileSteppingTest, TheLinePositionWindowFollowsTheSteppedLine) {
