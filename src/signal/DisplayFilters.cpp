@@ -147,10 +147,14 @@ void ApplyAgcGain(std::span<const float> input, std::span<float> output, float w
     largest = std::max(largest, std::fabs(a[static_cast<std::size_t>(i)]));
   result.assign(static_cast<std::size_t>(n + 1), 0.0f);
   const bool floatFormat = IsFloatFormat();
+  // Read once: the scaling is a caller's variable that a store into the
+  // result might change as far as the compiler knows, which would keep the
+  // loop from running several samples at a time.
+  const double top = scaling * largest;
   for (std::int64_t i = 1; i <= n; ++i) {
     const double ai = a[static_cast<std::size_t>(i)];
-    double w = 0;
-    if (ai > 0) w = input[static_cast<std::size_t>(i)] * std::min<double>(maxGain, scaling * largest / ai);
+    const double gain = std::min<double>(maxGain, top / ai);
+    const double w = ai > 0 ? input[static_cast<std::size_t>(i)] * gain : 0.0;
     if (floatFormat)
       result[static_cast<std::size_t>(i)] = static_cast<float>(w);
     else
