@@ -7,7 +7,9 @@
 // the copy's ratio to the byte copy; the table is run with one worker
 // thread (the plain path) and then with one per core.
 //
-//   WholeProfileStepBench [runs] [workers]   (default 3 runs, one worker per core)
+//   WholeProfileStepBench [runs] [workers] [step]
+// (default 3 runs, one worker per core, every row; with a step, the two
+// copies and the rows whose name holds it)
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
@@ -239,7 +241,7 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-std::vector<TRow> Rows() {
+std::vector<TRow> AllRows() {
   return {
       {"raw byte copy of the file", CopyFileBytes, {}},
       {"copy through trace records", CopyThroughTraceRecords, {}},
@@ -257,6 +259,17 @@ std::vector<TRow> Rows() {
        [](const BenchProject& p) { return RunStep(p, "addition", 0, 0, 0, 0); },
        {}},
   };
+}
+
+std::string gRowFilter;
+
+std::vector<TRow> Rows() {
+  std::vector<TRow> rows = AllRows();
+  if (gRowFilter.empty()) return rows;
+  std::vector<TRow> kept(rows.begin(), rows.begin() + 2);
+  for (std::size_t i = 2; i < rows.size(); ++i)
+    if (std::string(rows[i].Name).find(gRowFilter) != std::string::npos) kept.push_back(rows[i]);
+  return kept;
 }
 
 // Runs every row `runs` times, interleaved; false when a row failed.
@@ -291,6 +304,7 @@ void PrintTable(const std::vector<TRow>& rows, int workers, const std::vector<TR
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  if (argc > 3) gRowFilter = argv[3];
   platform::Dialogs::Reset();
   ResetTraceIoGlobals();
   BenchProject project;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -37,12 +38,19 @@ bool SamplesPerTraceFitsBuffers() {
   return Header.SamplesPerTrace >= 0 && Header.SamplesPerTrace <= kMaxSamples;
 }
 
-// Tiny and undefined values of a float record read as silence.
-float CleanFloatSample(float x) {
-  if (std::isnan(x)) return 0.0f;
-  if (std::fabs(static_cast<double>(x)) < 1e-30) return 0.0f;
-  return x;
+// The smallest float not below 1e-30: a float is below 1e-30 exactly when
+// it is below this, so the test needs no widening.
+float SmallestFloatNotBelow(double limit) {
+  float f = static_cast<float>(limit);
+  if (static_cast<double>(f) < limit) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+  return f;
 }
+const float kTinyFloatSample = SmallestFloatNotBelow(1e-30);
+
+// Tiny and undefined values of a float record read as silence (a NaN
+// compares false). Without branches, so that a record's samples are
+// cleaned several at a time.
+float CleanFloatSample(float x) { return std::fabs(x) >= kTinyFloatSample ? x : 0.0f; }
 
 void WidenLegacyHeader(const TLegacyTraceHeaderRecord& from, TTraceHeaderRecord& to) {
   to.TraceNumber = from.TraceNumber;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,186 @@ void ButterworthBandpassTrace(std::span<float> input, std::span<float> output, s
   }
   ButterworthState.History = pass.History;
   firstTrace = false;
+}
+
+std::int64_t ButterworthRunOutOf(std::int32_t N) {
+  const std::int64_t room = kMaxSamples - static_cast<std::int64_t>(N);
+  return std::clamp<std::int64_t>(std::min<std::int64_t>(kButterworthRunOut, room), 0,
+                                  std::max<std::int64_t>(room, 0));
+}
+
+namespace {
+
+// One lane per trace; the operations on a lane are those of TSectionPass.
+typedef double TLanesD __attribute__((vector_size(8 * kButterworthLanes)));
+typedef float TLanesF __attribute__((vector_size(4 * kButterworthLanes)));
+
+// The helpers of FilterLanes are inlined into each of its clones: they take
+// that clone's instructions, and no vector crosses between the two kinds.
+[[gnu::always_inline]] inline TLanesD Broadcast(double v) {
+  TLanesD r;
+  for (int k = 0; k < kButterworthLanes; ++k)
+    r[k] = v;
+  return r;
+}
+
+[[gnu::always_inline]] inline TLanesD LoadLanes(const float* at) {
+  TLanesF f;
+  std::memcpy(&f, at, sizeof f);
+  return __builtin_convertvector(f, TLanesD);
+}
+
+[[gnu::always_inline]] inline void StoreLanes(float* at, TLanesD v) {
+  const TLanesF f = __builtin_convertvector(v, TLanesF);
+  std::memcpy(at, &f, sizeof f);
+}
+
+// One pass of TSectionPass over the samples 1..T of the lanes, with the
+// same operations on each value. Two things keep the floating-point units
+// busy where the plain cascade waits on itself: the sections run skewed, so
+// that in step n section k takes sample n - k + 1 and the five sections of a
+// step do not wait on each other; and the history is kept in place instead
+// of shifted: row r at sample m is in slot m mod 5, which a loop unrolled
+// over five steps addresses by constants.
+class TLanePass {
+public:
+  [[gnu::always_inline]] explicit TLanePass(const TButterworthState& s) {
+    for (int k = 0; k <= kButterworthSections; ++k) {
+      Gain[k] = Broadcast(s.Gain[k]);
+      B1[k] = Broadcast(s.B1[k]);
+      B2[k] = Broadcast(s.B2[k]);
+      B3[k] = Broadcast(s.B3[k]);
+      B4[k] = Broadcast(s.B4[k]);
+    }
+  }
+
+  // Sample m of the pass is read from from[at(m)] (zero where m > readable)
+  // and written to to[at(m)], at(m) = (origin + (m - 1) step) lanes.
+  [[gnu::always_inline]] void Run(const float* from, float* to, std::int64_t origin, std::int64_t step,
+                                  std::int64_t T, std::int64_t readable) {
+    from_ = from;
+    to_ = to;
+    origin_ = origin;
+    step_ = step;
+    T_ = T;
+    readable_ = readable;
+    History = {};
+    std::int64_t n = 1;
+    for (; n < 5 && n <= T + kLag; ++n)
+      StepAt(n);
+    for (; n + 4 <= T; n += 5) {
+      Step<0, false>(n);
+      Step<1, false>(n + 1);
+      Step<2, false>(n + 2);
+      Step<3, false>(n + 3);
+      Step<4, false>(n + 4);
+    }
+    for (; n <= T + kLag; ++n)
+      StepAt(n);
+  }
+
+  // The history of lane `lane` as TSectionPass leaves it after the pass.
+  [[gnu::always_inline]] void StoreHistory(TButterworthState& s, int lane) const {
+    for (std::size_t r = 0; r < History.size(); ++r)
+      for (int age = 0; age < kSlots; ++age)
+        s.History[r][static_cast<std::size_t>(age)] =
+            History[r][static_cast<std::size_t>(SlotOf(T_ - age))][lane];
+  }
+
+private:
+  static constexpr int kSlots = 5;
+  static constexpr int kLag = kButterworthSections - 1;
+  static int SlotOf(std::int64_t m) { return static_cast<int>(((m % kSlots) + kSlots) % kSlots); }
+
+  // Step n, n mod 5 = J: section k (from the last, which reads what the one
+  // before it is about to replace) takes sample n - k + 1.
+  template <int J, bool Edge> [[gnu::always_inline]] void Step(std::int64_t n) {
+    const TLanesD two = Broadcast(2.0);
+    if (!Edge || n <= T_) {
+      const std::int64_t at = (origin_ + (n - 1) * step_) * kButterworthLanes;
+      History[1][J] = n <= readable_ ? LoadLanes(from_ + at) : TLanesD{};
+    }
+    auto section = [&]<int k>() __attribute__((always_inline)) {
+      const std::int64_t m = n - k + 1;
+      if (Edge && (m < 1 || m > T_)) return;
+      // Slots of sample m - age.
+      constexpr int s0 = (J - k + 1 + 2 * kSlots) % kSlots;
+      constexpr int s1 = (s0 + 4) % kSlots, s2 = (s0 + 3) % kSlots, s3 = (s0 + 2) % kSlots,
+                    s4 = (s0 + 1) % kSlots;
+      const auto& in = History[k];
+      auto& out = History[k + 1];
+      out[s0] = Gain[k] * (in[s0] - two * in[s2] + in[s4]) - B1[k] * out[s1] - B2[k] * out[s2] -
+                B3[k] * out[s3] - B4[k] * out[s4];
+      if constexpr (k == kButterworthSections)
+        StoreLanes(to_ + (origin_ + (m - 1) * step_) * kButterworthLanes, out[s0]);
+    };
+    static_assert(kButterworthSections == 5);
+    section.template operator()<5>();
+    section.template operator()<4>();
+    section.template operator()<3>();
+    section.template operator()<2>();
+    section.template operator()<1>();
+  }
+
+  [[gnu::always_inline]] void StepAt(std::int64_t n) {
+    switch (SlotOf(n)) {
+    case 0:
+      return Step<0, true>(n);
+    case 1:
+      return Step<1, true>(n);
+    case 2:
+      return Step<2, true>(n);
+    case 3:
+      return Step<3, true>(n);
+    default:
+      return Step<4, true>(n);
+    }
+  }
+
+  std::array<TLanesD, kButterworthSections + 1> Gain, B1, B2, B3, B4;
+  std::array<std::array<TLanesD, kSlots>, kButterworthSections + 2> History{};
+  const float* from_ = nullptr;
+  float* to_ = nullptr;
+  std::int64_t origin_ = 0, step_ = 1, T_ = 0, readable_ = 0;
+};
+
+// x, f and o hold sample i of lane k at [i * lanes + k]; the history of lane
+// `last` after the backward pass goes to the thread's state, as the last
+// trace filtered alone leaves it.
+__attribute__((target_clones("avx", "default"))) void
+FilterLanes(const float* x, float* f, float* o, std::int64_t N, std::int64_t total, int last) {
+  TLanePass pass(ButterworthState);
+  pass.Run(x, f, 1, 1, total, N);
+  pass.Run(f, o, total, -1, total, total);
+  pass.StoreHistory(ButterworthState, last);
+}
+
+} // namespace
+
+void ButterworthBandpassTraces(std::int32_t traces, const float* const* input, float* const* forward,
+                               float* const* output, std::int32_t N, std::int64_t stored, double dt,
+                               double fUpper, double fLower) {
+  constexpr int L = kButterworthLanes;
+  traces = std::clamp(traces, 0, L);
+  if (traces == 0 || N <= 0) return;
+  if (!DesignedFor(dt, fUpper, fLower)) Design(dt, fUpper, fLower);
+  const std::int64_t total = N + ButterworthRunOutOf(N);
+  const std::size_t size = static_cast<std::size_t>(total + 1) * L;
+  // Kept per thread from group to group: a profile's traces share one length.
+  thread_local std::vector<float> x, f, o;
+  x.assign(size, 0.0f);
+  f.resize(size);
+  o.resize(size);
+  for (int k = 0; k < traces; ++k)
+    for (std::int64_t i = 1; i <= N; ++i)
+      x[static_cast<std::size_t>(i * L + k)] = input[k][i];
+  FilterLanes(x.data(), f.data(), o.data(), N, total, traces - 1);
+  const std::int64_t last = std::min(stored, total);
+  for (int k = 0; k < traces; ++k)
+    for (std::int64_t i = 1; i <= last; ++i) {
+      forward[k][i] = f[static_cast<std::size_t>(i * L + k)];
+      output[k][i] = o[static_cast<std::size_t>(i * L + k)];
+    }
 }
 
 namespace {

@@ -63,6 +63,22 @@ void ButterworthBandpassTrace(std::span<float> input, std::span<float> output, s
                               bool timeDependent, bool& firstTrace, double dt, double f4, double f3,
                               double f2, double f1);
 
+// The fixed-corner filter of ButterworthBandpassTrace for up to
+// kButterworthLanes traces of N samples at once, with the same arithmetic in
+// the same order for each, so that every trace gets the bytes it gets alone:
+// the traces of a profile are independent, and filtering them side by side
+// keeps the floating-point units busy where one trace's recursion would wait
+// on itself. forward[k] receives the forward pass (what the single-trace
+// filter leaves in its input; it may be input[k]) and output[k] the result,
+// each over 1..min(stored, N + run-out), the run-out that of
+// ButterworthRunOutOf; input[k] is read over 1..N.
+// 1 <= traces <= kButterworthLanes, 0 < N <= kMaxSamples.
+inline constexpr std::int32_t kButterworthLanes = 4;
+std::int64_t ButterworthRunOutOf(std::int32_t N);
+void ButterworthBandpassTraces(std::int32_t traces, const float* const* input, float* const* forward,
+                               float* const* output, std::int32_t N, std::int64_t stored, double dt,
+                               double fUpper, double fLower);
+
 // The rows "bandpassbutterworth" (filter values 1 and 2 the lower and upper
 // corner) and "filter/timedependent" (values 1 and 2 at the first sample,
 // 3 and 4 at the last). Traces outside the trace range are not filtered.

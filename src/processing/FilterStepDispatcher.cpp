@@ -408,17 +408,31 @@ std::int32_t StepWriteReach(const TFilterLoopRun& run) {
 // their traces to another core and back, and stay on the run's thread.
 bool RunsOnWorkers(const TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
   const TStepReach reach = StepReachOf(StepGlobals.StepName);
-  return hooks == nullptr && (reach == TStepReach::ButterworthRunOut || reach == TStepReach::Transform) &&
-         run.InputTraceCount > 1 && TraceLoopWorkerCount() > 1;
-}
-
-void ClearTraceBuffers(TFilterLoopRun& run) {
-  const std::size_t end = static_cast<std::size_t>(run.ClearReach) + 1;
-  std::fill_n(run.InputTrace->begin(), end, 0.0f);
-  std::fill_n(run.OutputTrace->begin(), end, 0.0f);
+  // The recursive band-pass takes the batches with one worker too: they
+  // hand it its traces side by side.
+  return hooks == nullptr && run.InputTraceCount > 1 &&
+         (reach == TStepReach::ButterworthRunOut ||
+          (reach == TStepReach::Transform && TraceLoopWorkerCount() > 1));
 }
 
 std::int32_t OutputSamples() { return std::clamp(Header.SamplesPerTrace, 0, kMaxSamples); }
+
+// Clears buffer[0..end) but for [1..keep], which the trace overwrites.
+void ClearAround(TFilterArray& buffer, std::size_t end, std::size_t keep) {
+  keep = std::min(keep, end > 0 ? end - 1 : 0);
+  if (end > 0) buffer[0] = 0.0f;
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(keep) + 1,
+            buffer.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
+}
+
+// The reading of the trace overwrites the input's samples, and a named
+// filter without loop hooks starts by clearing the output's: the rest of
+// what the previous trace may have written is cleared here.
+void ClearTraceBuffers(TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
+  const std::size_t end = static_cast<std::size_t>(run.ClearReach) + 1;
+  ClearAround(*run.InputTrace, end, static_cast<std::size_t>(run.InputSamples));
+  ClearAround(*run.OutputTrace, end, hooks == nullptr ? static_cast<std::size_t>(OutputSamples()) : 0);
+}
 
 enum class TTraceEnd { Next, Stop, CutShort };
 
@@ -436,7 +450,7 @@ TTraceEnd FilterTraceAt(TFilterLoopRun& run, const TTraceLoopStepHooks* hooks, s
                         std::int32_t reach) {
   const TStepGlobals& g = StepGlobals;
   run.TraceNumber = i;
-  ClearTraceBuffers(run);
+  ClearTraceBuffers(run, hooks);
   run.ClearReach = reach;
   ReadLoopInputTrace(run);
   if (TraceReadCutShort(Header.DataFileNames[1], i)) return TTraceEnd::CutShort;
@@ -503,6 +517,36 @@ void FilterOnWorker(const TFilterLoopRun& run, TBatchTrace& trace, TWorkerBuffer
   std::copy_n(b.Output.data() + 1, trace.Output.size() - 1, trace.Output.begin() + 1);
 }
 
+// The fixed-corner band-pass filters the traces of a batch side by side, a
+// group at a time, with the bytes each gets alone; where a trace might be
+// left unfiltered (option 8) or the grids differ, each goes alone.
+std::int32_t SideBySideGroupOf(const TFilterLoopRun& run) {
+  const TStepGlobals& g = StepGlobals;
+  const bool grouped = g.StepName == "bandpassbutterworth" && g.StepOption8 != 1 &&
+                       Header.TimeIncrement > 0 && run.InputSamples > 0 &&
+                       run.InputSamples == OutputSamples() &&
+                       std::clamp(HeaderState.SavedSamples, 0, kFilterArraySize - 1) == run.InputSamples;
+  return grouped ? kButterworthLanes : 1;
+}
+
+// As FilterOnWorker for each of the count traces from `traces`: the filter
+// leaves its forward pass in the input, shown by the progress.
+void FilterSideBySide(const TFilterLoopRun& run, TBatchTrace* traces, std::int32_t count) {
+  const TStepGlobals& g = StepGlobals;
+  const float* input[kButterworthLanes];
+  float* forward[kButterworthLanes];
+  float* output[kButterworthLanes];
+  for (std::int32_t k = 0; k < count; ++k) {
+    TBatchTrace& t = traces[k];
+    t.Known = true;
+    t.OwnScale = false;
+    input[k] = forward[k] = t.Input.data();
+    output[k] = t.Output.data();
+  }
+  ButterworthBandpassTraces(count, input, forward, output, run.InputSamples, run.InputSamples,
+                            Header.TimeIncrement * 0.001, g.StepFilterValue2, g.StepFilterValue1);
+}
+
 // The reference trace of the run, as far as it holds anything.
 void CopyReferenceTrace(const TFilterArray& from, float* to) {
   const auto last = std::find_if(from.rbegin(), from.rend(), [](float v) { return v != 0.0f; });
@@ -556,6 +600,7 @@ bool FilterTracesOnWorkers(TFilterLoopRun& run, std::int32_t from) {
   const std::int64_t traceBytes = 4 * (static_cast<std::int64_t>(run.InputSamples) + OutputSamples() + 2);
   const std::int32_t batchSize = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(kBatchBytes / traceBytes, 4 * workers.Count(), 4096));
+  const std::int32_t group = SideBySideGroupOf(run);
   std::vector<TBatchTrace> batch(static_cast<std::size_t>(batchSize));
   for (TBatchTrace& t : batch) {
     t.Input.assign(static_cast<std::size_t>(run.InputSamples) + 1, 0.0f);
@@ -564,9 +609,13 @@ bool FilterTracesOnWorkers(TFilterLoopRun& run, std::int32_t from) {
   for (std::int32_t first = from; first <= run.InputTraceCount; first += batchSize) {
     const std::int32_t last = std::min(run.InputTraceCount, first + batchSize - 1);
     const std::int32_t count = ReadBatch(run, batch, first, last);
-    workers.Run(count, [&](std::int32_t k, std::int32_t w) {
-      FilterOnWorker(run, batch[static_cast<std::size_t>(k)], buffers[static_cast<std::size_t>(w)],
-                     first + k);
+    workers.Run((count + group - 1) / group, [&](std::int32_t item, std::int32_t w) {
+      const std::int32_t k = item * group;
+      if (group > 1)
+        FilterSideBySide(run, &batch[static_cast<std::size_t>(k)], std::min(group, count - k));
+      else
+        FilterOnWorker(run, batch[static_cast<std::size_t>(k)], buffers[static_cast<std::size_t>(w)],
+                       first + k);
     });
     if (WriteBatch(run, batch, first, count) == TTraceEnd::Stop) return true;
     if (count < last - first + 1) return false;

@@ -49,15 +49,16 @@ void Scale(std::span<float> data, std::int64_t first, std::int64_t last, double 
 }
 
 // Forward transform of work[1..n] without the mean and the Nyquist value.
+// The steps transform every trace of a profile: the tabled transform.
 void ForwardSpectrum(std::span<float> work, std::int32_t n) {
-  RealFFT(work, n, 1);
+  FastRealFFT(work, n, 1);
   work[1] = 0.0f;
   work[2] = 0.0f;
 }
 
 // Back into the time domain with the amplitudes of the input.
 void InverseSpectrum(std::span<float> work, std::int32_t n) {
-  RealFFT(work, n, -1);
+  FastRealFFT(work, n, -1);
   Scale(work, 1, n, 2.0 / n);
 }
 

@@ -36,7 +36,9 @@ void RunningAbsoluteSums(std::span<const float> input, std::int64_t n, std::int6
     edge += absAt(std::min(j, n));
   edge /= static_cast<double>(h + 1);
   auto extended = [&](std::int64_t j) { return j < 1 ? edge : absAt(std::min(j, n)); };
-  a.assign(static_cast<std::size_t>(n + 1), 0.0);
+  // Every sum but the first is written below.
+  a.resize(static_cast<std::size_t>(n + 1));
+  a[0] = a[1] = 0.0;
   for (std::int64_t j = 1 - h; j <= 1 + h; ++j)
     a[1] += extended(j);
   for (std::int64_t i = 2; i <= n; ++i)
@@ -145,12 +147,17 @@ void ApplyAgcGain(std::span<const float> input, std::span<float> output, float w
   double largest = 0;
   for (std::int64_t i = 1; i <= n; ++i)
     largest = std::max(largest, std::fabs(a[static_cast<std::size_t>(i)]));
-  result.assign(static_cast<std::size_t>(n + 1), 0.0f);
+  // Every sample of the result is written below.
+  result.resize(static_cast<std::size_t>(n + 1));
   const bool floatFormat = IsFloatFormat();
+  // Read once: the scaling is a caller's variable that a store into the
+  // result might change as far as the compiler knows, which would keep the
+  // loop from running several samples at a time.
+  const double top = scaling * largest;
   for (std::int64_t i = 1; i <= n; ++i) {
     const double ai = a[static_cast<std::size_t>(i)];
-    double w = 0;
-    if (ai > 0) w = input[static_cast<std::size_t>(i)] * std::min<double>(maxGain, scaling * largest / ai);
+    const double gain = std::min<double>(maxGain, top / ai);
+    const double w = ai > 0 ? input[static_cast<std::size_t>(i)] * gain : 0.0;
     if (floatFormat)
       result[static_cast<std::size_t>(i)] = static_cast<float>(w);
     else

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
 
 namespace {
@@ -238,4 +240,60 @@ TEST(WalshTransform, RefusesSizesItCannotTransform) {
   EXPECT_FALSE(WalshTransform(data, 0, 0));
   EXPECT_FALSE(WalshTransform(data, -4, 0));
   EXPECT_EQ(data, original);
+}
+
+// The tabled transform against the specified one, on random values and the
+// edge sizes: the same bins in the same places with the same scaling, both
+// ways. Both round in single precision; they may differ by that rounding,
+// which grows with the number of stages: at most 2e-6 x log2(n) of the
+// spectrum's largest value (forward) or of the input's largest value times
+// n/2 (inverse).
+TEST(FastRealFFT, AgreesWithRealFFTOnEverySize) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+  for (int n = 2; n <= 65536; n *= 2) {
+    std::vector<float> x(n + 1, 0.0f);
+    for (int i = 1; i <= n; ++i)
+      x[i] = value(random);
+    for (const int direction : {1, -1}) {
+      std::vector<float> specified = x, fast = x;
+      ASSERT_TRUE(RealFFT(specified, n, direction));
+      ASSERT_TRUE(FastRealFFT(fast, n, direction));
+      double largest = 0, worst = 0;
+      for (int i = 1; i <= n; ++i) {
+        largest = std::max(largest, std::fabs(static_cast<double>(specified[i])));
+        worst = std::max(worst, std::fabs(static_cast<double>(fast[i]) - specified[i]));
+      }
+      EXPECT_LE(worst, 2e-6 * std::log2(n) * largest) << n << " values, direction " << direction;
+    }
+  }
+}
+
+TEST(FastRealFFT, ForwardLayoutMatchesTheDirectDftAndInverseRestores) {
+  for (const int n : {2, 4, 8, 64, 1024}) {
+    std::vector<std::complex<double>> x(n);
+    std::vector<float> data(n + 1, 0.0f);
+    for (int j = 0; j < n; ++j) {
+      x[j] = std::sin(2 * kPi * 3 * j / n) + 0.1 * (j % 5) - 0.3;
+      data[j + 1] = static_cast<float>(x[j].real());
+    }
+    const auto X = DirectDft(x, 1);
+    std::vector<float> f = data;
+    ASSERT_TRUE(FastRealFFT(f, n, 1));
+    const double tol = 1e-5 * n;
+    EXPECT_NEAR(f[1], X[0].real(), tol) << n;
+    EXPECT_NEAR(f[2], X[n / 2].real(), tol) << n;
+    for (int k = 1; k < n / 2; ++k) {
+      EXPECT_NEAR(f[2 * k + 1], X[k].real(), tol) << n << " bin " << k;
+      EXPECT_NEAR(f[2 * k + 2], X[k].imag(), tol) << n << " bin " << k;
+    }
+    ASSERT_TRUE(FastRealFFT(f, n, -1));
+    for (int j = 1; j <= n; ++j)
+      EXPECT_NEAR(f[j] * 2.0 / n, data[j], 1e-5) << n << " value " << j;
+  }
+  std::vector<float> tooShort(8, 0.0f);
+  EXPECT_FALSE(FastRealFFT(tooShort, 8, 1));
+  std::vector<float> three(4, 1.0f);
+  EXPECT_FALSE(FastRealFFT(three, 3, 1));
+  EXPECT_EQ(three, std::vector<float>(4, 1.0f));
 }

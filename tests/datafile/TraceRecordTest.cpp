@@ -186,8 +186,16 @@ TEST_F(TraceRecordTest, SixteenBitConversionClipsAt32760AndRoundsHalvesToEven) {
 
 TEST_F(TraceRecordTest, FloatReadCleansTinyAndUndefinedSamples) {
   const float inf = std::numeric_limits<float>::infinity();
-  const std::vector<float> stored = {1e-31f, -1e-31f, std::nanf(""), inf, -inf, 1e-29f, -5.25f, 0.0f};
-  const std::vector<float> expected = {0, 0, 0, inf, -inf, 1e-29f, -5.25f, 0};
+  // The floats either side of 1e-30: those below read as silence.
+  float above = static_cast<float>(1e-30);
+  while (static_cast<double>(std::nextafter(above, 0.0f)) >= 1e-30)
+    above = std::nextafter(above, 0.0f);
+  while (static_cast<double>(above) < 1e-30)
+    above = std::nextafter(above, inf);
+  const float below = std::nextafter(above, 0.0f);
+  const std::vector<float> stored = {1e-31f, -1e-31f, std::nanf(""), inf,    -inf,  1e-29f,
+                                     -5.25f, 0.0f,    below,         -below, above, -above};
+  const std::vector<float> expected = {0, 0, 0, inf, -inf, 1e-29f, -5.25f, 0, 0, 0, above, -above};
   const int n = static_cast<int>(stored.size());
   for (int code : {3, 1}) {
     UseFormat(code, n);

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <fstream>
 #include <string>
 #include <utility>
@@ -215,6 +218,53 @@ TEST_F(ButterworthTest, ShortBuffersAreNotOverrun) {
   bool none = true;
   ButterworthBandpassTrace(x, y, 0, false, none, kDt, 0, 0, 250, 50);
   EXPECT_FALSE(none);
+}
+
+// Traces filtered side by side get the bytes each gets alone: of the
+// forward pass and of the result, over the trace and its run-out, for every
+// number of traces a group holds and lengths from one sample to the longest
+// trace (whose run-out is cut at the buffer's end).
+TEST_F(ButterworthTest, TracesSideBySideEqualEachAlone) {
+  std::mt19937 random(11);
+  std::normal_distribution<float> noise(0.0f, 300.0f);
+  for (const int n : {1, 3, 1001, kMaxSamples - 20, kMaxSamples}) {
+    for (int traces = 1; traces <= kButterworthLanes; ++traces) {
+      std::vector<Trace> in(traces, Trace(kMaxSamples + 1, 0.0f));
+      for (Trace& t : in)
+        for (int i = 1; i <= n; ++i)
+          t[i] = noise(random) + static_cast<float>(1000 * std::sin(i * 0.2));
+      std::vector<Trace> forward(traces, Trace(kMaxSamples + 1, -1.0f)),
+          output(traces, Trace(kFilterArraySize, -1.0f));
+      std::vector<const float*> inputs;
+      std::vector<float*> forwards, outputs;
+      for (int k = 0; k < traces; ++k) {
+        inputs.push_back(in[k].data());
+        forwards.push_back(forward[k].data());
+        outputs.push_back(output[k].data());
+      }
+      const std::int64_t total = n + ButterworthRunOutOf(n);
+      ButterworthState = TButterworthState{};
+      ButterworthBandpassTraces(traces, inputs.data(), forwards.data(), outputs.data(), n, total, 0.004, 50,
+                                10);
+      const auto groupHistory = ButterworthState.History;
+      ASSERT_LE(total, kMaxSamples);
+      ButterworthState = TButterworthState{};
+      for (int k = 0; k < traces; ++k) {
+        Trace alone = in[k], y(kFilterArraySize, -1.0f);
+        bool first = true;
+        ButterworthBandpassTrace({alone.data(), static_cast<std::size_t>(kMaxSamples) + 1}, y, n, false,
+                                 first, 0.004, 0, 0, 50, 10);
+        for (std::int64_t i = 1; i <= total; ++i) {
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(forward[k][i]), std::bit_cast<std::uint32_t>(alone[i]))
+              << n << " samples, trace " << k << " of " << traces << ", sample " << i;
+          ASSERT_EQ(std::bit_cast<std::uint32_t>(output[k][i]), std::bit_cast<std::uint32_t>(y[i]))
+              << n << " samples, trace " << k << " of " << traces << ", sample " << i;
+        }
+        EXPECT_EQ(output[k][total + 1], -1.0f);
+      }
+      EXPECT_EQ(groupHistory, ButterworthState.History);
+    }
+  }
 }
 
 // ---- Through the named one-trace filter ----------------------------------

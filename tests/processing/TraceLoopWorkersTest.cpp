@@ -5,11 +5,13 @@
 #include "FilterStepFixture.h"
 
 #include "platform/Dialogs.h"
+#include "processing/ButterworthBandpass.h"
 #include "processing/TraceLoopWorkers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -103,6 +105,30 @@ TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
     EXPECT_TRUE(one.first == four.first) << step.Name << " option 8 = " << step.Option8;
   }
   EXPECT_TRUE(platform::Dialogs::Shown().empty());
+}
+
+// The traces of the recursive band-pass, filtered side by side in its
+// batches, are those the filter gives each trace alone.
+TEST_F(TraceLoopWorkersTest, BandpassTracesEqualEachFilteredAlone) {
+  const std::vector<char> input = FileBytes(project + "/ROHDATA/LINE.DAT");
+  for (const std::int32_t workers : {1, 3}) {
+    const auto run = Run({"bandpassbutterworth", {10, 50, 0, 0}}, workers);
+    const std::size_t record = 4 * kSamples + 158;
+    ASSERT_EQ(run.first.size(), kTraces * record);
+    ASSERT_EQ(input.size(), kTraces * record);
+    for (const int t : {1, 2, 3, 4, 5, 150, 299, 300}) {
+      std::vector<float> x(kMaxSamples + 1, 0.0f), y(kFilterArraySize, 0.0f);
+      const char* in = input.data() + (t - 1) * record + 154;
+      const char* out = run.first.data() + (t - 1) * record + 154;
+      for (int i = 1; i <= kSamples; ++i)
+        std::memcpy(&x[i], in + 4 * i, 4);
+      bool first = true;
+      ButterworthBandpassTrace(x, y, kSamples, false, first, static_cast<double>(2.0f) * 0.001, 0, 0, 50, 10);
+      for (int i = 1; i <= kSamples; ++i)
+        ASSERT_EQ(std::memcmp(&y[i], out + 4 * i, 4), 0)
+            << workers << " workers, trace " << t << " sample " << i;
+    }
+  }
 }
 
 // Cancel at the third progress report: both runs stop after trace 150 and
