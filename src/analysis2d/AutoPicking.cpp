@@ -545,7 +545,7 @@ bool InstantaneousFrequencyOfPadded(const std::vector<float>& x, std::vector<flo
                                     std::vector<float>& out, std::int32_t n, float dt1000) {
   if (!(dt1000 > 0) || n < 2 || (n & (n - 1)) != 0) return false;
   h.assign(x.begin(), x.begin() + n + 1);
-  RealFFT(h, n, 1);
+  FastRealFFT(h, n, 1);
   for (std::int32_t q = 2; q <= n / 2; ++q) {
     const float re = h[2 * q - 1];
     h[2 * q - 1] = -h[2 * q];
@@ -553,7 +553,7 @@ bool InstantaneousFrequencyOfPadded(const std::vector<float>& x, std::vector<flo
   }
   h[1] = 0.0f;
   h[2] = 0.0f;
-  RealFFT(h, n, -1);
+  FastRealFFT(h, n, -1);
   const double scale = 2.0 / n;
   for (std::int32_t i = 1; i <= n; ++i)
     h[i] = static_cast<float>(h[i] * scale);

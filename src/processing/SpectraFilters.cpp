@@ -210,7 +210,7 @@ bool SpectrumOfTrace(std::span<float> input, std::span<float> output, std::int32
 // The quadrature trace: every frequency turned by 90 degrees.
 std::vector<float> QuadratureTrace(std::span<const float> x, std::int32_t n) {
   std::vector<float> h(x.begin(), x.begin() + n + 1);
-  RealFFT(h, n, 1);
+  FastRealFFT(h, n, 1);
   for (std::int32_t q = 2; q <= n / 2; ++q) {
     const float re = h[2 * q - 1];
     h[2 * q - 1] = -h[2 * q];
