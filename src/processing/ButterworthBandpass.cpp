@@ -288,8 +288,15 @@ private:
 // x, f and o hold sample i of lane k at [i * lanes + k]; the history of lane
 // `last` after the backward pass goes to the thread's state, as the last
 // trace filtered alone leaves it.
-__attribute__((target_clones("avx", "default"))) void
-FilterLanes(const float* x, float* f, float* o, std::int64_t N, std::int64_t total, int last) {
+// The AVX copy keeps the plain arithmetic (no fused multiply-add), so both
+// copies give the same bytes; other processors build the plain one only.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORVEX_LANE_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define KORVEX_LANE_CLONES
+#endif
+KORVEX_LANE_CLONES void FilterLanes(const float* x, float* f, float* o, std::int64_t N, std::int64_t total,
+                                    int last) {
   TLanePass pass(ButterworthState);
   pass.Run(x, f, 1, 1, total, N);
   pass.Run(f, o, total, -1, total, total);
