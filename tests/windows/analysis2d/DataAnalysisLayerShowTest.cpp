@@ -1341,9 +1341,17 @@ TEST_F(DataAnalysisLayerShowTest, TheCompactLayoutOffersPlainReportsOnly) {
         EXPECT_TRUE(f.ReverseChainage->isChecked());
         EXPECT_FALSE(f.DistanceGroupBox->isVisible()); // the summary takes no positions
         EXPECT_FALSE(f.QualityControl->isVisible());
-        TickBox(f.SummaryConstructionData);
-        EXPECT_TRUE(f.DistanceGroupBox->isVisible());
         f.hide();
       },
       [](TLayerShowForm& f) -> QAbstractButton* { return f.CloseButton; });
+  // A summary left ticked keeps no later task from its positions.
+  Dialogs::QueueModal("LayerShowForm", [] {
+    TLayerShowForm& f = *Windows.LayerShowForm;
+    f.show();
+    EXPECT_TRUE(f.DistanceGroupBox->isVisible());
+    QTest::mouseClick(f.CloseButton, Qt::LeftButton);
+    f.hide();
+    return static_cast<int>(platform::mrCancel);
+  });
+  Press(Window().CreateButton);
 }
