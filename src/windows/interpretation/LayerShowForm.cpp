@@ -319,6 +319,8 @@ void TLayerShowForm::FormActivate() {
   ReportGroupBox->setVisible(report);
   ReportCoreData->setEnabled(PlotWindowState.CoreData);
   if (report) ActivateReportExtraBoxes();
+  // A summary over comment stretches takes no positions; every other task does.
+  DistanceGroupBox->setVisible(!(report && Offered(SummaryConstructionData)));
   CreateGroupBox1->setVisible(!velocity && !report);
   LayerVelocityGroupBox->setVisible(velocity);
   VelGroupBox2->setVisible(velocity);

@@ -97,6 +97,8 @@ public:
   QCheckBox* ReportVelocity = nullptr;
   QCheckBox* ReportAmplitudes = nullptr;
   QComboBox* AmplitudeOutput = nullptr;
+  // "unnorm.", the last of "low", "mean", "high", "unnorm.".
+  static constexpr int kUnnormalisedAmplitudes = 3;
   QCheckBox* CheckForAmplitudes = nullptr;
   QCheckBox* ReportTravelTimes = nullptr;
   QCheckBox* DepthThicknessInMM = nullptr;
@@ -143,6 +145,8 @@ private:
   void BuildReportExtraBoxes(QGridLayout* grid);
   // The report boxes as the layout and the summary have them.
   void ActivateReportExtraBoxes();
+  // The report options the layout offers (fewer in the compact layout).
+  void ActivateCompactReportLayout();
   std::string OutputNameOfCreate() const;
   std::string OutputNameOfVelocity() const;
   void BuildVelocityGroups();
@@ -153,6 +157,8 @@ private:
   // The report options of the controls; false (with the message) when a
   // number cannot be read.
   bool CollectReportOptions(TLayerShowReportOptions& o);
+  // Checked and offered by the layout.
+  bool Offered(const QCheckBox* box) const;
   // The report of o written and the dialog's edits and list updated.
   void RunReport(TLayerShowReportOptions& o);
   std::string OutputNameOfReport() const;

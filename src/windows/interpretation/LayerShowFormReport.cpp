@@ -104,7 +104,7 @@ void TLayerShowForm::BuildReportGroup() {
   AmplitudeOutput = new QComboBox(ReportGroupBox);
   AmplitudeOutput->setObjectName("AmplitudeOutput");
   AmplitudeOutput->addItems({"low", "mean", "high", "unnorm."});
-  AmplitudeOutput->setCurrentIndex(3);
+  AmplitudeOutput->setCurrentIndex(kUnnormalisedAmplitudes);
   g->addWidget(AmplitudeOutput, 8, 1);
   CheckForAmplitudes = ReportCheck(ReportGroupBox, g, 9, 0, "CheckForAmplitudes", "check for amplitudes");
   DepthThicknessInMM = ReportCheck(ReportGroupBox, g, 9, 1, "DepthThicknessInMM", "depth/thickness in mm");
@@ -213,6 +213,12 @@ std::vector<TLayerShowReportOptions::TCommentMarker> CommentMarkersOfPrimaryLine
 
 } // namespace
 
+bool TLayerShowForm::Offered(const QCheckBox* box) const {
+  // A box the layout keeps out of reach (loaded from the report settings,
+  // say) must not change a report whose options the user cannot see.
+  return box->isChecked() && box->isVisibleTo(this);
+}
+
 bool TLayerShowForm::CollectReportOptions(TLayerShowReportOptions& o) {
   TLayerShowBuildInputs& in = LayerShowInputs;
   const std::string average = QStringToAnsi(AverageEdit->text());
@@ -234,20 +240,20 @@ bool TLayerShowForm::CollectReportOptions(TLayerShowReportOptions& o) {
   o.ReportThickness = ReportThickness->isChecked();
   o.ReportVelocity = ReportVelocity->isChecked();
   o.ReportAmplitudes = ReportAmplitudes->isChecked();
-  o.AmplitudeOutput = AmplitudeOutput->currentIndex();
+  o.AmplitudeOutput =
+      AmplitudeOutput->isVisibleTo(this) ? AmplitudeOutput->currentIndex() : kUnnormalisedAmplitudes;
   o.CheckForAmplitudes = CheckForAmplitudes->isChecked();
   o.ReportTravelTimes = ReportTravelTimes->isChecked();
-  o.DepthThicknessInMM = DepthThicknessInMM->isChecked();
-  o.ReverseChainage = ReverseChainage->isChecked();
-  o.SummaryConstructionData = SummaryConstructionData->isChecked();
+  o.DepthThicknessInMM = Offered(DepthThicknessInMM);
+  o.ReverseChainage = Offered(ReverseChainage);
+  o.SummaryConstructionData = Offered(SummaryConstructionData);
   o.XYZCoordinates = XYZCoordinates->isChecked();
   o.ReportCoreData = ReportCoreData->isChecked() && ReportCoreData->isEnabled();
-  o.ReportMarkerComments = ReportMarkerComments->isChecked();
-  o.ReportConstructionData = ReportConstructionData->isChecked();
+  o.ReportMarkerComments = Offered(ReportMarkerComments);
+  o.ReportConstructionData = Offered(ReportConstructionData);
   o.SummaryAverage = summaryAverage_;
-  o.SummaryConstructionRezero =
-      SummaryConstructionRezero->isChecked() && SummaryConstructionRezero->isEnabled();
-  o.SummaryConstructionCheckForSingleValues = SummaryConstructionCheckForSingleValues->isChecked() &&
+  o.SummaryConstructionRezero = Offered(SummaryConstructionRezero) && SummaryConstructionRezero->isEnabled();
+  o.SummaryConstructionCheckForSingleValues = Offered(SummaryConstructionCheckForSingleValues) &&
                                               SummaryConstructionCheckForSingleValues->isEnabled();
   o.SummaryConstructionCalculateThicknesses = SummaryConstructionCalculateThicknesses->isChecked() &&
                                               SummaryConstructionCalculateThicknesses->isEnabled();
@@ -294,7 +300,7 @@ void TLayerShowForm::RunReport(TLayerShowReportOptions& o) {
 }
 
 void TLayerShowForm::SummaryConstructionDataClick() {
-  const bool on = SummaryConstructionData->isChecked();
+  const bool on = Offered(SummaryConstructionData);
   DistanceGroupBox->setVisible(!on);
   if (on) ReportMarkerComments->setChecked(false);
   ReportMarkerComments->setEnabled(!on);

@@ -47,19 +47,14 @@ void TLayerShowForm::BuildReportExtraBoxes(QGridLayout* grid) {
 }
 
 void TLayerShowForm::ActivateReportExtraBoxes() {
-  // The compact layout leaves the comment lines out of its reports.
-  const bool compact = Settings.CompactLayout;
-  if (compact) ReportComments->setChecked(false);
-  ReportComments->setVisible(!compact);
-  QualityControl->setVisible(false);
-  SummaryConstructionCalculateThicknesses->setEnabled(SummaryConstructionData->isChecked());
-  ReportComment->setVisible(ReportComments->isChecked());
-  if (ReportComments->isChecked()) LoadReportComment();
+  ActivateCompactReportLayout();
+  ReportCommentsClick();
 }
 
 void TLayerShowForm::ReportCommentsClick() {
-  ReportComment->setVisible(ReportComments->isChecked());
-  if (ReportComments->isChecked()) LoadReportComment();
+  const bool on = Offered(ReportComments);
+  ReportComment->setVisible(on);
+  if (on) LoadReportComment();
 }
 
 void TLayerShowForm::LoadReportComment() {

@@ -33,6 +33,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -1253,4 +1254,104 @@ TEST_F(DataAnalysisLayerShowTest, EveryReportBoxHasItsLineInTheSettingsFile) {
   EXPECT_EQ(l[11], "1");
   EXPECT_EQ(l[15], "1");
   EXPECT_EQ(l[16], "0");
+}
+
+TEST_F(DataAnalysisLayerShowTest, TheCompactLayoutOffersPlainReportsOnly) {
+  Settings.CompactLayout = true;
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("COMPACT", {top});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty()) << Dialogs::LastText();
+
+  // The build takes the pick velocities only, from the first choice on.
+  Dialogs::QueueModal("LayerShowForm", [] {
+    TLayerShowForm& f = *Windows.LayerShowForm;
+    f.show();
+    EXPECT_EQ(f.VelocityChoice->checkedId(), 0);
+    EXPECT_EQ(f.VelocityChoiceItems[0]->text(), "mean pick vel.");
+    EXPECT_EQ(f.VelocityChoiceItems[1]->text(), "layer pick vel.");
+    EXPECT_FALSE(f.VelocityChoiceItems[2]->isVisible());
+    EXPECT_FALSE(f.VelocityChoiceItems[3]->isVisible());
+    EXPECT_FALSE(f.VelocityFileChoice->isVisible());
+    QTest::mouseClick(f.CloseButton, Qt::LeftButton);
+    f.hide();
+    return static_cast<int>(platform::mrCancel);
+  });
+  Press(Window().CreateButton);
+
+  // Settings saved in the full layout: reversed, in mm, a summary with
+  // comments, low-normalised amplitudes.
+  Settings.ProgramDataDirectory = project.dir.file("PROGRAMDATA");
+  std::filesystem::create_directories(Settings.ProgramDataDirectory);
+  {
+    std::ofstream out(project.dir.file("PROGRAMDATA/LayerShowReportParameters.txt"));
+    for (const char* v : {"1", "0", "0", "0", "0", "0", "0", "1",  "1", "0", "1", "0",
+                          "1", "0", "0", "0", "0", "1", "1", "12", "7", "0", "0", "0"})
+      out << v << "\r\n";
+  }
+  ReportWith(
+      [](TLayerShowForm& f) {
+        const std::vector<QWidget*> hidden = {f.SummaryConstructionData,
+                                              f.ReportConstructionData,
+                                              f.ReverseChainage,
+                                              f.QualityControl,
+                                              f.DepthThicknessInMM,
+                                              f.ReportComments,
+                                              f.SummaryConstructionRezero,
+                                              f.SummaryConstructionCheckForSingleValues,
+                                              f.ReportMarkerComments,
+                                              f.AmplitudeOutput,
+                                              f.BatchStart,
+                                              f.BatchStartSeveralLines,
+                                              f.SummaryAverageItems[0],
+                                              f.SummaryAverageItems[1],
+                                              f.SummaryAverageItems[2]};
+        const auto expectHidden = [&hidden] {
+          for (QWidget* w : hidden)
+            EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString();
+        };
+        expectHidden();
+        EXPECT_FALSE(f.ReportComments->isChecked());
+        EXPECT_EQ(f.AmplitudeOutput->currentText(), "unnorm.");
+        QTest::mouseClick(f.GetLayerShowReportSettings, Qt::LeftButton);
+        EXPECT_TRUE(f.ReverseChainage->isChecked()); // kept for the full layout
+        expectHidden();
+        EXPECT_TRUE(f.DistanceGroupBox->isVisible());
+        EXPECT_FALSE(f.ReportComment->isVisible());
+        f.FileNameEdit->setText("COMPACT");
+        f.ReportLayerEdit->setText("1");
+      },
+      StartOf);
+  // One row per position in the line's own order: none of the hidden
+  // options changed the report.
+  const auto rows = DataRows(project.dir.file("ASCII/COMPACT.REP"));
+  ASSERT_EQ(rows.size(), 10u) << Dialogs::LastText();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    EXPECT_DOUBLE_EQ(Number(rows[i][0]), static_cast<double>(i));
+  EXPECT_FALSE(std::filesystem::exists(project.dir.file("ReportComment.Txt")));
+
+  // The full layout offers every option again, as loaded.
+  Settings.CompactLayout = false;
+  ReportWith(
+      [](TLayerShowForm& f) {
+        for (QWidget* w : std::vector<QWidget*>{f.ReverseChainage, f.DepthThicknessInMM, f.ReportComments,
+                                                f.SummaryConstructionData, f.AmplitudeOutput, f.BatchStart,
+                                                f.BatchStartSeveralLines, f.SummaryAverageItems[0]})
+          EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_TRUE(f.ReverseChainage->isChecked());
+        EXPECT_FALSE(f.DistanceGroupBox->isVisible()); // the summary takes no positions
+        EXPECT_FALSE(f.QualityControl->isVisible());
+        f.hide();
+      },
+      [](TLayerShowForm& f) -> QAbstractButton* { return f.CloseButton; });
+  // A summary left ticked keeps no later task from its positions.
+  Dialogs::QueueModal("LayerShowForm", [] {
+    TLayerShowForm& f = *Windows.LayerShowForm;
+    f.show();
+    EXPECT_TRUE(f.DistanceGroupBox->isVisible());
+    QTest::mouseClick(f.CloseButton, Qt::LeftButton);
+    f.hide();
+    return static_cast<int>(platform::mrCancel);
+  });
+  Press(Window().CreateButton);
 }
