@@ -333,11 +333,17 @@ void SmoothZoom1Click() {
 }
 
 void TrackBar1Change(int position) {
-  if (!DataAnalysisState.CachedPlotValid) return;
+  // The plot engine's cached image is never kept for the 2D window, so its
+  // flag cannot tell whether there is a plot to zoom: box 1 showing a line can.
+  const bool plotShown = DataAnalysisBox(1).ImageVisible && !Header.DataFileNames[1].empty();
+  if (!DataAnalysisState.CachedPlotValid && !plotShown) return;
   DataAnalysisState.Controls.TrackBar1Position = position;
   const float f = TrackBarZoomFactor(position);
   PlotSettings.ZoomX = f * PlotScaleZoom.ManualZoomX;
   PlotSettings.ZoomY = f * PlotScaleZoom.ManualZoomY;
+  // "Plot" reuses the shown section unless asked to rebuild it; without the
+  // request the new factor would never reach the boxes.
+  DataAnalysisState.PlotRebuildRequested = true;
   DataAnalysisBox(2).Image->Repaint();
 }
 

@@ -307,6 +307,8 @@ void TDataAnalysis::BuildToolBar() {
   row->addWidget(PredefinedPalettes);
   TrackBar1 = new QSlider(Qt::Horizontal, Panel1);
   TrackBar1->setObjectName("TrackBar1");
+  TrackBar1->setToolTip("Move track to zoom line");
+  TrackBar1->setRange(0, 100);
   TrackBar1->setEnabled(false);
   TrackBar1->hide();
   row->addWidget(TrackBar1);

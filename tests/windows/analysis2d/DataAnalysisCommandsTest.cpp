@@ -494,3 +494,36 @@ TEST_F(DataAnalysisCommandsTest, TheCrossholeLoadOpensTheLinesAndTakesTheirFolde
 }
 
 } // namespace
+
+namespace {
+
+// Moving the smooth-zoom track bar narrows the shown distance range by its
+// factor once "Plot" replots; the track bar goes away with that replot.
+TEST_F(DataAnalysisCommandsTest, SmoothZoomShowsOnTheNextPlot) {
+  Start("Korvexw");
+  Window().FormShow();
+  OpenPrimary(Raw("A.DAT"));
+  const auto shown = [] {
+    return DisplayWindows.WindowDistanceEnd[1] - DisplayWindows.WindowDistanceStart[1];
+  };
+  const double whole = shown();
+  ASSERT_GT(whole, 0);
+  Window().SmoothZoom1->trigger();
+  QSlider* bar = Window().TrackBar1;
+  ASSERT_TRUE(bar->isVisible());
+  bar->setFocus();
+  // Position 50: factor 2.
+  for (int i = 0; i < 5; ++i)
+    QTest::keyClick(bar, Qt::Key_PageUp);
+  ASSERT_EQ(bar->value(), 50);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 2.0f);
+  EXPECT_DOUBLE_EQ(shown(), whole);
+  QTest::mouseClick(Window().SpeedButton6, Qt::LeftButton);
+  EXPECT_NEAR(shown(), whole / 2, Header.TraceIncrement);
+  EXPECT_TRUE(bar->isHidden());
+  // A further plot keeps the zoom.
+  QTest::mouseClick(Window().SpeedButton6, Qt::LeftButton);
+  EXPECT_NEAR(shown(), whole / 2, Header.TraceIncrement);
+}
+
+} // namespace
