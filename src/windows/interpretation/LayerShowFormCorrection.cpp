@@ -23,6 +23,12 @@ void TLayerShowForm::BuildCorrectGroup() {
   CorrectGainCurve = box("CorrectGainCurve", "correct gain curve");
   CorrectTransmissionLoss = box("CorrectTransmissionLoss", "correct transmission loss");
   CorrectSpreading = box("CorrectSpreading", "correct geom.spreading");
+  // The velocity controls follow the boxes as the dip boxes' do; the start
+  // takes them once more as the layout offers them.
+  for (QCheckBox* b : {CorrectGainCurve, CorrectTransmissionLoss, CorrectSpreading})
+    connect(b, &QCheckBox::toggled, this, [this] { TakeCorrections(LayerVelocityControls); });
+  // Shown by the tasks that correct amplitudes only.
+  CorrectGroupBox->setVisible(false);
 }
 
 void TLayerShowForm::TakeCorrections(TLayerShowReportOptions& o) const {
