@@ -141,6 +141,8 @@ TLayerShowForm::TLayerShowForm(QWidget* parent) : TShellForm("LayerShowForm", "l
   top->addWidget(VelGroupBox2);
   BuildReportGroup();
   top->addWidget(ReportGroupBox);
+  BuildCorrectGroup();
+  top->addWidget(CorrectGroupBox);
   top->addWidget(ListBox1);
   top->addWidget(ExitListBox1);
 
@@ -293,6 +295,7 @@ void TLayerShowForm::StartVelocity() {
     platform::ShowErrorOk("please enter a file name for the velocity file");
     return;
   }
+  TakeCorrections(LayerVelocityControls);
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool error = false;
   ComputeLayerShowVelocities(error);
@@ -318,6 +321,7 @@ void TLayerShowForm::FormActivate() {
   const bool report = LayerShowPanelState.CreateReportDown && !velocity;
   ReportGroupBox->setVisible(report);
   ReportCoreData->setEnabled(PlotWindowState.CoreData);
+  CorrectGroupBox->setVisible(report || velocity);
   if (report) ActivateReportExtraBoxes();
   // A summary over comment stretches takes no positions; every other task does.
   DistanceGroupBox->setVisible(!(report && Offered(SummaryConstructionData)));
@@ -403,9 +407,9 @@ void TLayerShowForm::ChoosePickFiles(QListWidget* list) {
   if (!RunOpenFileDialog(folder, "pick data (*.PCK,*.TRV)|*.PCK;*.TRV", true, files)) return;
   if (files.size() > kMaxLayerShowPickFiles) files.resize(kMaxLayerShowPickFiles);
   LayerShowInputs.PickFileNames = files;
-  PickFilesListBox->clear();
+  list->clear();
   for (const std::string& f : files)
-    PickFilesListBox->addItem(AnsiToQString(Upper(platform::ExtractFileName(f))));
+    list->addItem(AnsiToQString(Upper(platform::ExtractFileName(f))));
 }
 
 void TLayerShowForm::VelocityFileChoiceClick() {

@@ -23,6 +23,7 @@ class QRadioButton;
 class QSpinBox;
 class QToolButton;
 struct TLayerShowReportOptions;
+struct TLayerVelocityControls;
 
 class TLayerShowForm : public TShellForm {
   Q_OBJECT
@@ -82,6 +83,12 @@ public:
   QListWidget* PickFilesListBox1 = nullptr;
   void LayerShowColorEditChange();
   void LayerVelocityClick();
+  // "correction for amplitude calibration", with the report and the
+  // velocity task.
+  QGroupBox* CorrectGroupBox = nullptr;
+  QCheckBox* CorrectGainCurve = nullptr;
+  QCheckBox* CorrectTransmissionLoss = nullptr;
+  QCheckBox* CorrectSpreading = nullptr;
 
   // The report task: layers, cells and separator of the report, and the
   // list that shows the report written.
@@ -150,6 +157,9 @@ private:
   std::string OutputNameOfCreate() const;
   std::string OutputNameOfVelocity() const;
   void BuildVelocityGroups();
+  void BuildCorrectGroup();
+  void TakeCorrections(TLayerShowReportOptions& o) const;
+  void TakeCorrections(TLayerVelocityControls& c) const;
   void ChoosePickFiles(QListWidget* list);
   void StartVelocity();
   void BuildReportGroup();

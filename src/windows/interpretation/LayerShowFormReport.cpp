@@ -246,6 +246,7 @@ bool TLayerShowForm::CollectReportOptions(TLayerShowReportOptions& o) {
   o.ReportTravelTimes = ReportTravelTimes->isChecked();
   o.DepthThicknessInMM = Offered(DepthThicknessInMM);
   o.ReverseChainage = Offered(ReverseChainage);
+  TakeCorrections(o);
   o.SummaryConstructionData = Offered(SummaryConstructionData);
   o.XYZCoordinates = XYZCoordinates->isChecked();
   o.ReportCoreData = ReportCoreData->isChecked() && ReportCoreData->isEnabled();

@@ -1355,3 +1355,79 @@ TEST_F(DataAnalysisLayerShowTest, TheCompactLayoutOffersPlainReportsOnly) {
   });
   Press(Window().CreateButton);
 }
+
+TEST_F(DataAnalysisLayerShowTest, AmplitudeCorrectionsGoWithTheReportAndTheVelocityFile) {
+  LayerCodeTable.LayerVelocityModes.fill(0);
+  LayerCodeTable.LayerVelocityValues.fill(0);
+  LayerVelocityControls = TLayerVelocityControls{};
+  Press(Window().SpeedLayerShow);
+  // The dialog as the button opens it: is the group shown?
+  const auto groupShown = [this](QAbstractButton* button) {
+    bool shown = false;
+    Dialogs::QueueModal("LayerShowForm", [&shown] {
+      TLayerShowForm& f = *Windows.LayerShowForm;
+      f.show();
+      shown = f.CorrectGroupBox->isVisible();
+      QTest::mouseClick(f.CloseButton, Qt::LeftButton);
+      f.hide();
+      return static_cast<int>(platform::mrCancel);
+    });
+    Press(button);
+    return shown;
+  };
+  EXPECT_FALSE(groupShown(Window().CreateButton));
+  EXPECT_TRUE(groupShown(Window().CreateLayerReport));
+  Settings.CompactLayout = true;
+  EXPECT_FALSE(groupShown(Window().CreateLayerReport));
+  Settings.CompactLayout = false;
+
+  // Layer 1 at 0.1 over a boundary of amplitude 20, layer 2 calibrated
+  // against 100 with the transmission loss corrected.
+  TotalLineGraphRecord set;
+  std::int32_t count = 0;
+  StoreShortString(set.LineGraphHeader.Code1, 40, "AMP");
+  set.LineGraphHeader.LayerNumber = 1;
+  for (int d = 0; d <= 9; ++d) {
+    TPickRecord p{};
+    p.Distance = d;
+    p.Time = 50;
+    p.Amplitude = 20;
+    p.TraceNo = d + 1;
+    AppendPick(set, count, p);
+  }
+  bool error = false;
+  WritePickFile(count, set, error, "AMP");
+  const std::string picks = PickFiles.LastPickFileName;
+  Dialogs::QueueModal("LayerShowForm", [picks] {
+    TLayerShowForm& f = *Windows.LayerShowForm;
+    f.show();
+    EXPECT_TRUE(f.CorrectGroupBox->isVisible());
+    f.FileNameEdit->setText("CAL");
+    f.LayerVelocityEdit->clear();
+    QTest::keyClicks(f.LayerVelocityEdit, "0.1");
+    f.LayerShowColorEdit->setValue(2);
+    QTest::mouseClick(f.LayerVelocityItems[1], Qt::LeftButton);
+    QTest::keyClicks(f.ReferenceAmplitudeEdit, "100");
+    Choose({picks});
+    QTest::mouseClick(f.PickfileChoice1, Qt::LeftButton);
+    // The velocity task's own list shows the files chosen.
+    EXPECT_EQ(f.PickFilesListBox1->count(), 1);
+    if (f.PickFilesListBox1->count() == 1) EXPECT_EQ(f.PickFilesListBox1->item(0)->text(), "AMP.PCK");
+    Tick(f.CorrectTransmissionLoss);
+    QTest::mouseClick(f.StartButton, Qt::LeftButton);
+    f.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().CreateLayerVelocity);
+  std::ifstream in(project.dir.file("ASCII/CAL.VLA"), std::ios::binary);
+  std::string title;
+  std::getline(in, title);
+  EXPECT_EQ(title.substr(0, title.find_last_not_of(" \r") + 1),
+            "velocity file based on reference amplitude 100.00 / corrected for:  - transmission loss")
+      << Dialogs::LastText();
+  EXPECT_TRUE(LayerVelocityControls.CorrectTransmissionLoss);
+  EXPECT_FALSE(LayerVelocityControls.CorrectGainCurve);
+  EXPECT_FALSE(LayerVelocityControls.CorrectSpreading);
+  LayerVelocityControls = TLayerVelocityControls{};
+  LayerCodeTable.LayerVelocityModes.fill(0);
+}
