@@ -3,6 +3,7 @@
 // same profile trace by trace in the same run: the difference is what the
 // spectra add to the file reading.
 #include "BenchProject.h"
+#include "BenchReadPass.h"
 #include "analysis2d/SumSpectrum.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
@@ -68,15 +69,8 @@ void BM_ReadPass(benchmark::State& state) {
   TLine& line = Line();
   if (!line.Written) return state.SkipWithError("profile not written");
   for (auto _ : state) {
-    Header.ParameterFileName = ParameterFileNameOf(line.Name);
-    ReadFileHeaderRecord(1, 1, 0);
-    platform::TBinaryFile file(line.Name);
-    if (!file.OpenRead(TraceRecordLength())) return state.SkipWithError("profile not opened");
     float sum = 0;
-    for (int t = 1; t <= Header.TraceCount; ++t) {
-      ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
-      sum += TraceIo.TraceSamples[1];
-    }
+    if (!ReadProfileOnce(line.Name, sum)) return state.SkipWithError("profile not opened");
     benchmark::DoNotOptimize(sum);
   }
   SetCounters(state);

@@ -3,6 +3,7 @@
 // trace in the same run: the save of angle and linearity of every station
 // reads each trace once more for its station and writes two profiles.
 #include "BenchProject.h"
+#include "BenchReadPass.h"
 #include "analysis2d/ThreeComponentSave.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
@@ -81,15 +82,8 @@ void BM_ReadPass(benchmark::State& state) {
   TLine& line = Line();
   if (!line.Written) return state.SkipWithError("profile not written");
   for (auto _ : state) {
-    Header.ParameterFileName = ParameterFileNameOf(line.Name);
-    ReadFileHeaderRecord(1, 1, 0);
-    platform::TBinaryFile file(line.Name);
-    if (!file.OpenRead(TraceRecordLength())) return state.SkipWithError("profile not opened");
     float sum = 0;
-    for (int t = 1; t <= Header.TraceCount; ++t) {
-      ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
-      sum += TraceIo.TraceSamples[1];
-    }
+    if (!ReadProfileOnce(line.Name, sum)) return state.SkipWithError("profile not opened");
     benchmark::DoNotOptimize(sum);
   }
   SetCounters(state);

@@ -8,6 +8,24 @@
 
 namespace {
 
+// One pair of the real-FFT unpacking: the values of complex bin i and its
+// mirror, both real transforms use it with their own twiddles.
+inline void UnpackPair(std::span<float> data, std::int64_t i, std::int64_t np3, float c1, float c2, float wr,
+                       float wi) {
+  const std::int64_t i1 = i + i - 1;
+  const std::int64_t i2 = i1 + 1;
+  const std::int64_t i3 = np3 - i2;
+  const std::int64_t i4 = i3 + 1;
+  const float h1r = c1 * (data[i1] + data[i3]);
+  const float h1i = c1 * (data[i2] - data[i4]);
+  const float h2r = -c2 * (data[i2] + data[i4]);
+  const float h2i = c2 * (data[i1] - data[i3]);
+  data[i1] = h1r + wr * h2r - wi * h2i;
+  data[i2] = h1i + wr * h2i + wi * h2r;
+  data[i3] = h1r - wr * h2r + wi * h2i;
+  data[i4] = -h1i + wr * h2i + wi * h2r;
+}
+
 bool IsPowerOfTwo(std::int64_t n) { return n > 0 && (n & (n - 1)) == 0; }
 
 int Log2OfPowerOfTwo(std::int64_t n) {
@@ -206,18 +224,7 @@ bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) 
   for (std::int64_t i = 2; i <= n / 4 + 1; ++i) {
     const float wr = plan.SplitRe[static_cast<std::size_t>(i - 1)];
     const float wi = sign * plan.SplitIm[static_cast<std::size_t>(i - 1)];
-    const std::int64_t i1 = i + i - 1;
-    const std::int64_t i2 = i1 + 1;
-    const std::int64_t i3 = np3 - i2;
-    const std::int64_t i4 = i3 + 1;
-    const float h1r = c1 * (data[i1] + data[i3]);
-    const float h1i = c1 * (data[i2] - data[i4]);
-    const float h2r = -c2 * (data[i2] + data[i4]);
-    const float h2i = c2 * (data[i1] - data[i3]);
-    data[i1] = h1r + wr * h2r - wi * h2i;
-    data[i2] = h1i + wr * h2i + wi * h2r;
-    data[i3] = h1r - wr * h2r + wi * h2i;
-    data[i4] = -h1i + wr * h2i + wi * h2r;
+    UnpackPair(data, i, np3, c1, c2, wr, wi);
   }
   const float h1r = data[1];
   if (forward) {
@@ -260,18 +267,7 @@ bool RealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) {
   const std::int64_t np3 = std::int64_t{n} + 3;
   // The last pass (i = n/4 + 1) meets the self-paired middle value.
   for (std::int64_t i = 2; i <= n / 4 + 1; ++i) {
-    const std::int64_t i1 = i + i - 1;
-    const std::int64_t i2 = i1 + 1;
-    const std::int64_t i3 = np3 - i2;
-    const std::int64_t i4 = i3 + 1;
-    const float h1r = c1 * (data[i1] + data[i3]);
-    const float h1i = c1 * (data[i2] - data[i4]);
-    const float h2r = -c2 * (data[i2] + data[i4]);
-    const float h2i = c2 * (data[i1] - data[i3]);
-    data[i1] = h1r + wr * h2r - wi * h2i;
-    data[i2] = h1i + wr * h2i + wi * h2r;
-    data[i3] = h1r - wr * h2r + wi * h2i;
-    data[i4] = -h1i + wr * h2i + wi * h2r;
+    UnpackPair(data, i, np3, c1, c2, wr, wi);
     const float wtemp = wr;
     wr = wtemp * wpr - wi * wpi + wr;
     wi = wi * wpr + wtemp * wpi + wi;
