@@ -228,9 +228,13 @@ void TCube3DForm::BuildControls() {
   connect(SpeedButton0, &QToolButton::clicked, this, [this] { SpeedButton0Click(); });
   connect(SpinEdit2, QOverload<int>::of(&QSpinBox::valueChanged), this,
           [this](int percent) { Rot3D1->SetMagnification(percent / 100.0); });
-  const auto follow = [this](QScrollBar* bar, QLabel* label, void (platform::TRot3DView::*set)(double)) {
-    connect(bar, &QScrollBar::valueChanged, this, [this, label, set](int position) {
-      if (!CubeView.CubeAngleSyncActive) (Rot3D1->*set)(position);
+  // The bars hold the view itself, not the window: the connection needs
+  // nothing of the window but the view.
+  platform::TRot3DView* view = Rot3D1;
+  const auto follow = [this, view](QScrollBar* bar, QLabel* label,
+                                   void (platform::TRot3DView::*set)(double)) {
+    connect(bar, &QScrollBar::valueChanged, this, [view, label, set](int position) {
+      if (!CubeView.CubeAngleSyncActive) (view->*set)(position);
       label->setText(QString::number(position));
     });
   };
