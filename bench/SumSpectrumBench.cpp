@@ -3,7 +3,7 @@
 // same profile trace by trace in the same run: the difference is what the
 // spectra add to the file reading.
 #include "BenchProject.h"
-#include "BenchReadPass.h"
+#include "BenchProfile.h"
 #include "analysis2d/SumSpectrum.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
@@ -21,27 +21,11 @@ constexpr int kTraces = 2000;
 constexpr int kSamples = 1024;
 
 bool WriteLine(const std::string& name) {
-  Header = THeaderGlobals{};
-  Header.SamplesPerTrace = kSamples;
-  Header.TraceCount = kTraces;
-  Header.TimeIncrement = 0.1f;
-  Header.TraceIncrement = 0.05f;
-  Header.DataFormatCode = 3;
-  platform::TBinaryFile file(name);
-  if (!file.Create(TraceRecordLength())) return false;
-  bool failed = false;
-  for (int t = 1; t <= kTraces && !failed; ++t) {
-    TraceIo.TraceHeaderRecord = TTraceRecord16{};
-    TraceIo.TraceHeader().TraceNumber = t;
+  return WriteBenchProfile(name, kTraces, kSamples, [](int t) {
     for (int i = 1; i <= kSamples; ++i)
       TraceIo.TraceSamples[static_cast<std::size_t>(i)] =
           static_cast<float>(800 * std::sin(i * 0.094) + 400 * std::sin(i * 0.011 + t));
-    WriteTraceRecord(file, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, kSamples, name,
-                     TraceRecordLength(), failed);
-  }
-  file.Close();
-  Header.OutputParameterFileName = ParameterFileNameOf(name);
-  return !failed && WriteFileHeaderRecord(false);
+  });
 }
 
 struct TLine {

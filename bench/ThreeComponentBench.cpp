@@ -3,7 +3,7 @@
 // trace in the same run: the save of angle and linearity of every station
 // reads each trace once more for its station and writes two profiles.
 #include "BenchProject.h"
-#include "BenchReadPass.h"
+#include "BenchProfile.h"
 #include "analysis2d/ThreeComponentSave.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
@@ -23,29 +23,13 @@ constexpr int kTraces = 3 * kStations;
 constexpr int kSamples = 512;
 
 bool WriteLine(const std::string& name) {
-  Header = THeaderGlobals{};
-  Header.SamplesPerTrace = kSamples;
-  Header.TraceCount = kTraces;
-  Header.TimeIncrement = 0.1f;
-  Header.TraceIncrement = 0.05f;
-  Header.DataFormatCode = 3;
-  platform::TBinaryFile file(name);
-  if (!file.Create(TraceRecordLength())) return false;
-  bool failed = false;
-  for (int t = 1; t <= kTraces && !failed; ++t) {
+  return WriteBenchProfile(name, kTraces, kSamples, [](int t) {
     const int component = (t - 1) % 3;
-    TraceIo.TraceHeaderRecord = TTraceRecord16{};
-    TraceIo.TraceHeader().TraceNumber = t;
     TraceIo.TraceHeader().FieldRecordNumber = component + 1;
     for (int i = 1; i <= kSamples; ++i)
       TraceIo.TraceSamples[static_cast<std::size_t>(i)] =
           static_cast<float>((component + 1) * 300 * std::sin(i * 0.094 + t / 3) + 40 * std::cos(i * 0.31));
-    WriteTraceRecord(file, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, kSamples, name,
-                     TraceRecordLength(), failed);
-  }
-  file.Close();
-  Header.OutputParameterFileName = ParameterFileNameOf(name);
-  return !failed && WriteFileHeaderRecord(false);
+  });
 }
 
 struct TLine {

@@ -1,0 +1,52 @@
+// The profile of a profile-wide benchmark, written once per run, and the
+// baseline such benchmarks compare with: one pass reading every trace record,
+// as the measured step itself must at least do.
+#pragma once
+#include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
+#include "model/Settings.h"
+#include "platform/BinaryFile.h"
+#include <functional>
+#include <string>
+
+// Writes a 32-bit float profile of `traces` × `samples` (time increment 0.1,
+// trace increment 0.05) with its parameter file; `fill` sets trace t's header
+// fields and samples [1..samples] in TraceIo. False when a write fails.
+inline bool WriteBenchProfile(const std::string& name, int traces, int samples,
+                              const std::function<void(int t)>& fill) {
+  Header = THeaderGlobals{};
+  Header.SamplesPerTrace = samples;
+  Header.TraceCount = traces;
+  Header.TimeIncrement = 0.1f;
+  Header.TraceIncrement = 0.05f;
+  Header.DataFormatCode = 3;
+  platform::TBinaryFile file(name);
+  if (!file.Create(TraceRecordLength())) return false;
+  bool failed = false;
+  for (int t = 1; t <= traces && !failed; ++t) {
+    TraceIo.TraceHeaderRecord = TTraceRecord16{};
+    TraceIo.TraceHeader().TraceNumber = t;
+    fill(t);
+    WriteTraceRecord(file, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, samples, name,
+                     TraceRecordLength(), failed);
+  }
+  file.Close();
+  Header.OutputParameterFileName = ParameterFileNameOf(name);
+  return !failed && WriteFileHeaderRecord(false);
+}
+
+// Reads the profile's header and all its traces; false when it cannot be
+// opened. The sum of the first samples keeps the reads from being optimised
+// away.
+inline bool ReadProfileOnce(const std::string& name, float& sum) {
+  Header.ParameterFileName = ParameterFileNameOf(name);
+  ReadFileHeaderRecord(1, 1, 0);
+  platform::TBinaryFile file(name);
+  if (!file.OpenRead(TraceRecordLength())) return false;
+  sum = 0;
+  for (int t = 1; t <= Header.TraceCount; ++t) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    sum += TraceIo.TraceSamples[1];
+  }
+  return true;
+}
