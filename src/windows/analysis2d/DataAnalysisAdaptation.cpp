@@ -14,6 +14,7 @@
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 
 #include <QBoxLayout>
@@ -93,8 +94,8 @@ void TDataAnalysis::BuildAdaptationCommands() {
   auto* rows = new QVBoxLayout(HyperbelPanel);
   rows->setContentsMargins(2, 2, 2, 2);
   rows->setSpacing(2);
-  auto* row = new QHBoxLayout;
-  auto* second = new QHBoxLayout;
+  auto* row = new platform::TWrappingRowLayout;
+  auto* second = new platform::TWrappingRowLayout;
   rows->addLayout(row);
   rows->addLayout(second);
   BuildAdaptationModeButtons(row);

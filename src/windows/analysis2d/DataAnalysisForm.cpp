@@ -290,6 +290,9 @@ void TDataAnalysis::BuildToolBar() {
   // onto further rows instead of running off a narrow window.
   Panel1->setMinimumHeight(45);
   Panel1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  // The mode panels lie flush below the tool row, as the boxes are placed by
+  // the sum of their heights.
+  layout()->setSpacing(0);
   auto* row = new platform::TWrappingRowLayout(Panel1);
   row->setContentsMargins(2, 2, 2, 2);
   SpeedButton8 = MakeButton(Panel1, row, "SpeedButton8", "proc");
@@ -458,6 +461,24 @@ void TDataAnalysis::GetToolPanelsHeight(std::int32_t& height) {
   if (BoxLayout.TwoColumnDataDocked) height += BoxLayout.TwoColumnDataHeight;
   BoxLayout.Panel1Top = Panel1->y();
   BoxLayout.Panel1Height = Panel1->height();
+}
+
+void TDataAnalysis::FitModePanelsToWidth() {
+  QWidget* velocityPanel = PickPanel7 ? PickPanel7->parentWidget() : nullptr;
+  const QMargins margins = layout()->contentsMargins();
+  const int rowWidth = std::max(1, width() - margins.left() - margins.right());
+  for (QWidget* panel : {PickPanel, velocityPanel, HyperbelPanel, LayerShowPanel, CommentMarkerPanel,
+                         ThreeCompPanel, GPSSynchronizationPanel}) {
+    if (!panel || !panel->layout() || !panel->layout()->hasHeightForWidth()) continue;
+    // The height the panel was built with stays its least height: the boxes
+    // below keep their place while the rows fit on one line each.
+    if (!panel->property("builtHeight").isValid()) panel->setProperty("builtHeight", panel->height());
+    const int wanted =
+        std::max(panel->property("builtHeight").toInt(), panel->layout()->heightForWidth(rowWidth));
+    if (wanted == panel->height()) continue;
+    if (!panel->isHidden()) BoxLayout.ModePanelsHeight += wanted - panel->height();
+    panel->setFixedHeight(wanted);
+  }
 }
 
 void TDataAnalysis::SetInitialValues() {
@@ -773,6 +794,7 @@ void TDataAnalysis::resizeEvent(QResizeEvent* event) {
     resize(width(), height() + rowsHeight - Panel1->height());
     return;
   }
+  FitModePanelsToWidth();
   const std::int32_t toolPanelsHeight = DataAnalysisState.ToolPanelsHeight;
   GetToolPanelsHeight(DataAnalysisState.ToolPanelsHeight);
   if (toolPanelsHeight != DataAnalysisState.ToolPanelsHeight) DataAnalysisState.LastPlotAreaHeight = 0;

@@ -82,6 +82,10 @@ public:
   void SetInitialValues();
   // Height of the window chrome and the visible tool panels.
   void GetToolPanelsHeight(std::int32_t& height);
+  // Gives each mode panel the height its wrapped rows take at the window's
+  // width (never less than it was built with) and keeps the height of the
+  // shown panels above the boxes in step.
+  void FitModePanelsToWidth();
   void SetFirstStartSize();
   // Builds the application palette into DataAnalysisState.AppPalette and
   // puts it into the drawing surface of Dpb1.

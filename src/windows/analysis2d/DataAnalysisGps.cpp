@@ -19,6 +19,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/SerialPort.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 
@@ -111,8 +112,8 @@ void TDataAnalysis::BuildGpsCommands() {
   auto* rows = new QVBoxLayout(GPSSynchronizationPanel);
   rows->setContentsMargins(2, 2, 2, 2);
   rows->setSpacing(2);
-  auto* row = new QHBoxLayout;
-  auto* second = new QHBoxLayout;
+  auto* row = new platform::TWrappingRowLayout;
+  auto* second = new platform::TWrappingRowLayout;
   rows->addLayout(row);
   rows->addLayout(second);
   QWidget* p = GPSSynchronizationPanel;

@@ -7,12 +7,13 @@
 #include "analysis2d/LayerShowMode.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotLoading.h"
-#include "platform/QtValues.h"
-#include "windows/analysis2d/DataAnalysisForm.h"
 #include "interpretation/LayerShowModelExport.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "platform/Paths.h"
+#include "platform/QtValues.h"
+#include "platform/widgets/WrappingRowLayout.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/interpretation/LayerShowForm.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/shell/WindowRegistry.h"
@@ -78,8 +79,8 @@ void TDataAnalysis::BuildLayerShowCommands() {
   auto* rows = new QVBoxLayout(LayerShowPanel);
   rows->setContentsMargins(2, 2, 2, 2);
   rows->setSpacing(2);
-  auto* row = new QHBoxLayout;
-  auto* row2 = new QHBoxLayout;
+  auto* row = new platform::TWrappingRowLayout;
+  auto* row2 = new platform::TWrappingRowLayout;
   rows->addLayout(row);
   rows->addLayout(row2);
   CreateButton = PanelButton(LayerShowPanel, row, "CreateButton", "create", true);

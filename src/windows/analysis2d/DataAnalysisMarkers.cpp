@@ -18,6 +18,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 
 #include <QBoxLayout>
@@ -68,8 +69,8 @@ void TDataAnalysis::BuildMarkerCommands() {
   auto* rows = new QVBoxLayout(CommentMarkerPanel);
   rows->setContentsMargins(2, 2, 2, 2);
   rows->setSpacing(2);
-  auto* row = new QHBoxLayout;
-  auto* second = new QHBoxLayout;
+  auto* row = new platform::TWrappingRowLayout;
+  auto* second = new platform::TWrappingRowLayout;
   rows->addLayout(row);
   rows->addLayout(second);
   QWidget* p = CommentMarkerPanel;

@@ -14,6 +14,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 
 #include <QBoxLayout>
@@ -70,7 +71,7 @@ void TDataAnalysis::BuildMultiOffsetCommands() {
   auto* PickVelocityPanel = new QWidget(this);
   PickVelocityPanel->setObjectName("PickVelocityPanel");
   PickVelocityPanel->setFixedHeight(40);
-  auto* outer = new QHBoxLayout(PickVelocityPanel);
+  auto* outer = new platform::TWrappingRowLayout(PickVelocityPanel);
   outer->setContentsMargins(2, 0, 2, 0);
   outer->addWidget(new QLabel("velocity:", PickVelocityPanel));
   PickVelEdit = Named(new QLineEdit("0", PickVelocityPanel), "PickVelEdit", outer);

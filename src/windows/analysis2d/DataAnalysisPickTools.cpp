@@ -15,6 +15,7 @@
 #include "model/PickSets.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 
 #include <QApplication>
@@ -112,7 +113,7 @@ void TDataAnalysis::BuildPickToolCommands() {
   // The panel gets a second row below the one it was built with.
   QLayout* first = PickPanel->layout();
   auto* firstRow = new QWidget(PickPanel);
-  auto* firstLayout = new QHBoxLayout(firstRow);
+  auto* firstLayout = new platform::TWrappingRowLayout(firstRow);
   firstLayout->setContentsMargins(0, 0, 0, 0);
   while (QLayoutItem* item = first->takeAt(0)) {
     if (item->widget())
@@ -130,7 +131,7 @@ void TDataAnalysis::BuildPickToolCommands() {
   rows->addWidget(firstRow);
   auto* toolRow = new QWidget(PickPanel);
   toolRow->setObjectName("PickToolRow");
-  auto* row = new QHBoxLayout(toolRow);
+  auto* row = new platform::TWrappingRowLayout(toolRow);
   row->setContentsMargins(0, 0, 0, 0);
   rows->addWidget(toolRow);
   PickPanel->setFixedHeight(64);

@@ -12,6 +12,7 @@
 #include "interpretation/PickReading.h"
 #include "model/PickSets.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/shell/InputQueryForm.h"
@@ -88,7 +89,7 @@ void TDataAnalysis::BuildPickLayer() {
   PickPanel = new QWidget(this);
   PickPanel->setObjectName("PickPanel");
   PickPanel->setFixedHeight(34);
-  auto* row = new QHBoxLayout(PickPanel);
+  auto* row = new platform::TWrappingRowLayout(PickPanel);
   row->setContentsMargins(2, 2, 2, 2);
   LoadPick = PanelButton(PickPanel, row, "LoadPick", "load");
   LoadSecPicks = PanelButton(PickPanel, row, "LoadSecPicks", "sec.picks", true);

@@ -18,6 +18,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/analysis2d/HodogramForm.h"
 #include "windows/cube3d/Cube3DForm.h"
@@ -93,7 +94,7 @@ void TDataAnalysis::BuildThreeComponentCommands() {
   ThreeCompPanel = new QWidget(this);
   ThreeCompPanel->setObjectName("ThreeCompPanel");
   ThreeCompPanel->setFixedHeight(34);
-  auto* row = new QHBoxLayout(ThreeCompPanel);
+  auto* row = new platform::TWrappingRowLayout(ThreeCompPanel);
   row->setContentsMargins(2, 2, 2, 2);
   ThreeCompSortBox = Choice(ThreeCompPanel, row, "ThreeCompSortBox", "sorting", {"ensembles", "components"});
   ThreeCompView =

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
+#include <QTest>
 
 #include <algorithm>
 #include <memory>
@@ -232,6 +233,51 @@ TEST_F(DataAnalysisFormTest, TheToolRowWrapsSoEveryButtonStaysInANarrowWindow) {
   Window().resize(3000, 600);
   QApplication::processEvents();
   EXPECT_EQ(Window().Panel1->height(), oneRow); // back to one row
+}
+
+TEST_F(DataAnalysisFormTest, TheModePanelsWrapSoEveryControlStaysInTheWindow) {
+  // The pick, layer-show and 3-component panels hold more controls than a
+  // laptop screen shows in a row. Pressed in a window of 1024 and then of
+  // 800 pixels, every control of the panel must lie inside the window, and
+  // the boxes must start below the panels.
+  ChooseFiles({Raw("LINE1.DAT")});
+  Window().show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&Window()));
+  Window().rohdata1->trigger();
+  ASSERT_FALSE(Header.DataFileNames[1].empty());
+  const std::pair<QToolButton*, QWidget*> modes[] = {{Window().SpeedPick, Window().PickPanel},
+                                                     {Window().SpeedLayerShow, Window().LayerShowPanel},
+                                                     {Window().Speed3Comp, Window().ThreeCompPanel}};
+  const auto controlsOutside = [this](QWidget* panel) {
+    std::vector<std::string> outside;
+    for (QWidget* w : panel->findChildren<QWidget*>())
+      if (w->isVisibleTo(&Window()) && !Window().rect().contains(QRect(w->mapTo(&Window(), QPoint()), w->size())))
+        outside.push_back(w->objectName().toStdString());
+    return outside;
+  };
+  for (int width : {1024, 800}) {
+    Window().resize(width, 700);
+    QApplication::processEvents();
+    for (const auto& [button, panel] : modes) {
+      QTest::mouseClick(button, Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_TRUE(panel->isVisible()) << button->objectName().toStdString();
+      // The panel's rows must not widen the window past the size asked for.
+      EXPECT_LE(Window().width(), width) << button->objectName().toStdString();
+      const int oneRowHeight = panel->property("builtHeight").toInt();
+      int lowest = 0;
+      for (QWidget* p : Window().findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (p->isVisible() && p != Window().Panel1 && p->objectName().endsWith("Panel"))
+          lowest = std::max(lowest, p->geometry().bottom());
+      for (QWidget* p : {panel, Window().findChild<QWidget*>("PickVelocityPanel")})
+        if (p->isVisible()) EXPECT_EQ(controlsOutside(p), std::vector<std::string>{}) << width;
+      EXPECT_GE(DataAnalysisState.ToolPanelsHeight, lowest) << button->objectName().toStdString() << width;
+      if (width == 800 && panel == Window().PickPanel) EXPECT_GT(panel->height(), oneRowHeight);
+      QTest::mouseClick(button, Qt::LeftButton);
+      QApplication::processEvents();
+      ASSERT_FALSE(panel->isVisible()) << button->objectName().toStdString();
+    }
+  }
 }
 
 TEST_F(DataAnalysisFormTest, AFirstStartGivesTheBoxesMostOfTheWindow) {
