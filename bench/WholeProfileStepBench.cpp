@@ -325,8 +325,8 @@ void PrintTable(const std::vector<TRow>& rows, int workers, const std::vector<TR
   const double bytes = Median(rows[0].Seconds);
   const double copy = Median(rows[kBaseline].Seconds);
   const double uncommitted = Median(rows[kUncommitted].Seconds);
-  std::printf("\n%d worker(s)\n%-34s %9s %9s %13s%s\n", workers, "step", "seconds", "/ copy",
-              "/ uncommitted", single ? "  / one worker" : "");
+  std::printf("\n%d worker(s)\n%-34s %9s %9s %13s%s\n", workers, "step", "seconds", "/ copy", "/ uncommitted",
+              single ? "  / one worker" : "");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double s = Median(rows[i].Seconds);
     std::printf("%-34s %9.3f %8.2f", rows[i].Name, s, i == kBaseline ? s / bytes : s / copy);
