@@ -37,11 +37,6 @@ void TTraceLoopWorkers::Drain(std::int32_t worker) {
     (*item_)(i, worker);
 }
 
-void TTraceLoopWorkers::Run(std::int32_t items, const TItem& item) {
-  Start(items, item);
-  Finish();
-}
-
 void TTraceLoopWorkers::Start(std::int32_t items, const TItem& item) {
   if (items <= 0) return;
   {

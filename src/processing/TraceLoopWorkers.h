@@ -28,12 +28,11 @@ public:
   TTraceLoopWorkers& operator=(const TTraceLoopWorkers&) = delete;
 
   std::int32_t Count() const { return static_cast<std::int32_t>(threads_.size()) + 1; }
-  // Runs item for the indexes 0..items-1 and returns when all are done.
-  void Run(std::int32_t items, const TItem& item);
-  // Run in two halves: Start hands the items to the pool threads and
-  // returns at once; Finish takes the items left on the calling thread too
-  // and returns when all are done. item must live until Finish returns;
-  // every Start is followed by its Finish before the next Start.
+  // Runs item for the indexes 0..items-1 in two halves: Start hands the
+  // items to the pool threads and returns at once; Finish takes the items
+  // left on the calling thread too and returns when all are done. item must
+  // live until Finish returns; every Start is followed by its Finish before
+  // the next Start.
   void Start(std::int32_t items, const TItem& item);
   void Finish();
 

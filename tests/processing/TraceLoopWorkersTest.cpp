@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -120,6 +122,36 @@ protected:
     return {r.Bytes, r.TraceCount};
   }
 };
+
+// Every item of a batch runs once, on a worker of the pool, while the
+// calling thread is busy between Start and Finish; a batch left by an
+// exception is finished before the items' data goes away. A pool of one
+// has no threads: its items run only when the batch is finished.
+TEST(TraceLoopWorkerPool, EveryItemRunsOnceAlsoWhenTheCallerLeavesByAnException) {
+  constexpr std::int32_t kItems = 2000;
+  for (const std::int32_t count : {1, 4}) {
+    TTraceLoopWorkers workers(count);
+    ASSERT_EQ(workers.Count(), count);
+    for (const bool fail : {false, true, false}) {
+      SCOPED_TRACE(std::to_string(count) + (fail ? " workers, the caller fails" : " workers"));
+      std::vector<std::atomic<int>> runs(kItems);
+      std::atomic<bool> badWorker{false};
+      const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t w) {
+        if (w < 0 || w >= count) badWorker = true;
+        ++runs[static_cast<std::size_t>(index)];
+      };
+      try {
+        const TTraceLoopWorkers::TStarted started(workers, kItems, item);
+        if (fail) throw std::runtime_error("the caller fails");
+      } catch (const std::runtime_error&) {
+        EXPECT_TRUE(fail);
+      }
+      EXPECT_FALSE(badWorker);
+      for (std::int32_t i = 0; i < kItems; ++i)
+        ASSERT_EQ(runs[static_cast<std::size_t>(i)], 1) << "item " << i;
+    }
+  }
+}
 
 TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
   const TStepCase steps[] = {
