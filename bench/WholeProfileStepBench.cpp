@@ -7,9 +7,17 @@
 // the copy's ratio to the byte copy; the table is run with one worker
 // thread (the plain path) and then with one per core.
 //
+// The baseline copy writes the way the program writes every profile: under
+// a scratch name, put in place with its parameter file by the same durable
+// pair commit (both files fsynced, renamed when complete) that every step
+// ends with. The steps are divided by that copy. The copy without the
+// commit (plain create-and-write, as this baseline was before) is printed
+// too, and each step's ratio to it in the last column, so that the cost of
+// the commit stays in view.
+//
 //   WholeProfileStepBench [runs] [workers] [step]
-// (default 3 runs, one worker per core, every row; with a step, the two
-// copies and the rows whose name holds it)
+// (default 3 runs; workers: of the second table, 0 or none one per core;
+// every row, or with a step the copies and the rows whose name holds it)
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
@@ -24,6 +32,8 @@
 #include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/SafeRewrite.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/TraceLoopWorkers.h"
 
@@ -40,6 +50,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -170,10 +182,11 @@ bool RunStep(const BenchProject& project, const std::string& stepName, float f1,
   return !abort && found && !ProcessingStatus.CancelRequested;
 }
 
-bool CopyThroughTraceRecords(const BenchProject& project) {
+// The copy of every trace record to `target`; false when a record failed.
+bool CopyTraceRecords(const BenchProject& project, const std::string& target) {
   UseProfileHeader();
   std::vector<float> samples(kSamples + 1, 0.0f);
-  platform::TBinaryFile in(project.Line()), out(project.Copy());
+  platform::TBinaryFile in(project.Line()), out(target);
   if (!in.OpenRead(TraceRecordLength()) || !out.Create(TraceRecordLength())) return false;
   // In blocks, as the trace loops read and write.
   in.UseBlockBuffer(1 << 20);
@@ -181,13 +194,28 @@ bool CopyThroughTraceRecords(const BenchProject& project) {
   bool failed = false;
   for (int t = 1; t <= kTraces && !failed; ++t) {
     ReadTraceRecord(in, samples.data(), kSamples);
-    WriteTraceRecord(out, samples.data(), TraceIo.TraceHeaderRecord, kSamples, project.Copy(),
-                     TraceRecordLength(), failed);
+    WriteTraceRecord(out, samples.data(), TraceIo.TraceHeaderRecord, kSamples, target, TraceRecordLength(),
+                     failed);
   }
   in.Close();
   out.Close();
   return !failed && out.IOResult() == 0;
 }
+
+// As a step writes its output: under a scratch name, then committed with its
+// parameter file.
+bool CopyThroughTraceRecords(const BenchProject& project) {
+  const std::string scratch = platform::UniqueScratchName(project.Copy());
+  if (!CopyTraceRecords(project, scratch)) {
+    platform::DeleteFile(scratch);
+    return false;
+  }
+  Header.OutputParameterFileName = ParameterFileNameOf(project.Copy());
+  return CommitDataWithParameterFile(scratch, project.Copy(), Header.OutputParameterFileName) ==
+         TPairCommit::Done;
+}
+
+bool CopyWithoutCommit(const BenchProject& project) { return CopyTraceRecords(project, project.Copy()); }
 
 bool CopyFileBytes(const BenchProject& project) {
   std::error_code error;
@@ -245,6 +273,7 @@ std::vector<TRow> AllRows() {
   return {
       {"raw byte copy of the file", CopyFileBytes, {}},
       {"copy through trace records", CopyThroughTraceRecords, {}},
+      {"  the same without the commit", CopyWithoutCommit, {}},
       {"SEG-Y import (IBM float)", ImportSegy, {}},
       {"bandpassbutterworth 10-50 Hz",
        [](const BenchProject& p) { return RunStep(p, "bandpassbutterworth", 10, 50, 0, 0); },
@@ -262,12 +291,15 @@ std::vector<TRow> AllRows() {
 }
 
 std::string gRowFilter;
+// The rows before the steps: the byte copy, the baseline, the baseline
+// without its commit.
+constexpr std::size_t kBaseline = 1, kUncommitted = 2, kFirstStep = 3;
 
 std::vector<TRow> Rows() {
   std::vector<TRow> rows = AllRows();
   if (gRowFilter.empty()) return rows;
-  std::vector<TRow> kept(rows.begin(), rows.begin() + 2);
-  for (std::size_t i = 2; i < rows.size(); ++i)
+  std::vector<TRow> kept(rows.begin(), rows.begin() + kFirstStep);
+  for (std::size_t i = kFirstStep; i < rows.size(); ++i)
     if (std::string(rows[i].Name).find(gRowFilter) != std::string::npos) kept.push_back(rows[i]);
   return kept;
 }
@@ -276,6 +308,9 @@ std::vector<TRow> Rows() {
 bool Measure(const BenchProject& project, std::vector<TRow>& rows, int runs) {
   for (int r = 0; r < runs; ++r)
     for (TRow& row : rows) {
+      // What the rows before left unwritten is written now, out of the
+      // timing: a commit's fsync would otherwise pay for it.
+      ::sync();
       const auto start = std::chrono::steady_clock::now();
       if (!row.Run(project)) {
         std::printf("%s failed\n", row.Name);
@@ -288,13 +323,17 @@ bool Measure(const BenchProject& project, std::vector<TRow>& rows, int runs) {
 
 void PrintTable(const std::vector<TRow>& rows, int workers, const std::vector<TRow>* single) {
   const double bytes = Median(rows[0].Seconds);
-  const double copy = Median(rows[1].Seconds);
-  std::printf("\n%d worker(s)\n%-34s %9s %9s%s\n", workers, "step", "seconds", "/ copy",
+  const double copy = Median(rows[kBaseline].Seconds);
+  const double uncommitted = Median(rows[kUncommitted].Seconds);
+  std::printf("\n%d worker(s)\n%-34s %9s %9s %13s%s\n", workers, "step", "seconds", "/ copy", "/ uncommitted",
               single ? "  / one worker" : "");
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const double s = Median(rows[i].Seconds);
-    const double ratio = i == 0 ? s / copy : (i == 1 ? s / bytes : s / copy);
-    std::printf("%-34s %9.3f %8.2f%s", rows[i].Name, s, ratio, i == 1 ? " (of the byte copy)" : "");
+    std::printf("%-34s %9.3f %8.2f", rows[i].Name, s, i == kBaseline ? s / bytes : s / copy);
+    if (i == kBaseline)
+      std::printf(" (of the byte copy)");
+    else
+      std::printf(" %13.2f", s / uncommitted);
     if (single) std::printf("  %8.2f", s / Median((*single)[i].Seconds));
     std::printf("\n");
   }
@@ -315,8 +354,8 @@ int main(int argc, char** argv) {
     std::printf("the profiles were not written\n");
     return 1;
   }
-  const int cores = argc > 2 ? std::max(1, std::atoi(argv[2]))
-                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int asked = argc > 2 ? std::atoi(argv[2]) : 0;
+  const int cores = asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::printf("%d traces x %d samples, 32-bit; median of %d interleaved runs; %d cores\n", kTraces, kSamples,
               runs, cores);
   std::vector<TRow> single = Rows();

@@ -188,8 +188,13 @@ const TTraceLoopStepHooks* FindTraceLoopStep(const std::string& stepName) {
 
 void ReadLoopInputTrace(TFilterLoopRun& run) {
   // The header globals describe the output; the record layout of the input
-  // is the input's own.
+  // is the input's own. Where both agree the globals are left alone: the
+  // workers read them while the run's thread reads the next batch.
   const std::int32_t samples = Header.SamplesPerTrace, format = Header.DataFormatCode;
+  if (samples == run.InputSamples && format == run.InputFormatCode) {
+    ReadTraceRecord(run.Input, run.InputTrace->data(), run.InputSamples);
+    return;
+  }
   Header.SamplesPerTrace = run.InputSamples;
   Header.DataFormatCode = run.InputFormatCode;
   ReadTraceRecord(run.Input, run.InputTrace->data(), run.InputSamples);
@@ -553,27 +558,41 @@ void CopyReferenceTrace(const TFilterArray& from, float* to) {
   std::copy(from.begin(), last.base(), to);
 }
 
-// Reads traces first..last into the batch; the count read whole (a trace
-// cut short ends the batch, and the reader has said so).
-std::int32_t ReadBatch(TFilterLoopRun& run, std::vector<TBatchTrace>& batch, std::int32_t first,
-                       std::int32_t last) {
-  std::int32_t count = 0;
-  for (std::int32_t i = first; i <= last; ++i, ++count) {
-    run.TraceNumber = i;
+// The traces of one batch between reading and writing (Count from First),
+// and the trace where the input ended before its last (0: none).
+struct TBatch {
+  std::vector<TBatchTrace> Traces;
+  std::int32_t First = 0;
+  std::int32_t Count = 0;
+  std::int32_t CutAt = 0;
+};
+
+// Reads traces first..last into the batch. A trace cut short ends it; the
+// reader's message waits for WriteBatch, so that it comes where the plain
+// loop shows it: after the traces before were written, and not at all when
+// the run stops before them.
+void ReadBatch(TFilterLoopRun& run, TBatch& batch, std::int32_t first, std::int32_t last) {
+  batch.First = first;
+  batch.Count = 0;
+  batch.CutAt = 0;
+  for (std::int32_t i = first; i <= last; ++i) {
     ReadLoopInputTrace(run);
-    if (TraceReadCutShort(Header.DataFileNames[1], i)) break;
-    TBatchTrace& t = batch[static_cast<std::size_t>(count)];
+    if (TraceIo.TraceReadShort) {
+      batch.CutAt = i;
+      return;
+    }
+    TBatchTrace& t = batch.Traces[static_cast<std::size_t>(batch.Count++)];
     t.Header = TraceIo.TraceHeader();
     std::copy_n(run.InputTrace->begin() + 1, t.Input.size() - 1, t.Input.begin() + 1);
   }
-  return count;
 }
 
-TTraceEnd WriteBatch(TFilterLoopRun& run, std::vector<TBatchTrace>& batch, std::int32_t first,
-                     std::int32_t count) {
-  for (std::int32_t k = 0; k < count; ++k) {
-    const std::int32_t i = first + k;
-    TBatchTrace& t = batch[static_cast<std::size_t>(k)];
+// Next: the batch was written whole; CutShort: so were the traces before
+// the input ended.
+TTraceEnd WriteBatch(TFilterLoopRun& run, TBatch& batch) {
+  for (std::int32_t k = 0; k < batch.Count; ++k) {
+    const std::int32_t i = batch.First + k;
+    TBatchTrace& t = batch.Traces[static_cast<std::size_t>(k)];
     run.TraceNumber = i;
     if (!t.Known) run.StepFound = false;
     run.OutputOwnScale = t.OwnScale;
@@ -584,12 +603,31 @@ TTraceEnd WriteBatch(TFilterLoopRun& run, std::vector<TBatchTrace>& batch, std::
       std::copy(t.Input.begin() + 1, t.Input.end(), run.InputTrace->begin() + 1);
     if (AfterWrite(run, i) == TTraceEnd::Stop) return TTraceEnd::Stop;
   }
-  return TTraceEnd::Next;
+  if (batch.CutAt == 0) return TTraceEnd::Next;
+  TraceIo.TraceReadShort = true;
+  TraceReadCutShort(Header.DataFileNames[1], batch.CutAt);
+  return TTraceEnd::CutShort;
 }
 
+TBatch EmptyBatch(const TFilterLoopRun& run, std::int32_t size) {
+  TBatch b;
+  b.Traces.resize(static_cast<std::size_t>(size));
+  for (TBatchTrace& t : b.Traces) {
+    t.Input.assign(static_cast<std::size_t>(run.InputSamples) + 1, 0.0f);
+    t.Output.assign(static_cast<std::size_t>(OutputSamples()) + 1, 0.0f);
+  }
+  return b;
+}
+
+// The items of a batch, group traces each.
+std::int32_t BatchItems(const TBatch& batch, std::int32_t group) { return (batch.Count + group - 1) / group; }
+
 // Traces from..last of the input: read in order on the run's thread, a
-// batch at a time, filtered on the workers, written in order. The file and
-// the progress are those of the plain loop.
+// batch at a time, filtered on the workers, written in order. While the
+// workers filter one batch, the run's thread writes the one before and
+// reads the one after, then joins them. The file, the progress and the
+// stop after the current trace are those of the plain loop: a batch is
+// read only when the one before was written without a stop.
 bool FilterTracesOnWorkers(TFilterLoopRun& run, std::int32_t from) {
   TTraceLoopWorkers workers(TraceLoopWorkerCount());
   std::vector<TWorkerBuffers> buffers(static_cast<std::size_t>(workers.Count()));
@@ -601,26 +639,41 @@ bool FilterTracesOnWorkers(TFilterLoopRun& run, std::int32_t from) {
   const std::int32_t batchSize = static_cast<std::int32_t>(
       std::clamp<std::int64_t>(kBatchBytes / traceBytes, 4 * workers.Count(), 4096));
   const std::int32_t group = SideBySideGroupOf(run);
-  std::vector<TBatchTrace> batch(static_cast<std::size_t>(batchSize));
-  for (TBatchTrace& t : batch) {
-    t.Input.assign(static_cast<std::size_t>(run.InputSamples) + 1, 0.0f);
-    t.Output.assign(static_cast<std::size_t>(OutputSamples()) + 1, 0.0f);
-  }
-  for (std::int32_t first = from; first <= run.InputTraceCount; first += batchSize) {
-    const std::int32_t last = std::min(run.InputTraceCount, first + batchSize - 1);
-    const std::int32_t count = ReadBatch(run, batch, first, last);
-    workers.Run((count + group - 1) / group, [&](std::int32_t item, std::int32_t w) {
-      const std::int32_t k = item * group;
+  // Being filtered, written before it, read after it.
+  TBatch batches[3] = {EmptyBatch(run, batchSize), EmptyBatch(run, batchSize), EmptyBatch(run, batchSize)};
+  TBatch* filtered = &batches[0];
+  TBatch* written = &batches[1];
+  TBatch* read = &batches[2];
+  written->Count = 0;
+  ReadBatch(run, *filtered, from, std::min(run.InputTraceCount, from + batchSize - 1));
+  for (;;) {
+    TBatch& current = *filtered;
+    const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t w) {
+      const std::int32_t k = index * group;
       if (group > 1)
-        FilterSideBySide(run, &batch[static_cast<std::size_t>(k)], std::min(group, count - k));
+        FilterSideBySide(run, &current.Traces[static_cast<std::size_t>(k)],
+                         std::min(group, current.Count - k));
       else
-        FilterOnWorker(run, batch[static_cast<std::size_t>(k)], buffers[static_cast<std::size_t>(w)],
-                       first + k);
-    });
-    if (WriteBatch(run, batch, first, count) == TTraceEnd::Stop) return true;
-    if (count < last - first + 1) return false;
+        FilterOnWorker(run, current.Traces[static_cast<std::size_t>(k)], buffers[static_cast<std::size_t>(w)],
+                       current.First + k);
+    };
+    TTraceEnd end = TTraceEnd::Next;
+    bool more = false;
+    {
+      const TTraceLoopWorkers::TStarted filtering(workers, BatchItems(current, group), item);
+      end = WriteBatch(run, *written);
+      const std::int32_t next = current.First + current.Count;
+      more = end == TTraceEnd::Next && current.CutAt == 0 && next <= run.InputTraceCount;
+      if (more) ReadBatch(run, *read, next, std::min(run.InputTraceCount, next + batchSize - 1));
+    }
+    if (end == TTraceEnd::Stop) return true;
+    if (!more) {
+      const TTraceEnd last = WriteBatch(run, *filtered);
+      return last == TTraceEnd::Stop || last == TTraceEnd::Next;
+    }
+    std::swap(written, filtered);
+    std::swap(filtered, read);
   }
-  return true;
 }
 
 // False when the input ended before its last trace (the reader has said so).

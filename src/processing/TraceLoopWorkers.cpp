@@ -37,7 +37,7 @@ void TTraceLoopWorkers::Drain(std::int32_t worker) {
     (*item_)(i, worker);
 }
 
-void TTraceLoopWorkers::Run(std::int32_t items, const TItem& item) {
+void TTraceLoopWorkers::Start(std::int32_t items, const TItem& item) {
   if (items <= 0) return;
   {
     std::lock_guard lock(mutex_);
@@ -48,6 +48,10 @@ void TTraceLoopWorkers::Run(std::int32_t items, const TItem& item) {
     ++batch_;
   }
   start_.notify_all();
+}
+
+void TTraceLoopWorkers::Finish() {
+  if (!open_) return;
   Drain(0);
   std::unique_lock lock(mutex_);
   done_.wait(lock, [this] { return active_ == 0; });

@@ -1,6 +1,7 @@
 // Worker threads for the trace loops: a pool that runs the items of one
-// batch on several cores while the run's thread waits, so that the run can
-// read a batch in order, filter it in parallel and write it in order. The
+// batch on several cores, so that the run can read a batch in order, filter
+// it in parallel and write it in order; between Start and Finish the run's
+// thread is free to write the batch before and read the batch after. The
 // worker count follows the machine's cores; tests and benchmarks may force
 // it (1 runs everything on the run's thread, which is the plain path).
 #pragma once
@@ -27,8 +28,29 @@ public:
   TTraceLoopWorkers& operator=(const TTraceLoopWorkers&) = delete;
 
   std::int32_t Count() const { return static_cast<std::int32_t>(threads_.size()) + 1; }
-  // Runs item for the indexes 0..items-1 and returns when all are done.
-  void Run(std::int32_t items, const TItem& item);
+  // Runs item for the indexes 0..items-1 in two halves: Start hands the
+  // items to the pool threads and returns at once; Finish takes the items
+  // left on the calling thread too and returns when all are done. item must
+  // live until Finish returns; every Start is followed by its Finish before
+  // the next Start.
+  void Start(std::int32_t items, const TItem& item);
+  void Finish();
+
+  // Start on construction, Finish on destruction: the pool is done with a
+  // batch before what its items use goes away, also when the run's thread
+  // leaves by an exception. Declare it after the item.
+  class TStarted {
+  public:
+    TStarted(TTraceLoopWorkers& workers, std::int32_t items, const TItem& item) : workers_(workers) {
+      workers_.Start(items, item);
+    }
+    ~TStarted() { workers_.Finish(); }
+    TStarted(const TStarted&) = delete;
+    TStarted& operator=(const TStarted&) = delete;
+
+  private:
+    TTraceLoopWorkers& workers_;
+  };
 
 private:
   void Serve(std::int32_t worker);

@@ -1,16 +1,21 @@
 // The trace loop on worker threads writes the file of the one-thread loop,
 // byte for byte: for the band-passes, which run on workers, over more
 // traces than one batch holds, with the first traces of option 8, and when
-// Cancel stops the run midway.
+// Cancel stops the run midway. The workers filter one batch while the run's
+// thread writes the one before and reads the one after: a stop, a failed
+// write or an input cut short in any batch ends both runs alike.
 #include "FilterStepFixture.h"
 
 #include "platform/Dialogs.h"
+#include "platform/FileFaults.h"
 #include "processing/ButterworthBandpass.h"
 #include "processing/TraceLoopWorkers.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -54,11 +59,21 @@ protected:
     FilterStepProject::TearDown();
   }
 
-  // The bytes of the output data file and its trace count; cancelAfter > 0
-  // presses Cancel when that many progress reports have been made.
-  std::pair<std::vector<char>, std::int32_t> Run(const TStepCase& step, std::int32_t workers,
-                                                 int cancelAfter = 0) {
+  struct TRunResult {
+    bool Abort = false;
+    std::vector<char> Bytes;     // of the output data file
+    std::int32_t TraceCount = 0; // of its parameter file
+    std::vector<std::string> Messages;
+    std::vector<std::string> ProcdataFiles;
+  };
+
+  // Runs the step; cancelAfter > 0 presses Cancel when that many progress
+  // reports have been made; reports gets the counter line of each. The
+  // output is removed afterwards.
+  TRunResult RunStep(const TStepCase& step, std::int32_t workers, int cancelAfter = 0,
+                     std::vector<std::string>* reports = nullptr) {
     filtersteptest::ResetFilterStepGlobals();
+    platform::Dialogs::Reset();
     Settings.ProjectDirectory = project;
     Settings.ProgramDirectory = tmp.str() + "/program";
     SetTraceLoopWorkerCount(workers);
@@ -71,23 +86,72 @@ protected:
     StepGlobals.StepFilterValue4 = step.Values[3];
     StepGlobals.StepOption8 = step.Option8;
     StepGlobals.StepOption3 = step.Option3;
-    int reports = 0;
-    if (cancelAfter > 0)
-      ProcessingStatus.OnProcessMessages = [&] {
-        if (++reports == cancelAfter) ProcessingStatus.CancelRequested = true;
-      };
+    int made = 0;
+    ProcessingStatus.OnProcessMessages = [&] {
+      if (reports)
+        reports->push_back(ProcessingStatus.Memo1.Lines().back() + ", " +
+                           std::to_string(platform::Dialogs::Shown().size()) + " messages");
+      if (++made == cancelAfter) ProcessingStatus.CancelRequested = true;
+    };
     bool ownScale = false;
     RunFilterStep(abort, ProcessingStatus.CancelRequested, found, true, true, ownScale, nullptr, nullptr,
                   nullptr);
-    EXPECT_FALSE(abort) << step.Name;
+    TRunResult r;
+    r.Abort = abort;
     EXPECT_TRUE(found) << step.Name;
+    for (const auto& m : platform::Dialogs::Shown())
+      r.Messages.push_back(m.Text);
+    for (const auto& e : std::filesystem::directory_iterator(project + "/PROCDATA"))
+      r.ProcdataFiles.push_back(e.path().filename().string());
     const std::string output = TraceIo.OutputDataFileName;
-    const THeaderGlobals h = ReadOutputHeader(ParameterFileNameOf(output));
-    std::vector<char> bytes = FileBytes(output);
-    std::filesystem::remove(output);
-    return {bytes, h.TraceCount};
+    if (std::filesystem::exists(output)) {
+      r.TraceCount = ReadOutputHeader(ParameterFileNameOf(output)).TraceCount;
+      r.Bytes = FileBytes(output);
+      std::filesystem::remove(output);
+      std::filesystem::remove(ParameterFileNameOf(output));
+    }
+    return r;
+  }
+
+  // The bytes of the output data file and its trace count of a run that
+  // completes.
+  std::pair<std::vector<char>, std::int32_t> Run(const TStepCase& step, std::int32_t workers,
+                                                 int cancelAfter = 0) {
+    TRunResult r = RunStep(step, workers, cancelAfter);
+    EXPECT_FALSE(r.Abort) << step.Name;
+    return {r.Bytes, r.TraceCount};
   }
 };
+
+// Every item of a batch runs once, on a worker of the pool, while the
+// calling thread is busy between Start and Finish; a batch left by an
+// exception is finished before the items' data goes away. A pool of one
+// has no threads: its items run only when the batch is finished.
+TEST(TraceLoopWorkerPool, EveryItemRunsOnceAlsoWhenTheCallerLeavesByAnException) {
+  constexpr std::int32_t kItems = 2000;
+  for (const std::int32_t count : {1, 4}) {
+    TTraceLoopWorkers workers(count);
+    ASSERT_EQ(workers.Count(), count);
+    for (const bool fail : {false, true, false}) {
+      SCOPED_TRACE(std::to_string(count) + (fail ? " workers, the caller fails" : " workers"));
+      std::vector<std::atomic<int>> runs(kItems);
+      std::atomic<bool> badWorker{false};
+      const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t w) {
+        if (w < 0 || w >= count) badWorker = true;
+        ++runs[static_cast<std::size_t>(index)];
+      };
+      try {
+        const TTraceLoopWorkers::TStarted started(workers, kItems, item);
+        if (fail) throw std::runtime_error("the caller fails");
+      } catch (const std::runtime_error&) {
+        EXPECT_TRUE(fail);
+      }
+      EXPECT_FALSE(badWorker);
+      for (std::int32_t i = 0; i < kItems; ++i)
+        ASSERT_EQ(runs[static_cast<std::size_t>(i)], 1) << "item " << i;
+    }
+  }
+}
 
 TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
   const TStepCase steps[] = {
@@ -131,15 +195,77 @@ TEST_F(TraceLoopWorkersTest, BandpassTracesEqualEachFilteredAlone) {
   }
 }
 
-// Cancel at the third progress report: both runs stop after trace 150 and
-// keep the traces written so far.
+// Cancel at the first, third and last progress report: in the first batch,
+// while the batch after is filtered, and at the last trace. Both runs stop
+// after the same trace and keep the traces written so far.
 TEST_F(TraceLoopWorkersTest, CancelStopsBothAfterTheSameTrace) {
-  const TStepCase step{"bandpassbutterworth", {10, 50, 0, 0}};
-  const auto one = Run(step, 1, 3);
-  const auto four = Run(step, 4, 3);
-  EXPECT_EQ(one.second, 3 * kFilterProgressInterval);
-  EXPECT_EQ(four.second, 3 * kFilterProgressInterval);
-  EXPECT_TRUE(one.first == four.first);
+  const TStepCase steps[] = {
+      {"bandpassbutterworth", {10, 50, 0, 0}},
+      {"bandpassfrequency", {5, 10, 50, 70}},
+  };
+  for (const TStepCase& step : steps)
+    for (const int report : {1, 3, kTraces / kFilterProgressInterval}) {
+      SCOPED_TRACE(std::string(step.Name) + " cancelled at report " + std::to_string(report));
+      const auto one = Run(step, 1, report);
+      const auto four = Run(step, 4, report);
+      EXPECT_EQ(one.second, report * kFilterProgressInterval);
+      EXPECT_EQ(four.second, report * kFilterProgressInterval);
+      EXPECT_EQ(one.first.size(),
+                static_cast<std::size_t>(report * kFilterProgressInterval) * (4 * kSamples + 158));
+      EXPECT_TRUE(one.first == four.first);
+    }
+}
+
+// The disk is full from trace 140 on (in the second batch, written while the
+// third is filtered): both runs say so once, write no output and leave no
+// scratch file.
+TEST_F(TraceLoopWorkersTest, AFailedWriteEndsBothRunsWithoutOutput) {
+  using platform::faults::TFileOp;
+  for (const TStepCase& step :
+       {TStepCase{"bandpassbutterworth", {10, 50, 0, 0}}, TStepCase{"bandpassfrequency", {5, 10, 50, 70}}})
+    for (const std::int32_t workers : {1, 4}) {
+      SCOPED_TRACE(std::string(step.Name) + " on " + std::to_string(workers) + " workers");
+      int writes = 0;
+      platform::faults::SetFaultHook(
+          [&](TFileOp op, const std::string&) { return op == TFileOp::DataWrite && ++writes >= 140; });
+      const TRunResult r = RunStep(step, workers);
+      platform::faults::SetFaultHook({});
+      EXPECT_TRUE(r.Abort);
+      EXPECT_EQ(writes, 140);
+      EXPECT_EQ(r.Messages, std::vector<std::string>{"disk full"});
+      EXPECT_TRUE(r.ProcdataFiles.empty());
+    }
+}
+
+// The header promises 300 traces, the file holds 200: the input ends in the
+// second batch, read while the first is written. Both runs give the same
+// message after the progress of trace 200, as the plain loop does, and keep
+// no output.
+TEST_F(TraceLoopWorkersTest, AnInputCutShortEndsBothRunsAlike) {
+  filtersteptest::TImportedProfile p;
+  p.Traces = kTraces;
+  p.TracesInFile = 200;
+  p.Samples = kSamples;
+  p.TimeIncrement = 2.0f;
+  p.Sample = [](int t, int i) { return 100.0f * std::sin(i * 0.02f * t); };
+  ASSERT_NO_FATAL_FAILURE(filtersteptest::WriteImportedProfile(project + "/ROHDATA/LINE.DAT", p));
+  for (const TStepCase& step :
+       {TStepCase{"bandpassbutterworth", {10, 50, 0, 0}}, TStepCase{"bandpassfrequency", {5, 10, 50, 70}}}) {
+    SCOPED_TRACE(step.Name);
+    std::vector<std::string> progress[2];
+    TRunResult runs[2];
+    for (const int k : {0, 1})
+      runs[k] = RunStep(step, k == 0 ? 1 : 4, 0, &progress[k]);
+    for (const TRunResult& r : runs) {
+      EXPECT_TRUE(r.Abort);
+      EXPECT_EQ(r.Messages, std::vector<std::string>{"error during reading datafile " + project +
+                                                     "/ROHDATA/LINE.DAT - trace 201 missing or incomplete"});
+      EXPECT_TRUE(r.ProcdataFiles.empty());
+    }
+    ASSERT_EQ(progress[0].size(), 4u);
+    EXPECT_EQ(progress[0].back(), "process trace no: 200 of 300, 0 messages");
+    EXPECT_EQ(progress[0], progress[1]);
+  }
 }
 
 } // namespace
