@@ -184,5 +184,5 @@ TEST_P(ScrollPicturesTest, EveryScrollStepShowsTheKeptPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScrollPicturesTest,
-                         ::testing::Values(kCases[0], kCases[1], kCases[5], kCases[6], kCases[7], kCases[9]),
+                         ::testing::Values(kCases[0], kCases[1], kCases[2], kCases[5], kCases[6], kCases[7], kCases[9]),
                          [](const auto& info) { return info.param.Name; });
