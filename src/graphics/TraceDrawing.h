@@ -58,6 +58,9 @@ struct TTracePlacement {
   bool FlipVertical = false;
 };
 
+// The 3-component colours are on (analysis and its "colored" option).
+bool ThreeComponentColorsOn();
+
 // The colour of entry e (0..256) of the active colour tables.
 TColor PaletteEntryColor(int e);
 
@@ -69,6 +72,61 @@ void SampleToColorIndex(std::int32_t& SampleIndex, std::int32_t& ColorIndex, std
                         float Min, float Max, bool UseRange);
 // The same mapping for a given value (map, export and 3D windows).
 void AmplitudeToColorIndex(std::int32_t& ColorIndex, bool UseRange, float Value, float Min, float Max);
+
+// The mapping of SampleToColorIndex with what stays the same over a trace
+// (options, zero level, scale, the values it reads) taken once, for the
+// loops that map every sample of a prepared trace. Make it after the
+// trace's display preparation, which sets the normalisation divisor.
+class TColorIndexMap {
+public:
+  // threeComponent: the values and scale of the 3-component colours.
+  TColorIndexMap(float Min, float Max, bool UseRange, bool threeComponent = ThreeComponentColorsOn());
+
+  // The index of displayed element e (SampleIndex + FirstSample - 1).
+  std::int32_t OfElement(std::int64_t e) const { return Of(ValueAt(e)); }
+  // The index of value v, with the background rule for the value 0.
+  std::int32_t Of(float v) const {
+    std::int32_t index = Clamped(v);
+    if (FZeroInBackground) {
+      if (index == FBase) index = FBase + 1;
+      if (v == 0) index = FBase;
+    }
+    return index;
+  }
+  // The index of value v before the background rule.
+  std::int32_t Clamped(float v) const {
+    const double x = v;
+    std::int64_t raw = 0;
+    if (FByRange) {
+      raw = RoundLimited((x - FMin) / FRangeWidth * 128.0);
+    } else if (FNormalised) {
+      raw = RoundLimited((x - FZero) * FScaleNorm * 64.0) + 64 + FBase;
+    } else {
+      const std::int64_t r = RoundLimited((x - FZero) * FPlotScale);
+      // An arithmetic shift: division by 32 rounding towards minus infinity.
+      raw = (r >= 0 ? r / 32 : -((-r + 31) / 32)) + 64 + FBase;
+    }
+    return static_cast<std::int32_t>(raw < FBase ? FBase : raw > FBase + 127 ? FBase + 127 : raw);
+  }
+  float ValueAt(std::int64_t e) const { return e < 0 || e >= kDisplayBufferSize ? 0.0f : FValues[e]; }
+
+  // Round (halves to even) of t limited to |t| <= 10000, 0 for not a
+  // number; done in double, where every such value rounds exactly.
+  static std::int64_t RoundLimited(double t) {
+    if (!(t == t)) return 0;
+    t = t < -10000.0 ? -10000.0 : t > 10000.0 ? 10000.0 : t;
+    // Adding 1.5 * 2^52 leaves no fraction bits: the sum is rounded to the
+    // nearest integer, halves to even, as the rounding mode does.
+    constexpr double kShift = 6755399441055744.0;
+    return static_cast<std::int64_t>((t + kShift) - kShift);
+  }
+
+private:
+  const float* FValues = nullptr;
+  double FZero = 0, FMin = 0, FRangeWidth = 0, FScaleNorm = 0, FPlotScale = 0;
+  std::int32_t FBase = 0;
+  bool FByRange = false, FNormalised = false, FZeroInBackground = false;
+};
 
 void DrawColorBar(TCanvas& canvas, TColor BackColor, int X, int Y, int Width, int Height,
                   const std::string& Title);
@@ -91,6 +149,3 @@ void PrepareThreeComponentColorTrace(std::int32_t FirstSample, std::int32_t Last
                                      std::int32_t Block);
 // TraceSamples[1..65000] and DisplayTraceSamples[1..65000] := 0.
 void ClearTraceBuffers();
-
-// The 3-component colours are on (analysis and its "colored" option).
-bool ThreeComponentColorsOn();

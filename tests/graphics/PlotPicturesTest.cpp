@@ -144,7 +144,8 @@ void ExpectKeptPicture(const QImage& drawn, const std::string& name) {
     EXPECT_TRUE(drawn.save(QString::fromStdString(PicturePath(folder, name)), "PNG")) << name;
     return;
   }
-  const QImage kept(QString::fromStdString(PicturePath(KORVEX_SOURCE_DIR "/tests/graphics/data/pictures", name)));
+  const QImage kept(
+      QString::fromStdString(PicturePath(KORVEX_SOURCE_DIR "/tests/graphics/data/pictures", name)));
   ASSERT_FALSE(kept.isNull()) << "no kept picture " << name;
   EXPECT_EQ(Difference(drawn, kept), "") << name;
 }
@@ -184,5 +185,6 @@ TEST_P(ScrollPicturesTest, EveryScrollStepShowsTheKeptPicture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ScrollPicturesTest,
-                         ::testing::Values(kCases[0], kCases[1], kCases[2], kCases[5], kCases[6], kCases[7], kCases[9]),
+                         ::testing::Values(kCases[0], kCases[1], kCases[2], kCases[5], kCases[6], kCases[7],
+                                           kCases[9]),
                          [](const auto& info) { return info.param.Name; });
