@@ -103,8 +103,8 @@ public:
       raw = RoundLimited((x - FZero) * FScaleNorm * 64.0) + 64 + FBase;
     } else {
       const std::int64_t r = RoundLimited((x - FZero) * FPlotScale);
-      // An arithmetic shift: division by 32 rounding towards minus infinity.
-      raw = (r >= 0 ? r / 32 : -((-r + 31) / 32)) + 64 + FBase;
+      // Division by 32 rounding towards minus infinity: the arithmetic shift.
+      raw = (r >> 5) + 64 + FBase;
     }
     return static_cast<std::int32_t>(raw < FBase ? FBase : raw > FBase + 127 ? FBase + 127 : raw);
   }
@@ -113,8 +113,10 @@ public:
   // Round (halves to even) of t limited to |t| <= 10000, 0 for not a
   // number; done in double, where every such value rounds exactly.
   static std::int64_t RoundLimited(double t) {
-    if (!(t == t)) return 0;
-    t = t < -10000.0 ? -10000.0 : t > 10000.0 ? 10000.0 : t;
+    // Written as selects, so that the per-sample loops run without jumps.
+    t = t == t ? t : 0.0;
+    t = t < -10000.0 ? -10000.0 : t;
+    t = t > 10000.0 ? 10000.0 : t;
     // Adding 1.5 * 2^52 leaves no fraction bits: the sum is rounded to the
     // nearest integer, halves to even, as the rounding mode does.
     constexpr double kShift = 6755399441055744.0;
