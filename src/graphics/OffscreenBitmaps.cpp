@@ -724,9 +724,12 @@ void PutTraceIntoBuffer(TRenderState& s, int t) {
   // Sample j + 1 lies one pixel on along a row (rotated) or one row up.
   std::int64_t at = PlotBitmapPixelOffset(t, j0, s.Traces, s.Samples, rot);
   const std::int64_t step = rot ? 1 : -s.RowLength;
-  for (std::int32_t j = j0; j <= j1; ++j, at += step)
-    s.Buffer[static_cast<std::size_t>(at)] =
-        static_cast<std::uint8_t>(colours.OfElement(std::int64_t{j} + s.S0 - 1));
+  std::uint8_t* pixels = s.Buffer.data();
+  colours.ForElements(std::int64_t{j0} + s.S0 - 1, std::int64_t{j1} + s.S0 - 1,
+                      [&](std::int64_t, std::int32_t c) {
+                        pixels[at] = static_cast<std::uint8_t>(c);
+                        at += step;
+                      });
 }
 
 void TraceLoop(TRenderState& s) {

@@ -95,18 +95,19 @@ public:
   }
   // The index of value v before the background rule.
   std::int32_t Clamped(float v) const {
-    const double x = v;
-    std::int64_t raw = 0;
-    if (FByRange) {
-      raw = RoundLimited((x - FMin) / FRangeWidth * 128.0);
-    } else if (FNormalised) {
-      raw = RoundLimited((x - FZero) * FScaleNorm * 64.0) + 64 + FBase;
-    } else {
-      const std::int64_t r = RoundLimited((x - FZero) * FPlotScale);
-      // Division by 32 rounding towards minus infinity: the arithmetic shift.
-      raw = (r >> 5) + 64 + FBase;
-    }
-    return static_cast<std::int32_t>(raw < FBase ? FBase : raw > FBase + 127 ? FBase + 127 : raw);
+    if (FByRange) return Clamped<TMode::Range>(v);
+    if (FNormalised) return Clamped<TMode::Normalised>(v);
+    return Clamped<TMode::Scale>(v);
+  }
+  // store(e, index) for the displayed elements first..last, the mode of the
+  // mapping chosen once for them all.
+  template <class TStore> void ForElements(std::int64_t first, std::int64_t last, TStore&& store) const {
+    if (FByRange)
+      Run<TMode::Range>(first, last, store);
+    else if (FNormalised)
+      Run<TMode::Normalised>(first, last, store);
+    else
+      Run<TMode::Scale>(first, last, store);
   }
   float ValueAt(std::int64_t e) const { return e < 0 || e >= kDisplayBufferSize ? 0.0f : FValues[e]; }
 
@@ -124,6 +125,32 @@ public:
   }
 
 private:
+  enum class TMode { Range, Normalised, Scale };
+  template <TMode M> std::int32_t Clamped(float v) const {
+    const double x = v;
+    std::int64_t raw = 0;
+    if constexpr (M == TMode::Range) {
+      raw = RoundLimited((x - FMin) / FRangeWidth * 128.0);
+    } else if constexpr (M == TMode::Normalised) {
+      raw = RoundLimited((x - FZero) * FScaleNorm * 64.0) + 64 + FBase;
+    } else {
+      // Division by 32 rounding towards minus infinity: the arithmetic shift.
+      raw = (RoundLimited((x - FZero) * FPlotScale) >> 5) + 64 + FBase;
+    }
+    return static_cast<std::int32_t>(raw < FBase ? FBase : raw > FBase + 127 ? FBase + 127 : raw);
+  }
+  template <TMode M, class TStore> void Run(std::int64_t first, std::int64_t last, TStore& store) const {
+    for (std::int64_t e = first; e <= last; ++e) {
+      const float v = ValueAt(e);
+      std::int32_t index = Clamped<M>(v);
+      if (FZeroInBackground) {
+        if (index == FBase) index = FBase + 1;
+        if (v == 0) index = FBase;
+      }
+      store(e, index);
+    }
+  }
+
   const float* FValues = nullptr;
   double FZero = 0, FMin = 0, FRangeWidth = 0, FScaleNorm = 0, FPlotScale = 0;
   std::int32_t FBase = 0;

@@ -230,11 +230,11 @@ void WriteColumnColours(TDIBSurface& target, const TTracePassLayout& l, int c,
   const std::int64_t dx = rot ? 1 : 0, dy = rot ? 0 : -1;
   const std::int64_t width = target.Width(), height = target.Height(), stride = target.DWordWidth();
   std::uint8_t* bits = target.Bits();
-  for (std::int32_t i = 1; i <= rows; ++i) {
+  colours.ForElements(1, rows, [&](std::int64_t i, std::int32_t colour) {
     const std::int64_t x = x0 + dx * (i - 1), y = y0 + dy * (i - 1);
-    if (x < 0 || x >= width || y < 0 || y >= height) continue;
-    bits[x + y * stride] = static_cast<std::uint8_t>(colours.OfElement(i) + kPaletteOffset);
-  }
+    if (x >= 0 && x < width && y >= 0 && y < height)
+      bits[x + y * stride] = static_cast<std::uint8_t>(colour + kPaletteOffset);
+  });
 }
 
 void DrawPointColumn(TPassState& s, int t, float position) {

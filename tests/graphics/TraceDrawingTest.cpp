@@ -16,6 +16,7 @@
 #include <cmath>
 #include <vector>
 #include <limits>
+#include <numeric>
 
 namespace {
 
@@ -146,6 +147,18 @@ TEST_F(TraceDrawingTest, TraceColourMapAgreesWithThePlainMapping) {
       EXPECT_EQ(map.OfElement(static_cast<std::int64_t>(k) + 1), expected) << v;
       EXPECT_EQ(IndexOf(v, -3.5f, 60.25f, o.UseRange), expected) << v;
     }
+    // The whole run at once, with the values of the run.
+    for (std::size_t k = 0; k < values.size(); ++k)
+      TraceDrawing.DisplayTraceSamples[k + 1] = values[k];
+    std::vector<std::int64_t> elements;
+    map.ForElements(1, static_cast<std::int64_t>(values.size()), [&](std::int64_t e, std::int32_t index) {
+      elements.push_back(e);
+      EXPECT_EQ(index, PlainColorIndex(values[static_cast<std::size_t>(e - 1)], -3.5f, 60.25f, o.UseRange))
+          << values[static_cast<std::size_t>(e - 1)];
+    });
+    std::vector<std::int64_t> inOrder(values.size());
+    std::iota(inOrder.begin(), inOrder.end(), std::int64_t{1});
+    EXPECT_EQ(elements, inOrder);
   }
   for (double t = -10001.5; t <= 10001.5; t += 0.25)
     ASSERT_EQ(TColorIndexMap::RoundLimited(t), platform::Round(std::clamp(t, -10000.0, 10000.0))) << t;
