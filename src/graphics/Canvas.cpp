@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -377,10 +378,15 @@ bool TCanvas::CopyUnstretched(const TRect& dest, const TCanvas& source, const TR
   };
   if (!inside(src, from.width(), from.height()) || !inside(dest, Width(), Height())) return false;
   if (from.format() != QImage::Format_RGB32 || FPicture->format() != QImage::Format_RGB32) return false;
-  for (int j = 0; j < h; ++j) {
+  // Within one picture the rows go in the order that reads each source row
+  // before it is overwritten, and each row moves as a whole, as a copy of
+  // the picture read back would have them.
+  const bool upward = &from == FPicture && dest.Top > src.Top;
+  for (int k = 0; k < h; ++k) {
+    const int j = upward ? h - 1 - k : k;
     const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(src.Top + j)) + src.Left;
     auto* out = reinterpret_cast<QRgb*>(FPicture->scanLine(dest.Top + j)) + dest.Left;
-    std::copy(in, in + w, out);
+    std::memmove(out, in, static_cast<std::size_t>(w) * sizeof(QRgb));
   }
   return true;
 }
@@ -397,7 +403,7 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
   // right; another canvas is read in place (the mouse handlers restore
   // narrow bands of a large box on every move).
   const bool sameCanvas = &source == this;
-  if (!sameCanvas && CopyUnstretched(dest, source, src)) return;
+  if (CopyUnstretched(dest, source, src)) return;
   const QImage copy = sameCanvas ? source.Picture().copy() : QImage();
   const QImage& from = sameCanvas ? copy : source.Picture();
   const int width = Width(), height = Height(), fromWidth = from.width(), fromHeight = from.height();
@@ -444,24 +450,36 @@ void TCanvas::StretchDIBSurface(int x, int y, int w, int h, const TDIBSurface& s
   if (w == 0 || h == 0 || sw <= 0 || sh <= 0) return;
   const int n = std::abs(w), m = std::abs(h);
   const int dx0 = std::min(x, x + w), dy0 = std::min(y, y + h);
+  // The colours of the table as picture pixels, and the source column of
+  // every destination column, worked out once for the whole transfer.
+  std::array<std::uint32_t, 256> colours{};
   const TColorTable& table = surface.ColorTable();
+  for (std::size_t i = 0; i < colours.size(); ++i)
+    colours[i] = static_cast<std::uint32_t>(table[i].rgbBlue) |
+                 (static_cast<std::uint32_t>(table[i].rgbGreen) << 8) |
+                 (static_cast<std::uint32_t>(table[i].rgbRed) << 16);
+  const int from = std::max(0, -dx0), to = std::min(n, Width() - dx0);
+  if (from >= to) return;
+  std::vector<int> sourceColumn(static_cast<std::size_t>(to - from));
+  for (int i = from; i < to; ++i)
+    sourceColumn[static_cast<std::size_t>(i - from)] = StretchSource(i, n, 0, sw, w < 0);
   for (int j = 0; j < m; ++j) {
     const int dy = dy0 + j;
     if (dy < 0 || dy >= Height()) continue;
     // Picture row k is surface row sh - 1 - k (the surface is bottom-up).
     const int k = StretchSource(j, m, 0, sh, h < 0);
-    const int row = sh - 1 - k;
-    auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(dy));
-    for (int i = 0; i < n; ++i) {
-      const int dx = dx0 + i;
-      if (dx < 0 || dx >= Width()) continue;
-      const int c = StretchSource(i, n, 0, sw, w < 0);
-      const TRGBQuad& q = table[surface.ReadPixel(c, row)];
-      const std::uint32_t s = static_cast<std::uint32_t>(q.rgbBlue) |
-                              (static_cast<std::uint32_t>(q.rgbGreen) << 8) |
-                              (static_cast<std::uint32_t>(q.rgbRed) << 16);
-      line[dx] = 0xFF000000u | (ApplyRop(rop, s, line[dx] & 0xFFFFFFu) & 0xFFFFFFu);
-    }
+    const std::uint8_t* row = surface.Bits() + static_cast<std::size_t>(sh - 1 - k) * surface.DWordWidth();
+    auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(dy)) + dx0 + from;
+    const auto transfer = [&](auto combine) {
+      for (std::size_t i = 0; i < sourceColumn.size(); ++i)
+        line[i] = 0xFF000000u | (combine(colours[row[sourceColumn[i]]], line[i] & 0xFFFFFFu) & 0xFFFFFFu);
+    };
+    if (rop == SRCCOPY)
+      transfer([](std::uint32_t s, std::uint32_t) { return s; });
+    else if (rop == SRCAND)
+      transfer([](std::uint32_t s, std::uint32_t d) { return s & d; });
+    else
+      transfer([rop](std::uint32_t s, std::uint32_t d) { return ApplyRop(rop, s, d); });
   }
 }
 

@@ -271,8 +271,8 @@ void CreateDummyBitmapFile(std::int32_t& ImageSize, std::int32_t& Width, std::in
     return;
   }
   F.Writing = true;
-  const auto header = EncodePlotBitmapHeader(Width, Height, static_cast<std::uint32_t>(ImageSize),
-                                             SetPlotBitmapColorEntries());
+  F.Colors = SetPlotBitmapColorEntries();
+  const auto header = EncodePlotBitmapHeader(Width, Height, static_cast<std::uint32_t>(ImageSize), F.Colors);
   if (!F.Write(header.data(), static_cast<std::int64_t>(header.size()))) {
     F.Abandon();
     platform::ShowError("error during writing dummy bitmap file " + FileName);
@@ -384,13 +384,24 @@ void CreateBlankPlotBitmap(std::int32_t Width, std::int32_t Height, TBitmap& Bit
   TPlotBitmapFile f;
   CreateDummyBitmapFile(imageSize, Width, Height, OffscreenBitmaps.ProcessingAbort, fileName, f);
   if (OffscreenBitmaps.ProcessingAbort) return;
-  const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size), PlotBitmapFillValue());
+  const std::uint8_t fill = PlotBitmapFillValue();
+  const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size), fill);
   f.Write(pixels.data(), size);
   if (!f.Finish()) {
     OffscreenBitmaps.ProcessingAbort = true;
     return;
   }
-  if (!LoadPlotBitmapFile(fileName, Bitmap)) OffscreenBitmaps.ProcessingAbort = true;
+  // The bitmap shows the file just written: every pixel in the colour of
+  // the fill value, without reading the file back.
+  const TRGBQuad& q = f.Colors[fill];
+  Bitmap.SetSize(Width, Height);
+  TCanvas& c = Bitmap.Canvas();
+  const TBrush keep = c.Brush;
+  c.Brush = {static_cast<TColor>(q.rgbRed) | (static_cast<TColor>(q.rgbGreen) << 8) |
+                 (static_cast<TColor>(q.rgbBlue) << 16),
+             TBrushStyle::Solid};
+  c.FillRect(TRect{0, 0, Width, Height});
+  c.Brush = keep;
 }
 
 namespace {
@@ -706,15 +717,19 @@ void DrawTraceOnImage(TRenderState& s, int t) {
 
 void PutTraceIntoBuffer(TRenderState& s, int t) {
   const bool rot = Rotated();
-  std::int32_t first = s.S0;
   const int j0 = std::max(1, 2 - s.S0);
   const int j1 = static_cast<int>(std::min<std::int64_t>(s.Samples, Header.SamplesPerTrace - s.S0 + 1));
-  for (std::int32_t j = j0; j <= j1; ++j) {
-    std::int32_t c = 0, index = j;
-    SampleToColorIndex(index, c, first, 0, 0, false);
-    s.Buffer[static_cast<std::size_t>(PlotBitmapPixelOffset(t, j, s.Traces, s.Samples, rot))] =
-        static_cast<std::uint8_t>(c);
-  }
+  if (j0 > j1) return;
+  const TColorIndexMap colours(0, 0, false);
+  // Sample j + 1 lies one pixel on along a row (rotated) or one row up.
+  std::int64_t at = PlotBitmapPixelOffset(t, j0, s.Traces, s.Samples, rot);
+  const std::int64_t step = rot ? 1 : -s.RowLength;
+  std::uint8_t* pixels = s.Buffer.data();
+  colours.ForElements(std::int64_t{j0} + s.S0 - 1, std::int64_t{j1} + s.S0 - 1,
+                      [&](std::int64_t, std::int32_t c) {
+                        pixels[at] = static_cast<std::uint8_t>(c);
+                        at += step;
+                      });
 }
 
 void TraceLoop(TRenderState& s) {
@@ -762,9 +777,13 @@ bool FinishPicture(TRenderState& s) {
   }
   s.BitmapFile.Write(s.Buffer.data(), s.Size);
   if (!s.BitmapFile.Finish()) return false;
-  std::vector<std::uint8_t>().swap(s.Buffer); // the file holds the pixels now
-  TDIBSurface surface(1, 1);
-  if (!ReadPlotBitmapFile(fileName, surface)) return false;
+  // The picture is drawn from the pixels and colours just written, as the
+  // file would give them back.
+  TDIBSurface surface(s.BitmapWidth, s.BitmapHeight);
+  surface.BitmapInfo.bmiColors = s.BitmapFile.Colors;
+  std::memcpy(surface.Bits(), s.Buffer.data(),
+              static_cast<std::size_t>(std::min<std::int64_t>(s.Size, surface.Size())));
+  std::vector<std::uint8_t>().swap(s.Buffer);
   s.Image.Canvas().StretchDIBSurface(s.R.Left, s.R.Top, s.AreaWidth, s.AreaHeight, surface, SRCCOPY);
   Refresh(s);
   if (Header.ShowWiggleInPointMode) WiggleOverlayPass(s);

@@ -103,6 +103,8 @@ public:
   platform::TBinaryFile File;
   std::string Target;
   std::string Scratch;
+  // The colour entries written into the header of a created file.
+  TColorTable Colors{};
   bool Writing = false;
   bool WriteFailed = false;
 };

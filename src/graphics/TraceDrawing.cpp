@@ -28,30 +28,7 @@ float DisplayAt(std::int64_t i) {
   return TraceDrawing.DisplayTraceSamples[static_cast<std::size_t>(i)];
 }
 
-float BlockAt(int block, std::int64_t i) {
-  if (i < 0 || i >= kDisplayBufferSize) return 0.0f;
-  return TraceWorkBlock(block)[i];
-}
-
 int Base() { return PlotSettings.ColorIndexBase; }
-
-// Round(t) after limiting |t| to 10000.
-std::int64_t RoundLimited(double t) { return Round(std::clamp(t, -10000.0, 10000.0)); }
-
-// Index of a value by the range or by the scale of the profile; step 3..5
-// of the colour mapping before clamping.
-std::int64_t RawColorIndex(double v, double z, float Min, float Max, bool UseRange, bool normalisedScale) {
-  if (UseRange && Max > Min) return RoundLimited((v - Min) / (static_cast<double>(Max) - Min) * 128.0);
-  if (normalisedScale) return RoundLimited((v - z) * PlotSettings.PlotScaleNorm * 64.0) + 64 + Base();
-  const std::int64_t r = RoundLimited((v - z) * Header.PlotScale);
-  // An arithmetic shift: division by 32 rounding towards minus infinity.
-  const std::int64_t shifted = r >= 0 ? r / 32 : -((-r + 31) / 32);
-  return shifted + 64 + Base();
-}
-
-std::int32_t ClampColorIndex(std::int64_t index) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, Base(), Base() + 127));
-}
 
 // Display velocity of the depth and reduction shifts in header units.
 float HeaderPlotVelocity() {
@@ -115,6 +92,27 @@ std::int32_t ColorIndexOfDisplayed(std::int32_t i, std::int32_t firstSample) {
   std::int32_t c = 0, fs = firstSample;
   SampleToColorIndex(i, c, fs, 0, 0, false);
   return c;
+}
+
+// The scratch trace of the display preparation, kept between traces: a
+// fresh buffer of 65537 values for every trace cost more than the drawing.
+// Elements from Dirty on are 0.
+struct TDisplayWork {
+  std::vector<float> Values = std::vector<float>(kDisplayBufferSize, 0.0f);
+  std::int64_t Dirty = 0;
+};
+thread_local TDisplayWork DisplayWork;
+
+// The scratch trace, 0 from element length + 1 on (element 0 too); the
+// caller writes elements 1..length.
+std::vector<float>& CleanDisplayWork(std::int32_t length) {
+  TDisplayWork& w = DisplayWork;
+  w.Values.resize(kDisplayBufferSize);
+  w.Values[0] = 0.0f;
+  const std::int64_t from = std::max<std::int64_t>(1, std::int64_t{length} + 1);
+  if (w.Dirty > from) std::fill(w.Values.begin() + from, w.Values.begin() + w.Dirty, 0.0f);
+  w.Dirty = std::max<std::int64_t>(1, std::int64_t{length} + 1);
+  return w.Values;
 }
 
 // Decimation of n display samples by d (step 10 of the preparation).
@@ -184,28 +182,24 @@ TColor PaletteEntryColor(int e) {
          (static_cast<TColor>(PaletteBlue(e)) << 16);
 }
 
+TColorIndexMap::TColorIndexMap(float Min, float Max, bool UseRange, bool threeComponent)
+    : FValues(threeComponent ? TraceWorkBlock(3) : TraceDrawing.DisplayTraceSamples.data()),
+      FZero(Header.AmplitudeZeroLevel), FMin(Min), FRangeWidth(static_cast<double>(Max) - Min),
+      FScaleNorm(PlotSettings.PlotScaleNorm), FPlotScale(Header.PlotScale), FBase(Base()),
+      FByRange(UseRange && Max > Min), FNormalised(PlotSettings.TraceNormalize && !threeComponent),
+      FZeroInBackground(PlotSettings.UseBackgroundColorFor0Value) {
+  if (PlotSettings.TraceNormalize && TraceDrawing.DisplayNormMaximum > 0 && !threeComponent)
+    FZero /= TraceDrawing.DisplayNormMaximum;
+}
+
 void SampleToColorIndex(std::int32_t& SampleIndex, std::int32_t& ColorIndex, std::int32_t& FirstSample,
                         float Min, float Max, bool UseRange) {
-  const bool threeComp = ThreeComponentColorsOn();
-  double z = Header.AmplitudeZeroLevel;
-  if (PlotSettings.TraceNormalize && TraceDrawing.DisplayNormMaximum > 0 && !threeComp)
-    z /= TraceDrawing.DisplayNormMaximum;
-  const std::int64_t element = static_cast<std::int64_t>(SampleIndex) + FirstSample - 1;
-  const float v = threeComp ? BlockAt(3, element) : DisplayAt(element);
-  std::int32_t index =
-      ClampColorIndex(RawColorIndex(v, z, Min, Max, UseRange, PlotSettings.TraceNormalize && !threeComp));
-  if (PlotSettings.UseBackgroundColorFor0Value) {
-    if (index == Base()) index = Base() + 1;
-    if (v == 0) index = Base();
-  }
-  ColorIndex = index;
+  ColorIndex =
+      TColorIndexMap(Min, Max, UseRange).OfElement(static_cast<std::int64_t>(SampleIndex) + FirstSample - 1);
 }
 
 void AmplitudeToColorIndex(std::int32_t& ColorIndex, bool UseRange, float Value, float Min, float Max) {
-  double z = Header.AmplitudeZeroLevel;
-  if (PlotSettings.TraceNormalize && TraceDrawing.DisplayNormMaximum > 0)
-    z /= TraceDrawing.DisplayNormMaximum;
-  ColorIndex = ClampColorIndex(RawColorIndex(Value, z, Min, Max, UseRange, PlotSettings.TraceNormalize));
+  ColorIndex = TColorIndexMap(Min, Max, UseRange, false).Clamped(Value);
 }
 
 void DrawColorBar(TCanvas& canvas, TColor BackColor, int X, int Y, int Width, int Height,
@@ -257,13 +251,15 @@ void DrawPointModeTrace(TCanvas& canvas, std::int32_t FirstSample, std::int32_t 
   if (CellWidth % 2 == 0) ++CellWidth;
   const int hw = (CellWidth + 1) / 2, hh = (CellHeight + 1) / 2;
   const int x = std::clamp(BaselineColumn(p, canvas), p.MarginLeft, p.MarginLeft + std::max(0, p.AreaWidth));
+  const TColorIndexMap colours(0, 0, false);
   bool first = true;
   int top = 0;
   for (std::int32_t i = 1; i <= SampleCount; ++i) {
     const std::int32_t k = FirstSample + i - 1;
     if (k < 1) continue;
     const int y = SampleRow(p, k);
-    const TColor color = PaletteEntryColor(ColorIndexOfDisplayed(i, FirstSample) + 1);
+    const TColor color =
+        PaletteEntryColor(colours.OfElement(static_cast<std::int64_t>(i) + FirstSample - 1) + 1);
     canvas.Pen.Color = color;
     canvas.Brush = {color, TBrushStyle::Solid};
     if (first) top = y - hh;
@@ -381,8 +377,13 @@ void ApplyDisplayFiltersToTrace(std::int32_t FirstSample, std::int32_t LastSampl
   if (ps.UseReductionVelocity && spt > length) length = spt;
   const float dt = Header.TimeIncrement;
 
-  std::vector<float> work(kDisplayBufferSize, 0.0f);
+  std::vector<float>& work = CleanDisplayWork(length);
   std::copy(TraceIo.TraceSamples.begin() + 1, TraceIo.TraceSamples.begin() + 1 + length, work.begin() + 1);
+  // The filters below may write anywhere in the buffer.
+  const bool stripes = Slot == 1 && ps.StripePreviewActive && PlotWindowState.TraceInterpolationExists &&
+                       PlotWindowState.RemoveStripes;
+  if (ps.Dewow || ps.AGCGain || stripes || ps.UseTraceHeaderElevations)
+    DisplayWork.Dirty = kDisplayBufferSize;
 
   if (ps.Dewow) {
     const std::int64_t n =
@@ -396,9 +397,7 @@ void ApplyDisplayFiltersToTrace(std::int32_t FirstSample, std::int32_t LastSampl
     float window = ps.AGCWindow;
     ApplyAgcGain(work, work, window, 0, 0, 10000, length, PlotSettings.DataScale);
   }
-  if (Slot == 1 && ps.StripePreviewActive && PlotWindowState.TraceInterpolationExists &&
-      PlotWindowState.RemoveStripes)
-    CompensateStripes(work, work, TraceNumber, length);
+  if (stripes) CompensateStripes(work, work, TraceNumber, length);
   if (ps.EnergyDecay) {
     const float* gain = TraceWorkBlock(Slot);
     for (std::int32_t j = 1; j <= length; ++j)

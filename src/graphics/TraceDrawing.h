@@ -58,6 +58,9 @@ struct TTracePlacement {
   bool FlipVertical = false;
 };
 
+// The 3-component colours are on (analysis and its "colored" option).
+bool ThreeComponentColorsOn();
+
 // The colour of entry e (0..256) of the active colour tables.
 TColor PaletteEntryColor(int e);
 
@@ -69,6 +72,90 @@ void SampleToColorIndex(std::int32_t& SampleIndex, std::int32_t& ColorIndex, std
                         float Min, float Max, bool UseRange);
 // The same mapping for a given value (map, export and 3D windows).
 void AmplitudeToColorIndex(std::int32_t& ColorIndex, bool UseRange, float Value, float Min, float Max);
+
+// The mapping of SampleToColorIndex with what stays the same over a trace
+// (options, zero level, scale, the values it reads) taken once, for the
+// loops that map every sample of a prepared trace. Make it after the
+// trace's display preparation, which sets the normalisation divisor.
+class TColorIndexMap {
+public:
+  // threeComponent: the values and scale of the 3-component colours.
+  TColorIndexMap(float Min, float Max, bool UseRange, bool threeComponent = ThreeComponentColorsOn());
+
+  // The index of displayed element e (SampleIndex + FirstSample - 1).
+  std::int32_t OfElement(std::int64_t e) const { return Of(ValueAt(e)); }
+  // The index of value v, with the background rule for the value 0.
+  std::int32_t Of(float v) const {
+    std::int32_t index = Clamped(v);
+    if (FZeroInBackground) {
+      if (index == FBase) index = FBase + 1;
+      if (v == 0) index = FBase;
+    }
+    return index;
+  }
+  // The index of value v before the background rule.
+  std::int32_t Clamped(float v) const {
+    if (FByRange) return Clamped<TMode::Range>(v);
+    if (FNormalised) return Clamped<TMode::Normalised>(v);
+    return Clamped<TMode::Scale>(v);
+  }
+  // store(e, index) for the displayed elements first..last, the mode of the
+  // mapping chosen once for them all.
+  template <class TStore> void ForElements(std::int64_t first, std::int64_t last, TStore&& store) const {
+    if (FByRange)
+      Run<TMode::Range>(first, last, store);
+    else if (FNormalised)
+      Run<TMode::Normalised>(first, last, store);
+    else
+      Run<TMode::Scale>(first, last, store);
+  }
+  float ValueAt(std::int64_t e) const { return e < 0 || e >= kDisplayBufferSize ? 0.0f : FValues[e]; }
+
+  // Round (halves to even) of t limited to |t| <= 10000, 0 for not a
+  // number; done in double, where every such value rounds exactly.
+  static std::int64_t RoundLimited(double t) {
+    // Written as selects, so that the per-sample loops run without jumps.
+    t = t == t ? t : 0.0;
+    t = t < -10000.0 ? -10000.0 : t;
+    t = t > 10000.0 ? 10000.0 : t;
+    // Adding 1.5 * 2^52 leaves no fraction bits: the sum is rounded to the
+    // nearest integer, halves to even, as the rounding mode does.
+    constexpr double kShift = 6755399441055744.0;
+    return static_cast<std::int64_t>((t + kShift) - kShift);
+  }
+
+private:
+  enum class TMode { Range, Normalised, Scale };
+  template <TMode M> std::int32_t Clamped(float v) const {
+    const double x = v;
+    std::int64_t raw = 0;
+    if constexpr (M == TMode::Range) {
+      raw = RoundLimited((x - FMin) / FRangeWidth * 128.0);
+    } else if constexpr (M == TMode::Normalised) {
+      raw = RoundLimited((x - FZero) * FScaleNorm * 64.0) + 64 + FBase;
+    } else {
+      // Division by 32 rounding towards minus infinity: the arithmetic shift.
+      raw = (RoundLimited((x - FZero) * FPlotScale) >> 5) + 64 + FBase;
+    }
+    return static_cast<std::int32_t>(raw < FBase ? FBase : raw > FBase + 127 ? FBase + 127 : raw);
+  }
+  template <TMode M, class TStore> void Run(std::int64_t first, std::int64_t last, TStore& store) const {
+    for (std::int64_t e = first; e <= last; ++e) {
+      const float v = ValueAt(e);
+      std::int32_t index = Clamped<M>(v);
+      if (FZeroInBackground) {
+        if (index == FBase) index = FBase + 1;
+        if (v == 0) index = FBase;
+      }
+      store(e, index);
+    }
+  }
+
+  const float* FValues = nullptr;
+  double FZero = 0, FMin = 0, FRangeWidth = 0, FScaleNorm = 0, FPlotScale = 0;
+  std::int32_t FBase = 0;
+  bool FByRange = false, FNormalised = false, FZeroInBackground = false;
+};
 
 void DrawColorBar(TCanvas& canvas, TColor BackColor, int X, int Y, int Width, int Height,
                   const std::string& Title);
@@ -91,6 +178,3 @@ void PrepareThreeComponentColorTrace(std::int32_t FirstSample, std::int32_t Last
                                      std::int32_t Block);
 // TraceSamples[1..65000] and DisplayTraceSamples[1..65000] := 0.
 void ClearTraceBuffers();
-
-// The 3-component colours are on (analysis and its "colored" option).
-bool ThreeComponentColorsOn();

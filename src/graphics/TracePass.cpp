@@ -218,24 +218,33 @@ void AfterRecordRead(TPassState& s) {
   s.FirstRecordRead = false;
 }
 
+// The colour indices of displayed samples 1..Rows into column c of the
+// surface (row c when rotated), first sample at the top; what falls outside
+// the surface is dropped.
+void WriteColumnColours(TDIBSurface& target, const TTracePassLayout& l, int c,
+                        const TColorIndexMap& colours) {
+  const int rows = l.Rows;
+  const bool rot = Rotated();
+  // Sample i goes to (i - 1, Columns - 1 - c) rotated, else to (c, rows - i).
+  const std::int64_t x0 = rot ? 0 : c, y0 = rot ? l.Columns - 1 - c : rows - 1;
+  const std::int64_t dx = rot ? 1 : 0, dy = rot ? 0 : -1;
+  const std::int64_t width = target.Width(), height = target.Height(), stride = target.DWordWidth();
+  std::uint8_t* bits = target.Bits();
+  colours.ForElements(1, rows, [&](std::int64_t i, std::int32_t colour) {
+    const std::int64_t x = x0 + dx * (i - 1), y = y0 + dy * (i - 1);
+    if (x >= 0 && x < width && y >= 0 && y < height)
+      bits[x + y * stride] = static_cast<std::uint8_t>(colour + kPaletteOffset);
+  });
+}
+
 void DrawPointColumn(TPassState& s, int t, float position) {
   const auto& d = DisplayWindows;
   TPlotProfileRequest& r = s.Request;
   ApplyDisplayFiltersToTrace(d.WindowFirstSample[s.W], d.WindowLastSample[s.W], s.Layout.SampleStep, s.W,
                              position, t);
   TDIBSurface* target = PlotSettings.AutoInterpolation ? r.WorkSurface : r.DisplaySurface;
-  if (target) {
-    const int rows = s.Layout.Rows, columns = s.Layout.Columns;
-    for (std::int32_t i = 1; i <= rows; ++i) {
-      std::int32_t colour = 0, first = 1, index = i;
-      SampleToColorIndex(index, colour, first, r.RangeMin, r.RangeMax, r.UseRange);
-      const auto value = static_cast<std::uint8_t>(colour + kPaletteOffset);
-      if (Rotated())
-        target->SafeSetPixel(i - 1, columns - 1 - s.Column, value);
-      else
-        target->SafeSetPixel(s.Column, rows - i, value);
-    }
-  }
+  if (target)
+    WriteColumnColours(*target, s.Layout, s.Column, TColorIndexMap(r.RangeMin, r.RangeMax, r.UseRange));
   ++s.Column;
 }
 

@@ -239,10 +239,14 @@ TEST_F(OffscreenBitmapsTest, BlankBitmapIsTheFillValue) {
     EXPECT_EQ(b[i], 64) << i;
   ASSERT_EQ(bitmap.Width(), 10);
   ASSERT_EQ(bitmap.Height(), 3);
-  EXPECT_EQ(bitmap.Canvas().Pixel(9, 2), PaletteEntryColor(65));
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x)
+      EXPECT_EQ(bitmap.Canvas().Pixel(x, y), PaletteEntryColor(65)) << x << " " << y;
   PlotSettings.UseBackgroundColorFor0Value = true;
+  PlotSettings.TotalBackgroundColor = 0x123456;
   CreateBlankPlotBitmap(2, 2, bitmap);
   EXPECT_EQ(testsupport::ReadAllBytes(dir_.file("dummy.bmp"))[1078], 0);
+  EXPECT_EQ(bitmap.Canvas().Pixel(1, 1), 0x123456u); // value 0 shows the background
   Settings.ProgramDataDirectory = dir_.file("missing");
   CreateBlankPlotBitmap(2, 2, bitmap);
   EXPECT_TRUE(OffscreenBitmaps.ProcessingAbort);

@@ -8,7 +8,15 @@
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"
 
+#include "platform/Rounding.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -78,6 +86,82 @@ TEST_F(TraceDrawingTest, BackgroundColourForZeroKeepsTheFirstIndexForZeroOnly) {
   int c = -1;
   AmplitudeToColorIndex(c, false, 0, 0, 0); // no zero-value handling here
   EXPECT_EQ(c, 0);
+}
+
+// The colour index of v as the mapping is written down, rounding in long
+// double: the reference for the map the point-mode loops use.
+int PlainColorIndex(double v, float min, float max, bool useRange) {
+  const int base = PlotSettings.ColorIndexBase;
+  double z = Header.AmplitudeZeroLevel;
+  if (PlotSettings.TraceNormalize && TraceDrawing.DisplayNormMaximum > 0)
+    z /= TraceDrawing.DisplayNormMaximum;
+  auto round = [](double t) { return platform::Round(std::clamp(t, -10000.0, 10000.0)); };
+  std::int64_t raw = 0;
+  if (useRange && max > min)
+    raw = round((v - min) / (static_cast<double>(max) - min) * 128.0);
+  else if (PlotSettings.TraceNormalize)
+    raw = round((v - z) * PlotSettings.PlotScaleNorm * 64.0) + 64 + base;
+  else
+    raw = static_cast<std::int64_t>(std::floor(round((v - z) * Header.PlotScale) / 32.0)) + 64 + base;
+  int index = static_cast<int>(std::clamp<std::int64_t>(raw, base, base + 127));
+  if (PlotSettings.UseBackgroundColorFor0Value) {
+    if (index == base) index = base + 1;
+    if (v == 0) index = base;
+  }
+  return index;
+}
+
+TEST_F(TraceDrawingTest, TraceColourMapAgreesWithThePlainMapping) {
+  // Halves on both sides of the rounding, the limits, values beyond them
+  // and values that are no numbers.
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  std::vector<float> values = {0.0f,   1e-6f, -1e-6f, 3.25f,     -7.75f,
+                               0.125f, 1e9f,  -1e9f,  kInfinity, -kInfinity};
+  values.push_back(std::nanf(""));
+  for (float h : {0.5f, 1.5f, 2.5f, 31.5f, 32.5f, 63.5f, 64.5f, 95.5f, 9999.5f, 10000.5f}) {
+    values.push_back(h);
+    values.push_back(-h);
+  }
+  struct TOptions {
+    float PlotScale, ZeroLevel, NormMaximum;
+    bool Normalise, ZeroInBackground, UseRange;
+    std::uint8_t Base;
+  } const options[] = {{1, 0, 0, false, false, false, 0},       {32, 0, 0, false, false, false, 0},
+                       {3.7f, 1.25f, 0, false, true, false, 0}, {0.1f, -2, 0, false, false, false, 10},
+                       {1, 0.5f, 2, true, false, false, 0},     {1, 0, 0, false, false, true, 0},
+                       {1, 0, 0, false, true, true, 3}};
+  for (const TOptions& o : options) {
+    Header.PlotScale = o.PlotScale;
+    Header.AmplitudeZeroLevel = o.ZeroLevel;
+    TraceDrawing.DisplayNormMaximum = o.NormMaximum;
+    PlotSettings.TraceNormalize = o.Normalise;
+    PlotSettings.PlotScaleNorm = 1.5f;
+    PlotSettings.UseBackgroundColorFor0Value = o.ZeroInBackground;
+    PlotSettings.ColorIndexBase = o.Base;
+    const TColorIndexMap map(-3.5f, 60.25f, o.UseRange);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const float v = values[k];
+      TraceDrawing.DisplayTraceSamples[k + 1] = v;
+      const int expected = PlainColorIndex(v, -3.5f, 60.25f, o.UseRange);
+      EXPECT_EQ(map.Of(v), expected) << v << " scale " << o.PlotScale;
+      EXPECT_EQ(map.OfElement(static_cast<std::int64_t>(k) + 1), expected) << v;
+      EXPECT_EQ(IndexOf(v, -3.5f, 60.25f, o.UseRange), expected) << v;
+    }
+    // The whole run at once, with the values of the run.
+    for (std::size_t k = 0; k < values.size(); ++k)
+      TraceDrawing.DisplayTraceSamples[k + 1] = values[k];
+    std::vector<std::int64_t> elements;
+    map.ForElements(1, static_cast<std::int64_t>(values.size()), [&](std::int64_t e, std::int32_t index) {
+      elements.push_back(e);
+      EXPECT_EQ(index, PlainColorIndex(values[static_cast<std::size_t>(e - 1)], -3.5f, 60.25f, o.UseRange))
+          << values[static_cast<std::size_t>(e - 1)];
+    });
+    std::vector<std::int64_t> inOrder(values.size());
+    std::iota(inOrder.begin(), inOrder.end(), std::int64_t{1});
+    EXPECT_EQ(elements, inOrder);
+  }
+  for (double t = -10001.5; t <= 10001.5; t += 0.25)
+    ASSERT_EQ(TColorIndexMap::RoundLimited(t), platform::Round(std::clamp(t, -10000.0, 10000.0))) << t;
 }
 
 TEST_F(TraceDrawingTest, PointModeCellWidthIsMadeOdd) {
