@@ -18,8 +18,9 @@
 namespace {
 
 // The AVX copy keeps the plain arithmetic (no fused multiply-add), so both
-// copies give the same bytes; other processors build the plain one only.
-#if defined(__x86_64__) && defined(__GNUC__)
+// copies give the same bytes; other processors build the plain one only, and
+// so does a build with KORVEX_FFT_PLAIN_ONLY (the test of the two copies).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KORVEX_FFT_PLAIN_ONLY)
 #define KORVEX_FFT_CLONES __attribute__((target_clones("avx", "default")))
 #define KORVEX_FFT_INLINE inline __attribute__((always_inline))
 #else
