@@ -7,7 +7,6 @@
 // loops run lane by lane; the inverse runs the same core on the conjugate.
 #include "base/Transforms.h"
 
-#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -78,7 +77,8 @@ std::unique_ptr<TFastPlan> BuildPlan(std::int32_t n) {
 
 TFastPlan& PlanFor(std::int32_t n) {
   thread_local std::vector<std::unique_ptr<TFastPlan>> plans(32);
-  std::unique_ptr<TFastPlan>& plan = plans[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(n)))];
+  std::unique_ptr<TFastPlan>& plan =
+      plans[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(n)))];
   if (!plan) plan = BuildPlan(n);
   return *plan;
 }
@@ -127,9 +127,9 @@ KORVEX_FFT_CLONES void FirstRadixFourPass(const float* __restrict xr, const floa
   const float* __restrict w3i = stage.W3i.data();
   for (std::int64_t p = 0; p < quarter; ++p) {
     const float w[6] = {w1r[p], w1i[p], w2r[p], w2i[p], w3r[p], w3i[p]};
-    const TFourPoint f = FourPoint({xr[p], xi[p]}, {xr[p + quarter], xi[p + quarter]},
-                                   {xr[p + 2 * quarter], xi[p + 2 * quarter]},
-                                   {xr[p + 3 * quarter], xi[p + 3 * quarter]}, w);
+    const TFourPoint f =
+        FourPoint({xr[p], xi[p]}, {xr[p + quarter], xi[p + quarter]},
+                  {xr[p + 2 * quarter], xi[p + 2 * quarter]}, {xr[p + 3 * quarter], xi[p + 3 * quarter]}, w);
     yr[4 * p] = f.Y0.Re, yi[4 * p] = f.Y0.Im;
     yr[4 * p + 1] = f.Y1.Re, yi[4 * p + 1] = f.Y1.Im;
     yr[4 * p + 2] = f.Y2.Re, yi[4 * p + 2] = f.Y2.Im;
@@ -139,10 +139,11 @@ KORVEX_FFT_CLONES void FirstRadixFourPass(const float* __restrict xr, const floa
 
 // The four-point transforms of s sequences side by side: inputs at
 // x + q + j step, outputs of sequence q at y[j] + q.
-KORVEX_FFT_INLINE void FourPointRun(const float* __restrict xr, const float* __restrict xi, float* __restrict y0r,
-                                    float* __restrict y0i, float* __restrict y1r, float* __restrict y1i,
-                                    float* __restrict y2r, float* __restrict y2i, float* __restrict y3r,
-                                    float* __restrict y3i, std::int64_t s, std::int64_t step, const float* w) {
+KORVEX_FFT_INLINE void FourPointRun(const float* __restrict xr, const float* __restrict xi,
+                                    float* __restrict y0r, float* __restrict y0i, float* __restrict y1r,
+                                    float* __restrict y1i, float* __restrict y2r, float* __restrict y2i,
+                                    float* __restrict y3r, float* __restrict y3i, std::int64_t s,
+                                    std::int64_t step, const float* w) {
   for (std::int64_t q = 0; q < s; ++q) {
     const TFourPoint f =
         FourPoint({xr[q], xi[q]}, {xr[q + step], xi[q + step]}, {xr[q + 2 * step], xi[q + 2 * step]},
@@ -171,8 +172,8 @@ KORVEX_FFT_CLONES void RadixFourPass(const float* __restrict xr, const float* __
   }
 }
 
-KORVEX_FFT_CLONES void RadixTwoPass(const float* __restrict xr, const float* __restrict xi, float* __restrict yr,
-                                    float* __restrict yi, std::int64_t s) {
+KORVEX_FFT_CLONES void RadixTwoPass(const float* __restrict xr, const float* __restrict xi,
+                                    float* __restrict yr, float* __restrict yi, std::int64_t s) {
   for (std::int64_t q = 0; q < s; ++q) {
     yr[q] = xr[q] + xr[q + s];
     yi[q] = xi[q] + xi[q + s];
@@ -202,31 +203,39 @@ TSplitArray ComplexCore(const TFastPlan& plan, TSplitArray x, TSplitArray y) {
 
 // The pair step of the real transform (RealFFT's unpacking) for bin k and
 // its mirror m = count - k of `in` into `out`: the first loop writes the
-// bins below the middle, the second the middle and those above, so that
-// each loop writes one run. imSign +-1 conjugates the result.
+// bins below the middle, the second the middle (its own mirror, as RealFFT
+// leaves it) and those above, so that each loop writes one run. imSign +-1
+// conjugates the result.
 struct TPairStep {
   float C2, Sign, ImSign;
 };
 
-KORVEX_FFT_CLONES void SplitPairs(const float* __restrict zr, const float* __restrict zi, float* __restrict outR,
-                                  float* __restrict outI, const float* __restrict cosines,
-                                  const float* __restrict sines, std::int64_t count, TPairStep step) {
-  const float c1 = 0.5f, c2 = step.C2;
+struct TPairHalves {
+  float H1r, H1i, H2r, H2i;
+};
+
+KORVEX_FFT_INLINE TPairHalves PairHalves(const float* zr, const float* zi, std::int64_t k, std::int64_t m,
+                                         float c2) {
+  const float c1 = 0.5f;
+  return {c1 * (zr[k] + zr[m]), c1 * (zi[k] - zi[m]), -c2 * (zi[k] + zi[m]), c2 * (zr[k] - zr[m])};
+}
+
+KORVEX_FFT_CLONES void SplitPairs(const float* __restrict zr, const float* __restrict zi,
+                                  float* __restrict outR, float* __restrict outI,
+                                  const float* __restrict cosines, const float* __restrict sines,
+                                  std::int64_t count, TPairStep step) {
   for (std::int64_t k = 1; k < count / 2; ++k) {
-    const std::int64_t m = count - k;
     const float wr = cosines[k], wi = step.Sign * sines[k];
-    const float h1r = c1 * (zr[k] + zr[m]), h1i = c1 * (zi[k] - zi[m]);
-    const float h2r = -c2 * (zi[k] + zi[m]), h2i = c2 * (zr[k] - zr[m]);
-    outR[k] = h1r + wr * h2r - wi * h2i;
-    outI[k] = step.ImSign * (h1i + wr * h2i + wi * h2r);
+    const TPairHalves h = PairHalves(zr, zi, k, count - k, step.C2);
+    outR[k] = h.H1r + wr * h.H2r - wi * h.H2i;
+    outI[k] = step.ImSign * (h.H1i + wr * h.H2i + wi * h.H2r);
   }
   for (std::int64_t m = count - count / 2; m < count; ++m) {
     const std::int64_t k = count - m;
     const float wr = cosines[k], wi = step.Sign * sines[k];
-    const float h1r = c1 * (zr[k] + zr[m]), h1i = c1 * (zi[k] - zi[m]);
-    const float h2r = -c2 * (zi[k] + zi[m]), h2i = c2 * (zr[k] - zr[m]);
-    outR[m] = h1r - wr * h2r + wi * h2i;
-    outI[m] = step.ImSign * (-h1i + wr * h2i + wi * h2r);
+    const TPairHalves h = PairHalves(zr, zi, k, m, step.C2);
+    outR[m] = h.H1r - wr * h.H2r + wi * h.H2i;
+    outI[m] = step.ImSign * (-h.H1i + wr * h.H2i + wi * h.H2r);
   }
 }
 
