@@ -1,9 +1,7 @@
 #include "base/Transforms.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 #include <utility>
 
 namespace {
@@ -139,104 +137,7 @@ std::int64_t HadamardIndexOfSequency(std::int64_t s, int stages) {
   return reversed;
 }
 
-// The tables of one transform length n (real values): the bit-reversal
-// swaps of the n/2 complex values, the twiddles exp(i pi j / m), j < m, of
-// every stage m = 1, 2, 4 .. n/4 at [m - 1 + j], and exp(2 pi i k / n),
-// k <= n/4, for the split into the real spectrum.
-struct TFftPlan {
-  std::vector<std::int32_t> SwapFrom, SwapTo;
-  std::vector<float> StageRe, StageIm, SplitRe, SplitIm;
-};
-
-const TFftPlan& FftPlanFor(std::int32_t n) {
-  thread_local std::vector<std::unique_ptr<TFftPlan>> plans(32);
-  std::unique_ptr<TFftPlan>& plan = plans[static_cast<std::size_t>(Log2OfPowerOfTwo(n))];
-  if (plan) return *plan;
-  plan = std::make_unique<TFftPlan>();
-  const std::int32_t half = n / 2;
-  const int bits = Log2OfPowerOfTwo(half);
-  for (std::int32_t i = 0; i < half; ++i) {
-    std::int32_t r = 0;
-    for (int b = 0; b < bits; ++b)
-      if (i & (1 << b)) r |= 1 << (bits - 1 - b);
-    if (r > i) {
-      plan->SwapFrom.push_back(i);
-      plan->SwapTo.push_back(r);
-    }
-  }
-  const double pi = 3.141592653589793238462643383279502884;
-  plan->StageRe.assign(static_cast<std::size_t>(std::max(half, 1)), 0.0f);
-  plan->StageIm.assign(plan->StageRe.size(), 0.0f);
-  for (std::int32_t m = 1; m < half; m *= 2)
-    for (std::int32_t j = 0; j < m; ++j) {
-      plan->StageRe[static_cast<std::size_t>(m - 1 + j)] = static_cast<float>(std::cos(pi * j / m));
-      plan->StageIm[static_cast<std::size_t>(m - 1 + j)] = static_cast<float>(std::sin(pi * j / m));
-    }
-  for (std::int32_t k = 0; k <= n / 4; ++k) {
-    plan->SplitRe.push_back(static_cast<float>(std::cos(2 * pi * k / n)));
-    plan->SplitIm.push_back(static_cast<float>(std::sin(2 * pi * k / n)));
-  }
-  return *plan;
-}
-
-// The complex transform of the n/2 values at p[0..n) (interleaved, from 0).
-void TabledComplexFFT(float* p, const TFftPlan& plan, std::int32_t count, std::int32_t isign) {
-  for (std::size_t s = 0; s < plan.SwapFrom.size(); ++s) {
-    float* a = p + 2 * plan.SwapFrom[s];
-    float* b = p + 2 * plan.SwapTo[s];
-    std::swap(a[0], b[0]);
-    std::swap(a[1], b[1]);
-  }
-  const float sign = isign > 0 ? 1.0f : -1.0f;
-  for (std::int32_t m = 1; m < count; m *= 2) {
-    const float* wr = plan.StageRe.data() + (m - 1);
-    const float* wi = plan.StageIm.data() + (m - 1);
-    for (std::int32_t base = 0; base < count; base += 2 * m) {
-      float* a = p + 2 * base;
-      float* b = a + 2 * m;
-      for (std::int32_t j = 0; j < m; ++j) {
-        const float c = wr[j], s = sign * wi[j];
-        const float br = b[2 * j], bi = b[2 * j + 1];
-        const float tr = c * br - s * bi;
-        const float ti = c * bi + s * br;
-        b[2 * j] = a[2 * j] - tr;
-        b[2 * j + 1] = a[2 * j + 1] - ti;
-        a[2 * j] += tr;
-        a[2 * j + 1] += ti;
-      }
-    }
-  }
-}
-
 } // namespace
-
-bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) {
-  if (n < 2 || !IsPowerOfTwo(n)) return false;
-  if (static_cast<std::int64_t>(data.size()) < std::int64_t{n} + 1) return false;
-  const TFftPlan& plan = FftPlanFor(n);
-  const bool forward = direction == 1;
-  const std::int32_t half = n / 2;
-  float* p = data.data() + 1;
-  const float c1 = 0.5f, c2 = forward ? -0.5f : 0.5f;
-  const float sign = forward ? 1.0f : -1.0f;
-  if (forward) TabledComplexFFT(p, plan, half, 1);
-  const std::int64_t np3 = std::int64_t{n} + 3;
-  for (std::int64_t i = 2; i <= n / 4 + 1; ++i) {
-    const float wr = plan.SplitRe[static_cast<std::size_t>(i - 1)];
-    const float wi = sign * plan.SplitIm[static_cast<std::size_t>(i - 1)];
-    UnpackPair(data, i, np3, c1, c2, wr, wi);
-  }
-  const float h1r = data[1];
-  if (forward) {
-    data[1] = h1r + data[2];
-    data[2] = h1r - data[2];
-  } else {
-    data[1] = c1 * (h1r + data[2]);
-    data[2] = c1 * (h1r - data[2]);
-    TabledComplexFFT(p, plan, half, -1);
-  }
-  return true;
-}
 
 bool ComplexFFT(std::span<float> data, std::int32_t n, std::int32_t isign) {
   if (!IsPowerOfTwo(n) || (isign != 1 && isign != -1)) return false;

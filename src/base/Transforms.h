@@ -35,12 +35,13 @@ bool ComplexFFT(std::span<float> data, std::int32_t n, std::int32_t isign);
 bool RealFFT(std::span<float> data, std::int32_t n, std::int32_t direction);
 
 // RealFFT with the same layout, sign, scaling and contract, for the steps
-// that transform every trace of a profile: the twiddle factors come from
-// tables computed once per size in double precision instead of the
-// single-precision recurrence, and the butterflies of a stage run block by
-// block. The values agree with RealFFT to within single-precision rounding
-// (a few units of 1e-7 of the spectrum's largest value, growing with the
-// number of stages), not bit for bit.
+// that transform every trace of a profile (TransformsFastReal.cpp): the
+// twiddle factors come from tables computed once per size and thread in
+// double precision instead of the single-precision recurrence, and the
+// half-length complex transform is a radix-4 one that runs lane by lane.
+// The values agree with RealFFT to within single-precision rounding (a few
+// units of 1e-7 of the spectrum's largest value, growing with the number of
+// stages), not bit for bit.
 bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction);
 
 // Walsh-Hadamard transform of data[0..n-1] with the result in sequency order

@@ -1,0 +1,298 @@
+// FastRealFFT: the real transform of RealFFT's contract for the steps that
+// transform every trace of a profile. The n real values are taken as n/2
+// complex ones (even samples real, odd samples imaginary) and transformed by
+// a self-sorting (Stockham) radix-4 core with one radix-2 pass where log2 is
+// odd; the real spectrum is split off that half-length transform as
+// RealFFT does. Real and imaginary parts are kept in separate arrays so the
+// loops run lane by lane; the inverse runs the same core on the conjugate.
+#include "base/Transforms.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The AVX copy keeps the plain arithmetic (no fused multiply-add), so both
+// copies give the same bytes; other processors build the plain one only, and
+// so does a build with KORVEX_FFT_PLAIN_ONLY (the test of the two copies).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KORVEX_FFT_PLAIN_ONLY)
+#define KORVEX_FFT_CLONES __attribute__((target_clones("avx", "default")))
+#define KORVEX_FFT_INLINE inline __attribute__((always_inline))
+#else
+#define KORVEX_FFT_CLONES
+#define KORVEX_FFT_INLINE inline
+#endif
+
+constexpr double kPi = 3.141592653589793238462643383279502884;
+
+// Twiddles exp(i 2 pi p r / length), p < length/4, r = 1..3, of one radix-4
+// pass.
+struct TRadixFourStage {
+  std::int32_t Length = 0;
+  std::vector<float> W1r, W1i, W2r, W2i, W3r, W3i;
+};
+
+// Everything one transform length n needs, built once per length and
+// thread: the passes of the n/2-point core, exp(2 pi i k / n), k <= n/4, for
+// the split into the real spectrum, and the work arrays.
+struct TFastPlan {
+  std::int32_t Count = 0; // complex values, n/2
+  std::vector<TRadixFourStage> Stages;
+  std::vector<float> SplitRe, SplitIm;
+  std::vector<float> Ar, Ai, Br, Bi, Sr, Si;
+};
+
+void AddRadixFourStage(TFastPlan& plan, std::int32_t length) {
+  TRadixFourStage& stage = plan.Stages.emplace_back();
+  stage.Length = length;
+  for (std::int32_t p = 0; p < length / 4; ++p) {
+    const double angle = 2 * kPi * p / length;
+    stage.W1r.push_back(static_cast<float>(std::cos(angle)));
+    stage.W1i.push_back(static_cast<float>(std::sin(angle)));
+    stage.W2r.push_back(static_cast<float>(std::cos(2 * angle)));
+    stage.W2i.push_back(static_cast<float>(std::sin(2 * angle)));
+    stage.W3r.push_back(static_cast<float>(std::cos(3 * angle)));
+    stage.W3i.push_back(static_cast<float>(std::sin(3 * angle)));
+  }
+}
+
+std::unique_ptr<TFastPlan> BuildPlan(std::int32_t n) {
+  auto plan = std::make_unique<TFastPlan>();
+  const std::int32_t count = n / 2;
+  plan->Count = count;
+  for (std::int32_t length = count; length >= 4; length /= 4)
+    AddRadixFourStage(*plan, length);
+  for (std::int32_t k = 0; k <= count / 2; ++k) {
+    plan->SplitRe.push_back(static_cast<float>(std::cos(2 * kPi * k / n)));
+    plan->SplitIm.push_back(static_cast<float>(std::sin(2 * kPi * k / n)));
+  }
+  for (std::vector<float>* work : {&plan->Ar, &plan->Ai, &plan->Br, &plan->Bi, &plan->Sr, &plan->Si})
+    work->assign(static_cast<std::size_t>(count), 0.0f);
+  return plan;
+}
+
+TFastPlan& PlanFor(std::int32_t n) {
+  thread_local std::vector<std::unique_ptr<TFastPlan>> plans(32);
+  std::unique_ptr<TFastPlan>& plan =
+      plans[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(n)))];
+  if (!plan) plan = BuildPlan(n);
+  return *plan;
+}
+
+// Real and imaginary parts of one array of complex values.
+struct TSplitArray {
+  float* Re;
+  float* Im;
+};
+
+struct TComplex {
+  float Re, Im;
+};
+
+KORVEX_FFT_INLINE TComplex Turned(TComplex z, float wr, float wi) {
+  return {wr * z.Re - wi * z.Im, wr * z.Im + wi * z.Re};
+}
+
+// The four-point transform of a, b, c, d with the positive exponent,
+// outputs 1..3 turned by the twiddles of p.
+struct TFourPoint {
+  TComplex Y0, Y1, Y2, Y3;
+};
+
+KORVEX_FFT_INLINE TFourPoint FourPoint(TComplex a, TComplex b, TComplex c, TComplex d, const float* w) {
+  const TComplex apc{a.Re + c.Re, a.Im + c.Im}, amc{a.Re - c.Re, a.Im - c.Im};
+  const TComplex bpd{b.Re + d.Re, b.Im + d.Im}, bmd{b.Re - d.Re, b.Im - d.Im};
+  // Output 1 takes (a - c) + i (b - d), output 3 the conjugate turn.
+  return {{apc.Re + bpd.Re, apc.Im + bpd.Im},
+          Turned({amc.Re - bmd.Im, amc.Im + bmd.Re}, w[0], w[1]),
+          Turned({apc.Re - bpd.Re, apc.Im - bpd.Im}, w[2], w[3]),
+          Turned({amc.Re + bmd.Im, amc.Im - bmd.Re}, w[4], w[5])};
+}
+
+// The first radix-4 pass (one sequence of `length` values): across p, the
+// outputs of p going to 4p .. 4p + 3.
+KORVEX_FFT_CLONES void FirstRadixFourPass(const float* __restrict xr, const float* __restrict xi,
+                                          float* __restrict yr, float* __restrict yi, std::int64_t length,
+                                          const TRadixFourStage& stage) {
+  const std::int64_t quarter = length / 4;
+  const float* __restrict w1r = stage.W1r.data();
+  const float* __restrict w1i = stage.W1i.data();
+  const float* __restrict w2r = stage.W2r.data();
+  const float* __restrict w2i = stage.W2i.data();
+  const float* __restrict w3r = stage.W3r.data();
+  const float* __restrict w3i = stage.W3i.data();
+  for (std::int64_t p = 0; p < quarter; ++p) {
+    const float w[6] = {w1r[p], w1i[p], w2r[p], w2i[p], w3r[p], w3i[p]};
+    const TFourPoint f =
+        FourPoint({xr[p], xi[p]}, {xr[p + quarter], xi[p + quarter]},
+                  {xr[p + 2 * quarter], xi[p + 2 * quarter]}, {xr[p + 3 * quarter], xi[p + 3 * quarter]}, w);
+    yr[4 * p] = f.Y0.Re, yi[4 * p] = f.Y0.Im;
+    yr[4 * p + 1] = f.Y1.Re, yi[4 * p + 1] = f.Y1.Im;
+    yr[4 * p + 2] = f.Y2.Re, yi[4 * p + 2] = f.Y2.Im;
+    yr[4 * p + 3] = f.Y3.Re, yi[4 * p + 3] = f.Y3.Im;
+  }
+}
+
+// The four-point transforms of s sequences side by side: inputs at
+// x + q + j step, outputs of sequence q at y[j] + q.
+KORVEX_FFT_INLINE void FourPointRun(const float* __restrict xr, const float* __restrict xi,
+                                    float* __restrict y0r, float* __restrict y0i, float* __restrict y1r,
+                                    float* __restrict y1i, float* __restrict y2r, float* __restrict y2i,
+                                    float* __restrict y3r, float* __restrict y3i, std::int64_t s,
+                                    std::int64_t step, const float* w) {
+  for (std::int64_t q = 0; q < s; ++q) {
+    const TFourPoint f =
+        FourPoint({xr[q], xi[q]}, {xr[q + step], xi[q + step]}, {xr[q + 2 * step], xi[q + 2 * step]},
+                  {xr[q + 3 * step], xi[q + 3 * step]}, w);
+    y0r[q] = f.Y0.Re, y0i[q] = f.Y0.Im;
+    y1r[q] = f.Y1.Re, y1i[q] = f.Y1.Im;
+    y2r[q] = f.Y2.Re, y2i[q] = f.Y2.Im;
+    y3r[q] = f.Y3.Re, y3i[q] = f.Y3.Im;
+  }
+}
+
+// A later radix-4 pass: s interleaved sequences of `length` values (value
+// q + s j of x), run across q; the quarters of each sequence go to four
+// sequences of the next pass.
+KORVEX_FFT_CLONES void RadixFourPass(const float* __restrict xr, const float* __restrict xi,
+                                     float* __restrict yr, float* __restrict yi, std::int64_t length,
+                                     std::int64_t s, const TRadixFourStage& stage) {
+  const std::int64_t quarter = length / 4, step = s * quarter;
+  for (std::int64_t p = 0; p < quarter; ++p) {
+    const std::size_t t = static_cast<std::size_t>(p);
+    const float w[6] = {stage.W1r[t], stage.W1i[t], stage.W2r[t], stage.W2i[t], stage.W3r[t], stage.W3i[t]};
+    float* outR = yr + 4 * s * p;
+    float* outI = yi + 4 * s * p;
+    FourPointRun(xr + s * p, xi + s * p, outR, outI, outR + s, outI + s, outR + 2 * s, outI + 2 * s,
+                 outR + 3 * s, outI + 3 * s, s, step, w);
+  }
+}
+
+KORVEX_FFT_CLONES void RadixTwoPass(const float* __restrict xr, const float* __restrict xi,
+                                    float* __restrict yr, float* __restrict yi, std::int64_t s) {
+  for (std::int64_t q = 0; q < s; ++q) {
+    yr[q] = xr[q] + xr[q + s];
+    yi[q] = xi[q] + xi[q + s];
+    yr[q + s] = xr[q] - xr[q + s];
+    yi[q + s] = xi[q] - xi[q + s];
+  }
+}
+
+// The unscaled transform with the positive exponent of the plan's n/2 values
+// in x; y is the second work array. Returns the one holding the result.
+TSplitArray ComplexCore(const TFastPlan& plan, TSplitArray x, TSplitArray y) {
+  std::int64_t s = 1;
+  for (const TRadixFourStage& stage : plan.Stages) {
+    if (s == 1)
+      FirstRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, stage);
+    else
+      RadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
+    std::swap(x, y);
+    s *= 4;
+  }
+  if (s < plan.Count) {
+    RadixTwoPass(x.Re, x.Im, y.Re, y.Im, s);
+    std::swap(x, y);
+  }
+  return x;
+}
+
+// The pair step of the real transform (RealFFT's unpacking) for bin k and
+// its mirror m = count - k of `in` into `out`: the first loop writes the
+// bins below the middle, the second the middle (its own mirror, as RealFFT
+// leaves it) and those above, so that each loop writes one run. imSign +-1
+// conjugates the result.
+struct TPairStep {
+  float C2, Sign, ImSign;
+};
+
+struct TPairHalves {
+  float H1r, H1i, H2r, H2i;
+};
+
+KORVEX_FFT_INLINE TPairHalves PairHalves(const float* zr, const float* zi, std::int64_t k, std::int64_t m,
+                                         float c2) {
+  const float c1 = 0.5f;
+  return {c1 * (zr[k] + zr[m]), c1 * (zi[k] - zi[m]), -c2 * (zi[k] + zi[m]), c2 * (zr[k] - zr[m])};
+}
+
+KORVEX_FFT_CLONES void SplitPairs(const float* __restrict zr, const float* __restrict zi,
+                                  float* __restrict outR, float* __restrict outI,
+                                  const float* __restrict cosines, const float* __restrict sines,
+                                  std::int64_t count, TPairStep step) {
+  for (std::int64_t k = 1; k < count / 2; ++k) {
+    const float wr = cosines[k], wi = step.Sign * sines[k];
+    const TPairHalves h = PairHalves(zr, zi, k, count - k, step.C2);
+    outR[k] = h.H1r + wr * h.H2r - wi * h.H2i;
+    outI[k] = step.ImSign * (h.H1i + wr * h.H2i + wi * h.H2r);
+  }
+  for (std::int64_t m = count - count / 2; m < count; ++m) {
+    const std::int64_t k = count - m;
+    const float wr = cosines[k], wi = step.Sign * sines[k];
+    const TPairHalves h = PairHalves(zr, zi, k, m, step.C2);
+    outR[m] = h.H1r - wr * h.H2r + wi * h.H2i;
+    outI[m] = step.ImSign * (-h.H1i + wr * h.H2i + wi * h.H2r);
+  }
+}
+
+KORVEX_FFT_CLONES void Deinterleave(const float* __restrict p, float* __restrict re, float* __restrict im,
+                                    std::int64_t count) {
+  for (std::int64_t j = 0; j < count; ++j) {
+    re[j] = p[2 * j];
+    im[j] = p[2 * j + 1];
+  }
+}
+
+KORVEX_FFT_CLONES void Interleave(const float* __restrict re, const float* __restrict im, float* __restrict p,
+                                  std::int64_t count, float imSign) {
+  for (std::int64_t j = 0; j < count; ++j) {
+    p[2 * j] = re[j];
+    p[2 * j + 1] = imSign * im[j];
+  }
+}
+
+// p[0..n) as RealFFT's data[1..n].
+void ForwardReal(TFastPlan& plan, float* p) {
+  const TSplitArray a{plan.Ar.data(), plan.Ai.data()}, b{plan.Br.data(), plan.Bi.data()};
+  const TSplitArray spectrum{plan.Sr.data(), plan.Si.data()};
+  Deinterleave(p, a.Re, a.Im, plan.Count);
+  const TSplitArray z = ComplexCore(plan, a, b);
+  SplitPairs(z.Re, z.Im, spectrum.Re, spectrum.Im, plan.SplitRe.data(), plan.SplitIm.data(), plan.Count,
+             {-0.5f, 1.0f, 1.0f});
+  const float h1r = z.Re[0], h1i = z.Im[0];
+  spectrum.Re[0] = h1r + h1i;
+  spectrum.Im[0] = h1r - h1i;
+  Interleave(spectrum.Re, spectrum.Im, p, plan.Count, 1.0f);
+}
+
+// The inverse transform is the conjugate of the forward one of the
+// conjugate values.
+void InverseReal(TFastPlan& plan, float* p) {
+  const TSplitArray a{plan.Ar.data(), plan.Ai.data()}, b{plan.Br.data(), plan.Bi.data()};
+  const TSplitArray spectrum{plan.Sr.data(), plan.Si.data()};
+  Deinterleave(p, spectrum.Re, spectrum.Im, plan.Count);
+  SplitPairs(spectrum.Re, spectrum.Im, a.Re, a.Im, plan.SplitRe.data(), plan.SplitIm.data(), plan.Count,
+             {0.5f, -1.0f, -1.0f});
+  const float h1r = spectrum.Re[0], h1i = spectrum.Im[0];
+  a.Re[0] = 0.5f * (h1r + h1i);
+  a.Im[0] = -(0.5f * (h1r - h1i));
+  const TSplitArray x = ComplexCore(plan, a, b);
+  Interleave(x.Re, x.Im, p, plan.Count, -1.0f);
+}
+
+} // namespace
+
+bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) {
+  if (n < 2 || !std::has_single_bit(static_cast<std::uint32_t>(n))) return false;
+  if (static_cast<std::int64_t>(data.size()) < std::int64_t{n} + 1) return false;
+  TFastPlan& plan = PlanFor(n);
+  if (direction == 1)
+    ForwardReal(plan, data.data() + 1);
+  else
+    InverseReal(plan, data.data() + 1);
+  return true;
+}
