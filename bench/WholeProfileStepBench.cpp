@@ -8,8 +8,8 @@
 // thread (the plain path) and then with one per core.
 //
 //   WholeProfileStepBench [runs] [workers] [step]
-// (default 3 runs, one worker per core, every row; with a step, the two
-// copies and the rows whose name holds it)
+// (default 3 runs, one worker per core (also for 0), every row; with a step,
+// the two copies and the rows whose name holds it, case and dashes aside)
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
@@ -28,6 +28,7 @@
 #include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -263,12 +264,20 @@ std::vector<TRow> AllRows() {
 
 std::string gRowFilter;
 
+// Lower case without dashes, so that "segy" picks the "SEG-Y" row.
+std::string Folded(const std::string& name) {
+  std::string folded;
+  for (const char c : name)
+    if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
 std::vector<TRow> Rows() {
   std::vector<TRow> rows = AllRows();
   if (gRowFilter.empty()) return rows;
   std::vector<TRow> kept(rows.begin(), rows.begin() + 2);
   for (std::size_t i = 2; i < rows.size(); ++i)
-    if (std::string(rows[i].Name).find(gRowFilter) != std::string::npos) kept.push_back(rows[i]);
+    if (Folded(rows[i].Name).find(Folded(gRowFilter)) != std::string::npos) kept.push_back(rows[i]);
   return kept;
 }
 
@@ -315,8 +324,9 @@ int main(int argc, char** argv) {
     std::printf("the profiles were not written\n");
     return 1;
   }
-  const int cores = argc > 2 ? std::max(1, std::atoi(argv[2]))
-                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // 0 or no count: one worker per core.
+  const int asked = argc > 2 ? std::atoi(argv[2]) : 0;
+  const int cores = asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::printf("%d traces x %d samples, 32-bit; median of %d interleaved runs; %d cores\n", kTraces, kSamples,
               runs, cores);
   std::vector<TRow> single = Rows();
