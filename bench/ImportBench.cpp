@@ -2,7 +2,8 @@
 // a big-endian SEG-Y file of IBM-float samples and a 16-bit GSSI file, each
 // 10000 traces x 1024 samples, converted into a profile of a scratch
 // project, beside a plain byte copy of the SEG-Y file that shows the share
-// of the file I/O. Reported as traces and input bytes per second.
+// of the file I/O. Reported as traces and input bytes per second; the SEG-Y
+// import with one worker thread and with one per core.
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
@@ -13,6 +14,7 @@
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
 #include "platform/Dialogs.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -177,8 +179,13 @@ void Import(benchmark::State& state, const std::string& name, const Bytes& conte
   Report(state, content.size());
 }
 
-void BM_ImportSegyIbmFloat(benchmark::State& state) { Import(state, "LINE.SGY", SegyFile(), "SEGY", 20); }
-BENCHMARK(BM_ImportSegyIbmFloat)->Unit(benchmark::kMillisecond);
+// The argument is the worker count of the trace loop (0: one per core).
+void BM_ImportSegyIbmFloat(benchmark::State& state) {
+  SetTraceLoopWorkerCount(static_cast<std::int32_t>(state.range(0)));
+  Import(state, "LINE.SGY", SegyFile(), "SEGY", 20);
+  SetTraceLoopWorkerCount(0);
+}
+BENCHMARK(BM_ImportSegyIbmFloat)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ImportGssi16Bit(benchmark::State& state) { Import(state, "LINE.DZT", DztFile(), "RADAN", 1); }
 BENCHMARK(BM_ImportGssi16Bit)->Unit(benchmark::kMillisecond);

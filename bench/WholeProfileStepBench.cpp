@@ -17,7 +17,8 @@
 //
 //   WholeProfileStepBench [runs] [workers] [step]
 // (default 3 runs; workers: of the second table, 0 or none one per core;
-// every row, or with a step the copies and the rows whose name holds it)
+// every row, or with a step the copies and the rows whose name holds it,
+// case and dashes aside)
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
@@ -38,6 +39,7 @@
 #include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -295,12 +297,20 @@ std::string gRowFilter;
 // without its commit.
 constexpr std::size_t kBaseline = 1, kUncommitted = 2, kFirstStep = 3;
 
+// Lower case without dashes, so that "segy" picks the "SEG-Y" row.
+std::string Folded(const std::string& name) {
+  std::string folded;
+  for (const char c : name)
+    if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
 std::vector<TRow> Rows() {
   std::vector<TRow> rows = AllRows();
   if (gRowFilter.empty()) return rows;
   std::vector<TRow> kept(rows.begin(), rows.begin() + kFirstStep);
   for (std::size_t i = kFirstStep; i < rows.size(); ++i)
-    if (std::string(rows[i].Name).find(gRowFilter) != std::string::npos) kept.push_back(rows[i]);
+    if (Folded(rows[i].Name).find(Folded(gRowFilter)) != std::string::npos) kept.push_back(rows[i]);
   return kept;
 }
 
@@ -354,6 +364,7 @@ int main(int argc, char** argv) {
     std::printf("the profiles were not written\n");
     return 1;
   }
+  // 0 or no count: one worker per core.
   const int asked = argc > 2 ? std::atoi(argv[2]) : 0;
   const int cores = asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   std::printf("%d traces x %d samples, 32-bit; median of %d interleaved runs; %d cores\n", kTraces, kSamples,

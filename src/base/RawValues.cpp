@@ -147,6 +147,22 @@ double IbmFloatToDouble(const unsigned char* bytes, double ln16) {
   return result;
 }
 
+TIbmFloatTable::TIbmFloatTable(double ln16) {
+  const long double* powers = PowersOf16(ln16);
+  for (int first = 0; first < 256; ++first) {
+    // The factor of the single conversion times 2^-24 (exact): a 64-bit
+    // significand and a power of two.
+    int exponent = 0;
+    const long double mantissa =
+        std::frexp(powers[first & 127] / static_cast<long double>(kIbmFractionScale), &exponent);
+    TFactor& f = factors_[first];
+    f.Significand = static_cast<std::uint64_t>(std::ldexp(mantissa, 64));
+    const double sign = first & 128 ? -1.0 : 1.0;
+    f.Scale = sign * std::ldexp(1.0, exponent - 64);
+    f.Zero = sign * 0.0;
+  }
+}
+
 // The fraction is found by dividing (or multiplying) by 16 until it lies in
 // (1/16, 1]; an exact power of 16 from 1 up thus gets the fraction 0xFFFFFF
 // with the exponent of that power (1.0 is 40 FF FF FF). Values beyond the IBM

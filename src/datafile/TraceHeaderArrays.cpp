@@ -55,6 +55,8 @@ void FillPrimaryDistances(const std::string& dataFile, std::int32_t& recordLengt
   recordLength = TraceRecordLength();
   platform::TBinaryFile file;
   if (!OpenDataFile(file, dataFile, recordLength)) return;
+  // Every record is read: in blocks, not a system call per record.
+  file.UseBlockBuffer(1 << 20);
   ReadTraceDistances(file, TraceHeaderArrays.PrimaryTraceDistances, Header.TraceCount,
                      Header.SamplesPerTrace);
 }

@@ -229,6 +229,28 @@ void ReportWriteError(int ioResult) {
                                                                      : "error during writing data");
 }
 
+void WritePreparedRecord(platform::TBinaryFile& file, const void* record, const std::string& fileName,
+                         int recordLength, bool& failed) {
+  if (!EnoughSpaceFor(fileName, recordLength)) {
+    failed = true;
+    file.MarkWriteFailed(platform::TBinaryFile::kDiskFull);
+    return;
+  }
+  if (!file.WriteBytes(record, TraceRecordLength())) {
+    failed = true;
+    ReportWriteError(file.IOResult());
+  }
+}
+
+// Samples 1..count as 16-bit values into the sample area of a record
+// (element 0 left as it is).
+void StoreSamples16(const float* samples, int count, unsigned char* area) {
+  for (int i = 1; i <= count; ++i) {
+    const std::int16_t v = ToSample16(samples[i]);
+    std::memcpy(area + sizeof v * static_cast<std::size_t>(i), &v, sizeof v);
+  }
+}
+
 } // namespace
 
 TTraceIoGlobals& TraceIo = CreateTraceIoGlobals();
@@ -287,16 +309,53 @@ void WriteTraceRecord(platform::TBinaryFile& file, const float* samples, const T
     ReportWriteError(0);
     return;
   }
-  const void* record = PrepareRecord(samples, header, ClampSampleCount(sampleCount));
-  if (!EnoughSpaceFor(fileName, recordLength)) {
-    failed = true;
-    file.MarkWriteFailed(platform::TBinaryFile::kDiskFull);
+  WritePreparedRecord(file, PrepareRecord(samples, header, ClampSampleCount(sampleCount)), fileName, recordLength,
+                      failed);
+}
+
+void BuildTraceRecord(const float* samples, const TTraceHeaderRecord& header, std::int16_t sample0,
+                      int sampleCount, unsigned char* record) {
+  const int count = ClampSampleCount(sampleCount);
+  switch (Header.DataFormatCode) {
+  case 3: {
+    const auto& shared = TraceIo.TraceRecordBufferFloat;
+    std::memcpy(record, &header, kHeaderFieldsWithoutSpare);
+    std::memcpy(record + kHeaderFieldsWithoutSpare, reinterpret_cast<const unsigned char*>(&shared) +
+                kHeaderFieldsWithoutSpare, sizeof header - kHeaderFieldsWithoutSpare + sizeof(float));
+    std::memcpy(record + sizeof header + sizeof(float), samples + 1, sizeof(float) * static_cast<std::size_t>(count));
     return;
   }
-  if (!file.WriteBytes(record, TraceRecordLength())) {
-    failed = true;
-    ReportWriteError(file.IOResult());
+  case 2:
+    std::memcpy(record, &header, sizeof header);
+    std::memcpy(record + sizeof header, &sample0, sizeof sample0);
+    StoreSamples16(samples, count, record + sizeof header);
+    return;
+  default: {
+    TLegacyTraceHeaderRecord legacy;
+    NarrowToLegacyHeader(header, legacy);
+    std::memcpy(record, &legacy, sizeof legacy);
+    unsigned char* area = record + sizeof legacy;
+    if (Header.DataFormatCode == 1) {
+      std::memcpy(area, &TraceIo.LegacyTraceRecordBufferFloat.Samples[0], sizeof(float));
+      std::memcpy(area + sizeof(float), samples + 1, sizeof(float) * static_cast<std::size_t>(count));
+    } else {
+      std::memcpy(area, &TraceIo.LegacyTraceRecordBuffer16.Samples[0], sizeof(std::int16_t));
+      StoreSamples16(samples, count, area);
+    }
+    return;
   }
+  }
+}
+
+void WriteBuiltTraceRecord(platform::TBinaryFile& file, const unsigned char* record, const std::string& fileName,
+                           int recordLength, bool& failed) {
+  failed = false;
+  if (!SamplesPerTraceFitsBuffers()) {
+    failed = true;
+    ReportWriteError(0);
+    return;
+  }
+  WritePreparedRecord(file, record, fileName, recordLength, failed);
 }
 
 void WarnIfFileExceeds2GB(const std::string& fileName) {

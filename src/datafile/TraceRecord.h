@@ -112,4 +112,15 @@ int TraceRecordLength();
 void ReadTraceRecord(platform::TBinaryFile& file, float* samples, int sampleCount);
 void WriteTraceRecord(platform::TBinaryFile& file, const float* samples, const TTraceRecord16& header,
                       int sampleCount, const std::string& fileName, int recordLength, bool& failed);
+// The TraceRecordLength() bytes WriteTraceRecord would write for these
+// samples and this header (sample0: the first 16-bit sample of the header
+// record, which a code-2 record carries), built in record without writing
+// the shared record buffers, so that several threads can build records
+// while no trace is read or written. Bytes that neither gives come from
+// those buffers as WriteTraceRecord leaves them.
+void BuildTraceRecord(const float* samples, const TTraceHeaderRecord& header, std::int16_t sample0,
+                      int sampleCount, unsigned char* record);
+// Writes a record of BuildTraceRecord as WriteTraceRecord writes its own.
+void WriteBuiltTraceRecord(platform::TBinaryFile& file, const unsigned char* record, const std::string& fileName,
+                           int recordLength, bool& failed);
 void WarnIfFileExceeds2GB(const std::string& fileName);

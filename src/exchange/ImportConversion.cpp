@@ -13,6 +13,7 @@
 #include "exchange/ImportReport.h"
 #include "exchange/ImportSequences.h"
 #include "exchange/ImportTraceDecoding.h"
+#include "exchange/ImportTraceBatches.h"
 #include "exchange/ImportTraceHeaderUpdate.h"
 #include "exchange/MultiComponentImport.h"
 #include "exchange/SpecialImportReaders.h"
@@ -25,6 +26,7 @@
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
 #include "platform/Paths.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -309,34 +311,113 @@ void UndoCounters() {
   --e.FileTracesTotal;
 }
 
+enum class TTraceStep { Next, End, Stop };
+
+// One trace up to its writing: counters, progress, the reader (read), the
+// checks of the engine. End: the loop ends before this trace; Stop: the run
+// stops (importFailed set).
+template <class TRead>
+TTraceStep ReadNextTrace(bool& importFailed, TRead read) {
+  TImportEngineState& e = ImportEngine;
+  AdvanceCounters();
+  ReportCounter();
+  const TImportTraceResult result = read();
+  if (result == TImportTraceResult::Failed) {
+    UndoCounters();
+    importFailed = true;
+    return TTraceStep::Stop;
+  }
+  if (result != TImportTraceResult::Read) {
+    UndoCounters();
+    ConversionRun.InputTruncated = result == TImportTraceResult::Truncated;
+    return TTraceStep::End;
+  }
+  KeepSegyDistance();
+  if (e.Traces / e.Channels > e.MaxTraces) {
+    UndoCounters();
+    platform::ShowErrorOk("max. number " + std::to_string(e.MaxTraces) + " of traces reached");
+    importFailed = true;
+    return TTraceStep::Stop;
+  }
+  if (Sequence() == kSequence3DEquidistant && e.FormatCode != 33)
+    TraceIo.TraceHeader().EnsembleNumber =
+        (e.Traces - 1) / (std::max(ImportSettings.TracesPer2DLine, 1) * e.Channels) + 1;
+  TraceIo.TraceHeader().ScanDirection = e.ScanDirection;
+  return TTraceStep::Next;
+}
+
+// The trace just written ends an output: the file goes on in a continuation profile.
+bool SplitDue() {
+  const TImportEngineState& e = ImportEngine;
+  return IsSplittableFormat(e.FormatCode) && e.Traces / e.Channels == ImportSettings.MaxTracesPerFile &&
+         e.Traces % e.Channels == 0;
+}
+
+// The readers that leave their samples raw take the traces after the first
+// on worker threads, when there are several.
+bool TracesOnWorkers() {
+  const TImportEngineState& e = ImportEngine;
+  return e.WriteOutput && !MultiComponentSequence() && e.FileTracesTotal >= 1 && e.Reader->ReadTraceRaw &&
+         e.Reader->DecodeRawSamples && TraceLoopWorkerCount() > 1;
+}
+
+// The kept traces of a batch, in order. False: the run stops (message shown).
+bool WriteBatch(TImportTraceBatch& batch) {
+  TImportEngineState& e = ImportEngine;
+  for (std::int32_t k = 0; k < batch.Count(); ++k) {
+    if (!EnoughSpaceForTrace()) {
+      platform::ShowErrorOk("not enough space on disk");
+      return false;
+    }
+    bool failed = false;
+    batch.WriteTrace(k, e.RecordLength, failed);
+    TraceIo.TraceWriteFailed = failed;
+    if (failed) return false;
+    ++e.WrittenCount;
+  }
+  batch.Finish();
+  return true;
+}
+
+// The rest of the trace loop on worker threads: each batch read in order
+// here, converted on the workers, written in order here. Progress, Cancel
+// and the splits happen where the one-thread loop has them.
+bool ConvertTracesOnWorkers(bool& importFailed) {
+  TImportEngineState& e = ImportEngine;
+  TTraceLoopWorkers workers(TraceLoopWorkerCount());
+  TImportTraceBatch batch(e.RecordLength, workers.Count());
+  for (;;) {
+    TTraceStep step = TTraceStep::Next;
+    bool split = false;
+    while (!batch.Full() && !split && !InputAtEnd() && !ProcessingStatus.CancelRequested) {
+      TRawTraceSamples& raw = batch.NextRaw();
+      step = ReadNextTrace(importFailed, [&] { return e.Reader->ReadTraceRaw(raw); });
+      if (step != TTraceStep::Next) break;
+      FillSequenceTraceHeader();
+      batch.KeepTrace(OutputOfTrace(e.Traces));
+      split = SplitDue();
+    }
+    batch.Convert(workers, *e.Reader, ImportSettings.CheckDataForNANValues);
+    if (!WriteBatch(batch)) {
+      importFailed = true;
+      return false;
+    }
+    if (step != TTraceStep::Next) return step == TTraceStep::End;
+    if (split && !InputAtEnd() && !SplitOutputs(importFailed)) return false;
+    if (!split && (InputAtEnd() || ProcessingStatus.CancelRequested)) return true;
+  }
+}
+
 // The trace loop of one input file. False: the run stops.
 bool ConvertTraces(bool& importFailed) {
   TImportEngineState& e = ImportEngine;
   while (!InputAtEnd() && !ProcessingStatus.CancelRequested) {
-    AdvanceCounters();
-    ReportCounter();
-    const TImportTraceResult result = e.Reader->ReadTrace();
-    if (result == TImportTraceResult::Failed) {
-      UndoCounters();
-      importFailed = true;
-      return false;
-    }
-    if (result != TImportTraceResult::Read) {
-      UndoCounters();
-      ConversionRun.InputTruncated = result == TImportTraceResult::Truncated;
-      break;
-    }
-    KeepSegyDistance();
-    if (e.Traces / e.Channels > e.MaxTraces) {
-      UndoCounters();
-      platform::ShowErrorOk("max. number " + std::to_string(e.MaxTraces) + " of traces reached");
-      importFailed = true;
-      return false;
-    }
-    if (Sequence() == kSequence3DEquidistant && e.FormatCode != 33)
-      TraceIo.TraceHeader().EnsembleNumber =
-          (e.Traces - 1) / (std::max(ImportSettings.TracesPer2DLine, 1) * e.Channels) + 1;
-    TraceIo.TraceHeader().ScanDirection = e.ScanDirection;
+    // The first trace runs here: what it sets for the run is in place
+    // before the workers share it.
+    if (TracesOnWorkers()) return ConvertTracesOnWorkers(importFailed);
+    const TTraceStep step = ReadNextTrace(importFailed, [&] { return e.Reader->ReadTrace(); });
+    if (step == TTraceStep::Stop) return false;
+    if (step == TTraceStep::End) break;
     if (MultiComponentSequence()) {
       CollectComponent();
       continue;
@@ -345,9 +426,7 @@ bool ConvertTraces(bool& importFailed) {
       importFailed = true;
       return false;
     }
-    if (IsSplittableFormat(e.FormatCode) && e.Traces / e.Channels == ImportSettings.MaxTracesPerFile &&
-        e.Traces % e.Channels == 0 && !InputAtEnd() && !SplitOutputs(importFailed))
-      return false;
+    if (SplitDue() && !InputAtEnd() && !SplitOutputs(importFailed)) return false;
   }
   return true;
 }

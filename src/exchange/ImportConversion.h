@@ -108,6 +108,11 @@ struct TImportFormatReader {
   std::function<TImportTraceResult()> ReadTrace;
   // True when no trace is left; unset: the end of ConversionRun.InputFile.
   std::function<bool()> AtEnd;
+  // Optional, for the trace loop on worker threads: ReadTrace with the
+  // samples left undecoded in raw, and their decoding into out[1..raw.Count],
+  // which touches nothing shared and runs on any thread.
+  std::function<TImportTraceResult(TRawTraceSamples& raw)> ReadTraceRaw;
+  std::function<void(const TRawTraceSamples& raw, float* out)> DecodeRawSamples;
 };
 
 struct TImportReaderTable {

@@ -61,6 +61,27 @@ struct TImportDialogControls {
   bool UseDZXMarkers = false;
 };
 
+// How the sample bytes of a trace become floats: the SEG-Y style sample
+// format code and the run's options, as the reader chose them for the trace.
+struct TSampleDecoding {
+  std::int32_t FormatCode = 1;
+  // The trace's sample count fits the 65000 kept samples.
+  bool FileSampleCountFits = true;
+  bool Swap = false;          // "swap bytes"
+  bool UnsignedWords = false; // "unsigned"
+  bool Ibm = false;           // the 4-byte codes other than 2 and 5 are IBM floats
+  bool FastFloat = false;     // little-endian IEEE floats taken as they are
+  float Scaling = 1.0f;       // Header.InputScaling
+};
+
+// The sample bytes of one trace as read, not yet decoded: the trace loop on
+// worker threads decodes them apart from the reading, on any thread.
+struct TRawTraceSamples {
+  std::vector<unsigned char> Bytes;
+  std::int32_t Count = 0; // samples in Bytes
+  TSampleDecoding Decoding;
+};
+
 // Turns a marker comment into a comment-marker code (the engine connects
 // the project's comment table here). text may be tidied by the call.
 using TMarkerCommentLookup = std::function<std::int32_t(std::string& text, const std::string& previousText)>;

@@ -112,10 +112,11 @@ void ReadSegyHeaderPhase(bool prism, const std::string& inputFileName, bool& fai
     ReadCsvSidecarSettings(inputFileName);
 }
 
-TImportTraceResult ReadSegyTracePhase(bool prism) {
+TImportTraceResult ReadSegyTracePhase(bool prism, TRawTraceSamples* raw) {
   const std::int64_t before = BytesLeft();
   if (before <= 0) return TImportTraceResult::End;
   platform::TBinaryFile& file = ConversionRun.InputFile;
+  if (raw) return ByBytesLeft(before, ReadSegyTraceRaw(file, prism, *raw));
   return ByBytesLeft(before, prism ? ReadSegyPrismTrace(file, 0, false) : ReadSegyTrace(file, 0, false));
 }
 
@@ -183,7 +184,11 @@ void RegisterBuiltInImportReaders() {
     segy.ReadHeader = [prism](const std::string& name, bool& failed) {
       ReadSegyHeaderPhase(prism, name, failed);
     };
-    segy.ReadTrace = [prism] { return ReadSegyTracePhase(prism); };
+    segy.ReadTrace = [prism] { return ReadSegyTracePhase(prism, nullptr); };
+    segy.ReadTraceRaw = [prism](TRawTraceSamples& raw) { return ReadSegyTracePhase(prism, &raw); };
+    segy.DecodeRawSamples = [](const TRawTraceSamples& raw, float* out) {
+      DecodeSegySamples(raw.Bytes.data(), raw.Count, raw.Decoding, out);
+    };
     ImportReaderTable.Readers.emplace(prism ? 47 : 20, std::move(segy));
   }
   for (std::int32_t code : {2, 23, 25, 41, 42})

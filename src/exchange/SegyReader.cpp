@@ -166,60 +166,106 @@ float FloatFromBytes(const unsigned char* p, bool bigEndian) {
   return v;
 }
 
-// Decodes count samples of the raw trace into TraceSamples[1..count].
-// The one-block reads (16-bit and little-endian float samples of at most
-// 65000 values) take the values as they are, as they always did; samples
-// read one by one are range-checked.
-void DecodeSamples(const unsigned char* raw, int count, std::int32_t formatCode, bool fileSampleCountFits,
-                   bool prism) {
-  float* out = TraceIo.TraceSamples.data();
-  const bool swap = ConversionRun.SwapBytesFlag;
-  const bool unsignedWords = ConversionRun.Dialog.UnsignedBoolean;
-  const float scaling = Header.InputScaling;
-  // "IBM" ticked: code 1 holds IBM floats in the byte order the file is
-  // read in; unticked, little-endian code-1 samples are IEEE floats as the
-  // system's own little-endian export writes them.
-  // SEGY-PRISM files carry IEEE floats under code 1 in either case.
-  const bool ibm = ConversionRun.Dialog.IEEEBoolean && (swap || !prism);
-  const bool fastFloat =
-      fileSampleCountFits && !swap && ((formatCode == 1 && !ibm) || (formatCode == 5 && !prism));
-  for (int i = 0; i < count; ++i) {
-    const unsigned char* p = raw + static_cast<std::size_t>(i) * SampleWidth(formatCode);
-    float& sample = out[i + 1];
-    switch (formatCode) {
-    case 3: {
+// out[1..count] from the samples of Width bytes each, one format's rule
+// chosen once per trace rather than at every sample.
+template <int Width, class TRule>
+void DecodeEach(const unsigned char* raw, int count, float* out, TRule rule) {
+  for (int i = 0; i < count; ++i)
+    out[i + 1] = rule(raw + static_cast<std::size_t>(i) * Width);
+}
+
+void DecodeWords(const unsigned char* raw, int count, float* out, const TSampleDecoding& d) {
+  const bool swap = d.Swap;
+  if (d.FileSampleCountFits && !swap)
+    DecodeEach<2>(raw, count, out, [](const unsigned char* p) {
+      return static_cast<float>(static_cast<std::int16_t>(UInt16At(p, 1, false)));
+    });
+  else if (d.FileSampleCountFits && d.UnsignedWords)
+    DecodeEach<2>(raw, count, out,
+                  [](const unsigned char* p) { return static_cast<float>(UInt16At(p, 1, true)) - 32768.0f; });
+  else if (d.FileSampleCountFits)
+    DecodeEach<2>(raw, count, out, [](const unsigned char* p) {
+      return static_cast<float>(static_cast<std::int16_t>(UInt16At(p, 1, true)));
+    });
+  else
+    DecodeEach<2>(raw, count, out, [&](const unsigned char* p) {
       const std::uint16_t word = UInt16At(p, 1, swap);
-      if (fileSampleCountFits && !swap)
-        sample = static_cast<std::int16_t>(word);
-      else if (fileSampleCountFits)
-        sample = unsignedWords ? static_cast<float>(word) - 32768.0f : static_cast<std::int16_t>(word);
-      else
-        sample = CleanSample(unsignedWords ? word - 32768.0 : static_cast<std::int16_t>(word), scaling);
-      break;
-    }
-    case 2:
-      sample = CleanSample(Int32At(p, 1, swap), scaling);
-      break;
-    case 8:
-      sample = CleanSample(static_cast<std::int8_t>(p[0]), scaling);
-      break;
-    case 5:
-      sample = fastFloat ? FloatFromBytes(p, false) * scaling : CleanSample(FloatFromBytes(p, swap), scaling);
-      break;
-    default:
-      if (ibm) {
-        const unsigned char bigEndian[4] = {p[3], p[2], p[1], p[0]};
-        sample = CleanSample(IbmFloatToDouble(swap ? p : bigEndian, kLn16), scaling);
-      } else if (fastFloat)
-        sample = FloatFromBytes(p, false) * scaling;
-      else if (!swap)
-        sample = CleanSample(FloatFromBytes(p, false), scaling);
-      else
-        sample = CleanSample(ConvertSwappedFloat(p), scaling);
-      break;
-    }
+      return CleanSample(d.UnsignedWords ? word - 32768.0 : static_cast<std::int16_t>(word), d.Scaling);
+    });
+}
+
+// The conversion of the IBM samples, formed on first use for all threads.
+const TIbmFloatTable& IbmTable() {
+  static const TIbmFloatTable table(kLn16);
+  return table;
+}
+
+// The 4-byte floating-point samples: IBM, or IEEE in either byte order.
+void DecodeFloats(const unsigned char* raw, int count, float* out, const TSampleDecoding& d) {
+  const float scaling = d.Scaling;
+  if (d.Ibm && d.Swap) {
+    const TIbmFloatTable& ibm = IbmTable();
+    DecodeEach<4>(raw, count, out, [&](const unsigned char* p) { return CleanSample(ibm(p), scaling); });
+  } else if (d.Ibm) {
+    const TIbmFloatTable& ibm = IbmTable();
+    DecodeEach<4>(raw, count, out, [&](const unsigned char* p) {
+      const unsigned char bigEndian[4] = {p[3], p[2], p[1], p[0]};
+      return CleanSample(ibm(bigEndian), scaling);
+    });
+  } else if (d.FastFloat)
+    DecodeEach<4>(raw, count, out, [&](const unsigned char* p) { return FloatFromBytes(p, false) * scaling; });
+  else if (!d.Swap)
+    DecodeEach<4>(raw, count, out,
+                  [&](const unsigned char* p) { return CleanSample(FloatFromBytes(p, false), scaling); });
+  else
+    DecodeEach<4>(raw, count, out,
+                  [&](const unsigned char* p) { return CleanSample(ConvertSwappedFloat(p), scaling); });
+}
+
+} // namespace
+
+// "IBM" ticked: code 1 holds IBM floats in the byte order the file is read
+// in; unticked, little-endian code-1 samples are IEEE floats as the system's
+// own little-endian export writes them. SEGY-PRISM files carry IEEE floats
+// under code 1 in either case. The one-block reads (16-bit and little-endian
+// float samples of at most 65000 values) take the values as they are, as
+// they always did; samples read one by one are range-checked.
+TSampleDecoding SegySampleDecoding(std::int32_t formatCode, bool fileSampleCountFits, bool prism) {
+  TSampleDecoding d;
+  d.FormatCode = formatCode;
+  d.FileSampleCountFits = fileSampleCountFits;
+  d.Swap = ConversionRun.SwapBytesFlag;
+  d.UnsignedWords = ConversionRun.Dialog.UnsignedBoolean;
+  d.Scaling = Header.InputScaling;
+  d.Ibm = ConversionRun.Dialog.IEEEBoolean && (d.Swap || !prism);
+  d.FastFloat = fileSampleCountFits && !d.Swap && ((formatCode == 1 && !d.Ibm) || (formatCode == 5 && !prism));
+  return d;
+}
+
+void DecodeSegySamples(const unsigned char* raw, int count, const TSampleDecoding& d, float* out) {
+  const float scaling = d.Scaling;
+  switch (d.FormatCode) {
+  case 3:
+    return DecodeWords(raw, count, out, d);
+  case 2:
+    return DecodeEach<4>(raw, count, out,
+                         [&](const unsigned char* p) { return CleanSample(Int32At(p, 1, d.Swap), scaling); });
+  case 8:
+    return DecodeEach<1>(raw, count, out, [&](const unsigned char* p) {
+      return CleanSample(static_cast<std::int8_t>(p[0]), scaling);
+    });
+  case 5:
+    if (d.FastFloat)
+      return DecodeEach<4>(raw, count, out,
+                           [&](const unsigned char* p) { return FloatFromBytes(p, false) * scaling; });
+    return DecodeEach<4>(raw, count, out,
+                         [&](const unsigned char* p) { return CleanSample(FloatFromBytes(p, d.Swap), scaling); });
+  default:
+    return DecodeFloats(raw, count, out, d);
   }
 }
+
+namespace {
 
 // Positions the file at its end so that the engine's trace loop stops.
 void SeekToEnd(platform::TBinaryFile& file) { file.SeekBytes(file.SizeBytes()); }
@@ -233,7 +279,9 @@ void WarnIncompleteTrace(platform::TBinaryFile& file) {
 
 // Reads the samples of the trace whose header was just read; samples beyond
 // 65000 are passed over, samples the trace lacks up to SamplesPerTrace are 0.
-bool ReadSegySamples(platform::TBinaryFile& file, bool prism) {
+// With deferred, the bytes are left there undecoded, with their decoding;
+// the zeros are then the caller's.
+bool ReadSegySamples(platform::TBinaryFile& file, bool prism, TRawTraceSamples* deferred) {
   const std::int32_t code = ConversionRun.SampleBits;
   const std::int64_t n = std::max<std::int32_t>(ConversionRun.SampleCount, 0);
   const int width = SampleWidth(code);
@@ -243,14 +291,20 @@ bool ReadSegySamples(platform::TBinaryFile& file, bool prism) {
     WarnIncompleteTrace(file);
     return false;
   }
-  auto& raw = ConversionRun.RawTrace;
+  auto& raw = deferred ? deferred->Bytes : ConversionRun.RawTrace;
   raw.resize(static_cast<std::size_t>(kept * width));
   if (file.ReadBytes(raw.data(), kept * width) != kept * width) {
     SeekToEnd(file);
     return false;
   }
   if (n > kept) file.SeekBytes(file.PositionBytes() + (n - kept) * width);
-  DecodeSamples(raw.data(), static_cast<int>(kept), code, n <= kMaxSamples, prism);
+  const TSampleDecoding decoding = SegySampleDecoding(code, n <= kMaxSamples, prism);
+  if (deferred) {
+    deferred->Count = static_cast<std::int32_t>(kept);
+    deferred->Decoding = decoding;
+    return true;
+  }
+  DecodeSegySamples(raw.data(), static_cast<int>(kept), decoding, TraceIo.TraceSamples.data());
   auto& samples = TraceIo.TraceSamples;
   for (std::int64_t i = kept + 1; i <= std::min<std::int32_t>(Header.SamplesPerTrace, kMaxSamples); ++i)
     samples[static_cast<std::size_t>(i)] = 0.0f;
@@ -428,7 +482,7 @@ void SetTraceHeaderFields(const unsigned char* h, bool prism) {
   AccumulatePathLength(th);
 }
 
-bool ReadTrace(platform::TBinaryFile& file, bool headerOnly, bool prism) {
+bool ReadTrace(platform::TBinaryFile& file, bool headerOnly, bool prism, TRawTraceSamples* deferred = nullptr) {
   unsigned char h[kSegyTraceHeaderSize];
   const std::int64_t got = file.ReadBytes(h, kSegyTraceHeaderSize);
   if (got == 0) return false;
@@ -444,7 +498,7 @@ bool ReadTrace(platform::TBinaryFile& file, bool headerOnly, bool prism) {
   if (headerOnly) return true;
   if (!prism && !ConversionRun.Dialog.ReadFileHeader)
     ConversionRun.SampleBits = ListedFormatCode(ConversionRun.Dialog.SEGYDataFormat);
-  if (!ReadSegySamples(file, prism)) return false;
+  if (!ReadSegySamples(file, prism, deferred)) return false;
   SetTraceHeaderFields(h, prism);
   // Bytes behind the last trace that are fewer than a trace header are a
   // trace cut inside its header: the next read says so, as for a trace cut
@@ -479,6 +533,13 @@ TTraceLengthWalk WalkTraceLengths(platform::TBinaryFile& file, std::int64_t star
   TTraceLengthWalk walk{start, 0};
   std::int32_t n = run.SampleCount;
   for (bool first = true; walk.End + kSegyTraceHeaderSize <= size; first = false) {
+    if (!first && !eachTrace) {
+      // Only the first header's count is taken: the rest of the walk is
+      // arithmetic, and the file is not read a second time.
+      const std::int64_t step = kSegyTraceHeaderSize + std::int64_t{n} * width;
+      walk.End += ((size - kSegyTraceHeaderSize - walk.End) / step + 1) * step;
+      break;
+    }
     unsigned char h[kSegyTraceHeaderSize];
     file.SeekBytes(walk.End);
     if (file.ReadBytes(h, kSegyTraceHeaderSize) != kSegyTraceHeaderSize) break;
@@ -581,6 +642,10 @@ bool ReadSegyTrace(platform::TBinaryFile& file, int mode, bool headerOnly) {
 
 bool ReadSegyPrismTrace(platform::TBinaryFile& file, int mode, bool headerOnly) {
   return ReadTrace(file, headerOnly, true);
+}
+
+bool ReadSegyTraceRaw(platform::TBinaryFile& file, bool prism, TRawTraceSamples& raw) {
+  return ReadTrace(file, false, prism, &raw);
 }
 
 void ReadSegyFileHeaders(bool prism, bool& failed) {

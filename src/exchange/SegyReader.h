@@ -7,6 +7,7 @@
 // per-run state `ConversionRun` (its swap flags and dialog controls).
 // Positions in the comments are 1-based, as the SEG-Y standard counts them.
 #pragma once
+#include "exchange/ImportReaderState.h"
 #include "platform/BinaryFile.h"
 
 #include <cstdint>
@@ -45,6 +46,12 @@ void ReadSegyTextHeader(platform::TBinaryFile& file, std::string& lastLine, bool
 void ReadSegyBinaryHeader(platform::TBinaryFile& file, bool& failed, bool& swapHeader, bool firstAttempt,
                           std::int32_t& formatCode, std::int32_t& sampleCount);
 
+// The decoding of a trace's samples under the run's options.
+TSampleDecoding SegySampleDecoding(std::int32_t formatCode, bool fileSampleCountFits, bool prism);
+// out[1..count] from count samples of raw, as the trace reader decodes them;
+// touches nothing shared.
+void DecodeSegySamples(const unsigned char* raw, int count, const TSampleDecoding& decoding, float* out);
+
 // One trace at the current position (the header only when headerOnly), as
 // trace `ConversionRun.TraceIndex`. mode has no effect. False when no
 // complete trace could be read: at the end of the file, or (with a warning)
@@ -53,6 +60,9 @@ void ReadSegyBinaryHeader(platform::TBinaryFile& file, bool& failed, bool& swapH
 bool ReadSegyTrace(platform::TBinaryFile& file, int mode, bool headerOnly);
 // The same for the SEGY-PRISM trace-header layout.
 bool ReadSegyPrismTrace(platform::TBinaryFile& file, int mode, bool headerOnly);
+// ReadSegyTrace (or the PRISM layout) with the samples left undecoded in raw:
+// header, state and file position are those of the whole read.
+bool ReadSegyTraceRaw(platform::TBinaryFile& file, bool prism, TRawTraceSamples& raw);
 
 // The header phase of codes 20 and 47 on `ConversionRun.InputFile`: text
 // and binary header (a second attempt in the other byte order when the check

@@ -31,6 +31,7 @@ TBinaryFile& TBinaryFile::operator=(TBinaryFile&& other) noexcept {
     blockStart_ = std::exchange(other.blockStart_, 0);
     blockEnd_ = std::exchange(other.blockEnd_, 0);
     blockOffset_ = std::exchange(other.blockOffset_, 0);
+    readSize_ = std::exchange(other.readSize_, -1);
   }
   return *this;
 }
@@ -99,6 +100,7 @@ bool TBinaryFile::Create(std::int64_t recordSize) {
 void TBinaryFile::UseBlockBuffer(std::int64_t bytes) {
   if (fd_ < 0 || bytes <= 0 || mode_ == Mode::InOut || !Settle()) return;
   block_.assign(static_cast<std::size_t>(bytes), 0);
+  readSize_ = -1;
 }
 
 bool TBinaryFile::Settle() {
@@ -122,6 +124,7 @@ void TBinaryFile::Close() {
   block_.clear();
   block_.shrink_to_fit();
   blockStart_ = blockEnd_ = 0;
+  readSize_ = -1;
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && ioResult_ == 0) SetErrno(errno);
   }
@@ -258,6 +261,8 @@ std::int64_t TBinaryFile::PositionBytes() {
     ioResult_ = kNotOpen;
     return -1;
   }
+  // While the block holds read-ahead, the position is known without a call.
+  if (mode_ == Mode::Input && blockEnd_ > 0) return blockOffset_ + blockStart_;
   off_t pos = ::lseek(fd_, 0, SEEK_CUR);
   if (pos < 0) {
     SetErrno(errno);
@@ -273,11 +278,14 @@ std::int64_t TBinaryFile::SizeBytes() {
     return -1;
   }
   if (mode_ != Mode::Input && !Settle()) return -1;
+  const bool readThroughBlock = mode_ == Mode::Input && !block_.empty();
+  if (readThroughBlock && readSize_ >= 0) return readSize_;
   struct stat st;
   if (::fstat(fd_, &st) != 0) {
     SetErrno(errno);
     return -1;
   }
+  if (readThroughBlock) readSize_ = st.st_size;
   return st.st_size;
 }
 

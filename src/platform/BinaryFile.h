@@ -43,6 +43,9 @@ public:
   // record; for a file read or written in long runs. Positions, sizes and
   // I/O results mean what they mean without it; a write that fails when the
   // block goes out fails the call that sent it, or Close. Call after opening.
+  // A file read through a block is taken not to change while it is open (its
+  // read-ahead would not see a change either): its size is asked of the
+  // system once.
   void UseBlockBuffer(std::int64_t bytes);
 
   bool IsOpen() const { return fd_ >= 0; }
@@ -91,6 +94,7 @@ private:
   std::int64_t blockStart_ = 0;  // read-ahead: first unread byte of block_
   std::int64_t blockEnd_ = 0;    // read-ahead: bytes held; write-behind: bytes pending
   std::int64_t blockOffset_ = 0; // read-ahead: the file position of block_[0]
+  std::int64_t readSize_ = -1;   // read through the block: the file's size, once asked
 
   std::string name_;
   int fd_ = -1;

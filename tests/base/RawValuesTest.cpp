@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <vector>
@@ -203,6 +204,31 @@ TEST(RawValues, IbmFloatToDoubleMatchesTheExponentialForEveryExponent) {
       EXPECT_EQ(IbmFloatToDouble(bytes.data(), ln16), expected) << b0 << " " << ln16;
     }
   }
+}
+
+// The table of a whole file's samples gives the single conversion's double
+// to the bit: zeros of either sign, the smallest and largest magnitudes,
+// unnormalised fractions, and the exponents whose values are below the
+// smallest normal float, over every first byte (sign and exponent).
+TEST(RawValues, IbmFloatTableGivesTheSingleConversionsBits) {
+  const TIbmFloatTable table(kLn16);
+  const std::uint32_t fractions[] = {0x000000, 0x000001, 0x000002, 0x00FFFF, 0x0FFFFF, 0x100000, 0x123456,
+                                     0x7FFFFF, 0x800000, 0x9A3107, 0xAAAAAB, 0xFFFFFE, 0xFFFFFF};
+  std::uint32_t random = 12345;
+  std::vector<std::uint32_t> all(std::begin(fractions), std::end(fractions));
+  for (int i = 0; i < 200; ++i) {
+    random = random * 1664525u + 1013904223u;
+    all.push_back(random >> 8);
+  }
+  for (int b0 = 0; b0 < 256; ++b0)
+    for (const std::uint32_t f : all) {
+      const std::array<unsigned char, 4> bytes{static_cast<unsigned char>(b0), static_cast<unsigned char>(f >> 16),
+                                               static_cast<unsigned char>(f >> 8), static_cast<unsigned char>(f)};
+      const double expected = IbmFloatToDouble(bytes.data(), kLn16);
+      const double got = table(bytes.data());
+      ASSERT_EQ(std::signbit(got), std::signbit(expected)) << b0 << " " << f;
+      ASSERT_EQ(std::memcmp(&got, &expected, sizeof got), 0) << b0 << " " << f << ": " << got << " " << expected;
+    }
 }
 
 TEST(RawValues, EncodeIbmFloatOfKnownValues) {

@@ -165,9 +165,12 @@ TEST(BinaryFile, BlockBufferKeepsContentPositionsAndShortReads) {
   in.UseBlockBuffer(100);
   std::vector<unsigned char> back(bytes.size(), 0);
   std::size_t got = 0;
-  for (std::size_t size : {1u, 99u, 150u, 7u, 300u})
+  // Position and size after every read, inside a block and across its edge.
+  for (std::size_t size : {1u, 99u, 150u, 7u, 300u}) {
     got += static_cast<std::size_t>(in.ReadBytes(back.data() + got, static_cast<std::int64_t>(size)));
-  EXPECT_EQ(in.PositionBytes(), static_cast<std::int64_t>(got));
+    EXPECT_EQ(in.PositionBytes(), static_cast<std::int64_t>(got));
+    EXPECT_EQ(in.SizeBytes(), static_cast<std::int64_t>(bytes.size()));
+  }
   ASSERT_TRUE(in.SeekBytes(4000));
   EXPECT_EQ(in.ReadBytes(back.data() + 4000, 1500), 1000);
   EXPECT_TRUE(in.LastReadWasShort());
