@@ -16,8 +16,8 @@
 #include "platform/BinaryFile.h"
 #include "platform/Rounding.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <utility>
 
@@ -165,24 +165,36 @@ void AmplitudeReadOut(int w, double distance, double time, float& amplitude, dou
 
 } // namespace
 
+namespace {
+
+// The pixel of `units` from the margin. A box squeezed to no height or width
+// has no units per pixel: its positions then lie far off the picture, at
+// the limits of the type rather than past them.
+std::int32_t PixelFromMargin(std::int32_t margin, double units, double perPixel) {
+  const std::int64_t p = std::int64_t{margin} + platform::Round32(units / perPixel);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(p, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
 void DataToPixel(std::int32_t& x, std::int32_t& y, int w, double distance, double time) {
   if (!IsDisplayWindowNumber(w)) return;
   const TDisplayWindows& d = DisplayWindows;
   const double xpp = d.WindowXPerPixel[At(w)];
   const double ypp = d.WindowYPerPixel[At(w)];
   if (PlotSettings.Rotate90Degree) {
-    y = d.AxisMarginTop + platform::Round32((distance - d.WindowDistanceStart[At(w)]) / xpp);
-    x = d.AxisMarginLeft + platform::Round32((time - d.WindowTimeStart[At(w)]) / ypp);
+    y = PixelFromMargin(d.AxisMarginTop, distance - d.WindowDistanceStart[At(w)], xpp);
+    x = PixelFromMargin(d.AxisMarginLeft, time - d.WindowTimeStart[At(w)], ypp);
     return;
   }
   if (PlotSettings.FlipXAxis)
-    x = d.AxisMarginLeft + platform::Round32((d.WindowDistanceEnd[At(w)] - distance) / xpp);
+    x = PixelFromMargin(d.AxisMarginLeft, d.WindowDistanceEnd[At(w)] - distance, xpp);
   else
-    x = d.AxisMarginLeft + platform::Round32((distance - d.WindowDistanceStart[At(w)]) / xpp);
+    x = PixelFromMargin(d.AxisMarginLeft, distance - d.WindowDistanceStart[At(w)], xpp);
   if (PlotSettings.FlipYAxis)
-    y = d.AxisMarginTop + platform::Round32((d.WindowTimeEnd[At(w)] - time) / ypp);
+    y = PixelFromMargin(d.AxisMarginTop, d.WindowTimeEnd[At(w)] - time, ypp);
   else
-    y = d.AxisMarginTop + platform::Round32((time - d.WindowTimeStart[At(w)]) / ypp);
+    y = PixelFromMargin(d.AxisMarginTop, time - d.WindowTimeStart[At(w)], ypp);
 }
 
 void PixelToDataAndAmplitude(int x, int y, int w, double& xValue, double& yValue, double& distance,

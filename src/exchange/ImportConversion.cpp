@@ -220,7 +220,7 @@ bool WriteCurrentTrace() {
     return false;
   }
   if (ImportSettings.CheckDataForNANValues)
-    ReplaceNanByZero(std::span<float>(TraceIo.TraceSamples.data() + 1, kMaxSamples), Header.SamplesPerTrace);
+    ReplaceNanByZero(TraceIo.TraceSamples, Header.SamplesPerTrace);
   FillSequenceTraceHeader();
   TImportChannelOutput& out = OutputOfTrace(e.Traces);
   bool failed = false;
@@ -236,7 +236,7 @@ bool WriteCurrentTrace() {
 // components; they are written rotated at the end of the file.
 void CollectComponent() {
   if (ImportSettings.CheckDataForNANValues)
-    ReplaceNanByZero(std::span<float>(TraceIo.TraceSamples.data() + 1, kMaxSamples), Header.SamplesPerTrace);
+    ReplaceNanByZero(TraceIo.TraceSamples, Header.SamplesPerTrace);
   CollectComponentTrace(ImportEngine.FileTracesTotal, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
 }
 

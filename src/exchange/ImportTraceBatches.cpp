@@ -37,7 +37,7 @@ void TImportTraceBatch::ConvertTrace(TTrace& t, const TImportFormatReader& reade
   reader.DecodeRawSamples(t.Raw, t.Samples.data());
   if (t.Raw.Count < samples)
     std::fill(t.Samples.begin() + t.Raw.Count + 1, t.Samples.begin() + samples + 1, 0.0f);
-  if (replaceNan) ReplaceNanByZero(std::span<float>(t.Samples.data() + 1, t.Samples.size() - 1), samples);
+  if (replaceNan) ReplaceNanByZero(t.Samples, samples);
   t.Record.resize(static_cast<std::size_t>(TraceRecordLength()));
   BuildTraceRecord(t.Samples.data(), t.Header, t.Sample0, Header.SamplesPerTrace, t.Record.data());
 }

@@ -217,6 +217,9 @@ void DrawLinearTicks(TCanvas& c, const TAxisFrame& a, long long v, double s, flo
     v *= 2;
     y = v / s * len;
   }
+  // A box shrunk to a few pixels has no room for ticks ten pixels apart;
+  // counting on would run the tick values past the range of a long.
+  if (len <= 0 || y < 10) return;
   int i =
       (a.Horizontal && c.IsPrinter && PlotAxes.PageBlockPrinting && PlotAxes.PrinterWithoutMargins) ? -1 : 0;
   c.Font = Settings.NumberFont;

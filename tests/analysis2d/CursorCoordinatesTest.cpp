@@ -64,6 +64,21 @@ TEST_F(CursorCoordinatesTest, PixelToDataAndBackGivesThePixelInEveryOrientation)
   }
 }
 
+TEST_F(CursorCoordinatesTest, ABoxWithoutPixelSizeGivesPositionsAtTheLimitsOfTheType) {
+  // A box squeezed to no height by the panels above it has no time per
+  // pixel; its picks lie off the picture, no position runs past INT_MAX.
+  DisplayWindows.WindowYPerPixel[1] = 0;
+  DisplayWindows.WindowXPerPixel[1] = 0;
+  int x = 0, y = 0;
+  DataToPixel(x, y, 1, 20, 15);
+  EXPECT_EQ(x, INT32_MAX);
+  EXPECT_EQ(y, INT32_MAX);
+  PlotSettings.FlipYAxis = true;
+  DataToPixel(x, y, 1, 5, 15);
+  EXPECT_LT(x, -2000000000); // far off the left edge
+  EXPECT_EQ(y, INT32_MAX);
+}
+
 TEST_F(CursorCoordinatesTest, ReadOutAlongTheAxesOfEachOrientation) {
   double xValue = 0, yValue = 0, distance = 0, time = 0, depth = 0, second = 0;
   float amplitude = 0;

@@ -166,6 +166,31 @@ TEST_F(SegyImportWorkersTest, IbmSamplesAreThoseOfTheSingleConversion) {
   }
 }
 
+// With the NaN check every NaN sample of the file is 0 in the profile, the
+// first sample of a trace too (trace 13 starts with one).
+TEST_F(SegyImportWorkersTest, TheNanCheckCleansEverySampleFromTheFirstOn) {
+  const TCase c{"IEEE, NaN cleaned", 5, false, 63, 45, 3, true};
+  ASSERT_TRUE(std::isnan(SampleValue(13, 0)));
+  for (int workers : {1, 3}) {
+    Import(c, workers);
+    std::vector<TWrittenTrace> traces;
+    for (const std::string& f : RawFiles())
+      if (f != "MESSROH.DAT" && f.size() > 4 && f.substr(f.size() - 4) == ".DAT") traces = ReadProfile(Raw(f));
+    ASSERT_EQ(traces.size(), static_cast<std::size_t>(c.Traces));
+    int cleaned = 0;
+    for (int t = 1; t <= c.Traces; ++t)
+      for (int i = 0; i < c.Samples; ++i) {
+        const float got = traces[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i)];
+        ASSERT_FALSE(std::isnan(got)) << workers << " trace " << t << " sample " << i + 1;
+        if (std::isnan(SampleValue(t, i))) {
+          EXPECT_EQ(got, 0.0f) << workers << " trace " << t << " sample " << i + 1;
+          ++cleaned;
+        }
+      }
+    EXPECT_GT(cleaned, c.Traces); // about two per trace
+  }
+}
+
 // The Cancel button pressed while trace 23 is read: that trace is the last
 // of the profile, with one worker as with three, and no scratch file is left.
 TEST_F(SegyImportWorkersTest, CancelStopsAfterTheSameTraceAsTheOneThreadRun) {

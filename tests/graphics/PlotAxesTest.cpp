@@ -58,6 +58,14 @@ TEST_F(PlotAxesTest, TicksDoubleUntilTenPixelsApart) {
   EXPECT_FALSE(TickAt(15));
 }
 
+TEST_F(PlotAxesTest, AnAxisWithoutRoomForTicksDrawsNone) {
+  // A box squeezed to nothing by the panels above it: no tick, no label,
+  // and no tick value counted past the range of its type.
+  Horizontal(0, 100, 0, 0, true);
+  for (int x = 0; x < 300; ++x)
+    ASSERT_FALSE(TickAt(x)) << x;
+}
+
 TEST_F(PlotAxesTest, FirstTickIsTheFirstMultipleInsideTheRange) {
   Horizontal(3.5f, 13.5f); // step 1, 20 pixels; tick 4 half a step in
   EXPECT_FALSE(TickAt(10));

@@ -76,6 +76,8 @@ protected:
     std::filesystem::create_directories(project.dir.path() / "LINEDATA");
     std::filesystem::create_directories(project.dir.path() / "ASCII");
     Window().show();
+    // A desktop's size: the pick panel's rows and up to four boxes fit.
+    Window().resize(1600, 1000);
     window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "LINE1.DAT")});
     Window().rohdata1->trigger();
   }

@@ -72,6 +72,8 @@ protected:
     if (!window) {
       window = std::make_unique<TDataAnalysis>();
       window->show();
+      // A desktop's size: the pick panel's rows and three boxes fit.
+      window->resize(1600, 1000);
       EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
     return *window;

@@ -45,6 +45,8 @@ protected:
     PlotWindowState = TPlotWindowState{};
     window = std::make_unique<TDataAnalysis>();
     window->show();
+    // A desktop's size: the pick panel's rows and both boxes fit.
+    window->resize(1600, 1000);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window2dtest::ChooseFiles({Raw("LINEB.DAT", ParallelLine(50)), Raw("LINEA.DAT", ParallelLine(0))});
     window->rohdata14->trigger();
