@@ -4,6 +4,7 @@
 // Start from the dialog against a direct run of the dispatcher on the same
 // profile (the dialog adds the header reads, the replot bookkeeping and the
 // window hooks, which must stay small beside the trace loop).
+#include "BenchProfile.h"
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
@@ -35,27 +36,11 @@ public:
 };
 
 bool WriteLine(const std::string& name, int traces) {
-  Header = THeaderGlobals{};
-  Header.SamplesPerTrace = kSamples;
-  Header.TraceCount = traces;
-  Header.TimeIncrement = 0.1f;
-  Header.TraceIncrement = 0.05f;
-  Header.DataFormatCode = 3;
-  platform::TBinaryFile file(name);
-  if (!file.Create(TraceRecordLength())) return false;
-  bool failed = false;
-  for (int t = 1; t <= traces && !failed; ++t) {
-    TraceIo.TraceHeaderRecord = TTraceRecord16{};
-    TraceIo.TraceHeader().TraceNumber = t;
+  return WriteBenchProfile(name, traces, kSamples, [](int t) {
     for (int i = 1; i <= kSamples; ++i)
       TraceIo.TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(
           800 * std::sin(i * 0.094) + 400 * std::sin(i * 0.011 + t) + 300 * std::sin(i * 1.9));
-    WriteTraceRecord(file, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, kSamples, name,
-                     TraceRecordLength(), failed);
-  }
-  file.Close();
-  Header.OutputParameterFileName = ParameterFileNameOf(name);
-  return !failed && WriteFileHeaderRecord(false);
+  });
 }
 
 // The line opened in the 2D window and the band-pass chosen in the dialog.

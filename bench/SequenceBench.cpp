@@ -4,6 +4,7 @@
 // run's own costs (the report, the step-file questions, the intermediate
 // profiles and their renames) should stay small beside the trace loops:
 // aim at most 1.15 times the step-by-step time.
+#include "BenchProfile.h"
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
@@ -32,27 +33,11 @@ constexpr int kTraces = 2000;
 constexpr int kProfiles = 20;
 
 bool WriteLine(const std::string& name) {
-  Header = THeaderGlobals{};
-  Header.SamplesPerTrace = kSamples;
-  Header.TraceCount = kTraces;
-  Header.TimeIncrement = 0.1f;
-  Header.TraceIncrement = 0.05f;
-  Header.DataFormatCode = 3;
-  platform::TBinaryFile file(name);
-  if (!file.Create(TraceRecordLength())) return false;
-  bool failed = false;
-  for (int t = 1; t <= kTraces && !failed; ++t) {
-    TraceIo.TraceHeaderRecord = TTraceRecord16{};
-    TraceIo.TraceHeader().TraceNumber = t;
+  return WriteBenchProfile(name, kTraces, kSamples, [](int t) {
     for (int i = 1; i <= kSamples; ++i)
       TraceIo.TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(
           800 * std::sin(i * 0.094) + 400 * std::sin(i * 0.011 + t) + 300 * std::sin(i * 1.9));
-    WriteTraceRecord(file, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, kSamples, name,
-                     TraceRecordLength(), failed);
-  }
-  file.Close();
-  Header.OutputParameterFileName = ParameterFileNameOf(name);
-  return !failed && WriteFileHeaderRecord(false);
+  });
 }
 
 TProcessingStepRecord Step(const std::string& name, float fv1, float fv2) {

@@ -118,6 +118,14 @@ protected:
       files[f] = testsupport::ReadAllBytes(Raw(f));
     return files;
   }
+  // The traces of the imported profile (the data file of ROHDATA that is not
+  // the message profile).
+  std::vector<TWrittenTrace> ImportedTraces() {
+    std::vector<TWrittenTrace> traces;
+    for (const std::string& f : RawFiles())
+      if (f != "MESSROH.DAT" && f.size() > 4 && f.substr(f.size() - 4) == ".DAT") traces = ReadProfile(Raw(f));
+    return traces;
+  }
 };
 
 TEST_F(SegyImportWorkersTest, ProfilesAreThoseOfTheOneThreadRun) {
@@ -149,9 +157,7 @@ TEST_F(SegyImportWorkersTest, IbmSamplesAreThoseOfTheSingleConversion) {
   const TCase c{"IBM", 1, true, 75, 24, 3};
   for (int workers : {1, 3}) {
     Import(c, workers);
-    std::vector<TWrittenTrace> traces;
-    for (const std::string& f : RawFiles())
-      if (f != "MESSROH.DAT" && f.size() > 4 && f.substr(f.size() - 4) == ".DAT") traces = ReadProfile(Raw(f));
+    const std::vector<TWrittenTrace> traces = ImportedTraces();
     ASSERT_EQ(traces.size(), static_cast<std::size_t>(c.Traces));
     for (int t = 1; t <= c.Traces; ++t) {
       const Bytes raw = SampleBytes(c, t);
@@ -173,9 +179,7 @@ TEST_F(SegyImportWorkersTest, TheNanCheckCleansEverySampleFromTheFirstOn) {
   ASSERT_TRUE(std::isnan(SampleValue(13, 0)));
   for (int workers : {1, 3}) {
     Import(c, workers);
-    std::vector<TWrittenTrace> traces;
-    for (const std::string& f : RawFiles())
-      if (f != "MESSROH.DAT" && f.size() > 4 && f.substr(f.size() - 4) == ".DAT") traces = ReadProfile(Raw(f));
+    const std::vector<TWrittenTrace> traces = ImportedTraces();
     ASSERT_EQ(traces.size(), static_cast<std::size_t>(c.Traces));
     int cleaned = 0;
     for (int t = 1; t <= c.Traces; ++t)
