@@ -28,6 +28,7 @@
 #include "processing/SpectraFilters.h"
 #include "processing/TraceFilterLoopSteps.h"
 #include "processing/TraceLoopWorkers.h"
+#include "signal/DisplayFilters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,19 +187,21 @@ const TTraceLoopStepHooks* FindTraceLoopStep(const std::string& stepName) {
 
 // --- input of the trace loop ---
 
-void ReadLoopInputTrace(TFilterLoopRun& run) {
+void ReadLoopInputTrace(TFilterLoopRun& run) { ReadLoopInputTrace(run, run.InputTrace->data()); }
+
+void ReadLoopInputTrace(TFilterLoopRun& run, float* samples) {
   // The header globals describe the output; the record layout of the input
   // is the input's own. Where both agree the globals are left alone: the
   // workers read them while the run's thread reads the next batch.
-  const std::int32_t samples = Header.SamplesPerTrace, format = Header.DataFormatCode;
-  if (samples == run.InputSamples && format == run.InputFormatCode) {
-    ReadTraceRecord(run.Input, run.InputTrace->data(), run.InputSamples);
+  const std::int32_t count = Header.SamplesPerTrace, format = Header.DataFormatCode;
+  if (count == run.InputSamples && format == run.InputFormatCode) {
+    ReadTraceRecord(run.Input, samples, run.InputSamples);
     return;
   }
   Header.SamplesPerTrace = run.InputSamples;
   Header.DataFormatCode = run.InputFormatCode;
-  ReadTraceRecord(run.Input, run.InputTrace->data(), run.InputSamples);
-  Header.SamplesPerTrace = samples;
+  ReadTraceRecord(run.Input, samples, run.InputSamples);
+  Header.SamplesPerTrace = count;
   Header.DataFormatCode = format;
 }
 
@@ -318,9 +321,9 @@ void FilterOneTrace(TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
   if (!known) run.StepFound = false;
 }
 
-void WriteOneTrace(TFilterLoopRun& run) {
+void WriteOneTrace(TFilterLoopRun& run, const float* samples) {
   bool failed = false;
-  WriteTraceRecord(run.Output, run.OutputTrace->data(), TraceIo.TraceHeaderRecord, Header.SamplesPerTrace,
+  WriteTraceRecord(run.Output, samples, TraceIo.TraceHeaderRecord, Header.SamplesPerTrace,
                    TraceIo.OutputDataFileName, run.OutputRecordLength, failed);
   if (failed) {
     TraceIo.TraceWriteFailed = true;
@@ -408,18 +411,6 @@ std::int32_t StepWriteReach(const TFilterLoopRun& run) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(reach, 0, kFilterArraySize - 1));
 }
 
-// The band-passes cost many times the reading and writing of a trace; the
-// sample-by-sample steps (and the gain control) cost less than handing
-// their traces to another core and back, and stay on the run's thread.
-bool RunsOnWorkers(const TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
-  const TStepReach reach = StepReachOf(StepGlobals.StepName);
-  // The recursive band-pass takes the batches with one worker too: they
-  // hand it its traces side by side.
-  return hooks == nullptr && run.InputTraceCount > 1 &&
-         (reach == TStepReach::ButterworthRunOut ||
-          (reach == TStepReach::Transform && TraceLoopWorkerCount() > 1));
-}
-
 std::int32_t OutputSamples() { return std::clamp(Header.SamplesPerTrace, 0, kMaxSamples); }
 
 // Clears buffer[0..end) but for [1..keep], which the trace overwrites.
@@ -464,7 +455,7 @@ TTraceEnd FilterTraceAt(TFilterLoopRun& run, const TTraceLoopStepHooks* hooks, s
   FilterOneTrace(run, hooks);
   // With option 8 = 1 the traces before option 3 are all filtered as first traces.
   run.FirstTrace = g.StepOption8 == 1 && i < g.StepOption3;
-  if (!hooks || !hooks->WriteTrace || hooks->WriteTrace(run)) WriteOneTrace(run);
+  if (!hooks || !hooks->WriteTrace || hooks->WriteTrace(run)) WriteOneTrace(run, run.OutputTrace->data());
   return AfterWrite(run, i);
 }
 
@@ -522,25 +513,41 @@ void FilterOnWorker(const TFilterLoopRun& run, TBatchTrace& trace, TWorkerBuffer
   std::copy_n(b.Output.data() + 1, trace.Output.size() - 1, trace.Output.begin() + 1);
 }
 
-// The fixed-corner band-pass filters the traces of a batch side by side, a
-// group at a time, with the bytes each gets alone; where a trace might be
-// left unfiltered (option 8) or the grids differ, each goes alone.
+constexpr std::int32_t kMaxSideBySide = std::max(kAgcLanes, kButterworthLanes);
+
+// The fixed-corner band-pass and the gain control filter the traces of a
+// batch side by side, a group at a time, with the bytes each gets alone;
+// where a trace might be left unfiltered (option 8) or the grids differ,
+// each goes alone.
 std::int32_t SideBySideGroupOf(const TFilterLoopRun& run) {
   const TStepGlobals& g = StepGlobals;
+  if (!(Header.TimeIncrement > 0 && run.InputSamples > 0 && run.InputSamples == OutputSamples())) return 1;
+  if (g.StepName == "AGC-Gain") return kAgcLanes;
   const bool grouped = g.StepName == "bandpassbutterworth" && g.StepOption8 != 1 &&
-                       Header.TimeIncrement > 0 && run.InputSamples > 0 &&
-                       run.InputSamples == OutputSamples() &&
                        std::clamp(HeaderState.SavedSamples, 0, kFilterArraySize - 1) == run.InputSamples;
   return grouped ? kButterworthLanes : 1;
 }
 
-// As FilterOnWorker for each of the count traces from `traces`: the filter
-// leaves its forward pass in the input, shown by the progress.
+// The band-passes cost many times the reading and writing of a trace; the
+// other sample-by-sample steps cost less than handing their traces to
+// another core and back, and stay on the run's thread.
+bool RunsOnWorkers(const TFilterLoopRun& run, const TTraceLoopStepHooks* hooks) {
+  const TStepReach reach = StepReachOf(StepGlobals.StepName);
+  // The steps that filter traces side by side take the batches with one
+  // worker too: they hand them their traces together.
+  return hooks == nullptr && run.InputTraceCount > 1 &&
+         (reach == TStepReach::ButterworthRunOut || SideBySideGroupOf(run) > 1 ||
+          (reach == TStepReach::Transform && TraceLoopWorkerCount() > 1));
+}
+
+// As FilterOnWorker for each of the count traces from `traces`: the
+// band-pass leaves its forward pass in the input, shown by the progress;
+// the gain control leaves the input as it was.
 void FilterSideBySide(const TFilterLoopRun& run, TBatchTrace* traces, std::int32_t count) {
   const TStepGlobals& g = StepGlobals;
-  const float* input[kButterworthLanes];
-  float* forward[kButterworthLanes];
-  float* output[kButterworthLanes];
+  const float* input[kMaxSideBySide];
+  float* forward[kMaxSideBySide];
+  float* output[kMaxSideBySide];
   for (std::int32_t k = 0; k < count; ++k) {
     TBatchTrace& t = traces[k];
     t.Known = true;
@@ -548,8 +555,13 @@ void FilterSideBySide(const TFilterLoopRun& run, TBatchTrace* traces, std::int32
     input[k] = forward[k] = t.Input.data();
     output[k] = t.Output.data();
   }
-  ButterworthBandpassTraces(count, input, forward, output, run.InputSamples, run.InputSamples,
-                            Header.TimeIncrement * 0.001, g.StepFilterValue2, g.StepFilterValue1);
+  if (g.StepName == "AGC-Gain")
+    // The first trace, filtered alone, has made a scaling of 0 a 1.
+    ApplyAgcGainTraces(count, input, output, run.InputSamples, g.StepFilterValue1, g.StepOption5,
+                       g.StepFilterValue4, g.StepFilterValue3, g.StepFilterValue2);
+  else
+    ButterworthBandpassTraces(count, input, forward, output, run.InputSamples, run.InputSamples,
+                              Header.TimeIncrement * 0.001, g.StepFilterValue2, g.StepFilterValue1);
 }
 
 // The reference trace of the run, as far as it holds anything.
@@ -576,14 +588,14 @@ void ReadBatch(TFilterLoopRun& run, TBatch& batch, std::int32_t first, std::int3
   batch.Count = 0;
   batch.CutAt = 0;
   for (std::int32_t i = first; i <= last; ++i) {
-    ReadLoopInputTrace(run);
+    TBatchTrace& t = batch.Traces[static_cast<std::size_t>(batch.Count)];
+    ReadLoopInputTrace(run, t.Input.data());
     if (TraceIo.TraceReadShort) {
       batch.CutAt = i;
       return;
     }
-    TBatchTrace& t = batch.Traces[static_cast<std::size_t>(batch.Count++)];
+    ++batch.Count;
     t.Header = TraceIo.TraceHeader();
-    std::copy_n(run.InputTrace->begin() + 1, t.Input.size() - 1, t.Input.begin() + 1);
   }
 }
 
@@ -597,10 +609,13 @@ TTraceEnd WriteBatch(TFilterLoopRun& run, TBatch& batch) {
     if (!t.Known) run.StepFound = false;
     run.OutputOwnScale = t.OwnScale;
     TraceIo.TraceHeader() = t.Header;
-    std::copy(t.Output.begin() + 1, t.Output.end(), run.OutputTrace->begin() + 1);
-    WriteOneTrace(run);
-    if (i % kFilterProgressInterval == 0 || run.Cancel)
+    WriteOneTrace(run, t.Output.data());
+    // The run's buffers show the trace where the progress shows it or the
+    // run stops, and at the end of the batch, as the plain loop leaves them.
+    if (i % kFilterProgressInterval == 0 || run.Cancel || k == batch.Count - 1) {
       std::copy(t.Input.begin() + 1, t.Input.end(), run.InputTrace->begin() + 1);
+      std::copy(t.Output.begin() + 1, t.Output.end(), run.OutputTrace->begin() + 1);
+    }
     if (AfterWrite(run, i) == TTraceEnd::Stop) return TTraceEnd::Stop;
   }
   if (batch.CutAt == 0) return TTraceEnd::Next;

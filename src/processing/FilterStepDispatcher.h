@@ -91,6 +91,8 @@ struct TFilterLoopRun {
 
 // Reads the next input trace into InputTrace with the input's grid.
 void ReadLoopInputTrace(TFilterLoopRun& run);
+// The same into samples (1-based, InputSamples + 1 values) instead.
+void ReadLoopInputTrace(TFilterLoopRun& run, float* samples);
 // Positions the input at trace index (from 0).
 void SeekLoopInput(TFilterLoopRun& run, std::int64_t traceIndex);
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -127,6 +128,32 @@ bool SumAbsoluteAmplitudes(const std::string& dataFileName, std::vector<double>&
 
 } // namespace
 
+namespace {
+
+// The window of the gain control in samples (at least 2 to gain anything).
+std::int64_t AgcWindowSamples(float windowLength) {
+  return platform::Round(static_cast<long double>(windowLength) / Header.TimeIncrement);
+}
+
+// A gained sample as the result holds it: 16-bit profiles round it and
+// limit it to +-32000.
+[[gnu::always_inline]] inline float AgcResult(double w, bool floatFormat) {
+  if (floatFormat) return static_cast<float>(w);
+  return std::fabs(w) >= 32000 ? static_cast<float>(SignOf(static_cast<float>(w)) * 32000)
+                               : static_cast<float>(platform::Round(w));
+}
+
+void NormalizeAgcResult(float* result, std::int64_t n, float maxNormalizeValue) {
+  float r = 0;
+  for (std::int64_t i = 1; i <= n; ++i)
+    r = std::max(r, std::fabs(result[i]));
+  if (r > 0)
+    for (std::int64_t i = 1; i <= n; ++i)
+      result[i] = maxNormalizeValue * result[i] / r;
+}
+
+} // namespace
+
 void ApplyAgcGain(std::span<const float> input, std::span<float> output, float windowLength,
                   std::int32_t normalize, float maxNormalizeValue, float maxGain, std::int32_t count,
                   float& scaling) {
@@ -134,7 +161,7 @@ void ApplyAgcGain(std::span<const float> input, std::span<float> output, float w
   if (scaling == 0) scaling = 1;
   const std::int64_t n = UsableCount(count, input, output);
   if (n < 1) return;
-  const std::int64_t m = platform::Round(static_cast<long double>(windowLength) / Header.TimeIncrement);
+  const std::int64_t m = AgcWindowSamples(windowLength);
   if (m < 2) {
     std::vector<float> copy(input.begin(), input.begin() + n + 1);
     std::copy(copy.begin() + 1, copy.end(), output.begin() + 1);
@@ -158,22 +185,189 @@ void ApplyAgcGain(std::span<const float> input, std::span<float> output, float w
     const double ai = a[static_cast<std::size_t>(i)];
     const double gain = std::min<double>(maxGain, top / ai);
     const double w = ai > 0 ? input[static_cast<std::size_t>(i)] * gain : 0.0;
-    if (floatFormat)
-      result[static_cast<std::size_t>(i)] = static_cast<float>(w);
-    else
-      result[static_cast<std::size_t>(i)] = std::fabs(w) >= 32000
-                                                ? static_cast<float>(SignOf(static_cast<float>(w)) * 32000)
-                                                : static_cast<float>(platform::Round(w));
+    result[static_cast<std::size_t>(i)] = AgcResult(w, floatFormat);
   }
-  if (normalize == 1) {
-    float r = 0;
-    for (std::int64_t i = 1; i <= n; ++i)
-      r = std::max(r, std::fabs(result[static_cast<std::size_t>(i)]));
-    if (r > 0)
-      for (std::int64_t i = 1; i <= n; ++i)
-        result[static_cast<std::size_t>(i)] = maxNormalizeValue * result[static_cast<std::size_t>(i)] / r;
-  }
+  if (normalize == 1) NormalizeAgcResult(result.data(), n, maxNormalizeValue);
   std::copy(result.begin() + 1, result.end(), output.begin() + 1);
+}
+
+namespace {
+
+// One lane per trace; each lane takes the operations ApplyAgcGain takes
+// for its trace, in the same order, so that the bytes are the same. The
+// window sum runs from sample to sample and waits on itself; side by side,
+// in two quads of lanes that do not wait on each other, the traces keep
+// the floating-point units busy.
+static_assert(kAgcLanes == 8);
+typedef double TAgcQuad __attribute__((vector_size(32)));
+typedef std::int64_t TAgcQuadBits __attribute__((vector_size(32)));
+
+// The helpers are inlined into each clone of AgcGainLanes: they take that
+// clone's instructions, and no vector crosses between the two kinds.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+[[gnu::always_inline]] inline TAgcQuad QuadAt(const double* at) {
+  TAgcQuad v;
+  std::memcpy(&v, at, sizeof v);
+  return v;
+}
+
+[[gnu::always_inline]] inline void StoreQuad(double* at, TAgcQuad v) { std::memcpy(at, &v, sizeof v); }
+
+// std::fabs of each value: its sign bit cleared.
+[[gnu::always_inline]] inline TAgcQuad AbsQuad(TAgcQuad v) {
+  constexpr std::int64_t kMagnitude = ~(std::int64_t{1} << 63);
+  const TAgcQuadBits mask = {kMagnitude, kMagnitude, kMagnitude, kMagnitude};
+  return reinterpret_cast<TAgcQuad>(reinterpret_cast<TAgcQuadBits>(v) & mask);
+}
+
+// As std::max(largest, v), which keeps largest where v is not a number.
+[[gnu::always_inline]] inline TAgcQuad MaxQuad(TAgcQuad largest, TAgcQuad v) { return largest < v ? v : largest; }
+
+// x: the samples 1..n of the lanes, x[i * 8 + k]; a gets the window sums and w the gained samples before
+// their rounding, interleaved the same way.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KORVEX_AGC_CLONES __attribute__((target_clones("avx", "default")))
+#else
+#define KORVEX_AGC_CLONES
+#endif
+KORVEX_AGC_CLONES void AgcGainLanes(const double* x, double* a, double* w, std::int64_t n, std::int64_t h,
+                                    double scaling, float maxGain) {
+  constexpr int L = kAgcLanes;
+  auto lanes = [&](std::int64_t j) { return x + std::min(j, n) * L; };
+  // The trace before sample 1 is the mean of its first h + 1 magnitudes.
+  TAgcQuad edge0{}, edge1{};
+  for (std::int64_t j = 1; j <= h + 1; ++j) {
+    edge0 += AbsQuad(QuadAt(lanes(j)));
+    edge1 += AbsQuad(QuadAt(lanes(j) + 4));
+  }
+  edge0 /= static_cast<double>(h + 1);
+  edge1 /= static_cast<double>(h + 1);
+  TAgcQuad sum0{}, sum1{};
+  for (std::int64_t j = 1 - h; j <= 1 + h; ++j) {
+    sum0 += j < 1 ? edge0 : AbsQuad(QuadAt(lanes(j)));
+    sum1 += j < 1 ? edge1 : AbsQuad(QuadAt(lanes(j) + 4));
+  }
+  TAgcQuad largest0{}, largest1{};
+  for (std::int64_t i = 1; i <= n; ++i) {
+    if (i > 1) {
+      const std::int64_t out = i - 1 - h;
+      const TAgcQuad out0 = out < 1 ? edge0 : AbsQuad(QuadAt(x + out * L));
+      const TAgcQuad out1 = out < 1 ? edge1 : AbsQuad(QuadAt(x + out * L + 4));
+      sum0 = sum0 - out0 + AbsQuad(QuadAt(lanes(i + h)));
+      sum1 = sum1 - out1 + AbsQuad(QuadAt(lanes(i + h) + 4));
+    }
+    StoreQuad(a + i * L, sum0);
+    StoreQuad(a + i * L + 4, sum1);
+    largest0 = MaxQuad(largest0, AbsQuad(sum0));
+    largest1 = MaxQuad(largest1, AbsQuad(sum1));
+  }
+  const TAgcQuad top[2] = {scaling * largest0, scaling * largest1};
+  const double ceiling = maxGain;
+  for (std::int64_t i = 1; i <= n; ++i)
+    for (int q = 0; q < 2; ++q) {
+      const std::int64_t at = i * L + 4 * q;
+      const TAgcQuad ai = QuadAt(a + at);
+      TAgcQuad gain = top[q] / ai;
+      // As std::min<double>(maxGain, top / ai).
+      gain = gain < ceiling ? gain : ceiling;
+      const TAgcQuad zero{};
+      StoreQuad(w + at, ai > zero ? QuadAt(x + at) * gain : zero);
+    }
+}
+typedef float TAgcFloatQuad __attribute__((vector_size(16)));
+
+// r[k] := r[k][0..3] as the columns: r[j][k] of the result is r[k][j].
+[[gnu::always_inline]] inline void TransposeQuads(TAgcQuad* r) {
+  const TAgcQuad t0 = __builtin_shufflevector(r[0], r[1], 0, 4, 2, 6);
+  const TAgcQuad t1 = __builtin_shufflevector(r[0], r[1], 1, 5, 3, 7);
+  const TAgcQuad t2 = __builtin_shufflevector(r[2], r[3], 0, 4, 2, 6);
+  const TAgcQuad t3 = __builtin_shufflevector(r[2], r[3], 1, 5, 3, 7);
+  r[0] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+  r[1] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+  r[2] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+  r[3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+}
+
+// x[i * 8 + k] := input[k][i], i = 1..n, four samples of eight traces at a
+// time.
+KORVEX_AGC_CLONES void InterleaveLanes(const float* const* input, double* x, std::int64_t n) {
+  constexpr int L = kAgcLanes;
+  std::int64_t i = 1;
+  for (; i + 3 <= n; i += 4)
+    for (int half = 0; half < 2; ++half) {
+      TAgcQuad r[4];
+      for (int k = 0; k < 4; ++k) {
+        TAgcFloatQuad f;
+        std::memcpy(&f, input[4 * half + k] + i, sizeof f);
+        r[k] = __builtin_convertvector(f, TAgcQuad);
+      }
+      TransposeQuads(r);
+      for (int j = 0; j < 4; ++j)
+        StoreQuad(x + (i + j) * L + 4 * half, r[j]);
+    }
+  for (; i <= n; ++i)
+    for (int k = 0; k < L; ++k)
+      x[i * L + k] = input[k][i];
+}
+
+// output[k][i] := (float)w[i * 8 + k] for the first `traces` lanes.
+KORVEX_AGC_CLONES void DeinterleaveLanes(const double* w, float* const* output, int traces, std::int64_t n) {
+  constexpr int L = kAgcLanes;
+  std::int64_t i = 1;
+  for (; i + 3 <= n; i += 4)
+    for (int half = 0; half < 2; ++half) {
+      TAgcQuad r[4];
+      for (int j = 0; j < 4; ++j)
+        r[j] = QuadAt(w + (i + j) * L + 4 * half);
+      TransposeQuads(r);
+      for (int k = 0; k < 4 && 4 * half + k < traces; ++k) {
+        const TAgcFloatQuad f = __builtin_convertvector(r[k], TAgcFloatQuad);
+        std::memcpy(output[4 * half + k] + i, &f, sizeof f);
+      }
+    }
+  for (; i <= n; ++i)
+    for (int k = 0; k < traces; ++k)
+      output[k][i] = static_cast<float>(w[i * L + k]);
+}
+#pragma GCC diagnostic pop
+
+} // namespace
+
+void ApplyAgcGainTraces(std::int32_t traces, const float* const* input, float* const* output, std::int32_t n,
+                        float windowLength, std::int32_t normalize, float maxNormalizeValue, float maxGain,
+                        float scaling) {
+  constexpr int L = kAgcLanes;
+  traces = std::clamp(traces, 0, L);
+  if (Header.TimeIncrement <= 0 || traces == 0 || n < 1) return;
+  if (scaling == 0) scaling = 1;
+  const std::int64_t m = AgcWindowSamples(windowLength);
+  if (m < 2) {
+    for (int k = 0; k < traces; ++k)
+      std::copy(input[k] + 1, input[k] + n + 1, output[k] + 1);
+    return;
+  }
+  const std::size_t size = static_cast<std::size_t>(n + 1) * L;
+  // Kept per thread from group to group: a profile's traces share one length.
+  thread_local std::vector<double> x, a, w;
+  x.resize(size);
+  a.resize(size);
+  w.resize(size);
+  // Lanes without a trace of their own gain a copy of the first.
+  const float* lanes[L];
+  for (int k = 0; k < L; ++k)
+    lanes[k] = input[k < traces ? k : 0];
+  InterleaveLanes(lanes, x.data(), n);
+  AgcGainLanes(x.data(), a.data(), w.data(), n, m / 2, scaling, maxGain);
+  if (IsFloatFormat())
+    DeinterleaveLanes(w.data(), output, traces, n);
+  else
+    for (std::int64_t i = 1; i <= n; ++i)
+      for (int k = 0; k < traces; ++k)
+        output[k][i] = AgcResult(w[static_cast<std::size_t>(i * L + k)], false);
+  if (normalize == 1)
+    for (int k = 0; k < traces; ++k)
+      NormalizeAgcResult(output[k], n, maxNormalizeValue);
 }
 
 void CompensateStripes(std::span<const float> input, std::span<float> output, std::int32_t traceNumber,

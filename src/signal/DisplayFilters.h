@@ -21,6 +21,15 @@ void ApplyAgcGain(std::span<const float> input, std::span<float> output, float w
                   std::int32_t normalize, float maxNormalizeValue, float maxGain, std::int32_t count,
                   float& scaling);
 
+// ApplyAgcGain for up to kAgcLanes traces of n samples each (1-based
+// buffers of at least n + 1 values), each trace given the bytes
+// ApplyAgcGain gives it alone with the same settings; the scaling is
+// read, not written (0 is taken as 1).
+inline constexpr std::int32_t kAgcLanes = 8;
+void ApplyAgcGainTraces(std::int32_t traces, const float* const* input, float* const* output, std::int32_t n,
+                        float windowLength, std::int32_t normalize, float maxNormalizeValue, float maxGain,
+                        float scaling);
+
 // Stripe compensation of one trace with the current step's values: filter
 // values 1..3 are the factors of antennas 2..4, filter value 4 the pattern
 // (its sign chooses trace or sample direction), options 1..2 the sample

@@ -1,15 +1,17 @@
 // The trace loop on worker threads writes the file of the one-thread loop,
-// byte for byte: for the band-passes, which run on workers, over more
-// traces than one batch holds, with the first traces of option 8, and when
-// Cancel stops the run midway. The workers filter one batch while the run's
-// thread writes the one before and reads the one after: a stop, a failed
-// write or an input cut short in any batch ends both runs alike.
+// byte for byte: for the band-passes and the gain control, which run on
+// workers, over more traces than one batch holds, with the first traces of
+// option 8, and when Cancel stops the run midway. The workers filter one
+// batch while the run's thread writes the one before and reads the one
+// after: a stop, a failed write or an input cut short in any batch ends
+// both runs alike.
 #include "FilterStepFixture.h"
 
 #include "platform/Dialogs.h"
 #include "platform/FileFaults.h"
 #include "processing/ButterworthBandpass.h"
 #include "processing/TraceLoopWorkers.h"
+#include "signal/DisplayFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -159,6 +162,7 @@ TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
       {"bandpassbutterworth", {10, 50, 0, 0}, 1, 4},
       {"bandpassfrequency", {5, 10, 50, 70}},
       {"bandpassfrequency", {5, 10, 50, 70}, 1, 140},
+      {"AGC-Gain", {250, 0, 10000, 0}},
   };
   for (const TStepCase& step : steps) {
     const auto one = Run(step, 1);
@@ -171,28 +175,45 @@ TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
   EXPECT_TRUE(platform::Dialogs::Shown().empty());
 }
 
-// The traces of the recursive band-pass, filtered side by side in its
-// batches, are those the filter gives each trace alone.
-TEST_F(TraceLoopWorkersTest, BandpassTracesEqualEachFilteredAlone) {
+// The traces of the recursive band-pass and of the gain control, filtered
+// side by side in their batches, are those each filter gives each trace
+// alone (the gain control's scaling of 0 taken as 1).
+TEST_F(TraceLoopWorkersTest, SideBySideTracesEqualEachFilteredAlone) {
   const std::vector<char> input = FileBytes(project + "/ROHDATA/LINE.DAT");
-  for (const std::int32_t workers : {1, 3}) {
-    const auto run = Run({"bandpassbutterworth", {10, 50, 0, 0}}, workers);
-    const std::size_t record = 4 * kSamples + 158;
-    ASSERT_EQ(run.first.size(), kTraces * record);
-    ASSERT_EQ(input.size(), kTraces * record);
-    for (const int t : {1, 2, 3, 4, 5, 150, 299, 300}) {
-      std::vector<float> x(kMaxSamples + 1, 0.0f), y(kFilterArraySize, 0.0f);
-      const char* in = input.data() + (t - 1) * record + 154;
-      const char* out = run.first.data() + (t - 1) * record + 154;
-      for (int i = 1; i <= kSamples; ++i)
-        std::memcpy(&x[i], in + 4 * i, 4);
-      bool first = true;
-      ButterworthBandpassTrace(x, y, kSamples, false, first, static_cast<double>(2.0f) * 0.001, 0, 0, 50, 10);
-      for (int i = 1; i <= kSamples; ++i)
-        ASSERT_EQ(std::memcmp(&y[i], out + 4 * i, 4), 0)
-            << workers << " workers, trace " << t << " sample " << i;
+  struct TAlone {
+    TStepCase Step;
+    std::function<void(std::vector<float>&, std::vector<float>&)> Filter;
+  };
+  const TAlone filters[] = {
+      {{"bandpassbutterworth", {10, 50, 0, 0}},
+       [](std::vector<float>& x, std::vector<float>& y) {
+         bool first = true;
+         ButterworthBandpassTrace(x, y, kSamples, false, first, static_cast<double>(2.0f) * 0.001, 0, 0, 50, 10);
+       }},
+      {{"AGC-Gain", {250, 0, 10000, 0}},
+       [](std::vector<float>& x, std::vector<float>& y) {
+         float scaling = 0;
+         ApplyAgcGain(x, y, 250, 0, 0, 10000, kSamples, scaling);
+       }},
+  };
+  for (const TAlone& f : filters)
+    for (const std::int32_t workers : {1, 3}) {
+      SCOPED_TRACE(std::string(f.Step.Name) + ", " + std::to_string(workers) + " workers");
+      const auto run = Run(f.Step, workers);
+      const std::size_t record = 4 * kSamples + 158;
+      ASSERT_EQ(run.first.size(), kTraces * record);
+      ASSERT_EQ(input.size(), kTraces * record);
+      for (const int t : {1, 2, 3, 4, 5, 9, 150, 299, 300}) {
+        std::vector<float> x(kMaxSamples + 1, 0.0f), y(kFilterArraySize, 0.0f);
+        const char* in = input.data() + (t - 1) * record + 154;
+        const char* out = run.first.data() + (t - 1) * record + 154;
+        for (int i = 1; i <= kSamples; ++i)
+          std::memcpy(&x[i], in + 4 * i, 4);
+        f.Filter(x, y);
+        for (int i = 1; i <= kSamples; ++i)
+          ASSERT_EQ(std::memcmp(&y[i], out + 4 * i, 4), 0) << "trace " << t << " sample " << i;
+      }
     }
-  }
 }
 
 // Cancel at the first, third and last progress report: in the first batch,
@@ -202,6 +223,7 @@ TEST_F(TraceLoopWorkersTest, CancelStopsBothAfterTheSameTrace) {
   const TStepCase steps[] = {
       {"bandpassbutterworth", {10, 50, 0, 0}},
       {"bandpassfrequency", {5, 10, 50, 70}},
+      {"AGC-Gain", {250, 0, 10000, 0}},
   };
   for (const TStepCase& step : steps)
     for (const int report : {1, 3, kTraces / kFilterProgressInterval}) {

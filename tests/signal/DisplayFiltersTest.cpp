@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -123,6 +125,66 @@ TEST_F(DisplayFiltersTest, AgcOnSixteenBitDataRoundsAndLimits) {
   out[1] = -7;
   ApplyAgcGain(in, out, 3, 0, 0, 10000, 7, scaling);
   EXPECT_EQ(out[1], -7.0f); // no increment: nothing happens
+}
+
+// The gain control of traces side by side gives each trace the bytes it
+// gets alone, over the settings that take other roads: short and long
+// windows (a window wider than the trace), the edge before sample 1, the
+// maximum gain, normalising, 16-bit rounding, a scaling of 0, silent and
+// not-a-number samples, negative zeros, groups of one to eight traces and
+// lengths that do not fill the last quad of samples; also in place.
+TEST_F(DisplayFiltersTest, AgcOfTracesSideBySideGivesEachTheBytesItGetsAlone) {
+  struct Case {
+    int Traces, N;
+    float Window, MaxNormalize, MaxGain, Scaling;
+    int Normalize, Format;
+    bool InPlace;
+  };
+  const Case cases[] = {
+      {8, 1001, 62, 0, 10000, 1, 0, 3, false}, {8, 1001, 62, 0, 10000, 1, 0, 3, true},
+      {3, 7, 3, 0, 10000, 0, 0, 3, false},     {1, 1, 5, 0, 10000, 2.5f, 0, 3, false},
+      {5, 30, 200, 0, 10000, 1, 0, 3, false},  {8, 65, 9, 0, 1.5f, 1, 0, 3, false},
+      {6, 129, 17, 100, 10000, 1, 1, 3, false}, {8, 250, 40, 0, 10000, 3, 0, 2, false},
+      {7, 9, 1, 0, 10000, 1, 0, 3, false},     {2, 2, 2, 50, 4, 1, 1, 2, true},
+  };
+  std::uint32_t random = 99;
+  auto next = [&] {
+    random = random * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<std::int32_t>(random >> 8) - (1 << 23)) / 64.0f;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Traces) + " traces of " + std::to_string(c.N) + ", window " +
+                 std::to_string(c.Window) + (c.InPlace ? ", in place" : ""));
+    Header.DataFormatCode = c.Format;
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(c.Traces)), alone(in.size()), together(in.size());
+    for (std::size_t k = 0; k < in.size(); ++k) {
+      in[k].assign(static_cast<std::size_t>(kMaxSamples) + 1, 0.0f);
+      for (int i = 1; i <= c.N; ++i)
+        in[k][static_cast<std::size_t>(i)] = k == 1 ? 0.0f : next() * (i % 50 < 10 ? 0.01f : 1.0f);
+      if (k == 2 && c.N > 3) {
+        in[k][2] = -0.0f;
+        in[k][3] = std::nanf("");
+      }
+      alone[k].assign(65537, 7.0f);
+      float scaling = c.Scaling;
+      ApplyAgcGain(in[k], alone[k], c.Window, c.Normalize, c.MaxNormalize, c.MaxGain, c.N, scaling);
+      together[k] = c.InPlace ? in[k] : std::vector<float>(65537, 7.0f);
+    }
+    const float* inputs[kAgcLanes];
+    float* outputs[kAgcLanes];
+    for (std::size_t k = 0; k < in.size(); ++k) {
+      inputs[k] = c.InPlace ? together[k].data() : in[k].data();
+      outputs[k] = together[k].data();
+    }
+    ApplyAgcGainTraces(c.Traces, inputs, outputs, c.N, c.Window, c.Normalize, c.MaxNormalize, c.MaxGain,
+                       c.Scaling);
+    for (std::size_t k = 0; k < in.size(); ++k)
+      for (int i = 1; i <= c.N; ++i) {
+        const std::size_t at = static_cast<std::size_t>(i);
+        ASSERT_EQ(std::memcmp(&alone[k][at], &together[k][at], sizeof(float)), 0)
+            << "trace " << k << " sample " << i << ": " << alone[k][at] << " alone, " << together[k][at];
+      }
+  }
 }
 
 TEST_F(DisplayFiltersTest, EditCurveInterpolatesAndConvertsDecibels) {
