@@ -28,19 +28,23 @@ bool Stored(std::int64_t i, std::size_t size) {
   return i < kMaxTraceDistances && static_cast<std::size_t>(i - 1) < size;
 }
 
-// Reads the next trace; false (after the message) when it was cut short.
+// Reads the next trace (its first `samples` samples converted); false
+// (after the message) when it was cut short.
 bool ReadNext(platform::TBinaryFile& file, std::int32_t samples, std::int64_t trace) {
   ReadTraceRecord(file, TraceIo.TraceSamples.data(), samples);
   return !TraceReadCutShort(file.Name(), trace);
 }
 
+// Only the headers are wanted: the samples of the last trace alone are
+// converted, which leaves the trace buffer as reading every trace whole
+// would.
 template <typename Store>
 bool ReadHeaderField(platform::TBinaryFile& file, std::int32_t count, std::int32_t samples, Store store) {
   Seek64(file, 0);
   file.IOResult();
   bool whole = true;
   for (std::int64_t i = 1; i <= count; ++i) {
-    if (!ReadNext(file, samples, i)) {
+    if (!ReadNext(file, i == count ? samples : 0, i)) {
       whole = false;
       break;
     }

@@ -222,7 +222,9 @@ typedef std::int64_t TAgcQuadBits __attribute__((vector_size(32)));
 }
 
 // As std::max(largest, v), which keeps largest where v is not a number.
-[[gnu::always_inline]] inline TAgcQuad MaxQuad(TAgcQuad largest, TAgcQuad v) { return largest < v ? v : largest; }
+[[gnu::always_inline]] inline TAgcQuad MaxQuad(TAgcQuad largest, TAgcQuad v) {
+  return largest < v ? v : largest;
+}
 
 // x: the samples 1..n of the lanes, x[i * 8 + k]; a gets the window sums and w the gained samples before
 // their rounding, interleaved the same way.

@@ -56,11 +56,24 @@ TEST_F(TraceHeaderArraysTest, DistancesAndMarkersFromAnOpenFile) {
   ASSERT_TRUE(f.OpenRead(TraceRecordLength()));
   std::vector<float> distances(6, -7.0f);
   std::vector<std::int16_t> markers(6, -1);
+  TraceIo.TraceSamples.fill(0.0f);
   ASSERT_TRUE(ReadTraceDistancesAndMarkers(f, distances, markers, 4, Header.SamplesPerTrace));
   EXPECT_EQ(distances, (std::vector<float>{0.5f, 1.5f, 4, -2, -7, -7}));
   EXPECT_EQ(markers, (std::vector<std::int16_t>{10, 20, 30, 40, -1, -1}));
   // The file is at its first record again.
   EXPECT_EQ(FilePos64(f), 0);
+  // The trace buffer holds the last trace, as reading every trace whole
+  // leaves it.
+  const std::vector<float> left(TraceIo.TraceSamples.begin(),
+                                TraceIo.TraceSamples.begin() + Header.SamplesPerTrace + 1);
+  TraceIo.TraceSamples.fill(0.0f);
+  Seek64(f, 3);
+  ReadTraceRecord(f, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+  const std::vector<float> last(TraceIo.TraceSamples.begin(),
+                                TraceIo.TraceSamples.begin() + Header.SamplesPerTrace + 1);
+  EXPECT_EQ(left, last);
+  EXPECT_NE(last, std::vector<float>(last.size(), 0.0f));
+  Seek64(f, 0);
 
   std::vector<float> shortArray(2, 0.0f);
   ASSERT_TRUE(ReadTraceDistances(f, shortArray, 4, Header.SamplesPerTrace));

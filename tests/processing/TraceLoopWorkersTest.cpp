@@ -158,10 +158,8 @@ TEST(TraceLoopWorkerPool, EveryItemRunsOnceAlsoWhenTheCallerLeavesByAnException)
 
 TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
   const TStepCase steps[] = {
-      {"bandpassbutterworth", {10, 50, 0, 0}},
-      {"bandpassbutterworth", {10, 50, 0, 0}, 1, 4},
-      {"bandpassfrequency", {5, 10, 50, 70}},
-      {"bandpassfrequency", {5, 10, 50, 70}, 1, 140},
+      {"bandpassbutterworth", {10, 50, 0, 0}}, {"bandpassbutterworth", {10, 50, 0, 0}, 1, 4},
+      {"bandpassfrequency", {5, 10, 50, 70}},  {"bandpassfrequency", {5, 10, 50, 70}, 1, 140},
       {"AGC-Gain", {250, 0, 10000, 0}},
   };
   for (const TStepCase& step : steps) {
@@ -188,7 +186,8 @@ TEST_F(TraceLoopWorkersTest, SideBySideTracesEqualEachFilteredAlone) {
       {{"bandpassbutterworth", {10, 50, 0, 0}},
        [](std::vector<float>& x, std::vector<float>& y) {
          bool first = true;
-         ButterworthBandpassTrace(x, y, kSamples, false, first, static_cast<double>(2.0f) * 0.001, 0, 0, 50, 10);
+         ButterworthBandpassTrace(x, y, kSamples, false, first, static_cast<double>(2.0f) * 0.001, 0, 0, 50,
+                                  10);
        }},
       {{"AGC-Gain", {250, 0, 10000, 0}},
        [](std::vector<float>& x, std::vector<float>& y) {

@@ -141,11 +141,11 @@ TEST_F(DisplayFiltersTest, AgcOfTracesSideBySideGivesEachTheBytesItGetsAlone) {
     bool InPlace;
   };
   const Case cases[] = {
-      {8, 1001, 62, 0, 10000, 1, 0, 3, false}, {8, 1001, 62, 0, 10000, 1, 0, 3, true},
-      {3, 7, 3, 0, 10000, 0, 0, 3, false},     {1, 1, 5, 0, 10000, 2.5f, 0, 3, false},
-      {5, 30, 200, 0, 10000, 1, 0, 3, false},  {8, 65, 9, 0, 1.5f, 1, 0, 3, false},
+      {8, 1001, 62, 0, 10000, 1, 0, 3, false},  {8, 1001, 62, 0, 10000, 1, 0, 3, true},
+      {3, 7, 3, 0, 10000, 0, 0, 3, false},      {1, 1, 5, 0, 10000, 2.5f, 0, 3, false},
+      {5, 30, 200, 0, 10000, 1, 0, 3, false},   {8, 65, 9, 0, 1.5f, 1, 0, 3, false},
       {6, 129, 17, 100, 10000, 1, 1, 3, false}, {8, 250, 40, 0, 10000, 3, 0, 2, false},
-      {7, 9, 1, 0, 10000, 1, 0, 3, false},     {2, 2, 2, 50, 4, 1, 1, 2, true},
+      {7, 9, 1, 0, 10000, 1, 0, 3, false},      {2, 2, 2, 50, 4, 1, 1, 2, true},
   };
   std::uint32_t random = 99;
   auto next = [&] {
@@ -156,7 +156,8 @@ TEST_F(DisplayFiltersTest, AgcOfTracesSideBySideGivesEachTheBytesItGetsAlone) {
     SCOPED_TRACE(std::to_string(c.Traces) + " traces of " + std::to_string(c.N) + ", window " +
                  std::to_string(c.Window) + (c.InPlace ? ", in place" : ""));
     Header.DataFormatCode = c.Format;
-    std::vector<std::vector<float>> in(static_cast<std::size_t>(c.Traces)), alone(in.size()), together(in.size());
+    std::vector<std::vector<float>> in(static_cast<std::size_t>(c.Traces)), alone(in.size()),
+        together(in.size());
     for (std::size_t k = 0; k < in.size(); ++k) {
       in[k].assign(static_cast<std::size_t>(kMaxSamples) + 1, 0.0f);
       for (int i = 1; i <= c.N; ++i)
