@@ -1,7 +1,8 @@
 // The whole-profile steps side by side with the plain copy of the same
 // profile: a 9600-trace x 1001-sample 32-bit CMP set (4 ms), the SEG-Y
 // import of the same traces in IBM float, three named filters and a step
-// that changes nothing through the filter dispatcher, the trace-record copy
+// that changes nothing through the filter dispatcher, the gain control once
+// more through the trace-editing loop that its dialog runs, the trace-record copy
 // and a raw byte copy of the file. Each row is the median of interleaved
 // runs; the table gives seconds and the ratio to the trace-record copy, and
 // the copy's ratio to the byte copy; the table is run with one worker
@@ -36,6 +37,7 @@
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "processing/FilterStepDispatcher.h"
+#include "processing/TraceEditDispatcher.h"
 #include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
@@ -167,7 +169,7 @@ void LoadLine(const std::string& line) {
   ReadFileHeaderRecord(1, 0, 0);
 }
 
-bool RunStep(const BenchProject& project, const std::string& stepName, float f1, float f2, float f3,
+void SetStep(const BenchProject& project, const std::string& stepName, float f1, float f2, float f3,
              float f4) {
   LoadLine(project.Line());
   StepGlobals = TStepGlobals{};
@@ -178,9 +180,27 @@ bool RunStep(const BenchProject& project, const std::string& stepName, float f1,
   StepGlobals.StepFilterValue3 = f3;
   StepGlobals.StepFilterValue4 = f4;
   ProcessingStatus = TProcessingStatusChannel{};
+}
+
+// Through the filter dispatcher.
+bool RunStep(const BenchProject& project, const std::string& stepName, float f1, float f2, float f3,
+             float f4) {
+  SetStep(project, stepName, f1, f2, f3, f4);
   bool abort = false, found = false, ownScale = false;
   RunFilterStep(abort, ProcessingStatus.CancelRequested, found, true, true, ownScale, nullptr, nullptr,
                 nullptr);
+  return !abort && found && !ProcessingStatus.CancelRequested;
+}
+
+// Through the trace-editing dispatcher, as the gain dialog and the flows
+// that it wrote run the step.
+bool RunEditStep(const BenchProject& project, const std::string& stepName, float f1, float f2, float f3,
+                 float f4) {
+  SetStep(project, stepName, f1, f2, f3, f4);
+  StepGlobals.StepDialogCode = 10;
+  bool abort = false, found = false;
+  RunTraceEditStep(abort, ProcessingStatus.CancelRequested, found, nullptr, nullptr, nullptr, nullptr, true,
+                   true);
   return !abort && found && !ProcessingStatus.CancelRequested;
 }
 
@@ -284,7 +304,10 @@ std::vector<TRow> AllRows() {
        [](const BenchProject& p) { return RunStep(p, "bandpassfrequency", 5, 10, 50, 70); },
        {}},
       {"AGC-Gain 0.25 s window",
-       [](const BenchProject& p) { return RunStep(p, "AGC-Gain", 250, 1, 0, 0); },
+       [](const BenchProject& p) { return RunStep(p, "AGC-Gain", 250, 1, 10000, 0); },
+       {}},
+      {"AGC-Gain, gain dialog's loop",
+       [](const BenchProject& p) { return RunEditStep(p, "AGC-Gain", 250, 1, 10000, 0); },
        {}},
       {"addition 0 (changes nothing)",
        [](const BenchProject& p) { return RunStep(p, "addition", 0, 0, 0, 0); },

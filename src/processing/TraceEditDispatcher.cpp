@@ -449,6 +449,8 @@ void EndWithoutOutput(TraceEditRunState& state) {
   RestoreHeaderState();
 }
 
+constexpr std::int64_t kTraceEditBlockBytes = 1 << 20;
+
 bool OpenLoopInput(TraceEditRunState& state) {
   const std::string& input = Header.DataFileNames[1];
   state.InputSamples = Header.SamplesPerTrace;
@@ -457,7 +459,12 @@ bool OpenLoopInput(TraceEditRunState& state) {
   state.InputFile.Assign(input);
   // A header with no readable trace layout is refused like an unreadable file.
   const bool layoutFits = Header.SamplesPerTrace > 0 && Header.SamplesPerTrace <= kMaxSamples;
-  if (layoutFits && state.InputFile.OpenRead(state.InputRecordLength)) return true;
+  if (layoutFits && state.InputFile.OpenRead(state.InputRecordLength)) {
+    // The loop reads on from trace to trace (the steps that go back go back
+    // a few traces): in blocks, not a system call per record.
+    state.InputFile.UseBlockBuffer(kTraceEditBlockBytes);
+    return true;
+  }
   state.InputFile.IOResult();
   platform::ShowError("error during reading file " + input);
   state.Abort = true;
@@ -470,7 +477,12 @@ bool OpenLoopOutput(TraceEditRunState& state) {
   state.OutputRecordLength = TraceRecordLength();
   state.OutputScratchName = platform::UniqueScratchName(output);
   state.OutputFile.Assign(state.OutputScratchName);
-  if (layoutFits && state.OutputFile.Create(state.OutputRecordLength)) return true;
+  if (layoutFits && state.OutputFile.Create(state.OutputRecordLength)) {
+    // A write the block could not complete fails at Close at the latest,
+    // which leaves the output out of place.
+    state.OutputFile.UseBlockBuffer(kTraceEditBlockBytes);
+    return true;
+  }
   state.OutputFile.IOResult();
   platform::ShowError("error during opening output file " + output);
   state.Abort = true;

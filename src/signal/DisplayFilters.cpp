@@ -26,25 +26,34 @@ bool IsFloatFormat() { return Header.DataFormatCode == 1 || Header.DataFormatCod
 
 // The running sums of |x| over 2h + 1 samples, the trace extended by the
 // mean of its first h + 1 magnitudes before sample 1 and by its last sample
-// after sample n.
-void RunningAbsoluteSums(std::span<const float> input, std::int64_t n, std::int64_t h,
-                         std::vector<double>& a) {
-  auto absAt = [&](std::int64_t j) {
-    return std::fabs(static_cast<double>(input[static_cast<std::size_t>(j)]));
-  };
+// after sample n. The sum runs from sample to sample and waits on itself;
+// plain pointers keep the loop free of anything else.
+// Returns the largest |sum|.
+double RunningAbsoluteSums(std::span<const float> input, std::int64_t n, std::int64_t h,
+                           std::vector<double>& a) {
+  const float* x = input.data();
+  auto absAt = [x, n](std::int64_t j) { return std::fabs(static_cast<double>(x[std::min(j, n)])); };
   double edge = 0;
   for (std::int64_t j = 1; j <= h + 1; ++j)
-    edge += absAt(std::min(j, n));
+    edge += absAt(j);
   edge /= static_cast<double>(h + 1);
-  auto extended = [&](std::int64_t j) { return j < 1 ? edge : absAt(std::min(j, n)); };
+  auto extended = [&](std::int64_t j) { return j < 1 ? edge : absAt(j); };
   // Every sum but the first is written below.
   a.resize(static_cast<std::size_t>(n + 1));
-  a[0] = a[1] = 0.0;
+  double* sums = a.data();
+  double sum = 0;
   for (std::int64_t j = 1 - h; j <= 1 + h; ++j)
-    a[1] += extended(j);
-  for (std::int64_t i = 2; i <= n; ++i)
-    a[static_cast<std::size_t>(i)] =
-        a[static_cast<std::size_t>(i - 1)] - extended(i - 1 - h) + extended(i + h);
+    sum += extended(j);
+  sums[0] = 0.0;
+  sums[1] = sum;
+  // As std::max over the sums in order, beside the sum that waits.
+  double largest = std::max(0.0, std::fabs(sum));
+  for (std::int64_t i = 2; i <= n; ++i) {
+    sum = sum - extended(i - 1 - h) + absAt(i + h);
+    sums[i] = sum;
+    largest = std::max(largest, std::fabs(sum));
+  }
+  return largest;
 }
 
 // The pattern factor of index k (a trace or sample number).
@@ -154,43 +163,6 @@ void NormalizeAgcResult(float* result, std::int64_t n, float maxNormalizeValue) 
 
 } // namespace
 
-void ApplyAgcGain(std::span<const float> input, std::span<float> output, float windowLength,
-                  std::int32_t normalize, float maxNormalizeValue, float maxGain, std::int32_t count,
-                  float& scaling) {
-  if (Header.TimeIncrement <= 0) return;
-  if (scaling == 0) scaling = 1;
-  const std::int64_t n = UsableCount(count, input, output);
-  if (n < 1) return;
-  const std::int64_t m = AgcWindowSamples(windowLength);
-  if (m < 2) {
-    std::vector<float> copy(input.begin(), input.begin() + n + 1);
-    std::copy(copy.begin() + 1, copy.end(), output.begin() + 1);
-    return;
-  }
-  // Kept per thread from trace to trace: a profile's traces share one length.
-  thread_local std::vector<double> a;
-  thread_local std::vector<float> result;
-  RunningAbsoluteSums(input, n, m / 2, a);
-  double largest = 0;
-  for (std::int64_t i = 1; i <= n; ++i)
-    largest = std::max(largest, std::fabs(a[static_cast<std::size_t>(i)]));
-  // Every sample of the result is written below.
-  result.resize(static_cast<std::size_t>(n + 1));
-  const bool floatFormat = IsFloatFormat();
-  // Read once: the scaling is a caller's variable that a store into the
-  // result might change as far as the compiler knows, which would keep the
-  // loop from running several samples at a time.
-  const double top = scaling * largest;
-  for (std::int64_t i = 1; i <= n; ++i) {
-    const double ai = a[static_cast<std::size_t>(i)];
-    const double gain = std::min<double>(maxGain, top / ai);
-    const double w = ai > 0 ? input[static_cast<std::size_t>(i)] * gain : 0.0;
-    result[static_cast<std::size_t>(i)] = AgcResult(w, floatFormat);
-  }
-  if (normalize == 1) NormalizeAgcResult(result.data(), n, maxNormalizeValue);
-  std::copy(result.begin() + 1, result.end(), output.begin() + 1);
-}
-
 namespace {
 
 // One lane per trace; each lane takes the operations ApplyAgcGain takes
@@ -224,6 +196,15 @@ typedef std::int64_t TAgcQuadBits __attribute__((vector_size(32)));
 // As std::max(largest, v), which keeps largest where v is not a number.
 [[gnu::always_inline]] inline TAgcQuad MaxQuad(TAgcQuad largest, TAgcQuad v) {
   return largest < v ? v : largest;
+}
+
+// x * min(maxGain, top / ai) where ai > 0, else 0, as ApplyAgcGain forms it.
+[[gnu::always_inline]] inline TAgcQuad GainedQuad(TAgcQuad ai, TAgcQuad x, TAgcQuad top, double ceiling) {
+  TAgcQuad gain = top / ai;
+  // As std::min<double>(maxGain, top / ai).
+  gain = gain < ceiling ? gain : ceiling;
+  const TAgcQuad zero{};
+  return ai > zero ? x * gain : zero;
 }
 
 // x: the samples 1..n of the lanes, x[i * 8 + k]; a gets the window sums and w the gained samples before
@@ -269,12 +250,7 @@ KORVEX_AGC_CLONES void AgcGainLanes(const double* x, double* a, double* w, std::
   for (std::int64_t i = 1; i <= n; ++i)
     for (int q = 0; q < 2; ++q) {
       const std::int64_t at = i * L + 4 * q;
-      const TAgcQuad ai = QuadAt(a + at);
-      TAgcQuad gain = top[q] / ai;
-      // As std::min<double>(maxGain, top / ai).
-      gain = gain < ceiling ? gain : ceiling;
-      const TAgcQuad zero{};
-      StoreQuad(w + at, ai > zero ? QuadAt(x + at) * gain : zero);
+      StoreQuad(w + at, GainedQuad(QuadAt(a + at), QuadAt(x + at), top[q], ceiling));
     }
 }
 typedef float TAgcFloatQuad __attribute__((vector_size(16)));
@@ -332,9 +308,69 @@ KORVEX_AGC_CLONES void DeinterleaveLanes(const double* w, float* const* output, 
     for (int k = 0; k < traces; ++k)
       output[k][i] = static_cast<float>(w[i * L + k]);
 }
+// r[i] := (float)(sums[i] > 0 ? x[i] * min(maxGain, top / sums[i]) : 0),
+// i = 1..n, as ApplyAgcGain forms it, four samples at a time.
+KORVEX_AGC_CLONES void GainFloatTrace(const double* sums, const float* x, float* r, std::int64_t n,
+                                      double top, float maxGain) {
+  const double ceiling = maxGain;
+  std::int64_t i = 1;
+  for (; i + 3 <= n; i += 4) {
+    TAgcFloatQuad f;
+    std::memcpy(&f, x + i, sizeof f);
+    const TAgcQuad tops = {top, top, top, top};
+    const TAgcQuad w = GainedQuad(QuadAt(sums + i), __builtin_convertvector(f, TAgcQuad), tops, ceiling);
+    const TAgcFloatQuad out = __builtin_convertvector(w, TAgcFloatQuad);
+    std::memcpy(r + i, &out, sizeof out);
+  }
+  for (; i <= n; ++i) {
+    const double ai = sums[i];
+    const double gain = std::min<double>(maxGain, top / ai);
+    r[i] = static_cast<float>(ai > 0 ? x[i] * gain : 0.0);
+  }
+}
 #pragma GCC diagnostic pop
 
 } // namespace
+
+void ApplyAgcGain(std::span<const float> input, std::span<float> output, float windowLength,
+                  std::int32_t normalize, float maxNormalizeValue, float maxGain, std::int32_t count,
+                  float& scaling) {
+  if (Header.TimeIncrement <= 0) return;
+  if (scaling == 0) scaling = 1;
+  const std::int64_t n = UsableCount(count, input, output);
+  if (n < 1) return;
+  const std::int64_t m = AgcWindowSamples(windowLength);
+  if (m < 2) {
+    std::vector<float> copy(input.begin(), input.begin() + n + 1);
+    std::copy(copy.begin() + 1, copy.end(), output.begin() + 1);
+    return;
+  }
+  // Kept per thread from trace to trace: a profile's traces share one length.
+  thread_local std::vector<double> a;
+  thread_local std::vector<float> result;
+  const double largest = RunningAbsoluteSums(input, n, m / 2, a);
+  // Plain pointers: the thread's vectors would be looked up at every sample.
+  const double* sums = a.data();
+  const float* x = input.data();
+  // Every sample of the result is written below.
+  result.resize(static_cast<std::size_t>(n + 1));
+  float* r = result.data();
+  // Read once: the scaling is a caller's variable that a store into the
+  // result might change as far as the compiler knows, which would keep the
+  // loop from running several samples at a time.
+  const double top = scaling * largest;
+  if (IsFloatFormat()) {
+    GainFloatTrace(sums, x, r, n, top, maxGain);
+  } else {
+    for (std::int64_t i = 1; i <= n; ++i) {
+      const double ai = sums[i];
+      const double gain = std::min<double>(maxGain, top / ai);
+      r[i] = AgcResult(ai > 0 ? x[i] * gain : 0.0, false);
+    }
+  }
+  if (normalize == 1) NormalizeAgcResult(result.data(), n, maxNormalizeValue);
+  std::copy(result.begin() + 1, result.end(), output.begin() + 1);
+}
 
 void ApplyAgcGainTraces(std::int32_t traces, const float* const* input, float* const* output, std::int32_t n,
                         float windowLength, std::int32_t normalize, float maxNormalizeValue, float maxGain,
