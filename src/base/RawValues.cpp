@@ -165,8 +165,8 @@ TIbmFloatTable::TIbmFloatTable(double ln16) {
     f.Significand = static_cast<std::uint64_t>(std::ldexp(mantissa, 64));
     const double sign = first & 128 ? -1.0 : 1.0;
     f.Scale = sign * std::ldexp(1.0, exponent - 64);
-    splits_[first].High = static_cast<double>(f.Significand & ~kLowBits) * f.Scale;
-    splits_[first].Low = static_cast<double>(f.Significand & kLowBits) * f.Scale;
+    high_[first] = static_cast<double>(f.Significand & ~kLowBits) * f.Scale;
+    low_[first] = static_cast<double>(f.Significand & kLowBits) * f.Scale;
   }
 }
 

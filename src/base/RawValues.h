@@ -75,10 +75,9 @@ public:
   }
   // word: the 4 bytes taken most significant first.
   double FromWord(std::uint32_t word) const {
-    const TSplit& split = splits_[word >> 24];
     const double fraction = static_cast<double>(static_cast<std::int32_t>(word & 0xFFFFFF));
-    const double high = split.High * fraction;
-    const double low = split.Low * fraction;
+    const double high = high_[word >> 24] * fraction;
+    const double low = low_[word >> 24] * fraction;
     const double y = high + low;
     const double remainder = (high - y) + low;
     if (y + remainder * kMargin == y) return y;
@@ -91,23 +90,16 @@ public:
   typedef double TPair __attribute__((vector_size(16)));
   typedef std::int64_t TPairMask __attribute__((vector_size(16)));
   TPairMask FromWords(std::uint32_t first, std::uint32_t second, TPair& values) const {
-    const TSplit& a = splits_[first >> 24];
-    const TSplit& b = splits_[second >> 24];
     const TPair fraction = {static_cast<double>(static_cast<std::int32_t>(first & 0xFFFFFF)),
                             static_cast<double>(static_cast<std::int32_t>(second & 0xFFFFFF))};
-    const TPair high = TPair{a.High, b.High} * fraction;
-    const TPair low = TPair{a.Low, b.Low} * fraction;
+    const TPair high = TPair{high_[first >> 24], high_[second >> 24]} * fraction;
+    const TPair low = TPair{low_[first >> 24], low_[second >> 24]} * fraction;
     values = high + low;
     const TPair remainder = (high - values) + low;
     return values + remainder * TPair{kMargin, kMargin} == values;
   }
 
 private:
-  // The significand's two parts times its power of two, with the sign.
-  struct TSplit {
-    double High = 0; // the top 29 bits
-    double Low = 0;  // the 35 bits below
-  };
   struct TFactor {
     std::uint64_t Significand = 0; // of the power times 2^-24, top bit set
     double Scale = 0;              // its power of two, with the sign
@@ -115,8 +107,11 @@ private:
   static constexpr double kMargin = 1.0 + 1.0 / 256;
   // The product formed and rounded in integers (out of line: it is rare).
   double Rounded(std::uint32_t word) const;
-  // Indexed by the first byte: sign and excess-64 exponent.
-  TSplit splits_[256];
+  // Indexed by the first byte: sign and excess-64 exponent. The top 29 bits
+  // of the significand and the 35 below, each times its power of two, with
+  // the sign (two arrays: the byte indexes a double as it is).
+  double high_[256] = {};
+  double low_[256] = {};
   TFactor factors_[256];
 };
 // The 4 IBM bytes WriteIbmFloat writes for x.

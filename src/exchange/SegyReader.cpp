@@ -201,9 +201,10 @@ const TIbmFloatTable& IbmTable() {
   return table;
 }
 
-// The IBM samples two at a time (the conversion's lanes side by side); a
-// pair the conversion or CleanSample cannot settle in lanes, with a sample
-// for the exact conversion or outside [1e-20, 1e20), goes one by one.
+// The IBM samples four at a time, as two pairs of the conversion's lanes: a
+// block of four that the lanes cannot settle, with a sample for the exact
+// conversion or outside CleanSample's [1e-20, 1e20), goes one by one, as do
+// the last samples of the trace.
 template <bool BigEndian>
 void DecodeIbmFloats(const unsigned char* raw, int count, float* out, double scaling) {
   typedef TIbmFloatTable::TPair TPair;
