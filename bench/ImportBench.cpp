@@ -3,13 +3,15 @@
 // 10000 traces x 1024 samples, converted into a profile of a scratch
 // project, beside a plain byte copy of the SEG-Y file that shows the share
 // of the file I/O. Reported as traces and input bytes per second; the SEG-Y
-// import with one worker thread and with one per core.
+// import with one worker thread and with one per core; the decoding of the
+// IBM samples alone beside a byte swap of the same samples.
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportHeaderCompletion.h"
+#include "exchange/SegyReader.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
@@ -204,6 +206,60 @@ void BM_CopySegyBytes(benchmark::State& state) {
   Report(state, content.size());
 }
 BENCHMARK(BM_CopySegyBytes)->Unit(benchmark::kMillisecond);
+
+// The sample decoding alone, on 256 traces of the file's big-endian IBM
+// samples (a block that stays in the cache), beside its floor: the same
+// bytes swapped into floats.
+constexpr int kDecodeTraces = 256;
+
+Bytes SegySampleBlock() {
+  Bytes s(4 * static_cast<std::size_t>(kDecodeTraces) * kSamples);
+  for (int t = 0; t < kDecodeTraces; ++t)
+    for (int i = 0; i < kSamples; ++i)
+      PutBig32(s, 4 * (static_cast<std::size_t>(t) * kSamples + static_cast<std::size_t>(i)),
+               IbmFloat(SampleValue(t + 1, i)));
+  return s;
+}
+
+void ReportSamples(benchmark::State& state) {
+  state.counters["ns/sample"] =
+      benchmark::Counter(static_cast<double>(kDecodeTraces) * kSamples,
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_DecodeSegyIbmSamples(benchmark::State& state) {
+  const Bytes raw = SegySampleBlock();
+  std::vector<float> out(kSamples + 1);
+  TSampleDecoding decoding;
+  decoding.Swap = decoding.Ibm = true;
+  for (auto _ : state)
+    for (int t = 0; t < kDecodeTraces; ++t) {
+      DecodeSegySamples(raw.data() + 4 * static_cast<std::size_t>(t) * kSamples, kSamples, decoding, out.data());
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
+  ReportSamples(state);
+}
+BENCHMARK(BM_DecodeSegyIbmSamples)->Unit(benchmark::kMicrosecond);
+
+void BM_SwapSegySampleBytes(benchmark::State& state) {
+  const Bytes raw = SegySampleBlock();
+  std::vector<float> out(kSamples + 1);
+  for (auto _ : state)
+    for (int t = 0; t < kDecodeTraces; ++t) {
+      const unsigned char* trace = raw.data() + 4 * static_cast<std::size_t>(t) * kSamples;
+      for (int i = 0; i < kSamples; ++i) {
+        std::uint32_t word;
+        std::memcpy(&word, trace + 4 * i, 4);
+        word = __builtin_bswap32(word);
+        std::memcpy(&out[static_cast<std::size_t>(i) + 1], &word, 4);
+      }
+      benchmark::DoNotOptimize(out.data());
+      benchmark::ClobberMemory();
+    }
+  ReportSamples(state);
+}
+BENCHMARK(BM_SwapSegySampleBytes)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

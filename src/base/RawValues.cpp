@@ -132,6 +132,11 @@ const long double* PowersOf16(double ln16) {
   return table.data();
 }
 
+constexpr double kPowersOf2[25] = {1.0,       2.0,       4.0,       8.0,       16.0,     32.0,     64.0,
+                                   128.0,     256.0,     512.0,     1024.0,    2048.0,   4096.0,   8192.0,
+                                   16384.0,   32768.0,   65536.0,   131072.0,  262144.0, 524288.0, 1048576.0,
+                                   2097152.0, 4194304.0, 8388608.0, 16777216.0};
+
 } // namespace
 
 void IbmFloatToDouble(double& result, const unsigned char* bytes, double ln16) {
@@ -149,6 +154,7 @@ double IbmFloatToDouble(const unsigned char* bytes, double ln16) {
 
 TIbmFloatTable::TIbmFloatTable(double ln16) {
   const long double* powers = PowersOf16(ln16);
+  constexpr std::uint64_t kLowBits = (std::uint64_t{1} << 35) - 1;
   for (int first = 0; first < 256; ++first) {
     // The factor of the single conversion times 2^-24 (exact): a 64-bit
     // significand and a power of two.
@@ -159,8 +165,29 @@ TIbmFloatTable::TIbmFloatTable(double ln16) {
     f.Significand = static_cast<std::uint64_t>(std::ldexp(mantissa, 64));
     const double sign = first & 128 ? -1.0 : 1.0;
     f.Scale = sign * std::ldexp(1.0, exponent - 64);
-    f.Zero = sign * 0.0;
+    high_[first] = static_cast<double>(f.Significand & ~kLowBits) * f.Scale;
+    low_[first] = static_cast<double>(f.Significand & kLowBits) * f.Scale;
   }
+}
+
+double TIbmFloatTable::Rounded(std::uint32_t word) const {
+  const TFactor& factor = factors_[word >> 24];
+  const std::uint64_t fraction = word & 0xFFFFFF;
+  if (fraction == 0) return 0.0 * factor.Scale; // 0 with the sign
+  const unsigned __int128 product = static_cast<unsigned __int128>(factor.Significand) * fraction;
+  const auto high = static_cast<std::uint64_t>(product >> 64);
+  const auto low = static_cast<std::uint64_t>(product);
+  // A fraction of 1 leaves the 64 bits as they are.
+  if (high == 0) return static_cast<double>(low) * factor.Scale;
+  // The 64-bit significand of the product, rounded to nearest even, and
+  // then the conversion's own rounding to 53 bits.
+  const int shift = 64 - __builtin_clzll(high);
+  std::uint64_t kept = high << (64 - shift) | low >> shift;
+  const std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  kept += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
+  const double significand = kept != 0 ? static_cast<double>(kept) : 18446744073709551616.0;
+  return significand * factor.Scale * kPowersOf2[shift];
 }
 
 // The fraction is found by dividing (or multiplying) by 16 until it lies in

@@ -47,45 +47,71 @@ double IbmFloatToDouble(const unsigned char* bytes, double ln16);
 // conversion multiplies its power of 16 by the fraction in extended
 // precision (a 64-bit significand, rounded to nearest even) and rounds that
 // to a double. Here the powers are formed once, with the fraction's scale
-// and the sign folded in, and the product is formed in integers and rounded
-// the same two ways, without the extended-precision unit's round trips
-// through memory.
+// and the sign folded in, and the product is rounded the same two ways
+// without the extended-precision unit's round trips through memory.
+//
+// Most samples take a path in doubles. The power's significand S is split
+// into its top 29 bits and the 35 below, each kept times the power of two
+// and the sign (which scale every step below exactly: all IBM values are
+// normal doubles), so the high product by the 24-bit fraction is exact and
+// the low one is off by less than 2^-81 of the whole product X. Their sum y
+// (rounded to 53 bits) and its exact remainder (Fast2Sum) place X within
+// 2^-27 ulp(y) of y + remainder. Rounding X to 64 bits first gives another
+// double only for an X within 2^-12 ulp of a midpoint of the 53-bit grid. A
+// remainder that, enlarged by 2^-8, still leaves y as it is when added puts
+// X nearly 2^-9 ulp inside y's rounding interval, so y is the double; below
+// a power of two the grid is twice as fine, and the addition sees that too.
+// A zero fraction gives the zero of the sign. The rest (about 0.4% of all
+// patterns) is formed and rounded in integers. An FMA the compiler may
+// contract these steps into only brings y and its remainder closer to X, so
+// the result is the same either way.
 class TIbmFloatTable {
 public:
   explicit TIbmFloatTable(double ln16);
   // bytes: the 4 IBM bytes in file order (most significant first).
   double operator()(const unsigned char* bytes) const {
-    const TFactor& factor = factors_[bytes[0]];
-    const std::uint64_t fraction =
-        std::uint64_t{bytes[1]} << 16 | std::uint64_t{bytes[2]} << 8 | std::uint64_t{bytes[3]};
-    if (fraction == 0) return factor.Zero;
-    const unsigned __int128 product = static_cast<unsigned __int128>(factor.Significand) * fraction;
-    const auto high = static_cast<std::uint64_t>(product >> 64);
-    const auto low = static_cast<std::uint64_t>(product);
-    // A fraction of 1 leaves the 64 bits as they are.
-    if (high == 0) return static_cast<double>(low) * factor.Scale;
-    // The 64-bit significand of the product, rounded to nearest even, and
-    // then the conversion's own rounding to 53 bits.
-    const int shift = 64 - __builtin_clzll(high);
-    std::uint64_t kept = high << (64 - shift) | low >> shift;
-    const std::uint64_t rest = low & ((std::uint64_t{1} << shift) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-    kept += static_cast<std::uint64_t>(rest > half) | (static_cast<std::uint64_t>(rest == half) & kept);
-    const double significand = kept != 0 ? static_cast<double>(kept) : 18446744073709551616.0;
-    return significand * factor.Scale * kPowersOf2[shift];
+    return FromWord(std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+                    std::uint32_t{bytes[2]} << 8 | std::uint32_t{bytes[3]});
+  }
+  // word: the 4 bytes taken most significant first.
+  double FromWord(std::uint32_t word) const {
+    const double fraction = static_cast<double>(static_cast<std::int32_t>(word & 0xFFFFFF));
+    const double high = high_[word >> 24] * fraction;
+    const double low = low_[word >> 24] * fraction;
+    const double y = high + low;
+    const double remainder = (high - y) + low;
+    if (y + remainder * kMargin == y) return y;
+    return Rounded(word);
+  }
+  // FromWord of two samples side by side in the lanes of one vector, with
+  // each lane's operations those of FromWord: values gets the doubles of the
+  // lanes whose mask is all ones; a lane of 0 needs the exact way, which
+  // FromWord then takes.
+  typedef double TPair __attribute__((vector_size(16)));
+  typedef std::int64_t TPairMask __attribute__((vector_size(16)));
+  TPairMask FromWords(std::uint32_t first, std::uint32_t second, TPair& values) const {
+    const TPair fraction = {static_cast<double>(static_cast<std::int32_t>(first & 0xFFFFFF)),
+                            static_cast<double>(static_cast<std::int32_t>(second & 0xFFFFFF))};
+    const TPair high = TPair{high_[first >> 24], high_[second >> 24]} * fraction;
+    const TPair low = TPair{low_[first >> 24], low_[second >> 24]} * fraction;
+    values = high + low;
+    const TPair remainder = (high - values) + low;
+    return values + remainder * TPair{kMargin, kMargin} == values;
   }
 
 private:
   struct TFactor {
     std::uint64_t Significand = 0; // of the power times 2^-24, top bit set
     double Scale = 0;              // its power of two, with the sign
-    double Zero = 0;               // 0 with the sign
   };
-  static constexpr double kPowersOf2[25] = {1.0,       2.0,       4.0,       8.0,       16.0,       32.0,      64.0,
-                                             128.0,     256.0,     512.0,     1024.0,    2048.0,     4096.0,    8192.0,
-                                             16384.0,   32768.0,   65536.0,   131072.0,  262144.0,   524288.0,  1048576.0,
-                                             2097152.0, 4194304.0, 8388608.0, 16777216.0};
-  // Indexed by the first byte: sign and excess-64 exponent.
+  static constexpr double kMargin = 1.0 + 1.0 / 256;
+  // The product formed and rounded in integers (out of line: it is rare).
+  double Rounded(std::uint32_t word) const;
+  // Indexed by the first byte: sign and excess-64 exponent. The top 29 bits
+  // of the significand and the 35 below, each times its power of two, with
+  // the sign (two arrays: the byte indexes a double as it is).
+  double high_[256] = {};
+  double low_[256] = {};
   TFactor factors_[256];
 };
 // The 4 IBM bytes WriteIbmFloat writes for x.

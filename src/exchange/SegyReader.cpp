@@ -153,9 +153,10 @@ std::int32_t ListedFormatCode(std::int32_t item) {
 
 // A value of a sample read one by one: out of range or not a number is 0,
 // a tiny value is 0.
-float CleanSample(double v, float scaling) {
-  if (!(v > -1e20 && v < 1e20)) return 0.0f;
-  if (std::fabs(v) < 1e-20) v = 0.0;
+float CleanSample(double v, double scaling) {
+  const double magnitude = std::fabs(v);
+  if (!(magnitude < 1e20)) return 0.0f;
+  if (magnitude < 1e-20) v = 0.0;
   return static_cast<float>(v * scaling);
 }
 
@@ -200,19 +201,51 @@ const TIbmFloatTable& IbmTable() {
   return table;
 }
 
+// The IBM samples four at a time, as two pairs of the conversion's lanes: a
+// block of four that the lanes cannot settle, with a sample for the exact
+// conversion or outside CleanSample's [1e-20, 1e20), goes one by one, as do
+// the last samples of the trace.
+template <bool BigEndian>
+void DecodeIbmFloats(const unsigned char* raw, int count, float* out, double scaling) {
+  typedef TIbmFloatTable::TPair TPair;
+  typedef TIbmFloatTable::TPairMask TMask;
+  typedef float TFloats __attribute__((vector_size(8)));
+  const TIbmFloatTable& ibm = IbmTable();
+  const TPair scale = {scaling, scaling};
+  const auto plain = [](TPair v) {
+    const auto magnitude = reinterpret_cast<TPair>(reinterpret_cast<TMask>(v) & INT64_MAX);
+    return (magnitude < TPair{1e20, 1e20}) & (magnitude >= TPair{1e-20, 1e-20});
+  };
+  int i = 0;
+  for (; i + 3 < count; i += 4) {
+    const unsigned char* p = raw + static_cast<std::size_t>(i) * 4;
+    const std::uint32_t words[4] = {UInt32At(p, 1, BigEndian), UInt32At(p, 5, BigEndian),
+                                    UInt32At(p, 9, BigEndian), UInt32At(p, 13, BigEndian)};
+    TPair v0, v1;
+    const TMask settled = ibm.FromWords(words[0], words[1], v0) & ibm.FromWords(words[2], words[3], v1) &
+                          plain(v0) & plain(v1);
+    if ((settled[0] & settled[1]) != 0) {
+      const TFloats f0 = __builtin_convertvector(v0 * scale, TFloats);
+      const TFloats f1 = __builtin_convertvector(v1 * scale, TFloats);
+      std::memcpy(out + i + 1, &f0, sizeof f0);
+      std::memcpy(out + i + 3, &f1, sizeof f1);
+    } else {
+      for (int k = 0; k < 4; ++k)
+        out[i + k + 1] = CleanSample(ibm.FromWord(words[k]), scaling);
+    }
+  }
+  for (; i < count; ++i)
+    out[i + 1] = CleanSample(ibm.FromWord(UInt32At(raw + static_cast<std::size_t>(i) * 4, 1, BigEndian)), scaling);
+}
+
 // The 4-byte floating-point samples: IBM, or IEEE in either byte order.
 void DecodeFloats(const unsigned char* raw, int count, float* out, const TSampleDecoding& d) {
   const float scaling = d.Scaling;
-  if (d.Ibm && d.Swap) {
-    const TIbmFloatTable& ibm = IbmTable();
-    DecodeEach<4>(raw, count, out, [&](const unsigned char* p) { return CleanSample(ibm(p), scaling); });
-  } else if (d.Ibm) {
-    const TIbmFloatTable& ibm = IbmTable();
-    DecodeEach<4>(raw, count, out, [&](const unsigned char* p) {
-      const unsigned char bigEndian[4] = {p[3], p[2], p[1], p[0]};
-      return CleanSample(ibm(bigEndian), scaling);
-    });
-  } else if (d.FastFloat)
+  if (d.Ibm && d.Swap)
+    DecodeIbmFloats<true>(raw, count, out, scaling);
+  else if (d.Ibm)
+    DecodeIbmFloats<false>(raw, count, out, scaling);
+  else if (d.FastFloat)
     DecodeEach<4>(raw, count, out, [&](const unsigned char* p) { return FloatFromBytes(p, false) * scaling; });
   else if (!d.Swap)
     DecodeEach<4>(raw, count, out,

@@ -231,6 +231,39 @@ TEST(RawValues, IbmFloatTableGivesTheSingleConversionsBits) {
     }
 }
 
+// Every fraction of a few first bytes (both signs, exponents near the
+// smallest and the largest) gives the single conversion's bits, one sample
+// at a time and in the lanes of a pair (even fractions in the first, odd in
+// the second). Their products include some near a midpoint of the double
+// grid, which a lane leaves to the exact way.
+TEST(RawValues, IbmFloatTableGivesTheSingleConversionsBitsForEveryFraction) {
+  const TIbmFloatTable table(kLn16);
+  const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  int unsettled = 0;
+  for (const std::uint32_t first : {0x01u, 0x40u, 0x41u, 0x45u, 0xC2u, 0x7Eu}) {
+    int wrong = 0;
+    for (std::uint32_t f = 0; f < (1u << 24); f += 2) {
+      const std::uint32_t even = first << 24 | f, odd = even + 1;
+      const std::array<unsigned char, 4> bytes[2] = {
+          {static_cast<unsigned char>(first), static_cast<unsigned char>(f >> 16), static_cast<unsigned char>(f >> 8),
+           static_cast<unsigned char>(f)},
+          {static_cast<unsigned char>(first), static_cast<unsigned char>(f >> 16), static_cast<unsigned char>(f >> 8),
+           static_cast<unsigned char>(f + 1)}};
+      const double expected[2] = {IbmFloatToDouble(bytes[0].data(), kLn16),
+                                  IbmFloatToDouble(bytes[1].data(), kLn16)};
+      wrong += !same(table(bytes[0].data()), expected[0]) + !same(table(bytes[1].data()), expected[1]);
+      TIbmFloatTable::TPair lanes;
+      const TIbmFloatTable::TPairMask settled = table.FromWords(even, odd, lanes);
+      for (int k = 0; k < 2; ++k) {
+        unsettled += settled[k] != -1;
+        wrong += settled[k] == -1 && !same(lanes[k], expected[k]);
+      }
+    }
+    EXPECT_EQ(wrong, 0) << "first byte " << first;
+  }
+  EXPECT_GT(unsettled, 0);
+}
+
 TEST(RawValues, EncodeIbmFloatOfKnownValues) {
   struct Case {
     double x;

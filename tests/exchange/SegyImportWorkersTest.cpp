@@ -152,24 +152,29 @@ TEST_F(SegyImportWorkersTest, ProfilesAreThoseOfTheOneThreadRun) {
 }
 
 // The samples of the profile, read back, are the single IBM conversion of
-// each sample, cleaned as the reader cleans (out of range or tiny is 0).
+// each sample, cleaned as the reader cleans (out of range or tiny is 0), in
+// either byte order of the file.
 TEST_F(SegyImportWorkersTest, IbmSamplesAreThoseOfTheSingleConversion) {
-  const TCase c{"IBM", 1, true, 75, 24, 3};
-  for (int workers : {1, 3}) {
-    Import(c, workers);
-    const std::vector<TWrittenTrace> traces = ImportedTraces();
-    ASSERT_EQ(traces.size(), static_cast<std::size_t>(c.Traces));
-    for (int t = 1; t <= c.Traces; ++t) {
-      const Bytes raw = SampleBytes(c, t);
-      for (int i = 0; i < c.Samples; ++i) {
-        double v = IbmFloatToDouble(raw.data() + 4 * i, std::log(16.0));
-        if (!(v > -1e20 && v < 1e20) || std::fabs(v) < 1e-20) v = 0.0;
-        const float expected = static_cast<float>(v * Header.InputScaling);
-        const float got = traces[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i)];
-        ASSERT_EQ(std::memcmp(&got, &expected, 4), 0) << workers << " trace " << t << " sample " << i + 1;
+  for (const TCase& c :
+       {TCase{"IBM big-endian", 1, true, 75, 24, 3}, TCase{"IBM little-endian", 1, false, 75, 24, 3}})
+    for (int workers : {1, 3}) {
+      Import(c, workers);
+      const std::vector<TWrittenTrace> traces = ImportedTraces();
+      ASSERT_EQ(traces.size(), static_cast<std::size_t>(c.Traces));
+      for (int t = 1; t <= c.Traces; ++t) {
+        TCase bigEndian = c;
+        bigEndian.Big = true;
+        const Bytes raw = SampleBytes(bigEndian, t);
+        for (int i = 0; i < c.Samples; ++i) {
+          double v = IbmFloatToDouble(raw.data() + 4 * i, std::log(16.0));
+          if (!(v > -1e20 && v < 1e20) || std::fabs(v) < 1e-20) v = 0.0;
+          const float expected = static_cast<float>(v * Header.InputScaling);
+          const float got = traces[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i)];
+          ASSERT_EQ(std::memcmp(&got, &expected, 4), 0)
+              << c.Name << ", " << workers << " trace " << t << " sample " << i + 1;
+        }
       }
     }
-  }
 }
 
 // With the NaN check every NaN sample of the file is 0 in the profile, the
