@@ -13,6 +13,7 @@
 #include "model/Settings.h"
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
+#include "platform/LargeBuffer.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
@@ -34,6 +35,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <span>
 
 // --- which road runs a step ---
 
@@ -467,26 +469,21 @@ constexpr std::int64_t kBatchBytes = 4 << 20;
 // One trace between reading and writing.
 struct TBatchTrace {
   TTraceHeaderRecord Header{};
-  std::vector<float> Input, Output;
+  // In the batch's buffer.
+  std::span<float> Input, Output;
   bool Known = true;
   bool OwnScale = false;
 };
 
 // A trace buffer of zeros that costs nothing until it is written: the pages
-// of a calloc this large come zero from the system, and the pages beyond the
-// step's reach are never touched.
+// beyond the step's reach are never touched.
 class TZeroTraceBuffer {
 public:
-  TZeroTraceBuffer() : data_(static_cast<float*>(std::calloc(kFilterArraySize, sizeof(float)))) {
-    if (data_ == nullptr) throw std::bad_alloc();
-  }
-  ~TZeroTraceBuffer() { std::free(data_); }
-  TZeroTraceBuffer(const TZeroTraceBuffer&) = delete;
-  TZeroTraceBuffer& operator=(const TZeroTraceBuffer&) = delete;
-  float* data() const { return data_; }
+  TZeroTraceBuffer() : block_(sizeof(float) * kFilterArraySize) {}
+  float* data() const { return static_cast<float*>(block_.data()); }
 
 private:
-  float* data_;
+  platform::TLargeBuffer block_;
 };
 
 // The buffers a worker filters in, as the run's own: zero beyond what the
@@ -573,6 +570,7 @@ void CopyReferenceTrace(const TFilterArray& from, float* to) {
 // The traces of one batch between reading and writing (Count from First),
 // and the trace where the input ended before its last (0: none).
 struct TBatch {
+  platform::TLargeBuffer Samples{0};
   std::vector<TBatchTrace> Traces;
   std::int32_t First = 0;
   std::int32_t Count = 0;
@@ -624,12 +622,19 @@ TTraceEnd WriteBatch(TFilterLoopRun& run, TBatch& batch) {
   return TTraceEnd::CutShort;
 }
 
+// The traces' samples in one zeroed block: megabytes that a fresh
+// allocation per trace would fault in page by page at every run.
 TBatch EmptyBatch(const TFilterLoopRun& run, std::int32_t size) {
   TBatch b;
+  const std::size_t input = static_cast<std::size_t>(run.InputSamples) + 1;
+  const std::size_t output = static_cast<std::size_t>(OutputSamples()) + 1;
+  b.Samples = platform::TLargeBuffer(sizeof(float) * (input + output) * static_cast<std::size_t>(size));
+  float* at = static_cast<float*>(b.Samples.data());
   b.Traces.resize(static_cast<std::size_t>(size));
   for (TBatchTrace& t : b.Traces) {
-    t.Input.assign(static_cast<std::size_t>(run.InputSamples) + 1, 0.0f);
-    t.Output.assign(static_cast<std::size_t>(OutputSamples()) + 1, 0.0f);
+    t.Input = {at, input};
+    t.Output = {at + input, output};
+    at += input + output;
   }
   return b;
 }

@@ -1,0 +1,62 @@
+#include "platform/LargeBuffer.h"
+
+#include <cstdint>
+#include <new>
+#include <utility>
+
+#include <sys/mman.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+std::size_t RoundUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1) / to * to; }
+
+} // namespace
+
+TLargeBuffer::TLargeBuffer(std::size_t bytes) : size_(bytes) {
+  if (bytes == 0) return;
+  // An anonymous mapping is zero, and a page costs nothing until it is
+  // touched; a block of large pages gets room to start on their boundary.
+  const bool large = bytes >= kLargePage;
+  const std::size_t used = large ? RoundUp(bytes, kLargePage) : bytes;
+  mapped_ = large ? used + kLargePage : used;
+  mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapping_ == MAP_FAILED) {
+    mapping_ = nullptr;
+    mapped_ = size_ = 0;
+    throw std::bad_alloc();
+  }
+  data_ = mapping_;
+  if (!large) return;
+  data_ = reinterpret_cast<void*>(RoundUp(reinterpret_cast<std::uintptr_t>(mapping_), kLargePage));
+  // Only a hint: without large pages the block takes small ones.
+  ::madvise(data_, used, MADV_HUGEPAGE);
+}
+
+TLargeBuffer::~TLargeBuffer() { Release(); }
+
+TLargeBuffer::TLargeBuffer(TLargeBuffer&& other) noexcept
+    : mapping_(std::exchange(other.mapping_, nullptr)), mapped_(std::exchange(other.mapped_, 0)),
+      data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+TLargeBuffer& TLargeBuffer::operator=(TLargeBuffer&& other) noexcept {
+  if (this != &other) {
+    Release();
+    mapping_ = std::exchange(other.mapping_, nullptr);
+    mapped_ = std::exchange(other.mapped_, 0);
+    data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void TLargeBuffer::Release() {
+  if (mapping_ != nullptr) ::munmap(mapping_, mapped_);
+  mapping_ = data_ = nullptr;
+  mapped_ = size_ = 0;
+}
+
+} // namespace platform

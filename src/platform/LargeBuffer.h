@@ -1,0 +1,35 @@
+// A zeroed block of memory for the working buffers of a long run (the trace
+// batches between reading and writing, a worker's filter buffers): fresh
+// from the system at every run rather than from the heap, which zeroes and
+// so touches every page of what it hands out again; a page costs nothing
+// until it is touched, and a block of 2 MiB or more takes large pages
+// where the system offers them, so that the first touch of a few megabytes
+// costs a few page faults instead of one per 4 KiB.
+#pragma once
+#include <cstddef>
+
+namespace platform {
+
+class TLargeBuffer {
+public:
+  // Throws std::bad_alloc when the memory is not there.
+  explicit TLargeBuffer(std::size_t bytes);
+  ~TLargeBuffer();
+  TLargeBuffer(TLargeBuffer&& other) noexcept;
+  TLargeBuffer& operator=(TLargeBuffer&& other) noexcept;
+  TLargeBuffer(const TLargeBuffer&) = delete;
+  TLargeBuffer& operator=(const TLargeBuffer&) = delete;
+
+  void* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+private:
+  void Release();
+
+  void* mapping_ = nullptr;
+  std::size_t mapped_ = 0;
+  void* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/LargeBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Blocks below and above the large-page size come zeroed and writable over
+// their whole length, a large one starts on a large-page boundary, and a
+// moved block leaves the source empty and is freed once.
+TEST(LargeBuffer, BlocksComeZeroedWritableAndMoveOnce) {
+  for (const std::size_t bytes : {std::size_t{1}, std::size_t{262148}, std::size_t{5} << 20}) {
+    SCOPED_TRACE(bytes);
+    platform::TLargeBuffer block(bytes);
+    ASSERT_NE(block.data(), nullptr);
+    EXPECT_EQ(block.size(), bytes);
+    auto* p = static_cast<unsigned char*>(block.data());
+    EXPECT_TRUE(std::all_of(p, p + bytes, [](unsigned char c) { return c == 0; }));
+    std::memset(p, 0xA5, bytes);
+    if (bytes >= std::size_t{2} << 20)
+      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % (std::size_t{2} << 20), 0u);
+    platform::TLargeBuffer moved(std::move(block));
+    EXPECT_EQ(block.data(), nullptr);
+    EXPECT_EQ(block.size(), 0u);
+    ASSERT_EQ(moved.data(), p);
+    EXPECT_EQ(p[bytes - 1], 0xA5);
+    block = std::move(moved);
+    EXPECT_EQ(block.data(), p);
+  }
+  platform::TLargeBuffer none(0);
+  EXPECT_EQ(none.data(), nullptr);
+}
+
+} // namespace
