@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FileFaults.h"
 #include "processing/ButterworthBandpass.h"
+#include "processing/NamedTraceFilter.h"
 #include "processing/TraceLoopWorkers.h"
 #include "signal/DisplayFilters.h"
 
@@ -171,6 +172,36 @@ TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
     EXPECT_TRUE(one.first == four.first) << step.Name << " option 8 = " << step.Option8;
   }
   EXPECT_TRUE(platform::Dialogs::Shown().empty());
+}
+
+// Every named filter of the table gives the same file, trace count and
+// messages with one worker and with four, whether it runs on the workers
+// or stays on the run's thread (a shorter profile: the table is long). The
+// noise step draws new noise at every run; filter value 4 of 0 keeps the
+// deconvolution's prewhitening noise out.
+TEST_F(TraceLoopWorkersTest, EveryNamedFilterWritesTheFileOfOneThread) {
+  filtersteptest::TImportedProfile p;
+  p.Traces = 40;
+  p.Samples = 301;
+  p.TimeIncrement = 2.0f;
+  p.Sample = [](int t, int i) {
+    return (t % 3 == 0 ? 900.0f : 30.0f) * std::sin(i * (0.05f + 0.002f * t)) + t;
+  };
+  ASSERT_NO_FATAL_FAILURE(filtersteptest::WriteImportedProfile(project + "/ROHDATA/LINE.DAT", p));
+  std::vector<std::string> names;
+  for (const auto& [name, entry] : TraceFilterTable().Names)
+    if (name != "add random noise") names.push_back(name);
+  ASSERT_GT(names.size(), 20u);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const TStepCase step{name.c_str(), {10, 50, 2, 0}};
+    const TRunResult one = RunStep(step, 1);
+    const TRunResult four = RunStep(step, 4);
+    EXPECT_EQ(one.Abort, four.Abort);
+    EXPECT_EQ(one.TraceCount, four.TraceCount);
+    EXPECT_TRUE(one.Bytes == four.Bytes);
+    EXPECT_EQ(one.Messages, four.Messages);
+  }
 }
 
 // The traces of the recursive band-pass and of the gain control, filtered
