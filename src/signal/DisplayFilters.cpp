@@ -174,8 +174,10 @@ static_assert(kAgcLanes == 8);
 typedef double TAgcQuad __attribute__((vector_size(32)));
 typedef std::int64_t TAgcQuadBits __attribute__((vector_size(32)));
 
-// The helpers are inlined into each clone of AgcGainLanes: they take that
-// clone's instructions, and no vector crosses between the two kinds.
+// The helpers are inlined into the bodies of the clones below, and the
+// bodies into each clone: they take that clone's instructions. A clone
+// hands its body pointers and numbers only, so that no vector crosses
+// between the two kinds of calling convention.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
 [[gnu::always_inline]] inline TAgcQuad QuadAt(const double* at) {
@@ -214,8 +216,8 @@ typedef std::int64_t TAgcQuadBits __attribute__((vector_size(32)));
 #else
 #define KORVEX_AGC_CLONES
 #endif
-KORVEX_AGC_CLONES void AgcGainLanes(const double* x, double* a, double* w, std::int64_t n, std::int64_t h,
-                                    double scaling, float maxGain) {
+[[gnu::always_inline]] inline void AgcGainLanesBody(const double* x, double* a, double* w, std::int64_t n,
+                                                    std::int64_t h, double scaling, float maxGain) {
   constexpr int L = kAgcLanes;
   auto lanes = [&](std::int64_t j) { return x + std::min(j, n) * L; };
   // The trace before sample 1 is the mean of its first h + 1 magnitudes.
@@ -253,6 +255,10 @@ KORVEX_AGC_CLONES void AgcGainLanes(const double* x, double* a, double* w, std::
       StoreQuad(w + at, GainedQuad(QuadAt(a + at), QuadAt(x + at), top[q], ceiling));
     }
 }
+KORVEX_AGC_CLONES void AgcGainLanes(const double* x, double* a, double* w, std::int64_t n, std::int64_t h,
+                                    double scaling, float maxGain) {
+  AgcGainLanesBody(x, a, w, n, h, scaling, maxGain);
+}
 typedef float TAgcFloatQuad __attribute__((vector_size(16)));
 
 // r[k] := r[k][0..3] as the columns: r[j][k] of the result is r[k][j].
@@ -269,7 +275,7 @@ typedef float TAgcFloatQuad __attribute__((vector_size(16)));
 
 // x[i * 8 + k] := input[k][i], i = 1..n, four samples of eight traces at a
 // time.
-KORVEX_AGC_CLONES void InterleaveLanes(const float* const* input, double* x, std::int64_t n) {
+[[gnu::always_inline]] inline void InterleaveLanesBody(const float* const* input, double* x, std::int64_t n) {
   constexpr int L = kAgcLanes;
   std::int64_t i = 1;
   for (; i + 3 <= n; i += 4)
@@ -288,9 +294,13 @@ KORVEX_AGC_CLONES void InterleaveLanes(const float* const* input, double* x, std
     for (int k = 0; k < L; ++k)
       x[i * L + k] = input[k][i];
 }
+KORVEX_AGC_CLONES void InterleaveLanes(const float* const* input, double* x, std::int64_t n) {
+  InterleaveLanesBody(input, x, n);
+}
 
 // output[k][i] := (float)w[i * 8 + k] for the first `traces` lanes.
-KORVEX_AGC_CLONES void DeinterleaveLanes(const double* w, float* const* output, int traces, std::int64_t n) {
+[[gnu::always_inline]] inline void DeinterleaveLanesBody(const double* w, float* const* output, int traces,
+                                                         std::int64_t n) {
   constexpr int L = kAgcLanes;
   std::int64_t i = 1;
   for (; i + 3 <= n; i += 4)
@@ -308,10 +318,13 @@ KORVEX_AGC_CLONES void DeinterleaveLanes(const double* w, float* const* output, 
     for (int k = 0; k < traces; ++k)
       output[k][i] = static_cast<float>(w[i * L + k]);
 }
+KORVEX_AGC_CLONES void DeinterleaveLanes(const double* w, float* const* output, int traces, std::int64_t n) {
+  DeinterleaveLanesBody(w, output, traces, n);
+}
 // r[i] := (float)(sums[i] > 0 ? x[i] * min(maxGain, top / sums[i]) : 0),
 // i = 1..n, as ApplyAgcGain forms it, four samples at a time.
-KORVEX_AGC_CLONES void GainFloatTrace(const double* sums, const float* x, float* r, std::int64_t n,
-                                      double top, float maxGain) {
+[[gnu::always_inline]] inline void GainFloatTraceBody(const double* sums, const float* x, float* r,
+                                                      std::int64_t n, double top, float maxGain) {
   const double ceiling = maxGain;
   std::int64_t i = 1;
   for (; i + 3 <= n; i += 4) {
@@ -327,6 +340,10 @@ KORVEX_AGC_CLONES void GainFloatTrace(const double* sums, const float* x, float*
     const double gain = std::min<double>(maxGain, top / ai);
     r[i] = static_cast<float>(ai > 0 ? x[i] * gain : 0.0);
   }
+}
+KORVEX_AGC_CLONES void GainFloatTrace(const double* sums, const float* x, float* r, std::int64_t n,
+                                      double top, float maxGain) {
+  GainFloatTraceBody(sums, x, r, n, top, maxGain);
 }
 #pragma GCC diagnostic pop
 
