@@ -25,6 +25,7 @@
 #include "processing/OutputTraceHeader.h"
 #include "processing/PhaseAlignment.h"
 #include "processing/ButterworthBandpass.h"
+#include "processing/GainCurveSteps.h"
 #include "processing/RoutineTable.h"
 #include "processing/SpectraFilters.h"
 #include "processing/TraceFilterLoopSteps.h"
@@ -553,9 +554,7 @@ void FilterSideBySide(const TFilterLoopRun& run, TBatchTrace* traces, std::int32
     output[k] = t.Output.data();
   }
   if (g.StepName == "AGC-Gain")
-    // The first trace, filtered alone, has made a scaling of 0 a 1.
-    ApplyAgcGainTraces(count, input, output, run.InputSamples, g.StepFilterValue1, g.StepOption5,
-                       g.StepFilterValue4, g.StepFilterValue3, g.StepFilterValue2);
+    AgcGainStepTraces(count, input, output, run.InputSamples);
   else
     ButterworthBandpassTraces(count, input, forward, output, run.InputSamples, run.InputSamples,
                               Header.TimeIncrement * 0.001, g.StepFilterValue2, g.StepFilterValue1);

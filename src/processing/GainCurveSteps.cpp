@@ -78,6 +78,12 @@ void DistanceDecayStep(TTraceFilterCall& c) {
 
 } // namespace
 
+void AgcGainStepTraces(std::int32_t traces, const float* const* input, float* const* output, std::int32_t n) {
+  const TStepGlobals& g = StepGlobals;
+  ApplyAgcGainTraces(traces, input, output, n, g.StepFilterValue1, g.StepOption5, g.StepFilterValue4,
+                     g.StepFilterValue3, g.StepFilterValue2);
+}
+
 void AddGainCurveTraceFilters(TTraceFilterTable& table) {
   auto& t = table.Names;
   t["AGC-Gain"] = {AgcGainStep};

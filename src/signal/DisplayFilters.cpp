@@ -135,10 +135,6 @@ bool SumAbsoluteAmplitudes(const std::string& dataFileName, std::vector<double>&
   return whole;
 }
 
-} // namespace
-
-namespace {
-
 // The window of the gain control in samples (at least 2 to gain anything).
 std::int64_t AgcWindowSamples(float windowLength) {
   return platform::Round(static_cast<long double>(windowLength) / Header.TimeIncrement);
@@ -161,10 +157,6 @@ void NormalizeAgcResult(float* result, std::int64_t n, float maxNormalizeValue) 
       result[i] = maxNormalizeValue * result[i] / r;
 }
 
-} // namespace
-
-namespace {
-
 // One lane per trace; each lane takes the operations ApplyAgcGain takes
 // for its trace, in the same order, so that the bytes are the same. The
 // window sum runs from sample to sample and waits on itself; side by side,
@@ -178,8 +170,6 @@ typedef std::int64_t TAgcQuadBits __attribute__((vector_size(32)));
 // bodies into each clone: they take that clone's instructions. A clone
 // hands its body pointers and numbers only, so that no vector crosses
 // between the two kinds of calling convention.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
 [[gnu::always_inline]] inline TAgcQuad QuadAt(const double* at) {
   TAgcQuad v;
   std::memcpy(&v, at, sizeof v);
@@ -259,6 +249,7 @@ KORVEX_AGC_CLONES void AgcGainLanes(const double* x, double* a, double* w, std::
                                     double scaling, float maxGain) {
   AgcGainLanesBody(x, a, w, n, h, scaling, maxGain);
 }
+
 typedef float TAgcFloatQuad __attribute__((vector_size(16)));
 
 // r[k] := r[k][0..3] as the columns: r[j][k] of the result is r[k][j].
@@ -321,6 +312,7 @@ KORVEX_AGC_CLONES void InterleaveLanes(const float* const* input, double* x, std
 KORVEX_AGC_CLONES void DeinterleaveLanes(const double* w, float* const* output, int traces, std::int64_t n) {
   DeinterleaveLanesBody(w, output, traces, n);
 }
+
 // r[i] := (float)(sums[i] > 0 ? x[i] * min(maxGain, top / sums[i]) : 0),
 // i = 1..n, as ApplyAgcGain forms it, four samples at a time.
 [[gnu::always_inline]] inline void GainFloatTraceBody(const double* sums, const float* x, float* r,
@@ -345,7 +337,6 @@ KORVEX_AGC_CLONES void GainFloatTrace(const double* sums, const float* x, float*
                                       double top, float maxGain) {
   GainFloatTraceBody(sums, x, r, n, top, maxGain);
 }
-#pragma GCC diagnostic pop
 
 } // namespace
 
