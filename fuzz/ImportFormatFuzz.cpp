@@ -1,6 +1,8 @@
-// One import format (KORVEX_FUZZ_FORMAT, its code) read whole by the import
-// engine without writing a profile: header phase, every trace, and the side
-// file (.DZX, .CSV or the PulseEkko .HD) when the input carries one.
+// One import format read whole by the import engine without writing a
+// profile: header phase, every trace, and the side file (.DZX, .CSV or the
+// PulseEkko .HD) when the input carries one. The format's code comes from the
+// environment (KORVEX_FUZZ_FORMAT), so that one program serves every format;
+// scripts/fuzz.sh runs it once per code of fuzz/CMakeLists.txt.
 #include "FuzzEntry.h"
 
 #include "HpNetworkBytes.h"
@@ -12,25 +14,33 @@
 #include "PulseEkkoBytes.h"
 #include "Seg2Bytes.h"
 #include "SegyBytes.h"
-#include "SonarBytes.h"
 #include "SeismographBytes.h"
+#include "SonarBytes.h"
 
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReaderState.h"
 #include "model/Settings.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
-
-#ifndef KORVEX_FUZZ_FORMAT
-#error "KORVEX_FUZZ_FORMAT names the import format code"
-#endif
 
 namespace fuzzing {
 
 namespace {
 
-constexpr std::int32_t kFormat = KORVEX_FUZZ_FORMAT;
+std::int32_t FormatOfEnvironment() {
+  const char* text = std::getenv("KORVEX_FUZZ_FORMAT");
+  const int code = text ? std::atoi(text) : 0;
+  if (code <= 0) {
+    std::fprintf(stderr, "KORVEX_FUZZ_FORMAT must name the import format code\n");
+    std::abort();
+  }
+  return code;
+}
+
+const std::int32_t kFormat = FormatOfEnvironment();
 
 struct TFileNames {
   const char* Main;

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""Checks the includes of src/ against the layer table cmake/layers.txt.
+"""Checks the includes of src/ against the folder graph cmake/layers.txt.
 
-Fails (exit 1) when a file includes a header of a folder its own folder is
-not built on, when a folder under src/ is missing from the table, or when the
-table has a cycle. Usage: check-layers.py [SOURCE_ROOT]
+Fails (exit 1) when a file includes a header of a folder its own line does
+not name, when a line names a folder that no file of its folder includes
+(a folder without source files is not held to that yet), when a folder under
+src/ is missing from the table, or when the table has a cycle.
+Usage: check-layers.py [SOURCE_ROOT]
 """
 import os
 import re
@@ -47,16 +49,6 @@ def find_cycle(uses):
     return None
 
 
-def closure(uses, folder):
-    seen, todo = set(), list(uses.get(folder, []))
-    while todo:
-        f = todo.pop()
-        if f not in seen:
-            seen.add(f)
-            todo.extend(uses.get(f, []))
-    return seen
-
-
 def folder_of(rel, folders):
     best = None
     for f in folders:
@@ -76,7 +68,8 @@ def main():
     cycle = find_cycle(uses)
     if cycle:
         problems.append('layers.txt: cycle ' + ' -> '.join(cycle))
-    allowed = {f: closure(uses, f) for f in uses}
+    used = {f: set() for f in uses}
+    with_sources = set()
     include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
     for dirpath, _, files in os.walk(src):
         for name in sorted(files):
@@ -91,20 +84,29 @@ def main():
             if own is None:
                 problems.append(f'src/{rel}: its folder is not in cmake/layers.txt')
                 continue
+            with_sources.add(own)
             for number, line in enumerate(open(path, encoding='utf-8', errors='replace'), 1):
                 m = include.match(line)
                 if not m:
                     continue
                 target = folder_of(m.group(1), uses)
-                if target is None or target == own or target in allowed[own]:
+                if target is None or target == own:
                     continue
-                problems.append(f'src/{rel}:{number}: {own} may not include {m.group(1)} ({target} is not below it)')
+                if target in uses[own]:
+                    used[own].add(target)
+                    continue
+                problems.append(f'src/{rel}:{number}: {own} may not include {m.group(1)} '
+                                f'(its line in cmake/layers.txt does not name {target})')
+    for folder in sorted(with_sources):
+        for b in uses[folder]:
+            if b not in used[folder]:
+                problems.append(f'layers.txt: {folder} names {b}, which no file of {folder} includes')
     for p in problems:
         print(p)
     if problems:
         print(f'layer check: {len(problems)} problem(s); see cmake/layers.txt')
         return 1
-    print('layer check: includes follow cmake/layers.txt')
+    print('layer check: the includes are the graph of cmake/layers.txt')
     return 0
 
 

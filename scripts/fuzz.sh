@@ -26,25 +26,35 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=cl
   -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_all
 
-targets=$(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -executable -printf '%f\n' | sort)
+# One run a target; fuzz_import runs once per import format code
+# (fuzz/CMakeLists.txt writes the list), each run named import_<code>.
+runs=$(find "$build/fuzz" -maxdepth 1 -type f -name 'fuzz_*' -executable ! -name fuzz_import -printf '%f\n' | sort)
+if [ -x "$build/fuzz/fuzz_import" ]; then
+  runs="$runs $(sed 's/^/fuzz_import:/' "$build/fuzz/import-formats.txt")"
+fi
 jobs="$(nproc)"
 run_one() {
-  local target="$1" seconds="$2" build="$3"
-  local work="$build/fuzz-run/$target" findings="$build/findings/$target"
+  local run="$1" seconds="$2" build="$3"
+  local target="${run%%:*}" code="" name
+  [ "$target" != "$run" ] && code="${run#*:}"
+  name="${target#fuzz_}"
+  [ -n "$code" ] && name="import_$code"
+  local work="$build/fuzz-run/$name" findings="$build/findings/$name"
   rm -rf "$work" && mkdir -p "$work/corpus" "$findings"
+  export KORVEX_FUZZ_FORMAT="$code"
   KORVEX_FUZZ_SEEDS="$work/corpus" "$build/fuzz/$target" >/dev/null 2>&1
   if QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0:abort_on_error=0 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     "$build/fuzz/$target" "$work/corpus" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" -print_final_stats=0 >"$work/log" 2>&1; then
-    echo "fuzz: $target ok"
+    echo "fuzz: $name ok"
   else
-    echo "fuzz: $target FOUND A FAULT (input in $findings):"
+    echo "fuzz: $name FOUND A FAULT (input in $findings):"
     tail -n 40 "$work/log"
     return 1
   fi
 }
 export -f run_one
 status=0
-printf '%s\n' $targets | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" || status=1
+printf '%s\n' $runs | xargs -P "$jobs" -I{} bash -c 'run_one "$@"' _ {} "$seconds" "$build" || status=1
 exit $status

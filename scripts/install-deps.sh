@@ -4,7 +4,7 @@
 set -euo pipefail
 packages=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-liberation
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          python3-scipy python3-numpy clang libclang-rt-14-dev
+          python3-scipy python3-numpy clang libclang-rt-14-dev lld
           libproj-dev proj-bin pkg-config python3-segyio python3-skimage gpsbabel
           poppler-utils qt6-image-formats-plugins libxml2-utils gdal-bin ffmpeg
           python3-pil libhdf5-dev hdf5-tools python3-h5py python3-ezdxf)

@@ -5,6 +5,8 @@
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
+#include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
@@ -559,3 +561,12 @@ void RunScroll(bool horizontal, int box, TScrollCode code, int position) {
 
 void HorScrollBarScroll(int box, TScrollCode code, int position) { RunScroll(true, box, code, position); }
 void VerScrollBarScroll(int box, TScrollCode code, int position) { RunScroll(false, box, code, position); }
+
+void CopyPlotSettingsToBoxes() {
+  auto& s = DataAnalysisState;
+  s.Kor3DManualRange = Header.ManualPlotRange;
+  s.Kor3DShowRightAxis = PlotSettings.ShowDepthAxis;
+  s.Kor3DShowAxis = PlotSettings.ShowAxis;
+  s.Kor3DPaletteIndex = Palettes.ColorPaletteIndex;
+  PlotOptionsGlobals.OverlayPaletteIndex = Palettes.ColorPaletteIndex;
+}

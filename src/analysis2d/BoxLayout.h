@@ -282,3 +282,8 @@ inline void VerScrollBar1Scroll(TScrollCode code, int position) { VerScrollBarSc
 inline void VerScrollBar2Scroll(TScrollCode code, int position) { VerScrollBarScroll(2, code, position); }
 inline void VerScrollBar3Scroll(TScrollCode code, int position) { VerScrollBarScroll(3, code, position); }
 inline void VerScrollBar4Scroll(TScrollCode code, int position) { VerScrollBarScroll(4, code, position); }
+
+// The plot flags just read from the settings file handed to the copies that
+// the 2D window's activation and the 3D tools take them from: manual range,
+// right axis, axis and the palette.
+void CopyPlotSettingsToBoxes();

@@ -4,16 +4,16 @@
 #include "analysis2d/CoreDrawing.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/PickCommands.h"
-#include "datafile/FileNameRoutines.h"
-#include "platform/Paths.h"
-#include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
+#include "datafile/FileNameRoutines.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "interpretation/CoreFiles.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 

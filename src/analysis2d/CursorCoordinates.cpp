@@ -1,10 +1,10 @@
 #include "analysis2d/CursorCoordinates.h"
 
 #include "analysis2d/DataAnalysisState.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
@@ -226,24 +226,6 @@ void PixelToDataAndAmplitude(int x, int y, int w, double& xValue, double& yValue
   if (!cmp && ReadOutNeedsAmplitude()) AmplitudeReadOut(w, distance, time, amplitude, secondValue);
   if (PlotSettings.ElevationAxis && PlotSettings.ElevationAxisEnabled && !PlotSettings.Rotate90Degree)
     depth = ElevationReferenceValue() - depth;
-}
-
-bool ReadTraceSampleAndDistance(const std::string& dataFile, std::int32_t trace, std::int32_t sample,
-                                double& distance, float& amplitude) {
-  distance = 0;
-  amplitude = 0;
-  if (trace < 1 || sample < 1 || sample > Header.SamplesPerTrace || sample > kMaxSamples) return false;
-  platform::TBinaryFile file(dataFile);
-  const int length = TraceRecordLength();
-  if (length <= 0 || !file.OpenRead(length)) return false;
-  if (trace > FileSize64(file)) return false;
-  Seek64(file, trace - 1);
-  if (file.IOResult() != 0) return false;
-  ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
-  if (TraceIo.TraceReadShort) return false;
-  distance = TraceIo.TraceHeader().Distance;
-  amplitude = TraceIo.TraceSamples[static_cast<std::size_t>(sample)];
-  return true;
 }
 
 namespace {

@@ -63,13 +63,6 @@ void DataToPixel(std::int32_t& x, std::int32_t& y, int w, double distance, doubl
 void PixelToDataAndAmplitude(int x, int y, int w, double& xValue, double& yValue, double& distance,
                              double& time, double& depth, float& amplitude, double& secondValue);
 
-// Reads trace `trace` (1-based) of dataFile with the current header into
-// TraceHeader and TraceSamples; amplitude := sample `sample`, distance := the
-// trace header's distance. Outside the file, or a file that cannot be read:
-// 0 for both and false.
-bool ReadTraceSampleAndDistance(const std::string& dataFile, std::int32_t trace, std::int32_t sample,
-                                double& distance, float& amplitude);
-
 // Draws trace MoveTraceNumber of the primary line into box 1 at the time
 // shift MoveTraceShift; unless firstPlot the drawing at
 // MoveTracePreviousShift is erased first (not-xor pen). The caller updates

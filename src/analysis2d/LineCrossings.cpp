@@ -1,8 +1,8 @@
 #include "analysis2d/LineCrossings.h"
 
 #include "analysis2d/DataAnalysisState.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/PickDrawing.h"

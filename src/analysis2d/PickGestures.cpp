@@ -8,15 +8,15 @@
 #include "analysis2d/PhaseFollower.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PickTools.h"
-#include "analysis2d/SlotHeader.h"
 #include "analysis2d/ThreeComponentPanel.h"
 #include "analysis2d/ThreeDPickDisplay.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
-#include "model/PlotWindowState.h"
 #include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 #include "model/Settings.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/PickCommands.h"
-#include "analysis2d/SlotHeader.h"
 #include "base/NumberText.h"
+#include "datafile/SlotHeader.h"
 #include "interpretation/PhaseCorrection.h"
 #include "interpretation/PickInterpolation.h"
 #include "model/HeaderGlobals.h"

@@ -2,9 +2,9 @@
 
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/SlotDrawing.h"
-#include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
 #include "graphics/Palettes.h"
 #include "model/DisplayWindows.h"
 #include "model/LayerCodeTable.h"

@@ -1,11 +1,11 @@
 #include "analysis2d/ThreeComponentSave.h"
 
-#include "analysis2d/SlotHeader.h"
 #include "base/NumberText.h"
 #include "base/TextRoutines.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"

@@ -2,10 +2,10 @@
 
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/PickCommands.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/PickDrawing.h"

@@ -1,9 +1,9 @@
 #include "analysis2d/TraceWindow.h"
 
 #include "analysis2d/CursorCoordinates.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/Canvas.h"
 #include "graphics/TraceDrawing.h"

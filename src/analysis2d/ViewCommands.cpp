@@ -4,11 +4,12 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/MouseGestures.h"
 #include "analysis2d/PlotScaleZoom.h"
-#include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
+#include "base/TextRoutines.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/PlotOptionsState.h"
@@ -159,19 +160,6 @@ bool SetAdjustTraceGain(bool on) {
   return true;
 }
 
-std::string DefaultRealText(double value) {
-  char digits[64];
-  const auto r =
-      std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 14);
-  std::string text(digits, r.ptr);
-  const auto e = text.find('e');
-  if (e == std::string::npos) return text;
-  const std::string mantissa = text.substr(0, e);
-  const int exponent = std::atoi(text.c_str() + e + 1);
-  std::string exp = std::to_string(std::abs(exponent));
-  exp.insert(0, 4 - std::min<std::size_t>(4, exp.size()), '0');
-  return (value < 0 ? "-" : " ") + mantissa + "E" + (exponent < 0 ? "-" : "+") + exp;
-}
 
 bool AmplitudeSumLines(const std::string& dataFile, std::vector<std::string>& lines) {
   lines.clear();

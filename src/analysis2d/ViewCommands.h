@@ -59,6 +59,3 @@ bool sum1Click();
 // The mean absolute sample of every trace of dataFile (current header)
 // as the lines of that file; false when the file cannot be read whole.
 bool AmplitudeSumLines(const std::string& dataFile, std::vector<std::string>& lines);
-// A number in the default real format: sign or blank, one digit, point, 14
-// decimals, "E", exponent sign and four exponent digits (23 characters).
-std::string DefaultRealText(double value);

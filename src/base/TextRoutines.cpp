@@ -1,6 +1,9 @@
 #include "base/TextRoutines.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cmath>
+#include <charconv>
 
 namespace {
 
@@ -108,4 +111,18 @@ bool FindTextEnd(const std::string& text, const std::string& pattern, std::int32
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
   return !a.empty() && a.size() == b.size() && UpperCaseAnsi(a) == UpperCaseAnsi(b);
+}
+
+std::string DefaultRealText(double value) {
+  char digits[64];
+  const auto r =
+      std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::scientific, 14);
+  std::string text(digits, r.ptr);
+  const auto e = text.find('e');
+  if (e == std::string::npos) return text;
+  const std::string mantissa = text.substr(0, e);
+  const int exponent = std::atoi(text.c_str() + e + 1);
+  std::string exp = std::to_string(std::abs(exponent));
+  exp.insert(0, 4 - std::min<std::size_t>(4, exp.size()), '0');
+  return (value < 0 ? "-" : " ") + mantissa + "E" + (exponent < 0 ? "-" : "+") + exp;
 }

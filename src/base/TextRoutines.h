@@ -59,3 +59,7 @@ inline bool HasValueText(const std::string& text) { return !text.empty() && text
 inline std::int32_t BooleanToInteger(bool b) { return b ? 1 : 0; }
 // Integer settings used as check flags.
 inline bool IntegerIsOne(std::int32_t n) { return n == 1; }
+
+// A number in the default real format: sign or blank, one digit, point, 14
+// decimals, "E", exponent sign and four exponent digits (23 characters).
+std::string DefaultRealText(double value);

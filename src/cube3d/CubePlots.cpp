@@ -1,8 +1,8 @@
 #include "cube3d/CubePlots.h"
 
-#include "analysis2d/SlotHeader.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "platform/Rounding.h"
 

@@ -1,6 +1,5 @@
 #include "exchange/ImportRun.h"
 
-#include "analysis2d/DataAnalysisState.h"
 #include "base/NumberText.h"
 #include "base/TextRoutines.h"
 #include "base/ValueAndTimeRoutines.h"
@@ -244,7 +243,8 @@ void EndRun() {
 
 std::string DirectImportFile() {
   if (CompactOrCrosshole()) {
-    const auto& files = DataAnalysisState.OpenFileDialog1.Files;
+    const auto files = ImportRunHooks.LoadDialogFiles ? ImportRunHooks.LoadDialogFiles()
+                                                      : std::vector<std::string>{};
     return files.empty() ? "" : files.front();
   }
   return StartupState.CommandLineArguments.empty() ? "" : StartupState.CommandLineArguments.front();

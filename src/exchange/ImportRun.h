@@ -63,6 +63,9 @@ struct TImportRunHooks {
   // The trace-header table in its import mode, shown modally after a
   // single-shot, borehole or VSP import.
   std::function<void()> ShowTraceHeaderTable;
+  // The files the 2D window's "load" chose (full paths): in the compact and
+  // crosshole layouts the direct import converts the first of them.
+  std::function<std::vector<std::string>()> LoadDialogFiles;
 };
 
 inline TImportRunHooks ImportRunHooks;

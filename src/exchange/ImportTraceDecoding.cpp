@@ -4,29 +4,11 @@
 #include "base/RawValues.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
-#include "exchange/AbemBisonReader.h"
-#include "exchange/AsciiImportReaders.h"
-#include "exchange/CspNwfReader.h"
-#include "exchange/BgrReader.h"
-#include "exchange/BitmapImportReader.h"
-#include "exchange/Geoscan32Reader.h"
-#include "exchange/IdsReader.h"
-#include "exchange/InfrasenseUwbNicoletReader.h"
 #include "exchange/ImportReport.h"
-#include "exchange/MalaReader.h"
-#include "exchange/OsuDecodSaraReader.h"
-#include "exchange/JsfReader.h"
-#include "exchange/KgsReader.h"
-#include "exchange/Ps3Reader.h"
 #include "exchange/PulseEkkoReader.h"
 #include "exchange/RadanReader.h"
-#include "exchange/RadsysGsfViyReader.h"
-#include "exchange/Seg2Reader.h"
 #include "exchange/SegyReader.h"
-#include "exchange/SesReader.h"
 #include "exchange/SpecialImportReaders.h"
-#include "exchange/UtsiTrs2000Reader.h"
-#include "exchange/YokogawaReader.h"
 #include "model/Settings.h"
 #include "platform/Paths.h"
 
@@ -165,9 +147,7 @@ const TImportFormatReader* FindImportFormatReader(std::int32_t formatCode) {
   return it == ImportReaderTable.Readers.end() ? nullptr : &it->second;
 }
 
-void RegisterBuiltInImportReaders() {
-  if (ImportReaderTable.BuiltInsRegistered) return;
-  ImportReaderTable.BuiltInsRegistered = true;
+void RegisterEngineImportReaders() {
   TImportFormatReader radan;
   radan.ReadHeader = ReadRadanHeaderPhase;
   radan.ReadTrace = ReadRadanTrace;
@@ -193,25 +173,6 @@ void RegisterBuiltInImportReaders() {
   }
   for (std::int32_t code : {2, 23, 25, 41, 42})
     if (!ImportReaderTable.Readers.count(code)) RegisterFreeBinary(code);
-  RegisterAsciiImportReaders();
-  RegisterSpecialImportReaders();
-  RegisterMalaImportReaders();
-  RegisterUtsiTrs2000ImportReaders();
-  RegisterIdsImportReader();
-  RegisterRadsysGsfViyImportReaders();
-  RegisterGeoscan32ImportReader();
-  RegisterBgrImportReaders();
-  RegisterSeg2ImportReader();
-  RegisterYokogawaImportReader();
-  RegisterOsuDecodSaraImportReaders();
-  RegisterInfrasenseUwbNicoletImportReaders();
-  RegisterJsfImportReader();
-  RegisterKgsImportReader();
-  RegisterPs3ImportReader();
-  RegisterBitmapImportReader();
-  RegisterSesImportReader();
-  RegisterAbemBisonImportReaders();
-  RegisterCspNwfImportReaders();
 }
 
 void ResetReaderTraceHeader(std::int32_t traceNumber) {

@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// Registers the engine's own readers (RADAN, PULSEEKKO, SEG-Y, SEG-Y PRISM
+// and the free binary formats); RegisterBuiltInImportReaders
+// (ImportReaderList.cpp) calls it first, then every other reader.
+void RegisterEngineImportReaders();
+
 // Free binary formats: sample width in bytes of codes 2, 23, 25, 41, 42
 // (0 for any other code).
 int FreeBinarySampleBytes(std::int32_t formatCode);

@@ -1,6 +1,6 @@
 #include "exchange/ThreeDRadarVolume.h"
 
-#include "analysis2d/ViewCommands.h"
+#include "base/TextRoutines.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/OffsetTable.h"
 #include "datafile/ProjectTree.h"
@@ -14,10 +14,10 @@
 #include "model/HeaderGlobals.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
+#include "model/StartupGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/TextFile.h"
-#include "model/StartupGlobals.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #include "geometry/TraceHeaderImport.h"
 
-#include "analysis2d/CursorCoordinates.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
 #include "geometry/HeaderInterpolation.h"
 #include "geometry/HeaderRewriteFrame.h"
 #include "model/Settings.h"

@@ -1,7 +1,6 @@
 #include "procdialogs/CompactPanel.h"
 
 #include "analysis2d/PlotScaleZoom.h"
-#include "analysis2d/SlotHeader.h"
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
@@ -9,6 +8,7 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"

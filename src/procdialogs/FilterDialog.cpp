@@ -1,12 +1,12 @@
 #include "procdialogs/FilterDialog.h"
 
 #include "analysis2d/DataAnalysisState.h"
-#include "analysis2d/SlotHeader.h"
 #include "base/NumberText.h"
 #include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
 #include "graphics/PlotChecks.h"

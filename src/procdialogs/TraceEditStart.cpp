@@ -2,12 +2,12 @@
 // trace and the label and trace spin edits of the trace-editing dialog.
 #include "procdialogs/TraceEditDialog.h"
 
-#include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/PlotChecks.h"
 #include "model/DisplayWindows.h"
@@ -23,9 +23,9 @@
 #include "procdialogs/TraceEditPreview.h"
 #include "processing/EditValueFiles.h"
 #include "processing/OutputNaming.h"
+#include "processing/SecondaryFiles.h"
 #include "processing/SequenceExecutor.h"
 #include "processing/TraceEditDispatcher.h"
-#include "processing/SecondaryFiles.h"
 #include "processing/TraceEditShared.h"
 #include "signal/VelocityFile1D.h"
 

@@ -5,19 +5,6 @@
 #include "model/HeaderState.h"
 #include "model/StepGlobals.h"
 #include "platform/Rounding.h"
-#include "processing/BackgroundRemoval.h"
-#include "processing/ButterworthBandpass.h"
-#include "processing/DeclipUnwrap.h"
-#include "processing/DeconvolutionOperators.h"
-#include "processing/GainCurveSteps.h"
-#include "processing/GainFunction.h"
-#include "processing/InverseQDeconvolution.h"
-#include "processing/PhaseAlignment.h"
-#include "processing/RunningWindowSteps.h"
-#include "processing/SpectraFilters.h"
-#include "processing/SpectralWhitening.h"
-#include "processing/TimeAxisSteps.h"
-#include "processing/WalshBandpass.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,26 +13,6 @@ namespace {
 
 constexpr std::size_t kPrefixLength = 10;
 constexpr std::int32_t kMaxWindow = 2048;
-
-TTraceFilterTable BuildTraceFilterTable() {
-  TTraceFilterTable table;
-  AddArithmeticTraceFilters(table);
-  // Each further filter unit adds its rows here.
-  AddSpectralTraceFilters(table);
-  AddButterworthTraceFilters(table);
-  AddGainFunctionTraceFilters(table);
-  AddRunningWindowTraceFilters(table);
-  AddWalshBandpassTraceFilter(table);
-  AddGainCurveTraceFilters(table);
-  AddTimeAxisTraceFilters(table);
-  AddBackgroundRemovalTraceFilter(table);
-  AddDeconvolutionTraceFilters(table);
-  AddInverseQTraceFilter(table);
-  AddSpectralWhiteningTraceFilter(table);
-  AddDeclipUnwrapTraceFilters(table);
-  AddPhaseAlignmentTraceFilters(table);
-  return table;
-}
 
 // Filter value 1 as a running window: negative values become 0 (the step
 // keeps the corrected value); w samples in 1..2048 around the output sample.

@@ -4,7 +4,7 @@
 // per-trace engine of both step dispatchers and of the dialogs' previews.
 //
 // The names live in one table of name -> routine. Each filter unit adds its
-// rows in BuildTraceFilterTable (NamedTraceFilter.cpp); the common start
+// rows in BuildTraceFilterTable (TraceFilterList.cpp); the common start
 // (clearing, the known-name test, the running-window prelude, the trace-range
 // rule) is done here for every row.
 #pragma once
@@ -92,3 +92,5 @@ void TimeWindowSamples(float tFirst, float tLast, std::int32_t& lo, std::int32_t
 // "reciprocal (1/value)", "set ampl.range to 0", "conv. v to epsilon") and
 // "YFlipProfile".
 void AddArithmeticTraceFilters(TTraceFilterTable& table);
+// The rows of every named filter (TraceFilterList.cpp).
+TTraceFilterTable BuildTraceFilterTable();

@@ -4,7 +4,7 @@
 // parameter file and the step appended to the flow, reports on the status
 // channel and stops when the stop flag is set. The table is filled as the
 // library's units are built: each adds its rows in BuildTwoDRoutineTable
-// (RoutineTable.cpp).
+// (RoutineList.cpp).
 #pragma once
 #include "model/ProcessingStatus.h"
 
@@ -42,6 +42,8 @@ struct TTwoDRoutineTable {
   std::map<std::string, TTwoDRoutine> Routines;
 };
 
+// The rows of every routine of the library (RoutineList.cpp).
+TTwoDRoutineTable BuildTwoDRoutineTable();
 // The table, built on first use.
 TTwoDRoutineTable& TwoDRoutineTable();
 void RegisterTwoDRoutine(const std::string& routineName, TTwoDRoutine routine);

@@ -1,6 +1,5 @@
 #include "shell/StartupState.h"
 
-#include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotOptionsState.h"
@@ -146,13 +145,4 @@ void InitStartupState(TModuleMenuHost* mainWindow) {
   ReadDisplayCapabilities(flag);
   LoadCustomCursor();
   CalibrateDelayLoop(SystemRoutines.DelayLoopCount);
-}
-
-void CopyPlotSettingsToBoxes() {
-  auto& s = DataAnalysisState;
-  s.Kor3DManualRange = Header.ManualPlotRange;
-  s.Kor3DShowRightAxis = PlotSettings.ShowDepthAxis;
-  s.Kor3DShowAxis = PlotSettings.ShowAxis;
-  s.Kor3DPaletteIndex = Palettes.ColorPaletteIndex;
-  PlotOptionsGlobals.OverlayPaletteIndex = Palettes.ColorPaletteIndex;
 }

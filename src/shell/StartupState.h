@@ -40,7 +40,3 @@ void InitStartupState(TModuleMenuHost* mainWindow);
 // reflection type start at 0 (no stored size).
 void ClearStoredWindowSizes();
 
-// The plot flags just read from the settings file handed to the copies that
-// the 2D window's activation and the 3D tools take them from: manual range,
-// right axis, axis and the palette.
-void CopyPlotSettingsToBoxes();

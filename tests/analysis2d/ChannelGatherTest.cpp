@@ -1,8 +1,8 @@
 #include "analysis2d/ChannelGather.h"
 
 #include "LayoutTestProfiles.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/Settings.h"
 #include "platform/BinaryFile.h"

@@ -2,8 +2,8 @@
 
 #include "LayoutTestProfiles.h"
 #include "analysis2d/DataAnalysisState.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
 #include "model/DisplayWindows.h"

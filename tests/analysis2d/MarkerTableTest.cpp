@@ -5,9 +5,9 @@
 
 #include "LayoutTestProfiles.h"
 #include "WindowTestFixture.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/EditValues.h"
 #include "model/Settings.h"

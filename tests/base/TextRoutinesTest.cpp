@@ -151,4 +151,12 @@ TEST(TextRoutines, FindTextEndGivesTheEndOfTheFirstOccurrence) {
   }
 }
 
+TEST(DefaultRealTextTest, ScientificInTwentyThreeCharacters) {
+  EXPECT_EQ(DefaultRealText(0), " 0.00000000000000E+0000");
+  EXPECT_EQ(DefaultRealText(1.5), " 1.50000000000000E+0000");
+  EXPECT_EQ(DefaultRealText(-1234.5), "-1.23450000000000E+0003");
+  EXPECT_EQ(DefaultRealText(0.00025), " 2.50000000000000E-0004");
+  EXPECT_EQ(DefaultRealText(-1e-300).size(), 23u);
+}
+
 } // namespace

@@ -2,7 +2,6 @@
 
 #include "ImportDialogFixture.h"
 
-#include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
@@ -50,11 +49,11 @@ protected:
     ProjectTree = TProjectTreeGlobals{};
     PlotSettings = TPlotSettings{};
     ProcessingStatus = TProcessingStatusChannel{};
-    DataAnalysisState.OpenFileDialog1 = {};
     ConversionRun = TConversionRun{};
     ImportEngineHooks = TImportEngineHooks{};
     importdialogtest::MakeProject(dir, {"ROHDATA", "ORIGINAL", "ASCII"});
     Settings.ImportDirectory = Original("");
+    ImportRunHooks.LoadDialogFiles = nullptr;
     ImportRunHooks.EnableModuleWindows = [this](bool enabled) { enableCalls.push_back(enabled); };
     ImportDialogCreate();
     ImportDialogShowInteractive();
@@ -379,7 +378,8 @@ TEST_F(ImportRunTest, DirectImportChoosesTheFormatByCode) {
   Settings.CompactLayout = true;
   Settings.ProjectDirectory = dir.str();
   StartupState.CommandLineArguments.clear();
-  DataAnalysisState.OpenFileDialog1.Files = {dir.file("ORIGINAL/profile.rd3")};
+  const std::string loaded = dir.file("ORIGINAL/profile.rd3");
+  ImportRunHooks.LoadDialogFiles = [loaded] { return std::vector<std::string>{loaded}; };
   StartDirectImport();
   EXPECT_EQ(Settings.ImportFormatName, "MALA RD3");
   EXPECT_EQ(Header.FileNameSpecification, "manual input");

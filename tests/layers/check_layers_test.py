@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""The layer check fails on an upward include, on a folder missing from the
-table and on a cycle, and passes on a tree that follows its table.
+"""The layer check fails on an upward include, on an include the folder's line
+does not name (also one it reaches only through another folder), on a named
+folder that no file of the folder includes, on a folder missing from the table
+and on a cycle, and passes on a tree whose includes are its table.
 
 Usage: check_layers_test.py PATH_TO_check-layers.py
 """
@@ -11,10 +13,11 @@ import tempfile
 
 CHECK = sys.argv[1]
 
-TABLE = """# folder: built on
+TABLE = """# folder: includes
 platform:
 base: platform
-model: base
+model: base platform
+planned: model
 """
 
 
@@ -50,11 +53,17 @@ good = {
     'base/Text.h': '#include "platform/Paths.h"\n',
     'model/State.cpp': '#include "base/Text.h"\n#include "platform/Paths.h"\n#include <vector>\n',
 }
-expect('sound tree', TABLE, good, 0, 'includes follow')
+expect('sound tree, a planned folder without code', TABLE, good, 0, 'the includes are the graph')
 expect('upward include', TABLE, dict(good, **{'base/Up.cpp': '#include "model/State.h"\n'}), 1,
        'src/base/Up.cpp:1: base may not include model/State.h')
 expect('folder not in table', TABLE, dict(good, **{'extra/X.cpp': '\n'}), 1,
        'src/extra/X.cpp: its folder is not in cmake/layers.txt')
+expect('include reached only through another folder',
+       TABLE.replace('model: base platform', 'model: base'), good, 1,
+       'src/model/State.cpp:2: model may not include platform/Paths.h')
+expect('named folder no file includes', TABLE,
+       dict(good, **{'model/State.cpp': '#include "base/Text.h"\n'}), 1,
+       'layers.txt: model names platform, which no file of model includes')
 expect('cycle', TABLE + 'platform: model\n', good, 1, 'cycle')
 
 for f in failures:

@@ -3,7 +3,7 @@
 // reference trace, the wavelet reader and the sequence replay.
 #include "FilterDialogFixture.h"
 
-#include "analysis2d/SlotHeader.h"
+#include "datafile/SlotHeader.h"
 #include "model/ProcessingStep.h"
 #include "processing/DeconvolutionOperators.h"
 #include "processing/TraceStatistics.h"

@@ -2,17 +2,16 @@
 // last way", the line swap, clipboard copies, the View and Global menus, the
 // palette box's neighbour the plot-scale edit, and the split and zoom
 // buttons of the tool bar.
-#include "windows/analysis2d/DataAnalysisForm.h"
-#include "windows/geometry/FileHeaderForm.h"
 #include "analysis2d/PickCommands.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/analysis2d/ProcessingFlowForm.h"
+#include "windows/geometry/FileHeaderForm.h"
 
 #include "analysis2d/BoxLayout.h"
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/PlotScaleZoom.h"
-#include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "analysis2d/ViewCommands.h"
 #include "analysis2d/WindowCommands.h"
@@ -20,6 +19,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportOptions.h"
 #include "exchange/ImportRun.h"

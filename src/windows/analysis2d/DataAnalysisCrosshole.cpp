@@ -5,10 +5,10 @@
 #include "windows/analysis2d/DataAnalysisCrosshole.h"
 
 #include "analysis2d/BoxLayout.h"
-#include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "exchange/CrossholeConversion.h"
 #include "exchange/ImportConversion.h"
 #include "geometry/BoreholeGeometry.h"

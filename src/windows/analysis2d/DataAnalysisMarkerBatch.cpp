@@ -3,11 +3,11 @@
 // markers are made (or loaded and shifted) and written into it without a
 // question; the primary line comes back afterwards.
 #include "analysis2d/MarkerTable.h"
-#include "analysis2d/SlotHeader.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,7 @@
 #include "windows/exchange/DataImportForm.h"
 #include "windows/exchange/ScsiTapeInputForm.h"
 
+#include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/SlotLoading.h"
 #include "base/NumberText.h"
 #include "exchange/ImportConversion.h"
@@ -513,6 +514,7 @@ void TDataImport::ConnectHooks() {
   ImportRunHooks.ExecuteSaveDialog = ExecuteImportSaveDialog;
   ImportRunHooks.EnableModuleWindows = EnableModuleWindows;
   ImportRunHooks.PlotOptionsAxisTexts = PlotOptionsAxisTexts;
+  ImportRunHooks.LoadDialogFiles = [] { return DataAnalysisState.OpenFileDialog1.Files; };
   ImportEngineHooks.ShowImportedProfile = [](int) { LoadDataClick(TDataAnalysisSender::import1); };
   ImportTraceHeaderUpdateHooks.ExecuteOpenGpsDialog = ExecuteOpenGpsDialog;
   ConnectImportTraceHeaderUpdate();
@@ -527,6 +529,7 @@ void TDataImport::DisconnectHooks() {
   ImportRunHooks.ExecuteSaveDialog = nullptr;
   ImportRunHooks.EnableModuleWindows = nullptr;
   ImportRunHooks.PlotOptionsAxisTexts = nullptr;
+  ImportRunHooks.LoadDialogFiles = nullptr;
   ImportRunHooks.ShowScsiTapeInput = nullptr;
   ImportEngineHooks.ShowImportedProfile = nullptr;
   ImportTraceHeaderUpdateHooks.ExecuteOpenGpsDialog = nullptr;

@@ -1,8 +1,8 @@
 #include "windows/graphics/ShowImageForm.h"
 
-#include "analysis2d/SlotHeader.h"
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
 #include "graphics/OffscreenBitmaps.h"
 #include "graphics/PlotChecks.h"
 #include "model/PlotSettings.h"

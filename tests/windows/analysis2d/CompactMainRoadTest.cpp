@@ -8,9 +8,9 @@
 #include "WindowTestFixture.h"
 
 #include "analysis2d/DataAnalysisState.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "exchange/ImportOptions.h"
 #include "model/ProcessingStep.h"
 #include "model/Settings.h"

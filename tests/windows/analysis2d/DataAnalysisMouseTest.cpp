@@ -10,6 +10,7 @@
 #include "analysis2d/MouseReadouts.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/ViewCommands.h"
+#include "base/TextRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "model/DisplayWindows.h"

@@ -5,9 +5,9 @@
 // the image window.
 #include "WindowTestFixture.h"
 
-#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "model/PlotSettings.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"

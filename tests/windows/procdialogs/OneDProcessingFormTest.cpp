@@ -5,12 +5,13 @@
 #include "WindowTestFixture.h"
 
 #include "analysis2d/DataAnalysisState.h"
-#include "analysis2d/SlotHeader.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "datafile/SlotHeader.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/ProcessingStatus.h"
+#include "model/ProcessingStep.h"
 #include "model/Settings.h"
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
@@ -23,7 +24,6 @@
 #include "windows/analysis2d/ProcessingMenu.h"
 #include "windows/procdialogs/OneDProcessingForm.h"
 #include "windows/procdialogs/StepReplay.h"
-#include "model/ProcessingStep.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "analysis2d/SlotHeader.h"
+#include "datafile/SlotHeader.h"
 
 #include "datafile/FileHeader.h"
 #include "model/PlotSettings.h"

@@ -1,8 +1,11 @@
-// The two small services every window that works on a profile of the 2D
-// window uses: making the header globals describe one of its slots again,
-// and the one-step change of the amplitude scale behind the spin buttons
-// and the "<" / ">" keys.
+// The small services every window that works on a profile of the 2D window
+// uses: making the header globals describe one of its slots again, reading
+// one sample and the distance of one trace with that header, and the
+// one-step change of the amplitude scale behind the spin buttons and the
+// "<" / ">" keys.
 #pragma once
+#include <cstdint>
+#include <string>
 
 // Reads the parameter file of DataFileNames[slot] (1..12) into the header
 // globals, keeping the display settings (decode mode 1). ParameterFileName
@@ -17,3 +20,10 @@ void LoadFileHeaderOfSlot(int slot);
 // integer WiggleScaleNorm steps by one while it is 2 or less and
 // proportionally above, never below 1.
 void StepPlotScale(float step);
+
+// Reads trace `trace` (1-based) of dataFile with the current header into
+// TraceHeader and TraceSamples; amplitude := sample `sample`, distance := the
+// trace header's distance. Outside the file, or a file that cannot be read:
+// 0 for both and false.
+bool ReadTraceSampleAndDistance(const std::string& dataFile, std::int32_t trace, std::int32_t sample,
+                                double& distance, float& amplitude);
