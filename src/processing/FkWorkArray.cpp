@@ -120,6 +120,14 @@ bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop) {
   return stop;
 }
 
+// The rows between two reports are a few hundred microseconds of work on
+// sections of common size: on a busy machine waking the workers for them
+// and waiting for the slowest costs more than it saves. Only sections of
+// 16 million values and more take them.
+std::int32_t PassWorkerCount(std::int32_t nx, std::int32_t nt) {
+  return static_cast<std::int64_t>(nx) * nt >= (std::int64_t{1} << 24) ? TraceLoopWorkerCount() : 1;
+}
+
 bool AllZero(const float* values, std::int32_t count, std::int32_t step) {
   for (std::int32_t k = 0; k < count; ++k)
     if (values[static_cast<std::size_t>(k) * static_cast<std::size_t>(step)] != 0.0f) return false;
@@ -445,7 +453,7 @@ void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, st
     return;
   }
   StartProgress(nx, nt);
-  TTraceLoopWorkers workers(TraceLoopWorkerCount());
+  TTraceLoopWorkers workers(PassWorkerCount(nx, nt));
   RowPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in frequency range - no: ", " points", Stop,
           workers);
   MaxAmplitude =
@@ -463,7 +471,7 @@ void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, st
     return;
   }
   StartProgress(nx, nt);
-  TTraceLoopWorkers workers(TraceLoopWorkerCount());
+  TTraceLoopWorkers workers(PassWorkerCount(nx, nt));
   ColumnPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in x range - no: ", Stop, workers);
   RowPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in time range - no: ", " data points", Stop,
           workers);

@@ -10,6 +10,7 @@
 #include "model/PlotSettings.h"
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
+#include "platform/LargeBuffer.h"
 #include "platform/Rounding.h"
 #include "processing/MemoryQuestion.h"
 #include "processing/MigrationVelocities.h"
@@ -33,7 +34,7 @@ inline constexpr double kPi = 3.14159265358979323846;
 // the per-point path computes them sample by sample.
 inline constexpr std::uint64_t kTableBudgetBytes = std::uint64_t{512} << 20;
 // The output traces of one batch between reading and writing, at most.
-inline constexpr std::int64_t kBatchBytes = 8 << 20;
+inline constexpr std::int64_t kBatchBytes = 2 << 20;
 
 std::size_t U(std::int64_t i) { return static_cast<std::size_t>(i); }
 
@@ -52,11 +53,14 @@ struct TKirchhoffPlan {
 // with each trace's header distance, ensemble and, for the topography
 // migration, its surface elevation.
 struct TKirchhoffInput {
-  std::vector<float> Samples; // trace k at (k - 1) x n
+  // Trace k at (k - 1) x n: written whole by the reader, so a block fresh
+  // from the system rather than a cleared vector.
+  platform::TLargeBuffer Block{0};
+  float* Samples = nullptr;
   std::vector<double> Distance, ReceiverX, ReceiverY, ReceiverZ, Elevation;
   std::vector<std::int32_t> Ensemble;
   // Samples 1..n of trace k at [0..n-1].
-  const float* Trace(std::int32_t k, std::int32_t n) const { return Samples.data() + U(k - 1) * U(n); }
+  const float* Trace(std::int32_t k, std::int32_t n) const { return Samples + U(k - 1) * U(n); }
 };
 
 // Traces as a time derivative (i omega in the frequency domain); 16-bit
@@ -94,7 +98,8 @@ bool ReadInput(TTwoDStepFiles& files, const TKirchhoffPlan& plan, TKirchhoffInpu
   const std::uint64_t bytes = static_cast<std::uint64_t>(traces) * U(n) * 4;
   if (!ConfirmMemoryNeed(bytes, stop)) return false;
   try {
-    in.Samples.assign(U(traces) * U(n), 0.0f);
+    in.Block = platform::TLargeBuffer(U(traces) * U(n) * sizeof(float));
+    in.Samples = static_cast<float*>(in.Block.data());
     in.Distance.assign(U(traces) + 1, 0);
     in.ReceiverX = in.ReceiverY = in.ReceiverZ = in.Elevation = in.Distance;
     in.Ensemble.assign(U(traces) + 1, 0);
@@ -109,7 +114,7 @@ bool ReadInput(TTwoDStepFiles& files, const TKirchhoffPlan& plan, TKirchhoffInpu
       stop = true;
       return false;
     }
-    std::copy_n(TraceIo.TraceSamples.begin() + 1, n, in.Samples.data() + U(k - 1) * U(n));
+    std::copy_n(TraceIo.TraceSamples.begin() + 1, n, in.Samples + U(k - 1) * U(n));
     const TTraceHeaderRecord h = TraceIo.TraceHeader();
     in.Distance[U(k)] = h.Distance;
     in.ReceiverX[U(k)] = h.ReceiverX;
@@ -125,7 +130,7 @@ bool ReadInput(TTwoDStepFiles& files, const TKirchhoffPlan& plan, TKirchhoffInpu
   for (std::vector<float>& w : work)
     w.assign(U(std::max(kMaxSamples, NextPowerOfTwo(n))) + 3, 0.0f);
   const auto item = [&](std::int32_t index, std::int32_t w) {
-    Differentiate(work[U(w)], in.Samples.data() + U(index) * U(n), n, clip16);
+    Differentiate(work[U(w)], in.Samples + U(index) * U(n), n, clip16);
   };
   std::int32_t reported = 0;
   RunInChunks(workers, traces, 50 * workers.Count(), item, [&](std::int32_t done) {
@@ -390,7 +395,7 @@ bool PlanRun(TTwoDStepArgs& a, TKirchhoffPlan& p, float& v) {
 // The output traces of one batch, from First, and the trace whose record
 // was missing (0: none).
 struct TBatch {
-  std::vector<float> Samples; // raw, out and velocity of each trace
+  platform::TLargeBuffer Samples{0}; // raw, out and velocity of each trace
   std::vector<TOutputTrace> Traces;
   std::int32_t First = 0, Count = 0, CutAt = 0;
 };
@@ -398,9 +403,9 @@ struct TBatch {
 TBatch EmptyBatch(std::int32_t size, std::int32_t n, bool velocities) {
   TBatch b;
   const std::size_t length = U(n) + 1, per = length * (velocities ? 3 : 2);
-  b.Samples.assign(per * U(size), 0.0f);
+  b.Samples = platform::TLargeBuffer(per * U(size) * sizeof(float));
   b.Traces.resize(U(size));
-  float* at = b.Samples.data();
+  float* at = static_cast<float*>(b.Samples.data());
   for (TOutputTrace& t : b.Traces) {
     t.Raw = {at, length};
     t.Out = {at + length, length};
