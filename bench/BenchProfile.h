@@ -6,6 +6,7 @@
 #include "datafile/TraceRecord.h"
 #include "model/Settings.h"
 #include "platform/BinaryFile.h"
+#include "platform/SafeRewrite.h"
 #include <functional>
 #include <string>
 
@@ -49,4 +50,27 @@ inline bool ReadProfileOnce(const std::string& name, float& sum) {
     sum += TraceIo.TraceSamples[1];
   }
   return true;
+}
+
+// The plain copy of the profile whose header is in the globals, as a step
+// writes its output: every record read and written under a scratch name
+// beside target, then committed with its parameter file. False when a
+// record or the commit failed.
+inline bool CopyProfileCommitted(const std::string& source, const std::string& target) {
+  const std::string scratch = platform::UniqueScratchName(target);
+  platform::TBinaryFile in(source), out(scratch);
+  if (!in.OpenRead(TraceRecordLength()) || !out.Create(TraceRecordLength())) return false;
+  in.UseBlockBuffer(1 << 20);
+  out.UseBlockBuffer(1 << 20);
+  bool failed = false;
+  for (int t = 1; t <= Header.TraceCount && !failed; ++t) {
+    ReadTraceRecord(in, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    WriteTraceRecord(out, TraceIo.TraceSamples.data(), TraceIo.TraceHeaderRecord, Header.SamplesPerTrace,
+                     scratch, TraceRecordLength(), failed);
+  }
+  in.Close();
+  out.Close();
+  if (failed || out.IOResult() != 0) return false;
+  Header.OutputParameterFileName = ParameterFileNameOf(target);
+  return CommitDataWithParameterFile(scratch, target, Header.OutputParameterFileName) == TPairCommit::Done;
 }

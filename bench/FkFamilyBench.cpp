@@ -1,10 +1,12 @@
-// The fk family against its simpler steps, in one run, on a 1024 x 1024
-// section of plane waves and a diffractor:
+// The fk family against its simpler steps and the plain copy of the section
+// (every record read, written and committed, as a step writes its output),
+// in one run, on a 1024 x 1024 section of plane waves and a diffractor:
 // - "fk migration (Stolt)" against "fk spectrum" + "fk filter" with a
 //   pass-all polygon (the same two transforms);
 // - "fk filter-lineparts" in 4 parts against one whole-line part;
 // - the phase-shift "dispersion curve" (trace spectra computed once)
 //   against the fk method.
+#include "BenchProfile.h"
 #include "BenchProject.h"
 
 #include "datafile/FileHeader.h"
@@ -110,6 +112,12 @@ void Run(benchmark::State& state, const std::function<bool(const std::string&)>&
   }
 }
 
+void BM_PlainCopy(benchmark::State& s) {
+  Run(s, [](const std::string& line) {
+    return CopyProfileCommitted(line, Settings.ProjectDirectory + "/PROCDATA/COPY.DAT");
+  });
+}
+
 void BM_StoltMigration(benchmark::State& s) {
   Run(s, [](const std::string&) {
     SetStep("fk migration (Stolt)", 0, 3);
@@ -171,6 +179,7 @@ void BM_DispersionFk(benchmark::State& s) { Dispersion(s, 0); }
 
 } // namespace
 
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_StoltMigration)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FkSpectrumAndPassAllFilter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FkLinePartsFour)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -44,6 +44,11 @@ bool RealFFT(std::span<float> data, std::int32_t n, std::int32_t direction);
 // stages), not bit for bit.
 bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction);
 
+// ComplexFFT with the same layout, sign and contract on the core of
+// FastRealFFT, for the 2D transforms of whole sections; it agrees with
+// ComplexFFT to within single-precision rounding, not bit for bit.
+bool FastComplexFFT(std::span<float> data, std::int32_t n, std::int32_t isign);
+
 // Walsh-Hadamard transform of data[0..n-1] with the result in sequency order
 // (element s is the coefficient of the Walsh function with s sign changes).
 // inverse = 0 scales by 1/n, any other value does not, so a transform with 0

@@ -296,3 +296,22 @@ bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) 
     InverseReal(plan, data.data() + 1);
   return true;
 }
+
+bool FastComplexFFT(std::span<float> data, std::int32_t n, std::int32_t isign) {
+  if (n < 2 || !std::has_single_bit(static_cast<std::uint32_t>(n)) || (isign != 1 && isign != -1))
+    return false;
+  if (static_cast<std::int64_t>(data.size()) < 2 * std::int64_t{n} + 1) return false;
+  // The plan of the real length 2n holds the core of n complex values.
+  TFastPlan& plan = PlanFor(2 * n);
+  const TSplitArray a{plan.Ar.data(), plan.Ai.data()}, b{plan.Br.data(), plan.Bi.data()};
+  float* p = data.data() + 1;
+  // The negative exponent is the conjugate of the positive one of the
+  // conjugate values.
+  Deinterleave(p, a.Re, a.Im, plan.Count);
+  if (isign < 0)
+    for (std::int32_t j = 0; j < n; ++j)
+      a.Im[j] = -a.Im[j];
+  const TSplitArray x = ComplexCore(plan, a, b);
+  Interleave(x.Re, x.Im, p, plan.Count, isign < 0 ? -1.0f : 1.0f);
+  return true;
+}

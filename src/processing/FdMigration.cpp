@@ -112,14 +112,49 @@ bool ComputeLevelSteps(const TSection& v, double dt, double f, std::int32_t opti
 
 struct TRows {
   std::vector<double> a, b, c, X, Y, Z, W, d;
+  // The elimination of the level's system, the same for every row of it:
+  // the pivot, the lower and the scaled upper element of each x.
+  std::vector<double> Pivot, Lower, Upper;
   explicit TRows(std::int32_t nx)
       : a(U(nx) + 2), b(U(nx) + 2), c(U(nx) + 2), X(U(nx) + 2), Y(U(nx) + 2), Z(U(nx) + 2), W(U(nx) + 2),
-        d(U(nx) + 2) {}
+        d(U(nx) + 2), Pivot(U(nx) + 2), Lower(U(nx) + 2), Upper(U(nx) + 2) {}
 };
 
 void Mirror(std::vector<double>& u, std::int32_t nx) {
   u[0] = u[1];
   u[U(nx) + 1] = u[U(nx)];
+}
+
+// The forward elimination of SolveTridiagonalMirrored that depends on the
+// coefficients alone, once per level instead of once per row.
+void FactorLevel(TRows& r, std::int32_t nx) {
+  for (std::int32_t x = 1; x <= nx; ++x) {
+    const std::size_t k = U(x);
+    double diag = r.c[k];
+    if (x == 1) diag -= r.b[k];
+    if (x == nx) diag -= r.b[k];
+    const double lower = x > 1 ? -r.b[k] : 0, upper = x < nx ? -r.b[k] : 0;
+    const double m = diag - (x > 1 ? lower * r.Upper[k - 1] : 0);
+    r.Pivot[k] = m;
+    r.Lower[k] = lower;
+    r.Upper[k] = m != 0 ? upper / m : 0;
+  }
+}
+
+// SolveTridiagonalMirrored of one row with the level's elimination: the
+// same operations in the same order, so the same values.
+void SolveRow(TRows& r, std::int32_t nx) {
+  double* dp = r.d.data(); // eliminated in place
+  for (std::int32_t x = 1; x <= nx; ++x) {
+    const std::size_t k = U(x);
+    const double m = r.Pivot[k];
+    dp[k] = m != 0 ? (dp[k] - (x > 1 ? r.Lower[k] * dp[k - 1] : 0)) / m : 0;
+  }
+  r.X[U(nx)] = dp[U(nx)];
+  for (std::int32_t x = nx - 1; x >= 1; --x)
+    r.X[U(x)] = dp[U(x)] - r.Upper[U(x)] * r.X[U(x) + 1];
+  r.X[0] = r.X[1];
+  r.X[U(nx) + 1] = r.X[U(nx)];
 }
 
 void ExtrapolateLevel(TSection& p, const TSection& v, std::int32_t tau, double C, double s, TRows& r) {
@@ -131,27 +166,32 @@ void ExtrapolateLevel(TSection& p, const TSection& v, std::int32_t tau, double C
     r.b[U(x)] = r.a[U(x)] - 0.334;
     r.c[U(x)] = 2 * r.b[U(x)] + 1;
   }
+  FactorLevel(r, nx);
   for (std::int32_t t = p.Nt; t >= tau; --t) {
-    for (std::int32_t x = 1; x <= nx; ++x) {
-      r.Z[U(x)] = r.X[U(x)];
-      r.W[U(x)] = r.Y[U(x)];
-      r.Y[U(x)] = p.At(x, t);
-    }
+    // The row below is the one just solved and the one just read: handed
+    // over, not copied.
+    std::swap(r.Z, r.X);
+    std::swap(r.W, r.Y);
+    const float* row = &p.At(1, t);
+    for (std::int32_t x = 1; x <= nx; ++x)
+      r.Y[U(x)] = row[x - 1];
     Mirror(r.Y, nx);
     Mirror(r.Z, nx);
     Mirror(r.W, nx);
+    const double *Y = r.Y.data(), *Z = r.Z.data(), *W = r.W.data();
     for (std::int32_t x = 1; x <= nx; ++x) {
       const std::size_t k = U(x);
       const double a = r.a[k], b = r.b[k], c = r.c[k];
-      r.d[k] = (1 - 2 * a) * (r.Y[k] + r.Z[k]) + a * (r.Y[k - 1] + r.Z[k - 1] + r.Y[k + 1] + r.Z[k + 1]) -
-               c * r.W[k] + b * (r.W[k - 1] + r.W[k + 1]);
+      r.d[k] = (1 - 2 * a) * (Y[k] + Z[k]) + a * (Y[k - 1] + Z[k - 1] + Y[k + 1] + Z[k + 1]) - c * W[k] +
+               b * (W[k - 1] + W[k + 1]);
     }
-    SolveTridiagonalMirrored(nx, r.b, r.c, r.X, r.d);
+    SolveRow(r, nx);
+    float* out = &p.At(1, t);
     for (std::int32_t x = 1; x <= nx; ++x)
-      p.At(x, t) = static_cast<float>(r.X[U(x)]);
+      out[x - 1] = static_cast<float>(r.X[U(x)]);
     if (nx >= 2) {
-      p.At(1, t) = p.At(2, t);
-      p.At(nx, t) = p.At(nx - 1, t);
+      out[0] = out[1];
+      out[nx - 1] = out[nx - 2];
     }
   }
 }

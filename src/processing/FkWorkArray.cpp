@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/SystemMemory.h"
 #include "processing/Fk3DArray.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
 #include <climits>
@@ -21,6 +22,22 @@
 
 // ------------------------------------------------------------ TArray2D
 
+template <typename T> TArray2D<T>& TArray2D<T>::operator=(const TArray2D& other) {
+  if (this == &other) return *this;
+  Release();
+  if (other.size_ > 1) {
+    block_ = platform::TLargeBuffer(other.size_ * sizeof(T));
+    std::copy(other.Values(), other.Values() + other.size_, static_cast<T*>(block_.data()));
+  }
+  single_ = other.single_;
+  size_ = other.size_;
+  low1_ = other.low1_;
+  high1_ = other.high1_;
+  low2_ = other.low2_;
+  high2_ = other.high2_;
+  return *this;
+}
+
 template <typename T>
 bool TArray2D<T>::Create(std::int32_t low1, std::int32_t high1, std::int32_t low2, std::int32_t high2,
                          bool beyondPhysicalAllowed) {
@@ -29,16 +46,19 @@ bool TArray2D<T>::Create(std::int32_t low1, std::int32_t high1, std::int32_t low
   const std::size_t count =
       static_cast<std::size_t>(high1 - low1 + 1) * static_cast<std::size_t>(high2 - low2 + 1);
   // Asking the system for more than it has would not fail cleanly: the
-  // pages are only touched when the array is cleared.
+  // pages are only touched when the array is filled.
   if (!beyondPhysicalAllowed &&
       !platform::FitsInPhysicalMemory(static_cast<std::uint64_t>(count) * sizeof(T)))
     return false;
-  try {
-    std::vector<T> values(count, T{});
-    values_.swap(values);
-  } catch (const std::bad_alloc&) {
-    return false;
+  if (count > 1) {
+    try {
+      block_ = platform::TLargeBuffer(count * sizeof(T));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
   }
+  single_ = T{};
+  size_ = count;
   low1_ = low1;
   high1_ = high1;
   low2_ = low2;
@@ -47,11 +67,13 @@ bool TArray2D<T>::Create(std::int32_t low1, std::int32_t high1, std::int32_t low
 }
 
 template <typename T> void TArray2D<T>::Release() {
-  std::vector<T>(1).swap(values_);
+  block_ = platform::TLargeBuffer(0);
+  size_ = 1;
+  single_ = T{};
   low1_ = high1_ = low2_ = high2_ = 1;
 }
 
-template <typename T> void TArray2D<T>::Fill(T value) { std::fill(values_.begin(), values_.end(), value); }
+template <typename T> void TArray2D<T>::Fill(T value) { std::fill(Values(), Values() + size_, value); }
 
 template class TArray2D<float>;
 template class TArray2D<std::uint8_t>;
@@ -61,10 +83,17 @@ namespace {
 constexpr std::int32_t kReportInterval = 50;
 constexpr double kPi = 3.14159265358979323846;
 
-// One row or column of complex values in the layout of ComplexFFT (from 1).
-std::vector<float>& TransformVector() {
-  static std::vector<float> v(2 * static_cast<std::size_t>(kMaxFkPaddedCount) + 2);
-  return v;
+// Column pairs transformed together: their values of a row are one run of
+// memory, so a block reads and writes whole cache lines.
+constexpr std::int32_t kColumnBlock = 8;
+
+// The rows or columns of a worker in the layout of ComplexFFT (from 1), one
+// per column of a block; kept per thread from pass to pass.
+std::vector<float>& TransformVector(std::int32_t slot) {
+  thread_local std::vector<std::vector<float>> v(kColumnBlock);
+  std::vector<float>& row = v[static_cast<std::size_t>(slot)];
+  if (row.empty()) row.assign(2 * static_cast<std::size_t>(kMaxFkPaddedCount) + 2, 0.0f);
+  return row;
 }
 
 bool IsPowerOfTwo(std::int32_t n) { return n >= 2 && (n & (n - 1)) == 0; }
@@ -91,49 +120,139 @@ bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop) {
   return stop;
 }
 
-// FFT of every row (the 2nx values of a row are the nx complex values).
-void RowPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, bool zeroNyquist,
-             TStatusMemo& memo, const char* text, const char* unit, bool& stop) {
-  std::vector<float>& v = TransformVector();
-  const float scale = 1.0f / std::sqrt(static_cast<float>(nx));
-  for (std::int32_t t = 1; t <= nt; ++t) {
-    float* row = a.Row(t);
+// The rows between two reports are a few hundred microseconds of work on
+// sections of common size: on a busy machine waking the workers for them
+// and waiting for the slowest costs more than it saves. Only sections of
+// 16 million values and more take them.
+std::int32_t PassWorkerCount(std::int32_t nx, std::int32_t nt) {
+  return static_cast<std::int64_t>(nx) * nt >= (std::int64_t{1} << 24) ? TraceLoopWorkerCount() : 1;
+}
+
+bool AllZero(const float* values, std::int32_t count, std::int32_t step) {
+  for (std::int32_t k = 0; k < count; ++k)
+    if (values[static_cast<std::size_t>(k) * static_cast<std::size_t>(step)] != 0.0f) return false;
+  return true;
+}
+
+// Row `first` and, when second > 0, row `second`, each of nx complex values.
+// Rows of zeros stay zero untransformed; two real rows (the section as read)
+// share one transform as the real and imaginary part of one row, and are
+// split again by the symmetry of a real row's spectrum.
+void TransformRows(TFkArray& a, std::int32_t first, std::int32_t second, std::int32_t nx, std::int32_t sign,
+                   bool zeroNyquist, float scale) {
+  std::vector<float>& v = TransformVector(0);
+  float* r1 = a.Row(first);
+  float* r2 = second > 0 ? a.Row(second) : nullptr;
+  const bool zero1 = AllZero(r1, 2 * nx, 1), zero2 = r2 == nullptr || AllZero(r2, 2 * nx, 1);
+  const bool real1 = zero1 || AllZero(r1 + 1, nx, 2), real2 = zero2 || AllZero(r2 + 1, nx, 2);
+  const auto one = [&](float* row) {
     std::copy(row, row + 2 * nx, v.begin() + 1);
-    ComplexFFT(v, nx, sign);
+    FastComplexFFT(v, nx, sign);
     if (zeroNyquist) v[static_cast<std::size_t>(nx) + 1] = v[static_cast<std::size_t>(nx) + 2] = 0;
     for (std::int32_t k = 0; k < 2 * nx; ++k)
       row[k] = v[static_cast<std::size_t>(k) + 1] * scale;
-    if (t % kReportInterval == 0 &&
-        ReportPass(memo, text + std::to_string(t) + " of " + std::to_string(nt) + unit, stop))
+  };
+  if (zero1 || zero2 || !real1 || !real2) {
+    if (!zero1) one(r1);
+    if (!zero2) one(r2);
+    return;
+  }
+  for (std::int32_t x = 0; x < nx; ++x) {
+    v[2 * static_cast<std::size_t>(x) + 1] = r1[2 * x];
+    v[2 * static_cast<std::size_t>(x) + 2] = r2[2 * x];
+  }
+  FastComplexFFT(v, nx, sign);
+  const float half = 0.5f * scale;
+  for (std::int32_t k = 0; k < nx; ++k) {
+    const std::size_t z = 2 * static_cast<std::size_t>(k) + 1;
+    const std::size_t c = 2 * static_cast<std::size_t>((nx - k) % nx) + 1;
+    const float zr = v[z], zi = v[z + 1], cr = v[c], ci = v[c + 1];
+    r1[2 * k] = (zr + cr) * half;
+    r1[2 * k + 1] = (zi - ci) * half;
+    r2[2 * k] = (zi + ci) * half;
+    r2[2 * k + 1] = (cr - zr) * half;
+  }
+  if (zeroNyquist) r1[nx] = r1[nx + 1] = r2[nx] = r2[nx + 1] = 0;
+}
+
+// FFT of every row (the 2nx values of a row are the nx complex values), the
+// rows between two reports side by side on the workers.
+void RowPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, bool zeroNyquist,
+             TStatusMemo& memo, const char* text, const char* unit, bool& stop, TTraceLoopWorkers& workers) {
+  const float scale = 1.0f / std::sqrt(static_cast<float>(nx));
+  for (std::int32_t from = 1; from <= nt; from += kReportInterval) {
+    const std::int32_t to = std::min(nt, from + kReportInterval - 1);
+    const TTraceLoopWorkers::TItem pair = [&](std::int32_t index, std::int32_t) {
+      const std::int32_t t = from + 2 * index;
+      TransformRows(a, t, t + 1 <= to ? t + 1 : 0, nx, sign, zeroNyquist, scale);
+    };
+    { const TTraceLoopWorkers::TStarted running(workers, (to - from + 2) / 2, pair); }
+    if (to % kReportInterval == 0 &&
+        ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nt) + unit, stop))
       return;
   }
 }
 
-// FFT of every column pair (over the rows); the largest complex magnitude.
-float ColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, bool zeroMean,
-                 TStatusMemo& memo, const char* text, bool& stop) {
-  std::vector<float>& v = TransformVector();
-  const float scale = 1.0f / std::sqrt(static_cast<float>(nt));
-  float largest = 0;
-  for (std::int32_t c = 1; c <= nx; ++c) {
-    for (std::int32_t r = 1; r <= nt; ++r) {
-      v[2 * static_cast<std::size_t>(r) - 1] = a(r, 2 * c - 1);
-      v[2 * static_cast<std::size_t>(r)] = a(r, 2 * c);
+// Column pairs first..last (at most kColumnBlock) over the rows; the
+// largest complex magnitude written.
+float TransformColumns(TFkArray& a, std::int32_t first, std::int32_t last, std::int32_t nt, std::int32_t sign,
+                       bool zeroMean, float scale) {
+  const std::int32_t count = last - first + 1;
+  std::vector<float>* v[kColumnBlock];
+  for (std::int32_t c = 0; c < count; ++c)
+    v[c] = &TransformVector(c);
+  for (std::int32_t r = 1; r <= nt; ++r) {
+    const float* row = a.Row(r) + 2 * (first - 1);
+    for (std::int32_t c = 0; c < count; ++c) {
+      (*v[c])[2 * static_cast<std::size_t>(r) - 1] = row[2 * c];
+      (*v[c])[2 * static_cast<std::size_t>(r)] = row[2 * c + 1];
     }
-    ComplexFFT(v, nt, sign);
-    if (zeroMean) v[1] = v[2] = 0;
+  }
+  float largest = 0;
+  for (std::int32_t c = 0; c < count; ++c) {
+    std::vector<float>& column = *v[c];
+    // A column of zeros stays zero.
+    if (AllZero(column.data() + 1, 2 * nt, 1)) continue;
+    FastComplexFFT(column, nt, sign);
+    if (zeroMean) column[1] = column[2] = 0;
     for (std::int32_t r = 1; r <= nt; ++r) {
-      const float re = v[2 * static_cast<std::size_t>(r) - 1] * scale;
-      const float im = v[2 * static_cast<std::size_t>(r)] * scale;
-      a(r, 2 * c - 1) = re;
-      a(r, 2 * c) = im;
+      float& re = column[2 * static_cast<std::size_t>(r) - 1];
+      float& im = column[2 * static_cast<std::size_t>(r)];
+      re *= scale;
+      im *= scale;
       largest = std::max(largest, std::sqrt(re * re + im * im));
     }
-    if (c % kReportInterval == 0 &&
-        ReportPass(memo, text + std::to_string(c) + " of " + std::to_string(nx) + " traces", stop))
-      break;
+  }
+  for (std::int32_t r = 1; r <= nt; ++r) {
+    float* row = a.Row(r) + 2 * (first - 1);
+    for (std::int32_t c = 0; c < count; ++c) {
+      row[2 * c] = (*v[c])[2 * static_cast<std::size_t>(r) - 1];
+      row[2 * c + 1] = (*v[c])[2 * static_cast<std::size_t>(r)];
+    }
   }
   return largest;
+}
+
+// FFT of every column pair (over the rows), blocks of them side by side on
+// the workers; the largest complex magnitude.
+float ColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, bool zeroMean,
+                 TStatusMemo& memo, const char* text, bool& stop, TTraceLoopWorkers& workers) {
+  const float scale = 1.0f / std::sqrt(static_cast<float>(nt));
+  std::vector<float> largest(static_cast<std::size_t>(workers.Count()), 0.0f);
+  for (std::int32_t from = 1; from <= nx; from += kReportInterval) {
+    const std::int32_t to = std::min(nx, from + kReportInterval - 1);
+    const TTraceLoopWorkers::TItem block = [&](std::int32_t index, std::int32_t w) {
+      const std::int32_t first = from + index * kColumnBlock;
+      float& l = largest[static_cast<std::size_t>(w)];
+      l = std::max(
+          l, TransformColumns(a, first, std::min(to, first + kColumnBlock - 1), nt, sign, zeroMean, scale));
+    };
+    { const TTraceLoopWorkers::TStarted running(workers, (to - from + kColumnBlock) / kColumnBlock, block); }
+    if (to % kReportInterval == 0 &&
+        ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nx) + " traces", stop))
+      break;
+  }
+  return *std::max_element(largest.begin(), largest.end());
 }
 
 // ----------------------------------------------------------- the reader
@@ -334,8 +453,11 @@ void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, st
     return;
   }
   StartProgress(nx, nt);
-  RowPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in frequency range - no: ", " points", Stop);
-  MaxAmplitude = ColumnPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in kx range - no: ", Stop);
+  TTraceLoopWorkers workers(PassWorkerCount(nx, nt));
+  RowPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in frequency range - no: ", " points", Stop,
+          workers);
+  MaxAmplitude =
+      ColumnPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in kx range - no: ", Stop, workers);
 }
 
 void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
@@ -349,6 +471,8 @@ void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, st
     return;
   }
   StartProgress(nx, nt);
-  ColumnPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in x range - no: ", Stop);
-  RowPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in time range - no: ", " data points", Stop);
+  TTraceLoopWorkers workers(PassWorkerCount(nx, nt));
+  ColumnPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in x range - no: ", Stop, workers);
+  RowPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in time range - no: ", " data points", Stop,
+          workers);
 }

@@ -15,6 +15,7 @@
 // `FkWork = TFkWorkGlobals{}`.
 #pragma once
 #include "model/ProcessingStatus.h"
+#include "platform/LargeBuffer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,10 +27,17 @@
 template <typename T> class TArray2D {
 public:
   TArray2D() = default;
+  TArray2D(const TArray2D& other) { *this = other; }
+  TArray2D& operator=(const TArray2D& other);
+  TArray2D(TArray2D&&) noexcept = default;
+  TArray2D& operator=(TArray2D&&) noexcept = default;
 
   // [low1..high1, low2..high2], every element 0. False (the array then
   // [1..1, 1..1]) when the bounds are empty or the memory would pass 80 %
   // of the physical memory (unless the user has allowed it) or cannot be had.
+  // The elements lie in a block fresh from the system, zero without a pass
+  // over them: a section's array is tens of megabytes that the reader and
+  // the transforms touch anyway.
   bool Create(std::int32_t low1, std::int32_t high1, std::int32_t low2, std::int32_t high2,
               bool beyondPhysicalAllowed = false);
   // Back to one element, which gives the memory back.
@@ -39,12 +47,13 @@ public:
   std::int32_t High1() const { return high1_; }
   std::int32_t Low2() const { return low2_; }
   std::int32_t High2() const { return high2_; }
-  std::size_t Size() const { return values_.size(); }
+  std::size_t Size() const { return size_; }
 
-  T& operator()(std::int32_t i, std::int32_t j) { return values_[Index(i, j)]; }
-  T operator()(std::int32_t i, std::int32_t j) const { return values_[Index(i, j)]; }
+  T& operator()(std::int32_t i, std::int32_t j) { return Values()[Index(i, j)]; }
+  T operator()(std::int32_t i, std::int32_t j) const { return Values()[Index(i, j)]; }
   // The elements [i, low2..high2], contiguous.
-  T* Row(std::int32_t i) { return values_.data() + Index(i, low2_); }
+  T* Row(std::int32_t i) { return Values() + Index(i, low2_); }
+  const T* Row(std::int32_t i) const { return Values() + Index(i, low2_); }
   void Fill(T value);
 
 private:
@@ -52,9 +61,14 @@ private:
     return static_cast<std::size_t>(i - low1_) * static_cast<std::size_t>(high2_ - low2_ + 1) +
            static_cast<std::size_t>(j - low2_);
   }
+  // The single element of an array without a block.
+  T* Values() { return size_ > 1 ? static_cast<T*>(block_.data()) : &single_; }
+  const T* Values() const { return size_ > 1 ? static_cast<const T*>(block_.data()) : &single_; }
 
   std::int32_t low1_ = 1, high1_ = 1, low2_ = 1, high2_ = 1;
-  std::vector<T> values_ = std::vector<T>(1);
+  platform::TLargeBuffer block_{0};
+  std::size_t size_ = 1;
+  T single_{};
 };
 
 using TFkArray = TArray2D<float>;

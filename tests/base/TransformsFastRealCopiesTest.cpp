@@ -1,12 +1,14 @@
 // The copy of FastRealFFT chosen at run time (the AVX one on processors that
 // have it) against the plain copy of the same source, built here on its own:
-// the same bytes for every size both ways.
+// the same bytes for every size both ways; the same for FastComplexFFT.
 #include "base/Transforms.h"
 
 #define KORVEX_FFT_PLAIN_ONLY
 #define FastRealFFT PlainCopyOfFastRealFFT
+#define FastComplexFFT PlainCopyOfFastComplexFFT
 #include "base/TransformsFastReal.cpp"
 #undef FastRealFFT
+#undef FastComplexFFT
 
 #include <gtest/gtest.h>
 
@@ -25,5 +27,21 @@ TEST(FastRealFFT, RunTimeCopyGivesTheBytesOfThePlainCopy) {
       ASSERT_TRUE(PlainCopyOfFastRealFFT(plain, n, direction));
       ASSERT_NE(chosen, x) << n << " values, direction " << direction;
       EXPECT_EQ(chosen, plain) << n << " values, direction " << direction;
+    }
+}
+
+TEST(FastComplexFFT, RunTimeCopyGivesTheBytesOfThePlainCopy) {
+  std::mt19937 random(13);
+  std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+  for (int n = 2; n <= 32768; n *= 2)
+    for (const int sign : {1, -1}) {
+      std::vector<float> x(2 * static_cast<std::size_t>(n) + 1, 0.0f);
+      for (std::size_t i = 1; i < x.size(); ++i)
+        x[i] = value(random);
+      std::vector<float> chosen = x, plain = x;
+      ASSERT_TRUE(FastComplexFFT(chosen, n, sign));
+      ASSERT_TRUE(PlainCopyOfFastComplexFFT(plain, n, sign));
+      ASSERT_NE(chosen, x) << n << " values, sign " << sign;
+      EXPECT_EQ(chosen, plain) << n << " values, sign " << sign;
     }
 }

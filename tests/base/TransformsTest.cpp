@@ -297,3 +297,25 @@ TEST(FastRealFFT, ForwardLayoutMatchesTheDirectDftAndInverseRestores) {
   EXPECT_FALSE(FastRealFFT(three, 3, 1));
   EXPECT_EQ(three, std::vector<float>(4, 1.0f));
 }
+
+TEST(FastComplexFFT, MatchesTheDirectDftForBothSignsAndRefusesWhatComplexFFTRefuses) {
+  for (const int n : {2, 4, 8, 32, 256, 1024}) {
+    const auto x = TestSignal(n);
+    for (const int sign : {1, -1}) {
+      std::vector<float> data = Interleave(x);
+      ASSERT_TRUE(FastComplexFFT(data, n, sign));
+      const auto expected = DirectDft(x, sign);
+      for (int k = 0; k < n; ++k) {
+        EXPECT_NEAR(data[2 * k + 1], expected[k].real(), 2e-6 * n)
+            << "n " << n << " sign " << sign << " k " << k;
+        EXPECT_NEAR(data[2 * k + 2], expected[k].imag(), 2e-6 * n)
+            << "n " << n << " sign " << sign << " k " << k;
+      }
+    }
+  }
+  std::vector<float> short8(16, 1.0f);
+  EXPECT_FALSE(FastComplexFFT(short8, 8, 1));
+  EXPECT_FALSE(FastComplexFFT(short8, 6, 1));
+  EXPECT_FALSE(FastComplexFFT(short8, 4, 0));
+  EXPECT_EQ(short8, std::vector<float>(16, 1.0f));
+}

@@ -6,7 +6,9 @@
 #include "processing/VelocityFile2D.h"
 #include "TraceEditFixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace traceedittest;
 
@@ -89,6 +91,126 @@ TEST_F(FdMigrationTest, ADiffractorCollapsesWithEdgesAndTheFirstSampleKept) {
   for (int t = 2; t <= 50; ++t)
     EXPECT_EQ(out[static_cast<std::size_t>(t - 1)].Samples[1],
               in[static_cast<std::size_t>(t - 1)].Samples[1]);
+}
+
+namespace {
+
+// The continuation written out from its definition: the section in single
+// precision, each row's system of the mirrored Crank-Nicolson step solved by
+// a plain Thomas elimination; levels 2, 4, 6, ... (step 2). v in m/s, dt in
+// s, dx in m.
+std::vector<std::vector<float>> ReferenceContinuation(std::vector<std::vector<float>> P,
+                                                      const std::vector<std::vector<double>>& v, double dt,
+                                                      double dx) {
+  const int nx = static_cast<int>(P.size()), nt = static_cast<int>(P[0].size()) - 1;
+  const double C = dt / (8 * dx * dx);
+  const auto edges = [&](int t) {
+    P[0][static_cast<std::size_t>(t)] = P[1][static_cast<std::size_t>(t)];
+    P[static_cast<std::size_t>(nx - 1)][static_cast<std::size_t>(t)] =
+        P[static_cast<std::size_t>(nx - 2)][static_cast<std::size_t>(t)];
+  };
+  for (int t = 1; t <= nt; ++t)
+    edges(t);
+  const auto at = [](std::vector<double>& u, int x, int nx) {
+    return u[static_cast<std::size_t>(std::clamp(x, 0, nx - 1))];
+  };
+  for (int tau = 2; tau <= nt; tau += 2) {
+    double mean = 0;
+    for (int x = 0; x < nx; ++x)
+      mean += v[static_cast<std::size_t>(x)][static_cast<std::size_t>(tau - 1)];
+    const double s = dt * (mean / nx) / 2;
+    std::vector<double> a(nx), b(nx), c(nx), X(nx), Y(nx), Z(nx), W(nx), d(nx);
+    for (int x = 0; x < nx; ++x) {
+      X[x] = Y[x] = P[static_cast<std::size_t>(x)][static_cast<std::size_t>(tau - 1)];
+      a[x] = C * s * v[static_cast<std::size_t>(x)][static_cast<std::size_t>(tau - 1)] + 0.167;
+      b[x] = a[x] - 0.334;
+      c[x] = 2 * b[x] + 1;
+    }
+    for (int t = nt; t >= tau; --t) {
+      Z = X;
+      W = Y;
+      for (int x = 0; x < nx; ++x)
+        Y[x] = P[static_cast<std::size_t>(x)][static_cast<std::size_t>(t)];
+      for (int x = 0; x < nx; ++x)
+        d[x] = (1 - 2 * a[x]) * (Y[x] + Z[x]) +
+               a[x] * (at(Y, x - 1, nx) + at(Z, x - 1, nx) + at(Y, x + 1, nx) + at(Z, x + 1, nx)) -
+               c[x] * W[x] + b[x] * (at(W, x - 1, nx) + at(W, x + 1, nx));
+      // -b X[x-1] + c X[x] - b X[x+1] = d, the outer neighbours mirrored.
+      std::vector<double> upper(nx), rhs(nx);
+      for (int x = 0; x < nx; ++x) {
+        const double diag = c[x] - (x == 0 ? b[x] : 0) - (x == nx - 1 ? b[x] : 0);
+        const double m = diag - (x > 0 ? -b[x] * upper[x - 1] : 0);
+        upper[x] = x < nx - 1 ? -b[x] / m : 0;
+        rhs[x] = (d[x] - (x > 0 ? -b[x] * rhs[x - 1] : 0)) / m;
+      }
+      X[nx - 1] = rhs[nx - 1];
+      for (int x = nx - 2; x >= 0; --x)
+        X[x] = rhs[x] - upper[x] * X[x + 1];
+      for (int x = 0; x < nx; ++x)
+        P[static_cast<std::size_t>(x)][static_cast<std::size_t>(t)] = static_cast<float>(X[x]);
+      edges(t);
+    }
+  }
+  return P;
+}
+
+} // namespace
+
+// A laterally and vertically varying velocity: the routine against the
+// continuation written out from its definition.
+TEST_F(FdMigrationTest, TheContinuationEqualsItsDefinitionWrittenOut) {
+  const int traces = 31, samples = 160;
+  const std::string line = MakeInput(
+      {.FormatCode = 3,
+       .Samples = samples,
+       .Traces = traces,
+       .TraceIncrement = 0.05f,
+       .TimeIncrement = 0.1f,
+       .Sample = [](int t, int i) {
+         const double x = (t - 16) * 0.05, arrival = 2 * std::sqrt(0.36 + x * x) / 0.1;
+         const double a = kPi * ((i - 1) * 0.1 - arrival);
+         return static_cast<float>(1000 * (1 - 2 * a * a) * std::exp(-a * a) + 30 * std::sin(0.3 * i + t));
+       }});
+  const std::vector<TTraceCopy> in = ReadProfile(line);
+  const std::string velocities = WriteProfile(
+      RawFolder(), "VELOC0001.DAT",
+      {.FormatCode = 1,
+       .Samples = samples,
+       .Traces = traces,
+       .TraceIncrement = 0.05f,
+       .TimeIncrement = 0.1f,
+       .Sample = [](int t, int i) { return 0.09f + 0.0004f * static_cast<float>(t) + 0.0001f * i; }});
+  const std::vector<TTraceCopy> stored = ReadProfile(velocities);
+  LoadInput(line);
+  const std::vector<TTraceCopy> out = Migrate(1000);
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
+  std::vector<std::vector<float>> P;
+  std::vector<std::vector<double>> v;
+  for (int t = 0; t < traces; ++t) {
+    P.push_back(in[static_cast<std::size_t>(t)].Samples);
+    std::vector<double>& row = v.emplace_back(static_cast<std::size_t>(samples) + 1, 0.0);
+    for (int i = 1; i <= samples; ++i)
+      row[static_cast<std::size_t>(i)] =
+          stored[static_cast<std::size_t>(t)].Samples[static_cast<std::size_t>(i)] * 1000.0;
+  }
+  const std::vector<std::vector<float>> want =
+      ReferenceContinuation(P, v, static_cast<double>(0.1f) / 1000, static_cast<double>(0.05f));
+  double e = 0, sum = 0;
+  for (int t = 0; t < traces; ++t)
+    for (int i = 1; i <= samples; ++i) {
+      const double w = want[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
+      e += std::pow(out[static_cast<std::size_t>(t)].Samples[static_cast<std::size_t>(i)] - w, 2);
+      sum += w * w;
+    }
+  EXPECT_LE(std::sqrt(e / sum), 1e-5);
+  // The continuation changed the section: the comparison is not of the input with itself.
+  double changed = 0;
+  for (int t = 0; t < traces; ++t)
+    for (int i = 1; i <= samples; ++i)
+      changed += std::pow(in[static_cast<std::size_t>(t)].Samples[static_cast<std::size_t>(i)] -
+                              want[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)],
+                          2);
+  EXPECT_GE(std::sqrt(changed / sum), 0.05);
 }
 
 TEST_F(FdMigrationTest, EveryRefusalComesBeforeAnyFile) {
