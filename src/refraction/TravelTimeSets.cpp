@@ -97,8 +97,8 @@ void RemoveRepeatedTravelTimes(std::int32_t& count, TotalLineGraphRecord& set) {
     if (p.ShotX == q.ShotX && p.ShotY == q.ShotY && p.RecX == q.RecX && p.RecY == q.RecY) continue;
     PickAt(set, ++kept) = p;
   }
-  // The comparison is with the pick before in the original order, so the
-  // copy above must not overwrite a record still to be compared.
+  // Compacting in place is safe: the record before position i is still the
+  // original one, or a kept record equal to it in the compared fields.
   count = kept;
   set.LineGraphValues.resize(static_cast<std::size_t>(count));
 }

@@ -4,9 +4,11 @@
 #include "datafile/FileNameRoutines.h"
 #include "graphics/WindowRoutines.h"
 #include "interpretation/PickFiles.h"
+#include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
@@ -289,7 +291,7 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
     if (Windows.GlobalSettingsForm) Windows.GlobalSettingsForm->show();
   });
   const auto font = [this](platform::TFontValue& value, bool margins) {
-    RunFontDialog(this, value);
+    platform::RunFontDialog(this, value);
     if (margins) ComputeAxisMargins(Image1, PlotSettings.AxisLabelWidth, PlotSettings.AxisLabelHeight);
     Replot();
   };
@@ -353,17 +355,17 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
   connect(AssignReset, &QPushButton::clicked, this, [] { ResetAssignedTravelTimes(); });
   connect(GenerateCombinePicks, &QPushButton::clicked, this, [this] {
     ReadCombineEdits();
-    GenerateCombinePicks();
+    ::GenerateCombinePicks();
     ShowCombineEdits();
   });
   connect(GetAllCombinePicks, &QPushButton::clicked, this, [this] {
     ReadCombineEdits();
-    GetAllCombinePicks();
+    ::GetAllCombinePicks();
     ShowCombineEdits();
   });
   connect(BalanceCombinePicks, &QPushButton::clicked, this, [this] {
     ReadCombineEdits();
-    BalanceCombinePicks();
+    ::BalanceCombinePicks();
   });
   connect(SaveCombineButton, &QPushButton::clicked, this, [this] { SaveCombineButtonClick(); });
   connect(LoadCombineButton, &QPushButton::clicked, this, [this] { LoadCombineButtonClick(); });
