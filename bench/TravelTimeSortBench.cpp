@@ -56,3 +56,4 @@ void BM_StableSortBaseline(benchmark::State& state) {
 BENCHMARK(BM_StableSortBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
+BENCHMARK_MAIN();
