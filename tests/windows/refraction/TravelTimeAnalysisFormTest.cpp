@@ -286,9 +286,10 @@ TEST_F(TravelTimeWindowTest, ZoomScrollLabelsSaveAndClose) {
   EXPECT_TRUE(platform::FileExists(env.File("proj/LINEDATA/outside.PCK")));
   EXPECT_FALSE(platform::FileExists(env.File("outside.PCK")));
   // Close: the window size is kept, the sets are freed, the button rises.
-  form->resize(900, 650);
+  form->resize(1300, 900);
   form->exit1->trigger();
-  EXPECT_EQ(Settings.TravelTime.TravelTimeWindowWidth, 900);
+  EXPECT_EQ(Settings.TravelTime.TravelTimeWindowWidth, 1300);
+  EXPECT_EQ(Settings.TravelTime.TravelTimeWindowHeight, 900);
   EXPECT_EQ(WorkingCount(), 0);
   EXPECT_FALSE(Windows.KorvexWin->ButtonTravelTimeAnalysis->isChecked());
   EXPECT_EQ(Windows.TravelTimeAnalysisForm, nullptr);
