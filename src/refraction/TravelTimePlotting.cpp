@@ -280,7 +280,9 @@ void DrawTravelTimes(TCanvas& c, TotalLineGraphRecord& set, std::int32_t count, 
   c.Brush.Style = TBrushStyle::Clear;
   if (PlotSettings.ShowAxis && p.DistancePerPixel > 0 && p.TimePerPixel > 0) {
     c.Font = Settings.NumberFont;
-    int hBand = p.AxisMarginBottom, vBand = p.AxisMarginLeft;
+    // The bands beside the axes: the time-axis band is as high as the
+    // distance axis's margin (top or, flipped, bottom).
+    int hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth;
     float increment = 0;
     const bool flip = PlotSettings.FlipYAxis;
     const int y0 = flip ? p.AxisMarginTop + p.PlotHeight + 5 : p.AxisMarginTop - PlotSettings.AxisSpace;
@@ -288,7 +290,7 @@ void DrawTravelTimes(TCanvas& c, TotalLineGraphRecord& set, std::int32_t count, 
                  PlotSettings.ShowGrid, true, 1, true, flip ? 1 : -1, increment, p.DistancePerPixel, p.XMax,
                  p.XMin);
     increment = 0;
-    hBand = p.AxisMarginBottom, vBand = p.AxisMarginLeft;
+    hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth;
     DrawPlotAxes(p.AxisMarginLeft - PlotSettings.AxisSpace, p.AxisMarginTop, p.PlotWidth, p.PlotHeight, false,
                  hBand, vBand, c, titleT, PlotSettings.ShowGrid, true, flip ? -1 : 1, false, 1, increment,
                  p.TimePerPixel, p.TMax, p.TMin);
