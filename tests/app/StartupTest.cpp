@@ -17,6 +17,7 @@
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
+#include "windows/refraction/TravelTimeAnalysisForm.h"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/shell/AboutBox.h"
+#include "windows/refraction/TravelTimeAnalysisForm.h"
 #include "windows/shell/ProjectDirectoryForm.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -433,7 +434,9 @@ void TKorvexWin::modelling1Click() {
 }
 
 void TKorvexWin::traveltimeanalysis1Click() {
-  if (!Windows.TravelTimeAnalysisForm) Windows.TravelTimeAnalysisForm = new TTravelTimeAnalysisForm(this);
+  const bool made = !Windows.TravelTimeAnalysisForm;
+  if (made) Windows.TravelTimeAnalysisForm = new TTravelTimeAnalysisForm(this);
+  if (made) Windows.TravelTimeAnalysisForm->FormShow();
   ShowModuleWindow(Windows.TravelTimeAnalysisForm, ButtonTravelTimeAnalysis);
 }
 

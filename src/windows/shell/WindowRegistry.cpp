@@ -15,6 +15,7 @@
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/interpretation/LayerShowForm.h"
 #include "windows/interpretation/PickSaveForm.h"
+#include "windows/refraction/TravelTimeAnalysisForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/shell/MainWindow.h"
@@ -136,15 +137,6 @@ TModellingForm::TModellingForm(QWidget* parent)
     : TLanguageMenuForm("ModellingForm", "modelling", lmModelling, parent) {}
 
 void TModellingForm::FormClose() { RaiseButton(&TKorvexWin::ButtonModelling); }
-
-TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
-    : TLanguageMenuForm("TravelTimeAnalysisForm", "traveltime analysis", lmTravelTime, parent) {}
-
-void TTravelTimeAnalysisForm::FormClose() {
-  RaiseButton(&TKorvexWin::ButtonTravelTimeAnalysis);
-  if (Windows.TravelTimeAnalysisForm == this) Windows.TravelTimeAnalysisForm = nullptr;
-  deleteLater();
-}
 
 TKor3DScanForm::TKor3DScanForm(QWidget* parent) : TShellForm("Kor3DScanForm", "Scan 3D", parent) {}
 

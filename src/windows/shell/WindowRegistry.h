@@ -138,14 +138,8 @@ public:
   explicit TModellingForm(QWidget* parent = nullptr);
   void FormClose() override;
 };
-class TTravelTimeAnalysisForm : public TLanguageMenuForm {
-  Q_OBJECT
-public:
-  explicit TTravelTimeAnalysisForm(QWidget* parent = nullptr);
-  // Raises the main window's button and lets the window go: the next use
-  // creates it anew.
-  void FormClose() override;
-};
+// The travel-time window (windows/refraction/TravelTimeAnalysisForm.h).
+class TTravelTimeAnalysisForm;
 class TKor3DScanForm : public TShellForm {
   Q_OBJECT
 public:

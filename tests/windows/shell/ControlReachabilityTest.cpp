@@ -15,6 +15,8 @@
 #include "procdialogs/TraceEditDialogLink.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/refraction/TravelTimeAnalysisForm.h"
+#include "windows/shell/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QTest>
+#include <QToolButton>
 #include <QWidget>
 
 #include <map>
@@ -158,7 +162,7 @@ std::vector<std::string> DeadControlsAndHooks() {
 }
 
 TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
-  std::set<std::string> found;
+  std::set<std::string> found, opened;
   for (const char* layout : {"Korvex2DLite", "Korvexw", "Tamridon Velspane"}) {
     SCOPED_TRACE(layout);
     testsupport::ShellEnvironment env(layout);
@@ -166,11 +170,18 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
     ASSERT_TRUE(Windows.DataAnalysis);
     // The layouts show and hide their controls when the 2D window is shown.
     Windows.DataAnalysis->FormShow();
+    // The module windows a layout offers are made on first use: open them.
+    if (!Windows.KorvexWin->ButtonTravelTimeAnalysis->isHidden()) {
+      QTest::mouseClick(Windows.KorvexWin->ButtonTravelTimeAnalysis, Qt::LeftButton);
+      EXPECT_TRUE(Windows.TravelTimeAnalysisForm);
+      opened.insert("TravelTimeAnalysisForm");
+    }
     for (const std::string& name : DeadControlsAndHooks()) {
       found.insert(name);
       if (!kNotBuiltYet.count(name)) ADD_FAILURE() << name << " acts on nothing";
     }
   }
+  EXPECT_TRUE(opened.count("TravelTimeAnalysisForm")) << "no layout offers the travel-time window";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";

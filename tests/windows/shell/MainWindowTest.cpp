@@ -5,6 +5,7 @@
 #include "platform/TextFile.h"
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
+#include "windows/refraction/TravelTimeAnalysisForm.h"
 #include "windows/shell/AboutBox.h"
 
 #include <gtest/gtest.h>

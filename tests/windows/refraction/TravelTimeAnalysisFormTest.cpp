@@ -1,0 +1,324 @@
+#include "windows/refraction/TravelTimeAnalysisForm.h"
+
+#include "interpretation/PickFiles.h"
+#include "platform/FloatText.h"
+#include "refraction/TravelTimeCombine.h"
+#include "refraction/TravelTimePlotting.h"
+#include "refraction/TravelTimeSets.h"
+#include "refraction/TwoLayerModel.h"
+#include "support/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+using platform::Dialogs;
+
+class TravelTimeWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.File("proj");
+    platform::CreateDirectories(env.File("proj/LINEDATA"));
+    // The main window's button makes the window.
+    QTest::mouseClick(Windows.KorvexWin->ButtonTravelTimeAnalysis, Qt::LeftButton);
+    form = Windows.TravelTimeAnalysisForm;
+    ASSERT_NE(form, nullptr);
+    form->resize(1200, 800);
+    QApplication::processEvents();
+    ASSERT_GT(form->Image1.Width(), 300);
+  }
+
+  std::string WriteModel() {
+    std::int32_t n = 0;
+    TotalLineGraphRecord set = twolayer::Picks(n, false);
+    bool error = true;
+    WritePickFile(n, set, error, "twolayer");
+    EXPECT_FALSE(error);
+    return env.File("proj/LINEDATA/twolayer.PCK");
+  }
+
+  void Load(const std::string& file) {
+    Dialogs::QueueModal("TravelTimeOpenDialog", [this, file] {
+      form->DialogFiles = {file};
+      form->DialogFilterIndex = 1;
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+  }
+
+  QPoint PixelOf(const TPickRecord& p) const {
+    return QPoint(TravelTimePixelX(ReceiverDistance(p)), TravelTimePixelY(ShownTime(p)));
+  }
+  // The working pick of shot `shot` at receiver x.
+  std::int32_t IndexOf(std::int32_t shot, double x) const {
+    for (std::int32_t i = 1; i <= WorkingCount(); ++i)
+      if (PickAt(WorkingSet(), i).ShotNo == shot && PickAt(WorkingSet(), i).RecX == x) return i;
+    return 0;
+  }
+  void Drag(QPoint from, QPoint to) {
+    QTest::mousePress(form->Image1View, Qt::LeftButton, {}, from);
+    QTest::mouseMove(form->Image1View, to);
+    QTest::mouseRelease(form->Image1View, Qt::LeftButton, {}, to);
+  }
+  void DragPicks(std::int32_t shot, double fromX, double toX) {
+    Drag(PixelOf(PickAt(WorkingSet(), IndexOf(shot, fromX))), PixelOf(PickAt(WorkingSet(), IndexOf(shot, toX))));
+  }
+  static double NumberAfter(const std::string& line, const std::string& label) {
+    EXPECT_EQ(line.rfind(label, 0), 0u) << line;
+    long double v = 0;
+    EXPECT_TRUE(platform::ParseFloat(line.substr(label.size()), v, true)) << line;
+    return static_cast<double>(v);
+  }
+
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TTravelTimeAnalysisForm* form = nullptr;
+};
+
+TEST_F(TravelTimeWindowTest, TwoLayerLineAssignedByDragsCombinesToTheClosedForm) {
+  Load(WriteModel());
+  EXPECT_EQ(form->FileNameEdit->text(), "TWOLAYER");
+  ASSERT_EQ(WorkingCount(), 25 + 37 + 49 + 37 + 25);
+  // Head waves to layer 2: one drag per branch over its head waves, with
+  // the shot highlighted so that only its picks are reached.
+  form->LayerNumberEdit->setValue(2);
+  QTest::mouseClick(form->SpeedAssign, Qt::LeftButton);
+  ASSERT_TRUE(form->AssignPanel->isVisible());
+  for (std::int32_t shot = 1; shot <= 5; ++shot) {
+    const double sx = 60.0 * (shot - 1);
+    form->ViewShotNumberInBold->setValue(shot);
+    if (sx + 30 <= 240) DragPicks(shot, sx + 30, std::min(240.0, sx + 120));
+    if (sx - 30 >= 0) DragPicks(shot, sx - 30, std::max(0.0, sx - 120));
+  }
+  form->ViewShotNumberInBold->setValue(0);
+  for (std::int32_t i = 1; i <= WorkingCount(); ++i) {
+    const TPickRecord& p = PickAt(WorkingSet(), i);
+    EXPECT_EQ(p.Code, twolayer::IsHeadWave(std::fabs(p.RecX - p.ShotX)) ? 2 : 0)
+        << "shot " << p.ShotNo << " at " << p.RecX;
+  }
+  // Combine the outer shots automatically.
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  ASSERT_TRUE(form->CombinePanel->isVisible());
+  form->ForwardShotNoEdit->clear();
+  QTest::keyClicks(form->ForwardShotNoEdit, "1");
+  form->ReverseShotNoEdit->clear();
+  QTest::keyClicks(form->ReverseShotNoEdit, "5");
+  QTest::mouseClick(form->GenerateCombinePicks, Qt::LeftButton);
+  auto& a = TravelTimeAnalysis;
+  ASSERT_GT(a.TravelTimePickCount, 80);
+  for (std::int32_t i = 1; i <= a.TravelTimePickCount; ++i) {
+    const TPickRecord& p = PickAt(a.TravelTimePicks, i);
+    const double expected = p.ShotNo == 1 ? twolayer::HeadTime(p.RecX) : twolayer::HeadTime(240 - p.RecX);
+    EXPECT_NEAR(p.Time, expected, 1e-4) << "shot " << p.ShotNo << " at " << p.RecX;
+  }
+  EXPECT_NEAR(NumberAfter(a.CombineReadouts[3], "forward intercepttime: "), twolayer::Ti, 1e-4);
+  EXPECT_NEAR(NumberAfter(a.CombineReadouts[4], "reverse intercepttime: "), twolayer::Ti, 1e-4);
+  EXPECT_NEAR(NumberAfter(a.CombineReadouts[2], "difference: "), 0, 1e-4);
+  const TShotBranches b = ScanShotBranches(a.TravelTimePicks, a.TravelTimePickCount, 1, 5);
+  EXPECT_NEAR(b.ForwardVelocity * 1000, 2000, 0.1);
+  EXPECT_NEAR(b.ReverseVelocity * 1000, 2000, 0.1);
+  // The read-outs come with generate only.
+  form->Replot();
+  EXPECT_TRUE(a.CombineReadouts[0].empty());
+
+  // The two-point line: over the direct wave of shot 1 it reads V1, over
+  // its head wave V2 (m/s, the displayed unit of ms data).
+  QTest::mouseClick(form->Line2PointsAdaptation, Qt::LeftButton);
+  EXPECT_FALSE(form->SpeedCombine->isChecked());
+  const auto line = [this](double x1, double x2) {
+    TPickRecord p1{}, p2{};
+    p1.RecX = x1, p1.Time = std::min(twolayer::DirectTime(x1), twolayer::HeadTime(x1));
+    p2.RecX = x2, p2.Time = std::min(twolayer::DirectTime(x2), twolayer::HeadTime(x2));
+    Drag(PixelOf(p1), PixelOf(p2));
+    return TravelTimeAnalysis.Gesture.AdaptationVelocity;
+  };
+  EXPECT_NEAR(line(0, 25), 500, 500 * 0.02);
+  EXPECT_EQ(form->ShowCoordinates->item(2)->text().left(3), "v: ");
+  EXPECT_NEAR(line(30, 120), 2000, 2000 * 0.02);
+}
+
+TEST_F(TravelTimeWindowTest, AssignFiltersAutoInterpolationRemovalMoveAndUndo) {
+  Load(WriteModel());
+  form->LayerNumberEdit->setValue(1);
+  QTest::mouseClick(form->SpeedAssign, Qt::LeftButton);
+  form->ViewShotNumberInBold->setValue(1);
+  // Forward times off: no pick of shot 1 (all forward) can be assigned,
+  // except the one at the shot.
+  QTest::mouseClick(form->ForwardTimes, Qt::LeftButton);
+  const QPoint at20 = PixelOf(PickAt(WorkingSet(), IndexOf(1, 20)));
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, at20);
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(1, 20)).Code, 0);
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(1, 0)).Code, 1);
+  QTest::mouseClick(form->ForwardTimes, Qt::LeftButton);
+  // Auto interpolation after every second click (keep assigned picks on).
+  QTest::mouseClick(form->KeepAssignedPickBox, Qt::LeftButton);
+  QTest::mouseClick(form->AutoInterpolation, Qt::LeftButton);
+  PickAt(WorkingSet(), IndexOf(1, 10)).Code = 7; // of another layer: skipped
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, PixelOf(PickAt(WorkingSet(), IndexOf(1, 5))));
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, PixelOf(PickAt(WorkingSet(), IndexOf(1, 20))));
+  EXPECT_EQ(TravelTimeAnalysis.Gesture.AssignClickCount, 0);
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(1, 15)).Code, 1);
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(1, 10)).Code, 7);
+  // Clicking on the layer-7 pick skips it for the nearest eligible one.
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, PixelOf(PickAt(WorkingSet(), IndexOf(1, 10))));
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(1, 10)).Code, 7);
+  // Undo takes back the last click.
+  form->Undo1->trigger();
+  EXPECT_EQ(TravelTimeAnalysis.Gesture.AssignClickCount, 1);
+  // "change layer nr." and "reset" through their queries.
+  Dialogs::QueueInput(std::string("4"));
+  QTest::mouseClick(form->AssignChangeLayerNumber, Qt::LeftButton);
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(1, 15)).Code, 4);
+  Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(form->AssignReset, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "do you want to reset all assigned picks?");
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(1, 15)).Code, 4);
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(form->AssignReset, Qt::LeftButton);
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(1, 15)).Code, 0);
+  QTest::mouseClick(form->AssignAllTheRest, Qt::LeftButton);
+  EXPECT_EQ(PickAt(WorkingSet(), IndexOf(3, 200)).Code, 1);
+
+  // Change: remove a whole shot, then move a range with plot delay 2.
+  form->ViewShotNumberInBold->setValue(0);
+  form->Change1->trigger();
+  ASSERT_TRUE(form->SpeedChange->isChecked());
+  EXPECT_FALSE(form->SpeedAssign->isChecked());
+  const std::int32_t before = WorkingCount();
+  QTest::mouseClick(form->SetRemoveRemove, Qt::LeftButton);
+  QTest::mouseClick(form->RemoveCompleteShot, Qt::LeftButton);
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, PixelOf(PickAt(WorkingSet(), IndexOf(1, 0))));
+  EXPECT_EQ(WorkingCount(), before - 25);
+  EXPECT_EQ(IndexOf(1, 60), 0);
+  form->Undo1->trigger();
+  EXPECT_EQ(WorkingCount(), before);
+  QTest::mouseClick(form->SetRemoveSet, Qt::LeftButton);
+  Settings.PlotDelay = 2;
+  const std::int32_t first = IndexOf(1, 100), last = IndexOf(1, 120);
+  const double t100 = PickAt(WorkingSet(), first).Time;
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, PixelOf(PickAt(WorkingSet(), first)));
+  const QPoint end = PixelOf(PickAt(WorkingSet(), last));
+  QTest::mousePress(form->Image1View, Qt::LeftButton, {}, end);
+  QTest::mouseMove(form->Image1View, end + QPoint(0, 30));
+  QTest::mouseRelease(form->Image1View, Qt::LeftButton, {}, end + QPoint(0, 30));
+  const double shift = 30 * TravelTimeAnalysis.Plot.TimePerPixel;
+  EXPECT_NEAR(PickAt(WorkingSet(), first).Time - t100, shift, 1e-3);
+  EXPECT_FALSE(TravelTimeAnalysis.Gesture.MoveRangeChosen);
+}
+
+TEST_F(TravelTimeWindowTest, ZoomScrollLabelsSaveAndClose) {
+  // Before anything is loaded, the mouse changes nothing.
+  QTest::mouseClick(form->SpeedAssign, Qt::LeftButton);
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, QPoint(50, 50));
+  EXPECT_EQ(WorkingCount(), 0);
+  QTest::mouseClick(form->SpeedAssign, Qt::LeftButton);
+  Load(WriteModel());
+  auto& p = TravelTimeAnalysis.Plot;
+  // A zoom of zero width only releases the button.
+  QTest::mouseClick(form->ManualZoomButton, Qt::LeftButton);
+  const float xmin = p.XMin, xmax = p.XMax;
+  Drag(QPoint(300, 100), QPoint(300, 300));
+  EXPECT_FALSE(form->ManualZoomButton->isChecked());
+  EXPECT_FLOAT_EQ(p.XMin, xmin);
+  EXPECT_FLOAT_EQ(p.XMax, xmax);
+  // A rectangle zooms to its corners and sets the scroll bars.
+  QTest::mouseClick(form->ManualZoomButton, Qt::LeftButton);
+  const float d1 = TravelTimeDistanceAt(300), d2 = TravelTimeDistanceAt(600);
+  Drag(QPoint(300, 100), QPoint(600, 300));
+  EXPECT_NEAR(p.XMin, d1, 1e-3);
+  EXPECT_NEAR(p.XMax, d2, 1e-3);
+  EXPECT_GT(form->HorScrollBar1->maximum(), 0);
+  const float width = p.XMax - p.XMin;
+  form->HorScrollBar1->setValue(0);
+  EXPECT_NEAR(p.XMin, p.FullXMin, 1e-3);
+  EXPECT_NEAR(p.XMax - p.XMin, width, 1e-3);
+  QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(p.XMin, p.FullXMin);
+  EXPECT_EQ(form->HorScrollBar1->maximum(), 0);
+  // Read-outs of the mouse position with the shot number.
+  form->shotnumber1->trigger();
+  const QPoint at = PixelOf(PickAt(WorkingSet(), IndexOf(4, 200)));
+  QTest::mouseMove(form->Image1View, at);
+  EXPECT_EQ(form->ShowCoordinates->item(0)->text().left(3), "d: ");
+  EXPECT_EQ(form->ShowCoordinates->item(1)->text().left(3), "t: ");
+  EXPECT_EQ(form->ShowCoordinates->item(2)->text(), "no. 4");
+  // Manual combine with collected picks hides the working picks, not the
+  // shot labels: the label of shot 3 stays at its shot's pick.
+  form->LayerNumberEdit->setValue(2);
+  for (std::int32_t i = 1; i <= WorkingCount(); ++i) {
+    TPickRecord& q = PickAt(WorkingSet(), i);
+    q.Code = twolayer::IsHeadWave(std::fabs(q.RecX - q.ShotX)) ? 2 : 0;
+  }
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  QTest::mouseClick(form->ManualCombineItem, Qt::LeftButton);
+  EXPECT_TRUE(form->GetAllCombinePicks->isEnabled());
+  form->ForwardShotNoEdit->setText("1");
+  form->ReverseShotNoEdit->setText("5");
+  QTest::mouseClick(form->GetAllCombinePicks, Qt::LeftButton);
+  ASSERT_GT(TravelTimeAnalysis.TravelTimePickCount, 0);
+  const QPoint label = PixelOf(PickAt(WorkingSet(), IndexOf(3, 120)));
+  const QImage& picture = form->Image1.Picture().Picture();
+  bool dark = false;
+  for (int dx = 0; dx < 8; ++dx)
+    for (int dy = 0; dy < 12; ++dy) dark = dark || (picture.pixel(label.x() + dx, label.y() + dy) & 0xFFFFFF) == 0;
+  EXPECT_TRUE(dark);
+  // Moving a branch of the forward shot is refused.
+  const QPoint fshot = PixelOf(PickAt(TravelTimeAnalysis.TravelTimePicks, 2));
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, fshot);
+  EXPECT_EQ(Dialogs::LastText(), "it is not allowed to move the forward shot picks");
+  // Save under a typed name: one name component, in LINEDATA.
+  form->FileNameEdit->setText("../outside");
+  QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+  EXPECT_TRUE(platform::FileExists(env.File("proj/LINEDATA/outside.PCK")));
+  EXPECT_FALSE(platform::FileExists(env.File("outside.PCK")));
+  // Close: the window size is kept, the sets are freed, the button rises.
+  form->resize(1300, 900);
+  form->exit1->trigger();
+  EXPECT_EQ(Settings.TravelTime.TravelTimeWindowWidth, 1300);
+  EXPECT_EQ(Settings.TravelTime.TravelTimeWindowHeight, 900);
+  EXPECT_EQ(WorkingCount(), 0);
+  EXPECT_FALSE(Windows.KorvexWin->ButtonTravelTimeAnalysis->isChecked());
+  EXPECT_EQ(Windows.TravelTimeAnalysisForm, nullptr);
+}
+
+TEST_F(TravelTimeWindowTest, ResetAndSecondTravelTimes) {
+  const std::string file = WriteModel();
+  Load(file);
+  Dialogs::QueueModal("SecondTravelTimeDialog", [this, file] {
+    form->DialogFiles = {file};
+    return static_cast<int>(platform::mrOk);
+  });
+  form->loadsecondtraveltimes1->trigger();
+  EXPECT_TRUE(form->secondtraveltimes1->isChecked());
+  EXPECT_EQ(TravelTimeAnalysis.TravelTimeSetCounts[3], WorkingCount());
+  // Red squares of the second travel times.
+  const QPoint at = PixelOf(PickAt(WorkingSet(), IndexOf(2, 100)));
+  const QImage& picture = form->Image1.Picture().Picture();
+  bool red = false;
+  for (int dx = -3; dx <= 3; ++dx)
+    for (int dy = -3; dy <= 3; ++dy) red = red || (picture.pixel(at.x() + dx, at.y() + dy) & 0xFFFFFF) == 0xFF0000;
+  EXPECT_TRUE(red);
+  Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(form->ResetButton, Qt::LeftButton);
+  EXPECT_GT(WorkingCount(), 0);
+  Dialogs::QueueAnswer(platform::mrYes);
+  form->resettraveltimes1->trigger();
+  EXPECT_EQ(WorkingCount(), 0);
+  EXPECT_FALSE(form->secondtraveltimes1->isChecked());
+}
+
+} // namespace
