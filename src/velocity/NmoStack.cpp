@@ -248,17 +248,26 @@ std::int32_t BestLag(const std::vector<float>& corrected, const std::vector<floa
   return b - m0;
 }
 
+// Round of a sample quotient (|s| <= 32000, a double already): adding and
+// taking away 1.5 x 2^52 leaves the nearest whole number, halves to the even
+// one, in the rounding Round uses, without a library call per sample.
+double NearestWhole(double s) {
+  constexpr double shift = 6755399441055744.0;
+  return (s + shift) - shift;
+}
+
 } // namespace
 
 void NmoCorrectTrace(const float* in, float* out, const float* vel, std::int32_t ns, double dt, double x,
                      bool inverse) {
-  for (std::int32_t j = 1; j <= ns; ++j)
-    out[j] = inverse ? 0.0f : out[j];
+  if (inverse) std::fill(out + 1, out + ns + 1, 0.0f);
+  const double xx = x * x;
   for (std::int32_t j = 1; j <= ns; ++j) {
     const double t0 = (j - 1) * dt, v = vel[j];
-    const double t = v > 0 ? std::sqrt(t0 * t0 + x * x / (v * v)) : t0;
-    if (!(std::fabs(t / dt) <= 32000)) continue;
-    const std::int64_t k = Round(t / dt) + 1;
+    const double t = v > 0 ? std::sqrt(t0 * t0 + xx / (v * v)) : t0;
+    const double s = t / dt;
+    if (!(std::fabs(s) <= 32000)) continue;
+    const auto k = static_cast<std::int64_t>(NearestWhole(s)) + 1;
     if (k < 1 || k > ns) {
       if (!inverse) out[j] = 0;
       continue;
