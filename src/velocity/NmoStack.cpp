@@ -5,6 +5,7 @@
 #include "datafile/FileNameRoutines.h"
 #include "datafile/FlowList.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
 #include "geometry/TraceHeaderOperations.h"
@@ -19,6 +20,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
+#include "processing/EquidistantTraces.h"
 #include "signal/VelocityFile1D.h"
 
 #include <algorithm>
@@ -246,6 +248,43 @@ std::int32_t BestLag(const std::vector<float>& corrected, const std::vector<floa
     }
   }
   return b - m0;
+}
+
+// The stack section (the header globals describe it) resampled by "make
+// equidist.traces" between its lowest and highest position at the increment
+// asked for, through DUMMYDAT.DAT, and put in place of the section with its
+// parameter file. The offered increment is the nominal one unless the mean
+// spacing differs from it by more than a tenth. A cancelled question or a
+// failed step leaves the section as it was.
+void MakeStackEquidistant(const std::string& stack, double lowest, double highest, float nominal,
+                          std::int32_t written) {
+  const double mean = written >= 2 ? (highest - lowest) / (written - 1) : nominal;
+  const double offered = std::fabs(nominal - mean) > 0.1 * std::fabs(mean) ? mean : nominal;
+  const auto answer = platform::Dialogs::InputQuery("trace increment", "enter the traceincrement of the equidistant stack section",
+                                                    platform::FormatGeneral(offered));
+  long double increment = 0;
+  if (!answer || answer->empty() || !platform::ParseFloat(*answer, increment, true) || !(increment > 0)) return;
+  const THeaderGlobals section = Header;
+  const THeaderState kept = HeaderState;
+  const std::string dummy = Settings.ProjectDirectory + "/DUMMYDAT.DAT";
+  Header.DataFileNames[1] = stack;
+  TraceIo.OutputDataFileName = dummy;
+  Header.OutputParameterFileName = ParameterFileNameOf(dummy);
+  SaveHeaderState();
+  bool cancel = false;
+  TTwoDStepArgs args{cancel, "make equidist.traces", 0, 0, 0, 0, static_cast<float>(increment),
+                     static_cast<float>(lowest), static_cast<float>(highest), 0, ProcessingStatus.Memo1};
+  MakeEquidistantTraces(args);
+  const bool done = !cancel && std::filesystem::exists(dummy) &&
+                    CopyProfileWithHeader(dummy, stack, ParameterFileNameOf(stack));
+  HeaderState = kept;
+  if (!done) {
+    Header = section;
+    return;
+  }
+  Header.DataFileNames[1] = section.DataFileNames[1];
+  TraceIo.OutputDataFileName = stack;
+  Header.OutputParameterFileName = ParameterFileNameOf(stack);
 }
 
 // Round of a sample quotient (|s| <= 32000, a double already): adding and
@@ -584,9 +623,13 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
     }
     if (!equidistant) {
       if (platform::MessageDlg("resulting stack traces are not equidistant - do you wish to make an equidistant stack section",
-                               platform::TMsgDlgType::Warning, platform::mbOKCancel) != platform::mrOk)
+                               platform::TMsgDlgType::Warning, platform::mbOKCancel) == platform::mrOk) {
+        const float nominal = q.Kind == TEnsembleKind::Cmp ? HeaderState.SavedTraceIncrement / 2 : HeaderState.SavedTraceIncrement;
+        MakeStackEquidistant(*output, lowest, highest, nominal, written);
+      } else {
         platform::ShowInformation("stack section not equidistant - you must activate the plotoption "
                                   "TraceHeaderDistancies or you must make the stack section equidistant");
+      }
     }
   }
   const std::string message = mode == 2 ? "NMO-correction finished for file " : mode == 7 ? "inverse NMO-correction finished for file " : "stack finished for file ";

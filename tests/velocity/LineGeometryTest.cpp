@@ -3,6 +3,9 @@
 
 #include "velocity/LineGeometry.h"
 
+#include <cmath>
+#include <utility>
+
 using namespace velocitytest;
 using platform::Dialogs;
 
@@ -110,9 +113,45 @@ TEST_F(LineGeometryTest, MeanderingGpsAndBadSettings) {
   none.Channels = 0;
   EXPECT_FALSE(ApplyLineGeometry(none, g));
   EXPECT_EQ(Dialogs::LastText(), "error - channel nr <= 0");
-  // GPS positions with a first trace beyond one shot span: indexes stay on the profile.
-  gps.FirstTrace = 30;
-  EXPECT_TRUE(ApplyLineGeometry(gps, g));
+}
+
+TEST_F(LineGeometryTest, GpsDirectionsFromIndexesKeptOnTheProfile) {
+  // A recorded track that runs along x for traces 1 .. 5 and then along y:
+  // trace n at (n - 1, 0), then at (4, n - 5). Each shot stands 2 m ahead of
+  // its trace along the direction from an earlier trace of the track.
+  const auto track = [](int n) { return n <= 5 ? std::pair{n - 1.0, 0.0} : std::pair{4.0, n - 5.0}; };
+  struct TCase {
+    const char* Name;
+    int FirstTrace;
+    float ShotIncrement;
+    int Trace, From; // the trace placed and the trace its direction starts from
+  };
+  const TCase cases[] = {
+      // The first trace of the shot one span back would be 10 - 24: trace 1.
+      {"span reaching before the profile", 10, 0, 30, 1},
+      {"span inside the profile", 10, 0, 40, 10},
+      // A span of 240 traces ends beyond trace 72: the direction of 1 -> 72.
+      {"span beyond the last trace", 1, 10, 30, 1},
+  };
+  for (const TCase& c : cases) {
+    for (int n = 1; n <= 72; ++n) {
+      g.ShotX[static_cast<std::size_t>(n - 1)] = track(n).first;
+      g.ShotY[static_cast<std::size_t>(n - 1)] = track(n).second;
+    }
+    TStandardGeometrySettings gps = Moving();
+    gps.LineDirection = 4;
+    gps.ShotStart = 2;
+    gps.FirstTrace = c.FirstTrace;
+    gps.ShotIncrement = c.ShotIncrement;
+    Dialogs::Reset();
+    ASSERT_TRUE(ApplyLineGeometry(gps, g)) << c.Name;
+    const int to = c.ShotIncrement > 0 && c.Trace <= 240 ? 72 : c.Trace;
+    const double phi = std::atan2(track(to).second - track(c.From).second, track(to).first - track(c.From).first);
+    const auto i = static_cast<std::size_t>(c.Trace - 1);
+    EXPECT_NEAR(g.ShotX[i], track(c.Trace).first + 2 * std::cos(phi), 1e-9) << c.Name;
+    EXPECT_NEAR(g.ShotY[i], track(c.Trace).second + 2 * std::sin(phi), 1e-9) << c.Name;
+    EXPECT_NEAR(g.CmpX[i], (g.ShotX[i] + g.ReceiverX[i]) / 2, 1e-9) << c.Name;
+  }
 }
 
 TEST_F(LineGeometryTest, StandardGeometryFiles) {

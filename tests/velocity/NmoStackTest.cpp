@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 using namespace velocitytest;
@@ -75,14 +77,68 @@ protected:
   std::vector<testsupport::TTraceCopy> Run(int mode, const std::string& name, bool expectDone = true) {
     TNmoStackRequest q;
     q.Mode = mode;
+    return Run(q, name, expectDone);
+  }
+  // The request over every CMP of the line; `then` answers a later input
+  // box of the run.
+  std::vector<testsupport::TTraceCopy> Run(TNmoStackRequest q, const std::string& name, bool expectDone = true,
+                                           const std::optional<std::string>& then = {}) {
     q.LastEnsemble = CmpGeometry.CmpRange.Highest;
     Dialogs::QueueInput(name);
+    if (then) Dialogs::QueueInput(*then);
     const std::string line = Header.DataFileNames[1];
     EXPECT_EQ(NmoCorrectAndStack(q, CmpGeometry), expectDone) << Dialogs::LastText();
     const std::string out = dir.str() + "/PROCDATA/" + name + ".00t";
     auto traces = testsupport::ReadSyntheticProfile(out, true);
     MakeCurrent(line);
     return traces;
+  }
+  struct TPlaced {
+    double ShotX, ShotY, ReceiverX, ReceiverY;
+  };
+  // A numbered line in ms and metres (4 ms samples), the current one.
+  void WriteMsLine(const std::vector<TPlaced>& traces, int samples, std::function<float(int, int)> sample) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = dir.str() + "/ROHDATA";
+    p.Traces = static_cast<int>(traces.size());
+    p.Samples = samples;
+    p.TimeIncrement = 4;
+    p.Sample = std::move(sample);
+    p.Trace = [traces](int t, TTraceHeaderRecord& h) {
+      const TPlaced& c = traces[static_cast<std::size_t>(t - 1)];
+      h.ShotX = c.ShotX;
+      h.ShotY = c.ShotY;
+      h.ReceiverX = c.ReceiverX;
+      h.ReceiverY = c.ReceiverY;
+      h.CmpX = (c.ShotX + c.ReceiverX) / 2;
+      h.CmpY = (c.ShotY + c.ReceiverY) / 2;
+    };
+    p.Parameters = [] {
+      Header.TimeDimension = "ms";
+      Header.DistanceDimension = "METER";
+      Header.OffsetBinSize = 0.0001f;
+    };
+    const std::string file = testsupport::WriteSyntheticProfile(p);
+    Header.DataFileNames[1] = file;
+    Header.ParameterFileName = ParameterFileNameOf(file);
+    Number(file);
+  }
+  // One CMP at x = 100 with a trace at each full offset.
+  static std::vector<TPlaced> Gather(const std::vector<double>& offsets) {
+    std::vector<TPlaced> t;
+    for (double x : offsets)
+      t.push_back({100 - x / 2, 0, 100 + x / 2, 0});
+    return t;
+  }
+  void RemoveOutput(const std::string& name) {
+    std::filesystem::remove(dir.str() + "/PROCDATA/" + name + ".00t");
+    std::filesystem::remove(dir.str() + "/PROCDATA/" + name + ".00R");
+  }
+  // The header globals describe the output afterwards.
+  void ReadOutputHeader(const std::string& name) {
+    Header.ParameterFileName = ParameterFileNameOf(dir.str() + "/PROCDATA/" + name + ".00t");
+    ReadFileHeaderRecord(1, 1, 0);
+    ASSERT_FALSE(Header.HeaderReadFailed) << name;
   }
   // The sample of the largest value within 60 ms of t0.
   static int PeakNear(const std::vector<float>& s, double t0, double dt) {
@@ -226,11 +282,34 @@ TEST_F(NmoStackTest, ResidualsAreFoundAndMade) {
   std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text.rfind("ShotResiduals for shots: 1\r\n", 0), 0u);
   EXPECT_NE(text.find("geophone residuals for receivers: 1\r\n"), std::string::npos);
-  // Numbers beyond the residual table have none.
+  // Shot numbers beyond the residual table have none: only the receiver's
+  // residual moves the traces.
   CmpGeometry.ShotNumbers.assign(6, 70000);
+  CmpGeometry.ShotRange.Highest = 70000;
   MakeCurrent(dir.str() + "/ROHDATA/LINE1.DAT");
   Dialogs::QueueInput(std::string("SYN2"));
   ASSERT_TRUE(NmoCorrectAndStack(q, CmpGeometry));
+  std::ifstream table(dir.str() + "/residuals.txt");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(table, l);)
+    lines.push_back(l.substr(0, l.find('\r')));
+  ASSERT_EQ(lines.size(), 1u + 65000 + 1 + 1);
+  EXPECT_EQ(lines[0], "ShotResiduals for shots: 70000");
+  EXPECT_EQ(lines[65001], "geophone residuals for receivers: 1");
+  for (std::size_t k = 1; k < lines.size(); ++k) {
+    if (k == 65001) continue;
+    const int r = std::stoi(lines[k]);
+    ASSERT_TRUE(r >= -1 && r <= 2) << k << ": " << lines[k];
+  }
+  const int receiver = std::stoi(lines[65002]);
+  const auto out = testsupport::ReadSyntheticProfile(dir.str() + "/PROCDATA/SYN2.00t", true);
+  ASSERT_EQ(out.size(), 6u);
+  for (int t = 1; t <= 6; ++t) {
+    const int spike = (t == 4 ? 23 : 20) - receiver;
+    for (int i = 1; i <= 64; ++i)
+      ASSERT_EQ(out[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i)], i == spike ? 1.0f : 0.0f)
+          << "trace " << t << " sample " << i << " receiver residual " << receiver;
+  }
 }
 
 TEST_F(NmoStackTest, WriteFailureStopsAndIsNoSuccess) {
@@ -274,6 +353,190 @@ TEST_F(NmoStackTest, OutputNamedLikeTheInputReadsTheInputWhole) {
   const auto out = testsupport::ReadSyntheticProfile(dir.str() + "/PROCDATA/SAME.00t", true);
   ASSERT_EQ(out.size(), 12u);
   EXPECT_EQ(out[11].Samples[3], testsupport::DefaultSample(12, 3));
+}
+
+TEST_F(NmoStackTest, LinearDecreaseAdmitsTheFarOffsetsLater) {
+  // Offsets 1 .. 10 m (offset numbers 1 .. 10), each trace holding its
+  // number; at 10^9 m/s the correction moves nothing, so a sample of the
+  // stack is the mean of the numbers it admits.
+  WriteMsLine(Gather({1, 2, 3, 4, 5, 6, 7, 8, 9, 10}), 16, [](int t, int) { return static_cast<float>(t); });
+  for (int t = 1; t <= 10; ++t)
+    ASSERT_EQ(CmpGeometry.OffsetNumbers[static_cast<std::size_t>(t - 1)], t);
+  for (const auto& [maxTime, sMax] : {std::pair{std::string(), 16}, std::pair{std::string("32"), 8}}) {
+    TNmoStackRequest q;
+    q.Mode = 6;
+    q.MinVelocity = 1e9f;
+    q.MaxOffsetNumber = 10;
+    q.LinearDecrease = true;
+    q.DecreaseFactor = 2;
+    q.DecreaseMaxTime = maxTime;
+    RemoveOutput("DECR");
+    const auto stack = Run(q, "DECR");
+    ASSERT_EQ(stack.size(), 1u);
+    // Up to 5 at the first sample, growing to 10 at the "max.time" sample.
+    if (sMax == 16) EXPECT_FLOAT_EQ(stack[0].Samples[1], 3) << maxTime;
+    EXPECT_FLOAT_EQ(stack[0].Samples[static_cast<std::size_t>(sMax)], 5.5f) << maxTime;
+    for (int j = 1; j <= 16; ++j) {
+      const double highest = std::min(10.0, std::nearbyint(5.0 * j / sMax + 5));
+      EXPECT_FLOAT_EQ(stack[0].Samples[static_cast<std::size_t>(j)], static_cast<float>((highest + 1) / 2))
+          << maxTime << " sample " << j;
+    }
+  }
+}
+
+TEST_F(NmoStackTest, ConstantVelocityAndSlantStacks) {
+  // Twelve offsets 50 .. 600 m of one CMP, 4 ms samples: a reflection at
+  // t0 = 200 ms on its 2000 m/s hyperbola, and a direct wave leaving at
+  // 100 ms on the line t = 100 + |x| / 2000 (x in m, t in ms).
+  std::vector<double> offsets;
+  for (int k = 1; k <= 12; ++k)
+    offsets.push_back(50.0 * k);
+  const auto sampleOf = [](double t) { return static_cast<int>(std::nearbyint(t / 4)) + 1; };
+  const auto hyperbola = [&](int t) { return sampleOf(std::sqrt(200.0 * 200.0 + std::pow(50.0 * t / 2, 2))); };
+  const auto line = [&](int t) { return sampleOf(100 + 50.0 * t / 2); };
+  struct TCase {
+    const char* Name;
+    bool Reflection;
+    int Mode;
+    float Min, Max, Step;
+    int Sample;
+    float Low, High; // the stack's value at Sample lies in [Low, High]
+  };
+  const TCase cases[] = {
+      {"constant velocity of the hyperbola", true, 6, 2000, 0, 0, 51, 1, 1},
+      {"constant velocity too low", true, 6, 1600, 0, 0, 51, 0, 0.5f},
+      {"slant at the wave's velocity", false, 1, 2000, 2000, 100, 26, 1, 1},
+      {"slant too slow", false, 1, 1000, 1000, 100, 26, 0, 0.2f},
+      // Two velocities: every trace counts twice, the second velocity adds
+      // the traces it still meets.
+      {"slant over two velocities", false, 1, 2000, 2100, 100, 26, 0.5f, 1},
+  };
+  for (const TCase& c : cases) {
+    Dialogs::Reset();
+    WriteMsLine(Gather(offsets), 128, [&](int t, int i) { return (c.Reflection ? hyperbola(t) : line(t)) == i ? 1.0f : 0.0f; });
+    TNmoStackRequest q;
+    q.Mode = c.Mode;
+    q.MinVelocity = c.Min;
+    q.MaxVelocity = c.Max;
+    q.VelocityStep = c.Step;
+    RemoveOutput("CONST");
+    const auto stack = Run(q, "CONST");
+    ASSERT_EQ(stack.size(), 1u) << c.Name;
+    const float v = stack[0].Samples[static_cast<std::size_t>(c.Sample)];
+    EXPECT_GE(v, c.Low) << c.Name;
+    EXPECT_LE(v, c.High) << c.Name;
+    ReadOutputHeader("CONST");
+    EXPECT_EQ(StepRecordName(Header.ProcessingFlow[0]), c.Mode == 1 ? "SLANT-STACK" : "NMO-STACK") << c.Name;
+    if (c.Name == std::string("slant over two velocities")) {
+      int met = 0;
+      for (int t = 1; t <= 12; ++t)
+        met += sampleOf(100 + 50.0 * t / 2.1) == line(t);
+      EXPECT_FLOAT_EQ(v, (12.0f + static_cast<float>(met)) / 24) << c.Name;
+    }
+  }
+}
+
+TEST_F(NmoStackTest, VelocityRastersOfLayerAndMeanVelocities) {
+  // Every sample holds its own number, so the corrected trace names the
+  // input sample each output sample took: k = round(t / 4 ms) + 1 with
+  // t = sqrt(t0^2 + x^2 / v^2).
+  const int ns = 128;
+  WriteMsLine(Gather({0, 400, 800}), ns, [](int, int i) { return static_cast<float>(i); });
+  const std::string line = Header.DataFileNames[1];
+  // One raster trace: 1500 m/s down to sample 40, 2500 m/s below.
+  testsupport::TSyntheticProfile raster;
+  raster.Folder = dir.str() + "/ROHDATA";
+  raster.Name = "VRASTER.DAT";
+  raster.Traces = 1;
+  raster.Samples = ns;
+  raster.TimeIncrement = 4;
+  raster.Sample = [](int, int i) { return i <= 40 ? 1500.0f : 2500.0f; };
+  raster.Parameters = [] { Header.TimeDimension = "ms"; };
+  const std::string rasterFile = testsupport::WriteSyntheticProfile(raster);
+  MakeCurrent(line);
+  for (int kind : {2, 3}) {
+    NmoStack.NmoModelFileName = rasterFile;
+    NmoStack.NmoModelKind = kind;
+    VelocityFunctions.TwoDModelFileCount = 0;
+    RemoveOutput("RASTER");
+    const auto out = Run(2, "RASTER");
+    ASSERT_EQ(out.size(), 3u) << kind;
+    double sum = 0;
+    for (int j = 1; j <= ns; ++j) {
+      // Layer velocities: their time-weighted mean down to the sample; mean
+      // velocities as they are (m/s into m/ms).
+      sum += j <= 40 ? 1500 : 2500;
+      const double v = (kind == 2 ? sum / j : (j <= 40 ? 1500 : 2500)) / 1000;
+      for (std::size_t t = 0; t < 3; ++t) {
+        const double x = 400.0 * static_cast<double>(t), t0 = 4.0 * (j - 1);
+        const auto k = static_cast<int>(std::nearbyint(std::sqrt(t0 * t0 + x * x / (v * v)) / 4)) + 1;
+        ASSERT_EQ(out[t].Samples[static_cast<std::size_t>(j)], k <= ns ? static_cast<float>(k) : 0.0f)
+            << "kind " << kind << " trace " << t << " sample " << j;
+      }
+    }
+  }
+}
+
+TEST_F(NmoStackTest, ObliqueAndUnevenSectionQuestions) {
+  // Zero-offset CMPs, each trace the constant value of its CMP's place in
+  // the line; a constant-velocity stack keeps them.
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<double, double>> Points; // CMP x, y
+    std::vector<int> Answers;                      // message answers in order
+    std::optional<std::string> Increment;          // the equidistant section's, when asked
+    std::string Question;                          // the last question or message shown
+    std::vector<double> Distances;                 // of the written section
+  };
+  const double d = std::hypot(10.0, 5.0);
+  const std::string uneven = "resulting stack traces are not equidistant - do you wish to make an equidistant stack section";
+  const TCase cases[] = {
+      {"straight oblique line", {{0, 0}, {10, 5}, {20, 10}, {30, 15}}, {}, {}, "stack finished for file ",
+       {0, d, 2 * d, 3 * d}},
+      {"bent oblique line", {{0, 0}, {10, 5}, {20, 10}, {30, 5}, {40, 0}}, {platform::mrCancel}, {},
+       "resulting total distance (40) signifcantly (> 0.5%) deviates from the linear distance (45) - do you wish to "
+       "make a smoothing",
+       {0, d, 2 * d, 3 * d, 4 * d}},
+      {"uneven, left", {{0, 0}, {10, 0}, {25, 0}, {30, 0}, {40, 0}}, {platform::mrCancel}, {},
+       "stack section not equidistant - you must activate the plotoption TraceHeaderDistancies or you must make the "
+       "stack section equidistant",
+       {0, 10, 25, 30, 40}},
+      {"uneven, made equidistant", {{0, 0}, {10, 0}, {25, 0}, {30, 0}, {40, 0}}, {platform::mrOk}, "10", uneven,
+       {0, 10, 20, 30, 40}},
+  };
+  for (const TCase& c : cases) {
+    Dialogs::Reset();
+    std::vector<TPlaced> traces;
+    for (const auto& [x, y] : c.Points)
+      traces.push_back({x, y, x, y});
+    WriteMsLine(traces, 8, [](int t, int) { return static_cast<float>(t); });
+    TNmoStackRequest q;
+    q.Mode = 6;
+    q.MinVelocity = 2000;
+    RemoveOutput("SECTION");
+    for (int a : c.Answers)
+      Dialogs::QueueAnswer(a);
+    const auto stack = Run(q, "SECTION", true, c.Increment);
+    const std::string output = dir.str() + "/PROCDATA/SECTION.00t";
+    bool asked = false;
+    for (const auto& m : Dialogs::Shown())
+      asked = asked || m.Text.rfind(c.Question, 0) == 0;
+    EXPECT_TRUE(asked) << c.Name << ": " << Dialogs::LastText();
+    EXPECT_EQ(Dialogs::LastText(), "stack finished for file " + output) << c.Name;
+    ASSERT_EQ(stack.size(), c.Distances.size()) << c.Name;
+    for (std::size_t t = 0; t < stack.size(); ++t)
+      EXPECT_NEAR(stack[t].Header.Distance, c.Distances[t], 1e-3) << c.Name << " trace " << t;
+    const double span = c.Distances.back() - c.Distances.front();
+    ReadOutputHeader("SECTION");
+    EXPECT_NEAR(Header.TraceIncrement, span / static_cast<double>(c.Distances.size() - 1), 1e-3) << c.Name;
+    if (c.Increment) {
+      // Between the sections at 10 m (2) and 25 m (3), 20 m is interpolated;
+      // the sections at the grid's own places stay.
+      EXPECT_FLOAT_EQ(stack[1].Samples[4], 2) << c.Name;
+      EXPECT_NEAR(stack[2].Samples[4], 2 + 10.0 / 15, 1e-4) << c.Name;
+      EXPECT_FLOAT_EQ(stack[3].Samples[4], 4) << c.Name;
+    }
+  }
 }
 
 } // namespace
