@@ -136,13 +136,7 @@ bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g) 
   bool midpoints = false;
   for (std::size_t i = 0; i < headers.size(); ++i) {
     const TTraceHeaderRecord& h = headers[i];
-    g.ShotX[i] = h.ShotX;
-    g.ShotY[i] = h.ShotY;
-    g.ReceiverX[i] = h.ReceiverX;
-    g.ReceiverY[i] = h.ReceiverY;
-    g.CmpX[i] = h.CmpX;
-    g.CmpY[i] = h.CmpY;
-    g.Distances[i] = h.Distance;
+    StoreCmpGeometryTrace(g, static_cast<std::int32_t>(i + 1), h);
     g.TraceHeaderIntegers[i] = h.FieldRecordNumber;
     g.Positions[i] = static_cast<double>(i) * Header.TraceIncrement + ProfileRange.ProfileStart;
     midpoints = midpoints || h.CmpX != 0 || h.CmpY != 0;

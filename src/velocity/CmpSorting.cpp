@@ -137,30 +137,18 @@ const char* KindPrefix(TEnsembleKind kind) {
   return "";
 }
 
-// The signed offset of a trace in an extracted ensemble, from its header:
-// the sign of the larger coordinate difference.
-double SignedOffset(TEnsembleKind kind, const TTraceHeaderRecord& h) {
-  double dx = 0, dy = 0, factor = 1;
-  switch (kind) {
-  case TEnsembleKind::Cmp:
-    dx = h.ReceiverX - h.CmpX;
-    dy = h.ReceiverY - h.CmpY;
-    factor = 2;
-    break;
-  case TEnsembleKind::Shot:
-    dx = h.ReceiverX - h.ShotX;
-    dy = h.ReceiverY - h.ShotY;
-    break;
-  case TEnsembleKind::Receiver:
-    dx = h.ShotX - h.ReceiverX;
-    dy = h.ShotY - h.ReceiverY;
-    break;
-  case TEnsembleKind::Offset:
-    // An offset gather has no side: its traces stand at their distance.
-    return std::hypot(h.ReceiverX - h.ShotX, h.ReceiverY - h.ShotY);
+// The header globals from the line's parameter file and its data file
+// opened for reading; false after the message.
+bool OpenLine(const TCmpGeometry& g, platform::TBinaryFile& in) {
+  Header.ParameterFileName = ParameterFileNameOf(g.DataFile);
+  ReadFileHeaderRecord(1, 1, 0);
+  in.Assign(g.DataFile);
+  if (Header.HeaderReadFailed || !in.OpenRead(TraceRecordLength())) {
+    in.IOResult();
+    platform::ShowError("error during opening inputfile");
+    return false;
   }
-  const double s = SignOf(static_cast<float>(std::fabs(dy) > std::fabs(dx) ? dy : dx));
-  return factor * s * std::hypot(dx, dy);
+  return true;
 }
 
 // The coordinate a gap trace is moved along: receiver x, or source x in a
@@ -187,6 +175,28 @@ bool RepeatsPrevious(const std::vector<TEnsembleEntry>& list, std::size_t k) {
 }
 
 } // namespace
+
+double SignedEnsembleOffset(TEnsembleKind kind, const TTraceHeaderRecord& h, TOffsetSign sign) {
+  double dx = 0, dy = 0, factor = 1;
+  switch (kind) {
+  case TEnsembleKind::Cmp:
+    dx = h.ReceiverX - h.CmpX;
+    dy = h.ReceiverY - h.CmpY;
+    factor = 2;
+    break;
+  case TEnsembleKind::Shot:
+    dx = h.ReceiverX - h.ShotX;
+    dy = h.ReceiverY - h.ShotY;
+    break;
+  case TEnsembleKind::Receiver:
+    dx = h.ShotX - h.ReceiverX;
+    dy = h.ShotY - h.ReceiverY;
+    break;
+  case TEnsembleKind::Offset: return std::hypot(h.ReceiverX - h.ShotX, h.ReceiverY - h.ShotY);
+  }
+  const double by = sign == TOffsetSign::LargerAxis && std::fabs(dy) > std::fabs(dx) ? dy : dx;
+  return factor * SignOf(static_cast<float>(by)) * std::hypot(dx, dy);
+}
 
 std::string CmpIndexFileNameOf(const std::string& dataFile) {
   if (dataFile.size() < 3) return dataFile + "IN1";
@@ -333,12 +343,8 @@ bool SaveGeometryToTraceHeaders(TCmpGeometry& g, bool replace) {
     }
     TTraceHeaderRecord& h = TraceIo.TraceHeader();
     const auto k = static_cast<std::size_t>(i - 1);
-    h.ShotX = g.ShotX[k];
-    h.ShotY = g.ShotY[k];
-    h.ReceiverX = g.ReceiverX[k];
-    h.ReceiverY = g.ReceiverY[k];
-    h.CmpX = g.CmpX[k];
-    h.CmpY = g.CmpY[k];
+    LoadCmpGeometryTrace(g, i, h);
+    // The header's distance carries the offset here.
     h.Distance = g.Offsets[k];
     h.CmpSortNumbers[0] = g.CmpNumbers[k];
     h.CmpSortNumbers[1] = g.ShotNumbers[k];
@@ -374,14 +380,8 @@ bool SortDataIntoEnsembles(const TEnsembleChoice& choice, TEnsembleKind kind, st
     platform::ShowError("last ensemble smaller first ensemble");
     return false;
   }
-  Header.ParameterFileName = ParameterFileNameOf(g.DataFile);
-  ReadFileHeaderRecord(1, 1, 0);
-  platform::TBinaryFile in(g.DataFile);
-  if (Header.HeaderReadFailed || !in.OpenRead(TraceRecordLength())) {
-    in.IOResult();
-    platform::ShowError("error during opening inputfile");
-    return false;
-  }
+  platform::TBinaryFile in;
+  if (!OpenLine(g, in)) return false;
   const std::string target = Settings.ProjectDirectory + "/DUMMYDAT.DAT";
   TScratchProfile out;
   if (!out.Create(target, "error during opening dummy outputfile")) return false;
@@ -480,7 +480,7 @@ std::int32_t InsertGapTraces(const TExtractRun& run, platform::TBinaryFile& in, 
   while (r < currentCoordinate - l) {
     r += l;
     SetGapCoordinate(run.Kind, head, r);
-    h = SignedOffset(run.Kind, head);
+    h = SignedEnsembleOffset(run.Kind, head, TOffsetSign::LargerAxis);
     minH = std::min(minH, h);
     if (out && !out->Write(TraceIo.TraceHeaderRecord, TraceIo.TraceSamples.data())) {
       failed = true;
@@ -494,14 +494,8 @@ std::int32_t InsertGapTraces(const TExtractRun& run, platform::TBinaryFile& in, 
 } // namespace
 
 bool ExtractEnsembleForVelocityAnalysis(const TEnsembleChoice& choice, TEnsembleKind kind, TCmpGeometry& g) {
-  Header.ParameterFileName = ParameterFileNameOf(g.DataFile);
-  ReadFileHeaderRecord(1, 1, 0);
-  platform::TBinaryFile in(g.DataFile);
-  if (Header.HeaderReadFailed || !in.OpenRead(TraceRecordLength())) {
-    in.IOResult();
-    platform::ShowError("error during opening inputfile");
-    return false;
-  }
+  platform::TBinaryFile in;
+  if (!OpenLine(g, in)) return false;
   const THeaderGlobals line = Header;
   TExtractRun run{kind, Header.TraceIncrement * (kind == TEnsembleKind::Cmp ? 2.0 : 1.0), false};
   run.FillGaps = run.Increment / 2 > Header.CmpBinSize;
@@ -516,7 +510,7 @@ bool ExtractEnsembleForVelocityAnalysis(const TEnsembleChoice& choice, TEnsemble
     maxH = -1e30;
     for (std::size_t t = 0; t < list.size(); ++t) {
       if (!ReadTraceNumber(in, list[t].Trace)) continue;
-      const double h = SignedOffset(kind, TraceIo.TraceHeader());
+      const double h = SignedEnsembleOffset(kind, TraceIo.TraceHeader(), TOffsetSign::LargerAxis);
       minH = std::min(minH, h);
       maxH = std::max(maxH, h);
       if (t > 0 && h != previous) {
@@ -564,12 +558,12 @@ bool ExtractEnsembleForVelocityAnalysis(const TEnsembleChoice& choice, TEnsemble
     for (std::size_t t = 0; t < list.size() && !failed; ++t) {
       if (RepeatsPrevious(list, t)) continue;
       if (!ReadTraceNumber(in, list[t].Trace)) continue;
-      double h = SignedOffset(kind, TraceIo.TraceHeader());
+      double h = SignedEnsembleOffset(kind, TraceIo.TraceHeader(), TOffsetSign::LargerAxis);
       if (previousTrace > 0 && run.FillGaps && std::fabs(h - previous) > 1.2 * run.Increment) {
         const double current = GapCoordinate(kind, TraceIo.TraceHeader());
         InsertGapTraces(run, in, previousTrace, current, previous, &out, lowest, failed);
         if (failed || !ReadTraceNumber(in, list[t].Trace)) break;
-        h = SignedOffset(kind, TraceIo.TraceHeader());
+        h = SignedEnsembleOffset(kind, TraceIo.TraceHeader(), TOffsetSign::LargerAxis);
       }
       const TTraceHeaderRecord& head = TraceIo.TraceHeader();
       shotPosition = kind == TEnsembleKind::Cmp ? head.CmpX : kind == TEnsembleKind::Receiver ? head.ReceiverX : head.ShotX;

@@ -98,5 +98,16 @@ bool SortDataIntoEnsembles(const TEnsembleChoice& choice, TEnsembleKind kind, st
 // with nothing written). The names are appended to CmpSorting.EnsembleFiles.
 bool ExtractEnsembleForVelocityAnalysis(const TEnsembleChoice& choice, TEnsembleKind kind, TCmpGeometry& g);
 
+// Which coordinate difference signs an offset: the larger of x and y (the
+// ensembles extracted for the velocity analysis) or x alone (the NMO of a
+// line).
+enum class TOffsetSign { LargerAxis, XAxis };
+
+// The signed offset of a trace in an ensemble of the kind, from its header:
+// twice the midpoint-receiver distance for CMP ensembles, the source-receiver
+// distance for shot and receiver ensembles (seen from the source or from the
+// receiver), the plain distance for offset ensembles, which have no side.
+double SignedEnsembleOffset(TEnsembleKind kind, const TTraceHeaderRecord& h, TOffsetSign sign);
+
 // The ensembles a choice visits, in order.
 std::vector<std::int32_t> ChosenEnsembles(const TEnsembleChoice& choice);

@@ -124,26 +124,6 @@ void RasterVelocities(TRaster& r, std::int32_t kind, double position, float f, s
       if (vel[static_cast<std::size_t>(j)] > 0) vel[static_cast<std::size_t>(j)] *= unit;
 }
 
-double SignedOffsetOf(TEnsembleKind kind, const TTraceHeaderRecord& h) {
-  double dx = 0, dy = 0;
-  switch (kind) {
-  case TEnsembleKind::Cmp:
-    dx = h.ReceiverX - h.CmpX;
-    dy = h.ReceiverY - h.CmpY;
-    return 2 * SignOf(static_cast<float>(dx)) * std::hypot(dx, dy);
-  case TEnsembleKind::Shot:
-    dx = h.ReceiverX - h.ShotX;
-    dy = h.ReceiverY - h.ShotY;
-    break;
-  case TEnsembleKind::Receiver:
-    dx = h.ShotX - h.ReceiverX;
-    dy = h.ShotY - h.ReceiverY;
-    break;
-  case TEnsembleKind::Offset: return std::hypot(h.ReceiverX - h.ShotX, h.ReceiverY - h.ShotY);
-  }
-  return SignOf(static_cast<float>(dx)) * std::hypot(dx, dy);
-}
-
 double EnsemblePosition(TEnsembleKind kind, const TTraceHeaderRecord& h, double& cross) {
   switch (kind) {
   case TEnsembleKind::Cmp: cross = h.CmpY; return h.CmpX;
@@ -442,7 +422,7 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
           if (entry.Offset < q.MinOffsetNumber || entry.Offset > q.MaxOffsetNumber) continue;
           if (!ReadTrace(in, entry.Trace, length, ns)) continue;
           ++c;
-          const double x = SignedOffsetOf(q.Kind, TraceIo.TraceHeader());
+          const double x = SignedEnsembleOffset(q.Kind, TraceIo.TraceHeader(), TOffsetSign::XAxis);
           const float* input = TraceIo.TraceSamples.data();
           if (mode == 3) {
             const std::int64_t s = Round(ResidualOf(NmoStack.ShotResiduals, entry.Shot) +
