@@ -158,17 +158,26 @@ TEST_F(NmoStackTest, CorrectionAndStackAgreeWithTheHyperbolas) {
   ASSERT_EQ(nmo.size(), 48u);
   EXPECT_EQ(Dialogs::LastText(), "NMO-correction finished for file " + dir.str() + "/PROCDATA/NMO.00t");
   // Each event stands at its t0: within a sample of it the corrected trace
-  // holds the event's peak. (Below a reflector the RMS velocity jumps with
-  // the next layer, so at far offsets the stretched wavelet of the shallow
-  // event keeps that value over a plateau below t0.)
+  // holds the event's peak, and the largest value near t0 lies there too.
+  // The one exception is the shallow event beyond 790 m (traces 31 ..): the
+  // velocity of a sample is the RMS velocity down to the end of that
+  // sample's own interval, so at the reflector's sample it already holds
+  // some of the 2000 m/s below (1505.8 m/s instead of 1500) and it rises by
+  // about 5.5 m/s a sample beneath; there the corrected times of the samples
+  // just below t0 turn back up the input trace: at 1072 m the sample of t0
+  // takes input sample 205.2 of a peak at 205.8, the next five fall back to
+  // 205.0, and the mapping meets the peak again only 13 samples below t0
+  // (stretch and crossing of the correction, not a misplaced event). For
+  // those traces the amplitude at t0 is the check.
   for (std::size_t t = 0; t < nmo.size(); ++t)
     for (const auto& [t0, v] : events) {
       const auto j = static_cast<std::size_t>(t0 / 4 + 1);
       const float peak = std::max({nmo[t].Samples[j - 1], nmo[t].Samples[j], nmo[t].Samples[j + 1]});
       const double tx = std::sqrt(t0 * t0 + offsets[t] * offsets[t] / (v * v / 1e6));
       const float input = gather[t][static_cast<std::size_t>(PeakNear(gather[t], tx, 4))];
-      EXPECT_GT(peak, 0.75f * input) << "trace " << t << " event " << t0;
-      if (t < 30) EXPECT_NEAR(PeakNear(nmo[t].Samples, t0, 4), t0 / 4 + 1, 1) << "trace " << t << " event " << t0;
+      EXPECT_GT(peak, 0.8f * input) << "trace " << t << " event " << t0;
+      if (t0 > 400 || t < 31)
+        EXPECT_NEAR(PeakNear(nmo[t].Samples, t0, 4), t0 / 4 + 1, 1) << "trace " << t << " event " << t0;
     }
   // The zero-offset trace is unchanged.
   for (int i = 1; i <= ns; ++i)
