@@ -1,11 +1,15 @@
 #include "geometry/CmpGeometry.h"
 
+#include "datafile/ProfileRange.h"
 #include "datafile/TraceRecord.h"
 #include "geometry/TraceHeaderImport.h"
 #include "geometry/TraceHeaderUpdate.h"
+#include "model/HeaderGlobals.h"
+#include "model/ProcessingStatus.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -31,43 +35,110 @@ bool Equal(double dMain, double dOther, double) { return dMain == 0 && dOther ==
 bool WithinDistance(double dMain, double dOther, double bin) { return std::hypot(dMain, dOther) <= bin; }
 bool WithinOffset(double dMain, double, double bin) { return std::fabs(dMain) <= bin; }
 
-// One round of one kind from trace `from` on: the lacking trace with the
-// smallest main coordinate (a later equal one wins) opens the next bin.
-void NumberOneBin(TNumbering& k, std::size_t from) {
+bool AllFinite(const TNumbering& k) {
+  const auto finite = [](double v) { return std::isfinite(v); };
+  return std::all_of(k.Main->begin(), k.Main->end(), finite) &&
+         (!k.Other || std::all_of(k.Other->begin(), k.Other->end(), finite)) && !std::isnan(k.Bin);
+}
+
+// The rounds as they are: one bin per round, the lacking trace with the
+// smallest main coordinate (a later equal one wins) opening it. Kept for
+// coordinates that do not order (not finite), where the pass below cannot
+// sort them.
+void NumberByRounds(TNumbering& k) {
   std::vector<std::int32_t>& numbers = *k.Numbers;
-  std::size_t found = numbers.size();
-  for (std::size_t i = from; i < numbers.size(); ++i)
-    if (numbers[i] == 0 && (found == numbers.size() || (*k.Main)[i] <= (*k.Main)[found])) found = i;
-  if (found == numbers.size()) return;
-  const double m = (*k.Main)[found], o = k.Other ? (*k.Other)[found] : 0;
-  bool given = false;
-  for (std::size_t i = from; i < numbers.size(); ++i) {
-    if (numbers[i] != 0) continue;
-    if (k.Joins((*k.Main)[i] - m, k.Other ? (*k.Other)[i] - o : 0, k.Bin)) {
-      numbers[i] = k.Next;
-      given = true;
+  const std::size_t n = numbers.size();
+  for (std::size_t round = 0; round < n; ++round) {
+    std::size_t found = n;
+    for (std::size_t i = 0; i < n; ++i)
+      if (numbers[i] == 0 && (found == n || (*k.Main)[i] <= (*k.Main)[found])) found = i;
+    if (found == n) return;
+    const double m = (*k.Main)[found], o = k.Other ? (*k.Other)[found] : 0;
+    bool given = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (numbers[i] != 0) continue;
+      if (k.Joins((*k.Main)[i] - m, k.Other ? (*k.Other)[i] - o : 0, k.Bin)) {
+        numbers[i] = k.Next;
+        given = true;
+      }
+    }
+    if (!given) return; // the same trace would open every further round
+    k.Range->Highest = k.Next++;
+  }
+}
+
+// The same numbers in one pass: in the order of ascending main coordinate
+// (equal ones the later trace first) the first trace still lacking a number
+// is the one a round finds, and only traces within the bin along the main
+// axis can join it (the distance is never below its main part).
+bool NumberInOrder(TNumbering& k, std::size_t& reported, std::size_t step, bool withProgress) {
+  std::vector<std::int32_t>& numbers = *k.Numbers;
+  const std::vector<double>& main = *k.Main;
+  const std::size_t n = numbers.size();
+  std::vector<std::int32_t> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+    return main[static_cast<std::size_t>(a)] < main[static_cast<std::size_t>(b)] ||
+           (main[static_cast<std::size_t>(a)] == main[static_cast<std::size_t>(b)] && a > b);
+  });
+  std::size_t p = 0, bins = 0;
+  while (true) {
+    while (p < n && numbers[static_cast<std::size_t>(order[p])] != 0)
+      ++p;
+    if (p == n) return true;
+    const auto found = static_cast<std::size_t>(order[p]);
+    const double m = main[found], o = k.Other ? (*k.Other)[found] : 0;
+    bool given = false;
+    for (std::size_t j = p; j < n; ++j) {
+      const auto i = static_cast<std::size_t>(order[j]);
+      if (!(main[i] - m <= k.Bin) && j > p) break;
+      if (numbers[i] != 0) continue;
+      if (k.Joins(main[i] - m, k.Other ? (*k.Other)[i] - o : 0, k.Bin)) {
+        numbers[i] = k.Next;
+        given = true;
+      }
+    }
+    if (!given) return true;
+    k.Range->Highest = k.Next++;
+    if (withProgress && ++bins % step == 0) {
+      reported += step;
+      if (ProcessingStatus.ReportProgress("processing trace no: " + std::to_string(reported) + " of " +
+                                          std::to_string(n) + " ensembles"))
+        return false;
     }
   }
-  if (given) k.Range->Highest = k.Next++;
 }
 
 } // namespace
+
+void AllocGeometryArrays(TCmpGeometry& g, std::int32_t traces) {
+  FreeGeometryArrays(g);
+  const auto n = static_cast<std::size_t>(std::max(traces, 0));
+  for (auto* v : {&g.ShotX, &g.ShotY, &g.ReceiverX, &g.ReceiverY, &g.CmpX, &g.CmpY, &g.Distances, &g.Offsets,
+                  &g.Positions})
+    v->assign(n, 0.0);
+  for (auto* v : {&g.ShotNumbers, &g.ReceiverNumbers, &g.CmpNumbers, &g.OffsetNumbers, &g.TraceHeaderIntegers,
+                  &g.SortedTraceMap})
+    v->assign(n, 0);
+  g.EnsembleList.assign(n, TEnsembleEntry{});
+  g.EnsembleList.clear();
+}
+
+void FreeGeometryArrays(TCmpGeometry& g) { g = TCmpGeometry{}; }
 
 bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g) {
   g = TCmpGeometry{};
   ReadParameterFileOfDataFile(dataFile);
   std::vector<TTraceHeaderRecord> headers;
   if (!ReadAllTraceHeaders(dataFile, headers)) return false;
+  AllocGeometryArrays(g, static_cast<std::int32_t>(headers.size()));
   g.DataFile = dataFile;
   bool midpoints = false;
-  for (const TTraceHeaderRecord& h : headers) {
-    g.ShotX.push_back(h.ShotX);
-    g.ShotY.push_back(h.ShotY);
-    g.ReceiverX.push_back(h.ReceiverX);
-    g.ReceiverY.push_back(h.ReceiverY);
-    g.CmpX.push_back(h.CmpX);
-    g.CmpY.push_back(h.CmpY);
-    g.Distances.push_back(h.Distance);
+  for (std::size_t i = 0; i < headers.size(); ++i) {
+    const TTraceHeaderRecord& h = headers[i];
+    StoreCmpGeometryTrace(g, static_cast<std::int32_t>(i + 1), h);
+    g.TraceHeaderIntegers[i] = h.FieldRecordNumber;
+    g.Positions[i] = static_cast<double>(i) * Header.TraceIncrement + ProfileRange.ProfileStart;
     midpoints = midpoints || h.CmpX != 0 || h.CmpY != 0;
   }
   // A file without midpoints gets those of its shots and receivers.
@@ -77,11 +148,6 @@ bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g) 
       g.CmpY[i] = (g.ShotY[i] + g.ReceiverY[i]) / 2;
     }
   ComputeGeometryOffsets(g);
-  const std::size_t n = headers.size();
-  g.ShotNumbers.assign(n, 0);
-  g.ReceiverNumbers.assign(n, 0);
-  g.CmpNumbers.assign(n, 0);
-  g.OffsetNumbers.assign(n, 0);
   return true;
 }
 
@@ -91,7 +157,7 @@ void ComputeGeometryOffsets(TCmpGeometry& g) {
     g.Offsets[i] = std::hypot(g.ReceiverX[i] - g.ShotX[i], g.ReceiverY[i] - g.ShotY[i]);
 }
 
-void CreateCmpSortNumbers(TCmpGeometry& g, double cmpBin, double offsetBin) {
+bool CreateCmpSortNumbers(TCmpGeometry& g, double cmpBin, double offsetBin, bool withProgress) {
   const std::size_t n = g.ShotX.size();
   for (auto* v : {&g.ShotNumbers, &g.ReceiverNumbers, &g.CmpNumbers, &g.OffsetNumbers})
     v->assign(n, 0);
@@ -107,17 +173,41 @@ void CreateCmpSortNumbers(TCmpGeometry& g, double cmpBin, double offsetBin) {
        WithinDistance, cmpBin},
       {&g.Offsets, nullptr, &g.OffsetNumbers, &g.OffsetRange, WithinOffset, offsetBin},
   };
-  // Each round scans from the first trace still lacking a number.
-  std::size_t from = 0;
-  for (std::size_t round = 0; round < n && from < n; ++round) {
-    for (TNumbering& k : kinds)
-      NumberOneBin(k, from);
-    while (from < n && g.ShotNumbers[from] != 0 && g.ReceiverNumbers[from] != 0 && g.CmpNumbers[from] != 0 &&
-           g.OffsetNumbers[from] != 0)
-      ++from;
+  const std::size_t step = n <= 1000 ? 500 : n > 10000 ? 50 : 200;
+  if (withProgress) {
+    ProcessingStatus.CancelRequested = false;
+    ProcessingStatus.Memo1.Clear();
+    ProcessingStatus.Memo1.Add("CMP-sorting numbers are created");
+    ProcessingStatus.Memo1.Add("from nr. 1 to " + std::to_string(n) + " - please wait");
+    ProcessingStatus.Memo1.Add("");
+    ProcessingStatus.Memo1.Add("");
+    ProcessingStatus.StatusMemoLine = 4;
+    ProcessingStatus.ProgressBar1.SetMax(static_cast<std::int32_t>(n));
+    ProcessingStatus.ProgressBar1.SetStep(static_cast<std::int32_t>(step));
+    ProcessingStatus.Show();
   }
+  bool done = true;
+  std::size_t reported = 0;
+  for (TNumbering& k : kinds) {
+    if (!AllFinite(k)) {
+      NumberByRounds(k);
+    } else if (!NumberInOrder(k, reported, step, withProgress)) {
+      done = false;
+      break;
+    }
+    // Each kind ends at a point where Cancel is heard, however few traces.
+    if (withProgress && ProcessingStatus.ReportProgress("processing trace no: " + std::to_string(n) + " of " +
+                                                        std::to_string(n) + " ensembles")) {
+      done = false;
+      break;
+    }
+  }
+  if (withProgress) {
+    ProcessingStatus.Close();
+    ProcessingStatus.CancelRequested = false;
+  }
+  return done;
 }
-
 void LoadCmpGeometryTrace(const TCmpGeometry& g, std::int32_t n, TTraceHeaderRecord& h) {
   if (n < 1 || n > g.Count()) return;
   const auto i = static_cast<std::size_t>(n - 1);
