@@ -133,6 +133,23 @@ void ClearPrimaryLine() {
   Header.SamplesPerTrace = 0;
 }
 
+// After a load that brought no line the window holds none: the lines shown
+// before (the earlier line and what was made of it) leave the slots and the
+// boxes, so that no box and no caption shows a line the window no longer
+// works on; the line name is the earlier one again, since no new line came.
+void ForgetShownLines(const std::string& earlierLineName) {
+  for (int n = 1; n <= kDataAnalysisBoxCount; ++n) {
+    Header.DataFileNames[static_cast<std::size_t>(n)].clear();
+    TDataAnalysisBox& box = DataAnalysisBox(n);
+    box.ImageVisible = false;
+    box.Info.Caption.clear();
+    box.Info.Visible = false;
+  }
+  ClearPrimaryLine();
+  PlotSettings.ShowSecondLine = false;
+  ProjectNameInputs.ActualLineName = earlierLineName;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -381,6 +398,7 @@ bool TDataAnalysis::OpenInstrumentFile() {
   const std::int32_t filter = s.OpenFileDialog1.FilterIndex;
   if (filter < 1 || filter > kKorvexFilter) return false;
   const std::string file = files.front();
+  const std::string earlierLineName = ProjectNameInputs.ActualLineName;
   ProjectNameInputs.ActualLineName = file;
   ComputeAxisMargins(*DataAnalysisBox(1).Image, PlotSettings.AxisLabelWidth, PlotSettings.AxisLabelHeight);
   s.LineFromInstrumentImport = true;
@@ -389,6 +407,7 @@ bool TDataAnalysis::OpenInstrumentFile() {
     OpenKorvexProfile(file);
   else
     ImportWithPreset(filter, file);
+  if (Header.DataFileNames[1].empty()) ForgetShownLines(earlierLineName);
   ProjectTree.GeneratedDataFileName = Header.DataFileNames[1];
   if (s.LineFromInstrumentImport) {
     Reset1Click(S::Reset1);
