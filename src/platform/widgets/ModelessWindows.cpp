@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -31,6 +32,8 @@ protected:
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* window = static_cast<QWidget*>(watched);
     if (!TakesTheRule(window) || !AttachToActiveModal(window)) return false;
+    // Without a window system (the offscreen tests) there is no stacking.
+    if (QGuiApplication::platformName() == "offscreen") return false;
     // The window is not on the screen yet while its show event runs; it
     // comes to the front once the window system has it.
     QPointer<QWidget> shown(window);

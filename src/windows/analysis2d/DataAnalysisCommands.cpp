@@ -133,11 +133,10 @@ void ClearPrimaryLine() {
   Header.SamplesPerTrace = 0;
 }
 
-// After a load that brought no line the window holds none: the lines shown
-// before (the earlier line and what was made of it) leave the slots and the
-// boxes, so that no box and no caption shows a line the window no longer
-// works on; the line name is the earlier one again, since no new line came.
-void ForgetShownLines(const std::string& earlierLineName) {
+// A load replaces every line shown: the earlier line and what was made of it
+// leave the slots and the boxes, so that no box and no caption shows a line
+// the window no longer works on (also when the load brings no line).
+void ForgetShownLines() {
   for (int n = 1; n <= kDataAnalysisBoxCount; ++n) {
     Header.DataFileNames[static_cast<std::size_t>(n)].clear();
     TDataAnalysisBox& box = DataAnalysisBox(n);
@@ -147,7 +146,6 @@ void ForgetShownLines(const std::string& earlierLineName) {
   }
   ClearPrimaryLine();
   PlotSettings.ShowSecondLine = false;
-  ProjectNameInputs.ActualLineName = earlierLineName;
 }
 
 } // namespace
@@ -399,6 +397,7 @@ bool TDataAnalysis::OpenInstrumentFile() {
   if (filter < 1 || filter > kKorvexFilter) return false;
   const std::string file = files.front();
   const std::string earlierLineName = ProjectNameInputs.ActualLineName;
+  ForgetShownLines();
   ProjectNameInputs.ActualLineName = file;
   ComputeAxisMargins(*DataAnalysisBox(1).Image, PlotSettings.AxisLabelWidth, PlotSettings.AxisLabelHeight);
   s.LineFromInstrumentImport = true;
@@ -407,7 +406,8 @@ bool TDataAnalysis::OpenInstrumentFile() {
     OpenKorvexProfile(file);
   else
     ImportWithPreset(filter, file);
-  if (Header.DataFileNames[1].empty()) ForgetShownLines(earlierLineName);
+  // No new line came: the name is the earlier one again.
+  if (Header.DataFileNames[1].empty()) ProjectNameInputs.ActualLineName = earlierLineName;
   ProjectTree.GeneratedDataFileName = Header.DataFileNames[1];
   if (s.LineFromInstrumentImport) {
     Reset1Click(S::Reset1);

@@ -230,7 +230,7 @@ void TKorvexw2DLiteGeometry_Processing::BuildFilterSpecification() {
     member = MakeNamed<QLineEdit>(panel, name);
     // Wide enough for the values the steps take ("10000", "0.0125"): a row
     // of four fields must not cut them to their last digits.
-    member->setMinimumWidth(member->fontMetrics().horizontalAdvance("00000000") + 10);
+    member->setMinimumWidth(member->fontMetrics().horizontalAdvance("000000") + 10);
     auto* label = new QLabel(panel);
     grid->addWidget(label, 0, column++);
     grid->addWidget(member, 0, column++);

@@ -92,7 +92,7 @@ TEST(CompactLoadFailure, TheBoxesShowWhatTheWindowHoldsAfterALoadThatBroughtNoLi
   CreateStartupWindows();
 
   bool ran = false;
-  Dialogs::QueueModal("DataAnalysis", [&] {
+  const auto walk = [&] {
     ran = true;
     TDataAnalysis& w = *Windows.DataAnalysis;
     w.show();
@@ -127,14 +127,19 @@ TEST(CompactLoadFailure, TheBoxesShowWhatTheWindowHoldsAfterALoadThatBroughtNoLi
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n) {
       SCOPED_TRACE(n);
       const TBoxView view = View(w, n);
-      if (!view.ImageShown) {
+      // A box with no file in its slot shows no picture and no caption.
+      if (!view.ImageShown || Header.DataFileNames[static_cast<std::size_t>(n)].empty()) {
         EXPECT_TRUE(view.Caption.empty()) << view.Caption;
+        if (view.ImageShown) EXPECT_EQ(window2dtest::NonWhitePixels(n), 0) << "box " << n << " shows a picture";
         continue;
       }
       ASSERT_TRUE(cutLoaded) << "box " << n << " shows a line while the window holds none";
       EXPECT_TRUE(Names(view.Caption, "CUT.DZT")) << view.Caption;
       EXPECT_FALSE(Names(view.Caption, "traces: 40")) << view.Caption;
     }
+  };
+  Dialogs::QueueModal("DataAnalysis", [&] {
+    walk();
     return static_cast<int>(platform::mrCancel);
   });
   Windows.KorvexWin->FormActivate();
