@@ -14,7 +14,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +23,7 @@ namespace {
 
 using platform::Dialogs;
 
-std::string Run(const char* tool, const QStringList& args) {
+std::string RunPoppler(const char* tool, const QStringList& args) {
   QProcess p;
   p.start(tool, args);
   p.waitForFinished(30000);
@@ -53,7 +52,7 @@ TEST(SystemPrinter, PdfFileIsAChoiceOfBothDialogsAndItsPagesReachTheChosenFile) 
   dialog.PaperBox->setCurrentIndex(dialog.PaperBox->findText("A3"));
   const QString before = printer.Printer().outputFileName();
   Dialogs::QueueModal("PdfFileDialog", [] { return static_cast<int>(platform::mrCancel); });
-  QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+  dialog.findChild<QPushButton*>("OkButton")->click();
   EXPECT_NE(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(printer.Printer().outputFileName(), before);
 
@@ -62,7 +61,7 @@ TEST(SystemPrinter, PdfFileIsAChoiceOfBothDialogsAndItsPagesReachTheChosenFile) 
     platform::PdfFileDialog().FileName = chosen;
     return static_cast<int>(platform::mrOk);
   });
-  QTest::mouseClick(dialog.findChild<QPushButton*>("OkButton"), Qt::LeftButton);
+  dialog.findChild<QPushButton*>("OkButton")->click();
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   EXPECT_EQ(printer.Printer().outputFormat(), QPrinter::PdfFormat);
   const std::string file = chosen + ".pdf";
@@ -76,10 +75,10 @@ TEST(SystemPrinter, PdfFileIsAChoiceOfBothDialogsAndItsPagesReachTheChosenFile) 
   ASSERT_TRUE(std::filesystem::exists(file));
   if (QStandardPaths::findExecutable("pdfinfo").isEmpty() || QStandardPaths::findExecutable("pdftoppm").isEmpty())
     GTEST_SKIP() << "poppler-utils are not installed";
-  const std::string info = Run("pdfinfo", {QString::fromStdString(file)});
+  const std::string info = RunPoppler("pdfinfo", {QString::fromStdString(file)});
   EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
   EXPECT_NE(info.find("842 x 1191"), std::string::npos) << info; // A3 portrait
-  Run("pdftoppm", {"-r", "20", "-png", "-singlefile", QString::fromStdString(file),
+  RunPoppler("pdftoppm", {"-r", "20", "-png", "-singlefile", QString::fromStdString(file),
                    QString::fromStdString(dir.str() + "/page")});
   const QImage shown(QString::fromStdString(dir.str() + "/page.png"));
   ASSERT_FALSE(shown.isNull());
