@@ -7,6 +7,7 @@
 #include "platform/Ansi.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 
@@ -262,6 +263,21 @@ std::int32_t SegyTraceSampleInterval(bool timeIncrementInPs) {
   return std::clamp<std::int32_t>(v, 0, 65535);
 }
 
+bool SegyIntervalNeedsPicoseconds(bool timeIncrementInPs) {
+  if (timeIncrementInPs || !IsNanoseconds(Header.TimeDimension)) return false;
+  const double microseconds = Header.TimeIncrement * 0.001;
+  if (!(microseconds > 0)) return false;
+  const std::int32_t whole = platform::Round32(microseconds);
+  if (whole != 0 && std::abs(whole - microseconds) <= 0.01 * microseconds) return false;
+  // Picoseconds only help where the 16-bit field holds them.
+  return platform::Round32(Header.TimeIncrement * 1000.0) <= 65535;
+}
+
+std::string SegyPicosecondIntervalReport() {
+  return "sample interval " + platform::FloatToText(Header.TimeIncrement) +
+         " ns is no whole number of \xB5s: written in ps (rule of \"ps/ns timeincr.\")";
+}
+
 std::int16_t SegyCoordinateScalar(double s) {
   if (s > 1) return static_cast<std::int16_t>(-platform::Round(s));
   if (s > 0) return static_cast<std::int16_t>(platform::Round(1 / s));
@@ -327,6 +343,12 @@ bool ExportSegy(const std::string& input, const std::string& output, const TSegy
     return false;
   };
 
+  // Readers take an interval of 0 or a rounded one for the line's own: a
+  // radar increment goes out in picoseconds then, and the report says so.
+  if (SegyIntervalNeedsPicoseconds(options.TimeIncrementInPs)) {
+    options.TimeIncrementInPs = true;
+    Report(hooks, SegyPicosecondIntervalReport(), false);
+  }
   const char* warning = nullptr;
   const std::int32_t interval = SegySampleInterval(options.TimeIncrementInPs, warning);
   if (warning) platform::ShowWarning(warning);

@@ -54,6 +54,13 @@ struct TSegyExportHooks {
 std::int32_t SegySampleInterval(bool timeIncrementInPs, const char*& warning);
 // The trace-header sample interval.
 std::int32_t SegyTraceSampleInterval(bool timeIncrementInPs);
+// A nanosecond increment that whole microseconds cannot hold (it would be 0
+// or off by more than 1 %, as a radar line's 0.09375 ns): true when it must
+// be written with the picosecond rule although the option is off (and the
+// 16-bit field holds it in picoseconds).
+bool SegyIntervalNeedsPicoseconds(bool timeIncrementInPs);
+// The export's report line when it does so.
+std::string SegyPicosecondIntervalReport();
 // The coordinate scalar of bytes 69-72 for a scaling S.
 std::int16_t SegyCoordinateScalar(double scaling);
 // The sample format code of the binary header: 3 for 16-bit data, 1 for IBM

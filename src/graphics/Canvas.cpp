@@ -262,7 +262,7 @@ void TCanvas::Polyline(const std::vector<TPoint>& points) {
 }
 
 void TCanvas::FillPolygonInterior(const std::vector<TPoint>& points) {
-  if (Brush.Style == TBrushStyle::Clear || points.size() < 3) return;
+  if (Brush.Style == TBrushStyle::Clear || points.size() < 3 || FPicture->isNull()) return;
   QPolygon poly;
   for (const TPoint& p : points)
     poly << QPoint(p.x, p.y);
@@ -308,7 +308,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (x2 - x1 < 1 || y2 - y1 < 1) return;
+  if (x2 - x1 < 1 || y2 - y1 < 1 || FPicture->isNull()) return;
   QPainter painter(FPicture);
   PreparePainter(painter);
   if (Pen.Style == TPenStyle::Clear)
@@ -342,6 +342,13 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
   const QFont font = ToQFont(Font, PixelsPerInch);
   const QFontMetrics metrics(font);
   const QString s = AnsiToQString(text);
+  // A canvas of no size (a window not laid out yet) has nothing to draw on;
+  // the pen moves and a text sink gets the text all the same.
+  if (FPicture->isNull()) {
+    FPenPos = {x + metrics.horizontalAdvance(s), y};
+    if (TextSink) TextSink(x, y, text);
+    return;
+  }
   QPainter painter(FPicture);
   PreparePainter(painter);
   painter.translate(x, y);

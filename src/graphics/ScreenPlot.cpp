@@ -313,6 +313,7 @@ void PrepareProfileImage(TImage& Image, TBitmap& ProfileBitmap, TScrollBar* HorS
     if (HorScrollBar) HorScrollBar->Position = HorScrollBar->Min;
     if (VerScrollBar) VerScrollBar->Position = VerScrollBar->Min;
     d.WindowHorScrollOffset[w] = 0;
+    d.WindowVerScrollOffset[w] = 0;
   }
   const double zoomX = PlotSettings.ZoomX;
   d.WindowDistanceStart[w] = d.PlotXMin[w] + d.WindowHorScrollOffset[w];
@@ -323,7 +324,6 @@ void PrepareProfileImage(TImage& Image, TBitmap& ProfileBitmap, TScrollBar* HorS
   d.WindowViewXStart[w] = d.PlotXMin[w];
   d.WindowViewXEnd[w] = (d.PlotXMax[w] - d.PlotXMin[w]) / zoomX + d.PlotXMin[w];
 
-  d.WindowVerScrollOffset[w] = 0;
   SetTimeRange(w, d.PlotYMin[w] + d.WindowVerScrollOffset[w], rot ? HorScrollBar : VerScrollBar);
   SetVisibleTraces(w);
   d.WindowTimeDimension[w] = Header.TimeDimension;

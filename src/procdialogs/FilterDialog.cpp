@@ -184,6 +184,8 @@ void SetLabels(const TFilterStepRow& row) {
   const TFilterStepHints* hints = FindFilterStepHints(row.Caption);
   for (int i = 0; i < 4; ++i) {
     if (row.Labels[i] != nullptr) c.Labels[i] = ExpandFieldLabel(row.Labels[i]);
+    // A field the step leaves unnamed and unused shows no other step's name.
+    if (row.Labels[i] == nullptr && !c.FieldEnabled[static_cast<std::size_t>(i)]) c.Labels[i].clear();
     if (row.Labels[i] != nullptr || (hints && hints->Fields[i]))
       c.Hints[i] = hints && hints->Fields[i] ? ExpandFieldLabel(hints->Fields[i]) : std::string();
   }
@@ -237,6 +239,22 @@ bool ReadShapingWavelets() {
   }
   FilterDialog.ShapingWaveletLength = FilterDialog.DesiredWaveletLength;
   return true;
+}
+
+void RememberUserValue(int field) {
+  const std::string& step = C().CheckedStep;
+  if (step.empty() || field < 1 || field > 4) return;
+  FilterDialog.UserValues[step][static_cast<std::size_t>(field - 1)] = StepGlobals.StepFilterValue(field);
+}
+
+// The values typed earlier for the step, over its defaults; "resampling"
+// keeps its own rule, its value 1 being tied to the line's increment.
+void RestoreUserValues(const TFilterStepRow& row) {
+  const auto it = FilterDialog.UserValues.find(row.Caption);
+  if (it == FilterDialog.UserValues.end() || std::string(row.Caption) == "resampling") return;
+  for (int i = 0; i < 4; ++i)
+    if (C().FieldEnabled[static_cast<std::size_t>(i)] && it->second[static_cast<std::size_t>(i)])
+      StepGlobals.StepFilterValue(i + 1) = *it->second[static_cast<std::size_t>(i)];
 }
 
 void SetPanes(const TFilterStepRow& row) {
@@ -316,7 +334,12 @@ void FilterDialogActivate() {
 
 void ResetAllFilterChecked() {
   if (!StepGlobals.StepName.empty()) return;
-  C().CheckedStep.clear();
+  auto& c = C();
+  c.CheckedStep.clear();
+  // No step chosen: no field of the step shown before, nor its values.
+  c.FieldEnabled = {};
+  c.Labels = {};
+  c.Hints = {};
   RadioGroup1Click(0);
   Changed();
 }
@@ -375,6 +398,7 @@ void SelectFilterStep(const std::string& caption, TFilterSender sender) {
     else
       SetParameterFields(EnablePattern(*row, sender));
     ApplyDefaults(*row);
+    RestoreUserValues(*row);
     ForEachStepControl(caption, StoreOptionControl);
   }
   if (caption == "declipping/max.value")
@@ -405,7 +429,7 @@ void ShowProcessingParameters() {
     }
   }
   for (int i = 0; i < 4; ++i)
-    c.Edits[i] = FormatGeneral7(g.StepFilterValue(i + 1));
+    c.Edits[i] = c.CheckedStep.empty() ? std::string() : FormatGeneral7(g.StepFilterValue(i + 1));
   c.TraceNumber = std::to_string(FilterDialog.ReferenceTraceNumber);
   c.ProcessingLabel = std::to_string(g.ProcessingLabel);
   c.Panes.clear();
@@ -518,6 +542,7 @@ void FilterEditChange(int field, const std::string& text) {
     Header.TimeIncrement = StepGlobals.StepFilterValue1;
     c.Edits[0] = FormatGeneral7(StepGlobals.StepFilterValue1);
   }
+  RememberUserValue(field);
   if (c.Panes.count("KirchhoffmigrationBox") ||
       OneOf(c.CheckedStep, {"Kirchhoff migration", "diffraction stack"}))
     RecomputeMaxAngleTime();
@@ -539,6 +564,7 @@ void SpinButtonClick(int field, bool up) {
   } else {
     value = SpinValue(SpinStepOf(C().CheckedStep, field), value, up);
   }
+  RememberUserValue(field);
   ShowProcessingParameters();
   PreviewWhenApplied();
   Changed();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,6 +115,10 @@ inline constexpr std::int32_t kMaxWaveletSamples = 65000;
 
 struct TFilterDialogGlobals {
   bool FreshStepSelection = true;
+  // The values the user typed or stepped for each step (by its caption),
+  // field by field: a step chosen again later in the run shows them again
+  // instead of its defaults.
+  std::map<std::string, std::array<std::optional<float>, 4>> UserValues;
   std::array<bool, 4> FilterEditFocused{};
   std::int32_t ReferenceTraceNumber = 1;
   bool NormaliseFilteredTrace = false;

@@ -8,6 +8,7 @@
 
 #include "platform/Ansi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -214,6 +215,46 @@ TEST_F(SegyExportTest, SampleIntervalAndCoordinateScalar) {
   EXPECT_EQ(SegyCoordinateScalar(100), -100);
   EXPECT_EQ(SegyCoordinateScalar(0.01), 100);
   EXPECT_EQ(SegyCoordinateScalar(0.1), 10);
+}
+
+// A radar line's nanosecond increment is no whole number of microseconds:
+// written as such it would read as 0 (or rounded) everywhere, so it goes out
+// in picoseconds with a report line; whole microseconds stay as they are,
+// and so does an increment too long for picoseconds in 16 bits.
+TEST_F(SegyExportTest, ARadarIntervalGoesOutInPicosecondsWhereMicrosecondsCannotHoldIt) {
+  struct Case {
+    float increment;
+    std::int64_t interval;
+    bool reported;
+  };
+  const Case cases[] = {{0.09375f, 94, true}, {0.8f, 800, true}, {2000.0f, 2, false}, {1512.0f, 2, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.increment);
+    testsupport::TSyntheticProfile p;
+    p.Folder = (dir.path() / "SRC").string();
+    p.Samples = 9;
+    p.Traces = 5;
+    p.TimeIncrement = c.increment;
+    p.Parameters = [] { Header.TimeDimension = "ns"; };
+    const std::string input = testsupport::WriteSyntheticProfile(p);
+    std::vector<std::string> log;
+    Dialogs::Reset();
+    ASSERT_TRUE(ExportSegy(input, Original("RADAR.SGY"), TSegyExportOptions{},
+                           {[&](const std::string& l) { log.push_back(l); }, {}}));
+    // No warning of an interval of 0 any more.
+    EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+    const bool reported = std::find(log.begin(), log.end(), SegyPicosecondIntervalReport()) != log.end();
+    EXPECT_EQ(reported, c.reported);
+    const TSegyioView view = ReadWithSegyio(Original("RADAR.SGY"), true);
+    if (view.Status == 2) GTEST_SKIP() << "python3 segyio is not installed";
+    ASSERT_EQ(view.Status, 0);
+    EXPECT_EQ(view.Interval, c.interval);
+    EXPECT_EQ(view.Traces.size(), 5u);
+    EXPECT_EQ(view.SamplesPerTrace, 9);
+  }
+  Header.TimeIncrement = 0.09375f;
+  EXPECT_EQ(SegyPicosecondIntervalReport(),
+            "sample interval 0.09375 ns is no whole number of \xB5s: written in ps (rule of \"ps/ns timeincr.\")");
 }
 
 TEST_F(SegyExportTest, CoordinatesBeyondTheFieldGetTheNearestValueAndALogLine) {

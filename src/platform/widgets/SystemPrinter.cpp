@@ -3,19 +3,38 @@
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
 
+#include <algorithm>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QFontMetrics>
-#include <QPageSetupDialog>
+#include <QFormLayout>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QStandardPaths>
 
 namespace platform {
+
+namespace {
+// A PDF page is composed as one picture: 300 dpi keeps an A4 page near 35 MB
+// (Qt's high resolution of 1200 dpi would need more than 500 MB).
+constexpr int kPdfResolution = 300;
+} // namespace
 
 struct TSystemPrinter::TJob {
   QPainter Painter;
 };
 
-TSystemPrinter::TSystemPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+TSystemPrinter::TSystemPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  // Without a print queue the pages can still go to a PDF file.
+  if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setResolution(kPdfResolution);
+    printer_->setPageSize(QPageSize(QPageSize::A4));
+  }
+}
 
 TSystemPrinter::~TSystemPrinter() {
   if (Printing()) Abort();
@@ -41,6 +60,10 @@ TPrinterCaps TSystemPrinter::PortraitCaps() const {
 }
 
 bool TSystemPrinter::StartOutput(const std::string& title) {
+  if (printer_->outputFormat() == QPrinter::PdfFormat && printer_->outputFileName().isEmpty()) {
+    Fail("no PDF file chosen");
+    return false;
+  }
   printer_->setPageOrientation(Landscape() ? QPageLayout::Landscape : QPageLayout::Portrait);
   printer_->setDocName(AnsiToQString(title));
   job_ = std::make_unique<TJob>();
@@ -98,23 +121,104 @@ void InstallSystemPrinter() {
   SetCurrentPrinter(System());
 }
 
+namespace {
+
+struct TPaper {
+  const char* Name;
+  QPageSize::PageSizeId Id;
+};
+constexpr TPaper kPapers[] = {{"A4", QPageSize::A4},         {"A3", QPageSize::A3},
+                              {"A5", QPageSize::A5},         {"Letter", QPageSize::Letter},
+                              {"Legal", QPageSize::Legal},   {"A2", QPageSize::A2},
+                              {"A1", QPageSize::A1},         {"A0", QPageSize::A0}};
+
+int RunChoice(QPrinter* printer, bool printing) {
+  if (!printer) return static_cast<int>(mrCancel);
+  TPrinterChoiceDialog dialog(*printer, printing);
+  return dialog.exec() == QDialog::Accepted ? static_cast<int>(mrOk) : static_cast<int>(mrCancel);
+}
+
+} // namespace
+
+std::vector<std::string> PrinterChoices() {
+  std::vector<std::string> names;
+  for (const QString& name : QPrinterInfo::availablePrinterNames())
+    names.push_back(QStringToAnsi(name));
+  names.emplace_back(kPdfFilePrinter);
+  return names;
+}
+
+TPdfFileDialogState& PdfFileDialog() {
+  static TPdfFileDialogState state;
+  return state;
+}
+
+TPrinterChoiceDialog::TPrinterChoiceDialog(QPrinter& printer, bool printing, QWidget* parent)
+    : QDialog(parent), printer_(printer), printing_(printing) {
+  setObjectName(printing ? "PrintDialog" : "PrinterSetup");
+  setWindowTitle(printing ? "print" : "printer set-up");
+  auto* form = new QFormLayout(this);
+  PrinterBox = new QComboBox(this);
+  PrinterBox->setObjectName("PrinterBox");
+  for (const std::string& name : PrinterChoices())
+    PrinterBox->addItem(AnsiToQString(name));
+  const bool pdf = printer.outputFormat() == QPrinter::PdfFormat;
+  const int current = pdf ? PrinterBox->count() - 1 : PrinterBox->findText(printer.printerName());
+  PrinterBox->setCurrentIndex(current >= 0 ? current : 0);
+  form->addRow("printer", PrinterBox);
+  PaperBox = new QComboBox(this);
+  PaperBox->setObjectName("PaperBox");
+  int paper = 0;
+  for (const TPaper& p : kPapers) {
+    if (printer.pageLayout().pageSize().id() == p.Id) paper = PaperBox->count();
+    PaperBox->addItem(p.Name);
+  }
+  PaperBox->setCurrentIndex(paper);
+  form->addRow("paper", PaperBox);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+  buttons->button(QDialogButtonBox::Ok)->setObjectName("OkButton");
+  buttons->button(QDialogButtonBox::Cancel)->setObjectName("CancelButton");
+  connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+  form->addRow(buttons);
+}
+
+void TPrinterChoiceDialog::accept() {
+  const bool pdf = PrinterBox->currentText() == kPdfFilePrinter;
+  if (pdf && printing_) {
+    TPdfFileDialogState& d = PdfFileDialog();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const int chosen = Dialogs::RunModal("PdfFileDialog", [this, &d, folder] {
+      const QString start = printer_.outputFileName().isEmpty() ? folder : printer_.outputFileName();
+      const QString name = QFileDialog::getSaveFileName(this, kPdfFilePrinter, start, "PDF file (*.pdf)");
+      if (name.isEmpty()) return static_cast<int>(mrCancel);
+      d.FileName = QStringToAnsi(name);
+      return static_cast<int>(mrOk);
+    });
+    if (chosen != mrOk || d.FileName.empty()) return;
+    QString name = AnsiToQString(d.FileName);
+    if (!name.endsWith(".pdf", Qt::CaseInsensitive)) name += ".pdf";
+    printer_.setOutputFormat(QPrinter::PdfFormat);
+    printer_.setResolution(kPdfResolution);
+    printer_.setOutputFileName(name);
+  } else if (pdf) {
+    printer_.setOutputFormat(QPrinter::PdfFormat);
+    printer_.setResolution(kPdfResolution);
+  } else {
+    printer_.setOutputFormat(QPrinter::NativeFormat);
+    printer_.setPrinterName(PrinterBox->currentText());
+  }
+  const int paper = std::max(0, PaperBox->currentIndex());
+  printer_.setPageSize(QPageSize(kPapers[static_cast<std::size_t>(paper)].Id));
+  QDialog::accept();
+}
+
 bool ShowPrinterSetupDialog() {
-  return Dialogs::RunModal("PrinterSetup", [] {
-           QPrinter* printer = SystemQPrinter();
-           if (!printer) return static_cast<int>(mrCancel);
-           QPageSetupDialog dialog(printer);
-           return dialog.exec() == QDialog::Accepted ? static_cast<int>(mrOk) : static_cast<int>(mrCancel);
-         }) == mrOk;
+  return Dialogs::RunModal("PrinterSetup", [] { return RunChoice(SystemQPrinter(), false); }) == mrOk;
 }
 
 bool ShowPrintDialog() {
-  return Dialogs::RunModal("PrintDialog", [] {
-           QPrinter* printer = SystemQPrinter();
-           if (!printer) return static_cast<int>(mrCancel);
-           QPrintDialog dialog(printer);
-           dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-           return dialog.exec() == QDialog::Accepted ? static_cast<int>(mrOk) : static_cast<int>(mrCancel);
-         }) == mrOk;
+  return Dialogs::RunModal("PrintDialog", [] { return RunChoice(SystemQPrinter(), true); }) == mrOk;
 }
 
 } // namespace platform

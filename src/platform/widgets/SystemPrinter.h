@@ -3,11 +3,19 @@
 // one), with the printable area and offsets the printer reports. The
 // printer set-up and the print dialog go through the dialog facade
 // ("PrinterSetup", "PrintDialog"), so tests answer them like any dialog.
+// Their printer list holds the system's print queues and, on every machine,
+// "PDF file": Qt's PDF output on the chosen paper (A4 unless another is
+// chosen), its file name asked with the standard file dialog when printing.
 #pragma once
 #include "platform/PrintDevice.h"
 
-#include <memory>
+#include <QDialog>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
 class QPrinter;
 
 namespace platform {
@@ -31,13 +39,41 @@ private:
   std::unique_ptr<TJob> job_;
 };
 
+inline constexpr const char* kPdfFilePrinter = "PDF file";
+
+// The printer list: the system's print queues, then "PDF file".
+std::vector<std::string> PrinterChoices();
+
+// The file dialog of a print to "PDF file" ("PdfFileDialog" of the dialog
+// facade); FileName is the name chosen.
+struct TPdfFileDialogState {
+  std::string FileName;
+};
+TPdfFileDialogState& PdfFileDialog();
+
+// The printer set-up ("printer set-up") and the print dialog ("print"): the
+// printer list "PrinterBox" and the paper "PaperBox" of the printer given;
+// OK sets the printer to the choice, and for a print to "PDF file" asks the
+// file name first (cancelling it cancels the dialog).
+class TPrinterChoiceDialog : public QDialog {
+public:
+  TPrinterChoiceDialog(QPrinter& printer, bool printing, QWidget* parent = nullptr);
+  QComboBox* PrinterBox = nullptr;
+  QComboBox* PaperBox = nullptr;
+
+  void accept() override;
+
+private:
+  QPrinter& printer_;
+  bool printing_;
+};
+
 // Makes the system printer the current printer (the program entry).
 void InstallSystemPrinter();
-// The platform's printer set-up dialog for the current printer; true when
-// the user confirmed it.
+// The printer set-up dialog for the current printer; true when the user
+// confirmed it.
 bool ShowPrinterSetupDialog();
-// The platform's print dialog, its print-to-file option off; true when the
-// user confirmed the print.
+// The print dialog; true when the user confirmed the print.
 bool ShowPrintDialog();
 
 } // namespace platform

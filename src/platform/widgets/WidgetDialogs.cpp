@@ -2,6 +2,7 @@
 
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
+#include "platform/widgets/ModelessWindows.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -76,6 +77,9 @@ std::optional<std::string> ShowQtInput(const std::string& caption, const std::st
 
 } // namespace
 
-void InstallWidgetDialogs() { Dialogs::InstallBackend({ShowQtMessage, ShowQtInput}); }
+void InstallWidgetDialogs() {
+  Dialogs::InstallBackend({ShowQtMessage, ShowQtInput});
+  InstallModelessWindowRule();
+}
 
 } // namespace platform

@@ -133,6 +133,21 @@ void ClearPrimaryLine() {
   Header.SamplesPerTrace = 0;
 }
 
+// A load replaces every line shown: the earlier line and what was made of it
+// leave the slots and the boxes, so that no box and no caption shows a line
+// the window no longer works on (also when the load brings no line).
+void ForgetShownLines() {
+  for (int n = 1; n <= kDataAnalysisBoxCount; ++n) {
+    Header.DataFileNames[static_cast<std::size_t>(n)].clear();
+    TDataAnalysisBox& box = DataAnalysisBox(n);
+    box.ImageVisible = false;
+    box.Info.Caption.clear();
+    box.Info.Visible = false;
+  }
+  ClearPrimaryLine();
+  PlotSettings.ShowSecondLine = false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -381,6 +396,8 @@ bool TDataAnalysis::OpenInstrumentFile() {
   const std::int32_t filter = s.OpenFileDialog1.FilterIndex;
   if (filter < 1 || filter > kKorvexFilter) return false;
   const std::string file = files.front();
+  const std::string earlierLineName = ProjectNameInputs.ActualLineName;
+  ForgetShownLines();
   ProjectNameInputs.ActualLineName = file;
   ComputeAxisMargins(*DataAnalysisBox(1).Image, PlotSettings.AxisLabelWidth, PlotSettings.AxisLabelHeight);
   s.LineFromInstrumentImport = true;
@@ -389,6 +406,8 @@ bool TDataAnalysis::OpenInstrumentFile() {
     OpenKorvexProfile(file);
   else
     ImportWithPreset(filter, file);
+  // No new line came: the name is the earlier one again.
+  if (Header.DataFileNames[1].empty()) ProjectNameInputs.ActualLineName = earlierLineName;
   ProjectTree.GeneratedDataFileName = Header.DataFileNames[1];
   if (s.LineFromInstrumentImport) {
     Reset1Click(S::Reset1);

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/ModelessWindows.h"
 #include "procdialogs/DialogVariants.h"
 #include "procdialogs/FilterDialog.h"
 #include "procdialogs/TraceEditDialogLink.h"
@@ -19,7 +20,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QWindow>
 
 #include <array>
 
@@ -171,11 +171,8 @@ void RunNetClick() {
 } // namespace
 
 void KeepAboveDataAnalysis(QWidget* window) {
-  if (!window || !Windows.DataAnalysis || window == Windows.DataAnalysis) return;
-  window->winId();
-  Windows.DataAnalysis->winId();
-  if (window->windowHandle() && Windows.DataAnalysis->windowHandle())
-    window->windowHandle()->setTransientParent(Windows.DataAnalysis->windowHandle());
+  if (!window || !Windows.DataAnalysis) return;
+  platform::KeepAbove(window, Windows.DataAnalysis);
 }
 
 void ProcessingMenuItemClick(const std::string& item) {

@@ -228,6 +228,9 @@ void TKorvexw2DLiteGeometry_Processing::BuildFilterSpecification() {
   };
   auto edit = [&](QLineEdit*& member, TImportControl& model, const char* name) {
     member = MakeNamed<QLineEdit>(panel, name);
+    // Wide enough for the values the steps take ("10000", "0.0125"): a row
+    // of four fields must not cut them to their last digits.
+    member->setMinimumWidth(member->fontMetrics().horizontalAdvance("000000") + 10);
     auto* label = new QLabel(panel);
     grid->addWidget(label, 0, column++);
     grid->addWidget(member, 0, column++);

@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStyle>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -672,6 +673,10 @@ void TTraceInterpolationProcessing::showEvent(QShowEvent* event) {
   TShellForm::showEvent(event);
   Act(TraceEditFormShow);
   Activate(TTraceEditSender::Dialog);
+  // Sized to the groups of the variant just shown, not to all of them.
+  if (!event->spontaneous())
+    if (const auto* scroll = findChild<QScrollArea*>("TraceEditScrollBox"); scroll && scroll->widget())
+      FitToScreen(scroll->widget()->sizeHint());
 }
 
 void TTraceInterpolationProcessing::changeEvent(QEvent* event) {

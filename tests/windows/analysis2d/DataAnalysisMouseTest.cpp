@@ -295,6 +295,43 @@ TEST_F(DataAnalysisMouseTest, ADraggedRectangleOverHalfTheWidthDoublesTheZoom) {
   EXPECT_FALSE(Window().SpeedButton9->isChecked());
 }
 
+// The view shows the dragged rectangle along both axes: its distance range
+// and its time range, not the time range from time 0.
+TEST_F(DataAnalysisMouseTest, ADraggedRectangleBecomesTheShownSectionOnBothAxes) {
+  window2dtest::TLine line;
+  line.Traces = 60;
+  line.Samples = 80;
+  Window();
+  ChooseFiles({Raw("LONG.DAT", line)});
+  Window().rohdata1->trigger();
+  ASSERT_FALSE(Header.DataFileNames[1].empty());
+  const int left = DisplayWindows.AxisMarginLeft;
+  const int top = DisplayWindows.AxisMarginTop;
+  const int right = DataAnalysisBox(1).Image->Width() - DisplayWindows.AxisMarginRight - 1;
+  const int bottom = DataAnalysisBox(1).Image->Height() - DisplayWindows.AxisMarginBottom - 1;
+  const TData whole1 = DataAt({left, top}), whole2 = DataAt({right, bottom});
+  const double distanceStep = (whole2.Distance - whole1.Distance) / (right - left);
+  const double timeStep = (whole2.Time - whole1.Time) / (bottom - top);
+  // A rectangle in the middle of the section, dragged from its lower right.
+  const QPoint from(left + (right - left) * 3 / 4, top + (bottom - top) * 3 / 4);
+  const QPoint to(left + (right - left) / 4, top + (bottom - top) / 3);
+  const TData corner1 = DataAt(to), corner2 = DataAt(from);
+  ASSERT_GT(corner1.Time, whole1.Time + 5 * timeStep);
+  QTest::mouseClick(Window().SpeedButton9, Qt::LeftButton);
+  ASSERT_TRUE(PlotScaleZoom.ManualZoomActive);
+  Drag(from, to);
+  EXPECT_FALSE(PlotScaleZoom.ManualZoomActive);
+  const TData shown1 = DataAt({left, top}), shown2 = DataAt({right, bottom});
+  // Both ends within a trace and a sample (the section snaps to whole
+  // increments) and within the pixels of the rectangle's edges.
+  const double distanceSlack = std::max(1.0, 2 * distanceStep) + 1e-6;
+  const double timeSlack = std::max(static_cast<double>(Header.TimeIncrement), 2 * timeStep) + 1e-6;
+  EXPECT_NEAR(shown1.Distance, corner1.Distance, distanceSlack);
+  EXPECT_NEAR(shown2.Distance, corner2.Distance, distanceSlack);
+  EXPECT_NEAR(shown1.Time, corner1.Time, timeSlack);
+  EXPECT_NEAR(shown2.Time, corner2.Time, timeSlack);
+}
+
 TEST_F(DataAnalysisMouseTest, AZeroSizeRectangleOnlyEndsTheArmedZoom) {
   Open();
   QTest::mouseClick(Window().SpeedButton9, Qt::LeftButton);

@@ -541,14 +541,38 @@ TEST_F(TraceHeaderTabellaFormTest, TheLineMapMarksTheSelectedRow) {
   });
 }
 
+// The Qt messages written while an object of this type lives.
+class TQtMessages {
+public:
+  TQtMessages() {
+    Texts().clear();
+    previous_ = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& text) { Texts().push_back(text.toStdString()); });
+  }
+  ~TQtMessages() { qInstallMessageHandler(previous_); }
+  static std::vector<std::string>& Texts() {
+    static std::vector<std::string> texts;
+    return texts;
+  }
+
+private:
+  QtMessageHandler previous_ = nullptr;
+};
+
+// Without coordinates the view says so and nothing else: no drawing goes to
+// a picture of no size (Qt would warn of a paint device without engine).
 TEST_F(TraceHeaderTabellaFormTest, GeometryViewWarnsOfZeroCoordinates) {
   Open(3, [](window2dtest::TLine& l) { l.Receiver = [](int, double& x, double& y) { x = y = 0; }; });
+  TQtMessages messages;
   WithTable([&](TTraceHeaderTabellaForm& f) {
     Press(f.ViewGeometry);
+    QCoreApplication::processEvents();
     EXPECT_EQ(Dialogs::LastText(), "0 values for traceheadercoordinates found");
     EXPECT_TRUE(f.ViewGeometry->isChecked());
     Press(f.CloseButton);
   });
+  for (const std::string& text : TQtMessages::Texts())
+    EXPECT_EQ(text.find("QPainter"), std::string::npos) << text;
 }
 
 TEST_F(TraceHeaderTabellaFormTest, DstFilesSaveAndLoadTheRows) {

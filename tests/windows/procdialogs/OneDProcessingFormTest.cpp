@@ -201,6 +201,68 @@ TEST_F(OneDProcessingFormTest, BandpassTypedAndStartedBecomesTheSecondLine) {
   EXPECT_TRUE(Dialog().isVisible());
 }
 
+// Each method shows its own labels and values: opened, a variant shows no
+// field of the step or dialog used before (here the gain's values and the
+// band-pass labels); chosen, a step shows its labels and defaults; values
+// typed for a step are there again when the dialog is opened anew and the
+// step chosen again.
+TEST_F(OneDProcessingFormTest, EachMethodShowsItsOwnLabelsAndKeepsWhatWasTypedForIt) {
+  const std::string t = Header.TimeDimension, v = "velocity " + Settings.VelocityDimension;
+  const double end = 63 * 0.8; // the last sample's time of the line
+  struct Case {
+    const char* Item;
+    const char* Step;
+    std::array<std::string, 4> Labels;
+    std::array<double, 4> Defaults;
+    std::array<const char*, 4> Typed;
+  };
+  const Case cases[] = {
+      {"Migration1", "Kirchhoff migration", {"summation width", v, "start time [" + t + "]", "end time [" + t + "]"},
+       {0, 0, 0, end}, {"20", "0.1", nullptr, "40"}},
+      {"N1DFilter1", "bandpassbutterworth", {"lower cutoff [" + Header.FrequencyDimension + "]",
+       "upper cutoff [" + Header.FrequencyDimension + "]", "", ""}, {0, 0, 0, 0}, {"50", "200", nullptr, nullptr}},
+      {"N1DFilter1", "meanfilter", {"mean range", "", "", ""}, {0, 0, 0, 0}, {"5", nullptr, nullptr, nullptr}},
+  };
+  const auto fieldsAreBlank = [this] {
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_TRUE(Dialog().FilterLabels[i]->text().isEmpty()) << i << Dialog().FilterLabels[i]->text().toStdString();
+      EXPECT_TRUE(Dialog().FilterEdits[i]->text().isEmpty()) << i << Dialog().FilterEdits[i]->text().toStdString();
+      EXPECT_FALSE(Dialog().FilterEdits[i]->isEnabled()) << i;
+    }
+  };
+  // Left behind by another dialog: the gain's four values.
+  StepGlobals.StepFilterValue1 = 3, StepGlobals.StepFilterValue2 = 7;
+  StepGlobals.StepFilterValue3 = 11, StepGlobals.StepFilterValue4 = 10000;
+  Item("N1DFilter1")->trigger();
+  Click(Dialog().StepButton("bandpassbutterworth"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Step);
+    Item(c.Item)->trigger();
+    fieldsAreBlank();
+    Click(Dialog().StepButton(c.Step));
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(Dialog().FilterLabels[i]->text().toStdString(), c.Labels[i]) << i;
+      EXPECT_NEAR(StepGlobals.StepFilterValue(i + 1), c.Defaults[i], 1e-4) << i;
+    }
+    for (int i = 0; i < 4; ++i)
+      if (c.Typed[i]) Type(Dialog().FilterEdits[i], c.Typed[i]);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("again: ") + c.Step);
+    Dialog().close();
+    Item(c.Item)->trigger();
+    fieldsAreBlank();
+    Click(Dialog().StepButton(c.Step));
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(Dialog().FilterLabels[i]->text().toStdString(), c.Labels[i]) << i;
+      const double expected = c.Typed[i] ? std::stod(c.Typed[i]) : c.Defaults[i];
+      EXPECT_NEAR(StepGlobals.StepFilterValue(i + 1), expected, 1e-4) << i;
+      if (Dialog().FilterEdits[i]->isEnabled())
+        EXPECT_NEAR(Dialog().FilterEdits[i]->text().toDouble(), expected, 1e-4) << i;
+    }
+  }
+}
+
 TEST_F(OneDProcessingFormTest, StartWithoutStepSaysSoAndCloseAfterProcessingCloses) {
   Item("N1DFilter1")->trigger();
   Dialogs::Reset();

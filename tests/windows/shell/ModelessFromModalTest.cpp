@@ -1,0 +1,168 @@
+// The compact layout runs the 2D window modally. Every window it opens
+// beside itself must take input: these tests run the 2D window through its
+// real event loop, as the program does, open its modeless windows and click
+// one of their controls through the window system, which (unlike an event
+// sent to a widget) honours modality.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
+#include "windows/procdialogs/Korvexw2DLiteGeometryForm.h"
+#include "windows/shell/MainWindow.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Dialogs;
+
+// The first check box of the window that a user can click.
+QCheckBox* ClickableCheckBox(QWidget* window) {
+  for (QCheckBox* box : window->findChildren<QCheckBox*>())
+    if (box->isVisible() && box->isEnabled() && box->window() == window) return box;
+  return nullptr;
+}
+
+// A click at the control's centre, delivered to its top-level window the way
+// the window system delivers a user's click.
+void ClickThroughWindowSystem(QWidget* control) {
+  QWidget* window = control->window();
+  const QPoint at = control->mapTo(window, control->rect().center());
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// Clicks a check box of the window through the window system and tells
+// whether the check box took the click.
+::testing::AssertionResult TakesAClick(QWidget* window) {
+  if (!window || !window->isVisible()) return ::testing::AssertionFailure() << "the window is not shown";
+  if (!window->windowHandle()) return ::testing::AssertionFailure() << "the window has no window handle";
+  QCheckBox* box = ClickableCheckBox(window);
+  if (!box) return ::testing::AssertionFailure() << "no check box to click";
+  const bool before = box->isChecked();
+  ClickThroughWindowSystem(box);
+  if (box->isChecked() == before)
+    return ::testing::AssertionFailure() << "\"" << box->objectName().toStdString() << "\" of "
+                                         << window->objectName().toStdString() << " ignored the click";
+  ClickThroughWindowSystem(box); // back as it was
+  return ::testing::AssertionSuccess();
+}
+
+QAction* Item(const char* name) { return Windows.DataAnalysis->findChild<QAction*>(name); }
+
+struct TOpenCase {
+  const char* What;
+  std::function<void()> Open;
+  std::function<QWidget*()> Shown;
+};
+
+// Runs body inside the modal 2D window's own event loop and ends the loop.
+void InModalDataAnalysis(const std::function<void(TDataAnalysis&)>& body) {
+  Dialogs::QueueModal("DataAnalysis", [&] {
+    TDataAnalysis& w = *Windows.DataAnalysis;
+    QTimer::singleShot(0, &w, [&] {
+      body(w);
+      w.reject();
+    });
+    return w.exec();
+  });
+  Windows.KorvexWin->FormActivate();
+}
+
+class ModelessFromModal : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+    env = std::make_unique<testsupport::ShellEnvironment>("Korvex2DLite");
+    CreateStartupWindows();
+  }
+  void TearDown() override {
+    env.reset();
+    window2dtest::ResetWindowGlobals();
+  }
+  // A small Korvex line through "load", so that the windows that work on the
+  // primary line open.
+  void LoadLine(TDataAnalysis& w) {
+    const std::string file = window2dtest::WriteLine(input.str(), "LINE1.DAT");
+    Dialogs::QueueModal("OpenFileDialog1", [file] {
+      DataAnalysisState.OpenFileDialog1.Files = {file};
+      DataAnalysisState.OpenFileDialog1.FilterIndex = 10; // "Korvex files"
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(w.SpeedButton8, Qt::LeftButton);
+  }
+  std::unique_ptr<testsupport::ShellEnvironment> env;
+  testsupport::TempDir input;
+};
+
+TEST_F(ModelessFromModal, EveryModelessWindowOfTheModal2DWindowTakesClicks) {
+  bool ran = false;
+  InModalDataAnalysis([&](TDataAnalysis& w) {
+    ran = true;
+    ASSERT_EQ(QApplication::activeModalWidget(), &w);
+    LoadLine(w);
+    ASSERT_FALSE(Header.DataFileNames[1].empty());
+    const std::vector<TOpenCase> cases = {
+        {"F2 plot options", [&] { QTest::keyClick(w.windowHandle(), Qt::Key_F2); },
+         [] { return static_cast<QWidget*>(Windows.PlotOptions); }},
+        {"1D-Filter", [] { Item("N1DFilter1")->trigger(); },
+         [] { return static_cast<QWidget*>(Windows.OneDProcessing); }},
+        {"Gain", [] { Item("Gain1")->trigger(); },
+         [] { return static_cast<QWidget*>(Windows.TraceInterpolationProcessing); }},
+        {"global settings", [&] { w.globalsettings1->trigger(); },
+         [] { return static_cast<QWidget*>(Windows.GlobalSettingsForm); }},
+    };
+    for (const TOpenCase& c : cases) {
+      SCOPED_TRACE(c.What);
+      c.Open();
+      QWidget* shown = c.Shown();
+      ASSERT_NE(shown, nullptr);
+      EXPECT_TRUE(TakesAClick(shown));
+      // The modal window itself still takes input.
+      EXPECT_EQ(QApplication::activeModalWidget(), &w);
+      shown->close();
+    }
+  });
+  EXPECT_TRUE(ran);
+}
+
+// A modeless window opened from a modal window that the 2D window itself
+// runs: "enter plot options" of the geometry and processing panel.
+TEST_F(ModelessFromModal, PlotOptionsOfTheModalPanelTakeClicks) {
+  bool clicked = false;
+  InModalDataAnalysis([&](TDataAnalysis& w) {
+    LoadLine(w);
+    TKorvexw2DLiteGeometry_Processing* panel = Windows.Korvexw2DLiteGeometry_Processing;
+    ASSERT_NE(panel, nullptr);
+    QTimer::singleShot(0, panel, [&] {
+      auto* button = panel->findChild<QPushButton*>("Options1SpeedButton");
+      ASSERT_NE(button, nullptr);
+      ClickThroughWindowSystem(button);
+      EXPECT_TRUE(Windows.PlotOptions->isVisible());
+      clicked = TakesAClick(Windows.PlotOptions);
+      Windows.PlotOptions->close();
+      panel->reject();
+    });
+    panel->exec();
+  });
+  EXPECT_TRUE(clicked);
+}
+
+} // namespace
