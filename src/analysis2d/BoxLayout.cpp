@@ -5,6 +5,7 @@
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
@@ -432,7 +433,7 @@ TBoxLayoutInput CurrentBoxLayoutInput() {
   in.OverlaySplit = DisplayWindows.OverlaySplit;
   in.ShowSecondLine = PlotSettings.ShowSecondLine;
   in.ShowColorBars = Settings.DataAnalysis.ShowColorBars;
-  in.PlotOptionsFromEachFileHeader = DataAnalysisState.Controls.PlotOptionsFromEachFileHeader;
+  in.PlotOptionsFromEachFileHeader = PlotOptionsGlobals.PlotOptionsFromEachFileHeader;
   in.FileInfoChecked = DataAnalysisState.Controls.ImageInfo1;
   in.LayerShowFillWithVelocities = g.LayerShowFillWithVelocities;
   in.WiggleWindowDocked = g.WiggleWindowDocked;
