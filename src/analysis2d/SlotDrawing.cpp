@@ -5,6 +5,7 @@
 #include "analysis2d/CoreCommands.h"
 #include "analysis2d/DirectArrivalMarks.h"
 #include "analysis2d/LineCrossings.h"
+#include "analysis2d/MarkerTable.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotHeader.h"
@@ -222,6 +223,8 @@ void DrawSlot1(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
   DrawBoxIsolines(1, dataFile);
   DrawTraceHeaderAxisLabels(dataFile);
   CopyToWork(1);
+  // The open marker panel keeps its boxes over the line.
+  if (MarkerTable.PanelOpen) DrawMarkerBoxes();
   if (s.Controls.ImageInfo1) ShowFileInfoLabel(1);
   if (LineMarkOptions.ViewGeometryCheck) PlotDirectArrivalMarks(1);
   if (s.Controls.crossingpoints1) PlotLineCrossings(1);

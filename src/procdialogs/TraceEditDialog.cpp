@@ -622,7 +622,7 @@ void TraceEditFormClose() {
   PlotSettings.StripePreviewActive = false;
   // "update actual picks" asks for one run of the dialog; a later flow must
   // not find it set and write over the shown line's picks.
-  Option("MarkerInterpolUpdatePicks").Checked = false;
+  traceedit::Option("MarkerInterpolUpdatePicks").Checked = false;
   TraceEditDialogControls.MarkerInterpolUpdatePicks = false;
 }
 
