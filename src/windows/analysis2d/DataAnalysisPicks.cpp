@@ -257,9 +257,15 @@ void TDataAnalysis::BuildPickMouseControls(QBoxLayout* row) {
           [](int code) { PickCodeEditChange(code); });
   // Set from the program too (3D picks switch both on): the options follow
   // the boxes however they change.
-  connect(PickUseCodeBox, &QCheckBox::toggled, this, [](bool on) { PickUseCodeBoxClick(on); });
-  connect(PickUseLayerShowColorsBox, &QCheckBox::toggled, this,
-          [](bool on) { PickUseLayerShowColorsBoxClick(on); });
+  connect(PickUseCodeBox, &QCheckBox::toggled, this, [this](bool on) {
+    PickUseCodeBoxClick(on);
+    ChangePickCode->setEnabled(PickMode.ChangePickCodeEnabled);
+    NotActivePickColorPanel->setEnabled(!(PickMode.PickUseCodeBox && PickMode.PickUseLayerShowColorsBox));
+  });
+  connect(PickUseLayerShowColorsBox, &QCheckBox::toggled, this, [this](bool on) {
+    PickUseLayerShowColorsBoxClick(on);
+    NotActivePickColorPanel->setEnabled(!(PickMode.PickUseCodeBox && PickMode.PickUseLayerShowColorsBox));
+  });
   connect(PickCodeEditKSUp, &QToolButton::clicked, this, [this] { PickCodeEdit->setValue(PickCodeEdit->value() + 25); });
   connect(PickCodeEditKSDown, &QToolButton::clicked, this,
           [this] { PickCodeEdit->setValue(PickCodeEdit->value() - 25); });

@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -486,7 +487,7 @@ TEST_F(DataAnalysisPicksTest, PickPanelCodesColoursAndFurtherCommands) {
 
   // The colour of the current picks goes to the settings without "use code".
   PickDrawing.PickColorPanel = clRed;
-  Settings.PicksColor = clBlue;
+  Settings.PicksColor = 0xFF0000; // blue
   Dialogs::QueueModal("ColorDialog1", [] { return static_cast<int>(platform::mrOk); });
   Press(Window().PickColorPanel);
   EXPECT_EQ(Settings.PicksColor, static_cast<std::uint32_t>(clRed));
