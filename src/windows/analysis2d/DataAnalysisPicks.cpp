@@ -200,16 +200,6 @@ void TDataAnalysis::BuildPickMouseControls(QBoxLayout* row) {
   PickCodeEdit->setRange(-2147483647, 2147483647);
   PickCodeEdit->setValue(PickSets.PickCode);
   row->addWidget(PickCodeEdit);
-  PickCodeEditKS = new QWidget(PickPanel);
-  PickCodeEditKS->setObjectName("PickCodeEditKS");
-  auto* spin = new QVBoxLayout(PickCodeEditKS);
-  spin->setContentsMargins(0, 0, 0, 0);
-  spin->setSpacing(0);
-  PickCodeEditKSUp = PanelButton(PickCodeEditKS, spin, "PickCodeEditKSUp", "+25");
-  PickCodeEditKSDown = PanelButton(PickCodeEditKS, spin, "PickCodeEditKSDown", "-25");
-  row->addWidget(PickCodeEditKS);
-  PickColorPanel = PanelButton(PickPanel, row, "PickColorPanel", "color");
-  PickColorPanel->setToolTip("colour of the actual picks");
   auto* PickUseCodeBox = Check(PickPanel, row, "PickUseCodeBox", "use code");
   PickUseCodeBox->setToolTip("only picks of the actual pick code are changed, removed and corrected");
   auto* PickUseLayerShowColorsBox = Check(PickPanel, row, "PickUseLayerShowColorsBox", "use layershow-col.");
@@ -219,6 +209,18 @@ void TDataAnalysis::BuildPickMouseControls(QBoxLayout* row) {
   PickGroupBox->setObjectName("PickGroupBox");
   auto* more = new QHBoxLayout(PickGroupBox);
   more->setContentsMargins(0, 0, 0, 0);
+  // The code's steps of 25 and the colours sit with the further options, so
+  // that the panel's first rows keep their width.
+  PickCodeEditKS = new QWidget(PickGroupBox);
+  PickCodeEditKS->setObjectName("PickCodeEditKS");
+  auto* spin = new QVBoxLayout(PickCodeEditKS);
+  spin->setContentsMargins(0, 0, 0, 0);
+  spin->setSpacing(0);
+  PickCodeEditKSUp = PanelButton(PickCodeEditKS, spin, "PickCodeEditKSUp", "+25");
+  PickCodeEditKSDown = PanelButton(PickCodeEditKS, spin, "PickCodeEditKSDown", "-25");
+  more->addWidget(PickCodeEditKS);
+  PickColorPanel = PanelButton(PickGroupBox, more, "PickColorPanel", "color");
+  PickColorPanel->setToolTip("colour of the actual picks");
   ChangePickCode = PanelButton(PickGroupBox, more, "ChangePickCode", "change pick code");
   ChangePickCode->setEnabled(false);
   PickRemoveNonDoublePicks = PanelButton(PickGroupBox, more, "PickRemoveNonDoublePicks", "remove non double picks");

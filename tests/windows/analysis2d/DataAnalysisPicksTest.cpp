@@ -478,6 +478,9 @@ TEST_F(DataAnalysisPicksTest, PickPanelCodesColoursAndFurtherCommands) {
   Press(Window().LoadPick);
   ASSERT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{2, 2, 5, 8, 8}));
 
+  EXPECT_TRUE(Window().PickGroupBox->isHidden());
+  Press(Window().PickOptions);
+  ASSERT_TRUE(Window().PickGroupBox->isVisible());
   Press(Window().PickCodeEditKSUp);
   Press(Window().PickCodeEditKSUp);
   EXPECT_EQ(PickSets.PickCode, 50);
@@ -485,6 +488,11 @@ TEST_F(DataAnalysisPicksTest, PickPanelCodesColoursAndFurtherCommands) {
   EXPECT_EQ(Window().PickCodeEdit->value(), 25);
   Window().PickCodeEdit->setValue(0);
 
+  // Both code options off, whatever the pick mode left.
+  auto* useCode = Window().PickPanel->findChild<QCheckBox*>("PickUseCodeBox");
+  auto* useColours = Window().PickPanel->findChild<QCheckBox*>("PickUseLayerShowColorsBox");
+  for (QCheckBox* box : {useCode, useColours})
+    if (box->isChecked()) Tick(box);
   // The colour of the current picks goes to the settings without "use code".
   PickDrawing.PickColorPanel = clRed;
   Settings.PicksColor = 0xFF0000; // blue
@@ -496,16 +504,13 @@ TEST_F(DataAnalysisPicksTest, PickPanelCodesColoursAndFurtherCommands) {
   Press(Window().SecPicksColor);
   EXPECT_FALSE(Window().SecPicksColor->isChecked());
 
-  EXPECT_TRUE(Window().PickGroupBox->isHidden());
-  Press(Window().PickOptions);
-  ASSERT_TRUE(Window().PickGroupBox->isVisible());
   Press(Window().PickRemoveNonDoublePicks);
   EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{2, 2, 8, 8}));
 
   // "change pick code" acts with "use code" only; the picks of code 0
   // (traces 2 and 8) take the new code.
   EXPECT_FALSE(Window().ChangePickCode->isEnabled());
-  Tick(Window().PickPanel->findChild<QCheckBox*>("PickUseCodeBox"));
+  Tick(useCode);
   ASSERT_TRUE(Window().ChangePickCode->isEnabled());
   Dialogs::QueueInput(std::string("x"));
   Press(Window().ChangePickCode);
@@ -517,7 +522,7 @@ TEST_F(DataAnalysisPicksTest, PickPanelCodesColoursAndFurtherCommands) {
   // The other codes' colour goes with "use code" and "use layershow-col."
   // both on.
   EXPECT_TRUE(Window().NotActivePickColorPanel->isEnabled());
-  Tick(Window().PickPanel->findChild<QCheckBox*>("PickUseLayerShowColorsBox"));
+  Tick(useColours);
   EXPECT_FALSE(Window().NotActivePickColorPanel->isEnabled());
 }
 
