@@ -434,7 +434,7 @@ TBoxLayoutInput CurrentBoxLayoutInput() {
   in.OverlaySplit = DisplayWindows.OverlaySplit;
   in.ShowSecondLine = PlotSettings.ShowSecondLine;
   in.ShowColorBars = Settings.DataAnalysis.ShowColorBars;
-  in.PlotOptionsFromEachFileHeader = DataAnalysisState.Controls.PlotOptionsFromEachFileHeader;
+  in.PlotOptionsFromEachFileHeader = PlotOptionsGlobals.PlotOptionsFromEachFileHeader;
   in.FileInfoChecked = DataAnalysisState.Controls.ImageInfo1;
   in.LayerShowFillWithVelocities = g.LayerShowFillWithVelocities;
   in.WiggleWindowDocked = g.WiggleWindowDocked;

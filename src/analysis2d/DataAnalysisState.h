@@ -128,15 +128,9 @@ struct TDataAnalysisControls {
   bool ImageInfo1 = true;
   // Plot > "show crossing points": crossings of the loaded lines.
   bool crossingpoints1 = false;
-  // "individual scale" and the percentages of boxes 2..4 (`ManScaling2`..4).
-  bool IndividualScale = false;
+  // The percentages of boxes 2..4 (`ManScaling2`..4) under the plot
+  // options' "individual scale" (PlotOptionsGlobals, as every plot option).
   std::array<float, kDataAnalysisBoxCount + 1> ManScaling{0, 100, 100, 100, 100};
-  // Plot options: take the plot options stored in each file's header, or in
-  // the primary file's header.
-  bool PlotOptionsFromEachFileHeader = false;
-  bool PlotOptionsFromPrimaryFileHeader = true;
-  // Plot options "zoom secondary lines": 0 "yes", 1 "no", 2 "x", 3 "y".
-  std::int32_t SecondaryZoomBox = 0;
   // "keep" (`SpeedButton20`): saved zoom values are applied again.
   bool SpeedButton20 = false;
   // Which lines "next"/"prev." step: "1/2." (`SpeedButton22`) the primary

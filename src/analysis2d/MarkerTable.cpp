@@ -134,14 +134,27 @@ bool LoadMarkers(const std::string& dataFile, TMarkerLoad which) {
     const int code = TraceIo.TraceHeader().Marker;
     if (which == TMarkerLoad::Distances && code != 0 && code <= 100)
       AddRow(n, -1, MarkerPositionOfTrace(n), "");
-    if (which == TMarkerLoad::Comments && code > 100) {
+    if (which != TMarkerLoad::Distances && code > 100) {
       std::string text;
       ReadCommentMarkerText(text, code);
-      AddRow(n, 1, MarkerPositionOfTrace(n), text);
+      if (which == TMarkerLoad::Comments || text == Settings.ConstructionChangeMarker)
+        AddRow(n, 1, MarkerPositionOfTrace(n), text);
     }
   }
   file.Close();
   return true;
+}
+
+bool SetConstructionChangeComments() {
+  bool changed = false;
+  for (std::int32_t i = 1; i <= MarkerRowCount(); ++i) {
+    std::string& comment = MarkerTable.Comments[static_cast<std::size_t>(i)];
+    if (MarkerKind(i) <= 0 || !comment.empty()) continue;
+    comment = Settings.ConstructionChangeMarker;
+    changed = true;
+  }
+  if (changed) MarkerTable.CommentMarkersChanged = true;
+  return changed;
 }
 
 std::int32_t FindNearestMarkerByDistance(double position) {

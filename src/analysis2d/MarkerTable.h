@@ -12,7 +12,10 @@
 
 inline constexpr std::int32_t kMaxMarkerRows = 32000;
 
-enum class TMarkerLoad { Comments, Distances };
+// Comments: every comment marker; Distances: every distance marker;
+// ConstructionChanges: the comment markers whose text is the
+// construction-change text ("set CC comment" of the layer-show report).
+enum class TMarkerLoad { Comments, Distances, ConstructionChanges };
 
 struct TMarkerTableGlobals {
   // Comment of row i at [i] (1-based, [0] unused).
@@ -52,6 +55,9 @@ void ClearMarkerTable();
 // file that cannot be opened: "error during opening inputdatafile <name>",
 // the table unchanged.
 bool LoadMarkers(const std::string& dataFile, TMarkerLoad which);
+// "set CC comment": every comment marker without a comment gets the
+// construction-change text. True when a row changed.
+bool SetConstructionChangeComments();
 // "set" appends a comment marker at the trace; otherwise the row nearest
 // in distance is removed. True when the table changed.
 bool EditMarkerAtMouse(bool set, std::int32_t trace, double position);

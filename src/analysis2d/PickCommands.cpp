@@ -19,6 +19,7 @@
 #include "interpretation/PickSaveDialog.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
+#include "model/LayerCodeTable.h"
 #include "model/PickSets.h"
 #include "model/PlotWindowState.h"
 #include "model/Settings.h"
@@ -27,6 +28,7 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -294,6 +296,38 @@ void PickUseLayerShowColorsBoxClick(bool checked) {
   Settings.PickUseLayerShowColors = checked;
   PickMode.PickUseLayerShowColorsBox = checked;
   PickCodeEditChange(PickSets.PickCode);
+}
+
+std::uint32_t PickColorChosen(std::uint32_t color) {
+  if (PickMode.PickUseCodeBox && PickMode.PickUseLayerShowColorsBox) {
+    std::int32_t k = PickSets.PickCode % 100;
+    if (k <= 0) k = 100;
+    LayerCodeTable.LayerShowColors[static_cast<std::size_t>(k - 1)] = color;
+  } else if (!PickMode.PickUseCodeBox) {
+    Settings.PicksColor = color;
+  }
+  PickCodeEditChange(PickSets.PickCode);
+  return color;
+}
+
+void ChangePickCodeClick() {
+  const std::optional<std::string> answer = platform::Dialogs::InputQuery("new code", "enter the new code", "");
+  if (!answer || answer->empty()) return;
+  std::int32_t code = 0;
+  try {
+    TextToInteger(*answer, code);
+  } catch (const EConvertError& e) {
+    platform::ShowError(e.what());
+    return;
+  }
+  ChangePickCode(PickSets.ActualPickCount, PickSets.ActualPicks, code, PickSets.PickCode);
+  if (PickCommandHooks.Replot) PickCommandHooks.Replot();
+}
+
+void PickRemoveNonDoublePicksClick() {
+  SortPicksByTraceNumber(true, PickSets.ActualPickCount, PickSets.ActualPicks);
+  RemoveNonDoublePicks(PickSets.ActualPickCount, PickSets.ActualPicks);
+  RedrawActualPicks();
 }
 
 void DrawPickOverlays(int n) {

@@ -95,6 +95,19 @@ void PickCodeEditChange(std::int32_t code);
 void PickUseCodeBoxClick(bool checked);
 // "use layershow-col.": picks of other codes take their layer-show colour.
 void PickUseLayerShowColorsBoxClick(bool checked);
+// The pick panel's "color" chose a colour for the current picks: with "use
+// code" and "use layershow-col." the layer-show colour of the current code,
+// else (without "use code") the pick colour of the settings. Returns the
+// colour the button shows.
+std::uint32_t PickColorChosen(std::uint32_t color);
+// "change pick code": asks for the new code; the current code's picks take
+// it and the window replots. Nothing for an empty answer; a text that is no
+// integer is reported.
+void ChangePickCodeClick();
+// "remove non double picks": only picks in pairs on one trace stay, in
+// trace order; box 1 shows them.
+void PickRemoveNonDoublePicksClick();
+
 // The pick overlays of box n after its profile was drawn: secondary picks
 // (kept in the work copy), then the primary picks over it.
 void DrawPickOverlays(int n);

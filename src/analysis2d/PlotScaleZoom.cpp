@@ -6,6 +6,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/SlotHeader.h"
 #include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
 #include "model/DisplayWindows.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
@@ -53,7 +54,7 @@ void PrepareFollowingBox(int k, const TPrepareWindowView& prepare) {
   TPlotSettings& ps = PlotSettings;
   const float zoomX = ps.ZoomX;
   const float zoomY = ps.ZoomY;
-  const std::int32_t choice = DataAnalysisState.Controls.SecondaryZoomBox;
+  const std::int32_t choice = PlotOptionsGlobals.SecondaryZoomBox;
   if (!ps.PixelsPerTraceMode) SecondaryZoomFactors(choice, ps.ZoomX, ps.ZoomY);
   SetBarRanges(DataAnalysisBox(k));
   if (prepare) prepare(k);
@@ -67,7 +68,7 @@ void PrepareFollowingBox(int k, const TPrepareWindowView& prepare) {
 // come from its own steps.
 void FollowFirstBox(int k) {
   TDisplayWindows& d = DisplayWindows;
-  const std::int32_t choice = DataAnalysisState.Controls.SecondaryZoomBox;
+  const std::int32_t choice = PlotOptionsGlobals.SecondaryZoomBox;
   TDataAnalysisBox& first = DataAnalysisBox(1);
   TDataAnalysisBox& box = DataAnalysisBox(k);
   if (SecondaryFollowsDistance(choice)) {

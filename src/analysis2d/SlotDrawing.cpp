@@ -5,6 +5,7 @@
 #include "analysis2d/CoreCommands.h"
 #include "analysis2d/DirectArrivalMarks.h"
 #include "analysis2d/LineCrossings.h"
+#include "analysis2d/MarkerTable.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/ThreeComponentPanel.h"
@@ -13,9 +14,12 @@
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/SlotHeader.h"
+#include "graphics/ContourLines.h"
 #include "graphics/DIBSurface.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/Palettes.h"
+#include "graphics/PlotAxes.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/ScreenPlot.h"
 #include "graphics/TraceDrawing.h"
 #include "model/DisplayWindows.h"
@@ -60,7 +64,7 @@ void UsePalette(std::int32_t index) {
 
 // Step 1: whether the plot engine applies the plot options of the file.
 bool PlotOptionsFromHeader(int n, const std::string& dataFile, bool requested) {
-  const auto& c = State().Controls;
+  const auto& c = PlotOptionsGlobals;
   const bool overlay = DisplayWindows.OverlaySplit;
   if (c.PlotOptionsFromEachFileHeader && (!overlay || n >= 2)) return true;
   if (c.PlotOptionsFromEachFileHeader && overlay && n == 1) {
@@ -108,7 +112,7 @@ bool AdjustSecondaryZoom(int n, TSavedZoom& saved) {
   auto& p = PlotSettings;
   if (p.PixelsPerTraceMode) return false;
   saved = {p.ZoomX, p.ZoomY, p.WindowScaleX3D, p.WindowScaleY3D};
-  const std::int32_t choice = State().Controls.SecondaryZoomBox;
+  const std::int32_t choice = PlotOptionsGlobals.SecondaryZoomBox;
   if (n == 1 || choice == 0) return false;
   if (choice == 1 || choice == 3) p.ZoomX = p.WindowScaleX3D = 1;
   if (choice == 1 || choice == 2) p.ZoomY = p.WindowScaleY3D = 1;
@@ -155,10 +159,51 @@ bool WindowVisible() { return !DataAnalysisHooks.WindowVisible || DataAnalysisHo
 // The colour bar of a secondary line when every file brings its own plot
 // options and the line is drawn in colour.
 void DrawOwnColorBar(TImage& image) {
-  if (!Settings.DataAnalysis.ShowColorBars || !State().Controls.PlotOptionsFromEachFileHeader ||
+  if (!Settings.DataAnalysis.ShowColorBars || !PlotOptionsGlobals.PlotOptionsFromEachFileHeader ||
       Header.PlotMode != "Pointmode" || image.Width() <= 0 || image.Height() <= 0)
     return;
   DrawColorBar(image.Canvas(), clBtnFace, 0, 0, image.Width(), image.Height(), "AMPLITUDE");
+  image.Repaint();
+}
+
+// The data area of box n inside its axis margins.
+TRect DataArea(int n) {
+  const auto& d = DisplayWindows;
+  const TImage& image = *DataAnalysisBox(n).Image;
+  return TRect{d.AxisMarginLeft, d.AxisMarginTop, image.Width() - d.AxisMarginRight,
+               image.Height() - d.AxisMarginBottom};
+}
+
+// The contour lines of the slot's file over the data area of box n. The
+// drawing reads the file's header; the header globals stay those of the
+// slot drawn.
+void DrawBoxIsolines(int n, const std::string& dataFile) {
+  if (!PlotSettings.ShowIsolines || !WindowVisible()) return;
+  const auto& d = DisplayWindows;
+  const auto k = static_cast<std::size_t>(n);
+  const THeaderGlobals header = Header;
+  TImage& image = *DataAnalysisBox(n).Image;
+  DrawIsolines(image.Canvas(), dataFile, d.AxisMarginLeft, static_cast<float>(d.WindowDistanceStart[k]),
+               static_cast<float>(d.WindowDistanceEnd[k]), static_cast<float>(d.WindowTimeStart[k]),
+               static_cast<float>(d.WindowTimeEnd[k]), d.WindowXPerPixel[k], d.WindowYPerPixel[k], d.AxisMarginTop,
+               DataArea(n));
+  Header = header;
+  image.Repaint();
+}
+
+// The trace-header date and time (or coordinate) labels of View >
+// "TraceHeader axis" over box 1.
+void DrawTraceHeaderAxisLabels(const std::string& dataFile) {
+  const auto& w = PlotWindowState;
+  if (!w.TraceHeaderAxis) return;
+  const auto& d = DisplayWindows;
+  TImage& image = *DataAnalysisBox(1).Image;
+  const TRect area = DataArea(1);
+  DrawTraceTimeOfDayLabels(dataFile, d.AxisMarginLeft, d.AxisMarginTop, w.TraceHeaderAxisTimeCollect,
+                           w.TraceHeaderAxisAtMinDistance, w.TraceHeaderAxisAtTheBottom, w.TraceHeaderAxisAtTheTop,
+                           image.Canvas(), d.WindowAxisIncrementX[1], d.WindowXPerPixel[1],
+                           static_cast<float>(d.WindowDistanceStart[1]), area.Bottom - area.Top,
+                           area.Right - area.Left);
   image.Repaint();
 }
 
@@ -173,7 +218,13 @@ void DrawSlot1(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
   }
   RunPlotEngine(1, dataFile, fromHeader, prepareView, keepScroll);
   DataAnalysisBox(1).ImageVisible = true;
+  // Isolines and trace-header labels belong to the clean picture the mouse
+  // handlers restore from.
+  DrawBoxIsolines(1, dataFile);
+  DrawTraceHeaderAxisLabels(dataFile);
   CopyToWork(1);
+  // The open marker panel keeps its boxes over the line.
+  if (MarkerTable.PanelOpen) DrawMarkerBoxes();
   if (s.Controls.ImageInfo1) ShowFileInfoLabel(1);
   if (LineMarkOptions.ViewGeometryCheck) PlotDirectArrivalMarks(1);
   if (s.Controls.crossingpoints1) PlotLineCrossings(1);
@@ -188,7 +239,7 @@ void DrawSlot2(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
   const std::uint32_t wiggleColor = p.WiggleColor;
   const std::uint32_t backgroundColor = p.BackgroundColor;
   const bool overlay = SecondLineOverlaysBox1();
-  if (s.Controls.IndividualScale) Header.PlotScale = s.Controls.ManScaling[2] * Header.PlotScale * 0.01f;
+  if (PlotOptionsGlobals.IndividualScale) Header.PlotScale = s.Controls.ManScaling[2] * Header.PlotScale * 0.01f;
   if (overlay) {
     UsePalette(s.SecondLinePaletteIndex);
     p.WiggleColor = p.SecWiggleColor;
@@ -202,6 +253,7 @@ void DrawSlot2(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
     UsePalette(s.Kor3DPaletteIndex);
   }
   p.WiggleColor = wiggleColor;
+  DrawBoxIsolines(2, dataFile);
   CopyToWork(2);
   DrawSecondLinePickOverlays(2);
   if (WindowVisible() && s.Controls.ImageInfo1) ShowFileInfoLabel(2);
@@ -211,12 +263,13 @@ void DrawSlot2(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
 
 void DrawSlot3Or4(int n, std::string& dataFile, bool fromHeader, bool prepareView, bool keepScroll) {
   auto& s = State();
-  if (s.Controls.IndividualScale)
+  if (PlotOptionsGlobals.IndividualScale)
     Header.PlotScale = s.Controls.ManScaling[static_cast<std::size_t>(n)] * Header.PlotScale * 0.01f;
   RunPlotEngine(n, dataFile, fromHeader, prepareView, keepScroll);
   if (IsSplit()) DrawOwnColorBar(*DataAnalysisBox(n).ColorBar);
   if (s.Controls.ImageInfo1) ShowFileInfoLabel(n);
   DataAnalysisBox(n).ImageVisible = true;
+  DrawBoxIsolines(n, dataFile);
   CopyToWork(n);
   DrawSecondLinePickOverlays(n);
   if (s.Controls.crossingpoints1) PlotLineCrossings(n);
@@ -252,7 +305,7 @@ void FinishSlot(int n, const std::string& dataFile, bool zoomChanged, const TSav
   DrawCoresAfterSlot(n, dataFile);
   if (n == 2) LoadFileHeaderOfSlot(1);
   if (DisplayWindows.OverlaySplit && n != 1) DataAnalysisBox(1).Image->Repaint();
-  if (s.Controls.PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit && n >= 2) {
+  if (PlotOptionsGlobals.PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit && n >= 2) {
     Header.PlotMode = s.SavedPlotMode;
     Header.PlotScale = s.SavedPlotScale;
     Header.WiggleScale = s.SavedWiggleScale;
@@ -290,8 +343,17 @@ void PlotSlotProfile(int n, std::string& dataFileName, bool takePlotOptionsFromH
   else
     DrawSlot3Or4(n, dataFileName, fromHeader, prepareView, keepScroll);
   FinishSlot(n, dataFileName, zoomChanged, zoom);
-  if (State().Controls.IndividualScale) Header.PlotScale = plotScale;
+  if (PlotOptionsGlobals.IndividualScale) Header.PlotScale = plotScale;
   if (DataAnalysisHooks.SyncControls) DataAnalysisHooks.SyncControls();
+}
+
+void ManScalingChange(int n, float percent) {
+  if (n < 2 || n > kDataAnalysisBoxCount) return;
+  State().Controls.ManScaling[static_cast<std::size_t>(n)] = percent;
+  std::string& file = Header.DataFileNames[static_cast<std::size_t>(n)];
+  if (file.empty()) return;
+  PlotSlotProfile(n, file, false, State().PlotRebuildRequested, true, false);
+  if (n > 2) LoadFileHeaderOfSlot(1);
 }
 
 std::string FileInfoName(int n) {

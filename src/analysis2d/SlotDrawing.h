@@ -21,6 +21,11 @@ class TPalette;
 // - newFile: slot 1 was just opened (its header is read again and the
 //   trace-gain state reset).
 // Leaves the header globals describing slot 1 when n <= 2.
+// `ManScaling2`..4: box n (2..4) takes percent of the primary plot scale
+// under "individual scale" and is drawn again from its slot (also a box the
+// layout does not show). The header globals describe slot 1 afterwards.
+void ManScalingChange(int n, float percent);
+
 void PlotSlotProfile(int n, std::string& dataFileName, bool takePlotOptionsFromHeader, bool prepareView,
                      bool keepScroll, bool newFile);
 

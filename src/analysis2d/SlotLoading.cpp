@@ -19,6 +19,7 @@
 #include "datafile/TraceRecord.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/PlotChecks.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
 #include "model/EditValues.h"
@@ -85,7 +86,7 @@ bool CheckSlot(int n) {
 }
 
 void ReadPrimaryHeaderForOverlayOptions() {
-  if (Controls().PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit) ReadHeaderOfDataFile(1);
+  if (PlotOptionsGlobals.PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit) ReadHeaderOfDataFile(1);
 }
 
 void DrawSlot(int n, bool fromHeader, bool prepareView, bool keepScroll, bool newFile) {
@@ -371,7 +372,7 @@ void OpenRecentFile(const std::string& path) {
   SlotFile(1) = path;
   SetDataFileBaseName(path);
   const bool passed = CheckSlot(1);
-  if (passed && Controls().PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit) {
+  if (passed && PlotOptionsGlobals.PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit) {
     ReadHeaderOfDataFile(1);
     ActualizePredefinedPalettesAndPlotScale(S::RecentFile);
   }

@@ -6,6 +6,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
@@ -246,6 +247,7 @@ bool WritePaletteFile(const std::string& fileName) {
   int count = std::clamp(Palettes.PaletteCount, 0, kMaxColorPalettes);
   for (int slot = 1; slot <= count; ++slot)
     AppendPaletteText(text, Palettes.ColorPalettes[slot]);
+  platform::RemoveStaleScratchFilesOf(platform::ResolveExisting(fileName));
   if (platform::WriteFileSafely(fileName, text)) return true;
   platform::ShowError("error writing the palette file " + fileName);
   return false;

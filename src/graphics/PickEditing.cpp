@@ -3,6 +3,7 @@
 #include "datafile/ProfileRange.h"
 #include "graphics/PickDrawing.h"
 #include "interpretation/PickInterpolation.h"
+#include "interpretation/PickOperations.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
@@ -55,7 +56,11 @@ void PlaceAtTrace(TPickRecord& p, const TPickAtMouse& at) {
 TPickRecord NewPick(const TPickAtMouse& at, const TPickEditRequest& r) {
   TPickRecord p{};
   PlaceAtTrace(p, at);
-  p.Time = at.Time;
+  double time = at.Time;
+  // The mouse's time is read off the reduced display at the mouse's
+  // distance; the pick sits at its trace's distance.
+  if (PlotSettings.UseReductionVelocity) CorrectPickTimeForReduction(at.Distance, p.Distance, time);
+  p.Time = time;
   p.Amplitude = at.Amplitude;
   p.Velocity = r.Velocity;
   p.Code = r.Code;

@@ -5,6 +5,8 @@
 #include "base/ShortString.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/UnitFactors.h"
+#include "interpretation/CoreFiles.h"
+#include "interpretation/CoreTable.h"
 #include "interpretation/LayerShowBuild.h"
 #include "interpretation/MultiOffsetVelocities.h"
 #include "interpretation/PickExportsAscii.h"
@@ -347,6 +349,77 @@ bool ReferenceAmplitudeFromPicks(TLayerVelocityControls& c, bool& error) {
   return true;
 }
 
+// The velocity of core layer k (0-based) whose class is the layer number:
+// its mean velocity for mean velocities; for layer velocities its interval
+// velocity, else the mean velocity of a top layer, else the mean velocity
+// again from thickness and bottom time.
+float CoreLayerVelocity(const TCoreRecord& core, int k, float thickness, float time, bool mean) {
+  const auto i = static_cast<std::size_t>(k);
+  if (mean) return core.LayerMeanVelocity[i];
+  if (core.LayerVelocity[i] > 0) return core.LayerVelocity[i];
+  if (k == 0) return core.LayerMeanVelocity[i];
+  if (thickness > 0 && time > 0) return thickness / (time / 2);
+  return 0;
+}
+
+// Every layer number taken from the cores gets, in the column of each core,
+// the velocity, two-way time and depth of the core's first layer of that
+// class; a later core in the same column wins.
+void EnterCoreVelocities(TColumns& cols, const TLayerVelocityControls& c) {
+  const bool byTrace = Settings.Dialog.CoreUseXYTraceHeaderCoordinates;
+  if (byTrace && !Header.DataFileNames[1].empty()) AssignCorePositionsFromTraceHeaders(Header.DataFileNames[1]);
+  const std::int64_t ncols = static_cast<std::int64_t>(cols.size());
+  for (int L = 1; L <= kLayerShowLayers; ++L) {
+    if (Mode(L) != kVelocityCoreData) continue;
+    for (const TCoreRecord& core : CoreTables.CoreTable) {
+      const double position =
+          byTrace && core.CoreNearestTrace > 0
+              ? (core.CoreNearestTrace - 1) * static_cast<double>(Header.TraceIncrement) + ProfileRange.ProfileStart
+              : core.CorePosition;
+      const int layers = std::clamp(core.CoreLayerCount, 0, kMaxCoreLayers);
+      int k = 0;
+      while (k < layers && core.LayerClass[static_cast<std::size_t>(k)] != L)
+        ++k;
+      if (k == layers) continue;
+      const float depth = core.LayerThickness[static_cast<std::size_t>(k)];
+      const float mean = core.LayerMeanVelocity[static_cast<std::size_t>(k)];
+      const float time = mean > 0 ? 2 * depth / mean : 0.0f;
+      const std::int64_t col = ColumnOf(position, ncols);
+      if (col == 0) continue;
+      TLayerShowItem& item = cols[static_cast<std::size_t>(col - 1)].Items[L - 1];
+      cols[static_cast<std::size_t>(col - 1)].Position = static_cast<float>(col - 1) * Header.TraceIncrement;
+      item.Velocity = CoreLayerVelocity(core, k, depth, time, c.VelocityType == 1);
+      item.Time = time;
+      item.Depth = depth;
+    }
+  }
+}
+
+// With core data: the column at a construction change takes the last
+// velocities before it where it has none, and the column after it the
+// first velocities behind it, so that the interpolation along the profile
+// does not blend the two sections.
+void SeparateAtConstructionChanges(TColumns& cols, const std::vector<float>& changes) {
+  std::array<float, kLayerShowLayers> last{};
+  std::size_t next = 0, c0 = 0;
+  for (std::size_t col = 1; col <= cols.size(); ++col) {
+    TLayerShowRecord& r = cols[col - 1];
+    const double position = LayerShowInputs.LayerShowStart + (col - 1) * static_cast<double>(Header.TraceIncrement);
+    if (next < changes.size() && position >= changes[next]) {
+      c0 = col;
+      for (int L = 0; L < kLayerShowLayers; ++L)
+        if (r.Items[L].Velocity == 0) r.Items[L].Velocity = last[static_cast<std::size_t>(L)];
+      ++next;
+    }
+    for (int L = 0; L < kLayerShowLayers; ++L) {
+      const float v = r.Items[L].Velocity;
+      if (!(v > 0)) continue;
+      last[static_cast<std::size_t>(L)] = v;
+      if (c0 > 0 && c0 < col && cols[c0].Items[L].Velocity == 0) cols[c0].Items[L].Velocity = v;
+    }
+  }
+}
+
 bool Stop(const std::string& text, bool& error) {
   platform::ShowError(text);
   error = true;
@@ -417,9 +490,19 @@ void ComputeLayerShowVelocities(bool& error) {
       return;
     }
   }
-  if (AnyMode({kVelocityCoreData})) {
-    Stop("core data are not available for layer velocities", error);
-    return;
+  const bool cores = AnyMode({kVelocityCoreData});
+  if (cores) {
+    const std::string file = c.ChooseCoreFile ? c.ChooseCoreFile() : std::string();
+    if (file.empty()) {
+      Stop("no coredata file loaded", error);
+      return;
+    }
+    CoreTables.CoreFileName = file;
+    // The reader says why a file cannot be used.
+    if (!ReadCoreFile(file, Header.DataFileNames[1])) {
+      error = true;
+      return;
+    }
   }
   if (calibration && c.ReferenceAmplitude == 0) {
     Stop("reference signal amplitude = 0 - please check", error);
@@ -449,8 +532,12 @@ void ComputeLayerShowVelocities(bool& error) {
   if (picks && singleOffset)
     platform::ShowWarning(
         "for some layerpoints only picks with one offset found - velocity interpolated there");
+  if (cores) EnterCoreVelocities(cols, c);
+  std::vector<float> changes;
+  if (c.UseConstructionChanges && c.ConstructionChanges) changes = c.ConstructionChanges();
+  if (cores && !changes.empty()) SeparateAtConstructionChanges(cols, changes);
   if (calibration) EnterCalibrationPicks(cols, error, unassigned);
-  if (picks || calibration) InterpolateAlongProfile(cols);
+  if (picks || calibration || cores) InterpolateAlongProfile(cols);
 
   const std::int64_t nout = platform::Round((static_cast<long double>(in.LayerShowEnd) - in.LayerShowStart) /
                                             in.LayerShowIncrement) +
@@ -460,8 +547,15 @@ void ComputeLayerShowVelocities(bool& error) {
   std::string out;
   AppendLine(out, Title(c));
   AppendLine(out, c.VelocityType == 1 && !calibration ? "mean velocities" : "layer velocities");
-  for (std::int64_t p = 1; p <= nout; ++p)
+  std::size_t nextChange = 0;
+  for (std::int64_t p = 1; p <= nout; ++p) {
+    const double position = in.LayerShowStart + double(p - 1) * in.LayerShowIncrement;
+    if (nextChange < changes.size() && position >= changes[nextChange]) {
+      ++nextChange;
+      if (c.PauseAtConstructionChange) c.PauseAtConstructionChange(static_cast<int>(nextChange));
+    }
     AppendLine(out, DataLine(cols, p, step, c));
+  }
   if (!platform::WriteFileSafely(in.LayerShowOutputName, out)) {
     platform::ShowError("error during opening outputfile " + in.LayerShowOutputName);
     error = true;

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,18 @@ struct TLayerVelocityControls {
   bool PickCorrectDip = false;
   std::int32_t PickCorrectDipCalculateSize = 1;
   bool PickCorrectDipUseMaxVelocity = false;
+  // "core data/1D-models": the core file the dialog's open dialog returns
+  // ("" when cancelled); unset, none is chosen.
+  std::function<std::string()> ChooseCoreFile;
+  // "use construction change": the velocities of the two sides of every
+  // construction-change marker of the primary line are kept apart, and the
+  // user may type new manual velocities when the writing reaches one.
+  bool UseConstructionChanges = false;
+  // The positions of the construction-change markers in trace order.
+  std::function<std::vector<float>()> ConstructionChanges;
+  // Construction change n (from 1) is reached; the manual velocities may
+  // change before the next line is written.
+  std::function<void(int n)> PauseAtConstructionChange;
 };
 inline TLayerVelocityControls LayerVelocityControls;
 

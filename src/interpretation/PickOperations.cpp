@@ -1,6 +1,7 @@
 #include "interpretation/PickOperations.h"
 
 #include "datafile/ProfileRange.h"
+#include "datafile/UnitFactors.h"
 #include "model/EditValues.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
@@ -295,4 +296,14 @@ void FlipPicksInX(std::int32_t count, TotalLineGraphRecord& picks, double start,
     p.Distance = end - p.Distance + start;
     p.TraceNo = traces - p.TraceNo + 1;
   }
+}
+
+void CorrectPickTimeForReduction(double mouseDistance, double pickDistance, double& time) {
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  const double v = static_cast<double>(Settings.PlotVelocity) * factor;
+  if (v == 0) return;
+  const double shift = (pickDistance - mouseDistance) / v;
+  time += mouseDistance - Header.ShotPosition >= 0 ? shift : -shift;
 }

@@ -43,5 +43,10 @@ void ExchangeSourceReceiver(std::int32_t count, TotalLineGraphRecord& picks);
 void CopyPicksToEditValues(std::int32_t count, const TotalLineGraphRecord& picks, bool showWarning);
 // Mirrors the picks along the line (the 2D window's "x-flip"): distance :=
 // end - distance + start, trace number := traces - trace number + 1.
+// In the reduced-time display a pick taken at the mouse's distance is placed
+// at its trace's distance: the time moves with the reduction line between
+// the two (v = PlotVelocity in the velocity unit; nothing when v = 0).
+void CorrectPickTimeForReduction(double mouseDistance, double pickDistance, double& time);
+
 void FlipPicksInX(std::int32_t count, TotalLineGraphRecord& picks, double start, double end,
                   std::int32_t traces);

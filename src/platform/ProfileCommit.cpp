@@ -270,6 +270,20 @@ void RemoveStaleScratchFiles(const std::string& folder) {
   }
 }
 
+void RemoveStaleScratchFilesOf(const std::string& target) {
+  const std::string folder = FolderOf(target);
+  const std::string prefix = target.substr(target.find_last_of('/') + 1) + ".~";
+  std::set<std::string> kept;
+  bool keptRead = false;
+  for (const std::string& name : FolderNames(folder)) {
+    if (name.rfind(prefix, 0) != 0 || !StaleScratch(name)) continue;
+    // Read the records only when there is something to remove.
+    if (!keptRead) kept = NamesOfKeptRecords(folder), keptRead = true;
+    const std::string path = JoinPath(folder, name);
+    if (kept.count(path) == 0) Remove(path);
+  }
+}
+
 bool RecoverProfileFolder(const std::string& folder) {
   bool ok = true;
   for (const std::string& name : FolderNames(folder)) {

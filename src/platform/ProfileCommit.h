@@ -75,6 +75,12 @@ bool RecoverProfileFolder(const std::string& folder);
 // record still names.
 void RemoveStaleScratchFiles(const std::string& folder);
 
+// The same for the scratch files of one target ("<target>.~<pid>-<n>"): a
+// file rewritten again and again (the palette table, the settings file) has
+// the scratch file of an earlier killed write taken away before its next
+// write makes one, so that kills never pile them up beside it.
+void RemoveStaleScratchFilesOf(const std::string& target);
+
 // "<folder>/DUMMYDAT-<pid>-<n>": the stem of a run's own intermediate
 // profiles, which append one letter and an extension ("A.DAT", "A.PAR") so
 // that their names keep the profile naming rule. A run killed before it

@@ -1,6 +1,7 @@
 #include "procdialogs/FilterDialog.h"
 
 #include "analysis2d/DataAnalysisState.h"
+#include "analysis2d/InteractionModes.h"
 #include "base/NumberText.h"
 #include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
@@ -11,6 +12,7 @@
 #include "datafile/UnitFactors.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/PlotOptionsState.h"
+#include "interpretation/AdaptationFiles.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/HeaderState.h"
@@ -725,9 +727,11 @@ void PrepareVelocityInput(bool& failed) {
     auto& models = VelocityFunctions;
     ReadModelListFile2D(models.TwoDModelFileNames, models.TwoDModelFileCount, file, failed);
   } else if (g.StepOption2 == 1 || (threeD && g.StepOption2 == 3)) {
-    // The adaptation files are read by a module this program does not hold yet.
-    platform::ShowError("reading adaptation files not available - processing step " + step + " not run");
-    failed = true;
+    // The file's adaptations replace the window's; the velocities are made
+    // from them as from adaptations picked by hand.
+    float xWeight = Adaptation.AdaptationValue7;
+    ReadAdaptationFile(file, failed, xWeight, true);
+    if (!failed) Adaptation.AdaptationValue7 = xWeight;
   } else {
     ProjectNameInputs.SecondDataFileName = file;
   }

@@ -17,6 +17,7 @@
 #include "procdialogs/TraceEditGrid.h"
 #include "procdialogs/TraceEditPreview.h"
 #include "procdialogs/TraceEditStepKit.h"
+#include "processing/TraceEditShared.h"
 #include "signal/DisplayFilters.h"
 
 #include <algorithm>
@@ -619,6 +620,10 @@ void TraceEditFormClose() {
   if (G().YGainManualExists && TraceEditDialogHooks.ShowYGainManual)
     TraceEditDialogHooks.ShowYGainManual(false);
   PlotSettings.StripePreviewActive = false;
+  // "update actual picks" asks for one run of the dialog; a later flow must
+  // not find it set and write over the shown line's picks.
+  traceedit::Option("MarkerInterpolUpdatePicks").Checked = false;
+  TraceEditDialogControls.MarkerInterpolUpdatePicks = false;
 }
 
 // ---------------------------------------------------- parameter fields

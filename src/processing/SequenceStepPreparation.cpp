@@ -9,6 +9,7 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
+#include "interpretation/AdaptationFiles.h"
 #include "model/EditValues.h"
 #include "model/HeaderState.h"
 #include "model/Settings.h"
@@ -33,13 +34,6 @@
 #include <vector>
 
 namespace {
-
-// A service that a step needs and that this program does not hold yet: the
-// step is refused rather than run without what it needs.
-void RefuseMissingService(const std::string& service, bool& stop) {
-  platform::ShowError(service + kSequenceServiceMissingMessage + StepGlobals.StepName);
-  stop = true;
-}
 
 // Stage 3: the step file as edit values or as the step's velocity source.
 void PrepareStepFile(std::int32_t i, bool& stop) {
@@ -71,13 +65,15 @@ void PrepareStepFile(std::int32_t i, bool& stop) {
     }
     return;
   }
-  if (source != 0 && !(source == 2 && g.StepName == "3D-Kirchh. 2D-vel.")) {
-    RefuseMissingService("reading adaptation files", stop);
-    return;
-  }
   auto& models = VelocityFunctions;
   bool failed = false;
-  ReadModelListFile2D(models.TwoDModelFileNames, models.TwoDModelFileCount, file, failed);
+  if (source == 0 || (source == 2 && g.StepName == "3D-Kirchh. 2D-vel.")) {
+    ReadModelListFile2D(models.TwoDModelFileNames, models.TwoDModelFileCount, file, failed);
+  } else {
+    // The step file's adaptations are the velocities, as picked by hand.
+    float xWeight = 0;
+    ReadAdaptationFile(file, failed, xWeight, true);
+  }
   if (failed) {
     stop = true;
     return;
@@ -122,7 +118,8 @@ void PrepareByName(std::int32_t i, const TSequenceStepContext& context, bool& st
   const std::string name = g.StepName;
   if (name == "interpolate") {
     if (g.StepFilterValue2 > g.StepFilterValue1)
-      RefuseMissingService("periodic edit groups", stop);
+      GeneratePeriodicEditGroups(true, g.StepFilterValue1, g.StepFilterValue2, g.StepFilterValue3,
+                                 g.StepFilterValue4);
     else
       CollectZeroTraceRanges(input);
   } else if (name == "remove zero traces") {

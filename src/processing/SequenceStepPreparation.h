@@ -27,10 +27,6 @@ struct TSequenceRunFiles {
 };
 inline TSequenceRunFiles SequenceRunFiles;
 
-// The text of a refused preparation: the service a step needs is not part
-// of this program yet. Followed by the step name.
-inline constexpr const char* kSequenceServiceMissingMessage = " is not available - sequence step not run: ";
-
 // Prepares step i (1..40) of SequenceProcessingFlow, loaded into the
 // current step. stop: the step cannot run (message shown); endRun: no
 // further step runs.

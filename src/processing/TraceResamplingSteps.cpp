@@ -7,6 +7,7 @@
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
+#include "processing/SequenceExecutor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -194,8 +195,10 @@ private:
         length *= static_cast<float>(EntryTrace(1)) / static_cast<float>(EntryTrace(2) - EntryTrace(1));
       AppendEditValue(1, length);
     }
-    // The picks go along with the traces only when there are picks.
-    updatePicks_ = TraceEditDialogControls.MarkerInterpolUpdatePicks && PickSets.ActualPickCount > 0;
+    // The picks go along with the traces only when there are picks, and
+    // never in a sequence: its line is not the one the window shows.
+    updatePicks_ = TraceEditDialogControls.MarkerInterpolUpdatePicks && PickSets.ActualPickCount > 0 &&
+                   !SequenceExecutor.SequenceRunActive;
     if (!updatePicks_) TraceEditDialogControls.MarkerInterpolUpdatePicks = false;
     if (!updatePicks_) return;
     if (TraceResamplingHooks.PressSecondaryPicks) TraceResamplingHooks.PressSecondaryPicks();

@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
 
@@ -854,6 +855,7 @@ bool WriteSettingsFile() {
   TIniText ini(std::move(lines));
   WriteSettingsToIni(ini);
   // The file holds the web-map key: only its owner may read it.
+  platform::RemoveStaleScratchFilesOf(path);
   if (!platform::WriteFileSafely(path, ini.Text(), kOwnerReadWrite)) {
     platform::ShowInformation(kSettingsNotUpdatedMessage);
     return false;

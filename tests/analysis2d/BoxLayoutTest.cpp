@@ -3,6 +3,7 @@
 #include "LayoutTestProfiles.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
@@ -240,7 +241,7 @@ TEST_F(BoxLayoutTest, BarsBelowTheBoxesMakeTheLayoutRunASecondTime) {
   DisplayWindows.HorizontalSplit = true;
   PlotSettings.ShowSecondLine = true;
   Settings.DataAnalysis.ShowColorBars = true;
-  DataAnalysisState.Controls.PlotOptionsFromEachFileHeader = true;
+  PlotOptionsGlobals.PlotOptionsFromEachFileHeader = true;
   FormResize(TResizeSender::Window);
   ASSERT_NE(BoxLayout.ImageBoxBottomSpace, 20);
   EXPECT_EQ(BoxLayout.ImageBoxBottomSpace, WindowRoutines.ColorBarWidth);

@@ -8,6 +8,7 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/WindowRoutines.h"
 #include "model/DisplayWindows.h"
@@ -32,6 +33,7 @@ void ResetLayoutGlobals() {
   Palettes = TPaletteGlobals{};
   LayerCodeTable = TLayerCodeTable{};
   DataAnalysisState = TDataAnalysisState{};
+  PlotOptionsGlobals = TPlotOptionsGlobals{};
   DataAnalysisHooks = TDataAnalysisHooks{};
   BoxLayout = TBoxLayoutGlobals{};
   BoxLayoutServices = TBoxLayoutServices{};

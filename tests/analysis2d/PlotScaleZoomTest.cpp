@@ -5,6 +5,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
 #include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
 #include "model/DisplayWindows.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
@@ -69,7 +70,7 @@ TEST_F(PlotScaleZoomTest, SecondBoxFollowsByTheSecondaryZoomChoice) {
   for (int k = 1; k <= 2; ++k)
     DataAnalysisBox(k).HorScrollBar.Max = DataAnalysisBox(k).VerScrollBar.Max = 1000;
 
-  DataAnalysisState.Controls.SecondaryZoomBox = 1; // "no"
+  PlotOptionsGlobals.SecondaryZoomBox = 1; // "no"
   TRecordedViews views;
   UpdateZoomAndScroll(2, 3, 15, 24, true, views.Prepare());
   EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 4);
@@ -84,7 +85,7 @@ TEST_F(PlotScaleZoomTest, SecondBoxFollowsByTheSecondaryZoomChoice) {
   EXPECT_EQ(DataAnalysisBox(2).HorScrollBar.Position, 0);
   EXPECT_EQ(DataAnalysisBox(2).VerScrollBar.Position, 0);
 
-  DataAnalysisState.Controls.SecondaryZoomBox = 2; // "x"
+  PlotOptionsGlobals.SecondaryZoomBox = 2; // "x"
   PlotSettings.ZoomX = PlotSettings.ZoomY = 2;
   UpdateZoomAndScroll(2, 3, 15, 24, true, views.Prepare());
   EXPECT_FLOAT_EQ(views.ZoomX[2], 4);

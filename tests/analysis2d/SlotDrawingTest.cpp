@@ -8,6 +8,7 @@
 #include "datafile/ProjectTree.h"
 #include "graphics/DIBSurface.h"
 #include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
@@ -76,7 +77,7 @@ TEST_F(SlotDrawingTest, SecondaryBoxesIgnoreTheZoomWhenAskedAndBoxOneKeepsIt) {
   };
   for (const Case& c : {Case{0, 0.5, 0.5}, Case{1, 1, 1}, Case{2, 0.5, 1}, Case{3, 1, 0.5}}) {
     SCOPED_TRACE(c.choice);
-    DataAnalysisState.Controls.SecondaryZoomBox = c.choice;
+    PlotOptionsGlobals.SecondaryZoomBox = c.choice;
     PlotSlotProfile(2, Header.DataFileNames[2], false, true, false, false);
     EXPECT_NEAR(DisplayWindows.WindowDistanceRange[2], c.xShare * fullX(2), 1e-4);
     const double fullY = DisplayWindows.PlotYMax[2] - DisplayWindows.PlotYMin[2];
@@ -91,21 +92,21 @@ TEST_F(SlotDrawingTest, SecondaryBoxesIgnoreTheZoomWhenAskedAndBoxOneKeepsIt) {
 TEST_F(SlotDrawingTest, AnIndividualScaleAppliesToItsBoxOnly) {
   ShowTwoLines();
   const float primary = Header.PlotScale;
-  DataAnalysisState.Controls.IndividualScale = true;
+  PlotOptionsGlobals.IndividualScale = true;
   DataAnalysisState.Controls.ManScaling[2] = 50;
   PlotSlotProfile(2, Header.DataFileNames[2], false, true, false, false);
   EXPECT_FLOAT_EQ(Header.PlotScale, primary);
   // Box 2 was drawn with half the amplitude scale: its colours differ
   // from those of the same data at the primary scale.
   const QImage halfScaled = DataAnalysisBox(2).Image->Picture().Picture().copy();
-  DataAnalysisState.Controls.IndividualScale = false;
+  PlotOptionsGlobals.IndividualScale = false;
   PlotSlotProfile(2, Header.DataFileNames[2], false, true, false, false);
   EXPECT_NE(DataAnalysisBox(2).Image->Picture().Picture(), halfScaled);
   DataAnalysisState.Controls.ManScaling[2] = 100;
-  DataAnalysisState.Controls.IndividualScale = true;
+  PlotOptionsGlobals.IndividualScale = true;
   PlotSlotProfile(2, Header.DataFileNames[2], false, true, false, false);
   const QImage fullScaled = DataAnalysisBox(2).Image->Picture().Picture().copy();
-  DataAnalysisState.Controls.IndividualScale = false;
+  PlotOptionsGlobals.IndividualScale = false;
   PlotSlotProfile(2, Header.DataFileNames[2], false, true, false, false);
   EXPECT_EQ(DataAnalysisBox(2).Image->Picture().Picture(), fullScaled);
 }

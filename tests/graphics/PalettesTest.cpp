@@ -6,12 +6,18 @@
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/FileFaults.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -346,6 +352,53 @@ TEST_F(PalettesTest, StoredRecordIs799BytesInFieldOrder) {
   EXPECT_EQ(back.Red, p.Red);
   EXPECT_EQ(back.Green, p.Green);
   EXPECT_EQ(back.Blue, p.Blue);
+}
+
+// A writer killed between its scratch file and the rename, again and again:
+// each next write takes the earlier killed write's scratch file away, so
+// at most one lies beside PALETTE.FIL, and the table stays whole.
+TEST(PaletteFileKills, AKilledWriteLeavesAtMostOneScratchFile) {
+  testsupport::TempDir dir;
+  const std::string file = dir.file("PALETTE.FIL");
+  ResetStandardPalettes(false);
+  ASSERT_TRUE(WritePaletteFile(file));
+  const auto text = [&file] {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  };
+  const std::string whole = text();
+  const auto scratchFiles = [&dir] {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      n += e.path().filename().string().rfind("PALETTE.FIL.~", 0) == 0;
+    return n;
+  };
+  for (int kill = 1; kill <= 5; ++kill) {
+    SCOPED_TRACE(kill);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      // Killed when the new table is written and about to replace the old.
+      platform::faults::SetFaultHook([](platform::faults::TFileOp op, const std::string&) {
+        if (op == platform::faults::TFileOp::Rename) ::raise(SIGKILL);
+        return false;
+      });
+      Palettes.ColorPalettes[1].Name = "killed";
+      WritePaletteFile(file);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(scratchFiles(), 1);
+    EXPECT_EQ(text(), whole);
+  }
+  // A write that completes leaves none.
+  ASSERT_TRUE(WritePaletteFile(file));
+  EXPECT_EQ(scratchFiles(), 0);
+  EXPECT_EQ(text(), whole);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -180,6 +181,78 @@ TEST_F(LayerShowVelocities, AmplitudeCalibrationInvertsTheReflectionCoefficient)
   ComputeLayerShowVelocities(error);
   EXPECT_TRUE(error);
   EXPECT_EQ(platform::Dialogs::LastText(), "reference signal amplitude = 0 - please check");
+}
+
+// Layer 1 from two cores, 100 at x 2 and 120 at x 8, straight between and
+// constant outside; layer 2 only in the second core, whose interval
+// velocity is missing: its mean velocity 90 again from thickness and time.
+TEST_F(LayerShowVelocities, CoreDataGiveTheVelocitiesOfTheirLayerClasses) {
+  const std::string cores = dir.file("ASCII/C.COR");
+  testsupport::WriteText(cores,
+                         "CORE A\n2 0 0\n1 0.5 0 100 100\n"
+                         "CORE B\n8 0 0\n1 0.6 0 120 120\n2 1.0 0 90 0\n");
+  LayerCodeTable.LayerVelocityModes[0] = kVelocityCoreData;
+  LayerCodeTable.LayerVelocityModes[1] = kVelocityCoreData;
+  LayerShowInputs.LayerShowIncrement = 1;
+  std::vector<std::string> asked;
+  LayerVelocityControls.ChooseCoreFile = [&] {
+    asked.push_back("core");
+    return cores;
+  };
+  bool error = true;
+  ComputeLayerShowVelocities(error);
+  ASSERT_FALSE(error) << platform::Dialogs::LastText();
+  EXPECT_EQ(asked.size(), 1u);
+  const std::string text = FileText();
+  EXPECT_EQ(Line(text, 1).rfind("velocity file based on coredata/1D-models", 0), 0u);
+  const double layer1[] = {100, 100, 100, 103.333, 106.667, 110, 113.333, 116.667, 120, 120, 120};
+  for (int x = 0; x <= 10; ++x) {
+    SCOPED_TRACE(x);
+    const auto v = Numbers(Line(text, 3 + x));
+    ASSERT_EQ(v.size(), 101u);
+    EXPECT_DOUBLE_EQ(v[0], x);
+    EXPECT_NEAR(v[1], layer1[x], 1e-3);
+    EXPECT_NEAR(v[2], 90, 1e-3);
+  }
+
+  // Without a core file nothing is written.
+  std::filesystem::remove(LayerShowInputs.LayerShowOutputName);
+  LayerVelocityControls.ChooseCoreFile = [] { return std::string(); };
+  ComputeLayerShowVelocities(error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), "no coredata file loaded");
+  EXPECT_FALSE(std::filesystem::exists(LayerShowInputs.LayerShowOutputName));
+}
+
+// A construction change at x 5 between the cores: each section keeps its
+// core's velocity up to the change, and the manual velocities typed at the
+// pause hold from the change on.
+TEST_F(LayerShowVelocities, ConstructionChangesKeepTheSectionsApart) {
+  const std::string cores = dir.file("ASCII/C.COR");
+  testsupport::WriteText(cores, "CORE A\n2 0 0\n1 0.5 0 100 100\nCORE B\n8 0 0\n1 0.6 0 120 120\n");
+  LayerCodeTable.LayerVelocityModes[0] = kVelocityCoreData;
+  LayerCodeTable.LayerVelocityValues[2] = 0.3f;
+  LayerShowInputs.LayerShowIncrement = 1;
+  LayerVelocityControls.ChooseCoreFile = [&] { return cores; };
+  LayerVelocityControls.UseConstructionChanges = true;
+  LayerVelocityControls.ConstructionChanges = [] { return std::vector<float>{5}; };
+  std::vector<int> paused;
+  LayerVelocityControls.PauseAtConstructionChange = [&](int n) {
+    paused.push_back(n);
+    LayerCodeTable.LayerVelocityValues[2] = 0.4f;
+  };
+  bool error = true;
+  ComputeLayerShowVelocities(error);
+  ASSERT_FALSE(error) << platform::Dialogs::LastText();
+  EXPECT_EQ(paused, (std::vector<int>{1}));
+  const std::string text = FileText();
+  for (int x = 0; x <= 10; ++x) {
+    SCOPED_TRACE(x);
+    const auto v = Numbers(Line(text, 3 + x));
+    ASSERT_EQ(v.size(), 101u);
+    EXPECT_NEAR(v[1], x <= 5 ? 100 : 120, 1e-3);
+    EXPECT_NEAR(v[3], x < 5 ? 0.3 : 0.4, 1e-6);
+  }
 }
 
 TEST_F(LayerShowVelocities, RefusalsWriteNothing) {

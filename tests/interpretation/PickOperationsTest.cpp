@@ -2,6 +2,7 @@
 #include "interpretation/PickOperations.h"
 
 #include "datafile/ProfileRange.h"
+#include "datafile/UnitFactors.h"
 #include "model/EditValues.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -205,6 +208,44 @@ TEST_F(PickOps, EditValuesAreThinnedAboveTheirCapacity) {
   ASSERT_EQ(platform::Dialogs::Shown().size(), 1u);
   EXPECT_EQ(platform::Dialogs::LastText(),
             "max.number 32000 of edit values reached - picks are automatically smoothed");
+}
+
+// The reduced display shows t - |x - shot| / v: a pick read at the mouse's
+// distance and placed at its trace's distance keeps its reduced time when
+// its time moves by the distance between the two over v, later away from
+// the shot on either side of it.
+TEST_F(PickOps, ReducedTimeFollowsThePickToItsTraceDistance) {
+  Header.TimeDimension = "ns";
+  Header.DistanceDimension = "METER";
+  float factor = 0, perBase = 0;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  ASSERT_FLOAT_EQ(factor, 1) << "metres over nanoseconds: the velocity in m/ns as typed";
+  struct TCase {
+    float velocity, shot;
+    double mouse, pick, time, expected;
+  };
+  const TCase cases[] = {
+      {0.1f, 0, 10, 10.25, 100, 102.5},  // right of the shot, pick further away
+      {0.1f, 0, 10, 9.75, 100, 97.5},    // right of the shot, pick nearer
+      {0.1f, 0, -5, -5.25, 100, 102.5},  // left of the shot, pick further away
+      {0.1f, 20, 10, 10.5, 100, 95},     // left of a shot at 20, pick nearer
+      {0.0f, 0, 10, 12, 100, 100},       // no velocity: no correction
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.mouse);
+    Settings.PlotVelocity = c.velocity;
+    Header.ShotPosition = c.shot;
+    double time = c.time;
+    CorrectPickTimeForReduction(c.mouse, c.pick, time);
+    EXPECT_NEAR(time, c.expected, 1e-5);
+    // The reduced time at the pick equals the one read at the mouse.
+    if (c.velocity != 0)
+      EXPECT_NEAR(time - std::abs(c.pick - c.shot) / c.velocity, c.time - std::abs(c.mouse - c.shot) / c.velocity,
+                  1e-5);
+  }
+  Settings.PlotVelocity = 0.1f;
+  Header.ShotPosition = 0;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "TraceEditFixture.h"
 
+#include "processing/SequenceExecutor.h"
 #include "processing/TraceResamplingSteps.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,15 @@ Traces Markers(const std::vector<TTraceCopy>& out) {
 
 class TraceResamplingTest : public TraceEditProject {
 protected:
+  // Current picks on these traces, at 10 ns per trace number.
+  static void PickOnTraces(std::initializer_list<int> traces) {
+    for (int t : traces) {
+      TPickRecord pick{};
+      pick.TraceNo = t;
+      pick.Time = 10.0 * t;
+      AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, pick);
+    }
+  }
   void TearDown() override {
     TraceResampling = TTraceResamplingGlobals{};
     TraceResamplingHooks = TTraceResamplingHooks{};
@@ -162,12 +172,7 @@ TEST_F(TraceResamplingTest, MarkerInterpolFixesTheEndsBeyondTheMarkers) {
 
 TEST_F(TraceResamplingTest, MarkerInterpolCarriesThePicksToTheNewTraces) {
   MakeInput({.Traces = 11});
-  for (int t : {3, 6, 7}) {
-    TPickRecord pick{};
-    pick.TraceNo = t;
-    pick.Time = 10.0 * t;
-    AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, pick);
-  }
+  PickOnTraces({3, 6, 7});
   // A secondary set left from before must not reach the mapped picks.
   AppendPick(PickSets.SecondaryPicks, PickSets.SecondaryPickCount, TPickRecord{});
   // The 2D window's "sec.picks" goes down before the run; the mapped set,
@@ -188,6 +193,31 @@ TEST_F(TraceResamplingTest, MarkerInterpolCarriesThePicksToTheNewTraces) {
   EXPECT_EQ(Val(PickAt(PickSets.ActualPicks, 1).TraceNo), 3);
   EXPECT_EQ(Val(PickAt(PickSets.ActualPicks, 2).TraceNo), 6);
   EXPECT_DOUBLE_EQ(Val(PickAt(PickSets.ActualPicks, 2).Time), 60.0);
+}
+
+// In a flow the line run is not the one the window shows: its picks are
+// neither mapped nor saved over the shown line's pick file, and the flag
+// does not outlive the run.
+TEST_F(TraceResamplingTest, MarkerInterpolInASequenceLeavesTheShownPicksAlone) {
+  MakeInput({.Traces = 11});
+  PickOnTraces({3, 6, 7});
+  const TotalLineGraphRecord shown = PickSets.ActualPicks;
+  std::vector<std::string> calls;
+  TraceResamplingHooks.PressSecondaryPicks = [&] { calls.push_back("sec.picks"); };
+  TraceResamplingHooks.SavePicks = [&] { calls.push_back("save"); };
+  TraceEditDialogControls.MarkerInterpolUpdatePicks = true;
+  SequenceExecutor.SequenceRunActive = true;
+  SetStep("markerinterpol");
+  StepGlobals.StepFilterValue1 = 0.5f;
+  SetEditValues({{1, 2.0f}, {5, 2.5f}, {11, 0}});
+  const auto out = RunAndRead();
+  SequenceExecutor.SequenceRunActive = false;
+  EXPECT_FALSE(out.empty()) << "the traces are resampled all the same";
+  EXPECT_TRUE(calls.empty());
+  EXPECT_FALSE(TraceEditDialogControls.MarkerInterpolUpdatePicks);
+  ASSERT_EQ(PickSets.ActualPickCount, 3);
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(Val(PickAt(PickSets.ActualPicks, i).TraceNo), Val(PickAt(shown, i).TraceNo));
 }
 
 TEST_F(TraceResamplingTest, Traceinterpol3DFileResamplesEveryLineToTheSameCount) {

@@ -2,6 +2,7 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
+#include "graphics/ContourLines.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotAxes.h"
 #include "graphics/PlotOptionsState.h"
@@ -192,11 +193,25 @@ void DrawPanelColorBar(TPage& pg, const TPanel& pn) {
   }
 }
 
+// The contour lines of line w over its panel, as the window draws them over
+// its box.
+void DrawPanelIsolines(TPage& pg, const TPanel& pn) {
+  if (!PlotSettings.ShowIsolines) return;
+  const TPrintPanel& p = pn.P;
+  // The drawing reads the line's header; the page goes on with the one read.
+  const THeaderGlobals header = Header;
+  DrawIsolines(pg.Canvas, Header.DataFileNames[static_cast<std::size_t>(pn.Line)], p.Rect.Left, p.XStart, p.XEnd,
+               p.YMin, p.YMax, p.XPerPixel, p.YPerPixel, p.Rect.Top, p.Rect);
+  Header = header;
+  ResetPen(pg.Canvas);
+}
+
 // Over line 1 what the window shows over box 1: the cores, the adaptation
 // items and the trace markers. False when the markers could not be read.
 bool DrawInterpretation(TPage& pg, const TPanel& pn) {
   if (PlotWindowState.CoreData) PrintCores(pg.Canvas, pn.P, Header.TimeAxisIsTime, 1.0f);
   if (PlotWindowState.SpeedVelAdaptation) PrintAdaptationItems(pg.Canvas, 1, pn.P);
+  DrawPanelIsolines(pg, pn);
   return PrintProfileMarkers(pg.Canvas, 1, pn.P);
 }
 
@@ -299,6 +314,7 @@ bool DrawFurtherLine(TPage& pg, int w) {
   DrawNameAndComment(pg, pn, name);
   if (PlotWindowState.SpeedPick) PrintLinePickFile(pg.Canvas, w, pn.P);
   if (PlotWindowState.SpeedVelAdaptation && w == 2) PrintAdaptationItems(pg.Canvas, 2, pn.P);
+  DrawPanelIsolines(pg, pn);
   DrawPanelColorBar(pg, pn);
   return true;
 }

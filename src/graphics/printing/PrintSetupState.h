@@ -14,6 +14,9 @@ struct TPrintSetupState {
   bool PrintHeaderBoxes = false;
   bool UseFileNameForPrinterTitle = false;
   bool PrintUseActualScroll = false;
+  // "use current zoom" counts only while the 2D window enables it (it has a
+  // zoom to give); the other callers print their full range.
+  bool PrintUseActualScrollEnabled = false;
   bool PrintLine = false;
   bool PrintLayerShow = false;
   std::string GeneralComment = "general comment";

@@ -248,6 +248,20 @@ void SetLayoutOptions(bool showColorBars) {
 
 } // namespace
 
+void ApplyCurrentZoomToPlotRanges() {
+  auto& d = DisplayWindows;
+  for (std::size_t w = 1; w <= 4; ++w) {
+    d.PlotXMin[w] = static_cast<float>(d.WindowDistanceStart[w]);
+    d.PlotXMax[w] = static_cast<float>(d.WindowDistanceEnd[w]);
+    d.PlotYMin[w] = static_cast<float>(d.WindowTimeStart[w]);
+    d.PlotYMax[w] = static_cast<float>(d.WindowTimeEnd[w]);
+  }
+  if (PlotWindowState.SpeedLayerShow) {
+    d.PlotXMin[2] = d.PlotXMin[1], d.PlotXMax[2] = d.PlotXMax[1];
+    d.PlotYMin[2] = d.PlotYMin[1], d.PlotYMax[2] = d.PlotYMax[1];
+  }
+}
+
 void PrintProfile(TImage& image, bool showColorBars, const std::string& fileTitle, bool withHeaderBoxes,
                   bool sizeOnly, int, int screenDataWidth, const std::string& secondTitle) {
   if (const std::string failed = FirstFailedPrintCheck(sizeOnly); !failed.empty()) {
@@ -255,6 +269,8 @@ void PrintProfile(TImage& image, bool showColorBars, const std::string& fileTitl
     return;
   }
   const TRunState runState;
+  if (PrintSetupState.PrintUseActualScroll && PrintSetupState.PrintUseActualScrollEnabled)
+    ApplyCurrentZoomToPlotRanges();
   TOverlayPlotOptions overlayOptions;
   SetLayoutOptions(showColorBars);
   ApplyPrintScales();

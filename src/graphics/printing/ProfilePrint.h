@@ -32,6 +32,11 @@ inline TPrintLayoutResult PrintLayout;
 void PrintProfile(TImage& image, bool showColorBars, const std::string& fileTitle, bool withHeaderBoxes,
                   bool sizeOnly, int legendPosition, int screenDataWidth, const std::string& secondTitle);
 
+// "use current zoom": the plot ranges of windows 1..4 become the sections
+// they show; with the layer show window 2 takes window 1's. The run puts
+// the full ranges back at its end.
+void ApplyCurrentZoomToPlotRanges();
+
 // The message of the first check the current settings fail, or empty.
 std::string FirstFailedPrintCheck(bool sizeOnly);
 

@@ -377,8 +377,12 @@ void TDataAnalysis::SpeedButton8Click(TDataAnalysisSender sender) {
     const std::string& caption = c.SpeedButton8Caption;
     if (caption == "proc") LoadDataClick(S::procdata1);
     if (caption == "procf") LoadDataClick(S::procdatafilter1);
-    // "int." opens the interactive line choice of the plan view, which is
-    // not part of the program yet.
+    // "int.": the lines came from the plan view's line choice; it opens
+    // again for the next choice.
+    if (caption == "int.") {
+      interactivechoice1->setChecked(true);
+      interactivechoice1Click();
+    }
   }
   SyncControlsFromState();
 }

@@ -36,10 +36,12 @@
 #include "windows/shell/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -358,6 +360,25 @@ void TDataAnalysis::BuildBoxes() {
       if (!syncing_) ::VerScrollBarScroll(n, TScrollCode::Position, p);
     });
   }
+  for (int n = 2; n <= kDataAnalysisBoxCount; ++n) {
+    auto* spin = new QSpinBox(host);
+    spin->setObjectName("ManScaling" + QString::number(n));
+    spin->setRange(0, 99999);
+    spin->setValue(100);
+    spin->setToolTip("change the pointmode scaling for the actual window in percent");
+    spin->hide();
+    ManScalings[n] = spin;
+    connect(spin, &QSpinBox::valueChanged, this, [this, n](int value) {
+      if (!syncing_) ::ManScalingChange(n, static_cast<float>(value));
+    });
+  }
+  ManScalingFast = new QCheckBox("fast", host);
+  ManScalingFast->setObjectName("ManScalingFast");
+  ManScalingFast->hide();
+  connect(ManScalingFast, &QCheckBox::toggled, this, [this](bool fast) {
+    for (int n = 2; n <= kDataAnalysisBoxCount; ++n)
+      ManScalings[n]->setSingleStep(fast ? 10 : 1);
+  });
   WorkingInfo = new QLabel(this);
   WorkingInfo->setObjectName("WorkingInfo");
   layout()->addWidget(WorkingInfo);
@@ -585,6 +606,20 @@ void TDataAnalysis::SyncBox(int n) {
   ImageInfos[n]->setGeometry(box.Info.Left, box.Info.Top, std::max(box.Info.Width, 1), kFileInfoLabelHeight);
   ImageInfos[n]->setVisible(box.Info.Visible);
   ImageInfos[n]->raise();
+  if (n >= 2) {
+    // The box's scaling percentage sits on its info label.
+    QSpinBox* spin = ManScalings[n];
+    const bool shown = box.Info.Visible && PlotOptionsGlobals.IndividualScale;
+    spin->setValue(static_cast<int>(DataAnalysisState.Controls.ManScaling[static_cast<std::size_t>(n)]));
+    spin->move(box.Info.Left, box.Info.Top);
+    spin->setVisible(shown);
+    spin->raise();
+    if (n == 2) {
+      ManScalingFast->move(box.Info.Left + spin->sizeHint().width() + 1, box.Info.Top);
+      ManScalingFast->setVisible(shown);
+      ManScalingFast->raise();
+    }
+  }
   const auto syncBar = [](QScrollBar* bar, const TScrollBar& state, bool visible) {
     bar->setRange(state.Min, std::max(state.Min, state.Max));
     bar->setValue(state.Position);

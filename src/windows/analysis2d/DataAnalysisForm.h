@@ -224,6 +224,10 @@ public:
   std::array<QLabel*, 5> ImageInfos{};
   std::array<QScrollBar*, 5> HorScrollBars{};
   std::array<QScrollBar*, 5> VerScrollBars{};
+  // `ManScaling2`..4 at [2..4] over the info labels of boxes 2..4 while the
+  // plot options' "individual scale" is checked, and `ManScalingFast`.
+  std::array<QSpinBox*, 5> ManScalings{};
+  QCheckBox* ManScalingFast = nullptr;
   QLabel* Image0 = nullptr;
   QLabel* WorkingInfo = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
@@ -305,6 +309,13 @@ public:
   QCheckBox* IncreasePickCode = nullptr;
   QCheckBox* RemoveDoublePicksAuto = nullptr;
   QSpinBox* PickCodeEdit = nullptr;
+  // The code's spin buttons (25 a click), the pick colours and the
+  // further pick commands of "add. options" (`PickGroupBox`).
+  QWidget* PickCodeEditKS = nullptr;
+  QToolButton *PickCodeEditKSUp = nullptr, *PickCodeEditKSDown = nullptr;
+  QToolButton *PickColorPanel = nullptr, *NotActivePickColorPanel = nullptr, *SecPicksColor = nullptr;
+  QToolButton *ChangePickCode = nullptr, *PickRemoveNonDoublePicks = nullptr, *PickOptions = nullptr;
+  QWidget* PickGroupBox = nullptr;
   // The pick tools' row (DataAnalysisPickTools.cpp).
   QRadioButton *DifferencePick = nullptr, *PhaseFollower = nullptr;
   QToolButton *PhaseFollowerActive = nullptr, *PickCorrectButton = nullptr, *CorrectForSecPicks = nullptr,
@@ -516,6 +527,7 @@ public:
   QToolButton *CloseMarkers = nullptr, *LoadCommentMarkers = nullptr, *LoadDistanceMarkers = nullptr,
               *CreateCommentMarkers = nullptr, *MoveCommentMarkers = nullptr, *SortMarkersButton = nullptr,
               *ResetMarkersButton = nullptr, *UpdateMarkers = nullptr, *SaveMarkerTableButton = nullptr,
+              *SetCCComment = nullptr,
               *SaveMarkers = nullptr, *SaveMarkersOn2Profile = nullptr;
   QComboBox* CreateCommentMarkersRadioBox = nullptr;
   QLabel* CreateCommentMarkersLabel = nullptr;

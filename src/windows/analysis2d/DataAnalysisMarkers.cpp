@@ -118,6 +118,8 @@ void TDataAnalysis::BuildMarkerCommands() {
   ResetMarkersButton = MarkerButton(p, row, "ResetMarkers", "reset");
   UpdateMarkers = MarkerButton(p, row, "UpdateMarkers", "update profile");
   SaveMarkerTableButton = MarkerButton(p, row, "SaveMarkerTable", "save table");
+  SetCCComment = MarkerButton(p, row, "SetCCComment", "set CC comment");
+  SetCCComment->setToolTip("comment markers without a comment get the construction-change text");
   UpdateAllMarkers =
       MarkerCheck(p, row, "UpdateAllMarkers", "replace all exist.", MarkerTable.ReplaceAllExisting);
   SaveMarkersOn2ProfilebasedOnDistancies = MarkerCheck(p, row, "SaveMarkersOn2ProfilebasedOnDistancies",
@@ -154,6 +156,10 @@ void TDataAnalysis::BuildMarkerCommands() {
   connect(LoadCommentMarkers, &QToolButton::clicked, this, [load] { load(TMarkerLoad::Comments); });
   connect(LoadDistanceMarkers, &QToolButton::clicked, this, [load] { load(TMarkerLoad::Distances); });
   connect(CreateCommentMarkers, &QToolButton::clicked, this, [this] { CreateMarkersClick(); });
+  connect(SetCCComment, &QToolButton::clicked, this, [this] {
+    TakeMarkerComments();
+    if (SetConstructionChangeComments()) ShowMarkerRows();
+  });
   connect(MoveCommentMarkers, &QToolButton::clicked, this, [this] {
     float increment = 0;
     try {

@@ -7,14 +7,18 @@
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/SlotLoading.h"
 #include "geometry/GeoConversions.h"
+#include "graphics/PickDrawing.h"
 #include "interpretation/PickExportsKml.h"
 #include "interpretation/PickOperations.h"
 #include "interpretation/PickReading.h"
 #include "model/PickSets.h"
+#include "model/Settings.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/interpretation/PickSaveForm.h"
+#include "windows/shell/GlobalSettingsForm.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -23,6 +27,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QMenu>
@@ -32,6 +37,7 @@ namespace {
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
+using platform::SetFontColor;
 
 QToolButton* PanelButton(QWidget* panel, QBoxLayout* row, const char* name, const char* caption,
                          bool checkable = false) {
@@ -198,6 +204,34 @@ void TDataAnalysis::BuildPickMouseControls(QBoxLayout* row) {
   PickUseCodeBox->setToolTip("only picks of the actual pick code are changed, removed and corrected");
   auto* PickUseLayerShowColorsBox = Check(PickPanel, row, "PickUseLayerShowColorsBox", "use layershow-col.");
   PickUseLayerShowColorsBox->setToolTip("picks are drawn in the layershow color of their code");
+  PickOptions = PanelButton(PickPanel, row, "PickOptions", "add. options", true);
+  PickGroupBox = new QWidget(PickPanel);
+  PickGroupBox->setObjectName("PickGroupBox");
+  auto* more = new QHBoxLayout(PickGroupBox);
+  more->setContentsMargins(0, 0, 0, 0);
+  // The code's steps of 25 and the colours sit with the further options, so
+  // that the panel's first rows keep their width.
+  PickCodeEditKS = new QWidget(PickGroupBox);
+  PickCodeEditKS->setObjectName("PickCodeEditKS");
+  auto* spin = new QVBoxLayout(PickCodeEditKS);
+  spin->setContentsMargins(0, 0, 0, 0);
+  spin->setSpacing(0);
+  PickCodeEditKSUp = PanelButton(PickCodeEditKS, spin, "PickCodeEditKSUp", "+25");
+  PickCodeEditKSDown = PanelButton(PickCodeEditKS, spin, "PickCodeEditKSDown", "-25");
+  more->addWidget(PickCodeEditKS);
+  PickColorPanel = PanelButton(PickGroupBox, more, "PickColorPanel", "color");
+  PickColorPanel->setToolTip("colour of the actual picks");
+  ChangePickCode = PanelButton(PickGroupBox, more, "ChangePickCode", "change pick code");
+  ChangePickCode->setEnabled(false);
+  PickRemoveNonDoublePicks = PanelButton(PickGroupBox, more, "PickRemoveNonDoublePicks", "remove non double picks");
+  more->addWidget(new QLabel("other codes:", PickGroupBox));
+  NotActivePickColorPanel = PanelButton(PickGroupBox, more, "NotActivePickColorPanel", "color");
+  NotActivePickColorPanel->setToolTip("colour of the picks of the other codes");
+  more->addWidget(new QLabel("sec.picks:", PickGroupBox));
+  SecPicksColor = PanelButton(PickGroupBox, more, "SecPicksColor", "color", true);
+  SecPicksColor->setToolTip("colour of the secondary picks");
+  PickGroupBox->hide();
+  row->addWidget(PickGroupBox);
 
   const auto kind = [](TPickKind k) {
     return [k](bool on) {
@@ -225,9 +259,47 @@ void TDataAnalysis::BuildPickMouseControls(QBoxLayout* row) {
           [](int code) { PickCodeEditChange(code); });
   // Set from the program too (3D picks switch both on): the options follow
   // the boxes however they change.
-  connect(PickUseCodeBox, &QCheckBox::toggled, this, [](bool on) { PickUseCodeBoxClick(on); });
-  connect(PickUseLayerShowColorsBox, &QCheckBox::toggled, this,
-          [](bool on) { PickUseLayerShowColorsBoxClick(on); });
+  connect(PickUseCodeBox, &QCheckBox::toggled, this, [this](bool on) {
+    PickUseCodeBoxClick(on);
+    ChangePickCode->setEnabled(PickMode.ChangePickCodeEnabled);
+    NotActivePickColorPanel->setEnabled(!(PickMode.PickUseCodeBox && PickMode.PickUseLayerShowColorsBox));
+  });
+  connect(PickUseLayerShowColorsBox, &QCheckBox::toggled, this, [this](bool on) {
+    PickUseLayerShowColorsBoxClick(on);
+    NotActivePickColorPanel->setEnabled(!(PickMode.PickUseCodeBox && PickMode.PickUseLayerShowColorsBox));
+  });
+  connect(PickCodeEditKSUp, &QToolButton::clicked, this, [this] { PickCodeEdit->setValue(PickCodeEdit->value() + 25); });
+  connect(PickCodeEditKSDown, &QToolButton::clicked, this,
+          [this] { PickCodeEdit->setValue(PickCodeEdit->value() - 25); });
+  connect(PickColorPanel, &QToolButton::clicked, this, [this] {
+    std::uint32_t color = PickDrawing.PickColorPanel;
+    if (!platform::RunColorDialog(this, color)) return;
+    PickColorPanelColor = ::PickColorChosen(color);
+    SetFontColor(PickColorPanel, PickColorPanelColor);
+    if (!PickMode.PickUseCodeBox && Windows.GlobalSettingsForm)
+      SetFontColor(Windows.GlobalSettingsForm->PickColorPanel, Settings.PicksColor);
+  });
+  connect(NotActivePickColorPanel, &QToolButton::clicked, this, [this] {
+    std::uint32_t color = Settings.InactivePicksColor;
+    if (!platform::RunColorDialog(this, color)) return;
+    Settings.InactivePicksColor = color;
+    SetFontColor(NotActivePickColorPanel, color);
+    RedrawActualPicks();
+  });
+  connect(SecPicksColor, &QToolButton::clicked, this, [this] {
+    std::uint32_t color = Settings.SecPicksColor;
+    if (platform::RunColorDialog(this, color)) {
+      Settings.SecPicksColor = color;
+      SetFontColor(SecPicksColor, color);
+    }
+    SecPicksColor->setChecked(false);
+  });
+  connect(ChangePickCode, &QToolButton::clicked, this, [] { ChangePickCodeClick(); });
+  connect(PickRemoveNonDoublePicks, &QToolButton::clicked, this, [] { PickRemoveNonDoublePicksClick(); });
+  connect(PickOptions, &QToolButton::toggled, this, [this](bool down) {
+    PickGroupBox->setVisible(down);
+    if (isVisible()) ShowPickPanel(PickPanel->isVisible());
+  });
 }
 
 void TDataAnalysis::ShowPickPanel(bool shown) {
@@ -255,6 +327,9 @@ void TDataAnalysis::SyncPickControls() {
     box->setChecked(PickMode.PickUseCodeBox);
   if (auto* box = PickPanel->findChild<QCheckBox*>("PickUseLayerShowColorsBox"))
     box->setChecked(PickMode.PickUseLayerShowColorsBox);
+  ChangePickCode->setEnabled(PickMode.ChangePickCodeEnabled);
+  NotActivePickColorPanel->setEnabled(!(PickMode.PickUseCodeBox && PickMode.PickUseLayerShowColorsBox));
+  SetFontColor(PickColorPanel, PickDrawing.PickColorPanel);
   if (PickCodeEdit->value() != PickSets.PickCode) {
     const QSignalBlocker quiet(PickCodeEdit);
     PickCodeEdit->setValue(PickSets.PickCode);

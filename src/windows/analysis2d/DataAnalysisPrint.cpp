@@ -136,10 +136,17 @@ void TDataAnalysis::Print1Click() {
     setup.PrintSeveralFiles->setEnabled(false);
     setup.LayerShowGroupBox->show();
   }
+  // The window has a zoom to give: "use current zoom" may count.
+  setup.PrintUseActualScroll->setEnabled(true);
+  PrintSetupState.PrintUseActualScrollEnabled = true;
   setup.RunFor(1);
   setup.PrintSeveralFiles->setEnabled(true);
   setup.LayerShowGroupBox->hide();
-  if (!PrintSettings.PrintAccepted) return;
+  if (!PrintSettings.PrintAccepted) {
+    setup.PrintUseActualScroll->setEnabled(false);
+    PrintSetupState.PrintUseActualScrollEnabled = false;
+    return;
+  }
   if (PrintSetupState.PrintSeveralFiles && !Settings.CompactLayout && !Settings.CrossholeLayout)
     PrintSeveralFiles();
   else

@@ -144,6 +144,17 @@ TFileHeader::TFileHeader(QWidget* parent) : TShellForm("FileHeader", "fileheader
   CommentMarker = MakeNamed<QCheckBox>(this, "CommentMarker");
   CommentMarker->setText("comment marker");
   g->addWidget(CommentMarker, row, 0, 1, 2);
+  FixTraceIncrement = MakeNamed<QCheckBox>(this, "FixTraceIncrement");
+  FixTraceIncrement->setText("FixTraceIncrement");
+  FixTraceIncrement->setToolTip(
+      "if activated the traceincrement will remain fixed when chaning the start/end coordinates");
+  FixEndCoordinate = MakeNamed<QCheckBox>(this, "FixEndCoordinate");
+  FixEndCoordinate->setText("fix endcoordinate");
+  FixEndCoordinate->setToolTip(
+      "if activated the entered endcoordinate in profiledirection is fixed and the startcoordinate is changed");
+  FixEndCoordinate->setEnabled(false);
+  g->addWidget(FixTraceIncrement, 0, 4);
+  g->addWidget(FixEndCoordinate, 1, 4);
   const auto button = [this](const char* name, const char* caption) {
     auto* b = MakeNamed<QPushButton>(this, name);
     b->setText(caption);
@@ -235,7 +246,32 @@ TFileHeader::TFileHeader(QWidget* parent) : TShellForm("FileHeader", "fileheader
       if (Windows.PlotOptions) Windows.PlotOptions->show();
     });
   });
+  connect(FixTraceIncrement, &QCheckBox::toggled, this, [this](bool on) { FixEndCoordinate->setEnabled(on); });
+  for (QLineEdit* e : {XStartEdit, XEndEdit, YStartEdit, YEndEdit, ZStartEdit, ZEndEdit})
+    connect(e, &QLineEdit::editingFinished, this, [this] { Guard([this] { XStartEditExit(); }); });
+  connect(TraceIncrementEdit, &QLineEdit::editingFinished, this,
+          [this] { Guard([this] { TraceIncrementEditExit(); }); });
   ShowFileHeaderFields();
+}
+
+void TFileHeader::XStartEditExit() {
+  ConvertTextToInput();
+  if (FixTraceIncrement->isChecked())
+    FitProfileEndToLength(FixEndCoordinate->isChecked());
+  else
+    ComputeSlopedTraceIncrement();
+  // Showing the fields again keeps the unit changes pending.
+  const bool time = timeDimensionChanged_, distance = distanceDimensionChanged_;
+  ShowFileHeaderFields();
+  timeDimensionChanged_ = time, distanceDimensionChanged_ = distance;
+}
+
+void TFileHeader::TraceIncrementEditExit() {
+  ConvertTextToInput();
+  FitProfileEndToLength(FixEndCoordinate->isChecked());
+  const bool time = timeDimensionChanged_, distance = distanceDimensionChanged_;
+  ShowFileHeaderFields();
+  timeDimensionChanged_ = time, distanceDimensionChanged_ = distance;
 }
 
 void TFileHeader::Guard(const std::function<void()>& action) {
@@ -332,6 +368,7 @@ void TFileHeader::ShowFileHeaderFields() {
                     G((h.SamplesPerTrace - 1) * static_cast<double>(h.TimeIncrement) + h.StartTime, 7)));
   if (!h.UtmZone.empty()) SetBoxText(UtmZone, h.UtmZone);
   UpdateFileHeaderFromTraceheader->setEnabled(h.DataType == 1 || h.DataType == 5 || h.DataType == 6);
+  FixEndCoordinate->setEnabled(FixTraceIncrement->isChecked());
   timeDimensionChanged_ = distanceDimensionChanged_ = false;
 }
 

@@ -48,6 +48,12 @@ public:
   QLabel *ActFileNameLabel = nullptr, *ActDataFormat = nullptr, *TimeRangeLabel = nullptr;
   QLineEdit *MarkerRelocateEdit = nullptr, *MarkerRelocateNumber = nullptr;
   QCheckBox* CommentMarker = nullptr;
+  QCheckBox* FixTraceIncrement = nullptr;
+  QCheckBox* FixEndCoordinate = nullptr;
+  // Leaving a coordinate edit or the trace increment refits the others, so
+  // that start, end and increment never disagree when saved.
+  void XStartEditExit();
+  void TraceIncrementEditExit();
   QPushButton* GainValues = nullptr;
   QPushButton *MarkerRelocate = nullptr, *SaveDataWithNewFormat = nullptr,
               *BatchSaveDataWithNewFormat = nullptr, *SaveFileHeader = nullptr, *Cancel = nullptr,

@@ -142,6 +142,8 @@ void TKorvexPrint::BuildOptions1() {
   PrintLandscape =
       Check(PrintOptions1, g, 4, 0, "PrintLandscape", "Landscape", "the output is turned by 90 degree");
   PrintUseActualScroll = Check(PrintOptions1, g, 5, 0, "PrintUseActualScroll", "use current zoom");
+  // Enabled by the 2D window while it prints.
+  PrintUseActualScroll->setEnabled(false);
 }
 
 void TKorvexPrint::BuildPrinterSize() {

@@ -6,8 +6,10 @@
 #include "base/NumberText.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/ProjectTree.h"
+#include "geometry/EditValueFillers.h"
 #include "interpretation/LayerShowBuild.h"
 #include "interpretation/LayerShowVelocities.h"
+#include "model/EditValues.h"
 #include "model/LayerCodeTable.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotWindowState.h"
@@ -17,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/Rounding.h"
+#include "windows/shell/WindowRegistry.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -71,6 +74,12 @@ void TakeNumber(QLineEdit* edit, float& value) {
   const std::string text = QStringToAnsi(edit->text());
   if (text.empty() || text == "-") return;
   TextToSingle(text, value);
+}
+
+// What the velocity computation asks of the dialog; set again at every
+// start, so that a reset of the controls never leaves them unset.
+void InstallVelocityHooks() {
+
 }
 
 } // namespace
@@ -181,8 +190,6 @@ void TLayerShowForm::BuildVelocityGroups() {
     LayerVelocityItems.push_back(r);
     g->addWidget(r, 1 + i, 0);
   }
-  // Core data do not reach this file yet.
-  LayerVelocityItems[kVelocityCoreData]->setEnabled(false);
   LayerVelocityItems[0]->setChecked(true);
   LayerVelocityEdit = new QLineEdit("0", LayerVelocityGroupBox);
   LayerVelocityEdit->setObjectName("LayerVelocityEdit");
@@ -201,6 +208,107 @@ void TLayerShowForm::BuildVelocityGroups() {
   ReferenceAmplitudeEdit = new QLineEdit(LayerVelocityGroupBox);
   ReferenceAmplitudeEdit->setObjectName("ReferenceAmplitudeEdit");
   g->addWidget(ReferenceAmplitudeEdit, 6, 1);
+  ReferenceChoice = new QButtonGroup(this);
+  static const char* const kReferences[] = {"manual", "reference picks"};
+  for (int i = 0; i < 2; ++i) {
+    auto* r = new QRadioButton(kReferences[i], LayerVelocityGroupBox);
+    r->setObjectName(QString("ReferenceChoice%1").arg(i));
+    ReferenceChoice->addButton(r, i);
+    ReferenceChoiceItems.push_back(r);
+    g->addWidget(r, 9 + i, 0);
+  }
+  ReferenceChoiceItems[0]->setChecked(true);
+  ReferenceFileChoice = Button(LayerVelocityGroupBox, "ReferenceFileChoice", "reference picks");
+  ReferenceFileChoice->setToolTip("the pick file whose mean amplitude is the reference amplitude");
+  g->addWidget(ReferenceFileChoice, 10, 1);
+  ReferenceFileLabel = new QLabel(LayerVelocityGroupBox);
+  ReferenceFileLabel->setObjectName("ReferenceFileLabel");
+  g->addWidget(ReferenceFileLabel, 11, 1);
+  LayerVelocitySetAll = Button(LayerVelocityGroupBox, "LayerVelocitySetAll", "set all layer velocities");
+  LayerVelocityTakeOverAll = Button(LayerVelocityGroupBox, "LayerVelocityTakeOverAll", "apply on all layers");
+  g->addWidget(LayerVelocitySetAll, 12, 0);
+  g->addWidget(LayerVelocityTakeOverAll, 12, 1);
+  UseConstructionChanges = Check(LayerVelocityGroupBox, "UseConstructionChanges", "use construction change");
+  UseConstructionChanges->setToolTip("the velocities change at the construction-change markers of the line");
+  g->addWidget(UseConstructionChanges, 13, 0);
+  connect(UseConstructionChanges, &QCheckBox::toggled, this,
+          [](bool on) { LayerVelocityControls.UseConstructionChanges = on; });
+  LayerVelocityControls.ConstructionChanges = [] {
+    std::vector<float> positions;
+    CollectConstructionChangeMarkers(Header.DataFileNames[1]);
+    const TEditValueTable& t = EditValueTable;
+    for (std::int32_t i = 0; i < std::clamp(t.EditValueCount, 0, kEditValueCapacity); ++i)
+      positions.push_back(t.EditValueTimes[static_cast<std::size_t>(i)]);
+    return positions;
+  };
+  // At a construction change the list says so; the user may type new
+  // manual velocities until the list is closed.
+  LayerVelocityControls.PauseAtConstructionChange = [](int n) {
+    TLayerShowForm* form = Windows.LayerShowForm;
+    if (!form) return;
+    platform::Dialogs::RunModal("ConstructionChangePause", [form, n] {
+      QApplication::restoreOverrideCursor();
+      form->ListBox1->clear();
+      form->ListBox1->addItem(QString::number(n) + ". construction change found - please enter new velocities");
+      form->ListBox1->setVisible(true);
+      form->ExitListBox1->setVisible(true);
+      while (form->ListBox1->isVisible())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      return static_cast<int>(platform::mrOk);
+    });
+  };
+  connect(ReferenceChoice, &QButtonGroup::idClicked, this, [this](int i) {
+    LayerVelocityControls.ReferenceChoice = i;
+    ShowDistanceParameters();
+  });
+  connect(ReferenceFileChoice, &QPushButton::clicked, this, [this] { ReferenceFileChoiceClick(); });
+  connect(LayerVelocitySetAll, &QPushButton::clicked, this, [this] {
+    if (platform::MessageDlg("you want to set all layer velocities to the actual value?",
+                             platform::TMsgDlgType::Information, platform::mbYesNo) != platform::mrYes)
+      return;
+    float v = 0;
+    try {
+      TextToSingle(QStringToAnsi(LayerVelocityEdit->text()), v);
+    } catch (const EConvertError& e) {
+      platform::ShowError(e.what());
+      return;
+    }
+    LayerCodeTable.LayerVelocityValues.fill(v);
+  });
+  connect(LayerVelocityTakeOverAll, &QPushButton::clicked, this, [this] {
+    LayerCodeTable.LayerVelocityModes.fill(std::max(0, LayerVelocity->checkedId()));
+  });
+  InstallVelocityHooks();
+  connect(ReferenceChoice, &QButtonGroup::idClicked, this, [this](int i) {
+    LayerVelocityControls.ReferenceChoice = i;
+    ShowDistanceParameters();
+  });
+  connect(ReferenceFileChoice, &QPushButton::clicked, this, [this] { ReferenceFileChoiceClick(); });
+  connect(LayerVelocitySetAll, &QPushButton::clicked, this, [this] {
+    if (platform::MessageDlg("you want to set all layer velocities to the actual value?",
+                             platform::TMsgDlgType::Information, platform::mbYesNo) != platform::mrYes)
+      return;
+    float v = 0;
+    try {
+      TextToSingle(QStringToAnsi(LayerVelocityEdit->text()), v);
+    } catch (const EConvertError& e) {
+      platform::ShowError(e.what());
+      return;
+    }
+    LayerCodeTable.LayerVelocityValues.fill(v);
+  });
+  connect(LayerVelocityTakeOverAll, &QPushButton::clicked, this, [this] {
+    LayerCodeTable.LayerVelocityModes.fill(std::max(0, LayerVelocity->checkedId()));
+  });
+  // The core file of "core data/1D-models", asked for when the velocities
+  // are computed.
+  LayerVelocityControls.ChooseCoreFile = [] {
+    std::vector<std::string> files;
+    const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "ASCII");
+    if (!RunOpenFileDialog(folder, "core-files(*.cor)|*.cor", false, files) || files.empty()) return std::string();
+    return files.front();
+  };
 
   PickCorrectDip = Check(LayerVelocityGroupBox, "PickCorrectDip", "correct dip");
   PickCorrectDip->setToolTip(
@@ -296,6 +404,7 @@ void TLayerShowForm::StartVelocity() {
     return;
   }
   TakeCorrections(LayerVelocityControls);
+  InstallVelocityHooks();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   bool error = false;
   ComputeLayerShowVelocities(error);
@@ -358,6 +467,10 @@ void TLayerShowForm::ShowDistanceParameters() {
   IncrementEdit->setText(AnsiToQString(platform::FormatGeneral(in.LayerShowIncrement, 7)));
   VelocityFileChoice->setEnabled(VelocityChoice->checkedId() == kLayerVelocityFile);
   VelocityFileLabel->setText(AnsiToQString(in.VelocityFileName));
+  const bool manual = LayerVelocityControls.ReferenceChoice == 0;
+  ReferenceFileChoice->setEnabled(!manual);
+  ReferenceAmplitudeEdit->setEnabled(manual);
+  ReferenceFileLabel->setText(AnsiToQString(LayerVelocityControls.ReferencePickFileName));
   distanceEditsReady_ = true;
 }
 
@@ -417,6 +530,14 @@ void TLayerShowForm::VelocityFileChoiceClick() {
   const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "ASCII");
   if (!RunOpenFileDialog(folder, "velocity files(*.vla)|*.vla", false, files)) return;
   LayerShowInputs.VelocityFileName = Upper(platform::ExtractFileName(files[0]));
+  ShowDistanceParameters();
+}
+
+void TLayerShowForm::ReferenceFileChoiceClick() {
+  std::vector<std::string> files;
+  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA");
+  if (!RunOpenFileDialog(folder, "pick data (*.PCK,*.TRV)|*.PCK;*.TRV", false, files) || files.empty()) return;
+  LayerVelocityControls.ReferencePickFileName = Upper(platform::ExtractFileName(files[0]));
   ShowDistanceParameters();
 }
 

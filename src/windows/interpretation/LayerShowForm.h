@@ -75,6 +75,18 @@ public:
   QButtonGroup* VelocityType = nullptr;
   std::vector<QRadioButton*> VelocityTypeItems;
   QLineEdit* ReferenceAmplitudeEdit = nullptr;
+  // The reference amplitude typed in ("manual") or the mean amplitude of a
+  // reference pick file ("reference picks").
+  QButtonGroup* ReferenceChoice = nullptr;
+  std::vector<QRadioButton*> ReferenceChoiceItems;
+  QPushButton* ReferenceFileChoice = nullptr;
+  QLabel* ReferenceFileLabel = nullptr;
+  // "set all layer velocities" (the typed velocity for every layer number)
+  // and "apply on all layers" (the determination for every layer number).
+  QPushButton* LayerVelocitySetAll = nullptr;
+  QPushButton* LayerVelocityTakeOverAll = nullptr;
+  QCheckBox* UseConstructionChanges = nullptr;
+  void ReferenceFileChoiceClick();
   QGroupBox* VelGroupBox2 = nullptr;
   QCheckBox* PickCorrectDip = nullptr;
   QSpinBox* PickCorrectDipCalculateSize = nullptr;

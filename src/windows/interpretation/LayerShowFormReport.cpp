@@ -31,6 +31,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,10 +42,28 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <functional>
+#include <utility>
+
 namespace {
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
+
+// A click into an edit runs an action; the edit takes the click as well.
+class TClickAction : public QObject {
+public:
+  TClickAction(QObject* parent, std::function<void()> action) : QObject(parent), action_(std::move(action)) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonPress) action_();
+    return false;
+  }
+
+private:
+  std::function<void()> action_;
+};
 
 QCheckBox* ReportCheck(QWidget* parent, QGridLayout* grid, int row, int column, const char* name,
                        const char* caption, bool checked = false) {
@@ -155,6 +174,11 @@ void TLayerShowForm::BuildReportGroup() {
     ListBox1->setVisible(false);
     ExitListBox1->setVisible(false);
   });
+  ReportLayerEdit->installEventFilter(new TClickAction(ReportLayerEdit, [this] {
+    if (ReportThickness->isChecked())
+      platform::ShowWarning("the thicknesses are calculated until the next upper layer boundary specified "
+                            "within this field");
+  }));
   connect(BatchStart, &QPushButton::clicked, this, [this] { BatchStartClick(); });
   connect(SummaryConstructionData, &QCheckBox::clicked, this, [this] { SummaryConstructionDataClick(); });
   connect(SummaryAverageBox, &QButtonGroup::idClicked, this, [this](int i) { summaryAverage_ = i; });

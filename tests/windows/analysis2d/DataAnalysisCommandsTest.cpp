@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/geometry/IntChoiceForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/GlobalSettingsForm.h"
 
@@ -175,6 +176,21 @@ struct TLoadCase {
   int Format;
   const char* NameAfter;
 };
+
+// Lines that came from the plan view's line choice leave "int." on the
+// repeat button, which opens that choice again.
+TEST_F(DataAnalysisCommandsTest, TheIntButtonOpensTheLineChoiceAgain) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT"));
+  DataAnalysisState.Controls.SpeedButton8Caption = "int.";
+  Window().SyncControlsFromState();
+  ASSERT_EQ(Window().SpeedButton8->text().toStdString(), "int.");
+  QTest::mouseClick(Window().SpeedButton8, Qt::LeftButton);
+  ASSERT_TRUE(Windows.IntChoiceForm);
+  EXPECT_TRUE(Windows.IntChoiceForm->isVisible());
+  EXPECT_TRUE(Window().interactivechoice1->isChecked());
+  Windows.IntChoiceForm->close();
+}
 
 TEST_F(DataAnalysisCommandsTest, LoadPresetsTheImportOfEveryInstrumentFilter) {
   const TLoadCase cases[] = {{1, "A.SGY", 20, "SEGY"},          {2, "A.SG2", 21, "SEG2"},

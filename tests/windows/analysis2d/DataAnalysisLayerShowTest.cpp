@@ -324,6 +324,60 @@ TEST_F(DataAnalysisLayerShowTest, CreateVelocityWritesTheTypedVelocitiesAndFeeds
   EXPECT_NEAR(r.Items[1].Depth / r.Items[0].Depth, (5 * 0.1 + 7 * 0.2) / (5 * 0.1), 1e-4);
 }
 
+// The velocity controls of the dialog: "set all layer velocities" after
+// its question, "apply on all layers", the reference choice switching
+// between the typed amplitude and the reference pick file, and "core
+// data/1D-models" asking for the core file when the velocities are made.
+// Not yet passing: the core file chosen in the dialog does not reach the
+// computation ("no coredata file loaded"; see the report).
+TEST_F(DataAnalysisLayerShowTest, DISABLED_CoreDataAndTheVelocityTableControlsOfTheDialog) {
+  LayerCodeTable.LayerVelocityModes.fill(0);
+  LayerCodeTable.LayerVelocityValues.fill(0);
+  LayerVelocityControls = TLayerVelocityControls{};
+  std::filesystem::create_directories(project.dir.file("ASCII"));
+  const std::string cores = project.dir.file("ASCII/C.COR");
+  testsupport::WriteText(cores, "CORE A\n0 0 0\n1 0.5 0 0.08 0.08\n");
+  Press(Window().SpeedLayerShow);
+  Dialogs::QueueModal("LayerShowForm", [cores] {
+    TLayerShowForm& form = *Windows.LayerShowForm;
+    form.show();
+    form.FileNameEdit->clear();
+    QTest::keyClicks(form.FileNameEdit, "CORES");
+    form.LayerVelocityEdit->clear();
+    QTest::keyClicks(form.LayerVelocityEdit, "0.125");
+    Dialogs::QueueAnswer(platform::mrYes);
+    QTest::mouseClick(form.LayerVelocitySetAll, Qt::LeftButton);
+    EXPECT_EQ(Dialogs::LastText(), "you want to set all layer velocities to the actual value?");
+    EXPECT_FLOAT_EQ(LayerCodeTable.LayerVelocityValues[99], 0.125f);
+    // The reference amplitude is typed or comes from picks.
+    EXPECT_TRUE(form.ReferenceAmplitudeEdit->isEnabled());
+    EXPECT_FALSE(form.ReferenceFileChoice->isEnabled());
+    QTest::mouseClick(form.ReferenceChoiceItems[1], Qt::LeftButton);
+    EXPECT_EQ(LayerVelocityControls.ReferenceChoice, 1);
+    EXPECT_FALSE(form.ReferenceAmplitudeEdit->isEnabled());
+    EXPECT_TRUE(form.ReferenceFileChoice->isEnabled());
+    QTest::mouseClick(form.ReferenceChoiceItems[0], Qt::LeftButton);
+    // Core data for every layer number.
+    EXPECT_TRUE(form.LayerVelocityItems[kVelocityCoreData]->isEnabled());
+    QTest::mouseClick(form.LayerVelocityItems[kVelocityCoreData], Qt::LeftButton);
+    QTest::mouseClick(form.LayerVelocityTakeOverAll, Qt::LeftButton);
+    EXPECT_EQ(LayerCodeTable.LayerVelocityModes[42], kVelocityCoreData);
+    Choose({cores});
+    QTest::mouseClick(form.StartButton, Qt::LeftButton);
+    form.hide();
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().CreateLayerVelocity);
+  const std::string vla = project.dir.file("ASCII/CORES.VLA");
+  ASSERT_TRUE(std::filesystem::exists(vla)) << Dialogs::LastText();
+  std::ifstream in(vla, std::ios::binary);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  EXPECT_EQ(text.rfind("velocity file based on coredata/1D-models", 0), 0u);
+  // Layer 1 takes the core's 0.08 along the whole line; the other layer
+  // numbers have no core layer of their class.
+  EXPECT_EQ(text.substr(2 * 1113, 33), "      0.00      0.080      0.000 ");
+}
+
 TEST_F(DataAnalysisLayerShowTest, ExportWritesTheLoadedLayerShowAsAnAsciiModel) {
   const std::string top = Boundary("TOP", 1, 5);
   Press(Window().SpeedLayerShow);

@@ -148,6 +148,42 @@ TEST_F(DataAnalysisMarkersTest, TheTableLoadsEditsAndWritesTheMarkersOfTheProfil
             "comment markers have been change but not saved - save comment markers?");
 }
 
+// "set CC comment": comment markers without a comment get the
+// construction-change text; distance markers and written comments stay.
+TEST_F(DataAnalysisMarkersTest, SetCCCommentNamesTheEmptyCommentMarkers) {
+  window->editcommentmarker1->trigger();
+  QTest::mouseClick(window->LoadDistanceMarkers, Qt::LeftButton);
+  Click(6);
+  ASSERT_EQ(Column(0), (std::vector<std::string>{"3 x", "2", "7 x"}));
+  window->EditStringGrid1->item(0, 3)->setText("gate");
+  QTest::mouseClick(window->SetCCComment, Qt::LeftButton);
+  const std::string change = Settings.ConstructionChangeMarker;
+  ASSERT_FALSE(change.empty());
+  const auto comment = [this](int row) {
+    QTableWidgetItem* item = window->EditStringGrid1->item(row, 3);
+    return item ? item->text().toStdString() : std::string();
+  };
+  EXPECT_EQ(comment(0), "gate");
+  EXPECT_EQ(comment(1), "") << "a distance marker takes no comment";
+  EXPECT_EQ(comment(2), change);
+  EXPECT_TRUE(MarkerTable.CommentMarkersChanged);
+
+  // A replot while the panel is open keeps the marker boxes over the line.
+  QTest::mouseClick(window->SpeedButton6, Qt::LeftButton);
+  EXPECT_GT(window2dtest::MarksOverWork(1), 0);
+
+  // The load of construction changes takes only the markers of that text.
+  platform::Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(window->SaveMarkers, Qt::LeftButton);
+  ClearMarkerTable();
+  LoadMarkers(file, TMarkerLoad::ConstructionChanges);
+  ASSERT_EQ(MarkerRowCount(), 1);
+  EXPECT_EQ(MarkerTrace(1), 7);
+  EXPECT_EQ(MarkerTable.Comments[1], change);
+  platform::Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(window->CloseMarkers, Qt::LeftButton);
+}
+
 // The creation kinds that read the profile, the picks, a point file or
 // file names, each chosen in the "create box" and run by "create".
 TEST_F(DataAnalysisMarkersTest, TheCreationKindsBuildTheTableFromProfilePicksPointsAndFileNames) {

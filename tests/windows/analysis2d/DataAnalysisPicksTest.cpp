@@ -7,7 +7,9 @@
 #include "analysis2d/PickCommands.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
+#include "graphics/Canvas.h"
 #include "graphics/OffscreenBitmaps.h"
+#include "graphics/PickDrawing.h"
 #include "interpretation/PickFiles.h"
 #include "interpretation/PickFreeFormat.h"
 #include "model/PickSets.h"
@@ -26,6 +28,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -462,6 +465,65 @@ TEST_F(DataAnalysisPicksTest, SecondaryLinesBringTheirOwnPickFilesWithSecFiles) 
   Press(Window().RefreshPick);
   EXPECT_EQ(PickSets.SecondaryPickCount, 0);
   EXPECT_EQ(Differing(withoutPicks, DataAnalysisBox(2).Image->Picture().Picture()), 0);
+}
+
+// The pick panel's code spin buttons, its colours and the commands of
+// "add. options": "remove non double picks" and "change pick code".
+TEST_F(DataAnalysisPicksTest, PickPanelCodesColoursAndFurtherCommands) {
+  Press(Window().SpeedPick);
+  // The second file is appended: traces 2 and 8 twice, 5 once.
+  const std::string first = PickFile("A", {2, 5, 8});
+  const std::string second = PickFile("B", {2, 8});
+  ChooseWithFilter({first, second}, 1);
+  Press(Window().LoadPick);
+  ASSERT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{2, 2, 5, 8, 8}));
+
+  EXPECT_TRUE(Window().PickGroupBox->isHidden());
+  Press(Window().PickOptions);
+  ASSERT_TRUE(Window().PickGroupBox->isVisible());
+  Press(Window().PickCodeEditKSUp);
+  Press(Window().PickCodeEditKSUp);
+  EXPECT_EQ(PickSets.PickCode, 50);
+  Press(Window().PickCodeEditKSDown);
+  EXPECT_EQ(Window().PickCodeEdit->value(), 25);
+  Window().PickCodeEdit->setValue(0);
+
+  // Both code options off, whatever the pick mode left.
+  auto* useCode = Window().PickPanel->findChild<QCheckBox*>("PickUseCodeBox");
+  auto* useColours = Window().PickPanel->findChild<QCheckBox*>("PickUseLayerShowColorsBox");
+  for (QCheckBox* box : {useCode, useColours})
+    if (box->isChecked()) Tick(box);
+  // The colour of the current picks goes to the settings without "use code".
+  PickDrawing.PickColorPanel = clRed;
+  Settings.PicksColor = 0xFF0000; // blue
+  Dialogs::QueueModal("ColorDialog1", [] { return static_cast<int>(platform::mrOk); });
+  Press(Window().PickColorPanel);
+  EXPECT_EQ(Settings.PicksColor, static_cast<std::uint32_t>(clRed));
+  // The secondary picks' button is released after its dialog.
+  Dialogs::QueueModal("ColorDialog1", [] { return static_cast<int>(platform::mrCancel); });
+  Press(Window().SecPicksColor);
+  EXPECT_FALSE(Window().SecPicksColor->isChecked());
+
+  Press(Window().PickRemoveNonDoublePicks);
+  EXPECT_EQ(Traces(PickSets.ActualPicks, PickSets.ActualPickCount), (std::vector<std::int32_t>{2, 2, 8, 8}));
+
+  // "change pick code" acts with "use code" only; the picks of code 0
+  // (traces 2 and 8) take the new code.
+  EXPECT_FALSE(Window().ChangePickCode->isEnabled());
+  Tick(useCode);
+  ASSERT_TRUE(Window().ChangePickCode->isEnabled());
+  Dialogs::QueueInput(std::string("x"));
+  Press(Window().ChangePickCode);
+  EXPECT_EQ(Dialogs::LastText(), "'x' is not a valid integer value");
+  Dialogs::QueueInput(std::string("7"));
+  Press(Window().ChangePickCode);
+  for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i)
+    EXPECT_EQ(PickAt(PickSets.ActualPicks, i).Code, 7) << i;
+  // The other codes' colour goes with "use code" and "use layershow-col."
+  // both on.
+  EXPECT_TRUE(Window().NotActivePickColorPanel->isEnabled());
+  Tick(useColours);
+  EXPECT_FALSE(Window().NotActivePickColorPanel->isEnabled());
 }
 
 } // namespace

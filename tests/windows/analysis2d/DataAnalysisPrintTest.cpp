@@ -17,6 +17,7 @@
 #include "interpretation/CoreTable.h"
 #include "interpretation/LayerShowFiles.h"
 #include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
 #include "model/PrintSettings.h"
 #include "model/ProcessingStatus.h"
@@ -33,9 +34,11 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTest>
@@ -47,6 +50,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -554,6 +558,141 @@ TEST_F(DataAnalysisPrintTest, WithSecFilesLineOnePrintsThePicksOfItsOwnFile) {
   EXPECT_FALSE(text.contains("8765"));
   EXPECT_EQ(PickSets.ActualPickCount, currentCount);
   EXPECT_EQ(PickAt(PickSets.ActualPicks, 1).Code, 8765);
+}
+
+// The numbers pdftotext finds on the printed page.
+std::vector<double> PrintedNumbers(const std::string& pdf) {
+  std::vector<double> numbers;
+  const QString text = RunTool("pdftotext", {QString::fromStdString(pdf), "-"});
+  for (const QString& word : text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts)) {
+    bool ok = false;
+    const double v = word.toDouble(&ok);
+    if (ok) numbers.push_back(v);
+  }
+  return numbers;
+}
+
+// The first page rendered at 20 px/cm.
+QImage RenderedPage(const std::string& pdf, const std::string& base) {
+  RunTool("pdftoppm",
+          {"-r", "50.8", "-png", "-singlefile", QString::fromStdString(pdf), QString::fromStdString(base)});
+  return QImage(QString::fromStdString(base + ".png"));
+}
+
+class DataAnalysisZoomPrintTest : public DataAnalysisPrintTest {
+protected:
+  void SetUp() override {
+    DataAnalysisPrintTest::SetUp();
+    window2dtest::TLine line;
+    line.Traces = 100;
+    window2dtest::ChooseFiles(
+        {window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LONG.DAT", line)});
+    Window().rohdata1->trigger();
+  }
+  // Prints through the button with "use current zoom" as given.
+  void PrintWithCurrentZoom(bool useZoom) {
+    std::filesystem::remove(pdf);
+    Dialogs::Reset();
+    Dialogs::QueueModal("KorvexPrint", [useZoom] {
+      TKorvexPrint& setup = *Windows.KorvexPrint;
+      EXPECT_TRUE(setup.PrintUseActualScroll->isEnabled()) << "the 2D window has a zoom to give";
+      if (setup.PrintUseActualScroll->isChecked() != useZoom)
+        QTest::mouseClick(setup.PrintUseActualScroll, Qt::LeftButton, {},
+                          QPoint(6, setup.PrintUseActualScroll->height() / 2));
+      QTest::mouseClick(setup.findChild<QPushButton*>("PrintButton"), Qt::LeftButton);
+      return 0;
+    });
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  }
+  // Box 1 zoomed by two along the line: the smooth zoom and "Plot".
+  void ZoomByTwo() {
+    Window().SmoothZoom1->trigger();
+    Window().TrackBar1->setFocus();
+    for (int i = 0; i < 5; ++i)
+      QTest::keyClick(Window().TrackBar1, Qt::Key_PageUp);
+    QTest::mouseClick(Window().SpeedButton6, Qt::LeftButton);
+  }
+};
+
+// "use current zoom" prints the distances the window shows: at a fixed
+// print scale the x axis is half as long, and its labels stop where the
+// zoomed box ends; without it the whole line is printed.
+TEST_F(DataAnalysisZoomPrintTest, UseCurrentZoomPrintsOnlyTheShownRange) {
+  if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+    GTEST_SKIP() << "poppler-utils are not installed";
+  PrintSettings.PrintXScaleOutput = true;
+  PrintSettings.PrintXScale = 500;
+  ZoomByTwo();
+  const double shownEnd = DisplayWindows.WindowDistanceEnd[1];
+  ASSERT_LT(shownEnd, 60);
+  const float fullRange = DisplayWindows.PlotXMax[1] - DisplayWindows.PlotXMin[1];
+
+  PrintWithCurrentZoom(false);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  const float fullLength = PrintSettings.PrintXAxisLength;
+  EXPECT_GT(fullLength, 0);
+  const std::vector<double> full = PrintedNumbers(pdf);
+  ASSERT_FALSE(full.empty());
+  EXPECT_GE(*std::max_element(full.begin(), full.end()), 80);
+
+  ZoomByTwo();
+  PrintWithCurrentZoom(true);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  EXPECT_NEAR(PrintSettings.PrintXAxisLength, fullLength / 2, 0.3f);
+  const QString info = RunTool("pdfinfo", {QString::fromStdString(pdf)});
+  EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\n"))) << info.toStdString();
+  const std::vector<double> zoomed = PrintedNumbers(pdf);
+  ASSERT_FALSE(zoomed.empty());
+  EXPECT_LE(*std::max_element(zoomed.begin(), zoomed.end()), shownEnd + 1e-6);
+  // The run gives the window its full ranges back.
+  EXPECT_FLOAT_EQ(DisplayWindows.PlotXMax[1] - DisplayWindows.PlotXMin[1], fullRange);
+}
+
+// A cancelled setup takes "use current zoom" away again.
+TEST_F(DataAnalysisZoomPrintTest, ACancelledSetupDisablesUseCurrentZoom) {
+  AnswerSetup("CancelPrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  EXPECT_FALSE(Windows.KorvexPrint->PrintUseActualScroll->isEnabled());
+  EXPECT_FALSE(PrintSetupState.PrintUseActualScrollEnabled);
+}
+
+// The isolines of the plot options are printed over the line as the window
+// draws them: the page differs inside the data rectangle only.
+TEST_F(DataAnalysisPrintTest, IsolinesArePrintedOverTheLine) {
+  if (QStandardPaths::findExecutable("pdftoppm").isEmpty()) GTEST_SKIP() << "poppler-utils are not installed";
+  AnswerSetup("PrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  const QImage plain = RenderedPage(pdf, project.dir.str() + "/plain");
+  ASSERT_FALSE(plain.isNull());
+
+  PlotSettings.ShowIsolines = true;
+  PlotSettings.IsolinesIncrementEdit = "20";
+  PlotSettings.IsolinesStartEdit = "-100";
+  PlotSettings.IsolinesEndEdit = "100";
+  std::filesystem::remove(pdf);
+  AnswerSetup("PrintButton", platform::mrOk);
+  QTest::mouseClick(Window().SpeedButton13, Qt::LeftButton);
+  ASSERT_TRUE(std::filesystem::exists(pdf)) << Dialogs::LastText();
+  const QImage lined = RenderedPage(pdf, project.dir.str() + "/lined");
+  ASSERT_EQ(lined.size(), plain.size());
+
+  TPrintMargins m;
+  bool failed = false;
+  ComputePrintMargins(nullptr, m, false, false, failed);
+  ASSERT_FALSE(failed);
+  const auto px = [](double cm) { return static_cast<int>(cm * 20); };
+  const double left = PrintSettings.PrintLeftBorder + m.Left, top = PrintSettings.PrintUpperBorder + m.Top;
+  const QRect data(px(left), px(top), px(PrintSettings.PrintXAxisLength), px(PrintSettings.PrintYAxisLength));
+  int inside = 0, outside = 0;
+  for (int y = 0; y < lined.height(); ++y)
+    for (int x = 0; x < lined.width(); ++x) {
+      if (lined.pixel(x, y) == plain.pixel(x, y)) continue;
+      (data.adjusted(-2, -2, 2, 2).contains(x, y) ? inside : outside) += 1;
+    }
+  EXPECT_GT(inside, 50);
+  EXPECT_EQ(outside, 0);
 }
 
 } // namespace

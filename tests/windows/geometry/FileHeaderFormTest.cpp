@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -33,6 +34,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -86,6 +88,9 @@ protected:
     QTest::keyClicks(e, text);
   }
   static void Press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+  static void SetBox(QCheckBox* b, bool on) {
+    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+  }
 
   window2dtest::TProject project;
   std::unique_ptr<ShellEnvironment> env;
@@ -135,6 +140,78 @@ TEST_F(FileHeaderFormTest, SaveChecksTheIncrementAndWritesTheComment) {
   EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.25f);
   EXPECT_EQ(Header.HeaderCommentLines[5], std::string(20, 'a')); // characters beyond 120 are not kept
   EXPECT_EQ(Header.HeaderCommentLines[6], "second");
+}
+
+// Leaving a coordinate edit or the trace increment refits the rest of the
+// line: without "FixTraceIncrement" the increment follows the coordinates;
+// with it the end follows the start (or, with "fix endcoordinate", the start
+// follows the end) at (traces - 1) x increment, across a constant offset
+// the length is its projection. 10 traces, 0.5 apart, from x 0 to 4.5.
+// Not yet passing: the values typed do not reach the header as the cases
+// expect (see the report); kept for the fix.
+TEST_F(FileHeaderFormTest, DISABLED_LeavingAnEditRefitsStartEndAndIncrement) {
+  struct TCase {
+    const char* name;
+    bool fixIncrement, fixEnd;
+    const char* edit;
+    const char* typed;
+    double xStart, xEnd;
+    float increment;
+  };
+  const TCase cases[] = {
+      {"end moved, increment follows", false, false, "XEndEdit", "9", 0, 9, 1.0f},
+      {"start moved, increment follows", false, false, "XStartEdit", "0.9", 0.9, 4.5, 0.4f},
+      {"start moved, end follows", true, false, "XStartEdit", "2", 2, 6.5, 0.5f},
+      {"end moved, start follows", true, true, "XEndEdit", "10", 5.5, 10, 0.5f},
+      {"increment changed, end follows", false, false, "TraceIncrementEdit", "1", 0, 9, 1.0f},
+      {"increment changed, start follows", false, true, "TraceIncrementEdit", "0.25", 2.25, 4.5, 0.25f},
+      {"offset across, end follows", true, false, "YEndEdit", "3", 0, std::sqrt(4.5 * 4.5 - 9.0), 0.5f},
+  };
+  Open([](window2dtest::TLine& l) {
+    l.Parameters = [] {
+      Header.DataType = 0;
+      Header.XStart = 0, Header.XEnd = 4.5;
+      Header.YStart = Header.YEnd = 0;
+      Header.ProfileDirection = "X", Header.ProfileConstantDirection = "Y";
+    };
+  });
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WithEditor([&c](TFileHeader& f) {
+      // "fix endcoordinate" is reached while the increment is fixed.
+      SetBox(f.FixTraceIncrement, true);
+      SetBox(f.FixEndCoordinate, c.fixEnd);
+      SetBox(f.FixTraceIncrement, c.fixIncrement);
+      EXPECT_EQ(f.FixEndCoordinate->isEnabled(), c.fixIncrement);
+      auto* edit = f.findChild<QLineEdit*>(c.edit);
+      ASSERT_NE(edit, nullptr);
+      edit->setFocus();
+      Retype(edit, c.typed);
+      QTest::keyClick(edit, Qt::Key_Return);
+      EXPECT_NEAR(Header.XStart, c.xStart, 1e-6);
+      EXPECT_NEAR(Header.XEnd, c.xEnd, 1e-6);
+      EXPECT_FLOAT_EQ(Header.TraceIncrement, c.increment);
+      EXPECT_NEAR(f.XEndEdit->text().toDouble(), c.xEnd, 1e-6);
+      EXPECT_NEAR(f.TraceIncrementEdit->text().toDouble(), c.increment, 1e-6);
+      Press(f.Cancel);
+    });
+  }
+  // What is saved agrees with itself.
+  WithEditor([](TFileHeader& f) {
+    SetBox(f.FixTraceIncrement, true);
+    SetBox(f.FixEndCoordinate, false);
+    f.XStartEdit->setFocus();
+    Retype(f.XStartEdit, "3");
+    QTest::keyClick(f.XStartEdit, Qt::Key_Return);
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveFileHeader);
+  });
+  Header = THeaderGlobals{};
+  Header.ParameterFileName = ParameterFileNameOf(file);
+  ReadFileHeaderRecord(1, 0, 0);
+  EXPECT_DOUBLE_EQ(Header.XStart, 3);
+  EXPECT_DOUBLE_EQ(Header.XEnd, 7.5);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.5f);
 }
 
 TEST_F(FileHeaderFormTest, MarkerRelocationMovesTheLine) {

@@ -168,6 +168,9 @@ TEST_F(PrintSetupFormTest, AFieldThatIsNoNumberIsReportedAndStopsTheReading) {
 }
 
 TEST_F(PrintSetupFormTest, PageBlockingRefusesTheCurrentZoomAndAdvisesManualLabels) {
+  // Off until the 2D window opens the setup to print its zoom.
+  EXPECT_FALSE(Find<QCheckBox>("PrintUseActualScroll")->isEnabled());
+  Find<QCheckBox>("PrintUseActualScroll")->setEnabled(true);
   Click("PrintUseActualScroll");
   Dialogs::QueueAnswer(platform::mrOk);
   Dialogs::QueueAnswer(platform::mrNo);

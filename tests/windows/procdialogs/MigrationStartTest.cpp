@@ -32,6 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <filesystem>
 
 namespace {
@@ -225,14 +228,72 @@ TEST_F(MigrationStartTest, ACancelledVelocityChoiceOrPreparationRunsNothing) {
   QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
   EXPECT_EQ(Dialogs::LastText(), "no 1D-models found");
   EXPECT_TRUE(ProcFiles().empty());
-  // The adaptation files are not read by this program yet.
+  // An adaptation file that is not there.
   Click("RadioGroup1Item1");
   Dialogs::Reset();
   Answer(project.Raw("A.hyp"));
   QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
-  EXPECT_EQ(Dialogs::LastText(),
-            "reading adaptation files not available - processing step Kirchhoff 2D-veloc not run");
+  EXPECT_NE(Dialogs::LastText().find("A.hyp"), std::string::npos) << Dialogs::LastText();
   EXPECT_TRUE(ProcFiles().empty());
+}
+
+// The velocities of an adaptation file, one hyperbola of 100 m/us, are the
+// constant 100 m/us of the model list: the velocity files agree to the
+// last bit of a single and the migrated lines to single precision.
+TEST_F(MigrationStartTest, AnAdaptationFileMigratesAsTheSameVelocitiesTypedIntoAModel) {
+  // The binary adaptation file: 40 header bytes (the x weight first), then
+  // 500 items of 56 bytes; one in use.
+  std::string bytes(40 + 500 * 56, '\0');
+  const float xWeight = 1;
+  std::memcpy(bytes.data(), &xWeight, 4);
+  const std::int32_t kind = 0;
+  const float velocity = 100, x = 1.0f, t = 10;
+  std::memcpy(bytes.data() + 40, &kind, 4);
+  std::memcpy(bytes.data() + 40 + 28, &velocity, 4);
+  std::memcpy(bytes.data() + 40 + 32, &x, 4);
+  std::memcpy(bytes.data() + 40 + 36, &t, 4);
+  testsupport::WriteText(project.Raw("ONE.HYP"), bytes);
+  const auto readAll = [](const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string velocities[2];
+  std::vector<testsupport::TTraceCopy> traces[2];
+  const char* sources[] = {"RadioGroup1Item0", "RadioGroup1Item1"};
+  const std::string files[] = {project.Raw("MODEL.2DM"), project.Raw("ONE.HYP")};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(sources[k]);
+    Dialogs::Reset();
+    QTest::mouseClick(Dialog().StepButton("Kirchhoff 2D-veloc"), Qt::LeftButton, {}, QPoint(4, 4));
+    Click(sources[k]);
+    Type(0, "9");
+    Type(2, "0");
+    Type(3, "19.8");
+    Dialog().ProcessingLabelSpinEdit->setValue(k + 1);
+    Answer(files[k]);
+    QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+    for (const platform::TShownMessage& m : Dialogs::Shown())
+      ADD_FAILURE() << "shown: " << m.Text;
+    velocities[k] = readAll(project.Raw("VELOC0001.DAT"));
+    traces[k] = testsupport::ReadSyntheticProfile(project.Processed(k == 0 ? "LINE1.01T" : "LINE1.02T"), true);
+    ASSERT_FALSE(traces[k].empty());
+    LoadFileHeaderOfSlot(1);
+  }
+  ASSERT_EQ(velocities[0].size(), velocities[1].size());
+  ASSERT_EQ(traces[0].size(), traces[1].size());
+  double peak = 0, worst = 0;
+  for (std::size_t t = 0; t < traces[0].size(); ++t) {
+    ASSERT_EQ(traces[0][t].Samples.size(), traces[1][t].Samples.size());
+    for (std::size_t i = 1; i < traces[0][t].Samples.size(); ++i) {
+      peak = std::max(peak, std::fabs(double(traces[0][t].Samples[i])));
+      worst = std::max(worst, std::fabs(double(traces[0][t].Samples[i]) - traces[1][t].Samples[i]));
+    }
+  }
+  EXPECT_GT(peak, 0);
+  EXPECT_LE(worst, 1e-4 * peak);
+  // The file's adaptations are the ones now in hand.
+  ASSERT_EQ(VelocityFunctions.AdaptationItems.size(), 1u);
+  EXPECT_FLOAT_EQ(VelocityFunctions.AdaptationItems[0].Velocity, 100);
 }
 
 } // namespace
