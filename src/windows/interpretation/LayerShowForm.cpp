@@ -280,27 +280,6 @@ void TLayerShowForm::BuildVelocityGroups() {
     LayerCodeTable.LayerVelocityModes.fill(std::max(0, LayerVelocity->checkedId()));
   });
   InstallVelocityHooks();
-  connect(ReferenceChoice, &QButtonGroup::idClicked, this, [this](int i) {
-    LayerVelocityControls.ReferenceChoice = i;
-    ShowDistanceParameters();
-  });
-  connect(ReferenceFileChoice, &QPushButton::clicked, this, [this] { ReferenceFileChoiceClick(); });
-  connect(LayerVelocitySetAll, &QPushButton::clicked, this, [this] {
-    if (platform::MessageDlg("you want to set all layer velocities to the actual value?",
-                             platform::TMsgDlgType::Information, platform::mbYesNo) != platform::mrYes)
-      return;
-    float v = 0;
-    try {
-      TextToSingle(QStringToAnsi(LayerVelocityEdit->text()), v);
-    } catch (const EConvertError& e) {
-      platform::ShowError(e.what());
-      return;
-    }
-    LayerCodeTable.LayerVelocityValues.fill(v);
-  });
-  connect(LayerVelocityTakeOverAll, &QPushButton::clicked, this, [this] {
-    LayerCodeTable.LayerVelocityModes.fill(std::max(0, LayerVelocity->checkedId()));
-  });
   // The core file of "core data/1D-models", asked for when the velocities
   // are computed.
   LayerVelocityControls.ChooseCoreFile = [] {
