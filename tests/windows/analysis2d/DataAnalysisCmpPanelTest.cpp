@@ -525,3 +525,17 @@ TEST_F(DataAnalysisCmpPanelTest, EnsembleAxisTicksAtEveryEnsembleChange) {
     EXPECT_EQ(c.Pixel(none.X, m - 5), clBlack);
   }
 }
+
+TEST_F(DataAnalysisCmpPanelTest, SaveOnFileWritesTheShownEnsemblesWithTheDoubledIncrement) {
+  EnterMode();
+  Click("CMPSortingGroup_0");
+  Dialogs::QueueInput(std::string("SORTED"));
+  Click("SaveCMPOnFile");
+  const std::string saved = project.dir.str() + "/PROCDATA/SORTED.00t";
+  ASSERT_TRUE(std::filesystem::exists(saved)) << Dialogs::LastText();
+  const auto copy = testsupport::ReadSyntheticProfile(saved, true);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 1.0f);
+  EXPECT_EQ(copy.size(), testsupport::ReadSyntheticProfile(Dummy(), true).size());
+  LoadFileHeaderOfSlot(1);
+  ExpectLineUnchanged();
+}
