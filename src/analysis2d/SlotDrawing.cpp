@@ -303,6 +303,7 @@ void FinishSlot(int n, const std::string& dataFile, bool zoomChanged, const TSav
   s.WindowTraceIncrement[k] = Header.TraceIncrement;
   s.WindowTimeIncrement[k] = Header.TimeIncrement;
   DrawCoresAfterSlot(n, dataFile);
+  if (SlotDrawingHooks.DrawOverSlot) SlotDrawingHooks.DrawOverSlot(n, dataFile);
   if (n == 2) LoadFileHeaderOfSlot(1);
   if (DisplayWindows.OverlaySplit && n != 1) DataAnalysisBox(1).Image->Repaint();
   if (PlotOptionsGlobals.PlotOptionsFromEachFileHeader && DisplayWindows.OverlaySplit && n >= 2) {

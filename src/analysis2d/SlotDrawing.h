@@ -5,6 +5,7 @@
 #pragma once
 #include "analysis2d/DataAnalysisState.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,13 @@ class TPalette;
 // under "individual scale" and is drawn again from its slot (also a box the
 // layout does not show). The header globals describe slot 1 afterwards.
 void ManScalingChange(int n, float percent);
+
+// What a mode draws over a slot once it is drawn (the CMP mode's ensemble
+// axes above box 1); unset, nothing.
+struct TSlotDrawingHooks {
+  std::function<void(int n, const std::string& dataFile)> DrawOverSlot;
+};
+inline TSlotDrawingHooks SlotDrawingHooks;
 
 void PlotSlotProfile(int n, std::string& dataFileName, bool takePlotOptionsFromHeader, bool prepareView,
                      bool keepScroll, bool newFile);

@@ -391,6 +391,9 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
     return !failed;
   };
   for (std::int64_t e = q.FirstEnsemble; e <= q.LastEnsemble && !failed && !cancelled; e += step) {
+    if (q.FromList && !(e >= 1 && e <= static_cast<std::int64_t>(q.Checked.size()) &&
+                        q.Checked[static_cast<std::size_t>(e - 1)]))
+      continue;
     std::vector<TEnsembleEntry>& list = g.EnsembleList;
     SelectEnsembleTraces(static_cast<std::int32_t>(e), q.Kind, g, list);
     SortEnsembleTraces(q.Kind, list);

@@ -26,6 +26,10 @@ struct TNmoStackRequest {
   std::int32_t MinOffsetNumber = 1, MaxOffsetNumber = 1000000;
   TEnsembleKind Kind = TEnsembleKind::Cmp;
   std::int32_t FirstEnsemble = 1, LastEnsemble = 0, EnsembleStep = 1;
+  // With FromList only the ticked ensembles of the range (Checked[0] is
+  // ensemble 1) are taken.
+  bool FromList = false;
+  std::vector<bool> Checked;
   // "lin.decr.": the highest offset number grows from Max div Factor at
   // the first sample to Max at MaxTime ("" for the last sample).
   bool LinearDecrease = false;

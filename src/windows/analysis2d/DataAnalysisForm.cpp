@@ -161,6 +161,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   BuildMarkerCommands();
   BuildLayerShowCommands();
   BuildThreeComponentCommands();
+  BuildCmpCommands();
   InstallPlotOptionsHooks();
   qApp->installEventFilter(this);
   InstallServices();

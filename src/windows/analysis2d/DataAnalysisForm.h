@@ -651,6 +651,104 @@ public:
   QComboBox* PickUse3DBinCalculation = nullptr;
   QSpinBox *PickUse3DPicksBin = nullptr, *PickUse3DPicksBinExact = nullptr;
 
+public:
+  // The CMP mode (DataAnalysisCmpPanel.cpp, DataAnalysisCmpGeometry.cpp,
+  // DataAnalysisCmpEnsembleList.cpp): "CMP" and "&CMP-processing" switch
+  // it; its panel has the tabs "CMP-sorting/stack" and "geometry".
+  void BuildCmpCommands();
+  void SpeedCMPProcessingClick(bool fromMenu);
+  void SetCMPBoxes();
+  void ResetCMPBoxes();
+  void TabControl2Change();
+  void CMPSortingGroupClick();
+  void StackGroup1Click();
+  void ShowCMPClick(bool fromEnsembleList = false);
+  void CMPNextClick(int direction);
+  void SaveCMPOnFileClick();
+  void NMOStackLoad2dModelClick();
+  void NMOStackStartClick(int button);
+  void CMPVelocityAnalysisClick(bool down);
+  // The panel's edits into the settings; false (message shown) when a text
+  // is no number: the command that asked stops there.
+  bool CMPConvertTextToInput();
+  void CMPEnableOrDisableOptions();
+  void SetInitialCMPValues() {}
+  void CMPResetCompleteStringGrid();
+  void ApplyStdGeometryClick();
+  void StdGeometryBoxClick();
+  void SaveGeometryClick();
+  void ReloadGeometryClick();
+  void ReadGeometryFromAsciiFileClick();
+  void SaveOnAsciiFileClick();
+  void SaveStdGeometryClick();
+  void LoadStandardGeometryClick();
+  void StdXOrYLineDirectionClick();
+  void StdTraceEditChange(bool first);
+  void StdRecordEditChange(bool first);
+  void GetAllRecordsClick();
+  void StdLoadNonEquidistantReceiversClick();
+  void CMPVelocityUseEnsembleListClick();
+  void GenerateCMPVelocityEnsembleList();
+  void SyncEnsembleListTicks();
+  void PlaceCmpOverlays();
+  // The ensemble axes above box 1 showing the sorted file dataFile.
+  void ShowCMPNewAxis(const std::string& dataFile);
+  void SetCmpModePanelsHeight();
+  QToolButton* SpeedCMPProcessing = nullptr;
+  QAction* CMPprocessing1 = nullptr;
+  QWidget* CMPProcessingPanel = nullptr;
+  class QTabBar* TabControl2 = nullptr;
+  QWidget *CMPSortingPanel = nullptr, *GeometryPanel = nullptr;
+  QButtonGroup *CMPSortingGroup = nullptr, *CMPOffsetGroupBox = nullptr, *StackGroup1 = nullptr,
+               *ShowCMPGeometry = nullptr, *StdGeometryBox = nullptr, *StdXOrYLineDirection = nullptr;
+  QLabel *MinEnsembleLabel = nullptr, *MaxEnsembleLabel = nullptr, *CMPMeanIncrementLabel = nullptr,
+         *CMPMeanTraceIncrementLabel = nullptr, *NMO2Dmodel = nullptr, *SlantMinVelLabel = nullptr,
+         *SlantMaxVelLabel = nullptr, *SlantDeltaVelLabel = nullptr, *Label10 = nullptr;
+  QLineEdit *MinEnsembleEdit = nullptr, *MaxEnsembleEdit = nullptr, *DeltaEnsembleEdit = nullptr,
+            *SlantMinVelEdit = nullptr, *SlantMaxVelEdit = nullptr, *SlantDeltaVelEdit = nullptr,
+            *NMOCorrResRangeEdit = nullptr, *CMPBinEdit = nullptr, *OffsetBinEdit = nullptr,
+            *MaxOffsetLinearIncreaseMaxTime = nullptr;
+  QToolButton *ShowCMP = nullptr, *CMPNext = nullptr, *CMPPrevious = nullptr, *SaveCMPOnFile = nullptr,
+              *CMPVelocityAnalysis = nullptr, *NMOStackLoad2dModel = nullptr, *NMOStackStart = nullptr,
+              *NMOCorrectStart = nullptr, *NMOMakeStaticResiduals = nullptr, *NMOInverseCorrectStart = nullptr,
+              *SlantStackStart = nullptr;
+  QCheckBox *CMPVelocityUseEnsembleList = nullptr, *NMOCorrectResiduals = nullptr,
+            *MaxOffsetLinearIncrease = nullptr;
+  QSpinBox *MinStackOffsetEdit = nullptr, *MaxStackOffsetEdit = nullptr, *MaxOffsetLinearIncreaseValue = nullptr;
+  QWidget *NMOStackGroupBox = nullptr, *SlantStackPanel = nullptr;
+  // The geometry tab.
+  QToolButton *ApplyStdGeometry = nullptr, *SaveGeometry = nullptr, *ReloadGeometry = nullptr,
+              *ReadGeometryFromAsciiFile = nullptr, *SaveOnAsciiFile = nullptr, *SaveStdGeometry = nullptr,
+              *LoadStandardGeometry = nullptr, *GetAllRecords = nullptr,
+              *StdLoadNonEquidistantReceivers = nullptr;
+  QWidget* StandardGeometryBox = nullptr;
+  QLineEdit *StdChannelNrEdit = nullptr, *StdFirstTraceEdit = nullptr, *StdLastTraceEdit = nullptr,
+            *StdFirstRecordEdit = nullptr, *StdLastRecordEdit = nullptr, *StdShotStartEdit = nullptr,
+            *StdShotIncEdit = nullptr, *StdShotOffsetEdit = nullptr, *StdRecIncEdit = nullptr,
+            *StdRecOffsetEdit = nullptr, *StdFirstRecEdit = nullptr, *StdLeftRecEdit = nullptr,
+            *StdRightRecEdit = nullptr, *StdLastRecEdit = nullptr;
+  QLabel *StdFirstRecLabel = nullptr, *StdLeftRecLabel = nullptr, *StdRightRecLabel = nullptr,
+         *StdLastRecLabel = nullptr;
+  QCheckBox *StdNoEquidistantReceivers = nullptr, *StdMeandering = nullptr;
+  QPlainTextEdit* StdNonEquidistantReceiverRichEdit = nullptr;
+  // The ensemble list.
+  QWidget* CMPVelocityEnsembleListGroupBox = nullptr;
+  QListWidget* CMPVelocityEnsembleList = nullptr;
+  QToolButton *CMPVelocityEnsembleListSave = nullptr, *CMPVelocityEnsembleListLoad = nullptr,
+              *CMPVelocityEnsembleListView = nullptr, *CMPVelocityEnsembleListClear = nullptr,
+              *CMPVelocityEnsembleListTakeOver = nullptr;
+  // The save dialog of "save on AsciiFile" ("SaveDialog1"): the chosen name.
+  std::string CmpSaveDialogFileName;
+
+private:
+  void BuildCmpSortingPanel(QBoxLayout* rows);
+  void BuildCmpStackPanel(QBoxLayout* rows);
+  void BuildCmpGeometryPanel(QBoxLayout* rows);
+  void BuildStandardGeometryBox();
+  void BuildCmpEnsembleList();
+  void RestoreUnsortedLine();
+  bool ReadGeometryAndNumber(bool writeIndex);
+
 private:
   QAction* AddAction(QMenu* menu, const char* name, const char* caption);
   void ChooseFont(platform::TFontValue& font, bool recomputeMargins);

@@ -13,6 +13,8 @@
 #include "geometry/TraceHeaderImport.h"
 #include "graphics/PlotOptionsState.h"
 #include "procdialogs/TraceEditDialogLink.h"
+#include "WindowTestFixture.h"
+#include "model/Settings.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
@@ -24,14 +26,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QTabBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
 
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -176,11 +181,38 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(Windows.TravelTimeAnalysisForm);
       opened.insert("TravelTimeAnalysisForm");
     }
-    for (const std::string& name : DeadControlsAndHooks()) {
-      found.insert(name);
-      if (!kNotBuiltYet.count(name)) ADD_FAILURE() << name << " acts on nothing";
+    const auto collect = [&] {
+      for (const std::string& name : DeadControlsAndHooks()) {
+        found.insert(name);
+        if (!kNotBuiltYet.count(name)) ADD_FAILURE() << name << " acts on nothing";
+      }
+    };
+    collect();
+    // The CMP mode shows its panel on a multichannel line: both tabs.
+    TDataAnalysis& w = *Windows.DataAnalysis;
+    if (!w.SpeedCMPProcessing->isHidden()) {
+      Settings.ProjectDirectory = env.Program();
+      std::filesystem::create_directories(env.File("ROHDATA"));
+      window2dtest::TLine multichannel;
+      multichannel.Trace = [](int t, TTraceHeaderRecord& h) {
+        h.ShotX = 10.0 * ((t - 1) / 5);
+        h.ReceiverX = h.ShotX + (t - 1) % 5 * 5 - 10;
+      };
+      window2dtest::ChooseFiles({window2dtest::WriteLine(env.File("ROHDATA"), "CMPLINE.DAT", multichannel)});
+      w.rohdata1->trigger();
+      w.SpeedCMPProcessing->click();
+      EXPECT_TRUE(w.CMPProcessingPanel->isVisibleTo(&w));
+      w.CMPVelocityUseEnsembleList->click();
+      collect();
+      w.TabControl2->setCurrentIndex(1);
+      EXPECT_TRUE(w.StandardGeometryBox->isVisibleTo(&w));
+      collect();
+      w.TabControl2->setCurrentIndex(0);
+      w.SpeedCMPProcessing->click();
+      opened.insert("CMP mode");
     }
   }
+  EXPECT_TRUE(opened.count("CMP mode")) << "no layout shows the CMP mode";
   EXPECT_TRUE(opened.count("TravelTimeAnalysisForm")) << "no layout offers the travel-time window";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)

@@ -1,0 +1,541 @@
+// The CMP mode of the 2D window through its real controls: the "CMP"
+// button, the sorting and stack groups, the edits typed into, "show",
+// "next", "prev.", the geometry tab with its table and standard geometry,
+// the *.dst export read back, the ensemble list, a stack into the result
+// window and "velocity analysis", the dialogs answered through the facade.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/CursorCoordinates.h"
+#include "graphics/Canvas.h"
+#include "model/DisplayWindows.h"
+#include "analysis2d/DataAnalysisState.h"
+#include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
+#include "geometry/CmpGeometry.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/TextFile.h"
+#include "support/ShellTestSupport.h"
+#include "velocity/CmpPanel.h"
+#include "velocity/CmpSorting.h"
+#include "velocity/NmoStack.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/graphics/ShowImageForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <set>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using platform::Dialogs;
+
+// 4 shots x 6 channels, a split spread: receivers at -15, -10, -5, 5, 10,
+// 15 around shots at 0, 10, 20, 30; field records 101 ... by shot.
+window2dtest::TLine SplitSpreadLine() {
+  window2dtest::TLine line;
+  line.FormatCode = 3;
+  line.Traces = 24;
+  line.Samples = 16;
+  line.TraceIncrement = 0.5f;
+  line.Trace = [](int t, TTraceHeaderRecord& h) {
+    static const double receivers[] = {-15, -10, -5, 5, 10, 15};
+    const int shot = (t - 1) / 6;
+    h.ShotX = 10.0 * shot;
+    h.ReceiverX = h.ShotX + receivers[(t - 1) % 6];
+    h.CmpX = (h.ShotX + h.ReceiverX) / 2;
+    h.FieldRecordNumber = 101 + shot;
+  };
+  return line;
+}
+
+std::string Bytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class DataAnalysisCmpPanelTest : public window2dtest::WindowProjectTest {
+protected:
+  void SetUp() override {
+    WindowProjectTest::SetUp();
+    CmpPanel = TCmpPanelGlobals{};
+    CmpGeometry = TCmpGeometry{};
+    CmpSorting = TCmpSortingGlobals{};
+    NmoStack = TNmoStackGlobals{};
+    CursorCoordinates = TCursorCoordinateGlobals{};
+    std::filesystem::create_directories(project.dir.path() / "ASCII");
+    window = std::make_unique<TDataAnalysis>();
+    window->show();
+    window->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    line = Raw("LINE1.DAT", SplitSpreadLine());
+    lineBytes = Bytes(line);
+    parameterBytes = Bytes(ParameterFileNameOf(line));
+    window2dtest::ChooseFiles({line});
+    window->rohdata1->trigger();
+    ASSERT_EQ(Header.DataFileNames[1], line);
+    Header.CmpBinSize = 0.5f;
+    Header.OffsetBinSize = 0.0001f;
+  }
+  void TearDown() override {
+    window.reset();
+    CmpPanel = TCmpPanelGlobals{};
+    CmpGeometry = TCmpGeometry{};
+    CursorCoordinates = TCursorCoordinateGlobals{};
+    window2dtest::ResetWindowGlobals();
+  }
+  template <class T> T* Find(const char* name) {
+    T* w = window->findChild<T*>(name);
+    EXPECT_NE(w, nullptr) << name;
+    return w;
+  }
+  void Click(const char* name) {
+    auto* b = Find<QAbstractButton>(name);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    QCoreApplication::processEvents();
+  }
+  void Type(const char* edit, const char* text) {
+    auto* e = Find<QLineEdit>(edit);
+    ASSERT_NE(e, nullptr);
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+  }
+  void EnterMode() {
+    Dialogs::Reset();
+    Click("SpeedCMPProcessing");
+    ASSERT_TRUE(window->SpeedCMPProcessing->isChecked());
+  }
+  void Tab(int index) {
+    QTabBar* tabs = window->TabControl2;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(tabs->currentIndex(), index);
+  }
+  std::string Dummy() const { return project.dir.str() + "/DUMMYDAT.DAT"; }
+  // The ensemble numbers of the sorted file's traces.
+  std::vector<std::int32_t> SortedEnsembles() {
+    std::vector<std::int32_t> out;
+    for (const auto& t : testsupport::ReadSyntheticProfile(Dummy(), true))
+      out.push_back(t.Header.EnsembleNumber);
+    LoadFileHeaderOfSlot(1);
+    return out;
+  }
+  void ExpectLineUnchanged() {
+    EXPECT_EQ(Bytes(line), lineBytes);
+    EXPECT_EQ(Bytes(ParameterFileNameOf(line)), parameterBytes);
+  }
+
+  std::unique_ptr<TDataAnalysis> window;
+  std::string line, lineBytes, parameterBytes;
+};
+
+TEST_F(DataAnalysisCmpPanelTest, EnteringIndexesTheLineAndLocksTheLayoutLeavingGivesItBack) {
+  EnterMode();
+  EXPECT_EQ(Dialogs::LastText(), "index file has been automatically defined");
+  EXPECT_TRUE(std::filesystem::exists(project.dir.path() / "ROHDATA" / "LINE1.IN1"));
+  EXPECT_TRUE(window->CMPProcessingPanel->isVisible());
+  EXPECT_TRUE(window->CMPSortingPanel->isVisible());
+  EXPECT_FALSE(window->GeometryPanel->isVisible());
+  EXPECT_TRUE(CursorCoordinates.SpeedCMPProcessing);
+  EXPECT_FALSE(window->File1->menuAction()->isEnabled());
+  EXPECT_FALSE(window->findChild<QMenu*>("Processing1")->menuAction()->isEnabled());
+  for (QWidget* w : std::initializer_list<QWidget*>{window->SpeedVelAdaptation, window->SpeedLayerShow, window->Speed3Comp})
+    EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_FALSE(window->editcommentmarker1->isEnabled());
+  EXPECT_TRUE(window->SpeedPick->isEnabled());
+  EXPECT_EQ(CmpGeometry.ShotRange.Highest, 4);
+  EXPECT_EQ(window->MinStackOffsetEdit->value(), 1);
+  EXPECT_EQ(window->MaxStackOffsetEdit->value(), CmpGeometry.OffsetRange.Highest);
+  EXPECT_EQ(window->OffsetBinEdit->text(), "0.0001");
+  Click("SpeedCMPProcessing");
+  EXPECT_FALSE(window->CMPProcessingPanel->isVisible());
+  EXPECT_TRUE(window->File1->menuAction()->isEnabled());
+  EXPECT_TRUE(window->findChild<QMenu*>("Processing1")->menuAction()->isEnabled());
+  for (QWidget* w : std::initializer_list<QWidget*>{window->SpeedVelAdaptation, window->SpeedLayerShow, window->Speed3Comp})
+    EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_FALSE(CmpGeometry.Allocated());
+  ExpectLineUnchanged();
+  // The menu item switches it as well.
+  window->CMPprocessing1->trigger();
+  EXPECT_TRUE(window->SpeedCMPProcessing->isChecked());
+  window->CMPprocessing1->trigger();
+  EXPECT_FALSE(window->SpeedCMPProcessing->isChecked());
+}
+
+TEST_F(DataAnalysisCmpPanelTest, RotatedDisplayIsRefused) {
+  PlotSettings.Rotate90Degree = true;
+  Dialogs::Reset();
+  Click("SpeedCMPProcessing");
+  EXPECT_EQ(Dialogs::LastText(), "CMP-processing not supported with Rotate90Degree display");
+  EXPECT_FALSE(window->SpeedCMPProcessing->isChecked());
+  EXPECT_FALSE(window->CMPProcessingPanel->isVisible());
+  PlotSettings.Rotate90Degree = false;
+}
+
+TEST_F(DataAnalysisCmpPanelTest, SortingChoosesTheFullRangeAndItsLabels) {
+  EnterMode();
+  struct Case {
+    const char* Radio;
+    const char *First, *Last;
+    TSortNumberRange TCmpGeometry::*Range;
+  } cases[] = {{"CMPSortingGroup_0", "1. CMP (>=1)", "last CMP (<=", &TCmpGeometry::CmpRange},
+               {"CMPSortingGroup_1", "1. shot (>=1)", "last shot (<=", &TCmpGeometry::ShotRange},
+               {"CMPSortingGroup_2", "1. receiv. (>=1)", "last receiv.(<=", &TCmpGeometry::ReceiverRange},
+               {"CMPSortingGroup_3", "1. offset (>=1)", "last offset(<=", &TCmpGeometry::OffsetRange}};
+  for (const Case& c : cases) {
+    Type("MinEnsembleEdit", "2");
+    Type("DeltaEnsembleEdit", "3");
+    Click(c.Radio);
+    const std::int32_t high = (CmpGeometry.*c.Range).Highest;
+    EXPECT_EQ(window->MinEnsembleLabel->text().toStdString(), c.First);
+    EXPECT_EQ(window->MaxEnsembleLabel->text().toStdString(), c.Last + std::to_string(high) + ")");
+    EXPECT_EQ(window->MinEnsembleEdit->text(), "1") << c.Radio;
+    EXPECT_EQ(window->MaxEnsembleEdit->text().toStdString(), std::to_string(high));
+    EXPECT_EQ(window->DeltaEnsembleEdit->text(), "1");
+  }
+}
+
+TEST_F(DataAnalysisCmpPanelTest, ShowStepsAndLeavesTheLineAsItWas) {
+  EnterMode();
+  Click("CMPSortingGroup_1");
+  Type("MinEnsembleEdit", "2");
+  Type("MaxEnsembleEdit", "3");
+  Click("ShowCMP");
+  EXPECT_EQ(Header.DataFileNames[1], Dummy());
+  EXPECT_TRUE(CursorCoordinates.CmpSortedShown);
+  EXPECT_EQ(DataAnalysisBox(1).Info.Caption, Dummy() + " / ensembles: 2 / samples: 16");
+  EXPECT_EQ(window->CMPMeanIncrementLabel->text().left(16), "mean shot-incr.:");
+  std::vector<std::int32_t> twoAndThree(6, 2);
+  twoAndThree.insert(twoAndThree.end(), 6, 3);
+  EXPECT_EQ(SortedEnsembles(), twoAndThree);
+  Click("CMPNext");
+  EXPECT_EQ(window->MinEnsembleEdit->text(), "3");
+  EXPECT_EQ(window->MaxEnsembleEdit->text(), "4");
+  Click("CMPNext");
+  EXPECT_EQ(window->MinEnsembleEdit->text(), "4");
+  EXPECT_EQ(window->MaxEnsembleEdit->text(), "4");
+  EXPECT_EQ(SortedEnsembles(), std::vector<std::int32_t>(6, 4));
+  Click("CMPPrevious");
+  EXPECT_EQ(window->MinEnsembleEdit->text(), "3");
+  // Positive offsets only: three traces a shot.
+  Click("CMPOffsetGroupBox_1");
+  EXPECT_EQ(SortedEnsembles().size(), 3u);
+  Click("CMPOffsetGroupBox_0");
+
+  // 5 > 3: refused, the line shown again.
+  Type("MinEnsembleEdit", "4");
+  Type("MaxEnsembleEdit", "3");
+  Dialogs::Reset();
+  Click("ShowCMP");
+  EXPECT_EQ(Dialogs::LastText(), "last ensemble smaller first ensemble");
+  EXPECT_EQ(Header.DataFileNames[1], line);
+
+  Type("MinEnsembleEdit", "1");
+  Type("MaxEnsembleEdit", "4");
+  Type("DeltaEnsembleEdit", "3");
+  Click("ShowCMP");
+  EXPECT_EQ(DataAnalysisBox(1).Info.Caption, Dummy() + " / ensembles: 1 / samples: 16");
+  // Leaving while sorted: slot 1 is the line again.
+  Click("SpeedCMPProcessing");
+  EXPECT_EQ(Header.DataFileNames[1], line);
+  EXPECT_FALSE(CursorCoordinates.CmpSortedShown);
+  ExpectLineUnchanged();
+  std::set<std::string> written;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(project.dir.path()))
+    if (e.is_regular_file()) written.insert(e.path().filename().string());
+  EXPECT_EQ(written, (std::set<std::string>{"LINE1.DAT", "LINE1.PAR", "LINE1.IN1", "DUMMYDAT.DAT", "DUMMYDAT.PAR"}));
+}
+
+TEST_F(DataAnalysisCmpPanelTest, EditsAreCorrectedAndABadNumberStopsTheCommand) {
+  EnterMode();
+  Click("CMPSortingGroup_1");
+  Type("MinEnsembleEdit", "0");
+  Type("MaxEnsembleEdit", "2");
+  Click("ShowCMP");
+  EXPECT_EQ(window->MinEnsembleEdit->text(), "1");
+  EXPECT_EQ(Header.DataFileNames[1], Dummy());
+  Type("MinEnsembleEdit", "2");
+  Type("MaxEnsembleEdit", "x3");
+  Dialogs::Reset();
+  Click("ShowCMP");
+  EXPECT_EQ(Dialogs::LastText(), "'x3' is not a valid floating point value");
+  EXPECT_EQ(CmpPanel.CmpFirstEnsemble, 2);
+  EXPECT_EQ(Header.DataFileNames[1], line);
+}
+
+TEST_F(DataAnalysisCmpPanelTest, StackGroupShowsItsThreeLayouts) {
+  EnterMode();
+  struct Case {
+    const char* Radio;
+    bool Nmo, Slant, MaxAndDv;
+    const char* FirstLabel;
+  } cases[] = {{"StackGroup1_1", false, true, false, "velocity"},
+               {"StackGroup1_2", false, true, true, "min.vel."},
+               {"StackGroup1_0", true, false, false, nullptr}};
+  for (const Case& c : cases) {
+    Click(c.Radio);
+    EXPECT_EQ(window->NMOStackGroupBox->isVisible(), c.Nmo) << c.Radio;
+    EXPECT_EQ(window->SlantStackPanel->isVisible(), c.Slant) << c.Radio;
+    if (c.Slant) {
+      EXPECT_EQ(window->SlantMaxVelEdit->isVisible(), c.MaxAndDv);
+      EXPECT_EQ(window->SlantDeltaVelEdit->isVisible(), c.MaxAndDv);
+      EXPECT_EQ(window->SlantMinVelLabel->text().toStdString(), c.FirstLabel);
+    }
+  }
+  Click("StackGroup1_1");
+  EXPECT_EQ(window->SlantStackStart->toolTip(), "start nmo stack with the given constant velocity");
+}
+
+TEST_F(DataAnalysisCmpPanelTest, ConstantVelocityStackShowsTheResultWindow) {
+  EnterMode();
+  Click("CMPSortingGroup_0");
+  Click("StackGroup1_1");
+  Type("SlantMinVelEdit", "1000");
+  Dialogs::QueueInput(std::string("STK"));
+  Click("SlantStackStart");
+  const std::string out = project.dir.str() + "/PROCDATA/STK.00t";
+  ASSERT_TRUE(std::filesystem::exists(out)) << Dialogs::LastText();
+  ASSERT_NE(Windows.ShowImageForm, nullptr);
+  EXPECT_TRUE(Windows.ShowImageForm->isVisible());
+  EXPECT_EQ(Windows.ShowImageForm->windowTitle(), "stack result");
+  EXPECT_TRUE(Windows.ShowImageForm->Label1->text().startsWith(QString::fromStdString(out + " / traces: ")));
+  EXPECT_EQ(Header.DataFileNames[1], line);
+  ExpectLineUnchanged();
+  Windows.ShowImageForm->hide();
+}
+
+TEST_F(DataAnalysisCmpPanelTest, GeometryTabTableStandardGeometryAndTheSaveQuestion) {
+  EnterMode();
+  Tab(1);
+  EXPECT_TRUE(window->GeometryPanel->isVisible());
+  EXPECT_TRUE(window->StandardGeometryBox->isVisible());
+  EXPECT_FALSE(window->CMPSortingPanel->isVisible());
+  QTableWidget* grid = window->EditStringGrid1;
+  EXPECT_TRUE(grid->isVisible());
+  EXPECT_EQ(grid->columnCount(), 9);
+  EXPECT_EQ(grid->rowCount(), 4);
+  EXPECT_EQ(grid->item(1, 3)->text(), "10");
+  Click("ShowCMPGeometry_1");
+  EXPECT_EQ(grid->columnCount(), 5);
+  EXPECT_EQ(grid->rowCount(), 24);
+  Click("ShowCMPGeometry_0");
+
+  // Record and trace edits: no sync before the first trace edit.
+  Type("StdFirstRecordEdit", "103");
+  EXPECT_NE(window->StdFirstTraceEdit->text(), "13");
+  Type("StdFirstTraceEdit", "7");
+  EXPECT_EQ(window->StdFirstRecordEdit->text(), "102");
+  Type("StdLastTraceEdit", "-3");
+  EXPECT_EQ(window->StdLastRecordEdit->text(), "");
+  Type("StdFirstRecordEdit", "103");
+  EXPECT_EQ(window->StdFirstTraceEdit->text(), "13");
+  Type("StdLastRecordEdit", "103");
+  EXPECT_EQ(window->StdLastTraceEdit->text(), "18");
+  Click("GetAllRecords");
+  EXPECT_EQ(window->StdFirstTraceEdit->text(), "1");
+  EXPECT_EQ(window->StdLastTraceEdit->text(), "24");
+
+  Dialogs::Reset();
+  Click("StdXOrYLineDirection_2");
+  EXPECT_EQ(Dialogs::LastText(), "do not use any other direction than x-direction for reflection data");
+  Click("StdXOrYLineDirection_4");
+  EXPECT_EQ(window->Label10->text(), "offset smooth");
+  Click("StdXOrYLineDirection_0");
+  EXPECT_EQ(window->Label10->text(), "shot increment");
+
+  // A moving split spread with shots 20 apart.
+  Type("StdChannelNrEdit", "6");
+  Type("StdShotStartEdit", "0");
+  Type("StdShotIncEdit", "20");
+  Type("StdRecIncEdit", "5");
+  Type("StdFirstRecEdit", "-15");
+  Type("StdLeftRecEdit", "-5");
+  Type("StdRightRecEdit", "5");
+  Type("StdLastRecEdit", "15");
+  Dialogs::Reset();
+  Click("ApplyStdGeometry");
+  EXPECT_TRUE(CmpGeometry.GeometryChanged) << Dialogs::LastText();
+  EXPECT_EQ(grid->item(1, 3)->text(), "20");
+  // Back to sorting, "No": the line keeps its headers.
+  Dialogs::QueueAnswer(platform::mrNo);
+  Tab(0);
+  EXPECT_EQ(Dialogs::Shown().back().Text, "geometry has been changed - save geometry?");
+  ExpectLineUnchanged();
+  // Again with "Yes": the headers take the geometry.
+  Tab(1);
+  EXPECT_EQ(grid->item(1, 3)->text(), "10");
+  Click("ApplyStdGeometry");
+  Dialogs::QueueAnswer(platform::mrYes);
+  Tab(0);
+  const auto traces = testsupport::ReadSyntheticProfile(line, true);
+  LoadFileHeaderOfSlot(1);
+  EXPECT_DOUBLE_EQ(traces[6].Header.ShotX, 20.0);
+  EXPECT_FALSE(CmpGeometry.GeometryChanged);
+}
+
+TEST_F(DataAnalysisCmpPanelTest, DstExportReadsBackIntoTableAndNumbers) {
+  EnterMode();
+  Tab(1);
+  const std::string chosen = project.dir.str() + "/ASCII/GEO.DST";
+  Dialogs::QueueModal("SaveDialog1", [this, chosen] {
+    window->CmpSaveDialogFileName = chosen;
+    return static_cast<int>(platform::mrOk);
+  });
+  Click("SaveOnAsciiFile");
+  const std::string dst = project.dir.str() + "/ASCII/GEO.dst";
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(dst, lines));
+  ASSERT_EQ(lines.size(), 24u);
+  EXPECT_EQ(lines[6], "7  3.00000000000000E+0000  1.00000000000000E+0001  0.00000000000000E+0000"
+                      " -5.00000000000000E+0000  0.00000000000000E+0000");
+  // Shot 2 moved to x 100 by hand: the table and the numbers follow.
+  for (int t = 7; t <= 12; ++t)
+    lines[static_cast<std::size_t>(t - 1)] = std::to_string(t) + " " + std::to_string((t - 1) * 0.5) + " 100 0 " +
+                                              std::to_string(100 + (t - 7) * 5 - 15) + " 0";
+  ASSERT_TRUE(platform::WriteTextLines(dst, lines));
+  window2dtest::ChooseFiles({dst});
+  Click("ReadGeometryFromAsciiFile");
+  EXPECT_EQ(window->EditStringGrid1->item(3, 3)->text(), "100");
+  EXPECT_DOUBLE_EQ(CmpGeometry.ShotX[6], 100.0);
+  EXPECT_EQ(CmpGeometry.ShotNumbers[6], 4);
+  EXPECT_TRUE(CmpGeometry.GeometryChanged);
+}
+
+TEST_F(DataAnalysisCmpPanelTest, EnsembleListTicksChooseTheShownEnsembles) {
+  EnterMode();
+  Click("CMPSortingGroup_1");
+  Click("CMPVelocityUseEnsembleList");
+  QListWidget* list = window->CMPVelocityEnsembleList;
+  ASSERT_TRUE(window->CMPVelocityEnsembleListGroupBox->isVisible());
+  ASSERT_EQ(list->count(), 4);
+  EXPECT_EQ(list->item(0)->text(), "shot 1");
+  Type("MinEnsembleEdit", "2");
+  Type("MaxEnsembleEdit", "4");
+  Type("DeltaEnsembleEdit", "2");
+  Click("CMPVelocityEnsembleListTakeOver");
+  EXPECT_EQ(list->item(1)->checkState(), Qt::Checked);
+  EXPECT_EQ(list->item(2)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(list->item(3)->checkState(), Qt::Checked);
+  Click("CMPVelocityEnsembleListSave");
+  EXPECT_EQ(Bytes(project.dir.str() + "/SHOT_Ensemble.list"), std::string("\0\1\0\1", 4));
+  list->item(0)->setCheckState(Qt::Checked);
+  list->item(3)->setCheckState(Qt::Unchecked);
+  Click("CMPVelocityEnsembleListView");
+  std::vector<std::int32_t> expected(6, 1);
+  expected.insert(expected.end(), 6, 2);
+  EXPECT_EQ(SortedEnsembles(), expected);
+  Click("CMPVelocityEnsembleListLoad");
+  EXPECT_EQ(list->item(0)->checkState(), Qt::Unchecked);
+  EXPECT_EQ(list->item(3)->checkState(), Qt::Checked);
+  Click("CMPVelocityEnsembleListClear");
+  EXPECT_EQ(list->item(3)->checkState(), Qt::Unchecked);
+  Click("CMPVelocityUseEnsembleList");
+  EXPECT_FALSE(window->CMPVelocityEnsembleListGroupBox->isVisible());
+}
+
+TEST_F(DataAnalysisCmpPanelTest, VelocityAnalysisExtractsTheEnsembleAndOpensTheWindow) {
+  EnterMode();
+  Click("CMPSortingGroup_0");
+  Type("MinEnsembleEdit", "3");
+  Type("MaxEnsembleEdit", "3");
+  Dialogs::QueueInput(std::string("1"));
+  Click("CMPVelocityAnalysis");
+  EXPECT_TRUE(window->CMPVelocityAnalysis->isChecked()) << Dialogs::LastText();
+  EXPECT_TRUE(std::filesystem::exists(project.dir.path() / "ROHDATA" / "CMP_0003.DAT"));
+  ASSERT_TRUE(Windows.KorNmoForm);
+  EXPECT_TRUE(Windows.KorNmoForm->isVisible());
+  Windows.KorNmoForm->hide();
+  Click("CMPVelocityAnalysis");
+  // A cancelled increment question writes nothing and releases the button.
+  Type("MinEnsembleEdit", "4");
+  Type("MaxEnsembleEdit", "4");
+  Dialogs::QueueInput(std::nullopt);
+  Click("CMPVelocityAnalysis");
+  EXPECT_FALSE(window->CMPVelocityAnalysis->isChecked());
+  EXPECT_FALSE(std::filesystem::exists(project.dir.path() / "ROHDATA" / "CMP_0004.DAT"));
+  ExpectLineUnchanged();
+}
+
+} // namespace
+
+namespace {
+
+// The pixel column of trace t of the sorted file in box 1 and the colour
+// just above the axis line there.
+struct TAxisProbe {
+  int X = 0, Y = 0;
+};
+
+TAxisProbe ProbeTrace(const std::vector<testsupport::TTraceCopy>& traces, int t) {
+  TAxisProbe p;
+  std::int32_t y = 0;
+  DataToPixel(p.X, y, 1, traces[static_cast<std::size_t>(t - 1)].Header.Distance, DisplayWindows.WindowTimeStart[1]);
+  p.Y = DisplayWindows.AxisMarginTop - 5 - std::max(DisplayWindows.AxisMarginTop / 20, 1);
+  return p;
+}
+
+} // namespace
+
+TEST_F(DataAnalysisCmpPanelTest, EnsembleAxisTicksAtEveryEnsembleChange) {
+  EnterMode();
+  Click("CMPSortingGroup_1");
+  for (const auto& [first, last] : {std::pair{"2", "3"}, std::pair{"3", "4"}}) {
+    Type("MinEnsembleEdit", first);
+    Type("MaxEnsembleEdit", last);
+    Click("ShowCMP");
+    ASSERT_TRUE(CursorCoordinates.CmpSortedShown);
+    const auto traces = testsupport::ReadSyntheticProfile(Dummy(), true);
+    LoadFileHeaderOfSlot(1);
+    ASSERT_EQ(traces.size(), 12u);
+    const int m = DisplayWindows.AxisMarginTop;
+    ASSERT_GT(m, 20);
+    TCanvas& c = DataAnalysisBox(1).Image->Canvas();
+    // The change from the first ensemble to the second is at trace 7, the
+    // last trace closes the second; trace 4 has no tick.
+    for (int t : {7, 12}) {
+      const TAxisProbe p = ProbeTrace(traces, t);
+      EXPECT_EQ(c.Pixel(p.X, p.Y), clBlack) << first << " trace " << t;
+    }
+    const TAxisProbe none = ProbeTrace(traces, 4);
+    EXPECT_EQ(c.Pixel(none.X, none.Y), clWhite) << first;
+    // The line across the band.
+    EXPECT_EQ(c.Pixel(none.X, m - 5), clBlack);
+  }
+}
+
+TEST_F(DataAnalysisCmpPanelTest, SaveOnFileWritesTheShownEnsemblesWithTheDoubledIncrement) {
+  EnterMode();
+  Click("CMPSortingGroup_0");
+  Dialogs::QueueInput(std::string("SORTED"));
+  Click("SaveCMPOnFile");
+  const std::string saved = project.dir.str() + "/PROCDATA/SORTED.00t";
+  ASSERT_TRUE(std::filesystem::exists(saved)) << Dialogs::LastText();
+  const auto copy = testsupport::ReadSyntheticProfile(saved, true);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 1.0f);
+  EXPECT_EQ(copy.size(), testsupport::ReadSyntheticProfile(Dummy(), true).size());
+  LoadFileHeaderOfSlot(1);
+  ExpectLineUnchanged();
+}
