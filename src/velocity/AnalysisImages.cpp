@@ -1,6 +1,8 @@
 #include "velocity/AnalysisImages.h"
 
 #include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/SlotHeader.h"
 #include "datafile/UnitFactors.h"
 #include "graphics/DIBSurface.h"
 #include "graphics/ImageCopy.h"
@@ -301,8 +303,23 @@ std::vector<std::string> CollectAdjacentEnsembleFiles() {
 void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views) {
   const std::string ensemble = Header.DataFileNames[8];
   if (ensemble.empty()) return;
+  // The NMO view's correction gives the stack trace too: with both views
+  // on the ensemble is corrected once.
+  bool nmoWritten = false;
+  std::vector<float> stackTrace;
+  if (views.NmoEnsemble && images.NmoImage) {
+    nmoWritten = ApplyNmoCorrection(ensemble, true);
+    stackTrace = AnalysisNmo.TraceSamples2;
+    Header.DataFileNames[8] = ensemble;
+    RereadEnsembleHeader();
+  }
   if (views.StackTrace && images.StackTraceImage) {
-    ApplyNmoCorrection(ensemble, false);
+    if (views.NmoEnsemble && images.NmoImage)
+      AnalysisNmo.TraceSamples2 = stackTrace;
+    else
+      ApplyNmoCorrection(ensemble, false);
+    Header.DataFileNames[8] = ensemble;
+    RereadEnsembleHeader();
     DrawStackTrace(*images.StackTraceImage, clBlack, true);
     if (views.ShowSecondModel && !M().SecondModelFileName.empty()) {
       const std::int32_t count = M().ModelNodeCount;
@@ -341,7 +358,7 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
   }
   if (views.NmoEnsemble && images.NmoImage) {
     const bool rotate = PlotSettings.Rotate90Degree;
-    if (ApplyNmoCorrection(ensemble, true)) {
+    if (nmoWritten) {
       PlotSettings.Rotate90Degree = false;
       PlotAnalysisImage(10, *images.NmoImage, nullptr);
       PlotSettings.Rotate90Degree = rotate;
@@ -400,6 +417,26 @@ TDataCoordinates ImageToDataCoordinates(int x, int y, int w) {
   }
   c.Depth = c.Time * Settings.PlotVelocity * 0.5 * CurrentModelUnits().fv;
   return c;
+}
+
+float AmplitudeAt(int w, double distance, double time) {
+  if (w < 8 || w > 10) return 0;
+  const std::string file = Header.DataFileNames[static_cast<std::size_t>(w)];
+  if (file.empty()) return 0;
+  const bool show = Header.ShowHeaderReadErrors;
+  Header.ShowHeaderReadErrors = false;
+  ReadHeaderOfDataFileKeepDisplay(w);
+  Header.ShowHeaderReadErrors = show;
+  float amplitude = 0;
+  if (!Header.HeaderReadFailed && Header.TraceIncrement != 0 && Header.TimeIncrement != 0) {
+    const auto trace = std::max<std::int64_t>(0, platform::Round((distance - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1);
+    const auto sample = std::max<std::int64_t>(0, platform::Round((time - Header.StartTime) / Header.TimeIncrement) + 1);
+    double at = 0;
+    ReadTraceSampleAndDistance(file, static_cast<std::int32_t>(std::min<std::int64_t>(trace, INT32_MAX)),
+                               static_cast<std::int32_t>(std::min<std::int64_t>(sample, INT32_MAX)), at, amplitude);
+  }
+  RereadEnsembleHeader();
+  return amplitude;
 }
 
 std::vector<std::vector<std::string>> ModelTableRows() {

@@ -132,6 +132,11 @@ struct TDataCoordinates {
 // 8, 9: distance and time (exchanged with Rotate90Degree), depth from the
 // plot velocity.
 TDataCoordinates ImageToDataCoordinates(int x, int y, int window);
+// The amplitude under a data position of window w (8, 9 or 10): the sample
+// of the slot's profile at that distance and time, read without an error
+// box; 0 when the header or trace cannot be read. The header globals are
+// those of slot 8 afterwards.
+float AmplitudeAt(int w, double distance, double time);
 
 // The model table: a header row and one row per layer (layer, thickness,
 // layer velocity, mean velocity, vertical heterogeneity).

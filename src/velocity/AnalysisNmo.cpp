@@ -79,10 +79,11 @@ std::int32_t DirectArrivalSample(double h, std::int32_t ns, double dt, const TMo
 }
 
 // Sample index of a time on the trace's sample grid, 0 outside 1..ns.
-std::int32_t SampleIndex(double t, double dt, std::int32_t ns) {
+inline std::int32_t SampleIndex(double t, double dt, std::int32_t ns) {
   const double s = t / dt;
   if (!(std::fabs(s) < 1e6)) return 0;
-  const auto i = static_cast<std::int32_t>(platform::Round(s));
+  // Halves to the even neighbour, as Round does.
+  const auto i = static_cast<std::int32_t>(std::nearbyint(s));
   return i >= 1 && i <= ns ? i : 0;
 }
 
@@ -160,11 +161,28 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   TSampleVelocities velocities;
   const std::int32_t steps = ns + static_cast<std::int32_t>(std::max<std::int64_t>(0, platform::Round(Header.StartTime / dt)));
   bool stopped = !vsp && !WalkNmoVelocities(steps, dt, u, velocities);
+  // Sample q lies at (q - 1) x dt after the start time: its moveout is that
+  // of its own time, so that an event at t0 lands on t0's sample on every
+  // trace (and the zero-offset trace stays as it is).
+  const double start = Header.StartTime;
+  std::vector<double> sampleT0(static_cast<std::size_t>(ns) + 1), sampleRms2(sampleT0.size()),
+      sampleMean2(sampleT0.size()), sampleT0Squared(sampleT0.size()), sampleInverseRms2(sampleT0.size());
+  if (!vsp && !stopped)
+    for (std::int32_t q = 1; q <= ns; ++q) {
+      const auto k = static_cast<std::size_t>(q);
+      const double t0 = (q - 1) * dt + start;
+      const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(std::llrint(t0 / dt), 0, steps));
+      sampleT0[k] = t0;
+      sampleRms2[k] = velocities.Rms2[n];
+      sampleMean2[k] = velocities.Mean2[n];
+      // Samples before time 0 stay empty; time 0 keeps its sample.
+      sampleT0Squared[k] = t0 < 0 ? -1 : t0 * t0;
+      sampleInverseRms2[k] = t0 > 0 && sampleRms2[k] > 0 ? 1 / sampleRms2[k] : 0;
+    }
   std::vector<double> stack(static_cast<std::size_t>(ns) + 1, 0.0);
   std::vector<float> input1(static_cast<std::size_t>(ns) + 1), trace(static_cast<std::size_t>(ns) + 1);
   std::int32_t count = 0;
   bool failed = false;
-  const TTraceRecord16 keptHeader = TraceIo.TraceHeaderRecord;
   for (std::int32_t j = 1; j <= traces && !stopped && !failed; ++j) {
     ReadTraceRecord(in, TraceIo.TraceSamples.data(), ns);
     if (TraceIo.TraceReadShort) break;
@@ -202,27 +220,40 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
         }
       }
     } else {
-      // Sample q lies at (q - 1) x dt after the start time: its moveout is
-      // that of its own time, so that an event at t0 lands on t0's sample
-      // on every trace (and the zero-offset trace stays as it is).
-      const double hh = h * h, start = Header.StartTime;
-      for (std::int32_t q = 1; q <= ns; ++q) {
-        const double t0 = (q - 1) * dt + start;
-        if (t0 <= 0) {
-          if (q == 1 && t0 == 0) trace[1] = input1[1];
-          continue;
+      const double hh = h * h;
+      const float* from = input1.data();
+      float* to = trace.data();
+      if (m.LongOffsetApproximation) {
+        for (std::int32_t q = 1; q <= ns; ++q) {
+          const double t0 = sampleT0[static_cast<std::size_t>(q)];
+          if (t0 <= 0) {
+            if (t0 == 0) to[q] = from[q];
+            continue;
+          }
+          const double rms2 = sampleRms2[static_cast<std::size_t>(q)], mean2 = sampleMean2[static_cast<std::size_t>(q)];
+          double t2;
+          if (mean2 > 0) {
+            const double G = rms2 / mean2 - 1;
+            t2 = (t0 * t0 + hh / mean2) / (hh * G / ((G + 1) * t0 * t0 * mean2) + 1);
+          } else {
+            t2 = rms2 > 0 ? t0 * t0 + hh / rms2 : t0 * t0;
+          }
+          const std::int32_t k = SampleIndex((t2 > 0 ? std::sqrt(t2) : 0) - start + dt, dt, ns);
+          if (k > 0) to[q] = from[k];
         }
-        const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(platform::Round(t0 / dt), 0, steps));
-        const double rms2 = velocities.Rms2[n], mean2 = velocities.Mean2[n];
-        double t2;
-        if (m.LongOffsetApproximation && mean2 > 0) {
-          const double G = rms2 / mean2 - 1;
-          t2 = (t0 * t0 + hh / mean2) / (hh * G / ((G + 1) * t0 * t0 * mean2) + 1);
-        } else {
-          t2 = rms2 > 0 ? t0 * t0 + hh / rms2 : t0 * t0;
+      } else {
+        // t^2 = t0^2 + h^2 / v_rms^2 with the squares and reciprocals of
+        // every sample made once per ensemble.
+        const double* t0sq = sampleT0Squared.data();
+        const double* inv = sampleInverseRms2.data();
+        const double shift = 1 - start / dt, perSample = 1 / dt;
+        for (std::int32_t q = 1; q <= ns; ++q) {
+          if (t0sq[q] < 0) continue;
+          const double s = std::sqrt(t0sq[q] + hh * inv[q]) * perSample + shift;
+          if (!(s < 1e6)) continue;
+          const auto k = static_cast<std::int32_t>(std::nearbyint(s));
+          if (k >= 1 && k <= ns) to[q] = from[k];
         }
-        const std::int32_t from = SampleIndex((t2 > 0 ? std::sqrt(t2) : 0) - start + dt, dt, ns);
-        if (from > 0) trace[static_cast<std::size_t>(q)] = input1[static_cast<std::size_t>(from)];
       }
     }
     if (m.StackConvertToDepth) ConvertToDepth(trace, ns, dt, u);
@@ -240,7 +271,6 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
       RemoveProfile(target);
       out.NmoCorrectedFileName.clear();
     }
-    TraceIo.TraceHeaderRecord = keptHeader;
     return false;
   }
   out.ProcessedTraces = count;
