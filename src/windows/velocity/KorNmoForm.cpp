@@ -6,6 +6,7 @@
 #include "datafile/ProjectTree.h"
 #include "datafile/SlotHeader.h"
 #include "graphics/ImageCopy.h"
+#include "graphics/Palettes.h"
 #include "graphics/PickDrawing.h"
 #include "graphics/PlotAxes.h"
 #include "graphics/PlotChecks.h"
@@ -573,6 +574,12 @@ void TKorNmoForm::ConnectControls() {
     M().UpgoingOnly = on;
     Reset1Click();
   });
+  connect(SemblancePredefinedPalettes, &QComboBox::activated, this, [this](int index) {
+    if (index < 0) return;
+    ReadAnalysisControls();
+    SemblancePaletteIndex = index + 1;
+    Reset1Click();
+  });
   auto& hooks = PlotOptionsCallerHooks(kPlotCallerVelocityAnalysis);
   hooks.Reset = [this] { Reset1Click(); };
   hooks.Replot = [this] { Replot(); };
@@ -599,6 +606,16 @@ void TKorNmoForm::FormShow(bool fromDataAnalysis) {
     DisplayWindows.AxisMarginTop = PlotSettings.AxisLabelHeight;
   }
   SecondLineLoaded = false;
+  // The palettes of the analysis images by their names.
+  {
+    const QSignalBlocker block(SemblancePredefinedPalettes);
+    SemblancePredefinedPalettes->clear();
+    for (std::int32_t i = 1; i <= Palettes.PaletteCount; ++i)
+      SemblancePredefinedPalettes->addItem(
+          platform::AnsiToQString(Palettes.ColorPalettes[static_cast<std::size_t>(i)].Name));
+    if (SemblancePaletteIndex >= 1 && SemblancePaletteIndex <= Palettes.PaletteCount)
+      SemblancePredefinedPalettes->setCurrentIndex(SemblancePaletteIndex - 1);
+  }
   for (QCheckBox* b : {SemblanceButton, CorrelationButton, CVMoveoutButton, CVStackButton}) b->setChecked(false);
   LastTabIndex = -1;
   TabControl2Change(TabControl2->currentIndex());
