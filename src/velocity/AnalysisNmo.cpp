@@ -166,7 +166,11 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   // trace (and the zero-offset trace stays as it is).
   const double start = Header.StartTime;
   std::vector<double> sampleT0(static_cast<std::size_t>(ns) + 1), sampleRms2(sampleT0.size()),
-      sampleMean2(sampleT0.size()), sampleT0Squared(sampleT0.size()), sampleInverseRms2(sampleT0.size());
+      sampleMean2(sampleT0.size()), sampleT0Squared(sampleT0.size()), sampleInverseRms2(sampleT0.size()),
+      inputPosition(sampleT0.size());
+  // Samples before time 0 stay empty.
+  std::vector<unsigned char> beforeStart(sampleT0.size(), 0);
+  const unsigned char* before = beforeStart.data();
   if (!vsp && !stopped)
     for (std::int32_t q = 1; q <= ns; ++q) {
       const auto k = static_cast<std::size_t>(q);
@@ -175,8 +179,9 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
       sampleT0[k] = t0;
       sampleRms2[k] = velocities.Rms2[n];
       sampleMean2[k] = velocities.Mean2[n];
-      // Samples before time 0 stay empty; time 0 keeps its sample.
-      sampleT0Squared[k] = t0 < 0 ? -1 : t0 * t0;
+      // Time 0 keeps its sample.
+      sampleT0Squared[k] = t0 < 0 ? 0 : t0 * t0;
+      beforeStart[k] = t0 < 0 ? 1 : 0;
       sampleInverseRms2[k] = t0 > 0 && sampleRms2[k] > 0 ? 1 / sampleRms2[k] : 0;
     }
   std::vector<double> stack(static_cast<std::size_t>(ns) + 1, 0.0);
@@ -243,15 +248,21 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
         }
       } else {
         // t^2 = t0^2 + h^2 / v_rms^2 with the squares and reciprocals of
-        // every sample made once per ensemble.
+        // every sample made once per ensemble; the input sample of every
+        // output sample is found in one pass the compiler can vectorise,
+        // then taken over in a second.
         const double* t0sq = sampleT0Squared.data();
         const double* inv = sampleInverseRms2.data();
         const double shift = 1 - start / dt, perSample = 1 / dt;
+        double* at = inputPosition.data();
+        for (std::int32_t q = 1; q <= ns; ++q) at[q] = std::sqrt(t0sq[q] + hh * inv[q]) * perSample + shift;
+        // Adding and taking away 1.5 x 2^52 leaves the nearest whole number,
+        // halves to the even one (as Round), without a call.
+        constexpr double kShift = 6755399441055744.0;
         for (std::int32_t q = 1; q <= ns; ++q) {
-          if (t0sq[q] < 0) continue;
-          const double s = std::sqrt(t0sq[q] + hh * inv[q]) * perSample + shift;
-          if (!(s < 1e6)) continue;
-          const auto k = static_cast<std::int32_t>(std::nearbyint(s));
+          const double s = at[q];
+          if (!(s < 1e6) || !(before[q] == 0)) continue;
+          const auto k = static_cast<std::int32_t>((s + kShift) - kShift);
           if (k >= 1 && k <= ns) to[q] = from[k];
         }
       }
