@@ -18,6 +18,7 @@
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
+#include "windows/velocity/KorNmoForm.h"
 
 #include <gtest/gtest.h>
 

@@ -34,6 +34,7 @@
 #include "windows/shell/HelpContext.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
+#include "windows/velocity/KorNmoForm.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -758,9 +759,11 @@ void TDataAnalysis::CMPVelocityAnalysisClick(bool down) {
       const QSignalBlocker quiet(CMPVelocityAnalysis);
       CMPVelocityAnalysis->setChecked(false);
     } else {
-      if (!Windows.KorNmoForm) Windows.KorNmoForm = new TKorNmoForm(this);
+      // A window of its own, freed when closed (as from the main window).
+      if (!Windows.KorNmoForm) Windows.KorNmoForm = new TKorNmoForm();
       Windows.KorNmoForm->show();
       Windows.KorNmoForm->raise();
+      Windows.KorNmoForm->FormShow(true);
     }
   }
   menuFollows();

@@ -19,6 +19,7 @@
 #include "windows/exchange/ViewArrayGeometryForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/MainWindow.h"
+#include "windows/velocity/KorNmoForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,6 +7,7 @@
 #include "platform/widgets/FormHelpers.h"
 #include "procdialogs/FilterDialog.h"
 #include "windows/processing/ProcessingStatusForm.h"
+#include "windows/velocity/KorNmoForm.h"
 
 #include <QCheckBox>
 #include <QEvent>

@@ -10,6 +10,7 @@
 #include "procdialogs/TraceEditPreview.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
+#include "windows/velocity/KorNmoForm.h"
 
 #include <QApplication>
 #include <QCheckBox>

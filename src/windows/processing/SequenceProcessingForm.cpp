@@ -20,6 +20,7 @@
 #include "windows/procdialogs/OneDProcessingForm.h"
 #include "windows/procdialogs/StepReplay.h"
 #include "windows/processing/ProcessingStatusForm.h"
+#include "windows/velocity/KorNmoForm.h"
 
 #include <QCheckBox>
 #include <QComboBox>

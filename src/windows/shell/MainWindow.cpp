@@ -17,6 +17,7 @@
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
+#include "windows/velocity/KorNmoForm.h"
 #include "windows/shell/ProjectDirectoryForm.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -418,8 +419,11 @@ void TKorvexWin::N2Ddataanalysis1Click() {
 }
 
 void TKorvexWin::CMPvelocityanalysis1Click() {
-  if (!Windows.KorNmoForm) Windows.KorNmoForm = new TKorNmoForm(this);
+  const bool made = !Windows.KorNmoForm;
+  // A window of its own (not a child of the main window), freed when closed.
+  if (made) Windows.KorNmoForm = new TKorNmoForm();
   ShowModuleWindow(Windows.KorNmoForm, ButtonCMPVelAnalysis);
+  if (made) Windows.KorNmoForm->FormShow(false);
 }
 
 void TKorvexWin::N3Ddatainterpretation1Click() {

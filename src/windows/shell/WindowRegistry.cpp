@@ -16,6 +16,7 @@
 #include "windows/interpretation/LayerShowForm.h"
 #include "windows/interpretation/PickSaveForm.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
+#include "windows/velocity/KorNmoForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/shell/MainWindow.h"
@@ -120,13 +121,6 @@ TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}
 TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent)
     : TShellForm("FixedArray3D_Form", "3D-fixed array", parent) {}
-
-TKorNmoForm::TKorNmoForm(QWidget* parent) : TShellForm("KorNmoForm", "CMP-velocity analysis", parent) {}
-
-void TKorNmoForm::FormClose() {
-  RaiseButton(&TKorvexWin::ButtonCMPVelAnalysis);
-  if (Windows.KorvexWin) Windows.KorvexWin->CMPvelocityanalysis1->setEnabled(true);
-}
 
 TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
     : TLanguageMenuForm("Kor3DAnalysis", "3D-datainterpretation", lm3DInterpretation, parent) {}

@@ -116,16 +116,8 @@ public:
 };
 
 // Module windows of the full layout, created on first use.
-class TKorNmoForm : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TKorNmoForm(QWidget* parent = nullptr);
-  // Raises the main window's CMP button and enables its CMP menu item again.
-  void FormClose() override;
-  // The replot button; counts its clicks.
-  void ReplotButtonClick() { ++ReplotCount; }
-  int ReplotCount = 0;
-};
+// The velocity-analysis window (windows/velocity/KorNmoForm.h).
+class TKorNmoForm;
 class TKor3DAnalysis : public TLanguageMenuForm {
   Q_OBJECT
 public:

@@ -18,6 +18,7 @@
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
+#include "windows/velocity/KorNmoForm.h"
 #include "windows/shell/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,14 @@ namespace {
 // Controls (window/control) and hooks whose features are not built yet,
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
-    // Keys of the 2D window.
+    // The velocity-analysis window's model files, zoom and print.
+    {"KorNmoForm/loadmodel1", "[V3]"},
+    {"KorNmoForm/savemodel1", "[V3]"},
+    {"KorNmoForm/savemodelastimevrms1", "[V3]"},
+    {"KorNmoForm/showsecondmodel1", "[V3]"},
+    {"KorNmoForm/print1", "[V3]"},
+    {"KorNmoForm/printer1", "[V3]"},
+    {"KorNmoForm/ManualZoom1", "[V3]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -181,6 +189,11 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(Windows.TravelTimeAnalysisForm);
       opened.insert("TravelTimeAnalysisForm");
     }
+    if (!Windows.KorvexWin->ButtonCMPVelAnalysis->isHidden()) {
+      QTest::mouseClick(Windows.KorvexWin->ButtonCMPVelAnalysis, Qt::LeftButton);
+      EXPECT_TRUE(Windows.KorNmoForm);
+      opened.insert("KorNmoForm");
+    }
     const auto collect = [&] {
       for (const std::string& name : DeadControlsAndHooks()) {
         found.insert(name);
@@ -214,6 +227,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   }
   EXPECT_TRUE(opened.count("CMP mode")) << "no layout shows the CMP mode";
   EXPECT_TRUE(opened.count("TravelTimeAnalysisForm")) << "no layout offers the travel-time window";
+  EXPECT_TRUE(opened.count("KorNmoForm")) << "no layout offers the velocity-analysis window";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";

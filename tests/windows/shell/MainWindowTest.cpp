@@ -6,6 +6,7 @@
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
+#include "windows/velocity/KorNmoForm.h"
 #include "windows/shell/AboutBox.h"
 
 #include <gtest/gtest.h>
@@ -178,8 +179,10 @@ TEST(MainWindow, ModuleWindowsAreCreatedOnFirstUseAndRaiseTheirButtonsWhenClosed
   nmo->close();
   EXPECT_FALSE(win->ButtonCMPVelAnalysis->isChecked());
   EXPECT_TRUE(win->CMPvelocityanalysis1->isEnabled());
+  EXPECT_EQ(Windows.KorNmoForm, nullptr); // freed when closed
   win->CMPvelocityanalysis1Click();
-  EXPECT_EQ(Windows.KorNmoForm.data(), nmo); // kept for the rest of the run
+  ASSERT_NE(Windows.KorNmoForm, nullptr); // made anew on the next use
+  (void)nmo;
 
   win->traveltimeanalysis1Click();
   ASSERT_NE(Windows.TravelTimeAnalysisForm, nullptr);

@@ -1,0 +1,37 @@
+// What the velocity-analysis model does to the ensemble on screen: its
+// traces corrected for normal moveout with the model's velocities (or, for
+// VSP data, muted to a corridor after the direct arrival and shifted by it),
+// their stack trace, the stack traces of the neighbouring ensembles, and the
+// corrected ensemble as the profile DUMMY.DAT of the project (window 10).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TAnalysisNmoGlobals {
+  // The stack trace of the last correction, samples at [1..ns].
+  std::vector<float> TraceSamples2;
+  // Traces the last correction processed.
+  std::int32_t ProcessedTraces = 0;
+  // The corrected ensemble (window 10) and the neighbours' stacks (window 11).
+  std::string NmoCorrectedFileName;
+  std::string AdjacentStackFileName;
+};
+inline TAnalysisNmoGlobals AnalysisNmo;
+
+// <project>/DUMMY.DAT, <project>/DUMMYDA1.DAT, <project>/DUMMYUP.DAT.
+std::string NmoCorrectedEnsembleFile();
+std::string AdjacentStackFile();
+std::string UpgoingEnsembleFile();
+
+// Corrects traces AnalysisFirstTrace..AnalysisLastTrace of the ensemble
+// file by the model and stacks them into TraceSamples2; with write the
+// corrected traces become DUMMY.DAT with its parameter file. The header
+// globals then describe the ensemble with its processed trace count. A
+// layer with a non-positive velocity stops with "velocity <= 0": nothing
+// of DUMMY.DAT is left then. False when nothing was corrected.
+bool ApplyNmoCorrection(const std::string& ensembleFile, bool write);
+
+// One stack trace per listed ensemble (in the given order) into
+// DUMMYDA1.DAT; false when no trace was written.
+bool StackAdjacentEnsembles(const std::vector<std::string>& ensembleFiles);

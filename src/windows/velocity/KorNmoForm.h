@@ -1,0 +1,201 @@
+// The velocity-analysis window `TKorNmoForm` (instance `Windows.KorNmoForm`,
+// made on first use by the main window's "&CMP(1D)-velocity analysis" or the
+// 2D window's "velocity analysis", freed when closed): the 1D model image,
+// the ensemble with the model's travel-time curves, the stack trace, the
+// neighbours' stacks, the NMO-corrected ensemble, a second line, the model
+// table, loading of ensembles, second lines and travel times. Its model,
+// curves, corrections and drawing are velocity/.
+#pragma once
+#include "graphics/Canvas.h"
+#include "model/PickSets.h"
+#include "velocity/AnalysisImages.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAction;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QRadioButton;
+class QSpinBox;
+class QTabBar;
+class QTableWidget;
+class QToolButton;
+
+// One image of the window with its mouse position read-out.
+class TAnalysisImageView : public QWidget {
+public:
+  TAnalysisImageView(TImage* image, int window, QWidget* parent);
+  TImage* Image() const { return image_; }
+  std::function<void(int window, int x, int y)> OnMouseMove;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+  TImage* image_;
+  int window_;
+};
+
+class TKorNmoForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TKorNmoForm(QWidget* parent = nullptr);
+  ~TKorNmoForm() override;
+
+  // fromDataAnalysis: the 2D window's "velocity analysis" opens the window
+  // on the ensembles it extracted (CmpSorting.EnsembleFiles).
+  void FormShow(bool fromDataAnalysis);
+  void FormClose() override;
+  // The replot the global settings ask for.
+  void ReplotButtonClick() { Replot(); }
+
+  // Loading by the item that was chosen (any data item, a recent-file
+  // entry, "Load &traveltimes").
+  void LoadDataClick(QAction* sender);
+  void NextCMPClick(bool forward);
+  void Reset1Click();
+  void Replot();
+  void ArrangeImages();
+  void ReadAnalysisControls();
+  void WriteAnalysisControls();
+  void TabControl2Change(int tab);
+  void ReflectionTypeGroupBoxClick();
+  void SpeedButton21Click();
+  void SpeedButton5Click();
+  void FillModelSpreadsheet();
+  void RedrawWithoutStackViews();
+
+  // The file dialogs ("VelocityAnalysisOpenDialog", "VelocityAnalysisPickDialog")
+  // fill DialogFiles and DialogFilterIndex.
+  std::vector<std::string> DialogFiles;
+  std::int32_t DialogFilterIndex = 1;
+
+  // File menu.
+  QMenu* FileMenu = nullptr;
+  QAction *ProjectDir1 = nullptr, *rohdata1 = nullptr, *procdata1 = nullptr, *procdatafilter1 = nullptr;
+  QAction *rohdata3 = nullptr, *procdata3 = nullptr, *procdatafilter3 = nullptr;
+  QAction *rohdata2 = nullptr, *procdata2 = nullptr, *procdatafilter2 = nullptr;
+  QAction *loadtraveltimes1 = nullptr, *loadmodel1 = nullptr, *savemodel1 = nullptr,
+          *savemodelastimevrms1 = nullptr, *showsecondmodel1 = nullptr;
+  QAction *print1 = nullptr, *printer1 = nullptr, *FileHeader1 = nullptr, *copytoclipboard1 = nullptr,
+          *exit3 = nullptr;
+  std::vector<QAction*> RecentFileItems;
+  // View menu.
+  QAction *StackTrace = nullptr, *stacktracesAdjacentCMPS = nullptr, *NMOcorrectedfile1 = nullptr,
+          *VSPtraveltimedifferences1 = nullptr, *modelspreadsheet1 = nullptr, *ShowAmplitudes = nullptr,
+          *raybasedreflections1 = nullptr, *Reset1 = nullptr, *ManualZoom1 = nullptr;
+  // Options and help.
+  QAction *Options1 = nullptr, *Textfont1 = nullptr, *Numberfont1 = nullptr, *SymbolFont1 = nullptr,
+          *GlobalSettings1 = nullptr, *english1 = nullptr, *german1 = nullptr, *content1 = nullptr,
+          *info1 = nullptr, *About = nullptr;
+
+  // Panel6.
+  QToolButton *Options1SpeedButton = nullptr, *SpeedButton5 = nullptr, *SpeedButton10 = nullptr,
+              *SpeedButton9 = nullptr, *SpeedButton21 = nullptr, *SpinButton1Up = nullptr,
+              *SpinButton1Down = nullptr, *NextCMP = nullptr, *LastCMP = nullptr;
+  QWidget* SpinButton1 = nullptr;
+  QButtonGroup *VelocityGroupBox = nullptr, *ReflectionTypeGroupBox = nullptr;
+  QRadioButton *VelocityVrms = nullptr, *VelocityMean = nullptr;
+  QRadioButton *TypeReflection = nullptr, *TypeRefraction = nullptr, *TypeVsp = nullptr;
+  // Panel2.
+  QLineEdit *ShotPositionEdit = nullptr, *ModelPositionEdit = nullptr;
+  QLabel *ShotPositionLabel = nullptr, *ModelPositionLabel = nullptr;
+  QToolButton *ResetModel = nullptr, *SaveModel = nullptr, *UndoModel = nullptr;
+  // Panel3.
+  QSpinBox* CVSEnsembles = nullptr;
+  QCheckBox *StackConvertToDepth = nullptr, *ViewSemblance = nullptr, *SemblanceHeterCorr = nullptr,
+            *SortTravelTimesByDistance = nullptr;
+  QTabBar* TabControl2 = nullptr;
+  // Adaptation panel.
+  QWidget* AdaptationPanel = nullptr;
+  QButtonGroup *ChangeGroupBox = nullptr, *UpperLowerGroupBox = nullptr, *BoundaryVelocity = nullptr;
+  QLineEdit *MinVelocityEdit = nullptr, *MaxVelocityEdit = nullptr, *MinDepthEdit = nullptr,
+            *MaxDepthEdit = nullptr, *DVVelocityEdit = nullptr, *DeltaDepthEdit = nullptr;
+  QCheckBox *CalculateMultiples = nullptr, *ReadSecondShotPosition = nullptr;
+  QWidget* ReflectionPanel = nullptr;
+  QToolButton* DipCorrectButton = nullptr;
+  QCheckBox *SemblanceButton = nullptr, *CorrelationButton = nullptr, *CVMoveoutButton = nullptr,
+            *CVStackButton = nullptr, *SemblanceBackShift = nullptr;
+  QLineEdit* SemblanceBackShiftTime = nullptr;
+  QWidget* VSPPanel = nullptr;
+  QCheckBox *VSPDirectInversion = nullptr, *CorridorStackUpgoingFilter = nullptr;
+  QLineEdit *VSPLocalVelWindowEdit = nullptr, *CorridorWidthEdit = nullptr, *CorridorTaperEdit = nullptr;
+  QWidget* RefractionPanel = nullptr;
+  QToolButton* InterceptTimeButton = nullptr;
+  // Spectrum and 2D-model panels.
+  QWidget* SemblancePanel = nullptr;
+  QLineEdit *MinVelocity1 = nullptr, *MaxVelocity1 = nullptr, *VelocityIncrement = nullptr,
+            *FirstTraceEdit = nullptr, *LastTraceEdit = nullptr, *TraceIncrementEdit = nullptr,
+            *TimeWindowEdit = nullptr;
+  QToolButton* StartAnalysis = nullptr;
+  QComboBox* SemblancePredefinedPalettes = nullptr;
+  QWidget* TwoDModelPanel = nullptr;
+  QLineEdit *TwoDMinDistEdit = nullptr, *TwoDMaxDistEdit = nullptr, *TwoDMinDepthEdit = nullptr,
+            *TwoDMaxDepthEdit = nullptr, *RasterXPointsEdit = nullptr, *RasterYPointsEdit = nullptr;
+  // Read-outs, tables and captions.
+  QListWidget* ShowCoordinates = nullptr;
+  QTableWidget *StringGrid1 = nullptr, *ModelSpreadsheet = nullptr;
+  QLabel *WorkingInfo = nullptr, *ModelImageInfo = nullptr, *DataImage1Info = nullptr;
+  QLabel* StackTracesAdjacentCMPSCaption = nullptr;
+
+  // The image area and its images.
+  QWidget* ImageArea = nullptr;
+  TImage ModelImage, DataImage1, DataImage1Work, DataImage2, DataImage2Work, NMOCorrectImage1, StackTraceImage,
+      StackTracesAdjacentCMPSImage;
+  TAnalysisImageView *ModelImageView = nullptr, *DataImage1View = nullptr, *DataImage2View = nullptr,
+                     *NMOCorrectView = nullptr, *StackTraceView = nullptr, *StackTracesAdjacentCMPSView = nullptr;
+  TAnalysisLayout Layout;
+
+  // Window state.
+  std::int32_t LastTabIndex = -1;
+  bool SecondLineLoaded = false;
+  float DataTimeStart = 0, DataTimeEnd = 0;
+  std::int32_t SemblancePaletteIndex = 1;
+  // The window's travel-time picks, drawn over the ensemble.
+  TotalLineGraphRecord AnalysisPicks;
+  std::int32_t AnalysisPickCount = 0;
+
+protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  bool RunOpenDialog(const char* name, const std::string& folder, const std::string& filter);
+  void BuildMenus();
+  void BuildPanels(class QVBoxLayout* layout);
+  void ConnectControls();
+  void PrepareNewEnsemble();
+  void CommonTail(bool dataItem);
+  void PlotEnsemble();
+  void LoadTravelTimesAlone();
+  bool ReadTravelTimes(const std::string& file, std::int32_t kind);
+  void PlotTravelTimesWithoutData();
+  void UpdateRecentFileItems();
+  void ToggleStackView(QAction* item);
+  TAnalysisImageSet Images();
+  TAnalysisViews Views() const;
+  bool EnsembleLoaded() const;
+  void ShowReadout(int window, int x, int y);
+  void SavePlotSettings();
+  void RestorePlotSettings();
+  struct TSavedPlotSettings {
+    std::string PlotMode, ShowWiggleText;
+    std::int32_t PlotEveryNthTrace = 1, HeaderSpareInt1 = 1, HeaderSpareInt2 = 0, WiggleClip = 100,
+                 PlotFirstTrace = 1, WiggleFillMode = 50, WiggleScaleNorm = 4;
+    float InputScaling = 1, PlotScale = 1, WiggleScale = 0, AmplitudeZeroLevel = 0;
+    bool Saved = false;
+  } savedPlot_;
+};

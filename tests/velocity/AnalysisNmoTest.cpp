@@ -1,0 +1,228 @@
+// The NMO correction and stack of the velocity-analysis window against an
+// ensemble numpy computed from the hyperbolas of three reflectors, and the
+// edge cases of the correction: single and two-trace stacks, a stop at a
+// layer without velocity, centimetre depths, the VSP corridor.
+#include "VelocityTestProject.h"
+
+#include "platform/Paths.h"
+#include "velocity/AnalysisModel.h"
+#include "velocity/AnalysisNmo.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+using namespace velocitytest;
+using platform::Dialogs;
+
+namespace {
+
+class AnalysisNmoTest : public VelocityProject {
+protected:
+  std::vector<double> offsets;
+  std::vector<std::vector<float>> gather; // [trace][1..ns]
+  struct TEvent {
+    double t0, vrms, amplitude;
+  };
+  std::vector<TEvent> events;
+  int ns = 0;
+
+  void SetUp() override {
+    VelocityProject::SetUp();
+    AnalysisModel = TAnalysisModelGlobals{};
+    AnalysisNmo = TAnalysisNmoGlobals{};
+    VelocityFunctions.ModelNodeVelocity = {};
+    Dialogs::Reset();
+  }
+  bool MakeEnsemble() {
+    const std::string script = std::string(KORVEX_SOURCE_DIR) + "/tests/velocity/nmo_ensemble.py";
+    if (std::system(("/usr/bin/python3 " + script + " " + dir.str() + " 2>/dev/null").c_str()) != 0) return false;
+    std::ifstream in(dir.file("gather.txt"));
+    int n = 0;
+    in >> n >> ns;
+    for (int t = 0; t < n; ++t) {
+      double x = 0;
+      in >> x;
+      offsets.push_back(x);
+      gather.emplace_back(static_cast<std::size_t>(ns) + 1, 0.0f);
+      for (int i = 1; i <= ns; ++i) in >> gather.back()[static_cast<std::size_t>(i)];
+    }
+    std::ifstream ex(dir.file("expected.txt"));
+    TEvent e{};
+    while (ex >> e.t0 >> e.vrms >> e.amplitude) events.push_back(e);
+    return n == 48 && events.size() == 3;
+  }
+  // The ensemble as a profile: trace t at position (t - 1) x 25, the shot at
+  // -25 so that offsets are 25 .. 1200 m.
+  std::string WriteEnsemble(const std::vector<std::vector<float>>& traces, float increment = 25) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = dir.str() + "/ROHDATA";
+    p.Name = "CMP_0001.DAT";
+    p.Traces = static_cast<int>(traces.size());
+    p.Samples = static_cast<int>(traces[0].size()) - 1;
+    p.TraceIncrement = increment;
+    p.TimeIncrement = 4;
+    const auto g = traces;
+    p.Sample = [g](int t, int i) { return g[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(i)]; };
+    p.Parameters = [] {
+      Header.TimeDimension = "ms";
+      Header.DistanceDimension = "METER";
+    };
+    const std::string file = testsupport::WriteSyntheticProfile(p);
+    AnalysisModel.AnalysisShotPosition = -increment;
+    AnalysisModel.AnalysisFirstTrace = 1;
+    AnalysisModel.AnalysisLastTrace = p.Traces;
+    return file;
+  }
+  void LoadModel() {
+    AnalysisModel.VelocityModelFileName = dir.file("ROHDATA/CMP_0001.VEL");
+    ResetOrLoadModel(true, -1);
+    ASSERT_EQ(AnalysisModel.ModelNodeCount, 7);
+  }
+  static int PeakNear(const std::vector<float>& s, double t0, int halfWidth = 6) {
+    const int c = static_cast<int>(std::lround(t0 / 4)) + 1;
+    int best = c;
+    for (int i = c - halfWidth; i <= c + halfWidth; ++i)
+      if (i >= 1 && i < static_cast<int>(s.size()) && s[static_cast<std::size_t>(i)] > s[static_cast<std::size_t>(best)]) best = i;
+    return best;
+  }
+};
+
+TEST_F(AnalysisNmoTest, CorrectedEnsembleAndStackAgreeWithTheHyperbolas) {
+  if (!MakeEnsemble()) GTEST_SKIP() << "/usr/bin/python3 with numpy is needed for the synthetic ensemble";
+  const std::string file = WriteEnsemble(gather);
+  LoadModel();
+  ASSERT_TRUE(ApplyNmoCorrection(file, true));
+  EXPECT_EQ(AnalysisNmo.ProcessedTraces, 48);
+  const auto nmo = testsupport::ReadSyntheticProfile(NmoCorrectedEnsembleFile(), true);
+  ASSERT_EQ(nmo.size(), 48u);
+  EXPECT_EQ(Header.XAxisName, "normal moveout");
+  // Every event's peak lies within a sample of its t0 on every trace.
+  for (std::size_t t = 0; t < nmo.size(); ++t)
+    for (const TEvent& e : events)
+      EXPECT_NEAR(PeakNear(nmo[t].Samples, e.t0), e.t0 / 4 + 1, 1) << "trace " << t << " offset " << offsets[t]
+                                                                   << " event " << e.t0;
+  // The stack trace peaks at each t0 with at least 0.9 of the zero-offset amplitude.
+  for (const TEvent& e : events) {
+    const int peak = PeakNear(AnalysisNmo.TraceSamples2, e.t0);
+    EXPECT_NEAR(peak, e.t0 / 4 + 1, 1) << e.t0;
+    EXPECT_GE(AnalysisNmo.TraceSamples2[static_cast<std::size_t>(peak)], 0.9 * e.amplitude) << e.t0;
+  }
+}
+
+TEST_F(AnalysisNmoTest, SingleAndTwoTraceStacksAndAVelocityStop) {
+  std::vector<std::vector<float>> traces(3, std::vector<float>(101, 0.0f));
+  for (int t = 0; t < 3; ++t)
+    for (int i = 1; i <= 100; ++i) traces[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] = float(std::sin(0.1 * i * (t + 1)));
+  const std::string file = WriteEnsemble(traces, 0.0001f);
+  NodeDepth(1) = 0;
+  NodeDepth(2) = 1000;
+  NodeVelocity(1) = NodeVelocity(2) = 2000;
+  AnalysisModel.ModelNodeCount = 1;
+  AnalysisModel.AnalysisShotPosition = 0;
+  // One trace: the stack is that (practically zero-offset) trace.
+  AnalysisModel.AnalysisFirstTrace = AnalysisModel.AnalysisLastTrace = 2;
+  ASSERT_TRUE(ApplyNmoCorrection(file, false));
+  for (int i = 1; i <= 100; ++i)
+    EXPECT_FLOAT_EQ(AnalysisNmo.TraceSamples2[static_cast<std::size_t>(i)], traces[1][static_cast<std::size_t>(i)]) << i;
+  // Two traces: their sum (twice their mean).
+  AnalysisModel.AnalysisFirstTrace = 1;
+  ASSERT_TRUE(ApplyNmoCorrection(file, false));
+  EXPECT_EQ(AnalysisNmo.ProcessedTraces, 2);
+  for (int i = 1; i <= 100; ++i)
+    EXPECT_NEAR(AnalysisNmo.TraceSamples2[static_cast<std::size_t>(i)],
+                traces[0][static_cast<std::size_t>(i)] + traces[1][static_cast<std::size_t>(i)], 1e-5) << i;
+  // A written correction first, then a layer without velocity: "velocity
+  // <= 0", and nothing of the unfinished DUMMY.DAT stays.
+  ASSERT_TRUE(ApplyNmoCorrection(file, true));
+  ASSERT_TRUE(platform::FileExists(NmoCorrectedEnsembleFile()));
+  NodeVelocity(1) = NodeVelocity(2) = 0;
+  EXPECT_FALSE(ApplyNmoCorrection(file, true));
+  EXPECT_EQ(Dialogs::LastText(), "velocity <= 0");
+  EXPECT_FALSE(platform::FileExists(NmoCorrectedEnsembleFile()));
+  EXPECT_FALSE(platform::FileExists(dir.file("DUMMY.PAR")));
+  EXPECT_TRUE(AnalysisNmo.NmoCorrectedFileName.empty());
+}
+
+TEST_F(AnalysisNmoTest, CentimetreDepthsSwitchLayersAtAHundredthOfTheDepth) {
+  // Two layers, 100 m (10000 cm) at 1000 m/s over 3000 m/s: the reflector at
+  // t0 = 200 ms. One trace at 600 m offset: the NMO time follows the first
+  // layer's velocity down to 200 ms and the RMS of both below.
+  std::vector<std::vector<float>> traces(1, std::vector<float>(201, 0.0f));
+  const double x = 600;
+  const auto tOf = [x](double t0, double v2) { return std::sqrt(t0 * t0 + x * x / v2); };
+  // A spike on the hyperbola of the t0 = 400 ms sample (sample 101).
+  const double rms2 = (1.0 * 1.0 * 200 + 3.0 * 3.0 * 200) / 400; // (m/ms)^2
+  const int spike = static_cast<int>(std::lround(tOf(400, rms2) / 4)) + 1;
+  traces[0][static_cast<std::size_t>(spike)] = 1;
+  const std::string file = WriteEnsemble(traces, 1);
+  Header.DistanceDimension = "CM";
+  AnalysisModel.AnalysisShotPosition = -600 * 100;
+  NodeDepth(1) = 0;
+  NodeDepth(2) = 10000;
+  NodeDepth(3) = 10000;
+  NodeDepth(4) = 100000;
+  NodeVelocity(1) = NodeVelocity(2) = 1000;
+  NodeDepth(5) = 100000;
+  NodeVelocity(3) = NodeVelocity(4) = NodeVelocity(5) = 3000;
+  AnalysisModel.ModelNodeCount = 5;
+  // The profile is in centimetres: rewrite its header with that unit.
+  Header.OutputParameterFileName = ParameterFileNameOf(file);
+  ProfileRange.ProfileStart = 0;
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  ASSERT_TRUE(ApplyNmoCorrection(file, false));
+  const int peak = PeakNear(AnalysisNmo.TraceSamples2, 400, 3);
+  EXPECT_EQ(peak, 101);
+  EXPECT_FLOAT_EQ(AnalysisNmo.TraceSamples2[static_cast<std::size_t>(peak)], 1);
+}
+
+TEST_F(AnalysisNmoTest, VspCorridorOfWidthAndTaperZeroKeepsAndShiftsAllAfterTheDirectArrival) {
+  // Receivers at 100 .. 400 m depth below a shot at the surface, 2000 m/s:
+  // the direct arrival at z / 2 m/ms.
+  std::vector<std::vector<float>> traces(4, std::vector<float>(201, 0.0f));
+  for (int t = 0; t < 4; ++t)
+    for (int i = 1; i <= 200; ++i) traces[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] = float(i);
+  testsupport::TSyntheticProfile p;
+  p.Folder = dir.str() + "/ROHDATA";
+  p.Name = "VSP.DAT";
+  p.Traces = 4;
+  p.Samples = 200;
+  p.TraceIncrement = 100;
+  p.TimeIncrement = 4;
+  const auto g = traces;
+  p.Sample = [g](int t, int i) { return g[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(i)]; };
+  p.Trace = [](int t, TTraceHeaderRecord& h) {
+    h.ReceiverZ = t < 4 ? 100.0 * t : 5000.0; // the last one lies beyond the walk
+    h.ShotZ = 0;
+  };
+  p.Parameters = [] {
+    Header.TimeDimension = "ms";
+    Header.DistanceDimension = "METER";
+  };
+  const std::string file = testsupport::WriteSyntheticProfile(p);
+  AnalysisModel.ReflectionType = TReflectionType::Vsp;
+  AnalysisModel.CorridorWidth = 0;
+  AnalysisModel.CorridorTaper = 0;
+  NodeDepth(1) = 0;
+  NodeDepth(2) = 10000;
+  NodeVelocity(1) = NodeVelocity(2) = 2000;
+  AnalysisModel.ModelNodeCount = 1;
+  ASSERT_TRUE(ApplyNmoCorrection(file, true));
+  EXPECT_EQ(AnalysisNmo.ProcessedTraces, 4);
+  const auto out = testsupport::ReadSyntheticProfile(NmoCorrectedEnsembleFile());
+  ASSERT_EQ(out.size(), 4u);
+  EXPECT_EQ(Header.XAxisName, "corridor timeshifted");
+  for (int t = 0; t < 3; ++t) {
+    const int qd = static_cast<int>(std::ceil(100.0 * (t + 1) / (2.0 * 4))); // z reaches the receiver
+    for (int q = 1; q <= 200; ++q) {
+      const int from = q - qd;
+      const float expected = from > qd && from <= 200 ? float(from) : 0.0f;
+      ASSERT_FLOAT_EQ(out[static_cast<std::size_t>(t)].Samples[static_cast<std::size_t>(q)], expected)
+          << "trace " << t << " sample " << q;
+    }
+  }
+  // The receiver the walk never reaches adds a zero trace.
+  for (int q = 1; q <= 200; ++q) ASSERT_FLOAT_EQ(out[3].Samples[static_cast<std::size_t>(q)], 0) << q;
+}
+
+} // namespace
