@@ -23,6 +23,7 @@
 #include "velocity/NmoStack.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/ShowImageForm.h"
+#include "windows/velocity/KorNmoForm.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +468,10 @@ TEST_F(DataAnalysisCmpPanelTest, VelocityAnalysisExtractsTheEnsembleAndOpensTheW
   EXPECT_TRUE(std::filesystem::exists(project.dir.path() / "ROHDATA" / "CMP_0003.DAT"));
   ASSERT_TRUE(Windows.KorNmoForm);
   EXPECT_TRUE(Windows.KorNmoForm->isVisible());
+  // The window works on the extracted ensemble and may step to the next one.
+  EXPECT_TRUE(Windows.KorNmoForm->NextCMP->isEnabled());
+  EXPECT_NE(Windows.KorNmoForm->DataImage1Info->text().toStdString().find("CMP_0003"), std::string::npos)
+      << Windows.KorNmoForm->DataImage1Info->text().toStdString();
   Windows.KorNmoForm->hide();
   Click("CMPVelocityAnalysis");
   // A cancelled increment question writes nothing and releases the button.
