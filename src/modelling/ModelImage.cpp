@@ -100,6 +100,7 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
       c.Pen.Color = l == Modelling.ActualLayer ? clRed : clBlack;
       line.clear();
       const int sel = std::clamp(Modelling.SelectedParameter, 0, 2);
+      int labelAt = 0, runEnd = 0;
       for (int i = 1; i <= layer.Count; ++i) {
         const TModelPointRecord& p = Pt(layer, i);
         const int px = ModelPixelX(p.X), pz = ModelPixelZ(p.Z);
@@ -110,13 +111,13 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
           c.LineTo(px + half + ext, pz - half - ext);
         }
         if (v.ShowParameters) {
-          // One label a run of equal values, at the middle point of the run.
-          int first = i;
-          while (first > 1 && Pt(layer, first - 1).Par[sel] == p.Par[sel]) --first;
-          int last = i;
-          while (last < layer.Count && Pt(layer, last + 1).Par[sel] == p.Par[sel]) ++last;
-          const int run = last - first + 1;
-          if (i - first + 1 == (run + 1) / 2) {
+          // One label a run of equal values, at its point ceil(run / 2).
+          if (i > runEnd) {
+            runEnd = i;
+            while (runEnd < layer.Count && Pt(layer, runEnd + 1).Par[sel] == p.Par[sel]) ++runEnd;
+            labelAt = i + (runEnd - i + 2) / 2 - 1;
+          }
+          if (i == labelAt) {
             const std::string text = ModelLabelText(p.Par[sel]);
             const int w = c.TextWidth(text);
             const int x = std::clamp(px - w / 2, left, std::max(left, left + plotWidth - w));

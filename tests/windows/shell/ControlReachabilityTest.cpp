@@ -15,6 +15,8 @@
 #include "procdialogs/TraceEditDialogLink.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/ModellingForm.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
 #include "windows/shell/MainWindow.h"
 
@@ -43,6 +45,16 @@ namespace {
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
     // Keys of the 2D window.
+    // The modelling window's side panels and printing, seen in the window
+    // and among the children of the main window it belongs to.
+    {"ModellingForm/FDButton", "[FD]"},
+    {"ModellingForm/TomographyButton", "[TOMO]"},
+    {"ModellingForm/RayButton", "[RT]"},
+    {"ModellingForm/PrintButton", "[MD2]"},
+    {"KorvexWin/FDButton", "[FD]"},
+    {"KorvexWin/TomographyButton", "[TOMO]"},
+    {"KorvexWin/RayButton", "[RT]"},
+    {"KorvexWin/PrintButton", "[MD2]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -176,12 +188,18 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(Windows.TravelTimeAnalysisForm);
       opened.insert("TravelTimeAnalysisForm");
     }
+    if (!Windows.KorvexWin->ButtonModelling->isHidden()) {
+      QTest::mouseClick(Windows.KorvexWin->ButtonModelling, Qt::LeftButton);
+      EXPECT_TRUE(Windows.ModellingForm && Windows.ModellingForm->ModelTableForm);
+      opened.insert("ModellingForm");
+    }
     for (const std::string& name : DeadControlsAndHooks()) {
       found.insert(name);
       if (!kNotBuiltYet.count(name)) ADD_FAILURE() << name << " acts on nothing";
     }
   }
   EXPECT_TRUE(opened.count("TravelTimeAnalysisForm")) << "no layout offers the travel-time window";
+  EXPECT_TRUE(opened.count("ModellingForm")) << "no layout offers the modelling window";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";
