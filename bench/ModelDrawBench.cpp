@@ -93,7 +93,8 @@ void BM_LoadModelFile(benchmark::State& state) {
   auto m = NewModelRecord();
   for (auto _ : state) {
     LoadModelFile(file, true, *m, false);
-    benchmark::DoNotOptimize(m->Layers[500].Count);
+    const std::int16_t count = m->Layers[500].Count;
+    benchmark::DoNotOptimize(count);
   }
 }
 BENCHMARK(BM_LoadModelFile)->Unit(benchmark::kMillisecond);
