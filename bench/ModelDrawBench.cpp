@@ -47,6 +47,9 @@ void SetRange() {
 void BM_DrawModelLayers(benchmark::State& state) {
   auto m = FullModel();
   SetRange();
+  // 0: crosses and labels, 1: no labels, 2: lines only.
+  ModelImage.ShowParameters = state.range(0) == 0;
+  ModelImage.ShowPoints = state.range(0) <= 1;
   TImage image(1200, 800);
   Modelling.ActualLayer = 7;
   for (auto _ : state) {
@@ -54,7 +57,7 @@ void BM_DrawModelLayers(benchmark::State& state) {
     benchmark::DoNotOptimize(image.Canvas().Pixel(10, 10));
   }
 }
-BENCHMARK(BM_DrawModelLayers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawModelLayers)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_PolylinesBaseline(benchmark::State& state) {
   auto m = FullModel();

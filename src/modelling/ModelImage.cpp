@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -92,6 +93,8 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
     const int ext = bold ? 0 : 1;
     const int labelDrop = platform::Round32(1.5 * (c.TextHeight("*") / 2.0));
     std::vector<TPoint> line;
+    // The few label texts of a model, measured once.
+    std::map<std::string, int> widths;
     for (int l = 1; l <= kModelLayers; ++l) {
       const TModelLayerRecord& layer = m.Layers[l];
       if (layer.Count < 1) continue;
@@ -119,7 +122,9 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
           }
           if (i == labelAt) {
             const std::string text = ModelLabelText(p.Par[sel]);
-            const int w = c.TextWidth(text);
+            auto [at, fresh] = widths.try_emplace(text, 0);
+            if (fresh) at->second = c.TextWidth(text);
+            const int w = at->second;
             const int x = std::clamp(px - w / 2, left, std::max(left, left + plotWidth - w));
             c.Brush.Style = TBrushStyle::Clear;
             c.TextOut(x, pz + labelDrop, text);
