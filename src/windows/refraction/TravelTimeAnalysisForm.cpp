@@ -31,8 +31,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -42,35 +40,6 @@
 #include <QVBoxLayout>
 
 #include <climits>
-
-TTravelTimeImage::TTravelTimeImage(TImage* image, QWidget* parent) : QWidget(parent), image_(image) {
-  setMouseTracking(true);
-  setMinimumSize(200, 150);
-}
-
-void TTravelTimeImage::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.fillRect(rect(), Qt::white);
-  painter.drawImage(0, 0, image_->Picture().Picture());
-}
-
-void TTravelTimeImage::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && OnMouseDown)
-    OnMouseDown(event->position().toPoint().x(), event->position().toPoint().y());
-}
-
-void TTravelTimeImage::mouseMoveEvent(QMouseEvent* event) {
-  if (OnMouseMove) OnMouseMove(event->position().toPoint().x(), event->position().toPoint().y());
-}
-
-void TTravelTimeImage::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && OnMouseUp)
-    OnMouseUp(event->position().toPoint().x(), event->position().toPoint().y());
-}
-
-void TTravelTimeImage::resizeEvent(QResizeEvent*) {
-  if (OnResize) OnResize();
-}
 
 namespace {
 
@@ -257,7 +226,7 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
   layout->addLayout(panels);
 
   auto* grid = new QGridLayout;
-  Image1View = new TTravelTimeImage(&Image1, this);
+  Image1View = new TImageMouseView(&Image1, this);
   Image1View->setObjectName("Image1");
   Image1.OnRepaint = [this] { Image1View->update(); };
   HorScrollBar1 = Named(new QScrollBar(Qt::Horizontal, this), "HorScrollBar1");

@@ -6,6 +6,7 @@
 // Its state, drawing and gestures are refraction/.
 #pragma once
 #include "graphics/Canvas.h"
+#include "windows/graphics/ImageMouseView.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <QWidget>
@@ -25,24 +26,6 @@ class QRadioButton;
 class QScrollBar;
 class QSpinBox;
 class QToolButton;
-
-// The picture with its mouse events (pixel positions in the picture).
-class TTravelTimeImage : public QWidget {
-public:
-  TTravelTimeImage(TImage* image, QWidget* parent);
-  std::function<void(int x, int y)> OnMouseDown, OnMouseMove, OnMouseUp;
-  std::function<void()> OnResize;
-
-protected:
-  void paintEvent(QPaintEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-
-private:
-  TImage* image_;
-};
 
 class TTravelTimeAnalysisForm : public TLanguageMenuForm {
   Q_OBJECT
@@ -159,7 +142,7 @@ public:
   QPushButton* SaveCombineButton = nullptr;
   QPushButton* LoadCombineButton = nullptr;
 
-  TTravelTimeImage* Image1View = nullptr;
+  TImageMouseView* Image1View = nullptr;
   QScrollBar* HorScrollBar1 = nullptr;
   QScrollBar* VerScrollBar1 = nullptr;
 

@@ -127,11 +127,6 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
 
 void TKor3DAnalysis::FormClose() { RaiseButton(&TKorvexWin::Button3Ddatainterpretation); }
 
-TModellingForm::TModellingForm(QWidget* parent)
-    : TLanguageMenuForm("ModellingForm", "modelling", lmModelling, parent) {}
-
-void TModellingForm::FormClose() { RaiseButton(&TKorvexWin::ButtonModelling); }
-
 TKor3DScanForm::TKor3DScanForm(QWidget* parent) : TShellForm("Kor3DScanForm", "Scan 3D", parent) {}
 
 void CreateStartupWindows() {

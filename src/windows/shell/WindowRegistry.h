@@ -124,12 +124,8 @@ public:
   explicit TKor3DAnalysis(QWidget* parent = nullptr);
   void FormClose() override;
 };
-class TModellingForm : public TLanguageMenuForm {
-  Q_OBJECT
-public:
-  explicit TModellingForm(QWidget* parent = nullptr);
-  void FormClose() override;
-};
+// The modelling window (windows/modelling/ModellingForm.h).
+class TModellingForm;
 // The travel-time window (windows/refraction/TravelTimeAnalysisForm.h).
 class TTravelTimeAnalysisForm;
 class TKor3DScanForm : public TShellForm {
@@ -197,3 +193,4 @@ void TerminateApplication(int exitCode);
 #include "windows/procdialogs/OneDProcessingForm.h"
 #include "windows/processing/SequenceProcessingForm.h"
 #include "windows/procdialogs/TraceInterpolationForm.h"
+#include "windows/modelling/ModellingForm.h"

@@ -1096,7 +1096,7 @@ TEST_F(DataAnalysisLayerShowTest, WithVelocitiesLaysTheVelocitySectionBehindTheL
   Tick(Window().LayerShowFillWithVelocities);
   EXPECT_EQ(DisplayWindows.WindowTimeDimension[7], "ms");
   EXPECT_EQ(Header.TimeDimension, primary.TimeDimension);
-  ModelParameters = TModelParameterGlobals{};
+  ModelParameters = TFDParameterRecord{};
 
   // Without the section only the boundary is drawn.
   Tick(Window().LayerShowFillWithVelocities);

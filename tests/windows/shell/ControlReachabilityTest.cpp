@@ -17,6 +17,8 @@
 #include "model/Settings.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/ModellingForm.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
 #include "windows/velocity/KorNmoForm.h"
 #include "windows/shell/MainWindow.h"
@@ -56,6 +58,16 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"KorNmoForm/print1", "[V3]"},
     {"KorNmoForm/printer1", "[V3]"},
     {"KorNmoForm/ManualZoom1", "[V3]"},
+    // The modelling window's side panels and printing, seen in the window
+    // and among the children of the main window it belongs to.
+    {"ModellingForm/FDButton", "[FD]"},
+    {"ModellingForm/TomographyButton", "[TOMO]"},
+    {"ModellingForm/RayButton", "[RT]"},
+    {"ModellingForm/PrintButton", "[MD2]"},
+    {"KorvexWin/FDButton", "[FD]"},
+    {"KorvexWin/TomographyButton", "[TOMO]"},
+    {"KorvexWin/RayButton", "[RT]"},
+    {"KorvexWin/PrintButton", "[MD2]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -189,6 +201,11 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(Windows.TravelTimeAnalysisForm);
       opened.insert("TravelTimeAnalysisForm");
     }
+    if (!Windows.KorvexWin->ButtonModelling->isHidden()) {
+      QTest::mouseClick(Windows.KorvexWin->ButtonModelling, Qt::LeftButton);
+      EXPECT_TRUE(Windows.ModellingForm && Windows.ModellingForm->ModelTableForm);
+      opened.insert("ModellingForm");
+    }
     if (!Windows.KorvexWin->ButtonCMPVelAnalysis->isHidden()) {
       QTest::mouseClick(Windows.KorvexWin->ButtonCMPVelAnalysis, Qt::LeftButton);
       EXPECT_TRUE(Windows.KorNmoForm);
@@ -228,6 +245,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   EXPECT_TRUE(opened.count("CMP mode")) << "no layout shows the CMP mode";
   EXPECT_TRUE(opened.count("TravelTimeAnalysisForm")) << "no layout offers the travel-time window";
   EXPECT_TRUE(opened.count("KorNmoForm")) << "no layout offers the velocity-analysis window";
+  EXPECT_TRUE(opened.count("ModellingForm")) << "no layout offers the modelling window";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";

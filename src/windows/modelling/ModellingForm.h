@@ -1,0 +1,125 @@
+// The modelling window `TModellingForm` (instance `Windows.ModellingForm`,
+// made by the main window's "modelling" on first use and freed when
+// closed): the layered 2D model in an image with zoom rectangle and scroll
+// bars, the model range and header panel, the model files, the reset of the
+// view and of the model, the copy to the clipboard, and beside it the point
+// table window. The model, its files and drawing are modelling/.
+#pragma once
+#include "graphics/Canvas.h"
+#include "windows/graphics/ImageMouseView.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollBar;
+class QSpinBox;
+class QToolButton;
+class TModelTableForm;
+
+class TModellingForm : public TLanguageMenuForm {
+  Q_OBJECT
+public:
+  explicit TModellingForm(QWidget* parent = nullptr);
+  ~TModellingForm() override;
+
+  void FormShow();
+  void FormActivate();
+  void FormClose() override;
+
+  void loadmodel1Click();
+  void savemodel1Click();
+  void ResetButtonClick();
+  void ResetPlotButtonClick();
+  void CopyToClipboardButtonClick();
+  void ManualZoomButtonClick();
+  void TopographyBoxClick();
+  void WaveTypeBoxChange();
+  // Panel into the window values and the model header; false when an edit
+  // holds no number (the conversion error was shown).
+  bool TakeOverPanelValues();
+  void ShowParametersInPanel();
+  // The model drawn anew into Image1.
+  void RedrawModel(bool checkBounds);
+  // The point table window, made and shown when missing or hidden.
+  TModelTableForm* ShowModelTable();
+
+  // What the open dialog "ModelOpenDialog" chose.
+  std::string DialogFile;
+
+  QAction* loadmodel1 = nullptr;
+  QAction* savemodel1 = nullptr;
+  QAction* resetmodel1 = nullptr;
+  QAction* ProjectDir1 = nullptr;
+  QAction* exit1 = nullptr;
+  QAction* exit3 = nullptr;
+  QAction* showmodelpoints1 = nullptr;
+  QAction* showmodellayers1 = nullptr;
+  QAction* modelparameters1 = nullptr;
+  QAction* Reset1 = nullptr;
+  QAction* ManualZoom1 = nullptr;
+  QAction* copytoclipboard1 = nullptr;
+  QAction* Textfont1 = nullptr;
+  QAction* Numberfont1 = nullptr;
+  QAction* SymbolFont1 = nullptr;
+  QAction* GlobalSettings1 = nullptr;
+  QAction* info1 = nullptr;
+  QAction* About1 = nullptr;
+
+  QListWidget* ShowCoordinates = nullptr;
+  QLineEdit* XMinEdit = nullptr;
+  QLineEdit* XMaxEdit = nullptr;
+  QLineEdit* ZMinEdit = nullptr;
+  QLineEdit* ZMaxEdit = nullptr;
+  QComboBox* WaveTypeBox = nullptr;
+  QLineEdit* FileNameEdit = nullptr;
+  QToolButton* ProjectDirSpeedButton = nullptr;
+  QToolButton* CopyToClipboardButton = nullptr;
+  QToolButton* ResetPlotButton = nullptr;
+  QToolButton* ManualZoomButton = nullptr;
+  QToolButton* LoadButton = nullptr;
+  QToolButton* SaveButton = nullptr;
+  // Printing and the FD, tomography and ray panels are still to come: plain
+  // buttons, so that the control check sees they act on nothing yet (a
+  // tool button always has Qt's own receivers).
+  QPushButton* PrintButton = nullptr;
+  QToolButton* ResetButton = nullptr;
+  QPushButton* TomographyButton = nullptr;
+  QPushButton* FDButton = nullptr;
+  QPushButton* RayButton = nullptr;
+  QSpinBox* LayerNumberEdit = nullptr;
+  QCheckBox* AltitudeBox = nullptr;
+  QLineEdit* AltitudeReferenceEdit = nullptr;
+  QLineEdit* YCoordEdit = nullptr;
+  QComboBox* LayerTypeBox = nullptr;
+  QCheckBox* ModelOldFormat = nullptr;
+  QCheckBox* TopographyBox = nullptr;
+
+  TImageMouseView* Image1View = nullptr;
+  QScrollBar* HorScrollBar1 = nullptr;
+  QScrollBar* VerScrollBar1 = nullptr;
+  TImage Image1;
+
+  QPointer<TModelTableForm> ModelTableForm;
+
+  // The zoom rectangle.
+  bool ManualZoomActive = false, ZoomRectangleActive = false;
+  int ZoomStartX = 0, ZoomStartY = 0, ZoomLastX = 0, ZoomLastY = 0;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void DrawZoomRectangle();
+  void ApplyScrollBars();
+  bool oldFormat_ = false;
+};
