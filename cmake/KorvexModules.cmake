@@ -63,11 +63,10 @@ function(korvex_add_layer_libraries)
   target_link_libraries(korvex_platform_widgets PRIVATE Qt6::Network)
   # The window libraries parse the Qt Widgets headers once (cmake/QtWidgetsPch.h).
   # They do no numerical work: a test build compiles them with the test code's
-  # options (KORVEX_TEST_CODE_OPTIONS, e.g. -O0), which halves their compile time.
-  separate_arguments(window_code_options UNIX_COMMAND "${KORVEX_TEST_CODE_OPTIONS}")
+  # options (korvex_test_code_options, e.g. -O0), which halves their compile time.
   foreach(lib korvex_platform_widgets korvex_windows)
     target_precompile_headers(${lib} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/QtWidgetsPch.h)
-    target_compile_options(${lib} PRIVATE ${window_code_options})
+    target_compile_options(${lib} PRIVATE ${korvex_test_code_options})
   endforeach()
   # PROJ: the projection layer of the platform (platform/Projection) calls it.
   target_link_libraries(korvex_platform PRIVATE PkgConfig::PROJ)
