@@ -61,6 +61,13 @@ function(korvex_add_layer_libraries)
   target_link_libraries(korvex_platform_widgets PUBLIC Qt6::Widgets Qt6::PrintSupport)
   # The web map's tiles from a tile server (platform/widgets/TileMapWidget).
   target_link_libraries(korvex_platform_widgets PRIVATE Qt6::Network)
+  # The window libraries parse the Qt Widgets headers once (cmake/QtWidgetsPch.h).
+  # They do no numerical work: a test build compiles them with the test code's
+  # options (korvex_test_code_options, e.g. -O0), which halves their compile time.
+  foreach(lib korvex_platform_widgets korvex_windows)
+    target_precompile_headers(${lib} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/QtWidgetsPch.h)
+    target_compile_options(${lib} PRIVATE ${korvex_test_code_options})
+  endforeach()
   # PROJ: the projection layer of the platform (platform/Projection) calls it.
   target_link_libraries(korvex_platform PRIVATE PkgConfig::PROJ)
   # HDF5 with its table interface: the HDF5 layer of the platform

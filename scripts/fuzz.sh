@@ -1,29 +1,27 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets of fuzz/ with clang (AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for the given number of seconds
-# (default 10) from the seeds its readers' tests build. Fails on any finding;
-# a finding's input is kept in build/fuzz/findings/<target>/.
+# Runs the libFuzzer targets of fuzz/ (clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer) for the given number of seconds (default 10)
+# each, from the seeds its readers' tests build. Fails on any finding; a
+# finding's input is kept in <build>/findings/<target>/.
+# With a build folder as second argument (one configured with
+# KORVEX_BUILD_FUZZ=ON, as scripts/test.sh does) it uses the targets built
+# there; without one it configures and builds them in build/fuzz.
 # Without clang and libFuzzer the targets are skipped with a message.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-10}"
-build=build/fuzz
+build="${2:-}"
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "fuzz: clang++ not found, the fuzz targets are skipped"
+if ! bash scripts/have-libfuzzer.sh; then
+  echo "fuzz: the fuzz targets are skipped"
   exit 0
 fi
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
-printf 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }\n' > "$probe/p.cpp"
-if ! clang++ -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" >/dev/null 2>&1; then
-  echo "fuzz: clang++ has no libFuzzer here, the fuzz targets are skipped"
-  exit 0
+if [ -z "$build" ]; then
+  build=build/fuzz
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_FUZZ=ON \
+    -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCH=OFF >/dev/null
 fi
-
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DKORVEX_SANITIZE=ON -DKORVEX_BUILD_FUZZ=ON \
-  -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" --target fuzz_all
 
 # One run a target; fuzz_import runs once per import format code

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
-# UndefinedBehaviorSanitizer, runs every test, then builds the fuzz targets
-# with clang and runs each for 10 seconds from its seeds.
+# UndefinedBehaviorSanitizer, runs every test, then runs each fuzz target for
+# 10 seconds from its seeds. Where clang has libFuzzer (as after
+# install-deps.sh) the one build holds the tests, benchmarks and fuzz targets,
+# so that no library is compiled twice; otherwise it is built with the
+# default compiler and the fuzz targets are skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+options=()
+if bash scripts/have-libfuzzer.sh; then
+  options=(-DCMAKE_CXX_COMPILER=clang++ -DKORVEX_BUILD_FUZZ=ON)
+fi
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" \
-  -DKORVEX_TEST_CODE_OPTIONS=-O0
+  -DKORVEX_TEST_CODE_OPTIONS=-O0 "${options[@]}"
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$(nproc)"
-bash scripts/fuzz.sh 10
+bash scripts/fuzz.sh 10 build/test

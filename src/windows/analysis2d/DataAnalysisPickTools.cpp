@@ -238,7 +238,7 @@ void TDataAnalysis::ConnectPickToolCommands() {
                                                         {SpeedPickLeft, TPickArrow::Left},
                                                         {SpeedPickRight, TPickArrow::Right}};
   for (const auto& [button, arrow] : arrows)
-    connect(button, &QToolButton::clicked, this, [arrow] { SpeedPickUpClick(arrow); });
+    connect(button, &QToolButton::clicked, this, [a = arrow] { SpeedPickUpClick(a); });
   connect(CheckUndoPicks, &QCheckBox::clicked, this, [](bool on) { CheckUndoPicksClick(on); });
   connect(UndoPicksButton, &QToolButton::clicked, this, [] { UndoPicksButtonClick(); });
 

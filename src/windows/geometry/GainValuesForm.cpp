@@ -46,7 +46,7 @@ void TGainValuesMenu::FormShow() {
 }
 
 void TGainValuesMenu::EndGainValuesClick() {
-  TGainValuesGrid g{};
+  TGainValuesGrid g; // every cell an empty string
   for (int r = 1; r <= 8; ++r)
     for (int c = 1; c <= 2; ++c) {
       const QTableWidgetItem* item = GainValuesGrid->item(r - 1, c - 1);
