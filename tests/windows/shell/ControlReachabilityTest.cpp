@@ -35,8 +35,8 @@
 #include <QMenuBar>
 #include <QMetaMethod>
 #include <QTabBar>
-#include <QTest>
 #include <QToolButton>
+#include <QTest>
 #include <QWidget>
 
 #include <filesystem>
@@ -58,6 +58,9 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"KorNmoForm/print1", "[V3]"},
     {"KorNmoForm/printer1", "[V3]"},
     {"KorNmoForm/ManualZoom1", "[V3]"},
+    {"KorNmoForm/SpeedButton9", "[V3]"},
+    {"KorNmoForm/SaveModel", "[V3]"},
+    {"KorNmoForm/UndoModel", "[V3]"},
     // The modelling window's side panels and printing, seen in the window
     // and among the children of the main window it belongs to.
     {"ModellingForm/FDButton", "[FD]"},
@@ -86,9 +89,19 @@ template <typename F> bool ConnectedTo(const QObject* o, F signal) {
   return Connected(o, QMetaMethod::fromSignal(signal));
 }
 
+bool ActionActs(const QAction* a);
+
 bool ButtonActs(const QAbstractButton* b) {
+  // A tool button listens to its own pressed and released signals (for its
+  // menu), so those count only when something else listens too; one that
+  // stands for an action acts when the action does.
+  constexpr auto receiversOf = &TSignalAccess::receivers;
+  const auto* tool = qobject_cast<const QToolButton*>(b);
+  if (tool && tool->defaultAction() && ActionActs(tool->defaultAction())) return true;
+  if (tool && tool->menu()) return true;
+  const int own = tool ? 1 : 0;
   if (ConnectedTo(b, &QAbstractButton::clicked) || ConnectedTo(b, &QAbstractButton::toggled) ||
-      ConnectedTo(b, &QAbstractButton::pressed) || ConnectedTo(b, &QAbstractButton::released))
+      (b->*receiversOf)(SIGNAL(pressed())) > own || (b->*receiversOf)(SIGNAL(released())) > own)
     return true;
   const QButtonGroup* group = b->group();
   return group &&
