@@ -12,6 +12,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -258,10 +259,18 @@ bool LoadNonEquidistantReceivers(const std::string& file, std::int32_t channels,
   std::size_t read = 0;
   for (const std::string& line : lines) {
     if (read >= n) break;
+    // The number leads the line; what follows it is a comment. A line that
+    // does not start with a number ends the reading.
+    const std::size_t from = line.find_first_not_of(" \t");
+    if (from == std::string::npos) continue;
+    const std::size_t to = line.find_first_of(" \t", from);
     long double v = 0;
-    if (!platform::ParseFloat(line, v, true)) continue;
+    if (!platform::ParseFloat(std::string_view(line).substr(from, to == std::string::npos ? to : to - from), v))
+      break;
     offsets[read++] = static_cast<float>(v);
-    listing.push_back(G7(static_cast<double>(v)));
+    char text[48];
+    std::snprintf(text, sizeof text, "%8.2f %4zu", static_cast<double>(v), read);
+    listing.emplace_back(text);
   }
   if (read < static_cast<std::size_t>(channels))
     platform::ShowWarning("number of receivers within receiver configuration file smaller than entered nr. of channels");

@@ -186,14 +186,20 @@ TEST_F(CmpPanelTest, SavedEnsemblesGetTheDoubledIncrementAndNeverReplaceTheLine)
 
 TEST_F(CmpPanelTest, NonEquidistantReceiversFromText) {
   const std::string file = dir.str() + "/ASCII/REC.txt";
-  ASSERT_TRUE(platform::WriteTextLines(file, {"-10", "-5", "7.5"}));
+  ASSERT_TRUE(platform::WriteTextLines(file, {"-10", "-5 m left", "7.5"}));
   std::vector<float> offsets;
   std::vector<std::string> listing;
   ASSERT_TRUE(LoadNonEquidistantReceivers(file, 5, 65000, offsets, listing));
   EXPECT_EQ(offsets, (std::vector<float>{-10, -5, 7.5f, 0, 0}));
-  EXPECT_EQ(listing, (std::vector<std::string>{"-10", "-5", "7.5"}));
+  EXPECT_EQ(listing, (std::vector<std::string>{"  -10.00    1", "   -5.00    2", "    7.50    3"}));
   EXPECT_EQ(Dialogs::LastText(),
             "number of receivers within receiver configuration file smaller than entered nr. of channels");
+  // A line that starts with no number ends the reading.
+  const std::string broken = dir.str() + "/ASCII/BROKEN.txt";
+  ASSERT_TRUE(platform::WriteTextLines(broken, {"1.5", "x2", "3"}));
+  ASSERT_TRUE(LoadNonEquidistantReceivers(broken, 3, 65000, offsets, listing));
+  EXPECT_EQ(offsets, (std::vector<float>{1.5f, 0, 0}));
+  EXPECT_EQ(listing.size(), 1u);
   // A channel count above the buffer reads no further than the buffer.
   ASSERT_TRUE(LoadNonEquidistantReceivers(file, 100000, 2, offsets, listing));
   EXPECT_EQ(offsets, (std::vector<float>{-10, -5}));

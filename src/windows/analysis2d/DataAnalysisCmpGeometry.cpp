@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/LineChart.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "velocity/CmpPanel.h"
 #include "velocity/CmpSorting.h"
@@ -83,6 +84,11 @@ void TDataAnalysis::BuildCmpGeometryPanel(QBoxLayout* rows) {
   ReloadGeometry = GeometryButton(p, row, "ReloadGeometry", "reload geometry");
   ReadGeometryFromAsciiFile = GeometryButton(p, row, "ReadGeometryFromAsciiFile", "read from ascii-file");
   SaveOnAsciiFile = GeometryButton(p, row, "SaveOnAsciiFile", "save on AsciiFile");
+  ViewCompleteGeometry = GeometryButton(p, row, "ViewCompleteGeometry", "view geomety");
+  ViewCompleteGeometry->setCheckable(true);
+  ViewGeometryWithinGPSMap = new QCheckBox("use GPS Map", p);
+  ViewGeometryWithinGPSMap->setObjectName("ViewGeometryWithinGPSMap");
+  row->addWidget(ViewGeometryWithinGPSMap);
   row->addStretch(1);
   GeometryPanel->hide();
   rows->addWidget(GeometryPanel);
@@ -177,6 +183,14 @@ void TDataAnalysis::BuildStandardGeometryBox() {
   LoadStandardGeometry->setObjectName("LoadStandardGeometry");
   LoadStandardGeometry->setText("load");
   grid->addWidget(LoadStandardGeometry, row, 1);
+  ShowStandardGeometry = new QToolButton(box);
+  ShowStandardGeometry->setObjectName("ShowStandardGeometry");
+  ShowStandardGeometry->setText("show stand.geometry");
+  grid->addWidget(ShowStandardGeometry, row++, 2, 1, 2);
+  StandardGeometryImage = new QLabel(box);
+  StandardGeometryImage->setObjectName("StandardGeometryImage");
+  StandardGeometryImage->setFixedSize(240, 60);
+  grid->addWidget(StandardGeometryImage, row, 0, 1, 4);
   box->adjustSize();
   box->hide();
 
@@ -210,6 +224,7 @@ void TDataAnalysis::PlaceCmpOverlays() {
   StandardGeometryBox->setGeometry(origin.x() + boxWidth - side, origin.y(), side,
                                    std::min(StandardGeometryBox->sizeHint().height(), boxHeight));
   EditStringGrid1->setGeometry(origin.x(), origin.y(), boxWidth - side, boxHeight);
+  CMPCoverage->setGeometry(origin.x() + boxWidth - side - 110, origin.y(), 110, std::min(boxHeight, 150));
   CMPVelocityEnsembleListGroupBox->move(origin);
 }
 
@@ -264,6 +279,7 @@ void TDataAnalysis::CMPResetCompleteStringGrid() {
   grid->show();
   grid->raise();
   StandardGeometryBox->raise();
+  CMPCoverage->raise();
 }
 
 void TDataAnalysis::ApplyStdGeometryClick() {

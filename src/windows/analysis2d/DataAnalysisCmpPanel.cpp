@@ -154,6 +154,7 @@ void TDataAnalysis::BuildCmpCommands() {
     box->insertWidget(box->indexOf(Panel1) + 1, CMPProcessingPanel);
   BuildStandardGeometryBox();
   BuildCmpEnsembleList();
+  BuildCmpGeometryViews();
 
   CursorCoordinateServices.CmpGeometryOffset = [](std::int32_t trace) {
     const auto k = static_cast<std::size_t>(trace - 1);
@@ -423,6 +424,7 @@ void TDataAnalysis::ResetCMPBoxes() {
     a->setEnabled(true);
   File1->menuAction()->setEnabled(true);
   if (auto* processing = findChild<QMenu*>("Processing1")) processing->menuAction()->setEnabled(true);
+  if (ViewCompleteGeometry->isChecked()) ViewCompleteGeometry->setChecked(false);
   EditStringGrid1->hide();
   StandardGeometryBox->hide();
   {
@@ -449,6 +451,7 @@ void TDataAnalysis::TabControl2Change() {
       LoadFileHeaderOfSlot(1);
     }
     CMPConvertTextToInput();
+    if (ViewCompleteGeometry->isChecked()) ViewCompleteGeometry->setChecked(false);
     EditStringGrid1->hide();
     StandardGeometryBox->hide();
     GeometryPanel->hide();
@@ -656,7 +659,13 @@ void TDataAnalysis::CMPNextClick(int direction) {
   StepCmpEnsembles(direction);
   Show(MinEnsembleEdit, G7(CmpPanel.CmpFirstEnsemble));
   Show(MaxEnsembleEdit, G7(CmpPanel.CmpLastEnsemble));
+  // The replot of "show" shows the ensembles at full extent and releases
+  // "keep"; stepping with "keep" down holds it and the kept zoom.
+  const bool keep = DataAnalysisState.Controls.SpeedButton20;
   ShowCMPClick(false);
+  if (!keep || !CmpPanel.CmpSortedShown) return;
+  DataAnalysisState.Controls.SpeedButton20 = true;
+  getzoomvalues1Click();
 }
 
 void TDataAnalysis::SaveCMPOnFileClick() {

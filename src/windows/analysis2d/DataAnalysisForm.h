@@ -40,6 +40,10 @@ class QToolButton;
 class QPlainTextEdit;
 class TDIBPaintBox;
 class TImage;
+class TBitmap;
+namespace platform {
+class TLineChart;
+}
 
 // The control that shows one box picture (a TImage of the window state).
 class TBoxImageWidget : public QWidget {
@@ -739,6 +743,24 @@ public:
               *CMPVelocityEnsembleListTakeOver = nullptr;
   // The save dialog of "save on AsciiFile" ("SaveDialog1"): the chosen name.
   std::string CmpSaveDialogFileName;
+  // The geometry views (DataAnalysisCmpGeometryView.cpp): the sketch of the
+  // standard geometry, the complete shot/receiver geometry in the line or
+  // web map with its CMP coverage, and one shot of the table in that map.
+  void ShowStandardGeometryClick();
+  void DrawStandardGeometrySketch();
+  void ViewCompleteGeometryClick(bool down);
+  void ViewGeometryWithinGPSMapClick();
+  void CMPCoverageClick();
+  void DrawCmpCoverageChart();
+  void EditStringGrid1SelectCell(int row, int column);
+  void CloseCompleteGeometryView();
+  QToolButton *ShowStandardGeometry = nullptr, *ViewCompleteGeometry = nullptr;
+  QCheckBox* ViewGeometryWithinGPSMap = nullptr;
+  QLabel* StandardGeometryImage = nullptr;
+  std::unique_ptr<TBitmap> StandardGeometrySketch;
+  platform::TLineChart* CMPCoverage = nullptr;
+  // The shot the web map shows of the complete geometry (0: all shots).
+  std::int32_t GeometryViewShot = 0;
 
 private:
   void BuildCmpSortingPanel(QBoxLayout* rows);
@@ -746,6 +768,7 @@ private:
   void BuildCmpGeometryPanel(QBoxLayout* rows);
   void BuildStandardGeometryBox();
   void BuildCmpEnsembleList();
+  void BuildCmpGeometryViews();
   void RestoreUnsortedLine();
   bool ReadGeometryAndNumber(bool writeIndex);
 

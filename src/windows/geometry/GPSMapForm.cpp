@@ -1,6 +1,8 @@
 #include "windows/geometry/GPSMapForm.h"
 
 #include "datafile/FileNameRoutines.h"
+#include "geometry/CmpGeometry.h"
+#include "velocity/CmpSorting.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/LayerCodeTable.h"
@@ -324,12 +326,17 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
   }
   WebMap.WebMapMode = mode;
   WebMap.ZeroTraceCoordinatesFound = false;
-  if (mode != kWebMapModeTraceHeaderTable) OnGeometryViewClosed = nullptr;
+  if (mode != kWebMapModeTraceHeaderTable && mode != kWebMapModeGeometry) OnGeometryViewClosed = nullptr;
   if (mode == kWebMapModeLines) {
     setWindowTitle("show line(s) position");
     PicksGroup->show();
     UseBitmapImage->setChecked(false);
     NoPolygons->setChecked(false);
+    MapStack->setCurrentWidget(WebGMaps1);
+  } else if (mode == kWebMapModeGeometry) {
+    setWindowTitle("show shot/receiver geometry");
+    NoPolygons->hide();
+    PicksGroup->hide();
     MapStack->setCurrentWidget(WebGMaps1);
   } else if (mode == kWebMapModeTraceHeaderTable) {
     setWindowTitle("show shot/receiver geometry");
@@ -352,7 +359,9 @@ void TGPSMapForm::FormClose() {
   ShowLinePosition->setChecked(false);
   ShowSecondLine->setChecked(false);
   if (OnClosed) OnClosed();
-  if (WebMap.WebMapMode == kWebMapModeTraceHeaderTable && OnGeometryViewClosed) OnGeometryViewClosed();
+  if ((WebMap.WebMapMode == kWebMapModeTraceHeaderTable || WebMap.WebMapMode == kWebMapModeGeometry) &&
+      OnGeometryViewClosed)
+    OnGeometryViewClosed();
 }
 
 void TGPSMapForm::ResetMapObjects() {
@@ -422,6 +431,10 @@ void TGPSMapForm::DrawBitmapPath(const std::vector<TLatLon>& path, TColor color)
 }
 
 void TGPSMapForm::ViewProfileLine(const std::string& dataFile, std::int32_t profileNumber) {
+  if (WebMap.WebMapMode == kWebMapModeGeometry) {
+    ViewCMPGeometry(WebMap.WebMapActualShot == 0, WebMap.WebMapActualShot);
+    return;
+  }
   TWebMapLinePath path;
   const bool bitmap = BitmapMode();
   if (!ReadWebMapLinePath(dataFile, bitmap, path)) return;
@@ -729,4 +742,62 @@ void TGPSMapForm::setVisible(bool visible) {
 void TGPSMapForm::resizeEvent(QResizeEvent* event) {
   TShellForm::resizeEvent(event);
   if (UseBitmapImage && UseBitmapImage->isChecked()) LeaveBitmapMode();
+}
+
+void TGPSMapForm::ViewCMPGeometry(bool allShots, std::int32_t actualShot) {
+  WebMap.WebMapActualShot = actualShot;
+  ResetMapObjects();
+  WebGMaps1->update();
+  if (LineWidth->value() == 0) return;
+  const bool bitmap = BitmapMode();
+  if (bitmap) Image1->Picture = Image1Work;
+  const int w = allShots ? std::max(LineWidth->value() - 1, 1) : LineWidth->value();
+  auto& scene = WebGMaps1->Scene;
+  // Polyline 1 joins the other shots, polyline 2 the actual shot's receivers.
+  platform::TMapPolyline& shots = scene.Polylines[0];
+  platform::TMapPolyline& receivers = scene.Polylines[1];
+  shots.Width = w, shots.Color = ToQColor(LineColorValue);
+  receivers.Width = 2 * w, receivers.Color = Qt::red;
+  const TCmpGeometry& g = CmpGeometry;
+  const auto at = [](double x, double y) {
+    TLatLon p;
+    GenerateLatLonCoordinates(x, y, p.Longitude, p.Latitude);
+    return p;
+  };
+  std::vector<TLatLon> shotPath, receiverPath;
+  std::vector<TEnsembleEntry> list;
+  for (std::int32_t e = 1; e <= g.ShotRange.Highest; ++e) {
+    SelectEnsembleTraces(e, TEnsembleKind::Shot, g, list);
+    SortEnsembleTraces(TEnsembleKind::Shot, list);
+    std::vector<std::int32_t> traces;
+    for (const TEnsembleEntry& t : list)
+      if (t.Trace >= 1 && t.Trace <= g.Count()) traces.push_back(t.Trace - 1);
+    if (traces.empty()) continue;
+    const bool actual = e == actualShot;
+    const auto first = static_cast<std::size_t>(traces.front());
+    const TLatLon shot = at(g.ShotX[first], g.ShotY[first]);
+    if (actual) {
+      platform::TMapCircle c;
+      c.Center = {shot.Latitude, shot.Longitude};
+      c.RadiusMeters = w;
+      c.FillColor = Qt::red, c.FillOpacity = 50;
+      c.BorderColor = ToQColor(LineColorValue), c.BorderWidth = 1;
+      c.ZIndex = static_cast<int>(scene.Circles.size()) + 1;
+      scene.Circles.push_back(c);
+      ++WebMap.WebMapPolygonCount;
+      for (std::int32_t t : traces) {
+        const TLatLon r = at(g.ReceiverX[static_cast<std::size_t>(t)], g.ReceiverY[static_cast<std::size_t>(t)]);
+        receivers.Path.push_back({r.Latitude, r.Longitude});
+        receiverPath.push_back(r);
+      }
+    } else {
+      shots.Path.push_back({shot.Latitude, shot.Longitude});
+      shotPath.push_back(shot);
+    }
+  }
+  if (bitmap) {
+    DrawBitmapPath(shotPath, LineColorValue);
+    DrawBitmapPath(receiverPath, 0x0000FF);
+  }
+  WebGMaps1->update();
 }

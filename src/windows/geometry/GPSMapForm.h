@@ -53,8 +53,9 @@ class TGPSMapForm : public TShellForm {
 public:
   explicit TGPSMapForm(QWidget* parent = nullptr);
 
-  // Opens the window in a caller's mode (3: the 2D window's lines, 7: the
-  // trace-header table's rows as shot/receiver geometry); false, after the
+  // Opens the window in a caller's mode (3: the 2D window's lines, 5: the
+  // 2D window's CMP geometry, 7: the trace-header table's rows as
+  // shot/receiver geometry); false, after the
   // refusal, without the key of the map service.
   bool FormShow(std::int32_t mode);
   void FormClose() override;
@@ -66,6 +67,10 @@ public:
                             double actYCoord, double actXCoord);
   void ViewProfileLine(const std::string& dataFile, std::int32_t profileNumber);
   void ViewPicks();
+  // The CMP geometry of the 2D window's complete geometry view: the shots
+  // joined by a line, or with an actual shot its position as a red circle
+  // and its receivers as a red line.
+  void ViewCMPGeometry(bool allShots, std::int32_t actualShot);
   void ResetPosition(bool showCenterPosition);
   // Bounds of the live map into the read-outs and the pixel scales; false
   // (with the message) when the map gives none.
@@ -121,8 +126,8 @@ public:
   std::int32_t SavePictureFilterIndex = 1;
   // Run after the window has closed (the 2D window unchecks its item).
   std::function<void()> OnClosed;
-  // Run when the window closes in the trace-header table's mode: the
-  // table releases "view rec. geometry ". Opening in another mode drops it.
+  // Run when the window closes in a geometry mode (5, 7): the caller
+  // releases its view button. Opening in another mode drops it.
   std::function<void()> OnGeometryViewClosed;
 
   // Shown while the 2D window runs modally, the map becomes its child

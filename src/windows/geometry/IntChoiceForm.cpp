@@ -298,7 +298,7 @@ void TIntChoiceForm::FormClose() {
     Windows.DataAnalysis->profileline1->setChecked(false);
   const std::int32_t mode = LineMap.LineChoiceMode;
   if (mode == 3 || mode == 5 || mode == 7) UseTraceHeaderCoordinates->setChecked(false);
-  if (mode == 7 && OnGeometryViewClosed) OnGeometryViewClosed();
+  if ((mode == 5 || mode == 7) && OnGeometryViewClosed) OnGeometryViewClosed();
   Settings.IntChoice.IntChoiceWindowWidth = width();
   Settings.IntChoice.IntChoiceWindowHeight = height();
 }

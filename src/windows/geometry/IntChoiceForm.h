@@ -208,7 +208,8 @@ public:
   // drawn from their trace headers.
   void ShowShotReceiverGeometry(std::int32_t mode);
   void ResetLineViewControls();
-  // Told when the window of mode 7 closes (the table releases its button).
+  // Told when the window of mode 5 or 7 closes (the caller releases its
+  // view button).
   std::function<void()> OnGeometryViewClosed;
   void profileLineShowOtherLinesClick();
   void profileLineResetOtherLinesClick();

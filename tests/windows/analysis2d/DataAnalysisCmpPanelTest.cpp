@@ -2,7 +2,8 @@
 // button, the sorting and stack groups, the edits typed into, "show",
 // "next", "prev.", the geometry tab with its table and standard geometry,
 // the *.dst export read back, the ensemble list, a stack into the result
-// window and "velocity analysis", the dialogs answered through the facade.
+// window and "velocity analysis", the geometry views (sketch, line and web
+// map, CMP coverage), the dialogs answered through the facade.
 #include "WindowTestFixture.h"
 
 #include "analysis2d/CursorCoordinates.h"
@@ -23,11 +24,23 @@
 #include "velocity/NmoStack.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/ShowImageForm.h"
+#include "geometry/LineMap.h"
+#include "geometry/WebMap.h"
+#include "platform/widgets/LineChart.h"
+#include "platform/widgets/TileMapWidget.h"
+#include "velocity/LineGeometry.h"
+#include "windows/analysis2d/SingleChartForm.h"
+#include "windows/geometry/GPSMapForm.h"
+#include "windows/geometry/IntChoiceForm.h"
+#include "windows/shell/WindowRegistry.h"
 #include "windows/velocity/KorNmoForm.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -43,7 +56,9 @@
 #include <QToolButton>
 
 #include <filesystem>
+#include <map>
 #include <set>
+#include <tuple>
 #include <fstream>
 #include <memory>
 
@@ -543,4 +558,264 @@ TEST_F(DataAnalysisCmpPanelTest, SaveOnFileWritesTheShownEnsemblesWithTheDoubled
   EXPECT_EQ(copy.size(), testsupport::ReadSyntheticProfile(Dummy(), true).size());
   LoadFileHeaderOfSlot(1);
   ExpectLineUnchanged();
+}
+
+TEST_F(DataAnalysisCmpPanelTest, StandardGeometrySketchKeyPixels) {
+  constexpr TColor kGreen = 0x008000;
+  struct TCase {
+    const char *Direction, *ShotStart, *ShotOffset, *RecOffset, *First, *Left, *Right, *Last;
+    // Pixels and the colours they must have.
+    std::vector<std::tuple<int, int, TColor>> Pixels;
+  };
+  // The sketch is 240 x 60: 230 x 50 pixels between the 5-pixel margins.
+  const std::vector<TCase> cases = {
+      // First = last receiver at the shot's x: x widened to -1 .. 1, all
+      // symbols in the middle column, the shot below the receivers.
+      {"StdXOrYLineDirection_0", "0", "2", "0", "0", "0", "0", "0",
+       {{120, 55, clBlack}, {120, 5, kGreen}, {117, 5, kGreen}, {60, 30, clWhite}}},
+      // GPS positions: receivers move with the shot start, the first (-1)
+      // is drawn at x 1; the GPS point (0, 0) is a white circle.
+      {"StdXOrYLineDirection_4", "2", "0", "1", "-1", "-1", "3", "3",
+       {{51, 55, clRed}, {235, 55, kGreen}, {97, 5, clBlack}, {5, 5, clWhite}, {2, 5, clBlack}}},
+      // The same in x-direction: the first receiver at the left margin.
+      {"StdXOrYLineDirection_0", "2", "0", "1", "-1", "-1", "3", "3",
+       {{5, 55, clRed}, {235, 55, kGreen}, {178, 5, clBlack}}},
+      // A split spread: the inner receivers as open squares.
+      {"StdXOrYLineDirection_0", "0", "0", "1", "-10", "-2", "2", "10",
+       {{5, 55, clRed}, {97, 55, clWhite}, {94, 55, clRed}, {143, 55, clWhite}, {140, 55, kGreen},
+        {120, 5, clBlack}, {235, 55, kGreen}}},
+  };
+  EnterMode();
+  Tab(1);
+  Type("StdChannelNrEdit", "6");
+  for (const TCase& c : cases) {
+    Dialogs::Reset();
+    Click(c.Direction);
+    Type("StdShotStartEdit", c.ShotStart);
+    Type("StdShotOffsetEdit", c.ShotOffset);
+    Type("StdRecOffsetEdit", c.RecOffset);
+    Type("StdFirstRecEdit", c.First);
+    Type("StdLeftRecEdit", c.Left);
+    Type("StdRightRecEdit", c.Right);
+    Type("StdLastRecEdit", c.Last);
+    Click("ShowStandardGeometry");
+    const TCanvas& sketch = window->StandardGeometrySketch->Canvas();
+    for (const auto& [x, y, colour] : c.Pixels)
+      EXPECT_EQ(sketch.Pixel(x, y), colour) << c.Direction << " first " << c.First << " at " << x << "," << y;
+    EXPECT_FALSE(window->StandardGeometryImage->pixmap().isNull());
+  }
+}
+
+TEST_F(DataAnalysisCmpPanelTest, NonEquidistantReceiversLoadedThroughTheBox) {
+  EnterMode();
+  Tab(1);
+  Dialogs::Reset();
+  Click("StdNoEquidistantReceivers");
+  EXPECT_TRUE(window->StdLoadNonEquidistantReceivers->isEnabled());
+  EXPECT_FALSE(window->StdFirstRecEdit->isEnabled());
+  Type("StdChannelNrEdit", "0");
+  Click("StdLoadNonEquidistantReceivers");
+  EXPECT_EQ(Dialogs::LastText(),
+            "nr. of channels is set to 0 - please change before loading the receiver configuration file");
+  const std::string file = project.dir.str() + "/ASCII/REC.txt";
+  ASSERT_TRUE(platform::WriteTextLines(file, {"-7.5 first", "2.25", "12"}));
+  Type("StdChannelNrEdit", "5");
+  LineGeometry.NonEquidistantReceiverOffsets.assign(8, 99.0f);
+  Dialogs::Reset();
+  window2dtest::ChooseFiles({file});
+  Click("StdLoadNonEquidistantReceivers");
+  EXPECT_EQ(Dialogs::LastText(),
+            "number of receivers within receiver configuration file smaller than entered nr. of channels");
+  const std::vector<float>& r = LineGeometry.NonEquidistantReceiverOffsets;
+  ASSERT_GE(r.size(), 5u);
+  EXPECT_FLOAT_EQ(r[0], -7.5f);
+  EXPECT_FLOAT_EQ(r[2], 12.0f);
+  EXPECT_EQ(r[3], 0.0f);
+  EXPECT_EQ(r[4], 0.0f);
+  EXPECT_EQ(window->StdNonEquidistantReceiverRichEdit->toPlainText().toStdString(),
+            "   -7.50    1\n    2.25    2\n   12.00    3");
+}
+
+TEST_F(DataAnalysisCmpPanelTest, CompleteGeometryInTheLineMapWithItsCoverage) {
+  EnterMode();
+  Tab(1);
+  EXPECT_FALSE(window->CMPCoverage->isVisible());
+  Dialogs::Reset();
+  Click("ViewCompleteGeometry");
+  ASSERT_TRUE(window->ViewCompleteGeometry->isChecked());
+  // Trace 8 (shot at 10, receiver 10 to its left) lies at x = 0, y = 0.
+  EXPECT_EQ(Dialogs::LastText(), "0 values for traceheadercoordinates found");
+  TIntChoiceForm* map = Windows.IntChoiceForm;
+  ASSERT_NE(map, nullptr);
+  EXPECT_TRUE(map->isVisible());
+  EXPECT_EQ(LineMap.LineChoiceMode, 5);
+  EXPECT_EQ(map->windowTitle(), "show shot/receiver geometry");
+  EXPECT_EQ(Header.DataFileNames[1], line);
+  EXPECT_TRUE(std::filesystem::exists(Dummy()));
+  ExpectLineUnchanged();
+
+  // The coverage chart: the traces of each CMP number, counted here.
+  platform::TLineChart* chart = window->CMPCoverage;
+  EXPECT_TRUE(chart->isVisible());
+  EXPECT_EQ(chart->width(), 110);
+  std::map<std::int32_t, int> counted;
+  for (std::int32_t n : CmpGeometry.CmpNumbers)
+    ++counted[n];
+  std::vector<std::pair<double, double>> drawn;
+  for (const auto& item : chart->Items())
+    if (item.What == platform::TLineChart::TItem::Line) drawn.emplace_back(item.X2, item.Y2);
+  ASSERT_EQ(drawn.size(), static_cast<std::size_t>(CmpGeometry.CmpRange.Highest - CmpGeometry.CmpRange.Lowest + 1));
+  int total = 0;
+  for (const auto& [n, c] : drawn) {
+    EXPECT_EQ(c, counted[static_cast<std::int32_t>(n)]) << "CMP " << n;
+    total += static_cast<int>(c);
+  }
+  EXPECT_EQ(total, 24);
+
+  // "CMP coverage" enlarged in the single chart window.
+  QTest::mouseClick(chart, Qt::LeftButton, {}, chart->rect().center());
+  TSingleChartForm* single = SingleChartForm(window.get());
+  EXPECT_TRUE(single->isVisible());
+  EXPECT_EQ(single->Mode, TSingleChartMode::CmpCoverage);
+  EXPECT_EQ(single->ActualChart->Caption, "CMP coverage");
+  single->close();
+
+  // A cell of column 1 draws nothing; a shot number marks that shot.
+  QTableWidget* grid = window->EditStringGrid1;
+  const QImage before = map->Image1.Picture().Picture().copy();
+  const auto press = [grid](int row, int column) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, column));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QCoreApplication::processEvents();
+  };
+  press(1, 1);
+  EXPECT_EQ(map->Image1.Picture().Picture(), before);
+  press(1, 0);
+  const QImage marked = map->Image1.Picture().Picture();
+  int red = 0, blue = 0;
+  for (int y = 0; y < marked.height(); ++y)
+    for (int x = 0; x < marked.width(); ++x) {
+      const QColor c = marked.pixelColor(x, y);
+      red += c == QColor(Qt::red);
+      blue += c == QColor(Qt::blue);
+    }
+  EXPECT_GT(red, 0);
+  EXPECT_GT(blue, 0);
+
+  // Closing the map releases the button; the chart goes with it.
+  map->close();
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(window->ViewCompleteGeometry->isChecked());
+  EXPECT_FALSE(chart->isVisible());
+  // Pressed again and released: the map closes.
+  Click("ViewCompleteGeometry");
+  EXPECT_TRUE(map->isVisible());
+  Click("ViewCompleteGeometry");
+  EXPECT_FALSE(map->isVisible());
+  ExpectLineUnchanged();
+}
+
+TEST_F(DataAnalysisCmpPanelTest, CompleteGeometryInTheWebMap) {
+  EnterMode();
+  Tab(1);
+  WebMap = TWebMapState{};
+  Settings.GpsMapApiKey.clear();
+  Click("ViewGeometryWithinGPSMap");
+  Dialogs::Reset();
+  Click("ViewCompleteGeometry");
+  // Without a key the web map refuses and "use GPS Map" is taken back.
+  EXPECT_FALSE(window->ViewGeometryWithinGPSMap->isChecked());
+  Click("ViewCompleteGeometry");
+  Settings.GpsMapApiKey = "SeCrEt-Map-Key-0815";
+  Settings.GpsMapTileSource = project.dir.str() + "/tiles";
+  Settings.LatLongStoreCode = 1;
+  Click("ViewGeometryWithinGPSMap");
+  Dialogs::Reset();
+  Click("ViewCompleteGeometry");
+  TGPSMapForm* map = Windows.GPSMapForm;
+  ASSERT_NE(map, nullptr);
+  ASSERT_TRUE(map->isVisible()) << Dialogs::LastText();
+  EXPECT_EQ(WebMap.WebMapMode, kWebMapModeGeometry);
+  EXPECT_EQ(map->windowTitle(), "show shot/receiver geometry");
+  const auto& scene = map->WebGMaps1->Scene;
+  // All shots: their four positions joined, no receivers.
+  ASSERT_GE(scene.Polylines.size(), 2u);
+  EXPECT_EQ(scene.Polylines[0].Path.size(), 4u);
+  EXPECT_TRUE(scene.Polylines[1].Path.empty());
+  // Shot 3 of the table: its position a circle, its six receivers a line.
+  QTableWidget* grid = window->EditStringGrid1;
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(2, 0)).center());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(WebMap.WebMapActualShot, 3);
+  EXPECT_EQ(window->GeometryViewShot, 3);
+  EXPECT_EQ(scene.Polylines[0].Path.size(), 3u);
+  ASSERT_EQ(scene.Polylines[1].Path.size(), 6u);
+  EXPECT_DOUBLE_EQ(scene.Polylines[1].Path.front().Longitude, 5.0);
+  EXPECT_DOUBLE_EQ(scene.Polylines[1].Path.back().Longitude, 35.0);
+  EXPECT_EQ(scene.Circles.back().FillColor, QColor(Qt::red));
+  EXPECT_DOUBLE_EQ(scene.Circles.back().Center.Longitude, 20.0);
+  // "use GPS Map" unchecked while open: the web map closes.
+  Click("ViewGeometryWithinGPSMap");
+  EXPECT_FALSE(map->isVisible());
+  Click("ViewCompleteGeometry");
+  EXPECT_FALSE(window->ViewCompleteGeometry->isChecked());
+  ExpectLineUnchanged();
+  Settings.GpsMapApiKey.clear();
+  WebMap = TWebMapState{};
+}
+
+TEST_F(DataAnalysisCmpPanelTest, KeepHoldsTheZoomOverNextAndPrev) {
+  EnterMode();
+  Click("CMPSortingGroup_1");
+  Type("MinEnsembleEdit", "1");
+  Type("MaxEnsembleEdit", "2");
+  Click("ShowCMP");
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 2;
+  window->SpeedButton6->click();
+  // Without "keep" the next ensembles come at full extent.
+  Click("CMPNext");
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1);
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 2;
+  window->SpeedButton6->click();
+  QTest::mouseClick(window->SpeedButton20, Qt::LeftButton);
+  ASSERT_EQ(window->SpeedButton20->text().toStdString(), "kept");
+  Click("CMPPrevious");
+  EXPECT_EQ(window->MinEnsembleEdit->text(), "1");
+  EXPECT_NEAR(PlotSettings.ZoomX, 2, 1e-4);
+  EXPECT_NEAR(PlotSettings.ZoomY, 2, 1e-4);
+  Click("CMPNext");
+  EXPECT_NEAR(PlotSettings.ZoomX, 2, 1e-4);
+  EXPECT_TRUE(DataAnalysisState.Controls.SpeedButton20);
+  EXPECT_TRUE(window->SpeedButton20->isChecked());
+  EXPECT_EQ(window->SpeedButton20->text().toStdString(), "kept");
+  ExpectLineUnchanged();
+}
+
+TEST_F(DataAnalysisCmpPanelTest, RightMouseDragsTheTable) {
+  EnterMode();
+  Tab(1);
+  QTableWidget* grid = window->EditStringGrid1;
+  QWidget* area = grid->viewport();
+  const QPoint start = grid->pos();
+  const QPoint screen = area->mapToGlobal(QPoint(0, 0));
+  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+    // The screen position stays where the mouse is; the table moves under it.
+    QMouseEvent e(type, QPointF(area->mapFromGlobal(screen + at)), QPointF(screen + at), button, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(area, &e);
+  };
+  send(QEvent::MouseButtonPress, {20, 20}, Qt::RightButton, Qt::RightButton);
+  send(QEvent::MouseMove, {50, 35}, Qt::NoButton, Qt::RightButton);
+  EXPECT_EQ(grid->pos(), start + QPoint(30, 15));
+  send(QEvent::MouseMove, {40, 45}, Qt::NoButton, Qt::RightButton);
+  EXPECT_EQ(grid->pos(), start + QPoint(20, 25));
+  send(QEvent::MouseButtonRelease, {40, 45}, Qt::RightButton, Qt::NoButton);
+  // Without the button the table stays.
+  send(QEvent::MouseMove, {90, 90}, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(grid->pos(), start + QPoint(20, 25));
+  // A left-button drag does not move it either.
+  send(QEvent::MouseButtonPress, {90, 90}, Qt::LeftButton, Qt::LeftButton);
+  send(QEvent::MouseMove, {120, 100}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(grid->pos(), start + QPoint(20, 25));
+  send(QEvent::MouseButtonRelease, {120, 100}, Qt::LeftButton, Qt::NoButton);
 }
