@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,6 +76,12 @@ TShellForm::TShellForm(const std::string& instanceName, const std::string& capti
 void TShellForm::done(int result) {
   FormClose();
   QDialog::done(result);
+}
+
+void TShellForm::showEvent(QShowEvent* event) {
+  for (QPushButton* b : findChildren<QPushButton*>())
+    if (!b->isDefault()) b->setAutoDefault(false);
+  QDialog::showEvent(event);
 }
 
 void TShellForm::JoinActiveModalWindow(bool visible) {

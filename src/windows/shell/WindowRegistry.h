@@ -41,6 +41,11 @@ public:
   virtual void FormClose() {}
 
 protected:
+  // Return typed into an edit finishes the edit and presses no button: a
+  // dialog would otherwise press the first push button it holds (in the
+  // file-header editor that is a relocation of the line). Only a button made
+  // the default on purpose answers Return.
+  void showEvent(QShowEvent* event) override;
   // A window shown beside a running modal window gets no input unless it
   // belongs to it: before it is shown it becomes a top-level child of the
   // active modal window (its place on the screen stays).

@@ -328,12 +328,14 @@ TEST_F(DataAnalysisLayerShowTest, CreateVelocityWritesTheTypedVelocitiesAndFeeds
 // its question, "apply on all layers", the reference choice switching
 // between the typed amplitude and the reference pick file, and "core
 // data/1D-models" asking for the core file when the velocities are made.
-// Not yet passing: the core file chosen in the dialog does not reach the
-// computation ("no coredata file loaded"; see the report).
-TEST_F(DataAnalysisLayerShowTest, DISABLED_CoreDataAndTheVelocityTableControlsOfTheDialog) {
+TEST_F(DataAnalysisLayerShowTest, CoreDataAndTheVelocityTableControlsOfTheDialog) {
   LayerCodeTable.LayerVelocityModes.fill(0);
   LayerCodeTable.LayerVelocityValues.fill(0);
+  // The dialog, made once for the window, put its file choice into the
+  // controls; the other values start afresh.
+  const auto chooseCoreFile = LayerVelocityControls.ChooseCoreFile;
   LayerVelocityControls = TLayerVelocityControls{};
+  LayerVelocityControls.ChooseCoreFile = chooseCoreFile;
   std::filesystem::create_directories(project.dir.file("ASCII"));
   const std::string cores = project.dir.file("ASCII/C.COR");
   testsupport::WriteText(cores, "CORE A\n0 0 0\n1 0.5 0 0.08 0.08\n");

@@ -147,9 +147,7 @@ TEST_F(FileHeaderFormTest, SaveChecksTheIncrementAndWritesTheComment) {
 // with it the end follows the start (or, with "fix endcoordinate", the start
 // follows the end) at (traces - 1) x increment, across a constant offset
 // the length is its projection. 10 traces, 0.5 apart, from x 0 to 4.5.
-// Not yet passing: the values typed do not reach the header as the cases
-// expect (see the report); kept for the fix.
-TEST_F(FileHeaderFormTest, DISABLED_LeavingAnEditRefitsStartEndAndIncrement) {
+TEST_F(FileHeaderFormTest, LeavingAnEditRefitsStartEndAndIncrement) {
   struct TCase {
     const char* name;
     bool fixIncrement, fixEnd;

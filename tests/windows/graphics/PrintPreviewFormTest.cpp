@@ -4,6 +4,7 @@
 // cannot be read, the zoom, and the print started from the preview.
 #include "graphics/printing/HeaderBoxes.h"
 #include "graphics/printing/PrinterMetrics.h"
+#include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/DisplayWindows.h"
 #include "model/PrintSettings.h"
@@ -41,6 +42,9 @@ protected:
   void SetUp() override {
     Dialogs::Reset();
     PrintSettings = TPrintSettings{};
+    // The print of an earlier window test may have left its window as the
+    // caller, whose own picture the preview would measure.
+    PrintSetupState = TPrintSetupState{};
     DisplayWindows.PlotXMin[1] = DisplayWindows.PlotYMin[1] = 0;
     DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
     printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));
