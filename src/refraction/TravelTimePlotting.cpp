@@ -5,6 +5,7 @@
 #include "model/HeaderGlobals.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
+#include "model/PrintSettings.h"
 #include "model/Settings.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
@@ -314,4 +315,12 @@ void ShowTravelTimeMousePosition(int x, int y, float& time, float& distance) {
     FindNearestTravelTime(distance, time, false, true, false, index, WorkingSet(), WorkingCount());
     if (index > 0) a.Readouts[2] = "no. " + std::to_string(PickAt(WorkingSet(), index).ShotNo);
   }
+}
+
+void TravelTimePrintAxisLengths() {
+  auto& s = PrintSettings;
+  const auto& p = TravelTimeAnalysis.Plot;
+  const float u = GetDistanceUnitsPerMeter();
+  if (s.PrintXScaleOutput && s.PrintXScale > 0 && u > 0) s.PrintXAxisLength = (p.XMax - p.XMin) / s.PrintXScale * (100 / u);
+  if (s.PrintYScaleOutput && s.PrintYScale > 0 && u > 0) s.PrintYAxisLength = (p.TMax - p.TMin) / s.PrintYScale * (100 / u);
 }

@@ -31,3 +31,7 @@ std::string TravelTimeReadoutText(float value);
 
 // The colour of a layer-show entry (1-based, 1..100).
 TColor TravelTimeLayerColor(std::int32_t entry);
+
+// The printed axis lengths (cm) of the range shown, where the print scales
+// apply: range / scale x 100 / (distance units per metre).
+void TravelTimePrintAxisLengths();

@@ -174,9 +174,11 @@ void DefaultTravelTimeDimensions(LineGraphHeaderRecord& h) {
   if (PickSetTimeDimension(h).empty()) SetHeaderTime(h, "ms");
 }
 
-void LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind) {
+void ReloadTravelTimeFilesUnsorted() {
   TotalLineGraphRecord& set = WorkingSet();
   std::int32_t& count = WorkingCount();
+  const auto& files = TravelTimeAnalysis.LoadedFiles;
+  const std::int32_t kind = TravelTimeAnalysis.LoadedKind;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::int32_t before = i == 0 ? 0 : count;
     bool error = false;
@@ -184,6 +186,14 @@ void LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kin
     count = UsablePickCount(set, count);
     if (kind == kPickKindBinary) AdoptFileDimensions(set, before, count, i == 0);
   }
+}
+
+void LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind) {
+  TotalLineGraphRecord& set = WorkingSet();
+  std::int32_t& count = WorkingCount();
+  TravelTimeAnalysis.LoadedFiles = files;
+  TravelTimeAnalysis.LoadedKind = kind;
+  ReloadTravelTimeFilesUnsorted();
   if (Header.DistanceDimension != "METER" && Header.DistanceDimension != "FOOT")
     platform::ShowWarning("distance-dimension must be meter or foot - please check");
   ResetTravelTimePlotRange(set, count, true);

@@ -58,6 +58,13 @@ struct TTravelTimeOptions {
   bool ResetAllAssigned = true;
   // SetRemoveGroup: 0 "set" (assign) / "move" (change), 1 "remove".
   std::int32_t SetRemoveItem = 0;
+  // "shift shot elev." of the zero times.
+  bool ShiftShotElevation = false;
+  // "seismic line": the shot files of the picks ("raw" or "proc" with the
+  // file filter of processed data).
+  bool ShowSeismicData = false;
+  bool SeismicRaw = true;
+  std::string SeismicFileFilter = "*.??t";
 };
 
 // The mouse state of the window's image.
@@ -96,6 +103,9 @@ struct TTravelTimeAnalysisState {
   std::string VelocityLineText;
   // The file filter index of the open dialogs, kept from the last use.
   std::int32_t LoadFilterIndex = 1, AddFilterIndex = 1;
+  // The files of the last load and their kind, for the reload unsorted.
+  std::vector<std::string> LoadedFiles;
+  std::int32_t LoadedKind = 1;
   // What the routines ask of the window: redraw the picture.
   std::function<void()> Replot;
 };
@@ -147,6 +157,8 @@ void ResetTravelTimePlotRange(TotalLineGraphRecord& set, std::int32_t& count, bo
 // files are full paths, kind the dialog's filter index. Dimension defaults,
 // the µs/ms conversion and the warnings as the window's commands have them.
 void LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind);
+// The files of the last load read again into the working set, not sorted.
+void ReloadTravelTimeFilesUnsorted();
 void AddTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind);
 // True when the second set holds picks afterwards.
 bool LoadSecondTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind);

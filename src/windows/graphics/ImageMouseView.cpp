@@ -29,6 +29,10 @@ void TImageMouseView::mouseReleaseEvent(QMouseEvent* event) {
     OnMouseUp(event->position().toPoint().x(), event->position().toPoint().y());
 }
 
+void TImageMouseView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && OnDoubleClick) OnDoubleClick();
+}
+
 void TImageMouseView::resizeEvent(QResizeEvent*) {
   if (OnResize) OnResize();
 }

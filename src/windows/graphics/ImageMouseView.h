@@ -13,12 +13,15 @@ public:
   TImageMouseView(TImage* image, QWidget* parent);
   std::function<void(int x, int y)> OnMouseDown, OnMouseMove, OnMouseUp;
   std::function<void()> OnResize;
+  // A double click of the left button (after its press and release).
+  std::function<void()> OnDoubleClick;
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -108,19 +108,21 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
   resettraveltimes1 = Item(file, "resettraveltimes1", "&reset traveltimes");
   ProjectDir1 = Item(file, "ProjectDir1", "project directory");
   exit1 = Item(file, "exit1", "exit");
-  QMenu* edit = MainMenu->addMenu("&Edit");
+  QMenu* edit = EditMenu = MainMenu->addMenu("&Edit");
   edit->menuAction()->setObjectName("Edit1");
   Undo1 = Item(edit, "Undo1", "&Undo");
   Assign1 = Item(edit, "Assign1", "&Assign", true);
   Change1 = Item(edit, "Change1", "c&hange", true);
   Velocityadaptation1 = Item(edit, "Velocityadaptation1", "&Velocity adaptation", true);
   combine1 = Item(edit, "combine1", "&combine total forward/reverse curve", true);
-  QMenu* view = MainMenu->addMenu("&View");
+  QMenu* view = ViewMenu = MainMenu->addMenu("&View");
   view->menuAction()->setObjectName("View1");
   showtraveltimepoints1 = Item(view, "showtraveltimepoints1", "show traveltimepoints", true, true);
   showtraveltimelines1 = Item(view, "showtraveltimelines1", "show traveltimelines", true, true);
   shotnumber1 = Item(view, "shotnumber1", "shot &number", true);
   secondtraveltimes1 = Item(view, "secondtraveltimes1", "&second traveltimes", true);
+  InterpretationMenu = MainMenu->addMenu("&Interpretation");
+  InterpretationMenu->menuAction()->setObjectName("Interpretation1");
   QMenu* options = MainMenu->addMenu("&Options");
   options->menuAction()->setObjectName("Options2");
   Textfont1 = Item(options, "Textfont1", "text font");
@@ -224,6 +226,9 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
   c1->addWidget(new QLabel("layer 1: direct waves of every shot", CombinePanelLayer1));
   panels->addWidget(CombinePanelLayer1);
   layout->addLayout(panels);
+  BuildCheckControls(layout);
+  BuildGeometryControls(layout);
+  BuildOutputControls(layout);
 
   auto* grid = new QGridLayout;
   Image1View = new TImageMouseView(&Image1, this);
@@ -367,6 +372,7 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
     }
     ShowReadouts();
   };
+  Image1View->OnDoubleClick = [this] { Image1DblClick(); };
   Image1View->OnResize = [this] {
     Image1.SetBounds(Image1View->width(), Image1View->height());
     ResetPlotButtonClick();
@@ -447,12 +453,14 @@ void TTravelTimeAnalysisForm::ApplyScrollBars() {
 }
 
 bool TTravelTimeAnalysisForm::RunOpenDialog(const char* name, const std::string& filter, bool several,
-                                            std::int32_t& filterIndex) {
+                                            std::int32_t& filterIndex, const std::string& title,
+                                            const std::string& initialFolder) {
   DialogFiles.clear();
   DialogFilterIndex = filterIndex;
-  const std::string folder = Folder(filterIndex, several && filter == kLoadFilter ? 5 : 3);
+  const std::string folder =
+      initialFolder.empty() ? Folder(filterIndex, several && filter == kLoadFilter ? 5 : 3) : initialFolder;
   const int result = platform::Dialogs::RunModal(name, [&] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(this, platform::AnsiToQString(title), platform::AnsiToQString(folder));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);

@@ -17,7 +17,12 @@
 
 class QAction;
 class QButtonGroup;
+class QBoxLayout;
 class QCheckBox;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QVBoxLayout;
 class QGroupBox;
 class QLineEdit;
 class QListWidget;
@@ -25,6 +30,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollBar;
 class QSpinBox;
+class QTableWidget;
 class QToolButton;
 
 class TTravelTimeAnalysisForm : public TLanguageMenuForm {
@@ -59,6 +65,47 @@ public:
 
   void SaveCombineButtonClick();
   void LoadCombineButtonClick();
+
+  // Quality checks (TravelTimeAnalysisChecks.cpp).
+  void calculatereciprocaltimes1Click();
+  void ReciprocalTypesClick();
+  void StartReciprocalTimesClick();
+  void ReciprocalCancelClick();
+  void calculatetraveltimedifferences1Click();
+  void ExitListBox1Click();
+  // Time terms (TravelTimeAnalysisChecks.cpp).
+  void N3Dtimeterminterpretation1Click();
+  void TimeTermAutoVelocityAnalyseClick();
+  void TimeTermCancelClick();
+  void TimeTermStartClick();
+  // Shot files and geometry (TravelTimeAnalysisGeometry.cpp).
+  void InsertZero1Click();
+  void CMPsort1Click();
+  void generatesingleshottraveltimes1Click();
+  void applytopography1Click();
+  void ApplyXZ_ConvertAltitudesToDepthsClick();
+  void ApplyXZ_StartClick();
+  void projectonx1Click();
+  void projectonx_startClick();
+  void correctlateraloffset1Click();
+  void MoveShotsClick();
+  void exchangesourcereceiver1Click();
+  // Wavefront inversion (TravelTimeAnalysisInversion.cpp).
+  void SpeedWavefrontInversionClick();
+  void TopographyBoxClick();
+  // 3D extraction and output (TravelTimeAnalysisOutput.cpp).
+  void extractfrom3Ddata1Click();
+  void ExtractFrom3DDataCloseClick();
+  void ExtractFrom3DDataLoadClick();
+  void ExtractFrom3DDataGenerateClick();
+  void ClearExtractGrid();
+  void SetExtractGridRow(int row, std::int32_t code, const double values[7]);
+  // False (the conversion message shown) when a cell is not a number.
+  bool GetExtractGridRow(int row, double& time, std::int32_t& code, double values[6]);
+  void CopyToClipboardButtonClick();
+  void print1Click();
+  void exporttoASCII1Click();
+  void Image1DblClick();
 
   // Draws the picture anew from the state.
   void Replot();
@@ -142,6 +189,102 @@ public:
   QPushButton* SaveCombineButton = nullptr;
   QPushButton* LoadCombineButton = nullptr;
 
+  // Quality checks and time terms.
+  QMenu* EditMenu = nullptr;
+  QMenu* ViewMenu = nullptr;
+  QMenu* InterpretationMenu = nullptr;
+  QAction* calculatereciprocaltimes1 = nullptr;
+  QAction* calculatetraveltimedifferences1 = nullptr;
+  QAction* N3Dtimeterminterpretation1 = nullptr;
+  QGroupBox* ShowReciprocalTimesBox = nullptr;
+  QGroupBox* ReciprocalOutput = nullptr;
+  QRadioButton* ReciprocalOutputFile = nullptr;
+  QRadioButton* ReciprocalOutputScreen = nullptr;
+  QGroupBox* ReciprocalTypes = nullptr;
+  QRadioButton* ReciprocalTypesAll = nullptr;
+  QRadioButton* ReciprocalTypesShot = nullptr;
+  QRadioButton* ReciprocalTypesLayer = nullptr;
+  QSpinBox* ReciprocalShot = nullptr;
+  QSpinBox* ReciprocalLayer = nullptr;
+  QPushButton* StartReciprocalTimes = nullptr;
+  QPushButton* ReciprocalCancel = nullptr;
+  QGroupBox* TimeTermBox = nullptr;
+  QLineEdit* TimeTermMinTravelTime = nullptr;
+  QGroupBox* TimeTermRecsShots = nullptr;
+  QRadioButton* TimeTermRecsShotsReceiver = nullptr;
+  QRadioButton* TimeTermRecsShotsShots = nullptr;
+  QCheckBox* TimeTermConvertToDepths = nullptr;
+  QCheckBox* TimeTermAutoVelocityAnalyse = nullptr;
+  QLabel* TimeTermFirstLayerVelocityLabel = nullptr;
+  QLineEdit* TimeTermFirstLayerVelocity = nullptr;
+  QLabel* TimeTermMaxTimeForFirstVelLabel = nullptr;
+  QLineEdit* TimeTermMaxTimeForFirstVel = nullptr;
+  QPushButton* TimeTermStart = nullptr;
+  QPushButton* TimeTermCancel = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* ExitListBox1 = nullptr;
+
+  // Shot files and geometry.
+  QAction* InsertZero1 = nullptr;
+  QAction* CMPsort1 = nullptr;
+  QAction* generatesingleshottraveltimes1 = nullptr;
+  QAction* applytopography1 = nullptr;
+  QAction* projectonx1 = nullptr;
+  QAction* correctlateraloffset1 = nullptr;
+  QAction* exchangesourcereceiver1 = nullptr;
+  QCheckBox* ShiftShotTopography = nullptr;
+  QLineEdit* ShiftShotTopographyEdit = nullptr;
+  QCheckBox* ShowSeismicData = nullptr;
+  QComboBox* SeisFilepath = nullptr;
+  QLineEdit* SeisFileFilter = nullptr;
+  QGroupBox* MovePanel = nullptr;
+  QLineEdit* MoveEdit = nullptr;
+  QSpinBox* MoveStartShot = nullptr;
+  QSpinBox* MoveEndShot = nullptr;
+  QPushButton* MoveShots = nullptr;
+  QGroupBox* ApplyXZTopographyGroupBox = nullptr;
+  QCheckBox* ApplyXZ_ConvertAltitudesToDepths = nullptr;
+  QLabel* ApplyXZ_Reflevel_label = nullptr;
+  QLineEdit* ApplyXZ_Reflevel_Edit = nullptr;
+  QPushButton* ApplyXZ_Start = nullptr;
+  QPushButton* ApplyXZ_Cancel = nullptr;
+  QGroupBox* ProjectOnXGroupBox = nullptr;
+  QButtonGroup* ProjectOnXOriginal = nullptr;
+  QLineEdit* ProjectOnXStartDistanceEdit = nullptr;
+  QCheckBox* ProjectOnXCreateDSTFile = nullptr;
+  QLineEdit* ProjectOnXCreateDSTFileName = nullptr;
+  QCheckBox* ProjectOnXReloadPicksWithoutSorting = nullptr;
+  QPushButton* projectonx_start = nullptr;
+  QPushButton* projectonx_cancel = nullptr;
+
+  // Wavefront inversion and the options of layer 1.
+  QAction* wavefrontinversion1 = nullptr;
+  QToolButton* SpeedWavefrontInversion = nullptr;
+  QCheckBox* TopographyBox = nullptr;
+  QCheckBox* AltitudeBox = nullptr;
+  QLineEdit* AltitudeReferenceEdit = nullptr;
+  QCheckBox* MeanTopographyBox = nullptr;
+  QSpinBox* MeanTopographyValue = nullptr;
+  QCheckBox* SmoothInversion = nullptr;
+  QCheckBox* OneVelocityPerShot = nullptr;
+
+  // 3D extraction and output.
+  QAction* extractfrom3Ddata1 = nullptr;
+  QGroupBox* ExtractFrom3DDataBox = nullptr;
+  QTableWidget* StringGrid1 = nullptr;
+  QPushButton* ExtractFrom3DDataLoad = nullptr;
+  QButtonGroup* ExtractFrom3DDataProfileOrientation = nullptr;
+  QLineEdit* ExtractFrom3DDataLatPos = nullptr;
+  QLineEdit* ExtractFrom3DDataLatDev = nullptr;
+  QLineEdit* ExtractFrom3DDataFileName = nullptr;
+  QPushButton* ExtractFrom3DDataGenerate = nullptr;
+  QPushButton* ExtractFrom3DDataClose = nullptr;
+  QAction* copytoclipboard1 = nullptr;
+  QAction* print1 = nullptr;
+  QAction* exporttoASCII1 = nullptr;
+  QToolButton* CopyToClipboardButton = nullptr;
+  QToolButton* PrintButton = nullptr;
+
   TImageMouseView* Image1View = nullptr;
   QScrollBar* HorScrollBar1 = nullptr;
   QScrollBar* VerScrollBar1 = nullptr;
@@ -151,7 +294,17 @@ public:
   TBitmap Image1Work;
 
 private:
-  bool RunOpenDialog(const char* name, const std::string& filter, bool several, std::int32_t& filterIndex);
+  // An open dialog (title, initial folder: by default that of the filter).
+  bool RunOpenDialog(const char* name, const std::string& filter, bool several, std::int32_t& filterIndex,
+                     const std::string& title = "open", const std::string& initialFolder = "");
   void SyncOptions();
   void ApplyScrollBars();
+  // The controls of the quality checks and the time terms.
+  void BuildCheckControls(QVBoxLayout* layout);
+  // The controls of the shot files and the geometry corrections.
+  void BuildGeometryControls(QVBoxLayout* layout);
+  // The wavefront-inversion controls (menu item, button, layer-1 options).
+  void BuildInversionControls(QBoxLayout* row);
+  // The 3D extraction box and the output commands.
+  void BuildOutputControls(QVBoxLayout* layout);
 };

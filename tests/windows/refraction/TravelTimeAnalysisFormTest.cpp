@@ -6,6 +6,15 @@
 #include "refraction/TravelTimePlotting.h"
 #include "refraction/TravelTimeSets.h"
 #include "refraction/TwoLayerModel.h"
+#include "cube3d/CubeViewState.h"
+#include "model/StartupGlobals.h"
+#include "modelling/ModelRecord.h"
+#include "platform/PrintDevice.h"
+#include "model/PrintSettings.h"
+#include "windows/graphics/PrintSetupForm.h"
+#include "windows/modelling/ModellingForm.h"
+#include "windows/shell/InputQueryForm.h"
+#include "windows/cube3d/Cube3DForm.h"
 #include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +32,12 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <QClipboard>
+#include <QComboBox>
+#include <QTableWidget>
 
 namespace {
 
@@ -319,6 +334,282 @@ TEST_F(TravelTimeWindowTest, ResetAndSecondTravelTimes) {
   form->resettraveltimes1->trigger();
   EXPECT_EQ(WorkingCount(), 0);
   EXPECT_FALSE(form->secondtraveltimes1->isChecked());
+}
+
+TEST_F(TravelTimeWindowTest, TimeTermRunThroughTheBoxOpensTheCube) {
+  std::int32_t n = 0;
+  TotalLineGraphRecord set = twolayer::Picks(n, true);
+  bool error = true;
+  WritePickFile(n, set, error, "assigned");
+  ASSERT_FALSE(error);
+  // A negative layer refuses the analysis.
+  form->LayerNumberEdit->setValue(-1);
+  form->N3Dtimeterminterpretation1->trigger();
+  EXPECT_EQ(Dialogs::LastText(), "layer number must be greater/equal 0 for timeterm analysis");
+  EXPECT_FALSE(form->TimeTermBox->isVisible());
+  form->LayerNumberEdit->setValue(2);
+  Load(env.File("proj/LINEDATA/assigned.PCK"));
+  Dialogs::QueueModal("TravelTimeOpenDialog", [this] {
+    form->DialogFiles = {env.File("proj/LINEDATA/assigned.PCK")};
+    form->DialogFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  form->N3Dtimeterminterpretation1->trigger();
+  ASSERT_TRUE(form->TimeTermBox->isVisible());
+  // Automatic velocities force the shots' terms.
+  QTest::mouseClick(form->TimeTermAutoVelocityAnalyse, Qt::LeftButton);
+  EXPECT_TRUE(form->TimeTermRecsShotsShots->isChecked());
+  EXPECT_FALSE(form->TimeTermRecsShots->isEnabled());
+  EXPECT_TRUE(form->TimeTermMaxTimeForFirstVel->isEnabled());
+  QTest::mouseClick(form->TimeTermAutoVelocityAnalyse, Qt::LeftButton);
+  EXPECT_TRUE(form->TimeTermRecsShots->isEnabled());
+  EXPECT_FALSE(form->TimeTermMaxTimeForFirstVel->isEnabled());
+  QTest::mouseClick(form->TimeTermRecsShotsReceiver, Qt::LeftButton);
+  QTest::mouseClick(form->TimeTermConvertToDepths, Qt::LeftButton);
+  form->TimeTermFirstLayerVelocity->clear();
+  QTest::keyClicks(form->TimeTermFirstLayerVelocity, "500");
+  QTest::mouseClick(form->TimeTermStart, Qt::LeftButton);
+  EXPECT_FALSE(form->TimeTermBox->isVisible());
+  ASSERT_TRUE(form->ListBox1->isVisible());
+  const std::string file = env.File("proj/ASSIGNED.TimeTerm");
+  std::ifstream f(file);
+  std::string first;
+  std::getline(f, first);
+  ASSERT_EQ(first.size(), 13u) << first;
+  EXPECT_NEAR(std::stod(first), 2000, 1e-2) << first;
+  ASSERT_GT(TravelTimeAnalysis.TravelTimePickCount, 40);
+  for (const auto& r : TravelTimeAnalysis.TravelTimePicks.LineGraphValues)
+    if (r.Time != 0) EXPECT_NEAR(r.Amplitude, 10, 1e-3) << r.RecX;
+  ASSERT_NE(TCube3DForm::Instance(), nullptr);
+  EXPECT_EQ(CubeView.Cube3DDataType, 3);
+  EXPECT_EQ(Header.SamplesPerTrace, 200);
+  QTest::mouseClick(form->ExitListBox1, Qt::LeftButton);
+  EXPECT_FALSE(form->ListBox1->isVisible());
+  EXPECT_EQ(form->ListBox1->count(), 0);
+  TCube3DForm::CloseIfOpen();
+  // Cancel hides the box.
+  Dialogs::QueueModal("TravelTimeOpenDialog", [] { return static_cast<int>(platform::mrCancel); });
+  form->N3Dtimeterminterpretation1->trigger();
+  ASSERT_TRUE(form->TimeTermBox->isVisible());
+  QTest::mouseClick(form->TimeTermCancel, Qt::LeftButton);
+  EXPECT_FALSE(form->TimeTermBox->isVisible());
+}
+
+TEST_F(TravelTimeWindowTest, ReciprocalCheckToFileAndScreenAndDifferences) {
+  Load(WriteModel());
+  form->calculatereciprocaltimes1->trigger();
+  ASSERT_TRUE(form->ShowReciprocalTimesBox->isVisible());
+  EXPECT_FALSE(form->ReciprocalShot->isEnabled());
+  form->ReciprocalTypesShot->click();
+  EXPECT_TRUE(form->ReciprocalShot->isEnabled());
+  EXPECT_FALSE(form->ReciprocalLayer->isEnabled());
+  form->ReciprocalTypesLayer->click();
+  EXPECT_TRUE(form->ReciprocalLayer->isEnabled());
+  form->ReciprocalTypesAll->click();
+  // The default bin (half the receiver spacing) is kept by an empty text.
+  Dialogs::QueueInput(std::string(""));
+  QTest::mouseClick(form->StartReciprocalTimes, Qt::LeftButton);
+  EXPECT_FALSE(form->ShowReciprocalTimesBox->isVisible());
+  ASSERT_TRUE(form->ListBox1->isVisible());
+  std::ifstream f(env.File("proj/reciprocal.times"), std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(f)), {});
+  // Shots 60 m apart: every pair of shots within 120 m gives one pair; the
+  // model's times are reciprocal.
+  EXPECT_EQ(text.rfind("shot_x  shot_y  rec._x  rec._y  time\r\n", 0), 0u);
+  EXPECT_NE(text.find("mean reciprocal time error:     0.0000\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(std::string(68, '-')), std::string::npos);
+  // A cancelled bin query leaves the heading alone in the file.
+  form->calculatereciprocaltimes1->trigger();
+  Dialogs::QueueInput(std::nullopt);
+  QTest::mouseClick(form->StartReciprocalTimes, Qt::LeftButton);
+  std::ifstream g(env.File("proj/reciprocal.times"), std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(g)), {}), "shot_x  shot_y  rec._x  rec._y  time\r\n");
+  // On the screen the labels go onto the picture.
+  form->calculatereciprocaltimes1->trigger();
+  form->ReciprocalOutputScreen->click();
+  const QImage before = form->Image1.Picture().Picture().copy();
+  Dialogs::QueueInput(std::string(""));
+  QTest::mouseClick(form->StartReciprocalTimes, Qt::LeftButton);
+  EXPECT_NE(form->Image1.Picture().Picture(), before);
+  form->calculatereciprocaltimes1->trigger();
+  QTest::mouseClick(form->ReciprocalCancel, Qt::LeftButton);
+  EXPECT_FALSE(form->ShowReciprocalTimesBox->isVisible());
+  // The differences to the second travel times go onto the picture.
+  form->ResetPlotButtonClick();
+  const QImage plain = form->Image1.Picture().Picture().copy();
+  Dialogs::QueueInput(std::string("0.001"));
+  form->calculatetraveltimedifferences1->trigger();
+  EXPECT_NE(form->Image1.Picture().Picture(), plain);
+}
+
+TEST_F(TravelTimeWindowTest, ShotFilesAndGeometryCommandsThroughTheMenus) {
+  Load(WriteModel());
+  const std::int32_t loaded = WorkingCount();
+  // Zero times: every shot of the model has a pick at its shot already.
+  form->InsertZero1->trigger();
+  EXPECT_EQ(WorkingCount(), loaded);
+  // One pick file per shot, named from the shot x.
+  Dialogs::QueueModal("InputQueryForm", [] {
+    QTest::mouseClick(InputQuery.InputQueryForm->StartGeneratePickfile, Qt::LeftButton);
+    return static_cast<int>(platform::mrOk);
+  });
+  form->generatesingleshottraveltimes1->trigger();
+  for (const char* name : {"TWOL0000.PCK", "TWOL0060.PCK", "TWOL0240.PCK"})
+    EXPECT_TRUE(std::filesystem::exists(env.File(std::string("proj/LINEDATA/") + name))) << name;
+  // A cancelled dialog writes nothing.
+  std::filesystem::remove(env.File("proj/LINEDATA/TWOL0000.PCK"));
+  Dialogs::QueueModal("InputQueryForm", [] {
+    QTest::mouseClick(InputQuery.InputQueryForm->CancelGeneratePickfile, Qt::LeftButton);
+    return static_cast<int>(platform::mrCancel);
+  });
+  form->generatesingleshottraveltimes1->trigger();
+  EXPECT_FALSE(std::filesystem::exists(env.File("proj/LINEDATA/TWOL0000.PCK")));
+  // The time shift of shots 2..3.
+  const double before = PickAt(WorkingSet(), IndexOf(2, 100)).Time;
+  form->MoveEdit->setText("1.5");
+  form->MoveStartShot->setValue(2);
+  form->MoveEndShot->setValue(3);
+  QTest::mouseClick(form->MoveShots, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(PickAt(WorkingSet(), IndexOf(2, 100)).Time, before + 1.5);
+  form->Undo1->trigger();
+  // A flat topography at 7 m through its box and the dialog.
+  platform::CreateDirectories(env.File("proj/ASCII"));
+  std::ofstream(env.File("proj/ASCII/flat.txt")) << "0 7\n500 7\n";
+  form->applytopography1->trigger();
+  ASSERT_TRUE(form->ApplyXZTopographyGroupBox->isVisible());
+  EXPECT_FALSE(form->ApplyXZ_Reflevel_Edit->isEnabled());
+  QTest::mouseClick(form->ApplyXZ_ConvertAltitudesToDepths, Qt::LeftButton);
+  EXPECT_TRUE(form->ApplyXZ_Reflevel_Edit->isEnabled());
+  QTest::mouseClick(form->ApplyXZ_ConvertAltitudesToDepths, Qt::LeftButton);
+  Dialogs::QueueModal("XZTopographyDialog", [this] {
+    form->DialogFiles = {env.File("proj/ASCII/flat.txt")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->ApplyXZ_Start, Qt::LeftButton);
+  EXPECT_FALSE(form->ApplyXZTopographyGroupBox->isVisible());
+  EXPECT_FALSE(form->applytopography1->isChecked());
+  for (std::int32_t i = 1; i <= WorkingCount(); ++i) EXPECT_EQ(PickAt(WorkingSet(), i).RecZ, 7);
+  // The projection with its table; the name field takes the set's name.
+  form->projectonx1->trigger();
+  ASSERT_TRUE(form->ProjectOnXGroupBox->isVisible());
+  EXPECT_EQ(form->ProjectOnXCreateDSTFileName->text(), "TWOLAYER");
+  QTest::mouseClick(form->ProjectOnXCreateDSTFile, Qt::LeftButton);
+  form->ProjectOnXStartDistanceEdit->setText("100");
+  QTest::mouseClick(form->projectonx_start, Qt::LeftButton);
+  EXPECT_FALSE(form->ProjectOnXGroupBox->isVisible());
+  EXPECT_TRUE(std::filesystem::exists(env.File("proj/ASCII/TWOLAYER.DST")));
+  EXPECT_EQ(PickAt(WorkingSet(), 1).RecX, 100);
+  // Lateral offset, exchange and CMP sort.
+  form->correctlateraloffset1->trigger();
+  const TPickRecord first = PickAt(WorkingSet(), 2);
+  form->exchangesourcereceiver1->trigger();
+  EXPECT_EQ(PickAt(WorkingSet(), 2).ShotX, first.RecX);
+  EXPECT_EQ(PickAt(WorkingSet(), 2).RecX, first.ShotX);
+  Dialogs::QueueInput(std::string("2"));
+  form->CMPsort1->trigger();
+  for (std::int32_t i = 1; i <= WorkingCount(); ++i) EXPECT_EQ(std::fmod(PickAt(WorkingSet(), i).ShotX, 2.0), 0);
+}
+
+TEST_F(TravelTimeWindowTest, WavefrontInversionFillsTheModelOfTheModellingWindow) {
+  std::int32_t n = 0;
+  TotalLineGraphRecord set = twolayer::Picks(n, true);
+  bool error = true;
+  WritePickFile(n, set, error, "assigned");
+  Load(env.File("proj/LINEDATA/assigned.PCK"));
+  Modelling.ModelData.reset();
+  // Another layer only opens the modelling window.
+  form->LayerNumberEdit->setValue(2);
+  QTest::mouseClick(form->SpeedWavefrontInversion, Qt::LeftButton);
+  ASSERT_TRUE(Windows.ModellingForm);
+  EXPECT_TRUE(Windows.ModellingForm->isVisible());
+  EXPECT_EQ(StartupState.ModellingCaller, 1);
+  EXPECT_EQ(EnsureModelData().Layers[1].Count, 0);
+  Windows.ModellingForm->hide();
+  // Layer 1: the direct waves give the first layer.
+  form->LayerNumberEdit->setValue(1);
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  ASSERT_TRUE(form->CombinePanelLayer1->isVisible());
+  EXPECT_FALSE(form->AltitudeBox->isEnabled());
+  QTest::mouseClick(form->TopographyBox, Qt::LeftButton);
+  EXPECT_TRUE(form->AltitudeBox->isEnabled());
+  QTest::mouseClick(form->TopographyBox, Qt::LeftButton);
+  form->wavefrontinversion1->trigger();
+  EXPECT_TRUE(Windows.ModellingForm->isVisible());
+  EXPECT_EQ(StartupState.ModellingCaller, 0) << "the modelling window took the model";
+  const TModelLayerRecord& l = EnsureModelData().Layers[1];
+  ASSERT_GT(l.Count, 5);
+  for (int i = 1; i <= l.Count; ++i) EXPECT_NEAR(Pt(l, i).Par[0], 500, 1e-2) << i;
+  EXPECT_EQ(Windows.ModellingForm->WaveTypeBox->currentText(), "seismic(elastic)");
+  // Receivers off the line are warned about, and the run goes on.
+  WorkingSet().LineGraphValues[3].RecY = 1;
+  form->wavefrontinversion1->trigger();
+  EXPECT_TRUE(std::any_of(Dialogs::Shown().begin(), Dialogs::Shown().end(), [](const auto& m) {
+    return m.Text == "rec y-coordinates must be identical - please use option project on x-coord. (under Edit)";
+  }));
+  Windows.ModellingForm->close();
+}
+
+TEST_F(TravelTimeWindowTest, ExtractionFromA3DTableAndTheOutputs) {
+  platform::CreateDirectories(env.File("proj/ASCII"));
+  std::ofstream(env.File("proj/ASCII/t3d.txt")) << "5 2 0 10 0 5 10 0\n6 2 0 13 0 10 10 0\n"
+                                                   "7 2 0 4 0 10 10 0\n8 1 0 10 0 15 10.5 0\n";
+  form->extractfrom3Ddata1->trigger();
+  ASSERT_TRUE(form->ExtractFrom3DDataBox->isVisible());
+  Dialogs::QueueModal("Extract3DDataDialog", [this] {
+    form->DialogFiles = {env.File("proj/ASCII/t3d.txt")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->ExtractFrom3DDataLoad, Qt::LeftButton);
+  ASSERT_EQ(form->StringGrid1->rowCount(), 5);
+  EXPECT_EQ(form->StringGrid1->item(0, 5)->text(), "rec.-x");
+  EXPECT_EQ(form->StringGrid1->item(2, 3)->text(), "13");
+  form->ExtractFrom3DDataLatPos->setText("10");
+  form->ExtractFrom3DDataLatDev->setText("5");
+  form->ExtractFrom3DDataFileName->setText("LINE10");
+  QTest::mouseClick(form->ExtractFrom3DDataGenerate, Qt::LeftButton);
+  EXPECT_EQ(WorkingCount(), 2);
+  EXPECT_TRUE(std::filesystem::exists(env.File("proj/LINEDATA/LINE10.PCK")));
+  // A cell that is not a number stops the generation with its message.
+  form->StringGrid1->item(1, 0)->setText("x");
+  QTest::mouseClick(form->ExtractFrom3DDataGenerate, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "'x' is not a valid floating point value");
+  EXPECT_EQ(WorkingCount(), 2);
+  QTest::mouseClick(form->ExtractFrom3DDataClose, Qt::LeftButton);
+  EXPECT_FALSE(form->ExtractFrom3DDataBox->isVisible());
+
+  // The picture on the clipboard.
+  QGuiApplication::clipboard()->clear();
+  QTest::mouseClick(form->CopyToClipboardButton, Qt::LeftButton);
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), form->Image1.Picture().Picture().size());
+  // The ASCII export lists what it wrote.
+  Dialogs::QueueInput(std::string("../EXP"));
+  form->exporttoASCII1->trigger();
+  EXPECT_TRUE(std::filesystem::exists(env.File("proj/ASCII/EXP.PCK")));
+  EXPECT_TRUE(form->ListBox1->isVisible());
+  // The print goes to the printer with the profile-only boxes disabled.
+  const std::string pdf = env.File("print.pdf");
+  platform::SetCurrentPrinter(std::make_shared<platform::TPdfPrinter>(pdf, 150));
+  std::vector<bool> enabled;
+  Dialogs::QueueModal("KorvexPrint", [&enabled] {
+    TKorvexPrint* s = Windows.KorvexPrint;
+    for (QCheckBox* b : {s->FastPrint, s->PageBlocking, s->PrintSeveralFiles, s->PrintFileName, s->PrintComment})
+      enabled.push_back(b->isEnabled());
+    QTest::mouseClick(s->PrintButton, Qt::LeftButton);
+    return 0;
+  });
+  Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+  QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+  platform::SetCurrentPrinter(nullptr);
+  EXPECT_EQ(enabled, std::vector<bool>(5, false));
+  EXPECT_TRUE(std::filesystem::exists(pdf) && std::filesystem::file_size(pdf) > 0) << Dialogs::LastText();
+  EXPECT_TRUE(Windows.KorvexPrint->FastPrint->isEnabled());
+  // A double click with "seismic line" unchecked shows nothing.
+  QTest::mouseDClick(form->Image1View, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_TRUE(Dialogs::ModalsRun().empty() || Dialogs::ModalsRun().back() != "ShotRecordDialog");
+  // Checked, without a matching shot file the dialog is offered.
+  QTest::mouseClick(form->ShowSeismicData, Qt::LeftButton);
+  QTest::mouseDClick(form->Image1View, Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_EQ(Dialogs::ModalsRun().back(), "ShotRecordDialog");
 }
 
 } // namespace

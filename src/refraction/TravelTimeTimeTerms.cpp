@@ -1,0 +1,357 @@
+#include "refraction/TravelTimeTimeTerms.h"
+
+#include "datafile/UnitFactors.h"
+#include "interpretation/PickExportsAscii.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/SafeRewrite.h"
+#include "platform/SystemMemory.h"
+#include "processing/RegressionFits.h"
+#include "refraction/TravelTimeSets.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numeric>
+
+namespace {
+
+constexpr double kReciprocalTolerance = 1e-5;
+constexpr double kSameShot = 1e-8;
+
+bool IsRefracted(const TPickRecord& p, const TTimeTermOptions& o) {
+  if (o.Layer == 0) return p.Time >= o.MinTravelTime;
+  return p.Code == o.Layer;
+}
+
+bool IsReciprocal(const TPickRecord& a, const TPickRecord& d) {
+  return std::fabs(a.RecX - d.ShotX) + std::fabs(a.RecY - d.ShotY) <= kReciprocalTolerance &&
+         std::fabs(a.ShotX - d.RecX) + std::fabs(a.ShotY - d.RecY) <= kReciprocalTolerance &&
+         std::fabs(a.ShotX - d.ShotX) + std::fabs(a.ShotY - d.ShotY) > kSameShot;
+}
+
+float HorizontalDistance(const TPickRecord& p) {
+  const double dx = p.ShotX - p.RecX, dy = p.ShotY - p.RecY;
+  return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
+} // namespace
+
+void NumberReceiverPositions(TotalLineGraphRecord& set, std::int32_t count, std::int32_t& receivers) {
+  count = UsablePickCount(set, count);
+  receivers = 0;
+  std::vector<std::int32_t> order(static_cast<std::size_t>(count));
+  std::iota(order.begin(), order.end(), 0);
+  const auto& v = set.LineGraphValues;
+  // Smallest y, then smallest x, then the first in set order: the order in
+  // which the positions are taken one by one.
+  std::sort(order.begin(), order.end(), [&v](std::int32_t a, std::int32_t b) {
+    const TPickRecord &p = v[static_cast<std::size_t>(a)], &q = v[static_cast<std::size_t>(b)];
+    if (p.RecY != q.RecY) return p.RecY < q.RecY;
+    if (p.RecX != q.RecX) return p.RecX < q.RecX;
+    return a < b;
+  });
+  std::int32_t number = 1;
+  double py = 0, px = 0;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    TPickRecord& p = set.LineGraphValues[static_cast<std::size_t>(order[k])];
+    if (k > 0 && (p.RecY > py || p.RecX > px)) ++number;
+    p.TraceNo = number;
+    py = p.RecY;
+    px = p.RecX;
+  }
+  receivers = count > 0 ? number : 0;
+}
+
+void MarkReciprocalPairs(const TotalLineGraphRecord& set, const std::vector<TTimeTermCell>& cells,
+                         std::int32_t receivers, std::vector<std::int32_t>& m) {
+  const auto pick = [&set](const TTimeTermCell& c) -> const TPickRecord& { return PickAt(set, c.Pick); };
+  // Cells by shot x, then receiver x: a partner's shot x lies near the
+  // pick's receiver x and its receiver x near the pick's shot x, so both
+  // are found by binary search; the exact test decides.
+  std::vector<std::int32_t> order(cells.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::int32_t a, std::int32_t b) {
+    const TPickRecord &p = pick(cells[static_cast<std::size_t>(a)]), &q = pick(cells[static_cast<std::size_t>(b)]);
+    if (p.ShotX != q.ShotX) return p.ShotX < q.ShotX;
+    return p.RecX < q.RecX;
+  });
+  std::vector<double> sx(order.size()), rx(order.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    const TPickRecord& p = pick(cells[static_cast<std::size_t>(order[k])]);
+    sx[k] = p.ShotX;
+    rx[k] = p.RecX;
+  }
+  // Wider than the tolerance so that the rounding of the bounds loses none.
+  const double window = 2 * kReciprocalTolerance;
+  for (const TTimeTermCell& c : cells) {
+    const TPickRecord& a = pick(c);
+    bool found = false;
+    auto i = static_cast<std::size_t>(std::lower_bound(sx.begin(), sx.end(), a.RecX - window) - sx.begin());
+    while (!found && i < sx.size() && sx[i] <= a.RecX + window) {
+      const auto runEnd = static_cast<std::size_t>(std::upper_bound(sx.begin() + static_cast<std::ptrdiff_t>(i),
+                                                                    sx.end(), sx[i]) -
+                                                   sx.begin());
+      auto j = static_cast<std::size_t>(std::lower_bound(rx.begin() + static_cast<std::ptrdiff_t>(i),
+                                                         rx.begin() + static_cast<std::ptrdiff_t>(runEnd),
+                                                         a.ShotX - window) -
+                                        rx.begin());
+      for (; j < runEnd && rx[j] <= a.ShotX + window; ++j)
+        if (IsReciprocal(a, pick(cells[static_cast<std::size_t>(order[j])]))) {
+          found = true;
+          break;
+        }
+      i = runEnd;
+    }
+    if (found)
+      m[static_cast<std::size_t>(c.Shot - 1) * static_cast<std::size_t>(receivers) +
+        static_cast<std::size_t>(c.Receiver - 1)] = 1;
+  }
+}
+
+void SolveTimeTerms(std::int32_t receivers, std::int32_t shots, const std::vector<float>& t,
+                    const std::vector<float>& x, const std::vector<std::int32_t>& m, TTimeTermSolution& solution) {
+  const auto S = static_cast<std::size_t>(std::max(shots, 0)), R = static_cast<std::size_t>(std::max(receivers, 0));
+  solution = TTimeTermSolution{};
+  solution.ShotTerms.assign(S, 0.0);
+  solution.ReceiverTerms.assign(R, 0.0);
+  std::vector<double> rowT(S, 0), rowX(S, 0), colT(R, 0), colX(R, 0);
+  std::vector<std::int32_t> rowN(S, 0), colN(R, 0);
+  double sumT = 0, sumX = 0;
+  std::size_t used = 0;
+  for (std::size_t s = 0; s < S; ++s)
+    for (std::size_t r = 0; r < R; ++r) {
+      const std::size_t k = s * R + r;
+      if (t[k] == 0) continue;
+      rowT[s] += t[k];
+      rowX[s] += x[k];
+      colT[r] += t[k];
+      colX[r] += x[k];
+      ++rowN[s];
+      ++colN[r];
+      sumT += t[k];
+      sumX += x[k];
+      ++used;
+    }
+  if (used == 0) return;
+  const double mT = sumT / static_cast<double>(used), mX = sumX / static_cast<double>(used);
+  for (std::size_t s = 0; s < S; ++s) {
+    rowT[s] /= std::max(rowN[s], 1);
+    rowX[s] /= std::max(rowN[s], 1);
+  }
+  for (std::size_t r = 0; r < R; ++r) {
+    colT[r] /= std::max(colN[r], 1);
+    colX[r] /= std::max(colN[r], 1);
+  }
+  double see = 0, sde = 0;
+  for (std::size_t s = 0; s < S; ++s)
+    for (std::size_t r = 0; r < R; ++r) {
+      const std::size_t k = s * R + r;
+      if (t[k] == 0) continue;
+      const double d = t[k] - rowT[s] + mT - colT[r];
+      const double e = x[k] - rowX[s] + mX - colX[r];
+      see += e * e;
+      sde += d * e;
+    }
+  // Without a spread of the distances against the times the velocity is
+  // undefined: it stays 0 and the terms are the plain mean delays.
+  double velocity = sde != 0 ? see / sde : 0;
+  if (!std::isfinite(velocity)) velocity = 0;
+  const double slowness = velocity > 0 ? 1 / velocity : 0;
+  const double c = mT - mX * slowness;
+  std::vector<double> a(S, 0), b(R, 0);
+  for (std::size_t s = 0; s < S; ++s)
+    for (std::size_t r = 0; r < R; ++r) {
+      const std::size_t k = s * R + r;
+      if (t[k] == 0) continue;
+      const double residual = t[k] - x[k] * slowness;
+      a[s] += residual;
+      b[r] += residual;
+    }
+  for (std::size_t s = 0; s < S; ++s) a[s] /= std::max(rowN[s], 1);
+  for (std::size_t r = 0; r < R; ++r) b[r] /= std::max(colN[r], 1);
+  double splitSum = 0;
+  std::size_t splits = 0;
+  for (std::size_t s = 0; s < S; ++s)
+    for (std::size_t r = 0; r < R; ++r)
+      if (m[s * R + r] == 1) {
+        splitSum += (b[r] - a[s] + c) / 2;
+        ++splits;
+      }
+  const double split = splits > 0 ? splitSum / static_cast<double>(splits) : c / 2;
+  for (std::size_t s = 0; s < S; ++s)
+    if (rowN[s] > 0) solution.ShotTerms[s] = a[s] - c + split;
+  for (std::size_t r = 0; r < R; ++r)
+    if (colN[r] > 0) solution.ReceiverTerms[r] = b[r] - split;
+  solution.Velocity = velocity;
+  solution.Split = split;
+  solution.Intercept = c;
+}
+
+void EstimateFirstLayerVelocities(TotalLineGraphRecord& set, std::int32_t count, std::int32_t layer,
+                                  float maxDirectTime, float q) {
+  count = UsablePickCount(set, count);
+  std::vector<float> distances{0}, times{0};
+  // The velocity of every shot number that formed a group (the last group
+  // of a number decides, as its velocity is given last).
+  std::vector<std::pair<std::int32_t, float>> groups;
+  std::int32_t first = 1;
+  while (first <= count) {
+    const std::int32_t shot = PickAt(set, first).ShotNo;
+    std::int32_t last = first;
+    while (last < count && PickAt(set, last + 1).ShotNo == shot) ++last;
+    distances.resize(1);
+    times.resize(1);
+    for (std::int32_t i = first; i <= last; ++i) {
+      const TPickRecord& p = PickAt(set, i);
+      if (std::abs(p.Code) == 1 || (layer == 0 && p.Time < maxDirectTime)) {
+        distances.push_back(HorizontalDistance(p));
+        times.push_back(static_cast<float>(p.Time));
+      }
+    }
+    float velocity = 0;
+    const auto n = static_cast<std::int32_t>(distances.size()) - 1;
+    if (n >= 2) {
+      float v = 0, correlation = 0, intercept = 0;
+      RegressionFit(distances.data(), times.data(), 1, v, correlation, intercept, n, 0);
+      velocity = std::fabs(v) * q;
+    }
+    groups.emplace_back(shot, velocity);
+    first = last + 1;
+  }
+  for (const auto& [shot, velocity] : groups)
+    for (TPickRecord& p : set.LineGraphValues)
+      if (p.ShotNo == shot) p.Velocity = velocity;
+}
+
+namespace {
+
+// The shot x receiver arrays of one run.
+struct TTimeTermMatrices {
+  std::vector<float> T, X;
+  std::vector<std::int32_t> M;
+  std::vector<double> ReceiverX, ReceiverY, ShotX, ShotY;
+  std::vector<float> FirstLayerVelocity;
+};
+
+bool AllocateMatrices(TTimeTermMatrices& a, std::int32_t shots, std::int32_t receivers, bool shotTerms) {
+  const std::uint64_t cells = static_cast<std::uint64_t>(shots) * static_cast<std::uint64_t>(receivers);
+  const std::uint64_t bytes = cells * (2 * sizeof(float) + sizeof(std::int32_t));
+  if (!platform::FitsInPhysicalMemory(bytes)) return false;
+  try {
+    a.T.assign(cells, 0.0f);
+    a.X.assign(cells, 0.0f);
+    a.M.assign(cells, 0);
+    a.ReceiverX.assign(static_cast<std::size_t>(receivers), 0.0);
+    a.ReceiverY.assign(static_cast<std::size_t>(receivers), 0.0);
+    a.ShotX.assign(static_cast<std::size_t>(shots), 0.0);
+    a.ShotY.assign(static_cast<std::size_t>(shots), 0.0);
+    a.FirstLayerVelocity.assign(static_cast<std::size_t>(shotTerms ? shots : receivers), 0.0f);
+  } catch (const std::bad_alloc&) {
+    a = TTimeTermMatrices{};
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::string TimeTermFileName(const std::string& setName) {
+  const std::string name = platform::SafeFileNameComponent(setName);
+  if (name.empty()) return "";
+  return platform::JoinPath(Settings.ProjectDirectory, name + ".TimeTerm");
+}
+
+bool RunTimeTermAnalysis(const TTimeTermOptions& o, const std::string& file, TTimeTermRange& range) {
+  auto& tt = TravelTimeAnalysis;
+  TotalLineGraphRecord& set = WorkingSet();
+  std::int32_t& count = WorkingCount();
+  count = UsablePickCount(set, count);
+  range = TTimeTermRange{};
+  float p = 1, q = 1;
+  std::string unit;
+  GetVelocityUnitFactor(p, q, unit, true);
+  if (o.ConvertToDepths) {
+    if (o.AutoVelocities)
+      EstimateFirstLayerVelocities(set, count, o.Layer, o.MaxTimeForFirstVelocity, q);
+    else
+      for (std::int32_t i = 1; i <= count; ++i) PickAt(set, i).Velocity = o.FirstLayerVelocity;
+  }
+  std::int32_t receivers = 0;
+  NumberReceiverPositions(set, count, receivers);
+  const std::int32_t shots = count > 0 ? std::max(PickAt(set, count).ShotNo, 0) : 0;
+  TTimeTermMatrices a;
+  if (!AllocateMatrices(a, shots, receivers, o.ShotTerms)) {
+    platform::ShowError("not enough memory for the time-term matrices of " + std::to_string(shots) +
+                        " shots and " + std::to_string(receivers) + " receivers");
+    return false;
+  }
+  const auto R = static_cast<std::size_t>(receivers);
+  std::vector<TTimeTermCell> cells;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const TPickRecord& pk = PickAt(set, i);
+    // A pick outside the shot numbering of the set has no row.
+    if (!IsRefracted(pk, o) || pk.ShotNo < 1 || pk.ShotNo > shots) continue;
+    const auto s = static_cast<std::size_t>(pk.ShotNo - 1), r = static_cast<std::size_t>(pk.TraceNo - 1);
+    a.T[s * R + r] = static_cast<float>(pk.Time);
+    a.X[s * R + r] = HorizontalDistance(pk);
+    cells.push_back({i, pk.ShotNo, pk.TraceNo});
+    a.ReceiverX[r] = pk.RecX;
+    a.ReceiverY[r] = pk.RecY;
+    a.ShotX[s] = pk.ShotX;
+    a.ShotY[s] = pk.ShotY;
+    a.FirstLayerVelocity[o.ShotTerms ? s : r] = pk.Velocity;
+  }
+  MarkReciprocalPairs(set, cells, receivers, a.M);
+  TTimeTermSolution solution;
+  SolveTimeTerms(receivers, shots, a.T, a.X, a.M, solution);
+  const double velocity = solution.Velocity * q;
+  range.Velocity = velocity;
+
+  tt.TravelTimePickCount = 0;
+  tt.TravelTimePicks.LineGraphValues.clear();
+  tt.TravelTimePicks.LineGraphHeader = set.LineGraphHeader;
+  const std::int32_t n = o.ShotTerms ? shots : receivers;
+  for (std::int32_t u = 1; u <= n; ++u) {
+    const auto k = static_cast<std::size_t>(u - 1);
+    TPickRecord r{};
+    r.ShotX = r.RecX = o.ShotTerms ? a.ShotX[k] : a.ReceiverX[k];
+    r.ShotY = r.RecY = o.ShotTerms ? a.ShotY[k] : a.ReceiverY[k];
+    const double term = o.ShotTerms ? solution.ShotTerms[k] : solution.ReceiverTerms[k];
+    r.Time = static_cast<float>(term);
+    const double v1 = a.FirstLayerVelocity[k];
+    r.Velocity = static_cast<float>(v1);
+    if (o.ConvertToDepths) {
+      double depth = term * p * v1;
+      const double root = velocity * velocity - v1 * v1;
+      if (root > 0) depth = term * (velocity * v1 / std::sqrt(root)) * p;
+      r.Amplitude = static_cast<float>(depth);
+    }
+    r.Code = o.Layer;
+    if (!AppendPick(tt.TravelTimePicks, tt.TravelTimePickCount, r)) break;
+    if (u == 1) {
+      range.XMin = range.XMax = r.RecX;
+      range.YMin = range.YMax = r.RecY;
+      range.TMin = range.TMax = r.Time;
+    }
+    range.XMin = std::min(range.XMin, r.RecX);
+    range.XMax = std::max(range.XMax, r.RecX);
+    range.YMin = std::min(range.YMin, r.RecY);
+    range.YMax = std::max(range.YMax, r.RecY);
+    range.TMin = std::min(range.TMin, r.Time);
+    range.TMax = std::max(range.TMax, r.Time);
+  }
+  if (range.TMin > 0) range.TMin = 0;
+  tt.TravelTimePicks.LineGraphHeader.NoOfPoints = tt.TravelTimePickCount;
+
+  const std::int32_t width = Settings.PickPlaces, decimals = Settings.PickDecimalPlaces;
+  std::string text = FixedField(velocity, 12, 6) + "\r\n";
+  for (const TPickRecord& r : tt.TravelTimePicks.LineGraphValues)
+    text += FixedField(r.Time, width, decimals) + FixedField(r.RecX, width, decimals) +
+            FixedField(r.RecY, width, decimals) + FixedField(r.Velocity, width, decimals) +
+            FixedField(r.Amplitude, width, decimals) + "\r\n";
+  if (file.empty() || !platform::WriteFileSafely(file, text))
+    platform::ShowError("error during writing outputfile " + file);
+  return true;
+}
