@@ -398,7 +398,7 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
           session.MinValue = session.MaxValue = v[r];
           session.HaveValue = true;
         }
-        if (v[r] != 0 && (v[r] < session.MinValue || session.MinValue == 0)) session.MinValue = v[r];
+        if (v[r] != 0 && v[r] < session.MinValue) session.MinValue = v[r];
         session.MaxValue = std::max(session.MaxValue, v[r]);
       }
       bool failed = false;
