@@ -338,7 +338,7 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
       bool fdemFailed = false;
       // The communication file names the rasters for the simulator; its
       // failure is told and does not stop the rasters.
-      if (rec.SourceType != -1) WriteFDCommunicationFile(fileName, fileName, rec, o.FurtherRasters, fdemFailed);
+      if (rec.SourceType != -1 && o.WriteCommunicationFile) WriteFDCommunicationFile(fileName, fileName, rec, o.FurtherRasters, fdemFailed);
       std::vector<int> make;
       if (rec.SourceType == -1) {
         make = {kFDP, kLayerIndex};
@@ -412,24 +412,22 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
         fill();
         if (!session.Files[kind]->Write(text)) result.Failed = true;
       };
-      if (o.TravelTimeRaster) {
+      if (o.TravelTimeRaster && rec.WaveCode < 5) {
         put(kFDP, [&] {
-          if (rec.WaveCode < 5) {
-            // Velocities; a permittivity of 0 is air (no velocity) and is kept 0.
-            for (int r = 0; r < n; ++r)
-              velocity[static_cast<std::size_t>(r)] =
-                  c.P[0][r] > 0 ? Settings.LightVelocity * 1000 / std::sqrt(c.P[0][r]) : 0.0f;
-            AppendRasterColumn(text, velocity.data(), n, 8, 2);
-          } else {
-            AppendRasterColumn(text, c.P[0].data(), n, 12, 4);
-          }
+          // Velocities; a permittivity of 0 is air (no velocity) and is kept 0.
+          for (int r = 0; r < n; ++r)
+            velocity[static_cast<std::size_t>(r)] =
+                c.P[0][r] > 0 ? Settings.LightVelocity * 1000 / std::sqrt(c.P[0][r]) : 0.0f;
+          AppendRasterColumn(text, velocity.data(), n, 8, 2);
         });
-        put(kLayerIndex, [&] { AppendRasterIntegerColumn(text, c.Layer.data(), n, 12); });
-      } else {
-        if (rec.WaveCode != 12) put(kFDP, [&] { AppendRasterColumn(text, c.P[0].data(), n, 12, 4); });
+      } else if (rec.WaveCode != 12 || o.TravelTimeRaster) {
+        put(kFDP, [&] { AppendRasterColumn(text, c.P[0].data(), n, 12, 4); });
+      }
+      if (!o.TravelTimeRaster) {
         if (rec.WaveCode != 11) put(kFDS, [&] { AppendRasterColumn(text, c.P[1].data(), n, 12, 4); });
         put(kFDD, [&] { AppendRasterColumn(text, c.P[2].data(), n, 12, 8); });
       }
+      put(kLayerIndex, [&] { AppendRasterIntegerColumn(text, c.Layer.data(), n, 12); });
     }
     if (o.Progress && col % 10 == 0 && o.Progress(col, rec.Nx)) {
       result.Failed = true;

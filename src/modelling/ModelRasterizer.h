@@ -20,6 +20,7 @@
 struct TRasterizeOptions {
   float Frequency = 0;          // nominal frequency (MHz for electromagnetic models)
   bool FurtherRasters = false;  // also the six optional rasters (left empty)
+  bool WriteCommunicationFile = true; // FDEM.DAT for FD rasters (the window: while "FD" is down)
   bool Paint = false;           // paint every rastered cell (not in profiles and queries)
   bool TravelTimeRaster = false; // velocity .FDP and layer .FDI, no defaults, zero air
   bool ZeroAbove = false;       // zero parameters above the model
