@@ -72,6 +72,7 @@ void DrawModelLayers(TImage& image, TModelRecord& m, bool checkBounds, bool refr
   c.Pen = TPen{};
   c.Brush = TBrush{};
   c.FillRect(TRect{0, 0, image.Width(), image.Height()});
+  if (v.DrawUnderlay) v.DrawUnderlay(c, left, top, width, height);
   DrawModellingImage(c, m, width, height, top, right, left);
   if (image.OnRepaint) image.OnRepaint();
 }

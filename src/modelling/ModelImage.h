@@ -8,6 +8,7 @@
 #include "modelling/ModelRecord.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TCanvas;
@@ -29,6 +30,9 @@ struct TModelImageGlobals {
   float RaySpaceIncrement = 0;
   // Set by a redraw that found no range to draw (all four values 0).
   bool Skipped = false;
+  // Draws what lies under the layers (an additional raster) into the plot
+  // area (left, top, width, height) after the picture was cleared.
+  std::function<void(TCanvas& c, int left, int top, int width, int height)> DrawUnderlay;
 };
 
 inline TModelImageGlobals ModelImage;

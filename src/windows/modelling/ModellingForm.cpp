@@ -16,6 +16,7 @@
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
 #include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QApplication>
@@ -332,6 +333,7 @@ TModellingForm::TModellingForm(QWidget* parent)
     ModelTableForm->GetParametersFromStringGrid1(true);
     ReadParameterRow(1);
   };
+  RasterCommands = new TModellingRasterCommands(this);
   resize(1100, 760);
 }
 

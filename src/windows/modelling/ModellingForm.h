@@ -25,6 +25,7 @@ class QScrollBar;
 class QSpinBox;
 class QToolButton;
 class TModelTableForm;
+class TModellingRasterCommands;
 
 class TModellingForm : public TLanguageMenuForm {
   Q_OBJECT
@@ -88,9 +89,10 @@ public:
   QToolButton* ManualZoomButton = nullptr;
   QToolButton* LoadButton = nullptr;
   QToolButton* SaveButton = nullptr;
-  // Printing and the FD, tomography and ray panels are still to come: plain
+  // Printing and the tomography and ray panels are still to come: plain
   // buttons, so that the control check sees they act on nothing yet (a
-  // tool button always has Qt's own receivers).
+  // tool button always has Qt's own receivers). "FD" shows the FD panel
+  // (ModellingRasterCommands).
   QPushButton* PrintButton = nullptr;
   QToolButton* ResetButton = nullptr;
   QPushButton* TomographyButton = nullptr;
@@ -110,6 +112,9 @@ public:
   TImage Image1;
 
   QPointer<TModelTableForm> ModelTableForm;
+  // Fill, additional rasters, raster export and import, the FD panel's
+  // raster boxes and critical values.
+  TModellingRasterCommands* RasterCommands = nullptr;
 
   // The zoom rectangle.
   bool ManualZoomActive = false, ZoomRectangleActive = false;

@@ -63,11 +63,9 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"KorNmoForm/UndoModel", "[V3]"},
     // The modelling window's side panels and printing, seen in the window
     // and among the children of the main window it belongs to.
-    {"ModellingForm/FDButton", "[FD]"},
     {"ModellingForm/TomographyButton", "[TOMO]"},
     {"ModellingForm/RayButton", "[RT]"},
     {"ModellingForm/PrintButton", "[MD2]"},
-    {"KorvexWin/FDButton", "[FD]"},
     {"KorvexWin/TomographyButton", "[TOMO]"},
     {"KorvexWin/RayButton", "[RT]"},
     {"KorvexWin/PrintButton", "[MD2]"},

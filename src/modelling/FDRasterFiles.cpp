@@ -1,0 +1,296 @@
+#include "modelling/FDRasterFiles.h"
+
+#include "model/FDParameterFile.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+#include "platform/Paths.h"
+#include "platform/Rounding.h"
+#include "platform/SafeRewrite.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+std::string RasterField(double value, int width, int decimals) {
+  if (value == 0) value = 0;
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%*.*f", width, decimals, value);
+  if (n > width || !std::isfinite(value)) {
+    // Exponent form with as many digits as the field holds.
+    for (int p = std::max(0, width - 7); p >= 0; --p) {
+      n = std::snprintf(buf, sizeof buf, "%*.*E", width, p, value);
+      if (n <= width) break;
+    }
+  }
+  return buf;
+}
+
+std::string RasterIntegerField(double value, int width) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%*lld", width, static_cast<long long>(platform::Round(value)));
+  std::string s = buf;
+  return s.size() > static_cast<std::size_t>(width) ? RasterField(value, width, 0) : s;
+}
+
+namespace {
+
+template <typename F> void AppendLines(std::string& text, int n, F field) {
+  for (int i = 0; i < n; ++i) {
+    text += field(i);
+    if ((i + 1) % kRasterValuesPerLine == 0 || i + 1 == n) text += "\r\n";
+  }
+}
+
+} // namespace
+
+void AppendRasterColumn(std::string& text, const float* values, int n, int width, int decimals) {
+  AppendLines(text, n, [&](int i) { return RasterField(values[i], width, decimals); });
+}
+
+void AppendRasterIntegerColumn(std::string& text, const float* values, int n, int width) {
+  AppendLines(text, n, [&](int i) { return RasterIntegerField(values[i], width); });
+}
+
+std::int64_t ExpectedRasterFileSize(std::int32_t nx, std::int32_t nz, std::int64_t slices, int width) {
+  const std::int64_t n = static_cast<std::int64_t>(nz) + 1;
+  const std::int64_t lines = (n + kRasterValuesPerLine - 1) / kRasterValuesPerLine;
+  return (static_cast<std::int64_t>(nx) + 1) * (width * n + 2 * lines) * slices;
+}
+
+TRasterFileWriter::~TRasterFileWriter() { Abandon(); }
+
+bool TRasterFileWriter::Create(const std::string& target) {
+  Abandon();
+  target_ = target;
+  scratch_ = platform::UniqueScratchName(target);
+  file_ = std::fopen(scratch_.c_str(), "wb");
+  failed_ = file_ == nullptr;
+  if (file_) std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+  return file_ != nullptr;
+}
+
+bool TRasterFileWriter::Write(const std::string& text) {
+  if (!file_) return false;
+  if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) failed_ = true;
+  return !failed_;
+}
+
+bool TRasterFileWriter::Commit() {
+  if (!file_) return false;
+  const bool closed = std::fclose(file_) == 0;
+  file_ = nullptr;
+  if (failed_ || !closed) {
+    platform::DeleteFile(scratch_);
+    return false;
+  }
+  return platform::CommitScratchFile(scratch_, target_);
+}
+
+void TRasterFileWriter::Abandon() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  platform::DeleteFile(scratch_);
+}
+
+bool TRasterColumnReader::Open(const std::string& path, int width) {
+  lines_.clear();
+  next_ = 0;
+  width_ = width > 0 ? width : 12;
+  open_ = platform::ReadTextLines(path, lines_);
+  return open_;
+}
+
+bool TRasterColumnReader::ReadColumn(float* values, int n) {
+  int i = 0;
+  while (i < n) {
+    if (next_ >= lines_.size()) {
+      std::fill(values + i, values + n, 0.0f);
+      return false;
+    }
+    const std::string& line = lines_[next_++];
+    for (std::size_t at = 0; at < line.size() && i < n; at += static_cast<std::size_t>(width_)) {
+      std::string field = line.substr(at, static_cast<std::size_t>(width_));
+      const std::size_t a = field.find_first_not_of(' ');
+      double v = 0;
+      if (a != std::string::npos) std::from_chars(field.data() + a, field.data() + field.size(), v);
+      values[i++] = static_cast<float>(v);
+    }
+  }
+  return true;
+}
+
+int RasterWidthOfFile(const std::string& path) {
+  platform::TTextReader r;
+  if (!r.Open(path) || r.Eof()) return 12;
+  return r.ReadLine().size() % 12 == 0 ? 12 : 8;
+}
+
+std::string ModelRasterBase(const std::string& name) {
+  return platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "MODEL"),
+                            platform::SafeFileNameComponent(name));
+}
+
+std::vector<std::string> FDCommunicationLines(const std::string& name, const std::string& out,
+                                              const TFDParameterRecord& rec, bool furtherRasters) {
+  const std::string& p = Settings.ProjectDirectory;
+  const std::string base = ModelRasterBase(name);
+  const std::string safeOut = platform::SafeFileNameComponent(out);
+  std::vector<std::string> lines;
+  for (const char* ext : {".FDR", ".FDP", ".FDS", ".FDD", ".FDQ", ".FDI"}) lines.push_back(base + ext);
+  const char* pair[2];
+  switch (rec.WaveCode) {
+  case 10: pair[0] = "WZ", pair[1] = "UX"; break;
+  case 11: pair[0] = "PT", pair[1] = "EY"; break;
+  case 12: pair[0] = "SH", pair[1] = "EY"; break;
+  default: pair[0] = "EX", pair[1] = "EY"; break;
+  }
+  std::vector<std::string> six{pair[0], pair[1], "EZ", "HX", "HY", "HZ"};
+  for (const std::string& s : six) {
+    if (rec.OutputType == 1)
+      lines.push_back(platform::JoinPath(p, "ASCII/" + safeOut) + ".P" + s);
+    else if (rec.OutputType == 2 || rec.OutputType == 3)
+      lines.push_back(platform::JoinPath(p, "ROHDATA/" + safeOut.substr(0, 74)) + s + ".DAT");
+    else
+      lines.push_back(platform::JoinPath(p, "ASCII/" + safeOut) + "." + s);
+  }
+  if (furtherRasters) {
+    const std::string outBase = ModelRasterBase(out);
+    for (const char* ext : {".FA1", ".FB1", ".FL1", ".FO1"}) lines.push_back(outBase + ext);
+  }
+  return lines;
+}
+
+void WriteFDCommunicationFile(const std::string& name, const std::string& out, const TFDParameterRecord& rec,
+                              bool furtherRasters, bool& failed) {
+  failed = false;
+  const std::string file = platform::JoinPath(Settings.ProgramDirectory, "FDEM.DAT");
+  if (!platform::WriteTextLines(file, FDCommunicationLines(name, out, rec, furtherRasters))) {
+    platform::ShowWarning("error during saving fd-communication file " + file);
+    failed = true;
+  }
+}
+
+void CheckFDRasterFiles(const std::string& name, const TFDParameterRecord& rec, const TRasterCheckContext& ctx,
+                        bool& failed) {
+  const std::string base = ModelRasterBase(name);
+  const std::string fdp = base + ".FDP";
+  if (!platform::FileExists(fdp)) {
+    platform::ShowError("rasterfile " + fdp + " not found");
+    failed = true;
+    return;
+  }
+  RasterFieldWidth = RasterWidthOfFile(fdp);
+  std::int64_t slices = 1;
+  if (ctx.Ray3D)
+    slices = static_cast<std::int64_t>(ctx.RayNy) + 1;
+  else if (ctx.FD3D)
+    slices = static_cast<std::int64_t>(rec.Ny) + 1;
+  std::vector<std::string> files;
+  if (rec.WaveCode != 12) files.push_back(fdp);
+  if (rec.SourceType != -1) {
+    if (rec.WaveCode != 11) files.push_back(base + ".FDS");
+    files.push_back(base + ".FDD");
+  }
+  if (rec.SourceType == 2) {
+    files.push_back(base + ".FDQ");
+    if (rec.WaveCode < 10) files.push_back(base + ".FDI");
+  }
+  bool layerIndex = false;
+  if (rec.SourceType == -1 && ctx.NetworkRayTracing) {
+    files.push_back(ModelRasterBase(ctx.LayerIndexName.empty() ? name : ctx.LayerIndexName) + ".FDI");
+    layerIndex = true;
+  }
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    const std::string& f = files[k];
+    const std::string resolved = platform::ResolveExisting(f);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(resolved, ec);
+    if (ec) {
+      platform::ShowError("rasterfile " + f + " not found");
+      failed = true;
+      return;
+    }
+    // The layer index of a network raster is written in 12 characters
+    // beside an 8-character velocity raster.
+    const int width = layerIndex && k + 1 == files.size() ? 12 : RasterFieldWidth;
+    if (static_cast<std::int64_t>(size) != ExpectedRasterFileSize(rec.Nx, rec.Nz, slices, width)) {
+      TFDParameterRecord fileRec;
+      ReadFDParameterFile(fileRec, f.substr(0, f.size() - 4) + ".FDR");
+      const auto fix = [](float v) { return platform::FormatFixed(v, 15, 4); };
+      platform::ShowError("size of rasterfile " + f + " not correct - please check raster increment; act Nx: " +
+                          std::to_string(rec.Nx + 1) + "; act Nz: " + std::to_string(rec.Nz + 1) +
+                          "; act dx: " + fix(rec.DeltaX) + "; file Nx: " + std::to_string(fileRec.Nx + 1) +
+                          "; file Nz: " + std::to_string(fileRec.Nz + 1) + "; file dx: " + fix(fileRec.DeltaX));
+      failed = true;
+      return;
+    }
+  }
+}
+
+TModelParameterRange GetModelParameterRange(const TModelRecord& model, std::int32_t waveCode) {
+  TModelParameterRange r;
+  const float c = Settings.LightVelocity;
+  for (int l = 1; l <= kModelLayers; ++l) {
+    for (int i = 1; i <= 20; ++i) {
+      const TModelPointRecord& p = Pt(model.Layers[l], i);
+      const float p1 = p.Par[0], p2 = p.Par[1];
+      std::vector<float> vs;
+      if (waveCode < 5) {
+        vs.push_back(p1 * p2 > 0 ? c / std::sqrt(p1 * p2) : 0.0f);
+      } else {
+        vs.push_back(p1);
+        if (p2 != 0) vs.push_back(p2);
+      }
+      for (float v : vs)
+        if (v != 0) r.VMin = std::min(r.VMin, v), r.VMax = std::max(r.VMax, v);
+      if (vs[0] != 0 || (waveCode > 4 && p2 != 0))
+        for (int k = 0; k < 3; ++k) r.PMin[k] = std::min(r.PMin[k], p.Par[k]), r.PMax[k] = std::max(r.PMax[k], p.Par[k]);
+    }
+  }
+  if (waveCode < 5 && model.Topography) r.VMax = std::max(r.VMax, c);
+  return r;
+}
+
+float ComputeDeltaTCrit(float dx, float vMax, const TFDParameterRecord& rec) {
+  float dt = vMax > 0 ? dx / (2 * vMax) : 0.0f;
+  if (rec.WaveCode > 9) dt *= 1000;
+  return dt;
+}
+
+void ComputeDeltaXCrit(float& dxCrit, float& dtCrit, float vMin, float vMax, float fMax, float& waveLengthMax,
+                       const TFDParameterRecord& rec) {
+  if (!(fMax > 0)) {
+    dxCrit = dtCrit = 0;
+    return;
+  }
+  const float k = rec.WaveCode < 10 ? 1000.0f : 1.0f;
+  float lambdaMin = vMin * k / fMax;
+  waveLengthMax = vMax * k / fMax;
+  if (rec.SourceType == 2) lambdaMin /= 2, waveLengthMax /= 2;
+  const int d = rec.DimensionCode;
+  dxCrit = (d == 1 || d == 3 || d == 4) ? lambdaMin / 8 : lambdaMin / 12;
+  dtCrit = ComputeDeltaTCrit(dxCrit, vMax, rec);
+}
+
+void CopyRayParametersToFDRecord(const TRayParameterRecord& ray, TFDParameterRecord& rec, std::int32_t waveCode) {
+  rec.XMin = static_cast<float>(ray.XMin), rec.XMax = static_cast<float>(ray.XMax);
+  rec.ZMin = static_cast<float>(ray.ZMin), rec.ZMax = static_cast<float>(ray.ZMax);
+  rec.YMin = static_cast<float>(ray.YMin), rec.YMax = static_cast<float>(ray.YMax);
+  rec.DeltaX = static_cast<float>(ray.RasterIncrement);
+  rec.Nx = ray.Nx, rec.Nz = ray.Nz, rec.Ny = ray.Ny;
+  rec.SourceType = -1;
+  rec.WaveCode = waveCode;
+}
+
+void CopyTomographyParametersToFDRecord(const TTomographyParameterRecord& tor, TFDParameterRecord& rec,
+                                        std::int32_t waveCode) {
+  rec.XMin = tor.XMin, rec.XMax = tor.XMax, rec.ZMin = tor.ZMin, rec.ZMax = tor.ZMax;
+  rec.DeltaX = tor.SpaceIncrement;
+  rec.Nx = tor.IntervalsX, rec.Nz = tor.IntervalsZ;
+  rec.SourceType = -1;
+  rec.WaveCode = waveCode;
+}

@@ -1,0 +1,286 @@
+#include "modelling/RasterConversions.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileUtilities.h"
+#include "datafile/TraceRecord.h"
+#include "model/FDParameterFile.h"
+#include "model/HeaderGlobals.h"
+#include "model/Settings.h"
+#include "modelling/FDRasterFiles.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+#include "platform/SafeRewrite.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+constexpr std::int32_t kMaxRasterSamples = 65000;
+const char* const kFive[5] = {".FDP", ".FDS", ".FDD", ".FDQ", ".FDI"};
+
+std::string BaseOf(const std::string& rasterName) {
+  return rasterName.size() >= 4 ? rasterName.substr(0, rasterName.size() - 4) : rasterName;
+}
+
+bool ParseNumber(const std::string& token, double& v) {
+  const char* b = token.data() + (token.size() > 1 && token[0] == '+' ? 1 : 0);
+  const auto r = std::from_chars(b, token.data() + token.size(), v);
+  return r.ec == std::errc{} && r.ptr == token.data() + token.size();
+}
+
+std::vector<std::string> Tokens(const std::string& line) {
+  std::vector<std::string> t;
+  std::istringstream in(line);
+  for (std::string s; in >> s;) t.push_back(s);
+  return t;
+}
+
+std::string Field(double v) { return RasterField(v, Settings.PickPlaces, Settings.PickDecimalPlaces); }
+
+// Writes the data file through a scratch name with the header globals as
+// its parameter file, columns from next(). False when a write failed.
+template <typename Next> bool WriteProfile(const std::string& dataFile, Next next) {
+  const std::string scratch = platform::UniqueScratchName(dataFile);
+  platform::TBinaryFile out(scratch);
+  const int length = TraceRecordLength();
+  if (!out.Create(length)) {
+    platform::ShowError("error during assigning outputfile " + dataFile);
+    return false;
+  }
+  std::vector<float> trace(static_cast<std::size_t>(Header.SamplesPerTrace) + 1, 0.0f);
+  bool failed = false;
+  for (std::int32_t t = 1; t <= Header.TraceCount && !failed; ++t) {
+    next(t, trace.data() + 1);
+    WriteTraceRecord(out, trace.data(), TraceIo.TraceHeaderRecord, Header.SamplesPerTrace, dataFile, length, failed);
+  }
+  out.Close();
+  if (failed || out.IOResult() != 0 ||
+      CommitDataWithParameterFile(scratch, dataFile, Header.OutputParameterFileName) != TPairCommit::Done) {
+    platform::DeleteFile(scratch);
+    return false;
+  }
+  return true;
+}
+
+} // namespace
+
+bool ConvertRasterFileToDataFile(const std::string& rasterFile, const std::string& dataFile, std::int32_t kind,
+                                 bool threeD, const TRasterValueNaming& naming) {
+  const std::string fdr = BaseOf(rasterFile) + ".FDR";
+  TFDParameterRecord rec;
+  if (!platform::FileExists(rasterFile)) {
+    platform::ShowError("rasterfile " + rasterFile + " not found");
+    return false;
+  }
+  if (!ReadFDParameterFile(rec, fdr) || rec.Nx < 0 || rec.Nz < 0 || rec.Ny < 0 || rec.Nz + 1 > kMaxRasterSamples ||
+      !(rec.DeltaX > 0) ||
+      (static_cast<std::int64_t>(rec.Nx) + 1) * (threeD ? static_cast<std::int64_t>(rec.Ny) + 1 : 1) > INT32_MAX) {
+    platform::ShowError("FD-parameterfile " + fdr + " not found or not valid");
+    return false;
+  }
+  const std::int32_t columns = rec.Nx + 1;
+  Header.TraceCount = threeD ? (rec.Ny + 1) * columns : columns;
+  Header.SamplesPerTrace = rec.Nz + 1;
+  Header.TimeIncrement = Header.TraceIncrement = Header.LineIncrement = rec.DeltaX;
+  Header.XStart = rec.XMin, Header.XEnd = rec.XMax;
+  Header.StartTime = rec.ZMin;
+  if (kind != 1) {
+    Header.ValueDimension = "values";
+  } else {
+    static const char* const em[3] = {"epsilon", "mue", "sigma (S/m)"};
+    const std::string& u = naming.ModelDistanceUnit;
+    const std::string seis[3] = {"vp (" + u + "/s)", "vs (" + u + "/s)", "density (g/cm\xB3)"};
+    const int i = naming.RasterParameterIndex;
+    if (i >= 0 && i <= 2) Header.ValueDimension = naming.WaveCode < 5 ? em[i] : seis[i];
+  }
+  Header.DataFormatCode = 1;
+  Header.ProfileDirection = "X";
+  Header.DistanceDimension = Header.TimeDimension = kDefaultDistanceDimensionItems[Settings.Dialog.ModDefDistDim == 1 ? 1 : 0];
+  Header.XAxisName = "distance [" + Header.DistanceDimension + "]";
+  Header.YAxisName = "depth [" + Header.DistanceDimension + "]";
+  Header.PlotMode = "Pointmode";
+  Header.InputScaling = 1;
+  Header.HeaderSpareInt2 = 0;
+  Header.OutputParameterFileName = Header.ParameterFileName = Header.SecondParameterFileName =
+      dataFile.substr(0, dataFile.size() >= 3 ? dataFile.size() - 3 : 0) + "PAR";
+  std::memset(&TraceIo.TraceHeader(), 0, sizeof(TTraceHeaderRecord));
+  TraceIo.TraceHeader().Gain = 1.0f;
+  TRasterColumnReader reader;
+  reader.Open(rasterFile, RasterWidthOfFile(rasterFile));
+  float minimum = 0, maximum = 0;
+  bool first = true;
+  const int n = Header.SamplesPerTrace;
+  // The whole raster is read before anything is written, so the scaling is
+  // known; a short raster file gives zeros for what it lacks.
+  std::vector<float> all(static_cast<std::size_t>(Header.TraceCount) * static_cast<std::size_t>(n));
+  for (std::int32_t t = 0; t < Header.TraceCount; ++t) {
+    float* col = all.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(n);
+    reader.ReadColumn(col, n);
+    for (int s = 0; s < n; ++s) {
+      if (first) minimum = maximum = col[s], first = false;
+      if (col[s] != 0 && col[s] < minimum) minimum = col[s];
+      maximum = std::max(maximum, col[s]);
+    }
+  }
+  Header.AmplitudeZeroLevel = 0, Header.PlotScale = 1;
+  if (maximum > minimum) Header.AmplitudeZeroLevel = (maximum + minimum) * 0.5f, Header.PlotScale = 4096 / (maximum - minimum);
+  return WriteProfile(dataFile, [&](std::int32_t t, float* samples) {
+    if (threeD && t % columns == 1 % columns) TraceIo.TraceHeader().EnsembleNumber += 1;
+    std::copy_n(all.data() + static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(n), n, samples);
+  });
+}
+
+bool MixRasterFileWithLayerBoundaries(const std::string& rasterData, const std::string& modelData,
+                                      const std::string& indexRaster, const std::string& output) {
+  if (!ReadParameterFileOf(rasterData)) return false;
+  const int n = Header.SamplesPerTrace;
+  const int length = TraceRecordLength();
+  platform::TBinaryFile a(rasterData), b(modelData);
+  if (!a.OpenRead(length) || !b.OpenRead(length)) {
+    platform::ShowError("error during reading file " + (a.IsOpen() ? modelData : rasterData));
+    return false;
+  }
+  TRasterColumnReader index;
+  index.Open(indexRaster, 12);
+  Header.OutputParameterFileName = Header.ParameterFileName = Header.SecondParameterFileName =
+      output.substr(0, output.size() >= 3 ? output.size() - 3 : 0) + "PAR";
+  std::vector<float> ia(static_cast<std::size_t>(n) + 1), ib(static_cast<std::size_t>(n) + 1),
+      idx(static_cast<std::size_t>(n));
+  bool shortRead = false;
+  const bool ok = WriteProfile(output, [&](std::int32_t, float* samples) {
+    index.ReadColumn(idx.data(), n);
+    ReadTraceRecord(a, ia.data(), n);
+    ReadTraceRecord(b, ib.data(), n);
+    if (a.LastReadWasShort() || b.LastReadWasShort()) shortRead = true;
+    const long bottom = std::lround(idx[static_cast<std::size_t>(n) - 1]);
+    for (int s = n; s >= 1; --s)
+      samples[s - 1] = (s == n || std::lround(idx[static_cast<std::size_t>(s) - 1]) == bottom)
+                           ? ib[static_cast<std::size_t>(s)]
+                           : ia[static_cast<std::size_t>(s)];
+  });
+  if (shortRead) platform::ShowError("error during reading file " + rasterData);
+  return ok;
+}
+
+bool ExportFDRasterToAscii(const std::string& rasterName) {
+  const std::string base = BaseOf(rasterName);
+  TFDParameterRecord rec;
+  if (!ReadFDParameterFile(rec, base + ".FDR") || rec.Nx < 0 || rec.Nz < 0 || rec.Ny < 0 ||
+      rec.Nz + 1 > kMaxRasterSamples) {
+    platform::ShowError("FD-parameterfile " + base + ".FDR not found or not valid");
+    return false;
+  }
+  std::string name = platform::ExtractFileName(base);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+  const std::string out = platform::JoinPath(Settings.ProjectDirectory, "ASCII/" + name + ".ras");
+  TRasterColumnReader in[5];
+  for (int k = 0; k < 5; ++k) in[k].Open(base + kFive[k], RasterWidthOfFile(base + kFive[k]));
+  TRasterFileWriter w;
+  if (!w.Create(out)) {
+    platform::ShowError("error during assigning output file " + out);
+    return false;
+  }
+  const int places = Settings.PickPlaces;
+  char head[256];
+  std::snprintf(head, sizeof head, "%*d %*d %*d ", places, rec.Nx + 1, places, rec.Nz + 1, places, rec.Ny + 1);
+  w.Write(head + Field(rec.DeltaX) + "\r\n");
+  const int n = rec.Nz + 1;
+  std::vector<float> v[5];
+  for (auto& c : v) c.assign(static_cast<std::size_t>(n), 0.0f);
+  std::string text;
+  for (int k = 1; k <= rec.Ny + 1; ++k) {
+    const double y = rec.Ny == 0 ? 0.0 : rec.YMin + (k - 1) * double(rec.DeltaX);
+    for (int j = 1; j <= rec.Nx + 1; ++j) {
+      for (int f = 0; f < 5; ++f) {
+        if (in[f].IsOpen())
+          in[f].ReadColumn(v[f].data(), n);
+        else
+          std::fill(v[f].begin(), v[f].end(), 0.0f);
+      }
+      const double x = rec.XMin + (j - 1) * double(rec.DeltaX);
+      text.clear();
+      for (int r = 1; r <= n; ++r) {
+        const double z = rec.ZMin + (r - 1) * double(rec.DeltaX);
+        text += Field(x) + " " + Field(y) + " " + Field(z);
+        for (int f = 0; f < 5; ++f) text += " " + Field(v[f][static_cast<std::size_t>(r) - 1]);
+        text += "\r\n";
+      }
+      w.Write(text);
+    }
+  }
+  if (!w.Commit()) {
+    platform::ShowError("error during writing file " + out);
+    return false;
+  }
+  return true;
+}
+
+bool ImportFDRasterFromAscii(const std::string& asciiFile, const std::string& rasterName,
+                             const TFDParameterRecord& model) {
+  std::vector<std::string> lines;
+  if (!platform::ReadTextLines(asciiFile, lines)) {
+    platform::ShowErrorOk("ascii file " + asciiFile + " does not exist");
+    return false;
+  }
+  const std::vector<std::string> head = lines.empty() ? std::vector<std::string>{} : Tokens(lines[0]);
+  double h[4] = {0, 0, 0, 0};
+  bool headOk = head.size() >= 4;
+  for (int i = 0; i < 4 && headOk; ++i) headOk = ParseNumber(head[static_cast<std::size_t>(i)], h[i]);
+  if (!headOk || h[0] - 1 != model.Nx || h[1] - 1 != model.Nz || h[2] - 1 != model.Ny ||
+      !(std::fabs(h[3] - model.DeltaX) <= 1e-8)) {
+    platform::ShowErrorOk("FD-parameters do not match");
+    return false;
+  }
+  const std::string base = BaseOf(rasterName);
+  TRasterFileWriter w[5];
+  for (int f = 0; f < 5; ++f)
+    if (!w[f].Create(base + kFive[f])) {
+      platform::ShowErrorOk("error during assigning output file");
+      return false; // the writers drop their scratch files
+    }
+  const int n = model.Nz + 1;
+  const std::int64_t columns = (static_cast<std::int64_t>(model.Nx) + 1) * (static_cast<std::int64_t>(model.Ny) + 1);
+  std::vector<float> v[5];
+  for (auto& c : v) c.assign(static_cast<std::size_t>(n), 0.0f);
+  std::size_t next = 1;
+  std::string text;
+  for (std::int64_t c = 0; c < columns; ++c) {
+    for (int r = 0; r < n; ++r) {
+      const std::vector<std::string> t = next < lines.size() ? Tokens(lines[next++]) : std::vector<std::string>{};
+      double values[8];
+      bool ok = t.size() >= 8;
+      for (int i = 0; i < 8 && ok; ++i) ok = ParseNumber(t[static_cast<std::size_t>(i)], values[i]);
+      if (!ok) {
+        platform::ShowError("error during reading file " + asciiFile);
+        return false; // nothing put in place: the earlier rasters stay whole
+      }
+      for (int f = 0; f < 5; ++f) v[f][static_cast<std::size_t>(r)] = static_cast<float>(values[3 + f]);
+    }
+    const int decimals[4] = {4, 4, 8, 5};
+    for (int f = 0; f < 5; ++f) {
+      text.clear();
+      if (f < 4 || model.SourceType == 2) {
+        AppendRasterColumn(text, v[f].data(), n, 12, f < 4 ? decimals[f] : 5);
+      } else {
+        for (int r = 0; r < n; ++r) {
+          char buf[32];
+          std::snprintf(buf, sizeof buf, "%12.5E", double(v[f][static_cast<std::size_t>(r)]));
+          text += buf;
+          if ((r + 1) % kRasterValuesPerLine == 0 || r + 1 == n) text += "\r\n";
+        }
+      }
+      w[f].Write(text);
+    }
+  }
+  bool ok = true;
+  for (auto& f : w) ok = f.Commit() && ok;
+  if (!ok) platform::ShowError("error during writing rasterfiles of " + base);
+  return ok;
+}

@@ -1,0 +1,99 @@
+// The raster commands of the modelling window: "fill" (the model rastered
+// under its layers as a profile), an additional raster file under the model
+// (an FD raster, a confidence raster or any profile), the raster mixed in
+// below the lowest boundary, the ASCII raster export and import, the data
+// export dialog, the raster check boxes, the 3D model-cut lists and the
+// critical raster and time increments of the FD panel. The engines are
+// modelling/ModelRasterizer and modelling/RasterConversions.
+#pragma once
+#include "model/ModelParameters.h"
+
+#include <QObject>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class TCanvas;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QObject;
+class QToolButton;
+class TModellingForm;
+
+class TModellingRasterCommands : public QObject {
+  Q_OBJECT
+public:
+  explicit TModellingRasterCommands(TModellingForm* form);
+  ~TModellingRasterCommands() override;
+
+  // Sender of a fill: the button or menu item, the 2D window's layer-show
+  // export (raster of the saved profile size into ROHDATA/<model>.DAT), or
+  // printing (the printer's image size).
+  enum class TFillSender { Window, LayerShowExport, Print };
+  void FillButtonClick(TFillSender sender = TFillSender::Window);
+  void fillactualmodel1Click();
+  void showadditionalrasterfile1Click();
+  void mixrasterfilewithwithlayerbgoundary1Click();
+  void ExportRasterClick();
+  void ImportRasterClick();
+  void exportKorvexwrasterfiles1Click();
+  void CheckDoRasterClick();
+  void FD3DCheckBoxClick();
+  void FD3DLoadModelsClick(QObject* sender);
+  // "deltaX crit.: ", "deltaT crit.: " and "dt: ... for dx ..." from the
+  // model's velocity range, the nominal frequency and the space increment.
+  void ShowCriticalValues();
+
+  // The data file drawn under the model ("" when none).
+  std::string AdditionalRasterFileName;
+  // 0, 1, 2: the parameter rastered and the raster kind offered.
+  std::int32_t RasterParameterIndex = 0;
+  // What the file dialogs ("ModellingRasterDialog", "ModellingRasterImportDialog",
+  // "ModellingCutsDialog") chose, and the filter index of the raster dialog.
+  std::vector<std::string> DialogFiles;
+  int DialogFilterIndex = 2;
+
+  QGroupBox* FDGroupBox = nullptr;
+  QToolButton* FillButton = nullptr;
+  QLineEdit* TwoDRasterFileEdit = nullptr;
+  QAction* fillactualmodel1 = nullptr;
+  QAction* showadditionalrasterfile1 = nullptr;
+  QAction* mixrasterfilewithwithlayerbgoundary1 = nullptr;
+  QAction* exportKorvexwrasterfiles1 = nullptr;
+  QLineEdit* DeltaXEdit = nullptr;
+  QLineEdit* NomFrequencyEdit = nullptr;
+  QLabel* DeltaXCritLabel = nullptr;
+  QLabel* DeltaTCritLabel = nullptr;
+  QLabel* DeltaTForDeltaXLabel = nullptr;
+  QCheckBox* CheckDoRaster = nullptr;
+  QCheckBox* TomoCheckRaster = nullptr;
+  QCheckBox* RayCheckRaster = nullptr;
+  QCheckBox* FDKorvexFile = nullptr;
+  QCheckBox* FD3DCheckBox = nullptr;
+  QListWidget* FD3DListBox = nullptr;
+  QListWidget* Ray3DListBox = nullptr;
+  QToolButton* FD3DLoadModels = nullptr;
+  QToolButton* Ray3DLoadModels = nullptr;
+  QToolButton* ExportRaster = nullptr;
+  QToolButton* ImportRaster = nullptr;
+
+private:
+  bool ChooseRasterFile(const std::string& folder);
+  bool RasterModelIntoFDFiles(const std::string& name);
+  void Redraw();
+  void DrawRaster(TCanvas& c, int left, int top, int width, int height);
+  TModellingForm* form_;
+  // The additional raster in memory for drawing.
+  struct TShownRaster {
+    std::vector<float> Values;
+    std::int32_t Traces = 0, Samples = 0;
+    double X0 = 0, Dx = 1, Z0 = 0, Dz = 1;
+    float Min = 0, Max = 0;
+  } shown_;
+  bool LoadShownRaster();
+};

@@ -1,0 +1,227 @@
+#include "modelling/ModelRasterizer.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/TraceRecord.h"
+#include "model/FDParameterFile.h"
+#include "model/HeaderGlobals.h"
+#include "model/Settings.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+using platform::Dialogs;
+using testsupport::TempDir;
+
+// A horizontal boundary from x 0 to 100 at depth z with parameters p and
+// gradients g.
+void Boundary(TModelRecord& m, int layer, float z, std::array<float, 3> p, std::array<float, 3> g = {0, 0, 0}) {
+  TModelLayerRecord& l = m.Layers[layer];
+  l.Count = 2;
+  for (int i = 1; i <= 2; ++i) {
+    TModelPointRecord& pt = Pt(l, i);
+    pt.X = i == 1 ? 0.0f : 100.0f;
+    pt.Z = z;
+    for (int k = 0; k < 3; ++k) pt.Par[k] = p[static_cast<std::size_t>(k)], pt.Grad[k] = g[static_cast<std::size_t>(k)];
+  }
+}
+
+class Rasterizer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Settings = TSettings{};
+    Settings.ProjectDirectory = dir.str();
+    Settings.ProgramDirectory = dir.str();
+    std::filesystem::create_directories(dir.path() / "MODEL");
+    std::filesystem::create_directories(dir.path() / "ROHDATA");
+    Dialogs::EnableTestMode();
+    Dialogs::Reset();
+    model = NewModelRecord();
+    InitFDParameterRecord(rec);
+    rec.XMin = 0, rec.XMax = 10, rec.ZMin = 0, rec.ZMax = 10, rec.DeltaX = 1, rec.Nx = 10, rec.Nz = 10;
+  }
+  std::vector<float> Column(const std::string& ext, int column, int width = 12) {
+    TRasterColumnReader r;
+    EXPECT_TRUE(r.Open(dir.file("MODEL/m" + ext), width));
+    std::vector<float> v(static_cast<std::size_t>(rec.Nz) + 1);
+    for (int c = 0; c <= column; ++c) r.ReadColumn(v.data(), rec.Nz + 1);
+    return v;
+  }
+  TempDir dir;
+  std::unique_ptr<TModelRecord> model;
+  TFDParameterRecord rec;
+  TRasterizeSession session;
+};
+
+TEST_F(Rasterizer, LayersGradientsAirAndBoundaryRows) {
+  rec.WaveCode = 10;
+  model->WaveCode = 10;
+  Boundary(*model, 1, 0.0f, {1000, 500, 2}, {50, 10, 0.1f});
+  Boundary(*model, 2, 5.5f, {3000, 1500, 2.5f}, {20, 4, 0});
+  const TRasterizeResult r = RasterizeActualModel(*model, "m", rec, {}, {}, session);
+  ASSERT_FALSE(r.Failed) << Dialogs::LastText();
+  EXPECT_EQ(rec.DeltaZ, 1.0f);
+  const auto p = Column(".FDP", 3), s = Column(".FDS", 3), d = Column(".FDD", 3);
+  // p + g (z - top), top the boundary of the row's layer.
+  for (int row = 0; row <= 5; ++row) {
+    EXPECT_FLOAT_EQ(p[static_cast<std::size_t>(row)], 1000 + 50.0f * row) << row;
+    EXPECT_FLOAT_EQ(s[static_cast<std::size_t>(row)], 500 + 10.0f * row) << row;
+    EXPECT_NEAR(d[static_cast<std::size_t>(row)], 2 + 0.1 * row, 1e-6) << row;
+  }
+  for (int row = 6; row <= 10; ++row) {
+    EXPECT_FLOAT_EQ(p[static_cast<std::size_t>(row)], 3000 + 20 * (row - 5.5f)) << row;
+    EXPECT_FLOAT_EQ(s[static_cast<std::size_t>(row)], 1500 + 4 * (row - 5.5f)) << row;
+  }
+  EXPECT_TRUE(Dialogs::Shown().empty());
+  // The FD communication file names the rasters.
+  EXPECT_TRUE(std::filesystem::exists(dir.file("FDEM.DAT")));
+  // A first boundary deeper down: the rows more than half a step above it
+  // are air, the row half a step above already the layer.
+  model = NewModelRecord();
+  Boundary(*model, 1, 2.4f, {1000, 500, 2});
+  ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, {}, {}, session).Failed);
+  const auto q = Column(".FDP", 0), qs = Column(".FDS", 0);
+  EXPECT_FLOAT_EQ(q[0], 1);
+  EXPECT_FLOAT_EQ(qs[1], 0.5f);
+  EXPECT_FLOAT_EQ(q[2], 1000);
+}
+
+TEST_F(Rasterizer, EdgeCasesAsATable) {
+  struct TCase {
+    const char* Name;
+    int Wave;
+    float Top;
+    std::array<float, 3> P;
+    int Row;
+    std::array<float, 3> Expect;
+    std::size_t Warnings;
+  } cases[] = {
+      {"boundary above ZMin starts at row 0", 10, -5, {2000, 900, 2}, 0, {2000, 900, 2}, 0},
+      {"sigma 150 is cut once", 0, 0, {4, 1, 150}, 5, {4, 1, 99.9999f}, 1},
+      {"undefined parameters get defaults", 10, 0, {0, 0, 0}, 5, {1000, 500, 1}, 1},
+      {"electromagnetic air above the model", 0, 5, {9, 1, 0.01f}, 0, {0, 1, 0}, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    model = NewModelRecord();
+    rec.WaveCode = c.Wave;
+    Boundary(*model, 1, c.Top, c.P);
+    Dialogs::Reset();
+    ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, {}, {}, session).Failed);
+    EXPECT_EQ(Dialogs::Shown().size(), c.Warnings);
+    const auto p = Column(".FDP", 0), s = Column(".FDS", 0), d = Column(".FDD", 0);
+    const std::size_t row = static_cast<std::size_t>(c.Row);
+    EXPECT_NEAR(p[row], c.Expect[0], 1e-4);
+    EXPECT_NEAR(s[row], c.Expect[1], 1e-4);
+    EXPECT_NEAR(d[row], c.Expect[2], 1e-7);
+  }
+}
+
+TEST_F(Rasterizer, ColumnWithoutLayersRepeatsThePreviousOne) {
+  rec.WaveCode = 10;
+  TModelLayerRecord& l = model->Layers[1];
+  l.Count = 2;
+  Pt(l, 1).X = 0, Pt(l, 2).X = 4; // the layer ends at x 4
+  Pt(l, 1).Z = Pt(l, 2).Z = 0;
+  Pt(l, 1).Par[0] = 1000, Pt(l, 2).Par[0] = 2000;
+  Pt(l, 1).Par[1] = Pt(l, 2).Par[1] = 400;
+  Pt(l, 1).Par[2] = Pt(l, 2).Par[2] = 1;
+  ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, {}, {}, session).Failed);
+  EXPECT_NEAR(Column(".FDP", 2)[5], 1500, 0.5);
+  EXPECT_EQ(Column(".FDP", 7), Column(".FDP", 4));
+}
+
+TEST_F(Rasterizer, TravelTimeRasterOfAnElectromagneticModel) {
+  rec.WaveCode = 0;
+  rec.SourceType = -1;
+  Boundary(*model, 1, 3, {4, 1, 0});
+  TRasterizeOptions o;
+  o.TravelTimeRaster = true;
+  ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, o, {}, session).Failed);
+  const auto v = Column(".FDP", 0, 8), layer = Column(".FDI", 0);
+  // Air has no permittivity and so no velocity: 0, not infinity.
+  EXPECT_EQ(v[0], 0.0f);
+  EXPECT_FLOAT_EQ(v[5], 150.0f); // 0.3 * 1000 / sqrt(4)
+  EXPECT_EQ(layer[5], 1.0f);
+  EXPECT_EQ(RasterWidthOfFile(dir.file("MODEL/m.FDP")), 8);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("MODEL/m.FDS")));
+}
+
+TEST_F(Rasterizer, ExplodingReflectorStrengths) {
+  // Seismic: impedances 2 and 6 give 0.5 at the row above the boundary.
+  rec.WaveCode = 10;
+  rec.SourceType = 2;
+  Boundary(*model, 1, 0, {1, 0.5f, 2});
+  Boundary(*model, 2, 5, {3, 1, 2});
+  ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, {}, {}, session).Failed);
+  auto q = Column(".FDQ", 0);
+  EXPECT_FLOAT_EQ(q[4], 0.5f);
+  for (int row : {0, 3, 5, 9, 10}) EXPECT_EQ(q[static_cast<std::size_t>(row)], 0.0f) << row;
+  // Electromagnetic, lossless: permittivities 4 and 9 give |r| 0.2.
+  model = NewModelRecord();
+  rec.WaveCode = 0;
+  Boundary(*model, 1, 0, {4, 1, 0});
+  Boundary(*model, 2, 5, {9, 1, 0});
+  TRasterizeOptions o;
+  o.Frequency = 100;
+  ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, o, {}, session).Failed);
+  q = Column(".FDQ", 0);
+  EXPECT_NEAR(q[4], 0.2, 1e-5);
+  EXPECT_EQ(q[3], 0.0f);
+  EXPECT_NEAR(Column(".FDI", 0)[4], 3.14159, 1e-4); // a negative real coefficient
+}
+
+TEST_F(Rasterizer, ProfileModeWritesAVelocityProfileAndQueriesAnswer) {
+  rec.WaveCode = 10;
+  Boundary(*model, 1, 0, {1000, 500, 2}, {100, 0, 0});
+  rec.DeltaZ = 0.5f; // a profile keeps its own depth step
+  rec.Nz = 20;
+  TRasterizeOptions o;
+  o.ProfileMode = true;
+  const std::string data = dir.file("ROHDATA/FILL.DAT");
+  ASSERT_FALSE(RasterizeActualModel(*model, data, rec, o, {}, session).Failed);
+  EXPECT_EQ(Header.TraceCount, 11);
+  EXPECT_EQ(Header.SamplesPerTrace, 21);
+  EXPECT_EQ(Header.ValueDimension, "vp (m/s)");
+  EXPECT_FLOAT_EQ(Header.AmplitudeZeroLevel, 1500);
+  EXPECT_FLOAT_EQ(Header.PlotScale, 4096.0f / 1000);
+  platform::TBinaryFile f(data);
+  ASSERT_TRUE(f.OpenRead(TraceRecordLength()));
+  std::vector<float> s(22);
+  ReadTraceRecord(f, s.data(), 21);
+  for (int i = 1; i <= 21; ++i) EXPECT_FLOAT_EQ(s[static_cast<std::size_t>(i)], 1000 + 100 * 0.5f * (i - 1)) << i;
+  EXPECT_TRUE(std::filesystem::exists(dir.file("ROHDATA/FILL.PAR")));
+  // A query at 4.2 answers row 8 (z 4).
+  TRasterizeOptions q;
+  q.QueryMode = true;
+  TRasterizeView view;
+  view.ZOrigin = 4.2;
+  const TRasterizeResult r = RasterizeActualModel(*model, "", rec, q, view, session);
+  EXPECT_FLOAT_EQ(r.QueryValue, 1400);
+  EXPECT_EQ(r.QueryLayer, 1.0f);
+}
+
+TEST_F(Rasterizer, RefusesRastersBeyondTheLimitAndKeepsFilesOnCancel) {
+  rec.Nz = 32000;
+  EXPECT_TRUE(RasterizeActualModel(*model, "m", rec, {}, {}, session).Failed);
+  EXPECT_EQ(Dialogs::LastText(), "max. number of 32000 points in z-direction reached - please increase "
+                                 "rasterincrement or reduce model size");
+  rec.Nz = 10;
+  rec.WaveCode = 10;
+  Boundary(*model, 1, 0, {1000, 500, 2});
+  ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, {}, {}, session).Failed);
+  const auto before = Column(".FDP", 10);
+  Boundary(*model, 1, 0, {2000, 500, 2});
+  TRasterizeOptions o;
+  o.Progress = [](int column, int) { return column == 10; };
+  EXPECT_TRUE(RasterizeActualModel(*model, "m", rec, o, {}, session).Failed);
+  EXPECT_EQ(Column(".FDP", 10), before); // the earlier raster stays whole
+}
+
+} // namespace

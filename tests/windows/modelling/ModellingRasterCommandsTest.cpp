@@ -1,0 +1,243 @@
+#include "windows/modelling/ModellingRasterCommands.h"
+
+#include "model/FDParameterFile.h"
+#include "model/HeaderGlobals.h"
+#include "model/ModelParameters.h"
+#include "model/Settings.h"
+#include "modelling/FDRasterFiles.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ModelImage.h"
+#include "modelling/ModelTable.h"
+#include "support/ShellTestSupport.h"
+#include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/ModellingForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using platform::Dialogs;
+
+std::string ReadText(const std::string& file) {
+  std::ifstream f(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class ModellingRasterTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.File("proj");
+    for (const char* f : {"proj/MODEL", "proj/ASCII", "proj/ROHDATA", "other"}) platform::CreateDirectories(env.File(f));
+    Modelling = TModellingGlobals{};
+    ModelTable = TModelTableGlobals{};
+    ModelImage = TModelImageGlobals{};
+    QTest::mouseClick(Windows.KorvexWin->ButtonModelling, Qt::LeftButton);
+    form = Windows.ModellingForm;
+    ASSERT_NE(form, nullptr);
+    form->resize(1100, 760);
+    QApplication::processEvents();
+    rc = form->RasterCommands;
+    ASSERT_NE(rc, nullptr);
+  }
+  // Two layers over 0..200 x 0..100: p1 a and b, the boundary at 50.
+  std::string WriteModel(const std::string& name, int waveCode, float a, float b) {
+    auto m = NewModelRecord();
+    m->XMax = 200, m->ZMax = 100, m->WaveCode = waveCode;
+    for (int l = 1; l <= 2; ++l) {
+      for (int i = 1; i <= 2; ++i) {
+        TModelPointRecord& p = Pt(m->Layers[l], i);
+        p.X = 200.0f * (i - 1), p.Z = l == 1 ? 0.0f : 50.0f;
+        p.Par[0] = l == 1 ? a : b, p.Par[1] = waveCode < 10 ? 1.0f : 0.5f * p.Par[0], p.Par[2] = waveCode < 10 ? 0.0f : 2.0f;
+      }
+      m->Layers[l].Count = 2;
+    }
+    TFDParameterRecord fd;
+    fd.DeltaX = 5;
+    const std::string file = env.File("proj/MODEL/" + name);
+    EXPECT_TRUE(SaveModelFile(file, *m, fd, false));
+    Dialogs::QueueModal("ModelOpenDialog", [this, file] {
+      form->DialogFile = file;
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+    return file;
+  }
+  // A click on the box's indicator (a box stretched by its grid is wider
+  // than what it answers to).
+  void Tick(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+  void Type(QLineEdit* e, const QString& text) {
+    e->clear();
+    QTest::keyClicks(e, text);
+  }
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TModellingForm* form = nullptr;
+  TModellingRasterCommands* rc = nullptr;
+};
+
+TEST_F(ModellingRasterTest, FillRastersTheModelUnderItsLayers) {
+  WriteModel("two.MOD", 10, 1000, 3000);
+  Dialogs::Reset();
+  QTest::mouseClick(rc->FillButton, Qt::LeftButton);
+  const std::string dummy = env.File("proj/DUMMYDAT.DAT");
+  ASSERT_TRUE(std::filesystem::exists(dummy)) << Dialogs::LastText();
+  EXPECT_EQ(rc->AdditionalRasterFileName, dummy);
+  EXPECT_TRUE(rc->showadditionalrasterfile1->isChecked());
+  EXPECT_TRUE(rc->fillactualmodel1->isChecked() == rc->FillButton->isChecked());
+  // One trace per pixel column of the plot area, one sample per pixel row.
+  EXPECT_EQ(Header.TraceCount, ModelImage.PlotAreaWidth + 1 - ModelImage.AltitudeAxisWidth);
+  EXPECT_EQ(Header.ValueDimension, "vp (m/s)");
+  // The two layers lie under the model in two colours.
+  const TColor upper = form->Image1.Canvas().Pixel(ModelPixelX(100), ModelPixelZ(25));
+  const TColor lower = form->Image1.Canvas().Pixel(ModelPixelX(100), ModelPixelZ(75));
+  EXPECT_NE(upper, clWhite);
+  EXPECT_NE(lower, clWhite);
+  EXPECT_NE(upper, lower);
+  // Up again: the raster goes.
+  QTest::mouseClick(rc->FillButton, Qt::LeftButton);
+  EXPECT_FALSE(rc->showadditionalrasterfile1->isChecked());
+  EXPECT_EQ(form->Image1.Canvas().Pixel(ModelPixelX(100), ModelPixelZ(25)), clWhite);
+  // A named raster goes to ROHDATA; a typed path stays in its folder.
+  Type(rc->TwoDRasterFileEdit, "../../vel");
+  rc->fillactualmodel1->trigger();
+  EXPECT_TRUE(std::filesystem::exists(env.File("proj/ROHDATA/vel.DAT")));
+  EXPECT_TRUE(rc->FillButton->isChecked());
+}
+
+TEST_F(ModellingRasterTest, CriticalLabelsFollowTheTyping) {
+  WriteModel("em.MOD", 0, 1, 9); // velocities 0.3 and 0.1 m/ns
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  EXPECT_TRUE(rc->FDGroupBox->isVisible());
+  Type(rc->DeltaXEdit, "0.1");
+  Type(rc->NomFrequencyEdit, "100");
+  EXPECT_EQ(rc->DeltaXCritLabel->text(), "deltaX crit.: 0.125");
+  EXPECT_EQ(rc->DeltaTCritLabel->text(), "deltaT crit.: 0.2083333");
+  EXPECT_EQ(rc->DeltaTForDeltaXLabel->text(), "dt: 0.1667 for dx 0.1");
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  EXPECT_FALSE(rc->FDGroupBox->isVisible());
+}
+
+TEST_F(ModellingRasterTest, ExportAndImportTheAsciiRaster) {
+  WriteModel("two.MOD", 10, 1000, 3000);
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  Type(rc->DeltaXEdit, "10");
+  ASSERT_TRUE(rc->CheckDoRaster->isChecked());
+  QTest::mouseClick(rc->ExportRaster, Qt::LeftButton);
+  const std::string ras = env.File("proj/ASCII/TWO.ras");
+  ASSERT_TRUE(std::filesystem::exists(ras)) << Dialogs::LastText();
+  EXPECT_EQ(Dialogs::LastText(), "output on file " + ras);
+  // 21 x 11 points with a header line.
+  const std::string text = ReadText(ras);
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1 + 21 * 11);
+  const std::string fdp = ReadText(env.File("proj/MODEL/TWO.FDP"));
+  // Imported back (another name, the same raster): the same .FDP.
+  Type(form->FileNameEdit, "copy");
+  rc->FDKorvexFile->setChecked(true);
+  Dialogs::QueueModal("ModellingRasterImportDialog", [this, ras] {
+    rc->DialogFiles = {ras};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(rc->ImportRaster, Qt::LeftButton);
+  EXPECT_EQ(ReadText(env.File("proj/MODEL/copy.FDP")), fdp) << Dialogs::LastText();
+  EXPECT_TRUE(std::filesystem::exists(env.File("proj/ROHDATA/copy.DAT")));
+  // Another raster increment: refused, nothing written.
+  Type(rc->DeltaXEdit, "5");
+  Type(form->FileNameEdit, "other");
+  Dialogs::QueueModal("ModellingRasterImportDialog", [this, ras] {
+    rc->DialogFiles = {ras};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(rc->ImportRaster, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "FD-parameters do not match");
+  EXPECT_FALSE(std::filesystem::exists(env.File("proj/MODEL/other.FDP")));
+  // Space increment 0: only that message.
+  Type(rc->DeltaXEdit, "0");
+  Dialogs::Reset();
+  QTest::mouseClick(rc->ImportRaster, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "space increment <= 0");
+  EXPECT_TRUE(Dialogs::ModalsRun().empty());
+}
+
+TEST_F(ModellingRasterTest, AdditionalRasterMixingAndDialogs) {
+  WriteModel("two.MOD", 10, 1000, 3000);
+  // An FD raster chosen as additional raster becomes DUMMYRAS.DAT.
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  Type(rc->DeltaXEdit, "10");
+  QTest::mouseClick(rc->ExportRaster, Qt::LeftButton);
+  const std::string fdp = env.File("proj/MODEL/TWO.FDP");
+  Dialogs::QueueModal("ModellingRasterDialog", [this, fdp] {
+    rc->DialogFiles = {fdp};
+    rc->DialogFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  rc->showadditionalrasterfile1->trigger();
+  EXPECT_EQ(rc->AdditionalRasterFileName, env.File("proj/DUMMYRAS.DAT"));
+  EXPECT_TRUE(rc->FillButton->isChecked());
+  EXPECT_NE(form->Image1.Canvas().Pixel(ModelPixelX(100), ModelPixelZ(75)), clWhite);
+  // Mixing without a raster name.
+  rc->mixrasterfilewithwithlayerbgoundary1->trigger();
+  EXPECT_EQ(Dialogs::LastText(), "no rasterfile name entered");
+  EXPECT_FALSE(rc->mixrasterfilewithwithlayerbgoundary1->isChecked());
+  // Mixed with a raster of the model's size: ROHDATA/<name>.DAT.
+  Type(rc->TwoDRasterFileEdit, "mixed");
+  rc->mixrasterfilewithwithlayerbgoundary1->trigger();
+  EXPECT_TRUE(std::filesystem::exists(env.File("proj/ROHDATA/mixed.DAT"))) << Dialogs::LastText();
+  EXPECT_EQ(rc->AdditionalRasterFileName, env.File("proj/ROHDATA/mixed.DAT"));
+  // The data export dialog.
+  Dialogs::QueueModal("DataExportForm", [] { return static_cast<int>(platform::mrCancel); });
+  rc->exportKorvexwrasterfiles1->trigger();
+  EXPECT_EQ(Dialogs::ModalsRun().back(), "DataExportForm");
+}
+
+TEST_F(ModellingRasterTest, RasterBoxesAndModelCutLists) {
+  const std::string model = WriteModel("two.MOD", 10, 1000, 3000);
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  // Any of the three boxes keeps the FD panel's box.
+  Tick(rc->CheckDoRaster);
+  EXPECT_FALSE(Settings.Modelling.DoFDRasterCheck);
+  Tick(rc->TomoCheckRaster);
+  Tick(rc->TomoCheckRaster);
+  EXPECT_TRUE(rc->TomoCheckRaster->isChecked());
+  EXPECT_FALSE(Settings.Modelling.DoFDRasterCheck);
+  Tick(rc->RayCheckRaster);
+  EXPECT_FALSE(Settings.Modelling.DoFDRasterCheck);
+  EXPECT_FALSE(rc->CheckDoRaster->isChecked());
+  Tick(rc->FD3DCheckBox);
+  EXPECT_TRUE(rc->FD3DCheckBox->isChecked());
+  EXPECT_TRUE(rc->CheckDoRaster->isChecked());
+  EXPECT_TRUE(Settings.Modelling.DoFDRasterCheck);
+  // Cuts from another folder: refused, all lists empty.
+  Dialogs::QueueModal("ModellingCutsDialog", [this] {
+    rc->DialogFiles = {env.File("other/b.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(rc->FD3DLoadModels, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "file path must be identical to that of the actual model");
+  EXPECT_EQ(rc->FD3DListBox->count(), 0);
+  Dialogs::QueueModal("ModellingCutsDialog", [this] {
+    rc->DialogFiles = {env.File("proj/MODEL/b.mod"), env.File("proj/MODEL/c.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(rc->Ray3DLoadModels, Qt::LeftButton);
+  ASSERT_EQ(rc->Ray3DListBox->count(), 3);
+  EXPECT_EQ(rc->Ray3DListBox->item(0)->text().toStdString(), model);
+  EXPECT_EQ(rc->Ray3DListBox->item(1)->text(), "B.MOD");
+  EXPECT_EQ(rc->FD3DListBox->count(), 0);
+}
+
+} // namespace
