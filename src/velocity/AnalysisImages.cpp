@@ -397,6 +397,37 @@ void RedrawAnalysis(const TAnalysisImageSet& images, const TAnalysisViews& views
   if (withStackViews) DrawStackViews(images, views);
 }
 
+TPoint SpectrumPickPixel(double t, double v) {
+  const auto& d = DisplayWindows;
+  const double xpp = d.WindowXPerPixel[5], ypp = d.WindowYPerPixel[5];
+  if (xpp == 0 || ypp == 0) return TPoint{-1, -1};
+  return TPoint{static_cast<int>(std::lround((v - d.WindowDistanceStart[5]) / xpp)) + d.AxisMarginLeft,
+                static_cast<int>(std::lround((t - d.WindowTimeStart[5]) / ypp)) + d.AxisMarginTop};
+}
+
+int DrawModelPicksOnSpectrum(TImage& image) {
+  ComputeModelPicks();
+  const auto& m = M();
+  TCanvas& c = image.Canvas();
+  c.Pen.Color = clRed;
+  c.Pen.Width = 2;
+  int drawn = 0;
+  for (std::int32_t i = 1; i <= m.VelocityPickCount; ++i) {
+    const TPoint p = SpectrumPickPixel(m.VelocityPickTimes[static_cast<std::size_t>(i)],
+                                       m.ModelLayerVelocity[static_cast<std::size_t>(i)]);
+    if (p.x < 0 || p.y < 0 || p.x >= image.Width() || p.y >= image.Height()) continue;
+    c.MoveTo(p.x - 5, p.y);
+    c.LineTo(p.x + 6, p.y);
+    c.MoveTo(p.x, p.y - 5);
+    c.LineTo(p.x, p.y + 6);
+    ++drawn;
+  }
+  c.Pen.Width = 1;
+  c.Pen.Color = clBlack;
+  image.Repaint();
+  return drawn;
+}
+
 TDataCoordinates ImageToDataCoordinates(int x, int y, int w) {
   TDataCoordinates c;
   const auto& d = DisplayWindows;

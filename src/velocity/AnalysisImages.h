@@ -123,6 +123,12 @@ void RedrawAnalysis(const TAnalysisImageSet& images, const TAnalysisViews& views
 // The three stack views of the ensemble in slot 8.
 void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views);
 
+// The picks of the model (its t0 and average velocity per layer bottom) as
+// crosses over the spectrum plotted as window 5; the pixel of a pick is
+// SpectrumPickPixel. Returns the number drawn.
+int DrawModelPicksOnSpectrum(TImage& image);
+TPoint SpectrumPickPixel(double t, double v);
+
 // ---- read-outs --------------------------------------------------------------
 
 struct TDataCoordinates {
