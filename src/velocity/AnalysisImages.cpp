@@ -428,6 +428,41 @@ int DrawModelPicksOnSpectrum(TImage& image) {
   return drawn;
 }
 
+int DrawAdaptationHyperbola(TImage& image, double t0, double v) {
+  const auto& d = DisplayWindows;
+  const double xpp = d.WindowXPerPixel[8], ypp = d.WindowYPerPixel[8];
+  const TModelUnits u = CurrentModelUnits();
+  const double vd = v / u.ft;
+  if (xpp == 0 || ypp == 0 || !(vd > 0) || Header.TraceCount < 1) return 0;
+  const TRect area = DataArea(image);
+  TCanvas& c = image.Canvas();
+  c.Pen.Color = clRed;
+  const bool rotated = PlotSettings.Rotate90Degree;
+  int drawn = 0;
+  bool first = true;
+  for (std::int32_t k = 1; k <= Header.TraceCount; ++k) {
+    const double x = ProfileRange.ProfileStart + (k - 1) * static_cast<double>(Header.TraceIncrement);
+    const double h = (x - M().AnalysisShotPosition) / u.fd;
+    const double t = std::sqrt(t0 * t0 + h * h / (vd * vd));
+    const double px = (x - d.WindowDistanceStart[8]) / xpp, py = (t - d.WindowTimeStart[8]) / ypp;
+    const TPoint p{static_cast<int>(std::lround(rotated ? py : px)) + d.AxisMarginLeft,
+                   static_cast<int>(std::lround(rotated ? px : py)) + d.AxisMarginTop};
+    if (p.x < area.Left || p.x >= area.Right || p.y < area.Top || p.y >= area.Bottom) {
+      first = true;
+      continue;
+    }
+    if (first)
+      c.MoveTo(p.x, p.y);
+    else
+      c.LineTo(p.x, p.y);
+    first = false;
+    ++drawn;
+  }
+  c.Pen.Color = clBlack;
+  image.Repaint();
+  return drawn;
+}
+
 TDataCoordinates ImageToDataCoordinates(int x, int y, int w) {
   TDataCoordinates c;
   const auto& d = DisplayWindows;

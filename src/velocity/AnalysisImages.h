@@ -129,6 +129,11 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
 int DrawModelPicksOnSpectrum(TImage& image);
 TPoint SpectrumPickPixel(double t, double v);
 
+// The single reflection hyperbola of zero-offset time t0 and velocity v
+// (displayed unit) over the ensemble of window 8, in red inside the data
+// area; the number of traces it passes.
+int DrawAdaptationHyperbola(TImage& image, double t0, double v);
+
 // ---- read-outs --------------------------------------------------------------
 
 struct TDataCoordinates {

@@ -30,7 +30,12 @@ std::string Right(long n, int width) {
   return b;
 }
 
-std::string ProjectFolder(const char* folder) { return platform::JoinPath(Settings.ProjectDirectory, folder); }
+// A project folder, made when the project lacks it.
+std::string ProjectFolder(const char* folder) {
+  const std::string path = platform::JoinPath(Settings.ProjectDirectory, folder);
+  if (!platform::DirectoryExists(path)) platform::CreateDirectories(path);
+  return path;
+}
 
 std::string FileStem(std::string name) {
   RemoveFileExtension(name);
