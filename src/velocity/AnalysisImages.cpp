@@ -397,6 +397,72 @@ void RedrawAnalysis(const TAnalysisImageSet& images, const TAnalysisViews& views
   if (withStackViews) DrawStackViews(images, views);
 }
 
+TPoint SpectrumPickPixel(double t, double v) {
+  const auto& d = DisplayWindows;
+  const double xpp = d.WindowXPerPixel[5], ypp = d.WindowYPerPixel[5];
+  if (xpp == 0 || ypp == 0) return TPoint{-1, -1};
+  return TPoint{static_cast<int>(std::lround((v - d.WindowDistanceStart[5]) / xpp)) + d.AxisMarginLeft,
+                static_cast<int>(std::lround((t - d.WindowTimeStart[5]) / ypp)) + d.AxisMarginTop};
+}
+
+int DrawModelPicksOnSpectrum(TImage& image) {
+  ComputeModelPicks();
+  const auto& m = M();
+  TCanvas& c = image.Canvas();
+  c.Pen.Color = clRed;
+  c.Pen.Width = 2;
+  int drawn = 0;
+  for (std::int32_t i = 1; i <= m.VelocityPickCount; ++i) {
+    const TPoint p = SpectrumPickPixel(m.VelocityPickTimes[static_cast<std::size_t>(i)],
+                                       m.ModelLayerVelocity[static_cast<std::size_t>(i)]);
+    if (p.x < 0 || p.y < 0 || p.x >= image.Width() || p.y >= image.Height()) continue;
+    c.MoveTo(p.x - 5, p.y);
+    c.LineTo(p.x + 6, p.y);
+    c.MoveTo(p.x, p.y - 5);
+    c.LineTo(p.x, p.y + 6);
+    ++drawn;
+  }
+  c.Pen.Width = 1;
+  c.Pen.Color = clBlack;
+  image.Repaint();
+  return drawn;
+}
+
+int DrawAdaptationHyperbola(TImage& image, double t0, double v) {
+  const auto& d = DisplayWindows;
+  const double xpp = d.WindowXPerPixel[8], ypp = d.WindowYPerPixel[8];
+  const TModelUnits u = CurrentModelUnits();
+  const double vd = v / u.ft;
+  if (xpp == 0 || ypp == 0 || !(vd > 0) || Header.TraceCount < 1) return 0;
+  const TRect area = DataArea(image);
+  TCanvas& c = image.Canvas();
+  c.Pen.Color = clRed;
+  const bool rotated = PlotSettings.Rotate90Degree;
+  int drawn = 0;
+  bool first = true;
+  for (std::int32_t k = 1; k <= Header.TraceCount; ++k) {
+    const double x = ProfileRange.ProfileStart + (k - 1) * static_cast<double>(Header.TraceIncrement);
+    const double h = (x - M().AnalysisShotPosition) / u.fd;
+    const double t = std::sqrt(t0 * t0 + h * h / (vd * vd));
+    const double px = (x - d.WindowDistanceStart[8]) / xpp, py = (t - d.WindowTimeStart[8]) / ypp;
+    const TPoint p{static_cast<int>(std::lround(rotated ? py : px)) + d.AxisMarginLeft,
+                   static_cast<int>(std::lround(rotated ? px : py)) + d.AxisMarginTop};
+    if (p.x < area.Left || p.x >= area.Right || p.y < area.Top || p.y >= area.Bottom) {
+      first = true;
+      continue;
+    }
+    if (first)
+      c.MoveTo(p.x, p.y);
+    else
+      c.LineTo(p.x, p.y);
+    first = false;
+    ++drawn;
+  }
+  c.Pen.Color = clBlack;
+  image.Repaint();
+  return drawn;
+}
+
 TDataCoordinates ImageToDataCoordinates(int x, int y, int w) {
   TDataCoordinates c;
   const auto& d = DisplayWindows;

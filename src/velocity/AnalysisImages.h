@@ -123,6 +123,17 @@ void RedrawAnalysis(const TAnalysisImageSet& images, const TAnalysisViews& views
 // The three stack views of the ensemble in slot 8.
 void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views);
 
+// The picks of the model (its t0 and average velocity per layer bottom) as
+// crosses over the spectrum plotted as window 5; the pixel of a pick is
+// SpectrumPickPixel. Returns the number drawn.
+int DrawModelPicksOnSpectrum(TImage& image);
+TPoint SpectrumPickPixel(double t, double v);
+
+// The single reflection hyperbola of zero-offset time t0 and velocity v
+// (displayed unit) over the ensemble of window 8, in red inside the data
+// area; the number of traces it passes.
+int DrawAdaptationHyperbola(TImage& image, double t0, double v);
+
 // ---- read-outs --------------------------------------------------------------
 
 struct TDataCoordinates {

@@ -1,6 +1,7 @@
 // A real radar CMP (PulseEkko, 40 traces of growing antenna separation)
 // imported and taken as the ensemble of the velocity analysis: plotted, the
-// default model's curves drawn over it, and the NMO view written.
+// default model's curves drawn over it, the NMO view written, and its
+// semblance computed.
 #include "ImportFixture.h"
 
 #include "datafile/ProfileRange.h"
@@ -10,6 +11,9 @@
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
 #include "velocity/ModelCurves.h"
+#include "velocity/VelocitySpectrum.h"
+
+#include <cmath>
 
 using namespace importtest;
 using platform::Dialogs;
@@ -70,6 +74,26 @@ TEST_F(VelocityAnalysisRealDataTest, RadarCmpIsPlottedWithModelCurvesAndCorrecte
   ASSERT_TRUE(ApplyNmoCorrection(line, true)) << Dialogs::LastText();
   EXPECT_EQ(AnalysisNmo.ProcessedTraces, 40);
   EXPECT_EQ(ReadProfile(NmoCorrectedEnsembleFile()).size(), 40u);
+
+  // Its semblance from 0.05 to 0.3 m/ns: one finite trace in [0, 1] per velocity.
+  Header.DataFileNames[8] = line;
+  ReadHeaderOfDataFileKeepDisplay(8);
+  AnalysisModel.SpectrumMinVelocity = 0.05f;
+  AnalysisModel.SpectrumMaxVelocity = 0.3f;
+  AnalysisModel.SpectrumVelocityStep = 0.005f;
+  AnalysisModel.SpectrumTimeWindow = 5 * Header.TimeIncrement;
+  VelocitySpectrum = TVelocitySpectrumGlobals{};
+  const TSpectrumResult r = ComputeVelocitySpectrum(TSpectrumMode::Semblance);
+  ASSERT_TRUE(r.Written) << VelocitySpectrum.StopReason;
+  const auto spectrum = ReadProfile(r.OutputFile);
+  ASSERT_EQ(spectrum.size(), 51u);
+  for (const auto& trace : spectrum)
+    for (const float x : trace.Samples) {
+      ASSERT_TRUE(std::isfinite(x));
+      ASSERT_GE(x, 0.0f);
+      ASSERT_LE(x, 1.0f + 1e-6f);
+    }
+  EXPECT_GT(r.MaxValue, 0.1f) << "the direct waves and reflections line up somewhere";
 }
 
 } // namespace

@@ -23,10 +23,15 @@
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
+#include "processing/VelocityFile2D.h"
+#include "signal/VelocityFile1D.h"
 #include "velocity/AnalysisLoading.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
 #include "velocity/CmpSorting.h"
+#include "velocity/ModelEditing.h"
+#include "velocity/ModelFiles.h"
+#include "velocity/VelocitySpectrum.h"
 #include "windows/geometry/FileHeaderForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/HelpContext.h"
@@ -147,15 +152,42 @@ void TAnalysisImageView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), Qt::white);
   painter.drawImage(0, 0, image_->Picture().Picture());
+  if (rubber_.isNull()) return;
+  // Inverted over the picture, as the rubber band always was.
+  painter.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+  painter.setPen(QPen(Qt::black, 2));
+  painter.setBrush(Qt::NoBrush);
+  if (rubberLine_)
+    painter.drawLine(rubber_.topLeft(), rubber_.bottomRight());
+  else
+    painter.drawRect(rubber_.normalized());
+}
+
+void TAnalysisImageView::SetRubber(const QRect& rect, bool line) {
+  rubber_ = rect;
+  rubberLine_ = line;
+  update();
 }
 
 void TAnalysisImageView::mouseMoveEvent(QMouseEvent* event) {
   if (OnMouseMove) OnMouseMove(window_, event->position().toPoint().x(), event->position().toPoint().y());
 }
 
+void TAnalysisImageView::mousePressEvent(QMouseEvent* event) {
+  if (OnMousePress)
+    OnMousePress(window_, event->position().toPoint().x(), event->position().toPoint().y(), event->button());
+}
+
+void TAnalysisImageView::mouseReleaseEvent(QMouseEvent* event) {
+  if (OnMouseRelease)
+    OnMouseRelease(window_, event->position().toPoint().x(), event->position().toPoint().y(), event->button());
+}
+
 // ---------------------------------------------------------------- the window
 
 TKorNmoForm::TKorNmoForm(QWidget* parent) : TShellForm("KorNmoForm", "Korvexw-CMP velocity analysis", parent) {
+  // The undo copy of a window just opened is the empty model.
+  ModelEditing = TModelEditingGlobals{};
   setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(2, 2, 2, 2);
@@ -203,9 +235,9 @@ void TKorNmoForm::BuildMenus() {
   procdatafilter2 = Item(second, "procdatafilter2", "procdata &filter");
   loadtraveltimes1 = Item(FileMenu, "loadtraveltimes1", "Load &traveltimes");
   FileMenu->addSeparator();
-  loadmodel1 = Item(FileMenu, "loadmodel1", "load model");
-  savemodel1 = Item(FileMenu, "savemodel1", "save model");
-  savemodelastimevrms1 = Item(FileMenu, "savemodelastimevrms1", "save model as ASCII");
+  loadmodel1 = Item(FileMenu, "loadmodel1", "&load model");
+  savemodel1 = Item(FileMenu, "savemodel1", "&save model");
+  savemodelastimevrms1 = Item(FileMenu, "savemodelastimevrms1", "save model as time,vrms...");
   showsecondmodel1 = Item(FileMenu, "showsecondmodel1", "show second model", true);
   FileMenu->addSeparator();
   print1 = Item(FileMenu, "print1", "&Print");
@@ -375,6 +407,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   LastTraceEdit = Edit(SemblancePanel, rs, "LastTraceEdit", "-");
   TraceIncrementEdit = Edit(SemblancePanel, rs, "TraceIncrementEdit", "n. trace");
   TimeWindowEdit = Edit(SemblancePanel, rs, "TimeWindowEdit", "time window");
+  SemblanceRasterFileName = Edit(SemblancePanel, rs, "SemblanceRasterFileName", "raster");
   StartAnalysis = Tool(SemblancePanel, rs, "StartAnalysis", "start");
   SemblancePredefinedPalettes = Named(new QComboBox(SemblancePanel), "SemblancePredefinedPalettes");
   rs->addWidget(SemblancePredefinedPalettes);
@@ -390,11 +423,30 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   TwoDMaxDepthEdit = Edit(TwoDModelPanel, rt, "TwoDMaxDepthEdit", "-");
   RasterXPointsEdit = Edit(TwoDModelPanel, rt, "RasterXPointsEdit", "raster", "1000");
   RasterYPointsEdit = Edit(TwoDModelPanel, rt, "RasterYPointsEdit", "", "500");
+  TwoDRasterFileEdit = Edit(TwoDModelPanel, rt, "TwoDRasterFileEdit", "raster file");
+  TwoDModelSave = Tool(TwoDModelPanel, rt, "TwoDModelSave", "create");
+  TwoDModelLoad = Tool(TwoDModelPanel, rt, "TwoDModelLoad", "load");
+  TwoDModelShow = Tool(TwoDModelPanel, rt, "TwoDModelShow", "show");
+  CreateCoreFile = Check(TwoDModelPanel, rt, "CreateCoreFile", "create corefile");
+  TwoDModelName = Named(new QLabel(TwoDModelPanel), "TwoDModelName");
+  rt->addWidget(TwoDModelName);
   rt->addStretch();
   rows->addWidget(TwoDModelPanel);
 
+  SaveModelGroupBox = Named(new QWidget(panel1), "SaveModelGroupBox");
+  auto* rm = new QHBoxLayout(SaveModelGroupBox);
+  rm->setContentsMargins(0, 0, 0, 0);
+  SaveModelFormat = Named(new QComboBox(SaveModelGroupBox), "SaveModelFormat");
+  for (int f = 0; f < 5; ++f) SaveModelFormat->addItem(ModelExportCaption(static_cast<TModelExportFormat>(f)));
+  rm->addWidget(SaveModelFormat);
+  SaveModelStart = Tool(SaveModelGroupBox, rm, "SaveModelStart", "start");
+  SaveModelStop = Tool(SaveModelGroupBox, rm, "SaveModelStop", "cancel");
+  rm->addStretch();
+  SaveModelGroupBox->hide();
+  rows->addWidget(SaveModelGroupBox);
+
   ShowCoordinates = Named(new QListWidget(panel2), "ShowCoordinates");
-  for (const char* line : {"x:", "y:", "v:", "d:"}) ShowCoordinates->addItem(line);
+  for (const char* line : {"x: ", "y: ", "", ""}) ShowCoordinates->addItem(line);
   ShowCoordinates->setMaximumSize(160, 70);
   r2->addWidget(ShowCoordinates);
 
@@ -411,8 +463,18 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   StackTraceView = Named(new TAnalysisImageView(&StackTraceImage, 8, ImageArea), "StackTraceImage");
   StackTracesAdjacentCMPSView =
       Named(new TAnalysisImageView(&StackTracesAdjacentCMPSImage, 11, ImageArea), "StackTracesAdjacentCMPSImage");
-  for (TAnalysisImageView* v : {ModelImageView, DataImage1View, DataImage2View, NMOCorrectView})
+  AnalysisImageView = Named(new TAnalysisImageView(&AnalysisImage, 5, ImageArea), "AnalysisImage");
+  for (TAnalysisImageView* v : {DataImage2View, NMOCorrectView})
     v->OnMouseMove = [this](int w, int x, int y) { ShowReadout(w, x, y); };
+  ModelImageView->OnMouseMove = [this](int, int x, int y) { ModelImageMouseMove(x, y); };
+  ModelImageView->OnMousePress = [this](int, int x, int y, Qt::MouseButton) { ModelImageMouseDown(x, y); };
+  ModelImageView->OnMouseRelease = [this](int, int, int, Qt::MouseButton) { MouseDragActive = false; };
+  AnalysisImageView->OnMouseMove = [this](int, int x, int y) { AnalysisImageMouseMove(x, y); };
+  AnalysisImageView->OnMousePress = [this](int, int x, int y, Qt::MouseButton) { AnalysisImageMouseDown(x, y); };
+  AnalysisImageView->OnMouseRelease = [this](int, int, int, Qt::MouseButton) { MouseDragActive = false; };
+  DataImage1View->OnMouseMove = [this](int, int x, int y) { DataImage1MouseMove(x, y); };
+  DataImage1View->OnMousePress = [this](int, int x, int y, Qt::MouseButton) { DataImage1MouseDown(x, y); };
+  DataImage1View->OnMouseRelease = [this](int, int x, int y, Qt::MouseButton) { DataImage1MouseUp(x, y); };
   ModelSpreadsheet = Named(new QTableWidget(ImageArea), "ModelSpreadsheet");
   StringGrid1 = Named(new QTableWidget(ImageArea), "StringGrid1");
   for (QTableWidget* t : {ModelSpreadsheet, StringGrid1}) {
@@ -525,7 +587,10 @@ void TKorNmoForm::ConnectControls() {
   for (QCheckBox* b : {CalculateMultiples, ReadSecondShotPosition})
     connect(b, &QCheckBox::clicked, this, [this] { RedrawWithoutStackViews(); });
   for (QButtonGroup* g : {ChangeGroupBox, UpperLowerGroupBox, BoundaryVelocity})
-    connect(g, &QButtonGroup::idClicked, this, [this] { ReadAnalysisControls(); });
+    connect(g, &QButtonGroup::idClicked, this, [this] {
+      ReadAnalysisControls();
+      TakeEditControls();
+    });
   connect(SemblanceBackShiftTime, &QLineEdit::editingFinished, this, [this] { ReadAnalysisControls(); });
   connect(SemblanceBackShift, &QCheckBox::clicked, this, [this] { ReadAnalysisControls(); });
   connect(InterceptTimeButton, &QToolButton::clicked, this, [this] {
@@ -554,12 +619,21 @@ void TKorNmoForm::ConnectControls() {
     M().DipCorrection = on;
     RedrawWithoutStackViews();
   });
-  connect(ResetModel, &QToolButton::clicked, this, [this] {
-    ReadAnalysisControls();
-    ResetOrLoadModel(false, EnsembleLoaded() && M().ReflectionType == TReflectionType::Vsp ? ProfileRange.ProfileEnd : -1);
-    WriteAnalysisControls();
-    Reset1Click();
-  });
+  connect(ResetModel, &QToolButton::clicked, this, [this] { ResetModelClick(); });
+  connect(UndoModel, &QToolButton::clicked, this, [this] { UndoModelClick(); });
+  connect(StartAnalysis, &QToolButton::clicked, this, [this] { StartAnalysisClick(); });
+  connect(loadmodel1, &QAction::triggered, this, [this] { loadmodel1Click(); });
+  connect(savemodel1, &QAction::triggered, this, [this] { savemodel1Click(); });
+  connect(SaveModel, &QToolButton::clicked, this, [this] { savemodel1Click(); });
+  connect(showsecondmodel1, &QAction::triggered, this, [this] { showsecondmodel1Click(); });
+  connect(savemodelastimevrms1, &QAction::triggered, this, [this] { SaveModelGroupBox->show(); });
+  connect(SaveModelStart, &QToolButton::clicked, this, [this] { SaveModelStartClick(); });
+  connect(SaveModelStop, &QToolButton::clicked, this, [this] { SaveModelGroupBox->hide(); });
+  connect(TwoDModelSave, &QToolButton::clicked, this, [this] { TwoDModelSaveClick(); });
+  connect(TwoDModelLoad, &QToolButton::clicked, this, [this] { TwoDModelLoadClick(); });
+  connect(TwoDModelShow, &QToolButton::clicked, this, [this] { TwoDModelShowClick(); });
+  connect(ManualZoom1, &QAction::triggered, this, [this] { ManualZoom1Click(); });
+  connect(SpeedButton9, &QToolButton::clicked, this, [this] { ManualZoom1Click(); });
   connect(CVSEnsembles, &QSpinBox::valueChanged, this, [this](int n) {
     AnalysisDrawing.AdjacentCount = n;
     if (stacktracesAdjacentCMPS->isChecked()) Reset1Click();
@@ -805,6 +879,8 @@ void TKorNmoForm::ArrangeImages() {
   DataImage2Work.SetBounds(DataImage2.Width(), DataImage2.Height());
   place(NMOCorrectView, &NMOCorrectImage1, Layout.Nmo);
   place(StackTraceView, &StackTraceImage, Layout.StackTrace);
+  place(AnalysisImageView, &AnalysisImage, Layout.Analysis);
+  AnalysisImageWork.SetBounds(AnalysisImage.Width(), AnalysisImage.Height());
   place(StackTracesAdjacentCMPSView, &StackTracesAdjacentCMPSImage, Layout.AdjacentStacks);
   StackTracesAdjacentCMPSCaption->setVisible(Layout.AdjacentStacks.Visible);
   StackTracesAdjacentCMPSCaption->setGeometry(Layout.AdjacentStacks.Left, Layout.AdjacentStacks.Top - 16,
@@ -886,10 +962,22 @@ void TKorNmoForm::PlotEnsemble() {
     PlotAnalysisImage(9, DataImage2, &DataImage2Work);
 }
 
+bool TKorNmoForm::AnalysisChecked() const {
+  return SemblanceButton->isChecked() || CorrelationButton->isChecked() || CVMoveoutButton->isChecked() ||
+         CVStackButton->isChecked();
+}
+
+void TKorNmoForm::PlotSpectrum() {
+  if (!AnalysisChecked() || Header.DataFileNames[5].empty() || AnalysisImage.Width() <= 0) return;
+  PlotAnalysisImage(5, AnalysisImage, &AnalysisImageWork);
+  DrawModelPicksOnSpectrum(AnalysisImage);
+}
+
 void TKorNmoForm::Replot() {
   if (!ImageArea) return;
   RestorePlotSettings();
   PlotEnsemble();
+  PlotSpectrum();
   if (!EnsembleLoaded() && AnalysisPickCount > 0) PlotTravelTimesWithoutData();
   RedrawWithoutStackViews();
   if (!Header.ManualPlotRange && EnsembleLoaded()) {
@@ -952,20 +1040,311 @@ void TKorNmoForm::SpeedButton5Click() {
   SpeedButton5->setChecked(false);
 }
 
+namespace {
+
+// Read-out numbers: 7 digits, 1 decimal above 1000, 3 above 10, else 5.
+QString ReadoutNumber(double v) {
+  const int decimals = std::fabs(v) > 1000 ? 1 : std::fabs(v) > 10 ? 3 : 5;
+  return platform::AnsiToQString(platform::FormatFixed(v, 7, decimals)).trimmed();
+}
+
+} // namespace
+
 void TKorNmoForm::ShowReadout(int window, int x, int y) {
   const TDataCoordinates c = ImageToDataCoordinates(x, y, window);
-  const auto text = [](const char* label, double v) {
-    return QString(label) + platform::AnsiToQString(platform::FormatGeneral(v, 7));
-  };
   if (window == 1) {
-    ShowCoordinates->item(2)->setText(text("v: ", c.Distance));
-    ShowCoordinates->item(3)->setText(text("d: ", c.Depth));
+    ShowCoordinates->item(0)->setText("x: " + ReadoutNumber(c.Distance));
+    ShowCoordinates->item(1)->setText("y: " + ReadoutNumber(c.Depth));
+    ShowCoordinates->item(2)->setText("layer: " + QString::number(ModelEditing.ActiveModelNode));
+    ShowCoordinates->item(3)->setText("");
     return;
   }
-  ShowCoordinates->item(0)->setText(text("x: ", c.Distance));
-  ShowCoordinates->item(1)->setText(text("y: ", c.Time));
-  ShowCoordinates->item(3)->setText(text("d: ", c.Depth));
-  if (ShowAmplitudes->isChecked()) ShowCoordinates->item(2)->setText(text("a: ", AmplitudeAt(window, c.Distance, c.Time)));
+  ShowCoordinates->item(0)->setText("x: " + ReadoutNumber(c.Distance));
+  ShowCoordinates->item(1)->setText("y: " + ReadoutNumber(c.Time));
+  ShowCoordinates->item(2)->setText(PlotSettings.ShowDepthAxis ? "d: " + ReadoutNumber(c.Depth) : QString());
+  ShowCoordinates->item(3)->setText(ShowAmplitudes->isChecked()
+                                        ? "A: " + ReadoutNumber(AmplitudeAt(window, c.Distance, c.Time))
+                                        : QString());
+}
+
+// ---------------------------------------------------------------- spectrum
+
+void TKorNmoForm::StartAnalysisClick() {
+  const int tab = TabControl2->currentIndex();
+  if (tab < 1 || tab > 4) return;
+  ReadAnalysisControls();
+  const std::string name = platform::QStringToAnsi(SemblanceRasterFileName->text().trimmed());
+  (tab <= 2 ? VelocitySpectrum.SemblanceRasterFileName : VelocitySpectrum.CVSRasterFileName) = name;
+  SavePlotSettings();
+  const TSpectrumResult r = ComputeVelocitySpectrum(static_cast<TSpectrumMode>(tab));
+  RestorePlotSettings();
+  if (!r.Written) {
+    if (!VelocitySpectrum.StopReason.empty()) platform::ShowWarning(VelocitySpectrum.StopReason);
+    return;
+  }
+  QCheckBox* const boxes[4] = {SemblanceButton, CorrelationButton, CVMoveoutButton, CVStackButton};
+  for (int i = 0; i < 4; ++i) {
+    const QSignalBlocker block(boxes[i]);
+    boxes[i]->setChecked(i == tab - 1);
+  }
+  SemblanceBackShift->setEnabled(tab <= 2);
+  if (tab <= 2) ViewSemblance->setEnabled(true);
+  ArrangeImages();
+  Replot();
+}
+
+// ---------------------------------------------------------------- mouse
+
+void TKorNmoForm::TakeEditControls() {
+  auto& e = ModelEditing;
+  e.Mode = static_cast<TModelEditMode>(std::clamp(ChangeGroupBox->checkedId(), 0, 2));
+  e.Part = static_cast<TVelocityEditPart>(std::clamp(UpperLowerGroupBox->checkedId(), 0, 3));
+  e.Type = static_cast<TModelEditType>(std::clamp(BoundaryVelocity->checkedId(), 0, 2));
+}
+
+void TKorNmoForm::RedrawAfterModelEdit(bool withStackViews) {
+  RedrawAnalysis(Images(), Views(), withStackViews);
+  RedrawModelImage(ModelImage, ModelEditing.ActiveModelNode);
+  if (showsecondmodel1->isChecked()) DrawSecondModel(ModelImage);
+  if (AnalysisChecked() && !Header.DataFileNames[5].empty()) {
+    CopyImageToImage(AnalysisImageWork, AnalysisImage, SRCCOPY);
+    DrawModelPicksOnSpectrum(AnalysisImage);
+  }
+  if (ModelSpreadsheet->isVisible()) FillModelSpreadsheet();
+}
+
+void TKorNmoForm::ModelImageMouseDown(int x, int y) {
+  if (MouseDragActive || AnalysisDrawing.ModelVelocityPerPixel == 0 || AnalysisDrawing.ModelDepthPerPixel == 0) return;
+  TakeModelUndoCopy();
+  TakeEditControls();
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 1);
+  const bool done = InsertModelLayer(c.Depth, c.Distance);
+  if (done && ModelEditing.Mode == TModelEditMode::Change) MouseDragActive = true;
+  RedrawAfterModelEdit(ModelEditing.Mode != TModelEditMode::Change);
+}
+
+void TKorNmoForm::ModelImageMouseMove(int x, int y) {
+  ++MouseMoveCounter;
+  ShowReadout(1, x, y);
+  if (!MouseDragActive || ModelEditing.ActiveModelNode <= 0) return;
+  if (MouseMoveCounter % std::max(Settings.PlotDelay, 1) != 0) return;
+  MouseMoveCounter = 0;
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 1);
+  if (AnalysisDrawing.ModelVelocityPerPixel == 0 || AnalysisDrawing.ModelDepthPerPixel == 0) return;
+  if (DragModelNodeTo(c.Distance, c.Depth)) RedrawAfterModelEdit(true);
+}
+
+void TKorNmoForm::AnalysisImageMouseDown(int x, int y) {
+  if (!AnalysisChecked() || DisplayWindows.WindowXPerPixel[5] == 0 || DisplayWindows.WindowYPerPixel[5] == 0) return;
+  TakeEditControls();
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
+  const bool drag = PickOnSpectrum(c.Time, c.Distance);
+  {
+    const QSignalBlocker block(ChangeGroupBox);
+    ChangeGroupBox->button(static_cast<int>(ModelEditing.Mode))->setChecked(true);
+  }
+  MouseDragActive = drag;
+  RedrawAfterModelEdit(true);
+}
+
+void TKorNmoForm::AnalysisImageMouseMove(int x, int y) {
+  ++MouseMoveCounter;
+  ShowReadout(5, x, y);
+  if (!AnalysisChecked() || MouseMoveCounter % std::max(Settings.PlotDelay, 1) != 0) return;
+  MouseMoveCounter = 0;
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
+  if (MouseDragActive) {
+    DragPickOnSpectrum(c.Time, c.Distance);
+    RedrawAfterModelEdit(true);
+    return;
+  }
+  // The model's curves and the hyperbola under the mouse over the ensemble.
+  if (!EnsembleLoaded() || DataImage1.Width() <= 0) return;
+  RedrawAnalysis(Images(), Views(), false);
+  DrawAdaptationHyperbola(DataImage1, c.Time, c.Distance);
+}
+
+void TKorNmoForm::ManualZoom1Click() {
+  if (Header.PlotMode == "Pointmode" && PlotSettings.PixelsPerTraceMode) {
+    platform::ShowWarning("manual zooming not allowed for pointmode PixelsPerTrace");
+    SpeedButton9->setChecked(false);
+    return;
+  }
+  ManualZoomArmed = true;
+  SpeedButton9->setChecked(true);
+  WorkingInfo->setText("Choose zoom range in primary line");
+}
+
+void TKorNmoForm::DataImage1MouseDown(int x, int y) {
+  if (!ManualZoomArmed) return;
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 8);
+  MouseDataX = c.Distance;
+  MouseDataY = c.Time;
+  MouseDownX = x;
+  MouseDownY = y;
+  MouseDragActive = true;
+}
+
+void TKorNmoForm::DataImage1MouseMove(int x, int y) {
+  ++MouseMoveCounter;
+  ShowReadout(8, x, y);
+  if (ManualZoomArmed && MouseDragActive) DataImage1View->SetRubber(QRect(QPoint(MouseDownX, MouseDownY), QPoint(x, y)), false);
+}
+
+void TKorNmoForm::DataImage1MouseUp(int x, int y) {
+  if (!(ManualZoomArmed && MouseDragActive)) return;
+  DataImage1View->SetRubber(QRect(), false);
+  MouseDragActive = ManualZoomArmed = false;
+  SpeedButton9->setChecked(false);
+  WorkingInfo->setText("");
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 8);
+  const double x1 = std::min(MouseDataX, c.Distance), x2 = std::max(MouseDataX, c.Distance);
+  const double y1 = std::min(MouseDataY, c.Time), y2 = std::max(MouseDataY, c.Time);
+  auto& d = DisplayWindows;
+  if (x2 > x1 && y2 > y1) {
+    // ImageToDataCoordinates already gives distance and time in the rotated
+    // view, so the range goes to the limits of its own axis.
+    d.PlotXMin[8] = static_cast<float>(x1);
+    d.PlotXMax[8] = static_cast<float>(x2);
+    d.PlotYMin[8] = static_cast<float>(y1);
+    d.PlotYMax[8] = static_cast<float>(y2);
+    d.PlotXRange[8] = d.PlotXMax[8] - d.PlotXMin[8];
+    d.PlotYRange[8] = d.PlotYMax[8] - d.PlotYMin[8];
+    if (AnalysisChecked()) {
+      d.PlotYMin[5] = d.PlotYMin[8];
+      d.PlotYMax[5] = d.PlotYMax[8];
+      d.PlotYRange[5] = d.PlotYRange[8];
+    }
+  }
+  Header.ManualPlotRange = true;
+  Replot();
+  Header.ManualPlotRange = false;
+}
+
+void TKorNmoForm::UndoModelClick() {
+  UndoModelEdit();
+  RedrawAfterModelEdit(true);
+}
+
+void TKorNmoForm::ResetModelClick() {
+  if (platform::MessageDlg("do you wish to reset the velocity model", platform::TMsgDlgType::Confirmation,
+                           platform::mbYesNo) != platform::mrYes)
+    return;
+  ReadAnalysisControls();
+  ResetOrLoadModel(false, EnsembleLoaded() && M().ReflectionType == TReflectionType::Vsp ? ProfileRange.ProfileEnd : -1);
+  WriteAnalysisControls();
+  Reset1Click();
+}
+
+// ---------------------------------------------------------------- model files
+
+void TKorNmoForm::RedrawModelAndViews() {
+  WriteAnalysisControls();
+  ModelImageInfo->setText(platform::AnsiToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
+  RedrawAfterModelEdit(true);
+}
+
+void TKorNmoForm::ReloadModelFromFile() {
+  ResetOrLoadModel(true, EnsembleLoaded() && M().ReflectionType == TReflectionType::Vsp ? ProfileRange.ProfileEnd : -1);
+}
+
+void TKorNmoForm::loadmodel1Click() {
+  if (RunOpenDialog("VelocityAnalysisModelDialog", RohdataFolder(), "1D-model(*.vel)|*.vel"))
+    M().VelocityModelFileName = DialogFiles[0];
+  // Also after a cancel: the model as its file holds it.
+  ReloadModelFromFile();
+  RedrawModelAndViews();
+}
+
+void TKorNmoForm::savemodel1Click() {
+  ReadAnalysisControls();
+  const auto answer = platform::Dialogs::InputQuery("1D-velocity model", "enter filename of actual velocity model",
+                                                    ExtractFileNameUpper(M().VelocityModelFileName));
+  if (!answer || answer->empty()) return;
+  SaveAnalysisModel(*answer);
+  ModelImageInfo->setText(platform::AnsiToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
+}
+
+void TKorNmoForm::showsecondmodel1Click() {
+  if (showsecondmodel1->isChecked()) {
+    if (RunOpenDialog("VelocityAnalysisModelDialog", RohdataFolder(), "1D-model(*.vel)|*.vel"))
+      M().SecondModelFileName = DialogFiles[0];
+    else
+      M().SecondModelFileName.clear();
+  }
+  Replot();
+}
+
+void TKorNmoForm::SaveModelStartClick() {
+  const auto answer =
+      platform::Dialogs::InputQuery("1D-velocity model", "enter filename of actual velocity model", "");
+  if (answer && !answer->empty())
+    ExportAnalysisModel(static_cast<TModelExportFormat>(std::clamp(SaveModelFormat->currentIndex(), 0, 4)), *answer);
+  SaveModelGroupBox->hide();
+}
+
+void TKorNmoForm::ShowTwoDModelExtent() {
+  auto& f = VelocityFunctions;
+  auto& e = M().Model2DExtent;
+  GetModel2DExtent(f.TwoDModelFileNames, f.TwoDModelFileCount, e[0], e[1], e[2], e[3]);
+  WriteAnalysisControls();
+  TwoDModelShowClick();
+}
+
+void TKorNmoForm::TwoDModelSaveClick() {
+  if (!RunOpenDialog("VelocityAnalysisModelDialog", RohdataFolder(), "1D-models(*.vel)|*.vel", true)) return;
+  if (!TakeTwoDModelChoice(DialogFiles)) return;
+  const auto answer = platform::Dialogs::InputQuery(
+      "2D-velocity model", "enter filename of 2D-file containing the names of the choosen 1D-models", "");
+  if (answer && !answer->empty() && WriteTwoDModel(*answer, CreateCoreFile->isChecked())) {
+    std::string stem = *answer;
+    RemoveFileExtension(stem);
+    TwoDModelName->setText(platform::AnsiToQString(platform::SafeFileNameComponent(stem) + ".2DM"));
+  }
+  ShowTwoDModelExtent();
+}
+
+void TKorNmoForm::TwoDModelLoadClick() {
+  if (!RunOpenDialog("VelocityAnalysisModelDialog", RohdataFolder(), "2D-models(*.2DM)|*.2DM")) return;
+  TwoDModelName->setText(platform::AnsiToQString(DialogFiles[0]));
+  bool failed = false;
+  auto& f = VelocityFunctions;
+  ReadModelListFile2D(f.TwoDModelFileNames, f.TwoDModelFileCount, DialogFiles[0], failed);
+  if (failed) {
+    TwoDModelName->clear();
+    return;
+  }
+  ShowTwoDModelExtent();
+}
+
+void TKorNmoForm::TwoDModelShowClick() {
+  auto& m = M();
+  const std::string ensemble = Header.DataFileNames[8];
+  const std::string plotMode = Header.PlotMode, wiggle = Header.ShowWiggleText;
+  const std::string model = m.VelocityModelFileName;
+  ReadAnalysisControls();
+  auto& f = VelocityFunctions;
+  const std::string raster = platform::QStringToAnsi(TwoDRasterFileEdit->text().trimmed());
+  float vmin = 0, vmax = 0;
+  const bool built = f.TwoDModelFileCount > 0 &&
+                     BuildVelocityRaster2D(f.TwoDModelFileNames, f.TwoDModelFileCount, m.Model2DExtent[0],
+                                           m.Model2DExtent[1], m.Model2DExtent[2], m.Model2DExtent[3], vmin, vmax,
+                                           raster, m.RasterPointCounts[0], m.RasterPointCounts[1]);
+  if (built) {
+    Header.DataFileNames[5] = raster.empty() ? platform::JoinPath(Settings.ProjectDirectory, "DUMMYDAT.DAT")
+                                             : platform::JoinPath(RohdataFolder(), raster + ".DAT");
+    AnalysisValueRange = {vmin, vmax};
+    ArrangeImages();
+    if (AnalysisImage.Width() > 0) PlotAnalysisImage(5, AnalysisImage, &AnalysisImageWork);
+  }
+  Header.PlotMode = plotMode;
+  Header.ShowWiggleText = wiggle;
+  m.VelocityModelFileName = model;
+  // The 1D model as its file holds it, and the ensemble's header again.
+  if (!model.empty()) ReloadModelFromFile();
+  Header.DataFileNames[8] = ensemble;
+  if (!ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
+  RedrawModelAndViews();
 }
 
 // ---------------------------------------------------------------- modes
@@ -1039,13 +1418,14 @@ void TKorNmoForm::ReflectionTypeGroupBoxClick() {
 
 // ---------------------------------------------------------------- loading
 
-bool TKorNmoForm::RunOpenDialog(const char* name, const std::string& folder, const std::string& filter) {
+bool TKorNmoForm::RunOpenDialog(const char* name, const std::string& folder, const std::string& filter,
+                                bool multiple) {
   DialogFiles.clear();
   const int result = platform::Dialogs::RunModal(name, [&] {
     QFileDialog dialog(this, "open", platform::AnsiToQString(folder));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
     DialogFilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;

@@ -39,14 +39,23 @@ public:
   TAnalysisImageView(TImage* image, int window, QWidget* parent);
   TImage* Image() const { return image_; }
   std::function<void(int window, int x, int y)> OnMouseMove;
+  std::function<void(int window, int x, int y, Qt::MouseButton button)> OnMousePress, OnMouseRelease;
+  // The rubber rectangle (or line) drawn inverted over the image while the
+  // mouse drags it; empty when none.
+  void SetRubber(const QRect& rect, bool line);
+  QRect Rubber() const { return rubber_; }
 
 protected:
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   TImage* image_;
   int window_;
+  QRect rubber_;
+  bool rubberLine_ = false;
 };
 
 class TKorNmoForm : public TShellForm {
@@ -77,6 +86,27 @@ public:
   void SpeedButton5Click();
   void FillModelSpreadsheet();
   void RedrawWithoutStackViews();
+  // The spectrum run of the "start" button for the current tab.
+  void StartAnalysisClick();
+  // The mouse on the model image, the spectrum and the ensemble.
+  void ModelImageMouseDown(int x, int y);
+  void ModelImageMouseMove(int x, int y);
+  void AnalysisImageMouseDown(int x, int y);
+  void AnalysisImageMouseMove(int x, int y);
+  void DataImage1MouseDown(int x, int y);
+  void DataImage1MouseMove(int x, int y);
+  void DataImage1MouseUp(int x, int y);
+  void ManualZoom1Click();
+  void UndoModelClick();
+  void ResetModelClick();
+  // Model files.
+  void loadmodel1Click();
+  void savemodel1Click();
+  void showsecondmodel1Click();
+  void SaveModelStartClick();
+  void TwoDModelSaveClick();
+  void TwoDModelLoadClick();
+  void TwoDModelShowClick();
 
   // The file dialogs ("VelocityAnalysisOpenDialog", "VelocityAnalysisPickDialog")
   // fill DialogFiles and DialogFilterIndex.
@@ -154,9 +184,23 @@ public:
   // The image area and its images.
   QWidget* ImageArea = nullptr;
   TImage ModelImage, DataImage1, DataImage1Work, DataImage2, DataImage2Work, NMOCorrectImage1, StackTraceImage,
-      StackTracesAdjacentCMPSImage;
+      StackTracesAdjacentCMPSImage, AnalysisImage, AnalysisImageWork;
   TAnalysisImageView *ModelImageView = nullptr, *DataImage1View = nullptr, *DataImage2View = nullptr,
-                     *NMOCorrectView = nullptr, *StackTraceView = nullptr, *StackTracesAdjacentCMPSView = nullptr;
+                     *NMOCorrectView = nullptr, *StackTraceView = nullptr, *StackTracesAdjacentCMPSView = nullptr,
+                     *AnalysisImageView = nullptr;
+  // The box with the name of the spectrum raster ("" writes the project's
+  // scratch profile).
+  QLineEdit* SemblanceRasterFileName = nullptr;
+  // The 2D model and the ASCII export.
+  QLineEdit* TwoDRasterFileEdit = nullptr;
+  QToolButton *TwoDModelSave = nullptr, *TwoDModelLoad = nullptr, *TwoDModelShow = nullptr;
+  QCheckBox* CreateCoreFile = nullptr;
+  QLabel* TwoDModelName = nullptr;
+  QWidget* SaveModelGroupBox = nullptr;
+  QComboBox* SaveModelFormat = nullptr;
+  QToolButton *SaveModelStart = nullptr, *SaveModelStop = nullptr;
+  // Value range of the raster shown in the analysis image.
+  std::array<float, 2> AnalysisValueRange{};
   TAnalysisLayout Layout;
 
   // Window state.
@@ -164,6 +208,11 @@ public:
   bool SecondLineLoaded = false;
   float DataTimeStart = 0, DataTimeEnd = 0;
   std::int32_t SemblancePaletteIndex = 1;
+  // Mouse state of the images.
+  bool ManualZoomArmed = false, MouseDragActive = false;
+  std::int32_t MouseMoveCounter = 0;
+  int MouseDownX = 0, MouseDownY = 0;
+  double MouseDataX = 0, MouseDataY = 0;
   // The window's travel-time picks, drawn over the ensemble.
   TotalLineGraphRecord AnalysisPicks;
   std::int32_t AnalysisPickCount = 0;
@@ -173,7 +222,10 @@ protected:
   void resizeEvent(QResizeEvent* event) override;
 
 private:
-  bool RunOpenDialog(const char* name, const std::string& folder, const std::string& filter);
+  bool RunOpenDialog(const char* name, const std::string& folder, const std::string& filter, bool multiple = false);
+  void RedrawModelAndViews();
+  void ReloadModelFromFile();
+  void ShowTwoDModelExtent();
   void BuildMenus();
   void BuildPanels(class QVBoxLayout* layout);
   void ConnectControls();
@@ -188,6 +240,10 @@ private:
   TAnalysisImageSet Images();
   TAnalysisViews Views() const;
   bool EnsembleLoaded() const;
+  bool AnalysisChecked() const;
+  void PlotSpectrum();
+  void RedrawAfterModelEdit(bool withStackViews);
+  void TakeEditControls();
   void ShowReadout(int window, int x, int y);
   void SavePlotSettings();
   void RestorePlotSettings();

@@ -50,17 +50,9 @@ namespace {
 // Controls (window/control) and hooks whose features are not built yet,
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
-    // The velocity-analysis window's model files, zoom and print.
-    {"KorNmoForm/loadmodel1", "[V3]"},
-    {"KorNmoForm/savemodel1", "[V3]"},
-    {"KorNmoForm/savemodelastimevrms1", "[V3]"},
-    {"KorNmoForm/showsecondmodel1", "[V3]"},
+    // The velocity-analysis window's print.
     {"KorNmoForm/print1", "[V3]"},
     {"KorNmoForm/printer1", "[V3]"},
-    {"KorNmoForm/ManualZoom1", "[V3]"},
-    {"KorNmoForm/SpeedButton9", "[V3]"},
-    {"KorNmoForm/SaveModel", "[V3]"},
-    {"KorNmoForm/UndoModel", "[V3]"},
     // The modelling window's side panels and printing, seen in the window
     // and among the children of the main window it belongs to.
     {"ModellingForm/TomographyButton", "[TOMO]"},
