@@ -21,6 +21,7 @@
 #include "platform/widgets/FormHelpers.h"
 #include "windows/exchange/DataExportForm.h"
 #include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 
 #include <QAction>
@@ -125,60 +126,56 @@ TModellingRasterCommands::TModellingRasterCommands(TModellingForm* form) : QObje
   r8->addWidget(TwoDRasterFileEdit);
   row->addWidget(panel8);
 
-  FDGroupBox = Named(new QGroupBox("FD", band), "FDGroupBox");
-  auto* g = new QGridLayout(FDGroupBox);
-  const auto edit = [&](const char* name, const char* label, int col) {
-    g->addWidget(new QLabel(label, FDGroupBox), 0, col);
-    auto* e = Named(new QLineEdit(FDGroupBox), name);
-    e->setMaximumWidth(70);
-    g->addWidget(e, 0, col + 1);
-    return e;
-  };
-  DeltaXEdit = edit("DeltaXEdit", "dx", 0);
-  NomFrequencyEdit = edit("NomFrequencyEdit", "frequency[MHZ]", 2);
-  auto* critical = Named(new QGroupBox("calc. critical values", FDGroupBox), "CriticalValuesBox");
+  // The raster boxes, cut lists and critical increments join the FD panel
+  // of the parameter editor, whose increment and frequency they read.
+  TModellingEditor* editor = ModellingEditor(form);
+  FDGroupBox = editor->FDGroupBox;
+  DeltaXEdit = editor->DeltaXEdit;
+  NomFrequencyEdit = editor->NomFrequencyEdit;
+  auto* host = Named(new QWidget(FDGroupBox), "FDRasterControls");
+  auto* g = new QGridLayout(host);
+  g->setContentsMargins(0, 0, 0, 0);
+  auto* critical = Named(new QGroupBox("calc. critical values", host), "CriticalValuesBox");
   auto* cv = new QVBoxLayout(critical);
   DeltaXCritLabel = Named(new QLabel("deltaX crit.: ", critical), "DeltaXCritLabel");
   DeltaTCritLabel = Named(new QLabel("deltaT crit.: ", critical), "DeltaTCritLabel");
   DeltaTForDeltaXLabel = Named(new QLabel("dt: ", critical), "DeltaTForDeltaXLabel");
   for (QLabel* l : {DeltaXCritLabel, DeltaTCritLabel, DeltaTForDeltaXLabel}) cv->addWidget(l);
-  g->addWidget(critical, 0, 4, 3, 1);
+  g->addWidget(critical, 0, 0, 1, 2);
   const auto box = [&](const char* name, const char* caption, int r, int c) {
-    auto* b = Named(new QCheckBox(caption, FDGroupBox), name);
+    auto* b = Named(new QCheckBox(caption, host), name);
     g->addWidget(b, r, c);
     return b;
   };
   CheckDoRaster = box("CheckDoRaster", "raster", 1, 0);
   TomoCheckRaster = box("TomoCheckRaster", "raster", 1, 1);
-  RayCheckRaster = box("RayCheckRaster", "raster", 1, 2);
-  FDKorvexFile = box("FDKorvexFile", "korvex rasterfile", 1, 3);
-  FD3DCheckBox = box("FD3DCheckBox", "3D-FD", 2, 0);
+  RayCheckRaster = box("RayCheckRaster", "raster", 2, 0);
+  FDKorvexFile = box("FDKorvexFile", "korvex rasterfile", 2, 1);
+  FD3DCheckBox = box("FD3DCheckBox", "3D-FD", 3, 0);
   TomoCheckRaster->setToolTip("tomography: raster before the run");
   RayCheckRaster->setToolTip("ray tracing: raster before the run");
   for (QCheckBox* b : {CheckDoRaster, TomoCheckRaster, RayCheckRaster}) b->setChecked(Settings.Modelling.DoFDRasterCheck);
   const auto tool = [&](const char* name, const char* caption, int r, int c) {
-    auto* b = Named(new QToolButton(FDGroupBox), name);
+    auto* b = Named(new QToolButton(host), name);
     b->setText(caption);
     g->addWidget(b, r, c);
     return b;
   };
-  ExportRaster = tool("ExportRaster", "export", 2, 1);
-  ImportRaster = tool("ImportRaster", "import", 2, 2);
-  FD3DLoadModels = tool("FD3DLoadModels", "load", 2, 3);
-  Ray3DLoadModels = tool("Ray3DLoadModels", "load", 3, 3);
-  FD3DListBox = Named(new QListWidget(FDGroupBox), "FD3DListBox");
-  Ray3DListBox = Named(new QListWidget(FDGroupBox), "Ray3DListBox");
+  ExportRaster = tool("ExportRaster", "export", 4, 0);
+  ImportRaster = tool("ImportRaster", "import", 4, 1);
+  FD3DLoadModels = tool("FD3DLoadModels", "load", 5, 0);
+  Ray3DLoadModels = tool("Ray3DLoadModels", "load", 5, 1);
+  FD3DListBox = Named(new QListWidget(host), "FD3DListBox");
+  Ray3DListBox = Named(new QListWidget(host), "Ray3DListBox");
   for (QListWidget* l : {FD3DListBox, Ray3DListBox}) l->setMaximumHeight(60);
-  g->addWidget(FD3DListBox, 3, 0, 1, 2);
-  g->addWidget(Ray3DListBox, 3, 1, 1, 2);
-  row->addWidget(FDGroupBox);
+  g->addWidget(FD3DListBox, 6, 0);
+  g->addWidget(Ray3DListBox, 6, 1);
+  editor->AddToFDPanel(host);
   row->addStretch();
-  FDGroupBox->setVisible(false);
   static_cast<QVBoxLayout*>(form->layout())->insertWidget(1, band);
 
   form->FDButton->setCheckable(true);
   connect(form->FDButton, &QPushButton::toggled, this, [this](bool down) {
-    FDGroupBox->setVisible(down);
     if (down) ShowCriticalValues();
   });
   connect(FillButton, &QToolButton::clicked, this, [this] { FillButtonClick(); });

@@ -1,12 +1,18 @@
 #include "windows/modelling/ModellingForm.h"
 
 #include "model/ModelParameters.h"
+#include "interpretation/LayerShowFiles.h"
+#include "interpretation/LayerShowModelExport.h"
+#include "model/HeaderGlobals.h"
 #include "modelling/ModelFiles.h"
+#include "signal/VelocityFile1D.h"
 #include "modelling/ModelImage.h"
 #include "modelling/ModelTable.h"
 #include "platform/DiskSpace.h"
+#include "platform/TextFile.h"
 #include "support/ShellTestSupport.h"
 #include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/ModellingEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +20,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QButtonGroup>
 #include <QComboBox>
+#include <QLabel>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -27,6 +36,8 @@
 #include <QToolButton>
 
 #include <array>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -364,6 +375,536 @@ TEST_F(ModellingWindowTest, AsciiImportExportAndTheClipboard) {
   EXPECT_FALSE(copied.isNull());
   EXPECT_EQ(copied.width(), form->Image1View->width());
   EXPECT_TRUE(form->HorScrollBar1->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+// The editing tests share the three-layer model of the fixture.
+class ModelEditingWindowTest : public ModellingWindowTest {
+protected:
+  void SetUp() override {
+    ModellingWindowTest::SetUp();
+    Load(WriteModel("edit.MOD"));
+    Dialogs::Reset();
+    ed = ModellingEditor(form);
+    ASSERT_NE(ed, nullptr);
+  }
+  void Mode(int setChange, int edit = -1) {
+    QTest::mouseClick(ed->SetChangeGroup->button(setChange), Qt::LeftButton);
+    if (edit >= 0) QTest::mouseClick(ed->EditGroup->button(edit), Qt::LeftButton);
+  }
+  void Click(float x, float z, Qt::MouseButton b = Qt::LeftButton) {
+    QTest::mouseClick(form->Image1View, b, {}, PixelOf(x, z));
+  }
+  void TypeLayer(const char* text) {
+    form->LayerNumberEdit->selectAll();
+    QTest::keyClicks(form->LayerNumberEdit, text);
+  }
+  void SetLayer(int l, std::initializer_list<std::pair<float, float>> points) {
+    ClearModelLayer(M().Layers[l]);
+    for (const auto& [x, z] : points) {
+      TModelPointRecord& p = Pt(M().Layers[l], ++M().Layers[l].Count);
+      p.X = x, p.Z = z;
+    }
+    // The table shows the model again, so that it takes nothing stale back.
+    table->ActualizeStringGrid1(false);
+  }
+  std::vector<float> Zs(int l) {
+    std::vector<float> v;
+    for (int i = 1; i <= M().Layers[l].Count; ++i) v.push_back(Pt(M().Layers[l], i).Z);
+    return v;
+  }
+  // A list item chosen with the arrow keys, as a user does.
+  void Choose(QComboBox* box, const QString& item) {
+    const int target = box->findText(item);
+    ASSERT_GE(target, 0) << item.toStdString();
+    while (box->currentIndex() != target)
+      QTest::keyClick(box, box->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+  }
+  TModellingEditor* ed = nullptr;
+  int Used() {
+    int n = 0;
+    for (int l = 1; l <= kModelLayers; ++l) n += M().Layers[l].Count > 0;
+    return n;
+  }
+};
+
+TEST_F(ModelEditingWindowTest, ChoosingLayersByClick) {
+  // Far away from every layer still chooses the nearest one; a layer of one
+  // point is never chosen.
+  SetLayer(4, {{100, 95}});
+  Mode(3);
+  EXPECT_FALSE(ed->EditGroupBox->isEnabled());
+  Click(100, 95);
+  EXPECT_EQ(Modelling.ActualLayer, 3);
+  EXPECT_EQ(form->LayerNumberEdit->value(), 3);
+  EXPECT_EQ(table->ControlBox->title(), "act.layer no.: 3");
+  Click(10, 2);
+  EXPECT_EQ(Modelling.ActualLayer, 1);
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {}, QPoint(form->Image1View->width() - 3, 2));
+  EXPECT_EQ(Modelling.ActualLayer, 1);
+  QTest::mouseClick(form->Image1View, Qt::LeftButton, {},
+                    QPoint(form->Image1View->width() - 3, form->Image1View->height() - 3));
+  EXPECT_EQ(Modelling.ActualLayer, 3);
+  Mode(4);
+  EXPECT_TRUE(ed->EditGroupBox->isEnabled());
+}
+
+TEST_F(ModelEditingWindowTest, SettingMovingAndRemovingPoints) {
+  // "set point" appends, the redraw sorts: a point left of all is first.
+  QTest::mouseClick(ed->NewLayer, Qt::LeftButton);
+  EXPECT_EQ(Modelling.ActualLayer, 4);
+  EXPECT_EQ(ed->SetChangeIndex(), 0);
+  Click(150, 90);
+  Click(50, 85);
+  ASSERT_EQ(M().Layers[4].Count, 2);
+  EXPECT_NEAR(Pt(M().Layers[4], 1).X, 50, 1);
+  EXPECT_NEAR(Pt(M().Layers[4], 2).Z, 90, 1);
+  EXPECT_EQ(table->ControlBox->title(), "act.layer no.: 4");
+  // "change p." drags the nearest point along.
+  Mode(1);
+  QTest::mousePress(form->Image1View, Qt::LeftButton, {}, PixelOf(52, 85));
+  EXPECT_TRUE(ed->PointDragActive);
+  QTest::mouseMove(form->Image1View, PixelOf(60, 70));
+  EXPECT_NEAR(Pt(M().Layers[4], 1).Z, 70, 1);
+  QTest::mouseRelease(form->Image1View, Qt::LeftButton, {}, PixelOf(70, 60));
+  EXPECT_FALSE(ed->PointDragActive);
+  EXPECT_NEAR(Pt(M().Layers[4], 1).X, 70, 1);
+  EXPECT_NEAR(Pt(M().Layers[4], 1).Z, 60, 1);
+  // A later move drags nothing.
+  QTest::mouseMove(form->Image1View, PixelOf(20, 20));
+  EXPECT_NEAR(Pt(M().Layers[4], 1).X, 70, 1);
+  // "remove p. " takes the nearest point out.
+  Mode(2);
+  Click(148, 88);
+  ASSERT_EQ(M().Layers[4].Count, 1);
+  EXPECT_NEAR(Pt(M().Layers[4], 1).X, 70, 1);
+  // A full layer takes no further point.
+  ClearModelLayer(M().Layers[4]);
+  for (int i = 1; i <= kLayerPoints; ++i) {
+    Pt(M().Layers[4], i).X = 0.5f * i;
+    Pt(M().Layers[4], i).Z = 90;
+  }
+  M().Layers[4].Count = kLayerPoints;
+  table->ActualizeStringGrid1(false);
+  Mode(0);
+  Click(199, 95);
+  EXPECT_EQ(Dialogs::LastText(), "max.number of 250 layerpoints reached");
+  EXPECT_EQ(M().Layers[4].Count, kLayerPoints);
+}
+
+TEST_F(ModelEditingWindowTest, LayerOperationsOfTheEditGroup) {
+  SetLayer(4, {{0, 85}, {200, 85}});
+  SetLayer(5, {{0, 95}, {200, 95}});
+  // Removing layer 3 of five leaves four; the former 4 and 5 move down.
+  Mode(4, 0);
+  Click(50, 72.5f);
+  EXPECT_EQ(Used(), 4);
+  EXPECT_EQ(Zs(3), (std::vector<float>{85, 85}));
+  EXPECT_EQ(Zs(4), (std::vector<float>{95, 95}));
+  EXPECT_EQ(M().Layers[5].Count, 0);
+  // A click near the top removes the nearest layer below it, never layer 1.
+  Click(100, 1);
+  EXPECT_EQ(Zs(1), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(Used(), 3);
+  // vert.move and hor.move by the amount.
+  SetEdit(ed->AmountEdit, "5");
+  Mode(4, 3);
+  Click(100, 86);
+  EXPECT_EQ(Zs(2), (std::vector<float>{90, 90}));
+  SetLayer(2, {{50, 90}, {150, 90}});
+  Mode(4, 4);
+  SetEdit(ed->AmountEdit, "-20");
+  Click(100, 90);
+  EXPECT_EQ(Pt(M().Layers[2], 1).X, 30);
+  EXPECT_EQ(Pt(M().Layers[2], 2).X, 130);
+  // Averaging needs an amount of at least 1.
+  const std::vector<float> before = Zs(2);
+  SetEdit(ed->AmountEdit, "0");
+  Mode(4, 1);
+  Click(100, 90);
+  EXPECT_EQ(Dialogs::LastText(), "average value must be greater or equal 1");
+  EXPECT_EQ(Zs(2), before);
+  // A word in the amount ends the action with the conversion error.
+  SetEdit(ed->AmountEdit, "five");
+  Mode(4, 2);
+  Click(100, 90);
+  EXPECT_EQ(Dialogs::LastText(), "'five' is not a valid floating point value");
+  EXPECT_EQ(Zs(2), before);
+  // Running mean of width 3 over three points of layer 1 keeps a flat line.
+  SetEdit(ed->AmountEdit, "3");
+  Click(100, 1);
+  EXPECT_EQ(Zs(1), (std::vector<float>{0, 0, 0}));
+}
+
+TEST_F(ModelEditingWindowTest, PointsFromAdditionalModels) {
+  // Two additional models with 100 points on layer 2, the model 50 of them.
+  for (const char* name : {"add1.MOD", "add2.MOD"}) {
+    auto a = NewModelRecord();
+    a->XMax = 200, a->ZMax = 100;
+    for (int i = 1; i <= 100; ++i) {
+      Pt(a->Layers[2], i).X = (name[3] == '1' ? 0.5f : 1.25f) + 2.0f * (i - 1);
+      Pt(a->Layers[2], i).Z = 45;
+    }
+    a->Layers[2].Count = 100;
+    ASSERT_TRUE(SaveModelFile(env.File(std::string("proj/model/") + name), *a, TFDParameterRecord{}, false));
+  }
+  ClearModelLayer(M().Layers[2]);
+  for (int i = 1; i <= 50; ++i) Pt(M().Layers[2], i).X = 4.0f * (i - 1), Pt(M().Layers[2], i).Z = 40;
+  M().Layers[2].Count = 50;
+  table->ActualizeStringGrid1(false);
+  // While the additional models are hidden the click only refreshes.
+  Mode(4, 5);
+  Click(100, 42);
+  EXPECT_EQ(M().Layers[2].Count, 50);
+  Dialogs::QueueModal("OpenAdditionalModels", [this] {
+    ed->AdditionalModelFiles = {env.File("proj/model/add1.MOD"), env.File("proj/model/add2.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  ed->loadadditionalmodel1->trigger();
+  EXPECT_TRUE(ed->showadditionalmodels1->isChecked());
+  Click(100, 42);
+  EXPECT_EQ(M().Layers[2].Count, 150);
+  EXPECT_EQ(Modelling.ActualLayer, 2);
+}
+
+TEST_F(ModelEditingWindowTest, RightClickUndoAndTheLayerNumber) {
+  const std::string before = std::string(reinterpret_cast<const char*>(&M()), sizeof(TModelRecord));
+  const auto same = [&] { return std::memcmp(before.data(), &M(), sizeof(TModelRecord)) == 0; };
+  // The right button only toggles the table and takes the undo copy.
+  EXPECT_FALSE(ed->ModelTableInFront);
+  Click(100, 40, Qt::RightButton);
+  EXPECT_TRUE(ed->ModelTableInFront);
+  Click(100, 40, Qt::RightButton);
+  EXPECT_FALSE(ed->ModelTableInFront);
+  EXPECT_TRUE(same());
+  // A change, then two undos give the model as it was.
+  SetEdit(ed->AmountEdit, "5");
+  Mode(4, 3);
+  Click(100, 46);
+  EXPECT_FALSE(same());
+  ed->Undo1->trigger();
+  EXPECT_TRUE(same());
+  ed->Undo1->trigger();
+  EXPECT_TRUE(same());
+  // The layer number may go one beyond the last used layer.
+  TypeLayer("9");
+  EXPECT_EQ(Modelling.ActualLayer, 4);
+  EXPECT_EQ(form->LayerNumberEdit->text(), "4");
+  TypeLayer("2");
+  EXPECT_EQ(Modelling.ActualLayer, 2);
+  EXPECT_EQ(table->ControlBox->title(), "act.layer no.: 2");
+  EXPECT_EQ(Modelling.ParameterTemplate.Par[0], 2000);
+  TypeLayer("0");
+  EXPECT_EQ(Modelling.ActualLayer, 1);
+  EXPECT_EQ(form->LayerNumberEdit->text(), "1");
+  // "new" with every layer used stays at 500.
+  for (int l = 1; l <= kModelLayers; ++l) SetLayer(l, {{0, 1}, {200, 1}});
+  QTest::mouseClick(ed->NewLayer, Qt::LeftButton);
+  EXPECT_EQ(Modelling.ActualLayer, 500);
+}
+
+TEST_F(ModelEditingWindowTest, MovesExtrapolationTopographyAndObjects) {
+  SetEdit(ed->AmountEdit, "5");
+  QTest::mouseClick(ed->TotalVerMove, Qt::LeftButton);
+  // Layer 1 is the flat model top again after the redraw.
+  EXPECT_EQ(Zs(1), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(Zs(2), (std::vector<float>{45, 50, 55}));
+  EXPECT_EQ(Zs(3), (std::vector<float>{75, 80, 85}));
+  QTest::mouseClick(ed->TotalHorMove, Qt::LeftButton);
+  EXPECT_EQ(Pt(M().Layers[2], 1).X, 5);
+  // Extrapolation to the model edges, horizontal and linear.
+  SetLayer(2, {{50, 40}, {150, 50}});
+  QTest::mouseClick(ed->HorExtrapolateButton, Qt::LeftButton);
+  EXPECT_EQ(Zs(2), (std::vector<float>{40, 40, 50, 50}));
+  EXPECT_EQ(Pt(M().Layers[2], 1).X, 0);
+  EXPECT_EQ(Pt(M().Layers[2], 4).X, 200);
+  SetLayer(2, {{50, 40}, {150, 50}});
+  QTest::mouseClick(ed->LinExtrapolateButton, Qt::LeftButton);
+  EXPECT_EQ(Zs(2), (std::vector<float>{35, 40, 50, 55}));
+  // The topography of layer 1 added to the layers below and taken off again.
+  SetLayer(1, {{0, 10}, {200, 10}});
+  SetLayer(2, {{0, 40}, {200, 40}});
+  form->TopographyBox->setChecked(true);
+  QTest::mouseClick(ed->AddTopographyButton, Qt::LeftButton);
+  EXPECT_EQ(Zs(2), (std::vector<float>{50, 50}));
+  QTest::mouseClick(ed->RemoveTopographyButton, Qt::LeftButton);
+  EXPECT_EQ(Zs(2), (std::vector<float>{40, 40}));
+  // An object by click: two layers after the last used one.
+  QTest::keyClick(form->LayerTypeBox, Qt::Key_Down);
+  ASSERT_EQ(form->LayerTypeBox->currentText(), "circle");
+  EXPECT_FALSE(ed->SetChangeBox->isEnabled());
+  table->LengthEdit->setText("20");
+  Click(100, 60);
+  EXPECT_GT(M().Layers[4].Count, 2);
+  EXPECT_GT(M().Layers[5].Count, 2);
+  EXPECT_EQ(M().Layers[6].Count, 0);
+}
+
+TEST_F(ModelEditingWindowTest, FDPanelBindingsAndEnablingRules) {
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  ASSERT_TRUE(ed->FDGroupBox->isVisible());
+  // The nominal frequency is kept as its period.
+  SetEdit(ed->NomFrequencyEdit, "100");
+  SetEdit(ed->DeltaXEdit, "0.25");
+  QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+  EXPECT_EQ(ModelParameters.SignalPeriod, 10);
+  EXPECT_EQ(ModelParameters.DeltaX, 0.25f);
+  EXPECT_EQ(ed->NomFrequencyEdit->text(), "100");
+  ModelParameters.SignalPeriod = 0;
+  form->ShowParametersInPanel();
+  EXPECT_EQ(ed->NomFrequencyEdit->text(), "0");
+  // Total wavefield: no receiver line, xz scaling; a single line the other way.
+  Choose(ed->OutputType, "total wavefield");
+  EXPECT_FALSE(ed->RecXStartEdit->isEnabled());
+  EXPECT_FALSE(ed->RecZEndLabel->isEnabled());
+  EXPECT_TRUE(ed->XZScaleEdit->isEnabled());
+  Choose(ed->OutputType, "single line");
+  EXPECT_EQ(ModelParameters.OutputType, 3);
+  EXPECT_TRUE(ed->RecXStartEdit->isEnabled());
+  EXPECT_FALSE(ed->XZScaleEdit->isEnabled());
+  // The source labels of a point source.
+  Choose(ed->OutputType, "ConstantOffset");
+  EXPECT_EQ(ed->SourceXLabel->text(), "source-rec.offset");
+  EXPECT_EQ(ed->SourceZLabel->text(), "rec. increment");
+  Choose(ed->OutputType, "CMP");
+  EXPECT_EQ(ModelParameters.OutputType, 6);
+  EXPECT_EQ(ed->SourceXLabel->text(), "CMP-position");
+  EXPECT_EQ(ed->SourceZLabel->text(), "rec. increment");
+  // A plane wave has no CMP: back to a single line.
+  Choose(ed->SourceType, "plane wave");
+  EXPECT_EQ(ModelParameters.SourceType, 1);
+  EXPECT_EQ(ed->OutputType->currentText(), "single line");
+  EXPECT_EQ(ModelParameters.OutputType, 3);
+  EXPECT_EQ(ed->SourceXLabel->text(), "source x:");
+  EXPECT_EQ(ed->SourceZLabel->text(), "source z:");
+  EXPECT_FALSE(ed->SourceXEdit->isEnabled());
+  EXPECT_TRUE(ed->SourcezEdit->isEnabled());
+  // The seismic boundary list; its free-surface entry takes the check away.
+  Choose(ed->BoundaryConditions, "free surface/borders");
+  EXPECT_EQ(ModelParameters.BoundaryCondition, 4);
+  EXPECT_FALSE(ed->FreeSurfaceCheck->isEnabled());
+  Choose(ed->BoundaryConditions, "absorbing-bound. A1");
+  EXPECT_TRUE(ed->FreeSurfaceCheck->isEnabled());
+  // Electromagnetic, then acoustic: excitation panels and frequency unit.
+  Choose(form->WaveTypeBox, "electromagnetic");
+  EXPECT_TRUE(ed->EMRExcitation->isVisible());
+  EXPECT_FALSE(ed->SeismicExcitation->isVisible());
+  EXPECT_EQ(ed->NomFrequencyLabel->text(), "frequency[MHZ]");
+  EXPECT_EQ(ed->BoundaryConditions->itemText(1), "lin.absorbing-range");
+  QTest::mouseClick(ed->ExcitationInput[2], Qt::LeftButton);
+  EXPECT_EQ(ModelParameters.Excitation[2], 1);
+  Choose(form->WaveTypeBox, "acoustic");
+  EXPECT_FALSE(ed->EMRExcitation->isVisible());
+  EXPECT_TRUE(ed->SeismicExcitation->isVisible());
+  EXPECT_FALSE(ed->SeismicSourceGroup->isVisible());
+  EXPECT_EQ(ed->NomFrequencyLabel->text(), "frequency[HZ]");
+  EXPECT_EQ(ed->NomFrequencyEdit->toolTip(), "enter the main frequency in HZ");
+  EXPECT_EQ(M().WaveCode, 11);
+  // "s-source" is stored as the flags (0, 1) and shown again after a reload.
+  Choose(form->WaveTypeBox, "seismic(elastic)");
+  ASSERT_TRUE(ed->SeismicSourceGroup->isVisible());
+  QTest::mouseClick(ed->SeismicSource->button(1), Qt::LeftButton);
+  EXPECT_EQ(ModelParameters.Excitation[0], 0);
+  EXPECT_EQ(ModelParameters.Excitation[1], 1);
+  SetEdit(form->FileNameEdit, "ssource");
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+  ModelParameters = TFDParameterRecord{};
+  form->ShowParametersInPanel();
+  EXPECT_TRUE(ed->SeismicSource->button(0)->isChecked());
+  Load(env.File("proj/model/ssource.MOD"));
+  EXPECT_TRUE(ed->SeismicSource->button(1)->isChecked());
+  EXPECT_EQ(ModelParameters.Excitation[1], 1);
+  EXPECT_EQ(ed->DeltaXEdit->text(), "0.25");
+  // A word in an edit ends the take-over with the conversion error.
+  SetEdit(ed->TMaxEdit, "long");
+  QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "'long' is not a valid floating point value");
+}
+
+TEST_F(ModelEditingWindowTest, AsciiModelFilesAndTheCsvTable) {
+  // Written and read back through the menus.
+  Pt(M().Layers[2], 2).Par[1] = 1234.567f;
+  Pt(M().Layers[2], 2).Grad[0] = 0.125f;
+  const std::vector<TModelLayerRecord> before(M().Layers + 1, M().Layers + 4);
+  Dialogs::QueueInput(std::string("../out"));
+  ed->exporttoASCII1->trigger();
+  // The typed name is kept to one component of the ASCII folder.
+  EXPECT_FALSE(platform::FileExists(env.File("proj/out.MOD")));
+  std::string written;
+  for (const auto& e : std::filesystem::directory_iterator(env.File("proj/ASCII")))
+    written = e.path().string();
+  ASSERT_FALSE(written.empty());
+  for (int l = 1; l <= 3; ++l) ClearModelLayer(M().Layers[l]);
+  Dialogs::QueueModal("AsciiModelOpenDialog", [this, written] {
+    form->DialogFile = written;
+    return static_cast<int>(platform::mrOk);
+  });
+  ed->loadfromASCII1->trigger();
+  for (int l = 1; l <= 3; ++l) {
+    ASSERT_EQ(M().Layers[l].Count, before[static_cast<std::size_t>(l - 1)].Count) << l;
+    for (int i = 1; i <= M().Layers[l].Count; ++i)
+      for (int k = 0; k < 10; ++k) {
+        const float want = PointValue(Pt(before[static_cast<std::size_t>(l - 1)], i), k);
+        EXPECT_NEAR(PointValue(Pt(M().Layers[l], i), k), want, std::fabs(want) * 1e-6f);
+      }
+  }
+  EXPECT_EQ(form->XMaxEdit->text(), "200");
+  // The CSV table of the boundaries over the model.
+  SetEdit(form->FileNameEdit, "tab");
+  Modelling.ActualLayer = 2;
+  Settings.PickPlaces = 8, Settings.PickDecimalPlaces = 1;
+  Dialogs::QueueInput(std::string("50"));
+  ed->ExportModelTotabella->trigger();
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(env.File("proj/ASCII/TAB.CSV"), lines) ||
+              platform::ReadTextLines(env.File("proj/ASCII/tab.CSV"), lines));
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0], "position ,depth surface,velocity layer 1,depth layer 1,velocity layer 2");
+  EXPECT_EQ(lines[2], "    50.0,     0.0,  1000.0,    42.5,  2000.0");
+  // An increment of 0 writes nothing.
+  Dialogs::QueueInput(std::string("0"));
+  SetEdit(form->FileNameEdit, "zero");
+  ed->ExportModelTotabella->trigger();
+  EXPECT_FALSE(platform::FileExists(env.File("proj/ASCII/zero.CSV")));
+  // A file that cannot be read.
+  Modelling.ModelFileName = env.File("proj/ASCII/missing.MOD");
+  ed->loadfromASCII1Click(Windows.DataAnalysis);
+  EXPECT_EQ(Dialogs::LastText(), "error during assigning ASCII-model file " + env.File("proj/ASCII/missing.MOD"));
+  EXPECT_EQ(M().Layers[2].Count, 3);
+}
+
+TEST_F(ModelEditingWindowTest, ALayerShowOfThe2DWindowOpensAsAsciiModel) {
+  // A layer show of two boundaries picked at positions 0..9.
+  const std::string show = env.File("proj/LS.LAY");
+  {
+    std::ofstream out(show, std::ios::binary);
+    TLayerShowFileHeader h{};
+    h.LayerCount = 100;
+    h.FormatFlag = 1;
+    h.Increment = 1;
+    out.write(reinterpret_cast<const char*>(&h), sizeof h);
+    for (int k = 0; k < 10; ++k) {
+      TLayerShowRecord r{};
+      r.Position = static_cast<float>(k);
+      r.Items[0] = {10, 1, 0.1f, 0, {}};
+      r.Items[1] = {20, 2, 0.2f, 0, {}};
+      out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+  }
+  std::string name = "SHOW";
+  ExportLayersToModelFile(show, name, false, false, 7.5);
+  Modelling.ModelFileName = name;
+  ed->loadfromASCII1Click(Windows.DataAnalysis);
+  for (int l = 1; l <= 4; ++l) EXPECT_EQ(M().Layers[l].Count, 10) << l;
+  EXPECT_EQ(M().Layers[5].Count, 0);
+  EXPECT_NEAR(Pt(M().Layers[4], 1).Z, 7.5, 1e-5);
+  EXPECT_NEAR(Pt(M().Layers[3], 10).X, 9, 1e-5);
+  // The boundaries are drawn: layer 1 red, the others black.
+  EXPECT_TRUE(ColourNear(5, Pt(M().Layers[1], 5).Z, clRed));
+  EXPECT_TRUE(ColourNear(5, 7.5f, clBlack));
+}
+
+TEST_F(ModelEditingWindowTest, OneDModelsIntoTheLayerModelAndBack) {
+  // The three-layer model as a row of five 1D files, rebuilt from them; a
+  // seismic profile's times (radar times would turn velocities into
+  // permittivities).
+  Header.TimeDimension = "ms";
+  SetEdit(form->FileNameEdit, "three");
+  Dialogs::QueueInput(std::string("5"));
+  ed->createseveral1Dmodels1->trigger();
+  std::vector<std::string> files;
+  for (int k = 1; k <= 5; ++k) {
+    files.push_back(env.File("proj/ROHDATA/three_00" + std::to_string(k) + ".VEL"));
+    ASSERT_TRUE(platform::FileExists(files.back())) << files.back();
+  }
+  const auto depthAt = [](int l, double x) { return l == 1 ? 0.0 : l == 2 ? 40 + 0.05 * x : 70 + 0.05 * x; };
+  Dialogs::QueueModal("Open1DModels", [this, files] {
+    ed->OneDModelFiles = files;
+    return static_cast<int>(platform::mrOk);
+  });
+  ed->load1Dmodels1->trigger();
+  EXPECT_TRUE(ed->show1Dmodels1->isChecked());
+  ed->create2Dmodelfrom1Dmodels1->trigger();
+  for (int l = 1; l <= 3; ++l) {
+    ASSERT_EQ(M().Layers[l].Count, 5) << l;
+    for (int k = 1; k <= 5; ++k) {
+      const TModelPointRecord& p = Pt(M().Layers[l], k);
+      EXPECT_NEAR(p.X, 50.0 * (k - 1), 1e-4);
+      EXPECT_NEAR(p.Z, depthAt(l, p.X), 1e-3) << l << " " << k;
+      EXPECT_NEAR(p.Par[0], 1000.0 * l, 1e-3);
+    }
+  }
+  EXPECT_EQ(M().Layers[4].Count, 0);
+  // Files of different counts: only the layers all of them have.
+  {
+    TVelocityNodes d{}, v{};
+    d[2] = d[3] = 10, d[4] = 20;
+    v[1] = v[2] = 1000, v[3] = v[4] = 2000;
+    std::int32_t count = 3;
+    ASSERT_TRUE(WriteVelocityFile1D(env.File("proj/ROHDATA/short.VEL"), "", v, d, "METER", count, 10, 0, false));
+  }
+  Dialogs::QueueModal("Open1DModels", [this, files] {
+    ed->OneDModelFiles = {files[0], env.File("proj/ROHDATA/short.VEL")};
+    return static_cast<int>(platform::mrOk);
+  });
+  ed->load1Dmodels1->trigger();
+  ed->create2Dmodelfrom1Dmodels1->trigger();
+  EXPECT_EQ(Dialogs::LastText(),
+            "number of layers for the individual 1D-models is different - only 2 layers are combined");
+  EXPECT_EQ(M().Layers[2].Count, 2);
+  EXPECT_EQ(M().Layers[3].Count, 0);
+  EXPECT_NEAR(Pt(M().Layers[2], 2).Z, 10, 1e-4);
+  Header.TimeDimension = "ns";
+}
+
+TEST_F(ModelEditingWindowTest, CombineSortFlipAndTheUndistortedWindow) {
+  // "3,1": the combined layer is number 2 afterwards (the redraw sorts its
+  // points by x).
+  SetLayer(1, {{50, 0}, {150, 0}});
+  Dialogs::QueueInput(std::string("3,1"));
+  QTest::mouseClick(ed->CombineLayers, Qt::LeftButton);
+  EXPECT_EQ(Used(), 2);
+  EXPECT_EQ(Zs(1), (std::vector<float>{0, 0, 0}));
+  EXPECT_EQ(Zs(2), (std::vector<float>{70, 0, 75, 0, 80}));
+  // A target outside the layers changes nothing.
+  Dialogs::QueueInput(std::string("0,2"));
+  QTest::mouseClick(ed->CombineLayers, Qt::LeftButton);
+  EXPECT_EQ(Used(), 2);
+  // sort->depths puts the shallower layer first.
+  SetLayer(2, {{0, 20}, {200, 20}});
+  SetLayer(3, {{0, 10}, {200, 10}});
+  QTest::mouseClick(ed->SoftAfterDepthsButton, Qt::LeftButton);
+  EXPECT_EQ(Zs(2), (std::vector<float>{10, 10}));
+  EXPECT_EQ(Zs(3), (std::vector<float>{20, 20}));
+  // Flipping twice restores every x.
+  SetLayer(3, {{20, 90}, {150, 95}});
+  ed->flipmodel1->trigger();
+  EXPECT_EQ(Pt(M().Layers[3], 1).X, 50);
+  EXPECT_EQ(Pt(M().Layers[3], 2).X, 180);
+  ed->flipmodel1->trigger();
+  EXPECT_EQ(Pt(M().Layers[3], 1).X, 20);
+  EXPECT_EQ(Pt(M().Layers[3], 2).X, 150);
+  // The edit group's labels.
+  Mode(4, 7);
+  EXPECT_EQ(ed->AmountLabel->text(), "order");
+  EXPECT_EQ(ed->AmountEdit->text(), "8");
+  EXPECT_EQ(ed->RandomizeXSizeEdit->text(), "100");
+  Mode(4, 6);
+  EXPECT_EQ(ed->AmountLabel->text(), "zsize");
+  Mode(4, 3);
+  EXPECT_FALSE(ed->RandomizeXSizeEdit->isEnabled());
+  // "1:1": afterwards both scales agree; then it changes nothing.
+  QTest::mouseClick(ed->DistortionFree, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_NEAR(ModelImage.XPerPixel / ModelImage.ZPerPixel, 1, 0.02);
+  ModelImage.ZPerPixel = ModelImage.XPerPixel;
+  const QSize size = form->size();
+  QTest::mouseClick(ed->DistortionFree, Qt::LeftButton);
+  EXPECT_EQ(form->size(), size);
 }
 
 } // namespace

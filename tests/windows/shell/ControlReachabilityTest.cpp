@@ -18,6 +18,7 @@
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
 #include "windows/velocity/KorNmoForm.h"
@@ -221,6 +222,13 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       }
     };
     collect();
+    // The modelling window's FD panel shows while its button is down.
+    if (Windows.ModellingForm) {
+      QTest::mouseClick(Windows.ModellingForm->FDButton, Qt::LeftButton);
+      EXPECT_TRUE(ModellingEditor(Windows.ModellingForm)->FDGroupBox->isVisibleTo(Windows.ModellingForm));
+      collect();
+      QTest::mouseClick(Windows.ModellingForm->FDButton, Qt::LeftButton);
+    }
     // The CMP mode shows its panel on a multichannel line: both tabs.
     TDataAnalysis& w = *Windows.DataAnalysis;
     if (!w.SpeedCMPProcessing->isHidden()) {
