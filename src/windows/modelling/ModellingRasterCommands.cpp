@@ -188,6 +188,7 @@ TModellingRasterCommands::TModellingRasterCommands(TModellingForm* form) : QObje
   connect(ImportRaster, &QToolButton::clicked, this, [this] { ImportRasterClick(); });
   for (QCheckBox* b : {CheckDoRaster, TomoCheckRaster, RayCheckRaster})
     connect(b, &QCheckBox::clicked, this, [this] { CheckDoRasterClick(); });
+  connect(FDKorvexFile, &QCheckBox::toggled, this, [this](bool on) { ImportAsDataFile = on; });
   connect(FD3DCheckBox, &QCheckBox::clicked, this, [this] { FD3DCheckBoxClick(); });
   connect(FD3DLoadModels, &QToolButton::clicked, this, [this] { FD3DLoadModelsClick(FD3DLoadModels); });
   connect(Ray3DLoadModels, &QToolButton::clicked, this, [this] { FD3DLoadModelsClick(Ray3DLoadModels); });
@@ -490,7 +491,7 @@ void TModellingRasterCommands::ImportRasterClick() {
   WriteFDParameterFile(ModelParameters, name, FD3DCheckBox->isChecked(), {}, failed);
   if (failed) return;
   if (!ImportFDRasterFromAscii(DialogFiles.front(), Project("MODEL/" + name + ".FDP"), ModelParameters)) return;
-  if (FDKorvexFile->isChecked()) {
+  if (ImportAsDataFile) {
     static const char* const ext[3] = {".FDP", ".FDS", ".FDD"};
     TRasterValueNaming naming{RasterParameterIndex, model.WaveCode, "m"};
     ConvertRasterFileToDataFile(Project("MODEL/" + name + ext[std::clamp(RasterParameterIndex, 0, 2)]),

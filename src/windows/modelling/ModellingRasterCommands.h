@@ -74,6 +74,8 @@ public:
   QCheckBox* TomoCheckRaster = nullptr;
   QCheckBox* RayCheckRaster = nullptr;
   QCheckBox* FDKorvexFile = nullptr;
+  // "korvex rasterfile": an imported raster also becomes a data file.
+  bool ImportAsDataFile = false;
   QCheckBox* FD3DCheckBox = nullptr;
   QListWidget* FD3DListBox = nullptr;
   QListWidget* Ray3DListBox = nullptr;
