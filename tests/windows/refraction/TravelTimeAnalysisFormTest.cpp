@@ -41,6 +41,9 @@
 
 namespace {
 
+// A radio button takes a click on its mark or its text, as a user makes it.
+void ClickRadio(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
 using platform::Dialogs;
 
 class TravelTimeWindowTest : public ::testing::Test {
@@ -400,12 +403,12 @@ TEST_F(TravelTimeWindowTest, ReciprocalCheckToFileAndScreenAndDifferences) {
   form->calculatereciprocaltimes1->trigger();
   ASSERT_TRUE(form->ShowReciprocalTimesBox->isVisible());
   EXPECT_FALSE(form->ReciprocalShot->isEnabled());
-  form->ReciprocalTypesShot->click();
+  ClickRadio(form->ReciprocalTypesShot);
   EXPECT_TRUE(form->ReciprocalShot->isEnabled());
   EXPECT_FALSE(form->ReciprocalLayer->isEnabled());
-  form->ReciprocalTypesLayer->click();
+  ClickRadio(form->ReciprocalTypesLayer);
   EXPECT_TRUE(form->ReciprocalLayer->isEnabled());
-  form->ReciprocalTypesAll->click();
+  ClickRadio(form->ReciprocalTypesAll);
   // The default bin (half the receiver spacing) is kept by an empty text.
   Dialogs::QueueInput(std::string(""));
   QTest::mouseClick(form->StartReciprocalTimes, Qt::LeftButton);
@@ -426,7 +429,7 @@ TEST_F(TravelTimeWindowTest, ReciprocalCheckToFileAndScreenAndDifferences) {
   EXPECT_EQ(std::string((std::istreambuf_iterator<char>(g)), {}), "shot_x  shot_y  rec._x  rec._y  time\r\n");
   // On the screen the labels go onto the picture.
   form->calculatereciprocaltimes1->trigger();
-  form->ReciprocalOutputScreen->click();
+  ClickRadio(form->ReciprocalOutputScreen);
   const QImage before = form->Image1.Picture().Picture().copy();
   Dialogs::QueueInput(std::string(""));
   QTest::mouseClick(form->StartReciprocalTimes, Qt::LeftButton);
