@@ -23,12 +23,7 @@
 
 namespace {
 
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testsupport::ReadText;
 
 int Count(const std::string& text, const std::string& part) {
   int n = 0;

@@ -12,12 +12,8 @@
 
 namespace {
 
+using testsupport::ReadText;
 using testsupport::TempDir;
-
-std::string ReadText(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 // Lines joined with CR LF, the file's own line end.
 std::string Crlf(const std::vector<std::string>& lines) {

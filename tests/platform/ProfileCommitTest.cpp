@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 using namespace platform;
+using testsupport::ReadText;
 using testsupport::TempDir;
 
 namespace {
@@ -21,11 +22,6 @@ const std::string kOldData(5000, 'o');
 const std::string kOldPar = "old parameters";
 const std::string kNewData(9000, 'n');
 const std::string kNewPar = "new parameters, longer";
-
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void WriteFile(const std::string& file, const std::string& text) {
   std::ofstream(file, std::ios::binary) << text;

@@ -26,6 +26,8 @@ private:
 std::vector<unsigned char> ReadAllBytes(const std::string& file);
 void WriteAllBytes(const std::string& file, const std::vector<unsigned char>& bytes);
 void WriteText(const std::string& file, const std::string& text);
+// The whole file as bytes in a string; empty when it cannot be read.
+std::string ReadText(const std::string& file);
 
 // Folder of the real instrument samples, or "" when it is not present.
 std::string SamplesDirectory();

@@ -14,12 +14,8 @@
 namespace {
 
 using platform::Dialogs;
+using testsupport::ReadText;
 using testsupport::TempDir;
-
-std::string ReadText(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 class NetworkFiles : public ::testing::Test {
 protected:

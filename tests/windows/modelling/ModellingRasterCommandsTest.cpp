@@ -31,12 +31,9 @@
 
 namespace {
 
-using platform::Dialogs;
+using testsupport::ReadText;
 
-std::string ReadText(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(f), {});
-}
+using platform::Dialogs;
 
 class ModellingRasterTest : public ::testing::Test {
 protected:
