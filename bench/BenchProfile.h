@@ -7,8 +7,11 @@
 #include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/SafeRewrite.h"
+#include <benchmark/benchmark.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 // Writes a 32-bit float profile of `traces` × `samples` (time increment 0.1,
 // trace increment 0.05) with its parameter file; `fill` sets trace t's header
@@ -48,6 +51,16 @@ inline bool ReadProfileOnce(const std::string& name, float& sum) {
   for (int t = 1; t <= Header.TraceCount; ++t) {
     ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
     sum += TraceIo.TraceSamples[1];
+  }
+  return true;
+}
+
+// The baseline of a benchmark over several profiles: each read once.
+inline bool ReadProfilesOnce(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    float sum = 0;
+    if (!ReadProfileOnce(name, sum)) return false;
+    benchmark::DoNotOptimize(sum);
   }
   return true;
 }

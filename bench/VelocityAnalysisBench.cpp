@@ -104,11 +104,7 @@ void BM_ReadElevenEnsembles(benchmark::State& state) {
   TEnsembles& e = Ensembles();
   if (!e.Ready) return state.SkipWithError("ensembles not written");
   for (auto _ : state)
-    for (const std::string& f : e.Files) {
-      float sum = 0;
-      if (!ReadProfileOnce(f, sum)) return state.SkipWithError("profile not opened");
-      benchmark::DoNotOptimize(sum);
-    }
+    if (!ReadProfilesOnce(e.Files)) return state.SkipWithError("profile not opened");
 }
 
 void BM_RedrawAnalysisWithStackViews(benchmark::State& state) {

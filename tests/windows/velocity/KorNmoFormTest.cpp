@@ -1,4 +1,5 @@
 #include "windows/velocity/KorNmoForm.h"
+#include "VelocityWindowTestSupport.h"
 
 #include "datafile/ProfileRange.h"
 #include "model/DisplayWindows.h"
@@ -37,14 +38,7 @@ using platform::Dialogs;
 class VelocityAnalysisWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    AnalysisModel = TAnalysisModelGlobals{};
-    AnalysisNmo = TAnalysisNmoGlobals{};
-    VelocityFunctions.ModelNodeVelocity = {};
-    RecentVelocityAnalysisFiles = {};
-    AnalysisDrawing.EnsembleNames.clear();
-    AnalysisDrawing.CurrentEnsembleIndex = 0;
-    CmpSorting = TCmpSortingGlobals{};
-    DisplayWindows = TDisplayWindows{};
+    velocitywindowtest::ResetAnalysisGlobals();
     CreateStartupWindows();
     Settings.ProjectDirectory = env.File("proj");
     for (const char* f : {"ROHDATA", "PROCDATA", "LINEDATA"}) platform::CreateDirectories(env.File(std::string("proj/") + f));

@@ -4,6 +4,7 @@
 // boundaries (throttled by the plot delay), undo and reset, the rubber-band
 // zoom of the ensemble either way round, and the read-outs.
 #include "windows/velocity/KorNmoForm.h"
+#include "VelocityWindowTestSupport.h"
 
 #include "model/DisplayWindows.h"
 #include "model/Settings.h"
@@ -42,15 +43,8 @@ using platform::Dialogs;
 class VelocitySpectrumWindowTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    AnalysisModel = TAnalysisModelGlobals{};
-    AnalysisNmo = TAnalysisNmoGlobals{};
+    velocitywindowtest::ResetAnalysisGlobals();
     VelocitySpectrum = TVelocitySpectrumGlobals{};
-    VelocityFunctions.ModelNodeVelocity = {};
-    RecentVelocityAnalysisFiles = {};
-    AnalysisDrawing.EnsembleNames.clear();
-    AnalysisDrawing.CurrentEnsembleIndex = 0;
-    CmpSorting = TCmpSortingGlobals{};
-    DisplayWindows = TDisplayWindows{};
     CreateStartupWindows();
     Settings.ProjectDirectory = env.File("proj");
     Settings.PlotDelay = 2;
