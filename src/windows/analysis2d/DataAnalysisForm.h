@@ -452,6 +452,9 @@ private:
   void BuildLayerShowViewCommands(QBoxLayout* row);
   void SyncLayerShowViewControls();
   void ExportLayerShowClick();
+  // The exported model rastered by the modelling window into a velocity
+  // profile of the saved size.
+  void RasterExportedLayerShowModel(const std::string& modelFile, bool extrapolate);
   void Print1Click();
   void PrintShownLines();
   void PrintSeveralFiles();

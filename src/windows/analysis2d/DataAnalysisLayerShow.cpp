@@ -7,15 +7,24 @@
 #include "analysis2d/LayerShowMode.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/SlotLoading.h"
+#include "datafile/FileHeader.h"
+#include "datafile/SlotHeader.h"
 #include "interpretation/LayerShowModelExport.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
+#include "model/HeaderState.h"
+#include "modelling/ModelRecord.h"
+#include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/interpretation/LayerShowForm.h"
+#include "windows/modelling/ModellingEditor.h"
+#include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/shell/InputQueryForm.h"
+#include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <QBoxLayout>
@@ -198,18 +207,68 @@ void TDataAnalysis::ExportLayerShowClick() {
   form->ExportLayerShowFileNameEdit->setText(AnsiToQString(name + "_vel"));
   form->ExportLayerShowXRasterEdit->setValue(Header.TraceCount);
   form->ExportLayerShowYRasterEdit->setValue(Header.SamplesPerTrace);
-  // The model raster of the modelling window is not part of this export.
-  form->ExportLayerShowKorvexwFile->setChecked(false);
-  form->ExportLayerShowKorvexwFile->setEnabled(false);
   form->ExportLayerShow->show();
   InputQuery.ExportLayerShowStarted = false;
   form->ShowModal();
-  if (InputQuery.ExportLayerShowStarted) {
-    std::string model = QStringToAnsi(form->ExportLayerShowFileNameEdit->text());
-    ExportLayersToModelFile(layerShow, model, form->ExportLayerShowPinchedOutLayers->isChecked(),
-                            form->ExportLayerUseDefaultVelocity->isChecked(),
-                            DisplayWindows.WindowTimeEnd[2]);
-  }
+  const bool started = InputQuery.ExportLayerShowStarted;
   InputQuery.ExportLayerShowStarted = false;
+  std::string model = QStringToAnsi(form->ExportLayerShowFileNameEdit->text());
+  const bool raster = form->ExportLayerShowKorvexwFile->isChecked();
+  const bool extrapolate = form->ExportLayerShowHorizontalExtrapolation->isChecked();
+  const bool pinching = form->ExportLayerShowPinchedOutLayers->isChecked();
+  const bool defaultVelocity = form->ExportLayerUseDefaultVelocity->isChecked();
+  // The raster of the modelling window has the size asked for here.
+  if (started) {
+    HeaderState.SavedTraces = form->ExportLayerShowXRasterEdit->value();
+    HeaderState.SavedSamples = form->ExportLayerShowYRasterEdit->value();
+  }
   delete form;
+  if (!started) return;
+  ExportLayersToModelFile(layerShow, model, pinching, defaultVelocity, DisplayWindows.WindowTimeEnd[2]);
+  if (raster && !model.empty() && platform::FileExists(model)) RasterExportedLayerShowModel(model, extrapolate);
+}
+
+void TDataAnalysis::RasterExportedLayerShowModel(const std::string& modelFile, bool extrapolate) {
+  // The rastering describes its output in the header globals.
+  const THeaderGlobals primary = Header;
+  if (Windows.ModellingForm) {
+    Windows.ModellingForm->close();
+    delete Windows.ModellingForm.data();
+  }
+  Windows.ModellingForm = new TModellingForm(Windows.KorvexWin);
+  TModellingForm* modelling = Windows.ModellingForm;
+  modelling->show();
+  modelling->ShowModelTable();
+  Modelling.ModelFileName = modelFile;
+  // Velocities of the layer show stay velocities: the reader turns small
+  // values into permittivities only for radar models.
+  EnsureModelData().WaveCode = 10;
+  TModellingEditor* editor = ModellingEditor(modelling);
+  editor->loadfromASCII1Click(this);
+  auto general = [](double v) { return AnsiToQString(platform::FormatGeneral(v, 7)); };
+  modelling->XMinEdit->setText(general(DisplayWindows.WindowDistanceStart[1]));
+  modelling->XMaxEdit->setText(general(DisplayWindows.WindowDistanceEnd[1]));
+  modelling->ZMinEdit->setText(general(DisplayWindows.WindowTimeStart[1]));
+  modelling->ZMaxEdit->setText(general(DisplayWindows.WindowTimeEnd[1]));
+  modelling->ResetPlotButtonClick();
+  if (extrapolate) editor->ExtrapolateButtonClick(1);
+  TModellingRasterCommands* raster = modelling->RasterCommands;
+  const std::string before = raster->AdditionalRasterFileName;
+  raster->AdditionalRasterFileName.clear();
+  raster->FillButton->setChecked(true);
+  raster->FillButtonClick(TModellingRasterCommands::TFillSender::LayerShowExport);
+  const std::string rasterFile = raster->AdditionalRasterFileName;
+  if (rasterFile.empty()) raster->AdditionalRasterFileName = before;
+  // A radar profile's raster keeps the profile's header with its depth axis
+  // in the distance unit and velocities as values.
+  if (!rasterFile.empty() && Header.TimeDimension == "ns") {
+    Header.ParameterFileName = rasterFile.substr(0, rasterFile.size() - 3) + "PAR";
+    Header.TimeDimension = Header.DistanceDimension;
+    Header.ValueDimension = "v [m/ns]";
+    WriteFileHeaderRecord(true);
+  }
+  Header = primary;
+  LoadFileHeaderOfSlot(1);
+  modelling->close();
+  Reset1Click(TDataAnalysisSender::Reset1);
 }

@@ -7,6 +7,7 @@
 #include "analysis2d/LayerShowMode.h"
 #include "analysis2d/PickCommands.h"
 #include "base/ShortString.h"
+#include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
 #include "model/HeaderGlobals.h"
 #include "model/ModelParameters.h"
@@ -24,6 +25,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "support/ShellTestSupport.h"
+#include "support/SyntheticProfile.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/interpretation/LayerShowForm.h"
@@ -400,6 +402,51 @@ TEST_F(DataAnalysisLayerShowTest, ExportWritesTheLoadedLayerShowAsAnAsciiModel) 
   for (std::string l; std::getline(in, l);)
     ++lines;
   EXPECT_EQ(lines, 30); // surface, the boundary and its closing boundary, 10 points each
+}
+
+// With "generate Korvexw rasterfile" the model goes through the modelling
+// window into a velocity profile of the asked size: the layer velocity of
+// the layer show fills the raster, the radar profile's header describes it
+// with velocities as values, and the modelling window is gone again.
+TEST_F(DataAnalysisLayerShowTest, ExportWithTheRasterFileWritesAVelocityProfileOfTheAskedSize) {
+  window2dtest::TLine radar;
+  radar.Parameters = [] { Header.TimeDimension = "ns"; };
+  window2dtest::ChooseFiles({window2dtest::WriteLine(project.dir.file("ROHDATA"), "RADAR.DAT", radar)});
+  Window().rohdata1->trigger();
+  ASSERT_EQ(Header.TimeDimension, "ns");
+  const std::string top = Boundary("TOP", 1, 5);
+  Press(Window().SpeedLayerShow);
+  CreateThroughTheDialog("EXR", {top});
+  ASSERT_FALSE(DataAnalysisState.LayerShowFileName.empty());
+  const std::string primaryUnit = Header.ValueDimension;
+  Dialogs::QueueModal("InputQueryForm", [] {
+    TInputQueryForm& form = *InputQuery.InputQueryForm;
+    form.show();
+    Tick(form.ExportLayerShowKorvexwFile);
+    EXPECT_TRUE(form.ExportLayerShowXRasterEdit->isEnabled());
+    form.ExportLayerShowXRasterEdit->setValue(12);
+    form.ExportLayerShowYRasterEdit->setValue(20);
+    QTest::mouseClick(form.ExportLayerShowStart, Qt::LeftButton);
+    return static_cast<int>(platform::mrOk);
+  });
+  Press(Window().ExportLayerShow);
+  EXPECT_TRUE(std::filesystem::exists(project.dir.file("ASCII/EXR_vel.mod")));
+  const std::string raster = project.dir.file("ROHDATA/EXR_VEL.DAT");
+  ASSERT_TRUE(std::filesystem::exists(raster)) << Dialogs::LastText();
+  EXPECT_EQ(Windows.ModellingForm, nullptr);
+  // The 2D window's header is the primary profile's again.
+  EXPECT_EQ(Header.ValueDimension, primaryUnit);
+  const auto traces = testsupport::ReadSyntheticProfile(raster);
+  ReadFileHeaderRecord(1, 0, 0); // with the value unit
+  EXPECT_EQ(Header.ValueDimension, "v [m/ns]");
+  EXPECT_EQ(Header.TimeDimension, Header.DistanceDimension);
+  ASSERT_EQ(traces.size(), 12u);
+  ASSERT_EQ(traces[0].Samples.size(), 21u);
+  int velocities = 0;
+  for (const auto& t : traces)
+    for (std::size_t i = 1; i < t.Samples.size(); ++i)
+      if (std::abs(t.Samples[i] - 0.1f) < 1e-6f) ++velocities;
+  EXPECT_GT(velocities, 12 * 20 / 2);
 }
 
 TEST_F(DataAnalysisLayerShowTest, XFlipWritesAMirroredLayerShowAndDrawsIt) {
