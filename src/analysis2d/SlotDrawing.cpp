@@ -229,6 +229,7 @@ void DrawSlot1(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
   if (LineMarkOptions.ViewGeometryCheck) PlotDirectArrivalMarks(1);
   if (s.Controls.crossingpoints1) PlotLineCrossings(1);
   DrawTwoColumnDataOfPrimary();
+  if (SlotDrawingHooks.DrawEditValues) SlotDrawingHooks.DrawEditValues();
   // Picks go on last: the work copy stays without them.
   if (WindowVisible()) DrawPickOverlays(1);
 }

@@ -28,9 +28,11 @@ class TPalette;
 void ManScalingChange(int n, float percent);
 
 // What a mode draws over a slot once it is drawn (the CMP mode's ensemble
-// axes above box 1); unset, nothing.
+// axes above box 1), and the open trace-editing dialog's edit values over
+// box 1 before its picks; unset, nothing.
 struct TSlotDrawingHooks {
   std::function<void(int n, const std::string& dataFile)> DrawOverSlot;
+  std::function<void()> DrawEditValues;
 };
 inline TSlotDrawingHooks SlotDrawingHooks;
 

@@ -109,36 +109,10 @@ void Repaint() {
 }
 
 void DrawPoints() {
-  TImage* image = Box1Image();
-  const TEditValueTable& t = Table();
-  if (StepIs("muting")) {
-    SortEditValues();
-    SetEditToStringGrid();
-    if (image)
-      DrawEditValueCurve(*image, 1, true, true, StepGlobals.StepOption1 == 0, StepGlobals.StepOption1 == 1);
-  } else if (StepIsOneOf({"move", "static correction", "correct for 2 layers"})) {
-    SortEditValues();
-    SetEditToStringGrid();
-    if (image) DrawEditValueCurve(*image, 1, true, false, false, false);
-  } else if (Fk()) {
-    SetEditToStringGrid();
-    if (image) DrawEditValuePolygon(*image, 1, true);
-  } else {
-    SortEditValues();
-    SetEditToStringGrid();
-    if (StepIs("markerinterpol")) UpdateCumulativeMarkers();
-    if (!StepIs("manual gain (y)") && image) {
-      const bool ranges = TraceEditVariant() == kVariantEditTraces && !StepIs("insert zero traces");
-      for (std::int32_t k = 0; k < t.EditValueCount; ++k) {
-        const Index i = static_cast<Index>(k);
-        if (ranges)
-          DrawTraceRangeMarkers(*image, t.EditValueTraceNumbers[i], platform::Round32(t.EditValueTimes[i]), 1,
-                                true);
-        else
-          DrawMarkerBoxAtTrace(*image, t.EditValueTraceNumbers[i], 1, true);
-      }
-    }
-  }
+  if (!Fk()) SortEditValues();
+  SetEditToStringGrid();
+  if (!Fk() && StepIs("markerinterpol")) UpdateCumulativeMarkers();
+  DrawEditValuesOverBox1(false);
   Repaint();
 }
 
@@ -160,6 +134,33 @@ void DeleteGridRow(std::int32_t row) {
 }
 
 } // namespace
+
+void DrawEditValuesOverBox1(bool replot) {
+  TImage* image = Box1Image();
+  if (!image) return;
+  const TEditValueTable& t = Table();
+  const auto& d = D();
+  if (replot && d.MarkerInterpolViewOnly.Checked && StepIs("markerinterpol"))
+    for (std::int32_t k = 0; k < std::min(t.MarkerViewCount, kEditValueCapacity); ++k)
+      DrawMarkerShapeAtTrace(*image, t.MarkerViewTraceNumbers[static_cast<Index>(k)], 1, clRed, 15, false);
+  if (StepIs("muting")) {
+    DrawEditValueCurve(*image, 1, true, true, StepGlobals.StepOption1 == 0, StepGlobals.StepOption1 == 1);
+  } else if (StepIsOneOf({"move", "static correction", "correct for 2 layers"})) {
+    DrawEditValueCurve(*image, 1, true, false, false, false);
+  } else if (Fk()) {
+    DrawEditValuePolygon(*image, 1, true);
+  } else if (!StepIs("manual gain (y)") && (!replot || d.EditTraceGroupBox.Visible)) {
+    const bool ranges = TraceEditVariant() == kVariantEditTraces && !StepIs("insert zero traces");
+    for (std::int32_t k = 0; k < t.EditValueCount; ++k) {
+      const Index i = static_cast<Index>(k);
+      if (ranges)
+        DrawTraceRangeMarkers(*image, t.EditValueTraceNumbers[i], platform::Round32(t.EditValueTimes[i]), 1,
+                              true);
+      else
+        DrawMarkerBoxAtTrace(*image, t.EditValueTraceNumbers[i], 1, true);
+    }
+  }
+}
 
 // ----------------------------------------------------------- the grid
 

@@ -23,6 +23,11 @@ void StringGrid1KeyUp(bool enterKey);
 // The point of the last left click in the 2D window into the grid
 // (removed instead with "Remove" checked).
 void TakeClickedPoint();
+// The edit values of the checked step over box 1 of the 2D window: the
+// curve, polygon, trace ranges or marker boxes. For a replot also the
+// view-only marker positions of "markerinterpol", and the marker boxes only
+// while the edit grid is shown.
+void DrawEditValuesOverBox1(bool replot);
 // The checked step takes points from the 2D window.
 bool CheckedStepTakesPoints();
 

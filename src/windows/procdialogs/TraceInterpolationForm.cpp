@@ -1,5 +1,6 @@
 #include "windows/procdialogs/TraceInterpolationForm.h"
 
+#include "analysis2d/SlotDrawing.h"
 #include "analysis2d/SlotLoading.h"
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
@@ -718,6 +719,10 @@ void TTraceInterpolationProcessing::ConnectHooks() {
   link.ReplayStep = [this](const TProcessingStepRecord& entry) {
     Act([&entry] { ReplayStepIntoTraceEditDialog(entry); });
   };
+  // A replot of the 2D window keeps the points of the open dialog on it.
+  SlotDrawingHooks.DrawEditValues = [this] {
+    if (isVisible()) DrawEditValuesOverBox1(true);
+  };
   auto& h = TraceEditDialogHooks;
   h.ExecuteFileDialog = ExecuteFileDialog;
   h.ShowYGainManual = [this](bool show) { ShowYGainManual(show); };
@@ -748,4 +753,7 @@ void TTraceInterpolationProcessing::ConnectHooks() {
   };
 }
 
-void TTraceInterpolationProcessing::DisconnectHooks() { TraceEditDialogHooks = TTraceEditDialogHooks{}; }
+void TTraceInterpolationProcessing::DisconnectHooks() {
+  TraceEditDialogHooks = TTraceEditDialogHooks{};
+  SlotDrawingHooks.DrawEditValues = nullptr;
+}

@@ -33,6 +33,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -725,6 +727,39 @@ TEST_F(DataAnalysisMouseTest, AClickOnTheProfileGoesIntoTheTraceEditingGrid) {
   EXPECT_NEAR(grid->item(1, 1)->text().toDouble(), 4.0, 0.6);
   QTest::mouseClick(Box(), Qt::RightButton, Qt::NoModifier, PixelOf(4, 3));
   EXPECT_EQ(EditValueTable.EditValueCount, 1);
+  Windows.TraceInterpolationProcessing = nullptr;
+  dialog.reset();
+  TraceEditDialogVariant = {};
+}
+
+// The muting points of the open trace-editing dialog stay on the line over
+// a replot, drawn over its clean picture; with the dialog closed a replot
+// leaves them out.
+TEST_F(DataAnalysisMouseTest, AReplotKeepsTheEditValuesOfTheOpenTraceEditingDialog) {
+  Open();
+  TraceEditDialogVariant = {};
+  TraceEditDialogVariant[kVariantStaticCorrectionMuting] = true;
+  auto dialog = std::make_unique<TTraceInterpolationProcessing>();
+  Windows.TraceInterpolationProcessing = dialog.get();
+  dialog->show();
+  auto* muting = dialog->findChild<QRadioButton*>("muting");
+  ASSERT_NE(muting, nullptr);
+  QTest::mouseClick(muting, Qt::LeftButton, {}, QPoint(6, muting->height() / 2));
+  ASSERT_EQ(StepGlobals.StepName, "muting");
+  QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(2, 5));
+  QTest::mouseClick(Box(), Qt::LeftButton, Qt::NoModifier, PixelOf(7, 12));
+  ASSERT_EQ(EditValueTable.EditValueCount, 2);
+
+  Window().Reset1->trigger();
+  const std::vector<QPoint> marks = Marks();
+  ASSERT_FALSE(marks.empty());
+  // The curve runs between the points (and on to the borders).
+  const int mid = PixelOf(4.5, 8).x();
+  EXPECT_TRUE(std::any_of(marks.begin(), marks.end(), [mid](QPoint p) { return std::abs(p.x() - mid) <= 2; }));
+
+  dialog->hide();
+  Window().Reset1->trigger();
+  EXPECT_TRUE(Marks().empty());
   Windows.TraceInterpolationProcessing = nullptr;
   dialog.reset();
   TraceEditDialogVariant = {};
