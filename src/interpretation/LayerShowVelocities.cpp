@@ -561,6 +561,7 @@ void ComputeLayerShowVelocities(bool& error) {
     error = true;
     return;
   }
+  if (!changes.empty() && c.ShowWrittenFile) c.ShowWrittenFile(in.LayerShowOutputName);
   if (unassigned)
     platform::ShowWarning("picks without assignment to any layers found - these picks are not used");
 }

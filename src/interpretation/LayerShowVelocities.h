@@ -54,6 +54,8 @@ struct TLayerVelocityControls {
   // Construction change n (from 1) is reached; the manual velocities may
   // change before the next line is written.
   std::function<void(int n)> PauseAtConstructionChange;
+  // The file written is shown after a run that met construction changes.
+  std::function<void(const std::string& fileName)> ShowWrittenFile;
 };
 inline TLayerVelocityControls LayerVelocityControls;
 

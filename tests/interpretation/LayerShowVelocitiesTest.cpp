@@ -241,10 +241,14 @@ TEST_F(LayerShowVelocities, ConstructionChangesKeepTheSectionsApart) {
     paused.push_back(n);
     LayerCodeTable.LayerVelocityValues[2] = 0.4f;
   };
+  std::vector<std::string> shown;
+  LayerVelocityControls.ShowWrittenFile = [&](const std::string& name) { shown.push_back(name); };
   bool error = true;
   ComputeLayerShowVelocities(error);
   ASSERT_FALSE(error) << platform::Dialogs::LastText();
   EXPECT_EQ(paused, (std::vector<int>{1}));
+  // The file is shown once it is complete.
+  EXPECT_EQ(shown, (std::vector<std::string>{LayerShowInputs.LayerShowOutputName}));
   const std::string text = FileText();
   for (int x = 0; x <= 10; ++x) {
     SCOPED_TRACE(x);
@@ -253,6 +257,12 @@ TEST_F(LayerShowVelocities, ConstructionChangesKeepTheSectionsApart) {
     EXPECT_NEAR(v[1], x <= 5 ? 100 : 120, 1e-3);
     EXPECT_NEAR(v[3], x < 5 ? 0.3 : 0.4, 1e-6);
   }
+  // Without a change on the line the run neither pauses nor shows the file.
+  LayerVelocityControls.ConstructionChanges = [] { return std::vector<float>{}; };
+  paused.clear(), shown.clear();
+  ComputeLayerShowVelocities(error);
+  EXPECT_TRUE(paused.empty());
+  EXPECT_TRUE(shown.empty());
 }
 
 TEST_F(LayerShowVelocities, RefusalsWriteNothing) {

@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/Rounding.h"
+#include "windows/shell/ReportList.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <QApplication>
@@ -251,12 +252,20 @@ void TLayerShowForm::BuildVelocityGroups() {
       form->ListBox1->clear();
       form->ListBox1->addItem(QString::number(n) + ". construction change found - please enter new velocities");
       form->ListBox1->setVisible(true);
+      form->ExitListBox1->setText("okay");
       form->ExitListBox1->setVisible(true);
       while (form->ListBox1->isVisible())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
       QApplication::setOverrideCursor(Qt::WaitCursor);
       return static_cast<int>(platform::mrOk);
     });
+  };
+  // The velocity file then fills the dialog's list, with "close" in its middle.
+  LayerVelocityControls.ShowWrittenFile = [](const std::string& fileName) {
+    TLayerShowForm* form = Windows.LayerShowForm;
+    if (!form) return;
+    form->ExitListBox1->setText("close");
+    ShowAsciiFileInList(fileName, form->ListBox1, form->ExitListBox1);
   };
   connect(ReferenceChoice, &QButtonGroup::idClicked, this, [this](int i) {
     LayerVelocityControls.ReferenceChoice = i;
