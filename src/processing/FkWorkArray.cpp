@@ -124,8 +124,10 @@ bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop) {
 // sections of common size: on a busy machine waking the workers for them
 // and waiting for the slowest costs more than it saves. Only sections of
 // 16 million values and more take them.
+std::int64_t ParallelThreshold = std::int64_t{1} << 24;
+
 std::int32_t PassWorkerCount(std::int32_t nx, std::int32_t nt) {
-  return static_cast<std::int64_t>(nx) * nt >= (std::int64_t{1} << 24) ? TraceLoopWorkerCount() : 1;
+  return static_cast<std::int64_t>(nx) * nt >= ParallelThreshold ? TraceLoopWorkerCount() : 1;
 }
 
 bool AllZero(const float* values, std::int32_t count, std::int32_t step) {
@@ -441,6 +443,8 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
   if (Taper && lastSample >= FirstSample) TaperEdges(FkWorkArray, lastSample - FirstSample + 1, nx);
   TransformFkArrayForward(MaxAmplitude, PaddedTraces, PaddedSamples, FkWorkArray, Memo, Failed);
 }
+
+void SetFkPassParallelThreshold(std::int64_t values) { ParallelThreshold = values; }
 
 void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop) {

@@ -132,6 +132,10 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
 // or exceed 32768 set Stop and leave the array as it was.
 void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop);
+// Sections of at least this many values (16 million unless set) run the
+// passes on the trace-loop workers; tests set it lower to run small arrays
+// there too.
+void SetFkPassParallelThreshold(std::int64_t values);
 void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop);
 

@@ -8,10 +8,13 @@
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "processing/FkWorkArray.h"
+#include "processing/TraceLoopWorkers.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +170,39 @@ TEST_F(FkWorkArrayTest, RoundTripKeepsAllButTheRemovedComponents) {
       EXPECT_NEAR(a(t, 2 * x - 1), expected[t][x], 2e-5) << t << " " << x;
       EXPECT_NEAR(a(t, 2 * x), 0.0, 2e-5);
     }
+}
+
+// The passes give the same bytes on four workers as on one (sections of
+// common size stay on one; the threshold lets this small one go to the pool).
+TEST_F(FkWorkArrayTest, FourWorkersGiveTheBytesOfOne) {
+  const int nt = 128, nx = 64;
+  const TSection s = MakeSection(nt, nx, [](int t, int x) { return std::sin(0.11 * t * x) + 0.01 * t * x; });
+  std::vector<std::vector<float>> spectra, sections;
+  for (const int workers : {1, 4}) {
+    SetTraceLoopWorkerCount(workers);
+    SetFkPassParallelThreshold(0);
+    TFkArray a;
+    FillArray(a, s, nt, nx);
+    float maxAmplitude = 0;
+    std::int32_t tx = nx, ts = nt;
+    bool stop = false;
+    const auto copy = [&a, nt, nx] {
+      std::vector<float> v;
+      for (int t = 1; t <= nt; ++t)
+        for (int x = 1; x <= 2 * nx; ++x)
+          v.push_back(a(t, x));
+      return v;
+    };
+    TransformFkArrayForward(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
+    spectra.push_back(copy());
+    TransformFkArrayInverse(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
+    sections.push_back(copy());
+  }
+  SetTraceLoopWorkerCount(0);
+  SetFkPassParallelThreshold(std::int64_t{1} << 24);
+  ASSERT_EQ(spectra[0].size(), spectra[1].size());
+  EXPECT_EQ(std::memcmp(spectra[0].data(), spectra[1].data(), spectra[0].size() * sizeof(float)), 0);
+  EXPECT_EQ(std::memcmp(sections[0].data(), sections[1].data(), sections[0].size() * sizeof(float)), 0);
 }
 
 // A dipping plane wave of frequency bin 3 and wavenumber bin 5 lands in the
