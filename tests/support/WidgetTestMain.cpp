@@ -8,7 +8,8 @@
 #include "platform/widgets/WidgetDialogs.h"
 
 int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  // Offscreen always; a CTest entry may give the offscreen screen a size.
+  if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   platform::InstallWidgetDialogs();
   platform::Dialogs::EnableTestMode();

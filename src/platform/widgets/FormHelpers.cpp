@@ -10,10 +10,13 @@
 #include <QFontDialog>
 #include <QLineEdit>
 #include <QPalette>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QVariant>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -104,3 +107,50 @@ bool BecameActive(const QEvent* event, const QWidget* window) {
 }
 
 } // namespace platform
+
+namespace {
+
+// shrink: a window that sizes itself to its content is made no larger than
+// the screen; a size the program or the user gave it stays.
+void FitOnScreen(QWidget* window, bool shrink) {
+  const QScreen* screen = window->screen();
+  if (!screen || !window->isWindow()) return;
+  const QRect free = screen->availableGeometry();
+  // The frame is known once the window manager has framed the window; until
+  // then it counts as none.
+  const QSize frame = window->frameGeometry().size() - window->size();
+  const QSize most = free.size() - frame;
+  if (shrink && !window->testAttribute(Qt::WA_Resized) &&
+      (window->width() > most.width() || window->height() > most.height()))
+    window->resize(window->size().boundedTo(most));
+  const QRect at = window->frameGeometry();
+  const int x = std::max(free.left(), std::min(at.left(), free.right() + 1 - at.width()));
+  const int y = std::max(free.top(), std::min(at.top(), free.bottom() + 1 - at.height()));
+  if (x != at.left() || y != at.top()) window->move(x, y);
+}
+
+// A window whose layout grows it after it is shown is moved back onto the
+// screen.
+class TScreenKeeper : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (w && w->isVisible() && event->type() == QEvent::Resize) FitOnScreen(w, false);
+    return false;
+  }
+};
+
+} // namespace
+
+void platform::KeepWindowOnScreen(QWidget* window) {
+  if (!window->isWindow()) return;
+  // Without a meta-object of its own the keeper is found by its name.
+  static const QString name = QStringLiteral("ScreenKeeper");
+  if (!window->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) {
+    auto* keeper = new TScreenKeeper(window);
+    keeper->setObjectName(name);
+    window->installEventFilter(keeper);
+  }
+  FitOnScreen(window, true);
+}

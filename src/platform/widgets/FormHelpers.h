@@ -3,7 +3,7 @@
 // show their colour as their caption colour, filled panel backgrounds, the
 // colour and font dialogs run through the dialog facade, the name filters of
 // the file dialogs, the layout of the windows that show one picture under a
-// panel, and the activation event.
+// panel, the windows kept on their screen, and the activation event.
 #pragma once
 #include "platform/FontValue.h"
 #include "platform/QtValues.h"
@@ -37,6 +37,11 @@ std::uint32_t FontColor(const QWidget* control);
 
 // The control paints its whole background in the colour.
 void FillBackground(QWidget* control, const QColor& color);
+
+// A top-level window moved into the free area of its screen, so that no
+// part of it lies off the screen, and made no larger than that area unless
+// it was given a size; moved again whenever it grows while it is shown.
+void KeepWindowOnScreen(QWidget* window);
 
 // The setting follows the control from now on: the check state of a check
 // box or button, the text of an edit (as Windows-1252). The setting must

@@ -160,6 +160,8 @@ void TIntChoiceForm::BuildControls() {
   auto* files = new QHBoxLayout(Panel5);
   files->setContentsMargins(0, 0, 0, 0);
   FileFilter = Named(new QLineEdit("*.??t", this), "FileFilter");
+  // Room for a filter of a few names, however crowded the row.
+  FileFilter->setMinimumWidth(FileFilter->fontMetrics().horizontalAdvance("*.??t;*.dat") + 12);
   files->addWidget(FileFilter);
   Filepath = Named(new QComboBox(this), "Filepath");
   Filepath->addItems({"rawdata", "procdata"});

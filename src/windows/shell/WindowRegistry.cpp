@@ -82,6 +82,7 @@ void TShellForm::showEvent(QShowEvent* event) {
   for (QPushButton* b : findChildren<QPushButton*>())
     if (!b->isDefault()) b->setAutoDefault(false);
   QDialog::showEvent(event);
+  if (!event->spontaneous()) platform::KeepWindowOnScreen(this);
 }
 
 void TShellForm::JoinActiveModalWindow(bool visible) {
