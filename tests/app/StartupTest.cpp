@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "shell/SettingsFile.h"
 #include "shell/SystemRoutines.h"
+#include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/geometry/TraceHeaderForm.h"
 #include "windows/geometry/GPSMapForm.h"
 #include "windows/geometry/IntChoiceForm.h"

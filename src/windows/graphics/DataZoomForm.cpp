@@ -3,6 +3,7 @@
 #include "platform/FloatText.h"
 #include "platform/widgets/FormHelpers.h"
 #include "shell/StartupState.h"
+#include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QCheckBox>

@@ -15,6 +15,7 @@
 #include "platform/widgets/SystemPrinter.h"
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
+#include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
 #include "windows/velocity/KorNmoForm.h"

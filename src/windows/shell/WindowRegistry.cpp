@@ -8,6 +8,7 @@
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
+#include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/geometry/TraceHeaderForm.h"
 #include "windows/geometry/GPSMapForm.h"
@@ -127,8 +128,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
 
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}
-TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent)
-    : TShellForm("FixedArray3D_Form", "3D-fixed array", parent) {}
 
 TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
     : TLanguageMenuForm("Kor3DAnalysis", "3D-datainterpretation", lm3DInterpretation, parent) {}

@@ -114,11 +114,8 @@ class TMultiChannelForm : public TShellForm {
 public:
   explicit TMultiChannelForm(QWidget* parent = nullptr);
 };
-class TFixedArray3D_Form : public TShellForm {
-  Q_OBJECT
-public:
-  explicit TFixedArray3D_Form(QWidget* parent = nullptr);
-};
+// The fixed-array viewer (windows/fixedarray/FixedArray3DForm.h).
+class TFixedArray3D_Form;
 
 // Module windows of the full layout, created on first use.
 // The velocity-analysis window (windows/velocity/KorNmoForm.h).

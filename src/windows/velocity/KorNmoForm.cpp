@@ -22,6 +22,7 @@
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
 #include "processing/VelocityFile2D.h"
 #include "signal/VelocityFile1D.h"
@@ -70,17 +71,6 @@ const char* const kPickFilter = "pick data (*.PCK,*.TRV)|*.PCK;*.TRV|ASCII-2Colu
 constexpr int kFileInfoHeight = 16;
 
 TAnalysisModelGlobals& M() { return AnalysisModel; }
-
-template <typename T> T* Named(T* w, const char* name) {
-  w->setObjectName(name);
-  return w;
-}
-
-QAction* Item(QMenu* menu, const char* name, const char* caption, bool checkable = false) {
-  QAction* a = Named(menu->addAction(caption), name);
-  a->setCheckable(checkable);
-  return a;
-}
 
 QToolButton* Tool(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, bool checkable = false) {
   auto* b = Named(new QToolButton(parent), name);

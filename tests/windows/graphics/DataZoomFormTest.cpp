@@ -1,4 +1,5 @@
 #include "windows/graphics/DataZoomForm.h"
+#include "windows/fixedarray/FixedArray3DForm.h"
 
 #include "platform/Dialogs.h"
 #include "shell/StartupState.h"

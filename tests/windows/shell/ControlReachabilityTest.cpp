@@ -16,7 +16,9 @@
 #include "WindowTestFixture.h"
 #include "model/Settings.h"
 #include "support/ShellTestSupport.h"
+#include "support/SyntheticProfile.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
@@ -35,6 +37,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
+#include <QPushButton>
+#include <QSlider>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTest>
@@ -252,11 +256,43 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       w.SpeedCMPProcessing->click();
       opened.insert("CMP mode");
     }
+    // The fixed-array viewer shows its track bars, images and slice controls
+    // with a line set and a slice set.
+    if (Windows.FixedArray3D_Form) {
+      TFixedArray3D_Form& v = *Windows.FixedArray3D_Form;
+      Settings.ProjectDirectory = env.Program();
+      std::filesystem::create_directories(env.File("ROHDATA"));
+      std::filesystem::create_directories(env.File("PROCDATA"));
+      std::vector<std::string> lines;
+      for (double cross : {0.0, 2.0}) {
+        testsupport::TSyntheticProfile p;
+        p.Folder = env.File("ROHDATA");
+        p.Name = cross == 0 ? "FA0.DAT" : "FA2.DAT";
+        p.Samples = 20;
+        p.Traces = 6;
+        p.Parameters = [cross] { Header.YStart = Header.YEnd = cross; };
+        lines.push_back(testsupport::WriteSyntheticProfile(p));
+      }
+      v.show();
+      platform::Dialogs::QueueModal("FixedArrayOpenDialog", [&v, lines] {
+        v.DialogFiles = lines;
+        return static_cast<int>(platform::mrOk);
+      });
+      v.rohdata1->trigger();
+      v.ShowSecondProfile->click();
+      v.ShowTransverseProfile->click();
+      v.TimeSliceGenerate->click();
+      EXPECT_TRUE(v.ProfileTrackBar->isVisibleTo(&v) && v.TimeSliceTrackBar->isVisibleTo(&v));
+      collect();
+      v.hide();
+      opened.insert("FixedArray3D_Form");
+    }
   }
   EXPECT_TRUE(opened.count("CMP mode")) << "no layout shows the CMP mode";
   EXPECT_TRUE(opened.count("TravelTimeAnalysisForm")) << "no layout offers the travel-time window";
   EXPECT_TRUE(opened.count("KorNmoForm")) << "no layout offers the velocity-analysis window";
   EXPECT_TRUE(opened.count("ModellingForm")) << "no layout offers the modelling window";
+  EXPECT_TRUE(opened.count("FixedArray3D_Form")) << "the fixed-array viewer was not opened";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";

@@ -1,0 +1,128 @@
+// The fixed-array viewer over 64 lines of 2000 traces x 512 samples: one
+// time slice against one plain read of the same 64 files (aim: at most
+// 1.3 x), and one mouse move with the transverse section (the section
+// written and plotted) against 64 one-trace reads (aim: at most 3 x).
+#include "BenchProfile.h"
+#include "BenchProject.h"
+#include "fixedarray/FixedArrayDisplay.h"
+#include "fixedarray/FixedArrayLines.h"
+#include "fixedarray/FixedArraySlices.h"
+#include "fixedarray/FixedArrayState.h"
+#include "geometry/TraceHeaderImport.h"
+#include "graphics/Palettes.h"
+#include "model/HeaderGlobals.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLines = 64;
+constexpr int kTraces = 2000;
+constexpr int kSamples = 512;
+
+struct TLineSet : TBenchProject {
+  TLineSet() : TBenchProject("fixed-array-bench") {
+    Settings.ProjectDirectory = Root();
+    for (int j = 0; j < kLines && Ready; ++j) {
+      const std::string name = File("ROHDATA/LINE" + std::to_string(100 + j) + ".DAT");
+      Ready = WriteBenchProfile(name, kTraces, kSamples, [j](int t) {
+        for (int i = 1; i <= kSamples; ++i)
+          TraceIo.TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(0.01 * t * i + j));
+      });
+      if (!Ready) break;
+      // The line's cross position: Y of a line that runs in X.
+      Header.ProfileDirection = "X";
+      Header.ProfileConstantDirection = "Y";
+      Header.XStart = 0;
+      Header.XEnd = (kTraces - 1) * 0.05;
+      Header.YStart = Header.YEnd = 0.5 * j;
+      Ready = WriteFileHeaderRecord(false);
+      Files.push_back(name);
+    }
+    Ready = Ready && LoadFixedArrayLineSet(Files);
+  }
+  std::vector<std::string> Files;
+  bool Ready = true;
+};
+
+TLineSet& Lines() {
+  static TLineSet s;
+  return s;
+}
+
+void BM_ReadSixtyFourLines(benchmark::State& state) {
+  TLineSet& s = Lines();
+  if (!s.Ready) return state.SkipWithError("lines not written");
+  for (auto _ : state)
+    if (!ReadProfilesOnce(s.Files)) return state.SkipWithError("line not opened");
+}
+
+void BM_OneTimeSlice(benchmark::State& state) {
+  TLineSet& s = Lines();
+  if (!s.Ready) return state.SkipWithError("lines not written");
+  for (auto _ : state) {
+    TraceIo.OutputDataFileName = TimeSliceDataFileName(1);
+    Header.OutputParameterFileName = TimeSliceParameterFileName(1);
+    bool error = false;
+    GenerateOneTimeSlice(error, 1, 10, 12, 1);
+    if (error) return state.SkipWithError("slice not written");
+  }
+}
+
+void BM_SixtyFourOneTraceReads(benchmark::State& state) {
+  TLineSet& s = Lines();
+  if (!s.Ready) return state.SkipWithError("lines not written");
+  for (auto _ : state)
+    for (const std::string& f : s.Files) {
+      Header.ParameterFileName = ParameterFileNameOf(f);
+      ReadFileHeaderRecord(0, 1, 0);
+      ReadOneTraceOfFile(f, 1000);
+    }
+}
+
+void BM_MouseMoveWithTransverseSection(benchmark::State& state) {
+  TLineSet& s = Lines();
+  if (!s.Ready) return state.SkipWithError("lines not written");
+  TFixedArrayImages images;
+  images.TransverseImage.SetBounds(100, 600);
+  images.TransverseImageWork.SetBounds(100, 600);
+  TFixedArrayViewControls controls;
+  controls.ShowTransverseProfile = true;
+  double x = 10;
+  for (auto _ : state) {
+    x = x > 90 ? 10 : x + 0.05;
+    bool error = false;
+    GenerateTransverseSection(x, error);
+    if (error) return state.SkipWithError("section not written");
+    Header.DataFileNames[kTransverseWindow] = FixedArray.TransverseFileName;
+    PlotFixedArrayWindow(images, controls, kTransverseWindow, true);
+  }
+}
+
+BENCHMARK(BM_ReadSixtyFourLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneTimeSlice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SixtyFourOneTraceReads)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouseMoveWithTransverseSection)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  platform::Dialogs::EnableTestMode();
+  ResetStandardPalettes(false);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,264 @@
+#include "fixedarray/FixedArrayDisplay.h"
+
+#include "datafile/ProfileRange.h"
+#include "datafile/SlotHeader.h"
+#include "fixedarray/FixedArrayCursor.h"
+#include "fixedarray/FixedArraySlices.h"
+#include "fixedarray/FixedArrayState.h"
+#include "graphics/ImageCopy.h"
+#include "graphics/DIBSurface.h"
+#include "graphics/Palettes.h"
+#include "graphics/PlotChecks.h"
+#include "graphics/PlotOptionsState.h"
+#include "graphics/ScreenPlot.h"
+#include "graphics/TraceDrawing.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+
+namespace {
+
+constexpr TColor kGreen = 0x008000;
+
+// The off-screen bitmaps and palette surfaces of the viewer's plots.
+struct TFixedArrayDrawing {
+  std::array<std::unique_ptr<TBitmap>, kDisplayWindowCount + 1> Bitmaps{};
+  std::unique_ptr<TPalette> AppPalette;
+  std::unique_ptr<TDIBSurface> WorkSurface, DisplaySurface;
+  TScrollBar HorScrollBar, VerScrollBar;
+};
+
+TFixedArrayDrawing& D() {
+  static TFixedArrayDrawing d;
+  if (!d.DisplaySurface) d.DisplaySurface = std::make_unique<TDIBSurface>(1, 1);
+  if (!d.WorkSurface) d.WorkSurface = std::make_unique<TDIBSurface>(1, 1);
+  for (auto& b : d.Bitmaps)
+    if (!b) b = std::make_unique<TBitmap>();
+  return d;
+}
+
+std::size_t At(int n) { return static_cast<std::size_t>(n); }
+
+void Line(TCanvas& c, int x1, int y1, int x2, int y2) {
+  c.MoveTo(x1, y1);
+  c.LineTo(x2, y2);
+}
+
+void BlackPen(TCanvas& c) {
+  c.Pen = TPen{};
+  c.Pen.Color = clBlack;
+  c.Pen.Width = 1;
+}
+
+void CheckAndPlot(TFixedArrayImages& images, const TFixedArrayViewControls& controls, int w, const std::string& file,
+                  bool redraw) {
+  std::string name = file;
+  bool failed = false;
+  // The plot runs regardless: the check has reported what it found.
+  CheckPlotParameters(failed, name, w);
+  Header.DataFileNames[At(w)] = name;
+  PlotFixedArrayWindow(images, controls, w, redraw);
+}
+
+} // namespace
+
+void RealizeFixedArrayPalette(std::int32_t paletteIndex) {
+  auto& d = D();
+  if (paletteIndex >= 1 && paletteIndex <= kMaxColorPalettes) {
+    Palettes.ColorPaletteIndex = paletteIndex;
+    SetActiveColorTablesFromSlot(paletteIndex);
+  }
+  CreateAppPalette(d.AppPalette, 0, d.DisplaySurface.get());
+}
+
+void PlotFixedArrayWindow(TFixedArrayImages& images, const TFixedArrayViewControls& controls, int w, bool redraw) {
+  // Every view is plotted whole: a line change brings another file.
+  static_cast<void>(redraw);
+  auto& d = D();
+  auto& p = PlotSettings;
+  auto& f = FixedArray;
+  const float zoomX = p.ZoomX, zoomY = p.ZoomY;
+  const std::int32_t labelWidth = p.AxisLabelWidth, marginLeft = DisplayWindows.AxisMarginLeft;
+  const bool pointHere = controls.WiggleButtonDown &&
+                         (w == kTimeSliceWindow || ((w == kCurrentLineWindow || w == kSecondLineWindow) &&
+                                                    controls.WiggleOnlyTransverse));
+  if (pointHere) {
+    Header.PlotMode = "Pointmode";
+    Header.ShowWiggleInPointMode = false;
+  }
+  TImage* image = &images.ProfileImage1;
+  TImage* work = &images.ProfileImage1Work;
+  if (w == kCurrentLineWindow) {
+    RealizeFixedArrayPalette(PlotOptionsGlobals.Kor3DPaletteIndex);
+  } else if (w == kSecondLineWindow) {
+    image = &images.ProfileImage2;
+    work = &images.ProfileImage2Work;
+  } else if (w == kTransverseWindow) {
+    image = &images.TransverseImage;
+    work = &images.TransverseImageWork;
+    p.ZoomX = 1;
+    p.AxisLabelWidth = 0;
+    DisplayWindows.AxisMarginLeft = 0;
+  } else {
+    image = &images.TimeSliceImage;
+    work = &images.TimeSliceImageWork;
+    RealizeFixedArrayPalette(f.TimeSlicePaletteIndex);
+    p.ZoomY = 1;
+  }
+  const bool userDepthName = p.UserDepthAxisName;
+  if (w == kTimeSliceWindow) p.UserDepthAxisName = false;
+  if (image->Width() > 0 && image->Height() > 0) {
+    TPlotProfileRequest r;
+    r.Image = image;
+    r.ProfileBitmap = d.Bitmaps[At(w)].get();
+    r.HorScrollBar = &d.HorScrollBar;
+    r.VerScrollBar = &d.VerScrollBar;
+    r.FullReplot = true;
+    r.ReadHeader = true;
+    r.WindowNumber = w;
+    r.DataFileName = Header.DataFileNames[At(w)];
+    r.Palette = d.AppPalette.get();
+    r.WorkSurface = d.WorkSurface.get();
+    r.DisplaySurface = d.DisplaySurface.get();
+    PlotProfile(r);
+  }
+  if (w == kCurrentLineWindow && controls.ShowColorBars) {
+    TImage& bar = images.ProfileViewColorBarsImage;
+    if (bar.Width() > 0 && bar.Height() > 0)
+      DrawColorBar(bar.Canvas(), clBtnFace, 0, 0, bar.Width(), bar.Height(), "AMPLITUDE");
+  }
+  if (w == kTimeSliceWindow) {
+    f.CurrentSliceTime = ProfileRange.ProfileCrossStart;
+    CopyImageToImage(*image, images.TimeSliceImagePick, SRCCOPY);
+    RealizeFixedArrayPalette(PlotOptionsGlobals.Kor3DPaletteIndex);
+    p.UserDepthAxisName = userDepthName;
+  }
+  CopyImageToImage(*image, *work, SRCCOPY);
+  if (pointHere) {
+    Header.PlotMode = "Wigglemode";
+    Header.ShowWiggleInPointMode = true;
+  }
+  p.ZoomX = zoomX;
+  p.ZoomY = zoomY;
+  p.AxisLabelWidth = labelWidth;
+  if (DisplayWindows.AxisMarginLeft == 0) DisplayWindows.AxisMarginLeft = marginLeft;
+}
+
+void ReplotFixedArrayViews(TFixedArrayImages& images, const TFixedArrayViewControls& controls, bool redraw,
+                           bool slice, bool transverse, bool line) {
+  auto& f = FixedArray;
+  if (f.FixedArrayLineCount == 0) return;
+  const bool flip = PlotSettings.FlipYAxis;
+  if (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) redraw = true;
+  if (line) {
+    f.CurrentLineIndex = std::clamp(controls.LineNumber, 1, f.FixedArrayLineCount);
+    CheckAndPlot(images, controls, kCurrentLineWindow, f.FixedArrayLineFiles[At(f.CurrentLineIndex)], redraw);
+    LoadFileHeaderOfSlot(kCurrentLineWindow);
+    f.CurrentLineCrossPosition = ProfileRange.ProfileCrossStart;
+    if (controls.ShowSecondProfile) {
+      f.SecondLineIndex = std::min(f.CurrentLineIndex + 1, f.FixedArrayLineCount);
+      CheckAndPlot(images, controls, kSecondLineWindow, f.FixedArrayLineFiles[At(f.SecondLineIndex)], redraw);
+    }
+  }
+  if (transverse && controls.ShowTransverseProfile) {
+    bool error = false;
+    GenerateTransverseSection(f.CursorDistance, error);
+    CheckAndPlot(images, controls, kTransverseWindow, f.TransverseFileName, redraw);
+    LoadFileHeaderOfSlot(kCurrentLineWindow);
+  }
+  if (slice && f.TimeSlicesAvailable) {
+    if (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) PlotSettings.FlipYAxis = true;
+    f.TimeSliceFileName = TimeSliceDataFileName(controls.SliceNumber);
+    CheckAndPlot(images, controls, kTimeSliceWindow, f.TimeSliceFileName, redraw);
+    PlotSettings.FlipYAxis = flip;
+  }
+  if (slice || line) DrawCrossLines(images, controls);
+}
+
+void DrawLineOverview(TImage& overview, const TFixedArrayViewControls& controls, int width, int room) {
+  const auto& f = FixedArray;
+  const auto& d = DisplayWindows;
+  const int n = std::max(f.FixedArrayLineCount, 1);
+  const int height = 3 * n <= room ? 3 * n : 2 * n;
+  overview.SetBounds(std::max(width, 1), height);
+  TCanvas& c = overview.Canvas();
+  c.Brush.Color = clWhite;
+  c.Brush.Style = TBrushStyle::Solid;
+  c.FillRect(TRect{0, 0, overview.Width(), height});
+  const int row = height / n;
+  BlackPen(c);
+  for (int i = 0; i < f.FixedArrayLineCount; ++i) Line(c, 0, i * row, overview.Width(), i * row);
+  // The whole line is the unscrolled view of window 10.
+  const double range = d.WindowViewXEnd[10] - d.WindowViewXStart[10];
+  const double s = range > 0 ? overview.Width() / range : 0;
+  const int x1 = platform::Round32(s * (d.WindowDistanceStart[10] - d.WindowViewXStart[10]));
+  const int x2 = platform::Round32(s * (d.WindowDistanceEnd[10] - d.WindowViewXStart[10]));
+  const auto mark = [&](int lineIndex, TColor color) {
+    c.Pen.Color = color;
+    c.Pen.Width = 3;
+    const int y = (lineIndex - 1) * row + row / 2;
+    Line(c, x1, y, x2, y);
+  };
+  mark(f.CurrentLineIndex, clRed);
+  if (controls.ShowSecondProfile) mark(f.SecondLineIndex, kGreen);
+  BlackPen(c);
+  overview.Repaint();
+}
+
+void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& controls) {
+  auto& f = FixedArray;
+  auto& d = DisplayWindows;
+  if (f.TimeSlicesAvailable) {
+    TImage& image = images.TimeSliceImage;
+    CopyImageToImage(images.TimeSliceImageWork, image, SRCCOPY);
+    const bool flipped = PlotOptionsGlobals.FlipYAxisOnlyTimeSlices || PlotSettings.FlipYAxis;
+    SetFixedArrayAxisMargins(flipped);
+    if (d.WindowXPerPixel[12] > 0 && d.WindowYPerPixel[12] > 0) {
+      TCanvas& c = image.Canvas();
+      BlackPen(c);
+      const int x = d.AxisMarginLeft + platform::Round32((f.CursorDistance - d.WindowDistanceStart[12]) /
+                                                         d.WindowXPerPixel[12]);
+      Line(c, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
+      const double t = flipped ? d.WindowTimeEnd[12] - f.CurrentLineCrossPosition
+                               : f.CurrentLineCrossPosition - d.WindowTimeStart[12];
+      const int y = d.AxisMarginTop + platform::Round32(t / d.WindowYPerPixel[12]);
+      Line(c, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
+      image.Repaint();
+    }
+  }
+  if (!controls.ViewCrossLines) return;
+  SetFixedArrayAxisMargins();
+  if (f.TimeSlicesAvailable) f.CursorTime = f.CurrentSliceTime;
+  const auto profileLines = [&](TImage& image, TImage& work, int w) {
+    CopyImageToImage(work, image, SRCCOPY);
+    const std::size_t i = At(w);
+    if (!(d.WindowXPerPixel[i] > 0 && d.WindowYPerPixel[i] > 0)) return;
+    TCanvas& c = image.Canvas();
+    BlackPen(c);
+    const double t = PlotSettings.FlipYAxis ? d.WindowTimeEnd[i] - f.CursorTime : f.CursorTime - d.WindowTimeStart[i];
+    const int y = d.AxisMarginTop + platform::Round32(t / d.WindowYPerPixel[i]);
+    Line(c, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
+    const int x =
+        d.AxisMarginLeft + platform::Round32((f.CursorDistance - d.WindowDistanceStart[i]) / d.WindowXPerPixel[i]);
+    Line(c, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
+    image.Repaint();
+  };
+  profileLines(images.ProfileImage1, images.ProfileImage1Work, kCurrentLineWindow);
+  if (controls.ShowSecondProfile) profileLines(images.ProfileImage2, images.ProfileImage2Work, kSecondLineWindow);
+  if (controls.ShowTransverseProfile && d.WindowXPerPixel[9] > 0 && d.WindowYPerPixel[9] > 0) {
+    TImage& image = images.TransverseImage;
+    CopyImageToImage(images.TransverseImageWork, image, SRCCOPY);
+    TCanvas& c = image.Canvas();
+    BlackPen(c);
+    const int y = d.AxisMarginTop + platform::Round32((f.CursorTime - d.WindowTimeStart[9]) / d.WindowYPerPixel[9]);
+    Line(c, 0, y, image.Width(), y);
+    const int x = platform::Round32((f.CurrentLineCrossPosition - d.WindowDistanceStart[9]) / d.WindowXPerPixel[9]);
+    Line(c, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
+    image.Repaint();
+  }
+}

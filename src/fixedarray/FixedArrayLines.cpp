@@ -1,0 +1,118 @@
+#include "fixedarray/FixedArrayLines.h"
+
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
+#include "fixedarray/FixedArrayState.h"
+#include "model/HeaderGlobals.h"
+#include "model/HeaderState.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+
+namespace {
+
+std::size_t At(int n) { return static_cast<std::size_t>(n); }
+
+bool LessCaseBlind(const std::string& a, const std::string& b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
+  });
+}
+
+} // namespace
+
+std::string FixedArrayOpenFilter(TFixedArrayLineKind kind, const std::string& nameFilter) {
+  if (kind == TFixedArrayLineKind::Raw) return "rohdata(*.dat)|*.dat";
+  if (kind == TFixedArrayLineKind::ProcessedFiltered && !nameFilter.empty())
+    return "procdata - filter |" + nameFilter;
+  return "procdata(*.??t)|*.??t";
+}
+
+std::string FixedArrayOpenFolder(TFixedArrayLineKind kind) {
+  return platform::JoinPath(Settings.ProjectDirectory, kind == TFixedArrayLineKind::Raw ? "ROHDATA" : "PROCDATA");
+}
+
+void ReadHeaderOfFixedArrayLine(int n) {
+  auto& f = FixedArray;
+  const std::string& file = f.FixedArrayLineFiles[At(n)];
+  Header.ParameterFileName = ParameterFileNameOf(file);
+  Header.FourthParameterFileName = Header.ParameterFileName;
+  // Slot 0: a line's header must not refresh the plot range of a display
+  // window (the viewer's own windows are 9 to 12).
+  ReadFileHeaderRecord(0, 1, 0);
+  if (Header.HeaderReadFailed) return;
+  f.FixedArrayLineCrossPositions[At(n)] = ProfileRange.ProfileCrossStart;
+}
+
+void SortLinesByCrossPosition() {
+  auto& f = FixedArray;
+  // One read per line: the order is that of comparing freshly read headers.
+  for (int n = 1; n <= f.FixedArrayLineCount; ++n) ReadHeaderOfFixedArrayLine(n);
+  for (int a = 1; a < f.FixedArrayLineCount; ++a) {
+    double x = f.FixedArrayLineCrossPositions[At(a)];
+    for (int c = a + 1; c <= f.FixedArrayLineCount; ++c) {
+      if (f.FixedArrayLineCrossPositions[At(c)] < x) {
+        std::swap(f.FixedArrayLineFiles[At(a)], f.FixedArrayLineFiles[At(c)]);
+        std::swap(f.FixedArrayLineCrossPositions[At(a)], f.FixedArrayLineCrossPositions[At(c)]);
+        x = f.FixedArrayLineCrossPositions[At(a)];
+      }
+    }
+  }
+}
+
+bool LoadFixedArrayLineSet(const std::vector<std::string>& chosenFiles) {
+  auto& f = FixedArray;
+  f.TimeSlicesAvailable = false;
+  const int count = static_cast<int>(std::min<std::size_t>(chosenFiles.size(), kMaxFixedArrayLines));
+  f.FixedArrayLineCount = count;
+  if (count == 0) return false;
+  f.FixedArrayLineDirectory = platform::ExtractFileDir(chosenFiles[0]);
+  std::vector<std::string> names;
+  for (int j = 0; j < count; ++j) names.push_back(platform::ExtractFileName(chosenFiles[At(j)]));
+  std::stable_sort(names.begin(), names.end(), LessCaseBlind);
+  for (int j = 1; j <= count; ++j) {
+    f.FixedArrayLineFiles[At(j)] = platform::JoinPath(f.FixedArrayLineDirectory, names[At(j - 1)]);
+    f.FixedArrayLineCrossPositions[At(j)] = 0;
+  }
+  SortLinesByCrossPosition();
+
+  bool consistent = true;
+  for (int j = 1; j <= count; ++j) {
+    ReadHeaderOfFixedArrayLine(j);
+    // A line without its header would keep the line before's values: its
+    // traces would later be read with another record length.
+    if (Header.HeaderReadFailed) consistent = false;
+    f.FixedArrayLineStartPositions[At(j)] = ProfileRange.ProfileStart;
+    if (j == 1) f.FirstLineCrossPosition = ProfileRange.ProfileCrossStart;
+    if (j == count && count > 1) f.LastLineCrossPosition = ProfileRange.ProfileCrossStart;
+    if (j > 1) {
+      const auto& s = HeaderState;
+      if (Header.SamplesPerTrace != s.SavedSamples || Header.TraceCount != s.SavedTraces ||
+          Header.TimeIncrement != s.SavedTimeIncrement || Header.TraceIncrement != s.SavedTraceIncrement)
+        consistent = false;
+    }
+    SaveHeaderState();
+  }
+  f.CursorDistance = 0;
+  f.CursorTime = 0;
+  f.SliceSetStartTime = 0;
+  f.SliceSetEndTime = Header.TimeRange;
+  if (count > 1)
+    f.LineSpacing = (f.LastLineCrossPosition - f.FirstLineCrossPosition) / (count - 1);
+  else
+    f.LastLineCrossPosition = f.FirstLineCrossPosition;
+  if (!consistent) {
+    platform::ShowError(kInconsistentLinesMessage);
+    f.FixedArrayLineCount = 0;
+  }
+  if (!(f.LineSpacing > 0)) {
+    platform::ShowErrorOk(kLineSpacingMessage);
+    f.LineSpacing = 1;
+    f.LastLineCrossPosition = (count - 1) * 1.0 + f.FirstLineCrossPosition;
+  }
+  return f.FixedArrayLineCount > 0;
+}

@@ -1,0 +1,713 @@
+#include "windows/fixedarray/FixedArray3DForm.h"
+
+#include "base/NumberText.h"
+#include "datafile/SlotHeader.h"
+#include "fixedarray/FixedArraySlices.h"
+#include "fixedarray/FixedArrayState.h"
+#include "graphics/Palettes.h"
+#include "graphics/PlotChecks.h"
+#include "graphics/PlotOptionsState.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+#include "platform/Paths.h"
+#include "platform/QtValues.h"
+#include "platform/widgets/ControlMaking.h"
+#include "platform/widgets/FormHelpers.h"
+#include "shell/SystemRoutines.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kTransverseWidth = 100;
+constexpr int kColorBarWidth = 60;
+
+QToolButton* Tool(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, const char* hint = "",
+                  bool checkable = false) {
+  auto* b = Named(new QToolButton(parent), name);
+  b->setText(caption);
+  b->setToolTip(hint);
+  b->setCheckable(checkable);
+  row->addWidget(b);
+  return b;
+}
+
+QCheckBox* Check(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, bool checked) {
+  auto* b = Named(new QCheckBox(caption, parent), name);
+  b->setChecked(checked);
+  row->addWidget(b);
+  return b;
+}
+
+QLineEdit* Edit(QWidget* parent, QBoxLayout* row, const char* name, const char* label) {
+  if (*label) row->addWidget(new QLabel(label, parent));
+  auto* e = Named(new QLineEdit(parent), name);
+  e->setMaximumWidth(70);
+  row->addWidget(e);
+  return e;
+}
+
+QSpinBox* Spin(QWidget* parent, QBoxLayout* row, const char* name, const char* label, int min, int max, int value) {
+  if (*label) row->addWidget(new QLabel(label, parent));
+  auto* s = Named(new QSpinBox(parent), name);
+  s->setRange(min, max);
+  s->setValue(value);
+  row->addWidget(s);
+  return s;
+}
+
+QString Q(const std::string& s) { return platform::AnsiToQString(s); }
+std::string Fixed82(double v) { return platform::FormatFixed(v, 8, 2); }
+
+QListWidget* ThreeLines(QWidget* parent, QBoxLayout* row, const char* name, const std::array<std::string, 3>& lines) {
+  auto* l = Named(new QListWidget(parent), name);
+  for (const std::string& s : lines) l->addItem(Q(s));
+  l->setFixedSize(150, 62);
+  row->addWidget(l);
+  return l;
+}
+
+void SetLines(QListWidget* list, const std::array<std::string, 3>& lines) {
+  for (int i = 0; i < 3; ++i) list->item(i)->setText(Q(lines[static_cast<std::size_t>(i)]));
+}
+
+// An image of the viewer: repainted whenever its picture changes.
+TImageMouseView* View(TImage* image, QWidget* parent, const char* name) {
+  auto* v = Named(new TImageMouseView(image, parent), name);
+  v->setMinimumSize(0, 0);
+  image->OnRepaint = [v] { v->update(); };
+  return v;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the window
+
+TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent) : TShellForm("FixedArray3D_Form", "3D-fixed array", parent) {
+  setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
+  BuildMenus();
+  BuildPanels();
+  ConnectControls();
+}
+
+TFixedArray3D_Form::~TFixedArray3D_Form() {
+  // The images outlive no view: the views unbind before they go.
+  for (TImage* image : {&Images.ProfileImage1, &Images.ProfileImage2, &Images.TransverseImage,
+                        &Images.TimeSliceImage, &Images.ProfileOverview, &Images.ProfileViewColorBarsImage})
+    image->OnRepaint = nullptr;
+}
+
+void TFixedArray3D_Form::BuildMenus() {
+  auto* bar = Named(new QMenuBar(this), "MainMenu");
+  QMenu* file = bar->addMenu("&File");
+  file->menuAction()->setObjectName("File1");
+  rohdata1 = Item(file, "rohdata1", "&rawdata");
+  procdata1 = Item(file, "procdata1", "&procdata");
+  procdatafilter1 = Item(file, "procdatafilter1", "&procdata filter");
+  QMenu* view = bar->addMenu("&View");
+  view->menuAction()->setObjectName("View1");
+  ShowColorBars = Item(view, "ShowColorBars", "&Colorbars", true);
+  ShowAmplitudes = Item(view, "ShowAmplitudes", "&Amplitudes", true);
+}
+
+void TFixedArray3D_Form::BuildPanels() {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(2, 2, 2, 2);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
+  layout->setMenuBar(findChild<QMenuBar*>("MainMenu"));
+
+  auto* panel1 = Named(new QWidget(this), "Panel1");
+  auto* p1 = new QHBoxLayout(panel1);
+  p1->setContentsMargins(0, 0, 0, 0);
+  SpeedButton24 = Tool(panel1, p1, "SpeedButton24", "raw", "load raw data lines");
+  SpeedButton8 = Tool(panel1, p1, "SpeedButton8", "proc", "load processed data lines");
+  PlotscaleEdit = Edit(panel1, p1, "PlotscaleEdit", "plotscale");
+  VelocityEdit = Edit(panel1, p1, "VelocityEdit", "velocity");
+  SpeedButton21 = Tool(panel1, p1, "SpeedButton21", "wiggle", "point or wiggle mode", true);
+  WiggleOnlyTransverse = Check(panel1, p1, "WiggleOnlyTransverse", "only transverse", true);
+  WiggleOnlyTransverse->setEnabled(false);
+  p1->addStretch(1);
+  layout->addWidget(panel1);
+
+  Splitter1 = Named(new QSplitter(Qt::Vertical, this), "Splitter1");
+  layout->addWidget(Splitter1, 1);
+
+  TimeSlicePanel = Named(new QWidget(Splitter1), "TimeSlicePanel");
+  auto* ts = new QHBoxLayout(TimeSlicePanel);
+  ts->setContentsMargins(0, 0, 0, 0);
+  auto* controls = new QWidget(TimeSlicePanel);
+  auto* tc = new QVBoxLayout(controls);
+  tc->setContentsMargins(0, 0, 0, 0);
+  auto* row1 = new QHBoxLayout;
+  TimeSliceStartTime = Edit(controls, row1, "TimeSliceStartTime", "start time:");
+  TimeSliceEndTime = Edit(controls, row1, "TimeSliceEndTime", "end time:");
+  TimeSliceSmoothing = Spin(controls, row1, "TimeSliceSmoothing", "smoothing", 1, 100, 1);
+  tc->addLayout(row1);
+  auto* row2 = new QHBoxLayout;
+  TimeSliceTimeRange = Named(new QLabel("time range:", controls), "TimeSliceTimeRange");
+  row2->addWidget(TimeSliceTimeRange);
+  TimeSliceGenerate = Named(new QPushButton("generate", controls), "TimeSliceGenerate");
+  row2->addWidget(TimeSliceGenerate);
+  TimeSliceLoad = Named(new QPushButton("load existing", controls), "TimeSliceLoad");
+  row2->addWidget(TimeSliceLoad);
+  tc->addLayout(row2);
+  auto* row3 = new QHBoxLayout;
+  TimeScrollLeft = Tool(controls, row3, "TimeScrollLeft", "<<", "autoscroll to lower cuts", true);
+  TimeScrollStop = Tool(controls, row3, "TimeScrollStop", "||", "stop autoscroll", true);
+  TimeScrollRight = Tool(controls, row3, "TimeScrollRight", ">>", "autoscroll to larger cuts", true);
+  TimeOneScrollLeft = Tool(controls, row3, "TimeOneScrollLeft", "<", "scroll one cut backwards");
+  TimeOneScrollRight = Tool(controls, row3, "TimeOneScrollRight", ">", "scroll one cut forwards");
+  TimeScrollDelay = Spin(controls, row3, "TimeScrollDelay", "delay", 0, 500, 0);
+  tc->addLayout(row3);
+  auto* row4 = new QHBoxLayout;
+  TimeSliceTrackBar = Named(new QSlider(Qt::Horizontal, controls), "TimeSliceTrackBar");
+  TimeSliceTrackBar->setRange(1, 1);
+  TimeSliceTrackBar->hide();
+  row4->addWidget(TimeSliceTrackBar);
+  TimeSlicesPalettes = Named(new QComboBox(controls), "TimeSlicesPalettes");
+  row4->addWidget(TimeSlicesPalettes);
+  TimeSliceActTime = Named(new QLabel("act time:", controls), "TimeSliceActTime");
+  row4->addWidget(TimeSliceActTime);
+  tc->addLayout(row4);
+  tc->addStretch(1);
+  ts->addWidget(controls);
+  TimeSliceViewPanel = Named(new QWidget(TimeSlicePanel), "TimeSliceViewPanel");
+  TimeSliceViewPanel->setMinimumHeight(120);
+  TimeSliceViewPanel->installEventFilter(this);
+  ts->addWidget(TimeSliceViewPanel, 1);
+  TimeSliceImageView = View(&Images.TimeSliceImage, TimeSliceViewPanel, "TimeSliceImage");
+
+  auto* profilePanel = Named(new QWidget(Splitter1), "ProfilePanel");
+  auto* pp = new QHBoxLayout(profilePanel);
+  pp->setContentsMargins(0, 0, 0, 0);
+  ProfileViewControlPanel = Named(new QWidget(profilePanel), "ProfileViewControlPanel");
+  ProfileViewControlPanel->setFixedWidth(190);
+  auto* pc = new QVBoxLayout(ProfileViewControlPanel);
+  pc->setContentsMargins(0, 0, 0, 0);
+  auto* nr = new QHBoxLayout;
+  NumberOfProfiles = Spin(ProfileViewControlPanel, nr, "NumberOfProfiles", "nr. of profiles", 1, 1, 1);
+  pc->addLayout(nr);
+  ProfilesListBox = Named(new QListWidget(ProfileViewControlPanel), "ProfilesListBox");
+  ProfilesListBox->setMaximumHeight(100);
+  pc->addWidget(ProfilesListBox);
+  ProfileTrackBar = Named(new QSlider(Qt::Horizontal, ProfileViewControlPanel), "ProfileTrackBar");
+  ProfileTrackBar->setRange(1, 1);
+  ProfileTrackBar->hide();
+  pc->addWidget(ProfileTrackBar);
+  ShowSecondProfile = Check(ProfileViewControlPanel, pc, "ShowSecondProfile", "show 2. profile", false);
+  ShowTransverseProfile = Check(ProfileViewControlPanel, pc, "ShowTransverseProfile", "show transverse profile", false);
+  ViewCrossLines = Check(ProfileViewControlPanel, pc, "ViewCrossLines", "view cross lines", true);
+  PredefinedPalettes = Named(new QComboBox(ProfileViewControlPanel), "PredefinedPalettes");
+  pc->addWidget(PredefinedPalettes);
+  ProfileActTransverse = Named(new QLabel("act y-pos:", ProfileViewControlPanel), "ProfileActTransverse");
+  pc->addWidget(ProfileActTransverse);
+  ProfileOverviewView = View(&Images.ProfileOverview, ProfileViewControlPanel, "ProfileOverview");
+  ProfileOverviewView->setFixedHeight(3 * 16);
+  pc->addWidget(ProfileOverviewView);
+  ProfileViewColorBarsView = View(&Images.ProfileViewColorBarsImage, ProfileViewControlPanel, "ProfileViewColorBarsImage");
+  ProfileViewColorBarsView->setFixedWidth(kColorBarWidth);
+  ProfileViewColorBarsView->hide();
+  pc->addWidget(ProfileViewColorBarsView, 1);
+  pc->addStretch(1);
+  pp->addWidget(ProfileViewControlPanel);
+  ProfileViewPanel = Named(new QWidget(profilePanel), "ProfileViewPanel");
+  ProfileViewPanel->setMinimumSize(200, 150);
+  ProfileViewPanel->installEventFilter(this);
+  pp->addWidget(ProfileViewPanel, 1);
+  ProfileImage1View = View(&Images.ProfileImage1, ProfileViewPanel, "ProfileImage1");
+  ProfileImage2View = View(&Images.ProfileImage2, ProfileViewPanel, "ProfileImage2");
+  ProfileImage2View->hide();
+  TransverseImageView = View(&Images.TransverseImage, ProfileViewPanel, "TransverseImage");
+  TransverseImageView->hide();
+  Splitter1->setStretchFactor(1, 1);
+
+  auto* info = Named(new QWidget(this), "WorkingInfoPanel");
+  auto* ir = new QHBoxLayout(info);
+  ir->setContentsMargins(0, 0, 0, 0);
+  WorkingInfo = Named(new QLabel(Q(Readouts.WorkingInfo), info), "WorkingInfo");
+  ir->addWidget(WorkingInfo);
+  ShowCoordinates = ThreeLines(info, ir, "ShowCoordinates", Readouts.ShowCoordinates);
+  ShowDepthAmplitude = ThreeLines(info, ir, "ShowDepthAmplitude", Readouts.ShowDepthAmplitude);
+  ShowTraceHeaderXYZCoordinates =
+      ThreeLines(info, ir, "ShowTraceHeaderXYZCoordinates", Readouts.ShowTraceHeaderXYZCoordinates);
+  ShowTraceHeaderXYZCoordinates->hide();
+  ir->addStretch(1);
+  layout->addWidget(info);
+}
+
+void TFixedArray3D_Form::ConnectControls() {
+  connect(rohdata1, &QAction::triggered, this, [this] { rohdata1Click(TFixedArrayLineKind::Raw); });
+  connect(procdata1, &QAction::triggered, this, [this] { rohdata1Click(TFixedArrayLineKind::Processed); });
+  connect(procdatafilter1, &QAction::triggered, this,
+          [this] { rohdata1Click(TFixedArrayLineKind::ProcessedFiltered); });
+  connect(SpeedButton24, &QToolButton::clicked, this, [this] { SpeedButton24Click(); });
+  connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+  connect(ShowColorBars, &QAction::triggered, this, [this] { ShowColorBarsClick(); });
+  connect(ShowAmplitudes, &QAction::toggled, this, [](bool on) { Settings.DataAnalysis.ShowAmplitudes = on; });
+  connect(SpeedButton21, &QToolButton::clicked, this, [this] { SpeedButton21Click(); });
+  connect(WiggleOnlyTransverse, &QCheckBox::clicked, this, [this] { SpeedButton21Click(); });
+  connect(NumberOfProfiles, &QSpinBox::valueChanged, this, [this] { NumberOfProfilesChange(); });
+  connect(ProfileTrackBar, &QSlider::valueChanged, this, [this] { ProfileTrackBarChange(); });
+  connect(ShowSecondProfile, &QCheckBox::clicked, this, [this] { ShowSecondProfileClick(); });
+  connect(ShowTransverseProfile, &QCheckBox::clicked, this, [this] { ShowSecondProfileClick(); });
+  connect(ViewCrossLines, &QCheckBox::clicked, this, [this] {
+    if (FixedArray.FixedArrayLineCount > 0) DrawCrossLines(Images, Controls());
+  });
+  connect(PredefinedPalettes, &QComboBox::activated, this, [this](int item) { PredefinedPalettesChange(item); });
+  connect(TimeSlicesPalettes, &QComboBox::activated, this, [this](int item) { TimeSlicesPalettesChange(item); });
+  connect(TimeSliceSmoothing, &QSpinBox::valueChanged, this, [this] { TimeSliceSmoothingChange(); });
+  connect(TimeSliceGenerate, &QPushButton::clicked, this, [this] { TimeSliceGenerateClick(); });
+  connect(TimeSliceLoad, &QPushButton::clicked, this, [this] { TimeSliceLoadClick(); });
+  connect(TimeSliceTrackBar, &QSlider::valueChanged, this, [this] { TimeSliceTrackBarChange(); });
+  connect(TimeScrollRight, &QToolButton::clicked, this, [this] { TimeScrollRightClick(); });
+  connect(TimeScrollLeft, &QToolButton::clicked, this, [this] { TimeScrollLeftClick(); });
+  connect(TimeScrollStop, &QToolButton::clicked, this, [this] { TimeScrollStopClick(); });
+  connect(TimeOneScrollRight, &QToolButton::clicked, this, [this] { TimeOneScrollRightClick(); });
+  connect(TimeOneScrollLeft, &QToolButton::clicked, this, [this] { TimeOneScrollLeftClick(); });
+  connect(Splitter1, &QSplitter::splitterMoved, this, [this] { FormResize(Splitter1); });
+  ProfileImage1View->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kCurrentLineWindow, x, y); };
+  ProfileImage2View->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kSecondLineWindow, x, y); };
+  TimeSliceImageView->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kTimeSliceWindow, x, y); };
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TFixedArray3D_Form::showEvent(QShowEvent* event) {
+  TShellForm::showEvent(event);
+  closing_ = false;
+  FormShow();
+  FormActivate();
+}
+
+void TFixedArray3D_Form::FormShow() {
+  auto& f = FixedArray;
+  f.TimeSlicesAvailable = false;
+  TimeSliceTrackBar->hide();
+  MouseMoveCounter = 0;
+  f.TimeSlicePaletteIndex = PlotOptionsGlobals.Kor3DPaletteIndex;
+  const auto& s = Settings.FixedArray;
+  if (s.FixedArrayWindowWidth > 0 && s.FixedArrayWindowHeight > 0) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->size() : QSize(s.FixedArrayWindowWidth, s.FixedArrayWindowHeight);
+    const int w = std::min(s.FixedArrayWindowWidth, room.width());
+    const int h = std::min(s.FixedArrayWindowHeight, room.height());
+    resize(w, h);
+    if (w == room.width() && h == room.height()) setWindowState(windowState() | Qt::WindowMaximized);
+  }
+  VelocityEdit->setText(Q(platform::FormatGeneral(Settings.PlotVelocity, 7)));
+}
+
+void TFixedArray3D_Form::FormActivate() { ShowDisplayControls(); }
+
+void TFixedArray3D_Form::FormClose() {
+  // A running slice scroll ends before the window goes: its loop tests the
+  // buttons between steps.
+  closing_ = true;
+  TimeScrollRight->setChecked(false);
+  TimeScrollLeft->setChecked(false);
+}
+
+bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && (watched == ProfileViewPanel || watched == TimeSliceViewPanel))
+    FormResize(watched);
+  return TShellForm::eventFilter(watched, event);
+}
+
+void TFixedArray3D_Form::FormResize(QObject* sender) {
+  if (!isVisible()) return;
+  const int width = ProfileViewPanel->width(), height = ProfileViewPanel->height();
+  const bool always = sender == ShowColorBars || sender == Splitter1;
+  if (width == LastPlotAreaWidth && height == LastPlotAreaHeight && !always) return;
+  LastPlotAreaWidth = width;
+  LastPlotAreaHeight = height;
+  ArrangeFixedArrayImages(true);
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  ResetFixedArrayView();
+}
+
+// ---------------------------------------------------------------- line set
+
+bool TFixedArray3D_Form::RunOpenDialog(const std::string& folder, const std::string& filter) {
+  DialogFiles.clear();
+  DialogFolder = folder;
+  DialogFilter = filter;
+  const int result = platform::Dialogs::RunModal("FixedArrayOpenDialog", [&] {
+    QFileDialog dialog(this, "multi file choice", Q(folder));
+    dialog.setNameFilters(platform::FileDialogNameFilters(filter));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    return static_cast<int>(platform::mrOk);
+  });
+  return result == platform::mrOk && !DialogFiles.empty();
+}
+
+void TFixedArray3D_Form::rohdata1Click(TFixedArrayLineKind kind) {
+  auto& f = FixedArray;
+  f.TimeSlicesAvailable = false;
+  TimeSliceTrackBar->hide();
+  std::string nameFilter;
+  if (kind == TFixedArrayLineKind::ProcessedFiltered) {
+    const auto answer =
+        platform::Dialogs::InputQuery("name filter", "enter individual name filter", Settings.FileNameFilter);
+    if (answer && !answer->empty()) {
+      Settings.FileNameFilter = *answer;
+      nameFilter = *answer;
+    }
+    SpeedButton8->setText("procf");
+  }
+  if (!RunOpenDialog(FixedArrayOpenFolder(kind), FixedArrayOpenFilter(kind, nameFilter))) return;
+  LoadFixedArrayLineSet(DialogFiles);
+  ProfilesListBox->clear();
+  for (int j = 1; j <= std::min<int>(static_cast<int>(DialogFiles.size()), kMaxFixedArrayLines); ++j)
+    ProfilesListBox->addItem(Q(platform::ExtractFileName(f.FixedArrayLineFiles[static_cast<std::size_t>(j)])));
+  TimeSliceStartTime->setText(Q(Fixed82(f.SliceSetStartTime)));
+  TimeSliceEndTime->setText(Q(Fixed82(f.SliceSetEndTime)));
+  f.FixedArrayUpdatingControls = true;
+  NumberOfProfiles->setValue(1);
+  if (f.FixedArrayLineCount > 0) NumberOfProfiles->setMaximum(f.FixedArrayLineCount);
+  ProfileTrackBar->setMaximum(NumberOfProfiles->maximum());
+  ProfileTrackBar->setValue(NumberOfProfiles->value());
+  f.FixedArrayUpdatingControls = false;
+  ProfileTrackBar->setVisible(f.FixedArrayLineCount > 0);
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  ArrangeFixedArrayImages(true);
+  ResetFixedArrayView();
+  TimeSliceSmoothingChange();
+}
+
+void TFixedArray3D_Form::SpeedButton24Click() { rohdata1Click(TFixedArrayLineKind::Raw); }
+
+void TFixedArray3D_Form::SpeedButton8Click() {
+  rohdata1Click(SpeedButton8->text() == "proc" ? TFixedArrayLineKind::Processed
+                                               : TFixedArrayLineKind::ProcessedFiltered);
+}
+
+void TFixedArray3D_Form::NumberOfProfilesChange() {
+  // While the window sets the edit itself (loading) the replot follows.
+  if (FixedArray.FixedArrayLineCount == 0 || FixedArray.FixedArrayUpdatingControls) return;
+  ReplotFixedArrayViews(false, true, false, true);
+}
+
+void TFixedArray3D_Form::ProfileTrackBarChange() {
+  auto& f = FixedArray;
+  const int position = ProfileTrackBar->value();
+  NumberOfProfiles->setValue(position);
+  if (position != f.LastProfileTrackPosition && !f.FixedArrayUpdatingControls && f.FixedArrayLineCount > 0)
+    ReplotFixedArrayViews(false, true, false, true);
+  f.LastProfileTrackPosition = position;
+}
+
+void TFixedArray3D_Form::MoveTrackBar(QSlider* bar, int position) {
+  auto& f = FixedArray;
+  const bool updating = f.FixedArrayUpdatingControls;
+  f.FixedArrayUpdatingControls = true;
+  bar->setValue(position);
+  f.FixedArrayUpdatingControls = updating;
+}
+
+// ---------------------------------------------------------------- display
+
+TFixedArrayViewControls TFixedArray3D_Form::Controls() const {
+  TFixedArrayViewControls c;
+  c.LineNumber = NumberOfProfiles->value();
+  c.SliceNumber = TimeSliceTrackBar->value();
+  c.ShowSecondProfile = ShowSecondProfile->isChecked();
+  c.ShowTransverseProfile = ShowTransverseProfile->isChecked();
+  c.ShowColorBars = ShowColorBars->isChecked();
+  c.ViewCrossLines = ViewCrossLines->isChecked();
+  c.WiggleButtonDown = SpeedButton21->isChecked();
+  c.WiggleOnlyTransverse = WiggleOnlyTransverse->isChecked();
+  return c;
+}
+
+void TFixedArray3D_Form::ShowDisplayControls() {
+  const auto fill = [](QComboBox* box, int index) {
+    const QSignalBlocker block(box);
+    box->clear();
+    for (int i = 1; i <= Palettes.PaletteCount; ++i)
+      box->addItem(Q(Palettes.ColorPalettes[static_cast<std::size_t>(i)].Name));
+    if (index >= 1 && index <= std::min(Palettes.PaletteCount, kMaxColorPalettes)) box->setCurrentIndex(index - 1);
+  };
+  fill(PredefinedPalettes, PlotOptionsGlobals.Kor3DPaletteIndex);
+  fill(TimeSlicesPalettes, FixedArray.TimeSlicePaletteIndex);
+  const bool wiggle = Header.PlotMode == "Wigglemode";
+  const double scale = wiggle ? (PlotSettings.TraceNormalize ? static_cast<double>(Header.WiggleScaleNorm)
+                                                             : static_cast<double>(Header.WiggleScale))
+                              : (PlotSettings.TraceNormalize ? PlotSettings.PlotScaleNorm : Header.PlotScale);
+  PlotscaleEdit->setText(Q(platform::FormatGeneral(scale, 7)));
+  {
+    const QSignalBlocker block(SpeedButton21);
+    SpeedButton21->setChecked(wiggle);
+  }
+  WiggleOnlyTransverse->setEnabled(SpeedButton21->isChecked());
+}
+
+void TFixedArray3D_Form::PredefinedPalettesChange(int item) {
+  if (item < 0) return;
+  Palettes.ColorPaletteIndex = PlotOptionsGlobals.Kor3DPaletteIndex = item + 1;
+  SetActiveColorTablesFromSlot(item + 1);
+  ReplotFixedArrayViews(false, true, true, true);
+}
+
+void TFixedArray3D_Form::TimeSlicesPalettesChange(int item) {
+  if (item < 0) return;
+  FixedArray.TimeSlicePaletteIndex = item + 1;
+  FixedArray.LastSliceTrackPosition = 0;
+  TimeSliceTrackBarChange();
+}
+
+void TFixedArray3D_Form::ShowSecondProfileClick() {
+  ArrangeFixedArrayImages(true);
+  ReplotFixedArrayViews(true, true, true, true);
+}
+
+void TFixedArray3D_Form::ShowColorBarsClick() {
+  // The item has toggled itself.
+  ArrangeFixedArrayImages(true);
+  ReplotFixedArrayViews(true, true, true, true);
+}
+
+void TFixedArray3D_Form::SpeedButton21Click() {
+  if (SpeedButton21->isChecked()) {
+    Header.PlotMode = "Wigglemode";
+    Header.ShowWiggleInPointMode = true;
+    Header.PlotEveryNthTrace = 1;
+    Header.PlotFirstTrace = 1;
+  } else {
+    Header.PlotMode = "Pointmode";
+    Header.ShowWiggleInPointMode = false;
+    Header.PlotEveryNthTrace = PlotSettings.UseTraceHeaderDistances ? 1 : 10;
+  }
+  WiggleOnlyTransverse->setEnabled(SpeedButton21->isChecked());
+  ShowDisplayControls();
+  ReplotFixedArrayViews(true, true, true, true);
+}
+
+void TFixedArray3D_Form::ArrangeFixedArrayImages(bool createBitmaps) {
+  static_cast<void>(createBitmaps);
+  const bool second = ShowSecondProfile->isChecked(), transverse = ShowTransverseProfile->isChecked();
+  const int count = second ? 2 : 1;
+  const int panelWidth = ProfileViewPanel->width(), panelHeight = ProfileViewPanel->height();
+  const int height = std::max(panelHeight / count, 1);
+  // The transverse section stands left of the line images.
+  const int left = transverse ? kTransverseWidth + 4 : 0;
+  const int width = std::max(panelWidth - left, 1);
+  const auto place = [](TImageMouseView* view, TImage& image, TImage* work, const QRect& r, bool shown) {
+    view->setVisible(shown);
+    view->setGeometry(r);
+    image.SetBounds(r.width(), r.height());
+    TCanvas& c = image.Canvas();
+    c.Brush.Color = PlotSettings.TotalBackgroundColor;
+    c.Brush.Style = TBrushStyle::Solid;
+    c.FillRect(TRect{0, 0, r.width(), r.height()});
+    if (work) work->SetBounds(r.width(), r.height());
+  };
+  place(ProfileImage1View, Images.ProfileImage1, &Images.ProfileImage1Work, QRect(left, 0, width, height), true);
+  place(ProfileImage2View, Images.ProfileImage2, &Images.ProfileImage2Work, QRect(left, height, width, height), second);
+  place(TransverseImageView, Images.TransverseImage, &Images.TransverseImageWork, QRect(2, 0, kTransverseWidth, height),
+        transverse);
+  place(TimeSliceImageView, Images.TimeSliceImage, &Images.TimeSliceImageWork, TimeSliceViewPanel->rect(), true);
+  Images.TimeSliceImagePick.SetBounds(Images.TimeSliceImage.Width(), Images.TimeSliceImage.Height());
+  ProfileViewColorBarsView->setVisible(ShowColorBars->isChecked());
+  if (ShowColorBars->isChecked()) {
+    const int barHeight = std::max(ProfileViewColorBarsView->height(), 60);
+    Images.ProfileViewColorBarsImage.SetBounds(kColorBarWidth, barHeight);
+  }
+}
+
+void TFixedArray3D_Form::ResetFixedArrayView() {
+  FixedArray.LastProfileTrackPosition = 0;
+  ReplotFixedArrayViews(true, true, true, true);
+}
+
+void TFixedArray3D_Form::ReplotFixedArrayViews(bool redraw, bool slice, bool transverse, bool line) {
+  auto& f = FixedArray;
+  if (f.FixedArrayLineCount == 0) return;
+  if (line) {
+    if (NumberOfProfiles->value() < 1) NumberOfProfiles->setValue(1);
+    MoveTrackBar(ProfileTrackBar, NumberOfProfiles->value());
+    f.LastProfileTrackPosition = ProfileTrackBar->value();
+  }
+  ++ReplotCount;
+  const TFixedArrayViewControls controls = Controls();
+  ::ReplotFixedArrayViews(Images, controls, redraw, slice, transverse, line);
+  ProfileActTransverse->setText(Q("act y-pos:" + Fixed82(f.CurrentLineCrossPosition)));
+  if (slice && f.TimeSlicesAvailable) TimeSliceActTime->setText(Q("act time:" + Fixed82(f.CurrentSliceTime)));
+  if (line) DrawLineOverview(Images.ProfileOverview, controls, ProfileOverviewView->width(), 3 * kMaxFixedArrayLines);
+  for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TransverseImageView, TimeSliceImageView,
+                                  ProfileOverviewView, ProfileViewColorBarsView})
+    v->update();
+}
+
+// ---------------------------------------------------------------- time slices
+
+void TFixedArray3D_Form::TimeSliceSmoothingChange() {
+  FixedArray.SliceTimeWindow = TimeSliceSmoothing->value() * static_cast<double>(Header.TimeIncrement);
+  TimeSliceTimeRange->setText(Q("time range:" + Fixed82(FixedArray.SliceTimeWindow)));
+}
+
+void TFixedArray3D_Form::TakeUpSliceSet(std::int32_t count) {
+  auto& f = FixedArray;
+  f.TimeSlicesAvailable = true;
+  {
+    const QSignalBlocker block(TimeSliceTrackBar);
+    TimeSliceTrackBar->setMaximum(count);
+    TimeSliceTrackBar->setValue(1);
+  }
+  TimeSliceTrackBar->setVisible(true);
+  f.LastSliceTrackPosition = 0;
+  TimeSliceTrackBarChange();
+}
+
+void TFixedArray3D_Form::TimeSliceGenerateClick() {
+  auto& f = FixedArray;
+  if (f.FixedArrayLineCount == 0) return;
+  float start = 0, end = 0;
+  for (auto [edit, value] : {std::pair{TimeSliceStartTime, &start}, std::pair{TimeSliceEndTime, &end}}) {
+    const std::string text = platform::QStringToAnsi(edit->text());
+    try {
+      TextToSingle(text, *value);
+    } catch (const EConvertError&) {
+      platform::ShowError("'" + text + "' is not a valid floating point value");
+      return;
+    }
+  }
+  f.SliceSetStartTime = start;
+  f.SliceSetEndTime = end;
+  const std::int32_t count = GenerateTimeSlices(start, end, TimeSliceSmoothing->value());
+  if (count < 1) return;
+  f.LastProfileTrackPosition = 0;
+  TakeUpSliceSet(count);
+}
+
+void TFixedArray3D_Form::TimeSliceLoadClick() {
+  auto& f = FixedArray;
+  if (f.FixedArrayLineCount == 0) return;
+  TTimeSliceReport report;
+  const bool accepted = CheckTimeSliceReport(report);
+  if (report.SliceCount > 0 || accepted) {
+    f.SliceSetStartTime = report.StartTime;
+    f.SliceSetEndTime = report.EndTime;
+    TimeSliceStartTime->setText(Q(Fixed82(report.StartTime)));
+    TimeSliceEndTime->setText(Q(Fixed82(report.EndTime)));
+    TimeSliceSmoothing->setValue(report.Smoothing);
+  }
+  if (accepted) TakeUpSliceSet(report.SliceCount);
+}
+
+void TFixedArray3D_Form::TimeSliceTrackBarChange() {
+  auto& f = FixedArray;
+  if (!f.TimeSlicesAvailable || TimeSliceTrackBar->value() == f.LastSliceTrackPosition) return;
+  ReplotFixedArrayViews(true, true, false, false);
+  f.LastSliceTrackPosition = TimeSliceTrackBar->value();
+}
+
+void TFixedArray3D_Form::RunTimeScroll(QToolButton* button, int step) {
+  QPointer<TFixedArray3D_Form> alive(this);
+  for (QToolButton* other : {TimeScrollLeft, TimeScrollStop, TimeScrollRight})
+    if (other != button) other->setChecked(false);
+  button->setChecked(true);
+  const auto more = [&] {
+    const int p = TimeSliceTrackBar->value();
+    return step > 0 ? p < TimeSliceTrackBar->maximum() : p > TimeSliceTrackBar->minimum();
+  };
+  while (alive && !closing_ && button->isChecked() && FixedArray.TimeSlicesAvailable && more()) {
+    DelayMilliseconds(TimeScrollDelay->value(), SystemRoutines.DelayLoopCount);
+    TimeSliceTrackBar->setValue(TimeSliceTrackBar->value() + step);
+    QCoreApplication::processEvents();
+  }
+  if (alive) button->setChecked(false);
+}
+
+void TFixedArray3D_Form::TimeScrollRightClick() { RunTimeScroll(TimeScrollRight, 1); }
+void TFixedArray3D_Form::TimeScrollLeftClick() { RunTimeScroll(TimeScrollLeft, -1); }
+
+void TFixedArray3D_Form::TimeScrollStopClick() {
+  TimeScrollLeft->setChecked(false);
+  TimeScrollRight->setChecked(false);
+}
+
+void TFixedArray3D_Form::TimeOneScrollRightClick() {
+  TimeScrollStopClick();
+  TimeSliceTrackBar->setValue(TimeSliceTrackBar->value() + 1);
+}
+
+void TFixedArray3D_Form::TimeOneScrollLeftClick() {
+  TimeScrollStopClick();
+  TimeSliceTrackBar->setValue(TimeSliceTrackBar->value() - 1);
+}
+
+// ---------------------------------------------------------------- mouse
+
+TFixedArrayReadoutOptions TFixedArray3D_Form::ReadoutOptions() const {
+  TFixedArrayReadoutOptions o;
+  o.ShowAmplitudes = ShowAmplitudes->isChecked();
+  o.ShowTraceHeaderXYZ = ShowTraceHeaderXYZCoordinates->isVisible();
+  return o;
+}
+
+void TFixedArray3D_Form::ShowReadouts() {
+  SetLines(ShowCoordinates, Readouts.ShowCoordinates);
+  SetLines(ShowDepthAmplitude, Readouts.ShowDepthAmplitude);
+  SetLines(ShowTraceHeaderXYZCoordinates, Readouts.ShowTraceHeaderXYZCoordinates);
+  WorkingInfo->setText(Q(Readouts.WorkingInfo));
+}
+
+void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
+  auto& f = FixedArray;
+  if (f.FixedArrayUpdatingControls || f.FixedArrayLineCount == 0) return;
+  if (x == FixedArrayLastMouseX && y == FixedArrayLastMouseY) return;
+  if (window != kSecondLineWindow && window != kTimeSliceWindow) window = kCurrentLineWindow;
+  if (window == kTimeSliceWindow && !f.TimeSlicesAvailable) return;
+  ++MouseMoveCounter;
+  FixedArrayLastMouseX = x;
+  FixedArrayLastMouseY = y;
+  SetFixedArrayAxisMargins();
+  if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
+  ShowFixedArrayCursorReadouts(window, x, y, ReadoutOptions(), Readouts);
+  const TFixedArrayViewControls controls = Controls();
+  if (controls.ShowTransverseProfile) {
+    bool error = false;
+    GenerateTransverseSection(f.CursorDistance, error);
+    std::string name = f.TransverseFileName;
+    bool failed = false;
+    CheckPlotParameters(failed, name, kTransverseWindow);
+    Header.DataFileNames[kTransverseWindow] = name;
+    PlotFixedArrayWindow(Images, controls, kTransverseWindow, true);
+    LoadFileHeaderOfSlot(kCurrentLineWindow);
+    TransverseImageView->update();
+  }
+  DrawCrossLines(Images, controls);
+  ShowReadouts();
+  for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TransverseImageView, TimeSliceImageView})
+    v->update();
+}

@@ -1,0 +1,140 @@
+// The fixed-array viewer `TFixedArray3D_Form` (instance
+// `Windows.FixedArray3D_Form`, made with the start-up windows, shown by the
+// main window's "3D-fixed array" and modally by the 3D window): the lines of
+// a multichannel-array survey listed by cross position, the current and the
+// next line, the transverse section across all lines at the cursor, time
+// slices over all lines with their generation, take-up and autoscroll, and
+// the read-outs under the mouse. Its line set, slices, mapping and drawing
+// are fixedarray/.
+#pragma once
+#include "fixedarray/FixedArrayCursor.h"
+#include "fixedarray/FixedArrayDisplay.h"
+#include "fixedarray/FixedArrayLines.h"
+#include "windows/graphics/ImageMouseView.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QToolButton;
+
+class TFixedArray3D_Form : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TFixedArray3D_Form(QWidget* parent = nullptr);
+  ~TFixedArray3D_Form() override;
+
+  void FormClose() override;
+  void FormShow();
+  void FormActivate();
+  // sender: ShowColorBars or Splitter1 always lay out anew.
+  void FormResize(QObject* sender);
+
+  // Line set.
+  void rohdata1Click(TFixedArrayLineKind kind);
+  void SpeedButton24Click();
+  void SpeedButton8Click();
+  void NumberOfProfilesChange();
+  void ProfileTrackBarChange();
+  // Palettes and display.
+  void ShowDisplayControls();
+  void PredefinedPalettesChange(int item);
+  void TimeSlicesPalettesChange(int item);
+  void ShowSecondProfileClick();
+  void ShowColorBarsClick();
+  void SpeedButton21Click();
+  void ArrangeFixedArrayImages(bool createBitmaps);
+  void ResetFixedArrayView();
+  void ReplotFixedArrayViews(bool redraw, bool slice, bool transverse, bool line);
+  // Time slices.
+  void TimeSliceSmoothingChange();
+  void TimeSliceGenerateClick();
+  void TimeSliceLoadClick();
+  void TimeSliceTrackBarChange();
+  void TimeScrollRightClick();
+  void TimeScrollLeftClick();
+  void TimeScrollStopClick();
+  void TimeOneScrollRightClick();
+  void TimeOneScrollLeftClick();
+  // The mouse over the line, second-line and slice images.
+  void ProfileImage1MouseMove(int window, int x, int y);
+
+  // The multi-file dialog "FixedArrayOpenDialog" fills DialogFiles; its
+  // start folder and filter of the last run.
+  std::vector<std::string> DialogFiles;
+  std::string DialogFolder, DialogFilter;
+
+  QAction *rohdata1 = nullptr, *procdata1 = nullptr, *procdatafilter1 = nullptr;
+  QAction *ShowColorBars = nullptr, *ShowAmplitudes = nullptr;
+  // Panel1.
+  QLineEdit *PlotscaleEdit = nullptr, *VelocityEdit = nullptr;
+  QToolButton *SpeedButton24 = nullptr, *SpeedButton8 = nullptr, *SpeedButton21 = nullptr;
+  QCheckBox* WiggleOnlyTransverse = nullptr;
+  // Time-slice panel.
+  QWidget* TimeSlicePanel = nullptr;
+  QLineEdit *TimeSliceStartTime = nullptr, *TimeSliceEndTime = nullptr;
+  QSpinBox *TimeSliceSmoothing = nullptr, *TimeScrollDelay = nullptr;
+  QLabel *TimeSliceTimeRange = nullptr, *TimeSliceActTime = nullptr;
+  QPushButton *TimeSliceGenerate = nullptr, *TimeSliceLoad = nullptr;
+  QSlider* TimeSliceTrackBar = nullptr;
+  QToolButton *TimeScrollLeft = nullptr, *TimeScrollStop = nullptr, *TimeScrollRight = nullptr,
+              *TimeOneScrollLeft = nullptr, *TimeOneScrollRight = nullptr;
+  QComboBox* TimeSlicesPalettes = nullptr;
+  QWidget* TimeSliceViewPanel = nullptr;
+  QSplitter* Splitter1 = nullptr;
+  // Profile panel.
+  QSpinBox* NumberOfProfiles = nullptr;
+  QListWidget* ProfilesListBox = nullptr;
+  QSlider* ProfileTrackBar = nullptr;
+  QCheckBox *ShowSecondProfile = nullptr, *ShowTransverseProfile = nullptr, *ViewCrossLines = nullptr;
+  QComboBox* PredefinedPalettes = nullptr;
+  QLabel* ProfileActTransverse = nullptr;
+  QWidget *ProfileViewControlPanel = nullptr, *ProfileViewPanel = nullptr;
+  // Read-outs.
+  QListWidget *ShowCoordinates = nullptr, *ShowDepthAmplitude = nullptr, *ShowTraceHeaderXYZCoordinates = nullptr;
+  QLabel* WorkingInfo = nullptr;
+
+  TFixedArrayImages Images;
+  TImageMouseView *ProfileImage1View = nullptr, *ProfileImage2View = nullptr, *TransverseImageView = nullptr,
+                       *TimeSliceImageView = nullptr, *ProfileOverviewView = nullptr,
+                       *ProfileViewColorBarsView = nullptr;
+  TFixedArrayReadouts Readouts;
+
+  // Window state.
+  std::int32_t MouseMoveCounter = 0;
+  int FixedArrayLastMouseX = -1, FixedArrayLastMouseY = -1;
+  int LastPlotAreaWidth = -1, LastPlotAreaHeight = -1;
+  // Replots run so far (a resize that changes nothing adds none).
+  std::int32_t ReplotCount = 0;
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void BuildMenus();
+  void BuildPanels();
+  void ConnectControls();
+  bool RunOpenDialog(const std::string& folder, const std::string& filter);
+  TFixedArrayViewControls Controls() const;
+  TFixedArrayReadoutOptions ReadoutOptions() const;
+  void ShowReadouts();
+  void MoveTrackBar(QSlider* bar, int position);
+  void TakeUpSliceSet(std::int32_t count);
+  void RunTimeScroll(QToolButton* button, int step);
+  bool closing_ = false;
+};

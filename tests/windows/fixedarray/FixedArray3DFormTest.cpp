@@ -1,0 +1,382 @@
+#include "windows/fixedarray/FixedArray3DForm.h"
+
+#include "fixedarray/FixedArraySlices.h"
+#include "fixedarray/FixedArrayState.h"
+#include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
+#include "model/DisplayWindows.h"
+#include "model/ProcessingStatus.h"
+#include "support/ShellTestSupport.h"
+#include "support/SyntheticProfile.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Dialogs;
+
+class FixedArrayWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FixedArray = TFixedArrayGlobals{};
+    PlotOptionsGlobals = TPlotOptionsGlobals{};
+    DisplayWindows = TDisplayWindows{};
+    CreateStartupWindows();
+    ResetStandardPalettes(false);
+    Settings.ProjectDirectory = env.File("proj");
+    for (const char* f : {"ROHDATA", "PROCDATA"}) platform::CreateDirectories(env.File(std::string("proj/") + f));
+    // The main window's menu item shows the window.
+    Windows.KorvexWin->N3Dfixedarray1->trigger();
+    form = Windows.FixedArray3D_Form;
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    form->resize(1200, 900);
+    QApplication::processEvents();
+  }
+  void TearDown() override { FixedArray = TFixedArrayGlobals{}; }
+
+  // A line in X at Y = cross with ns samples (1 ms) and 20 traces 0.5 m
+  // apart; sample i of trace t is signed and differs between lines.
+  std::string WriteLine(const std::string& name, double cross, int samples = 120) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = env.File("proj/ROHDATA");
+    p.Name = name;
+    p.Samples = samples;
+    p.Traces = 20;
+    p.TraceIncrement = 0.5f;
+    p.Sample = [cross](int t, int i) { return static_cast<float>(100 * std::sin(0.3 * t + 0.2 * i + cross)); };
+    p.Parameters = [cross] {
+      Header.YStart = Header.YEnd = cross;
+      Header.TimeDimension = "ms";
+    };
+    return testsupport::WriteSyntheticProfile(p);
+  }
+  std::vector<std::string> WriteSet(const std::vector<double>& crosses) {
+    std::vector<std::string> files;
+    for (double c : crosses) files.push_back(WriteLine("LINE" + std::to_string(static_cast<int>(c)) + ".DAT", c));
+    return files;
+  }
+  void QueueFiles(const std::vector<std::string>& files) {
+    Dialogs::QueueModal("FixedArrayOpenDialog", [this, files] {
+      form->DialogFiles = files;
+      return static_cast<int>(platform::mrOk);
+    });
+  }
+  void LoadByRawButton(const std::vector<std::string>& files) {
+    QueueFiles(files);
+    QTest::mouseClick(form->SpeedButton24, Qt::LeftButton);
+  }
+  void SetEdit(QLineEdit* edit, const char* text) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+  void Generate(const char* start, const char* end, int smoothing) {
+    SetEdit(form->TimeSliceStartTime, start);
+    SetEdit(form->TimeSliceEndTime, end);
+    form->TimeSliceSmoothing->setValue(smoothing);
+    QTest::mouseClick(form->TimeSliceGenerate, Qt::LeftButton);
+  }
+  static std::vector<std::string> Listed(const QListWidget* list) {
+    std::vector<std::string> names;
+    for (int i = 0; i < list->count(); ++i) names.push_back(list->item(i)->text().toStdString());
+    return names;
+  }
+  // Distinct colours of an image, and the pixels of one colour.
+  static std::set<TColor> Colours(const TImage& image) {
+    std::set<TColor> c;
+    for (int x = 0; x < image.Width(); x += 2)
+      for (int y = 0; y < image.Height(); y += 2) c.insert(image.Canvas().Pixel(x, y));
+    return c;
+  }
+  // The pixels of an image, row by row, after its size.
+  static std::vector<TColor> Snapshot(const TImage& a) {
+    std::vector<TColor> p{static_cast<TColor>(a.Width()), static_cast<TColor>(a.Height())};
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) p.push_back(a.Canvas().Pixel(x, y));
+    return p;
+  }
+  static int Count(const std::string& text) {
+    int n = 0;
+    for (const auto& s : Dialogs::Shown()) n += s.Text == text;
+    return n;
+  }
+
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TFixedArray3D_Form* form = nullptr;
+};
+
+TEST_F(FixedArrayWindowTest, LinesListByCrossPositionAndAreSteppedBySpinEditAndTrackBar) {
+  LoadByRawButton(WriteSet({10, 0, 5}));
+  EXPECT_EQ(form->DialogFolder, env.File("proj/ROHDATA"));
+  EXPECT_EQ(form->DialogFilter, "rohdata(*.dat)|*.dat");
+  EXPECT_EQ(Listed(form->ProfilesListBox), (std::vector<std::string>{"LINE0.DAT", "LINE5.DAT", "LINE10.DAT"}));
+  EXPECT_DOUBLE_EQ(FixedArray.LineSpacing, 5);
+  EXPECT_EQ(form->NumberOfProfiles->maximum(), 3);
+  EXPECT_TRUE(form->ProfileTrackBar->isVisible());
+  EXPECT_EQ(form->ProfileTrackBar->maximum(), 3);
+  EXPECT_GT(Colours(form->Images.ProfileImage1).size(), 4u) << "the line is plotted in point mode";
+  EXPECT_EQ(form->ProfileActTransverse->text(), "act y-pos:0.00");
+  EXPECT_EQ(form->TimeSliceEndTime->text(), "120.00");
+  // The spin edit steps to the next line: one replot.
+  int replots = form->ReplotCount;
+  form->NumberOfProfiles->setFocus();
+  QTest::keyClick(form->NumberOfProfiles, Qt::Key_Up);
+  EXPECT_EQ(FixedArray.CurrentLineIndex, 2);
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+  EXPECT_EQ(form->ProfileTrackBar->value(), 2);
+  EXPECT_EQ(form->ProfileActTransverse->text(), "act y-pos:5.00");
+  EXPECT_EQ(Header.DataFileNames[10], env.File("proj/ROHDATA/LINE5.DAT"));
+  // The track bar as well.
+  replots = form->ReplotCount;
+  form->ProfileTrackBar->setFocus();
+  QTest::keyClick(form->ProfileTrackBar, Qt::Key_Right);
+  EXPECT_EQ(form->NumberOfProfiles->value(), 3);
+  EXPECT_EQ(FixedArray.CurrentLineIndex, 3);
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+  // The overview marks the current line red on its row, no other row.
+  const TImage& o = form->Images.ProfileOverview;
+  ASSERT_EQ(o.Height(), 9);
+  EXPECT_EQ(o.Canvas().Pixel(o.Width() / 2, 2 * 3 + 1), clRed);
+  EXPECT_NE(o.Canvas().Pixel(o.Width() / 2, 1), clRed);
+}
+
+TEST_F(FixedArrayWindowTest, TheProcessedFilterCommandAndItsButton) {
+  const auto files = WriteSet({0, 1});
+  Dialogs::QueueInput(std::string());
+  QueueFiles(files);
+  form->procdatafilter1->trigger();
+  EXPECT_EQ(form->DialogFilter, "procdata(*.??t)|*.??t");
+  EXPECT_EQ(form->DialogFolder, env.File("proj/PROCDATA"));
+  EXPECT_EQ(form->SpeedButton8->text(), "procf");
+  // The button now repeats the filter command.
+  Dialogs::QueueInput(std::string("LINE*.DAT"));
+  QueueFiles(files);
+  QTest::mouseClick(form->SpeedButton8, Qt::LeftButton);
+  EXPECT_EQ(form->DialogFilter, "procdata - filter |LINE*.DAT");
+  EXPECT_EQ(Settings.FileNameFilter, "LINE*.DAT");
+  EXPECT_EQ(FixedArray.FixedArrayLineCount, 2);
+}
+
+TEST_F(FixedArrayWindowTest, AnInconsistentSetIsRefusedAndNothingReplots) {
+  LoadByRawButton(WriteSet({0, 5}));
+  const int replots = form->ReplotCount;
+  std::vector<std::string> files = {WriteLine("A.DAT", 0), WriteLine("B.DAT", 5, 121)};
+  LoadByRawButton(files);
+  EXPECT_EQ(Count(kInconsistentLinesMessage), 1);
+  EXPECT_EQ(FixedArray.FixedArrayLineCount, 0);
+  EXPECT_EQ(form->ReplotCount, replots);
+  EXPECT_FALSE(form->ProfileTrackBar->isVisible());
+  // Commands that need lines do nothing.
+  QTest::mouseClick(form->TimeSliceGenerate, Qt::LeftButton);
+  EXPECT_FALSE(platform::FileExists(TimeSliceReportFileName()));
+}
+
+TEST_F(FixedArrayWindowTest, AResizeWithoutSizeChangeDoesNotReplot) {
+  LoadByRawButton(WriteSet({0, 5}));
+  int replots = form->ReplotCount;
+  // A resize that keeps the size (the window system sends such).
+  QResizeEvent same(form->ProfileViewPanel->size(), form->ProfileViewPanel->size());
+  QApplication::sendEvent(form->ProfileViewPanel, &same);
+  EXPECT_EQ(form->ReplotCount, replots);
+  form->resize(form->width() - 40, form->height() - 30);
+  QApplication::processEvents();
+  EXPECT_GT(form->ReplotCount, replots);
+  // The colour bars always lay out anew.
+  replots = form->ReplotCount;
+  form->ShowColorBars->trigger();
+  EXPECT_TRUE(form->ProfileViewColorBarsView->isVisible());
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+}
+
+TEST_F(FixedArrayWindowTest, TheLastLineWithTheSecondProfileShowsTwice) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  QTest::mouseClick(form->ShowSecondProfile, Qt::LeftButton);
+  EXPECT_TRUE(form->ProfileImage2View->isVisible());
+  EXPECT_EQ(Header.DataFileNames[11], env.File("proj/ROHDATA/LINE5.DAT"));
+  form->NumberOfProfiles->setValue(3);
+  EXPECT_EQ(FixedArray.SecondLineIndex, 3);
+  EXPECT_EQ(Header.DataFileNames[10], Header.DataFileNames[11]);
+  EXPECT_EQ(Snapshot(form->Images.ProfileImage1Work), Snapshot(form->Images.ProfileImage2Work));
+  // The overview marks the next line green.
+  form->NumberOfProfiles->setValue(1);
+  const TImage& o = form->Images.ProfileOverview;
+  EXPECT_EQ(o.Canvas().Pixel(o.Width() / 2, 3 + 1), 0x008000u);
+}
+
+TEST_F(FixedArrayWindowTest, OnlyTransverseDrawsTheLinesInPointModeAndTheSectionAsWiggles) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  QTest::mouseClick(form->ShowTransverseProfile, Qt::LeftButton);
+  EXPECT_TRUE(form->TransverseImageView->isVisible());
+  EXPECT_TRUE(platform::FileExists(FixedArray.TransverseFileName));
+  EXPECT_FALSE(form->WiggleOnlyTransverse->isEnabled());
+  QTest::mouseClick(form->SpeedButton21, Qt::LeftButton);
+  ASSERT_TRUE(form->SpeedButton21->isChecked());
+  EXPECT_TRUE(form->WiggleOnlyTransverse->isEnabled());
+  EXPECT_TRUE(form->WiggleOnlyTransverse->isChecked());
+  const auto lineColours = Colours(form->Images.ProfileImage1Work).size();
+  const auto sectionColours = Colours(form->Images.TransverseImageWork).size();
+  EXPECT_GT(lineColours, 4u) << "line in point mode";
+  EXPECT_LT(sectionColours, lineColours) << "section in wiggle mode";
+  // Without "only transverse" the lines are wiggles too.
+  QTest::mouseClick(form->WiggleOnlyTransverse, Qt::LeftButton);
+  EXPECT_LT(Colours(form->Images.ProfileImage1Work).size(), lineColours);
+  EXPECT_EQ(Header.PlotMode, "Wigglemode");
+}
+
+TEST_F(FixedArrayWindowTest, SlicesAreGeneratedSteppedScrolledAndTakenUp) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  Generate("0", "100", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  EXPECT_TRUE(form->TimeSliceTrackBar->isVisible());
+  EXPECT_EQ(form->TimeSliceTrackBar->maximum(), 10);
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 1);
+  EXPECT_EQ(form->TimeSliceActTime->text(), "act time:0.00");
+  EXPECT_EQ(form->TimeSliceTimeRange->text(), "time range:10.00");
+  EXPECT_TRUE(platform::FileExists(TimeSliceDataFileName(10)));
+  EXPECT_GT(Colours(form->Images.TimeSliceImageWork).size(), 3u) << "slice in point mode";
+  QTest::mouseClick(form->TimeOneScrollRight, Qt::LeftButton);
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 2);
+  EXPECT_EQ(form->TimeSliceActTime->text(), "act time:10.00");
+  QTest::mouseClick(form->TimeOneScrollLeft, Qt::LeftButton);
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 1);
+  // The autoscroll runs to the last slice and releases its button.
+  QTest::mouseClick(form->TimeScrollRight, Qt::LeftButton);
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 10);
+  EXPECT_FALSE(form->TimeScrollRight->isChecked());
+  EXPECT_EQ(FixedArray.CurrentSliceTime, 90);
+  // Stopped from within by the stop button.
+  QTimer::singleShot(100, form, [this] { QTest::mouseClick(form->TimeScrollStop, Qt::LeftButton); });
+  form->TimeScrollDelay->setValue(60);
+  QTest::mouseClick(form->TimeScrollLeft, Qt::LeftButton);
+  EXPECT_GT(form->TimeSliceTrackBar->value(), 1);
+  EXPECT_FALSE(form->TimeScrollLeft->isChecked());
+  // Shown anew, the window takes up the set from its report.
+  form->hide();
+  Windows.KorvexWin->N3Dfixedarray1->trigger();
+  EXPECT_FALSE(FixedArray.TimeSlicesAvailable);
+  EXPECT_FALSE(form->TimeSliceTrackBar->isVisible());
+  form->TimeSliceSmoothing->setValue(1);
+  QTest::mouseClick(form->TimeSliceLoad, Qt::LeftButton);
+  EXPECT_TRUE(FixedArray.TimeSlicesAvailable);
+  EXPECT_EQ(form->TimeSliceSmoothing->value(), 10);
+  EXPECT_EQ(form->TimeSliceTrackBar->maximum(), 10);
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+}
+
+TEST_F(FixedArrayWindowTest, NonNumericTimesShowTheConversionError) {
+  LoadByRawButton(WriteSet({0, 5}));
+  Generate("abc", "100", 10);
+  EXPECT_EQ(Dialogs::LastText(), "'abc' is not a valid floating point value");
+  EXPECT_FALSE(FixedArray.TimeSlicesAvailable);
+  EXPECT_FALSE(platform::FileExists(TimeSliceDataFileName(1)));
+}
+
+TEST_F(FixedArrayWindowTest, TheSlicePaletteLeavesTheLineWindows) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  QTest::mouseClick(form->ShowTransverseProfile, Qt::LeftButton);
+  Generate("0", "60", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  const auto line = Snapshot(form->Images.ProfileImage1Work), section = Snapshot(form->Images.TransverseImageWork),
+             slice = Snapshot(form->Images.TimeSliceImageWork);
+  form->TimeSlicesPalettes->setFocus();
+  QTest::keyClick(form->TimeSlicesPalettes, Qt::Key_Down);
+  EXPECT_EQ(FixedArray.TimeSlicePaletteIndex, PlotOptionsGlobals.Kor3DPaletteIndex + 1);
+  EXPECT_NE(slice, Snapshot(form->Images.TimeSliceImageWork));
+  EXPECT_EQ(line, Snapshot(form->Images.ProfileImage1Work));
+  EXPECT_EQ(section, Snapshot(form->Images.TransverseImageWork));
+  // The line palette changes the line windows.
+  form->PredefinedPalettes->setFocus();
+  QTest::keyClick(form->PredefinedPalettes, Qt::Key_Down);
+  EXPECT_NE(line, Snapshot(form->Images.ProfileImage1Work));
+}
+
+TEST_F(FixedArrayWindowTest, TheMouseMovesTheReadoutsTheSectionAndTheCrossLines) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  QTest::mouseClick(form->ShowTransverseProfile, Qt::LeftButton);
+  Generate("0", "60", 10);
+  form->ShowAmplitudes->trigger();
+  const auto& d = DisplayWindows;
+  // Trace 5 (distance 2.0), time 30 ms in the line window.
+  const QPoint at(d.AxisMarginLeft + static_cast<int>(std::lround((2.0 - d.WindowDistanceStart[10]) / d.WindowXPerPixel[10])),
+                  d.AxisMarginTop + static_cast<int>(std::lround((30.0 - d.WindowTimeStart[10]) / d.WindowYPerPixel[10])));
+  QTest::mouseMove(form->ProfileImage1View, at);
+  EXPECT_NEAR(FixedArray.CursorDistance, 2.0, d.WindowXPerPixel[10]);
+  EXPECT_EQ(FixedArray.CursorTraceNumber, 5);
+  EXPECT_EQ(form->ShowCoordinates->item(2)->text().left(3), "d: ");
+  EXPECT_EQ(form->WorkingInfo->text().toStdString().substr(0, 8), "sample: ");
+  // The section follows the cursor distance.
+  const auto section = testsupport::ReadSyntheticProfile(FixedArray.TransverseFileName, true);
+  ASSERT_EQ(section.size(), 3u);
+  const int m = static_cast<int>(std::trunc(FixedArray.CursorDistance / 0.5)) + 1;
+  EXPECT_FLOAT_EQ(section[1].Samples[7], static_cast<float>(100 * std::sin(0.3 * m + 0.2 * 7 + 5)));
+  // The cross line in the slice at the cursor distance; the time stays the slice's.
+  const TImage& s = form->Images.TimeSliceImage;
+  const int x = d.AxisMarginLeft +
+                static_cast<int>(std::lround((FixedArray.CursorDistance - d.WindowDistanceStart[12]) / d.WindowXPerPixel[12]));
+  int black = 0;
+  for (int y = 0; y < s.Height(); ++y) black += s.Canvas().Pixel(x, y) == clBlack;
+  EXPECT_GT(black, s.Height() / 3);
+  EXPECT_DOUBLE_EQ(FixedArray.CursorTime, FixedArray.CurrentSliceTime);
+  // Over the slice: the distance follows, the time stays the slice's.
+  const double before = FixedArray.CursorDistance;
+  QTest::mouseMove(form->TimeSliceImageView, QPoint(x + 20, s.Height() / 2));
+  EXPECT_GT(FixedArray.CursorDistance, before);
+  EXPECT_DOUBLE_EQ(FixedArray.CursorTime, FixedArray.CurrentSliceTime);
+}
+
+TEST_F(FixedArrayWindowTest, ClosingDuringTheSliceScrollEndsItFirst) {
+  LoadByRawButton(WriteSet({0, 5}));
+  Generate("0", "100", 10);
+  form->TimeScrollDelay->setValue(60);
+  QTimer::singleShot(150, form, [this] { form->close(); });
+  QTest::mouseClick(form->TimeScrollRight, Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_LT(form->TimeSliceTrackBar->value(), 10);
+  EXPECT_FALSE(form->TimeScrollRight->isChecked());
+}
+
+// Shown modally (as the 3D window does), the window takes clicks through the
+// window system.
+TEST_F(FixedArrayWindowTest, ItWorksAsAModalChild) {
+  form->hide();
+  const auto files = WriteSet({0, 5});
+  bool ran = false;
+  QTimer::singleShot(0, form, [&] {
+    ran = true;
+    EXPECT_EQ(QApplication::activeModalWidget(), form);
+    QueueFiles(files);
+    QWidget* window = form->SpeedButton24->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      form->SpeedButton24->mapTo(window, form->SpeedButton24->rect().center()));
+    EXPECT_EQ(FixedArray.FixedArrayLineCount, 2);
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                      form->ShowSecondProfile->mapTo(window, QPoint(6, form->ShowSecondProfile->height() / 2)));
+    EXPECT_TRUE(form->ShowSecondProfile->isChecked());
+    form->reject();
+  });
+  form->exec();
+  EXPECT_TRUE(ran);
+}
+
+} // namespace
