@@ -235,6 +235,34 @@ bool MatchSecondFile(const TRemembered& old, bool& error, bool& ended) {
 
 } // namespace
 
+T3DLineCount Count3DFileLines(platform::TBinaryFile& file, std::int64_t recordLength, std::int32_t traceCount,
+                             const std::function<void(std::int32_t trace)>& progress) {
+  T3DLineCount c;
+  c.SizeY = 1;
+  std::int32_t count = 1;
+  std::int16_t remembered = 0;
+  for (std::int32_t j = 1; j <= traceCount; ++j) {
+    std::int32_t ensemble = 0;
+    if (!ReadEnsembleNumber(file, j - 1, recordLength, ensemble)) break;
+    c.Traces = j;
+    if (j > 1) {
+      // The number is remembered in 16 bits, as the files of old were read.
+      if (ensemble != remembered) {
+        if (count != c.SizeX) c.EqualLines = false;
+        count = 1;
+        ++c.SizeY;
+      } else {
+        ++count;
+      }
+    }
+    c.SizeX = std::max(c.SizeX, count);
+    remembered = static_cast<std::int16_t>(ensemble);
+    if (progress) progress(j);
+  }
+  if (c.Traces == 0) c.SizeX = c.SizeY = 0;
+  return c;
+}
+
 std::uint64_t Available3DMemory() {
   if (Read3DHooks.AvailableMemory) return Read3DHooks.AvailableMemory();
   return platform::MemoryStatus().AvailablePhysical;
@@ -340,28 +368,14 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
     // for is read up to the last whole record.
     const std::int64_t whole = file.SizeBytes() / recordLength;
     if (whole < traceLimit) traceLimit = static_cast<std::int32_t>(whole);
-    s.Volume3DSizeY = 1;
-    std::int32_t count = 1, shown = -1;
-    std::int16_t remembered = 0;
-    for (std::int32_t j = 1; j <= traceLimit; ++j) {
-      std::int32_t ensemble = 0;
-      if (!ReadEnsembleNumber(file, j - 1, recordLength, ensemble)) {
-        traceLimit = j - 1;
-        break;
-      }
-      if (j > 1) {
-        if (ensemble != remembered) {
-          if (count != s.Volume3DSizeX) s.Volume3DInRam[1] = false;
-          count = 1;
-          ++s.Volume3DSizeY;
-        } else {
-          ++count;
-        }
-      }
-      s.Volume3DSizeX = std::max(s.Volume3DSizeX, count);
-      remembered = static_cast<std::int16_t>(ensemble);
+    std::int32_t shown = -1;
+    const T3DLineCount lines = Count3DFileLines(file, recordLength, traceLimit, [&](std::int32_t j) {
       ShowProgress(10 * platform::Round32(0.1 * 50.0 * j / std::max(1, Header.TraceCount)), shown);
-    }
+    });
+    traceLimit = lines.Traces;
+    s.Volume3DSizeX = lines.SizeX;
+    s.Volume3DSizeY = lines.SizeY;
+    if (!lines.EqualLines) s.Volume3DInRam[1] = false;
     if (traceLimit == 0) s.Volume3DSizeX = s.Volume3DSizeY = 0;
   }
   s.FileTraceIncrement = Header.TraceIncrement;

@@ -10,6 +10,7 @@
 // does nothing.
 #pragma once
 #include "model/ProcessingStatus.h"
+#include "platform/BinaryFile.h"
 #include "volume3d/Volume3DArray.h"
 
 #include <cstdint>
@@ -39,7 +40,18 @@ struct T3DReaderHooks {
   // The "max. 3D-datapoints reached" dialog for the sizes of the file; unset
   // means cancelled.
   std::function<T3DSizeChoice(std::int32_t samples, std::int32_t sizeX, std::int32_t sizeY)> ChooseSize;
-  // Free physical memory in bytes; unset: the machine's own.
+  // The lines of an open 3D profile file (its header in the globals), counted
+// on the trace headers alone: a new line where the ensemble number changes.
+struct T3DLineCount {
+  std::int32_t SizeX = 0; // the longest line
+  std::int32_t SizeY = 0; // lines
+  bool EqualLines = true; // no line ended with another count than the longest before it
+  std::int32_t Traces = 0; // whole records read
+};
+T3DLineCount Count3DFileLines(platform::TBinaryFile& file, std::int64_t recordLength, std::int32_t traceCount,
+                             const std::function<void(std::int32_t trace)>& progress = {});
+
+// Free physical memory in bytes; unset: the machine's own.
   std::function<std::uint64_t()> AvailableMemory;
   // The cut captions of the window for the file's data type.
   std::function<void(const std::string& dataTypeName)> CutCaptions;
@@ -73,6 +85,17 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
 
 // No dimension of a primary volume exceeds this many entries after a read.
 inline constexpr std::int32_t kMax3DPointsPerAxis = 2048;
+
+// The lines of an open 3D profile file (its header in the globals), counted
+// on the trace headers alone: a new line where the ensemble number changes.
+struct T3DLineCount {
+  std::int32_t SizeX = 0; // the longest line
+  std::int32_t SizeY = 0; // lines
+  bool EqualLines = true; // no line ended with another count than the longest before it
+  std::int32_t Traces = 0; // whole records read
+};
+T3DLineCount Count3DFileLines(platform::TBinaryFile& file, std::int64_t recordLength, std::int32_t traceCount,
+                             const std::function<void(std::int32_t trace)>& progress = {});
 
 // Free physical memory as the 3D tools measure it (Read3DHooks.AvailableMemory
 // when set). With the system's overcommit the free virtual memory says

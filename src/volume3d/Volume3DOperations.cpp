@@ -309,11 +309,11 @@ void Interpolate3DFile(std::int32_t fx, std::int32_t fy, std::int32_t fz, T3DSma
   }
 }
 
-void WriteFlipXYSorted3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex) {
+bool WriteFlipXYSorted3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex) {
   auto& s = Volume3DState;
   ReadRawVolumeAgain(volume);
   const std::int32_t nx = s.Volume3DAxisCountX, ny = s.Volume3DAxisCountY;
-  if (volume.Empty() || nx < 1 || ny < 1) return;
+  if (volume.Empty() || nx < 1 || ny < 1) return false;
   const bool wasAlongX = TracesRunAlongX(Header.ProfileDirection, Header.ProfileConstantDirection);
   const std::int64_t sourceRecordLength = TraceRecordLength();
   MakeOutputNames(fileIndex);
@@ -342,9 +342,10 @@ void WriteFlipXYSorted3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex) {
     bool error = false;
     std::string name = loaded;
     Read3DDataIntoRam(name, error, 1, volume, s.Volume3DFileFormat[fileIndex], false);
-    return;
+    return false;
   }
   Actualize3DAxisRanges();
+  return true;
 }
 
 void WriteNormalized3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex) {

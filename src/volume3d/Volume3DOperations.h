@@ -48,8 +48,9 @@ std::int32_t ProcessingLabelFromText(const std::string& text);
 // reports refusal or failure.
 void Interpolate3DFile(std::int32_t fx, std::int32_t fy, std::int32_t fz, T3DSmallIntArray& volume,
                        std::int32_t fileIndex);
-// The volume with its traces running along the other axis.
-void WriteFlipXYSorted3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex);
+// The volume with its traces running along the other axis; false when
+// nothing was written.
+bool WriteFlipXYSorted3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex);
 // The volume normalised by the regions of NormalizeTable.
 void WriteNormalized3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex);
 
