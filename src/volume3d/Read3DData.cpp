@@ -189,7 +189,7 @@ void RestoreSavedStarts() {
 }
 
 // The secondary file against the primary (step 5 of the read): true to go on.
-bool MatchSecondFile(const TRemembered& old, bool& error, bool& ended) {
+bool MatchSecondFile(const TRemembered& old, bool& error) {
   auto& s = Volume3DState;
   if (SameAsRemembered(old)) {
     s.SecondFileShift = ProfileRange.ProfileStart - s.SavedProfileStart;
@@ -201,7 +201,6 @@ bool MatchSecondFile(const TRemembered& old, bool& error, bool& ended) {
       s.ShiftSecondFile = true;
     return true;
   }
-  bool refuse = true;
   if (Letter(old.Direction) != Letter(Header.ProfileDirection) && old.TraceCount == Header.TraceCount &&
       s.Volume3DSizeX == old.SizeY && s.Volume3DSizeY == old.SizeX) {
     platform::ShowError("crossing orientation not allowed - use option flipXYsorting 3D-file under analyse for "
@@ -220,16 +219,13 @@ bool MatchSecondFile(const TRemembered& old, bool& error, bool& ended) {
       } else if (Read3DHooks.StartAdjustment) {
         Read3DHooks.StartAdjustment(static_cast<std::int32_t>(std::clamp<long>(label, 0, 99)));
         s.LoadReplacedByAdjust = true;
-        ended = true;
         return false;
       }
     }
   }
-  if (refuse) {
-    Restore(old);
-    SwitchSecondViewOff();
-    error = true;
-  }
+  Restore(old);
+  SwitchSecondViewOff();
+  error = true;
   return false;
 }
 
@@ -392,8 +388,7 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
       DecimateLargeDimensions();
     else if (s.Max3DSubdivideChosen && !noCheckScale)
       s.Volume3DSizeX /= std::max(1, s.SubdivisionCount);
-    bool ended = false;
-    if (!MatchSecondFile(old, error, ended)) return;
+    if (!MatchSecondFile(old, error)) return;
   } else if (s.Second3DFile && !SameAsRemembered(old)) {
     platform::ShowWarning(
         "second line will be deactivated because it does not have the same number of traces and samples in all "

@@ -249,6 +249,7 @@ void Interpolate3DFile(std::int32_t fx, std::int32_t fy, std::int32_t fz, T3DSma
   a.Release();
   const T3DSmallIntArray original = std::move(volume);
   volume = std::move(fine);
+  UpdateCubeVolumeState();
 
   const bool alongX = TracesRunAlongX(Header.ProfileDirection, Header.ProfileConstantDirection);
   const std::int32_t oldNx = nx, oldNy = ny;

@@ -339,3 +339,27 @@ TEST_F(Read3DData, NoFileAndMissingFileAreReported) {
   EXPECT_EQ(Dialogs::LastText(), kNoFileLoadedMessage);
   EXPECT_FALSE(Read(dir.file("NONE.DAT")));
 }
+
+TEST_F(Read3DData, SecondFileOfOtherCountsStartsTheAdjustmentWhenALabelIsGiven) {
+  const std::string primary = Write3DFile(File({3, 3}));
+  T3DFile other = File({5, 5, 5});
+  other.Name = "OTHER.DAT";
+  const std::string name = Write3DFile(other);
+  std::vector<std::int32_t> labels;
+  Read3DHooks.StartAdjustment = [&](std::int32_t label) { labels.push_back(label); };
+  struct TCase {
+    std::optional<std::string> Answer;
+    bool Adjusted;
+  } cases[] = {{std::string("7"), true}, {std::string("abc"), false}, {std::nullopt, false}};
+  for (const TCase& c : cases) {
+    labels.clear();
+    ASSERT_TRUE(Read(primary));
+    Dialogs::Reset();
+    Dialogs::QueueAnswer(platform::mrOk);
+    Dialogs::QueueInput(c.Answer);
+    EXPECT_EQ(Read(name, 2), c.Adjusted); // refused, or replaced by the adjustment
+    EXPECT_EQ(Volume3DState.LoadReplacedByAdjust, c.Adjusted);
+    EXPECT_EQ(labels, c.Adjusted ? std::vector<std::int32_t>{7} : std::vector<std::int32_t>{});
+    EXPECT_TRUE(HasMessage("second line must have the same number of traces and samples in all directions"));
+  }
+}
