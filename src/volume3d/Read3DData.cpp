@@ -517,27 +517,42 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
       }
     }
     remembered = static_cast<std::int16_t>(ensemble);
-    for (std::int32_t k = 1; k <= fileSamples; ++k) {
-      const float a = std::fabs(samples[k]);
-      if (a > 32767) {
-        samples[k] = samples[k] < 0 ? -32767.0f : 32767.0f;
-        clipped = true;
-      }
-      if (a > 10) small = false;
-    }
     std::int32_t a = (ix - 1) / s.DecimationX + 1 - (s.SubdivisionPart - 1) * s.Volume3DSizeX;
     const std::int32_t b = (iy - 1) / s.DecimationY + 1;
     if (actWindow == 2 && s.OverlayLoadActive && s.ShiftSecondFile && s.SecondFileShiftTraces != 0)
       a += s.SecondFileShiftTraces;
-    if (a >= 1 && a <= maxA && b >= 1 && b <= maxB) {
-      std::int16_t* t = alongX ? data[a][b] : data[b][a];
-      for (std::int32_t k = 1; k <= fileSamples; ++k) {
-        const std::int32_t c = s.DecimationZ == 1 ? k : (k - 1) / s.DecimationZ + 1;
-        if (c > sampleLimit) {
-          if (s.DecimationZ == 1) break;
-          continue;
+    std::int16_t* t = a >= 1 && a <= maxA && b >= 1 && b <= maxB ? (alongX ? data[a][b] : data[b][a]) : nullptr;
+    if (t && !s.OverlayLoadActive && s.DecimationZ == 1) {
+      // The common case in one pass: clip, flags, round, store.
+      const std::int32_t n = std::min(fileSamples, sampleLimit);
+      for (std::int32_t k = 1; k <= n; ++k) {
+        float v = samples[k];
+        const float m = std::fabs(v);
+        if (m > 32767) {
+          v = v < 0 ? -32767.0f : 32767.0f;
+          clipped = true;
         }
-        const auto v16 = static_cast<std::int16_t>(std::nearbyint(samples[k]));
+        small = small && !(m > 10);
+        t[k] = static_cast<std::int16_t>(std::lrintf(v));
+      }
+      for (std::int32_t k = n + 1; k <= fileSamples; ++k) {
+        const float m = std::fabs(samples[k]);
+        clipped = clipped || m > 32767;
+        small = small && !(m > 10);
+      }
+    } else {
+      for (std::int32_t k = 1; k <= fileSamples; ++k) {
+        const float m = std::fabs(samples[k]);
+        if (m > 32767) {
+          samples[k] = samples[k] < 0 ? -32767.0f : 32767.0f;
+          clipped = true;
+        }
+        if (m > 10) small = false;
+      }
+      for (std::int32_t k = 1; t && k <= fileSamples; ++k) {
+        const std::int32_t c = (k - 1) / s.DecimationZ + 1;
+        if (c > sampleLimit) break;
+        const auto v16 = static_cast<std::int16_t>(std::lrintf(samples[k]));
         if (!s.OverlayLoadActive) {
           t[c] = v16;
         } else if (maxRule) {

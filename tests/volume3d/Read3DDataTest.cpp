@@ -363,3 +363,21 @@ TEST_F(Read3DData, SecondFileOfOtherCountsStartsTheAdjustmentWhenALabelIsGiven) 
     EXPECT_TRUE(HasMessage("second line must have the same number of traces and samples in all directions"));
   }
 }
+
+TEST_F(Read3DData, SharpenedSecondaryValuesAreClippedNotWrapped) {
+  // Sharpening keeps the total magnitude (40000) and puts it on the edge trace.
+  T3DFile f = File({3}, 1);
+  f.Sample = [](int, int t, int) { return t == 3 ? 0.0f : 20000.0f; };
+  const std::string name = Write3DFile(f);
+  ASSERT_TRUE(Read(name));
+  Read3DOptions.FilterPanelVisible = true;
+  Read3DOptions.SharpenEdges = true;
+  Read3DOptions.SharpenEdgesStrength = 0;
+  ASSERT_TRUE(Read(name, 2));
+  const auto& w = Volume3DState.Volume3DWork;
+  EXPECT_EQ(w[1][1][1], 0);
+  EXPECT_EQ(w[2][1][1], 32767);
+  EXPECT_EQ(w[3][1][1], 0);
+  // The primary is read without the dialog's filters.
+  EXPECT_EQ(Volume3DState.Volume3D[2][1][1], 20000);
+}
