@@ -103,6 +103,8 @@ TKor3DTools::TKor3DTools(QWidget* window, QMenu* menu) : QObject(window), window
 }
 
 TKor3DTools::~TKor3DTools() {
+  // The volumes live with the 3D window: the cube view sees none afterwards.
+  ResetVolume3DState();
   Read3DHooks.ChooseSize = nullptr;
   Read3DHooks.StartAdjustment = nullptr;
   AdjustHooks.PanelChanged = nullptr;

@@ -2,6 +2,7 @@
 // items by their actions, the adjust panel and the operations dialog by
 // clicks on controls found by object name, dialogs answered through the
 // facade.
+#include "cube3d/CubeVolume.h"
 #include "support/ShellTestSupport.h"
 #include "volume3d/Adjust3DFiles.h"
 #include "volume3d/Volume3DFixture.h"
@@ -46,6 +47,11 @@ protected:
     window = Windows.Kor3DAnalysis;
     tools = Kor3DToolsOf(window);
     ASSERT_NE(tools, nullptr);
+  }
+  void TearDown() override {
+    DestroyStartupWindows();
+    EXPECT_FALSE(CubeVolume.InRam); // the volumes went with the 3D window
+    ResetVolumeTestGlobals();
   }
   template <typename T> T* Find(const char* name) {
     T* w = window->findChild<T*>(name);
