@@ -19,6 +19,9 @@
 #include "support/SyntheticProfile.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
+#include "volume3d/Volume3DFixture.h"
+#include "windows/analysis3d/Kor3DTools.h"
+#include "windows/analysis3d/Use3DInterpolationForm.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
@@ -214,6 +217,11 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(Windows.ModellingForm && Windows.ModellingForm->ModelTableForm);
       opened.insert("ModellingForm");
     }
+    if (!Windows.KorvexWin->Button3Ddatainterpretation->isHidden()) {
+      QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+      EXPECT_TRUE(Windows.Kor3DAnalysis && Kor3DToolsOf(Windows.Kor3DAnalysis));
+      opened.insert("Kor3DAnalysis");
+    }
     if (!Windows.KorvexWin->ButtonCMPVelAnalysis->isHidden()) {
       QTest::mouseClick(Windows.KorvexWin->ButtonCMPVelAnalysis, Qt::LeftButton);
       EXPECT_TRUE(Windows.KorNmoForm);
@@ -232,6 +240,27 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(ModellingEditor(Windows.ModellingForm)->FDGroupBox->isVisibleTo(Windows.ModellingForm));
       collect();
       QTest::mouseClick(Windows.ModellingForm->FDButton, Qt::LeftButton);
+    }
+    // The 3D window's adjust panel shows after its menu item.
+    if (TKor3DTools* tools = Kor3DToolsOf(Windows.Kor3DAnalysis)) {
+      tools->adjust23Dfiles1->trigger();
+      EXPECT_TRUE(tools->Adjust3DFilesGroupBox->isVisibleTo(Windows.Kor3DAnalysis));
+      collect();
+      QTest::mouseClick(tools->AdjustCancel, Qt::LeftButton);
+      // The operations dialog, made for each use on a loaded 3D file.
+      volume3dtest::T3DFile cube;
+      cube.Folder = env.Program();
+      ASSERT_TRUE(volume3dtest::Read(volume3dtest::Write3DFile(cube)));
+      Volume3DState.Volume3DFileName[1] = env.File("CUBE.DAT");
+      bool shown = false;
+      platform::Dialogs::QueueModal("Use3DInterpolationForm", [&] {
+        shown = tools->Use3DInterpolationForm != nullptr;
+        collect();
+        QTest::mouseClick(tools->Use3DInterpolationForm->CancelButton, Qt::LeftButton);
+        return int(platform::mrCancel);
+      });
+      tools->Interpolate3Dfile1->trigger();
+      EXPECT_TRUE(shown);
     }
     // The CMP mode shows its panel on a multichannel line: both tabs.
     TDataAnalysis& w = *Windows.DataAnalysis;
@@ -293,6 +322,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   EXPECT_TRUE(opened.count("KorNmoForm")) << "no layout offers the velocity-analysis window";
   EXPECT_TRUE(opened.count("ModellingForm")) << "no layout offers the modelling window";
   EXPECT_TRUE(opened.count("FixedArray3D_Form")) << "the fixed-array viewer was not opened";
+  EXPECT_TRUE(opened.count("Kor3DAnalysis")) << "no layout offers the 3D window";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";

@@ -1,0 +1,611 @@
+#include "volume3d/Read3DData.h"
+
+#include "base/NumericRoutines.h"
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
+#include "model/HeaderGlobals.h"
+#include "model/Settings.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/Rounding.h"
+#include "platform/SystemMemory.h"
+#include "processing/SpectraFilters.h"
+#include "volume3d/CutBufferFilters.h"
+#include "volume3d/VaveDov3u.h"
+#include "volume3d/Volume3DState.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <span>
+
+namespace {
+
+constexpr std::int32_t kMaxEnvelopeSamples = 65536;
+
+// The values of the previously read file the second file is measured by.
+struct TRemembered {
+  std::int32_t SizeY = 0, SizeX = 0, TraceCount = 0, Samples = 0;
+  std::string Direction, ConstantDirection;
+};
+
+char Letter(const std::string& s) { return s.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(s[0]))); }
+
+bool SameAsRemembered(const TRemembered& r) {
+  const auto& s = Volume3DState;
+  return r.SizeY == s.Volume3DSizeY && r.SizeX == s.Volume3DSizeX && r.TraceCount == Header.TraceCount &&
+         r.Samples == Header.SamplesPerTrace && Letter(r.Direction) == Letter(Header.ProfileDirection) &&
+         Letter(r.ConstantDirection) == Letter(Header.ProfileConstantDirection);
+}
+
+void Restore(const TRemembered& r) {
+  auto& s = Volume3DState;
+  s.Volume3DSizeY = r.SizeY;
+  s.Volume3DSizeX = r.SizeX;
+  Header.TraceCount = r.TraceCount;
+  Header.SamplesPerTrace = r.Samples;
+  Header.ProfileDirection = r.Direction;
+  Header.ProfileConstantDirection = r.ConstantDirection;
+}
+
+void SwitchSecondViewOff() {
+  Volume3DState.Second3DFile = false;
+  if (Read3DHooks.ShowSecondView) Read3DHooks.ShowSecondView(false);
+  if (Read3DHooks.Layout3DViewBoxes) Read3DHooks.Layout3DViewBoxes();
+}
+
+// Rescale of every dimension above the limit: factor n div 2048 + 1, the
+// count divided and the increment multiplied by it.
+void DecimateLargeDimensions() {
+  auto& s = Volume3DState;
+  if (Header.SamplesPerTrace > kMax3DPointsPerAxis) {
+    s.DecimationZ = Header.SamplesPerTrace / kMax3DPointsPerAxis + 1;
+    Header.SamplesPerTrace /= s.DecimationZ;
+    Header.TimeIncrement *= static_cast<float>(s.DecimationZ);
+  }
+  if (s.Volume3DSizeX > kMax3DPointsPerAxis) {
+    s.DecimationX = s.Volume3DSizeX / kMax3DPointsPerAxis + 1;
+    s.Volume3DSizeX /= s.DecimationX;
+    Header.TraceIncrement *= static_cast<float>(s.DecimationX);
+  }
+  if (s.Volume3DSizeY > kMax3DPointsPerAxis) {
+    s.DecimationY = s.Volume3DSizeY / kMax3DPointsPerAxis + 1;
+    s.Volume3DSizeY /= s.DecimationY;
+    Header.LineIncrement *= static_cast<float>(s.DecimationY);
+  }
+}
+
+std::string MemoryMessage(std::uint64_t need) {
+  return "needed memory of " + std::to_string(need / 1024) +
+         " kybte exceeds available virutual memory - use 2D-filter compress for 3D-dataset";
+}
+
+// The ensemble number of the record at index (from 0), read from the trace
+// header alone.
+bool ReadEnsembleNumber(platform::TBinaryFile& file, std::int64_t index, std::int64_t recordLength,
+                        std::int32_t& ensemble) {
+  unsigned char head[16];
+  if (!file.SeekBytes(index * recordLength) || file.ReadBytes(head, sizeof head) != sizeof head) return false;
+  if (Header.DataFormatCode == 2 || Header.DataFormatCode == 3) {
+    std::memcpy(&ensemble, head + 12, sizeof ensemble);
+  } else {
+    std::uint16_t legacy = 0;
+    std::memcpy(&legacy, head + 6, sizeof legacy);
+    ensemble = legacy;
+  }
+  return true;
+}
+
+void ShowProgress(std::int32_t n, std::int32_t& shown) {
+  if (n == shown) return;
+  shown = n;
+  Read3DMemo.SetStrings(1, std::to_string(n) + " % finished");
+}
+
+// The slices of a secondary volume through the processing dialog's filters.
+void FilterSecondaryVolume(T3DSmallIntArray& data) {
+  const auto& o = Read3DOptions;
+  if (!o.FilterPanelVisible || !(o.MedianFilter || o.DilationErosionFilter || o.SharpenEdges)) return;
+  const auto& s = Volume3DState;
+  const std::int32_t w = std::min({s.Volume3DAxisCountX, data.N1(), kCutBufferSize});
+  const std::int32_t h = std::min({s.Volume3DAxisCountY, data.N2(), kCutBufferSize});
+  CutBuffer.CutWidthPoints = w;
+  CutBuffer.CutHeightPoints = h;
+  CutBuffer.CutCount = s.Volume3DAxisCountZ;
+  const std::int32_t ns = std::min(s.Volume3DAxisCountZ, data.Ns());
+  for (std::int32_t c = 1; c <= ns; ++c) {
+    for (std::int32_t i = 1; i <= w; ++i)
+      for (std::int32_t j = 1; j <= h; ++j) CutBuffer.At(i, j) = data.At(i, j, c);
+    if (o.MedianFilter) FilterCutBuffer(cfMedian, o.FilterSize);
+    if (o.DilationErosionFilter) {
+      FilterCutBuffer(cfDilation, o.FilterSize);
+      FilterCutBuffer(cfErosion, o.FilterSize);
+    }
+    if (o.SharpenEdges) SharpenCutBuffer(o.SharpenEdgesStrength);
+    // A sharpened value beyond the 16-bit range is clipped, never wrapped.
+    for (std::int32_t i = 1; i <= w; ++i)
+      for (std::int32_t j = 1; j <= h; ++j)
+        data.At(i, j, c) = static_cast<std::int16_t>(std::clamp(CutBuffer.At(i, j), -32767, 32767));
+  }
+}
+
+void SquareVolume(T3DSmallIntArray& data, bool& clipped) {
+  const auto& s = Volume3DState;
+  const std::int32_t n1 = std::min(s.Volume3DAxisCountX, data.N1());
+  const std::int32_t n2 = std::min(s.Volume3DAxisCountY, data.N2());
+  const std::int32_t n3 = std::min(s.Volume3DAxisCountZ, data.Ns());
+  double sum = 0, largest = 0, count = 0;
+  for (std::int32_t i = 1; i <= n1; ++i)
+    for (std::int32_t j = 1; j <= n2; ++j) {
+      const std::int16_t* t = data[i][j];
+      for (std::int32_t k = 1; k <= n3; ++k) {
+        const double a = std::abs(static_cast<double>(t[k]));
+        sum += a;
+        largest = std::max(largest, a);
+        count += 1;
+      }
+    }
+  const double mean = count > 0 ? sum / count : 0;
+  double factor = 1;
+  if (Read3DOptions.SquareAmplitudesUseMean && mean > 0)
+    factor = 1 / mean;
+  else if (largest > 0)
+    factor = 1 / largest;
+  for (std::int32_t i = 1; i <= n1; ++i)
+    for (std::int32_t j = 1; j <= n2; ++j) {
+      std::int16_t* t = data[i][j];
+      for (std::int32_t k = 1; k <= n3; ++k) {
+        const double v = t[k];
+        double r = (v < 0 ? -1.0 : 1.0) * v * v * factor;
+        if (std::fabs(r) > 32000) {
+          r = r < 0 ? -32000.0 : 32000.0;
+          clipped = true;
+        }
+        t[k] = static_cast<std::int16_t>(platform::Round(r));
+      }
+    }
+}
+
+void SetCubeRanges() {
+  auto& s = Volume3DState;
+  s.CubeControlsUpdating = true;
+  s.CubeSampleMinX = s.CubeSampleMinY = s.CubeSampleMinZ = 1;
+  s.CubeSampleMaxX = s.Volume3DAxisCountX;
+  s.CubeSampleMaxY = s.Volume3DAxisCountY;
+  s.CubeSampleMaxZ = s.Volume3DAxisCountZ;
+  s.CubeOriginX = s.Volume3DAxisXStart;
+  s.CubeOriginY = s.Volume3DAxisYStart;
+  s.CubeOriginZ = s.Volume3DAxisZStart;
+  if (Read3DHooks.CubeRangesChanged) Read3DHooks.CubeRangesChanged();
+  s.CubeControlsUpdating = false;
+}
+
+void RestoreSavedStarts() {
+  ProfileRange.ProfileStart = Volume3DState.SavedProfileStart;
+  ProfileRange.ProfileCrossStart = Volume3DState.SavedProfileCrossStart;
+}
+
+// The secondary file against the primary (step 5 of the read): true to go on.
+bool MatchSecondFile(const TRemembered& old, bool& error) {
+  auto& s = Volume3DState;
+  if (SameAsRemembered(old)) {
+    s.SecondFileShift = ProfileRange.ProfileStart - s.SavedProfileStart;
+    s.SecondFileShiftTraces =
+        Header.TraceIncrement != 0 ? platform::Round32(s.SecondFileShift / Header.TraceIncrement) : 0;
+    if (std::fabs(s.SecondFileShift) > 0.01 && !s.ShiftSecondFile &&
+        platform::AskYesNo("the start coordinate in profile direction for the secondary file differs from the "
+                           "start coordinates of the primary file - enable automatic shifting?"))
+      s.ShiftSecondFile = true;
+    return true;
+  }
+  if (Letter(old.Direction) != Letter(Header.ProfileDirection) && old.TraceCount == Header.TraceCount &&
+      s.Volume3DSizeX == old.SizeY && s.Volume3DSizeY == old.SizeX) {
+    platform::ShowError("crossing orientation not allowed - use option flipXYsorting 3D-file under analyse for "
+                        "one of the 3D-files");
+  } else if (Header.SamplesPerTrace != old.Samples) {
+    platform::ShowError("second line must have the same number of samples");
+  } else {
+    platform::ShowInformation("second line must have the same number of traces and samples in all directions");
+    const std::optional<std::string> text = platform::Dialogs::InputQuery(
+        "automatic adjustment of the two 3D-files", "enter processing label", Settings.FileNameFilter);
+    if (text && !text->empty()) {
+      char* end = nullptr;
+      const long label = std::strtol(text->c_str(), &end, 10);
+      if (end == text->c_str() || *end != '\0') {
+        platform::ShowError("processing label must be a number from 0 to 99");
+      } else if (Read3DHooks.StartAdjustment) {
+        Read3DHooks.StartAdjustment(static_cast<std::int32_t>(std::clamp<long>(label, 0, 99)));
+        s.LoadReplacedByAdjust = true;
+        return false;
+      }
+    }
+  }
+  Restore(old);
+  SwitchSecondViewOff();
+  error = true;
+  return false;
+}
+
+} // namespace
+
+T3DLineCount Count3DFileLines(platform::TBinaryFile& file, std::int64_t recordLength, std::int32_t traceCount,
+                             const std::function<void(std::int32_t trace)>& progress) {
+  T3DLineCount c;
+  c.SizeY = 1;
+  std::int32_t count = 1;
+  std::int16_t remembered = 0;
+  for (std::int32_t j = 1; j <= traceCount; ++j) {
+    std::int32_t ensemble = 0;
+    if (!ReadEnsembleNumber(file, j - 1, recordLength, ensemble)) break;
+    c.Traces = j;
+    if (j > 1) {
+      // The number is remembered in 16 bits, as the files of old were read.
+      if (ensemble != remembered) {
+        if (count != c.SizeX) c.EqualLines = false;
+        count = 1;
+        ++c.SizeY;
+      } else {
+        ++count;
+      }
+    }
+    c.SizeX = std::max(c.SizeX, count);
+    remembered = static_cast<std::int16_t>(ensemble);
+    if (progress) progress(j);
+  }
+  if (c.Traces == 0) c.SizeX = c.SizeY = 0;
+  return c;
+}
+
+std::uint64_t Available3DMemory() {
+  if (Read3DHooks.AvailableMemory) return Read3DHooks.AvailableMemory();
+  return platform::MemoryStatus().AvailablePhysical;
+}
+
+std::uint64_t Volume3DMemoryNeed(std::int32_t sizeX, std::int32_t sizeY, std::int32_t samples) {
+  return 2ull * (static_cast<std::uint64_t>(std::max(sizeX, 0)) + 1) *
+         (static_cast<std::uint64_t>(std::max(sizeY, 0)) + 1) *
+         (static_cast<std::uint64_t>(std::max(samples, 0)) + 1);
+}
+
+void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t actWindow, T3DSmallIntArray& data,
+                       std::int32_t dataFormat, bool noCheckScale) {
+  auto& s = Volume3DState;
+  const auto& hooks = Read3DHooks;
+  // Every path out leaves the cube view's picture of the volume true.
+  struct TCubeRefresh {
+    ~TCubeRefresh() { UpdateCubeVolumeState(); }
+  } cubeRefresh;
+
+  // Step 1: entry.
+  s.Volume3DInRam[1] = true;
+  const TRemembered old{s.Volume3DSizeY, s.Volume3DSizeX, Header.TraceCount, Header.SamplesPerTrace,
+                        Header.ProfileDirection, Header.ProfileConstantDirection};
+  s.SavedProfileStart = ProfileRange.ProfileStart;
+  s.SavedProfileCrossStart = ProfileRange.ProfileCrossStart;
+  if (actWindow == 1) {
+    s.ShiftSecondFile = false;
+    s.SecondFileShiftTraces = 0;
+  }
+  error = false;
+  s.LoadReplacedByAdjust = false;
+  if (inputDataFile.empty()) {
+    platform::ShowError(kNoFileLoadedMessage);
+    return;
+  }
+  s.Volume3DSizeX = 0;
+  s.Volume3DSizeY = 0;
+  const bool vave = dataFormat == 1;
+  s.Volume3DFileFormat[actWindow] = vave ? 1 : 0;
+
+  // Step 2: header.
+  TVaveDov3uSource vaveSource;
+  if (vave) {
+    if (!ReadVaveDov3uDescription(inputDataFile, vaveSource, actWindow)) {
+      platform::ShowError(kErrorDuringReadingMessage);
+      error = true;
+      return;
+    }
+  } else {
+    const std::string parameterFile = ParameterFileNameOf(inputDataFile);
+    Header.ParameterFileName = parameterFile;
+    Header.FourthParameterFileName = parameterFile;
+    ReadFileHeaderRecord(1, actWindow == 2 ? 1 : 0, 0);
+    if (Header.HeaderReadFailed) {
+      error = true;
+      return;
+    }
+    if (Letter(Header.ProfileDirection) == 'Z')
+      Header.ProfileDirection = Letter(Header.ProfileConstantDirection) == 'Y' ? "X" : "Y";
+    else if (Letter(Header.ProfileConstantDirection) == 'Z')
+      Header.ProfileConstantDirection = Letter(Header.ProfileDirection) == 'Y' ? "X" : "Y";
+  }
+
+  // Step 3: captions and progress.
+  if (hooks.CutCaptions) hooks.CutCaptions(Header.DataTypeName);
+  s.Volume3DYAxisName = Header.YAxisName;
+  s.Volume3DXAxisName = Header.XAxisName;
+  Read3DMemo.Clear();
+  Read3DMemo.Add("reading 3D-data");
+  Read3DMemo.Add("0 % finished");
+  s.Volume3DValueScale[actWindow] = 1;
+  s.Volume3DValueOffset[actWindow] = 0;
+  Read3DMemo.SetStrings(1, "reading min./max.values");
+
+  // Step 4: measuring.
+  platform::TBinaryFile file(inputDataFile);
+  std::int64_t recordLength = 0;
+  std::int32_t traceLimit = Header.TraceCount;
+  if (vave) {
+    s.Volume3DSizeX = vaveSource.Nx;
+    s.Volume3DSizeY = vaveSource.Ny;
+    if (!VaveDov3uStatistics(vaveSource, actWindow)) {
+      platform::ShowError(kErrorDuringReadingMessage);
+      error = true;
+      return;
+    }
+  } else {
+    if (Header.LineIncrement == 0) {
+      Header.LineIncrement = Header.TraceIncrement;
+      Header.OutputParameterFileName = Header.ParameterFileName;
+      WriteFileHeaderRecord(false);
+      platform::ShowWarning("attention - profile increment = 0 - was set to traceincrement");
+    }
+    recordLength = TraceRecordLength();
+    if (!file.OpenRead(recordLength)) {
+      file.IOResult();
+      platform::ShowError(kErrorDuringReadingMessage);
+      error = true;
+      return;
+    }
+    // A header that promises more traces than the file holds whole records
+    // for is read up to the last whole record.
+    const std::int64_t whole = file.SizeBytes() / recordLength;
+    if (whole < traceLimit) traceLimit = static_cast<std::int32_t>(whole);
+    std::int32_t shown = -1;
+    const T3DLineCount lines = Count3DFileLines(file, recordLength, traceLimit, [&](std::int32_t j) {
+      ShowProgress(10 * platform::Round32(0.1 * 50.0 * j / std::max(1, Header.TraceCount)), shown);
+    });
+    traceLimit = lines.Traces;
+    s.Volume3DSizeX = lines.SizeX;
+    s.Volume3DSizeY = lines.SizeY;
+    if (!lines.EqualLines) s.Volume3DInRam[1] = false;
+    if (traceLimit == 0) s.Volume3DSizeX = s.Volume3DSizeY = 0;
+  }
+  s.FileTraceIncrement = Header.TraceIncrement;
+  s.FileLineIncrement = Header.LineIncrement;
+
+  // Step 5: size control of a secondary read and of the part reads.
+  const std::int32_t fileSamples = Header.SamplesPerTrace;
+  if (noCheckScale && s.Max3DSubdivideChosen) {
+    s.SubdivisionCount = s.Volume3DSizeX / kMax3DPointsPerAxis + 1;
+    s.Volume3DSizeX /= s.SubdivisionCount;
+  }
+  if (actWindow == 2) {
+    if (s.Max3DRescaleChosen)
+      DecimateLargeDimensions();
+    else if (s.Max3DSubdivideChosen && !noCheckScale)
+      s.Volume3DSizeX /= std::max(1, s.SubdivisionCount);
+    if (!MatchSecondFile(old, error)) return;
+  } else if (s.Second3DFile && !SameAsRemembered(old)) {
+    platform::ShowWarning(
+        "second line will be deactivated because it does not have the same number of traces and samples in all "
+        "directions");
+    SwitchSecondViewOff();
+  }
+  error = false;
+
+  // Step 6: memory and size limits of a primary read.
+  if (actWindow == 1 && !noCheckScale) {
+    s.DecimationX = s.DecimationY = s.DecimationZ = 1;
+    s.SubdivisionCount = s.SubdivisionPart = 1;
+    s.Max3DSubdivideChosen = s.Max3DRescaleChosen = false;
+    const std::uint64_t need = Volume3DMemoryNeed(s.Volume3DSizeX, s.Volume3DSizeY, Header.SamplesPerTrace);
+    Read3DMemo.Clear();
+    Read3DMemo.Add("needed memory: " + std::to_string(need / 1024) + " kybte");
+    if (Available3DMemory() < need) {
+      platform::ShowError(MemoryMessage(need));
+      error = true;
+      return;
+    }
+    if (Header.SamplesPerTrace > kMax3DPointsPerAxis || s.Volume3DSizeX > kMax3DPointsPerAxis ||
+        s.Volume3DSizeY > kMax3DPointsPerAxis) {
+      const T3DSizeChoice choice = hooks.ChooseSize
+                                       ? hooks.ChooseSize(Header.SamplesPerTrace, s.Volume3DSizeX, s.Volume3DSizeY)
+                                       : T3DSizeChoice::Cancel;
+      const bool onlyLines = Header.SamplesPerTrace <= kMax3DPointsPerAxis && s.Volume3DSizeY <= kMax3DPointsPerAxis;
+      if (choice == T3DSizeChoice::Rescale) {
+        s.Max3DRescaleChosen = true;
+        DecimateLargeDimensions();
+      } else if (choice == T3DSizeChoice::Subdivide && onlyLines) {
+        s.Max3DSubdivideChosen = true;
+        s.SubdivisionCount = s.Volume3DSizeX / kMax3DPointsPerAxis + 1;
+        s.Volume3DSizeX /= s.SubdivisionCount;
+        s.SubdivisionPart = 1;
+        if (hooks.SubdivisionButtons) hooks.SubdivisionButtons(s.SubdivisionPart, s.SubdivisionCount);
+      } else {
+        error = true;
+        return;
+      }
+    }
+  }
+
+  // Step 7: preparing the fill.
+  if (!vave && !file.SeekBytes(0)) {
+    file.IOResult();
+    file.Close();
+    platform::ShowError(kErrorDuringReadingMessage);
+    error = true;
+    return;
+  }
+  const bool alongX = TracesRunAlongX(Header.ProfileDirection, Header.ProfileConstantDirection);
+  if (!s.OverlayLoadActive) {
+    T3DSmallIntArray fresh;
+    const std::int32_t n1 = alongX ? s.Volume3DSizeX : s.Volume3DSizeY;
+    const std::int32_t n2 = alongX ? s.Volume3DSizeY : s.Volume3DSizeX;
+    if (!fresh.Allocate(n1, n2, Header.SamplesPerTrace)) {
+      platform::ShowError(MemoryMessage(Volume3DMemoryNeed(s.Volume3DSizeX, s.Volume3DSizeY, Header.SamplesPerTrace)));
+      error = true;
+      return;
+    }
+    data = std::move(fresh);
+  }
+  std::int32_t ix = 1, iy = 1;
+  TraceIo.TraceHeader().EnsembleNumber = 0;
+  if (s.Max3DSubdivideChosen)
+    ProfileRange.ProfileStart +=
+        (s.SubdivisionPart - 1.0) * s.Volume3DSizeX * static_cast<double>(Header.TraceIncrement);
+  if (vave && !OpenVaveDov3uSamples(vaveSource)) {
+    platform::ShowError(kErrorDuringReadingMessage);
+    error = true;
+    return;
+  }
+  Actualize3DAxisRanges();
+
+  // Step 8: one pass over the traces.
+  const std::int32_t volumeSamples = Header.SamplesPerTrace;
+  const std::int32_t mode = s.Volume3DProcessingMode[actWindow];
+  const bool maxRule = mode == 2 || Read3DOptions.OverlayUseAlwaysMaxValue;
+  const std::int32_t lengthA = alongX ? data.N1() : data.N2(), lengthB = alongX ? data.N2() : data.N1();
+  const std::int32_t maxA = std::min(s.Volume3DSizeX, lengthA), maxB = std::min(s.Volume3DSizeY, lengthB);
+  const std::int32_t sampleLimit = std::min(volumeSamples, data.Ns());
+  const std::int32_t traces = vave ? Header.TraceCount : traceLimit;
+  float* samples = TraceIo.TraceSamples.data();
+  static std::vector<float> envelope;
+  bool clipped = false, small = true;
+  std::int16_t remembered = 0;
+  std::int32_t shown = -1;
+  Header.SamplesPerTrace = fileSamples; // the records are read at the file's length
+  if (!vave) file.UseBlockBuffer(std::max<std::int64_t>(recordLength, 1 << 20));
+  for (std::int32_t j = 1; j <= traces; ++j) {
+    if (vave) {
+      if ((j - 1) % std::max(1, vaveSource.Nx) == 0) ++TraceIo.TraceHeader().EnsembleNumber;
+      VaveDov3uNodeSamples(vaveSource, j, samples, actWindow);
+    } else {
+      ReadTraceRecord(file, samples, fileSamples);
+      if (TraceIo.TraceReadShort) break;
+    }
+    if (mode == 1) {
+      for (std::int32_t k = 1; k <= fileSamples; ++k) samples[k] = std::fabs(samples[k]);
+    } else if (mode == 2) {
+      const std::int32_t n = NextPowerOfTwo(fileSamples);
+      if (n <= kMaxEnvelopeSamples) {
+        envelope.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+        std::copy(samples + 1, samples + 1 + fileSamples, envelope.begin() + 1);
+        bool failed = false;
+        ComputeInstantaneousAttribute(std::span<float>(envelope), std::span<float>(envelope), n, failed,
+                                      "envelope", Header.TimeIncrement * 1000);
+        if (failed) error = true;
+        for (std::int32_t k = 1; k <= fileSamples; ++k) {
+          float v = envelope[static_cast<std::size_t>(k)];
+          if (v > 32767 && v < 34000) v = 32767;
+          samples[k] = v;
+        }
+      } else {
+        error = true;
+      }
+    }
+    const std::int32_t ensemble = TraceIo.TraceHeader().EnsembleNumber;
+    if (j > 1) {
+      if (ensemble != remembered) {
+        ix = 1;
+        ++iy;
+      } else {
+        ++ix;
+      }
+    }
+    remembered = static_cast<std::int16_t>(ensemble);
+    std::int32_t a = (ix - 1) / s.DecimationX + 1 - (s.SubdivisionPart - 1) * s.Volume3DSizeX;
+    const std::int32_t b = (iy - 1) / s.DecimationY + 1;
+    if (actWindow == 2 && s.OverlayLoadActive && s.ShiftSecondFile && s.SecondFileShiftTraces != 0)
+      a += s.SecondFileShiftTraces;
+    std::int16_t* t = a >= 1 && a <= maxA && b >= 1 && b <= maxB ? (alongX ? data[a][b] : data[b][a]) : nullptr;
+    if (t && !s.OverlayLoadActive && s.DecimationZ == 1) {
+      // The common case in one pass: clip, flags, round, store.
+      const std::int32_t n = std::min(fileSamples, sampleLimit);
+      for (std::int32_t k = 1; k <= n; ++k) {
+        float v = samples[k];
+        const float m = std::fabs(v);
+        if (m > 32767) {
+          v = v < 0 ? -32767.0f : 32767.0f;
+          clipped = true;
+        }
+        small = small && !(m > 10);
+        t[k] = static_cast<std::int16_t>(std::lrintf(v));
+      }
+      for (std::int32_t k = n + 1; k <= fileSamples; ++k) {
+        const float m = std::fabs(samples[k]);
+        clipped = clipped || m > 32767;
+        small = small && !(m > 10);
+      }
+    } else {
+      for (std::int32_t k = 1; k <= fileSamples; ++k) {
+        const float m = std::fabs(samples[k]);
+        if (m > 32767) {
+          samples[k] = samples[k] < 0 ? -32767.0f : 32767.0f;
+          clipped = true;
+        }
+        if (m > 10) small = false;
+      }
+      for (std::int32_t k = 1; t && k <= fileSamples; ++k) {
+        const std::int32_t c = (k - 1) / s.DecimationZ + 1;
+        if (c > sampleLimit) break;
+        const auto v16 = static_cast<std::int16_t>(std::lrintf(samples[k]));
+        if (!s.OverlayLoadActive) {
+          t[c] = v16;
+        } else if (maxRule) {
+          if (std::abs(static_cast<std::int32_t>(v16)) > std::abs(static_cast<std::int32_t>(t[c]))) t[c] = v16;
+        } else {
+          t[c] = static_cast<std::int16_t>((static_cast<std::int32_t>(t[c]) + v16) / 2);
+        }
+      }
+    }
+    const std::int32_t n = platform::Round32(100.0 * j / std::max(1, Header.TraceCount));
+    if (n % 10 == 0) ShowProgress(n, shown);
+  }
+  Header.SamplesPerTrace = volumeSamples;
+  file.Close();
+  file.IOResult();
+
+  // Step 9: square values.
+  if (Read3DOptions.SquareAmplitudes) SquareVolume(data, clipped);
+
+  // Step 10: warnings.
+  if (clipped)
+    platform::ShowWarning("warning - datavalues > 32767 found - clipping has been done - please decrase data values "
+                          "using arithmetic function multiplication");
+  else if (small)
+    platform::ShowWarning("warning - all datavalues < 10 - data resolution in 3D is very small - please increase "
+                          "data values using arithmetic function multiplication");
+
+  // Step 11: completion.
+  if (shown < 50) {
+    platform::ShowError(kNotCompletelyLoadedMessage);
+    error = true;
+    return;
+  }
+  if (actWindow == 2) FilterSecondaryVolume(data);
+  if (mode == 4 && hooks.Project3DReconstruct) hooks.Project3DReconstruct(actWindow);
+  SetCubeRanges();
+  if (actWindow == 2 && s.OverlayLoadActive) RestoreSavedStarts();
+  if (hooks.Set3DView) hooks.Set3DView(actWindow);
+  if (s.Volume3DSizeY >= 1 && s.Volume3DSizeX >= 1 && Header.SamplesPerTrace >= 1) {
+    if (actWindow == 2 && !s.SlicesFromWorkVolume) {
+      s.Second3DFile = true;
+      if (hooks.ShowSecondView) hooks.ShowSecondView(true);
+      if (hooks.Layout3DViewBoxes) hooks.Layout3DViewBoxes();
+    } else if (!Read3DOptions.CubeMode && hooks.Replot3DView) {
+      hooks.Replot3DView();
+    }
+    if (actWindow == 2) RestoreSavedStarts();
+    if (actWindow == 1) {
+      s.Volume3DInRam[0] = true;
+      if (hooks.Normalize3DCutReset) hooks.Normalize3DCutReset();
+    }
+  } else {
+    platform::ShowError("error");
+    error = true;
+  }
+}
