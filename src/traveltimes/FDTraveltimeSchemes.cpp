@@ -340,6 +340,11 @@ private:
       for (std::int32_t dk : {2, -2}) cell(std::clamp(a + di, 0, nx_ + 1), std::clamp(b + dk, 0, nz_ + 1));
   }
 
+  // A change that lets a re-sweep go on: more than the rounding of the
+  // float32 times, so that noise in smooth models does not drive the
+  // re-sweeps across the whole square at every ring.
+  static bool Improves(double v, float old) { return old - v > 1e-5 * old; }
+
   struct TSweepResult {
     bool changed = false, headWaves = false;
   };
@@ -356,7 +361,10 @@ private:
         const std::size_t nj = Of(sd, n, j);
         const std::int32_t ml = std::min(p, n);
         const double v = T_[Of(sd, p, j)] + dx_ * std::min(Cell(sd, ml, j - 1), Cell(sd, ml, j));
-        if (v < T_[nj]) T_[nj] = static_cast<float>(v), res.changed = true;
+        if (v < T_[nj]) {
+          if (Improves(v, T_[nj])) res.changed = true;
+          T_[nj] = static_cast<float>(v);
+        }
       }
     const auto step = [&](std::int32_t j, std::int32_t dir) {
       const std::int32_t to = j + dir;
@@ -365,15 +373,15 @@ private:
       const double v = PodvinCell(sd, n, to, p, j, head);
       const std::size_t nt = Of(sd, n, to);
       if (!(v < T_[nt])) return;
+      if (Improves(v, T_[nt])) res.changed = true;
       T_[nt] = static_cast<float>(v);
-      res.changed = true;
       if (!head || n <= 0) return;
       if (dir < 0 && to <= 1) return;
       res.headWaves = true;
       for (std::int32_t k = to; k + dir >= lo && k + dir <= hi; k += dir) {
         const double w = EdgeStep(sd, n, k, dir);
         const std::size_t nk = Of(sd, n, k + dir);
-        if (!(w < T_[nk])) break;
+        if (!Improves(w, T_[nk])) break;
         T_[nk] = static_cast<float>(w);
       }
     };
