@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ qt6-base-dev libgl-dev fonts-liberation
           python3-scipy python3-numpy clang libclang-rt-14-dev lld
           libproj-dev proj-bin pkg-config python3-segyio python3-skimage gpsbabel
           poppler-utils qt6-image-formats-plugins libxml2-utils gdal-bin ffmpeg
-          python3-pil libhdf5-dev hdf5-tools python3-h5py python3-ezdxf)
+          python3-pil libhdf5-dev hdf5-tools python3-h5py python3-ezdxf python3-scikit-fmm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -26,6 +26,7 @@
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingRayPanel.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QApplication>
@@ -322,6 +323,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   grid->addWidget(HorScrollBar1, 1, 0);
   E->BuildFDPanel();
   grid->addWidget(E->FDGroupBox, 0, 2, 2, 1);
+  grid->addWidget((new TModellingRayPanel(this))->RayGroupBox, 0, 3, 2, 1);
   layout->addLayout(grid, 1);
 
   connect(loadmodel1, &QAction::triggered, this, [this] { loadmodel1Click(); });

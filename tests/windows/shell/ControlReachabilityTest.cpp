@@ -64,10 +64,8 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     // The modelling window's side panels and printing, seen in the window
     // and among the children of the main window it belongs to.
     {"ModellingForm/TomographyButton", "[TOMO]"},
-    {"ModellingForm/RayButton", "[RT]"},
     {"ModellingForm/PrintButton", "[MD2]"},
     {"KorvexWin/TomographyButton", "[TOMO]"},
-    {"KorvexWin/RayButton", "[RT]"},
     {"KorvexWin/PrintButton", "[MD2]"},
 };
 

@@ -1,0 +1,472 @@
+// The expanding-square schemes: the stencils, the source squares and the
+// rings of the point-slowness scheme and of the cell-slowness scheme with
+// head waves.
+#include "traveltimes/FDTraveltimes.h"
+
+#include <algorithm>
+#include <cmath>
+
+void TFDRaster::Resize(std::int32_t nx, std::int32_t nz, float value) {
+  NX = nx, NZ = nz;
+  Values.assign(static_cast<std::size_t>(nx + 2) * static_cast<std::size_t>(nz + 2), value);
+}
+
+void CopyRasterBorder(TFDRaster& r) {
+  const std::int32_t nx = r.NX, nz = r.NZ;
+  for (std::int32_t i = 1; i <= nx; ++i) {
+    r.At(i, 0) = r.At(i, 1);
+    r.At(i, nz + 1) = r.At(i, nz);
+  }
+  for (std::int32_t k = 1; k <= nz; ++k) {
+    r.At(0, k) = r.At(1, k);
+    r.At(nx + 1, k) = r.At(nx, k);
+  }
+  r.At(0, 0) = r.At(1, 1);
+  r.At(0, nz + 1) = r.At(1, nz);
+  r.At(nx + 1, 0) = r.At(nx, 1);
+  r.At(nx + 1, nz + 1) = r.At(nx, nz);
+}
+
+float SlownessOfRasterValue(double v, std::int32_t waveCode, double lightVelocity) {
+  double velocity = v;
+  if (waveCode > 9) velocity = v * 0.001;
+  else if (v > 0 && (waveCode != 5 || v >= 1)) velocity = lightVelocity / std::sqrt(v);
+  return velocity > 0 ? static_cast<float>(1.0 / velocity) : kNoVelocitySlowness;
+}
+
+namespace {
+
+// The candidate nearest to t0; a later one replaces an earlier only when
+// strictly nearer.
+double Nearest(double t0, double c1, double c2, double c3) {
+  double best = c1;
+  if (std::fabs(c2 - t0) < std::fabs(best - t0)) best = c2;
+  if (std::fabs(c3 - t0) < std::fabs(best - t0)) best = c3;
+  return best;
+}
+
+double PlaneWaveStencil(double dx, double s, double tA, double sA, double tB, double sB, double t0, double s0) {
+  const double l = 2 * (s * dx) * (s * dx) - (tA - tB) * (tA - tB);
+  if (l > 0) return t0 + std::sqrt(l);
+  return Nearest(t0, t0 + 0.707107 * dx * (s0 + s), tB + 0.5 * dx * (sB + s), tA + 0.5 * dx * (sA + s));
+}
+
+} // namespace
+
+double EdgeStencil(double dx, double s, double t0, double s0, double tA, double sA, double tB, double sB) {
+  const double l = (s * dx) * (s * dx) - 0.25 * (tA - tB) * (tA - tB);
+  if (l > 0) return t0 + std::sqrt(l);
+  return Nearest(t0, t0 + 0.5 * dx * (s0 + s), tB + 0.707107 * dx * (sB + s), tA + 0.707107 * dx * (sA + s));
+}
+
+bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double tB, double t0, double& result) {
+  if (s == 0) return false;
+  const long double g = t0 / s, h = tB / s, l = tA / s, m = static_cast<long double>(dx) * dx;
+  const long double p = g - h, q = g - l;
+  const long double o = p * p + q * q - m;
+  const long double h2 = h * h - g * g - m, l2 = l * l - g * g - m;
+  const long double r = p * h2 + q * l2 + 2 * m * g;
+  const long double c = (h2 * h2 + l2 * l2) * 0.25L - m * g * g;
+  long double d = r * r - 4 * o * c;
+  // The times come as float32: a discriminant within the rounding of its
+  // terms is a double root (a source on the axis through C gives exactly
+  // 0), not a failed fit; the fixed bound alone depends on the length unit.
+  const long double scale = r * r + 4 * std::fabs(o) * ((h2 * h2 + l2 * l2) * 0.25L + m * g * g);
+  if (1e-7L * m * m * m > std::fabs(d) || std::fabs(d) <= 1e-5L * scale) d = 0;
+  if (o <= 0 || d < 0) return false;
+  const long double rho = (r + std::sqrt(d)) / (-2 * o);
+  if (std::fabs(rho - g) >= fitLimit * dx) return false;
+  const long double H = dx + (h * h - g * g + 2 * p * rho - m) / (2 * dx);
+  const long double V = dx + (l * l - g * g + 2 * q * rho - m) / (2 * dx);
+  result = static_cast<double>(s * (rho + std::sqrt(H * H + V * V)));
+  return true;
+}
+
+double CornerStencil(double dx, double fitLimit, double s, double tA, double sA, double tB, double sB, double t0,
+                     double s0) {
+  double r = 0;
+  if (CircularWaveStencil(dx, fitLimit, s, tA, tB, t0, r)) return r;
+  return PlaneWaveStencil(dx, s, tA, sA, tB, sB, t0, s0);
+}
+
+namespace {
+
+constexpr float kUnreached = static_cast<float>(kUnreachedTime);
+
+// One expansion: the rasters as flat arrays, and a side of the square seen
+// through strides, so that the right and left sides (lines are columns)
+// and the bottom and top sides (lines are rows) share their code.
+class TExpansion {
+public:
+  TExpansion(const TFDRaster& s, TFDRaster& t, double dx, bool podvin, std::int32_t iterations, double fitLimit)
+      : S_(s.Values.data()), T_(t.Values.data()), nx_(t.NX), nz_(t.NZ), col_(t.NZ + 2), dx_(dx), podvin_(podvin),
+        iterations_(iterations), fit_(fitLimit), flags_(static_cast<std::size_t>(std::max(t.NX, t.NZ) + 4), 0) {}
+
+  void Run(std::int32_t a, std::int32_t b) {
+    a_ = a, b_ = b;
+    nearSource_ = 2.83 * dx_ * S_[At(a, b)];
+    if (podvin_) InitPodvin();
+    else InitVidale();
+    for (std::int32_t r = 3;; ++r)
+      if (!(podvin_ ? ExpandPodvin(r) : ExpandVidale(r))) break;
+  }
+
+private:
+  // A side: its lines run along the strides; line index and position j.
+  struct TSide {
+    std::size_t lineStride, jStride;
+    std::int32_t jMax;    // last position with border (NZ + 1 or NX + 1)
+    std::int32_t lineMax; // last line with border
+  };
+
+  std::size_t At(std::int32_t i, std::int32_t k) const {
+    return static_cast<std::size_t>(i) * col_ + static_cast<std::size_t>(k);
+  }
+  static std::size_t Of(const TSide& sd, std::int32_t line, std::int32_t j) {
+    return static_cast<std::size_t>(line) * sd.lineStride + static_cast<std::size_t>(j) * sd.jStride;
+  }
+  TSide ColumnSide() const { return {col_, 1, nz_ + 1, nx_ + 1}; }
+  TSide RowSide() const { return {1, col_, nx_ + 1, nz_ + 1}; }
+  // A cell of the cell-slowness raster, clamped into the raster with border.
+  float Cell(const TSide& sd, std::int32_t line, std::int32_t j) const {
+    line = std::clamp(line, 0, sd.lineMax);
+    j = std::clamp(j, 0, sd.jMax);
+    return S_[Of(sd, line, j)];
+  }
+
+  // --- point-slowness scheme ---
+
+  double Corner(std::size_t n, std::size_t a, std::size_t b, std::size_t c) const {
+    return CornerStencil(dx_, fit_, S_[n], T_[a], S_[a], T_[b], S_[b], T_[c], S_[c]);
+  }
+
+  void InitVidale() {
+    const std::int32_t a = a_, b = b_;
+    T_[At(a, b)] = 0;
+    const std::int32_t ni[4] = {a + 1, a - 1, a, a}, nk[4] = {b, b, b + 1, b - 1};
+    for (int q = 0; q < 4; ++q)
+      T_[At(ni[q], nk[q])] = static_cast<float>(dx_ * 0.5 * (S_[At(a, b)] + S_[At(ni[q], nk[q])]));
+    UpdateCorners(1);
+    const auto edge = [&](std::size_t n, std::size_t c, std::size_t sa, std::size_t sb) {
+      T_[n] = static_cast<float>(EdgeStencil(dx_, S_[n], T_[c], S_[c], T_[sa], S_[sa], T_[sb], S_[sb]));
+    };
+    const auto corner = [&](std::size_t n, std::size_t pa, std::size_t pb, std::size_t pc) {
+      T_[n] = static_cast<float>(Corner(n, pa, pb, pc));
+    };
+    if (a + 2 <= nx_ + 1) {
+      edge(At(a + 2, b), At(a + 1, b), At(a + 1, b + 1), At(a + 1, b - 1));
+      corner(At(a + 2, b + 1), At(a + 1, b + 1), At(a + 2, b), At(a + 1, b));
+      corner(At(a + 2, b - 1), At(a + 1, b - 1), At(a + 2, b), At(a + 1, b));
+    }
+    if (a - 2 >= 0) {
+      edge(At(a - 2, b), At(a - 1, b), At(a - 1, b + 1), At(a - 1, b - 1));
+      corner(At(a - 2, b + 1), At(a - 1, b + 1), At(a - 2, b), At(a - 1, b));
+      corner(At(a - 2, b - 1), At(a - 1, b - 1), At(a - 2, b), At(a - 1, b));
+    }
+    if (b + 2 <= nz_ + 1) {
+      edge(At(a, b + 2), At(a, b + 1), At(a + 1, b + 1), At(a - 1, b + 1));
+      corner(At(a + 1, b + 2), At(a + 1, b + 1), At(a, b + 2), At(a, b + 1));
+      corner(At(a - 1, b + 2), At(a - 1, b + 1), At(a, b + 2), At(a, b + 1));
+    }
+    if (b - 2 >= 0) {
+      edge(At(a, b - 2), At(a, b - 1), At(a + 1, b - 1), At(a - 1, b - 1));
+      corner(At(a + 1, b - 2), At(a + 1, b - 1), At(a, b - 2), At(a, b - 1));
+      corner(At(a - 1, b - 2), At(a - 1, b - 1), At(a, b - 2), At(a, b - 1));
+    }
+    UpdateCorners(2);
+  }
+
+  void UpdateCorners(std::int32_t r) {
+    const std::int32_t si[4] = {1, -1, -1, 1}, sk[4] = {1, 1, -1, -1};
+    for (int q = 0; q < 4; ++q) {
+      const std::int32_t i = std::clamp(a_ + si[q] * r, 0, nx_ + 1), k = std::clamp(b_ + sk[q] * r, 0, nz_ + 1);
+      const std::int32_t ai = std::clamp(i - si[q], 0, nx_ + 1), bk = std::clamp(k - sk[q], 0, nz_ + 1);
+      const std::size_t n = At(i, k);
+      const double v = Corner(n, At(ai, k), At(i, bk), At(ai, bk));
+      if (v < T_[n]) T_[n] = static_cast<float>(v);
+    }
+  }
+
+  // Flags of the previous line over s..e; the positions beside the range
+  // are cleared too, so that the sweeps read 0 there.
+  void Classify(const TSide& sd, std::int32_t p, std::int32_t s, std::int32_t e) {
+    std::int8_t* f = flags_.data();
+    f[s - 1] = 0, f[e + 1] = 0;
+    for (std::int32_t j = s; j <= e; ++j) {
+      const float t = T_[Of(sd, p, j)];
+      const bool hasBefore = j > s, hasAfter = j < e;
+      const float tb = hasBefore ? T_[Of(sd, p, j - 1)] : 0, ta = hasAfter ? T_[Of(sd, p, j + 1)] : 0;
+      std::int8_t v = 0;
+      if (!hasBefore && !hasAfter) v = -1;
+      else if (!hasBefore) v = t <= ta ? -1 : 0;
+      else if (!hasAfter) v = t <= tb ? -1 : 0;
+      else if (t <= tb && t <= ta) v = -1;
+      else if (t > tb && t > ta) v = 1;
+      f[j] = v;
+    }
+  }
+
+  void SweepVidale(const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
+    const std::int8_t* f = flags_.data();
+    for (std::int32_t j = s; j <= e; ++j)
+      if (f[j] == -1) {
+        const std::size_t nj = Of(sd, n, j), pj = Of(sd, p, j);
+        const std::size_t pa = Of(sd, p, j + 1), pb = Of(sd, p, j - 1);
+        T_[nj] = static_cast<float>(EdgeStencil(dx_, S_[nj], T_[pj], S_[pj], T_[pa], S_[pa], T_[pb], S_[pb]));
+      }
+    const auto forward = [&](std::int32_t j) {
+      const std::size_t nn = Of(sd, n, j + 1);
+      T_[nn] = static_cast<float>(Corner(nn, Of(sd, p, j + 1), Of(sd, n, j), Of(sd, p, j)));
+    };
+    const auto backward = [&](std::int32_t j) {
+      const std::size_t nn = Of(sd, n, j - 1);
+      const double v = Corner(nn, Of(sd, p, j - 1), Of(sd, n, j), Of(sd, p, j));
+      if (v < T_[nn]) T_[nn] = static_cast<float>(v);
+    };
+    std::int32_t j = s;
+    while (j < e) {
+      if (f[j] == -1)
+        while (j <= e && f[j + 1] != -1) forward(j), ++j;
+      ++j;
+    }
+    if (T_[Of(sd, n, e + 1)] == kUnreached) forward(e);
+    j = e;
+    while (j > s) {
+      if (f[j] == -1)
+        while (j >= s && f[j - 1] != -1) backward(j), --j;
+      --j;
+    }
+    if (T_[Of(sd, n, s - 1)] == kUnreached) backward(s);
+  }
+
+  bool ExpandVidale(std::int32_t r) {
+    bool expanding = false;
+    const std::int32_t zlo = std::max(b_ - r + 2, 1), zhi = std::min(b_ + r - 2, nz_);
+    const std::int32_t xlo = std::max(a_ - r + 2, 1), xhi = std::min(a_ + r - 2, nx_);
+    const TSide cs = ColumnSide(), rs = RowSide();
+    const auto side = [&](const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
+      expanding = true;
+      if (s > e) return;
+      Classify(sd, p, s, e);
+      SweepVidale(sd, p, n, s, e);
+    };
+    if (a_ + r <= nx_ + 1) side(cs, a_ + r - 1, a_ + r, zlo, zhi);
+    if (a_ - r >= 0) side(cs, a_ - r + 1, a_ - r, zlo, zhi);
+    if (b_ + r <= nz_ + 1) side(rs, b_ + r - 1, b_ + r, xlo, xhi);
+    if (b_ - r >= 0) side(rs, b_ - r + 1, b_ - r, xlo, xhi);
+    if (expanding) UpdateCorners(r);
+    return expanding;
+  }
+
+  // --- cell-slowness scheme ---
+
+  // Node n across the cell between n and c (diagonal neighbours), in side
+  // coordinates; A shares n's line, B c's line.
+  double PodvinCell(const TSide& sd, std::int32_t nl, std::int32_t nj, std::int32_t cl, std::int32_t cj,
+                    bool& head) const {
+    const std::int32_t ml = std::min(nl, cl), mj = std::min(nj, cj);
+    const double h = Cell(sd, ml, mj);
+    // The other cell along edge A-N (A = (nl, cj)): across line nl.
+    const double bOther = Cell(sd, ml == nl ? nl - 1 : nl, mj);
+    // The other cell along edge B-N (B = (cl, nj)): across position nj.
+    const double aOther = Cell(sd, ml, mj == nj ? nj - 1 : nj);
+    const double tA = T_[Of(sd, nl, cj)], tB = T_[Of(sd, cl, nj)], tC = T_[Of(sd, cl, cj)];
+    double best = kUnreachedTime;
+    int winner = 0;
+    const auto offer = [&](double v, int who) {
+      if (v < best) best = v, winner = who;
+    };
+    if (tA > nearSource_ && tB > nearSource_) {
+      double v = 0;
+      // A fit that comes out earlier than a time it was fitted to is not
+      // causal (the re-sweeps run against the wave): it is no candidate.
+      if (CircularWaveStencil(dx_, fit_, h, tA, tB, tC, v)) {
+        if (v >= std::max(tA, tB)) offer(v, 0);
+      } else {
+        const double w = 0.7071068 * dx_ * h;
+        if (tA - tC >= 0 && tA - tC <= w) offer(tA + std::sqrt(h * h * dx_ * dx_ - (tA - tC) * (tA - tC)), 0);
+        if (tB - tC >= 0 && tB - tC <= w) offer(tB + std::sqrt(h * h * dx_ * dx_ - (tB - tC) * (tB - tC)), 0);
+      }
+    }
+    offer(tA + dx_ * std::min(h, bOther), 1);
+    offer(tB + dx_ * std::min(h, aOther), 2);
+    offer(tC + h * dx_ * 1.4142135, 0);
+    head = (winner == 1 && h != bOther) || (winner == 2 && h != aOther);
+    return best;
+  }
+
+  // The time along an edge of a line: from (line, j) to (line, j + dir).
+  double EdgeStep(const TSide& sd, std::int32_t line, std::int32_t j, std::int32_t dir) const {
+    const std::int32_t mj = std::min(j, j + dir);
+    return T_[Of(sd, line, j)] + dx_ * std::min(Cell(sd, line - 1, mj), Cell(sd, line, mj));
+  }
+
+  void InitPodvin() {
+    const std::int32_t a = a_, b = b_;
+    const TSide cs = ColumnSide(), rs = RowSide();
+    bool head = false;
+    T_[At(a, b)] = 0;
+    // Axis neighbours: along a row the step runs across the columns (a row
+    // side's line is the row); along a column across the rows.
+    T_[At(a + 1, b)] = static_cast<float>(EdgeStep(rs, b, a, 1));
+    T_[At(a - 1, b)] = static_cast<float>(EdgeStep(rs, b, a, -1));
+    T_[At(a, b + 1)] = static_cast<float>(EdgeStep(cs, a, b, 1));
+    T_[At(a, b - 1)] = static_cast<float>(EdgeStep(cs, a, b, -1));
+    const auto cell = [&](std::int32_t i, std::int32_t k) {
+      if (i < 0 || i > nx_ + 1 || k < 0 || k > nz_ + 1) return;
+      const std::int32_t ci = std::clamp(i - (i > a ? 1 : i < a ? -1 : 0), 0, nx_ + 1);
+      const std::int32_t ck = std::clamp(k - (k > b ? 1 : k < b ? -1 : 0), 0, nz_ + 1);
+      T_[At(i, k)] = static_cast<float>(PodvinCell(cs, i, k, ci, ck, head));
+    };
+    for (std::int32_t di : {1, -1})
+      for (std::int32_t dk : {1, -1}) cell(a + di, b + dk);
+    if (a + 2 <= nx_ + 1) {
+      T_[At(a + 2, b)] = static_cast<float>(EdgeStep(rs, b, a + 1, 1));
+      cell(a + 2, b + 1), cell(a + 2, b - 1);
+    }
+    if (a - 2 >= 0) {
+      T_[At(a - 2, b)] = static_cast<float>(EdgeStep(rs, b, a - 1, -1));
+      cell(a - 2, b + 1), cell(a - 2, b - 1);
+    }
+    if (b + 2 <= nz_ + 1) {
+      T_[At(a, b + 2)] = static_cast<float>(EdgeStep(cs, a, b + 1, 1));
+      cell(a + 1, b + 2), cell(a - 1, b + 2);
+    }
+    if (b - 2 >= 0) {
+      T_[At(a, b - 2)] = static_cast<float>(EdgeStep(cs, a, b - 1, -1));
+      cell(a + 1, b - 2), cell(a - 1, b - 2);
+    }
+    for (std::int32_t di : {2, -2})
+      for (std::int32_t dk : {2, -2}) cell(std::clamp(a + di, 0, nx_ + 1), std::clamp(b + dk, 0, nz_ + 1));
+  }
+
+  // A change that lets a re-sweep go on: more than the rounding of the
+  // float32 times, so that noise in smooth models does not drive the
+  // re-sweeps across the whole square at every ring.
+  static bool Improves(double v, float old) { return old - v > 1e-5 * old; }
+
+  struct TSweepResult {
+    bool changed = false, headWaves = false;
+  };
+
+  // Minimum-keeping update of line n from line p over s..e (new points
+  // s - 1 .. e + 1).
+  TSweepResult SweepPodvin(const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
+    TSweepResult res;
+    Classify(sd, p, s, e);
+    const std::int8_t* f = flags_.data();
+    const std::int32_t lo = std::max(s - 1, 0), hi = std::min(e + 1, sd.jMax);
+    for (std::int32_t j = s; j <= e; ++j)
+      if (f[j] == -1) {
+        const std::size_t nj = Of(sd, n, j);
+        const std::int32_t ml = std::min(p, n);
+        const double v = T_[Of(sd, p, j)] + dx_ * std::min(Cell(sd, ml, j - 1), Cell(sd, ml, j));
+        if (v < T_[nj]) {
+          if (Improves(v, T_[nj])) res.changed = true;
+          T_[nj] = static_cast<float>(v);
+        }
+      }
+    const auto step = [&](std::int32_t j, std::int32_t dir) {
+      const std::int32_t to = j + dir;
+      if (to < lo || to > hi) return;
+      bool head = false;
+      const double v = PodvinCell(sd, n, to, p, j, head);
+      const std::size_t nt = Of(sd, n, to);
+      if (!(v < T_[nt])) return;
+      if (Improves(v, T_[nt])) res.changed = true;
+      T_[nt] = static_cast<float>(v);
+      if (!head || n <= 0) return;
+      if (dir < 0 && to <= 1) return;
+      res.headWaves = true;
+      for (std::int32_t k = to; k + dir >= lo && k + dir <= hi; k += dir) {
+        const double w = EdgeStep(sd, n, k, dir);
+        const std::size_t nk = Of(sd, n, k + dir);
+        if (!Improves(w, T_[nk])) break;
+        T_[nk] = static_cast<float>(w);
+      }
+    };
+    std::int32_t j = s;
+    while (j < e) {
+      if (f[j] == -1)
+        while (j <= e && f[j + 1] != -1) step(j, 1), ++j;
+      ++j;
+    }
+    if (e == s || T_[Of(sd, n, e + 1)] == kUnreached) step(e, 1);
+    j = e;
+    while (j > s) {
+      if (f[j] == -1)
+        while (j >= s && f[j - 1] != -1) step(j, -1), --j;
+      --j;
+    }
+    if (e == s || T_[Of(sd, n, s - 1)] == kUnreached) step(s, -1);
+    return res;
+  }
+
+  // The head-wave re-sweeps of one side: inward from the new line n towards
+  // limit, then outward again, alternating, as long as a pass changes times
+  // and meets head waves.
+  void Resweep(const TSide& sd, std::int32_t n, std::int32_t dir, std::int32_t limit, std::int32_t s,
+               std::int32_t e) {
+    const std::int32_t passes = std::max(1, iterations_ - 1);
+    std::int32_t from = n, towards = -dir; // first pass inward
+    for (std::int32_t pass = 0; pass < passes; ++pass) {
+      const std::int32_t end = towards == -dir ? limit : n;
+      TSweepResult total;
+      std::int32_t lastHead = from;
+      for (std::int32_t line = from + towards; towards > 0 ? line <= end : line >= end; line += towards) {
+        const TSweepResult r = SweepPodvin(sd, line - towards, line, s, e);
+        if (r.headWaves) lastHead = line;
+        total.changed |= r.changed;
+        total.headWaves |= r.headWaves;
+        if (!r.changed) break;
+      }
+      if (!(total.changed && total.headWaves)) break;
+      from = lastHead;
+      towards = -towards;
+    }
+  }
+
+  bool ExpandPodvin(std::int32_t r) {
+    bool expanding = false;
+    const std::int32_t zlo = std::max(b_ - r + 1, 1), zhi = std::min(b_ + r - 1, nz_);
+    const std::int32_t xlo = std::max(a_ - r + 1, 1), xhi = std::min(a_ + r - 1, nx_);
+    const TSide cs = ColumnSide(), rs = RowSide();
+    const auto side = [&](const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e,
+                          std::int32_t limit) {
+      expanding = true;
+      if (s > e) return;
+      const TSweepResult res = SweepPodvin(sd, p, n, s, e);
+      if (res.headWaves && iterations_ > 0) Resweep(sd, n, n > p ? 1 : -1, limit, s, e);
+    };
+    if (a_ + r <= nx_ + 1) side(cs, a_ + r - 1, a_ + r, zlo, zhi, std::clamp(a_ - (r - 1), 1, nx_));
+    if (a_ - r >= 0) side(cs, a_ - r + 1, a_ - r, zlo, zhi, std::clamp(a_ + (r - 1), 1, nx_));
+    if (b_ + r <= nz_ + 1) side(rs, b_ + r - 1, b_ + r, xlo, xhi, std::clamp(b_ - (r - 1), 1, nz_));
+    if (b_ - r >= 0) side(rs, b_ - r + 1, b_ - r, xlo, xhi, std::clamp(b_ + (r - 1), 1, nz_));
+    return expanding;
+  }
+
+  const float* S_;
+  float* T_;
+  std::int32_t nx_, nz_;
+  std::size_t col_;
+  double dx_;
+  bool podvin_;
+  std::int32_t iterations_;
+  double fit_;
+  std::vector<std::int8_t> flags_;
+  std::int32_t a_ = 0, b_ = 0;
+  double nearSource_ = 0;
+};
+
+} // namespace
+
+void ExpandTravelTimesFrom(const TFDRaster& s, TFDRaster& t, std::int32_t a, std::int32_t b, double dx, bool podvin,
+                           std::int32_t iterations, double fitLimit) {
+  TExpansion(s, t, dx, podvin, iterations, fitLimit).Run(a, b);
+}
+
+void ExpandTravelTimes(const TFDRaster& s, TFDRaster& t, std::int32_t a, std::int32_t b, double dx, bool podvin,
+                       std::int32_t iterations, double fitLimit) {
+  t.Resize(s.NX, s.NZ, static_cast<float>(kUnreachedTime));
+  ExpandTravelTimesFrom(s, t, a, b, dx, podvin, iterations, fitLimit);
+}

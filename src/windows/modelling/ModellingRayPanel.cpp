@@ -1,0 +1,597 @@
+#include "windows/modelling/ModellingRayPanel.h"
+
+#include "interpretation/PickFiles.h"
+#include "interpretation/PickOperations.h"
+#include "interpretation/PickReading.h"
+#include "model/FDParameterFile.h"
+#include "model/ModelParameters.h"
+#include "model/Settings.h"
+#include "model/TomographyParameters.h"
+#include "modelling/FDRasterFiles.h"
+#include "modelling/ModelImage.h"
+#include "modelling/ModelRasterizer.h"
+#include "modelling/ModelRecord.h"
+#include "platform/Ansi.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+#include "platform/Paths.h"
+#include "platform/Rounding.h"
+#include "platform/TextFile.h"
+#include "platform/widgets/FormHelpers.h"
+#include "traveltimes/FDTraveltimes.h"
+#include "traveltimes/RayRasterColumns.h"
+#include "windows/modelling/ModellingForm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace {
+
+template <typename T> T* Named(T* w, const char* name) {
+  w->setObjectName(name);
+  return w;
+}
+
+std::string Project(const std::string& tail) { return platform::JoinPath(Settings.ProjectDirectory, tail); }
+
+std::string Upper(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::toupper(c); });
+  return s;
+}
+
+double EditValue(const QLineEdit* e, double fallback) {
+  long double v = 0;
+  return platform::ParseFloat(platform::EditText(e), v, true) ? static_cast<double>(v) : fallback;
+}
+
+std::int32_t EditInt(const QLineEdit* e, std::int32_t fallback) {
+  return platform::Round32(EditValue(e, fallback));
+}
+
+void SetValue(QLineEdit* e, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  platform::SetEditText(e, buf);
+}
+
+std::string General7(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.7g", v);
+  return buf;
+}
+
+} // namespace
+
+// What one run keeps between its shots.
+struct TModellingRayPanel::TRun {
+  TRasterColumnRows Rows;
+  bool Cancelled = false;
+};
+
+TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), form_(form) {
+  setObjectName("RayPanel");
+  RayGroupBox = Named(new QGroupBox("ray-parameters", form), "RayGroupBox");
+  RayGroupBox->hide();
+  auto* g = new QGridLayout(RayGroupBox);
+  int row = 0;
+  const auto combo = [&](const char* name, const char* caption, const QStringList& items) {
+    g->addWidget(new QLabel(caption, RayGroupBox), row, 0);
+    auto* c = Named(new QComboBox(RayGroupBox), name);
+    c->addItems(items);
+    g->addWidget(c, row++, 1);
+    return c;
+  };
+  const auto edit = [&](const char* name, const char* caption, const char* text) {
+    g->addWidget(new QLabel(caption, RayGroupBox), row, 0);
+    auto* e = Named(new QLineEdit(text, RayGroupBox), name);
+    g->addWidget(e, row++, 1);
+    return e;
+  };
+  const auto check = [&](const char* name, const char* caption, bool on) {
+    auto* b = Named(new QCheckBox(caption, RayGroupBox), name);
+    b->setChecked(on);
+    g->addWidget(b, row++, 0, 1, 2);
+    return b;
+  };
+  RayTracingType = combo("RayTracingType", "type:", {"network", "FD-Vidale", "wavefront-inversion"});
+  RayTracingType->setCurrentIndex(1);
+  RayOutputType = combo("RayOutputType", "calculate:", {"single shot", "several shots", "data traveltimes", "exploding reflector"});
+  RayDXEdit = edit("RayDXEdit", "DeltaX:", "1");
+  RaySourceXEdit = edit("RaySourceXEdit", "source x:", "0");
+  RaySourceZEdit = edit("RaySourceZEdit", "source z:", "0");
+  RaySourceZType = combo("RaySourceZType", "source depth:", {"value", "topog.", "2.layer", "3.layer", "4.layer", "5.layer"});
+  RayRecXSEdit = edit("RayRecXSEdit", "rec. x start:", "0");
+  RayRecXEEdit = edit("RayRecXEEdit", "rec. x end:", "0");
+  RayRecZSEdit = edit("RayRecZSEdit", "rec. z start:", "0");
+  RayRecZEEdit = edit("RayRecZEEdit", "rec. z end:", "0");
+  RayRecZType = combo("RayRecZType", "receiver depth:", {"value", "topog.", "2.layer", "3.layer", "4.layer", "5.layer"});
+  SecCoordBox = combo("SecCoordBox", "depth in:", {"y-coord.", "z-coord."});
+  RayFileNameEdit = edit("RayFileNameEdit", "outputfile:", "");
+  OutputScaleEdit = edit("OutputScaleEdit", "output-scale:", "1");
+  RayIterationEdit = edit("RayIterationEdit", "iterations:", "1");
+  RayPodvin = check("RayPodvin", "podvin", false);
+  CalcRaysCheck = check("CalcRaysCheck", "calculate rays", true);
+  Exact_RaysCheck = check("Exact_RaysCheck", "exact rays", true);
+  Smooth_RayCheck = check("Smooth_RayCheck", "smooth rays", false);
+  Refractions_check = check("Refractions_check", "refractions", true);
+  Reflections_check = check("Reflections_check", "reflections", false);
+  ReflectionsActLayer = check("ReflectionsActLayer", "act layer", false);
+  RayCheckRaster = check("RayCheckRaster", "raster", true);
+  SingleFileForDataTravelTimes = check("SingleFileForDataTravelTimes", "single file", false);
+  auto* buttons = new QHBoxLayout;
+  StartRayButton = Named(new QToolButton(RayGroupBox), "StartRayButton");
+  StartRayButton->setText("start");
+  StartRayButton->setCheckable(true);
+  RayRaster = Named(new QToolButton(RayGroupBox), "RayRaster");
+  RayRaster->setText("DoRaster");
+  RayRaster->setCheckable(true);
+  buttons->addWidget(StartRayButton);
+  buttons->addWidget(RayRaster);
+  g->addLayout(buttons, row++, 0, 1, 2);
+  Memo1 = Named(new QPlainTextEdit(RayGroupBox), "RayMemo");
+  Memo1->setReadOnly(true);
+  Memo1->hide();
+  g->addWidget(Memo1, row++, 0, 1, 2);
+
+  BuildTravelTimeMenu();
+  connect(StartRayButton, &QToolButton::clicked, this, [this] { StartRayButtonClick(); });
+  connect(RayRaster, &QToolButton::clicked, this, [this] { RayRasterClick(); });
+  connect(form->RayButton, &QPushButton::toggled, this, [this] { RayButtonClick(); });
+  // The record follows the panel's boxes as they change.
+  for (QCheckBox* b : RayGroupBox->findChildren<QCheckBox*>())
+    connect(b, &QCheckBox::toggled, this, [this] { TakePanelIntoRecord(); });
+  for (QComboBox* c : RayGroupBox->findChildren<QComboBox*>())
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { TakePanelIntoRecord(); });
+  // "reflections" works on the cell scheme, whose head waves and minimum
+  // keeping let the reflector points act as sources.
+  connect(Reflections_check, &QCheckBox::toggled, this, [this](bool on) {
+    // The exploding reflector is a reflection run: the box stays ticked.
+    if (!on && RayOutputType->currentIndex() == 3) Reflections_check->setChecked(true);
+    if (Reflections_check->isChecked()) RayPodvin->setChecked(true);
+  });
+  connect(RayOutputType, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (index == 3) Reflections_check->setChecked(true);
+  });
+}
+
+void TModellingRayPanel::RayButtonClick() { RayGroupBox->setVisible(form_->RayButton->isChecked()); }
+
+std::string TModellingRayPanel::RasterName() const {
+  return platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit)).substr(0, kRayNameLength);
+}
+
+// The panel into RayParameters and the raster range from the display.
+void TModellingRayPanel::TakePanelIntoRecord() {
+  TRayParameterRecord& r = RayParameters;
+  r.RasterIncrement = EditValue(RayDXEdit, 0);
+  r.SourceX = EditValue(RaySourceXEdit, r.SourceX), r.SourceZ = EditValue(RaySourceZEdit, r.SourceZ);
+  r.ReceiverXStart = EditValue(RayRecXSEdit, r.ReceiverXStart), r.ReceiverXEnd = EditValue(RayRecXEEdit, r.ReceiverXEnd);
+  r.ReceiverZStart = EditValue(RayRecZSEdit, r.ReceiverZStart), r.ReceiverZEnd = EditValue(RayRecZEEdit, r.ReceiverZEnd);
+  r.OutputStep = std::max(1, EditInt(OutputScaleEdit, 1));
+  r.Iterations = EditInt(RayIterationEdit, 1);
+  r.CalculateRays = CalcRaysCheck->isChecked(), r.ExactRays = Exact_RaysCheck->isChecked();
+  r.SmoothRays = Smooth_RayCheck->isChecked();
+  r.Podvin = RayPodvin->isChecked();
+  r.RayTracingKind = RayTracingType->currentIndex();
+  // The single shot's geometry is the panel's; the other outputs take it
+  // from their shots.
+  const bool own = RayOutputType->currentIndex() != 1 && RayOutputType->currentIndex() != 2 && r.RayTracingKind != 2;
+  for (QLineEdit* e : {RaySourceXEdit, RaySourceZEdit, RayRecXSEdit, RayRecXEEdit, RayRecZSEdit, RayRecZEEdit})
+    e->setEnabled(own);
+  Exact_RaysCheck->setEnabled(CalcRaysCheck->isChecked());
+  Smooth_RayCheck->setEnabled(CalcRaysCheck->isChecked());
+}
+
+bool TModellingRayPanel::CheckRayParameters() {
+  TRayParameterRecord& r = RayParameters;
+  const TModelImageGlobals& v = ModelImage;
+  r.XMin = v.ZoomXMin, r.XMax = v.ZoomXMax, r.ZMin = v.ZoomZMin, r.ZMax = v.ZoomZMax;
+  TakePanelIntoRecord();
+  if (!(r.RasterIncrement > 0)) {
+    platform::ShowError("space increment <= 0");
+    return false;
+  }
+  if (!(r.XMax > r.XMin && r.ZMax > r.ZMin)) {
+    platform::ShowError("error for xz-coordinates");
+    return false;
+  }
+  r.Nx = platform::Round32((r.XMax - r.XMin) / r.RasterIncrement);
+  r.Nz = platform::Round32((r.ZMax - r.ZMin) / r.RasterIncrement);
+  r.Ny = 0;
+  const TModelRecord& model = EnsureModelData();
+  r.Topography = model.Topography || RaySourceZType->currentIndex() != 0 || RayRecZType->currentIndex() != 0;
+  r.OutputName = platform::SafeFileNameComponent(platform::EditText(RayFileNameEdit)).substr(0, kRayNameLength);
+  r.ModelName = RasterName();
+  r.WaveCode = model.WaveCode;
+  if (RayOutputType->currentIndex() == 3) r.SourceX = r.XMin, r.SourceZ = r.ZMin;
+  return true;
+}
+
+// The model rastered for the run (with "raster"), or the raster on disk
+// checked against the record.
+bool TModellingRayPanel::PrepareRaster() {
+  const std::string name = RasterName();
+  if (name.empty()) {
+    platform::ShowError("no original modelname entered");
+    return false;
+  }
+  if (RayOutputType->currentIndex() == 2 && DataTravelTimeCount < 1) {
+    platform::ShowError("no data traveltimes loaded");
+    return false;
+  }
+  if (RayCheckRaster->isChecked()) {
+    TFDParameterRecord rec = ModelParameters;
+    TRasterizeOptions o;
+    o.WriteCommunicationFile = false;
+    TRasterizeSession session;
+    return !RasterizeActualModel(EnsureModelData(), name, rec, o, {}, session).Failed;
+  }
+  bool failed = false;
+  CheckFDRasterFiles(name, ModelParameters, {}, failed);
+  return !failed;
+}
+
+void TModellingRayPanel::ReadBack(const std::string& name, bool replace) {
+  bool error = false;
+  ReadPickFile(CalculatedTravelTimeCount, CalculatedTravelTimes, error, Project("LINEDATA/" + name + ".PCK"), replace,
+               false, false, kPickKindBinary, false);
+  if (error) RayError = true;
+}
+
+// One shot of the current RayParameters: the direct run and the reflected
+// or exploding-reflector runs, each leaving its pick and ray files.
+void TModellingRayPanel::ComputeShot(TRun& run, std::int32_t shotNumber) {
+  const bool exploding = RayOutputType->currentIndex() == 3;
+  const bool reflections = Reflections_check->isChecked();
+  const bool direct = !exploding && (Refractions_check->isChecked() || !reflections);
+  const auto call = [&](std::int32_t shot) {
+    TFDTraveltimeCall c;
+    c.Parameters = &RayParameters;
+    c.ShotNumber = shot;
+    c.SurfaceRows = run.Rows.Topography;
+    c.SourceInterfaceRows = run.Rows.Source;
+    c.ReceiverInterfaceRows = run.Rows.Receiver;
+    c.DepthIntoZ = SecCoordBox->currentIndex();
+    c.DataTimes = &DataTravelTimes;
+    c.DataDepthInZ = SecCoordBox->currentIndex();
+    return c;
+  };
+  bool failed = false;
+  if (direct) {
+    TFDTraveltimeCall c = call(shotNumber);
+    if (RayOutputType->currentIndex() == 2 && RayRecZType->currentIndex() == 0) {
+      c.FromDataTimes = 1;
+      c.FirstPick = dataFirst_, c.LastPick = dataLast_;
+    }
+    ComputeFDTraveltimes(c, failed);
+    if (failed) {
+      run.Cancelled = true;
+      return;
+    }
+  }
+  if (!reflections && !exploding) return;
+  std::int32_t first = 2, last = 0;
+  const TModelRecord& model = EnsureModelData();
+  for (int k = 1; k <= kModelLayers; ++k)
+    if (model.Layers[k].Count > 0) last = k;
+  if (ReflectionsActLayer->isChecked()) first = last = std::max(Modelling.ActualLayer, 2);
+  for (std::int32_t k = first; k <= last; ++k) {
+    const TReflectorPoints p = ReadReflectorColumns(RasterName(), RayParameters, k);
+    if (p.Count < 2) continue;
+    TFDTraveltimeCall c = call(shotNumber + (k - first) + (direct ? 1 : 0));
+    c.PointColumns = p.Columns, c.PointRows = p.Rows, c.PointCount = p.Count;
+    c.PassShot = k;
+    c.PassKind = exploding ? 3 : RayOutputType->currentIndex();
+    ComputeFDTraveltimes(c, failed);
+    if (failed) {
+      run.Cancelled = true;
+      return;
+    }
+    if (!exploding) continue;
+    c.PassKind = 4;
+    ComputeFDTraveltimes(c, failed);
+    if (failed) {
+      run.Cancelled = true;
+      return;
+    }
+    // Of the two passes each pick keeps its earlier time.
+    TotalLineGraphRecord second, firstPass;
+    std::int32_t n2 = 0, n1 = 0;
+    bool error = false;
+    const std::string name = RayParameters.OutputName + "R" + std::to_string(k);
+    ReadPickFile(n2, second, error, Project("LINEDATA/dummy01.PCK"), true, false, false, kPickKindBinary, false);
+    ReadPickFile(n1, firstPass, error, Project("LINEDATA/" + name + ".PCK"), true, false, false, kPickKindBinary, false);
+    if (!error && n1 == n2) {
+      for (std::int32_t i = 1; i <= n1; ++i)
+        PickAt(firstPass, i).Time = std::min(PickAt(firstPass, i).Time, PickAt(second, i).Time);
+      WritePickFile(n1, firstPass, error, name);
+    }
+  }
+}
+
+void TModellingRayPanel::SingleShot(TRun& run) {
+  const bool exploding = RayOutputType->currentIndex() == 3;
+  const bool reflections = Reflections_check->isChecked() || exploding;
+  const bool direct = !exploding && (Refractions_check->isChecked() || !Reflections_check->isChecked());
+  MultiFileList.clear();
+  if (RayCheckRaster->isChecked()) run.Rows = ScanRasterColumns(RasterName(), RayParameters, RaySourceZType->currentIndex(), RayRecZType->currentIndex(), !RayParameters.Topography);
+  ComputeShot(run, 1);
+  const std::string out = RayParameters.OutputName;
+  bool first = true;
+  if (direct) MultiFileList.push_back(out);
+  if (reflections) {
+    if (!direct) MultiFileList.clear();
+    for (int k = 2; k <= kModelLayers; ++k) {
+      const std::string name = out + "R" + std::to_string(k);
+      if (!platform::FileExists(Project("LINEDATA/" + name + ".PCK"))) continue;
+      ReadBack(name, first);
+      first = false;
+      MultiFileList.push_back(Upper(name));
+    }
+  }
+  if (direct) ReadBack(out, first);
+}
+
+void TModellingRayPanel::SeveralShots(TRun& run) {
+  DialogFile.clear();
+  const std::string folder = Project("model");
+  const int result = platform::Dialogs::RunModal("ModellingRayShotDialog", [&] {
+    QFileDialog dialog(form_, "open", platform::AnsiToQString(folder));
+    dialog.setNameFilters(platform::FileDialogNameFilters("fd-shotfiles(fdshots.*)|fdshots.*"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
+    DialogFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+    return static_cast<int>(platform::mrOk);
+  });
+  if (result != platform::mrOk || DialogFile.empty()) return;
+  std::vector<std::string> lines;
+  if (!platform::ReadTextLines(DialogFile, lines)) {
+    platform::ShowError("error during assing shotfile " + DialogFile);
+    return;
+  }
+  Memo1->clear();
+  Memo1->show();
+  for (const char* l : {"", "ray-tracing is started", "for the following shot-geometry: ",
+                        "SourceXPos,SourceZPos,RecxStart,RecXEnd,RecZStart,RecZEnd,RayOutputName"})
+    Memo1->appendPlainText(l);
+  for (const std::string& l : lines) Memo1->appendPlainText(platform::AnsiToQString(l));
+  MultiFileList.clear();
+  if (RayCheckRaster->isChecked()) run.Rows = ScanRasterColumns(RasterName(), RayParameters, RaySourceZType->currentIndex(), RayRecZType->currentIndex(), !RayParameters.Topography);
+  bool truncated = false;
+  const std::vector<TShotLine> shots = ShotsOfShotFile(lines, truncated);
+  if (truncated) Memo1->appendPlainText("max. number of 5000 shots reached - further shots are not computed");
+  std::int32_t shot = 0;
+  for (const TShotLine& line : shots) {
+    const TShotLine* s = &line;
+    ++shot;
+    RayParameters.SourceX = s->SourceX, RayParameters.SourceZ = s->SourceZ;
+    RayParameters.ReceiverXStart = s->ReceiverXStart, RayParameters.ReceiverXEnd = s->ReceiverXEnd;
+    RayParameters.ReceiverZStart = s->ReceiverZStart, RayParameters.ReceiverZEnd = s->ReceiverZEnd;
+    RayParameters.OutputName = s->Name.substr(0, kRayNameLength);
+    platform::SetEditText(RayFileNameEdit, RayParameters.OutputName);
+    MultiFileList.push_back(RayParameters.OutputName);
+    const bool reflections = Reflections_check->isChecked();
+    Reflections_check->blockSignals(true);
+    Reflections_check->setChecked(false); // several shots compute the direct run only
+    ComputeShot(run, shot);
+    Reflections_check->setChecked(reflections);
+    Reflections_check->blockSignals(false);
+    if (run.Cancelled) break;
+    ReadBack(RayParameters.OutputName, shot == 1);
+  }
+  // The listing goes; the line of the shots left out stays.
+  Memo1->clear();
+  if (truncated) Memo1->appendPlainText("max. number of 5000 shots reached - further shots are not computed");
+  Memo1->setVisible(truncated);
+}
+
+void TModellingRayPanel::DataShots(TRun& run) {
+  const std::string base = platform::EditText(RayFileNameEdit);
+  const std::int32_t n = UsablePickCount(DataTravelTimes, DataTravelTimeCount);
+  struct TShot {
+    std::int32_t First, Last;
+    double SourceX, SourceY, SourceZ, XStart, XEnd, ZStart, ZEnd;
+    std::string Name;
+  };
+  std::vector<TShot> shots;
+  const bool zCoord = SecCoordBox->currentIndex() == 1;
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TPickRecord& p = PickAt(DataTravelTimes, i);
+    if (shots.empty() || PickAt(DataTravelTimes, shots.back().Last).ShotNo != p.ShotNo) {
+      if (static_cast<std::int32_t>(shots.size()) == kMaxShotsPerRun) break;
+      const double depth = zCoord ? p.ShotZ : p.ShotY;
+      shots.push_back({i, i, p.ShotX, p.ShotY, RaySourceZType->currentIndex() == 0 ? depth : ModelImage.ZoomZMin,
+                       p.RecX, p.RecX, 0, 0, {}});
+      const double rd = RayRecZType->currentIndex() == 0 ? (zCoord ? p.RecZ : p.RecY) : ModelImage.ZoomZMin;
+      shots.back().ZStart = shots.back().ZEnd = rd;
+    }
+    TShot& s = shots.back();
+    s.Last = i;
+    s.XStart = std::min(s.XStart, p.RecX), s.XEnd = std::max(s.XEnd, p.RecX);
+    if (RayRecZType->currentIndex() == 0) {
+      const double rd = zCoord ? p.RecZ : p.RecY;
+      s.ZStart = std::min(s.ZStart, rd), s.ZEnd = std::max(s.ZEnd, rd);
+    }
+  }
+  // Names: the coordinate that changed against the shot before.
+  const double dx = RayParameters.RasterIncrement;
+  const double factor = dx < 0.01 ? 1000 : dx < 0.1 ? 100 : dx < 1 ? 10 : 1;
+  std::string prefix = base.substr(0, 4);
+  prefix.erase(std::remove(prefix.begin(), prefix.end(), ' '), prefix.end());
+  const auto name = [&](char letter, long long number) {
+    std::string digits = std::to_string(number);
+    if (digits.size() > 8) digits.resize(8);
+    while (digits.size() < 8) digits.insert(digits.begin(), '0');
+    return platform::SafeFileNameComponent(prefix + letter + digits);
+  };
+  bool renumber = false;
+  std::set<std::string> seen;
+  for (std::size_t k = 0; k < shots.size(); ++k) {
+    TShot& s = shots[k];
+    char letter = 'x';
+    double coordinate = s.SourceX;
+    if (k > 0 && s.SourceX == shots[k - 1].SourceX) {
+      if (s.SourceY != shots[k - 1].SourceY) letter = 'y', coordinate = s.SourceY;
+      else letter = 'z', coordinate = s.SourceZ;
+    }
+    s.Name = name(letter, platform::Round(coordinate * factor));
+    if (!seen.insert(s.Name).second) renumber = true;
+  }
+  Memo1->clear();
+  Memo1->show();
+  for (const char* l : {"", "ray-tracing is started", "for the following shot-geometry: ",
+                        "SourceXPos,SourceZPos,RecxStart,RecXEnd,RecZStart,RecZEnd,RayOutputName"})
+    Memo1->appendPlainText(l);
+  for (std::size_t k = 0; k < shots.size(); ++k) {
+    TShot& s = shots[k];
+    if (renumber) s.Name = name('x', static_cast<long long>(k + 1));
+    Memo1->appendPlainText(platform::AnsiToQString(" " + General7(s.SourceX) + " " + General7(s.SourceZ) + " " +
+                                                   General7(s.XStart) + " " + General7(s.XEnd) + " " +
+                                                   General7(s.ZStart) + " " + General7(s.ZEnd) + " " + s.Name));
+  }
+  if (renumber) Memo1->appendPlainText("ray filenames will be renamed after shotnumber because of conflicting names");
+  MultiFileList.clear();
+  if (RayCheckRaster->isChecked()) run.Rows = ScanRasterColumns(RasterName(), RayParameters, RaySourceZType->currentIndex(), RayRecZType->currentIndex(), !RayParameters.Topography);
+  bool first = true;
+  std::int32_t counter = 1;
+  for (const TShot& s : shots) {
+    RayParameters.SourceX = s.SourceX, RayParameters.SourceZ = s.SourceZ;
+    RayParameters.ReceiverXStart = s.XStart, RayParameters.ReceiverXEnd = s.XEnd;
+    RayParameters.ReceiverZStart = s.ZStart, RayParameters.ReceiverZEnd = s.ZEnd;
+    RayParameters.OutputName = s.Name;
+    platform::SetEditText(RayFileNameEdit, s.Name);
+    dataFirst_ = s.First, dataLast_ = s.Last;
+    ComputeShot(run, counter);
+    if (run.Cancelled) break;
+    if (Reflections_check->isChecked())
+      for (int k = 2; k <= kModelLayers; ++k) {
+        const std::string r = s.Name + "R" + std::to_string(k);
+        if (!platform::FileExists(Project("LINEDATA/" + r + ".PCK"))) continue;
+        ReadBack(r, first);
+        first = false;
+        MultiFileList.push_back(Upper(r));
+      }
+    if (Refractions_check->isChecked() || !Reflections_check->isChecked()) {
+      ReadBack(s.Name, first);
+      first = false;
+      MultiFileList.push_back(s.Name);
+    }
+    ++counter;
+  }
+  Memo1->clear();
+  Memo1->hide();
+  platform::SetEditText(RayFileNameEdit, base);
+  // The single result file: every shot's picks (and rays) in one file of
+  // the base name, the shots' own files erased.
+  if (run.Cancelled || !SingleFileForDataTravelTimes->isChecked() || Reflections_check->isChecked()) return;
+  const std::string single = platform::SafeFileNameComponent(base);
+  if (single.empty()) return;
+  bool error = false;
+  WritePickFile(CalculatedTravelTimeCount, CalculatedTravelTimes, error, single);
+  std::vector<std::string> rays;
+  for (const std::string& m : MultiFileList) {
+    if (m == single) continue;
+    platform::DeleteFile(Project("LINEDATA/" + m + ".PCK"));
+    if (!CalcRaysCheck->isChecked()) continue;
+    std::vector<std::string> lines;
+    if (platform::ReadTextLines(Project("ASCII/" + m + ".NRA"), lines)) rays.insert(rays.end(), lines.begin(), lines.end());
+    platform::DeleteFile(Project("ASCII/" + m + ".NRA"));
+  }
+  if (CalcRaysCheck->isChecked() && !platform::WriteTextLines(Project("ASCII/" + single + ".nra"), rays))
+    platform::ShowError("error during writing file " + Project("ASCII/" + single + ".nra"));
+}
+
+void TModellingRayPanel::StartRayButtonClick() {
+  if (RayTracingType->currentIndex() != 1) {
+    // The network and wavefront runs are not part of this panel yet.
+    platform::ShowInformation("ray-tracing type " + platform::QStringToAnsi(RayTracingType->currentText()) +
+                              " not available - please use FD-Vidale");
+    StartRayButton->setChecked(false);
+    return;
+  }
+  const bool rasterWasDown = RayRaster->isChecked();
+  if (!form_->TakeOverPanelValues()) {
+    StartRayButton->setChecked(false);
+    return;
+  }
+  const TFDParameterRecord saved = ModelParameters;
+  form_->ResetPlotButtonClick();
+  RayError = !CheckRayParameters();
+  if (RayError) {
+    StartRayButton->setChecked(false);
+    ModelParameters = saved;
+    return;
+  }
+  bool failed = false;
+  InitFDParameterRecord(ModelParameters);
+  CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
+  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, failed);
+  const auto finish = [&] {
+    StartRayButton->setChecked(false);
+    RayRaster->setChecked(false);
+    if (CalculatedTravelTimeCount >= 1) RemoveLateTimePicks(false, CalculatedTravelTimeCount, CalculatedTravelTimes);
+    exportcalctraveltimestoASCII1->setEnabled(CalculatedTravelTimeCount >= 1);
+    calctraveltimes1->setChecked(CalculatedTravelTimeCount >= 1);
+    calcrays1->setChecked(CalcRaysCheck->isChecked());
+    ModelParameters = saved;
+    bool f = false;
+    WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, f);
+    form_->RedrawModel(false);
+  };
+  if (rasterWasDown) return finish();
+  StartRayButton->setChecked(true);
+  RayRaster->setChecked(true);
+  RayError = !PrepareRaster();
+  RayRaster->setChecked(false);
+  if (RayError) return finish();
+  TRun run;
+  if (RayOutputType->currentIndex() == 1) SeveralShots(run);
+  else if (RayOutputType->currentIndex() == 2) DataShots(run);
+  else SingleShot(run);
+  finish();
+}
+
+void TModellingRayPanel::RayRasterClick() {
+  const bool down = RayRaster->isChecked();
+  if (!form_->TakeOverPanelValues()) {
+    RayRaster->setChecked(false);
+    return;
+  }
+  const TFDParameterRecord saved = ModelParameters;
+  form_->ResetPlotButtonClick();
+  if (!CheckRayParameters()) {
+    RayRaster->setChecked(false);
+    ModelParameters = saved;
+    return;
+  }
+  bool failed = false;
+  InitFDParameterRecord(ModelParameters);
+  CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
+  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, failed);
+  if (down && !failed) {
+    if (RasterName().empty()) {
+      platform::ShowError("no original modelname entered");
+    } else {
+      TFDParameterRecord rec = ModelParameters;
+      TRasterizeOptions o;
+      o.WriteCommunicationFile = false;
+      TRasterizeSession session;
+      RasterizeActualModel(EnsureModelData(), RasterName(), rec, o, {}, session);
+    }
+  }
+  RayRaster->setChecked(false);
+  ModelParameters = saved;
+}

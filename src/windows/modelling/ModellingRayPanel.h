@@ -1,0 +1,116 @@
+// The ray panel of the modelling window (`RayGroupBox`, shown by the "ray"
+// button): first-arrival and reflection travel times of the model on its
+// raster ("FD-Vidale", with or without "podvin") for a single shot, the
+// shots of an fdshots file, the shots of the data travel times or an
+// exploding reflector, read back as the window's calculated travel times;
+// "DoRaster" rasters the model for ray tracing only. The engines are
+// traveltimes/FDTraveltimes and traveltimes/RayRasterColumns.
+#pragma once
+#include "model/PickSets.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TModellingForm;
+
+class TModellingRayPanel : public QObject {
+  Q_OBJECT
+public:
+  explicit TModellingRayPanel(TModellingForm* form);
+
+  void StartRayButtonClick();
+  void RayRasterClick();
+  void RayButtonClick();
+  // The travel-time menu (ModellingTravelTimeMenu.cpp).
+  void loadtraveltimes1Click(bool data);
+  void DifferencesClick(bool allCoordinates);
+  void ExportTravelTimes(bool data);
+  void GeneratePickFile(bool depths);
+
+  QGroupBox* RayGroupBox = nullptr;
+  QComboBox* RayTracingType = nullptr;
+  QComboBox* RayOutputType = nullptr;
+  QComboBox* RaySourceZType = nullptr;
+  QComboBox* RayRecZType = nullptr;
+  QComboBox* SecCoordBox = nullptr;
+  QLineEdit* RayDXEdit = nullptr;
+  QLineEdit* RaySourceXEdit = nullptr;
+  QLineEdit* RaySourceZEdit = nullptr;
+  QLineEdit* RayRecXSEdit = nullptr;
+  QLineEdit* RayRecXEEdit = nullptr;
+  QLineEdit* RayRecZSEdit = nullptr;
+  QLineEdit* RayRecZEEdit = nullptr;
+  QLineEdit* RayFileNameEdit = nullptr;
+  QLineEdit* OutputScaleEdit = nullptr;
+  QLineEdit* RayIterationEdit = nullptr;
+  QCheckBox* RayPodvin = nullptr;
+  QCheckBox* CalcRaysCheck = nullptr;
+  QCheckBox* Exact_RaysCheck = nullptr;
+  QCheckBox* Smooth_RayCheck = nullptr;
+  QCheckBox* Refractions_check = nullptr;
+  QCheckBox* Reflections_check = nullptr;
+  QCheckBox* ReflectionsActLayer = nullptr;
+  QCheckBox* RayCheckRaster = nullptr;
+  QCheckBox* SingleFileForDataTravelTimes = nullptr;
+  QToolButton* StartRayButton = nullptr;
+  QToolButton* RayRaster = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QAction* loadtraveltimes1 = nullptr;
+  QAction* loadcalctraveltimes1 = nullptr;
+  QAction* datatraveltimes1 = nullptr;
+  QAction* calctraveltimes1 = nullptr;
+  QAction* calcrays1 = nullptr;
+  QAction* Resettraveltimesrays1 = nullptr;
+  QAction* differencesprojection1 = nullptr;
+  QAction* differencesall1 = nullptr;
+  QAction* exchangexycoordinatesfromdatatraveltimes1 = nullptr;
+  QAction* exportcalctraveltimestoASCII1 = nullptr;
+  QAction* exportdatatraveltimestoASCII1 = nullptr;
+  QAction* generatepickfile1 = nullptr;
+  QAction* generatepickfile2 = nullptr;
+
+  // The calculated travel times of the last run and the names of its
+  // results (no folder, no extension); at most 5000 shots a run.
+  TotalLineGraphRecord CalculatedTravelTimes;
+  std::int32_t CalculatedTravelTimeCount = 0;
+  // The measured travel times whose shots "data traveltimes" computes.
+  TotalLineGraphRecord DataTravelTimes;
+  std::int32_t DataTravelTimeCount = 0;
+  std::vector<std::string> MultiFileList;
+  bool RayError = false;
+  // What the open dialog "ModellingRayShotDialog" chose.
+  std::string DialogFile;
+  // What "ModellingTravelTimeDialog" chose, and its filter index.
+  std::vector<std::string> DialogFiles;
+  int DialogFilterIndex = 1;
+  // The statistics lines of the last comparison (also in the memo).
+  std::vector<std::string> DifferenceLines;
+
+private:
+  struct TRun;
+  void BuildTravelTimeMenu();
+  // The panel's edits and boxes into RayParameters (no checks).
+  void TakePanelIntoRecord();
+  bool CheckRayParameters();
+  bool PrepareRaster();
+  void ComputeShot(TRun& run, std::int32_t shotNumber);
+  void ReadBack(const std::string& name, bool replace);
+  void SingleShot(TRun& run);
+  void SeveralShots(TRun& run);
+  void DataShots(TRun& run);
+  std::string RasterName() const;
+
+  TModellingForm* form_;
+  // The data picks of the shot being computed (1-based).
+  std::int32_t dataFirst_ = 1, dataLast_ = 0;
+};

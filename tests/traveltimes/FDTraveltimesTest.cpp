@@ -1,0 +1,616 @@
+#include "traveltimes/FDTraveltimes.h"
+
+#include "model/ModelParameters.h"
+#include "model/Settings.h"
+#include "modelling/FDRasterFiles.h"
+#include "platform/Dialogs.h"
+#include "support/TempDir.h"
+#include "traveltimes/FDRayTracing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using platform::Dialogs;
+using testsupport::ReadText;
+using testsupport::TempDir;
+
+using VelocityAt = std::function<double(double x, double z)>;
+
+// Point slownesses (or cell slownesses, taken at the cell centre) of a
+// velocity function on nx x nz points of spacing dx from the origin.
+TFDRaster Slowness(std::int32_t nx, std::int32_t nz, double dx, const VelocityAt& v, bool cells) {
+  TFDRaster s;
+  s.Resize(nx, nz, 0.0f);
+  const double shift = cells ? 0.5 : 0.0;
+  for (std::int32_t i = 1; i <= nx; ++i)
+    for (std::int32_t k = 1; k <= nz; ++k) s.At(i, k) = static_cast<float>(1 / v((i - 1 + shift) * dx, (k - 1 + shift) * dx));
+  CopyRasterBorder(s);
+  return s;
+}
+
+double RelativeError(double t, double exact) { return std::fabs(t / exact - 1); }
+
+struct Worst {
+  double error = 0;
+  int checked = 0;
+};
+
+// Largest relative difference to exact beyond minNodes from the source.
+Worst Compare(const TFDRaster& t, std::int32_t a, std::int32_t b, double minNodes,
+              const std::function<double(std::int32_t, std::int32_t)>& exact) {
+  Worst w;
+  for (std::int32_t i = 1; i <= t.NX; ++i)
+    for (std::int32_t k = 1; k <= t.NZ; ++k) {
+      if (std::hypot(i - a, k - b) <= minNodes) continue;
+      w.error = std::max(w.error, RelativeError(t.At(i, k), exact(i, k)));
+      ++w.checked;
+    }
+  return w;
+}
+
+TEST(FDTraveltimes, HomogeneousNearSourceAndStraightTimes) {
+  const double v = 2000, dx = 0.5, s = 1 / v;
+  struct Case {
+    const char* name;
+    bool podvin;
+    std::int32_t a, b;
+    double minNodes, tolerance;
+  };
+  const Case cases[] = {
+      {"Vidale, centre", false, 30, 20, 3, 0.001},
+      {"Vidale, source in column 1", false, 1, 20, 3, 0.001},
+      {"Vidale, corner source", false, 1, 1, 3, 0.001},
+      // The cell scheme has no curved candidates within 2.83 nodes of the
+      // source: its near-source error (about 2 % at 10 nodes) fades outward.
+      {"podvin, centre", true, 30, 20, 10, 0.025},
+      {"podvin, source in column 1", true, 1, 20, 10, 0.025},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TFDRaster S = Slowness(61, 41, dx, [&](double, double) { return v; }, c.podvin);
+    TFDRaster T;
+    ExpandTravelTimes(S, T, c.a, c.b, dx, c.podvin, 1, 40);
+    const double tol = 1e-6;
+    EXPECT_NEAR(T.At(c.a + 1, c.b), s * dx, tol);
+    EXPECT_NEAR(T.At(c.a + 1, c.b + 1), std::sqrt(2.0) * s * dx, tol);
+    EXPECT_NEAR(T.At(c.a + 1, c.b - 1), std::sqrt(2.0) * s * dx, tol);
+    if (c.a > 1) EXPECT_NEAR(T.At(c.a - 1, c.b), s * dx, tol);
+    const Worst w = Compare(T, c.a, c.b, c.minNodes,
+                            [&](std::int32_t i, std::int32_t k) { return std::hypot(i - c.a, k - c.b) * dx * s; });
+    EXPECT_GT(w.checked, 1000);
+    EXPECT_LT(w.error, c.tolerance);
+    // Every point is reached, the far border column too.
+    for (std::int32_t k = 1; k <= T.NZ; ++k) EXPECT_LT(T.At(T.NX + 1, k), 999999.0f);
+  }
+}
+
+TEST(FDTraveltimes, StencilsOfAPlaneWaveAndThePointSource) {
+  // A plane wave along x with slowness s: the edge stencil gives t0 + s dx.
+  EXPECT_NEAR(EdgeStencil(1, 0.5, 3, 0.5, 3, 0.5, 3, 0.5), 3.5, 1e-12);
+  // Opposite neighbours too far apart: the candidate nearest t0 wins.
+  EXPECT_NEAR(EdgeStencil(1, 0.5, 3, 0.5, 10, 0.5, 0, 0.5), 3.5, 1e-12);
+  // A point source at distance 5 from C (0,0), along the diagonal.
+  const double s = 1, t0 = 5 * std::sqrt(2.0), tA = std::hypot(5, 6), tB = std::hypot(6, 5);
+  double r = 0;
+  ASSERT_TRUE(CircularWaveStencil(1, 40, s, tA, tB, t0, r));
+  EXPECT_NEAR(r, 6 * std::sqrt(2.0), 1e-6);
+  // The fit fails beyond the limit and for no slowness.
+  EXPECT_FALSE(CircularWaveStencil(1, 40, 0, tA, tB, t0, r));
+  EXPECT_FALSE(CircularWaveStencil(1, 0.5, s, tA, tB, t0, r));
+  // Then the corner stencil is the plane wave: t0 + sqrt(2 s^2 dx^2 - (tA - tB)^2).
+  EXPECT_NEAR(CornerStencil(1, 0.5, 1, 2, 1, 2, 1, 1, 1), 1 + std::sqrt(2.0), 1e-12);
+}
+
+TEST(FDTraveltimes, SlownessOfRasterValues) {
+  struct Case {
+    double value;
+    std::int32_t waveCode;
+    float slowness;
+  };
+  const Case cases[] = {
+      {2000, 10, 1 / 2.0f},             // seismic m/s: times in ms
+      {0, 10, 100000}, {-5, 10, 100000}, // no velocity
+      {9, 1, 1 / 0.1f},                  // permittivity 9: 0.3 / 3
+      {0.1, 5, 1 / 0.1f},                // wave code 5: below 1 a velocity
+      {4, 5, 1 / 0.15f},                 // from 1 on a permittivity
+      {0, 5, 100000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_NEAR(SlownessOfRasterValue(c.value, c.waveCode, 0.3), c.slowness, 1e-4 * c.slowness);
+  }
+}
+
+// v = v0 + g z: t = arccosh(1 + g^2 r^2 / (2 v(zs) v(z))) / g.
+TEST(FDTraveltimes, GradientModelAgreesWithTheClosedForm) {
+  const double v0 = 1000, g = 8, dx = 1;
+  const std::int32_t a = 40, b = 6;
+  const auto v = [&](double, double z) { return v0 + g * z; };
+  for (bool podvin : {false, true}) {
+    SCOPED_TRACE(podvin ? "podvin" : "Vidale");
+    const TFDRaster S = Slowness(81, 61, dx, v, podvin);
+    TFDRaster T;
+    ExpandTravelTimes(S, T, a, b, dx, podvin, 1, 40);
+    const double zs = (b - 1) * dx;
+    const Worst w = Compare(T, a, b, 10, [&](std::int32_t i, std::int32_t k) {
+      const double z = (k - 1) * dx, r = std::hypot((i - a) * dx, z - zs);
+      return std::acosh(1 + g * g * r * r / (2 * v(0, zs) * v(0, z))) / g;
+    });
+    EXPECT_GT(w.checked, 3000);
+    EXPECT_LT(w.error, podvin ? 0.025 : 0.01); // podvin: its near-source error, as above
+  }
+}
+
+// The same model through scikit-fmm (second order, on a four times finer
+// grid), started on a circle of 1.5 fine nodes round the source with the
+// time of the closed form there.
+TEST(FDTraveltimes, GradientModelAgreesWithScikitFmm) {
+  TempDir dir;
+  const double v0 = 1000, g = 8, dx = 1;
+  const std::int32_t nx = 81, nz = 61, a = 40, b = 6;
+  const std::string out = dir.file("fmm.txt"), py = dir.file("fmm.py");
+  std::ofstream(py) << "import sys\n"
+                       "try:\n import numpy as np, skfmm\nexcept ImportError:\n sys.exit(3)\n"
+                       "nx,nz,a,b,dx,v0,g=" << nx << "," << nz << "," << a - 1 << "," << b - 1 << "," << dx << ","
+                    << v0 << "," << g << "\n"
+                       "f=4\n"  // on a grid four times finer, read at the raster points
+                       "x,z=np.meshgrid(np.arange((nx-1)*f+1)*dx/f,np.arange((nz-1)*f+1)*dx/f,indexing='ij')\n"
+                       "v=v0+g*z\n"
+                       "r0=1.5*dx/f\n"
+                       "phi=np.hypot(x-a*dx,z-b*dx)-r0\n"
+                       "t=np.asarray(skfmm.travel_time(phi,v,dx=dx/f,order=2))[::f,::f]\n"
+                       "vs=v0+g*b*dx\n"
+                       "t0=np.arccosh(1+g*g*r0*r0/(2*vs*vs))/g\n"
+                       "np.savetxt('" << out << "',t+t0)\n";
+  const int rc = std::system(("/usr/bin/python3 " + py + " 2>/dev/null").c_str());
+  if (rc != 0) GTEST_SKIP() << "/usr/bin/python3 with numpy and scikit-fmm (python3-scikit-fmm) not installed";
+  std::ifstream in(out);
+  std::vector<double> fmm;
+  for (double d; in >> d;) fmm.push_back(d);
+  ASSERT_EQ(fmm.size(), static_cast<std::size_t>(nx * nz));
+  const TFDRaster S = Slowness(nx, nz, dx, [&](double, double z) { return v0 + g * z; }, false);
+  TFDRaster T;
+  ExpandTravelTimes(S, T, a, b, dx, false, 1, 40);
+  const Worst w = Compare(T, a, b, 10, [&](std::int32_t i, std::int32_t k) {
+    return fmm[static_cast<std::size_t>((i - 1) * nz + (k - 1))];
+  });
+  EXPECT_GT(w.checked, 3000);
+  EXPECT_LT(w.error, 0.01);
+}
+
+// A slow layer over a fast half-space: the surface sees the direct wave and
+// beyond the crossover the head wave, min(x / v1, x / v2 + 2 h cos(ic) / v1)
+// with h the depth of the first fast cell row.
+TEST(FDTraveltimes, PodvinGivesTheHeadWaveOfTwoLayers) {
+  const double v1 = 1000, v2 = 3000, dx = 1;
+  const std::int32_t nx = 161, nz = 31, boundaryRow = 11; // cells from row 11 on are fast
+  TFDRaster S;
+  S.Resize(nx, nz, 0.0f);
+  for (std::int32_t i = 1; i <= nx; ++i)
+    for (std::int32_t k = 1; k <= nz; ++k) S.At(i, k) = static_cast<float>(1 / (k >= boundaryRow ? v2 : v1));
+  CopyRasterBorder(S);
+  TFDRaster T;
+  ExpandTravelTimes(S, T, 1, 1, dx, true, 3, 40);
+  const double h = (boundaryRow - 1) * dx, cosIc = std::sqrt(1 - (v1 / v2) * (v1 / v2));
+  double worst = 0;
+  for (std::int32_t i = 11; i <= nx; ++i) {
+    const double x = (i - 1) * dx;
+    const double exact = std::min(x / v1, x / v2 + 2 * h * cosIc / v1);
+    worst = std::max(worst, RelativeError(T.At(i, 1), exact));
+  }
+  EXPECT_LT(worst, 0.01);
+  // Far out the head wave is the first arrival.
+  EXPECT_LT(T.At(nx, 1), (nx - 1) * dx / v1 * 0.8);
+}
+
+// --- the whole call through its files ---
+
+class FDRun : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Settings = TSettings{};
+    Settings.ProjectDirectory = dir.str();
+    ModelParameters = TFDParameterRecord{};
+    ModelParameters.WaveCode = 10;
+    RasterFieldWidth = 12;
+    for (const char* f : {"MODEL", "ASCII", "LINEDATA"}) std::filesystem::create_directories(dir.path() / f);
+    Dialogs::EnableTestMode();
+    Dialogs::Reset();
+    rec.XMin = 0, rec.ZMin = 0, rec.RasterIncrement = 1;
+    rec.Nx = 40, rec.Nz = 20;
+    rec.XMax = 40, rec.ZMax = 20;
+    rec.WaveCode = 10;
+    rec.SourceX = 5, rec.SourceZ = 0;
+    rec.ReceiverXStart = 10, rec.ReceiverXEnd = 19, rec.ReceiverZStart = 0, rec.ReceiverZEnd = 0;
+    rec.ModelName = "m", rec.OutputName = "out";
+    rec.CalculateRays = 1, rec.ExactRays = 1, rec.RayDiscretisation = 1;
+    WriteRaster([](int, int) { return 2000.0f; });
+  }
+  void WriteRaster(const std::function<float(int, int)>& value) {
+    std::string text;
+    std::vector<float> col(static_cast<std::size_t>(rec.Nz + 1));
+    for (int c = 0; c <= rec.Nx; ++c) {
+      for (int r = 0; r <= rec.Nz; ++r) col[static_cast<std::size_t>(r)] = value(c, r);
+      AppendRasterColumn(text, col.data(), rec.Nz + 1, 12, 4);
+    }
+    testsupport::WriteText(dir.file("MODEL/m.FDP"), text);
+  }
+  TFDTraveltimeCall Call() {
+    TFDTraveltimeCall c;
+    c.Parameters = &rec;
+    c.Times = &times;
+    c.Rays = &rays;
+    return c;
+  }
+  std::vector<TPickRecord> Picks(const std::string& name, LineGraphHeaderRecord* header = nullptr) {
+    const std::string bytes = ReadText(dir.file(name));
+    std::vector<TPickRecord> picks;
+    if (bytes.size() < sizeof(LineGraphHeaderRecord)) return picks;
+    if (header) std::memcpy(header, bytes.data(), sizeof *header);
+    const std::size_t n = (bytes.size() - sizeof(LineGraphHeaderRecord)) / sizeof(TPickRecord);
+    picks.resize(n);
+    std::memcpy(picks.data(), bytes.data() + sizeof(LineGraphHeaderRecord), n * sizeof(TPickRecord));
+    return picks;
+  }
+  TempDir dir;
+  TRayParameterRecord rec;
+  TFDRaster times;
+  TRayPaths rays;
+};
+
+TEST_F(FDRun, HomogeneousLineGivesPicksAndRays) {
+  TFDTraveltimeCall c = Call();
+  c.ShotNumber = 7;
+  bool failed = true;
+  ComputeFDTraveltimes(c, failed);
+  ASSERT_FALSE(failed) << Dialogs::LastText();
+  LineGraphHeaderRecord h{};
+  const std::vector<TPickRecord> picks = Picks("LINEDATA/out.PCK", &h);
+  ASSERT_EQ(picks.size(), 10u); // x = 10..19
+  EXPECT_EQ(h.NoOfPoints, 10);
+  EXPECT_EQ(PickSetTimeDimension(h), "ms");
+  EXPECT_EQ(PickSetDistanceDimension(h), "METER");
+  for (std::size_t i = 0; i < picks.size(); ++i) {
+    const TPickRecord& p = picks[i];
+    EXPECT_EQ(p.RecX, 10.0 + i);
+    EXPECT_EQ(p.ShotX, 5.0);
+    EXPECT_EQ(p.Distance, 10.0 + i);
+    EXPECT_NEAR(p.Time, (p.RecX - 5) / 2.0, 0.001 * p.Time);
+    EXPECT_EQ(p.TraceNo, static_cast<std::int32_t>(1 + i));
+    EXPECT_EQ(p.ShotNo, 7);
+  }
+  // The ray file: one ray a receiver, each from the receiver to the source.
+  std::vector<std::string> lines;
+  std::istringstream in(ReadText(dir.file("ASCII/out.NRA")));
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.size() - (l.ends_with('\r') ? 1 : 0)));
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines.front(), "/");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "/"), 10 + 3);
+  EXPECT_EQ(lines[1], RayFilePointLine(0, 10, picks[0].Time));
+  EXPECT_EQ(lines[1], "      0.000000     10.000000    0.000000      2.500000 /");
+}
+
+TEST_F(FDRun, ExactRaysOfAHomogeneousModelFollowTheStraightLine) {
+  rec.Nx = 60, rec.Nz = 40;
+  WriteRaster([](int, int) { return 2000.0f; });
+  rec.SourceX = 10, rec.SourceZ = 5;
+  rec.ReceiverXStart = 20, rec.ReceiverXEnd = 60, rec.ReceiverZStart = 35, rec.ReceiverZEnd = 25;
+  for (std::int32_t mode : {1, 2}) {
+    SCOPED_TRACE(mode);
+    // The tomography modes take the slowness in the time raster and their
+    // own points.
+    times.Resize(61, 41, 0.5f);
+    TFDTraveltimeCall c = Call();
+    c.Mode = mode;
+    c.PointColumns.assign(6, 0), c.PointRows.assign(6, 0);
+    const std::int32_t px[6] = {0, 11, 61, 41, 21, 11}, pz[6] = {0, 6, 36, 41, 1, 36};
+    for (int i = 1; i < 6; ++i) c.PointColumns[static_cast<std::size_t>(i)] = px[i], c.PointRows[static_cast<std::size_t>(i)] = pz[i];
+    c.PointCount = 5;
+    bool failed = true;
+    ComputeFDTraveltimes(c, failed);
+    ASSERT_FALSE(failed) << Dialogs::LastText();
+    for (int r = 2; r <= 5; ++r) {
+      SCOPED_TRACE(r);
+      const auto& cx = rays.Columns[static_cast<std::size_t>(r)];
+      const auto& cz = rays.Rows[static_cast<std::size_t>(r)];
+      std::size_t last = 1;
+      while (last + 1 < cx.size() && cx[last + 1] > 0 && cz[last + 1] > 0) ++last;
+      EXPECT_EQ(cx[last], 11);
+      EXPECT_EQ(cz[last], 6);
+      // Every ray point within one node of the straight line.
+      const double ax = px[r] - 11.0, az = pz[r] - 6.0, len = std::hypot(ax, az);
+      for (std::size_t k = 1; k <= last; ++k)
+        EXPECT_LE(std::fabs((cx[k] - 11.0) * az - (cz[k] - 6.0) * ax) / len, 1.0) << k;
+      EXPECT_NEAR(rays.Lengths[static_cast<std::size_t>(r)], len, 0.02 * len);
+      float sum = 0;
+      for (std::size_t k = 1; k <= last; ++k) sum += rays.PointLengths[static_cast<std::size_t>(r)][k];
+      EXPECT_NEAR(sum, rays.Lengths[static_cast<std::size_t>(r)], 1e-3);
+    }
+    // No files in the tomography modes' first kind.
+    if (mode == 1) EXPECT_FALSE(std::filesystem::exists(dir.file("LINEDATA/out.PCK")));
+  }
+}
+
+TEST_F(FDRun, GridRaysEndAtTheSource) {
+  rec.ExactRays = 0;
+  TFDTraveltimeCall c = Call();
+  bool failed = true;
+  ComputeFDTraveltimes(c, failed);
+  ASSERT_FALSE(failed);
+  for (int r = 2; r <= 11; ++r) {
+    const auto& cx = rays.Columns[static_cast<std::size_t>(r)];
+    const auto& cz = rays.Rows[static_cast<std::size_t>(r)];
+    std::size_t last = 1;
+    while (last + 1 < cx.size() && cx[last + 1] > 0) ++last;
+    EXPECT_EQ(cx[last], 6);
+    EXPECT_EQ(cz[last], 1);
+    EXPECT_EQ(last, static_cast<std::size_t>(cx[1] - 6 + 1)); // one step a column along the surface
+  }
+}
+
+TEST_F(FDRun, PlacementCases) {
+  struct Case {
+    const char* name;
+    double sx, sz, xs, zs, xe, ze;
+    bool topography;
+    std::int32_t sourceRow;                        // expected IZ[1]
+    std::vector<std::pair<double, double>> picks; // (x, depth) of the receivers
+  };
+  const Case cases[] = {
+      {"source above the surface moves below it", 5, 0, 10, 0, 12, 0, false, 4, {{10, 3}, {11, 3}, {12, 3}}},
+      {"topography: interface row + 1", 5, 10, 10, 0, 10, 0, true, 9, {{10, 7}}},
+      {"reversed line", 5, 6, 12, 5, 10, 5, false, 7, {{10, 5}, {11, 5}, {12, 5}}},
+      {"vertical line", 5, 6, 10, 5, 10, 7, false, 7, {{10, 5}, {10, 6}, {10, 7}}},
+      {"vertical line given upwards", 5, 6, 10, 7, 10, 5, false, 7, {{10, 5}, {10, 6}, {10, 7}}},
+      {"one-point line", 5, 6, 10, 5, 10, 5, false, 7, {{10, 5}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    rec.SourceX = k.sx, rec.SourceZ = k.sz;
+    rec.ReceiverXStart = k.xs, rec.ReceiverZStart = k.zs, rec.ReceiverXEnd = k.xe, rec.ReceiverZEnd = k.ze;
+    rec.Topography = k.topography;
+    TFDTraveltimeCall c = Call();
+    c.SurfaceRows.assign(42, 3); // rows 1..3 are air
+    c.SourceInterfaceRows.assign(42, 8);
+    c.ReceiverInterfaceRows.assign(42, 7);
+    c.DepthIntoZ = 1;
+    bool failed = true;
+    ComputeFDTraveltimes(c, failed);
+    ASSERT_FALSE(failed) << Dialogs::LastText();
+    const std::vector<TPickRecord> picks = Picks("LINEDATA/out.PCK");
+    ASSERT_EQ(picks.size(), k.picks.size());
+    for (std::size_t i = 0; i < picks.size(); ++i) {
+      EXPECT_EQ(picks[i].RecX, k.picks[i].first) << i;
+      EXPECT_EQ(picks[i].RecZ, k.picks[i].second) << i;
+      EXPECT_EQ(picks[i].ShotZ, k.sourceRow - 1.0);
+    }
+  }
+}
+
+TEST_F(FDRun, OutputStepAndUnreachedTimes) {
+  rec.ReceiverXStart = 10, rec.ReceiverXEnd = 19; // 10 receivers
+  rec.OutputStep = 3;
+  rec.RayDiscretisation = 4;
+  // Columns 14 to 16 hold no velocity: a wall of slowness 100000.
+  WriteRaster([](int c, int) { return c >= 14 && c <= 16 ? 0.0f : 2000.0f; });
+  TFDTraveltimeCall c = Call();
+  bool failed = true;
+  ComputeFDTraveltimes(c, failed);
+  ASSERT_FALSE(failed);
+  LineGraphHeaderRecord h{};
+  const std::vector<TPickRecord> picks = Picks("LINEDATA/out.PCK", &h);
+  EXPECT_EQ(ReadText(dir.file("LINEDATA/out.PCK")).size(), 145u + 84u * 4);
+  ASSERT_EQ(picks.size(), 4u);
+  EXPECT_EQ(h.NoOfPoints, 4);
+  const std::int32_t trace[4] = {1, 4, 7, 10};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(picks[static_cast<std::size_t>(i)].TraceNo, trace[i]);
+    EXPECT_EQ(picks[static_cast<std::size_t>(i)].RecX, 9.0 + trace[i]);
+  }
+  // Behind the wall the time is huge (slowness 100000), not the mark.
+  EXPECT_GT(picks[3].Time, 1000.0);
+  // The ray file: the same 4 rays, every fourth entry, times decreasing.
+  std::istringstream in(ReadText(dir.file("ASCII/out.NRA")));
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(0, l.size() - (l.ends_with('\r') ? 1 : 0)));
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "/"), 4 + 3);
+  const auto& cx = rays.Columns[2];
+  ASSERT_GT(cx[5], 0);
+  EXPECT_EQ(lines[2], RayFilePointLine(0, cx[5] - 1.0, times.At(cx[5], rays.Rows[2][5])));
+  // A receiver that is still marked unreached gets time 0.
+  TRayTraceContext ctx;
+  TFDRaster t;
+  t.Resize(3, 3, static_cast<float>(kUnreachedTime));
+  std::vector<std::int32_t> ix{0, 1, 2}, iz{0, 1, 1};
+  ctx.Times = &t, ctx.Columns = &ix, ctx.Rows = &iz, ctx.PointCount = 2;
+  const std::string bytes = ComputedPickFileBytes(ctx, {});
+  TPickRecord p{};
+  std::memcpy(&p, bytes.data() + 145, sizeof p);
+  EXPECT_EQ(p.Time, 0.0);
+}
+
+TEST_F(FDRun, FailuresShowTheirMessageAndWriteNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(TRayParameterRecord&, TFDTraveltimeCall&)> set;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"too many points in x", [](TRayParameterRecord& r, TFDTraveltimeCall&) { r.Nx = 99998; },
+       "max. number of 99999 points in x-direction reached - please decrease increment or modelsize"},
+      {"too many points in z", [](TRayParameterRecord& r, TFDTraveltimeCall&) { r.Nz = 100000; },
+       "max. number of 100001 points in z-direction reached - please decrease increment or modelsize"},
+      {"source outside", [](TRayParameterRecord& r, TFDTraveltimeCall&) { r.SourceX = 41; },
+       "source outside model - please check"},
+      {"receiver outside", [](TRayParameterRecord& r, TFDTraveltimeCall&) { r.ReceiverXEnd = 45; },
+       "receiver outside model - please check"},
+      {"too many receivers", [](TRayParameterRecord& r, TFDTraveltimeCall&) { r.RasterIncrement = 0.0001; r.SourceX = 0; r.ReceiverXEnd = 19; },
+       "max. number of 50000 receivers reached - please decrease increment or receiver line"},
+      {"caller's point count above 50000", [](TRayParameterRecord&, TFDTraveltimeCall& c) { c.Mode = 1; c.PointCount = 50001; },
+       "max. number of 50000 receivers reached - please decrease increment or receiver line"},
+      {"too many data picks", [](TRayParameterRecord&, TFDTraveltimeCall& c) { c.FromDataTimes = 1; c.FirstPick = 1; c.LastPick = 50000; },
+       "max. number of 50000 receivers reached - please decrease number of picks per shot"},
+      {"data pick outside", [](TRayParameterRecord&, TFDTraveltimeCall& c) { c.FromDataTimes = 1; c.FirstPick = 1; c.LastPick = 1; },
+       "xz-location of a data traveltime(s) outside model range"},
+      {"missing raster", [](TRayParameterRecord& r, TFDTraveltimeCall&) { r.ModelName = "none"; },
+       ""}, // the file's message, checked below
+      {"no raster points", [](TRayParameterRecord& r, TFDTraveltimeCall&) { r.Nx = -1; },
+       "raster increment or number of raster points <= 0 - please check"},
+  };
+  TotalLineGraphRecord data;
+  TPickRecord far{};
+  far.RecX = 500;
+  data.LineGraphValues.push_back(far);
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    TFDTraveltimeCall c = Call();
+    c.DataTimes = &data;
+    k.set(rec, c);
+    bool failed = false;
+    ComputeFDTraveltimes(c, failed);
+    EXPECT_TRUE(failed);
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::LastText(), k.message.empty() ? "rasterfile " + dir.file("MODEL/none.FDP") + " not found"
+                                                     : k.message);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("LINEDATA/out.PCK")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("ASCII/out.NRA")));
+  }
+}
+
+TEST_F(FDRun, UnreadableRasterValuesFail) {
+  for (const char* bad : {"short", "not a number"}) {
+    SCOPED_TRACE(bad);
+    Dialogs::Reset();
+    std::string text = ReadText(dir.file("MODEL/m.FDP"));
+    if (std::string(bad) == "short") text.resize(text.size() / 2);
+    else text.replace(134, 12, "       x.xxx");
+    testsupport::WriteText(dir.file("MODEL/m.FDP"), text);
+    TFDTraveltimeCall c = Call();
+    bool failed = false;
+    ComputeFDTraveltimes(c, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Dialogs::LastText(), "error during reading file " + dir.file("MODEL/m.FDP"));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("LINEDATA/out.PCK")));
+    WriteRaster([](int, int) { return 2000.0f; });
+  }
+}
+
+TEST_F(FDRun, ExplodingReflectorPassesGiveTwoWayTimes) {
+  rec.Podvin = 1;
+  rec.CalculateRays = 0;
+  rec.SourceX = 0, rec.SourceZ = 0;
+  rec.ReceiverXStart = 10, rec.ReceiverXEnd = 20, rec.ReceiverZStart = 0, rec.ReceiverZEnd = 0;
+  // A flat reflector at depth 10 from x = 0 to 40.
+  TFDTraveltimeCall c = Call();
+  c.PointColumns.assign(43, 0), c.PointRows.assign(43, 0);
+  for (int i = 2; i <= 42; ++i) c.PointColumns[static_cast<std::size_t>(i)] = i - 1, c.PointRows[static_cast<std::size_t>(i)] = 11;
+  c.PointCount = 42;
+  c.PassShot = 1;
+  for (std::int32_t kind : {3, 4}) {
+    SCOPED_TRACE(kind);
+    c.PassKind = kind;
+    bool failed = true;
+    ComputeFDTraveltimes(c, failed);
+    ASSERT_FALSE(failed) << Dialogs::LastText();
+    const std::vector<TPickRecord> picks = Picks(kind == 4 ? "LINEDATA/dummy01.PCK" : "LINEDATA/outR1.PCK");
+    ASSERT_EQ(picks.size(), 11u);
+    // Straight up from the reflector and back: 2 * 10 m / 2000 m/s = 10 ms.
+    for (const TPickRecord& p : picks) EXPECT_NEAR(p.Time, 10.0, 0.05);
+  }
+  EXPECT_EQ(rec.OutputStep, 1);
+}
+
+TEST_F(FDRun, ReflectionPassEndsWithAbsoluteTimes) {
+  rec.Podvin = 1;
+  rec.SourceX = 10, rec.SourceZ = 0;
+  rec.ReceiverXStart = 10, rec.ReceiverXEnd = 30, rec.ReceiverZStart = 0, rec.ReceiverZEnd = 0;
+  rec.OutputStep = 2;
+  TFDTraveltimeCall c = Call();
+  c.PointColumns.assign(43, 0), c.PointRows.assign(43, 0);
+  for (int i = 2; i <= 42; ++i) c.PointColumns[static_cast<std::size_t>(i)] = i - 1, c.PointRows[static_cast<std::size_t>(i)] = 11;
+  c.PointCount = 42;
+  c.PassShot = 2;
+  c.PassKind = 1;
+  bool failed = true;
+  ComputeFDTraveltimes(c, failed);
+  ASSERT_FALSE(failed) << Dialogs::LastText();
+  EXPECT_EQ(rec.OutputStep, 2);
+  const std::vector<TPickRecord> picks = Picks("LINEDATA/outR2.PCK");
+  ASSERT_EQ(picks.size(), 11u);
+  for (const TPickRecord& p : picks) {
+    EXPECT_EQ(p.Code, 2);
+    // The mirror source at depth 20: sqrt(offset^2 + 20^2) / 2000 m/s in ms.
+    const double exact = std::hypot(p.RecX - 10, 20.0) / 2.0;
+    EXPECT_NEAR(p.Time, exact, 0.03 * exact) << p.RecX;
+  }
+  EXPECT_TRUE(std::filesystem::exists(dir.file("ASCII/outR2.NRA")));
+}
+
+// Two hand-written ray files: each second-pass ray goes on with the
+// first-pass ray from the line they share.
+TEST_F(FDRun, MergeOfTwoRayFiles) {
+  const std::string a = RayFilePointLine(10, 5, 4), b = RayFilePointLine(10, 6, 4.5), c = RayFilePointLine(5, 3, 2),
+                    d = RayFilePointLine(0, 0, 0), e = RayFilePointLine(0, 8, 3), f = RayFilePointLine(5, 7, 3.5);
+  const std::string one = "/\r\n" + a + "\r\n" + c + "\r\n" + d + "\r\n/\r\n" + b + "\r\n" + d + "\r\n/\r\n/\r\n/\r\n";
+  const std::string two = "/\r\n" + e + "\r\n" + f + "\r\n" + b + "\r\n" + RayFilePointLine(1, 1, 1) + "\r\n/\r\n" +
+                          e + "\r\n/\r\n/\r\n/\r\n";
+  testsupport::WriteText(dir.file("ASCII/dummy01.nra"), one);
+  testsupport::WriteText(dir.file("ASCII/dummy02.nra"), two);
+  ASSERT_TRUE(MergeReflectionRayFiles(dir.file("ASCII/dummy01.nra"), dir.file("ASCII/dummy02.nra"),
+                                      dir.file("ASCII/r.NRA"), 1));
+  EXPECT_EQ(ReadText(dir.file("ASCII/r.NRA")),
+            "/\r\n" + e + "\r\n" + f + "\r\n" + b + "\r\n" + d + "\r\n/\r\n" + e + "\r\n/\r\n/\r\n/\r\n");
+  // Pass kind 4 copies the first-pass file.
+  ASSERT_TRUE(MergeReflectionRayFiles(dir.file("ASCII/dummy01.nra"), dir.file("ASCII/none.nra"),
+                                      dir.file("ASCII/r4.NRA"), 4));
+  EXPECT_EQ(ReadText(dir.file("ASCII/r4.NRA")), one);
+  // A missing input writes nothing.
+  EXPECT_FALSE(MergeReflectionRayFiles(dir.file("ASCII/none.nra"), dir.file("ASCII/dummy02.nra"),
+                                       dir.file("ASCII/r5.NRA"), 1));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ASCII/r5.NRA")));
+  // A result that cannot be written is reported.
+  Dialogs::Reset();
+  EXPECT_FALSE(MergeReflectionRayFiles(dir.file("ASCII/dummy01.nra"), dir.file("ASCII/dummy02.nra"),
+                                       dir.file("nofolder/r.NRA"), 1));
+  EXPECT_EQ(Dialogs::LastText(), "error during writing file " + dir.file("nofolder/r.NRA"));
+}
+
+TEST_F(FDRun, RayFileWriteErrorFailsTheRun) {
+  std::filesystem::remove_all(dir.path() / "ASCII");
+  TFDTraveltimeCall c = Call();
+  bool failed = false;
+  ComputeFDTraveltimes(c, failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(Dialogs::LastText(), "error during writing file " + dir.file("ASCII/out.NRA"));
+}
+
+TEST_F(FDRun, WavefrontAccumulationKeepsTheSmallerTime) {
+  rec.RayTracingKind = 2;
+  TFDRaster w1, w2;
+  w1.Resize(41, 21, 0.0f);
+  w1.At(20, 5) = 1.0f;  // smaller than what comes
+  w1.At(30, 5) = 50.0f; // larger
+  TFDTraveltimeCall c = Call();
+  c.WavefrontRaster1 = &w1, c.WavefrontRaster2 = &w2;
+  c.WavefrontOffset = 2;
+  bool failed = true;
+  ComputeFDTraveltimes(c, failed);
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(w1.At(20, 5), 1.0f);
+  EXPECT_NEAR(w1.At(30, 5), 2 + std::hypot(24, 4) / 2, 0.02);
+  EXPECT_NEAR(w1.At(6, 1), 2, 1e-6);
+  EXPECT_TRUE(w2.Values.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("LINEDATA/out.PCK")));
+}
+
+} // namespace

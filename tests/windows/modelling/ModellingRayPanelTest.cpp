@@ -1,0 +1,374 @@
+#include "windows/modelling/ModellingRayPanel.h"
+
+#include "model/ModelParameters.h"
+#include "model/Settings.h"
+#include "model/TomographyParameters.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ModelImage.h"
+#include "modelling/ModelTable.h"
+#include "platform/widgets/FormHelpers.h"
+#include "support/ShellTestSupport.h"
+#include "windows/modelling/ModellingForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using platform::Dialogs;
+using testsupport::ReadText;
+
+class ModellingRayPanelTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.File("proj");
+    for (const char* f : {"proj/MODEL", "proj/ASCII", "proj/ROHDATA", "proj/LINEDATA"})
+      platform::CreateDirectories(env.File(f));
+    Modelling = TModellingGlobals{};
+    ModelTable = TModelTableGlobals{};
+    ModelImage = TModelImageGlobals{};
+    InitRayParameterRecord(RayParameters);
+    QTest::mouseClick(Windows.KorvexWin->ButtonModelling, Qt::LeftButton);
+    form = Windows.ModellingForm;
+    ASSERT_NE(form, nullptr);
+    form->resize(1100, 760);
+    QApplication::processEvents();
+    ray = form->findChild<TModellingRayPanel*>("RayPanel");
+    ASSERT_NE(ray, nullptr);
+    WriteModel();
+    QTest::mouseClick(form->RayButton, Qt::LeftButton);
+    ASSERT_TRUE(ray->RayGroupBox->isVisible());
+    Dialogs::Reset();
+  }
+  // A seismic model over 0..200 x 0..100: 1000 m/s above 3000 m/s, the
+  // boundary at 50.
+  void WriteModel() {
+    auto m = NewModelRecord();
+    m->XMax = 200, m->ZMax = 100, m->WaveCode = 10;
+    for (int l = 1; l <= 2; ++l) {
+      for (int i = 1; i <= 2; ++i) {
+        TModelPointRecord& p = Pt(m->Layers[l], i);
+        p.X = 200.0f * (i - 1), p.Z = l == 1 ? 0.0f : 50.0f;
+        p.Par[0] = l == 1 ? 1000.0f : 3000.0f, p.Par[1] = 0.5f * p.Par[0], p.Par[2] = 2.0f;
+      }
+      m->Layers[l].Count = 2;
+    }
+    TFDParameterRecord fd;
+    fd.DeltaX = 5;
+    const std::string file = env.File("proj/MODEL/two.MOD");
+    ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
+    Dialogs::QueueModal("ModelOpenDialog", [this, file] {
+      form->DialogFile = file;
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+    Type(form->FileNameEdit, "two");
+  }
+  void Type(QLineEdit* e, const QString& text) {
+    e->clear();
+    QTest::keyClicks(e, text);
+  }
+  void Tick(QCheckBox* b, bool on) {
+    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    ASSERT_EQ(b->isChecked(), on);
+  }
+  void Choose(QComboBox* c, int index) {
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+  }
+  void Line(double sx, double sz, double xs, double xe, const QString& out) {
+    Type(ray->RaySourceXEdit, QString::number(sx));
+    Type(ray->RaySourceZEdit, QString::number(sz));
+    Type(ray->RayRecXSEdit, QString::number(xs));
+    Type(ray->RayRecXEEdit, QString::number(xe));
+    Type(ray->RayRecZSEdit, "0");
+    Type(ray->RayRecZEEdit, "0");
+    Type(ray->RayFileNameEdit, out);
+  }
+  std::string Proj(const std::string& tail) { return env.File("proj/" + tail); }
+  bool Exists(const std::string& tail) { return std::filesystem::exists(Proj(tail)); }
+  std::vector<TPickRecord> Picks(const std::string& tail) {
+    const std::string bytes = ReadText(Proj(tail));
+    std::vector<TPickRecord> picks;
+    if (bytes.size() < 145) return picks;
+    picks.resize((bytes.size() - 145) / 84);
+    std::memcpy(picks.data(), bytes.data() + 145, picks.size() * 84);
+    return picks;
+  }
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TModellingForm* form = nullptr;
+  TModellingRayPanel* ray = nullptr;
+};
+
+TEST_F(ModellingRayPanelTest, SingleShotLeavesPicksAndRaysReadBack) {
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "shot1");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/shot1.PCK")) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("ASCII/shot1.NRA"));
+  EXPECT_TRUE(Exists("MODEL/two.FDP"));
+  EXPECT_TRUE(Exists("MODEL/two.FDI"));
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+  EXPECT_FALSE(ray->RayRaster->isChecked());
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 41);
+  ASSERT_EQ(ray->MultiFileList, std::vector<std::string>{"shot1"});
+  // The direct wave near the source: x / 1000 m/s in ms.
+  const TPickRecord& p = PickAt(ray->CalculatedTravelTimes, 5); // x = 20
+  EXPECT_EQ(p.RecX, 20.0);
+  EXPECT_NEAR(p.Time, 20.0, 0.2);
+  // The model's FD record is back as it was.
+  EXPECT_EQ(ModelParameters.SourceType, 0);
+}
+
+TEST_F(ModellingRayPanelTest, StartWithDoRasterDownOnlyRedraws) {
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "shot1");
+  ray->RayRaster->setChecked(true);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+  EXPECT_FALSE(ray->RayRaster->isChecked());
+  EXPECT_FALSE(Exists("LINEDATA/shot1.PCK"));
+  EXPECT_FALSE(Exists("MODEL/two.FDP"));
+}
+
+TEST_F(ModellingRayPanelTest, DoRasterWritesTheRayRasterOnly) {
+  Type(ray->RayDXEdit, "10");
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  EXPECT_FALSE(ray->RayRaster->isChecked());
+  ASSERT_TRUE(Exists("MODEL/two.FDP")) << Dialogs::LastText();
+  // 21 columns of 11 values: two lines a column.
+  const std::string fdp = ReadText(Proj("MODEL/two.FDP"));
+  EXPECT_EQ(std::count(fdp.begin(), fdp.end(), '\n'), 21 * 2);
+  EXPECT_FALSE(Exists("LINEDATA/.PCK"));
+  // Increment 0: the check's message, no raster.
+  std::filesystem::remove(Proj("MODEL/two.FDP"));
+  Type(ray->RayDXEdit, "0");
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "space increment <= 0");
+  EXPECT_FALSE(Exists("MODEL/two.FDP"));
+}
+
+TEST_F(ModellingRayPanelTest, SeveralShotsFromAShotFile) {
+  Type(ray->RayDXEdit, "5");
+  Choose(ray->RayOutputType, 1);
+  EXPECT_FALSE(ray->RaySourceXEdit->isEnabled());
+  const std::string shots = Proj("MODEL/fdshots.two");
+  std::ofstream(shots) << "0 0 0 100 0 0 a\r\n"
+                          "bad line\r\n"
+                          "200 0 100 200 0 0 ../b c\r\n";
+  Dialogs::QueueModal("ModellingRayShotDialog", [this, shots] {
+    ray->DialogFile = shots;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  // The name of a line is one name component: "../bc" is "bc".
+  EXPECT_EQ(ray->MultiFileList, (std::vector<std::string>{"a", "bc"})) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("LINEDATA/a.PCK"));
+  EXPECT_TRUE(Exists("LINEDATA/bc.PCK"));
+  EXPECT_EQ(ray->CalculatedTravelTimeCount, 21 + 21);
+  // A missing file: the error box, nothing computed.
+  Dialogs::Reset();
+  Dialogs::QueueModal("ModellingRayShotDialog", [this] {
+    ray->DialogFile = Proj("MODEL/fdshots.none");
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "error during assing shotfile " + Proj("MODEL/fdshots.none"));
+}
+
+TEST_F(ModellingRayPanelTest, ReflectionsWithoutRefractions) {
+  Type(ray->RayDXEdit, "5");
+  Line(100, 0, 50, 150, "refl");
+  ASSERT_FALSE(ray->RayPodvin->isChecked());
+  Tick(ray->Reflections_check, true);
+  EXPECT_TRUE(ray->RayPodvin->isChecked()); // reflections work on the cell scheme
+  Tick(ray->Refractions_check, false);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_FALSE(Exists("LINEDATA/refl.PCK"));
+  ASSERT_TRUE(Exists("LINEDATA/reflR2.PCK")) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("ASCII/reflR2.NRA"));
+  EXPECT_EQ(ray->MultiFileList, std::vector<std::string>{"REFLR2"});
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 21);
+  // Above the source: down to the boundary at 50 and back, 100 ms.
+  for (std::int32_t i = 1; i <= 21; ++i)
+    if (PickAt(ray->CalculatedTravelTimes, i).RecX == 100)
+      EXPECT_NEAR(PickAt(ray->CalculatedTravelTimes, i).Time, 100.0, 3.0);
+}
+
+TEST_F(ModellingRayPanelTest, ExplodingReflectorGivesTwoWayTimes) {
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "expl");
+  Choose(ray->RayOutputType, 3);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/explR2.PCK")) << Dialogs::LastText();
+  EXPECT_FALSE(Exists("LINEDATA/expl.PCK"));
+  const std::vector<TPickRecord> picks = Picks("LINEDATA/explR2.PCK");
+  ASSERT_EQ(picks.size(), 41u);
+  for (const TPickRecord& p : picks) EXPECT_NEAR(p.Time, 100.0, 2.0) << p.RecX;
+}
+
+class DataShotsTest : public ModellingRayPanelTest {
+protected:
+  void Data(const std::vector<std::pair<int, double>>& shots) {
+    ray->DataTravelTimes.LineGraphValues.clear();
+    for (const auto& [shot, x] : shots)
+      for (double r : {40.0, 60.0}) {
+        TPickRecord p{};
+        p.ShotNo = shot, p.ShotX = x, p.RecX = r, p.Time = 1;
+        ray->DataTravelTimes.LineGraphValues.push_back(p);
+      }
+    ray->DataTravelTimeCount = static_cast<std::int32_t>(ray->DataTravelTimes.LineGraphValues.size());
+  }
+};
+
+TEST_F(DataShotsTest, ShotsAreRunsOfEqualShotNumberAndNamedByTheirPosition) {
+  Type(ray->RayDXEdit, "0.5");
+  Type(ray->RayFileNameEdit, "line");
+  Choose(ray->RayOutputType, 2);
+  Tick(ray->CalcRaysCheck, false);
+  Data({{1, 12.5}, {2, 20}});
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000125", "linex00000200"})) << Dialogs::LastText();
+  EXPECT_EQ(ray->CalculatedTravelTimeCount, 4);
+  EXPECT_EQ(platform::EditText(ray->RayFileNameEdit), "line");
+  // A, A, B, A: three shots; the repeated name switches to running numbers.
+  Data({{1, 12.5}, {1, 12.5}, {2, 20}, {1, 12.5}});
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000001", "linex00000002", "linex00000003"}));
+  // The data picks are the receivers: 4, 2 and 2 of them.
+  EXPECT_EQ(ray->CalculatedTravelTimeCount, 8);
+}
+
+TEST_F(DataShotsTest, SingleResultFile) {
+  Type(ray->RayDXEdit, "0.5");
+  Type(ray->RayFileNameEdit, "line");
+  Choose(ray->RayOutputType, 2);
+  Tick(ray->SingleFileForDataTravelTimes, true);
+  Data({{1, 12.5}, {2, 20}});
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_TRUE(Exists("LINEDATA/line.PCK")) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("ASCII/line.nra"));
+  EXPECT_EQ(Picks("LINEDATA/line.PCK").size(), 4u);
+  for (const char* gone : {"LINEDATA/linex00000125.PCK", "LINEDATA/linex00000200.PCK", "ASCII/linex00000125.NRA",
+                           "ASCII/linex00000200.NRA"})
+    EXPECT_FALSE(Exists(gone)) << gone;
+  // No data loaded: refused.
+  ray->DataTravelTimeCount = 0;
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "no data traveltimes loaded");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ModellingRayPanelTest, PickFileFromTheModel) {
+  for (bool depths : {false, true}) {
+    SCOPED_TRACE(depths ? "depths" : "two-way times");
+    Dialogs::QueueInput(std::string(depths ? "dep" : "twt"));
+    (depths ? ray->generatepickfile2 : ray->generatepickfile1)->trigger();
+    const std::vector<TPickRecord> picks = Picks(depths ? "LINEDATA/dep.PCK" : "LINEDATA/twt.PCK");
+    ASSERT_GT(picks.size(), 10u) << Dialogs::LastText();
+    // One pick a column at the boundary at 50: 100 ms two-way at 1000 m/s,
+    // or the depth.
+    const double dx = (ModelImage.ZoomXMax - ModelImage.ZoomXMin) /
+                      static_cast<double>(ModelImage.PlotAreaWidth - ModelImage.AltitudeAxisWidth + 1);
+    for (const TPickRecord& p : picks) {
+      EXPECT_EQ(p.Code, 2);
+      EXPECT_NEAR(p.Time, depths ? 50.0 : 100.0, 2 * dx * (depths ? 1 : 2));
+    }
+    EXPECT_EQ(ray->RayTracingType->currentIndex(), 0);
+    ray->RayTracingType->setCurrentIndex(1);
+  }
+  // Cancelled: nothing.
+  Dialogs::QueueInput(std::nullopt);
+  ray->generatepickfile1->trigger();
+  EXPECT_FALSE(Exists("LINEDATA/.PCK"));
+}
+
+TEST_F(ModellingRayPanelTest, DifferencesOfMeasuredAndComputedTimes) {
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 100, "calc");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 21);
+  EXPECT_TRUE(ray->calctraveltimes1->isChecked());
+  EXPECT_TRUE(ray->exportcalctraveltimestoASCII1->isEnabled());
+  // Measured: the computed ones 2 ms later, one more at its source.
+  ray->DataTravelTimes = ray->CalculatedTravelTimes;
+  for (TPickRecord& p : ray->DataTravelTimes.LineGraphValues) p.Time += 2;
+  ray->DataTravelTimeCount = ray->CalculatedTravelTimeCount;
+  Dialogs::QueueInput(std::string("0.1"));
+  ray->differencesall1->trigger();
+  // The receiver at the source never pairs.
+  EXPECT_EQ(ray->DifferenceLines, (std::vector<std::string>{"total absolute timedifference: 2 ",
+                                                            "total timedifference: 2 ", "RMS deviation: 2 ",
+                                                            "nr. of identical positions: 20 of max. 21 "}));
+  // The exchange of x and y.
+  ray->exchangexycoordinatesfromdatatraveltimes1->trigger();
+  EXPECT_EQ(PickAt(ray->DataTravelTimes, 2).RecY, 5.0);
+  EXPECT_EQ(PickAt(ray->DataTravelTimes, 2).RecX, 0.0);
+  // The reset unticks the display items.
+  ray->Resettraveltimesrays1->trigger();
+  EXPECT_FALSE(ray->calctraveltimes1->isChecked());
+  EXPECT_FALSE(ray->calcrays1->isChecked());
+  // The ASCII export of the computed set.
+  Dialogs::QueueInput(std::string("calcout"));
+  ray->exportcalctraveltimestoASCII1->trigger();
+  EXPECT_TRUE(std::filesystem::exists(env.File("proj/ASCII/calcout.3DD")) ||
+              std::filesystem::exists(env.File("proj/ASCII/calcout.TOM")) ||
+              std::filesystem::exists(env.File("proj/ASCII/calcout.PCK")))
+      << Dialogs::LastText();
+}
+
+TEST_F(ModellingRayPanelTest, LoadingTravelTimes) {
+  // Three computed files chosen C, a, B: the list is A, B, C.
+  Type(ray->RayDXEdit, "10");
+  double x = 0;
+  for (const char* n : {"C", "a", "B"}) {
+    Line(x, 0, 0, 50, n);
+    x += 10;
+    QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  }
+  Dialogs::QueueModal("ModellingTravelTimeDialog", [this] {
+    ray->DialogFiles = {Proj("LINEDATA/C.PCK"), Proj("LINEDATA/a.PCK"), Proj("LINEDATA/B.PCK")};
+    ray->DialogFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  ray->loadcalctraveltimes1->trigger();
+  EXPECT_EQ(ray->MultiFileList, (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(ray->CalculatedTravelTimeCount, 18);
+  EXPECT_TRUE(ray->calctraveltimes1->isChecked());
+  // ASCII measured times of a seismic model: "µs" asked, times x 0.001.
+  const std::string ascii = Proj("LINEDATA/data.txt");
+  std::ofstream(ascii) << "10 5000\r\n20 7000\r\n";
+  Dialogs::QueueModal("ModellingTravelTimeDialog", [this, ascii] {
+    ray->DialogFiles = {ascii};
+    ray->DialogFilterIndex = 2;
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueModal("InputQueryForm", [] { return static_cast<int>(platform::mrOk); });
+  ray->loadtraveltimes1->trigger();
+  ASSERT_EQ(ray->DataTravelTimeCount, 2) << Dialogs::LastText();
+  EXPECT_NEAR(PickAt(ray->DataTravelTimes, 1).Time, 5.0, 1e-5);
+  EXPECT_NEAR(PickAt(ray->DataTravelTimes, 2).Time, 7.0, 1e-5);
+  EXPECT_TRUE(ray->datatraveltimes1->isChecked());
+}
+
+} // namespace
