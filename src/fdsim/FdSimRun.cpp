@@ -271,8 +271,11 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
   }
   const std::int32_t mode = rec.OutputType;
   const std::int64_t frames = steps / ts + 1;
-  const std::int32_t frameColumns = static_cast<std::int32_t>(rec.Nx / xzs + 1);
-  const std::int32_t frameRows = static_cast<std::int32_t>(rec.Nz / xzs + 1);
+  // Snapshot rasters keep the raster of the .FDR; the other wavefield
+  // outputs take every XZScaling-th node.
+  const std::int32_t frameStep = mode == 1 ? 1 : xzs;
+  const std::int32_t frameColumns = static_cast<std::int32_t>(rec.Nx / frameStep + 1);
+  const std::int32_t frameRows = static_cast<std::int32_t>(rec.Nz / frameStep + 1);
   // Receivers of a single line.
   struct TReceiver {
     std::int32_t Column, Row;
@@ -367,7 +370,7 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
       std::string text;
       for (std::int32_t j = 0; j < frameColumns; ++j) {
         for (std::int32_t r = 0; r < frameRows; ++r)
-          column[static_cast<std::size_t>(r) + 1] = sim.Value(o->Component, j * xzs, r * xzs);
+          column[static_cast<std::size_t>(r) + 1] = sim.Value(o->Component, j * frameStep, r * frameStep);
         if (mode == 2) {
           TTraceHeaderRecord& h = TraceIo.TraceHeader();
           std::memset(&h, 0, sizeof h);

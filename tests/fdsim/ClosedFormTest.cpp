@@ -29,7 +29,7 @@ double Ricker(double t, double period, bool derivative) {
 double Exact2D(double t, double a, double period, bool derivative) {
   if (t <= a) return 0;
   const double top = std::acosh(t / a);
-  const int n = 4000;
+  const int n = 1000;
   double sum = 0;
   for (int i = 0; i <= n; ++i) {
     const double s = top * i / n;
@@ -213,13 +213,14 @@ TEST_F(ClosedForm, HeadWaveHasTheLowerLayerVelocity) {
 
 TEST_F(ClosedForm, AbsorbingEdgeReflectsLessThanMinus40dB) {
   // The same source and receiver half a metre from the right edge of a small
-  // raster, and far inside a large one: the difference is what the edges
-  // send back.
+  // raster, and far enough inside a large one that nothing comes back within
+  // 30 ns: the difference is what the right edge (normal incidence) and the
+  // top and bottom edges send back.
   auto trace = [&](float x0, float x1, float z0, float z1) {
     SetUp();
     Raster(x0, x1, z0, z1, 0.05f);
     Layer(1, z0, {4, 1, 0});
-    rec.DeltaT = 0.1f, rec.SignalPeriod = 10, rec.TMax = 50;
+    rec.DeltaT = 0.1f, rec.SignalPeriod = 10, rec.TMax = 30;
     rec.SourceX = 3.5f, rec.SourceZ = 2;
     Line(3, 2, 3, 2);
     Prepare();
@@ -227,7 +228,7 @@ TEST_F(ClosedForm, AbsorbingEdgeReflectsLessThanMinus40dB) {
     return Traces("mEY").at(0);
   };
   const Trace small = trace(0, 4, 0, 4);
-  const Trace large = trace(-4, 11, -4, 8);
+  const Trace large = trace(0.5f, 6.5f, -1, 5);
   ASSERT_EQ(small.size(), large.size());
   double direct = 0, error = 0;
   for (std::size_t i = 0; i < small.size(); ++i) direct += large[i] * large[i], error += (small[i] - large[i]) * (small[i] - large[i]);

@@ -26,7 +26,7 @@ namespace fdtest {
 using Trace = std::vector<double>;
 
 class FdProject : public ::testing::Test {
-protected:
+public:
   void SetUp() override {
     Settings = TSettings{};
     Settings.ProjectDirectory = dir.str();
