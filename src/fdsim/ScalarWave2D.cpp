@@ -70,14 +70,15 @@ std::size_t TScalarWave2D::BytesPerNode() const {
 
 void TScalarWave2D::UpdateA(std::int32_t i) {
   if (i >= nx_ - 1) return;
-  float* a = A.data() + Index(i, 0);
-  const float* s0 = S.data() + Index(i, 0);
-  const float* s1 = S.data() + Index(i + 1, 0);
-  const float* vc = VCoef.data() + Index(i, 0);
+  // Distinct arrays: restrict lets the compiler vectorise without checks.
+  float* __restrict a = A.data() + Index(i, 0);
+  const float* __restrict s0 = S.data() + Index(i, 0);
+  const float* __restrict s1 = S.data() + Index(i + 1, 0);
+  const float* __restrict vc = VCoef.data() + Index(i, 0);
   if (VLoss.empty()) {
     for (std::int32_t k = 0; k < nz_; ++k) a[k] += vc[k] * (s1[k] - s0[k]);
   } else {
-    const float* va = VLoss.data() + Index(i, 0);
+    const float* __restrict va = VLoss.data() + Index(i, 0);
     for (std::int32_t k = 0; k < nz_; ++k) a[k] = va[k] * a[k] + vc[k] * (s1[k] - s0[k]);
   }
   const std::int32_t strip = stripColumn_[static_cast<std::size_t>(i)];
@@ -91,38 +92,41 @@ void TScalarWave2D::UpdateA(std::int32_t i) {
 }
 
 void TScalarWave2D::UpdateB(std::int32_t i) {
-  float* b = B.data() + Index(i, 0);
-  const float* s = S.data() + Index(i, 0);
-  const float* vc = VCoef.data() + Index(i, 0);
+  float* __restrict b = B.data() + Index(i, 0);
+  const float* __restrict s = S.data() + Index(i, 0);
+  const float* __restrict vc = VCoef.data() + Index(i, 0);
   const std::int32_t last = nz_ - 1;
   if (VLoss.empty()) {
     for (std::int32_t k = 0; k < last; ++k) b[k] += vc[k] * (s[k + 1] - s[k]);
   } else {
-    const float* va = VLoss.data() + Index(i, 0);
+    const float* __restrict va = VLoss.data() + Index(i, 0);
     for (std::int32_t k = 0; k < last; ++k) b[k] = va[k] * b[k] + vc[k] * (s[k + 1] - s[k]);
   }
   if (stripRows_ == 0) return;
-  float* psi = psiBz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
-  auto rows = [&](std::int32_t from, std::int32_t to) {
+  // The strip rows: the top ones first in psi, then the bottom ones (from
+  // the node before the bottom strip).
+  float* __restrict psi = psiBz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
+  const float* __restrict ah = azHalf_.data();
+  const float* __restrict bh = bzHalf_.data();
+  auto rows = [&](std::int32_t from, std::int32_t to, float* __restrict p) {
     for (std::int32_t k = from; k < to; ++k) {
-      const std::size_t u = static_cast<std::size_t>(k);
-      float& p = psi[stripRow_[u]];
-      p = bzHalf_[u] * p + azHalf_[u] * (s[k + 1] - s[k]);
-      b[k] += vc[k] * p;
+      p[k] = bh[k] * p[k] + ah[k] * (s[k + 1] - s[k]);
+      b[k] += vc[k] * p[k];
     }
   };
-  rows(0, std::min(pml_.Top, last));
-  if (pml_.Bottom > 0) rows(std::max(nz_ - pml_.Bottom - 1, 0), last);
+  rows(0, std::min(pml_.Top, last), psi);
+  const std::int32_t bottom = std::max(nz_ - pml_.Bottom - 1, 0);
+  if (pml_.Bottom > 0) rows(bottom, last, psi + pml_.Top - bottom);
 }
 
 void TScalarWave2D::UpdateS(std::int32_t i) {
   if (i < 1 || i >= nx_ - 1) return;
-  float* s = S.data() + Index(i, 0);
-  const float* a0 = A.data() + Index(i - 1, 0);
-  const float* a1 = A.data() + Index(i, 0);
-  const float* b = B.data() + Index(i, 0);
-  const float* sc = SCoef.data() + Index(i, 0);
-  const float* sa = SLoss.empty() ? nullptr : SLoss.data() + Index(i, 0);
+  float* __restrict s = S.data() + Index(i, 0);
+  const float* __restrict a0 = A.data() + Index(i - 1, 0);
+  const float* __restrict a1 = A.data() + Index(i, 0);
+  const float* __restrict b = B.data() + Index(i, 0);
+  const float* __restrict sc = SCoef.data() + Index(i, 0);
+  const float* __restrict sa = SLoss.empty() ? nullptr : SLoss.data() + Index(i, 0);
   const std::int32_t last = nz_ - 1;
   if (sa == nullptr) {
     for (std::int32_t k = 1; k < last; ++k) s[k] += sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
@@ -141,18 +145,70 @@ void TScalarWave2D::UpdateS(std::int32_t i) {
       s[k] += sc[k] * psi[k];
     }
   }
+  UpdateSStrips(i);
+}
+
+void TScalarWave2D::UpdateSStrips(std::int32_t i) {
+  float* __restrict s = S.data() + Index(i, 0);
+  const float* __restrict b = B.data() + Index(i, 0);
+  const float* __restrict sc = SCoef.data() + Index(i, 0);
+  const std::int32_t last = nz_ - 1;
   if (stripRows_ == 0) return;
-  float* psi = psiSz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
-  auto rows = [&](std::int32_t lo, std::int32_t hi) {
+  float* __restrict psi = psiSz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
+  const float* __restrict an = azNode_.data();
+  const float* __restrict bn = bzNode_.data();
+  auto rows = [&](std::int32_t lo, std::int32_t hi, float* __restrict p) {
     for (std::int32_t k = lo; k < hi; ++k) {
-      const std::size_t u = static_cast<std::size_t>(k);
-      float& p = psi[stripRow_[u]];
-      p = bzNode_[u] * p + azNode_[u] * (b[k] - b[k - 1]);
-      s[k] += sc[k] * p;
+      p[k] = bn[k] * p[k] + an[k] * (b[k] - b[k - 1]);
+      s[k] += sc[k] * p[k];
     }
   };
-  rows(1, std::min(pml_.Top, last));
-  if (pml_.Bottom > 0) rows(std::max(nz_ - pml_.Bottom - 1, 1), last);
+  rows(1, std::min(pml_.Top, last), psi);
+  const std::int32_t bottom = std::max(nz_ - pml_.Bottom - 1, 1);
+  if (pml_.Bottom > 0) rows(bottom, last, psi + pml_.Top - std::max(nz_ - pml_.Bottom - 1, 0));
+}
+
+void TScalarWave2D::UpdateColumn(std::int32_t i) {
+  // Outside the x strips A and S of a column go in one loop (A first, S from
+  // it), which streams each array once; the arithmetic is that of UpdateA
+  // and UpdateS.
+  if (i < 1 || i >= nx_ - 1 || stripColumn_[static_cast<std::size_t>(i)] >= 0 || freeTop_) {
+    UpdateA(i), UpdateB(i), UpdateS(i);
+    return;
+  }
+  UpdateB(i);
+  const std::size_t o = Index(i, 0);
+  float* __restrict a1 = A.data() + o;
+  const float* __restrict a0 = A.data() + Index(i - 1, 0);
+  float* __restrict s0 = S.data() + o;
+  const float* __restrict s1 = S.data() + Index(i + 1, 0);
+  const float* __restrict b = B.data() + o;
+  const float* __restrict vc = VCoef.data() + o;
+  const float* __restrict sc = SCoef.data() + o;
+  const std::int32_t last = nz_ - 1;
+  const bool vl = !VLoss.empty(), sl = !SLoss.empty();
+  const float* __restrict va = vl ? VLoss.data() + o : nullptr;
+  const float* __restrict sa = sl ? SLoss.data() + o : nullptr;
+  auto edgeA = [&](std::int32_t k) { a1[k] = (vl ? va[k] * a1[k] : a1[k]) + vc[k] * (s1[k] - s0[k]); };
+  edgeA(0);
+  if (!vl && !sl) {
+    for (std::int32_t k = 1; k < last; ++k) {
+      a1[k] += vc[k] * (s1[k] - s0[k]);
+      s0[k] += sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
+    }
+  } else if (!vl) {
+    for (std::int32_t k = 1; k < last; ++k) {
+      a1[k] += vc[k] * (s1[k] - s0[k]);
+      s0[k] = sa[k] * s0[k] + sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
+    }
+  } else {
+    for (std::int32_t k = 1; k < last; ++k) {
+      a1[k] = va[k] * a1[k] + vc[k] * (s1[k] - s0[k]);
+      s0[k] = (sl ? sa[k] * s0[k] : s0[k]) + sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
+    }
+  }
+  edgeA(last);
+  UpdateSStrips(i);
 }
 
 void TScalarWave2D::ChunkRange(std::int32_t c, std::int32_t& first, std::int32_t& last) const {
@@ -173,9 +229,12 @@ void TScalarWave2D::Step(TTraceLoopWorkers* workers) {
     std::int32_t first, last;
     ChunkRange(c, first, last);
     for (std::int32_t i = first; i < last; ++i) {
-      if (i != last - 1) UpdateA(i);
-      UpdateB(i);
-      UpdateS(i);
+      if (i != last - 1) {
+        UpdateColumn(i);
+      } else {
+        UpdateB(i);
+        UpdateS(i);
+      }
     }
   };
   if (workers == nullptr || workers->Count() <= 1) {

@@ -64,6 +64,8 @@ private:
   void UpdateA(std::int32_t i);
   void UpdateB(std::int32_t i);
   void UpdateS(std::int32_t i);
+  void UpdateSStrips(std::int32_t i); // the z-strip part of UpdateS
+  void UpdateColumn(std::int32_t i);  // A, B and S of a column
   // The chunk of columns [first, last) of chunk c.
   void ChunkRange(std::int32_t c, std::int32_t& first, std::int32_t& last) const;
 
