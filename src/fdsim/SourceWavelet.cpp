@@ -5,8 +5,12 @@
 
 namespace {
 
+// A Kuepper pulse of n extrema over a length of n half periods has its
+// amplitude spectrum peak a little above 1 / period; the length is
+// stretched by that factor so that the peak lies at the nominal frequency.
 double Kuepper(double t, double period, int extrema) {
-  const double length = extrema * period / 2;
+  const double stretch = extrema == 2 ? 1.0895 : extrema == 4 ? 1.138 : 1.1145;
+  const double length = extrema * period / 2 * stretch;
   if (t < 0 || t > length) return 0;
   const double u = M_PI * t / length;
   return std::sin(extrema * u) - extrema / (extrema + 2.0) * std::sin((extrema + 2) * u);

@@ -2,17 +2,18 @@
 // increment. Times are in the record's unit (ns for electromagnetic models,
 // ms for seismic ones) and frequencies in cycles per 1000 units (MHz or Hz),
 // so a period is 1000 / frequency. Every pulse starts at t = 0 from 0:
-//   0 "Kuepper"                 Kuepper pulse of 2 extrema, length one period
+//   0 "Kuepper"                 Kuepper pulse of 2 extrema
 //   1 "sine"                    one period of the sine
 //   2 "Ricker"                  Ricker wavelet centred at one period
 //   3 "digitized signal"        the samples the .FDR carries (peak 1)
-//   4 "Kuepper 4 Extr. damped"  Kuepper pulse of 4 extrema (two periods)
-//   5 "Kuepper 6 Extr. damped"  Kuepper pulse of 6 extrema (three periods)
+//   4 "Kuepper 4 Extr. damped"  Kuepper pulse of 4 extrema
+//   5 "Kuepper 6 Extr. damped"  Kuepper pulse of 6 extrema
 //   6 "sine continuous"         the sine for the whole run
 //   7 "Klauder"                 the Klauder wavelet (autocorrelation of a
 //                               linear sweep from the minimum to the maximum
 //                               frequency), centred at 1.5 / bandwidth
-// In each case the nominal frequency is the frequency of the main lobe.
+// The pulses' amplitude spectra peak at the nominal frequency (the sines
+// have the nominal period; the Klauder wavelet is centred in its band).
 #pragma once
 #include <cstdint>
 #include <string>
