@@ -176,6 +176,32 @@ TEST_F(ClosedForm, PointDiffractorGivesTheHyperbola) {
     EXPECT_NEAR(picks[j], t0 + model[j], 0.02 * (t0 + model[j])) << j;
 }
 
+TEST_F(ClosedForm, ExplodingReflectorGivesTwoWayTimes) {
+  // Acoustic 1000 m/s over 2000 m/s at 20 m: the reflector row (19.5 m)
+  // fires at t = 0 and runs at half the velocity, so its plane wave reaches
+  // 5 m depth after the two-way time 2 x 14.5 m / 1 m/ms. The part sent down
+  // comes back from the impedance step half a row below (at 19.75 m) with
+  // the pressure coefficient (2 - 1) / (2 + 1), 2 x 0.25 m / 0.5 m/ms later.
+  WaveCode(11);
+  Raster(0, 40, 0, 30, 0.5f);
+  Layer(1, 0, {1000, 0, 1});
+  Layer(2, 20, {2000, 0, 1});
+  rec.SourceType = 2, rec.SignalType = 2;
+  rec.DeltaT = 0.2f, rec.SignalPeriod = 20, rec.TMax = 60;
+  Line(20, 5, 20, 5);
+  Prepare();
+  ASSERT_EQ(Run(), 0) << message;
+  const auto t = Traces("mPT");
+  ASSERT_EQ(t.size(), 1u);
+  Trace expected;
+  for (std::size_t i = 0; i < t[0].size(); ++i) {
+    const double time = static_cast<double>(i) * rec.DeltaT;
+    expected.push_back(Ricker(time - 29, 20, false) + Ricker(time - 30, 20, false) / 3);
+  }
+  const double at = PeakTime(expected) * rec.DeltaT;
+  EXPECT_NEAR(PeakTime(t[0]) * rec.DeltaT, at, std::max(double(rec.DeltaT), 0.01 * at)); // a sample or 1 %
+}
+
 TEST_F(ClosedForm, HeadWaveHasTheLowerLayerVelocity) {
   // Acoustic 500 m/s over 2000 m/s at 10 m depth; source and receivers 3 m
   // down. Beyond 60 m offset the head wave arrives some 50 ms before all else.

@@ -4,6 +4,7 @@
 #include "FdSimTestSupport.h"
 
 #include "datafile/TraceRecord.h"
+#include "fdsim/SourceWavelet.h"
 #include "platform/TextFile.h"
 
 #include <cstdio>
@@ -170,6 +171,40 @@ TEST_F(FileContract, WavefieldOutputsAgreeAcrossTheirForms) {
   const auto& trace = profile[static_cast<std::size_t>(2 * columns + 10)];
   for (std::int32_t r = 0; r < rows; ++r)
     EXPECT_NEAR(col[static_cast<std::size_t>(2 * r)], trace[static_cast<std::size_t>(r)], 1e-5) << r;
+}
+
+TEST_F(FileContract, DigitizedSignalComesFromTheParameterFile) {
+  // The Ricker signal and the same samples written into the .FDR as a
+  // digitized signal (six decimals) give the same traces.
+  SmallModel();
+  rec.SignalType = 2;
+  Prepare();
+  ASSERT_EQ(Run(), 0) << message;
+  const auto ricker = Traces("mEY");
+  TWaveletRequest r;
+  r.SignalType = 2, r.Period = rec.SignalPeriod, r.DeltaT = rec.DeltaT, r.Steps = 301;
+  wavelet = SourceWavelet(r, message);
+  rec.SignalType = 3;
+  Prepare();
+  ASSERT_EQ(Run(), 0) << message;
+  const auto digitized = Traces("mEY");
+  ASSERT_EQ(digitized.size(), ricker.size());
+  double peak = 0, worst = 0;
+  for (std::size_t j = 0; j < ricker.size(); ++j)
+    for (std::size_t i = 0; i < ricker[j].size(); ++i)
+      peak = std::max(peak, std::fabs(ricker[j][i])), worst = std::max(worst, std::fabs(ricker[j][i] - digitized[j][i]));
+  ASSERT_GT(peak, 0);
+  EXPECT_LT(worst, 1e-4 * peak);
+  // Without its samples the digitized signal is refused.
+  wavelet.clear();
+  bool failed = false;
+  WriteFDParameterFile(rec, "m", false, {}, failed);
+  std::vector<std::string> lines;
+  platform::ReadTextLines(dir.file("MODEL/m.FDR"), lines);
+  lines.resize(49);
+  platform::WriteTextLines(dir.file("MODEL/m.FDR"), lines);
+  EXPECT_EQ(Run(), 2);
+  EXPECT_NE(message.find("digitized"), std::string::npos) << message;
 }
 
 TEST_F(FileContract, BadInputIsRefusedAndLeavesEveryFileAsItWas) {
