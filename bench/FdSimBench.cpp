@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include <sched.h>
@@ -44,30 +45,9 @@ std::int32_t Workers(const benchmark::State& state) {
   return TraceLoopWorkerCount();
 }
 
-void Report(benchmark::State& state, std::int32_t workers) {
-  const double cells = static_cast<double>(kNx) * kNz;
-  state.counters["Mcells/s"] =
-      benchmark::Counter(cells * static_cast<double>(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
-  state.counters["workers"] = workers;
-  state.counters["bytes/cell"] = 36;
-}
-
-void BM_FdTimeStep(benchmark::State& state) {
-  auto s = Scheme();
-  const std::int32_t n = Workers(state);
-  TTraceLoopWorkers workers(n);
-  s->Step(&workers); // first touch
-  for (auto _ : state) {
-    s->Step(&workers);
-    benchmark::DoNotOptimize(s->S.data());
-  }
-  Report(state, n);
-}
-BENCHMARK(BM_FdTimeStep)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
-
-// The bandwidth floor: the same arrays streamed once, column chunks on the
-// same pool.
-void BM_MemoryPass(benchmark::State& state) {
+// One step of the scheme and one memory pass in turn, timed apart, so that
+// both see the same machine: Mcells/s of each and their ratio.
+void BM_FdStepBesideMemoryPass(benchmark::State& state) {
   auto s = Scheme();
   const std::int32_t n = Workers(state);
   TTraceLoopWorkers workers(n);
@@ -84,14 +64,30 @@ void BM_MemoryPass(benchmark::State& state) {
       B[g] = b - vc[g] * v;
     }
   };
+  // The pass leaves the fields as noise of the same size; the step works on
+  // copies of the same arrays either way.
+  s->Step(&workers);
   { const TTraceLoopWorkers::TStarted first(workers, chunks, pass); }
+  double stepSeconds = 0, passSeconds = 0;
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s->Step(&workers);
+    const auto t1 = Clock::now();
     { const TTraceLoopWorkers::TStarted running(workers, chunks, pass); }
+    const auto t2 = Clock::now();
+    stepSeconds += std::chrono::duration<double>(t1 - t0).count();
+    passSeconds += std::chrono::duration<double>(t2 - t1).count();
     benchmark::DoNotOptimize(s->S.data());
   }
-  Report(state, n);
+  const double cells = static_cast<double>(kNx) * kNz * static_cast<double>(state.iterations());
+  state.counters["step Mcells/s"] = cells / stepSeconds / 1e6;
+  state.counters["pass Mcells/s"] = cells / passSeconds / 1e6;
+  state.counters["step/pass"] = passSeconds / stepSeconds;
+  state.counters["workers"] = n;
+  state.counters["stored bytes/cell"] = static_cast<double>(s->BytesPerNode());
 }
-BENCHMARK(BM_MemoryPass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_FdStepBesideMemoryPass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
 
 } // namespace
 

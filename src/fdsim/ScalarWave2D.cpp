@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -168,47 +169,99 @@ void TScalarWave2D::UpdateSStrips(std::int32_t i) {
   if (pml_.Bottom > 0) rows(bottom, last, psi + pml_.Top - std::max(nz_ - pml_.Bottom - 1, 0));
 }
 
+// Rows [k0, k1) of a column outside the x strips, each update as UpdateA,
+// UpdateB and UpdateS compute it (z-strip rows with their psi).
+void TScalarWave2D::RowsA(std::int32_t i, std::int32_t k0, std::int32_t k1) {
+  const std::size_t o = Index(i, 0);
+  float* __restrict a = A.data() + o;
+  const float* __restrict s0 = S.data() + o;
+  const float* __restrict s1 = S.data() + Index(i + 1, 0);
+  const float* __restrict vc = VCoef.data() + o;
+  const float* __restrict va = VLoss.empty() ? nullptr : VLoss.data() + o;
+  for (std::int32_t k = k0; k < k1; ++k) a[k] = (va ? va[k] * a[k] : a[k]) + vc[k] * (s1[k] - s0[k]);
+}
+
+void TScalarWave2D::RowsB(std::int32_t i, std::int32_t k0, std::int32_t k1) {
+  const std::size_t o = Index(i, 0);
+  float* __restrict b = B.data() + o;
+  const float* __restrict s = S.data() + o;
+  const float* __restrict vc = VCoef.data() + o;
+  const float* __restrict va = VLoss.empty() ? nullptr : VLoss.data() + o;
+  float* __restrict psi = psiBz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
+  const std::int32_t bottom = std::max(nz_ - pml_.Bottom - 1, 0);
+  for (std::int32_t k = k0; k < k1; ++k) {
+    b[k] = (va ? va[k] * b[k] : b[k]) + vc[k] * (s[k + 1] - s[k]);
+    const bool top = k < pml_.Top, low = pml_.Bottom > 0 && k >= bottom;
+    if (!top && !low) continue;
+    float& p = psi[top ? k : pml_.Top + k - bottom];
+    const std::size_t u = static_cast<std::size_t>(k);
+    p = bzHalf_[u] * p + azHalf_[u] * (s[k + 1] - s[k]);
+    b[k] += vc[k] * p;
+  }
+}
+
+void TScalarWave2D::RowsS(std::int32_t i, std::int32_t k0, std::int32_t k1) {
+  const std::size_t o = Index(i, 0);
+  float* __restrict s = S.data() + o;
+  const float* __restrict a0 = A.data() + Index(i - 1, 0);
+  const float* __restrict a1 = A.data() + o;
+  const float* __restrict b = B.data() + o;
+  const float* __restrict sc = SCoef.data() + o;
+  const float* __restrict sa = SLoss.empty() ? nullptr : SLoss.data() + o;
+  float* __restrict psi = psiSz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
+  const std::int32_t bottomRow = std::max(nz_ - pml_.Bottom - 1, 0);
+  for (std::int32_t k = k0; k < k1; ++k) {
+    s[k] = (sa ? sa[k] * s[k] : s[k]) + sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
+    const bool top = k < pml_.Top, low = pml_.Bottom > 0 && k >= std::max(bottomRow, 1);
+    if (!top && !low) continue;
+    float& p = psi[top ? k : pml_.Top + k - bottomRow];
+    const std::size_t u = static_cast<std::size_t>(k);
+    p = bzNode_[u] * p + azNode_[u] * (b[k] - b[k - 1]);
+    s[k] += sc[k] * p;
+  }
+}
+
 void TScalarWave2D::UpdateColumn(std::int32_t i) {
-  // Outside the x strips A and S of a column go in one loop (A first, S from
-  // it), which streams each array once; the arithmetic is that of UpdateA
-  // and UpdateS.
+  // Outside the x strips A, B and S of a column go in one loop over the rows
+  // between the z strips, which streams each array once (B of the row above
+  // is carried along); the strip rows go before and after it. Every value
+  // is computed by the expressions of UpdateA, UpdateB and UpdateS.
   if (i < 1 || i >= nx_ - 1 || stripColumn_[static_cast<std::size_t>(i)] >= 0 || freeTop_) {
     UpdateA(i), UpdateB(i), UpdateS(i);
     return;
   }
-  UpdateB(i);
+  const std::int32_t last = nz_ - 1;
+  const std::int32_t lo = std::max(pml_.Top, 1);
+  const std::int32_t hi = pml_.Bottom > 0 ? std::max(nz_ - pml_.Bottom - 1, lo) : last;
+  RowsB(i, 0, lo), RowsA(i, 0, lo), RowsS(i, 1, lo);
   const std::size_t o = Index(i, 0);
   float* __restrict a1 = A.data() + o;
   const float* __restrict a0 = A.data() + Index(i - 1, 0);
   float* __restrict s0 = S.data() + o;
   const float* __restrict s1 = S.data() + Index(i + 1, 0);
-  const float* __restrict b = B.data() + o;
+  float* __restrict b = B.data() + o;
   const float* __restrict vc = VCoef.data() + o;
   const float* __restrict sc = SCoef.data() + o;
-  const std::int32_t last = nz_ - 1;
-  const bool vl = !VLoss.empty(), sl = !SLoss.empty();
-  const float* __restrict va = vl ? VLoss.data() + o : nullptr;
-  const float* __restrict sa = sl ? SLoss.data() + o : nullptr;
-  auto edgeA = [&](std::int32_t k) { a1[k] = (vl ? va[k] * a1[k] : a1[k]) + vc[k] * (s1[k] - s0[k]); };
-  edgeA(0);
-  if (!vl && !sl) {
-    for (std::int32_t k = 1; k < last; ++k) {
-      a1[k] += vc[k] * (s1[k] - s0[k]);
-      s0[k] += sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
+  const float* __restrict va = VLoss.empty() ? nullptr : VLoss.data() + o;
+  const float* __restrict sa = SLoss.empty() ? nullptr : SLoss.data() + o;
+  float above = b[lo - 1];
+  auto sweep = [&](auto lossyV, auto lossyS) {
+    for (std::int32_t k = lo; k < hi; ++k) {
+      const float s = s0[k];
+      float an, bn;
+      if constexpr (lossyV) an = va[k] * a1[k] + vc[k] * (s1[k] - s), bn = va[k] * b[k] + vc[k] * (s0[k + 1] - s);
+      else an = a1[k] + vc[k] * (s1[k] - s), bn = b[k] + vc[k] * (s0[k + 1] - s);
+      a1[k] = an, b[k] = bn;
+      if constexpr (lossyS) s0[k] = sa[k] * s + sc[k] * ((an - a0[k]) + (bn - above));
+      else s0[k] = s + sc[k] * ((an - a0[k]) + (bn - above));
+      above = bn;
     }
-  } else if (!vl) {
-    for (std::int32_t k = 1; k < last; ++k) {
-      a1[k] += vc[k] * (s1[k] - s0[k]);
-      s0[k] = sa[k] * s0[k] + sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
-    }
-  } else {
-    for (std::int32_t k = 1; k < last; ++k) {
-      a1[k] = va[k] * a1[k] + vc[k] * (s1[k] - s0[k]);
-      s0[k] = (sl ? sa[k] * s0[k] : s0[k]) + sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
-    }
-  }
-  edgeA(last);
-  UpdateSStrips(i);
+  };
+  if (va && sa) sweep(std::true_type{}, std::true_type{});
+  else if (va) sweep(std::true_type{}, std::false_type{});
+  else if (sa) sweep(std::false_type{}, std::true_type{});
+  else sweep(std::false_type{}, std::false_type{});
+  RowsB(i, hi, last), RowsA(i, hi, nz_), RowsS(i, hi, last);
 }
 
 void TScalarWave2D::ChunkRange(std::int32_t c, std::int32_t& first, std::int32_t& last) const {

@@ -66,6 +66,9 @@ private:
   void UpdateS(std::int32_t i);
   void UpdateSStrips(std::int32_t i); // the z-strip part of UpdateS
   void UpdateColumn(std::int32_t i);  // A, B and S of a column
+  void RowsA(std::int32_t i, std::int32_t k0, std::int32_t k1);
+  void RowsB(std::int32_t i, std::int32_t k0, std::int32_t k1);
+  void RowsS(std::int32_t i, std::int32_t k0, std::int32_t k1);
   // The chunk of columns [first, last) of chunk c.
   void ChunkRange(std::int32_t c, std::int32_t& first, std::int32_t& last) const;
 
