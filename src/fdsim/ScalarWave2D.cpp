@@ -92,33 +92,7 @@ void TScalarWave2D::UpdateA(std::int32_t i) {
   }
 }
 
-void TScalarWave2D::UpdateB(std::int32_t i) {
-  float* __restrict b = B.data() + Index(i, 0);
-  const float* __restrict s = S.data() + Index(i, 0);
-  const float* __restrict vc = VCoef.data() + Index(i, 0);
-  const std::int32_t last = nz_ - 1;
-  if (VLoss.empty()) {
-    for (std::int32_t k = 0; k < last; ++k) b[k] += vc[k] * (s[k + 1] - s[k]);
-  } else {
-    const float* __restrict va = VLoss.data() + Index(i, 0);
-    for (std::int32_t k = 0; k < last; ++k) b[k] = va[k] * b[k] + vc[k] * (s[k + 1] - s[k]);
-  }
-  if (stripRows_ == 0) return;
-  // The strip rows: the top ones first in psi, then the bottom ones (from
-  // the node before the bottom strip).
-  float* __restrict psi = psiBz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
-  const float* __restrict ah = azHalf_.data();
-  const float* __restrict bh = bzHalf_.data();
-  auto rows = [&](std::int32_t from, std::int32_t to, float* __restrict p) {
-    for (std::int32_t k = from; k < to; ++k) {
-      p[k] = bh[k] * p[k] + ah[k] * (s[k + 1] - s[k]);
-      b[k] += vc[k] * p[k];
-    }
-  };
-  rows(0, std::min(pml_.Top, last), psi);
-  const std::int32_t bottom = std::max(nz_ - pml_.Bottom - 1, 0);
-  if (pml_.Bottom > 0) rows(bottom, last, psi + pml_.Top - bottom);
-}
+void TScalarWave2D::UpdateB(std::int32_t i) { RowsB(i, 0, nz_ - 1); }
 
 void TScalarWave2D::UpdateS(std::int32_t i) {
   if (i < 1 || i >= nx_ - 1) return;
@@ -149,24 +123,25 @@ void TScalarWave2D::UpdateS(std::int32_t i) {
   UpdateSStrips(i);
 }
 
+// The z-strip correction of S at row k (top strip, or from the row before
+// the bottom strip).
+inline void TScalarWave2D::StripS(std::int32_t i, std::int32_t k) {
+  const std::int32_t bottom = std::max(nz_ - pml_.Bottom - 1, 0);
+  const bool top = k < pml_.Top, low = pml_.Bottom > 0 && k >= std::max(bottom, 1);
+  if (!top && !low) return;
+  const std::size_t o = Index(i, 0), u = static_cast<std::size_t>(k);
+  float& p = psiSz_[static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_) +
+                    static_cast<std::size_t>(top ? k : pml_.Top + k - bottom)];
+  p = bzNode_[u] * p + azNode_[u] * (B[o + u] - B[o + u - 1]);
+  S[o + u] += SCoef[o + u] * p;
+}
+
 void TScalarWave2D::UpdateSStrips(std::int32_t i) {
-  float* __restrict s = S.data() + Index(i, 0);
-  const float* __restrict b = B.data() + Index(i, 0);
-  const float* __restrict sc = SCoef.data() + Index(i, 0);
-  const std::int32_t last = nz_ - 1;
   if (stripRows_ == 0) return;
-  float* __restrict psi = psiSz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
-  const float* __restrict an = azNode_.data();
-  const float* __restrict bn = bzNode_.data();
-  auto rows = [&](std::int32_t lo, std::int32_t hi, float* __restrict p) {
-    for (std::int32_t k = lo; k < hi; ++k) {
-      p[k] = bn[k] * p[k] + an[k] * (b[k] - b[k - 1]);
-      s[k] += sc[k] * p[k];
-    }
-  };
-  rows(1, std::min(pml_.Top, last), psi);
-  const std::int32_t bottom = std::max(nz_ - pml_.Bottom - 1, 1);
-  if (pml_.Bottom > 0) rows(bottom, last, psi + pml_.Top - std::max(nz_ - pml_.Bottom - 1, 0));
+  const std::int32_t last = nz_ - 1;
+  for (std::int32_t k = 1; k < std::min(pml_.Top, last); ++k) StripS(i, k);
+  if (pml_.Bottom > 0)
+    for (std::int32_t k = std::max(nz_ - pml_.Bottom - 1, 1); k < last; ++k) StripS(i, k);
 }
 
 // Rows [k0, k1) of a column outside the x strips, each update as UpdateA,
@@ -202,22 +177,15 @@ void TScalarWave2D::RowsB(std::int32_t i, std::int32_t k0, std::int32_t k1) {
 
 void TScalarWave2D::RowsS(std::int32_t i, std::int32_t k0, std::int32_t k1) {
   const std::size_t o = Index(i, 0);
-  float* __restrict s = S.data() + o;
+  float* s = S.data() + o; // StripS writes it too
   const float* __restrict a0 = A.data() + Index(i - 1, 0);
   const float* __restrict a1 = A.data() + o;
   const float* __restrict b = B.data() + o;
   const float* __restrict sc = SCoef.data() + o;
   const float* __restrict sa = SLoss.empty() ? nullptr : SLoss.data() + o;
-  float* __restrict psi = psiSz_.data() + static_cast<std::size_t>(i) * static_cast<std::size_t>(stripRows_);
-  const std::int32_t bottomRow = std::max(nz_ - pml_.Bottom - 1, 0);
   for (std::int32_t k = k0; k < k1; ++k) {
     s[k] = (sa ? sa[k] * s[k] : s[k]) + sc[k] * ((a1[k] - a0[k]) + (b[k] - b[k - 1]));
-    const bool top = k < pml_.Top, low = pml_.Bottom > 0 && k >= std::max(bottomRow, 1);
-    if (!top && !low) continue;
-    float& p = psi[top ? k : pml_.Top + k - bottomRow];
-    const std::size_t u = static_cast<std::size_t>(k);
-    p = bzNode_[u] * p + azNode_[u] * (b[k] - b[k - 1]);
-    s[k] += sc[k] * p;
+    if (stripRows_ > 0) StripS(i, k);
   }
 }
 

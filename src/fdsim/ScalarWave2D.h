@@ -65,6 +65,7 @@ private:
   void UpdateB(std::int32_t i);
   void UpdateS(std::int32_t i);
   void UpdateSStrips(std::int32_t i); // the z-strip part of UpdateS
+  void StripS(std::int32_t i, std::int32_t k);
   void UpdateColumn(std::int32_t i);  // A, B and S of a column
   void RowsA(std::int32_t i, std::int32_t k0, std::int32_t k1);
   void RowsB(std::int32_t i, std::int32_t k0, std::int32_t k1);
