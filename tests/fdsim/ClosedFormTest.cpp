@@ -117,6 +117,38 @@ TEST_F(ClosedForm, NormalIncidenceReflectionOfTwoHalfSpaces) {
   EXPECT_NEAR(reflected / direct, -0.2, 0.01);
 }
 
+TEST_F(ClosedForm, FreeSurfaceReflectsThePlaneWaveWhole) {
+  // A plane wave from 20 m depth passes a receiver at 15 m, and comes back
+  // from the free surface: pressure with the coefficient -1, SH
+  // displacement with +1.
+  struct TCase {
+    std::int32_t WaveCode;
+    std::array<float, 3> Medium;
+    const char* Component;
+    double Coefficient;
+  } const cases[] = {{11, {1000, 0, 1}, "mPT", -1}, {12, {0, 1000, 1}, "mSH", 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Component);
+    SetUp();
+    WaveCode(c.WaveCode);
+    Raster(0, 10, 0, 40, 0.5f);
+    Layer(1, 0, c.Medium);
+    rec.SourceType = 1, rec.SignalType = 2, rec.FreeSurface = 1;
+    rec.DeltaT = 0.2f, rec.SignalPeriod = 10, rec.TMax = 60;
+    rec.SourceX = 5, rec.SourceZ = 20;
+    Line(5, 15, 5, 15);
+    Prepare();
+    ASSERT_EQ(Run(), 0) << message;
+    const auto t = Traces(c.Component);
+    ASSERT_EQ(t.size(), 1u);
+    // Up at 5 ms, back from the surface 2 x 15 m / 1 m/ms later.
+    const double direct = SignedPeak(t[0], 0, 150), reflected = SignedPeak(t[0], 150, 300);
+    ASSERT_NE(direct, 0);
+    EXPECT_NEAR(reflected / direct, c.Coefficient, 0.05);
+    EXPECT_NEAR((PeakTime(t[0], 150, 300) - PeakTime(t[0], 0, 150)) * rec.DeltaT, 30, 2 * rec.DeltaT);
+  }
+}
+
 TEST_F(ClosedForm, ConductiveMediumAttenuatesAsALossyPlaneWave) {
   // Low loss (sigma / (omega eps) = 0.04 at 100 MHz): alpha = sigma eta0 / (2 sqrt(eps_r)).
   const double sigma = 0.002, eps = 9;

@@ -12,7 +12,10 @@
 #include <map>
 #include <sstream>
 
+#include <csignal>
+
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -306,6 +309,42 @@ TEST_F(FileContract, TheProgramRunsFromTheCommunicationFile) {
   EXPECT_NE(run(out, err), 0);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1);
   EXPECT_NE(err.find("m.FDD not found"), std::string::npos) << err;
+}
+
+// Cancel as the modelling window does it: SIGTERM while the program runs
+// ends it with a non-zero code, nothing put in place, no scratch file left.
+TEST_F(FileContract, TheProgramStopsCleanlyOnSigterm) {
+  SmallModel();
+  rec.TMax = 500; // 10000 steps: far longer than the test waits
+  Prepare();
+  WriteText(dir.file("ROHDATA/mEY.DAT"), "earlier data");
+  const auto before = Outputs();
+  const std::string program = std::string(KORVEX_BINARY_DIR) + "/korvexfd";
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(out[1], 1);
+    close(out[0]);
+    execl(program.c_str(), program.c_str(), dir.str().c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  // The first progress line, then the signal.
+  std::string seen;
+  char c = 0;
+  while (seen.find('\n') == std::string::npos && read(out[0], &c, 1) == 1) seen += c;
+  EXPECT_EQ(seen.rfind("step ", 0), 0u) << seen;
+  kill(pid, SIGTERM);
+  while (read(out[0], &c, 1) == 1) {
+  }
+  close(out[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 6);
+  EXPECT_EQ(Outputs(), before);
 }
 
 } // namespace
