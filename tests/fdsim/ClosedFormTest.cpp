@@ -141,11 +141,13 @@ TEST_F(ClosedForm, FreeSurfaceReflectsThePlaneWaveWhole) {
     ASSERT_EQ(Run(), 0) << message;
     const auto t = Traces(c.Component);
     ASSERT_EQ(t.size(), 1u);
-    // Up at 5 ms, back from the surface 2 x 15 m / 1 m/ms later.
-    const double direct = SignedPeak(t[0], 0, 150), reflected = SignedPeak(t[0], 150, 300);
-    ASSERT_NE(direct, 0);
-    EXPECT_NEAR(reflected / direct, c.Coefficient, 0.05);
-    EXPECT_NEAR((PeakTime(t[0], 150, 300) - PeakTime(t[0], 0, 150)) * rec.DeltaT, 30, 2 * rec.DeltaT);
+    // Up at 5 ms, back from the surface 2 x 15 m / 1 m/ms = 150 samples
+    // later: the reflection is the coefficient times the direct pulse
+    // delayed by that (least squares over the direct pulse's window).
+    double cross = 0, power = 0;
+    for (std::size_t i = 0; i < 150; ++i) cross += t[0][i] * t[0][i + 150], power += t[0][i] * t[0][i];
+    ASSERT_GT(power, 0);
+    EXPECT_NEAR(cross / power, c.Coefficient, 0.05);
   }
 }
 
