@@ -235,8 +235,13 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
                       {2, &rasters.P3, true},
                       {3, &rasters.Strength, exploding},
                       {4, &rasters.Phase, exploding && em}};
-  if (!platform::FitsInPhysicalMemory(static_cast<std::uint64_t>(columns * rows) * 5 * sizeof(float))) {
-    message = "the raster of " + std::to_string(columns) + " x " + std::to_string(rows) + " points does not fit in memory";
+  // The rasters (five values a point) and the grid with its strips (at
+  // most two schemes of fields, coefficients and strip memories a node).
+  const double needed = double(columns) * double(rows) * 5 * sizeof(float) +
+                        double(columns + 2 * 33) * double(rows + 2 * 33) * 64;
+  if (!platform::FitsInPhysicalMemory(static_cast<std::uint64_t>(needed))) {
+    message = "the FD run of " + std::to_string(columns) + " x " + std::to_string(rows) + " points would need " +
+              Number(needed / 1048576.0) + " MB, more than the memory allows";
     return Refused;
   }
   for (const TNeed& n : needs)
