@@ -41,8 +41,8 @@ function(korvex_add_layer_libraries)
         list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/src/${other}/")
       endif()
     endforeach()
-    # The program's main() is the executable's own.
-    list(FILTER sources EXCLUDE REGEX "/src/app/main\\.cpp$")
+    # The programs' main() functions are the executables' own.
+    list(FILTER sources EXCLUDE REGEX "/src/app/(main|FdSimMain)\\.cpp$")
     if(NOT sources)
       set(sources ${PROJECT_SOURCE_DIR}/cmake/empty.cpp)
     endif()

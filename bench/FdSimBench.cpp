@@ -1,0 +1,94 @@
+// Time steps of the FD simulator's electromagnetic scheme (TE, lossy, with
+// its absorbing strips) on a 2000 x 1000 raster, as cell updates per second,
+// beside a plain memory pass over the same arrays in the same run: the pass
+// reads the six arrays of a step (three fields, loss, two coefficients) and
+// writes the three fields once, 36 bytes per cell, which is the least a
+// step must move. Both with one worker and with the pool's full count.
+#include "fdsim/ScalarWave2D.h"
+#include "processing/TraceLoopWorkers.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+
+#include <sched.h>
+
+namespace {
+
+constexpr std::int32_t kStrip = 16;
+constexpr std::int32_t kNx = 2001 + 2 * kStrip, kNz = 1001 + 2 * kStrip;
+
+std::unique_ptr<TScalarWave2D> Scheme() {
+  TPmlProfile profile{0.3, 0.05, 0.1, 1e-5, 2};
+  auto s = std::make_unique<TScalarWave2D>(kNx, kNz, TPmlWidths{kStrip, kStrip, kStrip, kStrip}, profile, 0.05, false);
+  s->SLoss.assign(s->S.size(), 0.0f);
+  for (std::int32_t i = 0; i < kNx; ++i)
+    for (std::int32_t k = 0; k < kNz; ++k) {
+      const std::size_t g = s->Index(i, k);
+      const float eps = k < 300 ? 4.0f : 9.0f + 0.001f * static_cast<float>(i % 17);
+      s->SLoss[g] = 0.999f;
+      s->SCoef[g] = 0.3f / eps;
+      s->VCoef[g] = 0.3f;
+    }
+  s->S[s->Index(kNx / 2, kNz / 3)] = 1.0f;
+  return s;
+}
+
+// 0: every core the process may run on.
+std::int32_t Workers(const benchmark::State& state) {
+  if (state.range(0) != 0) return static_cast<std::int32_t>(state.range(0));
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+  return TraceLoopWorkerCount();
+}
+
+// One step of the scheme and one memory pass in turn, timed apart, so that
+// both see the same machine: Mcells/s of each and their ratio.
+void BM_FdStepBesideMemoryPass(benchmark::State& state) {
+  auto s = Scheme();
+  const std::int32_t n = Workers(state);
+  TTraceLoopWorkers workers(n);
+  const std::int32_t chunks = 64;
+  const TTraceLoopWorkers::TItem pass = [&](std::int32_t c, std::int32_t) {
+    const std::size_t size = s->S.size();
+    const std::size_t from = size * static_cast<std::size_t>(c) / chunks, to = size * static_cast<std::size_t>(c + 1) / chunks;
+    float *S = s->S.data(), *A = s->A.data(), *B = s->B.data();
+    const float *sl = s->SLoss.data(), *sc = s->SCoef.data(), *vc = s->VCoef.data();
+    for (std::size_t g = from; g < to; ++g) {
+      const float a = A[g], b = B[g], v = S[g];
+      S[g] = sl[g] * v + sc[g] * (a + b);
+      A[g] = a + vc[g] * v;
+      B[g] = b - vc[g] * v;
+    }
+  };
+  // The pass leaves the fields as noise of the same size; the step works on
+  // copies of the same arrays either way.
+  s->Step(&workers);
+  { const TTraceLoopWorkers::TStarted first(workers, chunks, pass); }
+  double stepSeconds = 0, passSeconds = 0;
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    s->Step(&workers);
+    const auto t1 = Clock::now();
+    { const TTraceLoopWorkers::TStarted running(workers, chunks, pass); }
+    const auto t2 = Clock::now();
+    stepSeconds += std::chrono::duration<double>(t1 - t0).count();
+    passSeconds += std::chrono::duration<double>(t2 - t1).count();
+    benchmark::DoNotOptimize(s->S.data());
+  }
+  const double cells = static_cast<double>(kNx) * kNz * static_cast<double>(state.iterations());
+  state.counters["step Mcells/s"] = cells / stepSeconds / 1e6;
+  state.counters["pass Mcells/s"] = cells / passSeconds / 1e6;
+  state.counters["step/pass"] = passSeconds / stepSeconds;
+  state.counters["workers"] = n;
+  state.counters["stored bytes/cell"] = static_cast<double>(s->BytesPerNode());
+}
+BENCHMARK(BM_FdStepBesideMemoryPass)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->MinTime(3.0)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
