@@ -321,6 +321,9 @@ void TFixedArray3D_Form::FormShow() {
     const int h = std::min(s.FixedArrayWindowHeight, room.height());
     resize(w, h);
     if (w == room.width() && h == room.height()) setWindowState(windowState() | Qt::WindowMaximized);
+  } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // No stored size yet: room for the line, the section and the slice.
+    resize(screen->availableGeometry().size() * 0.85);
   }
   VelocityEdit->setText(Q(platform::FormatGeneral(Settings.PlotVelocity, 7)));
 }

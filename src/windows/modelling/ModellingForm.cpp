@@ -84,7 +84,6 @@ QToolButton* Tool(QWidget* parent, QBoxLayout* row, const char* name, const char
 QPushButton* Plain(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, bool checkable = false) {
   auto* b = Named(new QPushButton(caption, parent), name);
   b->setCheckable(checkable);
-  b->setFlat(true);
   row->addWidget(b);
   return b;
 }

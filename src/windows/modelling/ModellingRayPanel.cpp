@@ -34,6 +34,8 @@
 #include <QToolButton>
 
 #include <algorithm>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -145,6 +147,8 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   Memo1->setReadOnly(true);
   Memo1->hide();
   g->addWidget(Memo1, row++, 0, 1, 2);
+  // As wide as its rows need, like the FD panel: the model keeps the room.
+  RayGroupBox->setFixedWidth(std::max(280, g->sizeHint().width() + 24));
 
   BuildTravelTimeMenu();
   connect(StartRayButton, &QToolButton::clicked, this, [this] { StartRayButtonClick(); });
