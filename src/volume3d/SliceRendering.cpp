@@ -304,13 +304,18 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   std::uint8_t* bits = surface.Bits();
   for (std::int64_t c = 1; c <= nx; ++c) {
     const std::int64_t idx = static_cast<std::int64_t>(i0) * Fh + c;
+    const bool drawnAsTrace = perTrace && c % Header.PlotEveryNthTrace == 0;
+    const bool drawnAsPixels = pixels && c % columnStep == 0;
+    // Without horizontal interpolation a column is its own source and the
+    // neighbour gets the weight 0: columns that are not drawn need nothing.
+    if (Fh == 1 && !drawnAsTrace && !drawnAsPixels) continue;
     if (idx >= (-Fh) / 2 + 1 && idx <= static_cast<std::int64_t>(C) * Fh && (q0 % Fh == 0 || c == 1)) {
       const std::int64_t u = idx / Fh + (idx % Fh != 0 ? 1 : 0);
       if (!q.FromFile) {
         if (u >= 1 && u <= kCutArraySide && R > 0) {
           loadCut(u, A);
-          if (u == C || (c == 1 && q0 < 0))
-            B = A;
+          if (u == C || (c == 1 && q0 < 0) || Fh == 1)
+            std::copy_n(A.begin(), RF + 1, B.begin());
           else if (u >= 0 && u < kCutArraySide)
             loadCut(u + 1, B);
         }
@@ -319,17 +324,20 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
         // the distance of the trace itself.
         if (loadRecord(u, A)) {
           const float distance = TraceIo.TraceHeader().Distance;
-          if (!loadRecord(u + 1, B)) B = A;
+          if (Fh == 1 || !loadRecord(u + 1, B)) std::copy_n(A.begin(), RF + 1, B.begin());
           TraceIo.TraceHeader().Distance = distance;
         } else {
-          B = A;
+          std::copy_n(A.begin(), RF + 1, B.begin());
         }
       }
       if (c >= 2 || q0 >= 0) q0 = 0;
     }
     if (c + i0 >= 1) {
       const double w = static_cast<double>(q0) / Fh;
-      for (std::int64_t k = 1; k <= RF; ++k)
+      if (w == 0)
+        std::copy(A.begin() + 1, A.begin() + 1 + RF, samples.begin() + 1);
+      else
+        for (std::int64_t k = 1; k <= RF; ++k)
         samples[static_cast<std::size_t>(k)] =
             static_cast<float>(A[static_cast<std::size_t>(k)] + (B[static_cast<std::size_t>(k)] - A[static_cast<std::size_t>(k)]) * w);
       ++q0;
@@ -337,7 +345,7 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
       std::copy(A.begin() + 1, A.begin() + 1 + RF, samples.begin() + 1);
     }
 
-    if (perTrace && c % Header.PlotEveryNthTrace == 0) {
+    if (drawnAsTrace) {
       Header.SamplesPerTrace = static_cast<std::int32_t>(RF);
       ApplyDisplayFiltersToTrace(1, static_cast<std::int32_t>(RF), static_cast<std::int32_t>(traceRowStep), 1,
                                  0, static_cast<std::int32_t>(c));
@@ -357,7 +365,7 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
       Header.SamplesPerTrace = R;
     }
 
-    if (pixels && c % columnStep == 0) {
+    if (drawnAsPixels) {
       Header.SamplesPerTrace = static_cast<std::int32_t>(RF);
       ApplyDisplayFiltersToTrace(1, static_cast<std::int32_t>(RF), static_cast<std::int32_t>(rowStep), 1, 0,
                                  static_cast<std::int32_t>(c));
