@@ -312,4 +312,33 @@ TEST(SliceRendering, StretchedCutThroughTheBufferAlsoRotated) {
     for (int r = 1; r <= 8; ++r) EXPECT_EQ(rotated.Bit(r - 1, u - 1), plain.Bit(u - 1, r - 1)) << u << " " << r;
 }
 
+TEST(SliceRendering, WiggleModeDrawsTheTracesAtTheirColumns) {
+  for (bool signal : {false, true}) {
+    TRenderer t;
+    Header.PlotMode = "Wigglemode";
+    Header.WiggleFillMode = 50;
+    Header.WiggleScale = 1;
+    TCutCase k;
+    k.C = 5, k.R = 40, k.ViewX1 = 4, k.ViewY1 = 39, k.Rect = {0, 0, 100, 80};
+    // Column 3 carries a positive lobe in rows 10..30.
+    k.Value = [signal](int u, int r) { return signal && u == 3 && r >= 10 && r <= 30 ? 500 : 0; };
+    t.Render(k);
+    ASSERT_TRUE(t.Result.Drawn);
+    int drawn = 0, farFromTrace = 0;
+    // Column 3 lies at 2 increments of 4 / 100 units per pixel: pixel 50.
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (t.Image.Canvas().Pixel(x, y) != clWhite) {
+          ++drawn;
+          if (x < 45 || y < 10 || y > 70) ++farFromTrace;
+        }
+    if (signal) {
+      EXPECT_GT(drawn, 0);
+      EXPECT_EQ(farFromTrace, 0);
+    } else {
+      EXPECT_EQ(drawn, 0);
+    }
+  }
+}
+
 } // namespace
