@@ -349,8 +349,8 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
       Header.SamplesPerTrace = static_cast<std::int32_t>(RF);
       ApplyDisplayFiltersToTrace(1, static_cast<std::int32_t>(RF), static_cast<std::int32_t>(traceRowStep), 1,
                                  0, static_cast<std::int32_t>(c));
-      const std::int64_t x =
-          platform::Round((q.DataXStart - q.ViewXStart + (static_cast<double>(i0) * Fh + c - 1) * q.DataXIncrement) / xpp) + ox;
+      const double at = (q.DataXStart - q.ViewXStart + (static_cast<double>(i0) * Fh + c - 1) * q.DataXIncrement) / xpp;
+      const std::int64_t x = std::isfinite(at) ? platform::Round(std::clamp(at, -1e9, 1e9)) + ox : INT64_MIN;
       if (x >= rect.Left && x <= rect.Right) {
         placement.TraceIndex = static_cast<std::int32_t>(c - Fh / 2);
         const auto first = static_cast<std::int32_t>(firstTraceRow), count = static_cast<std::int32_t>(ny);

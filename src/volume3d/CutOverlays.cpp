@@ -1,0 +1,102 @@
+#include "volume3d/CutOverlays.h"
+
+#include "base/Tokenizers.h"
+#include "graphics/Canvas.h"
+#include "model/Settings.h"
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+constexpr std::int64_t kPixelLimit = 32000;
+
+std::int32_t Clamped(std::int64_t p) { return static_cast<std::int32_t>(std::clamp(p, -kPixelLimit, kPixelLimit)); }
+
+// round(t), with t first kept far inside the integer range.
+std::int64_t RoundBounded(double t) { return platform::Round(std::clamp(t, -1e9, 1e9)); }
+
+// The numbers of a line, as many as wanted (missing ones are 0).
+void ReadNumbers(const std::string& line, double* values, int count) {
+  std::int32_t pos = 1;
+  for (int i = 0; i < count; ++i) {
+    std::string token;
+    ExtractNextToken(line, pos, token);
+    char* end = nullptr;
+    const double v = token.empty() ? 0.0 : std::strtod(token.c_str(), &end);
+    values[i] = std::isfinite(v) ? v : 0.0;
+  }
+}
+
+bool EndsBlock(const std::string& line) { return line.rfind("**", 0) == 0; }
+
+} // namespace
+
+std::int32_t TCutPixelMapping::Column(double h) const {
+  return Clamped(RoundBounded((h - ViewXStart) / XUnitsPerPixel) + AxisMarginLeft + CutImageOffsetX);
+}
+
+std::int32_t TCutPixelMapping::Row(double v) const {
+  return Clamped(RoundBounded((v - ViewYStart) / YUnitsPerPixel) + AxisMarginTop + CutImageOffsetY);
+}
+
+TCutAxisLabelSizes ComputeCutAxisLabelSizes(TCanvas& canvas, double DataYStart) {
+  canvas.Font = Settings.TextFont;
+  const int h = canvas.TextHeight("X");
+  canvas.Font = Settings.NumberFont;
+  const int w0 = canvas.TextWidth("0");
+  const int h0 = canvas.TextHeight("0");
+  const double a = std::fabs(DataYStart);
+  const int digits = a >= 1000000 ? 10 : a >= 10000 ? 8 : 6;
+  TCutAxisLabelSizes s;
+  s.AxisLabelWidth = static_cast<std::int32_t>(platform::Round(1.25 * h)) + digits * w0;
+  s.AxisLabelHeight = static_cast<std::int32_t>(platform::Round(1.25 * h) + platform::Round(1.5 * h0));
+  s.ColorBarWidth = 8 * w0 + 40;
+  return s;
+}
+
+void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, const TCutPixelMapping& m) {
+  std::ifstream in(SymbolFileName);
+  if (!in) return;
+  canvas.Brush.Style = TBrushStyle::Clear;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    double kindValue = 0;
+    ReadNumbers(line, &kindValue, 1);
+    const int kind = static_cast<int>(kindValue);
+    double size[2] = {0, 0};
+    int lineOfBlock = 1;
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (EndsBlock(line)) break;
+      ++lineOfBlock;
+      double xyz[3] = {0, 0, 0};
+      if (lineOfBlock == 2 || kind == 1) {
+        if (kind == 1) {
+          ReadNumbers(line, xyz, 2);
+          if (lineOfBlock == 2)
+            canvas.MoveTo(m.Column(xyz[0]), m.Row(xyz[1]));
+          else
+            canvas.LineTo(m.Column(xyz[0]), m.Row(xyz[1]));
+        } else if (kind == 2) {
+          ReadNumbers(line, size, 1);
+        } else if (kind == 3) {
+          ReadNumbers(line, size, 2);
+        }
+        continue;
+      }
+      ReadNumbers(line, xyz, 2);
+      if (kind == 2) {
+        const double r = size[0];
+        canvas.Ellipse(m.Column(xyz[0] - r), m.Row(xyz[1] - r), m.Column(xyz[0] + r), m.Row(xyz[1] + r));
+      } else if (kind == 3) {
+        const double w = size[0] / 2, hgt = size[1] / 2;
+        canvas.Rectangle(m.Column(xyz[0] - w), m.Row(xyz[1] - hgt), m.Column(xyz[0] + w), m.Row(xyz[1] + hgt));
+      }
+    }
+  }
+}

@@ -1,0 +1,37 @@
+// What the cut renderer draws over a cut image besides the data: the sizes
+// of the axis label bands and the user's symbol file (texts, polylines,
+// circles, rectangles in the coordinates of the cut view).
+#pragma once
+#include <cstdint>
+#include <string>
+
+class TCanvas;
+
+// The mapping of cut-view coordinates to image pixels.
+struct TCutPixelMapping {
+  double ViewXStart = 0, ViewYStart = 0;
+  float XUnitsPerPixel = 1, YUnitsPerPixel = 1;
+  std::int32_t AxisMarginLeft = 0, AxisMarginTop = 0;
+  std::int32_t CutImageOffsetX = 0, CutImageOffsetY = 0;
+
+  // Pixel column of horizontal coordinate h and row of vertical v, kept
+  // within +-32000 so that a wild coordinate cannot overflow the drawing.
+  std::int32_t Column(double h) const;
+  std::int32_t Row(double v) const;
+};
+
+struct TCutAxisLabelSizes {
+  std::int32_t AxisLabelWidth = 0, AxisLabelHeight = 0, ColorBarWidth = 0;
+};
+
+// Band sizes from the text and number fonts of the settings, measured on
+// canvas (whose font is left as the number font): wider labels for
+// vertical starts of 10,000 and 1,000,000 or more in size.
+TCutAxisLabelSizes ComputeCutAxisLabelSizes(TCanvas& canvas, double DataYStart);
+
+// Draws the symbol file with the canvas's pen and a clear brush; nothing
+// when it cannot be opened. Blocks: a kind line (0 text, 1 polyline,
+// 2 circles of the radius on the next line, 3 rectangles of the width and
+// height on the next line), then vertices or centres "x y z", ended by a
+// line starting with "**" or by the end of the file.
+void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, const TCutPixelMapping& m);

@@ -1,0 +1,88 @@
+// The overlays of a cut image: the label band sizes and a hand-written
+// symbol file drawn into a real image.
+#include "graphics/Canvas.h"
+#include "model/Settings.h"
+#include "support/TempDir.h"
+#include "volume3d/CutOverlays.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CutOverlays, LabelWidthGrowsWithTheVerticalStart) {
+  Settings = TSettings{};
+  TImage image(20, 20);
+  TCanvas& canvas = image.Canvas();
+  canvas.Font = Settings.TextFont;
+  const int h = canvas.TextHeight("X");
+  canvas.Font = Settings.NumberFont;
+  const int w0 = canvas.TextWidth("0");
+  ASSERT_GT(w0, 0);
+  const struct {
+    double start;
+    int digits;
+  } cases[] = {{0, 6}, {9999, 6}, {25000, 8}, {-25000, 8}, {999999, 8}, {1000000, 10}, {-2.5e6, 10}};
+  for (const auto& c : cases) {
+    const TCutAxisLabelSizes s = ComputeCutAxisLabelSizes(canvas, c.start);
+    EXPECT_EQ(s.AxisLabelWidth, static_cast<int>(std::nearbyint(1.25 * h)) + c.digits * w0) << c.start;
+    EXPECT_EQ(s.ColorBarWidth, 8 * w0 + 40);
+    EXPECT_GT(s.AxisLabelHeight, h);
+  }
+}
+
+TEST(CutOverlays, SymbolFileCirclesPolylinesAndAnOpenLastBlock) {
+  testsupport::TempDir dir;
+  const std::string file = dir.file("POINTS.SYM");
+  // A circle of radius 5 around (100, 200); a three-vertex polyline; a text
+  // block; a wild vertex; a rectangle block without a closing line.
+  testsupport::WriteText(file,
+                         "2\n5\n100\t200\t0\n**\n"
+                         "1\n10,10,0\n30;10;0\n30 30 0\n**\n"
+                         "0\nsome text\n1 2 3\n**\n"
+                         "1\n10 260 0\n1e30 260 0\n**\n"
+                         "3\n4 6\n50 50 0\n");
+  TImage image(300, 300);
+  TCanvas& canvas = image.Canvas();
+  canvas.Pen.Color = clBlack;
+  TCutPixelMapping m; // one unit per pixel from (0, 0)
+  DrawSymbolFileOverlay(canvas, file, m);
+  const auto black = [&](int x, int y) { return canvas.Pixel(x, y) == clBlack; };
+  // Circle: the ellipse in (95, 195)-(105, 205), not filled.
+  EXPECT_TRUE(black(95, 200));
+  EXPECT_TRUE(black(100, 195));
+  EXPECT_FALSE(black(100, 200));
+  EXPECT_FALSE(black(93, 200));
+  // Two connected segments; the last pixel of a line stays undrawn.
+  EXPECT_TRUE(black(10, 10));
+  EXPECT_TRUE(black(20, 10));
+  EXPECT_TRUE(black(30, 20));
+  EXPECT_FALSE(black(20, 20));
+  // The wild x is kept at the pixel limit: the line crosses the image.
+  EXPECT_TRUE(black(150, 260));
+  EXPECT_TRUE(black(299, 260));
+  // The rectangle of the last block: (48, 47)-(52, 53).
+  EXPECT_TRUE(black(48, 50));
+  EXPECT_TRUE(black(50, 47));
+  EXPECT_FALSE(black(50, 50));
+  // The text block drew nothing at (1, 2).
+  EXPECT_FALSE(black(1, 2));
+  // A missing file draws nothing.
+  TImage other(50, 50);
+  DrawSymbolFileOverlay(other.Canvas(), dir.file("NONE.SYM"), m);
+  EXPECT_EQ(other.Canvas().Pixel(10, 10), clWhite);
+}
+
+TEST(CutOverlays, PixelsOfTheMapping) {
+  TCutPixelMapping m;
+  m.ViewXStart = 100, m.ViewYStart = -50, m.XUnitsPerPixel = 0.5f, m.YUnitsPerPixel = 2;
+  m.AxisMarginLeft = 40, m.AxisMarginTop = 20, m.CutImageOffsetX = 3, m.CutImageOffsetY = 4;
+  EXPECT_EQ(m.Column(110), 20 + 43);
+  EXPECT_EQ(m.Row(-50), 24);
+  EXPECT_EQ(m.Row(-45), 2 + 24);  // 2.5 rounds to even
+  EXPECT_EQ(m.Column(1e20), 32000);
+  EXPECT_EQ(m.Row(-1e20), -32000);
+}
+
+} // namespace
