@@ -107,6 +107,10 @@ void EqualizeColorIndexes(std::vector<std::uint8_t>& buffer, double& minIndex, d
   }
 }
 
+bool CutImageMirrored(bool flipYAxis, bool xyzCutsLayout, bool showsSlice) {
+  return flipYAxis && (!xyzCutsLayout || showsSlice);
+}
+
 void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   result = TSliceRenderResult{};
   auto& ps = PlotSettings;
@@ -411,6 +415,12 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   if (pixels)
     canvas.StretchDIBSurface(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top, surface, SRCAND);
   canvas.CopyMode = SRCCOPY;
+  if (CutImageMirrored(ps.FlipYAxis, q.XyzCutsLayout, q.ShowsSlice)) {
+    TBitmap copy(q.Image->Width(), q.Image->Height());
+    const TRect whole{0, 0, q.Image->Width(), q.Image->Height()};
+    copy.Canvas().CopyRect(whole, canvas, whole);
+    canvas.CopyRect(TRect{rect.Left, rect.Bottom, rect.Right, rect.Top}, copy.Canvas(), rect);
+  }
   result.Drawn = true;
   q.Image->Repaint();
 }

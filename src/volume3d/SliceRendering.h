@@ -48,6 +48,12 @@ struct TSliceRenderRequest {
   std::int32_t AxisMarginLeft = 0, AxisMarginTop = 0;
   std::int32_t CutImageOffsetX = 0, CutImageOffsetY = 0;
 
+  // The window shows the three cuts of the xyz layout, and this cut is a
+  // time slice: with an upward y axis a slice is mirrored there, the x- and
+  // y-cuts are not.
+  bool XyzCutsLayout = false;
+  bool ShowsSlice = false;
+
   bool HistogramEqualization = false;
   bool ContrastStretching = false;
   // A 3D volume is loaded (otherwise the window shows 2D lines, where the
@@ -85,6 +91,10 @@ void StretchColorIndexes(std::vector<std::uint8_t>& buffer, double& minIndex, do
 // Histogram equalization of the colour indexes below 128; bytes of 128 or
 // more (unset pixels) stay.
 void EqualizeColorIndexes(std::vector<std::uint8_t>& buffer, double& minIndex, double& maxIndex);
+
+// The data rectangle is mirrored vertically for an upward y axis: always
+// outside the xyz layout, there only for slices.
+bool CutImageMirrored(bool flipYAxis, bool xyzCutsLayout, bool showsSlice);
 
 // Draws the cut; messages for a range or window that cannot be drawn and a
 // bitmap that would be too big. The header's sample count and time

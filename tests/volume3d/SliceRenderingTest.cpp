@@ -341,4 +341,24 @@ TEST(SliceRendering, WiggleModeDrawsTheTracesAtTheirColumns) {
   }
 }
 
+TEST(SliceRendering, UpwardYAxisMirrorsAllButTheXyzCuts) {
+  struct {
+    bool flip, xyz, slice, mirrored;
+  } cases[] = {{false, false, false, false}, {false, true, true, false}, {true, false, false, true},
+               {true, false, true, true},    {true, true, false, false}, {true, true, true, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(CutImageMirrored(c.flip, c.xyz, c.slice), c.mirrored);
+    TRenderer t;
+    PlotSettings.FlipYAxis = c.flip;
+    t.Request.XyzCutsLayout = c.xyz;
+    t.Request.ShowsSlice = c.slice;
+    t.Render(TCutCase{});
+    ASSERT_TRUE(t.Result.Drawn);
+    // Row k of column u shows 4u + k + 74; mirrored, row 1 is at the bottom.
+    for (int u = 1; u <= 8; ++u)
+      for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(t.Entry(u - 1, c.mirrored ? 4 - k : k - 1), 4 * u + k + 74) << c.flip << c.xyz << c.slice;
+  }
+}
+
 } // namespace
