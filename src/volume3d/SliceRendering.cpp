@@ -76,6 +76,8 @@ void IndexFrequencies(const std::vector<std::uint8_t>& buffer, std::array<double
 
 } // namespace
 
+void ResampleCutColumn(const std::int32_t* v, int R, int Fv, float* out) { ResampleColumn(v, R, Fv, out); }
+
 std::int32_t SliceFirstColumn(double viewStart, double dataStart, double increment) {
   const double d = viewStart - dataStart;
   return static_cast<std::int32_t>(std::trunc(d / increment)) + (d > 0 ? 1 : 0);

@@ -78,6 +78,11 @@ struct TSliceRenderResult {
   std::int64_t HistogramPixelCount = 0;
 };
 
+// Column v[1..R] of integer cut values resampled in time by Fv into
+// out[1..R * Fv]: Fv - 1 values between neighbouring rows (the integer
+// difference times the step, then divided), the last row repeated.
+void ResampleCutColumn(const std::int32_t* v, int R, int Fv, float* out);
+
 // Data columns before the first drawn column of a view starting at
 // viewStart: trunc((viewStart - dataStart) / increment), plus 1 when the
 // view starts after the data.
