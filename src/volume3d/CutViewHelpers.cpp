@@ -7,6 +7,7 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -91,4 +92,19 @@ TWindowCombinations FillWindowCombinations(std::int32_t n) {
     }
   }
   return out;
+}
+
+namespace {
+
+double Snapped(double value, double origin, double increment) {
+  if (!(increment != 0) || !std::isfinite(value)) return value;
+  return origin + static_cast<double>(platform::Round((value - origin) / increment)) * increment;
+}
+
+} // namespace
+
+void SnapPointToVolumeGrid(double& x, double& y, double& z, const TVolumeGrid& g) {
+  x = Snapped(x, g.OriginX, g.IncrementX);
+  y = Snapped(y, g.OriginY, g.IncrementY);
+  z = Snapped(z, g.OriginZ, g.IncrementZ);
 }

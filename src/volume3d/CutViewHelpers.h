@@ -37,3 +37,13 @@ struct TWindowCombinations {
 // The combinations of n cut windows in rows and columns; the most nearly
 // square one is selected (ties to the later entry).
 TWindowCombinations FillWindowCombinations(std::int32_t n);
+
+// Origin and node spacing of the volume grid along x, y and z.
+struct TVolumeGrid {
+  double OriginX = 0, OriginY = 0, OriginZ = 0;
+  double IncrementX = 1, IncrementY = 1, IncrementZ = 1;
+};
+
+// Moves the point to the nearest grid node (half-way goes to the node with
+// the even index); an axis without spacing is left alone.
+void SnapPointToVolumeGrid(double& x, double& y, double& z, const TVolumeGrid& grid);

@@ -90,4 +90,23 @@ TEST_F(TSizing, WideAndTallBitmapsAreRefused) {
   }
 }
 
+TEST(CutViewHelpers, SnapToTheNearestNodeHalvesToEven) {
+  const TVolumeGrid g{10, -5, 0, 2, 0.5, 4};
+  const struct {
+    double x, y, z, sx, sy, sz;
+  } cases[] = {
+      {11, -4.75, 2, 10, -5, 0},     // all half-way: nodes 0 (even)
+      {13, -4.25, 6, 14, -4, 8},     // half-way to nodes 2 (even), 2, 2
+      {12.9, -4.3, 5.9, 12, -4.5, 4},
+      {9.1, -5.2, -2.1, 10, -5, -4},
+  };
+  for (const auto& c : cases) {
+    double x = c.x, y = c.y, z = c.z;
+    SnapPointToVolumeGrid(x, y, z, g);
+    EXPECT_DOUBLE_EQ(x, c.sx) << c.x;
+    EXPECT_DOUBLE_EQ(y, c.sy) << c.y;
+    EXPECT_DOUBLE_EQ(z, c.sz) << c.z;
+  }
+}
+
 } // namespace
