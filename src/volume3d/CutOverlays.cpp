@@ -2,6 +2,8 @@
 
 #include "base/Tokenizers.h"
 #include "graphics/Canvas.h"
+#include "model/LayerCodeTable.h"
+#include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Rounding.h"
 
@@ -98,5 +100,35 @@ void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, c
         canvas.Rectangle(m.Column(xyz[0] - w), m.Row(xyz[1] - hgt), m.Column(xyz[0] + w), m.Row(xyz[1] + hgt));
       }
     }
+  }
+}
+
+void Draw3DPickSymbol(TCanvas& canvas, std::int32_t x, std::int32_t y, bool erase, std::int32_t pickCode,
+                      bool usePickCode, std::uint32_t pickColor) {
+  TColor colour = pickColor;
+  if (erase) {
+    colour = clWhite;
+  } else if (usePickCode) {
+    std::int32_t entry = std::abs(pickCode) % 100;
+    if (entry == 0) entry = 100;
+    colour = LayerCodeTable.LayerShowColors[static_cast<std::size_t>(entry - 1)];
+  }
+  const bool bold = Settings.SymbolFont.Style == platform::fsBold;
+  const int e = bold ? 0 : 1;
+  canvas.Pen.Color = colour;
+  canvas.Pen.Width = bold ? 2 : 1;
+  canvas.Font = Settings.SymbolFont;
+  const int h = canvas.TextHeight("x") / 6;
+  if (Settings.Dialog.PickSymbols == 0) {
+    canvas.MoveTo(x - h, y - h);
+    canvas.LineTo(x + h + e, y + h + e);
+    canvas.MoveTo(x - h, y + h);
+    canvas.LineTo(x + h + e, y - h - e);
+  } else if (PlotSettings.Rotate90Degree) {
+    canvas.MoveTo(x, y - h);
+    canvas.LineTo(x, y + h);
+  } else {
+    canvas.MoveTo(x - h, y);
+    canvas.LineTo(x + h, y);
   }
 }

@@ -35,3 +35,11 @@ TCutAxisLabelSizes ComputeCutAxisLabelSizes(TCanvas& canvas, double DataYStart);
 // height on the next line), then vertices or centres "x y z", ended by a
 // line starting with "**" or by the end of the file.
 void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, const TCutPixelMapping& m);
+
+// One 3D pick marker at pixel (x, y): white when erasing; else the layer
+// colour of the pick code (code mod 100, a multiple of 100 taking colour
+// 100) when usePickCode, otherwise pickColor. A cross (with the symbol
+// font bold: 2 pixels wide, without the extra end pixel) or, with the
+// other pick symbol setting, a dash along the cut's rows.
+void Draw3DPickSymbol(TCanvas& canvas, std::int32_t x, std::int32_t y, bool erase, std::int32_t pickCode,
+                      bool usePickCode, std::uint32_t pickColor);

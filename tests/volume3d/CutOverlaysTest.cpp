@@ -1,6 +1,8 @@
 // The overlays of a cut image: the label band sizes and a hand-written
 // symbol file drawn into a real image.
 #include "graphics/Canvas.h"
+#include "model/LayerCodeTable.h"
+#include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "support/TempDir.h"
 #include "volume3d/CutOverlays.h"
@@ -83,6 +85,47 @@ TEST(CutOverlays, PixelsOfTheMapping) {
   EXPECT_EQ(m.Row(-45), 2 + 24);  // 2.5 rounds to even
   EXPECT_EQ(m.Column(1e20), 32000);
   EXPECT_EQ(m.Row(-1e20), -32000);
+}
+
+TEST(CutOverlays, PickSymbolColourAndWidth) {
+  Settings = TSettings{};
+  PlotSettings = TPlotSettings{};
+  LayerCodeTable = TLayerCodeTable{};
+  for (int i = 0; i < kLayerCodeCount; ++i) LayerCodeTable.LayerShowColors[static_cast<std::size_t>(i)] = 0x010101u * static_cast<unsigned>(i + 1);
+  Settings.SymbolFont.Size = 24; // a cross of a few pixels
+  const auto count = [](const TImage& image, TColor c) {
+    int n = 0;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) n += image.Canvas().Pixel(x, y) == c;
+    return n;
+  };
+  TImage thin(40, 40);
+  Draw3DPickSymbol(thin.Canvas(), 20, 20, false, 105, true, clRed);
+  const TColor five = LayerCodeTable.LayerShowColors[4];
+  EXPECT_EQ(thin.Canvas().Pixel(20, 20), five);
+  TCanvas probe(thin.Canvas().Picture());
+  probe.Font = Settings.SymbolFont;
+  const int h = probe.TextHeight("x") / 6;
+  ASSERT_GT(h, 1);
+  // The extra pixel reaches the corner (x + h, y + h).
+  EXPECT_EQ(thin.Canvas().Pixel(20 + h, 20 + h), five);
+  EXPECT_NE(thin.Canvas().Pixel(21 + h, 21 + h), five);
+  // A code of 200 takes colour 100; without codes the pick colour.
+  TImage hundred(40, 40), plain(40, 40), erased(40, 40);
+  Draw3DPickSymbol(hundred.Canvas(), 20, 20, false, 200, true, clRed);
+  EXPECT_EQ(hundred.Canvas().Pixel(20, 20), LayerCodeTable.LayerShowColors[99]);
+  Draw3DPickSymbol(plain.Canvas(), 20, 20, false, 105, false, clRed);
+  EXPECT_EQ(plain.Canvas().Pixel(20, 20), clRed);
+  erased.Canvas().Brush = {clBlack, TBrushStyle::Solid};
+  erased.Canvas().FillRect(TRect{0, 0, 40, 40});
+  Draw3DPickSymbol(erased.Canvas(), 20, 20, true, 105, true, clRed);
+  EXPECT_EQ(erased.Canvas().Pixel(20, 20), clWhite);
+  // Bold: 2 pixels wide, the corner pixel not extended.
+  Settings.SymbolFont.Style = platform::fsBold;
+  TImage bold(40, 40);
+  Draw3DPickSymbol(bold.Canvas(), 20, 20, false, 105, true, clRed);
+  EXPECT_GT(count(bold, five), count(thin, five));
+  EXPECT_NE(bold.Canvas().Pixel(21 + h, 21 + h), five);
 }
 
 } // namespace
