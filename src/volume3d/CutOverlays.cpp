@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 
 namespace {
@@ -130,5 +131,38 @@ void Draw3DPickSymbol(TCanvas& canvas, std::int32_t x, std::int32_t y, bool eras
   } else {
     canvas.MoveTo(x - h, y);
     canvas.LineTo(x + h, y);
+  }
+}
+
+void DrawModelContoursIntoCut(TCanvas& canvas, const std::vector<std::uint8_t>& model, const TRect& DataRect,
+                              const TCutPixelMapping& m, double ViewYEnd, bool rotated, bool flipRows) {
+  canvas.Pen.Width = Settings.SymbolFont.Style == platform::fsBold ? 2 : 1;
+  canvas.Pen.Color = Settings.SymbolFont.Color;
+  const auto at = [&](std::size_t offset, auto& value) {
+    if (offset + sizeof value > model.size()) return false;
+    std::memcpy(&value, model.data() + offset, sizeof value);
+    return true;
+  };
+  const auto ox = m.AxisMarginLeft + m.CutImageOffsetX, oy = m.AxisMarginTop + m.CutImageOffsetY;
+  for (std::size_t k = 1; k <= 500; ++k) {
+    const std::size_t record = 117 + 10102 * k;
+    std::int16_t count = 0;
+    if (!at(record + 100, count) || count <= 0) continue;
+    std::vector<TPoint> points;
+    for (std::size_t p = 1; p <= static_cast<std::size_t>(std::min<std::int16_t>(count, 250)); ++p) {
+      float x = 0, z = 0;
+      if (!at(record + 62 + 40 * p, x) || !at(record + 62 + 40 * p + 8, z)) break;
+      TPoint pixel;
+      if (rotated) {
+        pixel.y = Clamped(RoundBounded((x - m.ViewXStart) / m.XUnitsPerPixel) + oy);
+        pixel.x = Clamped(RoundBounded((z - m.ViewYStart) / m.YUnitsPerPixel) + ox);
+      } else {
+        pixel.x = m.Column(x);
+        pixel.y = flipRows ? Clamped(RoundBounded((ViewYEnd - z) / m.YUnitsPerPixel) + oy) : m.Row(z);
+      }
+      if (pixel.x >= DataRect.Left && pixel.x <= DataRect.Right && pixel.y >= DataRect.Top && pixel.y <= DataRect.Bottom)
+        points.push_back(pixel);
+    }
+    if (!points.empty()) canvas.Polyline(points);
   }
 }

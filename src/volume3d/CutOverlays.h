@@ -2,8 +2,11 @@
 // of the axis label bands and the user's symbol file (texts, polylines,
 // circles, rectangles in the coordinates of the cut view).
 #pragma once
+#include "datafile/RectRoutines.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class TCanvas;
 
@@ -43,3 +46,12 @@ void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, c
 // other pick symbol setting, a dash along the cut's rows.
 void Draw3DPickSymbol(TCanvas& canvas, std::int32_t x, std::int32_t y, bool erase, std::int32_t pickCode,
                       bool usePickCode, std::uint32_t pickColor);
+
+// The layers 1..500 of a model block (record k at byte 117 + 10102 k, its
+// point count an int16 at byte 100, point p at byte 62 + 40 p with x and z
+// as Single at bytes 0 and 8) as one polyline per layer through its points
+// inside DataRect (bounds included), at most 250 of them; points outside
+// are dropped. Rotated: x gives the row and z the column; flipRows counts
+// z from ViewYEnd upwards. Pen of the symbol font (2 wide when bold).
+void DrawModelContoursIntoCut(TCanvas& canvas, const std::vector<std::uint8_t>& model, const TRect& DataRect,
+                              const TCutPixelMapping& m, double ViewYEnd, bool rotated, bool flipRows);

@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -126,6 +128,44 @@ TEST(CutOverlays, PickSymbolColourAndWidth) {
   Draw3DPickSymbol(bold.Canvas(), 20, 20, false, 105, true, clRed);
   EXPECT_GT(count(bold, five), count(thin, five));
   EXPECT_NE(bold.Canvas().Pixel(21 + h, 21 + h), five);
+}
+
+TEST(CutOverlays, ModelLayersJoinTheirInsidePoints) {
+  Settings = TSettings{};
+  std::vector<std::uint8_t> model(117 + 10102 * 3, 0);
+  const auto layer = [&](std::size_t k, const std::vector<std::pair<float, float>>& points) {
+    const std::size_t record = 117 + 10102 * k;
+    const auto count = static_cast<std::int16_t>(points.size());
+    std::memcpy(model.data() + record + 100, &count, sizeof count);
+    for (std::size_t p = 1; p <= points.size(); ++p) {
+      std::memcpy(model.data() + record + 62 + 40 * p, &points[p - 1].first, 4);
+      std::memcpy(model.data() + record + 62 + 40 * p + 8, &points[p - 1].second, 4);
+    }
+  };
+  // Layer 1 leaves the rectangle at (500, 10) and comes back; layer 2 lies
+  // wholly outside.
+  layer(1, {{10, 10}, {20, 10}, {500, 10}, {30, 20}, {40, 20}});
+  layer(2, {{200, 10}, {300, 50}});
+  TImage image(120, 120);
+  TCutPixelMapping m;
+  DrawModelContoursIntoCut(image.Canvas(), model, TRect{0, 0, 100, 100}, m, 100, false, false);
+  const auto black = [&](int x, int y) { return image.Canvas().Pixel(x, y) == clBlack; };
+  EXPECT_TRUE(black(15, 10));
+  EXPECT_TRUE(black(25, 15)); // the join from (20, 10) to (30, 20)
+  EXPECT_TRUE(black(35, 20));
+  EXPECT_FALSE(black(60, 10));
+  int drawnRight = 0;
+  for (int y = 0; y < 120; ++y)
+    for (int x = 41; x < 120; ++x) drawnRight += black(x, y);
+  EXPECT_EQ(drawnRight, 0);
+  // Flipped rows count z from the bottom of the view.
+  TImage flipped(120, 120);
+  DrawModelContoursIntoCut(flipped.Canvas(), model, TRect{0, 0, 100, 100}, m, 100, false, true);
+  EXPECT_TRUE(flipped.Canvas().Pixel(15, 90) == clBlack);
+  // A short block draws nothing and reads nothing beyond its end.
+  TImage none(120, 120);
+  DrawModelContoursIntoCut(none.Canvas(), std::vector<std::uint8_t>(200, 0xFF), TRect{0, 0, 100, 100}, m, 100, false, false);
+  EXPECT_EQ(none.Canvas().Pixel(15, 10), clWhite);
 }
 
 } // namespace
