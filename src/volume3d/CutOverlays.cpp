@@ -166,3 +166,22 @@ void DrawModelContoursIntoCut(TCanvas& canvas, const std::vector<std::uint8_t>& 
     if (!points.empty()) canvas.Polyline(points);
   }
 }
+
+void DrawCrossingCutLines(TCanvas& canvas, const TRect& DataRect, const TCutPixelMapping& m, double h, double v,
+                          double ViewYEnd, bool rotated, bool flipRows) {
+  canvas.Pen.Color = clBlack;
+  canvas.Pen.Width = 1;
+  const auto ox = m.AxisMarginLeft + m.CutImageOffsetX, oy = m.AxisMarginTop + m.CutImageOffsetY;
+  std::int32_t column = 0, row = 0;
+  if (rotated) {
+    row = Clamped(RoundBounded((h - m.ViewXStart) / m.XUnitsPerPixel) + oy);
+    column = Clamped(RoundBounded((v - m.ViewYStart) / m.YUnitsPerPixel) + ox);
+  } else {
+    column = m.Column(h);
+    row = flipRows ? Clamped(RoundBounded((ViewYEnd - v) / m.YUnitsPerPixel) + oy) : m.Row(v);
+  }
+  canvas.MoveTo(DataRect.Left, row);
+  canvas.LineTo(DataRect.Right, row);
+  canvas.MoveTo(column, DataRect.Top);
+  canvas.LineTo(column, DataRect.Bottom);
+}

@@ -55,3 +55,10 @@ void Draw3DPickSymbol(TCanvas& canvas, std::int32_t x, std::int32_t y, bool eras
 // z from ViewYEnd upwards. Pen of the symbol font (2 wide when bold).
 void DrawModelContoursIntoCut(TCanvas& canvas, const std::vector<std::uint8_t>& model, const TRect& DataRect,
                               const TCutPixelMapping& m, double ViewYEnd, bool rotated, bool flipRows);
+
+// The position of the other cuts in the xyz layout: a row line and a column
+// line across DataRect through the track point (h, v) of this view, black.
+// Rotated: h gives the row and v the column; flipRows counts v from
+// ViewYEnd upwards.
+void DrawCrossingCutLines(TCanvas& canvas, const TRect& DataRect, const TCutPixelMapping& m, double h, double v,
+                          double ViewYEnd, bool rotated, bool flipRows);

@@ -168,4 +168,25 @@ TEST(CutOverlays, ModelLayersJoinTheirInsidePoints) {
   EXPECT_EQ(none.Canvas().Pixel(15, 10), clWhite);
 }
 
+TEST(CutOverlays, CrossingLinesOfTheTrackPoint) {
+  const struct {
+    bool rotated, flip;
+    int column, row;
+  } cases[] = {{false, false, 30, 20}, {false, true, 30, 70}, {true, false, 25, 25}};
+  for (const auto& c : cases) {
+    TImage image(100, 100);
+    TCutPixelMapping m;
+    m.ViewXStart = 100, m.ViewYStart = 0, m.XUnitsPerPixel = 2, m.YUnitsPerPixel = 1;
+    m.AxisMarginLeft = 10, m.AxisMarginTop = 5;
+    // h = 140 is 20 pixels from the view start, v = 15 is 15 (or 65 from
+    // the view end 80); the margins add 10 across and 5 down.
+    DrawCrossingCutLines(image.Canvas(), TRect{10, 5, 90, 85}, m, 140, 15, 80, c.rotated, c.flip);
+    const auto black = [&](int x, int y) { return image.Canvas().Pixel(x, y) == clBlack; };
+    EXPECT_TRUE(black(50, c.row)) << c.rotated << c.flip;
+    EXPECT_TRUE(black(c.column, 50)) << c.rotated << c.flip;
+    EXPECT_FALSE(black(50, c.row + 2)) << c.rotated << c.flip;
+    EXPECT_FALSE(black(c.column + 2, 50)) << c.rotated << c.flip;
+  }
+}
+
 } // namespace
