@@ -37,18 +37,24 @@ private:
 };
 
 // Column v[1..R] resampled in time by Fv into out[1..R * Fv]; differences of
-// integer cut values are formed in integers.
-template <class TValue> void ResampleColumn(const TValue* v, int R, int Fv, float* out) {
+// integer cut values are formed in integers. Row k is at[k - first], so a
+// column may be given from its row 1 (first = 1) or as a 1-based array.
+template <class TValue> void ResampleColumn(const TValue* at, int R, int Fv, float* out, int first = 0) {
+  const auto v = [&](int k) { return at[k - first]; };
+  if (Fv == 1) {
+    for (int k = 1; k <= R; ++k) out[k] = static_cast<float>(v(k));
+    return;
+  }
   for (int k = 1; k <= R; ++k) {
     for (int m = 1; m <= Fv; ++m) {
-      const std::int64_t at = static_cast<std::int64_t>(k - 1) * Fv + m;
+      const std::int64_t o = static_cast<std::int64_t>(k - 1) * Fv + m;
       if (k == R) {
-        out[at] = static_cast<float>(v[R]);
+        out[o] = static_cast<float>(v(R));
       } else if constexpr (std::is_integral_v<TValue>) {
-        const std::int64_t d = (static_cast<std::int64_t>(v[k + 1]) - v[k]) * (m - 1);
-        out[at] = static_cast<float>(v[k] + static_cast<double>(d) / Fv);
+        const std::int64_t d = (static_cast<std::int64_t>(v(k + 1)) - v(k)) * (m - 1);
+        out[o] = static_cast<float>(v(k) + static_cast<double>(d) / Fv);
       } else {
-        out[at] = static_cast<float>(v[k] + (v[k + 1] - v[k]) * static_cast<double>(m - 1) / Fv);
+        out[o] = static_cast<float>(v(k) + (v(k + 1) - v(k)) * static_cast<double>(m - 1) / Fv);
       }
     }
   }
@@ -265,14 +271,12 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   if (q.FromFile && !file.OpenRead(recordLength)) return;
   if (q.FromFile) file.UseBlockBuffer(std::int64_t{1} << 20);
   const std::int64_t fileRecords = q.FromFile ? file.SizeBytes() / std::max(1, recordLength) : 0;
-  std::vector<std::int32_t> column(static_cast<std::size_t>(R) + 2);
+  // Columns beyond the cut are zeros.
   const auto loadCut = [&](std::int64_t u, std::vector<float>& out) {
-    for (int k = 1; k <= R; ++k)
-      column[static_cast<std::size_t>(k)] =
-          (u >= 1 && u <= C && q.CutValues != nullptr)
-              ? q.CutValues[static_cast<std::size_t>((u - 1) * q.CutRowStride + (k - 1))]
-              : 0;
-    ResampleColumn(column.data(), R, Fv, out.data());
+    if (u >= 1 && u <= C && q.CutValues != nullptr)
+      ResampleColumn(q.CutValues + static_cast<std::size_t>((u - 1) * q.CutRowStride), R, Fv, out.data(), 1);
+    else
+      std::fill(out.begin(), out.begin() + RF + 1, 0.0f);
   };
   // Reads record u - 1 into out; false at the end of the file (zeros).
   const auto loadRecord = [&](std::int64_t u, std::vector<float>& out) {
