@@ -89,6 +89,7 @@ void TCurvedRayTables::Release() {
   }
   shot_ = {};
   receiver_ = {};
+  shotSources_ = receiverSources_ = 0;
 }
 
 std::size_t TCurvedRayTables::Slot(std::int32_t s, std::int32_t c) const {
@@ -102,6 +103,7 @@ void TCurvedRayTables::Column(bool receiver, std::int32_t s, std::int32_t c, std
   if (s < 1 || s > sources || c < 1 || c > g_.Nx) return;
   if (!file_) {
     const std::vector<float>& table = receiver ? receiver_ : shot_;
+    if (table.size() < Slot(s, c) + U(g_.Nz) + 1) return;
     std::copy_n(table.begin() + static_cast<std::ptrdiff_t>(Slot(s, c)) + 1, g_.Nz, column.begin() + 1);
     return;
   }

@@ -323,10 +323,12 @@ protected:
                .TimeIncrement = 0.1f,
                .Sample = ShortLineDiffractor});
     // 100 m/s everywhere, as the constant of the straight-ray tests.
-    ProjectNameInputs.SecondDataFileName =
-        WriteProfile(RawFolder(), "VEL.DAT",
-                     {.Samples = 256, .Traces = 31, .TraceIncrement = 0.05f, .TimeIncrement = 0.1f,
-                      .Sample = [](int, int) { return 100.0f; }});
+    ProjectNameInputs.SecondDataFileName = WriteProfile(RawFolder(), "VEL.DAT",
+                                                        {.Samples = 256,
+                                                         .Traces = 31,
+                                                         .TraceIncrement = 0.05f,
+                                                         .TimeIncrement = 0.1f,
+                                                         .Sample = [](int, int) { return 100.0f; }});
     LoadInput(RawFolder() + "/LINE1.DAT");
   }
   std::vector<TTraceCopy> Run(int option1) {
@@ -365,6 +367,19 @@ TEST_F(PrestackCurvedRayTest, CurvedRaysOnAConstantVelocityFileMigrateLikeStraig
     EXPECT_NEAR(bestTrace, 16, 1);
     EXPECT_NEAR(bestSample, 128.5, 4);
     EXPECT_FALSE(std::filesystem::exists(CurvedRayTimeFileName()));
+  }
+}
+
+TEST_F(PrestackCurvedRayTest, CancelWhileTheTablesAreMadeLeavesNoOutput) {
+  for (int option1 : {2, 3}) {
+    SCOPED_TRACE(option1);
+    ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+    EXPECT_TRUE(Run(option1).empty());
+    ProcessingStatus.OnProcessMessages = nullptr;
+    EXPECT_TRUE(ProcessingStatus.CancelRequested);
+    EXPECT_TRUE(ProcFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(CurvedRayTimeFileName()));
+    ProcessingStatus.CancelRequested = false;
   }
 }
 
