@@ -383,6 +383,20 @@ TEST_F(PrestackCurvedRayTest, CancelWhileTheTablesAreMadeLeavesNoOutput) {
   }
 }
 
+// Flat ground from the headers puts the surface in the first row of every
+// column: the curved-ray section is the one without topography.
+TEST_F(PrestackCurvedRayTest, FlatTopographyGivesTheCurvedRaySectionWithoutTopography) {
+  const std::vector<TTraceCopy> plain = Run(2);
+  StepGlobals.StepOption8 = 3;
+  const std::vector<TTraceCopy> flat = Run(2);
+  StepGlobals.StepOption8 = 0;
+  ASSERT_EQ(flat.size(), plain.size());
+  for (std::size_t t = 0; t < plain.size(); ++t)
+    for (std::size_t i = 1; i < plain[t].Samples.size(); ++i)
+      ASSERT_NEAR(flat[t].Samples[i], plain[t].Samples[i], 1e-3f * (1 + std::fabs(plain[t].Samples[i])))
+          << t << " " << i;
+}
+
 // Flat ground from the headers (every receiver at altitude 0) takes the
 // per-position ray table and must give the section without topography,
 // with and without the angle limit.
