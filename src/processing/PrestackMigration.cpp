@@ -622,8 +622,14 @@ struct TCurvedColumns {
 void SumCurvedTrace(const TPrestackPlan& p, const TPrestackGeometry& g, const TPrestackInput& in,
                     TCurvedRayTables& tables, std::int32_t i, std::int32_t k, TCurvedColumns& c,
                     TSummation& r) {
-  const std::int32_t s = GridIndex(p, g.Shot[U(k)], g.ShotStart);
-  const std::int32_t q = GridIndex(p, g.Receiver[U(k)], g.ReceiverStart);
+  // A line along depth counts its sources in grid rows, which may be more
+  // than the migrated traces: the tables say which sources they hold.
+  const auto index = [&p](double position, double start) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(platform::Round((position - start) / p.Dx) + 1, 0, 1 << 24));
+  };
+  const std::int32_t s = index(g.Shot[U(k)], g.ShotStart);
+  const std::int32_t q = index(g.Receiver[U(k)], g.ReceiverStart);
   if (s == 0 || q == 0) return;
   const double xs = (s - 1) * p.Dx + g.ShotStart, xr = (q - 1) * p.Dx + g.ReceiverStart;
   if (p.Option4 != 1 && !(std::fabs(xs - xr) >= p.MinOffset && std::fabs(xs - xr) <= p.MaxOffset)) return;
