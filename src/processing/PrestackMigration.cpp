@@ -14,12 +14,16 @@
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
+#include "datafile/GridRewrite.h"
+#include "platform/SystemMemory.h"
 #include "processing/MemoryQuestion.h"
 #include "processing/MigrationVelocities.h"
+#include "processing/PrestackCurvedRays.h"
 #include "processing/SpectraFilters.h"
 #include "processing/TraceStatistics.h"
 #include "processing/TwoDStepFrame.h"
 #include "processing/VelocityFile2D.h"
+#include "traveltimes/FDTraveltimes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -65,7 +69,8 @@ bool PlanRun(const TTwoDStepArgs& a, TPrestackPlan& p, bool& stop) {
   p.Option1 = a.Option1;
   p.Option2 = a.Option2;
   p.Option4 = a.Option4;
-  p.Depth = a.Option3 == 0;
+  // Curved rays give depth sections only.
+  p.Depth = a.Option3 == 0 || p.Curved();
   p.Kirchhoff = GetBitOfWord(g.StepOption5, 0) != 0;
   p.Smooth = GetBitOfWord(g.StepOption5, 1) != 0;
   p.Semblance = GetBitOfWord(g.StepOption5, 2) != 0;
@@ -524,27 +529,180 @@ void FinishRun(TTwoDStepArgs& args, const TPrestackPlan& p, TTwoDStepFiles& file
   if (!CommitStepOutput(files)) args.Cancel = true;
 }
 
+// The travel-time grid of the curved rays: the migrated traces as columns,
+// rows of the trace increment from the surface to the maximum depth, and
+// with topography the rows up to the highest point of the surface.
+TCurvedRayGrid CurvedRayGrid(const TPrestackPlan& p, const TPrestackGeometry& g, const TSurface& surface) {
+  TCurvedRayGrid grid;
+  grid.Nx = p.Nx;
+  grid.Dx = p.Dx;
+  grid.X0 = p.X0;
+  grid.Nz =
+      static_cast<std::int32_t>(std::clamp<std::int64_t>(platform::Round(p.MaxDepth / p.Dx) + 1, 1, 100000));
+  grid.Slow = p.Option1 == 3;
+  grid.ShotsAlongDepth = g.ShotsAlongDepth;
+  grid.ReceiversAlongDepth = g.ReceiversAlongDepth;
+  grid.FirstShotX = g.FirstShotX;
+  grid.FirstReceiverX = g.FirstReceiverX;
+  grid.UnitCode = Header.TimeDimension == "ns" || Header.TimeDimension == "ps" ? 5 : 10;
+  if (!surface.Height.empty()) {
+    const auto [low, high] = std::minmax_element(surface.Height.begin() + 1, surface.Height.end());
+    grid.ExtraRows = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(platform::Round((*high - *low) / p.Dx), 0, 100000));
+    grid.SurfaceRows.assign(U(p.Nx) + 1, 1);
+    for (std::int32_t i = 1; i <= p.Nx; ++i)
+      grid.SurfaceRows[U(i)] =
+          static_cast<std::int32_t>(std::trunc((*high - surface.Height[U(i)]) / p.Dx)) + 1;
+  }
+  return grid;
+}
+
+// The velocities of the curved rays on the travel-time grid: interval
+// velocities from the model list or the adaptations, or the velocity
+// raster resampled; moved under the surface with topography. The header
+// globals are left as they were.
+bool MakeCurvedRayVelocityFile(const TPrestackPlan& p, const TCurvedRayGrid& grid, TStatusMemo& memo,
+                               bool& stop) {
+  const THeaderGlobals keptHeader = Header;
+  const TProfileRangeGlobals keptRange = ProfileRange;
+  const THeaderState keptState = HeaderState;
+  const std::string file = FDVelocityFileName();
+  const std::int32_t rows = grid.Nz + grid.ExtraRows;
+  bool ok = true;
+  if (p.Option2 == 0 || p.Option2 == 1) {
+    Header.SamplesPerTrace = rows;
+    Header.TimeIncrement = static_cast<float>(grid.Dx);
+    Header.StartTime = 0;
+    memo.Clear();
+    ProcessingStatus.StatusMemoLine = 0;
+    memo.Add("generate 2D-velocity file");
+    memo.Add("from input file: " + Header.DataFileNames[1]);
+    memo.Add("velocity file: " + file);
+    ProcessingStatus.StatusMemoLine += 3;
+    GenerateVelocityFile2D(file, p.Option2, memo, false, 0, false, false, false);
+    ok = !ProcessingStatus.CancelRequested;
+  } else {
+    ok = rows <= kMaxSamples &&
+         ResampleProfileToGrid(ProjectNameInputs.SecondDataFileName, file, grid.Nx,
+                               static_cast<float>(grid.X0), 0, static_cast<float>(grid.Dx),
+                               static_cast<float>(grid.Dx), static_cast<std::int16_t>(std::min(rows, 32767)));
+  }
+  Header = keptHeader;
+  ProfileRange = keptRange;
+  HeaderState = keptState;
+  if (ok && !grid.SurfaceRows.empty()) ok = ShiftVelocityFileByTopography(file, grid.SurfaceRows);
+  if (!ok) stop = true;
+  return ok;
+}
+
+// Linear resampling of a table column (rows at the trace increment from
+// depth 0) onto the output depths; 0 where a time is missing.
+void ResampleColumn(const TPrestackPlan& p, const std::vector<float>& column, std::vector<float>& out) {
+  const std::int32_t rows = static_cast<std::int32_t>(column.size()) - 1;
+  for (std::int32_t n = 1; n <= p.Samples; ++n) {
+    const double at = p.Vertical(n) / p.Dx + 1;
+    const std::int32_t a = static_cast<std::int32_t>(std::floor(at));
+    out[U(n)] = 0;
+    if (a < 1 || a > rows) continue;
+    const float ta = column[U(a)], tb = a < rows ? column[U(a + 1)] : ta;
+    if (a == rows) {
+      if (at - a < 1e-9) out[U(n)] = ta;
+      continue;
+    }
+    if (ta > 0 && tb > 0) out[U(n)] = static_cast<float>(ta + (at - a) * (tb - ta));
+  }
+}
+
+// The contribution of input trace k to migrated trace i along the curved
+// rays of the tables.
+struct TCurvedColumns {
+  std::vector<float> Table, Shot, Receiver;
+};
+
+void SumCurvedTrace(const TPrestackPlan& p, const TPrestackGeometry& g, const TPrestackInput& in,
+                    TCurvedRayTables& tables, std::int32_t i, std::int32_t k, TCurvedColumns& c,
+                    TSummation& r) {
+  // A line along depth counts its sources in grid rows, which may be more
+  // than the migrated traces: the tables say which sources they hold.
+  const auto index = [&p](double position, double start) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(platform::Round((position - start) / p.Dx) + 1, 0, 1 << 24));
+  };
+  const std::int32_t s = index(g.Shot[U(k)], g.ShotStart);
+  const std::int32_t q = index(g.Receiver[U(k)], g.ReceiverStart);
+  if (s == 0 || q == 0) return;
+  const double xs = (s - 1) * p.Dx + g.ShotStart, xr = (q - 1) * p.Dx + g.ReceiverStart;
+  if (p.Option4 != 1 && !(std::fabs(xs - xr) >= p.MinOffset && std::fabs(xs - xr) <= p.MaxOffset)) return;
+  const double xi = p.X(i);
+  const auto outside = [&](double x) {
+    return (p.Option4 == 1 || p.Option4 == 2) &&
+           (std::fabs(xi - x) < p.MinOffset || std::fabs(xi - x) > p.MaxOffset);
+  };
+  if (outside(xs) || outside(xr)) return;
+  c.Shot.resize(U(p.Samples) + 1);
+  c.Receiver.resize(U(p.Samples) + 1);
+  tables.Column(false, s, i, c.Table);
+  ResampleColumn(p, c.Table, c.Shot);
+  tables.Column(true, q, i, c.Table);
+  ResampleColumn(p, c.Table, c.Receiver);
+  const bool crosshole = g.ShotsAlongDepth && g.ReceiversAlongDepth;
+  const double e = crosshole ? std::fabs(xi - g.FirstShotX) + std::fabs(xi - g.FirstReceiverX)
+                             : std::fabs(xi - xs) + std::fabs(xi - xr);
+  const float* trace = in.Trace(k, p.InSamples);
+  const double perSample = 1 / p.InDt;
+  for (std::int32_t n = 1; n <= p.Samples; ++n) {
+    const float ts = c.Shot[U(n)], tr = c.Receiver[U(n)];
+    if (!(ts > 0 && tr > 0)) continue;
+    const std::int64_t at = RoundIndex((ts + tr - p.InT0) * perSample) + 1;
+    if (at < 1 || at > p.InSamples) continue;
+    double w = 1;
+    if (p.Kirchhoff) {
+      const double depth = p.Vertical(n);
+      const double cz = crosshole ? std::fabs(2 * depth - xs - xr) : 2 * depth;
+      if (cz > 0) w = cz / std::sqrt(cz * cz + e * e);
+    }
+    ++r.Hits[U(n)];
+    r.Out[U(n)] += trace[at - 1] * w;
+    for (std::int32_t m = 1; m <= p.L; ++m) {
+      const std::int64_t from = at + RoundIndex(m * p.Q);
+      if (n + m > p.Samples || from > p.InSamples) break;
+      r.Out[U(n + m)] += trace[from - 1] * w;
+    }
+    if (p.Semblance) {
+      r.Sum[U(n)] += trace[at - 1];
+      r.Squares[U(n)] += static_cast<double>(trace[at - 1]) * trace[at - 1];
+    }
+  }
+}
+
 void Summation(TTwoDStepArgs& args, const TPrestackPlan& p, const TPrestackGeometry& g,
                const TPrestackInput& in, const TSurface& surface, TMigrationVelocity& velocity,
-               TTwoDStepFiles& files, std::int32_t dataType) {
+               TCurvedRayTables& tables, TTwoDStepFiles& files, std::int32_t dataType) {
   bool& stop = args.Cancel;
   std::vector<float> v(U(p.Samples) + 1, 0.0f), out(U(kMaxSamples) + 1, 0.0f);
   std::vector<double> depth(U(p.Samples) + 1, 0.0);
   TRayTable table;
   TSummation sums(p.Samples);
   std::vector<float> previous;
+  TCurvedColumns columns;
   for (std::int32_t i = 1; i <= p.Nx; ++i) {
-    VelocityColumn(p, velocity, p.X(i), v);
-    // Without topography the table depends on the velocities alone: a
-    // constant or laterally unchanged model builds it once.
-    if (!surface.Height.empty() || v != previous) {
-      BuildRayTable(p, surface, i, v, depth, table);
-      previous = v;
+    if (p.Curved()) {
+      sums.Clear();
+      for (std::int32_t k = 1; k <= p.InTraces; ++k)
+        SumCurvedTrace(p, g, in, tables, i, k, columns, sums);
+    } else {
+      VelocityColumn(p, velocity, p.X(i), v);
+      // Without topography the table depends on the velocities alone: a
+      // constant or laterally unchanged model builds it once.
+      if (!surface.Height.empty() || v != previous) {
+        BuildRayTable(p, surface, i, v, depth, table);
+        previous = v;
+      }
+      table.I = i;
+      sums.Clear();
+      for (std::int32_t k = 1; k <= p.InTraces; ++k)
+        SumInputTrace(p, g, in, table, depth, i, k, sums);
     }
-    table.I = i;
-    sums.Clear();
-    for (std::int32_t k = 1; k <= p.InTraces; ++k)
-      SumInputTrace(p, g, in, table, depth, i, k, sums);
     std::fill(out.begin(), out.end(), 0.0f);
     FinishTrace(p, sums, out.data());
     SetOutputHeader(in, i, p.X(i), dataType);
@@ -589,16 +747,20 @@ void PrestackMigration(TTwoDStepArgs& args) {
   }
   if (g.ShotsAlongDepth && g.ReceiversAlongDepth && !PrepareCrosshole(args, p, stop))
     return Abandon(files, stop);
-  if (p.Curved()) {
-    // The curved-ray travel times need a ray tracer this program does not hold yet.
-    Refuse(stop, "curved ray traveltimes not available - please use const.velocity or 2D-velocity");
-    return Abandon(files, stop);
-  }
   SetMigratedGrid(p, g);
   TSurface surface;
   if (!BuildSurface(p, in, surface, stop)) return Abandon(files, stop);
   if (!MakeVelocityFile(p, args.Memo, stop)) return Abandon(files, stop);
-  Summation(args, p, g, in, surface, velocity, files, dataType);
+  TCurvedRayTables tables;
+  if (p.Curved()) {
+    TCurvedRayGrid grid = CurvedRayGrid(p, g, surface);
+    if (!MakeCurvedRayVelocityFile(p, grid, args.Memo, stop) ||
+        !BuildCurvedRayTables(grid, platform::MemoryStatus().AvailableVirtual, tables, args.Memo, stop)) {
+      return Abandon(files, stop);
+    }
+  }
+  Summation(args, p, g, in, surface, velocity, tables, files, dataType);
+  tables.Release();
   FinishRun(args, p, files, dataType);
 }
 

@@ -3,9 +3,14 @@
 // outputs of the rays.
 #include "traveltimes/FDTraveltimes.h"
 
+#include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
+#include "model/HeaderState.h"
 #include "model/ModelParameters.h"
 #include "model/Settings.h"
 #include "modelling/FDRasterFiles.h"
+#include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
@@ -37,7 +42,8 @@ void Fail(bool& failed, const std::string& text) {
 // Reads the FD raster text file into S (column after column, fields of
 // RasterFieldWidth). A missing file, a short one or a field that is no
 // number fails with the system's message.
-bool ReadSlownessFromRasterFile(const std::string& name, const TRayParameterRecord& rec, TFDRaster& s, bool& failed) {
+bool ReadSlownessFromRasterFile(const std::string& name, const TRayParameterRecord& rec, TFDRaster& s,
+                                bool& failed) {
   std::vector<std::string> lines;
   if (!platform::ReadTextLines(name, lines)) {
     Fail(failed, "rasterfile " + name + " not found");
@@ -59,7 +65,8 @@ bool ReadSlownessFromRasterFile(const std::string& name, const TRayParameterReco
         const std::size_t at = static_cast<std::size_t>(j) * width;
         const char* b = text.data() + std::min(at, text.size());
         const char* e = text.data() + std::min(at + width, text.size());
-        while (b < e && *b == ' ') ++b;
+        while (b < e && *b == ' ')
+          ++b;
         double v = 0;
         const auto r = std::from_chars(b, e, v);
         if (b == e || r.ec != std::errc{} || (r.ptr != e && *r.ptr != ' ')) {
@@ -69,6 +76,48 @@ bool ReadSlownessFromRasterFile(const std::string& name, const TRayParameterReco
         s.At(x, kRasterValuesPerLine * l + j + 1) = SlownessOfRasterValue(v, rec.WaveCode, light);
       }
     }
+  CopyRasterBorder(s);
+  return true;
+}
+
+// Reads the velocity profile (one trace per raster column, one sample per
+// raster row) into S. A file with fewer than NX traces or NZ samples fails
+// before a trace is read; the header globals are left as they were.
+bool ReadSlownessFromVelocityFile(const std::string& name, const TRayParameterRecord& rec, TFDRaster& s,
+                                  bool& failed) {
+  const THeaderGlobals kept = Header;
+  const TProfileRangeGlobals keptRange = ProfileRange;
+  const THeaderState keptState = HeaderState;
+  const auto restore = [&] {
+    Header = kept;
+    ProfileRange = keptRange;
+    HeaderState = keptState;
+  };
+  Header.ParameterFileName = ParameterFileNameOf(name);
+  ReadFileHeaderRecord(1, 0, 0);
+  const std::int32_t traces = Header.TraceCount, samples = Header.SamplesPerTrace;
+  bool ok = !Header.HeaderReadFailed && traces >= s.NX && samples >= s.NZ && samples <= kMaxSamples;
+  platform::TBinaryFile file;
+  if (ok) {
+    file.Assign(name);
+    ok = file.OpenRead(TraceRecordLength());
+    file.IOResult();
+  }
+  const double light = Settings.LightVelocity;
+  for (std::int32_t x = 1; ok && x <= s.NX; ++x) {
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), samples);
+    ok = !TraceIo.TraceReadShort && file.IOResult() == 0;
+    for (std::int32_t k = 1; ok && k <= s.NZ; ++k)
+      s.At(x, k) =
+          SlownessOfRasterValue(TraceIo.TraceSamples[static_cast<std::size_t>(k)], rec.WaveCode, light);
+  }
+  file.Close();
+  file.IOResult();
+  restore();
+  if (!ok) {
+    Fail(failed, "error during reading file " + name);
+    return false;
+  }
   CopyRasterBorder(s);
   return true;
 }
@@ -110,11 +159,15 @@ struct TRun {
     if (call.FromDataTimes == 1) {
       const std::int64_t n = static_cast<std::int64_t>(call.LastPick) - call.FirstPick + 2;
       if (n > kMaxRasterPointList) {
-        Fail(failed, std::string("max. number of ") + "50000" + " receivers reached - please decrease number of picks per shot");
+        Fail(failed, std::string("max. number of ") + "50000" +
+                         " receivers reached - please decrease number of picks per shot");
         return false;
       }
       npoints = static_cast<std::int32_t>(std::max<std::int64_t>(n, 1));
-      const std::int32_t usable = call.DataTimes ? UsablePickCount(*call.DataTimes, static_cast<std::int32_t>(call.DataTimes->LineGraphValues.size())) : 0;
+      const std::int32_t usable =
+          call.DataTimes ? UsablePickCount(*call.DataTimes,
+                                           static_cast<std::int32_t>(call.DataTimes->LineGraphValues.size()))
+                         : 0;
       for (std::int32_t i = 2; i <= npoints; ++i) {
         const std::int32_t pick = call.FirstPick + i - 2;
         bool inside = pick >= 1 && pick <= usable;
@@ -149,7 +202,8 @@ struct TRun {
       stepX = dx, stepZ = ddx > 0 ? dx * (ddz / ddx) : 0;
     }
     if (!(n <= kMaxRasterPointList)) {
-      Fail(failed, std::string("max. number of ") + "50000" + " receivers reached - please decrease increment or receiver line");
+      Fail(failed, std::string("max. number of ") + "50000" +
+                       " receivers reached - please decrease increment or receiver line");
       return false;
     }
     npoints = static_cast<std::int32_t>(n);
@@ -182,12 +236,12 @@ struct TRun {
     if (call.Mode == 0) return ReadSlownessFromRasterFile(slownessName, rec, S, failed);
     if (call.Mode == 1 || call.Mode == 2) {
       for (std::int32_t i = 1; i <= NX; ++i)
-        for (std::int32_t k = 1; k <= NZ; ++k) S.At(i, k) = T->At(i, k);
+        for (std::int32_t k = 1; k <= NZ; ++k)
+          S.At(i, k) = T->At(i, k);
       CopyRasterBorder(S);
       return true;
     }
-    Fail(failed, "curved ray traveltimes not available - please use const.velocity or 2D-velocity");
-    return false;
+    return ReadSlownessFromVelocityFile(slownessName, rec, S, failed);
   }
 
   // The half-space beyond the reflector takes the slowness just above (or
@@ -199,13 +253,17 @@ struct TRun {
       if (c < 0 || c > NX + 1 || r < 1 || r > NZ + 1) continue;
       const float v = S.At(c, r - 1);
       if (reflectorAbove)
-        for (std::int32_t z = 0; z <= r - 2; ++z) S.At(c, z) = v;
+        for (std::int32_t z = 0; z <= r - 2; ++z)
+          S.At(c, z) = v;
       else
-        for (std::int32_t z = r - 1; z <= NZ + 1; ++z) S.At(c, z) = v;
+        for (std::int32_t z = r - 1; z <= NZ + 1; ++z)
+          S.At(c, z) = v;
     }
   }
 
-  void Expand() { ExpandTravelTimesFrom(S, *T, IX[1], IZ[1], dx, rec.Podvin != 0, rec.Iterations, rec.SourceFitLimit); }
+  void Expand() {
+    ExpandTravelTimesFrom(S, *T, IX[1], IZ[1], dx, rec.Podvin != 0, rec.Iterations, rec.SourceFitLimit);
+  }
 
   void ResetTimes() { std::fill(T->Values.begin(), T->Values.end(), static_cast<float>(kUnreachedTime)); }
 
@@ -246,13 +304,16 @@ struct TRun {
 
   void TraceRays(bool smooth) {
     const TRayTraceContext ctx = Context();
-    if (rec.ExactRays) TraceExactRays(ctx, *rays);
-    else TraceGridRays(ctx, *rays);
+    if (rec.ExactRays)
+      TraceExactRays(ctx, *rays);
+    else
+      TraceGridRays(ctx, *rays);
     if (smooth) SmoothRayPaths(ctx, *rays);
   }
 
   bool WriteRays() {
-    if (WriteRayFile(rayName, RayFileLines(Context(), *rays, rec.OutputStep, rec.RayDiscretisation))) return true;
+    if (WriteRayFile(rayName, RayFileLines(Context(), *rays, rec.OutputStep, rec.RayDiscretisation)))
+      return true;
     failed = true;
     return false;
   }
@@ -261,6 +322,8 @@ struct TRun {
 };
 
 } // namespace
+
+std::string FDVelocityFileName() { return ProjectPath("VELOC0001.DAT"); }
 
 void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
   failed = false;
@@ -274,11 +337,13 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
   const std::int64_t nx = static_cast<std::int64_t>(rec.Nx) + 1, nz = static_cast<std::int64_t>(rec.Nz) + 1;
   if (rec.OutputStep <= 0) rec.OutputStep = 1;
   if (nx > 99998) {
-    Fail(failed, "max. number of " + std::to_string(nx) + " points in x-direction reached - please decrease increment or modelsize");
+    Fail(failed, "max. number of " + std::to_string(nx) +
+                     " points in x-direction reached - please decrease increment or modelsize");
     return;
   }
   if (nz > 100000) {
-    Fail(failed, "max. number of " + std::to_string(nz) + " points in z-direction reached - please decrease increment or modelsize");
+    Fail(failed, "max. number of " + std::to_string(nz) +
+                     " points in z-direction reached - please decrease increment or modelsize");
     return;
   }
   if (nx < 1 || nz < 1 || !(rec.RasterIncrement > 0)) {
@@ -286,7 +351,8 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
     return;
   }
   if (call.PointCount > kMaxRasterPointList) {
-    Fail(failed, std::string("max. number of ") + "50000" + " receivers reached - please decrease increment or receiver line");
+    Fail(failed, std::string("max. number of ") + "50000" +
+                     " receivers reached - please decrease increment or receiver line");
     return;
   }
   run.NX = static_cast<std::int32_t>(nx), run.NZ = static_cast<std::int32_t>(nz);
@@ -296,8 +362,9 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
 
   // Names.
   const std::string out = platform::SafeFileNameComponent(rec.OutputName);
-  run.slownessName = call.Mode == 5 ? ProjectPath("VELOC0001.DAT")
-                                    : ProjectPath("MODEL/" + platform::SafeFileNameComponent(rec.ModelName) + ".FDP");
+  run.slownessName = call.Mode == 5
+                         ? FDVelocityFileName()
+                         : ProjectPath("MODEL/" + platform::SafeFileNameComponent(rec.ModelName) + ".FDP");
   if (!run.reflection) {
     run.pickName = ProjectPath("LINEDATA/" + out + ".PCK");
     run.rayName = ProjectPath("ASCII/" + out + ".NRA");
@@ -321,8 +388,10 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
   }
   if (call.Mode == 0) {
     if (!run.PlaceSource()) return;
-    if (run.reflection) run.npoints = call.PointCount;
-    else if (!run.PlaceReceivers()) return;
+    if (run.reflection)
+      run.npoints = call.PointCount;
+    else if (!run.PlaceReceivers())
+      return;
   } else {
     run.npoints = call.PointCount;
   }
@@ -373,7 +442,8 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
   run.Expand();
 
   if (exploding) {
-    for (float& t : run.T->Values) t = 2 * t;
+    for (float& t : run.T->Values)
+      t = 2 * t;
   } else if (run.reflection) {
     if (rec.CalculateRays && rec.RayTracingKind != 2) {
       run.TraceRays(false);
@@ -386,7 +456,8 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
     run.ReplaceBeyondReflector();
     if (!run.PlaceReceivers() || !run.AllocateRays()) return;
     run.Expand();
-    for (float& t : run.T->Values) t = static_cast<float>(t + tmin);
+    for (float& t : run.T->Values)
+      t = static_cast<float>(t + tmin);
     run.IX[1] = firstSourceX, run.IZ[1] = firstSourceZ;
   }
 
@@ -408,9 +479,10 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
       if (run.WritesFiles()) {
         if (!run.WriteRays()) return;
         if (call.PassShot >= 1 && call.PassKind != 3) {
-          const std::string result = ProjectPath("ASCII/" + out + "R" + std::to_string(call.PassShot) + ".NRA");
-          if (!MergeReflectionRayFiles(ProjectPath("ASCII/dummy01.nra"), ProjectPath("ASCII/dummy02.nra"), result,
-                                       call.PassKind) &&
+          const std::string result =
+              ProjectPath("ASCII/" + out + "R" + std::to_string(call.PassShot) + ".NRA");
+          if (!MergeReflectionRayFiles(ProjectPath("ASCII/dummy01.nra"), ProjectPath("ASCII/dummy02.nra"),
+                                       result, call.PassKind) &&
               platform::FileExists(ProjectPath("ASCII/dummy02.nra")))
             failed = true;
         }

@@ -81,6 +81,10 @@ struct TFDTraveltimeCall {
   const TotalLineGraphRecord* DataTimes = nullptr;
 };
 
+// The velocity profile of mode 5 (one trace per raster column, a sample per
+// row, in the unit WaveCode says).
+std::string FDVelocityFileName();
+
 // Runs the computation; failed is set false on entry and true when the run
 // stops on an error (the system's message shown; no output written after
 // the failure).

@@ -5,9 +5,11 @@
 #include "processing/PrestackMigration.h"
 
 #include "processing/FilterStepDispatcher.h"
+#include "processing/PrestackCurvedRays.h"
 #include "TraceEditFixture.h"
 
 #include <cmath>
+#include <filesystem>
 
 using namespace traceedittest;
 
@@ -25,7 +27,7 @@ template <typename F> void RewriteInputHeader(F change) {
 }
 
 struct TPrestackRun {
-  int Option1 = 0, Option3 = 0, Option4 = 2, Option5 = 0;
+  int Option1 = 0, Option2 = 0, Option3 = 0, Option4 = 2, Option5 = 0;
   float MaxDepth = 10, Velocity = 100, MinOffset = 0, MaxOffset = 1000;
 };
 
@@ -35,6 +37,7 @@ protected:
     SetStep("prestack migration");
     StepGlobals.ProcessingLabel = 4;
     StepGlobals.StepOption1 = run.Option1;
+    StepGlobals.StepOption2 = run.Option2;
     StepGlobals.StepOption3 = run.Option3;
     StepGlobals.StepOption4 = run.Option4;
     StepGlobals.StepOption5 = run.Option5;
@@ -199,15 +202,19 @@ TEST_F(PrestackMigrationTest, BoreholeGeometriesAreIdentifiedOrRefused) {
   EXPECT_EQ(
       platform::Dialogs::LastText(),
       "the calculation of traveltimes must be based on curved ray slow for this shot/receiver geometry");
+  EXPECT_TRUE(ProcFiles().empty());
+  // "curved ray slow" asks for the migrated trace increment, switches the
+  // topography off and migrates.
   platform::Dialogs::Reset();
   platform::Dialogs::QueueInput("0.25");
   LoadInput(RawFolder() + "/LINE1.DAT");
-  EXPECT_TRUE(Migrate({.Option1 = 3}).empty());
+  StepGlobals.StepOption8 = 1;
+  const std::vector<TTraceCopy> out = Migrate({.Option1 = 3});
   EXPECT_EQ(platform::Dialogs::ModalsRun(), std::vector<std::string>{"InputQuery:trace increment"});
-  EXPECT_EQ(platform::Dialogs::LastText(),
-            "curved ray traveltimes not available - please use const.velocity or 2D-velocity");
+  EXPECT_FALSE(out.empty());
   EXPECT_EQ(StepGlobals.StepOption8, 0);
-  EXPECT_TRUE(ProcFiles().empty());
+  EXPECT_EQ(StepGlobals.StepOption1, 3);
+  EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.25f);
 }
 
 // Receivers down a borehole at x = 0 (z 1..4 m), the shot at the surface:
@@ -300,6 +307,94 @@ TEST_F(PrestackMigrationTest, AZeroOffsetDiffractorMigratesLikeTheKirchhoffMigra
       }
   EXPECT_NEAR(bestTrace, 31, 1);
   EXPECT_NEAR(bestSample, 51, 2);
+}
+
+// The diffractor on a shorter line (apex at trace 16, 0.5 m deep) for the
+// curved rays, in depth down to 1 m (depth sample n at (n - 1) / 255 m).
+float ShortLineDiffractor(int t, int i) { return Diffractor(t + 15, i); }
+
+class PrestackCurvedRayTest : public PrestackMigrationTest {
+protected:
+  void SetUp() override {
+    PrestackMigrationTest::SetUp();
+    MakeInput({.Samples = 256,
+               .Traces = 31,
+               .TraceIncrement = 0.05f,
+               .TimeIncrement = 0.1f,
+               .Sample = ShortLineDiffractor});
+    // 100 m/s everywhere, as the constant of the straight-ray tests.
+    ProjectNameInputs.SecondDataFileName = WriteProfile(RawFolder(), "VEL.DAT",
+                                                        {.Samples = 256,
+                                                         .Traces = 31,
+                                                         .TraceIncrement = 0.05f,
+                                                         .TimeIncrement = 0.1f,
+                                                         .Sample = [](int, int) { return 100.0f; }});
+    LoadInput(RawFolder() + "/LINE1.DAT");
+  }
+  std::vector<TTraceCopy> Run(int option1) {
+    LoadInput(RawFolder() + "/LINE1.DAT");
+    return Migrate({.Option1 = option1, .Option2 = 2, .Option5 = 1, .MaxDepth = 1});
+  }
+};
+
+TEST_F(PrestackCurvedRayTest, CurvedRaysOnAConstantVelocityFileMigrateLikeStraightRays) {
+  const std::vector<TTraceCopy> straight = Run(1);
+  ASSERT_EQ(straight.size(), 31u);
+  for (int option1 : {2, 3}) {
+    SCOPED_TRACE(option1 == 2 ? "curved ray fast" : "curved ray slow");
+    const std::vector<TTraceCopy> curved = Run(option1);
+    ASSERT_EQ(curved.size(), 31u);
+    double sc = 0, ss = 0, cc = 0;
+    for (int t = 14; t <= 18; ++t)
+      for (int i = 118; i <= 138; ++i) {
+        const double a = At(straight, t, i), b = At(curved, t, i);
+        sc += a * b;
+        ss += a * a;
+        cc += b * b;
+      }
+    ASSERT_GT(cc, 0);
+    EXPECT_GE(sc / std::sqrt(ss * cc), 0.95);
+    // The apex in place: trace 16, 0.5 m (sample 128.5).
+    int bestTrace = 0, bestSample = 0;
+    float best = -1;
+    for (int t = 1; t <= 31; ++t)
+      for (int i = 1; i <= 256; ++i)
+        if (std::fabs(At(curved, t, i)) > best) {
+          best = std::fabs(At(curved, t, i));
+          bestTrace = t;
+          bestSample = i;
+        }
+    EXPECT_NEAR(bestTrace, 16, 1);
+    EXPECT_NEAR(bestSample, 128.5, 4);
+    EXPECT_FALSE(std::filesystem::exists(CurvedRayTimeFileName()));
+  }
+}
+
+TEST_F(PrestackCurvedRayTest, CancelWhileTheTablesAreMadeLeavesNoOutput) {
+  for (int option1 : {2, 3}) {
+    SCOPED_TRACE(option1);
+    ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+    EXPECT_TRUE(Run(option1).empty());
+    ProcessingStatus.OnProcessMessages = nullptr;
+    EXPECT_TRUE(ProcessingStatus.CancelRequested);
+    EXPECT_TRUE(ProcFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(CurvedRayTimeFileName()));
+    ProcessingStatus.CancelRequested = false;
+  }
+}
+
+// Flat ground from the headers puts the surface in the first row of every
+// column: the curved-ray section is the one without topography.
+TEST_F(PrestackCurvedRayTest, FlatTopographyGivesTheCurvedRaySectionWithoutTopography) {
+  const std::vector<TTraceCopy> plain = Run(2);
+  StepGlobals.StepOption8 = 3;
+  const std::vector<TTraceCopy> flat = Run(2);
+  StepGlobals.StepOption8 = 0;
+  ASSERT_EQ(flat.size(), plain.size());
+  for (std::size_t t = 0; t < plain.size(); ++t)
+    for (std::size_t i = 1; i < plain[t].Samples.size(); ++i)
+      ASSERT_NEAR(flat[t].Samples[i], plain[t].Samples[i], 1e-3f * (1 + std::fabs(plain[t].Samples[i])))
+          << t << " " << i;
 }
 
 // Flat ground from the headers (every receiver at altitude 0) takes the

@@ -4,6 +4,7 @@
 #include "model/Settings.h"
 #include "modelling/FDRasterFiles.h"
 #include "platform/Dialogs.h"
+#include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 #include "traveltimes/FDRayTracing.h"
 
@@ -614,3 +615,58 @@ TEST_F(FDRun, WavefrontAccumulationKeepsTheSmallerTime) {
 }
 
 } // namespace
+
+// The velocity profile of the prestack migration: one trace per raster
+// column, one sample per row, velocities per second.
+class FDVelocityFileRun : public FDRun {
+protected:
+  void WriteVelocities(int traces, int samples) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = dir.str();
+    p.Name = "VELOC0001.DAT";
+    p.Traces = traces;
+    p.Samples = samples;
+    p.TraceIncrement = 1;
+    p.TimeIncrement = 1;
+    p.Sample = [](int, int) { return 2000.0f; };
+    testsupport::WriteSyntheticProfile(p);
+  }
+  TFDTraveltimeCall Mode5() {
+    TFDTraveltimeCall c = Call();
+    c.Mode = 5;
+    c.Rays = nullptr;
+    c.PointCount = 1;
+    c.PointColumns = {0, 1};
+    c.PointRows = {0, 1};
+    rec.CalculateRays = 0;
+    return c;
+  }
+};
+
+TEST_F(FDVelocityFileRun, StraightTimesFromTheVelocityFileAndNoFiles) {
+  WriteVelocities(41, 21);
+  TFDTraveltimeCall c = Mode5();
+  bool failed = true;
+  ComputeFDTraveltimes(c, failed);
+  ASSERT_FALSE(failed) << Dialogs::LastText();
+  // 2000 m/s: 0.5 ms per metre; the distance from (1, 1).
+  for (const auto& [i, k] : {std::pair{41, 1}, std::pair{1, 21}, std::pair{31, 21}})
+    EXPECT_NEAR(times.At(i, k), 0.5 * std::hypot(i - 1, k - 1), 0.001 * 0.5 * std::hypot(i - 1, k - 1));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("LINEDATA/out.PCK")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ASCII/out.NRA")));
+}
+
+TEST_F(FDVelocityFileRun, AShortOrMissingVelocityFileIsRefused) {
+  const std::pair<int, int> files[] = {{40, 21}, {41, 20}, {0, 21}, {41, 0}};
+  for (const auto& [traces, samples] : files) {
+    SCOPED_TRACE(std::to_string(traces) + " traces of " + std::to_string(samples));
+    std::filesystem::remove(dir.file("VELOC0001.DAT"));
+    if (traces > 0 && samples > 0) WriteVelocities(traces, samples);
+    Dialogs::Reset();
+    TFDTraveltimeCall c = Mode5();
+    bool failed = false;
+    ComputeFDTraveltimes(c, failed);
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Dialogs::LastText(), "error during reading file " + dir.file("VELOC0001.DAT"));
+  }
+}
