@@ -1,6 +1,7 @@
 #include "processing/MigrationVelocities.h"
 
 #include "base/Tokenizers.h"
+#include "datafile/KeptHeaderGlobals.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceHeaderArrays.h"
@@ -48,9 +49,7 @@ std::int32_t LeadingNumbers(const std::string& line, std::array<double, 3>& valu
 } // namespace
 
 bool ReadVelocityRasterHeader(const std::string& dataFile, TVelocityRaster& raster) {
-  const THeaderGlobals kept = Header;
-  const TProfileRangeGlobals keptRange = ProfileRange;
-  const THeaderState keptState = HeaderState;
+  TKeptHeaderGlobals kept;
   Header.ParameterFileName = ParameterFileNameOf(dataFile);
   ReadFileHeaderRecord(1, 0, 0);
   const bool failed = Header.HeaderReadFailed;
@@ -64,9 +63,7 @@ bool ReadVelocityRasterHeader(const std::string& dataFile, TVelocityRaster& rast
   raster.FormatCode = Header.DataFormatCode;
   raster.RecordLength = TraceRecordLength();
   raster.VerticalUnit = Header.TimeDimension;
-  Header = kept;
-  ProfileRange = keptRange;
-  HeaderState = keptState;
+  kept.Restore();
   return !failed && raster.Traces > 0 && raster.Samples > 0 && raster.Samples <= kMaxSamples;
 }
 

@@ -1,5 +1,6 @@
 #include "processing/PrestackCurvedRays.h"
 
+#include "datafile/KeptHeaderGlobals.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceRecord.h"
@@ -272,14 +273,7 @@ bool BuildCurvedRayTables(const TCurvedRayGrid& g, std::uint64_t availableBytes,
 
 bool ShiftVelocityFileByTopography(const std::string& velocityFile,
                                    const std::vector<std::int32_t>& surfaceRows) {
-  const THeaderGlobals kept = Header;
-  const TProfileRangeGlobals keptRange = ProfileRange;
-  const THeaderState keptState = HeaderState;
-  const auto restore = [&] {
-    Header = kept;
-    ProfileRange = keptRange;
-    HeaderState = keptState;
-  };
+  TKeptHeaderGlobals kept;
   Header.ParameterFileName = ParameterFileNameOf(velocityFile);
   ReadFileHeaderRecord(1, 0, 0);
   const std::int32_t traces = Header.TraceCount, samples = Header.SamplesPerTrace;
@@ -309,7 +303,7 @@ bool ShiftVelocityFileByTopography(const std::string& velocityFile,
   }
   in.Close();
   in.IOResult();
-  restore();
+  kept.Restore();
   if (!ok) {
     platform::ShowErrorOk("error during reading file " + velocityFile);
     return false;

@@ -1,5 +1,6 @@
 #include "processing/PrestackMigration.h"
 
+#include "datafile/KeptHeaderGlobals.h"
 #include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
@@ -563,9 +564,7 @@ TCurvedRayGrid CurvedRayGrid(const TPrestackPlan& p, const TPrestackGeometry& g,
 // globals are left as they were.
 bool MakeCurvedRayVelocityFile(const TPrestackPlan& p, const TCurvedRayGrid& grid, TStatusMemo& memo,
                                bool& stop) {
-  const THeaderGlobals keptHeader = Header;
-  const TProfileRangeGlobals keptRange = ProfileRange;
-  const THeaderState keptState = HeaderState;
+  TKeptHeaderGlobals kept;
   const std::string file = FDVelocityFileName();
   const std::int32_t rows = grid.Nz + grid.ExtraRows;
   bool ok = true;
@@ -587,9 +586,7 @@ bool MakeCurvedRayVelocityFile(const TPrestackPlan& p, const TCurvedRayGrid& gri
                                static_cast<float>(grid.X0), 0, static_cast<float>(grid.Dx),
                                static_cast<float>(grid.Dx), static_cast<std::int16_t>(std::min(rows, 32767)));
   }
-  Header = keptHeader;
-  ProfileRange = keptRange;
-  HeaderState = keptState;
+  kept.Restore();
   if (ok && !grid.SurfaceRows.empty()) ok = ShiftVelocityFileByTopography(file, grid.SurfaceRows);
   if (!ok) stop = true;
   return ok;

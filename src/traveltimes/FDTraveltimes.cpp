@@ -3,6 +3,7 @@
 // outputs of the rays.
 #include "traveltimes/FDTraveltimes.h"
 
+#include "datafile/KeptHeaderGlobals.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceRecord.h"
@@ -85,14 +86,7 @@ bool ReadSlownessFromRasterFile(const std::string& name, const TRayParameterReco
 // before a trace is read; the header globals are left as they were.
 bool ReadSlownessFromVelocityFile(const std::string& name, const TRayParameterRecord& rec, TFDRaster& s,
                                   bool& failed) {
-  const THeaderGlobals kept = Header;
-  const TProfileRangeGlobals keptRange = ProfileRange;
-  const THeaderState keptState = HeaderState;
-  const auto restore = [&] {
-    Header = kept;
-    ProfileRange = keptRange;
-    HeaderState = keptState;
-  };
+  TKeptHeaderGlobals kept;
   Header.ParameterFileName = ParameterFileNameOf(name);
   ReadFileHeaderRecord(1, 0, 0);
   const std::int32_t traces = Header.TraceCount, samples = Header.SamplesPerTrace;
@@ -113,7 +107,7 @@ bool ReadSlownessFromVelocityFile(const std::string& name, const TRayParameterRe
   }
   file.Close();
   file.IOResult();
-  restore();
+  kept.Restore();
   if (!ok) {
     Fail(failed, "error during reading file " + name);
     return false;
