@@ -41,6 +41,11 @@ struct TFixedArrayGlobals {
   // that their change events do not replot.
   bool FixedArrayUpdatingControls = false;
 
+  // The autoscroll along the lines runs towards larger or smaller
+  // positions; cleared to stop it.
+  bool AutoScrollForward = false;
+  bool AutoScrollBackward = false;
+
   // The time-slice set.
   bool TimeSlicesAvailable = false;
   float SliceSetStartTime = 0;
@@ -56,6 +61,13 @@ struct TFixedArrayGlobals {
   double CursorTime = 0;
   std::int32_t CursorTraceNumber = 0;
   std::int32_t CursorSampleNumber = 0;
+
+  // Receiver coordinates of the first and last visible trace of the
+  // current line, kept after each plot of it for the map windows.
+  double ShownLineStartX = 0;
+  double ShownLineStartY = 0;
+  double ShownLineEndX = 0;
+  double ShownLineEndY = 0;
 };
 
 inline TFixedArrayGlobals FixedArray;

@@ -27,6 +27,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollBar;
 class QSlider;
 class QSpinBox;
 class QSplitter;
@@ -58,6 +59,9 @@ public:
   void ShowColorBarsClick();
   void SpeedButton21Click();
   void ArrangeFixedArrayImages(bool createBitmaps);
+  // Zoom and scroll of the line window, then every view replotted (see
+  // PrepareFixedArrayView); the loading and the resize keep the position.
+  void ResetFixedArrayView(bool keepPosition, double verPosition, double horPosition, float yFactor, float xFactor);
   void ResetFixedArrayView();
   void ReplotFixedArrayViews(bool redraw, bool slice, bool transverse, bool line);
   // Time slices.
@@ -70,6 +74,34 @@ public:
   void TimeScrollStopClick();
   void TimeOneScrollRightClick();
   void TimeOneScrollLeftClick();
+  // Zoom steps, the zoom reset, the replot, the scroll bars, one-cut steps
+  // and the autoscroll along the lines.
+  void XZoomPlusClick();
+  void XZoomMinusClick();
+  void YZoomPlusClick();
+  void YZoomMinusClick();
+  void SpeedButton10Click();
+  void SpeedButton6Click();
+  void HorScrollBar1Scroll();
+  void VerScrollBar1Scroll();
+  // direction +1: SpeedButton11 (one cut forward), -1: SpeedButton4.
+  void SpeedButton11Click(int direction);
+  // direction +1: SpeedButton1 (autoscroll right), -1: SpeedButton2.
+  void SpeedButton1Click(int direction);
+  void SpeedButton3Click();
+  // View menu: the amplitude read-out (kept on while the receiver
+  // coordinates are shown), the receiver coordinates and the trace-header
+  // distance read-out. File menu: the table of the project's file headers.
+  void ShowAmplitudesClick();
+  void showxyztraceheadercoordinates1Click();
+  void ProjectFileHeaders1Click();
+  // The plot-scale edit and its step buttons (-0.2 / +0.2).
+  void PlotscaleEditChange();
+  void SpinButton1Click(float step);
+  // The keys the window sees before its controls: the function keys act
+  // and pass on; Escape, "<" and ">" (FormKeyPress) end there when acted on.
+  bool FormKeyDown(int key);
+  bool FormKeyPress(int key, const std::string& text);
   // The mouse over the line, second-line and slice images.
   void ProfileImage1MouseMove(int window, int x, int y);
 
@@ -80,10 +112,19 @@ public:
 
   QAction *rohdata1 = nullptr, *procdata1 = nullptr, *procdatafilter1 = nullptr;
   QAction *ShowColorBars = nullptr, *ShowAmplitudes = nullptr;
+  QAction *exit1 = nullptr, *Plot2 = nullptr, *Reset1 = nullptr;
+  QAction *ProjectDir1 = nullptr, *printer1 = nullptr, *ProjectFileHeaders1 = nullptr, *About = nullptr,
+          *content1 = nullptr;
+  QAction *TraceHeaderDistancies1 = nullptr, *showxyztraceheadercoordinates1 = nullptr;
   // Panel1.
   QLineEdit *PlotscaleEdit = nullptr, *VelocityEdit = nullptr;
   QToolButton *SpeedButton24 = nullptr, *SpeedButton8 = nullptr, *SpeedButton21 = nullptr;
   QCheckBox* WiggleOnlyTransverse = nullptr;
+  QToolButton *XZoomPlus = nullptr, *XZoomMinus = nullptr, *YZoomPlus = nullptr, *YZoomMinus = nullptr,
+              *SpeedButton10 = nullptr, *SpeedButton6 = nullptr, *SpeedButton4 = nullptr, *SpeedButton11 = nullptr,
+              *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton1 = nullptr;
+  QSpinBox* AutoScrollDelay = nullptr;
+  QToolButton *SpinButton1Down = nullptr, *SpinButton1Up = nullptr;
   // Time-slice panel.
   QWidget* TimeSlicePanel = nullptr;
   QLineEdit *TimeSliceStartTime = nullptr, *TimeSliceEndTime = nullptr;
@@ -104,6 +145,7 @@ public:
   QComboBox* PredefinedPalettes = nullptr;
   QLabel* ProfileActTransverse = nullptr;
   QWidget *ProfileViewControlPanel = nullptr, *ProfileViewPanel = nullptr;
+  QScrollBar *HorScrollBar1 = nullptr, *VerScrollBar1 = nullptr;
   // Read-outs.
   QListWidget *ShowCoordinates = nullptr, *ShowDepthAmplitude = nullptr, *ShowTraceHeaderXYZCoordinates = nullptr;
   QLabel* WorkingInfo = nullptr;
@@ -131,10 +173,18 @@ private:
   void ConnectControls();
   bool RunOpenDialog(const std::string& folder, const std::string& filter);
   TFixedArrayViewControls Controls() const;
-  TFixedArrayReadoutOptions ReadoutOptions() const;
+  // The read-out items of the View menu, taken when one changes.
+  void SyncReadoutOptions();
+  TFixedArrayReadoutOptions readoutOptions_;
   void ShowReadouts();
   void MoveTrackBar(QSlider* bar, int position);
   void TakeUpSliceSet(std::int32_t count);
   void RunTimeScroll(QToolButton* button, int step);
+  void ZoomStep(float dx, float dy);
+  // The scroll bars show the engine's ranges and positions.
+  void ShowScrollBars();
+  // The new horizontal position taken into the offsets and every view
+  // replotted (the one-cut steps and the autoscroll).
+  void ScrollLineTo(int position);
   bool closing_ = false;
 };
