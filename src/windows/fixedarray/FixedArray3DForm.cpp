@@ -1,13 +1,16 @@
 #include "windows/fixedarray/FixedArray3DForm.h"
 
+#include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/WindowCommands.h"
 #include "base/NumberText.h"
 #include "datafile/SlotHeader.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
+#include "graphics/ImageCopy.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/PlotOptionsState.h"
+#include "graphics/TraceDrawing.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
@@ -17,10 +20,12 @@
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
+#include "platform/ImageFiles.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/ImageSaveDialog.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "shell/SystemRoutines.h"
 #include "windows/geometry/ProjectFileHeadersForm.h"
@@ -30,6 +35,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -42,6 +48,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -55,6 +62,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -147,6 +155,12 @@ void TFixedArray3D_Form::BuildMenus() {
   procdata1 = Item(file, "procdata1", "&procdata");
   procdatafilter1 = Item(file, "procdatafilter1", "&procdata filter");
   file->addSeparator();
+  QMenu* copy = file->addMenu("c&opy image");
+  copy->menuAction()->setObjectName("CopyImage1");
+  CopyToClipBoard1 = Item(copy, "CopyToClipBoard1", "ClipBoard");
+  CopyToFile1 = Item(copy, "CopyToFile1", "File");
+  Image1ToClipBoard1 = Item(copy, "Image1ToClipBoard1", "ProfileToClipboard");
+  Image2ToClipboard = Item(copy, "Image2ToClipboard", "TimesliceToClipboard");
   ProjectFileHeaders1 = Item(file, "ProjectFileHeaders1", "Edit se&veral FileHeaders");
   ProjectDir1 = Item(file, "ProjectDir1", "&ProjectDir");
   printer1 = Item(file, "printer1", "printersetup");
@@ -205,6 +219,8 @@ void TFixedArray3D_Form::BuildPanels() {
   SpeedButton10 = Tool(panel1, p1, "SpeedButton10", "1:1",
                        "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual line  ");
   SpeedButton6 = Tool(panel1, p1, "SpeedButton6", "plot", "replot");
+  SpeedButton5 = Tool(panel1, p1, "SpeedButton5", "copy", "copy file  to clipboard");
+  SpeedButton9 = Tool(panel1, p1, "SpeedButton9", "zoom", "enable manual zoom", true);
   SpeedButton4 = Tool(panel1, p1, "SpeedButton4", "<", "one cut back");
   SpeedButton11 = Tool(panel1, p1, "SpeedButton11", ">", "one cut forward");
   SpeedButton2 = Tool(panel1, p1, "SpeedButton2", "<<", "autoscroll to the left", true);
@@ -335,6 +351,15 @@ void TFixedArray3D_Form::ConnectControls() {
   connect(ShowAmplitudes, &QAction::triggered, this, [this] { ShowAmplitudesClick(); });
   connect(showxyztraceheadercoordinates1, &QAction::triggered, this, [this] { showxyztraceheadercoordinates1Click(); });
   connect(TraceHeaderDistancies1, &QAction::triggered, this, [this] { SyncReadoutOptions(); });
+  connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
+  connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });
+  connect(CopyToClipBoard1, &QAction::triggered, this, [this] { SpeedButton5Click(CopyToClipBoard1); });
+  connect(CopyToFile1, &QAction::triggered, this, [this] { SpeedButton5Click(CopyToFile1); });
+  // A view's picture with the overlays it shows.
+  connect(Image1ToClipBoard1, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setImage(Images.ProfileImage1.Picture().Picture()); });
+  connect(Image2ToClipboard, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setImage(Images.TimeSliceImage.Picture().Picture()); });
   connect(ProjectFileHeaders1, &QAction::triggered, this, [this] { ProjectFileHeaders1Click(); });
   connect(ProjectDir1, &QAction::triggered, this, [] {
     if (Windows.KorvexWin) Windows.KorvexWin->RunProjectDirectoryDialog();
@@ -401,6 +426,8 @@ void TFixedArray3D_Form::ConnectControls() {
   ProfileImage1View->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kCurrentLineWindow, x, y); };
   ProfileImage2View->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kSecondLineWindow, x, y); };
   TimeSliceImageView->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kTimeSliceWindow, x, y); };
+  // Presses and releases of every button come through the filter.
+  for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TimeSliceImageView}) v->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -453,6 +480,19 @@ bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
     const auto* key = static_cast<QKeyEvent*>(event);
     if (FormKeyDown(key->key())) return true;
     return FormKeyPress(key->key(), platform::QStringToAnsi(key->text()));
+  }
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) &&
+      (watched == ProfileImage1View || watched == ProfileImage2View || watched == TimeSliceImageView)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    heldButtons_ = mouse->buttons();
+    const QPoint p = mouse->position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+      ProfileImage1MouseDown(WindowOfView(watched), mouse->button(), p.x(), p.y());
+    } else if (type == QEvent::MouseButtonRelease && watched != TimeSliceImageView) {
+      ProfileImage1MouseUp(WindowOfView(watched), mouse->buttons(), p.x(), p.y());
+    }
+    return false;
   }
   if (event->type() == QEvent::Resize && (watched == ProfileViewPanel || watched == TimeSliceViewPanel))
     FormResize(watched);
@@ -892,19 +932,23 @@ void TFixedArray3D_Form::SpeedButton3Click() {
 }
 
 bool TFixedArray3D_Form::FormKeyDown(int key) {
-  // The function keys act and pass on.
+  // A key the window acts on ends here: the application's filter would see
+  // it again on every parent it is passed to.
   switch (key) {
   case Qt::Key_F3:
     PlotSettings.ShowSecondLine = false;
     DisplayWindows.VerticalSplit = DisplayWindows.HorizontalSplit = false;
     SpeedButton10Click();
-    return false;
+    return true;
+  case Qt::Key_F6:
+    SpeedButton5Click(SpeedButton5);
+    return true;
   case Qt::Key_F11:
     ProfileTrackBar->setValue(ProfileTrackBar->value() + 1);
-    return false;
+    return true;
   case Qt::Key_F12:
     ProfileTrackBar->setValue(ProfileTrackBar->value() - 1);
-    return false;
+    return true;
   default:
     return false;
   }
@@ -956,7 +1000,170 @@ void TFixedArray3D_Form::ProjectFileHeaders1Click() {
   if (FixedArray.FixedArrayLineCount > 0) LoadFileHeaderOfSlot(kCurrentLineWindow);
 }
 
+// ---------------------------------------------------------------- copies
+
+QImage TFixedArray3D_Form::CaptureDisplayBand() {
+  // The colour bar gets a white background for the copy.
+  const bool bars = ShowColorBars->isChecked() && FixedArray.FixedArrayLineCount > 0;
+  const auto drawBar = [this](TColor background) {
+    TImage& bar = Images.ProfileViewColorBarsImage;
+    if (bar.Width() > 0 && bar.Height() > 0)
+      DrawColorBar(bar.Canvas(), background, 0, 0, bar.Width(), bar.Height(), "AMPLITUDE");
+    ProfileViewColorBarsView->repaint();
+  };
+  if (bars) drawBar(clWhite);
+  const QPalette saved = palette();
+  QPalette white = saved;
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  const QWidget* profilePanel = findChild<QWidget*>("ProfilePanel");
+  const int top = TimeSlicePanel->mapTo(this, QPoint(0, 0)).y();
+  const int bottom = profilePanel->mapTo(this, QPoint(0, profilePanel->height())).y() - HorScrollBar1->height();
+  const QImage band =
+      grab(QRect(1, top, width() - 1, std::max(bottom - top, 1))).toImage().convertToFormat(QImage::Format_RGB32);
+  setPalette(saved);
+  if (bars) drawBar(clBtnFace);
+  return band;
+}
+
+void TFixedArray3D_Form::SpeedButton5Click(QObject* sender) {
+  const QImage band = CaptureDisplayBand();
+  if (sender == CopyToFile1) {
+    if (platform::RunImageSaveDialog(this, Settings.ProjectDirectory, CopyFileName, CopyFilterIndex) !=
+        platform::mrOk)
+      return;
+    if (!platform::SaveImageFile(band, CopyFileName, platform::ImageFileFormatFor(CopyFileName, CopyFilterIndex)))
+      platform::ShowError("error during writing image file " + CopyFileName);
+    return;
+  }
+  QGuiApplication::clipboard()->setImage(band);
+}
+
 // ---------------------------------------------------------------- mouse
+
+int TFixedArray3D_Form::WindowOfView(const QObject* view) const {
+  if (view == ProfileImage2View) return kSecondLineWindow;
+  if (view == TimeSliceImageView) return kTimeSliceWindow;
+  return kCurrentLineWindow;
+}
+
+void TFixedArray3D_Form::JumpToSliceOfTime(double time) {
+  const auto& f = FixedArray;
+  const double window = TimeSliceSmoothing->value() * static_cast<double>(Header.TimeIncrement);
+  // Without a slice window there is no slice of a time.
+  if (!(window > 0)) return;
+  const double slice = std::round((time - f.SliceSetStartTime) / window) + 1;
+  if (slice >= TimeSliceTrackBar->minimum() && slice <= TimeSliceTrackBar->maximum() &&
+      static_cast<int>(slice) != TimeSliceTrackBar->value())
+    TimeSliceTrackBar->setValue(static_cast<int>(slice));
+}
+
+void TFixedArray3D_Form::JumpToLineOfRow(double crossPosition) {
+  const auto& f = FixedArray;
+  if (!(f.LineSpacing > 0)) return;
+  const double line = std::round((crossPosition - f.FirstLineCrossPosition) / f.LineSpacing + 1);
+  if (line >= ProfileTrackBar->minimum() && line <= ProfileTrackBar->maximum() &&
+      static_cast<int>(line) != ProfileTrackBar->value())
+    ProfileTrackBar->setValue(static_cast<int>(line));
+}
+
+void TFixedArray3D_Form::DrawZoomRectangle(int x, int y) {
+  const auto& f = FixedArray;
+  TCanvas& c = Images.ProfileImage1.Canvas();
+  const TPen pen = c.Pen;
+  const TBrush brush = c.Brush;
+  c.Pen.Color = clBlack;
+  c.Pen.Width = 2;
+  c.Pen.Mode = TPenMode::NotXor;
+  c.Brush.Style = TBrushStyle::Clear;
+  c.Rectangle(f.MouseDownX, f.MouseDownY, x, y);
+  c.Pen = pen;
+  c.Brush = brush;
+  Images.ProfileImage1.Repaint();
+}
+
+void TFixedArray3D_Form::SpeedButton9Click() {
+  auto& f = FixedArray;
+  if (PlotSettings.PixelsPerTraceMode) {
+    platform::ShowWarning("manual zooming not allowed for pointmode PixelsPerTrace");
+    SpeedButton9->setChecked(false);
+    return;
+  }
+  // The button has toggled itself: up again means the second click.
+  if (f.ManualZoomActive) {
+    f.ManualZoomActive = false;
+    SpeedButton9->setChecked(false);
+    return;
+  }
+  f.ManualZoomActive = true;
+  SpeedButton9->setChecked(true);
+  WorkingInfo->setText("Choose zoom range in primary line");
+  f.ManualZoomX = PlotSettings.ZoomX;
+  f.ManualZoomY = PlotSettings.ZoomY;
+}
+
+void TFixedArray3D_Form::ProfileImage1MouseDown(int window, Qt::MouseButton button, int x, int y) {
+  auto& f = FixedArray;
+  if (f.FixedArrayUpdatingControls || f.FixedArrayLineCount == 0) return;
+  SetFixedArrayAxisMargins();
+  if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
+  if (f.ManualZoomActive) {
+    // The drag's start in data of its window.
+    double time = 0;
+    const TFixedArrayPixelData start = FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
+    f.MouseDataX = start.Distance;
+    f.MouseDataY = time;
+    f.MouseDownX = f.MouseMoveX = x;
+    f.MouseDownY = f.MouseMoveY = y;
+    f.AdaptationDragActive = true;
+    return;
+  }
+  if (button != Qt::RightButton) return;
+  if (window == kCurrentLineWindow) {
+    ProfileTrackBar->setFocus();
+    double time = 0;
+    FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
+    JumpToSliceOfTime(time);
+  } else if (window == kTimeSliceWindow) {
+    TimeSliceTrackBar->setFocus();
+    double row = 0;
+    const TFixedArrayPixelData at = FixedArrayPixelToData(x, y, window, row, TFixedArrayReadoutOptions{});
+    JumpToLineOfRow(PlotSettings.Rotate90Degree ? at.ScreenX : at.ScreenY);
+    LoadFileHeaderOfSlot(kCurrentLineWindow);
+  }
+}
+
+void TFixedArray3D_Form::ProfileImage1MouseUp(int window, Qt::MouseButtons held, int x, int y) {
+  auto& f = FixedArray;
+  static_cast<void>(window);
+  if (!(f.ManualZoomActive && f.AdaptationDragActive) || (held & (Qt::LeftButton | Qt::RightButton))) return;
+  // The rubber rectangle goes with the overlays: the clean picture and the
+  // cross lines come back.
+  CopyImageToImage(Images.ProfileImage1Work, Images.ProfileImage1, SRCCOPY);
+  f.AdaptationDragActive = false;
+  WorkingInfo->setText("");
+  SetFixedArrayAxisMargins();
+  const TZoomRectangle r = ZoomRectangleOf(f.MouseDownX, f.MouseDownY, x, y);
+  if (r.Width >= 1 && r.Height >= 1) {
+    // The corner becomes the start of the view, read without the reduction
+    // velocity.
+    const bool reduction = PlotSettings.UseReductionVelocity;
+    PlotSettings.UseReductionVelocity = false;
+    double time = 0;
+    const TFixedArrayPixelData corner =
+        FixedArrayPixelToData(r.CornerX, r.CornerY, kCurrentLineWindow, time, TFixedArrayReadoutOptions{});
+    PlotSettings.UseReductionVelocity = reduction;
+    float xFactor = 1, yFactor = 1;
+    ZoomRectangleFactors(r, Images.ProfileImage1.Width(), Images.ProfileImage1.Height(), xFactor, yFactor);
+    ResetFixedArrayView(true, time, corner.Distance, yFactor, xFactor);
+  } else {
+    DrawCrossLines(Images, Controls());
+  }
+  f.ManualZoomActive = false;
+  SpeedButton9->setChecked(false);
+  f.MouseMoveX = f.MouseMoveY = 0;
+  ProfileImage1View->update();
+}
 
 void TFixedArray3D_Form::SyncReadoutOptions() {
   TFixedArrayReadoutOptions& o = readoutOptions_;
@@ -983,7 +1190,7 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
   FixedArrayLastMouseY = y;
   SetFixedArrayAxisMargins();
   if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
-  ShowFixedArrayCursorReadouts(window, x, y, readoutOptions_, Readouts);
+  const TFixedArrayPixelData data = ShowFixedArrayCursorReadouts(window, x, y, readoutOptions_, Readouts);
   const TFixedArrayViewControls controls = Controls();
   if (controls.ShowTransverseProfile) {
     bool error = false;
@@ -996,7 +1203,26 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
     LoadFileHeaderOfSlot(kCurrentLineWindow);
     TransverseImageView->update();
   }
+  // The zoom drag's rubber rectangle. The cross lines restore the line's
+  // picture first when they are shown; otherwise the old rectangle is
+  // drawn once more, which erases it.
+  const bool zoomDrag = f.ManualZoomActive && f.AdaptationDragActive;
+  if (zoomDrag && !controls.ViewCrossLines) DrawZoomRectangle(f.MouseMoveX, f.MouseMoveY);
+  // The right-button drag jumps as the right click does.
+  if (heldButtons_ & Qt::RightButton) {
+    if (window == kCurrentLineWindow) {
+      ProfileTrackBar->setFocus();
+      JumpToSliceOfTime(f.CursorTime);
+    } else if (window == kTimeSliceWindow && f.TimeSlicesAvailable) {
+      TimeSliceTrackBar->setFocus();
+      // The slice's vertical axis is the lines' cross position.
+      JumpToLineOfRow(PlotSettings.Rotate90Degree ? data.ScreenX : data.ScreenY);
+    }
+  }
+  f.MouseMoveX = x;
+  f.MouseMoveY = y;
   DrawCrossLines(Images, controls);
+  if (zoomDrag) DrawZoomRectangle(x, y);
   ShowReadouts();
   for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TransverseImageView, TimeSliceImageView})
     v->update();

@@ -21,6 +21,7 @@
 
 class QAction;
 class QCheckBox;
+class QImage;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -95,15 +96,31 @@ public:
   void ShowAmplitudesClick();
   void showxyztraceheadercoordinates1Click();
   void ProjectFileHeaders1Click();
+  // Copies of the display: SpeedButton5 and "ClipBoard" to the clipboard,
+  // "File" to an image file (the band from the slice panel down over the
+  // line panel, without the scroll bar); one view's picture to the clipboard.
+  void SpeedButton5Click(QObject* sender);
+  QImage CaptureDisplayBand();
+  // The file and format of the last "File" copy.
+  std::string CopyFileName;
+  int CopyFilterIndex = 1;
   // The plot-scale edit and its step buttons (-0.2 / +0.2).
   void PlotscaleEditChange();
   void SpinButton1Click(float step);
-  // The keys the window sees before its controls: the function keys act
-  // and pass on; Escape, "<" and ">" (FormKeyPress) end there when acted on.
+  // The keys the window sees before its controls: F3, F11, F12, and
+  // Escape, "<" and ">" (FormKeyPress); true when one acted.
   bool FormKeyDown(int key);
   bool FormKeyPress(int key, const std::string& text);
-  // The mouse over the line, second-line and slice images.
+  // "enable manual zoom": arms the rectangle zoom (a second click disarms).
+  void SpeedButton9Click();
+  // The mouse over the line, second-line and slice images. A press starts
+  // the zoom drag or, with the right button, jumps to the slice of the
+  // clicked time (over a line) or the line of the clicked row (over the
+  // slice); a right-button drag does the same; the release over a line ends
+  // the zoom drag.
   void ProfileImage1MouseMove(int window, int x, int y);
+  void ProfileImage1MouseDown(int window, Qt::MouseButton button, int x, int y);
+  void ProfileImage1MouseUp(int window, Qt::MouseButtons held, int x, int y);
 
   // The multi-file dialog "FixedArrayOpenDialog" fills DialogFiles; its
   // start folder and filter of the last run.
@@ -116,6 +133,8 @@ public:
   QAction *ProjectDir1 = nullptr, *printer1 = nullptr, *ProjectFileHeaders1 = nullptr, *About = nullptr,
           *content1 = nullptr;
   QAction *TraceHeaderDistancies1 = nullptr, *showxyztraceheadercoordinates1 = nullptr;
+  QAction *CopyToClipBoard1 = nullptr, *CopyToFile1 = nullptr, *Image1ToClipBoard1 = nullptr,
+          *Image2ToClipboard = nullptr;
   // Panel1.
   QLineEdit *PlotscaleEdit = nullptr, *VelocityEdit = nullptr;
   QToolButton *SpeedButton24 = nullptr, *SpeedButton8 = nullptr, *SpeedButton21 = nullptr;
@@ -124,6 +143,7 @@ public:
               *SpeedButton10 = nullptr, *SpeedButton6 = nullptr, *SpeedButton4 = nullptr, *SpeedButton11 = nullptr,
               *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton1 = nullptr;
   QSpinBox* AutoScrollDelay = nullptr;
+  QToolButton *SpeedButton5 = nullptr, *SpeedButton9 = nullptr;
   QToolButton *SpinButton1Down = nullptr, *SpinButton1Up = nullptr;
   // Time-slice panel.
   QWidget* TimeSlicePanel = nullptr;
@@ -186,5 +206,16 @@ private:
   // The new horizontal position taken into the offsets and every view
   // replotted (the one-cut steps and the autoscroll).
   void ScrollLineTo(int position);
+  // The window number of an image view (10 for any other).
+  int WindowOfView(const QObject* view) const;
+  // The slice of a time and the line of a slice row moved to, when the
+  // value lies in the track bar's range and differs from its position.
+  void JumpToSliceOfTime(double time);
+  void JumpToLineOfRow(double crossPosition);
+  // The rubber rectangle of the zoom drag drawn in not-xor mode: drawn
+  // twice it is gone.
+  void DrawZoomRectangle(int x, int y);
   bool closing_ = false;
+  // The buttons held at the last mouse event over an image.
+  Qt::MouseButtons heldButtons_ = Qt::NoButton;
 };

@@ -18,6 +18,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -640,15 +643,158 @@ TEST_F(FixedArrayWindowTest, TheReceiverAndTraceHeaderDistanceReadouts) {
   ASSERT_GE(trace, 1);
   const auto line = [](QListWidget* list, int i) { return list->item(i)->text().toStdString(); };
   char expected[32];
-  std::snprintf(expected, sizeof expected, "xc: %10.6f", 100 + 2.0 * trace);
+  std::snprintf(expected, sizeof expected, "xc: %.6f", 100 + 2.0 * trace);
   EXPECT_EQ(line(form->ShowTraceHeaderXYZCoordinates, 0), expected);
-  EXPECT_EQ(line(form->ShowTraceHeaderXYZCoordinates, 1), "yc:   7.000000");
+  EXPECT_EQ(line(form->ShowTraceHeaderXYZCoordinates, 1), "yc: 7.000000");
   EXPECT_EQ(line(form->ShowCoordinates, 2).rfind("dist: ", 0), 0u) << line(form->ShowCoordinates, 2);
   // Switched off, the receivers go and the amplitudes may go too.
   form->showxyztraceheadercoordinates1->trigger();
   EXPECT_FALSE(form->ShowTraceHeaderXYZCoordinates->isVisible());
   form->ShowAmplitudes->trigger();
   EXPECT_FALSE(form->ShowAmplitudes->isChecked());
+}
+
+TEST_F(FixedArrayWindowTest, CopiesOfTheDisplayToTheClipboardAndToAFile) {
+  LoadByRawButton(WriteSet({0, 5}));
+  Generate("0", "100", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  QTest::mouseClick(form->SpeedButton5, Qt::LeftButton);
+  const QImage band = clipboard->image().convertToFormat(QImage::Format_RGB32);
+  // The band from the slice panel down over the line panel, without the
+  // scroll bar, one pixel in from the left.
+  const QWidget* profile = form->findChild<QWidget*>("ProfilePanel");
+  const int top = form->TimeSlicePanel->mapTo(form, QPoint(0, 0)).y();
+  const int bottom = profile->mapTo(form, QPoint(0, profile->height())).y() - form->HorScrollBar1->height();
+  ASSERT_FALSE(band.isNull());
+  EXPECT_EQ(band.height(), bottom - top);
+  EXPECT_EQ(band.width(), form->width() - 1);
+  // The slice and the line stand in it where the window shows them.
+  const auto sameAs = [&](const TImageMouseView* view, const TImage& image, QPoint p) {
+    const QPoint at = view->mapTo(form, p) - QPoint(1, top);
+    return (band.pixel(at) & 0xFFFFFF) == (image.Picture().Picture().pixel(p) & 0xFFFFFF);
+  };
+  EXPECT_TRUE(sameAs(form->TimeSliceImageView, form->Images.TimeSliceImage, QPoint(80, 30)));
+  EXPECT_TRUE(sameAs(form->ProfileImage1View, form->Images.ProfileImage1, QPoint(120, 60)));
+
+  // "File" writes the same band (PNG, lossless); a cancelled dialog writes
+  // nothing.
+  const std::string file = env.File("proj/copy.png");
+  Dialogs::QueueModal("SaveImageEnDialog1", [this, file] {
+    form->CopyFileName = file;
+    form->CopyFilterIndex = 5;
+    return static_cast<int>(platform::mrOk);
+  });
+  form->CopyToFile1->trigger();
+  const QImage written(QString::fromStdString(file));
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), band);
+  platform::DeleteFile(file);
+  form->CopyToFile1->trigger();
+  EXPECT_FALSE(platform::FileExists(file));
+
+  // "ClipBoard" and F6 copy the band too; the view items copy their picture.
+  clipboard->clear();
+  form->CopyToClipBoard1->trigger();
+  EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32), band);
+  clipboard->clear();
+  QTest::keyClick(form->ProfilesListBox, Qt::Key_F6);
+  EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32), band);
+  form->Image1ToClipBoard1->trigger();
+  EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32),
+            form->Images.ProfileImage1.Picture().Picture().convertToFormat(QImage::Format_RGB32));
+  form->Image2ToClipboard->trigger();
+  EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32),
+            form->Images.TimeSliceImage.Picture().Picture().convertToFormat(QImage::Format_RGB32));
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+}
+
+TEST_F(FixedArrayWindowTest, TheRectangleZoomFromPressToRelease) {
+  LoadByRawButton(WriteSet({0, 5}));
+  auto& d = DisplayWindows;
+  // The pixels' data before the zoom, by the plot's own scale.
+  const int left = d.AxisMarginLeft, top = d.AxisMarginTop;
+  const double xpp = d.WindowXPerPixel[10], ypp = d.WindowYPerPixel[10];
+  const double x0 = d.WindowDistanceStart[10], t0 = d.WindowTimeStart[10];
+  const int dataWidth = form->Images.ProfileImage1.Width() - d.AxisMarginLeft - d.AxisMarginRight;
+  const int dataHeight = form->Images.ProfileImage1.Height() - d.AxisMarginTop - d.AxisMarginBottom;
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  EXPECT_TRUE(form->SpeedButton9->isChecked());
+  EXPECT_EQ(form->WorkingInfo->text(), "Choose zoom range in primary line");
+  const QPoint a(left + 100, top + 40), b(left + 300, top + 140);
+  QTest::mousePress(form->ProfileImage1View, Qt::LeftButton, {}, a);
+  QTest::mouseMove(form->ProfileImage1View, b);
+  // The rubber rectangle shows over the clean picture.
+  const QPoint edge(a.x(), (a.y() + b.y()) / 2);
+  EXPECT_NE(form->Images.ProfileImage1.Canvas().Pixel(edge.x(), edge.y()),
+            form->Images.ProfileImage1Work.Canvas().Pixel(edge.x(), edge.y()));
+  QTest::mouseRelease(form->ProfileImage1View, Qt::LeftButton, {}, b);
+  EXPECT_NEAR(PlotSettings.ZoomX, dataWidth / 200.0, 1e-4);
+  EXPECT_NEAR(PlotSettings.ZoomY, dataHeight / 100.0, 1e-4);
+  // The corner becomes the view's start (on the nearest scroll position).
+  const double stepX = (10 - 10 / PlotSettings.ZoomX) / form->HorScrollBar1->maximum();
+  EXPECT_NEAR(d.WindowDistanceStart[10], x0 + 100 * xpp, stepX / 2 + 1e-6);
+  EXPECT_NEAR(d.WindowDistanceEnd[10] - d.WindowDistanceStart[10], 10 / PlotSettings.ZoomX, 1e-4);
+  EXPECT_GT(d.WindowTimeStart[10], t0 + 40 * ypp - 3);
+  EXPECT_LT(d.WindowTimeStart[10], t0 + 40 * ypp + 3);
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  EXPECT_FALSE(FixedArray.ManualZoomActive);
+  EXPECT_TRUE(form->WorkingInfo->text().isEmpty());
+
+  // A drag without size only disarms; a second click disarms too.
+  const float zoomX = PlotSettings.ZoomX;
+  const int replots = form->ReplotCount;
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  QTest::mousePress(form->ProfileImage1View, Qt::LeftButton, {}, a);
+  QTest::mouseRelease(form->ProfileImage1View, Qt::LeftButton, {}, a);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, zoomX);
+  EXPECT_EQ(form->ReplotCount, replots);
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  EXPECT_FALSE(FixedArray.ManualZoomActive);
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  // In pixels-per-trace mode the zoom cannot be armed.
+  PlotSettings.PixelsPerTraceMode = true;
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  PlotSettings.PixelsPerTraceMode = false;
+  EXPECT_EQ(Dialogs::LastText(), "manual zooming not allowed for pointmode PixelsPerTrace");
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  EXPECT_FALSE(FixedArray.ManualZoomActive);
+}
+
+TEST_F(FixedArrayWindowTest, RightClicksAndDragsJumpToTheSliceOfATimeAndTheLineOfARow) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  auto& d = DisplayWindows;
+  // Over the slice without slices the move does nothing.
+  QTest::mousePress(form->TimeSliceImageView, Qt::RightButton, {}, QPoint(60, 40));
+  QTest::mouseMove(form->TimeSliceImageView, QPoint(70, 50));
+  QTest::mouseRelease(form->TimeSliceImageView, Qt::RightButton, {}, QPoint(70, 50));
+  Generate("0", "100", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  const auto lineRow = [&](double time) {
+    return d.AxisMarginTop + static_cast<int>(std::lround((time - d.WindowTimeStart[10]) / d.WindowYPerPixel[10]));
+  };
+  const int column = d.AxisMarginLeft + 50;
+  // 52 ms lies in the slice window of slice round(5.2) + 1 = 6.
+  QTest::mouseClick(form->ProfileImage1View, Qt::RightButton, {}, QPoint(column, lineRow(52)));
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 6);
+  EXPECT_EQ(form->TimeSliceActTime->text(), "act time:50.00");
+  EXPECT_TRUE(form->ProfileTrackBar->hasFocus() || !form->isActiveWindow());
+  // Dragged with the right button: 12 ms gives slice 2, 33 ms slice 4.
+  QTest::mousePress(form->ProfileImage1View, Qt::RightButton, {}, QPoint(column, lineRow(12)));
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 2);
+  QTest::mouseMove(form->ProfileImage1View, QPoint(column, lineRow(33)));
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 4);
+  QTest::mouseRelease(form->ProfileImage1View, Qt::RightButton, {}, QPoint(column, lineRow(33)));
+  // A left click jumps nowhere.
+  QTest::mouseClick(form->ProfileImage1View, Qt::LeftButton, {}, QPoint(column, lineRow(80)));
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 4);
+  // Over the slice the row gives the line: cross position 10 is line 3.
+  const int sliceRow = d.AxisMarginTop + static_cast<int>(std::lround((10 - d.WindowTimeStart[12]) / d.WindowYPerPixel[12]));
+  QTest::mouseClick(form->TimeSliceImageView, Qt::RightButton, {}, QPoint(column, sliceRow));
+  EXPECT_EQ(form->NumberOfProfiles->value(), 3);
+  EXPECT_EQ(form->ProfileActTransverse->text(), "act y-pos:10.00");
 }
 
 } // namespace
