@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -234,24 +235,31 @@ void PrepareFixedArrayView(TFixedArrayImages& images, const TFixedArrayViewContr
   f.LastProfileTrackPosition = 0;
 }
 
+namespace {
+
+// The offset of a bar's position by window 10's step, given to the windows
+// that scroll with it; true when window 10's offset changed.
+bool TakeScrollPosition(const TScrollBar& bar, const TDisplayWindows::TWindowDoubles& steps,
+                        TDisplayWindows::TWindowDoubles& offsets, std::initializer_list<int> windows) {
+  const std::size_t w = At(kCurrentLineWindow);
+  const double offset = (bar.Position - bar.Min) * steps[w];
+  const bool changed = offset != offsets[w];
+  for (int k : windows) offsets[At(k)] = offset;
+  return changed;
+}
+
+} // namespace
+
 bool TakeFixedArrayHorScrollPosition() {
   auto& d = DisplayWindows;
-  const TScrollBar& bar = FixedArrayScroll.Hor;
-  const std::size_t w = At(kCurrentLineWindow);
-  const double offset = (bar.Position - bar.Min) * d.WindowHorScrollStep[w];
-  const bool changed = offset != d.WindowHorScrollOffset[w];
-  for (int k : {kCurrentLineWindow, kSecondLineWindow, kTimeSliceWindow}) d.WindowHorScrollOffset[At(k)] = offset;
-  return changed;
+  return TakeScrollPosition(FixedArrayScroll.Hor, d.WindowHorScrollStep, d.WindowHorScrollOffset,
+                            {kCurrentLineWindow, kSecondLineWindow, kTimeSliceWindow});
 }
 
 bool TakeFixedArrayVerScrollPosition() {
   auto& d = DisplayWindows;
-  const TScrollBar& bar = FixedArrayScroll.Ver;
-  const std::size_t w = At(kCurrentLineWindow);
-  const double offset = (bar.Position - bar.Min) * d.WindowVerScrollStep[w];
-  const bool changed = offset != d.WindowVerScrollOffset[w];
-  for (int k : {kCurrentLineWindow, kSecondLineWindow}) d.WindowVerScrollOffset[At(k)] = offset;
-  return changed;
+  return TakeScrollPosition(FixedArrayScroll.Ver, d.WindowVerScrollStep, d.WindowVerScrollOffset,
+                            {kCurrentLineWindow, kSecondLineWindow});
 }
 
 void ReadShownLineEnds(const std::string& dataFile) {
@@ -294,11 +302,11 @@ void DrawLineOverview(TImage& overview, const TFixedArrayViewControls& controls,
   const int row = height / n;
   BlackPen(c);
   for (int i = 0; i < f.FixedArrayLineCount; ++i) Line(c, 0, i * row, overview.Width(), i * row);
-  // The whole line is the unscrolled view of window 10.
-  const double range = d.WindowViewXEnd[10] - d.WindowViewXStart[10];
+  // The row is the whole line (its plot range); the mark is the shown part.
+  const double range = static_cast<double>(d.PlotXMax[10]) - d.PlotXMin[10];
   const double s = range > 0 ? overview.Width() / range : 0;
-  const int x1 = platform::Round32(s * (d.WindowDistanceStart[10] - d.WindowViewXStart[10]));
-  const int x2 = platform::Round32(s * (d.WindowDistanceEnd[10] - d.WindowViewXStart[10]));
+  const int x1 = platform::Round32(s * (d.WindowDistanceStart[10] - d.PlotXMin[10]));
+  const int x2 = platform::Round32(s * (d.WindowDistanceEnd[10] - d.PlotXMin[10]));
   const auto mark = [&](int lineIndex, TColor color) {
     c.Pen.Color = color;
     c.Pen.Width = 3;

@@ -10,6 +10,7 @@
 #include "graphics/Palettes.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/PlotOptionsState.h"
+#include "graphics/RubberBands.h"
 #include "graphics/TraceDrawing.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -444,6 +445,8 @@ void TFixedArray3D_Form::FormShow() {
   f.TimeSlicesAvailable = false;
   TimeSliceTrackBar->hide();
   MouseMoveCounter = 0;
+  f.ManualZoomActive = f.AdaptationDragActive = false;
+  SpeedButton9->setChecked(false);
   f.TimeSlicePaletteIndex = PlotOptionsGlobals.Kor3DPaletteIndex;
   const auto& s = Settings.FixedArray;
   if (s.FixedArrayWindowWidth > 0 && s.FixedArrayWindowHeight > 0) {
@@ -1068,18 +1071,7 @@ void TFixedArray3D_Form::JumpToLineOfRow(double crossPosition) {
 }
 
 void TFixedArray3D_Form::DrawZoomRectangle(int x, int y) {
-  const auto& f = FixedArray;
-  TCanvas& c = Images.ProfileImage1.Canvas();
-  const TPen pen = c.Pen;
-  const TBrush brush = c.Brush;
-  c.Pen.Color = clBlack;
-  c.Pen.Width = 2;
-  c.Pen.Mode = TPenMode::NotXor;
-  c.Brush.Style = TBrushStyle::Clear;
-  c.Rectangle(f.MouseDownX, f.MouseDownY, x, y);
-  c.Pen = pen;
-  c.Brush = brush;
-  Images.ProfileImage1.Repaint();
+  DrawRubberRectangle(Images.ProfileImage1, FixedArray.MouseDownX, FixedArray.MouseDownY, x, y);
 }
 
 void TFixedArray3D_Form::SpeedButton9Click() {

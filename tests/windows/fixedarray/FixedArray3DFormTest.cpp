@@ -472,6 +472,13 @@ TEST_F(FixedArrayWindowTest, OneCutStepsAndTheAutoscrollAlongTheLine) {
   QTest::mouseClick(form->SpeedButton11, Qt::LeftButton);
   EXPECT_EQ(form->HorScrollBar1->value(), size);
   EXPECT_NEAR(DisplayWindows.WindowDistanceStart[10], -0.25 + 0.25 * size, 1e-5);
+  // The overview marks the shown quarter to three quarters of the line.
+  const TImage& o = form->Images.ProfileOverview;
+  const int w = o.Width();
+  EXPECT_EQ(o.Canvas().Pixel(w / 2, 1), clRed);
+  EXPECT_EQ(o.Canvas().Pixel(w * 3 / 10, 1), clRed);
+  EXPECT_NE(o.Canvas().Pixel(w * 15 / 100, 1), clRed);
+  EXPECT_NE(o.Canvas().Pixel(w * 85 / 100, 1), clRed);
   QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
   EXPECT_EQ(form->HorScrollBar1->value(), 0);
   // A step back at the start replots the same section.
