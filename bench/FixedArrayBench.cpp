@@ -137,6 +137,8 @@ void BM_BarePlotOfLineAndSlice(benchmark::State& state) {
   TScrollBar hor, ver;
   TDIBSurface work(1, 1), display(1, 1);
   const std::string sliceFile = TimeSliceDataFileName(1);
+  // The same section as the autoscroll shows: a quarter of the line.
+  PlotSettings.ZoomX = 4;
   for (auto _ : state) {
     for (auto [image, bitmap, file, w] : {std::tuple{&line, &lineBitmap, s.Files[10], 10},
                                           std::tuple{&slice, &sliceBitmap, sliceFile, 12}}) {
@@ -152,6 +154,7 @@ void BM_BarePlotOfLineAndSlice(benchmark::State& state) {
       PlotProfile(r);
     }
   }
+  PlotSettings.ZoomX = 1;
 }
 
 void BM_AutoscrollStep(benchmark::State& state) {
