@@ -1,7 +1,10 @@
 // The fixed-array viewer over 64 lines of 2000 traces x 512 samples: one
 // time slice against one plain read of the same 64 files (aim: at most
 // 1.3 x), and one mouse move with the transverse section (the section
-// written and plotted) against 64 one-trace reads (aim: at most 3 x).
+// written and plotted) against 64 one-trace reads (aim: at most 3 x), and
+// one autoscroll step along a zoomed line (line and slice replotted) against
+// a bare plot of the same two files into images of the same size (aim: at
+// most 1.3 x).
 #include "BenchProfile.h"
 #include "BenchProject.h"
 #include "fixedarray/FixedArrayDisplay.h"
@@ -10,7 +13,11 @@
 #include "fixedarray/FixedArrayState.h"
 #include "geometry/TraceHeaderImport.h"
 #include "graphics/Palettes.h"
+#include "graphics/DIBSurface.h"
+#include "graphics/ScreenPlot.h"
+#include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 
@@ -21,6 +28,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -108,10 +116,77 @@ void BM_MouseMoveWithTransverseSection(benchmark::State& state) {
   }
 }
 
+// The line and slice images of the scroll benchmarks, and slice 1 on disk.
+constexpr int kImageWidth = 1000, kLineHeight = 500, kSliceHeight = 250;
+
+bool WriteSliceOne() {
+  TraceIo.OutputDataFileName = TimeSliceDataFileName(1);
+  Header.OutputParameterFileName = TimeSliceParameterFileName(1);
+  bool error = false;
+  GenerateOneTimeSlice(error, 1, 10, 12, 1);
+  return !error;
+}
+
+void BM_BarePlotOfLineAndSlice(benchmark::State& state) {
+  TLineSet& s = Lines();
+  if (!s.Ready || !WriteSliceOne()) return state.SkipWithError("lines not written");
+  TImage line, slice;
+  line.SetBounds(kImageWidth, kLineHeight);
+  slice.SetBounds(kImageWidth, kSliceHeight);
+  TBitmap lineBitmap, sliceBitmap;
+  TScrollBar hor, ver;
+  TDIBSurface work(1, 1), display(1, 1);
+  const std::string sliceFile = TimeSliceDataFileName(1);
+  // The same section as the autoscroll shows: a quarter of the line.
+  PlotSettings.ZoomX = 4;
+  for (auto _ : state) {
+    for (auto [image, bitmap, file, w] : {std::tuple{&line, &lineBitmap, s.Files[10], 10},
+                                          std::tuple{&slice, &sliceBitmap, sliceFile, 12}}) {
+      TPlotProfileRequest r;
+      r.Image = image;
+      r.ProfileBitmap = bitmap;
+      r.HorScrollBar = &hor;
+      r.VerScrollBar = &ver;
+      r.WindowNumber = w;
+      r.DataFileName = file;
+      r.WorkSurface = &work;
+      r.DisplaySurface = &display;
+      PlotProfile(r);
+    }
+  }
+  PlotSettings.ZoomX = 1;
+}
+
+void BM_AutoscrollStep(benchmark::State& state) {
+  TLineSet& s = Lines();
+  if (!s.Ready || !WriteSliceOne()) return state.SkipWithError("lines not written");
+  TFixedArrayImages images;
+  for (TImage* i : {&images.ProfileImage1, &images.ProfileImage1Work})
+    i->SetBounds(kImageWidth, kLineHeight);
+  for (TImage* i : {&images.TimeSliceImage, &images.TimeSliceImageWork, &images.TimeSliceImagePick})
+    i->SetBounds(kImageWidth, kSliceHeight);
+  TFixedArrayViewControls controls;
+  controls.LineNumber = 11;
+  controls.SliceNumber = 1;
+  FixedArray.TimeSlicesAvailable = true;
+  PlotSettings.ZoomX = 4;
+  PrepareFixedArrayView(images, controls, false, 0, 0, 1, 1);
+  for (auto _ : state) {
+    TScrollBar& bar = FixedArrayScroll.Hor;
+    bar.Position = bar.Position >= bar.Max ? bar.Min : bar.Position + 1;
+    TakeFixedArrayHorScrollPosition();
+    ReplotFixedArrayViews(images, controls, true, true, false, true);
+  }
+  FixedArray.TimeSlicesAvailable = false;
+  PlotSettings.ZoomX = 1;
+}
+
 BENCHMARK(BM_ReadSixtyFourLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTimeSlice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixtyFourOneTraceReads)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MouseMoveWithTransverseSection)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BarePlotOfLineAndSlice)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoscrollStep)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -13,6 +13,7 @@
 #include "datafile/SlotHeader.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "graphics/ImageCopy.h"
+#include "graphics/RubberBands.h"
 #include "model/DisplayWindows.h"
 #include "model/EditValues.h"
 #include "model/StepGlobals.h"
@@ -106,14 +107,7 @@ void ResetPen(TCanvas& canvas, const TPen& pen, const TBrush& brush) {
 // The rubber rectangle from the press to (x, y) on box 1; drawn twice it
 // is gone.
 void RubberRectangle(int x, int y) {
-  TImage& image = *DataAnalysisBox(1).Image;
-  TCanvas& canvas = image.Canvas();
-  const TPen pen = canvas.Pen;
-  const TBrush brush = canvas.Brush;
-  SetRubberPen(canvas);
-  canvas.Rectangle(State().MouseDownX, State().MouseDownY, x, y);
-  ResetPen(canvas, pen, brush);
-  image.Repaint();
+  DrawRubberRectangle(*DataAnalysisBox(1).Image, State().MouseDownX, State().MouseDownY, x, y);
 }
 
 void RubberLine(int box, int x, int y) {

@@ -7,6 +7,7 @@
 #include "datafile/SlotHeader.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotOptionsState.h"
+#include "graphics/RubberBands.h"
 #include "model/DisplayWindows.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
@@ -121,18 +122,7 @@ void SyncControls() {
 // Draws the rubber rectangle of the drag once more, which erases it.
 void EraseRubberRectangle() {
   const TDataAnalysisState& s = DataAnalysisState;
-  TCanvas& canvas = DataAnalysisBox(1).Image->Canvas();
-  const TPen pen = canvas.Pen;
-  const TBrush brush = canvas.Brush;
-  canvas.Pen.Color = clBlack;
-  canvas.Pen.Width = 2;
-  canvas.Pen.Mode = TPenMode::NotXor;
-  canvas.Brush.Style = TBrushStyle::Clear;
-  canvas.Rectangle(s.MouseDownX, s.MouseDownY, s.MouseMoveX, s.MouseMoveY);
-  canvas.Pen = pen;
-  canvas.Pen.Mode = TPenMode::Copy;
-  canvas.Pen.Width = 1;
-  canvas.Brush = brush;
+  DrawRubberRectangle(*DataAnalysisBox(1).Image, s.MouseDownX, s.MouseDownY, s.MouseMoveX, s.MouseMoveY);
 }
 
 void ZoomIntoRectangle(const TZoomRectangle& r) {

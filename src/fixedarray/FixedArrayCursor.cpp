@@ -3,6 +3,7 @@
 #include "analysis2d/MouseReadouts.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/SlotHeader.h"
+#include "datafile/TraceHeaderArrays.h"
 #include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
 #include "fixedarray/FixedArrayState.h"
@@ -103,7 +104,17 @@ TFixedArrayPixelData FixedArrayPixelToData(int x, int y, int w, double& timeVari
     Header.ShowHeaderReadErrors = shown;
     if (!Header.HeaderReadFailed) {
       std::int64_t trace = 0, sample = 0;
-      if (Header.TraceIncrement > 0) trace = platform::Round((distance - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1;
+      if (PlotSettings.UseTraceHeaderDistances) {
+        // The trace headers hold the positions: the nearest one, read from
+        // the window's file.
+        std::int32_t nearest = 1;
+        double nearestDistance = 0;
+        FindTraceNearestDistance(nearest, {}, false, static_cast<float>(distance), nearestDistance,
+                                 Header.DataFileNames[i]);
+        trace = nearest;
+      } else if (Header.TraceIncrement > 0) {
+        trace = platform::Round((distance - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1;
+      }
       if (Header.TimeIncrement > 0) sample = platform::Round((time - Header.StartTime) / Header.TimeIncrement) + 1;
       f.CursorTraceNumber = static_cast<std::int32_t>(trace < 0 ? 0 : trace);
       f.CursorSampleNumber = static_cast<std::int32_t>(sample < 0 ? 0 : sample);

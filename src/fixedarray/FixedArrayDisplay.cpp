@@ -1,7 +1,9 @@
 #include "fixedarray/FixedArrayDisplay.h"
 
+#include "analysis2d/PlotScaleZoom.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/SlotHeader.h"
+#include "datafile/TraceRecord.h"
 #include "fixedarray/FixedArrayCursor.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -30,7 +34,6 @@ struct TFixedArrayDrawing {
   std::array<std::unique_ptr<TBitmap>, kDisplayWindowCount + 1> Bitmaps{};
   std::unique_ptr<TPalette> AppPalette;
   std::unique_ptr<TDIBSurface> WorkSurface, DisplaySurface;
-  TScrollBar HorScrollBar, VerScrollBar;
 };
 
 TFixedArrayDrawing& D() {
@@ -116,8 +119,12 @@ void PlotFixedArrayWindow(TFixedArrayImages& images, const TFixedArrayViewContro
     TPlotProfileRequest r;
     r.Image = image;
     r.ProfileBitmap = d.Bitmaps[At(w)].get();
-    r.HorScrollBar = &d.HorScrollBar;
-    r.VerScrollBar = &d.VerScrollBar;
+    // The line windows and the slice keep the offsets the viewer set; the
+    // transverse section always shows all lines from its start.
+    const bool transverseView = w == kTransverseWindow;
+    r.HorScrollBar = transverseView ? &FixedArrayScroll.TransverseHor : &FixedArrayScroll.Hor;
+    r.VerScrollBar = transverseView ? &FixedArrayScroll.TransverseVer : &FixedArrayScroll.Ver;
+    r.KeepScrollPosition = !transverseView;
     r.FullReplot = true;
     r.ReadHeader = true;
     r.WindowNumber = w;
@@ -126,6 +133,7 @@ void PlotFixedArrayWindow(TFixedArrayImages& images, const TFixedArrayViewContro
     r.WorkSurface = d.WorkSurface.get();
     r.DisplaySurface = d.DisplaySurface.get();
     PlotProfile(r);
+    if (w == kCurrentLineWindow) ReadShownLineEnds(r.DataFileName);
   }
   if (w == kCurrentLineWindow && controls.ShowColorBars) {
     TImage& bar = images.ProfileViewColorBarsImage;
@@ -180,6 +188,107 @@ void ReplotFixedArrayViews(TFixedArrayImages& images, const TFixedArrayViewContr
   if (slice || line) DrawCrossLines(images, controls);
 }
 
+void PrepareFixedArrayView(TFixedArrayImages& images, const TFixedArrayViewControls& controls, bool keepPosition,
+                           double verPosition, double horPosition, float yFactor, float xFactor) {
+  auto& f = FixedArray;
+  auto& d = DisplayWindows;
+  auto& p = PlotSettings;
+  auto& bars = FixedArrayScroll;
+  if (f.FixedArrayLineCount == 0) return;
+  const std::size_t w = At(kCurrentLineWindow);
+  if (keepPosition) {
+    d.WindowHorScrollOffset[w] = d.WindowVerScrollOffset[w] = 0;
+    bars.Hor.Position = bars.Hor.Min;
+    bars.Ver.Position = bars.Ver.Min;
+    p.ZoomX *= xFactor;
+    p.ZoomY *= yFactor;
+  }
+  bars.Hor.Max = ZoomScrollMax(p.ZoomX);
+  bars.Ver.Max = ZoomScrollMax(p.ZoomY);
+  // The geometry of the line to be shown gives the scroll steps of the new
+  // ranges.
+  f.CurrentLineIndex = std::clamp(controls.LineNumber, 1, f.FixedArrayLineCount);
+  Header.DataFileNames[w] = f.FixedArrayLineFiles[At(f.CurrentLineIndex)];
+  TBitmap& bitmap = *D().Bitmaps[w];
+  PrepareProfileImage(images.ProfileImage1, bitmap, &bars.Hor, Header.DataFileNames[w], kCurrentLineWindow, true,
+                      &bars.Ver);
+  const auto place = [](TScrollBar& bar, double offset, double step, double& kept) {
+    if (!(step > 0)) {
+      bar.Position = bar.Min;
+      kept = 0;
+      return;
+    }
+    const int position = platform::Round32(offset / step) + bar.Min;
+    bar.Position = std::clamp(position, bar.Min, std::max(bar.Min, bar.Max));
+    kept = (bar.Position - bar.Min) * step;
+  };
+  // Positions on the line count from its plot range's start.
+  place(bars.Hor, keepPosition ? horPosition - d.PlotXMin[w] : horPosition, d.WindowHorScrollStep[w],
+        d.WindowHorScrollOffset[w]);
+  place(bars.Ver, keepPosition ? verPosition - d.PlotYMin[w] : verPosition, d.WindowVerScrollStep[w],
+        d.WindowVerScrollOffset[w]);
+  // The second line and the slice scroll with the line; the second line
+  // also in time, so that both lines show the same section.
+  d.WindowHorScrollOffset[At(kSecondLineWindow)] = d.WindowHorScrollOffset[w];
+  d.WindowHorScrollOffset[At(kTimeSliceWindow)] = d.WindowHorScrollOffset[w];
+  d.WindowVerScrollOffset[At(kSecondLineWindow)] = d.WindowVerScrollOffset[w];
+  f.LastProfileTrackPosition = 0;
+}
+
+namespace {
+
+// The offset of a bar's position by window 10's step, given to the windows
+// that scroll with it; true when window 10's offset changed.
+bool TakeScrollPosition(const TScrollBar& bar, const TDisplayWindows::TWindowDoubles& steps,
+                        TDisplayWindows::TWindowDoubles& offsets, std::initializer_list<int> windows) {
+  const std::size_t w = At(kCurrentLineWindow);
+  const double offset = (bar.Position - bar.Min) * steps[w];
+  const bool changed = offset != offsets[w];
+  for (int k : windows) offsets[At(k)] = offset;
+  return changed;
+}
+
+} // namespace
+
+bool TakeFixedArrayHorScrollPosition() {
+  auto& d = DisplayWindows;
+  return TakeScrollPosition(FixedArrayScroll.Hor, d.WindowHorScrollStep, d.WindowHorScrollOffset,
+                            {kCurrentLineWindow, kSecondLineWindow, kTimeSliceWindow});
+}
+
+bool TakeFixedArrayVerScrollPosition() {
+  auto& d = DisplayWindows;
+  return TakeScrollPosition(FixedArrayScroll.Ver, d.WindowVerScrollStep, d.WindowVerScrollOffset,
+                            {kCurrentLineWindow, kSecondLineWindow});
+}
+
+void ReadShownLineEnds(const std::string& dataFile) {
+  auto& f = FixedArray;
+  const auto& d = DisplayWindows;
+  const std::size_t w = At(kCurrentLineWindow);
+  f.ShownLineStartX = f.ShownLineStartY = f.ShownLineEndX = f.ShownLineEndY = 0;
+  const double ti = Header.TraceIncrement;
+  if (!(ti > 0) || Header.TraceCount < 1) return;
+  // The ends are the first and last trace whose position lies in the shown
+  // section (the plot's own trace range reaches one trace beyond it).
+  const double start = ProfileRange.ProfileStart;
+  const auto clampTrace = [](double t) {
+    return static_cast<std::int32_t>(std::clamp(t, 1.0, static_cast<double>(Header.TraceCount)));
+  };
+  const std::int32_t first = clampTrace(std::ceil((d.WindowDistanceStart[w] - start) / ti - 1e-9) + 1);
+  const std::int32_t last = clampTrace(std::floor((d.WindowDistanceEnd[w] - start) / ti + 1e-9) + 1);
+  const auto receiverOf = [&](std::int32_t trace, double& x, double& y) {
+    double distance = 0;
+    float amplitude = 0;
+    if (ReadTraceSampleAndDistance(dataFile, trace, 1, distance, amplitude)) {
+      x = TraceIo.TraceHeader().ReceiverX;
+      y = TraceIo.TraceHeader().ReceiverY;
+    }
+  };
+  receiverOf(first, f.ShownLineStartX, f.ShownLineStartY);
+  receiverOf(last, f.ShownLineEndX, f.ShownLineEndY);
+}
+
 void DrawLineOverview(TImage& overview, const TFixedArrayViewControls& controls, int width, int room) {
   const auto& f = FixedArray;
   const auto& d = DisplayWindows;
@@ -193,11 +302,11 @@ void DrawLineOverview(TImage& overview, const TFixedArrayViewControls& controls,
   const int row = height / n;
   BlackPen(c);
   for (int i = 0; i < f.FixedArrayLineCount; ++i) Line(c, 0, i * row, overview.Width(), i * row);
-  // The whole line is the unscrolled view of window 10.
-  const double range = d.WindowViewXEnd[10] - d.WindowViewXStart[10];
+  // The row is the whole line (its plot range); the mark is the shown part.
+  const double range = static_cast<double>(d.PlotXMax[10]) - d.PlotXMin[10];
   const double s = range > 0 ? overview.Width() / range : 0;
-  const int x1 = platform::Round32(s * (d.WindowDistanceStart[10] - d.WindowViewXStart[10]));
-  const int x2 = platform::Round32(s * (d.WindowDistanceEnd[10] - d.WindowViewXStart[10]));
+  const int x1 = platform::Round32(s * (d.WindowDistanceStart[10] - d.PlotXMin[10]));
+  const int x2 = platform::Round32(s * (d.WindowDistanceEnd[10] - d.PlotXMin[10]));
   const auto mark = [&](int lineIndex, TColor color) {
     c.Pen.Color = color;
     c.Pen.Width = 3;

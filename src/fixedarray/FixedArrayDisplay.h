@@ -5,8 +5,10 @@
 // and states which controls are set; everything drawn happens here.
 #pragma once
 #include "graphics/Canvas.h"
+#include "graphics/ScreenPlot.h"
 
 #include <cstdint>
+#include <string>
 
 // The images of the viewer: each view with its hidden work copy (the plot
 // without the overlays that follow the mouse).
@@ -33,12 +35,40 @@ struct TFixedArrayViewControls {
   bool WiggleOnlyTransverse = true;
 };
 
+// The scroll bars of the line windows (HorScrollBar1 along the line,
+// VerScrollBar1 in time): the plot reads their ranges for its scroll steps,
+// the window shows them. The transverse section has bars of its own, which
+// never scroll: it always shows all lines.
+struct TFixedArrayScrollBars {
+  TScrollBar Hor{0, 10, 0};
+  TScrollBar Ver{0, 10, 0};
+  TScrollBar TransverseHor{0, 10, 0};
+  TScrollBar TransverseVer{0, 10, 0};
+};
+inline TFixedArrayScrollBars FixedArrayScroll;
+
 // One view of window w (9 to 12) into its image from DataFileNames[w].
 void PlotFixedArrayWindow(TFixedArrayImages& images, const TFixedArrayViewControls& controls, int w, bool redraw);
 // Replots the views the flags name, then the cross lines (after a line or
 // slice plot). Nothing while no lines are loaded.
 void ReplotFixedArrayViews(TFixedArrayImages& images, const TFixedArrayViewControls& controls, bool redraw,
                            bool slice, bool transverse, bool line);
+// Zoom and scroll of the line window (10) before the replot of every view
+// that completes a view reset. With keepPosition the scroll offsets start
+// from 0, the zoom factors are multiplied by xFactor and yFactor, and
+// horPosition/verPosition are a distance and a time on the line; otherwise
+// they are the offsets to keep. The bars get the ranges of the zoom; a view
+// with nothing left to scroll shows its start. The second line takes window
+// 10's offsets, the slice its offset along the line.
+void PrepareFixedArrayView(TFixedArrayImages& images, const TFixedArrayViewControls& controls, bool keepPosition,
+                           double verPosition, double horPosition, float yFactor, float xFactor);
+// The offsets of windows 10 to 12 from the bars' positions; true when
+// window 10's offset changed (then the views need a replot).
+bool TakeFixedArrayHorScrollPosition();
+bool TakeFixedArrayVerScrollPosition();
+// Receiver x and y of the first and last visible trace of window 10 from
+// the line's file into ShownLineStart/ShownLineEnd.
+void ReadShownLineEnds(const std::string& dataFile);
 // The line overview: one row per line, the visible part of the current line
 // marked red (the next line green with the second profile shown). height is
 // the room the control panel leaves for it.

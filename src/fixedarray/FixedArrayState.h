@@ -41,6 +41,21 @@ struct TFixedArrayGlobals {
   // that their change events do not replot.
   bool FixedArrayUpdatingControls = false;
 
+  // The mouse: pixel of a drag's start and its last position (0 after a
+  // drag ends), the distance and time of the start, a rubber-band drag under
+  // way, and the rectangle zoom armed (with the zoom factors it started from).
+  std::int32_t MouseDownX = 0, MouseDownY = 0;
+  std::int32_t MouseMoveX = 0, MouseMoveY = 0;
+  double MouseDataX = 0, MouseDataY = 0;
+  bool AdaptationDragActive = false;
+  bool ManualZoomActive = false;
+  float ManualZoomX = 1, ManualZoomY = 1;
+
+  // The autoscroll along the lines runs towards larger or smaller
+  // positions; cleared to stop it.
+  bool AutoScrollForward = false;
+  bool AutoScrollBackward = false;
+
   // The time-slice set.
   bool TimeSlicesAvailable = false;
   float SliceSetStartTime = 0;
@@ -56,6 +71,13 @@ struct TFixedArrayGlobals {
   double CursorTime = 0;
   std::int32_t CursorTraceNumber = 0;
   std::int32_t CursorSampleNumber = 0;
+
+  // Receiver coordinates of the first and last visible trace of the
+  // current line, kept after each plot of it for the map windows.
+  double ShownLineStartX = 0;
+  double ShownLineStartY = 0;
+  double ShownLineEndX = 0;
+  double ShownLineEndY = 0;
 };
 
 inline TFixedArrayGlobals FixedArray;

@@ -1,6 +1,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "fixedarray/FixedArrayCursor.h"
+#include "fixedarray/FixedArrayDisplay.h"
 #include "fixedarray/FixedArrayLines.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
@@ -427,6 +428,76 @@ TEST_F(FixedArrayEngine, ReadoutsOverTheLineAndTheSlice) {
   const TFixedArrayReadouts before = r;
   ShowFixedArrayCursorReadouts(12, 50 + 100, 40 + 30, TFixedArrayReadoutOptions{}, r);
   EXPECT_EQ(r.ShowCoordinates, before.ShowCoordinates);
+}
+
+// Trace-header distances that grow as 0.1 (t - 1)^2: the nearest header
+// distance, not the regular grid, names the trace under the cursor.
+TEST_F(FixedArrayEngine, WithTraceHeaderDistancesTheNearestTraceIsRead) {
+  testsupport::TSyntheticProfile p;
+  p.Folder = dir.file("ROHDATA");
+  p.Name = "IRREG.DAT";
+  p.Samples = 40;
+  p.Traces = 12;
+  p.Sample = [](int t, int i) { return static_cast<float>(1000 * t + i); };
+  const auto at = [](int t) { return 0.1 * (t - 1) * (t - 1); };
+  p.Trace = [at](int t, TTraceHeaderRecord& h) { h.Distance = at(t); };
+  const std::string file = testsupport::WriteSyntheticProfile(p);
+  auto& d = DisplayWindows;
+  Header.DataFileNames[10] = file;
+  d.WindowDistanceStart[10] = -2;
+  d.WindowDistanceEnd[10] = 10;
+  d.WindowTimeStart[10] = 0;
+  d.WindowTimeEnd[10] = 40;
+  d.WindowXPerPixel[10] = 0.5f;
+  d.WindowYPerPixel[10] = 1;
+  PlotSettings.UseTraceHeaderDistances = true;
+  SetFixedArrayAxisMargins();
+  TFixedArrayReadoutOptions options;
+  options.ShowAmplitudes = true;
+  TFixedArrayReadouts r;
+  for (int column : {14, 5, 23}) {
+    // The pixel's distance and the nearest header distance, found here by
+    // a plain search.
+    const double distance = column * 0.5 - 2;
+    int expected = 1;
+    for (int t = 2; t <= p.Traces; ++t)
+      if (std::fabs(at(t) - distance) < std::fabs(at(expected) - distance)) expected = t;
+    const TFixedArrayPixelData data = ShowFixedArrayCursorReadouts(10, 50 + column, 40 + 5, options, r);
+    EXPECT_EQ(FixedArray.CursorTraceNumber, expected) << distance;
+    EXPECT_EQ(FixedArray.CursorSampleNumber, 6);
+    EXPECT_FLOAT_EQ(data.Amplitude, 1000.0f * expected + 6) << distance;
+  }
+  PlotSettings.UseTraceHeaderDistances = false;
+}
+
+// Receivers at x = 100 + 2t, y = 50 - t; traces every 0.5 m from 0.
+TEST_F(FixedArrayEngine, TheShownLineEndsAreTheReceiversOfTheFirstAndLastVisibleTrace) {
+  testsupport::TSyntheticProfile p;
+  p.Folder = dir.file("ROHDATA");
+  p.Name = "ENDS.DAT";
+  p.Samples = 10;
+  p.Traces = 12;
+  p.Receiver = [](int t, double& x, double& y) {
+    x = 100 + 2.0 * t;
+    y = 50 - 1.0 * t;
+  };
+  const std::string file = testsupport::WriteSyntheticProfile(p);
+  auto& d = DisplayWindows;
+  struct TCase {
+    double Start, End;
+    int First, Last;
+  };
+  // 1.2..3.9 shows the traces at 1.5 .. 3.5 (4 .. 8); a section wider than
+  // the line ends at its first and last trace.
+  for (const TCase c : {TCase{1.2, 3.9, 4, 8}, TCase{-5, 100, 1, 12}, TCase{0, 5.5, 1, 12}}) {
+    d.WindowDistanceStart[10] = c.Start;
+    d.WindowDistanceEnd[10] = c.End;
+    ReadShownLineEnds(file);
+    EXPECT_DOUBLE_EQ(FixedArray.ShownLineStartX, 100 + 2.0 * c.First) << c.Start;
+    EXPECT_DOUBLE_EQ(FixedArray.ShownLineStartY, 50 - 1.0 * c.First) << c.Start;
+    EXPECT_DOUBLE_EQ(FixedArray.ShownLineEndX, 100 + 2.0 * c.Last) << c.End;
+    EXPECT_DOUBLE_EQ(FixedArray.ShownLineEndY, 50 - 1.0 * c.Last) << c.End;
+  }
 }
 
 } // namespace

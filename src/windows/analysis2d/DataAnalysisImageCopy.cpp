@@ -9,35 +9,17 @@
 #include "platform/ImageFiles.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/ImageSaveDialog.h"
 
 #include <QAction>
 #include <QBoxLayout>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPalette>
 #include <QScrollBar>
 #include <QToolButton>
-
-namespace {
-
-int RunImageSaveDialog(QWidget* parent, TDataAnalysis::TImageSaveChoice& choice) {
-  return platform::Dialogs::RunModal("SaveImageEnDialog1", [parent, &choice] {
-    QFileDialog dialog(parent, "save image", platform::AnsiToQString(Settings.ProjectDirectory));
-    const QStringList filters = platform::FileDialogNameFilters(platform::kImageSaveFilter);
-    dialog.setNameFilters(filters);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-      return static_cast<int>(platform::mrCancel);
-    choice.FileName = platform::QStringToAnsi(dialog.selectedFiles().front());
-    choice.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    return static_cast<int>(platform::mrOk);
-  });
-}
-
-} // namespace
 
 void TDataAnalysis::BuildImageCopyCommands() {
   SpeedButton5 = new QToolButton(Panel1);
@@ -85,7 +67,9 @@ void TDataAnalysis::SpeedButton5Click(QObject* sender) {
   const QImage picture = CaptureShownBoxes();
   if (picture.isNull()) return;
   if (sender == CopyToFile1) {
-    if (RunImageSaveDialog(this, SaveImageEnDialog1) != platform::mrOk) return;
+    if (platform::RunImageSaveDialog(this, Settings.ProjectDirectory, SaveImageEnDialog1.FileName,
+                                     SaveImageEnDialog1.FilterIndex) != platform::mrOk)
+      return;
     const auto format =
         platform::ImageFileFormatFor(SaveImageEnDialog1.FileName, SaveImageEnDialog1.FilterIndex);
     if (!platform::SaveImageFile(picture, SaveImageEnDialog1.FileName, format))

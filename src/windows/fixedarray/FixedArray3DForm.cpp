@@ -1,26 +1,42 @@
 #include "windows/fixedarray/FixedArray3DForm.h"
 
+#include "analysis2d/PlotScaleZoom.h"
+#include "analysis2d/WindowCommands.h"
 #include "base/NumberText.h"
 #include "datafile/SlotHeader.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
+#include "graphics/ImageCopy.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/PlotOptionsState.h"
+#include "graphics/RubberBands.h"
+#include "graphics/TraceDrawing.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
+#include "model/StartupGlobals.h"
+#include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
+#include "platform/ImageFiles.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/ImageSaveDialog.h"
+#include "platform/widgets/SystemPrinter.h"
 #include "shell/SystemRoutines.h"
+#include "windows/geometry/ProjectFileHeadersForm.h"
+#include "windows/shell/HelpContext.h"
+#include "windows/shell/MainWindow.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
@@ -33,10 +49,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QKeyEvent>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -44,10 +63,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kTransverseWidth = 100;
+// The window's page of the help book.
+constexpr int kFixedArrayHelpContext = 70000;
 constexpr int kColorBarWidth = 60;
 
 QToolButton* Tool(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, const char* hint = "",
@@ -116,6 +138,7 @@ TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent) : TShellForm("FixedArray
   BuildMenus();
   BuildPanels();
   ConnectControls();
+  SetHelpContext(this, kFixedArrayHelpContext);
 }
 
 TFixedArray3D_Form::~TFixedArray3D_Form() {
@@ -132,10 +155,33 @@ void TFixedArray3D_Form::BuildMenus() {
   rohdata1 = Item(file, "rohdata1", "&rawdata");
   procdata1 = Item(file, "procdata1", "&procdata");
   procdatafilter1 = Item(file, "procdatafilter1", "&procdata filter");
+  file->addSeparator();
+  QMenu* copy = file->addMenu("c&opy image");
+  copy->menuAction()->setObjectName("CopyImage1");
+  CopyToClipBoard1 = Item(copy, "CopyToClipBoard1", "ClipBoard");
+  CopyToFile1 = Item(copy, "CopyToFile1", "File");
+  Image1ToClipBoard1 = Item(copy, "Image1ToClipBoard1", "ProfileToClipboard");
+  Image2ToClipboard = Item(copy, "Image2ToClipboard", "TimesliceToClipboard");
+  ProjectFileHeaders1 = Item(file, "ProjectFileHeaders1", "Edit se&veral FileHeaders");
+  ProjectDir1 = Item(file, "ProjectDir1", "&ProjectDir");
+  printer1 = Item(file, "printer1", "printersetup");
+  file->addSeparator();
+  exit1 = Item(file, "exit1", "&Exit");
+  QMenu* plot = bar->addMenu("&Plot");
+  plot->menuAction()->setObjectName("Plot1");
+  Plot2 = Item(plot, "Plot2", "&Plot");
+  Reset1 = Item(plot, "Reset1", "&Reset");
   QMenu* view = bar->addMenu("&View");
   view->menuAction()->setObjectName("View1");
   ShowColorBars = Item(view, "ShowColorBars", "&Colorbars", true);
   ShowAmplitudes = Item(view, "ShowAmplitudes", "&Amplitudes", true);
+  TraceHeaderDistancies1 = Item(view, "TraceHeaderDistancies1", "&TraceHeaderDistancies", true);
+  showxyztraceheadercoordinates1 =
+      Item(view, "showxyztraceheadercoordinates1", "show xyz-traceheader coordinates", true);
+  QMenu* help = bar->addMenu("&Help");
+  help->menuAction()->setObjectName("Help1");
+  content1 = Item(help, "content1", "&content");
+  About = Item(help, "About", "&About");
 }
 
 void TFixedArray3D_Form::BuildPanels() {
@@ -150,10 +196,39 @@ void TFixedArray3D_Form::BuildPanels() {
   SpeedButton24 = Tool(panel1, p1, "SpeedButton24", "raw", "load raw data lines");
   SpeedButton8 = Tool(panel1, p1, "SpeedButton8", "proc", "load processed data lines");
   PlotscaleEdit = Edit(panel1, p1, "PlotscaleEdit", "plotscale");
+  PlotscaleEdit->setToolTip("enter multiplication factor for the color-amplitude assignment");
+  {
+    auto* spin = Named(new QWidget(panel1), "SpinButton1");
+    auto* column = new QVBoxLayout(spin);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    SpinButton1Up = Tool(spin, column, "SpinButton1Up", "", "increase the plotscale");
+    SpinButton1Up->setArrowType(Qt::UpArrow);
+    SpinButton1Down = Tool(spin, column, "SpinButton1Down", "", "decrease the plotscale");
+    SpinButton1Down->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {SpinButton1Up, SpinButton1Down}) b->setFixedSize(18, 11);
+    p1->addWidget(spin);
+  }
   VelocityEdit = Edit(panel1, p1, "VelocityEdit", "velocity");
   SpeedButton21 = Tool(panel1, p1, "SpeedButton21", "wiggle", "point or wiggle mode", true);
   WiggleOnlyTransverse = Check(panel1, p1, "WiggleOnlyTransverse", "only transverse", true);
   WiggleOnlyTransverse->setEnabled(false);
+  XZoomPlus = Tool(panel1, p1, "XZoomPlus", "x +", "zoom in along the line");
+  XZoomMinus = Tool(panel1, p1, "XZoomMinus", "x -", "zoom out along the line");
+  YZoomPlus = Tool(panel1, p1, "YZoomPlus", "y +", "zoom in in time");
+  YZoomMinus = Tool(panel1, p1, "YZoomMinus", "y -", "zoom out in time");
+  SpeedButton10 = Tool(panel1, p1, "SpeedButton10", "1:1",
+                       "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual line  ");
+  SpeedButton6 = Tool(panel1, p1, "SpeedButton6", "plot", "replot");
+  SpeedButton5 = Tool(panel1, p1, "SpeedButton5", "copy", "copy file  to clipboard");
+  SpeedButton9 = Tool(panel1, p1, "SpeedButton9", "zoom", "enable manual zoom", true);
+  SpeedButton4 = Tool(panel1, p1, "SpeedButton4", "<", "one cut back");
+  SpeedButton11 = Tool(panel1, p1, "SpeedButton11", ">", "one cut forward");
+  SpeedButton2 = Tool(panel1, p1, "SpeedButton2", "<<", "autoscroll to the left", true);
+  SpeedButton3 = Tool(panel1, p1, "SpeedButton3", "||", "stop autoscroll", true);
+  SpeedButton1 = Tool(panel1, p1, "SpeedButton1", ">>", "autoscroll to the right", true);
+  SpeedButton3->setChecked(true);
+  AutoScrollDelay = Spin(panel1, p1, "AutoScrollDelay", "delay", 0, 500, 0);
   p1->addStretch(1);
   layout->addWidget(panel1);
 
@@ -247,6 +322,9 @@ void TFixedArray3D_Form::BuildPanels() {
   ProfileImage2View->hide();
   TransverseImageView = View(&Images.TransverseImage, ProfileViewPanel, "TransverseImage");
   TransverseImageView->hide();
+  HorScrollBar1 = Named(new QScrollBar(Qt::Horizontal, ProfileViewPanel), "HorScrollBar1");
+  VerScrollBar1 = Named(new QScrollBar(Qt::Vertical, ProfileViewPanel), "VerScrollBar1");
+  ShowScrollBars();
   Splitter1->setStretchFactor(1, 1);
 
   auto* info = Named(new QWidget(this), "WorkingInfoPanel");
@@ -271,7 +349,28 @@ void TFixedArray3D_Form::ConnectControls() {
   connect(SpeedButton24, &QToolButton::clicked, this, [this] { SpeedButton24Click(); });
   connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
   connect(ShowColorBars, &QAction::triggered, this, [this] { ShowColorBarsClick(); });
-  connect(ShowAmplitudes, &QAction::toggled, this, [](bool on) { Settings.DataAnalysis.ShowAmplitudes = on; });
+  connect(ShowAmplitudes, &QAction::triggered, this, [this] { ShowAmplitudesClick(); });
+  connect(showxyztraceheadercoordinates1, &QAction::triggered, this, [this] { showxyztraceheadercoordinates1Click(); });
+  connect(TraceHeaderDistancies1, &QAction::triggered, this, [this] { SyncReadoutOptions(); });
+  connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
+  connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });
+  connect(CopyToClipBoard1, &QAction::triggered, this, [this] { SpeedButton5Click(CopyToClipBoard1); });
+  connect(CopyToFile1, &QAction::triggered, this, [this] { SpeedButton5Click(CopyToFile1); });
+  // A view's picture with the overlays it shows.
+  connect(Image1ToClipBoard1, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setImage(Images.ProfileImage1.Picture().Picture()); });
+  connect(Image2ToClipboard, &QAction::triggered, this,
+          [this] { QGuiApplication::clipboard()->setImage(Images.TimeSliceImage.Picture().Picture()); });
+  connect(ProjectFileHeaders1, &QAction::triggered, this, [this] { ProjectFileHeaders1Click(); });
+  connect(ProjectDir1, &QAction::triggered, this, [] {
+    if (Windows.KorvexWin) Windows.KorvexWin->RunProjectDirectoryDialog();
+  });
+  connect(printer1, &QAction::triggered, this, [] { platform::ShowPrinterSetupDialog(); });
+  connect(About, &QAction::triggered, this, [] {
+    if (Windows.KorvexWin) Windows.KorvexWin->About1Click();
+  });
+  connect(content1, &QAction::triggered, this,
+          [] { platform::OpenHelpPage(Settings.ProgramDirectory, StartupState.HelpFileName, kFixedArrayHelpContext); });
   connect(SpeedButton21, &QToolButton::clicked, this, [this] { SpeedButton21Click(); });
   connect(WiggleOnlyTransverse, &QCheckBox::clicked, this, [this] { SpeedButton21Click(); });
   connect(NumberOfProfiles, &QSpinBox::valueChanged, this, [this] { NumberOfProfilesChange(); });
@@ -293,9 +392,43 @@ void TFixedArray3D_Form::ConnectControls() {
   connect(TimeOneScrollRight, &QToolButton::clicked, this, [this] { TimeOneScrollRightClick(); });
   connect(TimeOneScrollLeft, &QToolButton::clicked, this, [this] { TimeOneScrollLeftClick(); });
   connect(Splitter1, &QSplitter::splitterMoved, this, [this] { FormResize(Splitter1); });
+  connect(exit1, &QAction::triggered, this, [this] { close(); });
+  connect(PlotscaleEdit, &QLineEdit::textEdited, this, [this] { PlotscaleEditChange(); });
+  connect(SpinButton1Up, &QToolButton::clicked, this, [this] { SpinButton1Click(0.2f); });
+  connect(SpinButton1Down, &QToolButton::clicked, this, [this] { SpinButton1Click(-0.2f); });
+  connect(Plot2, &QAction::triggered, this, [this] { SpeedButton6Click(); });
+  connect(Reset1, &QAction::triggered, this, [this] { SpeedButton10Click(); });
+  connect(XZoomPlus, &QToolButton::clicked, this, [this] { XZoomPlusClick(); });
+  connect(XZoomMinus, &QToolButton::clicked, this, [this] { XZoomMinusClick(); });
+  connect(YZoomPlus, &QToolButton::clicked, this, [this] { YZoomPlusClick(); });
+  connect(YZoomMinus, &QToolButton::clicked, this, [this] { YZoomMinusClick(); });
+  connect(SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
+  connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+  connect(SpeedButton11, &QToolButton::clicked, this, [this] { SpeedButton11Click(1); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton11Click(-1); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(1); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton1Click(-1); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+  // Dragging the thumb replots nothing until it is let go.
+  for (QScrollBar* bar : {HorScrollBar1, VerScrollBar1}) {
+    const auto scrolled = [this, bar] {
+      if (bar == HorScrollBar1)
+        HorScrollBar1Scroll();
+      else
+        VerScrollBar1Scroll();
+    };
+    connect(bar, &QScrollBar::valueChanged, this, [bar, scrolled] {
+      if (!bar->isSliderDown()) scrolled();
+    });
+    connect(bar, &QScrollBar::sliderReleased, this, scrolled);
+  }
+  qApp->installEventFilter(this);
+  SyncReadoutOptions();
   ProfileImage1View->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kCurrentLineWindow, x, y); };
   ProfileImage2View->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kSecondLineWindow, x, y); };
   TimeSliceImageView->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kTimeSliceWindow, x, y); };
+  // Presses and releases of every button come through the filter.
+  for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TimeSliceImageView}) v->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -312,6 +445,8 @@ void TFixedArray3D_Form::FormShow() {
   f.TimeSlicesAvailable = false;
   TimeSliceTrackBar->hide();
   MouseMoveCounter = 0;
+  f.ManualZoomActive = f.AdaptationDragActive = false;
+  SpeedButton9->setChecked(false);
   f.TimeSlicePaletteIndex = PlotOptionsGlobals.Kor3DPaletteIndex;
   const auto& s = Settings.FixedArray;
   if (s.FixedArrayWindowWidth > 0 && s.FixedArrayWindowHeight > 0) {
@@ -331,14 +466,37 @@ void TFixedArray3D_Form::FormShow() {
 void TFixedArray3D_Form::FormActivate() { ShowDisplayControls(); }
 
 void TFixedArray3D_Form::FormClose() {
-  // A running slice scroll ends before the window goes: its loop tests the
-  // buttons between steps.
+  // A running slice scroll or autoscroll ends before the window goes: their
+  // loops test the buttons and flags between steps.
   closing_ = true;
   TimeScrollRight->setChecked(false);
   TimeScrollLeft->setChecked(false);
+  FixedArray.AutoScrollForward = FixedArray.AutoScrollBackward = false;
 }
 
 bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) {
+    // The window sees the keys of its own controls first; other windows
+    // keep theirs.
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != this || !isVisible()) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (FormKeyDown(key->key())) return true;
+    return FormKeyPress(key->key(), platform::QStringToAnsi(key->text()));
+  }
+  const QEvent::Type type = event->type();
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease || type == QEvent::MouseMove) &&
+      (watched == ProfileImage1View || watched == ProfileImage2View || watched == TimeSliceImageView)) {
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    heldButtons_ = mouse->buttons();
+    const QPoint p = mouse->position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+      ProfileImage1MouseDown(WindowOfView(watched), mouse->button(), p.x(), p.y());
+    } else if (type == QEvent::MouseButtonRelease && watched != TimeSliceImageView) {
+      ProfileImage1MouseUp(WindowOfView(watched), mouse->buttons(), p.x(), p.y());
+    }
+    return false;
+  }
   if (event->type() == QEvent::Resize && (watched == ProfileViewPanel || watched == TimeSliceViewPanel))
     FormResize(watched);
   return TShellForm::eventFilter(watched, event);
@@ -354,6 +512,12 @@ void TFixedArray3D_Form::FormResize(QObject* sender) {
   ArrangeFixedArrayImages(true);
   PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
   ResetFixedArrayView();
+}
+
+void TFixedArray3D_Form::ResetFixedArrayView() {
+  const auto& d = DisplayWindows;
+  ResetFixedArrayView(true, d.WindowVerScrollOffset[kCurrentLineWindow], d.WindowHorScrollOffset[kCurrentLineWindow],
+                      1, 1);
 }
 
 // ---------------------------------------------------------------- line set
@@ -519,11 +683,11 @@ void TFixedArray3D_Form::ArrangeFixedArrayImages(bool createBitmaps) {
   static_cast<void>(createBitmaps);
   const bool second = ShowSecondProfile->isChecked(), transverse = ShowTransverseProfile->isChecked();
   const int count = second ? 2 : 1;
+  const int barHeight = HorScrollBar1->sizeHint().height(), barWidth = VerScrollBar1->sizeHint().width();
   const int panelWidth = ProfileViewPanel->width(), panelHeight = ProfileViewPanel->height();
-  const int height = std::max(panelHeight / count, 1);
-  // The transverse section stands left of the line images.
-  const int left = transverse ? kTransverseWidth + 4 : 0;
-  const int width = std::max(panelWidth - left, 1);
+  const int height = std::max((panelHeight - barHeight) / count, 1);
+  const int left = 0;
+  const int width = std::max(panelWidth - barWidth, 1);
   const auto place = [](TImageMouseView* view, TImage& image, TImage* work, const QRect& r, bool shown) {
     view->setVisible(shown);
     view->setGeometry(r);
@@ -536,8 +700,12 @@ void TFixedArray3D_Form::ArrangeFixedArrayImages(bool createBitmaps) {
   };
   place(ProfileImage1View, Images.ProfileImage1, &Images.ProfileImage1Work, QRect(left, 0, width, height), true);
   place(ProfileImage2View, Images.ProfileImage2, &Images.ProfileImage2Work, QRect(left, height, width, height), second);
-  place(TransverseImageView, Images.TransverseImage, &Images.TransverseImageWork, QRect(2, 0, kTransverseWidth, height),
-        transverse);
+  // The transverse section lies over the left of the line, 100 pixels wide.
+  place(TransverseImageView, Images.TransverseImage, &Images.TransverseImageWork,
+        QRect(left + 2, 0, kTransverseWidth, height), transverse);
+  TransverseImageView->raise();
+  HorScrollBar1->setGeometry(left, count * height, width, barHeight);
+  VerScrollBar1->setGeometry(left + width, 0, barWidth, count * height);
   place(TimeSliceImageView, Images.TimeSliceImage, &Images.TimeSliceImageWork, TimeSliceViewPanel->rect(), true);
   Images.TimeSliceImagePick.SetBounds(Images.TimeSliceImage.Width(), Images.TimeSliceImage.Height());
   ProfileViewColorBarsView->setVisible(ShowColorBars->isChecked());
@@ -547,9 +715,22 @@ void TFixedArray3D_Form::ArrangeFixedArrayImages(bool createBitmaps) {
   }
 }
 
-void TFixedArray3D_Form::ResetFixedArrayView() {
-  FixedArray.LastProfileTrackPosition = 0;
+void TFixedArray3D_Form::ResetFixedArrayView(bool keepPosition, double verPosition, double horPosition,
+                                             float yFactor, float xFactor) {
+  if (FixedArray.FixedArrayLineCount == 0) return;
+  PrepareFixedArrayView(Images, Controls(), keepPosition, verPosition, horPosition, yFactor, xFactor);
+  ShowScrollBars();
   ReplotFixedArrayViews(true, true, true, true);
+}
+
+void TFixedArray3D_Form::ShowScrollBars() {
+  const auto show = [](QScrollBar* bar, const TScrollBar& state) {
+    const QSignalBlocker block(bar);
+    bar->setRange(state.Min, std::max(state.Min, state.Max));
+    bar->setValue(state.Position);
+  };
+  show(HorScrollBar1, FixedArrayScroll.Hor);
+  show(VerScrollBar1, FixedArrayScroll.Ver);
 }
 
 void TFixedArray3D_Form::ReplotFixedArrayViews(bool redraw, bool slice, bool transverse, bool line) {
@@ -669,13 +850,318 @@ void TFixedArray3D_Form::TimeOneScrollLeftClick() {
   TimeSliceTrackBar->setValue(TimeSliceTrackBar->value() - 1);
 }
 
+// ---------------------------------------------------------------- zoom and scroll
+
+void TFixedArray3D_Form::ZoomStep(float dx, float dy) {
+  // A step keeps the section's start: the offsets are passed as they stand.
+  auto& p = PlotSettings;
+  p.ZoomX = std::max(1.0f, p.ZoomX + dx);
+  p.ZoomY = std::max(1.0f, p.ZoomY + dy);
+  const auto& d = DisplayWindows;
+  ResetFixedArrayView(false, d.WindowVerScrollOffset[kCurrentLineWindow], d.WindowHorScrollOffset[kCurrentLineWindow],
+                      1, 1);
+}
+
+void TFixedArray3D_Form::XZoomPlusClick() { ZoomStep(1, 0); }
+void TFixedArray3D_Form::XZoomMinusClick() { ZoomStep(-1, 0); }
+void TFixedArray3D_Form::YZoomPlusClick() { ZoomStep(0, 1); }
+void TFixedArray3D_Form::YZoomMinusClick() { ZoomStep(0, -1); }
+
+void TFixedArray3D_Form::SpeedButton10Click() {
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  const auto& d = DisplayWindows;
+  ResetFixedArrayView(false, d.WindowVerScrollOffset[kCurrentLineWindow], d.WindowHorScrollOffset[kCurrentLineWindow],
+                      1, 1);
+}
+
+void TFixedArray3D_Form::SpeedButton6Click() { ReplotFixedArrayViews(true, true, true, true); }
+
+void TFixedArray3D_Form::HorScrollBar1Scroll() {
+  FixedArrayScroll.Hor.Position = HorScrollBar1->value();
+  if (TakeFixedArrayHorScrollPosition()) ReplotFixedArrayViews(true, true, true, true);
+}
+
+void TFixedArray3D_Form::VerScrollBar1Scroll() {
+  FixedArrayScroll.Ver.Position = VerScrollBar1->value();
+  if (TakeFixedArrayVerScrollPosition()) ReplotFixedArrayViews(true, true, true, true);
+}
+
+void TFixedArray3D_Form::ScrollLineTo(int position) {
+  // The bar limits the position; a step that moves nothing still replots.
+  {
+    const QSignalBlocker block(HorScrollBar1);
+    HorScrollBar1->setValue(position);
+  }
+  FixedArrayScroll.Hor.Position = HorScrollBar1->value();
+  TakeFixedArrayHorScrollPosition();
+  ReplotFixedArrayViews(true, true, true, true);
+}
+
+void TFixedArray3D_Form::SpeedButton11Click(int direction) {
+  if (FixedArray.FixedArrayLineCount == 0) return;
+  ScrollLineTo(HorScrollBar1->value() + direction * Settings.ScrollSize);
+  QCoreApplication::processEvents();
+}
+
+void TFixedArray3D_Form::SpeedButton1Click(int direction) {
+  auto& f = FixedArray;
+  QPointer<TFixedArray3D_Form> alive(this);
+  f.AutoScrollForward = direction > 0;
+  f.AutoScrollBackward = direction < 0;
+  SpeedButton1->setChecked(direction > 0);
+  SpeedButton2->setChecked(direction < 0);
+  SpeedButton3->setChecked(false);
+  const auto more = [&] {
+    const int p = HorScrollBar1->value();
+    return (f.AutoScrollForward && p < HorScrollBar1->maximum()) ||
+           (f.AutoScrollBackward && p > HorScrollBar1->minimum());
+  };
+  while (alive && !closing_ && f.FixedArrayLineCount > 0 && more()) {
+    DelayMilliseconds(AutoScrollDelay->value(), SystemRoutines.DelayLoopCount);
+    ScrollLineTo(HorScrollBar1->value() + (f.AutoScrollForward ? 1 : -1));
+    QCoreApplication::processEvents();
+  }
+  f.AutoScrollForward = f.AutoScrollBackward = false;
+  if (!alive) return;
+  SpeedButton1->setChecked(false);
+  SpeedButton2->setChecked(false);
+  SpeedButton3->setChecked(true);
+}
+
+void TFixedArray3D_Form::SpeedButton3Click() {
+  FixedArray.AutoScrollForward = FixedArray.AutoScrollBackward = false;
+  // The button stays down: no autoscroll runs.
+  SpeedButton3->setChecked(true);
+}
+
+bool TFixedArray3D_Form::FormKeyDown(int key) {
+  // A key the window acts on ends here: the application's filter would see
+  // it again on every parent it is passed to.
+  switch (key) {
+  case Qt::Key_F3:
+    PlotSettings.ShowSecondLine = false;
+    DisplayWindows.VerticalSplit = DisplayWindows.HorizontalSplit = false;
+    SpeedButton10Click();
+    return true;
+  case Qt::Key_F6:
+    SpeedButton5Click(SpeedButton5);
+    return true;
+  case Qt::Key_F11:
+    ProfileTrackBar->setValue(ProfileTrackBar->value() + 1);
+    return true;
+  case Qt::Key_F12:
+    ProfileTrackBar->setValue(ProfileTrackBar->value() - 1);
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool TFixedArray3D_Form::FormKeyPress(int key, const std::string& text) {
+  auto& f = FixedArray;
+  const bool scrolling = f.AutoScrollForward || f.AutoScrollBackward;
+  if (key == Qt::Key_Escape) {
+    // Escape cancels running work; it never closes the window.
+    ProcessingStatus.CancelRequested = true;
+    if (scrolling) SpeedButton3Click();
+    return true;
+  }
+  // While the autoscroll runs other keys are left alone.
+  if (scrolling || (text != "<" && text != ">")) return false;
+  SpinButton1Click(text == "<" ? -0.2f : 0.2f);
+  return true;
+}
+
+void TFixedArray3D_Form::PlotscaleEditChange() { ::PlotscaleEditChange(platform::QStringToAnsi(PlotscaleEdit->text())); }
+
+void TFixedArray3D_Form::SpinButton1Click(float step) {
+  StepPlotScale(step);
+  ShowDisplayControls();
+  SpeedButton6Click();
+}
+
+// ---------------------------------------------------------------- menus
+
+void TFixedArray3D_Form::ShowAmplitudesClick() {
+  // The item has toggled itself; the receiver coordinates need the trace
+  // the amplitude look-up reads, so it stays on with them.
+  if (!ShowAmplitudes->isChecked() && showxyztraceheadercoordinates1->isChecked()) ShowAmplitudes->setChecked(true);
+  Settings.DataAnalysis.ShowAmplitudes = ShowAmplitudes->isChecked();
+  SyncReadoutOptions();
+}
+
+void TFixedArray3D_Form::showxyztraceheadercoordinates1Click() {
+  const bool on = showxyztraceheadercoordinates1->isChecked();
+  ShowTraceHeaderXYZCoordinates->setVisible(on);
+  if (on && !ShowAmplitudes->isChecked()) ShowAmplitudes->setChecked(true);
+  ShowAmplitudesClick();
+}
+
+void TFixedArray3D_Form::ProjectFileHeaders1Click() {
+  RunProjectFileHeaders(this);
+  // The table reads other headers: the current line's comes back.
+  if (FixedArray.FixedArrayLineCount > 0) LoadFileHeaderOfSlot(kCurrentLineWindow);
+}
+
+// ---------------------------------------------------------------- copies
+
+QImage TFixedArray3D_Form::CaptureDisplayBand() {
+  // The colour bar gets a white background for the copy.
+  const bool bars = ShowColorBars->isChecked() && FixedArray.FixedArrayLineCount > 0;
+  const auto drawBar = [this](TColor background) {
+    TImage& bar = Images.ProfileViewColorBarsImage;
+    if (bar.Width() > 0 && bar.Height() > 0)
+      DrawColorBar(bar.Canvas(), background, 0, 0, bar.Width(), bar.Height(), "AMPLITUDE");
+    ProfileViewColorBarsView->repaint();
+  };
+  if (bars) drawBar(clWhite);
+  const QPalette saved = palette();
+  QPalette white = saved;
+  white.setColor(QPalette::Window, Qt::white);
+  setPalette(white);
+  const QWidget* profilePanel = findChild<QWidget*>("ProfilePanel");
+  const int top = TimeSlicePanel->mapTo(this, QPoint(0, 0)).y();
+  const int bottom = profilePanel->mapTo(this, QPoint(0, profilePanel->height())).y() - HorScrollBar1->height();
+  const QImage band =
+      grab(QRect(1, top, width() - 1, std::max(bottom - top, 1))).toImage().convertToFormat(QImage::Format_RGB32);
+  setPalette(saved);
+  if (bars) drawBar(clBtnFace);
+  return band;
+}
+
+void TFixedArray3D_Form::SpeedButton5Click(QObject* sender) {
+  const QImage band = CaptureDisplayBand();
+  if (sender == CopyToFile1) {
+    if (platform::RunImageSaveDialog(this, Settings.ProjectDirectory, CopyFileName, CopyFilterIndex) !=
+        platform::mrOk)
+      return;
+    if (!platform::SaveImageFile(band, CopyFileName, platform::ImageFileFormatFor(CopyFileName, CopyFilterIndex)))
+      platform::ShowError("error during writing image file " + CopyFileName);
+    return;
+  }
+  QGuiApplication::clipboard()->setImage(band);
+}
+
 // ---------------------------------------------------------------- mouse
 
-TFixedArrayReadoutOptions TFixedArray3D_Form::ReadoutOptions() const {
-  TFixedArrayReadoutOptions o;
+int TFixedArray3D_Form::WindowOfView(const QObject* view) const {
+  if (view == ProfileImage2View) return kSecondLineWindow;
+  if (view == TimeSliceImageView) return kTimeSliceWindow;
+  return kCurrentLineWindow;
+}
+
+void TFixedArray3D_Form::JumpToSliceOfTime(double time) {
+  const auto& f = FixedArray;
+  const double window = TimeSliceSmoothing->value() * static_cast<double>(Header.TimeIncrement);
+  // Without a slice window there is no slice of a time.
+  if (!(window > 0)) return;
+  const double slice = std::round((time - f.SliceSetStartTime) / window) + 1;
+  if (slice >= TimeSliceTrackBar->minimum() && slice <= TimeSliceTrackBar->maximum() &&
+      static_cast<int>(slice) != TimeSliceTrackBar->value())
+    TimeSliceTrackBar->setValue(static_cast<int>(slice));
+}
+
+void TFixedArray3D_Form::JumpToLineOfRow(double crossPosition) {
+  const auto& f = FixedArray;
+  if (!(f.LineSpacing > 0)) return;
+  const double line = std::round((crossPosition - f.FirstLineCrossPosition) / f.LineSpacing + 1);
+  if (line >= ProfileTrackBar->minimum() && line <= ProfileTrackBar->maximum() &&
+      static_cast<int>(line) != ProfileTrackBar->value())
+    ProfileTrackBar->setValue(static_cast<int>(line));
+}
+
+void TFixedArray3D_Form::DrawZoomRectangle(int x, int y) {
+  DrawRubberRectangle(Images.ProfileImage1, FixedArray.MouseDownX, FixedArray.MouseDownY, x, y);
+}
+
+void TFixedArray3D_Form::SpeedButton9Click() {
+  auto& f = FixedArray;
+  if (PlotSettings.PixelsPerTraceMode) {
+    platform::ShowWarning("manual zooming not allowed for pointmode PixelsPerTrace");
+    SpeedButton9->setChecked(false);
+    return;
+  }
+  // The button has toggled itself: up again means the second click.
+  if (f.ManualZoomActive) {
+    f.ManualZoomActive = false;
+    SpeedButton9->setChecked(false);
+    return;
+  }
+  f.ManualZoomActive = true;
+  SpeedButton9->setChecked(true);
+  WorkingInfo->setText("Choose zoom range in primary line");
+  f.ManualZoomX = PlotSettings.ZoomX;
+  f.ManualZoomY = PlotSettings.ZoomY;
+}
+
+void TFixedArray3D_Form::ProfileImage1MouseDown(int window, Qt::MouseButton button, int x, int y) {
+  auto& f = FixedArray;
+  if (f.FixedArrayUpdatingControls || f.FixedArrayLineCount == 0) return;
+  SetFixedArrayAxisMargins();
+  if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
+  if (f.ManualZoomActive) {
+    // The drag's start in data of its window.
+    double time = 0;
+    const TFixedArrayPixelData start = FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
+    f.MouseDataX = start.Distance;
+    f.MouseDataY = time;
+    f.MouseDownX = f.MouseMoveX = x;
+    f.MouseDownY = f.MouseMoveY = y;
+    f.AdaptationDragActive = true;
+    return;
+  }
+  if (button != Qt::RightButton) return;
+  if (window == kCurrentLineWindow) {
+    ProfileTrackBar->setFocus();
+    double time = 0;
+    FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
+    JumpToSliceOfTime(time);
+  } else if (window == kTimeSliceWindow) {
+    TimeSliceTrackBar->setFocus();
+    double row = 0;
+    const TFixedArrayPixelData at = FixedArrayPixelToData(x, y, window, row, TFixedArrayReadoutOptions{});
+    JumpToLineOfRow(PlotSettings.Rotate90Degree ? at.ScreenX : at.ScreenY);
+    LoadFileHeaderOfSlot(kCurrentLineWindow);
+  }
+}
+
+void TFixedArray3D_Form::ProfileImage1MouseUp(int window, Qt::MouseButtons held, int x, int y) {
+  auto& f = FixedArray;
+  static_cast<void>(window);
+  if (!(f.ManualZoomActive && f.AdaptationDragActive) || (held & (Qt::LeftButton | Qt::RightButton))) return;
+  // The rubber rectangle goes with the overlays: the clean picture and the
+  // cross lines come back.
+  CopyImageToImage(Images.ProfileImage1Work, Images.ProfileImage1, SRCCOPY);
+  f.AdaptationDragActive = false;
+  WorkingInfo->setText("");
+  SetFixedArrayAxisMargins();
+  const TZoomRectangle r = ZoomRectangleOf(f.MouseDownX, f.MouseDownY, x, y);
+  if (r.Width >= 1 && r.Height >= 1) {
+    // The corner becomes the start of the view, read without the reduction
+    // velocity.
+    const bool reduction = PlotSettings.UseReductionVelocity;
+    PlotSettings.UseReductionVelocity = false;
+    double time = 0;
+    const TFixedArrayPixelData corner =
+        FixedArrayPixelToData(r.CornerX, r.CornerY, kCurrentLineWindow, time, TFixedArrayReadoutOptions{});
+    PlotSettings.UseReductionVelocity = reduction;
+    float xFactor = 1, yFactor = 1;
+    ZoomRectangleFactors(r, Images.ProfileImage1.Width(), Images.ProfileImage1.Height(), xFactor, yFactor);
+    ResetFixedArrayView(true, time, corner.Distance, yFactor, xFactor);
+  } else {
+    DrawCrossLines(Images, Controls());
+  }
+  f.ManualZoomActive = false;
+  SpeedButton9->setChecked(false);
+  f.MouseMoveX = f.MouseMoveY = 0;
+  ProfileImage1View->update();
+}
+
+void TFixedArray3D_Form::SyncReadoutOptions() {
+  TFixedArrayReadoutOptions& o = readoutOptions_;
   o.ShowAmplitudes = ShowAmplitudes->isChecked();
-  o.ShowTraceHeaderXYZ = ShowTraceHeaderXYZCoordinates->isVisible();
-  return o;
+  o.TraceHeaderDistances = o.TraceLookup = TraceHeaderDistancies1->isChecked();
+  o.ShowTraceHeaderXYZ = showxyztraceheadercoordinates1->isChecked();
 }
 
 void TFixedArray3D_Form::ShowReadouts() {
@@ -696,7 +1182,7 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
   FixedArrayLastMouseY = y;
   SetFixedArrayAxisMargins();
   if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
-  ShowFixedArrayCursorReadouts(window, x, y, ReadoutOptions(), Readouts);
+  const TFixedArrayPixelData data = ShowFixedArrayCursorReadouts(window, x, y, readoutOptions_, Readouts);
   const TFixedArrayViewControls controls = Controls();
   if (controls.ShowTransverseProfile) {
     bool error = false;
@@ -709,7 +1195,26 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
     LoadFileHeaderOfSlot(kCurrentLineWindow);
     TransverseImageView->update();
   }
+  // The zoom drag's rubber rectangle. The cross lines restore the line's
+  // picture first when they are shown; otherwise the old rectangle is
+  // drawn once more, which erases it.
+  const bool zoomDrag = f.ManualZoomActive && f.AdaptationDragActive;
+  if (zoomDrag && !controls.ViewCrossLines) DrawZoomRectangle(f.MouseMoveX, f.MouseMoveY);
+  // The right-button drag jumps as the right click does.
+  if (heldButtons_ & Qt::RightButton) {
+    if (window == kCurrentLineWindow) {
+      ProfileTrackBar->setFocus();
+      JumpToSliceOfTime(f.CursorTime);
+    } else if (window == kTimeSliceWindow && f.TimeSlicesAvailable) {
+      TimeSliceTrackBar->setFocus();
+      // The slice's vertical axis is the lines' cross position.
+      JumpToLineOfRow(PlotSettings.Rotate90Degree ? data.ScreenX : data.ScreenY);
+    }
+  }
+  f.MouseMoveX = x;
+  f.MouseMoveY = y;
   DrawCrossLines(Images, controls);
+  if (zoomDrag) DrawZoomRectangle(x, y);
   ShowReadouts();
   for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TransverseImageView, TimeSliceImageView})
     v->update();

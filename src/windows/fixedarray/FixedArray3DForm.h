@@ -21,12 +21,14 @@
 
 class QAction;
 class QCheckBox;
+class QImage;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollBar;
 class QSlider;
 class QSpinBox;
 class QSplitter;
@@ -58,6 +60,9 @@ public:
   void ShowColorBarsClick();
   void SpeedButton21Click();
   void ArrangeFixedArrayImages(bool createBitmaps);
+  // Zoom and scroll of the line window, then every view replotted (see
+  // PrepareFixedArrayView); the loading and the resize keep the position.
+  void ResetFixedArrayView(bool keepPosition, double verPosition, double horPosition, float yFactor, float xFactor);
   void ResetFixedArrayView();
   void ReplotFixedArrayViews(bool redraw, bool slice, bool transverse, bool line);
   // Time slices.
@@ -70,8 +75,52 @@ public:
   void TimeScrollStopClick();
   void TimeOneScrollRightClick();
   void TimeOneScrollLeftClick();
-  // The mouse over the line, second-line and slice images.
+  // Zoom steps, the zoom reset, the replot, the scroll bars, one-cut steps
+  // and the autoscroll along the lines.
+  void XZoomPlusClick();
+  void XZoomMinusClick();
+  void YZoomPlusClick();
+  void YZoomMinusClick();
+  void SpeedButton10Click();
+  void SpeedButton6Click();
+  void HorScrollBar1Scroll();
+  void VerScrollBar1Scroll();
+  // direction +1: SpeedButton11 (one cut forward), -1: SpeedButton4.
+  void SpeedButton11Click(int direction);
+  // direction +1: SpeedButton1 (autoscroll right), -1: SpeedButton2.
+  void SpeedButton1Click(int direction);
+  void SpeedButton3Click();
+  // View menu: the amplitude read-out (kept on while the receiver
+  // coordinates are shown), the receiver coordinates and the trace-header
+  // distance read-out. File menu: the table of the project's file headers.
+  void ShowAmplitudesClick();
+  void showxyztraceheadercoordinates1Click();
+  void ProjectFileHeaders1Click();
+  // Copies of the display: SpeedButton5 and "ClipBoard" to the clipboard,
+  // "File" to an image file (the band from the slice panel down over the
+  // line panel, without the scroll bar); one view's picture to the clipboard.
+  void SpeedButton5Click(QObject* sender);
+  QImage CaptureDisplayBand();
+  // The file and format of the last "File" copy.
+  std::string CopyFileName;
+  int CopyFilterIndex = 1;
+  // The plot-scale edit and its step buttons (-0.2 / +0.2).
+  void PlotscaleEditChange();
+  void SpinButton1Click(float step);
+  // The keys the window sees before its controls: F3, F11, F12, and
+  // Escape, "<" and ">" (FormKeyPress); true when one acted.
+  bool FormKeyDown(int key);
+  bool FormKeyPress(int key, const std::string& text);
+  // "enable manual zoom": arms the rectangle zoom (a second click disarms).
+  void SpeedButton9Click();
+  // The mouse over the line, second-line and slice images. A press starts
+  // the zoom drag or, with the right button, jumps to the slice of the
+  // clicked time (over a line) or the line of the clicked row (over the
+  // slice); a right-button drag does the same; the release over a line ends
+  // the zoom drag.
   void ProfileImage1MouseMove(int window, int x, int y);
+  void ProfileImage1MouseDown(int window, Qt::MouseButton button, int x, int y);
+  void ProfileImage1MouseUp(int window, Qt::MouseButtons held, int x, int y);
 
   // The multi-file dialog "FixedArrayOpenDialog" fills DialogFiles; its
   // start folder and filter of the last run.
@@ -80,10 +129,22 @@ public:
 
   QAction *rohdata1 = nullptr, *procdata1 = nullptr, *procdatafilter1 = nullptr;
   QAction *ShowColorBars = nullptr, *ShowAmplitudes = nullptr;
+  QAction *exit1 = nullptr, *Plot2 = nullptr, *Reset1 = nullptr;
+  QAction *ProjectDir1 = nullptr, *printer1 = nullptr, *ProjectFileHeaders1 = nullptr, *About = nullptr,
+          *content1 = nullptr;
+  QAction *TraceHeaderDistancies1 = nullptr, *showxyztraceheadercoordinates1 = nullptr;
+  QAction *CopyToClipBoard1 = nullptr, *CopyToFile1 = nullptr, *Image1ToClipBoard1 = nullptr,
+          *Image2ToClipboard = nullptr;
   // Panel1.
   QLineEdit *PlotscaleEdit = nullptr, *VelocityEdit = nullptr;
   QToolButton *SpeedButton24 = nullptr, *SpeedButton8 = nullptr, *SpeedButton21 = nullptr;
   QCheckBox* WiggleOnlyTransverse = nullptr;
+  QToolButton *XZoomPlus = nullptr, *XZoomMinus = nullptr, *YZoomPlus = nullptr, *YZoomMinus = nullptr,
+              *SpeedButton10 = nullptr, *SpeedButton6 = nullptr, *SpeedButton4 = nullptr, *SpeedButton11 = nullptr,
+              *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton1 = nullptr;
+  QSpinBox* AutoScrollDelay = nullptr;
+  QToolButton *SpeedButton5 = nullptr, *SpeedButton9 = nullptr;
+  QToolButton *SpinButton1Down = nullptr, *SpinButton1Up = nullptr;
   // Time-slice panel.
   QWidget* TimeSlicePanel = nullptr;
   QLineEdit *TimeSliceStartTime = nullptr, *TimeSliceEndTime = nullptr;
@@ -104,6 +165,7 @@ public:
   QComboBox* PredefinedPalettes = nullptr;
   QLabel* ProfileActTransverse = nullptr;
   QWidget *ProfileViewControlPanel = nullptr, *ProfileViewPanel = nullptr;
+  QScrollBar *HorScrollBar1 = nullptr, *VerScrollBar1 = nullptr;
   // Read-outs.
   QListWidget *ShowCoordinates = nullptr, *ShowDepthAmplitude = nullptr, *ShowTraceHeaderXYZCoordinates = nullptr;
   QLabel* WorkingInfo = nullptr;
@@ -131,10 +193,29 @@ private:
   void ConnectControls();
   bool RunOpenDialog(const std::string& folder, const std::string& filter);
   TFixedArrayViewControls Controls() const;
-  TFixedArrayReadoutOptions ReadoutOptions() const;
+  // The read-out items of the View menu, taken when one changes.
+  void SyncReadoutOptions();
+  TFixedArrayReadoutOptions readoutOptions_;
   void ShowReadouts();
   void MoveTrackBar(QSlider* bar, int position);
   void TakeUpSliceSet(std::int32_t count);
   void RunTimeScroll(QToolButton* button, int step);
+  void ZoomStep(float dx, float dy);
+  // The scroll bars show the engine's ranges and positions.
+  void ShowScrollBars();
+  // The new horizontal position taken into the offsets and every view
+  // replotted (the one-cut steps and the autoscroll).
+  void ScrollLineTo(int position);
+  // The window number of an image view (10 for any other).
+  int WindowOfView(const QObject* view) const;
+  // The slice of a time and the line of a slice row moved to, when the
+  // value lies in the track bar's range and differs from its position.
+  void JumpToSliceOfTime(double time);
+  void JumpToLineOfRow(double crossPosition);
+  // The rubber rectangle of the zoom drag drawn in not-xor mode: drawn
+  // twice it is gone.
+  void DrawZoomRectangle(int x, int y);
   bool closing_ = false;
+  // The buttons held at the last mouse event over an image.
+  Qt::MouseButtons heldButtons_ = Qt::NoButton;
 };

@@ -1,25 +1,33 @@
 #include "windows/fixedarray/FixedArray3DForm.h"
 
+#include "fixedarray/FixedArrayDisplay.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotOptionsState.h"
 #include "model/DisplayWindows.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "model/ProcessingStatus.h"
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
+#include "windows/shell/HelpContext.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
@@ -28,6 +36,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -42,6 +51,8 @@ protected:
     FixedArray = TFixedArrayGlobals{};
     PlotOptionsGlobals = TPlotOptionsGlobals{};
     DisplayWindows = TDisplayWindows{};
+    FixedArrayScroll = TFixedArrayScrollBars{};
+    PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
     CreateStartupWindows();
     ResetStandardPalettes(false);
     Settings.ProjectDirectory = env.File("proj");
@@ -377,6 +388,420 @@ TEST_F(FixedArrayWindowTest, ItWorksAsAModalChild) {
   });
   form->exec();
   EXPECT_TRUE(ran);
+}
+
+// Twenty traces 0.5 m apart: the line's plot range is 10 m wide, from
+// half a trace before the first trace.
+TEST_F(FixedArrayWindowTest, ZoomStepsAndTheScrollBarMoveTheSectionOfTheLinesAndTheSlice) {
+  LoadByRawButton(WriteSet({0, 5}));
+  QTest::mouseClick(form->ShowSecondProfile, Qt::LeftButton);
+  Generate("0", "100", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  const auto& d = DisplayWindows;
+  ASSERT_NEAR(d.PlotXMin[10], -0.25, 1e-6);
+  ASSERT_NEAR(d.PlotXMax[10] - d.PlotXMin[10], 10, 1e-6);
+  EXPECT_EQ(form->HorScrollBar1->maximum(), Settings.ScrollSize);
+  EXPECT_NEAR(d.WindowDistanceEnd[10] - d.WindowDistanceStart[10], 10, 1e-6);
+
+  QTest::mouseClick(form->XZoomPlus, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 2);
+  EXPECT_EQ(form->HorScrollBar1->maximum(), 2 * Settings.ScrollSize);
+  EXPECT_EQ(form->HorScrollBar1->value(), 0);
+  for (int w : {10, 11, 12}) {
+    EXPECT_NEAR(d.WindowDistanceStart[w], -0.25, 1e-6) << w;
+    EXPECT_NEAR(d.WindowDistanceEnd[w] - d.WindowDistanceStart[w], 5, 1e-6) << w;
+  }
+  // The 5 m left to scroll over twenty positions: 0.25 m per position.
+  const int replots = form->ReplotCount;
+  const auto before = Snapshot(form->Images.ProfileImage1Work);
+  form->HorScrollBar1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  const int position = form->HorScrollBar1->value();
+  ASSERT_GT(position, 0);
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+  for (int w : {10, 11, 12}) EXPECT_NEAR(d.WindowDistanceStart[w], -0.25 + 0.25 * position, 1e-5) << w;
+  EXPECT_NE(Snapshot(form->Images.ProfileImage1Work), before) << "the line shows another section";
+
+  // Dragging the thumb replots nothing until it is let go.
+  form->HorScrollBar1->setSliderDown(true);
+  form->HorScrollBar1->setValue(position + 3);
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+  form->HorScrollBar1->setSliderDown(false);
+  EXPECT_EQ(form->ReplotCount, replots + 2);
+  EXPECT_NEAR(d.WindowDistanceStart[10], -0.25 + 0.25 * (position + 3), 1e-5);
+
+  // A zoom step keeps the section's start.
+  const double start = d.WindowDistanceStart[10];
+  QTest::mouseClick(form->XZoomPlus, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 3);
+  EXPECT_NEAR(d.WindowDistanceStart[10], start, 0.2) << "on the nearest position of the new bar";
+  EXPECT_NEAR(d.WindowDistanceEnd[10] - d.WindowDistanceStart[10], 10.0 / 3, 1e-5);
+
+  // In time: the second line zooms with the line, the slice keeps its rows.
+  const double sliceRows = d.WindowTimeEnd[12] - d.WindowTimeStart[12];
+  QTest::mouseClick(form->YZoomPlus, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomY, 2);
+  EXPECT_EQ(form->VerScrollBar1->maximum(), 2 * Settings.ScrollSize);
+  EXPECT_NEAR(d.WindowTimeEnd[10] - d.WindowTimeStart[10], 60, 1.01) << "half of 120 samples of 1 ms";
+  EXPECT_NEAR(d.WindowTimeEnd[12] - d.WindowTimeStart[12], sliceRows, 1e-6);
+  form->VerScrollBar1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+  EXPECT_GT(d.WindowTimeStart[10], 10) << "scrolled down in time";
+  EXPECT_DOUBLE_EQ(d.WindowTimeStart[11], d.WindowTimeStart[10]);
+
+  // The reset returns to the whole line from its start; "x -" at 1 stays 1
+  // and still replots.
+  QTest::mouseClick(form->SpeedButton10, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomY, 1);
+  EXPECT_EQ(form->HorScrollBar1->value(), 0);
+  EXPECT_NEAR(d.WindowDistanceStart[10], -0.25, 1e-6);
+  EXPECT_NEAR(d.WindowTimeStart[10], 0, 1e-6);
+  const int atOne = form->ReplotCount;
+  QTest::mouseClick(form->XZoomMinus, Qt::LeftButton);
+  QTest::mouseClick(form->YZoomMinus, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomY, 1);
+  EXPECT_EQ(form->ReplotCount, atOne + 2);
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+}
+
+TEST_F(FixedArrayWindowTest, OneCutStepsAndTheAutoscrollAlongTheLine) {
+  LoadByRawButton(WriteSet({0, 5}));
+  QTest::mouseClick(form->XZoomPlus, Qt::LeftButton);
+  const int size = Settings.ScrollSize, max = form->HorScrollBar1->maximum();
+  ASSERT_EQ(max, 2 * size);
+  QTest::mouseClick(form->SpeedButton11, Qt::LeftButton);
+  EXPECT_EQ(form->HorScrollBar1->value(), size);
+  EXPECT_NEAR(DisplayWindows.WindowDistanceStart[10], -0.25 + 0.25 * size, 1e-5);
+  // The overview marks the shown quarter to three quarters of the line.
+  const TImage& o = form->Images.ProfileOverview;
+  const int w = o.Width();
+  EXPECT_EQ(o.Canvas().Pixel(w / 2, 1), clRed);
+  EXPECT_EQ(o.Canvas().Pixel(w * 3 / 10, 1), clRed);
+  EXPECT_NE(o.Canvas().Pixel(w * 15 / 100, 1), clRed);
+  EXPECT_NE(o.Canvas().Pixel(w * 85 / 100, 1), clRed);
+  QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+  EXPECT_EQ(form->HorScrollBar1->value(), 0);
+  // A step back at the start replots the same section.
+  const auto start = Snapshot(form->Images.ProfileImage1Work);
+  const int replots = form->ReplotCount;
+  QTest::mouseClick(form->SpeedButton4, Qt::LeftButton);
+  EXPECT_EQ(form->HorScrollBar1->value(), 0);
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+  EXPECT_EQ(Snapshot(form->Images.ProfileImage1Work), start);
+
+  // The autoscroll runs to the end of the line, one position a step, and
+  // leaves "stop autoscroll" down.
+  QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(form->HorScrollBar1->value(), max);
+  EXPECT_EQ(form->ReplotCount, replots + 1 + max);
+  EXPECT_NEAR(DisplayWindows.WindowDistanceEnd[10], DisplayWindows.PlotXMax[10], 1e-5);
+  EXPECT_FALSE(form->SpeedButton1->isChecked());
+  EXPECT_TRUE(form->SpeedButton3->isChecked());
+  EXPECT_FALSE(FixedArray.AutoScrollForward);
+  // At the end it stops at once.
+  QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(form->ReplotCount, replots + 1 + max);
+  EXPECT_TRUE(form->SpeedButton3->isChecked());
+
+  // Backwards, stopped by "stop autoscroll" and then by Escape, which
+  // leaves the window open.
+  form->AutoScrollDelay->setValue(30);
+  QTimer::singleShot(120, form, [this] { QTest::mouseClick(form->SpeedButton3, Qt::LeftButton); });
+  QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+  const int stopped = form->HorScrollBar1->value();
+  EXPECT_GT(stopped, 0);
+  EXPECT_LT(stopped, max);
+  EXPECT_TRUE(form->SpeedButton3->isChecked());
+  EXPECT_FALSE(form->SpeedButton2->isChecked());
+  QTimer::singleShot(120, form, [this] { QTest::keyClick(form->NumberOfProfiles, Qt::Key_Escape); });
+  QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+  EXPECT_GT(form->HorScrollBar1->value(), 0);
+  EXPECT_LT(form->HorScrollBar1->value(), stopped);
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(form->SpeedButton3->isChecked());
+}
+
+TEST_F(FixedArrayWindowTest, ClosingDuringTheAutoscrollEndsItFirst) {
+  LoadByRawButton(WriteSet({0, 5}));
+  QTest::mouseClick(form->XZoomPlus, Qt::LeftButton);
+  form->AutoScrollDelay->setValue(40);
+  QTimer::singleShot(150, form, [this] { form->close(); });
+  QTest::mouseClick(form->SpeedButton1, Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_LT(form->HorScrollBar1->value(), form->HorScrollBar1->maximum());
+  EXPECT_FALSE(FixedArray.AutoScrollForward);
+}
+
+TEST_F(FixedArrayWindowTest, MenuItemsAndFunctionKeys) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  const int replots = form->ReplotCount;
+  form->Plot2->trigger();
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+  QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+  EXPECT_EQ(form->ReplotCount, replots + 2);
+  // F11 and F12 step through the lines, typed into any control.
+  QTest::keyClick(form->ProfilesListBox, Qt::Key_F11);
+  EXPECT_EQ(form->NumberOfProfiles->value(), 2);
+  EXPECT_EQ(form->ProfileActTransverse->text(), "act y-pos:5.00");
+  QTest::keyClick(form->ProfileTrackBar, Qt::Key_F11);
+  QTest::keyClick(form->ProfileTrackBar, Qt::Key_F11);
+  EXPECT_EQ(form->NumberOfProfiles->value(), 3);
+  QTest::keyClick(form->TimeSliceStartTime, Qt::Key_F12);
+  EXPECT_EQ(form->NumberOfProfiles->value(), 2);
+  // F3 and "&Reset" return to zoom 1.
+  QTest::mouseClick(form->XZoomPlus, Qt::LeftButton);
+  QTest::mouseClick(form->YZoomPlus, Qt::LeftButton);
+  PlotSettings.ShowSecondLine = true;
+  QTest::keyClick(form->ProfilesListBox, Qt::Key_F3);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomY, 1);
+  EXPECT_FALSE(PlotSettings.ShowSecondLine);
+  QTest::mouseClick(form->XZoomPlus, Qt::LeftButton);
+  form->Reset1->trigger();
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1);
+  EXPECT_EQ(form->HorScrollBar1->maximum(), Settings.ScrollSize);
+  form->exit1->trigger();
+  EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(FixedArrayWindowTest, TheTransverseSectionLiesOverTheLeftOfTheLine) {
+  LoadByRawButton(WriteSet({0, 5}));
+  QTest::mouseClick(form->ShowTransverseProfile, Qt::LeftButton);
+  const QRect line = form->ProfileImage1View->geometry(), section = form->TransverseImageView->geometry();
+  EXPECT_EQ(section.left(), line.left() + 2);
+  EXPECT_EQ(section.width(), 100);
+  EXPECT_EQ(section.top(), line.top());
+  EXPECT_EQ(section.height(), line.height());
+  EXPECT_EQ(form->ProfileViewPanel->childAt(line.left() + 50, line.center().y()), form->TransverseImageView);
+  EXPECT_EQ(form->ProfileViewPanel->childAt(line.left() + 200, line.center().y()), form->ProfileImage1View);
+  // The scroll bar runs under the line with its width.
+  EXPECT_EQ(form->HorScrollBar1->geometry().top(), line.bottom() + 1);
+  EXPECT_EQ(form->HorScrollBar1->width(), line.width());
+}
+
+TEST_F(FixedArrayWindowTest, ThePlotScaleFromItsEditItsStepButtonsAndKeys) {
+  LoadByRawButton(WriteSet({0, 5}));
+  PlotSettings.TraceNormalize = false;
+  ASSERT_FALSE(form->SpeedButton21->isChecked()) << "point mode";
+  SetEdit(form->PlotscaleEdit, "2.5");
+  EXPECT_FLOAT_EQ(Header.PlotScale, 2.5f);
+  // Text that is no number leaves the scale; nothing leaves the handler.
+  SetEdit(form->PlotscaleEdit, "abc");
+  EXPECT_FLOAT_EQ(Header.PlotScale, 2.5f);
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  const auto before = Snapshot(form->Images.ProfileImage1Work);
+  const int replots = form->ReplotCount;
+  QTest::mouseClick(form->SpinButton1Up, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(Header.PlotScale, 3.0f);
+  EXPECT_EQ(form->PlotscaleEdit->text(), "3");
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+  EXPECT_NE(Snapshot(form->Images.ProfileImage1Work), before) << "the colours follow the scale";
+  QTest::mouseClick(form->SpinButton1Down, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(Header.PlotScale, 2.4f);
+  // ">" and "<" step it too and go no further.
+  form->ProfilesListBox->setFocus();
+  QTest::keyClicks(form->ProfilesListBox, ">");
+  EXPECT_FLOAT_EQ(Header.PlotScale, 2.88f);
+  QTest::keyClicks(form->PlotscaleEdit, "<");
+  EXPECT_NEAR(Header.PlotScale, 2.304f, 1e-5);
+  EXPECT_EQ(form->PlotscaleEdit->text(), "2.304") << "the key reached not the edit";
+  EXPECT_EQ(form->ReplotCount, replots + 4);
+}
+
+TEST_F(FixedArrayWindowTest, TheDialogsOfTheFileAndHelpMenus) {
+  std::vector<std::string> ran;
+  for (const char* name : {"ProjectFileHeadersForm", "Projectdirectory", "PrinterSetup", "AboutBox"})
+    Dialogs::QueueModal(name, [&ran, name] {
+      ran.push_back(name);
+      return static_cast<int>(platform::mrCancel);
+    });
+  form->ProjectFileHeaders1->trigger();
+  form->ProjectDir1->trigger();
+  form->printer1->trigger();
+  form->About->trigger();
+  EXPECT_EQ(ran, (std::vector<std::string>{"ProjectFileHeadersForm", "Projectdirectory", "PrinterSetup", "AboutBox"}));
+  EXPECT_EQ(HelpContextOf(form), 70000);
+}
+
+// Receivers at x = 100 + 2t, y = 7; traces 0.5 m apart.
+TEST_F(FixedArrayWindowTest, TheReceiverAndTraceHeaderDistanceReadouts) {
+  testsupport::TSyntheticProfile p;
+  p.Folder = env.File("proj/ROHDATA");
+  p.Name = "RECV.DAT";
+  p.Samples = 60;
+  p.Traces = 20;
+  p.Receiver = [](int t, double& x, double& y) {
+    x = 100 + 2.0 * t;
+    y = 7;
+  };
+  p.Trace = [](int t, TTraceHeaderRecord& h) { h.Distance = 0.5 * (t - 1) + 0.125; };
+  LoadByRawButton({testsupport::WriteSyntheticProfile(p)});
+  ASSERT_EQ(FixedArray.FixedArrayLineCount, 1);
+  form->showxyztraceheadercoordinates1->trigger();
+  EXPECT_TRUE(form->ShowTraceHeaderXYZCoordinates->isVisible());
+  EXPECT_TRUE(form->ShowAmplitudes->isChecked()) << "the receivers need the amplitude look-up";
+  // While the receivers are shown the amplitudes cannot be switched off.
+  form->ShowAmplitudes->trigger();
+  EXPECT_TRUE(form->ShowAmplitudes->isChecked());
+  form->TraceHeaderDistancies1->trigger();
+  const QRect r = form->ProfileImage1View->rect();
+  QTest::mouseMove(form->ProfileImage1View, QPoint(r.width() / 2, r.height() / 2));
+  const int trace = FixedArray.CursorTraceNumber;
+  ASSERT_GE(trace, 1);
+  const auto line = [](QListWidget* list, int i) { return list->item(i)->text().toStdString(); };
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "xc: %.6f", 100 + 2.0 * trace);
+  EXPECT_EQ(line(form->ShowTraceHeaderXYZCoordinates, 0), expected);
+  EXPECT_EQ(line(form->ShowTraceHeaderXYZCoordinates, 1), "yc: 7.000000");
+  EXPECT_EQ(line(form->ShowCoordinates, 2).rfind("dist: ", 0), 0u) << line(form->ShowCoordinates, 2);
+  // Switched off, the receivers go and the amplitudes may go too.
+  form->showxyztraceheadercoordinates1->trigger();
+  EXPECT_FALSE(form->ShowTraceHeaderXYZCoordinates->isVisible());
+  form->ShowAmplitudes->trigger();
+  EXPECT_FALSE(form->ShowAmplitudes->isChecked());
+}
+
+TEST_F(FixedArrayWindowTest, CopiesOfTheDisplayToTheClipboardAndToAFile) {
+  LoadByRawButton(WriteSet({0, 5}));
+  Generate("0", "100", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  clipboard->clear();
+  QTest::mouseClick(form->SpeedButton5, Qt::LeftButton);
+  const QImage band = clipboard->image().convertToFormat(QImage::Format_RGB32);
+  // The band from the slice panel down over the line panel, without the
+  // scroll bar, one pixel in from the left.
+  const QWidget* profile = form->findChild<QWidget*>("ProfilePanel");
+  const int top = form->TimeSlicePanel->mapTo(form, QPoint(0, 0)).y();
+  const int bottom = profile->mapTo(form, QPoint(0, profile->height())).y() - form->HorScrollBar1->height();
+  ASSERT_FALSE(band.isNull());
+  EXPECT_EQ(band.height(), bottom - top);
+  EXPECT_EQ(band.width(), form->width() - 1);
+  // The slice and the line stand in it where the window shows them.
+  const auto sameAs = [&](const TImageMouseView* view, const TImage& image, QPoint p) {
+    const QPoint at = view->mapTo(form, p) - QPoint(1, top);
+    return (band.pixel(at) & 0xFFFFFF) == (image.Picture().Picture().pixel(p) & 0xFFFFFF);
+  };
+  EXPECT_TRUE(sameAs(form->TimeSliceImageView, form->Images.TimeSliceImage, QPoint(80, 30)));
+  EXPECT_TRUE(sameAs(form->ProfileImage1View, form->Images.ProfileImage1, QPoint(120, 60)));
+
+  // "File" writes the same band (PNG, lossless); a cancelled dialog writes
+  // nothing.
+  const std::string file = env.File("proj/copy.png");
+  Dialogs::QueueModal("SaveImageEnDialog1", [this, file] {
+    form->CopyFileName = file;
+    form->CopyFilterIndex = 5;
+    return static_cast<int>(platform::mrOk);
+  });
+  form->CopyToFile1->trigger();
+  const QImage written(QString::fromStdString(file));
+  EXPECT_EQ(written.convertToFormat(QImage::Format_RGB32), band);
+  platform::DeleteFile(file);
+  form->CopyToFile1->trigger();
+  EXPECT_FALSE(platform::FileExists(file));
+
+  // "ClipBoard" and F6 copy the band too; the view items copy their picture.
+  clipboard->clear();
+  form->CopyToClipBoard1->trigger();
+  EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32), band);
+  clipboard->clear();
+  QTest::keyClick(form->ProfilesListBox, Qt::Key_F6);
+  EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32), band);
+  form->Image1ToClipBoard1->trigger();
+  EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32),
+            form->Images.ProfileImage1.Picture().Picture().convertToFormat(QImage::Format_RGB32));
+  form->Image2ToClipboard->trigger();
+  EXPECT_EQ(clipboard->image().convertToFormat(QImage::Format_RGB32),
+            form->Images.TimeSliceImage.Picture().Picture().convertToFormat(QImage::Format_RGB32));
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+}
+
+TEST_F(FixedArrayWindowTest, TheRectangleZoomFromPressToRelease) {
+  LoadByRawButton(WriteSet({0, 5}));
+  auto& d = DisplayWindows;
+  // The pixels' data before the zoom, by the plot's own scale.
+  const int left = d.AxisMarginLeft, top = d.AxisMarginTop;
+  const double xpp = d.WindowXPerPixel[10], ypp = d.WindowYPerPixel[10];
+  const double x0 = d.WindowDistanceStart[10], t0 = d.WindowTimeStart[10];
+  const int dataWidth = form->Images.ProfileImage1.Width() - d.AxisMarginLeft - d.AxisMarginRight;
+  const int dataHeight = form->Images.ProfileImage1.Height() - d.AxisMarginTop - d.AxisMarginBottom;
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  EXPECT_TRUE(form->SpeedButton9->isChecked());
+  EXPECT_EQ(form->WorkingInfo->text(), "Choose zoom range in primary line");
+  const QPoint a(left + 100, top + 40), b(left + 300, top + 140);
+  QTest::mousePress(form->ProfileImage1View, Qt::LeftButton, {}, a);
+  QTest::mouseMove(form->ProfileImage1View, b);
+  // The rubber rectangle shows over the clean picture.
+  const QPoint edge(a.x(), (a.y() + b.y()) / 2);
+  EXPECT_NE(form->Images.ProfileImage1.Canvas().Pixel(edge.x(), edge.y()),
+            form->Images.ProfileImage1Work.Canvas().Pixel(edge.x(), edge.y()));
+  QTest::mouseRelease(form->ProfileImage1View, Qt::LeftButton, {}, b);
+  EXPECT_NEAR(PlotSettings.ZoomX, dataWidth / 200.0, 1e-4);
+  EXPECT_NEAR(PlotSettings.ZoomY, dataHeight / 100.0, 1e-4);
+  // The corner becomes the view's start (on the nearest scroll position).
+  const double stepX = (10 - 10 / PlotSettings.ZoomX) / form->HorScrollBar1->maximum();
+  EXPECT_NEAR(d.WindowDistanceStart[10], x0 + 100 * xpp, stepX / 2 + 1e-6);
+  EXPECT_NEAR(d.WindowDistanceEnd[10] - d.WindowDistanceStart[10], 10 / PlotSettings.ZoomX, 1e-4);
+  EXPECT_GT(d.WindowTimeStart[10], t0 + 40 * ypp - 3);
+  EXPECT_LT(d.WindowTimeStart[10], t0 + 40 * ypp + 3);
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  EXPECT_FALSE(FixedArray.ManualZoomActive);
+  EXPECT_TRUE(form->WorkingInfo->text().isEmpty());
+
+  // A drag without size only disarms; a second click disarms too.
+  const float zoomX = PlotSettings.ZoomX;
+  const int replots = form->ReplotCount;
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  QTest::mousePress(form->ProfileImage1View, Qt::LeftButton, {}, a);
+  QTest::mouseRelease(form->ProfileImage1View, Qt::LeftButton, {}, a);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, zoomX);
+  EXPECT_EQ(form->ReplotCount, replots);
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  EXPECT_FALSE(FixedArray.ManualZoomActive);
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  // In pixels-per-trace mode the zoom cannot be armed.
+  PlotSettings.PixelsPerTraceMode = true;
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  PlotSettings.PixelsPerTraceMode = false;
+  EXPECT_EQ(Dialogs::LastText(), "manual zooming not allowed for pointmode PixelsPerTrace");
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  EXPECT_FALSE(FixedArray.ManualZoomActive);
+}
+
+TEST_F(FixedArrayWindowTest, RightClicksAndDragsJumpToTheSliceOfATimeAndTheLineOfARow) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  auto& d = DisplayWindows;
+  // Over the slice without slices the move does nothing.
+  QTest::mousePress(form->TimeSliceImageView, Qt::RightButton, {}, QPoint(60, 40));
+  QTest::mouseMove(form->TimeSliceImageView, QPoint(70, 50));
+  QTest::mouseRelease(form->TimeSliceImageView, Qt::RightButton, {}, QPoint(70, 50));
+  Generate("0", "100", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  const auto lineRow = [&](double time) {
+    return d.AxisMarginTop + static_cast<int>(std::lround((time - d.WindowTimeStart[10]) / d.WindowYPerPixel[10]));
+  };
+  const int column = d.AxisMarginLeft + 50;
+  // 52 ms lies in the slice window of slice round(5.2) + 1 = 6.
+  QTest::mouseClick(form->ProfileImage1View, Qt::RightButton, {}, QPoint(column, lineRow(52)));
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 6);
+  EXPECT_EQ(form->TimeSliceActTime->text(), "act time:50.00");
+  EXPECT_TRUE(form->ProfileTrackBar->hasFocus() || !form->isActiveWindow());
+  // Dragged with the right button: 12 ms gives slice 2, 33 ms slice 4.
+  QTest::mousePress(form->ProfileImage1View, Qt::RightButton, {}, QPoint(column, lineRow(12)));
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 2);
+  QTest::mouseMove(form->ProfileImage1View, QPoint(column, lineRow(33)));
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 4);
+  QTest::mouseRelease(form->ProfileImage1View, Qt::RightButton, {}, QPoint(column, lineRow(33)));
+  // A left click jumps nowhere.
+  QTest::mouseClick(form->ProfileImage1View, Qt::LeftButton, {}, QPoint(column, lineRow(80)));
+  EXPECT_EQ(form->TimeSliceTrackBar->value(), 4);
+  // Over the slice the row gives the line: cross position 10 is line 3.
+  const int sliceRow = d.AxisMarginTop + static_cast<int>(std::lround((10 - d.WindowTimeStart[12]) / d.WindowYPerPixel[12]));
+  QTest::mouseClick(form->TimeSliceImageView, Qt::RightButton, {}, QPoint(column, sliceRow));
+  EXPECT_EQ(form->NumberOfProfiles->value(), 3);
+  EXPECT_EQ(form->ProfileActTransverse->text(), "act y-pos:10.00");
 }
 
 } // namespace
