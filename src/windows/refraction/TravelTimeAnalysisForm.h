@@ -137,6 +137,9 @@ public:
   QAction* GlobalSettings1 = nullptr;
   QAction* ProjectDir1 = nullptr;
   QAction* AboutItem = nullptr;
+  QAction* Options1 = nullptr;
+  QAction* printer1 = nullptr;
+  QAction* content1 = nullptr;
 
   // Panel 2.
   QToolButton* LoadButton = nullptr;

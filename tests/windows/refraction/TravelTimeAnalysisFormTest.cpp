@@ -15,6 +15,10 @@
 #include "windows/modelling/ModellingForm.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/cube3d/Cube3DForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
+#include "windows/shell/HelpContext.h"
+#include "graphics/PlotOptionsState.h"
+#include "model/PlotSettings.h"
 #include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +26,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -337,6 +343,55 @@ TEST_F(TravelTimeWindowTest, ResetAndSecondTravelTimes) {
   form->resettraveltimes1->trigger();
   EXPECT_EQ(WorkingCount(), 0);
   EXPECT_FALSE(form->secondtraveltimes1->isChecked());
+}
+
+TEST_F(TravelTimeWindowTest, PlotOptionsPrinterSetupHelpAndTheWindowsSize) {
+  Load(WriteModel());
+  // The plot options serve this window: flipping the time axis there and
+  // pressing "update" draws early times below late ones.
+  form->Options1->trigger();
+  ASSERT_TRUE(Windows.PlotOptions->isVisible());
+  EXPECT_EQ(PlotOptionsGlobals.ActiveLayerShowWindow, kPlotCallerTravelTime);
+  EXPECT_LT(TravelTimePixelY(10), TravelTimePixelY(100));
+  QTest::mouseClick(Windows.PlotOptions->FlipYAxis, Qt::LeftButton, {}, QPoint(6, 6));
+  ASSERT_TRUE(PlotSettings.FlipYAxis);
+  QTest::mouseClick(Windows.PlotOptions->Update, Qt::LeftButton);
+  EXPECT_GT(TravelTimePixelY(10), TravelTimePixelY(100));
+  EXPECT_FALSE(PlotOptionsGlobals.PlotOptionsChanged);
+  QTest::mouseClick(Windows.PlotOptions->FlipYAxis, Qt::LeftButton, {}, QPoint(6, 6));
+  QTest::mouseClick(Windows.PlotOptions->Update, Qt::LeftButton);
+  EXPECT_LT(TravelTimePixelY(10), TravelTimePixelY(100));
+  Windows.PlotOptions->hide();
+  // Printer setup and the help context.
+  form->printer1->trigger();
+  const auto& runs = Dialogs::ModalsRun();
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), "PrinterSetup"), 1);
+  form->content1->trigger();
+  EXPECT_EQ(HelpContextOf(form), 100);
+  // Showing the combine panel keeps the window's width; its controls wrap
+  // inside the window.
+  form->resize(900, 700);
+  QApplication::processEvents();
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->CombinePanel->isVisible());
+  EXPECT_EQ(form->width(), 900);
+  for (QWidget* w : form->CombinePanel->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+    EXPECT_LE(r.right(), form->width()) << w->objectName().toStdString();
+  }
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  // A stored size of the whole screen opens the window maximised.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  form->exit1->trigger();
+  QApplication::processEvents();
+  Settings.TravelTime.TravelTimeWindowWidth = screen.width();
+  Settings.TravelTime.TravelTimeWindowHeight = screen.height();
+  QTest::mouseClick(Windows.KorvexWin->ButtonTravelTimeAnalysis, Qt::LeftButton);
+  ASSERT_NE(Windows.TravelTimeAnalysisForm, nullptr);
+  EXPECT_TRUE(Windows.TravelTimeAnalysisForm->windowState() & Qt::WindowMaximized);
+  form = Windows.TravelTimeAnalysisForm;
 }
 
 TEST_F(TravelTimeWindowTest, TimeTermRunThroughTheBoxOpensTheCube) {
