@@ -15,6 +15,12 @@
 #include "windows/modelling/ModellingForm.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/cube3d/Cube3DForm.h"
+#include "windows/graphics/ShowImageForm.h"
+#include "ImportProject.h"
+#include "datafile/FileHeader.h"
+#include "support/TempDir.h"
+#include "windows/geometry/IntChoiceForm.h"
+#include "geometry/LineMap.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/HelpContext.h"
 #include "graphics/PlotOptionsState.h"
@@ -392,6 +398,114 @@ TEST_F(TravelTimeWindowTest, PlotOptionsPrinterSetupHelpAndTheWindowsSize) {
   ASSERT_NE(Windows.TravelTimeAnalysisForm, nullptr);
   EXPECT_TRUE(Windows.TravelTimeAnalysisForm->windowState() & Qt::WindowMaximized);
   form = Windows.TravelTimeAnalysisForm;
+}
+
+TEST_F(TravelTimeWindowTest, PickProjectionShowsReceiversAndShotsInTheLineMap) {
+  Load(WriteModel());
+  form->PickShowXYProjection->trigger();
+  TIntChoiceForm* map = Windows.IntChoiceForm;
+  ASSERT_NE(map, nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(map->isVisible());
+  EXPECT_EQ(map->windowTitle(), "show pick xy-projection");
+  EXPECT_EQ(LineMap.LineChoiceMode, 6);
+  EXPECT_TRUE(map->Panel1->isHidden());
+  EXPECT_TRUE(map->ProfileLinePanel2->isHidden());
+  EXPECT_EQ(LineMap.MapLineCount, 0);
+  // The range spans receivers and shots (0 .. 240 m along x; y = 0 gets 1
+  // on either side), and every pick is drawn.
+  EXPECT_DOUBLE_EQ(LineMap.FullMapXMin, 0);
+  EXPECT_DOUBLE_EQ(LineMap.FullMapXMax, 240);
+  EXPECT_DOUBLE_EQ(LineMap.FullMapYMin, -1);
+  EXPECT_DOUBLE_EQ(LineMap.FullMapYMax, 1);
+  EXPECT_EQ(PickSets.ActualPickCount, WorkingCount());
+  EXPECT_EQ(LineMap.MapPickCount, WorkingCount());
+  const auto& m = LineMap;
+  const int plotHeight = map->Image1.Height() - m.MapMarginTop - m.MapMarginBottom;
+  const QImage& picture = map->Image1.Picture().Picture();
+  const auto near = [&](double x, double y, QRgb colour) {
+    const TPoint at = MapPixel(x, y, m.MapMarginTop, m.MapMarginLeft, plotHeight);
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int dy = -2; dy <= 2; ++dy)
+        if (picture.valid(at.x + dx, at.y + dy) && (picture.pixel(at.x + dx, at.y + dy) & 0xFFFFFF) == colour)
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(near(35, 0, 0xFF0000)) << "receiver cross";
+  EXPECT_TRUE(near(120, 0, 0x000000)) << "shot square";
+  // Closing the map unchecks the item; the item closes the map.
+  map->close();
+  EXPECT_FALSE(form->PickShowXYProjection->isChecked());
+  form->PickShowXYProjection->trigger();
+  EXPECT_TRUE(map->isVisible());
+  EXPECT_TRUE(form->PickShowXYProjection->isChecked());
+  form->PickShowXYProjection->trigger();
+  EXPECT_FALSE(map->isVisible());
+}
+
+TEST_F(TravelTimeWindowTest, PicksOfARealSeg2ShotOpenItsRecordAsShotData) {
+  const std::string samples = testsupport::SamplesDirectory();
+  const std::string folder = samples + "/seg2/jpvantassel+swprocess/wghs";
+  if (samples.empty() || !std::filesystem::exists(folder + "/10.dat"))
+    GTEST_SKIP() << "no sample seg2/jpvantassel+swprocess/wghs/10.dat (set KORVEX_SAMPLES or provide ../shared/samples)";
+  // The shot record imported as a raw profile of the project.
+  importtest::ResetImportProject(env.File("proj"));
+  platform::CreateDirectories(env.File("proj/LINEDATA"));
+  Settings.ImportDirectory = folder;
+  Settings.ImportFormatName = "SEG2";
+  Header.TimeDimension = "ms";
+  Header.SamplesPerTrace = 0;
+  ConversionRun.Dialog.ReadFileHeader = true;
+  ImportSettings.MultiFileList = {"10.dat"};
+  ImportSettings.MultiFileCount = 1;
+  bool failed = false;
+  ConvertInputFiles(true, kImportMaxTraces, failed, 21);
+  ConversionRun.InputFile.Close();
+  ASSERT_FALSE(failed) << Dialogs::LastText();
+  std::string line;
+  for (const auto& e : std::filesystem::directory_iterator(env.File("proj/ROHDATA")))
+    if (e.path().extension() == ".DAT" && e.path().filename() != "MESSROH.DAT") line = e.path().string();
+  ASSERT_FALSE(line.empty());
+  // The file's descriptors put the source at -5 m and 24 receivers at 0 .. 46 m.
+  Header.ParameterFileName = ParameterFileNameOf(line);
+  ReadFileHeaderRecord(1, 0, 0);
+  ASSERT_FALSE(Header.HeaderReadFailed);
+  EXPECT_EQ(Header.TraceCount, 24);
+  EXPECT_DOUBLE_EQ(+Header.ShotPosition, -5);
+  EXPECT_DOUBLE_EQ(+Header.XStart, 0);
+  EXPECT_DOUBLE_EQ(+Header.XEnd, 46);
+  // First arrivals of that shot and of one without a record.
+  TotalLineGraphRecord set;
+  std::int32_t n = 0;
+  for (double shot : {-5.0, 60.0})
+    for (int r = 0; r < 24; ++r) {
+      TPickRecord p{};
+      p.ShotX = shot;
+      p.RecX = p.Distance = 2.0 * r;
+      p.Time = std::fabs(p.RecX - shot) / 0.4 + 1;
+      ASSERT_TRUE(AppendPick(set, n, p));
+    }
+  StoreShortString(set.LineGraphHeader.TimeDimension, 20, "ms");
+  StoreShortString(set.LineGraphHeader.DistanceDimension, 20, "METER");
+  bool error = true;
+  WritePickFile(n, set, error, "wghs");
+  ASSERT_FALSE(error);
+  Load(env.File("proj/LINEDATA/wghs.PCK"));
+  ASSERT_EQ(WorkingCount(), 48);
+  // A double click at a pick of the recorded shot shows its record with
+  // the shot's picks.
+  QTest::mouseClick(form->ShowSeismicData, Qt::LeftButton);
+  form->SeisFilepath->setCurrentText("raw");
+  const QPoint at = PixelOf(PickAt(WorkingSet(), IndexOf(1, 20)));
+  QTest::mouseMove(form->Image1View, at);
+  QTest::mouseDClick(form->Image1View, Qt::LeftButton, {}, at);
+  ASSERT_NE(Windows.ShowImageForm, nullptr);
+  EXPECT_TRUE(Windows.ShowImageForm->isVisible());
+  EXPECT_EQ(Windows.ShowImageForm->windowTitle(), "shot data");
+  EXPECT_EQ(Windows.ShowImageForm->Label1->text().toStdString(), line);
+  ASSERT_EQ(PickSets.ActualPickCount, 24);
+  for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i) EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, i).ShotX, -5);
+  Windows.ShowImageForm->close();
 }
 
 TEST_F(TravelTimeWindowTest, TimeTermRunThroughTheBoxOpensTheCube) {
