@@ -565,6 +565,7 @@ void TTravelTimeAnalysisForm::ResetToolModes() {
   AssignPanel->hide();
   CombinePanel->hide();
   CombinePanelLayer1->hide();
+  MovePanel->hide();
 }
 
 namespace {
@@ -602,6 +603,10 @@ void TTravelTimeAnalysisForm::Change1Click(bool fromMenu) {
   if (fromMenu) SpeedChange->setChecked(!SpeedChange->isChecked());
   Exclusive(SpeedChange, {SpeedAssign, SpeedChange, SpeedCombine, Line2PointsAdaptation});
   Change1->setChecked(SpeedChange->isChecked());
+  // The time shift of a shot range, preset to the shots of the last combine check.
+  MovePanel->setVisible(SpeedChange->isChecked());
+  MoveStartShot->setValue(A().MinForwardShotNumber);
+  MoveEndShot->setValue(A().MaxReverseShotNumber);
   SetHelpContext(this, SpeedChange->isChecked() ? 50100 : 50000);
   SetRemoveSet->setText("move");
   A().Gesture.MoveRangeChosen = false;

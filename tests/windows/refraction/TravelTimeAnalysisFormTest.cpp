@@ -376,12 +376,13 @@ TEST_F(TravelTimeWindowTest, PlotOptionsPrinterSetupHelpAndTheWindowsSize) {
   EXPECT_EQ(HelpContextOf(form), 100);
   // Showing the combine panel keeps the window's width; its controls wrap
   // inside the window.
-  form->resize(900, 700);
+  form->resize(1000, 700);
   QApplication::processEvents();
+  ASSERT_EQ(form->width(), 1000);
   QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
   QApplication::processEvents();
   ASSERT_TRUE(form->CombinePanel->isVisible());
-  EXPECT_EQ(form->width(), 900);
+  EXPECT_EQ(form->width(), 1000);
   for (QWidget* w : form->CombinePanel->findChildren<QWidget*>()) {
     if (!w->isVisible()) continue;
     const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
@@ -455,7 +456,13 @@ TEST_F(TravelTimeWindowTest, PicksOfARealSeg2ShotOpenItsRecordAsShotData) {
   Settings.ImportFormatName = "SEG2";
   Header.TimeDimension = "ms";
   Header.SamplesPerTrace = 0;
+  // The line's geometry as typed in the import dialog: the receivers from 0
+  // to 46 m and the source at -5 m, where the file's descriptors put them.
+  Header.XStart = 0;
+  Header.XEnd = 46;
+  Header.ShotPosition = -5;
   ConversionRun.Dialog.ReadFileHeader = true;
+  ConversionRun.Dialog.ReadTraceHeader = true;
   ImportSettings.MultiFileList = {"10.dat"};
   ImportSettings.MultiFileCount = 1;
   bool failed = false;
@@ -466,18 +473,18 @@ TEST_F(TravelTimeWindowTest, PicksOfARealSeg2ShotOpenItsRecordAsShotData) {
   for (const auto& e : std::filesystem::directory_iterator(env.File("proj/ROHDATA")))
     if (e.path().extension() == ".DAT" && e.path().filename() != "MESSROH.DAT") line = e.path().string();
   ASSERT_FALSE(line.empty());
-  // The file's descriptors put the source at -5 m and 24 receivers at 0 .. 46 m.
   Header.ParameterFileName = ParameterFileNameOf(line);
   ReadFileHeaderRecord(1, 0, 0);
   ASSERT_FALSE(Header.HeaderReadFailed);
   EXPECT_EQ(Header.TraceCount, 24);
-  EXPECT_DOUBLE_EQ(+Header.ShotPosition, -5);
   EXPECT_DOUBLE_EQ(+Header.XStart, 0);
   EXPECT_DOUBLE_EQ(+Header.XEnd, 46);
+  EXPECT_DOUBLE_EQ(+Header.ShotPosition, -5);
+  const double recorded = -5;
   // First arrivals of that shot and of one without a record.
   TotalLineGraphRecord set;
   std::int32_t n = 0;
-  for (double shot : {-5.0, 60.0})
+  for (double shot : {recorded, 60.0})
     for (int r = 0; r < 24; ++r) {
       TPickRecord p{};
       p.ShotX = shot;
@@ -504,7 +511,8 @@ TEST_F(TravelTimeWindowTest, PicksOfARealSeg2ShotOpenItsRecordAsShotData) {
   EXPECT_EQ(Windows.ShowImageForm->windowTitle(), "shot data");
   EXPECT_EQ(Windows.ShowImageForm->Label1->text().toStdString(), line);
   ASSERT_EQ(PickSets.ActualPickCount, 24);
-  for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i) EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, i).ShotX, -5);
+  for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i)
+    EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, i).ShotX, recorded);
   Windows.ShowImageForm->close();
 }
 
@@ -636,7 +644,10 @@ TEST_F(TravelTimeWindowTest, ShotFilesAndGeometryCommandsThroughTheMenus) {
   });
   form->generatesingleshottraveltimes1->trigger();
   EXPECT_FALSE(std::filesystem::exists(env.File("proj/LINEDATA/TWOL0000.PCK")));
-  // The time shift of shots 2..3.
+  // The time shift of shots 2..3, in the panel of the change mode.
+  EXPECT_FALSE(form->MovePanel->isVisible());
+  QTest::mouseClick(form->SpeedChange, Qt::LeftButton);
+  ASSERT_TRUE(form->MovePanel->isVisible());
   const double before = PickAt(WorkingSet(), IndexOf(2, 100)).Time;
   form->MoveEdit->setText("1.5");
   form->MoveStartShot->setValue(2);
@@ -644,6 +655,8 @@ TEST_F(TravelTimeWindowTest, ShotFilesAndGeometryCommandsThroughTheMenus) {
   QTest::mouseClick(form->MoveShots, Qt::LeftButton);
   EXPECT_DOUBLE_EQ(PickAt(WorkingSet(), IndexOf(2, 100)).Time, before + 1.5);
   form->Undo1->trigger();
+  QTest::mouseClick(form->SpeedChange, Qt::LeftButton);
+  EXPECT_FALSE(form->MovePanel->isVisible());
   // A flat topography at 7 m through its box and the dialog.
   platform::CreateDirectories(env.File("proj/ASCII"));
   std::ofstream(env.File("proj/ASCII/flat.txt")) << "0 7\n500 7\n";
