@@ -2,6 +2,7 @@
 // number: the box edge cases in closed form, scipy's uniform filter as the
 // independent check, the memory question and Cancel.
 #include "SectionFilterFixture.h"
+#include "Volume3DLayout.h"
 
 #include "processing/Average3DFilter.h"
 #include "processing/Fk3DArray.h"
@@ -12,15 +13,8 @@
 namespace {
 
 using namespace sectiontest;
+using volume3dlayout::Lines;
 
-// Line lengths -> the trace callback giving each line its ensemble number.
-std::function<void(int, TTraceHeaderRecord&)> Lines(std::vector<int> lengths) {
-  return [lengths](int t, TTraceHeaderRecord& h) {
-    int line = 1, first = 1;
-    while (line < static_cast<int>(lengths.size()) && t >= first + lengths[line - 1]) first += lengths[line - 1], ++line;
-    h.EnsembleNumber = 10 * line;
-  };
-}
 
 class Average3D : public SectionFilterProject {
 protected:

@@ -3,22 +3,15 @@
 // positions, factors of 1 or less copy, short lines, the memory question
 // and Cancel.
 #include "SectionFilterFixture.h"
+#include "Volume3DLayout.h"
 
 #include "processing/Fk3DArray.h"
 
 namespace {
 
 using namespace sectiontest;
+using volume3dlayout::Lines;
 
-// Line lengths -> the trace callback giving each line its ensemble number.
-std::function<void(int, TTraceHeaderRecord&)> Lines(std::vector<int> lengths) {
-  return [lengths](int t, TTraceHeaderRecord& h) {
-    int line = 1, first = 1;
-    while (line < static_cast<int>(lengths.size()) && t >= first + lengths[line - 1]) first += lengths[line - 1], ++line;
-    h.EnsembleNumber = 7 * line;
-    h.ShotX = t;
-  };
-}
 
 // Line and position (both from 1) of trace t of equal lines of n traces.
 int LineOf(int t, int n) { return (t - 1) / n + 1; }
