@@ -183,6 +183,9 @@ void Average3DFilter(TTwoDStepArgs& args) {
   SetOutputDriveNumber();
   TTwoDStepFiles files;
   if (!OpenStepFiles(files, stop)) return;
+  // Both passes read in order and the output is written in order.
+  files.Input.UseBlockBuffer(1 << 20);
+  files.Output.UseBlockBuffer(1 << 20);
   const std::int32_t ns = std::max(files.InputSamples, 0), traces = std::max(Header.TraceCount, 0);
   TVolume3DLines layout;
   if (!ReadVolume3DLines(files, traces, layout, stop)) {
