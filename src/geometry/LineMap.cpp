@@ -136,12 +136,17 @@ bool ReadMapLine(std::int32_t n, const std::string& name) {
   return true;
 }
 
+// An axis still unset becomes 0, one without extent gets 1 on either side.
+void SettleAxisRange(double& lo, double& hi) {
+  if (lo >= 9.9e19) lo = 0;
+  if (hi <= -9.9e19) hi = 0;
+  if (lo == hi) lo -= 1, hi += 1;
+}
+
 void FinishRange() {
   auto& m = LineMap;
   const auto fix = [](double& lo, double& hi) {
-    if (lo >= 9.9e19) lo = 0;
-    if (hi <= -9.9e19) hi = 0;
-    if (lo == hi) lo -= 1, hi += 1;
+    SettleAxisRange(lo, hi);
     const double extent = std::fabs(hi - lo);
     lo -= 0.05 * extent;
     hi += 0.05 * extent;
@@ -357,6 +362,12 @@ void DrawStraightLine(TCanvas& c, const TRect4& r, std::int32_t n, const TMarkPe
 
 void DrawMapPicks(TCanvas& c, const TRect4& r) {
   auto& m = LineMap;
+  if (IsPickProjectionMode(m.LineChoiceMode)) {
+    ClearPickSet(m.MapPicks, m.MapPickCount);
+    m.MapPicks.LineGraphHeader = PickSets.ActualPicks.LineGraphHeader;
+    const std::int32_t n = UsablePickCount(PickSets.ActualPicks, PickSets.ActualPickCount);
+    for (std::int32_t i = 1; i <= n; ++i) AppendPick(m.MapPicks, m.MapPickCount, PickAt(PickSets.ActualPicks, i));
+  }
   if (!m.Options.ShowPicks || m.MapPickCount <= 0) return;
   c.Pen = {clRed, SymbolFontBold() ? 2 : 1, TPenStyle::Solid, TPenMode::Copy};
   std::vector<std::int32_t> codes;
@@ -365,10 +376,20 @@ void DrawMapPicks(TCanvas& c, const TRect4& r) {
   for (std::int32_t i = 1; i <= count; ++i) {
     const TPickRecord& p = PickAt(m.MapPicks, i);
     const TPoint at = Pixel(r, p.RecX, p.RecY);
-    if (!m.Options.PickInterpolation) {
-      DiagonalCross(c, at, 2, 1);
-      continue;
+    if (!m.Options.PickInterpolation) DiagonalCross(c, at, 2, 1);
+    if (m.LineChoiceMode == 6) {
+      // The shot: a black square with its number.
+      const TPoint s = Pixel(r, p.ShotX, p.ShotY);
+      const TPen pen = c.Pen;
+      c.Pen.Color = clBlack;
+      c.Brush = {clBlack, TBrushStyle::Solid};
+      c.Rectangle(s.x - 2, s.y - 2, s.x + 2, s.y + 2);
+      c.Brush.Style = TBrushStyle::Clear;
+      c.Font.Color = clBlack;
+      c.TextOut(s.x - 2, s.y + 2, std::to_string(p.ShotNo));
+      c.Pen = pen;
     }
+    if (!m.Options.PickInterpolation) continue;
     auto found = std::find(codes.begin(), codes.end(), p.Code);
     if (found == codes.end()) {
       codes.push_back(p.Code);
@@ -471,6 +492,23 @@ void UpdateLineMapLines(bool reset, int plotWidth, int plotHeight) {
   FinishRange();
   if (m.Options.DistortionFree) ApplyDistortionFree(plotWidth, plotHeight);
   MarkChosenLines();
+}
+
+bool IsPickProjectionMode(std::int32_t mode) { return mode == 4 || mode == 6; }
+
+void SetPickProjectionRange() {
+  auto& m = LineMap;
+  double xmin = kUnsetMapMinimum, ymin = kUnsetMapMinimum, xmax = kUnsetMapMaximum, ymax = kUnsetMapMaximum;
+  const std::int32_t n = UsablePickCount(PickSets.ActualPicks, PickSets.ActualPickCount);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const TPickRecord& p = PickAt(PickSets.ActualPicks, i);
+    for (double x : {p.RecX, p.ShotX}) xmin = std::min(xmin, x), xmax = std::max(xmax, x);
+    for (double y : {p.RecY, p.ShotY}) ymin = std::min(ymin, y), ymax = std::max(ymax, y);
+  }
+  SettleAxisRange(xmin, xmax);
+  SettleAxisRange(ymin, ymax);
+  m.MapXMin = m.FullMapXMin = xmin, m.MapXMax = m.FullMapXMax = xmax;
+  m.MapYMin = m.FullMapYMin = ymin, m.MapYMax = m.FullMapYMax = ymax;
 }
 
 void ApplyManualCoordinateScaling() {

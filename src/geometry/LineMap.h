@@ -116,6 +116,13 @@ bool MapRangeUnset(const TLineMapState& map);
 // other than 3, 7 and 8. The header globals are as before afterwards.
 void UpdateLineMapLines(bool reset, int plotWidth, int plotHeight);
 
+// The pick projections (modes 4 and 6) draw no lines; mode 6, the
+// travel-time window's, spans receivers and shots of the current picks
+// (ActualPicks). The range is also the full range; an axis without extent
+// gets 1 on either side.
+bool IsPickProjectionMode(std::int32_t mode);
+void SetPickProjectionRange();
+
 // Takes the manual range and increments when "manual scaling" is on.
 void ApplyManualCoordinateScaling();
 

@@ -5,6 +5,7 @@
 #include "processing/RoutineTable.h"
 
 #include "processing/AntennaCharacteristic.h"
+#include "processing/Average3DFilter.h"
 #include "processing/CmpGather.h"
 #include "processing/ComponentRotation.h"
 #include "processing/CompressExpandTraces.h"
@@ -12,6 +13,7 @@
 #include "processing/DataFusion.h"
 #include "processing/DispersionCurves.h"
 #include "processing/EquidistantTraces.h"
+#include "processing/Expand3DFile.h"
 #include "processing/FdMigration.h"
 #include "processing/FkFilterStep.h"
 #include "processing/FkLineParts.h"
@@ -70,5 +72,7 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddYoYoSectionRoutines(table);
   AddSuppressMultiplesRoutines(table);
   AddDataFusionRoutines(table);
+  AddAverage3DFilterRoutines(table);
+  AddExpand3DFileRoutines(table);
   return table;
 }

@@ -191,6 +191,13 @@ void ReplotTravelTimes(TImage& image, TBitmap& work) {
   if (image.OnRepaint) image.OnRepaint();
 }
 
+void UpdateTravelTimeReductionVelocity() {
+  float factor = 1, perBase = 1;
+  std::string unit = Settings.VelocityDimension;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  P().ReductionVelocity = factor * Settings.PlotVelocity;
+}
+
 void DrawTravelTimes(TCanvas& c, TotalLineGraphRecord& set, std::int32_t count, int imageHeight, int imageWidth) {
   auto& a = A();
   auto& p = P();
@@ -208,10 +215,7 @@ void DrawTravelTimes(TCanvas& c, TotalLineGraphRecord& set, std::int32_t count, 
     const bool bold = Settings.SymbolFont.Style == platform::fsBold;
     sym.Width = bold ? 2 : 1;
     sym.Extension = bold ? 0 : 1;
-    float factor = 1, perBase = 1;
-    std::string unit = Settings.VelocityDimension;
-    GetVelocityUnitFactor(factor, perBase, unit, true);
-    p.ReductionVelocity = factor * Settings.PlotVelocity;
+    UpdateTravelTimeReductionVelocity();
     const bool toolJoins = o.Tool == TTravelTimeTool::Assign || o.Tool == TTravelTimeTool::Combine;
     std::vector<TPoint> line;
     std::int32_t lastShot = -1, lastCode = 0, shotStart = 1;

@@ -23,6 +23,10 @@ void ReplotTravelTimes(TImage& image, TBitmap& work);
 void DrawTravelTimes(TCanvas& canvas, TotalLineGraphRecord& set, std::int32_t count, int imageHeight,
                      int imageWidth);
 
+// The reduction velocity of the plot options in the distance unit per time
+// unit of the picks (the plot velocity times the velocity unit's factor).
+void UpdateTravelTimeReductionVelocity();
+
 // The read-outs of a mouse position (lines 0, 1 and, with "shot number",
 // 2); returns distance and time.
 void ShowTravelTimeMousePosition(int x, int y, float& time, float& distance);

@@ -5,9 +5,11 @@
 // exactly that order: one step i of an exchange pass carries the element of
 // position i along the positions whose key is a new strict minimum and
 // rotates them, so a segment tree that finds "the first later position with
-// a smaller key" replays each step without comparing every pair.
+// a smaller key" replays each step without comparing every pair. Sets
+// without ties among the receivers of a shot skip the replay (below).
 #include "refraction/TravelTimeSets.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
@@ -217,6 +219,38 @@ std::vector<std::pair<std::size_t, std::size_t>> CleanShotRanges(const std::vect
   return groups;
 }
 
+// Where no two picks of one shot share the receiver key (and code, when the
+// codes are sorted too), the passes' order is the one sorted order of those
+// keys, whatever order the shot pass leaves equal shots in: then any sort
+// gives it. False, with v untouched, when a tie or a NaN key needs the
+// passes themselves.
+bool SortWithoutReceiverTies(std::vector<TPickRecord>& v, std::size_t n, bool useZ, bool byCode, double t) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::isnan(v[i].ShotX) || std::isnan(Second(v[i], useZ)) || std::isnan(v[i].RecX + RecSecond(v[i], useZ)))
+      return false;
+  std::vector<TPickRecord> w(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
+  std::sort(w.begin(), w.end(), [useZ](const TPickRecord& a, const TPickRecord& b) {
+    const double sa = Second(a, useZ), sb = Second(b, useZ);
+    return sa < sb || (!(sb < sa) && a.ShotX < b.ShotX);
+  });
+  const auto groups = CleanShotRanges(w, n, useZ, t);
+  if (groups.empty()) return false;
+  const auto recKey = [useZ](const TPickRecord& p) { return p.RecX + RecSecond(p, useZ); };
+  const auto before = [&](const TPickRecord& a, const TPickRecord& b) {
+    if (byCode && a.Code != b.Code) return a.Code < b.Code;
+    return recKey(a) < recKey(b);
+  };
+  for (const auto& [b, e] : groups) {
+    const auto first = w.begin() + static_cast<std::ptrdiff_t>(b), last = w.begin() + static_cast<std::ptrdiff_t>(e);
+    std::sort(first, last, before);
+    if (std::adjacent_find(first, last, [&](const TPickRecord& x, const TPickRecord& y) { return !before(x, y); }) !=
+        last)
+      return false;
+  }
+  std::move(w.begin(), w.end(), v.begin());
+  return true;
+}
+
 void SortImplementation(TotalLineGraphRecord& set, std::int32_t& count, bool renumber, bool useZ, bool byCode,
                         bool reference) {
   count = UsablePickCount(set, count);
@@ -235,7 +269,7 @@ void SortImplementation(TotalLineGraphRecord& set, std::int32_t& count, bool ren
       for (std::size_t j = i + 1; j < n; ++j)
         if (shotKey(v[j]) < shotKey(v[i])) std::swap(v[i], v[j]);
     PassesTwoAndThreeReference(v, n, useZ, byCode, t);
-  } else {
+  } else if (!SortWithoutReceiverTies(v, n, useZ, byCode, t)) {
     ExchangePass<std::pair<double, double>>(v, 0, n, shotKey);
     const auto groups = CleanShotRanges(v, n, useZ, t);
     if (groups.empty()) {

@@ -99,6 +99,45 @@ TEST_F(TravelTimeSetsTest, FastSortGivesTheOrderOfTheExchangePasses) {
   }
 }
 
+TEST_F(TravelTimeSetsTest, FastSortOfShotsWithDistinctReceiversGivesTheOrderOfTheExchangePasses) {
+  // Many picks per shot position, each receiver once per shot (per code),
+  // shots a little apart within the tolerance as well: the sort without
+  // the passes' replay must still give their order and numbering.
+  std::mt19937 random(19);
+  struct TCase {
+    const char* what;
+    double base, jitter;
+    bool byCode, alongY;
+  };
+  for (const TCase& c : {TCase{"plain", 1000, 0, false, false}, TCase{"shots within tolerance", 1000, 0.004, false, false},
+                         TCase{"codes", 50, 0, true, false}, TCase{"line along y", 5000, 0, false, true}}) {
+    SCOPED_TRACE(c.what);
+    std::vector<TPickRecord> picks;
+    for (int s = 0; s < 25; ++s)
+      for (int r = 0; r < 40; ++r) {
+        const double shot = c.base + 7.5 * s + (r % 2) * c.jitter;
+        const double rec = c.base + 2.5 * (s + r);
+        TPickRecord p = c.alongY ? Pick(0, shot, 0, rec, 0.4 * r + 1, 0) : Pick(shot, 0, rec, 0, 0.4 * r + 1, 0);
+        if (c.byCode) {
+          p.Code = r % 3;
+          if (r % 3 == 1) p.RecX = c.base + 2.5 * (s + r - 1); // same receiver, other code
+        }
+        p.Amplitude = static_cast<float>(picks.size());
+        picks.push_back(p);
+      }
+    std::shuffle(picks.begin(), picks.end(), random);
+    for (bool renumber : {false, true}) {
+      TotalLineGraphRecord fast = SetOf(picks), slow = SetOf(picks);
+      std::int32_t nf = static_cast<std::int32_t>(picks.size()), ns = nf;
+      SortTravelTimesByShotAndReceiver(fast, nf, renumber, false, c.byCode);
+      SortTravelTimesByShotAndReceiverReference(slow, ns, renumber, false, c.byCode);
+      ASSERT_EQ(nf, ns);
+      EXPECT_TRUE(SameRecords(fast.LineGraphValues, slow.LineGraphValues));
+      if (renumber) EXPECT_EQ(PickAt(fast, nf).ShotNo, 25);
+    }
+  }
+}
+
 TEST_F(TravelTimeSetsTest, SortEdgeCases) {
   struct TCase {
     const char* what;

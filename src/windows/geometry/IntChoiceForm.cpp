@@ -262,6 +262,7 @@ void TIntChoiceForm::FormShow(std::int32_t mode) {
   m.LineChoiceMode = mode;
   ShowXYData->setChecked(false);
   XYDataFileName.clear();
+  if (mode == 6) ShowPickProjection();
   if (mode != 1) return;
   for (QWidget* w : {Panel1, Panel3, Panel5})
     w->show();
@@ -301,6 +302,7 @@ void TIntChoiceForm::FormClose() {
   const std::int32_t mode = LineMap.LineChoiceMode;
   if (mode == 3 || mode == 5 || mode == 7) UseTraceHeaderCoordinates->setChecked(false);
   if ((mode == 5 || mode == 7) && OnGeometryViewClosed) OnGeometryViewClosed();
+  if (mode == 6 && OnPickProjectionClosed) OnPickProjectionClosed();
   Settings.IntChoice.IntChoiceWindowWidth = width();
   Settings.IntChoice.IntChoiceWindowHeight = height();
 }
@@ -354,7 +356,7 @@ void TIntChoiceForm::RedrawLineMap() {
     m.MapYUnitsPerPixel = (m.MapYMax - m.MapYMin) / plotHeight;
     ShowBackgroundBitmap();
   }
-  if (m.MapLineCount > 0)
+  if (m.MapLineCount > 0 || IsPickProjectionMode(m.LineChoiceMode))
     PaintLineMap(Image1.Canvas(), m.MapMarginTop, m.MapMarginLeft, plotHeight, plotWidth);
   DrawXYDataPoints();
   Image1Work.SetSize(Image1.Width(), Image1.Height());

@@ -236,6 +236,30 @@ void TIntChoiceForm::ShowShotReceiverGeometry(std::int32_t mode) {
   if (mode == 7) m.ProfileLineCount = 1;
 }
 
+void TIntChoiceForm::ShowPickProjection() {
+  auto& m = LineMap;
+  FormActivate();
+  m.LineChoiceMode = 6;
+  m.LineChoiceMaxLines = 0;
+  setWindowTitle("show pick xy-projection");
+  for (QWidget* w : {static_cast<QWidget*>(Panel1), Panel3, Panel5})
+    w->hide();
+  ProfileLinePanel->show();
+  ProfileLinePanel2->hide();
+  UseTraceHeaderCoordinates->setChecked(false);
+  ShowPicks->setChecked(true);
+  PickInterpolation->setChecked(false);
+  m.InputLines.clear();
+  m.InputChecked.clear();
+  m.ChosenLines.clear();
+  m.ChosenLineCount = 0;
+  m.MapLineCount = 0;
+  m.DistanceDimension = PickSetDistanceDimension(PickSets.ActualPicks.LineGraphHeader);
+  SetPickProjectionRange();
+  SyncLists();
+  SpeedButton5Click();
+}
+
 void TIntChoiceForm::profileLineShowOtherLinesClick() {
   if (!profileLineShowOtherLines->isChecked()) {
     profileLineResetOtherLinesClick();

@@ -12,6 +12,10 @@
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/SystemPrinter.h"
+#include "platform/widgets/WrappingRowLayout.h"
+#include "graphics/PlotOptionsState.h"
+#include "windows/graphics/PlotOptionsForm.h"
 #include "refraction/TravelTimeCombine.h"
 #include "refraction/TravelTimeEditing.h"
 #include "refraction/TravelTimePlotting.h"
@@ -107,6 +111,7 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
   savetraveltimes1 = Item(file, "savetraveltimes1", "&save traveltimes");
   resettraveltimes1 = Item(file, "resettraveltimes1", "&reset traveltimes");
   ProjectDir1 = Item(file, "ProjectDir1", "project directory");
+  printer1 = Item(file, "printer1", "printersetup");
   exit1 = Item(file, "exit1", "exit");
   QMenu* edit = EditMenu = MainMenu->addMenu("&Edit");
   edit->menuAction()->setObjectName("Edit1");
@@ -125,12 +130,14 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
   InterpretationMenu->menuAction()->setObjectName("Interpretation1");
   QMenu* options = MainMenu->addMenu("&Options");
   options->menuAction()->setObjectName("Options2");
+  Options1 = Item(options, "Options1", "plot &options");
   Textfont1 = Item(options, "Textfont1", "text font");
   Numberfont1 = Item(options, "Numberfont1", "number font");
   SymbolFont1 = Item(options, "SymbolFont1", "symbol font");
   GlobalSettings1 = Item(options, "GlobalSettings1", "global settings");
   QMenu* help = MainMenu->addMenu("&Help");
   help->menuAction()->setObjectName("Help1");
+  content1 = Item(help, "content1", "&content");
   AboutItem = Item(help, "About", "about");
 
   auto* layout = static_cast<QVBoxLayout*>(this->layout());
@@ -185,7 +192,8 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
 
   auto* panels = new QHBoxLayout;
   AssignPanel = Named(new QGroupBox("assign picks", this), "AssignPanel");
-  auto* ar = new QHBoxLayout(AssignPanel);
+  // The panels' rows wrap, so that showing one keeps the window's width.
+  auto* ar = new platform::TWrappingRowLayout(AssignPanel);
   ForwardTimes = Check(AssignPanel, ar, "ForwardTimes", "forward", true);
   ReverseTimes = Check(AssignPanel, ar, "ReverseTimes", "reverse", true);
   KeepLastShotBox = Check(AssignPanel, ar, "KeepLastShotBox", "keep last shot");
@@ -198,7 +206,7 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
   AssignResetAll = Check(AssignPanel, ar, "AssignResetAll", "all", true);
   panels->addWidget(AssignPanel);
   CombinePanel = Named(new QGroupBox("combine picks", this), "CombinePanel");
-  auto* cr = new QHBoxLayout(CombinePanel);
+  auto* cr = new platform::TWrappingRowLayout(CombinePanel);
   cr->addWidget(new QLabel("forward shot:", CombinePanel));
   ForwardShotNoEdit = Named(new QLineEdit("0", CombinePanel), "ForwardShotNoEdit");
   cr->addWidget(ForwardShotNoEdit);
@@ -261,6 +269,14 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
   connect(AboutItem, &QAction::triggered, this, [] {
     if (Windows.KorvexWin) Windows.KorvexWin->About1Click();
   });
+  connect(printer1, &QAction::triggered, this, [] { platform::ShowPrinterSetupDialog(); });
+  connect(content1, &QAction::triggered, this, [this] { SetHelpContext(this, 100); });
+  connect(Options1, &QAction::triggered, this, [] {
+    if (Windows.PlotOptions) Windows.PlotOptions->ShowFor(TPlotOptionsSender::TravelTimeAnalysisForm);
+  });
+  auto& hooks = PlotOptionsCallerHooks(kPlotCallerTravelTime);
+  hooks.Reset = [this] { ResetPlotButtonClick(); };
+  hooks.Replot = [this] { Replot(); };
   connect(GlobalSettings1, &QAction::triggered, this, [] {
     if (Windows.GlobalSettingsForm) Windows.GlobalSettingsForm->show();
   });
@@ -383,14 +399,19 @@ TTravelTimeAnalysisForm::TTravelTimeAnalysisForm(QWidget* parent)
 
 TTravelTimeAnalysisForm::~TTravelTimeAnalysisForm() {
   if (A().Replot) A().Replot = nullptr;
+  PlotOptionsCallerHooks(kPlotCallerTravelTime) = TPlotOptionsCallerHooks{};
 }
 
 void TTravelTimeAnalysisForm::FormShow() {
   const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
                                                          : QRect(0, 0, 1920, 1080);
   const auto& s = Settings.TravelTime;
-  if (s.TravelTimeWindowWidth > 0 && s.TravelTimeWindowHeight > 0)
-    resize(std::min(s.TravelTimeWindowWidth, screen.width()), std::min(s.TravelTimeWindowHeight, screen.height()));
+  if (s.TravelTimeWindowWidth > 0 && s.TravelTimeWindowHeight > 0) {
+    const int w = std::min(s.TravelTimeWindowWidth, screen.width()), h = std::min(s.TravelTimeWindowHeight, screen.height());
+    resize(w, h);
+    // A stored size of the whole screen was a maximised window.
+    if (w == screen.width() && h == screen.height()) setWindowState(windowState() | Qt::WindowMaximized);
+  }
   ResetToolModes();
   if (Settings.PlotDelay < 1) Settings.PlotDelay = 2;
   ShowCombineEdits();
@@ -544,6 +565,7 @@ void TTravelTimeAnalysisForm::ResetToolModes() {
   AssignPanel->hide();
   CombinePanel->hide();
   CombinePanelLayer1->hide();
+  MovePanel->hide();
 }
 
 namespace {
@@ -581,6 +603,10 @@ void TTravelTimeAnalysisForm::Change1Click(bool fromMenu) {
   if (fromMenu) SpeedChange->setChecked(!SpeedChange->isChecked());
   Exclusive(SpeedChange, {SpeedAssign, SpeedChange, SpeedCombine, Line2PointsAdaptation});
   Change1->setChecked(SpeedChange->isChecked());
+  // The time shift of a shot range, preset to the shots of the last combine check.
+  MovePanel->setVisible(SpeedChange->isChecked());
+  MoveStartShot->setValue(A().MinForwardShotNumber);
+  MoveEndShot->setValue(A().MaxReverseShotNumber);
   SetHelpContext(this, SpeedChange->isChecked() ? 50100 : 50000);
   SetRemoveSet->setText("move");
   A().Gesture.MoveRangeChosen = false;
@@ -618,6 +644,13 @@ void TTravelTimeAnalysisForm::ManualZoomButtonClick() { A().Options.ZoomMode = M
 
 void TTravelTimeAnalysisForm::ResetPlotButtonClick() {
   ReadCombineEdits();
+  if (PlotOptionsGlobals.PlotOptionsChanged) {
+    // A new reduction velocity or orientation changes the shown times: the
+    // full range is found again from the picks.
+    UpdateTravelTimeReductionVelocity();
+    ResetTravelTimePlotRange(WorkingSet(), WorkingCount(), true);
+    PlotOptionsGlobals.PlotOptionsChanged = false;
+  }
   ResetTravelTimeZoom();
   ShowCombineEdits();
   ResetPlotButton->setChecked(false);

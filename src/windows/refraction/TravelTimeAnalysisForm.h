@@ -90,6 +90,8 @@ public:
   void correctlateraloffset1Click();
   void MoveShotsClick();
   void exchangesourcereceiver1Click();
+  // The picks' receivers and shots in the line map ("show pick xy-projection").
+  void PickShowXYProjectionClick();
   // Wavefront inversion (TravelTimeAnalysisInversion.cpp).
   void SpeedWavefrontInversionClick();
   void TopographyBoxClick();
@@ -137,6 +139,9 @@ public:
   QAction* GlobalSettings1 = nullptr;
   QAction* ProjectDir1 = nullptr;
   QAction* AboutItem = nullptr;
+  QAction* Options1 = nullptr;
+  QAction* printer1 = nullptr;
+  QAction* content1 = nullptr;
 
   // Panel 2.
   QToolButton* LoadButton = nullptr;
@@ -232,6 +237,7 @@ public:
   QAction* projectonx1 = nullptr;
   QAction* correctlateraloffset1 = nullptr;
   QAction* exchangesourcereceiver1 = nullptr;
+  QAction* PickShowXYProjection = nullptr;
   QCheckBox* ShiftShotTopography = nullptr;
   QLineEdit* ShiftShotTopographyEdit = nullptr;
   QCheckBox* ShowSeismicData = nullptr;

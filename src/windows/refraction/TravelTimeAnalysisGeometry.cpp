@@ -14,6 +14,7 @@
 #include "refraction/TravelTimeGeometry.h"
 #include "refraction/TravelTimeSets.h"
 #include "refraction/TravelTimeShotFiles.h"
+#include "windows/geometry/IntChoiceForm.h"
 #include "windows/shell/InputQueryForm.h"
 
 #include <QButtonGroup>
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -88,6 +90,7 @@ void TTravelTimeAnalysisForm::BuildGeometryControls(QVBoxLayout* layout) {
   projectonx1 = item(EditMenu, "projectonx1", "project on x-coord.", true);
   correctlateraloffset1 = item(EditMenu, "correctlateraloffset1", "correct lateral &offset");
   exchangesourcereceiver1 = item(EditMenu, "exchangesourcereceiver1", "exchange source receiver");
+  PickShowXYProjection = item(ViewMenu, "PickShowXYProjection", "showxyprojection", true);
 
   auto* row = new QHBoxLayout;
   ShiftShotTopography = Named(new QCheckBox("shift shot elev.", this), "ShiftShotTopography");
@@ -174,6 +177,7 @@ void TTravelTimeAnalysisForm::BuildGeometryControls(QVBoxLayout* layout) {
   connect(correctlateraloffset1, &QAction::triggered, this, [this] { correctlateraloffset1Click(); });
   connect(exchangesourcereceiver1, &QAction::triggered, this, [this] { exchangesourcereceiver1Click(); });
   connect(MoveShots, &QPushButton::clicked, this, [this] { MoveShotsClick(); });
+  connect(PickShowXYProjection, &QAction::triggered, this, [this] { PickShowXYProjectionClick(); });
   // The choices that the commands read.
   const auto mirror = [this] {
     auto& o = TravelTimeAnalysis.Options;
@@ -187,6 +191,31 @@ void TTravelTimeAnalysisForm::BuildGeometryControls(QVBoxLayout* layout) {
   connect(ShowSeismicData, &QCheckBox::toggled, this, mirror);
   connect(SeisFilepath, &QComboBox::currentTextChanged, this, mirror);
   connect(SeisFileFilter, &QLineEdit::textChanged, this, mirror);
+}
+
+void TTravelTimeAnalysisForm::PickShowXYProjectionClick() {
+  if (!PickShowXYProjection->isChecked()) {
+    if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
+    return;
+  }
+  if (!Windows.IntChoiceForm) Windows.IntChoiceForm = new TIntChoiceForm();
+  TIntChoiceForm* map = Windows.IntChoiceForm;
+  // A map shown in another mode is closed first; its close must not
+  // uncheck the item.
+  map->OnPickProjectionClosed = nullptr;
+  if (map->isVisible()) map->close();
+  auto& actual = PickSets.ActualPicks;
+  ClearPickSet(actual, PickSets.ActualPickCount);
+  actual.LineGraphHeader = WorkingSet().LineGraphHeader;
+  const std::int32_t n = UsablePickCount(WorkingSet(), WorkingCount());
+  for (std::int32_t i = 1; i <= n; ++i) AppendPick(actual, PickSets.ActualPickCount, PickAt(WorkingSet(), i));
+  const QPointer<TTravelTimeAnalysisForm> self(this);
+  map->OnPickProjectionClosed = [self] {
+    if (self) self->PickShowXYProjection->setChecked(false);
+  };
+  map->show();
+  map->FormShow(6);
+  PickShowXYProjection->setChecked(true);
 }
 
 void TTravelTimeAnalysisForm::InsertZero1Click() {

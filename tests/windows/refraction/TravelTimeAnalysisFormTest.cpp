@@ -15,6 +15,16 @@
 #include "windows/modelling/ModellingForm.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/cube3d/Cube3DForm.h"
+#include "windows/graphics/ShowImageForm.h"
+#include "ImportProject.h"
+#include "datafile/FileHeader.h"
+#include "support/TempDir.h"
+#include "windows/geometry/IntChoiceForm.h"
+#include "geometry/LineMap.h"
+#include "windows/graphics/PlotOptionsForm.h"
+#include "windows/shell/HelpContext.h"
+#include "graphics/PlotOptionsState.h"
+#include "model/PlotSettings.h"
 #include "support/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +32,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QScreen>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -339,6 +351,171 @@ TEST_F(TravelTimeWindowTest, ResetAndSecondTravelTimes) {
   EXPECT_FALSE(form->secondtraveltimes1->isChecked());
 }
 
+TEST_F(TravelTimeWindowTest, PlotOptionsPrinterSetupHelpAndTheWindowsSize) {
+  Load(WriteModel());
+  // The plot options serve this window: flipping the time axis there and
+  // pressing "update" draws early times below late ones.
+  form->Options1->trigger();
+  ASSERT_TRUE(Windows.PlotOptions->isVisible());
+  EXPECT_EQ(PlotOptionsGlobals.ActiveLayerShowWindow, kPlotCallerTravelTime);
+  EXPECT_LT(TravelTimePixelY(10), TravelTimePixelY(100));
+  QTest::mouseClick(Windows.PlotOptions->FlipYAxis, Qt::LeftButton, {}, QPoint(6, 6));
+  ASSERT_TRUE(PlotSettings.FlipYAxis);
+  QTest::mouseClick(Windows.PlotOptions->Update, Qt::LeftButton);
+  EXPECT_GT(TravelTimePixelY(10), TravelTimePixelY(100));
+  EXPECT_FALSE(PlotOptionsGlobals.PlotOptionsChanged);
+  QTest::mouseClick(Windows.PlotOptions->FlipYAxis, Qt::LeftButton, {}, QPoint(6, 6));
+  QTest::mouseClick(Windows.PlotOptions->Update, Qt::LeftButton);
+  EXPECT_LT(TravelTimePixelY(10), TravelTimePixelY(100));
+  Windows.PlotOptions->hide();
+  // Printer setup and the help context.
+  form->printer1->trigger();
+  const auto& runs = Dialogs::ModalsRun();
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), "PrinterSetup"), 1);
+  form->content1->trigger();
+  EXPECT_EQ(HelpContextOf(form), 100);
+  // Showing the combine panel keeps the window's width; its controls wrap
+  // inside the window.
+  form->resize(1000, 700);
+  QApplication::processEvents();
+  ASSERT_EQ(form->width(), 1000);
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->CombinePanel->isVisible());
+  EXPECT_EQ(form->width(), 1000);
+  for (QWidget* w : form->CombinePanel->findChildren<QWidget*>()) {
+    if (!w->isVisible()) continue;
+    const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+    EXPECT_LE(r.right(), form->width()) << w->objectName().toStdString();
+  }
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  // A stored size of the whole screen opens the window maximised.
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  form->exit1->trigger();
+  QApplication::processEvents();
+  Settings.TravelTime.TravelTimeWindowWidth = screen.width();
+  Settings.TravelTime.TravelTimeWindowHeight = screen.height();
+  QTest::mouseClick(Windows.KorvexWin->ButtonTravelTimeAnalysis, Qt::LeftButton);
+  ASSERT_NE(Windows.TravelTimeAnalysisForm, nullptr);
+  EXPECT_TRUE(Windows.TravelTimeAnalysisForm->windowState() & Qt::WindowMaximized);
+  form = Windows.TravelTimeAnalysisForm;
+}
+
+TEST_F(TravelTimeWindowTest, PickProjectionShowsReceiversAndShotsInTheLineMap) {
+  Load(WriteModel());
+  form->PickShowXYProjection->trigger();
+  TIntChoiceForm* map = Windows.IntChoiceForm;
+  ASSERT_NE(map, nullptr);
+  QApplication::processEvents();
+  ASSERT_TRUE(map->isVisible());
+  EXPECT_EQ(map->windowTitle(), "show pick xy-projection");
+  EXPECT_EQ(LineMap.LineChoiceMode, 6);
+  EXPECT_TRUE(map->Panel1->isHidden());
+  EXPECT_TRUE(map->ProfileLinePanel2->isHidden());
+  EXPECT_EQ(LineMap.MapLineCount, 0);
+  // The range spans receivers and shots (0 .. 240 m along x; y = 0 gets 1
+  // on either side), and every pick is drawn.
+  EXPECT_DOUBLE_EQ(LineMap.FullMapXMin, 0);
+  EXPECT_DOUBLE_EQ(LineMap.FullMapXMax, 240);
+  EXPECT_DOUBLE_EQ(LineMap.FullMapYMin, -1);
+  EXPECT_DOUBLE_EQ(LineMap.FullMapYMax, 1);
+  EXPECT_EQ(PickSets.ActualPickCount, WorkingCount());
+  EXPECT_EQ(LineMap.MapPickCount, WorkingCount());
+  const auto& m = LineMap;
+  const int plotHeight = map->Image1.Height() - m.MapMarginTop - m.MapMarginBottom;
+  const QImage& picture = map->Image1.Picture().Picture();
+  const auto near = [&](double x, double y, QRgb colour) {
+    const TPoint at = MapPixel(x, y, m.MapMarginTop, m.MapMarginLeft, plotHeight);
+    for (int dx = -2; dx <= 2; ++dx)
+      for (int dy = -2; dy <= 2; ++dy)
+        if (picture.valid(at.x + dx, at.y + dy) && (picture.pixel(at.x + dx, at.y + dy) & 0xFFFFFF) == colour)
+          return true;
+    return false;
+  };
+  EXPECT_TRUE(near(35, 0, 0xFF0000)) << "receiver cross";
+  EXPECT_TRUE(near(120, 0, 0x000000)) << "shot square";
+  // Closing the map unchecks the item; the item closes the map.
+  map->close();
+  EXPECT_FALSE(form->PickShowXYProjection->isChecked());
+  form->PickShowXYProjection->trigger();
+  EXPECT_TRUE(map->isVisible());
+  EXPECT_TRUE(form->PickShowXYProjection->isChecked());
+  form->PickShowXYProjection->trigger();
+  EXPECT_FALSE(map->isVisible());
+}
+
+TEST_F(TravelTimeWindowTest, PicksOfARealSeg2ShotOpenItsRecordAsShotData) {
+  const std::string samples = testsupport::SamplesDirectory();
+  const std::string folder = samples + "/seg2/jpvantassel+swprocess/wghs";
+  if (samples.empty() || !std::filesystem::exists(folder + "/10.dat"))
+    GTEST_SKIP() << "no sample seg2/jpvantassel+swprocess/wghs/10.dat (set KORVEX_SAMPLES or provide ../shared/samples)";
+  // The shot record imported as a raw profile of the project.
+  importtest::ResetImportProject(env.File("proj"));
+  platform::CreateDirectories(env.File("proj/LINEDATA"));
+  Settings.ImportDirectory = folder;
+  Settings.ImportFormatName = "SEG2";
+  Header.TimeDimension = "ms";
+  Header.SamplesPerTrace = 0;
+  // The line's geometry as typed in the import dialog: the receivers from 0
+  // to 46 m and the source at -5 m, where the file's descriptors put them.
+  Header.XStart = 0;
+  Header.XEnd = 46;
+  Header.ShotPosition = -5;
+  ConversionRun.Dialog.ReadFileHeader = true;
+  ConversionRun.Dialog.ReadTraceHeader = true;
+  ImportSettings.MultiFileList = {"10.dat"};
+  ImportSettings.MultiFileCount = 1;
+  bool failed = false;
+  ConvertInputFiles(true, kImportMaxTraces, failed, 21);
+  ConversionRun.InputFile.Close();
+  ASSERT_FALSE(failed) << Dialogs::LastText();
+  std::string line;
+  for (const auto& e : std::filesystem::directory_iterator(env.File("proj/ROHDATA")))
+    if (e.path().extension() == ".DAT" && e.path().filename() != "MESSROH.DAT") line = e.path().string();
+  ASSERT_FALSE(line.empty());
+  Header.ParameterFileName = ParameterFileNameOf(line);
+  ReadFileHeaderRecord(1, 0, 0);
+  ASSERT_FALSE(Header.HeaderReadFailed);
+  EXPECT_EQ(Header.TraceCount, 24);
+  EXPECT_DOUBLE_EQ(+Header.XStart, 0);
+  EXPECT_DOUBLE_EQ(+Header.XEnd, 46);
+  EXPECT_DOUBLE_EQ(+Header.ShotPosition, -5);
+  const double recorded = -5;
+  // First arrivals of that shot and of one without a record.
+  TotalLineGraphRecord set;
+  std::int32_t n = 0;
+  for (double shot : {recorded, 60.0})
+    for (int r = 0; r < 24; ++r) {
+      TPickRecord p{};
+      p.ShotX = shot;
+      p.RecX = p.Distance = 2.0 * r;
+      p.Time = std::fabs(p.RecX - shot) / 0.4 + 1;
+      ASSERT_TRUE(AppendPick(set, n, p));
+    }
+  StoreShortString(set.LineGraphHeader.TimeDimension, 20, "ms");
+  StoreShortString(set.LineGraphHeader.DistanceDimension, 20, "METER");
+  bool error = true;
+  WritePickFile(n, set, error, "wghs");
+  ASSERT_FALSE(error);
+  Load(env.File("proj/LINEDATA/wghs.PCK"));
+  ASSERT_EQ(WorkingCount(), 48);
+  // A double click at a pick of the recorded shot shows its record with
+  // the shot's picks.
+  QTest::mouseClick(form->ShowSeismicData, Qt::LeftButton);
+  form->SeisFilepath->setCurrentText("raw");
+  const QPoint at = PixelOf(PickAt(WorkingSet(), IndexOf(1, 20)));
+  QTest::mouseMove(form->Image1View, at);
+  QTest::mouseDClick(form->Image1View, Qt::LeftButton, {}, at);
+  ASSERT_NE(Windows.ShowImageForm, nullptr);
+  EXPECT_TRUE(Windows.ShowImageForm->isVisible());
+  EXPECT_EQ(Windows.ShowImageForm->windowTitle(), "shot data");
+  EXPECT_EQ(Windows.ShowImageForm->Label1->text().toStdString(), line);
+  ASSERT_EQ(PickSets.ActualPickCount, 24);
+  for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i)
+    EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, i).ShotX, recorded);
+  Windows.ShowImageForm->close();
+}
+
 TEST_F(TravelTimeWindowTest, TimeTermRunThroughTheBoxOpensTheCube) {
   std::int32_t n = 0;
   TotalLineGraphRecord set = twolayer::Picks(n, true);
@@ -467,7 +644,10 @@ TEST_F(TravelTimeWindowTest, ShotFilesAndGeometryCommandsThroughTheMenus) {
   });
   form->generatesingleshottraveltimes1->trigger();
   EXPECT_FALSE(std::filesystem::exists(env.File("proj/LINEDATA/TWOL0000.PCK")));
-  // The time shift of shots 2..3.
+  // The time shift of shots 2..3, in the panel of the change mode.
+  EXPECT_FALSE(form->MovePanel->isVisible());
+  QTest::mouseClick(form->SpeedChange, Qt::LeftButton);
+  ASSERT_TRUE(form->MovePanel->isVisible());
   const double before = PickAt(WorkingSet(), IndexOf(2, 100)).Time;
   form->MoveEdit->setText("1.5");
   form->MoveStartShot->setValue(2);
@@ -475,6 +655,8 @@ TEST_F(TravelTimeWindowTest, ShotFilesAndGeometryCommandsThroughTheMenus) {
   QTest::mouseClick(form->MoveShots, Qt::LeftButton);
   EXPECT_DOUBLE_EQ(PickAt(WorkingSet(), IndexOf(2, 100)).Time, before + 1.5);
   form->Undo1->trigger();
+  QTest::mouseClick(form->SpeedChange, Qt::LeftButton);
+  EXPECT_FALSE(form->MovePanel->isVisible());
   // A flat topography at 7 m through its box and the dialog.
   platform::CreateDirectories(env.File("proj/ASCII"));
   std::ofstream(env.File("proj/ASCII/flat.txt")) << "0 7\n500 7\n";
