@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/Volume3DState.h"
+#include "volume3d/VolumeCuts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,12 +104,18 @@ template <typename At> void Gather(TCutKind kind, int at, std::vector<std::int32
       for (int y = 1; y <= kLines; ++y) cut[n++] = value(x, y, at);
 }
 
+// The cut as the window takes it: traces as runs of memory, the slice
+// stepping from trace to trace.
 void BM_CutFromVolume(benchmark::State& state) {
   TCuts& c = Cuts();
   const auto kind = static_cast<TCutKind>(state.range(0));
   const T3DSmallIntArray& v = Volume3DState.Volume3D;
+  const TVolumeCutKind cutKind = kind == kXCut   ? TVolumeCutKind::AcrossFirstIndex
+                                 : kind == kYCut ? TVolumeCutKind::AcrossSecondIndex
+                                                 : TVolumeCutKind::AtSample;
+  const std::int32_t rows = kind == kSlice ? kLines : kSamples;
   for (auto _ : state) {
-    Gather(kind, 100, c.Cut, [&](int x, int y, int k) { return v[x][y][k]; });
+    TakeVolumeCut(v, cutKind, 100, c.Cut.data(), rows, kind == kSlice ? kTraces : kLines);
     benchmark::DoNotOptimize(c.Cut.data());
   }
 }
