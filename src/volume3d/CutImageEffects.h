@@ -29,6 +29,9 @@ struct TImageEffects {
   float LightOffsetX = 0, LightOffsetY = 0;
 };
 
+// The choices of the "Image Effects" window, read by the cut renderer.
+inline TImageEffects ImageEffectsSettings;
+
 // One channel of width x height values, row after row.
 struct TChannel {
   std::int32_t Width = 0, Height = 0;
