@@ -267,13 +267,18 @@ void StoreTraceAs16Bit(const float* s, std::int32_t n, std::int16_t* t, bool& cl
 // the batch into the volume while the next one is read. Each trace has its
 // own place in the volume and each worker its own flags, which are joined
 // after the batch, so the volume and the warnings are those of one thread.
+std::int32_t gBatchTraceLimit = 4096;
+
 class TBatchStore {
 public:
-  static constexpr std::int32_t kTraces = 64;
+  // A batch holds about 16 MB of samples: few enough hand-overs that the
+  // pool's wake-ups do not count, small enough to stay beside the volume.
+  static constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
   TBatchStore(std::int32_t fileSamples, std::int32_t storedSamples)
       : workers_(TraceLoopWorkerCount()), length_(static_cast<std::size_t>(fileSamples) + 1),
+        traces_(static_cast<std::int32_t>(std::clamp<std::size_t>(kBatchBytes / (length_ * sizeof(float)), 1, static_cast<std::size_t>(gBatchTraceLimit)))),
         fileSamples_(fileSamples), stored_(storedSamples) {
-    for (auto& b : buffers_) b.Samples.resize(length_ * kTraces);
+    for (auto& b : buffers_) b.Samples.resize(length_ * static_cast<std::size_t>(traces_));
     clipped_.assign(static_cast<std::size_t>(workers_.Count()), 0);
     aboveTen_.assign(static_cast<std::size_t>(workers_.Count()), 0);
   }
@@ -287,7 +292,7 @@ public:
   void Keep(std::int16_t* t) {
     TBatch& b = buffers_[current_];
     b.Targets.push_back(t);
-    if (static_cast<std::int32_t>(b.Targets.size()) == kTraces) Hand();
+    if (static_cast<std::int32_t>(b.Targets.size()) == traces_) Hand();
   }
   // Stores what is left and joins the flags into the read's flags.
   void Finish(bool& clipped, bool& small) {
@@ -330,6 +335,7 @@ private:
 
   TTraceLoopWorkers workers_;
   std::size_t length_;
+  std::int32_t traces_;
   std::int32_t fileSamples_, stored_;
   TBatch buffers_[2];
   std::size_t current_ = 0;
@@ -339,6 +345,8 @@ private:
 };
 
 } // namespace
+
+void SetRead3DBatchTraceLimit(std::int32_t traces) { gBatchTraceLimit = traces > 0 ? traces : 4096; }
 
 T3DLineCount Count3DFileLines(platform::TBinaryFile& file, std::int64_t recordLength, std::int32_t traceCount,
                              const std::function<void(std::int32_t trace)>& progress) {

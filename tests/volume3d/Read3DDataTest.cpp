@@ -113,7 +113,8 @@ TEST_F(Read3DData, SamplesAreRoundedHalfToEvenAndClippedWithTheirWarnings) {
 
 // Records stored in batches by several workers give the bytes and the
 // warnings of one worker: lines of 150 traces span several batches, the
-// last one partial; one sample beyond the range clips, NaN becomes 0.
+// last one partial (batches of 64 records); one sample beyond the range
+// clips, NaN becomes 0.
 TEST_F(Read3DData, FourWorkersGiveTheVolumeAndWarningsOfOne) {
   for (bool beyond : {false, true}) {
     T3DFile f = File({150, 150, 101}, 37);
@@ -128,9 +129,11 @@ TEST_F(Read3DData, FourWorkersGiveTheVolumeAndWarningsOfOne) {
     for (int workers : {1, 4}) {
       ResetVolumeTestGlobals();
       SetTraceLoopWorkerCount(workers);
+      SetRead3DBatchTraceLimit(64);
       std::string name = file;
       const bool read = Read(name);
       SetTraceLoopWorkerCount(0);
+      SetRead3DBatchTraceLimit(0);
       ASSERT_TRUE(read) << workers;
       const auto& v = Volume3DState.Volume3D;
       std::vector<std::int16_t> bytes(v.Data(), v.Data() + v.Size());
