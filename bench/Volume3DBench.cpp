@@ -8,8 +8,10 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "platform/Dialogs.h"
+#include "processing/TraceLoopWorkers.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/Volume3DState.h"
+#include "volume3d/VolumeCuts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,15 +61,18 @@ void BM_PlainReadOfTheFile(benchmark::State& state) {
   }
 }
 
+// Argument: the workers that store the records (0: one per core).
 void BM_Read3DDataIntoRam(benchmark::State& state) {
   TBenchSetUp& s = SetUp();
   if (!s.Ready) state.SkipWithError("file not written");
+  SetTraceLoopWorkerCount(static_cast<std::int32_t>(state.range(0)));
   for (auto _ : state) {
     bool error = false;
     std::string name = s.Cube;
     Read3DDataIntoRam(name, error, 1, Volume3DState.Volume3D, 0, false);
     if (error) state.SkipWithError(platform::Dialogs::LastText().c_str());
   }
+  SetTraceLoopWorkerCount(0);
 }
 
 // The cuts of the volume and of a flat array [x][y][k] of the same size.
@@ -103,12 +108,18 @@ template <typename At> void Gather(TCutKind kind, int at, std::vector<std::int32
       for (int y = 1; y <= kLines; ++y) cut[n++] = value(x, y, at);
 }
 
+// The cut as the window takes it: traces as runs of memory, the slice
+// stepping from trace to trace.
 void BM_CutFromVolume(benchmark::State& state) {
   TCuts& c = Cuts();
   const auto kind = static_cast<TCutKind>(state.range(0));
   const T3DSmallIntArray& v = Volume3DState.Volume3D;
+  const TVolumeCutKind cutKind = kind == kXCut   ? TVolumeCutKind::AcrossFirstIndex
+                                 : kind == kYCut ? TVolumeCutKind::AcrossSecondIndex
+                                                 : TVolumeCutKind::AtSample;
+  const std::int32_t rows = kind == kSlice ? kLines : kSamples;
   for (auto _ : state) {
-    Gather(kind, 100, c.Cut, [&](int x, int y, int k) { return v[x][y][k]; });
+    TakeVolumeCut(v, cutKind, 100, c.Cut.data(), rows, kind == kSlice ? kTraces : kLines);
     benchmark::DoNotOptimize(c.Cut.data());
   }
 }
@@ -124,7 +135,7 @@ void BM_CutFromFlatArray(benchmark::State& state) {
 
 // The baseline first, so that both find the file in the page cache.
 BENCHMARK(BM_PlainReadOfTheFile)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_Read3DDataIntoRam)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Read3DDataIntoRam)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_CutFromFlatArray)->Arg(kXCut)->Arg(kYCut)->Arg(kSlice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CutFromVolume)->Arg(kXCut)->Arg(kYCut)->Arg(kSlice)->Unit(benchmark::kMillisecond);
 

@@ -1,10 +1,10 @@
 // The cut of a window written as an ordinary 2D profile (data file and
 // parameter file), so that print and export treat it like any profile.
 #pragma once
+#include "volume3d/CutViewHelpers.h"
+
 #include <cstdint>
 #include <string>
-
-enum class TCutView { XCut, YCut, Slice };
 
 struct TCutFileSource {
   // Column u, row k at CutValues[(u - 1) * RowStride + k - 1].

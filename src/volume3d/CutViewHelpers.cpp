@@ -108,3 +108,36 @@ void SnapPointToVolumeGrid(double& x, double& y, double& z, const TVolumeGrid& g
   y = Snapped(y, g.OriginY, g.IncrementY);
   z = Snapped(z, g.OriginZ, g.IncrementZ);
 }
+
+TCutAxesPoint MapVolumeAxesToCutAxes(TCutView view, double x, double y, double z, const TVolumeGrid& g,
+                                     std::int32_t cutSmoothingCount) {
+  const double n = std::max(1, cutSmoothingCount);
+  switch (view) {
+  case TCutView::Slice:
+    return {x, y, z, n * g.IncrementZ};
+  case TCutView::XCut:
+    return {y, z, x, n * g.IncrementX};
+  case TCutView::YCut:
+    return {x, z, y, n * g.IncrementY};
+  }
+  return {};
+}
+
+void MapCutAxesToVolumeAxes(TCutView view, double& x, double& y, double& z, double h, double v, double d,
+                            double& increment, const TVolumeGrid& g) {
+  switch (view) {
+  case TCutView::Slice:
+    x = h, y = v, z = d, increment = g.IncrementZ;
+    break;
+  case TCutView::XCut:
+    y = h, z = v, x = d, increment = g.IncrementX;
+    break;
+  case TCutView::YCut:
+    x = h, z = v, y = d, increment = g.IncrementY;
+    break;
+  }
+}
+
+bool LiesInCut(double depth, double cutCoordinate, double thickness) {
+  return std::fabs(cutCoordinate - depth) <= thickness / 2;
+}

@@ -9,6 +9,9 @@
 
 class TImage;
 
+// The view kind of the cut windows: cuts across x, across y, or slices.
+enum class TCutView { XCut, YCut, Slice };
+
 struct TCutImageLayout {
   std::int32_t ScrollBoxWidth = 0, ScrollBoxHeight = 0;
   std::int32_t AxisMarginLeft = 0, AxisMarginRight = 0, AxisMarginTop = 0, AxisMarginBottom = 0;
@@ -47,3 +50,19 @@ struct TVolumeGrid {
 // Moves the point to the nearest grid node (half-way goes to the node with
 // the even index); an axis without spacing is left alone.
 void SnapPointToVolumeGrid(double& x, double& y, double& z, const TVolumeGrid& grid);
+
+// A volume point in the axes of a cut view: slices show x across and y down
+// with z across the cut, x-cuts y and z with x across the cut, y-cuts x and
+// z with y across the cut. Thickness is the span of the averaged cuts
+// (smoothing count times the spacing across the cut).
+struct TCutAxesPoint {
+  double Horizontal = 0, Vertical = 0, Depth = 0, Thickness = 0;
+};
+TCutAxesPoint MapVolumeAxesToCutAxes(TCutView view, double x, double y, double z, const TVolumeGrid& grid,
+                                     std::int32_t cutSmoothingCount);
+// The inverse: increment is the spacing across the cut.
+void MapCutAxesToVolumeAxes(TCutView view, double& x, double& y, double& z, double horizontal, double vertical,
+                            double depth, double& increment, const TVolumeGrid& grid);
+// A point lies in the shown cut when its depth is at most half the
+// thickness away from the cut's coordinate (bounds included).
+bool LiesInCut(double depth, double cutCoordinate, double thickness);

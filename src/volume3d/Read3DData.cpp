@@ -11,6 +11,7 @@
 #include "platform/Rounding.h"
 #include "platform/SystemMemory.h"
 #include "processing/SpectraFilters.h"
+#include "processing/TraceLoopWorkers.h"
 #include "volume3d/CutBufferFilters.h"
 #include "volume3d/VaveDov3u.h"
 #include "volume3d/Volume3DState.h"
@@ -229,7 +230,123 @@ bool MatchSecondFile(const TRemembered& old, bool& error) {
   return false;
 }
 
+
+// Half of the float mantissa's range: v + 1.5 * 2^23 - 1.5 * 2^23 is v
+// rounded to an integer, halves to even as lrintf rounds in the default
+// mode, for every |v| below 2^22. The loops below stay free of library
+// calls and branches, so the compiler keeps them on vector registers.
+constexpr float kRoundingShift = 12582912.0f;
+
+// Flags of samples s[1..n]: clipped when one lies beyond +-32767; small
+// stays set while none exceeds 10 in size.
+void SampleFlags(const float* s, std::int32_t n, bool& clipped, bool& small) {
+  int beyond = 0, aboveTen = 0;
+  for (std::int32_t k = 1; k <= n; ++k) {
+    const float m = std::fabs(s[k]);
+    beyond |= m > 32767.0f;
+    aboveTen |= m > 10.0f;
+  }
+  clipped = clipped || beyond != 0;
+  small = small && aboveTen == 0;
+}
+
+// Samples s[1..n] into t[1..n]: clipped to +-32767, rounded to the nearest
+// integer (halves to even); a sample that is not a number becomes 0.
+void StoreTraceAs16Bit(const float* s, std::int32_t n, std::int16_t* t, bool& clipped, bool& small) {
+  SampleFlags(s, n, clipped, small);
+  for (std::int32_t k = 1; k <= n; ++k) {
+    float v = s[k];
+    v = v == v ? std::min(std::max(v, -32767.0f), 32767.0f) : 0.0f;
+    const float r = (v + kRoundingShift) - kRoundingShift;
+    t[k] = static_cast<std::int16_t>(static_cast<std::int32_t>(r));
+  }
+}
+
+// The common case of the fill (no overlay, no decimation): the records of a
+// batch are decoded in order into the batch's buffer, and the pool stores
+// the batch into the volume while the next one is read. Each trace has its
+// own place in the volume and each worker its own flags, which are joined
+// after the batch, so the volume and the warnings are those of one thread.
+std::int32_t gBatchTraceLimit = 4096;
+
+class TBatchStore {
+public:
+  // A batch holds about 16 MB of samples: few enough hand-overs that the
+  // pool's wake-ups do not count, small enough to stay beside the volume.
+  static constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
+  TBatchStore(std::int32_t fileSamples, std::int32_t storedSamples)
+      : workers_(TraceLoopWorkerCount()), length_(static_cast<std::size_t>(fileSamples) + 1),
+        traces_(static_cast<std::int32_t>(std::clamp<std::size_t>(kBatchBytes / (length_ * sizeof(float)), 1, static_cast<std::size_t>(gBatchTraceLimit)))),
+        fileSamples_(fileSamples), stored_(storedSamples) {
+    for (auto& b : buffers_) b.Samples.resize(length_ * static_cast<std::size_t>(traces_));
+    clipped_.assign(static_cast<std::size_t>(workers_.Count()), 0);
+    aboveTen_.assign(static_cast<std::size_t>(workers_.Count()), 0);
+  }
+  ~TBatchStore() { Wait(); }
+  TBatchStore(const TBatchStore&) = delete;
+  TBatchStore& operator=(const TBatchStore&) = delete;
+
+  // Where the next record is decoded (samples 1..fileSamples).
+  float* Next() { return buffers_[current_].Samples.data() + length_ * buffers_[current_].Targets.size(); }
+  // The decoded record goes to trace t of the volume (nullptr: nowhere).
+  void Keep(std::int16_t* t) {
+    TBatch& b = buffers_[current_];
+    b.Targets.push_back(t);
+    if (static_cast<std::int32_t>(b.Targets.size()) == traces_) Hand();
+  }
+  // Stores what is left and joins the flags into the read's flags.
+  void Finish(bool& clipped, bool& small) {
+    if (!buffers_[current_].Targets.empty()) Hand();
+    Wait();
+    for (std::size_t w = 0; w < clipped_.size(); ++w) {
+      clipped = clipped || clipped_[w] != 0;
+      small = small && aboveTen_[w] == 0;
+    }
+  }
+
+private:
+  struct TBatch {
+    std::vector<float> Samples;
+    std::vector<std::int16_t*> Targets;
+  };
+  void Wait() {
+    if (!running_) return;
+    workers_.Finish();
+    running_ = false;
+    buffers_[1 - current_].Targets.clear();
+  }
+  void Hand() {
+    Wait();
+    TBatch& b = buffers_[current_];
+    item_ = [this, &b](std::int32_t i, std::int32_t worker) {
+      const float* samples = b.Samples.data() + length_ * static_cast<std::size_t>(i);
+      std::int16_t* t = b.Targets[static_cast<std::size_t>(i)];
+      bool clipped = false, small = true;
+      if (t != nullptr) StoreTraceAs16Bit(samples, stored_, t, clipped, small);
+      SampleFlags(samples + (t != nullptr ? stored_ : 0), fileSamples_ - (t != nullptr ? stored_ : 0), clipped,
+                  small);
+      clipped_[static_cast<std::size_t>(worker)] |= clipped ? 1 : 0;
+      aboveTen_[static_cast<std::size_t>(worker)] |= small ? 0 : 1;
+    };
+    workers_.Start(static_cast<std::int32_t>(b.Targets.size()), item_);
+    running_ = true;
+    current_ = 1 - current_;
+  }
+
+  TTraceLoopWorkers workers_;
+  std::size_t length_;
+  std::int32_t traces_;
+  std::int32_t fileSamples_, stored_;
+  TBatch buffers_[2];
+  std::size_t current_ = 0;
+  bool running_ = false;
+  TTraceLoopWorkers::TItem item_;
+  std::vector<int> clipped_, aboveTen_;
+};
+
 } // namespace
+
+void SetRead3DBatchTraceLimit(std::int32_t traces) { gBatchTraceLimit = traces > 0 ? traces : 4096; }
 
 T3DLineCount Count3DFileLines(platform::TBinaryFile& file, std::int64_t recordLength, std::int32_t traceCount,
                              const std::function<void(std::int32_t trace)>& progress) {
@@ -479,11 +596,17 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
   std::int32_t shown = -1;
   Header.SamplesPerTrace = fileSamples; // the records are read at the file's length
   if (!vave) file.UseBlockBuffer(std::max<std::int64_t>(recordLength, 1 << 20));
+  // Without overlay and decimation every record has its own trace of the
+  // volume: the records are stored in batches by the pool.
+  std::optional<TBatchStore> batches;
+  if (!vave && !s.OverlayLoadActive && s.DecimationX == 1 && s.DecimationY == 1 && s.DecimationZ == 1)
+    batches.emplace(fileSamples, std::min(fileSamples, sampleLimit));
   for (std::int32_t j = 1; j <= traces; ++j) {
     if (vave) {
       if ((j - 1) % std::max(1, vaveSource.Nx) == 0) ++TraceIo.TraceHeader().EnsembleNumber;
       VaveDov3uNodeSamples(vaveSource, j, samples, actWindow);
     } else {
+      if (batches) samples = batches->Next();
       ReadTraceRecord(file, samples, fileSamples);
       if (TraceIo.TraceReadShort) break;
     }
@@ -522,24 +645,13 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
     if (actWindow == 2 && s.OverlayLoadActive && s.ShiftSecondFile && s.SecondFileShiftTraces != 0)
       a += s.SecondFileShiftTraces;
     std::int16_t* t = a >= 1 && a <= maxA && b >= 1 && b <= maxB ? (alongX ? data[a][b] : data[b][a]) : nullptr;
-    if (t && !s.OverlayLoadActive && s.DecimationZ == 1) {
+    if (batches) {
+      batches->Keep(t);
+    } else if (t && !s.OverlayLoadActive && s.DecimationZ == 1) {
       // The common case in one pass: clip, flags, round, store.
       const std::int32_t n = std::min(fileSamples, sampleLimit);
-      for (std::int32_t k = 1; k <= n; ++k) {
-        float v = samples[k];
-        const float m = std::fabs(v);
-        if (m > 32767) {
-          v = v < 0 ? -32767.0f : 32767.0f;
-          clipped = true;
-        }
-        small = small && !(m > 10);
-        t[k] = static_cast<std::int16_t>(std::lrintf(v));
-      }
-      for (std::int32_t k = n + 1; k <= fileSamples; ++k) {
-        const float m = std::fabs(samples[k]);
-        clipped = clipped || m > 32767;
-        small = small && !(m > 10);
-      }
+      StoreTraceAs16Bit(samples, n, t, clipped, small);
+      SampleFlags(samples + n, fileSamples - n, clipped, small);
     } else {
       for (std::int32_t k = 1; k <= fileSamples; ++k) {
         const float m = std::fabs(samples[k]);
@@ -565,6 +677,7 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
     const std::int32_t n = platform::Round32(100.0 * j / std::max(1, Header.TraceCount));
     if (n % 10 == 0) ShowProgress(n, shown);
   }
+  if (batches) batches->Finish(clipped, small);
   Header.SamplesPerTrace = volumeSamples;
   file.Close();
   file.IOResult();

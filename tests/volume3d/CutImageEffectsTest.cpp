@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -77,6 +78,132 @@ TEST(CutImageEffects, RankFiltersAgreeWithScipy) {
     EXPECT_EQ(image.Canvas().Pixel(0, 0), original.Canvas().Pixel(0, 0));
     EXPECT_EQ(image.Canvas().Pixel(11, 8), original.Canvas().Pixel(11, 8));
   }
+}
+
+TChannel PatternChannel(int w, int h) {
+  TChannel c;
+  c.Width = w, c.Height = h;
+  unsigned seed = 777;
+  for (int i = 0; i < w * h; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    c.Values.push_back(static_cast<std::uint8_t>((seed >> 16) & 0xFF));
+  }
+  return c;
+}
+
+std::vector<int> Ints(const TChannel& c) { return {c.Values.begin(), c.Values.end()}; }
+
+// Emboss, blur and the Wallis filter of one channel against scipy.ndimage:
+// correlate with the relief weights, gaussian_filter with sigma r/2 cut at
+// r, and the local mean and deviation of uniform_filter over 2 x 2.
+TEST(CutImageEffects, ReliefBlurAndWallisAgreeWithScipy) {
+  testsupport::TempDir dir;
+  const TChannel in = PatternChannel(13, 8);
+  const std::string values = dir.file("channel.txt");
+  {
+    std::ofstream out(values);
+    for (int v : Ints(in)) out << v << ' ';
+  }
+  const std::string script = dir.file("effects.py");
+  testsupport::WriteText(script,
+                         "import numpy as np\n"
+                         "from scipy import ndimage as nd\n"
+                         "a = np.array([int(t) for t in open('" + values + "').read().split()], float).reshape(8, 13)\n"
+                         "def out(v): print(' '.join(str(int(x)) for x in np.clip(np.rint(v), 0, 255).ravel()))\n"
+                         "out(nd.correlate(a, np.array([[-1, 0, 1], [-1, 1, 1], [-1, 0, 1]], float), mode='reflect'))\n"
+                         "for r in (1, 2, 3): out(nd.gaussian_filter(a, sigma=r / 2.0, truncate=2.0, mode='reflect'))\n"
+                         "m = nd.uniform_filter(a, size=2, mode='reflect')\n"
+                         "s = np.sqrt(np.maximum(0, nd.uniform_filter(a * a, size=2, mode='reflect') - m * m))\n"
+                         "g = 10 * 50 / (10 * s + 50)\n"
+                         "out((a - m) * g + 0.5 * 127.5 + 0.5 * m)\n");
+  const std::string expected = volume3dtest::RunPythonScript(script);
+  if (expected.empty()) GTEST_SKIP() << "python3 with scipy not available";
+  std::istringstream lines(expected);
+  const auto next = [&] {
+    std::string line;
+    std::getline(lines, line);
+    std::istringstream numbers(line);
+    std::vector<int> v;
+    for (int x = 0; numbers >> x;) v.push_back(x);
+    return v;
+  };
+  // Sums of whole numbers: exact.
+  EXPECT_EQ(Ints(EmbossFilter(in)), next()) << "emboss";
+  // Sums of real weights: the last digit may round the other way.
+  const auto near = [](const std::vector<int>& got, const std::vector<int>& want, const char* what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1) << what << " at " << i;
+  };
+  for (int r : {1, 2, 3}) near(Ints(GaussianBlur(in, r)), next(), "blur");
+  near(Ints(WallisFilter(in, 2, TWallisSettings{})), next(), "wallis");
+  EXPECT_EQ(Ints(GaussianBlur(in, 0)), Ints(in));
+}
+
+// On a flat picture the relief has no slope: each pixel keeps its share of
+// colour and gains the light's cosine to the light, faded with the
+// distance in the plane.
+TEST(CutImageEffects, BumpMappingOfAFlatPictureByTheClosedForm) {
+  TChannel r, g, b;
+  for (TChannel* c : {&r, &g, &b}) {
+    c->Width = 40, c->Height = 20;
+    c->Values.assign(800, 100);
+  }
+  const double lx = 20, ly = 10, height = 15, range = 15, keep = 0.3;
+  BumpMapChannels(r, g, b, lx, ly, height, range, keep);
+  for (int y = 0; y < 20; y += 3)
+    for (int x = 0; x < 40; x += 3) {
+      const double d = std::hypot(x - lx, y - ly);
+      const double light = 255 * height / std::sqrt(d * d + height * height) * std::max(0.0, 1 - d / 30) * (1 - keep);
+      const int want = static_cast<int>(std::nearbyint(keep * 100 + light));
+      EXPECT_EQ(r.Values[static_cast<std::size_t>(y * 40 + x)], want) << x << ", " << y;
+      EXPECT_EQ(b.Values[static_cast<std::size_t>(y * 40 + x)], want) << x << ", " << y;
+    }
+  // Under the light: the full light share.
+  EXPECT_EQ(g.Values[10 * 40 + 20], static_cast<int>(std::nearbyint(30 + 255 * 0.7)));
+}
+
+TEST(CutImageEffects, EmbossedPictureSitsThreePixelsRightInsideTheRectangle) {
+  TImage image(kW, kH), original(kW, kH);
+  FillPattern(image);
+  FillPattern(original);
+  TImageEffects e;
+  e.Embossing = true;
+  ApplyImageFilterToCutImage(kRect, image, e, true);
+  TChannel red;
+  red.Width = 10, red.Height = 7;
+  for (int v : ChannelOf(original, 16)) red.Values.push_back(static_cast<std::uint8_t>(v));
+  const TChannel relief = EmbossFilter(red);
+  const std::vector<int> got = ChannelOf(image, 16), before = ChannelOf(original, 16);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 10; ++x) {
+      const std::size_t at = static_cast<std::size_t>(y * 10 + x);
+      if (x < 3)
+        EXPECT_EQ(got[at], before[at]) << x << ", " << y;
+      else
+        EXPECT_EQ(got[at], relief.Values[static_cast<std::size_t>(y * 10 + x - 3)]) << x << ", " << y;
+    }
+  // The column right of the rectangle is not written.
+  for (int y = 0; y < kH; ++y) EXPECT_EQ(image.Canvas().Pixel(11, y), original.Canvas().Pixel(11, y));
+}
+
+TEST(CutImageEffects, OrderOfTheEffects) {
+  // Blur comes last: median then blur differs from blur then median, and
+  // the routine gives the first.
+  TImage a(kW, kH);
+  FillPattern(a);
+  TImageEffects e;
+  e.Median = e.Blur = true;
+  e.ErosionDilationWindow = 1;
+  ApplyImageFilterToCutImage(kRect, a, e, true);
+  TImage source(kW, kH);
+  FillPattern(source);
+  TChannel red;
+  red.Width = 10, red.Height = 7;
+  for (int v : ChannelOf(source, 16)) red.Values.push_back(static_cast<std::uint8_t>(v));
+  const std::vector<int> medianFirst = Ints(GaussianBlur(RankFilter(red, 5, TRankKind::Median), 1));
+  const std::vector<int> blurFirst = Ints(RankFilter(GaussianBlur(red, 1), 5, TRankKind::Median));
+  ASSERT_NE(medianFirst, blurFirst);
+  EXPECT_EQ(ChannelOf(a, 16), medianFirst);
 }
 
 TEST(CutImageEffects, OrderErosionBeforeDilation) {

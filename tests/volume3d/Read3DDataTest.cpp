@@ -1,6 +1,7 @@
 #include "Volume3DFixture.h"
 
 #include "cube3d/CubeVolume.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <cmath>
 
@@ -107,6 +108,46 @@ TEST_F(Read3DData, SamplesAreRoundedHalfToEvenAndClippedWithTheirWarnings) {
       EXPECT_EQ(last.rfind(c.Warning, 0), 0u) << last;
     else
       EXPECT_EQ(last, "");
+  }
+}
+
+// Records stored in batches by several workers give the bytes and the
+// warnings of one worker: lines of 150 traces span several batches, the
+// last one partial (batches of 64 records); one sample beyond the range
+// clips, NaN becomes 0.
+TEST_F(Read3DData, FourWorkersGiveTheVolumeAndWarningsOfOne) {
+  for (bool beyond : {false, true}) {
+    T3DFile f = File({150, 150, 101}, 37);
+    f.Sample = [beyond](int l, int t, int k) {
+      if (beyond && l == 3 && t == 77 && k == 5) return 50000.25f;
+      if (l == 2 && t == 3 && k == 1) return std::nanf("");
+      return static_cast<float>(std::sin(l * 0.31 + t * 0.173 + k * 0.41) * 9000.0) + 0.5f * (k % 2);
+    };
+    const std::string file = Write3DFile(f);
+    std::vector<std::int16_t> first;
+    std::string firstWarning;
+    for (int workers : {1, 4}) {
+      ResetVolumeTestGlobals();
+      SetTraceLoopWorkerCount(workers);
+      SetRead3DBatchTraceLimit(64);
+      std::string name = file;
+      const bool read = Read(name);
+      SetTraceLoopWorkerCount(0);
+      SetRead3DBatchTraceLimit(0);
+      ASSERT_TRUE(read) << workers;
+      const auto& v = Volume3DState.Volume3D;
+      std::vector<std::int16_t> bytes(v.Data(), v.Data() + v.Size());
+      if (workers == 1) {
+        first = bytes;
+        firstWarning = Dialogs::LastText();
+        EXPECT_EQ(v[3][2][1], 0) << "not a number";
+        EXPECT_EQ(v[77][3][5], beyond ? 32767 : static_cast<std::int16_t>(std::nearbyint(f.Sample(3, 77, 5))));
+        EXPECT_EQ(firstWarning.rfind("warning - datavalues > 32767 found", 0) == 0, beyond);
+      } else {
+        EXPECT_EQ(bytes, first) << beyond;
+        EXPECT_EQ(Dialogs::LastText(), firstWarning) << beyond;
+      }
+    }
   }
 }
 

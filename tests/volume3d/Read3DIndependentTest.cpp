@@ -6,6 +6,7 @@
 #include "Volume3DFixture.h"
 
 #include "datafile/FileHeader.h"
+#include "volume3d/VolumeCuts.h"
 
 #include <cmath>
 #include <cstring>
@@ -109,6 +110,25 @@ TEST(Read3DIndependent, CutsEqualNumpySlicesOfTheRecords) {
   EXPECT_EQ(ycut, cuts[1]);
   EXPECT_EQ(slice, cuts[2]);
   EXPECT_EQ(v[4][2][3], 32767);
+  // The cut routine of the window gives the same cuts, column after column.
+  const struct {
+    TVolumeCutKind kind;
+    int at, columns, rows;
+    const std::vector<double>& want;
+  } taken[] = {{TVolumeCutKind::AcrossFirstIndex, 2, kLines, kSamples, cuts[0]},
+               {TVolumeCutKind::AcrossSecondIndex, 3, kTraces, kSamples, cuts[1]},
+               {TVolumeCutKind::AtSample, 4, kTraces, kLines, cuts[2]}};
+  for (const auto& t : taken) {
+    std::vector<std::int32_t> cut(static_cast<std::size_t>(t.columns * t.rows), -1);
+    const TVolumeCutSize size = TakeVolumeCut(v, t.kind, t.at, cut.data(), t.rows, t.columns);
+    EXPECT_EQ(size.Columns, t.columns);
+    EXPECT_EQ(size.Rows, t.rows);
+    EXPECT_EQ(std::vector<double>(cut.begin(), cut.end()), t.want) << static_cast<int>(t.kind);
+  }
+  std::int32_t none = -1;
+  EXPECT_EQ(TakeVolumeCut(v, TVolumeCutKind::AtSample, kSamples + 1, &none, 1, 1).Columns, 0);
+  EXPECT_EQ(TakeVolumeCut(v, TVolumeCutKind::AcrossFirstIndex, 0, &none, 1, 1).Columns, 0);
+  EXPECT_EQ(none, -1);
   EXPECT_DOUBLE_EQ(Volume3DState.Volume3DAxisXStart, 10.0);
   EXPECT_DOUBLE_EQ(Volume3DState.Volume3DAxisYEnd, 22.0);
 }
