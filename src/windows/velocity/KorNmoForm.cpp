@@ -24,6 +24,7 @@
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/SystemPrinter.h"
 #include "processing/VelocityFile2D.h"
 #include "signal/VelocityFile1D.h"
 #include "velocity/AnalysisLoading.h"
@@ -363,6 +364,19 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   auto* rr = new QHBoxLayout(ReflectionPanel);
   rr->setContentsMargins(0, 0, 0, 0);
   DipCorrectButton = Tool(ReflectionPanel, rr, "DipCorrectButton", "correct dip", true);
+  DipAngles = Named(new QWidget(ReflectionPanel), "DipAngles");
+  {
+    auto* rd = new QHBoxLayout(DipAngles);
+    rd->setContentsMargins(0, 0, 0, 0);
+    rd->addWidget(new QLabel("layer", DipAngles));
+    DipAngleLayer = Named(new QSpinBox(DipAngles), "DipAngleLayer");
+    DipAngleLayer->setRange(1, kMaxVelocityNodes / 2);
+    rd->addWidget(DipAngleLayer);
+    DipAngleText = Edit(DipAngles, rd, "DipAngleText", "angle", "0");
+    DipCorrectReset = Tool(DipAngles, rd, "DipCorrectReset", "reset");
+  }
+  DipAngles->hide();
+  rr->addWidget(DipAngles);
   SemblanceButton = Check(ReflectionPanel, rr, "SemblanceButton", "semblance");
   CorrelationButton = Check(ReflectionPanel, rr, "CorrelationButton", "unnorm.corr.");
   SemblanceBackShift = Check(ReflectionPanel, rr, "SemblanceBackShift", "backshift");
@@ -375,6 +389,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   rv->setContentsMargins(0, 0, 0, 0);
   VSPDirectInversion = Check(VSPPanel, rv, "VSPDirectInversion", "invert local velocities");
   VSPLocalVelWindowEdit = Edit(VSPPanel, rv, "VSPLocalVelWindowEdit", "", "5");
+  VSPLocalVelColor = Tool(VSPPanel, rv, "VSPLocalVelColor", "color");
   CorridorStackUpgoingFilter = Check(VSPPanel, rv, "CorridorStackUpgoingFilter", "only upgoing waves");
   CorridorWidthEdit = Edit(VSPPanel, rv, "CorridorWidthEdit", "corridor", "0");
   CorridorTaperEdit = Edit(VSPPanel, rv, "CorridorTaperEdit", "taper", "0");
@@ -418,6 +433,8 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   TwoDModelLoad = Tool(TwoDModelPanel, rt, "TwoDModelLoad", "load");
   TwoDModelShow = Tool(TwoDModelPanel, rt, "TwoDModelShow", "show");
   CreateCoreFile = Check(TwoDModelPanel, rt, "CreateCoreFile", "create corefile");
+  Create2DLayerRasterFile =
+      Tool(TwoDModelPanel, rt, "Create2DLayerRasterFile", "create interval vel.rasterfile");
   TwoDModelName = Named(new QLabel(TwoDModelPanel), "TwoDModelName");
   rt->addWidget(TwoDModelName);
   rt->addStretch();
@@ -494,6 +511,8 @@ void TKorNmoForm::ConnectControls() {
       CheckPlotParameters(failed, Header.DataFileNames[8], 8);
     }
   });
+  connect(print1, &QAction::triggered, this, [this] { print1Click(); });
+  connect(printer1, &QAction::triggered, this, [] { platform::ShowPrinterSetupDialog(); });
   connect(copytoclipboard1, &QAction::triggered, this, [this] { SpeedButton5Click(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
   connect(exit3, &QAction::triggered, this, [this] { close(); });
@@ -574,6 +593,13 @@ void TKorNmoForm::ConnectControls() {
   connect(VelocityGroupBox, &QButtonGroup::idClicked, this, reset);
   for (QCheckBox* b : {VSPDirectInversion, ViewSemblance, SemblanceHeterCorr})
     connect(b, &QCheckBox::clicked, this, reset);
+  connect(VSPLocalVelColor, &QToolButton::clicked, this, [this, reset] {
+    std::uint32_t color = VSPLocalVelColorValue;
+    if (!platform::RunColorDialog(this, color)) return;
+    VSPLocalVelColorValue = static_cast<TColor>(color);
+    platform::SetFontColor(VSPLocalVelColor, VSPLocalVelColorValue);
+    reset();
+  });
   for (QCheckBox* b : {CalculateMultiples, ReadSecondShotPosition})
     connect(b, &QCheckBox::clicked, this, [this] { RedrawWithoutStackViews(); });
   for (QButtonGroup* g : {ChangeGroupBox, UpperLowerGroupBox, BoundaryVelocity})
@@ -606,8 +632,35 @@ void TKorNmoForm::ConnectControls() {
       Replot();
     });
   connect(DipCorrectButton, &QToolButton::clicked, this, [this](bool on) {
+    // Dips belong to reflections only.
+    if (on && M().ReflectionType != TReflectionType::Reflection) {
+      DipCorrectButton->setChecked(false);
+      on = false;
+    }
     M().DipCorrection = on;
-    RedrawWithoutStackViews();
+    DipAngles->setVisible(on);
+    Reset1Click();
+  });
+  const auto showDip = [this] {
+    const auto layer = static_cast<std::size_t>(std::clamp(DipAngleLayer->value(), 1, kMaxVelocityNodes / 2));
+    DipAngleText->setText(platform::AnsiToQString(platform::FormatFixed(M().ModelDipAngle[layer], 7, 1)));
+  };
+  connect(DipAngleLayer, &QSpinBox::valueChanged, this, showDip);
+  connect(DipAngleText, &QLineEdit::editingFinished, this, [this] {
+    const std::string text = platform::QStringToAnsi(DipAngleText->text().trimmed());
+    long double angle = 0;
+    if (!platform::ParseFloat(text, angle)) {
+      platform::ShowError("'" + text + "' is not a valid floating point value");
+      return;
+    }
+    M().ModelDipAngle[static_cast<std::size_t>(std::clamp(DipAngleLayer->value(), 1, kMaxVelocityNodes / 2))] =
+        static_cast<float>(angle);
+    Reset1Click();
+  });
+  connect(DipCorrectReset, &QToolButton::clicked, this, [this] {
+    M().ModelDipAngle.fill(0);
+    DipAngleText->setText("0");
+    Reset1Click();
   });
   connect(ResetModel, &QToolButton::clicked, this, [this] { ResetModelClick(); });
   connect(UndoModel, &QToolButton::clicked, this, [this] { UndoModelClick(); });
@@ -622,6 +675,7 @@ void TKorNmoForm::ConnectControls() {
   connect(TwoDModelSave, &QToolButton::clicked, this, [this] { TwoDModelSaveClick(); });
   connect(TwoDModelLoad, &QToolButton::clicked, this, [this] { TwoDModelLoadClick(); });
   connect(TwoDModelShow, &QToolButton::clicked, this, [this] { TwoDModelShowClick(); });
+  connect(Create2DLayerRasterFile, &QToolButton::clicked, this, [this] { Create2DLayerRasterFileClick(); });
   connect(ManualZoom1, &QAction::triggered, this, [this] { ManualZoom1Click(); });
   connect(SpeedButton9, &QToolButton::clicked, this, [this] { ManualZoom1Click(); });
   connect(CVSEnsembles, &QSpinBox::valueChanged, this, [this](int n) {
@@ -887,6 +941,14 @@ void TKorNmoForm::ArrangeImages() {
 // ---------------------------------------------------------------- drawing
 
 TAnalysisImageSet TKorNmoForm::Images() {
+  AnalysisDrawing.SemblanceDepthView = ViewSemblance->isChecked() && ViewSemblance->isEnabled();
+  AnalysisDrawing.SemblancePaletteIndex = SemblancePaletteIndex;
+  const bool localVsp = VSPDirectInversion->isChecked() && M().ReflectionType == TReflectionType::Vsp &&
+                        AnalysisPickCount > 1;
+  AnalysisDrawing.LocalVspPicks = localVsp ? &AnalysisPicks : nullptr;
+  AnalysisDrawing.LocalVspPickCount = localVsp ? AnalysisPickCount : 0;
+  AnalysisDrawing.LocalVspColor = VSPLocalVelColorValue;
+  ReadBox(VSPLocalVelWindowEdit, AnalysisDrawing.LocalVspWindow);
   TAnalysisImageSet s;
   s.ModelImage = &ModelImage;
   s.DataImage1 = EnsembleLoaded() || AnalysisPickCount > 0 ? &DataImage1 : nullptr;
@@ -959,7 +1021,10 @@ bool TKorNmoForm::AnalysisChecked() const {
 
 void TKorNmoForm::PlotSpectrum() {
   if (!AnalysisChecked() || Header.DataFileNames[5].empty() || AnalysisImage.Width() <= 0) return;
-  PlotAnalysisImage(5, AnalysisImage, &AnalysisImageWork);
+  {
+    const TAnalysisPaletteScope palette(SemblancePaletteIndex);
+    PlotAnalysisImage(5, AnalysisImage, &AnalysisImageWork);
+  }
   DrawModelPicksOnSpectrum(AnalysisImage);
 }
 
@@ -1127,8 +1192,8 @@ void TKorNmoForm::ModelImageMouseMove(int x, int y) {
 void TKorNmoForm::AnalysisImageMouseDown(int x, int y) {
   if (!AnalysisChecked() || DisplayWindows.WindowXPerPixel[5] == 0 || DisplayWindows.WindowYPerPixel[5] == 0) return;
   TakeEditControls();
-  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
-  const bool drag = PickOnSpectrum(c.Time, c.Distance);
+  const TBackShiftedPick c = SpectrumPickAt(x, y);
+  const bool drag = PickOnSpectrum(c.T0, c.Velocity);
   {
     const QSignalBlocker block(ChangeGroupBox);
     ChangeGroupBox->button(static_cast<int>(ModelEditing.Mode))->setChecked(true);
@@ -1142,16 +1207,28 @@ void TKorNmoForm::AnalysisImageMouseMove(int x, int y) {
   ShowReadout(5, x, y);
   if (!AnalysisChecked() || MouseMoveCounter % std::max(Settings.PlotDelay, 1) != 0) return;
   MouseMoveCounter = 0;
-  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
   if (MouseDragActive) {
-    DragPickOnSpectrum(c.Time, c.Distance);
+    const TBackShiftedPick p = SpectrumPickAt(x, y);
+    DragPickOnSpectrum(p.T0, p.Velocity);
     RedrawAfterModelEdit(true);
     return;
   }
-  // The model's curves and the hyperbola under the mouse over the ensemble.
+  // The model's curves and the hyperbola under the mouse over the ensemble
+  // (and the back-shifted one in green).
   if (!EnsembleLoaded() || DataImage1.Width() <= 0) return;
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
   RedrawAnalysis(Images(), Views(), false);
-  DrawAdaptationHyperbola(DataImage1, c.Time, c.Distance);
+  DrawAdaptationHyperbola(DataImage1, c.Time, c.Distance, BackShiftOn() ? M().BackShiftTime : 0);
+}
+
+bool TKorNmoForm::BackShiftOn() const {
+  return SemblanceBackShift->isChecked() && SemblanceBackShift->isEnabled() && M().BackShiftTime > 0;
+}
+
+TBackShiftedPick TKorNmoForm::SpectrumPickAt(int x, int y) const {
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
+  if (BackShiftOn()) return BackShiftedPick(c.Time, c.Distance, M().BackShiftTime);
+  return TBackShiftedPick{c.Time, c.Distance};
 }
 
 void TKorNmoForm::ManualZoom1Click() {
@@ -1383,7 +1460,11 @@ void TKorNmoForm::TabControl2Change(int tab) {
 void TKorNmoForm::ReflectionTypeGroupBoxClick() {
   const int type = ReflectionTypeGroupBox->checkedId();
   M().ReflectionType = static_cast<TReflectionType>(std::clamp(type, 0, 2));
-  if (type == 1 && DipCorrectButton->isChecked()) DipCorrectButton->setChecked(false);
+  if (type != 0 && DipCorrectButton->isChecked()) {
+    DipCorrectButton->setChecked(false);
+    M().DipCorrection = false;
+    DipAngles->hide();
+  }
   ModelPositionLabel->setText("model pos.");
   ShotPositionLabel->setText("shot pos.");
   if (type == 2) {

@@ -17,6 +17,13 @@
 #include "velocity/CmpSorting.h"
 #include "velocity/ModelEditing.h"
 #include "velocity/VelocitySpectrum.h"
+#include "model/PrintSettings.h"
+#include "platform/PrintDevice.h"
+#include "windows/graphics/PrintSetupForm.h"
+#include "windows/modelling/ModellingEditor.h"
+#include "windows/modelling/ModellingForm.h"
+#include "datafile/FileHeader.h"
+#include "graphics/Palettes.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +31,9 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QTabBar>
@@ -311,6 +320,221 @@ TEST_F(VelocitySpectrumWindowTest, ModelFilesThroughMenusAndButtons) {
   EXPECT_EQ(VelocityFunctions.TwoDModelFileCount, 2);
   EXPECT_EQ(VelocityFunctions.TwoDModelFileNames[1], "MYMODEL.VEL");
   EXPECT_TRUE(platform::FileExists(env.File("proj/ROHDATA/RASTER2D.DAT")));
+}
+
+} // namespace
+
+namespace {
+
+class VelocityPrintTest : public VelocitySpectrumWindowTest {
+protected:
+  void SetUp() override {
+    VelocitySpectrumWindowTest::SetUp();
+    keptPrint = PrintSettings;
+    PrintSettings.PrintAutomaticCenter = false;
+    PrintSettings.PrintXAxisLength = 6;
+    PrintSettings.PrintYAxisLength = 8;
+    printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));
+    platform::SetCurrentPrinter(printer);
+  }
+  void TearDown() override {
+    platform::SetCurrentPrinter(nullptr);
+    PrintSettings = keptPrint;
+  }
+  // "&Print" answered in the print set-up, which notes the state of the
+  // controls a profile print alone uses.
+  void Print(bool accept = true) {
+    Dialogs::QueueModal("KorvexPrint", [this, accept] {
+      TKorvexPrint* s = Windows.KorvexPrint;
+      profileOnlyEnabled = s->FastPrint->isEnabled() || s->PageBlocking->isEnabled() ||
+                           s->PrintSeveralFiles->isEnabled() || s->PrintFileName->isEnabled() ||
+                           s->PrintComment->isEnabled();
+      previewShown = !s->PreviewButton->isHidden();
+      if (!accept) return static_cast<int>(platform::mrCancel);
+      QTest::mouseClick(s->PrintButton, Qt::LeftButton);
+      return 0;
+    });
+    if (accept) Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    form->print1->trigger();
+  }
+  // Pixels of the page inside r that are not white, and those of colour c.
+  static int Ink(const QImage& page, const TPrintRect& r, QColor c = QColor()) {
+    int n = 0;
+    for (int y = std::max(0, r.Top); y < std::min(page.height(), r.Bottom); ++y)
+      for (int x = std::max(0, r.Left); x < std::min(page.width(), r.Right); ++x) {
+        const QColor p = page.pixelColor(x, y);
+        n += c.isValid() ? p == c : p != QColor(Qt::white);
+      }
+    return n;
+  }
+
+  TPrintSettings keptPrint;
+  std::shared_ptr<platform::TPageImagePrinter> printer;
+  bool profileOnlyEnabled = true, previewShown = true;
+};
+
+TEST_F(VelocityPrintTest, ModelEnsembleAndSpectrumSideBySideOnOnePage) {
+  LoadEnsemble();
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  EXPECT_FALSE(profileOnlyEnabled);
+  EXPECT_FALSE(previewShown);
+  EXPECT_TRUE(Windows.KorvexPrint->FastPrint->isEnabled()) << "enabled again after the print";
+  EXPECT_FALSE(Windows.KorvexPrint->PreviewButton->isHidden());
+  const TAnalysisPrintLayout two = form->LastPrintLayout;
+  EXPECT_EQ(two.Analysis, TPrintRect{}) << "no spectrum on screen: two images";
+  EXPECT_EQ(two.DataWidth, static_cast<int>(std::lround(6 * 100 / 2.54)));
+  {
+    const QImage& page = printer->Pages()[0];
+    // The model's polyline, the ensemble's traces and its model curves.
+    const TPrintRect modelData{two.Model.Left + two.LeftMargin, two.Model.Top + two.TopMargin, two.Model.Right,
+                               two.Model.Bottom};
+    EXPECT_GT(Ink(page, modelData, Qt::black), 100);
+    const TPrintRect data{two.Data.Left, two.Data.Top, two.Data.Left + two.DataWidth,
+                          two.Data.Top + two.DataHeight};
+    EXPECT_GT(Ink(page, data), data.Width() * data.Height() / 20);
+    const TColor curves = Settings.CmpCurvesColor;
+    EXPECT_GT(Ink(page, data, QColor(curves & 0xff, (curves >> 8) & 0xff, (curves >> 16) & 0xff)), 100);
+    // Nothing right of the ensemble's band.
+    EXPECT_EQ(Ink(page, TPrintRect{data.Right + two.LeftMargin + 5, data.Top, page.width(), data.Bottom}), 0);
+  }
+  // With the spectrum on screen the third image holds it and the picks.
+  RunSemblance();
+  ASSERT_TRUE(form->AnalysisImageView->isVisible());
+  Print();
+  ASSERT_EQ(printer->Titles.size(), 2u);
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  const TAnalysisPrintLayout three = form->LastPrintLayout;
+  ASSERT_GT(three.Analysis.Width(), 0);
+  EXPECT_EQ(three.Analysis.Width(), three.DataWidth);
+  EXPECT_EQ(three.Analysis.Left, three.Data.Right + three.RightMargin + three.LeftMargin);
+  const QImage page = printer->Pages()[0];
+  const TPrintRect spectrum{three.Analysis.Left, three.Analysis.Top, three.Analysis.Right,
+                            three.Analysis.Top + three.DataHeight};
+  EXPECT_GT(Ink(page, spectrum), spectrum.Width() * spectrum.Height() / 2) << "the spectrum in point mode";
+  EXPECT_GT(Ink(page, spectrum, Qt::red), 20) << "the model's picks over it";
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT")) << "the ensemble stays in slot 8";
+
+  // Cancelled in the set-up: no document.
+  Print(false);
+  EXPECT_EQ(printer->Titles.size(), 2u);
+  // Too wide for the sheet: the message, no page.
+  PrintSettings.PrintXAxisLength = 30;
+  Print();
+  EXPECT_EQ(Dialogs::LastText(), "print size in x-direction too big - abort");
+  EXPECT_TRUE(printer->Pages().empty());
+}
+
+TEST_F(VelocityPrintTest, PointModeWithMagnifiedImagePrintsTheInterpolatedCopy) {
+  // The screen image magnifies the 24 traces.
+  PlotSettings.AutoInterpolation = true;
+  LoadEnsemble();
+  ASSERT_EQ(Header.PlotMode, "Pointmode");
+  Print();
+  PlotSettings.AutoInterpolation = false;
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  EXPECT_GT(DisplayWindows.WindowTraceInterpolation[8], 1);
+  EXPECT_TRUE(platform::FileExists(env.File("proj/DUMMYDA1.DAT")));
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+// Two CMPs' 1D models (interval velocities 1500, 2000, 2500 m/s with
+// boundaries at 300 and 700 m) through the modelling window into an
+// interval-velocity raster shown in the analysis image.
+TEST_F(VelocitySpectrumWindowTest, IntervalVelocityRasterThroughTheModellingWindow) {
+  LoadEnsemble();
+  const std::string models[] = {env.File("proj/ROHDATA/CMPA.VEL"), env.File("proj/ROHDATA/CMPB.VEL")};
+  int position = 0;
+  for (const std::string& file : models) {
+    std::ofstream(file) << "cmp\nraster test\n" << position << " 0\n0 1500\n300 1500\n300 2000\n700 2000\n700 2500\n"
+                        << "1000 2500\n";
+    position += 500;
+  }
+  form->TabControl2->setCurrentIndex(5);
+  for (auto [edit, text] : {std::pair{form->TwoDMinDistEdit, "0"}, std::pair{form->TwoDMaxDistEdit, "500"},
+                            std::pair{form->TwoDMinDepthEdit, "0"}, std::pair{form->TwoDMaxDepthEdit, "1000"},
+                            std::pair{form->RasterXPointsEdit, "21"}, std::pair{form->RasterYPointsEdit, "101"},
+                            std::pair{form->TwoDRasterFileEdit, "IVEL"}})
+    edit->setText(text);
+  form->CreateCoreFile->setChecked(true);
+  Dialogs::QueueModal("Open1DModels", [models] {
+    ModellingEditor(Windows.ModellingForm)->OneDModelFiles = {models[0], models[1]};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->Create2DLayerRasterFile, Qt::LeftButton);
+  const std::string raster = env.File("proj/ROHDATA/IVEL.DAT");
+  ASSERT_TRUE(platform::FileExists(raster)) << Dialogs::LastText();
+  EXPECT_EQ(Header.DataFileNames[7], raster);
+  EXPECT_FALSE(Windows.ModellingForm && Windows.ModellingForm->isVisible()) << "the modelling window is closed";
+  EXPECT_TRUE(platform::FileExists(env.File("proj/ASCII/IVEL.COR")));
+  // The ensemble and its model as before.
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+  EXPECT_EQ(AnalysisModel.ModelNodeCount, 5);
+  // Every trace holds the three interval velocities by depth.
+  const auto traces = testsupport::ReadSyntheticProfile(raster);
+  ASSERT_GE(traces.size(), 10u);
+  for (const auto& t : traces) {
+    const std::size_t n = t.Samples.size() - 1;
+    ASSERT_GE(n, 50u);
+    EXPECT_FLOAT_EQ(t.Samples[static_cast<std::size_t>(0.15 * n)], 1500);
+    EXPECT_FLOAT_EQ(t.Samples[static_cast<std::size_t>(0.5 * n)], 2000);
+    EXPECT_FLOAT_EQ(t.Samples[static_cast<std::size_t>(0.85 * n)], 2500);
+  }
+  ReadHeaderOfDataFileKeepDisplay(8);
+}
+
+} // namespace
+
+namespace {
+
+int Coloured(TImage& image) {
+  int n = 0;
+  for (int x = 0; x < image.Width(); ++x)
+    for (int y = 0; y < image.Height(); ++y) {
+      const TColor c = image.Canvas().Pixel(x, y);
+      n += c != clWhite && c != clBlack;
+    }
+  return n;
+}
+
+TEST_F(VelocitySpectrumWindowTest, SpectrumInItsOwnPaletteAndInDepthBehindTheModel) {
+  LoadEnsemble();
+  RunSemblance();
+  ASSERT_TRUE(form->AnalysisImageView->isVisible());
+  // Another palette for the spectrum: its picture changes, the palette of
+  // the other plots stays.
+  const std::int32_t global = Palettes.ColorPaletteIndex;
+  ASSERT_GE(Palettes.PaletteCount, 2);
+  const int other = form->SemblancePaletteIndex == 2 ? 1 : 2;
+  const QImage first = form->AnalysisImage.Picture().Picture().copy();
+  form->SemblancePredefinedPalettes->setCurrentIndex(other - 1);
+  emit form->SemblancePredefinedPalettes->activated(other - 1);
+  EXPECT_EQ(form->SemblancePaletteIndex, other);
+  EXPECT_NE(form->AnalysisImage.Picture().Picture(), first);
+  EXPECT_EQ(Palettes.ColorPaletteIndex, global);
+
+  // "view semblance": the semblance in depth fills the model image behind
+  // the model's polyline.
+  ASSERT_TRUE(form->ViewSemblance->isEnabled());
+  const int before = Coloured(form->ModelImage);
+  QTest::mouseClick(form->ViewSemblance, Qt::LeftButton);
+  ASSERT_TRUE(form->ViewSemblance->isChecked());
+  EXPECT_TRUE(platform::FileExists(env.File("proj/DUMMYDA2.DAT")));
+  const int dataArea = (form->ModelImage.Width() - DisplayWindows.AxisMarginLeft) *
+                       (form->ModelImage.Height() - DisplayWindows.AxisMarginTop);
+  EXPECT_GT(Coloured(form->ModelImage), before + dataArea / 2);
+  const QPoint p = ModelPixel(1500, 150);
+  bool black = false;
+  for (int dx = -1; dx <= 1; ++dx) black |= form->ModelImage.Canvas().Pixel(p.x() + dx, p.y()) == clBlack;
+  EXPECT_TRUE(black) << "the first layer's velocity over the semblance";
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+  // Off again: the white model image.
+  QTest::mouseClick(form->ViewSemblance, Qt::LeftButton);
+  EXPECT_LT(Coloured(form->ModelImage), before + dataArea / 10);
 }
 
 } // namespace
