@@ -505,3 +505,41 @@ TEST_F(AnalysisModelTest, BackShiftedPicksTakeTheMovedHyperbola) {
 }
 
 } // namespace
+
+namespace {
+
+// A VSP at 2000 m/s (2 m/ms) with receivers 10 .. 200 m: the direct
+// arrival reaches depth z after (z − 10) / 2 ms. Picks 1 ms late above the
+// boundary at 100 m and 2 ms early below it give differences of −1 and +2.
+TEST_F(AnalysisModelTest, VspTravelTimeDifferencesPerLayer) {
+  Settings.VelocityDimension = "m/s";
+  SetLayers({{100, 2000}}, 2000);
+  Header.TraceCount = 20;
+  Header.TraceIncrement = 10;
+  Header.DataType = 0;
+  Header.ShotLateralOffset = 0;
+  ProfileRange.ProfileStart = 10;
+  TotalLineGraphRecord picks;
+  for (int k = 0; k < 20; ++k) {
+    TPickRecord p{};
+    p.RecY = 10 + 10.0 * k;
+    p.Time = (p.RecY - 10) / 2 + (p.RecY <= 100 ? 1 : -2);
+    picks.LineGraphValues.push_back(p);
+  }
+  const std::vector<TVspLayerDifference> layers = VspTraveltimeDifferences(picks, 20);
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0].Layer, 1);
+  EXPECT_EQ(layers[0].Count, 10);
+  EXPECT_NEAR(layers[0].Mean, -1, 1e-4);
+  EXPECT_NEAR(layers[0].MeanAbsolute, 1, 1e-4);
+  EXPECT_NEAR(layers[0].Rms, 1, 1e-4);
+  EXPECT_EQ(layers[1].Count, 10);
+  EXPECT_NEAR(layers[1].Mean, 2, 1e-4);
+  EXPECT_NEAR(layers[1].Rms, 2, 1e-4);
+  // No picks, no rows; picks far from every curve point count nowhere.
+  EXPECT_TRUE(VspTraveltimeDifferences(picks, 0).empty());
+  for (auto& p : picks.LineGraphValues) p.RecY += 1.1;
+  for (const auto& l : VspTraveltimeDifferences(picks, 20)) EXPECT_EQ(l.Count, 0);
+}
+
+} // namespace

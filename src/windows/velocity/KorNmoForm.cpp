@@ -31,6 +31,7 @@
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
 #include "velocity/CmpSorting.h"
+#include "velocity/ModelCurves.h"
 #include "velocity/ModelEditing.h"
 #include "velocity/ModelFiles.h"
 #include "velocity/VelocitySpectrum.h"
@@ -364,7 +365,8 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   auto* rr = new QHBoxLayout(ReflectionPanel);
   rr->setContentsMargins(0, 0, 0, 0);
   DipCorrectButton = Tool(ReflectionPanel, rr, "DipCorrectButton", "correct dip", true);
-  DipAngles = Named(new QWidget(ReflectionPanel), "DipAngles");
+  // The dips get a row of their own: the reflection row is full.
+  DipAngles = Named(new QWidget(panel1), "DipAngles");
   {
     auto* rd = new QHBoxLayout(DipAngles);
     rd->setContentsMargins(0, 0, 0, 0);
@@ -374,9 +376,9 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
     rd->addWidget(DipAngleLayer);
     DipAngleText = Edit(DipAngles, rd, "DipAngleText", "angle", "0");
     DipCorrectReset = Tool(DipAngles, rd, "DipCorrectReset", "reset");
+    rd->addStretch();
   }
   DipAngles->hide();
-  rr->addWidget(DipAngles);
   SemblanceButton = Check(ReflectionPanel, rr, "SemblanceButton", "semblance");
   CorrelationButton = Check(ReflectionPanel, rr, "CorrelationButton", "unnorm.corr.");
   SemblanceBackShift = Check(ReflectionPanel, rr, "SemblanceBackShift", "backshift");
@@ -401,6 +403,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   ra->addWidget(RefractionPanel);
   ra->addStretch();
   rows->addWidget(AdaptationPanel);
+  rows->addWidget(DipAngles);
 
   SemblancePanel = Named(new QWidget(panel1), "SemblancePanel");
   auto* rs = new QHBoxLayout(SemblancePanel);
@@ -556,11 +559,7 @@ void TKorNmoForm::ConnectControls() {
       on = false;
     }
     StringGrid1->setVisible(on);
-    if (on) {
-      StringGrid1->setColumnCount(4);
-      StringGrid1->setHorizontalHeaderLabels({"layer", "difference", "abs.diff.", "rms diff."});
-      Reset1Click();
-    }
+    if (on) Reset1Click();
   });
   connect(modelspreadsheet1, &QAction::triggered, this, [this](bool on) {
     ModelSpreadsheet->setVisible(on);
@@ -988,11 +987,34 @@ void TKorNmoForm::FillModelSpreadsheet() {
                                 new QTableWidgetItem(platform::AnsiToQString(rows[r][c])));
 }
 
+void TKorNmoForm::FillVspDifferences() {
+  const std::vector<TVspLayerDifference> layers =
+      M().ReflectionType == TReflectionType::Vsp && EnsembleLoaded() ? VspTraveltimeDifferences(AnalysisPicks, AnalysisPickCount)
+                                                                     : std::vector<TVspLayerDifference>{};
+  StringGrid1->setColumnCount(4);
+  StringGrid1->setHorizontalHeaderLabels({"layer", "difference", "abs.diff.", "rms diff."});
+  StringGrid1->setColumnWidth(0, 35);
+  for (int c = 1; c < 4; ++c) StringGrid1->setColumnWidth(c, 70);
+  StringGrid1->setRowCount(static_cast<int>(layers.size()));
+  const auto number = [](double v) { return platform::AnsiToQString(platform::FormatGeneral(v, 7)); };
+  for (std::size_t r = 0; r < layers.size(); ++r) {
+    const TVspLayerDifference& l = layers[r];
+    const int row = static_cast<int>(r);
+    StringGrid1->setItem(row, 0, new QTableWidgetItem(QString::number(l.Layer)));
+    // A layer without picks near the curve has no statistics.
+    const bool any = l.Count > 0;
+    StringGrid1->setItem(row, 1, new QTableWidgetItem(any ? number(l.Mean) : QString()));
+    StringGrid1->setItem(row, 2, new QTableWidgetItem(any ? number(l.MeanAbsolute) : QString()));
+    StringGrid1->setItem(row, 3, new QTableWidgetItem(any ? number(l.Rms) : QString()));
+  }
+}
+
 void TKorNmoForm::RedrawWithoutStackViews() {
   ReadAnalysisControls();
   RedrawAnalysis(Images(), Views(), false);
   ModelImageInfo->setText(platform::AnsiToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
   if (ModelSpreadsheet->isVisible()) FillModelSpreadsheet();
+  if (StringGrid1->isVisible()) FillVspDifferences();
   if (AnalysisDrawing.CurvesSuppressed) WorkingInfo->setText("layer velocity <= 0 - no model curves");
 }
 

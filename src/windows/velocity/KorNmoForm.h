@@ -86,6 +86,8 @@ public:
   void SpeedButton21Click();
   void SpeedButton5Click();
   void FillModelSpreadsheet();
+  // The VSP travel-time differences per layer into StringGrid1.
+  void FillVspDifferences();
   void RedrawWithoutStackViews();
   // The spectrum run of the "start" button for the current tab.
   void StartAnalysisClick();

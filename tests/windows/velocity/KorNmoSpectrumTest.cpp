@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -535,6 +536,80 @@ TEST_F(VelocitySpectrumWindowTest, SpectrumInItsOwnPaletteAndInDepthBehindTheMod
   // Off again: the white model image.
   QTest::mouseClick(form->ViewSemblance, Qt::LeftButton);
   EXPECT_LT(Coloured(form->ModelImage), before + dataArea / 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VelocitySpectrumWindowTest, DipAnglesPerLayerWhileCorrectDipIsDown) {
+  LoadEnsemble();
+  const QImage straight = form->DataImage1.Picture().Picture().copy();
+  QTest::mouseClick(form->DipCorrectButton, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->DipCorrectButton->isChecked());
+  EXPECT_TRUE(form->DipAngles->isVisible());
+  EXPECT_TRUE(AnalysisModel.DipCorrection);
+  const auto enter = [this](const char* text) {
+    form->DipAngleText->setText(text);
+    emit form->DipAngleText->editingFinished();
+  };
+  form->DipAngleLayer->setValue(1);
+  enter("20");
+  EXPECT_FLOAT_EQ(AnalysisModel.ModelDipAngle[1], 20);
+  EXPECT_NE(form->DataImage1.Picture().Picture(), straight) << "the dipping reflector's curve moved";
+  form->DipAngleLayer->setValue(2);
+  EXPECT_EQ(form->DipAngleText->text().trimmed(), "0.0");
+  form->DipAngleLayer->setValue(1);
+  EXPECT_EQ(form->DipAngleText->text().trimmed(), "20.0");
+  enter("x");
+  EXPECT_EQ(Dialogs::LastText(), "'x' is not a valid floating point value");
+  EXPECT_FLOAT_EQ(AnalysisModel.ModelDipAngle[1], 20);
+  enter("20");
+  QApplication::processEvents();
+  ASSERT_TRUE(form->DipCorrectReset->isVisible());
+  ASSERT_GT(form->DipCorrectReset->width(), 0) << form->DipAngles->width() << " " << form->ReflectionPanel->width();
+  QTest::mouseClick(form->DipCorrectReset, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(AnalysisModel.ModelDipAngle[1], 0);
+  EXPECT_EQ(form->DipAngleText->text(), "0");
+  // Refraction mode releases the button and refuses it.
+  QTest::mouseClick(form->TypeRefraction, Qt::LeftButton);
+  EXPECT_FALSE(form->DipCorrectButton->isChecked());
+  EXPECT_FALSE(form->DipAngles->isVisible());
+  form->DipCorrectButton->click();
+  EXPECT_FALSE(form->DipCorrectButton->isChecked());
+  EXPECT_FALSE(AnalysisModel.DipCorrection);
+}
+
+TEST_F(VelocitySpectrumWindowTest, BackShiftedPicksAndTheirGreenHyperbola) {
+  LoadEnsemble();
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(form->ResetModel, Qt::LeftButton);
+  RunSemblance();
+  ASSERT_TRUE(form->SemblanceBackShift->isEnabled());
+  form->SemblanceBackShiftTime->setText("100");
+  emit form->SemblanceBackShiftTime->editingFinished();
+  QTest::mouseClick(form->SemblanceBackShift, Qt::LeftButton);
+  ASSERT_TRUE(form->SemblanceBackShift->isChecked());
+  const TPoint at = SpectrumPickPixel(400, 1500);
+  // The hyperbola under the mouse has its back-shifted twin in green.
+  const auto green = [this] {
+    int n = 0;
+    for (int x = 0; x < form->DataImage1.Width(); ++x)
+      for (int y = 0; y < form->DataImage1.Height(); ++y) n += form->DataImage1.Canvas().Pixel(x, y) == 0x008000;
+    return n;
+  };
+  QTest::mouseMove(form->AnalysisImageView, QPoint(at.x + 1, at.y));
+  QTest::mouseMove(form->AnalysisImageView, QPoint(at.x, at.y));
+  EXPECT_GT(green(), 20);
+  const TDataCoordinates c = ImageToDataCoordinates(at.x, at.y, 5);
+  const TBackShiftedPick expected = BackShiftedPick(c.Time, c.Distance, 100);
+  EXPECT_NEAR(expected.T0, 300, 10);
+  Click(form->AnalysisImageView, {at.x, at.y});
+  ASSERT_EQ(AnalysisModel.ModelNodeCount, 3);
+  // One layer: its velocity is the picked one, its bottom at t0 · v / 2.
+  EXPECT_NEAR(NodeVelocity(1), expected.Velocity, 0.01 * expected.Velocity);
+  EXPECT_NEAR(NodeDepth(2), expected.T0 / 2 * expected.Velocity / 1000, 0.01 * NodeDepth(2));
 }
 
 } // namespace
