@@ -689,6 +689,7 @@ void TKorNmoForm::ConnectControls() {
   connect(SortTravelTimesByDistance, &QCheckBox::clicked, this, [this] { Reset1Click(); });
   connect(CorridorStackUpgoingFilter, &QCheckBox::clicked, this, [this](bool on) {
     M().UpgoingOnly = on;
+    if (on && EnsembleLoaded()) FilterUpgoingWaves();
     Reset1Click();
   });
   connect(SemblancePredefinedPalettes, &QComboBox::activated, this, [this](int index) {

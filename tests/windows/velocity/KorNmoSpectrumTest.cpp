@@ -613,3 +613,21 @@ TEST_F(VelocitySpectrumWindowTest, BackShiftedPicksAndTheirGreenHyperbola) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(VelocitySpectrumWindowTest, OnlyUpgoingWavesFilterTheEnsembleIntoItsScratchProfile) {
+  LoadEnsemble();
+  QTest::mouseClick(form->TypeVsp, Qt::LeftButton);
+  ASSERT_TRUE(form->CorridorStackUpgoingFilter->isEnabled());
+  QTest::mouseClick(form->CorridorStackUpgoingFilter, Qt::LeftButton);
+  ASSERT_TRUE(form->CorridorStackUpgoingFilter->isChecked());
+  const std::string up = env.File("proj/DUMMYUP.DAT");
+  ASSERT_TRUE(platform::FileExists(up)) << Dialogs::LastText();
+  EXPECT_TRUE(platform::FileExists(env.File("proj/DUMMYUP.PAR")));
+  EXPECT_EQ(testsupport::ReadSyntheticProfile(up).size(), 24u) << "every trace of the ensemble";
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+  EXPECT_TRUE(AnalysisModel.UpgoingOnly);
+}
+
+} // namespace
