@@ -1,5 +1,6 @@
 #include "windows/velocity/KorNmoForm.h"
 
+#include "base/ShortString.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
@@ -38,6 +39,7 @@
 #include "windows/geometry/FileHeaderForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/HelpContext.h"
+#include "windows/shell/InputQueryForm.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QButtonGroup>
@@ -1630,7 +1632,10 @@ void TKorNmoForm::LoadDataClick(QAction* sender) {
 void TKorNmoForm::CommonTail(bool dataItem) {
   ReadAnalysisControls();
   if (M().ReflectionType == TReflectionType::Vsp && dataItem && EnsembleLoaded())
+  {
     WriteBox(CorridorWidthEdit, Header.SamplesPerTrace * static_cast<double>(Header.TimeIncrement));
+    if (CorridorStackUpgoingFilter->isChecked()) FilterUpgoingWaves();
+  }
   RedrawWithoutStackViews();
   if (!Header.ManualPlotRange && EnsembleLoaded()) {
     DataTimeStart = DisplayWindows.PlotYMin[8];
@@ -1660,7 +1665,23 @@ void TKorNmoForm::LoadTravelTimesAlone() {
   if (RunOpenDialog("VelocityAnalysisPickDialog", platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"),
                     kPickFilter)) {
     ProjectTree.DataFileBaseName = DataFileBaseNameOf(DialogFiles[0]);
-    if (ReadTravelTimes(DialogFiles[0], std::clamp(DialogFilterIndex, 1, 4))) {
+    const std::int32_t kind = std::clamp(DialogFilterIndex, 1, 4);
+    const bool tomo = kind == 3 || kind == 4;
+    const bool read = ReadTravelTimes(DialogFiles[0], kind);
+    if (read && tomo) {
+      // Tomography files carry no time unit: the user says which.
+      auto* q = new TInputQueryForm(this);
+      q->ModellingDataPicksTimeDimension->show();
+      q->RadioModellingDataPicksTimeDimension->button(1)->setText("ns");
+      q->ShowModal();
+      const bool ns = q->RadioModellingDataPicksTimeDimension->checkedId() == 1;
+      delete q;
+      StoreShortString(AnalysisPicks.LineGraphHeader.TimeDimension, 20, ns ? "ns" : "ms");
+    }
+    if (read && M().ReflectionType == TReflectionType::Vsp) NormalizeVspPickGeometry(AnalysisPicks, AnalysisPickCount);
+    if (read && tomo)
+      SetPickDistancesFromReceivers(AnalysisPicks, AnalysisPickCount, M().ReflectionType == TReflectionType::Vsp);
+    if (read) {
       float xmin = 0, xmax = 0, tmin = 0, tmax = 0, amin = 0, amax = 0, shot = 0;
       GetPickSetExtent(AnalysisPickCount, AnalysisPicks, xmin, xmax, tmin, tmax, amin, amax, shot);
       Header.ShotPosition = shot;

@@ -21,6 +21,7 @@
 #include "platform/PrintDevice.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/modelling/ModellingEditor.h"
+#include "windows/shell/InputQueryForm.h"
 #include "windows/modelling/ModellingForm.h"
 #include "datafile/FileHeader.h"
 #include "graphics/Palettes.h"
@@ -628,6 +629,77 @@ TEST_F(VelocitySpectrumWindowTest, OnlyUpgoingWavesFilterTheEnsembleIntoItsScrat
   EXPECT_EQ(testsupport::ReadSyntheticProfile(up).size(), 24u) << "every trace of the ensemble";
   EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
   EXPECT_TRUE(AnalysisModel.UpgoingOnly);
+}
+
+} // namespace
+
+namespace {
+
+// A tomography pick file (time, code, shot x, y, receiver x, y) of a VSP:
+// the user gives its time unit, the distances become the receiver depths.
+TEST_F(VelocitySpectrumWindowTest, TomographyTravelTimesAskTheirTimeUnit) {
+  QTest::mouseClick(form->TypeVsp, Qt::LeftButton);
+  const std::string file = env.File("proj/LINEDATA/VSP.TOM");
+  std::ofstream(file) << "10 1 5 0 10 20\n20 1 5 0 10 40\n30 1 5 0 10 60\n";
+  const auto load = [&](int unitItem, bool& secondIsNs) {
+    Dialogs::QueueModal("VelocityAnalysisPickDialog", [this, file] {
+      form->DialogFiles = {file};
+      form->DialogFilterIndex = 4;
+      return static_cast<int>(platform::mrOk);
+    });
+    Dialogs::QueueModal("InputQueryForm", [unitItem, &secondIsNs] {
+      auto* q = qobject_cast<TInputQueryForm*>(QApplication::activeModalWidget());
+      if (!q)
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* f = qobject_cast<TInputQueryForm*>(w)) q = f;
+      if (!q) return 0;
+      secondIsNs = q->RadioModellingDataPicksTimeDimension->button(1)->text() == "ns";
+      q->RadioModellingDataPicksTimeDimension->button(unitItem)->setChecked(true);
+      return 0;
+    });
+    form->loadtraveltimes1->trigger();
+  };
+  bool secondIsNs = false;
+  load(1, secondIsNs);
+  EXPECT_TRUE(secondIsNs);
+  ASSERT_EQ(form->AnalysisPickCount, 3);
+  EXPECT_EQ(PickSetTimeDimension(form->AnalysisPicks.LineGraphHeader), "ns");
+  for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(PickAt(form->AnalysisPicks, i).Distance, 20.0 * i) << i;
+  load(0, secondIsNs);
+  EXPECT_EQ(PickSetTimeDimension(form->AnalysisPicks.LineGraphHeader), "ms");
+}
+
+TEST(VelocityPickGeometry, VspPicksAlongYAndDistancesFromReceivers) {
+  const auto set = [](std::initializer_list<std::array<double, 5>> rows) {
+    TotalLineGraphRecord s;
+    for (const auto& r : rows) {
+      TPickRecord p{};
+      p.Distance = r[0], p.RecX = r[1], p.RecY = r[2], p.ShotX = r[3], p.ShotY = r[4];
+      s.LineGraphValues.push_back(p);
+    }
+    return s;
+  };
+  // Receivers along x at one y: x and y exchange, shots too.
+  TotalLineGraphRecord a = set({{10, 10, 3, 1, 2}, {20, 20, 3, 1, 2}});
+  NormalizeVspPickGeometry(a, 2);
+  EXPECT_DOUBLE_EQ(PickAt(a, 2).RecY, 20);
+  EXPECT_DOUBLE_EQ(PickAt(a, 2).RecX, 3);
+  EXPECT_DOUBLE_EQ(PickAt(a, 1).ShotX, 2);
+  // Negative depths without a positive distance or receiver x: mirrored.
+  TotalLineGraphRecord b = set({{-10, 0, -10, 0, -1}, {-20, 0, -20, 0, -1}});
+  NormalizeVspPickGeometry(b, 2);
+  EXPECT_DOUBLE_EQ(PickAt(b, 1).Distance, 10);
+  EXPECT_DOUBLE_EQ(PickAt(b, 2).RecY, 20);
+  EXPECT_DOUBLE_EQ(PickAt(b, 1).ShotY, 1);
+  // Running upwards: reversed.
+  TotalLineGraphRecord c = set({{30, 1, 30, 0, 0}, {20, 1, 20, 0, 0}, {10, 1, 10, 0, 0}});
+  NormalizeVspPickGeometry(c, 3);
+  EXPECT_DOUBLE_EQ(PickAt(c, 1).Distance, 10);
+  EXPECT_DOUBLE_EQ(PickAt(c, 3).Distance, 30);
+  SetPickDistancesFromReceivers(c, 3, false);
+  EXPECT_DOUBLE_EQ(PickAt(c, 2).Distance, 1);
+  SetPickDistancesFromReceivers(c, 3, true);
+  EXPECT_DOUBLE_EQ(PickAt(c, 2).Distance, 20);
 }
 
 } // namespace
