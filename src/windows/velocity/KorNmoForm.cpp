@@ -1409,12 +1409,33 @@ void TKorNmoForm::TwoDModelLoadClick() {
   ShowTwoDModelExtent();
 }
 
+TKorNmoForm::TKeptForRaster TKorNmoForm::KeepForRaster() {
+  TKeptForRaster k;
+  k.Ensemble = Header.DataFileNames[8];
+  if (!k.Ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
+  k.PlotMode = Header.PlotMode, k.Wiggle = Header.ShowWiggleText;
+  k.WiggleInPoint = Header.ShowWiggleInPointMode;
+  k.Model = M().VelocityModelFileName;
+  ReadAnalysisControls();
+  return k;
+}
+
+void TKorNmoForm::RestoreAfterRaster(const TKeptForRaster& k) {
+  RestorePlotSettings();
+  Header.PlotMode = k.PlotMode;
+  Header.ShowWiggleText = k.Wiggle;
+  Header.ShowWiggleInPointMode = k.WiggleInPoint;
+  M().VelocityModelFileName = k.Model;
+  // The 1D model as its file holds it, and the ensemble's header again.
+  if (!k.Model.empty()) ReloadModelFromFile();
+  Header.DataFileNames[8] = k.Ensemble;
+  if (!k.Ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
+  RedrawModelAndViews();
+}
+
 void TKorNmoForm::TwoDModelShowClick() {
   auto& m = M();
-  const std::string ensemble = Header.DataFileNames[8];
-  const std::string plotMode = Header.PlotMode, wiggle = Header.ShowWiggleText;
-  const std::string model = m.VelocityModelFileName;
-  ReadAnalysisControls();
+  const TKeptForRaster kept = KeepForRaster();
   auto& f = VelocityFunctions;
   const std::string raster = platform::QStringToAnsi(TwoDRasterFileEdit->text().trimmed());
   float vmin = 0, vmax = 0;
@@ -1429,14 +1450,7 @@ void TKorNmoForm::TwoDModelShowClick() {
     ArrangeImages();
     if (AnalysisImage.Width() > 0) PlotAnalysisImage(5, AnalysisImage, &AnalysisImageWork);
   }
-  Header.PlotMode = plotMode;
-  Header.ShowWiggleText = wiggle;
-  m.VelocityModelFileName = model;
-  // The 1D model as its file holds it, and the ensemble's header again.
-  if (!model.empty()) ReloadModelFromFile();
-  Header.DataFileNames[8] = ensemble;
-  if (!ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
-  RedrawModelAndViews();
+  RestoreAfterRaster(kept);
 }
 
 // ---------------------------------------------------------------- modes

@@ -269,6 +269,14 @@ private:
   void ShowReadout(int window, int x, int y);
   void SavePlotSettings();
   void RestorePlotSettings();
+  // What the 2D-model rasters change and put back: the ensemble, its plot
+  // mode and wiggle flags, the 1D model file (read again afterwards).
+  struct TKeptForRaster {
+    std::string Ensemble, PlotMode, Wiggle, Model;
+    bool WiggleInPoint = false;
+  };
+  TKeptForRaster KeepForRaster();
+  void RestoreAfterRaster(const TKeptForRaster& kept);
   // The profile of slot w (file; none without an ensemble) printed into
   // area with its axes and model curves; scales come back.
   bool PrintWindowImage(TCanvas& printer, const std::string& file, int w, const TPrintRect& area, bool fastPrint,

@@ -27,12 +27,7 @@
 
 void TKorNmoForm::Create2DLayerRasterFileClick() {
   auto& m = AnalysisModel;
-  const std::string ensemble = Header.DataFileNames[8];
-  if (!ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
-  const std::string plotMode = Header.PlotMode, wiggle = Header.ShowWiggleText;
-  const bool wiggleInPoint = Header.ShowWiggleInPointMode;
-  const std::string model = m.VelocityModelFileName;
-  ReadAnalysisControls();
+  const TKeptForRaster kept = KeepForRaster();
   // The raster describes itself in the header globals: the ensemble's
   // header comes back at the end.
   const THeaderGlobals primary = Header;
@@ -90,13 +85,5 @@ void TKorNmoForm::Create2DLayerRasterFileClick() {
       if (AnalysisImage.Width() > 0) PlotAnalysisImage(7, AnalysisImage, &AnalysisImageWork);
     }
   }
-  RestorePlotSettings();
-  Header.PlotMode = plotMode;
-  Header.ShowWiggleText = wiggle;
-  Header.ShowWiggleInPointMode = wiggleInPoint;
-  m.VelocityModelFileName = model;
-  if (!model.empty()) ReloadModelFromFile();
-  Header.DataFileNames[8] = ensemble;
-  if (!ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
-  RedrawModelAndViews();
+  RestoreAfterRaster(kept);
 }
