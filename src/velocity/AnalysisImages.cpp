@@ -19,6 +19,7 @@
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
 #include "velocity/ModelCurves.h"
+#include "velocity/VelocitySpectrum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -126,13 +127,29 @@ TPoint ModelPointToPixel(double v, double z, int top, int left) {
                 RoundPixel((z - m.ModelMinDepth) / d.ModelDepthPerPixel) + top};
 }
 
+namespace {
+
+void DrawModelOverImage(TCanvas& c, int dataWidth, int top, int left, std::int32_t selected, const TRect& rect,
+                        int dataHeight, bool fill);
+
+} // namespace
+
 void DrawModelImage(TCanvas& c, int dataWidth, int top, int left, std::int32_t selected, const TRect& rect,
                     int dataHeight) {
+  DrawModelOverImage(c, dataWidth, top, left, selected, rect, dataHeight, true);
+}
+
+namespace {
+
+void DrawModelOverImage(TCanvas& c, int dataWidth, int top, int left, std::int32_t selected, const TRect& rect,
+                        int dataHeight, bool fill) {
   auto& d = D();
   auto& m = M();
-  c.Brush.Color = clWhite;
-  c.Brush.Style = TBrushStyle::Solid;
-  c.FillRect(rect);
+  if (fill) {
+    c.Brush.Color = clWhite;
+    c.Brush.Style = TBrushStyle::Solid;
+    c.FillRect(rect);
+  }
   c.Pen = TPen{};
   d.ModelImageDataWidth = dataWidth;
   d.ModelImageDataHeight = dataHeight;
@@ -181,12 +198,106 @@ void DrawModelImage(TCanvas& c, int dataWidth, int top, int left, std::int32_t s
   if (InRect(rect, bottom)) Segment(c, bottom, TPoint{bottom.x, top + dataHeight});
 }
 
+} // namespace
+
 void RedrawModelImage(TImage& image, std::int32_t selected) {
   const auto& d = DisplayWindows;
   const int width = image.Width() - d.AxisMarginLeft, height = image.Height() - d.AxisMarginTop;
-  DrawModelImage(image.Canvas(), width, d.AxisMarginTop, d.AxisMarginLeft, selected,
-                 TRect{0, 0, image.Width(), image.Height()}, height);
+  const TRect all{0, 0, image.Width(), image.Height()};
+  if (D().SemblanceDepthView) {
+    image.Canvas().Brush = TBrush{};
+    image.Canvas().FillRect(all);
+  }
+  const bool behind = D().SemblanceDepthView && ShowSemblanceInModelImage(image);
+  DrawModelOverImage(image.Canvas(), width, d.AxisMarginTop, d.AxisMarginLeft, selected, all, height, !behind);
+  if (const auto& dr = D(); dr.LocalVspPicks && dr.LocalVspPickCount > 1)
+    DrawLocalVspVelocities(image.Canvas(), *dr.LocalVspPicks, dr.LocalVspPickCount, dr.LocalVspWindow,
+                           Header.TraceIncrement, dr.LocalVspColor, d.AxisMarginTop, d.AxisMarginLeft, all);
   image.Repaint();
+}
+
+bool ShowSemblanceInModelImage(TImage& image) {
+  const auto& m = M();
+  if (VelocitySpectrum.SemblanceFileName.empty() || image.Width() <= 0 || image.Height() <= 0) return false;
+  const std::string depth = ConvertSemblanceToDepth();
+  if (depth.empty()) return false;
+  auto& h = Header;
+  auto& p = PlotSettings;
+  auto& dw = DisplayWindows;
+  const std::string kept7 = h.DataFileNames[7], mode = h.PlotMode;
+  const bool wiggles = h.ShowWiggleInPointMode, manual = h.ManualPlotRange, flip = p.FlipYAxis,
+             norm = p.TraceNormalize;
+  const float zoomX = p.ZoomX, zoomY = p.ZoomY;
+  h.DataFileNames[7] = depth;
+  h.PlotMode = "Pointmode";
+  h.ShowWiggleInPointMode = false;
+  p.TraceNormalize = false;
+  p.FlipYAxis = false;
+  p.ZoomX = p.ZoomY = 1;
+  dw.PlotXMin[7] = m.ModelMinVelocity, dw.PlotXMax[7] = m.ModelMaxVelocity;
+  dw.PlotYMin[7] = m.ModelMinDepth, dw.PlotYMax[7] = m.ModelMaxDepth;
+  dw.PlotXRange[7] = dw.PlotXMax[7] - dw.PlotXMin[7];
+  dw.PlotYRange[7] = dw.PlotYMax[7] - dw.PlotYMin[7];
+  h.ManualPlotRange = true;
+  bool plotted = false;
+  {
+    const TAnalysisPaletteScope palette(D().SemblancePaletteIndex);
+    plotted = PlotAnalysisImage(7, image, nullptr, false);
+  }
+  h.ManualPlotRange = manual;
+  h.DataFileNames[7] = kept7;
+  h.PlotMode = mode;
+  h.ShowWiggleInPointMode = wiggles;
+  p.TraceNormalize = norm;
+  p.FlipYAxis = flip;
+  p.ZoomX = zoomX, p.ZoomY = zoomY;
+  RereadEnsembleHeader();
+  return plotted;
+}
+
+int DrawLocalVspVelocities(TCanvas& c, const TotalLineGraphRecord& picks, std::int32_t count, float window,
+                           float traceIncrement, TColor color, int top, int left, const TRect& rect) {
+  const std::int32_t n = UsablePickCount(picks, count);
+  if (n < 2) return 0;
+  const auto y = [&](std::int32_t i) { return PickAt(picks, i).RecY; };
+  const auto t = [&](std::int32_t i) { return PickAt(picks, i).Time; };
+  double step = traceIncrement;
+  if (step <= 0) step = std::fabs(y(2) - y(1));
+  std::int32_t K = step > 0 ? static_cast<std::int32_t>(platform::Round(window / step)) : 2;
+  K = std::max<std::int32_t>(K, 2);
+  const TModelUnits u = CurrentModelUnits();
+  std::vector<double> v(static_cast<std::size_t>(n) + 2, 0.0);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const std::int32_t j1 = std::max(1, i - K / 2), j2 = std::min(n, i + K / 2);
+    const double dt = t(j2) - t(j1);
+    v[static_cast<std::size_t>(i)] = dt > 0 ? (y(j2) - y(j1)) / dt / u.fv : 0;
+  }
+  // The mean of the positive velocities among the picks lo..hi.
+  const auto mean = [&](std::int32_t lo, std::int32_t hi) {
+    double s = 0;
+    int k = 0;
+    for (std::int32_t j = std::max(1, lo); j <= std::min(n, hi); ++j)
+      if (v[static_cast<std::size_t>(j)] > 0) s += v[static_cast<std::size_t>(j)], ++k;
+    return k > 0 ? s / k : 0.0;
+  };
+  // In place and in order: each pick sees its predecessor already smoothed.
+  for (std::int32_t i = 1; i <= n; ++i) v[static_cast<std::size_t>(i)] = mean(i - 1, i + 1);
+  c.Pen = TPen{color, 1, TPenStyle::Solid, TPenMode::Copy};
+  int placed = 0;
+  TPoint previous{0, 0};
+  for (std::int32_t i = 1; i <= n; ++i) {
+    const double velocity = mean(i - K, i + K);
+    if (!(velocity > 0)) {
+      previous = TPoint{0, 0};
+      continue;
+    }
+    const TPoint p = ModelPointToPixel(velocity, y(i), top, left);
+    ++placed;
+    if (previous.x > 0 && InRect(rect, previous) && InRect(rect, p)) Segment(c, previous, p);
+    previous = p;
+  }
+  c.Pen = TPen{};
+  return placed;
 }
 
 bool DrawSecondModel(TImage& image) {
@@ -405,17 +516,20 @@ TPoint SpectrumPickPixel(double t, double v) {
                 static_cast<int>(std::lround((t - d.WindowTimeStart[5]) / ypp)) + d.AxisMarginTop};
 }
 
-int DrawModelPicksOnSpectrum(TImage& image) {
+int DrawModelPicksOnCanvas(TCanvas& c, int left, int top, double velocityStart, double timeStart,
+                           double velocityPerPixel, double timePerPixel, const TRect& clip) {
+  if (velocityPerPixel == 0 || timePerPixel == 0) return 0;
   ComputeModelPicks();
   const auto& m = M();
-  TCanvas& c = image.Canvas();
   c.Pen.Color = clRed;
   c.Pen.Width = 2;
   int drawn = 0;
   for (std::int32_t i = 1; i <= m.VelocityPickCount; ++i) {
-    const TPoint p = SpectrumPickPixel(m.VelocityPickTimes[static_cast<std::size_t>(i)],
-                                       m.ModelLayerVelocity[static_cast<std::size_t>(i)]);
-    if (p.x < 0 || p.y < 0 || p.x >= image.Width() || p.y >= image.Height()) continue;
+    const double v = m.ModelLayerVelocity[static_cast<std::size_t>(i)];
+    const double t = m.VelocityPickTimes[static_cast<std::size_t>(i)];
+    const TPoint p{static_cast<int>(std::lround((v - velocityStart) / velocityPerPixel)) + left,
+                   static_cast<int>(std::lround((t - timeStart) / timePerPixel)) + top};
+    if (p.x < clip.Left || p.y < clip.Top || p.x >= clip.Right || p.y >= clip.Bottom) continue;
     c.MoveTo(p.x - 5, p.y);
     c.LineTo(p.x + 6, p.y);
     c.MoveTo(p.x, p.y - 5);
@@ -424,26 +538,58 @@ int DrawModelPicksOnSpectrum(TImage& image) {
   }
   c.Pen.Width = 1;
   c.Pen.Color = clBlack;
+  return drawn;
+}
+
+int DrawModelPicksOnSpectrum(TImage& image) {
+  const auto& d = DisplayWindows;
+  const int drawn = DrawModelPicksOnCanvas(image.Canvas(), d.AxisMarginLeft, d.AxisMarginTop, d.WindowDistanceStart[5],
+                                           d.WindowTimeStart[5], d.WindowXPerPixel[5], d.WindowYPerPixel[5],
+                                           TRect{0, 0, image.Width(), image.Height()});
   image.Repaint();
   return drawn;
 }
 
-int DrawAdaptationHyperbola(TImage& image, double t0, double v) {
+TAnalysisPaletteScope::TAnalysisPaletteScope(std::int32_t index) {
+  previous_ = Palettes.ColorPaletteIndex;
+  if (index < 1 || index > Palettes.PaletteCount || index == previous_) return;
+  EnsureAnalysisDrawing();
+  Palettes.ColorPaletteIndex = index;
+  SetActiveColorTablesFromSlot(index);
+  CreateAppPalette(D().AppPalette, 0, D().DisplaySurface.get());
+  switched_ = true;
+}
+
+TAnalysisPaletteScope::~TAnalysisPaletteScope() {
+  if (!switched_) return;
+  Palettes.ColorPaletteIndex = previous_;
+  if (previous_ >= 1 && previous_ <= Palettes.PaletteCount) SetActiveColorTablesFromSlot(previous_);
+  CreateAppPalette(D().AppPalette, 0, D().DisplaySurface.get());
+}
+
+namespace {
+
+// Offset (header distance units over the base unit) of trace k of the
+// ensemble in slot 8.
+double TraceOffset(std::int32_t k, const TModelUnits& u) {
+  const double x = ProfileRange.ProfileStart + (k - 1) * static_cast<double>(Header.TraceIncrement);
+  return (x - M().AnalysisShotPosition) / u.fd;
+}
+
+int DrawHyperbolaCurve(TImage& image, double t0, double vd, double shift, TColor color) {
   const auto& d = DisplayWindows;
   const double xpp = d.WindowXPerPixel[8], ypp = d.WindowYPerPixel[8];
   const TModelUnits u = CurrentModelUnits();
-  const double vd = v / u.ft;
-  if (xpp == 0 || ypp == 0 || !(vd > 0) || Header.TraceCount < 1) return 0;
   const TRect area = DataArea(image);
   TCanvas& c = image.Canvas();
-  c.Pen.Color = clRed;
+  c.Pen.Color = color;
   const bool rotated = PlotSettings.Rotate90Degree;
   int drawn = 0;
   bool first = true;
   for (std::int32_t k = 1; k <= Header.TraceCount; ++k) {
     const double x = ProfileRange.ProfileStart + (k - 1) * static_cast<double>(Header.TraceIncrement);
-    const double h = (x - M().AnalysisShotPosition) / u.fd;
-    const double t = std::sqrt(t0 * t0 + h * h / (vd * vd));
+    const double h = TraceOffset(k, u);
+    const double t = std::max(0.0, std::sqrt(t0 * t0 + h * h / (vd * vd)) - shift);
     const double px = (x - d.WindowDistanceStart[8]) / xpp, py = (t - d.WindowTimeStart[8]) / ypp;
     const TPoint p{static_cast<int>(std::lround(rotated ? py : px)) + d.AxisMarginLeft,
                    static_cast<int>(std::lround(rotated ? px : py)) + d.AxisMarginTop};
@@ -459,8 +605,33 @@ int DrawAdaptationHyperbola(TImage& image, double t0, double v) {
     ++drawn;
   }
   c.Pen.Color = clBlack;
+  return drawn;
+}
+
+} // namespace
+
+int DrawAdaptationHyperbola(TImage& image, double t0, double v, double backShift) {
+  const auto& d = DisplayWindows;
+  const TModelUnits u = CurrentModelUnits();
+  const double vd = v / u.ft;
+  if (d.WindowXPerPixel[8] == 0 || d.WindowYPerPixel[8] == 0 || !(vd > 0) || Header.TraceCount < 1) return 0;
+  const int drawn = DrawHyperbolaCurve(image, t0, vd, 0, clRed);
+  if (backShift > 0) DrawHyperbolaCurve(image, t0, vd, backShift, kGreen);
   image.Repaint();
   return drawn;
+}
+
+TBackShiftedPick BackShiftedPick(double t0, double v, double shift) {
+  const TModelUnits u = CurrentModelUnits();
+  const double vd = v / u.ft;
+  TBackShiftedPick r{std::max(0.0, t0 - shift), v};
+  if (!(vd > 0) || Header.TraceCount < 1) return r;
+  const double h = TraceOffset(Header.TraceCount, u);
+  if (!(std::fabs(h) > 0)) return r;
+  const double tr = std::max(0.0, std::sqrt(t0 * t0 + h * h / (vd * vd)) - shift);
+  const double c = (tr * tr - r.T0 * r.T0) / (h * h);
+  r.Velocity = (c > 0 ? 1 / std::sqrt(c) : c) * u.ft;
+  return r;
 }
 
 TDataCoordinates ImageToDataCoordinates(int x, int y, int w) {

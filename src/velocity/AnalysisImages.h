@@ -7,6 +7,7 @@
 #pragma once
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
+#include "model/PickSets.h"
 
 #include <array>
 #include <cstdint>
@@ -80,6 +81,17 @@ struct TAnalysisDrawingGlobals {
   // Set when the last curve drawing was suppressed by a layer without
   // positive velocity.
   bool CurvesSuppressed = false;
+  // "view semblance" (checked and enabled): the semblance in depth behind
+  // the model, in the spectrum's palette.
+  bool SemblanceDepthView = false;
+  std::int32_t SemblancePaletteIndex = 1;
+  // "invert local velocities" of a VSP with travel-time picks: the picks,
+  // the window (distance units) and the colour of their local velocities
+  // over the model; none without picks.
+  const TotalLineGraphRecord* LocalVspPicks = nullptr;
+  std::int32_t LocalVspPickCount = 0;
+  float LocalVspWindow = 5;
+  TColor LocalVspColor = clBlack;
 };
 inline TAnalysisDrawingGlobals AnalysisDrawing;
 
@@ -95,8 +107,22 @@ void DrawModelImage(TCanvas& canvas, int dataWidth, int top, int left, std::int3
                     int dataHeight);
 // The pixel of model point (v, z) in the last drawing.
 TPoint ModelPointToPixel(double v, double z, int top, int left);
-// DrawModelImage over the whole image with the current margins.
+// DrawModelImage over the whole image with the current margins, over the
+// semblance's depth view when that is on.
 void RedrawModelImage(TImage& image, std::int32_t selectedNode);
+// The depth view: the semblance resampled to depth (DUMMYDA2.DAT) plotted
+// as window 7 over the model's velocity and depth range into image. False
+// when there is no semblance or it could not be converted or plotted.
+bool ShowSemblanceInModelImage(TImage& image);
+// The local interval velocities of VSP first-arrival picks over the model
+// image (drawn by the last DrawModelImage at top/left): the velocity over
+// a window of K = round(window / trace increment) picks (at least 2; the
+// receiver-depth step of the first two picks when the increment is not
+// positive), smoothed over three picks, then over 2K + 1, placed at each
+// pick's receiver depth and joined in colour inside rect. The number of
+// points placed.
+int DrawLocalVspVelocities(TCanvas& canvas, const TotalLineGraphRecord& picks, std::int32_t count, float window,
+                           float traceIncrement, TColor color, int top, int left, const TRect& rect);
 // The second model file's nodes in green over the model image; false when
 // it cannot be read.
 bool DrawSecondModel(TImage& image);
@@ -128,11 +154,40 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
 // SpectrumPickPixel. Returns the number drawn.
 int DrawModelPicksOnSpectrum(TImage& image);
 TPoint SpectrumPickPixel(double t, double v);
+// The same marks on any canvas with the given scales (velocity at the left
+// edge, time at the top, units per pixel), data area at left/top and
+// clipped to clip: the print. Returns the number drawn.
+int DrawModelPicksOnCanvas(TCanvas& canvas, int left, int top, double velocityStart, double timeStart,
+                           double velocityPerPixel, double timePerPixel, const TRect& clip);
+// The spectrum's own palette (SemblancePaletteIndex of the window) made
+// active for the drawings of its lifetime; the previous palette comes back
+// at its end.
+class TAnalysisPaletteScope {
+public:
+  explicit TAnalysisPaletteScope(std::int32_t paletteIndex);
+  ~TAnalysisPaletteScope();
+  TAnalysisPaletteScope(const TAnalysisPaletteScope&) = delete;
+  TAnalysisPaletteScope& operator=(const TAnalysisPaletteScope&) = delete;
+
+private:
+  std::int32_t previous_ = 0;
+  bool switched_ = false;
+};
 
 // The single reflection hyperbola of zero-offset time t0 and velocity v
 // (displayed unit) over the ensemble of window 8, in red inside the data
 // area; the number of traces it passes.
-int DrawAdaptationHyperbola(TImage& image, double t0, double v);
+int DrawAdaptationHyperbola(TImage& image, double t0, double v, double backShift = 0);
+
+// The pick a click on the spectrum gives with "backshift" of shift > 0:
+// the hyperbola of (t0, v) over the ensemble moved up by shift (never
+// above 0), its zero-offset time max(0, t0 − shift) and the velocity of
+// the hyperbola through that and its farthest trace (displayed unit).
+// Without an offset the velocity stays v.
+struct TBackShiftedPick {
+  double T0 = 0, Velocity = 0;
+};
+TBackShiftedPick BackShiftedPick(double t0, double v, double shift);
 
 // ---- read-outs --------------------------------------------------------------
 

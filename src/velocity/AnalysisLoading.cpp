@@ -54,3 +54,41 @@ std::string DataFileBaseNameOf(const std::string& path) {
   for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return name;
 }
+
+void NormalizeVspPickGeometry(TotalLineGraphRecord& picks, std::int32_t count) {
+  const std::int32_t n = UsablePickCount(picks, count);
+  if (n < 1) return;
+  const auto all = [&](auto test) {
+    for (std::int32_t i = 1; i <= n; ++i)
+      if (!test(PickAt(picks, i))) return false;
+    return true;
+  };
+  const double firstY = PickAt(picks, 1).RecY;
+  if (all([&](const TPickRecord& p) { return p.RecY == firstY; }))
+    for (std::int32_t i = 1; i <= n; ++i) {
+      // The records are packed: their fields are swapped through copies.
+      TPickRecord& p = PickAt(picks, i);
+      const double rx = p.RecX, sx = p.ShotX;
+      p.RecX = p.RecY, p.RecY = rx;
+      p.ShotX = p.ShotY, p.ShotY = sx;
+    }
+  if (all([](const TPickRecord& p) { return !(p.Distance > 0) && !(p.RecX > 0); }))
+    for (std::int32_t i = 1; i <= n; ++i) {
+      TPickRecord& p = PickAt(picks, i);
+      p.Distance = -p.Distance, p.RecY = -p.RecY, p.ShotY = -p.ShotY;
+    }
+  if (PickAt(picks, 1).Distance > PickAt(picks, n).Distance)
+    for (std::int32_t i = 1; i <= n / 2; ++i) {
+      const TPickRecord kept = PickAt(picks, i);
+      PickAt(picks, i) = PickAt(picks, n + 1 - i);
+      PickAt(picks, n + 1 - i) = kept;
+    }
+}
+
+void SetPickDistancesFromReceivers(TotalLineGraphRecord& picks, std::int32_t count, bool vsp) {
+  const std::int32_t n = UsablePickCount(picks, count);
+  for (std::int32_t i = 1; i <= n; ++i) {
+    TPickRecord& p = PickAt(picks, i);
+    p.Distance = vsp ? p.RecY : p.RecX;
+  }
+}

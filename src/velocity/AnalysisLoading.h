@@ -3,7 +3,10 @@
 // recent-file path belongs to, and the analysis defaults every new ensemble
 // gets.
 #pragma once
+#include "model/PickSets.h"
+
 #include <array>
+#include <cstdint>
 #include <string>
 
 inline std::array<std::string, 4> RecentVelocityAnalysisFiles;
@@ -25,3 +28,12 @@ void SetNewEnsembleDefaults();
 // The data file's base name for its model file: the name without folder up
 // to its first ".", upper case.
 std::string DataFileBaseNameOf(const std::string& path);
+
+// VSP travel times read alone: receivers along x (every receiver y the
+// same) become receivers along y, shot x and y likewise; picks without a
+// positive distance or receiver x are mirrored to positive depths; picks
+// running upwards are reversed so that depth grows.
+void NormalizeVspPickGeometry(TotalLineGraphRecord& picks, std::int32_t count);
+// Tomography pick files: every pick's distance becomes its receiver y in
+// VSP mode, else its receiver x.
+void SetPickDistancesFromReceivers(TotalLineGraphRecord& picks, std::int32_t count, bool vsp);

@@ -10,6 +10,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
+#include "processing/InnerFlows.h"
 #include "velocity/AnalysisModel.h"
 
 #include <algorithm>
@@ -118,6 +119,24 @@ void RemoveProfile(const std::string& dataFile) {
 std::string NmoCorrectedEnsembleFile() { return ProjectFile("DUMMY.DAT"); }
 std::string AdjacentStackFile() { return ProjectFile("DUMMYDA1.DAT"); }
 std::string UpgoingEnsembleFile() { return ProjectFile("DUMMYUP.DAT"); }
+
+bool FilterUpgoingWaves() {
+  const std::string ensemble = Header.DataFileNames[8];
+  if (ensemble.empty()) return false;
+  Header.DataFileNames[1] = ensemble;
+  Header.ParameterFileName = Header.FourthParameterFileName = ParameterFileNameOf(ensemble);
+  ReadFileHeaderRecord(1, 0, 3);
+  bool stop = false, done = false;
+  {
+    // The whole ensemble as one part, the negative wavenumbers kept.
+    const TOuterFlowGuard flows;
+    LoadInnerFlow({{.Name = "fk filter-lineparts", .Options = {1, Header.TraceCount, 0, 0, 2}}});
+    done = RunInnerFlow(UpgoingEnsembleFile(), ProjectFile("DUMMYUP.PAR"), stop);
+  }
+  Header.DataFileNames[8] = ensemble;
+  ReadHeaderOfDataFileKeepDisplay(8);
+  return done;
+}
 
 bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   auto& m = M();

@@ -23,6 +23,12 @@ inline TAnalysisNmoGlobals AnalysisNmo;
 std::string NmoCorrectedEnsembleFile();
 std::string AdjacentStackFile();
 std::string UpgoingEnsembleFile();
+// The upgoing waves of the ensemble in slot 8 (an fk filter over the whole
+// ensemble that keeps the negative wavenumbers) written as
+// UpgoingEnsembleFile() with its parameter file; false when the filter run
+// failed or was stopped (nothing is left under that name then). The header
+// is that of slot 8 again afterwards.
+bool FilterUpgoingWaves();
 
 // Corrects traces AnalysisFirstTrace..AnalysisLastTrace of the ensemble
 // file by the model and stacks them into TraceSamples2; with write the

@@ -191,10 +191,13 @@ void DrawRefractions(const TDrawContext& dc) {
   }
 }
 
-void DrawVsp(const TDrawContext& dc) {
+} // namespace
+
+std::vector<TVspCurvePoint> VspCurvePoints() {
   const auto& m = M();
   const std::int32_t traces = Header.TraceCount;
-  if (traces < 2 || Header.TraceIncrement <= 0) return;
+  if (traces < 2 || Header.TraceIncrement <= 0) return {};
+  const TModelUnits u = CurrentModelUnits();
   const std::int32_t J = traces < 50 ? 4 : traces < 100 ? 2 : 1;
   const std::int32_t points = std::min(traces * J, 65000);
   const double dz = Header.TraceIncrement / static_cast<double>(J);
@@ -206,15 +209,70 @@ void DrawVsp(const TDrawContext& dc) {
   VelocityFunctionFromModel1D(VelocityFunctions.ModelNodeVelocity, m.ModelNodeDepth, count, 1, points,
                               Header.ShotLateralOffset, dz, false, false, v,
                               m.AverageMode == TAverageMode::Mean ? 1 : 0);
+  std::vector<TVspCurvePoint> curve(static_cast<std::size_t>(points));
+  for (std::int32_t l = 1; l <= points; ++l) {
+    auto& q = curve[static_cast<std::size_t>(l - 1)];
+    q.Depth = ((l - 1) * dz + ProfileRange.ProfileStart) / u.fd;
+    const double R = std::hypot(dx, (l - 1) * dz + dz0) / u.fd;
+    const double vl = v[static_cast<std::size_t>(l)] / u.ft;
+    q.Time = vl > 0 ? R / vl : 0;
+    q.Step = dz;
+  }
+  return curve;
+}
+
+std::vector<TVspLayerDifference> VspTraveltimeDifferences(const TotalLineGraphRecord& picks, std::int32_t count) {
+  const auto& m = M();
+  const std::int32_t n = UsablePickCount(picks, count);
+  const std::vector<TVspCurvePoint> curve = VspCurvePoints();
+  std::vector<TVspLayerDifference> layers;
+  if (curve.empty() || n < 1) return layers;
+  const TModelUnits u = CurrentModelUnits();
+  // The pick depth: the receiver y, or x where y does not grow down the well.
+  const bool useX = n >= 2 && PickAt(picks, n).RecY <= PickAt(picks, 1).RecY;
+  const auto depthOf = [&](std::int32_t i) { return useX ? PickAt(picks, i).RecX : PickAt(picks, i).RecY; };
+  const std::int32_t N = m.ModelNodeCount;
+  std::int32_t j = 1;
+  TVspLayerDifference current;
+  current.Layer = 1;
+  const auto close = [&] {
+    if (current.Count > 0) {
+      current.Mean = current.Sum / current.Count;
+      current.MeanAbsolute = current.SumAbsolute / current.Count;
+      current.Rms = std::sqrt(current.SumSquares / current.Count);
+    }
+    layers.push_back(current);
+  };
+  for (const TVspCurvePoint& q : curve) {
+    while (2 * j < N && m.ModelNodeDepth[static_cast<std::size_t>(2 * j)] / u.fd < q.Depth) {
+      close();
+      ++j;
+      current = TVspLayerDifference{};
+      current.Layer = j;
+    }
+    for (std::int32_t i = 1; i <= n; ++i) {
+      if (std::fabs(depthOf(i) - q.Depth) > 0.1 * q.Step) continue;
+      const double d = q.Time - PickAt(picks, i).Time;
+      current.Sum += d, current.SumAbsolute += std::fabs(d), current.SumSquares += d * d;
+      ++current.Count;
+    }
+  }
+  close();
+  return layers;
+}
+
+namespace {
+
+void DrawVsp(const TDrawContext& dc) {
+  const auto& m = M();
+  const std::vector<TVspCurvePoint> curve = VspCurvePoints();
+  if (curve.empty()) return;
   const auto& d = DisplayWindows;
   const auto k = static_cast<std::size_t>(dc.w);
   const bool rotated = PlotSettings.Rotate90Degree;
   TCurvePen pen(dc.c, &dc.clip);
-  for (std::int32_t l = 1; l <= points; ++l) {
-    const double z = ((l - 1) * dz + ProfileRange.ProfileStart) / dc.u.fd;
-    const double R = std::hypot(dx, (l - 1) * dz + dz0) / dc.u.fd;
-    const double vl = v[static_cast<std::size_t>(l)] / dc.u.ft;
-    const double t = vl > 0 ? R / vl : 0;
+  for (const TVspCurvePoint& q : curve) {
+    const double z = q.Depth, t = q.Time;
     const double col = (dc.u.fd * z - d.WindowDistanceStart[k]) / dc.xpp;
     const double row = (t - d.WindowTimeStart[k]) / dc.ypp;
     const TPoint p = rotated ? TPoint{static_cast<std::int32_t>(platform::Round(row)) + dc.left,

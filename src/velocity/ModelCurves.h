@@ -6,6 +6,7 @@
 // geometry comes from DisplayWindows; nothing here knows a widget.
 #pragma once
 #include "graphics/Canvas.h"
+#include "model/PickSets.h"
 
 #include <cstdint>
 #include <vector>
@@ -51,3 +52,22 @@ void GradientRefractionTraveltimes(std::vector<double> depths, std::vector<doubl
 // Rays per interval of the refraction drawing: the point count, at most
 // 1024 div N, at least two.
 std::int32_t RefractionRaysPerInterval(std::int32_t points, std::int32_t nodes);
+
+// The VSP direct-arrival curve of the model over the ensemble of slot 8:
+// receiver depth (base units), straight-ray time through the average
+// velocity, and the depth step of the points (distance units). Empty
+// without at least two traces.
+struct TVspCurvePoint {
+  double Depth = 0, Time = 0, Step = 0;
+};
+std::vector<TVspCurvePoint> VspCurvePoints();
+
+// Travel-time differences (curve minus pick) of the VSP picks, layer by
+// layer down the curve: every pick within a tenth of the point spacing of
+// a curve point counts. Mean, mean absolute and RMS are set when Count > 0.
+struct TVspLayerDifference {
+  std::int32_t Layer = 0, Count = 0;
+  double Sum = 0, SumAbsolute = 0, SumSquares = 0;
+  double Mean = 0, MeanAbsolute = 0, Rms = 0;
+};
+std::vector<TVspLayerDifference> VspTraveltimeDifferences(const TotalLineGraphRecord& picks, std::int32_t count);

@@ -184,13 +184,22 @@ bool WriteTwoDModel(const std::string& name, bool coreFile) {
     return false;
   }
   if (!coreFile) return true;
+  std::vector<std::string> files;
+  for (std::int32_t i = 1; i <= f.TwoDModelFileCount; ++i)
+    files.push_back(ModelListFilePath(f.TwoDModelFileNames[static_cast<std::size_t>(i)]));
+  return WriteModelCoreFile(stem, files);
+}
+
+bool WriteModelCoreFile(const std::string& name, const std::vector<std::string>& velocityFiles) {
+  const std::string stem = FileStem(name);
+  if (stem.empty()) return false;
   // The blocks read every model into the globals: the window's own model
   // comes back afterwards.
   const TAnalysisModelGlobals model = M();
   const TVelocityNodes velocities = VelocityFunctions.ModelNodeVelocity;
   std::string cores;
-  for (std::int32_t i = 1; i <= f.TwoDModelFileCount; ++i)
-    ModelCoreBlock(ModelListFilePath(f.TwoDModelFileNames[static_cast<std::size_t>(i)]), i, cores);
+  std::int32_t index = 0;
+  for (const std::string& file : velocityFiles) ModelCoreBlock(file, ++index, cores);
   M() = model;
   VelocityFunctions.ModelNodeVelocity = velocities;
   if (!platform::WriteFileSafely(platform::JoinPath(ProjectFolder("ASCII"), stem + ".COR"), cores)) {

@@ -44,3 +44,7 @@ bool TakeTwoDModelChoice(std::vector<std::string> paths);
 // <project>/ASCII/<name>.COR with one block per listed model. False after
 // a reported failure.
 bool WriteTwoDModel(const std::string& name, bool coreFile);
+// <project>/ASCII/<name>.COR (extension of name dropped) with one core
+// block per velocity file, in the given order, indices from 1. False after
+// a reported failure.
+bool WriteModelCoreFile(const std::string& name, const std::vector<std::string>& velocityFiles);

@@ -5,10 +5,12 @@
 
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "velocity/AnalysisImages.h"
 #include "velocity/AnalysisLoading.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/ModelCurves.h"
+#include "datafile/ProfileRange.h"
 
 #include <cmath>
 #include <fstream>
@@ -433,6 +435,111 @@ TEST(AnalysisLoading, RecentFilesAndTheirProjectFolder) {
   EXPECT_EQ(ProjectDirectoryOfRecentFile("CMP_0001.DAT", "/old"), "/old");
   EXPECT_EQ(ProjectDirectoryOfRecentFile("/ROHDATA/CMP_0001.DAT", "/old"), "/old");
   EXPECT_EQ(DataFileBaseNameOf("/p/ROHDATA/cmp_0001.dat"), "CMP_0001");
+}
+
+} // namespace
+
+namespace {
+
+// VSP first arrivals every 10 m down to 300 m: 2 m/ms above 150 m, 1 m/ms
+// below; shown in m/s the local velocities are 2000 and 1000 m/s.
+constexpr TColor kBlue = 0xFF0000;
+
+TEST_F(AnalysisModelTest, LocalVspVelocitiesOverTheModel) {
+  DisplayWindows.AxisMarginLeft = 0;
+  DisplayWindows.AxisMarginTop = 0;
+  PlotSettings.ShowAxis = false;
+  Settings.VelocityDimension = "m/s";
+  SetLayers({{300, 1500}}, 2500);
+  AnalysisModel.ModelMinVelocity = 0;
+  AnalysisModel.ModelMaxVelocity = 4000;
+  AnalysisModel.ModelMaxDepth = 1000;
+  TImage model(400, 500);
+  RedrawModelImage(model, 0);
+  TotalLineGraphRecord picks;
+  for (int k = 0; k <= 30; ++k) {
+    TPickRecord p{};
+    p.RecY = 10.0 * k;
+    p.Time = p.RecY <= 150 ? p.RecY / 2 : 75 + (p.RecY - 150);
+    picks.LineGraphValues.push_back(p);
+  }
+  const TRect all{0, 0, 400, 500};
+  // A window of 20 m over picks 10 m apart: K = 2.
+  EXPECT_EQ(DrawLocalVspVelocities(model.Canvas(), picks, 31, 20, 10, kBlue, 0, 0, all), 31);
+  // Pixel x = v / 10, y = z / 2.
+  EXPECT_EQ(model.Canvas().Pixel(200, 25), kBlue);
+  EXPECT_EQ(model.Canvas().Pixel(100, 140), kBlue);
+  // Without a trace increment the receiver step of the first two picks
+  // stands in; a single pick draws nothing.
+  TImage again(400, 500);
+  RedrawModelImage(again, 0);
+  EXPECT_EQ(DrawLocalVspVelocities(again.Canvas(), picks, 31, 20, 0, kBlue, 0, 0, all), 31);
+  EXPECT_EQ(again.Canvas().Pixel(200, 25), kBlue);
+  EXPECT_EQ(DrawLocalVspVelocities(again.Canvas(), picks, 1, 20, 10, kBlue, 0, 0, all), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A click at t0 = 400 ms, 1500 m/s with a back shift of 100 ms over 24
+// traces 25 .. 600 m from the shot: the moved hyperbola passes 465.685 ms
+// at 600 m and 300 ms at 0, i.e. 1684.55 m/s (worked out by hand).
+TEST_F(AnalysisModelTest, BackShiftedPicksTakeTheMovedHyperbola) {
+  Settings.VelocityDimension = "m/s";
+  Header.TraceCount = 24;
+  Header.TraceIncrement = 25;
+  ProfileRange.ProfileStart = 25;
+  AnalysisModel.AnalysisShotPosition = 0;
+  TBackShiftedPick p = BackShiftedPick(400, 1500, 100);
+  EXPECT_DOUBLE_EQ(p.T0, 300);
+  EXPECT_NEAR(p.Velocity, 1684.55, 0.01);
+  // A shift beyond t0 starts the curve at 0.
+  p = BackShiftedPick(80, 1500, 100);
+  EXPECT_DOUBLE_EQ(p.T0, 0);
+  EXPECT_NEAR(p.Velocity, 600 / ((std::sqrt(80.0 * 80 + 160000) - 100) / 1000), 0.01);
+  // No offset: the velocity stays.
+  Header.TraceCount = 1;
+  ProfileRange.ProfileStart = 0;
+  EXPECT_DOUBLE_EQ(BackShiftedPick(400, 1500, 100).Velocity, 1500);
+}
+
+} // namespace
+
+namespace {
+
+// A VSP at 2000 m/s (2 m/ms) with receivers 10 .. 200 m: the direct
+// arrival reaches depth z after (z − 10) / 2 ms. Picks 1 ms late above the
+// boundary at 100 m and 2 ms early below it give differences of −1 and +2.
+TEST_F(AnalysisModelTest, VspTravelTimeDifferencesPerLayer) {
+  Settings.VelocityDimension = "m/s";
+  SetLayers({{100, 2000}}, 2000);
+  Header.TraceCount = 20;
+  Header.TraceIncrement = 10;
+  Header.DataType = 0;
+  Header.ShotLateralOffset = 0;
+  ProfileRange.ProfileStart = 10;
+  TotalLineGraphRecord picks;
+  for (int k = 0; k < 20; ++k) {
+    TPickRecord p{};
+    p.RecY = 10 + 10.0 * k;
+    p.Time = (p.RecY - 10) / 2 + (p.RecY <= 100 ? 1 : -2);
+    picks.LineGraphValues.push_back(p);
+  }
+  const std::vector<TVspLayerDifference> layers = VspTraveltimeDifferences(picks, 20);
+  ASSERT_EQ(layers.size(), 2u);
+  EXPECT_EQ(layers[0].Layer, 1);
+  EXPECT_EQ(layers[0].Count, 10);
+  EXPECT_NEAR(layers[0].Mean, -1, 1e-4);
+  EXPECT_NEAR(layers[0].MeanAbsolute, 1, 1e-4);
+  EXPECT_NEAR(layers[0].Rms, 1, 1e-4);
+  EXPECT_EQ(layers[1].Count, 10);
+  EXPECT_NEAR(layers[1].Mean, 2, 1e-4);
+  EXPECT_NEAR(layers[1].Rms, 2, 1e-4);
+  // No picks, no rows; picks far from every curve point count nowhere.
+  EXPECT_TRUE(VspTraveltimeDifferences(picks, 0).empty());
+  for (auto& p : picks.LineGraphValues) p.RecY += 1.1;
+  for (const auto& l : VspTraveltimeDifferences(picks, 20)) EXPECT_EQ(l.Count, 0);
 }
 
 } // namespace

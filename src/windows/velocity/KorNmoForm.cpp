@@ -1,5 +1,6 @@
 #include "windows/velocity/KorNmoForm.h"
 
+#include "base/ShortString.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
@@ -24,18 +25,21 @@
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/SystemPrinter.h"
 #include "processing/VelocityFile2D.h"
 #include "signal/VelocityFile1D.h"
 #include "velocity/AnalysisLoading.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
 #include "velocity/CmpSorting.h"
+#include "velocity/ModelCurves.h"
 #include "velocity/ModelEditing.h"
 #include "velocity/ModelFiles.h"
 #include "velocity/VelocitySpectrum.h"
 #include "windows/geometry/FileHeaderForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/HelpContext.h"
+#include "windows/shell/InputQueryForm.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QButtonGroup>
@@ -363,6 +367,20 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   auto* rr = new QHBoxLayout(ReflectionPanel);
   rr->setContentsMargins(0, 0, 0, 0);
   DipCorrectButton = Tool(ReflectionPanel, rr, "DipCorrectButton", "correct dip", true);
+  // The dips get a row of their own: the reflection row is full.
+  DipAngles = Named(new QWidget(panel1), "DipAngles");
+  {
+    auto* rd = new QHBoxLayout(DipAngles);
+    rd->setContentsMargins(0, 0, 0, 0);
+    rd->addWidget(new QLabel("layer", DipAngles));
+    DipAngleLayer = Named(new QSpinBox(DipAngles), "DipAngleLayer");
+    DipAngleLayer->setRange(1, kMaxVelocityNodes / 2);
+    rd->addWidget(DipAngleLayer);
+    DipAngleText = Edit(DipAngles, rd, "DipAngleText", "angle", "0");
+    DipCorrectReset = Tool(DipAngles, rd, "DipCorrectReset", "reset");
+    rd->addStretch();
+  }
+  DipAngles->hide();
   SemblanceButton = Check(ReflectionPanel, rr, "SemblanceButton", "semblance");
   CorrelationButton = Check(ReflectionPanel, rr, "CorrelationButton", "unnorm.corr.");
   SemblanceBackShift = Check(ReflectionPanel, rr, "SemblanceBackShift", "backshift");
@@ -375,6 +393,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   rv->setContentsMargins(0, 0, 0, 0);
   VSPDirectInversion = Check(VSPPanel, rv, "VSPDirectInversion", "invert local velocities");
   VSPLocalVelWindowEdit = Edit(VSPPanel, rv, "VSPLocalVelWindowEdit", "", "5");
+  VSPLocalVelColor = Tool(VSPPanel, rv, "VSPLocalVelColor", "color");
   CorridorStackUpgoingFilter = Check(VSPPanel, rv, "CorridorStackUpgoingFilter", "only upgoing waves");
   CorridorWidthEdit = Edit(VSPPanel, rv, "CorridorWidthEdit", "corridor", "0");
   CorridorTaperEdit = Edit(VSPPanel, rv, "CorridorTaperEdit", "taper", "0");
@@ -386,6 +405,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   ra->addWidget(RefractionPanel);
   ra->addStretch();
   rows->addWidget(AdaptationPanel);
+  rows->addWidget(DipAngles);
 
   SemblancePanel = Named(new QWidget(panel1), "SemblancePanel");
   auto* rs = new QHBoxLayout(SemblancePanel);
@@ -418,6 +438,8 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   TwoDModelLoad = Tool(TwoDModelPanel, rt, "TwoDModelLoad", "load");
   TwoDModelShow = Tool(TwoDModelPanel, rt, "TwoDModelShow", "show");
   CreateCoreFile = Check(TwoDModelPanel, rt, "CreateCoreFile", "create corefile");
+  Create2DLayerRasterFile =
+      Tool(TwoDModelPanel, rt, "Create2DLayerRasterFile", "create interval vel.rasterfile");
   TwoDModelName = Named(new QLabel(TwoDModelPanel), "TwoDModelName");
   rt->addWidget(TwoDModelName);
   rt->addStretch();
@@ -494,6 +516,8 @@ void TKorNmoForm::ConnectControls() {
       CheckPlotParameters(failed, Header.DataFileNames[8], 8);
     }
   });
+  connect(print1, &QAction::triggered, this, [this] { print1Click(); });
+  connect(printer1, &QAction::triggered, this, [] { platform::ShowPrinterSetupDialog(); });
   connect(copytoclipboard1, &QAction::triggered, this, [this] { SpeedButton5Click(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
   connect(exit3, &QAction::triggered, this, [this] { close(); });
@@ -537,11 +561,7 @@ void TKorNmoForm::ConnectControls() {
       on = false;
     }
     StringGrid1->setVisible(on);
-    if (on) {
-      StringGrid1->setColumnCount(4);
-      StringGrid1->setHorizontalHeaderLabels({"layer", "difference", "abs.diff.", "rms diff."});
-      Reset1Click();
-    }
+    if (on) Reset1Click();
   });
   connect(modelspreadsheet1, &QAction::triggered, this, [this](bool on) {
     ModelSpreadsheet->setVisible(on);
@@ -574,6 +594,13 @@ void TKorNmoForm::ConnectControls() {
   connect(VelocityGroupBox, &QButtonGroup::idClicked, this, reset);
   for (QCheckBox* b : {VSPDirectInversion, ViewSemblance, SemblanceHeterCorr})
     connect(b, &QCheckBox::clicked, this, reset);
+  connect(VSPLocalVelColor, &QToolButton::clicked, this, [this, reset] {
+    std::uint32_t color = VSPLocalVelColorValue;
+    if (!platform::RunColorDialog(this, color)) return;
+    VSPLocalVelColorValue = static_cast<TColor>(color);
+    platform::SetFontColor(VSPLocalVelColor, VSPLocalVelColorValue);
+    reset();
+  });
   for (QCheckBox* b : {CalculateMultiples, ReadSecondShotPosition})
     connect(b, &QCheckBox::clicked, this, [this] { RedrawWithoutStackViews(); });
   for (QButtonGroup* g : {ChangeGroupBox, UpperLowerGroupBox, BoundaryVelocity})
@@ -606,8 +633,35 @@ void TKorNmoForm::ConnectControls() {
       Replot();
     });
   connect(DipCorrectButton, &QToolButton::clicked, this, [this](bool on) {
+    // Dips belong to reflections only.
+    if (on && M().ReflectionType != TReflectionType::Reflection) {
+      DipCorrectButton->setChecked(false);
+      on = false;
+    }
     M().DipCorrection = on;
-    RedrawWithoutStackViews();
+    DipAngles->setVisible(on);
+    Reset1Click();
+  });
+  const auto showDip = [this] {
+    const auto layer = static_cast<std::size_t>(std::clamp(DipAngleLayer->value(), 1, kMaxVelocityNodes / 2));
+    DipAngleText->setText(platform::AnsiToQString(platform::FormatFixed(M().ModelDipAngle[layer], 7, 1)));
+  };
+  connect(DipAngleLayer, &QSpinBox::valueChanged, this, showDip);
+  connect(DipAngleText, &QLineEdit::editingFinished, this, [this] {
+    const std::string text = platform::QStringToAnsi(DipAngleText->text().trimmed());
+    long double angle = 0;
+    if (!platform::ParseFloat(text, angle)) {
+      platform::ShowError("'" + text + "' is not a valid floating point value");
+      return;
+    }
+    M().ModelDipAngle[static_cast<std::size_t>(std::clamp(DipAngleLayer->value(), 1, kMaxVelocityNodes / 2))] =
+        static_cast<float>(angle);
+    Reset1Click();
+  });
+  connect(DipCorrectReset, &QToolButton::clicked, this, [this] {
+    M().ModelDipAngle.fill(0);
+    DipAngleText->setText("0");
+    Reset1Click();
   });
   connect(ResetModel, &QToolButton::clicked, this, [this] { ResetModelClick(); });
   connect(UndoModel, &QToolButton::clicked, this, [this] { UndoModelClick(); });
@@ -622,6 +676,7 @@ void TKorNmoForm::ConnectControls() {
   connect(TwoDModelSave, &QToolButton::clicked, this, [this] { TwoDModelSaveClick(); });
   connect(TwoDModelLoad, &QToolButton::clicked, this, [this] { TwoDModelLoadClick(); });
   connect(TwoDModelShow, &QToolButton::clicked, this, [this] { TwoDModelShowClick(); });
+  connect(Create2DLayerRasterFile, &QToolButton::clicked, this, [this] { Create2DLayerRasterFileClick(); });
   connect(ManualZoom1, &QAction::triggered, this, [this] { ManualZoom1Click(); });
   connect(SpeedButton9, &QToolButton::clicked, this, [this] { ManualZoom1Click(); });
   connect(CVSEnsembles, &QSpinBox::valueChanged, this, [this](int n) {
@@ -636,6 +691,7 @@ void TKorNmoForm::ConnectControls() {
   connect(SortTravelTimesByDistance, &QCheckBox::clicked, this, [this] { Reset1Click(); });
   connect(CorridorStackUpgoingFilter, &QCheckBox::clicked, this, [this](bool on) {
     M().UpgoingOnly = on;
+    if (on && EnsembleLoaded()) FilterUpgoingWaves();
     Reset1Click();
   });
   connect(SemblancePredefinedPalettes, &QComboBox::activated, this, [this](int index) {
@@ -887,6 +943,14 @@ void TKorNmoForm::ArrangeImages() {
 // ---------------------------------------------------------------- drawing
 
 TAnalysisImageSet TKorNmoForm::Images() {
+  AnalysisDrawing.SemblanceDepthView = ViewSemblance->isChecked() && ViewSemblance->isEnabled();
+  AnalysisDrawing.SemblancePaletteIndex = SemblancePaletteIndex;
+  const bool localVsp = VSPDirectInversion->isChecked() && M().ReflectionType == TReflectionType::Vsp &&
+                        AnalysisPickCount > 1;
+  AnalysisDrawing.LocalVspPicks = localVsp ? &AnalysisPicks : nullptr;
+  AnalysisDrawing.LocalVspPickCount = localVsp ? AnalysisPickCount : 0;
+  AnalysisDrawing.LocalVspColor = VSPLocalVelColorValue;
+  ReadBox(VSPLocalVelWindowEdit, AnalysisDrawing.LocalVspWindow);
   TAnalysisImageSet s;
   s.ModelImage = &ModelImage;
   s.DataImage1 = EnsembleLoaded() || AnalysisPickCount > 0 ? &DataImage1 : nullptr;
@@ -926,11 +990,34 @@ void TKorNmoForm::FillModelSpreadsheet() {
                                 new QTableWidgetItem(platform::AnsiToQString(rows[r][c])));
 }
 
+void TKorNmoForm::FillVspDifferences() {
+  const std::vector<TVspLayerDifference> layers =
+      M().ReflectionType == TReflectionType::Vsp && EnsembleLoaded() ? VspTraveltimeDifferences(AnalysisPicks, AnalysisPickCount)
+                                                                     : std::vector<TVspLayerDifference>{};
+  StringGrid1->setColumnCount(4);
+  StringGrid1->setHorizontalHeaderLabels({"layer", "difference", "abs.diff.", "rms diff."});
+  StringGrid1->setColumnWidth(0, 35);
+  for (int c = 1; c < 4; ++c) StringGrid1->setColumnWidth(c, 70);
+  StringGrid1->setRowCount(static_cast<int>(layers.size()));
+  const auto number = [](double v) { return platform::AnsiToQString(platform::FormatGeneral(v, 7)); };
+  for (std::size_t r = 0; r < layers.size(); ++r) {
+    const TVspLayerDifference& l = layers[r];
+    const int row = static_cast<int>(r);
+    StringGrid1->setItem(row, 0, new QTableWidgetItem(QString::number(l.Layer)));
+    // A layer without picks near the curve has no statistics.
+    const bool any = l.Count > 0;
+    StringGrid1->setItem(row, 1, new QTableWidgetItem(any ? number(l.Mean) : QString()));
+    StringGrid1->setItem(row, 2, new QTableWidgetItem(any ? number(l.MeanAbsolute) : QString()));
+    StringGrid1->setItem(row, 3, new QTableWidgetItem(any ? number(l.Rms) : QString()));
+  }
+}
+
 void TKorNmoForm::RedrawWithoutStackViews() {
   ReadAnalysisControls();
   RedrawAnalysis(Images(), Views(), false);
   ModelImageInfo->setText(platform::AnsiToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
   if (ModelSpreadsheet->isVisible()) FillModelSpreadsheet();
+  if (StringGrid1->isVisible()) FillVspDifferences();
   if (AnalysisDrawing.CurvesSuppressed) WorkingInfo->setText("layer velocity <= 0 - no model curves");
 }
 
@@ -959,7 +1046,10 @@ bool TKorNmoForm::AnalysisChecked() const {
 
 void TKorNmoForm::PlotSpectrum() {
   if (!AnalysisChecked() || Header.DataFileNames[5].empty() || AnalysisImage.Width() <= 0) return;
-  PlotAnalysisImage(5, AnalysisImage, &AnalysisImageWork);
+  {
+    const TAnalysisPaletteScope palette(SemblancePaletteIndex);
+    PlotAnalysisImage(5, AnalysisImage, &AnalysisImageWork);
+  }
   DrawModelPicksOnSpectrum(AnalysisImage);
 }
 
@@ -1127,8 +1217,8 @@ void TKorNmoForm::ModelImageMouseMove(int x, int y) {
 void TKorNmoForm::AnalysisImageMouseDown(int x, int y) {
   if (!AnalysisChecked() || DisplayWindows.WindowXPerPixel[5] == 0 || DisplayWindows.WindowYPerPixel[5] == 0) return;
   TakeEditControls();
-  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
-  const bool drag = PickOnSpectrum(c.Time, c.Distance);
+  const TBackShiftedPick c = SpectrumPickAt(x, y);
+  const bool drag = PickOnSpectrum(c.T0, c.Velocity);
   {
     const QSignalBlocker block(ChangeGroupBox);
     ChangeGroupBox->button(static_cast<int>(ModelEditing.Mode))->setChecked(true);
@@ -1142,16 +1232,28 @@ void TKorNmoForm::AnalysisImageMouseMove(int x, int y) {
   ShowReadout(5, x, y);
   if (!AnalysisChecked() || MouseMoveCounter % std::max(Settings.PlotDelay, 1) != 0) return;
   MouseMoveCounter = 0;
-  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
   if (MouseDragActive) {
-    DragPickOnSpectrum(c.Time, c.Distance);
+    const TBackShiftedPick p = SpectrumPickAt(x, y);
+    DragPickOnSpectrum(p.T0, p.Velocity);
     RedrawAfterModelEdit(true);
     return;
   }
-  // The model's curves and the hyperbola under the mouse over the ensemble.
+  // The model's curves and the hyperbola under the mouse over the ensemble
+  // (and the back-shifted one in green).
   if (!EnsembleLoaded() || DataImage1.Width() <= 0) return;
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
   RedrawAnalysis(Images(), Views(), false);
-  DrawAdaptationHyperbola(DataImage1, c.Time, c.Distance);
+  DrawAdaptationHyperbola(DataImage1, c.Time, c.Distance, BackShiftOn() ? M().BackShiftTime : 0);
+}
+
+bool TKorNmoForm::BackShiftOn() const {
+  return SemblanceBackShift->isChecked() && SemblanceBackShift->isEnabled() && M().BackShiftTime > 0;
+}
+
+TBackShiftedPick TKorNmoForm::SpectrumPickAt(int x, int y) const {
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, 5);
+  if (BackShiftOn()) return BackShiftedPick(c.Time, c.Distance, M().BackShiftTime);
+  return TBackShiftedPick{c.Time, c.Distance};
 }
 
 void TKorNmoForm::ManualZoom1Click() {
@@ -1307,12 +1409,33 @@ void TKorNmoForm::TwoDModelLoadClick() {
   ShowTwoDModelExtent();
 }
 
+TKorNmoForm::TKeptForRaster TKorNmoForm::KeepForRaster() {
+  TKeptForRaster k;
+  k.Ensemble = Header.DataFileNames[8];
+  if (!k.Ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
+  k.PlotMode = Header.PlotMode, k.Wiggle = Header.ShowWiggleText;
+  k.WiggleInPoint = Header.ShowWiggleInPointMode;
+  k.Model = M().VelocityModelFileName;
+  ReadAnalysisControls();
+  return k;
+}
+
+void TKorNmoForm::RestoreAfterRaster(const TKeptForRaster& k) {
+  RestorePlotSettings();
+  Header.PlotMode = k.PlotMode;
+  Header.ShowWiggleText = k.Wiggle;
+  Header.ShowWiggleInPointMode = k.WiggleInPoint;
+  M().VelocityModelFileName = k.Model;
+  // The 1D model as its file holds it, and the ensemble's header again.
+  if (!k.Model.empty()) ReloadModelFromFile();
+  Header.DataFileNames[8] = k.Ensemble;
+  if (!k.Ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
+  RedrawModelAndViews();
+}
+
 void TKorNmoForm::TwoDModelShowClick() {
   auto& m = M();
-  const std::string ensemble = Header.DataFileNames[8];
-  const std::string plotMode = Header.PlotMode, wiggle = Header.ShowWiggleText;
-  const std::string model = m.VelocityModelFileName;
-  ReadAnalysisControls();
+  const TKeptForRaster kept = KeepForRaster();
   auto& f = VelocityFunctions;
   const std::string raster = platform::QStringToAnsi(TwoDRasterFileEdit->text().trimmed());
   float vmin = 0, vmax = 0;
@@ -1327,14 +1450,7 @@ void TKorNmoForm::TwoDModelShowClick() {
     ArrangeImages();
     if (AnalysisImage.Width() > 0) PlotAnalysisImage(5, AnalysisImage, &AnalysisImageWork);
   }
-  Header.PlotMode = plotMode;
-  Header.ShowWiggleText = wiggle;
-  m.VelocityModelFileName = model;
-  // The 1D model as its file holds it, and the ensemble's header again.
-  if (!model.empty()) ReloadModelFromFile();
-  Header.DataFileNames[8] = ensemble;
-  if (!ensemble.empty()) ReadHeaderOfDataFileKeepDisplay(8);
-  RedrawModelAndViews();
+  RestoreAfterRaster(kept);
 }
 
 // ---------------------------------------------------------------- modes
@@ -1383,7 +1499,11 @@ void TKorNmoForm::TabControl2Change(int tab) {
 void TKorNmoForm::ReflectionTypeGroupBoxClick() {
   const int type = ReflectionTypeGroupBox->checkedId();
   M().ReflectionType = static_cast<TReflectionType>(std::clamp(type, 0, 2));
-  if (type == 1 && DipCorrectButton->isChecked()) DipCorrectButton->setChecked(false);
+  if (type != 0 && DipCorrectButton->isChecked()) {
+    DipCorrectButton->setChecked(false);
+    M().DipCorrection = false;
+    DipAngles->hide();
+  }
   ModelPositionLabel->setText("model pos.");
   ShotPositionLabel->setText("shot pos.");
   if (type == 2) {
@@ -1526,7 +1646,10 @@ void TKorNmoForm::LoadDataClick(QAction* sender) {
 void TKorNmoForm::CommonTail(bool dataItem) {
   ReadAnalysisControls();
   if (M().ReflectionType == TReflectionType::Vsp && dataItem && EnsembleLoaded())
+  {
     WriteBox(CorridorWidthEdit, Header.SamplesPerTrace * static_cast<double>(Header.TimeIncrement));
+    if (CorridorStackUpgoingFilter->isChecked()) FilterUpgoingWaves();
+  }
   RedrawWithoutStackViews();
   if (!Header.ManualPlotRange && EnsembleLoaded()) {
     DataTimeStart = DisplayWindows.PlotYMin[8];
@@ -1556,7 +1679,23 @@ void TKorNmoForm::LoadTravelTimesAlone() {
   if (RunOpenDialog("VelocityAnalysisPickDialog", platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"),
                     kPickFilter)) {
     ProjectTree.DataFileBaseName = DataFileBaseNameOf(DialogFiles[0]);
-    if (ReadTravelTimes(DialogFiles[0], std::clamp(DialogFilterIndex, 1, 4))) {
+    const std::int32_t kind = std::clamp(DialogFilterIndex, 1, 4);
+    const bool tomo = kind == 3 || kind == 4;
+    const bool read = ReadTravelTimes(DialogFiles[0], kind);
+    if (read && tomo) {
+      // Tomography files carry no time unit: the user says which.
+      auto* q = new TInputQueryForm(this);
+      q->ModellingDataPicksTimeDimension->show();
+      q->RadioModellingDataPicksTimeDimension->button(1)->setText("ns");
+      q->ShowModal();
+      const bool ns = q->RadioModellingDataPicksTimeDimension->checkedId() == 1;
+      delete q;
+      StoreShortString(AnalysisPicks.LineGraphHeader.TimeDimension, 20, ns ? "ns" : "ms");
+    }
+    if (read && M().ReflectionType == TReflectionType::Vsp) NormalizeVspPickGeometry(AnalysisPicks, AnalysisPickCount);
+    if (read && tomo)
+      SetPickDistancesFromReceivers(AnalysisPicks, AnalysisPickCount, M().ReflectionType == TReflectionType::Vsp);
+    if (read) {
       float xmin = 0, xmax = 0, tmin = 0, tmax = 0, amin = 0, amax = 0, shot = 0;
       GetPickSetExtent(AnalysisPickCount, AnalysisPicks, xmin, xmax, tmin, tmax, amin, amax, shot);
       Header.ShotPosition = shot;

@@ -9,6 +9,7 @@
 #include "graphics/Canvas.h"
 #include "model/PickSets.h"
 #include "velocity/AnalysisImages.h"
+#include "velocity/AnalysisPrint.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <QWidget>
@@ -85,6 +86,8 @@ public:
   void SpeedButton21Click();
   void SpeedButton5Click();
   void FillModelSpreadsheet();
+  // The VSP travel-time differences per layer into StringGrid1.
+  void FillVspDifferences();
   void RedrawWithoutStackViews();
   // The spectrum run of the "start" button for the current tab.
   void StartAnalysisClick();
@@ -107,6 +110,12 @@ public:
   void TwoDModelSaveClick();
   void TwoDModelLoadClick();
   void TwoDModelShowClick();
+  // "create interval vel.rasterfile" through the modelling window.
+  void Create2DLayerRasterFileClick();
+  // "&Print": model, ensemble and spectrum on one page.
+  void print1Click();
+  // The layout of the last print.
+  TAnalysisPrintLayout LastPrintLayout;
 
   // The file dialogs ("VelocityAnalysisOpenDialog", "VelocityAnalysisPickDialog")
   // fill DialogFiles and DialogFilterIndex.
@@ -157,12 +166,20 @@ public:
   QCheckBox *CalculateMultiples = nullptr, *ReadSecondShotPosition = nullptr;
   QWidget* ReflectionPanel = nullptr;
   QToolButton* DipCorrectButton = nullptr;
+  // The dip of each layer, shown while "correct dip" is down.
+  QWidget* DipAngles = nullptr;
+  QSpinBox* DipAngleLayer = nullptr;
+  QLineEdit* DipAngleText = nullptr;
+  QToolButton* DipCorrectReset = nullptr;
   QCheckBox *SemblanceButton = nullptr, *CorrelationButton = nullptr, *CVMoveoutButton = nullptr,
             *CVStackButton = nullptr, *SemblanceBackShift = nullptr;
   QLineEdit* SemblanceBackShiftTime = nullptr;
   QWidget* VSPPanel = nullptr;
   QCheckBox *VSPDirectInversion = nullptr, *CorridorStackUpgoingFilter = nullptr;
   QLineEdit *VSPLocalVelWindowEdit = nullptr, *CorridorWidthEdit = nullptr, *CorridorTaperEdit = nullptr;
+  // "color": the colour of the local VSP velocities (the button's font).
+  QToolButton* VSPLocalVelColor = nullptr;
+  TColor VSPLocalVelColorValue = clBlack;
   QWidget* RefractionPanel = nullptr;
   QToolButton* InterceptTimeButton = nullptr;
   // Spectrum and 2D-model panels.
@@ -193,7 +210,8 @@ public:
   QLineEdit* SemblanceRasterFileName = nullptr;
   // The 2D model and the ASCII export.
   QLineEdit* TwoDRasterFileEdit = nullptr;
-  QToolButton *TwoDModelSave = nullptr, *TwoDModelLoad = nullptr, *TwoDModelShow = nullptr;
+  QToolButton *TwoDModelSave = nullptr, *TwoDModelLoad = nullptr, *TwoDModelShow = nullptr,
+              *Create2DLayerRasterFile = nullptr;
   QCheckBox* CreateCoreFile = nullptr;
   QLabel* TwoDModelName = nullptr;
   QWidget* SaveModelGroupBox = nullptr;
@@ -244,9 +262,25 @@ private:
   void PlotSpectrum();
   void RedrawAfterModelEdit(bool withStackViews);
   void TakeEditControls();
+  // "backshift" checked (and offered) with a positive shift time.
+  bool BackShiftOn() const;
+  // The time and velocity a click at (x, y) of the spectrum picks.
+  TBackShiftedPick SpectrumPickAt(int x, int y) const;
   void ShowReadout(int window, int x, int y);
   void SavePlotSettings();
   void RestorePlotSettings();
+  // What the 2D-model rasters change and put back: the ensemble, its plot
+  // mode and wiggle flags, the 1D model file (read again afterwards).
+  struct TKeptForRaster {
+    std::string Ensemble, PlotMode, Wiggle, Model;
+    bool WiggleInPoint = false;
+  };
+  TKeptForRaster KeepForRaster();
+  void RestoreAfterRaster(const TKeptForRaster& kept);
+  // The profile of slot w (file; none without an ensemble) printed into
+  // area with its axes and model curves; scales come back.
+  bool PrintWindowImage(TCanvas& printer, const std::string& file, int w, const TPrintRect& area, bool fastPrint,
+                        TPrintedImageScales& scales);
   struct TSavedPlotSettings {
     std::string PlotMode, ShowWiggleText;
     std::int32_t PlotEveryNthTrace = 1, HeaderSpareInt1 = 1, HeaderSpareInt2 = 0, WiggleClip = 100,

@@ -10,6 +10,7 @@
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
 #include "windows/shell/InputQueryForm.h"
+#include "windows/shell/MainWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTest>
 #include <QToolButton>
 

@@ -58,9 +58,6 @@ namespace {
 // Controls (window/control) and hooks whose features are not built yet,
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
-    // The velocity-analysis window's print.
-    {"KorNmoForm/print1", "[V3]"},
-    {"KorNmoForm/printer1", "[V3]"},
     // The modelling window's side panels and printing, seen in the window
     // and among the children of the main window it belongs to.
     {"ModellingForm/TomographyButton", "[TOMO]"},

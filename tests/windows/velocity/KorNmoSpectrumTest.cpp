@@ -17,6 +17,14 @@
 #include "velocity/CmpSorting.h"
 #include "velocity/ModelEditing.h"
 #include "velocity/VelocitySpectrum.h"
+#include "model/PrintSettings.h"
+#include "platform/PrintDevice.h"
+#include "windows/graphics/PrintSetupForm.h"
+#include "windows/modelling/ModellingEditor.h"
+#include "windows/shell/InputQueryForm.h"
+#include "windows/modelling/ModellingForm.h"
+#include "datafile/FileHeader.h"
+#include "graphics/Palettes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +34,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QToolButton>
@@ -312,6 +322,384 @@ TEST_F(VelocitySpectrumWindowTest, ModelFilesThroughMenusAndButtons) {
   EXPECT_EQ(VelocityFunctions.TwoDModelFileCount, 2);
   EXPECT_EQ(VelocityFunctions.TwoDModelFileNames[1], "MYMODEL.VEL");
   EXPECT_TRUE(platform::FileExists(env.File("proj/ROHDATA/RASTER2D.DAT")));
+}
+
+} // namespace
+
+namespace {
+
+class VelocityPrintTest : public VelocitySpectrumWindowTest {
+protected:
+  void SetUp() override {
+    VelocitySpectrumWindowTest::SetUp();
+    keptPrint = PrintSettings;
+    PrintSettings.PrintAutomaticCenter = false;
+    PrintSettings.PrintXAxisLength = 6;
+    PrintSettings.PrintYAxisLength = 8;
+    printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));
+    platform::SetCurrentPrinter(printer);
+  }
+  void TearDown() override {
+    platform::SetCurrentPrinter(nullptr);
+    PrintSettings = keptPrint;
+  }
+  // "&Print" answered in the print set-up, which notes the state of the
+  // controls a profile print alone uses.
+  void Print(bool accept = true) {
+    Dialogs::QueueModal("KorvexPrint", [this, accept] {
+      TKorvexPrint* s = Windows.KorvexPrint;
+      profileOnlyEnabled = s->FastPrint->isEnabled() || s->PageBlocking->isEnabled() ||
+                           s->PrintSeveralFiles->isEnabled() || s->PrintFileName->isEnabled() ||
+                           s->PrintComment->isEnabled();
+      previewShown = !s->PreviewButton->isHidden();
+      if (!accept) return static_cast<int>(platform::mrCancel);
+      QTest::mouseClick(s->PrintButton, Qt::LeftButton);
+      return 0;
+    });
+    if (accept) Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    form->print1->trigger();
+  }
+  // Pixels of the page inside r that are not white, and those of colour c.
+  static int Ink(const QImage& page, const TPrintRect& r, QColor c = QColor()) {
+    int n = 0;
+    for (int y = std::max(0, r.Top); y < std::min(page.height(), r.Bottom); ++y)
+      for (int x = std::max(0, r.Left); x < std::min(page.width(), r.Right); ++x) {
+        const QColor p = page.pixelColor(x, y);
+        n += c.isValid() ? p == c : p != QColor(Qt::white);
+      }
+    return n;
+  }
+
+  TPrintSettings keptPrint;
+  std::shared_ptr<platform::TPageImagePrinter> printer;
+  bool profileOnlyEnabled = true, previewShown = true;
+};
+
+TEST_F(VelocityPrintTest, ModelEnsembleAndSpectrumSideBySideOnOnePage) {
+  LoadEnsemble();
+  Print();
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  EXPECT_FALSE(profileOnlyEnabled);
+  EXPECT_FALSE(previewShown);
+  EXPECT_TRUE(Windows.KorvexPrint->FastPrint->isEnabled()) << "enabled again after the print";
+  EXPECT_FALSE(Windows.KorvexPrint->PreviewButton->isHidden());
+  const TAnalysisPrintLayout two = form->LastPrintLayout;
+  EXPECT_EQ(two.Analysis, TPrintRect{}) << "no spectrum on screen: two images";
+  EXPECT_EQ(two.DataWidth, static_cast<int>(std::lround(6 * 100 / 2.54)));
+  {
+    const QImage& page = printer->Pages()[0];
+    // The model's polyline, the ensemble's traces and its model curves.
+    const TPrintRect modelData{two.Model.Left + two.LeftMargin, two.Model.Top + two.TopMargin, two.Model.Right,
+                               two.Model.Bottom};
+    EXPECT_GT(Ink(page, modelData, Qt::black), 100);
+    const TPrintRect data{two.Data.Left, two.Data.Top, two.Data.Left + two.DataWidth,
+                          two.Data.Top + two.DataHeight};
+    EXPECT_GT(Ink(page, data), data.Width() * data.Height() / 20);
+    const TColor curves = Settings.CmpCurvesColor;
+    EXPECT_GT(Ink(page, data, QColor(curves & 0xff, (curves >> 8) & 0xff, (curves >> 16) & 0xff)), 100);
+    // Nothing right of the ensemble's band.
+    EXPECT_EQ(Ink(page, TPrintRect{data.Right + two.LeftMargin + 5, data.Top, page.width(), data.Bottom}), 0);
+  }
+  // With the spectrum on screen the third image holds it and the picks.
+  RunSemblance();
+  ASSERT_TRUE(form->AnalysisImageView->isVisible());
+  Print();
+  ASSERT_EQ(printer->Titles.size(), 2u);
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  const TAnalysisPrintLayout three = form->LastPrintLayout;
+  ASSERT_GT(three.Analysis.Width(), 0);
+  EXPECT_EQ(three.Analysis.Width(), three.DataWidth);
+  EXPECT_EQ(three.Analysis.Left, three.Data.Right + three.RightMargin + three.LeftMargin);
+  const QImage page = printer->Pages()[0];
+  const TPrintRect spectrum{three.Analysis.Left, three.Analysis.Top, three.Analysis.Right,
+                            three.Analysis.Top + three.DataHeight};
+  EXPECT_GT(Ink(page, spectrum), spectrum.Width() * spectrum.Height() / 2) << "the spectrum in point mode";
+  EXPECT_GT(Ink(page, spectrum, Qt::red), 20) << "the model's picks over it";
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT")) << "the ensemble stays in slot 8";
+
+  // Cancelled in the set-up: no document.
+  Print(false);
+  EXPECT_EQ(printer->Titles.size(), 2u);
+  // Too wide for the sheet: the message, no page.
+  PrintSettings.PrintXAxisLength = 30;
+  Print();
+  EXPECT_EQ(Dialogs::LastText(), "print size in x-direction too big - abort");
+  EXPECT_TRUE(printer->Pages().empty());
+}
+
+TEST_F(VelocityPrintTest, PointModeWithMagnifiedImagePrintsTheInterpolatedCopy) {
+  // The screen image magnifies the 24 traces.
+  PlotSettings.AutoInterpolation = true;
+  LoadEnsemble();
+  ASSERT_EQ(Header.PlotMode, "Pointmode");
+  Print();
+  PlotSettings.AutoInterpolation = false;
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  EXPECT_GT(DisplayWindows.WindowTraceInterpolation[8], 1);
+  EXPECT_TRUE(platform::FileExists(env.File("proj/DUMMYDA1.DAT")));
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+// Two CMPs' 1D models (interval velocities 1500, 2000, 2500 m/s with
+// boundaries at 300 and 700 m) through the modelling window into an
+// interval-velocity raster shown in the analysis image.
+TEST_F(VelocitySpectrumWindowTest, IntervalVelocityRasterThroughTheModellingWindow) {
+  LoadEnsemble();
+  const std::string models[] = {env.File("proj/ROHDATA/CMPA.VEL"), env.File("proj/ROHDATA/CMPB.VEL")};
+  int position = 0;
+  for (const std::string& file : models) {
+    std::ofstream(file) << "cmp\nraster test\n" << position << " 0\n0 1500\n300 1500\n300 2000\n700 2000\n700 2500\n"
+                        << "1000 2500\n";
+    position += 500;
+  }
+  form->TabControl2->setCurrentIndex(5);
+  for (auto [edit, text] : {std::pair{form->TwoDMinDistEdit, "0"}, std::pair{form->TwoDMaxDistEdit, "500"},
+                            std::pair{form->TwoDMinDepthEdit, "0"}, std::pair{form->TwoDMaxDepthEdit, "1000"},
+                            std::pair{form->RasterXPointsEdit, "21"}, std::pair{form->RasterYPointsEdit, "101"},
+                            std::pair{form->TwoDRasterFileEdit, "IVEL"}})
+    edit->setText(text);
+  form->CreateCoreFile->setChecked(true);
+  Dialogs::QueueModal("Open1DModels", [models] {
+    ModellingEditor(Windows.ModellingForm)->OneDModelFiles = {models[0], models[1]};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->Create2DLayerRasterFile, Qt::LeftButton);
+  const std::string raster = env.File("proj/ROHDATA/IVEL.DAT");
+  ASSERT_TRUE(platform::FileExists(raster)) << Dialogs::LastText();
+  EXPECT_EQ(Header.DataFileNames[7], raster);
+  EXPECT_FALSE(Windows.ModellingForm && Windows.ModellingForm->isVisible()) << "the modelling window is closed";
+  EXPECT_TRUE(platform::FileExists(env.File("proj/ASCII/IVEL.COR")));
+  // The ensemble and its model as before.
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+  EXPECT_EQ(AnalysisModel.ModelNodeCount, 5);
+  // Every trace holds the three interval velocities by depth.
+  const auto traces = testsupport::ReadSyntheticProfile(raster);
+  ASSERT_GE(traces.size(), 10u);
+  for (const auto& t : traces) {
+    const std::size_t n = t.Samples.size() - 1;
+    ASSERT_GE(n, 50u);
+    EXPECT_FLOAT_EQ(t.Samples[static_cast<std::size_t>(0.15 * n)], 1500);
+    EXPECT_FLOAT_EQ(t.Samples[static_cast<std::size_t>(0.5 * n)], 2000);
+    EXPECT_FLOAT_EQ(t.Samples[static_cast<std::size_t>(0.85 * n)], 2500);
+  }
+  ReadHeaderOfDataFileKeepDisplay(8);
+}
+
+} // namespace
+
+namespace {
+
+int Coloured(TImage& image) {
+  int n = 0;
+  for (int x = 0; x < image.Width(); ++x)
+    for (int y = 0; y < image.Height(); ++y) {
+      const TColor c = image.Canvas().Pixel(x, y);
+      n += c != clWhite && c != clBlack;
+    }
+  return n;
+}
+
+TEST_F(VelocitySpectrumWindowTest, SpectrumInItsOwnPaletteAndInDepthBehindTheModel) {
+  LoadEnsemble();
+  RunSemblance();
+  ASSERT_TRUE(form->AnalysisImageView->isVisible());
+  // Another palette for the spectrum: its picture changes, the palette of
+  // the other plots stays.
+  const std::int32_t global = Palettes.ColorPaletteIndex;
+  ASSERT_GE(Palettes.PaletteCount, 2);
+  const int other = form->SemblancePaletteIndex == 2 ? 1 : 2;
+  const QImage first = form->AnalysisImage.Picture().Picture().copy();
+  form->SemblancePredefinedPalettes->setCurrentIndex(other - 1);
+  emit form->SemblancePredefinedPalettes->activated(other - 1);
+  EXPECT_EQ(form->SemblancePaletteIndex, other);
+  EXPECT_NE(form->AnalysisImage.Picture().Picture(), first);
+  EXPECT_EQ(Palettes.ColorPaletteIndex, global);
+
+  // "view semblance": the semblance in depth fills the model image behind
+  // the model's polyline.
+  ASSERT_TRUE(form->ViewSemblance->isEnabled());
+  const int before = Coloured(form->ModelImage);
+  QTest::mouseClick(form->ViewSemblance, Qt::LeftButton);
+  ASSERT_TRUE(form->ViewSemblance->isChecked());
+  EXPECT_TRUE(platform::FileExists(env.File("proj/DUMMYDA2.DAT")));
+  const int dataArea = (form->ModelImage.Width() - DisplayWindows.AxisMarginLeft) *
+                       (form->ModelImage.Height() - DisplayWindows.AxisMarginTop);
+  EXPECT_GT(Coloured(form->ModelImage), before + dataArea / 2);
+  const QPoint p = ModelPixel(1500, 150);
+  bool black = false;
+  for (int dx = -1; dx <= 1; ++dx) black |= form->ModelImage.Canvas().Pixel(p.x() + dx, p.y()) == clBlack;
+  EXPECT_TRUE(black) << "the first layer's velocity over the semblance";
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+  // Off again: the white model image.
+  QTest::mouseClick(form->ViewSemblance, Qt::LeftButton);
+  EXPECT_LT(Coloured(form->ModelImage), before + dataArea / 10);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VelocitySpectrumWindowTest, DipAnglesPerLayerWhileCorrectDipIsDown) {
+  LoadEnsemble();
+  const QImage straight = form->DataImage1.Picture().Picture().copy();
+  QTest::mouseClick(form->DipCorrectButton, Qt::LeftButton);
+  QApplication::processEvents();
+  ASSERT_TRUE(form->DipCorrectButton->isChecked());
+  EXPECT_TRUE(form->DipAngles->isVisible());
+  EXPECT_TRUE(AnalysisModel.DipCorrection);
+  const auto enter = [this](const char* text) {
+    form->DipAngleText->setText(text);
+    emit form->DipAngleText->editingFinished();
+  };
+  form->DipAngleLayer->setValue(1);
+  enter("20");
+  EXPECT_FLOAT_EQ(AnalysisModel.ModelDipAngle[1], 20);
+  EXPECT_NE(form->DataImage1.Picture().Picture(), straight) << "the dipping reflector's curve moved";
+  form->DipAngleLayer->setValue(2);
+  EXPECT_EQ(form->DipAngleText->text().trimmed(), "0.0");
+  form->DipAngleLayer->setValue(1);
+  EXPECT_EQ(form->DipAngleText->text().trimmed(), "20.0");
+  enter("x");
+  EXPECT_EQ(Dialogs::LastText(), "'x' is not a valid floating point value");
+  EXPECT_FLOAT_EQ(AnalysisModel.ModelDipAngle[1], 20);
+  enter("20");
+  QApplication::processEvents();
+  ASSERT_TRUE(form->DipCorrectReset->isVisible());
+  ASSERT_GT(form->DipCorrectReset->width(), 0) << form->DipAngles->width() << " " << form->ReflectionPanel->width();
+  QTest::mouseClick(form->DipCorrectReset, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(AnalysisModel.ModelDipAngle[1], 0);
+  EXPECT_EQ(form->DipAngleText->text(), "0");
+  // Refraction mode releases the button and refuses it.
+  QTest::mouseClick(form->TypeRefraction, Qt::LeftButton);
+  EXPECT_FALSE(form->DipCorrectButton->isChecked());
+  EXPECT_FALSE(form->DipAngles->isVisible());
+  form->DipCorrectButton->click();
+  EXPECT_FALSE(form->DipCorrectButton->isChecked());
+  EXPECT_FALSE(AnalysisModel.DipCorrection);
+}
+
+TEST_F(VelocitySpectrumWindowTest, BackShiftedPicksAndTheirGreenHyperbola) {
+  LoadEnsemble();
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(form->ResetModel, Qt::LeftButton);
+  RunSemblance();
+  ASSERT_TRUE(form->SemblanceBackShift->isEnabled());
+  form->SemblanceBackShiftTime->setText("100");
+  emit form->SemblanceBackShiftTime->editingFinished();
+  QTest::mouseClick(form->SemblanceBackShift, Qt::LeftButton);
+  ASSERT_TRUE(form->SemblanceBackShift->isChecked());
+  const TPoint at = SpectrumPickPixel(400, 1500);
+  // The hyperbola under the mouse has its back-shifted twin in green.
+  const auto green = [this] {
+    int n = 0;
+    for (int x = 0; x < form->DataImage1.Width(); ++x)
+      for (int y = 0; y < form->DataImage1.Height(); ++y) n += form->DataImage1.Canvas().Pixel(x, y) == 0x008000;
+    return n;
+  };
+  QTest::mouseMove(form->AnalysisImageView, QPoint(at.x + 1, at.y));
+  QTest::mouseMove(form->AnalysisImageView, QPoint(at.x, at.y));
+  EXPECT_GT(green(), 20);
+  const TDataCoordinates c = ImageToDataCoordinates(at.x, at.y, 5);
+  const TBackShiftedPick expected = BackShiftedPick(c.Time, c.Distance, 100);
+  EXPECT_NEAR(expected.T0, 300, 10);
+  Click(form->AnalysisImageView, {at.x, at.y});
+  ASSERT_EQ(AnalysisModel.ModelNodeCount, 3);
+  // One layer: its velocity is the picked one, its bottom at t0 · v / 2.
+  EXPECT_NEAR(NodeVelocity(1), expected.Velocity, 0.01 * expected.Velocity);
+  EXPECT_NEAR(NodeDepth(2), expected.T0 / 2 * expected.Velocity / 1000, 0.01 * NodeDepth(2));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VelocitySpectrumWindowTest, OnlyUpgoingWavesFilterTheEnsembleIntoItsScratchProfile) {
+  LoadEnsemble();
+  QTest::mouseClick(form->TypeVsp, Qt::LeftButton);
+  ASSERT_TRUE(form->CorridorStackUpgoingFilter->isEnabled());
+  QTest::mouseClick(form->CorridorStackUpgoingFilter, Qt::LeftButton);
+  ASSERT_TRUE(form->CorridorStackUpgoingFilter->isChecked());
+  const std::string up = env.File("proj/DUMMYUP.DAT");
+  ASSERT_TRUE(platform::FileExists(up)) << Dialogs::LastText();
+  EXPECT_TRUE(platform::FileExists(env.File("proj/DUMMYUP.PAR")));
+  EXPECT_EQ(testsupport::ReadSyntheticProfile(up).size(), 24u) << "every trace of the ensemble";
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+  EXPECT_TRUE(AnalysisModel.UpgoingOnly);
+}
+
+} // namespace
+
+namespace {
+
+// A tomography pick file (time, code, shot x, y, receiver x, y) of a VSP:
+// the user gives its time unit, the distances become the receiver depths.
+TEST_F(VelocitySpectrumWindowTest, TomographyTravelTimesAskTheirTimeUnit) {
+  QTest::mouseClick(form->TypeVsp, Qt::LeftButton);
+  const std::string file = env.File("proj/LINEDATA/VSP.TOM");
+  std::ofstream(file) << "10 1 5 0 10 20\n20 1 5 0 10 40\n30 1 5 0 10 60\n";
+  const auto load = [&](int unitItem, bool& secondIsNs) {
+    Dialogs::QueueModal("VelocityAnalysisPickDialog", [this, file] {
+      form->DialogFiles = {file};
+      form->DialogFilterIndex = 4;
+      return static_cast<int>(platform::mrOk);
+    });
+    Dialogs::QueueModal("InputQueryForm", [unitItem, &secondIsNs] {
+      auto* q = qobject_cast<TInputQueryForm*>(QApplication::activeModalWidget());
+      if (!q)
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* f = qobject_cast<TInputQueryForm*>(w)) q = f;
+      if (!q) return 0;
+      secondIsNs = q->RadioModellingDataPicksTimeDimension->button(1)->text() == "ns";
+      q->RadioModellingDataPicksTimeDimension->button(unitItem)->setChecked(true);
+      return 0;
+    });
+    form->loadtraveltimes1->trigger();
+  };
+  bool secondIsNs = false;
+  load(1, secondIsNs);
+  EXPECT_TRUE(secondIsNs);
+  ASSERT_EQ(form->AnalysisPickCount, 3);
+  EXPECT_EQ(PickSetTimeDimension(form->AnalysisPicks.LineGraphHeader), "ns");
+  for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(PickAt(form->AnalysisPicks, i).Distance, 20.0 * i) << i;
+  load(0, secondIsNs);
+  EXPECT_EQ(PickSetTimeDimension(form->AnalysisPicks.LineGraphHeader), "ms");
+}
+
+TEST(VelocityPickGeometry, VspPicksAlongYAndDistancesFromReceivers) {
+  const auto set = [](std::initializer_list<std::array<double, 5>> rows) {
+    TotalLineGraphRecord s;
+    for (const auto& r : rows) {
+      TPickRecord p{};
+      p.Distance = r[0], p.RecX = r[1], p.RecY = r[2], p.ShotX = r[3], p.ShotY = r[4];
+      s.LineGraphValues.push_back(p);
+    }
+    return s;
+  };
+  // Receivers along x at one y: x and y exchange, shots too.
+  TotalLineGraphRecord a = set({{10, 10, 3, 1, 2}, {20, 20, 3, 1, 2}});
+  NormalizeVspPickGeometry(a, 2);
+  EXPECT_DOUBLE_EQ(PickAt(a, 2).RecY, 20);
+  EXPECT_DOUBLE_EQ(PickAt(a, 2).RecX, 3);
+  EXPECT_DOUBLE_EQ(PickAt(a, 1).ShotX, 2);
+  // Negative depths without a positive distance or receiver x: mirrored.
+  TotalLineGraphRecord b = set({{-10, 0, -10, 0, -1}, {-20, 0, -20, 0, -1}});
+  NormalizeVspPickGeometry(b, 2);
+  EXPECT_DOUBLE_EQ(PickAt(b, 1).Distance, 10);
+  EXPECT_DOUBLE_EQ(PickAt(b, 2).RecY, 20);
+  EXPECT_DOUBLE_EQ(PickAt(b, 1).ShotY, 1);
+  // Running upwards: reversed.
+  TotalLineGraphRecord c = set({{30, 1, 30, 0, 0}, {20, 1, 20, 0, 0}, {10, 1, 10, 0, 0}});
+  NormalizeVspPickGeometry(c, 3);
+  EXPECT_DOUBLE_EQ(PickAt(c, 1).Distance, 10);
+  EXPECT_DOUBLE_EQ(PickAt(c, 3).Distance, 30);
+  SetPickDistancesFromReceivers(c, 3, false);
+  EXPECT_DOUBLE_EQ(PickAt(c, 2).Distance, 1);
+  SetPickDistancesFromReceivers(c, 3, true);
+  EXPECT_DOUBLE_EQ(PickAt(c, 2).Distance, 20);
 }
 
 } // namespace
