@@ -767,8 +767,21 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
     // A line whose distances add up to clearly more than the straight
     // distance between its ends zigzags: its receivers may be smoothed,
     // and more strongly when that was not enough. Each smoothing measures
-    // the distances again from the section's start.
-    const double total = std::hypot(lastRx - firstRx, lastRy - firstRy);
+    // the distances again from the section's start, and the ends again.
+    double total = std::hypot(lastRx - firstRx, lastRy - firstRy);
+    // After a smoothing the ends of the line are its smoothed receivers.
+    const auto SmoothedEnds = [&] {
+      platform::TBinaryFile back(*output);
+      if (!back.OpenRead(length)) return total;
+      ReadTraceRecord(back, TraceIo.TraceSamples.data(), ns);
+      const double x0 = TraceIo.TraceHeader().ReceiverX, y0 = TraceIo.TraceHeader().ReceiverY;
+      back.SeekBytes(static_cast<std::int64_t>(written - 1) * length);
+      ReadTraceRecord(back, TraceIo.TraceSamples.data(), ns);
+      const double ends = std::hypot(TraceIo.TraceHeader().ReceiverX - x0, TraceIo.TraceHeader().ReceiverY - y0);
+      back.Close();
+      back.IOResult();
+      return ends;
+    };
     const char* const smoothings[] = {
         ") signifcantly (> 0.5%) deviates from the linear distance (",
         ") still signifcantly (> 0.5%) deviates from the linear distance ("};
@@ -790,6 +803,7 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
       highest = TraceHeaderOptions.LastCalculatedDistance;
       Header.TraceIncrement = static_cast<float>((highest - lowest) / (written - 1));
       WriteFileHeaderRecord(false);
+      total = SmoothedEnds();
     }
     // The written distances against the increment.
     {

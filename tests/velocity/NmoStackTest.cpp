@@ -616,19 +616,26 @@ TEST_F(NmoStackTest, FourWorkersInBatchesOfOneEnsembleGiveTheBytesOfOne) {
 }
 
 TEST_F(NmoStackTest, AZigzagLineIsOfferedAStrongerSecondSmoothing) {
-  // Zero-offset CMPs on a zigzag 60 m long whose path is about 80 m: the
-  // first smoothing leaves it crooked.
-  const std::vector<std::pair<double, double>> points = {{0, 0},  {10, 8}, {20, 0}, {30, 8},
-                                                         {40, 0}, {50, 8}, {60, 0}};
-  const std::string first = "resulting total distance (60) signifcantly (> 0.5%) deviates from the linear distance (";
-  const std::string second = "resulting total distance (60) still signifcantly (> 0.5%) deviates from the linear "
+  // Zero-offset CMPs on a zigzag 240 m long, 8 m across every 10 m: its
+  // path is 1.28 times as long. Smoothed over 5 traces it still zigzags
+  // by 1.6 m, 1.3 % longer than its smoothed ends lie apart (10 m inside
+  // the line's ends each).
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i <= 24; ++i)
+    points.emplace_back(10.0 * i, i % 2 == 0 ? 0.0 : 8.0);
+  const std::string first = "resulting total distance (240) signifcantly (> 0.5%) deviates from the linear distance (";
+  const std::string second = "resulting total distance (220) still signifcantly (> 0.5%) deviates from the linear "
                              "distance (";
+  // Across the line, the largest step between neighbouring receivers:
+  // 8 m unsmoothed, 1.6 m smoothed over 5 traces, below 1 m over 21.
   struct TCase {
     std::vector<int> Answers;
     bool Smoothed, AskedAgain;
+    double LeastStep, MostStep;
   };
-  for (const TCase& c : {TCase{{platform::mrCancel}, false, false}, TCase{{platform::mrOk, platform::mrCancel}, true, true},
-                         TCase{{platform::mrOk, platform::mrOk}, true, true}}) {
+  for (const TCase& c : {TCase{{platform::mrCancel}, false, false, 7.99, 8.01},
+                         TCase{{platform::mrOk, platform::mrCancel}, true, true, 1.59, 1.61},
+                         TCase{{platform::mrOk, platform::mrOk}, true, true, 0, 1}}) {
     SCOPED_TRACE(std::to_string(c.Answers.size()) + " answers, the last " + std::to_string(c.Answers.back()));
     Dialogs::Reset();
     std::vector<TPlaced> traces;
@@ -653,15 +660,19 @@ TEST_F(NmoStackTest, AZigzagLineIsOfferedAStrongerSecondSmoothing) {
     if (c.AskedAgain) EXPECT_EQ(asked[1].rfind(second, 0), 0u) << asked[1];
     // The written distances add up the steps between the written receivers
     // from the section's start, and the increment spans them.
-    double along = 0, wiggle = 0;
+    double along = 0, wiggle = 0, across = 0;
     for (std::size_t t = 0; t < stack.size(); ++t) {
-      if (t > 0)
+      if (t > 0) {
         along += std::hypot(stack[t].Header.ReceiverX - stack[t - 1].Header.ReceiverX,
                             stack[t].Header.ReceiverY - stack[t - 1].Header.ReceiverY);
+        across = std::max(across, std::fabs(stack[t].Header.ReceiverY - stack[t - 1].Header.ReceiverY));
+      }
       EXPECT_NEAR(stack[t].Header.Distance, along, 1e-3) << "trace " << t;
       wiggle += std::fabs(stack[t].Header.ReceiverY - points[t].second);
     }
     EXPECT_EQ(wiggle > 0.1, c.Smoothed);
+    EXPECT_GE(across, c.LeastStep);
+    EXPECT_LE(across, c.MostStep);
     ReadOutputHeader("ZIGZAG");
     EXPECT_NEAR(Header.TraceIncrement, along / static_cast<double>(stack.size() - 1), 1e-3);
   }

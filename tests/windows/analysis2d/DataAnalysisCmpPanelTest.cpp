@@ -942,9 +942,13 @@ TEST_F(DataAnalysisCmpPanelTest, AShotTableOfMoreThan500RowsIsFilledUnderTheStat
                         ProcessingStatus.Memo1.Strings(1) == "please wait");
       if (attached) attached(visible);
     };
+    // Cancel is pressed while the table is filled (other work of the tab
+    // reports under its own lines).
     ProcessingStatus.OnProcessMessages = [&] {
-      counter = ProcessingStatus.Memo1.Strings(4);
-      if (c.Cancel) ProcessingStatus.CancelRequested = true;
+      if (ProcessingStatus.Memo1.Strings(0) == "creating table") {
+        counter = ProcessingStatus.Memo1.Strings(4);
+        if (c.Cancel) ProcessingStatus.CancelRequested = true;
+      }
       if (pump) pump();
     };
     Tab(1);
@@ -953,7 +957,9 @@ TEST_F(DataAnalysisCmpPanelTest, AShotTableOfMoreThan500RowsIsFilledUnderTheStat
     EXPECT_EQ(shown, c.Status);
     EXPECT_FALSE(ProcessingStatus.Visible());
     EXPECT_FALSE(ProcessingStatus.CancelRequested);
-    if (c.Status) EXPECT_EQ(counter, "loading cell no: 100 of " + std::to_string(c.Shots) + " ensembles");
+    if (c.Status)
+      EXPECT_EQ(counter, "loading cell no: " + std::to_string(c.Rows / 100 * 100) + " of " + std::to_string(c.Shots) +
+                             " ensembles");
     QTableWidget* grid = window->EditStringGrid1;
     ASSERT_GE(grid->rowCount(), c.Rows);
     ASSERT_NE(grid->item(c.Rows - 1, 0), nullptr);

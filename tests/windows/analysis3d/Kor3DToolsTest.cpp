@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
