@@ -156,9 +156,12 @@ std::optional<std::string> AskOutputName(std::string& typed) {
   }
 }
 
-bool ReadTrace(platform::TBinaryFile& in, std::int32_t trace, std::int32_t length, std::int32_t ns) {
+// Trace `trace` of the line into samples[1..ns] (the shared trace buffer
+// unless given) and its header into the shared header.
+bool ReadTrace(platform::TBinaryFile& in, std::int32_t trace, std::int32_t length, std::int32_t ns,
+               float* samples = nullptr) {
   if (!in.SeekBytes(static_cast<std::int64_t>(trace - 1) * length)) return false;
-  ReadTraceRecord(in, TraceIo.TraceSamples.data(), ns);
+  ReadTraceRecord(in, samples ? samples : TraceIo.TraceSamples.data(), ns);
   return !TraceIo.TraceReadShort;
 }
 
@@ -519,15 +522,22 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
         en.Position = EnsemblePosition(q.Kind, TraceIo.TraceHeader(), cross);
         EnsembleVelocities(en.Position);
         en.Velocity = vel;
+        // The traces straight into their places; one that cannot be read
+        // whole is left out.
+        en.Samples.resize(list.size() * stride);
+        en.Offsets.reserve(list.size());
+        en.X.reserve(list.size());
+        en.Heads.reserve(list.size());
+        std::size_t count = 0;
         for (const TEnsembleEntry& entry : list) {
           if (entry.Offset < q.MinOffsetNumber || entry.Offset > q.MaxOffsetNumber) continue;
-          if (!ReadTrace(in, entry.Trace, length, ns)) continue;
+          if (!ReadTrace(in, entry.Trace, length, ns, &en.Samples[count * stride])) continue;
+          ++count;
           en.Offsets.push_back(entry.Offset);
           en.X.push_back(SignedEnsembleOffset(q.Kind, TraceIo.TraceHeader(), TOffsetSign::XAxis));
-          en.Samples.insert(en.Samples.end(), TraceIo.TraceSamples.begin(),
-                            TraceIo.TraceSamples.begin() + static_cast<std::ptrdiff_t>(stride));
           en.Heads.push_back(TRecordHead::Current());
         }
+        en.Samples.resize(count * stride);
         en.Last = TRecordHead::Current();
         samples += en.Samples.size();
       }
