@@ -4,7 +4,8 @@
 //   moving split spread, 256 float samples a trace), the trace headers read
 //   once beforehand (that read is not what is measured);
 // - the NMO stack of 9 600 traces x 1 001 samples (200 CMP gathers of 48
-//   offsets, 4 ms) with a model list of three 1D cuts along the line.
+//   offsets, 4 ms) with a model list of three 1D cuts along the line, on
+//   one worker and on one per core.
 #include "BenchProfile.h"
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
@@ -13,6 +14,7 @@
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "processing/TraceLoopWorkers.h"
 #include "signal/VelocityFile1D.h"
 #include "velocity/NmoStack.h"
 
@@ -150,9 +152,11 @@ void BM_ReadCmpLine(benchmark::State& state) {
   ReadPass(state, Lines().StackLine, kCmps * kFold);
 }
 
+// The argument is the worker count (0: one per core).
 void BM_NmoStack(benchmark::State& state) {
   TLines& lines = Lines();
   if (!lines.StackReady) return state.SkipWithError("line not prepared");
+  SetTraceLoopWorkerCount(static_cast<std::int32_t>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     Header.DataFileNames[1] = lines.StackLine;
@@ -168,6 +172,7 @@ void BM_NmoStack(benchmark::State& state) {
     if (!NmoCorrectAndStack(q, lines.StackGeometry))
       return state.SkipWithError(("stack failed: " + platform::Dialogs::LastText()).c_str());
   }
+  SetTraceLoopWorkerCount(0);
   if (Header.TraceCount != kCmps) state.SkipWithError("wrong stack trace count");
   CountTraces(state, kCmps * kFold);
 }
@@ -175,7 +180,7 @@ void BM_NmoStack(benchmark::State& state) {
 BENCHMARK(BM_ReadShotLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreateCmpSortNumbers)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCmpLine)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NmoStack)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NmoStack)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

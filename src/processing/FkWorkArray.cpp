@@ -294,31 +294,49 @@ struct TSectionWindow {
 };
 
 // Copies the traces of the window into the real parts; false when the file
-// ended before a trace that its header promises (reported).
+// ended before a trace that its header promises (reported). The traces go
+// in by blocks, row by row, so that the array is written in whole cache
+// lines instead of one value per row and trace.
 bool ReadSectionTraces(platform::TBinaryFile& file, TFkArray& a, const TSectionWindow& w,
                        std::int32_t limitToOption1, std::int32_t readMode, TStatusMemo& memo) {
+  constexpr std::int32_t kTraceBlock = 16;
   const std::int32_t samples = Header.SamplesPerTrace;
   float* trace = TraceIo.TraceSamples.data();
-  for (std::int32_t j = w.FirstTrace; j <= w.FirstTrace + w.Nx - 1; ++j) {
-    const std::int32_t x = j - w.FirstTrace + 1;
-    if (j % kReportInterval == 0)
-      memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine, "read trace no: " + std::to_string(j) +
-                                                                   " of " + std::to_string(w.Nx) + " traces");
-    if (j >= 1 && j <= w.LastTrace && j <= Header.TraceCount) {
-      ReadTraceRecord(file, trace, samples);
-      if (TraceReadCutShort(Header.DataFileNames[1], j)) return false;
-    } else {
-      std::fill(trace + 1, trace + samples + 1, 0.0f);
+  const std::int32_t last = std::min(samples, w.LastSample);
+  const std::int32_t rows = std::max(last - w.FirstSample + 1, 0);
+  std::vector<float> block(static_cast<std::size_t>(kTraceBlock) * static_cast<std::size_t>(rows));
+  const std::int32_t end = w.FirstTrace + w.Nx - 1;
+  for (std::int32_t first = w.FirstTrace; first <= end; first += kTraceBlock) {
+    const std::int32_t count = std::min(kTraceBlock, end - first + 1);
+    for (std::int32_t b = 0; b < count; ++b) {
+      const std::int32_t j = first + b;
+      const std::int32_t x = j - w.FirstTrace + 1;
+      if (j % kReportInterval == 0)
+        memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine, "read trace no: " + std::to_string(j) +
+                                                                     " of " + std::to_string(w.Nx) + " traces");
+      if (j >= 1 && j <= w.LastTrace && j <= Header.TraceCount) {
+        ReadTraceRecord(file, trace, samples);
+        if (TraceReadCutShort(Header.DataFileNames[1], j)) return false;
+      } else {
+        std::fill(trace + 1, trace + samples + 1, 0.0f);
+      }
+      if (limitToOption1 == 1 && x > StepGlobals.StepOption1) std::fill(trace + 1, trace + samples + 1, 0.0f);
+      if (readMode == kFkReadConstantField) {
+        for (std::int32_t r = 1; r <= w.Nt; ++r)
+          a(r, 2 * x - 1) = 1000.0f;
+        continue;
+      }
+      for (std::int32_t l = 0; l < rows; ++l)
+        block[static_cast<std::size_t>(l) * kTraceBlock + static_cast<std::size_t>(b)] = trace[w.FirstSample + l];
     }
-    if (limitToOption1 == 1 && x > StepGlobals.StepOption1) std::fill(trace + 1, trace + samples + 1, 0.0f);
-    if (readMode == kFkReadConstantField) {
-      for (std::int32_t r = 1; r <= w.Nt; ++r)
-        a(r, 2 * x - 1) = 1000.0f;
-      continue;
+    if (readMode == kFkReadConstantField) continue;
+    const std::int32_t column = 2 * (first - w.FirstTrace);
+    for (std::int32_t l = 0; l < rows; ++l) {
+      float* row = a.Row(l + 1) + column;
+      const float* values = &block[static_cast<std::size_t>(l) * kTraceBlock];
+      for (std::int32_t b = 0; b < count; ++b)
+        row[2 * b] = values[b];
     }
-    const std::int32_t last = std::min(samples, w.LastSample);
-    for (std::int32_t l = w.FirstSample; l <= last; ++l)
-      a(l - w.FirstSample + 1, 2 * x - 1) = trace[l];
   }
   return true;
 }

@@ -7,6 +7,7 @@
 #include "processing/Fk3DArray.h"
 #include "processing/FkWorkArray.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -52,15 +53,30 @@ bool StoltMapFkArray(std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, fl
   if (!(v > 0) || nt < 1 || !(TimeIncrementOut > 0)) return false;
   const double df = 1.0 / (nt * static_cast<double>(TimeIncrementOut));
   TFkArray& a = FkWork.FkWorkArray;
-  std::vector<std::complex<float>> column(static_cast<std::size_t>(nt));
-  for (std::int32_t c = 1; c <= nx; ++c) {
-    const double kx = std::abs(SignedIndex(c, nx)) * static_cast<double>(WavenumberIncrement);
-    for (std::int32_t r = 1; r <= nt; ++r)
-      column[static_cast<std::size_t>(r - 1)] = {a(r, 2 * c - 1), a(r, 2 * c)};
-    StoltMapColumn(column, kx * kx, v, df);
+  // A block of columns is taken out and put back row by row: the values
+  // of a row lie side by side, so each pass over the array reads whole
+  // cache lines instead of one value per line and row.
+  constexpr std::int32_t kBlock = 16;
+  std::vector<std::complex<float>> columns[kBlock];
+  for (auto& column : columns)
+    column.resize(static_cast<std::size_t>(nt));
+  for (std::int32_t first = 1; first <= nx; first += kBlock) {
+    const std::int32_t count = std::min(kBlock, nx - first + 1);
     for (std::int32_t r = 1; r <= nt; ++r) {
-      a(r, 2 * c - 1) = column[static_cast<std::size_t>(r - 1)].real();
-      a(r, 2 * c) = column[static_cast<std::size_t>(r - 1)].imag();
+      const float* row = a.Row(r) + 2 * (first - 1);
+      for (std::int32_t k = 0; k < count; ++k)
+        columns[k][static_cast<std::size_t>(r - 1)] = {row[2 * k], row[2 * k + 1]};
+    }
+    for (std::int32_t k = 0; k < count; ++k) {
+      const double kx = std::abs(SignedIndex(first + k, nx)) * static_cast<double>(WavenumberIncrement);
+      StoltMapColumn(columns[k], kx * kx, v, df);
+    }
+    for (std::int32_t r = 1; r <= nt; ++r) {
+      float* row = a.Row(r) + 2 * (first - 1);
+      for (std::int32_t k = 0; k < count; ++k) {
+        row[2 * k] = columns[k][static_cast<std::size_t>(r - 1)].real();
+        row[2 * k + 1] = columns[k][static_cast<std::size_t>(r - 1)].imag();
+      }
     }
   }
   return true;

@@ -21,6 +21,7 @@
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "processing/EquidistantTraces.h"
+#include "processing/TraceLoopWorkers.h"
 #include "signal/VelocityFile1D.h"
 
 #include <algorithm>
@@ -155,9 +156,12 @@ std::optional<std::string> AskOutputName(std::string& typed) {
   }
 }
 
-bool ReadTrace(platform::TBinaryFile& in, std::int32_t trace, std::int32_t length, std::int32_t ns) {
+// Trace `trace` of the line into samples[1..ns] (the shared trace buffer
+// unless given) and its header into the shared header.
+bool ReadTrace(platform::TBinaryFile& in, std::int32_t trace, std::int32_t length, std::int32_t ns,
+               float* samples = nullptr) {
   if (!in.SeekBytes(static_cast<std::int64_t>(trace - 1) * length)) return false;
-  ReadTraceRecord(in, TraceIo.TraceSamples.data(), ns);
+  ReadTraceRecord(in, samples ? samples : TraceIo.TraceSamples.data(), ns);
   return !TraceIo.TraceReadShort;
 }
 
@@ -275,7 +279,50 @@ double NearestWhole(double s) {
   return (s + shift) - shift;
 }
 
+// The modes whose ensembles need nothing from one another: each is read,
+// corrected (and stacked) and written on its own, so a batch of them is
+// corrected on the worker pool while the reads and writes stay in order on
+// the run's thread.
+bool CorrectsEnsemblesApart(std::int32_t m) { return m == 0 || m == 2 || m == 6 || m == 7; }
+
+// A trace header as a record carries it: a code-2 record also writes the
+// first 16-bit sample that its header record holds.
+struct TRecordHead {
+  TTraceHeaderRecord Header{};
+  std::int16_t Sample0 = 0;
+  static TRecordHead Current() { return {TraceIo.TraceHeader(), TraceIo.TraceSamples16()[0]}; }
+  void MakeCurrent() const {
+    TraceIo.TraceHeader() = Header;
+    TraceIo.TraceSamples16()[0] = Sample0;
+  }
+};
+
+// One ensemble of a batch as read: its velocity function, the traces that
+// pass the offset range (samples at stride ns + 1 from element 1), the
+// header the last read left, and what the workers make of it: the
+// corrected traces (modes 2, 7) or the stack trace, empty for none.
+struct TReadEnsemble {
+  std::int64_t Number = 0;
+  bool Listed = false;
+  double Position = 0;
+  std::vector<float> Velocity;
+  std::vector<std::int32_t> Offsets;
+  std::vector<double> X;
+  std::vector<float> Samples;
+  std::vector<TRecordHead> Heads;
+  TRecordHead Last;
+  std::vector<float> Output;
+};
+
+// A batch is read up to this many samples (or ensembles), so that a few
+// batches stay small beside the line.
+constexpr std::size_t kBatchSamples = std::size_t{1} << 22;
+constexpr std::size_t kBatchEnsembles = 256;
+std::size_t BatchSamples = kBatchSamples;
+
 } // namespace
+
+void SetNmoStackBatchSamples(std::size_t samples) { BatchSamples = samples > 0 ? samples : kBatchSamples; }
 
 void NmoCorrectTrace(const float* in, float* out, const float* vel, std::int32_t ns, double dt, double x,
                      bool inverse) {
@@ -390,7 +437,197 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
     if (!failed) ++written;
     return !failed;
   };
-  for (std::int64_t e = q.FirstEnsemble; e <= q.LastEnsemble && !failed && !cancelled; e += step) {
+  // The velocity function at an ensemble's position into vel.
+  const auto EnsembleVelocities = [&](double position) {
+    std::fill(vel.begin(), vel.end(), 0.0f);
+    if (mode == 6) {
+      std::fill(vel.begin() + 1, vel.begin() + 1 + ns, q.MinVelocity * f);
+    } else if (raster) {
+      RasterVelocities(r, NmoStack.NmoModelKind, position, f, vel, ns);
+    } else {
+      LoadBracketingModelCuts(VelocityFunctions.TwoDModelFileNames, modelCount, static_cast<float>(position),
+                              bracket, true);
+      const float initial = bracket.RightCount > 0 && bracket.RightIndex > 0 ? bracket.RightVelocities[1] : bracket.LeftVelocities[1];
+      VelocityFromModelCuts(bracket, initial, 1, ns, Header.StartTime, dt, true, false, vel, 0);
+    }
+  };
+  // A stack trace under the current header (that of the last trace read),
+  // placed at the ensemble's position.
+  const auto WriteStackTrace = [&](const float* samples, double position) {
+    TTraceHeaderRecord& head = TraceIo.TraceHeader();
+    head.Distance = position;
+    head.EnsembleNumber = 1;
+    head.FieldRecordNumber = 1;
+    if (q.Kind == TEnsembleKind::Cmp) {
+      head.ReceiverX = head.ShotX = head.CmpX;
+      head.ReceiverY = head.ShotY = head.CmpY;
+    } else if (q.Kind == TEnsembleKind::Shot) {
+      head.ReceiverX = head.CmpX = head.ShotX;
+      head.ReceiverY = head.CmpY = head.ShotY;
+    } else {
+      head.ShotX = head.CmpX = head.ReceiverX;
+      head.ShotY = head.CmpY = head.ReceiverY;
+    }
+    lowest = std::min(lowest, position);
+    highest = std::max(highest, position);
+    if (stackTraces == 0) {
+      firstRx = head.ReceiverX;
+      firstRy = head.ReceiverY;
+    } else {
+      sumDx += std::fabs(head.ReceiverX - lastRx);
+      sumDy += std::fabs(head.ReceiverY - lastRy);
+    }
+    lastRx = head.ReceiverX;
+    lastRy = head.ReceiverY;
+    ++stackTraces;
+    write(samples);
+  };
+  const auto Progress = [&](std::int64_t e) {
+    if (e % 10 == 0 && ProcessingStatus.ReportProgress("processing trace no: " + std::to_string(e) + " of " +
+                                                       std::to_string(q.LastEnsemble) + " ensembles"))
+      cancelled = true;
+  };
+  // The modes that correct each ensemble on its own: a batch of ensembles
+  // is read in order, corrected on the workers and written in order; while
+  // the workers correct one batch, this thread writes the one before and
+  // reads the one after. Each ensemble is corrected by one worker in the
+  // order of its traces, so the bytes are those of one thread.
+  if (CorrectsEnsemblesApart(mode)) {
+    TTraceLoopWorkers workers(TraceLoopWorkerCount());
+    const std::size_t stride = static_cast<std::size_t>(ns) + 1;
+    struct TScratch {
+      std::vector<float> Result, Sum, Fold;
+    };
+    std::vector<TScratch> scratch(static_cast<std::size_t>(workers.Count()),
+                                  TScratch{std::vector<float>(size), std::vector<float>(size), std::vector<float>(size)});
+    std::int64_t next = q.FirstEnsemble;
+    const auto ReadBatch = [&](std::vector<TReadEnsemble>& batch) {
+      batch.clear();
+      std::size_t samples = 0;
+      while (next <= q.LastEnsemble && batch.size() < kBatchEnsembles && samples < BatchSamples) {
+        const std::int64_t e = next;
+        next += step;
+        if (q.FromList && !(e >= 1 && e <= static_cast<std::int64_t>(q.Checked.size()) &&
+                            q.Checked[static_cast<std::size_t>(e - 1)]))
+          continue;
+        TReadEnsemble& en = batch.emplace_back();
+        en.Number = e;
+        std::vector<TEnsembleEntry>& list = g.EnsembleList;
+        SelectEnsembleTraces(static_cast<std::int32_t>(e), q.Kind, g, list);
+        SortEnsembleTraces(q.Kind, list);
+        if (list.empty()) continue;
+        en.Listed = true;
+        ReadTrace(in, list.front().Trace, length, ns);
+        double cross = 0;
+        en.Position = EnsemblePosition(q.Kind, TraceIo.TraceHeader(), cross);
+        EnsembleVelocities(en.Position);
+        en.Velocity = vel;
+        // The traces straight into their places; one that cannot be read
+        // whole is left out.
+        en.Samples.resize(list.size() * stride);
+        en.Offsets.reserve(list.size());
+        en.X.reserve(list.size());
+        en.Heads.reserve(list.size());
+        std::size_t count = 0;
+        for (const TEnsembleEntry& entry : list) {
+          if (entry.Offset < q.MinOffsetNumber || entry.Offset > q.MaxOffsetNumber) continue;
+          if (!ReadTrace(in, entry.Trace, length, ns, &en.Samples[count * stride])) continue;
+          ++count;
+          en.Offsets.push_back(entry.Offset);
+          en.X.push_back(SignedEnsembleOffset(q.Kind, TraceIo.TraceHeader(), TOffsetSign::XAxis));
+          en.Heads.push_back(TRecordHead::Current());
+        }
+        en.Samples.resize(count * stride);
+        en.Last = TRecordHead::Current();
+        samples += en.Samples.size();
+      }
+    };
+    const auto Correct = [&](TReadEnsemble& en, TScratch& w) {
+      en.Output.clear();
+      if (!en.Listed) return;
+      const std::size_t traces = en.Offsets.size();
+      float* result = w.Result.data();
+      if (mode == 2 || mode == 7) {
+        en.Output.assign(traces * stride, 0.0f);
+        for (std::size_t t = 0; t < traces; ++t) {
+          std::fill(w.Result.begin(), w.Result.end(), 0.0f);
+          NmoCorrectTrace(&en.Samples[t * stride], result, en.Velocity.data(), ns, dt, en.X[t], mode == 7);
+          float* o = &en.Output[t * stride];
+          for (std::int32_t j = 1; j <= ns; ++j)
+            o[j] = mode == 7 ? result[j] : admits(en.Offsets[t], j) ? 0.0f + result[j] : 0.0f;
+        }
+        return;
+      }
+      if (traces == 0) return;
+      std::fill(w.Sum.begin(), w.Sum.end(), 0.0f);
+      std::fill(w.Fold.begin(), w.Fold.end(), 0.0f);
+      for (std::size_t t = 0; t < traces; ++t) {
+        std::fill(w.Result.begin(), w.Result.end(), 0.0f);
+        NmoCorrectTrace(&en.Samples[t * stride], result, en.Velocity.data(), ns, dt, en.X[t], false);
+        for (std::int32_t j = 1; j <= ns; ++j) {
+          if (!admits(en.Offsets[t], j)) continue;
+          w.Sum[static_cast<std::size_t>(j)] += result[j];
+          w.Fold[static_cast<std::size_t>(j)] += 1;
+        }
+      }
+      en.Output.assign(stride, 0.0f);
+      const auto c = static_cast<float>(static_cast<std::int32_t>(traces));
+      for (std::size_t j = 1; j < stride; ++j)
+        en.Output[j] = q.LinearDecrease ? (w.Fold[j] >= 1 ? w.Sum[j] / w.Fold[j] : 0) : w.Sum[j] / c;
+    };
+    // False once a write failed or Cancel was pressed.
+    const auto WriteBatch = [&](std::vector<TReadEnsemble>& batch) {
+      for (const TReadEnsemble& en : batch) {
+        if (mode == 2 || mode == 7) {
+          for (std::size_t t = 0; t < en.Heads.size() && !failed; ++t) {
+            en.Heads[t].MakeCurrent();
+            if (mode == 2) {
+              TraceIo.TraceHeader().EnsembleNumber = 1;
+              TraceIo.TraceHeader().FieldRecordNumber = 1;
+            }
+            write(&en.Output[t * stride]);
+          }
+        } else if (!en.Output.empty()) {
+          en.Last.MakeCurrent();
+          WriteStackTrace(en.Output.data(), en.Position);
+        }
+        Progress(en.Number);
+        if (failed || cancelled) return false;
+      }
+      return true;
+    };
+    std::vector<TReadEnsemble> batches[3];
+    std::vector<TReadEnsemble>* correcting = &batches[0];
+    std::vector<TReadEnsemble>* writing = nullptr;
+    std::vector<TReadEnsemble>* reading = &batches[1];
+    std::vector<TReadEnsemble>* spare = &batches[2];
+    ReadBatch(*correcting);
+    for (;;) {
+      std::vector<TReadEnsemble>& current = *correcting;
+      const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t w) {
+        Correct(current[static_cast<std::size_t>(index)], scratch[static_cast<std::size_t>(w)]);
+      };
+      bool going = true, more = false;
+      {
+        const TTraceLoopWorkers::TStarted running(workers, static_cast<std::int32_t>(current.size()), item);
+        if (writing) going = WriteBatch(*writing);
+        more = going && next <= q.LastEnsemble;
+        if (more) ReadBatch(*reading);
+      }
+      if (!going) break;
+      if (!more) {
+        WriteBatch(current);
+        break;
+      }
+      std::vector<TReadEnsemble>* done = writing ? writing : spare;
+      writing = correcting;
+      correcting = reading;
+      reading = done;
+    }
+  }
+  for (std::int64_t e = q.FirstEnsemble; !CorrectsEnsemblesApart(mode) &&
+                                         e <= q.LastEnsemble && !failed && !cancelled;
+       e += step) {
     if (q.FromList && !(e >= 1 && e <= static_cast<std::int64_t>(q.Checked.size()) &&
                         q.Checked[static_cast<std::size_t>(e - 1)]))
       continue;
@@ -404,19 +641,7 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
       ReadTrace(in, list.front().Trace, length, ns);
       double cross = 0;
       const double position = EnsemblePosition(q.Kind, TraceIo.TraceHeader(), cross);
-      if (mode != 1 && mode != 3) {
-        std::fill(vel.begin(), vel.end(), 0.0f);
-        if (mode == 6) {
-          std::fill(vel.begin() + 1, vel.begin() + 1 + ns, q.MinVelocity * f);
-        } else if (raster) {
-          RasterVelocities(r, NmoStack.NmoModelKind, position, f, vel, ns);
-        } else {
-          LoadBracketingModelCuts(VelocityFunctions.TwoDModelFileNames, modelCount, static_cast<float>(position),
-                                  bracket, true);
-          const float initial = bracket.RightCount > 0 && bracket.RightIndex > 0 ? bracket.RightVelocities[1] : bracket.LeftVelocities[1];
-          VelocityFromModelCuts(bracket, initial, 1, ns, Header.StartTime, dt, true, false, vel, 0);
-        }
-      }
+      if (mode != 1 && mode != 3) EnsembleVelocities(position);
       for (int pass = 1; pass <= passes && !failed; ++pass) {
         std::fill(sum.begin(), sum.end(), 0.0f);
         std::fill(fold.begin(), fold.end(), 0.0f);
@@ -491,39 +716,11 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
             else
               result[jj] = sum[jj] / static_cast<float>(c);
           }
-          TTraceHeaderRecord& head = TraceIo.TraceHeader();
-          head.Distance = position;
-          head.EnsembleNumber = 1;
-          head.FieldRecordNumber = 1;
-          if (q.Kind == TEnsembleKind::Cmp) {
-            head.ReceiverX = head.ShotX = head.CmpX;
-            head.ReceiverY = head.ShotY = head.CmpY;
-          } else if (q.Kind == TEnsembleKind::Shot) {
-            head.ReceiverX = head.CmpX = head.ShotX;
-            head.ReceiverY = head.CmpY = head.ShotY;
-          } else {
-            head.ShotX = head.CmpX = head.ReceiverX;
-            head.ShotY = head.CmpY = head.ReceiverY;
-          }
-          lowest = std::min(lowest, position);
-          highest = std::max(highest, position);
-          if (stackTraces == 0) {
-            firstRx = head.ReceiverX;
-            firstRy = head.ReceiverY;
-          } else {
-            sumDx += std::fabs(head.ReceiverX - lastRx);
-            sumDy += std::fabs(head.ReceiverY - lastRy);
-          }
-          lastRx = head.ReceiverX;
-          lastRy = head.ReceiverY;
-          ++stackTraces;
-          write(result.data());
+          WriteStackTrace(result.data(), position);
         }
       }
     }
-    if (e % 10 == 0 && ProcessingStatus.ReportProgress("processing trace no: " + std::to_string(e) + " of " +
-                                                       std::to_string(q.LastEnsemble) + " ensembles"))
-      cancelled = true;
+    Progress(e);
   }
   in.Close();
   out.Close();
@@ -577,17 +774,46 @@ bool NmoCorrectAndStack(const TNmoStackRequest& q, TCmpGeometry& g) {
         WriteFileHeaderRecord(false);
       }
     }
-    const double total = std::hypot(lastRx - firstRx, lastRy - firstRy);
-    if (0.995 * (highest - lowest) > total) {
-      const std::string text = "resulting total distance (" + std::to_string(Round(total)) +
-                               ") signifcantly (> 0.5%) deviates from the linear distance (" +
-                               std::to_string(Round(highest - lowest)) + ") - do you wish to make a smoothing";
-      if (platform::MessageDlg(text, platform::TMsgDlgType::Warning, platform::mbOKCancel) == platform::mrOk) {
-        bool opFailed = false;
-        Header.FourthParameterFileName = Header.OutputParameterFileName;
-        ApplyTraceHeaderOperation(*output, "smooth xy-receiver coordinates", opFailed, 2.0f);
-        if (!opFailed) ApplyTraceHeaderOperation(*output, "calculate distancies", opFailed);
-      }
+    // A line whose distances add up to clearly more than the straight
+    // distance between its ends zigzags: its receivers may be smoothed,
+    // and more strongly when that was not enough. Each smoothing measures
+    // the distances again from the section's start, and the ends again.
+    double total = std::hypot(lastRx - firstRx, lastRy - firstRy);
+    // After a smoothing the ends of the line are its smoothed receivers.
+    const auto SmoothedEnds = [&] {
+      platform::TBinaryFile back(*output);
+      if (!back.OpenRead(length)) return total;
+      ReadTraceRecord(back, TraceIo.TraceSamples.data(), ns);
+      const double x0 = TraceIo.TraceHeader().ReceiverX, y0 = TraceIo.TraceHeader().ReceiverY;
+      back.SeekBytes(static_cast<std::int64_t>(written - 1) * length);
+      ReadTraceRecord(back, TraceIo.TraceSamples.data(), ns);
+      const double ends = std::hypot(TraceIo.TraceHeader().ReceiverX - x0, TraceIo.TraceHeader().ReceiverY - y0);
+      back.Close();
+      back.IOResult();
+      return ends;
+    };
+    const char* const smoothings[] = {
+        ") signifcantly (> 0.5%) deviates from the linear distance (",
+        ") still signifcantly (> 0.5%) deviates from the linear distance ("};
+    const char* const endings[] = {") - do you wish to make a smoothing", ") - do you wish to make a stronger smoothing"};
+    const float strengths[] = {2.0f, 10.0f};
+    for (int s = 0; s < 2 && 0.995 * (highest - lowest) > total; ++s) {
+      const std::string text = "resulting total distance (" + std::to_string(Round(total)) + smoothings[s] +
+                               std::to_string(Round(highest - lowest)) + endings[s];
+      if (platform::MessageDlg(text, platform::TMsgDlgType::Warning, platform::mbOKCancel) != platform::mrOk) break;
+      bool opFailed = false;
+      Header.FourthParameterFileName = Header.OutputParameterFileName;
+      ApplyTraceHeaderOperation(*output, "smooth xy-receiver coordinates", opFailed, strengths[s]);
+      if (opFailed) break;
+      TraceHeaderOptions.DistanceOffset = static_cast<float>(lowest);
+      TraceHeaderOptions.CalculateDistanciesUseZCoordinate = false;
+      ApplyTraceHeaderOperation(*output, "calculate distancies", opFailed);
+      if (opFailed) break;
+      lowest = TraceHeaderOptions.DistanceOffset;
+      highest = TraceHeaderOptions.LastCalculatedDistance;
+      Header.TraceIncrement = static_cast<float>((highest - lowest) / (written - 1));
+      WriteFileHeaderRecord(false);
+      total = SmoothedEnds();
     }
     // The written distances against the increment.
     {

@@ -10,6 +10,7 @@
 #include "velocity/CmpSorting.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +61,11 @@ inline constexpr std::int32_t kMaxResidualNumbers = 65000;
 // stops at once and keeps the traces written (and that count) in the
 // output.
 bool NmoCorrectAndStack(const TNmoStackRequest& request, TCmpGeometry& g);
+
+// The samples read into one batch of ensembles before the workers correct
+// it (0: the default of a few million); tests make batches of single
+// ensembles with 1.
+void SetNmoStackBatchSamples(std::size_t samples);
 
 // The trace of a line corrected by a velocity function (vel[1..ns], data
 // units; 0 leaves a sample as it is) for the signed offset x: out[j] :=

@@ -221,6 +221,20 @@ TEST_F(StoltMigrationTest, TheMappingKeepsZeroWavenumberAndARealSectionReal) {
     EXPECT_EQ(FkWork.FkWorkArray(r, 1), before(r, 1)) << "kx = 0, row " << r;
     EXPECT_EQ(FkWork.FkWorkArray(r, 2), before(r, 2));
   }
+  // Every column is the mapping of that column alone (the array is mapped
+  // in blocks of columns), at its lateral wavenumber |signed index| dk.
+  const double v = StoltVelocity(), fd = 1.0 / (nt * static_cast<double>(dt));
+  for (int c = 1; c <= nx; ++c) {
+    std::vector<std::complex<float>> column(static_cast<std::size_t>(nt));
+    for (int r = 1; r <= nt; ++r)
+      column[static_cast<std::size_t>(r - 1)] = {before(r, 2 * c - 1), before(r, 2 * c)};
+    const double kx = std::abs(c <= nx / 2 + 1 ? c - 1 : c - 1 - nx) * static_cast<double>(dk);
+    StoltMapColumn(column, kx * kx, v, fd);
+    for (int r = 1; r <= nt; ++r) {
+      ASSERT_EQ(FkWork.FkWorkArray(r, 2 * c - 1), column[static_cast<std::size_t>(r - 1)].real()) << c << " " << r;
+      ASSERT_EQ(FkWork.FkWorkArray(r, 2 * c), column[static_cast<std::size_t>(r - 1)].imag()) << c << " " << r;
+    }
+  }
   TransformFkArrayInverse(maxAmplitude, nx, nt, FkWork.FkWorkArray, ProcessingStatus.Memo1, stop);
   double real = 0, imaginary = 0;
   for (int r = 1; r <= nt; ++r)

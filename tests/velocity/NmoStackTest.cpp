@@ -4,6 +4,7 @@
 #include "VelocityTestProject.h"
 
 #include "platform/FileFaults.h"
+#include "processing/TraceLoopWorkers.h"
 #include "signal/VelocityFile1D.h"
 #include "velocity/NmoStack.h"
 
@@ -549,3 +550,130 @@ TEST_F(NmoStackTest, ObliqueAndUnevenSectionQuestions) {
 }
 
 } // namespace
+
+namespace {
+
+std::string FileBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+TEST_F(NmoStackTest, FourWorkersInBatchesOfOneEnsembleGiveTheBytesOfOne) {
+  // Twenty CMPs 10 m apart with eight offsets each, uneven samples, and a
+  // raster of two mean velocities: every mode that corrects ensembles on the
+  // workers, with and without the linear decrease.
+  const int ns = 96;
+  std::vector<TPlaced> traces;
+  for (int c = 0; c < 20; ++c)
+    for (int k = 1; k <= 8; ++k)
+      traces.push_back({10.0 * c - 60.0 * k, 0, 10.0 * c + 60.0 * k, 0});
+  WriteMsLine(traces, ns, [](int t, int i) { return static_cast<float>(std::sin(0.37 * t * i) + 0.01 * i); });
+  const std::string line = Header.DataFileNames[1];
+  testsupport::TSyntheticProfile raster;
+  raster.Folder = dir.str() + "/ROHDATA";
+  raster.Name = "VRASTER.DAT";
+  raster.Traces = 1;
+  raster.Samples = ns;
+  raster.TimeIncrement = 4;
+  raster.Sample = [](int, int i) { return i <= 30 ? 1500.0f : 2200.0f; };
+  raster.Parameters = [] { Header.TimeDimension = "ms"; };
+  const std::string rasterFile = testsupport::WriteSyntheticProfile(raster);
+  MakeCurrent(line);
+  ASSERT_EQ(CmpGeometry.CmpRange.Highest, 20);
+  struct TCase {
+    int Mode;
+    bool Decrease;
+    std::size_t Traces;
+  };
+  for (const TCase& c : {TCase{0, false, 20}, TCase{0, true, 20}, TCase{2, false, 160}, TCase{2, true, 160},
+                         TCase{6, true, 20}, TCase{7, false, 160}}) {
+    SCOPED_TRACE("mode " + std::to_string(c.Mode) + (c.Decrease ? " with the linear decrease" : ""));
+    std::string bytes[2];
+    for (int run = 0; run < 2; ++run) {
+      SetTraceLoopWorkerCount(run == 0 ? 1 : 4);
+      SetNmoStackBatchSamples(run == 0 ? 0 : 1);
+      NmoStack.NmoModelFileName = rasterFile;
+      NmoStack.NmoModelKind = 3;
+      TNmoStackRequest q;
+      q.Mode = c.Mode;
+      q.MinVelocity = 1800;
+      q.MaxOffsetNumber = 8;
+      q.LinearDecrease = c.Decrease;
+      q.DecreaseFactor = 2;
+      const std::string name = "RUN" + std::to_string(run);
+      RemoveOutput(name);
+      const auto out = Run(q, name);
+      EXPECT_EQ(out.size(), c.Traces);
+      bytes[run] = FileBytes(dir.str() + "/PROCDATA/" + name + ".00t");
+    }
+    SetTraceLoopWorkerCount(0);
+    SetNmoStackBatchSamples(0);
+    ASSERT_FALSE(bytes[0].empty());
+    EXPECT_TRUE(bytes[0] == bytes[1]);
+  }
+}
+
+TEST_F(NmoStackTest, AZigzagLineIsOfferedAStrongerSecondSmoothing) {
+  // Zero-offset CMPs on a zigzag 240 m long, 8 m across every 10 m: its
+  // path is 1.28 times as long. Smoothed over 5 traces it still zigzags
+  // by 1.6 m, 1.3 % longer than its smoothed ends lie apart (10 m inside
+  // the line's ends each).
+  std::vector<std::pair<double, double>> points;
+  for (int i = 0; i <= 24; ++i)
+    points.emplace_back(10.0 * i, i % 2 == 0 ? 0.0 : 8.0);
+  const std::string first = "resulting total distance (240) signifcantly (> 0.5%) deviates from the linear distance (";
+  const std::string second = "resulting total distance (220) still signifcantly (> 0.5%) deviates from the linear "
+                             "distance (";
+  // Across the line, the largest step between neighbouring receivers:
+  // 8 m unsmoothed, 1.6 m smoothed over 5 traces, below 1 m over 21.
+  struct TCase {
+    std::vector<int> Answers;
+    bool Smoothed, AskedAgain;
+    double LeastStep, MostStep;
+  };
+  for (const TCase& c : {TCase{{platform::mrCancel}, false, false, 7.99, 8.01},
+                         TCase{{platform::mrOk, platform::mrCancel}, true, true, 1.59, 1.61},
+                         TCase{{platform::mrOk, platform::mrOk}, true, true, 0, 1}}) {
+    SCOPED_TRACE(std::to_string(c.Answers.size()) + " answers, the last " + std::to_string(c.Answers.back()));
+    Dialogs::Reset();
+    std::vector<TPlaced> traces;
+    for (const auto& [x, y] : points)
+      traces.push_back({x, y, x, y});
+    WriteMsLine(traces, 8, [](int t, int) { return static_cast<float>(t); });
+    TNmoStackRequest q;
+    q.Mode = 6;
+    q.MinVelocity = 2000;
+    RemoveOutput("ZIGZAG");
+    for (int a : c.Answers)
+      Dialogs::QueueAnswer(a);
+    // The equidistance question that may follow is cancelled.
+    Dialogs::QueueAnswer(platform::mrCancel);
+    const auto stack = Run(q, "ZIGZAG");
+    ASSERT_EQ(stack.size(), points.size());
+    std::vector<std::string> asked;
+    for (const auto& m : Dialogs::Shown())
+      if (m.Text.rfind("resulting total distance", 0) == 0) asked.push_back(m.Text);
+    ASSERT_EQ(asked.size(), c.AskedAgain ? 2u : 1u);
+    EXPECT_EQ(asked[0].rfind(first, 0), 0u) << asked[0];
+    if (c.AskedAgain) EXPECT_EQ(asked[1].rfind(second, 0), 0u) << asked[1];
+    // The written distances add up the steps between the written receivers
+    // from the section's start, and the increment spans them.
+    double along = 0, wiggle = 0, across = 0;
+    for (std::size_t t = 0; t < stack.size(); ++t) {
+      if (t > 0) {
+        along += std::hypot(stack[t].Header.ReceiverX - stack[t - 1].Header.ReceiverX,
+                            stack[t].Header.ReceiverY - stack[t - 1].Header.ReceiverY);
+        across = std::max(across, std::fabs(stack[t].Header.ReceiverY - stack[t - 1].Header.ReceiverY));
+      }
+      EXPECT_NEAR(stack[t].Header.Distance, along, 1e-3) << "trace " << t;
+      wiggle += std::fabs(stack[t].Header.ReceiverY - points[t].second);
+    }
+    EXPECT_EQ(wiggle > 0.1, c.Smoothed);
+    EXPECT_GE(across, c.LeastStep);
+    EXPECT_LE(across, c.MostStep);
+    ReadOutputHeader("ZIGZAG");
+    EXPECT_NEAR(Header.TraceIncrement, along / static_cast<double>(stack.size() - 1), 1e-3);
+  }
+}

@@ -7,7 +7,9 @@
 // geometry in its trace headers; the line itself is not touched.
 #include "windows/analysis2d/DataAnalysisForm.h"
 
+#include "analysis2d/MouseReadouts.h"
 #include "geometry/CmpGeometry.h"
+#include "geometry/TraceHeaderUpdate.h"
 #include "geometry/LineMap.h"
 #include "geometry/WebMap.h"
 #include "graphics/Canvas.h"
@@ -17,9 +19,11 @@
 #include "platform/widgets/LineChart.h"
 #include "velocity/CmpPanel.h"
 #include "velocity/CmpSorting.h"
+#include "windows/analysis2d/DataAnalysisCrosshole.h"
 #include "windows/analysis2d/SingleChartForm.h"
 #include "windows/geometry/GPSMapForm.h"
 #include "windows/geometry/IntChoiceForm.h"
+#include "windows/geometry/TraceHeaderForm.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -64,24 +68,34 @@ bool LineMapShowsGeometry() {
 
 bool WebMapShowsGeometry() { return Windows.GPSMapForm && WebMap.WebMapMode == kWebMapModeGeometry; }
 
-// The right mouse button held over the table drags it across box 1 (it
-// may hide what the user wants to see); the position is taken on screen,
-// as the table moves under the cursor.
+// A move over the table (or the crosshole file grid) counts as a mouse move
+// of the window, so the slow read-outs keep their rhythm, and brings an
+// open trace-header window forward on the primary line, whose traces the
+// table lists. The right mouse button held over the table drags it across
+// box 1 (it may hide what the user wants to see); the position is taken on
+// screen, as the table moves under the cursor.
 class TGridMoveFilter : public QObject {
 public:
-  TGridMoveFilter(QWidget* grid) : QObject(grid), grid_(grid) {}
+  TGridMoveFilter(QWidget* owner, QWidget* dragged) : QObject(owner), dragged_(dragged) {}
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() != QEvent::MouseMove && event->type() != QEvent::MouseButtonPress) return false;
-    const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-    if (event->type() == QEvent::MouseMove && (static_cast<QMouseEvent*>(event)->buttons() & Qt::RightButton) &&
-        at != last_)
-      grid_->move(grid_->pos() + (at - last_));
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint at = mouse->globalPosition().toPoint();
+    if (event->type() == QEvent::MouseMove) {
+      ++MouseReadouts.MouseMoveCount;
+      if (Windows.TraceHeaderForm && Windows.TraceHeaderForm->isVisible()) {
+        TraceHeaderWindow.InputDataFileName = Header.DataFileNames[1];
+        Windows.TraceHeaderForm->raise();
+      }
+      if (dragged_ && (mouse->buttons() & Qt::RightButton) && at != last_)
+        dragged_->move(dragged_->pos() + (at - last_));
+    }
     last_ = at;
     return false;
   }
 
 private:
-  QWidget* grid_;
+  QWidget* dragged_;
   QPoint last_;
 };
 
@@ -99,9 +113,16 @@ void TDataAnalysis::BuildCmpGeometryViews() {
   connect(ViewCompleteGeometry, &QToolButton::toggled, this, [this](bool down) { ViewCompleteGeometryClick(down); });
   connect(ViewGeometryWithinGPSMap, &QCheckBox::clicked, this, [this] { ViewGeometryWithinGPSMapClick(); });
   connect(CMPCoverage, &platform::TLineChart::Clicked, this, [this] { CMPCoverageClick(); });
-  EditStringGrid1->viewport()->installEventFilter(new TGridMoveFilter(EditStringGrid1));
-  connect(EditStringGrid1, &QTableWidget::currentCellChanged, this,
-          [this](int row, int column, int, int) { EditStringGrid1SelectCell(row, column); });
+  EditStringGrid1->viewport()->installEventFilter(new TGridMoveFilter(EditStringGrid1, EditStringGrid1));
+  EditStringGrid1->viewport()->setMouseTracking(true);
+  // The crosshole file grid shares the table's mouse handling (only the
+  // table itself is dragged) and its cell choice, which reads the table.
+  QTableWidget* crosshole = CrossholePanel->Crosshole_StringGrid1;
+  crosshole->viewport()->installEventFilter(new TGridMoveFilter(crosshole, nullptr));
+  crosshole->viewport()->setMouseTracking(true);
+  for (QTableWidget* grid : {EditStringGrid1, crosshole})
+    connect(grid, &QTableWidget::currentCellChanged, this,
+            [this](int row, int column, int, int) { EditStringGrid1SelectCell(row, column); });
 }
 
 void TDataAnalysis::ShowStandardGeometryClick() { DrawStandardGeometrySketch(); }

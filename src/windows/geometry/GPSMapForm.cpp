@@ -327,14 +327,22 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
   WebMap.WebMapMode = mode;
   WebMap.ZeroTraceCoordinatesFound = false;
   if (mode != kWebMapModeTraceHeaderTable && mode != kWebMapModeGeometry) OnGeometryViewClosed = nullptr;
+  // The line options: the position of the line under the cursor, the
+  // second line and the other lines of the project.
+  const std::initializer_list<QWidget*> lineOptions{ShowLinePosition, ShowSecondLine, ShowOtherLines,
+                                                    LineColorAdditional};
   if (mode == kWebMapModeLines) {
     setWindowTitle("show line(s) position");
+    for (QWidget* w : lineOptions)
+      w->show();
     PicksGroup->show();
     UseBitmapImage->setChecked(false);
     NoPolygons->setChecked(false);
     MapStack->setCurrentWidget(WebGMaps1);
   } else if (mode == kWebMapModeGeometry) {
     setWindowTitle("show shot/receiver geometry");
+    for (QWidget* w : lineOptions)
+      w->hide();
     NoPolygons->hide();
     PicksGroup->hide();
     MapStack->setCurrentWidget(WebGMaps1);
@@ -343,8 +351,7 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
     // Slot 1 holds the table's rows; a second slot (the unsmoothed profile
     // of a smoothing) is not drawn here.
     WebMap.WebMapLineCount = 1;
-    for (QWidget* w : std::initializer_list<QWidget*>{ShowOtherLines, LineColorAdditional, ShowLinePosition,
-                                                      ShowSecondLine})
+    for (QWidget* w : lineOptions)
       w->show();
     PicksGroup->hide();
     // The row markers go onto the live map the row's positions are drawn on.

@@ -7,6 +7,9 @@
 #include "WindowTestFixture.h"
 
 #include "analysis2d/CursorCoordinates.h"
+#include "analysis2d/MouseReadouts.h"
+#include "geometry/TraceHeaderUpdate.h"
+#include "model/ProcessingStatus.h"
 #include "graphics/Canvas.h"
 #include "model/DisplayWindows.h"
 #include "analysis2d/DataAnalysisState.h"
@@ -32,6 +35,7 @@
 #include "windows/analysis2d/SingleChartForm.h"
 #include "windows/geometry/GPSMapForm.h"
 #include "windows/geometry/IntChoiceForm.h"
+#include "windows/geometry/TraceHeaderForm.h"
 #include "windows/shell/WindowRegistry.h"
 #include "windows/velocity/KorNmoForm.h"
 
@@ -690,17 +694,31 @@ TEST_F(DataAnalysisCmpPanelTest, CompleteGeometryInTheLineMapWithItsCoverage) {
   };
   press(1, 1);
   EXPECT_EQ(map->Image1.Picture().Picture(), before);
+  const auto expectMarked = [](const QImage& marked, const char* what) {
+    int red = 0, blue = 0;
+    for (int y = 0; y < marked.height(); ++y)
+      for (int x = 0; x < marked.width(); ++x) {
+        const QColor c = marked.pixelColor(x, y);
+        red += c == QColor(Qt::red);
+        blue += c == QColor(Qt::blue);
+      }
+    EXPECT_GT(red, 0) << what;
+    EXPECT_GT(blue, 0) << what;
+  };
+  // The crosshole file grid's choice reads the table's row: column 1 draws
+  // nothing, column 0 of row 3 draws shot 3.
+  QTableWidget* crosshole = window->findChild<QTableWidget*>("Crosshole_StringGrid1");
+  ASSERT_NE(crosshole, nullptr);
+  crosshole->setCurrentCell(2, 1);
+  EXPECT_EQ(map->Image1.Picture().Picture(), before);
+  crosshole->setCurrentCell(2, 0);
+  const QImage third = map->Image1.Picture().Picture().copy();
+  expectMarked(third, "shot 3 from the crosshole grid");
   press(1, 0);
-  const QImage marked = map->Image1.Picture().Picture();
-  int red = 0, blue = 0;
-  for (int y = 0; y < marked.height(); ++y)
-    for (int x = 0; x < marked.width(); ++x) {
-      const QColor c = marked.pixelColor(x, y);
-      red += c == QColor(Qt::red);
-      blue += c == QColor(Qt::blue);
-    }
-  EXPECT_GT(red, 0);
-  EXPECT_GT(blue, 0);
+  const QImage second = map->Image1.Picture().Picture().copy();
+  expectMarked(second, "shot 2 from the table");
+  // The map is reset before each shot: the two drawings differ.
+  EXPECT_NE(second, third);
 
   // Closing the map releases the button; the chart goes with it.
   map->close();
@@ -737,6 +755,14 @@ TEST_F(DataAnalysisCmpPanelTest, CompleteGeometryInTheWebMap) {
   ASSERT_TRUE(map->isVisible()) << Dialogs::LastText();
   EXPECT_EQ(WebMap.WebMapMode, kWebMapModeGeometry);
   EXPECT_EQ(map->windowTitle(), "show shot/receiver geometry");
+  // The geometry needs no line options, polygons or picks.
+  const char* const hidden[] = {"ShowLinePosition", "ShowSecondLine", "ShowOtherLines", "LineColorAdditional",
+                                "NoPolygons",       "PicksGroup"};
+  for (const char* name : hidden) {
+    auto* w = map->findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_FALSE(w->isVisible()) << name;
+  }
   const auto& scene = map->WebGMaps1->Scene;
   // All shots: their four positions joined, no receivers.
   ASSERT_GE(scene.Polylines.size(), 2u);
@@ -760,6 +786,15 @@ TEST_F(DataAnalysisCmpPanelTest, CompleteGeometryInTheWebMap) {
   Click("ViewCompleteGeometry");
   EXPECT_FALSE(window->ViewCompleteGeometry->isChecked());
   ExpectLineUnchanged();
+  // The line view of View > "gps map" gives the line options back, with
+  // "no polygons" and the picks group.
+  window->gpsmap1->trigger();
+  ASSERT_TRUE(map->isVisible()) << Dialogs::LastText();
+  EXPECT_EQ(WebMap.WebMapMode, kWebMapModeLines);
+  for (const char* name : hidden)
+    EXPECT_TRUE(map->findChild<QWidget*>(name)->isVisible()) << name;
+  window->gpsmap1->trigger();
+  EXPECT_FALSE(map->isVisible());
   Settings.GpsMapApiKey.clear();
   WebMap = TWebMapState{};
 }
@@ -818,4 +853,120 @@ TEST_F(DataAnalysisCmpPanelTest, RightMouseDragsTheTable) {
   send(QEvent::MouseMove, {120, 100}, Qt::NoButton, Qt::LeftButton);
   EXPECT_EQ(grid->pos(), start + QPoint(20, 25));
   send(QEvent::MouseButtonRelease, {120, 100}, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(DataAnalysisCmpPanelTest, MovesOverTheGridsCountAndBringTheTraceHeaderWindowForward) {
+  EnterMode();
+  Tab(1);
+  Click("ShowSingleTrace");
+  QWidget* headers = Windows.TraceHeaderForm.data();
+  ASSERT_NE(headers, nullptr);
+  ASSERT_TRUE(headers->isVisible());
+  // Raising a window tells it of its new place in the stacking order.
+  struct TRaises : QObject {
+    int Count = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+      Count += e->type() == QEvent::ZOrderChange;
+      return false;
+    }
+  } raises;
+  headers->installEventFilter(&raises);
+  const auto move = [](QTableWidget* grid, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(at), grid->viewport()->mapToGlobal(QPointF(at)), Qt::NoButton, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(grid->viewport(), &e);
+  };
+  QTableWidget* crosshole = window->findChild<QTableWidget*>("Crosshole_StringGrid1");
+  ASSERT_NE(crosshole, nullptr);
+  for (QTableWidget* grid : {window->EditStringGrid1, crosshole}) {
+    const bool table = grid == window->EditStringGrid1;
+    SCOPED_TRACE(table ? "table" : "crosshole grid");
+    TraceHeaderWindow.InputDataFileName = "elsewhere.DAT";
+    const int moves = MouseReadouts.MouseMoveCount, raised = raises.Count;
+    const QPoint start = grid->pos();
+    move(grid, {12, 12}, Qt::NoButton);
+    EXPECT_EQ(MouseReadouts.MouseMoveCount, moves + 1);
+    EXPECT_EQ(TraceHeaderWindow.InputDataFileName, line);
+    EXPECT_GT(raises.Count, raised);
+    // The right button drags only the table.
+    move(grid, {40, 30}, Qt::RightButton);
+    EXPECT_EQ(grid->pos() != start, table);
+  }
+  // With the trace-header window closed nothing is brought forward.
+  headers->removeEventFilter(&raises);
+  Click("ShowSingleTrace");
+  ASSERT_FALSE(headers->isVisible());
+  TraceHeaderWindow.InputDataFileName = "elsewhere.DAT";
+  const int moves = MouseReadouts.MouseMoveCount;
+  move(window->EditStringGrid1, {14, 14}, Qt::NoButton);
+  EXPECT_EQ(MouseReadouts.MouseMoveCount, moves + 1);
+  EXPECT_EQ(TraceHeaderWindow.InputDataFileName, "elsewhere.DAT");
+}
+
+// More than 500 table rows are filled under the status window, in steps of
+// 100 rows that the status window's Cancel can end; 500 rows are not.
+TEST_F(DataAnalysisCmpPanelTest, AShotTableOfMoreThan500RowsIsFilledUnderTheStatusWindow) {
+  struct TCase {
+    int Shots;
+    bool Cancel;
+    bool Status;
+    int Rows; // filled
+  };
+  const TCase cases[] = {{500, false, false, 500}, {501, false, true, 501}, {501, true, true, 100}};
+  const auto attached = ProcessingStatus.OnVisibilityChange;
+  const auto pump = ProcessingStatus.OnProcessMessages;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Shots) + (c.Cancel ? " shots, cancelled" : " shots"));
+    // One channel a shot, shots 10 m apart.
+    window2dtest::TLine shots;
+    shots.FormatCode = 3;
+    shots.Traces = c.Shots;
+    shots.Samples = 8;
+    shots.TraceIncrement = 10;
+    shots.Trace = [](int t, TTraceHeaderRecord& h) {
+      h.ShotX = 10.0 * t;
+      h.ReceiverX = h.ShotX + 5;
+      h.CmpX = h.ShotX + 2.5;
+      h.FieldRecordNumber = t;
+    };
+    const std::string file = Raw("SHOTS" + std::to_string(c.Shots) + (c.Cancel ? "C" : "") + ".DAT", shots);
+    window2dtest::ChooseFiles({file});
+    window->rohdata1->trigger();
+    ASSERT_EQ(Header.DataFileNames[1], file);
+    EnterMode();
+    ASSERT_EQ(CmpGeometry.ShotRange.Highest, c.Shots);
+    bool shown = false;
+    std::string counter;
+    ProcessingStatus.OnVisibilityChange = [&](bool visible) {
+      shown = shown || (visible && ProcessingStatus.Memo1.Strings(0) == "creating table" &&
+                        ProcessingStatus.Memo1.Strings(1) == "please wait");
+      if (attached) attached(visible);
+    };
+    // Cancel is pressed while the table is filled (other work of the tab
+    // reports under its own lines).
+    ProcessingStatus.OnProcessMessages = [&] {
+      if (ProcessingStatus.Memo1.Strings(0) == "creating table") {
+        counter = ProcessingStatus.Memo1.Strings(4);
+        if (c.Cancel) ProcessingStatus.CancelRequested = true;
+      }
+      if (pump) pump();
+    };
+    Tab(1);
+    ProcessingStatus.OnVisibilityChange = attached;
+    ProcessingStatus.OnProcessMessages = pump;
+    EXPECT_EQ(shown, c.Status);
+    EXPECT_FALSE(ProcessingStatus.Visible());
+    EXPECT_FALSE(ProcessingStatus.CancelRequested);
+    if (c.Status)
+      EXPECT_EQ(counter, "loading cell no: " + std::to_string(c.Rows / 100 * 100) + " of " + std::to_string(c.Shots) +
+                             " ensembles");
+    QTableWidget* grid = window->EditStringGrid1;
+    ASSERT_GE(grid->rowCount(), c.Rows);
+    ASSERT_NE(grid->item(c.Rows - 1, 0), nullptr);
+    EXPECT_EQ(grid->item(c.Rows - 1, 0)->text(), QString::number(c.Rows));
+    EXPECT_TRUE(grid->rowCount() == c.Rows || grid->item(c.Rows, 0) == nullptr);
+    Tab(0);
+    Click("SpeedCMPProcessing");
+    ASSERT_FALSE(window->SpeedCMPProcessing->isChecked());
+  }
 }

@@ -31,6 +31,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
