@@ -21,7 +21,6 @@
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
@@ -115,6 +114,7 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
   // A background run may still read the rasters: they stay.
   connect(BackgroundProcess, &QCheckBox::toggled, this, [this](bool on) { DeleteFDRasterFiles->setEnabled(!on); });
   connect(StartFD64Bit, &QCheckBox::toggled, this, [this](bool on) { Use64BitProgram = on; });
+  connect(DeleteFDRasterFiles, &QCheckBox::toggled, this, [this](bool on) { DeleteRastersAfterRun = on; });
 }
 
 std::string TModellingFDRun::ModelName() const {
@@ -329,7 +329,13 @@ bool TModellingFDRun::ReportAndStartFDProgram(const std::string& outputName, boo
   if (failed) return false;
   const std::string program = FDProgramFile(Use64BitProgram);
   if (background) {
-    if (!platform::StartProgramDetached(program, Settings.ProgramDirectory)) {
+    // On its own: no arguments, the program directory as working folder, its
+    // progress lines go nowhere.
+    QProcess detached;
+    detached.setProgram(QFile::decodeName(QByteArray::fromStdString(program)));
+    detached.setWorkingDirectory(QFile::decodeName(QByteArray::fromStdString(Settings.ProgramDirectory)));
+    detached.setStandardOutputFile(QProcess::nullDevice());
+    if (!detached.startDetached()) {
       platform::ShowWarning("error during executing FD-program " + ProgramMessageName(program));
       return false;
     }
@@ -339,7 +345,7 @@ bool TModellingFDRun::ReportAndStartFDProgram(const std::string& outputName, boo
   if (!ran) ProcessingStatus.CancelRequested = true;
   // Later runs of a shot file or series read the same rasters: they go
   // after the last one.
-  if (DeleteFDRasterFiles->isChecked() && (!severalShots || lastShot))
+  if (DeleteRastersAfterRun && DeleteFDRasterFiles->isEnabled() && (!severalShots || lastShot))
     for (const char* ext : kRasterExtensions) platform::DeleteFile(Project("MODEL/" + name + ext));
   return ran;
 }

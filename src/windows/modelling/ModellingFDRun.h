@@ -38,6 +38,8 @@ public:
   // directory for both.
   static std::string FDProgramFile(bool sixtyFourBit);
   bool Use64BitProgram = false;
+  // "del. rasterfiles after FD": the rasters go after a waited run.
+  bool DeleteRastersAfterRun = false;
 
   // What the shot-file dialog "ModellingFDShotDialog" chose.
   std::string DialogFile;

@@ -274,6 +274,10 @@ void TModellingRayPanel::ComputeShot(TRun& run, std::int32_t shotNumber) {
     return c;
   };
   bool failed = false;
+  if (direct && RayTracingType->currentIndex() == 0) {
+    if (!RunNetworkRayTracing(run.Rows, shotNumber)) run.Cancelled = true;
+    return;
+  }
   if (direct) {
     TFDTraveltimeCall c = call(shotNumber);
     if (RayOutputType->currentIndex() == 2 && RayRecZType->currentIndex() == 0) {
@@ -346,7 +350,8 @@ void TModellingRayPanel::SingleShot(TRun& run) {
       MultiFileList.push_back(Upper(name));
     }
   }
-  if (direct) ReadBack(out, first);
+  // A shot that failed has no picks of its own to read.
+  if (direct && !run.Cancelled) ReadBack(out, first);
 }
 
 void TModellingRayPanel::SeveralShots(TRun& run) {
@@ -519,8 +524,8 @@ void TModellingRayPanel::DataShots(TRun& run) {
 }
 
 void TModellingRayPanel::StartRayButtonClick() {
-  if (RayTracingType->currentIndex() != 1) {
-    // The network and wavefront runs are not part of this panel yet.
+  if (RayTracingType->currentIndex() == 2) {
+    // The wavefront inversion is not part of this panel yet.
     platform::ShowInformation("ray-tracing type " + platform::QStringToAnsi(RayTracingType->currentText()) +
                               " not available - please use FD-Vidale");
     StartRayButton->setChecked(false);

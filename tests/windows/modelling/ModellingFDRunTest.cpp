@@ -7,6 +7,7 @@
 #include "datafile/KeptHeaderGlobals.h"
 #include "datafile/ProfileRamLoaders.h"
 #include "model/HeaderGlobals.h"
+#include "model/StartupGlobals.h"
 #include "model/ModelParameters.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
@@ -34,6 +35,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -144,14 +146,16 @@ protected:
     if (header) *header = Header;
     return t;
   }
-  // Time of the largest absolute sample, refined by a parabola (ms).
-  static double PeakTime(const Trace& t) {
+  // Time of the largest sample of the given sign (the pulse has two lobes
+  // of nearly one size: one lobe is followed on every trace), refined by a
+  // parabola (ms).
+  static double PeakTime(const Trace& t, double sign) {
     std::size_t best = 0;
     for (std::size_t i = 0; i < t.size(); ++i)
-      if (std::fabs(t[i]) > std::fabs(t[best])) best = i;
+      if (sign * t[i] > sign * t[best]) best = i;
     double shift = 0;
     if (best > 0 && best + 1 < t.size()) {
-      const double a = std::fabs(t[best - 1]), b = std::fabs(t[best]), c = std::fabs(t[best + 1]);
+      const double a = sign * t[best - 1], b = sign * t[best], c = sign * t[best + 1];
       if (a - 2 * b + c != 0) shift = 0.5 * (a - c) / (a - 2 * b + c);
     }
     return (static_cast<double>(best) + shift) * kDt;
@@ -200,12 +204,20 @@ TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelo
   // The closed form of the direct arrival: every peak lies (d - d0) / v
   // after the first one (the wavelet's delay cancels), within one sample
   // or 1 %.
-  const double t0 = PeakTime(t[0]);
-  for (std::size_t j = 1; j < t.size(); ++j) {
+  const double sign = *std::max_element(t[0].begin(), t[0].end()) >= -*std::min_element(t[0].begin(), t[0].end()) ? 1 : -1;
+  const double t0 = PeakTime(t[0], sign);
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (std::size_t j = 0; j < t.size(); ++j) {
     const double d = 40.0 + 20.0 * static_cast<double>(j);
     const double expected = t0 + (d - 40.0) / kVelocity;
-    EXPECT_NEAR(PeakTime(t[j]), expected, std::max(kDt, 0.01 * expected)) << "offset " << d;
+    const double at = PeakTime(t[j], sign);
+    EXPECT_NEAR(at, expected, std::max(kDt, 0.01 * expected)) << "offset " << d;
+    sx += d, sy += at, sxx += d * d, sxy += d * at;
   }
+  // The moveout's slope is the medium's slowness within 1 %.
+  const double n = static_cast<double>(t.size());
+  const double slowness = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  EXPECT_NEAR(slowness * kVelocity, 1.0, 0.01);
   // Starting again: the output exists; No keeps it and runs nothing.
   const std::string before = ReadText(Proj("ROHDATA/fdmPT.DAT"));
   Dialogs::Reset();
@@ -224,6 +236,7 @@ TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelo
 TEST_F(ModellingFDRunTest, CancelStopsTheRunAndKeepsTheEarlierOutput) {
   Choose(editor->OutputType, 1);
   Geometry(20, 50, 60, 180, 50, 50, 20000); // 100000 steps: far longer than the test waits
+  Type(editor->TimeScaleEdit, "10");
   std::ofstream(Proj("ROHDATA/fdmPT.DAT"), std::ios::binary) << "earlier data";
   Dialogs::QueueAnswer(platform::mrYes);
   TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
@@ -353,8 +366,8 @@ TEST_F(ModellingFDRunTest, ConstantOffsetSeriesIsCombinedIntoOneProfile) {
   EXPECT_FLOAT_EQ(h.SRDistance, 40);
   // The pulse after 40 m: the same time on every trace, and 20 ms later
   // than at 0 m would be: compare with the one-way time of 40 m.
-  const double p0 = PeakTime(t[0]);
-  for (const Trace& tr : t) EXPECT_NEAR(PeakTime(tr), p0, kDt);
+  const double p0 = PeakTime(t[0], 1);
+  for (const Trace& tr : t) EXPECT_NEAR(PeakTime(tr, 1), p0, kDt);
   EXPECT_GT(p0, 40 / kVelocity);
   // The panel shows the series' own output type again.
   EXPECT_EQ(ModelParameters.OutputType, 5);
@@ -392,6 +405,41 @@ TEST_F(ModellingFDRunTest, DoRasterBackgroundAndDeletingTheRasters) {
   for (const char* ext : {".FDP", ".FDS", ".FDD", ".FDQ", ".FDI"})
     EXPECT_FALSE(Exists(std::string("MODEL/fdm") + ext)) << ext;
   EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+// "convert to Korvex" in the File menu opens the import for the FD
+// program's text output; a single-line output cannot be imported so.
+TEST_F(ModellingFDRunTest, ConvertToKorvexOpensTheImportForTheTotalWavefield) {
+  ASSERT_NE(run->convertFDtoKorvex1, nullptr);
+  Choose(editor->OutputType, 1);
+  int opened = 0;
+  const auto queue = [&] {
+    Dialogs::QueueModal("DataImport", [&] {
+      ++opened;
+      return static_cast<int>(platform::mrCancel);
+    });
+  };
+  queue();
+  run->convertFDtoKorvex1->trigger();
+  EXPECT_EQ(Dialogs::LastText(),
+            "import format for single line (ASCII-SYNTH) not supported until now-please use DOS-version");
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(StartupState.ImportCaller, 2);
+  EXPECT_NE(Settings.ImportFormatName, "FD-total wavefield");
+  Dialogs::Reset();
+  ModelParameters.OutputType = 0;
+  queue();
+  run->convertFDtoKorvex1->trigger();
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(Settings.ImportFormatName, "FD-total wavefield");
+  EXPECT_EQ(Settings.ImportDirectory, Proj("ASCII"));
+  EXPECT_EQ(Header.TimeDimension, "ms");
+  EXPECT_EQ(Header.DataFormatCode, 1);
 }
 
 } // namespace
