@@ -66,6 +66,20 @@ std::string ProgramMessageName(const std::string& program) { return "/" + platfo
 
 } // namespace
 
+bool ChooseFDShotFile(QWidget* parent, const std::string& dialogName, std::string& chosen) {
+  chosen.clear();
+  const int result = platform::Dialogs::RunModal(dialogName, [&] {
+    QFileDialog dialog(parent, "open", platform::AnsiToQString(Project("model") + "/"));
+    dialog.setNameFilters(platform::FileDialogNameFilters("fd-shotfiles(fdshots.*)|fdshots.*"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return static_cast<int>(platform::mrCancel);
+    chosen = platform::QStringToAnsi(dialog.selectedFiles().front());
+    return static_cast<int>(platform::mrOk);
+  });
+  return result == platform::mrOk && !chosen.empty();
+}
+
 // One program serves both choices: it is built for the machine it runs on.
 std::string TModellingFDRun::FDProgramFile(bool /*sixtyFourBit*/) {
   return platform::JoinPath(Settings.ProgramDirectory, "korvexfd");
@@ -416,17 +430,7 @@ void TModellingFDRun::RunShotFile(bool batch) {
   if (batch) {
     file = Project("MODEL/fdshots." + model);
   } else {
-    DialogFile.clear();
-    const int result = platform::Dialogs::RunModal("ModellingFDShotDialog", [this] {
-      QFileDialog dialog(form_, "open", platform::AnsiToQString(Project("model") + "/"));
-      dialog.setNameFilters(platform::FileDialogNameFilters("fd-shotfiles(fdshots.*)|fdshots.*"));
-      dialog.setFileMode(QFileDialog::ExistingFile);
-      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return static_cast<int>(platform::mrCancel);
-      DialogFile = platform::QStringToAnsi(dialog.selectedFiles().front());
-      return static_cast<int>(platform::mrOk);
-    });
-    if (result != platform::mrOk || DialogFile.empty()) return;
+    if (!ChooseFDShotFile(form_, "ModellingFDShotDialog", DialogFile)) return;
     file = DialogFile;
   }
   std::vector<TFdShotLine> lines;

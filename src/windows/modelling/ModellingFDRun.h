@@ -19,8 +19,13 @@ class QAction;
 class QCheckBox;
 class QPlainTextEdit;
 class QToolButton;
+class QWidget;
 class TModellingForm;
 struct TFdSeries;
+
+// The open dialog of the shot files MODEL/fdshots.* (the FD start's and the
+// ray panel's), run as dialogName through the facade; false without a file.
+bool ChooseFDShotFile(QWidget* parent, const std::string& dialogName, std::string& chosen);
 
 class TModellingFDRun : public QObject {
   Q_OBJECT

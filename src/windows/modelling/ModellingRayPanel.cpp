@@ -1,6 +1,9 @@
 #include "windows/modelling/ModellingRayPanel.h"
 
+#include "windows/modelling/ModellingFDRun.h"
+
 #include "interpretation/PickFiles.h"
+#include "refraction/TravelTimeSets.h"
 #include "interpretation/PickOperations.h"
 #include "interpretation/PickReading.h"
 #include "model/FDParameterFile.h"
@@ -352,20 +355,13 @@ void TModellingRayPanel::SingleShot(TRun& run) {
   }
   // A shot that failed has no picks of its own to read.
   if (direct && !run.Cancelled) ReadBack(out, first);
+  // The reflectors' and the direct picks in one order of shots and receivers.
+  SortTravelTimesByShotAndReceiver(CalculatedTravelTimes, CalculatedTravelTimeCount, false,
+                                   SecCoordBox->currentIndex() == 1, Settings.Dialog.ModUseCodeForTravelTimeDiscrimation);
 }
 
 void TModellingRayPanel::SeveralShots(TRun& run) {
-  DialogFile.clear();
-  const std::string folder = Project("model");
-  const int result = platform::Dialogs::RunModal("ModellingRayShotDialog", [&] {
-    QFileDialog dialog(form_, "open", platform::AnsiToQString(folder));
-    dialog.setNameFilters(platform::FileDialogNameFilters("fd-shotfiles(fdshots.*)|fdshots.*"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
-    DialogFile = platform::QStringToAnsi(dialog.selectedFiles().front());
-    return static_cast<int>(platform::mrOk);
-  });
-  if (result != platform::mrOk || DialogFile.empty()) return;
+  if (!ChooseFDShotFile(form_, "ModellingRayShotDialog", DialogFile)) return;
   std::vector<std::string> lines;
   if (!platform::ReadTextLines(DialogFile, lines)) {
     platform::ShowError("error during assing shotfile " + DialogFile);

@@ -419,3 +419,35 @@ TEST_F(ModellingRayPanelTest, NetworkGeometryOutsideTheRasterIsRefused) {
 }
 
 } // namespace
+
+namespace {
+
+// Reflections and refractions of one shot: the reflector's picks and the
+// direct ones come back as one set in the order of receivers.
+TEST_F(ModellingRayPanelTest, ReflectedAndDirectPicksAreSortedAfterTheRun) {
+  Type(ray->RayDXEdit, "5");
+  Line(100, 0, 50, 150, "both");
+  Tick(ray->Reflections_check, true);
+  Tick(ray->Refractions_check, true);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/bothR2.PCK")) << Dialogs::LastText();
+  ASSERT_TRUE(Exists("LINEDATA/both.PCK"));
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 42);
+  for (std::int32_t i = 2; i <= 42; ++i) {
+    const TPickRecord& a = PickAt(ray->CalculatedTravelTimes, i - 1);
+    const TPickRecord& b = PickAt(ray->CalculatedTravelTimes, i);
+    // Both passes share the source position: one shot, ordered by receiver.
+    EXPECT_LE(a.RecX, b.RecX) << i;
+  }
+  // Above the source the direct time is 0 and the reflection 100 ms.
+  double direct = 1e9, reflected = 0;
+  for (std::int32_t i = 1; i <= 42; ++i)
+    if (PickAt(ray->CalculatedTravelTimes, i).RecX == 100) {
+      direct = std::min(direct, PickAt(ray->CalculatedTravelTimes, i).Time);
+      reflected = std::max(reflected, PickAt(ray->CalculatedTravelTimes, i).Time);
+    }
+  EXPECT_NEAR(direct, 0.0, 1.0);
+  EXPECT_NEAR(reflected, 100.0, 3.0);
+}
+
+} // namespace
