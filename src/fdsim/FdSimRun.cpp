@@ -454,10 +454,15 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
       return WriteFailed;
     }
   }
-  // Put each output in place.
+  // Every output and its parameter file go in place together: a fault in
+  // any leaves each earlier file of the run's names as it was.
+  std::vector<platform::TCommitFile> commit;
+  const auto dropCommit = [&] {
+    for (const platform::TCommitFile& f : commit) platform::DeleteFile(f.Scratch);
+  };
   for (std::size_t c = 0; c < outs.size(); ++c) {
     TOutput& o = *outs[c];
-    bool ok;
+    bool ok = true;
     if (o.Data) {
       ResetFileHeaderGlobals();
       Header.DataFormatCode = 1;
@@ -487,17 +492,27 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
         Header.XStart = rec.XMin, Header.XEnd = rec.XMin + (frameColumns - 1) * spacing;
       }
       Header.TimeRange = static_cast<float>(Header.SamplesPerTrace) * Header.TimeIncrement;
-      Header.OutputParameterFileName = ParameterFileNameOf(o.Target);
-      ok = CommitDataWithParameterFile(o.Scratch, o.Target, Header.OutputParameterFileName) == TPairCommit::Done;
-    } else {
-      ok = platform::CommitFiles({{o.Scratch, o.Target}});
+      const std::string parameterTarget = ParameterFileNameOf(o.Target);
+      TFileHeaderRecord record;
+      EncodeFileHeaderRecord(record);
+      const std::string parameterScratch = platform::WriteScratchFile(
+          parameterTarget, std::string_view(reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size()));
+      ok = !parameterScratch.empty();
+      if (ok) commit.push_back({parameterScratch, parameterTarget});
     }
+    commit.push_back({o.Scratch, o.Target});
     o.Scratch.clear();
     if (!ok) {
-      message = "error during writing output file " + o.Target;
+      message = "error during writing output file " + ParameterFileNameOf(o.Target);
+      dropCommit();
       Drop(outs);
       return WriteFailed;
     }
+  }
+  if (!platform::CommitFiles(commit)) {
+    message = "error during writing output file " + commit.back().Target;
+    Drop(outs);
+    return WriteFailed;
   }
   return Done;
 }

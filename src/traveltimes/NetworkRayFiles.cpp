@@ -2,12 +2,14 @@
 
 #include "base/ShortString.h"
 #include "model/Settings.h"
+#include "modelling/FDRasterFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -232,5 +234,41 @@ bool ConvertNetworkTraveltimesToPickFile(const std::string& rayOutputFile, const
     platform::ShowError("error during writing file " + pickFile);
     return false;
   }
+  return true;
+}
+
+bool ConvertPermittivityRaster(const std::string& rasterFile, const std::string& velocityFile, std::int32_t nx,
+                               std::int32_t nz, std::int32_t ny, bool narrow, bool& converted) {
+  converted = false;
+  const std::int64_t columns = static_cast<std::int64_t>(nx + 1) * (std::max(ny, 0) + 1);
+  const int rows = nz + 1;
+  if (nx < 0 || nz < 0) return true;
+  std::vector<float> all(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+  TRasterColumnReader reader;
+  if (!reader.Open(rasterFile, RasterWidthOfFile(rasterFile))) return true;
+  for (std::int64_t c = 0; c < columns; ++c)
+    if (!reader.ReadColumn(all.data() + c * rows, rows)) return true;
+  // A value above 30 is no permittivity of a radar model; one not above 0
+  // has no velocity.
+  for (const float v : all)
+    if (!(v > 0) || v > 30) return true;
+  const int width = narrow ? 8 : 12, decimals = narrow ? 2 : 4;
+  TRasterFileWriter out;
+  if (!out.Create(velocityFile)) {
+    platform::ShowError("error during writing file " + velocityFile);
+    return false;
+  }
+  std::vector<float> column(static_cast<std::size_t>(rows));
+  for (std::int64_t c = 0; c < columns; ++c) {
+    for (int r = 0; r < rows; ++r) column[static_cast<std::size_t>(r)] = 300.0f / std::sqrt(all[static_cast<std::size_t>(c * rows + r)]);
+    std::string text;
+    AppendRasterColumn(text, column.data(), rows, width, decimals);
+    if (!out.Write(text)) break;
+  }
+  if (!out.Commit()) {
+    platform::ShowError("error during writing file " + velocityFile);
+    return false;
+  }
+  converted = true;
   return true;
 }

@@ -42,3 +42,13 @@ bool ConvertNetworkTraveltimesToPickFile(const std::string& rayOutputFile, const
                                          const TRayParameterRecord& ray, const std::vector<std::int32_t>& sourceTable,
                                          std::int32_t shotNumber, std::int32_t secondCoordinate,
                                          std::int32_t waveCode);
+
+// The velocity copy of an electromagnetic permittivity raster for the
+// network tracer: every value eps of rasterFile ((nx + 1) columns of
+// (nz + 1) values, slices 0..ny) becomes 1000 x 0.3 / sqrt(eps) (distance
+// units per microsecond) in velocityFile, fields of 12 with 4 decimals
+// (8 with 2 when narrow). converted is false, and nothing is written, when a
+// value exceeds 30 or is not above 0 (no permittivity), or the raster cannot
+// be read; false is returned only when the copy could not be written.
+bool ConvertPermittivityRaster(const std::string& rasterFile, const std::string& velocityFile, std::int32_t nx,
+                               std::int32_t nz, std::int32_t ny, bool narrow, bool& converted);

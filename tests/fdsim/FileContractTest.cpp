@@ -7,6 +7,7 @@
 #include "fdsim/SourceWavelet.h"
 #include "platform/TextFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -282,6 +283,30 @@ TEST_F(FileContract, CancelKeepsEarlierOutputAndLeavesNoScratch) {
   hooks.Cancelled = [&] { return ++polls > 50; };
   EXPECT_EQ(RunFdSimulation(dir.file("FDEM.DAT"), hooks, message), 6);
   EXPECT_EQ(Outputs(), before);
+}
+
+// The outputs of one run go in place together: when one of them cannot,
+// the earlier file of every other component stays too.
+TEST_F(FileContract, OutputsOfARunAreCommittedTogether) {
+  SmallModel();
+  for (int k = 0; k < 6; ++k) rec.Registration[k] = k == 1 || k == 3; // EY and HX
+  Prepare();
+  WriteText(dir.file("ROHDATA/mEY.DAT"), "earlier data");
+  // A folder where the second profile should go: it cannot be replaced.
+  std::filesystem::create_directories(dir.file("ROHDATA/mHX.DAT/inside"));
+  EXPECT_EQ(Run(), 5);
+  EXPECT_NE(message.find("error during writing output file"), std::string::npos) << message;
+  EXPECT_EQ(ReadText(dir.file("ROHDATA/mEY.DAT")), "earlier data");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ROHDATA/mEY.PAR")));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() / "ROHDATA")) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"mEY.DAT", "mHX.DAT"}));
+  // Without the obstacle both profiles come.
+  std::filesystem::remove_all(dir.file("ROHDATA/mHX.DAT"));
+  ASSERT_EQ(Run(), 0) << message;
+  EXPECT_EQ(Traces("mEY").size(), 7u);
+  EXPECT_EQ(Traces("mHX").size(), 7u);
 }
 
 // The program as the modelling window starts it: reads FDEM.DAT, prints

@@ -1,6 +1,7 @@
 #include "traveltimes/NetworkRayFiles.h"
 
 #include "model/Settings.h"
+#include "modelling/FDRasterFiles.h"
 #include "platform/Dialogs.h"
 #include "support/TempDir.h"
 
@@ -156,6 +157,61 @@ TEST_F(NetworkFiles, RayOutputBecomesAPickFile) {
   EXPECT_EQ(testsupport::ReadAllBytes(pck).size(), 145u);
   EXPECT_FALSE(ConvertNetworkTraveltimesToPickFile(dir.file("ASCII/none.NRA"), dir.file("LINEDATA/x.PCK"), true, ray, {}, 7, 0, 0));
   EXPECT_FALSE(std::filesystem::exists(dir.file("LINEDATA/x.PCK")));
+}
+
+} // namespace
+
+namespace {
+
+// A raster of (nx + 1) columns of (nz + 1) values in the FD raster layout.
+void WriteRaster(const std::string& path, const std::vector<float>& values, int rows) {
+  std::string text;
+  for (std::size_t c = 0; c * static_cast<std::size_t>(rows) < values.size(); ++c)
+    AppendRasterColumn(text, values.data() + c * static_cast<std::size_t>(rows), rows, 12, 4);
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+TEST(PermittivityRaster, PermittivitiesUpTo30BecomeVelocitiesOf300OverTheirRoot) {
+  TempDir dir;
+  Dialogs::EnableTestMode();
+  // 3 columns of 12 rows: two lines a column.
+  std::vector<float> eps(36);
+  for (std::size_t i = 0; i < eps.size(); ++i) eps[i] = 1 + static_cast<float>(i % 30);
+  WriteRaster(dir.file("m.FDP"), eps, 12);
+  for (const bool narrow : {false, true}) {
+    SCOPED_TRACE(narrow ? "fields of 8" : "fields of 12");
+    bool converted = false;
+    ASSERT_TRUE(ConvertPermittivityRaster(dir.file("m.FDP"), dir.file("m.FDP1"), 2, 11, 0, narrow, converted));
+    ASSERT_TRUE(converted);
+    TRasterColumnReader reader;
+    ASSERT_TRUE(reader.Open(dir.file("m.FDP1"), narrow ? 8 : 12));
+    EXPECT_EQ(RasterWidthOfFile(dir.file("m.FDP1")), narrow ? 8 : 12);
+    std::vector<float> column(12);
+    for (int c = 0; c < 3; ++c) {
+      ASSERT_TRUE(reader.ReadColumn(column.data(), 12));
+      for (int r = 0; r < 12; ++r)
+        EXPECT_NEAR(column[static_cast<std::size_t>(r)], 300 / std::sqrt(eps[static_cast<std::size_t>(c * 12 + r)]),
+                    narrow ? 0.005 : 0.00005);
+    }
+    EXPECT_FALSE(reader.ReadColumn(column.data(), 12));
+  }
+  // One value above 30, or one without a permittivity: the tracer keeps
+  // the raster as it is and no copy is written.
+  for (const float bad : {31.0f, 0.0f, -4.0f}) {
+    SCOPED_TRACE(bad);
+    std::filesystem::remove(dir.file("m.FDP1"));
+    std::vector<float> v = eps;
+    v[17] = bad;
+    WriteRaster(dir.file("m.FDP"), v, 12);
+    bool converted = true;
+    EXPECT_TRUE(ConvertPermittivityRaster(dir.file("m.FDP"), dir.file("m.FDP1"), 2, 11, 0, false, converted));
+    EXPECT_FALSE(converted);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("m.FDP1")));
+  }
+  // A missing raster converts nothing.
+  bool converted = true;
+  EXPECT_TRUE(ConvertPermittivityRaster(dir.file("none.FDP"), dir.file("m.FDP1"), 2, 11, 0, false, converted));
+  EXPECT_FALSE(converted);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingFDRun.h"
 #include "windows/modelling/ModellingRayPanel.h"
 #include "windows/shell/MainWindow.h"
 
@@ -469,6 +470,7 @@ TModellingForm::TModellingForm(QWidget* parent)
     ReadParameterRow(1);
   };
   RasterCommands = new TModellingRasterCommands(this);
+  new TModellingFDRun(this);
   resize(1100, 760);
 }
 

@@ -1,6 +1,9 @@
 #include "windows/modelling/ModellingRayPanel.h"
 
+#include "windows/modelling/ModellingFDRun.h"
+
 #include "interpretation/PickFiles.h"
+#include "refraction/TravelTimeSets.h"
 #include "interpretation/PickOperations.h"
 #include "interpretation/PickReading.h"
 #include "model/FDParameterFile.h"
@@ -274,6 +277,10 @@ void TModellingRayPanel::ComputeShot(TRun& run, std::int32_t shotNumber) {
     return c;
   };
   bool failed = false;
+  if (direct && RayTracingType->currentIndex() == 0) {
+    if (!RunNetworkRayTracing(run.Rows, shotNumber)) run.Cancelled = true;
+    return;
+  }
   if (direct) {
     TFDTraveltimeCall c = call(shotNumber);
     if (RayOutputType->currentIndex() == 2 && RayRecZType->currentIndex() == 0) {
@@ -346,21 +353,15 @@ void TModellingRayPanel::SingleShot(TRun& run) {
       MultiFileList.push_back(Upper(name));
     }
   }
-  if (direct) ReadBack(out, first);
+  // A shot that failed has no picks of its own to read.
+  if (direct && !run.Cancelled) ReadBack(out, first);
+  // The reflectors' and the direct picks in one order of shots and receivers.
+  SortTravelTimesByShotAndReceiver(CalculatedTravelTimes, CalculatedTravelTimeCount, false,
+                                   SecCoordBox->currentIndex() == 1, Settings.Dialog.ModUseCodeForTravelTimeDiscrimation);
 }
 
 void TModellingRayPanel::SeveralShots(TRun& run) {
-  DialogFile.clear();
-  const std::string folder = Project("model");
-  const int result = platform::Dialogs::RunModal("ModellingRayShotDialog", [&] {
-    QFileDialog dialog(form_, "open", platform::AnsiToQString(folder));
-    dialog.setNameFilters(platform::FileDialogNameFilters("fd-shotfiles(fdshots.*)|fdshots.*"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
-    DialogFile = platform::QStringToAnsi(dialog.selectedFiles().front());
-    return static_cast<int>(platform::mrOk);
-  });
-  if (result != platform::mrOk || DialogFile.empty()) return;
+  if (!ChooseFDShotFile(form_, "ModellingRayShotDialog", DialogFile)) return;
   std::vector<std::string> lines;
   if (!platform::ReadTextLines(DialogFile, lines)) {
     platform::ShowError("error during assing shotfile " + DialogFile);
@@ -519,8 +520,8 @@ void TModellingRayPanel::DataShots(TRun& run) {
 }
 
 void TModellingRayPanel::StartRayButtonClick() {
-  if (RayTracingType->currentIndex() != 1) {
-    // The network and wavefront runs are not part of this panel yet.
+  if (RayTracingType->currentIndex() == 2) {
+    // The wavefront inversion is not part of this panel yet.
     platform::ShowInformation("ray-tracing type " + platform::QStringToAnsi(RayTracingType->currentText()) +
                               " not available - please use FD-Vidale");
     StartRayButton->setChecked(false);

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class TModellingForm;
+struct TRasterColumnRows;
 
 class TModellingRayPanel : public QObject {
   Q_OBJECT
@@ -104,6 +105,11 @@ private:
   bool CheckRayParameters();
   bool PrepareRaster();
   void ComputeShot(TRun& run, std::int32_t shotNumber);
+  // "network" (ModellingNetworkRun.cpp): the geometry inside the raster
+  // (RayError and a box per fault), and one shot by the network tracer;
+  // false when the shot has no picks.
+  bool CheckRayGeometry();
+  bool RunNetworkRayTracing(TRasterColumnRows& rows, std::int32_t shotNumber);
   void ReadBack(const std::string& name, bool replace);
   void SingleShot(TRun& run);
   void SeveralShots(TRun& run);

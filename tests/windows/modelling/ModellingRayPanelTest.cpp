@@ -372,3 +372,82 @@ TEST_F(ModellingRayPanelTest, LoadingTravelTimes) {
 }
 
 } // namespace
+
+namespace {
+
+// "network": one shot by the network tracer, its files and its picks; the
+// surface times follow min(x / v1, x / v2 + 2 h cos(ic) / v1) of the two
+// layers (1000 over 3000 m/s, boundary at 50 m, rastered in steps of 5 m).
+TEST_F(ModellingRayPanelTest, NetworkShotFollowsTheDirectAndTheHeadWave) {
+  Choose(ray->RayTracingType, 0);
+  EXPECT_FALSE(ray->Reflections_check->isChecked());
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "net1"); // the receiver line ends on XMax
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/net1.PCK")) << Dialogs::LastText();
+  for (const char* f : {"ASCII/net1.NRA", "ASCII/net1.NTT", "MODEL/net1.NSO", "MODEL/net1.NRE"})
+    EXPECT_TRUE(Exists(f)) << f;
+  EXPECT_TRUE(std::filesystem::exists(env.File("NET.DAT")));
+  EXPECT_FALSE(Exists("MODEL/two.FDP1")); // a seismic raster holds velocities
+  EXPECT_FALSE(ray->RayError);
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 41);
+  // The raster puts the boundary half an increment above 50 m: the node
+  // rows at 45 m hold the upper, those at 50 m the lower velocity.
+  const double h = 47.5, v1 = 1, v2 = 3; // m per ms
+  const double intercept = 2 * h * std::sqrt(1 - (v1 / v2) * (v1 / v2)) / v1;
+  for (std::int32_t i = 2; i <= 41; ++i) {
+    const TPickRecord& p = PickAt(ray->CalculatedTravelTimes, i);
+    const double x = p.RecX;
+    const double expected = std::min(x / v1, x / v2 + intercept);
+    EXPECT_NEAR(p.Time, expected, 0.02 * expected) << "x = " << x;
+  }
+}
+
+// A source outside the raster in x and z: two boxes, one RayError, no run.
+TEST_F(ModellingRayPanelTest, NetworkGeometryOutsideTheRasterIsRefused) {
+  Choose(ray->RayTracingType, 0);
+  Type(ray->RayDXEdit, "5");
+  Line(250, 150, 0, 200, "net2");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_EQ(Dialogs::Shown().size(), 2u) << Dialogs::LastText();
+  EXPECT_EQ(Dialogs::Shown()[0].Text, "source outside x-borders");
+  EXPECT_EQ(Dialogs::Shown()[1].Text, "source outside z-borders");
+  EXPECT_TRUE(ray->RayError);
+  EXPECT_FALSE(Exists("LINEDATA/net2.PCK"));
+  EXPECT_FALSE(Exists("ASCII/net2.NRA"));
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// Reflections and refractions of one shot: the reflector's picks and the
+// direct ones come back as one set in the order of receivers.
+TEST_F(ModellingRayPanelTest, ReflectedAndDirectPicksAreSortedAfterTheRun) {
+  Type(ray->RayDXEdit, "5");
+  Line(100, 0, 50, 150, "both");
+  Tick(ray->Reflections_check, true);
+  Tick(ray->Refractions_check, true);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/bothR2.PCK")) << Dialogs::LastText();
+  ASSERT_TRUE(Exists("LINEDATA/both.PCK"));
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 42);
+  for (std::int32_t i = 2; i <= 42; ++i) {
+    const TPickRecord& a = PickAt(ray->CalculatedTravelTimes, i - 1);
+    const TPickRecord& b = PickAt(ray->CalculatedTravelTimes, i);
+    // Both passes share the source position: one shot, ordered by receiver.
+    EXPECT_LE(a.RecX, b.RecX) << i;
+  }
+  // Above the source the direct time is 0 and the reflection 100 ms.
+  double direct = 1e9, reflected = 0;
+  for (std::int32_t i = 1; i <= 42; ++i)
+    if (PickAt(ray->CalculatedTravelTimes, i).RecX == 100) {
+      direct = std::min(direct, PickAt(ray->CalculatedTravelTimes, i).Time);
+      reflected = std::max(reflected, PickAt(ray->CalculatedTravelTimes, i).Time);
+    }
+  EXPECT_NEAR(direct, 0.0, 1.0);
+  EXPECT_NEAR(reflected, 100.0, 3.0);
+}
+
+} // namespace

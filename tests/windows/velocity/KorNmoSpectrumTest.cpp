@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,0 +1,79 @@
+// The FD start of the modelling window: "DoRaster" rasters the model for the
+// FD program, "StartFD" rasters (or checks the rasters) and runs the FD
+// program korvexfd beside the program for one calculation, the lines of a
+// shot file or a constant-offset or CMP series, whose runs are combined
+// into one profile. A run is waited for with its progress in the
+// processing-status window (Cancel stops it), or with "background" started
+// on its own. The report goes into the panel's memo. The plan of a start is
+// fdsim/FdStartPlan; the simulator is fdsim/FdSimRun.
+#pragma once
+#include "model/ModelParameters.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QPlainTextEdit;
+class QToolButton;
+class QWidget;
+class TModellingForm;
+struct TFdSeries;
+
+// The open dialog of the shot files MODEL/fdshots.* (the FD start's and the
+// ray panel's), run as dialogName through the facade; false without a file.
+bool ChooseFDShotFile(QWidget* parent, const std::string& dialogName, std::string& chosen);
+
+class TModellingFDRun : public QObject {
+  Q_OBJECT
+public:
+  explicit TModellingFDRun(TModellingForm* form);
+
+  void DoRasterClick();
+  // batch: the start of the FD control panel (no questions, the memo kept,
+  // the shot file MODEL/fdshots.<model>).
+  void StartFDClick(bool batch = false);
+  void convertFDtoKorvex1Click();
+  void ExitMemo1Click();
+
+  // The FD program of the "64Bit_mode" choice: korvexfd in the program
+  // directory for both.
+  static std::string FDProgramFile(bool sixtyFourBit);
+  bool Use64BitProgram = false;
+  // "del. rasterfiles after FD": the rasters go after a waited run.
+  bool DeleteRastersAfterRun = false;
+
+  // What the shot-file dialog "ModellingFDShotDialog" chose.
+  std::string DialogFile;
+
+  QToolButton* DoRaster = nullptr;
+  QToolButton* StartFD = nullptr;
+  QCheckBox* StartFD64Bit = nullptr;
+  QCheckBox* BackgroundProcess = nullptr;
+  QCheckBox* DeleteFDRasterFiles = nullptr;
+  QPlainTextEdit* Memo1 = nullptr;
+  QToolButton* ExitMemo1 = nullptr;
+  QAction* convertFDtoKorvex1 = nullptr;
+
+private:
+  // Panel into the records, the plot reset, the raster of the shown range
+  // and the minimal checks; false after the message.
+  bool PrepareRecord(bool full);
+  // The rasters of the model (2D, or the slices of the listed 3D cuts).
+  bool RasterModel(bool fillEmptyList);
+  bool WriteParameterFile();
+  bool ReportAndStartFDProgram(const std::string& outputName, bool severalShots, bool lastShot, bool batch);
+  // Runs the program and waits, with progress and Cancel; true on exit code 0.
+  bool RunAndWait(const std::string& program);
+  void RunShotFile(bool batch);
+  void RunSeries(bool batch);
+  void CombineSeries(const TFdSeries& series);
+  void AddLine(const std::string& line);
+  std::string ModelName() const;
+  void Release();
+
+  TModellingForm* form_;
+};

@@ -1,0 +1,445 @@
+// The FD start of the modelling window through its real controls: the FD
+// program korvexfd runs on a model drawn from a file, its profile is read
+// back and its direct arrival checked against t = d / v; the questions,
+// shot files, series, Cancel, background runs and the failures.
+#include "windows/modelling/ModellingFDRun.h"
+
+#include "datafile/KeptHeaderGlobals.h"
+#include "datafile/ProfileRamLoaders.h"
+#include "model/HeaderGlobals.h"
+#include "model/StartupGlobals.h"
+#include "model/ModelParameters.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ModelImage.h"
+#include "modelling/ModelTable.h"
+#include "platform/widgets/FormHelpers.h"
+#include "support/ShellTestSupport.h"
+#include "windows/modelling/ModellingEditor.h"
+#include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/processing/ProcessingStatusForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+using platform::Dialogs;
+using testsupport::ReadText;
+
+using Trace = std::vector<double>;
+
+// The acoustic medium: 2000 m/s, that is 2 m per ms of the model's time.
+constexpr double kVelocity = 2.0;
+constexpr double kDt = 0.2;
+
+class ModellingFDRunTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.File("proj");
+    Settings.ProgramDirectory = env.Program();
+    for (const char* f : {"proj/MODEL", "proj/ASCII", "proj/ROHDATA"}) platform::CreateDirectories(env.File(f));
+    // The FD program lies in the program directory and reads FDEM.DAT there.
+    std::filesystem::copy_file(std::string(KORVEX_BINARY_DIR) + "/korvexfd", env.File("korvexfd"));
+    Modelling = TModellingGlobals{};
+    ModelTable = TModelTableGlobals{};
+    ModelImage = TModelImageGlobals{};
+    ProcessingStatus.CancelRequested = false;
+    QTest::mouseClick(Windows.KorvexWin->ButtonModelling, Qt::LeftButton);
+    form = Windows.ModellingForm;
+    ASSERT_NE(form, nullptr);
+    QApplication::processEvents();
+    run = form->findChild<TModellingFDRun*>("FDRun");
+    ASSERT_NE(run, nullptr);
+    editor = ModellingEditor(form);
+    WriteModel();
+    QTest::mouseClick(form->FDButton, Qt::LeftButton);
+    ASSERT_TRUE(editor->FDGroupBox->isVisible());
+    Tick(form->RasterCommands->CheckDoRaster, true);
+    Dialogs::Reset();
+  }
+  // A homogeneous acoustic model over 0..200 x 0..100 with its FD record:
+  // raster increment 1 m (a 200 x 100 raster), Ricker wavelet of 10 ms,
+  // absorbing boundaries.
+  void WriteModel() {
+    auto m = NewModelRecord();
+    m->XMax = 200, m->ZMax = 100, m->WaveCode = 11;
+    for (int i = 1; i <= 2; ++i) {
+      TModelPointRecord& p = Pt(m->Layers[1], i);
+      p.X = 200.0f * (i - 1), p.Z = 0;
+      p.Par[0] = 2000, p.Par[1] = 0, p.Par[2] = 1;
+    }
+    m->Layers[1].Count = 2;
+    TFDParameterRecord fd;
+    fd.DeltaX = 1, fd.DeltaT = static_cast<float>(kDt), fd.SignalPeriod = 10, fd.SignalType = 2;
+    fd.BoundaryCondition = 1, fd.OutputType = 3, fd.XZScaling = 20, fd.TimeScaling = 1;
+    fd.Excitation[0] = 1;
+    const std::string file = env.File("proj/MODEL/fdm.MOD");
+    ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
+    Dialogs::QueueModal("ModelOpenDialog", [this, file] {
+      form->DialogFile = file;
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+    Type(form->FileNameEdit, "fdm");
+  }
+  void Type(QLineEdit* e, const QString& text) {
+    e->clear();
+    QTest::keyClicks(e, text);
+  }
+  void Tick(QCheckBox* b, bool on) {
+    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    ASSERT_EQ(b->isChecked(), on);
+  }
+  void Choose(QComboBox* c, int index) {
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+  }
+  // Source and receiver line typed into the panel, the time to compute.
+  void Geometry(double sx, double sz, double xs, double xe, double zs, double ze, double tmax) {
+    Type(editor->SourceXEdit, QString::number(sx));
+    Type(editor->SourcezEdit, QString::number(sz));
+    Type(editor->RecXStartEdit, QString::number(xs));
+    Type(editor->RecXEndEdit, QString::number(xe));
+    Type(editor->RecZStartEdit, QString::number(zs));
+    Type(editor->RecZEndEdit, QString::number(ze));
+    Type(editor->TMaxEdit, QString::number(tmax));
+  }
+  std::string Proj(const std::string& tail) { return env.File("proj/" + tail); }
+  bool Exists(const std::string& tail) { return std::filesystem::exists(Proj(tail)); }
+  std::string Memo() { return run->Memo1->toPlainText().toStdString(); }
+  // The traces of ROHDATA/<name>.DAT; header holds its header afterwards.
+  std::vector<Trace> Traces(const std::string& name, THeaderGlobals* header = nullptr) {
+    TKeptHeaderGlobals keep;
+    bool loaded = false;
+    TTraceBlockTable blocks;
+    std::int32_t length = 0;
+    ReadProfileIntoRamAsFloat(Proj("ROHDATA/" + name + ".DAT"), loaded, blocks, length, nullptr, 0, false);
+    EXPECT_TRUE(loaded) << name;
+    std::vector<Trace> t;
+    for (const auto& b : blocks) {
+      Trace s(static_cast<std::size_t>(Header.SamplesPerTrace));
+      for (int i = 1; i <= Header.SamplesPerTrace; ++i)
+        s[static_cast<std::size_t>(i) - 1] = TraceBlockFloatSample(b.get(), i);
+      t.push_back(s);
+    }
+    if (header) *header = Header;
+    return t;
+  }
+  // Time of the largest sample of the given sign (the pulse has two lobes
+  // of nearly one size: one lobe is followed on every trace), refined by a
+  // parabola (ms).
+  static double PeakTime(const Trace& t, double sign) {
+    std::size_t best = 0;
+    for (std::size_t i = 0; i < t.size(); ++i)
+      if (sign * t[i] > sign * t[best]) best = i;
+    double shift = 0;
+    if (best > 0 && best + 1 < t.size()) {
+      const double a = sign * t[best - 1], b = sign * t[best], c = sign * t[best + 1];
+      if (a - 2 * b + c != 0) shift = 0.5 * (a - c) / (a - 2 * b + c);
+    }
+    return (static_cast<double>(best) + shift) * kDt;
+  }
+  std::size_t CountMessages(const std::string& start) {
+    std::size_t n = 0;
+    for (const auto& m : Dialogs::Shown()) n += m.Text.rfind(start, 0) == 0;
+    return n;
+  }
+
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TModellingForm* form = nullptr;
+  TModellingFDRun* run = nullptr;
+  TModellingEditor* editor = nullptr;
+};
+
+// A single line on the 200 x 100 raster: the program runs from StartFD,
+// its progress reaches the status window, and the profile's direct pulse
+// arrives at t0 + d / v at every receiver.
+TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelocity) {
+  Choose(editor->OutputType, 1); // "single line"
+  Geometry(20, 50, 60, 180, 50, 50, 130);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_FALSE(run->DoRaster->isChecked());
+  EXPECT_TRUE(form->isEnabled());
+  ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Memo();
+  EXPECT_TRUE(Exists("MODEL/fdm.FDP"));
+  // The program's "step N of M" lines drove the progress bar to its end.
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Max(), 650);
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Position(), 650);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  const std::string memo = Memo();
+  EXPECT_NE(memo.find("fd-program is automatically started"), std::string::npos);
+  EXPECT_NE(memo.find(Proj("ROHDATA/fdmPT.DAT")), std::string::npos);
+  EXPECT_EQ(memo.find("file already exists"), std::string::npos);
+  EXPECT_NE(memo.find("you may enter the module 2D-dataanalysis in order to display the synthetic data"),
+            std::string::npos);
+
+  THeaderGlobals h;
+  const auto t = Traces("fdmPT", &h);
+  // Receivers every 20 raster increments from 60 to 180.
+  ASSERT_EQ(t.size(), 7u);
+  EXPECT_FLOAT_EQ(h.TimeIncrement, static_cast<float>(kDt));
+  EXPECT_EQ(h.SamplesPerTrace, 651);
+  // The closed form of the direct arrival: every peak lies (d - d0) / v
+  // after the first one (the wavelet's delay cancels), within one sample
+  // or 1 %.
+  const double sign = *std::max_element(t[0].begin(), t[0].end()) >= -*std::min_element(t[0].begin(), t[0].end()) ? 1 : -1;
+  const double t0 = PeakTime(t[0], sign);
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    const double d = 40.0 + 20.0 * static_cast<double>(j);
+    const double expected = t0 + (d - 40.0) / kVelocity;
+    const double at = PeakTime(t[j], sign);
+    EXPECT_NEAR(at, expected, std::max(kDt, 0.01 * expected)) << "offset " << d;
+    sx += d, sy += at, sxx += d * d, sxy += d * at;
+  }
+  // The moveout's slope is the medium's slowness within 1 %.
+  const double n = static_cast<double>(t.size());
+  const double slowness = (n * sxy - sx * sy) / (n * sxx - sx * sx);
+  EXPECT_NEAR(slowness * kVelocity, 1.0, 0.01);
+  // Starting again: the output exists; No keeps it and runs nothing.
+  const std::string before = ReadText(Proj("ROHDATA/fdmPT.DAT"));
+  Dialogs::Reset();
+  ProcessingStatus.ProgressBar1.SetPosition(0);
+  Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "output file(s) already exists - overwrite?");
+  EXPECT_NE(Memo().find(Proj("ROHDATA/fdmPT.DAT") + " file already exists"), std::string::npos);
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Position(), 0);
+  EXPECT_EQ(ReadText(Proj("ROHDATA/fdmPT.DAT")), before);
+  EXPECT_FALSE(run->DoRaster->isChecked());
+}
+
+// Cancel in the status window ends the program: the earlier profile of the
+// same name stays, nothing else is left in ROHDATA.
+TEST_F(ModellingFDRunTest, CancelStopsTheRunAndKeepsTheEarlierOutput) {
+  Choose(editor->OutputType, 1);
+  Geometry(20, 50, 60, 180, 50, 50, 20000); // 100000 steps: far longer than the test waits
+  Type(editor->TimeScaleEdit, "10");
+  std::ofstream(Proj("ROHDATA/fdmPT.DAT"), std::ios::binary) << "earlier data";
+  Dialogs::QueueAnswer(platform::mrYes);
+  TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
+  ASSERT_NE(status, nullptr);
+  bool clicked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (clicked || ProcessingStatus.ProgressBar1.Position() < 1) return;
+    clicked = true;
+    QTest::mouseClick(status->CancelButton, Qt::LeftButton);
+  });
+  poll.start(20);
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  poll.stop();
+  EXPECT_TRUE(clicked);
+  EXPECT_LT(clock.elapsed(), 60000);
+  EXPECT_EQ(ReadText(Proj("ROHDATA/fdmPT.DAT")), "earlier data");
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(Proj("ROHDATA"))) left.push_back(e.path().filename());
+  EXPECT_EQ(left, std::vector<std::string>{"fdmPT.DAT"});
+  EXPECT_NE(Memo().find("FD-calculation cancelled"), std::string::npos);
+  EXPECT_EQ(CountMessages("error during executing FD-program"), 0u);
+  EXPECT_FALSE(run->DoRaster->isChecked());
+  EXPECT_TRUE(form->isEnabled());
+}
+
+// A run the program refuses (a time increment above the stability limit)
+// and a program that is missing: the message, no output.
+TEST_F(ModellingFDRunTest, FailuresOfTheProgramAreReported) {
+  Choose(editor->OutputType, 1);
+  Geometry(20, 50, 60, 180, 50, 50, 50);
+  Type(editor->DeltaTEdit, "1");
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_EQ(CountMessages("error during executing FD-program /korvexfd: "), 1u) << Dialogs::LastText();
+  EXPECT_NE(Dialogs::LastText().find("stab"), std::string::npos) << Dialogs::LastText();
+  EXPECT_FALSE(Exists("ROHDATA/fdmPT.DAT"));
+  Dialogs::Reset();
+  Type(editor->DeltaTEdit, "0.2");
+  std::filesystem::remove(env.File("korvexfd"));
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "error during executing FD-program /korvexfd");
+  EXPECT_FALSE(Exists("ROHDATA/fdmPT.DAT"));
+  EXPECT_FALSE(run->DoRaster->isChecked());
+  // Without "raster" a missing raster is found before anything runs.
+  Dialogs::Reset();
+  Tick(form->RasterCommands->CheckDoRaster, false);
+  std::filesystem::remove(Proj("MODEL/fdm.FDP"));
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_NE(Dialogs::LastText().find("not found"), std::string::npos) << Dialogs::LastText();
+  EXPECT_FALSE(run->DoRaster->isChecked());
+}
+
+// "several single lines": the lines of a shot file up to its first empty
+// line, each under its own (blank-free, folder-free) name; No runs nothing.
+TEST_F(ModellingFDRunTest, ShotFileRunsItsLinesUpToTheFirstEmptyOne) {
+  Choose(editor->OutputType, 2);
+  Geometry(20, 50, 60, 180, 50, 50, 30);
+  {
+    std::ofstream f(Proj("MODEL/fdshots.fdm"), std::ios::binary);
+    f << "20 50 40 60 50 50 sh ot a\r\n30 50 50 70 50 50 ../b\r\n\r\n20 50 40 60 50 50 c\r\n";
+  }
+  const auto chooseFile = [this] {
+    Dialogs::QueueModal("ModellingFDShotDialog", [this] {
+      run->DialogFile = Proj("MODEL/fdshots.fdm");
+      return static_cast<int>(platform::mrOk);
+    });
+  };
+  chooseFile();
+  Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "start the FD-calculations?");
+  EXPECT_FALSE(Exists("ROHDATA/shotaPT.DAT"));
+  EXPECT_FALSE(run->Memo1->isVisible());
+  chooseFile();
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_TRUE(Exists("ROHDATA/shotaPT.DAT")) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("ROHDATA/bPT.DAT"));
+  EXPECT_FALSE(Exists("ROHDATA/cPT.DAT"));
+  EXPECT_FALSE(Exists("bPT.DAT"));
+  const std::string memo = Memo();
+  EXPECT_NE(memo.find("SourceXPos,SourceZPos,RecxStart,RecXEnd,RecZStart,RecZEnd,ModelOutputName"), std::string::npos);
+  EXPECT_NE(memo.find("30 50 50 70 50 50 ../b"), std::string::npos);
+  EXPECT_EQ(memo.find("c\n"), std::string::npos);
+  // Each line's geometry: receivers from 40 to 60 (a) and 50 to 70 (b),
+  // every 20 increments.
+  THeaderGlobals h;
+  EXPECT_EQ(Traces("bPT", &h).size(), 2u);
+  EXPECT_DOUBLE_EQ(h.XStart, 50);
+  EXPECT_EQ(ModelParameters.OutputType, 4);
+  // A shot file that cannot be read.
+  Dialogs::Reset();
+  Dialogs::QueueModal("ModellingFDShotDialog", [this] {
+    run->DialogFile = Proj("MODEL/fdshots.none");
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "error during assing shotfile " + Proj("MODEL/fdshots.none"));
+  EXPECT_FALSE(run->DoRaster->isChecked());
+}
+
+// A constant-offset series: one run per receiver position, combined into
+// one profile with the series' header; in a homogeneous medium every trace
+// of a constant offset has the same arrival time.
+TEST_F(ModellingFDRunTest, ConstantOffsetSeriesIsCombinedIntoOneProfile) {
+  Choose(editor->OutputType, 3); // "ConstantOffset"
+  EXPECT_EQ(editor->SourceXLabel->text(), "source-rec.offset");
+  // Offset F = 40, increment D = 20, receivers from 60 to 100 at depth 50.
+  Geometry(40, 20, 60, 100, 50, 50, 40);
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Dialogs::LastText();
+  EXPECT_NE(Memo().find("3 calculations from 60 to 100"), std::string::npos);
+  for (const char* single : {"fdm0001PT", "fdm0002PT", "fdm0003PT"}) {
+    EXPECT_FALSE(Exists(std::string("ROHDATA/") + single + ".DAT")) << single;
+    EXPECT_FALSE(Exists(std::string("ROHDATA/") + single + ".PAR")) << single;
+  }
+  THeaderGlobals h;
+  const auto t = Traces("fdmPT", &h);
+  ASSERT_EQ(t.size(), 3u);
+  EXPECT_EQ(h.DataType, 0);
+  EXPECT_FLOAT_EQ(h.TraceIncrement, 20);
+  EXPECT_DOUBLE_EQ(h.XStart, 60);
+  EXPECT_DOUBLE_EQ(h.XEnd, 100);
+  EXPECT_FLOAT_EQ(h.SRDistance, 40);
+  // The pulse after 40 m: the same time on every trace, and 20 ms later
+  // than at 0 m would be: compare with the one-way time of 40 m.
+  const double p0 = PeakTime(t[0], 1);
+  for (const Trace& tr : t) EXPECT_NEAR(PeakTime(tr, 1), p0, kDt);
+  EXPECT_GT(p0, 40 / kVelocity);
+  // The panel shows the series' own output type again.
+  EXPECT_EQ(ModelParameters.OutputType, 5);
+}
+
+// "DoRaster" rasters the model and writes the parameter file; "background"
+// starts the program without waiting and keeps the rasters; the rasters go
+// after a waited run with "del. rasterfiles after FD".
+TEST_F(ModellingFDRunTest, DoRasterBackgroundAndDeletingTheRasters) {
+  Choose(editor->OutputType, 1);
+  Geometry(20, 50, 40, 60, 50, 50, 30);
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  EXPECT_TRUE(Exists("MODEL/fdm.FDP"));
+  EXPECT_TRUE(Exists("MODEL/fdm.FDR"));
+  EXPECT_FALSE(Exists("ROHDATA/fdmPT.DAT"));
+  EXPECT_FALSE(run->DoRaster->isChecked());
+
+  Tick(run->BackgroundProcess, true);
+  EXPECT_FALSE(run->DeleteFDRasterFiles->isEnabled());
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_NE(Memo().find("please do not make any changes to the model fdm and to the FD-parameters"),
+            std::string::npos);
+  for (int i = 0; i < 600 && !Exists("ROHDATA/fdmPT.PAR"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT"));
+  EXPECT_TRUE(Exists("MODEL/fdm.FDP"));
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+
+  Tick(run->BackgroundProcess, false);
+  Tick(run->DeleteFDRasterFiles, true);
+  Tick(run->StartFD64Bit, true);
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "output file(s) already exists - overwrite?");
+  for (const char* ext : {".FDP", ".FDS", ".FDD", ".FDQ", ".FDI"})
+    EXPECT_FALSE(Exists(std::string("MODEL/fdm") + ext)) << ext;
+  EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT"));
+}
+
+} // namespace
+
+namespace {
+
+// "convert to Korvex" in the File menu opens the import for the FD
+// program's text output; a single-line output cannot be imported so.
+TEST_F(ModellingFDRunTest, ConvertToKorvexOpensTheImportForTheTotalWavefield) {
+  ASSERT_NE(run->convertFDtoKorvex1, nullptr);
+  Choose(editor->OutputType, 1);
+  int opened = 0;
+  const auto queue = [&] {
+    Dialogs::QueueModal("DataImport", [&] {
+      ++opened;
+      return static_cast<int>(platform::mrCancel);
+    });
+  };
+  queue();
+  run->convertFDtoKorvex1->trigger();
+  EXPECT_EQ(Dialogs::LastText(),
+            "import format for single line (ASCII-SYNTH) not supported until now-please use DOS-version");
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(StartupState.ImportCaller, 2);
+  EXPECT_NE(Settings.ImportFormatName, "FD-total wavefield");
+  Dialogs::Reset();
+  ModelParameters.OutputType = 0;
+  queue();
+  run->convertFDtoKorvex1->trigger();
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(Settings.ImportFormatName, "FD-total wavefield");
+  EXPECT_EQ(Settings.ImportDirectory, Proj("ASCII"));
+  EXPECT_EQ(Header.TimeDimension, "ms");
+  EXPECT_EQ(Header.DataFormatCode, 1);
+}
+
+} // namespace
