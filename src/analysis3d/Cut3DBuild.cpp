@@ -20,21 +20,17 @@ void Build3DCut(const T3DSmallIntArray& volume, T3DCutKind kind, std::int32_t cu
     ++counted;
     switch (kind) {
     case T3DCutKind::XCuts:
-      if (c > volume.N1() || width > volume.N2() || height > volume.Ns()) return;
+    case T3DCutKind::YCuts: {
+      // The cut's columns are whole traces of the volume.
+      const bool x = kind == T3DCutKind::XCuts;
+      if ((x ? c : width) > volume.N1() || (x ? width : c) > volume.N2() || height > volume.Ns()) return;
       for (std::int32_t h = 1; h <= width; ++h) {
-        const std::int16_t* trace = volume.Trace(c, h);
+        const std::int16_t* trace = x ? volume.Trace(c, h) : volume.Trace(h, c);
         std::int32_t* row = &buffer.At(h, 1);
         for (std::int32_t v = 1; v <= height; ++v) row[v - 1] += trace[v];
       }
       break;
-    case T3DCutKind::YCuts:
-      if (width > volume.N1() || c > volume.N2() || height > volume.Ns()) return;
-      for (std::int32_t h = 1; h <= width; ++h) {
-        const std::int16_t* trace = volume.Trace(h, c);
-        std::int32_t* row = &buffer.At(h, 1);
-        for (std::int32_t v = 1; v <= height; ++v) row[v - 1] += trace[v];
-      }
-      break;
+    }
     case T3DCutKind::Slices:
       if (width > volume.N1() || height > volume.N2() || c > volume.Ns()) return;
       for (std::int32_t h = 1; h <= width; ++h) {
@@ -104,8 +100,8 @@ void Shift3DLine(std::int32_t* first, std::ptrdiff_t stride, std::int32_t n, std
 void Apply3DCutShift(TCutBufferGlobals& buffer, T3DCutKind kind, std::int32_t cut, std::int32_t width,
                      std::int32_t height, const TShift3DCutTable& table, double traceIncrement) {
   if (width <= 0 || height <= 0) return;
-  const bool linesX = std::toupper(static_cast<unsigned char>(Header.ProfileDirection.empty() ? ' ' : Header.ProfileDirection[0])) == 'X';
-  const bool linesY = std::toupper(static_cast<unsigned char>(Header.ProfileDirection.empty() ? ' ' : Header.ProfileDirection[0])) == 'Y';
+  const char direction = Header.ProfileDirection.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(Header.ProfileDirection[0])));
+  const bool linesX = direction == 'X', linesY = direction == 'Y';
   const std::ptrdiff_t across = &buffer.At(2, 1) - &buffer.At(1, 1);
   const auto shiftAcross = [&](std::int32_t v, std::int32_t k) {
     if (const std::int32_t s = Shift3DCutPoints(table, k, traceIncrement)) Shift3DLine(&buffer.At(1, v), across, width, s);

@@ -147,6 +147,9 @@ void TKor3DAnalysis::BuildPanels() {
   auto* top = static_cast<QVBoxLayout*>(layout());
   top->setContentsMargins(0, 0, 0, 0);
   Panel1 = Named(new QWidget(this), "Panel1");
+  // The row of buttons does not set the window's least width: a stored
+  // narrower size stays.
+  Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
   auto* row = new QHBoxLayout(Panel1);
   row->setContentsMargins(4, 2, 4, 2);
   SpeedButton1 = Tool(Panel1, row, "SpeedButton1", "X-Cuts", true);
@@ -473,10 +476,7 @@ void TKor3DAnalysis::FormActivate(QObject* sender) {
         PredefinedPalettes->addItem(Q(Palettes.ColorPalettes[static_cast<std::size_t>(i)].Name));
     }
     PredefinedPalettes->setCurrentIndex(Palettes.ColorPaletteIndex - 1);
-    const bool wiggle = Header.PlotMode == "Wigglemode";
-    const double scale = wiggle ? (PlotSettings.TraceNormalize ? Header.WiggleScaleNorm : Header.WiggleScale)
-                                : (PlotSettings.TraceNormalize ? PlotSettings.PlotScaleNorm : Header.PlotScale);
-    AmplScaleEdit->setText(Q(G(scale, 7)));
+    ShowAmplitudeScale();
   }
   // Back from another window the xyz view keeps; from elsewhere x-cuts.
   if (SpeedButton25->isChecked() && !(v.LastActivatedWindow >= 41 && v.LastActivatedWindow <= 44))
@@ -511,6 +511,14 @@ void TKor3DAnalysis::FormClose() {
     Windows.Kor3DAnalysis = nullptr;
     deleteLater();
   }
+}
+
+void TKor3DAnalysis::ShowAmplitudeScale() {
+  // The scale of the plot mode: point or wiggle mode, plain or normalised.
+  const bool wiggle = Header.PlotMode == "Wigglemode";
+  const double scale = wiggle ? (PlotSettings.TraceNormalize ? Header.WiggleScaleNorm : Header.WiggleScale)
+                              : (PlotSettings.TraceNormalize ? PlotSettings.PlotScaleNorm : Header.PlotScale);
+  AmplScaleEdit->setText(Q(G(scale, 7)));
 }
 
 void TKor3DAnalysis::RecreatePalette() {
@@ -976,7 +984,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
     v.BoxMeanAmplitude[static_cast<std::size_t>(std::clamp(box, 1, 3))] = static_cast<float>(st.MeanAbs);
     if (ps.AutoScale) {
       AutoScale3DCut(st, ps.AutoScaleSymmetry, Header.AmplitudeZeroLevel, Header.PlotScale);
-      AmplScaleEdit->setText(Q(G(Header.PlotScale, 7)));
+      ShowAmplitudeScale();
     }
   }
   if (box == 2 && Volume3DState.ShiftSecondFile) {
@@ -1293,10 +1301,7 @@ void TKor3DAnalysis::SpeedButton11Click() {
 
 void TKor3DAnalysis::AmplScaleSpinClick(bool up) {
   StepPlotScale(up ? 0.1f : -0.1f);
-  const bool wiggle = Header.PlotMode == "Wigglemode";
-  const double scale = wiggle ? (PlotSettings.TraceNormalize ? Header.WiggleScaleNorm : Header.WiggleScale)
-                              : (PlotSettings.TraceNormalize ? PlotSettings.PlotScaleNorm : Header.PlotScale);
-  AmplScaleEdit->setText(Q(G(scale, 7)));
+  ShowAmplitudeScale();
   ReplotBoxes();
 }
 

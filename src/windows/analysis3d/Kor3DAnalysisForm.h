@@ -171,6 +171,7 @@ private:
   void InstallReaderHooks();
   bool RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter);
   void RecreatePalette();
+  void ShowAmplitudeScale();
   void SetTrackBar(QSlider* bar, int minimum, int maximum, int position);
   void ShowScrollMemo(const std::string& text, std::int32_t k);
   void RunAutoscroll(QToolButton* button, int direction);

@@ -13,6 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -210,6 +216,47 @@ TEST_F(Kor3DAnalysisTest, CutsOfANumpyFileEqualNumpySlicesAndMeans) {
     EXPECT_EQ(Buffer(xy ? kLines : kTraces, kSamples), Numbers(RunPythonScript(script)));
     Type(w->SmoothingEdit, "1");
   }
+}
+
+TEST_F(Kor3DAnalysisTest, OpenCommandsChooseFolderFilterAndLoadKind) {
+  T3DFile f;
+  f.Folder = (env.dir.path() / "ROHDATA").string();
+  const std::string name = Write3DFile(f);
+  const auto answer = [this](const std::string& file) {
+    Dialogs::QueueModal("OpenFileDialog1", [this, file] {
+      w->OpenDialogFiles = {file};
+      return int(platform::mrOk);
+    });
+  };
+  answer(name);
+  w->procdata1->trigger();
+  EXPECT_EQ(w->OpenDialogTitle, "single 3D-file choice");
+  EXPECT_EQ(w->OpenDialogFolder, env.Program() + "/procdata/");
+  EXPECT_EQ(w->OpenDialogFilter, "procdata(*.??t)|*.??t");
+  EXPECT_EQ(w->SpeedButton18->text(), "3D-proc");
+  EXPECT_TRUE(Volume3DState.Volume3DInRam[0]);
+
+  Dialogs::QueueInput(std::string("CUBE*.??t"));
+  answer(name);
+  w->procdatafilter1->trigger();
+  EXPECT_EQ(w->OpenDialogFilter, "procdata - filter |CUBE*.??t");
+  EXPECT_EQ(w->SpeedButton18->text(), "3D-procf");
+  // A cancelled query takes the plain filter.
+  Dialogs::QueueInput(std::nullopt);
+  answer(name);
+  QTest::mouseClick(w->SpeedButton18, Qt::LeftButton);
+  EXPECT_EQ(w->OpenDialogFilter, "procdata(*.??t)|*.??t");
+
+  answer(name);
+  w->rohdata1->trigger();
+  EXPECT_EQ(w->OpenDialogFolder, env.Program() + "/rohdata/");
+  EXPECT_EQ(w->OpenDialogFilter, "rohdata(*.dat)|*.dat");
+  // The load-kind button repeats the last kind; a cancelled dialog loads nothing.
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  QTest::mouseClick(w->SpeedButton18, Qt::LeftButton);
+  EXPECT_EQ(w->OpenDialogFolder, env.Program() + "/rohdata/");
+  EXPECT_TRUE(Volume3DState.Volume3DFileName[1].empty());
+  EXPECT_EQ(Dialogs::ModalsRun().back(), "OpenFileDialog1");
 }
 
 TEST_F(Kor3DAnalysisTest, WindowsModeLaysOutTheCutsAndRefusesTooSmallWindows) {

@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QButtonGroup>
+#include <QToolButton>
 
 #include <filesystem>
 

@@ -69,8 +69,10 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"ModellingForm/PrintButton", "[MD2]"},
     {"KorvexWin/TomographyButton", "[TOMO]"},
     {"KorvexWin/PrintButton", "[MD2]"},
-    // The 3D window's cube display.
+    // The 3D window's cube display, seen in the window and among the
+    // children of the main window it belongs to.
     {"Kor3DAnalysis/SpeedButton19", "[CUBE]"},
+    {"KorvexWin/SpeedButton19", "[CUBE]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
