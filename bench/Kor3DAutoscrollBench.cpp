@@ -62,15 +62,19 @@ TVolume& Volume() {
   return v;
 }
 
+// Freed before the application ends.
+std::unique_ptr<TKor3DAnalysis> w;
+
 TKor3DAnalysis& Window() {
-  static std::unique_ptr<TKor3DAnalysis> w;
   if (!w) {
     Volume();
     w = std::make_unique<TKor3DAnalysis>();
     w->resize(1200, 900);
     w->show();
     TVolume::Header3D();
-    w->SpeedButton3->click(); // time slices
+    // As the reader leaves the window after a read, then time slices.
+    w->Set3DView(nullptr, true, 1, true, true);
+    w->SpeedButton3->click();
   }
   return *w;
 }
@@ -105,6 +109,7 @@ void BM_BareSliceBuildsAndRenders(benchmark::State& state) {
 
 void BM_AutoscrollThroughTheWindow(benchmark::State& state) {
   TKor3DAnalysis& w = Window();
+  const std::int32_t before = w.ReplotCount;
   for (auto _ : state) {
     state.PauseTiming();
     w.TrackBar2->setMaximum(kSlices);
@@ -113,6 +118,11 @@ void BM_AutoscrollThroughTheWindow(benchmark::State& state) {
     w.SpeedButton10->click(); // runs until the last of the 100 slices
     benchmark::DoNotOptimize(w.ReplotCount);
   }
+  // Replots of the scroll itself (the reset to slice 1 adds one each time).
+  state.counters["replots"] = static_cast<double>(w.ReplotCount - before) / static_cast<double>(state.iterations());
+  state.counters["width"] = w.Images[1].Width();
+  state.counters["height"] = w.Images[1].Height();
+  state.counters["slices"] = View3D.ThreeDSlicesMode ? 1 : 0;
 }
 
 BENCHMARK(BM_BareSliceBuildsAndRenders)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -126,5 +136,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  w.reset();
   return 0;
 }
