@@ -1,4 +1,5 @@
 #include "support/ShellTestSupport.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "model/LayerCodeTable.h"
 #include "model/PrintSettings.h"

@@ -1,4 +1,5 @@
 #include "windows/exchange/DataImportForm.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/exchange/ScsiTapeInputForm.h"
 
 #include "analysis2d/DataAnalysisState.h"

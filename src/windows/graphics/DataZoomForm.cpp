@@ -1,4 +1,5 @@
 #include "windows/graphics/DataZoomForm.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "platform/FloatText.h"
 #include "platform/widgets/FormHelpers.h"

@@ -1,4 +1,5 @@
 #include "windows/procdialogs/OneDProcessingForm.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "analysis2d/SlotLoading.h"
 #include "windows/analysis2d/ProcessingMenu.h"

@@ -1,4 +1,5 @@
 #include "windows/procdialogs/TraceInterpolationForm.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "analysis2d/SlotDrawing.h"
 #include "analysis2d/SlotLoading.h"

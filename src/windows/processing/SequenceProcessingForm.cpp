@@ -1,4 +1,5 @@
 #include "windows/processing/SequenceProcessingForm.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "analysis2d/SlotLoading.h"
 #include "datafile/FileHeader.h"

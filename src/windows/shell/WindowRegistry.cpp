@@ -6,7 +6,7 @@
 #include "model/Settings.h"
 #include "platform/widgets/FormHelpers.h"
 #include "shell/SettingsFile.h"
-#include "windows/analysis3d/Kor3DTools.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
@@ -130,16 +130,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
 
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}
-
-TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
-    : TLanguageMenuForm("Kor3DAnalysis", "3D-datainterpretation", lm3DInterpretation, parent) {
-  // The 3D tool entries under "Analyse" until the window's own unit exists.
-  QMenu* analyse = MainMenu->addMenu("&Analyse");
-  analyse->menuAction()->setObjectName("Analyse1");
-  Install3DTools(this, analyse);
-}
-
-void TKor3DAnalysis::FormClose() { RaiseButton(&TKorvexWin::Button3Ddatainterpretation); }
 
 TKor3DScanForm::TKor3DScanForm(QWidget* parent) : TShellForm("Kor3DScanForm", "Scan 3D", parent) {}
 

@@ -120,12 +120,8 @@ class TFixedArray3D_Form;
 // Module windows of the full layout, created on first use.
 // The velocity-analysis window (windows/velocity/KorNmoForm.h).
 class TKorNmoForm;
-class TKor3DAnalysis : public TLanguageMenuForm {
-  Q_OBJECT
-public:
-  explicit TKor3DAnalysis(QWidget* parent = nullptr);
-  void FormClose() override;
-};
+// The 3D data-interpretation window (windows/analysis3d/Kor3DAnalysisForm.h).
+class TKor3DAnalysis;
 // The modelling window (windows/modelling/ModellingForm.h).
 class TModellingForm;
 // The travel-time window (windows/refraction/TravelTimeAnalysisForm.h).

@@ -3,6 +3,7 @@
 // clicks on controls found by object name, dialogs answered through the
 // facade.
 #include "cube3d/CubeVolume.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "support/ShellTestSupport.h"
 #include "volume3d/Adjust3DFiles.h"
 #include "volume3d/Volume3DFixture.h"

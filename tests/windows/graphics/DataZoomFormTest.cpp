@@ -1,5 +1,6 @@
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "platform/Dialogs.h"
 #include "shell/StartupState.h"

@@ -20,6 +20,7 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
 #include "volume3d/Volume3DFixture.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
 #include "windows/modelling/ModelTableForm.h"
@@ -37,6 +38,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -64,6 +66,10 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     {"ModellingForm/PrintButton", "[MD2]"},
     {"KorvexWin/TomographyButton", "[TOMO]"},
     {"KorvexWin/PrintButton", "[MD2]"},
+    // The 3D window's cube display, seen in the window and among the
+    // children of the main window it belongs to.
+    {"Kor3DAnalysis/SpeedButton19", "[CUBE]"},
+    {"KorvexWin/SpeedButton19", "[CUBE]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -256,6 +262,19 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       });
       tools->Interpolate3Dfile1->trigger();
       EXPECT_TRUE(shown);
+      // A 3D file opened through "&rawdata", in the scroll and the xyz view.
+      TKor3DAnalysis& k = *Windows.Kor3DAnalysis;
+      platform::Dialogs::QueueModal("OpenFileDialog1", [&k, &env] {
+        k.OpenDialogFiles = {env.File("CUBE.DAT")};
+        return int(platform::mrOk);
+      });
+      k.rohdata1->trigger();
+      EXPECT_TRUE(k.TrackBar2->isVisibleTo(&k));
+      collect();
+      k.SpeedButton25->click();
+      EXPECT_TRUE(k.XYZCutsGroupBox->isVisibleTo(&k));
+      collect();
+      k.SpeedButton1->click();
     }
     // The CMP mode shows its panel on a multichannel line: both tabs.
     TDataAnalysis& w = *Windows.DataAnalysis;

@@ -1,4 +1,5 @@
 #include "support/ShellTestSupport.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "datafile/TraceRecord.h"
 #include "interpretation/CoreTable.h"

@@ -1,0 +1,1397 @@
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
+
+#include "analysis3d/Cut3DBuild.h"
+#include "analysis3d/Cut3DReadouts.h"
+#include "analysis3d/Layout3D.h"
+#include "datafile/FileNameRoutines.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/SlotHeader.h"
+#include "datafile/UnitFactors.h"
+#include "graphics/ImageCopy.h"
+#include "graphics/Palettes.h"
+#include "graphics/PlotOptionsState.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PlotSettings.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+#include "platform/QtValues.h"
+#include "platform/Rounding.h"
+#include "platform/widgets/ControlMaking.h"
+#include "platform/widgets/FormHelpers.h"
+#include "volume3d/CutViewHelpers.h"
+#include "volume3d/Read3DData.h"
+#include "volume3d/SliceRendering.h"
+#include "volume3d/Volume3DState.h"
+#include "windows/analysis3d/Kor3DTools.h"
+#include "windows/graphics/ImageMouseView.h"
+#include "windows/shell/MainWindow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using platform::AnsiToQString;
+using platform::QStringToAnsi;
+
+namespace {
+
+constexpr int kSideWidth = 190;
+constexpr int kColorBarWidth = 60;
+
+QString Q(const std::string& s) { return AnsiToQString(s); }
+std::string S(const QString& s) { return QStringToAnsi(s); }
+std::string G(double x, int digits) { return platform::FormatGeneral(x, digits); }
+
+QToolButton* Tool(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, bool checkable) {
+  auto* b = Named(new QToolButton(parent), name);
+  b->setText(caption);
+  b->setCheckable(checkable);
+  if (row) row->addWidget(b);
+  return b;
+}
+
+QLineEdit* Edit(QWidget* parent, QGridLayout* grid, int row, QLabel*& label, const char* name, const char* caption) {
+  label = new QLabel(caption, parent);
+  grid->addWidget(label, row, 0);
+  auto* e = Named(new QLineEdit(parent), name);
+  grid->addWidget(e, row, 1);
+  return e;
+}
+
+QSpinBox* Spin(QWidget* parent, const char* name, int min, int max, int value) {
+  auto* s = Named(new QSpinBox(parent), name);
+  s->setRange(min, max);
+  s->setValue(value);
+  return s;
+}
+
+void Place(QWidget* w, const T3DBox& b) { w->setGeometry(b.Left, b.Top, std::max(1, b.Width), std::max(1, b.Height)); }
+
+} // namespace
+
+TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
+    : TLanguageMenuForm("Kor3DAnalysis", "Korvexw - 3D-datainterpretation", lm3DInterpretation, parent) {
+  resize(1100, 760);
+  BuildMenus();
+  BuildPanels();
+  ConnectControls();
+  InstallReaderHooks();
+  // Created: the 3D-file item stays hidden; the set-up waits for the first show.
+  N3Dfile1->setVisible(false);
+  View3D = TView3DState{};
+  View3D.Kor3DSetupPending = true;
+}
+
+TKor3DAnalysis::~TKor3DAnalysis() {
+  closing_ = true;
+  Read3DHooks.Set3DView = nullptr;
+  Read3DHooks.Replot3DView = nullptr;
+  Read3DHooks.Layout3DViewBoxes = nullptr;
+  Read3DHooks.ShowSecondView = nullptr;
+  Read3DHooks.CutCaptions = nullptr;
+}
+
+// ---------------------------------------------------------------- building
+
+void TKor3DAnalysis::BuildMenus() {
+  QMenu* file = MainMenu->addMenu("&File");
+  file->menuAction()->setObjectName("File1");
+  QMenu* open = file->addMenu("&Open 3D-file");
+  open->menuAction()->setObjectName("Open3Dfile1");
+  rohdata1 = Item(open, "rohdata1", "&rawdata");
+  procdata1 = Item(open, "procdata1", "&procdata");
+  procdatafilter1 = Item(open, "procdatafilter1", "&procdata filter");
+  N3Dfile1 = Item(open, "N3Dfile1", "3D-file");
+  exit1 = Item(file, "exit1", "&Exit");
+  QMenu* view = MainMenu->addMenu("&View");
+  view->menuAction()->setObjectName("View1");
+  Plot2 = Item(view, "Plot2", "1/1 Replot");
+  Reset1 = Item(view, "Reset1", "reset");
+  ManualZoom1 = Item(view, "ManualZoom1", "manual zoom");
+  ShowColorBars = Item(view, "ShowColorBars", "&ColorBars", true);
+  ShowAmplitudes = Item(view, "ShowAmplitudes", "&Amplitudes", true);
+  minmaxvalues1 = Item(view, "minmaxvalues1", "min/max values", true);
+  // The 3D tool entries.
+  QMenu* analyse = MainMenu->addMenu("&Analyse");
+  analyse->menuAction()->setObjectName("Analyse1");
+  tools_ = Install3DTools(this, analyse);
+}
+
+void TKor3DAnalysis::BuildPanels() {
+  auto* top = static_cast<QVBoxLayout*>(layout());
+  top->setContentsMargins(0, 0, 0, 0);
+  Panel1 = Named(new QWidget(this), "Panel1");
+  // The row of buttons does not set the window's least width: a stored
+  // narrower size stays.
+  Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  auto* row = new QHBoxLayout(Panel1);
+  row->setContentsMargins(4, 2, 4, 2);
+  SpeedButton1 = Tool(Panel1, row, "SpeedButton1", "X-Cuts", true);
+  SpeedButton2 = Tool(Panel1, row, "SpeedButton2", "Y-Cuts", true);
+  SpeedButton3 = Tool(Panel1, row, "SpeedButton3", "Slices", true);
+  SpeedButton25 = Tool(Panel1, row, "SpeedButton25", "xyz-cuts", true);
+  row->addSpacing(8);
+  SpeedButton4 = Tool(Panel1, row, "SpeedButton4", "Windows", true);
+  SpeedButton5 = Tool(Panel1, row, "SpeedButton5", "Scroll", true);
+  SpeedButton19 = Tool(Panel1, row, "SpeedButton19", "3D-cube", true);
+  SpeedButton6 = Tool(Panel1, row, "SpeedButton6", "Options", true);
+  row->addSpacing(8);
+  SpeedButton18 = Tool(Panel1, row, "SpeedButton18", "3D-raw", false);
+  SpeedButton12 = Tool(Panel1, row, "SpeedButton12", "+", true);
+  SpeedButton15 = Tool(Panel1, row, "SpeedButton15", "-", true);
+  SpeedButton11 = Tool(Panel1, row, "SpeedButton11", "zoom", false);
+  SpeedButton16 = Tool(Panel1, row, "SpeedButton16", "replot", true);
+  SpeedButton17 = Tool(Panel1, row, "SpeedButton17", "reset", true);
+  PlotButton = Tool(Panel1, row, "PlotButton", "1/1 Replot", false);
+  row->addSpacing(8);
+  row->addWidget(new QLabel("ampl.:", Panel1));
+  AmplScaleEdit = Named(new QLineEdit(Panel1), "AmplScaleEdit");
+  AmplScaleEdit->setMaximumWidth(80);
+  row->addWidget(AmplScaleEdit);
+  AmplScaleSpin = Spin(Panel1, "AmplScaleSpin", -1, 1, 0);
+  AmplScaleSpin->setFixedWidth(20);
+  row->addWidget(AmplScaleSpin);
+  PredefinedPalettes = Named(new QComboBox(Panel1), "PredefinedPalettes");
+  for (const char* p : {"Rainbow1", "Rainbow2", "Gray1", "Gray2", "Gray3", "BlueGrayRed"}) PredefinedPalettes->addItem(p);
+  row->addWidget(PredefinedPalettes);
+  row->addStretch(1);
+  top->addWidget(Panel1);
+  auto* area = Named(new QWidget(this), "ViewArea");
+  top->addWidget(area, 1);
+  BuildOptions();
+  BuildView();
+}
+
+void TKor3DAnalysis::BuildOptions() {
+  QWidget* area = findChild<QWidget*>("ViewArea");
+  ScrollGroupBox = Named(new QGroupBox("options", area), "ScrollGroupBox");
+  auto* column = new QVBoxLayout(ScrollGroupBox);
+  ScrollGroupBox1 = Named(new QGroupBox(ScrollGroupBox), "ScrollGroupBox1");
+  auto* grid = new QGridLayout(ScrollGroupBox1);
+  XStartEdit = Edit(ScrollGroupBox1, grid, 0, XStartLabel, "XStartEdit", "YStart:");
+  XEndEdit = Edit(ScrollGroupBox1, grid, 1, XEndLabel, "XEndEdit", "YEnd:");
+  YStartEdit = Edit(ScrollGroupBox1, grid, 2, YStartLabel, "YStartEdit", "TimeStart:");
+  YEndEdit = Edit(ScrollGroupBox1, grid, 3, YEndLabel, "YEndEdit", "TimeEnd:");
+  ScrollStartEdit = Edit(ScrollGroupBox1, grid, 4, ScrollStartLabel, "ScrollStartEdit", "XStart:");
+  ScrollEndEdit = Edit(ScrollGroupBox1, grid, 5, ScrollEndLabel, "ScrollEndEdit", "XEnd:");
+  QLabel* label = nullptr;
+  SmoothingEdit = Edit(ScrollGroupBox1, grid, 6, label, "SmoothingEdit", "smoothing:");
+  SmoothingText = Named(new QLabel(ScrollGroupBox1), "SmoothingText");
+  grid->addWidget(SmoothingText, 7, 1);
+  StepEdit = Edit(ScrollGroupBox1, grid, 8, label, "StepEdit", "step:");
+  StepEditText = Named(new QLabel(ScrollGroupBox1), "StepEditText");
+  grid->addWidget(StepEditText, 9, 1);
+  WindowCombinationLabel = Named(new QLabel("windows:", ScrollGroupBox1), "WindowCombinationLabel");
+  grid->addWidget(WindowCombinationLabel, 10, 0);
+  WindowCombinations = Named(new QComboBox(ScrollGroupBox1), "WindowCombinations");
+  WindowCombinations->setEditable(true);
+  grid->addWidget(WindowCombinations, 10, 1);
+  SortGroup1 = Named(new QGroupBox("sort", ScrollGroupBox1), "SortGroup1");
+  auto* sort = new QHBoxLayout(SortGroup1);
+  SortGroup1Buttons = new QButtonGroup(SortGroup1);
+  int id = 0;
+  for (const char* caption : {"rows", "colums"}) {
+    auto* r = new QRadioButton(caption, SortGroup1);
+    r->setObjectName(QString("SortGroup1_%1").arg(id));
+    SortGroup1Buttons->addButton(r, id++);
+    sort->addWidget(r);
+  }
+  SortGroup1Buttons->button(0)->setChecked(true);
+  grid->addWidget(SortGroup1, 11, 0, 1, 2);
+  ShowWindowNames = Named(new QCheckBox("show names", ScrollGroupBox1), "ShowWindowNames");
+  grid->addWidget(ShowWindowNames, 12, 0, 1, 2);
+  DistortionFree = Named(new QCheckBox("free of distortion", ScrollGroupBox1), "DistortionFree");
+  grid->addWidget(DistortionFree, 13, 0, 1, 2);
+  column->addWidget(ScrollGroupBox1);
+
+  XYZCutsGroupBox = Named(new QGroupBox("xyz-cuts", ScrollGroupBox), "XYZCutsGroupBox");
+  auto* xyz = new QGridLayout(XYZCutsGroupBox);
+  XYZCutsGrouping = new QButtonGroup(XYZCutsGroupBox);
+  id = 0;
+  for (const char* caption : {"by geometry", "by colums/rows", "by rows/colums", "by colums", "by rows"}) {
+    auto* r = new QRadioButton(caption, XYZCutsGroupBox);
+    r->setObjectName(QString("XYZCutsGrouping_%1").arg(id));
+    XYZCutsGrouping->addButton(r, id);
+    xyz->addWidget(r, id++, 0, 1, 3);
+  }
+  XYZCutsGrouping->button(1)->setChecked(true);
+  DistortionFreeXYZ = Named(new QCheckBox("xy-axis free of distortion", XYZCutsGroupBox), "DistortionFreeXYZ");
+  DepthAxisSizeXYZ = Named(new QCheckBox("time axis free of distortion", XYZCutsGroupBox), "DepthAxisSizeXYZ");
+  xyz->addWidget(DistortionFreeXYZ, 5, 0, 1, 3);
+  xyz->addWidget(DepthAxisSizeXYZ, 6, 0, 1, 3);
+  int r = 7;
+  for (auto [bar, edit, bn, en, caption] :
+       {std::tuple{&XTrackBar, &XTrackEdit, "XTrackBar", "XTrackEdit", "x:"},
+        std::tuple{&YTrackBar, &YTrackEdit, "YTrackBar", "YTrackEdit", "y:"},
+        std::tuple{&ZTrackBar, &ZTrackEdit, "ZTrackBar", "ZTrackEdit", "t:"}}) {
+    xyz->addWidget(new QLabel(caption, XYZCutsGroupBox), r, 0);
+    *bar = Named(new QSlider(Qt::Horizontal, XYZCutsGroupBox), bn);
+    (*bar)->setRange(1, 1);
+    *edit = Spin(XYZCutsGroupBox, en, 1, 1, 1);
+    xyz->addWidget(*bar, r, 1);
+    xyz->addWidget(*edit, r++, 2);
+  }
+  xyz->addWidget(new QLabel("step range:", XYZCutsGroupBox), r, 0, 1, 2);
+  XYZStepRangeEdit = Spin(XYZCutsGroupBox, "XYZStepRangeEdit", 1, 100, 1);
+  xyz->addWidget(XYZStepRangeEdit, r++, 2);
+  xyz->addWidget(new QLabel("smoothing:", XYZCutsGroupBox), r, 0, 1, 2);
+  XYZSmoothingEdit = Spin(XYZCutsGroupBox, "XYZSmoothingEdit", 1, 99, 1);
+  xyz->addWidget(XYZSmoothingEdit, r++, 2);
+  XYZCutsMouseWheel = Named(new QCheckBox("mouse wheel", XYZCutsGroupBox), "XYZCutsMouseWheel");
+  xyz->addWidget(XYZCutsMouseWheel, r, 0, 1, 3);
+  column->addWidget(XYZCutsGroupBox);
+  column->addStretch(1);
+  XYZCutsGroupBox->hide();
+}
+
+void TKor3DAnalysis::BuildView() {
+  QWidget* area = findChild<QWidget*>("ViewArea");
+  Image1Info = Named(new QLabel(area), "Image1Info");
+  for (int b = 1; b <= 3; ++b) {
+    const std::string box = "ScrollBox" + std::to_string(b), image = "Image" + std::to_string(b);
+    auto* scroll = Named(new QScrollArea(area), box.c_str());
+    auto* view = Named(new TImageMouseView(&Images[static_cast<std::size_t>(b)], scroll), image.c_str());
+    Images[static_cast<std::size_t>(b)].OnRepaint = [view] { view->update(); };
+    scroll->setWidget(view);
+    scroll->hide();
+    ScrollBoxes[static_cast<std::size_t>(b)] = scroll;
+    ImageViews[static_cast<std::size_t>(b)] = view;
+  }
+  TrackBar2 = Named(new QSlider(Qt::Horizontal, area), "TrackBar2");
+  TrackBar2->setFixedWidth(300);
+  TrackBar2->setRange(1, 1);
+  Panel5 = Named(new QWidget(area), "Panel5");
+  auto* row = new QHBoxLayout(Panel5);
+  row->setContentsMargins(0, 0, 0, 0);
+  SpeedButton8 = Tool(Panel5, row, "SpeedButton8", "<<", true);
+  SpeedButton9 = Tool(Panel5, row, "SpeedButton9", "stop", false);
+  SpeedButton10 = Tool(Panel5, row, "SpeedButton10", ">>", true);
+  SpeedButton8->setToolTip("autoscroll to lower cuts");
+  SpeedButton9->setToolTip("stop autoscroll");
+  SpeedButton10->setToolTip("autoscroll to larger cuts");
+  Panel5->adjustSize();
+  ScrollMemo = Named(new QPlainTextEdit(area), "ScrollMemo");
+  ScrollMemo->setReadOnly(true);
+  ScrollMemo->setFixedSize(320, 60);
+  ColorBarsImage = Named(new QLabel(area), "ColorBarsImage");
+  ColorBarsImage->hide();
+}
+
+void TKor3DAnalysis::ConnectControls() {
+  connect(rohdata1, &QAction::triggered, this, [this] { LoadDataClick(rohdata1); });
+  connect(procdata1, &QAction::triggered, this, [this] { LoadDataClick(procdata1); });
+  connect(procdatafilter1, &QAction::triggered, this, [this] { LoadDataClick(procdatafilter1); });
+  connect(N3Dfile1, &QAction::triggered, this, [this] { LoadDataClick(N3Dfile1); });
+  connect(exit1, &QAction::triggered, this, [this] { close(); });
+  connect(Plot2, &QAction::triggered, this, [this] { PlotButtonClick(Plot2); });
+  connect(Reset1, &QAction::triggered, this, [this] { Reset1Click(); });
+  connect(ManualZoom1, &QAction::triggered, this, [this] { SpeedButton11Click(); });
+  connect(ShowColorBars, &QAction::triggered, this, [this] { ShowColorBarsClick(); });
+  // Read by the mouse read-outs.
+  connect(ShowAmplitudes, &QAction::toggled, this, [](bool on) { View3D.ShowAmplitudes = on; });
+  connect(minmaxvalues1, &QAction::toggled, this, [this] { ReplotBoxes(); });
+  connect(SpeedButton1, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::XCuts); });
+  connect(SpeedButton2, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::YCuts); });
+  connect(SpeedButton3, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::Slices); });
+  connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+  connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
+  connect(SpeedButton25, &QToolButton::clicked, this, [this] { SpeedButton25Click(); });
+  connect(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(); });
+  connect(SpeedButton18, &QToolButton::clicked, this, [this] { SpeedButton18Click(); });
+  connect(SpeedButton12, &QToolButton::clicked, this, [this] { ZoomClick(true); });
+  connect(SpeedButton15, &QToolButton::clicked, this, [this] { ZoomClick(false); });
+  connect(SpeedButton11, &QToolButton::clicked, this, [this] { SpeedButton11Click(); });
+  connect(SpeedButton16, &QToolButton::clicked, this, [this] { PlotButtonClick(SpeedButton16); });
+  connect(PlotButton, &QToolButton::clicked, this, [this] { PlotButtonClick(PlotButton); });
+  connect(SpeedButton17, &QToolButton::clicked, this, [this] { Reset1Click(); });
+  connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
+  connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
+  connect(SpeedButton10, &QToolButton::clicked, this, [this] { SpeedButton10Click(); });
+  connect(TrackBar2, &QSlider::valueChanged, this, [this] { TrackBar2Change(); });
+  connect(SmoothingEdit, &QLineEdit::textChanged, this, [this] { SmoothingEditChange(); });
+  connect(StepEdit, &QLineEdit::textChanged, this, [this] { StepEditChange(); });
+  connect(ScrollStartEdit, &QLineEdit::textEdited, this, [this] { ScrollStartEditChange(); });
+  connect(ScrollEndEdit, &QLineEdit::textEdited, this, [this] { ScrollEndEditChange(); });
+  connect(AmplScaleEdit, &QLineEdit::textEdited, this, [this] { AmplScaleEditChange(); });
+  connect(AmplScaleSpin, &QSpinBox::valueChanged, this, [this](int v) {
+    if (v == 0) return;
+    {
+      const QSignalBlocker quiet(AmplScaleSpin);
+      AmplScaleSpin->setValue(0);
+    }
+    AmplScaleSpinClick(v > 0);
+  });
+  connect(PredefinedPalettes, &QComboBox::activated, this, [this](int item) { PredefinedPalettesChange(item); });
+  connect(WindowCombinations, &QComboBox::currentTextChanged, this, [this] { WindowCombinationsChange(); });
+  connect(SortGroup1Buttons, &QButtonGroup::idClicked, this, [this] { SortGroup1Click(); });
+  connect(ShowWindowNames, &QCheckBox::clicked, this, [this] { ShowWindowNamesClick(); });
+  connect(DistortionFree, &QCheckBox::toggled, this, [this] { DistortionFreeClick(); });
+  connect(DistortionFreeXYZ, &QCheckBox::toggled, this, [this] { DistortionFreeClick(); });
+  connect(DepthAxisSizeXYZ, &QCheckBox::toggled, this, [this] { DepthAxisSizeXYZClick(); });
+  connect(XYZCutsGrouping, &QButtonGroup::idClicked, this, [this] { XYZCutsGroupingClick(XYZCutsGrouping); });
+  for (const auto& pair : {std::pair{XTrackBar, XTrackEdit}, std::pair{YTrackBar, YTrackEdit},
+                           std::pair{ZTrackBar, ZTrackEdit}}) {
+    QSlider* bar = pair.first;
+    QSpinBox* edit = pair.second;
+    connect(bar, &QSlider::valueChanged, this, [this, bar, edit] { XYZTrackBarChange(bar, edit); });
+    connect(edit, &QSpinBox::valueChanged, this, [this, bar, edit] { XYZTrackEditChange(bar, edit); });
+  }
+  connect(XYZStepRangeEdit, &QSpinBox::valueChanged, this, [this](int v) {
+    for (QSpinBox* e : {XTrackEdit, YTrackEdit, ZTrackEdit}) e->setSingleStep(v);
+  });
+  connect(XYZSmoothingEdit, &QSpinBox::valueChanged, this, [this] { PlotButtonClick(XYZSmoothingEdit); });
+  connect(XYZCutsMouseWheel, &QCheckBox::clicked, this, [this] { setFocus(); });
+}
+
+void TKor3DAnalysis::InstallReaderHooks() {
+  Read3DHooks.Set3DView = [this](std::int32_t box) { Set3DView(nullptr, true, box, true, true); };
+  Read3DHooks.Replot3DView = [this] { PlotButtonClick(); };
+  Read3DHooks.Layout3DViewBoxes = [this] { Layout3DViewBoxes(); };
+  Read3DHooks.ShowSecondView = [this](bool shown) { ScrollBoxes[2]->setVisible(shown); };
+  Read3DHooks.CutCaptions = [](const std::string&) {};
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void TKor3DAnalysis::showEvent(QShowEvent* event) {
+  TLanguageMenuForm::showEvent(event);
+  if (event->spontaneous()) return;
+  closing_ = false;
+  FormShow();
+  FormActivate();
+}
+
+void TKor3DAnalysis::resizeEvent(QResizeEvent* event) {
+  TLanguageMenuForm::resizeEvent(event);
+  if (isVisible() && !View3D.Kor3DSetupPending) FormResize();
+}
+
+void TKor3DAnalysis::SetInitialValues() {
+  auto& v = View3D;
+  Header.PlotMode = "Pointmode";
+  auto& s = Volume3DState;
+  for (int i = 1; i <= 2; ++i) {
+    s.Volume3DFileName[static_cast<std::size_t>(i)].clear();
+    s.Volume3DFileFormat[static_cast<std::size_t>(i)] = 0;
+    s.Volume3DZStart[static_cast<std::size_t>(i)] = 0;
+    s.Volume3DValueScale[static_cast<std::size_t>(i)] = 1;
+    s.Volume3DValueOffset[static_cast<std::size_t>(i)] = 0;
+  }
+  for (int b = 1; b <= 3; ++b) ScrollBoxes[static_cast<std::size_t>(b)]->hide();
+  Image1Info->hide();
+  v.ViewChromeHeight = Panel1->height() + MainMenu->height();
+  QWidget* area = findChild<QWidget*>("ViewArea");
+  v.ViewAreaHeight = area->height() - 40;
+  v.ViewAreaWidth = width() - 20;
+  v.LastViewAreaHeight = v.ViewAreaHeight;
+  v.LastViewAreaWidth = v.ViewAreaWidth;
+  v.ImageHoldsWindows = v.ManualZoomArmed = false;
+  Set3DCutKind(T3DCutKind::XCuts);
+  v.ThreeDXYZCutsMode = false;
+  PlotSettings.ShowAxis = true;
+  s.Volume3DInRam[0] = false;
+  PlotSettings.AGCGain = PlotSettings.EnergyDecay = PlotSettings.TraceGain = false;
+  PlotSettings.DataScale = 1;
+  PlotSettings.AGCWindow = 0;
+  PlotSettings.AxisLabelHeight = 40;
+  PlotSettings.AxisLabelWidth = 50;
+  PlotSettings.ZoomX = PlotSettings.ZoomY = PlotSettings.WindowScaleX3D = PlotSettings.WindowScaleY3D = 1;
+  PlotSettings.TickNumber = 5;
+  PlotSettings.PlotScaleNorm = 1;
+  Header.WiggleScale = 0.01f;
+  Header.WiggleScaleNorm = 4;
+  v.CutSmoothing = 1;
+  v.CutStep = 1;
+  v.CutInterpolationX = v.CutInterpolationY = 1;
+  v.CurrentWindowIndex = 1;
+  v.TimeSliceInAdditionActive = false;
+  Layout3DViewBoxes();
+}
+
+void TKor3DAnalysis::FormShow() {
+  auto& v = View3D;
+  if (v.Kor3DSetupPending) {
+    SetInitialValues();
+    const auto& s = Settings.ThreeDInterpretation;
+    if (s.ThreeDInterpretationWindowWidth > 0 && s.ThreeDInterpretationWindowHeight > 0) {
+      const QScreen* screen = QGuiApplication::primaryScreen();
+      const QSize room = screen ? screen->size() : QSize(s.ThreeDInterpretationWindowWidth, s.ThreeDInterpretationWindowHeight);
+      resize(std::min(s.ThreeDInterpretationWindowWidth, room.width()),
+             std::min(s.ThreeDInterpretationWindowHeight, room.height()));
+    }
+    ScrollGroupBox->setVisible(v.ThreeDDisplayMode1 || v.ThreeDDisplayMode2);
+    SpeedButton6->setChecked(ScrollGroupBox->isVisible());
+    Show3DViewState();
+    v.Kor3DSetupPending = false;
+  }
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  PlotSettings.AutoInterpolation = true;
+  FormResize(ShowColorBars);
+}
+
+void TKor3DAnalysis::FormActivate(QObject* sender) {
+  auto& v = View3D;
+  SyncLanguageMenus(lm3DInterpretation);
+  PlotSettings.UseReductionVelocity = false;
+  const auto& p = PlotOptionsGlobals;
+  PlotSettings.ShowDepthAxis = p.Scan3DShowRightAxis;
+  PlotSettings.ShowAxis = p.Scan3DShowAxis;
+  Palettes.ColorPaletteIndex = p.Scan3DPaletteIndex;
+  if (Palettes.ColorPaletteIndex >= 1 && Palettes.ColorPaletteIndex <= Palettes.PaletteCount)
+    SetActiveColorTablesFromSlot(Palettes.ColorPaletteIndex);
+  ManualZoom1->setEnabled(!PlotSettings.PixelsPerTraceMode);
+  RecreatePalette();
+  if (sender != PredefinedPalettes) {
+    // The palette list and the amplitude scale of the plot mode.
+    const QSignalBlocker quiet(PredefinedPalettes);
+    if (Palettes.PaletteCount > 0) {
+      PredefinedPalettes->clear();
+      for (int i = 1; i <= Palettes.PaletteCount; ++i)
+        PredefinedPalettes->addItem(Q(Palettes.ColorPalettes[static_cast<std::size_t>(i)].Name));
+    }
+    PredefinedPalettes->setCurrentIndex(Palettes.ColorPaletteIndex - 1);
+    ShowAmplitudeScale();
+  }
+  // Back from another window the xyz view keeps; from elsewhere x-cuts.
+  if (SpeedButton25->isChecked() && !(v.LastActivatedWindow >= 41 && v.LastActivatedWindow <= 44))
+    CutKindClick(T3DCutKind::XCuts);
+  v.LastActivatedWindow = 40;
+}
+
+void TKor3DAnalysis::FormResize(QObject* sender) {
+  auto& v = View3D;
+  QWidget* area = findChild<QWidget*>("ViewArea");
+  v.ViewAreaHeight = area->height() - 40;
+  v.ViewAreaWidth = width() - 20;
+  if (v.ViewAreaHeight == v.LastViewAreaHeight && v.ViewAreaWidth == v.LastViewAreaWidth && sender != ShowColorBars)
+    return;
+  v.LastViewAreaHeight = v.ViewAreaHeight;
+  v.LastViewAreaWidth = v.ViewAreaWidth;
+  Set3DView(sender, false, 1, false, true);
+  if (Scroll() && !Volume3DState.Volume3DFileName[1].empty() && Volume3DState.Volume3DInRam[0]) ReplotBoxes();
+}
+
+void TKor3DAnalysis::FormClose() {
+  // A running autoscroll ends before the window goes: its loop tests the
+  // buttons between steps.
+  closing_ = true;
+  SpeedButton8->setChecked(false);
+  SpeedButton10->setChecked(false);
+  auto& s = Settings.ThreeDInterpretation;
+  s.ThreeDInterpretationWindowWidth = width();
+  s.ThreeDInterpretationWindowHeight = height();
+  if (Windows.KorvexWin) Windows.KorvexWin->Button3Ddatainterpretation->setChecked(false);
+  if (Windows.Kor3DAnalysis == this) {
+    Windows.Kor3DAnalysis = nullptr;
+    deleteLater();
+  }
+}
+
+void TKor3DAnalysis::ShowAmplitudeScale() {
+  // The scale of the plot mode: point or wiggle mode, plain or normalised.
+  const bool wiggle = Header.PlotMode == "Wigglemode";
+  const double scale = wiggle ? (PlotSettings.TraceNormalize ? Header.WiggleScaleNorm : Header.WiggleScale)
+                              : (PlotSettings.TraceNormalize ? PlotSettings.PlotScaleNorm : Header.PlotScale);
+  AmplScaleEdit->setText(Q(G(scale, 7)));
+}
+
+void TKor3DAnalysis::RecreatePalette() {
+  CreateAppPalette(AppPalette, 0, &Surface);
+  for (int b = 1; b <= 3; ++b) Images[static_cast<std::size_t>(b)].Repaint();
+}
+
+// ---------------------------------------------------------------- open commands
+
+bool TKor3DAnalysis::RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter) {
+  OpenDialogFiles.clear();
+  OpenDialogTitle = title;
+  OpenDialogFolder = folder;
+  OpenDialogFilter = filter;
+  const int result = platform::Dialogs::RunModal("OpenFileDialog1", [&] {
+    QFileDialog dialog(this, Q(title), Q(folder));
+    dialog.setNameFilters(platform::FileDialogNameFilters(filter));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+    for (const QString& f : dialog.selectedFiles()) OpenDialogFiles.push_back(S(f));
+    return static_cast<int>(platform::mrOk);
+  });
+  return result == platform::mrOk && !OpenDialogFiles.empty();
+}
+
+void TKor3DAnalysis::LoadDataClick(QAction* sender) {
+  auto& s = Volume3DState;
+  s.SlicesFromWorkVolume = false;
+  s.OverlayLoadActive = false;
+  std::string caption, folder, filter = "procdata(*.??t)|*.??t";
+  if (sender == rohdata1) {
+    caption = "3D-raw", folder = "/rohdata/", filter = "rohdata(*.dat)|*.dat";
+  } else if (sender == procdata1) {
+    caption = "3D-proc", folder = "/procdata/";
+  } else if (sender == procdatafilter1) {
+    caption = "3D-procf", folder = "/procdata/";
+    const auto answer = platform::Dialogs::InputQuery("name filter", "enter individual name filter", Settings.FileNameFilter);
+    if (answer && !answer->empty()) {
+      Settings.FileNameFilter = *answer;
+      filter = "procdata - filter |" + *answer;
+    }
+  } else if (sender == N3Dfile1) {
+    caption = "3D-file", folder = "/", filter = "3d-data(*.??t)|*.??t";
+  } else {
+    return;
+  }
+  SpeedButton18->setText(Q(caption));
+  s.Volume3DFileFormat[1] = 0;
+  s.Volume3DFileName[1].clear();
+  if (!RunOpenDialog("single 3D-file choice", Settings.ProjectDirectory + folder, filter)) return;
+  s.Volume3DFileName[1] = OpenDialogFiles.front();
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  PlotSettings.UseTraceHeaderDistances = false;
+  s.Volume3DInRam[0] = true;
+  // The load-time processing of the processing dialog stays "none" until
+  // that dialog exists.
+  s.Volume3DProcessingMode[1] = 0;
+  bool error = false;
+  std::string name = s.Volume3DFileName[1];
+  Read3DDataIntoRam(name, error, 1, s.Volume3D, s.Volume3DFileFormat[1], false);
+  if (error || s.Volume3D.Empty()) s.Volume3DInRam[0] = !s.Volume3D.Empty();
+  Set3DView(sender, true, 1, true, true);
+  Reset1Click();
+}
+
+void TKor3DAnalysis::SpeedButton18Click() {
+  const std::string kind = S(SpeedButton18->text());
+  if (kind == "3D-raw") LoadDataClick(rohdata1);
+  else if (kind == "3D-proc") LoadDataClick(procdata1);
+  else if (kind == "3D-procf") LoadDataClick(procdatafilter1);
+  else if (kind == "3D-file") LoadDataClick(N3Dfile1);
+}
+
+// ---------------------------------------------------------------- view set-up
+
+bool TKor3DAnalysis::Scroll() const { return View3D.ThreeDDisplayMode2; }
+bool TKor3DAnalysis::XYZActive() const { return SpeedButton25->isChecked(); }
+
+const T3DSmallIntArray& TKor3DAnalysis::VolumeOfBox(std::int32_t box) const {
+  const auto& s = Volume3DState;
+  if (box == 2 && !XYZActive()) return s.Volume3DWork;
+  if (s.SlicesFromWorkVolume && Current3DCutKind() == T3DCutKind::Slices) return s.Volume3DWork;
+  return s.Volume3D;
+}
+
+void TKor3DAnalysis::SetTrackBar(QSlider* bar, int minimum, int maximum, int position) {
+  const QSignalBlocker quiet(bar);
+  bar->setRange(minimum, std::max(minimum, maximum));
+  bar->setValue(position);
+}
+
+void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box, bool prepareWindows, bool relayout) {
+  auto& v = View3D;
+  const auto& s = Volume3DState;
+  if (XYZActive() && sender != SpeedButton25) {
+    Layout3DXYZBoxes();
+    return;
+  }
+  const bool inRam = s.Volume3DInRam[0] && !s.Volume3D.Empty();
+  const bool windows = v.ThreeDDisplayMode1;
+  for (QWidget* w : {static_cast<QWidget*>(WindowCombinations), static_cast<QWidget*>(WindowCombinationLabel),
+                     static_cast<QWidget*>(SortGroup1)})
+    w->setEnabled(windows);
+  for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton19, SpeedButton25}) b->setEnabled(inRam);
+  SpeedButton6->setVisible(inRam);
+  ScrollGroupBox->setVisible(inRam && !v.ThreeDCubeMode && SpeedButton6->isChecked());
+  XYZCutsGroupBox->setVisible(XYZActive());
+  ScrollGroupBox1->setVisible(!XYZActive());
+  const std::string second = v.ThreeDXYZCutsMode || !s.Second3DFile ? "" : ExtractFileNameUpper(s.Volume3DFileName[2]);
+  if (inRam && recompute) {
+    const T3DCutKind kind = Current3DCutKind();
+    v.ViewAxesBothDistance = kind == T3DCutKind::Slices;
+    v.ViewVerticalAxisIsTime = kind != T3DCutKind::Slices;
+    Compute3DCutGeometry(box);
+    const T3DRangeCaptions c = RangeLabelCaptions(kind, Header.DataTypeName);
+    XStartLabel->setText(c.XStart), XEndLabel->setText(c.XEnd), YStartLabel->setText(c.YStart);
+    YEndLabel->setText(c.YEnd), ScrollStartLabel->setText(c.ScrollStart), ScrollEndLabel->setText(c.ScrollEnd);
+    Image1Info->setText(Q(View3DInfoLine(false, ExtractFileNameUpper(s.Volume3DFileName[1]), second)));
+    if (relayout) Layout3DViewBoxes();
+    if (v.CutCount < 1) return;
+    v.CutSmoothing = 1;
+    v.CutStep = Default3DCutStep(v.CutCount, windows);
+    Show3DViewState();
+  } else if (inRam) {
+    if (relayout) Layout3DViewBoxes();
+  } else {
+    v.ViewVerticalAxisIsTime = true;
+    v.ViewAxesBothDistance = false;
+    if (relayout) Layout3DViewBoxes();
+  }
+  DistortionFree->setEnabled(v.ViewAxesBothDistance || !inRam);
+  if (v.CutCount > 0 && v.CutStep > 0) {
+    if (!windows) {
+      TrackBar2->setVisible(!XYZActive());
+      Panel5->setVisible(!XYZActive());
+      if (!XYZActive()) {
+        const T3DTrackRange range = Compute3DTrackRange();
+        const int position = recompute ? range.Min
+                                       : Rescaled3DTrackPosition(TrackBar2->value(), v.PreviousCutStep, v.CutStep);
+        SetTrackBar(TrackBar2, range.Min, range.Max, position);
+        v.LastScrollPosition = TrackBar2->value();
+      }
+      v.PreviousCutStep = v.CutStep;
+    } else if (prepareWindows) {
+      ScrollBoxes[1]->show();
+      v.WindowCount = Windows3DCount();
+      const TWindowCombinations combinations = FillWindowCombinations(v.WindowCount);
+      const QSignalBlocker quiet(WindowCombinations);
+      WindowCombinations->clear();
+      for (const std::string& t : combinations.Texts) WindowCombinations->addItem(Q(t));
+      WindowCombinations->setCurrentText(Q(combinations.Selected));
+      v.WindowColumns = std::max(1, combinations.FirstCount);
+      v.WindowRows = std::max(1, combinations.SecondCount);
+      ParseWindowCombination(combinations.Selected, v.WindowColumns, v.WindowRows);
+    }
+    if (!s.Volume3DFileName[1].empty())
+      Image1Info->setText(Q(View3DInfoLine(true, ExtractFileNameUpper(s.Volume3DFileName[1]), second)));
+    SmoothingText->setText(Q(G(v.CutSmoothing * v.ScrollIncrement, 7)));
+    StepEditText->setText(Q(G(v.CutStep * v.ScrollIncrement, 7)));
+  }
+}
+
+void TKor3DAnalysis::Show3DViewState() {
+  auto& v = View3D;
+  settingControls_ = true;
+  SpeedButton1->setChecked(v.ThreeDXCutsMode);
+  SpeedButton2->setChecked(v.ThreeDYCutsMode);
+  SpeedButton3->setChecked(v.ThreeDSlicesMode);
+  SpeedButton4->setChecked(v.ThreeDDisplayMode1);
+  SpeedButton5->setChecked(v.ThreeDDisplayMode2);
+  SpeedButton19->setChecked(v.ThreeDCubeMode);
+  SortGroup1Buttons->button(v.ThreeDSorting == 1 ? 1 : 0)->setChecked(true);
+  ShowWindowNames->setChecked(v.ThreeDShowName);
+  PlotButton->setVisible(true);
+  const auto set = [](QLineEdit* e, const std::string& text) {
+    const QSignalBlocker quiet(e);
+    e->setText(Q(text));
+  };
+  set(SmoothingEdit, std::to_string(v.CutSmoothing));
+  set(StepEdit, std::to_string(v.CutStep));
+  set(XStartEdit, G(v.BoxXStart[1], 10));
+  set(XEndEdit, G(v.BoxXEnd[1], 10));
+  set(YStartEdit, G(v.BoxYStart[1], 10));
+  set(YEndEdit, G(v.BoxYEnd[1], 10));
+  set(ScrollStartEdit, G(v.ScrollStart, 10));
+  set(ScrollEndEdit, G(v.ScrollEnd, 10));
+  settingControls_ = false;
+}
+
+void TKor3DAnalysis::Read3DViewRangeEdits() {
+  auto& v = View3D;
+  const auto read = [](QLineEdit* e, double& target, bool zeroOnError) {
+    const std::string t = S(e->text());
+    if (t.empty() || t == "-") return;
+    long double x = 0;
+    if (platform::ParseFloat(t, x, true))
+      target = static_cast<double>(x);
+    else if (zeroOnError)
+      target = 0;
+  };
+  read(XStartEdit, v.BoxXStart[1], false);
+  read(XEndEdit, v.BoxXEnd[1], false);
+  read(YStartEdit, v.BoxYStart[1], false);
+  v.BoxYStart[2] = v.BoxYStart[1];
+  read(YEndEdit, v.BoxYEnd[1], false);
+  v.BoxYEnd[2] = v.BoxYEnd[1];
+  read(ScrollStartEdit, v.ScrollStart, false);
+  read(ScrollEndEdit, v.ScrollEnd, true);
+}
+
+// ---------------------------------------------------------------- layout
+
+void TKor3DAnalysis::Layout3DViewBoxes() {
+  auto& v = View3D;
+  const auto& ps = PlotSettings;
+  T3DViewBoxInput in;
+  in.ViewAreaWidth = v.ViewAreaWidth;
+  in.ViewAreaHeight = v.ViewAreaHeight;
+  in.SideWidth = ScrollGroupBox->isVisibleTo(this) || !Scroll() ? kSideWidth : 0;
+  in.BottomBand = std::max(ScrollMemo->height(), TrackBar2->height() + Panel5->height());
+  in.TopEdge = 0;
+  in.TrackBarHeight = TrackBar2->height();
+  in.WindowsMode = v.ThreeDDisplayMode1;
+  in.ColorBars = ShowColorBars->isChecked();
+  in.ColorBarWidth = kColorBarWidth;
+  in.SecondFile = Volume3DState.Second3DFile;
+  in.HorizontalSplit = DisplayWindows.HorizontalSplit;
+  in.PixelsPerTrace = ps.PixelsPerTraceMode;
+  in.CutWidthPoints = v.CutWidthPoints;
+  in.CutHeightPoints = v.CutHeightPoints;
+  in.WindowScaleX = ps.WindowScaleX3D;
+  in.WindowScaleY = ps.WindowScaleY3D;
+  in.ShowAxis = ps.ShowAxis;
+  in.ShowDepthAxis = ps.ShowDepthAxis;
+  in.AxisLabelWidth = ps.AxisLabelWidth;
+  in.AxisLabelHeight = ps.AxisLabelHeight;
+  const bool inRam = Volume3DState.Volume3DInRam[0];
+  in.DistortionFree = DistortionFree->isChecked() && inRam && v.ViewAxesBothDistance && !v.ThreeDCubeMode;
+  if (in.DistortionFree) {
+    Read3DViewRangeEdits();
+    v.CutHorizontalLength = v.BoxXEnd[1] - v.BoxXStart[1];
+    v.CutVerticalLength = v.BoxYEnd[1] - v.BoxYStart[1];
+  }
+  in.HorizontalLength = v.CutHorizontalLength;
+  in.VerticalLength = v.CutVerticalLength;
+  in.Rotate90 = ps.Rotate90Degree;
+  in.MarginLeft = v.AxisMarginLeft;
+  in.MarginTop = v.AxisMarginTop;
+  in.MarginBottom = v.AxisMarginBottom;
+  const T3DViewBoxLayout out = ::Layout3DViewBoxes(in);
+  ScrollBoxes[3]->hide();
+  Place(ScrollBoxes[1], out.Box1);
+  Place(ScrollBoxes[2], out.Box2);
+  ScrollBoxes[2]->setVisible(out.Box2Shown);
+  ScrollGroupBox->setGeometry(0, 0, kSideWidth, std::max(100, v.ViewAreaHeight + 30));
+  if (in.WindowsMode) {
+    TrackBar2->hide();
+    Panel5->hide();
+    ScrollMemo->hide();
+  } else {
+    const T3DBox& lowest = out.Box2Shown && !in.HorizontalSplit ? out.Box2 : out.Box1;
+    const int left = std::max(in.SideWidth, out.Box1.Left + out.Box1.Width / 2 - TrackBar2->width());
+    const int top = lowest.Bottom() + TrackBar2->height() / 2;
+    TrackBar2->move(left, top);
+    Panel5->move(left, top + TrackBar2->height());
+    ScrollMemo->move(std::max(left + TrackBar2->width() + 10, out.Box1.Right() - ScrollMemo->width()), top);
+    ScrollMemo->setVisible(!XYZActive());
+    ScrollMemo->clear();
+  }
+  Image1Info->setGeometry(in.SideWidth, 2, std::max(10, v.ViewAreaWidth - in.SideWidth), 15);
+  if (in.ColorBars) {
+    const int h = std::min(300, v.ViewAreaHeight);
+    ColorBarsImage->setGeometry(v.ViewAreaWidth - kColorBarWidth + 10, v.ViewAreaHeight / 2 - h / 2 + 20,
+                                kColorBarWidth, h);
+    ColorBarsImage->show();
+  } else {
+    ColorBarsImage->hide();
+  }
+  // A blank picture of the box's size.
+  TImage& image = Images[1];
+  image.SetBounds(std::max(1, out.Box1.Width - 4), std::max(1, out.Box1.Height - 4));
+  image.Canvas().Brush.Color = PlotSettings.TotalBackgroundColor;
+  image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
+  ImageViews[1]->setFixedSize(image.Width(), image.Height());
+}
+
+void TKor3DAnalysis::Layout3DXYZBoxes() {
+  auto& v = View3D;
+  const auto& s = Volume3DState;
+  const bool yx = LinesAreYX();
+  const std::int32_t nx = yx ? s.Volume3DSizeY : s.Volume3DSizeX, ny = yx ? s.Volume3DSizeX : s.Volume3DSizeY;
+  const double dx = yx ? Header.LineIncrement : Header.TraceIncrement;
+  const double dy = yx ? Header.TraceIncrement : Header.LineIncrement;
+  v.XYZAxisStartX = yx ? ProfileRange.ProfileCrossStart : ProfileRange.ProfileStart;
+  v.XYZAxisStartY = yx ? ProfileRange.ProfileStart : ProfileRange.ProfileCrossStart;
+  v.XYZAxisStartZ = 0;
+  v.XYZAxisIncrementX = dx;
+  v.XYZAxisIncrementY = dy;
+  v.XYZAxisIncrementZ = Header.TimeIncrement;
+  for (auto [bar, edit, n] : {std::tuple{XTrackBar, XTrackEdit, nx}, std::tuple{YTrackBar, YTrackEdit, ny},
+                              std::tuple{ZTrackBar, ZTrackEdit, Header.SamplesPerTrace}}) {
+    const QSignalBlocker quietBar(bar), quietEdit(edit);
+    bar->setMaximum(std::max(1, n));
+    edit->setMaximum(std::max(1, n));
+  }
+  T3DXYZInput in;
+  in.ViewAreaWidth = v.ViewAreaWidth;
+  in.ViewAreaHeight = v.ViewAreaHeight;
+  in.SideWidth = kSideWidth;
+  in.ColorBars = ShowColorBars->isChecked();
+  in.ColorBarWidth = kColorBarWidth;
+  in.MarginLeft = v.AxisMarginLeft;
+  in.MarginTop = v.AxisMarginTop;
+  in.X = (nx - 1.0) * dx;
+  in.Y = (ny - 1.0) * dy;
+  in.Z = (Header.SamplesPerTrace - 1.0) * Header.TimeIncrement;
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  in.DepthFactor = 0.5 * Settings.PlotVelocity * factor;
+  in.Grouping = XYZCutsGrouping->checkedId();
+  in.DistortionFreeXY = DistortionFreeXYZ->isChecked();
+  in.DepthAxis = DepthAxisSizeXYZ->isChecked();
+  const T3DXYZLayout out = ::Layout3DXYZBoxes(in);
+  v.XYZDistortionWarningShown = true;
+  if (out.DistortionFreeXY != in.DistortionFreeXY) DistortionFreeXYZ->setChecked(false);
+  if (out.DepthAxis != in.DepthAxis) DepthAxisSizeXYZ->setChecked(false);
+  if (out.Grouping != in.Grouping) XYZCutsGrouping->button(out.Grouping)->setChecked(true);
+  v.XYZDistortionWarningShown = false;
+  const std::array<const T3DBox*, 4> boxes{nullptr, &out.Box1, &out.Box2, &out.Box3};
+  for (int b = 1; b <= 3; ++b) {
+    Place(ScrollBoxes[static_cast<std::size_t>(b)], *boxes[static_cast<std::size_t>(b)]);
+    ScrollBoxes[static_cast<std::size_t>(b)]->show();
+  }
+  TrackBar2->hide();
+  Panel5->hide();
+  ScrollMemo->hide();
+}
+
+// ---------------------------------------------------------------- replot
+
+void TKor3DAnalysis::ReplotBoxes() {
+  if (!Scroll() || !Volume3DState.Volume3DInRam[0]) return;
+  Replot3DView(0, true, 1, VolumeOfBox(1));
+  if (Volume3DState.Second3DFile) Replot3DView(0, true, 2, Volume3DState.Volume3DWork);
+}
+
+void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
+  auto& v = View3D;
+  (void)sender;
+  v.CurrentWindowIndex = 1;
+  if (!Volume3DState.Volume3DInRam[0] || Volume3DState.Volume3D.Empty()) return;
+  SpeedButton16->setChecked(true);
+  Read3DViewRangeEdits();
+  if (Scroll()) {
+    ReplotBoxes();
+  } else if (v.ThreeDDisplayMode1 && v.ScrollIncrement != 0 && v.WindowColumns >= 1 && v.WindowRows >= 1) {
+    // Windows: every grid place gets its cut; places beyond 25 stay empty.
+    const bool options = ScrollGroupBox->isVisible();
+    v.WindowRects.fill(TRect{});
+    v.WindowCount = std::min(v.WindowCount, kMax3DWindows);
+    const auto& ps = PlotSettings;
+    const bool flipped = ps.FlipYAxis || (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode);
+    v.ImageHoldsWindows = false;
+    v.AxisMarginLeft = v.AxisMarginRight = v.AxisMarginTop = v.AxisMarginBottom = 0;
+    if (ps.ShowAxis) {
+      v.AxisMarginLeft = ps.AxisLabelWidth;
+      if (ps.ShowDepthAxis && !v.ThreeDSlicesMode) v.AxisMarginRight = ps.AxisLabelWidth;
+      (flipped ? v.AxisMarginBottom : v.AxisMarginTop) = ps.AxisLabelHeight;
+    }
+    T3DWindowRectInput in;
+    in.BoxWidth = ScrollBoxes[1]->width();
+    in.BoxHeight = ScrollBoxes[1]->height();
+    in.Rows = v.WindowRows;
+    in.Columns = v.WindowColumns;
+    in.MarginLeft = v.AxisMarginLeft, in.MarginRight = v.AxisMarginRight;
+    in.MarginTop = v.AxisMarginTop, in.MarginBottom = v.AxisMarginBottom;
+    in.Flipped = flipped;
+    in.PixelsPerTrace = ps.PixelsPerTraceMode;
+    in.CutWidthPoints = v.CutWidthPoints, in.CutHeightPoints = v.CutHeightPoints;
+    in.WindowScaleX = ps.WindowScaleX3D, in.WindowScaleY = ps.WindowScaleY3D;
+    in.DistortionFree = DistortionFree->isChecked() && v.ViewAxesBothDistance && !v.ThreeDCubeMode;
+    if (in.DistortionFree) {
+      v.CutHorizontalLength = v.BoxXEnd[1] - v.BoxXStart[1];
+      v.CutVerticalLength = v.BoxYEnd[1] - v.BoxYStart[1];
+    }
+    in.HorizontalLength = v.CutHorizontalLength, in.VerticalLength = v.CutVerticalLength;
+    in.Rotate90 = ps.Rotate90Degree;
+    for (std::int32_t r = 1; r <= v.WindowRows; ++r)
+      for (std::int32_t c = 1; c <= v.WindowColumns; ++c) {
+        const std::int32_t n = Window3DNumber(r, c, v.WindowRows, v.WindowColumns, v.ThreeDSorting);
+        if (n < 1 || n > kMax3DWindows || n > v.WindowCount) continue;
+        const T3DWindowRect w = Compute3DWindowRect(in, r, c);
+        if (w.Empty()) {
+          platform::ShowError(kWindowsTooSmallMessage);
+          ScrollGroupBox->setVisible(options);
+          SpeedButton16->setChecked(false);
+          return;
+        }
+        v.WindowRects[static_cast<std::size_t>(n)] = w.Rect;
+        v.WindowOffsetX = w.OffsetX, v.WindowOffsetY = w.OffsetY;
+        v.WindowWidth = w.Width, v.WindowHeight = w.Height;
+        PlotSettings.ZoomX = w.ZoomX, PlotSettings.ZoomY = w.ZoomY;
+        v.CurrentWindowIndex = n;
+        Replot3DView(Window3DCutNumber(n), true, 1, VolumeOfBox(1));
+        v.ImageHoldsWindows = true;
+      }
+    ScrollGroupBox->setVisible(options);
+  }
+  SpeedButton16->setChecked(false);
+}
+
+void TKor3DAnalysis::ShowScrollMemo(const std::string& text, std::int32_t k) {
+  QString lines;
+  for (const std::string& l : Scroll3DMemoLines(text, k, minmaxvalues1->isChecked()))
+    lines += (lines.isEmpty() ? "" : "\n") + Q(l);
+  ScrollMemo->setPlainText(lines);
+}
+
+void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32_t box, const T3DSmallIntArray& volume) {
+  auto& v = View3D;
+  (void)resetRanges;
+  if (volume.Empty()) return;
+  auto& ps = PlotSettings;
+  const bool savedFlip = ps.FlipYAxis;
+  if (XYZActive() && box == 1) {
+    // The three cuts in their boxes: the x-cut (box 3), the slice (box 2),
+    // then the y-cut in box 1.
+    const std::int32_t smoothing = XYZSmoothingEdit->value();
+    v.ThreeDXYZCutsMode = true;
+    const struct {
+      T3DCutKind Kind;
+      std::int32_t Box;
+      QSpinBox* Edit;
+    } order[] = {{T3DCutKind::XCuts, 3, XTrackEdit}, {T3DCutKind::Slices, 2, ZTrackEdit}, {T3DCutKind::YCuts, 1, YTrackEdit}};
+    for (const auto& o : order) {
+      Set3DCutKind(o.Kind);
+      ps.FlipYAxis = o.Kind == T3DCutKind::Slices ? savedFlip : false;
+      ps.Rotate90Degree = o.Kind == T3DCutKind::XCuts && XYZCutsGrouping->checkedId() == 0;
+      Compute3DCutGeometry(o.Box);
+      v.CutSmoothing = smoothing;
+      v.CurrentWindowIndex = o.Box;
+      Replot3DView(o.Edit->value(), resetRanges, -o.Box,
+                   o.Kind == T3DCutKind::Slices ? VolumeOfBox(1) : Volume3DState.Volume3D);
+    }
+    ps.Rotate90Degree = false;
+    ps.FlipYAxis = savedFlip;
+    return;
+  }
+  // A negative box is one of the xyz boxes being drawn.
+  const bool xyzBox = box < 0;
+  box = std::abs(box);
+  if (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode) ps.FlipYAxis = true;
+  Image1Info->show();
+  if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
+  const std::string text = Compose3DCutReadout(cut);
+  if (!v.ThreeDDisplayMode1 && !xyzBox) ShowScrollMemo(text, cut);
+  const T3DCutKind kind = Current3DCutKind();
+  Build3DCut(volume, kind, cut, v.CutSmoothing, v.CutCount, v.CutWidthPoints, v.CutHeightPoints, CutBuffer);
+  if ((ps.ProfileNormalize && ps.TraceNormalize) || ps.AutoScale || minmaxvalues1->isChecked()) {
+    const T3DCutStatistics st = Gather3DCutStatistics(CutBuffer, v.CutWidthPoints, v.CutHeightPoints);
+    v.CutMeanAbs = st.MeanAbs, v.CutMin = st.Min, v.CutMax = st.Max;
+    v.BoxMeanAmplitude[static_cast<std::size_t>(std::clamp(box, 1, 3))] = static_cast<float>(st.MeanAbs);
+    if (ps.AutoScale) {
+      AutoScale3DCut(st, ps.AutoScaleSymmetry, Header.AmplitudeZeroLevel, Header.PlotScale);
+      ShowAmplitudeScale();
+    }
+  }
+  if (box == 2 && Volume3DState.ShiftSecondFile) {
+    TShift3DCutTable table{};
+    table[1] = {1, 2048, Volume3DState.SecondFileShift, 1};
+    Apply3DCutShift(CutBuffer, kind, cut, v.CutWidthPoints, v.CutHeightPoints, table, Header.TraceIncrement);
+  }
+
+  // The image of the box, sized for the scroll box (or holding the windows).
+  const auto b = static_cast<std::size_t>(box);
+  TImage& image = Images[b];
+  TRect rect;
+  if (v.ThreeDDisplayMode1 && !xyzBox) {
+    if (!v.ImageHoldsWindows) {
+      image.SetBounds(std::max(1, ScrollBoxes[1]->width() - 4), std::max(1, ScrollBoxes[1]->height() - 4));
+      image.Canvas().Brush.Color = ps.TotalBackgroundColor;
+      image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
+    }
+    rect = v.WindowRects[static_cast<std::size_t>(std::clamp(v.CurrentWindowIndex, 1, kMax3DWindows))];
+  } else {
+    TCutImageLayout layout;
+    layout.ScrollBoxWidth = ScrollBoxes[b]->width();
+    layout.ScrollBoxHeight = ScrollBoxes[b]->height();
+    layout.AxisMarginLeft = ps.ShowAxis ? ps.AxisLabelWidth : 0;
+    layout.AxisMarginTop = ps.ShowAxis ? ps.AxisLabelHeight : 0;
+    layout.AxisMarginRight = ps.ShowAxis && ps.ShowDepthAxis ? ps.AxisLabelWidth : 0;
+    layout.ColumnCount = v.CutWidthPoints;
+    layout.RowCount = v.CutHeightPoints;
+    std::int32_t w = 0, h = 0;
+    if (!SizeCutImage(image, WorkImages[b], layout, rect, w, h, false)) {
+      ps.FlipYAxis = savedFlip;
+      return;
+    }
+    image.Canvas().Brush.Color = ps.TotalBackgroundColor;
+    image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
+  }
+  TSliceRenderRequest q;
+  q.Image = &image;
+  q.Surface = &Surface;
+  q.Palette = AppPalette ? &AppPalette->LogPalette : nullptr;
+  q.DataFileName = Volume3DState.Volume3DFileName[1];
+  q.CutValues = &CutBuffer.At(1, 1);
+  q.CutRowStride = static_cast<std::int32_t>(&CutBuffer.At(2, 1) - &CutBuffer.At(1, 1));
+  q.ColumnCount = v.CutWidthPoints;
+  q.RowCount = v.CutHeightPoints;
+  q.ViewXStart = v.BoxXStart[b], q.ViewXEnd = v.BoxXEnd[b];
+  q.ViewYStart = v.BoxYStart[b], q.ViewYEnd = v.BoxYEnd[b];
+  q.DataXStart = v.BoxXOrigin[b], q.DataYStart = v.BoxYOrigin[b];
+  q.DataXIncrement = v.CutHorizontalIncrement, q.DataYIncrement = v.CutVerticalIncrement;
+  q.DataRect = rect;
+  q.ScrollBoxWidth = ScrollBoxes[b]->width();
+  q.ScrollBoxHeight = ScrollBoxes[b]->height();
+  q.AxisMarginLeft = rect.Left, q.AxisMarginTop = rect.Top;
+  q.XyzCutsLayout = xyzBox;
+  q.ShowsSlice = kind == T3DCutKind::Slices;
+  q.DistortionFree = DistortionFree->isChecked();
+  TSliceRenderResult result;
+  RenderSliceImage(q, result);
+  if (ShowWindowNames->isChecked()) {
+    image.Canvas().Brush.Style = TBrushStyle::Clear;
+    image.Canvas().TextOut(rect.Left + 2, rect.Top + 2, v.CutPositionText);
+    if (!v.CutDepthText.empty())
+      image.Canvas().TextOut(rect.Left + 2, rect.Top + 2 + image.Canvas().TextHeight("H"), v.CutDepthText);
+    image.Canvas().Brush.Style = TBrushStyle::Solid;
+  }
+  ImageViews[b]->setFixedSize(image.Width(), image.Height());
+  image.Repaint();
+  CopyImageToImage(image, WorkImages[b], SRCCOPY);
+  LastCutNumber[b] = cut;
+  if (box == 1) ++ReplotCount;
+  SpeedButton25->setChecked(v.ThreeDXYZCutsMode);
+  ps.FlipYAxis = savedFlip;
+}
+
+void TKor3DAnalysis::Reset1Click() {
+  auto& v = View3D;
+  v.ZoomFractionXStart = 0, v.ZoomFractionXEnd = 1, v.ZoomFractionYStart = 0, v.ZoomFractionYEnd = 1;
+  SpeedButton17->setChecked(true);
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  Set3DView(SpeedButton17, v.ThreeDDisplayMode1, 1, false, true);
+  PlotButtonClick(SpeedButton17);
+  SpeedButton17->setChecked(false);
+}
+
+// ---------------------------------------------------------------- controls
+
+std::int32_t TKor3DAnalysis::CutKindCount(T3DCutKind kind) const {
+  switch (kind) {
+  case T3DCutKind::XCuts: return XTrackEdit->value();
+  case T3DCutKind::YCuts: return YTrackEdit->value();
+  case T3DCutKind::Slices: return ZTrackEdit->value();
+  }
+  return 1;
+}
+
+void TKor3DAnalysis::CutKindClick(T3DCutKind kind) {
+  auto& v = View3D;
+  const bool wasXYZ = XYZActive();
+  Set3DCutKind(kind);
+  v.ThreeDXYZCutsMode = false;
+  if (wasXYZ) {
+    PlotSettings.ShowDepthAxis = v.SavedShowDepthAxis;
+    SpeedButton25->setChecked(false);
+    ScrollBoxes[3]->hide();
+    ScrollBoxes[2]->setVisible(Volume3DState.Second3DFile);
+  }
+  Show3DViewState();
+  Set3DView(SpeedButton1, true, 1, true, false);
+  if (Scroll()) {
+    Reset1Click();
+    if (wasXYZ) TrackBar2->setValue(CutKindCount(kind) / std::max(1, v.CutStep));
+  } else {
+    Reset1Click();
+  }
+}
+
+void TKor3DAnalysis::SpeedButton4Click() {
+  auto& v = View3D;
+  v.ThreeDDisplayMode1 = true;
+  v.ThreeDDisplayMode2 = v.ThreeDCubeMode = false;
+  SpeedButton25->setChecked(false);
+  v.ThreeDXYZCutsMode = false;
+  ScrollGroupBox->show();
+  SpeedButton6->setChecked(true);
+  SpeedButton12->setEnabled(false);
+  SpeedButton15->setEnabled(false);
+  PlotSettings.PixelsPerTraceMode = false;
+  Show3DViewState();
+  Set3DView(SpeedButton4, true, 1, true, true);
+  if (!Volume3DState.Volume3DInRam[0]) Reset1Click();
+  else PlotButtonClick(SpeedButton4);
+}
+
+void TKor3DAnalysis::SpeedButton5Click() {
+  auto& v = View3D;
+  v.ThreeDDisplayMode2 = true;
+  v.ThreeDDisplayMode1 = v.ThreeDCubeMode = false;
+  ScrollGroupBox->show();
+  SpeedButton6->setChecked(true);
+  SpeedButton12->setEnabled(true);
+  SpeedButton15->setEnabled(true);
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  v.WindowOffsetX = v.WindowOffsetY = 0;
+  v.ImageHoldsWindows = false;
+  Show3DViewState();
+  Set3DView(SpeedButton5, true, 1, true, true);
+  if (!Volume3DState.Volume3DInRam[0]) Reset1Click();
+  else ReplotBoxes();
+}
+
+void TKor3DAnalysis::SpeedButton25Click() {
+  auto& v = View3D;
+  if (!Volume3DState.Volume3DInRam[0]) {
+    SpeedButton25->setChecked(false);
+    return;
+  }
+  if (SpeedButton25->isChecked()) {
+    v.SavedShowDepthAxis = PlotSettings.ShowDepthAxis;
+    Volume3DState.Second3DFile = false;
+    SpeedButton25->setChecked(false);
+    SpeedButton5Click();
+    SpeedButton25->setChecked(true);
+    SpeedButton6->setChecked(true);
+    ScrollGroupBox->show();
+    Set3DCutKind(T3DCutKind::XCuts);
+    v.ThreeDXYZCutsMode = true;
+    ScrollMemo->hide();
+    XYZCutsGroupBox->show();
+    ScrollGroupBox1->hide();
+    XYZCutsGroupingClick(SpeedButton25);
+    Layout3DXYZBoxes();
+    Reset1Click();
+  } else {
+    PlotSettings.ShowDepthAxis = v.SavedShowDepthAxis;
+    SpeedButton25->setChecked(true);
+    CutKindClick(T3DCutKind::XCuts);
+  }
+}
+
+void TKor3DAnalysis::SpeedButton6Click() {
+  if (View3D.ThreeDCubeMode) {
+    SpeedButton6->setChecked(false);
+    return;
+  }
+  ScrollGroupBox->setVisible(SpeedButton6->isChecked());
+  if (Scroll()) {
+    if (XYZActive())
+      Layout3DXYZBoxes();
+    else
+      Layout3DViewBoxes();
+    Reset1Click();
+  }
+}
+
+void TKor3DAnalysis::TrackBar2Change() {
+  auto& v = View3D;
+  if (!v.TrackBar2ChangeEnabled) return;
+  Read3DViewRangeEdits();
+  if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
+  v.LastScrollPosition = TrackBar2->value();
+}
+
+void TKor3DAnalysis::RunAutoscroll(QToolButton* button, int direction) {
+  auto& v = View3D;
+  QPointer<TKor3DAnalysis> alive(this);
+  for (QToolButton* other : {SpeedButton8, SpeedButton10})
+    if (other != button) other->setChecked(false);
+  button->setChecked(true);
+  if (direction > 0) v.TrackBar2ChangeEnabled = false;
+  const auto cubeEnd = [&] {
+    if (!v.ThreeDCubeMode) return false;
+    const auto& s = Volume3DState;
+    const std::int32_t at = TrackBar2->value() * v.CutStep;
+    const T3DCutKind kind = Current3DCutKind();
+    const std::int32_t high = kind == T3DCutKind::XCuts ? s.CubeSampleMaxX : kind == T3DCutKind::YCuts ? s.CubeSampleMaxY : s.CubeSampleMaxZ;
+    const std::int32_t low = kind == T3DCutKind::XCuts ? s.CubeSampleMinX : kind == T3DCutKind::YCuts ? s.CubeSampleMinY : s.CubeSampleMinZ;
+    return at >= high || at <= low;
+  };
+  while (alive && !closing_ && button->isChecked() &&
+         (direction > 0 ? TrackBar2->value() < TrackBar2->maximum() : TrackBar2->value() > TrackBar2->minimum())) {
+    TrackBar2->setValue(TrackBar2->value() + direction);
+    if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
+    v.LastScrollPosition = TrackBar2->value();
+    QCoreApplication::processEvents();
+    if (!alive || closing_) break;
+    if (direction > 0 && cubeEnd()) break;
+  }
+  if (!alive) return;
+  button->setChecked(false);
+  v.TrackBar2ChangeEnabled = true;
+}
+
+void TKor3DAnalysis::SpeedButton10Click() {
+  if (SpeedButton10->isChecked()) RunAutoscroll(SpeedButton10, 1);
+}
+
+void TKor3DAnalysis::SpeedButton8Click() {
+  if (SpeedButton8->isChecked()) RunAutoscroll(SpeedButton8, -1);
+}
+
+void TKor3DAnalysis::SpeedButton9Click() {
+  SpeedButton10->setChecked(false);
+  SpeedButton8->setChecked(false);
+}
+
+void TKor3DAnalysis::SmoothingEditChange() {
+  auto& v = View3D;
+  bool rewrite = false;
+  const std::int32_t before = v.CutSmoothing;
+  v.CutSmoothing = Parse3DCutCount(S(SmoothingEdit->text()), v.CutSmoothing, rewrite);
+  if (rewrite) Show3DViewState();
+  if (v.CutSmoothing != before && Scroll()) ReplotBoxes();
+  SmoothingText->setText(Q(G(v.CutSmoothing * v.ScrollIncrement, 7)));
+}
+
+void TKor3DAnalysis::StepEditChange() {
+  auto& v = View3D;
+  v.PreviousCutStep = v.CutStep;
+  bool rewrite = false;
+  v.CutStep = Parse3DCutCount(S(StepEdit->text()), v.CutStep, rewrite);
+  if (rewrite) Show3DViewState();
+  if (v.CutStep != v.PreviousCutStep) {
+    Set3DView(StepEdit, false, 1, true, false);
+    if (Scroll()) ReplotBoxes();
+  }
+  StepEditText->setText(Q(G(v.CutStep * v.ScrollIncrement, 7)));
+}
+
+void TKor3DAnalysis::ScrollStartEditChange() {
+  auto& v = View3D;
+  Read3DViewRangeEdits();
+  if (v.ScrollOrigin <= v.ScrollStart && v.ScrollStart <= v.ScrollEnd) {
+    Set3DView(ScrollStartEdit, false, 1, true, false);
+    if (Scroll()) ReplotBoxes();
+  }
+}
+
+void TKor3DAnalysis::ScrollEndEditChange() {
+  auto& v = View3D;
+  Read3DViewRangeEdits();
+  const std::string text = S(ScrollEndEdit->text());
+  const bool inside = v.ScrollStart <= v.ScrollEnd && v.ScrollEnd <= (v.CutCount - 1) * v.ScrollIncrement + v.ScrollStart;
+  if (!(inside || Volume3DState.Volume3DFileFormat[1] == 1) || text.empty() || text == "-") return;
+  if (Scroll()) {
+    Set3DView(ScrollEndEdit, false, 1, true, false);
+    ReplotBoxes();
+    return;
+  }
+  v.CutStep = ScrollRangeCutStep(v.ScrollStart, v.ScrollEnd, v.ScrollIncrement);
+  {
+    const QSignalBlocker quiet(StepEdit);
+    StepEdit->setText(QString::number(v.CutStep));
+  }
+  Set3DView(ScrollEndEdit, false, 1, true, false);
+}
+
+void TKor3DAnalysis::ZoomClick(bool increase) {
+  if (Scroll()) {
+    PlotSettings.ZoomX = Step3DZoom(PlotSettings.ZoomX, increase);
+    PlotSettings.ZoomY = Step3DZoom(PlotSettings.ZoomY, increase);
+    ReplotBoxes();
+  }
+  SpeedButton12->setChecked(false);
+  SpeedButton15->setChecked(false);
+}
+
+void TKor3DAnalysis::SpeedButton11Click() {
+  if (PlotSettings.PixelsPerTraceMode) return;
+  auto& v = View3D;
+  v.ManualZoomArmed = true;
+  v.ManualZoomX = PlotSettings.ZoomX;
+  v.ManualZoomY = PlotSettings.ZoomY;
+}
+
+void TKor3DAnalysis::AmplScaleSpinClick(bool up) {
+  StepPlotScale(up ? 0.1f : -0.1f);
+  ShowAmplitudeScale();
+  ReplotBoxes();
+}
+
+void TKor3DAnalysis::AmplScaleEditChange() {
+  const std::string text = S(AmplScaleEdit->text());
+  if (text.empty() || text == "-" || text == "." || text == ",") return;
+  // A text that is no number leaves the scale as it is.
+  long double x = 0;
+  if (!platform::ParseFloat(text, x)) return;
+  if (Header.PlotMode != "Wigglemode") {
+    (PlotSettings.TraceNormalize ? PlotSettings.PlotScaleNorm : Header.PlotScale) = static_cast<float>(x);
+  } else if (PlotSettings.TraceNormalize) {
+    std::int32_t n = 0;
+    if (platform::ParseInteger(text, n)) Header.WiggleScaleNorm = n;
+  } else {
+    Header.WiggleScale = static_cast<float>(x);
+  }
+}
+
+void TKor3DAnalysis::PredefinedPalettesChange(int item) {
+  if (item < 0) return;
+  Palettes.ColorPaletteIndex = item + 1;
+  if (Palettes.ColorPaletteIndex <= Palettes.PaletteCount) SetActiveColorTablesFromSlot(Palettes.ColorPaletteIndex);
+  PlotOptionsGlobals.Scan3DPaletteIndex = Palettes.ColorPaletteIndex;
+  FormActivate(PredefinedPalettes);
+  ReplotBoxes();
+}
+
+void TKor3DAnalysis::ShowColorBarsClick() { FormResize(ShowColorBars); }
+
+void TKor3DAnalysis::WindowCombinationsChange() {
+  auto& v = View3D;
+  ParseWindowCombination(S(WindowCombinations->currentText()), v.WindowColumns, v.WindowRows);
+}
+
+void TKor3DAnalysis::SortGroup1Click() { View3D.ThreeDSorting = SortGroup1Buttons->checkedId(); }
+
+void TKor3DAnalysis::ShowWindowNamesClick() { View3D.ThreeDShowName = ShowWindowNames->isChecked(); }
+
+void TKor3DAnalysis::XYZCutsGroupingClick(QObject* sender) {
+  auto& v = View3D;
+  PlotSettings.ShowDepthAxis = v.SavedShowDepthAxis;
+  v.XYZDistortionWarningShown = true;
+  DistortionFreeXYZ->setEnabled(true);
+  DepthAxisSizeXYZ->setEnabled(true);
+  const int grouping = XYZCutsGrouping->checkedId();
+  if (grouping <= 2) {
+    DistortionFreeXYZ->setChecked(true);
+    DistortionFreeXYZ->setEnabled(false);
+  }
+  if (grouping == 2 || grouping == 3) DepthAxisSizeXYZ->setChecked(false);
+  // "by geometry" draws the x-cut turned: no depth axis there.
+  if (grouping == 0) PlotSettings.ShowDepthAxis = false;
+  v.XYZDistortionWarningShown = false;
+  if (sender != SpeedButton25) {
+    Layout3DXYZBoxes();
+    Reset1Click();
+  }
+}
+
+void TKor3DAnalysis::DepthAxisSizeXYZClick() {
+  if (!View3D.XYZDistortionWarningShown && XYZActive()) {
+    Layout3DXYZBoxes();
+    Reset1Click();
+  }
+}
+
+void TKor3DAnalysis::DistortionFreeClick() {
+  if (!View3D.DistortionFreeClickEnabled || View3D.XYZDistortionWarningShown) return;
+  if (XYZActive()) Layout3DXYZBoxes();
+  else Layout3DViewBoxes();
+  Reset1Click();
+}
+
+void TKor3DAnalysis::XYZTrackBarChange(QSlider* bar, QSpinBox* edit) {
+  const int position = XYZTrackPosition(edit->value(), bar->value(), XYZStepRangeEdit->value(), bar->minimum(),
+                                        bar->maximum());
+  {
+    const QSignalBlocker quietBar(bar), quietEdit(edit);
+    bar->setValue(position);
+    edit->setValue(position);
+  }
+  PlotButtonClick(bar);
+}
+
+void TKor3DAnalysis::XYZTrackEditChange(QSlider* bar, QSpinBox* edit) {
+  if (edit->value() == bar->value()) return;
+  {
+    const QSignalBlocker quiet(bar);
+    bar->setValue(edit->value());
+  }
+  PlotButtonClick(edit);
+}

@@ -1,0 +1,461 @@
+// The 3D window through its real controls: opened from the main window, a
+// 3D file written by numpy opened through "&rawdata" and its cuts compared
+// with numpy's slices and means, the windows mode, the view controls, the
+// autoscroll and the xyz view.
+#include "analysis3d/View3DState.h"
+#include "datafile/FileHeader.h"
+#include "model/PlotSettings.h"
+#include "support/ShellTestSupport.h"
+#include "volume3d/CutBufferFilters.h"
+#include "volume3d/Volume3DFixture.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+
+using namespace volume3dtest;
+using platform::Dialogs;
+
+namespace {
+
+constexpr int kTraces = 7, kLines = 5, kSamples = 9;
+
+class Kor3DAnalysisTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetVolumeTestGlobals();
+    View3D = TView3DState{};
+    PlotSettings = TPlotSettings{};
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.Program();
+    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
+    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+    ASSERT_TRUE(Windows.Kor3DAnalysis);
+    w = Windows.Kor3DAnalysis;
+    w->resize(1100, 760);
+  }
+  void TearDown() override {
+    DestroyStartupWindows();
+    ResetVolumeTestGlobals();
+  }
+  // The data file written by numpy record by record (154-byte trace header
+  // with number, sample count and the line as ensemble number, then the
+  // float samples 0..ns); the parameter file by the header writer. The
+  // script prints the volume as v[trace][line][sample].
+  std::string WriteNumpyFile(const char* direction, const char* across) {
+    const std::string name = (env.dir.path() / "ROHDATA" / "NUMPY.DAT").string();
+    ResetFileHeaderGlobals();
+    Header.DataFormatCode = 3;
+    Header.DataType = 3;
+    Header.SamplesPerTrace = kSamples;
+    Header.TraceCount = Header.HeaderTraceCount = kTraces * kLines;
+    Header.TraceIncrement = 0.5f;
+    Header.LineIncrement = 1.0f;
+    Header.TimeIncrement = 0.1f;
+    Header.ProfileDirection = direction;
+    Header.ProfileConstantDirection = across;
+    SetProfileCoordinateRange(10, 13);
+    SetConstantCoordinateRange(20, 24);
+    Header.OutputParameterFileName = ParameterFileNameOf(name);
+    EXPECT_TRUE(WriteFileHeaderRecord(false));
+    ResetFileHeaderGlobals();
+    const std::string script = (env.dir.path() / "write.py").string();
+    testsupport::WriteText(script,
+                           "import numpy as np\n"
+                           "nt, nl, ns = " + std::to_string(kTraces) + ", " + std::to_string(kLines) + ", " +
+                               std::to_string(kSamples) + "\n"
+                           "rng = np.random.default_rng(7)\n"
+                           "v = rng.integers(-3000, 3000, size=(nt, nl, ns))\n"
+                           "rec = np.dtype([('head', 'V154'), ('s', '<f4', (ns + 1,))])\n"
+                           "r = np.zeros(nt * nl, dtype=rec)\n"
+                           "head = np.zeros((nt * nl, 154), dtype=np.uint8)\n"
+                           "for l in range(nl):\n"
+                           "  for t in range(nt):\n"
+                           "    n = l * nt + t\n"
+                           "    head[n, 0:12] = np.array([n + 1, ns, 0], dtype='<i4').view(np.uint8)\n"
+                           "    head[n, 12:16] = np.array([l + 1], dtype='<i4').view(np.uint8)\n"
+                           "    r['s'][n, 1:] = v[t, l, :]\n"
+                           "r['head'] = head.view('V154').ravel()\n"
+                           "r.tofile('" + name + "')\n"
+                           "print(' '.join(map(str, v.ravel())))\n");
+    numpyVolume = Numbers(RunPythonScript(script));
+    return name;
+  }
+  int V(int t, int l, int k) const { return static_cast<int>(numpyVolume[((t - 1) * kLines + (l - 1)) * kSamples + k - 1]); }
+  // numpy's mean over the existing neighbours, truncated toward zero.
+  std::string NumpyMeanScript(const std::string& axis, int cut, int smoothing) const {
+    std::string values;
+    for (double x : numpyVolume) values += std::to_string(static_cast<int>(x)) + ",";
+    const int half = smoothing / 2;
+    return "import numpy as np\n"
+           "v = np.array([" + values + "], dtype=np.int64).reshape(" + std::to_string(kTraces) + ", " +
+           std::to_string(kLines) + ", " + std::to_string(kSamples) + ")\n"
+           "ax = " + axis + "\n"
+           "lo, hi = max(" + std::to_string(cut - half) + ", 1), min(" + std::to_string(cut + half) + ", v.shape[ax])\n"
+           "s = np.take(v, range(lo - 1, hi), axis=ax).sum(axis=ax)\n"
+           "m = np.trunc(s / (hi - lo + 1)).astype(np.int64)\n"
+           "print(' '.join(map(str, m.ravel())))\n";
+  }
+  void Open(const std::string& name) {
+    Dialogs::QueueModal("OpenFileDialog1", [this, name] {
+      w->OpenDialogFiles = {name};
+      return int(platform::mrOk);
+    });
+    w->rohdata1->trigger();
+  }
+  // The cut buffer as rows of h across, v down.
+  std::vector<double> Buffer(int width, int height) const {
+    std::vector<double> out;
+    for (int h = 1; h <= width; ++h)
+      for (int v = 1; v <= height; ++v) out.push_back(CutBuffer.At(h, v));
+    return out;
+  }
+  void Type(QLineEdit* e, const char* text) {
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+  }
+
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TKor3DAnalysis* w = nullptr;
+  std::vector<double> numpyVolume;
+};
+
+TEST_F(Kor3DAnalysisTest, CutsOfANumpyFileEqualNumpySlicesAndMeans) {
+  for (const auto& [direction, across] : {std::pair{"X", "Y"}, std::pair{"Y", "X"}}) {
+    SCOPED_TRACE(direction);
+    const std::string name = WriteNumpyFile(direction, across);
+    if (numpyVolume.empty() && !PythonHas("numpy", env.dir)) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed";
+    ASSERT_EQ(numpyVolume.size(), std::size_t{kTraces * kLines * kSamples}) << "numpy failed";
+    Open(name);
+    ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+    EXPECT_EQ(w->SpeedButton18->text(), "3D-raw");
+    const bool xy = std::string(direction) == "X";
+    // x-cuts: along the traces of X lines, along the lines of Y lines.
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+    EXPECT_EQ(w->LastCutNumber[1], 3);
+    std::vector<double> expected;
+    if (xy) {
+      for (int l = 1; l <= kLines; ++l)
+        for (int k = 1; k <= kSamples; ++k) expected.push_back(V(3, l, k));
+      EXPECT_EQ(Buffer(kLines, kSamples), expected);
+    } else {
+      for (int t = 1; t <= kTraces; ++t)
+        for (int k = 1; k <= kSamples; ++k) expected.push_back(V(t, 3, k));
+      EXPECT_EQ(Buffer(kTraces, kSamples), expected);
+    }
+    EXPECT_TRUE(w->ScrollMemo->toPlainText().startsWith("3. actual x-line at: "));
+    // y-cuts.
+    QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+    expected.clear();
+    if (xy) {
+      for (int t = 1; t <= kTraces; ++t)
+        for (int k = 1; k <= kSamples; ++k) expected.push_back(V(t, 2, k));
+      EXPECT_EQ(Buffer(kTraces, kSamples), expected);
+    } else {
+      for (int l = 1; l <= kLines; ++l)
+        for (int k = 1; k <= kSamples; ++k) expected.push_back(V(2, l, k));
+      EXPECT_EQ(Buffer(kLines, kSamples), expected);
+    }
+    // Time slices, across x and down y.
+    QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+    EXPECT_EQ(w->LastCutNumber[1], 5);
+    expected.clear();
+    if (xy) {
+      for (int t = 1; t <= kTraces; ++t)
+        for (int l = 1; l <= kLines; ++l) expected.push_back(V(t, l, 5));
+      EXPECT_EQ(Buffer(kTraces, kLines), expected);
+    } else {
+      for (int l = 1; l <= kLines; ++l)
+        for (int t = 1; t <= kTraces; ++t) expected.push_back(V(t, l, 5));
+      EXPECT_EQ(Buffer(kLines, kTraces), expected);
+    }
+    EXPECT_TRUE(w->ScrollMemo->toPlainText().startsWith("5.actual timeslice at: "));
+
+    // Smoothing 3 and 2 over the slices: numpy's mean of the existing ones.
+    for (const char* smoothing : {"3", "2"}) {
+      Type(w->SmoothingEdit, smoothing);
+      EXPECT_EQ(View3D.CutSmoothing, std::atoi(smoothing));
+      const std::string script = (env.dir.path() / "mean.py").string();
+      testsupport::WriteText(script, NumpyMeanScript("2", 5, std::atoi(smoothing)));
+      std::vector<double> mean = Numbers(RunPythonScript(script)); // [trace][line]
+      if (!xy) {
+        std::vector<double> turned;
+        for (int l = 1; l <= kLines; ++l)
+          for (int t = 1; t <= kTraces; ++t) turned.push_back(mean[(t - 1) * kLines + l - 1]);
+        mean = turned;
+      }
+      EXPECT_EQ(Buffer(xy ? kTraces : kLines, xy ? kLines : kTraces), mean) << smoothing;
+    }
+    // At the first x-cut only the existing neighbour counts.
+    QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+    Type(w->SmoothingEdit, "3");
+    const std::string script = (env.dir.path() / "mean.py").string();
+    testsupport::WriteText(script, NumpyMeanScript(xy ? "0" : "1", 1, 3));
+    EXPECT_EQ(Buffer(xy ? kLines : kTraces, kSamples), Numbers(RunPythonScript(script)));
+    Type(w->SmoothingEdit, "1");
+  }
+}
+
+TEST_F(Kor3DAnalysisTest, OpenCommandsChooseFolderFilterAndLoadKind) {
+  T3DFile f;
+  f.Folder = (env.dir.path() / "ROHDATA").string();
+  const std::string name = Write3DFile(f);
+  const auto answer = [this](const std::string& file) {
+    Dialogs::QueueModal("OpenFileDialog1", [this, file] {
+      w->OpenDialogFiles = {file};
+      return int(platform::mrOk);
+    });
+  };
+  answer(name);
+  w->procdata1->trigger();
+  EXPECT_EQ(w->OpenDialogTitle, "single 3D-file choice");
+  EXPECT_EQ(w->OpenDialogFolder, env.Program() + "/procdata/");
+  EXPECT_EQ(w->OpenDialogFilter, "procdata(*.??t)|*.??t");
+  EXPECT_EQ(w->SpeedButton18->text(), "3D-proc");
+  EXPECT_TRUE(Volume3DState.Volume3DInRam[0]);
+
+  Dialogs::QueueInput(std::string("CUBE*.??t"));
+  answer(name);
+  w->procdatafilter1->trigger();
+  EXPECT_EQ(w->OpenDialogFilter, "procdata - filter |CUBE*.??t");
+  EXPECT_EQ(w->SpeedButton18->text(), "3D-procf");
+  // A cancelled query takes the plain filter.
+  Dialogs::QueueInput(std::nullopt);
+  answer(name);
+  QTest::mouseClick(w->SpeedButton18, Qt::LeftButton);
+  EXPECT_EQ(w->OpenDialogFilter, "procdata(*.??t)|*.??t");
+
+  answer(name);
+  w->rohdata1->trigger();
+  EXPECT_EQ(w->OpenDialogFolder, env.Program() + "/rohdata/");
+  EXPECT_EQ(w->OpenDialogFilter, "rohdata(*.dat)|*.dat");
+  // The load-kind button repeats the last kind; a cancelled dialog loads nothing.
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  QTest::mouseClick(w->SpeedButton18, Qt::LeftButton);
+  EXPECT_EQ(w->OpenDialogFolder, env.Program() + "/rohdata/");
+  EXPECT_TRUE(Volume3DState.Volume3DFileName[1].empty());
+  EXPECT_EQ(Dialogs::ModalsRun().back(), "OpenFileDialog1");
+}
+
+TEST_F(Kor3DAnalysisTest, WindowsModeLaysOutTheCutsAndRefusesTooSmallWindows) {
+  T3DFile f;
+  f.Folder = (env.dir.path() / "ROHDATA").string();
+  f.Lines = std::vector<int>(3, 30);
+  f.Samples = 6;
+  Open(Write3DFile(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+  EXPECT_TRUE(View3D.ThreeDDisplayMode1);
+  EXPECT_EQ(View3D.CutStep, 2);
+  EXPECT_EQ(View3D.WindowCount, 15);
+  EXPECT_EQ(w->StepEdit->text(), "2");
+  EXPECT_FALSE(w->TrackBar2->isVisible());
+  EXPECT_FALSE(w->SpeedButton12->isEnabled());
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  EXPECT_EQ(w->LastCutNumber[1], Window3DCutNumber(View3D.WindowCount));
+  EXPECT_GT(View3D.WindowRects[15].Right, View3D.WindowRects[15].Left);
+
+  // A typed combination that is no number counts as none: 1 x 1.
+  w->WindowCombinations->setCurrentText("a/b");
+  EXPECT_EQ(View3D.WindowColumns, 1);
+  EXPECT_EQ(View3D.WindowRows, 1);
+  w->WindowCombinations->setCurrentText("3/2");
+  EXPECT_EQ(View3D.WindowColumns, 3);
+  EXPECT_EQ(View3D.WindowRows, 2);
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  EXPECT_GT(View3D.WindowRects[6].Right, 0);
+  EXPECT_EQ(View3D.WindowRects[7].Right, 0);
+
+  w->WindowCombinations->setCurrentText("1/60");
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "windows too small - please change window combinations");
+  EXPECT_FALSE(w->SpeedButton16->isChecked());
+
+  // Back to scroll: zoom in steps of 1.1, never below 1.
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  EXPECT_EQ(View3D.CutStep, 1);
+  QTest::mouseClick(w->SpeedButton12, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton12, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1.21f);
+  EXPECT_FALSE(w->SpeedButton12->isChecked());
+  QTest::mouseClick(w->SpeedButton15, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton15, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton15, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1.0f);
+  QTest::mouseClick(w->SpeedButton17, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomY, 1.0f);
+}
+
+TEST_F(Kor3DAnalysisTest, StepSmoothingAndAmplitudeEdits) {
+  T3DFile f;
+  f.Folder = (env.dir.path() / "ROHDATA").string();
+  f.Lines = std::vector<int>(3, 20);
+  Open(Write3DFile(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  for (int i = 1; i < 10; ++i) QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_EQ(w->TrackBar2->value(), 10);
+  Type(w->StepEdit, "2");
+  EXPECT_EQ(w->TrackBar2->value(), 5); // the same cut
+  EXPECT_EQ(w->LastCutNumber[1], 10);
+  Type(w->StepEdit, "0");
+  EXPECT_EQ(View3D.CutStep, 1);
+  EXPECT_EQ(w->StepEdit->text(), "1");
+  Type(w->StepEdit, "ab");
+  EXPECT_EQ(w->StepEdit->text(), "1");
+
+  // The amplitude edit takes a number and ignores a text that is none.
+  Type(w->AmplScaleEdit, "2.5");
+  EXPECT_FLOAT_EQ(Header.PlotScale, 2.5f);
+  Type(w->AmplScaleEdit, "x1");
+  EXPECT_FLOAT_EQ(Header.PlotScale, 2.5f);
+  w->AmplScaleSpin->stepUp();
+  EXPECT_FLOAT_EQ(Header.PlotScale, 2.75f);
+  EXPECT_EQ(w->AmplScaleEdit->text(), "2.75");
+
+  // A palette chosen is the 3D window's own.
+  w->PredefinedPalettes->setCurrentIndex(1);
+  emit w->PredefinedPalettes->activated(1);
+  EXPECT_EQ(PlotOptionsGlobals.Scan3DPaletteIndex, 2);
+}
+
+TEST_F(Kor3DAnalysisTest, AutoscrollStopsAtTheEndsAndWithTheWindow) {
+  T3DFile f;
+  f.Folder = (env.dir.path() / "ROHDATA").string();
+  f.Lines = std::vector<int>(3, 12);
+  Open(Write3DFile(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+  EXPECT_EQ(w->TrackBar2->value(), w->TrackBar2->maximum());
+  EXPECT_FALSE(w->SpeedButton10->isChecked());
+  EXPECT_TRUE(View3D.TrackBar2ChangeEnabled);
+  EXPECT_EQ(w->LastCutNumber[1], 12);
+  QTest::mouseClick(w->SpeedButton8, Qt::LeftButton);
+  EXPECT_EQ(w->TrackBar2->value(), 1);
+  EXPECT_FALSE(w->SpeedButton8->isChecked());
+
+  // In the cube the upward scroll stops at the cube's last x-cut.
+  View3D.ThreeDCubeMode = true;
+  Volume3DState.CubeSampleMaxX = 6;
+  QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+  EXPECT_EQ(w->TrackBar2->value(), 6);
+  View3D.ThreeDCubeMode = false;
+
+  // Closing the window during the scroll ends the loop first.
+  QPointer<TKor3DAnalysis> alive(w);
+  QTest::keyClick(w->TrackBar2, Qt::Key_Home);
+  QTimer::singleShot(0, w, [this] { w->close(); });
+  QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(alive);
+  EXPECT_FALSE(Windows.Kor3DAnalysis);
+  EXPECT_FALSE(Windows.KorvexWin->Button3Ddatainterpretation->isChecked());
+  EXPECT_GT(Settings.ThreeDInterpretation.ThreeDInterpretationWindowWidth, 0);
+}
+
+TEST_F(Kor3DAnalysisTest, SetUpOnceAndTheStoredSizeCutToTheScreen) {
+  w->resize(700, 500);
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(Settings.ThreeDInterpretation.ThreeDInterpretationWindowWidth, 700);
+  QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+  ASSERT_TRUE(Windows.Kor3DAnalysis);
+  EXPECT_EQ(Windows.Kor3DAnalysis->width(), 700);
+  EXPECT_EQ(Windows.Kor3DAnalysis->height(), 500);
+  // Shown again, the window keeps its set-up.
+  View3D.CutStep = 7;
+  Windows.Kor3DAnalysis->hide();
+  QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+  EXPECT_TRUE(Windows.Kor3DAnalysis->isVisible());
+  EXPECT_EQ(View3D.CutStep, 7);
+  Windows.Kor3DAnalysis->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  Settings.ThreeDInterpretation.ThreeDInterpretationWindowWidth = 100000;
+  Settings.ThreeDInterpretation.ThreeDInterpretationWindowHeight = 100000;
+  QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+  ASSERT_TRUE(Windows.Kor3DAnalysis);
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  EXPECT_LE(Windows.Kor3DAnalysis->width(), screen.width());
+  EXPECT_LE(Windows.Kor3DAnalysis->height(), screen.height());
+  w = Windows.Kor3DAnalysis;
+}
+
+TEST_F(Kor3DAnalysisTest, XYZViewTrackBarsAndGroupings) {
+  T3DFile f;
+  f.Folder = (env.dir.path() / "ROHDATA").string();
+  f.Lines = std::vector<int>(20, 30);
+  f.Samples = 16;
+  f.LineIncrement = 1;
+  Open(Write3DFile(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  PlotSettings.ShowDepthAxis = true;
+  QTest::mouseClick(w->SpeedButton25, Qt::LeftButton);
+  EXPECT_TRUE(w->SpeedButton25->isChecked());
+  EXPECT_TRUE(w->XYZCutsGroupBox->isVisible());
+  EXPECT_FALSE(w->ScrollMemo->isVisible());
+  EXPECT_TRUE(w->ScrollBoxes[3]->isVisible());
+  EXPECT_EQ(w->XTrackBar->maximum(), 30);
+  EXPECT_EQ(w->ZTrackBar->maximum(), 16);
+
+  w->XYZStepRangeEdit->setValue(5);
+  w->XTrackBar->setValue(10);
+  EXPECT_EQ(w->XTrackEdit->value(), 10);
+  w->XTrackBar->setFocus();
+  QTest::keyClick(w->XTrackBar, Qt::Key_Right);
+  EXPECT_EQ(w->XTrackBar->value(), 15);
+  EXPECT_EQ(w->LastCutNumber[3], 15);
+  w->XTrackEdit->setValue(12);
+  EXPECT_EQ(w->XTrackBar->value(), 12);
+  EXPECT_EQ(w->LastCutNumber[3], 12);
+
+  // "by geometry" switches the depth axis off; another grouping brings it back.
+  w->XYZCutsGrouping->button(0)->click();
+  EXPECT_FALSE(PlotSettings.ShowDepthAxis);
+  EXPECT_FALSE(w->DistortionFreeXYZ->isEnabled());
+  w->XYZCutsGrouping->button(4)->click();
+  EXPECT_TRUE(PlotSettings.ShowDepthAxis);
+  EXPECT_TRUE(w->DistortionFreeXYZ->isEnabled());
+
+  // Any other set-up only lays the three boxes out.
+  QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+  w->StepEdit->setText("3");
+  EXPECT_TRUE(w->SpeedButton25->isChecked());
+  EXPECT_TRUE(w->ScrollBoxes[3]->isVisible());
+  EXPECT_TRUE(w->XYZCutsGroupBox->isVisible());
+  EXPECT_FALSE(w->TrackBar2->isVisible());
+
+  // Activated from the cube window the xyz view stays; from elsewhere x-cuts.
+  View3D.LastActivatedWindow = 42;
+  w->FormActivate();
+  EXPECT_TRUE(w->SpeedButton25->isChecked());
+  View3D.LastActivatedWindow = 1;
+  w->FormActivate();
+  EXPECT_FALSE(w->SpeedButton25->isChecked());
+  EXPECT_TRUE(View3D.ThreeDXCutsMode);
+  EXPECT_TRUE(w->TrackBar2->isVisible());
+}
+
+} // namespace
