@@ -79,6 +79,9 @@ protected:
   void PressPrint(float xScale = 0, bool confirm = true) {
     Dialogs::QueueModal("KorvexPrint", [this, xScale, confirm] {
       TKorvexPrint* s = Windows.KorvexPrint;
+      // Shown, so that its close reads the edits as a user's would.
+      s->show();
+      QApplication::processEvents();
       for (QCheckBox* b : {s->FastPrint, s->PageBlocking, s->PrintSeveralFiles, s->PrintFileName, s->PrintComment})
         disabledDuringDialog = disabledDuringDialog && !b->isEnabled();
       if (xScale > 0) {
@@ -154,7 +157,8 @@ TEST_F(ModellingPrintTest, AWideRasterPrintedInStripsEqualsItPrintedWhole) {
   int row = 0;
   LongestRedRun(whole, row);
   int x0 = 0;
-  while (x0 < whole.width() && qRed(whole.pixel(x0, row)) < 200) ++x0;
+  const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+  while (x0 < whole.width() && !red(whole.pixel(x0, row))) ++x0;
   const QRgb upper = whole.pixel(x0 + width / 2, row - height / 4);
   const QRgb lower = whole.pixel(x0 + width / 2, row + height / 4);
   EXPECT_NE(upper, qRgb(255, 255, 255));
@@ -167,9 +171,10 @@ TEST_F(ModellingPrintTest, AWideRasterPrintedInStripsEqualsItPrintedWhole) {
   const std::int64_t bytes = std::int64_t{width} * height * 4;
   print->MaxPartBytes = static_cast<std::int64_t>(static_cast<double>(bytes) / (n - 0.5));
   PressPrint();
-  ASSERT_EQ(printer->Pages().size(), 2u) << Dialogs::LastText();
+  // The printer keeps the pages of its last document.
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
   EXPECT_EQ(print->LastRasterParts, n + 1);
-  const QImage strips = printer->Pages()[1];
+  const QImage strips = printer->Pages()[0];
   ASSERT_EQ(strips.size(), whole.size());
   int differing = 0;
   for (int y = 0; y < whole.height(); ++y)
