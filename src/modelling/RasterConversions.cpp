@@ -286,14 +286,25 @@ bool ImportFDRasterFromAscii(const std::string& asciiFile, const std::string& ra
   return ok;
 }
 
+namespace {
+
+// The header of a raster profile into the header globals: its traces and
+// samples, false (with the message) when it cannot be read or has no raster
+// size.
+bool ReadRasterProfileHeader(const std::string& file, std::int32_t& traces, std::int32_t& samples) {
+  if (!ReadParameterFileOf(file)) return false;
+  traces = Header.TraceCount, samples = Header.SamplesPerTrace;
+  if (traces >= 1 && samples >= 1 && samples <= kMaxRasterSamples) return true;
+  platform::ShowError("error during reading file " + file);
+  return false;
+}
+
+} // namespace
+
 bool ConvertDataFileToDummyRaster(const std::string& dataFile, std::string& rasterName) {
   const TKeptHeaderGlobals kept;
-  if (!ReadParameterFileOf(dataFile)) return false;
-  const std::int32_t traces = Header.TraceCount, n = Header.SamplesPerTrace;
-  if (traces < 1 || n < 1 || n > kMaxRasterSamples) {
-    platform::ShowError("error during reading file " + dataFile);
-    return false;
-  }
+  std::int32_t traces = 0, n = 0;
+  if (!ReadRasterProfileHeader(dataFile, traces, n)) return false;
   platform::TBinaryFile in(dataFile);
   if (!in.OpenRead(TraceRecordLength())) {
     platform::ShowError("error during reading file " + dataFile);
@@ -385,12 +396,8 @@ bool RestrictTomographyModelToCoveredArea(const std::string& coverageFile, const
                                           const std::vector<std::int32_t>& columnTop,
                                           const TTomographyParameterRecord& tor) {
   const TKeptHeaderGlobals kept;
-  if (!ReadParameterFileOf(coverageFile)) return false;
-  const std::int32_t traces = Header.TraceCount, n = Header.SamplesPerTrace;
-  if (traces < 1 || n < 1 || n > kMaxRasterSamples) {
-    platform::ShowError("error during reading file " + coverageFile);
-    return false;
-  }
+  std::int32_t traces = 0, n = 0;
+  if (!ReadRasterProfileHeader(coverageFile, traces, n)) return false;
   const auto readAll = [&](const std::string& file, std::vector<std::vector<float>>& columns) {
     platform::TBinaryFile f(file);
     if (!f.OpenRead(TraceRecordLength())) return false;
