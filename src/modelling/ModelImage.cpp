@@ -4,7 +4,10 @@
 #include "graphics/PlotAxes.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "model/LayerCodeTable.h"
 #include "modelling/LayerGeometry.h"
+#include "modelling/ModelFiles.h"
+#include "signal/VelocityFile1D.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
@@ -137,6 +140,8 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
     }
   }
   c.Pen = TPen{};
+  if (scaled && v.ShowAdditionalModels) DrawAdditionalModels(c, v.AdditionalModelFiles);
+  if (scaled && v.Show1DModels) Draw1DModels(c, v.OneDModelFiles);
   if (v.ShowAdaptationBar)
     DrawAdaptationBar(c, platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "MODEL"), "ADAPTATION.REP"),
                       plotHeight, top, left);
@@ -161,6 +166,67 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
     hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth, increment = 0;
     DrawPlotAxes(left - PlotSettings.AxisSpace, top, plotWidth, plotHeight, false, hBand, vBand, c, titleZ,
                  PlotSettings.ShowGrid, true, 1, false, 1, increment, v.ZPerPixel, v.ZoomZMax, v.ZoomZMin);
+  }
+  c.Pen = TPen{};
+  c.Brush = TBrush{};
+}
+
+namespace {
+
+// Layer-show colour number k (1..100), black beyond.
+TColor LayerShowColor(std::int64_t k) {
+  if (k < 1 || k > kLayerCodeCount) return clBlack;
+  return LayerCodeTable.LayerShowColors[static_cast<std::size_t>(k - 1)];
+}
+
+} // namespace
+
+void DrawAdditionalModels(TCanvas& c, const std::vector<std::string>& files) {
+  if (!Modelling.AdditionalModel) Modelling.AdditionalModel = NewModelRecord();
+  TModelRecord& extra = *Modelling.AdditionalModel;
+  std::vector<TPoint> line;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (!platform::FileExists(files[k]) || !LoadModelFile(files[k], false, extra, false)) continue;
+    c.Pen = TPen{};
+    c.Pen.Style = TPenStyle::Dot;
+    c.Pen.Color = LayerShowColor(static_cast<std::int64_t>(k) + 1);
+    for (int l = 1; l <= kModelLayers && V().ShowLayers; ++l) {
+      const TModelLayerRecord& layer = extra.Layers[l];
+      if (layer.Count < 1) continue;
+      line.clear();
+      for (int i = 1; i <= std::min<int>(layer.Count, kLayerPoints); ++i)
+        line.push_back(TPoint{ModelPixelX(Pt(layer, i).X), ModelPixelZ(Pt(layer, i).Z)});
+      c.Polyline(line);
+    }
+  }
+  c.Pen = TPen{};
+}
+
+void Draw1DModels(TCanvas& c, const std::vector<std::string>& files) {
+  c.Font = Settings.SymbolFont;
+  const int half = std::max(1, c.TextHeight("x") / 6);
+  for (const std::string& file : files) {
+    if (!platform::FileExists(file)) continue;
+    TVelocityNodes velocities{}, depths{};
+    std::string name, label;
+    std::int32_t count = 0;
+    float position = 0, second = 0;
+    bool failed = false;
+    ReadVelocityFile1D(file, name, velocities, depths, label, count, position, second, failed, false);
+    if (failed) continue;
+    const int px = ModelPixelX(position);
+    const int nodes = std::clamp<int>(count + 1, 0, kMaxVelocityNodes);
+    for (int i = 1; i <= nodes; i += 2) {
+      const int pz = ModelPixelZ(depths[static_cast<std::size_t>(i)]);
+      c.Pen = TPen{};
+      c.Pen.Color = LayerShowColor((i + 1) / 2);
+      c.MoveTo(px - half, pz - half);
+      c.LineTo(px + half + 1, pz + half + 1);
+      c.MoveTo(px - half, pz + half);
+      c.LineTo(px + half + 1, pz - half - 1);
+      c.Brush.Style = TBrushStyle::Clear;
+      c.TextOut(px + 10, pz - c.TextHeight("1") / 2, platform::FormatGeneral(velocities[static_cast<std::size_t>(i)], 7));
+    }
   }
   c.Pen = TPen{};
   c.Brush = TBrush{};

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TCanvas;
 class TImage;
@@ -26,6 +27,11 @@ struct TModelImageGlobals {
   bool ShowPoints = true, ShowLayers = true, ShowParameters = false;
   // "adapt reflector" down and enabled: the bar of MODEL\ADAPTATION.REP.
   bool ShowAdaptationBar = false;
+  // "show additional models" and "show 1D models" with the files chosen
+  // for them: the models dotted, each in its layer-show colour, the 1D
+  // models as crosses with their velocities at their positions.
+  bool ShowAdditionalModels = false, Show1DModels = false;
+  std::vector<std::string> AdditionalModelFiles, OneDModelFiles;
   // Space increment of the ray tracing (half a bin around each position).
   float RaySpaceIncrement = 0;
   // Set by a redraw that found no range to draw (all four values 0).
@@ -51,6 +57,16 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
 // The grey bar of the reflector adaptation report (at most 50,000 entries
 // are read). Nothing when the file is missing or every count is 0.
 void DrawAdaptationBar(TCanvas& c, const std::string& reportFile, int plotHeight, int top, int left);
+
+// The additional models dotted over the plot (each file loaded into
+// Modelling.AdditionalModel), the k-th in layer-show colour k (black beyond
+// 100), as lines with "model&layers"; files that cannot be read are passed
+// over.
+void DrawAdditionalModels(TCanvas& c, const std::vector<std::string>& files);
+// The 1D models: at each file's position a cross at the depth of every
+// layer top (odd node i) in layer-show colour (i + 1) / 2 (black beyond
+// 100) with its velocity 10 pixels right of it.
+void Draw1DModels(TCanvas& c, const std::vector<std::string>& files);
 
 // The label text of a parameter value: 0, 1, 2, 3 or 5 decimals by size.
 std::string ModelLabelText(float v);

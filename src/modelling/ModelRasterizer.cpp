@@ -1,5 +1,6 @@
 #include "modelling/ModelRasterizer.h"
 
+#include "base/NumericRoutines.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/FDParameterFile.h"
@@ -284,6 +285,45 @@ bool ExplodingReflectorPass(const std::string& base, const TFDParameterRecord& r
 
 } // namespace
 
+std::vector<TFluctuationLayer> FluctuationLayers(const TModelRecord& model) {
+  std::vector<TFluctuationLayer> layers;
+  for (int l = 1; l <= kModelLayers; ++l) {
+    const TModelLayerRecord& layer = model.Layers[l];
+    if (layer.Count < 1 || layer.RandomLayer != 1) continue;
+    const float v1 = layer.Variance[0];
+    layers.push_back({l, v1 > 0 ? layer.Variance[1] / v1 : 0.0f, v1 > 0 ? layer.Variance[2] / v1 : 0.0f});
+  }
+  return layers;
+}
+
+void LimitFluctuatedColumn(TRasterColumns& c, int n, std::int32_t waveCode) {
+  for (int r = 0; r < n; ++r) {
+    // Rows without a medium hold 0 and stay so.
+    float& p1 = c.P[0][static_cast<std::size_t>(r)];
+    if (p1 == 0) continue;
+    if (waveCode < 5)
+      p1 = std::clamp(p1, 1.0f, 81.0f);
+    else if (waveCode > 9)
+      p1 = std::max(p1, 1.0f);
+    else
+      p1 = std::max(p1, 0.0f);
+  }
+}
+
+void AddFluctuations(TRasterColumns& c, const TFluctuationLayer& l, const float* f, int n) {
+  const auto layer = static_cast<float>(l.Layer);
+  for (int r = 0; r < n; ++r) {
+    if (c.Layer[static_cast<std::size_t>(r)] != layer) continue;
+    float& p1 = c.P[0][static_cast<std::size_t>(r)];
+    // Left to the limits below, which decide what a negative sum becomes.
+    if (p1 > 0) p1 += f[r];
+    float& p2 = c.P[1][static_cast<std::size_t>(r)];
+    p2 = std::max(0.0f, p2 + f[r] * l.Ratio2);
+    float& p3 = c.P[2][static_cast<std::size_t>(r)];
+    p3 = std::max(0.0f, p3 + f[r] * l.Ratio3);
+  }
+}
+
 TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::string& fileName, TFDParameterRecord& rec,
                                       const TRasterizeOptions& o, const TRasterizeView& view,
                                       TRasterizeSession& session) {
@@ -370,6 +410,41 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
     result.Failed = true;
     return result;
   }
+  // Statistical fluctuations: made with the first call, one record of the
+  // padded column length a raster column, each slice of a 3D raster at its
+  // own place in the files.
+  const std::vector<TFluctuationLayer> fluct =
+      o.QueryMode || !o.GenerateFluctuations || !o.FluctuationFile ? std::vector<TFluctuationLayer>{}
+                                                                   : FluctuationLayers(model);
+  const std::int32_t padNz = NextPowerOfTwo(n), padNx = NextPowerOfTwo(rec.Nx + 1);
+  const std::int32_t padNy = rec.Ny > 0 ? NextPowerOfTwo(rec.Ny + 1) : 0;
+  if (!fluct.empty()) {
+    if (o.FirstCall) {
+      session.Fluctuations.clear();
+      for (std::size_t k = 0; k < fluct.size(); ++k)
+        if (!o.GenerateFluctuations(model.Layers[fluct[k].Layer], static_cast<int>(k) + 1, padNx, padNz, padNy,
+                                    rec.DeltaZ, rec.DeltaX)) {
+          AbandonAll(session);
+          result.Failed = true;
+          return result;
+        }
+      for (std::size_t k = 0; k < fluct.size(); ++k) {
+        const std::string name = o.FluctuationFile(static_cast<int>(k) + 1);
+        auto file = std::make_unique<platform::TBinaryFile>(name);
+        if (!file->OpenRead(std::int64_t{padNz} * 4)) {
+          platform::ShowError("error during reading file " + name);
+          AbandonAll(session);
+          result.Failed = true;
+          return result;
+        }
+        session.Fluctuations.push_back(std::move(file));
+      }
+    } else {
+      for (auto& file : session.Fluctuations)
+        if (file) file->SeekBytes(std::int64_t{o.SliceIndex} * padNx * padNz * 4);
+    }
+  }
+  std::vector<float> fluctuation(static_cast<std::size_t>(padNz));
   int cellW = 1, cellH = 1;
   if (o.CellSizeFromScale && !o.QueryMode) {
     cellW = view.XScale != 0 ? static_cast<int>(platform::Round(rec.DeltaX / view.XScale)) : 1;
@@ -383,6 +458,13 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
   for (int col = 0; col <= rec.Nx && !result.Failed; ++col) {
     const double x = std::min<double>(rec.XMin + static_cast<double>(col) * rec.DeltaX, rec.XMax);
     RasterizeColumn(model, rec, o, x, c, result);
+    for (std::size_t k = 0; k < fluct.size() && k < session.Fluctuations.size(); ++k) {
+      // A file shorter than the raster adds nothing to the columns it lacks.
+      std::fill(fluctuation.begin(), fluctuation.end(), 0.0f);
+      session.Fluctuations[k]->ReadRecords(fluctuation.data(), 1);
+      AddFluctuations(c, fluct[k], fluctuation.data(), std::min(n, padNz));
+    }
+    if (!fluct.empty()) LimitFluctuatedColumn(c, n, rec.WaveCode);
     if (paint) {
       for (int r = 0; r < n; ++r) {
         const double z = rec.ZMin + static_cast<double>(r) * rec.DeltaZ;

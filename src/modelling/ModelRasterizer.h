@@ -36,6 +36,15 @@ struct TRasterizeOptions {
   std::function<void(int x, int y, int w, int h, int colour)> PaintCell;
   // Called every tenth column with (column, Nx); true cancels the run.
   std::function<bool(int column, int count)> Progress;
+  // Statistical fluctuations of the layers that ask for them: makes the
+  // fluctuation file of the layer (fileNumber counts those layers from 1)
+  // for the raster sizes rounded up to powers of two (ny 0 for a 2D raster);
+  // false, its message shown, when that failed. FluctuationFile names the
+  // file: one record of nz values a raster column. Without a generator such
+  // layers are rastered without fluctuations.
+  std::function<bool(const TModelLayerRecord& layer, int fileNumber, int nx, int nz, int ny, float dz, float dx)>
+      GenerateFluctuations;
+  std::function<std::string(int fileNumber)> FluctuationFile;
 };
 
 // Image scales and origin: model units per pixel, model x and z of the data
@@ -59,6 +68,8 @@ struct TRasterizeSession {
   std::unique_ptr<TRasterFileWriter> Files[6]; // FDP FDS FDD FDQ FDI, layer index of a travel-time raster
   std::vector<std::unique_ptr<TRasterFileWriter>> Further;
   std::unique_ptr<platform::TBinaryFile> Data; // profile mode, under DataScratch
+  // The fluctuation files of the fluctuation layers, open across the slices.
+  std::vector<std::unique_ptr<platform::TBinaryFile>> Fluctuations;
   std::string DataScratch, DataTarget;
   bool Started = false;
   float MinValue = 0, MaxValue = 0;
@@ -84,6 +95,24 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
 // the values without files).
 void RasterizeColumn(const TModelRecord& model, const TFDParameterRecord& rec, const TRasterizeOptions& options,
                      double x, TRasterColumns& columns, TRasterizeResult& result);
+
+// The fluctuation layers of a model in layer order: layer number and the
+// ratios of the fluctuation sizes of p2 and p3 to that of p1 (0 when p1's
+// size is not above 0).
+struct TFluctuationLayer {
+  int Layer = 0;
+  float Ratio2 = 0, Ratio3 = 0;
+};
+std::vector<TFluctuationLayer> FluctuationLayers(const TModelRecord& model);
+
+// Adds the fluctuation column f of fluctuation layer l to the rows of that
+// layer: p1 only where it is positive (LimitFluctuatedColumn then keeps it
+// in range), p2 and p3 by their ratios, negative values becoming 0.
+void AddFluctuations(TRasterColumns& c, const TFluctuationLayer& l, const float* f, int n);
+// With fluctuations in the model every p1 of the column that is not 0 is
+// kept to 1..81 for the electromagnetic codes below 5, to at least 1 from
+// code 10 on, and to at least 0 otherwise.
+void LimitFluctuatedColumn(TRasterColumns& c, int n, std::int32_t waveCode);
 
 // The reflection coefficients of one column (rows 0..Nz; row Nz keeps 0):
 // seismic impedance contrast, or the complex electromagnetic coefficient

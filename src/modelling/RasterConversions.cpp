@@ -1,6 +1,7 @@
 #include "modelling/RasterConversions.h"
 
 #include "datafile/FileHeader.h"
+#include "datafile/KeptHeaderGlobals.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
 #include "model/FDParameterFile.h"
@@ -283,4 +284,157 @@ bool ImportFDRasterFromAscii(const std::string& asciiFile, const std::string& ra
   for (auto& f : w) ok = f.Commit() && ok;
   if (!ok) platform::ShowError("error during writing rasterfiles of " + base);
   return ok;
+}
+
+namespace {
+
+// The header of a raster profile into the header globals: its traces and
+// samples, false (with the message) when it cannot be read or has no raster
+// size.
+bool ReadRasterProfileHeader(const std::string& file, std::int32_t& traces, std::int32_t& samples) {
+  if (!ReadParameterFileOf(file)) return false;
+  traces = Header.TraceCount, samples = Header.SamplesPerTrace;
+  if (traces >= 1 && samples >= 1 && samples <= kMaxRasterSamples) return true;
+  platform::ShowError("error during reading file " + file);
+  return false;
+}
+
+} // namespace
+
+bool ConvertDataFileToDummyRaster(const std::string& dataFile, std::string& rasterName) {
+  const TKeptHeaderGlobals kept;
+  std::int32_t traces = 0, n = 0;
+  if (!ReadRasterProfileHeader(dataFile, traces, n)) return false;
+  platform::TBinaryFile in(dataFile);
+  if (!in.OpenRead(TraceRecordLength())) {
+    platform::ShowError("error during reading file " + dataFile);
+    return false;
+  }
+  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "MODEL");
+  const std::string fdp = platform::JoinPath(folder, "dummy.fdp");
+  const std::string fdi = fdp.substr(0, fdp.size() - 1) + "i";
+  TRasterFileWriter values, index;
+  if (!values.Create(fdp) || !index.Create(fdi)) {
+    platform::ShowError("error during assigning output file " + fdp);
+    return false;
+  }
+  std::vector<float> trace(static_cast<std::size_t>(n) + 1), ones(static_cast<std::size_t>(n), 1.0f);
+  std::string indexColumn;
+  AppendRasterIntegerColumn(indexColumn, ones.data(), n, 12);
+  std::string text;
+  for (std::int32_t t = 1; t <= traces; ++t) {
+    ReadTraceRecord(in, trace.data(), n);
+    if (in.LastReadWasShort()) {
+      platform::ShowError("error during reading file " + dataFile);
+      return false; // the writers drop their scratch files
+    }
+    text.clear();
+    AppendRasterColumn(text, trace.data() + 1, n, 12, 4);
+    values.Write(text);
+    index.Write(indexColumn);
+  }
+  TFDParameterRecord rec{};
+  rec.XMin = static_cast<float>(Header.XStart);
+  rec.XMax = static_cast<float>(Header.XStart + (traces - 1) * double(Header.TraceIncrement));
+  rec.ZMin = Header.StartTime;
+  rec.ZMax = static_cast<float>(Header.StartTime + (n - 1) * double(Header.TraceIncrement));
+  rec.YMin = rec.YMax = 0;
+  rec.DeltaX = Header.TraceIncrement;
+  rec.Nx = traces - 1, rec.Nz = n - 1, rec.Ny = 0;
+  rec.SourceType = -1;
+  rec.WaveCode = 0;
+  if (!values.Commit() || !index.Commit()) {
+    platform::ShowError("error during writing file " + fdp);
+    return false;
+  }
+  bool failed = false;
+  WriteFDParameterFile(rec, "dummy", false, {}, failed);
+  if (failed) return false;
+  rasterName = fdp;
+  return true;
+}
+
+std::vector<std::vector<std::uint8_t>> TomographyCoverageMask(const std::vector<std::vector<float>>& coverage,
+                                                              const std::vector<std::int32_t>& columnTop,
+                                                              const std::vector<bool>& insideRays) {
+  const std::size_t traces = coverage.size();
+  std::vector<std::vector<std::uint8_t>> m(traces);
+  for (std::size_t t = 0; t < traces; ++t) {
+    m[t].resize(coverage[t].size());
+    for (std::size_t s = 0; s < coverage[t].size(); ++s) m[t][s] = coverage[t][s] != 0;
+  }
+  const auto top = [&](std::size_t t) { return t < columnTop.size() ? columnTop[t] : 0; };
+  // The first cell below the topography counts as covered inside the rays.
+  for (std::size_t t = 0; t < traces; ++t) {
+    const std::int64_t cell = std::int64_t{top(t)} + 1; // 1-based sample
+    if (t < insideRays.size() && insideRays[t] && cell >= 2 && cell <= static_cast<std::int64_t>(m[t].size()))
+      m[t][static_cast<std::size_t>(cell - 1)] = 1;
+  }
+  // A top cell between covered top cells on both sides.
+  for (std::size_t t = 0; t < traces; ++t) {
+    if (top(t) != 0 || m[t].empty() || m[t][0]) continue;
+    bool left = false, right = false;
+    for (std::size_t u = 0; u < t && !left; ++u) left = !m[u].empty() && m[u][0] == 1;
+    for (std::size_t u = t + 1; u < traces && !right; ++u) right = !m[u].empty() && m[u][0] == 1;
+    if (left && right) m[t][0] = 1;
+  }
+  // Enclosed cells, in order; cells set earlier in the pass count.
+  for (std::size_t t = 1; t + 1 < traces; ++t)
+    for (std::size_t s = 1; s + 1 < m[t].size(); ++s) {
+      if (m[t][s]) continue;
+      bool above = false, below = false, left = false, right = false;
+      for (std::size_t r = 0; r < s && !above; ++r) above = m[t][r];
+      for (std::size_t r = s + 1; r < m[t].size() && !below; ++r) below = m[t][r];
+      for (std::size_t u = 0; u < t && !left; ++u) left = s < m[u].size() && m[u][s];
+      for (std::size_t u = t + 1; u < traces && !right; ++u) right = s < m[u].size() && m[u][s];
+      if (above && below && left && right) m[t][s] = 1;
+    }
+  return m;
+}
+
+bool RestrictTomographyModelToCoveredArea(const std::string& coverageFile, const std::string& resultFile,
+                                          const std::vector<std::int32_t>& columnTop,
+                                          const TTomographyParameterRecord& tor) {
+  const TKeptHeaderGlobals kept;
+  std::int32_t traces = 0, n = 0;
+  if (!ReadRasterProfileHeader(coverageFile, traces, n)) return false;
+  const auto readAll = [&](const std::string& file, std::vector<std::vector<float>>& columns) {
+    platform::TBinaryFile f(file);
+    if (!f.OpenRead(TraceRecordLength())) return false;
+    std::vector<float> trace(static_cast<std::size_t>(n) + 1);
+    columns.assign(static_cast<std::size_t>(traces), {});
+    for (std::int32_t t = 0; t < traces; ++t) {
+      ReadTraceRecord(f, trace.data(), n);
+      if (f.LastReadWasShort()) return false;
+      columns[static_cast<std::size_t>(t)].assign(trace.begin() + 1, trace.end());
+    }
+    return true;
+  };
+  std::vector<std::vector<float>> coverage, result;
+  if (!readAll(coverageFile, coverage)) {
+    platform::ShowError("error during reading file " + coverageFile);
+    return false;
+  }
+  std::vector<bool> inside(static_cast<std::size_t>(traces));
+  for (std::int32_t t = 0; t < traces; ++t) {
+    const double x = tor.XMin + t * double(Header.TraceIncrement);
+    inside[static_cast<std::size_t>(t)] = x >= tor.RayXMin && x <= tor.RayXMax;
+  }
+  const auto mask = TomographyCoverageMask(coverage, columnTop, inside);
+  // The result keeps its own header and trace headers; its samples are
+  // masked and the file replaced when written whole.
+  platform::TBinaryFile headers(resultFile);
+  if (!ReadParameterFileOf(resultFile) || Header.TraceCount != traces || Header.SamplesPerTrace != n ||
+      !readAll(resultFile, result) || !headers.OpenRead(TraceRecordLength())) {
+    platform::ShowError("error during reading file " + resultFile);
+    return false;
+  }
+  Header.OutputParameterFileName = Header.ParameterFileName;
+  std::vector<float> scratch(static_cast<std::size_t>(n) + 1);
+  return WriteProfile(resultFile, [&](std::int32_t t, float* samples) {
+    ReadTraceRecord(headers, scratch.data(), n);
+    const auto& col = result[static_cast<std::size_t>(t - 1)];
+    const auto& mk = mask[static_cast<std::size_t>(t - 1)];
+    for (std::int32_t s = 0; s < n; ++s) samples[s] = col[static_cast<std::size_t>(s)] * mk[static_cast<std::size_t>(s)];
+  });
 }

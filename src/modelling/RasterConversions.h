@@ -3,9 +3,11 @@
 // raster increment) and the ASCII raster exchange file ASCII/<NAME>.ras.
 #pragma once
 #include "model/ModelParameters.h"
+#include "model/TomographyParameters.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // What the conversions need to name the value unit of a parameter raster.
 struct TRasterValueNaming {
@@ -37,3 +39,28 @@ bool ExportFDRasterToAscii(const std::string& rasterName);
 // reading file " + name otherwise).
 bool ImportFDRasterFromAscii(const std::string& asciiFile, const std::string& rasterName,
                              const TFDParameterRecord& model);
+
+// A profile data file (velocities, one trace per raster column) as the
+// travel-time raster MODEL/dummy.fdp with its index raster dummy.fdi (1
+// everywhere) and dummy.FDR (range from the profile, depth step the trace
+// increment, source type -1). rasterName gets the .fdp name. The header
+// globals are kept. False, with the message, when the profile cannot be
+// read or a raster not written (nothing then replaces the earlier files).
+bool ConvertDataFileToDummyRaster(const std::string& dataFile, std::string& rasterName);
+
+// The cells of a tomography result that its rays do not cover are set to 0:
+// the covered cells of the coverage profile, the first cell below the
+// topography (columnTop[t - 1], 0 without topography) within the rays' x
+// range, a top cell bridged between covered top cells, and cells enclosed
+// by covered cells above, below, left and right. Both profiles have the
+// same traces and samples; the result is rewritten in place when whole.
+bool RestrictTomographyModelToCoveredArea(const std::string& coverageFile, const std::string& resultFile,
+                                          const std::vector<std::int32_t>& columnTop,
+                                          const TTomographyParameterRecord& tor);
+
+// The covering mask of RestrictTomographyModelToCoveredArea: m[t][s]
+// (traces t, samples s, 0-based) from the coverage values, the column tops
+// and the columns' x inside the rays' range.
+std::vector<std::vector<std::uint8_t>> TomographyCoverageMask(const std::vector<std::vector<float>>& coverage,
+                                                              const std::vector<std::int32_t>& columnTop,
+                                                              const std::vector<bool>& insideRays);

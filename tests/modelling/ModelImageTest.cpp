@@ -2,7 +2,10 @@
 
 #include "graphics/Canvas.h"
 #include "model/PlotSettings.h"
+#include "model/LayerCodeTable.h"
+#include "model/ModelParameters.h"
 #include "model/Settings.h"
+#include "modelling/ModelFiles.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 #include "support/TempDir.h"
@@ -189,6 +192,58 @@ TEST_F(ModelImageTest, TheAdaptationBarReadsAtMostFiftyThousandEntries) {
   body += "999 1000\r\n";
   y = bar(body);
   EXPECT_EQ(image.Canvas().Pixel(5, y + 5), clBlack);
+}
+
+TEST_F(ModelImageTest, AdditionalModelsDottedAndOneDModelsAsCrossesWithVelocities) {
+  InitCodeColorTable();
+  PlotSettings.ShowAxis = false;
+  Range(0, 100, 0, 50);
+  Layer(1, {{0, 0}, {100, 0}});
+  TempDir dir;
+  // Two additional models, boundaries at z 20 and z 40.
+  std::vector<std::string> files;
+  for (float z : {20.0f, 40.0f}) {
+    auto extra = NewModelRecord();
+    extra->XMax = 100, extra->ZMax = 50;
+    Pt(extra->Layers[1], 1).Z = Pt(extra->Layers[1], 2).Z = z;
+    Pt(extra->Layers[1], 2).X = 100;
+    extra->Layers[1].Count = 2;
+    files.push_back(dir.file("extra" + std::to_string(files.size()) + ".MOD"));
+    ASSERT_TRUE(SaveModelFile(files.back(), *extra, TFDParameterRecord{}, false));
+  }
+  // A 1D model at x 50: layer tops at 10 (1500) and 30 (2500).
+  const std::string vel = dir.file("one.VEL");
+  std::ofstream(vel) << "one\nlabel\n50 0\n10 1500\n30 1500\n30 2500\n45 2500\n";
+  auto& v = ModelImage;
+  v.AdditionalModelFiles = files;
+  v.OneDModelFiles = {vel, dir.file("missing.VEL")};
+  const TColor first = LayerCodeTable.LayerShowColors[0], second = LayerCodeTable.LayerShowColors[1];
+  const auto rowCount = [this](int y, TColor colour) {
+    int n = 0;
+    for (int x = 0; x < image.Width(); ++x) n += image.Canvas().Pixel(x, y) == colour;
+    return n;
+  };
+  DrawModelLayers(image, *m, false, false, true);
+  EXPECT_EQ(CountColour(first), 0) << "nothing drawn before the items are ticked";
+  v.ShowAdditionalModels = v.Show1DModels = true;
+  DrawModelLayers(image, *m, false, false, true);
+  // The first model in colour 1, the second in colour 2, both dotted: about
+  // every other pixel of their rows.
+  const int y20 = ModelPixelZ(20), y40 = ModelPixelZ(40);
+  EXPECT_GT(rowCount(y20, first), image.Width() / 4);
+  EXPECT_LT(rowCount(y20, first), image.Width() * 3 / 4);
+  EXPECT_GT(rowCount(y40, second), image.Width() / 4);
+  EXPECT_LT(rowCount(y40, second), image.Width() * 3 / 4);
+  // The 1D crosses: the centre pixel of each layer top in its colour (the
+  // missing file is passed over without a message).
+  EXPECT_EQ(image.Canvas().Pixel(ModelPixelX(50), ModelPixelZ(10)), first);
+  EXPECT_EQ(image.Canvas().Pixel(ModelPixelX(50), ModelPixelZ(30)), second);
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+  // "model&layers" off: no lines of the additional models.
+  v.ShowLayers = false;
+  v.Show1DModels = false;
+  DrawModelLayers(image, *m, false, false, true);
+  EXPECT_EQ(rowCount(y20, first), 0);
 }
 
 } // namespace

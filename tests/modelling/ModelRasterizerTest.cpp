@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -222,6 +224,67 @@ TEST_F(Rasterizer, RefusesRastersBeyondTheLimitAndKeepsFilesOnCancel) {
   o.Progress = [](int column, int) { return column == 10; };
   EXPECT_TRUE(RasterizeActualModel(*model, "m", rec, o, {}, session).Failed);
   EXPECT_EQ(Column(".FDP", 10), before); // the earlier raster stays whole
+}
+
+TEST_F(Rasterizer, StatisticalFluctuationsAreAddedToTheirLayer) {
+  rec.WaveCode = 10;
+  model->WaveCode = 10;
+  Boundary(*model, 1, 0.0f, {1000, 500, 2});
+  Boundary(*model, 2, 5.5f, {3000, 1500, 2.5f});
+  TModelLayerRecord& random = model->Layers[2];
+  random.RandomLayer = 1;
+  random.Variance[0] = 4, random.Variance[1] = 2, random.Variance[2] = 1; // ratios 0.5 and 0.25
+  // The generator's file: value 10 * column + row at each cell, one record
+  // of the padded column length (16 for 11 rows) a column.
+  std::vector<std::array<int, 5>> asked;
+  TRasterizeOptions o;
+  o.GenerateFluctuations = [&](const TModelLayerRecord& l, int n, int nx, int nz, int ny, float, float) {
+    asked.push_back({n, nx, nz, ny, l.RandomLayer});
+    std::ofstream f(dir.file("DUMMY1.STA"), std::ios::binary);
+    std::vector<float> record(static_cast<std::size_t>(nz));
+    for (int c = 0; c < nx; ++c) {
+      for (int r = 0; r < nz; ++r) record[static_cast<std::size_t>(r)] = static_cast<float>(10 * c + r);
+      f.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size() * 4));
+    }
+    return true;
+  };
+  o.FluctuationFile = [this](int n) { return dir.file("DUMMY" + std::to_string(n) + ".STA"); };
+  ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, o, {}, session).Failed) << Dialogs::LastText();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (std::array<int, 5>{1, 16, 16, 0, 1}));
+  for (int column : {0, 3, 10}) {
+    SCOPED_TRACE(column);
+    const auto p = Column(".FDP", column), s = Column(".FDS", column), d = Column(".FDD", column);
+    for (int row = 0; row <= 10; ++row) {
+      const float f = static_cast<float>(10 * column + row);
+      const bool inRandom = row >= 6;
+      EXPECT_FLOAT_EQ(p[static_cast<std::size_t>(row)], inRandom ? 3000 + f : 1000) << row;
+      EXPECT_FLOAT_EQ(s[static_cast<std::size_t>(row)], inRandom ? 1500 + 0.5f * f : 500) << row;
+      EXPECT_NEAR(d[static_cast<std::size_t>(row)], inRandom ? 2.5 + 0.25 * f : 2, 1e-4) << row;
+    }
+  }
+  // A negative fluctuation keeps a seismic velocity at 1 at least, and the
+  // other parameters at 0.
+  o.GenerateFluctuations = [&](const TModelLayerRecord&, int, int nx, int nz, int, float, float) {
+    std::ofstream f(dir.file("DUMMY1.STA"), std::ios::binary);
+    const std::vector<float> record(static_cast<std::size_t>(nz), -1e6f);
+    for (int c = 0; c < nx; ++c)
+      f.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size() * 4));
+    return true;
+  };
+  ASSERT_FALSE(RasterizeActualModel(*model, "m", rec, o, {}, session).Failed);
+  const auto p = Column(".FDP", 2), s = Column(".FDS", 2);
+  EXPECT_EQ(p[8], 1);
+  EXPECT_EQ(s[8], 0);
+  EXPECT_EQ(p[2], 1000);
+  // A generator that fails, or a file that is not there, stops the raster.
+  o.GenerateFluctuations = [](const TModelLayerRecord&, int, int, int, int, float, float) { return false; };
+  EXPECT_TRUE(RasterizeActualModel(*model, "m", rec, o, {}, session).Failed);
+  o.GenerateFluctuations = [](const TModelLayerRecord&, int, int, int, int, float, float) { return true; };
+  o.FluctuationFile = [this](int) { return dir.file("none.STA"); };
+  Dialogs::Reset();
+  EXPECT_TRUE(RasterizeActualModel(*model, "m", rec, o, {}, session).Failed);
+  EXPECT_EQ(Dialogs::LastText(), "error during reading file " + dir.file("none.STA"));
 }
 
 } // namespace

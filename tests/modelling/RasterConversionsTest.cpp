@@ -1,5 +1,6 @@
 #include "modelling/RasterConversions.h"
 
+#include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
 #include "model/FDParameterFile.h"
 #include "model/HeaderGlobals.h"
@@ -171,6 +172,136 @@ TEST_F(RasterConversions, MixTakesTheModelBelowTheLowestBoundary) {
   EXPECT_NEAR(s[6], 1.05, 1e-5);     // row 5: raster A
   EXPECT_NEAR(s[7], 2 * 1.06, 1e-5); // row 6: model B
   EXPECT_NEAR(s[11], 2 * 1.10, 1e-5);
+}
+
+TEST_F(RasterConversions, DataFileBecomesTheDummyRayTracingRaster) {
+  TRasterValueNaming naming;
+  const std::string data = dir.file("ROHDATA/V.DAT");
+  ASSERT_TRUE(ConvertRasterFileToDataFile(dir.file("MODEL/m.FDS"), data, 1, false, naming));
+  // The caller's header globals stay as they were.
+  Header.TraceCount = 123;
+  std::string raster;
+  ASSERT_TRUE(ConvertDataFileToDummyRaster(data, raster)) << Dialogs::LastText();
+  EXPECT_EQ(Header.TraceCount, 123);
+  EXPECT_EQ(raster, dir.file("MODEL/dummy.fdp"));
+  // 11 values a column: a line of ten and a line of one, 7 columns.
+  const std::string fdi = ReadText(dir.file("MODEL/dummy.fdi"));
+  EXPECT_EQ(fdi.substr(0, 14), "           1  ");
+  EXPECT_EQ(ReadText(raster).size(), fdi.size());
+  // Python reads both in 12-character fields: the samples of the profile.
+  const std::string out = dir.file("dummy.txt"), py = dir.file("dummy.py");
+  std::ofstream(py) << "import numpy as np\n"
+                       "def fields(name):\n"
+                       "  return np.array([float(l[k:k+12]) for l in open(name).read().splitlines()"
+                       " for k in range(0,len(l),12)])\n"
+                       "v=fields('" << raster << "')\n"
+                       "i=fields('" << dir.file("MODEL/dummy.fdi") << "')\n"
+                       "open('" << out << "','w').write(' '.join(repr(float(x)) for x in [len(v),len(i),i.min(),i.max()]+list(v)))\n";
+  if (std::system(("/usr/bin/python3 " + py + " 2>/dev/null").c_str()) != 0) GTEST_SKIP() << "numpy not available";
+  std::ifstream in(out);
+  std::vector<double> v;
+  for (double d; in >> d;) v.push_back(d);
+  ASSERT_EQ(v.size(), 4u + 77);
+  EXPECT_EQ(v[0], 77);
+  EXPECT_EQ(v[1], 77);
+  EXPECT_EQ(v[2], 1);
+  EXPECT_EQ(v[3], 1);
+  for (int c = 0; c <= 6; ++c)
+    for (int r = 0; r <= 10; ++r) EXPECT_NEAR(v[4 + 11 * c + r], 2 * (c + r / 100.0), 1e-4) << c << " " << r;
+  // The parameter record: the profile's range, depth step the trace
+  // increment, a travel-time raster.
+  TFDParameterRecord d;
+  ASSERT_TRUE(ReadFDParameterFile(d, dir.file("MODEL/dummy.FDR")));
+  EXPECT_FLOAT_EQ(d.XMin, 10);
+  EXPECT_FLOAT_EQ(d.XMax, 13);
+  EXPECT_FLOAT_EQ(d.ZMin, 1);
+  EXPECT_FLOAT_EQ(d.ZMax, 6);
+  EXPECT_FLOAT_EQ(d.DeltaX, 0.5f);
+  EXPECT_EQ(d.Nx, 6);
+  EXPECT_EQ(d.Nz, 10);
+  EXPECT_EQ(d.Ny, 0);
+  EXPECT_EQ(d.SourceType, -1);
+  EXPECT_EQ(d.WaveCode, 0);
+  // A profile that cannot be read writes nothing new.
+  Dialogs::Reset();
+  std::string other = "kept";
+  EXPECT_FALSE(ConvertDataFileToDummyRaster(dir.file("ROHDATA/none.DAT"), other));
+  EXPECT_EQ(other, "kept");
+}
+
+TEST(TomographyCoverage, MaskRules) {
+  // 5 columns of 5 cells; c marks covered cells.
+  const auto grid = [](std::initializer_list<const char*> rows) {
+    std::vector<std::vector<float>> g(5, std::vector<float>(5, 0));
+    int s = 0;
+    for (const char* row : rows) {
+      for (int t = 0; t < 5; ++t) g[static_cast<std::size_t>(t)][static_cast<std::size_t>(s)] = row[t] == 'c';
+      ++s;
+    }
+    return g;
+  };
+  const auto text = [](const std::vector<std::vector<std::uint8_t>>& m) {
+    std::string out;
+    for (std::size_t s = 0; s < 5; ++s) {
+      for (std::size_t t = 0; t < 5; ++t) out += m[t][s] ? 'c' : '.';
+      out += '/';
+    }
+    return out;
+  };
+  const std::vector<bool> all(5, true), none(5, false);
+  const std::vector<std::int32_t> flat(5, 0);
+  struct Case {
+    const char* name;
+    std::vector<std::vector<float>> coverage;
+    std::vector<std::int32_t> top;
+    std::vector<bool> inside;
+    std::string mask;
+  };
+  const Case cases[] = {
+      {"an enclosed hole is covered", grid({"ccccc", "ccccc", "cc.cc", "ccccc", "ccccc"}), flat, all,
+       "ccccc/ccccc/ccccc/ccccc/ccccc/"},
+      {"a column without coverage keeps all but its bridged top cell",
+       grid({"cc.cc", "cc.cc", "cc.cc", "cc.cc", "cc.cc"}), flat, all, "ccccc/cc.cc/cc.cc/cc.cc/cc.cc/"},
+      {"no bridge without covered tops on both sides", grid({".cccc", ".cccc", ".cccc", ".cccc", ".cccc"}), flat,
+       all, ".cccc/.cccc/.cccc/.cccc/.cccc/"},
+      {"the cell below the topography inside the rays", grid({".....", ".....", ".....", ".....", "....."}),
+       {0, 2, 0, 0, 0}, all, "...../...../.c.../...../...../"},
+      {"outside the rays it is not", grid({".....", ".....", ".....", ".....", "....."}), {0, 2, 0, 0, 0}, none,
+       "...../...../...../...../...../"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(text(TomographyCoverageMask(c.coverage, c.top, c.inside)), c.mask) << c.name;
+}
+
+TEST_F(RasterConversions, TomographyResultIsCutToTheCoveredArea) {
+  // Coverage: column 3 (x 11.5) has no rays at all, the rest is covered.
+  std::string text;
+  std::vector<float> col(11);
+  for (int c = 0; c <= 6; ++c) {
+    for (int r = 0; r <= 10; ++r) col[static_cast<std::size_t>(r)] = c == 3 ? 0.0f : 5.0f;
+    AppendRasterColumn(text, col.data(), 11, 12, 4);
+  }
+  std::ofstream(dir.file("MODEL/cov.FDP"), std::ios::binary) << text;
+  std::filesystem::copy_file(dir.file("MODEL/m.FDR"), dir.file("MODEL/cov.FDR"));
+  TRasterValueNaming naming;
+  ASSERT_TRUE(ConvertRasterFileToDataFile(dir.file("MODEL/cov.FDP"), dir.file("COV.DAT"), 2, false, naming));
+  const std::string result = dir.file("ROHDATA/TOMO.DAT");
+  ASSERT_TRUE(ConvertRasterFileToDataFile(dir.file("MODEL/m.FDS"), result, 1, false, naming));
+  TTomographyParameterRecord tor{};
+  tor.XMin = 10, tor.RayXMin = 10, tor.RayXMax = 13;
+  Header.TraceCount = 99;
+  ASSERT_TRUE(RestrictTomographyModelToCoveredArea(dir.file("COV.DAT"), result, std::vector<std::int32_t>(7, 0), tor))
+      << Dialogs::LastText();
+  EXPECT_EQ(Header.TraceCount, 99);
+  ASSERT_TRUE(ReadParameterFileOf(result));
+  platform::TBinaryFile f(result);
+  ASSERT_TRUE(f.OpenRead(TraceRecordLength()));
+  std::vector<float> s(12);
+  for (int t = 0; t <= 3; ++t) {
+    ReadTraceRecord(f, s.data(), 11);
+    if (t == 2) EXPECT_NEAR(s[6], 2 * (2 + 0.05), 1e-5); // covered: kept
+  }
+  EXPECT_NEAR(s[1], 2 * 3.0, 1e-5); // the bridged top cell
+  for (int r = 2; r <= 11; ++r) EXPECT_EQ(s[static_cast<std::size_t>(r)], 0) << r;
 }
 
 } // namespace

@@ -69,6 +69,17 @@ std::string AsciiFolder() {
   return (platform::DirectoryExists(found) ? found : platform::JoinPath(Settings.ProjectDirectory, "ASCII")) + "/";
 }
 
+// Small parameters become 0 instead of their defaults while network ray
+// tracing is the chosen ray tracing and the ray panel is shown (its menu
+// twin "&ray-Parameter" stands for the same): the network tracer takes a
+// parameter of 0 as no medium.
+bool NetworkRayTracingChosen() {
+  const TModellingForm* f = Windows.ModellingForm;
+  if (!f || !f->RayButton || !f->RayButton->isChecked()) return false;
+  const auto* type = f->findChild<QComboBox*>("RayTracingType");
+  return type && type->currentText() == "network";
+}
+
 } // namespace
 
 TModelTableForm::TModelTableForm(QWidget* parent) : TShellForm("ModelTableForm", "input of model parameters", parent) {
@@ -136,6 +147,7 @@ TModelTableForm::TModelTableForm(QWidget* parent) : TShellForm("ModelTableForm",
   const auto act = [this](const std::function<void(TModelRecord&)>& action) {
     if (!Model()) return;
     ReadControls();
+    T().ZeroSmall = NetworkRayTracingChosen();
     action(*Model());
     ShowControls();
   };

@@ -31,6 +31,7 @@ public:
   // The FD panel's lists and its change handlers.
   void FDButtonClick();
   void SourceTypeChange();
+  void SignalTypeChange();
   void OutputTypeChange();
   void BoundaryConditionsChange();
 
@@ -148,6 +149,7 @@ public:
   QLineEdit* TimeScaleEdit = nullptr;
   QLabel* XZScaleLabel = nullptr;
   QLineEdit* XZScaleEdit = nullptr;
+  QComboBox* SignalType = nullptr;
   QComboBox* SourceType = nullptr;
   QComboBox* BoundaryConditions = nullptr;
   QComboBox* OutputType = nullptr;

@@ -25,6 +25,7 @@
 #include "platform/widgets/FormHelpers.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
+#include "windows/modelling/ModellingPrint.h"
 #include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/modelling/ModellingFDRun.h"
 #include "windows/modelling/ModellingRayPanel.h"
@@ -471,6 +472,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   };
   RasterCommands = new TModellingRasterCommands(this);
   new TModellingFDRun(this);
+  new TModellingPrint(this);
   resize(1100, 760);
 }
 
@@ -602,6 +604,12 @@ void TModellingForm::ShowParametersInPanel() {
 
 void TModellingForm::RedrawModel(bool checkBounds) {
   if (!Modelling.ModelData || Image1.Width() <= 0 || Image1.Height() <= 0) return;
+  if (const TModellingEditor* E = ModellingEditor(this)) {
+    V().ShowAdditionalModels = E->showadditionalmodels1->isChecked();
+    V().AdditionalModelFiles = E->AdditionalModelFiles;
+    V().Show1DModels = E->show1Dmodels1->isChecked();
+    V().OneDModelFiles = E->OneDModelFiles;
+  }
   DrawModelLayers(Image1, *Modelling.ModelData, checkBounds, false, false);
   Image1View->update();
 }
@@ -1132,6 +1140,10 @@ void TModellingEditor::ExportModelTotabellaClick() {
 
 namespace {
 
+// The signal types in code order; "Klauder" (7) is a sweep between the
+// minimum and maximum frequency.
+const char* const kSignalTypes[8] = {"Kuepper", "sine", "Ricker", "digitized signal", "Kuepper 4 Extr. damped",
+                                     "Kuepper 6 Extr. damped", "sine continuous", "Klauder"};
 const char* const kOutputTypes[5] = {"total wavefield", "single line", "several single lines", "ConstantOffset",
                                      "CMP"};
 const char* const kComponents[6] = {"EX", "EY", "EZ", "HX", "HY", "HZ"};
@@ -1204,6 +1216,8 @@ void TModellingEditor::BuildFDPanel() {
   g->addWidget(FDMinMaxFrequencyPanel, row++, 0, 1, 2);
   FDMinMaxFrequencyPanel->hide();
   TMaxEdit = edit("TMaxEdit", "tmax");
+  SignalType = combo("SignalType", "signal");
+  for (const char* t : kSignalTypes) SignalType->addItem(t);
   SourceType = combo("SourceType", "source");
   SourceXEdit = edit("SourceXEdit", "source x:", &SourceXLabel);
   SourcezEdit = edit("SourcezEdit", "source z:", &SourceZLabel);
@@ -1263,6 +1277,12 @@ void TModellingEditor::BuildFDPanel() {
   connect(VerDisplacement, &QCheckBox::toggled, this, [](bool on) { ModelParameters.Registration[0] = on; });
   connect(HorDisplacement, &QCheckBox::toggled, this, [](bool on) { ModelParameters.Registration[1] = on; });
   connect(FreeSurfaceCheck, &QCheckBox::toggled, this, [](bool on) { ModelParameters.FreeSurface = on; });
+  connect(SignalType, &QComboBox::activated, this, [this] { SignalTypeChange(); });
+  connect(FDMaxFrequencyEdit, &QLineEdit::textEdited, this, [this] {
+    float f = ModelParameters.MaxFrequency;
+    if (ReadEdit(FDMaxFrequencyEdit, f)) ModelParameters.MaxFrequency = f;
+    if (F->RasterCommands) F->RasterCommands->ShowCriticalValues();
+  });
   connect(SourceType, &QComboBox::activated, this, [this] { SourceTypeChange(); });
   connect(OutputType, &QComboBox::activated, this, [this] { OutputTypeChange(); });
   connect(BoundaryConditions, &QComboBox::activated, this, [this] { BoundaryConditionsChange(); });
@@ -1343,7 +1363,8 @@ bool TModellingEditor::TakeOverFDPanel() {
 void TModellingEditor::ShowFDPanel() {
   TFDParameterRecord& p = ModelParameters;
   const std::int32_t code = Modelling.ModelData ? Modelling.ModelData->WaveCode : p.WaveCode;
-  const QSignalBlocker b1(SourceType), b2(OutputType), b3(BoundaryConditions);
+  const QSignalBlocker b1(SourceType), b2(OutputType), b3(BoundaryConditions), b4(SignalType);
+  if (p.SignalType >= 0 && p.SignalType < SignalType->count()) SignalType->setCurrentIndex(p.SignalType);
   OutputType->setCurrentIndex(std::clamp(p.OutputType - 2, 0, 4));
   if (p.SourceType >= 0 && p.SourceType < SourceType->count()) SourceType->setCurrentIndex(p.SourceType);
   if (p.BoundaryCondition >= 0 && p.BoundaryCondition <= 4) BoundaryConditions->setCurrentIndex(p.BoundaryCondition);
@@ -1411,7 +1432,15 @@ void TModellingEditor::ShowFDPanel() {
   platform::SetEditText(FD3DYMinEdit, General(p.YMin));
   platform::SetEditText(FD3DYMaxEdit, General(p.YMax));
   platform::SetEditText(FD3DYCoordEdit, General(p.CutY));
-  FDMinMaxFrequencyPanel->setVisible(p.SignalType == 7);
+  FDMinMaxFrequencyPanel->setVisible(SignalType->currentIndex() == 7);
+}
+
+void TModellingEditor::SignalTypeChange() {
+  // The list's text decides the code; an unknown text gives 0.
+  const int code = SignalType->findText(SignalType->currentText());
+  ModelParameters.SignalType = std::max(0, code);
+  if (!F->TakeOverPanelValues()) return;
+  F->ShowParametersInPanel();
 }
 
 void TModellingEditor::SourceTypeChange() {

@@ -89,10 +89,9 @@ public:
   QToolButton* ManualZoomButton = nullptr;
   QToolButton* LoadButton = nullptr;
   QToolButton* SaveButton = nullptr;
-  // Printing and the tomography and ray panels are still to come: plain
-  // buttons, so that the control check sees they act on nothing yet (a
-  // tool button always has Qt's own receivers). "FD" shows the FD panel
-  // (ModellingRasterCommands).
+  // Plain buttons, so that the control check sees whether they act (a tool
+  // button always has Qt's own receivers). "print" prints the model
+  // (ModellingPrint), "FD" shows the FD panel (ModellingRasterCommands).
   QPushButton* PrintButton = nullptr;
   QToolButton* ResetButton = nullptr;
   QPushButton* TomographyButton = nullptr;

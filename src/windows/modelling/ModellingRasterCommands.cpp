@@ -19,6 +19,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "processing/RandomMedia.h"
 #include "windows/exchange/DataExportForm.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
@@ -307,6 +308,7 @@ void TModellingRasterCommands::FillButtonClick(TFillSender sender) {
   rec.DeltaX = (rec.XMax - rec.XMin) / static_cast<float>(nx + 1);
   rec.DeltaZ = (rec.ZMax - rec.ZMin) / static_cast<float>(nz + 1);
   TRasterizeOptions o;
+  UseRandomMediumGenerator(o);
   o.ProfileMode = true;
   o.Paint = true;
   o.RasterParameterIndex = RasterParameterIndex;
@@ -314,6 +316,8 @@ void TModellingRasterCommands::FillButtonClick(TFillSender sender) {
   const TRasterizeResult r = RasterizeActualModel(model, output, rec, o, {}, session);
   if (r.Failed) return;
   AdditionalRasterFileName = output;
+  // The print draws the raster made at its resolution.
+  if (sender == TFillSender::Print) LoadShownRaster();
   if (sender != TFillSender::Print) {
     showadditionalrasterfile1->setChecked(true);
     LoadShownRaster();
@@ -432,6 +436,21 @@ void TModellingRasterCommands::mixrasterfilewithwithlayerbgoundary1Click() {
   Redraw();
 }
 
+void UseRandomMediumGenerator(TRasterizeOptions& o) {
+  o.GenerateFluctuations = [](const TModelLayerRecord& l, int n, int nx, int nz, int ny, float dz, float dx) {
+    bool failed = false;
+    if (ny > 0)
+      GenerateRandomMedium3D(nx, nz, ny, dx, dz, dx, l.RandomType, l.RandomSpatial, l.RandomDistribution, n,
+                             l.CorrLengthX, l.CorrLengthZ, l.CorrLengthY, l.RandomMean, l.Variance[0],
+                             l.RandomDensity, l.RandomStart != 0, failed);
+    else
+      GenerateRandomMedium2D(nx, nz, l.RandomType, dx, dz, l.RandomSpatial, l.RandomDistribution, n, l.CorrLengthX,
+                             l.CorrLengthZ, l.RandomMean, l.Variance[0], l.RandomDensity, l.RandomStart != 0, failed);
+    return !failed;
+  };
+  o.FluctuationFile = [](int n) { return RandomMediumFileName(n); };
+}
+
 bool TModellingRasterCommands::RasterModelIntoFDFiles(const std::string& name) {
   TModelRecord& model = EnsureModelData();
   TFDParameterRecord rec = DisplayRangeRecord(model, EditValue(DeltaXEdit, ModelParameters.DeltaX), FD3DCheckBox->isChecked());
@@ -443,6 +462,7 @@ bool TModellingRasterCommands::RasterModelIntoFDFiles(const std::string& name) {
   WriteFDParameterFile(rec, name, FD3DCheckBox->isChecked(), {}, failed);
   if (failed) return false;
   TRasterizeOptions o;
+  UseRandomMediumGenerator(o);
   o.Frequency = EditValue(NomFrequencyEdit, 0);
   o.WriteCommunicationFile = form_->FDButton->isChecked();
   TRasterizeSession session;

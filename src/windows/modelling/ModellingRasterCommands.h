@@ -25,6 +25,12 @@ class QObject;
 class QToolButton;
 class TModellingForm;
 
+struct TRasterizeOptions;
+
+// The layers' statistical fluctuations made by the random-medium generator
+// (DUMMY<n>.STA in the program data folder) for a rastering.
+void UseRandomMediumGenerator(TRasterizeOptions& o);
+
 class TModellingRasterCommands : public QObject {
   Q_OBJECT
 public:

@@ -291,6 +291,19 @@ TEST_F(ModellingWindowTest, PointTableCellsButtonsAndTitles) {
   SetCell(1, 2, "0");
   QTest::mouseClick(table->UpdateButton, Qt::LeftButton);
   EXPECT_EQ(Pt(M().Layers[2], 2).Par[0], 1000) << "vp 0 becomes 1000";
+  // With network ray tracing chosen in the shown ray panel it stays 0.
+  QTest::mouseClick(form->RayButton, Qt::LeftButton);
+  auto* rayType = form->findChild<QComboBox*>("RayTracingType");
+  ASSERT_NE(rayType, nullptr);
+  rayType->setCurrentIndex(rayType->findText("network"));
+  SetCell(1, 2, "0");
+  QTest::mouseClick(table->UpdateButton, Qt::LeftButton);
+  EXPECT_EQ(Pt(M().Layers[2], 2).Par[0], 0) << "vp 0 stays 0 for the network tracer";
+  // Another tracer, or the panel hidden: the default again.
+  rayType->setCurrentIndex(rayType->findText("FD-Vidale"));
+  QTest::mouseClick(table->UpdateButton, Qt::LeftButton);
+  EXPECT_EQ(Pt(M().Layers[2], 2).Par[0], 1000);
+  QTest::mouseClick(form->RayButton, Qt::LeftButton);
   // A cell that is no number: the layer stays.
   SetCell(0, 0, "x1");
   SetCell(3, 0, "300");
@@ -656,6 +669,20 @@ TEST_F(ModelEditingWindowTest, FDPanelBindingsAndEnablingRules) {
   ModelParameters.SignalPeriod = 0;
   form->ShowParametersInPanel();
   EXPECT_EQ(ed->NomFrequencyEdit->text(), "0");
+  // The signal list: "Klauder" shows the frequency range, Ricker hides it.
+  Choose(ed->SignalType, "Klauder");
+  EXPECT_EQ(ModelParameters.SignalType, 7);
+  EXPECT_TRUE(ed->FDMinMaxFrequencyPanel->isVisible());
+  SetEdit(ed->FDMaxFrequencyEdit, "250");
+  EXPECT_EQ(ModelParameters.MaxFrequency, 250);
+  Choose(ed->SignalType, "Ricker");
+  EXPECT_EQ(ModelParameters.SignalType, 2);
+  EXPECT_FALSE(ed->FDMinMaxFrequencyPanel->isVisible());
+  ModelParameters.SignalType = 7;
+  form->ShowParametersInPanel();
+  EXPECT_EQ(ed->SignalType->currentText(), "Klauder");
+  ModelParameters.SignalType = 0;
+  form->ShowParametersInPanel();
   // Total wavefield: no receiver line, xz scaling; a single line the other way.
   Choose(ed->OutputType, "total wavefield");
   EXPECT_FALSE(ed->RecXStartEdit->isEnabled());

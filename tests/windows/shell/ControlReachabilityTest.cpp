@@ -24,6 +24,8 @@
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
 #include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/LinearRegressionForm.h"
+#include "windows/modelling/LinearRegressionSegments.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
@@ -60,12 +62,10 @@ namespace {
 // Controls (window/control) and hooks whose features are not built yet,
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
-    // The modelling window's side panels and printing, seen in the window
+    // The modelling window's tomography panel, seen in the window
     // and among the children of the main window it belongs to.
     {"ModellingForm/TomographyButton", "[TOMO]"},
-    {"ModellingForm/PrintButton", "[MD2]"},
     {"KorvexWin/TomographyButton", "[TOMO]"},
-    {"KorvexWin/PrintButton", "[MD2]"},
     // The 3D window's cube display, seen in the window and among the
     // children of the main window it belongs to.
     {"Kor3DAnalysis/SpeedButton19", "[CUBE]"},
@@ -241,6 +241,18 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(ModellingEditor(Windows.ModellingForm)->FDGroupBox->isVisibleTo(Windows.ModellingForm));
       collect();
       QTest::mouseClick(Windows.ModellingForm->FDButton, Qt::LeftButton);
+      // The regression window, made for one modal run by its caller.
+      SetLinearRegressionPoints({0, 1, 2, 3}, {0, 1, 2, 3}, {1, 2, 3, 4}, 0);
+      SetRegressionSegments({1, 2, 4});
+      bool regression = false;
+      platform::Dialogs::QueueModal("LinearRegressionForm", [&] {
+        regression = LinearRegressionForm() != nullptr;
+        collect();
+        return int(platform::mrCancel);
+      });
+      RunLinearRegressionWindow(Windows.ModellingForm);
+      EXPECT_TRUE(regression);
+      opened.insert("LinearRegressionForm");
     }
     // The 3D window's adjust panel shows after its menu item.
     if (TKor3DTools* tools = Kor3DToolsOf(Windows.Kor3DAnalysis)) {
@@ -335,6 +347,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   EXPECT_TRUE(opened.count("TravelTimeAnalysisForm")) << "no layout offers the travel-time window";
   EXPECT_TRUE(opened.count("KorNmoForm")) << "no layout offers the velocity-analysis window";
   EXPECT_TRUE(opened.count("ModellingForm")) << "no layout offers the modelling window";
+  EXPECT_TRUE(opened.count("LinearRegressionForm")) << "the regression window was not opened";
   EXPECT_TRUE(opened.count("FixedArray3D_Form")) << "the fixed-array viewer was not opened";
   EXPECT_TRUE(opened.count("Kor3DAnalysis")) << "no layout offers the 3D window";
   // An entry whose control acts now (or is gone) leaves the list.
