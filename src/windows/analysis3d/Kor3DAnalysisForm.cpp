@@ -20,10 +20,12 @@
 #include "platform/Rounding.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "volume3d/CutImageEffects.h"
 #include "volume3d/CutViewHelpers.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/SliceRendering.h"
 #include "volume3d/Volume3DState.h"
+#include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/shell/MainWindow.h"
@@ -137,6 +139,7 @@ void TKor3DAnalysis::BuildMenus() {
   ShowColorBars = Item(view, "ShowColorBars", "&ColorBars", true);
   ShowAmplitudes = Item(view, "ShowAmplitudes", "&Amplitudes", true);
   minmaxvalues1 = Item(view, "minmaxvalues1", "min/max values", true);
+  Effects1 = Item(view, "Effects1", "Effects", true);
   // The 3D tool entries.
   QMenu* analyse = MainMenu->addMenu("&Analyse");
   analyse->menuAction()->setObjectName("Analyse1");
@@ -169,6 +172,7 @@ void TKor3DAnalysis::BuildPanels() {
   SpeedButton16 = Tool(Panel1, row, "SpeedButton16", "replot", true);
   SpeedButton17 = Tool(Panel1, row, "SpeedButton17", "reset", true);
   PlotButton = Tool(Panel1, row, "PlotButton", "1/1 Replot", false);
+  Effects = Tool(Panel1, row, "Effects", "Effects", true);
   row->addSpacing(8);
   row->addWidget(new QLabel("ampl.:", Panel1));
   AmplScaleEdit = Named(new QLineEdit(Panel1), "AmplScaleEdit");
@@ -329,6 +333,8 @@ void TKor3DAnalysis::ConnectControls() {
   connect(SpeedButton11, &QToolButton::clicked, this, [this] { SpeedButton11Click(); });
   connect(SpeedButton16, &QToolButton::clicked, this, [this] { PlotButtonClick(SpeedButton16); });
   connect(PlotButton, &QToolButton::clicked, this, [this] { PlotButtonClick(PlotButton); });
+  connect(Effects, &QToolButton::clicked, this, [this] { EffectsClick(Effects); });
+  connect(Effects1, &QAction::triggered, this, [this] { EffectsClick(Effects1); });
   connect(SpeedButton17, &QToolButton::clicked, this, [this] { Reset1Click(); });
   connect(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(); });
   connect(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(); });
@@ -501,6 +507,10 @@ void TKor3DAnalysis::FormClose() {
   // A running autoscroll ends before the window goes: its loop tests the
   // buttons between steps.
   closing_ = true;
+  if (Effects->isChecked()) {
+    SetImageEffectsWindowShown(this, false);
+    Effects->setChecked(false);
+  }
   SpeedButton8->setChecked(false);
   SpeedButton10->setChecked(false);
   auto& s = Settings.ThreeDInterpretation;
@@ -1043,6 +1053,8 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   q.DistortionFree = DistortionFree->isChecked();
   TSliceRenderResult result;
   RenderSliceImage(q, result);
+  // The image effects work on the drawn cut, before its names are written.
+  ApplyImageFilterToCutImage(rect, image, ImageEffectsSettings, Effects->isChecked());
   if (ShowWindowNames->isChecked()) {
     image.Canvas().Brush.Style = TBrushStyle::Clear;
     image.Canvas().TextOut(rect.Left + 2, rect.Top + 2, v.CutPositionText);
@@ -1331,6 +1343,18 @@ void TKor3DAnalysis::PredefinedPalettesChange(int item) {
 }
 
 void TKor3DAnalysis::ShowColorBarsClick() { FormResize(ShowColorBars); }
+
+void TKor3DAnalysis::EffectsClick(QObject* sender) {
+  // The menu item toggles the button; the button's state shows or closes
+  // the effects window, whose every change replots the shown cut.
+  if (sender == Effects1) Effects->setChecked(!Effects->isChecked());
+  Effects1->setChecked(Effects->isChecked());
+  const auto replot = [this] {
+    if (Volume3DState.Volume3DInRam[0] && !Volume3DState.Volume3D.Empty()) PlotButtonClick(Effects);
+  };
+  SetImageEffectsWindowShown(this, Effects->isChecked(), replot);
+  replot();
+}
 
 void TKor3DAnalysis::WindowCombinationsChange() {
   auto& v = View3D;

@@ -89,6 +89,7 @@ public:
   void AmplScaleEditChange();
   void PredefinedPalettesChange(int item);
   void ShowColorBarsClick();
+  void EffectsClick(QObject* sender);
   void WindowCombinationsChange();
   void SortGroup1Click();
   void ShowWindowNamesClick();
@@ -104,7 +105,7 @@ public:
   // Menus.
   QAction *rohdata1 = nullptr, *procdata1 = nullptr, *procdatafilter1 = nullptr, *N3Dfile1 = nullptr;
   QAction *Plot2 = nullptr, *Reset1 = nullptr, *ShowColorBars = nullptr, *ShowAmplitudes = nullptr,
-          *ManualZoom1 = nullptr, *minmaxvalues1 = nullptr, *exit1 = nullptr;
+          *ManualZoom1 = nullptr, *minmaxvalues1 = nullptr, *Effects1 = nullptr, *exit1 = nullptr;
   // Panel1.
   QWidget* Panel1 = nullptr;
   QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton25 = nullptr,
@@ -112,6 +113,7 @@ public:
               *SpeedButton18 = nullptr, *SpeedButton11 = nullptr, *SpeedButton12 = nullptr,
               *SpeedButton15 = nullptr, *SpeedButton16 = nullptr, *SpeedButton17 = nullptr;
   QToolButton* PlotButton = nullptr;
+  QToolButton* Effects = nullptr;
   QLineEdit* AmplScaleEdit = nullptr;
   QSpinBox* AmplScaleSpin = nullptr;
   QComboBox* PredefinedPalettes = nullptr;

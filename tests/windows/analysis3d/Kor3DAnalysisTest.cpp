@@ -7,7 +7,9 @@
 #include "model/PlotSettings.h"
 #include "support/ShellTestSupport.h"
 #include "volume3d/CutBufferFilters.h"
+#include "volume3d/CutImageEffects.h"
 #include "volume3d/Volume3DFixture.h"
+#include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include <gtest/gtest.h>
@@ -459,3 +461,49 @@ TEST_F(Kor3DAnalysisTest, XYZViewTrackBarsAndGroupings) {
 }
 
 } // namespace
+
+TEST_F(Kor3DAnalysisTest, EffectsButtonShowsTheEffectsWindowAndItsDilationBrightensTheCut) {
+  T3DFile f;
+  f.Folder = (env.dir.path() / "ROHDATA").string();
+  f.Lines = std::vector<int>(4, 12);
+  f.Samples = 16;
+  Open(Write3DFile(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  const TImage& image = w->Images[1];
+  const auto pixels = [&image] {
+    std::vector<TColor> out;
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x) out.push_back(image.Canvas().Pixel(x, y));
+    return out;
+  };
+  const std::vector<TColor> plain = pixels();
+
+  // Down: the window shows; its dilation check box replots the cut.
+  QTest::mouseClick(w->Effects, Qt::LeftButton);
+  TKor3dEffectsForm* effects = ImageEffectsWindowOf(w);
+  ASSERT_TRUE(effects && effects->isVisible());
+  EXPECT_TRUE(w->Effects1->isChecked());
+  QTest::mouseClick(effects->Dilation, Qt::LeftButton, {}, QPoint(4, effects->Dilation->height() / 2));
+  ASSERT_TRUE(ImageEffectsSettings.Dilation);
+  const std::vector<TColor> dilated = pixels();
+  ASSERT_EQ(dilated.size(), plain.size());
+  // A dilation takes the largest value around each pixel, channel by channel:
+  // no channel gets darker, and a varying cut gets brighter somewhere.
+  bool brighter = false;
+  for (std::size_t i = 0; i < plain.size(); ++i)
+    for (int shift : {0, 8, 16}) {
+      const int before = (plain[i] >> shift) & 0xFF, after = (dilated[i] >> shift) & 0xFF;
+      ASSERT_GE(after, before) << "pixel " << i;
+      brighter |= after > before;
+    }
+  EXPECT_TRUE(brighter);
+
+  // The menu item releases the button, closes the window and the cut is
+  // drawn without effects again.
+  w->Effects1->trigger();
+  EXPECT_FALSE(w->Effects->isChecked());
+  EXPECT_FALSE(effects->isVisible());
+  EXPECT_EQ(pixels(), plain);
+  ImageEffectsSettings = {};
+}

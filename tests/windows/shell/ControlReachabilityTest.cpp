@@ -20,6 +20,7 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
 #include "volume3d/Volume3DFixture.h"
+#include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
@@ -287,6 +288,12 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(k.XYZCutsGroupBox->isVisibleTo(&k));
       collect();
       k.SpeedButton1->click();
+      // The image-effects window, made on the first press of Effects.
+      QTest::mouseClick(k.Effects, Qt::LeftButton);
+      ASSERT_TRUE(ImageEffectsWindowOf(&k) && ImageEffectsWindowOf(&k)->isVisible());
+      collect();
+      opened.insert("Kor3dEffectsForm");
+      QTest::mouseClick(k.Effects, Qt::LeftButton);
     }
     // The CMP mode shows its panel on a multichannel line: both tabs.
     TDataAnalysis& w = *Windows.DataAnalysis;
@@ -350,6 +357,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   EXPECT_TRUE(opened.count("LinearRegressionForm")) << "the regression window was not opened";
   EXPECT_TRUE(opened.count("FixedArray3D_Form")) << "the fixed-array viewer was not opened";
   EXPECT_TRUE(opened.count("Kor3DAnalysis")) << "no layout offers the 3D window";
+  EXPECT_TRUE(opened.count("Kor3dEffectsForm")) << "the image-effects window was not opened";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";
