@@ -126,3 +126,16 @@ void ComputePrintMargins(TCanvas*, TPrintMargins& m, bool doubleHeight, bool rig
   m.TopPixels = ToPixels(s.PrintUpperBorder, py) - p.PrinterOffsetY;
   if (s.PrintAutomaticCenter) CentreOnPage(m);
 }
+
+bool BeginWindowPrintJob(const std::string& title, bool& landscapeBefore) {
+  platform::TPrintDevice& printer = platform::CurrentPrinter();
+  landscapeBefore = printer.Landscape();
+  printer.SetLandscape(PrintSettings.PrintLandscape);
+  bool failed = !printer.BeginDoc(title);
+  if (!failed) GetPrinterPageMetrics(failed);
+  if (!failed) return true;
+  if (printer.Printing()) printer.Abort();
+  printer.SetLandscape(landscapeBefore);
+  platform::ShowError("error in printer device");
+  return false;
+}

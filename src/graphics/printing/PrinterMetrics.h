@@ -5,6 +5,7 @@
 // the printer are device pixels relative to the printable area.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class TCanvas;
 
@@ -25,6 +26,13 @@ inline TPrinterMetrics PrinterMetrics;
 // Reads the current printer's capabilities into PrinterMetrics; failed when
 // a resolution or the printable area is not usable.
 void GetPrinterPageMetrics(bool& failed);
+
+// Opens the print job of a window's print on the current printer: the
+// printer turned to the print settings' orientation, the document begun
+// under title and the page metrics read. On a failure the job is aborted,
+// the orientation given back, "error in printer device" shown and false
+// returned. landscapeBefore: the orientation to give back after the job.
+bool BeginWindowPrintJob(const std::string& title, bool& landscapeBefore);
 
 // The layout of one plot on the page (out values in cm, then device
 // pixels). doubleHeight: a second plot below the first; rightAxis: an axis

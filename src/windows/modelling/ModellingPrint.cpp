@@ -108,22 +108,10 @@ void TModellingPrint::print1Click() {
   // the printout itself covers the whole model.
   ModelPrintAxisLengths(v.ZoomXMin, v.ZoomXMax, v.ZoomZMin, v.ZoomZMax, GetDistanceUnitsPerMeter(), s);
 
+  bool landscape = false;
+  if (!BeginWindowPrintJob(PrintJobTitle("", false), landscape)) return;
   platform::TPrintDevice& printer = platform::CurrentPrinter();
-  const bool landscape = printer.Landscape();
-  printer.SetLandscape(s.PrintLandscape);
-  if (!printer.BeginDoc(PrintJobTitle("", false))) {
-    printer.SetLandscape(landscape);
-    platform::ShowError("error in printer device");
-    return;
-  }
   bool failed = false;
-  GetPrinterPageMetrics(failed);
-  if (failed) {
-    printer.Abort();
-    printer.SetLandscape(landscape);
-    platform::ShowError("error in printer device");
-    return;
-  }
   TModellingRasterCommands* raster = F->RasterCommands;
   const bool rasterShown = raster && raster->showadditionalrasterfile1->isChecked() &&
                            !raster->AdditionalRasterFileName.empty();

@@ -265,22 +265,10 @@ void TTravelTimeAnalysisForm::print1Click() {
     if (b) b->setEnabled(true);
   if (!PrintSettings.PrintAccepted) return;
   TravelTimePrintAxisLengths();
+  bool landscape = false;
+  if (!BeginWindowPrintJob(PrintJobTitle("", false), landscape)) return;
   platform::TPrintDevice& printer = platform::CurrentPrinter();
-  const bool landscape = printer.Landscape();
-  printer.SetLandscape(PrintSettings.PrintLandscape);
-  if (!printer.BeginDoc(PrintJobTitle("", false))) {
-    printer.SetLandscape(landscape);
-    platform::ShowError("error in printer device");
-    return;
-  }
   bool failed = false;
-  GetPrinterPageMetrics(failed);
-  if (failed) {
-    printer.Abort();
-    printer.SetLandscape(landscape);
-    platform::ShowError("error in printer device");
-    return;
-  }
   TPrintMargins box;
   ComputePrintMargins(nullptr, box, false, false, failed);
   if (failed) return;

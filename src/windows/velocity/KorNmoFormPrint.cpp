@@ -128,17 +128,9 @@ void TKorNmoForm::print1Click() {
   if (!PrintSettings.PrintAccepted) return;
   const bool fastPrint = setup->FastPrint->isChecked();
 
+  bool landscape = false;
+  if (!BeginWindowPrintJob(PrintJobTitle("", false), landscape)) return;
   platform::TPrintDevice& device = platform::CurrentPrinter();
-  const bool landscape = device.Landscape();
-  device.SetLandscape(PrintSettings.PrintLandscape);
-  bool failed = !device.BeginDoc(PrintJobTitle("", false));
-  if (!failed) GetPrinterPageMetrics(failed);
-  if (failed) {
-    if (device.Printing()) device.Abort();
-    device.SetLandscape(landscape);
-    platform::ShowError("error in printer device");
-    return;
-  }
   const auto& pm = PrinterMetrics;
   auto& ps = PrintSettings;
   const bool analysis = Layout.Analysis.Visible && AnalysisChecked();
