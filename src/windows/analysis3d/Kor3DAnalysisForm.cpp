@@ -70,14 +70,6 @@ QString Q(const std::string& s) { return AnsiToQString(s); }
 std::string S(const QString& s) { return QStringToAnsi(s); }
 std::string G(double x, int digits) { return platform::FormatGeneral(x, digits); }
 
-QToolButton* Tool(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, bool checkable) {
-  auto* b = Named(new QToolButton(parent), name);
-  b->setText(caption);
-  b->setCheckable(checkable);
-  if (row) row->addWidget(b);
-  return b;
-}
-
 QLineEdit* Edit(QWidget* parent, QGridLayout* grid, int row, QLabel*& label, const char* name, const char* caption) {
   label = new QLabel(caption, parent);
   grid->addWidget(label, row, 0);

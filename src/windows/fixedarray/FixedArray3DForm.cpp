@@ -72,8 +72,8 @@ constexpr int kTransverseWidth = 100;
 constexpr int kFixedArrayHelpContext = 70000;
 constexpr int kColorBarWidth = 60;
 
-QToolButton* Tool(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, const char* hint = "",
-                  bool checkable = false) {
+QToolButton* HintedTool(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, const char* hint = "",
+                        bool checkable = false) {
   auto* b = Named(new QToolButton(parent), name);
   b->setText(caption);
   b->setToolTip(hint);
@@ -193,8 +193,8 @@ void TFixedArray3D_Form::BuildPanels() {
   auto* panel1 = Named(new QWidget(this), "Panel1");
   auto* p1 = new QHBoxLayout(panel1);
   p1->setContentsMargins(0, 0, 0, 0);
-  SpeedButton24 = Tool(panel1, p1, "SpeedButton24", "raw", "load raw data lines");
-  SpeedButton8 = Tool(panel1, p1, "SpeedButton8", "proc", "load processed data lines");
+  SpeedButton24 = HintedTool(panel1, p1, "SpeedButton24", "raw", "load raw data lines");
+  SpeedButton8 = HintedTool(panel1, p1, "SpeedButton8", "proc", "load processed data lines");
   PlotscaleEdit = Edit(panel1, p1, "PlotscaleEdit", "plotscale");
   PlotscaleEdit->setToolTip("enter multiplication factor for the color-amplitude assignment");
   {
@@ -202,31 +202,31 @@ void TFixedArray3D_Form::BuildPanels() {
     auto* column = new QVBoxLayout(spin);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    SpinButton1Up = Tool(spin, column, "SpinButton1Up", "", "increase the plotscale");
+    SpinButton1Up = HintedTool(spin, column, "SpinButton1Up", "", "increase the plotscale");
     SpinButton1Up->setArrowType(Qt::UpArrow);
-    SpinButton1Down = Tool(spin, column, "SpinButton1Down", "", "decrease the plotscale");
+    SpinButton1Down = HintedTool(spin, column, "SpinButton1Down", "", "decrease the plotscale");
     SpinButton1Down->setArrowType(Qt::DownArrow);
     for (QToolButton* b : {SpinButton1Up, SpinButton1Down}) b->setFixedSize(18, 11);
     p1->addWidget(spin);
   }
   VelocityEdit = Edit(panel1, p1, "VelocityEdit", "velocity");
-  SpeedButton21 = Tool(panel1, p1, "SpeedButton21", "wiggle", "point or wiggle mode", true);
+  SpeedButton21 = HintedTool(panel1, p1, "SpeedButton21", "wiggle", "point or wiggle mode", true);
   WiggleOnlyTransverse = Check(panel1, p1, "WiggleOnlyTransverse", "only transverse", true);
   WiggleOnlyTransverse->setEnabled(false);
-  XZoomPlus = Tool(panel1, p1, "XZoomPlus", "x +", "zoom in along the line");
-  XZoomMinus = Tool(panel1, p1, "XZoomMinus", "x -", "zoom out along the line");
-  YZoomPlus = Tool(panel1, p1, "YZoomPlus", "y +", "zoom in in time");
-  YZoomMinus = Tool(panel1, p1, "YZoomMinus", "y -", "zoom out in time");
-  SpeedButton10 = Tool(panel1, p1, "SpeedButton10", "1:1",
+  XZoomPlus = HintedTool(panel1, p1, "XZoomPlus", "x +", "zoom in along the line");
+  XZoomMinus = HintedTool(panel1, p1, "XZoomMinus", "x -", "zoom out along the line");
+  YZoomPlus = HintedTool(panel1, p1, "YZoomPlus", "y +", "zoom in in time");
+  YZoomMinus = HintedTool(panel1, p1, "YZoomMinus", "y -", "zoom out in time");
+  SpeedButton10 = HintedTool(panel1, p1, "SpeedButton10", "1:1",
                        "resets the x- and y-scale values (zoomvalues) to 1 and replots the actual line  ");
-  SpeedButton6 = Tool(panel1, p1, "SpeedButton6", "plot", "replot");
-  SpeedButton5 = Tool(panel1, p1, "SpeedButton5", "copy", "copy file  to clipboard");
-  SpeedButton9 = Tool(panel1, p1, "SpeedButton9", "zoom", "enable manual zoom", true);
-  SpeedButton4 = Tool(panel1, p1, "SpeedButton4", "<", "one cut back");
-  SpeedButton11 = Tool(panel1, p1, "SpeedButton11", ">", "one cut forward");
-  SpeedButton2 = Tool(panel1, p1, "SpeedButton2", "<<", "autoscroll to the left", true);
-  SpeedButton3 = Tool(panel1, p1, "SpeedButton3", "||", "stop autoscroll", true);
-  SpeedButton1 = Tool(panel1, p1, "SpeedButton1", ">>", "autoscroll to the right", true);
+  SpeedButton6 = HintedTool(panel1, p1, "SpeedButton6", "plot", "replot");
+  SpeedButton5 = HintedTool(panel1, p1, "SpeedButton5", "copy", "copy file  to clipboard");
+  SpeedButton9 = HintedTool(panel1, p1, "SpeedButton9", "zoom", "enable manual zoom", true);
+  SpeedButton4 = HintedTool(panel1, p1, "SpeedButton4", "<", "one cut back");
+  SpeedButton11 = HintedTool(panel1, p1, "SpeedButton11", ">", "one cut forward");
+  SpeedButton2 = HintedTool(panel1, p1, "SpeedButton2", "<<", "autoscroll to the left", true);
+  SpeedButton3 = HintedTool(panel1, p1, "SpeedButton3", "||", "stop autoscroll", true);
+  SpeedButton1 = HintedTool(panel1, p1, "SpeedButton1", ">>", "autoscroll to the right", true);
   SpeedButton3->setChecked(true);
   AutoScrollDelay = Spin(panel1, p1, "AutoScrollDelay", "delay", 0, 500, 0);
   p1->addStretch(1);
@@ -255,11 +255,11 @@ void TFixedArray3D_Form::BuildPanels() {
   row2->addWidget(TimeSliceLoad);
   tc->addLayout(row2);
   auto* row3 = new QHBoxLayout;
-  TimeScrollLeft = Tool(controls, row3, "TimeScrollLeft", "<<", "autoscroll to lower cuts", true);
-  TimeScrollStop = Tool(controls, row3, "TimeScrollStop", "||", "stop autoscroll", true);
-  TimeScrollRight = Tool(controls, row3, "TimeScrollRight", ">>", "autoscroll to larger cuts", true);
-  TimeOneScrollLeft = Tool(controls, row3, "TimeOneScrollLeft", "<", "scroll one cut backwards");
-  TimeOneScrollRight = Tool(controls, row3, "TimeOneScrollRight", ">", "scroll one cut forwards");
+  TimeScrollLeft = HintedTool(controls, row3, "TimeScrollLeft", "<<", "autoscroll to lower cuts", true);
+  TimeScrollStop = HintedTool(controls, row3, "TimeScrollStop", "||", "stop autoscroll", true);
+  TimeScrollRight = HintedTool(controls, row3, "TimeScrollRight", ">>", "autoscroll to larger cuts", true);
+  TimeOneScrollLeft = HintedTool(controls, row3, "TimeOneScrollLeft", "<", "scroll one cut backwards");
+  TimeOneScrollRight = HintedTool(controls, row3, "TimeOneScrollRight", ">", "scroll one cut forwards");
   TimeScrollDelay = Spin(controls, row3, "TimeScrollDelay", "delay", 0, 500, 0);
   tc->addLayout(row3);
   auto* row4 = new QHBoxLayout;

@@ -76,14 +76,6 @@ constexpr int kFileInfoHeight = 16;
 
 TAnalysisModelGlobals& M() { return AnalysisModel; }
 
-QToolButton* Tool(QWidget* parent, QBoxLayout* row, const char* name, const char* caption, bool checkable = false) {
-  auto* b = Named(new QToolButton(parent), name);
-  b->setText(caption);
-  b->setCheckable(checkable);
-  row->addWidget(b);
-  return b;
-}
-
 QCheckBox* Check(QWidget* parent, QBoxLayout* row, const char* name, const char* caption) {
   auto* b = Named(new QCheckBox(caption, parent), name);
   row->addWidget(b);
