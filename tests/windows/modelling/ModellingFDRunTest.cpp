@@ -18,6 +18,7 @@
 #include "support/ShellTestSupport.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingWindowTestSupport.h"
 #include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/processing/ProcessingStatusForm.h"
 
@@ -43,6 +44,7 @@
 
 namespace {
 
+using namespace modellingtest;
 using platform::Dialogs;
 using testsupport::ReadText;
 
@@ -96,24 +98,7 @@ protected:
     fd.Excitation[0] = 1;
     const std::string file = env.File("proj/MODEL/fdm.MOD");
     ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
-    Dialogs::QueueModal("ModelOpenDialog", [this, file] {
-      form->DialogFile = file;
-      return static_cast<int>(platform::mrOk);
-    });
-    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
-    Type(form->FileNameEdit, "fdm");
-  }
-  void Type(QLineEdit* e, const QString& text) {
-    e->clear();
-    QTest::keyClicks(e, text);
-  }
-  void Tick(QCheckBox* b, bool on) {
-    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    ASSERT_EQ(b->isChecked(), on);
-  }
-  void Choose(QComboBox* c, int index) {
-    c->setCurrentIndex(index);
-    emit c->activated(index);
+    modellingtest::LoadModelFile(form, file, "fdm");
   }
   // Source and receiver line typed into the panel, the time to compute.
   void Geometry(double sx, double sz, double xs, double xe, double zs, double ze, double tmax) {

@@ -9,6 +9,7 @@
 #include "platform/widgets/FormHelpers.h"
 #include "support/ShellTestSupport.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingWindowTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,7 @@
 
 namespace {
 
+using namespace modellingtest;
 using platform::Dialogs;
 using testsupport::ReadText;
 
@@ -74,24 +76,7 @@ protected:
     fd.DeltaX = 5;
     const std::string file = env.File("proj/MODEL/two.MOD");
     ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
-    Dialogs::QueueModal("ModelOpenDialog", [this, file] {
-      form->DialogFile = file;
-      return static_cast<int>(platform::mrOk);
-    });
-    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
-    Type(form->FileNameEdit, "two");
-  }
-  void Type(QLineEdit* e, const QString& text) {
-    e->clear();
-    QTest::keyClicks(e, text);
-  }
-  void Tick(QCheckBox* b, bool on) {
-    if (b->isChecked() != on) QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    ASSERT_EQ(b->isChecked(), on);
-  }
-  void Choose(QComboBox* c, int index) {
-    c->setCurrentIndex(index);
-    emit c->activated(index);
+    modellingtest::LoadModelFile(form, file, "two");
   }
   void Line(double sx, double sz, double xs, double xe, const QString& out) {
     Type(ray->RaySourceXEdit, QString::number(sx));
