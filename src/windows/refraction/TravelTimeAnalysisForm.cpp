@@ -566,6 +566,9 @@ void TTravelTimeAnalysisForm::ResetToolModes() {
   CombinePanel->hide();
   CombinePanelLayer1->hide();
   MovePanel->hide();
+  // The wavefront inversion works on combined travel times only.
+  SpeedWavefrontInversion->setEnabled(false);
+  wavefrontinversion1->setEnabled(false);
 }
 
 namespace {
@@ -627,6 +630,8 @@ void TTravelTimeAnalysisForm::combine1Click(bool fromMenu) {
   ReadCombineEdits();
   CombinePanel->setVisible(down && A().LayerNumber != 1);
   CombinePanelLayer1->setVisible(down && A().LayerNumber == 1);
+  SpeedWavefrontInversion->setEnabled(down);
+  wavefrontinversion1->setEnabled(down);
   SyncOptions();
   Replot();
 }

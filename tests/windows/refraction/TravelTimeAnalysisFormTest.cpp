@@ -702,8 +702,13 @@ TEST_F(TravelTimeWindowTest, WavefrontInversionFillsTheModelOfTheModellingWindow
   WritePickFile(n, set, error, "assigned");
   Load(env.File("proj/LINEDATA/assigned.PCK"));
   Modelling.ModelData.reset();
+  // Outside combine mode there is nothing to invert.
+  EXPECT_FALSE(form->SpeedWavefrontInversion->isEnabled());
+  EXPECT_FALSE(form->wavefrontinversion1->isEnabled());
   // Another layer only opens the modelling window.
   form->LayerNumberEdit->setValue(2);
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  ASSERT_TRUE(form->SpeedWavefrontInversion->isEnabled());
   QTest::mouseClick(form->SpeedWavefrontInversion, Qt::LeftButton);
   ASSERT_TRUE(Windows.ModellingForm);
   EXPECT_TRUE(Windows.ModellingForm->isVisible());
@@ -713,7 +718,10 @@ TEST_F(TravelTimeWindowTest, WavefrontInversionFillsTheModelOfTheModellingWindow
   // Layer 1: the direct waves give the first layer.
   form->LayerNumberEdit->setValue(1);
   QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
+  EXPECT_FALSE(form->wavefrontinversion1->isEnabled()) << "combine mode is off again";
+  QTest::mouseClick(form->SpeedCombine, Qt::LeftButton);
   ASSERT_TRUE(form->CombinePanelLayer1->isVisible());
+  ASSERT_TRUE(form->wavefrontinversion1->isEnabled());
   EXPECT_FALSE(form->AltitudeBox->isEnabled());
   QTest::mouseClick(form->TopographyBox, Qt::LeftButton);
   EXPECT_TRUE(form->AltitudeBox->isEnabled());
