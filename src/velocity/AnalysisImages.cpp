@@ -107,7 +107,23 @@ TAnalysisLayout ArrangeImages(const TAnalysisLayoutInput& in) {
   l.AdjacentStacks.Height = l.AdjacentStacks.Visible ? std::max(0, data.Height - in.AxisMarginTop) : 0;
   l.Nmo.Top = data.Top;
   l.Nmo.Height = l.Nmo.Visible ? data.Height : 0;
+  const int bottom = l.Model.Top + l.Model.Height;
+  l.HorScroll1 = TBox{l.Model.Left, bottom, l.Model.Width, 15, true};
+  const int right = analysis ? l.Analysis.Right() : data.Right();
+  l.HorScroll2 = TBox{data.Left, bottom, right - data.Left, 15, true};
+  l.VerScroll2 = TBox{right, data.Top, 15, l.Model.Height, true};
   return l;
+}
+
+TDataScrollBar DataScrollBar(float sectionStart, float sectionEnd, float shownMin, float shownMax,
+                             std::int32_t scrollSize, std::int32_t minimum, std::int32_t position) {
+  TDataScrollBar b;
+  const float section = sectionEnd - sectionStart, shown = shownMax - shownMin;
+  const double r = shown > 0 ? section / static_cast<double>(shown) : 1;
+  b.Maximum = platform::Round32(static_cast<long double>(scrollSize) * r);
+  b.Step = b.Maximum != minimum ? (section - shown) / static_cast<float>(b.Maximum - minimum) : 0;
+  b.Position = b.Step > 0 ? platform::Round32((shownMin - sectionStart) / b.Step) + minimum : position;
+  return b;
 }
 
 void EnsureAnalysisDrawing() {

@@ -38,10 +38,24 @@ struct TAnalysisLayoutInput {
 
 struct TAnalysisLayout {
   TBox Model, Data1, Data2, StackTrace, AdjacentStacks, Nmo, Analysis;
+  // The model image's bar below it, and the data images' pair: below the
+  // model box's bottom across the data (and analysis) box, and right of them.
+  TBox HorScroll1, HorScroll2, VerScroll2;
 };
 
 // The boxes by the tab, the views switched on and the second line.
 TAnalysisLayout ArrangeImages(const TAnalysisLayoutInput& in);
+
+// A data image's scroll bar after a zoom: maximum round(scrollSize x
+// section / shown) (shown not positive counts as the whole section), the
+// data units one bar unit moves, and the position of the shown start
+// (kept as given while the step is not positive).
+struct TDataScrollBar {
+  std::int32_t Maximum = 0, Position = 0;
+  float Step = 0;
+};
+TDataScrollBar DataScrollBar(float sectionStart, float sectionEnd, float shownMin, float shownMax,
+                             std::int32_t scrollSize, std::int32_t minimum, std::int32_t position);
 
 // ---- drawing state ----------------------------------------------------------
 

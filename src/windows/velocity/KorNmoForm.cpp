@@ -59,6 +59,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTabBar>
@@ -479,6 +480,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   DataImage1View->OnMouseMove = [this](int, int x, int y) { DataImage1MouseMove(x, y); };
   DataImage1View->OnMousePress = [this](int, int x, int y, Qt::MouseButton) { DataImage1MouseDown(x, y); };
   DataImage1View->OnMouseRelease = [this](int, int x, int y, Qt::MouseButton) { DataImage1MouseUp(x, y); };
+  BuildDataScrollBars();
   ModelSpreadsheet = Named(new QTableWidget(ImageArea), "ModelSpreadsheet");
   StringGrid1 = Named(new QTableWidget(ImageArea), "StringGrid1");
   for (QTableWidget* t : {ModelSpreadsheet, StringGrid1}) {
@@ -490,6 +492,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
 }
 
 void TKorNmoForm::ConnectControls() {
+  InstallTableDrags();
   for (QAction* a : {rohdata1, procdata1, procdatafilter1, rohdata2, procdata2, procdatafilter2, rohdata3, procdata3,
                      procdatafilter3, loadtraveltimes1})
     connect(a, &QAction::triggered, this, [this, a] { LoadDataClick(a); });
@@ -930,6 +933,7 @@ void TKorNmoForm::ArrangeImages() {
   ModelSpreadsheet->setGeometry(Layout.Data1.Left, std::max(0, Layout.Data1.Top + Layout.Data1.Height - 150),
                                 std::min(Layout.Data1.Width, 390), 150);
   StringGrid1->setGeometry(std::max(0, Layout.Data1.Right() - 250), Layout.Data1.Top, 250, 120);
+  PlaceDataScrollBars();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -1011,6 +1015,7 @@ void TKorNmoForm::RedrawWithoutStackViews() {
   if (ModelSpreadsheet->isVisible()) FillModelSpreadsheet();
   if (StringGrid1->isVisible()) FillVspDifferences();
   if (AnalysisDrawing.CurvesSuppressed) WorkingInfo->setText("layer velocity <= 0 - no model curves");
+  DrawInterceptItems();
 }
 
 void TKorNmoForm::PlotEnsemble() {
@@ -1055,6 +1060,8 @@ void TKorNmoForm::Replot() {
   if (!Header.ManualPlotRange && EnsembleLoaded()) {
     DataTimeStart = DisplayWindows.PlotYMin[8];
     DataTimeEnd = DisplayWindows.PlotYMax[8];
+    DataDistanceStart = DisplayWindows.PlotXMin[8];
+    DataDistanceEnd = DisplayWindows.PlotXMax[8];
   }
 }
 
@@ -1183,6 +1190,7 @@ void TKorNmoForm::RedrawAfterModelEdit(bool withStackViews) {
     DrawModelPicksOnSpectrum(AnalysisImage);
   }
   if (ModelSpreadsheet->isVisible()) FillModelSpreadsheet();
+  DrawInterceptItems();
 }
 
 void TKorNmoForm::ModelImageMouseDown(int x, int y) {
@@ -1260,10 +1268,15 @@ void TKorNmoForm::ManualZoom1Click() {
 }
 
 void TKorNmoForm::DataImage1MouseDown(int x, int y) {
-  if (!ManualZoomArmed) return;
-  const TDataCoordinates c = ImageToDataCoordinates(x, y, 8);
-  MouseDataX = c.Distance;
-  MouseDataY = c.Time;
+  if (ManualZoomArmed) {
+    const TDataCoordinates c = ImageToDataCoordinates(x, y, 8);
+    MouseDataX = c.Distance;
+    MouseDataY = c.Time;
+  } else if (InterceptTimeButton->isChecked() && InterceptTimeButton->isVisible()) {
+    BeginInterceptLine(x, y);
+  } else {
+    return;
+  }
   MouseDownX = x;
   MouseDownY = y;
   MouseDragActive = true;
@@ -1273,9 +1286,14 @@ void TKorNmoForm::DataImage1MouseMove(int x, int y) {
   ++MouseMoveCounter;
   ShowReadout(8, x, y);
   if (ManualZoomArmed && MouseDragActive) DataImage1View->SetRubber(QRect(QPoint(MouseDownX, MouseDownY), QPoint(x, y)), false);
+  else if (InterceptLineActive && MouseDragActive) DragInterceptLine(x, y);
 }
 
 void TKorNmoForm::DataImage1MouseUp(int x, int y) {
+  if (InterceptLineActive && MouseDragActive) {
+    EndInterceptLine(x, y);
+    return;
+  }
   if (!(ManualZoomArmed && MouseDragActive)) return;
   DataImage1View->SetRubber(QRect(), false);
   MouseDragActive = ManualZoomArmed = false;
@@ -1294,15 +1312,9 @@ void TKorNmoForm::DataImage1MouseUp(int x, int y) {
     d.PlotYMax[8] = static_cast<float>(y2);
     d.PlotXRange[8] = d.PlotXMax[8] - d.PlotXMin[8];
     d.PlotYRange[8] = d.PlotYMax[8] - d.PlotYMin[8];
-    if (AnalysisChecked()) {
-      d.PlotYMin[5] = d.PlotYMin[8];
-      d.PlotYMax[5] = d.PlotYMax[8];
-      d.PlotYRange[5] = d.PlotYRange[8];
-    }
   }
-  Header.ManualPlotRange = true;
-  Replot();
-  Header.ManualPlotRange = false;
+  ReplotShownRange(x2 > x1 && y2 > y1);
+  SetDataScrollBarsToZoom();
 }
 
 void TKorNmoForm::UndoModelClick() {
@@ -1538,6 +1550,11 @@ bool TKorNmoForm::RunOpenDialog(const char* name, const std::string& folder, con
 
 void TKorNmoForm::LoadDataClick(QAction* sender) {
   if (M().ReflectionType == TReflectionType::Vsp) PlotSettings.Rotate90Degree = true;
+  if (!Header.ManualPlotRange) {
+    // A new plot shows the whole section: nothing to scroll.
+    HorScrollBar2->setMaximum(0);
+    VerScrollBar2->setMaximum(0);
+  }
   if (sender == Reset1) {
     Replot();
     return;
@@ -1646,6 +1663,8 @@ void TKorNmoForm::CommonTail(bool dataItem) {
   if (!Header.ManualPlotRange && EnsembleLoaded()) {
     DataTimeStart = DisplayWindows.PlotYMin[8];
     DataTimeEnd = DisplayWindows.PlotYMax[8];
+    DataDistanceStart = DisplayWindows.PlotXMin[8];
+    DataDistanceEnd = DisplayWindows.PlotXMax[8];
   }
 }
 

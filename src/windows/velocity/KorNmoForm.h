@@ -29,6 +29,7 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QRadioButton;
+class QScrollBar;
 class QSpinBox;
 class QTabBar;
 class QTableWidget;
@@ -100,6 +101,10 @@ public:
   void DataImage1MouseMove(int x, int y);
   void DataImage1MouseUp(int x, int y);
   void ManualZoom1Click();
+  // The data images' scroll bars over a zoomed range; steps and thumb
+  // releases move it, the thumb's tracking does not.
+  void HorScrollBar2Scroll();
+  void VerScrollBar2Scroll();
   void UndoModelClick();
   void ResetModelClick();
   // Model files.
@@ -225,6 +230,15 @@ public:
   std::int32_t LastTabIndex = -1;
   bool SecondLineLoaded = false;
   float DataTimeStart = 0, DataTimeEnd = 0;
+  // The distance section an unzoomed replot shows, for the scroll bars.
+  float DataDistanceStart = 0, DataDistanceEnd = 0;
+  QScrollBar *HorScrollBar1 = nullptr, *HorScrollBar2 = nullptr, *VerScrollBar2 = nullptr;
+  float HorScrollStep = 0, VerScrollStep = 0;
+  // A travel-time line being drawn with "intercept time" on DataImage1.
+  bool InterceptLineActive = false;
+  float AdaptationLength = 0;
+  // Last mouse position over a table dragged with the right button.
+  QPoint TableDragPosition;
   std::int32_t SemblancePaletteIndex = 1;
   // Mouse state of the images.
   bool ManualZoomArmed = false, MouseDragActive = false;
@@ -267,6 +281,18 @@ private:
   // The time and velocity a click at (x, y) of the spectrum picks.
   TBackShiftedPick SpectrumPickAt(int x, int y) const;
   void ShowReadout(int window, int x, int y);
+  // The data images' scroll bars and the intercept lines (KorNmoFormDataImage.cpp).
+  void BuildDataScrollBars();
+  void PlaceDataScrollBars();
+  void SetDataScrollBarsToZoom();
+  // Replots window 8's range as set (the spectrum taking its times when
+  // asked and shown), not the ensemble's full range.
+  void ReplotShownRange(bool spectrumTakesTimes);
+  void BeginInterceptLine(int& x, int& y);
+  void DragInterceptLine(int x, int y);
+  void EndInterceptLine(int x, int y);
+  void DrawInterceptItems();
+  void InstallTableDrags();
   void SavePlotSettings();
   void RestorePlotSettings();
   // What the 2D-model rasters change and put back: the ensemble, its plot

@@ -17,6 +17,9 @@
 #include "velocity/CmpSorting.h"
 #include "velocity/ModelEditing.h"
 #include "velocity/VelocitySpectrum.h"
+#include "analysis2d/CursorCoordinates.h"
+#include "model/LayerCodeTable.h"
+#include "signal/VelocityFile1D.h"
 #include "model/PrintSettings.h"
 #include "platform/PrintDevice.h"
 #include "windows/graphics/PrintSetupForm.h"
@@ -40,7 +43,9 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -260,6 +265,126 @@ TEST_F(VelocitySpectrumWindowTest, ZoomRectangleEitherWayRound) {
   EXPECT_EQ(Dialogs::LastText(), "manual zooming not allowed for pointmode PixelsPerTrace");
   EXPECT_FALSE(form->ManualZoomArmed);
   PlotSettings.PixelsPerTraceMode = false;
+}
+
+// A zoomed ensemble scrolls by the bars below and right of it: a step
+// moves the shown range and keeps its size, the ends of a bar show the ends
+// of the section, and a new load leaves nothing to scroll.
+TEST_F(VelocitySpectrumWindowTest, ScrollBarsMoveTheZoomedEnsemble) {
+  LoadEnsemble();
+  ASSERT_TRUE(form->HorScrollBar2->isVisible());
+  ASSERT_TRUE(form->VerScrollBar2->isVisible());
+  EXPECT_EQ(form->HorScrollBar2->geometry().top(), form->Layout.Model.Top + form->Layout.Model.Height);
+  EXPECT_EQ(form->VerScrollBar2->geometry().left(), form->Layout.Data1.Right());
+  EXPECT_EQ(form->HorScrollBar2->maximum(), 0);
+  const auto& d = DisplayWindows;
+  const float x0 = d.PlotXMin[8], x1 = d.PlotXMax[8], t0 = d.PlotYMin[8], t1 = d.PlotYMax[8];
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  Drag(form->DataImage1View, QPoint(DisplayWindows.AxisMarginLeft + 60, DisplayWindows.AxisMarginTop + 80),
+       QPoint(DisplayWindows.AxisMarginLeft + 180, DisplayWindows.AxisMarginTop + 200), 2);
+  const float width = d.PlotXMax[8] - d.PlotXMin[8], height = d.PlotYMax[8] - d.PlotYMin[8];
+  ASSERT_LT(width, x1 - x0);
+  // Ten bar units to each shown width (the scroll size).
+  EXPECT_EQ(form->HorScrollBar2->maximum(), std::lround(Settings.ScrollSize * (x1 - x0) / width));
+  EXPECT_EQ(form->VerScrollBar2->maximum(), std::lround(Settings.ScrollSize * (t1 - t0) / height));
+  const float start = d.PlotXMin[8];
+  form->HorScrollBar2->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+  EXPECT_GT(d.PlotXMin[8], start);
+  EXPECT_NEAR(d.PlotXMax[8] - d.PlotXMin[8], width, 1e-3);
+  form->HorScrollBar2->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_NEAR(d.PlotXMax[8], x1, 1e-2) << "the bar's end shows the section's end";
+  form->HorScrollBar2->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_NEAR(d.PlotXMin[8], x0, 1e-2);
+  form->VerScrollBar2->triggerAction(QAbstractSlider::SliderToMaximum);
+  EXPECT_NEAR(d.PlotYMax[8], t1, 1e-2);
+  EXPECT_NEAR(d.PlotYMax[8] - d.PlotYMin[8], height, 1e-3);
+  // Dragging the thumb replots on release only.
+  const float before = d.PlotYMin[8];
+  form->VerScrollBar2->setSliderDown(true);
+  form->VerScrollBar2->setSliderPosition(0);
+  EXPECT_EQ(d.PlotYMin[8], before);
+  form->VerScrollBar2->setSliderDown(false);
+  EXPECT_NEAR(d.PlotYMin[8], t0, 1e-2);
+  LoadEnsemble();
+  EXPECT_EQ(form->HorScrollBar2->maximum(), 0);
+  EXPECT_EQ(form->VerScrollBar2->maximum(), 0);
+}
+
+// Refraction mode: lines drawn with "intercept time" over a two-layer
+// refraction spread (1000 m/s over 3000 m/s, refractor 100 m deep) rebuild
+// the model; the depth is the closed form of the intercept-time method,
+// h = ti v1 v2 / (2 sqrt(v2^2 - v1^2)), read back from the lines' ends.
+TEST_F(VelocitySpectrumWindowTest, InterceptLinesInRefractionModeBuildTheLayerModel) {
+  form->resize(1600, 1000);
+  QApplication::processEvents();
+  LoadEnsemble();
+  QTest::mouseClick(form->TypeRefraction, Qt::LeftButton);
+  ASSERT_TRUE(form->InterceptTimeButton->isVisible());
+  QTest::mouseClick(form->InterceptTimeButton, Qt::LeftButton);
+  ASSERT_TRUE(form->InterceptTimeButton->isChecked());
+  const double shot = AnalysisModel.AnalysisShotPosition, v1 = 1.0, v2 = 3.0, h = 100;
+  const double ti = 2 * h * std::sqrt(v2 * v2 - v1 * v1) / (v1 * v2);
+  const double xc = ti / (1 / v1 - 1 / v2);
+  const auto pixel = [](double x, double t) {
+    std::int32_t px = 0, py = 0;
+    DataToPixel(px, py, 8, x, t);
+    return QPoint(px, py);
+  };
+  // The press is taken to the start of the line: anywhere in the image.
+  Drag(form->DataImage1View, QPoint(300, 300), pixel(shot + xc, xc / v1), 3);
+  const auto& items = VelocityFunctions.AdaptationItems;
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_FLOAT_EQ(items[0].Mode1, shot);
+  EXPECT_FLOAT_EQ(items[0].Mode2, 0);
+  // One line: one node at depth 0 with the line's velocity.
+  EXPECT_EQ(AnalysisModel.ModelNodeCount, 1);
+  EXPECT_EQ(NodeDepth(1), 0);
+  EXPECT_NEAR(NodeVelocity(1), 1000, 15);
+  const double x2 = shot + 575;
+  Drag(form->DataImage1View, QPoint(10, 10), pixel(x2, 575 / v2 + ti), 3);
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_FLOAT_EQ(items[1].Mode1, items[0].X) << "the second line starts where the first ended";
+  EXPECT_FLOAT_EQ(items[1].Mode2, items[0].T);
+  ASSERT_EQ(AnalysisModel.ModelNodeCount, 3);
+  EXPECT_NEAR(NodeVelocity(1), 1000, 15);
+  EXPECT_EQ(NodeVelocity(2), NodeVelocity(1));
+  EXPECT_NEAR(NodeVelocity(3), 3000, 90);
+  EXPECT_EQ(NodeVelocity(4), NodeVelocity(3));
+  EXPECT_EQ(NodeDepth(1), 0);
+  EXPECT_NEAR(NodeDepth(2), h, 0.05 * h);
+  EXPECT_EQ(NodeDepth(3), NodeDepth(2));
+  EXPECT_FLOAT_EQ(NodeDepth(4), 1.2f * NodeDepth(2));
+  // Both lines are drawn over the ensemble in their layer colours.
+  const QPoint mid = pixel(shot + xc / 2, xc / v1 / 2);
+  int coloured = 0;
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy)
+      coloured += form->DataImage1.Canvas().Pixel(mid.x() + dx, mid.y() + dy) ==
+                  LayerCodeTable.LayerShowColors[1 % LayerCodeTable.LayerShowColors.size()];
+  EXPECT_GT(coloured, 0);
+  // A release where the line starts draws none.
+  QTest::mouseClick(form->DataImage1View, Qt::LeftButton, {}, pixel(items[1].X, items[1].T));
+  EXPECT_EQ(items.size(), 2u);
+}
+
+// A table dragged with the right mouse button follows the mouse.
+TEST_F(VelocitySpectrumWindowTest, TablesMoveWithTheRightButton) {
+  for (QTableWidget* table : {form->StringGrid1, form->ModelSpreadsheet}) {
+    table->show();
+    const QPoint at = table->pos();
+    QWidget* port = table->viewport();
+    QTest::mousePress(port, Qt::RightButton, {}, QPoint(10, 10));
+    QMouseEvent move(QEvent::MouseMove, QPointF(30, 25), port->mapToGlobal(QPointF(30, 25)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &move);
+    QTest::mouseRelease(port, Qt::RightButton, {}, QPoint(30, 25));
+    EXPECT_EQ(table->pos(), at + QPoint(20, 15)) << table->objectName().toStdString();
+    // Moving without the right button leaves it.
+    QMouseEvent plain(QEvent::MouseMove, QPointF(60, 60), port->mapToGlobal(QPointF(60, 60)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &plain);
+    EXPECT_EQ(table->pos(), at + QPoint(20, 15));
+  }
 }
 
 TEST_F(VelocitySpectrumWindowTest, ModelFilesThroughMenusAndButtons) {

@@ -16,6 +16,7 @@ inline void ResetAnalysisGlobals() {
   AnalysisModel = TAnalysisModelGlobals{};
   AnalysisNmo = TAnalysisNmoGlobals{};
   VelocityFunctions.ModelNodeVelocity = {};
+  VelocityFunctions.AdaptationItems.clear();
   RecentVelocityAnalysisFiles = {};
   AnalysisDrawing.EnsembleNames.clear();
   AnalysisDrawing.CurrentEnsembleIndex = 0;
