@@ -212,3 +212,50 @@ std::int32_t ScrollRangeCutStep(double scrollStart, double scrollEnd, double inc
   const std::int32_t n = increment == 0 ? 0 : platform::Round32((scrollEnd - scrollStart) / increment);
   return n < 26 ? 1 : n / 25 + 1;
 }
+
+namespace {
+
+enum class TVolumeAxis { Traces, Lines, Samples };
+
+// The volume axes a cut kind scrolls along, shows across and shows down,
+// as Compute3DCutGeometry lays them out.
+TVolumeAxis ScrollAxisOf(T3DCutKind kind) {
+  switch (kind) {
+  case T3DCutKind::XCuts:
+    return LinesAreXY() ? TVolumeAxis::Traces : TVolumeAxis::Lines;
+  case T3DCutKind::YCuts:
+    return LinesAreXY() ? TVolumeAxis::Lines : TVolumeAxis::Traces;
+  case T3DCutKind::Slices:
+    break;
+  }
+  return TVolumeAxis::Samples;
+}
+
+TVolumeAxis AcrossAxisOf(T3DCutKind kind) {
+  switch (kind) {
+  case T3DCutKind::XCuts:
+    return LinesAreXY() ? TVolumeAxis::Lines : TVolumeAxis::Traces;
+  case T3DCutKind::YCuts:
+    return LinesAreXY() ? TVolumeAxis::Traces : TVolumeAxis::Lines;
+  case T3DCutKind::Slices:
+    break;
+  }
+  return LinesAreYX() ? TVolumeAxis::Lines : TVolumeAxis::Traces;
+}
+
+TVolumeAxis DownAxisOf(T3DCutKind kind) {
+  if (kind != T3DCutKind::Slices) return TVolumeAxis::Samples;
+  return LinesAreYX() ? TVolumeAxis::Traces : TVolumeAxis::Lines;
+}
+
+} // namespace
+
+T3DCutCrossing XYZCutCrossing(T3DCutKind kind, double xCutAt, double yCutAt, double sliceAt) {
+  const auto at = [&](TVolumeAxis axis) {
+    for (const auto& [k, value] : {std::pair{T3DCutKind::XCuts, xCutAt}, std::pair{T3DCutKind::YCuts, yCutAt},
+                                   std::pair{T3DCutKind::Slices, sliceAt}})
+      if (ScrollAxisOf(k) == axis) return value;
+    return 0.0;
+  };
+  return T3DCutCrossing{at(AcrossAxisOf(kind)), at(DownAxisOf(kind))};
+}

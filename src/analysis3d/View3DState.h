@@ -145,3 +145,11 @@ std::int32_t XYZTrackPosition(std::int32_t edit, std::int32_t position, std::int
 
 // The step that shows at most 25 windows over the typed scroll range.
 std::int32_t ScrollRangeCutStep(double scrollStart, double scrollEnd, double increment);
+
+// Where the other two cuts of the xyz view cross a cut of `kind`, in that
+// cut's horizontal and vertical axes: xCutAt, yCutAt and sliceAt are the
+// coordinates of the shown x-cut, y-cut and slice on their scroll axes.
+struct T3DCutCrossing {
+  double Horizontal = 0, Vertical = 0;
+};
+T3DCutCrossing XYZCutCrossing(T3DCutKind kind, double xCutAt, double yCutAt, double sliceAt);

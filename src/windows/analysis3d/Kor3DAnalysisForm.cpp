@@ -21,6 +21,7 @@
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
 #include "volume3d/CutImageEffects.h"
+#include "volume3d/CutImageFinishing.h"
 #include "volume3d/CutViewHelpers.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/SliceRendering.h"
@@ -956,6 +957,12 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
       std::int32_t Box;
       QSpinBox* Edit;
     } order[] = {{T3DCutKind::XCuts, 3, XTrackEdit}, {T3DCutKind::Slices, 2, ZTrackEdit}, {T3DCutKind::YCuts, 1, YTrackEdit}};
+    // Each box marks where the other two cuts cross it.
+    for (const auto& o : order) {
+      Set3DCutKind(o.Kind);
+      Compute3DCutGeometry(o.Box);
+      XYZCutCoordinates[static_cast<std::size_t>(o.Kind)] = v.ScrollOrigin + (o.Edit->value() - 1.0) * v.ScrollIncrement;
+    }
     for (const auto& o : order) {
       Set3DCutKind(o.Kind);
       ps.FlipYAxis = o.Kind == T3DCutKind::Slices ? savedFlip : false;
@@ -999,7 +1006,10 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   const auto b = static_cast<std::size_t>(box);
   TImage& image = Images[b];
   TRect rect;
-  if (v.ThreeDDisplayMode1 && !xyzBox) {
+  TCutImageLayout layout;
+  std::int32_t dataWidth = 0, dataHeight = 0;
+  const bool windowsImage = v.ThreeDDisplayMode1 && !xyzBox;
+  if (windowsImage) {
     if (!v.ImageHoldsWindows) {
       image.SetBounds(std::max(1, ScrollBoxes[1]->width() - 4), std::max(1, ScrollBoxes[1]->height() - 4));
       image.Canvas().Brush.Color = ps.TotalBackgroundColor;
@@ -1007,16 +1017,17 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
     }
     rect = v.WindowRects[static_cast<std::size_t>(std::clamp(v.CurrentWindowIndex, 1, kMax3DWindows))];
   } else {
-    TCutImageLayout layout;
     layout.ScrollBoxWidth = ScrollBoxes[b]->width();
     layout.ScrollBoxHeight = ScrollBoxes[b]->height();
     layout.AxisMarginLeft = ps.ShowAxis ? ps.AxisLabelWidth : 0;
-    layout.AxisMarginTop = ps.ShowAxis ? ps.AxisLabelHeight : 0;
+    // The horizontal axis takes the band on its side of the cut.
+    const bool axisAtBottom = CutAxisAtBottom(ps.FlipYAxis, xyzBox);
+    layout.AxisMarginTop = ps.ShowAxis && !axisAtBottom ? ps.AxisLabelHeight : 0;
+    layout.AxisMarginBottom = ps.ShowAxis && axisAtBottom ? ps.AxisLabelHeight : 0;
     layout.AxisMarginRight = ps.ShowAxis && ps.ShowDepthAxis ? ps.AxisLabelWidth : 0;
     layout.ColumnCount = v.CutWidthPoints;
     layout.RowCount = v.CutHeightPoints;
-    std::int32_t w = 0, h = 0;
-    if (!SizeCutImage(image, WorkImages[b], layout, rect, w, h, false)) {
+    if (!SizeCutImage(image, WorkImages[b], layout, rect, dataWidth, dataHeight, false)) {
       ps.FlipYAxis = savedFlip;
       return;
     }
@@ -1047,6 +1058,30 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   RenderSliceImage(q, result);
   // The image effects work on the drawn cut, before its names are written.
   ApplyImageFilterToCutImage(rect, image, ImageEffectsSettings, Effects->isChecked());
+  if (!windowsImage && result.Drawn) {
+    // Axes, isolines, the crossing cuts of the xyz view and the frame.
+    TCutFinishRequest f;
+    f.Image = &image;
+    f.DataRect = rect;
+    f.DataWidth = dataWidth, f.DataHeight = dataHeight;
+    f.AxisMarginLeft = layout.AxisMarginLeft, f.AxisMarginRight = layout.AxisMarginRight;
+    f.AxisMarginTop = layout.AxisMarginTop, f.AxisMarginBottom = layout.AxisMarginBottom;
+    f.CutImageOffsetX = layout.CutImageOffsetX, f.CutImageOffsetY = layout.CutImageOffsetY;
+    f.ViewXStart = q.ViewXStart, f.ViewXEnd = q.ViewXEnd, f.ViewYStart = q.ViewYStart, f.ViewYEnd = q.ViewYEnd;
+    f.XUnitsPerPixel = result.XUnitsPerPixel, f.YUnitsPerPixel = result.YUnitsPerPixel;
+    f.View = kind == T3DCutKind::XCuts ? TCutView::XCut : kind == T3DCutKind::YCuts ? TCutView::YCut : TCutView::Slice;
+    f.XyzCutsLayout = xyzBox;
+    f.DataFileName = q.DataFileName;
+    f.CutValues = q.CutValues, f.CutRowStride = q.CutRowStride;
+    f.ColumnCount = q.ColumnCount, f.RowCount = q.RowCount;
+    f.CutHorizontalStart = v.BoxXOrigin[b], f.CutHorizontalIncrement = v.CutHorizontalIncrement;
+    f.CutVerticalStart = v.BoxYOrigin[b], f.CutVerticalIncrement = v.CutVerticalIncrement;
+    if (xyzBox) {
+      const T3DCutCrossing c = XYZCutCrossing(kind, XYZCutCoordinates[0], XYZCutCoordinates[1], XYZCutCoordinates[2]);
+      f.TrackHorizontal = c.Horizontal, f.TrackVertical = c.Vertical;
+    }
+    FinishCutImage(f);
+  }
   if (ShowWindowNames->isChecked()) {
     image.Canvas().Brush.Style = TBrushStyle::Clear;
     image.Canvas().TextOut(rect.Left + 2, rect.Top + 2, v.CutPositionText);

@@ -177,6 +177,8 @@ private:
   void SetTrackBar(QSlider* bar, int minimum, int maximum, int position);
   void ShowScrollMemo(const std::string& text, std::int32_t k);
   void RunAutoscroll(QToolButton* button, int direction);
+  // Coordinates of the shown x-cut, y-cut and slice of the xyz view.
+  std::array<double, 3> XYZCutCoordinates{};
   bool Scroll() const;
   bool XYZActive() const;
   std::int32_t CutKindCount(T3DCutKind kind) const;

@@ -460,6 +460,76 @@ TEST_F(Kor3DAnalysisTest, XYZViewTrackBarsAndGroupings) {
   EXPECT_TRUE(w->TrackBar2->isVisible());
 }
 
+// Full-height black columns and full-width black rows inside a rectangle.
+std::vector<int> BlackColumns(const TImage& image, const TRect& r) {
+  std::vector<int> out;
+  for (int x = r.Left; x < r.Right; ++x) {
+    bool all = true;
+    for (int y = r.Top; y < r.Bottom && all; ++y) all = image.Canvas().Pixel(x, y) == clBlack;
+    if (all) out.push_back(x);
+  }
+  return out;
+}
+std::vector<int> BlackRows(const TImage& image, const TRect& r) {
+  std::vector<int> out;
+  for (int y = r.Top; y < r.Bottom; ++y) {
+    bool all = true;
+    for (int x = r.Left; x < r.Right && all; ++x) all = image.Canvas().Pixel(x, y) == clBlack;
+    if (all) out.push_back(y);
+  }
+  return out;
+}
+
+// A replotted cut has its axes in the bands and a frame around data and
+// bands; in the xyz view each box marks where the other two cuts cross it,
+// and the mark follows their track bars.
+TEST_F(Kor3DAnalysisTest, CutsGetAxesFrameAndTheCrossingCutsOfTheXYZView) {
+  T3DFile f;
+  f.Folder = (env.dir.path() / "ROHDATA").string();
+  f.Lines = std::vector<int>(20, 30);
+  f.Samples = 16;
+  f.LineIncrement = 1;
+  f.Sample = [](int l, int t, int k) { return static_cast<float>(1000 + 10 * l + t + k); };
+  Open(Write3DFile(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  ASSERT_TRUE(PlotSettings.ShowAxis);
+  const TImage& image = w->Images[1];
+  const int midY = image.Height() / 2 + 5;
+  int blackInLeftBand = 0;
+  for (int x = 1; x < PlotSettings.AxisLabelWidth - 1; ++x)
+    for (int y = PlotSettings.AxisLabelHeight; y < image.Height() - 1; ++y)
+      blackInLeftBand += image.Canvas().Pixel(x, y) == clBlack;
+  EXPECT_GT(blackInLeftBand, 20) << "numbers of the vertical axis";
+  int blackInTopBand = 0;
+  for (int x = PlotSettings.AxisLabelWidth; x < image.Width() - 1; ++x)
+    for (int y = 1; y < PlotSettings.AxisLabelHeight - 1; ++y) blackInTopBand += image.Canvas().Pixel(x, y) == clBlack;
+  EXPECT_GT(blackInTopBand, 20) << "numbers of the horizontal axis";
+  // The frame: the image's outer column and row.
+  EXPECT_EQ(image.Canvas().Pixel(0, midY), clBlack);
+  EXPECT_EQ(image.Canvas().Pixel(image.Width() / 2, 0), clBlack);
+
+  QTest::mouseClick(w->SpeedButton25, Qt::LeftButton);
+  ASSERT_TRUE(w->SpeedButton25->isChecked());
+  const auto dataRect = [](const TImage& im) {
+    return TRect{PlotSettings.AxisLabelWidth + 1, PlotSettings.AxisLabelHeight + 1, im.Width() - 2, im.Height() - 2};
+  };
+  const TImage& slice = w->Images[2];
+  const std::vector<int> columns = BlackColumns(slice, dataRect(slice));
+  const std::vector<int> rows = BlackRows(slice, dataRect(slice));
+  ASSERT_EQ(columns.size(), 1u) << "the x-cut across the slice";
+  ASSERT_EQ(rows.size(), 1u) << "the y-cut across the slice";
+  for (int box : {1, 3}) {
+    EXPECT_EQ(BlackColumns(w->Images[box], dataRect(w->Images[box])).size(), 1u) << box;
+    EXPECT_EQ(BlackRows(w->Images[box], dataRect(w->Images[box])).size(), 1u) << box;
+  }
+  // A later x-cut (traces run across the slice) moves its mark to the right.
+  w->XTrackEdit->setValue(w->XTrackEdit->value() + 10);
+  const std::vector<int> moved = BlackColumns(slice, dataRect(slice));
+  ASSERT_EQ(moved.size(), 1u);
+  EXPECT_GT(moved[0], columns[0]);
+  EXPECT_EQ(BlackRows(slice, dataRect(slice)), rows);
+}
+
 } // namespace
 
 TEST_F(Kor3DAnalysisTest, EffectsButtonShowsTheEffectsWindowAndItsDilationBrightensTheCut) {
