@@ -20,6 +20,7 @@
 #include "platform/Rounding.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/SystemPrinter.h"
 #include "volume3d/CutImageEffects.h"
 #include "volume3d/CutImageFinishing.h"
 #include "volume3d/CutViewHelpers.h"
@@ -29,6 +30,7 @@
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/graphics/ImageMouseView.h"
+#include "windows/geometry/IntChoiceForm.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QButtonGroup>
@@ -123,6 +125,7 @@ void TKor3DAnalysis::BuildMenus() {
   procdata1 = Item(open, "procdata1", "&procdata");
   procdatafilter1 = Item(open, "procdatafilter1", "&procdata filter");
   N3Dfile1 = Item(open, "N3Dfile1", "3D-file");
+  printer1 = Item(file, "printer1", "printersetup");
   exit1 = Item(file, "exit1", "&Exit");
   QMenu* view = MainMenu->addMenu("&View");
   view->menuAction()->setObjectName("View1");
@@ -306,6 +309,7 @@ void TKor3DAnalysis::ConnectControls() {
   connect(procdatafilter1, &QAction::triggered, this, [this] { LoadDataClick(procdatafilter1); });
   connect(N3Dfile1, &QAction::triggered, this, [this] { LoadDataClick(N3Dfile1); });
   connect(exit1, &QAction::triggered, this, [this] { close(); });
+  connect(printer1, &QAction::triggered, this, [] { platform::ShowPrinterSetupDialog(); });
   connect(Plot2, &QAction::triggered, this, [this] { PlotButtonClick(Plot2); });
   connect(Reset1, &QAction::triggered, this, [this] { Reset1Click(); });
   connect(ManualZoom1, &QAction::triggered, this, [this] { SpeedButton11Click(); });
@@ -506,6 +510,8 @@ void TKor3DAnalysis::FormClose() {
   }
   SpeedButton8->setChecked(false);
   SpeedButton10->setChecked(false);
+  // The line map shows this window's lines and picks: it goes with it.
+  if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
   auto& s = Settings.ThreeDInterpretation;
   s.ThreeDInterpretationWindowWidth = width();
   s.ThreeDInterpretationWindowHeight = height();

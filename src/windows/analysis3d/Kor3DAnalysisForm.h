@@ -105,7 +105,8 @@ public:
   // Menus.
   QAction *rohdata1 = nullptr, *procdata1 = nullptr, *procdatafilter1 = nullptr, *N3Dfile1 = nullptr;
   QAction *Plot2 = nullptr, *Reset1 = nullptr, *ShowColorBars = nullptr, *ShowAmplitudes = nullptr,
-          *ManualZoom1 = nullptr, *minmaxvalues1 = nullptr, *Effects1 = nullptr, *exit1 = nullptr;
+          *ManualZoom1 = nullptr, *minmaxvalues1 = nullptr, *Effects1 = nullptr, *exit1 = nullptr,
+          *printer1 = nullptr;
   // Panel1.
   QWidget* Panel1 = nullptr;
   QToolButton *SpeedButton1 = nullptr, *SpeedButton2 = nullptr, *SpeedButton3 = nullptr, *SpeedButton25 = nullptr,

@@ -12,6 +12,8 @@
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 
+#include "windows/geometry/IntChoiceForm.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -30,6 +32,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace volume3dtest;
@@ -377,8 +380,15 @@ TEST_F(Kor3DAnalysisTest, AutoscrollStopsAtTheEndsAndWithTheWindow) {
 }
 
 TEST_F(Kor3DAnalysisTest, SetUpOnceAndTheStoredSizeCutToTheScreen) {
+  w->printer1->trigger();
+  const auto& runs = Dialogs::ModalsRun();
+  EXPECT_EQ(std::count(runs.begin(), runs.end(), "PrinterSetup"), 1);
+  // The line map goes with the window.
+  Windows.IntChoiceForm = new TIntChoiceForm(Windows.KorvexWin);
+  Windows.IntChoiceForm->show();
   w->resize(700, 500);
   w->close();
+  EXPECT_FALSE(Windows.IntChoiceForm && Windows.IntChoiceForm->isVisible());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(Settings.ThreeDInterpretation.ThreeDInterpretationWindowWidth, 700);
   QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
