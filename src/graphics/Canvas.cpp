@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -155,9 +156,18 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
   FPicture->setPixel(x, y, ToRgb(color));
 }
 
+void TCanvas::TakePixelRows() {
+  FRows = TPixelRows{};
+  if (FPicture->isNull()) return;
+  FRows.Bits = reinterpret_cast<std::uint32_t*>(FPicture->bits());
+  FRows.Stride = FPicture->bytesPerLine() / static_cast<std::ptrdiff_t>(sizeof(std::uint32_t));
+  FRows.Width = FPicture->width();
+  FRows.Height = FPicture->height();
+}
+
 void TCanvas::PlotPenPixel(int x, int y, TColor color) {
-  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return;
-  auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(y));
+  if (x < 0 || y < 0 || x >= FRows.Width || y >= FRows.Height) return;
+  std::uint32_t* line = FRows.Bits + y * FRows.Stride;
   const std::uint32_t d = line[x] & 0xFFFFFFu;
   const std::uint32_t p = ToRgb(color) & 0xFFFFFFu;
   std::uint32_t r = p;
@@ -199,6 +209,7 @@ void TCanvas::PenPixel(int x, int y, std::vector<TPoint>* collected) {
 // overlapping squares of its steps cancel and a shape drawn twice would not
 // erase itself.
 void TCanvas::PlotCollected(std::vector<TPoint>& points) {
+  TakePixelRows();
   std::sort(points.begin(), points.end(),
             [](const TPoint& a, const TPoint& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
   points.erase(std::unique(points.begin(), points.end(),
@@ -210,6 +221,11 @@ void TCanvas::PlotCollected(std::vector<TPoint>& points) {
 
 void TCanvas::DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd, std::vector<TPoint>* shape) {
   if (Pen.Style == TPenStyle::Clear) return;
+  TakePixelRows();
+  DrawLineOnRows(x1, y1, x2, y2, withEnd, shape);
+}
+
+void TCanvas::DrawLineOnRows(int x1, int y1, int x2, int y2, bool withEnd, std::vector<TPoint>* shape) {
   std::vector<TPoint> own;
   std::vector<TPoint>* collected = shape ? shape : PenToggles() ? &own : nullptr;
   const std::vector<int>& pattern = DashPattern(Pen.Style);
@@ -253,6 +269,15 @@ void TCanvas::MoveTo(int x, int y) { FPenPos = {x, y}; }
 void TCanvas::LineTo(int x, int y) {
   DrawLinePixels(FPenPos.x, FPenPos.y, x, y, false);
   FPenPos = {x, y};
+}
+
+void TCanvas::LineSegments(const std::vector<std::pair<TPoint, TPoint>>& segments) {
+  if (segments.empty()) return;
+  if (Pen.Style != TPenStyle::Clear) {
+    TakePixelRows();
+    for (const auto& [from, to] : segments) DrawLineOnRows(from.x, from.y, to.x, to.y, false, nullptr);
+  }
+  FPenPos = segments.back().second;
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
@@ -337,32 +362,137 @@ void TCanvas::FillRect(const TRect& rect) {
   painter.fillRect(QRect(l, t, r - l, b - t), QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
 }
 
-void TCanvas::TextOut(int x, int y, const std::string& text) {
-  if (text.empty()) return;
+void TCanvas::TextOut(int x, int y, const std::string& text) { DrawTexts({TCanvasText{x, y, text}}, false); }
+
+namespace {
+
+// Aliased text of a plain font is a set of pixels a character: each
+// character of a font is drawn once into a mask and then set pixel by
+// pixel, which is what labels in their thousands need.
+struct TGlyph {
+  QImage Mask;
+  int Advance = 0;
+};
+
+class TGlyphCache {
+public:
+  // The font the glyphs are of (its value and resolution); another one
+  // empties the cache.
+  void Use(const platform::TFontValue& value, int pixelsPerInch) {
+    if (made_any_ && value.Name == font_.Name && value.Size == font_.Size && value.Style == font_.Style &&
+        pixelsPerInch == ppi_)
+      return;
+    font_ = value, ppi_ = pixelsPerInch, made_any_ = true;
+    glyphs_ = {};
+    made_ = {};
+  }
+  const TGlyph& Of(const QFont& font, const QFontMetrics& metrics, char c) {
+    const auto i = static_cast<unsigned char>(c);
+    if (!made_[i]) {
+      TGlyph& g = glyphs_[i];
+      const QChar q = QChar::fromLatin1(c);
+      g.Advance = metrics.horizontalAdvance(q);
+      const QRect box = metrics.boundingRect(q);
+      g.Mask = QImage(std::max(1, std::max(g.Advance, box.right() + 1) + 1), std::max(1, metrics.height()),
+                      QImage::Format_ARGB32_Premultiplied);
+      g.Mask.fill(Qt::transparent);
+      QPainter p(&g.Mask);
+      PreparePainter(p);
+      p.setFont(font);
+      p.setPen(Qt::black);
+      p.drawText(0, metrics.ascent(), QString(q));
+      made_[i] = true;
+    }
+    return glyphs_[i];
+  }
+
+private:
+  platform::TFontValue font_;
+  int ppi_ = 0;
+  bool made_any_ = false;
+  std::array<TGlyph, 256> glyphs_;
+  std::array<bool, 256> made_{};
+};
+
+bool PlainAscii(const std::string& text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+}
+
+} // namespace
+
+void TCanvas::TextOutMany(const std::vector<TCanvasText>& texts) { DrawTexts(texts, true); }
+
+void TCanvas::DrawTexts(const std::vector<TCanvasText>& texts, bool glyphPixels) {
   const QFont font = ToQFont(Font, PixelsPerInch);
   const QFontMetrics metrics(font);
-  const QString s = AnsiToQString(text);
-  // A canvas of no size (a window not laid out yet) has nothing to draw on;
-  // the pen moves and a text sink gets the text all the same.
-  if (FPicture->isNull()) {
-    FPenPos = {x + metrics.horizontalAdvance(s), y};
-    if (TextSink) TextSink(x, y, text);
-    return;
+  // Labels of a plain font set their characters' pixels directly; rotated,
+  // decorated or other texts go through the painter.
+  const bool glyphs = glyphPixels && FontAngle == 0 && !TextSink && !font.underline() && !font.strikeOut() && !FPicture->isNull();
+  static thread_local TGlyphCache cache;
+  if (glyphs) {
+    cache.Use(Font, PixelsPerInch);
+    TakePixelRows();
   }
-  QPainter painter(FPicture);
-  PreparePainter(painter);
-  painter.translate(x, y);
-  if (FontAngle != 0) painter.rotate(-FontAngle / 10.0);
-  if (Brush.Style != TBrushStyle::Clear)
-    painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(s), metrics.height()), ToQColor(Brush.Color));
-  FPenPos = {x + metrics.horizontalAdvance(s), y};
-  if (TextSink) {
-    TextSink(x, y, text);
-    return;
+  const std::uint32_t colour = 0xFF000000u | (ToRgb(Font.Color) & 0xFFFFFFu);
+  std::optional<QPainter> painter;
+  for (const TCanvasText& t : texts) {
+    if (t.Text.empty()) continue;
+    const bool plain = glyphs && PlainAscii(t.Text);
+    const QString s = plain ? QString() : AnsiToQString(t.Text);
+    int advance = 0;
+    if (plain)
+      for (char c : t.Text) advance += cache.Of(font, metrics, c).Advance;
+    else
+      advance = metrics.horizontalAdvance(s);
+    int x = t.X;
+    if (t.Centred) x = std::max(t.MinLeft, std::min(t.X - advance / 2, t.MaxRight - advance));
+    FPenPos = {x + advance, t.Y};
+    // A canvas of no size (a window not laid out yet) has nothing to draw
+    // on; the pen moves and a text sink gets the text all the same.
+    if (FPicture->isNull()) {
+      if (TextSink) TextSink(x, t.Y, t.Text);
+      continue;
+    }
+    if (Brush.Style != TBrushStyle::Clear || !plain) {
+      if (!painter) {
+        painter.emplace(FPicture);
+        PreparePainter(*painter);
+        painter->setFont(font);
+        painter->setPen(ToQColor(Font.Color));
+      }
+      painter->resetTransform();
+      painter->translate(x, t.Y);
+      if (FontAngle != 0) painter->rotate(-FontAngle / 10.0);
+      if (Brush.Style != TBrushStyle::Clear)
+        painter->fillRect(QRect(0, 0, advance, metrics.height()), ToQColor(Brush.Color));
+      if (TextSink) {
+        TextSink(x, t.Y, t.Text);
+        continue;
+      }
+      if (!plain) {
+        painter->drawText(0, metrics.ascent(), s);
+        continue;
+      }
+      // The painter's fill must land before the pixels are set.
+      painter.reset();
+      TakePixelRows();
+    }
+    int gx = x;
+    for (char c : t.Text) {
+      const TGlyph& g = cache.Of(font, metrics, c);
+      for (int j = 0; j < g.Mask.height(); ++j) {
+        const int y = t.Y + j;
+        if (y < 0 || y >= FRows.Height) continue;
+        const auto* m = reinterpret_cast<const QRgb*>(g.Mask.constScanLine(j));
+        std::uint32_t* row = FRows.Bits + y * FRows.Stride;
+        for (int i = 0; i < g.Mask.width(); ++i) {
+          const int px = gx + i;
+          if (px >= 0 && px < FRows.Width && qAlpha(m[i]) >= 128) row[px] = colour;
+        }
+      }
+      gx += g.Advance;
+    }
   }
-  painter.setFont(font);
-  painter.setPen(ToQColor(Font.Color));
-  painter.drawText(0, metrics.ascent(), s);
 }
 
 int TCanvas::TextWidth(const std::string& text) const {

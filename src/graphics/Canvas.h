@@ -15,10 +15,12 @@
 #include "datafile/RectRoutines.h"
 #include "platform/FontValue.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QImage;
@@ -83,6 +85,16 @@ struct TCanvasFont {
 // a device of the given resolution (a printed page).
 int FontPixelHeight(const platform::TFontValue& font, int pixelsPerInch = 96);
 
+// One text of a batch: its cell's top left and the text.
+struct TCanvasText {
+  int X = 0, Y = 0;
+  std::string Text;
+  // Centred: X is the text's centre, and the text is moved so that it
+  // ends at MaxRight at the latest and starts at MinLeft at the earliest.
+  bool Centred = false;
+  int MinLeft = 0, MaxRight = 0;
+};
+
 class TCanvas {
 public:
   // The canvas draws into picture, which must outlive it.
@@ -117,6 +129,9 @@ public:
   void MoveTo(int x, int y);
   void LineTo(int x, int y);
   void Polyline(const std::vector<TPoint>& points);
+  // Lines from each pair's first to its second point, each as MoveTo and
+  // LineTo draw it (marks in their thousands); the pen ends at the last.
+  void LineSegments(const std::vector<std::pair<TPoint, TPoint>>& segments);
   // Filled with the brush and outlined with the pen; the last point joins
   // the first.
   void Polygon(const std::vector<TPoint>& points);
@@ -126,6 +141,9 @@ public:
   // rectangle.
   void FillRect(const TRect& rect);
   void TextOut(int x, int y, const std::string& text);
+  // The texts in order, each as TextOut would draw it, with one painter
+  // and one font for them all (many labels at once).
+  void TextOutMany(const std::vector<TCanvasText>& texts);
   int TextWidth(const std::string& text) const;
   int TextHeight(const std::string& text) const;
 
@@ -149,6 +167,8 @@ private:
   bool CopyUnstretched(const TRect& dest, const TCanvas& source, const TRect& src);
   void PlotPenPixel(int x, int y, TColor color);
   void DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd, std::vector<TPoint>* shape = nullptr);
+  // The same on the rows already taken.
+  void DrawLineOnRows(int x1, int y1, int x2, int y2, bool withEnd, std::vector<TPoint>* shape);
   bool PenToggles() const;
   void PenPixel(int x, int y, std::vector<TPoint>* collected);
   void PlotCollected(std::vector<TPoint>& points);
@@ -156,6 +176,16 @@ private:
 
   QImage* FPicture;
   TPoint FPenPos;
+  // The picture's rows while a line is drawn: taken once a line, not once
+  // a pixel.
+  struct TPixelRows {
+    std::uint32_t* Bits = nullptr;
+    std::ptrdiff_t Stride = 0;
+    int Width = 0, Height = 0;
+  } FRows;
+  void TakePixelRows();
+  // Painter texts, or with glyphPixels plain ones set from cached glyphs.
+  void DrawTexts(const std::vector<TCanvasText>& texts, bool glyphPixels);
 };
 
 class TBitmap {

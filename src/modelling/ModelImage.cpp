@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace {
@@ -97,8 +96,8 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
     const int ext = bold ? 0 : 1;
     const int labelDrop = platform::Round32(1.5 * (c.TextHeight("*") / 2.0));
     std::vector<TPoint> line;
-    // The few label texts of a model, measured once.
-    std::map<std::string, int> widths;
+    std::vector<TCanvasText> labels;
+    std::vector<std::pair<TPoint, TPoint>> crosses;
     for (int l = 1; l <= kModelLayers; ++l) {
       const TModelLayerRecord& layer = m.Layers[l];
       if (layer.Count < 1) continue;
@@ -108,14 +107,14 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
       line.clear();
       const int sel = std::clamp(Modelling.SelectedParameter, 0, 2);
       int labelAt = 0, runEnd = 0;
+      labels.clear();
+      crosses.clear();
       for (int i = 1; i <= layer.Count; ++i) {
         const TModelPointRecord& p = Pt(layer, i);
         const int px = ModelPixelX(p.X), pz = ModelPixelZ(p.Z);
         if (v.ShowPoints) {
-          c.MoveTo(px - half, pz - half);
-          c.LineTo(px + half + ext, pz + half + ext);
-          c.MoveTo(px - half, pz + half);
-          c.LineTo(px + half + ext, pz - half - ext);
+          crosses.push_back({TPoint{px - half, pz - half}, TPoint{px + half + ext, pz + half + ext}});
+          crosses.push_back({TPoint{px - half, pz + half}, TPoint{px + half + ext, pz - half - ext}});
         }
         if (v.ShowParameters) {
           // One label a run of equal values, at its point ceil(run / 2).
@@ -125,17 +124,16 @@ void DrawModellingImage(TCanvas& c, TModelRecord& m, int plotWidth, int plotHeig
             labelAt = i + (runEnd - i + 2) / 2 - 1;
           }
           if (i == labelAt) {
-            const std::string text = ModelLabelText(p.Par[sel]);
-            auto [at, fresh] = widths.try_emplace(text, 0);
-            if (fresh) at->second = c.TextWidth(text);
-            const int w = at->second;
-            const int x = std::clamp(px - w / 2, left, std::max(left, left + plotWidth - w));
-            c.Brush.Style = TBrushStyle::Clear;
-            c.TextOut(x, pz + labelDrop, text);
+            // Centred under the point, inside the plot.
+            labels.push_back(TCanvasText{px, pz + labelDrop, ModelLabelText(p.Par[sel]), true, left, left + plotWidth});
           }
         }
         line.push_back(TPoint{px, pz});
       }
+      // The layer's crosses and labels, then its line over them.
+      c.LineSegments(crosses);
+      c.Brush.Style = TBrushStyle::Clear;
+      c.TextOutMany(labels);
       if (v.ShowLayers) c.Polyline(line);
     }
   }

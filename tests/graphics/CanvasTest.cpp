@@ -153,6 +153,48 @@ TEST(CanvasTest, TextOutPaintsTheCellFromItsTopLeftCorner) {
   EXPECT_EQ(c.Pixel(60, 8), clWhite);
 }
 
+// Labels drawn many at once set the same pixels as the painter draws each
+// one; centred ones stay inside their bounds.
+TEST(CanvasTest, ManyLabelsAtOnceLookAsEachDrawnAlone) {
+  const std::vector<std::string> texts{"1235", "123.5", "-12.35", "0.50000", "x: 7"};
+  for (int bold = 0; bold <= 1; ++bold) {
+    TBitmap one(400, 60), many(400, 60);
+    for (TBitmap* b : {&one, &many}) {
+      b->Canvas().Font = platform::TFontValue{"Arial", 10, bold ? platform::fsBold : 0, clRed};
+      b->Canvas().Brush.Style = TBrushStyle::Clear;
+    }
+    std::vector<TCanvasText> batch;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const int x = 5 + 75 * static_cast<int>(i), y = 10 + 3 * static_cast<int>(i);
+      one.Canvas().TextOut(x, y, texts[i]);
+      batch.push_back(TCanvasText{x, y, texts[i]});
+    }
+    many.Canvas().TextOutMany(batch);
+    int ink = 0, differ = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 400; ++x) {
+        ink += one.Canvas().Pixel(x, y) == clRed;
+        differ += one.Canvas().Pixel(x, y) != many.Canvas().Pixel(x, y);
+      }
+    EXPECT_GT(ink, 100) << bold;
+    EXPECT_EQ(differ, 0) << bold;
+    EXPECT_EQ(many.Canvas().PenPos().x, one.Canvas().PenPos().x) << bold;
+  }
+  // Centred on x = 10 with the left bound at 20: it starts at 20; at the
+  // right bound it ends there.
+  TBitmap b(200, 40);
+  TCanvas& c = b.Canvas();
+  c.Font = platform::TFontValue{"Arial", 10, 0, clBlack};
+  c.Brush = {clYellow, TBrushStyle::Solid};
+  const int w = c.TextWidth("5.000");
+  c.TextOutMany({TCanvasText{10, 5, "5.000", true, 20, 190}, TCanvasText{100, 20, "5.000", true, 20, 110}});
+  EXPECT_EQ(c.Pixel(20, 5), clYellow);
+  EXPECT_EQ(c.Pixel(19, 5), clWhite);
+  EXPECT_EQ(c.Pixel(109, 20), clYellow);
+  EXPECT_EQ(c.Pixel(110, 20), clWhite);
+  EXPECT_EQ(c.Pixel(110 - w, 20), clYellow);
+}
+
 TEST(ImageCopyTest, RectangleEdgesAreClampedIntoTheSource) {
   TImage source(40, 10), target(40, 10);
   source.Canvas().Brush.Color = clRed;
