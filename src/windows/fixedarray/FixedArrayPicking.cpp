@@ -287,9 +287,11 @@ void TFixedArray3D_Form::ConnectPickControls() {
           [](int v) { PickToolPanel.SpeedPickChangeValue = v; });
   connect(CorrectPicks, &QComboBox::activated, this, [](int i) { PickToolPanel.CorrectPicksIndex = i; });
   // Difference picking suppresses the sorts of the shared pick routines.
+  // The window may go before the hook: it is asked through a guard.
   const auto before = PickOperationHooks.DifferencePick;
-  PickOperationHooks.DifferencePick = [this, before] {
-    return (PickModeOn() && DifferencePick->isChecked()) || (before && before());
+  QPointer<TFixedArray3D_Form> self(this);
+  PickOperationHooks.DifferencePick = [self, before] {
+    return (self && self->PickModeOn() && self->DifferencePick->isChecked()) || (before && before());
   };
 }
 
