@@ -1118,6 +1118,18 @@ void TFixedArray3D_Form::SpeedButton9Click() {
   f.ManualZoomY = PlotSettings.ZoomY;
 }
 
+// A drag (zoom frame or auto-pick region) starts: its start in data of its window.
+void TFixedArray3D_Form::StartDragAt(int window, int x, int y) {
+  auto& f = FixedArray;
+  double time = 0;
+  const TFixedArrayPixelData start = FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
+  f.MouseDataX = start.Distance;
+  f.MouseDataY = time;
+  f.MouseDownX = f.MouseMoveX = x;
+  f.MouseDownY = f.MouseMoveY = y;
+  f.AdaptationDragActive = true;
+}
+
 void TFixedArray3D_Form::ProfileImage1MouseDown(int window, Qt::MouseButton button, int x, int y) {
   auto& f = FixedArray;
   if (f.FixedArrayUpdatingControls || f.FixedArrayLineCount == 0) return;
@@ -1125,14 +1137,7 @@ void TFixedArray3D_Form::ProfileImage1MouseDown(int window, Qt::MouseButton butt
   if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
   if (PickMouseDown(window, button, x, y)) return;
   if (f.ManualZoomActive) {
-    // The drag's start in data of its window.
-    double time = 0;
-    const TFixedArrayPixelData start = FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
-    f.MouseDataX = start.Distance;
-    f.MouseDataY = time;
-    f.MouseDownX = f.MouseMoveX = x;
-    f.MouseDownY = f.MouseMoveY = y;
-    f.AdaptationDragActive = true;
+    StartDragAt(window, x, y);
     return;
   }
   if (AutoPickRegionStart(window, x, y)) return;

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+struct TPickAtMouse;
 class QAction;
 class QCheckBox;
 class QImage;
@@ -123,6 +124,7 @@ public:
   // slice); a right-button drag does the same; the release over a line ends
   // the zoom drag.
   void ProfileImage1MouseMove(int window, int x, int y);
+  void StartDragAt(int window, int x, int y);
   void ProfileImage1MouseDown(int window, Qt::MouseButton button, int x, int y);
   void ProfileImage1MouseUp(int window, Qt::MouseButtons held, int x, int y);
 
@@ -235,11 +237,13 @@ public:
   // The mouse in pick mode: true when picking took the event.
   bool PickMouseDown(int window, Qt::MouseButton button, int x, int y);
   void PickMouseMove(int window);
+  void EditPickOnCurrentLine(const TPickAtMouse& pick, const std::string& file, bool continuous, bool dragging);
   bool PickMouseUp();
   // The search region of "auto pick" dragged over the current line: the
   // press starts it (true when it took the press), the release hands it to
   // the auto-pick dialog and draws its four corners.
   bool AutoPickRegionStart(int window, int x, int y);
+  void TiltAutoPickRegion(int window, int x, int y);
   void AutoPickRegionEnd(int x, int y);
   // The phase follower from a click, and on after each autoscroll step;
   // true while its autoscroll may carry it on.

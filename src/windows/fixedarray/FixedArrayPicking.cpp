@@ -65,6 +65,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -723,7 +724,8 @@ bool TFixedArray3D_Form::PickMouseDown(int window, Qt::MouseButton button, int x
   TakeUndoPicks();
   if (button == Qt::RightButton && !ViewCrossLines->isChecked()) {
     if (AutoPick->isChecked() && AutoPickForm) {
-      AutoPickForm->raise();
+      if (f.AdaptationDragActive) TiltAutoPickRegion(window, x, y);
+      else AutoPickForm->raise();
     } else if (ContinuousPick->isChecked()) {
       SetButtonClick(SetButton->isChecked() ? ChangeButton : SetButton);
     } else if (ManualPick->isChecked()) {
@@ -782,11 +784,26 @@ bool TFixedArray3D_Form::PickMouseDown(int window, Qt::MouseButton button, int x
   float amplitude = 0;
   if (ReadTraceSampleAndDistance(file, std::max(1, f.CursorTraceNumber), 1, distance, amplitude))
     pick.TraceHeader = TraceIo.TraceHeader();
+  EditPickOnCurrentLine(pick, file, ContinuousPick->isChecked(), false);
+  if (PickUse3DPicks->isChecked() || ViewCrossLines->isChecked()) {
+    RedrawPicks();
+    CopyImageToImage(Images.ProfileImage1, Images.ProfileImage1Work, SRCCOPY);
+    DrawCrossLines(Images, Controls());
+  }
+  if (ContinuousPick->isChecked()) FixedArrayPicks.PickDragActive = true;
+  ProfileImage1View->update();
+  return true;
+}
+
+// One pick edit on the current line through the shared routine: the request the panel sets.
+void TFixedArray3D_Form::EditPickOnCurrentLine(const TPickAtMouse& pick, const std::string& file,
+                                               bool continuous, bool dragging) {
   TPickEditRequest q;
   q.Action = SetButton->isChecked()    ? TPickEditAction::Set
              : ChangeButton->isChecked() ? TPickEditAction::Change
                                          : TPickEditAction::Remove;
-  q.ContinuousMode = ContinuousPick->isChecked();
+  q.ContinuousMode = continuous;
+  q.Dragging = dragging;
   q.RemoveDoublePicksAuto = PickGestures.RemoveDoublePicksAuto;
   q.ChangePickPosition = ChangePickPosition->isChecked();
   q.UseCode = Settings.PickUseCode;
@@ -800,14 +817,6 @@ bool TFixedArray3D_Form::PickMouseDown(int window, Qt::MouseButton button, int x
   PickDrawing.PickColorPanel = PickColorPanelColor;
   SetFixedArrayAxisMargins();
   EditPickAtMouse(pick, q, PickSets.ActualPickCount, PickSets.ActualPicks);
-  if (PickUse3DPicks->isChecked() || ViewCrossLines->isChecked()) {
-    RedrawPicks();
-    CopyImageToImage(Images.ProfileImage1, Images.ProfileImage1Work, SRCCOPY);
-    DrawCrossLines(Images, Controls());
-  }
-  if (ContinuousPick->isChecked()) FixedArrayPicks.PickDragActive = true;
-  ProfileImage1View->update();
-  return true;
 }
 
 void TFixedArray3D_Form::PickMouseMove(int window) {
@@ -829,25 +838,7 @@ void TFixedArray3D_Form::PickMouseMove(int window) {
     pick.TraceHeader = TraceIo.TraceHeader();
     pick.Amplitude = amplitude;
   }
-  TPickEditRequest q;
-  q.Action = SetButton->isChecked()    ? TPickEditAction::Set
-             : ChangeButton->isChecked() ? TPickEditAction::Change
-                                         : TPickEditAction::Remove;
-  q.ContinuousMode = true;
-  q.Dragging = true;
-  q.RemoveDoublePicksAuto = PickGestures.RemoveDoublePicksAuto;
-  q.ChangePickPosition = ChangePickPosition->isChecked();
-  q.UseCode = Settings.PickUseCode;
-  q.Code = PickSets.PickCode;
-  q.Velocity = PickMode.PickVelocity;
-  q.Display = &Images.ProfileImage1;
-  q.Work = &Images.ProfileImage1Work;
-  q.Window = kCurrentLineWindow;
-  q.DataFileName = file;
-  q.LineTag = NumberOfProfiles->value();
-  PickDrawing.PickColorPanel = PickColorPanelColor;
-  SetFixedArrayAxisMargins();
-  EditPickAtMouse(pick, q, PickSets.ActualPickCount, PickSets.ActualPicks);
+  EditPickOnCurrentLine(pick, file, true, true);
   if (PickUse3DPicks->isChecked() || ViewCrossLines->isChecked()) {
     RedrawPicks();
     CopyImageToImage(Images.ProfileImage1, Images.ProfileImage1Work, SRCCOPY);
@@ -864,17 +855,24 @@ bool TFixedArray3D_Form::PickMouseUp() {
 bool TFixedArray3D_Form::AutoPickRegionStart(int window, int x, int y) {
   auto& f = FixedArray;
   if (!AutoPick->isChecked() || f.ManualZoomActive || window == kTimeSliceWindow) return false;
-  double time = 0;
-  const TFixedArrayPixelData start = FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
-  f.MouseDataX = start.Distance;
-  f.MouseDataY = time;
-  f.MouseDownX = f.MouseMoveX = x;
-  f.MouseDownY = f.MouseMoveY = y;
-  f.AdaptationDragActive = true;
+  StartDragAt(window, x, y);
   AutoPickParameters.Slope = 0;
   if (AutoPickForm)
     if (auto* slope = AutoPickForm->findChild<QLineEdit*>("SlopeEdit")) slope->setText("0");
   return true;
+}
+
+// A right press during the region's drag: the search line's slope from the
+// drag start to the cursor (degrees, the time axis down), shown in the dialog.
+void TFixedArray3D_Form::TiltAutoPickRegion(int window, int x, int y) {
+  const auto& f = FixedArray;
+  double time = 0;
+  const TFixedArrayPixelData at = FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
+  const double dx = at.Distance - f.MouseDataX;
+  if (dx == 0) return;
+  AutoPickParameters.Slope = static_cast<float>(std::atan((time - f.MouseDataY) / dx) * 180.0 / std::numbers::pi);
+  if (auto* slope = AutoPickForm->findChild<QLineEdit*>("SlopeEdit"))
+    slope->setText(QString::number(AutoPickParameters.Slope, 'f', 2));
 }
 
 void TFixedArray3D_Form::AutoPickRegionEnd(int x, int y) {

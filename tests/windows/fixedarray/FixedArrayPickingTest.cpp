@@ -4,6 +4,7 @@
 // and the automatic load of each line's pick file.
 #include "windows/fixedarray/FixedArray3DForm.h"
 
+#include "analysis2d/AutoPicking.h"
 #include "analysis2d/InteractionModes.h"
 #include "datafile/FileHeader.h"
 #include "datafile/SlotHeader.h"
@@ -27,6 +28,7 @@
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
+#include "windows/analysis2d/AutoPickForm.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +51,7 @@
 #include <functional>
 #include <fstream>
 #include <map>
+#include <numbers>
 #include <set>
 #include <sstream>
 #include <string>
@@ -253,6 +256,50 @@ TEST_F(FixedArrayPickingTest, UndoAfterAContinuousDragRestoresThePicksOfBefore) 
   EXPECT_FALSE(FixedArrayPicks.PickDragActive);
   QTest::mouseClick(form->UndoPicksButton, Qt::LeftButton);
   EXPECT_EQ(Traces(), std::vector<int>{3});
+}
+
+TEST_F(FixedArrayPickingTest, TheAutoPickRegionIsDraggedAndARightPressTiltsItsSearchLine) {
+  LoadThree();
+  PickModeOn();
+  if (form->ViewCrossLines->isChecked()) QTest::mouseClick(form->ViewCrossLines, Qt::LeftButton);
+  QTest::mouseClick(form->AutoPick, Qt::LeftButton);
+  ASSERT_NE(form->AutoPickForm, nullptr);
+  EXPECT_TRUE(form->AutoPickForm->isVisible());
+  auto* slope = form->AutoPickForm->findChild<QLineEdit*>("SlopeEdit");
+  ASSERT_NE(slope, nullptr);
+  QTest::mousePress(form->ProfileImage1View, Qt::LeftButton, {}, PixelOf(2.0, 20));
+  EXPECT_EQ(slope->text(), "0");
+  QTest::mouseMove(form->ProfileImage1View, PixelOf(6.0, 40));
+  // The search line from the drag start to the cursor: 20 ms over 4 m.
+  QTest::mousePress(form->ProfileImage1View, Qt::RightButton, Qt::KeyboardModifiers{}, PixelOf(6.0, 40));
+  const double expected = std::atan(20.0 / 4.0) * 180.0 / std::numbers::pi;
+  EXPECT_NEAR(AutoPickParameters.Slope, expected, 1.0);
+  EXPECT_NEAR(slope->text().toDouble(), expected, 1.0);
+  QTest::mouseRelease(form->ProfileImage1View, Qt::RightButton, Qt::KeyboardModifiers{}, PixelOf(6.0, 40));
+  EXPECT_TRUE(FixedArray.AdaptationDragActive) << "the left button still holds the drag";
+  QTest::mouseRelease(form->ProfileImage1View, Qt::LeftButton, {}, PixelOf(6.0, 40));
+  EXPECT_FALSE(FixedArray.AdaptationDragActive);
+  const TAutoPickParameterRecord& p = AutoPickParameters;
+  EXPECT_NEAR(p.SearchStartDistance, 2.0, 0.3);
+  EXPECT_NEAR(p.SearchEndDistance, 6.0, 0.3);
+  EXPECT_NEAR(p.SearchStartTime, 20, 1);
+  EXPECT_NEAR(p.SearchEndTime, 40, 1);
+  EXPECT_NEAR(p.Slope, expected, 1.0) << "the tilt stays with the region";
+  // The tilted region is drawn in red on the line: its second corner lies
+  // 20 ms below the first at the end distance.
+  double distance = 0, time = 0;
+  ASSERT_TRUE(GetAutoPickStartLine(p, 2, distance, time));
+  EXPECT_NEAR(time, 40, 2);
+  const QPoint corner = PixelOf(distance, time);
+  bool red = false;
+  for (int dx = -2; dx <= 2; ++dx)
+    for (int dy = -2; dy <= 2; ++dy)
+      red = red || form->Images.ProfileImage1.Canvas().Pixel(corner.x() + dx, corner.y() + dy) == clRed;
+  EXPECT_TRUE(red);
+  // Without a drag the right button brings the dialog to the front.
+  QTest::mouseClick(form->ProfileImage1View, Qt::RightButton, {}, PixelOf(3.0, 30));
+  EXPECT_FALSE(FixedArray.AdaptationDragActive);
+  QTest::mouseClick(form->AutoPick, Qt::LeftButton);
 }
 
 TEST_F(FixedArrayPickingTest, ThreeFilesReplaceThenAppendAndAnUnreadableOneIsSkipped) {
