@@ -43,10 +43,20 @@ void Sync() {
 // The point lies beyond the edge of the shown part of box 1 that the run
 // walks towards: the right one, the left one with the distance axis
 // flipped, the lower one when the display is rotated.
-bool BeyondEdgeAhead(double time, double distance) {
+TImage& DisplayOf(const TPhaseFollowerRun& run) {
+  return run.Display ? *run.Display : *DataAnalysisBox(1).Image;
+}
+
+TImage& WorkOf(const TPhaseFollowerRun& run) { return run.Work ? *run.Work : *DataAnalysisBox(1).Work; }
+
+bool ActiveOf(const TPhaseFollowerRun& run) {
+  return run.ActiveEnabled ? *run.ActiveEnabled : PickMode.PhaseFollowerActiveEnabled;
+}
+
+bool BeyondEdgeAhead(const TPhaseFollowerRun& run, double time, double distance) {
   std::int32_t x = 0, y = 0;
-  DataToPixel(x, y, 1, distance, time);
-  const TImage& image = *DataAnalysisBox(1).Image;
+  DataToPixel(x, y, run.Window, distance, time);
+  const TImage& image = DisplayOf(run);
   if (PlotSettings.Rotate90Degree) return y > image.Height();
   if (PlotSettings.FlipXAxis) return x < DisplayWindows.AxisMarginLeft;
   return x > image.Width() - DisplayWindows.AxisMarginRight;
@@ -125,8 +135,8 @@ std::int32_t AutoStartTrace(TProfileTraceReader& r, std::int32_t trace) {
 
 // A pick at the follower's place on trace through the editing at the mouse:
 // change or remove the trace's last pick, or set a new one.
-bool PickOnTrace(const TProfileTraceReader& r, std::int32_t trace, double time, float amplitude,
-                 TPickEditAction action) {
+bool PickOnTrace(const TPhaseFollowerRun& run, const TProfileTraceReader& r, std::int32_t trace, double time,
+                 float amplitude, TPickEditAction action) {
   TPickAtMouse at;
   at.Trace = trace;
   at.TraceHeader = r.TraceHeader();
@@ -139,9 +149,10 @@ bool PickOnTrace(const TProfileTraceReader& r, std::int32_t trace, double time, 
   q.UseCode = Settings.PickUseCode;
   q.Code = PickSets.PickCode;
   q.Velocity = PickMode.PickVelocity;
-  q.Display = DataAnalysisBox(1).Image.get();
-  q.Work = DataAnalysisBox(1).Work.get();
-  q.Window = 1;
+  q.Display = &DisplayOf(run);
+  q.Work = &WorkOf(run);
+  q.Window = run.Window;
+  q.LineTag = run.LineTag;
   float lastTime = 0;
   std::int32_t index = 0;
   const bool onTrace = FindLastPickOnTrace(PickSets.ActualPickCount, PickSets.ActualPicks, trace, lastTime,
@@ -185,7 +196,7 @@ void PauseProcessingEvents(std::int32_t ms) {
   } while (clock::now() < until);
 }
 
-bool IsTimeVisibleInWindow(int window, double time, double distance) {
+bool IsTimeVisibleInWindow(int window, double time, double distance, const TImage* shown) {
   if (PlotSettings.UseReductionVelocity) {
     float factor = 1, perBase = 1;
     std::string unit;
@@ -196,7 +207,7 @@ bool IsTimeVisibleInWindow(int window, double time, double distance) {
   std::int32_t x = 0, y = 0;
   DataToPixel(x, y, window, distance, time);
   x = std::min(x, 32000);
-  const TImage& image = *DataAnalysisBox(std::clamp(window, 1, 4)).Image;
+  const TImage& image = shown ? *shown : *DataAnalysisBox(std::clamp(window, 1, 4)).Image;
   const TDisplayWindows& d = DisplayWindows;
   return x >= d.AxisMarginLeft && y >= d.AxisMarginTop && x <= image.Width() - d.AxisMarginRight &&
          y <= image.Height();
@@ -208,7 +219,7 @@ void FollowPhase(TPhaseFollowerRun& run) {
   if (!r.Open()) return;
   const TBusy running;
   const TPhaseFollowerOptions o = PhaseFollowerOptions;
-  const bool enabledAtStart = PickMode.PhaseFollowerActiveEnabled;
+  const bool enabledAtStart = ActiveOf(run);
   run.Completed = true;
   run.Stopped = false;
   run.FirstPickSet = false;
@@ -231,7 +242,7 @@ void FollowPhase(TPhaseFollowerRun& run) {
   float amplitude = 0;
   double time = 0;
   FindPhaseExtremum(true, amplitude, time, polarity, sample, run.MaxDiff, r.Samples());
-  const bool edited = PickOnTrace(r, start, time, amplitude, run.Action);
+  const bool edited = PickOnTrace(run, r, start, time, amplitude, run.Action);
   run.FirstPickSet = edited && run.Action != TPickEditAction::Remove;
   SortPicksByTraceNumber(false, PickSets.ActualPickCount, PickSets.ActualPicks);
   run.Trace = start;
@@ -243,7 +254,7 @@ void FollowPhase(TPhaseFollowerRun& run) {
   bool found = false;
   std::int32_t ensemble = r.TraceHeader().EnsembleNumber;
   for (std::int32_t t = start + 1; t <= Header.TraceCount; ++t) {
-    if (Cancel() || !enabledAtStart || !PickMode.PhaseFollowerActiveEnabled) break;
+    if (Cancel() || !enabledAtStart || !ActiveOf(run)) break;
     if (!r.Read(t)) break;
     const TTraceHeaderRecord& h = r.TraceHeader();
     if (found) {
@@ -265,13 +276,13 @@ void FollowPhase(TPhaseFollowerRun& run) {
     FindPhaseExtremum(false, amplitude, time, polarity, sample, run.MaxDiff, r.Samples());
     const double distance = DistanceOfTrace(t, h);
     // The phase has left the shown part of the section.
-    if (!IsTimeVisibleInWindow(1, time, distance)) {
-      run.LeftAhead = BeyondEdgeAhead(time, distance);
+    if (!IsTimeVisibleInWindow(run.Window, time, distance, &DisplayOf(run))) {
+      run.LeftAhead = BeyondEdgeAhead(run, time, distance);
       break;
     }
     found = true;
     if (t % n != 0) continue;
-    PickOnTrace(r, t, time, amplitude, run.Action);
+    PickOnTrace(run, r, t, time, amplitude, run.Action);
     run.Distance = distance;
     run.Time = time;
     run.Trace = t;

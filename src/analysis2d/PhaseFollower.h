@@ -60,13 +60,25 @@ struct TPhaseFollowerRun {
   // towards (the autoscroll can carry the run on), not out of the shown
   // time range.
   bool LeftAhead = false;
+  // The window whose shown part bounds the run and the images its picks
+  // are drawn on: box 1 of the 2D window unless a viewer names its own
+  // (the fixed-array viewer's current line, window 10).
+  int Window = 1;
+  TImage* Display = nullptr;
+  TImage* Work = nullptr;
+  // The follower's button of that window: the run ends when it goes off
+  // (PickMode's button of the 2D window when null).
+  const bool* ActiveEnabled = nullptr;
+  // The shot number of the picks it sets (the viewer's line number).
+  std::int32_t LineTag = 0;
 };
 
 // The shown part of box window holds the point (reduced time with the
-// reduction velocity).
-bool IsTimeVisibleInWindow(int window, double time, double distance);
+// reduction velocity); image is the window's picture when it is not a box
+// of the 2D window.
+bool IsTimeVisibleInWindow(int window, double time, double distance, const TImage* image = nullptr);
 
-// One run into the primary picks, drawn in box 1.
+// One run into the primary picks, drawn in the run's window.
 void FollowPhase(TPhaseFollowerRun& run);
 
 // True while a run is inside its loop.

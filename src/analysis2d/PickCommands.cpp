@@ -79,33 +79,13 @@ void TakeColourOfLoadedSet() {
 }
 
 void ReadPrimaryFiles(const std::vector<std::string>& files, std::int32_t kind) {
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i == 0) PickFiles.LastPickFileName = files[i];
-    bool error = false;
-    ReadPickFile(ActualCount(), Actual(), error, files[i], i == 0, true, false, kind, true);
-    TakeColourOfLoadedSet();
-    ReleasePhaseFollower();
-    if (error) continue;
-    SortPicksByTraceNumber(false, ActualCount(), Actual());
-    RedrawActualPicks();
-  }
+  if (!files.empty()) PickFiles.LastPickFileName = files.front();
+  ReadActualPickFiles(files, kind, true, [] { RedrawActualPicks(); });
 }
 
 void ReadSecondaryFiles(const std::vector<std::string>& files, std::int32_t kind) {
-  TotalLineGraphRecord& set = PickSets.SecondaryPicks;
-  std::int32_t& count = PickSets.SecondaryPickCount;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (i == 0) PickFiles.SecondaryPickFileName = files[i];
-    const std::int32_t before = i == 0 ? 0 : count;
-    bool error = false;
-    ReadPickFile(count, set, error, files[i], i == 0, false, false, kind, true);
-    if (!Settings.PickUseCode) {
-      const std::int32_t code = set.LineGraphHeader.LayerNumber - 1;
-      for (std::int32_t k = before + 1; k <= count; ++k)
-        PickAt(set, k).Code = code;
-    }
-    if (!error) SortPicksByTraceNumber(false, count, set);
-  }
+  if (!files.empty()) PickFiles.SecondaryPickFileName = files.front();
+  ReadSecondaryPickFiles(files, kind, true);
 }
 
 void Replot() {
@@ -131,6 +111,35 @@ void DrawComponentPicks(int n) {
 }
 
 } // namespace
+
+void ReadActualPickFiles(const std::vector<std::string>& files, std::int32_t kind, bool useDataFile,
+                         const std::function<void()>& redraw) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    bool error = false;
+    ReadPickFile(ActualCount(), Actual(), error, files[i], i == 0, true, false, kind, useDataFile);
+    TakeColourOfLoadedSet();
+    ReleasePhaseFollower();
+    if (error) continue;
+    SortPicksByTraceNumber(false, ActualCount(), Actual());
+    if (redraw) redraw();
+  }
+}
+
+void ReadSecondaryPickFiles(const std::vector<std::string>& files, std::int32_t kind, bool useDataFile) {
+  TotalLineGraphRecord& set = PickSets.SecondaryPicks;
+  std::int32_t& count = PickSets.SecondaryPickCount;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const std::int32_t before = i == 0 ? 0 : count;
+    bool error = false;
+    ReadPickFile(count, set, error, files[i], i == 0, false, false, kind, useDataFile);
+    if (!Settings.PickUseCode) {
+      const std::int32_t code = set.LineGraphHeader.LayerNumber - 1;
+      for (std::int32_t k = before + 1; k <= count; ++k)
+        PickAt(set, k).Code = code;
+    }
+    if (!error) SortPicksByTraceNumber(false, count, set);
+  }
+}
 
 void SpeedPickClick(bool down) {
   // The print and the read-out line take the pick mode from the window
@@ -399,11 +408,15 @@ void ReleasePickHooks() {
 std::string AutoLoadPickFile() { return AutoLoadPickFileOfSlot(1); }
 
 std::string AutoLoadPickFileOfSlot(int slot) {
-  std::string name =
-      ExtractFileNameUpper(Header.DataFileNames[static_cast<std::size_t>(std::clamp(slot, 1, 12))]);
+  return AutoLoadPickFileOfLine(Header.DataFileNames[static_cast<std::size_t>(std::clamp(slot, 1, 12))],
+                                PickPanelState.PickAutoLoadPostPosition);
+}
+
+std::string AutoLoadPickFileOfLine(const std::string& dataFile, const std::string& postPosition) {
+  std::string name = ExtractFileNameUpper(dataFile);
   RemoveFileExtension(name);
   // The typed suffix stays part of one name inside LINEDATA.
-  name = platform::SafeFileNameComponent(name + PickPanelState.PickAutoLoadPostPosition);
+  name = platform::SafeFileNameComponent(name + postPosition);
   return platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"), name + ".PCK");
 }
 

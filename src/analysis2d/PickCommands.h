@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct TPickPanelState {
   // `SpeedPick` is down: the mode is on.
@@ -83,6 +84,20 @@ void AutoLoadLinePicks(bool pickingOnly);
 // "sec.files" reads for the line of slot 2, 3 or 4.
 std::string AutoLoadPickFile();
 std::string AutoLoadPickFileOfSlot(int slot);
+// The same name for the line of dataFile with the text after the line name.
+std::string AutoLoadPickFileOfLine(const std::string& dataFile, const std::string& postPosition);
+
+// The pick files read one after the other into the actual picks (the first
+// replaces them, the others add to them; an unreadable one is reported by
+// the reader and skipped): after each file the set takes the panel's colour
+// (with "use layershow-col." the panel the layer-show colour of the set's
+// code or layer) and the follower's button is released; each file read
+// without error is sorted by trace and drawn by redraw.
+void ReadActualPickFiles(const std::vector<std::string>& files, std::int32_t kind, bool useDataFile,
+                         const std::function<void()>& redraw);
+// The same into the secondary picks; without "use code" each file's picks
+// take the code of its set's layer number - 1.
+void ReadSecondaryPickFiles(const std::vector<std::string>& files, std::int32_t kind, bool useDataFile);
 
 // Box 1 restored from its work copy with every primary pick drawn on it.
 void RedrawActualPicks();

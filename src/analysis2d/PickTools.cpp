@@ -45,8 +45,28 @@ template <typename T> void ReadEdit(const std::string& text, T& value) {
 void Correct(std::int32_t type, std::int32_t halfWidth, std::int32_t first) {
   if (PrimaryFile().empty()) return;
   LoadFileHeaderOfSlot(1);
+  CorrectActualPicks(PrimaryFile(), type, halfWidth, first);
+}
+
+void Interpolate(const std::string& dataFile, std::int32_t second, std::int32_t first, bool moveEnd,
+                 std::int32_t step, std::int32_t lineTag) {
+  TPickInterpolationRequest q;
+  q.DataFileName = dataFile;
+  q.First = first;
+  q.Second = second;
+  q.MoveEndPick = moveEnd;
+  q.Step = step;
+  q.Code = PickSets.PickCode;
+  q.Velocity = PickMode.PickVelocity;
+  q.LineTag = lineTag;
+  InterpolatePicksBetween(q, ActualCount(), Actual());
+}
+
+} // namespace
+
+void CorrectActualPicks(const std::string& dataFile, std::int32_t type, std::int32_t halfWidth, std::int32_t first) {
   TPhaseCorrectionRequest q;
-  q.DataFileName = PrimaryFile();
+  q.DataFileName = dataFile;
   q.First = first;
   q.Last = ActualCount();
   q.Type = type;
@@ -56,20 +76,6 @@ void Correct(std::int32_t type, std::int32_t halfWidth, std::int32_t first) {
   q.Velocity = PickMode.PickVelocity;
   CorrectPicksToPhase(q, ActualCount(), Actual());
 }
-
-void Interpolate(std::int32_t second, std::int32_t first, bool moveEnd, std::int32_t step) {
-  TPickInterpolationRequest q;
-  q.DataFileName = PrimaryFile();
-  q.First = first;
-  q.Second = second;
-  q.MoveEndPick = moveEnd;
-  q.Step = step;
-  q.Code = PickSets.PickCode;
-  q.Velocity = PickMode.PickVelocity;
-  InterpolatePicksBetween(q, ActualCount(), Actual());
-}
-
-} // namespace
 
 void PickConvertTextToInput() {
   const TPickToolPanel& p = PickToolPanel;
@@ -104,18 +110,23 @@ void PickInterpolateClick() {
   if (PrimaryFile().empty() || ActualCount() < 1) return;
   LoadFileHeaderOfSlot(1);
   PickConvertTextToInput();
+  InterpolateActualPicks(PrimaryFile(), 0);
+  RedrawActualPicks();
+}
+
+void InterpolateActualPicks(const std::string& dataFile, std::int32_t lineTag) {
   const std::int32_t n = ActualCount();
+  if (n < 1) return;
   if (PickToolPanel.AllUpDown) {
     // From the end backwards, up to the first pair of neighbouring traces.
     for (std::int32_t i = 1; i < n; ++i) {
       const std::int32_t a = PickAt(Actual(), n - i).TraceNo, b = PickAt(Actual(), n - i + 1).TraceNo;
       if (std::abs(b - a) < 2) break;
-      Interpolate(n - i, n - i + 1, false, 1);
+      Interpolate(dataFile, n - i, n - i + 1, false, 1, lineTag);
     }
   } else {
-    Interpolate(n - 1, n, true, PickMode.PhaseFollowerNthTrace);
+    Interpolate(dataFile, n - 1, n, true, PickMode.PhaseFollowerNthTrace, lineTag);
   }
-  RedrawActualPicks();
 }
 
 void PickCreateMarkerClick() {
@@ -132,9 +143,9 @@ void LoadPerpendicularPicksClick() {
   RedrawActualPicks();
 }
 
-void SpeedPickUpClick(TPickArrow arrow) {
+bool NudgeActualPicks(TPickArrow arrow) {
   const std::int32_t count = UsablePickCount(Actual(), ActualCount());
-  if (count < 1) return;
+  if (count < 1) return false;
   const std::int32_t s = PickToolPanel.SpeedPickChangeValue;
   const auto move = [&](TPickRecord& p) {
     switch (arrow) {
@@ -160,7 +171,11 @@ void SpeedPickUpClick(TPickArrow arrow) {
   } else {
     move(PickAt(Actual(), count));
   }
-  RedrawActualPicks();
+  return true;
+}
+
+void SpeedPickUpClick(TPickArrow arrow) {
+  if (NudgeActualPicks(arrow)) RedrawActualPicks();
 }
 
 void TakeUndoPicks() {
@@ -169,9 +184,13 @@ void TakeUndoPicks() {
   UndoPicks.assign(Actual().LineGraphValues.begin(), Actual().LineGraphValues.begin() + count);
 }
 
-void UndoPicksButtonClick() {
+void RestoreUndoPicks() {
   Actual().LineGraphValues = UndoPicks;
   ActualCount() = static_cast<std::int32_t>(UndoPicks.size());
+}
+
+void UndoPicksButtonClick() {
+  RestoreUndoPicks();
   RedrawActualPicks();
 }
 

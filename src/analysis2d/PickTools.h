@@ -61,11 +61,22 @@ enum class TPickArrow { Up, Down, Left, Right };
 // The arrow buttons: the last pick (or with "all" every pick, with "pick use
 // code" those of the current code) one step up, down, left or right.
 void SpeedPickUpClick(TPickArrow arrow);
+// The same move of the actual picks by the arrow step of the panel, with
+// the increments of the header loaded, without drawing; false without picks.
+bool NudgeActualPicks(TPickArrow arrow);
+// "interpolate" on the actual picks of dataFile (its header loaded), without
+// drawing; new picks carry lineTag as shot number.
+void InterpolateActualPicks(const std::string& dataFile, std::int32_t lineTag);
+// "correct" with the correct box on the actual picks first..count of
+// dataFile (its header loaded), without drawing.
+void CorrectActualPicks(const std::string& dataFile, std::int32_t type, std::int32_t halfWidth, std::int32_t first);
 
 // The undo copy taken at a press while "undo" is checked; "undo" brings it
 // back; ClearUndoPicks drops it (the window closes).
 void TakeUndoPicks();
 void UndoPicksButtonClick();
+// The undo copy back into the actual picks, without drawing.
+void RestoreUndoPicks();
 void CheckUndoPicksClick(bool checked);
 void ClearUndoPicks();
 std::int32_t UndoPickCount();

@@ -324,7 +324,8 @@ void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& co
   auto& d = DisplayWindows;
   if (f.TimeSlicesAvailable) {
     TImage& image = images.TimeSliceImage;
-    CopyImageToImage(images.TimeSliceImageWork, image, SRCCOPY);
+    CopyImageToImage(controls.SlicePicksShown ? images.TimeSliceImagePick : images.TimeSliceImageWork, image,
+                     SRCCOPY);
     const bool flipped = PlotOptionsGlobals.FlipYAxisOnlyTimeSlices || PlotSettings.FlipYAxis;
     SetFixedArrayAxisMargins(flipped);
     if (d.WindowXPerPixel[12] > 0 && d.WindowYPerPixel[12] > 0) {

@@ -33,6 +33,11 @@ struct TFixedArrayViewControls {
   // The point/wiggle switch is down (wiggle mode) and "only transverse".
   bool WiggleButtonDown = false;
   bool WiggleOnlyTransverse = true;
+  // Layer-show mode: the second image hosts the layer show.
+  bool LayerShowMode = false;
+  // Pick mode shows 3D picks: the slice's clean picture with its picks is
+  // TimeSliceImagePick.
+  bool SlicePicksShown = false;
 };
 
 // The scroll bars of the line windows (HorScrollBar1 along the line,

@@ -64,6 +64,7 @@ TPickRecord NewPick(const TPickAtMouse& at, const TPickEditRequest& r) {
   p.Amplitude = at.Amplitude;
   p.Velocity = r.Velocity;
   p.Code = r.Code;
+  p.ShotNo = r.LineTag;
   return p;
 }
 
@@ -79,6 +80,7 @@ void FillGapBeforeLast(const TPickEditRequest& r, std::int32_t& count, TotalLine
   q.MoveEndPick = true;
   q.Code = r.Code;
   q.Velocity = r.Velocity;
+  q.LineTag = r.LineTag;
   InterpolatePicksBetween(q, count, picks);
 }
 

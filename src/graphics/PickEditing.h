@@ -42,6 +42,9 @@ struct TPickEditRequest {
   int Window = 1;
   // The profile whose traces fill the gaps a continuous drag leaves.
   std::string DataFileName;
+  // The shot number new picks carry: the fixed-array viewer's 3D picks note
+  // the line they were set on there (0 elsewhere).
+  std::int32_t LineTag = 0;
 };
 
 // The editing's memory between calls: the pick last set, changed or kept

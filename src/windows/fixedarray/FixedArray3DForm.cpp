@@ -138,6 +138,7 @@ TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent) : TShellForm("FixedArray
   BuildMenus();
   BuildPanels();
   ConnectControls();
+  BuildPickControls();
   SetHelpContext(this, kFixedArrayHelpContext);
 }
 
@@ -427,8 +428,9 @@ void TFixedArray3D_Form::ConnectControls() {
   ProfileImage1View->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kCurrentLineWindow, x, y); };
   ProfileImage2View->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kSecondLineWindow, x, y); };
   TimeSliceImageView->OnMouseMove = [this](int x, int y) { ProfileImage1MouseMove(kTimeSliceWindow, x, y); };
-  // Presses and releases of every button come through the filter.
-  for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TimeSliceImageView}) v->installEventFilter(this);
+  // Presses and releases of every button come through the application's
+  // filter above, once each (a filter on the views as well would see each
+  // press twice and set two picks).
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -446,6 +448,7 @@ void TFixedArray3D_Form::FormShow() {
   TimeSliceTrackBar->hide();
   MouseMoveCounter = 0;
   f.ManualZoomActive = f.AdaptationDragActive = false;
+  FixedArrayPicks.PickDragActive = false;
   SpeedButton9->setChecked(false);
   f.TimeSlicePaletteIndex = PlotOptionsGlobals.Kor3DPaletteIndex;
   const auto& s = Settings.FixedArray;
@@ -472,6 +475,7 @@ void TFixedArray3D_Form::FormClose() {
   TimeScrollRight->setChecked(false);
   TimeScrollLeft->setChecked(false);
   FixedArray.AutoScrollForward = FixedArray.AutoScrollBackward = false;
+  FixedArrayPicks.PhaseFollowerActiveEnabled = false;
 }
 
 bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
@@ -581,6 +585,7 @@ void TFixedArray3D_Form::SpeedButton8Click() {
 void TFixedArray3D_Form::NumberOfProfilesChange() {
   // While the window sets the edit itself (loading) the replot follows.
   if (FixedArray.FixedArrayLineCount == 0 || FixedArray.FixedArrayUpdatingControls) return;
+  AutoLoadPicksOfLine(NumberOfProfiles->value());
   ReplotFixedArrayViews(false, true, false, true);
 }
 
@@ -613,6 +618,7 @@ TFixedArrayViewControls TFixedArray3D_Form::Controls() const {
   c.ViewCrossLines = ViewCrossLines->isChecked();
   c.WiggleButtonDown = SpeedButton21->isChecked();
   c.WiggleOnlyTransverse = WiggleOnlyTransverse->isChecked();
+  c.SlicePicksShown = PickModeOn() && PickUse3DPicks->isChecked();
   return c;
 }
 
@@ -744,6 +750,7 @@ void TFixedArray3D_Form::ReplotFixedArrayViews(bool redraw, bool slice, bool tra
   ++ReplotCount;
   const TFixedArrayViewControls controls = Controls();
   ::ReplotFixedArrayViews(Images, controls, redraw, slice, transverse, line);
+  DrawPickOverlaysAfterReplot();
   ProfileActTransverse->setText(Q("act y-pos:" + Fixed82(f.CurrentLineCrossPosition)));
   if (slice && f.TimeSlicesAvailable) TimeSliceActTime->setText(Q("act time:" + Fixed82(f.CurrentSliceTime)));
   if (line) DrawLineOverview(Images.ProfileOverview, controls, ProfileOverviewView->width(), 3 * kMaxFixedArrayLines);
@@ -901,6 +908,7 @@ void TFixedArray3D_Form::SpeedButton11Click(int direction) {
   if (FixedArray.FixedArrayLineCount == 0) return;
   ScrollLineTo(HorScrollBar1->value() + direction * Settings.ScrollSize);
   QCoreApplication::processEvents();
+  ContinuePhaseFollowerAfterScroll();
 }
 
 void TFixedArray3D_Form::SpeedButton1Click(int direction) {
@@ -920,6 +928,8 @@ void TFixedArray3D_Form::SpeedButton1Click(int direction) {
     DelayMilliseconds(AutoScrollDelay->value(), SystemRoutines.DelayLoopCount);
     ScrollLineTo(HorScrollBar1->value() + (f.AutoScrollForward ? 1 : -1));
     QCoreApplication::processEvents();
+    // A running phase follower goes on over the new section.
+    if (alive) ContinuePhaseFollowerAfterScroll();
   }
   f.AutoScrollForward = f.AutoScrollBackward = false;
   if (!alive) return;
@@ -943,8 +953,19 @@ bool TFixedArray3D_Form::FormKeyDown(int key) {
     DisplayWindows.VerticalSplit = DisplayWindows.HorizontalSplit = false;
     SpeedButton10Click();
     return true;
+  case Qt::Key_F4:
+    PickCodeEdit->setValue(PickCodeEdit->value() + 1);
+    return true;
+  case Qt::Key_F5:
+    PickCodeEdit->setValue(PickCodeEdit->value() - 1);
+    return true;
   case Qt::Key_F6:
     SpeedButton5Click(SpeedButton5);
+    return true;
+  case Qt::Key_F7:
+    // The cross lines are switched only where a mode hides them.
+    if (!PickModeOn()) return false;
+    ViewCrossLines->setChecked(!ViewCrossLines->isChecked());
     return true;
   case Qt::Key_F11:
     ProfileTrackBar->setValue(ProfileTrackBar->value() + 1);
@@ -963,6 +984,7 @@ bool TFixedArray3D_Form::FormKeyPress(int key, const std::string& text) {
   if (key == Qt::Key_Escape) {
     // Escape cancels running work; it never closes the window.
     ProcessingStatus.CancelRequested = true;
+    if (PhaseFollowerActive->isEnabled()) PhaseFollowerActiveClick();
     if (scrolling) SpeedButton3Click();
     return true;
   }
@@ -985,7 +1007,9 @@ void TFixedArray3D_Form::SpinButton1Click(float step) {
 void TFixedArray3D_Form::ShowAmplitudesClick() {
   // The item has toggled itself; the receiver coordinates need the trace
   // the amplitude look-up reads, so it stays on with them.
-  if (!ShowAmplitudes->isChecked() && showxyztraceheadercoordinates1->isChecked()) ShowAmplitudes->setChecked(true);
+  // So does pick mode.
+  if (!ShowAmplitudes->isChecked() && (showxyztraceheadercoordinates1->isChecked() || PickModeOn()))
+    ShowAmplitudes->setChecked(true);
   Settings.DataAnalysis.ShowAmplitudes = ShowAmplitudes->isChecked();
   SyncReadoutOptions();
 }
@@ -1094,22 +1118,29 @@ void TFixedArray3D_Form::SpeedButton9Click() {
   f.ManualZoomY = PlotSettings.ZoomY;
 }
 
+// A drag (zoom frame or auto-pick region) starts: its start in data of its window.
+void TFixedArray3D_Form::StartDragAt(int window, int x, int y) {
+  auto& f = FixedArray;
+  double time = 0;
+  const TFixedArrayPixelData start = FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
+  f.MouseDataX = start.Distance;
+  f.MouseDataY = time;
+  f.MouseDownX = f.MouseMoveX = x;
+  f.MouseDownY = f.MouseMoveY = y;
+  f.AdaptationDragActive = true;
+}
+
 void TFixedArray3D_Form::ProfileImage1MouseDown(int window, Qt::MouseButton button, int x, int y) {
   auto& f = FixedArray;
   if (f.FixedArrayUpdatingControls || f.FixedArrayLineCount == 0) return;
   SetFixedArrayAxisMargins();
   if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
+  if (PickMouseDown(window, button, x, y)) return;
   if (f.ManualZoomActive) {
-    // The drag's start in data of its window.
-    double time = 0;
-    const TFixedArrayPixelData start = FixedArrayPixelToData(x, y, window, time, TFixedArrayReadoutOptions{});
-    f.MouseDataX = start.Distance;
-    f.MouseDataY = time;
-    f.MouseDownX = f.MouseMoveX = x;
-    f.MouseDownY = f.MouseMoveY = y;
-    f.AdaptationDragActive = true;
+    StartDragAt(window, x, y);
     return;
   }
+  if (AutoPickRegionStart(window, x, y)) return;
   if (button != Qt::RightButton) return;
   if (window == kCurrentLineWindow) {
     ProfileTrackBar->setFocus();
@@ -1128,7 +1159,13 @@ void TFixedArray3D_Form::ProfileImage1MouseDown(int window, Qt::MouseButton butt
 void TFixedArray3D_Form::ProfileImage1MouseUp(int window, Qt::MouseButtons held, int x, int y) {
   auto& f = FixedArray;
   static_cast<void>(window);
-  if (!(f.ManualZoomActive && f.AdaptationDragActive) || (held & (Qt::LeftButton | Qt::RightButton))) return;
+  // The rubber rectangle of the zoom or, with "auto pick", of the search region.
+  const bool autoPickDrag = !f.ManualZoomActive && AutoPick->isChecked();
+  if (!((f.ManualZoomActive || autoPickDrag) && f.AdaptationDragActive)) {
+    PickMouseUp();
+    return;
+  }
+  if (held & (Qt::LeftButton | Qt::RightButton)) return;
   // The rubber rectangle goes with the overlays: the clean picture and the
   // cross lines come back.
   CopyImageToImage(Images.ProfileImage1Work, Images.ProfileImage1, SRCCOPY);
@@ -1136,7 +1173,9 @@ void TFixedArray3D_Form::ProfileImage1MouseUp(int window, Qt::MouseButtons held,
   WorkingInfo->setText("");
   SetFixedArrayAxisMargins();
   const TZoomRectangle r = ZoomRectangleOf(f.MouseDownX, f.MouseDownY, x, y);
-  if (r.Width >= 1 && r.Height >= 1) {
+  if (r.Width >= 1 && r.Height >= 1 && autoPickDrag) {
+    AutoPickRegionEnd(x, y);
+  } else if (r.Width >= 1 && r.Height >= 1) {
     // The corner becomes the start of the view, read without the reduction
     // velocity.
     const bool reduction = PlotSettings.UseReductionVelocity;
@@ -1198,7 +1237,7 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
   // The zoom drag's rubber rectangle. The cross lines restore the line's
   // picture first when they are shown; otherwise the old rectangle is
   // drawn once more, which erases it.
-  const bool zoomDrag = f.ManualZoomActive && f.AdaptationDragActive;
+  const bool zoomDrag = (f.ManualZoomActive || AutoPick->isChecked()) && f.AdaptationDragActive;
   if (zoomDrag && !controls.ViewCrossLines) DrawZoomRectangle(f.MouseMoveX, f.MouseMoveY);
   // The right-button drag jumps as the right click does.
   if (heldButtons_ & Qt::RightButton) {
@@ -1211,6 +1250,7 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
       JumpToLineOfRow(PlotSettings.Rotate90Degree ? data.ScreenX : data.ScreenY);
     }
   }
+  PickMouseMove(window);
   f.MouseMoveX = x;
   f.MouseMoveY = y;
   DrawCrossLines(Images, controls);

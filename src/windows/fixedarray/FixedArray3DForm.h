@@ -10,6 +10,8 @@
 #include "fixedarray/FixedArrayCursor.h"
 #include "fixedarray/FixedArrayDisplay.h"
 #include "fixedarray/FixedArrayLines.h"
+#include "fixedarray/FixedArrayPicks.h"
+#include "analysis2d/PhaseFollower.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -19,6 +21,7 @@
 #include <string>
 #include <vector>
 
+struct TPickAtMouse;
 class QAction;
 class QCheckBox;
 class QImage;
@@ -28,6 +31,8 @@ class QLineEdit;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QRadioButton;
+class TAutoPickForm;
 class QScrollBar;
 class QSlider;
 class QSpinBox;
@@ -119,6 +124,7 @@ public:
   // slice); a right-button drag does the same; the release over a line ends
   // the zoom drag.
   void ProfileImage1MouseMove(int window, int x, int y);
+  void StartDragAt(int window, int x, int y);
   void ProfileImage1MouseDown(int window, Qt::MouseButton button, int x, int y);
   void ProfileImage1MouseUp(int window, Qt::MouseButtons held, int x, int y);
 
@@ -182,6 +188,104 @@ public:
   int LastPlotAreaWidth = -1, LastPlotAreaHeight = -1;
   // Replots run so far (a resize that changes nothing adds none).
   std::int32_t ReplotCount = 0;
+
+  // Picking on the lines and 3D picks in the slice (FixedArrayPicking.cpp).
+  void BuildPickControls();
+  void ConnectPickControls();
+  // SpeedPick and "&Pick" (the item toggles the button first).
+  void SpeedPickClick();
+  // The four pick kinds; sender is the one clicked.
+  void ManualPickClick(QRadioButton* sender);
+  void ResetPickClick();
+  // set/remove/change: the clicked one becomes the only checked one.
+  void SetButtonClick(QRadioButton* sender);
+  void LoadPickClick();
+  void SavePickClick();
+  void PickUseCodeBoxClick();
+  void PickCodeEditChange();
+  void PickUseLayerShowColorsBoxClick();
+  void PickColorPanelClick();
+  void AutoPickClick();
+  void PickOptionsClick();
+  void PhaseFollowerActiveClick();
+  void CheckUndoPicksClick();
+  void UndoPicksButtonClick();
+  void SortPicksButtonClick();
+  void LoadSecPicksClick();
+  void XFlipPicksClick();
+  void PickVelEditChange();
+  void PickCorrectButtonClick();
+  void RemoveDoublePicksButtonClick();
+  void SpeedPickUpClick(QToolButton* sender);
+  void PickCodeTransparentClick();
+  void PickInterpolateClick();
+  void PickUse3DPicksClick();
+  void ChangePickPositionClick();
+  void PickViewAllClick();
+  // The pick edits into their globals and back (the undo button follows
+  // "undo").
+  void ReadPickControls();
+  void ShowPickControls();
+  bool PickModeOn() const;
+  TFixedArrayPickView PickView() const;
+  // The picks drawn again (3D or plain, see RedrawFixedArrayPicks).
+  void RedrawPicks();
+  // The picks after a replot and the cross lines over them.
+  void DrawPickOverlaysAfterReplot();
+  // "autom.load" for the line about to be shown.
+  void AutoLoadPicksOfLine(std::int32_t line);
+  // The mouse in pick mode: true when picking took the event.
+  bool PickMouseDown(int window, Qt::MouseButton button, int x, int y);
+  void PickMouseMove(int window);
+  void EditPickOnCurrentLine(const TPickAtMouse& pick, const std::string& file, bool continuous, bool dragging);
+  bool PickMouseUp();
+  // The search region of "auto pick" dragged over the current line: the
+  // press starts it (true when it took the press), the release hands it to
+  // the auto-pick dialog and draws its four corners.
+  bool AutoPickRegionStart(int window, int x, int y);
+  void TiltAutoPickRegion(int window, int x, int y);
+  void AutoPickRegionEnd(int x, int y);
+  // The phase follower from a click, and on after each autoscroll step;
+  // true while its autoscroll may carry it on.
+  void StartPhaseFollower(double distance, double time, std::int32_t trace, std::int32_t sample);
+  bool ContinuePhaseFollowerAfterScroll();
+  // The pick open dialog "FixedArrayPickOpenDialog" fills PickDialogFiles
+  // and PickDialogFilterIndex (kept for the next run).
+  bool RunPickOpenDialog();
+  std::vector<std::string> PickDialogFiles;
+  std::string PickDialogFolder;
+  std::int32_t PickDialogFilterIndex = 1;
+  TPhaseFollowerRun LastFollowerRun;
+
+  QToolButton* SpeedPick = nullptr;
+  QAction* Pick1 = nullptr;
+  QWidget *PickPanel = nullptr, *PickGroupBox = nullptr;
+  QRadioButton *ManualPick = nullptr, *ContinuousPick = nullptr, *PhaseFollower = nullptr, *DifferencePick = nullptr;
+  QRadioButton *SetButton = nullptr, *RemoveButton = nullptr, *ChangeButton = nullptr;
+  QToolButton *ResetPick = nullptr, *LoadPick = nullptr, *SavePick = nullptr, *PickOptions = nullptr,
+              *PhaseFollowerActive = nullptr, *UndoPicksButton = nullptr, *SortPicksButton = nullptr,
+              *LoadSecPicks = nullptr, *XFlipPicks = nullptr, *PickCorrectButton = nullptr,
+              *RemoveDoublePicksButton = nullptr, *SpeedPickUp = nullptr, *SpeedPickDown = nullptr,
+              *SpeedPickLeft = nullptr, *SpeedPickRight = nullptr, *PickInterpolate = nullptr,
+              *PickColorPanel = nullptr, *NotActivePickColorPanel = nullptr, *ChangePickCode = nullptr;
+  QCheckBox *PickUseCodeBox = nullptr, *PickUseLayerShowColorsBox = nullptr, *AutoPick = nullptr,
+            *CheckUndoPicks = nullptr, *PickCodeTransparent = nullptr, *PickUse3DPicks = nullptr,
+            *ChangePickPosition = nullptr, *AllUpDown = nullptr, *PickAutoLoad = nullptr, *AutoStop = nullptr,
+            *AutoStart = nullptr, *LastPickStop = nullptr, *IncreasePickCode = nullptr;
+  QSpinBox *PickCodeEdit = nullptr, *SpeedPickChangeValue = nullptr;
+  QLineEdit *NthPickEdit = nullptr, *PickDiffEdit = nullptr, *PickVelEdit = nullptr,
+            *PickAutoLoadPostPosition = nullptr;
+  QComboBox *CorrectPicks = nullptr, *PickViewAll = nullptr;
+  TAutoPickForm* AutoPickForm = nullptr;
+  // The colour of PickColorPanel (its font colour).
+  TColor PickColorPanelColor = 0x0000FF;
+  // True while a phase follower session (click to its end) runs.
+  bool FollowerSession = false;
+  // While false the reset asks nothing (difference picking resets).
+  bool ConfirmPickReset = true;
+  // The pick kind checked before the last kind click.
+  QRadioButton* PickKindBefore = nullptr;
+  void done(int result) override;
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -346,6 +346,12 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       v.TimeSliceGenerate->click();
       EXPECT_TRUE(v.ProfileTrackBar->isVisibleTo(&v) && v.TimeSliceTrackBar->isVisibleTo(&v));
       collect();
+      // Pick mode with its further options shows the pick panel whole.
+      v.SpeedPick->click();
+      v.PickOptions->click();
+      EXPECT_TRUE(v.PickPanel->isVisibleTo(&v) && v.PickGroupBox->isVisibleTo(&v));
+      collect();
+      v.SpeedPick->click();
       v.hide();
       opened.insert("FixedArray3D_Form");
     }
