@@ -2,6 +2,7 @@
 
 #include "analysis3d/Cut3DBuild.h"
 #include "analysis3d/Cut3DReadouts.h"
+#include "analysis3d/CutPicks.h"
 #include "analysis3d/Layout3D.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
@@ -95,6 +96,7 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   BuildMenus();
   BuildPanels();
   ConnectControls();
+  BuildPickControls();
   InstallReaderHooks();
   // Created: the 3D-file item stays hidden; the set-up waits for the first show.
   N3Dfile1->setVisible(false);
@@ -429,6 +431,7 @@ void TKor3DAnalysis::SetInitialValues() {
   v.CutInterpolationX = v.CutInterpolationY = 1;
   v.CurrentWindowIndex = 1;
   v.TimeSliceInAdditionActive = false;
+  ResetPickCodeTables();
   Layout3DViewBoxes();
 }
 
@@ -1047,6 +1050,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   RenderSliceImage(q, result);
   // The image effects work on the drawn cut, before its names are written.
   ApplyImageFilterToCutImage(rect, image, ImageEffectsSettings, Effects->isChecked());
+  AfterCutDrawn(box, xyzBox, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);
   if (ShowWindowNames->isChecked()) {
     image.Canvas().Brush.Style = TBrushStyle::Clear;
     image.Canvas().TextOut(rect.Left + 2, rect.Top + 2, v.CutPositionText);
