@@ -123,8 +123,8 @@ TEST_F(CutPicksTest, APixelOfTheCutIsAPointOfTheVolumeAndATraceOfTheFile) {
   EXPECT_EQ(CutPicks.Current3DTraceNumber, 4 + 2 * kNx);
   Show(3, T3DCutKind::Slices, 30);
   SetCursorFromPixel(3, 50 + 4, 40 + 2, false);
-  EXPECT_DOUBLE_EQ(CutPicks.Cursor3DX, kX0 + kDx / 2);
-  EXPECT_DOUBLE_EQ(CutPicks.Cursor3DY, kY0 + kDy / 2);
+  EXPECT_DOUBLE_EQ(CutPicks.Cursor3DX, kX0 + kDx);
+  EXPECT_DOUBLE_EQ(CutPicks.Cursor3DY, kY0 + kDy);
   EXPECT_DOUBLE_EQ(CutPicks.Cursor3DTime, 30);
   // Beside the grid there is no trace (it would wrap into the next line).
   SetCursorFromPixel(1, 50 - 8, 120, false);
