@@ -83,9 +83,12 @@ private:
 void LoadVolumeTrace(std::int32_t ix, std::int32_t iy, std::vector<float>& samples) {
   const auto& v = Volume3DState.Volume3D;
   const std::int32_t ns = v.Ns();
-  samples.assign(static_cast<std::size_t>(ns) + 2, 0.0f);
+  // One pass over the trace: the buffer keeps its size between calls.
+  samples.resize(static_cast<std::size_t>(ns) + 2);
+  float* out = samples.data();
   const std::int16_t* t = v.Trace(ix, iy);
-  for (std::int32_t k = 1; k <= ns; ++k) samples[static_cast<std::size_t>(k)] = t[k];
+  out[0] = out[ns + 1] = 0.0f;
+  for (std::int32_t k = 1; k <= ns; ++k) out[k] = t[k];
 }
 
 } // namespace

@@ -1216,6 +1216,7 @@ void TKor3DAnalysis::RunAutoscroll(QToolButton* button, int direction) {
     TrackBar2->setValue(TrackBar2->value() + direction);
     if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
     v.LastScrollPosition = TrackBar2->value();
+    if (direction > 0) TakeOverAfterStep(1);
     QCoreApplication::processEvents();
     if (!alive || closing_) break;
     if (direction > 0 && cubeEnd()) break;
@@ -1399,12 +1400,14 @@ void TKor3DAnalysis::DistortionFreeClick() {
 void TKor3DAnalysis::XYZTrackBarChange(QSlider* bar, QSpinBox* edit) {
   const int position = XYZTrackPosition(edit->value(), bar->value(), XYZStepRangeEdit->value(), bar->minimum(),
                                         bar->maximum());
+  const bool forward = position > edit->value();
   {
     const QSignalBlocker quietBar(bar), quietEdit(edit);
     bar->setValue(position);
     edit->setValue(position);
   }
   PlotButtonClick(bar);
+  if (forward && XYZCutsMouseWheel->isChecked()) TakeOverAfterStep(bar == XTrackBar ? 3 : bar == YTrackBar ? 1 : 2);
 }
 
 void TKor3DAnalysis::XYZTrackEditChange(QSlider* bar, QSpinBox* edit) {

@@ -177,6 +177,8 @@ public:
   void TakeOverPickClick();
   void SpeedButton20Click(QObject* sender);
   void TakeOverPicks(std::int32_t w);
+  // After a step forward of the autoscroll or an xyz track bar.
+  void TakeOverAfterStep(std::int32_t w);
   void RemoveAllDoublePicksButtonClick(QObject* sender);
   void PickShowXYProjectionClick();
   void PickCorrectAllButtonClick(QObject* sender);

@@ -523,6 +523,10 @@ void TKor3DAnalysis::SpeedButton20Click(QObject* sender) {
   }
 }
 
+void TKor3DAnalysis::TakeOverAfterStep(std::int32_t w) {
+  if (TakeOverPick && TakeOverPick->isChecked() && PickingActive()) TakeOverPicks(w);
+}
+
 void TKor3DAnalysis::ResetPickClick() {
   if (!platform::AskYesNo(kResetQuestion)) return;
   ReadPickPanel();

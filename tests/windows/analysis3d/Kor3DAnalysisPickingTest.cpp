@@ -334,6 +334,30 @@ TEST_F(Kor3DAnalysisPickingTest, TakeOverResetsAndDoubleControl) {
   EXPECT_EQ(Count(), 0);
 }
 
+TEST_F(Kor3DAnalysisPickingTest, AutoscrollAndTheXYZTrackBarsTakeOverOnEveryStepForward) {
+  OPEN_OR_SKIP();
+  PickOn();
+  QTest::mouseClick(w->SpeedButton2, Qt::LeftButton); // y-cuts, line 1
+  Add(4, 1, 20);
+  Add(6, 1, 22);
+  Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(w->TakeOverPick, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+  ASSERT_EQ(Count(), 2 * kLines);
+  for (int line = 1; line <= kLines; ++line) EXPECT_EQ(P(2 * line).TraceNo, 6 + (line - 1) * kTraces) << line;
+  // The xyz view's y bar with "mouse wheel": its window is box 1, the y-cut.
+  ClearPickSet(PickSets.ActualPicks, PickSets.ActualPickCount);
+  w->TakeOverPick->setChecked(false);
+  QTest::mouseClick(w->SpeedButton25, Qt::LeftButton);
+  w->XYZCutsMouseWheel->setChecked(true);
+  const int line = w->YTrackEdit->value();
+  Add(5, line, 21);
+  w->TakeOverPick->setChecked(true);
+  w->YTrackBar->setValue(line + 1);
+  ASSERT_EQ(Count(), 2);
+  EXPECT_EQ(P(2).TraceNo, 5 + line * kTraces);
+}
+
 TEST_F(Kor3DAnalysisPickingTest, CorrectionButtonsAndCodes) {
   OPEN_OR_SKIP();
   PickOn();
