@@ -776,6 +776,8 @@ void TKor3DAnalysis::Layout3DViewBoxes() {
   const T3DViewBoxLayout out = ::Layout3DViewBoxes(in);
   ScrollBoxes[3]->hide();
   Place(ScrollBoxes[1], out.Box1);
+  // The box of the primary cut shows once a volume is in memory.
+  ScrollBoxes[1]->setVisible(inRam);
   Place(ScrollBoxes[2], out.Box2);
   ScrollBoxes[2]->setVisible(out.Box2Shown);
   ScrollGroupBox->setGeometry(0, 0, kSideWidth, std::max(100, v.ViewAreaHeight + 30));

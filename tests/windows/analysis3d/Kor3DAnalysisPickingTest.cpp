@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QSlider>
@@ -185,10 +186,12 @@ TEST_F(Kor3DAnalysisPickingTest, ManualPicksLandOnTheReflectorOfEveryCutKind) {
   QTest::mouseClick(w->ManualPick, Qt::LeftButton);
   w->PickAutoCorrect->setChecked(true);
   w->CorrectPicks->setCurrentIndex(k3DCorrectToMax);
-  // y-cut of line 1: a click two samples below the peak of trace 7 moves to
+  // The cut's box is shown to be clicked on.
+  EXPECT_TRUE(w->ScrollBoxes[1]->isVisible());
+  // y-cut of line 1: a click four samples below the peak of trace 7 moves to
   // the peak (numpy's closed form) within one sample.
   QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
-  const QPoint p = At(1, kX0 + 6 * kDx, PeakTime(7) + 1.0);
+  const QPoint p = At(1, kX0 + 6 * kDx, PeakTime(7) + 2.0);
   QTest::mouseClick(View(1), Qt::LeftButton, {}, p);
   ASSERT_EQ(Count(), 1);
   EXPECT_NEAR(P(1).Time, PeakTime(7), kDt);
@@ -204,7 +207,7 @@ TEST_F(Kor3DAnalysisPickingTest, ManualPicksLandOnTheReflectorOfEveryCutKind) {
   QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
   QTest::keyClick(w->TrackBar2, Qt::Key_Right);
   QTest::keyClick(w->TrackBar2, Qt::Key_Right);
-  QTest::mouseClick(View(1), Qt::LeftButton, {}, At(1, kY0 + 2 * kDy, PeakTime(3) - 1.0));
+  QTest::mouseClick(View(1), Qt::LeftButton, {}, At(1, kY0 + 2 * kDy, PeakTime(3) - 2.0));
   ASSERT_EQ(Count(), 2);
   EXPECT_NEAR(P(2).Time, PeakTime(3), kDt);
   EXPECT_DOUBLE_EQ(P(2).ShotX, kX0 + 2 * kDx);
