@@ -109,6 +109,26 @@ void SetFontColour(QToolButton* button, std::uint32_t colour) {
 }
 std::uint32_t FontColour(const QToolButton* button) { return button->property("fontColour").toUInt(); }
 
+// The pick editor appends the pick of the 3D cursor point: its trace, its
+// distance in the 3D file, the point's x and y as shot and receiver.
+bool SetPickAtCursor(bool continuous, bool dragging) {
+  const auto& c = CutPicks;
+  TPickAtMouse at;
+  at.Distance = c.Cursor3DDistance;
+  at.Time = c.Cursor3DTime;
+  at.Amplitude = c.CursorAmplitude;
+  at.Trace = c.Current3DTraceNumber;
+  at.TraceHeader.ShotX = at.TraceHeader.ReceiverX = c.Cursor3DX;
+  at.TraceHeader.ShotY = at.TraceHeader.ReceiverY = c.Cursor3DY;
+  at.TraceHeader.Distance = c.Cursor3DDistance;
+  TPickEditRequest q;
+  q.Action = TPickEditAction::Set;
+  q.ContinuousMode = continuous;
+  q.Dragging = dragging;
+  q.Code = PickSets.PickCode;
+  return EditPickAtMouse(at, q, PickSets.ActualPickCount, PickSets.ActualPicks);
+}
+
 void DrawPickSymbol(TImage& image, std::int32_t x, std::int32_t y, bool erase, std::int32_t code) {
   Draw3DPickSymbol(image.Canvas(), x, y, erase, code, CutPicks.UsePickCode, CutPicks.PickColor);
 }
@@ -369,19 +389,7 @@ void TKor3DAnalysis::HandlePickMouseDown(std::int32_t image, int x, int y, Qt::M
     }
   }
   if (c.ChangeMode || c.SetMode) {
-    TPickAtMouse at;
-    at.Distance = c.Cursor3DDistance;
-    at.Time = c.Cursor3DTime;
-    at.Amplitude = c.CursorAmplitude;
-    at.Trace = c.Current3DTraceNumber;
-    at.TraceHeader.ShotX = at.TraceHeader.ReceiverX = c.Cursor3DX;
-    at.TraceHeader.ShotY = at.TraceHeader.ReceiverY = c.Cursor3DY;
-    at.TraceHeader.Distance = c.Cursor3DDistance;
-    TPickEditRequest q;
-    q.Action = TPickEditAction::Set;
-    q.ContinuousMode = c.ContinuousPick;
-    q.Code = PickSets.PickCode;
-    if (EditPickAtMouse(at, q, PickSets.ActualPickCount, PickSets.ActualPicks)) {
+    if (SetPickAtCursor(c.ContinuousPick, false)) {
       const std::int32_t n = PickSets.ActualPickCount;
       if (c.AutoCorrect || c.ContinuousPick)
         Correct3DPicks(n, n, w, true, c.CorrectType, k3DPickSearchHalfWidth, c.AutoCorrect);
@@ -428,20 +436,7 @@ void TKor3DAnalysis::HandlePickMouseMove(std::int32_t image, int x, int y) {
       if (r.Removed) DrawPickSymbol(Images[b], r.X, r.Y, true, r.Code);
     }
     if (c.ChangeMode || c.SetMode) {
-      TPickAtMouse at;
-      at.Distance = c.Cursor3DDistance;
-      at.Time = c.Cursor3DTime;
-      at.Amplitude = c.CursorAmplitude;
-      at.Trace = c.Current3DTraceNumber;
-      at.TraceHeader.ShotX = at.TraceHeader.ReceiverX = c.Cursor3DX;
-      at.TraceHeader.ShotY = at.TraceHeader.ReceiverY = c.Cursor3DY;
-      at.TraceHeader.Distance = c.Cursor3DDistance;
-      TPickEditRequest q;
-      q.Action = TPickEditAction::Set;
-      q.ContinuousMode = true;
-      q.Dragging = true;
-      q.Code = PickSets.PickCode;
-      if (EditPickAtMouse(at, q, PickSets.ActualPickCount, PickSets.ActualPicks)) {
+      if (SetPickAtCursor(true, true)) {
         const std::int32_t n = PickSets.ActualPickCount;
         Correct3DPicks(n, n, w, true, c.CorrectType, k3DPickSearchHalfWidth, c.AutoCorrect);
         int cx = x, cy = y;
@@ -555,16 +550,10 @@ void TKor3DAnalysis::PickShowXYProjectionClick() {
     if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
     return;
   }
-  if (!Windows.IntChoiceForm) Windows.IntChoiceForm = new TIntChoiceForm();
-  TIntChoiceForm* map = Windows.IntChoiceForm;
-  map->OnPickProjectionClosed = nullptr;
-  if (map->isVisible()) map->close();
   const QPointer<TKor3DAnalysis> self(this);
-  map->OnPickProjectionClosed = [self] {
+  TIntChoiceForm::OpenPickProjection(4, [self] {
     if (self) self->PickShowXYProjection->setChecked(false);
-  };
-  map->show();
-  map->FormShow(4);
+  });
   PickShowXYProjection->setChecked(true);
 }
 

@@ -212,6 +212,10 @@ public:
   // travel-time window's): the receivers (and in mode 6 the shots) of
   // ActualPicks, without lines; told when the window closes.
   void ShowPickProjection(std::int32_t mode);
+  // The line map (made when missing) shown in pick-projection mode 4 or 6;
+  // a map shown in another mode is closed first without telling its
+  // caller; closed runs when this one closes.
+  static void OpenPickProjection(std::int32_t mode, std::function<void()> closed);
   std::function<void()> OnPickProjectionClosed;
   // Told when the window of mode 5 or 7 closes (the caller releases its
   // view button).
