@@ -2,6 +2,7 @@
 
 #include "analysis3d/Cut3DBuild.h"
 #include "analysis3d/Cut3DReadouts.h"
+#include "analysis3d/CutPicks.h"
 #include "analysis3d/Layout3D.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
@@ -98,6 +99,7 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   BuildMenus();
   BuildPanels();
   ConnectControls();
+  BuildPickControls();
   InstallReaderHooks();
   // Created: the 3D-file item stays hidden; the set-up waits for the first show.
   N3Dfile1->setVisible(false);
@@ -434,6 +436,7 @@ void TKor3DAnalysis::SetInitialValues() {
   v.CutInterpolationX = v.CutInterpolationY = 1;
   v.CurrentWindowIndex = 1;
   v.TimeSliceInAdditionActive = false;
+  ResetPickCodeTables();
   Layout3DViewBoxes();
 }
 
@@ -780,6 +783,8 @@ void TKor3DAnalysis::Layout3DViewBoxes() {
   const T3DViewBoxLayout out = ::Layout3DViewBoxes(in);
   ScrollBoxes[3]->hide();
   Place(ScrollBoxes[1], out.Box1);
+  // The box of the primary cut shows once a volume is in memory.
+  ScrollBoxes[1]->setVisible(inRam);
   Place(ScrollBoxes[2], out.Box2);
   ScrollBoxes[2]->setVisible(out.Box2Shown);
   ScrollGroupBox->setGeometry(0, 0, kSideWidth, std::max(100, v.ViewAreaHeight + 30));
@@ -1088,6 +1093,8 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
     }
     FinishCutImage(f);
   }
+  // The picks lie over the axes and isolines.
+  AfterCutDrawn(box, xyzBox, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);
   if (ShowWindowNames->isChecked()) {
     image.Canvas().Brush.Style = TBrushStyle::Clear;
     image.Canvas().TextOut(rect.Left + 2, rect.Top + 2, v.CutPositionText);
@@ -1253,6 +1260,7 @@ void TKor3DAnalysis::RunAutoscroll(QToolButton* button, int direction) {
     TrackBar2->setValue(TrackBar2->value() + direction);
     if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
     v.LastScrollPosition = TrackBar2->value();
+    if (direction > 0) TakeOverAfterStep(1);
     QCoreApplication::processEvents();
     if (!alive || closing_) break;
     if (direction > 0 && cubeEnd()) break;
@@ -1436,12 +1444,14 @@ void TKor3DAnalysis::DistortionFreeClick() {
 void TKor3DAnalysis::XYZTrackBarChange(QSlider* bar, QSpinBox* edit) {
   const int position = XYZTrackPosition(edit->value(), bar->value(), XYZStepRangeEdit->value(), bar->minimum(),
                                         bar->maximum());
+  const bool forward = position > edit->value();
   {
     const QSignalBlocker quietBar(bar), quietEdit(edit);
     bar->setValue(position);
     edit->setValue(position);
   }
   PlotButtonClick(bar);
+  if (forward && XYZCutsMouseWheel->isChecked()) TakeOverAfterStep(bar == XTrackBar ? 3 : bar == YTrackBar ? 1 : 2);
 }
 
 void TKor3DAnalysis::XYZTrackEditChange(QSlider* bar, QSpinBox* edit) {

@@ -161,6 +161,56 @@ public:
   // The cut of the last replot of each box.
   std::array<std::int32_t, 4> LastCutNumber{};
 
+  // Picking on cuts: the pick panel, its handlers, the mouse side of
+  // picking (Kor3DAnalysisPicking.cpp).
+  void BuildPickControls();
+  bool PickingActive() const;
+  void HandlePickMouseDown(std::int32_t image, int x, int y, Qt::MouseButton button);
+  void HandlePickMouseMove(std::int32_t image, int x, int y);
+  void HandlePickMouseUp();
+  void AfterCutDrawn(std::int32_t box, bool xyzBox, const TRect& rect, float unitsPerPixelX, float unitsPerPixelY);
+  void ReadPickPanel();
+  void SpeedPickClick();
+  void ManualPickClick(QObject* sender);
+  void ResetPickClick();
+  void ResetActCutPickClick(QObject* sender);
+  void PickShow3DCubeClick();
+  void TakeOverPickClick();
+  void SpeedButton20Click(QObject* sender);
+  void TakeOverPicks(std::int32_t w);
+  // After a step forward of the autoscroll or an xyz track bar.
+  void TakeOverAfterStep(std::int32_t w);
+  void RemoveAllDoublePicksButtonClick(QObject* sender);
+  void PickShowXYProjectionClick();
+  void PickCorrectAllButtonClick(QObject* sender);
+  void CorrectPicksChange();
+  void PickCodeEditChange();
+  void UsePickCodeClick();
+  void PickCodeColorClick();
+  void PickCodesShowClick();
+  void PickCorrectApplyToAllCodesClick();
+  void SavePickClick();
+  void LoadPickClick();
+  void Picksfor3Dfile1Click();
+  QToolButton *SpeedPick = nullptr, *ManualPick = nullptr, *ContinuousPick = nullptr, *SetButton = nullptr,
+              *ChangeButton = nullptr, *RemoveButton = nullptr, *TakeOverPick = nullptr, *ResetPick = nullptr,
+              *ResetActCutPick = nullptr, *RemoveAllDoublePicksButton = nullptr,
+              *RemoveActDoublePicksButton = nullptr, *SpeedPickUp = nullptr, *SpeedPickDown = nullptr,
+              *PickCorrectActButton = nullptr, *PickCorrectAllButton = nullptr, *PickCodeColor = nullptr,
+              *PickCodesShow = nullptr, *PickCorrectApplyToAllCodes = nullptr, *SavePick = nullptr,
+              *LoadPick = nullptr, *SpeedButton20 = nullptr, *SpeedButton21 = nullptr;
+  QWidget* PickPanel = nullptr;
+  QSpinBox *NthTraceEdit = nullptr, *PickCodeEdit = nullptr;
+  QCheckBox *PickAutoCorrect = nullptr, *ResetTakeOverOnlyActCode = nullptr, *PickShow3DCube = nullptr,
+            *PickShowXYProjection = nullptr, *AutoPick = nullptr, *UsePickCode = nullptr;
+  QComboBox* CorrectPicks = nullptr;
+  QLabel* ActPickCode = nullptr;
+  QPlainTextEdit* PickCodeList = nullptr;
+  QAction* Picksfor3Dfile1 = nullptr;
+  // The filter item (1..) the pick-file dialogs returned.
+  std::int32_t OpenDialogFilterIndex = 1;
+  std::int32_t PickMoveCount = 0;
+
 protected:
   void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;

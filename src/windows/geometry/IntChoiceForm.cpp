@@ -262,7 +262,7 @@ void TIntChoiceForm::FormShow(std::int32_t mode) {
   m.LineChoiceMode = mode;
   ShowXYData->setChecked(false);
   XYDataFileName.clear();
-  if (mode == 6) ShowPickProjection();
+  if (IsPickProjectionMode(mode)) ShowPickProjection(mode);
   if (mode != 1) return;
   for (QWidget* w : {Panel1, Panel3, Panel5})
     w->show();
@@ -302,7 +302,7 @@ void TIntChoiceForm::FormClose() {
   const std::int32_t mode = LineMap.LineChoiceMode;
   if (mode == 3 || mode == 5 || mode == 7) UseTraceHeaderCoordinates->setChecked(false);
   if ((mode == 5 || mode == 7) && OnGeometryViewClosed) OnGeometryViewClosed();
-  if (mode == 6 && OnPickProjectionClosed) OnPickProjectionClosed();
+  if (IsPickProjectionMode(mode) && OnPickProjectionClosed) OnPickProjectionClosed();
   Settings.IntChoice.IntChoiceWindowWidth = width();
   Settings.IntChoice.IntChoiceWindowHeight = height();
 }

@@ -208,10 +208,14 @@ public:
   // drawn from their trace headers.
   void ShowShotReceiverGeometry(std::int32_t mode);
   void ResetLineViewControls();
-  // "show pick xy-projection" (mode 6, the travel-time window's): the
-  // receivers and shots of ActualPicks, without lines; told when the window
-  // closes.
-  void ShowPickProjection();
+  // "show pick xy-projection" (mode 4 the 3D window's, mode 6 the
+  // travel-time window's): the receivers (and in mode 6 the shots) of
+  // ActualPicks, without lines; told when the window closes.
+  void ShowPickProjection(std::int32_t mode);
+  // The line map (made when missing) shown in pick-projection mode 4 or 6;
+  // a map shown in another mode is closed first without telling its
+  // caller; closed runs when this one closes.
+  static void OpenPickProjection(std::int32_t mode, std::function<void()> closed);
   std::function<void()> OnPickProjectionClosed;
   // Told when the window of mode 5 or 7 closes (the caller releases its
   // view button).

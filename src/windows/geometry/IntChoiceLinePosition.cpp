@@ -236,10 +236,20 @@ void TIntChoiceForm::ShowShotReceiverGeometry(std::int32_t mode) {
   if (mode == 7) m.ProfileLineCount = 1;
 }
 
-void TIntChoiceForm::ShowPickProjection() {
+void TIntChoiceForm::OpenPickProjection(std::int32_t mode, std::function<void()> closed) {
+  if (!Windows.IntChoiceForm) Windows.IntChoiceForm = new TIntChoiceForm();
+  TIntChoiceForm* map = Windows.IntChoiceForm;
+  map->OnPickProjectionClosed = nullptr;
+  if (map->isVisible()) map->close();
+  map->OnPickProjectionClosed = std::move(closed);
+  map->show();
+  map->FormShow(mode);
+}
+
+void TIntChoiceForm::ShowPickProjection(std::int32_t mode) {
   auto& m = LineMap;
   FormActivate();
-  m.LineChoiceMode = 6;
+  m.LineChoiceMode = mode;
   m.LineChoiceMaxLines = 0;
   setWindowTitle("show pick xy-projection");
   for (QWidget* w : {static_cast<QWidget*>(Panel1), Panel3, Panel5})

@@ -198,23 +198,18 @@ void TTravelTimeAnalysisForm::PickShowXYProjectionClick() {
     if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
     return;
   }
-  if (!Windows.IntChoiceForm) Windows.IntChoiceForm = new TIntChoiceForm();
-  TIntChoiceForm* map = Windows.IntChoiceForm;
   // A map shown in another mode is closed first; its close must not
   // uncheck the item.
-  map->OnPickProjectionClosed = nullptr;
-  if (map->isVisible()) map->close();
+  if (Windows.IntChoiceForm) Windows.IntChoiceForm->OnPickProjectionClosed = nullptr;
   auto& actual = PickSets.ActualPicks;
   ClearPickSet(actual, PickSets.ActualPickCount);
   actual.LineGraphHeader = WorkingSet().LineGraphHeader;
   const std::int32_t n = UsablePickCount(WorkingSet(), WorkingCount());
   for (std::int32_t i = 1; i <= n; ++i) AppendPick(actual, PickSets.ActualPickCount, PickAt(WorkingSet(), i));
   const QPointer<TTravelTimeAnalysisForm> self(this);
-  map->OnPickProjectionClosed = [self] {
+  TIntChoiceForm::OpenPickProjection(6, [self] {
     if (self) self->PickShowXYProjection->setChecked(false);
-  };
-  map->show();
-  map->FormShow(6);
+  });
   PickShowXYProjection->setChecked(true);
 }
 
