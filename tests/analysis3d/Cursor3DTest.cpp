@@ -12,6 +12,7 @@
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "support/SyntheticProfile.h"
+#include "support/TempDir.h"
 #include "volume3d/Volume3DState.h"
 
 #include <gtest/gtest.h>
@@ -203,6 +204,65 @@ TEST_F(Cursor3DTest, AZoomRectangleInAnyDirectionTakesItsUpperLeftCorner) {
   EXPECT_EQ(XYZCutIndex(4.0, 1.0, 0), 0);
   EXPECT_DOUBLE_EQ(StepAdaptationVelocity(0.1, true), 0.102);
   EXPECT_DOUBLE_EQ(StepAdaptationVelocity(0.1, false), 0.098);
+}
+
+TEST_F(Cursor3DTest, SeveralTwoDFilesReadTheTraceUnderTheCursorAndNoneBeyond) {
+  testsupport::TempDir dir;
+  testsupport::TSyntheticProfile p;
+  p.Folder = dir.path().string();
+  p.Traces = 4;
+  p.TraceIncrement = 1;
+  // The header counts three traces; the file holds a fourth behind them.
+  p.Parameters = [] { Header.TraceCount = Header.HeaderTraceCount = 3; };
+  const std::vector<std::string> files{testsupport::WriteSyntheticProfile(p)};
+  testsupport::ResetProfileGlobals();
+  auto& v = View3D;
+  v.ThreeDDisplayMode1 = true, v.ThreeDDisplayMode2 = false;
+  v.WindowRects[1] = {10, 10, 110, 110};
+  v.BoxXStart[1] = 0, v.BoxXEnd[1] = 100, v.BoxYStart[1] = 0, v.BoxYEnd[1] = 100;
+  v.CutHorizontalIncrement = v.CutVerticalIncrement = 1;
+  Cursor3DGeometry.WindowUnitsPerPixelX[1] = Cursor3DGeometry.WindowUnitsPerPixelY[1] = 1;
+  Volume3DState.Volume3DInRam[0] = false;
+  T3DCursorInput in;
+  in.ShowAmplitudes = true;
+  in.ChosenFiles = &files;
+  // Distance 2 (trace 3), time 4 (sample 5): 3 * 100 + 5.
+  std::int32_t x = 12, y = 14;
+  T3DCursorResult r = CursorToCutCoordinates(x, y, in);
+  EXPECT_EQ(r.Window, 1);
+  EXPECT_EQ(Cursor3D.Current3DTraceNumber, 3);
+  EXPECT_EQ(Cursor3D.Current3DSampleNumber, 5);
+  EXPECT_FLOAT_EQ(r.Amplitude, 305);
+  EXPECT_EQ(r.Coordinates[2], "A: 305.0");
+  // Trace 4 lies beyond the header's traces: no amplitude.
+  x = 13, y = 14;
+  r = CursorToCutCoordinates(x, y, in);
+  EXPECT_EQ(Cursor3D.Current3DTraceNumber, 4);
+  EXPECT_FLOAT_EQ(r.Amplitude, 0);
+}
+
+TEST_F(Cursor3DTest, SetPickTraceFromCursorNamesTraceDistanceAndSample) {
+  testsupport::TempDir dir;
+  testsupport::TSyntheticProfile p;
+  p.Folder = dir.path().string();
+  p.Traces = 12;
+  p.TraceIncrement = 0.5f;
+  p.Parameters = [] {
+    Header.ProfileDirection = "X";
+    Header.ProfileConstantDirection = "Y";
+  };
+  const std::string file = testsupport::WriteSyntheticProfile(p);
+  testsupport::ResetProfileGlobals();
+  auto& s = Volume3DState;
+  s.Volume3DAxisXStart = 0, s.Volume3DAxisIncrementX = 0.5f, s.Volume3DAxisCountX = 4;
+  s.Volume3DAxisYStart = 0, s.Volume3DAxisIncrementY = 1, s.Volume3DAxisCountY = 3;
+  s.Volume3DAxisZStart = 0, s.Volume3DAxisIncrementZ = 1;
+  Cursor3D.Cursor3DX = 1.0, Cursor3D.Cursor3DY = 2.0, Cursor3D.Cursor3DTime = 3.0;
+  ASSERT_TRUE(SetPickTraceFromCursor(file));
+  // ix 2, iy 2: 2 + 2 * 4 + 1.
+  EXPECT_EQ(Cursor3D.Current3DTraceNumber, 11);
+  EXPECT_DOUBLE_EQ(Cursor3D.Cursor3DDistance, 10 * 0.5);
+  EXPECT_EQ(Cursor3D.Current3DSampleNumber, 4);
 }
 
 } // namespace

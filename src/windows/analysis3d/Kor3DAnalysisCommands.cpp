@@ -12,6 +12,8 @@
 #include "geometry/LineMap.h"
 #include "geometry/WebMap.h"
 #include "graphics/PlotOptionsState.h"
+#include "graphics/TraceDrawing.h"
+#include "volume3d/CutBufferFilters.h"
 #include "interpretation/CoreFiles.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
@@ -49,10 +51,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
+#include <QStackedWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -76,6 +81,11 @@ QMenu* MenuNamed(QMenuBar* bar, const char* name) {
 void Uncheck(QAbstractButton* b) {
   const QSignalBlocker quiet(b);
   b->setChecked(false);
+}
+
+// A check of another panel (picks, cut tables) by its name, when it is there.
+void UncheckNamed(QObject* window, const char* name) {
+  if (QObject* o = window->findChild<QObject*>(name)) o->setProperty("checked", false);
 }
 
 constexpr const char* kProcFilter = "procdata(*.??t)|*.??t";
@@ -256,6 +266,10 @@ void TKor3DAnalysis::BuildCommandControls() {
     Second3DFile->setChecked(shown);
   };
   Read3DHooks.SubdivisionButtons = [this](std::int32_t part, std::int32_t count) { ShowSubdivisionButtons(part, count); };
+  if (Windows.GPSMapForm)
+    Windows.GPSMapForm->OnSliceOptionsChanged = [this] {
+      if (gpsmap3D->isChecked()) PlotButtonClick(gpsmap3D);
+    };
   InstallMouseHandlers();
 }
 
@@ -330,6 +344,10 @@ void TKor3DAnalysis::LoadDataClick(QObject* sender) {
   if (kind.Volume == 1 || kind.Volume == 2) {
     const auto v = static_cast<std::size_t>(kind.Volume);
     if (kind.Caption) SpeedButton18->setText(kind.Caption);
+    if (kind.Volume == 1) {
+      UncheckNamed(this, "Normalize3DCutActive");
+      UncheckNamed(this, "Shift3DCutActive");
+    }
     s.Volume3DFileFormat[v] = kind.Format;
     s.Volume3DFileName[v].clear();
     if (!RunOpenDialog("single 3D-file choice", Settings.ProjectDirectory + kind.Folder, filter)) return;
@@ -338,7 +356,10 @@ void TKor3DAnalysis::LoadDataClick(QObject* sender) {
     PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
     PlotSettings.UseTraceHeaderDistances = false;
     s.Volume3DInRam[0] = true;
+    UncheckNamed(this, "Picks1");
     if (kind.Volume == 1) {
+      UncheckNamed(this, "Picksfor3Dfile1");
+      UncheckNamed(this, "Shift3DCutActive");
       if (Show3DProcessingDialog) Show3DProcessingDialog(true, false);
       if (s.Volume3DProcessingMode[1] == 3) {
         // Envelope slices only: the data as they are, the slices from the
@@ -415,6 +436,8 @@ void TKor3DAnalysis::LoadDataClick(QObject* sender) {
     ImageViews[1]->hide();
     PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
     s.Volume3DInRam[0] = true;
+    UncheckNamed(this, "Picks1");
+    UncheckNamed(this, "Picksfor3Dfile1");
     s.Volume3DProcessingMode[1] = 0;
     Uncheck(ShowTimeSliceInAddition);
     s.SlicesFromWorkVolume = false;
@@ -730,6 +753,85 @@ void TKor3DAnalysis::gpsmap3DClick() {
     // The plot options as they were before the map was opened.
     PlotSettings.FlipYAxis = SavedFlipYAxis;
     PlotSettings.ShowAxis = SavedShowAxis;
+  }
+}
+
+void TKor3DAnalysis::ShowGpsMapTimeSlice() {
+  TGPSMapForm* map = Windows.GPSMapForm;
+  if (!map || !gpsmap3D->isChecked() || !map->ShowSlices->isChecked()) return;
+  auto& ps = PlotSettings;
+  auto& po = PlotOptionsGlobals;
+  if (!ps.FlipYAxis && !po.FlipYAxisOnlyTimeSlices &&
+      platform::AskYesNo("For viewing the slices within the GPSMap the y-axis for the slices must be flipped - do "
+                         "you wish to reset the corresponding plotoptions?")) {
+    po.FlipYAxisOnlyTimeSlices = true;
+    PlotButtonClick();
+    return;
+  }
+  const auto& v = View3D;
+  const double left = v.BoxXStart[1], right = v.BoxXEnd[1], top = v.BoxYEnd[1], bottom = v.BoxYStart[1];
+  if (!map->Image1Work.isNull()) map->Image1->Picture = map->Image1Work;
+  GpsSlicePointsPainted = 0;
+  if (map->ExactView->isChecked() && map->ExactView->isEnabled()) {
+    if (!map->GenerateMinMaxLatitudeAndLongitude()) return;
+    map->CopyGMapToImage();
+    map->MapStack->setCurrentWidget(map->Image1);
+    map->UseBitmapImage->setChecked(true);
+    map->ReplotAllLines();
+    // The slice point by point; a value of exactly 0 is no data.
+    QImage& picture = map->Image1->Picture;
+    const bool flipped = ps.FlipYAxis || (po.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode);
+    const int size = map->ExactViewSliceSize->value(), shift = map->ViewSliceSize / 2;
+    QPainter painter(&picture);
+    for (std::int32_t i = 1; i <= v.CutWidthPoints; ++i) {
+      for (std::int32_t j = 1; j <= v.CutHeightPoints; ++j) {
+        const double x = left + (i - 1) * v.CutHorizontalIncrement, y = top - (j - 1) * v.CutVerticalIncrement;
+        const double value = flipped ? CutBuffer.At(i, v.CutHeightPoints - j + 1) : CutBuffer.At(i, j);
+        if (value == 0) continue;
+        std::int32_t index = 0;
+        AmplitudeToColorIndex(index, false, static_cast<float>(value), 0, 0);
+        const TColor c = PaletteEntryColor(index);
+        double lat = 0, lon = 0;
+        GenerateLatLonCoordinates(x, y, lon, lat);
+        int px = 0, py = 0;
+        WebMapPixelOf(lat, lon, px, py);
+        px -= shift, py -= shift;
+        if (px > 0 && px < picture.width() && py > 0 && py < picture.height()) {
+          painter.fillRect(px, py, size, size, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+          ++GpsSlicePointsPainted;
+        }
+      }
+      if (i % 10 == 0) map->Image1->update();
+    }
+  } else if (map->BitmapMode()) {
+    // The drawn slice between the map pixels of its corners.
+    double lat = 0, lon = 0;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    GenerateLatLonCoordinates(left, top, lon, lat);
+    WebMapPixelOf(lat, lon, x0, y0);
+    GenerateLatLonCoordinates(right, bottom, lon, lat);
+    WebMapPixelOf(lat, lon, x1, y1);
+    const TRect& r = TRect{Cursor3DGeometry.BoxDataLeft[1], Cursor3DGeometry.BoxDataTop[1],
+                           Cursor3DGeometry.BoxDataLeft[1] + platform::Round32((right - left) / std::max(1e-12, Cursor3DGeometry.WindowUnitsPerPixelX[1])),
+                           Cursor3DGeometry.BoxDataTop[1] + platform::Round32((top - bottom) / std::max(1e-12, Cursor3DGeometry.WindowUnitsPerPixelY[1]))};
+    QPainter painter(&map->Image1->Picture);
+    painter.drawImage(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1))),
+                      Images[1].Picture().Picture(), QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
+  }
+  map->Image1->update();
+  map->Image1Work = map->Image1->Picture;
+  if (map->ViewOn3D->isChecked()) {
+    TImage& image = Images[2];
+    image.SetBounds(std::max(1, map->Image1->Picture.width()), std::max(1, map->Image1->Picture.height()));
+    image.Canvas().Brush.Color = PlotSettings.TotalBackgroundColor;
+    image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
+    {
+      QPainter painter(&image.Canvas().Picture());
+      painter.drawImage(0, 0, map->Image1->Picture);
+    }
+    ImageViews[2]->setFixedSize(image.Width(), image.Height());
+    ScrollBoxes[2]->show();
+    image.Repaint();
   }
 }
 

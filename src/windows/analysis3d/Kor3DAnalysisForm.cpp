@@ -1016,6 +1016,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   image.Repaint();
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = cut;
+  if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice();
   if (box == 1) ++ReplotCount;
   SpeedButton25->setChecked(v.ThreeDXYZCutsMode);
   ps.FlipYAxis = savedFlip;

@@ -193,6 +193,9 @@ public:
   void VelocityEditChange();
   void FileHeader1Click();
   void gpsmap3DClick();
+  void ShowGpsMapTimeSlice();
+  // Points of the last slice painted onto the exact map view.
+  std::int32_t GpsSlicePointsPainted = 0;
   void Import3DFileClick();
   void Import2DLinesClick();
   void EnterScan3DClick();

@@ -12,6 +12,9 @@
 #include "support/ShellTestSupport.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "geometry/WebMap.h"
+#include "platform/widgets/TileMapWidget.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ImageMouseView.h"
 
@@ -464,6 +467,45 @@ TEST_F(Kor3DCommandsTest, ScanToolAndFixedArrayViewerRunModallyAndComeBack) {
   EXPECT_TRUE(w->N3Dcube1->isChecked());
   w->N3Dcube1->trigger();
   EXPECT_FALSE(w->N3Dcube1->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Kor3DCommandsTest, TheExactMapViewPaintsEverySlicePointButZero) {
+  Show();
+  T3DFile f;
+  f.Lines = {3, 3, 3};
+  f.Samples = 2;
+  f.TraceIncrement = 0.001f;
+  f.LineIncrement = 0.001f;
+  f.ProfileStart = 10;
+  f.CrossStart = 50;
+  f.Sample = [](int l, int t, int k) { return l == 2 && t == 2 ? 0.0f : static_cast<float>(100 * l + t + k); };
+  Open(File(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  PlotOptionsGlobals.FlipYAxisOnlyTimeSlices = true;
+  Settings.GpsMapApiKey = "test";
+  TGPSMapForm* map = Windows.GPSMapForm;
+  ASSERT_TRUE(map);
+  w->gpsmap3D->trigger();
+  ASSERT_TRUE(w->gpsmap3D->isChecked()) << Dialogs::LastText();
+  double lat = 0, lon = 0;
+  GenerateLatLonCoordinates(10.001, 50.001, lon, lat);
+  map->WebGMaps1->SetZoom(15);
+  map->WebGMaps1->PanTo({lat, lon});
+  map->ShowSlices->click();
+  map->ExactView->click();
+  map->ViewOn3D->click();
+  QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDSlicesMode);
+  EXPECT_EQ(w->GpsSlicePointsPainted, 8);
+  EXPECT_TRUE(map->UseBitmapImage->isChecked());
+  // The map in box 2.
+  EXPECT_EQ(w->Images[2].Width(), map->Image1->Picture.width());
+  w->gpsmap3D->trigger();
+  EXPECT_FALSE(map->isVisible());
 }
 
 } // namespace
