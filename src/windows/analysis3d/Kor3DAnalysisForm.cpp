@@ -730,6 +730,8 @@ void TKor3DAnalysis::Layout3DViewBoxes() {
   const T3DViewBoxLayout out = ::Layout3DViewBoxes(in);
   ScrollBoxes[3]->hide();
   Place(ScrollBoxes[1], out.Box1);
+  // Box 1 shows once there is a volume or a set of 2D lines to show.
+  ScrollBoxes[1]->setVisible(inRam || Chosen2DFileCount > 0);
   Place(ScrollBoxes[2], out.Box2);
   ScrollBoxes[2]->setVisible(out.Box2Shown);
   ScrollGroupBox->setGeometry(0, 0, kSideWidth, std::max(100, v.ViewAreaHeight + 30));

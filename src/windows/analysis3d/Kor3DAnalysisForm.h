@@ -217,9 +217,10 @@ public:
           *EnterScan3D = nullptr, *enter3DFixedArray = nullptr, *Autoscroll1 = nullptr;
   QAction *Options1 = nullptr, *MagnifyingGlass1 = nullptr, *N3Dcube1 = nullptr, *symbols1 = nullptr,
           *Coredata1 = nullptr, *gpsmap3D = nullptr;
-  QAction *Textfont1 = nullptr, *Numberfont1 = nullptr, *Symbolfont1 = nullptr, *english1 = nullptr,
-          *german1 = nullptr, *globalsettings1 = nullptr, *info1 = nullptr, *Arrow1 = nullptr, *Cross1 = nullptr,
-          *LargeCross = nullptr, *About1 = nullptr, *Content1 = nullptr;
+  // "english"/"german" are the language menu's of the base form.
+  QAction *Textfont1 = nullptr, *Numberfont1 = nullptr, *Symbolfont1 = nullptr, *globalsettings1 = nullptr,
+          *info1 = nullptr, *Arrow1 = nullptr, *Cross1 = nullptr, *LargeCross = nullptr, *About1 = nullptr,
+          *Content1 = nullptr;
   QToolButton *SpeedButton7 = nullptr, *SpeedButton14 = nullptr, *Options1SpeedButton = nullptr,
               *StatGlassButton = nullptr, *StatGlassWinButton = nullptr;
   QLineEdit* VelocityEdit = nullptr;
