@@ -101,6 +101,7 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   ConnectControls();
   BuildPickControls();
   InstallReaderHooks();
+  BuildCommandControls();
   // Created: the 3D-file item stays hidden; the set-up waits for the first show.
   N3Dfile1->setVisible(false);
   View3D = TView3DState{};
@@ -114,6 +115,7 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   Read3DHooks.Layout3DViewBoxes = nullptr;
   Read3DHooks.ShowSecondView = nullptr;
   Read3DHooks.CutCaptions = nullptr;
+  Read3DHooks.SubdivisionButtons = nullptr;
 }
 
 // ---------------------------------------------------------------- building
@@ -540,7 +542,8 @@ void TKor3DAnalysis::RecreatePalette() {
 
 // ---------------------------------------------------------------- open commands
 
-bool TKor3DAnalysis::RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter) {
+bool TKor3DAnalysis::RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter,
+                                   bool multiple) {
   OpenDialogFiles.clear();
   OpenDialogTitle = title;
   OpenDialogFolder = folder;
@@ -548,7 +551,7 @@ bool TKor3DAnalysis::RunOpenDialog(const std::string& title, const std::string& 
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [&] {
     QFileDialog dialog(this, Q(title), Q(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles()) OpenDialogFiles.push_back(S(f));
     return static_cast<int>(platform::mrOk);
@@ -556,53 +559,7 @@ bool TKor3DAnalysis::RunOpenDialog(const std::string& title, const std::string& 
   return result == platform::mrOk && !OpenDialogFiles.empty();
 }
 
-void TKor3DAnalysis::LoadDataClick(QAction* sender) {
-  auto& s = Volume3DState;
-  s.SlicesFromWorkVolume = false;
-  s.OverlayLoadActive = false;
-  std::string caption, folder, filter = "procdata(*.??t)|*.??t";
-  if (sender == rohdata1) {
-    caption = "3D-raw", folder = "/rohdata/", filter = "rohdata(*.dat)|*.dat";
-  } else if (sender == procdata1) {
-    caption = "3D-proc", folder = "/procdata/";
-  } else if (sender == procdatafilter1) {
-    caption = "3D-procf", folder = "/procdata/";
-    const auto answer = platform::Dialogs::InputQuery("name filter", "enter individual name filter", Settings.FileNameFilter);
-    if (answer && !answer->empty()) {
-      Settings.FileNameFilter = *answer;
-      filter = "procdata - filter |" + *answer;
-    }
-  } else if (sender == N3Dfile1) {
-    caption = "3D-file", folder = "/", filter = "3d-data(*.??t)|*.??t";
-  } else {
-    return;
-  }
-  SpeedButton18->setText(Q(caption));
-  s.Volume3DFileFormat[1] = 0;
-  s.Volume3DFileName[1].clear();
-  if (!RunOpenDialog("single 3D-file choice", Settings.ProjectDirectory + folder, filter)) return;
-  s.Volume3DFileName[1] = OpenDialogFiles.front();
-  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
-  PlotSettings.UseTraceHeaderDistances = false;
-  s.Volume3DInRam[0] = true;
-  // The load-time processing of the processing dialog stays "none" until
-  // that dialog exists.
-  s.Volume3DProcessingMode[1] = 0;
-  bool error = false;
-  std::string name = s.Volume3DFileName[1];
-  Read3DDataIntoRam(name, error, 1, s.Volume3D, s.Volume3DFileFormat[1], false);
-  if (error || s.Volume3D.Empty()) s.Volume3DInRam[0] = !s.Volume3D.Empty();
-  Set3DView(sender, true, 1, true, true);
-  Reset1Click();
-}
-
-void TKor3DAnalysis::SpeedButton18Click() {
-  const std::string kind = S(SpeedButton18->text());
-  if (kind == "3D-raw") LoadDataClick(rohdata1);
-  else if (kind == "3D-proc") LoadDataClick(procdata1);
-  else if (kind == "3D-procf") LoadDataClick(procdatafilter1);
-  else if (kind == "3D-file") LoadDataClick(N3Dfile1);
-}
+// LoadDataClick and SpeedButton18Click: Kor3DAnalysisCommands.cpp.
 
 // ---------------------------------------------------------------- view set-up
 
@@ -783,8 +740,8 @@ void TKor3DAnalysis::Layout3DViewBoxes() {
   const T3DViewBoxLayout out = ::Layout3DViewBoxes(in);
   ScrollBoxes[3]->hide();
   Place(ScrollBoxes[1], out.Box1);
-  // The box of the primary cut shows once a volume is in memory.
-  ScrollBoxes[1]->setVisible(inRam);
+  // Box 1 shows once there is a volume or a set of 2D lines to show.
+  ScrollBoxes[1]->setVisible(inRam || Chosen2DFileCount > 0);
   Place(ScrollBoxes[2], out.Box2);
   ScrollBoxes[2]->setVisible(out.Box2Shown);
   ScrollGroupBox->setGeometry(0, 0, kSideWidth, std::max(100, v.ViewAreaHeight + 30));
@@ -1067,6 +1024,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   q.DistortionFree = DistortionFree->isChecked();
   TSliceRenderResult result;
   RenderSliceImage(q, result);
+  NoteCutGeometry(xyzBox ? -box : box, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);
   // The image effects work on the drawn cut, before its names are written.
   ApplyImageFilterToCutImage(rect, image, ImageEffectsSettings, Effects->isChecked());
   if (!windowsImage && result.Drawn) {
@@ -1106,6 +1064,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   image.Repaint();
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = cut;
+  if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice();
   if (box == 1) ++ReplotCount;
   SpeedButton25->setChecked(v.ThreeDXYZCutsMode);
   ps.FlipYAxis = savedFlip;

@@ -8,6 +8,7 @@
 // bars and distortion-free display. The view state, layout and cut building
 // are analysis3d/; the reader and the renderer volume3d/.
 #pragma once
+#include "analysis3d/Cursor3D.h"
 #include "analysis3d/View3DState.h"
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
@@ -17,6 +18,7 @@
 #include <QPointer>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -32,6 +34,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSlider;
@@ -55,7 +58,7 @@ public:
   void SetInitialValues();
 
   // Open commands.
-  void LoadDataClick(QAction* sender);
+  void LoadDataClick(QObject* sender);
   void SpeedButton18Click();
 
   // View set-up, layout, replot.
@@ -210,6 +213,86 @@ public:
   // The filter item (1..) the pick-file dialogs returned.
   std::int32_t OpenDialogFilterIndex = 1;
   std::int32_t PickMoveCount = 0;
+  // Load commands, cursor read-outs, mouse and keys, overlays, menu commands and tool entries
+  void BuildCommandControls();
+  void InstallMouseHandlers();
+  void SpeedButton22Click(QObject* sender);
+  void Second3DFileClick();
+  void overlaid3Dfile1Click();
+  void ShowTimeSliceInAdditionClick();
+  void interactivechoice1Click();
+  void ShowSubdivisionButtons(std::int32_t part, std::int32_t count);
+  void NoteCutGeometry(std::int32_t box, const TRect& dataRect, double unitsPerPixelX, double unitsPerPixelY);
+  T3DCursorResult CursorToCutCoordinates(std::int32_t& x, std::int32_t& y, bool nthColumn, std::int32_t box);
+  void Image1MouseDown(std::int32_t box, std::int32_t x, std::int32_t y, int button);
+  void Image1MouseMove(std::int32_t box, std::int32_t x, std::int32_t y, int buttons);
+  void Image1MouseUp(std::int32_t box, std::int32_t x, std::int32_t y, int button);
+  bool FormKeyDown(int key);
+  bool FormKeyPress(int key);
+  void Autoscroll1Click();
+  void Options1Click();
+  void StatGlassButtonClick(QObject* sender);
+  void StatGlassWinButtonClick();
+  void Arrow1Click(QAction* item);
+  void FontClick(QAction* item);
+  void N3Dcube1Click(QObject* sender);
+  void symbols1Click();
+  void Coredata1Click();
+  void HypEdit1Change();
+  void SaveCoreAdaptationClick();
+  void VelocityEditChange();
+  void FileHeader1Click();
+  void gpsmap3DClick();
+  void ShowGpsMapTimeSlice();
+  // Points of the last slice painted onto the exact map view.
+  std::int32_t GpsSlicePointsPainted = 0;
+  void Import3DFileClick();
+  void Import2DLinesClick();
+  void EnterScan3DClick();
+  void enter3DFixedArrayClick();
+  // The processing dialog of the load commands (primary group, secondary
+  // group); unset: the load-time processing stays as it is.
+  std::function<void(bool primaryGroup, bool secondaryGroup)> Show3DProcessingDialog;
+
+  QAction *vaveDov3U1 = nullptr, *rohdata2 = nullptr, *procdata2 = nullptr, *procdatafilter2 = nullptr,
+          *VaveDov3U2 = nullptr, *rohdata3 = nullptr, *procdata3 = nullptr, *procdatafilter3 = nullptr,
+          *interactivechoice1 = nullptr, *Second3DFile = nullptr, *overlaid3Dfile1 = nullptr;
+  QCheckBox* ShowTimeSliceInAddition = nullptr;
+  QToolButton *SpeedButton22 = nullptr, *SpeedButton23 = nullptr;
+  QPlainTextEdit *ShowCoordinates = nullptr, *ShowCuts = nullptr;
+  QAction *ProjectDir1 = nullptr, *FileHeader1 = nullptr, *Import3DFile = nullptr, *Import2DLines = nullptr,
+          *EnterScan3D = nullptr, *enter3DFixedArray = nullptr, *Autoscroll1 = nullptr;
+  QAction *Options1 = nullptr, *MagnifyingGlass1 = nullptr, *N3Dcube1 = nullptr, *symbols1 = nullptr,
+          *Coredata1 = nullptr, *gpsmap3D = nullptr;
+  // "english"/"german" are the language menu's of the base form.
+  QAction *Textfont1 = nullptr, *Numberfont1 = nullptr, *Symbolfont1 = nullptr, *globalsettings1 = nullptr,
+          *info1 = nullptr, *Arrow1 = nullptr, *Cross1 = nullptr, *LargeCross = nullptr, *About1 = nullptr,
+          *Content1 = nullptr;
+  QToolButton *SpeedButton7 = nullptr, *SpeedButton14 = nullptr, *Options1SpeedButton = nullptr,
+              *StatGlassButton = nullptr, *StatGlassWinButton = nullptr;
+  QLineEdit* VelocityEdit = nullptr;
+  QGroupBox* CoreAdaptations = nullptr;
+  QLineEdit* HypEdit1 = nullptr;
+  QCheckBox* CoreAdaptationChangeAll = nullptr;
+  QPushButton* SaveCoreAdaptation = nullptr;
+  // The load kind's 2D files, the interaction state of the mouse.
+  std::vector<std::string> ChosenLineFileNames;
+  std::int32_t Chosen2DFileCount = 0;
+  std::string DataFileBaseName, SymbolFileName;
+  bool Zoom3DRectangleStarted = false;
+  double Zoom3DStartX = 0, Zoom3DStartY = 0;
+  std::int32_t Zoom3DAnchorPixelX = 0, Zoom3DAnchorPixelY = 0, Cursor3DLastPixelX = 0, Cursor3DLastPixelY = 0;
+  std::int32_t Zoom3DStartWindow = 0, Image3DMouseMoveCount = 0;
+  bool MagnifierActive = false;
+  float WindowMagnifierZoom = 0;
+  // The plot options before the web map was opened from here.
+  bool SavedFlipYAxis = false, SavedShowAxis = true;
+  // Presses handed to picking and the large cross's redraws (tests read them).
+  std::int32_t PickPressCount = 0, LargeCrossDrawCount = 0, SubdivisionReads = 0;
+  // The core (HitCoreLayer) and its layer (HitCoreIndex) last hit on a cut.
+  std::int32_t HitCoreLayer = 0, HitCoreIndex = 0;
+  // The last scan-tool run also made an envelope file (its name in volume 2).
+  bool ScanToolVolumeLoaded = false;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -222,7 +305,8 @@ private:
   void BuildView();
   void ConnectControls();
   void InstallReaderHooks();
-  bool RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter);
+  bool RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter,
+                     bool multiple = false);
   void RecreatePalette();
   void ShowAmplitudeScale();
   void SetTrackBar(QSlider* bar, int minimum, int maximum, int position);

@@ -68,9 +68,10 @@ bool VolumeInMemory() { return Volume3DState.Volume3DInRam[0] && !Volume3DState.
 
 QString Q(const std::string& s) { return platform::AnsiToQString(s); }
 
-// The mouse of the cut images, seen before the window's own handlers
-// (which it leaves the events to): presses with their button, moves and
-// releases go to the picking while "pick" is down.
+// The moves and releases of the cut images while "pick" is down, seen
+// before the window's own handlers (which it leaves the events to); the
+// presses reach the picking through the window's press handler, which
+// knows the presentation's button rules.
 class TPickMouseFilter : public QObject {
 public:
   TPickMouseFilter(TKor3DAnalysis* window, std::int32_t image) : QObject(window), window_(window), image_(image) {}
@@ -78,12 +79,6 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-      const auto* m = static_cast<QMouseEvent*>(event);
-      if (window_->PickingActive())
-        window_->HandlePickMouseDown(image_, m->position().toPoint().x(), m->position().toPoint().y(), m->button());
-      break;
-    }
     case QEvent::MouseMove: {
       const auto* m = static_cast<QMouseEvent*>(event);
       if (window_->PickingActive())

@@ -159,6 +159,20 @@ void TGPSMapForm::BuildControls() {
   AddToClipboard->hide();
   NoPolygons = Check(this, bitmapRow, "NoPolygons", "no polygons");
   side->addLayout(bitmapRow);
+  // The 3D window's time slice on the map.
+  auto* sliceRow = new QHBoxLayout;
+  ShowSlices = Check(this, sliceRow, "ShowSlices", "show slices");
+  ExactView = Check(this, sliceRow, "ExactView", "exact view");
+  ViewOn3D = Check(this, sliceRow, "ViewOn3D", "view on 3D");
+  ExactViewSliceSize = Spin(this, sliceRow, "ExactViewSliceSize", "size:", 1, 50, 2);
+  side->addLayout(sliceRow);
+  for (QCheckBox* box : {ShowSlices, ExactView, ViewOn3D})
+    connect(box, &QCheckBox::clicked, this, [this] {
+      if (OnSliceOptionsChanged) OnSliceOptionsChanged();
+    });
+  connect(ExactViewSliceSize, &QSpinBox::valueChanged, this, [this] {
+    if (OnSliceOptionsChanged) OnSliceOptionsChanged();
+  });
   auto* otherRow = new QHBoxLayout;
   ShowOtherLines = Tool(this, otherRow, "ShowOtherLines", "show other lines", true);
   LineColorAdditional = Tool(this, otherRow, "LineColorAdditional", "color", false);

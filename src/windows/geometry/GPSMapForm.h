@@ -100,6 +100,15 @@ public:
   QCheckBox* ShowShotPositions = nullptr;
   QCheckBox* UseLayershowColors = nullptr;
   QCheckBox* ShowFilenames = nullptr;
+  // The 3D window's time slice: laid on the map, painted point by point
+  // ("exact view", squares of ExactViewSliceSize), the map shown in its box 2.
+  QCheckBox* ShowSlices = nullptr;
+  QCheckBox* ExactView = nullptr;
+  QCheckBox* ViewOn3D = nullptr;
+  QSpinBox* ExactViewSliceSize = nullptr;
+  // The pixels the point squares are moved back by (half of them).
+  std::int32_t ViewSliceSize = 2;
+  std::function<void()> OnSliceOptionsChanged;
   QListWidget* InputListBox = nullptr;
   QComboBox* LatitudeBox = nullptr;
   QCheckBox* UtmToDegree = nullptr;

@@ -1,0 +1,506 @@
+// The 3D window's load commands, cursor read-outs, mouse, keys, menu
+// commands and tool entries through its real controls: menu items
+// triggered, buttons clicked, presses, moves and releases sent to the image
+// boxes, keys to the window; dialogs and questions answered by the facade.
+#include "analysis3d/Cursor3D.h"
+#include "analysis3d/Interaction3D.h"
+#include "analysis3d/View3DState.h"
+#include "graphics/PlotOptionsState.h"
+#include "interpretation/CoreTable.h"
+#include "model/PlotSettings.h"
+#include "model/StartupGlobals.h"
+#include "support/ShellTestSupport.h"
+#include "volume3d/Volume3DFixture.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "geometry/WebMap.h"
+#include "platform/widgets/TileMapWidget.h"
+#include "windows/geometry/GPSMapForm.h"
+#include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/ImageMouseView.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace volume3dtest;
+using platform::Dialogs;
+
+namespace {
+
+class Kor3DCommandsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetVolumeTestGlobals();
+    View3D = TView3DState{};
+    Cursor3D = T3DCursorState{};
+    PlotSettings = TPlotSettings{};
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.Program();
+    Settings.PlotDelay = 2;
+    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
+    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+    ASSERT_TRUE(Windows.Kor3DAnalysis);
+    w = Windows.Kor3DAnalysis;
+    w->resize(1100, 760);
+  }
+  void TearDown() override {
+    DestroyStartupWindows();
+    ResetVolumeTestGlobals();
+  }
+  void Answer(const std::vector<std::string>& files) {
+    Dialogs::QueueModal("OpenFileDialog1", [this, files] {
+      w->OpenDialogFiles = files;
+      return int(platform::mrOk);
+    });
+  }
+  std::string File(T3DFile f = {}) {
+    f.Folder = (env.dir.path() / "ROHDATA").string();
+    return Write3DFile(f);
+  }
+  void Open(const std::string& name) {
+    Answer({name});
+    w->rohdata1->trigger();
+  }
+  void Show() {
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  }
+  // A move sent to the image box as the window system delivers it to the
+  // widget under the mouse (QTest's move goes through the screen's cursor,
+  // which the offscreen platform gives to the topmost window there).
+  void Move(int b, QPoint p, Qt::MouseButtons buttons = Qt::NoButton) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), Box(b)->mapToGlobal(QPointF(p)), Qt::NoButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(Box(b), &e);
+  }
+  QWidget* Box(int b) { return w->ImageViews[static_cast<std::size_t>(b)]; }
+  QString Line(QPlainTextEdit* e, int i) { return e->toPlainText().split('\n').value(i); }
+  int Count(const std::string& text) {
+    return static_cast<int>(std::count_if(Dialogs::Shown().begin(), Dialogs::Shown().end(),
+                                          [&](const platform::TShownMessage& m) { return m.Text == text; }));
+  }
+
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TKor3DAnalysis* w = nullptr;
+};
+
+TEST_F(Kor3DCommandsTest, SeveralTwoDFilesKeepTheFirstTwentyFiveWithOneWarning) {
+  std::vector<std::string> files;
+  for (int i = 30; i >= 1; --i) files.push_back(env.File("ROHDATA/L" + std::to_string(100 + i) + ".DAT"));
+  Answer(files);
+  w->rohdata3->trigger();
+  EXPECT_EQ(w->OpenDialogTitle, "several 2D-files choice");
+  EXPECT_EQ(w->SpeedButton18->text(), "2D-raw");
+  ASSERT_EQ(w->ChosenLineFileNames.size(), 25u);
+  EXPECT_EQ(w->Chosen2DFileCount, 25);
+  EXPECT_EQ(w->ChosenLineFileNames.front(), env.File("ROHDATA/L101.DAT"));
+  EXPECT_EQ(w->ChosenLineFileNames.back(), env.File("ROHDATA/L125.DAT"));
+  EXPECT_EQ(Count(kMax2DFilesMessage), 1);
+  EXPECT_FALSE(Volume3DState.Volume3DInRam[0]);
+  // A cancelled choice keeps nothing.
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  QTest::mouseClick(w->SpeedButton18, Qt::LeftButton);
+  EXPECT_EQ(w->Chosen2DFileCount, 0);
+  // Without a primary 3D file no second file and no slices in addition.
+  w->rohdata2->trigger();
+  EXPECT_EQ(Dialogs::LastText(), kNoPrimary3DFileMessage);
+  QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
+  EXPECT_EQ(Count(kNoPrimary3DFileMessage), 2);
+}
+
+TEST_F(Kor3DCommandsTest, TheLoadKindButtonRepeatsVaveDovAndTheInteractiveChoice) {
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  w->vaveDov3U1->trigger();
+  EXPECT_EQ(w->SpeedButton18->text(), "VaveDov3u");
+  EXPECT_EQ(Volume3DState.Volume3DFileFormat[1], 1);
+  w->OpenDialogFilter.clear();
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  QTest::mouseClick(w->SpeedButton18, Qt::LeftButton);
+  EXPECT_EQ(w->OpenDialogFolder, env.Program() + "/work/");
+  EXPECT_EQ(w->OpenDialogFilter, "VaveDov3u-data(*.hd)|*.hd");
+  // "2D-int." opens the line map again.
+  Dialogs::QueueModal("IntChoiceForm", [] { return int(platform::mrOk); });
+  w->interactivechoice1->trigger();
+  EXPECT_EQ(w->SpeedButton18->text(), "2D-int.");
+  Dialogs::QueueModal("IntChoiceForm", [] { return int(platform::mrOk); });
+  QTest::mouseClick(w->SpeedButton18, Qt::LeftButton);
+  const auto& modals = Dialogs::ModalsRun();
+  EXPECT_EQ(std::count(modals.begin(), modals.end(), "IntChoiceForm"), 2);
+}
+
+TEST_F(Kor3DCommandsTest, SecondFileOverlayAndSlicesInAdditionSwitchEachOtherOff) {
+  const std::string name = File();
+  Open(name);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  // Slices in addition: the envelope copy of the primary in box 2.
+  QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
+  EXPECT_TRUE(w->ShowTimeSliceInAddition->isChecked());
+  EXPECT_EQ(Volume3DState.Volume3DFileName[2], name);
+  EXPECT_EQ(Volume3DState.Volume3DProcessingMode[2], 2);
+  EXPECT_FALSE(Volume3DState.Volume3DWork.Empty());
+  // A second file switches them off and shows itself.
+  Volume3DState.Volume3DProcessingMode[2] = 0;
+  Answer({name});
+  w->rohdata2->trigger();
+  EXPECT_FALSE(w->ShowTimeSliceInAddition->isChecked());
+  EXPECT_TRUE(w->Second3DFile->isChecked());
+  EXPECT_TRUE(w->ScrollBoxes[2]->isVisibleTo(w));
+  EXPECT_FALSE(w->overlaid3Dfile1->isChecked());
+  // The overlay (secondary mode 3 from the processing dialog) hides box 2.
+  w->Show3DProcessingDialog = [](bool, bool secondary) {
+    if (secondary) Volume3DState.Volume3DProcessingMode[2] = 3;
+  };
+  Answer({name});
+  w->rohdata2->trigger();
+  EXPECT_TRUE(w->overlaid3Dfile1->isChecked());
+  EXPECT_FALSE(w->Second3DFile->isChecked());
+  EXPECT_FALSE(w->ScrollBoxes[2]->isVisibleTo(w));
+  // Its item switches the overlay off again.
+  w->overlaid3Dfile1->trigger();
+  EXPECT_FALSE(w->overlaid3Dfile1->isChecked());
+  EXPECT_FALSE(Volume3DState.OverlayLoadActive);
+}
+
+TEST_F(Kor3DCommandsTest, EnvelopeSlicesOnlyRefusesSlicesInAddition) {
+  w->Show3DProcessingDialog = [](bool primary, bool) {
+    if (primary) Volume3DState.Volume3DProcessingMode[1] = 3;
+  };
+  Open(File());
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  EXPECT_TRUE(Volume3DState.SlicesFromWorkVolume);
+  EXPECT_FALSE(Volume3DState.Volume3DWork.Empty());
+  EXPECT_EQ(Volume3DState.Volume3DProcessingMode[1], 0);
+  EXPECT_FALSE(w->Second3DFile->isChecked());
+  QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
+  EXPECT_EQ(Count(kEnvelopeSlicesOnlyMessage), 1);
+  EXPECT_FALSE(w->ShowTimeSliceInAddition->isChecked());
+}
+
+TEST_F(Kor3DCommandsTest, NextOnTheLastPartReadsItAgain) {
+  Read3DHooks.ChooseSize = [](std::int32_t, std::int32_t, std::int32_t) { return T3DSizeChoice::Subdivide; };
+  T3DFile f;
+  f.Lines = {2100};
+  f.Samples = 2;
+  Open(File(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  ASSERT_EQ(Volume3DState.SubdivisionCount, 2);
+  EXPECT_TRUE(w->SpeedButton22->isEnabled());
+  EXPECT_EQ(w->SpeedButton22->text(), "next 1 of 2");
+  QTest::mouseClick(w->SpeedButton22, Qt::LeftButton);
+  EXPECT_EQ(w->SpeedButton22->text(), "next 2 of 2");
+  EXPECT_EQ(w->SpeedButton23->text(), "pred 2 of 2");
+  // The second part starts at trace 1051 of the line: sample 1 = 100 + 10 t + 1.
+  EXPECT_EQ(Volume3DState.Volume3D.At(1, 1, 1), static_cast<std::int16_t>(std::min(32767, 100 + 10 * 1051 + 1)));
+  QTest::mouseClick(w->SpeedButton22, Qt::LeftButton);
+  EXPECT_EQ(Volume3DState.SubdivisionPart, 2);
+  EXPECT_EQ(w->SpeedButton22->text(), "next 2 of 2");
+  EXPECT_EQ(w->SubdivisionReads, 2);
+  QTest::mouseClick(w->SpeedButton23, Qt::LeftButton);
+  EXPECT_EQ(Volume3DState.SubdivisionPart, 1);
+}
+
+// The amplitude under the cursor against numpy's reading of the file.
+TEST_F(Kor3DCommandsTest, TheAmplitudeUnderTheCursorIsTheFilesSample) {
+  T3DFile f;
+  f.Lines = std::vector<int>(4, 6);
+  f.Samples = 8;
+  f.Sample = [](int l, int t, int k) { return static_cast<float>((l * 37 + t * 11 + k * 5) % 101 - 50); };
+  const std::string name = File(f);
+  const std::string script = (env.dir.path() / "read.py").string();
+  testsupport::WriteText(script, "import numpy as np\n"
+                                 "ns = 8\n"
+                                 "rec = np.dtype([('head', 'V154'), ('s', '<f4', (ns + 1,))])\n"
+                                 "r = np.fromfile('" + name + "', dtype=rec)\n"
+                                 "print(' '.join(str(int(x)) for x in r['s'][:, 1:].ravel()))\n");
+  const std::vector<double> samples = Numbers(RunPythonScript(script)); // [line][trace][sample]
+  if (samples.empty() && !PythonHas("numpy", env.dir)) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed";
+  ASSERT_EQ(samples.size(), 4u * 6 * 8);
+  Show();
+  Open(name);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  w->ShowAmplitudes->setChecked(true);
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right); // x-cut 2: trace 2 of every line
+  const auto& g = Cursor3DGeometry;
+  int checked = 0;
+  for (const QPoint p : {QPoint(g.BoxDataLeft[1] + 5, g.BoxDataTop[1] + 5), QPoint(g.BoxDataLeft[1] + 60, g.BoxDataTop[1] + 40),
+                         QPoint(g.BoxDataLeft[1] + 150, g.BoxDataTop[1] + 100)}) {
+    Move(1, p);
+    const int line = Cursor3D.CursorColumnIndex, sample = Cursor3D.CursorRowIndex;
+    if (line < 1 || line > 4 || sample < 1 || sample > 8) continue;
+    const double expected = samples[static_cast<std::size_t>(((line - 1) * 6 + 1) * 8 + sample - 1)];
+    EXPECT_EQ(Line(w->ShowCoordinates, 2).toStdString(), "A: " + platform::FormatFixed(expected, 8, 1))
+        << "line " << line << " sample " << sample;
+    ++checked;
+  }
+  EXPECT_GE(checked, 2);
+  // Without "&Amplitudes" the line stays blank.
+  w->ShowAmplitudes->setChecked(false);
+  Move(1, QPoint(g.BoxDataLeft[1] + 6, g.BoxDataTop[1] + 6));
+  EXPECT_EQ(Line(w->ShowCoordinates, 2), " ");
+  EXPECT_TRUE(Line(w->ShowCoordinates, 0).startsWith("x: "));
+}
+
+TEST_F(Kor3DCommandsTest, TheLargeCrossFollowsEveryPlotDelayMove) {
+  Show();
+  Open(File());
+  w->LargeCross->trigger();
+  EXPECT_TRUE(w->LargeCross->isChecked());
+  EXPECT_FALSE(w->Arrow1->isChecked());
+  w->Image3DMouseMoveCount = 0;
+  for (int i = 0; i < 4; ++i) Move(1, QPoint(20 + 3 * i, 30));
+  EXPECT_EQ(w->LargeCrossDrawCount, 2);
+}
+
+TEST_F(Kor3DCommandsTest, AZoomRectangleDraggedRightToLeftZoomsToIt) {
+  T3DFile f;
+  f.Lines = std::vector<int>(6, 20);
+  f.Samples = 20;
+  Show();
+  Open(File(f));
+  const int width = w->Images[1].Width(), height = w->Images[1].Height();
+  const auto saved = Settings.MaxBitmapPixels;
+  Settings.MaxBitmapPixels = 400000000;
+  // A zero-size rectangle only disarms.
+  QTest::mouseClick(w->SpeedButton11, Qt::LeftButton);
+  EXPECT_TRUE(View3D.ManualZoomArmed);
+  QTest::mousePress(Box(1), Qt::LeftButton, {}, QPoint(100, 80));
+  QTest::mouseRelease(Box(1), Qt::LeftButton, {}, QPoint(100, 80));
+  EXPECT_FALSE(View3D.ManualZoomArmed);
+  EXPECT_FLOAT_EQ(PlotSettings.ZoomX, 1.0f);
+  // Right to left and bottom to top.
+  w->ManualZoom1->trigger();
+  QTest::mousePress(Box(1), Qt::LeftButton, {}, QPoint(200, 150));
+  Move(1, QPoint(150, 120));
+  Move(1, QPoint(100, 100));
+  QTest::mouseRelease(Box(1), Qt::LeftButton, {}, QPoint(100, 100));
+  EXPECT_FALSE(View3D.ManualZoomArmed);
+  EXPECT_NEAR(PlotSettings.ZoomX, width / 100.0, 1e-4);
+  EXPECT_NEAR(PlotSettings.ZoomY, height / 50.0, 1e-4);
+  EXPECT_EQ(Count(kZoomRangeTooSmallMessage), 0);
+  // Beyond the largest bitmap the range is enlarged with the message.
+  Settings.MaxBitmapPixels = 200000;
+  w->Reset1->trigger();
+  w->ManualZoom1->trigger();
+  QTest::mousePress(Box(1), Qt::LeftButton, {}, QPoint(100, 100));
+  Move(1, QPoint(104, 103));
+  QTest::mouseRelease(Box(1), Qt::LeftButton, {}, QPoint(104, 103));
+  Settings.MaxBitmapPixels = saved;
+  EXPECT_EQ(Count(kZoomRangeTooSmallMessage), 1);
+  EXPECT_LT(PlotSettings.ZoomX, width / 4.0);
+}
+
+TEST_F(Kor3DCommandsTest, XyzClicksPositionTheCutsAndTheRightButtonPicks) {
+  T3DFile f;
+  f.Lines = std::vector<int>(5, 8);
+  f.Samples = 10;
+  Show();
+  Open(File(f));
+  QTest::mouseClick(w->SpeedButton25, Qt::LeftButton);
+  ASSERT_TRUE(w->SpeedButton25->isChecked());
+  QTest::mouseClick(w->SpeedPick, Qt::LeftButton);
+  ASSERT_TRUE(w->PickingActive());
+  // Box 1 (the y-cut): x along the pixel x axis, time down.
+  const auto& g = Cursor3DGeometry;
+  const QPoint p(g.BoxDataLeft[1] + 40, g.BoxDataTop[1] + 30);
+  QTest::mouseClick(Box(1), Qt::RightButton, {}, p);
+  EXPECT_EQ(w->PickPressCount, 1) << "the right button picks in the xyz view";
+  const int replots = w->ReplotCount;
+  QTest::mouseClick(Box(1), Qt::LeftButton, {}, p);
+  EXPECT_EQ(w->PickPressCount, 1) << "the left button positions the cuts";
+  const double x = (p.x() - g.BoxDataLeft[1]) * g.WindowUnitsPerPixelX[1] + View3D.BoxXStart[1];
+  const double t = (p.y() - g.BoxDataTop[1]) * g.WindowUnitsPerPixelY[1] + View3D.BoxYStart[1];
+  EXPECT_EQ(w->XTrackEdit->value(), std::clamp(XYZCutIndex(x, View3D.XYZAxisStartX, View3D.XYZAxisIncrementX), 1, 8));
+  EXPECT_EQ(w->ZTrackEdit->value(), std::clamp(XYZCutIndex(t, View3D.XYZAxisStartZ, View3D.XYZAxisIncrementZ), 1, 10));
+  EXPECT_GT(w->ReplotCount, replots);
+}
+
+TEST_F(Kor3DCommandsTest, KeysStepTheVelocityAndOpenPlotOptionsAndScroll) {
+  Open(File());
+  PlotOptionsGlobals.AdaptationVelocity = 0.1f;
+  QTest::keyClick(w, '<');
+  EXPECT_FLOAT_EQ(PlotOptionsGlobals.AdaptationVelocity, 0.098f);
+  EXPECT_EQ(w->HypEdit1->text(), "0.098");
+  // ">" waits for the core adaptation box.
+  QTest::keyClick(w, '>');
+  EXPECT_FLOAT_EQ(PlotOptionsGlobals.AdaptationVelocity, 0.098f);
+  w->CoreAdaptations->show();
+  QTest::keyClick(w, '>');
+  EXPECT_FLOAT_EQ(PlotOptionsGlobals.AdaptationVelocity, 0.098f * 1.02f);
+  // F6 back to the scroll mode from the windows.
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDDisplayMode1);
+  QTest::keyClick(w, Qt::Key_F6);
+  EXPECT_TRUE(View3D.ThreeDDisplayMode2);
+  // F2 in the xyz view: the plot options after the message.
+  QTest::mouseClick(w->SpeedButton25, Qt::LeftButton);
+  ASSERT_TRUE(w->SpeedButton25->isChecked());
+  QTest::keyClick(w, Qt::Key_F2);
+  EXPECT_EQ(Count("plotoptions menu only available with deactivated xyz-cuts option - option will be automatically "
+                  "deactivated"),
+            1);
+  EXPECT_FALSE(w->SpeedButton25->isChecked());
+  EXPECT_FALSE(PlotOptionsGlobals.PlotOptionsFrom3DWindow);
+}
+
+TEST_F(Kor3DCommandsTest, CoreAdaptationChangesTheHitLayerOrAll) {
+  Open(File());
+  CoreTables = TCoreTableGlobals{};
+  auto& cores = CoreTables.CoreTable;
+  cores[0].CoreLayerCount = 2;
+  cores[2].CoreLayerCount = 3;
+  cores[2].LayerVelocity = {0.1f, 0.1f, 0.1f};
+  // Core 3, layer 2.
+  w->HitCoreLayer = 3;
+  w->HitCoreIndex = 2;
+  w->CoreAdaptations->show();
+  QTest::keyClicks(w->HypEdit1, "0.12");
+  EXPECT_FLOAT_EQ(cores[2].LayerVelocity[1], 0.12f);
+  EXPECT_FLOAT_EQ(cores[2].LayerVelocity[0], 0.1f);
+  EXPECT_FLOAT_EQ(cores[0].LayerVelocity[1], 0.0f);
+  // "change all" with 0 or "-" changes nothing, then every layer of every core.
+  w->CoreAdaptationChangeAll->setChecked(true);
+  for (const char* text : {"0", "-"}) {
+    w->HypEdit1->clear();
+    QTest::keyClicks(w->HypEdit1, text);
+    EXPECT_FLOAT_EQ(cores[2].LayerVelocity[0], 0.1f) << text;
+  }
+  w->HypEdit1->clear();
+  QTest::keyClicks(w->HypEdit1, "0.2");
+  EXPECT_FLOAT_EQ(cores[0].LayerVelocity[1], 0.2f);
+  EXPECT_FLOAT_EQ(cores[2].LayerVelocity[2], 0.2f);
+  EXPECT_FLOAT_EQ(cores[0].LayerVelocity[2], 0.0f);
+  // A velocity that is no number is reported; the plot velocity stays.
+  Settings.PlotVelocity = 0.1f;
+  w->VelocityEdit->clear();
+  QTest::keyClicks(w->VelocityEdit, "a");
+  EXPECT_FLOAT_EQ(Settings.PlotVelocity, 0.1f);
+  EXPECT_EQ(Dialogs::Shown().back().Type, platform::TMsgDlgType::Error);
+  w->VelocityEdit->clear();
+  QTest::keyClicks(w->VelocityEdit, "0.08");
+  EXPECT_FLOAT_EQ(Settings.PlotVelocity, 0.08f);
+}
+
+TEST_F(Kor3DCommandsTest, MenuCommandsOfTheWindow) {
+  // No file: no header editor.
+  w->FileHeader1->trigger();
+  EXPECT_EQ(Dialogs::LastText(), "no 3D file loaded");
+  QTest::mouseClick(w->SpeedButton14, Qt::LeftButton);
+  EXPECT_EQ(Count("no 3D file loaded"), 2);
+  // The magnifier from the menu toggles its button.
+  w->MagnifyingGlass1->trigger();
+  EXPECT_TRUE(w->StatGlassButton->isChecked());
+  EXPECT_TRUE(w->MagnifierActive);
+  ASSERT_TRUE(Windows.DataZoomForm);
+  EXPECT_TRUE(Windows.DataZoomForm->isVisible());
+  w->MagnifyingGlass1->trigger();
+  EXPECT_FALSE(w->StatGlassButton->isChecked());
+  EXPECT_FALSE(Windows.DataZoomForm->isVisible());
+  // The window magnifier: twice the window at a zoom size of 0.5.
+  StartupState.ZoomWindowSize = 0.5f;
+  View3D.WindowWidth = 120;
+  View3D.WindowHeight = 90;
+  QTest::mouseClick(w->StatGlassWinButton, Qt::LeftButton);
+  EXPECT_EQ(Windows.DataZoomForm->Image1->Image().Width(), 240);
+  EXPECT_EQ(Windows.DataZoomForm->Image1->Image().Height(), 180);
+  EXPECT_FLOAT_EQ(w->WindowMagnifierZoom, 0.5f);
+  QTest::mouseClick(w->StatGlassWinButton, Qt::LeftButton);
+  // The cursor items: one checked.
+  w->Cross1->trigger();
+  EXPECT_TRUE(w->Cross1->isChecked());
+  EXPECT_FALSE(w->Arrow1->isChecked());
+  EXPECT_EQ(w->cursor().shape(), Qt::CrossCursor);
+  // The web map without a key closes again; closing it gives the plot
+  // options back as they were.
+  Settings.GpsMapApiKey.clear();
+  PlotSettings.FlipYAxis = true;
+  PlotSettings.ShowAxis = true;
+  w->gpsmap3D->trigger();
+  EXPECT_FALSE(w->gpsmap3D->isChecked());
+  w->gpsmap3D->setChecked(true);
+  w->gpsmap3D->trigger();
+  EXPECT_TRUE(PlotSettings.FlipYAxis);
+  EXPECT_TRUE(PlotSettings.ShowAxis);
+  // The import entries.
+  w->Import3DFile->trigger();
+  EXPECT_EQ(StartupState.ImportCaller, 1);
+  EXPECT_EQ(StartupState.ConversionSequence, "combine lines/shots");
+  w->Import2DLines->trigger();
+  EXPECT_EQ(StartupState.ImportCaller, 2);
+  EXPECT_EQ(StartupState.ConversionSequence, "no");
+  if (Windows.DataImport) Windows.DataImport->close();
+}
+
+TEST_F(Kor3DCommandsTest, ScanToolAndFixedArrayViewerRunModallyAndComeBack) {
+  bool scanShown = false;
+  Dialogs::QueueModal("Kor3DScanForm", [&scanShown] {
+    scanShown = Windows.Kor3DScanForm != nullptr;
+    return int(platform::mrOk);
+  });
+  w->EnterScan3D->trigger();
+  EXPECT_TRUE(scanShown);
+  EXPECT_FALSE(Windows.Kor3DScanForm);
+  EXPECT_EQ(View3D.LastActivatedWindow, 40);
+  Dialogs::QueueModal("FixedArray3D_Form", [] { return int(platform::mrOk); });
+  w->enter3DFixedArray->trigger();
+  EXPECT_EQ(Dialogs::ModalsRun().back(), "FixedArray3D_Form");
+  // The fast cube display opens and closes the cube window.
+  w->N3Dcube1->trigger();
+  EXPECT_TRUE(w->N3Dcube1->isChecked());
+  w->N3Dcube1->trigger();
+  EXPECT_FALSE(w->N3Dcube1->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Kor3DCommandsTest, TheExactMapViewPaintsEverySlicePointButZero) {
+  Show();
+  T3DFile f;
+  f.Lines = {3, 3, 3};
+  f.Samples = 2;
+  f.TraceIncrement = 0.001f;
+  f.LineIncrement = 0.001f;
+  f.ProfileStart = 10;
+  f.CrossStart = 50;
+  f.Sample = [](int l, int t, int k) { return l == 2 && t == 2 ? 0.0f : static_cast<float>(100 * l + t + k); };
+  Open(File(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  PlotOptionsGlobals.FlipYAxisOnlyTimeSlices = true;
+  Settings.GpsMapApiKey = "test";
+  TGPSMapForm* map = Windows.GPSMapForm;
+  ASSERT_TRUE(map);
+  w->gpsmap3D->trigger();
+  ASSERT_TRUE(w->gpsmap3D->isChecked()) << Dialogs::LastText();
+  double lat = 0, lon = 0;
+  GenerateLatLonCoordinates(10.001, 50.001, lon, lat);
+  map->WebGMaps1->SetZoom(15);
+  map->WebGMaps1->PanTo({lat, lon});
+  map->ShowSlices->click();
+  map->ExactView->click();
+  map->ViewOn3D->click();
+  QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDSlicesMode);
+  EXPECT_EQ(w->GpsSlicePointsPainted, 8);
+  EXPECT_TRUE(map->UseBitmapImage->isChecked());
+  // The map in box 2.
+  EXPECT_EQ(w->Images[2].Width(), map->Image1->Picture.width());
+  w->gpsmap3D->trigger();
+  EXPECT_FALSE(map->isVisible());
+}
+
+} // namespace
