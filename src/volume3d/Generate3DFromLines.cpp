@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
+#include "processing/TraceLoopWorkers.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/Volume3DArray.h"
 #include "volume3d/Volume3DState.h"
@@ -396,54 +397,68 @@ struct TInterpolatedBuild {
     return true;
   }
 
-  // One pass's interpolation into Volume3D. The sums of a node run over dx
-  // first and dy second, as the weights were defined; a whole y-z plane is
-  // summed at once so that the samples are visited in memory order.
+  // One y-z plane of a pass's interpolation into Volume3D. The sums of a
+  // node run over dx first and dy second, as the weights were defined; the
+  // whole plane is summed at once so that the samples are visited in memory
+  // order. A binned 0 adds nothing to the sum, only its weight is left out.
+  void InterpolatePlane(std::int32_t X, std::int32_t hx, std::int32_t hy, const TInterpolationWeights& weights,
+                        std::vector<double>& sums, std::vector<double>& total) {
+    T3DSmallIntArray& volume = Volume3DState.Volume3D;
+    const std::size_t stride = static_cast<std::size_t>(Nz) + 1;
+    sums.assign(static_cast<std::size_t>(Ny + 1) * stride, 0.0);
+    total.assign(sums.size(), 0.0);
+    for (std::int32_t dx = -hx; dx <= hx; ++dx) {
+      if (X + dx < 1 || X + dx > Nx) continue;
+      for (std::int32_t Y = 1; Y <= Ny; ++Y) {
+        double* s = &sums[static_cast<std::size_t>(Y) * stride];
+        double* w = &total[static_cast<std::size_t>(Y) * stride];
+        for (std::int32_t dy = -hy; dy <= hy; ++dy) {
+          if (Y + dy < 1 || Y + dy > Ny) continue;
+          const std::int16_t* c = Binned.Trace(X + dx, Y + dy);
+          const double weight = weights(dx, dy);
+          for (std::int32_t z = 1; z <= Nz; ++z) {
+            s[z] += c[z] * weight;
+            w[z] += c[z] != 0 ? weight : 0.0;
+          }
+        }
+      }
+    }
+    for (std::int32_t Y = 1; Y <= Ny; ++Y) {
+      const double* s = &sums[static_cast<std::size_t>(Y) * stride];
+      const double* w = &total[static_cast<std::size_t>(Y) * stride];
+      std::int16_t* node = volume.Trace(X, Y);
+      for (std::int32_t z = 1; z <= Nz; ++z) {
+        if (!(w[z] > 0)) continue;
+        const double m = s[z] / w[z];
+        const std::int32_t v = std::fabs(m) > 32767 ? static_cast<std::int32_t>(SignedClip(m)) : platform::Round32(m);
+        if (std::abs(v) > std::abs(static_cast<std::int32_t>(node[z]))) node[z] = static_cast<std::int16_t>(v);
+      }
+    }
+  }
+
+  // A pass's interpolation: the planes run on the worker pool in batches
+  // (each plane is written by one worker only, so the bytes do not depend on
+  // the worker count); between batches the window's Cancel can act.
   bool Interpolate(std::int32_t hx, std::int32_t hy, const TInterpolationWeights& weights) {
     auto& status = ProcessingStatus;
-    T3DSmallIntArray& volume = Volume3DState.Volume3D;
     status.Memo1.Clear();
     status.Memo1.Add("interpolate datavalues");
-    const std::size_t stride = static_cast<std::size_t>(Nz) + 1;
-    std::vector<double> sums(static_cast<std::size_t>(Ny + 1) * stride), total(sums.size());
-    for (std::int32_t X = 1; X <= Nx; ++X) {
-      status.Memo1.RewriteCounterLine(1, "interpolation of line " + std::to_string(X) + " of " +
+    TTraceLoopWorkers workers(TraceLoopWorkerCount());
+    std::vector<std::vector<double>> sums(static_cast<std::size_t>(workers.Count())), totals(sums.size());
+    constexpr std::int32_t kBatch = 16;
+    for (std::int32_t first = 1; first <= Nx; first += kBatch) {
+      status.Memo1.RewriteCounterLine(1, "interpolation of line " + std::to_string(first) + " of " +
                                              std::to_string(Nx) + " lines");
       status.ProcessMessages();
       if (status.CancelRequested) {
         status.CancelRequested = false;
         return false;
       }
-      std::fill(sums.begin(), sums.end(), 0.0);
-      std::fill(total.begin(), total.end(), 0.0);
-      for (std::int32_t dx = -hx; dx <= hx; ++dx) {
-        if (X + dx < 1 || X + dx > Nx) continue;
-        for (std::int32_t Y = 1; Y <= Ny; ++Y) {
-          double* s = &sums[static_cast<std::size_t>(Y) * stride];
-          double* w = &total[static_cast<std::size_t>(Y) * stride];
-          for (std::int32_t dy = -hy; dy <= hy; ++dy) {
-            if (Y + dy < 1 || Y + dy > Ny) continue;
-            const std::int16_t* c = Binned.Trace(X + dx, Y + dy);
-            const double weight = weights(dx, dy);
-            for (std::int32_t z = 1; z <= Nz; ++z)
-              if (c[z] != 0) {
-                s[z] += c[z] * weight;
-                w[z] += weight;
-              }
-          }
-        }
-      }
-      for (std::int32_t Y = 1; Y <= Ny; ++Y) {
-        const double* s = &sums[static_cast<std::size_t>(Y) * stride];
-        const double* w = &total[static_cast<std::size_t>(Y) * stride];
-        std::int16_t* node = volume.Trace(X, Y);
-        for (std::int32_t z = 1; z <= Nz; ++z) {
-          if (!(w[z] > 0)) continue;
-          const double m = s[z] / w[z];
-          const std::int32_t v = std::fabs(m) > 32767 ? static_cast<std::int32_t>(SignedClip(m)) : platform::Round32(m);
-          if (std::abs(v) > std::abs(static_cast<std::int32_t>(node[z]))) node[z] = static_cast<std::int16_t>(v);
-        }
-      }
+      const TTraceLoopWorkers::TItem item = [&](std::int32_t i, std::int32_t worker) {
+        InterpolatePlane(first + i, hx, hy, weights, sums[static_cast<std::size_t>(worker)],
+                         totals[static_cast<std::size_t>(worker)]);
+      };
+      TTraceLoopWorkers::TStarted batch(workers, std::min(kBatch, Nx - first + 1), item);
     }
     return true;
   }

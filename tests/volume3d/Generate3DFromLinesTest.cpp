@@ -3,7 +3,11 @@
 // the equidistant stack with its warnings, and runs that stop.
 #include "Generate3DLinesFixture.h"
 
+#include "processing/TraceLoopWorkers.h"
 #include "volume3d/Generate3DFromLines.h"
+
+#include <cmath>
+#include <fstream>
 
 using namespace volume3dtest;
 
@@ -254,4 +258,23 @@ TEST_F(Generate3DTest, StoppedRunsLeaveNoFile) {
   testsupport::WriteText(platform::JoinPath(Project.Lines, "MISSING.PAR"), "");
   EXPECT_FALSE(Build());
   EXPECT_TRUE(TGenerationProject::FilesIn(Project.Dir.file("ROHDATA")).empty());
+}
+
+TEST_F(Generate3DTest, WorkerCountDoesNotChangeTheBytes) {
+  for (int j = 0; j < 5; ++j)
+    Add({.Name = "L" + std::to_string(j) + ".DAT", .Traces = 40, .Samples = 16, .TraceIncrement = 1, .Y0 = 3.0 * j,
+         .Sample = [j](int t, int k) { return static_cast<float>(std::sin(0.3 * t + 0.7 * k + j) * 1000); }});
+  Raster(39, 12, 1, 1, 7.5f);
+  TimeSliceParameters.XInterpolation = 5;
+  TimeSliceParameters.YInterpolation = 7;
+  std::vector<std::string> bytes;
+  for (int workers : {1, 4}) {
+    SetTraceLoopWorkerCount(workers);
+    ASSERT_TRUE(Build());
+    std::ifstream in(Run.OutputDataFile, std::ios::binary);
+    bytes.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  SetTraceLoopWorkerCount(0);
+  EXPECT_GT(bytes[0].size(), 40u * 5 * 16);
+  EXPECT_EQ(bytes[0], bytes[1]);
 }
