@@ -8,6 +8,7 @@
 
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
+#include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
 #include "geometry/LineMap.h"
 #include "geometry/LineStatistics.h"
@@ -235,10 +236,10 @@ void TKor3DAnalysis::GenerateLoadDataButtonClick() {
   std::string folder, filter;
   if (!raw) {
     Settings.FileNameFilter = Text(GenerateFileFilterEdit);
-    folder = platform::JoinPath(Settings.ProjectDirectory, "procdata") + "/";
+    folder = ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA") + "/";
     filter = "procdata - filter |" + Settings.FileNameFilter;
   } else {
-    folder = platform::JoinPath(Settings.ProjectDirectory, "rohdata") + "/";
+    folder = ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA") + "/";
     filter = "rohdata(*.dat)|*.dat";
   }
   GenerateDialogFiles.clear();
@@ -328,7 +329,7 @@ void TKor3DAnalysis::StartGenerateClick() {
   }
   TDataAnalysis* analysis = Windows.DataAnalysis;
   const bool analysisEnabled = analysis && analysis->isEnabled();
-  s.Volume3DFileName[1] = platform::JoinPath(platform::JoinPath(Settings.ProjectDirectory, "ROHDATA"), name + ".DAT");
+  s.Volume3DFileName[1] = platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), name + ".DAT");
   TraceIo.OutputDataFileName = s.Volume3DFileName[1];
 
   TGenerate3DRun run;

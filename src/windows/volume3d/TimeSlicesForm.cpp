@@ -245,6 +245,10 @@ void TGenerateTimeslices::FormActivate() {
   ShowTimeSliceParameters();
   Image1->setVisible(true);
   Image2->setVisible(true);
+  PlaceReport();
+}
+
+void TGenerateTimeslices::PlaceReport() {
   // The report list over the form's upper half, its Exit button in its middle.
   const int w = std::max(width(), 400), h = std::max(height(), 300);
   ListBox2->setGeometry(w / 16, h / 16, w * 7 / 8, h / 2);
@@ -325,6 +329,7 @@ void TGenerateTimeslices::ShowTimeSliceReport() {
   const bool opened = platform::ReadTextLines(TimeSliceReportFile(), lines);
   ProcessingStatus.Memo1.Clear();
   if (!opened) return;
+  PlaceReport();
   ListBox2->show();
   ListBox2->raise();
   ExitListBox2->show();
@@ -378,7 +383,7 @@ void TGenerateTimeslices::LoadDataButtonClick(QObject* sender) {
   const bool raw = LinesFromRawData;
   const std::string project = Settings.ProjectDirectory;
   if (sender == LoadDataButton) {
-    const std::string folder = platform::JoinPath(project, raw ? "rohdata" : "procdata");
+    const std::string folder = ProjectSubdirectory(project, raw ? "ROHDATA" : "PROCDATA");
     if (!RunOpenDialog(folder, raw ? "rohdata(*.dat)|*.dat" : "procdata - filter |*.??t", true)) return;
     TimeSliceLineCount = static_cast<std::int32_t>(OpenDialogFiles.size());
     TimeSliceLineDirectory = platform::ExtractFileDir(OpenDialogFiles.front());
@@ -393,7 +398,7 @@ void TGenerateTimeslices::LoadDataButtonClick(QObject* sender) {
     platform::ShowError("error during assigning file " + OpenDialogFiles.front());
     return;
   }
-  TimeSliceLineDirectory = platform::JoinPath(project, raw ? "rohdata" : "procdata");
+  TimeSliceLineDirectory = ProjectSubdirectory(project, raw ? "ROHDATA" : "PROCDATA");
   ListBox1->clear();
   ListBox1->setSortingEnabled(true);
   TimeSliceLineCount = 0;

@@ -92,6 +92,7 @@ protected:
   void showEvent(QShowEvent* event) override;
 
 private:
+  void PlaceReport();
   bool RunOpenDialog(const std::string& folder, const std::string& filter, bool multiSelect);
   void DrawTracks(const std::vector<TTimeSliceTrack>& tracks);
   void ShowSlice(const std::string& file);
