@@ -73,6 +73,15 @@ void ShowPassWarnings(const TMarks& m) {
     platform::ShowWarning("warning - starttime not equal for all lines (correct 2D-lines e.g. using move starttime)");
 }
 
+// The progress memo of a pass over the lines: what is done, which file.
+void ShowLineMemo(const char* what, std::size_t i, std::size_t n, const std::string& data) {
+  auto& memo = ProcessingStatus.Memo1;
+  memo.Clear();
+  memo.Add(what);
+  memo.Add("file " + std::to_string(i + 1) + " of " + std::to_string(n) + " files");
+  memo.Add("actual file: " + data);
+}
+
 float SignedClip(double s) { return static_cast<float>(s < 0 ? -32767 : 32767); }
 
 } // namespace
@@ -156,6 +165,36 @@ void SortLineFileList(std::vector<std::string>& entries, const std::string& dire
         std::swap(keys[k], keys[i]);
         std::swap(entries[k], entries[i]);
       }
+}
+
+bool LinesXYExtent(const std::vector<std::string>& entries, const std::string& directory, TLinesExtent& extent) {
+  extent = TLinesExtent{};
+  std::vector<float> samples(kMaxSamples + 2, 0.0f);
+  for (const std::string& entry : entries) {
+    const std::string data = platform::JoinPath(directory, entry);
+    Header.FourthParameterFileName = ParameterFileNameOf(data);
+    if (!ReadLineHeader(data, 2)) return false;
+    platform::TBinaryFile in(data);
+    if (!in.OpenRead(TraceRecordLength())) {
+      in.IOResult();
+      platform::ShowError("error during reading file " + data);
+      return false;
+    }
+    for (std::int32_t k = 1; k <= Header.TraceCount; ++k) {
+      ReadTraceRecord(in, samples.data(), Header.SamplesPerTrace);
+      if (TraceIo.TraceReadShort) break;
+      double x = 0, y = 0;
+      ComputeTraceXYPosition(k - 1, "X", "Y", y, x);
+      if (!extent.Found) {
+        extent.XMin = extent.XMax = x, extent.YMin = extent.YMax = y, extent.Found = true;
+      }
+      extent.XMin = std::min(extent.XMin, x), extent.XMax = std::max(extent.XMax, x);
+      extent.YMin = std::min(extent.YMin, y), extent.YMax = std::max(extent.YMax, y);
+    }
+    in.Close();
+    in.IOResult();
+  }
+  return true;
 }
 
 // ------------------------------------------------------------- type 0
@@ -356,10 +395,7 @@ struct TInterpolatedBuild {
     const std::size_t n = Run.Lines.size();
     for (std::size_t i = 0; i < n; ++i) {
       const std::string data = LineFile(Run, i);
-      status.Memo1.Clear();
-      status.Memo1.Add("reading datavalues from 2D-lines");
-      status.Memo1.Add("file " + std::to_string(i + 1) + " of " + std::to_string(n) + " files");
-      status.Memo1.Add("actual file: " + data);
+      ShowLineMemo("reading datavalues from 2D-lines", i, n, data);
       if ((i + 1) % 2 == 0) {
         status.ProcessMessages();
         if (status.CancelRequested) return false;
@@ -490,10 +526,7 @@ struct TInterpolatedBuild {
     const std::size_t n = Run.Lines.size();
     for (std::size_t i = 0; i < n; ++i) {
       const std::string data = LineFile(Run, i);
-      status.Memo1.Clear();
-      status.Memo1.Add("check traceheader scandirections");
-      status.Memo1.Add("file " + std::to_string(i + 1) + " of " + std::to_string(n) + " files");
-      status.Memo1.Add("actual file: " + data);
+      ShowLineMemo("check traceheader scandirections", i, n, data);
       if (!ReadLineHeader(data, 2)) return false;
       platform::TBinaryFile in(data);
       if (!in.OpenRead(TraceRecordLength())) {

@@ -74,6 +74,16 @@ std::int32_t InterpolationHalfWidth(float range, float increment);
 // (exchange sort, equal keys keep their order), or by name.
 void SortLineFileList(std::vector<std::string>& entries, const std::string& directory, bool byCoordinates);
 
+// The smallest and largest trace positions ("X", "Y") over every trace of
+// the lines, the first trace of the first line starting them. False (the
+// extent not to be used) when a header could not be read or a data file
+// could not be opened ("error during reading file <name>").
+struct TLinesExtent {
+  bool Found = false;
+  double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+};
+bool LinesXYExtent(const std::vector<std::string>& entries, const std::string& directory, TLinesExtent& extent);
+
 // Type 0. The lines after the list window's first line, for each line
 // "<entry> / profiledir.-start:<p> / profile-const.:<c>".
 struct TEquidistantResult {

@@ -278,3 +278,19 @@ TEST_F(Generate3DTest, WorkerCountDoesNotChangeTheBytes) {
   EXPECT_GT(bytes[0].size(), 40u * 5 * 16);
   EXPECT_EQ(bytes[0], bytes[1]);
 }
+
+TEST_F(Generate3DTest, MeanFilterInTimeDirection) {
+  // Type 2 with the filter of half size 1: new[z] = sum over z-1..z+1 within
+  // the column / sqrt(count), from the unfiltered column.
+  Run.ConstructionType = 2;
+  Run.MeanFilter = true;
+  Run.MeanFilterSize = 1;
+  const float column[] = {100, 200, -50, 400};
+  Add({.Name = "X.DAT", .Traces = 1, .Samples = 4, .Sample = [&](int, int k) { return column[k - 1]; }});
+  Raster(1, 1, 2, 2, 1.5f);
+  ASSERT_TRUE(Build());
+  const std::vector<float> expected = {std::nearbyint(300 / std::sqrt(2.0f)), std::nearbyint(250 / std::sqrt(3.0f)),
+                                       std::nearbyint(550 / std::sqrt(3.0f)), std::nearbyint(350 / std::sqrt(2.0f))};
+  const auto traces = Output();
+  EXPECT_EQ(std::vector<float>(traces[0].Samples.begin() + 1, traces[0].Samples.end()), expected);
+}

@@ -17,7 +17,6 @@
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "model/TimeSliceParameters.h"
-#include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
@@ -420,43 +419,14 @@ void TKor3DAnalysis::GenerateCreateXYCoordinatesClick() {
   bool error = false;
   GetGenerate3DParameters(error);
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  const std::vector<std::string> names = ListEntries(GenerateListBox1);
-  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-  bool first = true, stopped = false;
-  std::vector<float> samples(kMaxSamples + 2, 0.0f);
-  for (const std::string& entry : names) {
-    const std::string data = platform::JoinPath(Generate3DFileDirectory, entry);
-    Header.ParameterFileName = Header.FourthParameterFileName = ParameterFileNameOf(data);
-    ReadFileHeaderRecord(0, 2, 0);
-    if (Header.HeaderReadFailed) {
-      stopped = true;
-      break;
-    }
-    platform::TBinaryFile in(data);
-    if (!in.OpenRead(TraceRecordLength())) {
-      in.IOResult();
-      QApplication::restoreOverrideCursor();
-      platform::ShowError("error during reading file " + data);
-      return;
-    }
-    for (std::int32_t k = 1; k <= Header.TraceCount; ++k) {
-      ReadTraceRecord(in, samples.data(), Header.SamplesPerTrace);
-      if (TraceIo.TraceReadShort) break;
-      double x = 0, y = 0;
-      ComputeTraceXYPosition(k - 1, "X", "Y", y, x);
-      if (first) xmin = xmax = x, ymin = ymax = y, first = false;
-      xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-      ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-    }
-    in.Close();
-    in.IOResult();
-  }
+  TLinesExtent e;
+  const bool read = LinesXYExtent(ListEntries(GenerateListBox1), Generate3DFileDirectory, e);
   QApplication::restoreOverrideCursor();
-  if (stopped || first) return;
-  SetText(GenerateXStartEdit, G(xmin, 10));
-  SetText(GenerateXEndEdit, G(xmax, 10));
-  SetText(GenerateYStartEdit, G(ymin, 10));
-  SetText(GenerateYEndEdit, G(ymax, 10));
+  if (!read || !e.Found) return;
+  SetText(GenerateXStartEdit, G(e.XMin, 10));
+  SetText(GenerateXEndEdit, G(e.XMax, 10));
+  SetText(GenerateYStartEdit, G(e.YMin, 10));
+  SetText(GenerateYEndEdit, G(e.YMax, 10));
 }
 
 void TKor3DAnalysis::ShowLinesGenerateClick() {

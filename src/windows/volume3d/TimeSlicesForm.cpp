@@ -13,7 +13,6 @@
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
 #include "model/TimeSliceParameters.h"
-#include "platform/BinaryFile.h"
 #include "platform/Desktop.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
@@ -419,39 +418,12 @@ std::vector<std::string> TGenerateTimeslices::ListedLines() const {
 void TGenerateTimeslices::CreateXYCoordinatesClick() {
   bool failed = false;
   ReadTimeSliceDialog(failed);
-  double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
-  bool first = true;
-  const std::vector<std::string> lines = ListedLines();
-  if (lines.empty()) return;
-  std::vector<float> samples(kMaxSamples + 2, 0.0f);
-  for (const std::string& entry : lines) {
-    const std::string data = platform::JoinPath(TimeSliceLineDirectory, entry);
-    Header.ParameterFileName = ParameterFileNameOf(data);
-    ReadFileHeaderRecord(0, 2, 0);
-    if (Header.HeaderReadFailed) return;
-    platform::TBinaryFile in(data);
-    if (!in.OpenRead(TraceRecordLength())) {
-      in.IOResult();
-      platform::ShowError("error during reading file " + data);
-      return;
-    }
-    for (std::int32_t k = 1; k <= Header.TraceCount; ++k) {
-      ReadTraceRecord(in, samples.data(), Header.SamplesPerTrace);
-      if (TraceIo.TraceReadShort) break;
-      double x = 0, y = 0;
-      ComputeTraceXYPosition(k - 1, "X", "Y", y, x);
-      if (first) xmin = xmax = x, ymin = ymax = y, first = false;
-      xmin = std::min(xmin, x), xmax = std::max(xmax, x);
-      ymin = std::min(ymin, y), ymax = std::max(ymax, y);
-    }
-    in.Close();
-    in.IOResult();
-  }
-  if (first) return;
-  SetText(XStartEdit, G(xmin, 10));
-  SetText(XEndEdit, G(xmax, 10));
-  SetText(YStartEdit, G(ymin, 10));
-  SetText(YEndEdit, G(ymax, 10));
+  TLinesExtent e;
+  if (!LinesXYExtent(ListedLines(), TimeSliceLineDirectory, e) || !e.Found) return;
+  SetText(XStartEdit, G(e.XMin, 10));
+  SetText(XEndEdit, G(e.XMax, 10));
+  SetText(YStartEdit, G(e.YMin, 10));
+  SetText(YEndEdit, G(e.YMax, 10));
 }
 
 void TGenerateTimeslices::DrawTracks(const std::vector<TTimeSliceTrack>& tracks) {
