@@ -144,6 +144,7 @@ void TKor3DAnalysis::BuildMenus() {
   QMenu* analyse = MainMenu->addMenu("&Analyse");
   analyse->menuAction()->setObjectName("Analyse1");
   tools_ = Install3DTools(this, analyse);
+  BuildGenerateControls(analyse);
 }
 
 void TKor3DAnalysis::BuildPanels() {

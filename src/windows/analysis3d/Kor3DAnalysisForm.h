@@ -32,6 +32,8 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
+class QPushButton;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
@@ -293,6 +295,50 @@ public:
   std::int32_t HitCoreLayer = 0, HitCoreIndex = 0;
   // The last scan-tool run also made an envelope file (its name in volume 2).
   bool ScanToolVolumeLoaded = false;
+  // The generate-3D panel, the time-slice dialog and their panel commands
+  // (Kor3DAnalysisGenerate.cpp).
+  void BuildGenerateControls(QMenu* menu);
+  void Load2Click();
+  void Construction3DTypeChange();
+  void CreateSortByFilenamesClick();
+  void GenerateLoadDataButtonClick();
+  void GetGenerate3DParameters(bool& conversionError);
+  void ShowGenerate3DParameters();
+  void StartGenerateClick();
+  void CancelGenerateClick();
+  void GenerateCreateXYCoordinatesClick();
+  void ShowLinesGenerateClick();
+  void ProjectStatisticsClick();
+  void GenerateTimeslicesfrom2Dlines1Click();
+  QAction *Load2 = nullptr, *GenerateTimeslicesfrom2Dlines1 = nullptr;
+  QGroupBox *GenerateGroupBox = nullptr, *Generate3DCoordinates = nullptr, *Generate3DTimeRange = nullptr,
+            *EquidistantGroupBox = nullptr;
+  QComboBox *Construction3DType = nullptr, *GenerateFilepath = nullptr, *GenerateSortingBox = nullptr,
+            *GenerateInterpolationBox = nullptr;
+  QLineEdit *GenerateFileFilterEdit = nullptr, *FileName3DEdit = nullptr, *LineIncrementEdit = nullptr,
+            *GenerateXStartEdit = nullptr, *GenerateXEndEdit = nullptr, *GenerateYStartEdit = nullptr,
+            *GenerateYEndEdit = nullptr, *GenerateXRasterEdit = nullptr, *GenerateYRasterEdit = nullptr,
+            *GenerateXInterpolEdit = nullptr, *GenerateYInterpolEdit = nullptr, *GenerateTimeEndEdit = nullptr,
+            *InputScalingEdit = nullptr;
+  QSpinBox *TimeIncrementSpinEdit = nullptr, *AddXYScansApplyMeanFilterSize = nullptr;
+  QListWidget* GenerateListBox1 = nullptr;
+  QRadioButton *CreateSortByFilenames = nullptr, *CreateSortByCoordinates = nullptr;
+  QCheckBox *UpdateTraceheaderCoordinates = nullptr, *AddXYScansByXOR = nullptr,
+            *AddXYScansApplyMeanFilter = nullptr;
+  QPushButton *GenerateLoadDataButton = nullptr, *GenerateCreateXYCoordinates = nullptr,
+              *ShowLinesGenerate = nullptr, *ProjectStatistics = nullptr, *StartGenerate = nullptr,
+              *CancelGenerate = nullptr;
+  // The folder of the listed 2D files and their number; the line increment
+  // of the equidistant build.
+  std::string Generate3DFileDirectory;
+  std::int32_t ChosenFileCount = 0;
+  float GenerateLineIncrement = 0;
+  // What the generate panel's "load 2D-files" dialog returned.
+  std::vector<std::string> GenerateDialogFiles;
+  // The panel's switches as their last change left them; "Start" runs with them.
+  struct TGenerateSwitches {
+    bool RawData = true, UpdateTraceHeaders = false, AddByMaxAbs = false, MeanFilter = false;
+  } GenerateSwitches;
 
 protected:
   void showEvent(QShowEvent* event) override;

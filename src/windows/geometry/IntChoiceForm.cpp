@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
@@ -262,7 +263,14 @@ void TIntChoiceForm::FormShow(std::int32_t mode) {
   m.LineChoiceMode = mode;
   ShowXYData->setChecked(false);
   XYDataFileName.clear();
+  // The 3D window's line view hides the choice controls; the choice modes
+  // show them again.
+  const bool lines3D = mode == kShowLinesFor3DGenerationMode;
+  for (QButtonGroup* g : {SetRemoveGroup, DirectionGroup, PlaneGroup})
+    for (QAbstractButton* b : g->buttons()) b->setVisible(!lines3D);
+  if (lines3D || mode == 1) PlotProfiles->setVisible(!lines3D);
   if (IsPickProjectionMode(mode)) ShowPickProjection(mode);
+  if (lines3D) ShowLinesFor3DGeneration();
   if (mode != 1) return;
   for (QWidget* w : {Panel1, Panel3, Panel5})
     w->show();
@@ -278,6 +286,19 @@ void TIntChoiceForm::FormShow(std::int32_t mode) {
       m.ChosenLines.push_back(Header.DataFileNames[static_cast<std::size_t>(slot)]);
   m.ChosenLineCount = static_cast<std::int32_t>(m.ChosenLines.size());
   SyncLists();
+}
+
+void TIntChoiceForm::ShowLinesFor3DGeneration() {
+  auto& m = LineMap;
+  Panel1->show();
+  Panel3->show();
+  Panel5->hide();
+  ProfileLinePanel->hide();
+  setWindowTitle("show lines for 3D-generation");
+  m.InputLines.clear();
+  for (int i = 0; i < InputListBox->count(); ++i) m.InputLines.push_back(InputListBox->item(i)->text().toStdString());
+  m.InputChecked.assign(m.InputLines.size(), false);
+  UpdateInteractiveChoice(true);
 }
 
 void TIntChoiceForm::FormActivate() {

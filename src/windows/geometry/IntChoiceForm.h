@@ -44,6 +44,10 @@ private:
   TImage* image_;
 };
 
+// The mode of the 3D window's "show lines": its listed 2D lines, put into
+// InputListBox by the 3D window, drawn without the choice controls.
+inline constexpr std::int32_t kShowLinesFor3DGenerationMode = 8;
+
 class TIntChoiceForm : public TShellForm {
   Q_OBJECT
 public:
@@ -53,6 +57,8 @@ public:
   // Sets the window up for a caller's mode (1: the 2D window's choice of
   // up to four lines) and draws the map.
   void FormShow(std::int32_t mode);
+  // Mode kShowLinesFor3DGenerationMode: "show lines for 3D-generation".
+  void ShowLinesFor3DGeneration();
   void FormActivate();
   void FormClose() override;
   // Opened from a running modal window (the 2D window of the lite layout,

@@ -23,6 +23,7 @@
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
+#include "windows/volume3d/TimeSlicesForm.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/LinearRegressionForm.h"
@@ -275,6 +276,25 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       });
       tools->Interpolate3Dfile1->trigger();
       EXPECT_TRUE(shown);
+      // The generate-3D panel in the layouts of both kinds of types, and
+      // the time-slice dialog, made for one modal run.
+      TKor3DAnalysis& g = *Windows.Kor3DAnalysis;
+      g.Load2->trigger();
+      EXPECT_TRUE(g.GenerateGroupBox->isVisibleTo(&g));
+      collect();
+      g.Construction3DType->setCurrentIndex(0);
+      collect();
+      g.Construction3DType->setCurrentIndex(1);
+      QTest::mouseClick(g.CancelGenerate, Qt::LeftButton);
+      bool slicesShown = false;
+      platform::Dialogs::QueueModal("GenerateTimeslices", [&] {
+        slicesShown = g.findChild<TGenerateTimeslices*>() != nullptr;
+        collect();
+        return int(platform::mrCancel);
+      });
+      g.GenerateTimeslicesfrom2Dlines1->trigger();
+      EXPECT_TRUE(slicesShown);
+      opened.insert("GenerateTimeslices");
       // A 3D file opened through "&rawdata", in the scroll and the xyz view.
       TKor3DAnalysis& k = *Windows.Kor3DAnalysis;
       platform::Dialogs::QueueModal("OpenFileDialog1", [&k, &env] {
@@ -364,6 +384,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   EXPECT_TRUE(opened.count("FixedArray3D_Form")) << "the fixed-array viewer was not opened";
   EXPECT_TRUE(opened.count("Kor3DAnalysis")) << "no layout offers the 3D window";
   EXPECT_TRUE(opened.count("Kor3dEffectsForm")) << "the image-effects window was not opened";
+  EXPECT_TRUE(opened.count("GenerateTimeslices")) << "the time-slice dialog was not opened";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";
