@@ -258,19 +258,18 @@ TEST_F(CutTables, NormalizeFileMatchesPythonStructWithAndWithoutCurves) {
   EXPECT_FALSE(ReadNormalize3DCutFile(dir.file("none.fil")));
 }
 
-TEST_F(CutTables, FailedWritesKeepTheOldFile) {
-  // The target's folder cannot take the scratch file.
-  const std::string folder = dir.file("locked");
-  std::filesystem::create_directories(folder);
-  const std::string path = folder + "/shift3DCuts.fil";
-  WriteBytes(path, "old");
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  const bool shift = WriteShift3DCutFile(path);
-  const bool normalize = WriteNormalize3DCutFile(path);
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-  if (shift) GTEST_SKIP() << "the folder stays writable (running as root)";
-  EXPECT_FALSE(normalize);
-  EXPECT_EQ(Bytes(path), "old");
+TEST_F(CutTables, FailedWritesLeaveTheTargetAsItWas) {
+  // A folder stands where the file should go: the finished scratch file
+  // cannot replace it, and nothing of it is left behind.
+  const std::string path = dir.file("target.fil");
+  std::filesystem::create_directory(path);
+  WriteBytes(path + "/inside", "old");
+  EXPECT_FALSE(WriteShift3DCutFile(path));
+  EXPECT_FALSE(WriteNormalize3DCutFile(path));
+  EXPECT_EQ(Bytes(path + "/inside"), "old");
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) entries += e.path().filename() != "check.py";
+  EXPECT_EQ(entries, 1);
 }
 
 } // namespace

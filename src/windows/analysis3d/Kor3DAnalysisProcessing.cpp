@@ -23,6 +23,7 @@
 #include "volume3d/Volume3DState.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DProcessingForm.h"
+#include "windows/analysis3d/Kor3DTools.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
 #include "windows/shell/InputQueryForm.h"
 
@@ -41,6 +42,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolButton>

@@ -112,7 +112,9 @@ protected:
     ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
   }
   QAbstractButton* Radio(QButtonGroup* g, int id) { return g->button(id); }
-  void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+  // Pressed near the left edge: radio and check boxes take clicks on their
+  // indicator and text only.
+  void Click(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2)); }
   // Runs "processing" with the steps done in the open dialog, then "close".
   void Process(const std::function<void()>& steps) {
     Dialogs::QueueModal("Kor3DProcessingForm", [this, steps] {
@@ -448,8 +450,9 @@ TEST_F(Kor3DProcessingTest, IndividualCutPanel) {
   EXPECT_TRUE(w->SpeedButton24->isChecked());
   set({1, 1, 1, 1, 1, 1, 1, 1, 1});
   Click(w->SpeedButton24);
-  EXPECT_EQ(w->IndCutPoints[2]->value(), 6);
-  EXPECT_EQ(w->IndCutPoints[5]->value(), 1);
+  EXPECT_EQ(w->IndCutPoints[3]->value(), 2);
+  EXPECT_EQ(w->IndCutPoints[5]->value(), 2);
+  EXPECT_EQ(w->IndCutPoints[7]->value(), 3);
   EXPECT_EQ(w->IndCutTolerance->value(), 1);
   // Another cut kind ends the mode.
   Click(w->SpeedButton3);
