@@ -346,6 +346,8 @@ void TKor3DAnalysis::BuildProcessingControls() {
   for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton25})
     connect(b, &QToolButton::clicked, this, [this] { SpeedButton24->setChecked(false); });
   for (QSpinBox* s : IndCutPoints) connect(s, &QSpinBox::valueChanged, this, [this] { IndCutX1Change(); });
+  // Ticking "automatic" draws the cut points at once.
+  connect(AutoGenerateIndCut, &QCheckBox::clicked, this, [this] { GenerateIndCutClick(AutoGenerateIndCut); });
   connect(GenerateIndCut, &QToolButton::clicked, this, [this] { GenerateIndCutClick(GenerateIndCut); });
   connect(IndCutTolerance, &QSpinBox::valueChanged, this, [this] { IndCutToleranceChange(); });
   connect(CloseIndCut, &QToolButton::clicked, this, [this] { CloseIndCutClick(); });
