@@ -76,6 +76,40 @@ void BM_PlainPassOverOneCut(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainPassOverOneCut)->Unit(benchmark::kMicrosecond);
 
+// The pass the replot makes over the cut's samples anyway: the cut taken
+// from the volume into the buffer.
+void BM_PlainCopyOfOneCut(benchmark::State& state) {
+  TBenchVolume& b = Bench();
+  if (!b.Ready) state.SkipWithError("no memory");
+  for (auto _ : state) {
+    TakeYCut(b.Volume, 7);
+    benchmark::DoNotOptimize(CutBuffer.At(3, 3));
+  }
+}
+BENCHMARK(BM_PlainCopyOfOneCut)->Unit(benchmark::kMicrosecond);
+
+void BM_ShiftOnOneCut(benchmark::State& state) {
+  TBenchVolume& b = Bench();
+  if (!b.Ready) state.SkipWithError("no memory");
+  TakeYCut(b.Volume, 7);
+  for (auto _ : state) {
+    Apply3DCutShift(CutBuffer, T3DCutKind::YCuts, 7, kX, kZ, b.Shift, Header.TraceIncrement);
+    benchmark::DoNotOptimize(CutBuffer.At(3, 3));
+  }
+}
+BENCHMARK(BM_ShiftOnOneCut)->Unit(benchmark::kMicrosecond);
+
+void BM_NormalizeOnOneCut(benchmark::State& state) {
+  TBenchVolume& b = Bench();
+  if (!b.Ready) state.SkipWithError("no memory");
+  TakeYCut(b.Volume, 7);
+  for (auto _ : state) {
+    ApplyNormalize3DToCut(CutBuffer, TNormalizeCutAxes::YCut, 7, kX, kZ);
+    benchmark::DoNotOptimize(CutBuffer.At(3, 3));
+  }
+}
+BENCHMARK(BM_NormalizeOnOneCut)->Unit(benchmark::kMicrosecond);
+
 void BM_TablesOnOneCut(benchmark::State& state) {
   TBenchVolume& b = Bench();
   if (!b.Ready) state.SkipWithError("no memory");

@@ -5,6 +5,7 @@
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <fstream>
@@ -64,9 +65,20 @@ std::vector<std::pair<std::int32_t, std::int32_t>> IndCutSketchPixels(const TInd
   std::pair<std::int32_t, std::int32_t> last{INT32_MIN, INT32_MIN};
   for (std::int32_t u = r.MinX; u <= r.MaxX; ++u)
     for (std::int32_t v = r.MinY; v <= r.MaxY; ++v) {
-      // The plane's value moves by C per sample down the column.
+      // The plane's value moves by C per sample down the column: only the
+      // samples around base + C·w = 0 can pass, a sample of margin kept
+      // for rounding; each is still tested exactly.
       const double base = plane.A * u + plane.B * v + plane.D;
-      for (std::int32_t w = r.MinZ; w <= r.MaxZ; ++w) {
+      std::int32_t wFirst = r.MinZ, wLast = r.MaxZ;
+      if (plane.C != 0) {
+        const double a = (-tolerance - base) / plane.C, b = (tolerance - base) / plane.C;
+        const double lo = std::floor(std::min(a, b)) - 1, hi = std::ceil(std::max(a, b)) + 1;
+        wFirst = static_cast<std::int32_t>(std::max<double>(lo, r.MinZ));
+        wLast = static_cast<std::int32_t>(std::min<double>(hi, r.MaxZ));
+      } else if (!(std::fabs(base) <= tolerance)) {
+        continue;
+      }
+      for (std::int32_t w = wFirst; w <= wLast; ++w) {
         if (!(std::fabs(base + plane.C * w) <= tolerance)) continue;
         const auto p = sketch.Project(u, v, w);
         if (p == last) continue;

@@ -3,9 +3,11 @@
 #include "model/Settings.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
+#include "volume3d/PackedBytes.h"
 #include "volume3d/Volume3DOperations.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -16,24 +18,21 @@ namespace {
 
 constexpr std::size_t kCurveBytes = static_cast<std::size_t>(kNormalizeCurveLength) * sizeof(float);
 
-template <class T> void Put(std::string& bytes, T value) {
-  char raw[sizeof(T)];
-  std::memcpy(raw, &value, sizeof(T));
-  bytes.append(raw, sizeof(T));
-}
-
-template <class T> T Take(const char* p) {
-  T value;
-  std::memcpy(&value, p, sizeof(T));
-  return value;
-}
 
 std::int32_t ClampCurveIndex(std::int64_t t) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(t, 0, kNormalizeCurveLength - 1));
 }
 
-std::int32_t RoundToInt32(double r) {
-  return static_cast<std::int32_t>(std::nearbyint(std::clamp(r, -2147483648.0, 2147483647.0)));
+// Rounds to the nearest integer, halves to even, within the int32 range:
+// adding 1.5 · 2^52 leaves the rounded value in the low bits of the
+// double (the processor's rounding is to nearest-even), a pass the
+// compiler vectorises where nearbyint is a library call.
+inline std::int32_t RoundToInt32(double r) {
+  r = std::clamp(r, -2147483648.0, 2147483647.0);
+  const double shifted = r + 6755399441055744.0;
+  std::int64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
 }
 
 // Running median with ndimage's window (offsets -(n div 2) .. n - n div 2 - 1,
@@ -149,47 +148,55 @@ void ApplyNormalize3DToCut(TCutBufferGlobals& buffer, TNormalizeCutAxes axes, st
     if (i >= c->size() || i >= reference->size() || (*c)[i] <= 0) return 1;
     return static_cast<double>((*reference)[i]) / (*c)[i];
   };
-  const auto scaleRun = [](std::int32_t* v, std::int32_t n, double f) {
-    if (f == 1) return;
-    for (std::int32_t i = 0; i < n; ++i) v[i] = RoundToInt32(v[i] * f);
-  };
+  // One factor per box for a slice (one sample) or in the constant mode.
+  std::array<double, kNormalizeBoxes + 1> boxFactor{};
+  const bool perSample = t.NormalizeMode != 0 && axes != TNormalizeCutAxes::Slice;
+  for (std::int32_t l = 1; l <= kNormalizeBoxes; ++l)
+    boxFactor[static_cast<std::size_t>(l)] =
+        t.NormalizeMode == 0 ? t.Regions[static_cast<std::size_t>(l)].Factor : (perSample ? 1 : curveFactor(l, cut));
   if (axes == TNormalizeCutAxes::Slice) {
     for (std::int32_t h = 1; h <= width; ++h) {
       std::int32_t* row = &buffer.At(h, 1);
       for (std::int32_t v = 1; v <= height; ++v) {
         const std::int32_t l = Normalize3DBoxOf(h, v);
         if (l == 0) continue;
-        const double f = t.NormalizeMode == 0 ? t.Regions[static_cast<std::size_t>(l)].Factor : curveFactor(l, cut);
+        const double f = boxFactor[static_cast<std::size_t>(l)];
         if (f != 1) row[v - 1] = RoundToInt32(row[v - 1] * f);
       }
     }
     return;
   }
-  std::vector<double> factors;
+  // The curve factors of a box down the cut, made when a column first needs them.
+  std::array<std::vector<double>, kNormalizeBoxes + 1> sampleFactors;
   for (std::int32_t h = 1; h <= width; ++h) {
     const std::int32_t l = axes == TNormalizeCutAxes::XCut ? Normalize3DBoxOf(cut, h) : Normalize3DBoxOf(h, cut);
     if (l == 0) continue;
     std::int32_t* column = &buffer.At(h, 1);
-    if (t.NormalizeMode == 0) {
-      scaleRun(column, height, t.Regions[static_cast<std::size_t>(l)].Factor);
+    if (!perSample) {
+      const double f = boxFactor[static_cast<std::size_t>(l)];
+      if (f == 1) continue;
+      for (std::int32_t v = 0; v < height; ++v) column[v] = RoundToInt32(column[v] * f);
       continue;
     }
-    factors.resize(static_cast<std::size_t>(height));
-    for (std::int32_t v = 1; v <= height; ++v) factors[static_cast<std::size_t>(v - 1)] = curveFactor(l, v);
-    for (std::int32_t v = 0; v < height; ++v)
-      if (factors[static_cast<std::size_t>(v)] != 1) column[v] = RoundToInt32(column[v] * factors[static_cast<std::size_t>(v)]);
+    std::vector<double>& f = sampleFactors[static_cast<std::size_t>(l)];
+    if (f.empty()) {
+      f.resize(static_cast<std::size_t>(height));
+      for (std::int32_t v = 1; v <= height; ++v) f[static_cast<std::size_t>(v - 1)] = curveFactor(l, v);
+    }
+    const double* factors = f.data();
+    for (std::int32_t v = 0; v < height; ++v) column[v] = RoundToInt32(column[v] * factors[v]);
   }
 }
 
 bool WriteNormalize3DCutFile(const std::string& path) {
   const auto& t = NormalizeTable;
   std::string bytes;
-  Put<std::int32_t>(bytes, t.NormalizeMode);
+  AppendPacked<std::int32_t>(bytes, t.NormalizeMode);
   for (const TNormalizeRegion& r : t.Regions) {
-    for (std::int32_t v : {r.XFrom, r.XTo, r.YFrom, r.YTo, r.ZFrom, r.ZTo}) Put<std::int32_t>(bytes, v);
-    Put<float>(bytes, r.Factor);
-    Put<float>(bytes, r.SmoothLength);
-    Put<std::int32_t>(bytes, r.Curve ? 1 : 0);
+    for (std::int32_t v : {r.XFrom, r.XTo, r.YFrom, r.YTo, r.ZFrom, r.ZTo}) AppendPacked<std::int32_t>(bytes, v);
+    AppendPacked<float>(bytes, r.Factor);
+    AppendPacked<float>(bytes, r.SmoothLength);
+    AppendPacked<std::int32_t>(bytes, r.Curve ? 1 : 0);
     if (!r.Curve) continue;
     std::vector<float> curve(*r.Curve);
     curve.resize(kNormalizeCurveLength, 0.0f);
@@ -205,17 +212,17 @@ bool ReadNormalize3DCutFile(const std::string& path) {
   auto& t = NormalizeTable;
   std::size_t at = 0;
   if (bytes.size() < 4) return true;
-  t.NormalizeMode = Take<std::int32_t>(bytes.data());
+  t.NormalizeMode = TakePacked<std::int32_t>(bytes.data());
   at = 4;
   for (TNormalizeRegion& r : t.Regions) {
     if (bytes.size() - at < static_cast<std::size_t>(kNormalizeRecordBytes)) break;
     const char* p = bytes.data() + at;
-    r.XFrom = Take<std::int32_t>(p), r.XTo = Take<std::int32_t>(p + 4);
-    r.YFrom = Take<std::int32_t>(p + 8), r.YTo = Take<std::int32_t>(p + 12);
-    r.ZFrom = Take<std::int32_t>(p + 16), r.ZTo = Take<std::int32_t>(p + 20);
-    r.Factor = Take<float>(p + 24);
-    r.SmoothLength = Take<float>(p + 28);
-    const bool curveFollows = Take<std::int32_t>(p + 32) != 0;
+    r.XFrom = TakePacked<std::int32_t>(p), r.XTo = TakePacked<std::int32_t>(p + 4);
+    r.YFrom = TakePacked<std::int32_t>(p + 8), r.YTo = TakePacked<std::int32_t>(p + 12);
+    r.ZFrom = TakePacked<std::int32_t>(p + 16), r.ZTo = TakePacked<std::int32_t>(p + 20);
+    r.Factor = TakePacked<float>(p + 24);
+    r.SmoothLength = TakePacked<float>(p + 28);
+    const bool curveFollows = TakePacked<std::int32_t>(p + 32) != 0;
     at += kNormalizeRecordBytes;
     if (!curveFollows) continue;
     const std::size_t have = std::min(kCurveBytes, bytes.size() - at);

@@ -3,26 +3,11 @@
 #include "model/Settings.h"
 #include "platform/SafeRewrite.h"
 #include "processing/TraceResamplingSteps.h"
+#include "volume3d/PackedBytes.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
-
-namespace {
-
-template <class T> void Put(std::string& bytes, T value) {
-  char raw[sizeof(T)];
-  std::memcpy(raw, &value, sizeof(T));
-  bytes.append(raw, sizeof(T));
-}
-
-template <class T> T Take(const char* p) {
-  T value;
-  std::memcpy(&value, p, sizeof(T));
-  return value;
-}
-
-} // namespace
 
 std::string Shift3DCutFilePath() { return Settings.ProjectDirectory + "/" + kShift3DCutFileName; }
 
@@ -32,10 +17,10 @@ bool WriteShift3DCutFile(const std::string& path) {
   std::string bytes;
   bytes.reserve(static_cast<std::size_t>(kShift3DCutRows) * kShift3DCutRecordBytes);
   for (const TShift3DCutRow& row : TraceResampling.Shift3DCutTable) {
-    Put<std::int32_t>(bytes, row.First);
-    Put<std::int32_t>(bytes, row.Last);
-    Put<double>(bytes, row.Shift);
-    Put<std::int32_t>(bytes, row.Flag);
+    AppendPacked<std::int32_t>(bytes, row.First);
+    AppendPacked<std::int32_t>(bytes, row.Last);
+    AppendPacked<double>(bytes, row.Shift);
+    AppendPacked<std::int32_t>(bytes, row.Flag);
   }
   return platform::WriteFileSafely(path, bytes);
 }
@@ -48,10 +33,10 @@ bool ReadShift3DCutFile(const std::string& path) {
   for (std::size_t i = 0; i < whole; ++i) {
     const char* p = bytes.data() + i * kShift3DCutRecordBytes;
     TShift3DCutRow& row = TraceResampling.Shift3DCutTable[i];
-    row.First = Take<std::int32_t>(p);
-    row.Last = Take<std::int32_t>(p + 4);
-    row.Shift = static_cast<float>(Take<double>(p + 8));
-    row.Flag = Take<std::int32_t>(p + 16);
+    row.First = TakePacked<std::int32_t>(p);
+    row.Last = TakePacked<std::int32_t>(p + 4);
+    row.Shift = static_cast<float>(TakePacked<double>(p + 8));
+    row.Flag = TakePacked<std::int32_t>(p + 16);
   }
   return true;
 }
