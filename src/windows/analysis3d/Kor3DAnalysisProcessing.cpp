@@ -273,6 +273,8 @@ void TKor3DAnalysis::BuildProcessingControls() {
     }
     IndCutPointTexts[static_cast<std::size_t>(p)] =
         Named(new QLabel("1/1/1", IndCutGroupBox), QString("IndCutPoint%1").arg(p + 1).toLatin1().constData());
+    // Room for three coordinates with their decimals.
+    IndCutPointTexts[static_cast<std::size_t>(p)]->setMinimumWidth(190);
     ig->addWidget(IndCutPointTexts[static_cast<std::size_t>(p)], p + 1, 4);
   }
   IndCutAzimuth = Named(new QLabel("azimuth:", IndCutGroupBox), "IndCutAzimuth");
