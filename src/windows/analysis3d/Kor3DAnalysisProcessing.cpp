@@ -76,18 +76,9 @@ QToolButton* Button(QWidget* parent, const char* name, const char* caption) {
 
 QButtonGroup* RadioRow(QWidget* parent, QGridLayout* grid, int row, const char* name,
                        std::initializer_list<const char*> items) {
-  auto* group = new QButtonGroup(parent);
-  group->setObjectName(name);
-  int id = 0;
-  for (const char* caption : items) {
-    auto* r = new QRadioButton(caption, parent);
-    r->setObjectName(QString("%1_%2").arg(name).arg(id));
-    group->addButton(r, id);
-    grid->addWidget(r, row + id, 0, 1, 4);
-    ++id;
-  }
-  group->button(0)->setChecked(true);
-  return group;
+  auto* column = new QVBoxLayout;
+  grid->addLayout(column, row, 0, static_cast<int>(items.size()), 4);
+  return AddRadioItems(parent, column, name, std::vector<const char*>(items));
 }
 
 // The window's table of shifts in the form the cut builder takes.

@@ -33,7 +33,18 @@ using platform::QStringToAnsi;
 
 namespace {
 
-QButtonGroup* Radios(QWidget* parent, QBoxLayout* layout, const char* name, const std::vector<const char*>& items) {
+QCheckBox* Check(QWidget* parent, QBoxLayout* layout, const char* name, const char* caption) {
+  auto* c = Named(new QCheckBox(caption, parent), name);
+  layout->addWidget(c);
+  return c;
+}
+
+std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+} // namespace
+
+QButtonGroup* AddRadioItems(QWidget* parent, QBoxLayout* layout, const char* name,
+                            const std::vector<const char*>& items) {
   auto* group = new QButtonGroup(parent);
   group->setObjectName(name);
   int id = 0;
@@ -46,16 +57,6 @@ QButtonGroup* Radios(QWidget* parent, QBoxLayout* layout, const char* name, cons
   group->button(0)->setChecked(true);
   return group;
 }
-
-QCheckBox* Check(QWidget* parent, QBoxLayout* layout, const char* name, const char* caption) {
-  auto* c = Named(new QCheckBox(caption, parent), name);
-  layout->addWidget(c);
-  return c;
-}
-
-std::string Cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
-
-} // namespace
 
 TKor3DProcessingForm::TKor3DProcessingForm(QWidget* parent) : QDialog(parent) {
   setObjectName("Kor3DProcessingForm");
@@ -71,7 +72,7 @@ TKor3DProcessingForm::TKor3DProcessingForm(QWidget* parent) : QDialog(parent) {
     auto* radios = new QVBoxLayout;
     inner->addLayout(radios);
     QButtonGroup* group =
-        Radios(box, radios, primary ? "RadioGroup1" : "RadioGroup2",
+        AddRadioItems(box, radios, primary ? "RadioGroup1" : "RadioGroup2",
                {"no", "absolute values", "envelope", primary ? "envelope timeslices only" : "overlay"});
     auto* values = Named(new QGroupBox(box), primary ? "GroupBox3" : "GroupBox4");
     auto* grid = new QGridLayout(values);
@@ -109,11 +110,11 @@ TKor3DProcessingForm::TKor3DProcessingForm(QWidget* parent) : QDialog(parent) {
       DilationErosionFilter = Check(Panel6, p6, "DilationErosionFilter", "dilation/erosion filter");
       auto* sizeBox = Named(new QGroupBox(Panel6), "FilterSizeBox");
       auto* sizeRow = new QVBoxLayout(sizeBox);
-      FilterSize = Radios(sizeBox, sizeRow, "FilterSize", {"3*3 disk/li.", "3*3 disk", "3*3 square", "5*5 disk"});
+      FilterSize = AddRadioItems(sizeBox, sizeRow, "FilterSize", {"3*3 disk/li.", "3*3 disk", "3*3 square", "5*5 disk"});
       p6->addWidget(sizeBox);
       auto* strengthBox = Named(new QGroupBox(Panel6), "SharpenEdgesStrengthBox");
       auto* strengthRow = new QHBoxLayout(strengthBox);
-      SharpenEdgesStrength = Radios(strengthBox, strengthRow, "SharpenEdgesStrength", {"soft", "strong"});
+      SharpenEdgesStrength = AddRadioItems(strengthBox, strengthRow, "SharpenEdgesStrength", {"soft", "strong"});
       p6->addWidget(strengthBox);
       Panel6->hide();
       inner->addWidget(Panel6);

@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -23,6 +25,10 @@ class QPushButton;
 class QSpinBox;
 class QToolButton;
 class QWidget;
+
+// Radio items "<name>_<n>" of a new button group, item 0 checked.
+QButtonGroup* AddRadioItems(QWidget* parent, QBoxLayout* layout, const char* name,
+                            const std::vector<const char*>& items);
 
 class TKor3DProcessingForm : public QDialog {
   Q_OBJECT
