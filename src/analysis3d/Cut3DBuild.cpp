@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 
 void Build3DCut(const T3DSmallIntArray& volume, T3DCutKind kind, std::int32_t cut, std::int32_t smoothing,
                 std::int32_t cutCount, std::int32_t width, std::int32_t height, TCutBufferGlobals& buffer) {
@@ -107,7 +108,21 @@ void Apply3DCutShift(TCutBufferGlobals& buffer, T3DCutKind kind, std::int32_t cu
     if (const std::int32_t s = Shift3DCutPoints(table, k, traceIncrement)) Shift3DLine(&buffer.At(1, v), across, width, s);
   };
   if ((kind == T3DCutKind::YCuts && linesX) || (kind == T3DCutKind::XCuts && linesY)) {
-    for (std::int32_t v = 1; v <= height; ++v) shiftAcross(v, cut);
+    // Every row moves by the same points: whole columns are moved, each a
+    // run of memory.
+    const std::int32_t s = Shift3DCutPoints(table, cut, traceIncrement);
+    const auto bytes = static_cast<std::size_t>(height) * sizeof(std::int32_t);
+    const auto move = [&](std::int32_t h) {
+      if (h - s >= 1 && h - s <= width)
+        std::memmove(&buffer.At(h, 1), &buffer.At(h - s, 1), bytes);
+      else
+        std::memset(&buffer.At(h, 1), 0, bytes);
+    };
+    if (s >= 1) {
+      for (std::int32_t h = width; h >= 1; --h) move(h);
+    } else if (s < 0) {
+      for (std::int32_t h = 1; h <= width; ++h) move(h);
+    }
   } else if (kind == T3DCutKind::Slices && LinesAreXY()) {
     for (std::int32_t v = 1; v <= height; ++v) shiftAcross(v, v);
   } else if (kind == T3DCutKind::Slices && LinesAreYX()) {

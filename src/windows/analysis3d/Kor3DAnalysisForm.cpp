@@ -102,6 +102,7 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   BuildPickControls();
   InstallReaderHooks();
   BuildCommandControls();
+  BuildProcessingControls();
   // Created: the 3D-file item stays hidden; the set-up waits for the first show.
   N3Dfile1->setVisible(false);
   View3D = TView3DState{};
@@ -970,6 +971,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
     table[1] = {1, 2048, Volume3DState.SecondFileShift, 1};
     Apply3DCutShift(CutBuffer, kind, cut, v.CutWidthPoints, v.CutHeightPoints, table, Header.TraceIncrement);
   }
+  ApplyCutProcessing(box, kind, cut);
 
   // The image of the box, sized for the scroll box (or holding the windows).
   const auto b = static_cast<std::size_t>(box);
@@ -1023,6 +1025,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   q.XyzCutsLayout = xyzBox;
   q.ShowsSlice = kind == T3DCutKind::Slices;
   q.DistortionFree = DistortionFree->isChecked();
+  SetCutRenderFilters(q);
   TSliceRenderResult result;
   RenderSliceImage(q, result);
   NoteCutGeometry(xyzBox ? -box : box, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);

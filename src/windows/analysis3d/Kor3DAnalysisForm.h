@@ -339,6 +339,78 @@ public:
   struct TGenerateSwitches {
     bool RawData = true, UpdateTraceHeaders = false, AddByMaxAbs = false, MeanFilter = false;
   } GenerateSwitches;
+  // Display processing, shift and normalize tables, the individual cut
+  void BuildProcessingControls();
+  void Apply3DProcessingClick(QObject* sender = nullptr);
+  void HistogramEqualizationClick();
+  void ContrastStretchingClick();
+  void SharpenEdgesClick();
+  void ApplyCutProcessing(std::int32_t box, T3DCutKind kind, std::int32_t cut);
+  void SetCutRenderFilters(struct TSliceRenderRequest& request) const;
+  void Shift3DCutActiveClick();
+  void Shift3DCutNumberChange();
+  void Shift3DCutFieldChange(QObject* sender);
+  void Shift3DCutSpinClick(bool up);
+  void SaveShift3DCutsClick();
+  void LoadShift3DCutsClick();
+  void Normalize3DCutActiveClick();
+  void Normalize3DCutNumberChange();
+  void Normalize3DCutFieldChange(QObject* sender);
+  void Normalize3DCutNormalizeModeClick();
+  void Normalize3DCutSpinClick(bool up);
+  void Normalize3DCutGenerateClick();
+  void Normalize3DCutResetClick();
+  void Normalize3DSetMaxClick();
+  void SaveNormalize3DCutsClick();
+  void LoadNormalize3DCutsClick();
+  void Shift3Dcuts1Click();
+  void Normalize3Dcuts1Click();
+  void SpeedButton24Click();
+  void IndCutX1Change();
+  void GenerateIndCutClick(QObject* sender);
+  void IndCutToleranceChange();
+  void CloseIndCutClick();
+  void DrawIndividualCutSketch(bool newPicture, bool drawCutPoints);
+
+  class TKor3DProcessingForm* Kor3DProcessingForm = nullptr;
+  QWidget* ProcessingPanel = nullptr;
+  QToolButton *Apply3DProcessing = nullptr, *SpeedButton24 = nullptr;
+  QCheckBox *Shift3DCutActive = nullptr, *Normalize3DCutActive = nullptr;
+  QWidget* Panel6 = nullptr;
+  QCheckBox *HistogramEqualization = nullptr, *ContrastStretching = nullptr, *SharpenEdges = nullptr,
+            *MedianFilter = nullptr, *DilationErosionFilter = nullptr, *SquareAmplitudes = nullptr,
+            *SquareAmplitudesUseMean = nullptr;
+  QComboBox *FilterSize = nullptr, *SharpenEdgesStrength = nullptr;
+  QAction *Shift3Dcuts1 = nullptr, *Normalize3Dcuts1 = nullptr;
+  QGroupBox *ScrollProcessingBox = nullptr, *Shift3DCutBox1 = nullptr, *Normalize3DCutBox1 = nullptr;
+  QSpinBox *Shift3DCutNumber = nullptr, *Shift3DCutStartCut = nullptr, *Shift3DCutEndCut = nullptr;
+  QLabel *Shift3DCutStartLabel = nullptr, *Shift3DCutEndLabel = nullptr;
+  QLineEdit* Shift3DCutShiftRange = nullptr;
+  QToolButton *SpinButton1Up = nullptr, *SpinButton1Down = nullptr, *SpinButton2Up = nullptr,
+              *SpinButton2Down = nullptr;
+  QButtonGroup *Shift3DCutShiftMode = nullptr, *Normalize3DCutNormalizeMode = nullptr;
+  QToolButton *SaveShift3DCuts = nullptr, *LoadShift3DCuts = nullptr, *SaveNormalize3DCuts = nullptr,
+              *LoadNormalize3DCuts = nullptr, *Normalize3DCutGenerate = nullptr, *Normalize3DCutReset = nullptr,
+              *Normalize3DSetMax = nullptr;
+  QSpinBox *Normalize3DCutNumber = nullptr, *Normalize3DXCutStartEdit = nullptr, *Normalize3DXCutEndEdit = nullptr,
+           *Normalize3DYCutStartEdit = nullptr, *Normalize3DYCutEndEdit = nullptr,
+           *Normalize3DZCutStartEdit = nullptr, *Normalize3DZCutEndEdit = nullptr;
+  QLabel *Label7 = nullptr, *NormalizeFactorLabel = nullptr, *NormalizeSmoothLabel = nullptr;
+  QLineEdit *Normalize3DCutNormalizeFactorEdit = nullptr, *Normalize3DCutSmoothRangeEdit = nullptr;
+  QGroupBox* IndCutGroupBox = nullptr;
+  std::array<QSpinBox*, 9> IndCutPoints{}; // IndCutX1, IndCutY1, IndCutZ1, IndCutX2, ... IndCutZ3
+  std::array<QLabel*, 3> IndCutPointTexts{}; // IndCutPoint1..3
+  QLabel *IndCutAzimuth = nullptr, *IndCutDip = nullptr, *IndCutImage = nullptr, *Image15 = nullptr,
+         *Image16 = nullptr;
+  QSpinBox* IndCutTolerance = nullptr;
+  QCheckBox* AutoGenerateIndCut = nullptr;
+  QToolButton *GenerateIndCut = nullptr, *CloseIndCut = nullptr;
+  // False while an editor fills its controls from the selected entry.
+  bool CutEditorReplotEnabled = true;
+  // "overlaid second 3D-file" is checked (the overlay is loaded).
+  bool Overlaid3DFileChecked = false;
+  // The point edits are being filled from PARM.TSL.
+  bool IndCutReadingParameters = false;
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -22,6 +22,7 @@
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DProcessingForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/volume3d/TimeSlicesForm.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
@@ -306,6 +307,21 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       collect();
       k.SpeedButton25->click();
       EXPECT_TRUE(k.XYZCutsGroupBox->isVisibleTo(&k));
+      collect();
+      k.SpeedButton1->click();
+      // The display-processing dialog, the table editors and the individual cut.
+      platform::Dialogs::QueueModal("Kor3DProcessingForm", [&] {
+        collect();
+        QTest::mouseClick(k.Kor3DProcessingForm->CloseButton, Qt::LeftButton);
+        return int(platform::mrOk);
+      });
+      k.Apply3DProcessing->click();
+      k.Shift3DCutActive->click();
+      k.Normalize3DCutActive->click();
+      EXPECT_TRUE(k.Shift3DCutBox1->isVisibleTo(&k) && k.Normalize3DCutBox1->isVisibleTo(&k));
+      collect();
+      k.SpeedButton24->click();
+      EXPECT_TRUE(k.IndCutGroupBox->isVisibleTo(&k));
       collect();
       k.SpeedButton1->click();
       // The image-effects window, made on the first press of Effects.
