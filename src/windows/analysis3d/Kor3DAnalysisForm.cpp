@@ -95,6 +95,7 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   BuildMenus();
   BuildPanels();
   ConnectControls();
+  BuildCubeControls();
   InstallReaderHooks();
   // Created: the 3D-file item stays hidden; the set-up waits for the first show.
   N3Dfile1->setVisible(false);
@@ -708,6 +709,7 @@ void TKor3DAnalysis::Show3DViewState() {
   set(ScrollStartEdit, G(v.ScrollStart, 10));
   set(ScrollEndEdit, G(v.ScrollEnd, 10));
   settingControls_ = false;
+  ShowCubeControls();
 }
 
 void TKor3DAnalysis::Read3DViewRangeEdits() {
@@ -873,6 +875,10 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   (void)sender;
   v.CurrentWindowIndex = 1;
   if (!Volume3DState.Volume3DInRam[0] || Volume3DState.Volume3D.Empty()) return;
+  if (v.ThreeDCubeMode) {
+    PlotCubeView(false);
+    return;
+  }
   SpeedButton16->setChecked(true);
   Read3DViewRangeEdits();
   if (Scroll()) {
