@@ -13,6 +13,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QGuiApplication>
+
+#include <cstdlib>
+
 #include <cstdint>
 #include <memory>
 
@@ -119,4 +123,13 @@ BENCHMARK(BM_CubeViewPointCloud)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The axis texts need the font database of a GUI application.
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QGuiApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -133,6 +133,8 @@ struct TCubeRenderContext {
   std::int32_t BufferColumns = 0, BufferRows = 0;
   std::vector<float> DepthBuffer, ShadeBuffer;
   std::vector<std::uint32_t> ColorBuffer;
+  // Per cell the order key of its point (the trace-by-trace full display).
+  std::vector<std::int64_t> OrderKeys;
   bool ShadingPass = false;
   TCutBox Box;
   std::int32_t rx = 0, ry = 0, rz = 0;

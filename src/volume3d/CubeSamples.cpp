@@ -8,10 +8,12 @@
 #include "platform/Rounding.h"
 
 #include <cmath>
+#include <climits>
 #include <cstdlib>
 #include <string>
 
-bool ValueInDisplayRange(const TCubeControls& c, float v, bool pickMode) {
+namespace {
+[[gnu::always_inline]] inline bool CubeValueInRange(const TCubeControls& c, float v, bool pickMode) {
   if (pickMode) return v > 0;
   switch (c.ValueRange) {
   case TCubeValueRange::All:
@@ -25,13 +27,16 @@ bool ValueInDisplayRange(const TCubeControls& c, float v, bool pickMode) {
   }
   return true;
 }
+} // namespace
+
+bool ValueInDisplayRange(const TCubeControls& c, float v, bool pickMode) { return CubeValueInRange(c, v, pickMode); }
 
 namespace {
 
 // Round with halves to even, as Round32, in double: the cell of every
 // plotted point is rounded twice, so the extended-precision path is avoided.
 // Out-of-range and NaN values land far outside every buffer.
-inline std::int32_t CellOf(double t) {
+[[gnu::always_inline]] inline std::int32_t CellOf(double t) {
   if (!(t > -1e9 && t < 1e9)) return -1000000000;
   return static_cast<std::int32_t>(std::nearbyint(t));
 }
@@ -63,24 +68,32 @@ public:
     coords_ = c.Interactive && !d.CubePixelCoordinates.Empty();
     slot_ = c.Window == 2 ? 4 : 3;
     base_ = PlotSettings.ColorIndexBase;
+    // The grid step of one cube unit per axis, taken once.
+    unitX_ = double(c.Grid.IncrementX) / c.sx, unitY_ = double(c.Grid.IncrementY) / c.sy;
+    unitZ_ = double(c.Grid.IncrementZ) / c.sz;
   }
 
   // Common plotting steps: range test, flip, rotation, DIB cell, depth test,
   // paint and readout.
-  void Plot(float x, float y, float z, float v, double bx, double by, double bz) {
-    if (!ValueInDisplayRange(c_.C, v, pick_)) return;
+  // key >= 0: the point's place in the plotting order, which breaks ties
+  // of the depth test as the order would (the earlier point keeps the cell).
+  [[gnu::always_inline]] void Plot(float x, float y, float z, float v, double bx, double by, double bz,
+                                   std::int64_t key = -1) {
+    if (!CubeValueInRange(c_.C, v, pick_)) return;
     std::int32_t px = 0, r = 0, py = 0;
     float yr = 0;
     if (!Cell(x, y, z, px, r, py, yr)) return;
     float& depth = c_.Depth(px, r);
-    if (c_.C.Hide || pick_) {
-      if (!(depth > yr)) return;
-      depth = yr;
+    const float test = c_.C.Hide || pick_ ? yr : -std::fabs(v);
+    const float stored = c_.C.Hide || pick_ ? depth : -depth;
+    if (key < 0) {
+      if (!(stored > test)) return;
     } else {
-      const float a = std::fabs(v);
-      if (!(a > depth)) return;
-      depth = a;
+      std::int64_t& first = c_.OrderKeys[static_cast<std::size_t>(px) * c_.BufferRows + r];
+      if (!(stored > test || (stored == test && key < first))) return;
+      first = key;
     }
+    depth = c_.C.Hide || pick_ ? yr : std::fabs(v);
     if (pick_) {
       const std::int32_t k = platform::Round32(v) + 1;
       if (k >= 1 && k <= 100) c_.Color(px, r) = LayerCodeTable.LayerShowColors[static_cast<std::size_t>(k - 1)];
@@ -96,9 +109,9 @@ public:
       if (px < pc.Length1() && r < pc.Length2()) {
         const auto& g = c_.Grid;
         double* cell = pc.Trace(px, r);
-        cell[0] = bx * g.IncrementX / c_.sx + g.OriginX;
-        cell[1] = by * g.IncrementY / c_.sy + g.OriginY;
-        cell[2] = bz * g.IncrementZ / c_.sz + g.OriginZ;
+        cell[0] = bx * unitX_ + g.OriginX;
+        cell[1] = by * unitY_ + g.OriginY;
+        cell[2] = bz * unitZ_ + g.OriginZ;
         cell[slot_] = v;
       }
     }
@@ -111,7 +124,8 @@ public:
   }
 
 private:
-  bool Cell(float x, float y, float z, std::int32_t& px, std::int32_t& r, std::int32_t& py, float& yr) const {
+  [[gnu::always_inline]] bool Cell(float x, float y, float z, std::int32_t& px, std::int32_t& r, std::int32_t& py,
+                                   float& yr) const {
     if (c_.C.FlipZ) z = flipBase_ - z;
     const float xr = x * rot_.ax + y * rot_.bx + z * rot_.cx;
     yr = x * rot_.ay + y * rot_.by + z * rot_.cy;
@@ -128,7 +142,7 @@ private:
   bool pick_, contour_;
   TLinearRotation rot_;
   TColorIndexMap map_;
-  double offX_ = 0, offZ_ = 0, f_ = 1;
+  double offX_ = 0, offZ_ = 0, f_ = 1, unitX_ = 1, unitY_ = 1, unitZ_ = 1;
   float flipBase_ = 0;
   std::int32_t extentW_ = 0, extentH_ = 0, slot_ = 3, base_ = 0;
   bool coords_ = false;
@@ -137,6 +151,28 @@ private:
 void ShowPointCount(TCubeRenderContext& c, const std::string& line) { c.MemoLines.push_back(line); }
 
 } // namespace
+
+void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, std::int32_t z1, std::int32_t z2) {
+  const TCutBox b{c.Box.X1, c.Box.X2, c.Box.Y1, c.Box.Y2, z1, z2};
+  const auto& g = c.Grid;
+  const auto inside = [](std::int32_t a, std::int32_t n) { return a >= 1 && a <= n; };
+  if (!inside(b.X1, g.SizeX) || !inside(b.X2, g.SizeX) || !inside(b.Y1, g.SizeY) || !inside(b.Y2, g.SizeY) ||
+      !inside(b.Z1, g.SizeZ) || !inside(b.Z2, g.SizeZ))
+    return;
+  if (volume.Empty() || volume.N1() < g.SizeX || volume.N2() < g.SizeY || volume.Ns() < g.SizeZ) return;
+  if (c.OrderKeys.size() != c.DepthBuffer.size()) c.OrderKeys.assign(c.DepthBuffer.size(), INT64_MAX);
+  TBoxPlotter plot(c, volume, false, false);
+  const std::int64_t nx = b.X2 - b.X1 + 1, ny = b.Y2 - b.Y1 + 1;
+  // Trace by trace over the block of cuts, each trace one run of memory;
+  // the key is the place of the point in the order cut by cut.
+  for (std::int32_t ix = b.X1; ix <= b.X2; ++ix)
+    for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
+      const std::int16_t* trace = volume.Trace(ix, iy);
+      const std::int64_t along = (ix - b.X1) * ny + (iy - b.Y1);
+      for (std::int32_t iz = b.Z1; iz <= b.Z2; ++iz)
+        plot.Plot(float(ix), float(iy), float(iz), trace[iz], ix - 1, iy - 1, iz - 1, (iz - b.Z1) * nx * ny + along);
+    }
+}
 
 void PlotCutIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, bool pickMode, bool contour) {
   const TCutBox& b = c.Box;

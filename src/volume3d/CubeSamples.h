@@ -14,3 +14,9 @@ bool ValueInDisplayRange(const TCubeControls& c, float v, bool pickMode);
 // when the box leaves the volume. Pick mode: the volume holds pick codes,
 // 0 where there is none. Contour: the box's twelve edges in black.
 void PlotCutIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, bool pickMode, bool contour);
+
+// The cuts z1..z2 of the "full" display along z with all scale factors 1,
+// read trace by trace (each trace one run of memory) instead of cut by cut;
+// ties of the depth test are broken by the cut-by-cut order, so the picture
+// is the one PlotCutIntoCube gives cut after cut.
+void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, std::int32_t z1, std::int32_t z2);

@@ -575,3 +575,30 @@ TEST_F(CubeRenderTest, CoresAreHiddenBehindTheDataAndClampedAtTheBottom) {
   r = Render();
   EXPECT_EQ(r.CorePieces, 0);
 }
+
+// The full display along z read trace by trace gives the picture, readout
+// and depth of the cut-by-cut order, ties included (angles 0: a whole row of
+// points shares each depth).
+TEST_F(CubeRenderTest, FullAlongZTraceByTraceEqualsCutByCut) {
+  for (float angle : {0.0f, 33.0f}) {
+    for (bool hide : {true, false}) {
+      SetUp();
+      q.Controls.Planes = TCubePlanes::Full;
+      q.Controls.FullDirection = 3;
+      q.Controls.AngleX = angle, q.Controls.AngleZ = angle / 2;
+      q.Controls.Hide = hide;
+      Render(); // trace by trace
+      const std::vector<std::uint8_t> blocked(surface.Bits(), surface.Bits() + surface.Size());
+      const std::vector<double> readout(CubeDisplay.CubePixelCoordinates.Data(),
+                                        CubeDisplay.CubePixelCoordinates.Data() + CubeDisplay.CubePixelCoordinates.Size());
+      q.Controls.FullShowBox = true; // reported cut by cut
+      const TCubeRenderResult r = Render();
+      EXPECT_EQ(r.CutsPlotted, kNZ);
+      EXPECT_EQ(std::vector<std::uint8_t>(surface.Bits(), surface.Bits() + surface.Size()), blocked) << angle << hide;
+      EXPECT_EQ(std::vector<double>(CubeDisplay.CubePixelCoordinates.Data(),
+                                    CubeDisplay.CubePixelCoordinates.Data() + CubeDisplay.CubePixelCoordinates.Size()),
+                readout)
+          << angle << hide;
+    }
+  }
+}

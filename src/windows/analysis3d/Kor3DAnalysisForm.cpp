@@ -494,6 +494,7 @@ void TKor3DAnalysis::FormResize(QObject* sender) {
   v.LastViewAreaWidth = v.ViewAreaWidth;
   Set3DView(sender, false, 1, false, true);
   if (Scroll() && !Volume3DState.Volume3DFileName[1].empty() && Volume3DState.Volume3DInRam[0]) ReplotBoxes();
+  else if (v.ThreeDCubeMode) SBAngXChange();
 }
 
 void TKor3DAnalysis::FormClose() {
