@@ -197,6 +197,10 @@ void TKor3DAnalysis::BuildCubeControls() {
   grid->addWidget(Save3DCubeParameters, row, 0), grid->addWidget(Get3DCubeParameters, row, 1),
       grid->addWidget(Cube3DPlotButton, row++, 2);
   grid->setRowStretch(row, 1);
+  // Four narrow columns fit the options column of the window.
+  for (QWidget* w : g->findChildren<QWidget*>())
+    if (qobject_cast<QSpinBox*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w))
+      w->setMaximumWidth(44);
 
   connect(SpeedButton19, &QToolButton::clicked, this, [this] { SpeedButton19Click(); });
   for (QScrollBar* bar : {SBAngX, SBAngY, SBAngZ})
