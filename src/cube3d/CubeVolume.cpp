@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -111,11 +112,31 @@ TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const 
   TCubeScene scene = StretchedScene(s, boxSize);
   // Each pass visits the stretched grid in the same order, so that the
   // second pass meets the qualifying values in the order the first counted.
+  // With the volume block at hand a trace is read through a table of its
+  // stretched sample indexes (-1 beyond the volume); otherwise element by element.
+  std::vector<std::int64_t> sampleOf;
+  if (volume.Samples) {
+    sampleOf.resize(static_cast<std::size_t>(s.E3) + 1, -1);
+    for (std::int64_t k = 1; k <= s.E3; ++k) {
+      const std::int32_t c = ElementOf(k, s.F3, g.N3);
+      if (c >= 1 && c <= volume.N3) sampleOf[static_cast<std::size_t>(k)] = c;
+    }
+  }
   const auto visit = [&](const auto& take) {
     for (std::int64_t i = 1; i <= s.E1; ++i) {
       const std::int32_t a = ElementOf(i, s.F1, g.N1);
       for (std::int64_t j = 1; j <= s.E2; ++j) {
         const std::int32_t b = ElementOf(j, s.F2, g.N2);
+        if (volume.Samples) {
+          const bool inside = a >= 1 && a <= volume.N1 && b >= 1 && b <= volume.N2;
+          const std::int16_t* trace = inside ? volume.Samples + a * volume.Stride1 + b * volume.Stride2 : nullptr;
+          for (std::int64_t k = 1; k <= s.E3; ++k) {
+            const std::int64_t c = sampleOf[static_cast<std::size_t>(k)];
+            const float v = trace && c >= 0 ? static_cast<float>(trace[c]) : 0.0f;
+            if (QualifiesForCloud(v, o)) take(v, i, j, k);
+          }
+          continue;
+        }
         for (std::int64_t k = 1; k <= s.E3; ++k) {
           const float v = volume.Value(a, b, ElementOf(k, s.F3, g.N3));
           if (QualifiesForCloud(v, o)) take(v, i, j, k);

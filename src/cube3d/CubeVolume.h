@@ -1,7 +1,7 @@
 // The two displays the cube view computes from a volume grid: the point
 // cloud of the loaded volume and a pick set placed on the volume's grid.
-// This program reads no 3D volume yet: `CubeVolume` says so, and both
-// displays then draw nothing.
+// `CubeVolume` describes the primary volume of the 3D window (refreshed
+// after every read); without one both displays draw nothing.
 #pragma once
 #include "cube3d/CubeScene.h"
 #include "model/PickSets.h"
@@ -22,6 +22,13 @@ struct TCubeVolumeState {
   // Element (a, b, c) of the volume, each from 1: a along the first grid
   // dimension, b the second, c the samples.
   std::function<float(std::int32_t a, std::int32_t b, std::int32_t c)> Value;
+  // The same elements straight from the volume block, when it is given:
+  // element (a, b, c) at Samples[a * Stride1 + b * Stride2 + c], valid for
+  // 1..N1, 1..N2, 1..N3 (0 outside), so the point cloud reads the samples
+  // without a call per grid point.
+  const std::int16_t* Samples = nullptr;
+  std::int64_t Stride1 = 0, Stride2 = 0;
+  std::int32_t N1 = 0, N2 = 0, N3 = 0;
 };
 inline TCubeVolumeState CubeVolume;
 

@@ -57,10 +57,17 @@ void UpdateCubeVolumeState() {
   CubeVolume.InRam = s.Volume3DInRam[0] && !s.Volume3D.Empty();
   CubeVolume.FileFormat = s.Volume3DFileFormat[1];
   CubeVolume.ZStart = s.Volume3DZStart[1];
+  CubeVolume.Samples = nullptr;
+  CubeVolume.N1 = CubeVolume.N2 = CubeVolume.N3 = 0;
   if (s.Volume3D.Empty()) {
     CubeVolume.Value = nullptr;
     return;
   }
+  const T3DSmallIntArray& v = s.Volume3D;
+  CubeVolume.Samples = v.Data();
+  CubeVolume.Stride2 = v.Length3();
+  CubeVolume.Stride1 = static_cast<std::int64_t>(v.Length2()) * v.Length3();
+  CubeVolume.N1 = v.N1(), CubeVolume.N2 = v.N2(), CubeVolume.N3 = v.Ns();
   CubeVolume.Value = [](std::int32_t a, std::int32_t b, std::int32_t c) -> float {
     const T3DSmallIntArray& v = Volume3DState.Volume3D;
     if (a < 1 || b < 1 || c < 1 || a > v.N1() || b > v.N2() || c > v.Ns()) return 0.0f;

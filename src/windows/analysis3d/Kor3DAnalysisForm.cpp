@@ -100,6 +100,7 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   BuildPanels();
   ConnectControls();
   BuildPickControls();
+  BuildCubeControls();
   InstallReaderHooks();
   BuildCommandControls();
   BuildProcessingControls();
@@ -505,6 +506,7 @@ void TKor3DAnalysis::FormResize(QObject* sender) {
   v.LastViewAreaWidth = v.ViewAreaWidth;
   Set3DView(sender, false, 1, false, true);
   if (Scroll() && !Volume3DState.Volume3DFileName[1].empty() && Volume3DState.Volume3DInRam[0]) ReplotBoxes();
+  else if (v.ThreeDCubeMode) SBAngXChange();
 }
 
 void TKor3DAnalysis::FormClose() {
@@ -677,6 +679,7 @@ void TKor3DAnalysis::Show3DViewState() {
   set(ScrollStartEdit, G(v.ScrollStart, 10));
   set(ScrollEndEdit, G(v.ScrollEnd, 10));
   settingControls_ = false;
+  ShowCubeControls();
 }
 
 void TKor3DAnalysis::Read3DViewRangeEdits() {
@@ -844,6 +847,10 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   (void)sender;
   v.CurrentWindowIndex = 1;
   if (!Volume3DState.Volume3DInRam[0] || Volume3DState.Volume3D.Empty()) return;
+  if (v.ThreeDCubeMode) {
+    PlotCubeView(false);
+    return;
+  }
   SpeedButton16->setChecked(true);
   Read3DViewRangeEdits();
   if (Scroll()) {

@@ -12,6 +12,7 @@
 #include "analysis3d/View3DState.h"
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
+#include "volume3d/CubeRender.h"
 #include "volume3d/Volume3DArray.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -38,6 +39,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollBar;
 class QScrollArea;
 class QSlider;
 class QSpinBox;
@@ -411,6 +413,42 @@ public:
   bool Overlaid3DFileChecked = false;
   // The point edits are being filled from PARM.TSL.
   bool IndCutReadingParameters = false;
+  // The 3D-cube presentation: its controls, their handlers and the cube render.
+  void BuildCubeControls();
+  void ShowCubeControls();
+  void SpeedButton19Click();
+  void SBAngXChange();
+  void CubeCutSizeXChange(QSpinBox* changed);
+  void Save3DCubeParametersClick();
+  void Get3DCubeParametersClick();
+  void PlotCubeView(bool outlineOnly);
+  TCubeControls CubeControlsOfWindow() const;
+  QScrollArea* Cube3DOptionsArea = nullptr;
+  QGroupBox* Cube3DOptions = nullptr;
+  QScrollBar *SBAngX = nullptr, *SBAngY = nullptr, *SBAngZ = nullptr;
+  QLabel *NLabAlpha = nullptr, *NLabBeta = nullptr, *NLabGamma = nullptr;
+  QSpinBox *Cube3DScaleXEdit = nullptr, *Cube3DScaleYEdit = nullptr, *Cube3DScaleZEdit = nullptr,
+           *Cube3DMagn = nullptr, *Cube3DScale = nullptr;
+  QSpinBox *Cube3DXMin = nullptr, *Cube3DYMin = nullptr, *Cube3DZmin = nullptr, *Cube3DXmax = nullptr,
+           *Cube3DYmax = nullptr, *Cube3DZmax = nullptr;
+  QCheckBox *FlipZAxis = nullptr, *BlackBackground = nullptr, *DisplayRotationAxisBox = nullptr,
+            *Cube3DShowBorder = nullptr, *Cube3DHide = nullptr, *Cube3DShading = nullptr,
+            *Cube3DActualize = nullptr, *CubeCutSynchronize = nullptr, *Cube3DCutActive = nullptr,
+            *CubeCutKeepCornerPoint = nullptr, *Cube3DContour = nullptr, *Cube3DContourCut = nullptr,
+            *Cube3DFullShowBox = nullptr, *UseEnvelopeData = nullptr;
+  QToolButton *Cube3DFrontPlanes = nullptr, *Cube3DBackPlanes = nullptr, *Cube3DScrollPlanes = nullptr,
+              *Cube3DSinglePlanes = nullptr, *Cube3DFullPlanes = nullptr;
+  QComboBox *Cube3DFullShadingBox = nullptr, *Cube3DFullColorBox = nullptr, *Cube3DFullInterpolBox = nullptr,
+            *Cube3DValueRangeBox = nullptr;
+  QSpinBox* Cube3DFullIntensityChange = nullptr;
+  QSpinBox *CubeCutSizeX = nullptr, *CubeCutSizeY = nullptr, *CubeCutSizeZ = nullptr;
+  QLineEdit *Cube3DXcutsEdit = nullptr, *Cube3DycutsEdit = nullptr, *Cube3DZCutsEdit = nullptr,
+            *Cube3DStepEdit = nullptr, *Cube3DMinValueEdit = nullptr, *Cube3DMaxValueEdit = nullptr;
+  QToolButton *Save3DCubeParameters = nullptr, *Get3DCubeParameters = nullptr, *Cube3DPlotButton = nullptr;
+  // The cutting-size handler acts only while armed (set by Show3DViewState).
+  bool CubeCutEditsArmed = false;
+  TCubeRenderResult LastCubeRender;
+  std::int32_t CubeRenderCount = 0;
 
 protected:
   void showEvent(QShowEvent* event) override;

@@ -19,6 +19,8 @@
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/Rot3DView.h"
 #include "platform/widgets/SystemPrinter.h"
+#include "refraction/TravelTimeSets.h"
+#include "volume3d/Volume3DState.h"
 #include "windows/shell/ControlBinding.h"
 #include "windows/shell/HelpContext.h"
 
@@ -457,6 +459,8 @@ void TCube3DForm::LoadDataClick() {
     return;
   }
   if (mode == 2 || mode == 4) return;
+  // The volume block may have been replaced since the last read.
+  if (mode == 0) UpdateCubeVolumeState();
   const std::optional<TCubeGrid> grid = CubeGridOf(CubeGridHeaderFromGlobals(), CubeVolume);
   if (!grid) return;
   if (!ReadMaxPoints()) return;
@@ -464,11 +468,11 @@ void TCube3DForm::LoadDataClick() {
   const TCubeStretch stretch = StretchOf(*grid);
   if (mode == 1 || mode == 3) {
     TCubeScene scene = StretchedScene(stretch, box);
-    // The travel-time picks of mode 3 belong to the refraction analysis,
-    // which this program does not have: its grid stays empty.
-    if (grid->Increment3 > 0 && grid->Increment1 > 0 && grid->Increment2 > 0 && mode == 1)
-      MarkVolumePickIntoCube(scene, PickSets.ActualPicks, PickSets.ActualPickCount, *grid, stretch,
-                             CubeVolume, CubeView.CubeMaxPoints, false);
+    // Mode 3: the time terms of the refraction analysis, on the grid it set up.
+    const auto& set = mode == 1 ? PickSets.ActualPicks : TravelTimeAnalysis.TravelTimePicks;
+    const std::int32_t count = mode == 1 ? PickSets.ActualPickCount : TravelTimeAnalysis.TravelTimePickCount;
+    if (grid->Increment3 > 0 && grid->Increment1 > 0 && grid->Increment2 > 0)
+      MarkVolumePickIntoCube(scene, set, count, *grid, stretch, CubeVolume, CubeView.CubeMaxPoints, false);
     ShowScene(scene);
   } else {
     TPointCloudOptions o;

@@ -8,6 +8,9 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/ThreeComponentPanel.h"
 #include "cube3d/CubeViewState.h"
+#include "cube3d/CubeVolume.h"
+#include "refraction/TravelTimeSets.h"
+#include "volume3d/Volume3DFixture.h"
 #include "datafile/ProjectTree.h"
 #include "model/HeaderGlobals.h"
 #include "model/PickSets.h"
@@ -419,3 +422,65 @@ TEST_F(Cube3DHodogramTest, ThePlaneXyzShowsTheHodogramInTheCubeOnMouseMoves) {
 }
 
 } // namespace
+
+// "origin." draws the volume the 3D reader loaded: every stretched grid point
+// whose value passes the threshold, counted here from the file's samples.
+TEST_F(Cube3DFormTest, OriginalDataShowsTheLoadedVolumeAsAPointCloud) {
+  volume3dtest::ResetVolumeTestGlobals();
+  volume3dtest::T3DFile f;
+  f.Folder = project.dir.str();
+  f.Lines = {4, 4, 4};
+  f.Samples = 3; // sample l·100 + t·10 + k: largest dimension 4, every factor 1
+  ASSERT_TRUE(volume3dtest::Read(volume3dtest::Write3DFile(f)));
+  TCube3DForm* cube = TCube3DForm::Open(0, Windows.KorvexWin);
+  ASSERT_NE(cube, nullptr);
+  cube->SpinEdit1->setValue(230);
+  cube->PolarityBox->setCurrentIndex(0); // positive
+  Press(cube->LoadData);
+  int expected = 0;
+  for (int l = 1; l <= 3; ++l)
+    for (int t = 1; t <= 4; ++t)
+      for (int k = 1; k <= 3; ++k) expected += l * 100 + t * 10 + k > 230;
+  EXPECT_EQ(static_cast<int>(cube->Rot3D1->Marks().size()), expected);
+  EXPECT_EQ(cube->NrOfPointsFound->text(), QString::number(expected));
+  // "max.nr. of points" thins the cloud to every s-th value.
+  cube->MaxNumberOfPointsEdit->setText("5");
+  Press(cube->LoadData);
+  EXPECT_EQ(static_cast<int>(cube->Rot3D1->Marks().size()), expected / (expected / 5));
+  volume3dtest::ResetVolumeTestGlobals();
+}
+
+// Mode 3 marks the refraction analysis's time terms on the grid it set up.
+TEST_F(Cube3DFormTest, TimeTermsAreMarkedOnTheirGrid) {
+  const TCubeVolumeState saved = CubeVolume;
+  CubeVolume = TCubeVolumeState{};
+  CubeVolume.SizeX = CubeVolume.SizeY = 200;
+  CubeVolume.InRam = true;
+  CubeVolume.Value = [](std::int32_t, std::int32_t, std::int32_t) { return 0.0f; };
+  Header.ProfileDirection = "X", Header.ProfileConstantDirection = "Y";
+  Header.SamplesPerTrace = 200;
+  Header.TraceIncrement = Header.LineIncrement = 1;
+  Header.TimeIncrement = 1;
+  Header.StartTime = 0;
+  auto& tt = TravelTimeAnalysis;
+  ClearPickSet(tt.TravelTimePicks, tt.TravelTimePickCount);
+  for (int i = 1; i <= 4; ++i) {
+    TPickRecord p{};
+    p.ShotX = 10 * i, p.ShotY = 5 * i, p.Time = 20 * i;
+    AppendPick(tt.TravelTimePicks, tt.TravelTimePickCount, p);
+  }
+  TCube3DForm* cube = TCube3DForm::Open(3, Windows.KorvexWin);
+  ASSERT_NE(cube, nullptr);
+  Press(cube->LoadData);
+  const auto& marks = cube->Rot3D1->Marks();
+  ASSERT_EQ(marks.size(), 4u);
+  // (vertical, second, first) = trunc(value - origin) + 1 with every
+  // factor 1: pick 1 at (21, 6, 11), pick 2 at (41, 11, 21), in box units.
+  const double unit = cube->Rot3D1->BoundBoxSize() / 200;
+  EXPECT_NEAR(marks[1].Box.X - marks[0].Box.X, 20 * unit, 1e-9);
+  EXPECT_NEAR(marks[1].Box.Y - marks[0].Box.Y, 5 * unit, 1e-9);
+  EXPECT_NEAR(marks[1].Box.Z - marks[0].Box.Z, 10 * unit, 1e-9);
+  EXPECT_NEAR(marks[0].Box.X, (21 - 100) * unit, 1e-9);
+  ClearPickSet(tt.TravelTimePicks, tt.TravelTimePickCount);
+  CubeVolume = saved;
+}

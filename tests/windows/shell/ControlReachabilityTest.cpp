@@ -69,10 +69,6 @@ const std::map<std::string, std::string> kNotBuiltYet = {
     // and among the children of the main window it belongs to.
     {"ModellingForm/TomographyButton", "[TOMO]"},
     {"KorvexWin/TomographyButton", "[TOMO]"},
-    // The 3D window's cube display, seen in the window and among the
-    // children of the main window it belongs to.
-    {"Kor3DAnalysis/SpeedButton19", "[CUBE]"},
-    {"KorvexWin/SpeedButton19", "[CUBE]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -307,6 +303,10 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       collect();
       k.SpeedButton25->click();
       EXPECT_TRUE(k.XYZCutsGroupBox->isVisibleTo(&k));
+      collect();
+      // The cube presentation with its "Cube3D" controls.
+      k.SpeedButton19->click();
+      EXPECT_TRUE(k.Cube3DOptions->isVisibleTo(&k));
       collect();
       k.SpeedButton1->click();
       // The display-processing dialog, the table editors and the individual cut.

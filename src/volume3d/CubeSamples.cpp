@@ -1,0 +1,255 @@
+#include "volume3d/CubeSamples.h"
+
+#include "base/NumericRoutines.h"
+#include "graphics/DIBSurface.h"
+#include "graphics/TraceDrawing.h"
+#include "model/LayerCodeTable.h"
+#include "model/PlotSettings.h"
+#include "platform/Rounding.h"
+
+#include <cmath>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace {
+[[gnu::always_inline]] inline bool CubeValueInRange(const TCubeControls& c, float v, bool pickMode) {
+  if (pickMode) return v > 0;
+  switch (c.ValueRange) {
+  case TCubeValueRange::All:
+    return true;
+  case TCubeValueRange::Inside:
+    return c.ValueMin <= v && v <= c.ValueMax;
+  case TCubeValueRange::Outside:
+    return !(c.ValueMin <= v && v <= c.ValueMax);
+  case TCubeValueRange::Isoline:
+    return std::fabs(v - c.ValueMax) <= c.ValueMin;
+  }
+  return true;
+}
+} // namespace
+
+bool ValueInDisplayRange(const TCubeControls& c, float v, bool pickMode) { return CubeValueInRange(c, v, pickMode); }
+
+namespace {
+
+// Round with halves to even, as Round32, in double: the cell of every
+// plotted point is rounded twice, so the extended-precision path is avoided.
+// Out-of-range and NaN values land far outside every buffer.
+[[gnu::always_inline]] inline std::int32_t CellOf(double t) {
+  if (!(t > -1e9 && t < 1e9)) return -1000000000;
+  return static_cast<std::int32_t>(std::nearbyint(t));
+}
+
+// The cube point (x, y, z) rotated: the rotation is linear, so it is the sum
+// of the rotated unit steps, taken once per call.
+struct TLinearRotation {
+  float ax, ay, az, bx, by, bz, cx, cy, cz;
+  explicit TLinearRotation(const TCubeRotation& r) {
+    ax = 1, ay = 0, az = 0;
+    RotateCubePoint(r, ax, ay, az);
+    bx = 0, by = 1, bz = 0;
+    RotateCubePoint(r, bx, by, bz);
+    cx = 0, cy = 0, cz = 1;
+    RotateCubePoint(r, cx, cy, cz);
+  }
+};
+
+class TBoxPlotter {
+public:
+  TBoxPlotter(TCubeRenderContext& c, const T3DSmallIntArray& v, bool pickMode, bool contour)
+      : c_(c), v_(v), pick_(pickMode), contour_(contour), rot_(CubeDisplay.CubeRotation),
+        map_(0, 0, false, false) {
+    const auto& d = CubeDisplay;
+    offX_ = d.CubeOffsetX, offZ_ = d.CubeOffsetZ;
+    f_ = c.FillFactor;
+    flipBase_ = static_cast<float>((c.C.ZMin + d.CubeZMax) * c.sz);
+    extentW_ = d.CubeExtentWidth, extentH_ = d.CubeExtentHeight;
+    coords_ = c.Interactive && !d.CubePixelCoordinates.Empty();
+    slot_ = c.Window == 2 ? 4 : 3;
+    base_ = PlotSettings.ColorIndexBase;
+    // The grid step of one cube unit per axis, taken once.
+    unitX_ = double(c.Grid.IncrementX) / c.sx, unitY_ = double(c.Grid.IncrementY) / c.sy;
+    unitZ_ = double(c.Grid.IncrementZ) / c.sz;
+  }
+
+  // Common plotting steps: range test, flip, rotation, DIB cell, depth test,
+  // paint and readout.
+  // key >= 0: the point's place in the plotting order, which breaks ties
+  // of the depth test as the order would (the earlier point keeps the cell).
+  [[gnu::always_inline]] void Plot(float x, float y, float z, float v, double bx, double by, double bz,
+                                   std::int64_t key = -1) {
+    if (!CubeValueInRange(c_.C, v, pick_)) return;
+    std::int32_t px = 0, r = 0, py = 0;
+    float yr = 0;
+    if (!Cell(x, y, z, px, r, py, yr)) return;
+    float& depth = c_.Depth(px, r);
+    const float test = c_.C.Hide || pick_ ? yr : -std::fabs(v);
+    const float stored = c_.C.Hide || pick_ ? depth : -depth;
+    if (key < 0) {
+      if (!(stored > test)) return;
+    } else {
+      std::int64_t& first = c_.OrderKeys[static_cast<std::size_t>(px) * c_.BufferRows + r];
+      if (!(stored > test || (stored == test && key < first))) return;
+      first = key;
+    }
+    depth = c_.C.Hide || pick_ ? yr : std::fabs(v);
+    if (pick_) {
+      const std::int32_t k = platform::Round32(v) + 1;
+      if (k >= 1 && k <= 100) c_.Color(px, r) = LayerCodeTable.LayerShowColors[static_cast<std::size_t>(k - 1)];
+    } else {
+      const std::int32_t ci = map_.Clamped(v) - base_;
+      if (c_.ShadingPass)
+        c_.Color(px, r) = PaletteEntryColor(ci);
+      else
+        c_.Surface->SetPixel(px, py, static_cast<std::uint8_t>(ci + 10));
+    }
+    if (coords_) {
+      auto& pc = CubeDisplay.CubePixelCoordinates;
+      if (px < pc.Length1() && r < pc.Length2()) {
+        const auto& g = c_.Grid;
+        double* cell = pc.Trace(px, r);
+        cell[0] = bx * unitX_ + g.OriginX;
+        cell[1] = by * unitY_ + g.OriginY;
+        cell[2] = bz * unitZ_ + g.OriginZ;
+        cell[slot_] = v;
+      }
+    }
+  }
+
+  void ContourPoint(float x, float y, float z) {
+    std::int32_t px = 0, r = 0, py = 0;
+    float yr = 0;
+    if (Cell(x, y, z, px, r, py, yr)) c_.Surface->SetPixel(px, py, 1);
+  }
+
+private:
+  [[gnu::always_inline]] bool Cell(float x, float y, float z, std::int32_t& px, std::int32_t& r, std::int32_t& py,
+                                   float& yr) const {
+    if (c_.C.FlipZ) z = flipBase_ - z;
+    const float xr = x * rot_.ax + y * rot_.bx + z * rot_.cx;
+    yr = x * rot_.ay + y * rot_.by + z * rot_.cy;
+    const float zr = x * rot_.az + y * rot_.bz + z * rot_.cz;
+    px = CellOf((xr - offX_) * f_);
+    r = CellOf((zr - offZ_) * f_);
+    py = c_.DibHeight - r - 1;
+    return px >= 1 && py >= 1 && r >= 1 && px < c_.DibWidth && py < c_.DibHeight && px <= extentW_ &&
+           py <= extentH_ && r < c_.BufferRows && px < c_.BufferColumns;
+  }
+
+  TCubeRenderContext& c_;
+  const T3DSmallIntArray& v_;
+  bool pick_, contour_;
+  TLinearRotation rot_;
+  TColorIndexMap map_;
+  double offX_ = 0, offZ_ = 0, f_ = 1, unitX_ = 1, unitY_ = 1, unitZ_ = 1;
+  float flipBase_ = 0;
+  std::int32_t extentW_ = 0, extentH_ = 0, slot_ = 3, base_ = 0;
+  bool coords_ = false;
+};
+
+void ShowPointCount(TCubeRenderContext& c, const std::string& line) { c.MemoLines.push_back(line); }
+
+} // namespace
+
+void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, std::int32_t z1, std::int32_t z2) {
+  const TCutBox b{c.Box.X1, c.Box.X2, c.Box.Y1, c.Box.Y2, z1, z2};
+  const auto& g = c.Grid;
+  const auto inside = [](std::int32_t a, std::int32_t n) { return a >= 1 && a <= n; };
+  if (!inside(b.X1, g.SizeX) || !inside(b.X2, g.SizeX) || !inside(b.Y1, g.SizeY) || !inside(b.Y2, g.SizeY) ||
+      !inside(b.Z1, g.SizeZ) || !inside(b.Z2, g.SizeZ))
+    return;
+  if (volume.Empty() || volume.N1() < g.SizeX || volume.N2() < g.SizeY || volume.Ns() < g.SizeZ) return;
+  if (c.OrderKeys.size() != c.DepthBuffer.size()) c.OrderKeys.assign(c.DepthBuffer.size(), INT64_MAX);
+  TBoxPlotter plot(c, volume, false, false);
+  const std::int64_t nx = b.X2 - b.X1 + 1, ny = b.Y2 - b.Y1 + 1;
+  // Trace by trace over the block of cuts, each trace one run of memory;
+  // the key is the place of the point in the order cut by cut.
+  for (std::int32_t ix = b.X1; ix <= b.X2; ++ix)
+    for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
+      const std::int16_t* trace = volume.Trace(ix, iy);
+      const std::int64_t along = (ix - b.X1) * ny + (iy - b.Y1);
+      for (std::int32_t iz = b.Z1; iz <= b.Z2; ++iz)
+        plot.Plot(float(ix), float(iy), float(iz), trace[iz], ix - 1, iy - 1, iz - 1, (iz - b.Z1) * nx * ny + along);
+    }
+}
+
+void PlotCutIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, bool pickMode, bool contour) {
+  const TCutBox& b = c.Box;
+  const auto& g = c.Grid;
+  const auto inside = [](std::int32_t a, std::int32_t n) { return a >= 1 && a <= n; };
+  if (!inside(b.X1, g.SizeX) || !inside(b.X2, g.SizeX) || !inside(b.Y1, g.SizeY) || !inside(b.Y2, g.SizeY) ||
+      !inside(b.Z1, g.SizeZ) || !inside(b.Z2, g.SizeZ))
+    return;
+  if (volume.Empty() || volume.N1() < g.SizeX || volume.N2() < g.SizeY || volume.Ns() < g.SizeZ) return;
+  const std::int32_t sx = c.sx, sy = c.sy, sz = c.sz;
+  const bool fill = !(sx == 1 && sy == 1 && sz == 1);
+  const std::int32_t rx = fill ? c.rx : 0, ry = fill ? c.ry : 0, rz = fill ? c.rz : 0;
+  const std::int64_t total = static_cast<std::int64_t>(b.X2 - b.X1 + 1) * (b.Y2 - b.Y1 + 1) * (b.Z2 - b.Z1 + 1) *
+                             (2 * rx + 1) * (2 * ry + 1) * (2 * rz + 1);
+  const bool report = !c.Interactive || (total > 1000000 && c.C.Planes != TCubePlanes::Scroll);
+  if (report) ShowPointCount(c, "plot " + std::to_string(total) + " points");
+  TBoxPlotter plot(c, volume, pickMode, contour);
+  // Interpolation: the reciprocals of the scale lengths, 0 in pick mode so
+  // that every sub-point takes the code of its sample.
+  const double rsx = pickMode ? 0 : 1.0 / sx, rsy = pickMode ? 0 : 1.0 / sy, rsz = pickMode ? 0 : 1.0 / sz;
+  const auto recip = [&](double len) { return pickMode || len == 0 ? 0.0 : 1.0 / len; };
+  const double rxy = recip(std::sqrt(double(sx) * sx + double(sy) * sy));
+  const double rxz = recip(std::sqrt(double(sx) * sx + double(sz) * sz));
+  const double ryz = recip(std::sqrt(double(sy) * sy + double(sz) * sz));
+  const double rxyz = recip(std::sqrt(double(sx) * sx + double(sy) * sy + double(sz) * sz));
+  const bool plane = c.C.IndividualCut;
+  std::int64_t counter = 0;
+  for (std::int32_t ix = b.X1; ix <= b.X2; ++ix)
+    for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
+      const std::int16_t* trace = volume.Trace(ix, iy);
+      for (std::int32_t iz = b.Z1; iz <= b.Z2; ++iz) {
+        const float vs = trace[iz];
+        if (pickMode && vs == 0) continue;
+        if (plane && !PointNearPlane(ix, iy, iz, c.C.PlaneA, c.C.PlaneB, c.C.PlaneC, c.C.PlaneD, c.C.PlaneTolerance))
+          continue;
+        const bool edgeX = ix == b.X1 || ix == b.X2, edgeY = iy == b.Y1 || iy == b.Y2, edgeZ = iz == b.Z1 || iz == b.Z2;
+        if (!fill) {
+          const float x = float(ix), y = float(iy), z = float(iz);
+          plot.Plot(x, y, z, vs, ix - 1, iy - 1, iz - 1);
+          if (contour && ((edgeX && edgeY) || (edgeX && edgeZ) || (edgeY && edgeZ))) plot.ContourPoint(x, y, z);
+          continue;
+        }
+        for (std::int32_t dx = -rx; dx <= rx; ++dx)
+          for (std::int32_t dy = -ry; dy <= ry; ++dy)
+            for (std::int32_t dz = -rz; dz <= rz; ++dz) {
+              ++counter;
+              if (report && counter % 10000 == 0)
+                ShowPointCount(c, "plot " + std::to_string(counter) + " point of " + std::to_string(total) + " points");
+              // An offset is present when it is not 0 and stays in the volume.
+              const bool px = dx != 0 && !(ix == 1 && dx < 0) && !(ix == g.SizeX && dx > 0);
+              const bool py = dy != 0 && !(iy == 1 && dy < 0) && !(iy == g.SizeY && dy > 0);
+              const bool pz = dz != 0 && !(iz == 1 && dz < 0) && !(iz == g.SizeZ && dz > 0);
+              const int present = int(px) + int(py) + int(pz);
+              double v = vs;
+              if (present > 0) {
+                const std::int32_t nx = ix + (px ? IntegerSign(dx) : 0), ny = iy + (py ? IntegerSign(dy) : 0),
+                                   nz = iz + (pz ? IntegerSign(dz) : 0);
+                const double nb = volume.At(nx, ny, nz);
+                double t = 0;
+                if (present == 1)
+                  t = px ? std::abs(dx) * rsx : py ? std::abs(dy) * rsy : std::abs(dz) * rsz;
+                else if (present == 2)
+                  t = !pz   ? std::sqrt(double(dx) * dx + double(dy) * dy) * rxy
+                      : !py ? std::sqrt(double(dx) * dx + double(dz) * dz) * rxz
+                            : std::sqrt(double(dy) * dy + double(dz) * dz) * ryz;
+                else
+                  t = std::sqrt(double(dx) * dx + double(dy) * dy + double(dz) * dz) * rxyz;
+                v = vs + (nb - vs) * t;
+              }
+              const float x = float(sx * ix + dx), y = float(sy * iy + dy), z = float(sz * iz + dz);
+              plot.Plot(x, y, z, static_cast<float>(v), sx * ix + dx - (rx + 1) - (sx - 1),
+                        sy * iy + dy - (ry + 1) - (sy - 1), sz * iz + dz - (rz + 1) - (sz - 1));
+              if (contour) {
+                const bool ex = edgeX && dx == 0, ey = edgeY && dy == 0, ez = edgeZ && dz == 0;
+                if ((ex && ey) || (ex && ez) || (ey && ez)) plot.ContourPoint(x, y, z);
+              }
+            }
+      }
+    }
+}

@@ -1,0 +1,244 @@
+// The 3D window's cube presentation through its real controls: "3D-cube",
+// the angle bars with and without "update", the plane and option controls,
+// the synchronised cube cutting and the cube parameter file.
+#include "analysis3d/View3DState.h"
+#include "model/PlotSettings.h"
+#include "support/ShellTestSupport.h"
+#include "volume3d/CubeParameterFile.h"
+#include "volume3d/Volume3DFixture.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/shell/HelpContext.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace volume3dtest;
+using platform::Dialogs;
+
+namespace {
+
+class Kor3DAnalysisCubeTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ResetVolumeTestGlobals();
+    View3D = TView3DState{};
+    PlotSettings = TPlotSettings{};
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.Program();
+    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
+    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+    ASSERT_TRUE(Windows.Kor3DAnalysis);
+    w = Windows.Kor3DAnalysis;
+    w->resize(1100, 760);
+    T3DFile f;
+    f.Folder = (env.dir.path() / "ROHDATA").string();
+    f.Lines = std::vector<int>(4, 6);
+    f.Samples = 8;
+    const std::string name = Write3DFile(f);
+    Dialogs::QueueModal("OpenFileDialog1", [this, name] {
+      w->OpenDialogFiles = {name};
+      return int(platform::mrOk);
+    });
+    w->rohdata1->trigger();
+    ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  }
+  void TearDown() override {
+    DestroyStartupWindows();
+    ResetVolumeTestGlobals();
+  }
+  void EnterCube() {
+    QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+    ASSERT_TRUE(View3D.ThreeDCubeMode);
+  }
+  // A check box takes clicks on its box and text only.
+  static void Tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+  // A click on the right arrow of a scroll bar: one step up.
+  static void StepRight(QScrollBar* bar) {
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 3, bar->height() / 2));
+  }
+  void Type(QSpinBox* s, const char* text) {
+    s->selectAll();
+    QTest::keyClick(s, Qt::Key_Backspace);
+    QTest::keyClicks(s, text);
+  }
+  // Pixels of the cube picture that are not the white background.
+  int DrawnPixels() const {
+    const TImage& image = w->Images[1];
+    int n = 0;
+    for (int x = 0; x < image.Width(); ++x)
+      for (int y = 0; y < image.Height(); ++y) n += image.Canvas().Pixel(x, y) != clWhite;
+    return n;
+  }
+
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TKor3DAnalysis* w = nullptr;
+};
+
+TEST_F(Kor3DAnalysisCubeTest, ThreeDCubeButtonEntersTheCubePresentation) {
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton); // from the windows mode
+  PlotSettings.TraceNormalize = true;
+  PlotSettings.ZoomX = 3;
+  EnterCube();
+  const auto& v = View3D;
+  EXPECT_FALSE(v.ThreeDDisplayMode1);
+  EXPECT_FALSE(v.ThreeDDisplayMode2);
+  EXPECT_FALSE(v.ThreeDXYZCutsMode);
+  EXPECT_FALSE(w->SpeedButton25->isChecked());
+  EXPECT_TRUE(w->SpeedButton19->isChecked());
+  EXPECT_FALSE(PlotSettings.TraceNormalize);
+  EXPECT_EQ(PlotSettings.ZoomX, 1);
+  EXPECT_EQ(HelpContextOf(w), 30500);
+  EXPECT_TRUE(w->SpeedButton6->isChecked());
+  EXPECT_TRUE(w->SpeedButton12->isEnabled());
+  EXPECT_TRUE(w->SpeedButton15->isEnabled());
+  EXPECT_TRUE(w->Cube3DOptions->isVisibleTo(w));
+  EXPECT_FALSE(w->ScrollGroupBox->isVisibleTo(w));
+  // The sample ranges are those of the volume: 6 traces, 4 lines, 8 samples.
+  EXPECT_EQ(w->Cube3DXmax->value(), Volume3DState.Volume3D.N1());
+  EXPECT_EQ(w->Cube3DZmax->value(), 8);
+  // "update" is on: the whole cube with its data.
+  EXPECT_TRUE(w->LastCubeRender.DataDrawn);
+  EXPECT_GT(DrawnPixels(), 50);
+  // Another presentation hides the cube controls.
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  EXPECT_FALSE(View3D.ThreeDCubeMode);
+  EXPECT_FALSE(w->Cube3DOptions->isVisibleTo(w));
+}
+
+TEST_F(Kor3DAnalysisCubeTest, AngleBarsDrawTheOutlineOrTheWholeCube) {
+  EnterCube();
+  Tick(w->Cube3DActualize);
+  ASSERT_FALSE(w->Cube3DActualize->isChecked());
+  const int before = w->CubeRenderCount;
+  StepRight(w->SBAngX);
+  EXPECT_EQ(w->NLabAlpha->text(), QString::number(w->SBAngX->value()));
+  EXPECT_EQ(w->CubeRenderCount, before + 1);
+  EXPECT_FALSE(w->LastCubeRender.DataDrawn);
+  Tick(w->Cube3DActualize);
+  const int again = w->CubeRenderCount;
+  StepRight(w->SBAngY);
+  EXPECT_EQ(w->CubeRenderCount, again + 1);
+  EXPECT_TRUE(w->LastCubeRender.DataDrawn);
+  EXPECT_EQ(w->NLabBeta->text(), QString("1"));
+  // The plot button draws the whole cube even with "update" off.
+  Tick(w->Cube3DActualize);
+  QTest::mouseClick(w->Cube3DPlotButton, Qt::LeftButton);
+  EXPECT_TRUE(w->LastCubeRender.DataDrawn);
+}
+
+TEST_F(Kor3DAnalysisCubeTest, PlaneAndOptionControlsRedraw) {
+  EnterCube();
+  const auto redraws = [&](const std::function<void()>& act, const char* what) {
+    const int before = w->CubeRenderCount;
+    act();
+    EXPECT_GT(w->CubeRenderCount, before) << what;
+  };
+  redraws([&] { QTest::mouseClick(w->Cube3DFullPlanes, Qt::LeftButton); }, "full");
+  EXPECT_TRUE(w->Cube3DFullPlanes->isChecked());
+  EXPECT_TRUE(w->Cube3DShading->isEnabled());
+  redraws([&] { QTest::mouseClick(w->Cube3DBackPlanes, Qt::LeftButton); }, "back");
+  EXPECT_FALSE(w->Cube3DShading->isEnabled());
+  redraws([&] { QTest::mouseClick(w->Cube3DSinglePlanes, Qt::LeftButton); }, "single");
+  for (QCheckBox* c : {w->FlipZAxis, w->BlackBackground, w->DisplayRotationAxisBox, w->Cube3DShowBorder,
+                       w->Cube3DCutActive, w->Cube3DContour, w->CubeCutKeepCornerPoint})
+    redraws([&] { Tick(c); }, c->objectName().toUtf8().constData());
+  for (QSpinBox* s : {w->Cube3DScaleXEdit, w->Cube3DMagn, w->Cube3DScale, w->Cube3DZmax})
+    redraws([&] { s->stepBy(s == w->Cube3DZmax ? -1 : 1); }, s->objectName().toUtf8().constData());
+  redraws([&] { w->Cube3DValueRangeBox->setCurrentIndex(1); }, "value range");
+  redraws([&] {
+    w->Cube3DZCutsEdit->setFocus();
+    QTest::keyClicks(w->Cube3DZCutsEdit, "1,3-5");
+    QTest::keyClick(w->Cube3DZCutsEdit, Qt::Key_Return);
+  }, "cut list");
+}
+
+TEST_F(Kor3DAnalysisCubeTest, SynchronisedCuttingFollowsTheAxisCounts) {
+  EnterCube();
+  Tick(w->Cube3DActualize); // outline only: the volume is large
+  Volume3DState.Volume3D.Allocate(200, 100, 512);
+  Volume3DState.Volume3DAxisCountX = 200;
+  Volume3DState.Volume3DAxisCountY = 100;
+  Volume3DState.Volume3DAxisCountZ = 512;
+  w->Show3DViewState();
+  ASSERT_EQ(w->Cube3DXmax->value(), 200);
+  Tick(w->CubeCutSynchronize);
+  Type(w->CubeCutSizeX, "50");
+  EXPECT_EQ(w->CubeCutSizeX->value(), 50);
+  EXPECT_EQ(w->CubeCutSizeY->value(), 25);
+  EXPECT_EQ(w->CubeCutSizeZ->value(), 128);
+  // A size above the shown maximum of its axis snaps back to it.
+  Tick(w->CubeCutSynchronize);
+  Type(w->CubeCutSizeY, "300");
+  EXPECT_EQ(w->CubeCutSizeY->value(), 100);
+  EXPECT_EQ(w->CubeCutSizeX->value(), 50);
+}
+
+TEST_F(Kor3DAnalysisCubeTest, CubeParameterFileRoundTripAndHandWrittenFiles) {
+  EnterCube();
+  const std::string file = CubeParameterFilePath(Settings.ProjectDirectory);
+  w->SBAngX->setValue(45), w->SBAngY->setValue(10), w->SBAngZ->setValue(300);
+  w->Cube3DScaleXEdit->setValue(2), w->Cube3DMagn->setValue(150);
+  w->IndCutEdits[4]->setValue(-7), w->IndCutTolerance->setValue(3);
+  Tick(w->FlipZAxis);
+  QTest::mouseClick(w->Save3DCubeParameters, Qt::LeftButton);
+  {
+    std::ifstream in(file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "45\r\n10\r\n300\r\n2\r\n1\r\n1\r\n150\r\n1\r\n1\r\n1\r\n1\r\n-7\r\n1\r\n1\r\n1\r\n1\r\n3\r\n1\r\n");
+  }
+  w->SBAngX->setValue(0), w->Cube3DScaleXEdit->setValue(5), w->Cube3DMagn->setValue(100);
+  w->IndCutEdits[4]->setValue(0);
+  Tick(w->FlipZAxis);
+  QTest::mouseClick(w->Get3DCubeParameters, Qt::LeftButton);
+  EXPECT_EQ(w->SBAngX->value(), 45);
+  EXPECT_EQ(w->Cube3DScaleXEdit->value(), 2);
+  EXPECT_EQ(w->Cube3DMagn->value(), 150);
+  EXPECT_EQ(w->IndCutEdits[4]->value(), -7);
+  EXPECT_TRUE(w->FlipZAxis->isChecked());
+
+  // Written by hand: 6 lines restore only the angles and scales.
+  testsupport::WriteText(file, "1\n2\n3\n4\n5\n6\n");
+  QTest::mouseClick(w->Get3DCubeParameters, Qt::LeftButton);
+  EXPECT_EQ(w->SBAngZ->value(), 3);
+  EXPECT_EQ(w->Cube3DScaleZEdit->value(), 6);
+  EXPECT_EQ(w->Cube3DMagn->value(), 150);
+  EXPECT_EQ(w->IndCutTolerance->value(), 3);
+  EXPECT_TRUE(w->FlipZAxis->isChecked());
+  // 17 lines: "flip z-axis" stays; an 18th line of 0 unchecks it.
+  std::string lines;
+  for (int i = 1; i <= 17; ++i) lines += std::to_string(i + 10) + "\n";
+  testsupport::WriteText(file, lines);
+  QTest::mouseClick(w->Get3DCubeParameters, Qt::LeftButton);
+  EXPECT_EQ(w->Cube3DMagn->value(), 17);
+  EXPECT_EQ(w->IndCutTolerance->value(), 27);
+  EXPECT_TRUE(w->FlipZAxis->isChecked());
+  testsupport::WriteText(file, lines + "0\n");
+  QTest::mouseClick(w->Get3DCubeParameters, Qt::LeftButton);
+  EXPECT_FALSE(w->FlipZAxis->isChecked());
+  // Reading stops at the first line that is no integer.
+  testsupport::WriteText(file, "7\n8\nnine\n10\n");
+  QTest::mouseClick(w->Get3DCubeParameters, Qt::LeftButton);
+  EXPECT_EQ(w->SBAngX->value(), 7);
+  EXPECT_EQ(w->SBAngY->value(), 8);
+  EXPECT_EQ(w->SBAngZ->value(), 13);
+
+  // A file that cannot be written says so.
+  Dialogs::Reset();
+  Settings.ProjectDirectory = (env.dir.path() / "missing" / "folder").string();
+  QTest::mouseClick(w->Save3DCubeParameters, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "error during writing file " + CubeParameterFilePath(Settings.ProjectDirectory));
+}
+
+} // namespace
