@@ -190,7 +190,7 @@ TEST_F(Kor3DAnalysisCubeTest, CubeParameterFileRoundTripAndHandWrittenFiles) {
   const std::string file = CubeParameterFilePath(Settings.ProjectDirectory);
   w->SBAngX->setValue(45), w->SBAngY->setValue(10), w->SBAngZ->setValue(300);
   w->Cube3DScaleXEdit->setValue(2), w->Cube3DMagn->setValue(150);
-  w->IndCutEdits[4]->setValue(-7), w->IndCutTolerance->setValue(3);
+  w->IndCutPoints[4]->setValue(-7), w->IndCutTolerance->setValue(3);
   Tick(w->FlipZAxis);
   QTest::mouseClick(w->Save3DCubeParameters, Qt::LeftButton);
   {
@@ -199,13 +199,13 @@ TEST_F(Kor3DAnalysisCubeTest, CubeParameterFileRoundTripAndHandWrittenFiles) {
     EXPECT_EQ(text, "45\r\n10\r\n300\r\n2\r\n1\r\n1\r\n150\r\n1\r\n1\r\n1\r\n1\r\n-7\r\n1\r\n1\r\n1\r\n1\r\n3\r\n1\r\n");
   }
   w->SBAngX->setValue(0), w->Cube3DScaleXEdit->setValue(5), w->Cube3DMagn->setValue(100);
-  w->IndCutEdits[4]->setValue(0);
+  w->IndCutPoints[4]->setValue(0);
   Tick(w->FlipZAxis);
   QTest::mouseClick(w->Get3DCubeParameters, Qt::LeftButton);
   EXPECT_EQ(w->SBAngX->value(), 45);
   EXPECT_EQ(w->Cube3DScaleXEdit->value(), 2);
   EXPECT_EQ(w->Cube3DMagn->value(), 150);
-  EXPECT_EQ(w->IndCutEdits[4]->value(), -7);
+  EXPECT_EQ(w->IndCutPoints[4]->value(), -7);
   EXPECT_TRUE(w->FlipZAxis->isChecked());
 
   // Written by hand: 6 lines restore only the angles and scales.
