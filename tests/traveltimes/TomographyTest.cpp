@@ -715,3 +715,142 @@ TEST_F(Crosshole, CurvedRaysFindTheSlowBox) {
 }
 
 } // namespace
+
+namespace {
+
+// --- 3D ---
+
+class Tomography3D : public Tomography {
+protected:
+  TTomographyParameterRecord Params3D(std::int32_t nx, std::int32_t ny, std::int32_t nz) {
+    TTomographyParameterRecord p = Params(nx, nz, 1);
+    p.YMin = 0, p.YMax = static_cast<float>(ny - 1), p.IntervalsY = ny - 1;
+    p.Tomography3D = 1;
+    return p;
+  }
+  // Rasters in the 3D layout: for every y the columns of x.
+  void WriteModel3D(std::int32_t nx, std::int32_t ny, std::int32_t nz, double v) {
+    WriteRaster("start.FDP", nx * ny, nz, [v](std::int32_t, std::int32_t) { return v; });
+    WriteRaster("final.FDI", nx * ny, nz, [](std::int32_t, std::int32_t) { return 1.0; }, true);
+  }
+  void WriteLines(const std::string& text) { WriteText(dir.file("ASCII/data.tom"), text); }
+};
+
+TEST_F(Tomography3D, MemoryQuestionAndDataLines) {
+  // 1000 x 1000 x 100 cells need 2800 MB: No ends the run, nothing touched.
+  TTomographyParameterRecord p = Params3D(1000, 1000, 100);
+  WriteLines("1 1 0 0 0 1 1 1\n");
+  Dialogs::QueueAnswer(platform::mrNo);
+  EXPECT_TRUE(Run(p, true));
+  ASSERT_FALSE(Dialogs::Shown().empty());
+  EXPECT_EQ(Dialogs::Shown().front().Text, "program needs more than 2 Bbyte memory - go on?");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("MODEL/final.INF")));
+
+  WriteModel3D(4, 3, 2, 2000);
+  struct Case {
+    const char* line;
+    const char* message; // "" accepted
+  };
+  const Case cases[] = {
+      {"0 0 0 0 0 0 0 0\n", "blank line found - tomography will be cancelled"},
+      {"-1 1 0 0 0 3 2 1\n", "traveltime <= 0 - tomography will be cancelled"},
+      {"1 1 0 3 0 3 2 1\n", "source outside model - tomography will be cancelled"},
+      {"1 1 0 0 0 3 2 1 x\nshort 1\n", "error found in traveltime data - tomography will be cancelled"},
+      {"0 1 0 0 0 3 2 1\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Dialogs::Reset();
+    WriteLines(c.line);
+    p = Params3D(4, 3, 2);
+    p.MaxIterations = 1;
+    EXPECT_FALSE(Run(p, true));
+    if (*c.message)
+      EXPECT_EQ(Dialogs::LastText(), c.message);
+    else
+      EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  }
+}
+
+// Times equal to the start model: nothing is better than iteration 1, so
+// the report is written and the final rasters stay empty.
+TEST_F(Tomography3D, BestIterationOneLeavesTheRastersEmpty) {
+  WriteModel3D(4, 3, 2, 2000);
+  WriteLines("1.5 1 0 0 0 3 0 0\n1.0 1 0 0 1 0 2 1\n");
+  TTomographyParameterRecord p = Params3D(4, 3, 2);
+  p.MaxIterations = 3;
+  ASSERT_FALSE(Run(p, true));
+  EXPECT_TRUE(IsEmptyFile(dir.file("MODEL/final.FDP")));
+  EXPECT_TRUE(IsEmptyFile(dir.file("MODEL/final.CON")));
+  EXPECT_EQ(ReportLine(0), "StopOfIteration       : TRUE");
+  EXPECT_EQ(ReportLine(3), "Number of Rays        : 2");
+  EXPECT_GE(shown, 1); // the start model
+  EXPECT_TRUE(std::filesystem::exists(dir.file("ROHDATA/final.DAT")));
+}
+
+// A slow cube in a homogeneous volume, times by the closed form of a
+// straight line through an axis-parallel box (slab intersection).
+TEST_F(Tomography3D, SlowCubeIsRecoveredInPlace) {
+  const std::int32_t nx = 16, ny = 16, nz = 10;
+  const double s0 = 0.5, s1 = 0.6; // ms/m: 2000 and 1667 m/s
+  // The cube's cells 6..10 in x and y, 4..7 in z; cells end half a step
+  // beside their centres (x = ix - 1 in length units).
+  const double lo[3] = {4.5, 4.5, 2.5}, hi[3] = {9.5, 9.5, 6.5};
+  const auto inside = [&](const double a[3], const double b[3]) {
+    double t0 = 0, t1 = 1;
+    for (int k = 0; k < 3; ++k) {
+      const double d = b[k] - a[k];
+      if (d == 0) {
+        if (a[k] < lo[k] || a[k] > hi[k]) return 0.0;
+        continue;
+      }
+      double u = (lo[k] - a[k]) / d, w = (hi[k] - a[k]) / d;
+      if (u > w) std::swap(u, w);
+      t0 = std::max(t0, u), t1 = std::min(t1, w);
+    }
+    return t1 > t0 ? (t1 - t0) * std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) +
+                                           (b[2] - a[2]) * (b[2] - a[2]))
+                   : 0.0;
+  };
+  std::string text;
+  char line[256];
+  unsigned seed = 3;
+  const auto random = [&] {
+    seed = seed * 1103515245u + 12345u;
+    return ((seed >> 8) & 0xFFFF) / 65535.0;
+  };
+  for (int k = 0; k < 3000; ++k) {
+    // Between two random faces of the volume.
+    double a[3] = {random() * 15, random() * 15, random() * 9}, b[3] = {random() * 15, random() * 15, random() * 9};
+    a[k % 3] = 0, b[k % 3] = k % 3 == 2 ? 9 : 15;
+    const double L = std::sqrt((b[0] - a[0]) * (b[0] - a[0]) + (b[1] - a[1]) * (b[1] - a[1]) + (b[2] - a[2]) * (b[2] - a[2]));
+    const double t = L * s0 + inside(a, b) * (s1 - s0);
+    std::snprintf(line, sizeof line, "%.8f 1 %.6f %.6f %.6f %.6f %.6f %.6f\n", t, a[0], a[1], a[2], b[0], b[1], b[2]);
+    text += line;
+  }
+  WriteModel3D(nx, ny, nz, 2000);
+  WriteLines(text);
+  TTomographyParameterRecord p = Params3D(nx, ny, nz);
+  p.MaxIterations = 15, p.AverageX = 3, p.AverageZ = 1;
+  ASSERT_FALSE(Run(p, true)) << Dialogs::LastText();
+  const std::vector<double> v = Values("final.FDP", nx * ny, nz);
+  ASSERT_EQ(v.size(), static_cast<std::size_t>(nx * ny * nz));
+  double inSum = 0, outSum = 0, slowest = 1e9;
+  int inN = 0, outN = 0;
+  bool slowestInside = false;
+  for (std::int32_t iy = 1; iy <= ny; ++iy)
+    for (std::int32_t ix = 1; ix <= nx; ++ix)
+      for (std::int32_t iz = 1; iz <= nz; ++iz) {
+        const double vel = v[static_cast<std::size_t>(((iy - 1) * nx + ix - 1) * nz + iz - 1)];
+        const bool in = ix >= 6 && ix <= 10 && iy >= 6 && iy <= 10 && iz >= 4 && iz <= 7;
+        (in ? inSum : outSum) += vel;
+        ++(in ? inN : outN);
+        if (vel < slowest) slowest = vel, slowestInside = in;
+      }
+  EXPECT_TRUE(slowestInside);
+  EXPECT_LT(inSum / inN, 0.95 * outSum / outN);
+  EXPECT_NEAR(outSum / outN, 2000, 0.03 * 2000);
+  EXPECT_EQ(ReportLine(1).substr(0, 24), "Number Of Iterations  : ");
+}
+
+} // namespace
