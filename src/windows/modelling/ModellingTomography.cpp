@@ -43,6 +43,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -89,30 +92,37 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   setObjectName("TomographyPanel");
   TomographyGroupBox = Named(new QGroupBox("tomography-parameters", form), "TomographyGroupBox");
   TomographyGroupBox->hide();
-  auto* g = new QGridLayout(TomographyGroupBox);
+  // The panel is taller than most windows: its rows scroll.
+  auto* outer = new QVBoxLayout(TomographyGroupBox);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = Named(new QScrollArea(TomographyGroupBox), "TomographyScrollBox");
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget(scroll);
+  auto* g = new QGridLayout(inner);
   int row = 0;
   const auto edit = [&](const char* name, const char* caption, const char* text) {
-    g->addWidget(new QLabel(caption, TomographyGroupBox), row, 0);
-    auto* e = Named(new QLineEdit(text, TomographyGroupBox), name);
+    g->addWidget(new QLabel(caption, inner), row, 0);
+    auto* e = Named(new QLineEdit(text, inner), name);
     g->addWidget(e, row++, 1);
     return e;
   };
   const auto check = [&](const char* name, const char* caption, bool on) {
-    auto* b = Named(new QCheckBox(caption, TomographyGroupBox), name);
+    auto* b = Named(new QCheckBox(caption, inner), name);
     b->setChecked(on);
     g->addWidget(b, row++, 0, 1, 2);
     return b;
   };
   const auto tool = [&](const char* name, const char* caption, bool checkable) {
-    auto* b = Named(new QToolButton(TomographyGroupBox), name);
+    auto* b = Named(new QToolButton(inner), name);
     b->setText(caption);
     b->setCheckable(checkable);
     g->addWidget(b, row++, 0, 1, 2);
     return b;
   };
-  LoadTomographyData = Named(new QPushButton("load data", TomographyGroupBox), "LoadTomographyData");
+  LoadTomographyData = Named(new QPushButton("load data", inner), "LoadTomographyData");
   g->addWidget(LoadTomographyData, row++, 0, 1, 2);
-  TomographyDataLabel = Named(new QLabel("", TomographyGroupBox), "TomographyDataLabel");
+  TomographyDataLabel = Named(new QLabel("", inner), "TomographyDataLabel");
   g->addWidget(TomographyDataLabel, row++, 0, 1, 2);
   CreateTopographyFromInputData = check("CreateTopographyFromInputData", "create topography from data", false);
   ViewTomoDataTraveltimes = check("ViewTomoDataTraveltimes", "view data", false);
@@ -149,11 +159,11 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   TomoRaster = tool("TomoRaster", "DoRaster", true);
   StartTomoButton = tool("StartTomoButton", "start tomography", true);
   BatchStartTomoButton = tool("BatchStartTomoButton", "BatchStartTomo", true);
-  GenerateBachFile = Named(new QPushButton("create several lines file", TomographyGroupBox), "GenerateBachFile");
+  GenerateBachFile = Named(new QPushButton("create several lines file", inner), "GenerateBachFile");
   g->addWidget(GenerateBachFile, row++, 0, 1, 2);
 
   // The several-lines panel, shown beside the tomography panel.
-  BatchGroupBox = Named(new QGroupBox("create SeveralLines file", TomographyGroupBox), "BatchGroupBox");
+  BatchGroupBox = Named(new QGroupBox("create SeveralLines file", inner), "BatchGroupBox");
   BatchGroupBox->hide();
   auto* b = new QGridLayout(BatchGroupBox);
   int brow = 0;
@@ -178,6 +188,9 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   auto* lineType = Named(new QButtonGroup(BatchGroupBox), "BatchLineType");
   lineType->addButton(BatchFixedLine, 0);
   lineType->addButton(BatchMovingLine, 1);
+  connect(lineType, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+    if (on) movingLine_ = id == 1;
+  });
   b->addWidget(BatchFixedLine, brow, 0);
   b->addWidget(BatchMovingLine, brow++, 1);
   BatchFileNameEdit = bedit("BatchFileNameEdit", "name:");
@@ -191,6 +204,9 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   b->addWidget(BatchGenerate, brow, 0);
   b->addWidget(BatchClose, brow++, 1);
   g->addWidget(BatchGroupBox, row++, 0, 1, 2);
+  scroll->setWidget(inner);
+  outer->addWidget(scroll);
+  TomographyGroupBox->setMinimumWidth(inner->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
 
   connect(form->TomographyButton, &QPushButton::toggled, this, [this] { TomographyButtonClick(); });
   connect(LoadTomographyData, &QPushButton::clicked, this, [this] { LoadTomographyDataClick(); });
@@ -200,6 +216,20 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   connect(GenerateBachFile, &QPushButton::clicked, this, [this] { GenerateBachFileClick(); });
   connect(BatchGenerate, &QPushButton::clicked, this, [this] { BatchGenerateClick(); });
   connect(BatchClose, &QPushButton::clicked, this, [this] { BatchCloseClick(); });
+  // The record's switches follow their boxes at once, so that a save of the
+  // model stores what the panel shows.
+  for (QCheckBox* box : {CurvedRayCheck, StatCriteriumCheck, CheckNoRayAreaCheck, BeamCheck, BeamWeightCheck,
+                         ForceIterationCheck, BasedOnIterModelCheck, FixFirstLayerCheck, Tomo3DCheck})
+    connect(box, &QCheckBox::toggled, this, [this] { ChecksIntoRecord(); });
+  connect(RestrictToMaxAngle, &QCheckBox::toggled, RestrictToMaxAngleEdit, &QLineEdit::setEnabled);
+  RestrictToMaxAngleEdit->setEnabled(false);
+  connect(ViewTomoDataTraveltimes, &QCheckBox::toggled, this, [this](bool on) {
+    if (TModellingRayPanel* ray = RayPanel()) ray->datatraveltimes1->setChecked(on);
+  });
+  platform::MirrorCheck(CreateTopographyFromInputData, topographyFromData_);
+  platform::MirrorCheck(TomographyGenerateConfidenceKorvexFile, confidenceFile_);
+  platform::MirrorCheck(RestrictToCoveredArea, restrictToCovered_);
+  platform::MirrorCheck(UpdateAdditionalRasterfile, showResult_);
   ShowRecordInPanel();
 }
 
@@ -245,12 +275,17 @@ bool TModellingTomographyPanel::TakePanelIntoRecord() {
     }
     *r.field = platform::Round32(v);
   }
+  ChecksIntoRecord();
+  return true;
+}
+
+void TModellingTomographyPanel::ChecksIntoRecord() {
+  TTomographyParameterRecord& p = TomographyParameters;
   p.CurvedRay = CurvedRayCheck->isChecked(), p.StatCriterium = StatCriteriumCheck->isChecked();
   p.CheckNoRayArea = CheckNoRayAreaCheck->isChecked(), p.Beam = BeamCheck->isChecked();
   p.BeamWeight = BeamWeightCheck->isChecked(), p.ForceIteration = ForceIterationCheck->isChecked();
   p.MaxChangeForNewBestModel = BasedOnIterModelCheck->isChecked(), p.FixFirstLayer = FixFirstLayerCheck->isChecked();
   p.Tomography3D = Tomo3DCheck->isChecked();
-  return true;
 }
 
 void TModellingTomographyPanel::ShowRecordInPanel() {
@@ -402,7 +437,7 @@ void TModellingTomographyPanel::LoadTomographyDataClick() {
       PickAt(ray->DataTravelTimes, i).Time *= f;
     Header.TimeDimension = unit == "\xB5s" ? "ms" : unit == "ps" ? "ns" : unit;
   }
-  if (CreateTopographyFromInputData->isChecked()) CreateTopographyFromTomographyData();
+  if (topographyFromData_) CreateTopographyFromTomographyData();
   form_->ShowParametersInPanel();
   form_->ResetPlotButtonClick();
 }
@@ -547,7 +582,7 @@ void TModellingTomographyPanel::StartTomoButtonClick(QObject* sender) {
     return;
   }
   const std::string model = platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
-  WriteTomographyParameterFile(TomographyParameters, TomographyParameterFileName(model));
+  WriteTomographyParameterFile(TomographyParameters, model);
   const TFDParameterRecord saved = ModelParameters;
   const auto restore = [&] {
     ModelParameters = saved;
@@ -654,7 +689,7 @@ void TModellingTomographyPanel::RunAndShow(QObject* sender) {
   std::vector<std::int32_t> tops(ColumnTops.size() > 1 ? ColumnTops.begin() + 1 : ColumnTops.end(), ColumnTops.end());
   TRasterValueNaming naming{0, EnsureModelData().WaveCode, c.ModelDistanceUnit};
   std::string mask;
-  if (TomographyGenerateConfidenceKorvexFile->isChecked()) {
+  if (confidenceFile_) {
     std::string name = fin + "_con";
     if (sender != BatchStartTomoButton) {
       const auto typed = platform::Dialogs::InputQuery("confidence filename",
@@ -663,12 +698,12 @@ void TModellingTomographyPanel::RunAndShow(QObject* sender) {
     }
     if (!name.empty() && ConvertRasterFileToDataFile(coverage, Project("ROHDATA/" + name + ".DAT"), 0, false, naming))
       mask = Project("ROHDATA/" + name + ".DAT");
-  } else if (RestrictToCoveredArea->isChecked()) {
+  } else if (restrictToCovered_) {
     if (ConvertRasterFileToDataFile(coverage, Project("dummy.DAT"), 0, false, naming)) mask = Project("dummy.DAT");
   }
-  if (RestrictToCoveredArea->isChecked() && !mask.empty())
+  if (restrictToCovered_ && !mask.empty())
     RestrictTomographyModelToCoveredArea(mask, result, tops, TomographyParameters);
-  if (UpdateAdditionalRasterfile->isChecked() && form_->RasterCommands) {
+  if (showResult_ && form_->RasterCommands) {
     TModellingRasterCommands* r = form_->RasterCommands;
     r->AdditionalRasterFileName = result;
     r->showadditionalrasterfile1->blockSignals(true);

@@ -44,7 +44,7 @@ void TModellingTomographyPanel::BatchGenerateClick() {
   in.Increment = EditValue(BatchShotIncrementEdit);
   in.RecXStart = EditValue(BatchRecXStartEdit), in.RecXEnd = EditValue(BatchRecXEndEdit);
   in.RecZStart = EditValue(BatchRecZStartEdit), in.RecZEnd = EditValue(BatchRecZEndEdit);
-  in.MovingLine = BatchMovingLine->isChecked();
+  in.MovingLine = movingLine_;
   in.Name = platform::SafeFileNameComponent(platform::EditText(BatchFileNameEdit));
   const TModelImageGlobals& v = ModelImage;
   in.ModelXMin = v.ModelXMin, in.ModelXMax = v.ModelXMax, in.ModelZMin = v.ModelZMin, in.ModelZMax = v.ModelZMax;
@@ -53,7 +53,7 @@ void TModellingTomographyPanel::BatchGenerateClick() {
   const std::vector<std::string> lines = SeveralLinesFileLines(in, ok);
   if (!ok) return;
   const std::string file = platform::JoinPath(Settings.ProjectDirectory,
-                                              "model/fdshots." + std::to_string(BatchFileNameExt->value()));
+                                              "MODEL/fdshots." + std::to_string(BatchFileNameExt->value()));
   if (!platform::WriteTextLines(file, lines)) {
     platform::ShowError("error during assigning outputfile " + file);
     return;

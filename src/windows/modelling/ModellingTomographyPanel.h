@@ -42,6 +42,8 @@ public:
 
   // The panel's edits into TomographyParameters and back.
   bool TakePanelIntoRecord();
+  // The switches alone.
+  void ChecksIntoRecord();
   void ShowRecordInPanel();
 
   QGroupBox* TomographyGroupBox = nullptr;
@@ -127,4 +129,6 @@ private:
 
   TModellingForm* form_;
   std::vector<std::string> chosenFiles_;
+  bool movingLine_ = false;
+  bool topographyFromData_ = false, confidenceFile_ = false, restrictToCovered_ = false, showResult_ = false;
 };
