@@ -210,7 +210,6 @@ bool TTomographyDataReader::Read(const TTomographyGeometry& g, const TTomography
     error = g.ThreeD ? "" : "blank line found";
     return false;
   }
-  std::copy(v, v + 8, d.Raw);
   if (g.ThreeD) {
     if (std::all_of(v, v + 8, [](double x) { return x == 0; })) {
       error = "blank line found";

@@ -72,8 +72,6 @@ struct TTomographyDataLine {
   double Time = 0, Variance = 0;
   double SourceX = 0, SourceY = 0, SourceZ = 0;
   double ReceiverX = 0, ReceiverY = 0, ReceiverZ = 0;
-  // The line's text fields as read (for the curved-ray sort).
-  double Raw[8] = {};
 };
 
 // The raster and choices the data reader needs.

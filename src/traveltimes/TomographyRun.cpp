@@ -153,6 +153,8 @@ private:
   TTomographyClassTables tables_;
   TTomographyDataReader data_;
   TTomographyShotTable shots_;
+  // The data lines as read by the validation pass (sorted for curved rays).
+  std::vector<TTomographyDataLine> cache_;
 
   std::vector<float> start_s_, limit_p_, cur_, cov_, best_, last_, res_;
   std::vector<double> chi_, sumR_, sumAbs_, sumR2_, savedChi_;
@@ -283,6 +285,7 @@ bool TTomography::Validate() {
     }
     ++lines_;
     sum += d.Variance;
+    cache_.push_back(d);
   }
   meanVariance_ = lines_ > 0 ? sum / lines_ : 1.0;
   return true;
@@ -320,6 +323,12 @@ bool TTomography::PrepareCurvedRays() {
     platform::ShowError("error during reading tomography datafile - please check");
     return false;
   }
+  // The sorted lines, read once: every iteration takes them from memory.
+  cache_.clear();
+  const TTomographyGeometry g = Geometry();
+  TTomographyDataLine d;
+  std::string text;
+  while (static_cast<std::int32_t>(cache_.size()) < lines_ && data_.Read(g, tables_, d, text)) cache_.push_back(d);
   TRayParameterRecord& r = *c_.RayParameters;
   r.XMin = p_.XMin, r.XMax = p_.XMax * TomographyCoordinateScale, r.ZMin = p_.ZMin,
   r.ZMax = p_.ZMax * TomographyCoordinateScale;
@@ -436,13 +445,10 @@ void TTomography::Misfit(const std::vector<TRayCell>& cells, double t, double va
 }
 
 void TTomography::StraightRays(std::int32_t i, bool finalPass) {
-  const TTomographyGeometry g = Geometry();
-  TTomographyDataLine d;
-  std::string text;
-  data_.Rewind();
   std::int32_t read = 0;
-  while (read < lines_) {
-    if (!data_.Read(g, tables_, d, text)) break;
+  const std::int32_t available = static_cast<std::int32_t>(cache_.size());
+  while (read < lines_ && read < available) {
+    const TTomographyDataLine& d = cache_[static_cast<std::size_t>(read)];
     ++read;
     TraceStraightRay(d.SourceX, d.SourceY, d.SourceZ, d.ReceiverX, d.ReceiverY, d.ReceiverZ, dx_, nx_, ny_, nz_,
                      threeD_, cells_);
@@ -484,7 +490,6 @@ void TTomography::StraightRays(std::int32_t i, bool finalPass) {
 // back from its receivers; false when the computation failed (its message
 // shown).
 bool TTomography::CurvedRays(std::int32_t i, bool finalPass) {
-  const TTomographyGeometry g = Geometry();
   if (shots_.FirstLine.size() <= 1) {
     ProcessingStatus.Close();
     platform::ShowError("error - curved ray not allowed if only one shot is present");
@@ -492,10 +497,7 @@ bool TTomography::CurvedRays(std::int32_t i, bool finalPass) {
     endedInside_ = true;
     return true;
   }
-  data_.Rewind();
   std::int32_t read = 0;
-  TTomographyDataLine d;
-  std::string text;
   std::vector<TTomographyDataLine> shot;
   TFDTraveltimeCall call;
   call.Parameters = c_.RayParameters;
@@ -514,11 +516,11 @@ bool TTomography::CurvedRays(std::int32_t i, bool finalPass) {
     shot.clear();
     bool bad = false;
     for (std::int32_t l = first; l < next; ++l) {
-      if (!data_.Read(g, tables_, d, text)) {
+      if (l > static_cast<std::int32_t>(cache_.size())) {
         bad = true;
         break;
       }
-      shot.push_back(d);
+      shot.push_back(cache_[static_cast<std::size_t>(l - 1)]);
     }
     read += static_cast<std::int32_t>(shot.size());
     if (!shot.empty()) {

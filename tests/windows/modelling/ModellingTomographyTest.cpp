@@ -263,3 +263,42 @@ TEST_F(ModellingTomographyTest, DoRasterAndTheBatchTools) {
 }
 
 } // namespace
+
+namespace {
+
+// Without a model range the start builds a homogeneous model from the
+// data: electromagnetic data of 0.1 m/ns give the permittivity 9; data of
+// 2 (times in ms) turn the model acoustic at 2000 m/s.
+TEST_F(ModellingTomographyTest, StartModelFromTheData) {
+  struct Case {
+    double velocity;
+    std::int32_t waveCode;
+    float parameter;
+  };
+  const Case cases[] = {{0.1, 0, 9.0f}, {2.0, 11, 2000.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.velocity);
+    EnsureModelData().WaveCode = 0;
+    WriteSurvey("em.tom", 6, c.velocity);
+    LoadData({"em.tom"});
+    Type(form->XMaxEdit, "0");
+    Type(form->ZMaxEdit, "0");
+    QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+    ASSERT_EQ(ModelImage.ZoomXMax, 0);
+    StraightRun("fromdata");
+    Type(tomo->MaxIterationsEdit, "1");
+    QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+    const TModelRecord& m = EnsureModelData();
+    EXPECT_EQ(m.WaveCode, c.waveCode);
+    ASSERT_EQ(m.Layers[1].Count, 2);
+    EXPECT_NEAR(Pt(m.Layers[1], 1).Par[0], c.parameter, 1e-3 * c.parameter);
+    EXPECT_FLOAT_EQ(Pt(m.Layers[1], 2).X, 20);
+    // The model spans the data; the drawing lays layer 1 flat at the top
+    // without topography (Part 12.105).
+    EXPECT_FLOAT_EQ(m.ZMax, 5);
+    EXPECT_FLOAT_EQ(Pt(m.Layers[1], 2).Z, 0);
+    EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/fromdata.INF"))) << Dialogs::LastText();
+  }
+}
+
+} // namespace
