@@ -29,6 +29,7 @@
 #include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/modelling/ModellingFDRun.h"
 #include "windows/modelling/ModellingRayPanel.h"
+#include "windows/modelling/ModellingTomographyPanel.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QApplication>
@@ -325,6 +326,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   E->BuildFDPanel();
   grid->addWidget(E->FDGroupBox, 0, 2, 2, 1);
   grid->addWidget((new TModellingRayPanel(this))->RayGroupBox, 0, 3, 2, 1);
+  grid->addWidget((new TModellingTomographyPanel(this))->TomographyGroupBox, 0, 4, 2, 1);
   layout->addLayout(grid, 1);
 
   connect(loadmodel1, &QAction::triggered, this, [this] { loadmodel1Click(); });

@@ -65,10 +65,6 @@ namespace {
 // Controls (window/control) and hooks whose features are not built yet,
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
-    // The modelling window's tomography panel, seen in the window
-    // and among the children of the main window it belongs to.
-    {"ModellingForm/TomographyButton", "[TOMO]"},
-    {"KorvexWin/TomographyButton", "[TOMO]"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -240,6 +236,15 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(ModellingEditor(Windows.ModellingForm)->FDGroupBox->isVisibleTo(Windows.ModellingForm));
       collect();
       QTest::mouseClick(Windows.ModellingForm->FDButton, Qt::LeftButton);
+      // The tomography panel and its several-lines panel.
+      QTest::mouseClick(Windows.ModellingForm->TomographyButton, Qt::LeftButton);
+      auto* tomography = Windows.ModellingForm->findChild<QWidget*>("TomographyGroupBox");
+      EXPECT_TRUE(tomography && tomography->isVisibleTo(Windows.ModellingForm));
+      if (auto* lines = Windows.ModellingForm->findChild<QPushButton*>("GenerateBachFile")) {
+        QTest::mouseClick(lines, Qt::LeftButton);
+        collect();
+      }
+      QTest::mouseClick(Windows.ModellingForm->TomographyButton, Qt::LeftButton);
       // The regression window, made for one modal run by its caller.
       SetLinearRegressionPoints({0, 1, 2, 3}, {0, 1, 2, 3}, {1, 2, 3, 4}, 0);
       SetRegressionSegments({1, 2, 4});

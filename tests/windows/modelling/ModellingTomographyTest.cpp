@@ -1,0 +1,304 @@
+#include "windows/modelling/ModellingTomographyPanel.h"
+
+#include "model/ModelParameters.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "model/TomographyParameters.h"
+#include "modelling/ModelFiles.h"
+#include "modelling/ModelImage.h"
+#include "modelling/ModelTable.h"
+#include "platform/widgets/FormHelpers.h"
+#include "support/ShellTestSupport.h"
+#include "traveltimes/TomographyFiles.h"
+#include "windows/graphics/ShowImageForm.h"
+#include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingRayPanel.h"
+#include "windows/modelling/ModellingWindowTestSupport.h"
+#include "windows/processing/ProcessingStatusForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using namespace modellingtest;
+using platform::Dialogs;
+using testsupport::ReadText;
+
+class ModellingTomographyTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.File("proj");
+    for (const char* f : {"proj/MODEL", "proj/ASCII", "proj/ROHDATA", "proj/LINEDATA"})
+      platform::CreateDirectories(env.File(f));
+    Modelling = TModellingGlobals{};
+    ModelTable = TModelTableGlobals{};
+    ModelImage = TModelImageGlobals{};
+    InitRayParameterRecord(RayParameters);
+    InitTomographyParameters(TomographyParameters);
+    TomographyCoordinateScale = 1.0f;
+    QTest::mouseClick(Windows.KorvexWin->ButtonModelling, Qt::LeftButton);
+    form = Windows.ModellingForm;
+    ASSERT_NE(form, nullptr);
+    form->resize(1100, 760);
+    QApplication::processEvents();
+    tomo = form->findChild<TModellingTomographyPanel*>("TomographyPanel");
+    ray = form->findChild<TModellingRayPanel*>("RayPanel");
+    ASSERT_NE(tomo, nullptr);
+    ASSERT_NE(ray, nullptr);
+    WriteModel();
+    QTest::mouseClick(form->TomographyButton, Qt::LeftButton);
+    ASSERT_TRUE(tomo->TomographyGroupBox->isVisible());
+    Dialogs::Reset();
+  }
+  // A homogeneous seismic model of 2000 m/s over 0..20 x 0..10.
+  void WriteModel() {
+    auto m = NewModelRecord();
+    m->XMax = 20, m->ZMax = 10, m->WaveCode = 10;
+    for (int i = 1; i <= 2; ++i) {
+      TModelPointRecord& p = Pt(m->Layers[1], i);
+      p.X = 20.0f * (i - 1), p.Z = 0;
+      p.Par[0] = 2000, p.Par[1] = 1000, p.Par[2] = 2;
+    }
+    m->Layers[1].Count = 2;
+    TFDParameterRecord fd;
+    fd.DeltaX = 1;
+    const std::string file = env.File("proj/MODEL/two.MOD");
+    ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
+    modellingtest::LoadModelFile(form, file, "two");
+  }
+  // Crosshole rays between x = 0 and x = 20 with the times of 2200 m/s.
+  void WriteSurvey(const std::string& name, int rows = 10, double velocity = 2.2, double step = 1) {
+    std::ofstream out(Proj("ASCII/" + name));
+    char line[200];
+    for (int s = 0; s < rows; ++s)
+      for (int r = 0; r < rows; ++r) {
+        const double zs = s * step, zr = r * step, t = std::hypot(20.0, zr - zs) / velocity;
+        std::snprintf(line, sizeof line, "%.6f 1 0 0 %.2f 20 0 %.2f\n", t, zs, zr);
+        out << line;
+      }
+  }
+  void LoadData(const std::vector<std::string>& files) {
+    Choose(ray->SecCoordBox, 1); // the depth in the z columns
+    Dialogs::QueueModal("ModellingTomographyDataDialog", [this, files] {
+      tomo->DialogFiles.clear();
+      for (const std::string& f : files) tomo->DialogFiles.push_back(Proj("ASCII/" + f));
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(tomo->LoadTomographyData, Qt::LeftButton);
+  }
+  void StraightRun(const QString& final) {
+    Type(tomo->FinalModelEdit, final);
+    Type(tomo->TomoDXEdit, "1");
+    Type(tomo->MaxIterationsEdit, "3");
+    Type(tomo->DefaultDataVarEdit, "1");
+    Type(tomo->DefaultModelChangeEdit, "50");
+    Tick(tomo->CurvedRayCheck, false);
+    Tick(tomo->StatCriteriumCheck, false);
+    Tick(tomo->CheckNoRayAreaCheck, false);
+    Tick(form->RasterCommands->TomoCheckRaster, true);
+    Choose(ray->SecCoordBox, 1); // z-coord.
+  }
+  std::string Proj(const std::string& tail) { return env.File("proj/" + tail); }
+  std::string Memo() { return platform::QStringToAnsi(ray->Memo1->toPlainText()); }
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TModellingForm* form = nullptr;
+  TModellingTomographyPanel* tomo = nullptr;
+  TModellingRayPanel* ray = nullptr;
+};
+
+TEST_F(ModellingTomographyTest, LoadAndStartGiveTheResultInTheImageWindow) {
+  // Without data the start refuses.
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "no datafile choosen");
+  EXPECT_FALSE(tomo->StartTomoButton->isChecked());
+
+  WriteSurvey("survey.tom");
+  LoadData({"survey.tom"});
+  EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/survey.tom"));
+  EXPECT_EQ(tomo->TomographyDataLabel->text(), "SURVEY.TOM");
+  EXPECT_EQ(ray->DataTravelTimeCount, 100);
+  StraightRun("res");
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  for (const char* f : {"MODEL/res.FDP", "MODEL/res.CON", "MODEL/res.INF", "ROHDATA/res.DAT", "MODEL/two.TOR"})
+    EXPECT_TRUE(std::filesystem::exists(Proj(f))) << f;
+  EXPECT_GT(std::filesystem::file_size(Proj("MODEL/res.FDP")), 0u);
+  EXPECT_NE(Memo().find("final model has been stored under " + Settings.ProjectDirectory + "/rohdata/res.DAT"),
+            std::string::npos)
+      << Memo();
+  EXPECT_NE(Memo().find("max.iteration number reached"), std::string::npos);
+  ASSERT_NE(Windows.ShowImageForm, nullptr);
+  EXPECT_TRUE(Windows.ShowImageForm->isVisible());
+  EXPECT_EQ(Windows.ShowImageForm->windowTitle(), "2D-velocity file");
+  EXPECT_FALSE(tomo->StartTomoButton->isChecked());
+  EXPECT_FALSE(tomo->TomoRaster->isChecked());
+  // The data are faster than the model: every covered cell speeds up.
+  TTomographyRasterReader r;
+  ASSERT_TRUE(r.Open(Proj("MODEL/res.FDP")));
+  std::vector<double> col;
+  std::vector<bool> ok;
+  ASSERT_TRUE(r.ReadColumn(col, 11, ok));
+  ASSERT_TRUE(r.ReadColumn(col, 11, ok));
+  EXPECT_GT(col[5], 2100);
+  // The user's FD record is back.
+  EXPECT_EQ(ModelParameters.DeltaX, 1);
+}
+
+TEST_F(ModellingTomographyTest, SeveralFilesAreMergedAndTheConfidenceNameIsAsked) {
+  WriteSurvey("a.tom", 5);
+  WriteSurvey("b.tom", 6, 2.3);
+  LoadData({"a.tom", "b.tom"});
+  EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/DUMMY.TOM"));
+  EXPECT_EQ(ray->DataTravelTimeCount, 25 + 36);
+  // Merging again asks before the merge file is replaced; No keeps it all.
+  const std::string before = ReadText(Proj("ASCII/DUMMY.TOM"));
+  Dialogs::QueueAnswer(platform::mrNo);
+  LoadData({"a.tom", "a.tom"});
+  EXPECT_EQ(Dialogs::LastText(), "dummy output file already exists - overwrite?");
+  EXPECT_EQ(ReadText(Proj("ASCII/DUMMY.TOM")), before);
+
+  StraightRun("m2");
+  Tick(tomo->TomographyGenerateConfidenceKorvexFile, true);
+  Tick(tomo->RestrictToCoveredArea, true);
+  Tick(tomo->UpdateAdditionalRasterfile, true);
+  Dialogs::QueueInput(std::string("../conf"));
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  // The typed name is one file-name component.
+  EXPECT_TRUE(std::filesystem::exists(Proj("ROHDATA/conf.DAT"))) << Dialogs::LastText();
+  EXPECT_TRUE(form->RasterCommands->showadditionalrasterfile1->isChecked());
+  EXPECT_EQ(form->RasterCommands->AdditionalRasterFileName, Proj("ROHDATA/m2.DAT"));
+}
+
+TEST_F(ModellingTomographyTest, CancelInTheStatusWindowStopsTheRun) {
+  WriteSurvey("survey.tom", 21, 2.2, 0.5); // 441 lines: progress at 100, 200, ...
+  LoadData({"survey.tom"});
+  StraightRun("cx");
+  Type(tomo->MaxIterationsEdit, "50");
+  Type(tomo->ConvergenceSearchEdit, "50");
+  TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
+  ASSERT_NE(status, nullptr);
+  bool clicked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (clicked || ProcessingStatus.Memo1.Strings(2) != "iteration: 4") return;
+    clicked = true;
+    QTest::mouseClick(status->CancelButton, Qt::LeftButton);
+  });
+  poll.start(1);
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  poll.stop();
+  ASSERT_TRUE(clicked) << Dialogs::LastText();
+  EXPECT_NE(Memo().find("iteration has been manually broken off"), std::string::npos) << Memo();
+  EXPECT_GT(std::filesystem::file_size(Proj("MODEL/cx.FDP")), 0u);
+  EXPECT_FALSE(status->isVisible());
+}
+
+TEST_F(ModellingTomographyTest, DoRasterAndTheBatchTools) {
+  Type(tomo->FinalModelEdit, "fin");
+  Type(tomo->TomoDXEdit, "2");
+  QTest::mouseClick(tomo->TomoRaster, Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/two.FDP"))) << Dialogs::LastText();
+  EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/fin.FDI")));
+  EXPECT_FALSE(tomo->TomoRaster->isChecked());
+
+  // "create several lines file", "generate", "close".
+  QTest::mouseClick(tomo->GenerateBachFile, Qt::LeftButton);
+  QApplication::processEvents(); // the panel's layout takes the new rows
+  ASSERT_TRUE(tomo->BatchGroupBox->isVisible());
+  Type(tomo->BatchShotXEndEdit, "10");
+  Type(tomo->BatchShotIncrementEdit, "2.5");
+  Type(tomo->BatchRecXEndEdit, "20");
+  Type(tomo->BatchFileNameEdit, "line");
+  tomo->BatchFileNameExt->setValue(3);
+  QTest::mouseClick(tomo->BatchMovingLine, Qt::LeftButton);
+  QTest::mouseClick(tomo->BatchGenerate, Qt::LeftButton);
+  const std::string lines = ReadText(Proj("MODEL/fdshots.3"));
+  EXPECT_NE(lines.find("line0005"), std::string::npos) << Dialogs::LastText();
+  EXPECT_EQ(lines.find("line0006"), std::string::npos);
+  EXPECT_FALSE(tomo->BatchGroupBox->isVisible());
+  QTest::mouseClick(tomo->GenerateBachFile, Qt::LeftButton);
+  QApplication::processEvents();
+  QTest::mouseClick(tomo->BatchClose, Qt::LeftButton);
+  EXPECT_FALSE(tomo->BatchGroupBox->isVisible());
+
+  // "BatchStartTomo": without data it refuses; with data one run a column.
+  QTest::mouseClick(tomo->BatchStartTomoButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "no datafile choosen");
+  WriteSurvey("survey.tom", 4);
+  LoadData({"survey.tom"});
+  StraightRun("bt");
+  std::ofstream(Proj("MODEL/tomo1.txt")) << "it 1 2\nthr 0.001 0.001\nA 1 0.5\nB 0.1 0.1\nconv 5 5\ndef 50 50\n"
+                                            "iter 0 0\nvar 1 1\nbeam 10 10\nax 0 0\naz 0 0\nstat 0 0\nnoray 0 0\n"
+                                            "beam 0 0\nwbeam 0 0\nforce 0 0\n";
+  Dialogs::QueueModal("ModellingTomographyBatchDialog", [this] {
+    tomo->DialogFiles = {Proj("MODEL/tomo1.txt")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(tomo->BatchStartTomoButton, Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/bt1.INF"))) << Dialogs::LastText();
+  EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/bt2.INF")));
+  EXPECT_FALSE(tomo->BatchStartTomoButton->isChecked());
+  EXPECT_EQ(platform::EditText(tomo->FinalModelEdit), "bt");
+}
+
+} // namespace
+
+namespace {
+
+// Without a model range the start builds a homogeneous model from the
+// data: electromagnetic data of 0.1 m/ns give the permittivity 9; data of
+// 2 (times in ms) turn the model acoustic at 2000 m/s.
+TEST_F(ModellingTomographyTest, StartModelFromTheData) {
+  struct Case {
+    double velocity;
+    std::int32_t waveCode;
+    float parameter;
+  };
+  const Case cases[] = {{0.1, 0, 9.0f}, {2.0, 11, 2000.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.velocity);
+    EnsureModelData().WaveCode = 0;
+    WriteSurvey("em.tom", 6, c.velocity);
+    LoadData({"em.tom"});
+    Type(form->XMaxEdit, "0");
+    Type(form->ZMaxEdit, "0");
+    QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+    ASSERT_EQ(ModelImage.ZoomXMax, 0);
+    StraightRun("fromdata");
+    Type(tomo->MaxIterationsEdit, "1");
+    QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+    const TModelRecord& m = EnsureModelData();
+    EXPECT_EQ(m.WaveCode, c.waveCode);
+    ASSERT_EQ(m.Layers[1].Count, 2);
+    EXPECT_NEAR(Pt(m.Layers[1], 1).Par[0], c.parameter, 1e-3 * c.parameter);
+    EXPECT_FLOAT_EQ(Pt(m.Layers[1], 2).X, 20);
+    // The model spans the data; the drawing lays layer 1 flat at the top
+    // without topography (Part 12.105).
+    EXPECT_FLOAT_EQ(m.ZMax, 5);
+    EXPECT_FLOAT_EQ(Pt(m.Layers[1], 2).Z, 0);
+    EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/fromdata.INF"))) << Dialogs::LastText();
+  }
+}
+
+} // namespace
