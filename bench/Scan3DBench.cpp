@@ -54,7 +54,7 @@ struct TSurvey : TBenchProject {
     Scan3D.ScanPartSamples = {0, kSamples, kSamples};
     Scan3D.RawFileName = Raw;
     ProjectTree.RawDataDirectory = File("ROHDATA");
-    Header.ManualFileName = "SURVEY__";
+    Scan3D.ManualFileName = "SURVEY__";
   }
   std::string X, Y, Raw;
   bool Ready = true;

@@ -297,8 +297,9 @@ void ImportScanFiles(bool& error) {
   g.LastFileChoiceCount = static_cast<std::int32_t>(chosen.size());
   Settings.ImportDirectory = platform::ExtractFileDir(chosen.front());
   Header.FileNameSpecification = "manual input";
-  Header.ManualFileName = ScanManualFileName(c.FileNameEdit.Text);
-  ProjectNameInputs.OutputNameInput = Header.ManualFileName;
+  g.ManualFileName = ScanManualFileName(c.FileNameEdit.Text);
+  Header.ManualFileName = g.ManualFileName;
+  ProjectNameInputs.OutputNameInput = g.ManualFileName;
   ProjectTree.RawDataDirectory = platform::JoinPath(Settings.ProjectDirectory, "ROHDATA");
   platform::CreateDirectories(ProjectTree.RawDataDirectory);
   g.ScanPolarizationOffset = 0;

@@ -86,7 +86,7 @@ std::string ScanPartFileName(int part) {
 
 std::string ScanRawFileName() {
   if (!Scan3D.RawFileName.empty()) return Scan3D.RawFileName;
-  return platform::JoinPath(ProjectTree.RawDataDirectory, Header.ManualFileName + ".dat");
+  return platform::JoinPath(ProjectTree.RawDataDirectory, Scan3D.ManualFileName + ".dat");
 }
 
 int ScanRecordLength(std::int32_t formatCode, std::int32_t samples) {

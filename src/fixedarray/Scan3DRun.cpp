@@ -178,7 +178,7 @@ bool RunScanFlow(const std::vector<TInnerFlowStep>& steps, const std::string& re
 std::string ProcessedPartName(int part, bool independent) {
   const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "PROCDATA");
   platform::CreateDirectories(folder);
-  if (!independent) return platform::JoinPath(folder, Header.ManualFileName + ".dat");
+  if (!independent) return platform::JoinPath(folder, Scan3D.ManualFileName + ".dat");
   return platform::JoinPath(folder, part == 1 ? "Scan3DFileX.dat" : "Scan3DFileY.dat");
 }
 

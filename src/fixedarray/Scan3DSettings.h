@@ -88,7 +88,10 @@ struct TScan3DGlobals {
   double SmallestStartOfFiles = 0;
   bool LastDirectionX = true;
   std::array<double, 2> CrossRangeX{}, CrossRangeY{};
-  // The raw survey file the import wrote ("" before one).
+  // The base name of the run's files (ScanManualFileName of the typed
+  // name) and the raw survey file the import wrote ("" before one); kept
+  // here, since reading any parameter file changes Header.ManualFileName.
+  std::string ManualFileName = "Scan3DFile";
   std::string RawFileName;
 
   // The two parts of a run (1 x part, 2 y part) and their sample counts.

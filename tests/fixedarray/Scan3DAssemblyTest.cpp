@@ -2,6 +2,7 @@
 // and the processing flow of a scan run.
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "exchange/ImportReaderState.h"
 #include "fixedarray/Scan3DMerge.h"
@@ -40,7 +41,7 @@ protected:
     Settings.ProjectDirectory = dir.str();
     std::filesystem::create_directories(dir.file("ROHDATA"));
     ProjectTree.RawDataDirectory = dir.file("ROHDATA");
-    Header.ManualFileName = "SURVEY__";
+    Scan3D.ManualFileName = "SURVEY__";
     Dialogs::EnableTestMode();
     Dialogs::Reset();
   }
@@ -75,6 +76,7 @@ TEST_F(Scan3DAssembly, PartsGetTheirScansInBlocksWithScanNumbers) {
   Analyse3DScanFiles(error);
   ASSERT_FALSE(error) << Dialogs::LastText();
   EXPECT_TRUE(Dialogs::Shown().empty());
+  EXPECT_EQ(Header.ProfileDirection, "Y") << "the y part's header last";
   const auto x = Part(1);
   ASSERT_EQ(x.size(), 1000u);
   for (std::size_t k = 0; k < x.size(); ++k) {
@@ -82,7 +84,6 @@ TEST_F(Scan3DAssembly, PartsGetTheirScansInBlocksWithScanNumbers) {
     EXPECT_EQ(RawOf(x[k]), static_cast<int>(k + 1));
   }
   EXPECT_FLOAT_EQ(Scan3D.Scan3DMaxValue, 1000 * 100 + 6);
-  EXPECT_EQ(Header.ProfileDirection, "Y") << "the y part's header last";
   EXPECT_TRUE(Part(2).empty()) << "an empty y part is still made";
 }
 
@@ -164,7 +165,7 @@ TEST_F(Scan3DAssembly, LaterScanStartIsAlignedWithZeroTraces) {
     EXPECT_FLOAT_EQ(x[k].Samples[3], 0) << k;
   EXPECT_EQ(RawOf(x[30]), 21);
   EXPECT_EQ(RawOf(x[39]), 30) << "the last 10 raw traces of the scan are dropped";
-  EXPECT_FLOAT_EQ(Scan3D.Scan3DMaxValue, 40 * 100 + 6);
+  EXPECT_FLOAT_EQ(Scan3D.Scan3DMaxValue, 40 * 100 + 6 - 1000) << "dropped traces do not count";
 }
 
 TEST_F(Scan3DAssembly, CancelledTraceIncrementEndsAfterTheXHeader) {

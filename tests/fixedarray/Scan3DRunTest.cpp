@@ -42,6 +42,14 @@ std::vector<std::vector<double>> ReadRows(const std::string& file) {
   return rows;
 }
 
+// Every message of the run, for a failure's report.
+std::string Shown() {
+  std::string text;
+  for (const auto& m : Dialogs::Shown())
+    text += "[" + m.Text + "] ";
+  return text;
+}
+
 bool Python(const std::string& arguments) {
   const std::string script = std::string(KORVEX_SOURCE_DIR) + "/tests/fixedarray/scan3d_check.py";
   return std::system(("/usr/bin/python3 " + script + " " + arguments + " 2>/dev/null").c_str()) == 0;
@@ -86,7 +94,9 @@ TEST_F(Scan3DRun, SmallSegyAsFiveScansEqualsSegyio) {
   ShowScanCounts({5, 5, 0, 0});
   c.FileNameEdit.Text = "small";
   Choose({sgy});
-  ASSERT_TRUE(Start3DScanClick()) << Dialogs::LastText();
+  // The SEG-Y file gives no trace increment: the analysis asks for it.
+  Dialogs::QueueInput("0.5");
+  ASSERT_TRUE(Start3DScanClick()) << Shown();
   EXPECT_EQ(Header.DataFileNames[1], Scan3DResultFileName());
   EXPECT_FALSE(Volume3DState.Volume3DInRam[0]);
   const auto traces = testsupport::ReadSyntheticProfile(Header.DataFileNames[1], true);
@@ -97,7 +107,8 @@ TEST_F(Scan3DRun, SmallSegyAsFiveScansEqualsSegyio) {
     for (std::size_t i = 0; i < expected[t].size(); ++i)
       ASSERT_NEAR(traces[t].Samples[i + 1], expected[t][i], 1e-5) << t << " " << i;
   }
-  EXPECT_NE(platform::ExtractFileName(Header.DataFileNames[1]).find("small___"), std::string::npos);
+  // The import names the raw file as it names every profile.
+  EXPECT_EQ(platform::ExtractFileName(Header.DataFileNames[1]), "SMALL___.DAT");
 }
 
 TEST_F(Scan3DRun, CrossingSurveyMergesAsNumpyDoes) {
@@ -115,7 +126,8 @@ TEST_F(Scan3DRun, CrossingSurveyMergesAsNumpyDoes) {
     c.LineIncrementEdit.Text = "1";
     c.AddXYScansByXOR.Checked = larger;
     Choose({dir.file("B_YSCANS.sgy"), dir.file("A_XSCANS.sgy")});
-    ASSERT_TRUE(Start3DScanClick()) << Dialogs::LastText();
+    Dialogs::QueueInput("1");
+    ASSERT_TRUE(Start3DScanClick()) << Shown();
     ASSERT_TRUE(Volume3DState.ScanToolVolumeLoaded);
     EXPECT_EQ(Header.DataFileNames[2], Scan3DEnvelopeFileName());
     const auto result = testsupport::ReadSyntheticProfile(Header.DataFileNames[1], true);

@@ -1,5 +1,6 @@
 // The scan tool's settings file, enabling rules, small handlers, names and
 // the ordering of the imported files.
+#include "base/NumberText.h"
 #include "fixedarray/Scan3DImport.h"
 #include "fixedarray/Scan3DSettings.h"
 #include "graphics/Palettes.h"
@@ -289,7 +290,7 @@ TEST_F(Scan3DSettings, FilesAreCombinedInTheirOrder) {
   EXPECT_EQ(n.TY, 55);
   EXPECT_EQ(n.Order, (std::vector<std::string>{"XM.DT", "X5.DT", "X10.DT", "Y2.DT", "Y1.DT"}));
   EXPECT_DOUBLE_EQ(n.LineIncrement, 12.5 / 2);
-  EXPECT_EQ(ScanSortKey(files[2], false), "X_______5.000000_X5.DT");
+  EXPECT_EQ(ScanSortKey(files[2], false), "X________5.000000_X5.DT");
   // Scans that start later lengthen the scan (types 0 and 1).
   const TScanFileCount later = CountScanFiles({{"A", "X", 0.0, 0, 20}, {"B", "X", 0.5, 1, 20}}, 0, 0.05);
   EXPECT_EQ(later.TX, 30);

@@ -42,7 +42,7 @@ def envelope(trace, n):
 def main():
     if sys.argv[1] == "small":
         with segyio.open(sys.argv[2], ignore_geometry=True) as f:
-            save(sys.argv[3], [np.asarray(t) for t in f.trace])
+            save(sys.argv[3], f.trace.raw[:])
         return
     folder = sys.argv[2]
     nx, tx, ns = 4, 6, 300  # x-scans, traces per x-scan, samples

@@ -165,6 +165,7 @@ TEST_F(Kor3DScanWindowTest, StartAssemblesACrossingSurveyAndCloses) {
     form->DialogFiles = {env.File("A_XSCANS.sgy"), env.File("B_YSCANS.sgy")};
     return static_cast<int>(platform::mrOk);
   });
+  Dialogs::QueueInput("1");
   QTest::mouseClick(form->Start3DScan, Qt::LeftButton);
   EXPECT_FALSE(form->isVisible()) << Dialogs::LastText();
   EXPECT_FALSE(Volume3DState.Volume3DInRam[0]);
