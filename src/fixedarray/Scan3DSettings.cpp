@@ -57,32 +57,30 @@ void ReadReal(const TImportControl& edit, float& value) { TextToSingle(edit.Text
 void ReadInt(const TImportControl& edit, std::int32_t& value) { TextToInteger(edit.Text, value); }
 std::string General(float v) { return platform::FormatGeneral(v, 7); }
 
-// The flow panels: a move swaps the tops of the two panels.
+// The flow panels: a move swaps the tops of a pair of stacked panels, the
+// moving one (static correction, migration) below or above the other one.
+void PlacePanelPair(int& movingTop, int movingHeight, int& otherTop, int otherHeight, bool below,
+                    TImportControl& downButton, TImportControl& upButton) {
+  const int top = std::min(movingTop, otherTop);
+  if (below) {
+    otherTop = top;
+    movingTop = top + otherHeight;
+  } else {
+    movingTop = top;
+    otherTop = top + movingHeight;
+  }
+  downButton.Visible = !below;
+  upButton.Visible = below;
+}
 void PlaceStaticBelowDewow(bool below) {
   TKor3DScanControls& c = Kor3DScanControls;
-  const int top = std::min(c.StaticCorrectionTop, c.DewowTop);
-  if (below) {
-    c.DewowTop = top;
-    c.StaticCorrectionTop = top + kDewowBoxHeight;
-  } else {
-    c.StaticCorrectionTop = top;
-    c.DewowTop = top + kStaticCorrectionBoxHeight;
-  }
-  c.SpeedCorrectionDown.Visible = !below;
-  c.SpeedCorrectionUp.Visible = below;
+  PlacePanelPair(c.StaticCorrectionTop, kStaticCorrectionBoxHeight, c.DewowTop, kDewowBoxHeight, below,
+                 c.SpeedCorrectionDown, c.SpeedCorrectionUp);
 }
 void PlaceMigrationBelowGain(bool below) {
   TKor3DScanControls& c = Kor3DScanControls;
-  const int top = std::min(c.MigrationTop, c.GainTop);
-  if (below) {
-    c.GainTop = top;
-    c.MigrationTop = top + kGainBoxHeight;
-  } else {
-    c.MigrationTop = top;
-    c.GainTop = top + kMigrationGroupHeight;
-  }
-  c.SpeedPickDown.Visible = !below;
-  c.SpeedPickUp.Visible = below;
+  PlacePanelPair(c.MigrationTop, kMigrationGroupHeight, c.GainTop, kGainBoxHeight, below, c.SpeedPickDown,
+                 c.SpeedPickUp);
 }
 
 void SetWorkingDirectoryCaption() {

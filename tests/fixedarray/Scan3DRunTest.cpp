@@ -150,4 +150,49 @@ TEST_F(Scan3DRun, CrossingSurveyMergesAsNumpyDoes) {
   }
 }
 
+TEST_F(Scan3DRun, CancelDuringProcessingStopsTheRun) {
+  if (!Python("crossing " + dir.str())) GTEST_SKIP() << "/usr/bin/python3 with numpy, scipy and segyio needed";
+  TKor3DScanControls& c = Kor3DScanControls;
+  c.DataFormatRadioGroup.ItemIndex = 6;
+  ScanAcquisitionTypeClick(2);
+  ShowScanCounts({4, 6, 6, 4});
+  c.Dewow.Checked = true;
+  Choose({dir.file("A_XSCANS.sgy"), dir.file("B_YSCANS.sgy")});
+  Dialogs::QueueInput("1");
+  Volume3DState.Volume3DInRam[0] = true;
+  // The Cancel button pressed while the flow runs.
+  ProcessingStatus.OnProcessMessages = [] {
+    if (ProcessingStatus.Memo1.Count() > 0) ProcessingStatus.CancelRequested = true;
+  };
+  EXPECT_FALSE(Start3DScanClick());
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(Volume3DState.Volume3DInRam[0]) << "nothing is handed to the 3D window";
+  EXPECT_FALSE(std::filesystem::exists(Scan3DEnvelopeFileName()));
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  // The same run without the Cancel is whole.
+  Dialogs::QueueInput("1");
+  EXPECT_TRUE(Start3DScanClick()) << Shown();
+  EXPECT_FALSE(Volume3DState.Volume3DInRam[0]);
+  EXPECT_TRUE(std::filesystem::exists(Scan3DEnvelopeFileName()));
+}
+
+TEST_F(Scan3DRun, TooManyFilesForTheFileTableAreRefusedBeforeConverting) {
+  std::vector<std::string> files;
+  for (int n = 0; n <= kMaxScanTableFiles; ++n)
+    files.push_back(dir.file("F" + std::to_string(n) + ".DT"));
+  Kor3DScanControls.DataFormatRadioGroup.ItemIndex = 8;
+  Choose(files);
+  bool error = false;
+  ImportScanFiles(error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(Dialogs::LastText(), "too many files for this survey: 3001 (at most 3000)");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("ROHDATA/Scan3DFile.DAT")));
+  // A missing project folder is said before any file choice.
+  Settings.ProjectDirectory = dir.file("gone");
+  ImportScanFiles(error);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(Dialogs::LastText(),
+            "actual working directory does not exist - please change it within the working directory box");
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include "windows/shell/MainWindow.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -34,16 +35,16 @@ constexpr int kHelpTopic = 30110;
 
 // The file choice through the dialog facade; the chosen files stay in
 // the window's DialogFiles.
-std::vector<std::string> ChooseScanFiles(TKor3DScanForm* form, const std::string& folder,
+std::vector<std::string> ChooseScanFiles(TKor3DScanPanel* form, const std::string& folder,
                                          const std::string& filter) {
   form->DialogFiles.clear();
   const int result = platform::Dialogs::RunModal("Kor3DScanOpenDialog", [form, folder, filter] {
-    QFileDialog dialog(form, "open", AnsiToQString(folder));
+    QFileDialog dialog(form, "open", platform::AnsiToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      form->DialogFiles.push_back(QStringToAnsi(f));
+      form->DialogFiles.push_back(platform::QStringToAnsi(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) return {};
@@ -52,8 +53,19 @@ std::vector<std::string> ChooseScanFiles(TKor3DScanForm* form, const std::string
 
 } // namespace
 
-TKor3DScanForm::TKor3DScanForm(QWidget* parent)
-    : TShellForm("Kor3DScanForm", "Scan 3D", parent), bindings_(this, [this] { PlaceProcessingPanels(); }) {
+TKor3DScanForm::TKor3DScanForm(QWidget* parent) : TShellForm("Kor3DScanForm", "Scan 3D", parent) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(new TKor3DScanPanel(this));
+}
+
+TKor3DScanPanel* Kor3DScanPanelOf(TKor3DScanForm* form) {
+  return form ? form->findChild<TKor3DScanPanel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+TKor3DScanPanel::TKor3DScanPanel(TKor3DScanForm* form)
+    : QWidget(form), form_(form), bindings_(this, [this] { PlaceProcessingPanels(); }) {
+  setObjectName("Kor3DScanPanel");
   auto* top = new QHBoxLayout(this);
   BuildScansAndTraces();
   BuildProcessing();
@@ -65,13 +77,14 @@ TKor3DScanForm::TKor3DScanForm(QWidget* parent)
   top->addLayout(left);
   top->addWidget(ProcessingBox);
   // Only the control box's buttons stay hidden: "about" and the 3D-file load.
-  SetHelpContext(this, kHelpTopic);
+  SetHelpContext(form, kHelpTopic);
+  form->installEventFilter(this);
   ConnectEvents();
   Scan3DHooks.ChooseFiles = [this](const std::string& folder, const std::string& filter) {
     return ChooseScanFiles(this, folder, filter);
   };
   Scan3DHooks.ShowImportReport = [this](const std::vector<std::string>& lines) {
-    if (!ImportReport) ImportReport = new TListBoxForm(this);
+    if (!ImportReport) ImportReport = new TListBoxForm(form_);
     ImportReport->ShowLines(lines);
     ImportReport->show();
   };
@@ -83,7 +96,7 @@ TKor3DScanForm::TKor3DScanForm(QWidget* parent)
   bindings_.Sync();
 }
 
-TKor3DScanForm::~TKor3DScanForm() {
+TKor3DScanPanel::~TKor3DScanPanel() {
   Scan3DHooks = TScan3DHooks{};
   MalaScanToolHooks = TMalaScanToolHooks{};
 }
@@ -98,7 +111,7 @@ QSpinBox* CountSpin(QWidget* parent, const char* name) {
 
 } // namespace
 
-void TKor3DScanForm::BuildScansAndTraces() {
+void TKor3DScanPanel::BuildScansAndTraces() {
   TKor3DScanControls& c = Kor3DScanControls;
   ScansAndTracesBox = MakeNamed<QGroupBox>(this, "ScansAndTracesBox");
   ScansAndTracesBox->setTitle("number of scans and traces");
@@ -184,7 +197,7 @@ void TKor3DScanForm::BuildScansAndTraces() {
   edit(InputScalingEdit, "InputScalingEdit", c.InputScalingEdit, row, 2);
 }
 
-void TKor3DScanForm::BuildProcessing() {
+void TKor3DScanPanel::BuildProcessing() {
   TKor3DScanControls& c = Kor3DScanControls;
   ProcessingBox = MakeNamed<QGroupBox>(this, "ProcessingBox");
   ProcessingBox->setTitle("processing box");
@@ -275,7 +288,7 @@ void TKor3DScanForm::BuildProcessing() {
   PlaceProcessingPanels();
 }
 
-void TKor3DScanForm::BuildControlBox() {
+void TKor3DScanPanel::BuildControlBox() {
   TKor3DScanControls& c = Kor3DScanControls;
   ControlBox = MakeNamed<QGroupBox>(this, "ControlBox");
   auto* g = new QGridLayout(ControlBox);
@@ -303,7 +316,7 @@ void TKor3DScanForm::BuildControlBox() {
 }
 
 // The panels keep their stacking order; only the two movable pairs swap.
-void TKor3DScanForm::PlaceProcessingPanels() {
+void TKor3DScanPanel::PlaceProcessingPanels() {
   if (!panels_) return;
   const TKor3DScanControls& c = Kor3DScanControls;
   std::vector<std::pair<int, QFrame*>> order{{0, Panel1},
@@ -322,7 +335,7 @@ void TKor3DScanForm::PlaceProcessingPanels() {
     panels_->addWidget(frame);
 }
 
-void TKor3DScanForm::ConnectEvents() {
+void TKor3DScanPanel::ConnectEvents() {
   TKor3DScanControls& c = Kor3DScanControls;
   bindings_.OnClick(c.DataFormatRadioGroup, [this](int item) { Act([item] { ScanFormatClick(item); }); });
   bindings_.OnClick(c.DataAcquisitionType, [this](int item) { Act([item] { ScanAcquisitionTypeClick(item); }); });
@@ -354,21 +367,22 @@ void TKor3DScanForm::ConnectEvents() {
   connect(Start3DScan, &QPushButton::clicked, this, [this] {
     bool done = false;
     Act([&done] { done = Start3DScanClick(); });
-    if (done) close();
+    if (done) form_->close();
   });
-  connect(Exit3DScan, &QPushButton::clicked, this, [this] { close(); });
+  connect(Exit3DScan, &QPushButton::clicked, this, [this] { form_->close(); });
   connect(BitBtn1, &QPushButton::clicked, this,
           [] { platform::OpenHelpPage(Settings.ProgramDirectory, StartupState.HelpFileName, kHelpTopic); });
 }
 
-void TKor3DScanForm::SyncControls() { bindings_.Sync(); }
+void TKor3DScanPanel::SyncControls() { bindings_.Sync(); }
 
-void TKor3DScanForm::showEvent(QShowEvent* event) {
-  FormShow();
-  TShellForm::showEvent(event);
+bool TKor3DScanPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == form_ && event->type() == QEvent::Show) FormShow();
+  if (watched == form_ && event->type() == QEvent::Hide) FormClose();
+  return QWidget::eventFilter(watched, event);
 }
 
-void TKor3DScanForm::FormShow() {
+void TKor3DScanPanel::FormShow() {
   Act([] {
     SetScanParameterDefaults();
     LoadScanSettings();
@@ -377,6 +391,6 @@ void TKor3DScanForm::FormShow() {
   });
 }
 
-void TKor3DScanForm::FormClose() {
+void TKor3DScanPanel::FormClose() {
   Act([] { SaveScanSettings(); });
 }

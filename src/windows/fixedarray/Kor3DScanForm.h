@@ -1,9 +1,10 @@
-// The 3D scan tool `TKor3DScanForm` (instance `Windows.Kor3DScanForm`),
-// made on first use by the main window's "Scan 3D" entry. Its state lives
-// in `Kor3DScanControls` (fixedarray/Scan3DSettings.h): every widget here
-// mirrors its control there, every user action goes to the engine's
-// handler and the widgets show the state again. Every show reloads the
-// settings file Kor3DScan.fil, every close writes it.
+// The 3D scan tool `TKor3DScanForm` (instance `Windows.Kor3DScanForm`,
+// declared with the registry), made on first use by the main window's
+// "Scan 3D" entry; its controls are the panel `TKor3DScanPanel` that fills
+// it. Their state lives in `Kor3DScanControls` (fixedarray/Scan3DSettings.h):
+// every widget mirrors its control there, every user action goes to the
+// engine's handler and the widgets show the state again. Every show of the
+// window reloads the settings file Kor3DScan.fil, every close writes it.
 #pragma once
 #include "windows/shell/ControlBinding.h"
 #include "windows/shell/WindowRegistry.h"
@@ -20,13 +21,13 @@ class QSpinBox;
 class QVBoxLayout;
 class TListBoxForm;
 
-class TKor3DScanForm : public TShellForm {
+class TKor3DScanPanel : public QWidget {
   Q_OBJECT
 public:
-  explicit TKor3DScanForm(QWidget* parent = nullptr);
-  ~TKor3DScanForm() override;
+  explicit TKor3DScanPanel(TKor3DScanForm* form);
+  ~TKor3DScanPanel() override;
   void FormShow();
-  void FormClose() override;
+  void FormClose();
   // The widgets show Kor3DScanControls again (after the RD6 import wrote
   // into them).
   void SyncControls();
@@ -69,7 +70,8 @@ public:
   TListBoxForm* ImportReport = nullptr;
 
 protected:
-  void showEvent(QShowEvent* event) override;
+  // The window's show and hide: the settings file is read and written.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void BuildScansAndTraces();
@@ -79,6 +81,10 @@ private:
   void PlaceProcessingPanels();
   bool Act(const std::function<void()>& action) { return bindings_.Act(action); }
 
+  TKor3DScanForm* form_;
   TControlBinding bindings_;
   QVBoxLayout* panels_ = nullptr;
 };
+
+// The controls of a scan window.
+TKor3DScanPanel* Kor3DScanPanelOf(TKor3DScanForm* form);

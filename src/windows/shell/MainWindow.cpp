@@ -16,7 +16,6 @@
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
-#include "windows/fixedarray/Kor3DScanForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/shell/AboutBox.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"

@@ -10,7 +10,6 @@
 #include "windows/graphics/DIBPaintBoxWidget.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
-#include "windows/fixedarray/Kor3DScanForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/geometry/TraceHeaderForm.h"
 #include "windows/geometry/GPSMapForm.h"
@@ -131,7 +130,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
 
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}
-
 
 void CreateStartupWindows() {
   Windows.CreationOrder.clear();

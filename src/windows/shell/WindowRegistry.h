@@ -126,8 +126,11 @@ class TKor3DAnalysis;
 class TModellingForm;
 // The travel-time window (windows/refraction/TravelTimeAnalysisForm.h).
 class TTravelTimeAnalysisForm;
-// The 3D scan tool (windows/fixedarray/Kor3DScanForm.h).
-class TKor3DScanForm;
+class TKor3DScanForm : public TShellForm {
+  Q_OBJECT
+public:
+  explicit TKor3DScanForm(QWidget* parent = nullptr);
+};
 
 struct TWindowRegistry {
   // The 22 windows of the start-up table.

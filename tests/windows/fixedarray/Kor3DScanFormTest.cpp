@@ -56,6 +56,8 @@ protected:
     Windows.KorvexWin->Scan3D1->trigger();
     form = Windows.Kor3DScanForm;
     ASSERT_NE(form, nullptr);
+    p = Kor3DScanPanelOf(form);
+    ASSERT_NE(p, nullptr);
     ASSERT_TRUE(form->isVisible());
     QApplication::processEvents();
   }
@@ -68,81 +70,82 @@ protected:
       if (b->text() == text) return QTest::mouseClick(b, Qt::LeftButton);
     ADD_FAILURE() << "no item " << text;
   }
-  int LayoutIndex(QWidget* panel) { return form->ProcessingBox->layout()->indexOf(panel); }
+  int LayoutIndex(QWidget* panel) { return p->ProcessingBox->layout()->indexOf(panel); }
 
   testsupport::ShellEnvironment env{"Korvexw"};
   TKor3DScanForm* form = nullptr;
+  TKor3DScanPanel* p = nullptr;
 };
 
 TEST_F(Kor3DScanWindowTest, SettingsComeBackAtTheNextShow) {
-  EXPECT_TRUE(form->WorkingDirectory->isVisible()) << "no settings file was read yet";
+  EXPECT_TRUE(p->WorkingDirectory->isVisible()) << "no settings file was read yet";
   EXPECT_EQ(HelpContextOf(form), 30110);
-  EXPECT_FALSE(form->AboutButton->isVisible() || form->Load3DFile->isVisible());
-  form->TracesXScanEdit->setValue(120);
-  QTest::mouseClick(form->Dewow, Qt::LeftButton);
-  form->VelocityEdit->clear();
-  QTest::keyClicks(form->VelocityEdit, "0.07");
-  ClickItem(form->MigrationRadioGroup, "Kirchhoff");
-  QTest::mouseClick(form->SpeedCorrectionDown, Qt::LeftButton);
-  EXPECT_LT(LayoutIndex(form->DewowBox), LayoutIndex(form->StaticCorrectionBox));
-  EXPECT_TRUE(form->SpeedCorrectionUp->isVisible() && !form->SpeedCorrectionDown->isVisible());
-  QTest::mouseClick(form->SpeedPickDown, Qt::LeftButton);
-  EXPECT_LT(LayoutIndex(form->GainBox), LayoutIndex(form->MigrationGroup));
-  QTest::mouseClick(form->Exit3DScan, Qt::LeftButton);
+  EXPECT_FALSE(p->AboutButton->isVisible() || p->Load3DFile->isVisible());
+  p->TracesXScanEdit->setValue(120);
+  QTest::mouseClick(p->Dewow, Qt::LeftButton);
+  p->VelocityEdit->clear();
+  QTest::keyClicks(p->VelocityEdit, "0.07");
+  ClickItem(p->MigrationRadioGroup, "Kirchhoff");
+  QTest::mouseClick(p->SpeedCorrectionDown, Qt::LeftButton);
+  EXPECT_LT(LayoutIndex(p->DewowBox), LayoutIndex(p->StaticCorrectionBox));
+  EXPECT_TRUE(p->SpeedCorrectionUp->isVisible() && !p->SpeedCorrectionDown->isVisible());
+  QTest::mouseClick(p->SpeedPickDown, Qt::LeftButton);
+  EXPECT_LT(LayoutIndex(p->GainBox), LayoutIndex(p->MigrationGroup));
+  QTest::mouseClick(p->Exit3DScan, Qt::LeftButton);
   EXPECT_FALSE(form->isVisible());
   ASSERT_TRUE(std::filesystem::exists(ScanSettingsFileName()));
 
   Kor3DScanControls = TKor3DScanControls{};
-  form->SyncControls();
+  p->SyncControls();
   Windows.KorvexWin->Scan3D1->trigger();
   QApplication::processEvents();
-  EXPECT_EQ(form->TracesXScanEdit->value(), 120);
-  EXPECT_TRUE(form->Dewow->isChecked());
-  EXPECT_EQ(form->VelocityEdit->text(), "0.07");
-  EXPECT_EQ(form->MigrationRadioGroup->ItemIndex(), 2);
-  EXPECT_LT(LayoutIndex(form->DewowBox), LayoutIndex(form->StaticCorrectionBox));
-  EXPECT_LT(LayoutIndex(form->GainBox), LayoutIndex(form->MigrationGroup));
-  EXPECT_FALSE(form->WorkingDirectory->isVisible());
-  QTest::mouseClick(form->SpeedCorrectionUp, Qt::LeftButton);
-  QTest::mouseClick(form->SpeedPickUp, Qt::LeftButton);
-  EXPECT_GT(LayoutIndex(form->DewowBox), LayoutIndex(form->StaticCorrectionBox));
-  EXPECT_GT(LayoutIndex(form->GainBox), LayoutIndex(form->MigrationGroup));
+  EXPECT_EQ(p->TracesXScanEdit->value(), 120);
+  EXPECT_TRUE(p->Dewow->isChecked());
+  EXPECT_EQ(p->VelocityEdit->text(), "0.07");
+  EXPECT_EQ(p->MigrationRadioGroup->ItemIndex(), 2);
+  EXPECT_LT(LayoutIndex(p->DewowBox), LayoutIndex(p->StaticCorrectionBox));
+  EXPECT_LT(LayoutIndex(p->GainBox), LayoutIndex(p->MigrationGroup));
+  EXPECT_FALSE(p->WorkingDirectory->isVisible());
+  QTest::mouseClick(p->SpeedCorrectionUp, Qt::LeftButton);
+  QTest::mouseClick(p->SpeedPickUp, Qt::LeftButton);
+  EXPECT_GT(LayoutIndex(p->DewowBox), LayoutIndex(p->StaticCorrectionBox));
+  EXPECT_GT(LayoutIndex(p->GainBox), LayoutIndex(p->MigrationGroup));
 }
 
 TEST_F(Kor3DScanWindowTest, ControlsFollowTheRules) {
-  ClickItem(form->DataAcquisitionType, "parallel x-scans with 2 diff. polarizations");
-  ClickItem(form->DataFormatRadioGroup, "rd6 (Mala)");
+  ClickItem(p->DataAcquisitionType, "parallel x-scans with 2 diff. polarizations");
+  ClickItem(p->DataFormatRadioGroup, "rd6 (Mala)");
   EXPECT_EQ(Dialogs::LastText(), "this acquisition type not allowed for Mala rd6 data");
-  EXPECT_EQ(form->DataAcquisitionType->ItemIndex(), 2);
-  EXPECT_TRUE(form->DifferentLineIncrement->isChecked());
-  EXPECT_FALSE(form->DifferentLineIncrement->isEnabled());
-  EXPECT_FALSE(form->NumberXScanEdit->isEnabled());
-  ClickItem(form->DataFormatRadioGroup, "dt (IDS fixed array)");
+  EXPECT_EQ(p->DataAcquisitionType->ItemIndex(), 2);
+  EXPECT_TRUE(p->DifferentLineIncrement->isChecked());
+  EXPECT_FALSE(p->DifferentLineIncrement->isEnabled());
+  EXPECT_FALSE(p->NumberXScanEdit->isEnabled());
+  ClickItem(p->DataFormatRadioGroup, "dt (IDS fixed array)");
   EXPECT_EQ(Dialogs::LastText(), "this acquisition type not allowed for IDS fixed array data");
-  EXPECT_EQ(form->DataAcquisitionType->ItemIndex(), 0);
-  ClickItem(form->DataFormatRadioGroup, "rd3 (Mala)");
-  EXPECT_TRUE(form->MalaReadBaseline->isEnabled());
-  ClickItem(form->DataAcquisitionType, "parallel x-and parallel y-scans");
-  EXPECT_TRUE(form->AddXYScansByXOR->isEnabled());
-  QTest::mouseClick(form->MalaReadBaseline, Qt::LeftButton);
-  EXPECT_FALSE(form->MalaReadBaseline->isChecked());
+  EXPECT_EQ(p->DataAcquisitionType->ItemIndex(), 0);
+  ClickItem(p->DataFormatRadioGroup, "rd3 (Mala)");
+  EXPECT_TRUE(p->MalaReadBaseline->isEnabled());
+  ClickItem(p->DataAcquisitionType, "parallel x-and parallel y-scans");
+  EXPECT_TRUE(p->AddXYScansByXOR->isEnabled());
+  QTest::mouseClick(p->MalaReadBaseline, Qt::LeftButton);
+  EXPECT_FALSE(p->MalaReadBaseline->isChecked());
   EXPECT_EQ(Dialogs::LastText(), "baseline correction not allowed for parallel x and y-scans");
-  QTest::mouseClick(form->ProcessXYScansIndependently, Qt::LeftButton);
-  EXPECT_FALSE(form->AddXYScansByEnvelope->isEnabled());
-  QTest::mouseClick(form->FlipEverySecondScan, Qt::LeftButton);
-  EXPECT_TRUE(form->ProcessXYScansIndependently->isChecked());
-  ClickItem(form->DistanceDimensionGroupBox, "FOOT");
-  EXPECT_EQ(form->VelocityLabel->text(), "velocity [ft/ns]:");
+  QTest::mouseClick(p->ProcessXYScansIndependently, Qt::LeftButton);
+  EXPECT_FALSE(p->AddXYScansByEnvelope->isEnabled());
+  QTest::mouseClick(p->FlipEverySecondScan, Qt::LeftButton);
+  EXPECT_TRUE(p->ProcessXYScansIndependently->isChecked());
+  ClickItem(p->DistanceDimensionGroupBox, "FOOT");
+  EXPECT_EQ(p->VelocityLabel->text(), "velocity [ft/ns]:");
   // The name as typed, blanks dropped, with the warning for an existing file.
   testsupport::WriteText(env.File("proj/ROHDATA/old.dat"), "x");
-  QTest::keyClicks(form->FileNameEdit, "o ld");
-  EXPECT_EQ(form->FileNameEdit->text(), "old");
-  EXPECT_EQ(form->FileNameExistLabel->text(), "file already exists");
+  QTest::keyClicks(p->FileNameEdit, "o ld");
+  EXPECT_EQ(p->FileNameEdit->text(), "old");
+  EXPECT_EQ(p->FileNameExistLabel->text(), "file already exists");
   // An edit that is no number ends the start with the conversion error.
   Dialogs::Reset();
-  form->FrequencyEdit->clear();
-  QTest::keyClicks(form->FrequencyEdit, "4x");
-  QTest::mouseClick(form->Start3DScan, Qt::LeftButton);
+  p->FrequencyEdit->clear();
+  QTest::keyClicks(p->FrequencyEdit, "4x");
+  QTest::mouseClick(p->Start3DScan, Qt::LeftButton);
   ASSERT_FALSE(Dialogs::Shown().empty());
   EXPECT_EQ(Dialogs::Shown().back().Type, platform::TMsgDlgType::Error);
   EXPECT_TRUE(form->isVisible());
@@ -154,26 +157,26 @@ TEST_F(Kor3DScanWindowTest, StartAssemblesACrossingSurveyAndCloses) {
     GTEST_SKIP() << "/usr/bin/python3 with numpy, scipy and segyio needed";
   ImportSettings.SwapHeaderBytes = ImportSettings.SwapDataBytes = true;
   Header.DataFormatCode = 3;
-  ClickItem(form->DataFormatRadioGroup, "segy (SGY, SEG)");
-  ClickItem(form->DataAcquisitionType, "parallel x-and parallel y-scans");
-  form->NumberXScanEdit->setValue(4);
-  form->TracesXScanEdit->setValue(6);
-  form->NumberYScanEdit->setValue(6);
-  form->TracesYScanEdit->setValue(4);
-  QTest::keyClicks(form->FileNameEdit, "cross");
+  ClickItem(p->DataFormatRadioGroup, "segy (SGY, SEG)");
+  ClickItem(p->DataAcquisitionType, "parallel x-and parallel y-scans");
+  p->NumberXScanEdit->setValue(4);
+  p->TracesXScanEdit->setValue(6);
+  p->NumberYScanEdit->setValue(6);
+  p->TracesYScanEdit->setValue(4);
+  QTest::keyClicks(p->FileNameEdit, "cross");
   Dialogs::QueueModal("Kor3DScanOpenDialog", [this] {
-    form->DialogFiles = {env.File("A_XSCANS.sgy"), env.File("B_YSCANS.sgy")};
+    p->DialogFiles = {env.File("A_XSCANS.sgy"), env.File("B_YSCANS.sgy")};
     return static_cast<int>(platform::mrOk);
   });
   Dialogs::QueueInput("1");
-  QTest::mouseClick(form->Start3DScan, Qt::LeftButton);
+  QTest::mouseClick(p->Start3DScan, Qt::LeftButton);
   EXPECT_FALSE(form->isVisible()) << Dialogs::LastText();
   EXPECT_FALSE(Volume3DState.Volume3DInRam[0]);
   ASSERT_FALSE(Header.DataFileNames[1].empty());
   EXPECT_EQ(testsupport::ReadSyntheticProfile(Header.DataFileNames[1], true).size(), 24u);
   EXPECT_EQ(testsupport::ReadSyntheticProfile(Header.DataFileNames[2], true).size(), 24u);
-  ASSERT_NE(form->ImportReport, nullptr) << "the import report is shown";
-  EXPECT_GT(form->ImportReport->ListBox1->count(), 0);
+  ASSERT_NE(p->ImportReport, nullptr) << "the import report is shown";
+  EXPECT_GT(p->ImportReport->ListBox1->count(), 0);
 }
 
 TEST_F(Kor3DScanWindowTest, Rd6ImportFillsTheCountsOfTheOpenTool) {
@@ -190,16 +193,16 @@ TEST_F(Kor3DScanWindowTest, Rd6ImportFillsTheCountsOfTheOpenTool) {
     b.insert(b.end(), trace.begin(), trace.end());
   }
   testsupport::WriteAllBytes(folder + "/GRID_1.RD6", b);
-  ClickItem(form->DataFormatRadioGroup, "rd6 (Mala)");
+  ClickItem(p->DataFormatRadioGroup, "rd6 (Mala)");
   Dialogs::QueueModal("Kor3DScanOpenDialog", [this, folder] {
-    form->DialogFiles = {folder + "/GRID_1.RD6"};
+    p->DialogFiles = {folder + "/GRID_1.RD6"};
     return static_cast<int>(platform::mrOk);
   });
   Dialogs::QueueAnswer(platform::mrNo);
-  QTest::mouseClick(form->AnalyseYScans, Qt::LeftButton);
-  EXPECT_EQ(form->TracesYScanEdit->value(), 3);
-  EXPECT_EQ(form->NumberYScanEdit->value(), 2);
-  EXPECT_EQ(form->LineIncrementEdit->text(), "0.5");
+  QTest::mouseClick(p->AnalyseYScans, Qt::LeftButton);
+  EXPECT_EQ(p->TracesYScanEdit->value(), 3);
+  EXPECT_EQ(p->NumberYScanEdit->value(), 2);
+  EXPECT_EQ(p->LineIncrementEdit->text(), "0.5");
   bool asked = false;
   for (const auto& m : Dialogs::Shown())
     asked = asked || m.Text.rfind("nr.of 2D-files: 1- average nr.of traces per file: 6", 0) == 0;
