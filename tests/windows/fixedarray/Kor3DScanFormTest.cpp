@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -64,10 +65,13 @@ protected:
   void TearDown() override {
     if (form) form->close();
   }
+  // A check box or radio button answers a click on its indicator and
+  // text, not on the rest of its width.
+  static void Press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
   // Clicks item text of a radio group.
   void ClickItem(TImportRadioGroup* group, const char* text) {
     for (QRadioButton* b : group->findChildren<QRadioButton*>())
-      if (b->text() == text) return QTest::mouseClick(b, Qt::LeftButton);
+      if (b->text() == text) return Press(b);
     ADD_FAILURE() << "no item " << text;
   }
   int LayoutIndex(QWidget* panel) { return p->ProcessingBox->layout()->indexOf(panel); }
@@ -82,7 +86,7 @@ TEST_F(Kor3DScanWindowTest, SettingsComeBackAtTheNextShow) {
   EXPECT_EQ(HelpContextOf(form), 30110);
   EXPECT_FALSE(p->AboutButton->isVisible() || p->Load3DFile->isVisible());
   p->TracesXScanEdit->setValue(120);
-  QTest::mouseClick(p->Dewow, Qt::LeftButton);
+  Press(p->Dewow);
   p->VelocityEdit->clear();
   QTest::keyClicks(p->VelocityEdit, "0.07");
   ClickItem(p->MigrationRadioGroup, "Kirchhoff");
@@ -127,12 +131,12 @@ TEST_F(Kor3DScanWindowTest, ControlsFollowTheRules) {
   EXPECT_TRUE(p->MalaReadBaseline->isEnabled());
   ClickItem(p->DataAcquisitionType, "parallel x-and parallel y-scans");
   EXPECT_TRUE(p->AddXYScansByXOR->isEnabled());
-  QTest::mouseClick(p->MalaReadBaseline, Qt::LeftButton);
+  Press(p->MalaReadBaseline);
   EXPECT_FALSE(p->MalaReadBaseline->isChecked());
   EXPECT_EQ(Dialogs::LastText(), "baseline correction not allowed for parallel x and y-scans");
-  QTest::mouseClick(p->ProcessXYScansIndependently, Qt::LeftButton);
+  Press(p->ProcessXYScansIndependently);
   EXPECT_FALSE(p->AddXYScansByEnvelope->isEnabled());
-  QTest::mouseClick(p->FlipEverySecondScan, Qt::LeftButton);
+  Press(p->FlipEverySecondScan);
   EXPECT_TRUE(p->ProcessXYScansIndependently->isChecked());
   ClickItem(p->DistanceDimensionGroupBox, "FOOT");
   EXPECT_EQ(p->VelocityLabel->text(), "velocity [ft/ns]:");
