@@ -10,7 +10,11 @@
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/QtValues.h"
+#include "graphics/OffscreenBitmaps.h"
+#include "graphics/PlotChecks.h"
+#include "model/HeaderGlobals.h"
 #include "windows/analysis2d/ListBoxForm.h"
+#include "windows/graphics/ShowImageForm.h"
 #include "windows/shell/HelpContext.h"
 #include "windows/shell/MainWindow.h"
 
@@ -88,6 +92,7 @@ TKor3DScanPanel::TKor3DScanPanel(TKor3DScanForm* form)
     ImportReport->ShowLines(lines);
     ImportReport->show();
   };
+  Scan3DHooks.ShowScanStarts = [this](const std::string& dataFile) { ShowScanStarts(dataFile); };
   MalaScanToolHooks.GridLine = [this](int direction, std::int32_t traces, std::int32_t line, bool first,
                                       float increment) {
     UpdateScanToolFromRd6(direction, traces, line, first, increment);
@@ -375,6 +380,28 @@ void TKor3DScanPanel::ConnectEvents() {
 }
 
 void TKor3DScanPanel::SyncControls() { bindings_.Sync(); }
+
+// The continuous file in the image window with the found scan starts
+// marked; the window runs modally, and the table as it then stands gives
+// the number of scans.
+void TKor3DScanPanel::ShowScanStarts(const std::string& dataFile) {
+  if (!Windows.ShowImageForm) Windows.ShowImageForm = new TShowImageForm(form_);
+  TShowImageForm* image = Windows.ShowImageForm;
+  Header.DataFileNames[kShowImageWindow] = dataFile;
+  bool failed = false;
+  CheckPlotParameters(failed, Header.DataFileNames[kShowImageWindow], kShowImageWindow);
+  if (failed) return;
+  ShowImage.ShowImageKind = 6;
+  OffscreenBitmaps.ShowEditValueTraceMarkers = true;
+  image->setWindowTitle("3D-datafile");
+  image->Label1->setText(platform::AnsiToQString(dataFile + " / traces: " + std::to_string(Header.TraceCount) +
+                                                 " / samples: " + std::to_string(Header.SamplesPerTrace)));
+  platform::Dialogs::RunModal("ShowImageForm", [image] {
+    image->FormResize(image->PlotscaleEdit);
+    return image->exec();
+  });
+  OffscreenBitmaps.ShowEditValueTraceMarkers = false;
+}
 
 bool TKor3DScanPanel::eventFilter(QObject* watched, QEvent* event) {
   if (watched == form_ && event->type() == QEvent::Show) FormShow();

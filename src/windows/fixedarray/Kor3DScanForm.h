@@ -31,6 +31,9 @@ public:
   // The widgets show Kor3DScanControls again (after the RD6 import wrote
   // into them).
   void SyncControls();
+  // The "original 3D" analysis: the continuous file with its found scan
+  // starts in the image window.
+  void ShowScanStarts(const std::string& dataFile);
 
   // The files the file choice "Kor3DScanOpenDialog" chose (full paths).
   std::vector<std::string> DialogFiles;

@@ -14,6 +14,7 @@
 #include "support/SyntheticProfile.h"
 #include "volume3d/Volume3DState.h"
 #include "windows/analysis2d/ListBoxForm.h"
+#include "windows/graphics/ShowImageForm.h"
 #include "windows/shell/HelpContext.h"
 #include "windows/shell/MainWindow.h"
 
@@ -211,6 +212,21 @@ TEST_F(Kor3DScanWindowTest, Rd6ImportFillsTheCountsOfTheOpenTool) {
   for (const auto& m : Dialogs::Shown())
     asked = asked || m.Text.rfind("nr.of 2D-files: 1- average nr.of traces per file: 6", 0) == 0;
   EXPECT_TRUE(asked);
+  // "original 3D": the scans are counted in the continuous file, shown in
+  // the image window with the found starts marked.
+  Press(p->AnalyseXCuts3DFile);
+  Dialogs::QueueModal("Kor3DScanOpenDialog", [this, folder] {
+    p->DialogFiles = {folder + "/GRID_1.RD6"};
+    return static_cast<int>(platform::mrOk);
+  });
+  std::string caption;
+  Dialogs::QueueModal("ShowImageForm", [&caption] {
+    caption = Windows.ShowImageForm->windowTitle().toStdString();
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(p->AnalyseXScans, Qt::LeftButton);
+  EXPECT_EQ(caption, "3D-datafile");
 }
 
 } // namespace
