@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "processing/SpectraFilters.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,51 +133,81 @@ void Generate3DScanFile(bool& error, bool envelope) {
   const bool yLater = Scan3D.ScanPolarization2Range[0] > Scan3D.ScanPolarization1Range[0];
   const std::int32_t envelopeLength = NextPowerOfTwo(std::max(ns, 1));
   const std::size_t length = static_cast<std::size_t>(std::max(envelopeLength, ns)) + 1;
-  std::vector<float> x(length), y(length), ex(length), ey(length);
   const bool larger = c.AddXYScansByXOR.Checked;
   const float dt1000 = Header.TimeIncrement * 1000;
+  // The traces go in batches: read and combined in order on this thread,
+  // the envelopes of a batch on the worker pool (each trace's own, so the
+  // bytes do not depend on the worker count), written in order.
+  constexpr std::int64_t kBatch = 256;
+  struct TSlot {
+    std::vector<float> X, Y, EnvelopeX, EnvelopeY;
+    TTraceHeaderRecord Header{};
+    bool Failed = false;
+  };
+  std::vector<TSlot> slots(static_cast<std::size_t>(std::min<std::int64_t>(kBatch, std::max<std::int64_t>(total, 1))));
+  for (TSlot& slot : slots) {
+    slot.X.assign(length, 0.0f);
+    slot.Y.assign(length, 0.0f);
+    if (envelope) {
+      slot.EnvelopeX.assign(length, 0.0f);
+      slot.EnvelopeY.assign(length, 0.0f);
+    }
+  }
+  TTraceLoopWorkers workers(envelope ? TraceLoopWorkerCount() : 1);
+  const TTraceLoopWorkers::TItem envelopes = [&slots, envelopeLength, dt1000](std::int32_t b, std::int32_t) {
+    TSlot& slot = slots[static_cast<std::size_t>(b)];
+    bool failedX = false, failedY = false;
+    ComputeInstantaneousAttribute(slot.X, slot.EnvelopeX, envelopeLength, failedX, "envelope", dt1000);
+    ComputeInstantaneousAttribute(slot.Y, slot.EnvelopeY, envelopeLength, failedY, "envelope", dt1000);
+    slot.Failed = failedX || failedY;
+  };
   bool attributeFailed = false;
-  for (std::int64_t j = 1; j <= total; ++j) {
-    std::int64_t xi = j, yi = j;
-    if (a == 2) yi = CrossingYTrace(j, n.NY, n.TY);
-    if (shift) {
-      const std::int64_t r = ShiftedPolarizationTrace(j, n.TY, Scan3D.ScanPolarizationOffset, Header.TraceIncrement);
-      (yLater ? yi : xi) = r;
-    }
-    if (useY) ReadInto(yPart, yi, y, ns);
-    if (useX) ReadInto(xPart, xi, x, ns);
-    for (std::int32_t i = 1; i <= ns; ++i) {
-      float v = 0;
-      if (a == 0)
-        v = x[static_cast<std::size_t>(i)];
-      else if (a == 1)
-        v = y[static_cast<std::size_t>(i)];
-      else
-        v = CombineScanSamples(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], larger);
-      TraceIo.TraceSamples[static_cast<std::size_t>(i)] = v;
-    }
-    if (!out.Write(true)) {
-      error = true;
-      return;
+  for (std::int64_t first = 1; first <= total; first += kBatch) {
+    const std::int64_t count = std::min<std::int64_t>(kBatch, total - first + 1);
+    for (std::int64_t b = 0; b < count; ++b) {
+      const std::int64_t j = first + b;
+      TSlot& slot = slots[static_cast<std::size_t>(b)];
+      std::int64_t xi = j, yi = j;
+      if (a == 2) yi = CrossingYTrace(j, n.NY, n.TY);
+      if (shift) {
+        const std::int64_t r =
+            ShiftedPolarizationTrace(j, n.TY, Scan3D.ScanPolarizationOffset, Header.TraceIncrement);
+        (yLater ? yi : xi) = r;
+      }
+      if (useY) ReadInto(yPart, yi, slot.Y, ns);
+      if (useX) ReadInto(xPart, xi, slot.X, ns);
+      slot.Header = TraceIo.TraceHeader();
     }
     if (envelope) {
-      bool failedX = false, failedY = false;
-      ComputeInstantaneousAttribute(x, ex, envelopeLength, failedX, "envelope", dt1000);
-      ComputeInstantaneousAttribute(y, ey, envelopeLength, failedY, "envelope", dt1000);
-      if (failedX || failedY) {
-        attributeFailed = true;
-        std::fill(ex.begin(), ex.end(), 0.0f);
-        std::fill(ey.begin(), ey.end(), 0.0f);
+      const TTraceLoopWorkers::TStarted started(workers, static_cast<std::int32_t>(count), envelopes);
+    }
+    for (std::int64_t b = 0; b < count; ++b) {
+      const std::int64_t j = first + b;
+      const TSlot& slot = slots[static_cast<std::size_t>(b)];
+      TraceIo.TraceHeader() = slot.Header;
+      for (std::int32_t i = 1; i <= ns; ++i) {
+        const std::size_t k = static_cast<std::size_t>(i);
+        TraceIo.TraceSamples[k] = a == 0 ? slot.X[k] : a == 1 ? slot.Y[k] : CombineScanSamples(slot.X[k], slot.Y[k], larger);
       }
-      for (std::int32_t i = 1; i <= ns; ++i)
-        TraceIo.TraceSamples[static_cast<std::size_t>(i)] =
-            CombineScanSamples(ex[static_cast<std::size_t>(i)], ey[static_cast<std::size_t>(i)], true);
-      if (!sec.Write(false)) {
+      if (!out.Write(true)) {
         error = true;
         return;
       }
+      if (envelope) {
+        // A failed envelope (no positive sample interval) writes zeros.
+        attributeFailed = attributeFailed || slot.Failed;
+        for (std::int32_t i = 1; i <= ns; ++i) {
+          const std::size_t k = static_cast<std::size_t>(i);
+          TraceIo.TraceSamples[k] =
+              slot.Failed ? 0.0f : CombineScanSamples(slot.EnvelopeX[k], slot.EnvelopeY[k], true);
+        }
+        if (!sec.Write(false)) {
+          error = true;
+          return;
+        }
+      }
+      if (j % 100 == 0) ProcessingStatus.WriteCounterLine("generate trace no: " + std::to_string(j));
     }
-    if (j % 100 == 0) ProcessingStatus.WriteCounterLine("generate trace no: " + std::to_string(j));
   }
   xPart.Reader.Close();
   yPart.Reader.Close();
