@@ -368,10 +368,15 @@ void SetTraceMarker() {
 void SetGridLine() {
   const std::int32_t t = ConversionRun.TraceIndex;
   TTraceHeaderRecord& th = TraceIo.TraceHeader();
+  const bool lineStart =
+      t == 1 || (MalaReader.TracesPer2DLine > 0 && t % MalaReader.TracesPer2DLine == 1 % MalaReader.TracesPer2DLine);
   if (t == 1)
     th.EnsembleNumber = 1;
-  else if (MalaReader.TracesPer2DLine > 0 && t % MalaReader.TracesPer2DLine == 1 % MalaReader.TracesPer2DLine)
+  else if (lineStart)
     ++th.EnsembleNumber;
+  if (lineStart && MalaScanToolHooks.GridLine)
+    MalaScanToolHooks.GridLine(Header.ProfileDirection == "Y" ? 1 : 0, MalaReader.TracesPer2DLine,
+                               th.EnsembleNumber, t == 1, Header.LineIncrement);
 }
 
 } // namespace

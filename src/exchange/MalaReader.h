@@ -9,6 +9,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,17 @@ struct TMalaReaderState {
   std::int64_t TraceBytes = 0;
 };
 inline TMalaReaderState MalaReader;
+
+// The 3D scan tool, while it is open, follows an RD6 import: every trace
+// that starts a grid line (and the first) gives the line's direction (1 for
+// y), the traces per line and the line number so far, and the first trace
+// the scan increment. Unset while the tool is closed.
+struct TMalaScanToolHooks {
+  std::function<void(int direction, std::int32_t tracesPerLine, std::int32_t lineNumber, bool firstTrace,
+                     float lineIncrement)>
+      GridLine;
+};
+inline TMalaScanToolHooks MalaScanToolHooks;
 
 // The header phase of codes 8, 33 and 48 for a chosen file (path in the
 // import directory): pairs the files, reads markers and header, opens the

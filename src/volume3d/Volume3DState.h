@@ -34,6 +34,9 @@ struct TVolume3DGlobals {
   // [0] a 3D volume is shown (not a set of 2D lines); [1] all lines of the
   // last profile file had the same trace count.
   std::array<bool, 2> Volume3DInRam{false, true};
+  // Set by a scan-tool run that made an envelope file (DataFileNames[2]),
+  // which the 3D window then loads as its secondary volume.
+  bool ScanToolVolumeLoaded = false;
   float FileTraceIncrement = 0;
   float FileLineIncrement = 0;
   std::string Volume3DXAxisName, Volume3DYAxisName;

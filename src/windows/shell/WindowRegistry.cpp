@@ -131,8 +131,6 @@ void TLanguageMenuForm::SetAxisLanguage(std::int32_t language) {
 TMultiChannelForm::TMultiChannelForm(QWidget* parent)
     : TShellForm("MultiChannelForm", "channel choice", parent) {}
 
-TKor3DScanForm::TKor3DScanForm(QWidget* parent) : TShellForm("Kor3DScanForm", "Scan 3D", parent) {}
-
 void CreateStartupWindows() {
   Windows.CreationOrder.clear();
   Windows.Terminating = false;

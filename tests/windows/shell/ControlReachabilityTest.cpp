@@ -19,6 +19,7 @@
 #include "support/SyntheticProfile.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
+#include "windows/fixedarray/Kor3DScanForm.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
@@ -396,6 +397,15 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       v.hide();
       opened.insert("FixedArray3D_Form");
     }
+    // The 3D scan tool, made by "Scan 3D" where the layout offers it.
+    if (Windows.KorvexWin->Scan3D1->isVisible()) {
+      Settings.ProgramDataDirectory = env.Program();
+      Windows.KorvexWin->Scan3D1->trigger();
+      ASSERT_TRUE(Windows.Kor3DScanForm && Windows.Kor3DScanForm->isVisible());
+      collect();
+      Windows.Kor3DScanForm->close();
+      opened.insert("Kor3DScanForm");
+    }
   }
   EXPECT_TRUE(opened.count("CMP mode")) << "no layout shows the CMP mode";
   EXPECT_TRUE(opened.count("TravelTimeAnalysisForm")) << "no layout offers the travel-time window";
@@ -403,6 +413,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   EXPECT_TRUE(opened.count("ModellingForm")) << "no layout offers the modelling window";
   EXPECT_TRUE(opened.count("LinearRegressionForm")) << "the regression window was not opened";
   EXPECT_TRUE(opened.count("FixedArray3D_Form")) << "the fixed-array viewer was not opened";
+  EXPECT_TRUE(opened.count("Kor3DScanForm")) << "no layout offers the 3D scan tool";
   EXPECT_TRUE(opened.count("Kor3DAnalysis")) << "no layout offers the 3D window";
   EXPECT_TRUE(opened.count("Kor3dEffectsForm")) << "the image-effects window was not opened";
   EXPECT_TRUE(opened.count("GenerateTimeslices")) << "the time-slice dialog was not opened";

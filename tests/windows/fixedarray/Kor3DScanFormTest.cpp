@@ -1,0 +1,232 @@
+// The 3D scan tool through its widgets: opened from the main window, the
+// settings file across a close and a show, the enabling rules, the panel
+// order, the file name, a run, and an RD6 import that fills the counts.
+#include "windows/fixedarray/Kor3DScanForm.h"
+
+#include "exchange/ImportConversion.h"
+#include "exchange/ImportOptions.h"
+#include "fixedarray/Scan3DMerge.h"
+#include "fixedarray/Scan3DSettings.h"
+#include "model/HeaderGlobals.h"
+#include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "support/ShellTestSupport.h"
+#include "support/SyntheticProfile.h"
+#include "volume3d/Volume3DState.h"
+#include "windows/analysis2d/ListBoxForm.h"
+#include "windows/graphics/ShowImageForm.h"
+#include "windows/shell/HelpContext.h"
+#include "windows/shell/MainWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::Dialogs;
+
+class Kor3DScanWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Kor3DScanControls = TKor3DScanControls{};
+    Scan3D = TScan3DGlobals{};
+    ProcessingStatus = TProcessingStatusChannel{};
+    DataImportControls = TDataImportControls{};
+    ImportSettings = TImportSettings{};
+    Volume3DState = TVolume3DGlobals{};
+    CreateStartupWindows();
+    Settings.ProjectDirectory = env.File("proj");
+    Settings.ProgramDataDirectory = env.Program();
+    std::filesystem::create_directories(env.File("proj/ROHDATA"));
+    Windows.KorvexWin->Scan3D1->trigger();
+    form = Windows.Kor3DScanForm;
+    ASSERT_NE(form, nullptr);
+    p = Kor3DScanPanelOf(form);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(form->isVisible());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    if (form) form->close();
+  }
+  // A check box or radio button answers a click on its indicator and
+  // text, not on the rest of its width.
+  static void Press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+  // Clicks item text of a radio group.
+  void ClickItem(TImportRadioGroup* group, const char* text) {
+    for (QRadioButton* b : group->findChildren<QRadioButton*>())
+      if (b->text() == text) return Press(b);
+    ADD_FAILURE() << "no item " << text;
+  }
+  int LayoutIndex(QWidget* panel) { return p->ProcessingBox->layout()->indexOf(panel); }
+
+  testsupport::ShellEnvironment env{"Korvexw"};
+  TKor3DScanForm* form = nullptr;
+  TKor3DScanPanel* p = nullptr;
+};
+
+TEST_F(Kor3DScanWindowTest, SettingsComeBackAtTheNextShow) {
+  EXPECT_TRUE(p->WorkingDirectory->isVisible()) << "no settings file was read yet";
+  EXPECT_EQ(HelpContextOf(form), 30110);
+  EXPECT_FALSE(p->AboutButton->isVisible() || p->Load3DFile->isVisible());
+  p->TracesXScanEdit->setValue(120);
+  Press(p->Dewow);
+  p->VelocityEdit->clear();
+  QTest::keyClicks(p->VelocityEdit, "0.07");
+  ClickItem(p->MigrationRadioGroup, "Kirchhoff");
+  QTest::mouseClick(p->SpeedCorrectionDown, Qt::LeftButton);
+  EXPECT_LT(LayoutIndex(p->DewowBox), LayoutIndex(p->StaticCorrectionBox));
+  EXPECT_TRUE(p->SpeedCorrectionUp->isVisible() && !p->SpeedCorrectionDown->isVisible());
+  QTest::mouseClick(p->SpeedPickDown, Qt::LeftButton);
+  EXPECT_LT(LayoutIndex(p->GainBox), LayoutIndex(p->MigrationGroup));
+  QTest::mouseClick(p->Exit3DScan, Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible());
+  ASSERT_TRUE(std::filesystem::exists(ScanSettingsFileName()));
+
+  Kor3DScanControls = TKor3DScanControls{};
+  p->SyncControls();
+  Windows.KorvexWin->Scan3D1->trigger();
+  QApplication::processEvents();
+  EXPECT_EQ(p->TracesXScanEdit->value(), 120);
+  EXPECT_TRUE(p->Dewow->isChecked());
+  EXPECT_EQ(p->VelocityEdit->text(), "0.07");
+  EXPECT_EQ(p->MigrationRadioGroup->ItemIndex(), 2);
+  EXPECT_LT(LayoutIndex(p->DewowBox), LayoutIndex(p->StaticCorrectionBox));
+  EXPECT_LT(LayoutIndex(p->GainBox), LayoutIndex(p->MigrationGroup));
+  EXPECT_FALSE(p->WorkingDirectory->isVisible());
+  QTest::mouseClick(p->SpeedCorrectionUp, Qt::LeftButton);
+  QTest::mouseClick(p->SpeedPickUp, Qt::LeftButton);
+  EXPECT_GT(LayoutIndex(p->DewowBox), LayoutIndex(p->StaticCorrectionBox));
+  EXPECT_GT(LayoutIndex(p->GainBox), LayoutIndex(p->MigrationGroup));
+}
+
+TEST_F(Kor3DScanWindowTest, ControlsFollowTheRules) {
+  ClickItem(p->DataAcquisitionType, "parallel x-scans with 2 diff. polarizations");
+  ClickItem(p->DataFormatRadioGroup, "rd6 (Mala)");
+  EXPECT_EQ(Dialogs::LastText(), "this acquisition type not allowed for Mala rd6 data");
+  EXPECT_EQ(p->DataAcquisitionType->ItemIndex(), 2);
+  EXPECT_TRUE(p->DifferentLineIncrement->isChecked());
+  EXPECT_FALSE(p->DifferentLineIncrement->isEnabled());
+  EXPECT_FALSE(p->NumberXScanEdit->isEnabled());
+  ClickItem(p->DataFormatRadioGroup, "dt (IDS fixed array)");
+  EXPECT_EQ(Dialogs::LastText(), "this acquisition type not allowed for IDS fixed array data");
+  EXPECT_EQ(p->DataAcquisitionType->ItemIndex(), 0);
+  ClickItem(p->DataFormatRadioGroup, "rd3 (Mala)");
+  EXPECT_TRUE(p->MalaReadBaseline->isEnabled());
+  ClickItem(p->DataAcquisitionType, "parallel x-and parallel y-scans");
+  EXPECT_TRUE(p->AddXYScansByXOR->isEnabled());
+  Press(p->MalaReadBaseline);
+  EXPECT_FALSE(p->MalaReadBaseline->isChecked());
+  EXPECT_EQ(Dialogs::LastText(), "baseline correction not allowed for parallel x and y-scans");
+  Press(p->ProcessXYScansIndependently);
+  EXPECT_FALSE(p->AddXYScansByEnvelope->isEnabled());
+  Press(p->FlipEverySecondScan);
+  EXPECT_TRUE(p->ProcessXYScansIndependently->isChecked());
+  ClickItem(p->DistanceDimensionGroupBox, "FOOT");
+  EXPECT_EQ(p->VelocityLabel->text(), "velocity [ft/ns]:");
+  // The name as typed, blanks dropped, with the warning for an existing file.
+  testsupport::WriteText(env.File("proj/ROHDATA/old.dat"), "x");
+  QTest::keyClicks(p->FileNameEdit, "o ld");
+  EXPECT_EQ(p->FileNameEdit->text(), "old");
+  EXPECT_EQ(p->FileNameExistLabel->text(), "file already exists");
+  // An edit that is no number ends the start with the conversion error.
+  Dialogs::Reset();
+  p->FrequencyEdit->clear();
+  QTest::keyClicks(p->FrequencyEdit, "4x");
+  QTest::mouseClick(p->Start3DScan, Qt::LeftButton);
+  ASSERT_FALSE(Dialogs::Shown().empty());
+  EXPECT_EQ(Dialogs::Shown().back().Type, platform::TMsgDlgType::Error);
+  EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(Kor3DScanWindowTest, StartAssemblesACrossingSurveyAndCloses) {
+  const std::string script = std::string(KORVEX_SOURCE_DIR) + "/tests/fixedarray/scan3d_check.py";
+  if (std::system(("/usr/bin/python3 " + script + " crossing " + env.Program() + " 2>/dev/null").c_str()) != 0)
+    GTEST_SKIP() << "/usr/bin/python3 with numpy, scipy and segyio needed";
+  ImportSettings.SwapHeaderBytes = ImportSettings.SwapDataBytes = true;
+  Header.DataFormatCode = 3;
+  ClickItem(p->DataFormatRadioGroup, "segy (SGY, SEG)");
+  ClickItem(p->DataAcquisitionType, "parallel x-and parallel y-scans");
+  p->NumberXScanEdit->setValue(4);
+  p->TracesXScanEdit->setValue(6);
+  p->NumberYScanEdit->setValue(6);
+  p->TracesYScanEdit->setValue(4);
+  QTest::keyClicks(p->FileNameEdit, "cross");
+  Dialogs::QueueModal("Kor3DScanOpenDialog", [this] {
+    p->DialogFiles = {env.File("A_XSCANS.sgy"), env.File("B_YSCANS.sgy")};
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueInput("1");
+  QTest::mouseClick(p->Start3DScan, Qt::LeftButton);
+  EXPECT_FALSE(form->isVisible()) << Dialogs::LastText();
+  EXPECT_FALSE(Volume3DState.Volume3DInRam[0]);
+  ASSERT_FALSE(Header.DataFileNames[1].empty());
+  EXPECT_EQ(testsupport::ReadSyntheticProfile(Header.DataFileNames[1], true).size(), 24u);
+  EXPECT_EQ(testsupport::ReadSyntheticProfile(Header.DataFileNames[2], true).size(), 24u);
+  ASSERT_NE(p->ImportReport, nullptr) << "the import report is shown";
+  EXPECT_GT(p->ImportReport->ListBox1->count(), 0);
+}
+
+TEST_F(Kor3DScanWindowTest, Rd6ImportFillsTheCountsOfTheOpenTool) {
+  const std::string folder = env.File("proj");
+  std::string rad;
+  for (int n = 1; n <= 26; ++n)
+    rad += (n == 1 ? std::string("SAMPLES:2") : n == 2 ? "FREQUENCY:1000" : "KEY" + std::to_string(n) + ":0") + "\r\n";
+  testsupport::WriteText(folder + "/GRID.RAD", rad);
+  testsupport::WriteText(folder + "/GRID.RHD", "A:0\r\nB:1\r\nC:0\r\nD:0\r\nE:0.05\r\nF:0.5\r\nG:7\r\nH:3\r\n");
+  std::vector<unsigned char> b(4, 0);
+  for (int t = 0; t < 6; ++t) {
+    std::vector<unsigned char> trace(8, 0);
+    trace[4] = static_cast<unsigned char>(t + 1);
+    b.insert(b.end(), trace.begin(), trace.end());
+  }
+  testsupport::WriteAllBytes(folder + "/GRID_1.RD6", b);
+  ClickItem(p->DataFormatRadioGroup, "rd6 (Mala)");
+  Dialogs::QueueModal("Kor3DScanOpenDialog", [this, folder] {
+    p->DialogFiles = {folder + "/GRID_1.RD6"};
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(p->AnalyseYScans, Qt::LeftButton);
+  EXPECT_EQ(p->TracesYScanEdit->value(), 3);
+  EXPECT_EQ(p->NumberYScanEdit->value(), 2);
+  EXPECT_EQ(p->LineIncrementEdit->text(), "0.5");
+  bool asked = false;
+  for (const auto& m : Dialogs::Shown())
+    asked = asked || m.Text.rfind("nr.of 2D-files: 1- average nr.of traces per file: 6", 0) == 0;
+  EXPECT_TRUE(asked);
+  // "original 3D": the scans are counted in the continuous file, shown in
+  // the image window with the found starts marked.
+  Press(p->AnalyseXCuts3DFile);
+  Dialogs::QueueModal("Kor3DScanOpenDialog", [this, folder] {
+    p->DialogFiles = {folder + "/GRID_1.RD6"};
+    return static_cast<int>(platform::mrOk);
+  });
+  std::string caption;
+  Dialogs::QueueModal("ShowImageForm", [&caption] {
+    caption = Windows.ShowImageForm->windowTitle().toStdString();
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueAnswer(platform::mrNo);
+  QTest::mouseClick(p->AnalyseXScans, Qt::LeftButton);
+  EXPECT_EQ(caption, "3D-datafile");
+}
+
+} // namespace
