@@ -224,6 +224,8 @@ void TKor3DAnalysis::Image1MouseMove(std::int32_t box, std::int32_t x, std::int3
     if (XYZCutsMouseWheel->isChecked()) (box == 1 ? YTrackBar : box == 2 ? ZTrackBar : XTrackBar)->setFocus();
   }
   const T3DCursorResult c = CursorToCutCoordinates(x, y, false, box);
+  // Continuous picking and pick drags follow the mouse.
+  if (PickingActive()) HandlePickMouseMove(box, x, y);
   const std::int32_t delay = std::max(1, Settings.PlotDelay);
   TDataZoomForm* zoom = Windows.DataZoomForm;
   const float zoomSize = StartupState.ZoomWindowSize > 0 ? StartupState.ZoomWindowSize : 1;
@@ -306,6 +308,7 @@ void TKor3DAnalysis::Image1MouseUp(std::int32_t box, std::int32_t x, std::int32_
   (void)button;
   auto& v = View3D;
   const auto& s = Volume3DState;
+  HandlePickMouseUp();
   if (XYZActive()) SetXYZCutKindOfBox(box);
   const T3DCursorResult c = CursorToCutCoordinates(x, y, false, box);
   if (!(v.ManualZoomArmed && Zoom3DRectangleStarted)) return;

@@ -68,33 +68,6 @@ bool VolumeInMemory() { return Volume3DState.Volume3DInRam[0] && !Volume3DState.
 
 QString Q(const std::string& s) { return platform::AnsiToQString(s); }
 
-// The moves and releases of the cut images while "pick" is down, seen
-// before the window's own handlers (which it leaves the events to); the
-// presses reach the picking through the window's press handler, which
-// knows the presentation's button rules.
-class TPickMouseFilter : public QObject {
-public:
-  TPickMouseFilter(TKor3DAnalysis* window, std::int32_t image) : QObject(window), window_(window), image_(image) {}
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-    case QEvent::MouseMove: {
-      const auto* m = static_cast<QMouseEvent*>(event);
-      if (window_->PickingActive())
-        window_->HandlePickMouseMove(image_, m->position().toPoint().x(), m->position().toPoint().y());
-      break;
-    }
-    case QEvent::MouseButtonRelease: window_->HandlePickMouseUp(); break;
-    default: break;
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
-private:
-  TKor3DAnalysis* window_;
-  std::int32_t image_;
-};
 
 void SetFontColour(QToolButton* button, std::uint32_t colour) {
   const QColor c(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
@@ -253,8 +226,6 @@ void TKor3DAnalysis::BuildPickControls() {
   connect(SavePick, &QToolButton::clicked, this, [this] { SavePickClick(); });
   connect(LoadPick, &QToolButton::clicked, this, [this] { LoadPickClick(); });
   connect(Picksfor3Dfile1, &QAction::triggered, this, [this] { Picksfor3Dfile1Click(); });
-  for (std::int32_t i = 1; i <= 3; ++i)
-    ImageViews[static_cast<std::size_t>(i)]->installEventFilter(new TPickMouseFilter(this, i));
   SetFontColour(PickCodeColor, static_cast<std::uint32_t>(PickSets.ActualPicks.LineGraphHeader.PickColor));
   CutPicks = TCutPickGlobals{};
   DropPickSurfaceVolume(PickSurfaceVolume);

@@ -257,7 +257,8 @@ void TKor3DAnalysis::BuildProcessingControls() {
     ig->addWidget(label, p + 1, 0);
     for (int a = 0; a < 3; ++a) {
       const QString name = QString("IndCut%1%2").arg(QChar('X' + a)).arg(p + 1);
-      QSpinBox* s = SpinBox(IndCutGroupBox, name.toLatin1().constData(), 1, 1, 1);
+      // Wide until the mode takes the cube's ranges: a parameter file may set them first.
+      QSpinBox* s = SpinBox(IndCutGroupBox, name.toLatin1().constData(), -99999, 99999, 1);
       if (p == 0) s->setToolTip(hints[a]);
       IndCutPoints[static_cast<std::size_t>(p * 3 + a)] = s;
       ig->addWidget(s, p + 1, a + 1);
