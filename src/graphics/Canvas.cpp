@@ -370,8 +370,9 @@ namespace {
 // character of a font is drawn once into a mask and then set pixel by
 // pixel, which is what labels in their thousands need.
 struct TGlyph {
-  QImage Mask;
-  int Advance = 0;
+  // The pixels the character sets, row by row.
+  std::vector<std::uint8_t> On;
+  int Width = 0, Height = 0, Advance = 0;
 };
 
 class TGlyphCache {
@@ -393,14 +394,22 @@ public:
       const QChar q = QChar::fromLatin1(c);
       g.Advance = metrics.horizontalAdvance(q);
       const QRect box = metrics.boundingRect(q);
-      g.Mask = QImage(std::max(1, std::max(g.Advance, box.right() + 1) + 1), std::max(1, metrics.height()),
-                      QImage::Format_ARGB32_Premultiplied);
-      g.Mask.fill(Qt::transparent);
-      QPainter p(&g.Mask);
-      PreparePainter(p);
-      p.setFont(font);
-      p.setPen(Qt::black);
-      p.drawText(0, metrics.ascent(), QString(q));
+      QImage mask(std::max(1, std::max(g.Advance, box.right() + 1) + 1), std::max(1, metrics.height()),
+                  QImage::Format_ARGB32_Premultiplied);
+      mask.fill(Qt::transparent);
+      {
+        QPainter p(&mask);
+        PreparePainter(p);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(0, metrics.ascent(), QString(q));
+      }
+      g.Width = mask.width(), g.Height = mask.height();
+      g.On.assign(static_cast<std::size_t>(g.Width) * static_cast<std::size_t>(g.Height), 0);
+      for (int y = 0; y < g.Height; ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        for (int x = 0; x < g.Width; ++x) g.On[static_cast<std::size_t>(y * g.Width + x)] = qAlpha(row[x]) >= 128;
+      }
       made_[i] = true;
     }
     return glyphs_[i];
@@ -422,9 +431,31 @@ bool PlainAscii(const std::string& text) {
 
 void TCanvas::TextOutMany(const std::vector<TCanvasText>& texts) { DrawTexts(texts, true); }
 
+namespace {
+
+// The Qt font and metrics of the last font value drawn with: labels in
+// their hundreds of batches share them.
+struct TFontObjects {
+  platform::TFontValue Value;
+  int PixelsPerInch = 0;
+  std::optional<QFont> Font;
+  std::optional<QFontMetrics> Metrics;
+  void Use(const platform::TFontValue& v, int ppi) {
+    if (Font && v.Name == Value.Name && v.Size == Value.Size && v.Style == Value.Style && ppi == PixelsPerInch)
+      return;
+    Value = v, PixelsPerInch = ppi;
+    Font = ToQFont(v, ppi);
+    Metrics.emplace(*Font);
+  }
+};
+
+} // namespace
+
 void TCanvas::DrawTexts(const std::vector<TCanvasText>& texts, bool glyphPixels) {
-  const QFont font = ToQFont(Font, PixelsPerInch);
-  const QFontMetrics metrics(font);
+  static thread_local TFontObjects objects;
+  objects.Use(Font, PixelsPerInch);
+  const QFont& font = *objects.Font;
+  const QFontMetrics& metrics = *objects.Metrics;
   // Labels of a plain font set their characters' pixels directly; rotated,
   // decorated or other texts go through the painter.
   const bool glyphs = glyphPixels && FontAngle == 0 && !TextSink && !font.underline() && !font.strikeOut() && !FPicture->isNull();
@@ -480,14 +511,14 @@ void TCanvas::DrawTexts(const std::vector<TCanvasText>& texts, bool glyphPixels)
     int gx = x;
     for (char c : t.Text) {
       const TGlyph& g = cache.Of(font, metrics, c);
-      for (int j = 0; j < g.Mask.height(); ++j) {
+      for (int j = 0; j < g.Height; ++j) {
         const int y = t.Y + j;
         if (y < 0 || y >= FRows.Height) continue;
-        const auto* m = reinterpret_cast<const QRgb*>(g.Mask.constScanLine(j));
+        const std::uint8_t* on = g.On.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.Width);
         std::uint32_t* row = FRows.Bits + y * FRows.Stride;
-        for (int i = 0; i < g.Mask.width(); ++i) {
+        for (int i = 0; i < g.Width; ++i) {
           const int px = gx + i;
-          if (px >= 0 && px < FRows.Width && qAlpha(m[i]) >= 128) row[px] = colour;
+          if (on[i] && px >= 0 && px < FRows.Width) row[px] = colour;
         }
       }
       gx += g.Advance;
