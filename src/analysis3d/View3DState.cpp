@@ -92,6 +92,36 @@ void Compute3DCutGeometry(std::int32_t box) {
   v.CutVerticalLength = (v.CutHeightPoints - 1.0) * v.CutVerticalIncrement;
 }
 
+void Compute2DLinesGeometry(std::int32_t lineCount, std::int32_t maxTraces, std::int32_t maxSamples, bool windowsMode) {
+  auto& v = View3D;
+  Volume3DState.Volume3DSizeX = maxTraces;
+  v.CutWidthPoints = maxTraces;
+  v.CutHeightPoints = maxSamples;
+  v.ScrollStart = 1;
+  v.ScrollIncrement = 1;
+  v.CutCount = lineCount;
+  v.ScrollEnd = (v.CutCount - 1) * v.ScrollIncrement + v.ScrollStart;
+  v.ScrollOrigin = v.ScrollStart;
+  if (v.CutCount < 1) return;
+  v.CutSmoothing = 1;
+  v.CutStep = Default3DCutStep(v.CutCount, windowsMode);
+}
+
+void Sort2DLineFiles(std::vector<std::string>& files, std::int32_t item, const std::vector<float>& keys) {
+  if (item != 1 && item != 2) {
+    std::sort(files.begin(), files.end());
+    return;
+  }
+  std::vector<float> k = keys;
+  k.resize(files.size(), 0.0f);
+  for (std::size_t i = 0; i + 1 < files.size(); ++i)
+    for (std::size_t j = i + 1; j < files.size(); ++j)
+      if (k[j] < k[i]) {
+        std::swap(k[i], k[j]);
+        std::swap(files[i], files[j]);
+      }
+}
+
 std::int32_t Default3DCutStep(std::int32_t cutCount, bool windowsMode) {
   if (!windowsMode || cutCount < 26) return 1;
   return cutCount / 25 + 1;

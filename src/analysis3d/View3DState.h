@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class T3DCutKind { XCuts, YCuts, Slices };
 
@@ -99,6 +100,17 @@ bool LinesAreYX();
 // cut kind from the header globals of the loaded volume (the table of the
 // set-up), with ScrollEnd, ScrollOrigin and the cut lengths derived.
 void Compute3DCutGeometry(std::int32_t box);
+
+// The set-up over loaded 2D lines (no volume in memory): cut k is line k
+// (scroll start and increment 1), a cut holds the most traces and samples
+// of any line; smoothing 1 and the presentation's first step.
+void Compute2DLinesGeometry(std::int32_t lineCount, std::int32_t maxTraces, std::int32_t maxSamples, bool windowsMode);
+
+// The order of the loaded 2D lines: item 1 ("const.coord.") and item 2
+// ("prof.coord.") by the line's key ascending, an exchange sort that swaps
+// only when the later key is strictly smaller (keys as 32-bit floats);
+// any other item by name.
+void Sort2DLineFiles(std::vector<std::string>& files, std::int32_t item, const std::vector<float>& keys);
 
 // The step a set-up starts with: 1 in the scroll and cube presentations,
 // else 1 up to 25 cuts and cutCount div 25 + 1 beyond.

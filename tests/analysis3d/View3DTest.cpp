@@ -205,3 +205,49 @@ TEST_F(View3DTest, ControlRules) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TwoDLinesView, TheLinesAreTheScrollAxis) {
+  View3D = TView3DState{};
+  struct Row {
+    std::int32_t Lines;
+    bool Windows;
+    std::int32_t Step;
+  };
+  for (const Row r : {Row{3, false, 1}, Row{25, true, 1}, Row{30, true, 2}, Row{30, false, 1}}) {
+    Compute2DLinesGeometry(r.Lines, 120, 512, r.Windows);
+    EXPECT_EQ(View3D.CutCount, r.Lines);
+    EXPECT_EQ(View3D.CutStep, r.Step) << r.Lines << " " << r.Windows;
+    EXPECT_DOUBLE_EQ(View3D.ScrollStart, 1);
+    EXPECT_DOUBLE_EQ(View3D.ScrollOrigin, 1);
+    EXPECT_DOUBLE_EQ(View3D.ScrollEnd, r.Lines);
+    EXPECT_EQ(View3D.CutWidthPoints, 120);
+    EXPECT_EQ(View3D.CutHeightPoints, 512);
+    EXPECT_EQ(Volume3DState.Volume3DSizeX, 120);
+  }
+}
+
+TEST(TwoDLinesView, TheOrderOfTheLines) {
+  const std::vector<std::string> files{"B.DAT", "A.DAT", "C.DAT"};
+  struct Row {
+    std::int32_t Item;
+    std::vector<float> Keys;
+    std::vector<std::string> Order;
+  };
+  const Row rows[] = {
+      {0, {}, {"A.DAT", "B.DAT", "C.DAT"}},
+      {1, {3, 1, 2}, {"A.DAT", "C.DAT", "B.DAT"}},
+      {2, {-5, 0, -7.5f}, {"C.DAT", "B.DAT", "A.DAT"}},
+      // Equal keys: the exchange sort swaps only on a strictly smaller later
+      // key, which still reorders equal neighbours it passes over.
+      {1, {2, 2, 1}, {"C.DAT", "A.DAT", "B.DAT"}},
+  };
+  for (const Row& r : rows) {
+    std::vector<std::string> f = files;
+    Sort2DLineFiles(f, r.Item, r.Keys);
+    EXPECT_EQ(f, r.Order) << r.Item;
+  }
+}
+
+} // namespace

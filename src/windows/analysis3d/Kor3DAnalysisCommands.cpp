@@ -42,6 +42,7 @@
 #include "windows/shell/MainWindow.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileDialog>
@@ -422,7 +423,7 @@ void TKor3DAnalysis::LoadDataClick(QObject* sender) {
       }
     }
   } else if (addition) {
-    if (!ScanToolVolumeLoaded) {
+    if (!s.ScanToolVolumeLoaded) {
       s.Volume3DFileName[2] = s.Volume3DFileName[1];
       s.Volume3DFileFormat[2] = s.Volume3DFileFormat[1];
       s.Volume3DProcessingMode[2] = Header.DataTypeName.rfind("FD-Snapshots", 0) == 0 ? 0 : 2;
@@ -468,6 +469,7 @@ void TKor3DAnalysis::LoadDataClick(QObject* sender) {
     chosen = Keep2DFiles(chosen, truncated);
     if (truncated) platform::ShowWarning(kMax2DFilesMessage);
     ChosenLineFileNames = chosen;
+    if (kind.Volume == 3 && SortGroup2Buttons->checkedId() != 0) SortChosenLineFiles();
     PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
     s.Volume3DInRam[0] = false;
     Chosen2DFileCount = static_cast<std::int32_t>(chosen.size());
@@ -546,12 +548,9 @@ void TKor3DAnalysis::overlaid3Dfile1Click() {
   s.Second3DFile = false;
   ScrollBoxes[2]->hide();
   Layout3DViewBoxes();
-  // The primary again without the overlay, with its own processing.
+  // The primary again without the overlay, with the processing chosen anew.
   s.Volume3DProcessingMode[2] = 0;
-  bool error = false;
-  std::string name = s.Volume3DFileName[1];
-  if (!name.empty()) Read3DDataIntoRam(name, error, 1, s.Volume3D, s.Volume3DFileFormat[1], false);
-  Reset1Click();
+  Apply3DProcessingClick(overlaid3Dfile1);
 }
 
 void TKor3DAnalysis::ShowTimeSliceInAdditionClick() {
@@ -847,6 +846,38 @@ void TKor3DAnalysis::Import2DLinesClick() {
   StartupState.ConversionSequence = "no";
   StartupState.ImportCaller = 2;
   if (Windows.DataImport) Windows.DataImport->show();
+}
+
+void TKor3DAnalysis::TakeOverScanToolFile() {
+  auto& s = Volume3DState;
+  // A run of the scan tool leaves its 3D file (and its envelope file) in
+  // the slots; without one there is nothing to show.
+  const std::string& made = Header.DataFileNames[1];
+  std::error_code ec;
+  if (made.empty() || !std::filesystem::is_regular_file(made, ec)) return;
+  Uncheck(ShowTimeSliceInAddition);
+  s.Volume3DFileName[1] = made;
+  s.Volume3DFileName[2] = Header.DataFileNames[2];
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  s.Volume3DInRam[0] = true;
+  UncheckNamed(this, "Picks1");
+  s.Volume3DProcessingMode[1] = 0;
+  s.SlicesFromWorkVolume = false;
+  bool error = false;
+  std::string name = s.Volume3DFileName[1];
+  Read3DDataIntoRam(name, error, 1, s.Volume3D, s.Volume3DFileFormat[1], false);
+  if (error || s.Volume3D.Empty()) {
+    s.Volume3DInRam[0] = false;
+    return;
+  }
+  Set3DView(EnterScan3D, true, 1, true, true);
+  // Time slices from the envelope copy in the work volume.
+  LoadDataClick(ShowTimeSliceInAddition);
+  s.SlicesFromWorkVolume = true;
+  Second3DFile->setChecked(false);
+  s.Second3DFile = false;
+  ScrollBoxes[2]->hide();
+  Reset1Click();
 }
 
 void TKor3DAnalysis::EnterScan3DClick() {

@@ -4,8 +4,10 @@
 #include "analysis3d/Cut3DReadouts.h"
 #include "analysis3d/CutPicks.h"
 #include "analysis3d/Layout3D.h"
+#include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/ProfileUtilities.h"
 #include "datafile/SlotHeader.h"
 #include "datafile/UnitFactors.h"
 #include "graphics/ImageCopy.h"
@@ -22,14 +24,17 @@
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/SystemPrinter.h"
+#include "volume3d/CubeAxes.h"
 #include "volume3d/CutImageEffects.h"
 #include "volume3d/CutImageFinishing.h"
 #include "volume3d/CutViewHelpers.h"
+#include "volume3d/CutViewSettings.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/SliceRendering.h"
 #include "volume3d/Volume3DState.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
+#include "windows/cube3d/Cube3DForm.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/shell/MainWindow.h"
@@ -169,6 +174,21 @@ void TKor3DAnalysis::BuildPanels() {
   SpeedButton6 = Tool(Panel1, row, "SpeedButton6", "Options", true);
   row->addSpacing(8);
   SpeedButton18 = Tool(Panel1, row, "SpeedButton18", "3D-raw", false);
+  // The order of loaded 2D lines: by name or by one of their start coordinates.
+  SortGroup2 = Named(new QGroupBox(Panel1), "SortGroup2");
+  auto* order = new QHBoxLayout(SortGroup2);
+  order->setContentsMargins(2, 0, 2, 0);
+  SortGroup2Buttons = new QButtonGroup(SortGroup2);
+  int item = 0;
+  for (const char* caption : {"filenames", "const.coord.", "prof.coord."}) {
+    auto* r = new QRadioButton(caption, SortGroup2);
+    r->setObjectName(QString("SortGroup2_%1").arg(item));
+    SortGroup2Buttons->addButton(r, item++);
+    order->addWidget(r);
+  }
+  SortGroup2Buttons->button(0)->setChecked(true);
+  SortGroup2->hide();
+  row->addWidget(SortGroup2);
   SpeedButton12 = Tool(Panel1, row, "SpeedButton12", "+", true);
   SpeedButton15 = Tool(Panel1, row, "SpeedButton15", "-", true);
   SpeedButton11 = Tool(Panel1, row, "SpeedButton11", "zoom", false);
@@ -360,6 +380,7 @@ void TKor3DAnalysis::ConnectControls() {
   connect(PredefinedPalettes, &QComboBox::activated, this, [this](int item) { PredefinedPalettesChange(item); });
   connect(WindowCombinations, &QComboBox::currentTextChanged, this, [this] { WindowCombinationsChange(); });
   connect(SortGroup1Buttons, &QButtonGroup::idClicked, this, [this] { SortGroup1Click(); });
+  connect(SortGroup2Buttons, &QButtonGroup::idClicked, this, [this] { SortGroup2Click(); });
   connect(ShowWindowNames, &QCheckBox::clicked, this, [this] { ShowWindowNamesClick(); });
   connect(DistortionFree, &QCheckBox::toggled, this, [this] { DistortionFreeClick(); });
   connect(DistortionFreeXYZ, &QCheckBox::toggled, this, [this] { DistortionFreeClick(); });
@@ -471,13 +492,25 @@ void TKor3DAnalysis::FormActivate(QObject* sender) {
   SyncLanguageMenus(lm3DInterpretation);
   PlotSettings.UseReductionVelocity = false;
   const auto& p = PlotOptionsGlobals;
+  Header.ManualPlotRange = p.Scan3DManualRange;
   PlotSettings.ShowDepthAxis = p.Scan3DShowRightAxis;
   PlotSettings.ShowAxis = p.Scan3DShowAxis;
+  DisplayWindows.WindowAxisIncrementX[1] = p.Scan3DAxisIncrementX;
+  DisplayWindows.WindowAxisIncrementY[1] = p.Scan3DAxisIncrementY;
+  DisplayWindows.WindowAxisIncrementZ[1] = p.Scan3DAxisIncrementZ;
+  CheckPointmodeScaleSetting();
   Palettes.ColorPaletteIndex = p.Scan3DPaletteIndex;
   if (Palettes.ColorPaletteIndex >= 1 && Palettes.ColorPaletteIndex <= Palettes.PaletteCount)
     SetActiveColorTablesFromSlot(Palettes.ColorPaletteIndex);
   ManualZoom1->setEnabled(!PlotSettings.PixelsPerTraceMode);
+  auto& s = Volume3DState;
+  if (!s.Volume3DFileName[1].empty()) {
+    // The header globals describe the primary 3D file again.
+    Header.ParameterFileName = ParameterFileNameOf(s.Volume3DFileName[1]);
+    ReadFileHeaderRecord(1, 1, 0);
+  }
   RecreatePalette();
+  Actualize3DAxisNames();
   if (sender != PredefinedPalettes) {
     // The palette list and the amplitude scale of the plot mode.
     const QSignalBlocker quiet(PredefinedPalettes);
@@ -489,6 +522,7 @@ void TKor3DAnalysis::FormActivate(QObject* sender) {
     PredefinedPalettes->setCurrentIndex(Palettes.ColorPaletteIndex - 1);
     ShowAmplitudeScale();
   }
+  if (sender == EnterScan3D && !s.Volume3DInRam[0]) TakeOverScanToolFile();
   // Back from another window the xyz view keeps; from elsewhere x-cuts.
   if (SpeedButton25->isChecked() && !(v.LastActivatedWindow >= 41 && v.LastActivatedWindow <= 44))
     CutKindClick(T3DCutKind::XCuts);
@@ -521,6 +555,14 @@ void TKor3DAnalysis::FormClose() {
   SpeedButton10->setChecked(false);
   // The line map shows this window's lines and picks: it goes with it.
   if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
+  // So do the web map showing this window's slices (the plot options as
+  // they were before it opened) and the cube view of its volumes.
+  if (gpsmap3D->isChecked()) {
+    gpsmap3D->setChecked(false);
+    gpsmap3DClick();
+  }
+  N3Dcube1->setChecked(false);
+  TCube3DForm::CloseIfOpen();
   auto& s = Settings.ThreeDInterpretation;
   s.ThreeDInterpretationWindowWidth = width();
   s.ThreeDInterpretationWindowHeight = height();
@@ -577,6 +619,34 @@ const T3DSmallIntArray& TKor3DAnalysis::VolumeOfBox(std::int32_t box) const {
   return s.Volume3D;
 }
 
+void TKor3DAnalysis::Actualize3DAxisNames() {
+  const auto& s = Volume3DState;
+  TViewAxisInput in;
+  in.VolumeInRam = s.Volume3DInRam[0] && !s.Volume3D.Empty();
+  if (!in.VolumeInRam) return;
+  in.DataTypeName = Header.DataTypeName;
+  const T3DCutKind kind = Current3DCutKind();
+  in.View = kind == T3DCutKind::XCuts ? TSketchView::XCuts : kind == T3DCutKind::YCuts ? TSketchView::YCuts : TSketchView::Slices;
+  in.CubeMode = View3D.ThreeDCubeMode;
+  // The volume's own titles, kept by the reader: the view's names never
+  // build on names an earlier view made.
+  in.DistanceTitle = s.Volume3DXAxisName;
+  in.TimeTitle = s.Volume3DYAxisName;
+  in.UserX = Header.UserXAxisName, in.XTitle = PlotSettings.UserXAxisText;
+  in.UserY = Header.UserYAxisName, in.YTitle = PlotSettings.UserYAxisText;
+  in.UserDepth = PlotSettings.UserDepthAxisName, in.DepthTitle = PlotSettings.DepthAxisEdit;
+  TViewAxisNames names;
+  ::Actualize3DAxisNames(in, names);
+  Header.XAxisName = names.Horizontal;
+  Header.YAxisName = names.Vertical;
+  if (in.UserDepth) Header.DepthAxisName = names.Depth;
+  auto& v = View3D;
+  v.ViewAxesBothDistance = names.BothDistances;
+  // The x-cuts of FD snapshots run time across and depth down.
+  const bool snapshots = Header.DataTypeName.rfind("FD-Snapshots", 0) == 0;
+  v.ViewVerticalAxisIsTime = !names.BothDistances && !(snapshots && kind == T3DCutKind::XCuts);
+}
+
 void TKor3DAnalysis::SetTrackBar(QSlider* bar, int minimum, int maximum, int position) {
   const QSignalBlocker quiet(bar);
   bar->setRange(minimum, std::max(minimum, maximum));
@@ -597,14 +667,14 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
     w->setEnabled(windows);
   for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton19, SpeedButton25}) b->setEnabled(inRam);
   SpeedButton6->setVisible(inRam);
+  SortGroup2->setVisible(!inRam && !v.ThreeDCubeMode);
   ScrollGroupBox->setVisible(inRam && !v.ThreeDCubeMode && SpeedButton6->isChecked());
   XYZCutsGroupBox->setVisible(XYZActive());
   ScrollGroupBox1->setVisible(!XYZActive());
   const std::string second = v.ThreeDXYZCutsMode || !s.Second3DFile ? "" : ExtractFileNameUpper(s.Volume3DFileName[2]);
   if (inRam && recompute) {
     const T3DCutKind kind = Current3DCutKind();
-    v.ViewAxesBothDistance = kind == T3DCutKind::Slices;
-    v.ViewVerticalAxisIsTime = kind != T3DCutKind::Slices;
+    Actualize3DAxisNames();
     Compute3DCutGeometry(box);
     const T3DRangeCaptions c = RangeLabelCaptions(kind, Header.DataTypeName);
     XStartLabel->setText(c.XStart), XEndLabel->setText(c.XEnd), YStartLabel->setText(c.YStart);
@@ -620,6 +690,18 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
   } else {
     v.ViewVerticalAxisIsTime = true;
     v.ViewAxesBothDistance = false;
+    if (recompute) {
+      // A cut holds the longest of the lines.
+      std::int32_t traces = 0, samples = 0;
+      for (std::int32_t k = 1; k <= std::min<std::int32_t>(Chosen2DFileCount, ChosenLineFileNames.size()); ++k) {
+        std::string input;
+        if (!ReadListed3DFileHeader(ChosenLineFileNames, k, 1, input)) continue;
+        traces = std::max(traces, Header.TraceCount);
+        samples = std::max(samples, Header.SamplesPerTrace);
+      }
+      Compute2DLinesGeometry(Chosen2DFileCount, traces, samples, windows);
+      Show3DViewState();
+    }
     if (relayout) Layout3DViewBoxes();
   }
   DistortionFree->setEnabled(v.ViewAxesBothDistance || !inRam);
@@ -837,7 +919,11 @@ void TKor3DAnalysis::Layout3DXYZBoxes() {
 // ---------------------------------------------------------------- replot
 
 void TKor3DAnalysis::ReplotBoxes() {
-  if (!Scroll() || !Volume3DState.Volume3DInRam[0]) return;
+  if (!Scroll()) return;
+  if (!Volume3DState.Volume3DInRam[0]) {
+    if (Chosen2DFileCount > 0) Replot2DLine(0, true, 1);
+    return;
+  }
   Replot3DView(0, true, 1, VolumeOfBox(1));
   if (Volume3DState.Second3DFile) Replot3DView(0, true, 2, Volume3DState.Volume3DWork);
 }
@@ -846,13 +932,15 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   auto& v = View3D;
   (void)sender;
   v.CurrentWindowIndex = 1;
-  if (!Volume3DState.Volume3DInRam[0] || Volume3DState.Volume3D.Empty()) return;
-  if (v.ThreeDCubeMode) {
+  const bool inRam = Volume3DState.Volume3DInRam[0];
+  if (inRam ? Volume3DState.Volume3D.Empty() : Chosen2DFileCount <= 0) return;
+  Cursor3D.Loaded2DFileHeaderIndex = 0;
+  if (inRam && v.ThreeDCubeMode) {
     PlotCubeView(false);
     return;
   }
   SpeedButton16->setChecked(true);
-  Read3DViewRangeEdits();
+  if (inRam) Read3DViewRangeEdits();
   if (Scroll()) {
     ReplotBoxes();
   } else if (v.ThreeDDisplayMode1 && v.ScrollIncrement != 0 && v.WindowColumns >= 1 && v.WindowRows >= 1) {
@@ -918,9 +1006,178 @@ void TKor3DAnalysis::ShowScrollMemo(const std::string& text, std::int32_t k) {
   ScrollMemo->setPlainText(lines);
 }
 
+// The cut in CutBuffer, or the 2D line `lineFile` read from its file, drawn
+// into the image of `box` with the view ranges of `range` (the box, or the
+// line's window): sized, rendered, image effects, axes, isolines and frame.
+bool TKor3DAnalysis::DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t range, T3DCutKind kind,
+                                  const std::string& lineFile, TRect& rect, TSliceRenderResult& result) {
+  // The image of the box, sized for the scroll box (or holding the windows).
+  const auto b = static_cast<std::size_t>(box);
+  const std::size_t r = range;
+  TImage& image = Images[b];
+  auto& v = View3D;
+  auto& ps = PlotSettings;
+  const bool fromFile = !lineFile.empty();
+  TCutImageLayout layout;
+  std::int32_t dataWidth = 0, dataHeight = 0;
+  const bool windowsImage = v.ThreeDDisplayMode1 && !xyzBox;
+  if (windowsImage) {
+    if (!v.ImageHoldsWindows) {
+      image.SetBounds(std::max(1, ScrollBoxes[1]->width() - 4), std::max(1, ScrollBoxes[1]->height() - 4));
+      image.Canvas().Brush.Color = ps.TotalBackgroundColor;
+      image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
+    }
+    rect = v.WindowRects[static_cast<std::size_t>(std::clamp(v.CurrentWindowIndex, 1, kMax3DWindows))];
+  } else {
+    layout.ScrollBoxWidth = ScrollBoxes[b]->width();
+    layout.ScrollBoxHeight = ScrollBoxes[b]->height();
+    layout.AxisMarginLeft = ps.ShowAxis ? ps.AxisLabelWidth : 0;
+    // The horizontal axis takes the band on its side of the cut.
+    const bool axisAtBottom = CutAxisAtBottom(ps.FlipYAxis, xyzBox);
+    layout.AxisMarginTop = ps.ShowAxis && !axisAtBottom ? ps.AxisLabelHeight : 0;
+    layout.AxisMarginBottom = ps.ShowAxis && axisAtBottom ? ps.AxisLabelHeight : 0;
+    layout.AxisMarginRight = ps.ShowAxis && ps.ShowDepthAxis ? ps.AxisLabelWidth : 0;
+    layout.ColumnCount = v.CutWidthPoints;
+    layout.RowCount = v.CutHeightPoints;
+    if (!SizeCutImage(image, WorkImages[b], layout, rect, dataWidth, dataHeight, false)) return false;
+    image.Canvas().Brush.Color = ps.TotalBackgroundColor;
+    image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
+  }
+  TSliceRenderRequest q;
+  q.Image = &image;
+  q.Surface = &Surface;
+  q.Palette = AppPalette ? &AppPalette->LogPalette : nullptr;
+  q.FromFile = fromFile;
+  q.VolumeInRam = !fromFile;
+  q.DataFileName = fromFile ? lineFile : Volume3DState.Volume3DFileName[1];
+  q.CutValues = &CutBuffer.At(1, 1);
+  q.CutRowStride = static_cast<std::int32_t>(&CutBuffer.At(2, 1) - &CutBuffer.At(1, 1));
+  q.ColumnCount = v.CutWidthPoints;
+  q.RowCount = v.CutHeightPoints;
+  q.ViewXStart = v.BoxXStart[r], q.ViewXEnd = v.BoxXEnd[r];
+  q.ViewYStart = v.BoxYStart[r], q.ViewYEnd = v.BoxYEnd[r];
+  q.DataXStart = v.BoxXOrigin[r], q.DataYStart = v.BoxYOrigin[r];
+  q.DataXIncrement = v.CutHorizontalIncrement, q.DataYIncrement = v.CutVerticalIncrement;
+  q.DataRect = rect;
+  q.ScrollBoxWidth = ScrollBoxes[b]->width();
+  q.ScrollBoxHeight = ScrollBoxes[b]->height();
+  q.AxisMarginLeft = rect.Left, q.AxisMarginTop = rect.Top;
+  q.XyzCutsLayout = xyzBox;
+  q.ShowsSlice = kind == T3DCutKind::Slices;
+  q.DistortionFree = DistortionFree->isChecked();
+  SetCutRenderFilters(q);
+  RenderSliceImage(q, result);
+  NoteCutGeometry(xyzBox ? -box : box, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);
+  // The image effects work on the drawn cut, before its names are written.
+  ApplyImageFilterToCutImage(rect, image, ImageEffectsSettings, Effects->isChecked());
+  if (!windowsImage && result.Drawn) {
+    // Axes, isolines, the crossing cuts of the xyz view and the frame.
+    TCutFinishRequest f;
+    f.Image = &image;
+    f.DataRect = rect;
+    f.DataWidth = dataWidth, f.DataHeight = dataHeight;
+    f.AxisMarginLeft = layout.AxisMarginLeft, f.AxisMarginRight = layout.AxisMarginRight;
+    f.AxisMarginTop = layout.AxisMarginTop, f.AxisMarginBottom = layout.AxisMarginBottom;
+    f.CutImageOffsetX = layout.CutImageOffsetX, f.CutImageOffsetY = layout.CutImageOffsetY;
+    f.ViewXStart = q.ViewXStart, f.ViewXEnd = q.ViewXEnd, f.ViewYStart = q.ViewYStart, f.ViewYEnd = q.ViewYEnd;
+    f.XUnitsPerPixel = result.XUnitsPerPixel, f.YUnitsPerPixel = result.YUnitsPerPixel;
+    f.View = kind == T3DCutKind::XCuts ? TCutView::XCut : kind == T3DCutKind::YCuts ? TCutView::YCut : TCutView::Slice;
+    f.XyzCutsLayout = xyzBox;
+    f.FromFile = fromFile;
+    f.DataFileName = q.DataFileName;
+    f.CutValues = q.CutValues, f.CutRowStride = q.CutRowStride;
+    f.ColumnCount = q.ColumnCount, f.RowCount = q.RowCount;
+    f.CutHorizontalStart = v.BoxXOrigin[r], f.CutHorizontalIncrement = v.CutHorizontalIncrement;
+    f.CutVerticalStart = v.BoxYOrigin[r], f.CutVerticalIncrement = v.CutVerticalIncrement;
+    if (xyzBox) {
+      const T3DCutCrossing c = XYZCutCrossing(kind, XYZCutCoordinates[0], XYZCutCoordinates[1], XYZCutCoordinates[2]);
+      f.TrackHorizontal = c.Horizontal, f.TrackVertical = c.Vertical;
+    }
+    FinishCutImage(f);
+  }
+  return true;
+}
+
+void TKor3DAnalysis::Replot2DLine(std::int32_t cut, bool resetRanges, std::int32_t box) {
+  auto& v = View3D;
+  auto& ps = PlotSettings;
+  const bool savedFlip = ps.FlipYAxis;
+  // The scroll bar chooses the line; in the windows mode window n shows line n.
+  const std::int32_t position = Scroll() ? TrackBar2->value() : cut;
+  Image1Info->setVisible(Scroll());
+  std::string file;
+  std::int32_t index = 1;
+  if (position >= 1 && position <= kMax3DWindows && position <= static_cast<std::int32_t>(ChosenLineFileNames.size())) {
+    file = ChosenLineFileNames[static_cast<std::size_t>(position - 1)];
+    if (!Scroll()) index = position;
+  }
+  if (file.empty()) return;
+  Header.ParameterFileName = ParameterFileNameOf(file);
+  Header.FourthParameterFileName = Header.ParameterFileName;
+  ReadFileHeaderRecord(1, PlotOptionsGlobals.PlotOptionsFromEachFileHeader ? 0 : 1, 0);
+  if (Header.HeaderReadFailed) return;
+  if ((ps.ProfileNormalize && ps.TraceNormalize) || ps.AutoScale) {
+    float mean = 0;
+    ComputeFileAmplitudeScale(file, mean, false);
+    v.BoxMeanAmplitude[static_cast<std::size_t>(std::clamp(box, 1, 3))] = mean;
+    if (ps.AutoScale) ShowAmplitudeScale();
+  }
+  if (Scroll())
+    Image1Info->setText(Q(file + " / traces: " + std::to_string(Header.TraceCount) +
+                          " / samples: " + std::to_string(Header.SamplesPerTrace)));
+  v.CutHorizontalIncrement = Header.TraceIncrement;
+  v.CutVerticalIncrement = Header.TimeIncrement;
+  v.CutWidthPoints = Header.TraceCount;
+  v.CutHeightPoints = Header.SamplesPerTrace;
+  const auto i = static_cast<std::size_t>(index);
+  if (resetRanges) {
+    v.BoxXOrigin[i] = v.BoxXStart[i] = ProfileRange.ProfileStart;
+    v.BoxYOrigin[i] = v.BoxYStart[i] = Header.StartTime;
+    v.BoxXStart[i] -= 0.5 * v.CutHorizontalIncrement;
+    v.BoxYStart[i] -= 0.5 * v.CutVerticalIncrement;
+    v.BoxXEnd[i] = v.BoxXStart[i] + v.CutWidthPoints * v.CutHorizontalIncrement;
+    v.BoxYEnd[i] = v.BoxYStart[i] + v.CutHeightPoints * v.CutVerticalIncrement;
+    if (Header.ManualPlotRange) {
+      v.BoxXStart[i] = DisplayWindows.PlotXMin[1], v.BoxXEnd[i] = DisplayWindows.PlotXMax[1];
+      v.BoxYStart[i] = DisplayWindows.PlotYMin[1], v.BoxYEnd[i] = DisplayWindows.PlotYMax[1];
+    }
+    const double xRange = v.BoxXEnd[i] - v.BoxXStart[i], yRange = v.BoxYEnd[i] - v.BoxYStart[i];
+    if (xRange > 0 && yRange > 0) {
+      const double x0 = v.BoxXStart[i], y0 = v.BoxYStart[i];
+      v.BoxXStart[i] = xRange * v.ZoomFractionXStart + x0, v.BoxXEnd[i] = xRange * v.ZoomFractionXEnd + x0;
+      v.BoxYStart[i] = yRange * v.ZoomFractionYStart + y0, v.BoxYEnd[i] = yRange * v.ZoomFractionYEnd + y0;
+    }
+  }
+  TRect rect;
+  TSliceRenderResult result;
+  const bool drawn = DrawBoxImage(box, false, i, T3DCutKind::XCuts, file, rect, result);
+  ps.FlipYAxis = savedFlip;
+  if (!drawn) return;
+  const auto b = static_cast<std::size_t>(box);
+  TImage& image = Images[b];
+  if (ShowWindowNames->isChecked()) {
+    TCanvas& c = image.Canvas();
+    c.Font = Settings.TextFont;
+    c.Brush.Style = TBrushStyle::Clear;
+    const int y = ps.FlipYAxis ? rect.Bottom - c.TextHeight("X") : rect.Top + 2;
+    c.TextOut(rect.Left + 2, y, ExtractFileNameUpper(file));
+    c.Brush.Style = TBrushStyle::Solid;
+  }
+  Show3DViewState();
+  ImageViews[b]->setFixedSize(image.Width(), image.Height());
+  image.Repaint();
+  CopyImageToImage(image, WorkImages[b], SRCCOPY);
+  LastCutNumber[b] = position;
+  if (box == 1) ++ReplotCount;
+}
+
 void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32_t box, const T3DSmallIntArray& volume) {
   auto& v = View3D;
-  (void)resetRanges;
+  // Without a volume the window shows the loaded 2D lines.
+  if (!Volume3DState.Volume3DInRam[0]) {
+    Replot2DLine(cut, resetRanges, box);
+    return;
+  }
   if (volume.Empty()) return;
   auto& ps = PlotSettings;
   const bool savedFlip = ps.FlipYAxis;
@@ -980,88 +1237,14 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   }
   ApplyCutProcessing(box, kind, cut);
 
-  // The image of the box, sized for the scroll box (or holding the windows).
+  TRect rect;
+  TSliceRenderResult result;
+  if (!DrawBoxImage(box, xyzBox, static_cast<std::size_t>(box), kind, "", rect, result)) {
+    ps.FlipYAxis = savedFlip;
+    return;
+  }
   const auto b = static_cast<std::size_t>(box);
   TImage& image = Images[b];
-  TRect rect;
-  TCutImageLayout layout;
-  std::int32_t dataWidth = 0, dataHeight = 0;
-  const bool windowsImage = v.ThreeDDisplayMode1 && !xyzBox;
-  if (windowsImage) {
-    if (!v.ImageHoldsWindows) {
-      image.SetBounds(std::max(1, ScrollBoxes[1]->width() - 4), std::max(1, ScrollBoxes[1]->height() - 4));
-      image.Canvas().Brush.Color = ps.TotalBackgroundColor;
-      image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
-    }
-    rect = v.WindowRects[static_cast<std::size_t>(std::clamp(v.CurrentWindowIndex, 1, kMax3DWindows))];
-  } else {
-    layout.ScrollBoxWidth = ScrollBoxes[b]->width();
-    layout.ScrollBoxHeight = ScrollBoxes[b]->height();
-    layout.AxisMarginLeft = ps.ShowAxis ? ps.AxisLabelWidth : 0;
-    // The horizontal axis takes the band on its side of the cut.
-    const bool axisAtBottom = CutAxisAtBottom(ps.FlipYAxis, xyzBox);
-    layout.AxisMarginTop = ps.ShowAxis && !axisAtBottom ? ps.AxisLabelHeight : 0;
-    layout.AxisMarginBottom = ps.ShowAxis && axisAtBottom ? ps.AxisLabelHeight : 0;
-    layout.AxisMarginRight = ps.ShowAxis && ps.ShowDepthAxis ? ps.AxisLabelWidth : 0;
-    layout.ColumnCount = v.CutWidthPoints;
-    layout.RowCount = v.CutHeightPoints;
-    if (!SizeCutImage(image, WorkImages[b], layout, rect, dataWidth, dataHeight, false)) {
-      ps.FlipYAxis = savedFlip;
-      return;
-    }
-    image.Canvas().Brush.Color = ps.TotalBackgroundColor;
-    image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
-  }
-  TSliceRenderRequest q;
-  q.Image = &image;
-  q.Surface = &Surface;
-  q.Palette = AppPalette ? &AppPalette->LogPalette : nullptr;
-  q.DataFileName = Volume3DState.Volume3DFileName[1];
-  q.CutValues = &CutBuffer.At(1, 1);
-  q.CutRowStride = static_cast<std::int32_t>(&CutBuffer.At(2, 1) - &CutBuffer.At(1, 1));
-  q.ColumnCount = v.CutWidthPoints;
-  q.RowCount = v.CutHeightPoints;
-  q.ViewXStart = v.BoxXStart[b], q.ViewXEnd = v.BoxXEnd[b];
-  q.ViewYStart = v.BoxYStart[b], q.ViewYEnd = v.BoxYEnd[b];
-  q.DataXStart = v.BoxXOrigin[b], q.DataYStart = v.BoxYOrigin[b];
-  q.DataXIncrement = v.CutHorizontalIncrement, q.DataYIncrement = v.CutVerticalIncrement;
-  q.DataRect = rect;
-  q.ScrollBoxWidth = ScrollBoxes[b]->width();
-  q.ScrollBoxHeight = ScrollBoxes[b]->height();
-  q.AxisMarginLeft = rect.Left, q.AxisMarginTop = rect.Top;
-  q.XyzCutsLayout = xyzBox;
-  q.ShowsSlice = kind == T3DCutKind::Slices;
-  q.DistortionFree = DistortionFree->isChecked();
-  SetCutRenderFilters(q);
-  TSliceRenderResult result;
-  RenderSliceImage(q, result);
-  NoteCutGeometry(xyzBox ? -box : box, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);
-  // The image effects work on the drawn cut, before its names are written.
-  ApplyImageFilterToCutImage(rect, image, ImageEffectsSettings, Effects->isChecked());
-  if (!windowsImage && result.Drawn) {
-    // Axes, isolines, the crossing cuts of the xyz view and the frame.
-    TCutFinishRequest f;
-    f.Image = &image;
-    f.DataRect = rect;
-    f.DataWidth = dataWidth, f.DataHeight = dataHeight;
-    f.AxisMarginLeft = layout.AxisMarginLeft, f.AxisMarginRight = layout.AxisMarginRight;
-    f.AxisMarginTop = layout.AxisMarginTop, f.AxisMarginBottom = layout.AxisMarginBottom;
-    f.CutImageOffsetX = layout.CutImageOffsetX, f.CutImageOffsetY = layout.CutImageOffsetY;
-    f.ViewXStart = q.ViewXStart, f.ViewXEnd = q.ViewXEnd, f.ViewYStart = q.ViewYStart, f.ViewYEnd = q.ViewYEnd;
-    f.XUnitsPerPixel = result.XUnitsPerPixel, f.YUnitsPerPixel = result.YUnitsPerPixel;
-    f.View = kind == T3DCutKind::XCuts ? TCutView::XCut : kind == T3DCutKind::YCuts ? TCutView::YCut : TCutView::Slice;
-    f.XyzCutsLayout = xyzBox;
-    f.DataFileName = q.DataFileName;
-    f.CutValues = q.CutValues, f.CutRowStride = q.CutRowStride;
-    f.ColumnCount = q.ColumnCount, f.RowCount = q.RowCount;
-    f.CutHorizontalStart = v.BoxXOrigin[b], f.CutHorizontalIncrement = v.CutHorizontalIncrement;
-    f.CutVerticalStart = v.BoxYOrigin[b], f.CutVerticalIncrement = v.CutVerticalIncrement;
-    if (xyzBox) {
-      const T3DCutCrossing c = XYZCutCrossing(kind, XYZCutCoordinates[0], XYZCutCoordinates[1], XYZCutCoordinates[2]);
-      f.TrackHorizontal = c.Horizontal, f.TrackVertical = c.Vertical;
-    }
-    FinishCutImage(f);
-  }
   // The picks lie over the axes and isolines.
   AfterCutDrawn(box, xyzBox, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);
   if (ShowWindowNames->isChecked()) {
@@ -1373,6 +1556,27 @@ void TKor3DAnalysis::WindowCombinationsChange() {
 }
 
 void TKor3DAnalysis::SortGroup1Click() { View3D.ThreeDSorting = SortGroup1Buttons->checkedId(); }
+
+void TKor3DAnalysis::SortChosenLineFiles() {
+  const std::int32_t item = SortGroup2Buttons->checkedId();
+  std::vector<float> keys;
+  if (item == 1 || item == 2)
+    for (std::size_t k = 1; k <= ChosenLineFileNames.size(); ++k) {
+      std::string input;
+      ReadListed3DFileHeader(ChosenLineFileNames, static_cast<std::int32_t>(k), 1, input);
+      keys.push_back(static_cast<float>(item == 1 ? ProfileRange.ProfileCrossStart : ProfileRange.ProfileStart));
+    }
+  Sort2DLineFiles(ChosenLineFileNames, item, keys);
+}
+
+void TKor3DAnalysis::SortGroup2Click() {
+  if (Volume3DState.Volume3DInRam[0] || Chosen2DFileCount <= 0) return;
+  SortChosenLineFiles();
+  Set3DView(SortGroup2, true, 1, true, true);
+  std::string input;
+  ReadListed3DFileHeader(ChosenLineFileNames, 1, 1, input);
+  Reset1Click();
+}
 
 void TKor3DAnalysis::ShowWindowNamesClick() { View3D.ThreeDShowName = ShowWindowNames->isChecked(); }
 

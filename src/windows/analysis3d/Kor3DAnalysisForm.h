@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+struct TSliceRenderResult;
+
 class QAbstractButton;
 class QAction;
 class QButtonGroup;
@@ -74,6 +76,14 @@ public:
   void PlotButtonClick(QObject* sender = nullptr);
   void Replot3DView(std::int32_t cut, bool resetRanges, std::int32_t box, const T3DSmallIntArray& volume);
   void ReplotBoxes();
+  // The axis titles of the shown cut kind (header globals) and whether its
+  // axes are distances or time.
+  void Actualize3DAxisNames();
+  // Replot3DView without a volume: the 2D line of the scroll bar or of
+  // window `cut`, read from its file.
+  void Replot2DLine(std::int32_t cut, bool resetRanges, std::int32_t box);
+  bool DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t range, T3DCutKind kind, const std::string& lineFile,
+                    TRect& rect, TSliceRenderResult& result);
   void Reset1Click();
 
   // Controls.
@@ -99,6 +109,9 @@ public:
   void EffectsClick(QObject* sender);
   void WindowCombinationsChange();
   void SortGroup1Click();
+  // The loaded 2D lines in the order of SortGroup2, then shown again.
+  void SortChosenLineFiles();
+  void SortGroup2Click();
   void ShowWindowNamesClick();
   void XYZCutsGroupingClick(QObject* sender);
   void DepthAxisSizeXYZClick();
@@ -137,6 +150,8 @@ public:
   QComboBox* WindowCombinations = nullptr;
   QGroupBox* SortGroup1 = nullptr;
   QButtonGroup* SortGroup1Buttons = nullptr;
+  QGroupBox* SortGroup2 = nullptr;
+  QButtonGroup* SortGroup2Buttons = nullptr;
   QCheckBox *ShowWindowNames = nullptr, *DistortionFree = nullptr;
   // The xyz view's group.
   QGroupBox* XYZCutsGroupBox = nullptr;
@@ -253,6 +268,8 @@ public:
   void Import3DFileClick();
   void Import2DLinesClick();
   void EnterScan3DClick();
+  // After the scan tool: its 3D file shown, time slices from its envelope.
+  void TakeOverScanToolFile();
   void enter3DFixedArrayClick();
   // The processing dialog of the load commands (primary group, secondary
   // group); unset: the load-time processing stays as it is.
@@ -295,8 +312,6 @@ public:
   std::int32_t PickPressCount = 0, LargeCrossDrawCount = 0, SubdivisionReads = 0;
   // The core (HitCoreLayer) and its layer (HitCoreIndex) last hit on a cut.
   std::int32_t HitCoreLayer = 0, HitCoreIndex = 0;
-  // The last scan-tool run also made an envelope file (its name in volume 2).
-  bool ScanToolVolumeLoaded = false;
   // The generate-3D panel, the time-slice dialog and their panel commands
   // (Kor3DAnalysisGenerate.cpp).
   void BuildGenerateControls(QMenu* menu);

@@ -110,6 +110,13 @@ template <class T> bool TakeNumber(const QLineEdit* edit, T& value) {
 
 void TKor3DAnalysis::BuildProcessingControls() {
   Kor3DProcessingForm = new TKor3DProcessingForm(this);
+  // The load commands let the user choose how the file is read: only the
+  // groups of the volumes being loaded are shown.
+  Show3DProcessingDialog = [this](bool primaryGroup, bool secondaryGroup) {
+    Kor3DProcessingForm->GroupBox1->setVisible(primaryGroup);
+    Kor3DProcessingForm->GroupBox2->setVisible(secondaryGroup);
+    Kor3DProcessingForm->ShowModal();
+  };
   auto* top = static_cast<QVBoxLayout*>(layout());
   ProcessingPanel = Named(new QWidget(this), "ProcessingPanel");
   ProcessingPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -394,7 +401,8 @@ void TKor3DAnalysis::Apply3DProcessingClick(QObject* sender) {
   form.GroupBox2->setVisible(s.Second3DFile || s.OverlayLoadActive);
   form.ShowModal();
   s.OverlayLoadActive = false;
-  if (sender == nullptr) s.Volume3DProcessingChanged[1] = true; // "overlaid second 3D-file"
+  // Switching the overlay off reads the primary again without it.
+  if (sender == overlaid3Dfile1) s.Volume3DProcessingChanged[1] = true;
   // Each read stops the run when it fails: what is in memory is replotted,
   // the reader has said what went wrong.
   const auto run = [&]() -> bool {

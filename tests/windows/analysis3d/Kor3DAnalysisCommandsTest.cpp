@@ -12,6 +12,10 @@
 #include "support/ShellTestSupport.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DProcessingForm.h"
+#include "windows/cube3d/Cube3DForm.h"
+#include "datafile/FileHeader.h"
+#include "support/SyntheticProfile.h"
 #include "geometry/WebMap.h"
 #include "platform/widgets/TileMapWidget.h"
 #include "windows/geometry/GPSMapForm.h"
@@ -21,6 +25,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QCheckBox>
@@ -88,6 +94,8 @@ protected:
     QApplication::sendEvent(Box(b), &e);
   }
   QWidget* Box(int b) { return w->ImageViews[static_cast<std::size_t>(b)]; }
+  // Radio and check boxes take clicks on their indicator and text only.
+  static void ClickNearLeft(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2)); }
   QString Line(QPlainTextEdit* e, int i) { return e->toPlainText().split('\n').value(i); }
   int Count(const std::string& text) {
     return static_cast<int>(std::count_if(Dialogs::Shown().begin(), Dialogs::Shown().end(),
@@ -161,24 +169,47 @@ TEST_F(Kor3DCommandsTest, SecondFileOverlayAndSlicesInAdditionSwitchEachOtherOff
   EXPECT_TRUE(w->ScrollBoxes[2]->isVisibleTo(w));
   EXPECT_FALSE(w->overlaid3Dfile1->isChecked());
   // The overlay (secondary mode 3 from the processing dialog) hides box 2.
-  w->Show3DProcessingDialog = [](bool, bool secondary) {
-    if (secondary) Volume3DState.Volume3DProcessingMode[2] = 3;
-  };
+  // The processing dialog shows only the secondary group; "overlay" chosen there.
+  Dialogs::QueueModal("Kor3DProcessingForm", [this] {
+    TKor3DProcessingForm& form = *w->Kor3DProcessingForm;
+    EXPECT_FALSE(form.GroupBox1->isVisibleTo(&form));
+    EXPECT_TRUE(form.GroupBox2->isVisibleTo(&form));
+    ClickNearLeft(form.RadioGroup2->button(3));
+    ClickNearLeft(form.CloseButton);
+    return int(platform::mrOk);
+  });
   Answer({name});
   w->rohdata2->trigger();
   EXPECT_TRUE(w->overlaid3Dfile1->isChecked());
   EXPECT_FALSE(w->Second3DFile->isChecked());
   EXPECT_FALSE(w->ScrollBoxes[2]->isVisibleTo(w));
-  // Its item switches the overlay off again.
+  // Its item switches the overlay off again: the processing dialog runs and
+  // the primary is read anew without the second file.
+  const auto runs = [] {
+    const auto& m = Dialogs::ModalsRun();
+    return std::count(m.begin(), m.end(), "Kor3DProcessingForm");
+  };
+  const auto before = runs();
+  const std::int32_t reads = w->ReplotCount;
   w->overlaid3Dfile1->trigger();
+  EXPECT_EQ(runs(), before + 1);
+  EXPECT_GT(w->ReplotCount, reads);
+  EXPECT_TRUE(Volume3DState.Volume3DProcessingChanged[1]);
   EXPECT_FALSE(w->overlaid3Dfile1->isChecked());
   EXPECT_FALSE(Volume3DState.OverlayLoadActive);
+  EXPECT_FALSE(Volume3DState.Volume3D.Empty());
 }
 
 TEST_F(Kor3DCommandsTest, EnvelopeSlicesOnlyRefusesSlicesInAddition) {
-  w->Show3DProcessingDialog = [](bool primary, bool) {
-    if (primary) Volume3DState.Volume3DProcessingMode[1] = 3;
-  };
+  // The primary's load shows only the primary group: "envelope timeslices only".
+  Dialogs::QueueModal("Kor3DProcessingForm", [this] {
+    TKor3DProcessingForm& form = *w->Kor3DProcessingForm;
+    EXPECT_TRUE(form.GroupBox1->isVisibleTo(&form));
+    EXPECT_FALSE(form.GroupBox2->isVisibleTo(&form));
+    ClickNearLeft(form.RadioGroup1->button(3));
+    ClickNearLeft(form.CloseButton);
+    return int(platform::mrOk);
+  });
   Open(File());
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
   EXPECT_TRUE(Volume3DState.SlicesFromWorkVolume);
@@ -467,6 +498,128 @@ TEST_F(Kor3DCommandsTest, ScanToolAndFixedArrayViewerRunModallyAndComeBack) {
 } // namespace
 
 namespace {
+
+// A 2D line of `traces` traces starting at `start` on the cross coordinate `cross`.
+std::string WriteLine(const std::string& folder, const std::string& name, int traces, double start, double cross) {
+  testsupport::TSyntheticProfile p;
+  p.Folder = folder;
+  p.Name = name;
+  p.Traces = traces;
+  p.Samples = 16;
+  p.TraceIncrement = 1;
+  p.Parameters = [&] {
+    SetProfileCoordinateRange(start, start + traces - 1);
+    SetConstantCoordinateRange(cross, cross);
+  };
+  return testsupport::WriteSyntheticProfile(p);
+}
+
+TEST_F(Kor3DCommandsTest, TwoDLinesAreShownScrolledInWindowsAndSorted) {
+  Show();
+  const std::string folder = (env.dir.path() / "ROHDATA").string();
+  const std::string a = WriteLine(folder, "LA.DAT", 4, 0, 30);
+  const std::string b = WriteLine(folder, "LB.DAT", 6, 5, 10);
+  const std::string c = WriteLine(folder, "LC.DAT", 5, 2, 20);
+  Answer({c, a, b});
+  const std::int32_t replots = w->ReplotCount;
+  w->rohdata3->trigger();
+  ASSERT_EQ(w->Chosen2DFileCount, 3);
+  EXPECT_EQ(w->ChosenLineFileNames, (std::vector<std::string>{a, b, c}));
+  // A cut holds the longest line; the scroll axis counts the lines.
+  EXPECT_EQ(View3D.CutCount, 3);
+  EXPECT_EQ(View3D.CutWidthPoints, 4); // the shown line's own traces after its replot
+  EXPECT_EQ(Volume3DState.Volume3DSizeX, 6);
+  EXPECT_EQ(w->TrackBar2->minimum(), 1);
+  EXPECT_EQ(w->TrackBar2->maximum(), 3);
+  // The scroll presentation draws the line of the bar from its file.
+  EXPECT_GT(w->ReplotCount, replots);
+  EXPECT_TRUE(w->Image1Info->text().endsWith("LA.DAT / traces: 4 / samples: 16")) << w->Image1Info->text().toStdString();
+  EXPECT_GT(w->Images[1].Width(), 1);
+  w->TrackBar2->setFocus();
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_TRUE(w->Image1Info->text().endsWith("LB.DAT / traces: 6 / samples: 16")) << w->Image1Info->text().toStdString();
+  EXPECT_DOUBLE_EQ(View3D.BoxXStart[1], 5 - 0.5);
+  EXPECT_DOUBLE_EQ(View3D.BoxXEnd[1], 5 - 0.5 + 6);
+  // The order: by the cross coordinate, by the profile start, by name.
+  ASSERT_TRUE(w->SortGroup2->isVisibleTo(w));
+  ClickNearLeft(w->SortGroup2Buttons->button(1));
+  EXPECT_EQ(w->ChosenLineFileNames, (std::vector<std::string>{b, c, a}));
+  ClickNearLeft(w->SortGroup2Buttons->button(2));
+  EXPECT_EQ(w->ChosenLineFileNames, (std::vector<std::string>{a, c, b}));
+  ClickNearLeft(w->SortGroup2Buttons->button(0));
+  EXPECT_EQ(w->ChosenLineFileNames, (std::vector<std::string>{a, b, c}));
+  // A new choice takes the order that is set.
+  ClickNearLeft(w->SortGroup2Buttons->button(1));
+  Answer({a, b, c});
+  QTest::mouseClick(w->SpeedButton18, Qt::LeftButton);
+  EXPECT_EQ(w->ChosenLineFileNames, (std::vector<std::string>{b, c, a}));
+  // Windows: one window per line, each drawn.
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+  EXPECT_EQ(View3D.WindowCount, 3);
+  for (int n = 1; n <= 3; ++n) EXPECT_GT(View3D.WindowRects[n].Right - View3D.WindowRects[n].Left, 0) << n;
+  EXPECT_EQ(w->LastCutNumber[1], 3);
+  // With a volume in memory the line order goes.
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  Open(File());
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  EXPECT_FALSE(w->SortGroup2->isVisibleTo(w));
+}
+
+TEST_F(Kor3DCommandsTest, TheScanToolsFileIsTakenOverWithItsEnvelopeSlices) {
+  const std::string made = File();
+  T3DFile envelope;
+  envelope.Name = "ENV.DAT";
+  const std::string env2 = File(envelope);
+  for (const bool withEnvelopeFile : {false, true}) {
+    SCOPED_TRACE(withEnvelopeFile);
+    Volume3DState.Volume3DInRam[0] = false;
+    Dialogs::QueueModal("Kor3DScanForm", [&] {
+      // What a run of the tool leaves behind.
+      Header.DataFileNames[1] = made;
+      Header.DataFileNames[2] = withEnvelopeFile ? env2 : "";
+      Volume3DState.ScanToolVolumeLoaded = withEnvelopeFile;
+      return int(platform::mrOk);
+    });
+    w->EnterScan3D->trigger();
+    ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+    EXPECT_EQ(Volume3DState.Volume3DFileName[1], made);
+    EXPECT_FALSE(Volume3DState.Volume3D.Empty());
+    EXPECT_TRUE(Volume3DState.SlicesFromWorkVolume);
+    EXPECT_FALSE(Volume3DState.Volume3DWork.Empty());
+    EXPECT_EQ(Volume3DState.Volume3DFileName[2], withEnvelopeFile ? env2 : made);
+    EXPECT_EQ(Volume3DState.Volume3DProcessingMode[2], withEnvelopeFile ? 0 : 2);
+    EXPECT_FALSE(w->Second3DFile->isChecked());
+    EXPECT_FALSE(w->ScrollBoxes[2]->isVisibleTo(w));
+  }
+  // Once a volume is shown, coming back from the tool keeps it.
+  const std::int32_t replots = w->ReplotCount;
+  Dialogs::QueueModal("Kor3DScanForm", [] { return int(platform::mrOk); });
+  Header.DataFileNames[1] = env2;
+  w->EnterScan3D->trigger();
+  EXPECT_EQ(Volume3DState.Volume3DFileName[1], made);
+  EXPECT_EQ(w->ReplotCount, replots);
+}
+
+TEST_F(Kor3DCommandsTest, ClosingTakesTheWebMapAndTheCubeViewAlong) {
+  Show();
+  Open(File());
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  w->N3Dcube1->trigger();
+  ASSERT_TRUE(TCube3DForm::Instance());
+  ASSERT_TRUE(Windows.GPSMapForm);
+  // The map open from here, its slices wanting an upward y axis.
+  PlotSettings.FlipYAxis = false;
+  w->SavedFlipYAxis = false;
+  w->gpsmap3D->setChecked(true);
+  Windows.GPSMapForm->show();
+  PlotSettings.FlipYAxis = true;
+  w->close();
+  EXPECT_FALSE(Windows.Kor3DAnalysis);
+  EXPECT_FALSE(Windows.GPSMapForm->isVisible());
+  EXPECT_FALSE(PlotSettings.FlipYAxis);
+  EXPECT_TRUE(!TCube3DForm::Instance() || !TCube3DForm::Instance()->isVisible());
+  EXPECT_FALSE(Windows.KorvexWin->Button3Ddatainterpretation->isChecked());
+}
 
 TEST_F(Kor3DCommandsTest, TheExactMapViewPaintsEverySlicePointButZero) {
   Show();
