@@ -31,6 +31,7 @@
 #include "volume3d/CutViewSettings.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/SliceRendering.h"
+#include "volume3d/TimeSliceFile.h"
 #include "volume3d/Volume3DState.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
@@ -123,6 +124,7 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   Read3DHooks.ShowSecondView = nullptr;
   Read3DHooks.CutCaptions = nullptr;
   Read3DHooks.SubdivisionButtons = nullptr;
+  TimeSliceFileHooks = TTimeSliceFileHooks{};
 }
 
 // ---------------------------------------------------------------- building
@@ -484,6 +486,17 @@ void TKor3DAnalysis::FormShow() {
   }
   PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
   PlotSettings.AutoInterpolation = true;
+  // The panels in their colours: picking blue, options pale blue, filters
+  // green, the tool panels aqua.
+  const QColor activeCaption(0xB9, 0xD1, 0xEA), inactiveCaption(0xD7, 0xE4, 0xF2), moneyGreen(0xC0, 0xDC, 0xC0),
+      aqua(0x00, 0xFF, 0xFF);
+  platform::FillBackground(PickPanel, activeCaption);
+  platform::FillBackground(ScrollGroupBox, inactiveCaption);
+  platform::FillBackground(Cube3DOptions, inactiveCaption);
+  platform::FillBackground(Panel6, moneyGreen);
+  for (QWidget* panel : {static_cast<QWidget*>(GenerateGroupBox), static_cast<QWidget*>(IndCutGroupBox),
+                         tools_ ? static_cast<QWidget*>(tools_->Adjust3DFilesGroupBox) : nullptr})
+    if (panel) platform::FillBackground(panel, aqua);
   FormResize(ShowColorBars);
 }
 

@@ -15,6 +15,7 @@
 #include "processing/TraceResamplingSteps.h"
 #include "volume3d/Adjust3DFiles.h"
 #include "volume3d/IndividualCut.h"
+#include "volume3d/TimeSliceFile.h"
 #include "volume3d/Normalize3DCuts.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/Shift3DCutTable.h"
@@ -282,6 +283,23 @@ void TKor3DAnalysis::BuildProcessingControls() {
   ig->addWidget(IndCutDip, 4, 3, 1, 2);
   ig->addWidget(Named(new QLabel("fill scale (%)", IndCutGroupBox), "IndCutToleranceLabel"), 5, 0, 1, 2);
   IndCutTolerance = SpinBox(IndCutGroupBox, "IndCutTolerance", 1, 10000, 100);
+  // While the window exists the time-slice parameter file keeps its
+  // individual cut (X1, X2, X3, Y1, Y2, Y3, Z1, Z2, Z3, tolerance) after
+  // the dialog's values; reading the file sets the edits without redrawing.
+  TimeSliceFileHooks.ReadIndividualCut = [this] {
+    std::array<std::int32_t, 10> values{};
+    for (std::size_t k = 0; k < 3; ++k)
+      for (std::size_t a = 0; a < 3; ++a) values[a * 3 + k] = IndCutPoints[k * 3 + a]->value();
+    values[9] = IndCutTolerance->value();
+    return values;
+  };
+  TimeSliceFileHooks.SetIndividualCut = [this](const std::array<std::int32_t, 10>& values, std::size_t count) {
+    IndCutReadingParameters = true;
+    for (std::size_t i = 0; i < std::min<std::size_t>(count, 9); ++i)
+      IndCutPoints[(i % 3) * 3 + i / 3]->setValue(values[i]);
+    if (count >= 10) IndCutTolerance->setValue(values[9]);
+    IndCutReadingParameters = false;
+  };
   IndCutTolerance->setToolTip("increase this factor if the cut will not be completely filled due to numerical "
                               "inaccuracies, decrease if more than one cut will be plotted");
   ig->addWidget(IndCutTolerance, 5, 2);

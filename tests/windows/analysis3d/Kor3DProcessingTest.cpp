@@ -19,6 +19,9 @@
 #include "windows/analysis3d/Kor3DProcessingForm.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
 
+#include "volume3d/IndividualCut.h"
+#include "volume3d/TimeSliceFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -453,6 +456,26 @@ TEST_F(Kor3DProcessingTest, IndividualCutPanel) {
   EXPECT_EQ(w->IndCutPoints[3]->value(), 2);
   EXPECT_EQ(w->IndCutPoints[5]->value(), 2);
   EXPECT_EQ(w->IndCutPoints[7]->value(), 3);
+  EXPECT_EQ(w->IndCutTolerance->value(), 1);
+  // The time-slice parameter file carries the window's cut after its own
+  // values, and reading it gives the edits back.
+  ASSERT_TRUE(WriteTimeSliceParameterFile("", true));
+  {
+    std::array<std::int32_t, 10> stored{};
+    ASSERT_TRUE(ReadIndividualCutParameters(ProjectTimeSliceParameterFile(), stored));
+    for (std::size_t k = 0; k < 3; ++k)
+      for (std::size_t a = 0; a < 3; ++a) EXPECT_EQ(stored[a * 3 + k], w->IndCutPoints[k * 3 + a]->value()) << k << a;
+    EXPECT_EQ(stored[9], 1);
+  }
+  const std::vector<int> before = [&] {
+    std::vector<int> v;
+    for (QSpinBox* e : w->IndCutPoints) v.push_back(e->value());
+    return v;
+  }();
+  set({1, 1, 1, 1, 1, 1, 1, 1, 1});
+  w->IndCutTolerance->setValue(100);
+  ReadTimeSliceParameterFile("", true);
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(w->IndCutPoints[i]->value(), before[i]) << i;
   EXPECT_EQ(w->IndCutTolerance->value(), 1);
   // Another cut kind ends the mode.
   Click(w->SpeedButton3);
