@@ -703,7 +703,7 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
   } else {
     v.ViewVerticalAxisIsTime = true;
     v.ViewAxesBothDistance = false;
-    if (recompute) {
+    if (recompute && !s.Volume3DInRam[0] && Chosen2DFileCount > 0) {
       // A cut holds the longest of the lines.
       std::int32_t traces = 0, samples = 0;
       for (std::int32_t k = 1; k <= std::min<std::int32_t>(Chosen2DFileCount, ChosenLineFileNames.size()); ++k) {
@@ -1187,7 +1187,7 @@ void TKor3DAnalysis::Replot2DLine(std::int32_t cut, bool resetRanges, std::int32
 void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32_t box, const T3DSmallIntArray& volume) {
   auto& v = View3D;
   // Without a volume the window shows the loaded 2D lines.
-  if (!Volume3DState.Volume3DInRam[0]) {
+  if (!Volume3DState.Volume3DInRam[0] && Chosen2DFileCount > 0) {
     Replot2DLine(cut, resetRanges, box);
     return;
   }
