@@ -298,6 +298,44 @@ TEST_F(ModellingTomographyTest, LoadingRules) {
   EXPECT_NEAR(PickAt(ray->DataTravelTimes, 1).Time, 1.5, 1e-6);
 }
 
+// "create topography from data" lays layer 1 along the receivers (one point
+// an x) and switches the topography on; "restrict to max. angle" keeps the
+// rays within the angle of an axis, written as ASCII/DUMMY.TOM.
+TEST_F(ModellingTomographyTest, TopographyFromTheDataAndTheAngleRestriction) {
+  {
+    std::ofstream out(Proj("ASCII/topo.tom"));
+    const double rx[] = {0, 5, 10, 15, 20, 10}, rz[] = {1, 2, 1, 3, 2, 1};
+    for (int k = 0; k < 6; ++k) out << "1.5 1 0 0 0 " << rx[k] << " 0 " << rz[k] << "\n";
+  }
+  Tick(tomo->CreateTopographyFromInputData, true);
+  LoadData({"topo.tom"});
+  Tick(tomo->CreateTopographyFromInputData, false);
+  EXPECT_TRUE(form->TopographyBox->isChecked());
+  const TModelLayerRecord& layer = EnsureModelData().Layers[1];
+  const double x[] = {0, 5, 10, 15, 20}, z[] = {1, 2, 1, 3, 2};
+  for (int k = 0; k < 5; ++k) {
+    bool found = false;
+    for (int i = 1; i <= layer.Count; ++i)
+      found |= std::fabs(Pt(layer, i).X - x[k]) < 1e-4 && std::fabs(Pt(layer, i).Z - z[k]) < 1e-4;
+    EXPECT_TRUE(found) << x[k];
+  }
+
+  {
+    std::ofstream out(Proj("ASCII/fan.tom"));
+    for (int r = 0; r <= 10; ++r) out << 10 + r << " 1 0 0 5 20 0 " << r << "\n";
+  }
+  Tick(tomo->RestrictToMaxAngle, true);
+  Type(tomo->RestrictToMaxAngleEdit, "10");
+  LoadData({"fan.tom"});
+  Tick(tomo->RestrictToMaxAngle, false);
+  EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/DUMMY.TOM"));
+  // Depth steps of at most 3 over 20 (8.5 degrees) stay: 7 of 11.
+  std::ifstream in(Proj("ASCII/DUMMY.TOM"));
+  int lines = 0;
+  for (std::string l; std::getline(in, l);) lines += l.find_first_not_of(" \r\t") != std::string::npos;
+  EXPECT_EQ(lines, 7);
+}
+
 // "start tomography" traces on the worker pool: one worker and four give
 // the same bytes (straight rays, then curved from the second iteration).
 TEST_F(ModellingTomographyTest, OneWorkerAndFourGiveTheSameBytes) {
