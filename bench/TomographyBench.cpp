@@ -7,13 +7,15 @@
 // - 3D: 200 x 200 x 50 cells and 100 000 rays against their grid walk.
 // The iteration's time is the run's own measure of its second iteration
 // (rays, back-projection and update); the set-up, files and profile are
-// outside it.
+// outside it. Each iteration runs on one thread (the plain path) and on the
+// worker pool (one worker per core); the baselines run on one thread.
 #include "BenchProject.h"
 
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "modelling/FDRasterFiles.h"
 #include "platform/Dialogs.h"
+#include "processing/TraceLoopWorkers.h"
 #include "traveltimes/FDTraveltimes.h"
 #include "traveltimes/TomographyRun.h"
 
@@ -109,7 +111,7 @@ TTomographyParameterRecord Parameters(const TScene& s, bool curved) {
 }
 
 // The second iteration of a run, timed by the run itself.
-void Iteration(benchmark::State& state, TScene (*make)(), bool curved) {
+void Iteration(benchmark::State& state, TScene (*make)(), bool curved, bool pool) {
   TBenchProject project("tomo");
   for (const char* f : {"MODEL", "ASCII", "LINEDATA"}) std::filesystem::create_directories(project.File(f));
   Settings.ProjectDirectory = project.Root();
@@ -127,6 +129,13 @@ void Iteration(benchmark::State& state, TScene (*make)(), bool curved) {
     c.SurfaceRows.assign(static_cast<std::size_t>(s.nx) + 2, 0);
     std::vector<double> seconds;
     c.IterationSeconds = &seconds;
+    TTraceLoopWorkers workers(pool ? TraceLoopWorkerCount() : 1);
+    c.Workers = workers.Count();
+    c.ForEach = [&workers](std::int32_t items, const std::function<void(std::int32_t)>& item) {
+      const TTraceLoopWorkers::TItem each = [&item](std::int32_t index, std::int32_t) { item(index); };
+      TTraceLoopWorkers::TStarted started(workers, items, each);
+    };
+    state.counters["workers"] = c.Workers;
     bool error = false;
     if (s.threeD)
       RunTomography3D(c, error);
@@ -140,8 +149,10 @@ void Iteration(benchmark::State& state, TScene (*make)(), bool curved) {
   }
 }
 
-void BM_CurvedRayIteration(benchmark::State& state) { Iteration(state, Crosshole, true); }
+void BM_CurvedRayIteration(benchmark::State& state) { Iteration(state, Crosshole, true, false); }
 BENCHMARK(BM_CurvedRayIteration)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+void BM_CurvedRayIterationPool(benchmark::State& state) { Iteration(state, Crosshole, true, true); }
+BENCHMARK(BM_CurvedRayIterationPool)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 // The forward pass of the same 40 shots: first arrivals and the rays
 // traced back from the 40 receivers of each.
@@ -177,8 +188,10 @@ void BM_CurvedRayForwardPass(benchmark::State& state) {
 }
 BENCHMARK(BM_CurvedRayForwardPass)->Iterations(2)->Unit(benchmark::kMillisecond);
 
-void BM_StraightRayIteration(benchmark::State& state) { Iteration(state, Refraction, false); }
+void BM_StraightRayIteration(benchmark::State& state) { Iteration(state, Refraction, false, false); }
 BENCHMARK(BM_StraightRayIteration)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+void BM_StraightRayIterationPool(benchmark::State& state) { Iteration(state, Refraction, false, true); }
+BENCHMARK(BM_StraightRayIterationPool)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void GridWalk(benchmark::State& state, TScene (*make)()) {
   const TScene s = make();
@@ -195,8 +208,10 @@ void GridWalk(benchmark::State& state, TScene (*make)()) {
 void BM_StraightRayGridWalk(benchmark::State& state) { GridWalk(state, Refraction); }
 BENCHMARK(BM_StraightRayGridWalk)->Unit(benchmark::kMillisecond);
 
-void BM_Iteration3D(benchmark::State& state) { Iteration(state, Volume, false); }
+void BM_Iteration3D(benchmark::State& state) { Iteration(state, Volume, false, false); }
 BENCHMARK(BM_Iteration3D)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+void BM_Iteration3DPool(benchmark::State& state) { Iteration(state, Volume, false, true); }
+BENCHMARK(BM_Iteration3DPool)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 
 void BM_GridWalk3D(benchmark::State& state) { GridWalk(state, Volume); }
 BENCHMARK(BM_GridWalk3D)->Unit(benchmark::kMillisecond);

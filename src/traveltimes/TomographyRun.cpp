@@ -114,7 +114,27 @@ private:
   bool Validate();
   bool PrepareCurvedRays();
   void Iterate();
+  // One straight ray traced (and timed) ahead of its sums.
+  struct TTracedRay {
+    std::vector<TRayCell> cells;
+    double L = 0, computed = 0;
+    bool usable = true;
+  };
+  // One shot's first-arrival computation with its own rasters.
+  struct TShotWork {
+    std::vector<TTomographyDataLine> lines;
+    TFDRaster grid;
+    TRayPaths paths;
+    TFDTraveltimeCall call;
+    TRayParameterRecord rec;
+    bool failed = false;
+  };
+  void RunItems(std::int32_t items, const std::function<void(std::int32_t)>& item);
+  std::int32_t RayBlock() const;
+  void TraceRay(const TTomographyDataLine& d, TTracedRay& t, bool integrate) const;
   void StraightRays(std::int32_t i, bool finalPass);
+  void ComputeShot(TShotWork& w, std::int32_t mode) const;
+  void EvaluateShot(const TShotWork& w, std::int32_t i, bool finalPass);
   bool CurvedRays(std::int32_t i, bool finalPass);
   void Misfit(const std::vector<TRayCell>& cells, double t, double var, double r, double L, bool residual,
               bool coverage, std::int32_t i);
@@ -122,7 +142,7 @@ private:
                   const std::vector<double>& g);
   void EndOfIteration(std::int32_t i);
   void FindBestIteration(std::int32_t i);
-  void FillGrid();
+  void FillGrid(TFDRaster& grid) const;
   void Update(bool accepted);
   void CheckStopCriteria(std::int32_t i);
   void BreakOff(std::int32_t& i, bool failure);
@@ -144,7 +164,7 @@ private:
   std::int32_t nx_ = 1, ny_ = 1, nz_ = 1;
   double dx_ = 1, dx0_ = 1;
   std::int32_t limit_ = 1, curvedFrom_ = 0;
-  bool curved_ = false, stop_ = false, endedInside_ = false, aborted_ = false;
+  bool curved_ = false, stop_ = false, endedInside_ = false, aborted_ = false, curvedFailed_ = false;
   std::int64_t start_ = 0;
   TSlownessLimits limits_;
   double meanVariance_ = 1;
@@ -164,9 +184,9 @@ private:
   std::vector<TRayCell> cells_;
   std::vector<double> g_;
 
-  // Curved rays.
-  TFDRaster grid_;
-  TRayPaths paths_;
+  std::vector<TTracedRay> traced_;
+  // Curved rays: one work set per shot computed at once.
+  std::vector<TShotWork> shotWork_;
 };
 
 TTomographyGeometry TTomography::Geometry() const {
@@ -303,16 +323,25 @@ bool TTomography::PrepareCurvedRays() {
   }
   const std::uint64_t available = c_.MemoryLimit ? c_.MemoryLimit : TomographyPhysicalMemory();
   bool memoryShort = false;
+  std::int32_t slots = 1;
   // Path lists are held for the largest shot only: every shot reuses them.
+  // Each shot computed at once holds them, its time grid and the
+  // computation's own slowness grid and point lists; the shots computed
+  // at once are as many as the memory holds, one at least.
   const auto check = [&](const TTomographyShotTable& shots) {
     const long double entries = 2.0L * (static_cast<long double>(nx_) + nz_) + 1;
-    const long double need = static_cast<long double>(shots.LargestShot + 2) * entries * 12 +
-                             static_cast<long double>(cov_.size()) * 28;
-    if (need > static_cast<long double>(available)) {
+    const long double perShot = static_cast<long double>(shots.LargestShot + 2) * entries * 12 +
+                                2.0L * (static_cast<long double>(nx_) + 2) * (nz_ + 2) * 4 + 2.0L * 50001 * 4;
+    const long double fixed = static_cast<long double>(cov_.size()) * 28;
+    if (fixed + perShot > static_cast<long double>(available)) {
       platform::ShowError("out of memory");
       memoryShort = true;
       return false;
     }
+    const long double fit = std::floor((static_cast<long double>(available) - fixed) / perShot);
+    const std::int32_t wanted =
+        std::min<std::int32_t>(std::max(c_.Workers, 1), static_cast<std::int32_t>(shots.FirstLine.size()));
+    slots = static_cast<std::int32_t>(std::clamp<long double>(fit, 1, std::max(wanted, 1)));
     return true;
   };
   if (!SortTomographyDataFile(c_.DataFileName, Geometry(), lines_, shots_, check)) {
@@ -340,8 +369,11 @@ bool TTomography::PrepareCurvedRays() {
   curvedFrom_ = p_.StartCurvedRay;
   if (curvedFrom_ < 1 || curvedFrom_ > limit_) curvedFrom_ = 1;
   try {
-    grid_.Resize(nx_, nz_, 0.0f);
-    if (!paths_.Allocate(shots_.LargestShot + 1, nx_, nz_, true)) throw std::bad_alloc();
+    shotWork_.resize(static_cast<std::size_t>(slots));
+    for (TShotWork& w : shotWork_) {
+      w.grid.Resize(nx_, nz_, 0.0f);
+      if (!w.paths.Allocate(shots_.LargestShot + 1, nx_, nz_, true)) throw std::bad_alloc();
+    }
   } catch (const std::bad_alloc&) {
     platform::ShowError("out of memory");
     error_ = true;
@@ -444,51 +476,167 @@ void TTomography::Misfit(const std::vector<TRayCell>& cells, double t, double va
   }
 }
 
+void TTomography::RunItems(std::int32_t items, const std::function<void(std::int32_t)>& item) {
+  if (c_.ForEach && c_.Workers > 1 && items > 1) {
+    c_.ForEach(items, item);
+    return;
+  }
+  for (std::int32_t k = 0; k < items; ++k) item(k);
+}
+
+// Rays traced together before their contributions are added: enough to
+// keep the workers busy, within about 256 MB of cell lists.
+std::int32_t TTomography::RayBlock() const {
+  if (!c_.ForEach || c_.Workers <= 1) return 1;
+  const double slot = 4.0 * (nx_ + ny_ + nz_ + 4) * sizeof(TRayCell) + 64;
+  const double fit = 256e6 / slot;
+  return static_cast<std::int32_t>(std::clamp<double>(fit, c_.Workers, 64.0 * c_.Workers));
+}
+
+// The walk and the time through the current model; nothing here writes
+// what another ray reads.
+void TTomography::TraceRay(const TTomographyDataLine& d, TTracedRay& t, bool integrate) const {
+  TraceStraightRay(d.SourceX, d.SourceY, d.SourceZ, d.ReceiverX, d.ReceiverY, d.ReceiverZ, dx_, nx_, ny_, nz_, threeD_,
+                   t.cells);
+  t.L = 0;
+  for (const TRayCell& r : t.cells) t.L += r.length;
+  t.computed = 0;
+  t.usable = true;
+  if (!integrate) return;
+  for (const TRayCell& r : t.cells) {
+    if (!Inside(r)) continue;
+    const float s = cur_[At(r.ix, r.iz, r.iy)];
+    if (!(s > 0)) {
+      t.usable = false;
+      return;
+    }
+    t.computed += s * static_cast<double>(r.length);
+  }
+}
+
 void TTomography::StraightRays(std::int32_t i, bool finalPass) {
   std::int32_t read = 0;
-  const std::int32_t available = static_cast<std::int32_t>(cache_.size());
-  while (read < lines_ && read < available) {
-    const TTomographyDataLine& d = cache_[static_cast<std::size_t>(read)];
-    ++read;
-    TraceStraightRay(d.SourceX, d.SourceY, d.SourceZ, d.ReceiverX, d.ReceiverY, d.ReceiverZ, dx_, nx_, ny_, nz_,
-                     threeD_, cells_);
-    double L = 0;
-    for (const TRayCell& r : cells_) L += r.length;
-    if (finalPass) {
-      if (L > 0) Misfit(cells_, d.Time, d.Variance, 0, L, false, true, i);
-    } else {
-      double computed = 0;
-      bool usable = true;
-      for (const TRayCell& r : cells_) {
-        if (!Inside(r)) continue;
-        const float s = cur_[At(r.ix, r.iz, r.iy)];
-        if (!(s > 0)) {
-          usable = false;
-          break;
-        }
-        computed += s * static_cast<double>(r.length);
-      }
-      if (usable) {
-        const double res = d.Time - computed;
+  const std::int32_t n = std::min(lines_, static_cast<std::int32_t>(cache_.size()));
+  const std::int32_t block = RayBlock();
+  if (static_cast<std::int32_t>(traced_.size()) < block) traced_.resize(static_cast<std::size_t>(block));
+  for (std::int32_t b = 0; b < n; b += block) {
+    const std::int32_t e = std::min(n, b + block);
+    RunItems(e - b, [&](std::int32_t k) {
+      TraceRay(cache_[static_cast<std::size_t>(b + k)], traced_[static_cast<std::size_t>(k)], !finalPass);
+    });
+    // The sums in data order: the same bytes for any block.
+    for (std::int32_t k = b; k < e; ++k) {
+      const TTomographyDataLine& d = cache_[static_cast<std::size_t>(k)];
+      const TTracedRay& t = traced_[static_cast<std::size_t>(k - b)];
+      ++read;
+      if (finalPass) {
+        if (t.L > 0) Misfit(t.cells, d.Time, d.Variance, 0, t.L, false, true, i);
+      } else if (t.usable) {
+        const double res = d.Time - t.computed;
         const std::size_t u = static_cast<std::size_t>(i);
         sumR_[u] += res, sumAbs_[u] += std::fabs(res), sumR2_[u] += res * res, ++count_[u];
         // In 3D the coverage is built once, with the first iteration.
-        if (L > 0) Misfit(cells_, d.Time, d.Variance, res, L, true, !threeD_ || i == 1, i);
+        if (t.L > 0) Misfit(t.cells, d.Time, d.Variance, res, t.L, true, !threeD_ || i == 1, i);
       }
-    }
-    raysRead_ = read;
-    if (finalPass) continue;
-    if (Progress(read, read == lines_)) {
-      BreakOff(i, false);
-      endedInside_ = true;
-      return;
+      raysRead_ = read;
+      if (finalPass) continue;
+      if (Progress(read, read == lines_)) {
+        BreakOff(i, false);
+        endedInside_ = true;
+        return;
+      }
     }
   }
 }
 
-// One shot's first arrivals from the current model and the rays traced
-// back from its receivers; false when the computation failed (its message
-// shown).
+// First arrivals of one shot from the current model and the rays traced
+// back from its receivers, into the shot's own rasters.
+void TTomography::ComputeShot(TShotWork& w, std::int32_t mode) const {
+  FillGrid(w.grid);
+  TFDTraveltimeCall& call = w.call;
+  call.Parameters = &w.rec;
+  call.ShotNumber = c_.ShotNumber;
+  call.SurfaceRows = call.SourceInterfaceRows = call.ReceiverInterfaceRows = c_.SurfaceRows;
+  call.WavefrontOffset = c_.WavefrontOffset;
+  call.FirstWavefront = c_.FirstWavefront;
+  call.DepthIntoZ = c_.DepthIntoZ;
+  call.Times = &w.grid;
+  call.Rays = &w.paths;
+  call.Mode = mode;
+  const std::int32_t n = static_cast<std::int32_t>(w.lines.size());
+  call.PointColumns.assign(static_cast<std::size_t>(n) + 2, 0);
+  call.PointRows.assign(static_cast<std::size_t>(n) + 2, 0);
+  call.PointColumns[1] = Nearest(w.lines.back().SourceX), call.PointRows[1] = Nearest(w.lines.back().SourceZ);
+  for (std::int32_t j = 1; j <= n; ++j) {
+    call.PointColumns[static_cast<std::size_t>(j + 1)] = Nearest(w.lines[static_cast<std::size_t>(j - 1)].ReceiverX);
+    call.PointRows[static_cast<std::size_t>(j + 1)] = Nearest(w.lines[static_cast<std::size_t>(j - 1)].ReceiverZ);
+  }
+  call.PointCount = n + 1;
+  w.failed = false;
+  ComputeFDTraveltimes(call, w.failed);
+}
+
+// The receivers of one computed shot: residual, cell list with the end
+// corrections, back-projection.
+void TTomography::EvaluateShot(const TShotWork& w, std::int32_t i, bool finalPass) {
+  const TFDTraveltimeCall& call = w.call;
+  const std::int32_t n = static_cast<std::int32_t>(w.lines.size());
+  const double sx = w.lines.back().SourceX, sz = w.lines.back().SourceZ;
+  const std::int32_t isx = call.PointColumns[1], isz = call.PointRows[1];
+  for (std::int32_t j = 1; j <= n; ++j) {
+    const TTomographyDataLine& rj = w.lines[static_cast<std::size_t>(j - 1)];
+    const std::size_t pnt = static_cast<std::size_t>(j + 1);
+    const std::int32_t irx = call.PointColumns[pnt], irz = call.PointRows[pnt];
+    double r = rj.Time - w.grid.At(irx, irz);
+    if (!finalPass) {
+      const std::size_t u = static_cast<std::size_t>(i);
+      sumR_[u] += r, sumAbs_[u] += std::fabs(r), sumR2_[u] += r * r, ++count_[u];
+    }
+    // The path from the receiver back to the source; lengths in raster
+    // steps become length units.
+    cells_.clear();
+    const auto& cols = w.paths.Columns[pnt];
+    const auto& rows = w.paths.Rows[pnt];
+    const auto& lens = w.paths.PointLengths[pnt];
+    const std::size_t maxEntries = std::min(static_cast<std::size_t>(nx_ + nz_), cols.size() - 1);
+    for (std::size_t e = 1; e <= maxEntries && lens[e] > 0; ++e) {
+      TRayCell cell;
+      cell.ix = cols[e], cell.iz = rows[e], cell.length = static_cast<float>(lens[e] * dx_);
+      cells_.push_back(cell);
+    }
+    while (cells_.size() < 2) {
+      TRayCell cell;
+      const std::size_t e = cells_.size() + 1;
+      cell.ix = cols[e], cell.iz = rows[e], cell.length = static_cast<float>(lens[e] * dx_);
+      cells_.push_back(cell);
+    }
+    double L = w.paths.Lengths[pnt] * dx_;
+    // Ends off the raster points: the path is lengthened (or shortened)
+    // to the real position, and its time with it.
+    const auto correct = [&](double realX, double realZ, std::int32_t nodeX, std::int32_t nodeZ, std::size_t ref,
+                             std::size_t a, std::size_t b) {
+      if (!(std::fabs(nodeX - realX) > 0.001 * dx_ || std::fabs(nodeZ - realZ) > 0.001 * dx_)) return;
+      const TRayCell& rc = cells_[ref];
+      const double dn = std::hypot(rc.ix - nodeX, rc.iz - nodeZ), dr = std::hypot(rc.ix - realX, rc.iz - realZ);
+      if (!(dn > 0 && dr > 0 && rc.ix >= 1 && rc.iz >= 1)) return;
+      const double delta = (dr - dn) * dx_;
+      const std::int32_t ex = std::clamp(Nearest(realX), 1, nx_), ez = std::clamp(Nearest(realZ), 1, nz_);
+      const double sa = rc.ix <= nx_ && rc.iz <= nz_ ? cur_[At(rc.ix, rc.iz)] : cur_[At(ex, ez)];
+      const double correction = 0.5 * (sa + cur_[At(ex, ez)]) * delta;
+      cells_[a].length += static_cast<float>(delta / 2);
+      cells_[b].length += static_cast<float>(delta / 2);
+      r -= correction;
+      L += delta;
+    };
+    const std::size_t m = cells_.size();
+    correct(sx, sz, isx, isz, m - 2, m - 2, m - 1);
+    correct(rj.ReceiverX, rj.ReceiverZ, irx, irz, 1, 0, 1);
+    if (L > 0) Misfit(cells_, rj.Time, rj.Variance, r, L, !finalPass, true, i);
+  }
+}
+
+// Shots are computed in blocks, one shot a worker, and evaluated in shot
+// order; false when a computation failed (its message shown).
 bool TTomography::CurvedRays(std::int32_t i, bool finalPass) {
   if (shots_.FirstLine.size() <= 1) {
     ProcessingStatus.Close();
@@ -498,110 +646,54 @@ bool TTomography::CurvedRays(std::int32_t i, bool finalPass) {
     return true;
   }
   std::int32_t read = 0;
-  std::vector<TTomographyDataLine> shot;
-  TFDTraveltimeCall call;
-  call.Parameters = c_.RayParameters;
-  call.ShotNumber = c_.ShotNumber;
-  call.SurfaceRows = call.SourceInterfaceRows = call.ReceiverInterfaceRows = c_.SurfaceRows;
-  call.WavefrontOffset = c_.WavefrontOffset;
-  call.FirstWavefront = c_.FirstWavefront;
-  call.DepthIntoZ = c_.DepthIntoZ;
-  call.Times = &grid_;
-  call.Rays = &paths_;
-  call.Mode = finalPass ? 2 : 1;
   const std::int32_t shots = static_cast<std::int32_t>(shots_.FirstLine.size());
-  for (std::int32_t k = 1; k <= shots; ++k) {
-    const std::int32_t first = shots_.FirstLine[static_cast<std::size_t>(k - 1)];
-    const std::int32_t next = k < shots ? shots_.FirstLine[static_cast<std::size_t>(k)] : lines_ + 1;
-    shot.clear();
-    bool bad = false;
-    for (std::int32_t l = first; l < next; ++l) {
-      if (l > static_cast<std::int32_t>(cache_.size())) {
-        bad = true;
-        break;
-      }
-      shot.push_back(cache_[static_cast<std::size_t>(l - 1)]);
-    }
-    read += static_cast<std::int32_t>(shot.size());
-    if (!shot.empty()) {
-      FillGrid();
-      const std::int32_t n = static_cast<std::int32_t>(shot.size());
-      call.PointColumns.assign(static_cast<std::size_t>(n) + 2, 0);
-      call.PointRows.assign(static_cast<std::size_t>(n) + 2, 0);
-      call.PointColumns[1] = Nearest(shot.back().SourceX), call.PointRows[1] = Nearest(shot.back().SourceZ);
-      for (std::int32_t j = 1; j <= n; ++j) {
-        call.PointColumns[static_cast<std::size_t>(j + 1)] = Nearest(shot[static_cast<std::size_t>(j - 1)].ReceiverX);
-        call.PointRows[static_cast<std::size_t>(j + 1)] = Nearest(shot[static_cast<std::size_t>(j - 1)].ReceiverZ);
-      }
-      call.PointCount = n + 1;
-      bool failed = false;
-      ComputeFDTraveltimes(call, failed);
-      if (failed) return false;
-      const double sx = shot.back().SourceX, sz = shot.back().SourceZ;
-      const std::int32_t isx = call.PointColumns[1], isz = call.PointRows[1];
-      for (std::int32_t j = 1; j <= n; ++j) {
-        const TTomographyDataLine& rj = shot[static_cast<std::size_t>(j - 1)];
-        const std::size_t pnt = static_cast<std::size_t>(j + 1);
-        const std::int32_t irx = call.PointColumns[pnt], irz = call.PointRows[pnt];
-        double r = rj.Time - grid_.At(irx, irz);
-        if (!finalPass) {
-          const std::size_t u = static_cast<std::size_t>(i);
-          sumR_[u] += r, sumAbs_[u] += std::fabs(r), sumR2_[u] += r * r, ++count_[u];
+  // The final pass writes the ray file of every shot: one at a time.
+  const std::int32_t slots = finalPass ? 1 : static_cast<std::int32_t>(shotWork_.size());
+  for (TShotWork& w : shotWork_) w.rec = *c_.RayParameters;
+  for (std::int32_t k = 1; k <= shots;) {
+    // The first shot goes alone, so that a fault of the computation that
+    // every shot would meet is reported once, from the run's thread.
+    const std::int32_t count = k == 1 ? 1 : std::min(slots, shots - k + 1);
+    std::int32_t badShot = count;
+    for (std::int32_t j = 0; j < count; ++j) {
+      TShotWork& w = shotWork_[static_cast<std::size_t>(j)];
+      const std::int32_t shot = k + j;
+      const std::int32_t first = shots_.FirstLine[static_cast<std::size_t>(shot - 1)];
+      const std::int32_t next = shot < shots ? shots_.FirstLine[static_cast<std::size_t>(shot)] : lines_ + 1;
+      w.lines.clear();
+      for (std::int32_t l = first; l < next; ++l) {
+        if (l > static_cast<std::int32_t>(cache_.size())) {
+          badShot = std::min(badShot, j);
+          break;
         }
-        // The path from the receiver back to the source; lengths in raster
-        // steps become length units.
-        cells_.clear();
-        const auto& cols = paths_.Columns[pnt];
-        const auto& rows = paths_.Rows[pnt];
-        const auto& lens = paths_.PointLengths[pnt];
-        const std::size_t maxEntries = std::min(static_cast<std::size_t>(nx_ + nz_), cols.size() - 1);
-        for (std::size_t e = 1; e <= maxEntries && lens[e] > 0; ++e) {
-          TRayCell cell;
-          cell.ix = cols[e], cell.iz = rows[e], cell.length = static_cast<float>(lens[e] * dx_);
-          cells_.push_back(cell);
-        }
-        while (cells_.size() < 2) {
-          TRayCell cell;
-          const std::size_t e = cells_.size() + 1;
-          cell.ix = cols[e], cell.iz = rows[e], cell.length = static_cast<float>(lens[e] * dx_);
-          cells_.push_back(cell);
-        }
-        double L = paths_.Lengths[pnt] * dx_;
-        // Ends off the raster points: the path is lengthened (or shortened)
-        // to the real position, and its time with it.
-        const auto correct = [&](double realX, double realZ, std::int32_t nodeX, std::int32_t nodeZ, std::size_t ref,
-                                 std::size_t a, std::size_t b) {
-          if (!(std::fabs(nodeX - realX) > 0.001 * dx_ || std::fabs(nodeZ - realZ) > 0.001 * dx_)) return;
-          const TRayCell& rc = cells_[ref];
-          const double dn = std::hypot(rc.ix - nodeX, rc.iz - nodeZ), dr = std::hypot(rc.ix - realX, rc.iz - realZ);
-          if (!(dn > 0 && dr > 0 && rc.ix >= 1 && rc.iz >= 1)) return;
-          const double delta = (dr - dn) * dx_;
-          const std::int32_t ex = std::clamp(Nearest(realX), 1, nx_), ez = std::clamp(Nearest(realZ), 1, nz_);
-          const double sa = rc.ix <= nx_ && rc.iz <= nz_ ? cur_[At(rc.ix, rc.iz)] : cur_[At(ex, ez)];
-          const double correction = 0.5 * (sa + cur_[At(ex, ez)]) * delta;
-          cells_[a].length += static_cast<float>(delta / 2);
-          cells_[b].length += static_cast<float>(delta / 2);
-          r -= correction;
-          L += delta;
-        };
-        const std::size_t m = cells_.size();
-        correct(sx, sz, isx, isz, m - 2, m - 2, m - 1);
-        correct(rj.ReceiverX, rj.ReceiverZ, irx, irz, 1, 0, 1);
-        if (L > 0) Misfit(cells_, rj.Time, rj.Variance, r, L, !finalPass, true, i);
+        w.lines.push_back(cache_[static_cast<std::size_t>(l - 1)]);
       }
     }
-    raysRead_ = read;
-    if (finalPass) {
-      if (k % 10 == 0) {
-        ProcessingStatus.Memo1.RewriteCounterLine(3, "shot: " + std::to_string(k));
+    const std::int32_t mode = finalPass ? 2 : 1;
+    RunItems(count, [&](std::int32_t j) {
+      TShotWork& w = shotWork_[static_cast<std::size_t>(j)];
+      if (j <= badShot && !w.lines.empty()) ComputeShot(w, mode);
+    });
+    for (std::int32_t j = 0; j < count && j <= badShot; ++j, ++k) {
+      const TShotWork& w = shotWork_[static_cast<std::size_t>(j)];
+      read += static_cast<std::int32_t>(w.lines.size());
+      if (!w.lines.empty()) {
+        if (w.failed) return false;
+        EvaluateShot(w, i, finalPass);
+      }
+      raysRead_ = read;
+      if (finalPass) {
+        if (k % 10 == 0) {
+          ProcessingStatus.Memo1.RewriteCounterLine(3, "shot: " + std::to_string(k));
+          ProcessingStatus.ProcessMessages();
+        }
+      } else if (read / 100 != (read - static_cast<std::int32_t>(w.lines.size())) / 100 || k == shots) {
+        ProcessingStatus.Memo1.RewriteCounterLine(3, "ray: " + std::to_string(read));
+        ProcessingStatus.ProgressBar1.StepIt();
         ProcessingStatus.ProcessMessages();
       }
-    } else if (read / 100 != (read - static_cast<std::int32_t>(shot.size())) / 100 || k == shots) {
-      ProcessingStatus.Memo1.RewriteCounterLine(3, "ray: " + std::to_string(read));
-      ProcessingStatus.ProgressBar1.StepIt();
-      ProcessingStatus.ProcessMessages();
+      if (j == badShot) return true;
     }
-    if (bad) break;
   }
   return true;
 }
@@ -609,16 +701,16 @@ bool TTomography::CurvedRays(std::int32_t i, bool finalPass) {
 // The cell-slowness scheme reads a value as the slowness of the square
 // between nodes (i, k) and (i + 1, k + 1), which overlaps four of the
 // tomography's cells (centred on the nodes) by a quarter each.
-void TTomography::FillGrid() {
+void TTomography::FillGrid(TFDRaster& grid) const {
   const bool cells = c_.RayParameters->Podvin != 0;
   for (std::int32_t ix = 1; ix <= nx_; ++ix)
     for (std::int32_t iz = 1; iz <= nz_; ++iz) {
       if (!cells) {
-        grid_.At(ix, iz) = cur_[At(ix, iz)];
+        grid.At(ix, iz) = cur_[At(ix, iz)];
         continue;
       }
       const std::int32_t x2 = std::min(ix + 1, nx_), z2 = std::min(iz + 1, nz_);
-      grid_.At(ix, iz) = 0.25f * (cur_[At(ix, iz)] + cur_[At(x2, iz)] + cur_[At(ix, z2)] + cur_[At(x2, z2)]);
+      grid.At(ix, iz) = 0.25f * (cur_[At(ix, iz)] + cur_[At(x2, iz)] + cur_[At(ix, z2)] + cur_[At(x2, z2)]);
     }
 }
 
@@ -777,7 +869,9 @@ void TTomography::FinalPass(std::int32_t i) {
       res_ = cov_;
     } else {
       std::fill(cov_.begin(), cov_.end(), 0.0f);
-      if (curved_) {
+      // After a failed computation of first arrivals the best model's
+      // coverage comes from its straight rays: the failure would repeat.
+      if (curved_ && !curvedFailed_) {
         if (!CurvedRays(i, true)) {
           error_ = true;
           return;
@@ -830,6 +924,7 @@ void TTomography::Iterate() {
     if (curved_ && i >= curvedFrom_) {
       if (!CurvedRays(i, false)) {
         // The computation's message stands; the run ends as after Cancel.
+        curvedFailed_ = true;
         BreakOff(i, true);
         endedInside_ = true;
       }

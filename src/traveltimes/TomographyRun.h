@@ -39,6 +39,14 @@ struct TTomographyRunContext {
   // When given, the seconds of every iteration's rays and update (the
   // benchmarks' measure).
   std::vector<double>* IterationSeconds = nullptr;
+  // The worker pool of the caller: ForEach runs item(index) for index
+  // 0..items-1 on up to Workers threads and returns when all are done.
+  // The iterations trace blocks of rays (curved: of shots) through it and
+  // add their contributions in data order on the run's thread, so the
+  // results are the same bytes for any worker count. Without it everything
+  // runs on the run's thread.
+  std::int32_t Workers = 1;
+  std::function<void(std::int32_t items, const std::function<void(std::int32_t index)>& item)> ForEach;
 };
 
 // The run; error set when a file cannot be opened, the start model is

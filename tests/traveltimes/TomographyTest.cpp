@@ -15,13 +15,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -103,12 +106,14 @@ protected:
     InitRayParameterRecord(ray);
     ctx.RayParameters = &ray;
     ctx.DataFileName = dir.file("ASCII/data.tom");
-    ctx.FinalModelField = "final";
+    ctx.FinalModelField = profileField;
     ctx.SurfaceRows.assign(static_cast<std::size_t>(p.IntervalsX) + 2, 0);
     memo.clear();
     shown = 0;
     ctx.AddMemoLine = [&](const std::string& s) { memo.push_back(s); };
     ctx.ShowProfile = [&](const std::string&) { ++shown; };
+    ctx.Workers = workers;
+    if (workers > 1) ctx.ForEach = ThreadsForEach(workers);
     bool error = false;
     if (threeD)
       RunTomography3D(ctx, error);
@@ -130,6 +135,33 @@ protected:
     return all;
   }
 
+  // The first arrivals from one raster point (column, row) through the
+  // slowness of every cell, by the computation the curved rays use: the
+  // times of a true model.
+  TFDRaster FirstArrivals(std::int32_t nx, std::int32_t nz,
+                          const std::function<double(std::int32_t, std::int32_t)>& slowness, std::int32_t column,
+                          std::int32_t row) {
+    TRayParameterRecord rec;
+    rec.XMin = 0, rec.XMax = static_cast<float>(nx - 1), rec.ZMin = 0, rec.ZMax = static_cast<float>(nz - 1);
+    rec.RasterIncrement = 1, rec.Nx = nx - 1, rec.Nz = nz - 1;
+    rec.Podvin = 1, rec.RayTracingKind = 1, rec.CalculateRays = 0;
+    TFDRaster grid;
+    grid.Resize(nx, nz, 0.0f);
+    for (std::int32_t ix = 1; ix <= nx; ++ix)
+      for (std::int32_t iz = 1; iz <= nz; ++iz) grid.At(ix, iz) = static_cast<float>(slowness(ix, iz));
+    TFDTraveltimeCall call;
+    call.Parameters = &rec;
+    call.Times = &grid;
+    call.Mode = 1;
+    call.PointColumns = {0, column};
+    call.PointRows = {0, row};
+    call.PointCount = 1;
+    bool failed = false;
+    ComputeFDTraveltimes(call, failed);
+    EXPECT_FALSE(failed) << Dialogs::LastText();
+    return grid;
+  }
+
   std::string ReportLine(int index) {
     std::istringstream in(ReadText(dir.file("MODEL/final.INF")));
     std::string line;
@@ -139,7 +171,23 @@ protected:
     return line;
   }
 
+  // A pool of the test's own: the items shared out over n threads.
+  static std::function<void(std::int32_t, const std::function<void(std::int32_t)>&)> ThreadsForEach(int n) {
+    return [n](std::int32_t items, const std::function<void(std::int32_t)>& item) {
+      std::atomic<std::int32_t> next{0};
+      std::vector<std::thread> threads;
+      for (int w = 0; w < n; ++w)
+        threads.emplace_back([&] {
+          for (std::int32_t i = next++; i < items; i = next++) item(i);
+        });
+      for (std::thread& t : threads) t.join();
+    };
+  }
+
   TempDir dir;
+  int workers = 1;
+  // The final-model field: ROHDATA/<field>.DAT ("" writes no profile).
+  std::string profileField = "final";
   TTomographyRunContext ctx;
   TRayParameterRecord ray;
   std::vector<std::string> memo;
@@ -410,10 +458,9 @@ TEST_F(Tomography, IterationCountsAndStopReasons) {
   const Case cases[] = {
       {"MaxIterations 1 gives two", [](TTomographyParameterRecord& p) { p.MaxIterations = 1; }, 2,
        "max.iteration number reached"},
-      {"5000 is 1000", [](TTomographyParameterRecord& p) { p.MaxIterations = 5000, p.ConvergenceSearch = 3; }, -1,
-       "no convergence"},
+      // Iteration 2 overshoots threefold: the first that is not the best.
       {"convergence search 1",
-       [](TTomographyParameterRecord& p) { p.ConvergenceSearch = 1, p.ModelChangeA = 3, p.MaxIterations = 50; }, -1,
+       [](TTomographyParameterRecord& p) { p.ConvergenceSearch = 1, p.ModelChangeA = 3, p.MaxIterations = 50; }, 2,
        "no convergence"},
       {"statistical criterion",
        [](TTomographyParameterRecord& p) { p.StatCriterium = 1, p.MaxIterations = 50; }, -1,
@@ -433,6 +480,23 @@ TEST_F(Tomography, IterationCountsAndStopReasons) {
     EXPECT_EQ(memo.back(), "final model has been stored under " + dir.str() + "/rohdata/final.DAT");
     EXPECT_GE(shown, n + 1); // start model, every iteration, the result
   }
+}
+
+// A MaxIterations of 5000 is 1000 when nothing else stops the run (no
+// convergence test, no threshold). No profile is written on the way.
+TEST_F(Tomography, IterationLimitIsAThousand) {
+  WriteModel(10, 6, [](std::int32_t, std::int32_t) { return 2000.0; });
+  WriteData(SmallSurvey(1 / 2.2));
+  TTomographyParameterRecord p = Params(10, 6, 1);
+  p.MaxIterations = 5000, p.ConvergenceSearch = 5000, p.Threshold = 0, p.MaxTime = 1e9f;
+  profileField = "";
+  ASSERT_FALSE(Run(p));
+  profileField = "final";
+  ASSERT_FALSE(memo.empty());
+  EXPECT_EQ(memo[0], "max.iteration number reached");
+  EXPECT_EQ(ReportLine(1), "Number Of Iterations  : 1000");
+  EXPECT_EQ(ReportLine(9 + 1000).substr(0, 16), "Iteration : 1000");
+  EXPECT_EQ(ReportLine(10 + 1000), "");
 }
 
 // Iteration 2 overshoots (change factor 3): it is rejected and the next
@@ -515,6 +579,170 @@ TEST_F(Tomography, CancelInTheSecondIterationLeavesEmptyResults) {
   EXPECT_TRUE(IsEmptyFile(dir.file("MODEL/final.INF")));
   EXPECT_TRUE(memo.empty());
   EXPECT_FALSE(ProcessingStatus.Visible());
+}
+
+// A global velocity limit of 0 is none; otherwise it caps the update.
+// One horizontal ray over ten cells at 2000 m/s: the first update gives
+// every cell the velocity the time asks for.
+TEST_F(Tomography, GlobalVelocityLimits) {
+  WriteModel(10, 1, [](std::int32_t, std::int32_t) { return 2000.0; });
+  struct Case {
+    float minVelocity, maxVelocity;
+    double wanted, result;
+  };
+  const Case cases[] = {{0, 0, 3000, 3000}, {0, 2050, 3000, 2050}, {0, 0, 1000, 1000}, {1500, 0, 1000, 1500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.minVelocity) + " " + std::to_string(c.maxVelocity) + " " + std::to_string(c.wanted));
+    WriteData({{0, 0, 9, 0, 9 * 1000 / c.wanted}});
+    TTomographyParameterRecord p = Params(10, 1, 1);
+    p.MaxIterations = 1, p.ForceIteration = 1;
+    p.MinVelocity = c.minVelocity, p.MaxVelocity = c.maxVelocity;
+    ASSERT_FALSE(Run(p));
+    const std::vector<double> v = Values("final.FDP", 10, 1);
+    ASSERT_EQ(v.size(), 10u);
+    for (double x : v) EXPECT_NEAR(x, c.result, 0.01 * c.result / 100);
+  }
+  // A fixed cell (class 1) keeps its start value through the update, but
+  // the smoothing of the final model still reaches it from its neighbour.
+  WriteRaster("final.FDI", 10, 1, [](std::int32_t ix, std::int32_t) { return ix <= 2 ? 1.0 : 2.0; }, true);
+  WriteText(dir.file("MODEL/F1.MCL"), "50\n50\n");
+  WriteData({{0, 0, 9, 0, 9 * 0.4}});
+  TTomographyParameterRecord p = Params(10, 1, 1);
+  p.FixFirstLayer = 1, p.MaxIterations = 1, p.ForceIteration = 1, p.AverageX = 3;
+  ASSERT_FALSE(Run(p));
+  const std::vector<double> v = Values("final.FDP", 10, 1);
+  ASSERT_EQ(v.size(), 10u);
+  // Without the smoothing they stay at 2000 m/s (FixedCellsLimitsAndZeroLengthRays).
+  EXPECT_GT(v[0], 2010);
+  EXPECT_GT(v[1], 2010);
+  EXPECT_LT(v[1], v[5]);
+}
+
+// StartCurvedRay 0, or beyond the iteration limit, starts the curved rays
+// at the first iteration: the report is that of StartCurvedRay 1, and
+// differs from a run that starts them at the second.
+TEST_F(Tomography, CurvedRaysFromTheFirstIterationWhenTheStartIsOutOfRange) {
+  WriteModel(12, 8, [](std::int32_t, std::int32_t iz) { return 1800.0 + 40 * iz; });
+  std::vector<Ray> rays;
+  for (int s = 0; s < 4; ++s)
+    for (int r = 0; r < 6; ++r) rays.push_back({0, 1.0 + 2 * s, 11, 0.5 + 1.3 * r, 6.0 + 0.1 * s + 0.05 * r});
+  const auto report = [&](std::int32_t start) {
+    WriteData(rays);
+    TTomographyParameterRecord p = Params(12, 8, 1);
+    p.CurvedRay = 1, p.StartCurvedRay = start, p.MaxIterations = 3;
+    EXPECT_FALSE(Run(p)) << Dialogs::LastText();
+    std::string text = ReadText(dir.file("MODEL/final.INF"));
+    // Without the duration.
+    const std::size_t a = text.find("Duration"), b = text.find('\n', a);
+    return text.erase(a, b - a);
+  };
+  const std::string first = report(1);
+  ASSERT_NE(first.find("Iteration :    3"), std::string::npos) << first;
+  EXPECT_EQ(report(0), first);
+  EXPECT_EQ(report(99), first);
+  EXPECT_NE(report(2), first);
+}
+
+// A failure of the first-arrival computation (here a raster wider than it
+// allows) stops the curved run with its message, as Cancel would: before
+// the third iteration with Error and empty results, later with the best
+// model so far, whose coverage then comes from its straight rays.
+TEST_F(Tomography, FailedFirstArrivalsEndTheCurvedRunAsCancelWould) {
+  const std::int32_t nx = 100000;
+  WriteModel(nx, 1, [](std::int32_t, std::int32_t) { return 2000.0; });
+  WriteData({{0, 0, 90, 0, 90 * 0.45}, {10, 0, 95, 0, 85 * 0.45}, {20, 0, 99, 0, 79 * 0.45}});
+  const std::string message =
+      "max. number of 100000 points in x-direction reached - please decrease increment or modelsize";
+  struct Case {
+    std::int32_t startCurved;
+    bool error;
+    int iterations;
+  };
+  for (const Case& c : {Case{1, true, 0}, Case{4, false, 3}}) {
+    SCOPED_TRACE(c.startCurved);
+    Dialogs::Reset();
+    TTomographyParameterRecord p = Params(nx, 1, 1);
+    p.CurvedRay = 1, p.StartCurvedRay = c.startCurved, p.MaxIterations = 6, p.ForceIteration = 1;
+    EXPECT_EQ(Run(p), c.error);
+    int shownMessage = 0;
+    for (const auto& d : Dialogs::Shown()) shownMessage += d.Text == message;
+    EXPECT_EQ(shownMessage, 1);
+    if (c.error) {
+      EXPECT_TRUE(IsEmptyFile(dir.file("MODEL/final.FDP")));
+      EXPECT_TRUE(IsEmptyFile(dir.file("MODEL/final.INF")));
+      EXPECT_TRUE(memo.empty());
+    } else {
+      EXPECT_EQ(ReportLine(1), "Number Of Iterations  : " + std::to_string(c.iterations));
+      const std::vector<double> v = Values("final.FDP", 50, 1);
+      ASSERT_EQ(v.size(), 50u);
+      EXPECT_GT(v[30], 2100); // faster than the start, as the times ask
+      EXPECT_FALSE(IsEmptyFile(dir.file("MODEL/final.CON")));
+    }
+  }
+}
+
+// The worker pool shares out the rays (curved: the shots) of every
+// iteration; the results are the same bytes as on one thread.
+TEST_F(Tomography, WorkersGiveTheSameBytes) {
+  struct Case {
+    const char* name;
+    bool curved, threeD;
+  };
+  for (const Case& c : {Case{"straight", false, false}, Case{"curved", true, false}, Case{"3D", false, true}}) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t n = 24, ny = c.threeD ? 6 : 1;
+    const auto v = [](std::int32_t ix, std::int32_t iz) { return 1500.0 + 25 * iz + 3 * ix; };
+    if (c.threeD) {
+      std::string text;
+      for (std::int32_t iy = 1; iy <= ny; ++iy)
+        for (std::int32_t ix = 1; ix <= n; ++ix) {
+          std::vector<float> col;
+          for (std::int32_t iz = 1; iz <= n; ++iz) col.push_back(static_cast<float>(v(ix, iz) + 10 * iy));
+          AppendRasterColumn(text, col.data(), n, 12, 4);
+        }
+      WriteText(dir.file("MODEL/start.FDP"), text);
+      WriteRaster("final.FDI", n * ny, n, [](std::int32_t, std::int32_t) { return 1.0; }, true);
+    } else {
+      WriteModel(n, n, v);
+    }
+    std::string text;
+    char line[256];
+    for (int s = 0; s < 30; ++s)
+      for (int r = 0; r < 40; ++r) {
+        const double zs = 0.7 * s + 0.3, zr = 0.55 * r + 0.1, ys = c.threeD ? (s % 6) * 0.9 : 0,
+                     yr = c.threeD ? (r % 5) * 1.1 : 0;
+        const double t = std::hypot(n - 1.0, zr - zs) * (0.58 + 0.002 * ((s * 7 + r * 3) % 11));
+        std::snprintf(line, sizeof line, "%.7f %d 0 %.4f %.4f %d %.4f %.4f\n", t, 1 + (s + r) % 2, ys, zs, n - 1, yr, zr);
+        text += line;
+      }
+    WriteText(dir.file("MODEL/F1.DCL"), "0.5\n1.0\n");
+    std::map<std::string, std::string> first;
+    for (int w : {1, 4}) {
+      SCOPED_TRACE(w);
+      workers = w;
+      WriteText(dir.file("ASCII/data.tom"), text);
+      TTomographyParameterRecord p = Params(n, n, 1);
+      if (c.threeD) p.YMax = static_cast<float>(ny - 1), p.IntervalsY = ny - 1, p.Tomography3D = 1;
+      p.MaxIterations = 6, p.ConvergenceSearch = 3;
+      p.CurvedRay = c.curved, p.StartCurvedRay = 3;
+      p.Beam = !c.threeD, p.CheckNoRayArea = 1, p.AverageX = 3, p.AverageZ = 3;
+      ASSERT_FALSE(Run(p, c.threeD)) << Dialogs::LastText();
+      std::string report = ReadText(dir.file("MODEL/final.INF"));
+      const std::size_t a = report.find("Duration"), b = report.find('\n', a);
+      report.erase(a, b - a);
+      const std::map<std::string, std::string> out = {{"FDP", ReadText(dir.file("MODEL/final.FDP"))},
+                                                      {"CON", ReadText(dir.file("MODEL/final.CON"))},
+                                                      {"INF", report},
+                                                      {"DAT", ReadText(dir.file("ROHDATA/final.DAT"))}};
+      EXPECT_FALSE(out.at("FDP").empty());
+      if (w == 1)
+        first = out;
+      else
+        for (const auto& [kind, bytes] : out) EXPECT_TRUE(bytes == first.at(kind)) << kind;
+    }
+    workers = 1;
+    std::filesystem::remove(dir.file("MODEL/F1.DCL"));
+  }
 }
 
 // --- independent checks ---
@@ -679,25 +907,10 @@ TEST_F(Crosshole, StraightRaysFindTheSlowBox) {
 TEST_F(Crosshole, CurvedRaysFindTheSlowBox) {
   SetUpModel();
   // First arrivals of the true model from the FD travel times.
-  TRayParameterRecord rec;
-  rec.XMin = 0, rec.XMax = N - 1, rec.ZMin = 0, rec.ZMax = N - 1, rec.RasterIncrement = 1;
-  rec.Nx = N - 1, rec.Nz = N - 1, rec.Podvin = 1, rec.RayTracingKind = 1, rec.CalculateRays = 0;
-  TFDRaster grid;
-  grid.Resize(N, N, 0.0f);
   std::vector<Ray> rays;
   for (int s = 0; s < 30; ++s) {
-    for (std::int32_t ix = 1; ix <= N; ++ix)
-      for (std::int32_t iz = 1; iz <= N; ++iz) grid.At(ix, iz) = static_cast<float>(1 / Velocity(ix, iz));
-    TFDTraveltimeCall call;
-    call.Parameters = &rec;
-    call.Times = &grid;
-    call.Mode = 1;
-    call.PointColumns = {0, 1};
-    call.PointRows = {0, 2 + 2 * s};
-    call.PointCount = 1;
-    bool failed = false;
-    ComputeFDTraveltimes(call, failed);
-    ASSERT_FALSE(failed) << Dialogs::LastText();
+    const TFDRaster grid = FirstArrivals(N, N, [](std::int32_t ix, std::int32_t iz) { return 1 / Velocity(ix, iz); }, 1,
+                                         2 + 2 * s);
     for (int r = 0; r < 30; ++r) rays.push_back({0, 1.0 + 2 * s, N - 1.0, 1.0 + 2 * r, grid.At(N, 2 + 2 * r)});
   }
   WriteData(rays);
@@ -712,6 +925,59 @@ TEST_F(Crosshole, CurvedRaysFindTheSlowBox) {
   Judge(Values("final.FDP", N, N), "curved");
   // The data file was sorted by shot and the ray file of the last pass written.
   EXPECT_TRUE(std::filesystem::exists(dir.file("ASCII/dummy_tomo.NRA")));
+}
+
+// A refraction spread over a slow lens: 24 shots and 48 receivers at the
+// surface of a medium whose velocity grows with depth (diving waves reach
+// the lens), the lens 20 % slower. Times are the first arrivals of the
+// true model; the curved run starts from the background.
+TEST_F(Tomography, RefractionSpreadFindsASlowLens) {
+  const std::int32_t nx = 97, nz = 31;
+  const auto background = [](std::int32_t, std::int32_t iz) { return 1000.0 + 60.0 * (iz - 1); };
+  const auto inLens = [](std::int32_t ix, std::int32_t iz) {
+    const double x = (ix - 1 - 48) / 10.0, z = (iz - 1 - 9) / 3.5;
+    return x * x + z * z <= 1;
+  };
+  const auto truth = [&](std::int32_t ix, std::int32_t iz) {
+    return background(ix, iz) * (inLens(ix, iz) ? 0.8 : 1.0);
+  };
+  WriteModel(nx, nz, background);
+  std::vector<Ray> rays;
+  for (int s = 0; s < 24; ++s) {
+    const std::int32_t sx = 1 + 4 * s;
+    const TFDRaster grid =
+        FirstArrivals(nx, nz, [&](std::int32_t ix, std::int32_t iz) { return 1000 / truth(ix, iz); }, sx + 1, 1);
+    for (int r = 0; r < 48; ++r) rays.push_back({double(sx), 0, 2.0 * r, 0, grid.At(2 * r + 1, 1)});
+  }
+  WriteData(rays);
+  TTomographyParameterRecord p = Params(nx, nz, 1);
+  p.CurvedRay = 1, p.StartCurvedRay = 1;
+  p.MaxIterations = 10, p.ConvergenceSearch = 4;
+  p.DefaultModelChange = 40, p.AverageX = 3, p.AverageZ = 3;
+  workers = 4;
+  ASSERT_FALSE(Run(p)) << Dialogs::LastText();
+  workers = 1;
+  const std::vector<double> v = Values("final.FDP", nx, nz);
+  ASSERT_EQ(v.size(), static_cast<std::size_t>(nx * nz));
+  // The change against the background, in the lens and around it.
+  double lensSum = 0, ringSum = 0, lowest = 1e9;
+  int lensN = 0, ringN = 0;
+  std::int32_t lx = 0, lz = 0;
+  for (std::int32_t ix = 1; ix <= nx; ++ix)
+    for (std::int32_t iz = 1; iz <= nz; ++iz) {
+      const double a = v[static_cast<std::size_t>((ix - 1) * nz + iz - 1)] / background(ix, iz) - 1;
+      if (inLens(ix, iz))
+        lensSum += a, ++lensN;
+      else if (ix >= 30 && ix <= 68 && iz <= 20)
+        ringSum += a, ++ringN;
+      if (a < lowest) lowest = a, lx = ix, lz = iz;
+    }
+  EXPECT_LT(lensSum / lensN, ringSum / ringN - 0.02) << lensSum / lensN << " " << ringSum / ringN;
+  double distance = 1e9;
+  for (std::int32_t ix = 1; ix <= nx; ++ix)
+    for (std::int32_t iz = 1; iz <= nz; ++iz)
+      if (inLens(ix, iz)) distance = std::min(distance, std::hypot(ix - lx, iz - lz));
+  EXPECT_LE(distance, 3) << "slowest change at " << lx << " " << lz;
 }
 
 } // namespace
@@ -786,6 +1052,49 @@ TEST_F(Tomography3D, BestIterationOneLeavesTheRastersEmpty) {
   EXPECT_EQ(ReportLine(3), "Number of Rays        : 2");
   EXPECT_GE(shown, 1); // the start model
   EXPECT_TRUE(std::filesystem::exists(dir.file("ROHDATA/final.DAT")));
+}
+
+// Smoothing with AverageX 3 and AverageZ 1 averages 3 x 1 x 3 cells (x, z,
+// y): a short ray inside one cell changes that cell alone, and the smoothed
+// model (tested in iteration 2, the best one) spreads the change over its
+// nine neighbours in x and y, a ninth each.
+TEST_F(Tomography3D, SmoothingAveragesThreeByOneByThree) {
+  WriteModel3D(6, 5, 4, 2000);
+  // Raster cell (3, 3, 3): x from 1.5 to 2.5, y and z at 2.
+  WriteLines("0.48 1 1.6 2 2 2.4 2 2\n");
+  TTomographyParameterRecord p = Params3D(6, 5, 4);
+  p.MaxIterations = 1, p.AverageX = 3, p.AverageZ = 1;
+  ASSERT_FALSE(Run(p, true)) << Dialogs::LastText();
+  ASSERT_EQ(ReportLine(4), "Best Model in Step    : 2");
+  const std::vector<double> v = Values("final.FDP", 6 * 5, 4);
+  ASSERT_EQ(v.size(), 120u);
+  const double s0 = 0.5, delta = 0.48 / 0.8 - s0; // r / L for the one cell
+  for (std::int32_t iy = 1; iy <= 5; ++iy)
+    for (std::int32_t ix = 1; ix <= 6; ++ix)
+      for (std::int32_t iz = 1; iz <= 4; ++iz) {
+        const bool near = ix >= 2 && ix <= 4 && iy >= 2 && iy <= 4 && iz == 3;
+        EXPECT_NEAR(1000 / v[static_cast<std::size_t>(((iy - 1) * 6 + ix - 1) * 4 + iz - 1)], near ? s0 + delta / 9 : s0,
+                    2e-6)
+            << ix << " " << iy << " " << iz;
+      }
+}
+
+// The fill of poorly covered cells when the whole raster holds less than
+// one cell's worth of coverage: its window stops once it covers the
+// raster, and every cell gets a slowness between those the rays saw.
+TEST_F(Tomography3D, FillEndsWhenItsWindowCoversTheRaster) {
+  WriteModel3D(7, 6, 5, 2000);
+  WriteLines("0.3 1 1.6 2 2 2.1 2 2\n");
+  TTomographyParameterRecord p = Params3D(7, 6, 5);
+  p.MaxIterations = 1, p.CheckNoRayArea = 1;
+  ASSERT_FALSE(Run(p, true)) << Dialogs::LastText();
+  const std::vector<double> v = Values("final.FDP", 7 * 6, 5);
+  ASSERT_EQ(v.size(), 210u);
+  // The ray asks for 0.6 ms/m in its one cell; the fill lies between.
+  for (double x : v) {
+    EXPECT_GE(1000 / x, 0.5 - 1e-6);
+    EXPECT_LE(1000 / x, 0.6 + 1e-6);
+  }
 }
 
 // A slow cube in a homogeneous volume, times by the closed form of a

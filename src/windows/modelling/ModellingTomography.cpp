@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "processing/TraceLoopWorkers.h"
 #include "refraction/TravelTimeSets.h"
 #include "traveltimes/TomographyRun.h"
 #include "traveltimes/TomographyStart.h"
@@ -676,6 +677,13 @@ void TModellingTomographyPanel::RunAndShow(QObject* sender) {
     ShowImage.ShowImageKind = 4;
     Windows.ShowImageForm->ShowVelocityFile(1, file);
     Header.AmplitudeZeroLevel = 0;
+  };
+  // The rays of an iteration are traced on the worker pool.
+  TTraceLoopWorkers workers(TraceLoopWorkerCount());
+  c.Workers = workers.Count();
+  c.ForEach = [&workers](std::int32_t items, const std::function<void(std::int32_t)>& item) {
+    const TTraceLoopWorkers::TItem each = [&item](std::int32_t index, std::int32_t) { item(index); };
+    TTraceLoopWorkers::TStarted started(workers, items, each);
   };
   bool error = false;
   if (p.Tomography3D)

@@ -1,6 +1,10 @@
 #include "windows/modelling/ModellingTomographyPanel.h"
 
+#include "base/ShortString.h"
+#include "datafile/ProfileUtilities.h"
+#include "model/HeaderGlobals.h"
 #include "model/ModelParameters.h"
+#include "model/PickSets.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "model/TomographyParameters.h"
@@ -8,6 +12,7 @@
 #include "modelling/ModelImage.h"
 #include "modelling/ModelTable.h"
 #include "platform/widgets/FormHelpers.h"
+#include "processing/TraceLoopWorkers.h"
 #include "support/ShellTestSupport.h"
 #include "traveltimes/TomographyFiles.h"
 #include "windows/graphics/ShowImageForm.h"
@@ -260,6 +265,133 @@ TEST_F(ModellingTomographyTest, DoRasterAndTheBatchTools) {
   EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/bt2.INF")));
   EXPECT_FALSE(tomo->BatchStartTomoButton->isChecked());
   EXPECT_EQ(platform::EditText(tomo->FinalModelEdit), "bt");
+}
+
+// What loading does with the data: a first line of seven numbers is the
+// short form (the depth from y), receiver x beyond a million give the x
+// offset in whole millions, times in ps become ns.
+TEST_F(ModellingTomographyTest, LoadingRules) {
+  {
+    std::ofstream(Proj("ASCII/seven.tom")) << "1.5 1 0 0 2 20 3\n1.6 1 0 0 2 20 4\n";
+    LoadData({"seven.tom"});
+    EXPECT_EQ(ray->SecCoordBox->currentIndex(), 0); // "y-coord."
+  }
+  struct Offset {
+    double x;
+    double offset;
+  };
+  for (const Offset& c : {Offset{3456789, 3000000}, Offset{20, 0}}) {
+    SCOPED_TRACE(c.x);
+    char line[200];
+    std::snprintf(line, sizeof line, "1.5 1 %.1f 0 2 %.1f 0 3\n", c.x - 20, c.x);
+    std::ofstream(Proj("ASCII/far.tom")) << line << line;
+    LoadData({"far.tom"});
+    EXPECT_EQ(tomo->TomographyCoordinateOffsetX, c.offset);
+  }
+  // The unit stored with the data travel times (the profile's, "ps").
+  Header.TimeDimension = "ps";
+  StoreShortString(ray->DataTravelTimes.LineGraphHeader.TimeDimension, 20, "ps");
+  std::ofstream(Proj("ASCII/ps.tom")) << "1500 1 0 0 2 20 0 3\n1600 1 0 0 2 20 0 4\n";
+  LoadData({"ps.tom"});
+  EXPECT_EQ(Header.TimeDimension, "ns");
+  ASSERT_GE(ray->DataTravelTimeCount, 1);
+  EXPECT_NEAR(PickAt(ray->DataTravelTimes, 1).Time, 1.5, 1e-6);
+}
+
+// "create topography from data" lays layer 1 along the receivers (one point
+// an x) and switches the topography on; "restrict to max. angle" keeps the
+// rays within the angle of an axis, written as ASCII/DUMMY.TOM.
+TEST_F(ModellingTomographyTest, TopographyFromTheDataAndTheAngleRestriction) {
+  {
+    std::ofstream out(Proj("ASCII/topo.tom"));
+    const double rx[] = {0, 5, 10, 15, 20, 10}, rz[] = {1, 2, 1, 3, 2, 1};
+    for (int k = 0; k < 6; ++k) out << "1.5 1 0 0 0 " << rx[k] << " 0 " << rz[k] << "\n";
+  }
+  Tick(tomo->CreateTopographyFromInputData, true);
+  LoadData({"topo.tom"});
+  Tick(tomo->CreateTopographyFromInputData, false);
+  EXPECT_TRUE(form->TopographyBox->isChecked());
+  const TModelLayerRecord& layer = EnsureModelData().Layers[1];
+  const double x[] = {0, 5, 10, 15, 20}, z[] = {1, 2, 1, 3, 2};
+  for (int k = 0; k < 5; ++k) {
+    bool found = false;
+    for (int i = 1; i <= layer.Count; ++i)
+      found |= std::fabs(Pt(layer, i).X - x[k]) < 1e-4 && std::fabs(Pt(layer, i).Z - z[k]) < 1e-4;
+    EXPECT_TRUE(found) << x[k];
+  }
+
+  {
+    std::ofstream out(Proj("ASCII/fan.tom"));
+    for (int r = 0; r <= 10; ++r) out << 10 + r << " 1 0 0 5 20 0 " << r << "\n";
+  }
+  Tick(tomo->RestrictToMaxAngle, true);
+  Type(tomo->RestrictToMaxAngleEdit, "10");
+  LoadData({"fan.tom"});
+  Tick(tomo->RestrictToMaxAngle, false);
+  EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/DUMMY.TOM"));
+  // Depth steps of at most 3 over 20 (8.5 degrees) stay: 7 of 11.
+  std::ifstream in(Proj("ASCII/DUMMY.TOM"));
+  int lines = 0;
+  for (std::string l; std::getline(in, l);) lines += l.find_first_not_of(" \r\t") != std::string::npos;
+  EXPECT_EQ(lines, 7);
+}
+
+// "start tomography" traces on the worker pool: one worker and four give
+// the same bytes (straight rays, then curved from the second iteration).
+TEST_F(ModellingTomographyTest, OneWorkerAndFourGiveTheSameBytes) {
+  WriteSurvey("survey.tom", 12, 2.2, 0.8);
+  LoadData({"survey.tom"});
+  const std::string data = ReadText(Proj("ASCII/survey.tom"));
+  std::vector<std::string> outputs;
+  for (int w : {1, 4}) {
+    SCOPED_TRACE(w);
+    SetTraceLoopWorkerCount(w);
+    // The curved run sorts the file in place; each run starts from the same.
+    std::ofstream(Proj("ASCII/survey.tom"), std::ios::binary) << data;
+    StraightRun("pool");
+    Tick(tomo->CurvedRayCheck, true);
+    Type(tomo->StartCurvedRayEdit, "2");
+    Type(tomo->MaxIterationsEdit, "4");
+    Tick(tomo->CheckNoRayAreaCheck, true);
+    Type(tomo->TomoAverageXEdit, "3");
+    QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+    ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+    std::string bytes = ReadText(Proj("MODEL/pool.FDP")) + ReadText(Proj("MODEL/pool.CON")) +
+                        ReadText(Proj("ROHDATA/pool.DAT"));
+    ASSERT_GT(bytes.size(), 1000u);
+    outputs.push_back(bytes);
+  }
+  SetTraceLoopWorkerCount(0);
+  EXPECT_TRUE(outputs[0] == outputs[1]);
+}
+
+// "3D-tomography" runs the 3D form: its velocity file in ROHDATA holds a
+// trace for every x and y of the raster.
+TEST_F(ModellingTomographyTest, ThreeDTomographyWritesTheVolume) {
+  {
+    std::ofstream out(Proj("ASCII/cube.tom"));
+    char line[200];
+    for (int ys = 0; ys <= 4; ys += 2)
+      for (int zs = 0; zs <= 8; zs += 2)
+        for (int yr = 0; yr <= 4; yr += 2)
+          for (int zr = 0; zr <= 8; zr += 2) {
+            const double t = std::sqrt(400.0 + (yr - ys) * (yr - ys) + (zr - zs) * (zr - zs)) / 2.2;
+            std::snprintf(line, sizeof line, "%.6f 1 0 %d %d 20 %d %d\n", t, ys, zs, yr, zr);
+            out << line;
+          }
+  }
+  Tick(tomo->Tomo3DCheck, true);
+  LoadData({"cube.tom"});
+  StraightRun("vol");
+  Type(tomo->TomoDXEdit, "2");
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  ASSERT_TRUE(ReadParameterFileOf(Proj("ROHDATA/vol.DAT")));
+  EXPECT_EQ(Header.TraceCount, 11 * 3);
+  EXPECT_EQ(Header.DataType, 3);
+  EXPECT_GT(std::filesystem::file_size(Proj("MODEL/vol.FDP")), 0u);
+  EXPECT_TRUE(Windows.ShowImageForm && Windows.ShowImageForm->isVisible());
+  Tick(tomo->Tomo3DCheck, false);
 }
 
 } // namespace
