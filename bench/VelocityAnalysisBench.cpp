@@ -3,7 +3,8 @@
 // ensembles, NMO-corrected ensemble written and plotted) on a 96 x 1 001
 // ensemble, beside one plain read of the same 11 ensemble files in the
 // same run: the redraw must stay within three reads so that dragging the
-// model keeps up.
+// model keeps up. The corrections run on one worker and on the pool with
+// every core.
 #include "BenchProfile.h"
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
@@ -13,6 +14,7 @@
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisImages.h"
 #include "velocity/AnalysisModel.h"
 
@@ -107,20 +109,23 @@ void BM_ReadElevenEnsembles(benchmark::State& state) {
     if (!ReadProfilesOnce(e.Files)) return state.SkipWithError("profile not opened");
 }
 
+// state.range(0): worker count (0: one per core).
 void BM_RedrawAnalysisWithStackViews(benchmark::State& state) {
   TEnsembles& e = Ensembles();
   if (!e.Ready) return state.SkipWithError("ensembles not written");
+  SetTraceLoopWorkerCount(static_cast<std::int32_t>(state.range(0)));
   TAnalysisViews views;
   views.StackTrace = views.AdjacentStacks = views.NmoEnsemble = true;
   for (auto _ : state) {
     Header.DataFileNames[8] = e.Files[5];
     RedrawAnalysis(e.Images(), views, true);
   }
+  SetTraceLoopWorkerCount(0);
   if (Header.TraceCount != kTraces) state.SkipWithError("ensemble header not restored");
 }
 
 BENCHMARK(BM_ReadElevenEnsembles)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RedrawAnalysisWithStackViews)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawAnalysisWithStackViews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

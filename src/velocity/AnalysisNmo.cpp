@@ -11,10 +11,14 @@
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "processing/InnerFlows.h"
+#include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisModel.h"
+#include "velocity/TraceRecordHead.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -88,12 +92,14 @@ inline std::int32_t SampleIndex(double t, double dt, std::int32_t ns) {
   return i >= 1 && i <= ns ? i : 0;
 }
 
-// The corrected trace converted to depth (dz = ModelMaxDepth / (ns - 1),
-// mean velocity of the model down to each depth).
-void ConvertToDepth(std::vector<float>& trace, std::int32_t ns, double dt, const TModelUnits& u) {
-  if (ns < 2) return;
+// The depth view's sample map: depth sample i (dz = ModelMaxDepth / (ns -
+// 1), mean velocity of the model down to each depth) takes the corrected
+// sample Map[i], 0 for none. The same for every trace of an ensemble.
+std::vector<std::int32_t> DepthSampleMap(std::int32_t ns, double dt, const TModelUnits& u) {
+  std::vector<std::int32_t> map(static_cast<std::size_t>(ns) + 1, 0);
+  if (ns < 2) return map;
   const double dz = M().ModelMaxDepth / (ns - 1.0);
-  std::vector<float> v(static_cast<std::size_t>(ns) + 1, 0.0f), depth(static_cast<std::size_t>(ns) + 1, 0.0f);
+  std::vector<float> v(static_cast<std::size_t>(ns) + 1, 0.0f);
   std::int32_t count = M().ModelNodeCount;
   VelocityFunctionFromModel1D(VelocityFunctions.ModelNodeVelocity, M().ModelNodeDepth, count, 1, ns, 0, dz, false,
                               false, v, 1);
@@ -104,9 +110,331 @@ void ConvertToDepth(std::vector<float>& trace, std::int32_t ns, double dt, const
     const double s = (time - Header.StartTime) / dt;
     if (!(std::fabs(s) < 1e9)) continue;
     const auto k = static_cast<std::int64_t>(platform::Trunc(s)) + 1;
-    if (k >= 1 && k <= ns) depth[static_cast<std::size_t>(i)] = trace[static_cast<std::size_t>(k)];
+    if (k >= 1 && k <= ns) map[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(k);
   }
-  trace.swap(depth);
+  return map;
+}
+
+// One ensemble read whole with everything its correction needs. It is
+// read on the calling thread, because the reads go through the header and
+// trace globals and the model walk keeps its layer quantities in globals;
+// its traces are then corrected on any thread, each into its own place,
+// and stacked in their order on the calling thread again, so that the
+// bytes do not depend on the number of workers.
+struct TNmoEnsemble {
+  std::int32_t Ns = 0, Length = 0, Traces = 0;
+  double Dt = 0, Start = 0;
+  bool Vsp = false, LongOffset = false;
+  // A layer without positive velocity: the walk stopped before the first
+  // trace (reflections) or at the trace after the read ones (VSP).
+  bool Stopped = false;
+  // VSP corridor: width and taper in samples, the taper's phase step.
+  std::int32_t W = 0, T = 0;
+  double TaperStep = 0;
+  // Per sample: t0, v_rms^2, v_mean^2, t0^2 (0 before time 0), 1 / v_rms^2
+  // and whether the sample lies before time 0.
+  std::vector<double> T0, Rms2, Mean2, T0Squared, InverseRms2;
+  std::vector<unsigned char> BeforeStart;
+  // Empty: the time view.
+  std::vector<std::int32_t> DepthMap;
+  // The traces of the analysis range at stride ns + 1 from element 1; per
+  // trace its distance h (base units), its direct-arrival sample (VSP, 0:
+  // none) and, for a written view, its record head; the corrected traces.
+  // Input and Output only grow: their first Count() traces are this
+  // ensemble's, so that the buffers of one redraw serve the next.
+  std::vector<float> Input, Output;
+  std::vector<double> H;
+  std::vector<std::int32_t> Direct;
+  std::vector<TRecordHead> Heads;
+  // The record head the last read left (the stack trace is written with it).
+  TRecordHead Last;
+  // The header globals and profile start of the read ensemble.
+  THeaderGlobals Header;
+  double ProfileStart = 0;
+
+  std::size_t Count() const { return H.size(); }
+  std::size_t Stride() const { return static_cast<std::size_t>(Ns) + 1; }
+};
+
+enum class TNmoRead { Failed, Read };
+
+// The ensembles of the last corrections with their buffers: the window
+// redraws again and again while the model is dragged, and each redraw
+// reads and corrects the same ensembles, so their buffers are neither
+// allocated nor cleared anew. Released when they grew beyond a batch.
+constexpr std::size_t kBatchSamples = std::size_t{1} << 24;
+std::vector<TNmoEnsemble>& KeptEnsembles() {
+  static std::vector<TNmoEnsemble> kept;
+  return kept;
+}
+TNmoEnsemble& KeptEnsemble(std::size_t i) {
+  std::vector<TNmoEnsemble>& kept = KeptEnsembles();
+  if (kept.size() <= i) kept.resize(i + 1);
+  return kept[i];
+}
+void ReleaseLargeEnsembleBuffers() {
+  std::size_t samples = 0;
+  for (const TNmoEnsemble& e : KeptEnsembles()) samples += e.Input.capacity() + e.Output.capacity();
+  if (samples > 2 * kBatchSamples) KeptEnsembles() = {};
+}
+
+// Grows v to at least n values; what it holds already stays.
+void GrowTo(std::vector<float>& v, std::size_t n) {
+  if (v.size() < n) v.resize(std::max(n, v.size() + v.size() / 2));
+}
+
+// Reads ensemble file `input` for its correction: the header globals then
+// describe it; TraceSamples2 is cleared to its sample count. Failed (with
+// the open message where the file could not be opened) when nothing can
+// be corrected.
+TNmoRead ReadNmoEnsemble(const std::string& input, bool keepHeads, TNmoEnsemble& e) {
+  auto& m = M();
+  auto& out = AnalysisNmo;
+  e.Ns = e.Length = e.Traces = 0;
+  e.Stopped = false;
+  e.W = e.T = 0;
+  e.TaperStep = 0;
+  e.DepthMap.clear();
+  e.H.clear();
+  e.Direct.clear();
+  e.Heads.clear();
+  e.Vsp = m.ReflectionType == TReflectionType::Vsp;
+  e.LongOffset = m.LongOffsetApproximation;
+  Header.DataFileNames[8] = input;
+  ReadHeaderOfDataFileKeepDisplay(8);
+  const std::int32_t ns = Header.SamplesPerTrace;
+  out.TraceSamples2.assign(static_cast<std::size_t>(std::max(ns, 0)) + 1, 0.0f);
+  out.ProcessedTraces = 0;
+  if (Header.HeaderReadFailed || ns < 1 || !(Header.TimeIncrement > 0)) return TNmoRead::Failed;
+  e.Ns = ns;
+  e.Dt = Header.TimeIncrement;
+  e.Start = Header.StartTime;
+  e.Length = TraceRecordLength();
+  e.Traces = Header.TraceCount;
+  e.Header = Header;
+  e.ProfileStart = ProfileRange.ProfileStart;
+  platform::TBinaryFile in(input);
+  if (!in.OpenRead(e.Length)) {
+    in.IOResult();
+    platform::ShowError("error during opening inputfile");
+    return TNmoRead::Failed;
+  }
+  const double dt = e.Dt, start = e.Start;
+  const TModelUnits u = CurrentModelUnits();
+  if (e.Vsp) {
+    e.W = static_cast<std::int32_t>(platform::Round(m.CorridorWidth / dt));
+    e.T = static_cast<std::int32_t>(platform::Round(m.CorridorTaper / dt));
+    e.TaperStep = e.T >= 1 ? M_PI / e.T : 0;
+    m.AnalysisFirstTrace = 1;
+    m.AnalysisLastTrace = e.Traces;
+  }
+  const std::size_t size = e.Stride();
+  if (!e.Vsp) {
+    TSampleVelocities velocities;
+    const std::int32_t steps = ns + static_cast<std::int32_t>(std::max<std::int64_t>(0, platform::Round(start / dt)));
+    e.Stopped = !WalkNmoVelocities(steps, dt, u, velocities);
+    // Sample q lies at (q - 1) x dt after the start time: its moveout is
+    // that of its own time, so that an event at t0 lands on t0's sample on
+    // every trace (and the zero-offset trace stays as it is).
+    e.T0.assign(size, 0);
+    e.Rms2.assign(size, 0);
+    e.Mean2.assign(size, 0);
+    e.T0Squared.assign(size, 0);
+    e.InverseRms2.assign(size, 0);
+    // Samples before time 0 stay empty.
+    e.BeforeStart.assign(size, 0);
+    if (!e.Stopped)
+      for (std::int32_t q = 1; q <= ns; ++q) {
+        const auto k = static_cast<std::size_t>(q);
+        const double t0 = (q - 1) * dt + start;
+        const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(std::llrint(t0 / dt), 0, steps));
+        e.T0[k] = t0;
+        e.Rms2[k] = velocities.Rms2[n];
+        e.Mean2[k] = velocities.Mean2[n];
+        // Time 0 keeps its sample.
+        e.T0Squared[k] = t0 < 0 ? 0 : t0 * t0;
+        e.BeforeStart[k] = t0 < 0 ? 1 : 0;
+        e.InverseRms2[k] = t0 > 0 && e.Rms2[k] > 0 ? 1 / e.Rms2[k] : 0;
+      }
+  }
+  if (m.StackConvertToDepth) e.DepthMap = DepthSampleMap(ns, dt, u);
+  std::vector<float> skipped(size);
+  const std::int32_t first = std::max(m.AnalysisFirstTrace, 1), last = std::min(m.AnalysisLastTrace, e.Traces);
+  if (last >= first) GrowTo(e.Input, static_cast<std::size_t>(last - first + 1) * size);
+  for (std::int32_t j = 1; j <= e.Traces && !e.Stopped; ++j) {
+    const bool used = j >= m.AnalysisFirstTrace && j <= m.AnalysisLastTrace;
+    const std::size_t at = e.Count() * size;
+    if (used) GrowTo(e.Input, at + size);
+    ReadTraceRecord(in, used ? &e.Input[at] : skipped.data(), ns);
+    if (TraceIo.TraceReadShort) break;
+    if (!used) continue;
+    e.Input[at] = 0;
+    const double x = e.ProfileStart - m.AnalysisShotPosition + (j - 1) * static_cast<double>(Header.TraceIncrement);
+    double h = (x >= 0 ? 1 : -1) * std::sqrt(x * x + static_cast<double>(Header.SRDistance) * Header.SRDistance);
+    if (e.Vsp) {
+      const TTraceHeaderRecord& th = TraceIo.TraceHeader();
+      const double sz = th.ShotZ, rz = th.ReceiverZ;
+      h = std::sqrt((th.ShotX - th.ReceiverX) * (th.ShotX - th.ReceiverX) +
+                    (th.ShotY - th.ReceiverY) * (th.ShotY - th.ReceiverY) + (sz - rz) * (sz - rz));
+    }
+    h /= u.fd;
+    if (e.Vsp) {
+      const std::int32_t qd = DirectArrivalSample(h, ns, dt, u);
+      if (qd < 0) {
+        e.Stopped = true;
+        break;
+      }
+      e.Direct.push_back(qd);
+    }
+    e.H.push_back(h);
+    if (keepHeads) e.Heads.push_back(TRecordHead::Current());
+  }
+  e.Last = TRecordHead::Current();
+  in.Close();
+  GrowTo(e.Output, e.Count() * size);
+  return TNmoRead::Read;
+}
+
+// A worker's own scratch: the time trace of the depth view, the input
+// positions of the hyperbola.
+struct TNmoWork {
+  std::vector<float> Trace;
+  std::vector<double> Positions;
+};
+
+// Corrects trace t of a read ensemble into its place of Output. Touches
+// nothing shared but trace t's input (the VSP corridor mutes it in place)
+// and output.
+void CorrectNmoTrace(TNmoEnsemble& e, std::size_t t, TNmoWork& work) {
+  const std::int32_t ns = e.Ns;
+  const std::size_t stride = e.Stride();
+  float* input = &e.Input[t * stride];
+  float* const result = &e.Output[t * stride];
+  if (!e.DepthMap.empty() && work.Trace.size() < stride) work.Trace.resize(stride);
+  float* to = e.DepthMap.empty() ? result : work.Trace.data();
+  std::fill(to, to + stride, 0.0f);
+  const double dt = e.Dt, start = e.Start, h = e.H[t];
+  if (e.Vsp) {
+    // A receiver the walk never reaches has no direct arrival: it adds a
+    // zero trace instead of the previous trace's corridor.
+    const std::int32_t qd = e.Direct[t];
+    if (qd > 0) {
+      for (std::int32_t q = 1; q <= ns; ++q) {
+        float& s = input[q];
+        if (q <= qd)
+          s = 0;
+        else if (q <= qd + e.T)
+          s *= static_cast<float>(0.5 - 0.5 * std::cos((q - qd) * e.TaperStep));
+        else if (e.W > 0 && q >= qd + e.W)
+          s = 0;
+        const std::int32_t from = SampleIndex((q - qd) * dt, dt, ns);
+        if (from > 0) to[q] = input[from];
+      }
+    }
+  } else if (e.LongOffset) {
+    const double hh = h * h;
+    for (std::int32_t q = 1; q <= ns; ++q) {
+      const auto k = static_cast<std::size_t>(q);
+      const double t0 = e.T0[k];
+      if (t0 <= 0) {
+        if (t0 == 0) to[q] = input[q];
+        continue;
+      }
+      const double rms2 = e.Rms2[k], mean2 = e.Mean2[k];
+      double t2;
+      if (mean2 > 0) {
+        const double G = rms2 / mean2 - 1;
+        t2 = (t0 * t0 + hh / mean2) / (hh * G / ((G + 1) * t0 * t0 * mean2) + 1);
+      } else {
+        t2 = rms2 > 0 ? t0 * t0 + hh / rms2 : t0 * t0;
+      }
+      const std::int32_t from = SampleIndex((t2 > 0 ? std::sqrt(t2) : 0) - start + dt, dt, ns);
+      if (from > 0) to[q] = input[from];
+    }
+  } else {
+    // t^2 = t0^2 + h^2 / v_rms^2 with the squares and reciprocals of every
+    // sample made once per ensemble; the input sample of every output
+    // sample is found in one pass the compiler can vectorise (into the
+    // output, as positions), then taken over in a second.
+    const double hh = h * h;
+    const double* t0sq = e.T0Squared.data();
+    const double* inv = e.InverseRms2.data();
+    const unsigned char* before = e.BeforeStart.data();
+    const double shift = 1 - start / dt, perSample = 1 / dt;
+    if (work.Positions.size() < stride) work.Positions.resize(stride);
+    double* at = work.Positions.data();
+    for (std::int32_t q = 1; q <= ns; ++q) at[q] = std::sqrt(t0sq[q] + hh * inv[q]) * perSample + shift;
+    // Adding and taking away 1.5 x 2^52 leaves the nearest whole number,
+    // halves to the even one (as Round), without a call.
+    constexpr double kShift = 6755399441055744.0;
+    for (std::int32_t q = 1; q <= ns; ++q) {
+      const double s = at[q];
+      if (!(s < 1e6) || !(before[q] == 0)) continue;
+      const auto k = static_cast<std::int32_t>((s + kShift) - kShift);
+      if (k >= 1 && k <= ns) to[q] = input[k];
+    }
+  }
+  if (!e.DepthMap.empty()) {
+    std::fill(result, result + stride, 0.0f);
+    for (std::int32_t i = 1; i <= ns; ++i) {
+      const std::int32_t k = e.DepthMap[static_cast<std::size_t>(i)];
+      if (k > 0) result[i] = to[k];
+    }
+  }
+}
+
+// The pool of the corrections, kept between redraws (threads are not
+// started anew for every one); none for a single worker.
+TTraceLoopWorkers* NmoWorkers() {
+  static std::unique_ptr<TTraceLoopWorkers> pool;
+  const std::int32_t count = TraceLoopWorkerCount();
+  if (count <= 1) return nullptr;
+  if (!pool || pool->Count() != count) {
+    pool.reset();
+    pool = std::make_unique<TTraceLoopWorkers>(count);
+  }
+  return pool.get();
+}
+
+// Corrects every read trace of the first `count` ensembles, one trace an
+// item, on the worker pool.
+void CorrectNmoEnsembles(std::vector<TNmoEnsemble>& ensembles, std::size_t count) {
+  static std::vector<std::pair<std::uint32_t, std::uint32_t>> items;
+  items.clear();
+  for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t t = 0; t < ensembles[i].Count(); ++t)
+      items.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(t));
+  if (items.empty()) return;
+  TTraceLoopWorkers* workers = items.size() > 1 ? NmoWorkers() : nullptr;
+  static std::vector<TNmoWork> work;
+  work.resize(static_cast<std::size_t>(workers ? workers->Count() : 1));
+  const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
+    const auto& [i, t] = items[static_cast<std::size_t>(index)];
+    CorrectNmoTrace(ensembles[i], t, work[static_cast<std::size_t>(worker)]);
+  };
+  if (!workers) {
+    for (std::size_t index = 0; index < items.size(); ++index) item(static_cast<std::int32_t>(index), 0);
+    return;
+  }
+  const TTraceLoopWorkers::TStarted running(*workers, static_cast<std::int32_t>(items.size()), item);
+}
+
+// The stack trace of a corrected ensemble into TraceSamples2, summed in the
+// order of the traces: divided by half the trace count for more than one
+// trace, the plain sum after a stop. The processed traces.
+std::int32_t StackNmoEnsemble(const TNmoEnsemble& e) {
+  auto& out = AnalysisNmo;
+  const std::size_t stride = e.Stride();
+  std::vector<double> stack(stride, 0.0);
+  for (std::size_t t = 0; t < e.Count(); ++t) {
+    const float* trace = &e.Output[t * stride];
+    for (std::size_t q = 1; q < stride; ++q) stack[q] += trace[q];
+  }
+  const auto count = static_cast<std::int32_t>(e.Count());
+  out.TraceSamples2.assign(stride, 0.0f);
+  for (std::size_t q = 1; q < stride; ++q)
+    out.TraceSamples2[q] = static_cast<float>(count > 1 && !e.Stopped ? stack[q] / (count * 0.5) : stack[q]);
+  return count;
 }
 
 void RemoveProfile(const std::string& dataFile) {
@@ -144,156 +472,22 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   const bool vsp = m.ReflectionType == TReflectionType::Vsp;
   const std::string input = vsp && m.UpgoingOnly ? UpgoingEnsembleFile() : ensembleFile;
   if (input.empty()) return false;
-  Header.DataFileNames[8] = input;
-  ReadHeaderOfDataFileKeepDisplay(8);
-  const std::int32_t ns = Header.SamplesPerTrace;
-  out.TraceSamples2.assign(static_cast<std::size_t>(std::max(ns, 0)) + 1, 0.0f);
-  out.ProcessedTraces = 0;
-  if (Header.HeaderReadFailed || ns < 1 || !(Header.TimeIncrement > 0)) return false;
-  const double dt = Header.TimeIncrement;
-  const std::int32_t length = TraceRecordLength();
-  platform::TBinaryFile in(input);
-  if (!in.OpenRead(length)) {
-    in.IOResult();
-    platform::ShowError("error during opening inputfile");
-    return false;
-  }
+  TNmoEnsemble& e = KeptEnsemble(0);
+  if (ReadNmoEnsemble(input, write, e) == TNmoRead::Failed) return false;
   const std::string target = NmoCorrectedEnsembleFile();
   const std::string scratch = write ? platform::UniqueScratchName(target) : std::string();
   platform::TBinaryFile dummy(scratch);
-  if (write && !dummy.Create(length)) {
+  if (write && !dummy.Create(e.Length)) {
     dummy.IOResult();
     platform::ShowError("error during opening outputfile " + target);
     return false;
   }
-  const TModelUnits u = CurrentModelUnits();
-  const std::int32_t traces = Header.TraceCount;
-  std::int32_t W = 0, T = 0;
-  double taperStep = 0;
-  if (vsp) {
-    W = static_cast<std::int32_t>(platform::Round(m.CorridorWidth / dt));
-    T = static_cast<std::int32_t>(platform::Round(m.CorridorTaper / dt));
-    taperStep = T >= 1 ? M_PI / T : 0;
-    m.AnalysisFirstTrace = 1;
-    m.AnalysisLastTrace = traces;
-  }
-  TSampleVelocities velocities;
-  const std::int32_t steps = ns + static_cast<std::int32_t>(std::max<std::int64_t>(0, platform::Round(Header.StartTime / dt)));
-  bool stopped = !vsp && !WalkNmoVelocities(steps, dt, u, velocities);
-  // Sample q lies at (q - 1) x dt after the start time: its moveout is that
-  // of its own time, so that an event at t0 lands on t0's sample on every
-  // trace (and the zero-offset trace stays as it is).
-  const double start = Header.StartTime;
-  std::vector<double> sampleT0(static_cast<std::size_t>(ns) + 1), sampleRms2(sampleT0.size()),
-      sampleMean2(sampleT0.size()), sampleT0Squared(sampleT0.size()), sampleInverseRms2(sampleT0.size()),
-      inputPosition(sampleT0.size());
-  // Samples before time 0 stay empty.
-  std::vector<unsigned char> beforeStart(sampleT0.size(), 0);
-  const unsigned char* before = beforeStart.data();
-  if (!vsp && !stopped)
-    for (std::int32_t q = 1; q <= ns; ++q) {
-      const auto k = static_cast<std::size_t>(q);
-      const double t0 = (q - 1) * dt + start;
-      const auto n = static_cast<std::size_t>(std::clamp<std::int64_t>(std::llrint(t0 / dt), 0, steps));
-      sampleT0[k] = t0;
-      sampleRms2[k] = velocities.Rms2[n];
-      sampleMean2[k] = velocities.Mean2[n];
-      // Time 0 keeps its sample.
-      sampleT0Squared[k] = t0 < 0 ? 0 : t0 * t0;
-      beforeStart[k] = t0 < 0 ? 1 : 0;
-      sampleInverseRms2[k] = t0 > 0 && sampleRms2[k] > 0 ? 1 / sampleRms2[k] : 0;
-    }
-  std::vector<double> stack(static_cast<std::size_t>(ns) + 1, 0.0);
-  std::vector<float> input1(static_cast<std::size_t>(ns) + 1), trace(static_cast<std::size_t>(ns) + 1);
-  std::int32_t count = 0;
-  bool failed = false;
-  for (std::int32_t j = 1; j <= traces && !stopped && !failed; ++j) {
-    ReadTraceRecord(in, TraceIo.TraceSamples.data(), ns);
-    if (TraceIo.TraceReadShort) break;
-    if (j < m.AnalysisFirstTrace || j > m.AnalysisLastTrace) continue;
-    std::copy(TraceIo.TraceSamples.begin() + 1, TraceIo.TraceSamples.begin() + 1 + ns, input1.begin() + 1);
-    std::fill(trace.begin(), trace.end(), 0.0f);
-    const double x = ProfileRange.ProfileStart - m.AnalysisShotPosition + (j - 1) * static_cast<double>(Header.TraceIncrement);
-    double h = (x >= 0 ? 1 : -1) * std::sqrt(x * x + static_cast<double>(Header.SRDistance) * Header.SRDistance);
-    if (vsp) {
-      const TTraceHeaderRecord& th = TraceIo.TraceHeader();
-      const double sz = th.ShotZ, rz = th.ReceiverZ;
-      h = std::sqrt((th.ShotX - th.ReceiverX) * (th.ShotX - th.ReceiverX) +
-                    (th.ShotY - th.ReceiverY) * (th.ShotY - th.ReceiverY) + (sz - rz) * (sz - rz));
-    }
-    h /= u.fd;
-    if (vsp) {
-      const std::int32_t qd = DirectArrivalSample(h, ns, dt, u);
-      if (qd < 0) {
-        stopped = true;
-        break;
-      }
-      // A receiver the walk never reaches has no direct arrival: it adds a
-      // zero trace instead of the previous trace's corridor.
-      if (qd > 0) {
-        for (std::int32_t q = 1; q <= ns; ++q) {
-          float& s = input1[static_cast<std::size_t>(q)];
-          if (q <= qd)
-            s = 0;
-          else if (q <= qd + T)
-            s *= static_cast<float>(0.5 - 0.5 * std::cos((q - qd) * taperStep));
-          else if (W > 0 && q >= qd + W)
-            s = 0;
-          const std::int32_t from = SampleIndex((q - qd) * dt, dt, ns);
-          if (from > 0) trace[static_cast<std::size_t>(q)] = input1[static_cast<std::size_t>(from)];
-        }
-      }
-    } else {
-      const double hh = h * h;
-      const float* from = input1.data();
-      float* to = trace.data();
-      if (m.LongOffsetApproximation) {
-        for (std::int32_t q = 1; q <= ns; ++q) {
-          const double t0 = sampleT0[static_cast<std::size_t>(q)];
-          if (t0 <= 0) {
-            if (t0 == 0) to[q] = from[q];
-            continue;
-          }
-          const double rms2 = sampleRms2[static_cast<std::size_t>(q)], mean2 = sampleMean2[static_cast<std::size_t>(q)];
-          double t2;
-          if (mean2 > 0) {
-            const double G = rms2 / mean2 - 1;
-            t2 = (t0 * t0 + hh / mean2) / (hh * G / ((G + 1) * t0 * t0 * mean2) + 1);
-          } else {
-            t2 = rms2 > 0 ? t0 * t0 + hh / rms2 : t0 * t0;
-          }
-          const std::int32_t k = SampleIndex((t2 > 0 ? std::sqrt(t2) : 0) - start + dt, dt, ns);
-          if (k > 0) to[q] = from[k];
-        }
-      } else {
-        // t^2 = t0^2 + h^2 / v_rms^2 with the squares and reciprocals of
-        // every sample made once per ensemble; the input sample of every
-        // output sample is found in one pass the compiler can vectorise,
-        // then taken over in a second.
-        const double* t0sq = sampleT0Squared.data();
-        const double* inv = sampleInverseRms2.data();
-        const double shift = 1 - start / dt, perSample = 1 / dt;
-        double* at = inputPosition.data();
-        for (std::int32_t q = 1; q <= ns; ++q) at[q] = std::sqrt(t0sq[q] + hh * inv[q]) * perSample + shift;
-        // Adding and taking away 1.5 x 2^52 leaves the nearest whole number,
-        // halves to the even one (as Round), without a call.
-        constexpr double kShift = 6755399441055744.0;
-        for (std::int32_t q = 1; q <= ns; ++q) {
-          const double s = at[q];
-          if (!(s < 1e6) || !(before[q] == 0)) continue;
-          const auto k = static_cast<std::int32_t>((s + kShift) - kShift);
-          if (k >= 1 && k <= ns) to[q] = from[k];
-        }
-      }
-    }
-    if (m.StackConvertToDepth) ConvertToDepth(trace, ns, dt, u);
-    for (std::int32_t q = 1; q <= ns; ++q) stack[static_cast<std::size_t>(q)] += trace[static_cast<std::size_t>(q)];
-    ++count;
-    if (write) WriteTraceRecord(dummy, trace.data(), TraceIo.TraceHeaderRecord, ns, scratch, length, failed);
-  }
-  in.Close();
-  if (stopped) {
-    for (std::int32_t q = 1; q <= ns; ++q) out.TraceSamples2[static_cast<std::size_t>(q)] = static_cast<float>(stack[static_cast<std::size_t>(q)]);
+  CorrectNmoEnsembles(KeptEnsembles(), 1);
+  const std::int32_t count = StackNmoEnsemble(e);
+  const std::int32_t ns = e.Ns;
+  if (e.Stopped) {
+    e.Last.MakeCurrent();
+    ReleaseLargeEnsembleBuffers();
     platform::ShowError("velocity <= 0");
     if (write) {
       dummy.Close();
@@ -304,11 +498,15 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
     return false;
   }
   out.ProcessedTraces = count;
-  for (std::int32_t q = 1; q <= ns; ++q) {
-    const double s = stack[static_cast<std::size_t>(q)];
-    out.TraceSamples2[static_cast<std::size_t>(q)] = static_cast<float>(count > 1 ? s / (count * 0.5) : s);
-  }
   Header.TraceCount = count;
+  bool failed = false;
+  if (write)
+    for (std::size_t t = 0; t < e.Count() && !failed; ++t) {
+      e.Heads[t].MakeCurrent();
+      WriteTraceRecord(dummy, &e.Output[t * e.Stride()], TraceIo.TraceHeaderRecord, ns, scratch, e.Length, failed);
+    }
+  e.Last.MakeCurrent();
+  ReleaseLargeEnsembleBuffers();
   if (!write) return count > 0;
   dummy.Close();
   if (failed || dummy.IOResult() != 0 || count == 0) {
@@ -338,6 +536,7 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
 }
 
 bool StackAdjacentEnsembles(const std::vector<std::string>& files) {
+  auto& m = M();
   auto& out = AnalysisNmo;
   const std::string target = AdjacentStackFile();
   const std::string scratch = platform::UniqueScratchName(target);
@@ -346,25 +545,53 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files) {
   std::int32_t written = 0, ns = 0, length = 0;
   THeaderGlobals first;
   double start = 0;
-  for (const std::string& name : files) {
-    if (!ApplyNmoCorrection(name, false)) continue;
-    if (!opened) {
-      ns = Header.SamplesPerTrace;
-      length = TraceRecordLength();
-      first = Header;
-      start = ProfileRange.ProfileStart;
-      if (!file.Create(length)) {
-        file.IOResult();
-        platform::ShowError("error during opening outputfile " + target);
-        return false;
-      }
-      opened = true;
+  const std::string upgoing = m.ReflectionType == TReflectionType::Vsp && m.UpgoingOnly ? UpgoingEnsembleFile() : "";
+  // The ensembles are read in batches on this thread, corrected together
+  // on the pool, and their stack traces written in the listed order.
+  std::vector<TNmoEnsemble>& batch = KeptEnsembles();
+  std::size_t next = 0;
+  while (next < files.size() && !failed) {
+    std::size_t read = 0, samples = 0;
+    while (next < files.size() && samples < kBatchSamples) {
+      const std::string input = upgoing.empty() ? files[next] : upgoing;
+      ++next;
+      if (input.empty()) continue;
+      TNmoEnsemble& e = KeptEnsemble(read);
+      if (ReadNmoEnsemble(input, false, e) == TNmoRead::Failed) continue;
+      samples += e.Count() * e.Stride();
+      ++read;
     }
-    if (Header.SamplesPerTrace != ns) continue;
-    WriteTraceRecord(file, out.TraceSamples2.data(), TraceIo.TraceHeaderRecord, ns, scratch, length, failed);
-    if (failed) break;
-    ++written;
+    CorrectNmoEnsembles(batch, read);
+    for (std::size_t i = 0; i < read; ++i) {
+      TNmoEnsemble& e = batch[i];
+      const std::int32_t count = StackNmoEnsemble(e);
+      if (e.Stopped) {
+        platform::ShowError("velocity <= 0");
+        continue;
+      }
+      if (count == 0) continue;
+      if (!opened) {
+        ns = e.Ns;
+        length = e.Length;
+        first = e.Header;
+        first.TraceCount = count;
+        start = e.ProfileStart;
+        if (!file.Create(length)) {
+          file.IOResult();
+          platform::ShowError("error during opening outputfile " + target);
+          ReleaseLargeEnsembleBuffers();
+          return false;
+        }
+        opened = true;
+      }
+      if (e.Ns != ns) continue;
+      e.Last.MakeCurrent();
+      WriteTraceRecord(file, out.TraceSamples2.data(), TraceIo.TraceHeaderRecord, ns, scratch, length, failed);
+      if (failed) break;
+      ++written;
+    }
   }
+  ReleaseLargeEnsembleBuffers();
   if (!opened) return false;
   file.Close();
   if (failed || written == 0) {

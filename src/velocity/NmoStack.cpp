@@ -22,6 +22,7 @@
 #include "platform/SafeRewrite.h"
 #include "processing/EquidistantTraces.h"
 #include "processing/TraceLoopWorkers.h"
+#include "velocity/TraceRecordHead.h"
 #include "signal/VelocityFile1D.h"
 
 #include <algorithm>
@@ -284,18 +285,6 @@ double NearestWhole(double s) {
 // corrected on the worker pool while the reads and writes stay in order on
 // the run's thread.
 bool CorrectsEnsemblesApart(std::int32_t m) { return m == 0 || m == 2 || m == 6 || m == 7; }
-
-// A trace header as a record carries it: a code-2 record also writes the
-// first 16-bit sample that its header record holds.
-struct TRecordHead {
-  TTraceHeaderRecord Header{};
-  std::int16_t Sample0 = 0;
-  static TRecordHead Current() { return {TraceIo.TraceHeader(), TraceIo.TraceSamples16()[0]}; }
-  void MakeCurrent() const {
-    TraceIo.TraceHeader() = Header;
-    TraceIo.TraceSamples16()[0] = Sample0;
-  }
-};
 
 // One ensemble of a batch as read: its velocity function, the traces that
 // pass the offset range (samples at stride ns + 1 from element 1), the

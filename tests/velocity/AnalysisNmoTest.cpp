@@ -5,12 +5,14 @@
 #include "VelocityTestProject.h"
 
 #include "platform/Paths.h"
+#include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 
 using namespace velocitytest;
 using platform::Dialogs;
@@ -223,6 +225,77 @@ TEST_F(AnalysisNmoTest, VspCorridorOfWidthAndTaperZeroKeepsAndShiftsAllAfterTheD
   }
   // The receiver the walk never reaches adds a zero trace.
   for (int q = 1; q <= 200; ++q) ASSERT_FLOAT_EQ(out[3].Samples[static_cast<std::size_t>(q)], 0) << q;
+}
+
+std::string FileBytes(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The traces of the shown ensemble and the ensembles of the neighbours'
+// stacks are corrected on the worker pool: every kind of correction gives
+// the bytes of one worker on four, for the corrected ensemble and for the
+// neighbours' stack traces.
+TEST_F(AnalysisNmoTest, CorrectedEnsembleAndNeighbourStacksAreTheSameOnOneWorkerAndOnFour) {
+  std::vector<std::string> files;
+  for (int e = 1; e <= 3; ++e) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = dir.str() + "/ROHDATA";
+    p.Name = "CMP_000" + std::to_string(e) + ".DAT";
+    p.Traces = 24;
+    p.Samples = 300;
+    p.TraceIncrement = 25;
+    p.TimeIncrement = 4;
+    p.Sample = [e](int t, int i) { return static_cast<float>(std::sin(0.05 * i * e + 0.3 * t) + 0.01 * i); };
+    p.Trace = [](int t, TTraceHeaderRecord& h) {
+      h.ReceiverZ = 40.0 * t;
+      h.ShotZ = 0;
+    };
+    p.Parameters = [] {
+      Header.TimeDimension = "ms";
+      Header.DistanceDimension = "METER";
+    };
+    files.push_back(testsupport::WriteSyntheticProfile(p));
+  }
+  const float z[] = {0, 150, 150, 500, 500, 1200, 1200};
+  const float v[] = {1500, 1500, 2100, 2100, 2800, 2800, 3300};
+  for (int i = 0; i < 7; ++i) {
+    NodeDepth(i + 1) = z[i];
+    NodeVelocity(i + 1) = v[i];
+  }
+  AnalysisModel.ModelNodeCount = 7;
+  AnalysisModel.ModelMaxDepth = 1500;
+  const struct {
+    const char* name;
+    bool longOffset, depth, vsp;
+  } cases[] = {{"hyperbola", false, false, false},
+               {"long-offset term", true, false, false},
+               {"depth view", false, true, false},
+               {"VSP corridor", false, false, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string corrected[2], stacks[2];
+    for (int run = 0; run < 2; ++run) {
+      SetTraceLoopWorkerCount(run == 0 ? 1 : 4);
+      AnalysisModel.LongOffsetApproximation = c.longOffset;
+      AnalysisModel.StackConvertToDepth = c.depth;
+      AnalysisModel.ReflectionType = c.vsp ? TReflectionType::Vsp : TReflectionType::Reflection;
+      AnalysisModel.CorridorWidth = 200;
+      AnalysisModel.CorridorTaper = 40;
+      AnalysisModel.AnalysisShotPosition = -25;
+      AnalysisModel.AnalysisFirstTrace = 2;
+      AnalysisModel.AnalysisLastTrace = 23;
+      ASSERT_TRUE(ApplyNmoCorrection(files[1], true));
+      corrected[run] = FileBytes(NmoCorrectedEnsembleFile());
+      ASSERT_TRUE(StackAdjacentEnsembles(files));
+      EXPECT_EQ(Header.TraceCount, 3);
+      stacks[run] = FileBytes(AdjacentStackFile());
+    }
+    SetTraceLoopWorkerCount(0);
+    EXPECT_GT(corrected[0].size(), 22u * 300 * 4);
+    EXPECT_EQ(corrected[0], corrected[1]);
+    EXPECT_EQ(stacks[0], stacks[1]);
+  }
 }
 
 } // namespace
