@@ -12,6 +12,7 @@
 #include "processing/Migration3D.h"
 #include "processing/SpectraFilters.h"
 #include "processing/TraceLoopWorkers.h"
+#include "signal/VelocityFile1D.h"
 
 #include <cmath>
 #include <sstream>
@@ -280,6 +281,33 @@ TEST_F(Migration3DTest, TheMemoryQuestionAnsweredNoWritesNothingAndCancelKeepsTh
   EXPECT_TRUE(ProcessingStatus.CancelRequested);
   // The first pump comes with the 50th trace written.
   EXPECT_EQ(ReadProfile(TraceIo.OutputDataFileName).size(), 50u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Migration3DTest, TheTwoDVelocityStepOfAConstantModelMigratesAsTheConstantVelocity) {
+  MakeVolume(std::vector<int>(9, 9), 64, [](int l, int t, int i) { return Hyperboloid(l, t, i) + Ramp(l, t, i); });
+  const TSectionValues constant = ValuesOf(
+      FilterAndRead({.Name = "3D-Kirchh. migration", .Fv1 = 5 * kDx, .Fv2 = 100, .Fv3 = 0, .Fv4 = 6.3f}));
+  // A 2D model of one cut at 100 (m/s, the fixture's 0.1 m per time unit).
+  testsupport::WriteText(RawFolder() + "/C.VEL", "c\nl\n0 0\n0 100\n100 100\n");
+  VelocityFunctions = TVelocityFunctionGlobals{};
+  VelocityFunctions.TwoDModelFileNames[1] = "C.VEL";
+  VelocityFunctions.TwoDModelFileCount = 1;
+  // Option 2: 0 follows every output trace, 2 takes the profile start.
+  for (int source : {0, 2}) {
+    SCOPED_TRACE(source);
+    LoadInput(Header.DataFileNames[1]);
+    const TSectionValues model = ValuesOf(
+        FilterAndRead({.Name = "3D-Kirchh. 2D-vel.", .Fv1 = 5 * kDx, .Fv3 = 0, .Fv4 = 6.3f, .O2 = source}));
+    ASSERT_EQ(model.size(), constant.size());
+    for (std::size_t k = 0; k < model.size(); ++k)
+      for (std::size_t i = 0; i < model[k].size(); ++i)
+        ASSERT_NEAR(model[k][i], constant[k][i], 1e-3f * std::max(1.0f, std::fabs(constant[k][i]))) << k << "/" << i;
+  }
+  VelocityFunctions = TVelocityFunctionGlobals{};
 }
 
 } // namespace
