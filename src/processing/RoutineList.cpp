@@ -14,6 +14,9 @@
 #include "processing/DispersionCurves.h"
 #include "processing/EquidistantTraces.h"
 #include "processing/Expand3DFile.h"
+#include "processing/Migration3D.h"
+#include "processing/Projection3D.h"
+#include "processing/TimeSliceFilter3D.h"
 #include "processing/FdMigration.h"
 #include "processing/FkFilterStep.h"
 #include "processing/FkLineParts.h"
@@ -74,5 +77,8 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddDataFusionRoutines(table);
   AddAverage3DFilterRoutines(table);
   AddExpand3DFileRoutines(table);
+  AddMigration3DRoutines(table);
+  AddProjection3DRoutines(table);
+  AddTimeSliceFilter3DRoutines(table);
   return table;
 }

@@ -33,6 +33,7 @@
 #include "volume3d/SliceRendering.h"
 #include "volume3d/TimeSliceFile.h"
 #include "volume3d/Volume3DState.h"
+#include "volume3d/VolumeProjection.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/cube3d/Cube3DForm.h"
@@ -123,6 +124,7 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   Read3DHooks.Layout3DViewBoxes = nullptr;
   Read3DHooks.ShowSecondView = nullptr;
   Read3DHooks.CutCaptions = nullptr;
+  Read3DHooks.Project3DReconstruct = nullptr;
   Read3DHooks.SubdivisionButtons = nullptr;
   TimeSliceFileHooks = TTimeSliceFileHooks{};
 }
@@ -408,6 +410,8 @@ void TKor3DAnalysis::InstallReaderHooks() {
   Read3DHooks.Layout3DViewBoxes = [this] { Layout3DViewBoxes(); };
   Read3DHooks.ShowSecondView = [this](bool shown) { ScrollBoxes[2]->setVisible(shown); };
   Read3DHooks.CutCaptions = [](const std::string&) {};
+  // "project/reconstruct" acts on the volume just read, as the reader holds it.
+  Read3DHooks.Project3DReconstruct = [](std::int32_t volume) { Project3DReconstructVolume(volume, false); };
 }
 
 // ---------------------------------------------------------------- life cycle
