@@ -117,6 +117,8 @@ private:
   // One straight ray traced (and timed) ahead of its sums.
   struct TTracedRay {
     std::vector<TRayCell> cells;
+    // Per cell its raster index, kNoCell outside the raster.
+    std::vector<std::size_t> index;
     double L = 0, computed = 0;
     bool usable = true;
   };
@@ -136,8 +138,9 @@ private:
   void ComputeShot(TShotWork& w, std::int32_t mode) const;
   void EvaluateShot(const TShotWork& w, std::int32_t i, bool finalPass);
   bool CurvedRays(std::int32_t i, bool finalPass);
+  static constexpr std::size_t kNoCell = SIZE_MAX;
   void Misfit(const std::vector<TRayCell>& cells, double t, double var, double r, double L, bool residual,
-              bool coverage, std::int32_t i);
+              bool coverage, std::int32_t i, const std::vector<std::size_t>* index = nullptr);
   void BeamSpread(const std::vector<TRayCell>& cells, double t, double var, double L, std::vector<float>& target,
                   const std::vector<double>& g);
   void EndOfIteration(std::int32_t i);
@@ -456,23 +459,34 @@ void TTomography::BeamSpread(const std::vector<TRayCell>& cells, double t, doubl
 }
 
 void TTomography::Misfit(const std::vector<TRayCell>& cells, double t, double var, double r, double L, bool residual,
-                         bool coverage, std::int32_t i) {
+                         bool coverage, std::int32_t i, const std::vector<std::size_t>* index) {
   if (residual && var != 0) chi_[static_cast<std::size_t>(i)] += r * r / var;
+  const double denominator = L * var;
+  if (!(p_.Beam && !threeD_)) {
+    // The cells' raster indexes come with the ray when it was traced ahead.
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+      const std::size_t q = index ? (*index)[k] : Inside(cells[k]) ? At(cells[k].ix, cells[k].iz, cells[k].iy) : kNoCell;
+      if (q == kNoCell) continue;
+      if (residual) res_[q] += static_cast<float>(cells[k].length * r / denominator);
+      if (coverage) cov_[q] += static_cast<float>(cells[k].length / var);
+    }
+    return;
+  }
   std::vector<double>& g = g_;
   g.resize(cells.size());
   if (residual) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
-      g[k] = cells[k].length * r / (L * var);
+      g[k] = cells[k].length * r / denominator;
       if (Inside(cells[k])) res_[At(cells[k].ix, cells[k].iz, cells[k].iy)] += static_cast<float>(g[k]);
     }
-    if (p_.Beam && !threeD_) BeamSpread(cells, t, var, L, res_, g);
+    BeamSpread(cells, t, var, L, res_, g);
   }
   if (coverage) {
     for (std::size_t k = 0; k < cells.size(); ++k) {
       g[k] = cells[k].length / var;
       if (Inside(cells[k])) cov_[At(cells[k].ix, cells[k].iz, cells[k].iy)] += static_cast<float>(g[k]);
     }
-    if (p_.Beam && !threeD_) BeamSpread(cells, t, var, L, cov_, g);
+    BeamSpread(cells, t, var, L, cov_, g);
   }
 }
 
@@ -502,15 +516,20 @@ void TTomography::TraceRay(const TTomographyDataLine& d, TTracedRay& t, bool int
   for (const TRayCell& r : t.cells) t.L += r.length;
   t.computed = 0;
   t.usable = true;
+  t.index.resize(t.cells.size());
+  for (std::size_t k = 0; k < t.cells.size(); ++k) {
+    const TRayCell& r = t.cells[k];
+    t.index[k] = Inside(r) ? At(r.ix, r.iz, r.iy) : kNoCell;
+  }
   if (!integrate) return;
-  for (const TRayCell& r : t.cells) {
-    if (!Inside(r)) continue;
-    const float s = cur_[At(r.ix, r.iz, r.iy)];
+  for (std::size_t k = 0; k < t.cells.size(); ++k) {
+    if (t.index[k] == kNoCell) continue;
+    const float s = cur_[t.index[k]];
     if (!(s > 0)) {
       t.usable = false;
       return;
     }
-    t.computed += s * static_cast<double>(r.length);
+    t.computed += s * static_cast<double>(t.cells[k].length);
   }
 }
 
@@ -530,13 +549,13 @@ void TTomography::StraightRays(std::int32_t i, bool finalPass) {
       const TTracedRay& t = traced_[static_cast<std::size_t>(k - b)];
       ++read;
       if (finalPass) {
-        if (t.L > 0) Misfit(t.cells, d.Time, d.Variance, 0, t.L, false, true, i);
+        if (t.L > 0) Misfit(t.cells, d.Time, d.Variance, 0, t.L, false, true, i, &t.index);
       } else if (t.usable) {
         const double res = d.Time - t.computed;
         const std::size_t u = static_cast<std::size_t>(i);
         sumR_[u] += res, sumAbs_[u] += std::fabs(res), sumR2_[u] += res * res, ++count_[u];
         // In 3D the coverage is built once, with the first iteration.
-        if (t.L > 0) Misfit(t.cells, d.Time, d.Variance, res, t.L, true, !threeD_ || i == 1, i);
+        if (t.L > 0) Misfit(t.cells, d.Time, d.Variance, res, t.L, true, !threeD_ || i == 1, i, &t.index);
       }
       raysRead_ = read;
       if (finalPass) continue;

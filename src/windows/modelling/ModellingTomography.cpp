@@ -207,7 +207,9 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   g->addWidget(BatchGroupBox, row++, 0, 1, 2);
   scroll->setWidget(inner);
   outer->addWidget(scroll);
-  TomographyGroupBox->setMinimumWidth(inner->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4);
+  // As wide as its rows need: the model image keeps the rest of the window.
+  TomographyGroupBox->setFixedWidth(
+      std::max(280, inner->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4));
 
   connect(form->TomographyButton, &QPushButton::toggled, this, [this] { TomographyButtonClick(); });
   connect(LoadTomographyData, &QPushButton::clicked, this, [this] { LoadTomographyDataClick(); });

@@ -336,6 +336,31 @@ TEST_F(ModellingTomographyTest, TopographyFromTheDataAndTheAngleRestriction) {
   EXPECT_EQ(lines, 7);
 }
 
+// With "raster" unchecked the start takes an existing raster: the chosen
+// file's name (in upper case, found whatever its case) becomes the start
+// model of the run.
+TEST_F(ModellingTomographyTest, AnExistingRasterCanBeTheStartModel) {
+  WriteSurvey("survey.tom");
+  LoadData({"survey.tom"});
+  StraightRun("fromraster");
+  QTest::mouseClick(tomo->TomoRaster, Qt::LeftButton); // MODEL/two.FDP
+  ASSERT_TRUE(std::filesystem::exists(Proj("MODEL/two.FDP")));
+  std::filesystem::copy_file(Proj("MODEL/two.FDP"), Proj("MODEL/Other.FDP"));
+  Tick(form->RasterCommands->TomoCheckRaster, false);
+  bool asked = false;
+  Dialogs::QueueModal("ModellingTomographyRasterDialog", [&] {
+    asked = true;
+    tomo->DialogFiles = {Proj("MODEL/Other.FDP")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  EXPECT_TRUE(asked);
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  EXPECT_EQ(TomographyStartModelName(TomographyParameters), "OTHER");
+  EXPECT_GT(std::filesystem::file_size(Proj("MODEL/fromraster.FDP")), 0u);
+  Tick(form->RasterCommands->TomoCheckRaster, true);
+}
+
 // "start tomography" traces on the worker pool: one worker and four give
 // the same bytes (straight rays, then curved from the second iteration).
 TEST_F(ModellingTomographyTest, OneWorkerAndFourGiveTheSameBytes) {
