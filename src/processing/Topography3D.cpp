@@ -16,6 +16,7 @@
 #include "processing/MigrationVelocities.h"
 #include "processing/SectionWork.h"
 #include "processing/TwoDStepFrame.h"
+#include "processing/Volume3DLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,12 +99,7 @@ void Correct3DTopography(TTwoDStepArgs& a) {
   if (headerZ) {
     double shotMax = -1e30, shotMin = 1e30, recMax = -1e30, recMin = 1e30;
     for (std::int32_t k = 1; k <= traces; ++k) {
-      if (!ReadStepInputTrace(files, k)) {
-        TraceReadCutShort(Header.DataFileNames[1], k);
-        stop = true;
-        DiscardStepOutput(files);
-        return;
-      }
+      if (!ReadTraceOrDiscard(files, k, stop)) return;
       const TTraceHeaderRecord& h = TraceIo.TraceHeader();
       shotMax = std::max<double>(shotMax, h.ShotZ), shotMin = std::min<double>(shotMin, h.ShotZ);
       recMax = std::max<double>(recMax, h.ReceiverZ), recMin = std::min<double>(recMin, h.ReceiverZ);
