@@ -210,12 +210,7 @@ void Project3DReconstruct(TTwoDStepArgs& args) {
   try {
     v.assign(U(ns) * U(nx) * U(ny), 0.0f);
     for (std::int32_t k = 1; k <= traces; ++k) {
-      if (!ReadStepInputTrace(files, k)) {
-        TraceReadCutShort(Header.DataFileNames[1], k);
-        stop = true;
-        DiscardStepOutput(files);
-        return;
-      }
+      if (!ReadTraceOrDiscard(files, k, stop)) return;
       const std::size_t at = (U(lines.PositionOf[U(k - 1)] - 1) * U(ny) + U(lines.LineOf[U(k - 1)] - 1)) * U(ns);
       std::copy_n(TraceIo.TraceSamples.begin() + 1, ns, v.begin() + static_cast<std::ptrdiff_t>(at));
       if (k % 50 == 0) {

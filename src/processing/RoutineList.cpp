@@ -17,6 +17,7 @@
 #include "processing/Migration3D.h"
 #include "processing/Projection3D.h"
 #include "processing/TimeSliceFilter3D.h"
+#include "processing/Topography3D.h"
 #include "processing/FdMigration.h"
 #include "processing/FkFilterStep.h"
 #include "processing/FkLineParts.h"
@@ -80,5 +81,6 @@ TTwoDRoutineTable BuildTwoDRoutineTable() {
   AddMigration3DRoutines(table);
   AddProjection3DRoutines(table);
   AddTimeSliceFilter3DRoutines(table);
+  AddTopography3DRoutines(table);
   return table;
 }

@@ -4,6 +4,7 @@
 #include "datafile/TraceRecord.h"
 #include "model/HeaderGlobals.h"
 #include "model/ProcessingStatus.h"
+#include "processing/SectionWork.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,6 +34,14 @@ bool ReadVolume3DLines(TTwoDStepFiles& files, std::int32_t traces, TVolume3DLine
   for (std::int32_t l = 1; l <= lines.Lines(); ++l)
     for (std::int32_t t = 1; t <= lines.Length(l); ++t) lines.PositionOf.push_back(t), lines.LineOf.push_back(l);
   return true;
+}
+
+bool ReadTraceOrDiscard(TTwoDStepFiles& files, std::int32_t k, bool& stop) {
+  if (ReadStepInputTrace(files, k)) return true;
+  TraceReadCutShort(Header.DataFileNames[1], k);
+  stop = true;
+  DiscardStepOutput(files);
+  return false;
 }
 
 void WriteVolume3DTraces(TTwoDStepArgs& args, TTwoDStepFiles& files, const TVolume3DLines& lines, std::int32_t ns,

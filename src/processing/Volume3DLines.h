@@ -22,6 +22,10 @@ struct TVolume3DLines {
 // (the message of a short input shown, stop set) when the input ends early.
 bool ReadVolume3DLines(TTwoDStepFiles& files, std::int32_t traces, TVolume3DLines& lines, bool& stop);
 
+// Reads input trace k; when it is missing: the message, stop set, both
+// files closed and the output's scratch file removed, false.
+bool ReadTraceOrDiscard(TTwoDStepFiles& files, std::int32_t k, bool& stop);
+
 // Writes the output of a volume held in memory: each input trace k read for
 // its header, its samples 1..ns given by fill(position, line, samples), with
 // the progress ticks; the applied step recorded and the output committed.

@@ -84,6 +84,9 @@ TEST_F(TraceEditRun, UnknownStepsLeaveNoOutputAndNoMessage) {
 // A step of this dispatcher whose routine is not part of the program says
 // so and stops the run: a flow must not report it as an unknown name.
 TEST_F(TraceEditRun, AStepWithoutItsRoutineIsNotAvailable) {
+  // Every step has its routine now: one is taken out for the run.
+  const TTwoDRoutine kept = *FindTwoDRoutine("Correct3DTopography");
+  UnregisterTwoDRoutine("Correct3DTopography");
   for (const char* name : {"correct 3Dtopography"}) {
     platform::Dialogs::Reset();
     MakeInput();
@@ -94,6 +97,7 @@ TEST_F(TraceEditRun, AStepWithoutItsRoutineIsNotAvailable) {
     EXPECT_TRUE(ProcFiles().empty()) << name;
     EXPECT_EQ(platform::Dialogs::LastText(), std::string("processing step ") + name + " not available");
   }
+  RegisterTwoDRoutine("Correct3DTopography", kept);
 }
 
 TEST_F(TraceEditRun, RefusesToWriteOverItsInput) {

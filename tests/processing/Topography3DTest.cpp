@@ -1,0 +1,118 @@
+// "correct 3Dtopography" through the trace-editing dispatcher: elevations
+// from the trace headers and from a topography file, a tilted plane against
+// the delay 2 (z_max - z) / v, the refusals.
+#include "TraceEditFixture.h"
+
+#include "datafile/ProjectTree.h"
+#include "processing/Topography3D.h"
+#include "support/TempDir.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace {
+
+using namespace traceedittest;
+
+// A pulse at sample 5 of every trace.
+float Pulse(int, int i) { return i == 5 ? 1000.0f : 0.0f; }
+
+// The sample (from 1) of the pulse.
+int PulseAt(const TTraceCopy& t) {
+  for (std::size_t i = 1; i < t.Samples.size(); ++i)
+    if (t.Samples[i] == 1000.0f) return static_cast<int>(i);
+  return 0;
+}
+
+class Topography3D : public TraceEditProject {
+protected:
+  void SetTopographyStep(int option2, float velocity = 100) {
+    SetStep("correct 3Dtopography");
+    StepGlobals.StepOption2 = option2;
+    StepGlobals.StepFilterValue4 = velocity;
+  }
+};
+
+TEST_F(Topography3D, HeaderAltitudesOf100And90MetresDelayTheLowerTraceBy400Samples) {
+  // 0.1 m per time unit (the fixture's 100), 0.5 time units a sample: 200
+  // time units between the two, 400 samples.
+  MakeInput({.Samples = 20, .Traces = 2, .TimeIncrement = 0.5f, .Sample = Pulse, .Trace = [](int t, TTraceHeaderRecord& h) {
+               h.ShotZ = h.ReceiverZ = t == 1 ? 100 : 90;
+             }});
+  SetTopographyStep(1);
+  const std::vector<TTraceCopy> out = RunAndRead();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(Header.SamplesPerTrace, 420);
+  EXPECT_EQ(PulseAt(out[0]), 5);
+  EXPECT_EQ(PulseAt(out[1]), 405);
+  // The elevations become the reference.
+  for (const TTraceCopy& t : out) {
+    EXPECT_DOUBLE_EQ(Val(t.Header.ReceiverZ), 100);
+    EXPECT_DOUBLE_EQ(Val(t.Header.ShotZ), 100);
+  }
+  EXPECT_FLOAT_EQ(StepGlobals.AppliedProcessingStep.FilterValues[2], 100.0f);
+}
+
+TEST_F(Topography3D, ATiltedPlaneDelaysEachTraceByTwiceItsDropOverTheVelocity) {
+  // z = 100 - 0.05 (k - 1) at the positions (k - 1) 0.5 of the line:
+  // 2 (z_max - z) / v = (k - 1) time units, 2 (k - 1) samples of 0.5.
+  const int traces = 12;
+  MakeInput({.Samples = 16, .Traces = traces, .TraceIncrement = 0.5f, .TimeIncrement = 0.5f, .Sample = Pulse});
+  std::ostringstream points;
+  for (int k = 1; k <= traces; ++k) points << (k - 1) * 0.5 << " 0 " << 100 - 0.05 * (k - 1) << "\n";
+  const std::string file = RawFolder() + "/TOPO.TXT";
+  testsupport::WriteText(file, points.str());
+  ProjectNameInputs.TopographyFileName = file;
+  SetTopographyStep(0);
+  const std::vector<TTraceCopy> out = RunAndRead();
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
+  EXPECT_EQ(Header.SamplesPerTrace, 16 + 2 * (traces - 1));
+  for (int k = 1; k <= traces; ++k) EXPECT_EQ(PulseAt(out[k - 1]), 5 + 2 * (k - 1)) << k;
+}
+
+TEST_F(Topography3D, AThreeDFileTakesItsPointsFromTheInlineNumberAndTheLine) {
+  // Two lines (ensemble numbers 1 and 2) of three traces, lines 1 apart;
+  // z = 100 - 0.25 y: line 2 lies 0.25 lower, 5 time units, 10 samples.
+  MakeInput({.Samples = 8, .Traces = 6, .TimeIncrement = 0.5f, .Sample = Pulse, .Trace = [](int t, TTraceHeaderRecord& h) {
+               h.EnsembleNumber = t <= 3 ? 1 : 2;
+             }});
+  Header.DataType = 3;
+  Header.LineIncrement = 1;
+  Header.OutputParameterFileName = Header.ParameterFileName;
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  LoadInput(Header.DataFileNames[1]);
+  const std::string file = RawFolder() + "/TOPO.TXT";
+  testsupport::WriteText(file, "0 0 100\n0.5 0 100\n1 0 100\n0 1 99.75\n0.5 1 99.75\n1 1 99.75\n");
+  ProjectNameInputs.TopographyFileName = file;
+  SetTopographyStep(0);
+  const std::vector<TTraceCopy> out = RunAndRead();
+  ASSERT_EQ(out.size(), 6u);
+  for (int k = 1; k <= 6; ++k) EXPECT_EQ(PulseAt(out[k - 1]), k <= 3 ? 5 : 15) << k;
+}
+
+TEST_F(Topography3D, RefusalsLeaveNoOutput) {
+  MakeInput({.Samples = 8, .Traces = 3});
+  const std::string flat = RawFolder() + "/FLAT.TXT";
+  testsupport::WriteText(flat, "0 0 50\n1 0 50\n2 0 50\n");
+  const struct {
+    int option2;
+    float velocity;
+    std::string file, text;
+  } cases[] = {
+      {0, 100, flat, "topography values not correct -please check topography file " + flat},
+      {1, 0, "", "velocity <= 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::Dialogs::Reset();
+    platform::Dialogs::EnableTestMode();
+    ProcessingStatus.CancelRequested = false;
+    ProjectNameInputs.TopographyFileName = c.file;
+    SetTopographyStep(c.option2, c.velocity);
+    Run();
+    EXPECT_EQ(platform::Dialogs::LastText(), c.text);
+    EXPECT_TRUE(ProcFiles().empty());
+  }
+}
+
+} // namespace
