@@ -5,64 +5,96 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// The PML correction of a difference d at a strip node: psi follows d with
+// the node's a and b and is added to it.
+inline float Pml(std::vector<float>& psi, std::size_t at, float a, float b, float d) {
+  float& p = psi[at];
+  p = b * p + a * d;
+  return d + p;
+}
+
+} // namespace
+
 TElasticWave2D::TElasticWave2D(std::int32_t nx, std::int32_t nz, std::int32_t strip, bool freeTop,
                                const TPmlProfile& profile, double dt)
     : nx_(nx), nz_(nz), freeTop_(freeTop), chunks_(std::clamp(nx / 32, 1, 64)), dt_(dt) {
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz);
-  for (auto* v : {&Vx, &Vz, &Sxx, &Szz, &Sxz, &buoyancy_, &lambda2mu_, &lambda_, &mu_}) v->assign(n, 0.0f);
-  auto damping = [&](std::int32_t count, std::int32_t lo, std::int32_t hi, std::vector<float>& d) {
-    d.assign(static_cast<std::size_t>(count), 1.0f);
-    const double d0 = strip > 0 ? (profile.Order + 1) * profile.Velocity * std::log(1 / profile.Reflection) /
-                                      (2 * strip * profile.Spacing)
-                                : 0;
-    for (std::int32_t j = 0; j < count; ++j) {
-      double r = 0;
-      if (lo > 0 && j < lo) r = double(lo - j) / lo;
-      if (hi > 0 && j > count - 1 - hi) r = double(j - (count - 1 - hi)) / hi;
-      d[static_cast<std::size_t>(j)] = static_cast<float>(std::exp(-d0 * std::pow(r, profile.Order) * dt));
-    }
-  };
-  damping(nx, strip, strip, dampX_);
-  damping(nz, freeTop ? 0 : strip, strip, dampZ_);
+  for (auto* v : {&Vx, &Vz, &Sxx, &Szz, &Sxz, &buoyancy_, &lambda2mu_, &lambda_, &mu_, &surface_}) v->assign(n, 0.0f);
+  x_ = BuildPmlAxis(nx, strip, strip, profile, dt);
+  z_ = BuildPmlAxis(nz, freeTop ? 0 : strip, strip, profile, dt);
+  const std::size_t xs = static_cast<std::size_t>(x_.StripNodes) * static_cast<std::size_t>(nz);
+  const std::size_t zs = static_cast<std::size_t>(nx) * static_cast<std::size_t>(z_.StripNodes);
+  for (auto* v : {&psiVxX_, &psiVzX_, &psiNX_, &psiSX_}) v->assign(xs, 0.0f);
+  for (auto* v : {&psiVxZ_, &psiVzZ_, &psiNZ_, &psiSZ_}) v->assign(zs, 0.0f);
 }
 
 void TElasticWave2D::SetMaterial(std::int32_t i, std::int32_t k, double vp, double vs, double rho, double dx) {
   const std::size_t g = Index(i, k);
-  const double mu = rho * vs * vs, l2m = rho * vp * vp;
-  buoyancy_[g] = static_cast<float>(dt_ / (rho * dx));
-  lambda2mu_[g] = static_cast<float>(l2m * dt_ / dx);
-  lambda_[g] = static_cast<float>((l2m - 2 * mu) * dt_ / dx);
-  mu_[g] = static_cast<float>(mu * dt_ / dx);
+  const double mu = rho * vs * vs, l2m = rho * vp * vp, lambda = l2m - 2 * mu;
+  const double c = dt_ / dx;
+  buoyancy_[g] = static_cast<float>(c / rho);
+  lambda2mu_[g] = static_cast<float>(l2m * c);
+  lambda_[g] = static_cast<float>(lambda * c);
+  mu_[g] = static_cast<float>(mu * c);
+  // At szz = 0 the vertical strain is -lambda / (lambda + 2 mu) times the
+  // horizontal one: sxx = (l2m - lambda^2 / l2m) dvx/dx.
+  surface_[g] = static_cast<float>(l2m > 0 ? (l2m - lambda * lambda / l2m) * c : 0);
 }
 
 void TElasticWave2D::Velocities(std::int32_t i) {
-  const float dxf = dampX_[static_cast<std::size_t>(i)];
+  const std::size_t ui = static_cast<std::size_t>(i), nz = static_cast<std::size_t>(nz_);
+  const std::int32_t sx = x_.Strip[ui];
+  const std::size_t xo = sx >= 0 ? static_cast<std::size_t>(sx) * nz : 0;
   for (std::int32_t k = 0; k < nz_ - 1; ++k) {
-    const std::size_t g = Index(i, k);
-    const float d = dxf * dampZ_[static_cast<std::size_t>(k)];
+    const std::size_t g = Index(i, k), uk = static_cast<std::size_t>(k);
+    const std::int32_t sz = z_.Strip[uk];
+    const std::size_t zo = sz >= 0 ? ui * static_cast<std::size_t>(z_.StripNodes) + static_cast<std::size_t>(sz) : 0;
     if (i >= 1 && i < nx_ - 1 && (k >= 1 || freeTop_)) {
       const float sxzAbove = k >= 1 ? Sxz[g - 1] : -Sxz[g];
-      Vx[g] = d * (Vx[g] + buoyancy_[g] * ((Sxx[g] - Sxx[g - static_cast<std::size_t>(nz_)]) + (Sxz[g] - sxzAbove)));
+      float dx = Sxx[g] - Sxx[g - nz], dz = Sxz[g] - sxzAbove;
+      if (sx >= 0) dx = Pml(psiVxX_, xo + uk, x_.ANode[ui], x_.BNode[ui], dx);
+      if (sz >= 0) dz = Pml(psiVxZ_, zo, z_.ANode[uk], z_.BNode[uk], dz);
+      Vx[g] += buoyancy_[g] * (dx + dz);
     }
     if (i < nx_ - 1) {
-      const float b = 0.5f * (buoyancy_[g] + buoyancy_[g + static_cast<std::size_t>(nz_)]);
-      Vz[g] = d * (Vz[g] + b * ((Sxz[g + static_cast<std::size_t>(nz_)] - Sxz[g]) + (Szz[g + 1] - Szz[g])));
+      const float b = 0.5f * (buoyancy_[g] + buoyancy_[g + nz]);
+      float dx = Sxz[g + nz] - Sxz[g], dz = Szz[g + 1] - Szz[g];
+      if (sx >= 0) dx = Pml(psiVzX_, xo + uk, x_.AHalf[ui], x_.BHalf[ui], dx);
+      if (sz >= 0) dz = Pml(psiVzZ_, zo, z_.AHalf[uk], z_.BHalf[uk], dz);
+      Vz[g] += b * (dx + dz);
     }
   }
 }
 
 void TElasticWave2D::Stresses(std::int32_t i) {
-  const float dxf = dampX_[static_cast<std::size_t>(i)];
+  const std::size_t ui = static_cast<std::size_t>(i), nz = static_cast<std::size_t>(nz_);
+  const std::int32_t sx = x_.Strip[ui];
+  const std::size_t xo = sx >= 0 ? static_cast<std::size_t>(sx) * nz : 0;
   for (std::int32_t k = 0; k < nz_ - 1; ++k) {
-    const std::size_t g = Index(i, k);
-    const float d = dxf * dampZ_[static_cast<std::size_t>(k)];
+    const std::size_t g = Index(i, k), uk = static_cast<std::size_t>(k);
+    const std::int32_t sz = z_.Strip[uk];
+    const std::size_t zo = sz >= 0 ? ui * static_cast<std::size_t>(z_.StripNodes) + static_cast<std::size_t>(sz) : 0;
     if (i < nx_ - 1 && (k >= 1 || freeTop_)) {
-      const float dvx = Vx[g + static_cast<std::size_t>(nz_)] - Vx[g];
-      const float dvz = k >= 1 ? Vz[g] - Vz[g - 1] : 0.0f;
-      Sxx[g] = d * (Sxx[g] + lambda2mu_[g] * dvx + lambda_[g] * dvz);
-      Szz[g] = (freeTop_ && k == 0) ? 0.0f : d * (Szz[g] + lambda_[g] * dvx + lambda2mu_[g] * dvz);
+      float dvx = Vx[g + nz] - Vx[g];
+      if (sx >= 0) dvx = Pml(psiNX_, xo + uk, x_.AHalf[ui], x_.BHalf[ui], dvx);
+      if (freeTop_ && k == 0) {
+        Sxx[g] += surface_[g] * dvx;
+        Szz[g] = 0.0f;
+      } else {
+        float dvz = Vz[g] - Vz[g - 1];
+        if (sz >= 0) dvz = Pml(psiNZ_, zo, z_.ANode[uk], z_.BNode[uk], dvz);
+        Sxx[g] += lambda2mu_[g] * dvx + lambda_[g] * dvz;
+        Szz[g] += lambda_[g] * dvx + lambda2mu_[g] * dvz;
+      }
     }
-    if (i >= 1) Sxz[g] = d * (Sxz[g] + mu_[g] * ((Vx[g + 1] - Vx[g]) + (Vz[g] - Vz[g - static_cast<std::size_t>(nz_)])));
+    if (i >= 1) {
+      float dz = Vx[g + 1] - Vx[g], dx = Vz[g] - Vz[g - nz];
+      if (sx >= 0) dx = Pml(psiSX_, xo + uk, x_.ANode[ui], x_.BNode[ui], dx);
+      if (sz >= 0) dz = Pml(psiSZ_, zo, z_.AHalf[uk], z_.BHalf[uk], dz);
+      Sxz[g] += mu_[g] * (dz + dx);
+    }
   }
 }
 

@@ -1,10 +1,12 @@
 // The elastic P-SV scheme on a staggered grid (velocity and stress, second
 // order): vx on the nodes, vz half a cell right and down, sxx and szz half a
-// cell right, sxz half a cell down. Absorbing strips damp the fields by the
-// PML profile's rate (a graded sponge); the outer ring is rigid; a free top
-// holds szz at 0 on the top row and mirrors sxz above it. A step runs in
-// column chunks on the worker pool, the velocities first, then the
-// stresses, so the fields do not depend on the thread count.
+// cell right, sxz half a cell down. Absorbing strips are a convolutional PML
+// (as the scalar scheme's) on every derivative that crosses them; the outer
+// ring is rigid. A free top is the vacuum condition on the top row: szz = 0
+// there, sxz mirrored above it, and sxx from the horizontal strain alone
+// (the vertical strain follows from szz = 0). A step runs in column chunks
+// on the worker pool, the velocities first, then the stresses, so the
+// fields do not depend on the thread count.
 #pragma once
 #include "fdsim/ScalarWave2D.h"
 
@@ -24,7 +26,7 @@ public:
   void Step(TTraceLoopWorkers* workers);
   double VerticalVelocity(std::int32_t i, std::int32_t k) const;
   double HorizontalVelocity(std::int32_t i, std::int32_t k) const;
-  std::size_t BytesPerNode() const { return 9 * sizeof(float); }
+  std::size_t BytesPerNode() const { return 10 * sizeof(float); }
 
   std::vector<float> Vx, Vz, Sxx, Szz, Sxz;
 
@@ -38,6 +40,10 @@ private:
   bool freeTop_;
   std::int32_t chunks_;
   double dt_;
-  std::vector<float> buoyancy_, lambda2mu_, lambda_, mu_;
-  std::vector<float> dampX_, dampZ_; // 1 inside, below 1 in the strips
+  std::vector<float> buoyancy_, lambda2mu_, lambda_, mu_, surface_;
+  TPmlAxis x_, z_;
+  // psi memories of the strips: x derivatives by strip column, z
+  // derivatives by strip row; of dsxx/dx and dsxz/dz (vx), dsxz/dx and
+  // dszz/dz (vz), dvx/dx and dvz/dz (sxx, szz), dvz/dx and dvx/dz (sxz).
+  std::vector<float> psiVxX_, psiVxZ_, psiVzX_, psiVzZ_, psiNX_, psiNZ_, psiSX_, psiSZ_;
 };

@@ -3,6 +3,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "fdsim/FdSimulation.h"
+#include "fdsim/FdSimulation3D.h"
 #include "fdsim/SourceWavelet.h"
 #include "model/FDParameterFile.h"
 #include "model/HeaderGlobals.h"
@@ -121,7 +122,7 @@ std::vector<float> ReadWavelet(const std::string& path) {
   return w;
 }
 
-bool ReadRaster(const std::string& path, const TFDParameterRecord& rec, std::vector<float>& values,
+bool ReadRaster(const std::string& path, const TFDParameterRecord& rec, std::int32_t slices, std::vector<float>& values,
                 std::string& message) {
   const std::string resolved = platform::ResolveExisting(path);
   std::error_code ec;
@@ -130,18 +131,19 @@ bool ReadRaster(const std::string& path, const TFDParameterRecord& rec, std::vec
     message = "rasterfile " + path + " not found";
     return false;
   }
-  const std::int64_t expected = ExpectedRasterFileSize(rec.Nx, rec.Nz, 1, 12);
+  const std::int64_t expected = ExpectedRasterFileSize(rec.Nx, rec.Nz, slices, 12);
   if (static_cast<std::int64_t>(size) != expected) {
     message = "size of rasterfile " + path + " not correct: " + std::to_string(size) + " bytes, " +
               std::to_string(expected) + " expected for Nx " + std::to_string(rec.Nx + 1) + ", Nz " +
-              std::to_string(rec.Nz + 1);
+              std::to_string(rec.Nz + 1) + (slices > 1 ? ", Ny " + std::to_string(slices) : std::string());
     return false;
   }
   TRasterColumnReader reader;
   const std::int32_t rows = rec.Nz + 1;
-  values.assign(static_cast<std::size_t>(rec.Nx + 1) * static_cast<std::size_t>(rows), 0.0f);
+  const std::int64_t columns = static_cast<std::int64_t>(rec.Nx + 1) * slices;
+  values.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0.0f);
   bool ok = reader.Open(resolved, 12);
-  for (std::int32_t c = 0; ok && c <= rec.Nx; ++c)
+  for (std::int64_t c = 0; ok && c < columns; ++c)
     ok = reader.ReadColumn(values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
   ok = ok && std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
   if (!ok) message = "rasterfile " + path + " not readable";
@@ -213,12 +215,12 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
   const std::int64_t steps = std::llround(rec.TMax / rec.DeltaT);
   const std::int32_t xzs = std::max(rec.XZScaling, 1), ts = std::max(rec.TimeScaling, 1);
   const std::int64_t columns = static_cast<std::int64_t>(rec.Nx) + 1, rows = static_cast<std::int64_t>(rec.Nz) + 1;
-  if (rec.DimensionCode == 11) {
-    const double bytes = double(columns) * double(rows) * (static_cast<double>(rec.Ny) + 1) * 36.0;
-    message = "3D-FD runs are not possible with this FD program (the 3D raster would need " +
-              Number(bytes / 1048576.0) + " MB of field memory)";
-    return Refused;
+  const bool threeD = rec.DimensionCode == 11;
+  if (threeD && (rec.Ny < 0 || rec.Ny >= INT32_MAX / 2)) {
+    message = "FD-parameter file " + plan.ParameterFile + " not valid: raster size in y";
+    return Parameters;
   }
+  const std::int32_t slices = threeD ? rec.Ny + 1 : 1;
   if (steps > INT32_MAX || steps < 1) {
     message = "time range " + Number(rec.TMax) + " and time increment " + Number(rec.DeltaT) + " give no usable number of steps";
     return Parameters;
@@ -226,6 +228,7 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
   // Rasters.
   TFdRasterValues rasters;
   rasters.Columns = static_cast<std::int32_t>(columns), rasters.Rows = static_cast<std::int32_t>(rows);
+  rasters.Slices = slices;
   struct TNeed {
     int File;
     std::vector<float>* Values;
@@ -237,15 +240,17 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
                       {4, &rasters.Phase, exploding && em}};
   // The rasters (five values a point) and the grid with its strips (at
   // most two schemes of fields, coefficients and strip memories a node).
-  const double needed = double(columns) * double(rows) * 5 * sizeof(float) +
-                        double(columns + 2 * 33) * double(rows + 2 * 33) * 64;
-  if (!platform::FitsInPhysicalMemory(static_cast<std::uint64_t>(needed))) {
-    message = "the FD run of " + std::to_string(columns) + " x " + std::to_string(rows) + " points would need " +
+  const double needed = double(columns) * double(rows) * double(slices) * 5 * sizeof(float) +
+                        (threeD ? TFdSimulation3D::NeededBytes(rec)
+                                : double(columns + 2 * 33) * double(rows + 2 * 33) * 64);
+  if (!(needed < 1.8e19) || !platform::FitsInPhysicalMemory(static_cast<std::uint64_t>(needed))) {
+    message = "the FD run of " + std::to_string(columns) + " x " + std::to_string(rows) +
+              (threeD ? " x " + std::to_string(slices) : std::string()) + " points would need " +
               Number(needed / 1048576.0) + " MB, more than the memory allows";
     return Refused;
   }
   for (const TNeed& n : needs)
-    if (n.Needed && !ReadRaster(plan.Rasters[n.File], rec, *n.Values, message)) return Rasters;
+    if (n.Needed && !ReadRaster(plan.Rasters[n.File], rec, slices, *n.Values, message)) return Rasters;
   // Stability: the time increment against the critical one of the fastest
   // medium (half the velocities for an exploding reflector).
   double vMin = 0, vMax = 0;
@@ -373,9 +378,14 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
     }
     for (auto& o : outs) {
       std::string text;
-      for (std::int32_t j = 0; j < frameColumns; ++j) {
+      // Snapshot rasters of a 3D run hold every slice, as the model rasters.
+      const std::int32_t frameSlices = mode == 1 ? slices : 1;
+      for (std::int32_t j = 0; j < frameColumns * frameSlices; ++j) {
+        const std::int32_t jc = j % frameColumns;
         for (std::int32_t r = 0; r < frameRows; ++r)
-          column[static_cast<std::size_t>(r) + 1] = sim.Value(o->Component, j * frameStep, r * frameStep);
+          column[static_cast<std::size_t>(r) + 1] =
+              mode == 1 && threeD ? sim.Value(o->Component, jc, r, j / frameColumns)
+                                  : sim.Value(o->Component, jc * frameStep, r * frameStep);
         if (mode == 2) {
           TTraceHeaderRecord& h = TraceIo.TraceHeader();
           std::memset(&h, 0, sizeof h);

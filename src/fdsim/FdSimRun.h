@@ -13,6 +13,10 @@
 //     raster text (the layout of the model rasters), snapshot after snapshot;
 //   any other: ASCII/<out>.<c>, the snapshots in the "FD-total wavefield"
 //     text form the import reads.
+// A 3D record (dimension code 11) reads its rasters slice after slice and
+// runs the 3D schemes when the grid fits in memory: the line, profile and
+// text outputs are taken in the slice of the source's y (CutY), snapshot
+// rasters hold every slice.
 // Output names must lie in the project's ROHDATA, ASCII or MODEL folder
 // (the project is the folder above the MODEL folder of the parameter file).
 #pragma once

@@ -1,6 +1,7 @@
 #include "fdsim/FdSimulation.h"
 
 #include "fdsim/ElasticWave2D.h"
+#include "fdsim/FdSimulation3D.h"
 #include "fdsim/SourceWavelet.h"
 #include "processing/TraceLoopWorkers.h"
 
@@ -16,8 +17,32 @@ const char* const kEmNames[6] = {"EX", "EY", "EZ", "HX", "HY", "HZ"};
 
 bool Electromagnetic(const TFDParameterRecord& rec) { return rec.WaveCode < 10; }
 
-// Width of the absorbing strip and the grading order of a boundary code.
-void StripOfBoundary(const TFDParameterRecord& rec, std::int32_t& width, double& order) {
+float Param(const std::vector<float>& v, std::size_t n, float fallback) {
+  return v.empty() ? fallback : v[n];
+}
+
+} // namespace
+
+float FdExplodingStrength(const TFDParameterRecord& rec, const TFdRasterValues& r, std::size_t u) {
+  double q = Param(r.Strength, u, 0);
+  // The phase of an electromagnetic coefficient gives its sign.
+  if (Electromagnetic(rec) && !r.Phase.empty()) q *= std::cos(r.Phase[u]);
+  return static_cast<float>(q);
+}
+
+bool FdSourcesAccepted(const TFDParameterRecord& rec, std::size_t sourcePoints, std::string& message) {
+  if (rec.SourceType < 0 || rec.SourceType > 2) {
+    message = "source type " + std::to_string(rec.SourceType) + " cannot be simulated";
+    return false;
+  }
+  if (rec.SourceType == 2 && sourcePoints == 0) {
+    message = "no exploding reflector in the source-strength raster";
+    return false;
+  }
+  return true;
+}
+
+void FdStripOfBoundary(const TFDParameterRecord& rec, std::int32_t& width, double& order) {
   const std::int32_t code = rec.BoundaryCondition;
   order = 3;
   width = 0;
@@ -29,12 +54,6 @@ void StripOfBoundary(const TFDParameterRecord& rec, std::int32_t& width, double&
     if (code >= 1 && code <= 3) width = 8 + 8 * code;
   }
 }
-
-float Param(const std::vector<float>& v, std::size_t n, float fallback) {
-  return v.empty() ? fallback : v[n];
-}
-
-} // namespace
 
 std::vector<std::string> FdOutputComponents(const TFDParameterRecord& rec) {
   std::vector<std::string> c;
@@ -54,7 +73,8 @@ std::vector<std::string> FdOutputComponents(const TFDParameterRecord& rec) {
 
 void FdVelocityRange(const TFDParameterRecord& rec, const TFdRasterValues& r, double& vMin, double& vMax) {
   vMin = 1e30, vMax = 0;
-  const std::size_t n = static_cast<std::size_t>(r.Columns) * static_cast<std::size_t>(r.Rows);
+  const std::size_t n = static_cast<std::size_t>(r.Columns) * static_cast<std::size_t>(r.Rows) *
+                        static_cast<std::size_t>(std::max(r.Slices, 1));
   for (std::size_t u = 0; u < n; ++u) {
     double v[2] = {0, 0};
     if (Electromagnetic(rec)) {
@@ -76,6 +96,7 @@ TFdSimulation::TFdSimulation() = default;
 TFdSimulation::~TFdSimulation() = default;
 
 std::size_t TFdSimulation::BytesPerNode() const {
+  if (three_) return three_->BytesPerNode();
   std::size_t b = 0;
   for (const auto* s : {te_.get(), tm_.get(), scalar_.get()})
     if (s) b += s->BytesPerNode();
@@ -84,6 +105,7 @@ std::size_t TFdSimulation::BytesPerNode() const {
 }
 
 std::int64_t TFdSimulation::GridNodes() const {
+  if (three_) return three_->GridNodes();
   for (const auto* s : {te_.get(), tm_.get(), scalar_.get()})
     if (s) return static_cast<std::int64_t>(s->Nx()) * s->Nz();
   if (elastic_) return static_cast<std::int64_t>(elastic_->Nx()) * elastic_->Nz();
@@ -94,6 +116,17 @@ bool TFdSimulation::Setup(const TFDParameterRecord& rec, const TFdRasterValues& 
                           std::string& message) {
   rec_ = rec;
   columns_ = r.Columns, rows_ = r.Rows;
+  three_.reset();
+  step_ = 0;
+  if (rec.DimensionCode == 11) {
+    cutSlice_ = static_cast<std::int32_t>(std::lround((rec.CutY - rec.YMin) / rec.DeltaX));
+    if (cutSlice_ < 0 || cutSlice_ >= r.Slices) {
+      message = "y of the source outside model";
+      return false;
+    }
+    three_ = std::make_unique<TFdSimulation3D>();
+    return three_->Setup(rec, r, wavelet, message);
+  }
   wavelet_ = wavelet;
   dt_ = rec.DeltaT;
   step_ = 0;
@@ -108,7 +141,7 @@ bool TFdSimulation::Setup(const TFDParameterRecord& rec, const TFdRasterValues& 
   const float slow = exploding ? 0.5f : 1.0f;
   std::int32_t width = 0;
   double order = 3;
-  StripOfBoundary(rec, width, order);
+  FdStripOfBoundary(rec, width, order);
   const bool freeTop = !em && (rec.FreeSurface != 0 || rec.BoundaryCondition == 4);
   TPmlWidths pml{width, width, freeTop ? 0 : width, width};
   padLeft_ = std::max(width, 1);
@@ -239,21 +272,12 @@ bool TFdSimulation::Setup(const TFDParameterRecord& rec, const TFdRasterValues& 
     for (std::int32_t c = 0; c < columns_; ++c)
       for (std::int32_t rr = 0; rr < rows_; ++rr) {
         const std::size_t u = static_cast<std::size_t>(c) * static_cast<std::size_t>(rows_) + static_cast<std::size_t>(rr);
-        double q = Param(r.Strength, u, 0);
-        // The phase of an electromagnetic coefficient gives its sign.
-        if (em && !r.Phase.empty()) q *= std::cos(r.Phase[u]);
-        if (q != 0) sourcePoints_.push_back({gridIndex(c + padLeft_, rr + padTop_), static_cast<float>(q)});
+        const float q = FdExplodingStrength(rec, r, u);
+        if (q != 0) sourcePoints_.push_back({gridIndex(c + padLeft_, rr + padTop_), q});
       }
-    if (sourcePoints_.empty()) {
-      message = "no exploding reflector in the source-strength raster";
-      return false;
-    }
-  } else {
-    message = "source type " + std::to_string(rec.SourceType) + " cannot be simulated";
-    return false;
   }
   watches_.clear();
-  return true;
+  return FdSourcesAccepted(rec, sourcePoints_.size(), message);
 }
 
 void TFdSimulation::Inject(double amount) {
@@ -265,6 +289,11 @@ void TFdSimulation::Inject(double amount) {
 }
 
 void TFdSimulation::Step(TTraceLoopWorkers* workers) {
+  if (three_) {
+    three_->Step(workers);
+    ++step_;
+    return;
+  }
   for (auto* s : {te_.get(), tm_.get(), scalar_.get()})
     if (s) s->Step(workers);
   if (elastic_) elastic_->Step(workers);
@@ -283,6 +312,7 @@ void TFdSimulation::Step(TTraceLoopWorkers* workers) {
 }
 
 void TFdSimulation::Watch(std::int32_t column, std::int32_t row) {
+  if (three_) return three_->Watch(column, row, cutSlice_);
   for (const TWatch& w : watches_)
     if (w.Column == column && w.Row == row) return;
   watches_.push_back({column, row, {0, 0}});
@@ -305,7 +335,12 @@ float TFdSimulation::RawValue(const std::string& c, std::int32_t i, std::int32_t
   return 0;
 }
 
+float TFdSimulation::Value(const std::string& c, std::int32_t column, std::int32_t row, std::int32_t slice) const {
+  return three_ ? three_->Value(c, column, row, slice) : Value(c, column, row);
+}
+
 float TFdSimulation::Value(const std::string& c, std::int32_t column, std::int32_t row) const {
+  if (three_) return three_->Value(c, column, row, cutSlice_);
   if (c == "SH" || c == "WZ" || c == "UX") {
     for (const TWatch& w : watches_)
       if (w.Column == column && w.Row == row) return c == "UX" ? w.U[1] : w.U[0];

@@ -21,12 +21,14 @@
 #include <vector>
 
 class TElasticWave2D;
+class TFdSimulation3D;
 class TTraceLoopWorkers;
 
-// Raster values column after column, each column top row first (the file
-// order): value (c, r) at c * rows + r.
+// Raster values slice after slice, column after column, each column top row
+// first (the file order): value (c, r) of slice s at (s * columns + c) *
+// rows + r.
 struct TFdRasterValues {
-  std::int32_t Columns = 0, Rows = 0;
+  std::int32_t Columns = 0, Rows = 0, Slices = 1;
   std::vector<float> P1, P2, P3; // empty when the wave type has no such raster
   std::vector<float> Strength, Phase; // exploding reflector
 };
@@ -40,6 +42,22 @@ std::vector<std::string> FdOutputComponents(const TFDParameterRecord& rec);
 // the record: m/ns, or model units per ms), zero velocities left out.
 void FdVelocityRange(const TFDParameterRecord& rec, const TFdRasterValues& r, double& vMin, double& vMax);
 
+// The exploding-reflector source strength of raster value u: the .FDQ
+// value, its sign from the .FDI phase for electromagnetic models.
+float FdExplodingStrength(const TFDParameterRecord& rec, const TFdRasterValues& r, std::size_t u);
+
+// False with the message when the source type is none of point, plane
+// wave and exploding reflector, or an exploding reflector found no source
+// point.
+bool FdSourcesAccepted(const TFDParameterRecord& rec, std::size_t sourcePoints, std::string& message);
+
+// Width of the absorbing strips (raster increments, 0 none) and the grading
+// order of the PML profile of the record's boundary code.
+void FdStripOfBoundary(const TFDParameterRecord& rec, std::int32_t& width, double& order);
+
+// A run of the record's dimension: a 3D record (dimension code 11) goes to
+// fdsim/FdSimulation3D, whose read-outs take the slice of the source's y
+// (CutY) unless a slice is named.
 class TFdSimulation {
 public:
   TFdSimulation();
@@ -60,6 +78,7 @@ public:
   // displacement components of elastic and SH models are the time integral
   // of the particle velocity and are kept for nodes marked by Watch only.
   float Value(const std::string& component, std::int32_t column, std::int32_t row) const;
+  float Value(const std::string& component, std::int32_t column, std::int32_t row, std::int32_t slice) const;
   // Marks a node whose displacement is integrated from the start.
   void Watch(std::int32_t column, std::int32_t row);
   // Bytes of the fields and coefficients per grid node, and the grid size.
@@ -80,6 +99,8 @@ private:
   std::int32_t padLeft_ = 0, padTop_ = 0;
   std::unique_ptr<TScalarWave2D> te_, tm_, scalar_;
   std::unique_ptr<TElasticWave2D> elastic_;
+  std::unique_ptr<TFdSimulation3D> three_;
+  std::int32_t cutSlice_ = 0;
   std::vector<float> wavelet_;
   struct TSourcePoint {
     std::size_t Index;

@@ -6,8 +6,6 @@
 #include <cmath>
 #include <type_traits>
 
-namespace {
-
 // a and b of the PML recursion psi = b psi + a d at a distance r (0..1 of
 // the strip) into the strip.
 void PmlCoefficients(const TPmlProfile& p, std::int32_t width, double r, double dt, float& a, float& b) {
@@ -33,7 +31,19 @@ double StripDepth(double p, std::int32_t n, std::int32_t wLow, std::int32_t wHig
   return 0;
 }
 
-} // namespace
+TPmlAxis BuildPmlAxis(std::int32_t count, std::int32_t lo, std::int32_t hi, const TPmlProfile& profile, double dt) {
+  TPmlAxis x;
+  const std::size_t n = static_cast<std::size_t>(std::max(count, 0));
+  x.ANode.assign(n, 0), x.BNode = x.ANode, x.AHalf = x.ANode, x.BHalf = x.ANode;
+  x.Strip.assign(n, -1);
+  for (std::int32_t j = 0; j < count; ++j) {
+    const std::size_t u = static_cast<std::size_t>(j);
+    PmlCoefficients(profile, j < lo ? lo : hi, StripDepth(j, count, lo, hi), dt, x.ANode[u], x.BNode[u]);
+    PmlCoefficients(profile, j + 0.5 < lo ? lo : hi, StripDepth(j + 0.5, count, lo, hi), dt, x.AHalf[u], x.BHalf[u]);
+    if (j < lo || (hi > 0 && j >= count - hi - 1)) x.Strip[u] = x.StripNodes++;
+  }
+  return x;
+}
 
 TScalarWave2D::TScalarWave2D(std::int32_t nx, std::int32_t nz, const TPmlWidths& pml, const TPmlProfile& profile,
                              double dt, bool freeTop)
@@ -43,22 +53,12 @@ TScalarWave2D::TScalarWave2D(std::int32_t nx, std::int32_t nz, const TPmlWidths&
   S.assign(n, 0.0f), A.assign(n, 0.0f), B.assign(n, 0.0f);
   SCoef.assign(n, 0.0f), VCoef.assign(n, 0.0f);
   chunks_ = std::clamp(nx / 32, 1, 64);
-  auto fill = [&](std::int32_t count, std::int32_t lo, std::int32_t hi, std::vector<float>& aN, std::vector<float>& bN,
-                  std::vector<float>& aH, std::vector<float>& bH, std::vector<std::int32_t>& strip) {
-    aN.assign(static_cast<std::size_t>(count), 0), bN = aN, aH = aN, bH = aN;
-    strip.assign(static_cast<std::size_t>(count), -1);
-    std::int32_t s = 0;
-    for (std::int32_t j = 0; j < count; ++j) {
-      const std::size_t u = static_cast<std::size_t>(j);
-      PmlCoefficients(profile, j < lo ? lo : hi, StripDepth(j, count, lo, hi), dt, aN[u], bN[u]);
-      PmlCoefficients(profile, j + 0.5 < lo ? lo : hi, StripDepth(j + 0.5, count, lo, hi), dt, aH[u], bH[u]);
-      // The node before a high strip has its half point inside it.
-      if (j < lo || (hi > 0 && j >= count - hi - 1)) strip[u] = s++;
-    }
-    return s;
-  };
-  const std::int32_t sx = fill(nx, pml_.Left, pml_.Right, axNode_, bxNode_, axHalf_, bxHalf_, stripColumn_);
-  stripRows_ = fill(nz, pml_.Top, pml_.Bottom, azNode_, bzNode_, azHalf_, bzHalf_, stripRow_);
+  const TPmlAxis x = BuildPmlAxis(nx, pml_.Left, pml_.Right, profile, dt);
+  const TPmlAxis z = BuildPmlAxis(nz, pml_.Top, pml_.Bottom, profile, dt);
+  axNode_ = x.ANode, bxNode_ = x.BNode, axHalf_ = x.AHalf, bxHalf_ = x.BHalf, stripColumn_ = x.Strip;
+  azNode_ = z.ANode, bzNode_ = z.BNode, azHalf_ = z.AHalf, bzHalf_ = z.BHalf, stripRow_ = z.Strip;
+  const std::int32_t sx = x.StripNodes;
+  stripRows_ = z.StripNodes;
   psiAx_.assign(static_cast<std::size_t>(sx) * static_cast<std::size_t>(nz), 0.0f);
   psiSx_ = psiAx_;
   psiBz_.assign(static_cast<std::size_t>(nx) * static_cast<std::size_t>(stripRows_), 0.0f);

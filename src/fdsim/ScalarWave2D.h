@@ -39,6 +39,24 @@ struct TPmlProfile {
   double Order = 3;
 };
 
+// a and b of the recursion psi = b psi + a d of a convolutional PML at the
+// depth r (0..1) into a strip of `width` nodes; 0 and 0 outside.
+void PmlCoefficients(const TPmlProfile& p, std::int32_t width, double r, double dt, float& a, float& b);
+// The depth (0..1) of position p (node units) into the low strip of wLow
+// nodes or the high strip of wHigh nodes of n nodes; 0 between them.
+double StripDepth(double p, std::int32_t n, std::int32_t wLow, std::int32_t wHigh);
+
+// The PML coefficients along one grid axis of `count` nodes with strips of
+// lo and hi nodes: a and b at the nodes and at the half points after them,
+// and each node's index among the strip nodes (-1 between the strips; the
+// node before the high strip counts, its half point lies inside).
+struct TPmlAxis {
+  std::vector<float> ANode, BNode, AHalf, BHalf;
+  std::vector<std::int32_t> Strip;
+  std::int32_t StripNodes = 0;
+};
+TPmlAxis BuildPmlAxis(std::int32_t count, std::int32_t lo, std::int32_t hi, const TPmlProfile& profile, double dt);
+
 class TScalarWave2D {
 public:
   // nx, nz: nodes of the whole grid (strips included).

@@ -41,15 +41,7 @@ double Exact2D(double t, double a, double period, bool derivative) {
 // A homogeneous medium: the direct pulse at three offsets along the source
 // depth peaks where the exact 2D solution peaks, and travels at the
 // medium's velocity.
-struct TDirectCase {
-  const char* Name;
-  std::int32_t WaveCode;
-  std::array<float, 3> Medium;
-  float Dx, Dt, Period; // m, ns or ms
-  const char* Component;
-  double Velocity;      // m/ns or m/ms
-  int Exact;            // 0 none, 1 the source's derivative, 2 the source itself
-};
+using fdtest::TDirectCase;
 
 TEST_F(ClosedForm, DirectPulseTravelsAtTheMediumVelocity) {
   const TDirectCase cases[] = {
@@ -120,25 +112,29 @@ TEST_F(ClosedForm, NormalIncidenceReflectionOfTwoHalfSpaces) {
 TEST_F(ClosedForm, FreeSurfaceReflectsThePlaneWaveWhole) {
   // A plane wave from 20 m depth passes a receiver at 15 m, and comes back
   // from the free surface: pressure with the coefficient -1, SH
-  // displacement with +1.
+  // displacement with +1; in 2D and on a 3D raster.
   struct TCase {
     std::int32_t WaveCode;
     std::array<float, 3> Medium;
     const char* Component;
     double Coefficient;
-  } const cases[] = {{11, {1000, 0, 1}, "mPT", -1}, {12, {0, 1000, 1}, "mSH", 1}};
+    bool ThreeD;
+  } const cases[] = {{11, {1000, 0, 1}, "mPT", -1, false}, {12, {0, 1000, 1}, "mSH", 1, false},
+                     {11, {1000, 0, 1}, "mPT", -1, true}, {12, {0, 1000, 1}, "mSH", 1, true}};
   for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Component);
+    SCOPED_TRACE(testing::Message() << c.Component << (c.ThreeD ? " 3D" : " 2D"));
     SetUp();
     WaveCode(c.WaveCode);
-    Raster(0, 10, 0, 40, 0.5f);
+    if (c.ThreeD) Raster3D(0, 10, 0, 10, 0, 40, 0.5f), rec.CutY = 5;
+    else Raster(0, 10, 0, 40, 0.5f);
     Layer(1, 0, c.Medium);
     rec.SourceType = 1, rec.SignalType = 2, rec.FreeSurface = 1;
     rec.DeltaT = 0.2f, rec.SignalPeriod = 10, rec.TMax = 60;
     rec.SourceX = 5, rec.SourceZ = 20;
     Line(5, 15, 5, 15);
-    Prepare();
-    ASSERT_EQ(Run(), 0) << message;
+    if (c.ThreeD) Prepare3D();
+    else Prepare();
+    ASSERT_EQ(Run(2), 0) << message;
     const auto t = Traces(c.Component);
     ASSERT_EQ(t.size(), 1u);
     // Up at 5 ms, back from the surface 2 x 15 m / 1 m/ms = 150 samples
@@ -272,28 +268,99 @@ TEST_F(ClosedForm, HeadWaveHasTheLowerLayerVelocity) {
 }
 
 TEST_F(ClosedForm, AbsorbingEdgeReflectsLessThanMinus40dB) {
-  // The same source and receiver half a metre from the right edge of a small
-  // raster, and far enough inside a large one that nothing comes back within
-  // 30 ns: the difference is what the right edge (normal incidence) and the
-  // top and bottom edges send back.
-  auto trace = [&](float x0, float x1, float z0, float z1) {
-    SetUp();
-    Raster(x0, x1, z0, z1, 0.05f);
-    Layer(1, z0, {4, 1, 0});
-    rec.DeltaT = 0.1f, rec.SignalPeriod = 10, rec.TMax = 30;
-    rec.SourceX = 3.5f, rec.SourceZ = 2;
-    Line(3, 2, 3, 2);
-    Prepare();
-    EXPECT_EQ(Run(), 0) << message;
-    return Traces("mEY").at(0);
+  // The same source and receiver ten raster increments from the right edge
+  // of a small raster, and far enough inside a large one that nothing comes
+  // back within the time range: the difference is what the right edge
+  // (normal incidence) and the top and bottom edges send back.
+  struct TCase {
+    const char* Name;
+    std::int32_t WaveCode;
+    std::array<float, 3> Medium;
+    float Dx, Dt, Period, TMax; // m, ns or ms
+    const char* Component;
+  } const cases[] = {
+      {"electromagnetic", 0, {4, 1, 0}, 0.05f, 0.1f, 10, 30, "mEY"},
+      {"acoustic", 11, {2000, 0, 1}, 0.5f, 0.1f, 8, 24, "mPT"},
+      // The p-wave meets the right edge head-on, the s-waves of the
+      // corners obliquely.
+      {"elastic", 10, {2000, 1000, 1}, 0.5f, 0.1f, 8, 24, "mUX"},
   };
-  const Trace small = trace(0, 4, 0, 4);
-  const Trace large = trace(0.5f, 6.5f, -1, 5);
-  ASSERT_EQ(small.size(), large.size());
-  double direct = 0, error = 0;
-  for (std::size_t i = 0; i < small.size(); ++i) direct += large[i] * large[i], error += (small[i] - large[i]) * (small[i] - large[i]);
-  ASSERT_GT(direct, 0);
-  EXPECT_LT(10 * std::log10(error / direct), -40);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto trace = [&](float x0, float x1, float z0, float z1) {
+      SetUp();
+      WaveCode(c.WaveCode);
+      const float d = c.Dx;
+      Raster(x0 * d, x1 * d, z0 * d, z1 * d, d);
+      Layer(1, z0 * d, c.Medium);
+      rec.DeltaT = c.Dt, rec.SignalPeriod = c.Period, rec.TMax = c.TMax, rec.SignalType = 2;
+      rec.SourceX = 70 * d, rec.SourceZ = 40 * d;
+      if (c.WaveCode >= 10) rec.Excitation[0] = 1, rec.Excitation[1] = 0;
+      rec.Registration[1] = 1;
+      Line(60 * d, 40 * d, 60 * d, 40 * d);
+      Prepare();
+      EXPECT_EQ(Run(), 0) << message;
+      return Traces(c.Component).at(0);
+    };
+    const Trace small = trace(0, 80, 0, 80);
+    const Trace large = trace(10, 130, -20, 100);
+    ASSERT_EQ(small.size(), large.size());
+    double direct = 0, error = 0;
+    for (std::size_t i = 0; i < small.size(); ++i)
+      direct += large[i] * large[i], error += (small[i] - large[i]) * (small[i] - large[i]);
+    ASSERT_GT(direct, 0);
+    EXPECT_LT(10 * std::log10(error / direct), -40);
+  }
+}
+
+// The Rayleigh velocity of a half-space: the root c / vs in (0, 1) of
+// (2 - xi^2)^2 = 4 sqrt(1 - xi^2 vs^2 / vp^2) sqrt(1 - xi^2), by bisection.
+double RayleighVelocity(double vp, double vs) {
+  const double q = vs * vs / (vp * vp);
+  auto f = [&](double xi) {
+    const double x2 = xi * xi;
+    return (2 - x2) * (2 - x2) - 4 * std::sqrt(1 - x2 * q) * std::sqrt(1 - x2);
+  };
+  double lo = 0.5, hi = 0.999999;
+  for (int i = 0; i < 100; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (f(lo) > 0) == (f(mid) > 0) ? lo = mid : hi = mid;
+  }
+  return 0.5 * (lo + hi) * vs;
+}
+
+TEST_F(ClosedForm, ElasticFreeSurfaceCarriesTheRayleighWave) {
+  // A Poisson solid (vp / vs = sqrt 3) under a free surface, an explosion two
+  // metres down: along the surface the vertical displacement is the
+  // Rayleigh wave, which travels without dispersion at 0.9194 vs.
+  const double vp = 2000, vs = vp / std::sqrt(3.0);
+  const double vr = RayleighVelocity(vp, vs);
+  ASSERT_NEAR(vr / vs, 0.9194, 0.0005);
+  WaveCode(10);
+  Raster(0, 240, 0, 60, 1);
+  Layer(1, 0, {static_cast<float>(vp), static_cast<float>(vs), 1});
+  rec.FreeSurface = 1;
+  rec.DeltaT = 0.2f, rec.SignalPeriod = 20, rec.SignalType = 2, rec.TMax = 240;
+  rec.SourceX = 20, rec.SourceZ = 2;
+  rec.Excitation[0] = 1, rec.Excitation[1] = 0;
+  rec.Registration[0] = 1, rec.Registration[1] = 0;
+  Line(100, 0, 200, 0);
+  rec.XZScaling = 25; // receivers at offsets 80, 105, ..., 180
+  Prepare();
+  ASSERT_EQ(Run(), 0) << message;
+  const auto t = Traces("mWZ");
+  ASSERT_EQ(t.size(), 5u);
+  std::vector<double> x, at;
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    x.push_back(80 + 25 * static_cast<double>(j));
+    at.push_back(PeakTime(t[j]) * rec.DeltaT / 1000); // s
+    // The largest motion is the Rayleigh pulse, not the p-wave 40 ms and
+    // more before it.
+    EXPECT_GT(at.back(), x.back() / vr - 0.03);
+  }
+  double t0 = 0, slowness = 0;
+  FitLine(x, at, t0, slowness);
+  EXPECT_NEAR(1 / slowness / vr, 1.0, 0.02);
 }
 
 } // namespace

@@ -75,6 +75,30 @@ public:
     WriteFDCommunicationFile("m", out, rec, false, failed);
     ASSERT_FALSE(failed);
   }
+  // A 3D raster: x0..x1, y0..y1, z0..z1 in steps of dx.
+  void Raster3D(float x0, float x1, float y0, float y1, float z0, float z1, float dx) {
+    Raster(x0, x1, z0, z1, dx);
+    rec.YMin = y0, rec.YMax = y1;
+    rec.Ny = static_cast<std::int32_t>(std::lround((y1 - y0) / dx));
+  }
+  // Every slice of the (y-invariant) model through the rasteriser, the
+  // parameter file of a 3D run ("3D-FD") and FDEM.DAT.
+  void Prepare3D(const std::string& out = "m") {
+    TRasterizeOptions o;
+    o.Frequency = rec.SignalPeriod > 0 ? 1000 / rec.SignalPeriod : 0;
+    TRasterizeSession session;
+    for (std::int32_t i = 0; i <= rec.Ny; ++i) {
+      o.FirstCall = i == 0, o.LastCall = i == rec.Ny, o.SliceIndex = i;
+      const TRasterizeResult r = RasterizeActualModel(*model, "m", rec, o, {}, session);
+      ASSERT_FALSE(r.Failed) << platform::Dialogs::LastText();
+    }
+    bool failed = false;
+    WriteFDParameterFile(rec, "m", true, wavelet, failed);
+    ASSERT_FALSE(failed);
+    ASSERT_EQ(rec.DimensionCode, 11);
+    WriteFDCommunicationFile("m", out, rec, false, failed);
+    ASSERT_FALSE(failed);
+  }
   int Run(std::int32_t threads = 1) {
     TFdRunHooks hooks;
     hooks.Threads = threads;
@@ -103,6 +127,19 @@ public:
   std::vector<float> wavelet;
   std::string message;
   std::int32_t lastStep = 0, steps = 0;
+};
+
+// A point source in a homogeneous medium and the component recorded
+// along a line through it.
+struct TDirectCase {
+  const char* Name;
+  std::int32_t WaveCode;
+  std::array<float, 3> Medium;
+  float Dx, Dt, Period; // m, ns or ms
+  const char* Component;
+  double Velocity; // m/ns or m/ms
+  int Exact;       // 2D: 0 no exact trace, 1 of the source's derivative, 2 of the source itself
+  double Shift = 0; // where the component lies beyond the node along x, in increments
 };
 
 // Index of the largest absolute value in [from, to), refined by a parabola

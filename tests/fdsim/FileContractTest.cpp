@@ -251,10 +251,17 @@ TEST_F(FileContract, BadInputIsRefusedAndLeavesEveryFileAsItWas) {
       {"3D run that does not fit",
        [](FileContract& f) {
          bool failed = false;
-         f.rec.Ny = 100000;
+         f.rec.Ny = 100000000;
          WriteFDParameterFile(f.rec, "m", true, {}, failed);
        },
-       "3D-FD", 4},
+       "MB, more than the memory allows", 4},
+      {"3D parameter file over the rasters of one slice",
+       [](FileContract& f) {
+         bool failed = false;
+         f.rec.Ny = 4, f.rec.YMax = 0.2f;
+         WriteFDParameterFile(f.rec, "m", true, {}, failed);
+       },
+       "size of rasterfile", 3},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
