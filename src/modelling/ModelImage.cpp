@@ -15,6 +15,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -43,7 +44,25 @@ int ModelPixelZ(float z) {
 std::string ModelLabelText(float value) {
   const float a = std::fabs(value);
   const int decimals = a >= 1000 ? 0 : a >= 100 ? 1 : a >= 10 ? 2 : a >= 1 ? 3 : 5;
-  return platform::FormatFixed(value, 15, decimals);
+  // A redraw labels thousands of points. A float is never within 15
+  // significant digits of a rounding tie of these few decimals unless it is
+  // the tie itself, so the correctly rounded fixed text of the value is the
+  // general routine's text; very large or odd values take the general path.
+  if (!std::isfinite(value) || a >= 1e14f) return platform::FormatFixed(value, 15, decimals);
+  char buf[32];
+  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed,
+                                       decimals);
+  if (ec != std::errc{}) return platform::FormatFixed(value, 15, decimals);
+  std::string s(buf, end);
+  const char separator = platform::DecimalSeparator();
+  bool zero = true;
+  for (char& c : s) {
+    if (c == '.') c = separator;
+    else if (c >= '1' && c <= '9') zero = false;
+  }
+  // A value that rounds to zero shows no sign.
+  if (zero && !s.empty() && s[0] == '-') s.erase(0, 1);
+  return s;
 }
 
 void DrawModelLayers(TImage& image, TModelRecord& m, bool checkBounds, bool refreshTable, bool newBitmap) {

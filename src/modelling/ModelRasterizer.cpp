@@ -573,3 +573,23 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
   session = TRasterizeSession{};
   return result;
 }
+
+float ModelParameterAt(const TModelRecord& model, double x, double z, double zFrom, double zTo, int rows,
+                       int parameter) {
+  if (!(zTo > zFrom) || rows < 0 || rows + 3 > kMaxRasterPoints) return 0;
+  TFDParameterRecord rec;
+  rec.WaveCode = model.WaveCode;
+  rec.XMin = rec.XMax = static_cast<float>(x);
+  rec.ZMin = static_cast<float>(zFrom), rec.ZMax = static_cast<float>(zTo);
+  rec.Nx = 0;
+  rec.Nz = rows + 1;
+  rec.DeltaX = rec.DeltaZ = static_cast<float>((zTo - zFrom) / (rows + 1));
+  TRasterizeOptions o;
+  o.QueryMode = true;
+  o.WriteCommunicationFile = false;
+  o.RasterParameterIndex = std::clamp(parameter, 0, 2);
+  TRasterizeView view;
+  view.ZOrigin = z;
+  TRasterizeSession session;
+  return RasterizeActualModel(model, "", rec, o, view, session).QueryValue;
+}

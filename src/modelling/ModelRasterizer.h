@@ -91,6 +91,12 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
                                       TFDParameterRecord& rec, const TRasterizeOptions& options,
                                       const TRasterizeView& view, TRasterizeSession& session);
 
+// The model's parameter (0 p1, 1 p2, 2 p3) at (x, z) as a raster column at
+// x from zFrom to zTo of rows + 1 steps gives it (the mouse read-out of the
+// model image: one step a pixel row); 0 for an empty depth range.
+float ModelParameterAt(const TModelRecord& model, double x, double z, double zFrom, double zTo, int rows,
+                       int parameter);
+
 // One column at x into columns (for the benchmark and for callers that need
 // the values without files).
 void RasterizeColumn(const TModelRecord& model, const TFDParameterRecord& rec, const TRasterizeOptions& options,

@@ -7,6 +7,7 @@
 #include "model/Settings.h"
 #include "modelling/ModelFiles.h"
 #include "platform/Dialogs.h"
+#include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "support/TempDir.h"
 
@@ -14,6 +15,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -97,6 +99,56 @@ TEST_F(ModelImageTest, LayersAreDrawnWithTheActualOneInRedAndAxesAround) {
   EXPECT_EQ(m->Layers[4].Count, 2);
 }
 
+// The crosses and lines of the model image are the pixels that single
+// MoveTo / LineTo strokes give (the end pixel left out): on a zoomed view
+// whose marks run over the picture's edges too, actual layer in red, for a
+// plain and a bold symbol font.
+TEST_F(ModelImageTest, CrossesAndLinesAreThePixelsOfSingleStrokes) {
+  for (const bool bold : {false, true}) {
+    SetUp();
+    Settings.SymbolFont.Style = bold ? platform::fsBold : 0u;
+    Range(0, 100, 0, 50);
+    ModelImage.ShowPoints = ModelImage.ShowLayers = true;
+    ModelImage.ShowParameters = false;
+    PlotSettings.ShowAxis = false;
+    Layer(1, {{0, 0}, {100, 0}});
+    Layer(2, {{0, 5}, {13, 17}, {37, 3}, {61, 44}, {88, 9}, {100, 30}});
+    Layer(3, {{0, 49.5f}, {50, 25}, {100, 49.8f}});
+    // Zoomed in: points lie right of and below the picture.
+    ModelImage.ZoomXMin = 10, ModelImage.ZoomXMax = 70, ModelImage.ZoomZMin = 2, ModelImage.ZoomZMax = 40;
+    image.Picture().SetSize(400, 300);
+    DrawModelLayers(image, *m, false, false, false);
+    TBitmap reference(400, 300);
+    TCanvas& c = reference.Canvas();
+    c.Font = Settings.SymbolFont;
+    const int half = c.TextHeight("x") / 6, ext = bold ? 0 : 1;
+    c.FillRect(TRect{0, 0, 400, 300});
+    for (int l = 1; l <= 3; ++l) {
+      c.Pen = TPen{};
+      c.Pen.Width = bold ? 2 : 1;
+      c.Pen.Color = l == Modelling.ActualLayer ? clRed : clBlack;
+      const TModelLayerRecord& layer = m->Layers[l];
+      for (int i = 1; i <= layer.Count; ++i) {
+        const int x = ModelPixelX(Pt(layer, i).X), z = ModelPixelZ(Pt(layer, i).Z);
+        c.MoveTo(x - half, z - half);
+        c.LineTo(x + half + ext, z + half + ext);
+        c.MoveTo(x - half, z + half);
+        c.LineTo(x + half + ext, z - half - ext);
+      }
+      for (int i = 1; i <= layer.Count; ++i) {
+        const int x = ModelPixelX(Pt(layer, i).X), z = ModelPixelZ(Pt(layer, i).Z);
+        if (i == 1) c.MoveTo(x, z);
+        else c.LineTo(x, z);
+      }
+    }
+    int differ = 0;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 400; ++x) differ += image.Canvas().Pixel(x, y) != c.Pixel(x, y);
+    EXPECT_EQ(differ, 0) << (bold ? "bold" : "plain");
+    EXPECT_GT(CountColour(clRed), 50);
+  }
+}
+
 TEST_F(ModelImageTest, EqualParameterRunsGetOneLabelAtTheirMiddle) {
   Range(0, 100, 0, 50);
   ModelImage.ShowParameters = true;
@@ -120,6 +172,32 @@ TEST_F(ModelImageTest, EqualParameterRunsGetOneLabelAtTheirMiddle) {
   EXPECT_EQ(ModelLabelText(123.46f), "123.5");
   EXPECT_EQ(ModelLabelText(12.345f), "12.35");
   EXPECT_EQ(ModelLabelText(0.5f), "0.50000");
+}
+
+// The labels' own fixed text against the general fixed-format routine:
+// exact rounding ties of each decimal count (round half to even, as the
+// general routine rounds), negatives, values rounding to zero, the
+// magnitude steps and a sweep; and the locale's separator.
+TEST_F(ModelImageTest, LabelTextsEqualTheGeneralFixedFormat) {
+  const struct {
+    float Value;
+    const char* Text;
+  } ties[] = {{1000.5f, "1000"}, {1001.5f, "1002"}, {100.25f, "100.2"}, {100.75f, "100.8"},
+              {10.125f, "10.12"}, {2.0625f, "2.062"}, {2.1875f, "2.188"},  {-2.0625f, "-2.062"},
+              {-0.000001f, "0.00000"}, {0.0f, "0.00000"}, {-0.0f, "0.00000"}, {999.96f, "1000.0"}};
+  for (const auto& t : ties) EXPECT_EQ(ModelLabelText(t.Value), t.Text) << t.Value;
+  const auto general = [](float v) {
+    const float a = std::fabs(v);
+    return platform::FormatFixed(v, 15, a >= 1000 ? 0 : a >= 100 ? 1 : a >= 10 ? 2 : a >= 1 ? 3 : 5);
+  };
+  std::vector<float> values = {1e13f, -3.3e12f, 9.99999e-6f, 123456.7f, 0.1f, 0.3f, 1.0f / 3};
+  for (float v = -1200.0f; v < 1200.0f; v += 0.0371f) values.push_back(v);
+  for (float v = 1e-7f; v < 2e5f; v *= 1.013f) values.push_back(v);
+  for (float v : values) ASSERT_EQ(ModelLabelText(v), general(v)) << v;
+  platform::SetDecimalSeparator(',');
+  EXPECT_EQ(ModelLabelText(12.345f), "12,35");
+  EXPECT_EQ(ModelLabelText(12.345f), general(12.345f));
+  platform::SetDecimalSeparator('.');
 }
 
 TEST_F(ModelImageTest, ZoomRectanglesInBothDirectionsAndOfZeroSize) {

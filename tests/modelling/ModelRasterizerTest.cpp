@@ -94,6 +94,25 @@ TEST_F(Rasterizer, LayersGradientsAirAndBoundaryRows) {
   EXPECT_FLOAT_EQ(q[2], 1000);
 }
 
+// The read-out's value at a point: p + g (z - top) of the layer whose
+// boundary lies above, on the column's rows of the pixel step; the files of
+// the rasters are not touched.
+TEST_F(Rasterizer, ParameterAtAPointOfTheModel) {
+  model->WaveCode = 10;
+  Boundary(*model, 1, 0.0f, {1000, 500, 2}, {50, 10, 0.1f});
+  Boundary(*model, 2, 5.5f, {3000, 1500, 2.5f}, {20, 4, 0});
+  // 0..10 over 99 pixel rows: steps of 0.1.
+  EXPECT_NEAR(ModelParameterAt(*model, 30, 2.0, 0, 10, 99, 0), 1000 + 50 * 2.0, 1e-3);
+  EXPECT_NEAR(ModelParameterAt(*model, 30, 2.0, 0, 10, 99, 1), 500 + 10 * 2.0, 1e-3);
+  EXPECT_NEAR(ModelParameterAt(*model, 30, 8.0, 0, 10, 99, 0), 3000 + 20 * (8.0 - 5.5), 1e-3);
+  EXPECT_NEAR(ModelParameterAt(*model, 30, 8.0, 0, 10, 99, 2), 2.5, 1e-6);
+  // A depth between rows takes the nearest row.
+  EXPECT_NEAR(ModelParameterAt(*model, 30, 8.04, 0, 10, 99, 0), 3000 + 20 * (8.0 - 5.5), 1e-3);
+  EXPECT_EQ(ModelParameterAt(*model, 30, 8.0, 5, 5, 99, 0), 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("MODEL/m.FDP")));
+  EXPECT_TRUE(Dialogs::Shown().empty());
+}
+
 TEST_F(Rasterizer, EdgeCasesAsATable) {
   struct TCase {
     const char* Name;
