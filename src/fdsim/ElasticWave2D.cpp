@@ -21,7 +21,7 @@ TElasticWave2D::TElasticWave2D(std::int32_t nx, std::int32_t nz, std::int32_t st
                                const TPmlProfile& profile, double dt)
     : nx_(nx), nz_(nz), freeTop_(freeTop), chunks_(std::clamp(nx / 32, 1, 64)), dt_(dt) {
   const std::size_t n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(nz);
-  for (auto* v : {&Vx, &Vz, &Sxx, &Szz, &Sxz, &buoyancy_, &lambda2mu_, &lambda_, &mu_, &surface_}) v->assign(n, 0.0f);
+  for (auto* v : {&Vx, &Vz, &Sxx, &Szz, &Sxz, &buoyancy_, &lambda2mu_, &lambda_, &mu_}) v->assign(n, 0.0f);
   x_ = BuildPmlAxis(nx, strip, strip, profile, dt);
   z_ = BuildPmlAxis(nz, freeTop ? 0 : strip, strip, profile, dt);
   const std::size_t xs = static_cast<std::size_t>(x_.StripNodes) * static_cast<std::size_t>(nz);
@@ -38,9 +38,6 @@ void TElasticWave2D::SetMaterial(std::int32_t i, std::int32_t k, double vp, doub
   lambda2mu_[g] = static_cast<float>(l2m * c);
   lambda_[g] = static_cast<float>(lambda * c);
   mu_[g] = static_cast<float>(mu * c);
-  // At szz = 0 the vertical strain is -lambda / (lambda + 2 mu) times the
-  // horizontal one: sxx = (l2m - lambda^2 / l2m) dvx/dx.
-  surface_[g] = static_cast<float>(l2m > 0 ? (l2m - lambda * lambda / l2m) * c : 0);
 }
 
 void TElasticWave2D::Velocities(std::int32_t i) {
@@ -80,7 +77,10 @@ void TElasticWave2D::Stresses(std::int32_t i) {
       float dvx = Vx[g + nz] - Vx[g];
       if (sx >= 0) dvx = Pml(psiNX_, xo + uk, x_.AHalf[ui], x_.BHalf[ui], dvx);
       if (freeTop_ && k == 0) {
-        Sxx[g] += surface_[g] * dvx;
+        // On the surface row szz stays 0 and sxx takes the horizontal strain
+        // alone (stress imaging: closer to the Rayleigh velocity on this grid
+        // than the vacuum relation between the strains).
+        Sxx[g] += lambda2mu_[g] * dvx;
         Szz[g] = 0.0f;
       } else {
         float dvz = Vz[g] - Vz[g - 1];

@@ -2,9 +2,8 @@
 // order): vx on the nodes, vz half a cell right and down, sxx and szz half a
 // cell right, sxz half a cell down. Absorbing strips are a convolutional PML
 // (as the scalar scheme's) on every derivative that crosses them; the outer
-// ring is rigid. A free top is the vacuum condition on the top row: szz = 0
-// there, sxz mirrored above it, and sxx from the horizontal strain alone
-// (the vertical strain follows from szz = 0). A step runs in column chunks
+// ring is rigid. A free top holds szz at 0 on the top row, mirrors sxz above
+// it and takes sxx there from the horizontal strain. A step runs in column chunks
 // on the worker pool, the velocities first, then the stresses, so the
 // fields do not depend on the thread count.
 #pragma once
@@ -26,7 +25,7 @@ public:
   void Step(TTraceLoopWorkers* workers);
   double VerticalVelocity(std::int32_t i, std::int32_t k) const;
   double HorizontalVelocity(std::int32_t i, std::int32_t k) const;
-  std::size_t BytesPerNode() const { return 10 * sizeof(float); }
+  std::size_t BytesPerNode() const { return 9 * sizeof(float); }
 
   std::vector<float> Vx, Vz, Sxx, Szz, Sxz;
 
@@ -40,7 +39,7 @@ private:
   bool freeTop_;
   std::int32_t chunks_;
   double dt_;
-  std::vector<float> buoyancy_, lambda2mu_, lambda_, mu_, surface_;
+  std::vector<float> buoyancy_, lambda2mu_, lambda_, mu_;
   TPmlAxis x_, z_;
   // psi memories of the strips: x derivatives by strip column, z
   // derivatives by strip row; of dsxx/dx and dsxz/dz (vx), dsxz/dx and

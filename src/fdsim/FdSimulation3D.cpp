@@ -19,7 +19,7 @@ float Param(const std::vector<float>& v, std::size_t n, float fallback) { return
 // Floats per node of each wave type's fields and coefficients.
 int FloatsPerNode(const TFDParameterRecord& rec) {
   if (rec.WaveCode < 10) return 9;
-  if (rec.WaveCode == 10) return 15;
+  if (rec.WaveCode == 10) return 13;
   return 6;
 }
 
@@ -176,9 +176,6 @@ bool TFdSimulation3D::Setup(const TFDParameterRecord& rec, const TFdRasterValues
     const int sxy = g.AddField("SXY", 1, 1, 0, 1, true), sxz = g.AddField("SXZ", 1, 0, 1, 1);
     const int syz = g.AddField("SYZ", 0, 1, 1, 1);
     const int b = g.AddCoefficient(), l2m = g.AddCoefficient(), l = g.AddCoefficient(), m = g.AddCoefficient();
-    // On the free surface szz = 0: the vertical strain is -lambda / l2m
-    // times the sum of the horizontal ones.
-    const int sa = g.AddCoefficient(), sb = g.AddCoefficient();
     each([&](std::size_t gi, std::size_t u) {
       double rho = Param(r.P3, u, 1);
       if (!(rho > 0)) rho = 1;
@@ -188,15 +185,15 @@ bool TFdSimulation3D::Setup(const TFDParameterRecord& rec, const TFdRasterValues
       g.Coefficient(l2m)[gi] = static_cast<float>(p * c);
       g.Coefficient(l)[gi] = static_cast<float>(lambda * c);
       g.Coefficient(m)[gi] = static_cast<float>(mu * c);
-      g.Coefficient(sa)[gi] = static_cast<float>(p > 0 ? (p - lambda * lambda / p) * c : 0);
-      g.Coefficient(sb)[gi] = static_cast<float>(p > 0 ? (lambda - lambda * lambda / p) * c : 0);
     });
     g.AddTerm(vx, sxx, X, b, 1), g.AddTerm(vx, sxy, Y, b, 1), g.AddTerm(vx, sxz, Z, b, 1);
     g.AddTerm(vy, sxy, X, b, 1), g.AddTerm(vy, syy, Y, b, 1), g.AddTerm(vy, syz, Z, b, 1);
     g.AddTerm(vz, sxz, X, b, 1), g.AddTerm(vz, syz, Y, b, 1), g.AddTerm(vz, szz, Z, b, 1);
+    // On the free surface szz stays 0 and the horizontal normal stresses take
+    // the horizontal strains alone (stress imaging, as in 2D).
     constexpr int none = TStaggeredWave3D::kNoTerm;
-    g.AddTerm(sxx, vx, X, l2m, 1, sa), g.AddTerm(sxx, vy, Y, l, 1, sb), g.AddTerm(sxx, vz, Z, l, 1, none);
-    g.AddTerm(syy, vx, X, l, 1, sb), g.AddTerm(syy, vy, Y, l2m, 1, sa), g.AddTerm(syy, vz, Z, l, 1, none);
+    g.AddTerm(sxx, vx, X, l2m, 1), g.AddTerm(sxx, vy, Y, l, 1), g.AddTerm(sxx, vz, Z, l, 1, none);
+    g.AddTerm(syy, vx, X, l, 1), g.AddTerm(syy, vy, Y, l2m, 1), g.AddTerm(syy, vz, Z, l, 1, none);
     g.AddTerm(szz, vx, X, l, 1), g.AddTerm(szz, vy, Y, l, 1), g.AddTerm(szz, vz, Z, l2m, 1);
     g.AddTerm(sxy, vx, Y, m, 1), g.AddTerm(sxy, vy, X, m, 1);
     g.AddTerm(sxz, vx, Z, m, 1), g.AddTerm(sxz, vz, X, m, 1);
