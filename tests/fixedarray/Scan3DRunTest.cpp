@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
+#include "volume3d/Read3DData.h"
 #include "volume3d/Volume3DState.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,20 @@ TEST_F(Scan3DRun, CrossingSurveyMergesAsNumpyDoes) {
     // The envelope through the program's FFT against scipy's: single
     // precision on amplitudes of about 60.
     EXPECT_LT(envelopeError, 1e-2);
+    // The 3D window's reader takes the file as numpy's volume: four lines
+    // of six traces, each value within the 16-bit conversion.
+    std::string merged = Header.DataFileNames[1];
+    Read3DHooks.AvailableMemory = [] { return std::uint64_t{1} << 40; };
+    bool error = false;
+    Read3DDataIntoRam(merged, error, 1, Volume3DState.Volume3D, 0, false);
+    Read3DHooks = T3DReaderHooks{};
+    ASSERT_FALSE(error) << Shown();
+    for (std::size_t j = 0; j < 24; ++j)
+      for (std::size_t i = 0; i < 300; i += 7)
+        ASSERT_NEAR(Volume3DState.Volume3D[static_cast<int>(j % 6) + 1][static_cast<int>(j / 6) + 1]
+                                          [static_cast<int>(i) + 1],
+                    want[j][i], 1.0)
+            << j << " " << i;
   }
 }
 

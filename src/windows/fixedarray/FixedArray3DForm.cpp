@@ -29,6 +29,8 @@
 #include "platform/widgets/ImageSaveDialog.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "shell/SystemRoutines.h"
+#include "windows/exchange/MovieRecordingForm.h"
+#include "windows/graphics/DataZoomForm.h"
 #include "windows/geometry/ProjectFileHeadersForm.h"
 #include "windows/shell/HelpContext.h"
 #include "windows/shell/MainWindow.h"
@@ -139,6 +141,7 @@ TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent) : TShellForm("FixedArray
   BuildPanels();
   ConnectControls();
   BuildPickControls();
+  BuildViewCommands();
   SetHelpContext(this, kFixedArrayHelpContext);
 }
 
@@ -308,10 +311,6 @@ void TFixedArray3D_Form::BuildPanels() {
   ProfileOverviewView = View(&Images.ProfileOverview, ProfileViewControlPanel, "ProfileOverview");
   ProfileOverviewView->setFixedHeight(3 * 16);
   pc->addWidget(ProfileOverviewView);
-  ProfileViewColorBarsView = View(&Images.ProfileViewColorBarsImage, ProfileViewControlPanel, "ProfileViewColorBarsImage");
-  ProfileViewColorBarsView->setFixedWidth(kColorBarWidth);
-  ProfileViewColorBarsView->hide();
-  pc->addWidget(ProfileViewColorBarsView, 1);
   pc->addStretch(1);
   pp->addWidget(ProfileViewControlPanel);
   ProfileViewPanel = Named(new QWidget(profilePanel), "ProfileViewPanel");
@@ -323,6 +322,10 @@ void TFixedArray3D_Form::BuildPanels() {
   ProfileImage2View->hide();
   TransverseImageView = View(&Images.TransverseImage, ProfileViewPanel, "TransverseImage");
   TransverseImageView->hide();
+  // The colour bar lies over the left of the line's axis area, beside the
+  // transverse section when that is shown (ArrangeFixedArrayImages).
+  ProfileViewColorBarsView = View(&Images.ProfileViewColorBarsImage, ProfileViewPanel, "ProfileViewColorBarsImage");
+  ProfileViewColorBarsView->hide();
   HorScrollBar1 = Named(new QScrollBar(Qt::Horizontal, ProfileViewPanel), "HorScrollBar1");
   VerScrollBar1 = Named(new QScrollBar(Qt::Vertical, ProfileViewPanel), "VerScrollBar1");
   ShowScrollBars();
@@ -476,9 +479,22 @@ void TFixedArray3D_Form::FormClose() {
   TimeScrollLeft->setChecked(false);
   FixedArray.AutoScrollForward = FixedArray.AutoScrollBackward = false;
   FixedArrayPicks.PhaseFollowerActiveEnabled = false;
+  // The movie window goes with it; a recording is stopped first, so that
+  // its file is complete.
+  if (CreateMPEGFile) {
+    if (creatempegfile1->isChecked() && CreateMPEGFile->MPEGRecord->isChecked()) CreateMPEGFile->MPEGStopClick();
+    CreateMPEGFile->close();
+    delete CreateMPEGFile.data();
+  }
+  creatempegfile1->setChecked(false);
 }
 
 bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
+  // The zoom window closed by its own frame releases the magnifier.
+  if (watched == Windows.DataZoomForm.data() && event->type() == QEvent::Hide) {
+    StatGlassButton->setChecked(false);
+    return false;
+  }
   if (event->type() == QEvent::KeyPress) {
     // The window sees the keys of its own controls first; other windows
     // keep theirs.
@@ -714,11 +730,12 @@ void TFixedArray3D_Form::ArrangeFixedArrayImages(bool createBitmaps) {
   VerScrollBar1->setGeometry(left + width, 0, barWidth, count * height);
   place(TimeSliceImageView, Images.TimeSliceImage, &Images.TimeSliceImageWork, TimeSliceViewPanel->rect(), true);
   Images.TimeSliceImagePick.SetBounds(Images.TimeSliceImage.Width(), Images.TimeSliceImage.Height());
-  ProfileViewColorBarsView->setVisible(ShowColorBars->isChecked());
-  if (ShowColorBars->isChecked()) {
-    const int barHeight = std::max(ProfileViewColorBarsView->height(), 60);
-    Images.ProfileViewColorBarsImage.SetBounds(kColorBarWidth, barHeight);
-  }
+  // The colour bar: at the left over the lines' height, half as wide right
+  // of the transverse section while that is shown.
+  const QRect bar = transverse ? QRect(TransverseImageView->geometry().right() + 1, 0, kColorBarWidth / 2, count * height)
+                               : QRect(left, 0, kColorBarWidth, count * height);
+  place(ProfileViewColorBarsView, Images.ProfileViewColorBarsImage, nullptr, bar, ShowColorBars->isChecked());
+  ProfileViewColorBarsView->raise();
 }
 
 void TFixedArray3D_Form::ResetFixedArrayView(bool keepPosition, double verPosition, double horPosition,
@@ -757,6 +774,8 @@ void TFixedArray3D_Form::ReplotFixedArrayViews(bool redraw, bool slice, bool tra
   for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TransverseImageView, TimeSliceImageView,
                                   ProfileOverviewView, ProfileViewColorBarsView})
     v->update();
+  // Every replot is a slide of a playing movie.
+  if (creatempegfile1->isChecked() && CreateMPEGFile && CreateMPEGFile->Playing()) SpeedButton5Click(creatempegfile1);
 }
 
 // ---------------------------------------------------------------- time slices
@@ -948,6 +967,9 @@ bool TFixedArray3D_Form::FormKeyDown(int key) {
   // A key the window acts on ends here: the application's filter would see
   // it again on every parent it is passed to.
   switch (key) {
+  case Qt::Key_F2:
+    Options1SpeedButtonClick();
+    return true;
   case Qt::Key_F3:
     PlotSettings.ShowSecondLine = false;
     DisplayWindows.VerticalSplit = DisplayWindows.HorizontalSplit = false;
@@ -1054,6 +1076,10 @@ QImage TFixedArray3D_Form::CaptureDisplayBand() {
 }
 
 void TFixedArray3D_Form::SpeedButton5Click(QObject* sender) {
+  if (sender == creatempegfile1) {
+    RecordMovieSlide();
+    return;
+  }
   const QImage band = CaptureDisplayBand();
   if (sender == CopyToFile1) {
     if (platform::RunImageSaveDialog(this, Settings.ProjectDirectory, CopyFileName, CopyFilterIndex) !=
@@ -1200,6 +1226,10 @@ void TFixedArray3D_Form::SyncReadoutOptions() {
   TFixedArrayReadoutOptions& o = readoutOptions_;
   o.ShowAmplitudes = ShowAmplitudes->isChecked();
   o.TraceHeaderDistances = o.TraceLookup = TraceHeaderDistancies1->isChecked();
+  // The camera images, the trace window and the sample list need the trace
+  // under the cursor.
+  for (const QAction* item : {viewcameramarker1, viewcameratracenumber1, WiggleWindow1, traceinformations})
+    if (item && item->isChecked()) o.TraceLookup = true;
   o.ShowTraceHeaderXYZ = showxyztraceheadercoordinates1->isChecked();
 }
 
@@ -1222,6 +1252,7 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
   SetFixedArrayAxisMargins();
   if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
   const TFixedArrayPixelData data = ShowFixedArrayCursorReadouts(window, x, y, readoutOptions_, Readouts);
+  ShowMoveCompanions(window, x, y, data, MouseMoveCounter % std::max(Settings.PlotDelay, 1) == 0);
   const TFixedArrayViewControls controls = Controls();
   if (controls.ShowTransverseProfile) {
     bool error = false;

@@ -15,6 +15,7 @@
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/shell/WindowRegistry.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdint>
@@ -33,6 +34,8 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class TAutoPickForm;
+class TCreateMPEGFile;
+class TViewImageForm;
 class QScrollBar;
 class QSlider;
 class QSpinBox;
@@ -286,6 +289,42 @@ public:
   // The pick kind checked before the last kind click.
   QRadioButton* PickKindBefore = nullptr;
   void done(int result) override;
+
+  // The movie, the plot options, the sample information, the cursor in the
+  // second window and the trace window (FixedArrayViewCommands.cpp).
+  void BuildViewCommands();
+  void creatempegfile1Click();
+  // One movie slide of the display band (or the whole screen with "total
+  // screen") while the movie window records.
+  void RecordMovieSlide();
+  void Options1SpeedButtonClick();
+  void traceinformationsClick();
+  void ShowCursorInSecondWindowClick();
+  void WiggleWindow1Click();
+  // Steps 5 to 7 of a mouse move over window w at (x, y); costly: this is
+  // an n-th move.
+  void ShowMoveCompanions(int window, int x, int y, const TFixedArrayPixelData& data, bool costly);
+  // The magnifier: "glass" shows the zoom window, which the mouse feeds;
+  // closing the zoom window releases the button.
+  void StatGlassButtonClick();
+  void UpdateMagnifier(int window, int x, int y);
+  QToolButton* StatGlassButton = nullptr;
+  // "view camera images": by marker or by trace number (they exclude each
+  // other); the mouse shows the image of the cursor trace.
+  void viewcameraimages1Click(QAction* item);
+  void ShowCameraImageOfCursorTrace();
+  QMenu* viewcameraimages1 = nullptr;
+  QAction *viewcameramarker1 = nullptr, *viewcameratracenumber1 = nullptr;
+  QPointer<TViewImageForm> ViewImageForm;
+  // The pictures with their traces: the chosen files by their numbers, or
+  // the marker pictures of the current line.
+  std::vector<std::string> CameraImageFiles;
+  std::vector<std::int32_t> CameraImageTraces;
+  QAction *creatempegfile1 = nullptr, *Options1 = nullptr, *traceinformations = nullptr,
+          *ShowCursorInSecondWindow = nullptr, *WiggleWindow1 = nullptr;
+  QToolButton* Options1SpeedButton = nullptr;
+  QListWidget* TraceInformationsListBox = nullptr;
+  QPointer<TCreateMPEGFile> CreateMPEGFile;
 
 protected:
   void showEvent(QShowEvent* event) override;

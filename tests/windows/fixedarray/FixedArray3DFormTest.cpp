@@ -12,6 +12,13 @@
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
 #include "windows/shell/HelpContext.h"
+#include "windows/graphics/DataZoomForm.h"
+#include "windows/geometry/ViewImageForm.h"
+#include "platform/FloatText.h"
+#include "analysis2d/TraceWindow.h"
+#include "windows/analysis2d/WiggleWindowForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
+#include "windows/exchange/MovieRecordingForm.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +31,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSlider>
@@ -218,6 +227,25 @@ TEST_F(FixedArrayWindowTest, AResizeWithoutSizeChangeDoesNotReplot) {
   form->ShowColorBars->trigger();
   EXPECT_TRUE(form->ProfileViewColorBarsView->isVisible());
   EXPECT_EQ(form->ReplotCount, replots + 1);
+}
+
+TEST_F(FixedArrayWindowTest, TheColourBarLiesLeftOrBesideTheTransverseSection) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  form->ShowColorBars->trigger();
+  const QRect alone = form->ProfileViewColorBarsView->geometry();
+  EXPECT_EQ(alone.left(), 0);
+  EXPECT_EQ(alone.height(), form->ProfileImage1View->height());
+  // The bar is drawn: not all of it is the background it was laid out with.
+  const TImage& bar = form->Images.ProfileViewColorBarsImage;
+  ASSERT_EQ(bar.Width(), alone.width());
+  EXPECT_GT(Colours(bar).size(), 10u);
+  QTest::mouseClick(form->ShowTransverseProfile, Qt::LeftButton);
+  const QRect beside = form->ProfileViewColorBarsView->geometry();
+  EXPECT_EQ(beside.left(), form->TransverseImageView->geometry().right() + 1);
+  EXPECT_EQ(beside.width(), alone.width() / 2);
+  EXPECT_TRUE(form->ProfileViewColorBarsView->isVisible());
+  form->ShowColorBars->trigger();
+  EXPECT_FALSE(form->ProfileViewColorBarsView->isVisible());
 }
 
 TEST_F(FixedArrayWindowTest, TheLastLineWithTheSecondProfileShowsTwice) {
@@ -802,6 +830,244 @@ TEST_F(FixedArrayWindowTest, RightClicksAndDragsJumpToTheSliceOfATimeAndTheLineO
   QTest::mouseClick(form->TimeSliceImageView, Qt::RightButton, {}, QPoint(column, sliceRow));
   EXPECT_EQ(form->NumberOfProfiles->value(), 3);
   EXPECT_EQ(form->ProfileActTransverse->text(), "act y-pos:10.00");
+}
+
+// --- movie, plot options, sample information, second-window cursor, trace
+// window ------------------------------------------------------------------
+
+TEST_F(FixedArrayWindowTest, EveryReplotWhileTheMoviePlaysIsASlideAndTheCloseEndsTheMovie) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  form->creatempegfile1->trigger();
+  TCreateMPEGFile* m = form->CreateMPEGFile;
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->isVisible());
+  QTest::keyClicks(m->MPEGFileNameEdit, "viewer");
+  QTest::mouseClick(m->MPEGFrequency[0], Qt::LeftButton, {}, QPoint(6, m->MPEGFrequency[0]->height() / 2));
+  ASSERT_TRUE(m->MPEGFrequency[0]->isChecked()) << "24 Hz";
+  QTest::mouseClick(m->MPEGRecord, Qt::LeftButton);
+  ASSERT_TRUE(m->MPEGRecord->isChecked());
+  EXPECT_EQ(m->ActSlide(), 1);
+  // Two line changes, two replots, two slides.
+  form->NumberOfProfiles->setValue(2);
+  form->NumberOfProfiles->setValue(3);
+  EXPECT_EQ(m->ActSlide(), 3);
+  // Paused, the replots stay out of the movie.
+  QTest::mouseClick(m->MPEGPause, Qt::LeftButton);
+  form->NumberOfProfiles->setValue(1);
+  EXPECT_EQ(m->ActSlide(), 3);
+  // Closing the viewer stops the recording and takes the movie window.
+  form->close();
+  EXPECT_TRUE(form->CreateMPEGFile.isNull());
+  EXPECT_FALSE(form->creatempegfile1->isChecked());
+  const std::string movie = env.File("proj/viewer.mpg");
+  ASSERT_TRUE(platform::FileExists(movie));
+  std::string probe;
+  if (FILE* f = popen(("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                       "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '" + movie + "' 2>&1").c_str(),
+                      "r")) {
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, f)) probe += buffer;
+    if (pclose(f) != 0) probe.clear();
+  }
+  if (probe.empty() || probe.find("not found") != std::string::npos) GTEST_SKIP() << "ffprobe is not installed";
+  int width = 0, height = 0, frames = 0;
+  char codec[32] = {};
+  ASSERT_EQ(std::sscanf(probe.c_str(), "%31[^,],%d,%d,%d", codec, &width, &height, &frames), 4) << probe;
+  EXPECT_STREQ(codec, "mpeg1video");
+  // Three slides at 24 Hz, one picture each, in macroblock sizes.
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(width % 16, 0);
+  EXPECT_EQ(height % 16, 0);
+  EXPECT_GE(width, form->width() - 16);
+}
+
+TEST_F(FixedArrayWindowTest, ThePlotOptionsComeByButtonMenuAndF2WithTheSliceFlip) {
+  TPlotOptions* options = Windows.PlotOptions;
+  ASSERT_NE(options, nullptr);
+  const auto shownForTheViewer = [options] {
+    return options->isVisible() && options->FlipYAxisOnlyTimeSlices->isVisibleTo(options) &&
+           !options->FlipXAxis->isVisibleTo(options);
+  };
+  QTest::mouseClick(form->Options1SpeedButton, Qt::LeftButton);
+  EXPECT_TRUE(shownForTheViewer());
+  options->close();
+  form->Options1->trigger();
+  EXPECT_TRUE(shownForTheViewer());
+  options->close();
+  QTest::keyClick(form->NumberOfProfiles, Qt::Key_F2);
+  EXPECT_TRUE(shownForTheViewer());
+  options->close();
+}
+
+TEST_F(FixedArrayWindowTest, SampleInformationFollowsTheCursor) {
+  LoadByRawButton(WriteSet({0, 5}));
+  if (form->ShowAmplitudes->isChecked()) form->ShowAmplitudes->trigger();
+  ASSERT_FALSE(form->ShowAmplitudes->isChecked());
+  form->traceinformations->trigger();
+  EXPECT_TRUE(form->ShowAmplitudes->isChecked()) << "the list needs the amplitudes";
+  const auto& d = DisplayWindows;
+  const QPoint at(d.AxisMarginLeft + static_cast<int>(std::lround((2.0 - d.WindowDistanceStart[10]) / d.WindowXPerPixel[10])),
+                  d.AxisMarginTop + static_cast<int>(std::lround((30.0 - d.WindowTimeStart[10]) / d.WindowYPerPixel[10])));
+  QTest::mouseMove(form->ProfileImage1View, at);
+  QListWidget* list = form->TraceInformationsListBox;
+  ASSERT_TRUE(list->isVisible());
+  ASSERT_EQ(list->count(), 5);
+  EXPECT_EQ(list->item(0)->text().toStdString(), "trace no: " + platform::FormatFixed(5, 10, 3));
+  EXPECT_EQ(list->item(1)->text().toStdString(),
+            "sample no: " + platform::FormatFixed(FixedArray.CursorSampleNumber, 10, 3));
+  EXPECT_EQ(list->item(2)->text().toStdString(), "dist.: " + platform::FormatFixed(FixedArray.CursorDistance, 10, 3));
+  EXPECT_EQ(list->item(3)->text().toStdString(), "time: " + platform::FormatFixed(FixedArray.CursorTime, 10, 3));
+  EXPECT_EQ(list->item(4)->text().left(11), "amplitude: ");
+  // Five pixels right of and below the cursor.
+  EXPECT_EQ(list->pos(), form->mapFromGlobal(form->ProfileImage1View->mapToGlobal(at + QPoint(5, 5))));
+  // Rotated, the time comes first.
+  PlotSettings.Rotate90Degree = true;
+  QTest::mouseMove(form->ProfileImage1View, at + QPoint(1, 0));
+  PlotSettings.Rotate90Degree = false;
+  EXPECT_EQ(list->item(2)->text().left(6), "time: ");
+  form->traceinformations->trigger();
+  EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(FixedArrayWindowTest, TheCursorIsMarkedInTheSecondLine) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  QTest::mouseClick(form->ShowSecondProfile, Qt::LeftButton);
+  QTest::mouseClick(form->ViewCrossLines, Qt::LeftButton);
+  ASSERT_FALSE(form->ViewCrossLines->isChecked());
+  form->ShowCursorInSecondWindow->trigger();
+  const TImage& second = form->Images.ProfileImage2;
+  const QPoint at(second.Width() / 2, second.Height() / 2);
+  QTest::mouseMove(form->ProfileImage1View, at);
+  const TImage& work = form->Images.ProfileImage2Work;
+  const auto changedAround = [&second, &work](QPoint c) {
+    int n = 0;
+    for (int x = c.x() - 8; x <= c.x() + 8; ++x)
+      for (int y = c.y() - 10; y <= c.y() + 10; ++y) n += second.Canvas().Pixel(x, y) != work.Canvas().Pixel(x, y);
+    return n;
+  };
+  EXPECT_GT(changedAround(at), 2) << "an x at the cursor";
+  // The next move restores the picture first: the old mark goes.
+  const QPoint later(at.x() + 60, at.y());
+  QTest::mouseMove(form->ProfileImage1View, later);
+  EXPECT_EQ(changedAround(at), 0);
+  EXPECT_GT(changedAround(later), 2);
+}
+
+TEST_F(FixedArrayWindowTest, TheTraceWindowShowsTheTraceUnderTheCursor) {
+  LoadByRawButton(WriteSet({0, 5}));
+  Header.WiggleScale = 0;
+  PlotSettings.TraceNormalize = false;
+  form->WiggleWindow1->trigger();
+  EXPECT_EQ(Dialogs::LastText(), "wigglescale < 0 - set to 0.01");
+  EXPECT_FLOAT_EQ(Header.WiggleScale, 0.01f);
+  TWiggleWindowForm* w = Windows.WiggleWindowForm;
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(w->isVisible());
+  EXPECT_TRUE(WiggleWindow.WiggleForFixedArray);
+  Settings.PlotDelay = 1;
+  const auto& d = DisplayWindows;
+  const QPoint at(d.AxisMarginLeft + static_cast<int>(std::lround((2.0 - d.WindowDistanceStart[10]) / d.WindowXPerPixel[10])),
+                  d.AxisMarginTop + static_cast<int>(std::lround((30.0 - d.WindowTimeStart[10]) / d.WindowYPerPixel[10])));
+  QTest::mouseMove(form->ProfileImage1View, at);
+  EXPECT_EQ(w->ListBox1->item(1)->text().left(3), "t: ");
+  EXPECT_EQ(w->ListBox1->item(0)->text(), form->ShowDepthAmplitude->item(0)->text());
+  // The trace drawn is the one under the cursor: trace 5 of line 0.
+  std::set<TColor> colours;
+  const TBitmap& b = w->Image1->Bitmap;
+  for (int x = 0; x < b.Width(); x += 2)
+    for (int y = 0; y < b.Height(); y += 2) colours.insert(b.Canvas().Pixel(x, y));
+  EXPECT_GT(colours.size(), 1u);
+  form->WiggleWindow1->trigger();
+  EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(FixedArrayWindowTest, CameraImagesFollowTheCursorTraceByNumberOrByMarker) {
+  LoadByRawButton(WriteSet({0, 5}));
+  Settings.PlotDelay = 1;
+  const std::string folder = env.File("proj/fotos");
+  platform::CreateDirectories(folder);
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  std::vector<std::string> files;
+  for (const char* name : {"CAM_00000002.png", "CAM_00000010.png", "CAM_00000018.png", "NONUMBER.png"}) {
+    files.push_back(folder + "/" + name);
+    ASSERT_TRUE(picture.save(QString::fromStdString(files.back())));
+  }
+  Dialogs::QueueModal("ViewImageOpenDialog", [this, files] {
+    form->ViewImageForm->OpenFileDialog1Files = files;
+    return static_cast<int>(platform::mrOk);
+  });
+  form->viewcameratracenumber1->trigger();
+  ASSERT_TRUE(form->ViewImageForm && form->ViewImageForm->isVisible());
+  const auto& d = DisplayWindows;
+  const auto overTrace = [&d](int trace, int dy = 0) {
+    const double distance = (trace - 1) * 0.5;
+    return QPoint(d.AxisMarginLeft + static_cast<int>(std::lround((distance - d.WindowDistanceStart[10]) /
+                                                                   d.WindowXPerPixel[10])),
+                  d.AxisMarginTop + 40 + dy);
+  };
+  QTest::mouseMove(form->ProfileImage1View, overTrace(5));
+  ASSERT_EQ(FixedArray.CursorTraceNumber, 5);
+  EXPECT_EQ(form->ViewImageForm->AuxiliaryFileName, files[0]);
+  QTest::mouseMove(form->ProfileImage1View, overTrace(6));
+  EXPECT_EQ(form->ViewImageForm->AuxiliaryFileName, files[0]) << "a tie keeps the first";
+  QTest::mouseMove(form->ProfileImage1View, overTrace(7));
+  EXPECT_EQ(form->ViewImageForm->AuxiliaryFileName, files[1]);
+  // The two items exclude each other; the marker pictures lie in the folder
+  // of the chosen file, whatever folder their comment text names.
+  testsupport::WriteText(env.File("proj/COMMENT.FIL"), "../../outside.png\r\n");
+  picture.save(QString::fromStdString(folder + "/outside.png"));
+  testsupport::TSyntheticProfile p;
+  p.Folder = env.File("proj/ROHDATA");
+  p.Name = "MARKED.DAT";
+  p.Samples = 120;
+  p.Traces = 20;
+  p.TraceIncrement = 0.5f;
+  p.Trace = [](int t, TTraceHeaderRecord& h) { h.Marker = t == 12 ? 101 : 0; };
+  LoadByRawButton({testsupport::WriteSyntheticProfile(p)});
+  Dialogs::QueueModal("ViewImageOpenDialog", [this, files] {
+    form->ViewImageForm->OpenFileDialog1Files = {files[0]};
+    return static_cast<int>(platform::mrOk);
+  });
+  form->viewcameramarker1->trigger();
+  EXPECT_FALSE(form->viewcameratracenumber1->isChecked());
+  ASSERT_EQ(form->CameraImageFiles, (std::vector<std::string>{folder + "/outside.png"}));
+  QTest::mouseMove(form->ProfileImage1View, overTrace(3, 1));
+  EXPECT_EQ(form->ViewImageForm->AuxiliaryFileName, folder + "/outside.png");
+  // A cancelled choice unchecks the items.
+  form->viewcameramarker1->trigger();
+  EXPECT_FALSE(form->ViewImageForm && form->ViewImageForm->isVisible());
+  Dialogs::QueueModal("ViewImageOpenDialog", [] { return static_cast<int>(platform::mrCancel); });
+  form->viewcameratracenumber1->trigger();
+  EXPECT_FALSE(form->viewcameratracenumber1->isChecked());
+  EXPECT_FALSE(form->viewcameraimages1->menuAction()->isChecked());
+}
+
+TEST_F(FixedArrayWindowTest, TheMagnifierRendersTheNeighbourhoodOfTheCursor) {
+  LoadByRawButton(WriteSet({0, 5}));
+  TDataZoomForm* zoom = Windows.DataZoomForm;
+  ASSERT_NE(zoom, nullptr);
+  QTest::mouseClick(form->StatGlassButton, Qt::LeftButton);
+  ASSERT_TRUE(form->StatGlassButton->isChecked());
+  ASSERT_TRUE(zoom->isVisible());
+  EXPECT_EQ(DataZoom.ZoomFormHost, 2);
+  TImage& image = zoom->Image1->Image();
+  image.Canvas().Brush.Color = clWhite;
+  image.Canvas().FillRect({0, 0, image.Width(), image.Height()});
+  const double distance = FixedArray.CursorDistance;
+  const TImage& line = form->Images.ProfileImage1;
+  QTest::mouseMove(form->ProfileImage1View, QPoint(line.Width() / 2, line.Height() / 2));
+  EXPECT_NE(FixedArray.CursorDistance, distance);
+  const double cursor = FixedArray.CursorDistance;
+  // The data drawn: many colours of the palette, and the read-outs kept.
+  std::set<TColor> colours;
+  for (int x = 0; x < image.Width(); x += 3)
+    for (int y = 0; y < image.Height(); y += 3) colours.insert(image.Canvas().Pixel(x, y));
+  EXPECT_GT(colours.size(), 4u) << "more than the white and the cross";
+  EXPECT_EQ(FixedArray.CursorDistance, cursor);
+  // Closing the zoom window releases the button.
+  zoom->close();
+  EXPECT_FALSE(form->StatGlassButton->isChecked());
 }
 
 } // namespace

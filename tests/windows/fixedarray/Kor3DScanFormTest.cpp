@@ -3,9 +3,11 @@
 // order, the file name, a run, and an RD6 import that fills the counts.
 #include "windows/fixedarray/Kor3DScanForm.h"
 
+#include "datafile/ProfileRange.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportOptions.h"
 #include "fixedarray/Scan3DMerge.h"
+#include "fixedarray/Scan3DRun.h"
 #include "fixedarray/Scan3DSettings.h"
 #include "model/HeaderGlobals.h"
 #include "model/ProcessingStatus.h"
@@ -227,6 +229,136 @@ TEST_F(Kor3DScanWindowTest, Rd6ImportFillsTheCountsOfTheOpenTool) {
   Dialogs::QueueAnswer(platform::mrNo);
   QTest::mouseClick(p->AnalyseXScans, Qt::LeftButton);
   EXPECT_EQ(caption, "3D-datafile");
+}
+
+// Every box and edit of the processing box, set through its widget, gives
+// its step in the flow of a part, with the values typed into the edits.
+TEST_F(Kor3DScanWindowTest, ProcessingBoxesGiveTheirStepsWithTheTypedValues) {
+  const auto type = [](QLineEdit* e, const char* text) {
+    e->clear();
+    QTest::keyClicks(e, text);
+  };
+  for (QCheckBox* box : {p->CompressInTimeDirection, p->CompressInScanDirection, p->SubtractDCShift,
+                         p->StaticCorrection, p->Dewow, p->FlipEverySecondScan, p->TimeCut, p->BackgroundRemoval,
+                         p->Bandpassbutterworth, p->SubAverage, p->Migration, p->Gain}) {
+    ASSERT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    Press(box);
+    EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+  }
+  ClickItem(p->StaticCorrectionGroup, "automatic");
+  ClickItem(p->BackgroundGroup, "scanparts");
+  ClickItem(p->MigrationRadioGroup, "Kirchhoff");
+  type(p->CompressInTimeDirectionEdit, "3");
+  type(p->CompressInScanDirectionEdit, "2");
+  type(p->FlipEverySecondScanEdit, "2");
+  type(p->TimeCutEdit, "40");
+  type(p->BandpassbutterworthEdit1, "100");
+  type(p->BandpassbutterworthEdit2, "800");
+  type(p->SubAverageEdit1, "7");
+  type(p->GainFunctionEdit1, "5");
+  type(p->GainFunctionEdit2, "0.5");
+  type(p->GainDampingEdit, "2");
+  type(p->GainFunctionEdit4, "900");
+  type(p->FrequencyEdit, "500");
+  type(p->VelocityEdit, "0.08");
+  // The close reads the edits into their globals before it writes them.
+  QTest::mouseClick(p->Exit3DScan, Qt::LeftButton);
+  ASSERT_FALSE(form->isVisible());
+
+  Header.SamplesPerTrace = 101;
+  Header.TimeIncrement = 0.5f;
+  Header.StartTime = 1;
+  Header.TraceCount = 20;
+  Header.TraceIncrement = 0.1f;
+  ProfileRange.ProfileStart = 3;
+  // Scan increment = the compressed trace increment: no expansion.
+  const TScanFlowContext part{1, 1, 0, 0.2, 0.1, {5, 20, 5, 20}};
+  double te = 0;
+  TScanCounts counts = part.Start;
+  const std::vector<TInnerFlowStep> steps = BuildScanPartFlow(part, te, counts);
+  std::vector<std::string> names;
+  for (const TInnerFlowStep& s : steps)
+    names.push_back(s.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"compress", "compress 3D-file", "subtract-DC-shift", "correct max. phase",
+                                             "move starttime", "subtract-mean(dewow)", "XFlip-3DFile", "time cut",
+                                             "background removal", "bandpassfrequency", "subtracting average",
+                                             "Kirchhoff migration", "gain function"}));
+  ASSERT_EQ(steps.size(), 13u);
+  EXPECT_FLOAT_EQ(steps[0].FilterValues[1], 3);
+  EXPECT_FLOAT_EQ(steps[1].FilterValues[0], 2);
+  EXPECT_DOUBLE_EQ(te, 0.2);
+  EXPECT_EQ(steps[3].Options[2], 2) << "use mean is on by default";
+  EXPECT_FLOAT_EQ(steps[3].FilterValues[1], 1.5f * 500);
+  EXPECT_FLOAT_EQ(steps[5].FilterValues[0], 1500.0f / 500);
+  EXPECT_FLOAT_EQ(steps[6].FilterValues[0], 2);
+  EXPECT_FLOAT_EQ(steps[7].FilterValues[0], 40);
+  EXPECT_EQ(steps[8].Options[0], 1) << "scanparts";
+  EXPECT_FLOAT_EQ(steps[8].FilterValues[1], 1 + 100 * 0.5f);
+  EXPECT_FLOAT_EQ(steps[8].FilterValues[3], 3 + 19 * 0.1f);
+  EXPECT_FLOAT_EQ(steps[9].FilterValues[1], 100);
+  EXPECT_FLOAT_EQ(steps[9].FilterValues[2], 800);
+  EXPECT_FLOAT_EQ(steps[10].FilterValues[0], 7);
+  EXPECT_FLOAT_EQ(steps[11].FilterValues[0], 40);
+  EXPECT_FLOAT_EQ(steps[11].FilterValues[1], 0.08f);
+  EXPECT_EQ(steps[12].FilterValues, (std::array<float, 4>{5, 0.5f, 2, 900}));
+}
+
+// The survey boxes that the later stages read, and the working-directory
+// group while no settings file was read.
+TEST_F(Kor3DScanWindowTest, SurveyBoxesAndTheWorkingDirectoryGroupAct) {
+  // No settings file was read at this show: the group is offered.
+  ASSERT_TRUE(p->WorkingDirectory->isVisible());
+  ClickItem(p->WorkingDirectory, "program directory");
+  EXPECT_EQ(Settings.ProjectDirectory, Settings.ProgramDataDirectory);
+  const std::string program = Settings.ProgramDataDirectory;
+  EXPECT_EQ(p->WorkingDirectory->title().toStdString(),
+            program.size() < 36 ? "working directory:" + program : program);
+  const std::string chosen = env.File("chosen");
+  std::filesystem::create_directories(chosen);
+  Dialogs::QueueModal("Projectdirectory", [chosen] {
+    Settings.ProjectDirectory = chosen;
+    return static_cast<int>(platform::mrOk);
+  });
+  ClickItem(p->WorkingDirectory, "manual directory");
+  EXPECT_EQ(Settings.ProjectDirectory, chosen);
+  EXPECT_EQ(p->WorkingDirectory->title().toStdString(), chosen.size() < 36 ? "working directory:" + chosen : chosen);
+
+  TKor3DScanControls& c = Kor3DScanControls;
+  ClickItem(p->DataAcquisitionType, "parallel x-and parallel y-scans");
+  for (const auto& [box, model] : std::vector<std::pair<QCheckBox*, TImportControl*>>{
+           {p->Do3DTraceInterpolation, &c.Do3DTraceInterpolation},
+           {p->IDSOldFormat, &c.IDSOldFormat},
+           {p->AnalyseXCuts3DFile, &c.AnalyseXCuts3DFile},
+           {p->AnalyseYCuts3DFile, &c.AnalyseYCuts3DFile},
+           {p->AddXYScansByXOR, &c.AddXYScansByXOR},
+           {p->StaticCorrectionUseMean, &c.StaticCorrectionUseMean}}) {
+    const bool before = model->Checked;
+    Press(box);
+    EXPECT_NE(model->Checked, before) << box->objectName().toStdString();
+  }
+  // Flip sorting is offered only where no count fields are (rd6, IDS fixed
+  // array), and for the IDS fixed array not while scans are interpolated to
+  // the trace increment (which rd6 left checked).
+  EXPECT_FALSE(p->FlipSortingXScans->isEnabled());
+  ClickItem(p->DataAcquisitionType, "only parallel x-scans");
+  ClickItem(p->DataFormatRadioGroup, "rd6 (Mala)");
+  ASSERT_TRUE(p->FlipSortingXScans->isEnabled() && p->FlipSortingYScans->isEnabled());
+  Press(p->FlipSortingXScans);
+  Press(p->FlipSortingYScans);
+  EXPECT_TRUE(c.FlipSortingXScans.Checked && c.FlipSortingYScans.Checked);
+  ClickItem(p->DataFormatRadioGroup, "dt (IDS fixed array)");
+  EXPECT_FALSE(p->FlipSortingXScans->isEnabled() || p->FlipSortingYScans->isEnabled());
+  ClickItem(p->DataFormatRadioGroup, "rd3 (Mala)");
+  p->MalaReadBaselineValue->clear();
+  QTest::keyClicks(p->MalaReadBaselineValue, "0.5");
+  EXPECT_EQ(c.MalaReadBaselineValue.Text, "0.5");
+  p->InputScalingEdit->clear();
+  QTest::keyClicks(p->InputScalingEdit, "2.5");
+  p->LineIncrementEdit->clear();
+  QTest::keyClicks(p->LineIncrementEdit, "0.25");
+  QTest::mouseClick(p->Exit3DScan, Qt::LeftButton);
+  EXPECT_FLOAT_EQ(Header.InputScaling, 2.5f);
+  EXPECT_FLOAT_EQ(Header.LineIncrement, 0.25f);
 }
 
 } // namespace
