@@ -9,6 +9,11 @@
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/exchange/MovieRecordingForm.h"
+#include "model/ProcessingStep.h"
+#include "support/SyntheticProfile.h"
+#include "volume3d/IndividualCut.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -338,6 +343,40 @@ TEST_F(Kor3DAnalysisExportTest, GeneralExportDialog) {
   w->export1->trigger();
   EXPECT_TRUE(shown);
   EXPECT_EQ(Header.SamplesPerTrace, samples);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Kor3DAnalysisExportTest, VerticalIndividualCutAsAFlippedProfile) {
+  // From (x 8, y 1) to (x 2, y 3) down to sample 12: along x, running back.
+  const int points[9] = {8, 1, 1, 2, 3, 1, 8, 1, 12};
+  for (int i = 0; i < 9; ++i) w->IndCutPoints[static_cast<std::size_t>(i)]->setValue(points[i]);
+  IndividualCutPlane = MakeIndividualCutPlane({TIndCutPoint{8, 1, 1}, TIndCutPoint{2, 3, 1}, TIndCutPoint{8, 1, 12}}, 100);
+  w->IndCutDip->setText("dip: 90 °");
+  w->IndCutAzimuth->setText("azimuth: 18 °");
+  const auto samples = Header.SamplesPerTrace;
+  QTest::mouseClick(w->ExportToKorvexIndCut, Qt::LeftButton);
+  EXPECT_EQ(Header.SamplesPerTrace, samples);
+  std::string dat;
+  for (const auto& e : std::filesystem::directory_iterator(env.dir.path() / "ROHDATA"))
+    if (e.path().filename().string().rfind("SURVEY 1_", 0) == 0 && e.path().extension() == ".DAT") dat = e.path().string();
+  ASSERT_FALSE(dat.empty()) << Dialogs::LastText();
+  const auto traces = testsupport::ReadSyntheticProfile(dat, true);
+  ASSERT_GE(traces.size(), 2u);
+  // Written along x and flipped: it runs from the first point to the second,
+  // and the flow names the flip.
+  EXPECT_GT(traces.front().Header.ShotX, traces.back().Header.ShotX);
+  bool flipped = false;
+  for (const auto& step : Header.ProcessingFlow) flipped = flipped || StepRecordName(step) == "XFlipProfile";
+  EXPECT_TRUE(flipped);
+  // Not vertical: nothing written, the message shown.
+  w->IndCutPoints[2]->setValue(5);
+  w->IndCutPoints[5]->setValue(5);
+  w->IndCutPoints[8]->setValue(1);
+  QTest::mouseClick(w->ExportToKorvexIndCut, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "at present export to Korvex2D-file only for a vertical cut available (dip: 90°)");
 }
 
 } // namespace
