@@ -4,7 +4,12 @@
 // file Cube3DPar.txt. The drawing itself is volume3d/CubeRender.
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 
+#include "analysis3d/CutPicks.h"
+#include "analysis3d/PickSurfaceVolume.h"
 #include "base/NumericRoutines.h"
+#include "datafile/UnitFactors.h"
+#include "interpretation/CoreTable.h"
+#include "model/PickSets.h"
 #include "graphics/PlotOptionsState.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
@@ -31,11 +36,13 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -332,6 +339,12 @@ void TKor3DAnalysis::PlotCubeView(bool outlineOnly) {
     for (float* inc : {&q.Grid.IncrementX, &q.Grid.IncrementY, &q.Grid.IncrementZ})
       if (*inc == 0) *inc = 1;
     q.Axes = &axes;
+    q.Controls.Picks = SpeedPick->isChecked();
+    q.Picks = CubePickInputOfWindow();
+    q.Controls.Cores = Coredata1->isChecked();
+    q.Cores = CubeCoreInputOfWindow();
+    q.Controls.PickSurfaces = Picksfor3Dfile1->isChecked() && !PickSurfaceVolume.Empty();
+    q.PickSurfaceVolume = &PickSurfaceVolume;
     q.Effects = &ImageEffectsSettings;
     q.EffectsOn = Effects->isChecked();
     RenderCubeDisplay(q, LastCubeRender);
@@ -347,6 +360,8 @@ void TKor3DAnalysis::PlotCubeView(bool outlineOnly) {
   render(1, fromWork ? s.Volume3DWork : s.Volume3D);
   if (s.Second3DFile && !s.Volume3DWork.Empty()) render(2, s.Volume3DWork);
   ++CubeRenderCount;
+  // A recording takes every finished cube as its next frame.
+  if (!outlineOnly) AfterScrolledCut();
 }
 
 void TKor3DAnalysis::SpeedButton19Click() {
@@ -446,4 +461,91 @@ void TKor3DAnalysis::Get3DCubeParametersClick() {
     FlipZAxis->setChecked(false);
     if (v[17] == 1) FlipZAxis->setChecked(true);
   }
+}
+
+TCubePickInput TKor3DAnalysis::CubePickInputOfWindow() const {
+  TCubePickInput in;
+  in.Picks = &PickSets.ActualPicks;
+  in.Count = PickSets.ActualPickCount;
+  in.UsePickCode = CutPicks.UsePickCode;
+  in.PickColor = CutPicks.PickColor;
+  // The rest (grid, scales, magnification) is the render's own; the find
+  // mode below takes it from the controls as they are now.
+  const auto& s = Volume3DState;
+  in.Grid = TCubeGrid3D{s.Volume3D.N1(), s.Volume3D.N2(), s.Volume3D.Ns(), s.Volume3DAxisXStart, s.Volume3DAxisYStart,
+                        s.Volume3DAxisZStart, s.Volume3DAxisIncrementX, s.Volume3DAxisIncrementY,
+                        s.Volume3DAxisIncrementZ};
+  for (float* inc : {&in.Grid.IncrementX, &in.Grid.IncrementY, &in.Grid.IncrementZ})
+    if (*inc == 0) *inc = 1;
+  in.ScaleX = Cube3DScaleXEdit->value(), in.ScaleY = Cube3DScaleYEdit->value(), in.ScaleZ = Cube3DScaleZEdit->value();
+  in.Magnification = Cube3DMagn->value();
+  in.ZMin = Cube3DZmin->value();
+  in.FlipZ = FlipZAxis->isChecked();
+  return in;
+}
+
+TCubeCoreInput TKor3DAnalysis::CubeCoreInputOfWindow() const {
+  TCubeCoreInput in;
+  in.Cores = &CoreTables;
+  in.QualityClasses = Settings.Dialog.CoreQuality == 2;
+  const auto& ps = PlotSettings;
+  in.ShowDepthAxis = ps.ShowDepthAxis;
+  in.ElevationAxis = ps.ElevationAxis && ps.ElevationAxisEnabled;
+  in.Rotate90 = ps.Rotate90Degree;
+  long double reference = 0;
+  if (platform::ParseFloat(ps.ElevationReferenceEdit, reference, true)) in.ElevationReference = double(reference);
+  in.AdaptationVelocity = PlotOptionsGlobals.AdaptationVelocity;
+  float factor = 1, perBase = 1;
+  std::string unit;
+  GetVelocityUnitFactor(factor, perBase, unit, true);
+  in.VelocityFactor = factor;
+  in.TimeAxisIsTime = Header.TimeAxisIsTime;
+  in.UseReductionVelocity = ps.UseReductionVelocity;
+  in.PlotVelocity = Settings.PlotVelocity;
+  in.ShotPosition = Header.ShotPosition;
+  return in;
+}
+
+void TKor3DAnalysis::CubeRotationDrag(std::int32_t x, std::int32_t y) {
+  auto& s = Volume3DState;
+  if (!View3D.ThreeDCubeMode || !s.Volume3DInRam[0] || s.Volume3D.Empty()) return;
+  Image3DMouseMoveCount = 0;
+  // Sideways the drag turns about the vertical axis as it shows after the
+  // tilt; up and down it tilts.
+  const double tilt = SBAngY->value() * 3.14159265358979323846 / 180.0;
+  const int dz = static_cast<int>(std::nearbyint((x - Cursor3DLastPixelX) * std::cos(tilt)));
+  const int dx = static_cast<int>(std::nearbyint(double(y - Cursor3DLastPixelY)));
+  if (dz == 0 && dx == 0) return;
+  const bool updating = s.CubeControlsUpdating;
+  s.CubeControlsUpdating = true;
+  SBAngZ->setValue(SBAngZ->value() + dz);
+  SBAngX->setValue(SBAngX->value() + dx);
+  CubeRotationDragActive = true;
+  Show3DViewState();
+  PlotCubeView(!Cube3DActualize->isChecked());
+  CubeRotationDragActive = false;
+  s.CubeControlsUpdating = updating;
+}
+
+bool TKor3DAnalysis::CubePickMouseDown(std::int32_t x, std::int32_t y) {
+  if (!View3D.ThreeDCubeMode) return false;
+  auto& c = CutPicks;
+  // Picks are only removed in the cube: its pixels name no single cut.
+  if (!c.RemoveMode) return true;
+  TCubePickHit hit;
+  Plot3DPicksIntoCube(CubePickInputOfWindow(), nullptr, x, y, hit);
+  auto& ps = PickSets;
+  if (hit.Number < 1 || hit.Number > ps.ActualPickCount) return true;
+  const TPickRecord& p = PickAt(ps.ActualPicks, hit.Number);
+  if (c.UsePickCode && p.Code != ps.PickCode) return true;
+  ps.PickCode = p.Code;
+  {
+    const QSignalBlocker quiet(PickCodeEdit);
+    PickCodeEdit->setValue(p.Code);
+  }
+  auto& values = ps.ActualPicks.LineGraphValues;
+  values.erase(values.begin() + (hit.Number - 1));
+  --ps.ActualPickCount;
+  PlotCubeView(false);
+  return true;
 }

@@ -111,6 +111,8 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   InstallReaderHooks();
   BuildCommandControls();
   BuildProcessingControls();
+  BuildExportControls();
+  BuildPrintControls();
   // Created: the 3D-file item stays hidden; the set-up waits for the first show.
   N3Dfile1->setVisible(false);
   View3D = TView3DState{};
@@ -1405,7 +1407,10 @@ void TKor3DAnalysis::TrackBar2Change() {
   auto& v = View3D;
   if (!v.TrackBar2ChangeEnabled) return;
   Read3DViewRangeEdits();
-  if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
+  if (TrackBar2->value() != v.LastScrollPosition) {
+    ReplotBoxes();
+    AfterScrolledCut();
+  }
   v.LastScrollPosition = TrackBar2->value();
 }
 
@@ -1428,7 +1433,10 @@ void TKor3DAnalysis::RunAutoscroll(QToolButton* button, int direction) {
   while (alive && !closing_ && button->isChecked() &&
          (direction > 0 ? TrackBar2->value() < TrackBar2->maximum() : TrackBar2->value() > TrackBar2->minimum())) {
     TrackBar2->setValue(TrackBar2->value() + direction);
-    if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
+    if (TrackBar2->value() != v.LastScrollPosition) {
+    ReplotBoxes();
+    AfterScrolledCut();
+  }
     v.LastScrollPosition = TrackBar2->value();
     if (direction > 0) TakeOverAfterStep(1);
     QCoreApplication::processEvents();

@@ -13,6 +13,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
 #include "volume3d/CubeRender.h"
+#include "volume3d/CutExportNames.h"
 #include "volume3d/Volume3DArray.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -48,6 +49,8 @@ class QSpinBox;
 class QToolButton;
 class TImageMouseView;
 class TKor3DTools;
+class TCreateMPEGFile;
+class QImage;
 class TPalette;
 
 class TKor3DAnalysis : public TLanguageMenuForm {
@@ -438,6 +441,63 @@ public:
   void Get3DCubeParametersClick();
   void PlotCubeView(bool outlineOnly);
   TCubeControls CubeControlsOfWindow() const;
+  // The picks and cores of the window in the geometry of the cube.
+  TCubePickInput CubePickInputOfWindow() const;
+  TCubeCoreInput CubeCoreInputOfWindow() const;
+  // A left-button drag in the cube mode turns the cube.
+  void CubeRotationDrag(std::int32_t x, std::int32_t y);
+  // A press in the cube mode with "remove": the visible pick nearest the
+  // mouse is removed; false when the press is not the cube's.
+  bool CubePickMouseDown(std::int32_t x, std::int32_t y);
+  bool CubeRotationDragActive = false;
+  // Copies, movie frames and cut exports of the view (and their panel).
+  void BuildExportControls();
+  void SpeedButton0Click(QObject* sender);
+  void createMPEGfile1Click();
+  void ExportToGeotiffClick();
+  void ExportManualClick();
+  void ExportAutoClick();
+  void ExportToASCIIClick(QObject* sender);
+  void ExportToKorvexClick();
+  void ExportToKMLStartClick(QObject* sender);
+  void KMLCreateBoxClick();
+  void export1Click();
+  void ExportToKorvexIndCutClick();
+  // After a scrolled cut is drawn: the automatic export and the movie frame.
+  void AfterScrolledCut();
+  // The view re-drawn factor times larger; false when cancelled.
+  bool EnlargeViewForCopy(QObject* sender, float& factor, bool askFactor, const char* tooBigMessage);
+  QImage ComposeViewCopy();
+  float CopyScaleFactor = 1;
+  QToolButton* SpeedButton0 = nullptr;
+  QAction *CopyToClipboard1 = nullptr, *CopyToFile1 = nullptr, *Image1ToClipboard1 = nullptr,
+          *createMPEGfile1 = nullptr, *export1 = nullptr;
+  TCreateMPEGFile* CreateMPEGFile = nullptr;
+  std::string SaveImageFileName;
+  int SaveImageFilterIndex = 5;
+  QGroupBox *ExportGroupBox = nullptr, *KMLGroupBox = nullptr, *KMLCreateIcons = nullptr;
+  QButtonGroup* ExportItems = nullptr;
+  std::array<QRadioButton*, 4> ExportItemButtons{};
+  QToolButton *ExportManual = nullptr, *ExportToKMLStart = nullptr, *ExportToKMLClose = nullptr,
+              *ExportToKorvexIndCut = nullptr;
+  QCheckBox *ExportAuto = nullptr, *KMLIgnoreZeroValues = nullptr, *KMLUseTraceHeaderCoordinates = nullptr,
+            *KMLUtmToDegreeConversion = nullptr;
+  QComboBox *KMLCreateBox = nullptr, *KMLLatitudeCoordinate = nullptr, *KMLUtmToDegreeZoneCombo = nullptr;
+  QSpinBox* KLMIconSize = nullptr;
+  bool ExportRunning = false;
+  // The print of the windows and cube presentations.
+  struct TPrintSizeCm {
+    double X = 0, Y = 0;
+  };
+  void BuildPrintControls();
+  void print1Click();
+  TPrintSizeCm PrintSizeOfView(std::int32_t columns, std::int32_t rows) const;
+  void ScaleCubeForPrint(bool enlarge);
+  QAction* print1 = nullptr;
+  QToolButton* SpeedButton13 = nullptr;
+  std::array<int, 4> PrintSavedCubeScales{};
+  TPrintBands LastPrintBands;
+  TRect LastPrintRect;
   QScrollArea* Cube3DOptionsArea = nullptr;
   QGroupBox* Cube3DOptions = nullptr;
   QScrollBar *SBAngX = nullptr, *SBAngY = nullptr, *SBAngZ = nullptr;

@@ -196,7 +196,8 @@ void TKor3DAnalysis::Image1MouseDown(std::int32_t box, std::int32_t x, std::int3
   if (picking && s.Volume3DInRam[0]) {
     bool picks = true;
     if ((XYZActive() || v.ThreeDCubeMode) && button != Qt::RightButton) picks = false;
-    if (c.Window != 1 && !(XYZActive() || v.ThreeDDisplayMode1)) picks = false;
+    // The cube's pixels belong to no cut window: its picks are its own.
+    if (c.Window != 1 && !(XYZActive() || v.ThreeDDisplayMode1 || v.ThreeDCubeMode)) picks = false;
     if (picks) {
       ++PickPressCount;
       HandlePickMouseDown(box, x, y, static_cast<Qt::MouseButton>(button));
@@ -275,6 +276,8 @@ void TKor3DAnalysis::Image1MouseMove(std::int32_t box, std::int32_t x, std::int3
     Images[1].Repaint();
   } else if (XYZActive() && (buttons & Qt::LeftButton)) {
     PositionXYZCuts(*this, box, c);
+  } else if (v.ThreeDCubeMode && (buttons & Qt::LeftButton)) {
+    CubeRotationDrag(x, y);
   } else if (LargeCross->isChecked() && Image3DMouseMoveCount % delay == 0) {
     Image3DMouseMoveCount = 0;
     TImage& image = Images[U(box)];

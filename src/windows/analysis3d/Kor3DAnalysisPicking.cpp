@@ -341,6 +341,7 @@ void TKor3DAnalysis::HandlePickMouseDown(std::int32_t image, int x, int y, Qt::M
   if (image != 1 && !XYZActive() && !v.ThreeDDisplayMode1) return;
   ReadPickPanel();
   if (!c.ManualPick && !c.ContinuousPick) return;
+  if (CubePickMouseDown(x, y)) return;
   const std::int32_t w = CutWindowAtPixel(image, x, y);
   if (w < 1) return;
   v.CurrentWindowIndex = w;

@@ -4,7 +4,9 @@
 #include "analysis3d/View3DState.h"
 #include "model/PlotSettings.h"
 #include "support/ShellTestSupport.h"
+#include "model/PickSets.h"
 #include "volume3d/CubeParameterFile.h"
+#include "volume3d/CubePicks.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/shell/HelpContext.h"
@@ -15,6 +17,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -239,6 +243,76 @@ TEST_F(Kor3DAnalysisCubeTest, CubeParameterFileRoundTripAndHandWrittenFiles) {
   Settings.ProjectDirectory = (env.dir.path() / "missing" / "folder").string();
   QTest::mouseClick(w->Save3DCubeParameters, Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "error during writing file " + CubeParameterFilePath(Settings.ProjectDirectory));
+}
+
+TEST_F(Kor3DAnalysisCubeTest, LeftDragTurnsTheCube) {
+  EnterCube();
+  QWidget* view = w->ImageViews[1];
+  const auto move = [&](QPoint p, Qt::MouseButtons held) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), view->mapToGlobal(QPointF(p)), Qt::NoButton, held, Qt::NoModifier);
+    QApplication::sendEvent(view, &e);
+  };
+  w->SBAngX->setValue(20), w->SBAngY->setValue(60), w->SBAngZ->setValue(30);
+  move(QPoint(40, 40), Qt::NoButton);
+  const int before = w->CubeRenderCount;
+  // 10 pixels right at a tilt of 60°: z turns by 5; 7 pixels down: x by 7.
+  move(QPoint(50, 47), Qt::LeftButton);
+  EXPECT_EQ(w->SBAngZ->value(), 35);
+  EXPECT_EQ(w->SBAngX->value(), 27);
+  EXPECT_EQ(w->CubeRenderCount, before + 1);
+  EXPECT_EQ(w->NLabGamma->text(), QString::number(35));
+  // Without the button the cube stays.
+  move(QPoint(80, 80), Qt::NoButton);
+  EXPECT_EQ(w->SBAngZ->value(), 35);
+  EXPECT_EQ(w->CubeRenderCount, before + 1);
+}
+
+TEST_F(Kor3DAnalysisCubeTest, PicksOnTheSurfaceAreDrawnAndRemovedByTheRightButton) {
+  EnterCube();
+  w->SBAngX->setValue(30), w->SBAngY->setValue(0), w->SBAngZ->setValue(40);
+  QTest::mouseClick(w->Cube3DPlotButton, Qt::LeftButton);
+  // A point of the drawn surface becomes a pick.
+  const auto& pc = CubeDisplay.CubePixelCoordinates;
+  ASSERT_FALSE(pc.Empty());
+  int ci = 0, cj = 0;
+  for (int i = pc.Length1() / 3; i < pc.Length1() - 1 && !ci; ++i)
+    for (int j = pc.Length2() / 3; j < pc.Length2() - 1 && !ci; ++j)
+      if (pc.Trace(i, j)[0] != 0 || pc.Trace(i, j)[1] != 0) ci = i, cj = j;
+  ASSERT_GT(ci, 0);
+  TPickRecord p{};
+  p.ShotX = p.RecX = pc.Trace(ci, cj)[0];
+  p.ShotY = p.RecY = pc.Trace(ci, cj)[1];
+  p.Time = pc.Trace(ci, cj)[2];
+  p.Code = 1;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  TPickRecord off = p;
+  // Far beside the volume: no plotted point holds its coordinates.
+  off.ShotX = off.RecX = p.ShotX + 100 * Volume3DState.Volume3DAxisIncrementX;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, off);
+  QTest::mouseClick(w->SpeedPick, Qt::LeftButton);
+  ASSERT_TRUE(w->SpeedPick->isChecked()) << Dialogs::LastText();
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  QTest::mouseClick(w->Cube3DPlotButton, Qt::LeftButton);
+  const TCubePickInput in = w->CubePickInputOfWindow();
+  TCubePickHit hit;
+  // Only the pick on the surface counts; the find mode returns it.
+  EXPECT_EQ(Plot3DPicksIntoCube(in, nullptr, 0, 0, hit), 1);
+  ASSERT_EQ(hit.Number, 1);
+  // "remove" and a right click near it: it is gone, the other stays.
+  QTest::mouseClick(w->ManualPick, Qt::LeftButton);
+  QTest::mouseClick(w->RemoveButton, Qt::LeftButton);
+  ASSERT_TRUE(w->RemoveButton->isChecked());
+  ASSERT_TRUE(w->ManualPick->isChecked());
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  TCubePickHit again;
+  Plot3DPicksIntoCube(w->CubePickInputOfWindow(), nullptr, hit.X + 2, hit.Y + 1, again);
+  ASSERT_EQ(again.Number, 1);
+  QTest::mouseClick(w->ImageViews[1], Qt::RightButton, {}, QPoint(hit.X + 2, hit.Y + 1));
+  ASSERT_EQ(PickSets.ActualPickCount, 1);
+  EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, 1).ShotX, off.ShotX);
+  // A left click in the cube removes nothing.
+  QTest::mouseClick(w->ImageViews[1], Qt::LeftButton, {}, QPoint(hit.X, hit.Y));
+  EXPECT_EQ(PickSets.ActualPickCount, 1);
 }
 
 } // namespace
