@@ -569,3 +569,41 @@ TEST_F(TraceInterpolationFormTest, YoYoSectionRunsFromItsFields) {
 }
 
 } // namespace
+
+// "speckle filter" with "use 3D-data" on a 3D file of two lines: the slices
+// are filtered, the output has the input's traces and becomes the second
+// line; the names of the step are the 3D file's again.
+TEST_F(TraceInterpolationFormTest, SpeckleFilterOfTimeSlicesRunsFromTheDialog) {
+  const std::string cube =
+      MakeInput({.Samples = 8,
+                 .Traces = 12,
+                 .TraceIncrement = 0.5f,
+                 .Sample = [](int t, int i) { return static_cast<float>((t * 7 + i * 3) % 11 * 10 + (t == 4 ? 500 : 0)); },
+                 .Trace = [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = t <= 6 ? 1 : 2; }});
+  Header.LineIncrement = 0.5f;
+  Header.OutputParameterFileName = Header.ParameterFileName;
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  const std::vector<TTraceCopy> in = ReadProfile(cube);
+  LoadInput(cube);
+  Header.DataFileNames[2].clear();
+  OpenVariant(kVariantFkAnalysisFusion, "&FK-analysis/data-fusion");
+  Click(Find<QRadioButton>("SpeckleFilter"));
+  ASSERT_EQ(StepGlobals.StepName, "speckle filter");
+  Click(Find<QCheckBox>("TimeSliceCheckBox"));
+  for (const auto& [edit, text] : {std::pair{"Filter1Edit", "3"}, std::pair{"Filter2Edit", "2"}}) {
+    QLineEdit* e = Find<QLineEdit>(edit);
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  const std::vector<TTraceCopy> out = ReadProfile(Header.DataFileNames[2]);
+  ASSERT_EQ(out.size(), in.size());
+  bool changed = false;
+  for (std::size_t k = 0; k < in.size(); ++k) {
+    EXPECT_EQ(static_cast<int>(out[k].Header.EnsembleNumber), static_cast<int>(in[k].Header.EnsembleNumber));
+    changed = changed || out[k].Samples != in[k].Samples;
+  }
+  EXPECT_TRUE(changed) << "the speckle around trace 4 is filtered";
+  EXPECT_EQ(Header.DataFileNames[1], cube);
+}
