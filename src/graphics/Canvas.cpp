@@ -275,7 +275,33 @@ void TCanvas::LineSegments(const std::vector<std::pair<TPoint, TPoint>>& segment
   if (segments.empty()) return;
   if (Pen.Style != TPenStyle::Clear) {
     TakePixelRows();
-    for (const auto& [from, to] : segments) DrawLineOnRows(from.x, from.y, to.x, to.y, false, nullptr);
+    if (Pen.Style == TPenStyle::Solid && Pen.Mode == TPenMode::Copy && Pen.Width <= 1 && FRows.Bits) {
+      // Marks of a plain pen, in their thousands: the steps of
+      // DrawLineOnRows, each pixel set in the pen colour, the bounds tested
+      // once a segment when it lies inside.
+      const std::uint32_t colour = 0xFF000000u | (ToRgb(Pen.Color) & 0xFFFFFFu);
+      const TPixelRows rows = FRows;
+      const auto inside = [&rows](const TPoint& p) {
+        return p.x >= 0 && p.y >= 0 && p.x < rows.Width && p.y < rows.Height;
+      };
+      for (const auto& [from, to] : segments) {
+        const bool whole = inside(from) && inside(to);
+        const long long dx = std::llabs(static_cast<long long>(to.x) - from.x),
+                        dy = -std::llabs(static_cast<long long>(to.y) - from.y);
+        const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
+        long long err = dx + dy;
+        long long x = from.x, y = from.y;
+        while (x != to.x || y != to.y) {
+          if (whole || (x >= 0 && y >= 0 && x < rows.Width && y < rows.Height))
+            rows.Bits[y * rows.Stride + x] = colour;
+          const long long e2 = 2 * err;
+          if (e2 >= dy) err += dy, x += sx;
+          if (e2 <= dx) err += dx, y += sy;
+        }
+      }
+    } else {
+      for (const auto& [from, to] : segments) DrawLineOnRows(from.x, from.y, to.x, to.y, false, nullptr);
+    }
   }
   FPenPos = segments.back().second;
 }
@@ -370,8 +396,10 @@ namespace {
 // character of a font is drawn once into a mask and then set pixel by
 // pixel, which is what labels in their thousands need.
 struct TGlyph {
-  // The pixels the character sets, row by row.
+  // The pixels the character sets, row by row, and the same as a list of
+  // (column, row), which labels in their thousands walk.
   std::vector<std::uint8_t> On;
+  std::vector<std::pair<int, int>> OnPixels;
   int Width = 0, Height = 0, Advance = 0;
 };
 
@@ -410,6 +438,10 @@ public:
         const auto* row = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
         for (int x = 0; x < g.Width; ++x) g.On[static_cast<std::size_t>(y * g.Width + x)] = qAlpha(row[x]) >= 128;
       }
+      g.OnPixels.clear();
+      for (int y = 0; y < g.Height; ++y)
+        for (int x = 0; x < g.Width; ++x)
+          if (g.On[static_cast<std::size_t>(y * g.Width + x)]) g.OnPixels.emplace_back(x, y);
       made_[i] = true;
     }
     return glyphs_[i];
@@ -511,15 +543,11 @@ void TCanvas::DrawTexts(const std::vector<TCanvasText>& texts, bool glyphPixels)
     int gx = x;
     for (char c : t.Text) {
       const TGlyph& g = cache.Of(font, metrics, c);
-      for (int j = 0; j < g.Height; ++j) {
-        const int y = t.Y + j;
-        if (y < 0 || y >= FRows.Height) continue;
-        const std::uint8_t* on = g.On.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(g.Width);
-        std::uint32_t* row = FRows.Bits + y * FRows.Stride;
-        for (int i = 0; i < g.Width; ++i) {
-          const int px = gx + i;
-          if (on[i] && px >= 0 && px < FRows.Width) row[px] = colour;
-        }
+      // The bounds once a character when its cell lies inside.
+      const bool whole = gx >= 0 && t.Y >= 0 && gx + g.Width <= FRows.Width && t.Y + g.Height <= FRows.Height;
+      for (const auto& [i, j] : g.OnPixels) {
+        const int px = gx + i, y = t.Y + j;
+        if (whole || (px >= 0 && px < FRows.Width && y >= 0 && y < FRows.Height)) FRows.Bits[y * FRows.Stride + px] = colour;
       }
       gx += g.Advance;
     }

@@ -169,6 +169,11 @@ TEST(CanvasTest, ManyLabelsAtOnceLookAsEachDrawnAlone) {
       one.Canvas().TextOut(x, y, texts[i]);
       batch.push_back(TCanvasText{x, y, texts[i]});
     }
+    // Labels over the left, right and bottom edges are cut the same way.
+    for (const TCanvasText& t : {TCanvasText{-7, 50, "88"}, TCanvasText{394, 0, "77"}, TCanvasText{200, -6, "5"}}) {
+      one.Canvas().TextOut(t.X, t.Y, t.Text);
+      batch.push_back(t);
+    }
     many.Canvas().TextOutMany(batch);
     int ink = 0, differ = 0;
     for (int y = 0; y < 60; ++y)

@@ -98,6 +98,9 @@ public:
   QAction* ExportModelTotabella = nullptr;
   QAction* loadadditionalmodel1 = nullptr;
   QAction* showadditionalmodels1 = nullptr;
+  // "&interpolated physical parameters": the read-out shows the parameter
+  // under the mouse.
+  QAction* ShowVelocities = nullptr;
   QPushButton* NewLayer = nullptr;
   QPushButton* CombineLayers = nullptr;
   QToolButton* DistortionFree = nullptr;

@@ -13,6 +13,7 @@
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
 #include "model/StepGlobals.h"
+#include "modelling/FDParameterChecks.h"
 #include "modelling/FDRasterFiles.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ModelImage.h"
@@ -156,31 +157,21 @@ bool TModellingFDRun::PrepareRecord(bool full) {
   TFDParameterRecord& rec = ModelParameters;
   const bool threeD = form_->RasterCommands->FD3DCheckBox->isChecked();
   // The raster covers the shown range.
-  rec.WaveCode = model.WaveCode;
   rec.DimensionCode = threeD ? 11 : 1;
-  rec.XMin = v.ZoomXMin, rec.XMax = v.ZoomXMax, rec.ZMin = v.ZoomZMin, rec.ZMax = v.ZoomZMax;
-  if (!(rec.DeltaX > 0)) {
-    platform::ShowError("space increment <= 0");
-    return false;
-  }
-  rec.DeltaZ = rec.DeltaX;
-  rec.Nx = platform::Round32((rec.XMax - rec.XMin) / rec.DeltaX);
-  rec.Nz = platform::Round32((rec.ZMax - rec.ZMin) / rec.DeltaX);
-  rec.Ny = threeD ? platform::Round32((rec.YMax - rec.YMin) / rec.DeltaX) : 0;
+  SetFDRasterFromDisplayRange(rec, model.WaveCode, v.ZoomXMin, v.ZoomXMax, v.ZoomZMin, v.ZoomZMax, threeD);
+  if (full) rec.OutputType = ModellingEditor(form_)->OutputType->currentIndex() + 2;
+  bool signalReset = false;
+  const TFDCheckContext context{form_->TopographyBox->isChecked(), Settings.Dialog.ModDefDistDim == 1};
+  const bool failed = CheckFDParameters(rec, full, context, signalReset);
+  if (signalReset) ModellingEditor(form_)->ShowFDPanel();
+  if (failed) return false;
   if (rec.Nx < 1 || rec.Nz < 1) {
     platform::ShowError("the model range holds no raster cell - enlarge the range or reduce the space increment");
     return false;
   }
-  if (full) {
-    rec.OutputType = ModellingEditor(form_)->OutputType->currentIndex() + 2;
-    if (!(rec.DeltaT > 0)) {
-      platform::ShowError("time increment <= 0");
-      return false;
-    }
-    if (!(rec.TMax > 0)) {
-      platform::ShowError("maximum time <= 0");
-      return false;
-    }
+  if (full && !(rec.TMax > 0)) {
+    platform::ShowError("maximum time <= 0");
+    return false;
   }
   return true;
 }

@@ -13,6 +13,7 @@
 #include "modelling/ModelEditing.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ModelImage.h"
+#include "modelling/ModelRasterizer.h"
 #include "modelling/ModelTable.h"
 #include "modelling/VelocityModels1D.h"
 #include "platform/DiskSpace.h"
@@ -174,6 +175,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   showmodelpoints1 = Item(view, "showmodelpoints1", "model&points", true, V().ShowPoints);
   showmodellayers1 = Item(view, "showmodellayers1", "model&layers", true, V().ShowLayers);
   modelparameters1 = Item(view, "modelparameters1", "modelparameters", true, V().ShowParameters);
+  E->ShowVelocities = Item(view, "ShowVelocities", "&interpolated physical parameters", true);
   E->showadditionalmodels1 = Item(view, "showadditionalmodels1", "show &additional models", true);
   E->flipmodel1 = Item(view, "flipmodel1", "flip model in distance direction");
   E->Resizebasedonfreeofdistrotion1 =
@@ -411,6 +413,10 @@ TModellingForm::TModellingForm(QWidget* parent)
   connect(E->createseveral1Dmodels1, &QAction::triggered, this, [this, E] { E->createseveral1Dmodels1Click(); });
   connect(E->loadadditionalmodel1, &QAction::triggered, this, [this, E] { E->loadadditionalmodel1Click(); });
   connect(E->showadditionalmodels1, &QAction::toggled, this, [this, E] { RedrawModel(false); });
+  // Off, the read-out's third line is the plain caption again.
+  connect(E->ShowVelocities, &QAction::toggled, this, [this](bool on) {
+    if (!on) ShowCoordinates->item(2)->setText("l:");
+  });
   connect(HorScrollBar1, &QScrollBar::valueChanged, this, [this](int value) {
     if (HorScrollBar1->isSliderDown()) return;
     ScrollModelHorizontally(value);
@@ -813,6 +819,12 @@ void TModellingEditor::ShowModelReadout(int x, int y, float& modelX, float& mode
   modelZ = static_cast<float>((y - v.AxisMarginTop) * static_cast<double>(v.ZPerPixel) + v.ZoomZMin);
   F->ShowCoordinates->item(0)->setText(platform::AnsiToQString("x: " + General(modelX)));
   F->ShowCoordinates->item(1)->setText(platform::AnsiToQString("z: " + General(modelZ)));
+  if (ShowVelocities->isChecked() && Modelling.ModelData) {
+    // As the model raster gives it, one raster row a pixel row.
+    const float value = ModelParameterAt(*Modelling.ModelData, modelX, modelZ, v.ZoomZMin, v.ZoomZMax,
+                                         F->Image1.Height(), Modelling.SelectedParameter);
+    F->ShowCoordinates->item(2)->setText(platform::AnsiToQString("par:" + General(value)));
+  }
 }
 
 void TModellingEditor::RefreshAfterEdit(bool checkBounds) {

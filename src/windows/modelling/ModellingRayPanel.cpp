@@ -124,6 +124,9 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayRecZEEdit = edit("RayRecZEEdit", "rec. z end:", "0");
   RayRecZType = combo("RayRecZType", "receiver depth:", {"value", "topog.", "2.layer", "3.layer", "4.layer", "5.layer"});
   SecCoordBox = combo("SecCoordBox", "depth in:", {"y-coord.", "z-coord."});
+  // The second coordinate is a setting of the window.
+  SecCoordBox->setCurrentIndex(std::clamp(Settings.Modelling.ModellingSecCoord, 0, 1));
+  connect(SecCoordBox, &QComboBox::activated, this, [](int index) { Settings.Modelling.ModellingSecCoord = index; });
   RayFileNameEdit = edit("RayFileNameEdit", "outputfile:", "");
   OutputScaleEdit = edit("OutputScaleEdit", "output-scale:", "1");
   RayIterationEdit = edit("RayIterationEdit", "iterations:", "1");

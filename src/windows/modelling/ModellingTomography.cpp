@@ -125,6 +125,8 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   g->addWidget(LoadTomographyData, row++, 0, 1, 2);
   TomographyDataLabel = Named(new QLabel("", inner), "TomographyDataLabel");
   g->addWidget(TomographyDataLabel, row++, 0, 1, 2);
+  MinMaxValues = Named(new QPushButton("min/max xz(y)", inner), "MinMaxValues");
+  g->addWidget(MinMaxValues, row++, 0, 1, 2);
   CreateTopographyFromInputData = check("CreateTopographyFromInputData", "create topography from data", false);
   ViewTomoDataTraveltimes = check("ViewTomoDataTraveltimes", "view data", false);
   RestrictToMaxAngle = check("RestrictToMaxAngle", "restrict to max. angle", false);
@@ -213,6 +215,7 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
 
   connect(form->TomographyButton, &QPushButton::toggled, this, [this] { TomographyButtonClick(); });
   connect(LoadTomographyData, &QPushButton::clicked, this, [this] { LoadTomographyDataClick(); });
+  connect(MinMaxValues, &QPushButton::clicked, this, [this] { MinMaxValuesClick(); });
   connect(StartTomoButton, &QToolButton::clicked, this, [this] { StartTomoButtonClick(StartTomoButton); });
   connect(TomoRaster, &QToolButton::clicked, this, [this] { TomoRasterClick(); });
   connect(BatchStartTomoButton, &QToolButton::clicked, this, [this] { BatchStartTomoButtonClick(); });
@@ -224,6 +227,13 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   for (QCheckBox* box : {CurvedRayCheck, StatCriteriumCheck, CheckNoRayAreaCheck, BeamCheck, BeamWeightCheck,
                          ForceIterationCheck, BasedOnIterModelCheck, FixFirstLayerCheck, Tomo3DCheck})
     connect(box, &QCheckBox::toggled, this, [this] { ChecksIntoRecord(); });
+  // Curved rays and beams are of the 2D tomography only.
+  connect(Tomo3DCheck, &QCheckBox::toggled, this, [this, g](bool threeD) {
+    QWidget* label = g->itemAt(g->indexOf(StartCurvedRayEdit) - 1)->widget();
+    for (QWidget* w : {static_cast<QWidget*>(CurvedRayCheck), static_cast<QWidget*>(BeamCheck),
+                       static_cast<QWidget*>(BeamWeightCheck), static_cast<QWidget*>(StartCurvedRayEdit), label})
+      w->setEnabled(!threeD);
+  });
   connect(RestrictToMaxAngle, &QCheckBox::toggled, RestrictToMaxAngleEdit, &QLineEdit::setEnabled);
   RestrictToMaxAngleEdit->setEnabled(false);
   connect(ViewTomoDataTraveltimes, &QCheckBox::toggled, this, [this](bool on) {
@@ -443,6 +453,22 @@ void TModellingTomographyPanel::LoadTomographyDataClick() {
   if (topographyFromData_) CreateTopographyFromTomographyData();
   form_->ShowParametersInPanel();
   form_->ResetPlotButtonClick();
+}
+
+// Sources and receivers of the data span x, z (the second coordinate) and,
+// in 3D, y; a file that cannot be read changes nothing.
+void TModellingTomographyPanel::MinMaxValuesClick() {
+  if (!platform::FileExists(TomographyDataFileName)) return;
+  const TModellingRayPanel* ray = RayPanel();
+  const bool threeD = Tomo3DCheck->isChecked();
+  const TTomographyDataRange r = MeanTomographyDataVelocity(
+      TomographyDataFileName, threeD, ray && ray->SecCoordBox->currentIndex() == 0, EnsureModelData().WaveCode);
+  if (r.Lines < 1) return;
+  const auto show = [](QLineEdit* e, double v) { platform::SetEditText(e, platform::FormatGeneral(v, 7)); };
+  show(form_->XMinEdit, r.XMin), show(form_->XMaxEdit, r.XMax);
+  show(form_->ZMinEdit, r.ZMin), show(form_->ZMaxEdit, r.ZMax);
+  if (TModellingEditor* e = threeD ? ModellingEditor(form_) : nullptr)
+    show(e->FD3DYMinEdit, r.YMin), show(e->FD3DYMaxEdit, r.YMax);
 }
 
 // A homogeneous start model over the range of the data, at the mean

@@ -32,6 +32,8 @@ public:
 
   void TomographyButtonClick();
   void LoadTomographyDataClick();
+  // "min/max xz(y)": the extent of the loaded data into the range edits.
+  void MinMaxValuesClick();
   void StartTomoButtonClick(QObject* sender);
   void TomoRasterClick();
   // 12.206: the several-lines panel and the batch run.
@@ -81,6 +83,7 @@ public:
   QCheckBox* UpdateAdditionalRasterfile = nullptr;
   QLabel* TomographyDataLabel = nullptr;
   QPushButton* LoadTomographyData = nullptr;
+  QPushButton* MinMaxValues = nullptr;
   QToolButton* StartTomoButton = nullptr;
   QToolButton* TomoRaster = nullptr;
   QToolButton* BatchStartTomoButton = nullptr;

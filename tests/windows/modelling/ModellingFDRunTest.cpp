@@ -427,4 +427,87 @@ TEST_F(ModellingFDRunTest, ConvertToKorvexOpensTheImportForTheTotalWavefield) {
   EXPECT_EQ(Header.DataFormatCode, 1);
 }
 
+// The checks of the FD record before "DoRaster" and "StartFD": every
+// failing check shows its box and the start stops before any file of the
+// run is written; a start that passes them stops here at the raster check
+// (the rasters are checked, not made), before the FD program.
+const std::string kRasterMissing = "rasterfile ";
+
+std::vector<std::string> ShownTexts() {
+  std::vector<std::string> t;
+  for (const auto& m : Dialogs::Shown()) t.push_back(m.Text);
+  return t;
+}
+
+// A start on the FD panel: the messages it showed.
+std::vector<std::string> PressStart(TModellingFDRun* run) {
+  Dialogs::Reset();
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_FALSE(run->DoRaster->isChecked());
+  return ShownTexts();
+}
+
+TEST_F(ModellingFDRunTest, StartStopsAtEveryFailingCheckOfTheRecord) {
+  Tick(form->RasterCommands->CheckDoRaster, false);
+  Choose(editor->OutputType, 1);
+  // The source right of the model, the receiver line reaching below it.
+  Geometry(300, 50, 20, 180, 10, 120, 50);
+  EXPECT_EQ(PressStart(run), (std::vector<std::string>{"source outside model", "receiver line outside model",
+                                               "source located on absorbing boundary",
+                                               "receiver line located on absorbing boundary"}));
+  EXPECT_FALSE(Exists("MODEL/fdm.FDR"));
+  // Inside: the checks pass and the start goes on to the rasters.
+  Geometry(100, 50, 20, 180, 10, 10, 50);
+  std::vector<std::string> shown = PressStart(run);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().rfind(kRasterMissing, 0), 0u) << shown.back();
+  EXPECT_EQ(ModelParameters.Nx, 200);
+  EXPECT_EQ(ModelParameters.Nz, 100);
+  // Half a raster step from the left border of an absorbing boundary.
+  Geometry(0.5, 50, 20, 180, 10, 10, 50);
+  EXPECT_EQ(PressStart(run), std::vector<std::string>{"source located on absorbing boundary"});
+  // "free surface/borders" keeps no margin.
+  Choose(editor->BoundaryConditions, 4);
+  shown = PressStart(run);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().rfind(kRasterMissing, 0), 0u) << shown.back();
+  // Receivers on the surface: allowed with the free surface only.
+  Choose(editor->BoundaryConditions, 1);
+  Geometry(100, 50, 20, 180, 0, 0, 50);
+  EXPECT_EQ(PressStart(run), std::vector<std::string>{"receiver line located on absorbing boundary"});
+  Tick(editor->FreeSurfaceCheck, true);
+  shown = PressStart(run);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().rfind(kRasterMissing, 0), 0u) << shown.back();
+  // With "topography" ticked the margins are not tested.
+  Tick(editor->FreeSurfaceCheck, false);
+  Modelling.AskBeforeTopographyRemoval = false;
+  Tick(form->TopographyBox, true);
+  shown = PressStart(run);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back().rfind(kRasterMissing, 0), 0u) << shown.back();
+}
+
+TEST_F(ModellingFDRunTest, NoSpaceIncrementIsTheOnlyMessage) {
+  Tick(form->RasterCommands->CheckDoRaster, false);
+  Choose(editor->OutputType, 1);
+  Type(editor->DeltaXEdit, "0");
+  Type(editor->DeltaTEdit, "-1");
+  Geometry(300, 50, 20, 180, 10, 120, 50);
+  EXPECT_EQ(PressStart(run), std::vector<std::string>{"space increment <= 0"});
+  // "DoRaster" tests the increment alone: a bad time increment and source
+  // pass, the raster is made.
+  Type(editor->DeltaXEdit, "2");
+  Dialogs::Reset();
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  EXPECT_EQ(ShownTexts(), std::vector<std::string>{});
+  EXPECT_EQ(ModelParameters.Nx, 100);
+  EXPECT_TRUE(Exists("MODEL/fdm.FDP"));
+  EXPECT_FALSE(run->DoRaster->isChecked());
+  Dialogs::Reset();
+  Type(editor->DeltaTEdit, "0");
+  Geometry(100, 50, 20, 180, 10, 10, 50);
+  EXPECT_EQ(PressStart(run), std::vector<std::string>{"time increment <= 0"});
+}
+
 } // namespace

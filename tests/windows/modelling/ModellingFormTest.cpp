@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QListWidget>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -463,6 +464,33 @@ TEST_F(ModelEditingWindowTest, ChoosingLayersByClick) {
   EXPECT_EQ(Modelling.ActualLayer, 3);
   Mode(4);
   EXPECT_TRUE(ed->EditGroupBox->isEnabled());
+}
+
+// "&interpolated physical parameters": the read-out's third line gives the
+// parameter under the mouse as the model raster has it (layers 1000, 2000
+// and 3000 below their boundaries), and its caption again when unticked.
+TEST_F(ModelEditingWindowTest, TheReadOutShowsTheInterpolatedParameter) {
+  auto* item = form->findChild<QAction*>("ShowVelocities");
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(item->text(), "&interpolated physical parameters");
+  EXPECT_FALSE(item->isChecked());
+  const auto line = [this] { return form->ShowCoordinates->item(2)->text().toStdString(); };
+  QTest::mouseMove(form->Image1View, PixelOf(50, 60));
+  EXPECT_EQ(line(), "l:");
+  item->trigger();
+  ASSERT_TRUE(item->isChecked());
+  const struct {
+    float X, Z;
+    const char* Text;
+  } points[] = {{150, 92, "par:3000"}, {50, 60, "par:2000"}, {50, 20, "par:1000"}, {100, 48, "par:2000"}};
+  for (const auto& p : points) {
+    QTest::mouseMove(form->Image1View, PixelOf(p.X, p.Z));
+    EXPECT_EQ(line(), p.Text) << p.X << " " << p.Z;
+  }
+  item->trigger();
+  EXPECT_EQ(line(), "l:");
+  QTest::mouseMove(form->Image1View, PixelOf(50, 60));
+  EXPECT_EQ(line(), "l:");
 }
 
 TEST_F(ModelEditingWindowTest, SettingMovingAndRemovingPoints) {

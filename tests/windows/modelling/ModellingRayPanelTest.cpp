@@ -122,6 +122,27 @@ TEST_F(ModellingRayPanelTest, SingleShotLeavesPicksAndRaysReadBack) {
   EXPECT_EQ(ModelParameters.SourceType, 0);
 }
 
+// The second coordinate chosen is the window's setting, and the box of a
+// window opened again shows it.
+TEST_F(ModellingRayPanelTest, TheSecondCoordinateIsKeptAsSetting) {
+  EXPECT_EQ(ray->SecCoordBox->currentIndex(), 0);
+  ray->SecCoordBox->setFocus();
+  QTest::keyClick(ray->SecCoordBox, Qt::Key_Down);
+  EXPECT_EQ(ray->SecCoordBox->currentText(), "z-coord.");
+  EXPECT_EQ(Settings.Modelling.ModellingSecCoord, 1);
+  form->exit1->trigger();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(Windows.ModellingForm);
+  QTest::mouseClick(Windows.KorvexWin->ButtonModelling, Qt::LeftButton);
+  ASSERT_TRUE(Windows.ModellingForm);
+  auto* again = Windows.ModellingForm->findChild<TModellingRayPanel*>("RayPanel");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->SecCoordBox->currentIndex(), 1);
+  QTest::keyClick(again->SecCoordBox, Qt::Key_Up);
+  EXPECT_EQ(Settings.Modelling.ModellingSecCoord, 0);
+}
+
 TEST_F(ModellingRayPanelTest, StartWithDoRasterDownOnlyRedraws) {
   Type(ray->RayDXEdit, "5");
   Line(0, 0, 0, 200, "shot1");

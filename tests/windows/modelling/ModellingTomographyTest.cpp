@@ -16,6 +16,7 @@
 #include "support/ShellTestSupport.h"
 #include "traveltimes/TomographyFiles.h"
 #include "windows/graphics/ShowImageForm.h"
+#include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/modelling/ModellingRayPanel.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -456,6 +458,64 @@ TEST_F(ModellingTomographyTest, StartModelFromTheData) {
     EXPECT_FLOAT_EQ(Pt(m.Layers[1], 2).Z, 0);
     EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/fromdata.INF"))) << Dialogs::LastText();
   }
+}
+
+// "3D-tomography" takes the curved rays and the beams away, and gives them
+// back when unticked.
+TEST_F(ModellingTomographyTest, ThreeDTomographyDisablesCurvedRaysAndBeams) {
+  QWidget* label = nullptr;
+  for (auto* l : tomo->TomographyGroupBox->findChildren<QLabel*>())
+    if (l->text() == "curved from iter.:") label = l;
+  ASSERT_NE(label, nullptr);
+  const std::vector<QWidget*> twoDOnly = {tomo->CurvedRayCheck, tomo->BeamCheck, tomo->BeamWeightCheck,
+                                          tomo->StartCurvedRayEdit, label};
+  for (QWidget* w : twoDOnly) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+  Tick(tomo->Tomo3DCheck, true);
+  for (QWidget* w : twoDOnly) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+  EXPECT_TRUE(tomo->StatCriteriumCheck->isEnabled());
+  EXPECT_TRUE(tomo->MaxBeamWidthEdit->isEnabled());
+  EXPECT_EQ(TomographyParameters.Tomography3D, 1);
+  Tick(tomo->Tomo3DCheck, false);
+  for (QWidget* w : twoDOnly) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+}
+
+// "min/max xz(y)": the range edits take the extent of the loaded data's
+// sources and receivers; with "y-coord." the y columns are the depth, in 3D
+// the y range goes into the y edits; without data nothing changes.
+TEST_F(ModellingTomographyTest, MinMaxTakesTheExtentOfTheData) {
+  const auto text = [](QLineEdit* e) { return e->text().toStdString(); };
+  auto* editor = ModellingEditor(form);
+  const auto scramble = [&] {
+    for (QLineEdit* e : {form->XMinEdit, form->XMaxEdit, form->ZMinEdit, form->ZMaxEdit, editor->FD3DYMinEdit,
+                         editor->FD3DYMaxEdit})
+      Type(e, "77");
+  };
+  scramble();
+  QTest::mouseClick(tomo->MinMaxValues, Qt::LeftButton);
+  EXPECT_EQ(text(form->XMinEdit), "77");
+  {
+    std::ofstream out(Proj("ASCII/box.tom"));
+    out << "10 1 -3.5 2 4 12.25 7 1.5\n\n"
+           "12 2 1 -1 0.5 8 3 9\n";
+  }
+  LoadData({"box.tom"});
+  scramble();
+  QTest::mouseClick(tomo->MinMaxValues, Qt::LeftButton);
+  EXPECT_EQ(text(form->XMinEdit), "-3.5");
+  EXPECT_EQ(text(form->XMaxEdit), "12.25");
+  EXPECT_EQ(text(form->ZMinEdit), "0.5");
+  EXPECT_EQ(text(form->ZMaxEdit), "9");
+  EXPECT_EQ(text(editor->FD3DYMinEdit), "77");
+  Choose(ray->SecCoordBox, 0);
+  QTest::mouseClick(tomo->MinMaxValues, Qt::LeftButton);
+  EXPECT_EQ(text(form->ZMinEdit), "-1");
+  EXPECT_EQ(text(form->ZMaxEdit), "7");
+  Tick(tomo->Tomo3DCheck, true);
+  QTest::mouseClick(tomo->MinMaxValues, Qt::LeftButton);
+  EXPECT_EQ(text(form->ZMinEdit), "0.5");
+  EXPECT_EQ(text(form->ZMaxEdit), "9");
+  EXPECT_EQ(text(editor->FD3DYMinEdit), "-1");
+  EXPECT_EQ(text(editor->FD3DYMaxEdit), "7");
 }
 
 } // namespace
