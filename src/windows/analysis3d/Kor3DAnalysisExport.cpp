@@ -55,7 +55,6 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -345,25 +344,8 @@ void TKor3DAnalysis::SpeedButton0Click(QObject* sender) {
 }
 
 void TKor3DAnalysis::createMPEGfile1Click() {
-  if (createMPEGfile1->isChecked()) {
-    if (!CreateMPEGFile) {
-      CreateMPEGFile = new TCreateMPEGFile(this);
-      CreateMPEGFile->WatchedSlide = [this] { SpeedButton0Click(createMPEGfile1); };
-      QPointer<QAction> item = createMPEGfile1;
-      CreateMPEGFile->WholeScreenOffered = [item] { return item && item->isChecked(); };
-      CreateMPEGFile->OnStopped = [item] {
-        if (item) item->setChecked(false);
-      };
-    }
-    CreateMPEGFile->show();
-    CreateMPEGFile->FormActivate();
-    return;
-  }
-  if (!CreateMPEGFile) return;
-  if (CreateMPEGFile->MPEGRecord->isChecked())
-    CreateMPEGFile->MPEGStopClick();
-  else
-    CreateMPEGFile->close();
+  CreateMPEGFile =
+      ToggleMovieRecording(CreateMPEGFile, this, createMPEGfile1, [this] { SpeedButton0Click(createMPEGfile1); });
 }
 
 void TKor3DAnalysis::AfterScrolledCut() {

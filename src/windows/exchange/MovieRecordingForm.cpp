@@ -6,14 +6,18 @@
 #include "platform/SafeRewrite.h"
 #include "platform/widgets/FormHelpers.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -257,4 +261,43 @@ void TCreateMPEGFile::MPEGPlayClick() {
 void TCreateMPEGFile::MPEGPauseClick() {
   // Pause and Play are one group: pausing releases Play.
   MPEGPlay->setChecked(false);
+}
+
+TCreateMPEGFile* ToggleMovieRecording(TCreateMPEGFile* window, QWidget* owner, QAction* item,
+                                      std::function<void()> slide, std::function<void()> stopped) {
+  if (item->isChecked()) {
+    if (!window) {
+      window = new TCreateMPEGFile(owner);
+      window->WatchedSlide = std::move(slide);
+      QPointer<QAction> guard = item;
+      window->WholeScreenOffered = [guard] { return guard && guard->isChecked(); };
+      window->OnStopped = [guard, stopped = std::move(stopped)] {
+        if (!guard) return;
+        guard->setChecked(false);
+        if (stopped) stopped();
+      };
+    }
+    window->show();
+    window->FormActivate();
+    return window;
+  }
+  if (!window) return window;
+  if (window->MPEGRecord->isChecked())
+    window->MPEGStopClick();
+  else
+    window->close();
+  return window;
+}
+
+void RecordMovieSlide(TCreateMPEGFile* window, const QAction* item, const std::function<QImage()>& view) {
+  if (!window || !item->isChecked() || !window->Recording()) return;
+  QImage picture;
+  if (window->MPEGTotalScreen->isChecked()) {
+    // Nothing where the platform gives no picture of the screen.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) picture = screen->grabWindow(0).toImage();
+  } else {
+    picture = view();
+  }
+  if (picture.isNull()) return;
+  window->AddSlide(picture.convertToFormat(QImage::Format_RGB32));
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -77,3 +78,14 @@ private:
   std::unique_ptr<platform::TBinaryFile> out_;
   std::string target_, scratch_;
 };
+
+// A window's "create mpeg file" item. Ticked, it shows the movie window
+// (made on first use as a child of `owner`; `slide` copies one picture of
+// the owner, `stopped` runs after the item is unticked at the recording's
+// end); unticked, it stops a running recording or closes the movie window.
+// Gives back the movie window.
+TCreateMPEGFile* ToggleMovieRecording(TCreateMPEGFile* window, QWidget* owner, QAction* item,
+                                      std::function<void()> slide, std::function<void()> stopped = {});
+// One slide of a running recording for a ticked item: the whole screen with
+// "total screen", else the owner's `view`.
+void RecordMovieSlide(TCreateMPEGFile* window, const QAction* item, const std::function<QImage()>& view);

@@ -49,7 +49,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
-#include <QScreen>
 #include <QScrollArea>
 #include <QToolButton>
 
@@ -190,38 +189,12 @@ void TFixedArray3D_Form::ShowCameraImageOfCursorTrace() {
 // ---------------------------------------------------------------- movie
 
 void TFixedArray3D_Form::creatempegfile1Click() {
-  if (creatempegfile1->isChecked()) {
-    if (!CreateMPEGFile) {
-      CreateMPEGFile = new TCreateMPEGFile(this);
-      CreateMPEGFile->WatchedSlide = [this] { SpeedButton5Click(creatempegfile1); };
-      QPointer<QAction> item = creatempegfile1;
-      CreateMPEGFile->WholeScreenOffered = [item] { return item && item->isChecked(); };
-      CreateMPEGFile->OnStopped = [item] {
-        if (item) item->setChecked(false);
-      };
-    }
-    CreateMPEGFile->show();
-    CreateMPEGFile->FormActivate();
-    return;
-  }
-  if (!CreateMPEGFile) return;
-  if (CreateMPEGFile->MPEGRecord->isChecked())
-    CreateMPEGFile->MPEGStopClick();
-  else
-    CreateMPEGFile->close();
+  CreateMPEGFile =
+      ToggleMovieRecording(CreateMPEGFile, this, creatempegfile1, [this] { SpeedButton5Click(creatempegfile1); });
 }
 
 void TFixedArray3D_Form::RecordMovieSlide() {
-  if (!CreateMPEGFile || !creatempegfile1->isChecked() || !CreateMPEGFile->Recording()) return;
-  QImage picture;
-  if (CreateMPEGFile->MPEGTotalScreen->isChecked()) {
-    // Nothing where the platform gives no picture of the screen.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) picture = screen->grabWindow(0).toImage();
-  } else {
-    picture = CaptureDisplayBand();
-  }
-  if (picture.isNull()) return;
-  CreateMPEGFile->AddSlide(picture.convertToFormat(QImage::Format_RGB32));
+  ::RecordMovieSlide(CreateMPEGFile, creatempegfile1, [this] { return CaptureDisplayBand(); });
 }
 
 // ---------------------------------------------------------------- plot options
