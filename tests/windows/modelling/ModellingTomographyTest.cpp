@@ -407,9 +407,10 @@ TEST_F(ModellingTomographyTest, ThreeDTomographyWritesTheVolume) {
             out << line;
           }
   }
+  // The 2D switches first: with "3D-tomography" ticked curved rays cannot be chosen.
+  StraightRun("vol");
   Tick(tomo->Tomo3DCheck, true);
   LoadData({"cube.tom"});
-  StraightRun("vol");
   Type(tomo->TomoDXEdit, "2");
   QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
   ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
