@@ -454,7 +454,7 @@ TEST_F(ModellingTomographyTest, StartModelFromTheData) {
     EXPECT_NEAR(Pt(m.Layers[1], 1).Par[0], c.parameter, 1e-3 * c.parameter);
     EXPECT_FLOAT_EQ(Pt(m.Layers[1], 2).X, 20);
     // The model spans the data; the drawing lays layer 1 flat at the top
-    // without topography (Part 12.105).
+    // without topography.
     EXPECT_FLOAT_EQ(m.ZMax, 5);
     EXPECT_FLOAT_EQ(Pt(m.Layers[1], 2).Z, 0);
     EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/fromdata.INF"))) << Dialogs::LastText();
