@@ -14,10 +14,16 @@
 #include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/TraceRecordHead.h"
+#include "velocity/VectorLoops.h"
+#include "velocity/VelocityWorkers.h"
+
+#if KORVEX_VELOCITY_AVX2
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -163,6 +169,8 @@ enum class TNmoRead { Failed, Read };
 // reads and corrects the same ensembles, so their buffers are neither
 // allocated nor cleared anew. Released when they grew beyond a batch.
 constexpr std::size_t kBatchSamples = std::size_t{1} << 24;
+// The block of the ensembles' reads and the views' writes.
+constexpr std::int64_t kFileBlock = std::int64_t{1} << 16;
 std::vector<TNmoEnsemble>& KeptEnsembles() {
   static std::vector<TNmoEnsemble> kept;
   return kept;
@@ -219,6 +227,9 @@ TNmoRead ReadNmoEnsemble(const std::string& input, bool keepHeads, TNmoEnsemble&
     platform::ShowError("error during opening inputfile");
     return TNmoRead::Failed;
   }
+  // The traces are read one after the other: through a block, not a system
+  // call per record.
+  in.UseBlockBuffer(kFileBlock);
   const double dt = e.Dt, start = e.Start;
   const TModelUnits u = CurrentModelUnits();
   if (e.Vsp) {
@@ -302,6 +313,71 @@ struct TNmoWork {
   std::vector<double> Positions;
 };
 
+// Adding and taking away 1.5 x 2^52 leaves the nearest whole number,
+// halves to the even one (as Round), without a call.
+constexpr double kRoundShift = 6755399441055744.0;
+
+// The plain hyperbola of a trace at distance h: t^2 = t0^2 + h^2 / v_rms^2
+// with the squares and reciprocals of every sample made once per ensemble.
+// Position(q) is the input sample of output sample q before rounding; Take
+// puts that input sample into to[q] where it lies in the trace (to[q]
+// stays 0 elsewhere).
+struct THyperbolaTerms {
+  std::int32_t Ns;
+  double Hh, Shift, PerSample;
+  const double *T0Squared, *InverseRms2;
+  const unsigned char* BeforeStart;
+
+  THyperbolaTerms(const TNmoEnsemble& e, double h)
+      : Ns(e.Ns), Hh(h * h), Shift(1 - e.Start / e.Dt), PerSample(1 / e.Dt), T0Squared(e.T0Squared.data()),
+        InverseRms2(e.InverseRms2.data()), BeforeStart(e.BeforeStart.data()) {}
+  double Position(std::int32_t q) const { return std::sqrt(T0Squared[q] + Hh * InverseRms2[q]) * PerSample + Shift; }
+  void Take(std::int32_t q, double s, const float* input, float* to) const {
+    if (!(s < 1e6) || !(BeforeStart[q] == 0)) return;
+    const auto k = static_cast<std::int32_t>((s + kRoundShift) - kRoundShift);
+    if (k >= 1 && k <= Ns) to[q] = input[k];
+  }
+};
+
+// The positions of every output sample in one pass, then taken over in a
+// second.
+void HyperbolaSamplesPlain(const TNmoEnsemble& e, double h, const float* input, float* to, TNmoWork& work) {
+  const THyperbolaTerms c(e, h);
+  if (work.Positions.size() < e.Stride()) work.Positions.resize(e.Stride());
+  double* at = work.Positions.data();
+  for (std::int32_t q = 1; q <= c.Ns; ++q) at[q] = c.Position(q);
+  for (std::int32_t q = 1; q <= c.Ns; ++q) c.Take(q, at[q], input, to);
+}
+
+#if KORVEX_VELOCITY_AVX2
+// HyperbolaSamplesPlain four samples at a time, with the same operations in
+// the same order (no fused multiply-add): the same bytes.
+__attribute__((target("avx2"))) void HyperbolaSamplesAvx2(const TNmoEnsemble& e, double h, const float* input,
+                                                            float* to) {
+  const THyperbolaTerms c(e, h);
+  const std::int32_t ns = c.Ns;
+  const __m256d vHh = _mm256_set1_pd(c.Hh), vPer = _mm256_set1_pd(c.PerSample), vShift = _mm256_set1_pd(c.Shift);
+  const __m256d vRound = _mm256_set1_pd(kRoundShift), vLimit = _mm256_set1_pd(1e6);
+  const __m256d vOne = _mm256_set1_pd(1.0), vNs = _mm256_set1_pd(static_cast<double>(ns)), vZero = _mm256_setzero_pd();
+  std::int32_t q = 1;
+  for (; q + 3 <= ns; q += 4) {
+    const __m256d t2 = _mm256_add_pd(_mm256_loadu_pd(c.T0Squared + q), _mm256_mul_pd(vHh, _mm256_loadu_pd(c.InverseRms2 + q)));
+    const __m256d s = _mm256_add_pd(_mm256_mul_pd(_mm256_sqrt_pd(t2), vPer), vShift);
+    const __m256d k = _mm256_sub_pd(_mm256_add_pd(s, vRound), vRound);
+    std::int32_t b4 = 0;
+    std::memcpy(&b4, c.BeforeStart + q, sizeof b4);
+    const __m256d after =
+        _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(b4)), _mm256_setzero_si256()));
+    const __m256d take = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(s, vLimit, _CMP_LT_OQ), after),
+                                       _mm256_and_pd(_mm256_cmp_pd(k, vOne, _CMP_GE_OQ), _mm256_cmp_pd(k, vNs, _CMP_LE_OQ)));
+    const __m128i index = _mm256_cvttpd_epi32(_mm256_blendv_pd(vZero, k, take));
+    const __m128 mask = _mm_castsi128_ps(_mm_cmpgt_epi32(index, _mm_setzero_si128()));
+    _mm_storeu_ps(to + q, _mm_mask_i32gather_ps(_mm_loadu_ps(to + q), input, index, mask, 4));
+  }
+  for (; q <= ns; ++q) c.Take(q, c.Position(q), input, to);
+}
+#endif
+
 // Corrects trace t of a read ensemble into its place of Output. Touches
 // nothing shared but trace t's input (the VSP corridor mutes it in place)
 // and output.
@@ -356,23 +432,12 @@ void CorrectNmoTrace(TNmoEnsemble& e, std::size_t t, TNmoWork& work) {
     // sample made once per ensemble; the input sample of every output
     // sample is found in one pass the compiler can vectorise (into the
     // output, as positions), then taken over in a second.
-    const double hh = h * h;
-    const double* t0sq = e.T0Squared.data();
-    const double* inv = e.InverseRms2.data();
-    const unsigned char* before = e.BeforeStart.data();
-    const double shift = 1 - start / dt, perSample = 1 / dt;
-    if (work.Positions.size() < stride) work.Positions.resize(stride);
-    double* at = work.Positions.data();
-    for (std::int32_t q = 1; q <= ns; ++q) at[q] = std::sqrt(t0sq[q] + hh * inv[q]) * perSample + shift;
-    // Adding and taking away 1.5 x 2^52 leaves the nearest whole number,
-    // halves to the even one (as Round), without a call.
-    constexpr double kShift = 6755399441055744.0;
-    for (std::int32_t q = 1; q <= ns; ++q) {
-      const double s = at[q];
-      if (!(s < 1e6) || !(before[q] == 0)) continue;
-      const auto k = static_cast<std::int32_t>((s + kShift) - kShift);
-      if (k >= 1 && k <= ns) to[q] = input[k];
-    }
+#if KORVEX_VELOCITY_AVX2
+    if (VelocityAvx2Loops())
+      HyperbolaSamplesAvx2(e, h, input, to);
+    else
+#endif
+      HyperbolaSamplesPlain(e, h, input, to, work);
   }
   if (!e.DepthMap.empty()) {
     std::fill(result, result + stride, 0.0f);
@@ -381,19 +446,6 @@ void CorrectNmoTrace(TNmoEnsemble& e, std::size_t t, TNmoWork& work) {
       if (k > 0) result[i] = to[k];
     }
   }
-}
-
-// The pool of the corrections, kept between redraws (threads are not
-// started anew for every one); none for a single worker.
-TTraceLoopWorkers* NmoWorkers() {
-  static std::unique_ptr<TTraceLoopWorkers> pool;
-  const std::int32_t count = TraceLoopWorkerCount();
-  if (count <= 1) return nullptr;
-  if (!pool || pool->Count() != count) {
-    pool.reset();
-    pool = std::make_unique<TTraceLoopWorkers>(count);
-  }
-  return pool.get();
 }
 
 // Corrects every read trace of the first `count` ensembles, one trace an
@@ -405,7 +457,7 @@ void CorrectNmoEnsembles(std::vector<TNmoEnsemble>& ensembles, std::size_t count
     for (std::size_t t = 0; t < ensembles[i].Count(); ++t)
       items.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(t));
   if (items.empty()) return;
-  TTraceLoopWorkers* workers = items.size() > 1 ? NmoWorkers() : nullptr;
+  TTraceLoopWorkers* workers = items.size() > 1 ? VelocityWorkers() : nullptr;
   static std::vector<TNmoWork> work;
   work.resize(static_cast<std::size_t>(workers ? workers->Count() : 1));
   const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
@@ -482,6 +534,7 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
     platform::ShowError("error during opening outputfile " + target);
     return false;
   }
+  if (write) dummy.UseBlockBuffer(kFileBlock);
   CorrectNmoEnsembles(KeptEnsembles(), 1);
   const std::int32_t count = StackNmoEnsemble(e);
   const std::int32_t ns = e.Ns;
@@ -582,6 +635,7 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files) {
           ReleaseLargeEnsembleBuffers();
           return false;
         }
+        file.UseBlockBuffer(kFileBlock);
         opened = true;
       }
       if (e.Ns != ns) continue;
@@ -594,7 +648,7 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files) {
   ReleaseLargeEnsembleBuffers();
   if (!opened) return false;
   file.Close();
-  if (failed || written == 0) {
+  if (failed || file.IOResult() != 0 || written == 0) {
     platform::DeleteFile(scratch);
     return false;
   }

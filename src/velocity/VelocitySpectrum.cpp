@@ -14,12 +14,17 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
-#include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisImages.h"
 #include "velocity/AnalysisModel.h"
+#include "velocity/VectorLoops.h"
+#include "velocity/VelocityWorkers.h"
 
 #include <algorithm>
 #include <cmath>
+
+#if KORVEX_VELOCITY_AVX2
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -57,33 +62,28 @@ TZeroOffsetTimes ZeroOffsetTimes(std::int32_t lo, std::int32_t hi, double start,
   return z;
 }
 
+// Adding and taking away 1.5 x 2^52 leaves the nearest whole number,
+// halves to the even one (as MoveoutSample), without a call.
+constexpr double kRoundShift = 6755399441055744.0;
+
 // The sums over the traces of the amplitudes (A) and their squares (B) at
 // every zero-offset sample of z along the plain hyperbolae of velocity v.
 // The sample of every point is found in one pass the compiler can
-// vectorise (as MoveoutSample: halves to the even neighbour), then taken
-// over in a second.
-void TraceSumsAlongHyperbolae(const TSpectrumGather& g, double v, const TZeroOffsetTimes& z, std::vector<double>& A,
-                              std::vector<double>& B, std::vector<std::int32_t>& index) {
+// vectorise, then taken over in a second. This is the path of processors
+// without AVX2; TraceSumsAvx2 gives the same bytes four points at a time.
+void TraceSumsPlain(const TSpectrumGather& g, double v, const TZeroOffsetTimes& z, double* a, double* b,
+                    std::int32_t* at) {
   const std::size_t count = z.T0Squared.size();
-  A.assign(count, 0.0);
-  B.assign(count, 0.0);
-  index.resize(count);
   const double start = g.StartTime, dt = g.Dt, limit = 1e6 * dt;
   const std::int32_t ns = g.Samples;
-  // Adding and taking away 1.5 x 2^52 leaves the nearest whole number,
-  // halves to the even one, without a call.
-  constexpr double kShift = 6755399441055744.0;
   const double* t0sq = z.T0Squared.data();
   const double* bends = z.Bends.data();
-  std::int32_t* at = index.data();
-  double* a = A.data();
-  double* b = B.data();
   for (std::size_t k = 0; k < g.Traces.size(); ++k) {
     const double h = g.Offsets[k];
     const double c = v > 0 ? h * h / (v * v) : 0.0;
     for (std::size_t q = 0; q < count; ++q) {
       const double t = std::sqrt(t0sq[q] + c * bends[q]);
-      const double i = ((t - start) / dt + kShift) - kShift;
+      const double i = ((t - start) / dt + kRoundShift) - kRoundShift;
       at[q] = t < limit && i >= 1 && i <= ns ? static_cast<std::int32_t>(i) : 0;
     }
     const float* tr = g.Traces[k];
@@ -94,6 +94,62 @@ void TraceSumsAlongHyperbolae(const TSpectrumGather& g, double v, const TZeroOff
       b[q] += x * x;
     }
   }
+}
+
+#if KORVEX_VELOCITY_AVX2
+// The same operations as TraceSumsPlain in the same order, on four points
+// at once: square root, division and the rounding shift are exact in every
+// lane, and no multiply is fused into an add (the target has no FMA), so the
+// sums are those of the plain path to the bit. A point outside the trace
+// loads nothing and adds +0, which leaves a sum that is never -0 unchanged.
+__attribute__((target("avx2"))) void TraceSumsAvx2(const TSpectrumGather& g, double v, const TZeroOffsetTimes& z,
+                                                     double* a, double* b) {
+  const std::size_t count = z.T0Squared.size(), whole = count & ~std::size_t{3};
+  const double start = g.StartTime, dt = g.Dt, limit = 1e6 * dt;
+  const std::int32_t ns = g.Samples;
+  const double* t0sq = z.T0Squared.data();
+  const double* bends = z.Bends.data();
+  const __m256d vStart = _mm256_set1_pd(start), vDt = _mm256_set1_pd(dt), vLimit = _mm256_set1_pd(limit);
+  const __m256d vShift = _mm256_set1_pd(kRoundShift), vOne = _mm256_set1_pd(1.0);
+  const __m256d vNs = _mm256_set1_pd(static_cast<double>(ns)), vZero = _mm256_setzero_pd();
+  for (std::size_t k = 0; k < g.Traces.size(); ++k) {
+    const double h = g.Offsets[k];
+    const double c = v > 0 ? h * h / (v * v) : 0.0;
+    const __m256d vc = _mm256_set1_pd(c);
+    const float* tr = g.Traces[k];
+    for (std::size_t q = 0; q < whole; q += 4) {
+      const __m256d t = _mm256_sqrt_pd(_mm256_add_pd(_mm256_loadu_pd(t0sq + q), _mm256_mul_pd(vc, _mm256_loadu_pd(bends + q))));
+      const __m256d i = _mm256_sub_pd(_mm256_add_pd(_mm256_div_pd(_mm256_sub_pd(t, vStart), vDt), vShift), vShift);
+      const __m256d inside = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(t, vLimit, _CMP_LT_OQ), _mm256_cmp_pd(i, vOne, _CMP_GE_OQ)),
+                                           _mm256_cmp_pd(i, vNs, _CMP_LE_OQ));
+      const __m128i index = _mm256_cvttpd_epi32(_mm256_blendv_pd(vZero, i, inside));
+      const __m128 take = _mm_castsi128_ps(_mm_cmpgt_epi32(index, _mm_setzero_si128()));
+      const __m256d x = _mm256_cvtps_pd(_mm_mask_i32gather_ps(_mm_setzero_ps(), tr, index, take, 4));
+      _mm256_storeu_pd(a + q, _mm256_add_pd(_mm256_loadu_pd(a + q), x));
+      _mm256_storeu_pd(b + q, _mm256_add_pd(_mm256_loadu_pd(b + q), _mm256_mul_pd(x, x)));
+    }
+    for (std::size_t q = whole; q < count; ++q) {
+      const double t = std::sqrt(t0sq[q] + c * bends[q]);
+      const double i = ((t - start) / dt + kRoundShift) - kRoundShift;
+      if (!(t < limit && i >= 1 && i <= ns)) continue;
+      const double x = tr[static_cast<std::int32_t>(i)];
+      a[q] += x;
+      b[q] += x * x;
+    }
+  }
+}
+#endif
+
+void TraceSumsAlongHyperbolae(const TSpectrumGather& g, double v, const TZeroOffsetTimes& z, std::vector<double>& A,
+                              std::vector<double>& B, std::vector<std::int32_t>& index) {
+  const std::size_t count = z.T0Squared.size();
+  A.assign(count, 0.0);
+  B.assign(count, 0.0);
+#if KORVEX_VELOCITY_AVX2
+  if (VelocityAvx2Loops()) return TraceSumsAvx2(g, v, z, A.data(), B.data());
+#endif
+  index.resize(count);
+  TraceSumsPlain(g, v, z, A.data(), B.data(), index.data());
 }
 
 // Sum of f over the window [first, first + n) of a zero-offset series that
@@ -415,9 +471,13 @@ TSpectrumResult ComputeVelocitySpectrum(TSpectrumMode mode) {
   status.ProgressBar1.SetStep(1);
   status.ProgressBar1.SetPosition(0);
 
-  TTraceLoopWorkers workers(TraceLoopWorkerCount());
-  const std::int32_t batch = std::max<std::int32_t>(1, workers.Count());
-  std::vector<TWorkerBuffers> buffers(static_cast<std::size_t>(workers.Count()));
+  // The coherence traces of a batch of velocities are made on the pool, then
+  // written in order. Eight velocities a worker make a batch: the workers
+  // are woken once for many velocities, and Cancel is still seen often.
+  TTraceLoopWorkers* workers = coherence ? VelocityWorkers() : nullptr;
+  const std::int32_t workerCount = workers ? workers->Count() : 1;
+  const std::int32_t batch = coherence ? 8 * workerCount : 1;
+  std::vector<TWorkerBuffers> buffers(static_cast<std::size_t>(workerCount));
   // Coherence traces of a batch, and all of them for the correlation's
   // normalisation afterwards.
   std::vector<std::vector<float>> traceOut(static_cast<std::size_t>(r.Velocities));
@@ -438,7 +498,11 @@ TSpectrumResult ComputeVelocitySpectrum(TSpectrumMode mode) {
         o.assign(static_cast<std::size_t>(ns) + 1, 0.0f);
         for (std::int32_t s = 1; s <= ns; ++s) o[static_cast<std::size_t>(s)] = static_cast<float>(b.Out[static_cast<std::size_t>(s)]);
       };
-      TTraceLoopWorkers::TStarted started(workers, count, item);
+      if (workers) {
+        const TTraceLoopWorkers::TStarted started(*workers, count, item);
+      } else {
+        for (std::int32_t index = 0; index < count; ++index) item(index, 0);
+      }
     }
     for (std::int32_t i = first; i < first + count && !failed; ++i) {
       const double v = velocityOf(i);

@@ -8,6 +8,7 @@
 #include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
+#include "velocity/VectorLoops.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -233,9 +234,12 @@ std::string FileBytes(const std::string& file) {
 }
 
 // The traces of the shown ensemble and the ensembles of the neighbours'
-// stacks are corrected on the worker pool: every kind of correction gives
-// the bytes of one worker on four, for the corrected ensemble and for the
-// neighbours' stack traces.
+// stacks are corrected on the worker pool, by vector loops where the
+// processor has them: every kind of correction gives the bytes of the plain
+// loops on one worker with the processor's loops on four, for the corrected
+// ensemble and for the neighbours' stack traces. A sample count that is no
+// multiple of four and a start before time 0 take the loops' ends and the
+// samples before time 0.
 TEST_F(AnalysisNmoTest, CorrectedEnsembleAndNeighbourStacksAreTheSameOnOneWorkerAndOnFour) {
   std::vector<std::string> files;
   for (int e = 1; e <= 3; ++e) {
@@ -243,7 +247,8 @@ TEST_F(AnalysisNmoTest, CorrectedEnsembleAndNeighbourStacksAreTheSameOnOneWorker
     p.Folder = dir.str() + "/ROHDATA";
     p.Name = "CMP_000" + std::to_string(e) + ".DAT";
     p.Traces = 24;
-    p.Samples = 300;
+    p.Samples = 303;
+    p.StartTime = -12;
     p.TraceIncrement = 25;
     p.TimeIncrement = 4;
     p.Sample = [e](int t, int i) { return static_cast<float>(std::sin(0.05 * i * e + 0.3 * t) + 0.01 * i); };
@@ -277,6 +282,7 @@ TEST_F(AnalysisNmoTest, CorrectedEnsembleAndNeighbourStacksAreTheSameOnOneWorker
     std::string corrected[2], stacks[2];
     for (int run = 0; run < 2; ++run) {
       SetTraceLoopWorkerCount(run == 0 ? 1 : 4);
+      AllowVelocityAvx2Loops(run == 1);
       AnalysisModel.LongOffsetApproximation = c.longOffset;
       AnalysisModel.StackConvertToDepth = c.depth;
       AnalysisModel.ReflectionType = c.vsp ? TReflectionType::Vsp : TReflectionType::Reflection;
@@ -292,7 +298,8 @@ TEST_F(AnalysisNmoTest, CorrectedEnsembleAndNeighbourStacksAreTheSameOnOneWorker
       stacks[run] = FileBytes(AdjacentStackFile());
     }
     SetTraceLoopWorkerCount(0);
-    EXPECT_GT(corrected[0].size(), 22u * 300 * 4);
+    AllowVelocityAvx2Loops(true);
+    EXPECT_GT(corrected[0].size(), 22u * 303 * 4);
     EXPECT_EQ(corrected[0], corrected[1]);
     EXPECT_EQ(stacks[0], stacks[1]);
   }

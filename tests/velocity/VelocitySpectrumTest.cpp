@@ -10,6 +10,7 @@
 #include "platform/BinaryFile.h"
 #include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisModel.h"
+#include "velocity/VectorLoops.h"
 #include "velocity/VelocitySpectrum.h"
 
 #include <cmath>
@@ -31,12 +32,15 @@ protected:
     platform::Dialogs::Reset();
     SetTraceLoopWorkerCount(0);
   }
-  void TearDown() override { SetTraceLoopWorkerCount(0); }
+  void TearDown() override {
+    SetTraceLoopWorkerCount(0);
+    AllowVelocityAvx2Loops(true);
+  }
 
   // traces[t][1..ns] as the ensemble CMP_0001.DAT in ms and metres, trace t
   // at (t - 1) x increment, the shot at shot.
   std::string WriteEnsemble(const std::vector<std::vector<float>>& traces, float increment, float shot,
-                            float dt = 4) {
+                            float dt = 4, double startTime = 0) {
     testsupport::TSyntheticProfile p;
     p.Folder = dir.str() + "/ROHDATA";
     p.Name = "CMP_0001.DAT";
@@ -44,6 +48,7 @@ protected:
     p.Samples = static_cast<int>(traces[0].size()) - 1;
     p.TraceIncrement = increment;
     p.TimeIncrement = dt;
+    p.StartTime = startTime;
     const auto g = traces;
     p.Sample = [g](int t, int i) { return g[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(i)]; };
     p.Parameters = [] {
@@ -156,27 +161,48 @@ TEST_F(VelocitySpectrumTest, SemblanceMatchesNumpyAndPeaksAtTheReflectorsRmsVelo
   }
 }
 
+// The plain loops on one worker and the processor's (vector) loops on the
+// pool give the same bytes. The vector loop takes four zero-offset samples
+// at a time: a correlation over one sample leaves it an end sample that lies
+// in the trace (1 001 samples); a start before time 0 gives times that count
+// as 0 and curves that leave the trace.
 TEST_F(VelocitySpectrumTest, CorrelationIsNormalisedToTwoAndTheWorkerPoolGivesTheSameBytes) {
-  TNumpyCase c;
-  if (!RunNumpy(c)) GTEST_SKIP() << "/usr/bin/python3 with numpy is needed for the gather";
-  WriteEnsemble(c.traces, 25, -50);
-  Scan(1500, 3500, 100, 20);
-  SetTraceLoopWorkerCount(1);
-  TSpectrumResult r = ComputeVelocitySpectrum(TSpectrumMode::Correlation);
-  ASSERT_TRUE(r.Written);
-  EXPECT_FLOAT_EQ(r.MaxValue, 2.0f);
-  EXPECT_GE(r.MinValue, 0.0f);
-  const std::string one = Bytes(r.OutputFile);
-  SetTraceLoopWorkerCount(3);
-  r = ComputeVelocitySpectrum(TSpectrumMode::Correlation);
-  ASSERT_TRUE(r.Written);
-  EXPECT_EQ(Bytes(r.OutputFile), one);
-  SetTraceLoopWorkerCount(1);
-  r = ComputeVelocitySpectrum(TSpectrumMode::Semblance);
-  const std::string semblance = Bytes(r.OutputFile);
-  SetTraceLoopWorkerCount(3);
-  r = ComputeVelocitySpectrum(TSpectrumMode::Semblance);
-  EXPECT_EQ(Bytes(r.OutputFile), semblance);
+  // Amplitudes down to the last sample, so that the end samples count.
+  std::vector<std::vector<float>> traces(48, std::vector<float>(1002, 0.0f));
+  for (int t = 0; t < 48; ++t)
+    for (int i = 1; i <= 1001; ++i)
+      traces[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] = std::sin(0.37f * i + 0.9f * t) + 0.002f * i;
+  const struct {
+    TSpectrumMode mode;
+    float window;
+    double start;
+  } cases[] = {{TSpectrumMode::Correlation, 20, 0},
+               {TSpectrumMode::Semblance, 20, 0},
+               {TSpectrumMode::Correlation, 4, 0},
+               {TSpectrumMode::Semblance, 20, -40}};
+  std::vector<std::string> spectra;
+  for (const auto& k : cases) {
+    SCOPED_TRACE("mode " + std::to_string(static_cast<int>(k.mode)) + " window " + std::to_string(k.window) +
+                 " start " + std::to_string(k.start));
+    WriteEnsemble(traces, 25, -50, 4, k.start);
+    Scan(1500, 3500, 100, k.window);
+    SetTraceLoopWorkerCount(1);
+    AllowVelocityAvx2Loops(false);
+    TSpectrumResult r = ComputeVelocitySpectrum(k.mode);
+    ASSERT_TRUE(r.Written);
+    if (k.mode == TSpectrumMode::Correlation) {
+      EXPECT_FLOAT_EQ(r.MaxValue, 2.0f);
+      EXPECT_GE(r.MinValue, 0.0f);
+    }
+    const std::string plain = Bytes(r.OutputFile);
+    SetTraceLoopWorkerCount(3);
+    AllowVelocityAvx2Loops(true);
+    r = ComputeVelocitySpectrum(k.mode);
+    ASSERT_TRUE(r.Written);
+    EXPECT_EQ(Bytes(r.OutputFile), plain);
+    spectra.push_back(plain);
+  }
+  EXPECT_NE(spectra[1], spectra[3]) << "the start time moves the semblance";
 }
 
 TEST_F(VelocitySpectrumTest, WithoutHeterogeneityTheLongOffsetCurveIsThePlainScan) {
