@@ -432,19 +432,24 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
   if (ensemble.empty()) return;
   // The NMO view's correction gives the stack trace too: with both views
   // on the ensemble is corrected once.
+  // Its stack trace then stands for it among the neighbours' stacks.
   bool nmoWritten = false;
   std::vector<float> stackTrace;
+  TNmoStackTrace shown;
   if (views.NmoEnsemble && images.NmoImage) {
     nmoWritten = ApplyNmoCorrection(ensemble, true);
     stackTrace = AnalysisNmo.TraceSamples2;
+    shown = LastNmoStackTrace();
     Header.DataFileNames[8] = ensemble;
     RereadEnsembleHeader();
   }
   if (views.StackTrace && images.StackTraceImage) {
-    if (views.NmoEnsemble && images.NmoImage)
+    if (views.NmoEnsemble && images.NmoImage) {
       AnalysisNmo.TraceSamples2 = stackTrace;
-    else
+    } else {
       ApplyNmoCorrection(ensemble, false);
+      shown = LastNmoStackTrace();
+    }
     Header.DataFileNames[8] = ensemble;
     RereadEnsembleHeader();
     DrawStackTrace(*images.StackTraceImage, clBlack, true);
@@ -473,7 +478,7 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
   }
   if (views.AdjacentStacks && images.AdjacentStackImage) {
     const bool rotate = PlotSettings.Rotate90Degree, axes = PlotSettings.ShowAxis;
-    if (StackAdjacentEnsembles(CollectAdjacentEnsembleFiles())) {
+    if (StackAdjacentEnsembles(CollectAdjacentEnsembleFiles(), &shown)) {
       PlotSettings.Rotate90Degree = false;
       PlotSettings.ShowAxis = false;
       PlotAnalysisImage(11, *images.AdjacentStackImage, nullptr, false);

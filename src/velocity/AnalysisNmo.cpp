@@ -489,6 +489,11 @@ std::int32_t StackNmoEnsemble(const TNmoEnsemble& e) {
   return count;
 }
 
+TNmoStackTrace& KeptStackTrace() {
+  static TNmoStackTrace kept;
+  return kept;
+}
+
 void RemoveProfile(const std::string& dataFile) {
   platform::DeleteFile(dataFile);
   platform::DeleteFile(ParameterFileNameOf(dataFile));
@@ -524,6 +529,8 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   const bool vsp = m.ReflectionType == TReflectionType::Vsp;
   const std::string input = vsp && m.UpgoingOnly ? UpgoingEnsembleFile() : ensembleFile;
   if (input.empty()) return false;
+  TNmoStackTrace& kept = KeptStackTrace();
+  kept.EnsembleFile.clear();
   TNmoEnsemble& e = KeptEnsemble(0);
   if (ReadNmoEnsemble(input, write, e) == TNmoRead::Failed) return false;
   const std::string target = NmoCorrectedEnsembleFile();
@@ -538,6 +545,17 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   CorrectNmoEnsembles(KeptEnsembles(), 1);
   const std::int32_t count = StackNmoEnsemble(e);
   const std::int32_t ns = e.Ns;
+  if (!e.Stopped) {
+    kept.EnsembleFile = ensembleFile;
+    kept.Input = input;
+    kept.Samples = out.TraceSamples2;
+    kept.Count = count;
+    kept.Ns = ns;
+    kept.Length = e.Length;
+    kept.Header = e.Header;
+    kept.ProfileStart = e.ProfileStart;
+    kept.Last = e.Last;
+  }
   if (e.Stopped) {
     e.Last.MakeCurrent();
     ReleaseLargeEnsembleBuffers();
@@ -588,7 +606,9 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   return true;
 }
 
-bool StackAdjacentEnsembles(const std::vector<std::string>& files) {
+const TNmoStackTrace& LastNmoStackTrace() { return KeptStackTrace(); }
+
+bool StackAdjacentEnsembles(const std::vector<std::string>& files, const TNmoStackTrace* shown) {
   auto& m = M();
   auto& out = AnalysisNmo;
   const std::string target = AdjacentStackFile();
@@ -600,35 +620,69 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files) {
   double start = 0;
   const std::string upgoing = m.ReflectionType == TReflectionType::Vsp && m.UpgoingOnly ? UpgoingEnsembleFile() : "";
   // The ensembles are read in batches on this thread, corrected together
-  // on the pool, and their stack traces written in the listed order.
+  // on the pool, and their stack traces written in the listed order; the
+  // shown ensemble's stack trace, when given, stands in its place.
   std::vector<TNmoEnsemble>& batch = KeptEnsembles();
+  const auto isShown = [&](const std::string& file, const std::string& input) {
+    return shown && !shown->EnsembleFile.empty() && file == shown->EnsembleFile && input == shown->Input;
+  };
+  // Per listed place of a batch: its read ensemble, or -1 for the shown one.
+  std::vector<std::ptrdiff_t> places;
   std::size_t next = 0;
   while (next < files.size() && !failed) {
     std::size_t read = 0, samples = 0;
+    places.clear();
     while (next < files.size() && samples < kBatchSamples) {
       const std::string input = upgoing.empty() ? files[next] : upgoing;
+      const std::string& listed = files[next];
       ++next;
       if (input.empty()) continue;
+      if (isShown(listed, input)) {
+        places.push_back(-1);
+        continue;
+      }
       TNmoEnsemble& e = KeptEnsemble(read);
       if (ReadNmoEnsemble(input, false, e) == TNmoRead::Failed) continue;
       samples += e.Count() * e.Stride();
+      places.push_back(static_cast<std::ptrdiff_t>(read));
       ++read;
     }
     CorrectNmoEnsembles(batch, read);
-    for (std::size_t i = 0; i < read; ++i) {
-      TNmoEnsemble& e = batch[i];
-      const std::int32_t count = StackNmoEnsemble(e);
-      if (e.Stopped) {
-        platform::ShowError("velocity <= 0");
-        continue;
+    for (const std::ptrdiff_t place : places) {
+      std::int32_t count = 0;
+      const THeaderGlobals* header = nullptr;
+      const TRecordHead* last = nullptr;
+      std::int32_t eNs = 0, eLength = 0;
+      double eStart = 0;
+      if (place < 0) {
+        out.TraceSamples2 = shown->Samples;
+        out.ProcessedTraces = 0;
+        count = shown->Count;
+        header = &shown->Header;
+        last = &shown->Last;
+        eNs = shown->Ns;
+        eLength = shown->Length;
+        eStart = shown->ProfileStart;
+      } else {
+        const TNmoEnsemble& e = batch[static_cast<std::size_t>(place)];
+        count = StackNmoEnsemble(e);
+        if (e.Stopped) {
+          platform::ShowError("velocity <= 0");
+          continue;
+        }
+        header = &e.Header;
+        last = &e.Last;
+        eNs = e.Ns;
+        eLength = e.Length;
+        eStart = e.ProfileStart;
       }
       if (count == 0) continue;
       if (!opened) {
-        ns = e.Ns;
-        length = e.Length;
-        first = e.Header;
+        ns = eNs;
+        length = eLength;
+        first = *header;
         first.TraceCount = count;
-        start = e.ProfileStart;
+        start = eStart;
         if (!file.Create(length)) {
           file.IOResult();
           platform::ShowError("error during opening outputfile " + target);
@@ -638,8 +692,8 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files) {
         file.UseBlockBuffer(kFileBlock);
         opened = true;
       }
-      if (e.Ns != ns) continue;
-      e.Last.MakeCurrent();
+      if (eNs != ns) continue;
+      last->MakeCurrent();
       WriteTraceRecord(file, out.TraceSamples2.data(), TraceIo.TraceHeaderRecord, ns, scratch, length, failed);
       if (failed) break;
       ++written;

@@ -4,6 +4,9 @@
 // their stack trace, the stack traces of the neighbouring ensembles, and the
 // corrected ensemble as the profile DUMMY.DAT of the project (window 10).
 #pragma once
+#include "model/HeaderGlobals.h"
+#include "velocity/TraceRecordHead.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -38,6 +41,24 @@ bool FilterUpgoingWaves();
 // of DUMMY.DAT is left then. False when nothing was corrected.
 bool ApplyNmoCorrection(const std::string& ensembleFile, bool write);
 
+// The stack trace of a completed ApplyNmoCorrection with what writing it
+// among the neighbours' stacks needs (the ensemble's header, profile start
+// and last record head). Valid while the model and the analysis settings
+// stay as they were for that correction.
+struct TNmoStackTrace {
+  std::string EnsembleFile, Input;
+  std::vector<float> Samples;
+  std::int32_t Count = 0, Ns = 0, Length = 0;
+  THeaderGlobals Header;
+  double ProfileStart = 0;
+  TRecordHead Last;
+};
+// That of the last ApplyNmoCorrection that corrected its ensemble without a
+// stop (empty EnsembleFile when there was none).
+const TNmoStackTrace& LastNmoStackTrace();
+
 // One stack trace per listed ensemble (in the given order) into
-// DUMMYDA1.DAT; false when no trace was written.
-bool StackAdjacentEnsembles(const std::vector<std::string>& ensembleFiles);
+// DUMMYDA1.DAT; false when no trace was written. A listed ensemble that
+// is shown's ensemble takes shown's stack trace instead of being read and
+// corrected again (the same bytes).
+bool StackAdjacentEnsembles(const std::vector<std::string>& ensembleFiles, const TNmoStackTrace* shown = nullptr);

@@ -277,12 +277,10 @@ TEST_F(AnalysisNmoTest, CorrectedEnsembleAndNeighbourStacksAreTheSameOnOneWorker
                {"long-offset term", true, false, false},
                {"depth view", false, true, false},
                {"VSP corridor", false, false, true}};
+  const std::string stackParameters = dir.file("DUMMYDA1.PAR");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string corrected[2], stacks[2];
-    for (int run = 0; run < 2; ++run) {
-      SetTraceLoopWorkerCount(run == 0 ? 1 : 4);
-      AllowVelocityAvx2Loops(run == 1);
+    const auto settings = [&] {
       AnalysisModel.LongOffsetApproximation = c.longOffset;
       AnalysisModel.StackConvertToDepth = c.depth;
       AnalysisModel.ReflectionType = c.vsp ? TReflectionType::Vsp : TReflectionType::Reflection;
@@ -291,17 +289,41 @@ TEST_F(AnalysisNmoTest, CorrectedEnsembleAndNeighbourStacksAreTheSameOnOneWorker
       AnalysisModel.AnalysisShotPosition = -25;
       AnalysisModel.AnalysisFirstTrace = 2;
       AnalysisModel.AnalysisLastTrace = 23;
+    };
+    std::string corrected[2], stacks[2], parameters;
+    for (int run = 0; run < 2; ++run) {
+      SetTraceLoopWorkerCount(run == 0 ? 1 : 4);
+      AllowVelocityAvx2Loops(run == 1);
+      settings();
       ASSERT_TRUE(ApplyNmoCorrection(files[1], true));
       corrected[run] = FileBytes(NmoCorrectedEnsembleFile());
       ASSERT_TRUE(StackAdjacentEnsembles(files));
       EXPECT_EQ(Header.TraceCount, 3);
       stacks[run] = FileBytes(AdjacentStackFile());
+      parameters = FileBytes(stackParameters);
     }
-    SetTraceLoopWorkerCount(0);
-    AllowVelocityAvx2Loops(true);
     EXPECT_GT(corrected[0].size(), 22u * 303 * 4);
     EXPECT_EQ(corrected[0], corrected[1]);
     EXPECT_EQ(stacks[0], stacks[1]);
+    // The shown ensemble's stack trace standing in its place among the
+    // neighbours (first, between, last) gives the same files; a changed one
+    // shows that it is the one written there.
+    for (std::size_t shown = 0; shown < files.size(); ++shown) {
+      SCOPED_TRACE("shown ensemble " + std::to_string(shown + 1));
+      settings();
+      ASSERT_TRUE(ApplyNmoCorrection(files[shown], false));
+      ASSERT_EQ(LastNmoStackTrace().EnsembleFile, files[shown]);
+      const TNmoStackTrace stack = LastNmoStackTrace();
+      ASSERT_TRUE(StackAdjacentEnsembles(files, &stack));
+      EXPECT_EQ(FileBytes(AdjacentStackFile()), stacks[0]);
+      EXPECT_EQ(FileBytes(stackParameters), parameters);
+      TNmoStackTrace changed = stack;
+      changed.Samples[5] += 1;
+      ASSERT_TRUE(StackAdjacentEnsembles(files, &changed));
+      EXPECT_NE(FileBytes(AdjacentStackFile()), stacks[0]);
+    }
+    SetTraceLoopWorkerCount(0);
+    AllowVelocityAvx2Loops(true);
   }
 }
 
