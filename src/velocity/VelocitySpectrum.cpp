@@ -460,6 +460,9 @@ TSpectrumResult ComputeVelocitySpectrum(TSpectrumMode mode) {
     Stopped("error during opening outputfile " + target + " - the previous spectrum is kept");
     return result;
   }
+  // The traces go out one after the other: through a block, not a system
+  // call per record (a failing write shows at Close).
+  out.UseBlockBuffer(std::int64_t{1} << 16);
 
   status.Show();
   status.Memo1.Clear();

@@ -4,6 +4,7 @@
 // layer without velocity, centimetre depths, the VSP corridor.
 #include "VelocityTestProject.h"
 
+#include "platform/FileFaults.h"
 #include "platform/Paths.h"
 #include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisModel.h"
@@ -135,6 +136,15 @@ TEST_F(AnalysisNmoTest, SingleAndTwoTraceStacksAndAVelocityStop) {
   for (int i = 1; i <= 100; ++i)
     EXPECT_NEAR(AnalysisNmo.TraceSamples2[static_cast<std::size_t>(i)],
                 traces[0][static_cast<std::size_t>(i)] + traces[1][static_cast<std::size_t>(i)], 1e-5) << i;
+  // A full disk while the corrected traces go out: no success, nothing of
+  // DUMMY.DAT, nor of the neighbours' stacks.
+  platform::faults::SetFaultHook(
+      [](platform::faults::TFileOp op, const std::string&) { return op == platform::faults::TFileOp::DataWrite; });
+  EXPECT_FALSE(ApplyNmoCorrection(file, true));
+  EXPECT_FALSE(platform::FileExists(NmoCorrectedEnsembleFile()));
+  EXPECT_FALSE(StackAdjacentEnsembles({file, file}));
+  EXPECT_FALSE(platform::FileExists(AdjacentStackFile()));
+  platform::faults::SetFaultHook({});
   // A written correction first, then a layer without velocity: "velocity
   // <= 0", and nothing of the unfinished DUMMY.DAT stays.
   ASSERT_TRUE(ApplyNmoCorrection(file, true));

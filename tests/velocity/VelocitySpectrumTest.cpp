@@ -8,6 +8,7 @@
 
 #include "datafile/ProfileRamLoaders.h"
 #include "platform/BinaryFile.h"
+#include "platform/FileFaults.h"
 #include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/VectorLoops.h"
@@ -338,6 +339,17 @@ TEST_F(VelocitySpectrumTest, AStoppedOrEmptyRunKeepsThePreviousSpectrum) {
   EXPECT_FALSE(r.Written);
   EXPECT_TRUE(VelocitySpectrum.StopReason.empty());
   EXPECT_EQ(Bytes(dir.file("DUMMYDAT.DAT")), data);
+  // A full disk during the traces' writes.
+  Scan(1000, 3000, 100, 8);
+  platform::faults::SetFaultHook(
+      [](platform::faults::TFileOp op, const std::string&) { return op == platform::faults::TFileOp::DataWrite; });
+  r = ComputeVelocitySpectrum(TSpectrumMode::Semblance);
+  platform::faults::SetFaultHook({});
+  EXPECT_FALSE(r.Written);
+  EXPECT_EQ(VelocitySpectrum.StopReason,
+            "error during writing " + dir.file("DUMMYDAT.DAT") + " - the previous spectrum is kept");
+  EXPECT_EQ(Bytes(dir.file("DUMMYDAT.DAT")), data);
+  EXPECT_EQ(Bytes(dir.file("DUMMYDAT.PAR")), parameters);
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
   // A named raster goes to ROHDATA.
