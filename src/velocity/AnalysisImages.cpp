@@ -433,6 +433,8 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
   // The NMO view's correction gives the stack trace too: with both views
   // on the ensemble is corrected once.
   // Its stack trace then stands for it among the neighbours' stacks.
+  // The NMO view and the neighbours' stacks are put in place by one commit.
+  TNmoViewsCommit commit;
   bool nmoWritten = false;
   std::vector<float> stackTrace;
   TNmoStackTrace shown;
@@ -476,9 +478,17 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
     Header.DataFileNames[8] = ensemble;
     RereadEnsembleHeader();
   }
-  if (views.AdjacentStacks && images.AdjacentStackImage) {
+  const bool adjacentView = views.AdjacentStacks && images.AdjacentStackImage;
+  bool stacked = false;
+  if (adjacentView) {
+    stacked = StackAdjacentEnsembles(CollectAdjacentEnsembleFiles(), &shown);
+    Header.DataFileNames[8] = ensemble;
+    RereadEnsembleHeader();
+  }
+  if (!commit.Commit()) nmoWritten = stacked = false;
+  if (adjacentView) {
     const bool rotate = PlotSettings.Rotate90Degree, axes = PlotSettings.ShowAxis;
-    if (StackAdjacentEnsembles(CollectAdjacentEnsembleFiles(), &shown)) {
+    if (stacked) {
       PlotSettings.Rotate90Degree = false;
       PlotSettings.ShowAxis = false;
       PlotAnalysisImage(11, *images.AdjacentStackImage, nullptr, false);

@@ -8,6 +8,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "processing/InnerFlows.h"
@@ -494,6 +495,38 @@ TNmoStackTrace& KeptStackTrace() {
   return kept;
 }
 
+// The view's file as that of its window (10 the NMO view, 11 the stacks).
+void NameView(const std::string& target, std::int32_t slot) {
+  (slot == 10 ? AnalysisNmo.NmoCorrectedFileName : AnalysisNmo.AdjacentStackFileName) = target;
+  Header.DataFileNames[static_cast<std::size_t>(slot)] = target;
+}
+
+// A finished view kept for the redraw's joint commit: its data under the
+// scratch name, its parameter file as bytes.
+struct TPendingView {
+  std::string Scratch, Target, Parameters;
+  std::int32_t Slot = 0;
+};
+std::vector<TPendingView>* gPendingViews = nullptr;
+
+// Puts the finished view written under scratch in place with the header
+// globals as its parameter file, and names it as the file of window slot;
+// inside a TNmoViewsCommit keeps it for the joint commit instead. The
+// commit's result (Done for a kept view).
+TPairCommit PlaceView(const std::string& scratch, const std::string& target, std::int32_t slot) {
+  Header.OutputParameterFileName = ParameterFileNameOf(target);
+  if (gPendingViews) {
+    TFileHeaderRecord record;
+    EncodeFileHeaderRecord(record);
+    gPendingViews->push_back(
+        {scratch, target, std::string(reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size()), slot});
+    return TPairCommit::Done;
+  }
+  const TPairCommit commit = CommitDataWithParameterFile(scratch, target, Header.OutputParameterFileName);
+  if (commit == TPairCommit::Done) NameView(target, slot);
+  return commit;
+}
+
 void RemoveProfile(const std::string& dataFile) {
   platform::DeleteFile(dataFile);
   platform::DeleteFile(ParameterFileNameOf(dataFile));
@@ -594,15 +627,12 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   Header.TraceIncrement = 1;
   SetProfileCoordinateRange(1, count);
   Header.XAxisName = vsp ? "corridor timeshifted" : "normal moveout";
-  Header.OutputParameterFileName = ParameterFileNameOf(target);
-  const TPairCommit commit = CommitDataWithParameterFile(scratch, target, Header.OutputParameterFileName);
+  const TPairCommit commit = PlaceView(scratch, target, 10);
   if (commit != TPairCommit::Done) {
     if (commit == TPairCommit::DataFailed) platform::ShowError("error during writing " + target);
     out.NmoCorrectedFileName.clear();
     return false;
   }
-  out.NmoCorrectedFileName = target;
-  Header.DataFileNames[10] = target;
   return true;
 }
 
@@ -711,9 +741,41 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files, const TNmoSta
   Header.TraceCount = written;
   Header.TraceIncrement = 1;
   SetProfileCoordinateRange(1, written);
-  Header.OutputParameterFileName = ParameterFileNameOf(target);
-  if (CommitDataWithParameterFile(scratch, target, Header.OutputParameterFileName) != TPairCommit::Done) return false;
-  out.AdjacentStackFileName = target;
-  Header.DataFileNames[11] = target;
-  return true;
+  return PlaceView(scratch, target, 11) == TPairCommit::Done;
+}
+
+TNmoViewsCommit::TNmoViewsCommit() { gPendingViews = new std::vector<TPendingView>(); }
+
+TNmoViewsCommit::~TNmoViewsCommit() {
+  for (const TPendingView& v : *gPendingViews) platform::DeleteFile(v.Scratch);
+  delete gPendingViews;
+  gPendingViews = nullptr;
+}
+
+bool TNmoViewsCommit::Commit() {
+  std::vector<TPendingView> views;
+  views.swap(*gPendingViews);
+  if (views.empty()) return true;
+  std::vector<platform::TCommitFile> files;
+  bool parameters = true;
+  for (const TPendingView& v : views) {
+    files.push_back({v.Scratch, v.Target});
+    const std::string name = ParameterFileNameOf(v.Target);
+    const std::string scratch = parameters ? platform::WriteScratchFile(name, v.Parameters) : std::string();
+    if (parameters && scratch.empty()) platform::ShowError("error during writing parameterfile " + name);
+    parameters = parameters && !scratch.empty();
+    if (parameters) files.push_back({scratch, name});
+  }
+  if (!parameters)
+    for (const platform::TCommitFile& f : files) platform::DeleteFile(f.Scratch);
+  const bool ok = parameters && platform::CommitFiles(files);
+  for (const TPendingView& v : views) {
+    if (ok) {
+      NameView(v.Target, v.Slot);
+      continue;
+    }
+    (v.Slot == 10 ? AnalysisNmo.NmoCorrectedFileName : AnalysisNmo.AdjacentStackFileName).clear();
+    if (parameters && v.Slot == 10) platform::ShowError("error during writing " + v.Target);
+  }
+  return ok;
 }

@@ -41,6 +41,23 @@ bool FilterUpgoingWaves();
 // of DUMMY.DAT is left then. False when nothing was corrected.
 bool ApplyNmoCorrection(const std::string& ensembleFile, bool write);
 
+// The NMO view and the neighbours' stacks of one redraw put in place by one
+// commit of their four files (its synchronous flushes once, not per pair).
+// While one lives, ApplyNmoCorrection(…, true) and StackAdjacentEnsembles
+// return true with their finished files still under scratch names; Commit
+// puts them in place together and makes them the views' files (windows 10
+// and 11). False (with the message of the NMO view's data where it was one
+// of them) leaves every earlier file as it was and names no view. What was
+// not committed is removed when it ends. One at a time.
+class TNmoViewsCommit {
+public:
+  TNmoViewsCommit();
+  ~TNmoViewsCommit();
+  TNmoViewsCommit(const TNmoViewsCommit&) = delete;
+  TNmoViewsCommit& operator=(const TNmoViewsCommit&) = delete;
+  bool Commit();
+};
+
 // The stack trace of a completed ApplyNmoCorrection with what writing it
 // among the neighbours' stacks needs (the ensemble's header, profile start
 // and last record head). Valid while the model and the analysis settings

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -58,6 +59,13 @@ protected:
   }
   // The ensemble as a profile: trace t at position (t - 1) x 25, the shot at
   // -25 so that offsets are 25 .. 1200 m.
+  // One layer of velocity v from 0 to 1000 m.
+  static void OneLayer(float v) {
+    NodeDepth(1) = 0;
+    NodeDepth(2) = 1000;
+    NodeVelocity(1) = NodeVelocity(2) = v;
+    AnalysisModel.ModelNodeCount = 1;
+  }
   std::string WriteEnsemble(const std::vector<std::vector<float>>& traces, float increment = 25) {
     testsupport::TSyntheticProfile p;
     p.Folder = dir.str() + "/ROHDATA";
@@ -119,10 +127,7 @@ TEST_F(AnalysisNmoTest, SingleAndTwoTraceStacksAndAVelocityStop) {
   for (int t = 0; t < 3; ++t)
     for (int i = 1; i <= 100; ++i) traces[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] = float(std::sin(0.1 * i * (t + 1)));
   const std::string file = WriteEnsemble(traces, 0.0001f);
-  NodeDepth(1) = 0;
-  NodeDepth(2) = 1000;
-  NodeVelocity(1) = NodeVelocity(2) = 2000;
-  AnalysisModel.ModelNodeCount = 1;
+  OneLayer(2000);
   AnalysisModel.AnalysisShotPosition = 0;
   // One trace: the stack is that (practically zero-offset) trace.
   AnalysisModel.AnalysisFirstTrace = AnalysisModel.AnalysisLastTrace = 2;
@@ -335,6 +340,65 @@ TEST_F(AnalysisNmoTest, CorrectedEnsembleAndNeighbourStacksAreTheSameOnOneWorker
     SetTraceLoopWorkerCount(0);
     AllowVelocityAvx2Loops(true);
   }
+}
+
+// One redraw's NMO view and neighbours' stacks put in place by one commit:
+// the same four files as two commits of their own; a failing rename of one
+// of them keeps all four earlier files and names neither view.
+TEST_F(AnalysisNmoTest, TheViewsOfARedrawAreCommittedTogether) {
+  std::vector<std::vector<float>> traces(6, std::vector<float>(121, 0.0f));
+  for (int t = 0; t < 6; ++t)
+    for (int i = 1; i <= 120; ++i) traces[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] = std::sin(0.2f * i + t);
+  const std::string file = WriteEnsemble(traces, 25);
+  OneLayer(2000);
+  AnalysisModel.AnalysisFirstTrace = 1;
+  AnalysisModel.AnalysisLastTrace = 6;
+  const std::vector<std::string> names = {NmoCorrectedEnsembleFile(), dir.file("DUMMY.PAR"), AdjacentStackFile(),
+                                          dir.file("DUMMYDA1.PAR")};
+  const auto contents = [&] {
+    std::vector<std::string> c;
+    for (const std::string& n : names) c.push_back(FileBytes(n));
+    return c;
+  };
+  ASSERT_TRUE(ApplyNmoCorrection(file, true));
+  ASSERT_TRUE(StackAdjacentEnsembles({file, file}));
+  const std::vector<std::string> separate = contents();
+  for (const std::string& n : names) platform::DeleteFile(n);
+  AnalysisNmo.NmoCorrectedFileName.clear();
+  AnalysisNmo.AdjacentStackFileName.clear();
+  {
+    TNmoViewsCommit commit;
+    ASSERT_TRUE(ApplyNmoCorrection(file, true));
+    ASSERT_TRUE(StackAdjacentEnsembles({file, file}));
+    EXPECT_FALSE(platform::FileExists(NmoCorrectedEnsembleFile())) << "in place only with the commit";
+    EXPECT_TRUE(AnalysisNmo.NmoCorrectedFileName.empty());
+    ASSERT_TRUE(commit.Commit());
+  }
+  EXPECT_EQ(contents(), separate);
+  EXPECT_EQ(AnalysisNmo.NmoCorrectedFileName, NmoCorrectedEnsembleFile());
+  EXPECT_EQ(AnalysisNmo.AdjacentStackFileName, AdjacentStackFile());
+  EXPECT_EQ(Header.DataFileNames[10], NmoCorrectedEnsembleFile());
+  EXPECT_EQ(Header.DataFileNames[11], AdjacentStackFile());
+  // Another model, and the stacks' file cannot be renamed into place.
+  OneLayer(1500);
+  bool failed = false;
+  platform::faults::SetFaultHook([&](platform::faults::TFileOp op, const std::string& path) {
+    if (failed || op != platform::faults::TFileOp::Rename || path != AdjacentStackFile()) return false;
+    return failed = true;
+  });
+  {
+    TNmoViewsCommit commit;
+    ASSERT_TRUE(ApplyNmoCorrection(file, true));
+    ASSERT_TRUE(StackAdjacentEnsembles({file, file}));
+    EXPECT_FALSE(commit.Commit());
+  }
+  platform::faults::SetFaultHook({});
+  EXPECT_EQ(contents(), separate);
+  EXPECT_EQ(Dialogs::LastText(), "error during writing " + NmoCorrectedEnsembleFile());
+  EXPECT_TRUE(AnalysisNmo.NmoCorrectedFileName.empty());
+  EXPECT_TRUE(AnalysisNmo.AdjacentStackFileName.empty());
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
 }
 
 } // namespace
