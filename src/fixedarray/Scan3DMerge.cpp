@@ -35,11 +35,6 @@ std::int64_t ShiftedPolarizationTrace(std::int64_t j, std::int32_t TY, double of
   return static_cast<std::int64_t>(TY) * (b - 1) + k;
 }
 
-float CombineScanSamples(float x, float y, bool largerAbsolute) {
-  if (largerAbsolute) return std::fabs(x) > std::fabs(y) ? x : y;
-  return (x + y) * 0.5f;
-}
-
 std::string Scan3DResultFileName() { return ScanRawFileName(); }
 
 std::string Scan3DEnvelopeFileName() {
