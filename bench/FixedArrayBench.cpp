@@ -4,9 +4,13 @@
 // written and plotted) against 64 one-trace reads (aim: at most 3 x), and
 // one autoscroll step along a zoomed line (line and slice replotted) against
 // a bare plot of the same two files into images of the same size (aim: at
-// most 1.3 x).
+// most 1.3 x), and one handled mouse move over the line (read-outs with the
+// amplitude, cross lines in the line, second-line and slice images) against
+// the bare pixel conversion with the same amplitude look-up (aim: at most
+// 3 x).
 #include "BenchProfile.h"
 #include "BenchProject.h"
+#include "fixedarray/FixedArrayCursor.h"
 #include "fixedarray/FixedArrayDisplay.h"
 #include "fixedarray/FixedArrayLines.h"
 #include "fixedarray/FixedArraySlices.h"
@@ -181,6 +185,70 @@ void BM_AutoscrollStep(benchmark::State& state) {
   PlotSettings.ZoomX = 1;
 }
 
+// The line, second-line and slice images of a zoomed view, plotted once.
+struct TMoveView {
+  TFixedArrayImages Images;
+  TFixedArrayViewControls Controls;
+  TMoveView() {
+    for (TImage* i : {&Images.ProfileImage1, &Images.ProfileImage1Work, &Images.ProfileImage2, &Images.ProfileImage2Work})
+      i->SetBounds(kImageWidth, kLineHeight);
+    for (TImage* i : {&Images.TimeSliceImage, &Images.TimeSliceImageWork, &Images.TimeSliceImagePick})
+      i->SetBounds(kImageWidth, kSliceHeight);
+    Controls.LineNumber = 11;
+    Controls.SliceNumber = 1;
+    Controls.ShowSecondProfile = true;
+    Controls.ViewCrossLines = true;
+    FixedArray.TimeSlicesAvailable = true;
+    PrepareFixedArrayView(Images, Controls, false, 0, 0, 1, 1);
+    SetFixedArrayAxisMargins();
+  }
+};
+
+TMoveView& MoveView() {
+  static TMoveView view;
+  return view;
+}
+
+// Pixels along a diagonal of the line's data area, a new one each move.
+void NextPixel(int& x, int& y) {
+  const auto& d = DisplayWindows;
+  x = x + 3 >= kImageWidth - d.AxisMarginRight ? d.AxisMarginLeft + 1 : x + 3;
+  y = y + 2 >= kLineHeight - d.AxisMarginBottom ? d.AxisMarginTop + 1 : y + 2;
+}
+
+void BM_BarePixelToData(benchmark::State& state) {
+  TLineSet& s = Lines();
+  if (!s.Ready || !WriteSliceOne()) return state.SkipWithError("lines not written");
+  MoveView();
+  TFixedArrayReadoutOptions options;
+  options.ShowAmplitudes = true;
+  int x = 0, y = 0;
+  for (auto _ : state) {
+    NextPixel(x, y);
+    double time = 0;
+    benchmark::DoNotOptimize(FixedArrayPixelToData(x, y, kCurrentLineWindow, time, options));
+  }
+}
+
+void BM_HandledMove(benchmark::State& state) {
+  TLineSet& s = Lines();
+  if (!s.Ready || !WriteSliceOne()) return state.SkipWithError("lines not written");
+  TMoveView& view = MoveView();
+  TFixedArrayReadoutOptions options;
+  options.ShowAmplitudes = true;
+  TFixedArrayReadouts readouts;
+  int x = 0, y = 0;
+  for (auto _ : state) {
+    NextPixel(x, y);
+    benchmark::DoNotOptimize(ShowFixedArrayCursorReadouts(kCurrentLineWindow, x, y, options, readouts));
+    FixedArray.MouseMoveX = x;
+    FixedArray.MouseMoveY = y;
+    DrawCrossLines(view.Images, view.Controls);
+  }
+}
+
+BENCHMARK(BM_BarePixelToData)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HandledMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ReadSixtyFourLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneTimeSlice)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SixtyFourOneTraceReads)->Unit(benchmark::kMillisecond);

@@ -293,11 +293,7 @@ void DrawLargeCross(int box, int x, int y) {
     DataAnalysisBox(n).Image->Repaint();
 }
 
-namespace {
-
-// Rotated or flipped displays: the box's own picture stretched.
-void StretchNeighbourhood(TImage& target, int box, int x, int y) {
-  TImage& source = *DataAnalysisBox(box).Image;
+void StretchMagnifierNeighbourhood(TImage& target, TImage& source, int x, int y) {
   const int w = std::max(1, platform::Round32(target.Width() * StartupState.ZoomWindowSize));
   const int h = std::max(1, platform::Round32(target.Height() * StartupState.ZoomWindowSize));
   const int left = std::clamp(x - w / 2, 0, std::max(0, source.Width() - w));
@@ -306,44 +302,61 @@ void StretchNeighbourhood(TImage& target, int box, int x, int y) {
                            {left, top, left + w, top + h});
 }
 
-// The neighbourhood rendered from the box's file into the zoom window.
-void RenderNeighbourhood(const TMagnifierTarget& t, int box, int x, int y) {
+void MagnifierHalfSize(const TImage& target, int& a, int& b) {
+  const TDisplayWindows& d = DisplayWindows;
+  a = platform::Round32((target.Width() - d.AxisMarginLeft) * StartupState.ZoomWindowFactorX) / 2;
+  b = platform::Round32((target.Height() - d.AxisMarginTop) * StartupState.ZoomWindowFactorY) / 2;
+}
+
+bool RenderMagnifierRange(const TMagnifierTarget& t, double x0, double x1, double t0, double t1,
+                          std::string dataFile) {
   TImage& target = *t.Image;
   TDisplayWindows& d = DisplayWindows;
-  const int a = platform::Round32((target.Width() - d.AxisMarginLeft) * StartupState.ZoomWindowFactorX) / 2;
-  const int b = platform::Round32((target.Height() - d.AxisMarginTop) * StartupState.ZoomWindowFactorY) / 2;
-  const TMoveData p = Convert(x - a, y - b, box);
-  const TMoveData q = Convert(x + a, y + b, box);
-  double x0 = p.Distance, x1 = q.Distance;
   if (PlotSettings.FlipXAxis) std::swap(x0, x1);
   if (t.FullDistance) {
     x0 = ProfileRange.ProfileStart;
     x1 = ProfileRange.ProfileEnd;
   }
-  double t0 = p.Time, t1 = q.Time;
   if (t.FullTime) {
     t0 = Header.StartTime;
     t1 = Header.StartTime + (Header.SamplesPerTrace - 1) * static_cast<double>(Header.TimeIncrement);
   }
-  if (!(x1 > x0) || !(t1 > t0)) return;
+  if (!(x1 > x0) || !(t1 > t0)) return false;
   d.WindowActXStart[6] = static_cast<float>(x0);
   d.WindowActXEnd[6] = static_cast<float>(x1);
   d.PlotYMin[5] = static_cast<float>(t0);
   d.PlotYMax[5] = static_cast<float>(t1);
   // The renderer sets the margins and the header for its own image; the
-  // box keeps its own.
+  // caller keeps its own.
   const int margins[] = {d.AxisMarginLeft, d.AxisMarginRight, d.AxisMarginTop, d.AxisMarginBottom};
   const bool depthAxis = PlotSettings.ShowDepthAxis;
   PlotSettings.ShowDepthAxis = false;
-  std::string file = Header.DataFileNames[At(box)];
   RenderProfileBitmap(kRenderZoom, target, nullptr, {target.Width(), target.Height()}, true, false, false,
-                      file, 6, false);
+                      dataFile, 6, false);
   PlotSettings.ShowDepthAxis = depthAxis;
   d.AxisMarginLeft = margins[0];
   d.AxisMarginRight = margins[1];
   d.AxisMarginTop = margins[2];
   d.AxisMarginBottom = margins[3];
-  CursorCoordinates.CursorHeaderWindow = 0;
+  return true;
+}
+
+void MagnifierCentre(const TImage& target, int& x, int& y) {
+  const TDisplayWindows& d = DisplayWindows;
+  x = d.AxisMarginLeft + (target.Width() - d.AxisMarginLeft - d.AxisMarginRight) / 2;
+  y = d.AxisMarginTop + (target.Height() - d.AxisMarginTop - d.AxisMarginBottom) / 2;
+}
+
+namespace {
+
+// The neighbourhood rendered from the box's file into the zoom window.
+void RenderNeighbourhood(const TMagnifierTarget& t, int box, int x, int y) {
+  int a = 0, b = 0;
+  MagnifierHalfSize(*t.Image, a, b);
+  const TMoveData p = Convert(x - a, y - b, box);
+  const TMoveData q = Convert(x + a, y + b, box);
+  if (RenderMagnifierRange(t, p.Distance, q.Distance, p.Time, q.Time, Header.DataFileNames[At(box)]))
+    CursorCoordinates.CursorHeaderWindow = 0;
 }
 
 } // namespace
@@ -356,16 +369,15 @@ void UpdateMagnifier(int box, int x, int y) {
   TCursorCoordinateGlobals& c = CursorCoordinates;
   const std::int32_t trace = c.CurrentTraceNumber, sample = c.CurrentSampleNumber;
   if (PlotSettings.Rotate90Degree || PlotSettings.FlipYAxis)
-    StretchNeighbourhood(*t.Image, box, x, y);
+    StretchMagnifierNeighbourhood(*t.Image, *DataAnalysisBox(box).Image, x, y);
   else
     RenderNeighbourhood(t, box, x, y);
   c.CurrentTraceNumber = trace;
   c.CurrentSampleNumber = sample;
   // The cursor's place: the centre of the data area.
   TImage& image = *t.Image;
-  const TDisplayWindows& d = DisplayWindows;
-  const int cx = d.AxisMarginLeft + (image.Width() - d.AxisMarginLeft - d.AxisMarginRight) / 2;
-  const int cy = d.AxisMarginTop + (image.Height() - d.AxisMarginTop - d.AxisMarginBottom) / 2;
+  int cx = 0, cy = 0;
+  MagnifierCentre(image, cx, cy);
   if (t.DrawMarker) t.DrawMarker(image.Canvas(), cx, cy);
   image.Repaint();
 }

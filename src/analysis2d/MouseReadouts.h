@@ -96,3 +96,15 @@ bool DataAnalysisMouseMove(int box, int x, int y, bool leftHeld = false, bool ri
 void DrawLargeCross(int box, int x, int y);
 // The magnifier: the neighbourhood of (x, y) of box into the zoom window.
 void UpdateMagnifier(int box, int x, int y);
+// The magnifier's two renderings, for every window that has one. Rotated
+// or flipped displays: the neighbourhood of (x, y) of source stretched onto
+// target. Otherwise the half width and height (pixels of the cursor's
+// window) whose corners the caller converts, and the data of dataFile over
+// those distances and times (or the whole of either) rendered as window 6,
+// the caller's margins kept; false when the range is empty.
+void StretchMagnifierNeighbourhood(TImage& target, TImage& source, int x, int y);
+void MagnifierHalfSize(const TImage& target, int& a, int& b);
+bool RenderMagnifierRange(const TMagnifierTarget& t, double x0, double x1, double t0, double t1,
+                          std::string dataFile);
+// The centre of the zoom image's data area, where the cursor lies.
+void MagnifierCentre(const TImage& target, int& x, int& y);

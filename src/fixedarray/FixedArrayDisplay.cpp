@@ -262,21 +262,27 @@ bool TakeFixedArrayVerScrollPosition() {
                             {kCurrentLineWindow, kSecondLineWindow});
 }
 
-void ReadShownLineEnds(const std::string& dataFile) {
-  auto& f = FixedArray;
+bool ShownTraceRange(std::int32_t& first, std::int32_t& last) {
   const auto& d = DisplayWindows;
   const std::size_t w = At(kCurrentLineWindow);
-  f.ShownLineStartX = f.ShownLineStartY = f.ShownLineEndX = f.ShownLineEndY = 0;
   const double ti = Header.TraceIncrement;
-  if (!(ti > 0) || Header.TraceCount < 1) return;
-  // The ends are the first and last trace whose position lies in the shown
-  // section (the plot's own trace range reaches one trace beyond it).
+  if (!(ti > 0) || Header.TraceCount < 1) return false;
+  // The first and last trace whose position lies in the shown section (the
+  // plot's own trace range reaches one trace beyond it).
   const double start = ProfileRange.ProfileStart;
   const auto clampTrace = [](double t) {
     return static_cast<std::int32_t>(std::clamp(t, 1.0, static_cast<double>(Header.TraceCount)));
   };
-  const std::int32_t first = clampTrace(std::ceil((d.WindowDistanceStart[w] - start) / ti - 1e-9) + 1);
-  const std::int32_t last = clampTrace(std::floor((d.WindowDistanceEnd[w] - start) / ti + 1e-9) + 1);
+  first = clampTrace(std::ceil((d.WindowDistanceStart[w] - start) / ti - 1e-9) + 1);
+  last = clampTrace(std::floor((d.WindowDistanceEnd[w] - start) / ti + 1e-9) + 1);
+  return true;
+}
+
+void ReadShownLineEnds(const std::string& dataFile) {
+  auto& f = FixedArray;
+  f.ShownLineStartX = f.ShownLineStartY = f.ShownLineEndX = f.ShownLineEndY = 0;
+  std::int32_t first = 1, last = 1;
+  if (!ShownTraceRange(first, last)) return;
   const auto receiverOf = [&](std::int32_t trace, double& x, double& y) {
     double distance = 0;
     float amplitude = 0;

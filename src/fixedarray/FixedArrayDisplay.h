@@ -74,6 +74,9 @@ bool TakeFixedArrayVerScrollPosition();
 // Receiver x and y of the first and last visible trace of window 10 from
 // the line's file into ShownLineStart/ShownLineEnd.
 void ReadShownLineEnds(const std::string& dataFile);
+// The first and last trace whose position lies in the shown section of the
+// current line (its header loaded); false without traces or increment.
+bool ShownTraceRange(std::int32_t& first, std::int32_t& last);
 // The line overview: one row per line, the visible part of the current line
 // marked red (the next line green with the second profile shown). height is
 // the room the control panel leaves for it.

@@ -17,7 +17,9 @@
 #include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 std::int64_t CrossingYTrace(std::int64_t j, std::int32_t NY, std::int32_t TY) {
@@ -31,11 +33,6 @@ std::int64_t ShiftedPolarizationTrace(std::int64_t j, std::int32_t TY, double of
   std::int64_t k = (j - 1) % TY + 1 - (dx != 0 ? platform::Round32(offset / dx) : 0);
   k = k <= 0 ? 1 : std::min<std::int64_t>(k, TY);
   return static_cast<std::int64_t>(TY) * (b - 1) + k;
-}
-
-float CombineScanSamples(float x, float y, bool largerAbsolute) {
-  if (largerAbsolute) return std::fabs(x) > std::fabs(y) ? x : y;
-  return (x + y) * 0.5f;
 }
 
 std::string Scan3DResultFileName() { return ScanRawFileName(); }
@@ -70,11 +67,13 @@ bool OpenPart(TMergePart& p, int index) {
 
 // Reads trace n of a part into buf[1..samples] (zeros beyond its own
 // samples); a trace beyond the part's end reads as zeros.
-void ReadInto(TMergePart& p, std::int64_t n, std::vector<float>& buf, std::int32_t samples) {
+// Says whether the trace was read.
+bool ReadInto(TMergePart& p, std::int64_t n, std::vector<float>& buf, std::int32_t samples) {
   std::fill(buf.begin(), buf.end(), 0.0f);
-  if (!p.Reader.Read(n)) return;
+  if (!p.Reader.Read(n)) return false;
   const std::int32_t m = std::min(p.Samples, samples);
   std::copy(TraceIo.TraceSamples.begin() + 1, TraceIo.TraceSamples.begin() + 1 + m, buf.begin() + 1);
+  return true;
 }
 
 } // namespace
@@ -135,78 +134,139 @@ void Generate3DScanFile(bool& error, bool envelope) {
   const std::size_t length = static_cast<std::size_t>(std::max(envelopeLength, ns)) + 1;
   const bool larger = c.AddXYScansByXOR.Checked;
   const float dt1000 = Header.TimeIncrement * 1000;
-  // The traces go in batches: read and combined in order on this thread,
-  // the envelopes of a batch on the worker pool (each trace's own, so the
-  // bytes do not depend on the worker count), written in order.
-  constexpr std::int64_t kBatch = 256;
+  // The traces go in batches, two at a time: while the worker pool takes
+  // the envelopes of one batch (each trace's own, so the bytes do not
+  // depend on the worker count), this thread writes the batch before in
+  // order and reads the batch after.
+  //
+  // Type 2 reads y-scan q at trace p for output trace (p - 1) NY + q: in
+  // output order one y trace per scan, TY traces apart. A batch of rows
+  // p0..p0 + P - 1 reads instead, scan by scan, the P neighbouring traces
+  // of each y-scan in one block; every other part is read in order.
+  const bool crossing = a == 2;
+  constexpr std::int64_t kBatchTraces = 2048;
+  const std::int64_t rows = crossing ? std::clamp<std::int64_t>(kBatchTraces / std::max(n.NY, 1), 1, std::max(n.TY, 1)) : 1;
+  const std::int64_t batch = crossing ? std::max<std::int64_t>(rows * n.NY, 1) : kBatchTraces;
+  if (useX) xPart.Reader.ReadAhead();
+  if (useY) yPart.Reader.ReadAhead(crossing ? rows : 0);
   struct TSlot {
     std::vector<float> X, Y, EnvelopeX, EnvelopeY;
-    TTraceHeaderRecord Header{};
-    bool Failed = false;
+    TTraceHeaderRecord Header{}, YHeader{};
+    bool HasX = false, HasY = false, Failed = false;
   };
-  std::vector<TSlot> slots(static_cast<std::size_t>(std::min<std::int64_t>(kBatch, std::max<std::int64_t>(total, 1))));
-  for (TSlot& slot : slots) {
-    slot.X.assign(length, 0.0f);
-    slot.Y.assign(length, 0.0f);
-    if (envelope) {
-      slot.EnvelopeX.assign(length, 0.0f);
-      slot.EnvelopeY.assign(length, 0.0f);
+  const std::size_t slotCount = static_cast<std::size_t>(std::min<std::int64_t>(batch, std::max<std::int64_t>(total, 1)));
+  std::array<std::vector<TSlot>, 2> sets;
+  for (std::vector<TSlot>& slots : sets) {
+    slots.resize(slotCount);
+    for (TSlot& slot : slots) {
+      slot.X.assign(length, 0.0f);
+      slot.Y.assign(length, 0.0f);
+      if (envelope) {
+        slot.EnvelopeX.assign(length, 0.0f);
+        slot.EnvelopeY.assign(length, 0.0f);
+      }
     }
   }
+  // The header a trace takes is the one the reads left last in output
+  // order: the x trace's, else the y trace's, else the trace before's.
+  TTraceHeaderRecord lastHeader = TraceIo.TraceHeader();
+  const auto yTraceOf = [&](std::int64_t j) {
+    std::int64_t yi = crossing ? CrossingYTrace(j, n.NY, n.TY) : j;
+    if (shift && yLater) yi = ShiftedPolarizationTrace(j, n.TY, Scan3D.ScanPolarizationOffset, Header.TraceIncrement);
+    return yi;
+  };
+  const auto readY = [&](TSlot& slot, std::int64_t j) {
+    slot.HasY = ReadInto(yPart, yTraceOf(j), slot.Y, ns);
+    if (slot.HasY) slot.YHeader = TraceIo.TraceHeader();
+  };
+  const auto readBatch = [&](std::vector<TSlot>& slots, std::int64_t first, std::int64_t count) {
+    if (useY && crossing) {
+      const std::int64_t last = first + count - 1;
+      const std::int64_t pFirst = (first - 1) / n.NY + 1, pLast = (last - 1) / n.NY + 1;
+      for (std::int64_t q = 1; q <= n.NY; ++q)
+        for (std::int64_t p = pFirst; p <= pLast; ++p) {
+          const std::int64_t j = (p - 1) * n.NY + q;
+          if (j >= first && j <= last) readY(slots[static_cast<std::size_t>(j - first)], j);
+        }
+    } else if (useY) {
+      for (std::int64_t b = 0; b < count; ++b)
+        readY(slots[static_cast<std::size_t>(b)], first + b);
+    }
+    for (std::int64_t b = 0; b < count; ++b) {
+      const std::int64_t j = first + b;
+      TSlot& slot = slots[static_cast<std::size_t>(b)];
+      if (useX) {
+        const std::int64_t xi = shift && !yLater
+                                    ? ShiftedPolarizationTrace(j, n.TY, Scan3D.ScanPolarizationOffset, Header.TraceIncrement)
+                                    : j;
+        slot.HasX = ReadInto(xPart, xi, slot.X, ns);
+      }
+      if (useX && slot.HasX) lastHeader = TraceIo.TraceHeader();
+      else if (useY && slot.HasY) lastHeader = slot.YHeader;
+      slot.Header = lastHeader;
+    }
+  };
   TTraceLoopWorkers workers(envelope ? TraceLoopWorkerCount() : 1);
-  const TTraceLoopWorkers::TItem envelopes = [&slots, envelopeLength, dt1000](std::int32_t b, std::int32_t) {
-    TSlot& slot = slots[static_cast<std::size_t>(b)];
+  std::vector<TSlot>* envelopeSlots = nullptr;
+  const TTraceLoopWorkers::TItem envelopes = [&envelopeSlots, envelopeLength, dt1000](std::int32_t b, std::int32_t) {
+    TSlot& slot = (*envelopeSlots)[static_cast<std::size_t>(b)];
     bool failedX = false, failedY = false;
     ComputeInstantaneousAttribute(slot.X, slot.EnvelopeX, envelopeLength, failedX, "envelope", dt1000);
     ComputeInstantaneousAttribute(slot.Y, slot.EnvelopeY, envelopeLength, failedY, "envelope", dt1000);
     slot.Failed = failedX || failedY;
   };
   bool attributeFailed = false;
-  for (std::int64_t first = 1; first <= total; first += kBatch) {
-    const std::int64_t count = std::min<std::int64_t>(kBatch, total - first + 1);
-    for (std::int64_t b = 0; b < count; ++b) {
-      const std::int64_t j = first + b;
-      TSlot& slot = slots[static_cast<std::size_t>(b)];
-      std::int64_t xi = j, yi = j;
-      if (a == 2) yi = CrossingYTrace(j, n.NY, n.TY);
-      if (shift) {
-        const std::int64_t r =
-            ShiftedPolarizationTrace(j, n.TY, Scan3D.ScanPolarizationOffset, Header.TraceIncrement);
-        (yLater ? yi : xi) = r;
-      }
-      if (useY) ReadInto(yPart, yi, slot.Y, ns);
-      if (useX) ReadInto(xPart, xi, slot.X, ns);
-      slot.Header = TraceIo.TraceHeader();
-    }
-    if (envelope) {
-      const TTraceLoopWorkers::TStarted started(workers, static_cast<std::int32_t>(count), envelopes);
-    }
+  const auto writeBatch = [&](const std::vector<TSlot>& slots, std::int64_t first, std::int64_t count) {
+    const std::size_t m = static_cast<std::size_t>(ns);
+    float* samples = TraceIo.TraceSamples.data() + 1;
     for (std::int64_t b = 0; b < count; ++b) {
       const std::int64_t j = first + b;
       const TSlot& slot = slots[static_cast<std::size_t>(b)];
       TraceIo.TraceHeader() = slot.Header;
-      for (std::int32_t i = 1; i <= ns; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        TraceIo.TraceSamples[k] = a == 0 ? slot.X[k] : a == 1 ? slot.Y[k] : CombineScanSamples(slot.X[k], slot.Y[k], larger);
-      }
-      if (!out.Write(true)) {
-        error = true;
-        return;
-      }
+      const float* x = slot.X.data() + 1;
+      const float* y = slot.Y.data() + 1;
+      if (a == 0) std::copy(x, x + m, samples);
+      else if (a == 1) std::copy(y, y + m, samples);
+      else if (larger)
+        for (std::size_t i = 0; i < m; ++i) samples[i] = CombineScanSamples(x[i], y[i], true);
+      else
+        for (std::size_t i = 0; i < m; ++i) samples[i] = CombineScanSamples(x[i], y[i], false);
+      if (!out.Write(true)) return false;
       if (envelope) {
         // A failed envelope (no positive sample interval) writes zeros.
         attributeFailed = attributeFailed || slot.Failed;
-        for (std::int32_t i = 1; i <= ns; ++i) {
-          const std::size_t k = static_cast<std::size_t>(i);
-          TraceIo.TraceSamples[k] =
-              slot.Failed ? 0.0f : CombineScanSamples(slot.EnvelopeX[k], slot.EnvelopeY[k], true);
-        }
-        if (!sec.Write(false)) {
-          error = true;
-          return;
-        }
+        const float* ex = slot.EnvelopeX.data() + 1;
+        const float* ey = slot.EnvelopeY.data() + 1;
+        if (slot.Failed) std::fill(samples, samples + m, 0.0f);
+        else
+          for (std::size_t i = 0; i < m; ++i) samples[i] = CombineScanSamples(ex[i], ey[i], true);
+        if (!sec.Write(false)) return false;
       }
       if (j % 100 == 0) ProcessingStatus.WriteCounterLine("generate trace no: " + std::to_string(j));
+    }
+    return true;
+  };
+  const auto countOf = [total, batch](std::int64_t first) { return std::min<std::int64_t>(batch, total - first + 1); };
+  if (total >= 1) readBatch(sets[0], 1, countOf(1));
+  for (std::int64_t first = 1, k = 0; first <= total; first += batch, ++k) {
+    std::vector<TSlot>& current = sets[static_cast<std::size_t>(k % 2)];
+    std::vector<TSlot>& other = sets[static_cast<std::size_t>((k + 1) % 2)];
+    const std::int64_t next = first + batch;
+    bool written = true;
+    {
+      envelopeSlots = &current;
+      std::optional<TTraceLoopWorkers::TStarted> started;
+      if (envelope) started.emplace(workers, static_cast<std::int32_t>(countOf(first)), envelopes);
+      if (k > 0) written = writeBatch(other, first - batch, batch);
+      if (written && next <= total) readBatch(other, next, countOf(next));
+    }
+    if (!written) {
+      error = true;
+      return;
+    }
+    if (next > total && !writeBatch(current, first, countOf(first))) {
+      error = true;
+      return;
     }
   }
   xPart.Reader.Close();

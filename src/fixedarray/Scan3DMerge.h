@@ -5,6 +5,7 @@
 // second file <name>Sec.dat of the larger of the two envelopes. One pass
 // trace by trace; both result pairs are put in place together when whole.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -16,7 +17,11 @@ std::int64_t CrossingYTrace(std::int64_t j, std::int32_t NY, std::int32_t TY);
 std::int64_t ShiftedPolarizationTrace(std::int64_t j, std::int32_t TY, double offset, double dx);
 // Sample of two parts combined: the larger absolute value (y when equal)
 // or the mean.
-float CombineScanSamples(float x, float y, bool largerAbsolute);
+// Inline: the merge calls it for every sample of both files.
+inline float CombineScanSamples(float x, float y, bool largerAbsolute) {
+  if (largerAbsolute) return std::fabs(x) > std::fabs(y) ? x : y;
+  return (x + y) * 0.5f;
+}
 
 // The result names.
 std::string Scan3DResultFileName();

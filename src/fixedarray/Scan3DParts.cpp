@@ -155,6 +155,8 @@ bool CutPart(const TAnalysis& an, int part, TScanPartWriter& out) {
     platform::ShowError("error during opening inputdatafile " + an.Raw);
     return false;
   }
+  // Flip sorting reads a trace of every cut in turn, far apart in the file.
+  if (!flip) in.ReadAhead();
   std::int32_t s = 0, w = 0;
   std::int64_t position = first; // the next raw trace (from 1) when not repositioned
   TTraceHeaderRecord last{};
@@ -224,6 +226,7 @@ bool EqualiseScans(TAnalysis& an) {
     platform::ShowError("error during opening inputdatafile " + an.Raw);
     return false;
   }
+  in.ReadAhead();
   std::array<std::string, 3> parts{"", ScanPartFileName(1), ScanPartFileName(2)};
   {
     TScanPartWriter x, y;
@@ -280,6 +283,7 @@ bool EqualiseScans(TAnalysis& an) {
       platform::ShowError("error during opening inputdatafile " + name);
       return false;
     }
+    p.ReadAhead();
     raw.SetLayout(format, samples);
     for (std::int64_t n = 1; n <= p.Traces(); ++n)
       if (!p.Read(n) || !raw.Write(false)) return false;

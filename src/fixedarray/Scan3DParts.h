@@ -9,6 +9,7 @@
 #pragma once
 #include "platform/BinaryFile.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -52,6 +53,12 @@ public:
   bool Read(std::int64_t n);
   // The next trace.
   bool ReadNext();
+  // Reads go through a block of this many records: for a part read in runs
+  // of neighbouring traces, one system call per block instead of per trace.
+  // 0 gives a block of about 1 MB.
+  void ReadAhead(std::int64_t records = 0) {
+    file_.UseBlockBuffer(records > 0 ? records * length_ : std::max<std::int64_t>(length_, std::int64_t{1} << 20));
+  }
   std::int32_t Samples() const { return samples_; }
   std::int64_t Traces() const { return traces_; }
   void Close() { file_.Close(), file_.IOResult(); }

@@ -57,6 +57,8 @@ bool TScanPartWriter::Create(const std::string& target) {
   file_.Assign(scratch_);
   open_ = file_.Create(1);
   file_.IOResult();
+  // A stage writes every trace in order: out in blocks, not a call per trace.
+  if (open_) file_.UseBlockBuffer(std::int64_t{1} << 20);
   count_ = 0;
   if (!open_) {
     platform::ShowError("error during opening outputdatafile " + target);

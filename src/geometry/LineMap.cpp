@@ -267,7 +267,11 @@ bool DrawLineTraces(TCanvas& c, const TRect4& r, std::int32_t n, const TMarkPen&
     platform::ShowError("error during assigning datafile " + dataFile);
     return false;
   }
-  const std::int32_t step = MapTraceSampleStep(Header.TraceCount, o.ShowAllCoordinates);
+  std::int32_t step = MapTraceSampleStep(Header.TraceCount, o.ShowAllCoordinates);
+  if (!o.ContourLines.empty() &&
+      std::none_of(o.ContourLines.begin(), o.ContourLines.end(),
+                   [&dataFile](const std::string& c) { return SameTextIgnoringCase(dataFile, c); }))
+    step = std::max(1, Header.TraceCount);
   const int samples = std::clamp(Header.SamplesPerTrace, 0, kMaxSamples);
   const std::int64_t length = TraceRecordLength();
   TPoint previous{}, previousShot{};

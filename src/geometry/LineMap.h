@@ -39,6 +39,10 @@ struct TLineMapOptions {
   // "use layershow colors" of the line-position view: line n in layer-show
   // colour n (beyond the 100th the colours start again).
   bool UseLayerShowColors = false;
+  // The fixed-array viewer's "contour lines": only these (its first and
+  // last line) are drawn whole, every other line by its end traces (empty:
+  // every line whole).
+  std::vector<std::string> ContourLines;
   // "manual scaling" with the six edits of the coordinate-scaling box.
   bool ManualScaling = false;
   double ManualXMin = 0, ManualYMin = 0, ManualXMax = 0, ManualYMax = 0;

@@ -1,8 +1,10 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
+#include "datafile/ProfileUtilities.h"
 #include "fixedarray/FixedArrayCursor.h"
 #include "fixedarray/FixedArrayDisplay.h"
 #include "fixedarray/FixedArrayLines.h"
+#include "fixedarray/FixedArrayMapSlice.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
 #include "graphics/PlotOptionsState.h"
@@ -53,6 +55,8 @@ protected:
     float TraceIncrement = 0.5f;
     // Sample i of trace t; a signed value that differs from line to line when empty.
     std::function<float(int t, int i)> Sample;
+    // Receivers at x = 100 + distance, y = 200 + cross position.
+    bool Receivers = false;
   };
   static TLine Line(const std::string& name, double cross, double start = 0) {
     TLine l;
@@ -73,6 +77,11 @@ protected:
     const double c = l.Cross;
     p.Sample = l.Sample ? l.Sample
                         : [c](int t, int i) { return static_cast<float>(100 * std::sin(0.37 * t + 0.21 * i + c)); };
+    if (l.Receivers)
+      p.Receiver = [l](int t, double& x, double& y) {
+        x = 100 + l.Start + (t - 1) * static_cast<double>(l.TraceIncrement);
+        y = 200 + l.Cross;
+      };
     p.Parameters = [l] {
       Header.XStart = l.Start;
       Header.XEnd = l.Start + (l.Traces - 1) * static_cast<double>(l.TraceIncrement);
@@ -327,6 +336,73 @@ TEST_F(FixedArrayEngine, SlicesAndTransverseSectionAgreeWithAnIndependentReading
     ++n;
   }
   EXPECT_EQ(n, 4 * 40);
+}
+
+// numpy reads the lines by the record layout and computes the web map's
+// slice values: the mean absolute sample over the slice's window, scan by
+// scan over the shown scans, line by line; each at its trace's receiver.
+TEST_F(FixedArrayEngine, MapSliceAgreesWithAnIndependentReading) {
+  std::vector<std::string> files;
+  for (double cross : {0.0, 5.0, 10.0}) {
+    TLine l = Line("M" + std::to_string(static_cast<int>(cross)) + ".DAT", cross);
+    l.Receivers = true;
+    files.push_back(Write(l));
+  }
+  ASSERT_TRUE(LoadFixedArrayLineSet(files));
+  FixedArray.SliceSetStartTime = 2;
+  ReadParameterFileOf(files[0]);
+  const double timeRange = Header.TimeRange;
+  struct TCase {
+    bool TotalTime;
+    double Start, End;
+  };
+  // Slice 3 of smoothing 4 from 2 ms: 10 .. 14 ms; the whole trace.
+  for (const TCase& c : {TCase{false, 10, 14}, TCase{true, 0, timeRange}}) {
+    SCOPED_TRACE(c.TotalTime);
+    std::ostringstream cs;
+    cs << "40 12 1 0\n" << c.Start << " " << c.End << " 2 9\n";
+    for (const std::string& f : files) cs << f << "\n";
+    testsupport::WriteText(dir.file("case.txt"), cs.str());
+    const std::string script = std::string(KORVEX_SOURCE_DIR) + "/tests/fixedarray/map_slice_check.py";
+    if (std::system(("/usr/bin/python3 " + script + " " + dir.str() + " 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "/usr/bin/python3 with numpy is needed for the independent check";
+    std::vector<TFixedArrayMapSample> samples;
+    int told = 0;
+    ASSERT_TRUE(ComputeFixedArrayMapSlice(c.TotalTime, 3, 4, 2, 9, samples, [&told](std::int32_t, std::int32_t) { ++told; }));
+    ASSERT_EQ(samples.size(), 8u * 3u);
+    EXPECT_EQ(told, 0) << "fewer than 100 scans";
+    std::ifstream in(dir.file("map.txt"));
+    int scan = 0, line = 0, n = 0;
+    double expected = 0;
+    while (in >> scan >> line >> expected) {
+      const TFixedArrayMapSample& s = samples[static_cast<std::size_t>(n++)];
+      EXPECT_NEAR(s.Value, expected, 1e-4 * (1 + expected)) << scan << " " << line;
+      EXPECT_DOUBLE_EQ(s.ReceiverX, 100 + (scan - 1) * 0.5) << scan;
+      EXPECT_DOUBLE_EQ(s.ReceiverY, 200 + 5.0 * (line - 1)) << line;
+    }
+    EXPECT_EQ(n, 24);
+  }
+  // Beyond the lines the scans are held to them.
+  std::vector<TFixedArrayMapSample> samples;
+  ASSERT_TRUE(ComputeFixedArrayMapSlice(false, 1, 1, -3, 50, samples));
+  EXPECT_EQ(samples.size(), 12u * 3u);
+}
+
+TEST_F(FixedArrayEngine, MapSliceNeedsTwoLinesAndAPositiveTimeIncrement) {
+  const std::string a = Write(Line("N0.DAT", 0)), b = Write(Line("N1.DAT", 1));
+  std::vector<TFixedArrayMapSample> samples{{1, 2, 3}};
+  ASSERT_TRUE(LoadFixedArrayLineSet({a, b}));
+  FixedArray.FixedArrayLineCount = 1;
+  EXPECT_TRUE(ComputeFixedArrayMapSlice(false, 1, 2, 1, 12, samples));
+  EXPECT_TRUE(samples.empty()) << "one line draws nothing";
+  FixedArray.FixedArrayLineCount = 2;
+  ReadParameterFileOf(a);
+  Header.TimeIncrement = 0;
+  Header.OutputParameterFileName = ParameterFileNameOf(a);
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  Dialogs::Reset();
+  EXPECT_FALSE(ComputeFixedArrayMapSlice(false, 1, 2, 1, 12, samples));
+  EXPECT_EQ(Dialogs::LastText(), "timeincrement <= 0 for file " + FixedArray.FixedArrayLineFiles[1]);
 }
 
 TEST_F(FixedArrayEngine, TransverseSectionLeftOfTheFirstTraceUsesTraceOne) {

@@ -13,6 +13,7 @@
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "processing/TraceLoopWorkers.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
 
@@ -20,6 +21,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <optional>
 #include <string>
@@ -320,6 +323,40 @@ TEST_F(Scan3DMergeTest, EnvelopeInputIsPaddedToAPowerOfTwo) {
   EXPECT_TRUE(error);
 }
 
+TEST_F(Scan3DMergeTest, CrossingMergeOverSeveralBatchesIsTheSameOnOneWorkerAndOnFour) {
+  // NY = 4, TY = 600: the y-scans are read in blocks of rows, so the 2400
+  // output traces go in two batches; each meets its y trace, and the bytes
+  // of both files do not depend on the worker count.
+  WritePart(1, 2400, 20, [](int t, int i) { return static_cast<float>(std::sin(0.37 * t + 0.11 * i * i) * 100); }, 480);
+  WritePart(2, 2400, 20, [](int t, int i) { return static_cast<float>(t * 1000 + i); });
+  Counts(2, 5, 480, 4, 600);
+  Header.TimeIncrement = 0.1f;
+  const auto bytes = [](const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  std::string merged[2], envelope[2];
+  for (int run = 0; run < 2; ++run) {
+    SetTraceLoopWorkerCount(run == 0 ? 1 : 4);
+    bool error = true;
+    Generate3DScanFile(error, true);
+    ASSERT_FALSE(error) << Dialogs::LastText();
+    merged[run] = bytes(Scan3DResultFileName());
+    envelope[run] = bytes(Scan3DEnvelopeFileName());
+  }
+  SetTraceLoopWorkerCount(0);
+  EXPECT_EQ(merged[0], merged[1]);
+  EXPECT_EQ(envelope[0], envelope[1]);
+  const auto r = Result();
+  ASSERT_EQ(r.size(), 2400u);
+  for (int j : {1, 2, 5, 2047, 2048, 2049, 2400}) {
+    const float x = static_cast<float>(std::sin(0.37 * j + 0.11 * 9) * 100);
+    const float y = static_cast<float>(CrossingYTrace(j, 4, 600) * 1000 + 3);
+    EXPECT_FLOAT_EQ(r[static_cast<std::size_t>(j - 1)].Samples[3], (x + y) * 0.5f) << j;
+    EXPECT_EQ(r[static_cast<std::size_t>(j - 1)].Header.FieldRecordNumber, 10000 + j) << "the x trace's header";
+  }
+}
+
 // --- the flow ------------------------------------------------------------
 
 class Scan3DFlow : public Scan3DAssembly {
@@ -413,3 +450,4 @@ TEST_F(Scan3DFlow, GridCheckProposesTracesThatFitTheMap) {
 }
 
 } // namespace
+

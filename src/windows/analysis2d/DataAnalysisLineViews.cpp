@@ -133,31 +133,11 @@ void TDataAnalysis::profileline1Click() {
 }
 
 void TDataAnalysis::viewcameraimages1Click(QAction* item) {
-  QAction* other = item == viewcameramarker1 ? viewcameratracenumber1 : viewcameramarker1;
-  if (item->isChecked()) other->setChecked(false);
-  const auto uncheckAll = [this] {
-    viewcameraimages1->menuAction()->setChecked(false);
-    viewcameramarker1->setChecked(false);
-    viewcameratracenumber1->setChecked(false);
-  };
-  if (!item->isChecked()) {
-    if (ViewImageForm) ViewImageForm->close();
-    uncheckAll();
-    return;
-  }
-  viewcameraimages1->menuAction()->setChecked(true);
-  if (!ViewImageForm) ViewImageForm = new TViewImageForm(this);
-  TViewImageForm* viewer = ViewImageForm;
-  viewer->OnClosed = uncheckAll;
+  TViewImageForm* viewer = TViewImageForm::ToggleCameraImages(ViewImageForm, this, item, viewcameraimages1->menuAction(),
+                                                              viewcameramarker1, viewcameratracenumber1, nullptr);
+  if (!viewer) return;
   const bool marker = item == viewcameramarker1;
-  if (!viewer->RunOpenDialog(!marker)) {
-    viewer->close();
-    uncheckAll();
-    return;
-  }
   CameraImages.Files = viewer->OpenFileDialog1Files;
-  viewer->FormShow();
-  viewer->show();
   if (!marker) {
     viewer->AuxiliaryFileName = CameraImages.Files.front();
     if (!viewer->OpenImageInViewer(viewer->AuxiliaryFileName)) {

@@ -487,6 +487,7 @@ void TFixedArray3D_Form::FormClose() {
     delete CreateMPEGFile.data();
   }
   creatempegfile1->setChecked(false);
+  CloseMaps();
 }
 
 bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
@@ -838,6 +839,7 @@ void TFixedArray3D_Form::TimeSliceTrackBarChange() {
   auto& f = FixedArray;
   if (!f.TimeSlicesAvailable || TimeSliceTrackBar->value() == f.LastSliceTrackPosition) return;
   ReplotFixedArrayViews(true, true, false, false);
+  UpdateMapSlice();
   f.LastSliceTrackPosition = TimeSliceTrackBar->value();
 }
 
@@ -900,11 +902,18 @@ void TFixedArray3D_Form::SpeedButton10Click() {
                       1, 1);
 }
 
-void TFixedArray3D_Form::SpeedButton6Click() { ReplotFixedArrayViews(true, true, true, true); }
+void TFixedArray3D_Form::SpeedButton6Click() {
+  ReplotFixedArrayViews(true, true, true, true);
+  UpdateMapSlice();
+}
 
 void TFixedArray3D_Form::HorScrollBar1Scroll() {
   FixedArrayScroll.Hor.Position = HorScrollBar1->value();
-  if (TakeFixedArrayHorScrollPosition()) ReplotFixedArrayViews(true, true, true, true);
+  if (!TakeFixedArrayHorScrollPosition()) return;
+  ReplotFixedArrayViews(true, true, true, true);
+  // The map follows the shown part of the line.
+  RecentreWebMap();
+  UpdateMapSlice();
 }
 
 void TFixedArray3D_Form::VerScrollBar1Scroll() {
@@ -921,6 +930,7 @@ void TFixedArray3D_Form::ScrollLineTo(int position) {
   FixedArrayScroll.Hor.Position = HorScrollBar1->value();
   TakeFixedArrayHorScrollPosition();
   ReplotFixedArrayViews(true, true, true, true);
+  UpdateMapSlice();
 }
 
 void TFixedArray3D_Form::SpeedButton11Click(int direction) {
@@ -1010,6 +1020,11 @@ bool TFixedArray3D_Form::FormKeyPress(int key, const std::string& text) {
     if (scrolling) SpeedButton3Click();
     return true;
   }
+  // "#" lays the current slice onto the web map again; the key passes on.
+  if (text == "#") {
+    UpdateMapSlice();
+    return false;
+  }
   // While the autoscroll runs other keys are left alone.
   if (scrolling || (text != "<" && text != ">")) return false;
   SpinButton1Click(text == "<" ? -0.2f : 0.2f);
@@ -1072,7 +1087,7 @@ QImage TFixedArray3D_Form::CaptureDisplayBand() {
       grab(QRect(1, top, width() - 1, std::max(bottom - top, 1))).toImage().convertToFormat(QImage::Format_RGB32);
   setPalette(saved);
   if (bars) drawBar(clBtnFace);
-  return band;
+  return AppendWebMapToBand(band);
 }
 
 void TFixedArray3D_Form::SpeedButton5Click(QObject* sender) {
@@ -1228,7 +1243,8 @@ void TFixedArray3D_Form::SyncReadoutOptions() {
   o.TraceHeaderDistances = o.TraceLookup = TraceHeaderDistancies1->isChecked();
   // The camera images, the trace window and the sample list need the trace
   // under the cursor.
-  for (const QAction* item : {viewcameramarker1, viewcameratracenumber1, WiggleWindow1, traceinformations})
+  for (const QAction* item :
+       {viewcameramarker1, viewcameratracenumber1, WiggleWindow1, traceinformations, profileline1, gpsmap1})
     if (item && item->isChecked()) o.TraceLookup = true;
   o.ShowTraceHeaderXYZ = showxyztraceheadercoordinates1->isChecked();
 }
@@ -1252,7 +1268,9 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
   SetFixedArrayAxisMargins();
   if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
   const TFixedArrayPixelData data = ShowFixedArrayCursorReadouts(window, x, y, readoutOptions_, Readouts);
-  ShowMoveCompanions(window, x, y, data, MouseMoveCounter % std::max(Settings.PlotDelay, 1) == 0);
+  const bool costly = MouseMoveCounter % std::max(Settings.PlotDelay, 1) == 0;
+  MarkCursorOnMaps(window, x, y, data, costly);
+  ShowMoveCompanions(window, x, y, data, costly);
   const TFixedArrayViewControls controls = Controls();
   if (controls.ShowTransverseProfile) {
     bool error = false;

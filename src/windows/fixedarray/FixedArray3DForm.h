@@ -10,6 +10,7 @@
 #include "fixedarray/FixedArrayCursor.h"
 #include "fixedarray/FixedArrayDisplay.h"
 #include "fixedarray/FixedArrayLines.h"
+#include "fixedarray/FixedArrayMapSlice.h"
 #include "fixedarray/FixedArrayPicks.h"
 #include "analysis2d/PhaseFollower.h"
 #include "windows/graphics/ImageMouseView.h"
@@ -320,6 +321,25 @@ public:
   // the marker pictures of the current line.
   std::vector<std::string> CameraImageFiles;
   std::vector<std::int32_t> CameraImageTraces;
+  // The line map and the web map of the viewer's lines (FixedArrayMaps.cpp).
+  void profileline1Click();
+  void gpsmap1Click();
+  bool LineMapShown() const;
+  bool WebMapShown() const;
+  // Steps 4, 9 and 10 of a mouse move: the cursor's trace marked on the maps.
+  void MarkCursorOnMaps(int window, int x, int y, const TFixedArrayPixelData& data, bool costly);
+  // The viewer's time slice laid onto the web map's bitmap ("view").
+  void ViewSliceFixedArray3DClick();
+  // The slice on the map again where it follows the viewer ("show slices").
+  void UpdateMapSlice();
+  // The web map centred on the shown receivers again (after a scroll).
+  void RecentreWebMap();
+  void CloseMaps();
+  // The copy band with the map's bitmap beside or below it ("add to
+  // clipboard" with "use bitmap"); the map alone goes to the clipboard.
+  QImage AppendWebMapToBand(const QImage& band);
+  std::vector<TFixedArrayMapSample> MapSliceSamples;
+  QAction *profileline1 = nullptr, *gpsmap1 = nullptr;
   QAction *creatempegfile1 = nullptr, *Options1 = nullptr, *traceinformations = nullptr,
           *ShowCursorInSecondWindow = nullptr, *WiggleWindow1 = nullptr;
   QToolButton* Options1SpeedButton = nullptr;

@@ -7,6 +7,7 @@
 // magnifier ("glass").
 #include "windows/fixedarray/FixedArray3DForm.h"
 
+#include "analysis2d/MouseReadouts.h"
 #include "analysis2d/TraceWindow.h"
 #include "fixedarray/FixedArrayCamera.h"
 #include "fixedarray/FixedArrayPicks.h"
@@ -78,6 +79,8 @@ void TFixedArray3D_Form::BuildViewCommands() {
   traceinformations = Item(view, "traceinformations", "act sample informations", true);
   ShowCursorInSecondWindow = Item(view, "ShowCursorInSecondWindow", "show cursor in 2. window", true);
   WiggleWindow1 = Item(view, "WiggleWindow1", "&WiggleWindow", true);
+  profileline1 = Item(view, "profileline1", "profile line (trace header coord.)", true);
+  gpsmap1 = Item(view, "gpsmap1", "gps map", true);
   viewcameraimages1 = view->addMenu("view camera images");
   viewcameraimages1->menuAction()->setObjectName("viewcameraimages1");
   viewcameraimages1->menuAction()->setCheckable(true);
@@ -106,6 +109,8 @@ void TFixedArray3D_Form::BuildViewCommands() {
   connect(ShowCursorInSecondWindow, &QAction::triggered, this, [this] { ShowCursorInSecondWindowClick(); });
   connect(WiggleWindow1, &QAction::triggered, this, [this] { WiggleWindow1Click(); });
   connect(StatGlassButton, &QToolButton::clicked, this, [this] { StatGlassButtonClick(); });
+  connect(profileline1, &QAction::triggered, this, [this] { profileline1Click(); });
+  connect(gpsmap1, &QAction::triggered, this, [this] { gpsmap1Click(); });
   for (QAction* item : {viewcameramarker1, viewcameratracenumber1})
     connect(item, &QAction::triggered, this, [this, item] { viewcameraimages1Click(item); });
 }
@@ -113,35 +118,15 @@ void TFixedArray3D_Form::BuildViewCommands() {
 // ---------------------------------------------------------------- camera images
 
 void TFixedArray3D_Form::viewcameraimages1Click(QAction* item) {
-  QAction* other = item == viewcameramarker1 ? viewcameratracenumber1 : viewcameramarker1;
-  if (item->isChecked()) other->setChecked(false);
-  const auto uncheckAll = [this] {
-    viewcameraimages1->menuAction()->setChecked(false);
-    viewcameramarker1->setChecked(false);
-    viewcameratracenumber1->setChecked(false);
-    SyncReadoutOptions();
-  };
-  if (!item->isChecked()) {
-    if (ViewImageForm) ViewImageForm->close();
-    uncheckAll();
-    return;
-  }
-  viewcameraimages1->menuAction()->setChecked(true);
+  TViewImageForm* viewer =
+      TViewImageForm::ToggleCameraImages(ViewImageForm, this, item, viewcameraimages1->menuAction(), viewcameramarker1,
+                                         viewcameratracenumber1, [this] { SyncReadoutOptions(); });
   SyncReadoutOptions();
-  if (!ViewImageForm) ViewImageForm = new TViewImageForm(this);
-  TViewImageForm* viewer = ViewImageForm;
-  viewer->OnClosed = uncheckAll;
+  if (!viewer) return;
   const bool marker = item == viewcameramarker1;
-  if (!viewer->RunOpenDialog(!marker)) {
-    viewer->close();
-    uncheckAll();
-    return;
-  }
   CameraImageFiles.clear();
   CameraImageTraces.clear();
   viewer->AuxiliaryFileName.clear();
-  viewer->FormShow();
-  viewer->show();
   if (!marker) {
     // The pictures whose names carry no trace number take no part.
     for (const std::string& f : viewer->OpenFileDialog1Files) {
@@ -321,63 +306,34 @@ void TFixedArray3D_Form::UpdateMagnifier(int window, int x, int y) {
   if (!StatGlassButton->isChecked() || !zoom || !zoom->isVisible()) return;
   TImage& target = zoom->Image1->Image();
   if (target.Width() <= 0 || target.Height() <= 0) return;
-  TDisplayWindows& d = DisplayWindows;
   if (PlotSettings.Rotate90Degree || PlotSettings.FlipYAxis) {
     // Rotated or flipped: the line's own picture stretched.
-    const TImage& source = Images.ProfileImage1;
-    const int w = std::max(1, platform::Round32(target.Width() * StartupState.ZoomWindowSize));
-    const int h = std::max(1, platform::Round32(target.Height() * StartupState.ZoomWindowSize));
-    const int left = std::clamp(x - w / 2, 0, std::max(0, source.Width() - w));
-    const int top = std::clamp(y - h / 2, 0, std::max(0, source.Height() - h));
-    target.Canvas().CopyRect({0, 0, target.Width(), target.Height()}, source.Canvas(),
-                             {left, top, left + w, top + h});
+    StretchMagnifierNeighbourhood(target, Images.ProfileImage1, x, y);
   } else {
     // The neighbourhood rendered from the cursor window's file; the corners'
     // conversions must not move the cursor read-outs.
     auto& f = FixedArray;
     const double distance = f.CursorDistance, time = f.CursorTime;
     const std::int32_t trace = f.CursorTraceNumber, sample = f.CursorSampleNumber;
-    const int a = platform::Round32((target.Width() - d.AxisMarginLeft) * StartupState.ZoomWindowFactorX) / 2;
-    const int b = platform::Round32((target.Height() - d.AxisMarginTop) * StartupState.ZoomWindowFactorY) / 2;
+    int a = 0, b = 0;
+    MagnifierHalfSize(target, a, b);
     double t0 = 0, t1 = 0;
-    double x0 = FixedArrayPixelToData(x - a, y - b, window, t0, readoutOptions_).Distance;
-    double x1 = FixedArrayPixelToData(x + a, y + b, window, t1, readoutOptions_).Distance;
+    const double x0 = FixedArrayPixelToData(x - a, y - b, window, t0, readoutOptions_).Distance;
+    const double x1 = FixedArrayPixelToData(x + a, y + b, window, t1, readoutOptions_).Distance;
     f.CursorDistance = distance;
     f.CursorTime = time;
     f.CursorTraceNumber = trace;
     f.CursorSampleNumber = sample;
-    if (PlotSettings.FlipXAxis) std::swap(x0, x1);
-    if (zoom->ComboBox1->currentIndex() <= 0) {
-      x0 = ProfileRange.ProfileStart;
-      x1 = ProfileRange.ProfileEnd;
-    }
-    if (zoom->ComboBox2->currentIndex() <= 0) {
-      t0 = Header.StartTime;
-      t1 = Header.StartTime + (Header.SamplesPerTrace - 1) * static_cast<double>(Header.TimeIncrement);
-    }
-    if (!(x1 > x0) || !(t1 > t0)) return;
-    d.WindowActXStart[6] = static_cast<float>(x0);
-    d.WindowActXEnd[6] = static_cast<float>(x1);
-    d.PlotYMin[5] = static_cast<float>(t0);
-    d.PlotYMax[5] = static_cast<float>(t1);
-    // The renderer sets the margins and the header for its own image; the
-    // viewer keeps its own.
-    const int margins[] = {d.AxisMarginLeft, d.AxisMarginRight, d.AxisMarginTop, d.AxisMarginBottom};
-    const bool depthAxis = PlotSettings.ShowDepthAxis;
-    PlotSettings.ShowDepthAxis = false;
-    std::string file = Header.DataFileNames[static_cast<std::size_t>(window)];
-    RenderProfileBitmap(kRenderZoom, target, nullptr, {target.Width(), target.Height()}, true, false, false, file, 6,
-                        false);
-    PlotSettings.ShowDepthAxis = depthAxis;
-    d.AxisMarginLeft = margins[0];
-    d.AxisMarginRight = margins[1];
-    d.AxisMarginTop = margins[2];
-    d.AxisMarginBottom = margins[3];
+    TMagnifierTarget range;
+    range.Image = &target;
+    range.FullDistance = zoom->ComboBox1->currentIndex() <= 0;
+    range.FullTime = zoom->ComboBox2->currentIndex() <= 0;
+    if (!RenderMagnifierRange(range, x0, x1, t0, t1, Header.DataFileNames[static_cast<std::size_t>(window)])) return;
     LoadFileHeaderOfSlot(window);
   }
   // The cursor's place: the centre of the data area.
-  const int cx = d.AxisMarginLeft + (target.Width() - d.AxisMarginLeft - d.AxisMarginRight) / 2;
-  const int cy = d.AxisMarginTop + (target.Height() - d.AxisMarginTop - d.AxisMarginBottom) / 2;
+  int cx = 0, cy = 0;
+  MagnifierCentre(target, cx, cy);
   DrawCrossMarker(target.Canvas(), cx, cy);
   target.Repaint();
   zoom->Image1->update();

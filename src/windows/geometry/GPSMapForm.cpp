@@ -173,6 +173,24 @@ void TGPSMapForm::BuildControls() {
   connect(ExactViewSliceSize, &QSpinBox::valueChanged, this, [this] {
     if (OnSliceOptionsChanged) OnSliceOptionsChanged();
   });
+  FixedArrayPanel = Named(new QWidget(this), "FixedArrayPanel");
+  auto* fixedRow = new QHBoxLayout(FixedArrayPanel);
+  fixedRow->setContentsMargins(0, 0, 0, 0);
+  ViewSliceFixedArray3D = Tool(FixedArrayPanel, fixedRow, "ViewSliceFixedArray3D", "view", false);
+  FixedArrayTotalTime = Check(FixedArrayPanel, fixedRow, "FixedArrayTotalTime", "total time");
+  FixedArraySliceSize = Spin(FixedArrayPanel, fixedRow, "FixedArraySliceSize", "size:", 1, 100, 1);
+  ShowSlicesFixedArray3D = Check(FixedArrayPanel, fixedRow, "ShowSlicesFixedArray3D", "show slices");
+  side->addWidget(FixedArrayPanel);
+  FixedArrayPanel->hide();
+  const auto viewFixedArraySlice = [this] {
+    if (OnViewFixedArraySlice) OnViewFixedArraySlice();
+  };
+  connect(ViewSliceFixedArray3D, &QToolButton::clicked, this, viewFixedArraySlice);
+  // A changed window or size shows at once where the slices follow the viewer.
+  for (QCheckBox* box : {FixedArrayTotalTime, ShowSlicesFixedArray3D})
+    connect(box, &QCheckBox::clicked, this, [this, viewFixedArraySlice] {
+      if (ShowSlicesFixedArray3D->isChecked()) viewFixedArraySlice();
+    });
   auto* otherRow = new QHBoxLayout;
   ShowOtherLines = Tool(this, otherRow, "ShowOtherLines", "show other lines", true);
   LineColorAdditional = Tool(this, otherRow, "LineColorAdditional", "color", false);
@@ -332,6 +350,7 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
   InputListBox->clear();
   WebMap.WebMapLineCount = DisplayWindows.DisplayedLineCount;
   AddToClipboard->hide();
+  FixedArrayPanel->hide();
   NoPolygons->show();
   InputListBox->setSortingEnabled(true);
   if (!Header.UtmZone.empty() && UtmZoneBox->findText(QString::fromStdString(Header.UtmZone)) >= 0) {
@@ -345,7 +364,7 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
   // second line and the other lines of the project.
   const std::initializer_list<QWidget*> lineOptions{ShowLinePosition, ShowSecondLine, ShowOtherLines,
                                                     LineColorAdditional};
-  if (mode == kWebMapModeLines) {
+  if (mode == kWebMapModeLines || mode == kWebMapModeFixedArray) {
     setWindowTitle("show line(s) position");
     for (QWidget* w : lineOptions)
       w->show();
@@ -353,6 +372,17 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
     UseBitmapImage->setChecked(false);
     NoPolygons->setChecked(false);
     MapStack->setCurrentWidget(WebGMaps1);
+  }
+  if (mode == kWebMapModeFixedArray) {
+    // The viewer's lines in their order; the map shows its slices.
+    setWindowTitle("show line(s) position/3D map");
+    InputListBox->setSortingEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{ShowOtherLines, LineColorAdditional, ShowSecondLine})
+      w->hide();
+    FixedArrayPanel->show();
+    for (const std::string& file : FixedArrayLines)
+      InputListBox->addItem(platform::AnsiToQString(file));
+    return true;
   } else if (mode == kWebMapModeGeometry) {
     setWindowTitle("show shot/receiver geometry");
     for (QWidget* w : lineOptions)
@@ -492,8 +522,10 @@ void TGPSMapForm::ReplotAllLines() {
   scene.Polylines.clear();
   scene.Markers.clear();
   WebMap.WebMapPolylineCount = WebMap.WebMapMarkerCount = 0;
+  // The fixed-array viewer's picks lie on its first and last line only.
+  const bool ends = WebMap.WebMapMode == kWebMapModeFixedArray && ShowPicks->isChecked();
   for (int i = 0; i < InputListBox->count(); ++i)
-    if (!InputListBox->item(i)->text().isEmpty())
+    if (!InputListBox->item(i)->text().isEmpty() && (!ends || i == 0 || i == InputListBox->count() - 1))
       ViewProfileLine(platform::QStringToAnsi(InputListBox->item(i)->text()), i + 1);
   WebGMaps1->update();
 }
@@ -523,7 +555,11 @@ void TGPSMapForm::ActualizeActPosition(bool, TColor actColor, std::int32_t linen
 void TGPSMapForm::ResetPosition(bool showCenterPosition) {
   if (BitmapMode()) MapStack->setCurrentWidget(WebGMaps1);
   double x = 0, y = 0;
-  if (!WebMapCenterOfDisplayedLine(x, y)) return;
+  if (WebMap.WebMapMode == kWebMapModeFixedArray) {
+    if (!FixedArrayCentre || !FixedArrayCentre(x, y)) return;
+  } else if (!WebMapCenterOfDisplayedLine(x, y)) {
+    return;
+  }
   TLatLon centre;
   GenerateLatLonCoordinates(x, y, centre.Longitude, centre.Latitude);
   WebGMaps1->PanTo({centre.Latitude, centre.Longitude});

@@ -109,6 +109,21 @@ public:
   // The pixels the point squares are moved back by (half of them).
   std::int32_t ViewSliceSize = 2;
   std::function<void()> OnSliceOptionsChanged;
+  // The fixed-array viewer's panel (mode 9): "view" lays the viewer's time
+  // slice on the bitmap copy (over the whole time with "total time"), in
+  // squares of FixedArraySliceSize; with "show slices" every new slice of
+  // the viewer goes onto the map.
+  QWidget* FixedArrayPanel = nullptr;
+  QToolButton* ViewSliceFixedArray3D = nullptr;
+  QCheckBox* FixedArrayTotalTime = nullptr;
+  QSpinBox* FixedArraySliceSize = nullptr;
+  QCheckBox* ShowSlicesFixedArray3D = nullptr;
+  // Set by the viewer before it opens the map in mode 9: its line files
+  // (listed, drawn only on a replot), the centre of its shown receivers,
+  // and the slice drawing of "view".
+  std::vector<std::string> FixedArrayLines;
+  std::function<bool(double& x, double& y)> FixedArrayCentre;
+  std::function<void()> OnViewFixedArraySlice;
   QListWidget* InputListBox = nullptr;
   QComboBox* LatitudeBox = nullptr;
   QCheckBox* UtmToDegree = nullptr;

@@ -346,6 +346,10 @@ void TIntChoiceForm::TakeOptions() {
   o.ViewAsPoints = ProfileLineViewAsPoints->isChecked();
   o.ShowOtherLines = profileLineShowOtherLines->isChecked();
   o.UseLayerShowColors = !ProfileLinePanel2->isHidden() && UseLayerShowColors->isChecked();
+  o.ContourLines.clear();
+  if (positions && !Fixed3DContourLines->isHidden() && Fixed3DContourLines->isChecked() &&
+      !LineMap.InputLines.empty())
+    o.ContourLines = {LineMap.InputLines.front(), LineMap.InputLines.back()};
   TakeScalingOptions();
 }
 

@@ -209,6 +209,12 @@ public:
   // The options of the line-position view (IntChoiceLinePosition.cpp):
   // the 2D window's View > "profile line (trace header coord.)".
   void ShowLinePositions();
+  // The same for the fixed-array viewer: its lines (full names) listed,
+  // "contour lines" offered (the first and the last drawn whole), "show
+  // other lines" and "show filenames" hidden.
+  void ShowFixedArrayLinePositions(const std::vector<std::string>& lines);
+  QCheckBox* Fixed3DContourLines = nullptr;
+  void ShowLinePositionsOf(const std::vector<std::string>& lines, const std::string& folder, bool fixedArray);
   // "show shot/receiver geometry" (mode 5 or 7): the lines of the 2D
   // window's slots 1 .. ProfileLineCount that lie in the folder of slot 1,
   // drawn from their trace headers.

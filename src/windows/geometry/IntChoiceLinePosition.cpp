@@ -108,6 +108,8 @@ void TIntChoiceForm::BuildLinePositionControls(QBoxLayout* outer) {
   ShowActualPicks = Option(ProfileLinePanel2, second, "ShowActualPicks", "show act. picks");
   QCheckBox* pickShow3DCube = Option(ProfileLinePanel2, second, "PickShow3DCube", "3D-pick-cube");
   ProfileLineShowFilenames = Option(ProfileLinePanel2, second, "ProfileLineShowFilenames", "show filenames");
+  Fixed3DContourLines = Option(ProfileLinePanel2, second, "Fixed3DContourLines", "contour lines");
+  Fixed3DContourLines->hide();
   second->addStretch();
   rows->addWidget(ProfileLinePanel2);
   ProfileLinePanel->hide();
@@ -124,7 +126,7 @@ void TIntChoiceForm::BuildLinePositionControls(QBoxLayout* outer) {
     UpdateInteractiveChoice(false);
   });
   for (QCheckBox* box : {ProfileLineShowAllCoordinates, ShowShotPositions, UseZCoordinates,
-                         ProfileLineViewAsPoints, ProfileLineShowFilenames})
+                         ProfileLineViewAsPoints, ProfileLineShowFilenames, Fixed3DContourLines})
     connect(box, &QCheckBox::toggled, this, [this] { UpdateInteractiveChoice(false); });
   connect(ShowXYData, &QToolButton::clicked, this, [this] { ShowXYDataClick(); });
   connect(LoadBackgroundBitmap1, &QToolButton::clicked, this,
@@ -165,6 +167,27 @@ void TIntChoiceForm::BuildLinePositionControls(QBoxLayout* outer) {
 void TIntChoiceForm::ShowLinePositions() {
   auto& m = LineMap;
   auto& d = DisplayWindows;
+  m.ProfileLineCount = d.DisplayedLineCount == 2 && !PlotSettings.ShowSecondLine ? 1 : d.DisplayedLineCount;
+  m.ProfileLineCount = std::clamp(m.ProfileLineCount, 1, 4);
+  std::vector<std::string> lines;
+  for (std::int32_t s = 1; s <= m.ProfileLineCount; ++s)
+    if (const std::string& name = Header.DataFileNames[static_cast<std::size_t>(s)]; !name.empty())
+      lines.push_back(name);
+  if (profileLineShowOtherLines->isChecked())
+    for (const std::string& f : OtherLinesDialogFiles)
+      if (!IsWindowLine(f)) lines.push_back(f);
+  ShowLinePositionsOf(lines, FolderOf(Header.DataFileNames[1]), false);
+}
+
+void TIntChoiceForm::ShowFixedArrayLinePositions(const std::vector<std::string>& lines) {
+  profileLineShowOtherLines->setChecked(false);
+  ProfileLineShowFilenames->setChecked(false);
+  ShowLinePositionsOf(lines, lines.empty() ? std::string() : FolderOf(lines.front()), true);
+}
+
+void TIntChoiceForm::ShowLinePositionsOf(const std::vector<std::string>& lines, const std::string& folder,
+                                         bool fixedArray) {
+  auto& m = LineMap;
   FormActivate();
   m.LineChoiceMode = 3;
   m.LineChoiceMaxLines = 0;
@@ -175,22 +198,19 @@ void TIntChoiceForm::ShowLinePositions() {
   ProfileLinePanel2->show();
   ShowXYData->setChecked(false);
   XYDataFileName.clear();
-  m.ProfileLineCount = d.DisplayedLineCount == 2 && !PlotSettings.ShowSecondLine ? 1 : d.DisplayedLineCount;
-  m.ProfileLineCount = std::clamp(m.ProfileLineCount, 1, 4);
-  m.InputLines.clear();
-  for (std::int32_t s = 1; s <= m.ProfileLineCount; ++s)
-    if (const std::string& name = Header.DataFileNames[static_cast<std::size_t>(s)]; !name.empty())
-      m.InputLines.push_back(name);
+  // The viewer's lines are a fixed set: no other lines, no names, but the
+  // choice of its contour lines.
+  for (QWidget* w : std::initializer_list<QWidget*>{profileLineShowOtherLines, profileLineResetOtherLines,
+                                                    ProfileLineShowFilenames})
+    w->setVisible(!fixedArray);
+  Fixed3DContourLines->setVisible(fixedArray);
+  m.InputLines = lines;
   m.InputChecked.assign(m.InputLines.size(), false);
   m.ChosenLines.clear();
   m.ChosenLineCount = 0;
-  m.LineDirectory = FolderOf(Header.DataFileNames[1]);
+  m.LineDirectory = folder;
   ResetLineViewControls();
   if (Header.DataType == 3) ProfileLineUseLineparts->setChecked(true);
-  if (profileLineShowOtherLines->isChecked())
-    for (const std::string& f : OtherLinesDialogFiles)
-      if (!IsWindowLine(f)) m.InputLines.push_back(f);
-  m.InputChecked.assign(m.InputLines.size(), false);
   SyncLists();
   SpeedButton5Click();
 }

@@ -1,5 +1,7 @@
 #include "windows/geometry/ViewImageForm.h"
 
+#include <QAction>
+
 #include "datafile/FileNameRoutines.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -44,6 +46,36 @@ bool TViewImageForm::OpenImageInViewer(const std::string& fileName) {
   Image1->update();
   setWindowTitle(platform::AnsiToQString("view image " + ExtractFileNameUpper(fileName)));
   return true;
+}
+
+TViewImageForm* TViewImageForm::ToggleCameraImages(QPointer<TViewImageForm>& viewer, QWidget* owner, QAction* item,
+                                                   QAction* menu, QAction* marker, QAction* traceNumber,
+                                                   std::function<void()> unchecked) {
+  QAction* other = item == marker ? traceNumber : marker;
+  if (item->isChecked()) other->setChecked(false);
+  const auto uncheckAll = [menu, marker, traceNumber, unchecked] {
+    menu->setChecked(false);
+    marker->setChecked(false);
+    traceNumber->setChecked(false);
+    if (unchecked) unchecked();
+  };
+  if (!item->isChecked()) {
+    if (viewer) viewer->close();
+    uncheckAll();
+    return nullptr;
+  }
+  menu->setChecked(true);
+  if (!viewer) viewer = new TViewImageForm(owner);
+  TViewImageForm* v = viewer;
+  v->OnClosed = uncheckAll;
+  if (!v->RunOpenDialog(item == traceNumber)) {
+    v->close();
+    uncheckAll();
+    return nullptr;
+  }
+  v->FormShow();
+  v->show();
+  return v;
 }
 
 void TViewImageForm::FormShow() {

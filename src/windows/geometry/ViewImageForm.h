@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
+class QAction;
 class QLabel;
 
 // The picture area: the picture drawn stretched over the whole area.
@@ -35,6 +37,15 @@ public:
   void FormShow();
   void FormClose() override;
   // The open dialog of the callers; false when cancelled.
+  // The "view camera images" items of a window (the submenu's own item
+  // shows either): checking marker or traceNumber unchecks the other and
+  // opens the viewer (made with owner when missing) with its file dialog
+  // (several files for trace numbers), shown; unchecking it, a cancelled
+  // dialog and the viewer's close uncheck all three and run unchecked.
+  // Returns the shown viewer, or nullptr when the item ends there.
+  static TViewImageForm* ToggleCameraImages(QPointer<TViewImageForm>& viewer, QWidget* owner, QAction* item,
+                                            QAction* menu, QAction* marker, QAction* traceNumber,
+                                            std::function<void()> unchecked);
   bool RunOpenDialog(bool several);
 
   TViewImagePicture* Image1 = nullptr;

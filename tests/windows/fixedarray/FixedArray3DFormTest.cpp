@@ -14,6 +14,14 @@
 #include "windows/shell/HelpContext.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/geometry/ViewImageForm.h"
+#include "windows/geometry/GPSMapForm.h"
+#include "windows/geometry/IntChoiceForm.h"
+#include "datafile/SlotHeader.h"
+#include "fixedarray/FixedArrayCursor.h"
+#include "geometry/LineMap.h"
+#include "geometry/WebMap.h"
+#include "graphics/TraceDrawing.h"
+#include "platform/widgets/TileMapWidget.h"
 #include "platform/FloatText.h"
 #include "analysis2d/TraceWindow.h"
 #include "windows/analysis2d/WiggleWindowForm.h"
@@ -45,6 +53,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <map>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -86,6 +95,11 @@ protected:
     p.Traces = 20;
     p.TraceIncrement = 0.5f;
     p.Sample = [cross](int t, int i) { return static_cast<float>(100 * std::sin(0.3 * t + 0.2 * i + cross)); };
+    if (receivers)
+      p.Receiver = [cross](int t, double& x, double& y) {
+        x = 8.4 + 0.0001 * (t - 1);
+        y = 49.0 + 0.0001 * cross;
+      };
     p.Parameters = [cross] {
       Header.YStart = Header.YEnd = cross;
       Header.TimeDimension = "ms";
@@ -142,8 +156,18 @@ protected:
     return n;
   }
 
+  // The pixel of a distance and time in the current line's window.
+  static QPoint LinePixel(double distance, double time) {
+    const auto& d = DisplayWindows;
+    return {d.AxisMarginLeft + static_cast<int>(std::lround((distance - d.WindowDistanceStart[10]) / d.WindowXPerPixel[10])),
+            d.AxisMarginTop + static_cast<int>(std::lround((time - d.WindowTimeStart[10]) / d.WindowYPerPixel[10]))};
+  }
+
   testsupport::ShellEnvironment env{"Korvexw"};
   TFixedArray3D_Form* form = nullptr;
+  // Lines written with receivers at longitude 8.4 + 0.0001 (t - 1) and
+  // latitude 49 + 0.0001 x cross position.
+  bool receivers = false;
 };
 
 TEST_F(FixedArrayWindowTest, LinesListByCrossPositionAndAreSteppedBySpinEditAndTrackBar) {
@@ -1068,6 +1092,165 @@ TEST_F(FixedArrayWindowTest, TheMagnifierRendersTheNeighbourhoodOfTheCursor) {
   // Closing the zoom window releases the button.
   zoom->close();
   EXPECT_FALSE(form->StatGlassButton->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// The line map's pixel of a position.
+TColor LineMapColourAt(const TIntChoiceForm* map, double x, double y) {
+  const auto& m = LineMap;
+  const TPoint p = MapPixel(x, y, m.MapMarginTop, m.MapMarginLeft, map->Image1.Height() - m.MapMarginTop - m.MapMarginBottom);
+  return map->Image1.Canvas().Pixel(p.x, p.y);
+}
+
+TEST_F(FixedArrayWindowTest, TheLineMapShowsTheLinesAndMarksTheTracesUnderTheCursor) {
+  receivers = true;
+  const std::vector<std::string> files = WriteSet({0, 5, 10});
+  LoadByRawButton(files);
+  Settings.PlotDelay = 1;
+  form->profileline1->trigger();
+  TIntChoiceForm* map = Windows.IntChoiceForm;
+  ASSERT_TRUE(map && map->isVisible());
+  EXPECT_TRUE(form->profileline1->isChecked());
+  EXPECT_TRUE(form->ShowAmplitudes->isChecked()) << "the marks need the trace under the cursor";
+  EXPECT_EQ(map->windowTitle(), "show line(s) position");
+  EXPECT_EQ(LineMap.LineChoiceMode, 3);
+  EXPECT_EQ(LineMap.InputLines, files) << "the viewer's lines in their order";
+  EXPECT_TRUE(map->Fixed3DContourLines->isVisibleTo(map));
+  EXPECT_FALSE(map->profileLineShowOtherLines->isVisibleTo(map));
+  EXPECT_FALSE(map->ProfileLineShowFilenames->isVisibleTo(map));
+  EXPECT_TRUE(map->UseTraceHeaderCoordinates->isChecked());
+  // Trace 5 of the first line: its receiver red.
+  const double x5 = 8.4 + 0.0004;
+  EXPECT_NE(LineMapColourAt(map, x5, 49.0), clRed);
+  QTest::mouseMove(form->ProfileImage1View, LinePixel(2.0, 30));
+  ASSERT_EQ(FixedArray.CursorTraceNumber, 5);
+  EXPECT_EQ(LineMapColourAt(map, x5, 49.0), clRed);
+  // With the second line: its trace there in black, and the first line's
+  // header and read-outs afterwards.
+  QTest::mouseClick(form->ShowSecondProfile, Qt::LeftButton);
+  ASSERT_TRUE(form->ShowSecondProfile->isChecked());
+  map->ShowSecondLinePosition->setChecked(true);
+  QTest::mouseMove(form->ProfileImage1View, LinePixel(3.0, 40));
+  ASSERT_EQ(FixedArray.CursorTraceNumber, 7);
+  EXPECT_EQ(LineMapColourAt(map, 8.4 + 0.0006, 49.0), clRed);
+  EXPECT_EQ(LineMapColourAt(map, 8.4 + 0.0006, 49.0005), clBlack);
+  EXPECT_DOUBLE_EQ(Header.YStart, 0) << "the primary line's header is loaded again";
+  EXPECT_EQ(FixedArray.CursorTraceNumber, 7);
+  // Over the slice the trace of the line under the cursor is marked.
+  Generate("0", "60", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  map->ShowSecondLinePosition->setChecked(false);
+  LoadFileHeaderOfSlot(12);
+  SetFixedArrayAxisMargins();
+  std::int32_t px = 0, py = 0;
+  FixedArrayDataToPixel(12, 10.0, 1.0, px, py);
+  LoadFileHeaderOfSlot(10);
+  QTest::mouseMove(form->TimeSliceImageView, QPoint(px, py));
+  EXPECT_EQ(LineMapColourAt(map, 8.4 + 0.0002, 49.001), clRed) << "trace 3 of the line at cross position 10";
+  // "contour lines": the middle line only by its end traces.
+  map->Fixed3DContourLines->click();
+  EXPECT_EQ(LineMap.Options.ContourLines, (std::vector<std::string>{files.front(), files.back()}));
+  // The viewer's close takes the map along.
+  form->close();
+  EXPECT_FALSE(map->isVisible());
+  EXPECT_FALSE(form->profileline1->isChecked());
+}
+
+TEST_F(FixedArrayWindowTest, TheWebMapShowsTheLinesTheCursorTraceAndTheSlice) {
+  receivers = true;
+  const std::vector<std::string> files = WriteSet({0, 5, 10});
+  LoadByRawButton(files);
+  Settings.PlotDelay = 1;
+  // Without the key of the map service the item does not stay on.
+  Settings.GpsMapApiKey.clear();
+  form->gpsmap1->trigger();
+  EXPECT_FALSE(form->gpsmap1->isChecked());
+  TGPSMapForm* map = Windows.GPSMapForm;
+  ASSERT_TRUE(map);
+  EXPECT_FALSE(map->isVisible());
+  Settings.GpsMapApiKey = "test";
+  form->gpsmap1->trigger();
+  ASSERT_TRUE(form->gpsmap1->isChecked()) << Dialogs::LastText();
+  ASSERT_TRUE(map->isVisible());
+  EXPECT_EQ(WebMap.WebMapMode, kWebMapModeFixedArray);
+  EXPECT_EQ(map->windowTitle(), "show line(s) position/3D map");
+  ASSERT_EQ(map->InputListBox->count(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(map->InputListBox->item(i)->text().toStdString(), files[static_cast<std::size_t>(i)]);
+  EXPECT_TRUE(map->FixedArrayPanel->isVisibleTo(map));
+  EXPECT_FALSE(map->ShowSecondLine->isVisibleTo(map));
+  EXPECT_FALSE(map->ShowOtherLines->isVisibleTo(map));
+  // Centred on the middle of the shown receivers.
+  const auto& f = FixedArray;
+  double lat = 0, lon = 0;
+  GenerateLatLonCoordinates(0.5 * (f.ShownLineStartX + f.ShownLineEndX), 0.5 * (f.ShownLineStartY + f.ShownLineEndY), lon, lat);
+  EXPECT_NEAR(map->WebGMaps1->Scene.Center().Latitude, lat, 1e-9);
+  EXPECT_NEAR(map->WebGMaps1->Scene.Center().Longitude, lon, 1e-9);
+  EXPECT_DOUBLE_EQ(f.ShownLineStartX, 8.4);
+  // The cursor's receiver: circle 0 of the map.
+  map->ShowLinePosition->click();
+  ASSERT_TRUE(map->ShowLinePosition->isChecked());
+  // On the live map, not on a bitmap copy.
+  if (map->UseBitmapImage->isChecked()) map->UseBitmapImage->click();
+  QTest::mouseMove(form->ProfileImage1View, LinePixel(2.0, 30));
+  ASSERT_EQ(f.CursorTraceNumber, 5);
+  GenerateLatLonCoordinates(8.4004, 49.0, lon, lat);
+  EXPECT_NEAR(map->WebGMaps1->Scene.Circles[0].Center.Latitude, lat, 1e-9);
+  EXPECT_NEAR(map->WebGMaps1->Scene.Circles[0].Center.Longitude, lon, 1e-9);
+  // The slice on the bitmap copy, a square per trace at its receiver in
+  // the colour of its value.
+  map->ShowLinePosition->click();
+  Generate("0", "60", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  map->WebGMaps1->SetZoom(17);
+  GenerateLatLonCoordinates(8.401, 49.0005, lon, lat);
+  map->WebGMaps1->PanTo({lat, lon});
+  QTest::mouseClick(map->ViewSliceFixedArray3D, Qt::LeftButton);
+  EXPECT_TRUE(map->UseBitmapImage->isChecked());
+  EXPECT_TRUE(map->AddToClipboard->isVisibleTo(map));
+  ASSERT_EQ(form->MapSliceSamples.size(), 3u * 20u) << "every shown scan of the three lines";
+  const QImage& picture = map->Image1->Picture;
+  std::map<std::pair<int, int>, TColor> expected;
+  for (const TFixedArrayMapSample& s : form->MapSliceSamples) {
+    std::int32_t index = 0;
+    AmplitudeToColorIndex(index, false, s.Value, 0, 0);
+    GenerateLatLonCoordinates(s.ReceiverX, s.ReceiverY, lon, lat);
+    int x = 0, y = 0;
+    WebMapPixelOf(lat, lon, x, y);
+    // Not under the colour scale at the lower left.
+    if (x > 0 && y > 0 && x < picture.width() && y < picture.height() && !(x < 50 && y >= picture.height() - 200))
+      expected[{x, y}] = PaletteEntryColor(index);
+  }
+  ASSERT_GT(expected.size(), 30u);
+  for (const auto& [at, colour] : expected) {
+    const QColor c = picture.pixelColor(at.first, at.second);
+    EXPECT_EQ(static_cast<TColor>(c.red() | c.green() << 8 | c.blue() << 16), colour) << at.first << "," << at.second;
+  }
+  // With "show slices" the next slice goes onto the map, and "#" draws it again.
+  const float first = form->MapSliceSamples.front().Value;
+  map->ShowSlicesFixedArray3D->click();
+  form->TimeSliceTrackBar->setValue(4);
+  ASSERT_EQ(form->MapSliceSamples.size(), 60u);
+  EXPECT_NE(form->MapSliceSamples.front().Value, first) << "slice 4's window";
+  form->MapSliceSamples.clear();
+  QTest::keyClick(form->ProfileImage1View, Qt::Key_NumberSign);
+  EXPECT_EQ(form->MapSliceSamples.size(), 60u);
+  // "add to clipboard": the copy holds the map beside or below the band,
+  // the map alone went to the clipboard before.
+  form->CopyToClipBoard1->trigger();
+  const QImage band = QGuiApplication::clipboard()->image();
+  map->AddToClipboard->setChecked(true);
+  form->CopyToClipBoard1->trigger();
+  const QImage both = QGuiApplication::clipboard()->image();
+  const bool right = picture.height() > picture.width();
+  EXPECT_EQ(both.width(), right ? band.width() + picture.width() : std::max(band.width(), picture.width()));
+  EXPECT_EQ(both.height(), right ? std::max(band.height(), picture.height()) : band.height() + picture.height());
+  // The viewer's close takes the map along.
+  form->close();
+  EXPECT_FALSE(map->isVisible());
+  EXPECT_FALSE(form->gpsmap1->isChecked());
 }
 
 } // namespace
