@@ -182,7 +182,7 @@ bool TModellingFDRun::WriteParameterFile() {
   return !failed;
 }
 
-bool TModellingFDRun::RasterModel(bool fillEmptyList) {
+bool TModellingFDRun::RasterModel() {
   const std::string name = ModelName();
   TModellingRasterCommands& rc = *form_->RasterCommands;
   TRasterizeOptions o;
@@ -194,7 +194,7 @@ bool TModellingFDRun::RasterModel(bool fillEmptyList) {
   bool ok = true;
   if (rc.FD3DCheckBox->isChecked()) {
     QListWidget* list = rc.FD3DListBox;
-    if (list->count() == 0 && fillEmptyList) list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
+    if (list->count() == 0) list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
     const std::string folder = platform::ExtractFileDir(Modelling.ModelFileName);
     // The cuts with their y coordinates.
     std::vector<std::pair<float, std::unique_ptr<TModelRecord>>> cuts;
@@ -254,7 +254,7 @@ void TModellingFDRun::DoRasterClick() {
     Release();
     return;
   }
-  RasterModel(true);
+  RasterModel();
   Release();
 }
 
@@ -265,7 +265,7 @@ void TModellingFDRun::StartFDClick(bool batch) {
   if (!DoRaster->isChecked()) return;
   TModellingRasterCommands& rc = *form_->RasterCommands;
   if (rc.CheckDoRaster->isChecked()) {
-    if (!RasterModel(false)) return Release();
+    if (!RasterModel()) return Release();
   } else {
     TRasterCheckContext ctx;
     ctx.FD3D = rc.FD3DCheckBox->isChecked();

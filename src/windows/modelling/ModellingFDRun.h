@@ -62,8 +62,11 @@ private:
   // Panel into the records, the plot reset, the raster of the shown range
   // and the minimal checks; false after the message.
   bool PrepareRecord(bool full);
-  // The rasters of the model (2D, or the slices of the listed 3D cuts).
-  bool RasterModel(bool fillEmptyList);
+  // The rasters of the model (2D, or the slices of the listed 3D cuts; an
+  // empty list takes the current model as its one cut, for the start as for
+  // "DoRaster": a start that rastered nothing would run on whatever rasters
+  // an earlier run left).
+  bool RasterModel();
   bool WriteParameterFile();
   bool ReportAndStartFDProgram(const std::string& outputName, bool severalShots, bool lastShot, bool batch);
   // Runs the program and waits, with progress and Cancel; true on exit code 0.

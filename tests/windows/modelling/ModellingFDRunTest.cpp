@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -80,15 +81,15 @@ protected:
     Tick(form->RasterCommands->CheckDoRaster, true);
     Dialogs::Reset();
   }
-  // A homogeneous acoustic model over 0..200 x 0..100 with its FD record:
-  // raster increment 1 m (a 200 x 100 raster), Ricker wavelet of 10 ms,
-  // absorbing boundaries.
-  void WriteModel() {
+  // A homogeneous acoustic model over 0..xMax x 0..zMax with its FD record:
+  // raster increment 1 m (a 200 x 100 raster unless told), Ricker wavelet of
+  // 10 ms, absorbing boundaries.
+  void WriteModel(float xMax = 200, float zMax = 100) {
     auto m = NewModelRecord();
-    m->XMax = 200, m->ZMax = 100, m->WaveCode = 11;
+    m->XMax = xMax, m->ZMax = zMax, m->WaveCode = 11;
     for (int i = 1; i <= 2; ++i) {
       TModelPointRecord& p = Pt(m->Layers[1], i);
-      p.X = 200.0f * (i - 1), p.Z = 0;
+      p.X = xMax * static_cast<float>(i - 1), p.Z = 0;
       p.Par[0] = 2000, p.Par[1] = 0, p.Par[2] = 1;
     }
     m->Layers[1].Count = 2;
@@ -390,6 +391,70 @@ TEST_F(ModellingFDRunTest, DoRasterBackgroundAndDeletingTheRasters) {
   for (const char* ext : {".FDP", ".FDS", ".FDD", ".FDQ", ".FDI"})
     EXPECT_FALSE(Exists(std::string("MODEL/fdm") + ext)) << ext;
   EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT"));
+}
+
+// "3D-FD" on a 60 x 16 x 16 raster made from the one model (the only cut):
+// the program runs the 3D scheme and the profile of the cut through the
+// source holds the pressure of a point source in a homogeneous space,
+// p = k w'(t - r / v) / r (w the Ricker wavelet of the panel): each trace
+// has that shape, arrives at r / v within one sample, and its size falls as
+// 1 / r (a 2D run would fall as 1 / sqrt(r): 0.71 against 0.5 from 20 to
+// 40 m).
+TEST_F(ModellingFDRunTest, ThreeDFDRunsThePointSourceOfAHomogeneousSpace) {
+  WriteModel(60, 16);
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  Tick(form->RasterCommands->FD3DCheckBox, true);
+  EXPECT_TRUE(form->RasterCommands->CheckDoRaster->isChecked());
+  Choose(editor->OutputType, 1);
+  // Receivers at 20 and 40 m from the source (every 20 increments, the
+  // record's xz scaling).
+  Geometry(10, 8, 30, 50, 8, 8, 42);
+  Type(editor->FD3DYMinEdit, "0");
+  Type(editor->FD3DYMaxEdit, "16");
+  Type(editor->FD3DYCoordEdit, "8");
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Memo();
+  EXPECT_EQ(ModelParameters.DimensionCode, 11);
+  EXPECT_EQ(ModelParameters.Nx, 60);
+  EXPECT_EQ(ModelParameters.Ny, 16);
+  EXPECT_EQ(ModelParameters.Nz, 16);
+  // The model was rastered into the list's one cut, 17 slices of it.
+  ASSERT_EQ(form->RasterCommands->FD3DListBox->count(), 1);
+  const auto t = Traces("fdmPT");
+  ASSERT_EQ(t.size(), 2u);
+  const double period = 10; // ms: the panel's 100 Hz
+  const auto rickerDerivative = [period](double s) {
+    const double a = M_PI * (s - period) / period;
+    return (-6 * a + 4 * a * a * a) * std::exp(-a * a);
+  };
+  double size0 = 0;
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    const double r = 20 + 20 * static_cast<double>(j);
+    SCOPED_TRACE(r);
+    Trace exact(t[j].size());
+    for (std::size_t i = 0; i < exact.size(); ++i)
+      exact[i] = rickerDerivative(static_cast<double>(i) * kDt - r / kVelocity) / r;
+    double te = 0, ee = 0, tt = 0;
+    for (std::size_t i = 0; i < exact.size(); ++i) te += t[j][i] * exact[i], ee += exact[i] * exact[i], tt += t[j][i] * t[j][i];
+    ASSERT_GT(ee * tt, 0);
+    EXPECT_GT(std::abs(te) / std::sqrt(ee * tt), 0.99);
+    // The arrival: the shift of the best fit of the exact trace.
+    const int n = static_cast<int>(exact.size());
+    int best = 0;
+    double bestFit = 0;
+    for (int lag = -20; lag <= 20; ++lag) {
+      double s = 0;
+      for (int i = 0; i < n; ++i)
+        if (i + lag >= 0 && i + lag < n) s += t[j][static_cast<std::size_t>(i + lag)] * exact[static_cast<std::size_t>(i)];
+      if (std::abs(s) > bestFit) bestFit = std::abs(s), best = lag;
+    }
+    EXPECT_LE(std::abs(best), 1);
+    // te / ee is the trace's size against 1 / r: the same at every offset.
+    const double size = te / ee;
+    if (j == 0) size0 = size;
+    EXPECT_NEAR(size / size0, 1.0, 0.02);
+  }
 }
 
 } // namespace
