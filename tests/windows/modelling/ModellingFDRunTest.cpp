@@ -225,21 +225,12 @@ TEST_F(ModellingFDRunTest, CancelStopsTheRunAndKeepsTheEarlierOutput) {
   Type(editor->TimeScaleEdit, "10");
   std::ofstream(Proj("ROHDATA/fdmPT.DAT"), std::ios::binary) << "earlier data";
   Dialogs::QueueAnswer(platform::mrYes);
-  TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
-  ASSERT_NE(status, nullptr);
-  bool clicked = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (clicked || ProcessingStatus.ProgressBar1.Position() < 1) return;
-    clicked = true;
-    QTest::mouseClick(status->CancelButton, Qt::LeftButton);
-  });
-  poll.start(20);
+  ASSERT_NE(ProcessingStatusFormGlobals.ProcessingStatusForm, nullptr);
+  TCancelOnProgress cancel(20);
   QElapsedTimer clock;
   clock.start();
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
-  poll.stop();
-  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(cancel.Stop());
   EXPECT_LT(clock.elapsed(), 60000);
   EXPECT_EQ(ReadText(Proj("ROHDATA/fdmPT.DAT")), "earlier data");
   std::vector<std::string> left;
