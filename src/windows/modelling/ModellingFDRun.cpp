@@ -40,6 +40,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -115,6 +116,8 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
   g->addWidget(Memo1, 3, 0, 1, 2);
   g->addWidget(ExitMemo1, 4, 0);
   editor->AddToFDPanel(host);
+  ElectricGroupBox = Named(new QGroupBox("raster-parameter", form), "ElectricGroupBox");
+  ElectricGroupBox->hide();
 
   // "convert to Korvex" in the File menu, before the project folder item.
   if (auto* file = qobject_cast<QMenu*>(form->loadmodel1->parent())) {

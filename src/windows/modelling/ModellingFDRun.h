@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class QGroupBox;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
@@ -49,6 +50,11 @@ public:
   // What the shot-file dialog "ModellingFDShotDialog" chose.
   std::string DialogFile;
 
+  // "raster-parameter": the raster box of the electric FE/IP mode. That
+  // mode belongs to an edition switch this system never sets, and the
+  // FE/IP and topography programs it feeds lie outside it, so the box stays
+  // hidden and holds no control that could act.
+  QGroupBox* ElectricGroupBox = nullptr;
   QToolButton* DoRaster = nullptr;
   QToolButton* StartFD = nullptr;
   QCheckBox* StartFD64Bit = nullptr;

@@ -29,6 +29,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -382,6 +383,24 @@ TEST_F(ModellingFDRunTest, DoRasterBackgroundAndDeletingTheRasters) {
   for (const char* ext : {".FDP", ".FDS", ".FDD", ".FDQ", ".FDI"})
     EXPECT_FALSE(Exists(std::string("MODEL/fdm") + ext)) << ext;
   EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT"));
+}
+
+// The electric FE/IP mode is not part of this edition: its raster box
+// "raster-parameter" stays hidden, also with the FD panel open, and none of
+// its controls exists.
+TEST_F(ModellingFDRunTest, TheElectricRasterBoxStaysHidden) {
+  auto* box = form->findChild<QGroupBox*>("ElectricGroupBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), "raster-parameter");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_TRUE(box->findChildren<QWidget*>().isEmpty());
+  for (const char* name : {"ElectricRaster", "ElectricShowTopography", "EleNXEdit", "ElectricLoadIPGrid",
+                           "Ele3DCheckBox", "LoadElectrodes"})
+    EXPECT_EQ(form->findChild<QWidget*>(name), nullptr) << name;
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  EXPECT_FALSE(box->isVisible());
 }
 
 // "3D-FD" on a 60 x 16 x 16 raster made from the one model (the only cut):
