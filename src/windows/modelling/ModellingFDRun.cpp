@@ -98,8 +98,12 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
   DoRaster->setCheckable(true);
   StartFD = Named(new QToolButton(host), "StartFD");
   StartFD->setText("StartFD");
+  BatchStartFD = Named(new QToolButton(host), "BatchStartFD");
+  BatchStartFD->setText("BatchStartFD");
+  BatchStartFD->setCheckable(true);
   g->addWidget(DoRaster, 0, 0);
   g->addWidget(StartFD, 0, 1);
+  g->addWidget(BatchStartFD, 0, 2);
   StartFD64Bit = Named(new QCheckBox("64Bit_mode", host), "StartFD64Bit");
   BackgroundProcess = Named(new QCheckBox("background", host), "BackgroundProcess");
   DeleteFDRasterFiles = Named(new QCheckBox("del. rasterfiles after FD", host), "DeleteFDRasterFiles");
@@ -128,6 +132,7 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
 
   connect(DoRaster, &QToolButton::clicked, this, [this] { DoRasterClick(); });
   connect(StartFD, &QToolButton::clicked, this, [this] { StartFDClick(); });
+  connect(BatchStartFD, &QToolButton::clicked, this, [this] { BatchStartFDClick(); });
   connect(ExitMemo1, &QToolButton::clicked, this, [this] { ExitMemo1Click(); });
   // A background run may still read the rasters: they stay.
   connect(BackgroundProcess, &QCheckBox::toggled, this, [this](bool on) { DeleteFDRasterFiles->setEnabled(!on); });
@@ -300,6 +305,30 @@ void TModellingFDRun::StartFDClick(bool batch) {
   }
   ReportAndStartFDProgram(ModelName(), false, true, batch);
   Release();
+}
+
+void TModellingFDRun::BatchStartFDClick() {
+  if (!BatchStartFD->isChecked()) return;
+  DialogFiles.clear();
+  const std::string folder = Project("model") + "/";
+  const int result = platform::Dialogs::RunModal("ModellingBatchFDDialog", [&] {
+    QFileDialog dialog(form_, "open", platform::AnsiToQString(folder));
+    dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.dat,*.MOD)|*.dat;*.mod"));
+    dialog.setDefaultSuffix("DAT");
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    return static_cast<int>(platform::mrOk);
+  });
+  if (result == platform::mrOk && !DialogFiles.empty()) {
+    BackgroundProcess->setChecked(false);
+    Memo1->clear();
+    // Each model is opened as "load" opens it, so that its own range and FD
+    // parameters (not the panel of the one before) make its run.
+    for (const std::string& f : DialogFiles)
+      if (form_->OpenModelFile(f)) StartFDClick(true);
+  }
+  BatchStartFD->setChecked(false);
 }
 
 bool TModellingFDRun::ReportAndStartFDProgram(const std::string& outputName, bool severalShots, bool lastShot,

@@ -39,6 +39,10 @@ public:
   void StartFDClick(bool batch = false);
   void convertFDtoKorvex1Click();
   void ExitMemo1Click();
+  // "BatchStartFD" (while down): the models chosen in "ModellingBatchFDDialog"
+  // one after the other, each loaded with its FD parameters and started as a
+  // batch run; released at the end.
+  void BatchStartFDClick();
 
   // The FD program of the "64Bit_mode" choice: korvexfd in the program
   // directory for both.
@@ -47,8 +51,10 @@ public:
   // "del. rasterfiles after FD": the rasters go after a waited run.
   bool DeleteRastersAfterRun = false;
 
-  // What the shot-file dialog "ModellingFDShotDialog" chose.
+  // What the shot-file dialog "ModellingFDShotDialog" chose, and the
+  // models of "ModellingBatchFDDialog".
   std::string DialogFile;
+  std::vector<std::string> DialogFiles;
 
   // "raster-parameter": the raster box of the electric FE/IP mode. That
   // mode belongs to an edition switch this system never sets, and the
@@ -57,6 +63,7 @@ public:
   QGroupBox* ElectricGroupBox = nullptr;
   QToolButton* DoRaster = nullptr;
   QToolButton* StartFD = nullptr;
+  QToolButton* BatchStartFD = nullptr;
   QCheckBox* StartFD64Bit = nullptr;
   QCheckBox* BackgroundProcess = nullptr;
   QCheckBox* DeleteFDRasterFiles = nullptr;

@@ -86,21 +86,41 @@ protected:
   // raster increment 1 m (a 200 x 100 raster unless told), Ricker wavelet of
   // 10 ms, absorbing boundaries.
   void WriteModel(float xMax = 200, float zMax = 100) {
+    const std::string file = env.File("proj/MODEL/fdm.MOD");
+    SaveModel(file, xMax, zMax, 2000, [](TFDParameterRecord&) {});
+    modellingtest::LoadModelFile(form, file, "fdm");
+  }
+  // The model file of that model with the velocity v (m/s); geometry sets
+  // what else its FD record holds.
+  template <typename F> void SaveModel(const std::string& file, float xMax, float zMax, float v, F geometry) {
     auto m = NewModelRecord();
     m->XMax = xMax, m->ZMax = zMax, m->WaveCode = 11;
     for (int i = 1; i <= 2; ++i) {
       TModelPointRecord& p = Pt(m->Layers[1], i);
       p.X = xMax * static_cast<float>(i - 1), p.Z = 0;
-      p.Par[0] = 2000, p.Par[1] = 0, p.Par[2] = 1;
+      p.Par[0] = v, p.Par[1] = 0, p.Par[2] = 1;
     }
     m->Layers[1].Count = 2;
     TFDParameterRecord fd;
     fd.DeltaX = 1, fd.DeltaT = static_cast<float>(kDt), fd.SignalPeriod = 10, fd.SignalType = 2;
     fd.BoundaryCondition = 1, fd.OutputType = 3, fd.XZScaling = 20, fd.TimeScaling = 1;
     fd.Excitation[0] = 1;
-    const std::string file = env.File("proj/MODEL/fdm.MOD");
+    geometry(fd);
     ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
-    modellingtest::LoadModelFile(form, file, "fdm");
+  }
+  // The slowness of the direct pulse's moveout over traces whose receivers
+  // lie d0, d0 + step, ... from the source: the least-squares slope of the
+  // peak times (one lobe, of the sign of the first trace's largest).
+  static double MoveoutSlowness(const std::vector<Trace>& t, double d0, double step) {
+    const double sign =
+        *std::max_element(t[0].begin(), t[0].end()) >= -*std::min_element(t[0].begin(), t[0].end()) ? 1 : -1;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      const double d = d0 + step * static_cast<double>(j), at = PeakTime(t[j], sign);
+      sx += d, sy += at, sxx += d * d, sxy += d * at;
+    }
+    const double n = static_cast<double>(t.size());
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
   }
   // Source and receiver line typed into the panel, the time to compute.
   void Geometry(double sx, double sz, double xs, double xe, double zs, double ze, double tmax) {
@@ -193,18 +213,13 @@ TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelo
   // or 1 %.
   const double sign = *std::max_element(t[0].begin(), t[0].end()) >= -*std::min_element(t[0].begin(), t[0].end()) ? 1 : -1;
   const double t0 = PeakTime(t[0], sign);
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (std::size_t j = 0; j < t.size(); ++j) {
     const double d = 40.0 + 20.0 * static_cast<double>(j);
     const double expected = t0 + (d - 40.0) / kVelocity;
-    const double at = PeakTime(t[j], sign);
-    EXPECT_NEAR(at, expected, std::max(kDt, 0.01 * expected)) << "offset " << d;
-    sx += d, sy += at, sxx += d * d, sxy += d * at;
+    EXPECT_NEAR(PeakTime(t[j], sign), expected, std::max(kDt, 0.01 * expected)) << "offset " << d;
   }
   // The moveout's slope is the medium's slowness within 1 %.
-  const double n = static_cast<double>(t.size());
-  const double slowness = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  EXPECT_NEAR(slowness * kVelocity, 1.0, 0.01);
+  EXPECT_NEAR(MoveoutSlowness(t, 40, 20) * kVelocity, 1.0, 0.01);
   // Starting again: the output exists; No keeps it and runs nothing.
   const std::string before = ReadText(Proj("ROHDATA/fdmPT.DAT"));
   Dialogs::Reset();
@@ -383,6 +398,44 @@ TEST_F(ModellingFDRunTest, DoRasterBackgroundAndDeletingTheRasters) {
   for (const char* ext : {".FDP", ".FDS", ".FDD", ".FDQ", ".FDI"})
     EXPECT_FALSE(Exists(std::string("MODEL/fdm") + ext)) << ext;
   EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT"));
+}
+
+// "BatchStartFD": the chosen models run one after the other, each with its
+// own range and stored FD record (not the panel of the model before),
+// without a question (an earlier output is replaced) and never in the
+// background; each direct wave has its model's velocity (slope within 1 %).
+TEST_F(ModellingFDRunTest, BatchStartRunsEveryChosenModelWithItsOwnRecord) {
+  const std::vector<std::pair<std::string, float>> models{{"b1", 2000}, {"b2", 2400}};
+  for (const auto& [name, v] : models)
+    SaveModel(Proj("MODEL/" + name + ".MOD"), 200, 100, v, [](TFDParameterRecord& fd) {
+      fd.SourceX = 20, fd.SourceZ = 50, fd.ReceiverStartX = 60, fd.ReceiverEndX = 180;
+      fd.ReceiverStartZ = fd.ReceiverEndZ = 50, fd.TMax = 100;
+    });
+  std::ofstream(Proj("ROHDATA/B1PT.DAT"), std::ios::binary) << "earlier data";
+  Tick(run->BackgroundProcess, true);
+  // Cancelled: nothing runs, the button is released.
+  Dialogs::QueueModal("ModellingBatchFDDialog", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(run->BatchStartFD, Qt::LeftButton);
+  EXPECT_FALSE(run->BatchStartFD->isChecked());
+  EXPECT_TRUE(run->BackgroundProcess->isChecked());
+  Dialogs::QueueModal("ModellingBatchFDDialog", [this, &models] {
+    run->DialogFiles.clear();
+    for (const auto& m : models) run->DialogFiles.push_back(Proj("MODEL/" + m.first + ".MOD"));
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->BatchStartFD, Qt::LeftButton);
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_FALSE(run->BatchStartFD->isChecked());
+  EXPECT_FALSE(run->BackgroundProcess->isChecked());
+  EXPECT_EQ(platform::EditText(form->FileNameEdit), "B2");
+  for (const auto& [name, v] : models) {
+    SCOPED_TRACE(name);
+    const std::string out = name == "b1" ? "B1PT" : "B2PT";
+    ASSERT_TRUE(Exists("ROHDATA/" + out + ".DAT")) << Memo();
+    const auto t = Traces(out);
+    ASSERT_EQ(t.size(), 7u);
+    EXPECT_NEAR(MoveoutSlowness(t, 40, 20) * v / 1000, 1.0, 0.01);
+  }
 }
 
 // The electric FE/IP mode is not part of this edition: its raster box
