@@ -40,6 +40,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -97,8 +98,12 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
   DoRaster->setCheckable(true);
   StartFD = Named(new QToolButton(host), "StartFD");
   StartFD->setText("StartFD");
+  BatchStartFD = Named(new QToolButton(host), "BatchStartFD");
+  BatchStartFD->setText("BatchStartFD");
+  BatchStartFD->setCheckable(true);
   g->addWidget(DoRaster, 0, 0);
   g->addWidget(StartFD, 0, 1);
+  g->addWidget(BatchStartFD, 0, 2);
   StartFD64Bit = Named(new QCheckBox("64Bit_mode", host), "StartFD64Bit");
   BackgroundProcess = Named(new QCheckBox("background", host), "BackgroundProcess");
   DeleteFDRasterFiles = Named(new QCheckBox("del. rasterfiles after FD", host), "DeleteFDRasterFiles");
@@ -115,6 +120,8 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
   g->addWidget(Memo1, 3, 0, 1, 2);
   g->addWidget(ExitMemo1, 4, 0);
   editor->AddToFDPanel(host);
+  ElectricGroupBox = Named(new QGroupBox("raster-parameter", form), "ElectricGroupBox");
+  ElectricGroupBox->hide();
 
   // "convert to Korvex" in the File menu, before the project folder item.
   if (auto* file = qobject_cast<QMenu*>(form->loadmodel1->parent())) {
@@ -125,6 +132,7 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
 
   connect(DoRaster, &QToolButton::clicked, this, [this] { DoRasterClick(); });
   connect(StartFD, &QToolButton::clicked, this, [this] { StartFDClick(); });
+  connect(BatchStartFD, &QToolButton::clicked, this, [this] { BatchStartFDClick(); });
   connect(ExitMemo1, &QToolButton::clicked, this, [this] { ExitMemo1Click(); });
   // A background run may still read the rasters: they stay.
   connect(BackgroundProcess, &QCheckBox::toggled, this, [this](bool on) { DeleteFDRasterFiles->setEnabled(!on); });
@@ -182,7 +190,7 @@ bool TModellingFDRun::WriteParameterFile() {
   return !failed;
 }
 
-bool TModellingFDRun::RasterModel(bool fillEmptyList) {
+bool TModellingFDRun::RasterModel() {
   const std::string name = ModelName();
   TModellingRasterCommands& rc = *form_->RasterCommands;
   TRasterizeOptions o;
@@ -194,7 +202,7 @@ bool TModellingFDRun::RasterModel(bool fillEmptyList) {
   bool ok = true;
   if (rc.FD3DCheckBox->isChecked()) {
     QListWidget* list = rc.FD3DListBox;
-    if (list->count() == 0 && fillEmptyList) list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
+    if (list->count() == 0) list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
     const std::string folder = platform::ExtractFileDir(Modelling.ModelFileName);
     // The cuts with their y coordinates.
     std::vector<std::pair<float, std::unique_ptr<TModelRecord>>> cuts;
@@ -254,7 +262,7 @@ void TModellingFDRun::DoRasterClick() {
     Release();
     return;
   }
-  RasterModel(true);
+  RasterModel();
   Release();
 }
 
@@ -265,7 +273,7 @@ void TModellingFDRun::StartFDClick(bool batch) {
   if (!DoRaster->isChecked()) return;
   TModellingRasterCommands& rc = *form_->RasterCommands;
   if (rc.CheckDoRaster->isChecked()) {
-    if (!RasterModel(false)) return Release();
+    if (!RasterModel()) return Release();
   } else {
     TRasterCheckContext ctx;
     ctx.FD3D = rc.FD3DCheckBox->isChecked();
@@ -297,6 +305,30 @@ void TModellingFDRun::StartFDClick(bool batch) {
   }
   ReportAndStartFDProgram(ModelName(), false, true, batch);
   Release();
+}
+
+void TModellingFDRun::BatchStartFDClick() {
+  if (!BatchStartFD->isChecked()) return;
+  DialogFiles.clear();
+  const std::string folder = Project("model") + "/";
+  const int result = platform::Dialogs::RunModal("ModellingBatchFDDialog", [&] {
+    QFileDialog dialog(form_, "open", platform::AnsiToQString(folder));
+    dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.dat,*.MOD)|*.dat;*.mod"));
+    dialog.setDefaultSuffix("DAT");
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    return static_cast<int>(platform::mrOk);
+  });
+  if (result == platform::mrOk && !DialogFiles.empty()) {
+    BackgroundProcess->setChecked(false);
+    Memo1->clear();
+    // Each model is opened as "load" opens it, so that its own range and FD
+    // parameters (not the panel of the one before) make its run.
+    for (const std::string& f : DialogFiles)
+      if (form_->OpenModelFile(f)) StartFDClick(true);
+  }
+  BatchStartFD->setChecked(false);
 }
 
 bool TModellingFDRun::ReportAndStartFDProgram(const std::string& outputName, bool severalShots, bool lastShot,

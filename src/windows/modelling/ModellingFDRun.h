@@ -17,6 +17,7 @@
 
 class QAction;
 class QCheckBox;
+class QGroupBox;
 class QPlainTextEdit;
 class QToolButton;
 class QWidget;
@@ -38,6 +39,10 @@ public:
   void StartFDClick(bool batch = false);
   void convertFDtoKorvex1Click();
   void ExitMemo1Click();
+  // "BatchStartFD" (while down): the models chosen in "ModellingBatchFDDialog"
+  // one after the other, each loaded with its FD parameters and started as a
+  // batch run; released at the end.
+  void BatchStartFDClick();
 
   // The FD program of the "64Bit_mode" choice: korvexfd in the program
   // directory for both.
@@ -46,11 +51,19 @@ public:
   // "del. rasterfiles after FD": the rasters go after a waited run.
   bool DeleteRastersAfterRun = false;
 
-  // What the shot-file dialog "ModellingFDShotDialog" chose.
+  // What the shot-file dialog "ModellingFDShotDialog" chose, and the
+  // models of "ModellingBatchFDDialog".
   std::string DialogFile;
+  std::vector<std::string> DialogFiles;
 
+  // "raster-parameter": the raster box of the electric FE/IP mode. That
+  // mode belongs to an edition switch this system never sets, and the
+  // FE/IP and topography programs it feeds lie outside it, so the box stays
+  // hidden and holds no control that could act.
+  QGroupBox* ElectricGroupBox = nullptr;
   QToolButton* DoRaster = nullptr;
   QToolButton* StartFD = nullptr;
+  QToolButton* BatchStartFD = nullptr;
   QCheckBox* StartFD64Bit = nullptr;
   QCheckBox* BackgroundProcess = nullptr;
   QCheckBox* DeleteFDRasterFiles = nullptr;
@@ -62,8 +75,11 @@ private:
   // Panel into the records, the plot reset, the raster of the shown range
   // and the minimal checks; false after the message.
   bool PrepareRecord(bool full);
-  // The rasters of the model (2D, or the slices of the listed 3D cuts).
-  bool RasterModel(bool fillEmptyList);
+  // The rasters of the model (2D, or the slices of the listed 3D cuts; an
+  // empty list takes the current model as its one cut, for the start as for
+  // "DoRaster": a start that rastered nothing would run on whatever rasters
+  // an earlier run left).
+  bool RasterModel();
   bool WriteParameterFile();
   bool ReportAndStartFDProgram(const std::string& outputName, bool severalShots, bool lastShot, bool batch);
   // Runs the program and waits, with progress and Cancel; true on exit code 0.

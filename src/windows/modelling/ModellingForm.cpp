@@ -686,12 +686,16 @@ void TModellingForm::loadmodel1Click() {
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || DialogFile.empty()) return;
-  Modelling.ModelFileName = DialogFile;
-  std::string name = ExtractFileNameUpper(DialogFile);
+  OpenModelFile(DialogFile);
+}
+
+bool TModellingForm::OpenModelFile(const std::string& file) {
+  Modelling.ModelFileName = file;
+  std::string name = ExtractFileNameUpper(file);
   RemoveFileExtension(name);
   platform::SetEditText(FileNameEdit, name);
   TModelRecord& m = EnsureModelData();
-  if (!LoadModelFile(Modelling.ModelFileName, true, m, true)) return;
+  if (!LoadModelFile(Modelling.ModelFileName, true, m, true)) return false;
   Modelling.ActualLayer = 1;
   Modelling.TableLayer = 0;
   if (ModelTableForm) ModelTableForm->ActualizeStringGrid1(true);
@@ -708,6 +712,7 @@ void TModellingForm::loadmodel1Click() {
   RedrawModel(true);
   if (ModelTableForm) ModelTableForm->ActualizeStringGrid1(true);
   TakeModelUndoCopy(m);
+  return true;
 }
 
 void TModellingForm::savemodel1Click() {

@@ -38,6 +38,10 @@ public:
   void FormClose() override;
 
   void loadmodel1Click();
+  // file becomes the current model with its FD and tomography parameters,
+  // shown over its whole range; false (with the message) when it cannot be
+  // read.
+  bool OpenModelFile(const std::string& file);
   void savemodel1Click();
   void ResetButtonClick();
   void ResetPlotButtonClick();

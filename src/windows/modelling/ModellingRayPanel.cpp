@@ -130,6 +130,8 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayFileNameEdit = edit("RayFileNameEdit", "outputfile:", "");
   OutputScaleEdit = edit("OutputScaleEdit", "output-scale:", "1");
   RayIterationEdit = edit("RayIterationEdit", "iterations:", "1");
+  WavefrontVelocityNumber = edit("WavefrontVelocityNumber", "nr. of diff. velocities", "1");
+  WavefrontVelocityNumber->setEnabled(false);
   RayPodvin = check("RayPodvin", "podvin", false);
   CalcRaysCheck = check("CalcRaysCheck", "calculate rays", true);
   Exact_RaysCheck = check("Exact_RaysCheck", "exact rays", true);
@@ -203,6 +205,7 @@ void TModellingRayPanel::TakePanelIntoRecord() {
     e->setEnabled(own);
   Exact_RaysCheck->setEnabled(CalcRaysCheck->isChecked());
   Smooth_RayCheck->setEnabled(CalcRaysCheck->isChecked());
+  WavefrontVelocityNumber->setEnabled(r.RayTracingKind == 2);
 }
 
 bool TModellingRayPanel::CheckRayParameters() {
@@ -523,13 +526,6 @@ void TModellingRayPanel::DataShots(TRun& run) {
 }
 
 void TModellingRayPanel::StartRayButtonClick() {
-  if (RayTracingType->currentIndex() == 2) {
-    // The wavefront inversion is not part of this panel yet.
-    platform::ShowInformation("ray-tracing type " + platform::QStringToAnsi(RayTracingType->currentText()) +
-                              " not available - please use FD-Vidale");
-    StartRayButton->setChecked(false);
-    return;
-  }
   const bool rasterWasDown = RayRaster->isChecked();
   if (!form_->TakeOverPanelValues()) {
     StartRayButton->setChecked(false);
@@ -566,7 +562,8 @@ void TModellingRayPanel::StartRayButtonClick() {
   RayRaster->setChecked(false);
   if (RayError) return finish();
   TRun run;
-  if (RayOutputType->currentIndex() == 1) SeveralShots(run);
+  if (RayTracingType->currentIndex() == 2) WavefrontInversion(run.Rows);
+  else if (RayOutputType->currentIndex() == 1) SeveralShots(run);
   else if (RayOutputType->currentIndex() == 2) DataShots(run);
   else SingleShot(run);
   finish();

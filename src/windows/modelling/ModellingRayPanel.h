@@ -54,6 +54,9 @@ public:
   QLineEdit* RayFileNameEdit = nullptr;
   QLineEdit* OutputScaleEdit = nullptr;
   QLineEdit* RayIterationEdit = nullptr;
+  // "nr. of diff. velocities": the segments of the wavefront inversion's
+  // velocity fit.
+  QLineEdit* WavefrontVelocityNumber = nullptr;
   QCheckBox* RayPodvin = nullptr;
   QCheckBox* CalcRaysCheck = nullptr;
   QCheckBox* Exact_RaysCheck = nullptr;
@@ -89,7 +92,8 @@ public:
   std::int32_t DataTravelTimeCount = 0;
   std::vector<std::string> MultiFileList;
   bool RayError = false;
-  // What the open dialog "ModellingRayShotDialog" chose.
+  // What the open dialog "ModellingRayShotDialog" (or, for the wavefront
+  // inversion's picks, "ModellingWavefrontPickDialog") chose.
   std::string DialogFile;
   // What "ModellingTravelTimeDialog" chose, and its filter index.
   std::vector<std::string> DialogFiles;
@@ -111,6 +115,12 @@ private:
   bool CheckRayGeometry();
   bool RunNetworkRayTracing(TRasterColumnRows& rows, std::int32_t shotNumber);
   void ReadBack(const std::string& name, bool replace);
+  // "wavefront-inversion" (ModellingWavefrontInversion.cpp): the forward
+  // and reverse picks of the travel-time window or a pick file sent as
+  // wavefronts through the model; the refractor they meet at becomes a new
+  // layer with the velocities of the regression window.
+  void WavefrontInversion(TRasterColumnRows& rows);
+  bool WavefrontPicks();
   void SingleShot(TRun& run);
   void SeveralShots(TRun& run);
   void DataShots(TRun& run);

@@ -127,6 +127,7 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   g->addWidget(TomographyDataLabel, row++, 0, 1, 2);
   MinMaxValues = Named(new QPushButton("min/max xz(y)", inner), "MinMaxValues");
   g->addWidget(MinMaxValues, row++, 0, 1, 2);
+  BuildCheckRaysControls(inner, g, row);
   CreateTopographyFromInputData = check("CreateTopographyFromInputData", "create topography from data", false);
   ViewTomoDataTraveltimes = check("ViewTomoDataTraveltimes", "view data", false);
   RestrictToMaxAngle = check("RestrictToMaxAngle", "restrict to max. angle", false);

@@ -15,9 +15,11 @@
 #include <vector>
 
 class QCheckBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
@@ -41,6 +43,10 @@ public:
   void BatchCloseClick();
   void BatchGenerateClick();
   void BatchStartTomoButtonClick();
+  // "check rays" (ModellingCheckRays.cpp): the report MODEL/CHECKRAY.REP of
+  // the data file's rays, shown in the window's ListBox1 until "close".
+  void CheckRaysButtonClick();
+  void ExitListBox1Click();
 
   // The panel's edits into TomographyParameters and back.
   bool TakePanelIntoRecord();
@@ -84,6 +90,9 @@ public:
   QLabel* TomographyDataLabel = nullptr;
   QPushButton* LoadTomographyData = nullptr;
   QPushButton* MinMaxValues = nullptr;
+  QPushButton* CheckRaysButton = nullptr;
+  QListWidget* ListBox1 = nullptr;
+  QPushButton* ExitListBox1 = nullptr;
   QToolButton* StartTomoButton = nullptr;
   QToolButton* TomoRaster = nullptr;
   QToolButton* BatchStartTomoButton = nullptr;
@@ -119,6 +128,7 @@ public:
 
 private:
   TModellingRayPanel* RayPanel() const;
+  void BuildCheckRaysControls(QWidget* parent, QGridLayout* grid, int& row);
   bool ChooseTomographyDataFiles(const std::vector<std::string>& files, bool filesOnly);
   bool CheckTomographyDataFormat(bool& shortLines);
   bool LoadTomographyTravelTimes(bool shortLines, bool convertAltitudes);

@@ -29,7 +29,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -80,25 +82,45 @@ protected:
     Tick(form->RasterCommands->CheckDoRaster, true);
     Dialogs::Reset();
   }
-  // A homogeneous acoustic model over 0..200 x 0..100 with its FD record:
-  // raster increment 1 m (a 200 x 100 raster), Ricker wavelet of 10 ms,
-  // absorbing boundaries.
-  void WriteModel() {
+  // A homogeneous acoustic model over 0..xMax x 0..zMax with its FD record:
+  // raster increment 1 m (a 200 x 100 raster unless told), Ricker wavelet of
+  // 10 ms, absorbing boundaries.
+  void WriteModel(float xMax = 200, float zMax = 100) {
+    const std::string file = env.File("proj/MODEL/fdm.MOD");
+    SaveModel(file, xMax, zMax, 2000, [](TFDParameterRecord&) {});
+    modellingtest::LoadModelFile(form, file, "fdm");
+  }
+  // The model file of that model with the velocity v (m/s); geometry sets
+  // what else its FD record holds.
+  template <typename F> void SaveModel(const std::string& file, float xMax, float zMax, float v, F geometry) {
     auto m = NewModelRecord();
-    m->XMax = 200, m->ZMax = 100, m->WaveCode = 11;
+    m->XMax = xMax, m->ZMax = zMax, m->WaveCode = 11;
     for (int i = 1; i <= 2; ++i) {
       TModelPointRecord& p = Pt(m->Layers[1], i);
-      p.X = 200.0f * (i - 1), p.Z = 0;
-      p.Par[0] = 2000, p.Par[1] = 0, p.Par[2] = 1;
+      p.X = xMax * static_cast<float>(i - 1), p.Z = 0;
+      p.Par[0] = v, p.Par[1] = 0, p.Par[2] = 1;
     }
     m->Layers[1].Count = 2;
     TFDParameterRecord fd;
     fd.DeltaX = 1, fd.DeltaT = static_cast<float>(kDt), fd.SignalPeriod = 10, fd.SignalType = 2;
     fd.BoundaryCondition = 1, fd.OutputType = 3, fd.XZScaling = 20, fd.TimeScaling = 1;
     fd.Excitation[0] = 1;
-    const std::string file = env.File("proj/MODEL/fdm.MOD");
+    geometry(fd);
     ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
-    modellingtest::LoadModelFile(form, file, "fdm");
+  }
+  // The slowness of the direct pulse's moveout over traces whose receivers
+  // lie d0, d0 + step, ... from the source: the least-squares slope of the
+  // peak times (one lobe, of the sign of the first trace's largest).
+  static double MoveoutSlowness(const std::vector<Trace>& t, double d0, double step) {
+    const double sign =
+        *std::max_element(t[0].begin(), t[0].end()) >= -*std::min_element(t[0].begin(), t[0].end()) ? 1 : -1;
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (std::size_t j = 0; j < t.size(); ++j) {
+      const double d = d0 + step * static_cast<double>(j), at = PeakTime(t[j], sign);
+      sx += d, sy += at, sxx += d * d, sxy += d * at;
+    }
+    const double n = static_cast<double>(t.size());
+    return (n * sxy - sx * sy) / (n * sxx - sx * sx);
   }
   // Source and receiver line typed into the panel, the time to compute.
   void Geometry(double sx, double sz, double xs, double xe, double zs, double ze, double tmax) {
@@ -191,18 +213,13 @@ TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelo
   // or 1 %.
   const double sign = *std::max_element(t[0].begin(), t[0].end()) >= -*std::min_element(t[0].begin(), t[0].end()) ? 1 : -1;
   const double t0 = PeakTime(t[0], sign);
-  double sx = 0, sy = 0, sxx = 0, sxy = 0;
   for (std::size_t j = 0; j < t.size(); ++j) {
     const double d = 40.0 + 20.0 * static_cast<double>(j);
     const double expected = t0 + (d - 40.0) / kVelocity;
-    const double at = PeakTime(t[j], sign);
-    EXPECT_NEAR(at, expected, std::max(kDt, 0.01 * expected)) << "offset " << d;
-    sx += d, sy += at, sxx += d * d, sxy += d * at;
+    EXPECT_NEAR(PeakTime(t[j], sign), expected, std::max(kDt, 0.01 * expected)) << "offset " << d;
   }
   // The moveout's slope is the medium's slowness within 1 %.
-  const double n = static_cast<double>(t.size());
-  const double slowness = (n * sxy - sx * sy) / (n * sxx - sx * sx);
-  EXPECT_NEAR(slowness * kVelocity, 1.0, 0.01);
+  EXPECT_NEAR(MoveoutSlowness(t, 40, 20) * kVelocity, 1.0, 0.01);
   // Starting again: the output exists; No keeps it and runs nothing.
   const std::string before = ReadText(Proj("ROHDATA/fdmPT.DAT"));
   Dialogs::Reset();
@@ -224,21 +241,12 @@ TEST_F(ModellingFDRunTest, CancelStopsTheRunAndKeepsTheEarlierOutput) {
   Type(editor->TimeScaleEdit, "10");
   std::ofstream(Proj("ROHDATA/fdmPT.DAT"), std::ios::binary) << "earlier data";
   Dialogs::QueueAnswer(platform::mrYes);
-  TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
-  ASSERT_NE(status, nullptr);
-  bool clicked = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (clicked || ProcessingStatus.ProgressBar1.Position() < 1) return;
-    clicked = true;
-    QTest::mouseClick(status->CancelButton, Qt::LeftButton);
-  });
-  poll.start(20);
+  ASSERT_NE(ProcessingStatusFormGlobals.ProcessingStatusForm, nullptr);
+  TCancelOnProgress cancel(20);
   QElapsedTimer clock;
   clock.start();
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
-  poll.stop();
-  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(cancel.Stop());
   EXPECT_LT(clock.elapsed(), 60000);
   EXPECT_EQ(ReadText(Proj("ROHDATA/fdmPT.DAT")), "earlier data");
   std::vector<std::string> left;
@@ -390,6 +398,126 @@ TEST_F(ModellingFDRunTest, DoRasterBackgroundAndDeletingTheRasters) {
   for (const char* ext : {".FDP", ".FDS", ".FDD", ".FDQ", ".FDI"})
     EXPECT_FALSE(Exists(std::string("MODEL/fdm") + ext)) << ext;
   EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT"));
+}
+
+// "BatchStartFD": the chosen models run one after the other, each with its
+// own range and stored FD record (not the panel of the model before),
+// without a question (an earlier output is replaced) and never in the
+// background; each direct wave has its model's velocity (slope within 1 %).
+TEST_F(ModellingFDRunTest, BatchStartRunsEveryChosenModelWithItsOwnRecord) {
+  const std::vector<std::pair<std::string, float>> models{{"b1", 2000}, {"b2", 2400}};
+  for (const auto& [name, v] : models)
+    SaveModel(Proj("MODEL/" + name + ".MOD"), 200, 100, v, [](TFDParameterRecord& fd) {
+      fd.SourceX = 20, fd.SourceZ = 50, fd.ReceiverStartX = 60, fd.ReceiverEndX = 180;
+      fd.ReceiverStartZ = fd.ReceiverEndZ = 50, fd.TMax = 100;
+    });
+  std::ofstream(Proj("ROHDATA/B1PT.DAT"), std::ios::binary) << "earlier data";
+  Tick(run->BackgroundProcess, true);
+  // Cancelled: nothing runs, the button is released.
+  Dialogs::QueueModal("ModellingBatchFDDialog", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(run->BatchStartFD, Qt::LeftButton);
+  EXPECT_FALSE(run->BatchStartFD->isChecked());
+  EXPECT_TRUE(run->BackgroundProcess->isChecked());
+  Dialogs::QueueModal("ModellingBatchFDDialog", [this, &models] {
+    run->DialogFiles.clear();
+    for (const auto& m : models) run->DialogFiles.push_back(Proj("MODEL/" + m.first + ".MOD"));
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->BatchStartFD, Qt::LeftButton);
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_FALSE(run->BatchStartFD->isChecked());
+  EXPECT_FALSE(run->BackgroundProcess->isChecked());
+  EXPECT_EQ(platform::EditText(form->FileNameEdit), "B2");
+  for (const auto& [name, v] : models) {
+    SCOPED_TRACE(name);
+    const std::string out = name == "b1" ? "B1PT" : "B2PT";
+    ASSERT_TRUE(Exists("ROHDATA/" + out + ".DAT")) << Memo();
+    const auto t = Traces(out);
+    ASSERT_EQ(t.size(), 7u);
+    EXPECT_NEAR(MoveoutSlowness(t, 40, 20) * v / 1000, 1.0, 0.01);
+  }
+}
+
+// The electric FE/IP mode is not part of this edition: its raster box
+// "raster-parameter" stays hidden, also with the FD panel open, and none of
+// its controls exists.
+TEST_F(ModellingFDRunTest, TheElectricRasterBoxStaysHidden) {
+  auto* box = form->findChild<QGroupBox*>("ElectricGroupBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->title(), "raster-parameter");
+  EXPECT_TRUE(form->isVisible());
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_TRUE(box->findChildren<QWidget*>().isEmpty());
+  for (const char* name : {"ElectricRaster", "ElectricShowTopography", "EleNXEdit", "ElectricLoadIPGrid",
+                           "Ele3DCheckBox", "LoadElectrodes"})
+    EXPECT_EQ(form->findChild<QWidget*>(name), nullptr) << name;
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  EXPECT_FALSE(box->isVisible());
+}
+
+// "3D-FD" on a 60 x 16 x 16 raster made from the one model (the only cut):
+// the program runs the 3D scheme and the profile of the cut through the
+// source holds the pressure of a point source in a homogeneous space,
+// p = k w'(t - r / v) / r (w the Ricker wavelet of the panel): each trace
+// has that shape, arrives at r / v within one sample, and its size falls as
+// 1 / r (a 2D run would fall as 1 / sqrt(r): 0.71 against 0.5 from 20 to
+// 40 m).
+TEST_F(ModellingFDRunTest, ThreeDFDRunsThePointSourceOfAHomogeneousSpace) {
+  WriteModel(60, 16);
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  Tick(form->RasterCommands->FD3DCheckBox, true);
+  EXPECT_TRUE(form->RasterCommands->CheckDoRaster->isChecked());
+  Choose(editor->OutputType, 1);
+  // Receivers at 20 and 40 m from the source (every 20 increments, the
+  // record's xz scaling).
+  Geometry(10, 8, 30, 50, 8, 8, 42);
+  Type(editor->FD3DYMinEdit, "0");
+  Type(editor->FD3DYMaxEdit, "16");
+  Type(editor->FD3DYCoordEdit, "8");
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Memo();
+  EXPECT_EQ(ModelParameters.DimensionCode, 11);
+  EXPECT_EQ(ModelParameters.Nx, 60);
+  EXPECT_EQ(ModelParameters.Ny, 16);
+  EXPECT_EQ(ModelParameters.Nz, 16);
+  // The model was rastered into the list's one cut, 17 slices of it.
+  ASSERT_EQ(form->RasterCommands->FD3DListBox->count(), 1);
+  const auto t = Traces("fdmPT");
+  ASSERT_EQ(t.size(), 2u);
+  const double period = 10; // ms: the panel's 100 Hz
+  const auto rickerDerivative = [period](double s) {
+    const double a = M_PI * (s - period) / period;
+    return (-6 * a + 4 * a * a * a) * std::exp(-a * a);
+  };
+  double size0 = 0;
+  for (std::size_t j = 0; j < t.size(); ++j) {
+    const double r = 20 + 20 * static_cast<double>(j);
+    SCOPED_TRACE(r);
+    Trace exact(t[j].size());
+    for (std::size_t i = 0; i < exact.size(); ++i)
+      exact[i] = rickerDerivative(static_cast<double>(i) * kDt - r / kVelocity) / r;
+    double te = 0, ee = 0, tt = 0;
+    for (std::size_t i = 0; i < exact.size(); ++i) te += t[j][i] * exact[i], ee += exact[i] * exact[i], tt += t[j][i] * t[j][i];
+    ASSERT_GT(ee * tt, 0);
+    EXPECT_GT(std::abs(te) / std::sqrt(ee * tt), 0.99);
+    // The arrival: the shift of the best fit of the exact trace.
+    const int n = static_cast<int>(exact.size());
+    int best = 0;
+    double bestFit = 0;
+    for (int lag = -20; lag <= 20; ++lag) {
+      double s = 0;
+      for (int i = 0; i < n; ++i)
+        if (i + lag >= 0 && i + lag < n) s += t[j][static_cast<std::size_t>(i + lag)] * exact[static_cast<std::size_t>(i)];
+      if (std::abs(s) > bestFit) bestFit = std::abs(s), best = lag;
+    }
+    EXPECT_LE(std::abs(best), 1);
+    // te / ee is the trace's size against 1 / r: the same at every offset.
+    const double size = te / ee;
+    if (j == 0) size0 = size;
+    EXPECT_NEAR(size / size0, 1.0, 0.02);
+  }
 }
 
 } // namespace

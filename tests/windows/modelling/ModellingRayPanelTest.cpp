@@ -1,13 +1,22 @@
 #include "windows/modelling/ModellingRayPanel.h"
 
+#include "base/ShortString.h"
+#include "interpretation/PickFiles.h"
+#include "model/EditValues.h"
 #include "model/ModelParameters.h"
+#include "model/ProcessingStatus.h"
+#include "model/StartupGlobals.h"
 #include "model/Settings.h"
 #include "model/TomographyParameters.h"
 #include "modelling/ModelFiles.h"
 #include "modelling/ModelImage.h"
 #include "modelling/ModelTable.h"
 #include "platform/widgets/FormHelpers.h"
+#include "refraction/TravelTimeSets.h"
 #include "support/ShellTestSupport.h"
+#include "windows/modelling/LinearRegressionForm.h"
+#include "windows/modelling/LinearRegressionSegments.h"
+#include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingWindowTestSupport.h"
 
@@ -15,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -454,6 +464,225 @@ TEST_F(ModellingRayPanelTest, ReflectedAndDirectPicksAreSortedAfterTheRun) {
     }
   EXPECT_NEAR(direct, 0.0, 1.0);
   EXPECT_NEAR(reflected, 100.0, 3.0);
+}
+
+} // namespace
+
+namespace {
+
+// "wavefront-inversion": layer 1 of v1 over a refractor of v2 = 4 v1 at
+// h = 10 m, the forward (shot at 0) and reverse (shot at 250) first
+// arrivals of a 250 m line in the closed form min(x / v1, x / v2 + 2 h
+// cos(ic) / v1), every 2.5 m. The model the inversion starts from holds
+// layer 1 alone over 0..250 x 0..20; the new layer must lie at 10 m within
+// one raster increment over the inner 80 % of the line and carry v2.
+struct TTwoLayerCurves {
+  double V1, V2, H = 10, Length = 250;
+  double Time(double x) const {
+    const double ti = 2 * H * std::sqrt(1 - (V1 / V2) * (V1 / V2)) / V1;
+    return std::min(x / V1, x / V2 + ti);
+  }
+  // Shot 1 at 0 and shot 2 at the far end, times in the model's unit.
+  TotalLineGraphRecord Picks(const char* timeUnit) const {
+    TotalLineGraphRecord set;
+    StoreShortString(set.LineGraphHeader.TimeDimension, 20, timeUnit);
+    for (int shot = 1; shot <= 2; ++shot)
+      for (double x = 0; x <= Length + 1e-9; x += 2.5) {
+        TPickRecord p{};
+        p.ShotX = shot == 1 ? 0 : Length;
+        p.RecX = x;
+        p.Time = Time(shot == 1 ? x : Length - x);
+        p.ShotNo = shot;
+        p.Code = 2;
+        set.LineGraphValues.push_back(p);
+      }
+    set.LineGraphHeader.NoOfPoints = static_cast<std::int32_t>(set.LineGraphValues.size());
+    return set;
+  }
+};
+
+class WavefrontInversionTest : public ModellingRayPanelTest {
+protected:
+  // The one-layer model of code waveCode with parameter 1 `parameter`.
+  void OneLayerModel(std::int32_t waveCode, float parameter) {
+    auto m = NewModelRecord();
+    m->XMax = 250, m->ZMax = 20, m->WaveCode = waveCode;
+    for (int i = 1; i <= 2; ++i) {
+      TModelPointRecord& p = Pt(m->Layers[1], i);
+      p.X = 250.0f * static_cast<float>(i - 1), p.Z = 0;
+      p.Par[0] = parameter, p.Par[1] = waveCode >= 10 ? parameter / 2 : 0, p.Par[2] = 1;
+    }
+    m->Layers[1].Count = 2;
+    TFDParameterRecord fd;
+    fd.DeltaX = 1;
+    const std::string file = env.File("proj/MODEL/wf.MOD");
+    ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
+    modellingtest::LoadModelFile(form, file, "wf");
+    Header.DistanceDimension = "METER";
+    Choose(ray->RayTracingType, 2);
+    Type(ray->RayDXEdit, "1");
+    Type(ray->RayFileNameEdit, "wf");
+  }
+  // The regression window's run: its points and segments as it showed
+  // them and the velocities the inversion gave the layer; then the end of
+  // the first segment is dragged to the point nearest to 25 m and the end of
+  // the second to the one nearest to 225 m (so that the middle segment holds
+  // the inner 80 % of the line), and "close" takes the velocities over.
+  void AnswerRegressionWindow() {
+    Dialogs::QueueModal("LinearRegressionForm", [this] {
+      TLinearRegressionForm* w = LinearRegressionForm();
+      EXPECT_NE(w, nullptr);
+      if (!w) return static_cast<int>(platform::mrCancel);
+      shownPoints = LinearRegression.PointCount();
+      shownSegments = RegressionSegmentCount();
+      const TModelLayerRecord& layer = EnsureModelData().Layers[Modelling.ActualLayer];
+      fitted.clear();
+      for (int i = 1; i <= layer.Count; ++i) fitted.emplace_back(Pt(layer, i).X, Pt(layer, i).Par[0]);
+      caption = w->windowTitle().toStdString();
+      w->show();
+      w->resize(900, 500);
+      QApplication::processEvents();
+      const TRegressionPlot plot = RegressionPlotFor(w->Image1.Width(), w->Image1.Height());
+      const auto nearest = [](float x) {
+        int best = 1;
+        for (int i = 1; i <= LinearRegression.PointCount(); ++i)
+          if (std::fabs(LinearRegression.Distances[static_cast<std::size_t>(i)] - x) <
+              std::fabs(LinearRegression.Distances[static_cast<std::size_t>(best)] - x))
+            best = i;
+        return LinearRegression.Distances[static_cast<std::size_t>(best)];
+      };
+      for (int entry : {2, 4}) {
+        const float from = LinearRegression.Distances[static_cast<std::size_t>(
+            EditValueTable.EditValueTraceNumbers[static_cast<std::size_t>(entry - 1)])];
+        const int to = plot.PixelX(nearest(entry == 2 ? 25.0f : 225.0f));
+        QTest::mousePress(w->Image1View, Qt::LeftButton, {}, QPoint(plot.PixelX(from) - 1, 100));
+        QTest::mouseMove(w->Image1View, QPoint(to, 100));
+        QTest::mouseRelease(w->Image1View, Qt::LeftButton, {}, QPoint(to, 100));
+      }
+      QTest::mouseClick(w->CloseButton, Qt::LeftButton);
+      return static_cast<int>(platform::mrOk);
+    });
+  }
+  // Points of the new layer over the inner 80 % of the line.
+  std::vector<const TModelPointRecord*> InnerPoints(int layer) {
+    std::vector<const TModelPointRecord*> inner;
+    const TModelLayerRecord& l = EnsureModelData().Layers[layer];
+    for (int i = 1; i <= l.Count; ++i)
+      if (Pt(l, i).X >= 25 && Pt(l, i).X <= 225) inner.push_back(&Pt(l, i));
+    return inner;
+  }
+  std::int32_t shownPoints = 0, shownSegments = 0;
+  std::vector<std::pair<float, float>> fitted;
+  std::string caption;
+};
+
+// The combined curve handed over by the travel-time window (start mode 1),
+// three velocity segments: the refractor at 10 m, and its velocity 2000 m/s
+// within 3 % in the middle segment of the equal split, within 2 % over the
+// inner 80 % once the segments are dragged there. (Within some 25 m of
+// either shot the first arrivals are direct waves: the points there lie
+// shallower and their times do not follow the refractor, so the outer
+// segments are not the refractor's velocity.)
+TEST_F(WavefrontInversionTest, HandedOverCurvesGiveTheRefractorAndItsVelocity) {
+  const TTwoLayerCurves c{0.5, 2.0}; // m/ms: 500 and 2000 m/s
+  OneLayerModel(10, 500);
+  Type(ray->WavefrontVelocityNumber, "3");
+  TravelTimeAnalysis.TravelTimePicks = c.Picks("ms");
+  TravelTimeAnalysis.TravelTimePickCount =
+      static_cast<std::int32_t>(TravelTimeAnalysis.TravelTimePicks.LineGraphValues.size());
+  StartupState.ModellingCaller = 1;
+  AnswerRegressionWindow();
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+  EXPECT_EQ(StartupState.ModellingCaller, 0);
+  EXPECT_EQ(ray->CalculatedTravelTimeCount, 0);
+  // 251 forward and 251 reverse records, one a metre.
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Position(), 502);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  EXPECT_EQ(caption, "velocity determination using linear regression");
+  EXPECT_EQ(shownSegments, 3);
+  ASSERT_EQ(Modelling.ActualLayer, 2);
+  const TModelLayerRecord& layer = EnsureModelData().Layers[2];
+  // Every second column (at most about 250 points).
+  EXPECT_EQ(shownPoints, layer.Count);
+  EXPECT_GE(layer.Count, 120);
+  EXPECT_LE(layer.Count, 126);
+  const auto inner = InnerPoints(2);
+  ASSERT_GE(inner.size(), 95u);
+  // A point where two segments meet takes the later segment's velocity:
+  // the one at 225 m is the third segment's.
+  for (const TModelPointRecord* p : inner) {
+    EXPECT_NEAR(p->Z, 10, 1) << p->X;
+    if (p->X < 225) EXPECT_NEAR(p->Par[0] / 2000, 1.0, 0.02) << p->X;
+  }
+  for (int i = 1; i <= layer.Count; ++i) EXPECT_EQ(Pt(layer, i).Grad[0], 0);
+  // The equal split: points L + 1 .. 2 L + 1 (L = P div 3) in the middle,
+  // the last of them the third segment's.
+  ASSERT_EQ(fitted.size(), static_cast<std::size_t>(layer.Count));
+  const std::size_t l = fitted.size() / 3;
+  for (std::size_t i = l; i < 2 * l; ++i) EXPECT_NEAR(fitted[i].second / 2000, 1.0, 0.03) << fitted[i].first;
+  // The set-point mode went back to "choose layer".
+  EXPECT_EQ(ModellingEditor(form)->SetChangeGroup->checkedId(), 3);
+  EXPECT_EQ(Dialogs::Shown().size(), 0u) << Dialogs::LastText();
+}
+
+// Without a hand-over the picks come from a pick file; a cancelled dialog
+// changes nothing. A radar model's new layer holds the permittivity of
+// the refractor: 0.1 m/ns gives 9 (within 4 %, twice the velocity's 2 %).
+TEST_F(WavefrontInversionTest, PickFileOfARadarLineGivesThePermittivity) {
+  OneLayerModel(0, 36); // 0.05 m/ns
+  StartupState.ModellingCaller = 0;
+  Dialogs::QueueModal("ModellingWavefrontPickDialog", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(EnsureModelData().Layers[2].Count, 0);
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+
+  const TTwoLayerCurves c{0.05, 0.1};
+  TotalLineGraphRecord picks = c.Picks("ns");
+  std::int32_t n = static_cast<std::int32_t>(picks.LineGraphValues.size());
+  bool error = false;
+  WritePickFile(n, picks, error, "radar");
+  ASSERT_TRUE(Exists("LINEDATA/radar.PCK")) << Dialogs::LastText();
+  Dialogs::QueueModal("ModellingWavefrontPickDialog", [this] {
+    ray->DialogFile = Proj("LINEDATA/radar.PCK");
+    return static_cast<int>(platform::mrOk);
+  });
+  Type(ray->WavefrontVelocityNumber, "3");
+  AnswerRegressionWindow();
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_EQ(Modelling.ActualLayer, 2);
+  // The inversion gave the layer permittivities before the window too.
+  ASSERT_FALSE(fitted.empty());
+  EXPECT_NEAR(fitted[fitted.size() / 2].second / 9, 1.0, 0.06);
+  const auto inner = InnerPoints(2);
+  ASSERT_GE(inner.size(), 100u);
+  for (const TModelPointRecord* p : inner) {
+    EXPECT_NEAR(p->Z, 10, 1) << p->X;
+    if (p->X < 225) EXPECT_NEAR(p->Par[0] / 9, 1.0, 0.04) << p->X;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Cancel in the status window during the wavefronts: no new layer, the
+// picks are dropped.
+TEST_F(WavefrontInversionTest, CancelDuringTheWavefrontsBuildsNoLayer) {
+  OneLayerModel(10, 500);
+  TravelTimeAnalysis.TravelTimePicks = TTwoLayerCurves{0.5, 2.0}.Picks("ms");
+  TravelTimeAnalysis.TravelTimePickCount =
+      static_cast<std::int32_t>(TravelTimeAnalysis.TravelTimePicks.LineGraphValues.size());
+  StartupState.ModellingCaller = 1;
+  ASSERT_NE(ProcessingStatusFormGlobals.ProcessingStatusForm, nullptr);
+  TCancelOnProgress cancel(0);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_TRUE(cancel.Stop());
+  EXPECT_LT(ProcessingStatus.ProgressBar1.Position(), 502);
+  EXPECT_EQ(EnsureModelData().Layers[2].Count, 0);
+  EXPECT_EQ(ray->CalculatedTravelTimeCount, 0);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
 }
 
 } // namespace

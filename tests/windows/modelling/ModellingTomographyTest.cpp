@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -517,6 +518,56 @@ TEST_F(ModellingTomographyTest, MinMaxTakesTheExtentOfTheData) {
   EXPECT_EQ(text(form->ZMaxEdit), "9");
   EXPECT_EQ(text(editor->FD3DYMinEdit), "-1");
   EXPECT_EQ(text(editor->FD3DYMaxEdit), "7");
+}
+
+} // namespace
+
+namespace {
+
+// "check rays": the report of the data file's rays in MODEL/CHECKRAY.REP,
+// listed in the window until "close". A ray of time 10 ms from (0, 5, 2) to
+// (40, 5, 2) is 40 m long and 4000 m/s fast with either second coordinate
+// (y or z as the depth); a time of 0 gives 0.000000 and still counts; the
+// empty last line and a line without eight numbers give no row.
+TEST_F(ModellingTomographyTest, CheckRaysReportsDistanceAndVelocityOfEveryRay) {
+  {
+    std::ofstream out(Proj("ASCII/rays.dat"));
+    out << "10 1 0 5 2 40 5 2\n1 2 3\n0 2 0 0 0 3 4 4\n\n";
+  }
+  tomo->TomographyDataFileName = Proj("ASCII/rays.dat");
+  ASSERT_NE(tomo->CheckRaysButton, nullptr);
+  for (int coordinate : {0, 1}) {
+    SCOPED_TRACE(coordinate);
+    Choose(ray->SecCoordBox, coordinate);
+    QTest::mouseClick(tomo->CheckRaysButton, Qt::LeftButton);
+    const std::string report = ReadText(Proj("MODEL/CHECKRAY.REP"));
+    // Title, header, two rows, summary: 122 bytes a line in 2D.
+    ASSERT_EQ(report.size(), 5u * 122) << report;
+    const auto line = [&](int i) { return report.substr(static_cast<std::size_t>(i) * 122, 120); };
+    EXPECT_EQ(line(0).rfind("Report for actual rays on file " + Proj("MODEL/CHECKRAY.REP"), 0), 0u) << line(0);
+    const std::string depth = coordinate == 0 ? "      5.0000" : "      2.0000";
+    EXPECT_EQ(line(2).rfind("     10.0000      0.0000" + depth + "     40.0000" + depth + "     40.0000     4000.00", 0),
+              0u)
+        << line(2);
+    EXPECT_NE(line(3).find("      5.0000    0.000000"), std::string::npos) << line(3);
+    EXPECT_EQ(line(4).rfind("number of rays: 2    mean velocity:   2000.0[m/s]", 0), 0u) << line(4);
+    EXPECT_TRUE(tomo->ListBox1->isVisible());
+    EXPECT_TRUE(tomo->ExitListBox1->isVisible());
+    ASSERT_GE(tomo->ListBox1->count(), 5);
+    EXPECT_NE(tomo->ListBox1->item(tomo->ListBox1->count() - 1)->text().toStdString().find("number of rays: 2"),
+              std::string::npos);
+    QTest::mouseClick(tomo->ExitListBox1, Qt::LeftButton);
+    EXPECT_FALSE(tomo->ListBox1->isVisible());
+    EXPECT_FALSE(tomo->ExitListBox1->isVisible());
+    EXPECT_EQ(tomo->ListBox1->count(), 0);
+  }
+  // A data file that cannot be read: no report, no message, no list.
+  std::filesystem::remove(Proj("MODEL/CHECKRAY.REP"));
+  tomo->TomographyDataFileName = Proj("ASCII/none.dat");
+  QTest::mouseClick(tomo->CheckRaysButton, Qt::LeftButton);
+  EXPECT_FALSE(std::filesystem::exists(Proj("MODEL/CHECKRAY.REP")));
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_FALSE(tomo->ListBox1->isVisible());
 }
 
 } // namespace

@@ -2,16 +2,20 @@
 // file opened with "load" (its dialog answered), text typed into an edit, a
 // check box ticked, a combo box chosen as a user does.
 #pragma once
+#include "model/ProcessingStatus.h"
 #include "modelling/ModelFiles.h"
 #include "platform/Dialogs.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/processing/ProcessingStatusForm.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <string>
@@ -42,5 +46,29 @@ inline void LoadModelFile(TModellingForm* form, const std::string& file, const Q
   QTest::mouseClick(form->LoadButton, Qt::LeftButton);
   Type(form->FileNameEdit, name);
 }
+
+// Presses Cancel of the status window once, as soon as a running operation
+// has moved its progress bar (polled every `interval` ms while it runs).
+class TCancelOnProgress {
+public:
+  explicit TCancelOnProgress(int interval) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
+      if (clicked_ || !status || ProcessingStatus.ProgressBar1.Position() < 1) return;
+      clicked_ = true;
+      QTest::mouseClick(status->CancelButton, Qt::LeftButton);
+    });
+    poll_.start(interval);
+  }
+  // Stops polling; true when Cancel was pressed.
+  bool Stop() {
+    poll_.stop();
+    return clicked_;
+  }
+
+private:
+  QTimer poll_;
+  bool clicked_ = false;
+};
 
 } // namespace modellingtest
