@@ -607,3 +607,37 @@ TEST_F(TraceInterpolationFormTest, SpeckleFilterOfTimeSlicesRunsFromTheDialog) {
   EXPECT_TRUE(changed) << "the speckle around trace 4 is filtered";
   EXPECT_EQ(Header.DataFileNames[1], cube);
 }
+
+// "correct 3Dtopography" from the static-correction variant with the
+// elevations of the trace headers ("z-tracecoord."): altitudes 100 and 90 at
+// 0.1 m a time unit (velocity 100 in the dialog's unit) and 0.5 a sample put
+// the pulse of the lower trace 400 samples later, every trace 400 longer.
+TEST_F(TraceInterpolationFormTest, TopographyCorrectionRunsFromTheDialog) {
+  MakeInput({.Samples = 20, .Traces = 2, .TimeIncrement = 0.5f,
+             .Sample = [](int, int i) { return i == 5 ? 1000.0f : 0.0f; },
+             .Trace = [](int t, TTraceHeaderRecord& h) { h.ShotZ = h.ReceiverZ = t == 1 ? 100 : 90; }});
+  Dialogs::Reset();
+  Header.DataFileNames[2].clear();
+  OpenVariant(kVariantStaticCorrectionMuting, "static");
+  Click(Find<QRadioButton>("CorrectFor3DFile"));
+  ASSERT_EQ(StepGlobals.StepName, "correct 3Dtopography");
+  auto buttons = Find<TImportRadioGroup>("RadioGroup3")->findChildren<QRadioButton*>();
+  ASSERT_EQ(buttons.size(), 2);
+  Click(buttons[1]);
+  EXPECT_EQ(StepGlobals.StepOption2, 1);
+  QLineEdit* velocity = Find<QLineEdit>("Filter4Edit");
+  velocity->selectAll();
+  QTest::keyClicks(velocity, "100");
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  const auto out = ReadProfile(Header.DataFileNames[2]);
+  ASSERT_EQ(out.size(), 2u);
+  const auto pulse = [](const auto& t) {
+    for (std::size_t i = 1; i < t.Samples.size(); ++i)
+      if (t.Samples[i] == 1000.0f) return static_cast<int>(i);
+    return 0;
+  };
+  EXPECT_EQ(out[0].Samples.size(), 421u);
+  EXPECT_EQ(pulse(out[0]), 5);
+  EXPECT_EQ(pulse(out[1]), 405);
+}
