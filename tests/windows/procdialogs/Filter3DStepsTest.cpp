@@ -182,3 +182,52 @@ TEST_F(Filter3DStepsTest, EachStepRunsFromStartAndBecomesTheSecondLine) {
 }
 
 } // namespace
+
+namespace {
+
+// Cancel pressed at the run's first look at the window system: each 3D step
+// stops; what it leaves as the second line is a whole file whose parameter
+// file names exactly its traces, or nothing.
+TEST_F(Filter3DStepsTest, CancelDuringTheStepsLeavesNoBrokenOutput) {
+  const struct {
+    const char* Action;
+    TStepCase Step;
+  } cases[] = {
+      {"N2DFilter1", {"average 3D-filter", {"1", "1", "2"}, 23, nullptr}},
+      {"N2DFilter1", {"expand 3D-file", {"1", "2"}, 40, nullptr}},
+      {"Migration1", {"3D-diffraction stack", {"0", "1", "0", "1000"}, 23, nullptr}},
+      {"Migration1", {"3D-Kirchh. migration", {"0", "1", "0", "1000"}, 23, nullptr}},
+  };
+  int label = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Step.Step);
+    Windows.DataAnalysis->findChild<QAction*>(c.Action)->trigger();
+    ASSERT_TRUE(Dialog().isVisible());
+    Dialogs::Reset();
+    Header.DataFileNames[2].clear();
+    QTest::mouseClick(Dialog().StepButton(c.Step.Step), Qt::LeftButton, {}, QPoint(4, 4));
+    for (std::size_t f = 0; f < c.Step.Fields.size(); ++f) Type(static_cast<int>(f), c.Step.Fields[f]);
+    Dialog().ProcessingLabelSpinEdit->setValue(label);
+    ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+    QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+    ProcessingStatus.OnProcessMessages = nullptr;
+    char ext[8];
+    std::snprintf(ext, sizeof ext, ".%02dT", label++);
+    const std::string output = project.Processed("CUBE1" + std::string(ext));
+    if (!Header.DataFileNames[2].empty()) {
+      EXPECT_EQ(Header.DataFileNames[2], output);
+      ASSERT_TRUE(fs::exists(output) && fs::exists(ParameterFileNameOf(output)));
+      const auto traces = testsupport::ReadSyntheticProfile(output, true);
+      Header.ParameterFileName = ParameterFileNameOf(output);
+      ReadFileHeaderRecord(1, 0, 0);
+      EXPECT_EQ(static_cast<int>(traces.size()), Header.TraceCount);
+      EXPECT_LE(static_cast<int>(traces.size()), c.Step.Traces);
+    } else {
+      EXPECT_FALSE(fs::exists(output) && fs::exists(ParameterFileNameOf(output)));
+    }
+    EXPECT_TRUE(Dialog().isEnabled());
+    ProcessingStatus.CancelRequested = false;
+  }
+}
+
+} // namespace
