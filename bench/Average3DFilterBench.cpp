@@ -3,9 +3,8 @@
 // as a step writes its output (every record read and written, then
 // committed with its parameter file) in the same run (aim: at most 3 times
 // the copy).
-#include "BenchProfile.h"
 #include "BenchProject.h"
-#include "model/HeaderState.h"
+#include "Volume3DBenchFiles.h"
 #include "model/ProcessingStatus.h"
 #include "model/StepGlobals.h"
 #include "processing/FilterStepDispatcher.h"
@@ -40,31 +39,9 @@ BenchProject& Project() {
   return project;
 }
 
-void LoadCube(const BenchProject& project) {
-  Header = THeaderGlobals{};
-  HeaderState = THeaderState{};
-  Header.DataFileNames[1] = project.Cube();
-  Header.ParameterFileName = ParameterFileNameOf(project.Cube());
-  ReadFileHeaderRecord(1, 0, 0);
-}
-
-void SetCounters(benchmark::State& state) {
-  state.counters["traces/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kTraces, benchmark::Counter::kIsRate);
-}
-
 void BM_CopyCommitted(benchmark::State& state) {
   BenchProject& project = Project();
-  for (auto _ : state) {
-    state.PauseTiming();
-    LoadCube(project);
-    state.ResumeTiming();
-    if (!CopyProfileCommitted(project.Cube(), project.Copy())) {
-      state.SkipWithError("copy failed");
-      break;
-    }
-  }
-  SetCounters(state);
+  RunCommittedCopy(state, project.Cube(), project.Copy(), kTraces);
 }
 BENCHMARK(BM_CopyCommitted)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -74,7 +51,7 @@ void BM_Average3DFilter555(benchmark::State& state) {
   Settings.ProjectDirectory = project.Root();
   for (auto _ : state) {
     state.PauseTiming();
-    LoadCube(project);
+    LoadBenchInput(project.Cube());
     StepGlobals = TStepGlobals{};
     StepGlobals.StepName = "average 3D-filter";
     StepGlobals.ProcessingLabel = 3;
@@ -88,7 +65,7 @@ void BM_Average3DFilter555(benchmark::State& state) {
       break;
     }
   }
-  SetCounters(state);
+  SetTraceRate(state, kTraces);
 }
 BENCHMARK(BM_Average3DFilter555)->Unit(benchmark::kMillisecond)->UseRealTime();
 

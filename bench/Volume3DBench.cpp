@@ -5,6 +5,7 @@
 // the volume against the same gathers over a flat array of the same size.
 #include "BenchProfile.h"
 #include "BenchProject.h"
+#include "Volume3DBenchFiles.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "platform/Dialogs.h"
@@ -28,19 +29,9 @@ struct TBenchSetUp {
   bool Ready = false;
   TBenchSetUp() {
     platform::Dialogs::EnableTestMode();
-    Ready = WriteBenchProfile(Cube, kTraces * kLines, kSamples, [](int t) {
-      TraceIo.TraceHeader().EnsembleNumber = (t - 1) / kTraces + 1;
+    Ready = WriteBench3DFile(Cube, kLines, kTraces, kSamples, [](int t) {
       for (int k = 1; k <= kSamples; ++k) TraceIo.TraceSamples[static_cast<std::size_t>(k)] = (t + k) % 4000 - 2000;
     });
-    if (!Ready) return;
-    Header.ParameterFileName = ParameterFileNameOf(Cube);
-    ReadFileHeaderRecord(1, 0, 0);
-    Header.DataType = 3;
-    Header.LineIncrement = 0.05f;
-    Header.ProfileDirection = "X";
-    Header.ProfileConstantDirection = "Y";
-    Header.OutputParameterFileName = Header.ParameterFileName;
-    Ready = WriteFileHeaderRecord(false);
     // Sizes above 2048 are not reached; the machine's memory is asked.
     Read3DHooks = T3DReaderHooks{};
   }

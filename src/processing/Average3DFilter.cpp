@@ -35,19 +35,9 @@ std::int32_t CellsInside(std::int32_t i, std::int32_t n, TBoxReach r) {
   return b >= a ? b - a + 1 : 0;
 }
 
-// out[i·stride] := the box sum of in[j·stride] (j inside 0..n-1), through
-// the prefix sums in p (n + 1 values).
-void BoxSum(const double* in, double* out, std::int32_t n, std::size_t stride, TBoxReach r, std::vector<double>& p) {
-  p[0] = 0;
-  for (std::int32_t j = 0; j < n; ++j) p[j + 1] = p[j] + in[j * stride];
-  for (std::int32_t i = 0; i < n; ++i) {
-    const std::int32_t a = std::max(i + r.Lo, 0), b = std::min(i + r.Hi, n - 1);
-    out[i * stride] = b >= a ? p[b + 1] - p[a] : 0.0;
-  }
-}
-
 // The lines of the box, summed along samples and traces, with the headers
-// of their traces.
+// and samples of their traces (the progress shows an input trace beside its
+// output without going back in the file).
 class TLinePlanes {
 public:
   TLinePlanes(std::int32_t slots, std::int32_t samples, std::int32_t positions)
@@ -55,21 +45,26 @@ public:
 
   std::uint64_t Bytes() const {
     const std::uint64_t plane = static_cast<std::uint64_t>(ns_) * static_cast<std::uint64_t>(m_);
-    return (static_cast<std::uint64_t>(slots_) + 2) * plane * sizeof(double) +
+    return (static_cast<std::uint64_t>(slots_) + 3) * plane * sizeof(double) + static_cast<std::uint64_t>(ns_) * sizeof(double) +
+           static_cast<std::uint64_t>(slots_) * plane * sizeof(float) +
            static_cast<std::uint64_t>(slots_) * static_cast<std::uint64_t>(m_) * sizeof(TTraceHeaderRecord);
   }
   bool Allocate(bool& stop) {
     const std::size_t plane = static_cast<std::size_t>(ns_) * static_cast<std::size_t>(m_);
     return AllocateWork(planes_, static_cast<std::size_t>(slots_) * plane, stop) &&
            AllocateWork(sum_, plane, stop) && AllocateWork(work_, plane, stop) &&
+           AllocateWork(prefixPlane_, plane + static_cast<std::size_t>(ns_), stop) &&
+           AllocateWork(inputs_, static_cast<std::size_t>(slots_) * plane, stop) &&
            AllocateWork(headers_, static_cast<std::size_t>(slots_) * static_cast<std::size_t>(m_), stop) &&
-           AllocateWork(prefix_, static_cast<std::size_t>(std::max(ns_, m_)) + 1, stop);
+           AllocateWork(prefix_, static_cast<std::size_t>(ns_) + 1, stop);
   }
 
   // Reads line `line` (traces first .. first + count - 1) and sums it.
   bool Read(TTwoDStepFiles& files, std::int32_t line, std::int32_t first, std::int32_t count, TBoxReach rs,
             TBoxReach rt, std::int32_t total, bool& stop, TStatusMemo& memo) {
-    std::fill(work_.begin(), work_.end(), 0.0);
+    const std::size_t ns = static_cast<std::size_t>(ns_);
+    float* inputs = Inputs(line, 0);
+    std::fill(inputs, inputs + ns * static_cast<std::size_t>(m_), 0.0f);
     for (std::int32_t t = 0; t < count; ++t) {
       const std::int32_t k = first + t;
       if (!ReadStepInputTrace(files, k)) {
@@ -78,19 +73,42 @@ public:
         return false;
       }
       Headers(line)[t] = TraceIo.TraceHeader();
-      double* w = work_.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(ns_);
-      for (std::int32_t s = 0; s < ns_; ++s) w[s] = TraceIo.TraceSamples[static_cast<std::size_t>(s) + 1];
+      std::copy_n(TraceIo.TraceSamples.begin() + 1, ns, inputs + static_cast<std::size_t>(t) * ns);
       if (k % kReportInterval == 0)
         memo.ReplaceLastLine("read trace no: " + std::to_string(k) + " of " + std::to_string(total) + " traces");
     }
+    // Along the samples, trace by trace, into the work plane.
+    for (std::int32_t t = 0; t < m_; ++t) {
+      const std::size_t row = static_cast<std::size_t>(t) * ns;
+      for (std::size_t i = 0; i < ns; ++i) prefix_[i + 1] = prefix_[i] + inputs[row + i];
+      for (std::int32_t i = 0; i < ns_; ++i) {
+        const std::int32_t a = std::max(i + rs.Lo, 0), b = std::min(i + rs.Hi, ns_ - 1);
+        work_[row + static_cast<std::size_t>(i)] = b >= a ? prefix_[static_cast<std::size_t>(b) + 1] - prefix_[static_cast<std::size_t>(a)] : 0.0;
+      }
+    }
+    // Along the traces, sample by sample, into the line's plane: the prefix
+    // sums over the traces row after row, so that every pass runs along
+    // memory.
+    double* prefix = prefixPlane_.data();
+    std::fill(prefix, prefix + ns, 0.0);
+    for (std::int32_t t = 0; t < m_; ++t) {
+      const double* in = work_.data() + static_cast<std::size_t>(t) * ns;
+      const double* before = prefix + static_cast<std::size_t>(t) * ns;
+      double* after = prefix + static_cast<std::size_t>(t + 1) * ns;
+      for (std::size_t i = 0; i < ns; ++i) after[i] = before[i] + in[i];
+    }
     double* plane = Plane(line);
     for (std::int32_t t = 0; t < m_; ++t) {
-      const std::size_t row = static_cast<std::size_t>(t) * static_cast<std::size_t>(ns_);
-      BoxSum(work_.data() + row, plane + row, ns_, 1, rs, prefix_);
+      double* out = plane + static_cast<std::size_t>(t) * ns;
+      const std::int32_t a = std::max(t + rt.Lo, 0), b = std::min(t + rt.Hi, m_ - 1);
+      if (b < a) {
+        std::fill(out, out + ns, 0.0);
+        continue;
+      }
+      const double* hi = prefix + static_cast<std::size_t>(b + 1) * ns;
+      const double* lo = prefix + static_cast<std::size_t>(a) * ns;
+      for (std::size_t i = 0; i < ns; ++i) out[i] = hi[i] - lo[i];
     }
-    // Along the traces, sample by sample, back into the work plane.
-    for (std::int32_t s = 0; s < ns_; ++s) BoxSum(plane + s, work_.data() + s, m_, static_cast<std::size_t>(ns_), rt, prefix_);
-    std::copy(work_.begin(), work_.end(), plane);
     return true;
   }
 
@@ -106,6 +124,11 @@ public:
   TTraceHeaderRecord* Headers(std::int32_t line) {
     return headers_.data() + Slot(line) * static_cast<std::size_t>(m_);
   }
+  // Samples 1.. of trace t (from 0) of a line read, at index 0.
+  float* Inputs(std::int32_t line, std::int32_t t) {
+    return inputs_.data() + (Slot(line) * static_cast<std::size_t>(m_) + static_cast<std::size_t>(t)) *
+                                static_cast<std::size_t>(ns_);
+  }
 
 private:
   std::size_t Slot(std::int32_t line) const { return static_cast<std::size_t>((line - 1) % slots_); }
@@ -113,7 +136,8 @@ private:
     return planes_.data() + Slot(line) * static_cast<std::size_t>(ns_) * static_cast<std::size_t>(m_);
   }
   std::int32_t slots_, ns_, m_;
-  std::vector<double> planes_, sum_, work_, prefix_;
+  std::vector<double> planes_, sum_, work_, prefixPlane_, prefix_;
+  std::vector<float> inputs_;
   std::vector<TTraceHeaderRecord> headers_;
 };
 
@@ -153,7 +177,7 @@ void FilterLines(TTwoDStepArgs& args, TTwoDStepFiles& files, const TVolume3DLine
       WriteStepOutputTrace(files, out.data(), stop);
       const bool tick = files.Written % kReportInterval == 0 || stop;
       // The progress shows the input trace beside its output.
-      if (tick && !ReadStepInputTrace(files, k)) stop = true;
+      if (tick) std::copy_n(planes.Inputs(l, t), ns, TraceIo.TraceSamples.begin() + 1);
       ReportTraceProgress(files.Written, stop, args.Memo, args.InputImage, args.OutputImage, ns, ns, out.data());
       if (tick) args.Memo.ReplaceLastLine("writing trace no: " + std::to_string(k));
       if (stop) return;

@@ -15,6 +15,7 @@
 #include "platform/Rounding.h"
 #include "processing/MigrationVelocities.h"
 #include "processing/SectionWork.h"
+#include "processing/SurfaceElevationIndex.h"
 #include "processing/TwoDStepFrame.h"
 #include "processing/Volume3DLines.h"
 
@@ -95,6 +96,8 @@ void Correct3DTopography(TTwoDStepArgs& a) {
     p.TMin = 2 * static_cast<double>(*lo) / p.V;
   }
   if (!OpenStepFiles(files, stop)) return;
+  // The passes read in order and the output is written in order.
+  files.Input.UseBlockBuffer(1 << 20);
   const std::int32_t traces = std::max(Header.TraceCount, 0), saved = files.InputSamples;
   if (headerZ) {
     double shotMax = -1e30, shotMin = 1e30, recMax = -1e30, recMin = 1e30;
@@ -137,10 +140,12 @@ void Correct3DTopography(TTwoDStepArgs& a) {
     DiscardStepOutput(files);
     return;
   }
+  files.Output.UseBlockBuffer(1 << 20);
   ProcessingStatus.ProgressBar1.SetMax(traces);
   ProcessingStatus.ProgressBar1.SetPosition(0);
   ProcessingStatus.ProgressBar1.SetStep(1);
   std::vector<float> in(U(kMaxSamples) + 1, 0.0f), out(U(kMaxSamples) + 1, 0.0f);
+  const TSurfaceElevationIndex surface(table);
   std::int32_t inLine = 0, lastEnsemble = 0;
   for (std::int32_t k = 1; k <= traces; ++k) {
     if (!ReadStepInputTrace(files, k)) {
@@ -161,9 +166,12 @@ void Correct3DTopography(TTwoDStepArgs& a) {
       receiver = at;
       shot = Header.DataType == 1 ? TPoint{Header.ShotPosition, Header.ShotLateralOffset} : at;
     }
-    const double z = headerZ ? static_cast<double>(h.ReceiverZ) + h.ShotZ
-                             : static_cast<double>(InterpolateSurfaceElevation(table, receiver.X, receiver.Y, squared)) +
-                                   InterpolateSurfaceElevation(table, shot.X, shot.Y, squared);
+    double z = static_cast<double>(h.ReceiverZ) + h.ShotZ;
+    if (!headerZ) {
+      const float atReceiver = surface.Elevation(receiver.X, receiver.Y, squared);
+      const bool same = shot.X == receiver.X && shot.Y == receiver.Y;
+      z = static_cast<double>(atReceiver) + (same ? atReceiver : surface.Elevation(shot.X, shot.Y, squared));
+    }
     const double t = z / p.V;
     std::int32_t s = 0;
     if (!noShift) {

@@ -2,17 +2,23 @@
 
 #include "datafile/KeptHeaderGlobals.h"
 #include "datafile/ProfileRamLoaders.h"
+#include "datafile/ProfileRange.h"
+#include "datafile/TraceRecord.h"
 #include "datafile/UnitFactors.h"
 #include "graphics/Canvas.h"
 #include "graphics/ContourLines.h"
 #include "graphics/PlotAxes.h"
 #include "graphics/TraceDrawing.h"
+#include "graphics/TraceMarkers.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/BinaryFile.h"
+#include "platform/Rounding.h"
 #include "volume3d/CutOverlays.h"
 #include "volume3d/SliceRendering.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -150,6 +156,38 @@ void DrawCutIsolines(TCanvas& c, const TCutFinishRequest& q) {
   DrawIsolinesOfGrid(c, grid, view);
 }
 
+// The header markers of a 2D line drawn from its file (the header globals
+// describe the file): each trace whose column lies in the data rectangle is
+// read, and its marker drawn when markers are shown for every code
+// (MarkerFlag 1) or it is a comment (101 and above).
+void DrawFileTraceMarkers(const TCutFinishRequest& q) {
+  if (!PlotSettings.ShowMarker || !q.FromFile || q.DataFileName.empty() || !(q.XUnitsPerPixel != 0)) return;
+  platform::TBinaryFile file(q.DataFileName);
+  const int length = TraceRecordLength();
+  if (!file.OpenRead(length)) {
+    file.IOResult();
+    return;
+  }
+  file.UseBlockBuffer(std::int64_t{1} << 20);
+  const std::int32_t ox = q.AxisMarginLeft + q.CutImageOffsetX, oy = q.AxisMarginTop + q.CutImageOffsetY;
+  const double start = ProfileRange.ProfileStart, increment = Header.TraceIncrement;
+  for (std::int32_t j = 1; j <= Header.TraceCount; ++j) {
+    const double at = (start - q.ViewXStart + (j - 1) * increment) / q.XUnitsPerPixel;
+    if (!std::isfinite(at) || std::fabs(at) > 1e9) continue;
+    const std::int64_t x = platform::Round(at) + ox;
+    if (x < q.DataRect.Left || x > q.DataRect.Right) continue;
+    file.SeekBytes(static_cast<std::int64_t>(j - 1) * length);
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (TraceIo.TraceReadShort) break;
+    const std::int32_t marker = TraceIo.TraceHeader().Marker;
+    if ((Header.MarkerFlag == 1 && marker != 0) || marker >= 101)
+      DrawSliceTraceMarker(*q.Image, j, ox, oy, q.DataHeight, false, static_cast<float>(start),
+                           static_cast<float>(q.ViewXStart), q.XUnitsPerPixel);
+  }
+  file.Close();
+  file.IOResult();
+}
+
 } // namespace
 
 bool CutAxisAtBottom(bool flipYAxis, bool xyzCutsLayout) { return flipYAxis && !xyzCutsLayout; }
@@ -165,6 +203,7 @@ void FinishCutImage(TCutFinishRequest& q) {
     DrawDataAxes(c, q);
     DrawDepthAxis(c, q);
   }
+  DrawFileTraceMarkers(q);
   if (q.DrawPicks) q.DrawPicks(c);
   if (q.DrawCores) q.DrawCores(c);
   DrawCutIsolines(c, q);

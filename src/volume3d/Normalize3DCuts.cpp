@@ -3,6 +3,7 @@
 #include "model/Settings.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
+#include "signal/RunningFilters.h"
 #include "volume3d/PackedBytes.h"
 #include "volume3d/Volume3DOperations.h"
 
@@ -37,19 +38,18 @@ inline std::int32_t RoundToInt32(double r) {
 
 // Running median with ndimage's window (offsets -(n div 2) .. n - n div 2 - 1,
 // the element of rank n div 2) and the edge values repeated.
-void RunningMedian(std::vector<float>& curve, std::int32_t first, std::int32_t last, std::int32_t n) {
-  if (n <= 1 || last <= first) return;
-  const std::vector<float> source(curve.begin() + first, curve.begin() + last + 1);
-  const std::int32_t count = last - first + 1;
-  std::vector<float> window(static_cast<std::size_t>(n));
-  for (std::int32_t i = 0; i < count; ++i) {
-    for (std::int32_t j = 0; j < n; ++j) {
-      const std::int32_t at = std::clamp(i + j - n / 2, 0, count - 1);
-      window[static_cast<std::size_t>(j)] = source[static_cast<std::size_t>(at)];
-    }
-    std::nth_element(window.begin(), window.begin() + n / 2, window.end());
-    curve[static_cast<std::size_t>(first + i)] = window[static_cast<std::size_t>(n / 2)];
-  }
+// The threshold median filter with threshold 0 (every value filtered) over
+// curve[first..last], the window from -(length div 2) to +(length div 2)
+// values; the window repeats the first value before the curve and the last
+// one after it.
+void MedianSmoothCurve(std::vector<float>& curve, std::int32_t first, std::int32_t last, std::int32_t length) {
+  const std::int32_t half = length / 2;
+  if (half < 1 || last <= first) return;
+  std::int32_t count = last - first + 1;
+  std::vector<float> in(static_cast<std::size_t>(count) + 1, 0.0f), out(in.size(), 0.0f);
+  std::copy(curve.begin() + first, curve.begin() + last + 1, in.begin() + 1);
+  ThresholdMedianFilterTrace(in, out, count, 0.0f, half, -half);
+  std::copy(out.begin() + 1, out.end(), curve.begin() + first);
 }
 
 } // namespace
@@ -108,7 +108,7 @@ double ComputeMeanAmplitudeCurve3D(const T3DSmallIntArray& volume, std::int32_t 
   if (mode == 1 && curve) {
     const double steps = timeIncrement != 0 ? smoothRange / timeIncrement : 0;
     const std::int32_t n = std::clamp(platform::Round32(steps) + 1, 1, 2048);
-    RunningMedian(c, z1, z2, n);
+    MedianSmoothCurve(c, z1, z2, n);
   }
   return mean;
 }

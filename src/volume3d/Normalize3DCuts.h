@@ -40,8 +40,9 @@ void ResetNormalize3DTable(std::int32_t countZ);
 // The mean |value| per sample over the traces of x1..x2, y1..y2 (clamped
 // to the volume) into curve (cleared first; may be null), samples z1..z2,
 // in mode 1 the whole trace; the result is the mean of the curve over those
-// samples. In mode 1 the curve is then smoothed by a running median of
-// round(smoothRange / timeIncrement) + 1 samples (1..2048), edges repeated.
+// samples. In mode 1 the curve is then smoothed by a running median over
+// -(L div 2)..+(L div 2) samples, L = round(smoothRange / timeIncrement) + 1
+// (1..2048), edges repeated.
 double ComputeMeanAmplitudeCurve3D(const T3DSmallIntArray& volume, std::int32_t x1, std::int32_t x2, std::int32_t y1,
                                    std::int32_t y2, std::int32_t z1, std::int32_t z2, std::int32_t mode,
                                    float smoothRange, float timeIncrement, std::vector<float>* curve);

@@ -17,15 +17,25 @@
 #include "volume3d/Volume3DState.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <optional>
 #include <span>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr std::int32_t kMaxEnvelopeSamples = 65536;
+// Bytes a worker of the counting pass reads at once, and the bytes of a
+// record's head that the count needs.
+constexpr std::int64_t kCountChunkBytes = std::int64_t{1} << 20;
+constexpr std::int64_t kHeadBytes = 16;
 
 // The values of the previously read file the second file is measured by.
 struct TRemembered {
@@ -84,20 +94,35 @@ std::string MemoryMessage(std::uint64_t need) {
          " kybte exceeds available virutual memory - use 2D-filter compress for 3D-dataset";
 }
 
-// The ensemble number of the record at index (from 0), read from the trace
-// header alone.
-bool ReadEnsembleNumber(platform::TBinaryFile& file, std::int64_t index, std::int64_t recordLength,
-                        std::int32_t& ensemble) {
-  unsigned char head[16];
-  if (!file.SeekBytes(index * recordLength) || file.ReadBytes(head, sizeof head) != sizeof head) return false;
-  if (Header.DataFormatCode == 2 || Header.DataFormatCode == 3) {
-    std::memcpy(&ensemble, head + 12, sizeof ensemble);
-  } else {
-    std::uint16_t legacy = 0;
-    std::memcpy(&legacy, head + 6, sizeof legacy);
-    ensemble = legacy;
+// Where a record keeps its ensemble number, its samples (sample k at
+// SampleOffset + k · SampleBytes) and whether they are floats, by the
+// file's format code.
+struct TRecordLayout {
+  std::size_t EnsembleOffset = 0, SampleOffset = 0, SampleBytes = 0;
+  bool Wide = false; // 32-bit ensemble number (else the 16-bit legacy one)
+  bool Float = false;
+};
+
+TRecordLayout LayoutOfRecords() {
+  const std::int32_t code = Header.DataFormatCode;
+  TRecordLayout l;
+  l.Wide = code == 2 || code == 3;
+  l.Float = code == 1 || code == 3;
+  l.EnsembleOffset = l.Wide ? offsetof(TTraceHeaderRecord, EnsembleNumber) : offsetof(TLegacyTraceHeaderRecord, EnsembleNumber);
+  l.SampleOffset = l.Wide ? sizeof(TTraceHeaderRecord) : sizeof(TLegacyTraceHeaderRecord);
+  l.SampleBytes = l.Float ? sizeof(float) : sizeof(std::int16_t);
+  return l;
+}
+
+std::int32_t EnsembleOf(const unsigned char* record, const TRecordLayout& l) {
+  if (l.Wide) {
+    std::int32_t ensemble = 0;
+    std::memcpy(&ensemble, record + l.EnsembleOffset, sizeof ensemble);
+    return ensemble;
   }
-  return true;
+  std::uint16_t legacy = 0;
+  std::memcpy(&legacy, record + l.EnsembleOffset, sizeof legacy);
+  return legacy;
 }
 
 void ShowProgress(std::int32_t n, std::int32_t& shown) {
@@ -230,73 +255,137 @@ bool MatchSecondFile(const TRemembered& old, bool& error) {
   return false;
 }
 
-
 // Half of the float mantissa's range: v + 1.5 * 2^23 - 1.5 * 2^23 is v
 // rounded to an integer, halves to even as lrintf rounds in the default
-// mode, for every |v| below 2^22. The loops below stay free of library
-// calls and branches, so the compiler keeps them on vector registers.
+// mode, for every |v| below 2^22.
 constexpr float kRoundingShift = 12582912.0f;
 
-// Flags of samples s[1..n]: clipped when one lies beyond +-32767; small
-// stays set while none exceeds 10 in size.
-void SampleFlags(const float* s, std::int32_t n, bool& clipped, bool& small) {
+// The samples of a trace as stored in a record or a buffer: sample k (from
+// 1) at first + (k - 1) · 4 bytes, k up to total. Samples 1..stored go to
+// t[1..stored] (none when t is nullptr): clipped to +-32767, rounded to the
+// nearest integer (halves to even), a sample that is not a number 0, the
+// magnitude taken first with magnitudes. clipped is set when a sample lies
+// beyond +-32767, small cleared when one exceeds 10 in size.
+void StoreFloatSamples(const unsigned char* first, std::int32_t stored, std::int32_t total, std::int16_t* t,
+                       bool magnitudes, bool& clipped, bool& small) {
+  const std::int32_t n = t != nullptr ? std::min(stored, total) : 0;
+  std::int32_t k = 1;
   int beyond = 0, aboveTen = 0;
-  for (std::int32_t k = 1; k <= n; ++k) {
-    const float m = std::fabs(s[k]);
+#if defined(__SSE2__)
+  // Four samples a step: the compiler keeps the scalar loop below scalar,
+  // since its comparisons could raise floating-point flags. Rounding to the
+  // nearest, halves to even, is the conversion's own.
+  const __m128 lo = _mm_set1_ps(-32767.0f), hi = _mm_set1_ps(32767.0f), ten = _mm_set1_ps(10.0f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  __m128 beyondV = _mm_setzero_ps(), tenV = _mm_setzero_ps();
+  const auto load = [&](std::int32_t at) {
+    __m128 v = _mm_loadu_ps(reinterpret_cast<const float*>(first + static_cast<std::size_t>(at - 1) * sizeof(float)));
+    if (magnitudes) v = _mm_and_ps(v, magnitude);
+    const __m128 m = _mm_and_ps(v, magnitude);
+    beyondV = _mm_or_ps(beyondV, _mm_cmpgt_ps(m, hi));
+    tenV = _mm_or_ps(tenV, _mm_cmpgt_ps(m, ten));
+    v = _mm_and_ps(v, _mm_cmpord_ps(v, v)); // not a number: 0
+    return _mm_cvtps_epi32(_mm_min_ps(_mm_max_ps(v, lo), hi));
+  };
+  for (; k + 7 <= n; k += 8) {
+    const __m128i a = load(k), b = load(k + 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(t + k), _mm_packs_epi32(a, b));
+  }
+  beyond = _mm_movemask_ps(beyondV) != 0;
+  aboveTen = _mm_movemask_ps(tenV) != 0;
+#endif
+  for (; k <= total; ++k) {
+    float v;
+    std::memcpy(&v, first + static_cast<std::size_t>(k - 1) * sizeof v, sizeof v);
+    if (magnitudes) v = std::fabs(v);
+    const float m = std::fabs(v);
     beyond |= m > 32767.0f;
     aboveTen |= m > 10.0f;
+    if (k > n) continue;
+    v = v == v ? std::min(std::max(v, -32767.0f), 32767.0f) : 0.0f;
+    const float r = (v + kRoundingShift) - kRoundingShift;
+    t[k] = static_cast<std::int16_t>(static_cast<std::int32_t>(r));
   }
   clipped = clipped || beyond != 0;
   small = small && aboveTen == 0;
 }
 
-// Samples s[1..n] into t[1..n]: clipped to +-32767, rounded to the nearest
-// integer (halves to even); a sample that is not a number becomes 0.
-void StoreTraceAs16Bit(const float* s, std::int32_t n, std::int16_t* t, bool& clipped, bool& small) {
-  SampleFlags(s, n, clipped, small);
-  for (std::int32_t k = 1; k <= n; ++k) {
-    float v = s[k];
-    v = v == v ? std::min(std::max(v, -32767.0f), 32767.0f) : 0.0f;
-    const float r = (v + kRoundingShift) - kRoundingShift;
-    t[k] = static_cast<std::int16_t>(static_cast<std::int32_t>(r));
-  }
+// Samples s[1..total] of a buffer, the first stored of them into t[1..].
+void StoreTraceAs16Bit(const float* s, std::int32_t stored, std::int32_t total, std::int16_t* t, bool& clipped,
+                       bool& small) {
+  StoreFloatSamples(reinterpret_cast<const unsigned char*>(s + 1), stored, total, t, false, clipped, small);
 }
 
-// The common case of the fill (no overlay, no decimation): the records of a
-// batch are decoded in order into the batch's buffer, and the pool stores
-// the batch into the volume while the next one is read. Each trace has its
-// own place in the volume and each worker its own flags, which are joined
-// after the batch, so the volume and the warnings are those of one thread.
+// The samples of a record (sample 1 at first) in its format: floats as
+// StoreFloatSamples stores them, which gives what the record reader returns
+// (a float below 1e-30 in size, which it reads as 0, rounds to 0 and raises
+// no flag either way); 16-bit samples are whole numbers, and only -32768
+// lies beyond the range.
+void StoreRecordSamples(const unsigned char* first, const TRecordLayout& layout, std::int32_t stored,
+                        std::int32_t total, std::int16_t* t, bool magnitudes, bool& clipped, bool& small) {
+  if (layout.Float) {
+    StoreFloatSamples(first, stored, total, t, magnitudes, clipped, small);
+    return;
+  }
+  int beyond = 0, aboveTen = 0;
+  const std::int32_t n = t != nullptr ? stored : 0;
+  for (std::int32_t k = 1; k <= total; ++k) {
+    std::int16_t v;
+    std::memcpy(&v, first + static_cast<std::size_t>(k - 1) * sizeof v, sizeof v);
+    const std::int32_t w = magnitudes ? std::abs(static_cast<std::int32_t>(v)) : v;
+    const std::int32_t m = std::abs(w);
+    beyond |= m > 32767;
+    aboveTen |= m > 10;
+    if (k <= n) t[k] = static_cast<std::int16_t>(std::min(std::max(w, -32767), 32767));
+  }
+  clipped = clipped || beyond != 0;
+  small = small && aboveTen == 0;
+}
+
 std::int32_t gBatchTraceLimit = 4096;
 
-class TBatchStore {
+// The common case of the fill (no overlay, no decimation): batches of
+// records, double-buffered, are stored into the volume by the pool while
+// the next batch is read. Each record has its own trace of the volume (or
+// none) and each worker its own flags, which are joined after the last
+// batch, so the volume and the warnings are those of one thread.
+template <typename TElement> class TPooledBatches {
 public:
-  // A batch holds about 16 MB of samples: few enough hand-overs that the
-  // pool's wake-ups do not count, small enough to stay beside the volume.
-  static constexpr std::size_t kBatchBytes = std::size_t{16} << 20;
-  TBatchStore(std::int32_t fileSamples, std::int32_t storedSamples)
-      : workers_(TraceLoopWorkerCount()), length_(static_cast<std::size_t>(fileSamples) + 1),
-        traces_(static_cast<std::int32_t>(std::clamp<std::size_t>(kBatchBytes / (length_ * sizeof(float)), 1, static_cast<std::size_t>(gBatchTraceLimit)))),
-        fileSamples_(fileSamples), stored_(storedSamples) {
-    for (auto& b : buffers_) b.Samples.resize(length_ * static_cast<std::size_t>(traces_));
+  // Stores record `index` of a batch into t (nullptr: nowhere), raising the
+  // flags as StoreFloatSamples does.
+  using TStore = std::function<void(const TElement* batch, std::size_t index, std::int16_t* t, bool& clipped,
+                                    bool& small)>;
+  TPooledBatches(std::size_t elementsPerBatch, TStore store)
+      : workers_(TraceLoopWorkerCount()), store_(std::move(store)) {
+    for (auto& b : buffers_) b.Elements.resize(elementsPerBatch);
     clipped_.assign(static_cast<std::size_t>(workers_.Count()), 0);
     aboveTen_.assign(static_cast<std::size_t>(workers_.Count()), 0);
   }
-  ~TBatchStore() { Wait(); }
-  TBatchStore(const TBatchStore&) = delete;
-  TBatchStore& operator=(const TBatchStore&) = delete;
+  ~TPooledBatches() { Wait(); }
+  TPooledBatches(const TPooledBatches&) = delete;
+  TPooledBatches& operator=(const TPooledBatches&) = delete;
 
-  // Where the next record is decoded (samples 1..fileSamples).
-  float* Next() { return buffers_[current_].Samples.data() + length_ * buffers_[current_].Targets.size(); }
-  // The decoded record goes to trace t of the volume (nullptr: nowhere).
-  void Keep(std::int16_t* t) {
+  // The buffer of the batch being read, and the records kept of it.
+  TElement* Buffer() { return buffers_[current_].Elements.data(); }
+  std::size_t Kept() const { return buffers_[current_].Targets.size(); }
+  void Keep(std::int16_t* t) { buffers_[current_].Targets.push_back(t); }
+  // Hands the batch read to the pool; the other buffer is read next.
+  void Hand() {
+    Wait();
     TBatch& b = buffers_[current_];
-    b.Targets.push_back(t);
-    if (static_cast<std::int32_t>(b.Targets.size()) == traces_) Hand();
+    item_ = [this, &b](std::int32_t i, std::int32_t worker) {
+      bool clipped = false, small = true;
+      store_(b.Elements.data(), static_cast<std::size_t>(i), b.Targets[static_cast<std::size_t>(i)], clipped, small);
+      clipped_[static_cast<std::size_t>(worker)] |= clipped ? 1 : 0;
+      aboveTen_[static_cast<std::size_t>(worker)] |= small ? 0 : 1;
+    };
+    workers_.Start(static_cast<std::int32_t>(b.Targets.size()), item_);
+    running_ = true;
+    current_ = 1 - current_;
   }
   // Stores what is left and joins the flags into the read's flags.
   void Finish(bool& clipped, bool& small) {
-    if (!buffers_[current_].Targets.empty()) Hand();
+    if (Kept() > 0) Hand();
     Wait();
     for (std::size_t w = 0; w < clipped_.size(); ++w) {
       clipped = clipped || clipped_[w] != 0;
@@ -306,7 +395,7 @@ public:
 
 private:
   struct TBatch {
-    std::vector<float> Samples;
+    std::vector<TElement> Elements;
     std::vector<std::int16_t*> Targets;
   };
   void Wait() {
@@ -315,33 +404,76 @@ private:
     running_ = false;
     buffers_[1 - current_].Targets.clear();
   }
-  void Hand() {
-    Wait();
-    TBatch& b = buffers_[current_];
-    item_ = [this, &b](std::int32_t i, std::int32_t worker) {
-      const float* samples = b.Samples.data() + length_ * static_cast<std::size_t>(i);
-      std::int16_t* t = b.Targets[static_cast<std::size_t>(i)];
-      bool clipped = false, small = true;
-      if (t != nullptr) StoreTraceAs16Bit(samples, stored_, t, clipped, small);
-      SampleFlags(samples + (t != nullptr ? stored_ : 0), fileSamples_ - (t != nullptr ? stored_ : 0), clipped,
-                  small);
-      clipped_[static_cast<std::size_t>(worker)] |= clipped ? 1 : 0;
-      aboveTen_[static_cast<std::size_t>(worker)] |= small ? 0 : 1;
-    };
-    workers_.Start(static_cast<std::int32_t>(b.Targets.size()), item_);
-    running_ = true;
-    current_ = 1 - current_;
-  }
 
   TTraceLoopWorkers workers_;
-  std::size_t length_;
-  std::int32_t traces_;
-  std::int32_t fileSamples_, stored_;
+  TStore store_;
   TBatch buffers_[2];
   std::size_t current_ = 0;
   bool running_ = false;
   TTraceLoopWorkers::TItem item_;
   std::vector<int> clipped_, aboveTen_;
+};
+
+// Records decoded by the record reader (samples 1..fileSamples of each, as
+// floats): batches of about 16 MB, few enough hand-overs that the pool's
+// wake-ups do not count, small enough to stay beside the volume.
+class TDecodedBatches : public TPooledBatches<float> {
+public:
+  TDecodedBatches(std::int32_t fileSamples, std::int32_t storedSamples)
+      : TPooledBatches<float>(static_cast<std::size_t>(Traces(fileSamples)) * (static_cast<std::size_t>(fileSamples) + 1),
+                              [fileSamples, storedSamples](const float* batch, std::size_t i, std::int16_t* t,
+                                                           bool& clipped, bool& small) {
+                                StoreTraceAs16Bit(batch + i * (static_cast<std::size_t>(fileSamples) + 1),
+                                                  storedSamples, fileSamples, t, clipped, small);
+                              }),
+        length_(static_cast<std::size_t>(fileSamples) + 1), traces_(Traces(fileSamples)) {}
+  // Where the next record is decoded (samples 1..fileSamples).
+  float* Next() { return Buffer() + length_ * Kept(); }
+  // The decoded record goes to trace t of the volume (nullptr: nowhere).
+  void Place(std::int16_t* t) {
+    Keep(t);
+    if (static_cast<std::int32_t>(Kept()) == traces_) Hand();
+  }
+
+private:
+  static std::int32_t Traces(std::int32_t fileSamples) {
+    const std::size_t bytes = (static_cast<std::size_t>(fileSamples) + 1) * sizeof(float);
+    return static_cast<std::int32_t>(
+        std::clamp<std::size_t>((std::size_t{16} << 20) / bytes, 1, static_cast<std::size_t>(gBatchTraceLimit)));
+  }
+  std::size_t length_;
+  std::int32_t traces_;
+};
+
+// Records as the file holds them, when the fill needs no more of a record
+// than its ensemble number and samples (no envelope): whole batches are read
+// at once, and the pool decodes each record's samples straight into its
+// trace, so the thread that reads only places the records and a volume
+// reads about as fast as the file. A batch of a few megabytes stays in the
+// cache between the read that fills it and the workers that decode it.
+class TRecordBatches : public TPooledBatches<unsigned char> {
+public:
+  TRecordBatches(std::int64_t recordLength, const TRecordLayout& layout, std::int32_t fileSamples,
+                 std::int32_t storedSamples, bool magnitudes)
+      : TPooledBatches<unsigned char>(
+            static_cast<std::size_t>(recordLength) * static_cast<std::size_t>(Records(recordLength)),
+            [recordLength, layout, fileSamples, storedSamples, magnitudes](
+                const unsigned char* batch, std::size_t i, std::int16_t* t, bool& clipped, bool& small) {
+              StoreRecordSamples(batch + i * static_cast<std::size_t>(recordLength) + layout.SampleOffset +
+                                     layout.SampleBytes,
+                                 layout, storedSamples, fileSamples, t, magnitudes, clipped, small);
+            }),
+        length_(recordLength), records_(Records(recordLength)) {}
+  std::int32_t RecordsPerBatch() const { return records_; }
+  const unsigned char* Record(std::int64_t r) { return Buffer() + r * length_; }
+
+private:
+  static std::int32_t Records(std::int64_t recordLength) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>((std::int64_t{4} << 20) / std::max<std::int64_t>(recordLength, 1), 1, gBatchTraceLimit));
+  }
+  std::int64_t length_;
+  std::int32_t records_;
 };
 
 } // namespace
@@ -354,23 +486,85 @@ T3DLineCount Count3DFileLines(platform::TBinaryFile& file, std::int64_t recordLe
   c.SizeY = 1;
   std::int32_t count = 1;
   std::int16_t remembered = 0;
-  for (std::int32_t j = 1; j <= traceCount; ++j) {
-    std::int32_t ensemble = 0;
-    if (!ReadEnsembleNumber(file, j - 1, recordLength, ensemble)) break;
-    c.Traces = j;
-    if (j > 1) {
-      // The number is remembered in 16 bits, as the files of old were read.
-      if (ensemble != remembered) {
-        if (count != c.SizeX) c.EqualLines = false;
-        count = 1;
-        ++c.SizeY;
-      } else {
-        ++count;
+  const TRecordLayout layout = LayoutOfRecords();
+  // The headers are read in chunks of records on the pool, each worker from
+  // its own handle of the file, a round of chunks at a time; the chunks of
+  // a round are then counted in file order. One read per record costs a
+  // system call per trace, which on a large volume takes as long as reading
+  // the whole file.
+  const bool headersOnly = recordLength > kCountChunkBytes / 8;
+  const std::int64_t perChunk = std::min<std::int64_t>(
+      gBatchTraceLimit, headersOnly ? kCountChunkBytes / 1024
+                                    : std::max<std::int64_t>(1, kCountChunkBytes / std::max<std::int64_t>(recordLength, 1)));
+  TTraceLoopWorkers workers(TraceLoopWorkerCount());
+  const std::int64_t perRound = perChunk * 4 * workers.Count();
+  std::vector<std::optional<platform::TBinaryFile>> handles(static_cast<std::size_t>(workers.Count()));
+  std::vector<std::vector<unsigned char>> chunks(static_cast<std::size_t>(workers.Count()));
+  std::vector<std::int32_t> ensembles;
+  std::atomic<std::int64_t> wholeUpTo{0};
+  const std::string name = file.Name();
+  bool stopped = false;
+  for (std::int64_t first = 0; first < traceCount && !stopped; first += perRound) {
+    const std::int64_t inRound = std::min<std::int64_t>(perRound, traceCount - first);
+    ensembles.assign(static_cast<std::size_t>(inRound), 0);
+    wholeUpTo = first + inRound;
+    const auto chunkCount = static_cast<std::int32_t>((inRound + perChunk - 1) / perChunk);
+    const TTraceLoopWorkers::TItem item = [&](std::int32_t i, std::int32_t worker) {
+      auto& handle = handles[static_cast<std::size_t>(worker)];
+      if (!handle) {
+        handle.emplace(name);
+        if (!handle->OpenRead(recordLength)) handle->IOResult();
       }
+      const std::int64_t from = first + i * perChunk, n = std::min(perChunk, first + inRound - from);
+      std::int64_t whole = 0;
+      if (handle->IsOpen()) {
+        std::vector<unsigned char>& chunk = chunks[static_cast<std::size_t>(worker)];
+        const std::int64_t span = headersOnly ? kHeadBytes : n * recordLength;
+        chunk.resize(static_cast<std::size_t>(span));
+        for (std::int64_t r = 0; r < n; r += headersOnly ? 1 : n) {
+          if (!handle->SeekBytes((from + r) * recordLength)) break;
+          const std::int64_t got = handle->ReadBytes(chunk.data(), span);
+          handle->IOResult();
+          // A record counts when its first bytes are there.
+          std::int64_t records = headersOnly ? (got == kHeadBytes ? 1 : 0) : got / recordLength;
+          if (!headersOnly && records < n && got - records * recordLength >= kHeadBytes) ++records;
+          for (std::int64_t k = 0; k < records; ++k)
+            ensembles[static_cast<std::size_t>(from - first + r + k)] =
+                EnsembleOf(chunk.data() + (headersOnly ? 0 : k * recordLength), layout);
+          whole += records;
+          if (records < (headersOnly ? 1 : n)) break;
+        }
+      }
+      // The first record that could not be read ends the count.
+      if (whole < n) {
+        std::int64_t seen = wholeUpTo.load();
+        while (from + whole < seen && !wholeUpTo.compare_exchange_weak(seen, from + whole)) {
+        }
+      }
+    };
+    {
+      TTraceLoopWorkers::TStarted started(workers, chunkCount, item);
     }
-    c.SizeX = std::max(c.SizeX, count);
-    remembered = static_cast<std::int16_t>(ensemble);
-    if (progress) progress(j);
+    const std::int64_t last = wholeUpTo.load();
+    stopped = last < first + inRound;
+    for (std::int64_t r = first; r < last; ++r) {
+      const std::int32_t j = static_cast<std::int32_t>(r + 1);
+      const std::int32_t ensemble = ensembles[static_cast<std::size_t>(r - first)];
+      c.Traces = j;
+      if (j > 1) {
+        // The number is remembered in 16 bits, as the files of old were read.
+        if (ensemble != remembered) {
+          if (count != c.SizeX) c.EqualLines = false;
+          count = 1;
+          ++c.SizeY;
+        } else {
+          ++count;
+        }
+      }
+      c.SizeX = std::max(c.SizeX, count);
+      remembered = static_cast<std::int16_t>(ensemble);
+      if (progress) progress(j);
+    }
   }
   if (c.Traces == 0) c.SizeX = c.SizeY = 0;
   return c;
@@ -595,42 +789,9 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
   std::int16_t remembered = 0;
   std::int32_t shown = -1;
   Header.SamplesPerTrace = fileSamples; // the records are read at the file's length
-  if (!vave) file.UseBlockBuffer(std::max<std::int64_t>(recordLength, 1 << 20));
-  // Without overlay and decimation every record has its own trace of the
-  // volume: the records are stored in batches by the pool.
-  std::optional<TBatchStore> batches;
-  if (!vave && !s.OverlayLoadActive && s.DecimationX == 1 && s.DecimationY == 1 && s.DecimationZ == 1)
-    batches.emplace(fileSamples, std::min(fileSamples, sampleLimit));
-  for (std::int32_t j = 1; j <= traces; ++j) {
-    if (vave) {
-      if ((j - 1) % std::max(1, vaveSource.Nx) == 0) ++TraceIo.TraceHeader().EnsembleNumber;
-      VaveDov3uNodeSamples(vaveSource, j, samples, actWindow);
-    } else {
-      if (batches) samples = batches->Next();
-      ReadTraceRecord(file, samples, fileSamples);
-      if (TraceIo.TraceReadShort) break;
-    }
-    if (mode == 1) {
-      for (std::int32_t k = 1; k <= fileSamples; ++k) samples[k] = std::fabs(samples[k]);
-    } else if (mode == 2) {
-      const std::int32_t n = NextPowerOfTwo(fileSamples);
-      if (n <= kMaxEnvelopeSamples) {
-        envelope.assign(static_cast<std::size_t>(n) + 1, 0.0f);
-        std::copy(samples + 1, samples + 1 + fileSamples, envelope.begin() + 1);
-        bool failed = false;
-        ComputeInstantaneousAttribute(std::span<float>(envelope), std::span<float>(envelope), n, failed,
-                                      "envelope", Header.TimeIncrement * 1000);
-        if (failed) error = true;
-        for (std::int32_t k = 1; k <= fileSamples; ++k) {
-          float v = envelope[static_cast<std::size_t>(k)];
-          if (v > 32767 && v < 34000) v = 32767;
-          samples[k] = v;
-        }
-      } else {
-        error = true;
-      }
-    }
-    const std::int32_t ensemble = TraceIo.TraceHeader().EnsembleNumber;
+  // Record j (its ensemble number read) goes to this trace of the volume
+  // (nullptr: outside it).
+  const auto place = [&](std::int32_t j, std::int32_t ensemble) -> std::int16_t* {
     if (j > 1) {
       if (ensemble != remembered) {
         ix = 1;
@@ -644,40 +805,106 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
     const std::int32_t b = (iy - 1) / s.DecimationY + 1;
     if (actWindow == 2 && s.OverlayLoadActive && s.ShiftSecondFile && s.SecondFileShiftTraces != 0)
       a += s.SecondFileShiftTraces;
-    std::int16_t* t = a >= 1 && a <= maxA && b >= 1 && b <= maxB ? (alongX ? data[a][b] : data[b][a]) : nullptr;
-    if (batches) {
-      batches->Keep(t);
-    } else if (t && !s.OverlayLoadActive && s.DecimationZ == 1) {
-      // The common case in one pass: clip, flags, round, store.
-      const std::int32_t n = std::min(fileSamples, sampleLimit);
-      StoreTraceAs16Bit(samples, n, t, clipped, small);
-      SampleFlags(samples + n, fileSamples - n, clipped, small);
-    } else {
-      for (std::int32_t k = 1; k <= fileSamples; ++k) {
-        const float m = std::fabs(samples[k]);
-        if (m > 32767) {
-          samples[k] = samples[k] < 0 ? -32767.0f : 32767.0f;
-          clipped = true;
-        }
-        if (m > 10) small = false;
-      }
-      for (std::int32_t k = 1; t && k <= fileSamples; ++k) {
-        const std::int32_t c = (k - 1) / s.DecimationZ + 1;
-        if (c > sampleLimit) break;
-        const auto v16 = static_cast<std::int16_t>(std::lrintf(samples[k]));
-        if (!s.OverlayLoadActive) {
-          t[c] = v16;
-        } else if (maxRule) {
-          if (std::abs(static_cast<std::int32_t>(v16)) > std::abs(static_cast<std::int32_t>(t[c]))) t[c] = v16;
-        } else {
-          t[c] = static_cast<std::int16_t>((static_cast<std::int32_t>(t[c]) + v16) / 2);
-        }
-      }
-    }
+    return a >= 1 && a <= maxA && b >= 1 && b <= maxB ? (alongX ? data[a][b] : data[b][a]) : nullptr;
+  };
+  const auto showProgress = [&](std::int32_t j) {
     const std::int32_t n = platform::Round32(100.0 * j / std::max(1, Header.TraceCount));
     if (n % 10 == 0) ShowProgress(n, shown);
+  };
+  const bool plain = !vave && !s.OverlayLoadActive && s.DecimationX == 1 && s.DecimationY == 1 && s.DecimationZ == 1;
+  const TRecordLayout layout = LayoutOfRecords();
+  const bool wholeRecords =
+      fileSamples >= 0 && fileSamples <= kMaxSamples &&
+      static_cast<std::int64_t>(layout.SampleOffset + layout.SampleBytes * (static_cast<std::size_t>(fileSamples) + 1)) ==
+          recordLength;
+  if (plain && mode != 2 && wholeRecords) {
+    TRecordBatches store(recordLength, layout, fileSamples, std::min(fileSamples, sampleLimit), mode == 1);
+    std::int32_t j = 1;
+    bool cutShort = false;
+    while (j <= traces && !cutShort) {
+      const std::int32_t want = std::min(store.RecordsPerBatch(), traces - j + 1);
+      const std::int64_t got = file.ReadRecords(store.Buffer(), want);
+      file.IOResult();
+      cutShort = got < want;
+      for (std::int64_t r = 0; r < got; ++r, ++j) {
+        store.Keep(place(j, EnsembleOf(store.Record(r), layout)));
+        showProgress(j);
+      }
+      store.Hand();
+    }
+    store.Finish(clipped, small);
+    // The record globals hold the last record read, as a loop over the
+    // records leaves them.
+    if (j > 1 && file.SeekBytes((j - 2) * recordLength)) ReadTraceRecord(file, samples, fileSamples);
+    TraceIo.TraceReadShort = cutShort;
+  } else {
+    if (!vave) file.UseBlockBuffer(std::max<std::int64_t>(recordLength, 1 << 20));
+    // Without overlay and decimation every record has its own trace of the
+    // volume: the records are stored in batches by the pool.
+    std::optional<TDecodedBatches> batches;
+    if (plain) batches.emplace(fileSamples, std::min(fileSamples, sampleLimit));
+    for (std::int32_t j = 1; j <= traces; ++j) {
+      if (vave) {
+        if ((j - 1) % std::max(1, vaveSource.Nx) == 0) ++TraceIo.TraceHeader().EnsembleNumber;
+        VaveDov3uNodeSamples(vaveSource, j, samples, actWindow);
+      } else {
+        if (batches) samples = batches->Next();
+        ReadTraceRecord(file, samples, fileSamples);
+        if (TraceIo.TraceReadShort) break;
+      }
+      if (mode == 1) {
+        for (std::int32_t k = 1; k <= fileSamples; ++k) samples[k] = std::fabs(samples[k]);
+      } else if (mode == 2) {
+        const std::int32_t n = NextPowerOfTwo(fileSamples);
+        if (n <= kMaxEnvelopeSamples) {
+          envelope.assign(static_cast<std::size_t>(n) + 1, 0.0f);
+          std::copy(samples + 1, samples + 1 + fileSamples, envelope.begin() + 1);
+          bool failed = false;
+          ComputeInstantaneousAttribute(std::span<float>(envelope), std::span<float>(envelope), n, failed,
+                                        "envelope", Header.TimeIncrement * 1000);
+          if (failed) error = true;
+          for (std::int32_t k = 1; k <= fileSamples; ++k) {
+            float v = envelope[static_cast<std::size_t>(k)];
+            if (v > 32767 && v < 34000) v = 32767;
+            samples[k] = v;
+          }
+        } else {
+          error = true;
+        }
+      }
+      std::int16_t* t = place(j, TraceIo.TraceHeader().EnsembleNumber);
+      if (batches) {
+        batches->Place(t);
+      } else if (t && !s.OverlayLoadActive && s.DecimationZ == 1) {
+        // The common case in one pass: clip, flags, round, store.
+        const std::int32_t n = std::min(fileSamples, sampleLimit);
+        StoreTraceAs16Bit(samples, n, fileSamples, t, clipped, small);
+      } else {
+        for (std::int32_t k = 1; k <= fileSamples; ++k) {
+          const float m = std::fabs(samples[k]);
+          if (m > 32767) {
+            samples[k] = samples[k] < 0 ? -32767.0f : 32767.0f;
+            clipped = true;
+          }
+          if (m > 10) small = false;
+        }
+        for (std::int32_t k = 1; t && k <= fileSamples; ++k) {
+          const std::int32_t c = (k - 1) / s.DecimationZ + 1;
+          if (c > sampleLimit) break;
+          const auto v16 = static_cast<std::int16_t>(std::lrintf(samples[k]));
+          if (!s.OverlayLoadActive) {
+            t[c] = v16;
+          } else if (maxRule) {
+            if (std::abs(static_cast<std::int32_t>(v16)) > std::abs(static_cast<std::int32_t>(t[c]))) t[c] = v16;
+          } else {
+            t[c] = static_cast<std::int16_t>((static_cast<std::int32_t>(t[c]) + v16) / 2);
+          }
+        }
+      }
+      showProgress(j);
+    }
+    if (batches) batches->Finish(clipped, small);
   }
-  if (batches) batches->Finish(clipped, small);
   Header.SamplesPerTrace = volumeSamples;
   file.Close();
   file.IOResult();

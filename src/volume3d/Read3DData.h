@@ -77,9 +77,10 @@ inline T3DReaderHooks Read3DHooks;
 // Progress lines of the reader ("ScrollMemo" of the 3D window).
 inline TStatusMemo Read3DMemo;
 
-// The most records the fill hands to the worker pool at once (at most about
-// 16 MB of samples are taken in any case); tests lower it so that a small
-// file crosses batches. 0 restores the default.
+// The most records the fill hands to the worker pool at once, and the most
+// a worker of the counting pass reads at once (a few megabytes are taken
+// in any case); tests lower it so that a small file crosses batches. 0
+// restores the default.
 void SetRead3DBatchTraceLimit(std::int32_t traces);
 
 // dataFormat 1: VaveDov3u description; any other value: profile data file.

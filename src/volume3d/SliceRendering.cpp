@@ -7,11 +7,13 @@
 #include "graphics/DIBSurface.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/TraceDrawing.h"
+#include "model/EditValues.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
+#include "signal/DisplayFilters.h"
 
 #include <algorithm>
 #include <array>
@@ -261,8 +263,18 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   if (ps.AutoInterpolation) ps.Dewow = false;
 
   const std::int64_t RF = static_cast<std::int64_t>(R) * Fv;
-  // The energy-decay curve is not made here: the per-sample gain is 1.
-  std::fill(TraceWorkBlock(1) + 1, TraceWorkBlock(1) + 1 + RF, 1.0f);
+  // The per-sample gain of the display filters: the energy-decay curve of
+  // the data file (when the cut holds its whole traces), resampled in time
+  // like the columns; otherwise 1.
+  float* gain = TraceWorkBlock(1);
+  if (ps.EnergyDecay && R == restore.RememberedSamples()) {
+    ComputeEnergyDecayCurve(q.DataFileName, ps.DataScale);
+    std::vector<float> curve(static_cast<std::size_t>(R) + 1, 0.0f);
+    InterpolateEditCurve(curve, EditValueTable.EditValueTraceNumbers2, EditValueTable.EditValuePositions, false);
+    ResampleColumn(curve.data(), R, Fv, gain);
+  } else {
+    std::fill(gain + 1, gain + 1 + RF, 1.0f);
+  }
 
   std::vector<float> A(static_cast<std::size_t>(kCutTraceLength + 2)), B(A.size());
   ClearTraceBuffers();
@@ -420,6 +432,35 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   std::fill(TraceDrawing.DisplayTraceSamples.begin() + 1, TraceDrawing.DisplayTraceSamples.begin() + kCutTraceLength + 1, 0.0f);
   if (pixels)
     canvas.StretchDIBSurface(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top, surface, SRCAND);
+  // The wiggles over the picture: each data column of the view at its own
+  // position (the interpolated columns in between carry no wiggle of their
+  // own), through the rows the pixels were taken from.
+  if (pixels && Header.ShowWiggleInPointMode) {
+    TTracePlacement wiggle = placement;
+    wiggle.TraceOffset = i0;
+    wiggle.TraceIncrement = static_cast<float>(q.DataXIncrement * Fh);
+    wiggle.Decimation = static_cast<std::int32_t>(traceRowStep);
+    const double dataIncrement = q.DataXIncrement * Fh;
+    for (std::int64_t u = std::max<std::int64_t>(1, i0 + 1); u <= (q.FromFile ? fileRecords : C); ++u) {
+      const std::int64_t c = u - i0;
+      const double at = (q.DataXStart - q.ViewXStart + static_cast<double>(u - 1) * dataIncrement) / xpp;
+      if (!std::isfinite(at) || at > 1e9) break;
+      const std::int64_t x = platform::Round(std::max(at, -1e9)) + ox;
+      if (x > rect.Right) break;
+      if (x < rect.Left || c % Header.PlotEveryNthTrace != 0) continue;
+      if (q.FromFile)
+        loadRecord(u, A);
+      else
+        loadCut(u, A);
+      std::copy(A.begin() + 1, A.begin() + 1 + RF, samples.begin() + 1);
+      Header.SamplesPerTrace = static_cast<std::int32_t>(RF);
+      ApplyDisplayFiltersToTrace(1, static_cast<std::int32_t>(RF), static_cast<std::int32_t>(traceRowStep), 1, 0,
+                                 static_cast<std::int32_t>(c));
+      Header.SamplesPerTrace = R;
+      wiggle.TraceIndex = static_cast<std::int32_t>(c);
+      DrawWiggleTraceLine(canvas, static_cast<std::int32_t>(j0), static_cast<std::int32_t>(ny), wiggle);
+    }
+  }
   canvas.CopyMode = SRCCOPY;
   if (CutImageMirrored(ps.FlipYAxis, q.XyzCutsLayout, q.ShowsSlice)) {
     TBitmap copy(q.Image->Width(), q.Image->Height());

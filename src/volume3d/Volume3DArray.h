@@ -5,16 +5,20 @@
 // sample index, all valid from 1; index 0 of every level exists and is
 // never used. V[i][j] points at one trace, its samples in order, so a
 // renderer takes a trace as one run of memory. The block comes zeroed
-// from the system (calloc), so a fresh volume costs no pass over its
-// memory before it is filled.
+// from the system, so a fresh volume costs no pass over its memory before
+// it is filled, and in large pages where the system offers them: the
+// first touch of a volume of a gigabyte then costs a few hundred page
+// faults, not a quarter of a million.
 #pragma once
+#include "platform/LargeBuffer.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -27,7 +31,8 @@ public:
   T3DArray(T3DArray&& other) noexcept { *this = std::move(other); }
   T3DArray& operator=(T3DArray&& other) noexcept {
     if (this == &other) return *this;
-    values_ = std::move(other.values_);
+    block_ = std::move(other.block_);
+    values_ = std::exchange(other.values_, nullptr);
     size_ = other.size_, n1_ = other.n1_, n2_ = other.n2_, ns_ = other.ns_;
     other.size_ = 0, other.n1_ = other.n2_ = other.ns_ = 0;
     return *this;
@@ -40,7 +45,7 @@ public:
     if (other.Empty()) {
       Release();
     } else if (Allocate(other.n1_, other.n2_, other.ns_)) {
-      std::memcpy(values_.get(), other.values_.get(), size_ * sizeof(T));
+      std::memcpy(values_, other.values_, size_ * sizeof(T));
     }
     return *this;
   }
@@ -75,9 +80,12 @@ public:
     const std::size_t most = std::numeric_limits<std::size_t>::max() / sizeof(T);
     if (b > most / a || c > most / (a * b)) return false;
     const std::size_t total = a * b * c;
-    T* block = static_cast<T*>(std::calloc(total, sizeof(T)));
-    if (block == nullptr) return false;
-    values_.reset(block);
+    try {
+      block_ = platform::TLargeBuffer(total * sizeof(T));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    values_ = static_cast<T*>(block_.data());
     size_ = total;
     n1_ = n1;
     n2_ = n2;
@@ -86,12 +94,13 @@ public:
   }
   // Lengths 0: the memory is given back.
   void Release() {
-    values_.reset();
+    block_ = platform::TLargeBuffer(0);
+    values_ = nullptr;
     size_ = 0;
     n1_ = n2_ = ns_ = 0;
   }
   // Sets elements 1.. of every level to 0 (index 0 too: it is never read).
-  void Clear() { std::fill(values_.get(), values_.get() + size_, T{}); }
+  void Clear() { std::fill(values_, values_ + size_, T{}); }
 
   bool Empty() const { return size_ == 0; }
   // The valid ranges 1..N1, 1..N2, 1..Ns; the lengths are one more.
@@ -102,18 +111,18 @@ public:
   std::int32_t Length2() const { return Empty() ? 0 : n2_ + 1; }
   std::int32_t Length3() const { return Empty() ? 0 : ns_ + 1; }
 
-  TPlane operator[](std::int32_t i) { return TPlane(values_.get() + Offset(i, 0), TraceStride()); }
+  TPlane operator[](std::int32_t i) { return TPlane(values_ + Offset(i, 0), TraceStride()); }
   TConstPlane operator[](std::int32_t i) const {
-    return TConstPlane(values_.get() + Offset(i, 0), TraceStride());
+    return TConstPlane(values_ + Offset(i, 0), TraceStride());
   }
-  T* Trace(std::int32_t i, std::int32_t j) { return values_.get() + Offset(i, j); }
-  const T* Trace(std::int32_t i, std::int32_t j) const { return values_.get() + Offset(i, j); }
-  T& At(std::int32_t i, std::int32_t j, std::int32_t k) { return values_.get()[Offset(i, j) + k]; }
-  T At(std::int32_t i, std::int32_t j, std::int32_t k) const { return values_.get()[Offset(i, j) + k]; }
+  T* Trace(std::int32_t i, std::int32_t j) { return values_ + Offset(i, j); }
+  const T* Trace(std::int32_t i, std::int32_t j) const { return values_ + Offset(i, j); }
+  T& At(std::int32_t i, std::int32_t j, std::int32_t k) { return values_[Offset(i, j) + k]; }
+  T At(std::int32_t i, std::int32_t j, std::int32_t k) const { return values_[Offset(i, j) + k]; }
 
   // The whole block, index 0 elements included.
-  T* Data() { return values_.get(); }
-  const T* Data() const { return values_.get(); }
+  T* Data() { return values_; }
+  const T* Data() const { return values_; }
   std::size_t Size() const { return size_; }
 
 private:
@@ -123,10 +132,8 @@ private:
            TraceStride();
   }
 
-  struct TFree {
-    void operator()(T* p) const { std::free(p); }
-  };
-  std::unique_ptr<T, TFree> values_;
+  platform::TLargeBuffer block_{0};
+  T* values_ = nullptr;
   std::size_t size_ = 0;
   std::int32_t n1_ = 0, n2_ = 0, ns_ = 0;
 };

@@ -9,6 +9,8 @@
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "support/SyntheticProfile.h"
+#include "support/TempDir.h"
 #include "volume3d/CutImageFinishing.h"
 
 #include <gtest/gtest.h>
@@ -183,3 +185,35 @@ TEST_F(TFinishing, IsolinesOfTheCutLeaveTheHeaderAsItWas) {
 }
 
 } // namespace
+
+// The header markers of a line drawn from its file: trace 4 (marker 7, 10
+// units a trace) at column 40 + 30; every code with MarkerFlag 1, only
+// comments (101 and above) without it, nothing when markers are not shown.
+TEST_F(TFinishing, FileTraceMarkersAtTheirTraces) {
+  testsupport::TempDir dir;
+  testsupport::TSyntheticProfile p;
+  p.Folder = dir.str();
+  p.Traces = 12, p.Samples = 4, p.TraceIncrement = 10, p.TimeIncrement = 1;
+  p.Trace = [](int t, TTraceHeaderRecord& h) { h.Marker = t == 4 ? 7 : 0; };
+  const std::string file = testsupport::WriteSyntheticProfile(p);
+  ASSERT_FALSE(file.empty());
+  struct {
+    bool Show;
+    int Flag;
+    bool Drawn;
+  } cases[] = {{true, 1, true}, {true, 0, false}, {false, 1, false}};
+  for (const auto& c : cases) {
+    SetUp();
+    PlotSettings.ShowAxis = false;
+    PlotSettings.ShowMarker = c.Show;
+    PlotSettings.ShowHeadermarker = true;
+    Header.ParameterFileName = ParameterFileNameOf(file);
+    ReadFileHeaderRecord(1, 0, 0);
+    Header.MarkerFlag = c.Flag;
+    Q.FromFile = true, Q.DataFileName = file;
+    FinishCutImage(Q);
+    const TRect box{64, 25, 77, 36};
+    EXPECT_EQ(Changed(box) > 0, c.Drawn) << c.Show << " " << c.Flag;
+    EXPECT_EQ(Changed(TRect{41, 25, 150, 130}) - Changed(box), 0) << "nothing elsewhere";
+  }
+}

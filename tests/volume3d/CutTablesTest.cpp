@@ -85,7 +85,7 @@ TEST_F(CutTables, MeanCurvesAndFactorsAgreeWithNumpy) {
   ASSERT_EQ(f0.size(), 1u);
   EXPECT_NEAR(box.Factor, f0[0], 1e-5 * f0[0]);
   // Mode 1: whole traces, curves smoothed by a running median of
-  // round(1.5 / 0.5) + 1 = 4 samples.
+  // L = round(1.5 / 0.5) + 1 = 4, over -(L div 2)..+(L div 2): 5 samples.
   NormalizeTable.NormalizeMode = 1;
   box.SmoothLength = 1.5f;
   box.Factor = 1;
@@ -94,8 +94,8 @@ TEST_F(CutTables, MeanCurvesAndFactorsAgreeWithNumpy) {
                                            "c0 = np.abs(v).mean(axis=(0, 1))\n"
                                            "c1 = np.abs(v[3:6, 1:4, :]).mean(axis=(0, 1))\n"
                                            "f = c0.mean() / c1.mean()\n"
-                                           "s0 = ndimage.median_filter(c0, size=4, mode='nearest')\n"
-                                           "s1 = ndimage.median_filter(c1, size=4, mode='nearest')\n"
+                                           "s0 = ndimage.median_filter(c0, size=5, mode='nearest')\n"
+                                           "s1 = ndimage.median_filter(c1, size=5, mode='nearest')\n"
                                            "print(f, ' '.join(map(str, s0)), ' '.join(map(str, s1)))\n");
   ASSERT_EQ(curves.size(), 1u + 2 * ns);
   EXPECT_NEAR(box.Factor, curves[0], 1e-5 * curves[0]);

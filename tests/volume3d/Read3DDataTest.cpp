@@ -1,8 +1,11 @@
 #include "Volume3DFixture.h"
 
 #include "cube3d/CubeVolume.h"
+#include "datafile/TraceRecord.h"
+#include "platform/BinaryFile.h"
 #include "processing/TraceLoopWorkers.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace volume3dtest;
@@ -113,8 +116,8 @@ TEST_F(Read3DData, SamplesAreRoundedHalfToEvenAndClippedWithTheirWarnings) {
 
 // Records stored in batches by several workers give the bytes and the
 // warnings of one worker: lines of 150 traces span several batches, the
-// last one partial (batches of 64 records); one sample beyond the range
-// clips, NaN becomes 0.
+// last one partial (batches of 64 records, headers counted in chunks of
+// 64); one sample beyond the range clips, NaN becomes 0.
 TEST_F(Read3DData, FourWorkersGiveTheVolumeAndWarningsOfOne) {
   for (bool beyond : {false, true}) {
     T3DFile f = File({150, 150, 101}, 37);
@@ -149,6 +152,63 @@ TEST_F(Read3DData, FourWorkersGiveTheVolumeAndWarningsOfOne) {
       }
     }
   }
+}
+
+// Every record format, as it is and as magnitudes: each trace holds what
+// the record reader reads from its record, clipped to +-32767 and rounded
+// half to even (std::nearbyint), a value that is not a number 0. Traces of
+// 19 samples carry each awkward value at every position, so that the
+// samples taken several at a time and the last few meet all of them.
+TEST_F(Read3DData, EveryRecordFormatStoresWhatTheRecordReaderReads) {
+  const float values[] = {2.5f,      3.5f,   -2.5f,        -3.5f,    100.4f,     -100.6f, 40000.0f,
+                          -40000.0f, 32767.4f, -32767.6f,  std::nanf(""), 1e-31f, -1e-31f, HUGE_VALF,
+                          -HUGE_VALF, 0.49999997f, 9.5f,  -0.5f,    7.0f};
+  constexpr int kSamples = 19;
+  for (int code : {0, 1, 2, 3})
+    for (bool magnitudes : {false, true}) {
+      SCOPED_TRACE("format " + std::to_string(code) + (magnitudes ? " magnitudes" : ""));
+      ResetVolumeTestGlobals();
+      T3DFile f = File({5, 4}, kSamples);
+      f.FormatCode = code;
+      f.Name = "F" + std::to_string(code) + ".DAT";
+      f.Sample = [&](int l, int t, int k) { return values[(k + t + 3 * l) % kSamples]; };
+      std::string name = Write3DFile(f);
+      Volume3DState.Volume3DProcessingMode[1] = magnitudes ? 1 : 0;
+      ASSERT_TRUE(Read(name));
+      platform::TBinaryFile file(name);
+      ASSERT_TRUE(file.OpenRead(TraceRecordLength()));
+      const auto& v = Volume3DState.Volume3D;
+      bool beyond = false;
+      for (int l = 1; l <= 2; ++l)
+        for (int t = 1; t <= f.Lines[static_cast<std::size_t>(l - 1)]; ++t) {
+          ReadTraceRecord(file, TraceIo.TraceSamples.data(), kSamples);
+          for (int k = 1; k <= kSamples; ++k) {
+            float x = TraceIo.TraceSamples[static_cast<std::size_t>(k)];
+            if (magnitudes) x = std::fabs(x);
+            beyond = beyond || std::fabs(x) > 32767.0f;
+            const int expected = std::isnan(x) ? 0 : static_cast<int>(std::nearbyint(std::clamp(x, -32767.0f, 32767.0f)));
+            ASSERT_EQ(v[t][l][k], expected) << "line " << l << " trace " << t << " sample " << k;
+          }
+        }
+      for (int k = 1; k <= kSamples; ++k) EXPECT_EQ(v[5][2][k], 0) << "the missing trace";
+      EXPECT_EQ(Dialogs::LastText().rfind("warning - datavalues > 32767 found", 0) == 0, beyond);
+    }
+}
+
+// Records longer than a worker's chunk of the counting pass are counted by
+// their heads alone (the traces, too long for the volume, are rescaled).
+TEST_F(Read3DData, LongRecordsAreCountedByTheirHeads) {
+  T3DFile f = File({3, 2, 3}, 33000);
+  f.Sample = [](int l, int t, int k) { return k <= 100 ? static_cast<float>(l * 10 + t) : 0.0f; };
+  Read3DHooks.ChooseSize = [](std::int32_t, std::int32_t, std::int32_t) { return T3DSizeChoice::Rescale; };
+  ASSERT_TRUE(Read(Write3DFile(f)));
+  EXPECT_EQ(Volume3DState.Volume3DSizeX, 3);
+  EXPECT_EQ(Volume3DState.Volume3DSizeY, 3);
+  EXPECT_FALSE(Volume3DState.Volume3DInRam[1]);
+  EXPECT_EQ(Volume3DState.Volume3D[3][1][1], 13);
+  EXPECT_EQ(Volume3DState.Volume3D[2][2][1], 22);
+  EXPECT_EQ(Volume3DState.Volume3D[3][2][1], 0);
+  EXPECT_EQ(Volume3DState.Volume3D[3][3][1], 33);
 }
 
 TEST_F(Read3DData, LongTracesAreRescaledThroughTheSizeDialog) {

@@ -362,3 +362,73 @@ TEST(SliceRendering, UpwardYAxisMirrorsAllButTheXyzCuts) {
 }
 
 } // namespace
+
+// Point mode with wiggles: the picture first, then each data column's
+// wiggle in the wiggle colour (black here, a colour no palette entry has)
+// at its own position; without the option no black pixel.
+TEST(SliceRendering, WigglesOverThePointModePicture) {
+  for (bool wiggles : {false, true}) {
+    TRenderer t;
+    Header.ShowWiggleInPointMode = wiggles;
+    Header.WiggleScale = 1;
+    PlotSettings.WiggleColor = 0x000000;
+    TCutCase k;
+    k.C = 5, k.R = 40, k.ViewX1 = 4, k.ViewY1 = 39, k.Rect = {0, 0, 100, 80};
+    // Column 3 carries a positive lobe in rows 10..30.
+    k.Value = [](int u, int r) { return u == 3 && r >= 10 && r <= 30 ? 500 : 0; };
+    t.Render(k);
+    ASSERT_TRUE(t.Result.Drawn);
+    int black = 0, deflected = 0;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 100; ++x)
+        if (t.Image.Canvas().Pixel(x, y) == 0x000000) {
+          ++black;
+          // Column 3 lies at 2 increments of 4 / 100 units per pixel: pixel
+          // 50; its lobe swings to the right of it.
+          if (x > 52 && y >= 10 && y <= 70) ++deflected;
+        }
+    if (wiggles) {
+      EXPECT_GT(black, 5 * 60) << "the five baselines";
+      EXPECT_GT(deflected, 0);
+    } else {
+      EXPECT_EQ(black, 0);
+    }
+  }
+}
+
+// The energy-decay gain of the data file: traces decaying as exp(-k / 8)
+// are shown as even columns (the mean amplitude falls monotonically, so
+// its running median is the curve itself); without it the column fades.
+TEST(SliceRendering, EnergyDecayEvensOutADecayingTrace) {
+  testsupport::TempDir dir;
+  testsupport::TSyntheticProfile p;
+  p.Folder = dir.str();
+  p.Traces = 4, p.Samples = 40, p.TraceIncrement = 1, p.TimeIncrement = 1;
+  p.Sample = [](int, int i) { return static_cast<float>(3000 * std::exp(-i / 8.0)); };
+  p.Parameters = [] { Header.PlotScale = 32; };
+  const std::string file = testsupport::WriteSyntheticProfile(p);
+  ASSERT_FALSE(file.empty());
+  for (bool decay : {false, true}) {
+    TRenderer t;
+    PlotSettings.EnergyDecay = decay;
+    PlotSettings.DataScale = 0.01f;
+    auto& q = t.Request;
+    t.Image.SetBounds(5, 41);
+    q.Image = &t.Image, q.Surface = &t.Surface, q.Palette = &t.Palette;
+    q.FromFile = true, q.DataFileName = file;
+    q.ViewXStart = 0, q.ViewXEnd = 3, q.ViewYStart = 0, q.ViewYEnd = 39;
+    q.DataRect = {0, 0, 4, 40};
+    q.ScrollBoxWidth = 100, q.ScrollBoxHeight = 100;
+    RenderSliceImage(q, t.Result);
+    ASSERT_TRUE(t.Result.Drawn);
+    int lowest = 255, highest = 0;
+    for (int i = 0; i < 40; ++i) lowest = std::min(lowest, t.Bit(1, i)), highest = std::max(highest, t.Bit(1, i));
+    if (decay) {
+      EXPECT_LE(highest - lowest, 1) << lowest << " " << highest;
+      EXPECT_LT(highest, 137) << "not clipped";
+      EXPECT_GT(lowest, 74) << "above the zero level";
+    } else {
+      EXPECT_GT(highest - lowest, 20) << lowest << " " << highest;
+    }
+  }
+}

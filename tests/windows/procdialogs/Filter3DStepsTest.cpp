@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -58,6 +59,7 @@ protected:
     line.Traces = 23;
     line.Sample = [](int t, int i) { return static_cast<float>(10 * LineOf(t) + i); };
     line.Trace = [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = 100 + LineOf(t); };
+    line.Parameters = [] { Header.LineIncrement = 1; };
     input = project.Raw("CUBE1.DAT");
     window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "CUBE1.DAT", line);
     window2dtest::ChooseFiles({input});
@@ -95,6 +97,55 @@ struct TStepCase {
   std::function<float(int t, int i)> Expected;
 };
 
+// Clicks the step, types its fields, presses Start with the label and
+// reads the output (which became the second line).
+std::vector<testsupport::TTraceCopy> RunStep(TOneDProcessing& dialog, const TStepCase& c, int label,
+                                             const window2dtest::TProject& project,
+                                             const std::function<void(int, const QString&)>& type) {
+  Dialogs::Reset();
+  EXPECT_NE(dialog.StepButton(c.Step), nullptr);
+  if (dialog.StepButton(c.Step) == nullptr) return {};
+  QTest::mouseClick(dialog.StepButton(c.Step), Qt::LeftButton, {}, QPoint(4, 4));
+  EXPECT_EQ(StepGlobals.StepName, c.Step);
+  for (std::size_t f = 0; f < c.Fields.size(); ++f) type(static_cast<int>(f), c.Fields[f]);
+  dialog.ProcessingLabelSpinEdit->setValue(label);
+  QTest::mouseClick(dialog.Start, Qt::LeftButton, {}, QPoint(4, 4));
+  char ext[8];
+  std::snprintf(ext, sizeof ext, ".%02dT", label);
+  const std::string output = project.Processed("CUBE1" + std::string(ext));
+  for (const platform::TShownMessage& m : Dialogs::Shown()) ADD_FAILURE() << "shown: " << m.Text;
+  EXPECT_TRUE(fs::exists(output));
+  EXPECT_EQ(Header.DataFileNames[2], output);
+  EXPECT_TRUE(PlotSettings.ShowSecondLine);
+  return fs::exists(output) ? testsupport::ReadSyntheticProfile(output, true) : std::vector<testsupport::TTraceCopy>{};
+}
+
+// The 3D migrations of the migration dialog over a summation area of one
+// trace: the diffraction stack doubles every sample (one trace summed, the
+// factor 2/N), the Kirchhoff migration gives a finite derivative; both keep
+// the input's traces, the missing position of the short line included.
+TEST_F(Filter3DStepsTest, TheMigrationsRunFromTheMigrationDialog) {
+  Windows.DataAnalysis->findChild<QAction*>("Migration1")->trigger();
+  ASSERT_TRUE(Dialog().isVisible());
+  const std::vector<TStepCase> cases = {
+      {"3D-diffraction stack", {"0", "1", "0", "1000"}, 23,
+       [](int t, int i) { return 2.0f * static_cast<float>(10 * LineOf(t) + i); }},
+      {"3D-Kirchh. migration", {"0", "1", "0", "1000"}, 23, nullptr},
+  };
+  int label = 5;
+  for (const TStepCase& c : cases) {
+    SCOPED_TRACE(c.Step);
+    const auto traces = RunStep(Dialog(), c, label++, project, [this](int f, const QString& text) { Type(f, text); });
+    ASSERT_EQ(traces.size(), static_cast<std::size_t>(c.Traces));
+    for (int t = 1; t <= c.Traces; ++t)
+      for (int i = 1; i <= 12; ++i) {
+        const float v = traces[t - 1].Samples[i];
+        ASSERT_TRUE(std::isfinite(v)) << t << "/" << i;
+        if (c.Expected) EXPECT_FLOAT_EQ(v, c.Expected(t, i)) << t << "/" << i;
+      }
+  }
+}
+
 TEST_F(Filter3DStepsTest, EachStepRunsFromStartAndBecomesTheSecondLine) {
   const std::vector<TStepCase> cases = {
       // Lines 1 and 2 for line 1 (even length: one more after the centre;
@@ -123,24 +174,59 @@ TEST_F(Filter3DStepsTest, EachStepRunsFromStartAndBecomesTheSecondLine) {
   int label = 1;
   for (const TStepCase& c : cases) {
     SCOPED_TRACE(c.Step);
-    Dialogs::Reset();
-    ASSERT_NE(Dialog().StepButton(c.Step), nullptr);
-    QTest::mouseClick(Dialog().StepButton(c.Step), Qt::LeftButton, {}, QPoint(4, 4));
-    ASSERT_EQ(StepGlobals.StepName, c.Step);
-    for (std::size_t f = 0; f < c.Fields.size(); ++f) Type(static_cast<int>(f), c.Fields[f]);
-    Dialog().ProcessingLabelSpinEdit->setValue(label);
-    QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
-    char ext[8];
-    std::snprintf(ext, sizeof ext, ".%02dT", label++);
-    const std::string output = project.Processed("CUBE1" + std::string(ext));
-    for (const platform::TShownMessage& m : Dialogs::Shown()) ADD_FAILURE() << "shown: " << m.Text;
-    ASSERT_TRUE(fs::exists(output));
-    EXPECT_EQ(Header.DataFileNames[2], output);
-    EXPECT_TRUE(PlotSettings.ShowSecondLine);
-    const std::vector<testsupport::TTraceCopy> traces = testsupport::ReadSyntheticProfile(output, true);
+    const auto traces = RunStep(Dialog(), c, label++, project, [this](int f, const QString& text) { Type(f, text); });
     ASSERT_EQ(traces.size(), static_cast<std::size_t>(c.Traces));
     for (int t = 1; t <= c.Traces; ++t)
       for (int i = 1; i <= 12; ++i) EXPECT_FLOAT_EQ(traces[t - 1].Samples[i], c.Expected(t, i)) << t << "/" << i;
+  }
+}
+
+} // namespace
+
+namespace {
+
+// Cancel pressed at the run's first look at the window system: each 3D step
+// stops; what it leaves as the second line is a whole file whose parameter
+// file names exactly its traces, or nothing.
+TEST_F(Filter3DStepsTest, CancelDuringTheStepsLeavesNoBrokenOutput) {
+  const struct {
+    const char* Action;
+    TStepCase Step;
+  } cases[] = {
+      {"N2DFilter1", {"average 3D-filter", {"1", "1", "2"}, 23, nullptr}},
+      {"N2DFilter1", {"expand 3D-file", {"1", "2"}, 40, nullptr}},
+      {"Migration1", {"3D-diffraction stack", {"0", "1", "0", "1000"}, 23, nullptr}},
+      {"Migration1", {"3D-Kirchh. migration", {"0", "1", "0", "1000"}, 23, nullptr}},
+  };
+  int label = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Step.Step);
+    Windows.DataAnalysis->findChild<QAction*>(c.Action)->trigger();
+    ASSERT_TRUE(Dialog().isVisible());
+    Dialogs::Reset();
+    Header.DataFileNames[2].clear();
+    QTest::mouseClick(Dialog().StepButton(c.Step.Step), Qt::LeftButton, {}, QPoint(4, 4));
+    for (std::size_t f = 0; f < c.Step.Fields.size(); ++f) Type(static_cast<int>(f), c.Step.Fields[f]);
+    Dialog().ProcessingLabelSpinEdit->setValue(label);
+    ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
+    QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+    ProcessingStatus.OnProcessMessages = nullptr;
+    char ext[8];
+    std::snprintf(ext, sizeof ext, ".%02dT", label++);
+    const std::string output = project.Processed("CUBE1" + std::string(ext));
+    if (!Header.DataFileNames[2].empty()) {
+      EXPECT_EQ(Header.DataFileNames[2], output);
+      ASSERT_TRUE(fs::exists(output) && fs::exists(ParameterFileNameOf(output)));
+      const auto traces = testsupport::ReadSyntheticProfile(output, true);
+      Header.ParameterFileName = ParameterFileNameOf(output);
+      ReadFileHeaderRecord(1, 0, 0);
+      EXPECT_EQ(static_cast<int>(traces.size()), Header.TraceCount);
+      EXPECT_LE(static_cast<int>(traces.size()), c.Step.Traces);
+    } else {
+      EXPECT_FALSE(fs::exists(output) && fs::exists(ParameterFileNameOf(output)));
+    }
+    EXPECT_TRUE(Dialog().isEnabled());
+    ProcessingStatus.CancelRequested = false;
   }
 }
 

@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -606,4 +607,89 @@ TEST_F(TraceInterpolationFormTest, SpeckleFilterOfTimeSlicesRunsFromTheDialog) {
   }
   EXPECT_TRUE(changed) << "the speckle around trace 4 is filtered";
   EXPECT_EQ(Header.DataFileNames[1], cube);
+}
+
+// "correct 3Dtopography" from the static-correction variant with the
+// elevations of the trace headers ("z-tracecoord."): altitudes 100 and 90 at
+// 0.1 m a time unit (velocity 100 in the dialog's unit) and 0.5 a sample put
+// the pulse of the lower trace 400 samples later, every trace 400 longer.
+TEST_F(TraceInterpolationFormTest, TopographyCorrectionRunsFromTheDialog) {
+  MakeInput({.Samples = 20, .Traces = 2, .TimeIncrement = 0.5f,
+             .Sample = [](int, int i) { return i == 5 ? 1000.0f : 0.0f; },
+             .Trace = [](int t, TTraceHeaderRecord& h) { h.ShotZ = h.ReceiverZ = t == 1 ? 100 : 90; }});
+  Dialogs::Reset();
+  Header.DataFileNames[2].clear();
+  OpenVariant(kVariantStaticCorrectionMuting, "static");
+  Click(Find<QRadioButton>("CorrectFor3DFile"));
+  ASSERT_EQ(StepGlobals.StepName, "correct 3Dtopography");
+  auto buttons = Find<TImportRadioGroup>("RadioGroup3")->findChildren<QRadioButton*>();
+  ASSERT_EQ(buttons.size(), 2);
+  Click(buttons[1]);
+  EXPECT_EQ(StepGlobals.StepOption2, 1);
+  QLineEdit* velocity = Find<QLineEdit>("Filter4Edit");
+  velocity->selectAll();
+  QTest::keyClicks(velocity, "100");
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  const auto out = ReadProfile(Header.DataFileNames[2]);
+  ASSERT_EQ(out.size(), 2u);
+  const auto pulse = [](const auto& t) {
+    for (std::size_t i = 1; i < t.Samples.size(); ++i)
+      if (t.Samples[i] == 1000.0f) return static_cast<int>(i);
+    return 0;
+  };
+  EXPECT_EQ(out[0].Samples.size(), 421u);
+  EXPECT_EQ(pulse(out[0]), 5);
+  EXPECT_EQ(pulse(out[1]), 405);
+}
+
+// "3D-project/reconstr." from the fk-analysis variant on a 3D file of 20
+// lines of 20 traces: a short strong wavelet on positions and lines 1..10
+// over weak noise comes back as 0.8 of the largest amplitude in its cells
+// and 0 everywhere else.
+TEST_F(TraceInterpolationFormTest, ProjectionOfA3DFileRunsFromTheDialog) {
+  constexpr int n = 20, ns = 40;
+  const auto patch = [](int x, int y, int t) {
+    const float noise = (x + y + t) % 2 ? 0.01f : -0.01f;
+    const bool inside = x <= 10 && y <= 10;
+    return noise + (inside && t == 15 ? 1000.0f : inside && (t == 14 || t == 16) ? 500.0f : 0.0f);
+  };
+  const std::string cube =
+      MakeInput({.Samples = ns,
+                 .Traces = n * n,
+                 .TraceIncrement = 0.1f,
+                 .TimeIncrement = 0.5f,
+                 .Sample = [&](int k, int t) { return patch((k - 1) % n + 1, (k - 1) / n + 1, t); },
+                 .Trace = [](int k, TTraceHeaderRecord& h) { h.EnsembleNumber = (k - 1) / n + 1; }});
+  Header.LineIncrement = 0.1f;
+  Header.OutputParameterFileName = Header.ParameterFileName;
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  LoadInput(cube);
+  Header.DataFileNames[2].clear();
+  Dialogs::Reset();
+  OpenVariant(kVariantFkAnalysisFusion, "&FK-analysis/data-fusion");
+  Click(Find<QRadioButton>("ProjectionFilter3D"));
+  ASSERT_EQ(StepGlobals.StepName, "3D-project/reconstr.");
+  for (const auto& [edit, text] : {std::pair{"Filter1Edit", "100"}, std::pair{"Filter2Edit", "0.1"},
+                                   std::pair{"Filter3Edit", "1.5"}, std::pair{"Filter4Edit", "1.5"}}) {
+    QLineEdit* e = Find<QLineEdit>(edit);
+    e->selectAll();
+    QTest::keyClicks(e, text);
+  }
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  const auto out = ReadProfile(Header.DataFileNames[2]);
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(n * n));
+  std::set<float> values;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const int x = static_cast<int>(k) % n + 1, y = static_cast<int>(k) / n + 1;
+    for (int t = 1; t <= ns; ++t) {
+      values.insert(out[k].Samples[t]);
+      // The cells in time follow the dialog's velocity unit: the wavelet's
+      // samples are set, and nothing beside its positions.
+      if (out[k].Samples[t] != 0) ASSERT_TRUE(x <= 10 && y <= 10) << x << "/" << y << "/" << t;
+      if (x <= 10 && y <= 10 && t >= 14 && t <= 16) ASSERT_NE(out[k].Samples[t], 0.0f) << x << "/" << y << "/" << t;
+    }
+  }
+  EXPECT_EQ(values, (std::set<float>{0.0f, 0.8f * 1000.01f}));
 }
