@@ -37,6 +37,8 @@
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/cube3d/Cube3DForm.h"
+#include "windows/exchange/MovieRecordingForm.h"
+#include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/shell/MainWindow.h"
@@ -54,6 +56,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -261,6 +264,10 @@ void TKor3DAnalysis::BuildOptions() {
   grid->addWidget(ShowWindowNames, 12, 0, 1, 2);
   DistortionFree = Named(new QCheckBox("free of distortion", ScrollGroupBox1), "DistortionFree");
   grid->addWidget(DistortionFree, 13, 0, 1, 2);
+  CubeImage = Named(new QLabel(ScrollGroupBox1), "CubeImage");
+  CubeImage->setFixedSize(CubeSketch.Width(), CubeSketch.Height());
+  CubeSketch.OnRepaint = [this] { CubeImage->setPixmap(QPixmap::fromImage(CubeSketch.Canvas().Picture())); };
+  grid->addWidget(CubeImage, 14, 0, 1, 2);
   column->addWidget(ScrollGroupBox1);
 
   XYZCutsGroupBox = Named(new QGroupBox("xyz-cuts", ScrollGroupBox), "XYZCutsGroupBox");
@@ -297,7 +304,11 @@ void TKor3DAnalysis::BuildOptions() {
   XYZSmoothingEdit = Spin(XYZCutsGroupBox, "XYZSmoothingEdit", 1, 99, 1);
   xyz->addWidget(XYZSmoothingEdit, r++, 2);
   XYZCutsMouseWheel = Named(new QCheckBox("mouse wheel", XYZCutsGroupBox), "XYZCutsMouseWheel");
-  xyz->addWidget(XYZCutsMouseWheel, r, 0, 1, 3);
+  xyz->addWidget(XYZCutsMouseWheel, r++, 0, 1, 3);
+  CubeImageXYZ = Named(new QLabel(XYZCutsGroupBox), "CubeImageXYZ");
+  CubeImageXYZ->setFixedSize(CubeSketchXYZ.Width(), CubeSketchXYZ.Height());
+  CubeSketchXYZ.OnRepaint = [this] { CubeImageXYZ->setPixmap(QPixmap::fromImage(CubeSketchXYZ.Canvas().Picture())); };
+  xyz->addWidget(CubeImageXYZ, r, 0, 1, 3);
   column->addWidget(XYZCutsGroupBox);
   column->addStretch(1);
   XYZCutsGroupBox->hide();
@@ -529,6 +540,7 @@ void TKor3DAnalysis::FormActivate(QObject* sender) {
     ReadFileHeaderRecord(1, 1, 0);
   }
   RecreatePalette();
+  ImageViews[1]->setVisible(!Kor3DDisplayFlag);
   Actualize3DAxisNames();
   if (sender != PredefinedPalettes) {
     // The palette list and the amplitude scale of the plot mode.
@@ -572,6 +584,15 @@ void TKor3DAnalysis::FormClose() {
   }
   SpeedButton8->setChecked(false);
   SpeedButton10->setChecked(false);
+  // The movie window goes with it; a running recording is stopped first, so
+  // that its file is complete.
+  if (CreateMPEGFile) {
+    if (createMPEGfile1->isChecked() && CreateMPEGFile->MPEGRecord->isChecked()) CreateMPEGFile->MPEGStopClick();
+    CreateMPEGFile->close();
+    delete CreateMPEGFile;
+    CreateMPEGFile = nullptr;
+  }
+  createMPEGfile1->setChecked(false);
   // The line map shows this window's lines and picks: it goes with it.
   if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
   // So do the web map showing this window's slices (the plot options as
@@ -739,6 +760,7 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
     } else if (prepareWindows) {
       ScrollBoxes[1]->show();
       v.WindowCount = Windows3DCount();
+      for (std::int32_t k = 1; k <= v.WindowCount; ++k) DrawCutSketch(false, Window3DCutNumber(k), k == 1);
       const TWindowCombinations combinations = FillWindowCombinations(v.WindowCount);
       const QSignalBlocker quiet(WindowCombinations);
       WindowCombinations->clear();
@@ -953,6 +975,7 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   v.CurrentWindowIndex = 1;
   const bool inRam = Volume3DState.Volume3DInRam[0];
   if (inRam ? Volume3DState.Volume3D.Empty() : Chosen2DFileCount <= 0) return;
+  RefreshPickProjection();
   Cursor3D.Loaded2DFileHeaderIndex = 0;
   if (inRam && v.ThreeDCubeMode) {
     PlotCubeView(false);
@@ -1014,6 +1037,11 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
         v.ImageHoldsWindows = true;
       }
     ScrollGroupBox->setVisible(options);
+    // The window magnifier looks at the new picture, at the new window size.
+    if (StatGlassWinButton->isChecked()) {
+      if (Windows.DataZoomForm) Windows.DataZoomForm->close();
+      StatGlassWinButtonClick();
+    }
   }
   SpeedButton16->setChecked(false);
 }
@@ -1188,6 +1216,7 @@ void TKor3DAnalysis::Replot2DLine(std::int32_t cut, bool resetRanges, std::int32
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = position;
   if (box == 1) ++ReplotCount;
+  if (Scroll()) AfterScrolledCut();
 }
 
 void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32_t box, const T3DSmallIntArray& volume) {
@@ -1273,14 +1302,33 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
       image.Canvas().TextOut(rect.Left + 2, rect.Top + 2 + image.Canvas().TextHeight("H"), v.CutDepthText);
     image.Canvas().Brush.Style = TBrushStyle::Solid;
   }
+  if (xyzBox)
+    DrawCutSketch(true, cut, kind == T3DCutKind::XCuts);
+  else if (!(v.TimeSliceInAdditionActive && ShowTimeSliceInAddition->isChecked()) && box == 1)
+    DrawCutSketch(false, cut, !v.ThreeDDisplayMode1);
   ImageViews[b]->setFixedSize(image.Width(), image.Height());
   image.Repaint();
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = cut;
   if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice();
   if (box == 1) ++ReplotCount;
+  // One movie frame (and automatic export) a replot, once its last box is
+  // drawn: box 2 of a second file, else box 1 (the xyz view draws it last).
+  const bool lastBox = box == (Volume3DState.Second3DFile && !xyzBox && !XYZActive() ? 2 : 1);
+  if (!v.ThreeDDisplayMode1 && lastBox && !(xyzBox && box != 1)) AfterScrolledCut();
   SpeedButton25->setChecked(v.ThreeDXYZCutsMode);
   ps.FlipYAxis = savedFlip;
+}
+
+void TKor3DAnalysis::DrawCutSketch(bool xyz, std::int32_t cut, bool clear) {
+  const auto& v = View3D;
+  TSketchState st;
+  st.XYZCuts = XYZActive();
+  st.WindowsOrScroll = v.ThreeDDisplayMode1 || v.ThreeDDisplayMode2;
+  const T3DCutKind kind = Current3DCutKind();
+  st.View = kind == T3DCutKind::XCuts ? TSketchView::XCuts : kind == T3DCutKind::YCuts ? TSketchView::YCuts : TSketchView::Slices;
+  st.CutCount = v.CutCount;
+  DrawCubeOrientationSketch(cut, clear, xyz ? CubeSketchXYZ : CubeSketch, st);
 }
 
 void TKor3DAnalysis::Reset1Click() {
@@ -1407,10 +1455,7 @@ void TKor3DAnalysis::TrackBar2Change() {
   auto& v = View3D;
   if (!v.TrackBar2ChangeEnabled) return;
   Read3DViewRangeEdits();
-  if (TrackBar2->value() != v.LastScrollPosition) {
-    ReplotBoxes();
-    AfterScrolledCut();
-  }
+  if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
   v.LastScrollPosition = TrackBar2->value();
 }
 
@@ -1433,10 +1478,7 @@ void TKor3DAnalysis::RunAutoscroll(QToolButton* button, int direction) {
   while (alive && !closing_ && button->isChecked() &&
          (direction > 0 ? TrackBar2->value() < TrackBar2->maximum() : TrackBar2->value() > TrackBar2->minimum())) {
     TrackBar2->setValue(TrackBar2->value() + direction);
-    if (TrackBar2->value() != v.LastScrollPosition) {
-    ReplotBoxes();
-    AfterScrolledCut();
-  }
+    if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
     v.LastScrollPosition = TrackBar2->value();
     if (direction > 0) TakeOverAfterStep(1);
     QCoreApplication::processEvents();

@@ -172,6 +172,15 @@ public:
   QToolButton *SpeedButton8 = nullptr, *SpeedButton9 = nullptr, *SpeedButton10 = nullptr;
   QPlainTextEdit* ScrollMemo = nullptr;
   QLabel* ColorBarsImage = nullptr;
+  // The small cube sketches of where the shown cuts lie: CubeImage beside
+  // the windows and the scrolled cut, CubeImageXYZ in the xyz view's group.
+  QLabel *CubeImage = nullptr, *CubeImageXYZ = nullptr;
+  TImage CubeSketch{80, 80}, CubeSketchXYZ{80, 80};
+  // Marks `cut` of the current cut kind in the sketch, cleared first when `clear`.
+  void DrawCutSketch(bool xyz, std::int32_t cut, bool clear);
+  // Set while the window's picture is drawn elsewhere: the activation then
+  // hides Image1 instead of repainting it.
+  bool Kor3DDisplayFlag = false;
 
   // Images 1..3 and their clean copies.
   std::array<TImage, 4> Images, WorkImages;
@@ -207,6 +216,8 @@ public:
   void TakeOverAfterStep(std::int32_t w);
   void RemoveAllDoublePicksButtonClick(QObject* sender);
   void PickShowXYProjectionClick();
+  // The line map's pick xy-projection drawn again when it is shown.
+  void RefreshPickProjection();
   void PickCorrectAllButtonClick(QObject* sender);
   void CorrectPicksChange();
   void PickCodeEditChange();
