@@ -345,6 +345,9 @@ void TKor3DAnalysis::BuildView() {
   ScrollMemo->setFixedSize(320, 60);
   ColorBarsImage = Named(new QLabel(area), "ColorBarsImage");
   ColorBarsImage->hide();
+  ColorBarsPicture.OnRepaint = [this] {
+    ColorBarsImage->setPixmap(QPixmap::fromImage(ColorBarsPicture.Canvas().Picture()));
+  };
 }
 
 void TKor3DAnalysis::ConnectControls() {
@@ -893,6 +896,7 @@ void TKor3DAnalysis::Layout3DViewBoxes() {
     ColorBarsImage->setGeometry(v.ViewAreaWidth - kColorBarWidth + 10, v.ViewAreaHeight / 2 - h / 2 + 20,
                                 kColorBarWidth, h);
     ColorBarsImage->show();
+    ColorBarsImage->raise();
   } else {
     ColorBarsImage->hide();
   }
@@ -1139,6 +1143,37 @@ bool TKor3DAnalysis::DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t ran
     if (xyzBox) {
       const T3DCutCrossing c = XYZCutCrossing(kind, XYZCutCoordinates[0], XYZCutCoordinates[1], XYZCutCoordinates[2]);
       f.TrackHorizontal = c.Horizontal, f.TrackVertical = c.Vertical;
+    }
+    // The overlays of the View menu: model contours (the primary's model in
+    // box 1, the secondary's in box 2), the symbol file, the cores.
+    const bool secondBox = box == 2 && !xyzBox;
+    const std::vector<std::uint8_t>& model = secondBox ? SecondModelData : ModelData;
+    f.ShowModelContours = !fromFile && !model.empty() &&
+                          (secondBox ? modelcontourssecondaryfile1->isChecked() : modelsurfaces1->isChecked());
+    f.Model = &model;
+    f.ShowSymbols = symbols1->isChecked() && !SymbolFileName.empty();
+    f.SymbolFileName = SymbolFileName;
+    f.ShowColorBars = ShowColorBars->isChecked();
+    if (f.ShowColorBars) {
+      ColorBarsPicture.SetBounds(std::max(1, ColorBarsImage->width()), std::max(1, ColorBarsImage->height()));
+      f.ColorBarImage = &ColorBarsPicture;
+    }
+    if (!fromFile && Coredata1->isChecked() && kind != T3DCutKind::Slices) {
+      TCoreCutPlacement p;
+      p.View = f.View;
+      p.Grid = Volume3DPickGrid();
+      p.CutSmoothingCount = v.CutSmoothing;
+      p.CutCoordinate = v.WindowCutCoordinate[static_cast<std::size_t>(std::clamp(v.CurrentWindowIndex, 1, kMax3DWindows))];
+      p.HorizontalStart = q.ViewXStart, p.VerticalStart = q.ViewYStart, p.VerticalEnd = q.ViewYEnd;
+      p.XUnitsPerPixel = result.XUnitsPerPixel, p.YUnitsPerPixel = result.YUnitsPerPixel;
+      p.AxisMarginLeft = rect.Left, p.TopOffset = rect.Top;
+      p.AxisMarginRight = image.Width() - rect.Right, p.AxisMarginBottom = image.Height() - rect.Bottom;
+      p.FlipRows = CutAxisAtBottom(ps.FlipYAxis, xyzBox);
+      if (box == 1 && v.CurrentWindowIndex == 1) {
+        CoreHitPlacement = p;
+        CoreHitPlacementValid = true;
+      }
+      f.DrawCores = [&image, p](TCanvas&) { PlotCoresInto3DCut(image, p, 0, 0, false); };
     }
     FinishCutImage(f);
   }

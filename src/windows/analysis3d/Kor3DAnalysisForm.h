@@ -13,6 +13,7 @@
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
 #include "volume3d/CubeRender.h"
+#include "volume3d/CutCores.h"
 #include "volume3d/CutExportNames.h"
 #include "volume3d/Volume3DArray.h"
 #include "windows/shell/WindowRegistry.h"
@@ -181,6 +182,8 @@ public:
   // Set while the window's picture is drawn elsewhere: the activation then
   // hides Image1 instead of repainting it.
   bool Kor3DDisplayFlag = false;
+  // The colour bar of the cuts, shown in ColorBarsImage with "&ColorBars".
+  TImage ColorBarsPicture{1, 1};
 
   // Images 1..3 and their clean copies.
   std::array<TImage, 4> Images, WorkImages;
@@ -270,6 +273,22 @@ public:
   void FontClick(QAction* item);
   void N3Dcube1Click(QObject* sender);
   void symbols1Click();
+  // "model contours": the model of a file over the cuts of the primary
+  // (ModelData) and of the secondary file (SecondModelData), as the bytes of
+  // the model record.
+  void modelcontoursprimaryfile1Click();
+  void modelcontourssecondaryfile1Click();
+  bool ChooseModelFile(std::vector<std::uint8_t>& model);
+  std::vector<std::uint8_t> ModelData, SecondModelData;
+  std::string ModelFileName;
+  QAction *modelsurfaces1 = nullptr, *modelcontoursprimaryfile1 = nullptr, *modelcontourssecondaryfile1 = nullptr;
+  // Where the cores lay in the cut of window 1 at its last replot: a press
+  // hit-tests them there.
+  TCoreCutPlacement CoreHitPlacement;
+  bool CoreHitPlacementValid = false;
+  // With "&Core data/1D models": the core layer under a press of Image1
+  // chosen for the velocity adaptation.
+  void HitTestCores(std::int32_t x, std::int32_t y);
   void Coredata1Click();
   void HypEdit1Change();
   void SaveCoreAdaptationClick();
@@ -435,7 +454,8 @@ public:
          *Image16 = nullptr;
   QSpinBox* IndCutTolerance = nullptr;
   QCheckBox* AutoGenerateIndCut = nullptr;
-  QToolButton *GenerateIndCut = nullptr, *CloseIndCut = nullptr;
+  QToolButton *GenerateIndCut = nullptr, *CloseIndCut = nullptr, *Cube3DCutSetToZero = nullptr,
+              *Cube3DCutSetToMax = nullptr;
   // False while an editor fills its controls from the selected entry.
   bool CutEditorReplotEnabled = true;
   // "overlaid second 3D-file" is checked (the overlay is loaded).

@@ -213,6 +213,7 @@ void TKor3DAnalysis::Image1MouseDown(std::int32_t box, std::int32_t x, std::int3
   } else if (XYZActive()) {
     PositionXYZCuts(*this, box, c);
   }
+  if (box == 1) HitTestCores(x, y);
 }
 
 void TKor3DAnalysis::Image1MouseMove(std::int32_t box, std::int32_t x, std::int32_t y, int buttons) {

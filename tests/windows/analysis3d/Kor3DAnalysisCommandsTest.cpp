@@ -3,6 +3,11 @@
 // triggered, buttons clicked, presses, moves and releases sent to the image
 // boxes, keys to the window; dialogs and questions answered by the facade.
 #include "analysis3d/Cursor3D.h"
+#include "analysis3d/CutPicks.h"
+#include "graphics/CoreBars.h"
+#include "interpretation/CoreFiles.h"
+#include "model/Settings.h"
+#include "modelling/ModelFiles.h"
 #include "analysis3d/Interaction3D.h"
 #include "analysis3d/View3DState.h"
 #include "graphics/PlotOptionsState.h"
@@ -42,6 +47,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 using namespace volume3dtest;
 using platform::Dialogs;
@@ -54,6 +60,9 @@ protected:
     ResetVolumeTestGlobals();
     View3D = TView3DState{};
     Cursor3D = T3DCursorState{};
+    // Plot settings of one test (flipped axes) do not reach the next.
+    PlotSettings = TPlotSettings{};
+    PlotOptionsGlobals.FlipYAxisOnlyTimeSlices = false;
     PlotSettings = TPlotSettings{};
     CreateStartupWindows();
     Settings.ProjectDirectory = env.Program();
@@ -654,6 +663,141 @@ TEST_F(Kor3DCommandsTest, TheExactMapViewPaintsEverySlicePointButZero) {
   EXPECT_EQ(w->Images[2].Width(), map->Image1->Picture.width());
   w->gpsmap3D->trigger();
   EXPECT_FALSE(map->isVisible());
+}
+
+// The pixel of cut coordinates (h, v) in window 1 as the replot drew it.
+QPoint CutPixel(double h, double v) {
+  std::int32_t x = 0, y = 0;
+  CutAxesToPixel(1, h, v, x, y);
+  return {x, y};
+}
+
+TEST_F(Kor3DCommandsTest, CoresLieInTheirCutAndAPressChoosesTheLayerToAdapt) {
+  T3DFile f;
+  f.Lines = std::vector<int>(5, 8);
+  f.Samples = 20;
+  Open(File(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+  // One core of two layers in the y-cut of line 3 (y = 4), at x = 3.
+  CoreTables = TCoreTableGlobals{};
+  TCoreRecord& core = CoreTables.CoreTable[0];
+  core.CoreName = "CORE1";
+  core.CorePosition = 3;
+  core.CoreY = 4;
+  core.CoreLayerCount = 2;
+  // Thin enough that both layers end within the 20 samples shown.
+  core.LayerThickness = {0.0002f, 0.0003f};
+  core.LayerVelocity = {0.1f, 0.2f};
+  std::filesystem::create_directories(env.dir.path() / "ASCII");
+  const std::string cores = (env.dir.path() / "ASCII" / "TWO.cor").string();
+  ASSERT_TRUE(WriteCoreFile(cores));
+  CoreTables = TCoreTableGlobals{};
+  Answer({cores});
+  w->Coredata1->trigger();
+  ASSERT_TRUE(w->Coredata1->isChecked());
+  ASSERT_EQ(CoreTables.CoreTable[0].CoreLayerCount, 2);
+  EXPECT_TRUE(w->CoreAdaptations->isVisible());
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  ASSERT_EQ(w->LastCutNumber[1], 3);
+  const std::vector<TCoreLayerBar> bars = CoreLayerBars(Header.TimeAxisIsTime);
+  ASSERT_EQ(bars.size(), 2u);
+  ASSERT_GT(bars[1].Top, 0);
+  ASSERT_LT(bars[1].Bottom, 19) << bars[1].Top;
+  // The bar of layer 2 is drawn in its colour at the core's position.
+  const QPoint second = CutPixel(3, (bars[1].Top + bars[1].Bottom) / 2);
+  EXPECT_EQ(w->Images[1].Canvas().Pixel(second.x(), second.y()), bars[1].Colour);
+  // A press on it chooses core 1, layer 2, whose velocity is shown.
+  QTest::mouseClick(Box(1), Qt::LeftButton, {}, second);
+  EXPECT_EQ(w->HitCoreLayer, 1);
+  EXPECT_EQ(w->HitCoreIndex, 2);
+  EXPECT_EQ(w->HypEdit1->text(), "0.2");
+  // The adaptation velocity typed goes into that layer only.
+  w->HypEdit1->clear();
+  QTest::keyClicks(w->HypEdit1, "0.25");
+  EXPECT_FLOAT_EQ(CoreTables.CoreTable[0].LayerVelocity[1], 0.25f);
+  EXPECT_FLOAT_EQ(CoreTables.CoreTable[0].LayerVelocity[0], 0.1f);
+  // A press beside the core chooses none.
+  QTest::mouseClick(Box(1), Qt::LeftButton, {}, CutPixel(6, (bars[1].Top + bars[1].Bottom) / 2));
+  EXPECT_EQ(w->HitCoreLayer, 0);
+  // The core of line 3 is not in the cut of line 5.
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_NE(w->Images[1].Canvas().Pixel(second.x(), second.y()), bars[1].Colour);
+}
+
+TEST_F(Kor3DCommandsTest, ModelContoursAndSymbolsLieOverTheSlices) {
+  T3DFile f;
+  f.Lines = std::vector<int>(6, 10);
+  f.Samples = 6;
+  f.LineIncrement = 1;
+  Open(File(f));
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  // A model whose layer 1 runs along y = 2 from x = 1 to x = 8.
+  auto model = std::make_unique<TModelRecord>();
+  model->XMin = 0, model->XMax = 9, model->ZMax = 5;
+  model->Layers[1].Count = 2;
+  model->Layers[1].Points[0].X = 1, model->Layers[1].Points[0].Z = 2;
+  model->Layers[1].Points[1].X = 8, model->Layers[1].Points[1].Z = 2;
+  std::filesystem::create_directories(env.dir.path() / "model");
+  const std::string name = (env.dir.path() / "model" / "LINE.MOD").string();
+  ASSERT_TRUE(SaveModelFile(name, *model, TFDParameterRecord{}, false));
+  Settings.SymbolFont.Color = 0x00FF00;
+  const QPoint onLine = CutPixel(4.5, 2);
+  const TColor plain = w->Images[1].Canvas().Pixel(onLine.x(), onLine.y());
+  ASSERT_NE(plain, TColor{0x00FF00});
+  // Cancelled: nothing shown; without a volume the item stays off.
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  w->modelcontoursprimaryfile1->trigger();
+  EXPECT_FALSE(w->modelsurfaces1->isChecked());
+  EXPECT_FALSE(w->modelcontoursprimaryfile1->isChecked());
+  Answer({name});
+  w->modelcontoursprimaryfile1->trigger();
+  EXPECT_EQ(w->OpenDialogFolder, Settings.ProjectDirectory + "/model/");
+  EXPECT_TRUE(w->modelsurfaces1->isChecked());
+  EXPECT_TRUE(w->modelcontoursprimaryfile1->isChecked());
+  EXPECT_EQ(w->Images[1].Canvas().Pixel(onLine.x(), onLine.y()), TColor{0x00FF00});
+  // Off again at the next click.
+  w->modelcontoursprimaryfile1->trigger();
+  EXPECT_FALSE(w->modelsurfaces1->isChecked());
+  EXPECT_EQ(w->Images[1].Canvas().Pixel(onLine.x(), onLine.y()), plain);
+  // "secondary file" first puts the model onto both files.
+  Answer({name});
+  w->modelcontourssecondaryfile1->trigger();
+  EXPECT_TRUE(w->modelcontourssecondaryfile1->isChecked());
+  EXPECT_TRUE(w->modelsurfaces1->isChecked());
+  EXPECT_TRUE(w->modelcontoursprimaryfile1->isChecked());
+  EXPECT_EQ(w->ModelData, w->SecondModelData);
+  EXPECT_EQ(w->Images[1].Canvas().Pixel(onLine.x(), onLine.y()), TColor{0x00FF00});
+
+  // A symbol file's polyline along y = 4.
+  std::filesystem::create_directories(env.dir.path() / "ASCII");
+  const std::string symbols = env.File("ASCII/marks.sym");
+  testsupport::WriteText(symbols, "1\n1 4\n8 4\n**\n");
+  Answer({symbols});
+  w->symbols1->trigger();
+  ASSERT_TRUE(w->symbols1->isChecked());
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  // The row of the polyline from x = 2 to 7, with and without the symbols.
+  const QPoint from = CutPixel(2, 4), to = CutPixel(7, 4);
+  ASSERT_GT(to.x() - from.x(), 10);
+  const auto row = [&] {
+    std::vector<TColor> r;
+    for (int x = from.x(); x <= to.x(); ++x) r.push_back(w->Images[1].Canvas().Pixel(x, from.y()));
+    return r;
+  };
+  const std::vector<TColor> marked = row();
+  w->symbols1->trigger();
+  EXPECT_FALSE(w->symbols1->isChecked());
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  const std::vector<TColor> plainRow = row();
+  // The line is one colour of its pen where the cut has many.
+  EXPECT_EQ(std::set<TColor>(marked.begin(), marked.end()).size(), 1u);
+  EXPECT_GT(std::set<TColor>(plainRow.begin(), plainRow.end()).size(), 1u);
 }
 
 } // namespace

@@ -43,6 +43,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <set>
 
 using namespace volume3dtest;
 using platform::Dialogs;
@@ -722,4 +723,22 @@ TEST_F(Kor3DAnalysisTest, DisplayFlagHidesTheImageAtActivation) {
   w->Kor3DDisplayFlag = false;
   w->FormActivate();
   EXPECT_TRUE(w->ImageViews[1]->isVisibleTo(w->ScrollBoxes[1]));
+}
+
+TEST_F(Kor3DAnalysisTest, ColorBarsShowThePaletteBesideTheCut) {
+  OpenVolume(3, 10, 8);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  EXPECT_FALSE(w->ColorBarsImage->isVisibleTo(w));
+  w->ShowColorBars->trigger();
+  ASSERT_TRUE(w->ShowColorBars->isChecked());
+  EXPECT_TRUE(w->ColorBarsImage->isVisibleTo(w));
+  const QImage bar = w->ColorBarsImage->pixmap().toImage();
+  ASSERT_EQ(bar.size(), w->ColorBarsImage->size());
+  // The strip in the bar's left third holds the colours of the palette.
+  std::set<QRgb> colours;
+  for (int y = 0; y < bar.height(); ++y) colours.insert(bar.pixel(bar.width() / 6, y));
+  EXPECT_GT(colours.size(), 10u);
+  w->ShowColorBars->trigger();
+  EXPECT_FALSE(w->ColorBarsImage->isVisibleTo(w));
 }
