@@ -1299,9 +1299,11 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   box = std::abs(box);
   if (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode) ps.FlipYAxis = true;
   Image1Info->show();
-  if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
+  const bool companion = v.TimeSliceInAdditionActive && ShowTimeSliceInAddition->isChecked();
+  if (companion) cut = Cursor3D.Current3DSampleNumber;
+  else if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
   const std::string text = Compose3DCutReadout(cut);
-  if (!v.ThreeDDisplayMode1 && !xyzBox) ShowScrollMemo(text, cut);
+  if (!v.ThreeDDisplayMode1 && !xyzBox && !companion) ShowScrollMemo(text, cut);
   const T3DCutKind kind = Current3DCutKind();
   Build3DCut(volume, kind, cut, v.CutSmoothing, v.CutCount, v.CutWidthPoints, v.CutHeightPoints, CutBuffer);
   if ((ps.ProfileNormalize && ps.TraceNormalize) || ps.AutoScale || minmaxvalues1->isChecked()) {
@@ -1350,7 +1352,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   // One movie frame (and automatic export) a replot, once its last box is
   // drawn: box 2 of a second file, else box 1 (the xyz view draws it last).
   const bool lastBox = box == (Volume3DState.Second3DFile && !xyzBox && !XYZActive() ? 2 : 1);
-  if (!v.ThreeDDisplayMode1 && lastBox && !(xyzBox && box != 1)) AfterScrolledCut();
+  if (!v.ThreeDDisplayMode1 && lastBox && !(xyzBox && box != 1) && !companion) AfterScrolledCut();
   SpeedButton25->setChecked(v.ThreeDXYZCutsMode);
   ps.FlipYAxis = savedFlip;
 }
@@ -1490,7 +1492,16 @@ void TKor3DAnalysis::TrackBar2Change() {
   auto& v = View3D;
   if (!v.TrackBar2ChangeEnabled) return;
   Read3DViewRangeEdits();
-  if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
+  if (TrackBar2->value() != v.LastScrollPosition) {
+    if (CompanionCutShown()) {
+      Replot3DView(0, true, 1, VolumeOfBox(1));
+      CompanionFromTrackBar = true;
+      Image1MouseMove(1, Cursor3DLastPixelX, Cursor3DLastPixelY, 0);
+      CompanionFromTrackBar = false;
+    } else {
+      ReplotBoxes();
+    }
+  }
   v.LastScrollPosition = TrackBar2->value();
 }
 

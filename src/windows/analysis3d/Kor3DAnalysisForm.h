@@ -18,6 +18,7 @@
 #include "volume3d/Volume3DArray.h"
 #include "windows/shell/WindowRegistry.h"
 
+#include <QPoint>
 #include <QPointer>
 
 #include <array>
@@ -296,6 +297,13 @@ public:
   void FileHeader1Click();
   void gpsmap3DClick();
   void ShowGpsMapTimeSlice();
+  // "show timeslice in add." beside a scrolled x- or y-cut: box 2 shows the
+  // time slice at the sample under the cursor, the cursor marked by a cross.
+  bool CompanionCutShown() const;
+  void ShowCompanionCut();
+  bool CompanionFromTrackBar = false;
+  std::int32_t CompanionCutCount = 0;
+  QPoint CompanionCrossPixel;
   // Points of the last slice painted onto the exact map view.
   std::int32_t GpsSlicePointsPainted = 0;
   void Import3DFileClick();

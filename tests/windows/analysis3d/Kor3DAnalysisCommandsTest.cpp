@@ -15,6 +15,7 @@
 #include "model/PlotSettings.h"
 #include "model/StartupGlobals.h"
 #include "support/ShellTestSupport.h"
+#include "volume3d/CutBufferFilters.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DProcessingForm.h"
@@ -90,6 +91,14 @@ protected:
   void Open(const std::string& name) {
     Answer({name});
     w->rohdata1->trigger();
+  }
+  // A volume of `lines` lines of `traces` traces and `samples` samples.
+  void OpenVolume(int lines, int traces, int samples, float lineIncrement = 2) {
+    T3DFile f;
+    f.Lines = std::vector<int>(static_cast<std::size_t>(lines), traces);
+    f.Samples = samples;
+    f.LineIncrement = lineIncrement;
+    Open(File(f));
   }
   void Show() {
     w->show();
@@ -673,10 +682,7 @@ QPoint CutPixel(double h, double v) {
 }
 
 TEST_F(Kor3DCommandsTest, CoresLieInTheirCutAndAPressChoosesTheLayerToAdapt) {
-  T3DFile f;
-  f.Lines = std::vector<int>(5, 8);
-  f.Samples = 20;
-  Open(File(f));
+  OpenVolume(5, 8, 20);
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
   QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
   QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
@@ -729,11 +735,7 @@ TEST_F(Kor3DCommandsTest, CoresLieInTheirCutAndAPressChoosesTheLayerToAdapt) {
 }
 
 TEST_F(Kor3DCommandsTest, ModelContoursAndSymbolsLieOverTheSlices) {
-  T3DFile f;
-  f.Lines = std::vector<int>(6, 10);
-  f.Samples = 6;
-  f.LineIncrement = 1;
-  Open(File(f));
+  OpenVolume(6, 10, 6, 1);
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
   QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
   QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
@@ -798,6 +800,45 @@ TEST_F(Kor3DCommandsTest, ModelContoursAndSymbolsLieOverTheSlices) {
   // The line is one colour of its pen where the cut has many.
   EXPECT_EQ(std::set<TColor>(marked.begin(), marked.end()).size(), 1u);
   EXPECT_GT(std::set<TColor>(plainRow.begin(), plainRow.end()).size(), 1u);
+}
+
+TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
+  OpenVolume(4, 9, 16);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+  QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
+  ASSERT_TRUE(w->ShowTimeSliceInAddition->isChecked());
+  ASSERT_TRUE(w->Second3DFile->isChecked());
+  Show();
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  const int position = w->TrackBar2->value();
+  const TView3DState before = View3D;
+  const QString memo = w->ScrollMemo->toPlainText();
+  // The cursor at sample 7 of x-cut 2, y = 5: every second move (plot
+  // delay 2) box 2 shows time slice 7 with a cross at (x, y) of the cursor.
+  const QPoint at = CutPixel(5, 6);
+  const std::int32_t drawn = w->CompanionCutCount;
+  for (int i = 0; i < 4; ++i) Move(1, at + QPoint(i % 2, 0));
+  EXPECT_EQ(w->CompanionCutCount - drawn, 2);
+  EXPECT_EQ(Cursor3D.Current3DSampleNumber, 7);
+  EXPECT_EQ(w->LastCutNumber[2], 7);
+  // Box 2 holds the slice of the envelope volume at sample 7.
+  const auto& work = Volume3DState.Volume3DWork;
+  for (int h = 1; h <= work.N1(); ++h)
+    for (int v = 1; v <= work.N2(); ++v) ASSERT_EQ(CutBuffer.At(h, v), work.At(h, v, 7)) << h << " " << v;
+  EXPECT_EQ(w->Images[2].Canvas().Pixel(w->CompanionCrossPixel.x(), w->CompanionCrossPixel.y()), TColor{clBlack});
+  // Box 1 keeps its cut, view and read-out.
+  EXPECT_EQ(w->TrackBar2->value(), position);
+  EXPECT_TRUE(View3D.ThreeDXCutsMode);
+  EXPECT_EQ(View3D.BoxXStart[1], before.BoxXStart[1]);
+  EXPECT_EQ(View3D.ScrollStart, before.ScrollStart);
+  EXPECT_EQ(View3D.CutCount, before.CutCount);
+  EXPECT_EQ(w->ScrollMemo->toPlainText(), memo);
+  // A step of the track bar draws the companion again at the last cursor.
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_EQ(w->CompanionCutCount - drawn, 3);
+  EXPECT_EQ(w->LastCutNumber[1], position + 1);
+  EXPECT_EQ(w->LastCutNumber[2], 7);
 }
 
 } // namespace
