@@ -1,6 +1,7 @@
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "analysis3d/Cut3DBuild.h"
+#include "base/Tokenizers.h"
 #include "analysis3d/Cut3DReadouts.h"
 #include "analysis3d/CutPicks.h"
 #include "analysis3d/Layout3D.h"
@@ -111,6 +112,7 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   ConnectControls();
   BuildPickControls();
   BuildCubeControls();
+  BuildCubeScrollControls();
   InstallReaderHooks();
   BuildCommandControls();
   BuildProcessingControls();
@@ -804,8 +806,43 @@ void TKor3DAnalysis::Show3DViewState() {
   set(YEndEdit, G(v.BoxYEnd[1], 10));
   set(ScrollStartEdit, G(v.ScrollStart, 10));
   set(ScrollEndEdit, G(v.ScrollEnd, 10));
+  set(Cube3DScrollEdit, std::to_string(v.CutStep));
+  for (QWidget* c : {static_cast<QWidget*>(Cube3DScrollLabel), static_cast<QWidget*>(Cube3DScrollEdit),
+                     static_cast<QWidget*>(Cube3DScrollSwitchMode)})
+    c->setVisible(Cube3DScrollPlanes->isChecked());
   settingControls_ = false;
   ShowCubeControls();
+}
+
+void TKor3DAnalysis::BuildCubeScrollControls() {
+  auto* grid = qobject_cast<QGridLayout*>(Cube3DOptions->layout());
+  Cube3DScrollLabel = Named(new QLabel("scroll step:", Cube3DOptions), "Cube3DScrollLabel");
+  Cube3DScrollEdit = Named(new QLineEdit("1", Cube3DOptions), "Cube3DScrollEdit");
+  Cube3DScrollEdit->setMaximumWidth(44);
+  Cube3DScrollSwitchMode = Named(new QCheckBox("switch", Cube3DOptions), "Cube3DScrollSwitchMode");
+  Cube3DScrollSwitchMode->setToolTip("keep the cut left in the cuts edit of its kind");
+  const int row = grid ? grid->rowCount() : 0;
+  if (grid) {
+    grid->addWidget(Cube3DScrollLabel, row, 0, 1, 2);
+    grid->addWidget(Cube3DScrollEdit, row, 2);
+    grid->addWidget(Cube3DScrollSwitchMode, row + 1, 0, 1, 3);
+  }
+  for (QWidget* c : {static_cast<QWidget*>(Cube3DScrollLabel), static_cast<QWidget*>(Cube3DScrollEdit),
+                     static_cast<QWidget*>(Cube3DScrollSwitchMode)})
+    c->hide();
+  connect(Cube3DScrollEdit, &QLineEdit::textChanged, this, [this] { StepEditChange(); });
+  connect(Cube3DScrollPlanes, &QToolButton::toggled, this, [this] { Show3DViewState(); });
+}
+
+void TKor3DAnalysis::ClampTrackBarToCube() {
+  const auto& v = View3D;
+  const T3DCutKind kind = Current3DCutKind();
+  const int step = std::max(1, v.CutStep);
+  const QSpinBox* low = kind == T3DCutKind::XCuts ? Cube3DXMin : kind == T3DCutKind::YCuts ? Cube3DYMin : Cube3DZmin;
+  const QSpinBox* high = kind == T3DCutKind::XCuts ? Cube3DXmax : kind == T3DCutKind::YCuts ? Cube3DYmax : Cube3DZmax;
+  const QSignalBlocker quiet(TrackBar2);
+  if (TrackBar2->value() * step < low->value()) TrackBar2->setValue(low->value() / step);
+  if (TrackBar2->value() * step > high->value()) TrackBar2->setValue(high->value() / step);
 }
 
 void TKor3DAnalysis::Read3DViewRangeEdits() {
@@ -1392,6 +1429,15 @@ std::int32_t TKor3DAnalysis::CutKindCount(T3DCutKind kind) const {
 void TKor3DAnalysis::CutKindClick(T3DCutKind kind) {
   auto& v = View3D;
   const bool wasXYZ = XYZActive();
+  // Switching the scrolled planes of the cube: the cut left is kept in the
+  // cuts edit of its kind, and the new kind starts at the cut of its edit.
+  const bool switching = v.ThreeDCubeMode && Cube3DScrollPlanes->isChecked() && Cube3DScrollSwitchMode->isChecked();
+  const auto cutsEdit = [this](T3DCutKind k) {
+    return k == T3DCutKind::XCuts ? Cube3DXcutsEdit : k == T3DCutKind::YCuts ? Cube3DycutsEdit : Cube3DZCutsEdit;
+  };
+  const bool anyKind = v.ThreeDXCutsMode || v.ThreeDYCutsMode || v.ThreeDSlicesMode;
+  if (switching && anyKind && Current3DCutKind() != kind)
+    cutsEdit(Current3DCutKind())->setText(QString::number(TrackBar2->value() * std::max(1, v.CutStep)));
   Set3DCutKind(kind);
   v.ThreeDXYZCutsMode = false;
   if (wasXYZ) {
@@ -1402,6 +1448,19 @@ void TKor3DAnalysis::CutKindClick(T3DCutKind kind) {
   }
   Show3DViewState();
   Set3DView(SpeedButton1, true, 1, true, false);
+  if (switching && !cutsEdit(kind)->text().isEmpty()) {
+    std::int32_t step = 1;
+    if (Cube3DStepEdit) step = std::max(1, Cube3DStepEdit->text().toInt());
+    std::int32_t count = 0;
+    auto cuts = std::make_unique<TNumberList>();
+    ParseNumberList(S(cutsEdit(kind)->text()), count, *cuts, step);
+    if (count > 0) {
+      const QSignalBlocker quiet(TrackBar2);
+      TrackBar2->setValue((*cuts)[0] / std::max(1, v.CutStep));
+      v.LastScrollPosition = TrackBar2->value();
+    }
+    cutsEdit(kind)->clear();
+  }
   if (Scroll()) {
     Reset1Click();
     if (wasXYZ) TrackBar2->setValue(CutKindCount(kind) / std::max(1, v.CutStep));
@@ -1492,7 +1551,14 @@ void TKor3DAnalysis::TrackBar2Change() {
   auto& v = View3D;
   if (!v.TrackBar2ChangeEnabled) return;
   Read3DViewRangeEdits();
-  if (TrackBar2->value() != v.LastScrollPosition) {
+  if (v.ThreeDCubeMode) {
+    // The cube scrolls its planes.
+    if (TrackBar2->value() != v.LastScrollPosition) {
+      Cube3DScrollPlanes->setChecked(true);
+      ClampTrackBarToCube();
+      PlotCubeView(false);
+    }
+  } else if (TrackBar2->value() != v.LastScrollPosition) {
     if (CompanionCutShown()) {
       Replot3DView(0, true, 1, VolumeOfBox(1));
       CompanionFromTrackBar = true;
@@ -1514,17 +1580,24 @@ void TKor3DAnalysis::RunAutoscroll(QToolButton* button, int direction) {
   if (direction > 0) v.TrackBar2ChangeEnabled = false;
   const auto cubeEnd = [&] {
     if (!v.ThreeDCubeMode) return false;
-    const auto& s = Volume3DState;
+    // The range the user gave the cube.
     const std::int32_t at = TrackBar2->value() * v.CutStep;
     const T3DCutKind kind = Current3DCutKind();
-    const std::int32_t high = kind == T3DCutKind::XCuts ? s.CubeSampleMaxX : kind == T3DCutKind::YCuts ? s.CubeSampleMaxY : s.CubeSampleMaxZ;
-    const std::int32_t low = kind == T3DCutKind::XCuts ? s.CubeSampleMinX : kind == T3DCutKind::YCuts ? s.CubeSampleMinY : s.CubeSampleMinZ;
-    return at >= high || at <= low;
+    const QSpinBox* high = kind == T3DCutKind::XCuts ? Cube3DXmax : kind == T3DCutKind::YCuts ? Cube3DYmax : Cube3DZmax;
+    const QSpinBox* low = kind == T3DCutKind::XCuts ? Cube3DXMin : kind == T3DCutKind::YCuts ? Cube3DYMin : Cube3DZmin;
+    return at >= high->value() || at <= low->value();
   };
   while (alive && !closing_ && button->isChecked() &&
          (direction > 0 ? TrackBar2->value() < TrackBar2->maximum() : TrackBar2->value() > TrackBar2->minimum())) {
     TrackBar2->setValue(TrackBar2->value() + direction);
-    if (TrackBar2->value() != v.LastScrollPosition) ReplotBoxes();
+    if (TrackBar2->value() != v.LastScrollPosition) {
+      if (v.ThreeDCubeMode) {
+        Cube3DScrollPlanes->setChecked(true);
+        PlotCubeView(false);
+      } else {
+        ReplotBoxes();
+      }
+    }
     v.LastScrollPosition = TrackBar2->value();
     if (direction > 0) TakeOverAfterStep(1);
     QCoreApplication::processEvents();
@@ -1563,7 +1636,8 @@ void TKor3DAnalysis::StepEditChange() {
   auto& v = View3D;
   v.PreviousCutStep = v.CutStep;
   bool rewrite = false;
-  v.CutStep = Parse3DCutCount(S(StepEdit->text()), v.CutStep, rewrite);
+  QLineEdit* edit = v.ThreeDCubeMode ? Cube3DScrollEdit : StepEdit;
+  v.CutStep = Parse3DCutCount(S(edit->text()), v.CutStep, rewrite);
   if (rewrite) Show3DViewState();
   if (v.CutStep != v.PreviousCutStep) {
     Set3DView(StepEdit, false, 1, true, false);

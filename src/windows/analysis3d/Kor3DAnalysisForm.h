@@ -489,6 +489,14 @@ public:
   // mouse is removed; false when the press is not the cube's.
   bool CubePickMouseDown(std::int32_t x, std::int32_t y);
   bool CubeRotationDragActive = false;
+  // The scroll planes of the cube: their step, and "switch", which keeps
+  // the cut left behind in the cuts edit of its kind when the kind changes.
+  void BuildCubeScrollControls();
+  // The track bar inside the cube range of the cut kind.
+  void ClampTrackBarToCube();
+  QLabel* Cube3DScrollLabel = nullptr;
+  QLineEdit* Cube3DScrollEdit = nullptr;
+  QCheckBox* Cube3DScrollSwitchMode = nullptr;
   // Copies, movie frames and cut exports of the view (and their panel).
   void BuildExportControls();
   void SpeedButton0Click(QObject* sender);

@@ -370,11 +370,13 @@ TEST_F(Kor3DAnalysisTest, AutoscrollStopsAtTheEndsAndWithTheWindow) {
   EXPECT_FALSE(w->SpeedButton8->isChecked());
 
   // In the cube the upward scroll stops at the cube's last x-cut.
-  View3D.ThreeDCubeMode = true;
-  Volume3DState.CubeSampleMaxX = 6;
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  w->Cube3DXmax->setValue(6);
   QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
   EXPECT_EQ(w->TrackBar2->value(), 6);
-  View3D.ThreeDCubeMode = false;
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  ASSERT_FALSE(View3D.ThreeDCubeMode);
 
   // Closing the window during the scroll ends the loop first.
   QPointer<TKor3DAnalysis> alive(w);
@@ -741,4 +743,46 @@ TEST_F(Kor3DAnalysisTest, ColorBarsShowThePaletteBesideTheCut) {
   EXPECT_GT(colours.size(), 10u);
   w->ShowColorBars->trigger();
   EXPECT_FALSE(w->ColorBarsImage->isVisibleTo(w));
+}
+
+TEST_F(Kor3DAnalysisTest, TheCubeScrollsItsPlanesWithinItsRangeAndSwitchesKinds) {
+  OpenVolume(4, 12, 8);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  EXPECT_FALSE(w->Cube3DScrollEdit->isVisibleTo(w));
+  QTest::mouseClick(w->Cube3DScrollPlanes, Qt::LeftButton);
+  ASSERT_TRUE(w->Cube3DScrollPlanes->isChecked());
+  EXPECT_TRUE(w->Cube3DScrollEdit->isVisibleTo(w));
+  // Each step of the track bar draws the cube again.
+  const std::int32_t renders = w->CubeRenderCount;
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_EQ(w->CubeRenderCount, renders + 1);
+  // The track bar stays inside the cube's x range; the autoscroll ends at
+  // its end.
+  w->Cube3DXmax->setValue(7);
+  w->TrackBar2->setValue(10);
+  EXPECT_EQ(w->TrackBar2->value(), 7);
+  w->TrackBar2->setValue(2);
+  QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+  EXPECT_EQ(w->TrackBar2->value(), 7 / View3D.CutStep);
+  EXPECT_FALSE(w->SpeedButton10->isChecked());
+  // The cube's scroll step is the step in force.
+  w->Cube3DScrollEdit->setText("2");
+  EXPECT_EQ(View3D.CutStep, 2);
+  w->Cube3DScrollEdit->setText("1");
+  // "switch": the x-cut left is kept in the x cuts edit, the y-cuts start
+  // at the cut of theirs.
+  w->Cube3DScrollSwitchMode->setChecked(true);
+  w->TrackBar2->setValue(3);
+  w->Cube3DycutsEdit->setText("2");
+  QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+  EXPECT_EQ(w->Cube3DXcutsEdit->text(), "3");
+  EXPECT_EQ(w->TrackBar2->value(), 2);
+  EXPECT_TRUE(w->Cube3DycutsEdit->text().isEmpty());
+  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(w->TrackBar2->value(), 3);
+  EXPECT_EQ(w->Cube3DycutsEdit->text(), "2");
 }
