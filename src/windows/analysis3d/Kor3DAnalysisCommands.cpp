@@ -15,6 +15,7 @@
 #include "graphics/TraceDrawing.h"
 #include "volume3d/CutBufferFilters.h"
 #include "interpretation/CoreFiles.h"
+#include "modelling/ModelFiles.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -64,6 +65,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
@@ -136,6 +138,12 @@ void TKor3DAnalysis::BuildCommandControls() {
   N3Dcube1 = Item(view, "N3Dcube1", "&fast data cube display", true);
   symbols1 = Item(view, "symbols1", "&symbols", true);
   Coredata1 = Item(view, "Coredata1", "&Core data/1D models", true);
+  QMenu* contours = view->addMenu("model contours");
+  modelsurfaces1 = contours->menuAction();
+  modelsurfaces1->setObjectName("modelsurfaces1");
+  modelsurfaces1->setCheckable(true);
+  modelcontoursprimaryfile1 = Item(contours, "modelcontoursprimaryfile1", "primary file", true);
+  modelcontourssecondaryfile1 = Item(contours, "modelcontourssecondaryfile1", "secondary file", true);
   gpsmap3D = Item(view, "gpsmap3D", "gps map", true);
   Autoscroll1 = Item(view, "Autoscroll1", "&Autoscroll");
   QMenu* plot = MainMenu->addMenu("&Plot");
@@ -248,6 +256,8 @@ void TKor3DAnalysis::BuildCommandControls() {
   connect(N3Dcube1, &QAction::triggered, this, [this] { N3Dcube1Click(N3Dcube1); });
   connect(symbols1, &QAction::triggered, this, [this] { symbols1Click(); });
   connect(Coredata1, &QAction::triggered, this, [this] { Coredata1Click(); });
+  connect(modelcontoursprimaryfile1, &QAction::triggered, this, [this] { modelcontoursprimaryfile1Click(); });
+  connect(modelcontourssecondaryfile1, &QAction::triggered, this, [this] { modelcontourssecondaryfile1Click(); });
   connect(HypEdit1, &QLineEdit::textEdited, this, [this] { HypEdit1Change(); });
   connect(SaveCoreAdaptation, &QPushButton::clicked, this, [this] { SaveCoreAdaptationClick(); });
   connect(VelocityEdit, &QLineEdit::textEdited, this, [this] { VelocityEditChange(); });
@@ -663,6 +673,63 @@ void TKor3DAnalysis::symbols1Click() {
     SymbolFileName = OpenDialogFiles.front();
   else
     symbols1->setChecked(false);
+}
+
+bool TKor3DAnalysis::ChooseModelFile(std::vector<std::uint8_t>& model) {
+  if (!RunOpenDialog("", Settings.ProjectDirectory + "/model/", "model datafiles(*.dat,*.MOD)|*.dat;*.mod") ||
+      OpenDialogFiles.front().empty())
+    return false;
+  ModelFileName = OpenDialogFiles.front();
+  // The model block is read whole (and checked) by the model loader; the
+  // cut renderer reads its layers in the record's layout.
+  auto record = std::make_unique<TModelRecord>();
+  if (!LoadModelFile(ModelFileName, false, *record, false)) return false;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(record.get());
+  model.assign(bytes, bytes + sizeof(TModelRecord));
+  return true;
+}
+
+void TKor3DAnalysis::modelcontoursprimaryfile1Click() {
+  // The item was checked before this click when it is unchecked now.
+  const bool wasShown = modelsurfaces1->isChecked();
+  if (!Volume3DState.Volume3DInRam[0] || wasShown) {
+    modelsurfaces1->setChecked(false);
+  } else {
+    modelsurfaces1->setChecked(ChooseModelFile(ModelData));
+  }
+  modelcontoursprimaryfile1->setChecked(modelsurfaces1->isChecked());
+  PlotButtonClick(modelcontoursprimaryfile1);
+}
+
+void TKor3DAnalysis::modelcontourssecondaryfile1Click() {
+  const bool wasChecked = !modelcontourssecondaryfile1->isChecked();
+  if (!Volume3DState.Volume3DInRam[0] || wasChecked) {
+    modelcontourssecondaryfile1->setChecked(false);
+  } else if (ChooseModelFile(SecondModelData)) {
+    modelcontourssecondaryfile1->setChecked(true);
+    // The first model goes onto both files.
+    if (!modelcontoursprimaryfile1->isChecked()) {
+      ModelData = SecondModelData;
+      modelsurfaces1->setChecked(true);
+      modelcontoursprimaryfile1->setChecked(true);
+    }
+  } else {
+    modelcontourssecondaryfile1->setChecked(false);
+  }
+  PlotButtonClick(modelcontourssecondaryfile1);
+}
+
+void TKor3DAnalysis::HitTestCores(std::int32_t x, std::int32_t y) {
+  if (!Coredata1->isChecked() || !CoreHitPlacementValid) return;
+  const TCoreHit hit = PlotCoresInto3DCut(Images[1], CoreHitPlacement, x, y, true);
+  HitCoreLayer = hit.Core;
+  HitCoreIndex = hit.Layer;
+  {
+    // The velocity of the hit layer is shown, not a change of the cores.
+    const QSignalBlocker quiet(HypEdit1);
+    HypEdit1->setText(Q(platform::FormatGeneral(PlotOptionsGlobals.AdaptationVelocity, 7)));
+  }
+  PlotButtonClick(Image1Info);
 }
 
 void TKor3DAnalysis::Coredata1Click() {

@@ -1,6 +1,7 @@
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 
 #include "analysis3d/Cut3DBuild.h"
+#include "base/Tokenizers.h"
 #include "analysis3d/Cut3DReadouts.h"
 #include "analysis3d/CutPicks.h"
 #include "analysis3d/Layout3D.h"
@@ -37,6 +38,8 @@
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/cube3d/Cube3DForm.h"
+#include "windows/exchange/MovieRecordingForm.h"
+#include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/shell/MainWindow.h"
@@ -54,6 +57,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QResizeEvent>
@@ -108,6 +112,7 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
   ConnectControls();
   BuildPickControls();
   BuildCubeControls();
+  BuildCubeScrollControls();
   InstallReaderHooks();
   BuildCommandControls();
   BuildProcessingControls();
@@ -261,6 +266,10 @@ void TKor3DAnalysis::BuildOptions() {
   grid->addWidget(ShowWindowNames, 12, 0, 1, 2);
   DistortionFree = Named(new QCheckBox("free of distortion", ScrollGroupBox1), "DistortionFree");
   grid->addWidget(DistortionFree, 13, 0, 1, 2);
+  CubeImage = Named(new QLabel(ScrollGroupBox1), "CubeImage");
+  CubeImage->setFixedSize(CubeSketch.Width(), CubeSketch.Height());
+  CubeSketch.OnRepaint = [this] { CubeImage->setPixmap(QPixmap::fromImage(CubeSketch.Canvas().Picture())); };
+  grid->addWidget(CubeImage, 14, 0, 1, 2);
   column->addWidget(ScrollGroupBox1);
 
   XYZCutsGroupBox = Named(new QGroupBox("xyz-cuts", ScrollGroupBox), "XYZCutsGroupBox");
@@ -297,7 +306,11 @@ void TKor3DAnalysis::BuildOptions() {
   XYZSmoothingEdit = Spin(XYZCutsGroupBox, "XYZSmoothingEdit", 1, 99, 1);
   xyz->addWidget(XYZSmoothingEdit, r++, 2);
   XYZCutsMouseWheel = Named(new QCheckBox("mouse wheel", XYZCutsGroupBox), "XYZCutsMouseWheel");
-  xyz->addWidget(XYZCutsMouseWheel, r, 0, 1, 3);
+  xyz->addWidget(XYZCutsMouseWheel, r++, 0, 1, 3);
+  CubeImageXYZ = Named(new QLabel(XYZCutsGroupBox), "CubeImageXYZ");
+  CubeImageXYZ->setFixedSize(CubeSketchXYZ.Width(), CubeSketchXYZ.Height());
+  CubeSketchXYZ.OnRepaint = [this] { CubeImageXYZ->setPixmap(QPixmap::fromImage(CubeSketchXYZ.Canvas().Picture())); };
+  xyz->addWidget(CubeImageXYZ, r, 0, 1, 3);
   column->addWidget(XYZCutsGroupBox);
   column->addStretch(1);
   XYZCutsGroupBox->hide();
@@ -334,6 +347,9 @@ void TKor3DAnalysis::BuildView() {
   ScrollMemo->setFixedSize(320, 60);
   ColorBarsImage = Named(new QLabel(area), "ColorBarsImage");
   ColorBarsImage->hide();
+  ColorBarsPicture.OnRepaint = [this] {
+    ColorBarsImage->setPixmap(QPixmap::fromImage(ColorBarsPicture.Canvas().Picture()));
+  };
 }
 
 void TKor3DAnalysis::ConnectControls() {
@@ -529,6 +545,7 @@ void TKor3DAnalysis::FormActivate(QObject* sender) {
     ReadFileHeaderRecord(1, 1, 0);
   }
   RecreatePalette();
+  ImageViews[1]->setVisible(!Kor3DDisplayFlag);
   Actualize3DAxisNames();
   if (sender != PredefinedPalettes) {
     // The palette list and the amplitude scale of the plot mode.
@@ -572,6 +589,15 @@ void TKor3DAnalysis::FormClose() {
   }
   SpeedButton8->setChecked(false);
   SpeedButton10->setChecked(false);
+  // The movie window goes with it; a running recording is stopped first, so
+  // that its file is complete.
+  if (CreateMPEGFile) {
+    if (createMPEGfile1->isChecked() && CreateMPEGFile->MPEGRecord->isChecked()) CreateMPEGFile->MPEGStopClick();
+    CreateMPEGFile->close();
+    delete CreateMPEGFile;
+    CreateMPEGFile = nullptr;
+  }
+  createMPEGfile1->setChecked(false);
   // The line map shows this window's lines and picks: it goes with it.
   if (Windows.IntChoiceForm) Windows.IntChoiceForm->close();
   // So do the web map showing this window's slices (the plot options as
@@ -739,6 +765,7 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
     } else if (prepareWindows) {
       ScrollBoxes[1]->show();
       v.WindowCount = Windows3DCount();
+      for (std::int32_t k = 1; k <= v.WindowCount; ++k) DrawCutSketch(false, Window3DCutNumber(k), k == 1);
       const TWindowCombinations combinations = FillWindowCombinations(v.WindowCount);
       const QSignalBlocker quiet(WindowCombinations);
       WindowCombinations->clear();
@@ -779,8 +806,43 @@ void TKor3DAnalysis::Show3DViewState() {
   set(YEndEdit, G(v.BoxYEnd[1], 10));
   set(ScrollStartEdit, G(v.ScrollStart, 10));
   set(ScrollEndEdit, G(v.ScrollEnd, 10));
+  set(Cube3DScrollEdit, std::to_string(v.CutStep));
+  for (QWidget* c : {static_cast<QWidget*>(Cube3DScrollLabel), static_cast<QWidget*>(Cube3DScrollEdit),
+                     static_cast<QWidget*>(Cube3DScrollSwitchMode)})
+    c->setVisible(Cube3DScrollPlanes->isChecked());
   settingControls_ = false;
   ShowCubeControls();
+}
+
+void TKor3DAnalysis::BuildCubeScrollControls() {
+  auto* grid = qobject_cast<QGridLayout*>(Cube3DOptions->layout());
+  Cube3DScrollLabel = Named(new QLabel("scroll step:", Cube3DOptions), "Cube3DScrollLabel");
+  Cube3DScrollEdit = Named(new QLineEdit("1", Cube3DOptions), "Cube3DScrollEdit");
+  Cube3DScrollEdit->setMaximumWidth(44);
+  Cube3DScrollSwitchMode = Named(new QCheckBox("switch", Cube3DOptions), "Cube3DScrollSwitchMode");
+  Cube3DScrollSwitchMode->setToolTip("keep the cut left in the cuts edit of its kind");
+  const int row = grid ? grid->rowCount() : 0;
+  if (grid) {
+    grid->addWidget(Cube3DScrollLabel, row, 0, 1, 2);
+    grid->addWidget(Cube3DScrollEdit, row, 2);
+    grid->addWidget(Cube3DScrollSwitchMode, row + 1, 0, 1, 3);
+  }
+  for (QWidget* c : {static_cast<QWidget*>(Cube3DScrollLabel), static_cast<QWidget*>(Cube3DScrollEdit),
+                     static_cast<QWidget*>(Cube3DScrollSwitchMode)})
+    c->hide();
+  connect(Cube3DScrollEdit, &QLineEdit::textChanged, this, [this] { StepEditChange(); });
+  connect(Cube3DScrollPlanes, &QToolButton::toggled, this, [this] { Show3DViewState(); });
+}
+
+void TKor3DAnalysis::ClampTrackBarToCube() {
+  const auto& v = View3D;
+  const T3DCutKind kind = Current3DCutKind();
+  const int step = std::max(1, v.CutStep);
+  const QSpinBox* low = kind == T3DCutKind::XCuts ? Cube3DXMin : kind == T3DCutKind::YCuts ? Cube3DYMin : Cube3DZmin;
+  const QSpinBox* high = kind == T3DCutKind::XCuts ? Cube3DXmax : kind == T3DCutKind::YCuts ? Cube3DYmax : Cube3DZmax;
+  const QSignalBlocker quiet(TrackBar2);
+  if (TrackBar2->value() * step < low->value()) TrackBar2->setValue(low->value() / step);
+  if (TrackBar2->value() * step > high->value()) TrackBar2->setValue(high->value() / step);
 }
 
 void TKor3DAnalysis::Read3DViewRangeEdits() {
@@ -871,6 +933,7 @@ void TKor3DAnalysis::Layout3DViewBoxes() {
     ColorBarsImage->setGeometry(v.ViewAreaWidth - kColorBarWidth + 10, v.ViewAreaHeight / 2 - h / 2 + 20,
                                 kColorBarWidth, h);
     ColorBarsImage->show();
+    ColorBarsImage->raise();
   } else {
     ColorBarsImage->hide();
   }
@@ -953,6 +1016,7 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   v.CurrentWindowIndex = 1;
   const bool inRam = Volume3DState.Volume3DInRam[0];
   if (inRam ? Volume3DState.Volume3D.Empty() : Chosen2DFileCount <= 0) return;
+  RefreshPickProjection();
   Cursor3D.Loaded2DFileHeaderIndex = 0;
   if (inRam && v.ThreeDCubeMode) {
     PlotCubeView(false);
@@ -1014,6 +1078,11 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
         v.ImageHoldsWindows = true;
       }
     ScrollGroupBox->setVisible(options);
+    // The window magnifier looks at the new picture, at the new window size.
+    if (StatGlassWinButton->isChecked()) {
+      if (Windows.DataZoomForm) Windows.DataZoomForm->close();
+      StatGlassWinButtonClick();
+    }
   }
   SpeedButton16->setChecked(false);
 }
@@ -1112,6 +1181,37 @@ bool TKor3DAnalysis::DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t ran
       const T3DCutCrossing c = XYZCutCrossing(kind, XYZCutCoordinates[0], XYZCutCoordinates[1], XYZCutCoordinates[2]);
       f.TrackHorizontal = c.Horizontal, f.TrackVertical = c.Vertical;
     }
+    // The overlays of the View menu: model contours (the primary's model in
+    // box 1, the secondary's in box 2), the symbol file, the cores.
+    const bool secondBox = box == 2 && !xyzBox;
+    const std::vector<std::uint8_t>& model = secondBox ? SecondModelData : ModelData;
+    f.ShowModelContours = !fromFile && !model.empty() &&
+                          (secondBox ? modelcontourssecondaryfile1->isChecked() : modelsurfaces1->isChecked());
+    f.Model = &model;
+    f.ShowSymbols = symbols1->isChecked() && !SymbolFileName.empty();
+    f.SymbolFileName = SymbolFileName;
+    f.ShowColorBars = ShowColorBars->isChecked();
+    if (f.ShowColorBars) {
+      ColorBarsPicture.SetBounds(std::max(1, ColorBarsImage->width()), std::max(1, ColorBarsImage->height()));
+      f.ColorBarImage = &ColorBarsPicture;
+    }
+    if (!fromFile && Coredata1->isChecked() && kind != T3DCutKind::Slices) {
+      TCoreCutPlacement p;
+      p.View = f.View;
+      p.Grid = Volume3DPickGrid();
+      p.CutSmoothingCount = v.CutSmoothing;
+      p.CutCoordinate = v.WindowCutCoordinate[static_cast<std::size_t>(std::clamp(v.CurrentWindowIndex, 1, kMax3DWindows))];
+      p.HorizontalStart = q.ViewXStart, p.VerticalStart = q.ViewYStart, p.VerticalEnd = q.ViewYEnd;
+      p.XUnitsPerPixel = result.XUnitsPerPixel, p.YUnitsPerPixel = result.YUnitsPerPixel;
+      p.AxisMarginLeft = rect.Left, p.TopOffset = rect.Top;
+      p.AxisMarginRight = image.Width() - rect.Right, p.AxisMarginBottom = image.Height() - rect.Bottom;
+      p.FlipRows = CutAxisAtBottom(ps.FlipYAxis, xyzBox);
+      if (box == 1 && v.CurrentWindowIndex == 1) {
+        CoreHitPlacement = p;
+        CoreHitPlacementValid = true;
+      }
+      f.DrawCores = [&image, p](TCanvas&) { PlotCoresInto3DCut(image, p, 0, 0, false); };
+    }
     FinishCutImage(f);
   }
   return true;
@@ -1188,6 +1288,7 @@ void TKor3DAnalysis::Replot2DLine(std::int32_t cut, bool resetRanges, std::int32
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = position;
   if (box == 1) ++ReplotCount;
+  if (Scroll()) AfterScrolledCut();
 }
 
 void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32_t box, const T3DSmallIntArray& volume) {
@@ -1235,9 +1336,11 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   box = std::abs(box);
   if (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode) ps.FlipYAxis = true;
   Image1Info->show();
-  if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
+  const bool companion = v.TimeSliceInAdditionActive && ShowTimeSliceInAddition->isChecked();
+  if (companion) cut = Cursor3D.Current3DSampleNumber;
+  else if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
   const std::string text = Compose3DCutReadout(cut);
-  if (!v.ThreeDDisplayMode1 && !xyzBox) ShowScrollMemo(text, cut);
+  if (!v.ThreeDDisplayMode1 && !xyzBox && !companion) ShowScrollMemo(text, cut);
   const T3DCutKind kind = Current3DCutKind();
   Build3DCut(volume, kind, cut, v.CutSmoothing, v.CutCount, v.CutWidthPoints, v.CutHeightPoints, CutBuffer);
   if ((ps.ProfileNormalize && ps.TraceNormalize) || ps.AutoScale || minmaxvalues1->isChecked()) {
@@ -1273,14 +1376,33 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
       image.Canvas().TextOut(rect.Left + 2, rect.Top + 2 + image.Canvas().TextHeight("H"), v.CutDepthText);
     image.Canvas().Brush.Style = TBrushStyle::Solid;
   }
+  if (xyzBox)
+    DrawCutSketch(true, cut, kind == T3DCutKind::XCuts);
+  else if (!(v.TimeSliceInAdditionActive && ShowTimeSliceInAddition->isChecked()) && box == 1)
+    DrawCutSketch(false, cut, !v.ThreeDDisplayMode1);
   ImageViews[b]->setFixedSize(image.Width(), image.Height());
   image.Repaint();
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = cut;
   if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice();
   if (box == 1) ++ReplotCount;
+  // One movie frame (and automatic export) a replot, once its last box is
+  // drawn: box 2 of a second file, else box 1 (the xyz view draws it last).
+  const bool lastBox = box == (Volume3DState.Second3DFile && !xyzBox && !XYZActive() ? 2 : 1);
+  if (!v.ThreeDDisplayMode1 && lastBox && !(xyzBox && box != 1) && !companion) AfterScrolledCut();
   SpeedButton25->setChecked(v.ThreeDXYZCutsMode);
   ps.FlipYAxis = savedFlip;
+}
+
+void TKor3DAnalysis::DrawCutSketch(bool xyz, std::int32_t cut, bool clear) {
+  const auto& v = View3D;
+  TSketchState st;
+  st.XYZCuts = XYZActive();
+  st.WindowsOrScroll = v.ThreeDDisplayMode1 || v.ThreeDDisplayMode2;
+  const T3DCutKind kind = Current3DCutKind();
+  st.View = kind == T3DCutKind::XCuts ? TSketchView::XCuts : kind == T3DCutKind::YCuts ? TSketchView::YCuts : TSketchView::Slices;
+  st.CutCount = v.CutCount;
+  DrawCubeOrientationSketch(cut, clear, xyz ? CubeSketchXYZ : CubeSketch, st);
 }
 
 void TKor3DAnalysis::Reset1Click() {
@@ -1307,6 +1429,15 @@ std::int32_t TKor3DAnalysis::CutKindCount(T3DCutKind kind) const {
 void TKor3DAnalysis::CutKindClick(T3DCutKind kind) {
   auto& v = View3D;
   const bool wasXYZ = XYZActive();
+  // Switching the scrolled planes of the cube: the cut left is kept in the
+  // cuts edit of its kind, and the new kind starts at the cut of its edit.
+  const bool switching = v.ThreeDCubeMode && Cube3DScrollPlanes->isChecked() && Cube3DScrollSwitchMode->isChecked();
+  const auto cutsEdit = [this](T3DCutKind k) {
+    return k == T3DCutKind::XCuts ? Cube3DXcutsEdit : k == T3DCutKind::YCuts ? Cube3DycutsEdit : Cube3DZCutsEdit;
+  };
+  const bool anyKind = v.ThreeDXCutsMode || v.ThreeDYCutsMode || v.ThreeDSlicesMode;
+  if (switching && anyKind && Current3DCutKind() != kind)
+    cutsEdit(Current3DCutKind())->setText(QString::number(TrackBar2->value() * std::max(1, v.CutStep)));
   Set3DCutKind(kind);
   v.ThreeDXYZCutsMode = false;
   if (wasXYZ) {
@@ -1317,6 +1448,19 @@ void TKor3DAnalysis::CutKindClick(T3DCutKind kind) {
   }
   Show3DViewState();
   Set3DView(SpeedButton1, true, 1, true, false);
+  if (switching && !cutsEdit(kind)->text().isEmpty()) {
+    std::int32_t step = 1;
+    if (Cube3DStepEdit) step = std::max(1, Cube3DStepEdit->text().toInt());
+    std::int32_t count = 0;
+    auto cuts = std::make_unique<TNumberList>();
+    ParseNumberList(S(cutsEdit(kind)->text()), count, *cuts, step);
+    if (count > 0) {
+      const QSignalBlocker quiet(TrackBar2);
+      TrackBar2->setValue((*cuts)[0] / std::max(1, v.CutStep));
+      v.LastScrollPosition = TrackBar2->value();
+    }
+    cutsEdit(kind)->clear();
+  }
   if (Scroll()) {
     Reset1Click();
     if (wasXYZ) TrackBar2->setValue(CutKindCount(kind) / std::max(1, v.CutStep));
@@ -1407,9 +1551,22 @@ void TKor3DAnalysis::TrackBar2Change() {
   auto& v = View3D;
   if (!v.TrackBar2ChangeEnabled) return;
   Read3DViewRangeEdits();
-  if (TrackBar2->value() != v.LastScrollPosition) {
-    ReplotBoxes();
-    AfterScrolledCut();
+  if (v.ThreeDCubeMode) {
+    // The cube scrolls its planes.
+    if (TrackBar2->value() != v.LastScrollPosition) {
+      Cube3DScrollPlanes->setChecked(true);
+      ClampTrackBarToCube();
+      PlotCubeView(false);
+    }
+  } else if (TrackBar2->value() != v.LastScrollPosition) {
+    if (CompanionCutShown()) {
+      Replot3DView(0, true, 1, VolumeOfBox(1));
+      CompanionFromTrackBar = true;
+      Image1MouseMove(1, Cursor3DLastPixelX, Cursor3DLastPixelY, 0);
+      CompanionFromTrackBar = false;
+    } else {
+      ReplotBoxes();
+    }
   }
   v.LastScrollPosition = TrackBar2->value();
 }
@@ -1423,20 +1580,24 @@ void TKor3DAnalysis::RunAutoscroll(QToolButton* button, int direction) {
   if (direction > 0) v.TrackBar2ChangeEnabled = false;
   const auto cubeEnd = [&] {
     if (!v.ThreeDCubeMode) return false;
-    const auto& s = Volume3DState;
+    // The range the user gave the cube.
     const std::int32_t at = TrackBar2->value() * v.CutStep;
     const T3DCutKind kind = Current3DCutKind();
-    const std::int32_t high = kind == T3DCutKind::XCuts ? s.CubeSampleMaxX : kind == T3DCutKind::YCuts ? s.CubeSampleMaxY : s.CubeSampleMaxZ;
-    const std::int32_t low = kind == T3DCutKind::XCuts ? s.CubeSampleMinX : kind == T3DCutKind::YCuts ? s.CubeSampleMinY : s.CubeSampleMinZ;
-    return at >= high || at <= low;
+    const QSpinBox* high = kind == T3DCutKind::XCuts ? Cube3DXmax : kind == T3DCutKind::YCuts ? Cube3DYmax : Cube3DZmax;
+    const QSpinBox* low = kind == T3DCutKind::XCuts ? Cube3DXMin : kind == T3DCutKind::YCuts ? Cube3DYMin : Cube3DZmin;
+    return at >= high->value() || at <= low->value();
   };
   while (alive && !closing_ && button->isChecked() &&
          (direction > 0 ? TrackBar2->value() < TrackBar2->maximum() : TrackBar2->value() > TrackBar2->minimum())) {
     TrackBar2->setValue(TrackBar2->value() + direction);
     if (TrackBar2->value() != v.LastScrollPosition) {
-    ReplotBoxes();
-    AfterScrolledCut();
-  }
+      if (v.ThreeDCubeMode) {
+        Cube3DScrollPlanes->setChecked(true);
+        PlotCubeView(false);
+      } else {
+        ReplotBoxes();
+      }
+    }
     v.LastScrollPosition = TrackBar2->value();
     if (direction > 0) TakeOverAfterStep(1);
     QCoreApplication::processEvents();
@@ -1475,7 +1636,8 @@ void TKor3DAnalysis::StepEditChange() {
   auto& v = View3D;
   v.PreviousCutStep = v.CutStep;
   bool rewrite = false;
-  v.CutStep = Parse3DCutCount(S(StepEdit->text()), v.CutStep, rewrite);
+  QLineEdit* edit = v.ThreeDCubeMode ? Cube3DScrollEdit : StepEdit;
+  v.CutStep = Parse3DCutCount(S(edit->text()), v.CutStep, rewrite);
   if (rewrite) Show3DViewState();
   if (v.CutStep != v.PreviousCutStep) {
     Set3DView(StepEdit, false, 1, true, false);

@@ -13,10 +13,12 @@
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
 #include "volume3d/CubeRender.h"
+#include "volume3d/CutCores.h"
 #include "volume3d/CutExportNames.h"
 #include "volume3d/Volume3DArray.h"
 #include "windows/shell/WindowRegistry.h"
 
+#include <QPoint>
 #include <QPointer>
 
 #include <array>
@@ -172,6 +174,17 @@ public:
   QToolButton *SpeedButton8 = nullptr, *SpeedButton9 = nullptr, *SpeedButton10 = nullptr;
   QPlainTextEdit* ScrollMemo = nullptr;
   QLabel* ColorBarsImage = nullptr;
+  // The small cube sketches of where the shown cuts lie: CubeImage beside
+  // the windows and the scrolled cut, CubeImageXYZ in the xyz view's group.
+  QLabel *CubeImage = nullptr, *CubeImageXYZ = nullptr;
+  TImage CubeSketch{80, 80}, CubeSketchXYZ{80, 80};
+  // Marks `cut` of the current cut kind in the sketch, cleared first when `clear`.
+  void DrawCutSketch(bool xyz, std::int32_t cut, bool clear);
+  // Set while the window's picture is drawn elsewhere: the activation then
+  // hides Image1 instead of repainting it.
+  bool Kor3DDisplayFlag = false;
+  // The colour bar of the cuts, shown in ColorBarsImage with "&ColorBars".
+  TImage ColorBarsPicture{1, 1};
 
   // Images 1..3 and their clean copies.
   std::array<TImage, 4> Images, WorkImages;
@@ -207,6 +220,8 @@ public:
   void TakeOverAfterStep(std::int32_t w);
   void RemoveAllDoublePicksButtonClick(QObject* sender);
   void PickShowXYProjectionClick();
+  // The line map's pick xy-projection drawn again when it is shown.
+  void RefreshPickProjection();
   void PickCorrectAllButtonClick(QObject* sender);
   void CorrectPicksChange();
   void PickCodeEditChange();
@@ -259,6 +274,22 @@ public:
   void FontClick(QAction* item);
   void N3Dcube1Click(QObject* sender);
   void symbols1Click();
+  // "model contours": the model of a file over the cuts of the primary
+  // (ModelData) and of the secondary file (SecondModelData), as the bytes of
+  // the model record.
+  void modelcontoursprimaryfile1Click();
+  void modelcontourssecondaryfile1Click();
+  bool ChooseModelFile(std::vector<std::uint8_t>& model);
+  std::vector<std::uint8_t> ModelData, SecondModelData;
+  std::string ModelFileName;
+  QAction *modelsurfaces1 = nullptr, *modelcontoursprimaryfile1 = nullptr, *modelcontourssecondaryfile1 = nullptr;
+  // Where the cores lay in the cut of window 1 at its last replot: a press
+  // hit-tests them there.
+  TCoreCutPlacement CoreHitPlacement;
+  bool CoreHitPlacementValid = false;
+  // With "&Core data/1D models": the core layer under a press of Image1
+  // chosen for the velocity adaptation.
+  void HitTestCores(std::int32_t x, std::int32_t y);
   void Coredata1Click();
   void HypEdit1Change();
   void SaveCoreAdaptationClick();
@@ -266,6 +297,13 @@ public:
   void FileHeader1Click();
   void gpsmap3DClick();
   void ShowGpsMapTimeSlice();
+  // "show timeslice in add." beside a scrolled x- or y-cut: box 2 shows the
+  // time slice at the sample under the cursor, the cursor marked by a cross.
+  bool CompanionCutShown() const;
+  void ShowCompanionCut();
+  bool CompanionFromTrackBar = false;
+  std::int32_t CompanionCutCount = 0;
+  QPoint CompanionCrossPixel;
   // Points of the last slice painted onto the exact map view.
   std::int32_t GpsSlicePointsPainted = 0;
   void Import3DFileClick();
@@ -424,7 +462,8 @@ public:
          *Image16 = nullptr;
   QSpinBox* IndCutTolerance = nullptr;
   QCheckBox* AutoGenerateIndCut = nullptr;
-  QToolButton *GenerateIndCut = nullptr, *CloseIndCut = nullptr;
+  QToolButton *GenerateIndCut = nullptr, *CloseIndCut = nullptr, *Cube3DCutSetToZero = nullptr,
+              *Cube3DCutSetToMax = nullptr;
   // False while an editor fills its controls from the selected entry.
   bool CutEditorReplotEnabled = true;
   // "overlaid second 3D-file" is checked (the overlay is loaded).
@@ -450,6 +489,14 @@ public:
   // mouse is removed; false when the press is not the cube's.
   bool CubePickMouseDown(std::int32_t x, std::int32_t y);
   bool CubeRotationDragActive = false;
+  // The scroll planes of the cube: their step, and "switch", which keeps
+  // the cut left behind in the cuts edit of its kind when the kind changes.
+  void BuildCubeScrollControls();
+  // The track bar inside the cube range of the cut kind.
+  void ClampTrackBarToCube();
+  QLabel* Cube3DScrollLabel = nullptr;
+  QLineEdit* Cube3DScrollEdit = nullptr;
+  QCheckBox* Cube3DScrollSwitchMode = nullptr;
   // Copies, movie frames and cut exports of the view (and their panel).
   void BuildExportControls();
   void SpeedButton0Click(QObject* sender);

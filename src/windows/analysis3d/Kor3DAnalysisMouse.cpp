@@ -6,7 +6,10 @@
 // velocity keys of the core adaptation.
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 
+#include "analysis3d/CutPicks.h"
 #include "analysis3d/Interaction3D.h"
+#include "model/HeaderGlobals.h"
+#include "volume3d/CutViewHelpers.h"
 #include "datafile/RectRoutines.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/PlotOptionsState.h"
@@ -20,6 +23,7 @@
 #include "windows/geometry/GPSMapForm.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ImageMouseView.h"
+#include "windows/graphics/ShowImageForm.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -213,6 +217,7 @@ void TKor3DAnalysis::Image1MouseDown(std::int32_t box, std::int32_t x, std::int3
   } else if (XYZActive()) {
     PositionXYZCuts(*this, box, c);
   }
+  if (box == 1) HitTestCores(x, y);
 }
 
 void TKor3DAnalysis::Image1MouseMove(std::int32_t box, std::int32_t x, std::int32_t y, int buttons) {
@@ -293,6 +298,10 @@ void TKor3DAnalysis::Image1MouseMove(std::int32_t box, std::int32_t x, std::int3
     image.Repaint();
     ++LargeCrossDrawCount;
   }
+  // The companion of "show timeslice in add.": box 2 follows the cursor of box 1.
+  const bool moved = x != Cursor3DLastPixelX || y != Cursor3DLastPixelY;
+  if (box == 1 && CompanionCutShown() && ((Image3DMouseMoveCount % delay == 0 && moved) || CompanionFromTrackBar))
+    ShowCompanionCut();
   Cursor3DLastPixelX = x;
   Cursor3DLastPixelY = y;
   if (Image3DMouseMoveCount % delay == 0 && gpsmap3D->isChecked() && !PlotSettings.Rotate90Degree &&
@@ -431,4 +440,52 @@ void TKor3DAnalysis::Autoscroll1Click() {
     QCoreApplication::processEvents();
     if (!alive || bar->value() == before) break;
   }
+}
+
+bool TKor3DAnalysis::CompanionCutShown() const {
+  return ShowTimeSliceInAddition->isChecked() && Volume3DState.Volume3DInRam[0] && Scroll() &&
+         Second3DFile->isChecked() && !Volume3DState.Volume3DWork.Empty();
+}
+
+void TKor3DAnalysis::ShowCompanionCut() {
+  auto& v = View3D;
+  const auto& k = Cursor3D;
+  const T3DCutKind kind = Current3DCutKind();
+  const bool fd = Header.DataTypeName.rfind("FD-Snapshots", 0) == 0;
+  // Beside x- and y-cuts the time slice at the cursor's sample (beside
+  // FD snapshots the y-cut); the pair of cuts through the cursor beside a
+  // slice is not drawn.
+  if (fd ? kind == T3DCutKind::YCuts : kind == T3DCutKind::Slices) return;
+  const T3DCutKind companion = fd ? T3DCutKind::YCuts : T3DCutKind::Slices;
+  // The view of box 1 (ranges, scroll axis, step) comes back whole.
+  const TView3DState kept = v;
+  const int position = TrackBar2->value();
+  v.TrackBar2ChangeEnabled = false;
+  v.TimeSliceInAdditionActive = true;
+  Set3DCutKind(companion);
+  Compute3DCutGeometry(2);
+  Replot3DView(0, true, 2, Volume3DState.Volume3DWork);
+  ++CompanionCutCount;
+  // The cursor's point in the companion.
+  const TCutAxesPoint at = MapVolumeAxesToCutAxes(companion == T3DCutKind::Slices ? TCutView::Slice : TCutView::YCut,
+                                                  k.Cursor3DX, k.Cursor3DY, k.Cursor3DTime, Volume3DPickGrid(), 1);
+  std::int32_t px = 0, py = 0;
+  CutAxesToPixel(2, at.Horizontal, at.Vertical, px, py);
+  DrawCrossMarker(Images[2].Canvas(), px, py);
+  CompanionCrossPixel = {px, py};
+  Images[2].Repaint();
+  const auto box2 = [](const TView3DState& from, TView3DState& to) {
+    to.BoxXStart[2] = from.BoxXStart[2], to.BoxXEnd[2] = from.BoxXEnd[2];
+    to.BoxYStart[2] = from.BoxYStart[2], to.BoxYEnd[2] = from.BoxYEnd[2];
+    to.BoxXOrigin[2] = from.BoxXOrigin[2], to.BoxYOrigin[2] = from.BoxYOrigin[2];
+  };
+  TView3DState shown = v;
+  v = kept;
+  box2(shown, v);
+  {
+    const QSignalBlocker quiet(TrackBar2);
+    TrackBar2->setValue(position);
+  }
+  v.TrackBar2ChangeEnabled = true;
+  v.TimeSliceInAdditionActive = false;
 }

@@ -370,10 +370,7 @@ void TKor3DAnalysis::HandlePickMouseDown(std::int32_t image, int x, int y, Qt::M
   if (c.ContinuousPick) c.PickDragActive = true;
   c.LastPick3DX = c.Cursor3DX, c.LastPick3DY = c.Cursor3DY, c.LastPick3DTime = c.Cursor3DTime;
   v.WindowCutCoordinate[0] = c.Cursor3DDistance;
-  if (PickShowXYProjection->isChecked() && Windows.IntChoiceForm && Windows.IntChoiceForm->isVisible()) {
-    SetPickProjectionRange();
-    Windows.IntChoiceForm->UpdateInteractiveChoice(false);
-  }
+  RefreshPickProjection();
 }
 
 void TKor3DAnalysis::HandlePickMouseMove(std::int32_t image, int x, int y) {
@@ -424,10 +421,7 @@ void TKor3DAnalysis::HandlePickMouseMove(std::int32_t image, int x, int y) {
   if (TCube3DForm* cube = TCube3DForm::Instance(); cube && CubeView.Cube3DDataType == 1) cube->LoadDataClick();
   c.LastPick3DX = c.Cursor3DX, c.LastPick3DY = c.Cursor3DY, c.LastPick3DTime = c.Cursor3DTime;
   View3D.WindowCutCoordinate[0] = c.Cursor3DDistance;
-  if (PickShowXYProjection->isChecked() && Windows.IntChoiceForm && Windows.IntChoiceForm->isVisible()) {
-    SetPickProjectionRange();
-    Windows.IntChoiceForm->UpdateInteractiveChoice(false);
-  }
+  RefreshPickProjection();
 }
 
 void TKor3DAnalysis::HandlePickMouseUp() { CutPicks.PickDragActive = false; }
@@ -510,6 +504,12 @@ void TKor3DAnalysis::RemoveAllDoublePicksButtonClick(QObject* sender) {
   ReadPickPanel();
   RemoveDoublePicksOfCut(View3D.CurrentWindowIndex, sender == RemoveActDoublePicksButton);
   Reset1Click();
+}
+
+void TKor3DAnalysis::RefreshPickProjection() {
+  if (!PickShowXYProjection->isChecked() || !Windows.IntChoiceForm || !Windows.IntChoiceForm->isVisible()) return;
+  SetPickProjectionRange();
+  Windows.IntChoiceForm->UpdateInteractiveChoice(false);
 }
 
 void TKor3DAnalysis::PickShowXYProjectionClick() {

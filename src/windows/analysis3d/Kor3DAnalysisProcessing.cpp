@@ -309,6 +309,11 @@ void TKor3DAnalysis::BuildProcessingControls() {
   ig->addWidget(AutoGenerateIndCut, 6, 0, 1, 2);
   ig->addWidget(GenerateIndCut, 6, 2);
   ig->addWidget(CloseIndCut, 6, 3);
+  // The cube cutting around the plane: none, or the whole cube range.
+  Cube3DCutSetToZero = Button(IndCutGroupBox, "Cube3DCutSetToZero", "set to 0");
+  Cube3DCutSetToMax = Button(IndCutGroupBox, "Cube3DCutSetToMax", "set to max");
+  ig->addWidget(Cube3DCutSetToZero, 8, 0, 1, 2);
+  ig->addWidget(Cube3DCutSetToMax, 8, 2, 1, 2);
   IndCutImage = Named(new QLabel(IndCutGroupBox), "IndCutImage");
   IndCutImage->setFixedSize(170, 170);
   ig->addWidget(IndCutImage, 7, 0, 1, 4);
@@ -326,6 +331,14 @@ void TKor3DAnalysis::BuildProcessingControls() {
   Shift3Dcuts1 = Item(analyse, "Shift3Dcuts1", "Shift 3D-cuts");
   Normalize3Dcuts1 = Item(analyse, "Normalize3Dcuts1", "Normalize 3D-cuts");
 
+  connect(Cube3DCutSetToZero, &QToolButton::clicked, this, [this] {
+    for (QSpinBox* size : {CubeCutSizeX, CubeCutSizeY, CubeCutSizeZ}) size->setValue(0);
+  });
+  connect(Cube3DCutSetToMax, &QToolButton::clicked, this, [this] {
+    CubeCutSizeX->setValue(Cube3DXmax->value());
+    CubeCutSizeY->setValue(Cube3DYmax->value());
+    CubeCutSizeZ->setValue(Cube3DZmax->value());
+  });
   connect(Apply3DProcessing, &QToolButton::clicked, this, [this] { Apply3DProcessingClick(Apply3DProcessing); });
   connect(HistogramEqualization, &QCheckBox::clicked, this, [this] { HistogramEqualizationClick(); });
   connect(ContrastStretching, &QCheckBox::clicked, this, [this] { ContrastStretchingClick(); });

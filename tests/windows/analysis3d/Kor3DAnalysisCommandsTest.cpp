@@ -3,6 +3,11 @@
 // triggered, buttons clicked, presses, moves and releases sent to the image
 // boxes, keys to the window; dialogs and questions answered by the facade.
 #include "analysis3d/Cursor3D.h"
+#include "analysis3d/CutPicks.h"
+#include "graphics/CoreBars.h"
+#include "interpretation/CoreFiles.h"
+#include "model/Settings.h"
+#include "modelling/ModelFiles.h"
 #include "analysis3d/Interaction3D.h"
 #include "analysis3d/View3DState.h"
 #include "graphics/PlotOptionsState.h"
@@ -10,6 +15,7 @@
 #include "model/PlotSettings.h"
 #include "model/StartupGlobals.h"
 #include "support/ShellTestSupport.h"
+#include "volume3d/CutBufferFilters.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DProcessingForm.h"
@@ -42,6 +48,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 using namespace volume3dtest;
 using platform::Dialogs;
@@ -54,6 +61,9 @@ protected:
     ResetVolumeTestGlobals();
     View3D = TView3DState{};
     Cursor3D = T3DCursorState{};
+    // Plot settings of one test (flipped axes) do not reach the next.
+    PlotSettings = TPlotSettings{};
+    PlotOptionsGlobals.FlipYAxisOnlyTimeSlices = false;
     PlotSettings = TPlotSettings{};
     CreateStartupWindows();
     Settings.ProjectDirectory = env.Program();
@@ -81,6 +91,14 @@ protected:
   void Open(const std::string& name) {
     Answer({name});
     w->rohdata1->trigger();
+  }
+  // A volume of `lines` lines of `traces` traces and `samples` samples.
+  void OpenVolume(int lines, int traces, int samples, float lineIncrement = 2) {
+    T3DFile f;
+    f.Lines = std::vector<int>(static_cast<std::size_t>(lines), traces);
+    f.Samples = samples;
+    f.LineIncrement = lineIncrement;
+    Open(File(f));
   }
   void Show() {
     w->show();
@@ -654,6 +672,173 @@ TEST_F(Kor3DCommandsTest, TheExactMapViewPaintsEverySlicePointButZero) {
   EXPECT_EQ(w->Images[2].Width(), map->Image1->Picture.width());
   w->gpsmap3D->trigger();
   EXPECT_FALSE(map->isVisible());
+}
+
+// The pixel of cut coordinates (h, v) in window 1 as the replot drew it.
+QPoint CutPixel(double h, double v) {
+  std::int32_t x = 0, y = 0;
+  CutAxesToPixel(1, h, v, x, y);
+  return {x, y};
+}
+
+TEST_F(Kor3DCommandsTest, CoresLieInTheirCutAndAPressChoosesTheLayerToAdapt) {
+  OpenVolume(5, 8, 20);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+  // One core of two layers in the y-cut of line 3 (y = 4), at x = 3.
+  CoreTables = TCoreTableGlobals{};
+  TCoreRecord& core = CoreTables.CoreTable[0];
+  core.CoreName = "CORE1";
+  core.CorePosition = 3;
+  core.CoreY = 4;
+  core.CoreLayerCount = 2;
+  // Thin enough that both layers end within the 20 samples shown.
+  core.LayerThickness = {0.0002f, 0.0003f};
+  core.LayerVelocity = {0.1f, 0.2f};
+  std::filesystem::create_directories(env.dir.path() / "ASCII");
+  const std::string cores = (env.dir.path() / "ASCII" / "TWO.cor").string();
+  ASSERT_TRUE(WriteCoreFile(cores));
+  CoreTables = TCoreTableGlobals{};
+  Answer({cores});
+  w->Coredata1->trigger();
+  ASSERT_TRUE(w->Coredata1->isChecked());
+  ASSERT_EQ(CoreTables.CoreTable[0].CoreLayerCount, 2);
+  EXPECT_TRUE(w->CoreAdaptations->isVisible());
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  ASSERT_EQ(w->LastCutNumber[1], 3);
+  const std::vector<TCoreLayerBar> bars = CoreLayerBars(Header.TimeAxisIsTime);
+  ASSERT_EQ(bars.size(), 2u);
+  ASSERT_GT(bars[1].Top, 0);
+  ASSERT_LT(bars[1].Bottom, 19) << bars[1].Top;
+  // The bar of layer 2 is drawn in its colour at the core's position.
+  const QPoint second = CutPixel(3, (bars[1].Top + bars[1].Bottom) / 2);
+  EXPECT_EQ(w->Images[1].Canvas().Pixel(second.x(), second.y()), bars[1].Colour);
+  // A press on it chooses core 1, layer 2, whose velocity is shown.
+  QTest::mouseClick(Box(1), Qt::LeftButton, {}, second);
+  EXPECT_EQ(w->HitCoreLayer, 1);
+  EXPECT_EQ(w->HitCoreIndex, 2);
+  EXPECT_EQ(w->HypEdit1->text(), "0.2");
+  // The adaptation velocity typed goes into that layer only.
+  w->HypEdit1->clear();
+  QTest::keyClicks(w->HypEdit1, "0.25");
+  EXPECT_FLOAT_EQ(CoreTables.CoreTable[0].LayerVelocity[1], 0.25f);
+  EXPECT_FLOAT_EQ(CoreTables.CoreTable[0].LayerVelocity[0], 0.1f);
+  // A press beside the core chooses none.
+  QTest::mouseClick(Box(1), Qt::LeftButton, {}, CutPixel(6, (bars[1].Top + bars[1].Bottom) / 2));
+  EXPECT_EQ(w->HitCoreLayer, 0);
+  // The core of line 3 is not in the cut of line 5.
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_NE(w->Images[1].Canvas().Pixel(second.x(), second.y()), bars[1].Colour);
+}
+
+TEST_F(Kor3DCommandsTest, ModelContoursAndSymbolsLieOverTheSlices) {
+  OpenVolume(6, 10, 6, 1);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  // A model whose layer 1 runs along y = 2 from x = 1 to x = 8.
+  auto model = std::make_unique<TModelRecord>();
+  model->XMin = 0, model->XMax = 9, model->ZMax = 5;
+  model->Layers[1].Count = 2;
+  model->Layers[1].Points[0].X = 1, model->Layers[1].Points[0].Z = 2;
+  model->Layers[1].Points[1].X = 8, model->Layers[1].Points[1].Z = 2;
+  std::filesystem::create_directories(env.dir.path() / "model");
+  const std::string name = (env.dir.path() / "model" / "LINE.MOD").string();
+  ASSERT_TRUE(SaveModelFile(name, *model, TFDParameterRecord{}, false));
+  Settings.SymbolFont.Color = 0x00FF00;
+  const QPoint onLine = CutPixel(4.5, 2);
+  const TColor plain = w->Images[1].Canvas().Pixel(onLine.x(), onLine.y());
+  ASSERT_NE(plain, TColor{0x00FF00});
+  // Cancelled: nothing shown; without a volume the item stays off.
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  w->modelcontoursprimaryfile1->trigger();
+  EXPECT_FALSE(w->modelsurfaces1->isChecked());
+  EXPECT_FALSE(w->modelcontoursprimaryfile1->isChecked());
+  Answer({name});
+  w->modelcontoursprimaryfile1->trigger();
+  EXPECT_EQ(w->OpenDialogFolder, Settings.ProjectDirectory + "/model/");
+  EXPECT_TRUE(w->modelsurfaces1->isChecked());
+  EXPECT_TRUE(w->modelcontoursprimaryfile1->isChecked());
+  EXPECT_EQ(w->Images[1].Canvas().Pixel(onLine.x(), onLine.y()), TColor{0x00FF00});
+  // Off again at the next click.
+  w->modelcontoursprimaryfile1->trigger();
+  EXPECT_FALSE(w->modelsurfaces1->isChecked());
+  EXPECT_EQ(w->Images[1].Canvas().Pixel(onLine.x(), onLine.y()), plain);
+  // "secondary file" first puts the model onto both files.
+  Answer({name});
+  w->modelcontourssecondaryfile1->trigger();
+  EXPECT_TRUE(w->modelcontourssecondaryfile1->isChecked());
+  EXPECT_TRUE(w->modelsurfaces1->isChecked());
+  EXPECT_TRUE(w->modelcontoursprimaryfile1->isChecked());
+  EXPECT_EQ(w->ModelData, w->SecondModelData);
+  EXPECT_EQ(w->Images[1].Canvas().Pixel(onLine.x(), onLine.y()), TColor{0x00FF00});
+
+  // A symbol file's polyline along y = 4.
+  std::filesystem::create_directories(env.dir.path() / "ASCII");
+  const std::string symbols = env.File("ASCII/marks.sym");
+  testsupport::WriteText(symbols, "1\n1 4\n8 4\n**\n");
+  Answer({symbols});
+  w->symbols1->trigger();
+  ASSERT_TRUE(w->symbols1->isChecked());
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  // The row of the polyline from x = 2 to 7, with and without the symbols.
+  const QPoint from = CutPixel(2, 4), to = CutPixel(7, 4);
+  ASSERT_GT(to.x() - from.x(), 10);
+  const auto row = [&] {
+    std::vector<TColor> r;
+    for (int x = from.x(); x <= to.x(); ++x) r.push_back(w->Images[1].Canvas().Pixel(x, from.y()));
+    return r;
+  };
+  const std::vector<TColor> marked = row();
+  w->symbols1->trigger();
+  EXPECT_FALSE(w->symbols1->isChecked());
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  const std::vector<TColor> plainRow = row();
+  // The line is one colour of its pen where the cut has many.
+  EXPECT_EQ(std::set<TColor>(marked.begin(), marked.end()).size(), 1u);
+  EXPECT_GT(std::set<TColor>(plainRow.begin(), plainRow.end()).size(), 1u);
+}
+
+TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
+  OpenVolume(4, 9, 16);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+  QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
+  ASSERT_TRUE(w->ShowTimeSliceInAddition->isChecked());
+  ASSERT_TRUE(w->Second3DFile->isChecked());
+  Show();
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  const int position = w->TrackBar2->value();
+  const TView3DState before = View3D;
+  const QString memo = w->ScrollMemo->toPlainText();
+  // The cursor at sample 7 of x-cut 2, y = 5: every second move (plot
+  // delay 2) box 2 shows time slice 7 with a cross at (x, y) of the cursor.
+  const QPoint at = CutPixel(5, 6);
+  const std::int32_t drawn = w->CompanionCutCount;
+  for (int i = 0; i < 4; ++i) Move(1, at + QPoint(i % 2, 0));
+  EXPECT_EQ(w->CompanionCutCount - drawn, 2);
+  EXPECT_EQ(Cursor3D.Current3DSampleNumber, 7);
+  EXPECT_EQ(w->LastCutNumber[2], 7);
+  // Box 2 holds the slice of the envelope volume at sample 7.
+  const auto& work = Volume3DState.Volume3DWork;
+  for (int h = 1; h <= work.N1(); ++h)
+    for (int v = 1; v <= work.N2(); ++v) ASSERT_EQ(CutBuffer.At(h, v), work.At(h, v, 7)) << h << " " << v;
+  EXPECT_EQ(w->Images[2].Canvas().Pixel(w->CompanionCrossPixel.x(), w->CompanionCrossPixel.y()), TColor{clBlack});
+  // Box 1 keeps its cut, view and read-out.
+  EXPECT_EQ(w->TrackBar2->value(), position);
+  EXPECT_TRUE(View3D.ThreeDXCutsMode);
+  EXPECT_EQ(View3D.BoxXStart[1], before.BoxXStart[1]);
+  EXPECT_EQ(View3D.ScrollStart, before.ScrollStart);
+  EXPECT_EQ(View3D.CutCount, before.CutCount);
+  EXPECT_EQ(w->ScrollMemo->toPlainText(), memo);
+  // A step of the track bar draws the companion again at the last cursor.
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_EQ(w->CompanionCutCount - drawn, 3);
+  EXPECT_EQ(w->LastCutNumber[1], position + 1);
+  EXPECT_EQ(w->LastCutNumber[2], 7);
 }
 
 } // namespace

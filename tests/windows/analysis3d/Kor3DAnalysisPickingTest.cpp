@@ -592,6 +592,11 @@ TEST_F(Kor3DAnalysisPickingTest, PickCubeAndXYProjectionFollowTheirBoxes) {
   EXPECT_EQ(LineMap.MapPickCount, 1);
   QTest::mouseClick(View(1), Qt::LeftButton, {}, At(1, kX0 + 9 * kDx, 30));
   EXPECT_EQ(LineMap.MapPickCount, 2);
+  // Every replot draws the projection again: reset all picks, and it is empty.
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(w->ResetPick, Qt::LeftButton);
+  EXPECT_EQ(Count(), 0);
+  EXPECT_EQ(LineMap.MapPickCount, 0);
   Windows.IntChoiceForm->close();
   EXPECT_FALSE(w->PickShowXYProjection->isChecked());
 }

@@ -12,7 +12,11 @@
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 
+#include "windows/exchange/MovieRecordingForm.h"
 #include "windows/geometry/IntChoiceForm.h"
+#include "windows/graphics/DataZoomForm.h"
+#include "windows/graphics/ImageMouseView.h"
+#include "platform/Rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +24,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QRadioButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -33,7 +41,9 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <set>
 
 using namespace volume3dtest;
 using platform::Dialogs;
@@ -117,6 +127,15 @@ protected:
            "s = np.take(v, range(lo - 1, hi), axis=ax).sum(axis=ax)\n"
            "m = np.trunc(s / (hi - lo + 1)).astype(np.int64)\n"
            "print(' '.join(map(str, m.ravel())))\n";
+  }
+  // A volume of `lines` lines of `traces` traces and `samples` samples
+  // through "&rawdata".
+  void OpenVolume(int lines, int traces, int samples) {
+    T3DFile f;
+    f.Folder = (env.dir.path() / "ROHDATA").string();
+    f.Lines = std::vector<int>(static_cast<std::size_t>(lines), traces);
+    f.Samples = samples;
+    Open(Write3DFile(f));
   }
   void Open(const std::string& name) {
     Dialogs::QueueModal("OpenFileDialog1", [this, name] {
@@ -265,11 +284,7 @@ TEST_F(Kor3DAnalysisTest, OpenCommandsChooseFolderFilterAndLoadKind) {
 }
 
 TEST_F(Kor3DAnalysisTest, WindowsModeLaysOutTheCutsAndRefusesTooSmallWindows) {
-  T3DFile f;
-  f.Folder = (env.dir.path() / "ROHDATA").string();
-  f.Lines = std::vector<int>(3, 30);
-  f.Samples = 6;
-  Open(Write3DFile(f));
+  OpenVolume(3, 30, 6);
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
   QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
   EXPECT_TRUE(View3D.ThreeDDisplayMode1);
@@ -314,10 +329,7 @@ TEST_F(Kor3DAnalysisTest, WindowsModeLaysOutTheCutsAndRefusesTooSmallWindows) {
 }
 
 TEST_F(Kor3DAnalysisTest, StepSmoothingAndAmplitudeEdits) {
-  T3DFile f;
-  f.Folder = (env.dir.path() / "ROHDATA").string();
-  f.Lines = std::vector<int>(3, 20);
-  Open(Write3DFile(f));
+  OpenVolume(3, 20, 4);
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
   for (int i = 1; i < 10; ++i) QTest::keyClick(w->TrackBar2, Qt::Key_Right);
   EXPECT_EQ(w->TrackBar2->value(), 10);
@@ -346,10 +358,7 @@ TEST_F(Kor3DAnalysisTest, StepSmoothingAndAmplitudeEdits) {
 }
 
 TEST_F(Kor3DAnalysisTest, AutoscrollStopsAtTheEndsAndWithTheWindow) {
-  T3DFile f;
-  f.Folder = (env.dir.path() / "ROHDATA").string();
-  f.Lines = std::vector<int>(3, 12);
-  Open(Write3DFile(f));
+  OpenVolume(3, 12, 4);
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
   QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
   EXPECT_EQ(w->TrackBar2->value(), w->TrackBar2->maximum());
@@ -361,11 +370,13 @@ TEST_F(Kor3DAnalysisTest, AutoscrollStopsAtTheEndsAndWithTheWindow) {
   EXPECT_FALSE(w->SpeedButton8->isChecked());
 
   // In the cube the upward scroll stops at the cube's last x-cut.
-  View3D.ThreeDCubeMode = true;
-  Volume3DState.CubeSampleMaxX = 6;
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  w->Cube3DXmax->setValue(6);
   QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
   EXPECT_EQ(w->TrackBar2->value(), 6);
-  View3D.ThreeDCubeMode = false;
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  ASSERT_FALSE(View3D.ThreeDCubeMode);
 
   // Closing the window during the scroll ends the loop first.
   QPointer<TKor3DAnalysis> alive(w);
@@ -543,11 +554,7 @@ TEST_F(Kor3DAnalysisTest, CutsGetAxesFrameAndTheCrossingCutsOfTheXYZView) {
 } // namespace
 
 TEST_F(Kor3DAnalysisTest, EffectsButtonShowsTheEffectsWindowAndItsDilationBrightensTheCut) {
-  T3DFile f;
-  f.Folder = (env.dir.path() / "ROHDATA").string();
-  f.Lines = std::vector<int>(4, 12);
-  f.Samples = 16;
-  Open(Write3DFile(f));
+  OpenVolume(4, 12, 16);
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
   QTest::mouseClick(w->PlotButton, Qt::LeftButton);
   const TImage& image = w->Images[1];
@@ -586,4 +593,196 @@ TEST_F(Kor3DAnalysisTest, EffectsButtonShowsTheEffectsWindowAndItsDilationBright
   EXPECT_FALSE(effects->isVisible());
   EXPECT_EQ(pixels(), plain);
   ImageEffectsSettings = {};
+}
+
+namespace {
+// The sketch of the cube: g = trunc(80 / 1.707) - 1 pixels a side, depth
+// d = round(0.707 g); an x-cut k of n is the green face at x = round(k / n g).
+constexpr int kSketchSide = 45, kSketchDepth = 32;
+int SketchColumn(int cut, int count) { return static_cast<int>(std::nearbyint(double(cut) / count * kSketchSide)); }
+QColor SketchPixel(const QLabel* sketch, int x, int y) { return sketch->pixmap().toImage().pixelColor(x, y); }
+const QColor kSketchGreen(0, 128, 0), kSketchBlue(0, 0, 255), kSketchRed(255, 0, 0);
+} // namespace
+
+TEST_F(Kor3DAnalysisTest, CubeSketchMarksTheScrolledCutTheWindowsAndTheXYZCuts) {
+  OpenVolume(3, 30, 6);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+  ASSERT_EQ(View3D.CutCount, 30);
+  for (int i = 0; i < 14; ++i) QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  ASSERT_EQ(w->LastCutNumber[1], 15);
+  const int mid = kSketchDepth + kSketchSide / 2;
+  EXPECT_EQ(SketchPixel(w->CubeImage, SketchColumn(15, 30), mid), kSketchGreen);
+  // The sketch is cleared for the next cut: the old mark goes.
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_EQ(SketchPixel(w->CubeImage, SketchColumn(16, 30), mid), kSketchGreen);
+  EXPECT_EQ(SketchPixel(w->CubeImage, SketchColumn(15, 30), mid), QColor(Qt::white));
+
+  // Windows: every window's cut is marked.
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  ASSERT_EQ(View3D.WindowCount, 15);
+  for (int k = 1; k <= View3D.WindowCount; ++k)
+    EXPECT_EQ(SketchPixel(w->CubeImage, SketchColumn(Window3DCutNumber(k), 30), mid), kSketchGreen) << k;
+
+  // The xyz view: its own sketch with the three cuts of the track edits.
+  QTest::mouseClick(w->SpeedButton25, Qt::LeftButton);
+  ASSERT_TRUE(w->XYZCutsGroupBox->isVisible());
+  w->XTrackEdit->setValue(10);
+  w->YTrackEdit->setValue(2);
+  w->ZTrackEdit->setValue(1);
+  EXPECT_EQ(SketchPixel(w->CubeImageXYZ, SketchColumn(10, w->XTrackEdit->maximum()), mid), kSketchGreen);
+  const int slice = SketchColumn(1, w->ZTrackEdit->maximum());
+  EXPECT_EQ(SketchPixel(w->CubeImageXYZ, kSketchDepth + kSketchSide / 2, slice), kSketchBlue);
+  const int c = static_cast<int>(std::nearbyint(2.0 / w->YTrackEdit->maximum() * kSketchSide * 0.707));
+  EXPECT_EQ(SketchPixel(w->CubeImageXYZ, c + kSketchSide / 2, kSketchDepth - c), kSketchRed);
+}
+
+TEST_F(Kor3DAnalysisTest, EveryScrolledReplotIsAMovieFrameAndTheMovieGoesWithTheWindow) {
+  OpenVolume(3, 20, 4);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  w->createMPEGfile1->trigger();
+  QPointer<TCreateMPEGFile> m = w->CreateMPEGFile;
+  ASSERT_TRUE(m);
+  QTest::keyClicks(m->MPEGFileNameEdit, "closing");
+  QTest::mouseClick(m->MPEGRecord, Qt::LeftButton);
+  ASSERT_TRUE(m->MPEGPlay->isChecked());
+  EXPECT_EQ(m->ActSlide(), 1);
+  // A step of the amplitude scale and a smoothing change replot the cut:
+  // one frame each.
+  QTest::keyClick(w->AmplScaleSpin, Qt::Key_Up);
+  EXPECT_EQ(m->ActSlide(), 2) << Dialogs::LastText();
+  Type(w->SmoothingEdit, "3");
+  EXPECT_EQ(m->ActSlide(), 3);
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_EQ(m->ActSlide(), 4);
+  // The windows presentation adds none.
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  EXPECT_EQ(m->ActSlide(), 4);
+  // Closing the window stops the recording, so the movie is complete, and
+  // frees the movie window.
+  w->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(m);
+  const std::string movie = env.Program() + "/closing.mpg";
+  ASSERT_TRUE(std::filesystem::exists(movie));
+  EXPECT_GT(std::filesystem::file_size(movie), 0u);
+}
+
+TEST_F(Kor3DAnalysisTest, AutomaticExportFollowsEveryScrolledReplot) {
+  OpenVolume(3, 8, 10);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  if (!w->SpeedButton6->isChecked()) QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+  const auto tick = [](QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); };
+  tick(w->ExportAuto);
+  tick(w->ExportItemButtons[3]);
+  const auto kmlFiles = [&] {
+    int n = 0;
+    if (std::filesystem::exists(env.dir.path() / "ASCII"))
+      for (const auto& e : std::filesystem::directory_iterator(env.dir.path() / "ASCII"))
+        n += e.path().extension() == ".KML";
+    return n;
+  };
+  // A zoom step replots the slice shown: its KML is written without a question.
+  const std::size_t asked = Dialogs::Shown().size();
+  QTest::mouseClick(w->SpeedButton12, Qt::LeftButton);
+  EXPECT_EQ(kmlFiles(), 1);
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_EQ(kmlFiles(), 2);
+  EXPECT_EQ(Dialogs::Shown().size(), asked) << Dialogs::LastText();
+}
+
+TEST_F(Kor3DAnalysisTest, WindowMagnifierFollowsTheWindowsOfAReplot) {
+  OpenVolume(3, 30, 6);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  StartupState.ZoomWindowSize = 0.5f;
+  QTest::mouseClick(w->StatGlassWinButton, Qt::LeftButton);
+  ASSERT_TRUE(Windows.DataZoomForm);
+  const int before = Windows.DataZoomForm->Image1->Image().Width();
+  EXPECT_EQ(before, platform::Round32(View3D.WindowWidth / 0.5));
+  // Fewer, larger windows: the magnifier is opened again at their size.
+  w->WindowCombinations->setCurrentText("1/1");
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  EXPECT_TRUE(Windows.DataZoomForm->isVisible());
+  EXPECT_GT(Windows.DataZoomForm->Image1->Image().Width(), before);
+  EXPECT_EQ(Windows.DataZoomForm->Image1->Image().Width(), platform::Round32(View3D.WindowWidth / 0.5));
+  EXPECT_EQ(Windows.DataZoomForm->Image1->Image().Height(), platform::Round32(View3D.WindowHeight / 0.5));
+}
+
+TEST_F(Kor3DAnalysisTest, DisplayFlagHidesTheImageAtActivation) {
+  w->FormActivate();
+  EXPECT_TRUE(w->ImageViews[1]->isVisibleTo(w->ScrollBoxes[1]));
+  w->Kor3DDisplayFlag = true;
+  w->FormActivate();
+  EXPECT_FALSE(w->ImageViews[1]->isVisibleTo(w->ScrollBoxes[1]));
+  w->Kor3DDisplayFlag = false;
+  w->FormActivate();
+  EXPECT_TRUE(w->ImageViews[1]->isVisibleTo(w->ScrollBoxes[1]));
+}
+
+TEST_F(Kor3DAnalysisTest, ColorBarsShowThePaletteBesideTheCut) {
+  OpenVolume(3, 10, 8);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  EXPECT_FALSE(w->ColorBarsImage->isVisibleTo(w));
+  w->ShowColorBars->trigger();
+  ASSERT_TRUE(w->ShowColorBars->isChecked());
+  EXPECT_TRUE(w->ColorBarsImage->isVisibleTo(w));
+  const QImage bar = w->ColorBarsImage->pixmap().toImage();
+  ASSERT_EQ(bar.size(), w->ColorBarsImage->size());
+  // The strip in the bar's left third holds the colours of the palette.
+  std::set<QRgb> colours;
+  for (int y = 0; y < bar.height(); ++y) colours.insert(bar.pixel(bar.width() / 6, y));
+  EXPECT_GT(colours.size(), 10u);
+  w->ShowColorBars->trigger();
+  EXPECT_FALSE(w->ColorBarsImage->isVisibleTo(w));
+}
+
+TEST_F(Kor3DAnalysisTest, TheCubeScrollsItsPlanesWithinItsRangeAndSwitchesKinds) {
+  OpenVolume(4, 12, 8);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  EXPECT_FALSE(w->Cube3DScrollEdit->isVisibleTo(w));
+  QTest::mouseClick(w->Cube3DScrollPlanes, Qt::LeftButton);
+  ASSERT_TRUE(w->Cube3DScrollPlanes->isChecked());
+  EXPECT_TRUE(w->Cube3DScrollEdit->isVisibleTo(w));
+  // Each step of the track bar draws the cube again.
+  const std::int32_t renders = w->CubeRenderCount;
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_EQ(w->CubeRenderCount, renders + 1);
+  // The track bar stays inside the cube's x range; the autoscroll ends at
+  // its end.
+  w->Cube3DXmax->setValue(7);
+  w->TrackBar2->setValue(10);
+  EXPECT_EQ(w->TrackBar2->value(), 7);
+  w->TrackBar2->setValue(2);
+  QTest::mouseClick(w->SpeedButton10, Qt::LeftButton);
+  EXPECT_EQ(w->TrackBar2->value(), 7 / View3D.CutStep);
+  EXPECT_FALSE(w->SpeedButton10->isChecked());
+  // The cube's scroll step is the step in force.
+  w->Cube3DScrollEdit->setText("2");
+  EXPECT_EQ(View3D.CutStep, 2);
+  w->Cube3DScrollEdit->setText("1");
+  // "switch": the x-cut left is kept in the x cuts edit, the y-cuts start
+  // at the cut of theirs.
+  w->Cube3DScrollSwitchMode->setChecked(true);
+  w->TrackBar2->setValue(3);
+  w->Cube3DycutsEdit->setText("2");
+  QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+  EXPECT_EQ(w->Cube3DXcutsEdit->text(), "3");
+  EXPECT_EQ(w->TrackBar2->value(), 2);
+  EXPECT_TRUE(w->Cube3DycutsEdit->text().isEmpty());
+  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
+  EXPECT_EQ(w->TrackBar2->value(), 3);
+  EXPECT_EQ(w->Cube3DycutsEdit->text(), "2");
 }

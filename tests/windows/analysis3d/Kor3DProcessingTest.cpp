@@ -413,6 +413,15 @@ TEST_F(Kor3DProcessingTest, IndividualCutPanel) {
   EXPECT_TRUE(w->SpeedButton24->isChecked());
   EXPECT_TRUE(w->IndCutGroupBox->isVisibleTo(w));
   EXPECT_TRUE(w->SpeedButton19->isChecked()); // into the cube mode
+  EXPECT_TRUE(w->Cube3DFullPlanes->isChecked());
+  // "set to max" cuts the cube at its whole range, "set to 0" not at all.
+  Click(w->Cube3DCutSetToMax);
+  EXPECT_EQ(w->CubeCutSizeX->value(), w->Cube3DXmax->value());
+  EXPECT_EQ(w->CubeCutSizeY->value(), w->Cube3DYmax->value());
+  EXPECT_EQ(w->CubeCutSizeZ->value(), w->Cube3DZmax->value());
+  EXPECT_GT(w->CubeCutSizeZ->value(), 1);
+  Click(w->Cube3DCutSetToZero);
+  for (QSpinBox* size : {w->CubeCutSizeX, w->CubeCutSizeY, w->CubeCutSizeZ}) EXPECT_EQ(size->value(), 0);
   EXPECT_FALSE(View3D.ThreeDXCutsMode);
   EXPECT_EQ(w->IndCutPoints[2]->maximum(), Volume3DState.CubeSampleMaxZ);
   const auto set = [this](std::array<int, 9> p) {
