@@ -576,6 +576,34 @@ TEST_F(CubeRenderTest, CoresAreHiddenBehindTheDataAndClampedAtTheBottom) {
   EXPECT_EQ(r.CorePieces, 0);
 }
 
+// Deeper than one block of cuts, at half the fill (two cuts share each row
+// of cells, so ties are many): the picture of the blocks is that of the
+// cut-by-cut order, whichever cut the blocks start at.
+TEST_F(CubeRenderTest, FullAlongZInBlocksKeepsTheCutOrderAcrossBlocks) {
+  constexpr int kDeep = 140;
+  // The first cut 1 or 2 moves the block edges against the pairs of cuts.
+  for (auto [angle, first] : {std::pair{0.0f, 1}, std::pair{0.0f, 2}, std::pair{33.0f, 1}, std::pair{33.0f, 2}}) {
+    SetUp();
+    volume.Allocate(kNX, kNY, kDeep);
+    for (int x = 1; x <= kNX; ++x)
+      for (int y = 1; y <= kNY; ++y)
+        for (int z = 1; z <= kDeep; ++z) volume.At(x, y, z) = static_cast<std::int16_t>((z % 7) * 9 + x - 30);
+    q.Grid = TCubeGrid3D{kNX, kNY, kDeep, 10, 20, 0, 2, 3, 0.5f};
+    auto& k = q.Controls;
+    k.ZMin = first, k.ZMax = kDeep;
+    k.Planes = TCubePlanes::Full;
+    k.FullDirection = 3;
+    k.FillScale = 200;
+    k.AngleX = angle, k.AngleZ = angle / 2;
+    k.Hide = true;
+    Render(); // in blocks of cuts
+    const std::vector<std::uint8_t> blocked(surface.Bits(), surface.Bits() + surface.Size());
+    k.FullShowBox = true; // cut by cut
+    EXPECT_EQ(Render().CutsPlotted, kDeep - first + 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(surface.Bits(), surface.Bits() + surface.Size()), blocked) << angle << " " << first;
+  }
+}
+
 // The full display along z read trace by trace gives the picture, readout
 // and depth of the cut-by-cut order, ties included (angles 0: a whole row of
 // points shares each depth).
