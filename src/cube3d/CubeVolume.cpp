@@ -109,21 +109,22 @@ std::int32_t CloudPaletteIndex(float v, float threshold, double factor) {
 
 namespace {
 
-// Count and largest magnitude of the qualifying samples of one run of
-// samples, without branches in the loop (the compiler can vectorise it).
+// Count of the qualifying samples of one run of samples, and the largest
+// signed magnitude among all of them (the largest qualifying one whenever any
+// qualifies: the others lie at or below the threshold). In integers and
+// without branches, so that the compiler can vectorise the loop: for whole
+// samples |v| > threshold is |v| > floor(threshold).
 template <TCubePolarity P>
-void CountQualifying(const std::int16_t* samples, std::int64_t n, float threshold, std::int64_t& count,
-                     float& largest) {
-  std::int64_t c = 0;
-  float top = largest;
+void CountQualifying(const std::int16_t* samples, std::int64_t n, std::int32_t threshold, std::int64_t& count,
+                     std::int32_t& largest) {
+  std::int32_t c = 0, top = largest;
   for (std::int64_t k = 0; k < n; ++k) {
-    const float v = samples[k];
-    const float a = std::fabs(v);
-    bool q = a > threshold;
-    if constexpr (P == TCubePolarity::Positive) q = q && v > 0;
-    if constexpr (P == TCubePolarity::Negative) q = q && v < 0;
-    c += q;
-    top = q && a > top ? a : top;
+    const std::int32_t v = samples[k];
+    std::int32_t a = v;
+    if constexpr (P == TCubePolarity::Negative) a = -v;
+    if constexpr (P == TCubePolarity::Both) a = v < 0 ? -v : v;
+    c += a > threshold;
+    top = a > top ? a : top;
   }
   count += c;
   largest = top;
@@ -176,8 +177,11 @@ TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const 
   // point it keeps.
   std::int64_t count = 0;
   float largest = 0;
+  std::int32_t largestWhole = 0;
   std::vector<std::int64_t> perTrace(static_cast<std::size_t>(std::max<std::int64_t>(0, s.E1 * s.E2)), 0);
-  const float threshold = std::fabs(o.Threshold);
+  const float magnitude = std::fabs(o.Threshold);
+  // Above every 16-bit sample (or not a number): nothing qualifies.
+  const std::int32_t threshold = magnitude < 40000 ? static_cast<std::int32_t>(std::floor(magnitude)) : 40000;
   for (std::int64_t i = 1; i <= s.E1; ++i)
     for (std::int64_t j = 1; j <= s.E2; ++j) {
       const std::int64_t before = count;
@@ -186,13 +190,13 @@ TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const 
         // 0 beyond the volume never qualifies.
         switch (o.Polarity) {
         case TCubePolarity::Positive:
-          CountQualifying<TCubePolarity::Positive>(trace + 1, s.E3, threshold, count, largest);
+          CountQualifying<TCubePolarity::Positive>(trace + 1, s.E3, threshold, count, largestWhole);
           break;
         case TCubePolarity::Negative:
-          CountQualifying<TCubePolarity::Negative>(trace + 1, s.E3, threshold, count, largest);
+          CountQualifying<TCubePolarity::Negative>(trace + 1, s.E3, threshold, count, largestWhole);
           break;
         default:
-          CountQualifying<TCubePolarity::Both>(trace + 1, s.E3, threshold, count, largest);
+          CountQualifying<TCubePolarity::Both>(trace + 1, s.E3, threshold, count, largestWhole);
         }
       } else if (!straight || !volume.Samples) {
         visitTrace(i, j, [&](float v, std::int64_t, std::int64_t, std::int64_t) {
@@ -203,6 +207,7 @@ TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const 
       perTrace[static_cast<std::size_t>((i - 1) * s.E2 + (j - 1))] = count - before;
     }
   if (count == 0) return scene;
+  largest = std::max(largest, static_cast<float>(largestWhole));
   const std::int64_t step = std::max<std::int64_t>(1, count / std::max<std::int32_t>(1, o.MaxPoints));
   const double q = 16.0 / (static_cast<double>(largest) - o.Threshold);
   std::int64_t n = 0;

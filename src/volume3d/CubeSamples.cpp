@@ -6,6 +6,7 @@
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "platform/Rounding.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -141,14 +142,12 @@ public:
   // all samples are in. The arithmetic is Plot's, step for step, so that
   // every point falls into the same cell with the same depth.
   void DepthRunOfTrace(std::int32_t ix, std::int32_t iy, const std::int16_t* trace, std::int32_t z1, std::int32_t z2,
-                       std::int64_t key0, std::int64_t keyStep) {
+                       std::int64_t key0, std::int64_t keyStep, float* depthBuffer, std::int64_t* keys) const {
     const float x = float(ix), y = float(iy);
     const float partX = x * rot_.ax + y * rot_.bx, partY = x * rot_.ay + y * rot_.by;
     const float partZ = x * rot_.az + y * rot_.bz;
     const bool hide = c_.C.Hide, flip = c_.C.FlipZ;
     const bool all = c_.C.ValueRange == TCubeValueRange::All;
-    float* depthBuffer = c_.DepthBuffer.data();
-    std::int64_t* keys = c_.OrderKeys.data();
     const std::int64_t rows = c_.BufferRows;
     const std::int32_t dibHeight = c_.DibHeight;
     // A cell is inside when 1 <= px <= maxColumn and 1 <= r <= maxRow.
@@ -261,15 +260,58 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
   const std::int64_t nx = b.X2 - b.X1 + 1, ny = b.Y2 - b.Y1 + 1;
   // The key is the place of the point in the order cut by cut over the
   // whole display (counted from the first cut of c.Box), so that a tie
-  // between blocks goes to the earlier cut as within a block.
+  // between calls goes to the earlier cut as within one.
   const TCutBox whole{b.X1, b.X2, b.Y1, b.Y2, std::min(c.Box.Z1, z1), b.Z2};
   const std::int64_t perCut = nx * ny, blockBase = (z1 - whole.Z1) * perCut;
-  // Trace by trace over the block of cuts, each trace one run of memory.
-  for (std::int32_t ix = b.X1; ix <= b.X2; ++ix)
-    for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
-      const std::int64_t along = (ix - b.X1) * ny + (iy - b.Y1);
-      plot.DepthRunOfTrace(ix, iy, volume.Trace(ix, iy), b.Z1, b.Z2, blockBase + along, perCut);
-    }
+  // The traces of columns x1..x2, each one run of memory, into one pair of
+  // depth and key buffers.
+  const auto columns = [&](std::int32_t x1, std::int32_t x2, float* depths, std::int64_t* keys) {
+    for (std::int32_t ix = x1; ix <= x2; ++ix)
+      for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
+        const std::int64_t along = (ix - b.X1) * ny + (iy - b.Y1);
+        plot.DepthRunOfTrace(ix, iy, volume.Trace(ix, iy), b.Z1, b.Z2, blockBase + along, perCut, depths, keys);
+      }
+  };
+  // On the worker pool each worker holds its own buffers, copies of the
+  // cells before; the cell then keeps the smallest (depth, key) of all, the
+  // one the order cut by cut leaves, so the picture does not depend on
+  // which worker took which columns. The extra buffers stay within 256 MB.
+  const std::size_t cells = c.DepthBuffer.size();
+  const std::size_t perWorker = std::max<std::size_t>(1, cells * (sizeof(float) + sizeof(std::int64_t)));
+  std::int32_t workers = std::clamp<std::int32_t>(TraceLoopWorkerCount(), 1, static_cast<std::int32_t>(nx));
+  workers = static_cast<std::int32_t>(std::min<std::size_t>(workers, 1 + (std::size_t{256} << 20) / perWorker));
+  if (workers <= 1 || perCut * (b.Z2 - b.Z1 + 1) < 1000000) {
+    columns(b.X1, b.X2, c.DepthBuffer.data(), c.OrderKeys.data());
+  } else {
+    std::vector<std::vector<float>> depths(static_cast<std::size_t>(workers - 1), c.DepthBuffer);
+    std::vector<std::vector<std::int64_t>> keys(static_cast<std::size_t>(workers - 1), c.OrderKeys);
+    TTraceLoopWorkers pool(workers);
+    const std::int32_t chunks = std::min<std::int32_t>(static_cast<std::int32_t>(nx), 4 * workers);
+    const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
+      const std::int32_t x1 = b.X1 + static_cast<std::int32_t>(nx * index / chunks);
+      const std::int32_t x2 = b.X1 + static_cast<std::int32_t>(nx * (index + 1) / chunks) - 1;
+      if (worker == 0)
+        columns(x1, x2, c.DepthBuffer.data(), c.OrderKeys.data());
+      else
+        columns(x1, x2, depths[static_cast<std::size_t>(worker - 1)].data(), keys[static_cast<std::size_t>(worker - 1)].data());
+    };
+    { TTraceLoopWorkers::TStarted run(pool, chunks, item); }
+    const bool hide = c.C.Hide;
+    const TTraceLoopWorkers::TItem merge = [&](std::int32_t index, std::int32_t) {
+      const std::size_t from = cells * static_cast<std::size_t>(index) / static_cast<std::size_t>(chunks);
+      const std::size_t to = cells * static_cast<std::size_t>(index + 1) / static_cast<std::size_t>(chunks);
+      for (std::size_t w = 0; w < depths.size(); ++w)
+        for (std::size_t i = from; i < to; ++i) {
+          float& depth = c.DepthBuffer[i];
+          std::int64_t& first = c.OrderKeys[i];
+          const float other = depths[w][i];
+          const std::int64_t key = keys[w][i];
+          const float stored = hide ? depth : -depth, test = hide ? other : -other;
+          if (stored > test || (stored == test && key < first)) depth = other, first = key;
+        }
+    };
+    { TTraceLoopWorkers::TStarted run(pool, chunks, merge); }
+  }
   plot.PaintWinners(volume, whole, blockBase);
 }
 

@@ -146,6 +146,12 @@ TEST(CubeVolume, AQualifyingElementIsMarkedAtItsGridPlaceInPaletteColour) {
 // the qualifying elements, every step-th of them.
 TEST(CubeVolume, TheVolumeBlockMarksEveryStepthQualifyingElementInGridOrder) {
   constexpr int n1 = 8, n2 = 7, n3 = 9;
+  // A palette whose every index has a colour of its own (put back after).
+  struct TKeptPalette {
+    decltype(Palettes.PaletteColors) Colors = Palettes.PaletteColors;
+    ~TKeptPalette() { Palettes.PaletteColors = Colors; }
+  } keptPalette;
+  for (std::size_t k = 0; k < Palettes.PaletteColors.size(); ++k) Palettes.PaletteColors[k] = static_cast<std::uint8_t>(k % 251);
   std::vector<std::int16_t> block(static_cast<std::size_t>((n1 + 1) * (n2 + 1) * (n3 + 1)), 0);
   const auto at = [](int a, int b, int c) { return static_cast<std::size_t>((a * (n2 + 1) + b) * (n3 + 1) + c); };
   for (int a = 1; a <= n1; ++a)
@@ -177,13 +183,26 @@ TEST(CubeVolume, TheVolumeBlockMarksEveryStepthQualifyingElementInGridOrder) {
             if (std::fabs(x) > 900 && sign) qualifying.push_back({a, b, c});
           }
       ASSERT_FALSE(qualifying.empty());
+      float largest = 0;
+      for (const auto& e : qualifying) largest = std::max(largest, std::fabs(float(block[at(e[0], e[1], e[2])])));
+      const double q = 16.0 / (largest - 900.0);
       const std::size_t step = std::max<std::size_t>(1, qualifying.size() / static_cast<std::size_t>(maxPoints));
+      o.PaletteColors = true;
       const TCubeScene scene = PointCloud(v, *grid, s, o, 1000);
       std::vector<std::array<int, 3>> marked;
-      for (const auto& m : scene.Marks) marked.push_back({int(m.Z) + 1, int(m.Y) + 1, int(m.X) + 1});
+      std::vector<std::uint32_t> colours;
+      for (const auto& m : scene.Marks) marked.push_back({int(m.Z) + 1, int(m.Y) + 1, int(m.X) + 1}), colours.push_back(m.Color);
       std::vector<std::array<int, 3>> expected;
-      for (std::size_t n = step; n <= qualifying.size(); n += step) expected.push_back(qualifying[n - 1]);
+      std::vector<std::uint32_t> expectedColours;
+      for (std::size_t n = step; n <= qualifying.size(); n += step) {
+        const auto& e = qualifying[n - 1];
+        expected.push_back(e);
+        const std::int32_t i = CloudPaletteIndex(block[at(e[0], e[1], e[2])], 900, q);
+        expectedColours.push_back(std::uint32_t(PaletteRed(i)) | std::uint32_t(PaletteGreen(i)) << 8 |
+                                  std::uint32_t(PaletteBlue(i)) << 16);
+      }
       EXPECT_EQ(marked, expected) << static_cast<int>(polarity) << " " << maxPoints;
+      EXPECT_EQ(colours, expectedColours) << static_cast<int>(polarity) << " " << maxPoints;
     }
 }
 
