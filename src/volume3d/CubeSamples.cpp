@@ -13,6 +13,7 @@
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace {
 [[gnu::always_inline]] inline bool CubeValueInRange(const TCubeControls& c, float v, bool pickMode) {
@@ -41,6 +42,12 @@ namespace {
 [[gnu::always_inline]] inline std::int32_t CellOf(double t) {
   if (!(t > -1e9 && t < 1e9)) return -1000000000;
   return static_cast<std::int32_t>(std::nearbyint(t));
+}
+
+// RoundedCell of a value known to lie within the range.
+[[gnu::always_inline]] inline std::int32_t UncheckedRoundedCell(double t) {
+  constexpr double kRound = 6755399441055744.0;
+  return static_cast<std::int32_t>((t + kRound) - kRound);
 }
 
 // CellOf without branches: adding and taking away 1.5 · 2^52 rounds a value
@@ -154,9 +161,17 @@ public:
     const std::int32_t maxColumn = std::min({c_.DibWidth - 1, extentW_, c_.BufferColumns - 1});
     const std::int32_t maxRow = std::min(c_.BufferRows - 1, dibHeight - 2);
     const std::int32_t minRow = std::max(1, dibHeight - 1 - extentH_);
+    // r >= 1 is in minRow.
     const float cx = rot_.cx, cy = rot_.cy, cz = rot_.cz;
     const double offX = offX_, offZ = offZ_, f = f_;
     const float flipBase = flipBase_;
+    // The cells of the whole trace lie far inside the range of CellOf (the
+    // projection is linear in z, so its ends bound it): no test per sample.
+    double zMost = std::max(std::fabs(double(z1)), std::fabs(double(z2)));
+    if (flip) zMost = std::max(std::fabs(double(flipBase) - z1), std::fabs(double(flipBase) - z2));
+    const double bound = (std::fabs(double(partX)) + std::fabs(double(partZ)) + zMost * (std::fabs(cx) + std::fabs(cz)) +
+                          std::fabs(offX) + std::fabs(offZ) + 1) * std::fabs(f);
+    const bool checked = !(bound < 1e8);
     // In chunks: first the cell and depth of every sample (straight-line
     // arithmetic), then the depth test cell by cell.
     constexpr std::int32_t kChunk = 256;
@@ -164,20 +179,42 @@ public:
     float tests[kChunk], depths[kChunk];
     for (std::int32_t from = z1; from <= z2; from += kChunk) {
       const std::int32_t n = std::min(kChunk, z2 - from + 1);
-      for (std::int32_t i = 0; i < n; ++i) {
-        const std::int32_t iz = from + i;
-        const float v = trace[iz];
-        float z = float(iz);
-        if (flip) z = flipBase - z;
-        const float xr = partX + z * cx;
-        const float yr = partY + z * cy;
-        const float zr = partZ + z * cz;
-        const std::int32_t px = RoundedCell((xr - offX) * f);
-        const std::int32_t r = RoundedCell((zr - offZ) * f);
-        const bool inside = px >= 1 && px <= maxColumn && r >= 1 && r <= maxRow && r >= minRow;
-        cells[i] = inside ? px * rows + r : -1;
-        tests[i] = hide ? yr : -std::fabs(v);
-        depths[i] = hide ? yr : std::fabs(v);
+      const auto project = [&](auto hideTag, auto flipTag, auto checkedTag) {
+        constexpr bool kHide = decltype(hideTag)::value, kFlip = decltype(flipTag)::value;
+        constexpr bool kChecked = decltype(checkedTag)::value;
+        for (std::int32_t i = 0; i < n; ++i) {
+          const std::int32_t iz = from + i;
+          float z = float(iz);
+          if constexpr (kFlip) z = flipBase - z;
+          const float xr = partX + z * cx;
+          const float zr = partZ + z * cz;
+          std::int32_t px = 0, r = 0;
+          if constexpr (kChecked) {
+            px = RoundedCell((xr - offX) * f);
+            r = RoundedCell((zr - offZ) * f);
+          } else {
+            px = UncheckedRoundedCell((xr - offX) * f);
+            r = UncheckedRoundedCell((zr - offZ) * f);
+          }
+          const bool inside = px >= 1 && px <= maxColumn && r >= minRow && r <= maxRow;
+          cells[i] = inside ? px * rows + r : -1;
+          if constexpr (kHide) {
+            const float yr = partY + z * cy;
+            tests[i] = depths[i] = yr;
+          } else {
+            const float a = std::fabs(float(trace[iz]));
+            tests[i] = -a, depths[i] = a;
+          }
+        }
+      };
+      using Yes = std::true_type;
+      using No = std::false_type;
+      if (checked) {
+        if (hide) flip ? project(Yes{}, Yes{}, Yes{}) : project(Yes{}, No{}, Yes{});
+        else flip ? project(No{}, Yes{}, Yes{}) : project(No{}, No{}, Yes{});
+      } else {
+        if (hide) flip ? project(Yes{}, Yes{}, No{}) : project(Yes{}, No{}, No{});
+        else flip ? project(No{}, Yes{}, No{}) : project(No{}, No{}, No{});
       }
       std::int64_t key = key0 + std::int64_t(from - z1) * keyStep;
       for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
