@@ -176,7 +176,8 @@ public:
     // arithmetic), then the depth test cell by cell.
     constexpr std::int32_t kChunk = 256;
     std::int64_t cells[kChunk];
-    float tests[kChunk], depths[kChunk];
+    float tests[kChunk], depths[kChunk], zs[kChunk], xs[kChunk], rs[kChunk];
+    std::int32_t cellX[kChunk], cellR[kChunk];
     for (std::int32_t from = z1; from <= z2; from += kChunk) {
       const std::int32_t n = std::min(kChunk, z2 - from + 1);
       const auto project = [&](auto hideTag, auto flipTag, auto checkedTag) {
@@ -213,8 +214,31 @@ public:
         if (hide) flip ? project(Yes{}, Yes{}, Yes{}) : project(Yes{}, No{}, Yes{});
         else flip ? project(No{}, Yes{}, Yes{}) : project(No{}, No{}, Yes{});
       } else {
-        if (hide) flip ? project(Yes{}, Yes{}, No{}) : project(Yes{}, No{}, No{});
-        else flip ? project(No{}, Yes{}, No{}) : project(No{}, No{}, No{});
+        // The same arithmetic in stages of one operation kind each, which
+        // the compiler turns into vector instructions.
+        for (std::int32_t i = 0; i < n; ++i) zs[i] = float(from + i);
+        if (flip)
+          for (std::int32_t i = 0; i < n; ++i) zs[i] = flipBase - zs[i];
+        for (std::int32_t i = 0; i < n; ++i) {
+          xs[i] = partX + zs[i] * cx;
+          rs[i] = partZ + zs[i] * cz;
+        }
+        for (std::int32_t i = 0; i < n; ++i) {
+          cellX[i] = UncheckedRoundedCell((double(xs[i]) - offX) * f);
+          cellR[i] = UncheckedRoundedCell((double(rs[i]) - offZ) * f);
+        }
+        for (std::int32_t i = 0; i < n; ++i) {
+          const bool inside = cellX[i] >= 1 && cellX[i] <= maxColumn && cellR[i] >= minRow && cellR[i] <= maxRow;
+          cells[i] = inside ? cellX[i] * rows + cellR[i] : -1;
+        }
+        if (hide) {
+          for (std::int32_t i = 0; i < n; ++i) tests[i] = depths[i] = partY + zs[i] * cy;
+        } else {
+          for (std::int32_t i = 0; i < n; ++i) {
+            const float a = std::fabs(float(trace[from + i]));
+            tests[i] = -a, depths[i] = a;
+          }
+        }
       }
       std::int64_t key = key0 + std::int64_t(from - z1) * keyStep;
       for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
