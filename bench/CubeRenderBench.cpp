@@ -1,6 +1,7 @@
 // The rotated cube display and the cube view's point cloud on a 500 x 500 x
 // 500 volume of 16-bit samples, each against the baseline in the same run:
-// one plain pass (a sum) over the same samples.
+// one plain pass (a sum) over the same samples. The full display runs on the
+// worker pool, and once on the calling thread alone.
 #include "cube3d/CubeVolume.h"
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
@@ -8,6 +9,7 @@
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "platform/Dialogs.h"
+#include "processing/TraceLoopWorkers.h"
 #include "volume3d/CubeRender.h"
 #include "volume3d/Volume3DArray.h"
 
@@ -87,6 +89,20 @@ void BM_CubeFullDisplay(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CubeFullDisplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same on the calling thread alone: the CPU time of the whole render.
+void BM_CubeFullDisplayOneWorker(benchmark::State& state) {
+  TSetUp& s = SetUp();
+  const TCubeRenderRequest q = s.Request(false);
+  SetTraceLoopWorkerCount(1);
+  for (auto _ : state) {
+    TCubeRenderResult r;
+    RenderCubeDisplay(q, r);
+    benchmark::DoNotOptimize(r.CutsPlotted);
+  }
+  SetTraceLoopWorkerCount(0);
+}
+BENCHMARK(BM_CubeFullDisplayOneWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CubeFullDisplayShaded(benchmark::State& state) {
   TSetUp& s = SetUp();

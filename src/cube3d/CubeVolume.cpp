@@ -107,6 +107,31 @@ std::int32_t CloudPaletteIndex(float v, float threshold, double factor) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(index, 1, 128));
 }
 
+namespace {
+
+// Count of the qualifying samples of one run of samples, and the largest
+// signed magnitude among all of them (the largest qualifying one whenever any
+// qualifies: the others lie at or below the threshold). In integers and
+// without branches, so that the compiler can vectorise the loop: for whole
+// samples |v| > threshold is |v| > floor(threshold).
+template <TCubePolarity P>
+void CountQualifying(const std::int16_t* samples, std::int64_t n, std::int32_t threshold, std::int64_t& count,
+                     std::int32_t& largest) {
+  std::int32_t c = 0, top = largest;
+  for (std::int64_t k = 0; k < n; ++k) {
+    const std::int32_t v = samples[k];
+    std::int32_t a = v;
+    if constexpr (P == TCubePolarity::Negative) a = -v;
+    if constexpr (P == TCubePolarity::Both) a = v < 0 ? -v : v;
+    c += a > threshold;
+    top = a > top ? a : top;
+  }
+  count += c;
+  largest = top;
+}
+
+} // namespace
+
 TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const TCubeStretch& s,
                       const TPointCloudOptions& o, double boxSize) {
   TCubeScene scene = StretchedScene(s, boxSize);
@@ -115,52 +140,93 @@ TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const 
   // With the volume block at hand a trace is read through a table of its
   // stretched sample indexes (-1 beyond the volume); otherwise element by element.
   std::vector<std::int64_t> sampleOf;
+  bool straight = false;
   if (volume.Samples) {
     sampleOf.resize(static_cast<std::size_t>(s.E3) + 1, -1);
+    straight = s.E3 <= volume.N3;
     for (std::int64_t k = 1; k <= s.E3; ++k) {
       const std::int32_t c = ElementOf(k, s.F3, g.N3);
       if (c >= 1 && c <= volume.N3) sampleOf[static_cast<std::size_t>(k)] = c;
+      straight = straight && c == k;
     }
   }
-  const auto visit = [&](const auto& take) {
-    for (std::int64_t i = 1; i <= s.E1; ++i) {
-      const std::int32_t a = ElementOf(i, s.F1, g.N1);
-      for (std::int64_t j = 1; j <= s.E2; ++j) {
-        const std::int32_t b = ElementOf(j, s.F2, g.N2);
-        if (volume.Samples) {
-          const bool inside = a >= 1 && a <= volume.N1 && b >= 1 && b <= volume.N2;
-          const std::int16_t* trace = inside ? volume.Samples + a * volume.Stride1 + b * volume.Stride2 : nullptr;
-          for (std::int64_t k = 1; k <= s.E3; ++k) {
-            const std::int64_t c = sampleOf[static_cast<std::size_t>(k)];
-            const float v = trace && c >= 0 ? static_cast<float>(trace[c]) : 0.0f;
-            if (QualifiesForCloud(v, o)) take(v, i, j, k);
-          }
-          continue;
-        }
-        for (std::int64_t k = 1; k <= s.E3; ++k) {
-          const float v = volume.Value(a, b, ElementOf(k, s.F3, g.N3));
-          if (QualifiesForCloud(v, o)) take(v, i, j, k);
-        }
+  // The array's trace of stretched trace (i, j), null beyond the volume.
+  const auto traceOf = [&](std::int64_t i, std::int64_t j) -> const std::int16_t* {
+    const std::int32_t a = ElementOf(i, s.F1, g.N1), b = ElementOf(j, s.F2, g.N2);
+    const bool inside = a >= 1 && a <= volume.N1 && b >= 1 && b <= volume.N2;
+    return inside ? volume.Samples + a * volume.Stride1 + b * volume.Stride2 : nullptr;
+  };
+  const auto visitTrace = [&](std::int64_t i, std::int64_t j, const auto& take) {
+    if (volume.Samples) {
+      const std::int16_t* trace = traceOf(i, j);
+      for (std::int64_t k = 1; k <= s.E3; ++k) {
+        const std::int64_t c = sampleOf[static_cast<std::size_t>(k)];
+        const float v = trace && c >= 0 ? static_cast<float>(trace[c]) : 0.0f;
+        if (QualifiesForCloud(v, o)) take(v, i, j, k);
       }
+      return;
+    }
+    const std::int32_t a = ElementOf(i, s.F1, g.N1), b = ElementOf(j, s.F2, g.N2);
+    for (std::int64_t k = 1; k <= s.E3; ++k) {
+      const float v = volume.Value(a, b, ElementOf(k, s.F3, g.N3));
+      if (QualifiesForCloud(v, o)) take(v, i, j, k);
     }
   };
+  // First pass: how many qualify and the largest magnitude, and per trace
+  // how many, so that the second pass reads only the traces that hold a
+  // point it keeps.
   std::int64_t count = 0;
   float largest = 0;
-  visit([&](float v, std::int64_t, std::int64_t, std::int64_t) {
-    ++count;
-    largest = std::max(largest, std::fabs(v));
-  });
+  std::int32_t largestWhole = 0;
+  std::vector<std::int64_t> perTrace(static_cast<std::size_t>(std::max<std::int64_t>(0, s.E1 * s.E2)), 0);
+  const float magnitude = std::fabs(o.Threshold);
+  // Above every 16-bit sample (or not a number): nothing qualifies.
+  const std::int32_t threshold = magnitude < 40000 ? static_cast<std::int32_t>(std::floor(magnitude)) : 40000;
+  for (std::int64_t i = 1; i <= s.E1; ++i)
+    for (std::int64_t j = 1; j <= s.E2; ++j) {
+      const std::int64_t before = count;
+      const std::int16_t* trace = straight ? traceOf(i, j) : nullptr;
+      if (trace) {
+        // 0 beyond the volume never qualifies.
+        switch (o.Polarity) {
+        case TCubePolarity::Positive:
+          CountQualifying<TCubePolarity::Positive>(trace + 1, s.E3, threshold, count, largestWhole);
+          break;
+        case TCubePolarity::Negative:
+          CountQualifying<TCubePolarity::Negative>(trace + 1, s.E3, threshold, count, largestWhole);
+          break;
+        default:
+          CountQualifying<TCubePolarity::Both>(trace + 1, s.E3, threshold, count, largestWhole);
+        }
+      } else if (!straight || !volume.Samples) {
+        visitTrace(i, j, [&](float v, std::int64_t, std::int64_t, std::int64_t) {
+          ++count;
+          largest = std::max(largest, std::fabs(v));
+        });
+      }
+      perTrace[static_cast<std::size_t>((i - 1) * s.E2 + (j - 1))] = count - before;
+    }
   if (count == 0) return scene;
+  largest = std::max(largest, static_cast<float>(largestWhole));
   const std::int64_t step = std::max<std::int64_t>(1, count / std::max<std::int32_t>(1, o.MaxPoints));
   const double q = 16.0 / (static_cast<double>(largest) - o.Threshold);
   std::int64_t n = 0;
-  visit([&](float v, std::int64_t i, std::int64_t j, std::int64_t k) {
-    if (++n % step != 0) return;
-    const std::uint32_t color =
-        o.PaletteColors ? PaletteColor(CloudPaletteIndex(v, o.Threshold, q)) : kCubeBlue;
-    scene.Marks.push_back(
-        {static_cast<double>(k - 1), static_cast<double>(j - 1), static_cast<double>(i - 1), color});
-  });
+  for (std::int64_t i = 1; i <= s.E1; ++i)
+    for (std::int64_t j = 1; j <= s.E2; ++j) {
+      const std::int64_t here = perTrace[static_cast<std::size_t>((i - 1) * s.E2 + (j - 1))];
+      // No multiple of step among the trace's points: nothing kept there.
+      if ((n + here) / step == n / step) {
+        n += here;
+        continue;
+      }
+      visitTrace(i, j, [&](float v, std::int64_t ti, std::int64_t tj, std::int64_t k) {
+        if (++n % step != 0) return;
+        const std::uint32_t color =
+            o.PaletteColors ? PaletteColor(CloudPaletteIndex(v, o.Threshold, q)) : kCubeBlue;
+        scene.Marks.push_back(
+            {static_cast<double>(k - 1), static_cast<double>(tj - 1), static_cast<double>(ti - 1), color});
+      });
+    }
   scene.Count = static_cast<std::int64_t>(scene.Marks.size());
   return scene;
 }

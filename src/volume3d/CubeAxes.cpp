@@ -171,12 +171,14 @@ void MaskOutsideFrontFaces(TCubeRenderContext& c) {
 void DrawRotationAxes(TCubeRenderContext& c) {
   TImage& image = *c.Image;
   TCanvas& canvas = image.Canvas();
-  const int ox = image.Width() - 60, oy = image.Height() - 60;
+  const int arm = std::max(1, CubeDisplay.RotationAxisSymbolLength);
+  const int ox = image.Width() - 2 * arm, oy = image.Height() - 2 * arm;
+  const float len = static_cast<float>(arm);
   const struct {
     float x, y, z;
     TColor colour;
     const char* letter;
-  } axes[] = {{30, 0, 0, clRed, "x"}, {0, 30, 0, kGreen, "y"}, {0, 0, c.C.FlipZ ? -30.0f : 30.0f, kBlue, "z"}};
+  } axes[] = {{len, 0, 0, clRed, "x"}, {0, len, 0, kGreen, "y"}, {0, 0, c.C.FlipZ ? -len : len, kBlue, "z"}};
   canvas.Font = Settings.TextFont;
   const auto brush = canvas.Brush;
   canvas.Brush.Style = TBrushStyle::Clear;

@@ -329,21 +329,17 @@ void RenderCubeDisplay(const TCubeRenderRequest& q, TCubeRenderResult& result) {
         status.StatusMemoLine = 2;
       }
       const T3DSmallIntArray& v = volumeFor(a);
-      // Along z the cuts are read trace by trace in blocks (the same picture,
-      // one run of memory per trace) when nothing is reported between cuts.
+      // Along z the cuts are read trace by trace (the same picture, one run
+      // of memory per trace) when nothing is reported between cuts.
       const bool blocks = a == 3 && c.sx == 1 && c.sy == 1 && c.sz == 1 && !k.FullShowBox && !contour &&
                           !k.IndividualCut && q.Interactive;
       if (blocks) {
         const std::int64_t perCut = std::int64_t(whole.X2 - whole.X1 + 1) * (whole.Y2 - whole.Y1 + 1);
-        constexpr std::int32_t kBlock = 64;
         c.Box = whole;
-        for (std::int32_t n = from; n <= to; n += kBlock) {
-          const std::int32_t last = std::min(to, n + kBlock - 1);
-          PlotFullZCutsIntoCube(c, v, n, last);
-          for (std::int32_t i = n; i <= last; ++i)
-            if (perCut > 1000000) c.MemoLines.push_back("plot " + std::to_string(perCut) + " points");
-          result.CutsPlotted += last - n + 1;
-        }
+        PlotFullZCutsIntoCube(c, v, from, to);
+        for (std::int32_t i = from; i <= to; ++i)
+          if (perCut > 1000000) c.MemoLines.push_back("plot " + std::to_string(perCut) + " points");
+        result.CutsPlotted += to - from + 1;
       }
       for (std::int32_t n = blocks ? to + 1 : from; n <= to; ++n) {
         c.Box = CutOf(whole, a, n);

@@ -87,6 +87,9 @@ struct TCubeDisplayState {
   // point, its value in slot 3 (window 1) or 4 (window 2). Interactive
   // renders only; readers bound their indices by the array's size.
   T3DDoubleArray CubePixelCoordinates;
+  // Arm length of the rotation-axis symbol in pixels (a print with enlarged
+  // fonts enlarges it too).
+  std::int32_t RotationAxisSymbolLength = 30;
 };
 inline TCubeDisplayState CubeDisplay;
 

@@ -6,11 +6,14 @@
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "platform/Rounding.h"
+#include "processing/TraceLoopWorkers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace {
 [[gnu::always_inline]] inline bool CubeValueInRange(const TCubeControls& c, float v, bool pickMode) {
@@ -39,6 +42,22 @@ namespace {
 [[gnu::always_inline]] inline std::int32_t CellOf(double t) {
   if (!(t > -1e9 && t < 1e9)) return -1000000000;
   return static_cast<std::int32_t>(std::nearbyint(t));
+}
+
+// RoundedCell of a value known to lie within the range.
+[[gnu::always_inline]] inline std::int32_t UncheckedRoundedCell(double t) {
+  constexpr double kRound = 6755399441055744.0;
+  return static_cast<std::int32_t>((t + kRound) - kRound);
+}
+
+// CellOf without branches: adding and taking away 1.5 · 2^52 rounds a value
+// below 2^51 to an integer in the default rounding mode, halves to even, as
+// nearbyint does.
+[[gnu::always_inline]] inline std::int32_t RoundedCell(double t) {
+  constexpr double kRound = 6755399441055744.0;
+  const bool inRange = t > -1e9 && t < 1e9;
+  const double rounded = (t + kRound) - kRound;
+  return inRange ? static_cast<std::int32_t>(rounded) : -1000000000;
 }
 
 // The cube point (x, y, z) rotated: the rotation is linear, so it is the sum
@@ -94,6 +113,12 @@ public:
       first = key;
     }
     depth = c_.C.Hide || pick_ ? yr : std::fabs(v);
+    Paint(px, r, py, v, bx, by, bz);
+  }
+
+  // The colour and the read-out of the point that holds cell (px, r).
+  [[gnu::always_inline]] void Paint(std::int32_t px, std::int32_t r, std::int32_t py, float v, double bx, double by,
+                                    double bz) {
     if (pick_) {
       const std::int32_t k = platform::Round32(v) + 1;
       if (k >= 1 && k <= 100) c_.Color(px, r) = LayerCodeTable.LayerShowColors[static_cast<std::size_t>(k - 1)];
@@ -115,6 +140,137 @@ public:
         cell[slot_] = v;
       }
     }
+  }
+
+  // The depth test of samples z1..z2 of trace (ix, iy) along z: each cell
+  // keeps the nearest sample (or the largest magnitude without "hide"), ties
+  // going to the smaller order key key0 + (z - z1) * keyStep. Only the
+  // depth and the key are kept here: PaintWinners paints the cells once
+  // all samples are in. The arithmetic is Plot's, step for step, so that
+  // every point falls into the same cell with the same depth.
+  void DepthRunOfTrace(std::int32_t ix, std::int32_t iy, const std::int16_t* trace, std::int32_t z1, std::int32_t z2,
+                       std::int64_t key0, std::int64_t keyStep, float* depthBuffer, std::int64_t* keys) const {
+    const float x = float(ix), y = float(iy);
+    const float partX = x * rot_.ax + y * rot_.bx, partY = x * rot_.ay + y * rot_.by;
+    const float partZ = x * rot_.az + y * rot_.bz;
+    const bool hide = c_.C.Hide, flip = c_.C.FlipZ;
+    const bool all = c_.C.ValueRange == TCubeValueRange::All;
+    const std::int64_t rows = c_.BufferRows;
+    const std::int32_t dibHeight = c_.DibHeight;
+    // A cell is inside when 1 <= px <= maxColumn and 1 <= r <= maxRow.
+    const std::int32_t maxColumn = std::min({c_.DibWidth - 1, extentW_, c_.BufferColumns - 1});
+    const std::int32_t maxRow = std::min(c_.BufferRows - 1, dibHeight - 2);
+    const std::int32_t minRow = std::max(1, dibHeight - 1 - extentH_);
+    // r >= 1 is in minRow.
+    const float cx = rot_.cx, cy = rot_.cy, cz = rot_.cz;
+    const double offX = offX_, offZ = offZ_, f = f_;
+    const float flipBase = flipBase_;
+    // The cells of the whole trace lie far inside the range of CellOf (the
+    // projection is linear in z, so its ends bound it): no test per sample.
+    double zMost = std::max(std::fabs(double(z1)), std::fabs(double(z2)));
+    if (flip) zMost = std::max(std::fabs(double(flipBase) - z1), std::fabs(double(flipBase) - z2));
+    const double bound = (std::fabs(double(partX)) + std::fabs(double(partZ)) + zMost * (std::fabs(cx) + std::fabs(cz)) +
+                          std::fabs(offX) + std::fabs(offZ) + 1) * std::fabs(f);
+    const bool checked = !(bound < 1e8);
+    // In chunks: first the cell and depth of every sample (straight-line
+    // arithmetic), then the depth test cell by cell.
+    constexpr std::int32_t kChunk = 256;
+    std::int64_t cells[kChunk];
+    float tests[kChunk], depths[kChunk], zs[kChunk], xs[kChunk], rs[kChunk];
+    std::int32_t cellX[kChunk], cellR[kChunk];
+    for (std::int32_t from = z1; from <= z2; from += kChunk) {
+      const std::int32_t n = std::min(kChunk, z2 - from + 1);
+      const auto project = [&](auto hideTag, auto flipTag, auto checkedTag) {
+        constexpr bool kHide = decltype(hideTag)::value, kFlip = decltype(flipTag)::value;
+        constexpr bool kChecked = decltype(checkedTag)::value;
+        for (std::int32_t i = 0; i < n; ++i) {
+          const std::int32_t iz = from + i;
+          float z = float(iz);
+          if constexpr (kFlip) z = flipBase - z;
+          const float xr = partX + z * cx;
+          const float zr = partZ + z * cz;
+          std::int32_t px = 0, r = 0;
+          if constexpr (kChecked) {
+            px = RoundedCell((xr - offX) * f);
+            r = RoundedCell((zr - offZ) * f);
+          } else {
+            px = UncheckedRoundedCell((xr - offX) * f);
+            r = UncheckedRoundedCell((zr - offZ) * f);
+          }
+          const bool inside = px >= 1 && px <= maxColumn && r >= minRow && r <= maxRow;
+          cells[i] = inside ? px * rows + r : -1;
+          if constexpr (kHide) {
+            const float yr = partY + z * cy;
+            tests[i] = depths[i] = yr;
+          } else {
+            const float a = std::fabs(float(trace[iz]));
+            tests[i] = -a, depths[i] = a;
+          }
+        }
+      };
+      using Yes = std::true_type;
+      using No = std::false_type;
+      if (checked) {
+        if (hide) flip ? project(Yes{}, Yes{}, Yes{}) : project(Yes{}, No{}, Yes{});
+        else flip ? project(No{}, Yes{}, Yes{}) : project(No{}, No{}, Yes{});
+      } else {
+        // The same arithmetic in stages of one operation kind each, which
+        // the compiler turns into vector instructions.
+        for (std::int32_t i = 0; i < n; ++i) zs[i] = float(from + i);
+        if (flip)
+          for (std::int32_t i = 0; i < n; ++i) zs[i] = flipBase - zs[i];
+        for (std::int32_t i = 0; i < n; ++i) {
+          xs[i] = partX + zs[i] * cx;
+          rs[i] = partZ + zs[i] * cz;
+        }
+        for (std::int32_t i = 0; i < n; ++i) {
+          cellX[i] = UncheckedRoundedCell((double(xs[i]) - offX) * f);
+          cellR[i] = UncheckedRoundedCell((double(rs[i]) - offZ) * f);
+        }
+        for (std::int32_t i = 0; i < n; ++i) {
+          const bool inside = cellX[i] >= 1 && cellX[i] <= maxColumn && cellR[i] >= minRow && cellR[i] <= maxRow;
+          cells[i] = inside ? cellX[i] * rows + cellR[i] : -1;
+        }
+        if (hide) {
+          for (std::int32_t i = 0; i < n; ++i) tests[i] = depths[i] = partY + zs[i] * cy;
+        } else {
+          for (std::int32_t i = 0; i < n; ++i) {
+            const float a = std::fabs(float(trace[from + i]));
+            tests[i] = -a, depths[i] = a;
+          }
+        }
+      }
+      std::int64_t key = key0 + std::int64_t(from - z1) * keyStep;
+      for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
+        const std::int64_t cell = cells[i];
+        if (cell < 0) continue;
+        if (!all && !CubeValueInRange(c_.C, trace[from + i], false)) continue;
+        float& depth = depthBuffer[cell];
+        std::int64_t& first = keys[cell];
+        const float stored = hide ? depth : -depth;
+        const float test = tests[i];
+        const bool wins = stored > test || (stored == test && key < first);
+        depth = wins ? depths[i] : depth;
+        first = wins ? key : first;
+      }
+    }
+  }
+
+  // Paints every cell whose order key is at least fromKey (its point came
+  // in since), decoding the key into its sample.
+  void PaintWinners(const T3DSmallIntArray& volume, const TCutBox& b, std::int64_t fromKey) {
+    const std::int64_t ny = b.Y2 - b.Y1 + 1, perCut = std::int64_t(b.X2 - b.X1 + 1) * ny;
+    const std::int64_t* keys = c_.OrderKeys.data();
+    for (std::int32_t px = 0; px < c_.BufferColumns; ++px)
+      for (std::int32_t r = 0; r < c_.BufferRows; ++r) {
+        const std::int64_t key = keys[static_cast<std::size_t>(px) * c_.BufferRows + r];
+        if (key < fromKey || key == INT64_MAX) continue;
+        const std::int32_t iz = b.Z1 + static_cast<std::int32_t>(key / perCut);
+        const std::int64_t along = key % perCut;
+        const std::int32_t ix = b.X1 + static_cast<std::int32_t>(along / ny), iy = b.Y1 + static_cast<std::int32_t>(along % ny);
+        const float v = volume.Trace(ix, iy)[iz];
+        Paint(px, r, c_.DibHeight - r - 1, v, ix - 1, iy - 1, iz - 1);
+      }
   }
 
   void ContourPoint(float x, float y, float z) {
@@ -163,15 +319,61 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
   if (c.OrderKeys.size() != c.DepthBuffer.size()) c.OrderKeys.assign(c.DepthBuffer.size(), INT64_MAX);
   TBoxPlotter plot(c, volume, false, false);
   const std::int64_t nx = b.X2 - b.X1 + 1, ny = b.Y2 - b.Y1 + 1;
-  // Trace by trace over the block of cuts, each trace one run of memory;
-  // the key is the place of the point in the order cut by cut.
-  for (std::int32_t ix = b.X1; ix <= b.X2; ++ix)
-    for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
-      const std::int16_t* trace = volume.Trace(ix, iy);
-      const std::int64_t along = (ix - b.X1) * ny + (iy - b.Y1);
-      for (std::int32_t iz = b.Z1; iz <= b.Z2; ++iz)
-        plot.Plot(float(ix), float(iy), float(iz), trace[iz], ix - 1, iy - 1, iz - 1, (iz - b.Z1) * nx * ny + along);
-    }
+  // The key is the place of the point in the order cut by cut over the
+  // whole display (counted from the first cut of c.Box), so that a tie
+  // between calls goes to the earlier cut as within one.
+  const TCutBox whole{b.X1, b.X2, b.Y1, b.Y2, std::min(c.Box.Z1, z1), b.Z2};
+  const std::int64_t perCut = nx * ny, blockBase = (z1 - whole.Z1) * perCut;
+  // The traces of columns x1..x2, each one run of memory, into one pair of
+  // depth and key buffers.
+  const auto columns = [&](std::int32_t x1, std::int32_t x2, float* depths, std::int64_t* keys) {
+    for (std::int32_t ix = x1; ix <= x2; ++ix)
+      for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
+        const std::int64_t along = (ix - b.X1) * ny + (iy - b.Y1);
+        plot.DepthRunOfTrace(ix, iy, volume.Trace(ix, iy), b.Z1, b.Z2, blockBase + along, perCut, depths, keys);
+      }
+  };
+  // On the worker pool each worker holds its own buffers, copies of the
+  // cells before; the cell then keeps the smallest (depth, key) of all, the
+  // one the order cut by cut leaves, so the picture does not depend on
+  // which worker took which columns. The extra buffers stay within 256 MB.
+  const std::size_t cells = c.DepthBuffer.size();
+  const std::size_t perWorker = std::max<std::size_t>(1, cells * (sizeof(float) + sizeof(std::int64_t)));
+  std::int32_t workers = std::clamp<std::int32_t>(TraceLoopWorkerCount(), 1, static_cast<std::int32_t>(nx));
+  workers = static_cast<std::int32_t>(std::min<std::size_t>(workers, 1 + (std::size_t{256} << 20) / perWorker));
+  if (workers <= 1 || perCut * (b.Z2 - b.Z1 + 1) < 1000000) {
+    columns(b.X1, b.X2, c.DepthBuffer.data(), c.OrderKeys.data());
+  } else {
+    std::vector<std::vector<float>> depths(static_cast<std::size_t>(workers - 1), c.DepthBuffer);
+    std::vector<std::vector<std::int64_t>> keys(static_cast<std::size_t>(workers - 1), c.OrderKeys);
+    TTraceLoopWorkers pool(workers);
+    const std::int32_t chunks = std::min<std::int32_t>(static_cast<std::int32_t>(nx), 4 * workers);
+    const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
+      const std::int32_t x1 = b.X1 + static_cast<std::int32_t>(nx * index / chunks);
+      const std::int32_t x2 = b.X1 + static_cast<std::int32_t>(nx * (index + 1) / chunks) - 1;
+      if (worker == 0)
+        columns(x1, x2, c.DepthBuffer.data(), c.OrderKeys.data());
+      else
+        columns(x1, x2, depths[static_cast<std::size_t>(worker - 1)].data(), keys[static_cast<std::size_t>(worker - 1)].data());
+    };
+    { TTraceLoopWorkers::TStarted run(pool, chunks, item); }
+    const bool hide = c.C.Hide;
+    const TTraceLoopWorkers::TItem merge = [&](std::int32_t index, std::int32_t) {
+      const std::size_t from = cells * static_cast<std::size_t>(index) / static_cast<std::size_t>(chunks);
+      const std::size_t to = cells * static_cast<std::size_t>(index + 1) / static_cast<std::size_t>(chunks);
+      for (std::size_t w = 0; w < depths.size(); ++w)
+        for (std::size_t i = from; i < to; ++i) {
+          float& depth = c.DepthBuffer[i];
+          std::int64_t& first = c.OrderKeys[i];
+          const float other = depths[w][i];
+          const std::int64_t key = keys[w][i];
+          const float stored = hide ? depth : -depth, test = hide ? other : -other;
+          if (stored > test || (stored == test && key < first)) depth = other, first = key;
+        }
+    };
+    { TTraceLoopWorkers::TStarted run(pool, chunks, merge); }
+  }
+  plot.PaintWinners(volume, whole, blockBase);
 }
 
 void PlotCutIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, bool pickMode, bool contour) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -137,6 +139,71 @@ TEST(CubeVolume, AQualifyingElementIsMarkedAtItsGridPlaceInPaletteColour) {
   EXPECT_EQ(scene.Marks[0].Color, 0x0000FFu);
   o.Threshold = 6000;
   EXPECT_EQ(PointCloud(v, *grid, StretchOf(*grid), o, 1000).Count, 0);
+}
+
+// The volume block read straight (trace by trace, the traces without a kept
+// point skipped) marks what a walk over every element in grid order marks:
+// the qualifying elements, every step-th of them.
+TEST(CubeVolume, TheVolumeBlockMarksEveryStepthQualifyingElementInGridOrder) {
+  constexpr int n1 = 8, n2 = 7, n3 = 9;
+  // A palette whose every index has a colour of its own (put back after).
+  struct TKeptPalette {
+    decltype(Palettes.PaletteColors) Colors = Palettes.PaletteColors;
+    ~TKeptPalette() { Palettes.PaletteColors = Colors; }
+  } keptPalette;
+  for (std::size_t k = 0; k < Palettes.PaletteColors.size(); ++k) Palettes.PaletteColors[k] = static_cast<std::uint8_t>(k % 251);
+  std::vector<std::int16_t> block(static_cast<std::size_t>((n1 + 1) * (n2 + 1) * (n3 + 1)), 0);
+  const auto at = [](int a, int b, int c) { return static_cast<std::size_t>((a * (n2 + 1) + b) * (n3 + 1) + c); };
+  for (int a = 1; a <= n1; ++a)
+    for (int b = 1; b <= n2; ++b)
+      for (int c = 1; c <= n3; ++c) block[at(a, b, c)] = static_cast<std::int16_t>(((a * 37 + b * 11 + c * 5) % 41 - 20) * 100);
+  TCubeVolumeState v = Volume(n1, n2, [](int, int, int) { return 0.0f; });
+  v.Samples = block.data();
+  v.Stride2 = n3 + 1, v.Stride1 = std::int64_t(n2 + 1) * (n3 + 1);
+  v.N1 = n1, v.N2 = n2, v.N3 = n3;
+  // Equal increments: the stretched grid is the volume's own.
+  TCubeGridHeader h = Header3D(n3);
+  h.TraceIncrement = h.LineIncrement = h.TimeIncrement = 1;
+  const auto grid = CubeGridOf(h, v);
+  ASSERT_TRUE(grid.has_value());
+  const TCubeStretch s = StretchOf(*grid);
+  ASSERT_EQ(s.E1 * s.E2 * s.E3, n1 * n2 * n3);
+  for (TCubePolarity polarity : {TCubePolarity::Positive, TCubePolarity::Negative, TCubePolarity::Both})
+    for (int maxPoints : {1, 7, 40, 100000}) {
+      TPointCloudOptions o;
+      o.Threshold = 900;
+      o.Polarity = polarity;
+      o.MaxPoints = maxPoints;
+      std::vector<std::array<int, 3>> qualifying;
+      for (int a = 1; a <= n1; ++a)
+        for (int b = 1; b <= n2; ++b)
+          for (int c = 1; c <= n3; ++c) {
+            const float x = block[at(a, b, c)];
+            const bool sign = polarity == TCubePolarity::Both || (polarity == TCubePolarity::Positive ? x > 0 : x < 0);
+            if (std::fabs(x) > 900 && sign) qualifying.push_back({a, b, c});
+          }
+      ASSERT_FALSE(qualifying.empty());
+      float largest = 0;
+      for (const auto& e : qualifying) largest = std::max(largest, std::fabs(float(block[at(e[0], e[1], e[2])])));
+      const double q = 16.0 / (largest - 900.0);
+      const std::size_t step = std::max<std::size_t>(1, qualifying.size() / static_cast<std::size_t>(maxPoints));
+      o.PaletteColors = true;
+      const TCubeScene scene = PointCloud(v, *grid, s, o, 1000);
+      std::vector<std::array<int, 3>> marked;
+      std::vector<std::uint32_t> colours;
+      for (const auto& m : scene.Marks) marked.push_back({int(m.Z) + 1, int(m.Y) + 1, int(m.X) + 1}), colours.push_back(m.Color);
+      std::vector<std::array<int, 3>> expected;
+      std::vector<std::uint32_t> expectedColours;
+      for (std::size_t n = step; n <= qualifying.size(); n += step) {
+        const auto& e = qualifying[n - 1];
+        expected.push_back(e);
+        const std::int32_t i = CloudPaletteIndex(block[at(e[0], e[1], e[2])], 900, q);
+        expectedColours.push_back(std::uint32_t(PaletteRed(i)) | std::uint32_t(PaletteGreen(i)) << 8 |
+                                  std::uint32_t(PaletteBlue(i)) << 16);
+      }
+      EXPECT_EQ(marked, expected) << static_cast<int>(polarity) << " " << maxPoints;
+      EXPECT_EQ(colours, expectedColours) << static_cast<int>(polarity) << " " << maxPoints;
+    }
 }
 
 TEST(CubeVolume, PicksArePlacedOnTheStretchedGrid) {

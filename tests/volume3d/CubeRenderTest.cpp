@@ -16,6 +16,8 @@
 #include "model/Settings.h"
 #include "volume3d/CubeRender.h"
 #include "volume3d/CubeSamples.h"
+#include "processing/TraceLoopWorkers.h"
+#include <algorithm>
 
 #include <cmath>
 #include <random>
@@ -574,6 +576,70 @@ TEST_F(CubeRenderTest, CoresAreHiddenBehindTheDataAndClampedAtTheBottom) {
   q.OutlineOnly = true;
   r = Render();
   EXPECT_EQ(r.CorePieces, 0);
+}
+
+// A deep volume at half the fill (two cuts share each row of cells, so ties
+// are many): the picture read trace by trace is that of the cut-by-cut
+// order, whichever cut the display starts at.
+TEST_F(CubeRenderTest, FullAlongZTraceByTraceKeepsTheCutOrderInADeepVolume) {
+  constexpr int kDeep = 140;
+  // The first cut 1 or 2 moves the block edges against the pairs of cuts.
+  for (auto [angle, first] : {std::pair{0.0f, 1}, std::pair{0.0f, 2}, std::pair{33.0f, 1}, std::pair{33.0f, 2}}) {
+    SetUp();
+    volume.Allocate(kNX, kNY, kDeep);
+    for (int x = 1; x <= kNX; ++x)
+      for (int y = 1; y <= kNY; ++y)
+        for (int z = 1; z <= kDeep; ++z) volume.At(x, y, z) = static_cast<std::int16_t>((z % 7) * 9 + x - 30);
+    q.Grid = TCubeGrid3D{kNX, kNY, kDeep, 10, 20, 0, 2, 3, 0.5f};
+    auto& k = q.Controls;
+    k.ZMin = first, k.ZMax = kDeep;
+    k.Planes = TCubePlanes::Full;
+    k.FullDirection = 3;
+    k.FillScale = 200;
+    k.AngleX = angle, k.AngleZ = angle / 2;
+    k.Hide = true;
+    Render(); // in blocks of cuts
+    const std::vector<std::uint8_t> blocked(surface.Bits(), surface.Bits() + surface.Size());
+    k.FullShowBox = true; // cut by cut
+    EXPECT_EQ(Render().CutsPlotted, kDeep - first + 1);
+    EXPECT_EQ(std::vector<std::uint8_t>(surface.Bits(), surface.Bits() + surface.Size()), blocked) << angle << " " << first;
+  }
+}
+
+// On the worker pool the full display along z gives the bytes, depths and
+// read-out of one worker, with and without "hide".
+TEST_F(CubeRenderTest, FullAlongZOnOneWorkerAndOnFourGivesTheSameBytes) {
+  constexpr int kSide = 100;
+  struct TPicture {
+    std::vector<std::uint8_t> Bytes;
+    std::vector<double> Readout;
+  };
+  const auto render = [&](std::int32_t workers, bool hide) {
+    SetUp();
+    volume.Allocate(kSide, kSide, kSide);
+    for (int x = 1; x <= kSide; ++x)
+      for (int y = 1; y <= kSide; ++y)
+        for (int z = 1; z <= kSide; ++z) volume.At(x, y, z) = static_cast<std::int16_t>((x * 7 + y * 13 + z * 3) % 61 - 30);
+    q.Grid = TCubeGrid3D{kSide, kSide, kSide, 10, 20, 0, 2, 3, 0.5f};
+    auto& k = q.Controls;
+    k.XMax = k.YMax = k.ZMax = kSide;
+    k.Planes = TCubePlanes::Full;
+    k.FullDirection = 3;
+    k.AngleX = 25, k.AngleY = 10, k.AngleZ = 40;
+    k.Hide = hide;
+    SetTraceLoopWorkerCount(workers);
+    Render();
+    SetTraceLoopWorkerCount(0);
+    const auto& pc = CubeDisplay.CubePixelCoordinates;
+    return TPicture{std::vector<std::uint8_t>(surface.Bits(), surface.Bits() + surface.Size()),
+                    std::vector<double>(pc.Data(), pc.Data() + pc.Size())};
+  };
+  for (bool hide : {true, false}) {
+    const TPicture one = render(1, hide), four = render(4, hide);
+    EXPECT_EQ(one.Bytes, four.Bytes) << hide;
+    EXPECT_EQ(one.Readout, four.Readout) << hide;
+    EXPECT_GT(std::count_if(one.Bytes.begin(), one.Bytes.end(), [](std::uint8_t b) { return b >= 10; }), 1000) << hide;
+  }
 }
 
 // The full display along z read trace by trace gives the picture, readout

@@ -33,6 +33,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -76,6 +77,9 @@ float NumberOf(const QLineEdit* e) {
 
 void TKor3DAnalysis::BuildCubeControls() {
   QWidget* area = findChild<QWidget*>("ViewArea");
+  ColorBarsPicture.OnRepaint = [this] {
+    ColorBarsImage->setPixmap(QPixmap::fromImage(ColorBarsPicture.Picture().Picture()));
+  };
   Cube3DOptionsArea = Named(new QScrollArea(area), "Cube3DOptionsArea");
   Cube3DOptions = Named(new QGroupBox("Cube3D", Cube3DOptionsArea), "Cube3DOptions");
   Cube3DOptionsArea->setWidget(Cube3DOptions);
@@ -347,6 +351,12 @@ void TKor3DAnalysis::PlotCubeView(bool outlineOnly) {
     q.PickSurfaceVolume = &PickSurfaceVolume;
     q.Effects = &ImageEffectsSettings;
     q.EffectsOn = Effects->isChecked();
+    // The window's one colour bar belongs to the first cube; it takes the
+    // size the layout gave the colour-bar image.
+    if (window == 1) {
+      ColorBarsPicture.SetBounds(ColorBarsImage->width(), ColorBarsImage->height());
+      q.ColorBarImage = &ColorBarsPicture;
+    }
     RenderCubeDisplay(q, LastCubeRender);
     ScrollBoxes[b]->show();
     ImageViews[b]->setFixedSize(Images[b].Width(), Images[b].Height());

@@ -463,7 +463,7 @@ TCutFileSource CutSourceOfView(TCutBufferGlobals& cut, const TView3DState& v, T3
   s.CutValues = &cut.At(1, 1);
   s.RowStride = static_cast<std::int32_t>(&cut.At(2, 1) - &cut.At(1, 1));
   s.ColumnCount = v.CutWidthPoints, s.RowCount = v.CutHeightPoints;
-  s.InterpolationX = 1, s.InterpolationY = 1;
+  s.InterpolationX = std::max(1, v.CutInterpolationX), s.InterpolationY = std::max(1, v.CutInterpolationY);
   s.HorizontalStart = v.BoxXOrigin[1], s.HorizontalIncrement = v.CutHorizontalIncrement;
   s.VerticalStart = v.BoxYOrigin[1], s.VerticalIncrement = v.CutVerticalIncrement;
   s.ConstantCoordinate = v.WindowCutCoordinate[1];
@@ -486,10 +486,7 @@ void TKor3DAnalysis::ExportToASCIIClick(QObject* sender) {
   auto& v = View3D;
   v.CutInterpolationX = v.CutInterpolationY = 1;
   const std::string dummy = Settings.ProjectDirectory + "/DUMMYDAT.DAT";
-  TraceIo.OutputDataFileName = dummy;
-  Header.OutputParameterFileName = Settings.ProjectDirectory + "/DUMMYDAT.PAR";
-  bool ok = WriteActualCutToDataFile(CutSourceOfView(CutBuffer, v, Current3DCutKind(), ScrollMemo));
-  if (ok) {
+  if (WriteShownCutToDummyFile()) {
     const std::string name = CutExportName(Volume3DState.Volume3DFileName[1], v.CutPositionText, false);
     const std::string output = ProjectFile("ASCII", name + (kml ? ".KML" : ".GRD"));
     Header.ParameterFileName = Header.FourthParameterFileName = Settings.ProjectDirectory + "/DUMMYDAT.PAR";
@@ -511,6 +508,12 @@ void TKor3DAnalysis::ExportToASCIIClick(QObject* sender) {
   }
   Header = savedHeader;
   TraceIo.OutputDataFileName = savedOutput;
+}
+
+bool TKor3DAnalysis::WriteShownCutToDummyFile() {
+  TraceIo.OutputDataFileName = Settings.ProjectDirectory + "/DUMMYDAT.DAT";
+  Header.OutputParameterFileName = Settings.ProjectDirectory + "/DUMMYDAT.PAR";
+  return WriteActualCutToDataFile(CutSourceOfView(CutBuffer, View3D, Current3DCutKind(), ScrollMemo));
 }
 
 void TKor3DAnalysis::ExportToKorvexClick() {

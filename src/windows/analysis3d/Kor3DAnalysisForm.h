@@ -514,6 +514,9 @@ public:
   void AfterScrolledCut();
   // The view re-drawn factor times larger; false when cancelled.
   bool EnlargeViewForCopy(QObject* sender, float& factor, bool askFactor, const char* tooBigMessage);
+  // The shown cut as the profile DUMMYDAT.DAT of the project, at the
+  // display's interpolation factors.
+  bool WriteShownCutToDummyFile();
   QImage ComposeViewCopy();
   float CopyScaleFactor = 1;
   QToolButton* SpeedButton0 = nullptr;
@@ -540,6 +543,16 @@ public:
   void print1Click();
   TPrintSizeCm PrintSizeOfView(std::int32_t columns, std::int32_t rows) const;
   void ScaleCubeForPrint(bool enlarge);
+  // Road of one cut or one 2D line: the 2D window's profile print.
+  void PrintCutsThroughProfilePrint();
+  std::string WritePrintCutDataFile();
+  // Text, number and symbol font sizes, the rotation-axis symbol and the
+  // axis margins at factor times their saved sizes (1: the saved sizes).
+  struct TPrintFontSizes {
+    int Text = 0, Number = 0, Symbol = 0, AxisSymbol = 0, AxisLabelWidth = 0, AxisLabelHeight = 0;
+  };
+  TPrintFontSizes SavedPrintFontSizes() const;
+  void ApplyPrintFontFactor(const TPrintFontSizes& saved, double factor);
   QAction* print1 = nullptr;
   QToolButton* SpeedButton13 = nullptr;
   std::array<int, 4> PrintSavedCubeScales{};
@@ -571,6 +584,8 @@ public:
   bool CubeCutEditsArmed = false;
   TCubeRenderResult LastCubeRender;
   std::int32_t CubeRenderCount = 0;
+  // The picture the cube draws its colour bar into, shown by ColorBarsImage.
+  TImage ColorBarsPicture;
 
 protected:
   void showEvent(QShowEvent* event) override;

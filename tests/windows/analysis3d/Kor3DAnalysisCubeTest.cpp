@@ -2,6 +2,7 @@
 // the angle bars with and without "update", the plane and option controls,
 // the synchronised cube cutting and the cube parameter file.
 #include "analysis3d/View3DState.h"
+#include "graphics/TraceDrawing.h"
 #include "model/PlotSettings.h"
 #include "support/ShellTestSupport.h"
 #include "model/PickSets.h"
@@ -17,7 +18,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -27,6 +30,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 using namespace volume3dtest;
 using platform::Dialogs;
@@ -166,6 +170,36 @@ TEST_F(Kor3DAnalysisCubeTest, PlaneAndOptionControlsRedraw) {
     QTest::keyClicks(w->Cube3DZCutsEdit, "1,3-5");
     QTest::keyClick(w->Cube3DZCutsEdit, Qt::Key_Return);
   }, "cut list");
+}
+
+TEST_F(Kor3DAnalysisCubeTest, ColourBarBesideTheCubeShowsTheActivePalette) {
+  EnterCube();
+  ASSERT_FALSE(w->ShowColorBars->isChecked());
+  EXPECT_FALSE(w->ColorBarsImage->isVisibleTo(w));
+  w->ShowColorBars->trigger();
+  ASSERT_TRUE(w->ShowColorBars->isChecked());
+  QTest::mouseClick(w->Cube3DPlotButton, Qt::LeftButton);
+  ASSERT_TRUE(w->ColorBarsImage->isVisibleTo(w));
+  const QPixmap shown = w->ColorBarsImage->pixmap();
+  ASSERT_FALSE(shown.isNull());
+  EXPECT_EQ(shown.size(), w->ColorBarsImage->size());
+  // The bar's strip (its left third) holds the palette's colours from top to
+  // bottom: at least half of its 128 entries are seen in one column.
+  const QImage bar = shown.toImage();
+  std::set<QRgb> palette, seen;
+  for (int e = 0; e <= 400; ++e) {
+    const TColor c = PaletteEntryColor(e);
+    palette.insert(qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)));
+  }
+  for (int y = 0; y < bar.height(); ++y) {
+    const QRgb c = bar.pixel(2, y) | 0xFF000000u;
+    if (palette.count(c)) seen.insert(c);
+  }
+  EXPECT_GE(seen.size(), 64u);
+  // The bar follows "&ColorBars": off, it is hidden.
+  w->ShowColorBars->trigger();
+  EXPECT_FALSE(w->ShowColorBars->isChecked());
+  EXPECT_FALSE(w->ColorBarsImage->isVisibleTo(w));
 }
 
 TEST_F(Kor3DAnalysisCubeTest, SynchronisedCuttingFollowsTheAxisCounts) {

@@ -4,6 +4,7 @@
 // scrolling), the profile of the cut and the general export dialog; the
 // files are read back by gdalinfo, ffprobe and xmllint where installed.
 #include "analysis3d/View3DState.h"
+#include "graphics/PlotOptionsState.h"
 #include "model/PlotSettings.h"
 #include "support/ShellTestSupport.h"
 #include "volume3d/Volume3DFixture.h"
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sys/wait.h>
 
 using namespace volume3dtest;
@@ -155,6 +157,116 @@ TEST_F(Kor3DAnalysisExportTest, ColourBarBesideTheCopy) {
   for (int x = view.width() + 20; x < copy.width(); ++x)
     for (int y = 0; y < copy.height(); ++y) coloured += copy.pixel(x, y) != qRgb(255, 255, 255);
   EXPECT_GT(coloured, 100);
+}
+
+TEST_F(Kor3DAnalysisExportTest, SplitViewsAreCopiedBesideOrBelowWithTheColourBar) {
+  const std::string second = Volume3DState.Volume3DFileName[1];
+  Dialogs::QueueModal("OpenFileDialog1", [this, second] {
+    w->OpenDialogFiles = {second};
+    return int(platform::mrOk);
+  });
+  w->rohdata2->trigger();
+  ASSERT_TRUE(w->Second3DFile->isChecked()) << Dialogs::LastText();
+  const auto copy = [&] {
+    w->FormResize(w->ShowColorBars);
+    w->PlotButtonClick();
+    Dialogs::QueueInput(std::string("1"));
+    QTest::mouseClick(w->SpeedButton0, Qt::LeftButton);
+    return QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+  };
+  const auto rgb = [](const TImage& image) { return image.Canvas().Picture().convertToFormat(QImage::Format_RGB32); };
+  // Each picture at its offset: the first at (0, 0), the second 5 pixels
+  // below it (display split item 0) or beside it (item 1).
+  for (const int item : {0, 1}) {
+    SetDisplaySplitFlags(item);
+    const bool below = item == 0;
+    const QImage shot = copy();
+    const QImage a = rgb(w->Images[1]), b = rgb(w->Images[2]);
+    ASSERT_FALSE(b.isNull());
+    const QSize expected = below ? QSize(a.width(), a.height() + b.height() + 5) : QSize(a.width() + b.width() + 5, a.height());
+    ASSERT_EQ(shot.size(), expected) << item;
+    const QPoint at = below ? QPoint(0, a.height() + 5) : QPoint(a.width() + 5, 0);
+    int same = 0, checked = 0;
+    for (int y = 0; y < b.height(); y += 3)
+      for (int x = 0; x < b.width(); x += 3) {
+        ++checked;
+        same += shot.pixel(at + QPoint(x, y)) == b.pixel(x, y);
+      }
+    EXPECT_EQ(same, checked) << item;
+    EXPECT_EQ(shot.pixel(a.width() / 2, a.height() / 2), a.pixel(a.width() / 2, a.height() / 2)) << item;
+    // The gap between the two is white.
+    const QPoint gap = below ? QPoint(a.width() / 2, a.height() + 2) : QPoint(a.width() + 2, a.height() / 2);
+    EXPECT_EQ(shot.pixel(gap), qRgb(255, 255, 255)) << item;
+  }
+  // Neither split: the first picture alone.
+  SetDisplaySplitFlags(3);
+  const QImage alone = copy();
+  EXPECT_EQ(alone, rgb(w->Images[1]));
+  // With the colour bar: 20 white pixels, then the bar of 60 pixels,
+  // vertically centred on the combined picture.
+  w->ShowColorBars->trigger();
+  ASSERT_TRUE(w->ShowColorBars->isChecked());
+  SetDisplaySplitFlags(0);
+  const QImage shot = copy();
+  const QImage a = rgb(w->Images[1]), b = rgb(w->Images[2]);
+  const int height = a.height() + b.height() + 5;
+  ASSERT_EQ(shot.size(), QSize(a.width() + 80, height));
+  const int barHeight = std::min(300, height);
+  const int top = (height - barHeight) / 2;
+  for (int x = a.width(); x < a.width() + 20; ++x) EXPECT_EQ(shot.pixel(x, height / 2), qRgb(255, 255, 255)) << x;
+  // Above and below the bar the band is white; the bar's strip has colours.
+  if (top > 0) EXPECT_EQ(shot.pixel(a.width() + 22, top - 1), qRgb(255, 255, 255));
+  std::set<QRgb> colours;
+  for (int y = top; y < top + barHeight; ++y) colours.insert(shot.pixel(a.width() + 22, y));
+  EXPECT_GT(colours.size(), 30u);
+}
+
+TEST_F(Kor3DAnalysisExportTest, KmlSingleIconsOneForEverySampleOfTheSlice) {
+  Choose(3);
+  QTest::mouseClick(w->ExportManual, Qt::LeftButton);
+  ASSERT_TRUE(w->KMLGroupBox->isVisibleTo(w));
+  w->KMLCreateBox->setFocus();
+  QTest::keyClick(w->KMLCreateBox, Qt::Key_Down);
+  ASSERT_EQ(w->KMLCreateBox->currentIndex(), 1);
+  ASSERT_TRUE(w->KMLCreateIcons->isVisibleTo(w));
+  w->KLMIconSize->selectAll();
+  QTest::keyClicks(w->KLMIconSize, "40");
+  const auto exportIcons = [&] {
+    std::filesystem::remove_all(env.dir.path() / "ASCII");
+    QTest::mouseClick(w->ExportToKMLStart, Qt::LeftButton);
+    std::string kml;
+    int png = 0;
+    for (const auto& e : std::filesystem::directory_iterator(env.dir.path() / "ASCII")) {
+      if (e.path().extension() == ".KML") kml = e.path().string();
+      png += e.path().extension() == ".png";
+    }
+    EXPECT_EQ(png, 0) << "icons need no picture";
+    std::ifstream in(kml);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // The icons' places: "lon,lat" of every placemark.
+  const auto places = [](const std::string& text) {
+    std::multiset<std::pair<double, double>> p;
+    for (std::size_t at = text.find("<coordinates>"); at != std::string::npos; at = text.find("<coordinates>", at + 1)) {
+      double lon = 0, lat = 0;
+      if (std::sscanf(text.c_str() + at + 13, "%lf,%lf", &lon, &lat) == 2) p.insert({lon, lat});
+    }
+    return p;
+  };
+  // The slice: 8 traces at 1 m from 0 along x, 5 lines at 2 m from 0 along y.
+  std::multiset<std::pair<double, double>> xy, yx;
+  for (int t = 0; t < 8; ++t)
+    for (int l = 0; l < 5; ++l) xy.insert({double(t), 2.0 * l}), yx.insert({2.0 * l, double(t)});
+  // "latitude" x-coord: the x coordinate is the latitude, so "lon,lat" is y,x.
+  const std::string byX = exportIcons();
+  EXPECT_EQ(places(byX), yx);
+  EXPECT_NE(byX.find("<scale>2.000</scale>"), std::string::npos) << "icon size 40 is scale 40 · 0.05";
+  w->KMLCreateIcons->show();
+  w->KMLLatitudeCoordinate->setFocus();
+  QTest::keyClick(w->KMLLatitudeCoordinate, Qt::Key_Down);
+  ASSERT_EQ(w->KMLLatitudeCoordinate->currentIndex(), 1);
+  const std::string byY = exportIcons();
+  EXPECT_EQ(places(byY), xy);
 }
 
 TEST_F(Kor3DAnalysisExportTest, CubeCopyTakesWholeFactorsAndRestoresTheScales) {
