@@ -9,6 +9,7 @@
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
 #include "modelling/AsciiModel.h"
+#include "modelling/FDParameterLists.h"
 #include "modelling/LayerGeometry.h"
 #include "modelling/ModelEditing.h"
 #include "modelling/ModelFiles.h"
@@ -61,9 +62,17 @@
 
 namespace {
 
-// The wave types the list offers, with their codes.
+// The wave types the list offers (the radar-velocity models of the
+// velocity tools are shown as electromagnetic ones).
 const char* const kWaveTypes[4] = {"electromagnetic", "seismic(elastic)", "acoustic", "sh-seismic"};
-constexpr std::int32_t kWaveCodes[4] = {0, 10, 11, 12};
+
+// A combo box's text, and a text shown in it (a text it does not hold
+// leaves it as it is).
+std::string ComboText(const QComboBox* box) { return platform::QStringToAnsi(box->currentText()); }
+void ShowComboText(QComboBox* box, const std::string& text) {
+  const int index = box->findText(platform::AnsiToQString(text));
+  if (index >= 0) box->setCurrentIndex(index);
+}
 
 template <typename T> T* Named(T* w, const char* name) {
   w->setObjectName(name);
@@ -603,8 +612,11 @@ void TModellingForm::ShowParametersInPanel() {
     platform::SetEditText(YCoordEdit, General(m.YCoord));
     platform::SetEditText(AltitudeReferenceEdit, General(m.AltitudeReference));
     const QSignalBlocker block(WaveTypeBox);
-    for (int i = 0; i < 4; ++i)
-      if (kWaveCodes[i] == m.WaveCode) WaveTypeBox->setCurrentIndex(i);
+    std::int32_t code = m.WaveCode;
+    std::string text = ComboText(WaveTypeBox);
+    ExchangeWaveType(code, text, 0);
+    if (WaveTypeBox->findText(platform::AnsiToQString(text)) < 0) text = kWaveTypes[0];
+    ShowComboText(WaveTypeBox, text);
     E->SetFDListsForWaveCode(m.WaveCode);
   }
   E->ShowFDPanel();
@@ -765,8 +777,12 @@ void TModellingForm::TopographyBoxClick() {
 void TModellingForm::WaveTypeBoxChange() {
   TModellingEditor* E = ModellingEditor(this);
   if (!TakeOverPanelValues()) return;
-  const std::int32_t code = kWaveCodes[std::clamp(WaveTypeBox->currentIndex(), 0, 3)];
+  std::int32_t code = 0;
+  std::string text = ComboText(WaveTypeBox);
+  ExchangeWaveType(code, text, kIntoRecord);
   EnsureModelData().WaveCode = code;
+  // The shear wave has one parameter to show: its velocity.
+  Modelling.SelectedParameter = code == 12 ? 1 : 0;
   ModelParameters.WaveCode = code;
   E->SetFDListsForWaveCode(code);
   ShowModelTable();
@@ -1154,19 +1170,13 @@ void TModellingEditor::ExportModelTotabellaClick() {
 
 namespace {
 
-// The signal types in code order; "Klauder" (7) is a sweep between the
-// minimum and maximum frequency.
-const char* const kSignalTypes[8] = {"Kuepper", "sine", "Ricker", "digitized signal", "Kuepper 4 Extr. damped",
-                                     "Kuepper 6 Extr. damped", "sine continuous", "Klauder"};
-const char* const kOutputTypes[5] = {"total wavefield", "single line", "several single lines", "ConstantOffset",
-                                     "CMP"};
 const char* const kComponents[6] = {"EX", "EY", "EZ", "HX", "HY", "HZ"};
 
-void FillList(QComboBox* box, std::initializer_list<const char*> items) {
+void FillList(QComboBox* box, const std::vector<std::string>& items) {
   const QSignalBlocker block(box);
   const int index = box->currentIndex();
   box->clear();
-  for (const char* item : items) box->addItem(item);
+  for (const std::string& item : items) box->addItem(platform::AnsiToQString(item));
   box->setCurrentIndex(std::clamp(index, 0, box->count() - 1));
 }
 
@@ -1231,14 +1241,14 @@ void TModellingEditor::BuildFDPanel() {
   FDMinMaxFrequencyPanel->hide();
   TMaxEdit = edit("TMaxEdit", "tmax");
   SignalType = combo("SignalType", "signal");
-  for (const char* t : kSignalTypes) SignalType->addItem(t);
+  FillList(SignalType, FDSignalTypeList());
   SourceType = combo("SourceType", "source");
   SourceXEdit = edit("SourceXEdit", "source x:", &SourceXLabel);
   SourcezEdit = edit("SourcezEdit", "source z:", &SourceZLabel);
   SourceXLabel->setObjectName("SourceXLabel");
   SourceZLabel->setObjectName("SourceZLabel");
   OutputType = combo("OutputType", "output");
-  for (const char* t : kOutputTypes) OutputType->addItem(t);
+  FillList(OutputType, FDOutputTypeList());
   RecXStartEdit = edit("RecXStartEdit", "rec. x start", &RecXStartLabel);
   RecXEndEdit = edit("RecXEndEdit", "rec. x end", &RecXEndLabel);
   RecZStartEdit = edit("RecZStartEdit", "rec. z start", &RecZStartLabel);
@@ -1322,19 +1332,8 @@ void TModellingEditor::AddToFDPanel(QWidget* controls) {
 void TModellingEditor::FDButtonClick() { FDGroupBox->setVisible(F->FDButton->isChecked()); }
 
 void TModellingEditor::SetFDListsForWaveCode(std::int32_t code) {
-  if (code < 10) {
-    FillList(SourceType, {"point source", "plane wave", "exploding reflector"});
-    FillList(BoundaryConditions, {"reflecting", "lin.absorbing-range", "exp.absorbing-range", "big lin.absorb.range",
-                                  "big exp.absorb.range"});
-  } else {
-    FillList(SourceType, {"point source", "plane wave", code == 10 ? "" : "exploding reflector"});
-    if (code == 10)
-      FillList(BoundaryConditions, {"reflecting", "absorbing-bound. A1", "absorbing-bound. REY.",
-                                    "absorbing-bound. A2", "free surface/borders"});
-    else
-      FillList(BoundaryConditions, {"reflecting", "absorbing-bound. REY.", "absorbing-bound. REY.",
-                                    "absorbing-bound. REY.", "free surface/borders"});
-  }
+  FillList(SourceType, FDSourceTypeList(code));
+  FillList(BoundaryConditions, FDBoundaryConditionList(code));
   EMRExcitation->setVisible(code < 10);
   SeismicExcitation->setVisible(code >= 10);
   // Acoustic and sh waves have no choice of source and output components.
@@ -1352,7 +1351,7 @@ bool TModellingEditor::TakeOverFDPanel() {
     return false;
   ModelNominalFrequency = f;
   if (!ReadEdit(FDMinFrequencyEdit, p.MinFrequency) || !ReadEdit(FDMaxFrequencyEdit, p.MaxFrequency)) return false;
-  p.SignalPeriod = f > 0 ? 1000.0f / f : 0;
+  ExchangePeriodAndFrequency(ModelNominalFrequency, p.SignalPeriod, kIntoRecord);
   if (!ReadEdit(TMaxEdit, p.TMax) || !ReadEdit(SourceXEdit, p.SourceX) || !ReadEdit(SourcezEdit, p.SourceZ) ||
       !ReadEdit(RecXStartEdit, p.ReceiverStartX) || !ReadEdit(RecXEndEdit, p.ReceiverEndX) ||
       !ReadEdit(RecZStartEdit, p.ReceiverStartZ) || !ReadEdit(RecZEndEdit, p.ReceiverEndZ) ||
@@ -1376,12 +1375,19 @@ bool TModellingEditor::TakeOverFDPanel() {
 
 void TModellingEditor::ShowFDPanel() {
   TFDParameterRecord& p = ModelParameters;
-  const std::int32_t code = Modelling.ModelData ? Modelling.ModelData->WaveCode : p.WaveCode;
+  const std::int32_t code = ShownWaveCode();
   const QSignalBlocker b1(SourceType), b2(OutputType), b3(BoundaryConditions), b4(SignalType);
-  if (p.SignalType >= 0 && p.SignalType < SignalType->count()) SignalType->setCurrentIndex(p.SignalType);
-  OutputType->setCurrentIndex(std::clamp(p.OutputType - 2, 0, 4));
-  if (p.SourceType >= 0 && p.SourceType < SourceType->count()) SourceType->setCurrentIndex(p.SourceType);
-  if (p.BoundaryCondition >= 0 && p.BoundaryCondition <= 4) BoundaryConditions->setCurrentIndex(p.BoundaryCondition);
+  const auto show = [](QComboBox* box, std::int32_t code, auto exchange) {
+    std::string text = ComboText(box);
+    exchange(code, text);
+    ShowComboText(box, text);
+  };
+  show(SignalType, p.SignalType, [](std::int32_t c, std::string& t) { ExchangeSignalType(c, t, 0); });
+  show(OutputType, p.OutputType, [](std::int32_t c, std::string& t) { ExchangeOutputType(c, t, 0); });
+  show(SourceType, p.SourceType,
+       [code](std::int32_t c, std::string& t) { ExchangeSourceType(c, t, FDSourceTypeList(code), 0); });
+  show(BoundaryConditions, p.BoundaryCondition,
+       [code](std::int32_t c, std::string& t) { ExchangeBoundaryCondition(c, t, FDBoundaryConditionList(code), 0); });
   const int output = OutputType->currentIndex();
   // Receivers of a line of their own: neither the total wavefield nor the
   // several lines of a shot file.
@@ -1430,7 +1436,7 @@ void TModellingEditor::ShowFDPanel() {
     HorDisplacement->setChecked(p.Registration[1] >= 1);
     FreeSurfaceCheck->setChecked(p.FreeSurface == 1);
   }
-  ModelNominalFrequency = p.SignalPeriod > 0 ? 1000.0f / p.SignalPeriod : 0;
+  ExchangePeriodAndFrequency(ModelNominalFrequency, p.SignalPeriod, 0);
   platform::SetEditText(NomFrequencyEdit, General(ModelNominalFrequency));
   platform::SetEditText(FDMinFrequencyEdit, General(p.MinFrequency));
   platform::SetEditText(FDMaxFrequencyEdit, General(p.MaxFrequency));
@@ -1449,28 +1455,36 @@ void TModellingEditor::ShowFDPanel() {
   FDMinMaxFrequencyPanel->setVisible(SignalType->currentIndex() == 7);
 }
 
+std::int32_t TModellingEditor::ShownWaveCode() const {
+  return Modelling.ModelData ? Modelling.ModelData->WaveCode : ModelParameters.WaveCode;
+}
+
 void TModellingEditor::SignalTypeChange() {
-  // The list's text decides the code; an unknown text gives 0.
-  const int code = SignalType->findText(SignalType->currentText());
-  ModelParameters.SignalType = std::max(0, code);
+  std::string text = ComboText(SignalType);
+  ExchangeSignalType(ModelParameters.SignalType, text, kIntoRecord);
   if (!F->TakeOverPanelValues()) return;
   F->ShowParametersInPanel();
 }
 
 void TModellingEditor::SourceTypeChange() {
-  ModelParameters.SourceType = SourceType->currentText().isEmpty() ? 0 : SourceType->currentIndex();
+  std::string text = ComboText(SourceType);
+  ExchangeSourceType(ModelParameters.SourceType, text, FDSourceTypeList(ShownWaveCode()), kIntoRecord);
   if (!F->TakeOverPanelValues()) return;
+  if (F->RasterCommands) F->RasterCommands->ShowCriticalValues();
   F->ShowParametersInPanel();
 }
 
 void TModellingEditor::OutputTypeChange() {
   if (!F->TakeOverPanelValues()) return;
-  ModelParameters.OutputType = OutputType->currentIndex() + 2;
+  std::string text = ComboText(OutputType);
+  ExchangeOutputType(ModelParameters.OutputType, text, kIntoRecord);
   F->ShowParametersInPanel();
 }
 
 void TModellingEditor::BoundaryConditionsChange() {
-  ModelParameters.BoundaryCondition = BoundaryConditions->currentIndex();
+  std::string text = ComboText(BoundaryConditions);
+  ExchangeBoundaryCondition(ModelParameters.BoundaryCondition, text, FDBoundaryConditionList(ShownWaveCode()),
+                            kIntoRecord);
   FreeSurfaceCheck->setEnabled(BoundaryConditions->currentIndex() != 4);
 }
 

@@ -780,6 +780,42 @@ TEST_F(ModelEditingWindowTest, FDPanelBindingsAndEnablingRules) {
   EXPECT_EQ(Dialogs::LastText(), "'long' is not a valid floating point value");
 }
 
+TEST_F(ModelEditingWindowTest, TheFDListsAreReadByTheirTexts) {
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  // The acoustic boundary list repeats "absorbing-bound. REY." on entries 1
+  // to 3; whichever is chosen, the record keeps the code of the last, and
+  // the panel shows the entry again.
+  Choose(form->WaveTypeBox, "acoustic");
+  Choose(ed->BoundaryConditions, "absorbing-bound. REY.");
+  EXPECT_EQ(ed->BoundaryConditions->currentIndex(), 1);
+  EXPECT_EQ(ModelParameters.BoundaryCondition, 3);
+  form->ShowParametersInPanel();
+  EXPECT_EQ(ed->BoundaryConditions->currentText(), "absorbing-bound. REY.");
+  // The elastic source list has an empty third place: it is no choice.
+  Choose(form->WaveTypeBox, "seismic(elastic)");
+  Choose(ed->SourceType, "plane wave");
+  EXPECT_EQ(ModelParameters.SourceType, 1);
+  QTest::keyClick(ed->SourceType, Qt::Key_Down);
+  EXPECT_EQ(ModelParameters.SourceType, 0);
+  EXPECT_EQ(ed->SourceType->currentText(), "point source");
+  // The shear wave shows its velocity; the other waves their first parameter.
+  Choose(form->WaveTypeBox, "sh-seismic");
+  EXPECT_EQ(Modelling.SelectedParameter, 1);
+  Choose(form->WaveTypeBox, "electromagnetic");
+  EXPECT_EQ(Modelling.SelectedParameter, 0);
+  // Boundary code 10 of an older record shows the first absorbing range.
+  ModelParameters.BoundaryCondition = 10;
+  form->ShowParametersInPanel();
+  EXPECT_EQ(ed->BoundaryConditions->currentText(), "lin.absorbing-range");
+  // A radar-velocity model is shown as electromagnetic and keeps its code
+  // until the list is changed.
+  M().WaveCode = 5;
+  form->ShowParametersInPanel();
+  EXPECT_EQ(form->WaveTypeBox->currentText(), "electromagnetic");
+  QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+  EXPECT_EQ(M().WaveCode, 5);
+}
+
 TEST_F(ModelEditingWindowTest, AsciiModelFilesAndTheCsvTable) {
   // Written and read back through the menus.
   Pt(M().Layers[2], 2).Par[1] = 1234.567f;
