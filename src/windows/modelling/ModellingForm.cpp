@@ -593,7 +593,9 @@ bool TModellingForm::TakeOverPanelValues() {
     ModelTable.AltitudeBox = AltitudeBox->isChecked();
     ModelTable.TopographyBox = TopographyBox->isChecked();
   }
-  return ModellingEditor(this)->TakeOverFDPanel();
+  if (!ModellingEditor(this)->TakeOverFDPanel()) return false;
+  TModellingTomographyPanel* tomography = findChild<TModellingTomographyPanel*>("TomographyPanel");
+  return !tomography || tomography->TakePanelIntoRecord();
 }
 
 void TModellingForm::ShowParametersInPanel() {
@@ -620,6 +622,8 @@ void TModellingForm::ShowParametersInPanel() {
     E->SetFDListsForWaveCode(m.WaveCode);
   }
   E->ShowFDPanel();
+  if (TModellingTomographyPanel* tomography = findChild<TModellingTomographyPanel*>("TomographyPanel"))
+    tomography->ShowRecordInPanel();
 }
 
 void TModellingForm::RedrawModel(bool checkBounds) {
