@@ -1059,14 +1059,18 @@ void TModellingEditor::loadadditionalmodel1Click() {
   const std::string folder = ModelFolder() + "/";
   const int result = platform::Dialogs::RunModal("OpenAdditionalModels", [&] {
     QFileDialog dialog(F, "open", platform::AnsiToQString(folder));
-    dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.MOD)|*.mod"));
+    dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.dat,*.MOD)|*.dat;*.MOD"));
+    dialog.setDefaultSuffix("DAT");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles()) AdditionalModelFiles.push_back(platform::QStringToAnsi(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || AdditionalModelFiles.empty()) return;
+  // Already shown: the new choice is drawn all the same.
+  const QSignalBlocker block(showadditionalmodels1);
   showadditionalmodels1->setChecked(true);
+  F->RedrawModel(false);
 }
 
 namespace {

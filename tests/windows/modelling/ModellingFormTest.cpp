@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QListWidget>
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QButtonGroup>
@@ -600,12 +601,17 @@ TEST_F(ModelEditingWindowTest, PointsFromAdditionalModels) {
   Mode(4, 5);
   Click(100, 42);
   EXPECT_EQ(M().Layers[2].Count, 50);
+  // Shown already, with nothing chosen: the chosen models are drawn at once.
+  ed->showadditionalmodels1->trigger();
+  const QImage before = form->Image1View->grab().toImage();
   Dialogs::QueueModal("OpenAdditionalModels", [this] {
     ed->AdditionalModelFiles = {env.File("proj/model/add1.MOD"), env.File("proj/model/add2.MOD")};
     return static_cast<int>(platform::mrOk);
   });
   ed->loadadditionalmodel1->trigger();
   EXPECT_TRUE(ed->showadditionalmodels1->isChecked());
+  EXPECT_NE(form->Image1View->grab().toImage(), before);
+  // While shown a click with "comb.f.ad." takes their points.
   Click(100, 42);
   EXPECT_EQ(M().Layers[2].Count, 150);
   EXPECT_EQ(Modelling.ActualLayer, 2);
