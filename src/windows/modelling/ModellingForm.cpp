@@ -488,7 +488,12 @@ TModellingForm::TModellingForm(QWidget* parent)
     ReadParameterRow(1);
   };
   RasterCommands = new TModellingRasterCommands(this);
-  new TModellingFDRun(this);
+  TModellingFDRun* fdRun = new TModellingFDRun(this);
+  // "background" changes what the panel offers; what was typed is taken
+  // over first, so that showing the panel again loses nothing.
+  connect(fdRun->BackgroundProcess, &QCheckBox::clicked, this, [this] {
+    if (TakeOverPanelValues()) ShowParametersInPanel();
+  });
   new TModellingPrint(this);
   resize(1100, 760);
 }
@@ -601,6 +606,10 @@ bool TModellingForm::TakeOverPanelValues() {
 void TModellingForm::ShowParametersInPanel() {
   TModellingEditor* E = ModellingEditor(this);
   auto& v = V();
+  // A background run may still read the rasters: they are not deleted.
+  const auto* background = findChild<QCheckBox*>("BackgroundProcess");
+  if (auto* del = findChild<QCheckBox*>("DeleteFDRasterFiles"); del && background)
+    del->setEnabled(!background->isChecked());
   {
     const QSignalBlocker block(LayerNumberEdit);
     LayerNumberEdit->setValue(Modelling.ActualLayer);

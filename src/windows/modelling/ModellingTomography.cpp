@@ -76,11 +76,9 @@ bool EditNumber(const QLineEdit* e, double& v) {
   return true;
 }
 
-void SetValue(QLineEdit* e, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  platform::SetEditText(e, buf);
-}
+// General format with the 7 digits a single holds, so that a value shown
+// and taken over again stays what it was.
+void SetValue(QLineEdit* e, double v) { platform::SetEditText(e, platform::FormatGeneral(v, 7)); }
 
 std::string Stem(const std::string& path) {
   std::string n = platform::ExtractFileName(path);

@@ -822,6 +822,23 @@ TEST_F(ModelEditingWindowTest, TheFDListsAreReadByTheirTexts) {
   EXPECT_EQ(M().WaveCode, 5);
 }
 
+// "background" keeps the rasters of a run (a background run may still read
+// them) and shows the panel again without losing what was typed.
+TEST_F(ModelEditingWindowTest, TheBackgroundBoxShowsThePanelAgain) {
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  auto* background = form->findChild<QCheckBox*>("BackgroundProcess");
+  auto* del = form->findChild<QCheckBox*>("DeleteFDRasterFiles");
+  ASSERT_TRUE(background && del);
+  SetEdit(ed->DeltaTEdit, "0.0125");
+  QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(6, background->height() / 2));
+  ASSERT_TRUE(background->isChecked());
+  EXPECT_FALSE(del->isEnabled());
+  EXPECT_EQ(ModelParameters.DeltaT, 0.0125f);
+  EXPECT_EQ(ed->DeltaTEdit->text(), "0.0125");
+  QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(6, background->height() / 2));
+  EXPECT_TRUE(del->isEnabled());
+}
+
 TEST_F(ModelEditingWindowTest, AsciiModelFilesAndTheCsvTable) {
   // Written and read back through the menus.
   Pt(M().Layers[2], 2).Par[1] = 1234.567f;
