@@ -326,7 +326,9 @@ void TModellingTomographyPanel::ChecksIntoRecord() {
 }
 
 void TModellingTomographyPanel::ShowRecordInPanel() {
-  const TTomographyParameterRecord& p = TomographyParameters;
+  // A copy: every box that changes writes all boxes into the record, the
+  // ones not yet shown with their old state.
+  const TTomographyParameterRecord p = TomographyParameters;
   SetValue(TomoDXEdit, p.SpaceIncrement), SetValue(MaxTimeEdit, p.MaxTime), SetValue(ThresholdEdit, p.Threshold);
   SetValue(ModelChangeAEdit, p.ModelChangeA), SetValue(ModelChangeBEdit, p.ModelChangeB);
   SetValue(DefaultModelChangeEdit, p.DefaultModelChange), SetValue(DefaultDataVarEdit, p.DefaultDataVariance);

@@ -552,10 +552,17 @@ TEST_F(ModellingTomographyTest, ThePanelIsBoundToTheRecord) {
   EXPECT_EQ(TomographyParameters.RayXMax, 20);
   EXPECT_EQ(TomographyParameters.RayZMax, 9);
   EXPECT_EQ(tomo->ShowRayMaxVelEdit->text(), "2200");
-  // A loaded model's record shows in the panel.
+  // A loaded model's record shows in the panel, every switch as stored
+  // (the boxes shown first do not take the later ones' old states along).
   TomographyParameters.MaxIterations = 17;
+  TomographyParameters.CurvedRay = 0, TomographyParameters.Beam = 1, TomographyParameters.FixFirstLayer = 1;
   form->ShowParametersInPanel();
   EXPECT_EQ(tomo->MaxIterationsEdit->text(), "17");
+  EXPECT_FALSE(tomo->CurvedRayCheck->isChecked());
+  EXPECT_TRUE(tomo->BeamCheck->isChecked());
+  EXPECT_TRUE(tomo->FixFirstLayerCheck->isChecked());
+  EXPECT_EQ(TomographyParameters.Beam, 1);
+  EXPECT_EQ(TomographyParameters.FixFirstLayer, 1);
 }
 
 // Data measured with the depth in y but loaded with "z-coord.": the user is
