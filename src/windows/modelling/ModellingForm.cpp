@@ -9,6 +9,7 @@
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
 #include "modelling/AsciiModel.h"
+#include "modelling/FDParameterChecks.h"
 #include "modelling/FDParameterLists.h"
 #include "modelling/LayerGeometry.h"
 #include "modelling/ModelEditing.h"
@@ -796,9 +797,12 @@ void TModellingForm::WaveTypeBoxChange() {
   EnsureModelData().WaveCode = code;
   // The shear wave has one parameter to show: its velocity.
   Modelling.SelectedParameter = code == 12 ? 1 : 0;
-  ModelParameters.WaveCode = code;
   E->SetFDListsForWaveCode(code);
   ShowModelTable();
+  // The FD raster of the shown range for the new wave.
+  const auto& v = V();
+  SetFDRasterFromDisplayRange(ModelParameters, code, v.ZoomXMin, v.ZoomXMax, v.ZoomZMin, v.ZoomZMax,
+                              RasterCommands && RasterCommands->FD3DCheckBox->isChecked());
   ShowParametersInPanel();
   if (ModelTableForm) {
     ModelTableForm->ActualizeStringGrid1(false);

@@ -9,6 +9,7 @@
 #include "modelling/ModelImage.h"
 #include "modelling/ModelTable.h"
 #include "platform/DiskSpace.h"
+#include "platform/Rounding.h"
 #include "platform/TextFile.h"
 #include "support/ShellTestSupport.h"
 #include "windows/modelling/ModelTableForm.h"
@@ -804,9 +805,15 @@ TEST_F(ModelEditingWindowTest, TheFDListsAreReadByTheirTexts) {
   QTest::keyClick(ed->SourceType, Qt::Key_Down);
   EXPECT_EQ(ModelParameters.SourceType, 0);
   EXPECT_EQ(ed->SourceType->currentText(), "point source");
-  // The shear wave shows its velocity; the other waves their first parameter.
+  // The shear wave shows its velocity; the other waves their first
+  // parameter. A new wave takes the raster of the shown range.
+  SetEdit(ed->DeltaXEdit, "0.5");
   Choose(form->WaveTypeBox, "sh-seismic");
   EXPECT_EQ(Modelling.SelectedParameter, 1);
+  EXPECT_EQ(ModelParameters.WaveCode, 12);
+  EXPECT_EQ(ModelParameters.Nx, platform::Round32((ModelImage.ZoomXMax - ModelImage.ZoomXMin) / 0.5f));
+  EXPECT_EQ(ModelParameters.Nz, platform::Round32((ModelImage.ZoomZMax - ModelImage.ZoomZMin) / 0.5f));
+  EXPECT_EQ(ModelParameters.DeltaZ, 0.5f);
   Choose(form->WaveTypeBox, "electromagnetic");
   EXPECT_EQ(Modelling.SelectedParameter, 0);
   // Boundary code 10 of an older record shows the first absorbing range.
