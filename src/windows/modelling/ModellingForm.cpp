@@ -5,6 +5,7 @@
 #include "graphics/WindowRoutines.h"
 #include "model/HeaderGlobals.h"
 #include "model/ModelParameters.h"
+#include "model/TomographyParameters.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
@@ -160,6 +161,8 @@ TModellingForm::TModellingForm(QWidget* parent)
   // range from zero.
   EnsureModelData();
   ModelParameters = TFDParameterRecord{};
+  InitTomographyParameters(TomographyParameters);
+  InitRayParameterRecord(RayParameters);
   V().ModelXMin = V().ModelXMax = V().ModelZMin = V().ModelZMax = 0;
 
   QMenu* file = MainMenu->addMenu("&File");

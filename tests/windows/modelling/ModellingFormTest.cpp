@@ -1,6 +1,7 @@
 #include "windows/modelling/ModellingForm.h"
 
 #include "model/ModelParameters.h"
+#include "model/TomographyParameters.h"
 #include "interpretation/LayerShowFiles.h"
 #include "interpretation/LayerShowModelExport.h"
 #include "model/HeaderGlobals.h"
@@ -255,8 +256,11 @@ TEST_F(ModellingWindowTest, ResetTopographyQuestionAndReopening) {
   QTest::mouseClick(form->ResetButton, Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "you want to reset the model - all actual model parameters will be lost - okay?");
   EXPECT_EQ(M().Layers[3].Count, 3);
-  // Closing and opening again keeps the layers; the range edits show 0.
+  // Closing and opening again keeps the layers; the range edits show 0,
+  // the tomography and ray records start from their defaults.
   ModelParameters.Nx = 9;
+  TomographyParameters = TTomographyParameterRecord{};
+  RayParameters.NetStarSize = 3;
   form->exit1->trigger();
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -266,6 +270,12 @@ TEST_F(ModellingWindowTest, ResetTopographyQuestionAndReopening) {
   EXPECT_EQ(M().Layers[3].Count, 3);
   EXPECT_EQ(form->XMaxEdit->text(), "0");
   EXPECT_EQ(ModelParameters.Nx, 0);
+  EXPECT_EQ(TomographyParameters.MaxIterations, 10);
+  EXPECT_FLOAT_EQ(TomographyParameters.Threshold, 0.001f);
+  EXPECT_EQ(RayParameters.NetStarSize, 10);
+  auto* iterations = form->findChild<QLineEdit*>("MaxIterationsEdit");
+  ASSERT_NE(iterations, nullptr);
+  EXPECT_EQ(iterations->text(), "10");
   Dialogs::QueueAnswer(platform::mrYes);
   form->resetmodel1->trigger();
   EXPECT_EQ(M().Layers[3].Count, 0);
