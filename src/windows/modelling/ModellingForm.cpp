@@ -788,6 +788,11 @@ void TModellingForm::TopographyBoxClick() {
   }
   if (Modelling.ModelData) Modelling.ModelData->Topography = checked ? 1 : 0;
   ModelTable.TopographyBox = checked;
+  // Rays start and end on the topography while there is one.
+  if (TModellingRayPanel* ray = findChild<TModellingRayPanel*>("RayPanel")) {
+    ray->RaySourceZType->setCurrentIndex(checked ? 1 : 0);
+    ray->RayRecZType->setCurrentIndex(checked ? 1 : 0);
+  }
   if (!checked && Modelling.AskBeforeTopographyRemoval) ResetPlotButtonClick();
 }
 

@@ -15,6 +15,7 @@
 #include "support/ShellTestSupport.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
+#include "windows/modelling/ModellingRayPanel.h"
 
 #include <gtest/gtest.h>
 
@@ -247,10 +248,17 @@ TEST_F(ModellingWindowTest, ResetTopographyQuestionAndReopening) {
   EXPECT_EQ(Dialogs::LastText(), "you want to disable the topography - the topography will be lost - okay?");
   EXPECT_TRUE(form->TopographyBox->isChecked());
   EXPECT_EQ(M().Topography, 1);
+  // The rays' depths stay on the topography.
+  auto* ray = form->findChild<TModellingRayPanel*>("RayPanel");
+  ASSERT_NE(ray, nullptr);
+  EXPECT_EQ(ray->RaySourceZType->currentText(), "topog.");
+  EXPECT_EQ(ray->RayRecZType->currentText(), "topog.");
   Dialogs::QueueAnswer(platform::mrYes);
   QTest::mouseClick(form->TopographyBox, Qt::LeftButton);
   EXPECT_FALSE(form->TopographyBox->isChecked());
   EXPECT_EQ(M().Topography, 0);
+  EXPECT_EQ(ray->RaySourceZType->currentText(), "value");
+  EXPECT_EQ(ray->RayRecZType->currentText(), "value");
   // The model reset asks; No keeps the model.
   Dialogs::QueueAnswer(platform::mrNo);
   QTest::mouseClick(form->ResetButton, Qt::LeftButton);
