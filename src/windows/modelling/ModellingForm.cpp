@@ -4,6 +4,7 @@
 #include "datafile/FileNameRoutines.h"
 #include "graphics/WindowRoutines.h"
 #include "model/HeaderGlobals.h"
+#include "model/FDParameterFile.h"
 #include "model/ModelParameters.h"
 #include "model/TomographyParameters.h"
 #include "model/PlotSettings.h"
@@ -160,7 +161,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   // The model survives the window; a new window starts its records and the
   // range from zero.
   EnsureModelData();
-  ModelParameters = TFDParameterRecord{};
+  InitFDParameterRecord(ModelParameters);
   InitTomographyParameters(TomographyParameters);
   InitRayParameterRecord(RayParameters);
   V().ModelXMin = V().ModelXMax = V().ModelZMin = V().ModelZMax = 0;

@@ -278,6 +278,15 @@ TEST_F(ModellingWindowTest, ResetTopographyQuestionAndReopening) {
   EXPECT_EQ(M().Layers[3].Count, 3);
   EXPECT_EQ(form->XMaxEdit->text(), "0");
   EXPECT_EQ(ModelParameters.Nx, 0);
+  // The FD record's defaults: a total wavefield, the first absorbing range,
+  // the EY component excited and registered.
+  EXPECT_EQ(ModelParameters.OutputType, 2);
+  EXPECT_EQ(ModelParameters.BoundaryCondition, 1);
+  EXPECT_EQ(ModelParameters.Excitation[1], 1);
+  EXPECT_EQ(ModelParameters.Registration[1], 1);
+  auto* boundary = form->findChild<QComboBox*>("BoundaryConditions");
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_EQ(boundary->currentIndex(), 1);
   EXPECT_EQ(TomographyParameters.MaxIterations, 10);
   EXPECT_FLOAT_EQ(TomographyParameters.Threshold, 0.001f);
   EXPECT_EQ(RayParameters.NetStarSize, 10);
