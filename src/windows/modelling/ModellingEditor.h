@@ -174,6 +174,8 @@ public:
   void AddToFDPanel(QWidget* controls);
   // The source and boundary lists and the excitation panel of a wave code.
   void SetFDListsForWaveCode(std::int32_t code);
+  // The model's wave code, the FD record's without a model.
+  std::int32_t ShownWaveCode() const;
   bool TakeOverFDPanel();
   void ShowFDPanel();
 

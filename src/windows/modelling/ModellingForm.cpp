@@ -4,11 +4,15 @@
 #include "datafile/FileNameRoutines.h"
 #include "graphics/WindowRoutines.h"
 #include "model/HeaderGlobals.h"
+#include "model/FDParameterFile.h"
 #include "model/ModelParameters.h"
+#include "model/TomographyParameters.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
 #include "modelling/AsciiModel.h"
+#include "modelling/FDParameterChecks.h"
+#include "modelling/FDParameterLists.h"
 #include "modelling/LayerGeometry.h"
 #include "modelling/ModelEditing.h"
 #include "modelling/ModelFiles.h"
@@ -61,9 +65,17 @@
 
 namespace {
 
-// The wave types the list offers, with their codes.
+// The wave types the list offers (the radar-velocity models of the
+// velocity tools are shown as electromagnetic ones).
 const char* const kWaveTypes[4] = {"electromagnetic", "seismic(elastic)", "acoustic", "sh-seismic"};
-constexpr std::int32_t kWaveCodes[4] = {0, 10, 11, 12};
+
+// A combo box's text, and a text shown in it (a text it does not hold
+// leaves it as it is).
+std::string ComboText(const QComboBox* box) { return platform::QStringToAnsi(box->currentText()); }
+void ShowComboText(QComboBox* box, const std::string& text) {
+  const int index = box->findText(platform::AnsiToQString(text));
+  if (index >= 0) box->setCurrentIndex(index);
+}
 
 template <typename T> T* Named(T* w, const char* name) {
   w->setObjectName(name);
@@ -149,7 +161,9 @@ TModellingForm::TModellingForm(QWidget* parent)
   // The model survives the window; a new window starts its records and the
   // range from zero.
   EnsureModelData();
-  ModelParameters = TFDParameterRecord{};
+  InitFDParameterRecord(ModelParameters);
+  InitTomographyParameters(TomographyParameters);
+  InitRayParameterRecord(RayParameters);
   V().ModelXMin = V().ModelXMax = V().ModelZMin = V().ModelZMax = 0;
 
   QMenu* file = MainMenu->addMenu("&File");
@@ -479,7 +493,12 @@ TModellingForm::TModellingForm(QWidget* parent)
     ReadParameterRow(1);
   };
   RasterCommands = new TModellingRasterCommands(this);
-  new TModellingFDRun(this);
+  TModellingFDRun* fdRun = new TModellingFDRun(this);
+  // "background" changes what the panel offers; what was typed is taken
+  // over first, so that showing the panel again loses nothing.
+  connect(fdRun->BackgroundProcess, &QCheckBox::clicked, this, [this] {
+    if (TakeOverPanelValues()) ShowParametersInPanel();
+  });
   new TModellingPrint(this);
   resize(1100, 760);
 }
@@ -584,12 +603,18 @@ bool TModellingForm::TakeOverPanelValues() {
     ModelTable.AltitudeBox = AltitudeBox->isChecked();
     ModelTable.TopographyBox = TopographyBox->isChecked();
   }
-  return ModellingEditor(this)->TakeOverFDPanel();
+  if (!ModellingEditor(this)->TakeOverFDPanel()) return false;
+  TModellingTomographyPanel* tomography = findChild<TModellingTomographyPanel*>("TomographyPanel");
+  return !tomography || tomography->TakePanelIntoRecord();
 }
 
 void TModellingForm::ShowParametersInPanel() {
   TModellingEditor* E = ModellingEditor(this);
   auto& v = V();
+  // A background run may still read the rasters: they are not deleted.
+  const auto* background = findChild<QCheckBox*>("BackgroundProcess");
+  if (auto* del = findChild<QCheckBox*>("DeleteFDRasterFiles"); del && background)
+    del->setEnabled(!background->isChecked());
   {
     const QSignalBlocker block(LayerNumberEdit);
     LayerNumberEdit->setValue(Modelling.ActualLayer);
@@ -603,11 +628,16 @@ void TModellingForm::ShowParametersInPanel() {
     platform::SetEditText(YCoordEdit, General(m.YCoord));
     platform::SetEditText(AltitudeReferenceEdit, General(m.AltitudeReference));
     const QSignalBlocker block(WaveTypeBox);
-    for (int i = 0; i < 4; ++i)
-      if (kWaveCodes[i] == m.WaveCode) WaveTypeBox->setCurrentIndex(i);
+    std::int32_t code = m.WaveCode;
+    std::string text = ComboText(WaveTypeBox);
+    ExchangeWaveType(code, text, 0);
+    if (WaveTypeBox->findText(platform::AnsiToQString(text)) < 0) text = kWaveTypes[0];
+    ShowComboText(WaveTypeBox, text);
     E->SetFDListsForWaveCode(m.WaveCode);
   }
   E->ShowFDPanel();
+  if (TModellingTomographyPanel* tomography = findChild<TModellingTomographyPanel*>("TomographyPanel"))
+    tomography->ShowRecordInPanel();
 }
 
 void TModellingForm::RedrawModel(bool checkBounds) {
@@ -764,17 +794,29 @@ void TModellingForm::TopographyBoxClick() {
   }
   if (Modelling.ModelData) Modelling.ModelData->Topography = checked ? 1 : 0;
   ModelTable.TopographyBox = checked;
+  // Rays start and end on the topography while there is one.
+  if (TModellingRayPanel* ray = findChild<TModellingRayPanel*>("RayPanel")) {
+    ray->RaySourceZType->setCurrentIndex(checked ? 1 : 0);
+    ray->RayRecZType->setCurrentIndex(checked ? 1 : 0);
+  }
   if (!checked && Modelling.AskBeforeTopographyRemoval) ResetPlotButtonClick();
 }
 
 void TModellingForm::WaveTypeBoxChange() {
   TModellingEditor* E = ModellingEditor(this);
   if (!TakeOverPanelValues()) return;
-  const std::int32_t code = kWaveCodes[std::clamp(WaveTypeBox->currentIndex(), 0, 3)];
+  std::int32_t code = 0;
+  std::string text = ComboText(WaveTypeBox);
+  ExchangeWaveType(code, text, kIntoRecord);
   EnsureModelData().WaveCode = code;
-  ModelParameters.WaveCode = code;
+  // The shear wave has one parameter to show: its velocity.
+  Modelling.SelectedParameter = code == 12 ? 1 : 0;
   E->SetFDListsForWaveCode(code);
   ShowModelTable();
+  // The FD raster of the shown range for the new wave.
+  const auto& v = V();
+  SetFDRasterFromDisplayRange(ModelParameters, code, v.ZoomXMin, v.ZoomXMax, v.ZoomZMin, v.ZoomZMax,
+                              RasterCommands && RasterCommands->FD3DCheckBox->isChecked());
   ShowParametersInPanel();
   if (ModelTableForm) {
     ModelTableForm->ActualizeStringGrid1(false);
@@ -1044,14 +1086,18 @@ void TModellingEditor::loadadditionalmodel1Click() {
   const std::string folder = ModelFolder() + "/";
   const int result = platform::Dialogs::RunModal("OpenAdditionalModels", [&] {
     QFileDialog dialog(F, "open", platform::AnsiToQString(folder));
-    dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.MOD)|*.mod"));
+    dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.dat,*.MOD)|*.dat;*.MOD"));
+    dialog.setDefaultSuffix("DAT");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles()) AdditionalModelFiles.push_back(platform::QStringToAnsi(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || AdditionalModelFiles.empty()) return;
+  // Already shown: the new choice is drawn all the same.
+  const QSignalBlocker block(showadditionalmodels1);
   showadditionalmodels1->setChecked(true);
+  F->RedrawModel(false);
 }
 
 namespace {
@@ -1159,19 +1205,13 @@ void TModellingEditor::ExportModelTotabellaClick() {
 
 namespace {
 
-// The signal types in code order; "Klauder" (7) is a sweep between the
-// minimum and maximum frequency.
-const char* const kSignalTypes[8] = {"Kuepper", "sine", "Ricker", "digitized signal", "Kuepper 4 Extr. damped",
-                                     "Kuepper 6 Extr. damped", "sine continuous", "Klauder"};
-const char* const kOutputTypes[5] = {"total wavefield", "single line", "several single lines", "ConstantOffset",
-                                     "CMP"};
 const char* const kComponents[6] = {"EX", "EY", "EZ", "HX", "HY", "HZ"};
 
-void FillList(QComboBox* box, std::initializer_list<const char*> items) {
+void FillList(QComboBox* box, const std::vector<std::string>& items) {
   const QSignalBlocker block(box);
   const int index = box->currentIndex();
   box->clear();
-  for (const char* item : items) box->addItem(item);
+  for (const std::string& item : items) box->addItem(platform::AnsiToQString(item));
   box->setCurrentIndex(std::clamp(index, 0, box->count() - 1));
 }
 
@@ -1236,14 +1276,14 @@ void TModellingEditor::BuildFDPanel() {
   FDMinMaxFrequencyPanel->hide();
   TMaxEdit = edit("TMaxEdit", "tmax");
   SignalType = combo("SignalType", "signal");
-  for (const char* t : kSignalTypes) SignalType->addItem(t);
+  FillList(SignalType, FDSignalTypeList());
   SourceType = combo("SourceType", "source");
   SourceXEdit = edit("SourceXEdit", "source x:", &SourceXLabel);
   SourcezEdit = edit("SourcezEdit", "source z:", &SourceZLabel);
   SourceXLabel->setObjectName("SourceXLabel");
   SourceZLabel->setObjectName("SourceZLabel");
   OutputType = combo("OutputType", "output");
-  for (const char* t : kOutputTypes) OutputType->addItem(t);
+  FillList(OutputType, FDOutputTypeList());
   RecXStartEdit = edit("RecXStartEdit", "rec. x start", &RecXStartLabel);
   RecXEndEdit = edit("RecXEndEdit", "rec. x end", &RecXEndLabel);
   RecZStartEdit = edit("RecZStartEdit", "rec. z start", &RecZStartLabel);
@@ -1327,19 +1367,8 @@ void TModellingEditor::AddToFDPanel(QWidget* controls) {
 void TModellingEditor::FDButtonClick() { FDGroupBox->setVisible(F->FDButton->isChecked()); }
 
 void TModellingEditor::SetFDListsForWaveCode(std::int32_t code) {
-  if (code < 10) {
-    FillList(SourceType, {"point source", "plane wave", "exploding reflector"});
-    FillList(BoundaryConditions, {"reflecting", "lin.absorbing-range", "exp.absorbing-range", "big lin.absorb.range",
-                                  "big exp.absorb.range"});
-  } else {
-    FillList(SourceType, {"point source", "plane wave", code == 10 ? "" : "exploding reflector"});
-    if (code == 10)
-      FillList(BoundaryConditions, {"reflecting", "absorbing-bound. A1", "absorbing-bound. REY.",
-                                    "absorbing-bound. A2", "free surface/borders"});
-    else
-      FillList(BoundaryConditions, {"reflecting", "absorbing-bound. REY.", "absorbing-bound. REY.",
-                                    "absorbing-bound. REY.", "free surface/borders"});
-  }
+  FillList(SourceType, FDSourceTypeList(code));
+  FillList(BoundaryConditions, FDBoundaryConditionList(code));
   EMRExcitation->setVisible(code < 10);
   SeismicExcitation->setVisible(code >= 10);
   // Acoustic and sh waves have no choice of source and output components.
@@ -1357,7 +1386,7 @@ bool TModellingEditor::TakeOverFDPanel() {
     return false;
   ModelNominalFrequency = f;
   if (!ReadEdit(FDMinFrequencyEdit, p.MinFrequency) || !ReadEdit(FDMaxFrequencyEdit, p.MaxFrequency)) return false;
-  p.SignalPeriod = f > 0 ? 1000.0f / f : 0;
+  ExchangePeriodAndFrequency(ModelNominalFrequency, p.SignalPeriod, kIntoRecord);
   if (!ReadEdit(TMaxEdit, p.TMax) || !ReadEdit(SourceXEdit, p.SourceX) || !ReadEdit(SourcezEdit, p.SourceZ) ||
       !ReadEdit(RecXStartEdit, p.ReceiverStartX) || !ReadEdit(RecXEndEdit, p.ReceiverEndX) ||
       !ReadEdit(RecZStartEdit, p.ReceiverStartZ) || !ReadEdit(RecZEndEdit, p.ReceiverEndZ) ||
@@ -1381,12 +1410,19 @@ bool TModellingEditor::TakeOverFDPanel() {
 
 void TModellingEditor::ShowFDPanel() {
   TFDParameterRecord& p = ModelParameters;
-  const std::int32_t code = Modelling.ModelData ? Modelling.ModelData->WaveCode : p.WaveCode;
+  const std::int32_t code = ShownWaveCode();
   const QSignalBlocker b1(SourceType), b2(OutputType), b3(BoundaryConditions), b4(SignalType);
-  if (p.SignalType >= 0 && p.SignalType < SignalType->count()) SignalType->setCurrentIndex(p.SignalType);
-  OutputType->setCurrentIndex(std::clamp(p.OutputType - 2, 0, 4));
-  if (p.SourceType >= 0 && p.SourceType < SourceType->count()) SourceType->setCurrentIndex(p.SourceType);
-  if (p.BoundaryCondition >= 0 && p.BoundaryCondition <= 4) BoundaryConditions->setCurrentIndex(p.BoundaryCondition);
+  const auto show = [](QComboBox* box, std::int32_t code, auto exchange) {
+    std::string text = ComboText(box);
+    exchange(code, text);
+    ShowComboText(box, text);
+  };
+  show(SignalType, p.SignalType, [](std::int32_t c, std::string& t) { ExchangeSignalType(c, t, 0); });
+  show(OutputType, p.OutputType, [](std::int32_t c, std::string& t) { ExchangeOutputType(c, t, 0); });
+  show(SourceType, p.SourceType,
+       [code](std::int32_t c, std::string& t) { ExchangeSourceType(c, t, FDSourceTypeList(code), 0); });
+  show(BoundaryConditions, p.BoundaryCondition,
+       [code](std::int32_t c, std::string& t) { ExchangeBoundaryCondition(c, t, FDBoundaryConditionList(code), 0); });
   const int output = OutputType->currentIndex();
   // Receivers of a line of their own: neither the total wavefield nor the
   // several lines of a shot file.
@@ -1435,7 +1471,7 @@ void TModellingEditor::ShowFDPanel() {
     HorDisplacement->setChecked(p.Registration[1] >= 1);
     FreeSurfaceCheck->setChecked(p.FreeSurface == 1);
   }
-  ModelNominalFrequency = p.SignalPeriod > 0 ? 1000.0f / p.SignalPeriod : 0;
+  ExchangePeriodAndFrequency(ModelNominalFrequency, p.SignalPeriod, 0);
   platform::SetEditText(NomFrequencyEdit, General(ModelNominalFrequency));
   platform::SetEditText(FDMinFrequencyEdit, General(p.MinFrequency));
   platform::SetEditText(FDMaxFrequencyEdit, General(p.MaxFrequency));
@@ -1454,28 +1490,36 @@ void TModellingEditor::ShowFDPanel() {
   FDMinMaxFrequencyPanel->setVisible(SignalType->currentIndex() == 7);
 }
 
+std::int32_t TModellingEditor::ShownWaveCode() const {
+  return Modelling.ModelData ? Modelling.ModelData->WaveCode : ModelParameters.WaveCode;
+}
+
 void TModellingEditor::SignalTypeChange() {
-  // The list's text decides the code; an unknown text gives 0.
-  const int code = SignalType->findText(SignalType->currentText());
-  ModelParameters.SignalType = std::max(0, code);
+  std::string text = ComboText(SignalType);
+  ExchangeSignalType(ModelParameters.SignalType, text, kIntoRecord);
   if (!F->TakeOverPanelValues()) return;
   F->ShowParametersInPanel();
 }
 
 void TModellingEditor::SourceTypeChange() {
-  ModelParameters.SourceType = SourceType->currentText().isEmpty() ? 0 : SourceType->currentIndex();
+  std::string text = ComboText(SourceType);
+  ExchangeSourceType(ModelParameters.SourceType, text, FDSourceTypeList(ShownWaveCode()), kIntoRecord);
   if (!F->TakeOverPanelValues()) return;
+  if (F->RasterCommands) F->RasterCommands->ShowCriticalValues();
   F->ShowParametersInPanel();
 }
 
 void TModellingEditor::OutputTypeChange() {
   if (!F->TakeOverPanelValues()) return;
-  ModelParameters.OutputType = OutputType->currentIndex() + 2;
+  std::string text = ComboText(OutputType);
+  ExchangeOutputType(ModelParameters.OutputType, text, kIntoRecord);
   F->ShowParametersInPanel();
 }
 
 void TModellingEditor::BoundaryConditionsChange() {
-  ModelParameters.BoundaryCondition = BoundaryConditions->currentIndex();
+  std::string text = ComboText(BoundaryConditions);
+  ExchangeBoundaryCondition(ModelParameters.BoundaryCondition, text, FDBoundaryConditionList(ShownWaveCode()),
+                            kIntoRecord);
   FreeSurfaceCheck->setEnabled(BoundaryConditions->currentIndex() != 4);
 }
 

@@ -417,9 +417,11 @@ void TModellingRasterCommands::mixrasterfilewithwithlayerbgoundary1Click() {
   rec.WaveCode = model.WaveCode;
   rec.SourceType = -1;
   TRasterizeOptions fd; // a raster of source type -1: .FDP with the layer index .FDI
+  UseRandomMediumGenerator(fd);
   TRasterizeSession session;
   if (RasterizeActualModel(model, rasterName, rec, fd, {}, session).Failed) return;
   TRasterizeOptions profile;
+  UseRandomMediumGenerator(profile);
   profile.ProfileMode = true;
   profile.RasterParameterIndex = RasterParameterIndex;
   TFDParameterRecord prec = rec;

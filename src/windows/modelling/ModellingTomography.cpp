@@ -16,6 +16,7 @@
 #include "modelling/ModelRasterizer.h"
 #include "modelling/ModelRecord.h"
 #include "modelling/RasterConversions.h"
+#include "modelling/TomographyParameterChecks.h"
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
@@ -75,11 +76,9 @@ bool EditNumber(const QLineEdit* e, double& v) {
   return true;
 }
 
-void SetValue(QLineEdit* e, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%g", v);
-  platform::SetEditText(e, buf);
-}
+// General format with the 7 digits a single holds, so that a value shown
+// and taken over again stays what it was.
+void SetValue(QLineEdit* e, double v) { platform::SetEditText(e, platform::FormatGeneral(v, 7)); }
 
 std::string Stem(const std::string& path) {
   std::string n = platform::ExtractFileName(path);
@@ -148,6 +147,11 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   StartCurvedRayEdit = edit("StartCurvedRayEdit", "curved from iter.:", "1");
   MinVelocityEdit = edit("MinVelocityEdit", "min.velocity:", "0");
   MaxVelocityEdit = edit("MaxVelocityEdit", "max.velocity:", "0");
+  YMinEdit = edit("YMinEdit", "3D y min:", "0");
+  YMaxEdit = edit("YMaxEdit", "3D y max:", "0");
+  ShowRayMinVelEdit = edit("ShowRayMinVelEdit", "min.vel:", "0");
+  ShowRayMaxVelEdit = edit("ShowRayMaxVelEdit", "max.vel:", "0");
+  ShowNRayEdit = edit("ShowNRayEdit", "n.ray: ", "1");
   CurvedRayCheck = check("CurvedRayCheck", "curved ray", true);
   StatCriteriumCheck = check("StatCriteriumCheck", "statistical criterium", true);
   CheckNoRayAreaCheck = check("CheckNoRayAreaCheck", "check no ray area", true);
@@ -228,13 +232,16 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   for (QCheckBox* box : {CurvedRayCheck, StatCriteriumCheck, CheckNoRayAreaCheck, BeamCheck, BeamWeightCheck,
                          ForceIterationCheck, BasedOnIterModelCheck, FixFirstLayerCheck, Tomo3DCheck})
     connect(box, &QCheckBox::toggled, this, [this] { ChecksIntoRecord(); });
-  // Curved rays and beams are of the 2D tomography only.
-  connect(Tomo3DCheck, &QCheckBox::toggled, this, [this, g](bool threeD) {
-    QWidget* label = g->itemAt(g->indexOf(StartCurvedRayEdit) - 1)->widget();
+  // Curved rays and beams are of the 2D tomography only; the iteration
+  // from which rays are curved only means something with curved rays.
+  StartCurvedRayLabel = g->itemAt(g->indexOf(StartCurvedRayEdit) - 1)->widget();
+  connect(Tomo3DCheck, &QCheckBox::toggled, this, [this](bool threeD) {
     for (QWidget* w : {static_cast<QWidget*>(CurvedRayCheck), static_cast<QWidget*>(BeamCheck),
-                       static_cast<QWidget*>(BeamWeightCheck), static_cast<QWidget*>(StartCurvedRayEdit), label})
+                       static_cast<QWidget*>(BeamWeightCheck)})
       w->setEnabled(!threeD);
+    EnableStartCurvedRay();
   });
+  connect(CurvedRayCheck, &QCheckBox::toggled, this, [this] { EnableStartCurvedRay(); });
   connect(RestrictToMaxAngle, &QCheckBox::toggled, RestrictToMaxAngleEdit, &QLineEdit::setEnabled);
   RestrictToMaxAngleEdit->setEnabled(false);
   connect(ViewTomoDataTraveltimes, &QCheckBox::toggled, this, [this](bool on) {
@@ -245,6 +252,12 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   platform::MirrorCheck(RestrictToCoveredArea, restrictToCovered_);
   platform::MirrorCheck(UpdateAdditionalRasterfile, showResult_);
   ShowRecordInPanel();
+}
+
+void TModellingTomographyPanel::EnableStartCurvedRay() {
+  const bool on = CurvedRayCheck->isChecked() && !Tomo3DCheck->isChecked();
+  StartCurvedRayEdit->setEnabled(on);
+  StartCurvedRayLabel->setEnabled(on);
 }
 
 TModellingRayPanel* TModellingTomographyPanel::RayPanel() const {
@@ -265,15 +278,24 @@ bool TModellingTomographyPanel::TakePanelIntoRecord() {
                         {ThresholdEdit, &p.Threshold},          {ModelChangeAEdit, &p.ModelChangeA},
                         {ModelChangeBEdit, &p.ModelChangeB},    {DefaultModelChangeEdit, &p.DefaultModelChange},
                         {DefaultDataVarEdit, &p.DefaultDataVariance}, {MinVelocityEdit, &p.MinVelocity},
-                        {MaxVelocityEdit, &p.MaxVelocity}};
+                        {MaxVelocityEdit, &p.MaxVelocity},      {YMinEdit, &p.YMin},
+                        {YMaxEdit, &p.YMax},                    {ShowRayMinVelEdit, &p.ShowRayMinVelocity},
+                        {ShowRayMaxVelEdit, &p.ShowRayMaxVelocity}};
   struct Integer {
     QLineEdit* edit;
     std::int32_t* field;
   };
   const Integer integers[] = {{MaxIterationsEdit, &p.MaxIterations}, {ConvergenceSearchEdit, &p.ConvergenceSearch},
                               {MaxBeamWidthEdit, &p.MaxBeamWidth},   {TomoAverageXEdit, &p.AverageX},
-                              {TomoAverageZEdit, &p.AverageZ},       {StartCurvedRayEdit, &p.StartCurvedRay}};
+                              {TomoAverageZEdit, &p.AverageZ},       {StartCurvedRayEdit, &p.StartCurvedRay},
+                              {ShowNRayEdit, &p.ShowRayStep}};
+  // An empty edit, or one holding only a sign or a separator, keeps its value.
+  const auto blank = [](const QLineEdit* e) {
+    const std::string s = platform::EditText(e);
+    return s.empty() || s == "-" || s == "." || s == ",";
+  };
   for (const Real& r : reals) {
+    if (blank(r.edit)) continue;
     double v = 0;
     if (!EditNumber(r.edit, v)) {
       platform::ShowError("'" + platform::EditText(r.edit) + "' is not a valid floating point value");
@@ -282,6 +304,7 @@ bool TModellingTomographyPanel::TakePanelIntoRecord() {
     *r.field = static_cast<float>(v);
   }
   for (const Integer& r : integers) {
+    if (blank(r.edit)) continue;
     double v = 0;
     if (!EditNumber(r.edit, v)) {
       platform::ShowError("'" + platform::EditText(r.edit) + "' is not a valid integer value");
@@ -290,6 +313,7 @@ bool TModellingTomographyPanel::TakePanelIntoRecord() {
     *r.field = platform::Round32(v);
   }
   ChecksIntoRecord();
+  p.SpareFlag = 0;
   return true;
 }
 
@@ -303,11 +327,16 @@ void TModellingTomographyPanel::ChecksIntoRecord() {
 }
 
 void TModellingTomographyPanel::ShowRecordInPanel() {
-  const TTomographyParameterRecord& p = TomographyParameters;
+  // A copy: every box that changes writes all boxes into the record, the
+  // ones not yet shown with their old state.
+  const TTomographyParameterRecord p = TomographyParameters;
   SetValue(TomoDXEdit, p.SpaceIncrement), SetValue(MaxTimeEdit, p.MaxTime), SetValue(ThresholdEdit, p.Threshold);
   SetValue(ModelChangeAEdit, p.ModelChangeA), SetValue(ModelChangeBEdit, p.ModelChangeB);
   SetValue(DefaultModelChangeEdit, p.DefaultModelChange), SetValue(DefaultDataVarEdit, p.DefaultDataVariance);
   SetValue(MinVelocityEdit, p.MinVelocity), SetValue(MaxVelocityEdit, p.MaxVelocity);
+  SetValue(YMinEdit, p.YMin), SetValue(YMaxEdit, p.YMax);
+  SetValue(ShowRayMinVelEdit, p.ShowRayMinVelocity), SetValue(ShowRayMaxVelEdit, p.ShowRayMaxVelocity);
+  SetValue(ShowNRayEdit, p.ShowRayStep);
   SetValue(MaxIterationsEdit, p.MaxIterations), SetValue(ConvergenceSearchEdit, p.ConvergenceSearch);
   SetValue(MaxBeamWidthEdit, p.MaxBeamWidth), SetValue(TomoAverageXEdit, p.AverageX);
   SetValue(TomoAverageZEdit, p.AverageZ), SetValue(StartCurvedRayEdit, p.StartCurvedRay);
@@ -316,6 +345,7 @@ void TModellingTomographyPanel::ShowRecordInPanel() {
   BeamWeightCheck->setChecked(p.BeamWeight), ForceIterationCheck->setChecked(p.ForceIteration);
   BasedOnIterModelCheck->setChecked(p.MaxChangeForNewBestModel), FixFirstLayerCheck->setChecked(p.FixFirstLayer);
   Tomo3DCheck->setChecked(p.Tomography3D);
+  EnableStartCurvedRay();
 }
 
 std::vector<std::string> TModellingTomographyPanel::ChooseFiles(const std::string& dialogName, const std::string& folder,
@@ -379,7 +409,23 @@ bool TModellingTomographyPanel::CheckTomographyDataFormat(bool& shortLines) {
   }
   TModellingRayPanel* ray = RayPanel();
   if (shortLines && ray && ray->SecCoordBox->currentIndex() == 1) ray->SecCoordBox->setCurrentIndex(0);
+  if (!shortLines && !Tomo3DCheck->isChecked()) CheckSecondCoordinate();
   return true;
+}
+
+// Data whose chosen depth coordinate is 0 on every ray while the other one
+// is not were most likely measured with the other one as depth: the user
+// is asked whether to switch.
+void TModellingTomographyPanel::CheckSecondCoordinate() {
+  TModellingRayPanel* ray = RayPanel();
+  if (!ray) return;
+  const bool chosenY = ray->SecCoordBox->currentIndex() == 0;
+  if (!ChosenSecondCoordinateAlwaysZero(ScanSecondCoordinate(TomographyDataFileName), chosenY)) return;
+  if (platform::MessageDlg("chosen sec.coordinate always 0 - Change sec.coord.?", platform::TMsgDlgType::Warning,
+                           platform::mbYesNo) != platform::mrYes)
+    return;
+  ray->SecCoordBox->setCurrentIndex(chosenY ? 1 : 0);
+  Settings.Modelling.ModellingSecCoord = ray->SecCoordBox->currentIndex();
 }
 
 // The data as picks: altitudes turned into depths, sorted, restricted to
@@ -438,6 +484,9 @@ void TModellingTomographyPanel::LoadTomographyDataClick() {
   if (chosenFiles_.empty()) return;
   if (!ChooseTomographyDataFiles(chosenFiles_, false)) return;
   TModellingRayPanel* ray = RayPanel();
+  ScanTomographyVelocityRange(TomographyDataFileName, Tomo3DCheck->isChecked(),
+                              ray && ray->SecCoordBox->currentIndex() == 0, TomographyCoordinateOffsetX,
+                              EnsureModelData().WaveCode, TomographyParameters);
   const TTomographyDataRange range =
       MeanTomographyDataVelocity(TomographyDataFileName, Tomo3DCheck->isChecked(),
                                  ray && ray->SecCoordBox->currentIndex() == 0, EnsureModelData().WaveCode);
@@ -468,8 +517,7 @@ void TModellingTomographyPanel::MinMaxValuesClick() {
   const auto show = [](QLineEdit* e, double v) { platform::SetEditText(e, platform::FormatGeneral(v, 7)); };
   show(form_->XMinEdit, r.XMin), show(form_->XMaxEdit, r.XMax);
   show(form_->ZMinEdit, r.ZMin), show(form_->ZMaxEdit, r.ZMax);
-  if (TModellingEditor* e = threeD ? ModellingEditor(form_) : nullptr)
-    show(e->FD3DYMinEdit, r.YMin), show(e->FD3DYMaxEdit, r.YMax);
+  if (threeD) show(YMinEdit, r.YMin), show(YMaxEdit, r.YMax);
 }
 
 // A homogeneous start model over the range of the data, at the mean
@@ -553,29 +601,11 @@ void TModellingTomographyPanel::CreateTopographyFromTomographyData() {
 }
 
 bool TModellingTomographyPanel::SetTomographyRasterFromDisplayRange() {
-  TTomographyParameterRecord& p = TomographyParameters;
-  const std::string start = platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
-  const std::string fin = platform::SafeFileNameComponent(platform::EditText(FinalModelEdit));
-  if (start.size() > kTomographyNameLength || fin.size() > kTomographyNameLength) {
-    platform::ShowError("model names must not exceed 20 characters");
-    return false;
-  }
-  SetTomographyModelNames(p, start, fin);
   const TModelImageGlobals& v = ModelImage;
-  p.XMin = v.ZoomXMin, p.XMax = v.ZoomXMax, p.ZMin = v.ZoomZMin, p.ZMax = v.ZoomZMax;
-  if (!(p.SpaceIncrement > 0)) {
-    platform::ShowError("space increment <= 0");
-    return false;
-  }
-  p.IntervalsX = platform::Round32((p.XMax - p.XMin) / p.SpaceIncrement);
-  p.IntervalsZ = platform::Round32((p.ZMax - p.ZMin) / p.SpaceIncrement);
-  p.IntervalsY = platform::Round32((p.YMax - p.YMin) / p.SpaceIncrement);
-  if (p.IntervalsX < 1 || p.IntervalsZ < 1) {
-    platform::ShowError("error for xz-coordinates");
-    return false;
-  }
-  p.WaveCode = EnsureModelData().WaveCode;
-  return true;
+  return !::SetTomographyRasterFromDisplayRange(
+      TomographyParameters, platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit)),
+      platform::SafeFileNameComponent(platform::EditText(FinalModelEdit)), v.ZoomXMin, v.ZoomXMax, v.ZoomZMin,
+      v.ZoomZMax, Tomo3DCheck->isChecked(), EnsureModelData().WaveCode);
 }
 
 // The start model into MODEL/<model>.FDP with the model classes in
@@ -637,14 +667,7 @@ void TModellingTomographyPanel::StartTomoButtonClick(QObject* sender) {
   TomoRaster->setChecked(true);
   TModellingRayPanel* ray = RayPanel();
   LoadTomographyTravelTimes(false, false);
-  TomographyError = false;
-  if (TomographyStartModelName(TomographyParameters).empty()) {
-    platform::ShowError("no original modelname entered");
-    TomographyError = true;
-  } else if (TomographyFinalModelName(TomographyParameters).empty()) {
-    platform::ShowError("no final modelname entered");
-    TomographyError = true;
-  }
+  TomographyError = CheckTomographyStart(TomographyParameters, !TomographyDataFileName.empty());
   TModellingRasterCommands* raster = form_->RasterCommands;
   if (!TomographyError) {
     if (Tomo3DCheck->isChecked() || !raster || !raster->TomoCheckRaster || raster->TomoCheckRaster->isChecked()) {

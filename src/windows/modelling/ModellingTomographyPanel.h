@@ -24,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class QToolButton;
+class QWidget;
 class TModellingForm;
 class TModellingRayPanel;
 
@@ -72,6 +73,14 @@ public:
   QLineEdit* MinVelocityEdit = nullptr;
   QLineEdit* MaxVelocityEdit = nullptr;
   QLineEdit* RestrictToMaxAngleEdit = nullptr;
+  // The y range of a 3D tomography, and the ray display's velocity range
+  // and ray step.
+  QLineEdit* YMinEdit = nullptr;
+  QLineEdit* YMaxEdit = nullptr;
+  QLineEdit* ShowRayMinVelEdit = nullptr;
+  QLineEdit* ShowRayMaxVelEdit = nullptr;
+  QLineEdit* ShowNRayEdit = nullptr;
+  QWidget* StartCurvedRayLabel = nullptr;
   QCheckBox* CurvedRayCheck = nullptr;
   QCheckBox* StatCriteriumCheck = nullptr;
   QCheckBox* CheckNoRayAreaCheck = nullptr;
@@ -129,8 +138,10 @@ public:
 private:
   TModellingRayPanel* RayPanel() const;
   void BuildCheckRaysControls(QWidget* parent, QGridLayout* grid, int& row);
+  void EnableStartCurvedRay();
   bool ChooseTomographyDataFiles(const std::vector<std::string>& files, bool filesOnly);
   bool CheckTomographyDataFormat(bool& shortLines);
+  void CheckSecondCoordinate();
   bool LoadTomographyTravelTimes(bool shortLines, bool convertAltitudes);
   void CreateTomographyStartModel();
   void CreateTopographyFromTomographyData();

@@ -1,6 +1,7 @@
 #include "windows/modelling/ModellingForm.h"
 
 #include "model/ModelParameters.h"
+#include "model/TomographyParameters.h"
 #include "interpretation/LayerShowFiles.h"
 #include "interpretation/LayerShowModelExport.h"
 #include "model/HeaderGlobals.h"
@@ -9,16 +10,19 @@
 #include "modelling/ModelImage.h"
 #include "modelling/ModelTable.h"
 #include "platform/DiskSpace.h"
+#include "platform/Rounding.h"
 #include "platform/TextFile.h"
 #include "support/ShellTestSupport.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
+#include "windows/modelling/ModellingRayPanel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QListWidget>
 #include <QApplication>
+#include <QImage>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QButtonGroup>
@@ -244,17 +248,27 @@ TEST_F(ModellingWindowTest, ResetTopographyQuestionAndReopening) {
   EXPECT_EQ(Dialogs::LastText(), "you want to disable the topography - the topography will be lost - okay?");
   EXPECT_TRUE(form->TopographyBox->isChecked());
   EXPECT_EQ(M().Topography, 1);
+  // The rays' depths stay on the topography.
+  auto* ray = form->findChild<TModellingRayPanel*>("RayPanel");
+  ASSERT_NE(ray, nullptr);
+  EXPECT_EQ(ray->RaySourceZType->currentText(), "topog.");
+  EXPECT_EQ(ray->RayRecZType->currentText(), "topog.");
   Dialogs::QueueAnswer(platform::mrYes);
   QTest::mouseClick(form->TopographyBox, Qt::LeftButton);
   EXPECT_FALSE(form->TopographyBox->isChecked());
   EXPECT_EQ(M().Topography, 0);
+  EXPECT_EQ(ray->RaySourceZType->currentText(), "value");
+  EXPECT_EQ(ray->RayRecZType->currentText(), "value");
   // The model reset asks; No keeps the model.
   Dialogs::QueueAnswer(platform::mrNo);
   QTest::mouseClick(form->ResetButton, Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "you want to reset the model - all actual model parameters will be lost - okay?");
   EXPECT_EQ(M().Layers[3].Count, 3);
-  // Closing and opening again keeps the layers; the range edits show 0.
+  // Closing and opening again keeps the layers; the range edits show 0,
+  // the tomography and ray records start from their defaults.
   ModelParameters.Nx = 9;
+  TomographyParameters = TTomographyParameterRecord{};
+  RayParameters.NetStarSize = 3;
   form->exit1->trigger();
   QApplication::processEvents();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -264,6 +278,21 @@ TEST_F(ModellingWindowTest, ResetTopographyQuestionAndReopening) {
   EXPECT_EQ(M().Layers[3].Count, 3);
   EXPECT_EQ(form->XMaxEdit->text(), "0");
   EXPECT_EQ(ModelParameters.Nx, 0);
+  // The FD record's defaults: a total wavefield, the first absorbing range,
+  // the EY component excited and registered.
+  EXPECT_EQ(ModelParameters.OutputType, 2);
+  EXPECT_EQ(ModelParameters.BoundaryCondition, 1);
+  EXPECT_EQ(ModelParameters.Excitation[1], 1);
+  EXPECT_EQ(ModelParameters.Registration[1], 1);
+  auto* boundary = form->findChild<QComboBox*>("BoundaryConditions");
+  ASSERT_NE(boundary, nullptr);
+  EXPECT_EQ(boundary->currentIndex(), 1);
+  EXPECT_EQ(TomographyParameters.MaxIterations, 10);
+  EXPECT_FLOAT_EQ(TomographyParameters.Threshold, 0.001f);
+  EXPECT_EQ(RayParameters.NetStarSize, 10);
+  auto* iterations = form->findChild<QLineEdit*>("MaxIterationsEdit");
+  ASSERT_NE(iterations, nullptr);
+  EXPECT_EQ(iterations->text(), "10");
   Dialogs::QueueAnswer(platform::mrYes);
   form->resetmodel1->trigger();
   EXPECT_EQ(M().Layers[3].Count, 0);
@@ -600,12 +629,17 @@ TEST_F(ModelEditingWindowTest, PointsFromAdditionalModels) {
   Mode(4, 5);
   Click(100, 42);
   EXPECT_EQ(M().Layers[2].Count, 50);
+  // Shown already, with nothing chosen: the chosen models are drawn at once.
+  ed->showadditionalmodels1->trigger();
+  const QImage before = form->Image1View->grab().toImage();
   Dialogs::QueueModal("OpenAdditionalModels", [this] {
     ed->AdditionalModelFiles = {env.File("proj/model/add1.MOD"), env.File("proj/model/add2.MOD")};
     return static_cast<int>(platform::mrOk);
   });
   ed->loadadditionalmodel1->trigger();
   EXPECT_TRUE(ed->showadditionalmodels1->isChecked());
+  EXPECT_NE(form->Image1View->grab().toImage(), before);
+  // While shown a click with "comb.f.ad." takes their points.
   Click(100, 42);
   EXPECT_EQ(M().Layers[2].Count, 150);
   EXPECT_EQ(Modelling.ActualLayer, 2);
@@ -778,6 +812,65 @@ TEST_F(ModelEditingWindowTest, FDPanelBindingsAndEnablingRules) {
   SetEdit(ed->TMaxEdit, "long");
   QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "'long' is not a valid floating point value");
+}
+
+TEST_F(ModelEditingWindowTest, TheFDListsAreReadByTheirTexts) {
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  // The acoustic boundary list repeats "absorbing-bound. REY." on entries 1
+  // to 3; whichever is chosen, the record keeps the code of the last, and
+  // the panel shows the entry again.
+  Choose(form->WaveTypeBox, "acoustic");
+  Choose(ed->BoundaryConditions, "absorbing-bound. REY.");
+  EXPECT_EQ(ed->BoundaryConditions->currentIndex(), 1);
+  EXPECT_EQ(ModelParameters.BoundaryCondition, 3);
+  form->ShowParametersInPanel();
+  EXPECT_EQ(ed->BoundaryConditions->currentText(), "absorbing-bound. REY.");
+  // The elastic source list has an empty third place: it is no choice.
+  Choose(form->WaveTypeBox, "seismic(elastic)");
+  Choose(ed->SourceType, "plane wave");
+  EXPECT_EQ(ModelParameters.SourceType, 1);
+  QTest::keyClick(ed->SourceType, Qt::Key_Down);
+  EXPECT_EQ(ModelParameters.SourceType, 0);
+  EXPECT_EQ(ed->SourceType->currentText(), "point source");
+  // The shear wave shows its velocity; the other waves their first
+  // parameter. A new wave takes the raster of the shown range.
+  SetEdit(ed->DeltaXEdit, "0.5");
+  Choose(form->WaveTypeBox, "sh-seismic");
+  EXPECT_EQ(Modelling.SelectedParameter, 1);
+  EXPECT_EQ(ModelParameters.WaveCode, 12);
+  EXPECT_EQ(ModelParameters.Nx, platform::Round32((ModelImage.ZoomXMax - ModelImage.ZoomXMin) / 0.5f));
+  EXPECT_EQ(ModelParameters.Nz, platform::Round32((ModelImage.ZoomZMax - ModelImage.ZoomZMin) / 0.5f));
+  EXPECT_EQ(ModelParameters.DeltaZ, 0.5f);
+  Choose(form->WaveTypeBox, "electromagnetic");
+  EXPECT_EQ(Modelling.SelectedParameter, 0);
+  // Boundary code 10 of an older record shows the first absorbing range.
+  ModelParameters.BoundaryCondition = 10;
+  form->ShowParametersInPanel();
+  EXPECT_EQ(ed->BoundaryConditions->currentText(), "lin.absorbing-range");
+  // A radar-velocity model is shown as electromagnetic and keeps its code
+  // until the list is changed.
+  M().WaveCode = 5;
+  form->ShowParametersInPanel();
+  EXPECT_EQ(form->WaveTypeBox->currentText(), "electromagnetic");
+  QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+  EXPECT_EQ(M().WaveCode, 5);
+}
+
+// "background" keeps the rasters of a run (a background run may still read
+// them) and shows the panel again without losing what was typed.
+TEST_F(ModelEditingWindowTest, TheBackgroundBoxShowsThePanelAgain) {
+  QTest::mouseClick(form->FDButton, Qt::LeftButton);
+  auto* background = form->findChild<QCheckBox*>("BackgroundProcess");
+  auto* del = form->findChild<QCheckBox*>("DeleteFDRasterFiles");
+  ASSERT_TRUE(background && del);
+  SetEdit(ed->DeltaTEdit, "0.0125");
+  QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(6, background->height() / 2));
+  ASSERT_TRUE(background->isChecked());
+  EXPECT_FALSE(del->isEnabled());
+  EXPECT_EQ(ModelParameters.DeltaT, 0.0125f);
+  EXPECT_EQ(ed->DeltaTEdit->text(), "0.0125");
+  QTest::mouseClick(background, Qt::LeftButton, {}, QPoint(6, background->height() / 2));
+  EXPECT_TRUE(del->isEnabled());
 }
 
 TEST_F(ModelEditingWindowTest, AsciiModelFilesAndTheCsvTable) {

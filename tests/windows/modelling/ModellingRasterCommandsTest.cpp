@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -74,6 +75,19 @@ protected:
     });
     QTest::mouseClick(form->LoadButton, Qt::LeftButton);
     return file;
+  }
+  // The model's FD raster (dx 10), exported and chosen as additional raster.
+  void ShowExportedRaster() {
+    QTest::mouseClick(form->FDButton, Qt::LeftButton);
+    Type(rc->DeltaXEdit, "10");
+    QTest::mouseClick(rc->ExportRaster, Qt::LeftButton);
+    const std::string fdp = env.File("proj/MODEL/TWO.FDP");
+    Dialogs::QueueModal("ModellingRasterDialog", [this, fdp] {
+      rc->DialogFiles = {fdp};
+      rc->DialogFilterIndex = 1;
+      return static_cast<int>(platform::mrOk);
+    });
+    rc->showadditionalrasterfile1->trigger();
   }
   // A click on the box's indicator (a box stretched by its grid is wider
   // than what it answers to).
@@ -173,16 +187,7 @@ TEST_F(ModellingRasterTest, ExportAndImportTheAsciiRaster) {
 TEST_F(ModellingRasterTest, AdditionalRasterMixingAndDialogs) {
   WriteModel("two.MOD", 10, 1000, 3000);
   // An FD raster chosen as additional raster becomes DUMMYRAS.DAT.
-  QTest::mouseClick(form->FDButton, Qt::LeftButton);
-  Type(rc->DeltaXEdit, "10");
-  QTest::mouseClick(rc->ExportRaster, Qt::LeftButton);
-  const std::string fdp = env.File("proj/MODEL/TWO.FDP");
-  Dialogs::QueueModal("ModellingRasterDialog", [this, fdp] {
-    rc->DialogFiles = {fdp};
-    rc->DialogFilterIndex = 1;
-    return static_cast<int>(platform::mrOk);
-  });
-  rc->showadditionalrasterfile1->trigger();
+  ShowExportedRaster();
   EXPECT_EQ(rc->AdditionalRasterFileName, env.File("proj/DUMMYRAS.DAT"));
   EXPECT_TRUE(rc->FillButton->isChecked());
   EXPECT_NE(form->Image1.Canvas().Pixel(ModelPixelX(100), ModelPixelZ(75)), clWhite);
@@ -199,6 +204,33 @@ TEST_F(ModellingRasterTest, AdditionalRasterMixingAndDialogs) {
   Dialogs::QueueModal("DataExportForm", [] { return static_cast<int>(platform::mrCancel); });
   rc->exportKorvexwrasterfiles1->trigger();
   EXPECT_EQ(Dialogs::ModalsRun().back(), "DataExportForm");
+}
+
+// A layer with statistical fluctuations keeps them when the model is
+// mixed with a raster below its lowest boundary.
+TEST_F(ModellingRasterTest, MixingKeepsTheFluctuationsOfALayer) {
+  WriteModel("two.MOD", 10, 1000, 3000);
+  Settings.ProgramDataDirectory = env.File("other");
+  ShowExportedRaster();
+  TModelLayerRecord& lower = Modelling.ModelData->Layers[2];
+  lower.RandomLayer = 1, lower.RandomType = 0, lower.RandomSpatial = 1, lower.RandomDistribution = 1;
+  lower.CorrLengthX = lower.CorrLengthZ = 20, lower.Variance[0] = 300, lower.RandomDensity = 100;
+  form->ModelTableForm->ActualizeStringGrid1(true);
+  Type(rc->TwoDRasterFileEdit, "mixed");
+  rc->mixrasterfilewithwithlayerbgoundary1->trigger();
+  ASSERT_TRUE(std::filesystem::exists(env.File("proj/ROHDATA/mixed.DAT"))) << Dialogs::LastText();
+  EXPECT_TRUE(std::filesystem::exists(env.File("other/DUMMY1.STA")));
+  // The lower layer's velocities of the raster spread around 3000; the
+  // upper layer keeps 1000.
+  std::ifstream in(env.File("proj/MODEL/mixed.FDP"));
+  std::set<float> lowerValues;
+  int upper = 0;
+  for (float v; in >> v;) {
+    if (v == 1000) ++upper;
+    else if (v > 1000) lowerValues.insert(v);
+  }
+  EXPECT_GT(upper, 0);
+  EXPECT_GT(lowerValues.size(), 10u);
 }
 
 TEST_F(ModellingRasterTest, RasterBoxesAndModelCutLists) {

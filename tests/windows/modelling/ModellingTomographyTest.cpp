@@ -488,8 +488,8 @@ TEST_F(ModellingTomographyTest, MinMaxTakesTheExtentOfTheData) {
   const auto text = [](QLineEdit* e) { return e->text().toStdString(); };
   auto* editor = ModellingEditor(form);
   const auto scramble = [&] {
-    for (QLineEdit* e : {form->XMinEdit, form->XMaxEdit, form->ZMinEdit, form->ZMaxEdit, editor->FD3DYMinEdit,
-                         editor->FD3DYMaxEdit})
+    for (QLineEdit* e : {form->XMinEdit, form->XMaxEdit, form->ZMinEdit, form->ZMaxEdit, tomo->YMinEdit,
+                         tomo->YMaxEdit})
       Type(e, "77");
   };
   scramble();
@@ -507,7 +507,7 @@ TEST_F(ModellingTomographyTest, MinMaxTakesTheExtentOfTheData) {
   EXPECT_EQ(text(form->XMaxEdit), "12.25");
   EXPECT_EQ(text(form->ZMinEdit), "0.5");
   EXPECT_EQ(text(form->ZMaxEdit), "9");
-  EXPECT_EQ(text(editor->FD3DYMinEdit), "77");
+  EXPECT_EQ(text(tomo->YMinEdit), "77");
   Choose(ray->SecCoordBox, 0);
   QTest::mouseClick(tomo->MinMaxValues, Qt::LeftButton);
   EXPECT_EQ(text(form->ZMinEdit), "-1");
@@ -516,8 +516,83 @@ TEST_F(ModellingTomographyTest, MinMaxTakesTheExtentOfTheData) {
   QTest::mouseClick(tomo->MinMaxValues, Qt::LeftButton);
   EXPECT_EQ(text(form->ZMinEdit), "0.5");
   EXPECT_EQ(text(form->ZMaxEdit), "9");
-  EXPECT_EQ(text(editor->FD3DYMinEdit), "-1");
-  EXPECT_EQ(text(editor->FD3DYMaxEdit), "7");
+  EXPECT_EQ(text(tomo->YMinEdit), "-1");
+  EXPECT_EQ(text(tomo->YMaxEdit), "7");
+  // The y range of a 3D tomography is the record's.
+  QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+  EXPECT_EQ(TomographyParameters.YMin, -1);
+  EXPECT_EQ(TomographyParameters.YMax, 7);
+}
+
+// The panel's values go into the tomography record with every action of
+// the window and come back with the panel; loading data sets the velocity
+// range of the ray display and the data's extent.
+TEST_F(ModellingTomographyTest, ThePanelIsBoundToTheRecord) {
+  Type(tomo->ShowNRayEdit, "3");
+  Type(tomo->YMinEdit, "-2.5");
+  Type(tomo->MaxBeamWidthEdit, "");
+  TomographyParameters.SpareFlag = 1;
+  QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+  EXPECT_EQ(TomographyParameters.ShowRayStep, 3);
+  EXPECT_EQ(TomographyParameters.YMin, -2.5f);
+  EXPECT_EQ(TomographyParameters.MaxBeamWidth, 10); // an empty edit keeps its value
+  EXPECT_EQ(TomographyParameters.SpareFlag, 0);
+  EXPECT_EQ(tomo->MaxBeamWidthEdit->text(), "10");
+  // The curved-ray iteration only with curved rays.
+  Tick(tomo->CurvedRayCheck, false);
+  EXPECT_FALSE(tomo->StartCurvedRayEdit->isEnabled());
+  Tick(tomo->CurvedRayCheck, true);
+  EXPECT_TRUE(tomo->StartCurvedRayEdit->isEnabled());
+  // Rays at 2200 m/s between x = 0 and 20, depths 0..9: apparent velocity
+  // 2200 for the horizontal rays and the same for the oblique ones.
+  WriteSurvey("scan.tom");
+  LoadData({"scan.tom"});
+  EXPECT_NEAR(TomographyParameters.ShowRayMinVelocity, 2200, 0.01);
+  EXPECT_NEAR(TomographyParameters.ShowRayMaxVelocity, 2200, 0.01);
+  EXPECT_EQ(TomographyParameters.RayXMin, 0);
+  EXPECT_EQ(TomographyParameters.RayXMax, 20);
+  EXPECT_EQ(TomographyParameters.RayZMax, 9);
+  EXPECT_EQ(tomo->ShowRayMaxVelEdit->text(), "2200");
+  // A loaded model's record shows in the panel, every switch as stored
+  // (the boxes shown first do not take the later ones' old states along).
+  TomographyParameters.MaxIterations = 17;
+  TomographyParameters.CurvedRay = 0, TomographyParameters.Beam = 1, TomographyParameters.FixFirstLayer = 1;
+  form->ShowParametersInPanel();
+  EXPECT_EQ(tomo->MaxIterationsEdit->text(), "17");
+  EXPECT_FALSE(tomo->CurvedRayCheck->isChecked());
+  EXPECT_TRUE(tomo->BeamCheck->isChecked());
+  EXPECT_TRUE(tomo->FixFirstLayerCheck->isChecked());
+  EXPECT_EQ(TomographyParameters.Beam, 1);
+  EXPECT_EQ(TomographyParameters.FixFirstLayer, 1);
+}
+
+// Data measured with the depth in y but loaded with "z-coord.": the user is
+// asked to switch; No keeps the choice.
+TEST_F(ModellingTomographyTest, AnAlwaysZeroSecondCoordinateIsQuestioned) {
+  {
+    std::ofstream out(Proj("ASCII/ydepth.tom"));
+    out << "10 1 0 2 0 20 3 0\n11 1 0 4 0 20 5 0\n";
+  }
+  for (const bool yes : {false, true}) {
+    SCOPED_TRACE(yes);
+    Dialogs::Reset();
+    Dialogs::QueueAnswer(yes ? platform::mrYes : platform::mrNo);
+    LoadData({"ydepth.tom"});
+    EXPECT_EQ(Dialogs::LastText(), "chosen sec.coordinate always 0 - Change sec.coord.?");
+    EXPECT_EQ(ray->SecCoordBox->currentIndex(), yes ? 0 : 1);
+    EXPECT_EQ(Settings.Modelling.ModellingSecCoord, yes ? 0 : 1);
+  }
+  // z present: no question.
+  Dialogs::Reset();
+  WriteSurvey("zdepth.tom");
+  LoadData({"zdepth.tom"});
+  EXPECT_TRUE(Dialogs::Shown().empty());
+  // A final name of 17 characters is refused at the start.
+  Type(tomo->FinalModelEdit, "abcdefghijklmnopq");
+  Type(tomo->TomoDXEdit, "1");
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "length of filename of the final model must not exceed 16 characters");
+  EXPECT_FALSE(platform::FileExists(Proj("ROHDATA/abcdefghijklmnopq.DAT")));
 }
 
 } // namespace
