@@ -77,9 +77,6 @@ float NumberOf(const QLineEdit* e) {
 
 void TKor3DAnalysis::BuildCubeControls() {
   QWidget* area = findChild<QWidget*>("ViewArea");
-  ColorBarsPicture.OnRepaint = [this] {
-    ColorBarsImage->setPixmap(QPixmap::fromImage(ColorBarsPicture.Picture().Picture()));
-  };
   Cube3DOptionsArea = Named(new QScrollArea(area), "Cube3DOptionsArea");
   Cube3DOptions = Named(new QGroupBox("Cube3D", Cube3DOptionsArea), "Cube3DOptions");
   Cube3DOptionsArea->setWidget(Cube3DOptions);
@@ -354,7 +351,7 @@ void TKor3DAnalysis::PlotCubeView(bool outlineOnly) {
     // The window's one colour bar belongs to the first cube; it takes the
     // size the layout gave the colour-bar image.
     if (window == 1) {
-      ColorBarsPicture.SetBounds(ColorBarsImage->width(), ColorBarsImage->height());
+      ColorBarsPicture.SetBounds(std::max(1, ColorBarsImage->width()), std::max(1, ColorBarsImage->height()));
       q.ColorBarImage = &ColorBarsPicture;
     }
     RenderCubeDisplay(q, LastCubeRender);

@@ -584,8 +584,6 @@ public:
   bool CubeCutEditsArmed = false;
   TCubeRenderResult LastCubeRender;
   std::int32_t CubeRenderCount = 0;
-  // The picture the cube draws its colour bar into, shown by ColorBarsImage.
-  TImage ColorBarsPicture;
 
 protected:
   void showEvent(QShowEvent* event) override;
