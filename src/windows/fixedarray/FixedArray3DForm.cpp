@@ -29,6 +29,7 @@
 #include "platform/widgets/ImageSaveDialog.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "shell/SystemRoutines.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "windows/exchange/MovieRecordingForm.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/geometry/ProjectFileHeadersForm.h"
@@ -1234,6 +1235,8 @@ void TFixedArray3D_Form::ProfileImage1MouseUp(int window, Qt::MouseButtons held,
   f.ManualZoomActive = false;
   SpeedButton9->setChecked(false);
   f.MouseMoveX = f.MouseMoveY = 0;
+  // The map follows the zoomed section.
+  if (WebMapShown()) Windows.GPSMapForm->ResetPosition(true);
   ProfileImage1View->update();
 }
 

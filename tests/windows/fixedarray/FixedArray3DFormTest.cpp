@@ -1199,6 +1199,18 @@ TEST_F(FixedArrayWindowTest, TheWebMapShowsTheLinesTheCursorTraceAndTheSlice) {
   GenerateLatLonCoordinates(8.4004, 49.0, lon, lat);
   EXPECT_NEAR(map->WebGMaps1->Scene.Circles[0].Center.Latitude, lat, 1e-9);
   EXPECT_NEAR(map->WebGMaps1->Scene.Circles[0].Center.Longitude, lon, 1e-9);
+  // A zoom rectangle recentres the map on the shown receivers.
+  map->WebGMaps1->PanTo({0, 0});
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  QTest::mousePress(form->ProfileImage1View, Qt::LeftButton, {}, LinePixel(5.0, 10));
+  QTest::mouseMove(form->ProfileImage1View, LinePixel(8.0, 50));
+  QTest::mouseRelease(form->ProfileImage1View, Qt::LeftButton, {}, LinePixel(8.0, 50));
+  ASSERT_GT(PlotSettings.ZoomX, 1.5);
+  EXPECT_GT(f.ShownLineStartX, 8.4005) << "the shown section starts later";
+  GenerateLatLonCoordinates(0.5 * (f.ShownLineStartX + f.ShownLineEndX), 0.5 * (f.ShownLineStartY + f.ShownLineEndY), lon, lat);
+  EXPECT_NEAR(map->WebGMaps1->Scene.Center().Latitude, lat, 1e-9);
+  EXPECT_NEAR(map->WebGMaps1->Scene.Center().Longitude, lon, 1e-9);
+  QTest::mouseClick(form->SpeedButton10, Qt::LeftButton);
   // The slice on the bitmap copy, a square per trace at its receiver in
   // the colour of its value.
   map->ShowLinePosition->click();
