@@ -15,6 +15,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 
@@ -376,6 +377,8 @@ void GenerateTransverseSection(double distance, bool& error) {
   SetConstantCoordinateRange(distance, distance);
   Header.XAxisName = "transverse";
   Header.UserXAxisName = false;
+  // The section follows the mouse: a work file, not flushed.
+  const platform::TWorkFileCommits workFile;
   if (out.IOResult() == 0 && CommitDerivedFile(scratch, target)) error = false;
   else platform::DeleteFile(scratch);
   ProcessingStatus.CancelRequested = false;

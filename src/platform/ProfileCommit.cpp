@@ -104,11 +104,17 @@ bool ReadWhole(const std::string& path, std::string& text) {
   return true;
 }
 
+// The depth of TWorkFileCommits on this thread: its commits flush nothing.
+thread_local int gWorkFileCommits = 0;
+
+bool Flush(int fd, const std::string& path) { return gWorkFileCommits > 0 || faults::Sync(fd, path); }
+bool FlushPath(const std::string& path) { return gWorkFileCommits > 0 || faults::SyncPath(path); }
+
 // A new file with exactly bytes, fsynced; false (and nothing left) on failure.
 bool WriteNewFile(const std::string& path, std::string_view bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
-  bool ok = faults::WriteAll(fd, bytes.data(), bytes.size(), path) && faults::Sync(fd, path);
+  bool ok = faults::WriteAll(fd, bytes.data(), bytes.size(), path) && Flush(fd, path);
   ok = ::close(fd) == 0 && ok;
   if (!ok) Remove(path);
   return ok;
@@ -138,7 +144,7 @@ bool SecureEarlier(const std::string& target, const std::string& backup) {
     }
     if (!(ok = faults::WriteAll(out, buffer.data(), static_cast<std::size_t>(n), backup))) break;
   }
-  ok = ok && faults::Sync(out, backup);
+  ok = ok && Flush(out, backup);
   ok = ::close(out) == 0 && ok;
   ::close(in);
   if (!ok) Remove(backup);
@@ -148,7 +154,7 @@ bool SecureEarlier(const std::string& target, const std::string& backup) {
 bool SyncFolders(const std::set<std::string>& folders) {
   bool ok = true;
   for (const std::string& folder : folders)
-    ok = faults::SyncPath(folder) && ok;
+    ok = FlushPath(folder) && ok;
   return ok;
 }
 
@@ -325,6 +331,9 @@ std::string WriteScratchFile(const std::string& target, std::string_view bytes) 
   return WriteNewFile(scratch, bytes) ? scratch : std::string();
 }
 
+TWorkFileCommits::TWorkFileCommits() { ++gWorkFileCommits; }
+TWorkFileCommits::~TWorkFileCommits() { --gWorkFileCommits; }
+
 bool CommitFiles(const std::vector<TCommitFile>& files) {
   if (files.empty()) return true;
   std::vector<TEntry> entries;
@@ -352,7 +361,7 @@ bool CommitFiles(const std::vector<TCommitFile>& files) {
   };
   if (!ok) return abandon();
   for (const TEntry& e : entries)
-    if (!faults::SyncPath(e.Scratch)) return abandon();
+    if (!FlushPath(e.Scratch)) return abandon();
   for (TEntry& e : entries) {
     if (!Exists(e.Target)) continue;
     e.HadOld = true;

@@ -26,6 +26,21 @@ struct TCommitFile {
   std::string Target;
 };
 
+// Work files a window makes anew on every redraw or drag step (its NMO view,
+// its spectrum, the section under the mouse) are worth nothing after a crash
+// of the whole system, and flushing them to disk on every step costs the user
+// the step's latency. While one of these lives on a thread, that thread's
+// commits and scratch writes skip the fsyncs but keep every other step above:
+// whole files, the way back, the record and the renames, so a process that
+// dies at any moment still leaves the earlier or the new set whole.
+class TWorkFileCommits {
+public:
+  TWorkFileCommits();
+  TWorkFileCommits(const TWorkFileCommits&) = delete;
+  TWorkFileCommits& operator=(const TWorkFileCommits&) = delete;
+  ~TWorkFileCommits();
+};
+
 // Puts all files in place together (see above). The scratch files are gone
 // afterwards either way; false when the earlier files are kept.
 bool CommitFiles(const std::vector<TCommitFile>& files);

@@ -756,6 +756,9 @@ bool TNmoViewsCommit::Commit() {
   std::vector<TPendingView> views;
   views.swap(*gPendingViews);
   if (views.empty()) return true;
+  // The views are made anew by every redraw, also during a drag: work
+  // files, not flushed.
+  const platform::TWorkFileCommits workFiles;
   std::vector<platform::TCommitFile> files;
   bool parameters = true;
   for (const TPendingView& v : views) {

@@ -12,6 +12,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
 #include "velocity/AnalysisImages.h"
@@ -613,6 +614,8 @@ TSpectrumResult ComputeVelocitySpectrum(TSpectrumMode mode) {
   }
   Header.UserXAxisName = true;
   Header.OutputParameterFileName = ParameterFileNameOf(target);
+  // The spectrum is made anew by every start: a work file, not flushed.
+  const platform::TWorkFileCommits workFile;
   const TPairCommit commit = CommitDataWithParameterFile(scratch, target, Header.OutputParameterFileName);
   Header = ensembleHeader;
   ProfileRange = ensembleRange;
@@ -689,6 +692,7 @@ std::string ConvertSemblanceToDepth() {
   Header.StartTime = 0;
   Header.TimeDimension = Header.DistanceDimension;
   Header.OutputParameterFileName = ParameterFileNameOf(target);
+  const platform::TWorkFileCommits workFile;
   const bool done = CommitDataWithParameterFile(scratch, target, Header.OutputParameterFileName) == TPairCommit::Done;
   restore();
   return done ? target : std::string();

@@ -149,6 +149,61 @@ TEST(ProfileCommit, ProcessKilledAtAnyStepLeavesAWholePairAfterRecovery) {
   }
 }
 
+// Work files (rewritten on every redraw) skip the flushes, not the protocol:
+// a process that dies at any step still leaves a whole pair.
+TEST(ProfileCommit, WorkFileCommitsFlushNothingAndStayWholeWhenTheProcessDies) {
+  TFaultsOff off;
+  for (const TPairCase& c : kPairCases) {
+    SCOPED_TRACE(c.Name);
+    for (const bool workFile : {false, true}) {
+      TPairFolder folder(c.HasEarlierPair);
+      int syncs = 0;
+      faults::SetFaultHook([&](faults::TFileOp op, const std::string&) {
+        syncs += op == faults::TFileOp::Sync;
+        return false;
+      });
+      bool committed = false;
+      if (workFile) {
+        const TWorkFileCommits scope;
+        committed = folder.Commit();
+      } else {
+        committed = folder.Commit();
+      }
+      faults::SetFaultHook({});
+      EXPECT_TRUE(committed);
+      EXPECT_TRUE(folder.HoldsNew());
+      if (workFile)
+        EXPECT_EQ(syncs, 0);
+      else
+        EXPECT_GE(syncs, 4);
+    }
+    for (faults::TFileOp op : {faults::TFileOp::Write, faults::TFileOp::Link, faults::TFileOp::Rename}) {
+      for (int n = 1;; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(static_cast<int>(op)) + ", n " + std::to_string(n));
+        TPairFolder folder(c.HasEarlierPair);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+          bool fired = false;
+          faults::SetFaultHook(AtNth(op, n, fired, true));
+          const TWorkFileCommits scope;
+          ::_exit(folder.Commit() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) != 7) {
+          EXPECT_EQ(WEXITSTATUS(status), 0);
+          EXPECT_TRUE(folder.HoldsNew());
+          break;
+        }
+        EXPECT_TRUE(RecoverProfileFolder(folder.Dir.str()));
+        EXPECT_TRUE(folder.HoldsEarlier() || folder.HoldsNew());
+      }
+    }
+  }
+}
+
 TEST(ProfileCommit, RecordCutShortIsRolledBack) {
   TPairFolder folder(true);
   const pid_t child = ::fork();

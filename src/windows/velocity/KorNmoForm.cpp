@@ -430,7 +430,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   TwoDModelSave = Tool(TwoDModelPanel, rt, "TwoDModelSave", "create");
   TwoDModelLoad = Tool(TwoDModelPanel, rt, "TwoDModelLoad", "load");
   TwoDModelShow = Tool(TwoDModelPanel, rt, "TwoDModelShow", "show");
-  CreateCoreFile = Check(TwoDModelPanel, rt, "CreateCoreFile", "create corefile");
+  GenerateCoreFile = Check(TwoDModelPanel, rt, "GenerateCoreFile", "create corefile");
   Create2DLayerRasterFile =
       Tool(TwoDModelPanel, rt, "Create2DLayerRasterFile", "create interval vel.rasterfile");
   TwoDModelName = Named(new QLabel(TwoDModelPanel), "TwoDModelName");
@@ -1392,7 +1392,7 @@ void TKorNmoForm::TwoDModelSaveClick() {
   if (!TakeTwoDModelChoice(DialogFiles)) return;
   const auto answer = platform::Dialogs::InputQuery(
       "2D-velocity model", "enter filename of 2D-file containing the names of the choosen 1D-models", "");
-  if (answer && !answer->empty() && WriteTwoDModel(*answer, CreateCoreFile->isChecked())) {
+  if (answer && !answer->empty() && WriteTwoDModel(*answer, GenerateCoreFile->isChecked())) {
     std::string stem = *answer;
     RemoveFileExtension(stem);
     TwoDModelName->setText(platform::AnsiToQString(platform::SafeFileNameComponent(stem) + ".2DM"));

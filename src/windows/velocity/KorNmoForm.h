@@ -217,7 +217,7 @@ public:
   QLineEdit* TwoDRasterFileEdit = nullptr;
   QToolButton *TwoDModelSave = nullptr, *TwoDModelLoad = nullptr, *TwoDModelShow = nullptr,
               *Create2DLayerRasterFile = nullptr;
-  QCheckBox* CreateCoreFile = nullptr;
+  QCheckBox* GenerateCoreFile = nullptr;
   QLabel* TwoDModelName = nullptr;
   QWidget* SaveModelGroupBox = nullptr;
   QComboBox* SaveModelFormat = nullptr;

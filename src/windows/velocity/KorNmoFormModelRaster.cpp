@@ -70,7 +70,7 @@ void TKorNmoForm::Create2DLayerRasterFileClick() {
       Header.ValueDimension = "v [m/ns]";
       WriteFileHeaderRecord(true);
     }
-    if (!raster.empty() && CreateCoreFile->isChecked()) WriteModelCoreFile(Modelling.ModelFileName, chosen);
+    if (!raster.empty() && GenerateCoreFile->isChecked()) WriteModelCoreFile(Modelling.ModelFileName, chosen);
   }
   modelling->close();
   Header = primary;

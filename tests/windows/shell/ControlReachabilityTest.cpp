@@ -34,6 +34,7 @@
 #include "windows/modelling/ModellingForm.h"
 #include "windows/refraction/TravelTimeAnalysisForm.h"
 #include "windows/velocity/KorNmoForm.h"
+#include "windows/velocity/KorNmoForm.h"
 #include "windows/shell/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,13 @@ namespace {
 // Controls (window/control) and hooks whose features are not built yet,
 // with the feature they wait for.
 const std::map<std::string, std::string> kNotBuiltYet = {
+};
+
+// Check boxes that only say how another control acts: that control reads
+// them when it is pressed (and its tests tick them), so they need no handler
+// of their own. With the control that reads each.
+const std::map<std::string, std::string> kReadByAnotherControl = {
+    {"KorNmoForm/GenerateCoreFile", "TwoDModelSave, Create2DLayerRasterFile"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -227,7 +235,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
     const auto collect = [&] {
       for (const std::string& name : DeadControlsAndHooks()) {
         found.insert(name);
-        if (!kNotBuiltYet.count(name)) ADD_FAILURE() << name << " acts on nothing";
+        if (!kNotBuiltYet.count(name) && !kReadByAnotherControl.count(name)) ADD_FAILURE() << name << " acts on nothing";
       }
     };
     collect();
@@ -258,6 +266,16 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       RunLinearRegressionWindow(Windows.ModellingForm);
       EXPECT_TRUE(regression);
       opened.insert("LinearRegressionForm");
+    }
+    // The velocity window shows one panel a tab.
+    if (Windows.KorNmoForm) {
+      QTabBar* tabs = Windows.KorNmoForm->TabControl2;
+      for (int i = 0; i < tabs->count(); ++i) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        EXPECT_EQ(tabs->currentIndex(), i);
+        collect();
+      }
+      QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());
     }
     // The 3D window's adjust panel shows after its menu item.
     if (TKor3DTools* tools = Kor3DToolsOf(Windows.Kor3DAnalysis)) {
@@ -417,6 +435,10 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   EXPECT_TRUE(opened.count("Kor3DAnalysis")) << "no layout offers the 3D window";
   EXPECT_TRUE(opened.count("Kor3dEffectsForm")) << "the image-effects window was not opened";
   EXPECT_TRUE(opened.count("GenerateTimeslices")) << "the time-slice dialog was not opened";
+  // A box read by another control was seen without a handler of its own;
+  // once it has one (or is gone) it leaves the list.
+  for (const auto& [name, readers] : kReadByAnotherControl)
+    EXPECT_TRUE(found.count(name)) << name << " (read by " << readers << ") has a handler now or is gone";
   // An entry whose control acts now (or is gone) leaves the list.
   for (const auto& [name, feature] : kNotBuiltYet)
     EXPECT_TRUE(found.count(name)) << name << " (" << feature << ") acts now: remove it from the allow-list";

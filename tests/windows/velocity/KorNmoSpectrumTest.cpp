@@ -433,7 +433,7 @@ TEST_F(VelocitySpectrumWindowTest, ModelFilesThroughMenusAndButtons) {
   EXPECT_FALSE(form->SaveModelGroupBox->isVisible());
   // A 2D model of the two files with its core file, shown as a raster.
   form->TabControl2->setCurrentIndex(5);
-  form->CreateCoreFile->setChecked(true);
+  form->GenerateCoreFile->setChecked(true);
   choose({env.File("proj/ROHDATA/SECOND.VEL"), env.File("proj/ROHDATA/MYMODEL.VEL")});
   Dialogs::QueueInput(std::string("LINE"));
   QTest::mouseClick(form->TwoDModelSave, Qt::LeftButton);
@@ -589,7 +589,7 @@ TEST_F(VelocitySpectrumWindowTest, IntervalVelocityRasterThroughTheModellingWind
                             std::pair{form->RasterXPointsEdit, "21"}, std::pair{form->RasterYPointsEdit, "101"},
                             std::pair{form->TwoDRasterFileEdit, "IVEL"}})
     edit->setText(text);
-  form->CreateCoreFile->setChecked(true);
+  form->GenerateCoreFile->setChecked(true);
   Dialogs::QueueModal("Open1DModels", [models] {
     ModellingEditor(Windows.ModellingForm)->OneDModelFiles = {models[0], models[1]};
     return static_cast<int>(platform::mrOk);
