@@ -467,6 +467,11 @@ TEST_F(Kor3DAnalysisCutPrintTest, TheShownCutIsPrintedAsAProfileOfTheTwoDWindow)
 // own back afterwards.
 TEST_F(Kor3DAnalysisCutPrintTest, TheCutIsDrawnWithTheThreeDWindowsPlotSettings) {
   auto& g = PlotOptionsGlobals;
+  // The kept sets go back for the tests after this one.
+  struct TKeptSets {
+    TPlotOptionsGlobals Kept = PlotOptionsGlobals;
+    ~TKeptSets() { PlotOptionsGlobals = Kept; }
+  } kept;
   for (bool time : {true, false}) {
     g.Scan3DShowAxis = false, g.Scan3DShowRightAxis = true;
     g.Kor3DShowAxis = true, g.Kor3DShowRightAxis = false;
