@@ -7,6 +7,7 @@
 // of a 2D line or its densified copy.
 #include "analysis3d/View3DState.h"
 #include "graphics/printing/PrinterMetrics.h"
+#include "graphics/PlotOptionsState.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/PlotSettings.h"
@@ -131,11 +132,15 @@ public:
   TProfileNotingPrinter() : TPageImagePrinter(A4(100, 10)) {}
   std::vector<std::string> Files;
   std::vector<int> Traces;
+  // The axis flags the page was drawn with.
+  std::vector<bool> Axis, DepthAxis;
 
 protected:
   bool EmitPage(const QImage& page, const std::vector<platform::TPageText>& texts, bool first) override {
     Files.push_back(Header.DataFileNames[1]);
     Traces.push_back(Header.TraceCount);
+    Axis.push_back(PlotSettings.ShowAxis);
+    DepthAxis.push_back(PlotSettings.ShowDepthAxis);
     return TPageImagePrinter::EmitPage(page, texts, first);
   }
 };
@@ -455,6 +460,33 @@ TEST_F(Kor3DAnalysisCutPrintTest, TheShownCutIsPrintedAsAProfileOfTheTwoDWindow)
   EXPECT_FALSE(Windows.DataAnalysis->isVisible());
   EXPECT_FALSE(Windows.KorvexPrint->PreviewButton->isHidden());
   EXPECT_FALSE(ProcessingStatus.Visible());
+}
+
+// The 2D window draws the cut with the plot settings kept for the 3D window
+// (the depth axis only for a cut whose vertical axis is time) and has its
+// own back afterwards.
+TEST_F(Kor3DAnalysisCutPrintTest, TheCutIsDrawnWithTheThreeDWindowsPlotSettings) {
+  auto& g = PlotOptionsGlobals;
+  // The kept sets go back for the tests after this one.
+  struct TKeptSets {
+    TPlotOptionsGlobals Kept = PlotOptionsGlobals;
+    ~TKeptSets() { PlotOptionsGlobals = Kept; }
+  } kept;
+  for (bool time : {true, false}) {
+    g.Scan3DShowAxis = false, g.Scan3DShowRightAxis = true;
+    g.Kor3DShowAxis = true, g.Kor3DShowRightAxis = false;
+    View3D.ViewVerticalAxisIsTime = time;
+    const bool axis = PlotSettings.ShowAxis, depth = PlotSettings.ShowDepthAxis;
+    noting->Axis.clear(), noting->DepthAxis.clear();
+    Print(w->print1, -1);
+    ASSERT_EQ(noting->Axis.size(), 1u) << Dialogs::LastText();
+    EXPECT_FALSE(noting->Axis[0]) << time;
+    EXPECT_EQ(noting->DepthAxis[0], time);
+    EXPECT_TRUE(g.Kor3DShowAxis);
+    EXPECT_FALSE(g.Kor3DShowRightAxis);
+    EXPECT_EQ(PlotSettings.ShowAxis, axis);
+    EXPECT_EQ(PlotSettings.ShowDepthAxis, depth);
+  }
 }
 
 TEST_F(Kor3DAnalysisCutPrintTest, PrintSeveralFilesPrintsEveryCutOfTheTrackBar) {
