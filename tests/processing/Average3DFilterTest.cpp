@@ -2,15 +2,12 @@
 // number: the box edge cases in closed form, scipy's uniform filter as the
 // independent check, the memory question and Cancel.
 #include "SectionFilterFixture.h"
+#include "SegyioCube3D.h"
 #include "Volume3DLayout.h"
 
 #include "processing/Average3DFilter.h"
 #include "processing/Fk3DArray.h"
 
-#include "support/TempDir.h"
-
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 
@@ -141,50 +138,20 @@ TEST_F(Average3D, MatchesScipysUniformFilterOfDataOverMask) {
   }
 }
 
-// IBM float (big-endian bytes) as SEG-Y format 1 stores it.
-float IbmToFloat(const unsigned char* b) {
-  const std::uint32_t word = (std::uint32_t(b[0]) << 24) | (std::uint32_t(b[1]) << 16) | (std::uint32_t(b[2]) << 8) | b[3];
-  const double fraction = static_cast<double>(word & 0xFFFFFFu) / 16777216.0;
-  const int exponent = static_cast<int>((word >> 24) & 0x7Fu) - 64;
-  const double value = fraction * std::pow(16.0, exponent);
-  return static_cast<float>((word & 0x80000000u) != 0 ? -value : value);
-}
-
 // The real cube of segyio's test data (23 inlines of 18 crosslines, 75
 // samples, IBM floats), its inlines as lines: the input equals segyio's
 // reading of the file, and "average 3D-filter" equals scipy's uniform
 // filter of that cube over the ones mask.
 TEST_F(Average3D, RealSegyCubeMatchesScipyOnSegyiosReading) {
   SKIP_WITHOUT_PYTHON("numpy, scipy.ndimage, segyio");
-  const std::string samples = testsupport::SamplesDirectory();
-  if (samples.empty()) GTEST_SKIP() << "no sample folder ../shared/samples";
-  const std::string file = samples + "/segy/equinor+segyio/multiformats/Format1msb.sgy";
-  if (!std::filesystem::exists(file)) GTEST_SKIP() << "sample missing";
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  const auto u = [&](std::size_t at, int n) {
-    std::uint32_t v = 0;
-    for (int k = 0; k < n; ++k) v = (v << 8) | static_cast<unsigned char>(bytes[at + k]);
-    return v;
-  };
-  const int ns = static_cast<int>(u(3220, 2));
-  ASSERT_EQ(ns, 75);
-  ASSERT_EQ(u(3224, 2), 1u);
-  const std::size_t record = 240 + 4 * static_cast<std::size_t>(ns);
-  const int traces = static_cast<int>((bytes.size() - 3600) / record);
-  ASSERT_EQ(traces, 23 * 18);
-  std::vector<float> values(static_cast<std::size_t>(traces) * ns);
-  std::vector<int> lines;
-  for (int t = 0; t < traces; ++t) {
-    const std::size_t head = 3600 + t * record;
-    const int inline_ = static_cast<int>(u(head + 188, 4));
-    if (t == 0 || inline_ != static_cast<int>(u(head - record + 188, 4))) lines.push_back(0);
-    ++lines.back();
-    for (int i = 0; i < ns; ++i)
-      values[static_cast<std::size_t>(t) * ns + i] =
-          IbmToFloat(reinterpret_cast<const unsigned char*>(bytes.data()) + head + 240 + 4 * i);
-  }
-  ASSERT_EQ(lines, std::vector<int>(23, 18));
+  const segyiocube::TCube cube = segyiocube::ReadFormat1msb();
+  if (cube.File.empty()) GTEST_SKIP() << "no sample ../shared/samples/segy/equinor+segyio/multiformats/Format1msb.sgy";
+  ASSERT_EQ(cube.Samples, 75);
+  ASSERT_EQ(cube.Lines, std::vector<int>(23, 18));
+  const int ns = cube.Samples, traces = 23 * 18;
+  const std::string& file = cube.File;
+  const std::vector<float>& values = cube.Values;
+  const std::vector<int>& lines = cube.Lines;
   MakeInput({.Samples = ns,
              .Traces = traces,
              .Sample = [&](int t, int i) { return values[static_cast<std::size_t>(t - 1) * ns + i - 1]; },
