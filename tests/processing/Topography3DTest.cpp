@@ -1,9 +1,11 @@
 // "correct 3Dtopography" through the trace-editing dispatcher: elevations
 // from the trace headers and from a topography file, a tilted plane against
-// the delay 2 (z_max - z) / v, the refusals.
+// the delay 2 (z_max - z) / v, the 65 000-point warnings, the diagonal
+// line under projection, the refusals.
 #include "TraceEditFixture.h"
 
 #include "datafile/ProjectTree.h"
+#include "platform/Dialogs.h"
 #include "processing/Topography3D.h"
 #include "support/TempDir.h"
 
@@ -88,6 +90,60 @@ TEST_F(Topography3D, AThreeDFileTakesItsPointsFromTheInlineNumberAndTheLine) {
   const std::vector<TTraceCopy> out = RunAndRead();
   ASSERT_EQ(out.size(), 6u);
   for (int k = 1; k <= 6; ++k) EXPECT_EQ(PulseAt(out[k - 1]), k <= 3 ? 5 : 15) << k;
+}
+
+TEST_F(Topography3D, ATableOf65001PointsWarnsTwiceAndUsesTheFirst65000) {
+  // The tilted plane of the test above, 64 988 points far away at its lowest
+  // height, and as point 65 001 a summit that would raise z_max.
+  const int traces = 12;
+  MakeInput({.Samples = 16, .Traces = traces, .TraceIncrement = 0.5f, .TimeIncrement = 0.5f, .Sample = Pulse});
+  std::ostringstream points;
+  for (int k = 1; k <= traces; ++k) points << (k - 1) * 0.5 << " 0 " << 100 - 0.05 * (k - 1) << "\n";
+  for (int j = traces; j < 65000; ++j) points << 5000 + 0.01 * j << " 5000 " << 100 - 0.05 * (traces - 1) << "\n";
+  points << "0 0 200\n";
+  const std::string file = RawFolder() + "/TOPO.TXT";
+  testsupport::WriteText(file, points.str());
+  ProjectNameInputs.TopographyFileName = file;
+  SetTopographyStep(0);
+  platform::Dialogs::Reset();
+  platform::Dialogs::EnableTestMode();
+  const std::vector<TTraceCopy> out = RunAndRead();
+  std::vector<std::string> shown;
+  for (const platform::TShownMessage& m : platform::Dialogs::Shown()) shown.push_back(m.Text);
+  EXPECT_EQ(shown, (std::vector<std::string>{"max. number 65000 of topographic values reached",
+                                             "max. number of topography values 65000 reached"}));
+  ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
+  EXPECT_EQ(Header.SamplesPerTrace, 16 + 2 * (traces - 1));
+  for (int k = 1; k <= traces; ++k) EXPECT_EQ(PulseAt(out[k - 1]), 5 + 2 * (k - 1)) << k;
+}
+
+TEST_F(Topography3D, ADiagonalLineRefusesTheProjectionWithAWarning) {
+  // Option 5 (projection onto the axis) on a line running as far across as
+  // along: the warning, then the correction without projection.
+  const int traces = 12;
+  MakeInput({.Samples = 16, .Traces = traces, .TraceIncrement = 0.5f, .TimeIncrement = 0.5f, .Sample = Pulse});
+  std::ostringstream points;
+  for (int k = 1; k <= traces; ++k) points << (k - 1) * 0.5 << " 0 " << 100 - 0.05 * (k - 1) << "\n";
+  const std::string file = RawFolder() + "/TOPO.TXT";
+  testsupport::WriteText(file, points.str());
+  ProjectNameInputs.TopographyFileName = file;
+  for (const bool diagonal : {false, true}) {
+    SCOPED_TRACE(diagonal);
+    LoadInput(Header.DataFileNames[1]);
+    ProfileRange.ProfileStart = 0, ProfileRange.ProfileEnd = 5.5;
+    ProfileRange.ProfileCrossStart = 0, ProfileRange.ProfileCrossEnd = diagonal ? 5.5 : 0.05;
+    SetTopographyStep(0);
+    StepGlobals.StepOption5 = 1;
+    platform::Dialogs::Reset();
+    platform::Dialogs::EnableTestMode();
+    const std::vector<TTraceCopy> out = RunAndRead();
+    if (diagonal)
+      EXPECT_EQ(platform::Dialogs::LastText(),
+                "projection only possible for lines strictly orientated into x- or y-direction");
+    else
+      EXPECT_TRUE(platform::Dialogs::Shown().empty()) << platform::Dialogs::LastText();
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
+  }
 }
 
 TEST_F(Topography3D, RefusalsLeaveNoOutput) {
