@@ -33,6 +33,16 @@ protected:
     StepGlobals.StepOption2 = option2;
     StepGlobals.StepFilterValue4 = velocity;
   }
+  // A line of `traces` pulses 0.5 apart and the topography file of the plane
+  // z = 100 - 0.05 (k - 1) at its positions, followed by `more`.
+  void MakeTiltedPlane(int traces, const std::string& more = "") {
+    MakeInput({.Samples = 16, .Traces = traces, .TraceIncrement = 0.5f, .TimeIncrement = 0.5f, .Sample = Pulse});
+    std::ostringstream points;
+    for (int k = 1; k <= traces; ++k) points << (k - 1) * 0.5 << " 0 " << 100 - 0.05 * (k - 1) << "\n";
+    const std::string file = RawFolder() + "/TOPO.TXT";
+    testsupport::WriteText(file, points.str() + more);
+    ProjectNameInputs.TopographyFileName = file;
+  }
 };
 
 TEST_F(Topography3D, HeaderAltitudesOf100And90MetresDelayTheLowerTraceBy400Samples) {
@@ -59,12 +69,7 @@ TEST_F(Topography3D, ATiltedPlaneDelaysEachTraceByTwiceItsDropOverTheVelocity) {
   // z = 100 - 0.05 (k - 1) at the positions (k - 1) 0.5 of the line:
   // 2 (z_max - z) / v = (k - 1) time units, 2 (k - 1) samples of 0.5.
   const int traces = 12;
-  MakeInput({.Samples = 16, .Traces = traces, .TraceIncrement = 0.5f, .TimeIncrement = 0.5f, .Sample = Pulse});
-  std::ostringstream points;
-  for (int k = 1; k <= traces; ++k) points << (k - 1) * 0.5 << " 0 " << 100 - 0.05 * (k - 1) << "\n";
-  const std::string file = RawFolder() + "/TOPO.TXT";
-  testsupport::WriteText(file, points.str());
-  ProjectNameInputs.TopographyFileName = file;
+  MakeTiltedPlane(traces);
   SetTopographyStep(0);
   const std::vector<TTraceCopy> out = RunAndRead();
   ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
@@ -96,14 +101,10 @@ TEST_F(Topography3D, ATableOf65001PointsWarnsTwiceAndUsesTheFirst65000) {
   // The tilted plane of the test above, 64 988 points far away at its lowest
   // height, and as point 65 001 a summit that would raise z_max.
   const int traces = 12;
-  MakeInput({.Samples = 16, .Traces = traces, .TraceIncrement = 0.5f, .TimeIncrement = 0.5f, .Sample = Pulse});
-  std::ostringstream points;
-  for (int k = 1; k <= traces; ++k) points << (k - 1) * 0.5 << " 0 " << 100 - 0.05 * (k - 1) << "\n";
-  for (int j = traces; j < 65000; ++j) points << 5000 + 0.01 * j << " 5000 " << 100 - 0.05 * (traces - 1) << "\n";
-  points << "0 0 200\n";
-  const std::string file = RawFolder() + "/TOPO.TXT";
-  testsupport::WriteText(file, points.str());
-  ProjectNameInputs.TopographyFileName = file;
+  std::ostringstream more;
+  for (int j = traces; j < 65000; ++j) more << 5000 + 0.01 * j << " 5000 " << 100 - 0.05 * (traces - 1) << "\n";
+  more << "0 0 200\n";
+  MakeTiltedPlane(traces, more.str());
   SetTopographyStep(0);
   platform::Dialogs::Reset();
   platform::Dialogs::EnableTestMode();
@@ -121,12 +122,7 @@ TEST_F(Topography3D, ADiagonalLineRefusesTheProjectionWithAWarning) {
   // Option 5 (projection onto the axis) on a line running as far across as
   // along: the warning, then the correction without projection.
   const int traces = 12;
-  MakeInput({.Samples = 16, .Traces = traces, .TraceIncrement = 0.5f, .TimeIncrement = 0.5f, .Sample = Pulse});
-  std::ostringstream points;
-  for (int k = 1; k <= traces; ++k) points << (k - 1) * 0.5 << " 0 " << 100 - 0.05 * (k - 1) << "\n";
-  const std::string file = RawFolder() + "/TOPO.TXT";
-  testsupport::WriteText(file, points.str());
-  ProjectNameInputs.TopographyFileName = file;
+  MakeTiltedPlane(traces);
   for (const bool diagonal : {false, true}) {
     SCOPED_TRACE(diagonal);
     LoadInput(Header.DataFileNames[1]);
