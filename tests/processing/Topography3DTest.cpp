@@ -139,6 +139,8 @@ TEST_F(Topography3D, ADiagonalLineRefusesTheProjectionWithAWarning) {
     else
       EXPECT_TRUE(platform::Dialogs::Shown().empty()) << platform::Dialogs::LastText();
     ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
+    // The option (and the dialog's box with it) is cleared after the warning.
+    EXPECT_EQ(StepGlobals.StepOption5, diagonal ? 0 : 1);
   }
 }
 
