@@ -144,6 +144,35 @@ TEST_F(Topography3D, ADiagonalLineRefusesTheProjectionWithAWarning) {
   }
 }
 
+TEST_F(Topography3D, FlatHeaderAltitudesAndOnlyProjectLeaveTheTracesInTime) {
+  // Equal header altitudes give E = 0; "only project-no correct" (option 7)
+  // on 100 m and 90 m writes the traces unchanged in time and keeps their
+  // header elevations.
+  const struct {
+    const char* what;
+    float second;
+    int noShift;
+  } cases[] = {{"flat", 100, 0}, {"only project-no correct", 90, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MakeInput({.Samples = 20, .Traces = 2, .TimeIncrement = 0.5f, .Sample = Pulse,
+               .Trace = [&](int t, TTraceHeaderRecord& h) { h.ShotZ = h.ReceiverZ = t == 1 ? 100 : c.second; }});
+    SetTopographyStep(1);
+    StepGlobals.StepOption7 = c.noShift;
+    platform::Dialogs::Reset();
+    platform::Dialogs::EnableTestMode();
+    const std::vector<TTraceCopy> out = RunAndRead();
+    EXPECT_TRUE(platform::Dialogs::Shown().empty()) << platform::Dialogs::LastText();
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(Header.SamplesPerTrace, 20);
+    for (int k = 0; k < 2; ++k) {
+      EXPECT_EQ(PulseAt(out[k]), 5) << k;
+      EXPECT_DOUBLE_EQ(Val(out[k].Header.ReceiverZ), k == 0 ? 100 : c.second) << k;
+      EXPECT_DOUBLE_EQ(Val(out[k].Header.ShotZ), k == 0 ? 100 : c.second) << k;
+    }
+  }
+}
+
 TEST_F(Topography3D, RefusalsLeaveNoOutput) {
   MakeInput({.Samples = 8, .Traces = 3});
   const std::string flat = RawFolder() + "/FLAT.TXT";
