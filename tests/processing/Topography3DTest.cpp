@@ -1,7 +1,7 @@
 // "correct 3Dtopography" through the trace-editing dispatcher: elevations
 // from the trace headers and from a topography file, a tilted plane against
 // the delay 2 (z_max - z) / v, the 65 000-point warnings, the diagonal
-// line under projection, the refusals.
+// line under projection, Cancel, the refusals.
 #include "TraceEditFixture.h"
 
 #include "datafile/ProjectTree.h"
@@ -171,6 +171,25 @@ TEST_F(Topography3D, FlatHeaderAltitudesAndOnlyProjectLeaveTheTracesInTime) {
       EXPECT_DOUBLE_EQ(Val(out[k].Header.ShotZ), k == 0 ? 100 : c.second) << k;
     }
   }
+}
+
+TEST_F(Topography3D, CancelEndsThePassAfterTheCurrentTraceAndKeepsTheTracesWritten) {
+  // The first look at the window system comes at trace 50: the output holds
+  // those 50 corrected traces and is recorded as the shortened result.
+  MakeInput({.Samples = 20, .Traces = 120, .TimeIncrement = 0.5f, .Sample = Pulse,
+             .Trace = [](int t, TTraceHeaderRecord& h) { h.ShotZ = h.ReceiverZ = t % 2 == 1 ? 100 : 90; }});
+  SetTopographyStep(1);
+  int ticks = 0;
+  ProcessingStatus.OnProcessMessages = [&ticks] {
+    if (++ticks == 1) ProcessingStatus.CancelRequested = true;
+  };
+  Run();
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+  ASSERT_EQ(out.size(), 50u);
+  EXPECT_EQ(Header.TraceCount, 50);
+  for (int k = 1; k <= 50; ++k) EXPECT_EQ(PulseAt(out[k - 1]), k % 2 == 1 ? 5 : 405) << k;
 }
 
 TEST_F(Topography3D, RefusalsLeaveNoOutput) {
