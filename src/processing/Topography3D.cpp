@@ -78,8 +78,10 @@ void Correct3DTopography(TTwoDStepArgs& a) {
   SaveHeaderState();
   if (g.StepOption5 == 1 &&
       std::fabs(ProfileRange.ProfileCrossEnd - ProfileRange.ProfileCrossStart) >
-          0.01 * std::fabs(ProfileRange.ProfileStart - ProfileRange.ProfileEnd))
+          0.01 * std::fabs(ProfileRange.ProfileStart - ProfileRange.ProfileEnd)) {
     platform::ShowWarning("projection only possible for lines strictly orientated into x- or y-direction");
+    StepGlobals.StepOption5 = 0;
+  }
   TTopographyTable table;
   SetOutputDriveNumber();
   TTwoDStepFiles files;

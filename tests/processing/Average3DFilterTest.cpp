@@ -2,6 +2,7 @@
 // number: the box edge cases in closed form, scipy's uniform filter as the
 // independent check, the memory question and Cancel.
 #include "SectionFilterFixture.h"
+#include "SegyioCube3D.h"
 #include "Volume3DLayout.h"
 
 #include "processing/Average3DFilter.h"
@@ -134,6 +135,59 @@ TEST_F(Average3D, MatchesScipysUniformFilterOfDataOverMask) {
         const double w = want[t * ns + i];
         EXPECT_NEAR(out[t][i], w, 1e-5 * std::max(1.0, std::fabs(w))) << t << "/" << i;
       }
+  }
+}
+
+// The real cube of segyio's test data (23 inlines of 18 crosslines, 75
+// samples, IBM floats), its inlines as lines: the input equals segyio's
+// reading of the file, and "average 3D-filter" equals scipy's uniform
+// filter of that cube over the ones mask.
+TEST_F(Average3D, RealSegyCubeMatchesScipyOnSegyiosReading) {
+  SKIP_WITHOUT_PYTHON("numpy, scipy.ndimage, segyio");
+  const segyiocube::TCube cube = segyiocube::ReadFormat1msb();
+  if (cube.File.empty()) GTEST_SKIP() << "no sample ../shared/samples/segy/equinor+segyio/multiformats/Format1msb.sgy";
+  ASSERT_EQ(cube.Samples, 75);
+  ASSERT_EQ(cube.Lines, std::vector<int>(23, 18));
+  const int ns = cube.Samples, traces = 23 * 18;
+  const std::string& file = cube.File;
+  const std::vector<float>& values = cube.Values;
+  const std::vector<int>& lines = cube.Lines;
+  MakeInput({.Samples = ns,
+             .Traces = traces,
+             .Sample = [&](int t, int i) { return values[static_cast<std::size_t>(t - 1) * ns + i - 1]; },
+             .Trace = Lines(lines)});
+  const TSectionValues input = ValuesOf(ReadProfile(Header.DataFileNames[1]));
+  const std::string reading = "import segyio\n"
+                              "with segyio.open('" + file + "') as f:\n"
+                              "    c = segyio.tools.cube(f).astype(np.float64)\n";
+  const std::vector<double> segyio = RunPython(ProcFolder(), input, reading + "y = c\n");
+  ASSERT_EQ(segyio.size(), values.size());
+  double largest = 0;
+  for (std::size_t t = 0; t < input.size(); ++t)
+    for (int i = 0; i < ns; ++i) {
+      ASSERT_EQ(input[t][i], static_cast<float>(segyio[t * ns + i])) << t << "/" << i;
+      largest = std::max(largest, std::fabs(segyio[t * ns + i]));
+    }
+  ASSERT_GT(largest, 0.0);
+  for (const auto& box : {std::array<float, 3>{5, 5, 5}, std::array<float, 3>{4, 3, 2}, std::array<float, 3>{1, 6, 7}}) {
+    SCOPED_TRACE(box[0] + 10 * box[1] + 100 * box[2]);
+    LoadInput(RawFolder() + "/LINE1.DAT");
+    const TSectionValues out =
+        ValuesOf(FilterAndRead({.Name = "average 3D-filter", .Fv1 = box[0], .Fv2 = box[1], .Fv3 = box[2]}));
+    ASSERT_EQ(out.size(), input.size());
+    std::ostringstream body;
+    body << reading << "import scipy.ndimage as nd\n"
+         << "size = (" << box[2] << ", " << box[1] << ", " << box[0] << ")\n"
+         << "size = tuple(max(1, int(s)) for s in size)\n"
+         << "origin = tuple(-1 if s % 2 == 0 else 0 for s in size)\n"
+         << "f = nd.uniform_filter(c, size=size, mode='constant', origin=origin)\n"
+         << "w = nd.uniform_filter(np.ones_like(c), size=size, mode='constant', origin=origin)\n"
+         << "y = f / w\n";
+    const std::vector<double> want = RunPython(ProcFolder(), input, body.str());
+    ASSERT_EQ(want.size(), values.size());
+    for (std::size_t t = 0; t < out.size(); ++t)
+      for (int i = 0; i < ns; ++i)
+        EXPECT_NEAR(out[t][i], want[t * ns + i], 1e-5 * largest) << t << "/" << i;
   }
 }
 

@@ -5,6 +5,7 @@
 // one-sample hyperboloid of the diffraction stack, the ring of lines
 // against the whole volume and one worker against four.
 #include "SectionFilterFixture.h"
+#include "SegyioCube3D.h"
 #include "Volume3DLayout.h"
 
 #include "model/PlotSettings.h"
@@ -308,6 +309,51 @@ TEST_F(Migration3DTest, TheTwoDVelocityStepOfAConstantModelMigratesAsTheConstant
         ASSERT_NEAR(model[k][i], constant[k][i], 1e-3f * std::max(1.0f, std::fabs(constant[k][i]))) << k << "/" << i;
   }
   VelocityFunctions = TVelocityFunctionGlobals{};
+}
+
+// segyio's real cube (23 inlines of 18 crosslines, 75 samples), its
+// inlines as lines: both migrations over 3 increments keep the input's 414
+// traces, each with its line, and give finite values that differ from the
+// input; over an area below 1.5 increments the diffraction stack is twice
+// the input in its window and the input outside.
+TEST_F(Migration3DTest, TheRealSegyCubeMigratesToFiniteValuesOnItsTraces) {
+  const segyiocube::TCube cube = segyiocube::ReadFormat1msb();
+  if (cube.File.empty()) GTEST_SKIP() << "no sample ../shared/samples/segy/equinor+segyio/multiformats/Format1msb.sgy";
+  ASSERT_EQ(cube.Lines, std::vector<int>(23, 18));
+  const int ns = cube.Samples;
+  MakeVolume(cube.Lines, ns, [&](int l, int t, int i) {
+    return cube.Values[(static_cast<std::size_t>(l - 1) * 18 + t - 1) * ns + i - 1];
+  });
+  const std::vector<TTraceCopy> input = ReadProfile(Header.DataFileNames[1]);
+  const TSectionValues in = ValuesOf(input);
+  ASSERT_EQ(in.size(), 414u);
+  for (const char* step : {"3D-diffraction stack", "3D-Kirchh. migration"}) {
+    SCOPED_TRACE(step);
+    LoadInput(Header.DataFileNames[1]);
+    const std::vector<TTraceCopy> out =
+        FilterAndRead({.Name = step, .Fv1 = 3 * kDx, .Fv2 = 100, .Fv3 = 0, .Fv4 = (ns - 1) * kDt});
+    ASSERT_EQ(out.size(), in.size());
+    double change = 0;
+    for (std::size_t k = 0; k < out.size(); ++k) {
+      EXPECT_EQ(Val(out[k].Header.EnsembleNumber), Val(input[k].Header.EnsembleNumber)) << k;
+      for (int i = 0; i < ns; ++i) {
+        ASSERT_TRUE(std::isfinite(out[k].Samples[i])) << k << "/" << i;
+        change = std::max(change, std::fabs(static_cast<double>(out[k].Samples[i]) - in[k][i]));
+      }
+    }
+    EXPECT_GT(change, 0.0);
+  }
+  LoadInput(Header.DataFileNames[1]);
+  const float t1 = 10 * kDt, t2 = 60 * kDt;
+  const TSectionValues one =
+      ValuesOf(FilterAndRead({.Name = "3D-diffraction stack", .Fv1 = 1.4f * kDx, .Fv2 = 100, .Fv3 = t1, .Fv4 = t2}));
+  ASSERT_EQ(one.size(), in.size());
+  for (std::size_t k = 0; k < in.size(); ++k)
+    for (int i = 0; i < ns; ++i) {
+      const bool inside = i + 1 >= 10 && i + 1 <= 60;
+      const float want = inside ? 2 * in[k][i] : in[k][i];
+      EXPECT_NEAR(one[k][i], want, 1e-6f * std::max(1.0f, std::fabs(want))) << k << "/" << i;
+    }
 }
 
 } // namespace
