@@ -18,6 +18,7 @@
 #include "volume3d/CutBufferFilters.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DWindowFixture.h"
 #include "windows/analysis3d/Kor3DProcessingForm.h"
 #include "windows/cube3d/Cube3DForm.h"
 #include "datafile/FileHeader.h"
@@ -55,28 +56,14 @@ using platform::Dialogs;
 
 namespace {
 
-class Kor3DCommandsTest : public ::testing::Test {
+class Kor3DCommandsTest : public Kor3DWindowTest {
 protected:
   void SetUp() override {
-    ResetVolumeTestGlobals();
-    View3D = TView3DState{};
     Cursor3D = T3DCursorState{};
     // Plot settings of one test (flipped axes) do not reach the next.
-    PlotSettings = TPlotSettings{};
     PlotOptionsGlobals.FlipYAxisOnlyTimeSlices = false;
-    PlotSettings = TPlotSettings{};
-    CreateStartupWindows();
-    Settings.ProjectDirectory = env.Program();
+    Kor3DWindowTest::SetUp();
     Settings.PlotDelay = 2;
-    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
-    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
-    ASSERT_TRUE(Windows.Kor3DAnalysis);
-    w = Windows.Kor3DAnalysis;
-    w->resize(1100, 760);
-  }
-  void TearDown() override {
-    DestroyStartupWindows();
-    ResetVolumeTestGlobals();
   }
   void Answer(const std::vector<std::string>& files) {
     Dialogs::QueueModal("OpenFileDialog1", [this, files] {
@@ -98,7 +85,7 @@ protected:
     f.Lines = std::vector<int>(static_cast<std::size_t>(lines), traces);
     f.Samples = samples;
     f.LineIncrement = lineIncrement;
-    Open(File(f));
+    Kor3DWindowTest::OpenVolume(f);
   }
   void Show() {
     w->show();
@@ -120,8 +107,6 @@ protected:
                                           [&](const platform::TShownMessage& m) { return m.Text == text; }));
   }
 
-  testsupport::ShellEnvironment env{"Korvexw"};
-  TKor3DAnalysis* w = nullptr;
 };
 
 TEST_F(Kor3DCommandsTest, SeveralTwoDFilesKeepTheFirstTwentyFiveWithOneWarning) {

@@ -11,6 +11,7 @@
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DWindowFixture.h"
 
 #include "windows/exchange/MovieRecordingForm.h"
 #include "windows/geometry/IntChoiceForm.h"
@@ -52,24 +53,8 @@ namespace {
 
 constexpr int kTraces = 7, kLines = 5, kSamples = 9;
 
-class Kor3DAnalysisTest : public ::testing::Test {
+class Kor3DAnalysisTest : public Kor3DWindowTest {
 protected:
-  void SetUp() override {
-    ResetVolumeTestGlobals();
-    View3D = TView3DState{};
-    PlotSettings = TPlotSettings{};
-    CreateStartupWindows();
-    Settings.ProjectDirectory = env.Program();
-    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
-    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
-    ASSERT_TRUE(Windows.Kor3DAnalysis);
-    w = Windows.Kor3DAnalysis;
-    w->resize(1100, 760);
-  }
-  void TearDown() override {
-    DestroyStartupWindows();
-    ResetVolumeTestGlobals();
-  }
   // The data file written by numpy record by record (154-byte trace header
   // with number, sample count and the line as ensemble number, then the
   // float samples 0..ns); the parameter file by the header writer. The
@@ -132,10 +117,9 @@ protected:
   // through "&rawdata".
   void OpenVolume(int lines, int traces, int samples) {
     T3DFile f;
-    f.Folder = (env.dir.path() / "ROHDATA").string();
     f.Lines = std::vector<int>(static_cast<std::size_t>(lines), traces);
     f.Samples = samples;
-    Open(Write3DFile(f));
+    Kor3DWindowTest::OpenVolume(f);
   }
   void Open(const std::string& name) {
     Dialogs::QueueModal("OpenFileDialog1", [this, name] {
@@ -157,8 +141,6 @@ protected:
     QTest::keyClicks(e, text);
   }
 
-  testsupport::ShellEnvironment env{"Korvexw"};
-  TKor3DAnalysis* w = nullptr;
   std::vector<double> numpyVolume;
 };
 
