@@ -111,6 +111,22 @@ void TKor3DAnalysis::NoteCutGeometry(std::int32_t box, const TRect& dataRect, do
 
 T3DCursorResult TKor3DAnalysis::CursorToCutCoordinates(std::int32_t& x, std::int32_t& y, bool nthColumn,
                                                        std::int32_t box) {
+  if (View3D.ThreeDCubeMode) {
+    // The cube: the point drawn under the cursor, from the cube's pixel map.
+    T3DCursorResult out;
+    std::int32_t i = 0, j = 0;
+    if (!CubeCellUnderPixel(CubePickInputOfWindow(), x, y, i, j)) return out;
+    const double* cell = CubeDisplay.CubePixelCoordinates.Trace(i, j);
+    const auto& s = Volume3DState;
+    const double t = s.Volume3DFileFormat[1] == 1 ? s.Volume3DZStart[1] - cell[2] : cell[2];
+    out.PixelXValue = cell[0], out.PixelYValue = cell[1];
+    Cursor3D.Cursor3DX = cell[0], Cursor3D.Cursor3DY = cell[1], Cursor3D.Cursor3DTime = t;
+    const std::string lines[4] = {"x: " + Format3DCursorValue(cell[0]), "y: " + Format3DCursorValue(cell[1]),
+                                  "z: " + Format3DCursorValue(t),
+                                  "A: " + Format3DCursorValue(cell[box == 2 ? 4 : 3])};
+    ShowCoordinates->setPlainText(Lines(lines, 4));
+    return out;
+  }
   T3DCursorInput in;
   in.Box = box;
   in.NthColumn = nthColumn;
