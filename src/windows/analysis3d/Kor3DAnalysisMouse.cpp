@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -64,6 +65,13 @@ public:
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
       return false;
+    // A click on a scroll box beside its image.
+    for (std::int32_t b = 1; b <= 3; ++b)
+      if (watched == window_->ScrollBoxes[U(b)]->viewport()) {
+        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+          window_->ScrollBox1Click();
+        return false;
+      }
     std::int32_t box = 0;
     for (std::int32_t b = 1; b <= 3; ++b)
       if (watched == window_->ImageViews[U(b)]) box = b;
@@ -90,7 +98,10 @@ QString Lines(const std::string* lines, int n) {
 
 void TKor3DAnalysis::InstallMouseHandlers() {
   auto* router = new T3DWindowEventRouter(this);
-  for (std::int32_t b = 1; b <= 3; ++b) ImageViews[U(b)]->installEventFilter(router);
+  for (std::int32_t b = 1; b <= 3; ++b) {
+    ImageViews[U(b)]->installEventFilter(router);
+    ScrollBoxes[U(b)]->viewport()->installEventFilter(router);
+  }
   installEventFilter(router);
 }
 
@@ -442,6 +453,13 @@ bool TKor3DAnalysis::FormKeyPress(int key) {
   HypEdit1->setText(QString::fromStdString(platform::FormatGeneral(velocity, 7)));
   HypEdit1Change();
   return true;
+}
+
+void TKor3DAnalysis::ScrollBox1Click() {
+  // The window's contents scroll: every control moves 10 pixels to the
+  // right; the menu bar stays where it is.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow() && !qobject_cast<QMenuBar*>(child)) child->move(child->pos() + QPoint(10, 0));
 }
 
 void TKor3DAnalysis::Autoscroll1Click() {

@@ -372,6 +372,24 @@ TEST_F(Kor3DAnalysisTest, AutoscrollStopsAtTheEndsAndWithTheWindow) {
   EXPECT_GT(Settings.ThreeDInterpretation.ThreeDInterpretationWindowWidth, 0);
 }
 
+TEST_F(Kor3DAnalysisTest, AClickOnAScrollBoxBesideItsImageMovesTheControlsTenPixelsRight) {
+  OpenVolume(3, 12, 4);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QScrollArea* box = w->ScrollBoxes[1];
+  ASSERT_TRUE(box->isVisible());
+  // Room beside the image: the image is made narrower than the box.
+  w->ImageViews[1]->resize(20, 20);
+  QWidget* area = w->findChild<QWidget*>("ViewArea");
+  ASSERT_NE(area, nullptr);
+  const QPoint areaAt = area->pos(), panelAt = w->Panel1->pos();
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(box->viewport()->width() - 5, 30));
+  EXPECT_EQ(area->pos(), areaAt + QPoint(10, 0));
+  EXPECT_EQ(w->Panel1->pos(), panelAt + QPoint(10, 0));
+  // A press on the image itself picks or zooms and moves nothing.
+  QTest::mouseClick(w->ImageViews[1], Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(area->pos(), areaAt + QPoint(10, 0));
+}
+
 TEST_F(Kor3DAnalysisTest, SetUpOnceAndTheStoredSizeCutToTheScreen) {
   w->printer1->trigger();
   const auto& runs = Dialogs::ModalsRun();
