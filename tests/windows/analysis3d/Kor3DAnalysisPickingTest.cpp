@@ -391,6 +391,14 @@ TEST_F(Kor3DAnalysisPickingTest, CorrectionButtonsAndCodes) {
   w->PickCodeEdit->setValue(5);
   EXPECT_EQ(w->CorrectPicks->currentIndex(), k3DCorrectToZero);
   EXPECT_EQ(w->PickCodeColor->property("fontColour").toUInt(), LayerCodeTable.LayerShowColors[5]);
+  // Back in the window, the code shows a colour changed elsewhere.
+  const std::uint32_t keptColour = LayerCodeTable.LayerShowColors[5];
+  LayerCodeTable.LayerShowColors[5] = 0x123456u;
+  w->FormActivate();
+  EXPECT_EQ(w->PickCodeColor->property("fontColour").toUInt(), 0x123456u);
+  EXPECT_EQ(w->CorrectPicks->currentIndex(), k3DCorrectToZero);
+  LayerCodeTable.LayerShowColors[5] = keptColour;
+  w->FormActivate();
   QTest::mouseClick(w->PickCodesShow, Qt::LeftButton);
   ASSERT_TRUE(w->PickCodeList->isVisible());
   EXPECT_EQ(w->PickCodeList->document()->blockCount(), 100);
