@@ -275,7 +275,10 @@ void PickToCursorPosition(std::int32_t n, std::int32_t w, std::int32_t& x, std::
   auto& ps = PickSets;
   if (!VolumeInMemory() || n < 1 || n > UsablePickCount(ps.ActualPicks, ps.ActualPickCount)) return;
   TPickRecord& p = PickAt(ps.ActualPicks, n);
-  SnapPointToVolumeGrid(p.ShotX, p.ShotY, p.Time, Volume3DPickGrid());
+  // The record is packed: its fields are snapped through copies.
+  double sx = p.ShotX, sy = p.ShotY, time = p.Time;
+  SnapPointToVolumeGrid(sx, sy, time, Volume3DPickGrid());
+  p.ShotX = sx, p.ShotY = sy, p.Time = time;
   p.RecX = p.ShotX, p.RecY = p.ShotY;
   TCutAxesPoint a;
   const TCutWindowMapping& m = Mapping(w);

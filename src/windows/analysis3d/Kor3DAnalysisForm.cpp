@@ -558,6 +558,8 @@ void TKor3DAnalysis::FormActivate(QObject* sender) {
     PredefinedPalettes->setCurrentIndex(Palettes.ColorPaletteIndex - 1);
     ShowAmplitudeScale();
   }
+  // The layer colours may have changed in another window.
+  if (UsePickCode->isChecked()) PickCodeEditChange();
   if (sender == EnterScan3D && !s.Volume3DInRam[0]) TakeOverScanToolFile();
   // Back from another window the xyz view keeps; from elsewhere x-cuts.
   if (SpeedButton25->isChecked() && !(v.LastActivatedWindow >= 41 && v.LastActivatedWindow <= 44))

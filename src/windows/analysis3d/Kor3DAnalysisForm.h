@@ -266,6 +266,7 @@ public:
   void Image1MouseUp(std::int32_t box, std::int32_t x, std::int32_t y, int button);
   bool FormKeyDown(int key);
   bool FormKeyPress(int key);
+  void ScrollBox1Click();
   void Autoscroll1Click();
   void Options1Click();
   void StatGlassButtonClick(QObject* sender);

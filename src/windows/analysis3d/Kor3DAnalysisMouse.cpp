@@ -32,6 +32,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -64,6 +65,13 @@ public:
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
       return false;
+    // A click on a scroll box beside its image.
+    for (std::int32_t b = 1; b <= 3; ++b)
+      if (watched == window_->ScrollBoxes[U(b)]->viewport()) {
+        if (type == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+          window_->ScrollBox1Click();
+        return false;
+      }
     std::int32_t box = 0;
     for (std::int32_t b = 1; b <= 3; ++b)
       if (watched == window_->ImageViews[U(b)]) box = b;
@@ -90,7 +98,10 @@ QString Lines(const std::string* lines, int n) {
 
 void TKor3DAnalysis::InstallMouseHandlers() {
   auto* router = new T3DWindowEventRouter(this);
-  for (std::int32_t b = 1; b <= 3; ++b) ImageViews[U(b)]->installEventFilter(router);
+  for (std::int32_t b = 1; b <= 3; ++b) {
+    ImageViews[U(b)]->installEventFilter(router);
+    ScrollBoxes[U(b)]->viewport()->installEventFilter(router);
+  }
   installEventFilter(router);
 }
 
@@ -111,6 +122,22 @@ void TKor3DAnalysis::NoteCutGeometry(std::int32_t box, const TRect& dataRect, do
 
 T3DCursorResult TKor3DAnalysis::CursorToCutCoordinates(std::int32_t& x, std::int32_t& y, bool nthColumn,
                                                        std::int32_t box) {
+  if (View3D.ThreeDCubeMode) {
+    // The cube: the point drawn under the cursor, from the cube's pixel map.
+    T3DCursorResult out;
+    std::int32_t i = 0, j = 0;
+    if (!CubeCellUnderPixel(CubePickInputOfWindow(), x, y, i, j)) return out;
+    const double* cell = CubeDisplay.CubePixelCoordinates.Trace(i, j);
+    const auto& s = Volume3DState;
+    const double t = s.Volume3DFileFormat[1] == 1 ? s.Volume3DZStart[1] - cell[2] : cell[2];
+    out.PixelXValue = cell[0], out.PixelYValue = cell[1];
+    Cursor3D.Cursor3DX = cell[0], Cursor3D.Cursor3DY = cell[1], Cursor3D.Cursor3DTime = t;
+    const std::string lines[4] = {"x: " + Format3DCursorValue(cell[0]), "y: " + Format3DCursorValue(cell[1]),
+                                  "z: " + Format3DCursorValue(t),
+                                  "A: " + Format3DCursorValue(cell[box == 2 ? 4 : 3])};
+    ShowCoordinates->setPlainText(Lines(lines, 4));
+    return out;
+  }
   T3DCursorInput in;
   in.Box = box;
   in.NthColumn = nthColumn;
@@ -426,6 +453,13 @@ bool TKor3DAnalysis::FormKeyPress(int key) {
   HypEdit1->setText(QString::fromStdString(platform::FormatGeneral(velocity, 7)));
   HypEdit1Change();
   return true;
+}
+
+void TKor3DAnalysis::ScrollBox1Click() {
+  // The window's contents scroll: every control moves 10 pixels to the
+  // right; the menu bar stays where it is.
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (!child->isWindow() && !qobject_cast<QMenuBar*>(child)) child->move(child->pos() + QPoint(10, 0));
 }
 
 void TKor3DAnalysis::Autoscroll1Click() {

@@ -15,9 +15,11 @@
 #include "model/PlotSettings.h"
 #include "model/StartupGlobals.h"
 #include "support/ShellTestSupport.h"
+#include "volume3d/CubeRenderState.h"
 #include "volume3d/CutBufferFilters.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DWindowFixture.h"
 #include "windows/analysis3d/Kor3DProcessingForm.h"
 #include "windows/cube3d/Cube3DForm.h"
 #include "datafile/FileHeader.h"
@@ -55,28 +57,14 @@ using platform::Dialogs;
 
 namespace {
 
-class Kor3DCommandsTest : public ::testing::Test {
+class Kor3DCommandsTest : public Kor3DWindowTest {
 protected:
   void SetUp() override {
-    ResetVolumeTestGlobals();
-    View3D = TView3DState{};
     Cursor3D = T3DCursorState{};
     // Plot settings of one test (flipped axes) do not reach the next.
-    PlotSettings = TPlotSettings{};
     PlotOptionsGlobals.FlipYAxisOnlyTimeSlices = false;
-    PlotSettings = TPlotSettings{};
-    CreateStartupWindows();
-    Settings.ProjectDirectory = env.Program();
+    Kor3DWindowTest::SetUp();
     Settings.PlotDelay = 2;
-    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
-    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
-    ASSERT_TRUE(Windows.Kor3DAnalysis);
-    w = Windows.Kor3DAnalysis;
-    w->resize(1100, 760);
-  }
-  void TearDown() override {
-    DestroyStartupWindows();
-    ResetVolumeTestGlobals();
   }
   void Answer(const std::vector<std::string>& files) {
     Dialogs::QueueModal("OpenFileDialog1", [this, files] {
@@ -98,7 +86,7 @@ protected:
     f.Lines = std::vector<int>(static_cast<std::size_t>(lines), traces);
     f.Samples = samples;
     f.LineIncrement = lineIncrement;
-    Open(File(f));
+    Kor3DWindowTest::OpenVolume(f);
   }
   void Show() {
     w->show();
@@ -120,8 +108,6 @@ protected:
                                           [&](const platform::TShownMessage& m) { return m.Text == text; }));
   }
 
-  testsupport::ShellEnvironment env{"Korvexw"};
-  TKor3DAnalysis* w = nullptr;
 };
 
 TEST_F(Kor3DCommandsTest, SeveralTwoDFilesKeepTheFirstTwentyFiveWithOneWarning) {
@@ -839,6 +825,29 @@ TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
   EXPECT_EQ(w->CompanionCutCount - drawn, 3);
   EXPECT_EQ(w->LastCutNumber[1], position + 1);
   EXPECT_EQ(w->LastCutNumber[2], 7);
+}
+
+TEST_F(Kor3DCommandsTest, TheCubeReadsOutThePointDrawnUnderTheCursor) {
+  OpenVolume(4, 6, 8);
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  Show();
+  const TRect& r = CubeDisplay.CubeImageRect;
+  ASSERT_GT(r.Right, r.Left);
+  Move(1, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+  const QString z = Line(w->ShowCoordinates, 2), a = Line(w->ShowCoordinates, 3);
+  ASSERT_TRUE(z.startsWith("z: ")) << z.toStdString();
+  ASSERT_TRUE(a.startsWith("A: ")) << a.toStdString();
+  // The file's sample at that point: line l at y = 2 (l - 1), trace t at
+  // x = t - 1, sample k at time k - 1 holds l 100 + t 10 + k.
+  const int t = static_cast<int>(std::lround(Cursor3D.Cursor3DX)) + 1;
+  const int l = static_cast<int>(std::lround(Cursor3D.Cursor3DY / 2)) + 1;
+  const int k = static_cast<int>(std::lround(Cursor3D.Cursor3DTime)) + 1;
+  EXPECT_DOUBLE_EQ(a.mid(3).toDouble(), l * 100 + t * 10 + k) << t << " " << l << " " << k;
+  // Beside the cube nothing is read out.
+  w->ShowCoordinates->clear();
+  Move(1, QPoint(2, 2));
+  EXPECT_TRUE(w->ShowCoordinates->toPlainText().isEmpty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "volume3d/CubePicks.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DWindowFixture.h"
 #include "windows/shell/HelpContext.h"
 
 #include <gtest/gtest.h>
@@ -37,34 +38,19 @@ using platform::Dialogs;
 
 namespace {
 
-class Kor3DAnalysisCubeTest : public ::testing::Test {
+class Kor3DAnalysisCubeTest : public Kor3DWindowTest {
 protected:
   void SetUp() override {
-    ResetVolumeTestGlobals();
-    View3D = TView3DState{};
-    PlotSettings = TPlotSettings{};
-    CreateStartupWindows();
-    Settings.ProjectDirectory = env.Program();
-    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
-    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
-    ASSERT_TRUE(Windows.Kor3DAnalysis);
-    w = Windows.Kor3DAnalysis;
-    w->resize(1100, 760);
+    Kor3DWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     T3DFile f;
-    f.Folder = (env.dir.path() / "ROHDATA").string();
     f.Lines = std::vector<int>(4, 6);
     f.Samples = 8;
-    const std::string name = Write3DFile(f);
-    Dialogs::QueueModal("OpenFileDialog1", [this, name] {
-      w->OpenDialogFiles = {name};
-      return int(platform::mrOk);
-    });
-    w->rohdata1->trigger();
-    ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+    OpenVolume(f);
+    if (HasFatalFailure()) return;
   }
   void TearDown() override {
-    DestroyStartupWindows();
-    ResetVolumeTestGlobals();
+    Kor3DWindowTest::TearDown();
   }
   void EnterCube() {
     QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
@@ -90,8 +76,6 @@ protected:
     return n;
   }
 
-  testsupport::ShellEnvironment env{"Korvexw"};
-  TKor3DAnalysis* w = nullptr;
 };
 
 TEST_F(Kor3DAnalysisCubeTest, ThreeDCubeButtonEntersTheCubePresentation) {

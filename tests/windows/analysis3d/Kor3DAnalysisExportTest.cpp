@@ -9,6 +9,7 @@
 #include "support/ShellTestSupport.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DWindowFixture.h"
 #include "windows/exchange/MovieRecordingForm.h"
 #include "model/ProcessingStep.h"
 #include "support/SyntheticProfile.h"
@@ -56,31 +57,17 @@ std::string RunTool(const std::string& command, int& status) {
   return out;
 }
 
-class Kor3DAnalysisExportTest : public ::testing::Test {
+class Kor3DAnalysisExportTest : public Kor3DWindowTest {
 protected:
   void SetUp() override {
-    ResetVolumeTestGlobals();
-    View3D = TView3DState{};
-    PlotSettings = TPlotSettings{};
-    CreateStartupWindows();
-    Settings.ProjectDirectory = env.Program();
-    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
-    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
-    ASSERT_TRUE(Windows.Kor3DAnalysis);
-    w = Windows.Kor3DAnalysis;
-    w->resize(1100, 760);
+    Kor3DWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     T3DFile f;
-    f.Folder = (env.dir.path() / "ROHDATA").string();
     f.Name = "survey 1.dat";
     f.Lines = std::vector<int>(5, 8);
     f.Samples = 12;
-    const std::string name = Write3DFile(f);
-    Dialogs::QueueModal("OpenFileDialog1", [this, name] {
-      w->OpenDialogFiles = {name};
-      return int(platform::mrOk);
-    });
-    w->rohdata1->trigger();
-    ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+    OpenVolume(f);
+    if (HasFatalFailure()) return;
     // The scroll presentation of time slices.
     QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
     QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
@@ -92,15 +79,12 @@ protected:
   }
   void TearDown() override {
     Settings.MaxBitmapPixels = keptMaxBitmap;
-    DestroyStartupWindows();
-    ResetVolumeTestGlobals();
+    Kor3DWindowTest::TearDown();
   }
   static void Tick(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
   std::string Ascii(const std::string& name) const { return (env.dir.path() / "ASCII" / name).string(); }
   void Choose(int format) { Tick(w->ExportItemButtons[static_cast<std::size_t>(format)]); }
 
-  testsupport::ShellEnvironment env{"Korvexw"};
-  TKor3DAnalysis* w = nullptr;
   std::int32_t keptMaxBitmap = 0;
 };
 

@@ -17,6 +17,7 @@
 #include "volume3d/Volume3DFixture.h"
 #include "volume3d/Volume3DOperations.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DWindowFixture.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
 #include "windows/cube3d/Cube3DForm.h"
 #include "windows/geometry/IntChoiceForm.h"
@@ -58,28 +59,15 @@ constexpr double kDx = 0.5, kDy = 1.0, kDt = 0.5, kX0 = 10, kY0 = 20;
 // later every trace, a fifth of a sample off the grid.
 double PeakTime(int t) { return 15.1 + (t - 1) * kDt; }
 
-class Kor3DAnalysisPickingTest : public ::testing::Test {
+class Kor3DAnalysisPickingTest : public Kor3DWindowTest {
 protected:
   void SetUp() override {
-    ResetVolumeTestGlobals();
-    View3D = TView3DState{};
-    PlotSettings = TPlotSettings{};
     PickSets = TPickSetGlobals{};
     InitCodeColorTable();
-    CreateStartupWindows();
-    Settings.ProjectDirectory = env.Program();
+    Kor3DWindowTest::SetUp();
     Settings.PlotDelay = 1;
     Settings.PickCorrectTraces = 2;
-    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
     std::filesystem::create_directories(env.dir.path() / "LINEDATA");
-    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
-    ASSERT_TRUE(Windows.Kor3DAnalysis);
-    w = Windows.Kor3DAnalysis;
-    w->resize(1100, 760);
-  }
-  void TearDown() override {
-    DestroyStartupWindows();
-    ResetVolumeTestGlobals();
   }
   // numpy writes the records (154-byte header with number, sample count and
   // the line as ensemble number, then float samples); a Ricker wavelet of
@@ -153,8 +141,6 @@ protected:
     AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
   }
 
-  testsupport::ShellEnvironment env{"Korvexw"};
-  TKor3DAnalysis* w = nullptr;
 };
 
 #define OPEN_OR_SKIP()                                                                          \
@@ -405,6 +391,14 @@ TEST_F(Kor3DAnalysisPickingTest, CorrectionButtonsAndCodes) {
   w->PickCodeEdit->setValue(5);
   EXPECT_EQ(w->CorrectPicks->currentIndex(), k3DCorrectToZero);
   EXPECT_EQ(w->PickCodeColor->property("fontColour").toUInt(), LayerCodeTable.LayerShowColors[5]);
+  // Back in the window, the code shows a colour changed elsewhere.
+  const std::uint32_t keptColour = LayerCodeTable.LayerShowColors[5];
+  LayerCodeTable.LayerShowColors[5] = 0x123456u;
+  w->FormActivate();
+  EXPECT_EQ(w->PickCodeColor->property("fontColour").toUInt(), 0x123456u);
+  EXPECT_EQ(w->CorrectPicks->currentIndex(), k3DCorrectToZero);
+  LayerCodeTable.LayerShowColors[5] = keptColour;
+  w->FormActivate();
   QTest::mouseClick(w->PickCodesShow, Qt::LeftButton);
   ASSERT_TRUE(w->PickCodeList->isVisible());
   EXPECT_EQ(w->PickCodeList->document()->blockCount(), 100);

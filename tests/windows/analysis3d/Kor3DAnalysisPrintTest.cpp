@@ -18,6 +18,7 @@
 #include "volume3d/CubeRenderState.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DWindowFixture.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 
@@ -45,31 +46,17 @@ using platform::Dialogs;
 
 namespace {
 
-class Kor3DAnalysisPrintTest : public ::testing::Test {
+class Kor3DAnalysisPrintTest : public Kor3DWindowTest {
 protected:
   void SetUp() override {
-    ResetVolumeTestGlobals();
-    View3D = TView3DState{};
-    PlotSettings = TPlotSettings{};
     keptPrint = PrintSettings;
-    CreateStartupWindows();
-    Settings.ProjectDirectory = env.Program();
-    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
-    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
-    ASSERT_TRUE(Windows.Kor3DAnalysis);
-    w = Windows.Kor3DAnalysis;
-    w->resize(1100, 760);
+    Kor3DWindowTest::SetUp();
+    if (HasFatalFailure()) return;
     T3DFile f;
-    f.Folder = (env.dir.path() / "ROHDATA").string();
     f.Lines = std::vector<int>(4, 6);
     f.Samples = 8;
-    const std::string name = Write3DFile(f);
-    Dialogs::QueueModal("OpenFileDialog1", [this, name] {
-      w->OpenDialogFiles = {name};
-      return int(platform::mrOk);
-    });
-    w->rohdata1->trigger();
-    ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+    OpenVolume(f);
+    if (HasFatalFailure()) return;
     QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
     ASSERT_TRUE(View3D.ThreeDCubeMode);
     PrintSettings.PrintXAxisLength = 10;
@@ -80,8 +67,7 @@ protected:
   void TearDown() override {
     platform::SetCurrentPrinter(nullptr);
     PrintSettings = keptPrint;
-    DestroyStartupWindows();
-    ResetVolumeTestGlobals();
+    Kor3DWindowTest::TearDown();
   }
   // "&Print" accepted in the set-up (noting what the set-up showed), with
   // its check boxes "print several files" and "control fontsize" set.
@@ -110,8 +96,6 @@ protected:
     return n;
   }
 
-  testsupport::ShellEnvironment env{"Korvexw"};
-  TKor3DAnalysis* w = nullptr;
   TPrintSettings keptPrint;
   std::shared_ptr<platform::TPageImagePrinter> printer;
   bool fastPrintEnabled = true, controlFontsizeShown = false, severalFilesEnabled = false;

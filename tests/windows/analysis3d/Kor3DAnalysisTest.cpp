@@ -11,6 +11,7 @@
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/analysis3d/Kor3DWindowFixture.h"
 
 #include "windows/exchange/MovieRecordingForm.h"
 #include "windows/geometry/IntChoiceForm.h"
@@ -52,24 +53,8 @@ namespace {
 
 constexpr int kTraces = 7, kLines = 5, kSamples = 9;
 
-class Kor3DAnalysisTest : public ::testing::Test {
+class Kor3DAnalysisTest : public Kor3DWindowTest {
 protected:
-  void SetUp() override {
-    ResetVolumeTestGlobals();
-    View3D = TView3DState{};
-    PlotSettings = TPlotSettings{};
-    CreateStartupWindows();
-    Settings.ProjectDirectory = env.Program();
-    std::filesystem::create_directories(env.dir.path() / "ROHDATA");
-    QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
-    ASSERT_TRUE(Windows.Kor3DAnalysis);
-    w = Windows.Kor3DAnalysis;
-    w->resize(1100, 760);
-  }
-  void TearDown() override {
-    DestroyStartupWindows();
-    ResetVolumeTestGlobals();
-  }
   // The data file written by numpy record by record (154-byte trace header
   // with number, sample count and the line as ensemble number, then the
   // float samples 0..ns); the parameter file by the header writer. The
@@ -132,10 +117,9 @@ protected:
   // through "&rawdata".
   void OpenVolume(int lines, int traces, int samples) {
     T3DFile f;
-    f.Folder = (env.dir.path() / "ROHDATA").string();
     f.Lines = std::vector<int>(static_cast<std::size_t>(lines), traces);
     f.Samples = samples;
-    Open(Write3DFile(f));
+    Kor3DWindowTest::OpenVolume(f);
   }
   void Open(const std::string& name) {
     Dialogs::QueueModal("OpenFileDialog1", [this, name] {
@@ -157,8 +141,6 @@ protected:
     QTest::keyClicks(e, text);
   }
 
-  testsupport::ShellEnvironment env{"Korvexw"};
-  TKor3DAnalysis* w = nullptr;
   std::vector<double> numpyVolume;
 };
 
@@ -388,6 +370,24 @@ TEST_F(Kor3DAnalysisTest, AutoscrollStopsAtTheEndsAndWithTheWindow) {
   EXPECT_FALSE(Windows.Kor3DAnalysis);
   EXPECT_FALSE(Windows.KorvexWin->Button3Ddatainterpretation->isChecked());
   EXPECT_GT(Settings.ThreeDInterpretation.ThreeDInterpretationWindowWidth, 0);
+}
+
+TEST_F(Kor3DAnalysisTest, AClickOnAScrollBoxBesideItsImageMovesTheControlsTenPixelsRight) {
+  OpenVolume(3, 12, 4);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QScrollArea* box = w->ScrollBoxes[1];
+  ASSERT_TRUE(box->isVisible());
+  // Room beside the image: the image is made narrower than the box.
+  w->ImageViews[1]->resize(20, 20);
+  QWidget* area = w->findChild<QWidget*>("ViewArea");
+  ASSERT_NE(area, nullptr);
+  const QPoint areaAt = area->pos(), panelAt = w->Panel1->pos();
+  QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, QPoint(box->viewport()->width() - 5, 30));
+  EXPECT_EQ(area->pos(), areaAt + QPoint(10, 0));
+  EXPECT_EQ(w->Panel1->pos(), panelAt + QPoint(10, 0));
+  // A press on the image itself picks or zooms and moves nothing.
+  QTest::mouseClick(w->ImageViews[1], Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(area->pos(), areaAt + QPoint(10, 0));
 }
 
 TEST_F(Kor3DAnalysisTest, SetUpOnceAndTheStoredSizeCutToTheScreen) {
