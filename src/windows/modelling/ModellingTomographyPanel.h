@@ -128,7 +128,6 @@ public:
 
 private:
   TModellingRayPanel* RayPanel() const;
-  void EnableStartCurvedRay();
   bool ChooseTomographyDataFiles(const std::vector<std::string>& files, bool filesOnly);
   bool CheckTomographyDataFormat(bool& shortLines);
   void CheckSecondCoordinate();
@@ -137,6 +136,7 @@ private:
   void CreateTopographyFromTomographyData();
   bool SetTomographyRasterFromDisplayRange();
   bool RasterStartModel();
+  void EnableStartCurvedRay();
   void RunAndShow(QObject* sender);
   std::vector<std::string> ChooseFiles(const std::string& dialog, const std::string& folder,
                                        const std::string& filter, bool several);
