@@ -185,6 +185,20 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   connect(RayOutputType, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index == 3) Reflections_check->setChecked(true);
   });
+  // Reflections need the cell scheme: "podvin" stays ticked with them.
+  connect(RayPodvin, &QCheckBox::toggled, this, [this](bool on) {
+    if (!on && Reflections_check->isChecked()) RayPodvin->setChecked(true);
+  });
+  // The reflected picks of each shot have files of their own.
+  connect(Reflections_check, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) SingleFileForDataTravelTimes->setChecked(false);
+  });
+  // A depth type chosen goes through the whole window's panel, whose
+  // topography and rasters it concerns.
+  for (QComboBox* c : {RaySourceZType, RayRecZType})
+    connect(c, &QComboBox::activated, this, [this] {
+      if (form_->TakeOverPanelValues()) form_->ShowParametersInPanel();
+    });
   ShowEnabling();
 }
 
@@ -264,6 +278,13 @@ void TModellingRayPanel::ShowEnabling() {
   if (RaySourceZType->currentIndex() > 0) enable(RaySourceZEdit, false);
   if (RayRecZType->currentIndex() > 0) enable(RayRecZSEdit, false), enable(RayRecZEEdit, false);
   SingleFileForDataTravelTimes->setVisible(output == 2);
+  // The iterations refine the "podvin" scheme only.
+  enable(RayIterationEdit, RayPodvin->isChecked());
+  // With reflections "smooth" is the reflectors' high resolution, and the
+  // refractions may be added.
+  const bool reflections = Reflections_check->isChecked();
+  Smooth_RayCheck->setText(reflections ? "high resol." : "smooth rays");
+  Refractions_check->setVisible(reflections);
 }
 
 bool TModellingRayPanel::CheckRayStartConditions(bool skipOutputFile) {

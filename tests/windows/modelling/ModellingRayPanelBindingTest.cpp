@@ -262,3 +262,54 @@ TEST_F(RayPanelBindingTest, RayRastersKeepTheFluctuationsOfALayer) {
 }
 
 } // namespace
+
+namespace {
+
+// "reflections" forces "podvin", which alone enables the iterations; the
+// refractions and the high resolution come with the reflections.
+TEST_F(RayPanelBindingTest, ReflectionsPodvinAndIterations) {
+  Choose(ray->RayTracingType, 1);
+  Tick(ray->Reflections_check, false);
+  Tick(ray->RayPodvin, false);
+  EXPECT_FALSE(ray->RayIterationEdit->isEnabled());
+  EXPECT_FALSE(LabelOf(ray->RayIterationEdit)->isEnabled());
+  EXPECT_FALSE(ray->Refractions_check->isVisible());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "smooth rays");
+  Tick(ray->RayPodvin, true);
+  EXPECT_TRUE(ray->RayIterationEdit->isEnabled());
+  EXPECT_TRUE(LabelOf(ray->RayIterationEdit)->isEnabled());
+  Tick(ray->RayPodvin, false);
+  // "data traveltimes" with its single file: the reflections untick it.
+  Choose(ray->RayOutputType, 2);
+  Tick(ray->SingleFileForDataTravelTimes, true);
+  Tick(ray->Reflections_check, true);
+  EXPECT_TRUE(ray->RayPodvin->isChecked());
+  EXPECT_TRUE(ray->RayIterationEdit->isEnabled());
+  EXPECT_TRUE(ray->Refractions_check->isVisible());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "high resol.");
+  EXPECT_FALSE(ray->SingleFileForDataTravelTimes->isChecked());
+  // A click cannot untick "podvin" while the reflections are ticked.
+  QTest::mouseClick(ray->RayPodvin, Qt::LeftButton, {}, QPoint(6, ray->RayPodvin->height() / 2));
+  EXPECT_TRUE(ray->RayPodvin->isChecked());
+  // Unticking the reflections leaves "podvin" ticked.
+  Tick(ray->Reflections_check, false);
+  EXPECT_TRUE(ray->RayPodvin->isChecked());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "smooth rays");
+  EXPECT_FALSE(ray->Refractions_check->isVisible());
+}
+
+// A depth type chosen takes the whole panel over: a model range typed
+// reaches the window's values, and the typed depth's edit is disabled.
+TEST_F(RayPanelBindingTest, ChoosingADepthTypeTakesThePanelOver) {
+  Type(form->XMaxEdit, "150");
+  ray->RaySourceZType->setFocus();
+  QTest::keyClick(ray->RaySourceZType, Qt::Key_Down);
+  EXPECT_EQ(ray->RaySourceZType->currentText(), "topog.");
+  EXPECT_EQ(ModelImage.ModelXMax, 150);
+  EXPECT_EQ(form->XMaxEdit->text(), "150");
+  EXPECT_FALSE(ray->RaySourceZEdit->isEnabled());
+  QTest::keyClick(ray->RaySourceZType, Qt::Key_Up);
+  EXPECT_TRUE(ray->RaySourceZEdit->isEnabled());
+}
+
+} // namespace
