@@ -12,6 +12,7 @@
 #include "support/ShellTestSupport.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingTomographyPanel.h"
 #include "windows/modelling/ModellingWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,25 @@ TEST_F(RayPanelBindingTest, ChoosingADepthTypeTakesThePanelOver) {
   EXPECT_FALSE(ray->RaySourceZEdit->isEnabled());
   QTest::keyClick(ray->RaySourceZType, Qt::Key_Up);
   EXPECT_TRUE(ray->RaySourceZEdit->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// "curved ray" takes the whole panel over and shows it again, with the
+// curved-ray start edit following the box.
+TEST_F(RayPanelBindingTest, CurvedRayTakesThePanelOver) {
+  auto* tomo = form->findChild<TModellingTomographyPanel*>("TomographyPanel");
+  ASSERT_NE(tomo, nullptr);
+  QTest::mouseClick(form->TomographyButton, Qt::LeftButton);
+  Type(form->XMaxEdit, "160");
+  Tick(tomo->CurvedRayCheck, !tomo->CurvedRayCheck->isChecked());
+  EXPECT_EQ(ModelImage.ModelXMax, 160);
+  EXPECT_EQ(tomo->StartCurvedRayEdit->isEnabled(), tomo->CurvedRayCheck->isChecked());
+  Tick(tomo->CurvedRayCheck, !tomo->CurvedRayCheck->isChecked());
+  EXPECT_EQ(tomo->StartCurvedRayEdit->isEnabled(), tomo->CurvedRayCheck->isChecked());
+  EXPECT_EQ(TomographyParameters.CurvedRay, tomo->CurvedRayCheck->isChecked() ? 1 : 0);
 }
 
 } // namespace
