@@ -605,7 +605,9 @@ bool TModellingForm::TakeOverPanelValues() {
   }
   if (!ModellingEditor(this)->TakeOverFDPanel()) return false;
   TModellingTomographyPanel* tomography = findChild<TModellingTomographyPanel*>("TomographyPanel");
-  return !tomography || tomography->TakePanelIntoRecord();
+  if (tomography && !tomography->TakePanelIntoRecord()) return false;
+  if (TModellingRayPanel* ray = findChild<TModellingRayPanel*>("RayPanel")) ray->TakePanelIntoRecord();
+  return true;
 }
 
 void TModellingForm::ShowParametersInPanel() {
@@ -638,6 +640,7 @@ void TModellingForm::ShowParametersInPanel() {
   E->ShowFDPanel();
   if (TModellingTomographyPanel* tomography = findChild<TModellingTomographyPanel*>("TomographyPanel"))
     tomography->ShowRecordInPanel();
+  if (TModellingRayPanel* ray = findChild<TModellingRayPanel*>("RayPanel")) ray->ShowRecordInPanel();
 }
 
 void TModellingForm::RedrawModel(bool checkBounds) {

@@ -24,6 +24,7 @@
 #include "traveltimes/FDTraveltimes.h"
 #include "traveltimes/RayRasterColumns.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingRasterCommands.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -93,15 +94,19 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   auto* g = new QGridLayout(RayGroupBox);
   int row = 0;
   const auto combo = [&](const char* name, const char* caption, const QStringList& items) {
-    g->addWidget(new QLabel(caption, RayGroupBox), row, 0);
+    auto* label = new QLabel(caption, RayGroupBox);
+    g->addWidget(label, row, 0);
     auto* c = Named(new QComboBox(RayGroupBox), name);
+    label->setBuddy(c);
     c->addItems(items);
     g->addWidget(c, row++, 1);
     return c;
   };
   const auto edit = [&](const char* name, const char* caption, const char* text) {
-    g->addWidget(new QLabel(caption, RayGroupBox), row, 0);
+    auto* label = new QLabel(caption, RayGroupBox);
+    g->addWidget(label, row, 0);
     auto* e = Named(new QLineEdit(text, RayGroupBox), name);
+    label->setBuddy(e); // enabled with its edit
     g->addWidget(e, row++, 1);
     return e;
   };
@@ -117,11 +122,16 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayDXEdit = edit("RayDXEdit", "DeltaX:", "1");
   RaySourceXEdit = edit("RaySourceXEdit", "source x:", "0");
   RaySourceZEdit = edit("RaySourceZEdit", "source z:", "0");
+  RaySourceYEdit = edit("RaySourceYEdit", "source y:", "0");
   RaySourceZType = combo("RaySourceZType", "source depth:", {"value", "topog.", "2.layer", "3.layer", "4.layer", "5.layer"});
   RayRecXSEdit = edit("RayRecXSEdit", "rec. x start:", "0");
   RayRecXEEdit = edit("RayRecXEEdit", "rec. x end:", "0");
   RayRecZSEdit = edit("RayRecZSEdit", "rec. z start:", "0");
   RayRecZEEdit = edit("RayRecZEEdit", "rec. z end:", "0");
+  RayRecYSEdit = edit("RayRecYSEdit", "rec. y:", "0");
+  Ray3DYMinEdit = edit("Ray3DYMinEdit", "3D y min:", "0");
+  Ray3DYMaxEdit = edit("Ray3DYMaxEdit", "3D y max:", "0");
+  NetStarSizeEdit = edit("NetStarSizeEdit", "star size:", "10");
   RayRecZType = combo("RayRecZType", "receiver depth:", {"value", "topog.", "2.layer", "3.layer", "4.layer", "5.layer"});
   SecCoordBox = combo("SecCoordBox", "depth in:", {"y-coord.", "z-coord."});
   // The second coordinate is a setting of the window.
@@ -177,6 +187,21 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   connect(RayOutputType, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index == 3) Reflections_check->setChecked(true);
   });
+  // Reflections need the cell scheme: "podvin" stays ticked with them.
+  connect(RayPodvin, &QCheckBox::toggled, this, [this](bool on) {
+    if (!on && Reflections_check->isChecked()) RayPodvin->setChecked(true);
+  });
+  // The reflected picks of each shot have files of their own.
+  connect(Reflections_check, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) SingleFileForDataTravelTimes->setChecked(false);
+  });
+  // A depth type chosen goes through the whole window's panel, whose
+  // topography and rasters it concerns.
+  for (QComboBox* c : {RaySourceZType, RayRecZType})
+    connect(c, &QComboBox::activated, this, [this] {
+      if (form_->TakeOverPanelValues()) form_->ShowParametersInPanel();
+    });
+  ShowEnabling();
 }
 
 void TModellingRayPanel::RayButtonClick() { RayGroupBox->setVisible(form_->RayButton->isChecked()); }
@@ -192,20 +217,100 @@ void TModellingRayPanel::TakePanelIntoRecord() {
   r.SourceX = EditValue(RaySourceXEdit, r.SourceX), r.SourceZ = EditValue(RaySourceZEdit, r.SourceZ);
   r.ReceiverXStart = EditValue(RayRecXSEdit, r.ReceiverXStart), r.ReceiverXEnd = EditValue(RayRecXEEdit, r.ReceiverXEnd);
   r.ReceiverZStart = EditValue(RayRecZSEdit, r.ReceiverZStart), r.ReceiverZEnd = EditValue(RayRecZEEdit, r.ReceiverZEnd);
+  r.SourceY = EditValue(RaySourceYEdit, r.SourceY);
+  // One receiver line at one y.
+  r.ReceiverYStart = r.ReceiverYEnd = EditValue(RayRecYSEdit, r.ReceiverYStart);
+  r.YMin = EditValue(Ray3DYMinEdit, r.YMin), r.YMax = EditValue(Ray3DYMaxEdit, r.YMax);
+  r.NetStarSize = EditInt(NetStarSizeEdit, r.NetStarSize);
   r.OutputStep = std::max(1, EditInt(OutputScaleEdit, 1));
   r.Iterations = EditInt(RayIterationEdit, 1);
   r.CalculateRays = CalcRaysCheck->isChecked(), r.ExactRays = Exact_RaysCheck->isChecked();
   r.SmoothRays = Smooth_RayCheck->isChecked();
   r.Podvin = RayPodvin->isChecked();
   r.RayTracingKind = RayTracingType->currentIndex();
-  // The single shot's geometry is the panel's; the other outputs take it
-  // from their shots.
-  const bool own = RayOutputType->currentIndex() != 1 && RayOutputType->currentIndex() != 2 && r.RayTracingKind != 2;
-  for (QLineEdit* e : {RaySourceXEdit, RaySourceZEdit, RayRecXSEdit, RayRecXEEdit, RayRecZSEdit, RayRecZEEdit})
-    e->setEnabled(own);
+  ShowEnabling();
   Exact_RaysCheck->setEnabled(CalcRaysCheck->isChecked());
   Smooth_RayCheck->setEnabled(CalcRaysCheck->isChecked());
   WavefrontVelocityNumber->setEnabled(r.RayTracingKind == 2);
+}
+
+void TModellingRayPanel::ShowRecordInPanel() {
+  const TRayParameterRecord& r = RayParameters;
+  platform::SetEditText(RayDXEdit, General7(r.RasterIncrement));
+  platform::SetEditText(NetStarSizeEdit, std::to_string(r.NetStarSize));
+  platform::SetEditText(RayIterationEdit, std::to_string(r.Iterations));
+  platform::SetEditText(Ray3DYMinEdit, General7(r.YMin));
+  platform::SetEditText(Ray3DYMaxEdit, General7(r.YMax));
+  {
+    // Each box would take the panel into the record before all is shown.
+    const QSignalBlocker a(CalcRaysCheck), b(Exact_RaysCheck), c(Smooth_RayCheck);
+    CalcRaysCheck->setChecked(r.CalculateRays != 0);
+    Exact_RaysCheck->setChecked(r.ExactRays != 0);
+    Smooth_RayCheck->setChecked(r.SmoothRays != 0);
+  }
+  TakePanelIntoRecord();
+}
+
+void TModellingRayPanel::ShowEnabling() {
+  const int output = RayOutputType->currentIndex(); // single, several, data, exploding reflector
+  const auto enable = [this](QWidget* w, bool on) {
+    w->setEnabled(on);
+    for (QLabel* l : RayGroupBox->findChildren<QLabel*>())
+      if (l->buddy() == w) l->setEnabled(on);
+  };
+  // The exploding reflector is traced on the raster's cells.
+  if (output == 3) RayTracingType->setCurrentIndex(1);
+  const int method = RayTracingType->currentIndex(); // network, FD-Vidale, wavefront-inversion
+  Reflections_check->setEnabled(output != 1);
+  if (method == 0) Reflections_check->setChecked(false);
+  enable(RayFileNameEdit, method != 2);
+  enable(RayOutputType, method != 2);
+  // The single shot's geometry is the panel's; the other outputs take it
+  // from their shots.
+  const bool own = output != 1 && output != 2 && method != 2;
+  for (QLineEdit* e : {RaySourceXEdit, RaySourceZEdit, RaySourceYEdit, RayRecXSEdit, RayRecXEEdit, RayRecZSEdit,
+                       RayRecZEEdit, RayRecYSEdit})
+    enable(e, own);
+  RayTracingType->setEnabled(output != 3);
+  if (output == 3) {
+    Refractions_check->setChecked(false);
+    enable(RaySourceXEdit, false);
+    enable(RaySourceZEdit, false);
+  }
+  // A depth from the topography or a layer replaces the typed one.
+  if (RaySourceZType->currentIndex() > 0) enable(RaySourceZEdit, false);
+  if (RayRecZType->currentIndex() > 0) enable(RayRecZSEdit, false), enable(RayRecZEEdit, false);
+  SingleFileForDataTravelTimes->setVisible(output == 2);
+  // The iterations refine the "podvin" scheme only.
+  enable(RayIterationEdit, RayPodvin->isChecked());
+  // With reflections "smooth" is the reflectors' high resolution, and the
+  // refractions may be added.
+  const bool reflections = Reflections_check->isChecked();
+  Smooth_RayCheck->setText(reflections ? "high resol." : "smooth rays");
+  Refractions_check->setVisible(reflections);
+}
+
+bool TModellingRayPanel::CheckRayStartConditions(bool skipOutputFile) {
+  const TRayParameterRecord& r = RayParameters;
+  const int output = RayOutputType->currentIndex();
+  if (r.ModelName.empty()) {
+    platform::ShowError("no original modelname entered");
+    return false;
+  }
+  if (!skipOutputFile && r.OutputName.empty() && output != 1 && RayTracingType->currentIndex() != 2) {
+    platform::ShowError("no outputfile for raytracing entered");
+    return false;
+  }
+  bool passed = true;
+  if (!(r.RasterIncrement > 0)) {
+    platform::ShowError("space increment <= 0");
+    passed = false;
+  }
+  if (output == 2 && DataTravelTimeCount < 1) {
+    platform::ShowError("no data traveltimes loaded");
+    passed = false;
+  }
+  return passed;
 }
 
 bool TModellingRayPanel::CheckRayParameters() {
@@ -237,17 +342,11 @@ bool TModellingRayPanel::CheckRayParameters() {
 // checked against the record.
 bool TModellingRayPanel::PrepareRaster() {
   const std::string name = RasterName();
-  if (name.empty()) {
-    platform::ShowError("no original modelname entered");
-    return false;
-  }
-  if (RayOutputType->currentIndex() == 2 && DataTravelTimeCount < 1) {
-    platform::ShowError("no data traveltimes loaded");
-    return false;
-  }
+  if (!CheckRayStartConditions(false)) return false;
   if (RayCheckRaster->isChecked()) {
     TFDParameterRecord rec = ModelParameters;
     TRasterizeOptions o;
+    UseRandomMediumGenerator(o);
     o.WriteCommunicationFile = false;
     TRasterizeSession session;
     return !RasterizeActualModel(EnsureModelData(), name, rec, o, {}, session).Failed;
@@ -587,11 +686,10 @@ void TModellingRayPanel::RayRasterClick() {
   CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
   WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, failed);
   if (down && !failed) {
-    if (RasterName().empty()) {
-      platform::ShowError("no original modelname entered");
-    } else {
+    if (CheckRayStartConditions(true)) {
       TFDParameterRecord rec = ModelParameters;
       TRasterizeOptions o;
+      UseRandomMediumGenerator(o);
       o.WriteCommunicationFile = false;
       TRasterizeSession session;
       RasterizeActualModel(EnsureModelData(), RasterName(), rec, o, {}, session);

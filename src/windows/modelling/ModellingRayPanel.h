@@ -37,6 +37,11 @@ public:
   void DifferencesClick(bool allCoordinates);
   void ExportTravelTimes(bool data);
   void GeneratePickFile(bool depths);
+  // RayParameters into the edits, then which of them can be edited for the
+  // chosen output and method.
+  void ShowRecordInPanel();
+  // The panel's edits and boxes into RayParameters (no checks).
+  void TakePanelIntoRecord();
 
   QGroupBox* RayGroupBox = nullptr;
   QComboBox* RayTracingType = nullptr;
@@ -51,6 +56,11 @@ public:
   QLineEdit* RayRecXEEdit = nullptr;
   QLineEdit* RayRecZSEdit = nullptr;
   QLineEdit* RayRecZEEdit = nullptr;
+  QLineEdit* RaySourceYEdit = nullptr;
+  QLineEdit* RayRecYSEdit = nullptr;
+  QLineEdit* Ray3DYMinEdit = nullptr;
+  QLineEdit* Ray3DYMaxEdit = nullptr;
+  QLineEdit* NetStarSizeEdit = nullptr;
   QLineEdit* RayFileNameEdit = nullptr;
   QLineEdit* OutputScaleEdit = nullptr;
   QLineEdit* RayIterationEdit = nullptr;
@@ -104,8 +114,6 @@ public:
 private:
   struct TRun;
   void BuildTravelTimeMenu();
-  // The panel's edits and boxes into RayParameters (no checks).
-  void TakePanelIntoRecord();
   bool CheckRayParameters();
   bool PrepareRaster();
   void ComputeShot(TRun& run, std::int32_t shotNumber);
@@ -125,6 +133,13 @@ private:
   void SeveralShots(TRun& run);
   void DataShots(TRun& run);
   std::string RasterName() const;
+  // The enabling rules of the ray controls for the chosen output, method
+  // and depth types.
+  void ShowEnabling();
+  // Before rastering or tracing: the model name, the output name (unless
+  // skipOutputFile), the increment, and loaded data for "data traveltimes";
+  // each failing test shows its box. False when one failed.
+  bool CheckRayStartConditions(bool skipOutputFile);
 
   TModellingForm* form_;
   // The data picks of the shot being computed (1-based).

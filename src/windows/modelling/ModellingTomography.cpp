@@ -242,7 +242,16 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
     EnableStartCurvedRay();
   });
   connect(CurvedRayCheck, &QCheckBox::toggled, this, [this] { EnableStartCurvedRay(); });
+  // A click takes the whole window's panel over, as every choice of a ray
+  // option does.
+  connect(CurvedRayCheck, &QCheckBox::clicked, this, [this] {
+    if (form_->TakeOverPanelValues()) form_->ShowParametersInPanel();
+  });
   connect(RestrictToMaxAngle, &QCheckBox::toggled, RestrictToMaxAngleEdit, &QLineEdit::setEnabled);
+  // The loaded data follow the restriction: read again from the chosen files.
+  connect(RestrictToMaxAngle, &QCheckBox::clicked, this, [this] {
+    if (!chosenFiles_.empty()) ChooseTomographyDataFiles(chosenFiles_, false);
+  });
   RestrictToMaxAngleEdit->setEnabled(false);
   connect(ViewTomoDataTraveltimes, &QCheckBox::toggled, this, [this](bool on) {
     if (TModellingRayPanel* ray = RayPanel()) ray->datatraveltimes1->setChecked(on);

@@ -138,7 +138,6 @@ public:
 private:
   TModellingRayPanel* RayPanel() const;
   void BuildCheckRaysControls(QWidget* parent, QGridLayout* grid, int& row);
-  void EnableStartCurvedRay();
   bool ChooseTomographyDataFiles(const std::vector<std::string>& files, bool filesOnly);
   bool CheckTomographyDataFormat(bool& shortLines);
   void CheckSecondCoordinate();
@@ -147,6 +146,7 @@ private:
   void CreateTopographyFromTomographyData();
   bool SetTomographyRasterFromDisplayRange();
   bool RasterStartModel();
+  void EnableStartCurvedRay();
   void RunAndShow(QObject* sender);
   std::vector<std::string> ChooseFiles(const std::string& dialog, const std::string& folder,
                                        const std::string& filter, bool several);

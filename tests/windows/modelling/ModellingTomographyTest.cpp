@@ -330,13 +330,22 @@ TEST_F(ModellingTomographyTest, TopographyFromTheDataAndTheAngleRestriction) {
   Tick(tomo->RestrictToMaxAngle, true);
   Type(tomo->RestrictToMaxAngleEdit, "10");
   LoadData({"fan.tom"});
-  Tick(tomo->RestrictToMaxAngle, false);
   EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/DUMMY.TOM"));
   // Depth steps of at most 3 over 20 (8.5 degrees) stay: 7 of 11.
-  std::ifstream in(Proj("ASCII/DUMMY.TOM"));
-  int lines = 0;
-  for (std::string l; std::getline(in, l);) lines += l.find_first_not_of(" \r\t") != std::string::npos;
-  EXPECT_EQ(lines, 7);
+  {
+    std::ifstream in(Proj("ASCII/DUMMY.TOM"));
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) lines += l.find_first_not_of(" \r\t") != std::string::npos;
+    EXPECT_EQ(lines, 7);
+  }
+  EXPECT_EQ(UsablePickCount(ray->DataTravelTimes, ray->DataTravelTimeCount), 7);
+  // Unticked, the loaded data are the whole file again; ticked, restricted.
+  Tick(tomo->RestrictToMaxAngle, false);
+  EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/fan.tom"));
+  EXPECT_EQ(UsablePickCount(ray->DataTravelTimes, ray->DataTravelTimeCount), 11);
+  Tick(tomo->RestrictToMaxAngle, true);
+  EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/DUMMY.TOM"));
+  EXPECT_EQ(UsablePickCount(ray->DataTravelTimes, ray->DataTravelTimeCount), 7);
 }
 
 // With "raster" unchecked the start takes an existing raster: the chosen
