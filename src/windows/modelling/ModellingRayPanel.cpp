@@ -148,8 +148,12 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayRaster = Named(new QToolButton(RayGroupBox), "RayRaster");
   RayRaster->setText("DoRaster");
   RayRaster->setCheckable(true);
+  AdaptActualReflector = Named(new QToolButton(RayGroupBox), "AdaptActualReflector");
+  AdaptActualReflector->setText("adapt reflector");
+  AdaptActualReflector->setCheckable(true);
   buttons->addWidget(StartRayButton);
   buttons->addWidget(RayRaster);
+  buttons->addWidget(AdaptActualReflector);
   g->addLayout(buttons, row++, 0, 1, 2);
   Memo1 = Named(new QPlainTextEdit(RayGroupBox), "RayMemo");
   Memo1->setReadOnly(true);
@@ -161,6 +165,7 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   BuildTravelTimeMenu();
   connect(StartRayButton, &QToolButton::clicked, this, [this] { StartRayButtonClick(); });
   connect(RayRaster, &QToolButton::clicked, this, [this] { RayRasterClick(); });
+  connect(AdaptActualReflector, &QToolButton::clicked, this, [this] { AdaptActualReflectorClick(); });
   connect(form->RayButton, &QPushButton::toggled, this, [this] { RayButtonClick(); });
   // The record follows the panel's boxes as they change.
   for (QCheckBox* b : RayGroupBox->findChildren<QCheckBox*>())

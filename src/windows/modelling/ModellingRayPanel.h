@@ -30,6 +30,10 @@ public:
   explicit TModellingRayPanel(TModellingForm* form);
 
   void StartRayButtonClick();
+  // "adapt reflector" (ModellingReflectorAdaptation.cpp, while down): the
+  // actual layer moved so that the computed reflection times of the data's
+  // shots approach the measured ones; MODEL/ADAPTATION.REP.
+  void AdaptActualReflectorClick();
   void RayRasterClick();
   void RayButtonClick();
   // The travel-time menu (ModellingTravelTimeMenu.cpp).
@@ -68,6 +72,7 @@ public:
   QCheckBox* SingleFileForDataTravelTimes = nullptr;
   QToolButton* StartRayButton = nullptr;
   QToolButton* RayRaster = nullptr;
+  QToolButton* AdaptActualReflector = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   QAction* loadtraveltimes1 = nullptr;
   QAction* loadcalctraveltimes1 = nullptr;
