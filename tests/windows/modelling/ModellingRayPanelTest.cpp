@@ -770,6 +770,20 @@ TEST_F(ModellingRayPanelTest, AdaptReflectorMovesTheLayerToTheMeasuredTimes) {
   QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
   EXPECT_EQ(Dialogs::Shown().size(), 2u);
   EXPECT_FALSE(ray->AdaptActualReflector->isChecked());
+  // No number of iterations: the report holds its title alone; a report
+  // that cannot be written is said so.
+  Choose(ray->RayOutputType, 2);
+  ray->DataTravelTimeCount = static_cast<std::int32_t>(ray->DataTravelTimes.LineGraphValues.size());
+  Dialogs::Reset();
+  Dialogs::QueueInput(std::nullopt);
+  QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
+  EXPECT_EQ(ReadText(Proj("MODEL/ADAPTATION.REP")).size(), 82u);
+  std::filesystem::remove(Proj("MODEL/ADAPTATION.REP"));
+  std::filesystem::create_directory(Proj("MODEL/ADAPTATION.REP"));
+  Dialogs::QueueInput(std::nullopt);
+  QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "error during writing file " + Proj("MODEL/ADAPTATION.REP"));
+  EXPECT_FALSE(ray->AdaptActualReflector->isChecked());
 }
 
 } // namespace
