@@ -8,6 +8,7 @@
 #include "interpretation/PickReading.h"
 #include "model/FDParameterFile.h"
 #include "model/ModelParameters.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "model/TomographyParameters.h"
 #include "modelling/FDRasterFiles.h"
@@ -483,6 +484,26 @@ void TModellingRayPanel::DataShots(TRun& run) {
   if (RayCheckRaster->isChecked()) run.Rows = ScanRasterColumns(RasterName(), RayParameters, RaySourceZType->currentIndex(), RayRecZType->currentIndex(), !RayParameters.Topography);
   bool first = true;
   std::int32_t counter = 1;
+  // Progress every 10th pick, with Cancel in the status window.
+  ProcessingStatus.CancelRequested = false;
+  ProcessingStatus.Show();
+  ProcessingStatus.ProgressBar1.SetMax(n);
+  ProcessingStatus.ProgressBar1.SetStep(10);
+  ProcessingStatus.ProgressBar1.SetPosition(0);
+  const auto progress = [n](const TShot& s) {
+    for (std::int32_t k = s.First; k <= s.Last; ++k) {
+      if (k % 10 != 0) continue;
+      ProcessingStatus.Memo1.Clear();
+      ProcessingStatus.Memo1.Add("raytracing started");
+      ProcessingStatus.Memo1.Add("");
+      ProcessingStatus.Memo1.Add(std::to_string(k) + " of " + std::to_string(n) + " finished");
+      ProcessingStatus.ProgressBar1.StepIt();
+      ProcessingStatus.CancelRequested = false;
+      ProcessingStatus.ProcessMessages();
+      if (ProcessingStatus.CancelRequested) return false;
+    }
+    return true;
+  };
   for (const TShot& s : shots) {
     RayParameters.SourceX = s.SourceX, RayParameters.SourceZ = s.SourceZ;
     RayParameters.ReceiverXStart = s.XStart, RayParameters.ReceiverXEnd = s.XEnd;
@@ -506,7 +527,13 @@ void TModellingRayPanel::DataShots(TRun& run) {
       MultiFileList.push_back(s.Name);
     }
     ++counter;
+    if (!progress(s)) {
+      run.Cancelled = true;
+      break;
+    }
   }
+  ProcessingStatus.Close();
+  ProcessingStatus.CancelRequested = false;
   Memo1->clear();
   Memo1->hide();
   platform::SetEditText(RayFileNameEdit, base);

@@ -102,8 +102,13 @@ void TModellingRayPanel::AdaptActualReflectorClick() {
   };
   // The rays of the model as it stands, the differences to the data.
   TTravelTimeDifferences differences;
-  const auto raysAndDifferences = [&]() -> bool {
+  const auto raysAndDifferences = [&](std::int32_t it) -> bool {
     StartRayButtonClick();
+    // The ray run shows its own progress: the iterations' comes back.
+    ProcessingStatus.Show();
+    ProcessingStatus.ProgressBar1.SetMax(iterations);
+    ProcessingStatus.ProgressBar1.SetStep(1);
+    ProcessingStatus.ProgressBar1.SetPosition(it);
     if (RayError) return false;
     TPairingOptions o;
     o.AllCoordinates = false, o.ProjectAxis = 0, o.Tolerance = static_cast<float>(bin);
@@ -134,7 +139,7 @@ void TModellingRayPanel::AdaptActualReflectorClick() {
     ProcessingStatus.ProgressBar1.StepIt();
     ProcessingStatus.ProcessMessages();
     if (ProcessingStatus.CancelRequested) break;
-    if (!raysAndDifferences()) break;
+    if (!raysAndDifferences(it)) break;
     memo(it);
     const double m = differences.MeanAbsoluteDifference;
     const bool last = it == iterations;
@@ -151,7 +156,7 @@ void TModellingRayPanel::AdaptActualReflectorClick() {
         --it;
         continue;
       }
-      raysAndDifferences();
+      raysAndDifferences(it);
       form_->RedrawModel(false);
       reportIteration(it, true);
       break;

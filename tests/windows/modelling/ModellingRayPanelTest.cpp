@@ -738,6 +738,8 @@ TEST_F(ModellingRayPanelTest, AdaptReflectorMovesTheLayerToTheMeasuredTimes) {
   Dialogs::QueueInput(std::string("5"));
   QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
   EXPECT_FALSE(ray->AdaptActualReflector->isChecked());
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Max(), 5);
   const TModelLayerRecord& layer = EnsureModelData().Layers[2];
   int covered = 0;
   for (int i = 1; i <= layer.Count; ++i)
@@ -784,6 +786,38 @@ TEST_F(ModellingRayPanelTest, AdaptReflectorMovesTheLayerToTheMeasuredTimes) {
   QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "error during writing file " + Proj("MODEL/ADAPTATION.REP"));
   EXPECT_FALSE(ray->AdaptActualReflector->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// "data traveltimes" shows its progress every 10th pick in the status
+// window; Cancel there ends the run after the shot being computed, and no
+// single result file is written.
+TEST_F(DataShotsTest, ProgressEveryTenthPickAndCancel) {
+  Type(ray->RayDXEdit, "1");
+  Type(ray->RayFileNameEdit, "line");
+  Choose(ray->RayOutputType, 2);
+  Tick(ray->CalcRaysCheck, false);
+  Tick(ray->SingleFileForDataTravelTimes, true);
+  std::vector<std::pair<int, double>> shots;
+  for (int k = 1; k <= 30; ++k) shots.emplace_back(k, 2.0 * k);
+  Data(shots); // 60 picks
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(ray->MultiFileList.size(), 30u) << Dialogs::LastText();
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Position(), 60);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  EXPECT_TRUE(Exists("LINEDATA/line.PCK"));
+  std::filesystem::remove(Proj("LINEDATA/line.PCK"));
+  TCancelOnProgress cancel(0);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_TRUE(cancel.Stop());
+  EXPECT_LT(ray->MultiFileList.size(), 30u);
+  EXPECT_GE(ray->MultiFileList.size(), 5u);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  EXPECT_FALSE(Exists("LINEDATA/line.PCK"));
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
 }
 
 } // namespace
