@@ -131,6 +131,8 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayFileNameEdit = edit("RayFileNameEdit", "outputfile:", "");
   OutputScaleEdit = edit("OutputScaleEdit", "output-scale:", "1");
   RayIterationEdit = edit("RayIterationEdit", "iterations:", "1");
+  RayIterationLabel = qobject_cast<QLabel*>(g->itemAtPosition(row - 1, 0)->widget());
+  RayIterationLabel->setObjectName("RayIterationLabel");
   WavefrontVelocityNumber = edit("WavefrontVelocityNumber", "nr. of diff. velocities", "1");
   WavefrontVelocityNumber->setEnabled(false);
   RayPodvin = check("RayPodvin", "podvin", false);
@@ -178,11 +180,30 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   connect(Reflections_check, &QCheckBox::toggled, this, [this](bool on) {
     // The exploding reflector is a reflection run: the box stays ticked.
     if (!on && RayOutputType->currentIndex() == 3) Reflections_check->setChecked(true);
-    if (Reflections_check->isChecked()) RayPodvin->setChecked(true);
+    if (Reflections_check->isChecked()) {
+      RayPodvin->setChecked(true);
+      if (RayOutputType->currentIndex() == 3) Refractions_check->setChecked(false);
+      SingleFileForDataTravelTimes->setChecked(false);
+    }
+    ReflectionControls();
   });
+  connect(RayPodvin, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
+  // The adaptation moves one reflector: its reflections alone.
+  for (QCheckBox* b : {Refractions_check, ReflectionsActLayer})
+    connect(b, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
   connect(RayOutputType, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index == 3) Reflections_check->setChecked(true);
   });
+  ReflectionControls();
+}
+
+void TModellingRayPanel::ReflectionControls() {
+  const bool reflections = Reflections_check->isChecked();
+  RayIterationEdit->setEnabled(RayPodvin->isChecked());
+  RayIterationLabel->setEnabled(RayPodvin->isChecked());
+  Smooth_RayCheck->setText(reflections ? "high resol." : "smooth rays");
+  Refractions_check->setVisible(reflections);
+  AdaptActualReflector->setEnabled(reflections && !Refractions_check->isChecked() && ReflectionsActLayer->isChecked());
 }
 
 void TModellingRayPanel::RayButtonClick() { RayGroupBox->setVisible(form_->RayButton->isChecked()); }

@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -58,6 +59,7 @@ public:
   QLineEdit* RayFileNameEdit = nullptr;
   QLineEdit* OutputScaleEdit = nullptr;
   QLineEdit* RayIterationEdit = nullptr;
+  QLabel* RayIterationLabel = nullptr;
   // "nr. of diff. velocities": the segments of the wavefront inversion's
   // velocity fit.
   QLineEdit* WavefrontVelocityNumber = nullptr;
@@ -112,6 +114,10 @@ private:
   // The panel's edits and boxes into RayParameters (no checks).
   void TakePanelIntoRecord();
   bool CheckRayParameters();
+  // What "reflections", "podvin", "refractions" and "act layer" enable:
+  // the iteration count with "podvin", "refractions" shown with
+  // reflections, "adapt reflector" for the actual layer's reflections alone.
+  void ReflectionControls();
   bool PrepareRaster();
   void ComputeShot(TRun& run, std::int32_t shotNumber);
   // "network" (ModellingNetworkRun.cpp): the geometry inside the raster

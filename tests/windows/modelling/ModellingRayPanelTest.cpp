@@ -28,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -818,6 +819,49 @@ TEST_F(DataShotsTest, ProgressEveryTenthPickAndCancel) {
   EXPECT_FALSE(ProcessingStatus.Visible());
   EXPECT_FALSE(Exists("LINEDATA/line.PCK"));
   EXPECT_FALSE(ray->StartRayButton->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// What "reflections", "podvin", "refractions" and "act layer" enable.
+TEST_F(ModellingRayPanelTest, ReflectionSwitchesEnableTheirControls) {
+  EXPECT_FALSE(ray->Refractions_check->isVisible());
+  EXPECT_FALSE(ray->AdaptActualReflector->isEnabled());
+  EXPECT_FALSE(ray->RayIterationEdit->isEnabled());
+  EXPECT_FALSE(ray->RayIterationLabel->isEnabled());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "smooth rays");
+  Tick(ray->RayPodvin, true);
+  EXPECT_TRUE(ray->RayIterationEdit->isEnabled());
+  Tick(ray->RayPodvin, false);
+  Tick(ray->SingleFileForDataTravelTimes, true);
+  Tick(ray->Reflections_check, true);
+  EXPECT_TRUE(ray->RayPodvin->isChecked());
+  EXPECT_TRUE(ray->RayIterationEdit->isEnabled());
+  EXPECT_TRUE(ray->RayIterationLabel->isEnabled());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "high resol.");
+  EXPECT_TRUE(ray->Refractions_check->isVisible());
+  EXPECT_FALSE(ray->SingleFileForDataTravelTimes->isChecked());
+  // The adaptation wants the actual layer's reflections alone.
+  EXPECT_FALSE(ray->AdaptActualReflector->isEnabled());
+  Tick(ray->ReflectionsActLayer, true);
+  EXPECT_FALSE(ray->AdaptActualReflector->isEnabled());
+  Tick(ray->Refractions_check, false);
+  EXPECT_TRUE(ray->AdaptActualReflector->isEnabled());
+  // Unticked again: "podvin" stays.
+  Tick(ray->Reflections_check, false);
+  EXPECT_TRUE(ray->RayPodvin->isChecked());
+  EXPECT_FALSE(ray->AdaptActualReflector->isEnabled());
+  EXPECT_FALSE(ray->Refractions_check->isVisible());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "smooth rays");
+  // The exploding reflector: reflections alone, and they cannot be unticked.
+  Tick(ray->Refractions_check, true);
+  Choose(ray->RayOutputType, 3);
+  EXPECT_TRUE(ray->Reflections_check->isChecked());
+  EXPECT_FALSE(ray->Refractions_check->isChecked());
+  QTest::mouseClick(ray->Reflections_check, Qt::LeftButton, {}, QPoint(6, ray->Reflections_check->height() / 2));
+  EXPECT_TRUE(ray->Reflections_check->isChecked());
 }
 
 } // namespace
