@@ -8,6 +8,7 @@
 #include "interpretation/PickReading.h"
 #include "model/FDParameterFile.h"
 #include "model/ModelParameters.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "model/TomographyParameters.h"
 #include "modelling/FDRasterFiles.h"
@@ -140,6 +141,8 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayFileNameEdit = edit("RayFileNameEdit", "outputfile:", "");
   OutputScaleEdit = edit("OutputScaleEdit", "output-scale:", "1");
   RayIterationEdit = edit("RayIterationEdit", "iterations:", "1");
+  RayIterationLabel = qobject_cast<QLabel*>(g->itemAtPosition(row - 1, 0)->widget());
+  RayIterationLabel->setObjectName("RayIterationLabel");
   WavefrontVelocityNumber = edit("WavefrontVelocityNumber", "nr. of diff. velocities", "1");
   WavefrontVelocityNumber->setEnabled(false);
   RayPodvin = check("RayPodvin", "podvin", false);
@@ -158,8 +161,12 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayRaster = Named(new QToolButton(RayGroupBox), "RayRaster");
   RayRaster->setText("DoRaster");
   RayRaster->setCheckable(true);
+  AdaptActualReflector = Named(new QToolButton(RayGroupBox), "AdaptActualReflector");
+  AdaptActualReflector->setText("adapt reflector");
+  AdaptActualReflector->setCheckable(true);
   buttons->addWidget(StartRayButton);
   buttons->addWidget(RayRaster);
+  buttons->addWidget(AdaptActualReflector);
   g->addLayout(buttons, row++, 0, 1, 2);
   Memo1 = Named(new QPlainTextEdit(RayGroupBox), "RayMemo");
   Memo1->setReadOnly(true);
@@ -171,6 +178,7 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   BuildTravelTimeMenu();
   connect(StartRayButton, &QToolButton::clicked, this, [this] { StartRayButtonClick(); });
   connect(RayRaster, &QToolButton::clicked, this, [this] { RayRasterClick(); });
+  connect(AdaptActualReflector, &QToolButton::clicked, this, [this] { AdaptActualReflectorClick(); });
   connect(form->RayButton, &QPushButton::toggled, this, [this] { RayButtonClick(); });
   // The record follows the panel's boxes as they change.
   for (QCheckBox* b : RayGroupBox->findChildren<QCheckBox*>())
@@ -182,18 +190,23 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   connect(Reflections_check, &QCheckBox::toggled, this, [this](bool on) {
     // The exploding reflector is a reflection run: the box stays ticked.
     if (!on && RayOutputType->currentIndex() == 3) Reflections_check->setChecked(true);
-    if (Reflections_check->isChecked()) RayPodvin->setChecked(true);
+    if (Reflections_check->isChecked()) {
+      RayPodvin->setChecked(true);
+      if (RayOutputType->currentIndex() == 3) Refractions_check->setChecked(false);
+      SingleFileForDataTravelTimes->setChecked(false);
+    }
+    ReflectionControls();
   });
+  connect(RayPodvin, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
+  // The adaptation moves one reflector: its reflections alone.
+  for (QCheckBox* b : {Refractions_check, ReflectionsActLayer})
+    connect(b, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
   connect(RayOutputType, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (index == 3) Reflections_check->setChecked(true);
   });
   // Reflections need the cell scheme: "podvin" stays ticked with them.
   connect(RayPodvin, &QCheckBox::toggled, this, [this](bool on) {
     if (!on && Reflections_check->isChecked()) RayPodvin->setChecked(true);
-  });
-  // The reflected picks of each shot have files of their own.
-  connect(Reflections_check, &QCheckBox::toggled, this, [this](bool on) {
-    if (on) SingleFileForDataTravelTimes->setChecked(false);
   });
   // A depth type chosen goes through the whole window's panel, whose
   // topography and rasters it concerns.
@@ -202,6 +215,15 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
       if (form_->TakeOverPanelValues()) form_->ShowParametersInPanel();
     });
   ShowEnabling();
+}
+
+void TModellingRayPanel::ReflectionControls() {
+  const bool reflections = Reflections_check->isChecked();
+  RayIterationEdit->setEnabled(RayPodvin->isChecked());
+  RayIterationLabel->setEnabled(RayPodvin->isChecked());
+  Smooth_RayCheck->setText(reflections ? "high resol." : "smooth rays");
+  Refractions_check->setVisible(reflections);
+  AdaptActualReflector->setEnabled(reflections && !Refractions_check->isChecked() && ReflectionsActLayer->isChecked());
 }
 
 void TModellingRayPanel::RayButtonClick() { RayGroupBox->setVisible(form_->RayButton->isChecked()); }
@@ -281,13 +303,7 @@ void TModellingRayPanel::ShowEnabling() {
   if (RaySourceZType->currentIndex() > 0) enable(RaySourceZEdit, false);
   if (RayRecZType->currentIndex() > 0) enable(RayRecZSEdit, false), enable(RayRecZEEdit, false);
   SingleFileForDataTravelTimes->setVisible(output == 2);
-  // The iterations refine the "podvin" scheme only.
-  enable(RayIterationEdit, RayPodvin->isChecked());
-  // With reflections "smooth" is the reflectors' high resolution, and the
-  // refractions may be added.
-  const bool reflections = Reflections_check->isChecked();
-  Smooth_RayCheck->setText(reflections ? "high resol." : "smooth rays");
-  Refractions_check->setVisible(reflections);
+  ReflectionControls();
 }
 
 bool TModellingRayPanel::CheckRayStartConditions(bool skipOutputFile) {
@@ -577,6 +593,26 @@ void TModellingRayPanel::DataShots(TRun& run) {
   if (RayCheckRaster->isChecked()) run.Rows = ScanRasterColumns(RasterName(), RayParameters, RaySourceZType->currentIndex(), RayRecZType->currentIndex(), !RayParameters.Topography);
   bool first = true;
   std::int32_t counter = 1;
+  // Progress every 10th pick, with Cancel in the status window.
+  ProcessingStatus.CancelRequested = false;
+  ProcessingStatus.Show();
+  ProcessingStatus.ProgressBar1.SetMax(n);
+  ProcessingStatus.ProgressBar1.SetStep(10);
+  ProcessingStatus.ProgressBar1.SetPosition(0);
+  const auto progress = [n](const TShot& s) {
+    for (std::int32_t k = s.First; k <= s.Last; ++k) {
+      if (k % 10 != 0) continue;
+      ProcessingStatus.Memo1.Clear();
+      ProcessingStatus.Memo1.Add("raytracing started");
+      ProcessingStatus.Memo1.Add("");
+      ProcessingStatus.Memo1.Add(std::to_string(k) + " of " + std::to_string(n) + " finished");
+      ProcessingStatus.ProgressBar1.StepIt();
+      ProcessingStatus.CancelRequested = false;
+      ProcessingStatus.ProcessMessages();
+      if (ProcessingStatus.CancelRequested) return false;
+    }
+    return true;
+  };
   for (const TShot& s : shots) {
     RayParameters.SourceX = s.SourceX, RayParameters.SourceZ = s.SourceZ;
     RayParameters.ReceiverXStart = s.XStart, RayParameters.ReceiverXEnd = s.XEnd;
@@ -600,7 +636,13 @@ void TModellingRayPanel::DataShots(TRun& run) {
       MultiFileList.push_back(s.Name);
     }
     ++counter;
+    if (!progress(s)) {
+      run.Cancelled = true;
+      break;
+    }
   }
+  ProcessingStatus.Close();
+  ProcessingStatus.CancelRequested = false;
   Memo1->clear();
   Memo1->hide();
   platform::SetEditText(RayFileNameEdit, base);

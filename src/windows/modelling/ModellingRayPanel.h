@@ -18,6 +18,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
@@ -30,6 +31,10 @@ public:
   explicit TModellingRayPanel(TModellingForm* form);
 
   void StartRayButtonClick();
+  // "adapt reflector" (ModellingReflectorAdaptation.cpp, while down): the
+  // actual layer moved so that the computed reflection times of the data's
+  // shots approach the measured ones; MODEL/ADAPTATION.REP.
+  void AdaptActualReflectorClick();
   void RayRasterClick();
   void RayButtonClick();
   // The travel-time menu (ModellingTravelTimeMenu.cpp).
@@ -64,6 +69,7 @@ public:
   QLineEdit* RayFileNameEdit = nullptr;
   QLineEdit* OutputScaleEdit = nullptr;
   QLineEdit* RayIterationEdit = nullptr;
+  QLabel* RayIterationLabel = nullptr;
   // "nr. of diff. velocities": the segments of the wavefront inversion's
   // velocity fit.
   QLineEdit* WavefrontVelocityNumber = nullptr;
@@ -78,6 +84,7 @@ public:
   QCheckBox* SingleFileForDataTravelTimes = nullptr;
   QToolButton* StartRayButton = nullptr;
   QToolButton* RayRaster = nullptr;
+  QToolButton* AdaptActualReflector = nullptr;
   QPlainTextEdit* Memo1 = nullptr;
   QAction* loadtraveltimes1 = nullptr;
   QAction* loadcalctraveltimes1 = nullptr;
@@ -115,6 +122,10 @@ private:
   struct TRun;
   void BuildTravelTimeMenu();
   bool CheckRayParameters();
+  // What "reflections", "podvin", "refractions" and "act layer" enable:
+  // the iteration count with "podvin", "refractions" shown with
+  // reflections, "adapt reflector" for the actual layer's reflections alone.
+  void ReflectionControls();
   bool PrepareRaster();
   void ComputeShot(TRun& run, std::int32_t shotNumber);
   // "network" (ModellingNetworkRun.cpp): the geometry inside the raster

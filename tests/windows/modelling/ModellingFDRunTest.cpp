@@ -333,37 +333,68 @@ TEST_F(ModellingFDRunTest, ShotFileRunsItsLinesUpToTheFirstEmptyOne) {
   EXPECT_FALSE(run->DoRaster->isChecked());
 }
 
-// A constant-offset series: one run per receiver position, combined into
-// one profile with the series' header; in a homogeneous medium every trace
-// of a constant offset has the same arrival time.
-TEST_F(ModellingFDRunTest, ConstantOffsetSeriesIsCombinedIntoOneProfile) {
-  Choose(editor->OutputType, 3); // "ConstantOffset"
-  EXPECT_EQ(editor->SourceXLabel->text(), "source-rec.offset");
-  // Offset F = 40, increment D = 20, receivers from 60 to 100 at depth 50.
-  Geometry(40, 20, 60, 100, 50, 50, 40);
-  Dialogs::QueueAnswer(platform::mrYes);
-  QTest::mouseClick(run->StartFD, Qt::LeftButton);
-  ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Dialogs::LastText();
-  EXPECT_NE(Memo().find("3 calculations from 60 to 100"), std::string::npos);
-  for (const char* single : {"fdm0001PT", "fdm0002PT", "fdm0003PT"}) {
-    EXPECT_FALSE(Exists(std::string("ROHDATA/") + single + ".DAT")) << single;
-    EXPECT_FALSE(Exists(std::string("ROHDATA/") + single + ".PAR")) << single;
+// The series: one run per receiver position, combined into one profile
+// with the series' header, the single runs' files gone.
+// Constant offset F = 40, increment D = 20, receivers from 60 to 100 at
+// depth 50: in a homogeneous medium every trace has the same arrival time,
+// later than the one-way time of 40 m.
+// CMP at F = 100, D = 10, receivers from 60 to 90: E = min(|F - 60|,
+// |F - 90|) = 10, four runs with the source at F + E + m and the receiver at
+// F - E - m, offsets 20 .. 80: the direct pulse's moveout over the offsets
+// is 1 / v (within 1 %).
+TEST_F(ModellingFDRunTest, SeriesAreCombinedIntoOneProfile) {
+  struct TCase {
+    const char* Name;
+    int OutputIndex, Code;
+    const char* SourceLabel;
+    double F, D, XStart, XEnd, TMax;
+    const char* MemoLine;
+    std::size_t Traces;
+    std::int32_t DataType;
+    float TraceIncrement;
+    double ProfileStart, ProfileEnd;
+    float SRDistance, ShotPosition; // -1: not set by the series
+  };
+  const TCase cases[] = {
+      {"constant offset", 3, 5, "source-rec.offset", 40, 20, 60, 100, 40, "3 calculations from 60 to 100", 3, 0, 20,
+       60, 100, 40, -1},
+      {"CMP", 4, 6, "CMP-position", 100, 10, 60, 90, 70, "4 calculations for CMP at 100 with offsets from 20 to 80", 4,
+       1, 20, 120, 180, 0, 100},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove(Proj("ROHDATA/fdmPT.DAT"));
+    Choose(editor->OutputType, c.OutputIndex);
+    EXPECT_EQ(editor->SourceXLabel->text(), c.SourceLabel);
+    Geometry(c.F, c.D, c.XStart, c.XEnd, 50, 50, c.TMax);
+    Dialogs::QueueAnswer(platform::mrYes);
+    QTest::mouseClick(run->StartFD, Qt::LeftButton);
+    ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Dialogs::LastText();
+    EXPECT_NE(Memo().find(c.MemoLine), std::string::npos) << Memo();
+    for (std::size_t k = 1; k <= c.Traces; ++k) {
+      const std::string single = "ROHDATA/fdm000" + std::to_string(k) + "PT";
+      EXPECT_FALSE(Exists(single + ".DAT")) << single;
+      EXPECT_FALSE(Exists(single + ".PAR")) << single;
+    }
+    THeaderGlobals h;
+    const auto t = Traces("fdmPT", &h);
+    ASSERT_EQ(t.size(), c.Traces);
+    EXPECT_EQ(h.DataType, c.DataType);
+    EXPECT_FLOAT_EQ(h.TraceIncrement, c.TraceIncrement);
+    EXPECT_DOUBLE_EQ(h.XStart, c.ProfileStart);
+    EXPECT_DOUBLE_EQ(h.XEnd, c.ProfileEnd);
+    EXPECT_FLOAT_EQ(h.SRDistance, c.SRDistance);
+    if (c.ShotPosition >= 0) EXPECT_FLOAT_EQ(h.ShotPosition, c.ShotPosition);
+    if (c.Code == 5) {
+      const double p0 = PeakTime(t[0], 1);
+      for (const Trace& tr : t) EXPECT_NEAR(PeakTime(tr, 1), p0, kDt);
+      EXPECT_GT(p0, 40 / kVelocity);
+    } else {
+      EXPECT_NEAR(MoveoutSlowness(t, 20, 20) * kVelocity, 1.0, 0.01);
+    }
+    // The panel shows the series' own output type again.
+    EXPECT_EQ(ModelParameters.OutputType, c.Code);
   }
-  THeaderGlobals h;
-  const auto t = Traces("fdmPT", &h);
-  ASSERT_EQ(t.size(), 3u);
-  EXPECT_EQ(h.DataType, 0);
-  EXPECT_FLOAT_EQ(h.TraceIncrement, 20);
-  EXPECT_DOUBLE_EQ(h.XStart, 60);
-  EXPECT_DOUBLE_EQ(h.XEnd, 100);
-  EXPECT_FLOAT_EQ(h.SRDistance, 40);
-  // The pulse after 40 m: the same time on every trace, and 20 ms later
-  // than at 0 m would be: compare with the one-way time of 40 m.
-  const double p0 = PeakTime(t[0], 1);
-  for (const Trace& tr : t) EXPECT_NEAR(PeakTime(tr, 1), p0, kDt);
-  EXPECT_GT(p0, 40 / kVelocity);
-  // The panel shows the series' own output type again.
-  EXPECT_EQ(ModelParameters.OutputType, 5);
 }
 
 // "DoRaster" rasters the model and writes the parameter file; "background"

@@ -28,10 +28,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -683,6 +686,182 @@ TEST_F(WavefrontInversionTest, CancelDuringTheWavefrontsBuildsNoLayer) {
   EXPECT_EQ(ray->CalculatedTravelTimeCount, 0);
   EXPECT_FALSE(ProcessingStatus.Visible());
   EXPECT_FALSE(ray->StartRayButton->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// "adapt reflector": layer 2 of a model lies flat at 10 m under 1000 m/s;
+// the measured reflection times are those of a reflector at 12 m,
+// t = 2 sqrt(h^2 + (x / 2)^2) / v, of three shots with receivers 4 .. 16 m
+// to both sides. Five iterations move the layer to 12 m within one raster
+// increment under the covered midpoints; the report lists the iterations.
+// (The step moves a point by 0.5 dt v cos(i), i the ray's angle from the
+// vertical: the depth change of a reflection time change dt is
+// v dt / (2 cos i), so the steps approach the reflector from one side.)
+TEST_F(ModellingRayPanelTest, AdaptReflectorMovesTheLayerToTheMeasuredTimes) {
+  auto m = NewModelRecord();
+  m->XMax = 100, m->ZMax = 30, m->WaveCode = 10;
+  for (int l = 1; l <= 2; ++l) {
+    for (int i = 1; i <= 2; ++i) {
+      TModelPointRecord& p = Pt(m->Layers[l], i);
+      p.X = 100.0f * static_cast<float>(i - 1), p.Z = l == 1 ? 0.0f : 10.0f;
+      p.Par[0] = l == 1 ? 1000.0f : 2000.0f, p.Par[1] = 0.5f * p.Par[0], p.Par[2] = 2.0f;
+    }
+    m->Layers[l].Count = 2;
+  }
+  TFDParameterRecord fd;
+  fd.DeltaX = 0.5f;
+  ASSERT_TRUE(SaveModelFile(env.File("proj/MODEL/refl.MOD"), *m, fd, false));
+  modellingtest::LoadModelFile(form, env.File("proj/MODEL/refl.MOD"), "refl");
+  ray->DataTravelTimes.LineGraphValues.clear();
+  int shot = 0;
+  for (double sx : {30.0, 50.0, 70.0}) {
+    ++shot;
+    for (double o : {-16.0, -12.0, -8.0, -4.0, 4.0, 8.0, 12.0, 16.0}) {
+      TPickRecord p{};
+      p.ShotNo = shot, p.ShotX = sx, p.RecX = sx + o;
+      p.Time = 2 * std::hypot(12.0, o / 2) / 1.0;
+      ray->DataTravelTimes.LineGraphValues.push_back(p);
+    }
+  }
+  ray->DataTravelTimeCount = static_cast<std::int32_t>(ray->DataTravelTimes.LineGraphValues.size());
+  Type(ray->RayDXEdit, "0.5");
+  Type(ray->RayFileNameEdit, "ad");
+  Choose(ray->RayOutputType, 2);
+  Tick(ray->CalcRaysCheck, false);
+  Tick(ray->Reflections_check, true);
+  Tick(ray->Refractions_check, false);
+  Tick(ray->ReflectionsActLayer, true);
+  form->LayerNumberEdit->setValue(2);
+  ASSERT_EQ(Modelling.ActualLayer, 2);
+  Dialogs::QueueInput(std::string("5"));
+  QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
+  EXPECT_FALSE(ray->AdaptActualReflector->isChecked());
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Max(), 5);
+  const TModelLayerRecord& layer = EnsureModelData().Layers[2];
+  int covered = 0;
+  for (int i = 1; i <= layer.Count; ++i)
+    if (Pt(layer, i).X >= 24 && Pt(layer, i).X <= 76) {
+      ++covered;
+      EXPECT_NEAR(Pt(layer, i).Z, 12, 0.5) << Pt(layer, i).X;
+    }
+  EXPECT_GE(covered, 50);
+  const std::string report = ReadText(Proj("MODEL/ADAPTATION.REP"));
+  ASSERT_GE(report.size(), 82u) << Dialogs::LastText();
+  EXPECT_EQ(report.substr(0, 82).rfind("Report for the adaption of the reflections from layer number 2", 0), 0u);
+  EXPECT_EQ(report.substr(80, 2), "\r\n");
+  EXPECT_NE(report.find("iteration 1"), std::string::npos);
+  EXPECT_NE(report.find("nr. of identical positions: 24 of max. 24"), std::string::npos) << report;
+  // Iteration 4 came out worse than 3: it is repeated from the model of
+  // iteration 3 with half steps (six iteration blocks for five
+  // iterations), and the last block ends with the coverage table.
+  std::size_t blocks = 0;
+  for (std::size_t at = report.find("iteration "); at != std::string::npos; at = report.find("iteration ", at + 1))
+    ++blocks;
+  EXPECT_EQ(blocks, 6u) << report;
+  EXPECT_NE(report.find("position   coverage"), std::string::npos);
+  auto* list = form->findChild<QListWidget*>("ListBox1");
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->isVisible());
+  // The checks: not "data traveltimes", nothing loaded.
+  Dialogs::Reset();
+  Choose(ray->RayOutputType, 0);
+  ray->DataTravelTimeCount = 0;
+  QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::Shown().size(), 2u);
+  EXPECT_FALSE(ray->AdaptActualReflector->isChecked());
+  // No number of iterations: the report holds its title alone; a report
+  // that cannot be written is said so.
+  Choose(ray->RayOutputType, 2);
+  ray->DataTravelTimeCount = static_cast<std::int32_t>(ray->DataTravelTimes.LineGraphValues.size());
+  Dialogs::Reset();
+  Dialogs::QueueInput(std::nullopt);
+  QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
+  EXPECT_EQ(ReadText(Proj("MODEL/ADAPTATION.REP")).size(), 82u);
+  std::filesystem::remove(Proj("MODEL/ADAPTATION.REP"));
+  std::filesystem::create_directory(Proj("MODEL/ADAPTATION.REP"));
+  Dialogs::QueueInput(std::nullopt);
+  QTest::mouseClick(ray->AdaptActualReflector, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "error during writing file " + Proj("MODEL/ADAPTATION.REP"));
+  EXPECT_FALSE(ray->AdaptActualReflector->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// "data traveltimes" shows its progress every 10th pick in the status
+// window; Cancel there ends the run after the shot being computed, and no
+// single result file is written.
+TEST_F(DataShotsTest, ProgressEveryTenthPickAndCancel) {
+  Type(ray->RayDXEdit, "1");
+  Type(ray->RayFileNameEdit, "line");
+  Choose(ray->RayOutputType, 2);
+  Tick(ray->CalcRaysCheck, false);
+  Tick(ray->SingleFileForDataTravelTimes, true);
+  std::vector<std::pair<int, double>> shots;
+  for (int k = 1; k <= 30; ++k) shots.emplace_back(k, 2.0 * k);
+  Data(shots); // 60 picks
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(ray->MultiFileList.size(), 30u) << Dialogs::LastText();
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Position(), 60);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  EXPECT_TRUE(Exists("LINEDATA/line.PCK"));
+  std::filesystem::remove(Proj("LINEDATA/line.PCK"));
+  TCancelOnProgress cancel(0);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_TRUE(cancel.Stop());
+  EXPECT_LT(ray->MultiFileList.size(), 30u);
+  EXPECT_GE(ray->MultiFileList.size(), 5u);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  EXPECT_FALSE(Exists("LINEDATA/line.PCK"));
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// What "reflections", "podvin", "refractions" and "act layer" enable.
+TEST_F(ModellingRayPanelTest, ReflectionSwitchesEnableTheirControls) {
+  EXPECT_FALSE(ray->Refractions_check->isVisible());
+  EXPECT_FALSE(ray->AdaptActualReflector->isEnabled());
+  EXPECT_FALSE(ray->RayIterationEdit->isEnabled());
+  EXPECT_FALSE(ray->RayIterationLabel->isEnabled());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "smooth rays");
+  Tick(ray->RayPodvin, true);
+  EXPECT_TRUE(ray->RayIterationEdit->isEnabled());
+  Tick(ray->RayPodvin, false);
+  Tick(ray->SingleFileForDataTravelTimes, true);
+  Tick(ray->Reflections_check, true);
+  EXPECT_TRUE(ray->RayPodvin->isChecked());
+  EXPECT_TRUE(ray->RayIterationEdit->isEnabled());
+  EXPECT_TRUE(ray->RayIterationLabel->isEnabled());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "high resol.");
+  EXPECT_TRUE(ray->Refractions_check->isVisible());
+  EXPECT_FALSE(ray->SingleFileForDataTravelTimes->isChecked());
+  // The adaptation wants the actual layer's reflections alone.
+  EXPECT_FALSE(ray->AdaptActualReflector->isEnabled());
+  Tick(ray->ReflectionsActLayer, true);
+  EXPECT_FALSE(ray->AdaptActualReflector->isEnabled());
+  Tick(ray->Refractions_check, false);
+  EXPECT_TRUE(ray->AdaptActualReflector->isEnabled());
+  // Unticked again: "podvin" stays.
+  Tick(ray->Reflections_check, false);
+  EXPECT_TRUE(ray->RayPodvin->isChecked());
+  EXPECT_FALSE(ray->AdaptActualReflector->isEnabled());
+  EXPECT_FALSE(ray->Refractions_check->isVisible());
+  EXPECT_EQ(ray->Smooth_RayCheck->text(), "smooth rays");
+  // The exploding reflector: reflections alone, and they cannot be unticked.
+  Tick(ray->Refractions_check, true);
+  Choose(ray->RayOutputType, 3);
+  EXPECT_TRUE(ray->Reflections_check->isChecked());
+  EXPECT_FALSE(ray->Refractions_check->isChecked());
+  QTest::mouseClick(ray->Reflections_check, Qt::LeftButton, {}, QPoint(6, ray->Reflections_check->height() / 2));
+  EXPECT_TRUE(ray->Reflections_check->isChecked());
 }
 
 } // namespace
