@@ -15,8 +15,9 @@ namespace velocitywindowtest {
 inline void ResetAnalysisGlobals() {
   AnalysisModel = TAnalysisModelGlobals{};
   AnalysisNmo = TAnalysisNmoGlobals{};
-  VelocityFunctions.ModelNodeVelocity = {};
-  VelocityFunctions.AdaptationItems.clear();
+  // Whole, with the loaded 2D model's files, which the 2D window's
+  // adaptation modes look at.
+  VelocityFunctions = TVelocityFunctionGlobals{};
   RecentVelocityAnalysisFiles = {};
   AnalysisDrawing.EnsembleNames.clear();
   AnalysisDrawing.CurrentEnsembleIndex = 0;
