@@ -198,6 +198,9 @@ TModellingForm::TModellingForm(QWidget* parent)
   Reset1 = Item(view, "Reset1", "&Reset");
   ManualZoom1 = Item(view, "ManualZoom1", "&ManualZoom");
   copytoclipboard1 = Item(view, "copytoclipboard1", "copy &to clipboard");
+  FDParameter1 = Item(view, "FDParameter1", "&FD-Parameter", true);
+  rayParameter1 = Item(view, "rayParameter1", "&ray-Parameter", true);
+  TomographyParameter1 = Item(view, "TomographyParameter1", "&Tomography-Parameter", true);
   QMenu* options = MainMenu->addMenu("&Options");
   options->menuAction()->setObjectName("Options2");
   Textfont1 = Item(options, "Textfont1", "&Text font");
@@ -389,6 +392,22 @@ TModellingForm::TModellingForm(QWidget* parent)
           [this](bool on) { V().ShowParameters = on, RedrawModel(false); });
   connect(WaveTypeBox, &QComboBox::activated, this, [this] { WaveTypeBoxChange(); });
   connect(FDButton, &QPushButton::toggled, this, [this, E] { E->FDButtonClick(); });
+  for (const auto& pair : {std::pair{FDButton, FDParameter1}, std::pair{RayButton, rayParameter1},
+                           std::pair{TomographyButton, TomographyParameter1}}) {
+    QPushButton* button = pair.first;
+    QAction* item = pair.second;
+    const auto uncheckAll = [this] {
+      for (QAction* a : {FDParameter1, rayParameter1, TomographyParameter1}) a->setChecked(false);
+    };
+    connect(button, &QPushButton::toggled, this, [uncheckAll, item](bool down) {
+      uncheckAll();
+      item->setChecked(down);
+    });
+    connect(item, &QAction::triggered, this, [uncheckAll, button] {
+      uncheckAll();
+      button->toggle();
+    });
+  }
   connect(TopographyBox, &QCheckBox::toggled, this, [this] { TopographyBoxClick(); });
   connect(AltitudeBox, &QCheckBox::clicked, this, [this] {
     if (TakeOverPanelValues()) RedrawModel(false);

@@ -73,6 +73,11 @@ public:
   QAction* Reset1 = nullptr;
   QAction* ManualZoom1 = nullptr;
   QAction* copytoclipboard1 = nullptr;
+  // Twins of the "FD", "ray" and "Tomo" buttons: ticked is the one pressed
+  // last while it is down.
+  QAction* FDParameter1 = nullptr;
+  QAction* rayParameter1 = nullptr;
+  QAction* TomographyParameter1 = nullptr;
   QAction* Textfont1 = nullptr;
   QAction* Numberfont1 = nullptr;
   QAction* SymbolFont1 = nullptr;

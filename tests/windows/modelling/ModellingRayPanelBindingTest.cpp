@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -330,6 +331,37 @@ TEST_F(RayPanelBindingTest, CurvedRayTakesThePanelOver) {
   Tick(tomo->CurvedRayCheck, !tomo->CurvedRayCheck->isChecked());
   EXPECT_EQ(tomo->StartCurvedRayEdit->isEnabled(), tomo->CurvedRayCheck->isChecked());
   EXPECT_EQ(TomographyParameters.CurvedRay, tomo->CurvedRayCheck->isChecked() ? 1 : 0);
+}
+
+} // namespace
+
+namespace {
+
+// The parameter menu items press their buttons; the one pressed last is
+// ticked while its button is down.
+TEST_F(RayPanelBindingTest, ParameterMenuItemsAreTheButtonsTwins) {
+  ASSERT_TRUE(form->RayButton->isChecked());
+  EXPECT_TRUE(form->rayParameter1->isChecked());
+  form->rayParameter1->trigger();
+  EXPECT_FALSE(form->RayButton->isChecked());
+  EXPECT_FALSE(ray->RayGroupBox->isVisible());
+  EXPECT_FALSE(form->rayParameter1->isChecked());
+  form->rayParameter1->trigger();
+  EXPECT_TRUE(form->RayButton->isChecked());
+  EXPECT_TRUE(ray->RayGroupBox->isVisible());
+  form->FDParameter1->trigger();
+  EXPECT_TRUE(form->FDButton->isChecked());
+  EXPECT_TRUE(form->FDParameter1->isChecked());
+  EXPECT_FALSE(form->rayParameter1->isChecked());
+  EXPECT_TRUE(form->RayButton->isChecked());
+  form->TomographyParameter1->trigger();
+  EXPECT_TRUE(form->TomographyButton->isChecked());
+  EXPECT_TRUE(form->TomographyParameter1->isChecked());
+  EXPECT_FALSE(form->FDParameter1->isChecked());
+  // The button released: no item ticked.
+  QTest::mouseClick(form->TomographyButton, Qt::LeftButton);
+  for (QAction* a : {form->FDParameter1, form->rayParameter1, form->TomographyParameter1})
+    EXPECT_FALSE(a->isChecked()) << a->objectName().toStdString();
 }
 
 } // namespace
