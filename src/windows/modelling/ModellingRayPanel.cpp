@@ -36,7 +36,10 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -92,7 +95,17 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   setObjectName("RayPanel");
   RayGroupBox = Named(new QGroupBox("ray-parameters", form), "RayGroupBox");
   RayGroupBox->hide();
-  auto* g = new QGridLayout(RayGroupBox);
+  // The panel scrolls when the window is lower than all its rows, like the
+  // FD panel, rather than squeezing them.
+  auto* frame = new QVBoxLayout(RayGroupBox);
+  frame->setContentsMargins(0, 0, 0, 0);
+  auto* scroll = Named(new QScrollArea(RayGroupBox), "RayScrollBox");
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  frame->addWidget(scroll);
+  auto* inner = new QWidget(scroll);
+  scroll->setWidget(inner);
+  auto* g = new QGridLayout(inner);
   int row = 0;
   const auto combo = [&](const char* name, const char* caption, const QStringList& items) {
     auto* label = new QLabel(caption, RayGroupBox);
@@ -173,7 +186,7 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   Memo1->hide();
   g->addWidget(Memo1, row++, 0, 1, 2);
   // As wide as its rows need, like the FD panel: the model keeps the room.
-  RayGroupBox->setFixedWidth(std::max(280, g->sizeHint().width() + 24));
+  RayGroupBox->setFixedWidth(std::max(280, g->sizeHint().width() + 24 + scroll->verticalScrollBar()->sizeHint().width()));
 
   BuildTravelTimeMenu();
   connect(StartRayButton, &QToolButton::clicked, this, [this] { StartRayButtonClick(); });

@@ -34,6 +34,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -114,6 +116,24 @@ protected:
   TModellingForm* form = nullptr;
   TModellingRayPanel* ray = nullptr;
 };
+
+// A window lower than the panel's rows scrolls them instead of squeezing
+// them below the height their text needs.
+TEST_F(ModellingRayPanelTest, PanelScrollsInALowWindow) {
+  form->resize(1100, 500);
+  QApplication::processEvents();
+  int squeezed = 0, edits = 0;
+  for (QLineEdit* e : ray->RayGroupBox->findChildren<QLineEdit*>()) {
+    if (!e->isVisibleTo(form)) continue;
+    ++edits;
+    squeezed += e->height() < e->minimumSizeHint().height();
+  }
+  EXPECT_GT(edits, 10);
+  EXPECT_EQ(squeezed, 0);
+  auto* scroll = ray->RayGroupBox->findChild<QScrollArea*>("RayScrollBox");
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+}
 
 TEST_F(ModellingRayPanelTest, SingleShotLeavesPicksAndRaysReadBack) {
   Type(ray->RayDXEdit, "5");
