@@ -26,6 +26,7 @@
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/SystemPrinter.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "processing/VelocityFile2D.h"
 #include "signal/VelocityFile1D.h"
 #include "velocity/AnalysisLoading.h"
@@ -303,7 +304,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   rows->addWidget(panel6);
 
   auto* panel2 = Named(new QWidget(panel1), "Panel2");
-  auto* r2 = new QHBoxLayout(panel2);
+  auto* r2 = new platform::TWrappingRowLayout(panel2);
   r2->setContentsMargins(0, 0, 0, 0);
   ShotPositionLabel = new QLabel("shot pos.", panel2);
   r2->addWidget(ShotPositionLabel);
@@ -337,8 +338,9 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
     TabControl2->addTab(t);
   rows->addWidget(TabControl2);
 
+  // The tool rows wrap where the window is narrower than their controls.
   AdaptationPanel = Named(new QWidget(panel1), "AdaptationPanel");
-  auto* ra = new QHBoxLayout(AdaptationPanel);
+  auto* ra = new platform::TWrappingRowLayout(AdaptationPanel);
   ra->setContentsMargins(0, 0, 0, 0);
   ChangeGroupBox = Radios(AdaptationPanel, ra, "ChangeGroupBox", {"change", "insert", "remove"}, 1);
   UpperLowerGroupBox =
@@ -401,7 +403,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   rows->addWidget(DipAngles);
 
   SemblancePanel = Named(new QWidget(panel1), "SemblancePanel");
-  auto* rs = new QHBoxLayout(SemblancePanel);
+  auto* rs = new platform::TWrappingRowLayout(SemblancePanel);
   rs->setContentsMargins(0, 0, 0, 0);
   MinVelocity1 = Edit(SemblancePanel, rs, "MinVelocity1", "v:");
   MaxVelocity1 = Edit(SemblancePanel, rs, "MaxVelocity1", "-");
@@ -418,7 +420,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   rows->addWidget(SemblancePanel);
 
   TwoDModelPanel = Named(new QWidget(panel1), "TwoDModelPanel");
-  auto* rt = new QHBoxLayout(TwoDModelPanel);
+  auto* rt = new platform::TWrappingRowLayout(TwoDModelPanel);
   rt->setContentsMargins(0, 0, 0, 0);
   TwoDMinDistEdit = Edit(TwoDModelPanel, rt, "TwoDMinDistEdit", "x:");
   TwoDMaxDistEdit = Edit(TwoDModelPanel, rt, "TwoDMaxDistEdit", "-");
