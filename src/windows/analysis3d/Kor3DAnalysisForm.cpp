@@ -25,6 +25,7 @@
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/SystemPrinter.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "volume3d/CubeAxes.h"
 #include "volume3d/CutImageEffects.h"
 #include "volume3d/CutImageFinishing.h"
@@ -170,9 +171,10 @@ void TKor3DAnalysis::BuildPanels() {
   top->setContentsMargins(0, 0, 0, 0);
   Panel1 = Named(new QWidget(this), "Panel1");
   // The row of buttons does not set the window's least width: a stored
-  // narrower size stays.
-  Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  auto* row = new QHBoxLayout(Panel1);
+  // narrower size stays, and the buttons wrap onto further rows instead of
+  // being squeezed.
+  Panel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  auto* row = new platform::TWrappingRowLayout(Panel1);
   row->setContentsMargins(4, 2, 4, 2);
   SpeedButton1 = Tool(Panel1, row, "SpeedButton1", "X-Cuts", true);
   SpeedButton2 = Tool(Panel1, row, "SpeedButton2", "Y-Cuts", true);

@@ -12,6 +12,7 @@
 #include "platform/FloatText.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "processing/TraceResamplingSteps.h"
 #include "volume3d/Adjust3DFiles.h"
 #include "volume3d/IndividualCut.h"
@@ -120,7 +121,7 @@ void TKor3DAnalysis::BuildProcessingControls() {
   };
   auto* top = static_cast<QVBoxLayout*>(layout());
   ProcessingPanel = Named(new QWidget(this), "ProcessingPanel");
-  ProcessingPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+  ProcessingPanel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   auto* row = new QHBoxLayout(ProcessingPanel);
   row->setContentsMargins(4, 0, 4, 2);
   Apply3DProcessing = Tool(ProcessingPanel, row, "Apply3DProcessing", "processing", false);
@@ -130,7 +131,8 @@ void TKor3DAnalysis::BuildProcessingControls() {
   row->addWidget(Normalize3DCutActive);
   row->addSpacing(8);
   Panel6 = Named(new QWidget(ProcessingPanel), "Panel6");
-  auto* filters = new QHBoxLayout(Panel6);
+  // The filters wrap onto further rows in the room the panel leaves them.
+  auto* filters = new platform::TWrappingRowLayout(Panel6);
   filters->setContentsMargins(0, 0, 0, 0);
   const auto check = [&](const char* name, const char* caption) {
     auto* c = Named(new QCheckBox(caption, Panel6), name);
