@@ -28,6 +28,7 @@
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/ScrollingRows.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingPrint.h"
@@ -1257,14 +1258,7 @@ void TModellingEditor::BuildFDPanel() {
   FDGroupBox = Named(new QGroupBox("FD-parameters", F), "FDGroupBox");
   FDGroupBox->hide();
   // The panel scrolls when the window is lower than all its rows.
-  auto* frame = new QVBoxLayout(FDGroupBox);
-  frame->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = new QScrollArea(FDGroupBox);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frame->addWidget(scroll);
-  auto* inner = new QWidget(scroll);
-  scroll->setWidget(inner);
+  QWidget* inner = platform::ScrollingRows(FDGroupBox, nullptr);
   auto* g = new QGridLayout(inner);
   g->setContentsMargins(4, 4, 4, 4);
   fdInner_ = inner;

@@ -22,6 +22,7 @@
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/ScrollingRows.h"
 #include "traveltimes/FDTraveltimes.h"
 #include "traveltimes/RayRasterColumns.h"
 #include "windows/modelling/ModellingForm.h"
@@ -95,17 +96,9 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   setObjectName("RayPanel");
   RayGroupBox = Named(new QGroupBox("ray-parameters", form), "RayGroupBox");
   RayGroupBox->hide();
-  // The panel scrolls when the window is lower than all its rows, like the
-  // FD panel, rather than squeezing them.
-  auto* frame = new QVBoxLayout(RayGroupBox);
-  frame->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = Named(new QScrollArea(RayGroupBox), "RayScrollBox");
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  frame->addWidget(scroll);
-  auto* inner = new QWidget(scroll);
-  scroll->setWidget(inner);
-  auto* g = new QGridLayout(inner);
+  // The panel scrolls when the window is lower than all its rows.
+  QScrollArea* scroll = nullptr;
+  auto* g = new QGridLayout(platform::ScrollingRows(RayGroupBox, "RayScrollBox", &scroll));
   int row = 0;
   const auto combo = [&](const char* name, const char* caption, const QStringList& items) {
     auto* label = new QLabel(caption, RayGroupBox);

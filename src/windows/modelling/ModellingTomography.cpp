@@ -23,6 +23,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/ScrollingRows.h"
 #include "processing/TraceLoopWorkers.h"
 #include "refraction/TravelTimeSets.h"
 #include "traveltimes/TomographyRun.h"
@@ -93,12 +94,8 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   TomographyGroupBox = Named(new QGroupBox("tomography-parameters", form), "TomographyGroupBox");
   TomographyGroupBox->hide();
   // The panel is taller than most windows: its rows scroll.
-  auto* outer = new QVBoxLayout(TomographyGroupBox);
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto* scroll = Named(new QScrollArea(TomographyGroupBox), "TomographyScrollBox");
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* inner = new QWidget(scroll);
+  QScrollArea* scroll = nullptr;
+  QWidget* inner = platform::ScrollingRows(TomographyGroupBox, "TomographyScrollBox", &scroll);
   auto* g = new QGridLayout(inner);
   int row = 0;
   const auto edit = [&](const char* name, const char* caption, const char* text) {
@@ -212,8 +209,6 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   b->addWidget(BatchGenerate, brow, 0);
   b->addWidget(BatchClose, brow++, 1);
   g->addWidget(BatchGroupBox, row++, 0, 1, 2);
-  scroll->setWidget(inner);
-  outer->addWidget(scroll);
   // As wide as its rows need: the model image keeps the rest of the window.
   TomographyGroupBox->setFixedWidth(
       std::max(280, inner->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 4));
