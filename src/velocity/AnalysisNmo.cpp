@@ -168,8 +168,9 @@ enum class TNmoRead { Failed, Read };
 // The ensembles of the last corrections with their buffers: the window
 // redraws again and again while the model is dragged, and each redraw
 // reads and corrects the same ensembles, so their buffers are neither
-// allocated nor cleared anew. Released when they grew beyond a batch.
-constexpr std::size_t kBatchSamples = std::size_t{1} << 24;
+// allocated nor cleared anew. Released when they grew beyond this many
+// samples.
+constexpr std::size_t kKeptSamples = std::size_t{1} << 25;
 // The block of the ensembles' reads and the views' writes.
 constexpr std::int64_t kFileBlock = std::int64_t{1} << 16;
 std::vector<TNmoEnsemble>& KeptEnsembles() {
@@ -184,7 +185,7 @@ TNmoEnsemble& KeptEnsemble(std::size_t i) {
 void ReleaseLargeEnsembleBuffers() {
   std::size_t samples = 0;
   for (const TNmoEnsemble& e : KeptEnsembles()) samples += e.Input.capacity() + e.Output.capacity();
-  if (samples > 2 * kBatchSamples) KeptEnsembles() = {};
+  if (samples > kKeptSamples) KeptEnsembles() = {};
 }
 
 // Grows v to at least n values; what it holds already stays.
@@ -321,8 +322,8 @@ constexpr double kRoundShift = 6755399441055744.0;
 // The plain hyperbola of a trace at distance h: t^2 = t0^2 + h^2 / v_rms^2
 // with the squares and reciprocals of every sample made once per ensemble.
 // Position(q) is the input sample of output sample q before rounding; Take
-// puts that input sample into to[q] where it lies in the trace (to[q]
-// stays 0 elsewhere).
+// puts that input sample into to[q] where it lies in the trace, 0 elsewhere
+// (so that the output needs no clearing before).
 struct THyperbolaTerms {
   std::int32_t Ns;
   double Hh, Shift, PerSample;
@@ -334,6 +335,7 @@ struct THyperbolaTerms {
         InverseRms2(e.InverseRms2.data()), BeforeStart(e.BeforeStart.data()) {}
   double Position(std::int32_t q) const { return std::sqrt(T0Squared[q] + Hh * InverseRms2[q]) * PerSample + Shift; }
   void Take(std::int32_t q, double s, const float* input, float* to) const {
+    to[q] = 0;
     if (!(s < 1e6) || !(BeforeStart[q] == 0)) return;
     const auto k = static_cast<std::int32_t>((s + kRoundShift) - kRoundShift);
     if (k >= 1 && k <= Ns) to[q] = input[k];
@@ -373,7 +375,7 @@ __attribute__((target("avx2"))) void HyperbolaSamplesAvx2(const TNmoEnsemble& e,
                                        _mm256_and_pd(_mm256_cmp_pd(k, vOne, _CMP_GE_OQ), _mm256_cmp_pd(k, vNs, _CMP_LE_OQ)));
     const __m128i index = _mm256_cvttpd_epi32(_mm256_blendv_pd(vZero, k, take));
     const __m128 mask = _mm_castsi128_ps(_mm_cmpgt_epi32(index, _mm_setzero_si128()));
-    _mm_storeu_ps(to + q, _mm_mask_i32gather_ps(_mm_loadu_ps(to + q), input, index, mask, 4));
+    _mm_storeu_ps(to + q, _mm_mask_i32gather_ps(_mm_setzero_ps(), input, index, mask, 4));
   }
   for (; q <= ns; ++q) c.Take(q, c.Position(q), input, to);
 }
@@ -389,7 +391,12 @@ void CorrectNmoTrace(TNmoEnsemble& e, std::size_t t, TNmoWork& work) {
   float* const result = &e.Output[t * stride];
   if (!e.DepthMap.empty() && work.Trace.size() < stride) work.Trace.resize(stride);
   float* to = e.DepthMap.empty() ? result : work.Trace.data();
-  std::fill(to, to + stride, 0.0f);
+  // The hyperbola writes every sample; the other moveouts only those they take.
+  const bool hyperbola = !e.Vsp && !e.LongOffset;
+  if (hyperbola)
+    to[0] = 0;
+  else
+    std::fill(to, to + stride, 0.0f);
   const double dt = e.Dt, start = e.Start, h = e.H[t];
   if (e.Vsp) {
     // A receiver the walk never reaches has no direct arrival: it adds a
@@ -441,36 +448,53 @@ void CorrectNmoTrace(TNmoEnsemble& e, std::size_t t, TNmoWork& work) {
       HyperbolaSamplesPlain(e, h, input, to, work);
   }
   if (!e.DepthMap.empty()) {
-    std::fill(result, result + stride, 0.0f);
+    result[0] = 0;
     for (std::int32_t i = 1; i <= ns; ++i) {
       const std::int32_t k = e.DepthMap[static_cast<std::size_t>(i)];
-      if (k > 0) result[i] = to[k];
+      result[i] = k > 0 ? to[k] : 0.0f;
     }
   }
 }
 
-// Corrects every read trace of the first `count` ensembles, one trace an
-// item, on the worker pool.
-void CorrectNmoEnsembles(std::vector<TNmoEnsemble>& ensembles, std::size_t count) {
-  static std::vector<std::pair<std::uint32_t, std::uint32_t>> items;
-  items.clear();
-  for (std::size_t i = 0; i < count; ++i)
-    for (std::size_t t = 0; t < ensembles[i].Count(); ++t)
-      items.emplace_back(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(t));
-  if (items.empty()) return;
-  TTraceLoopWorkers* workers = items.size() > 1 ? VelocityWorkers() : nullptr;
-  static std::vector<TNmoWork> work;
-  work.resize(static_cast<std::size_t>(workers ? workers->Count() : 1));
-  const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
-    const auto& [i, t] = items[static_cast<std::size_t>(index)];
-    CorrectNmoTrace(ensembles[i], t, work[static_cast<std::size_t>(worker)]);
-  };
-  if (!workers) {
-    for (std::size_t index = 0; index < items.size(); ++index) item(static_cast<std::int32_t>(index), 0);
-    return;
+// The correction of one read ensemble, one trace an item, on the worker
+// pool: once started it runs while this thread reads the next ensemble, and
+// Finish waits for it (taking the items left on this thread). Without a pool,
+// or for a single trace, Start runs it on this thread. One at a time: the
+// workers' scratch is shared.
+class TRunningCorrection {
+public:
+  TRunningCorrection() = default;
+  ~TRunningCorrection() { Finish(); }
+  TRunningCorrection(const TRunningCorrection&) = delete;
+  TRunningCorrection& operator=(const TRunningCorrection&) = delete;
+
+  void Start(TNmoEnsemble& e) {
+    Finish();
+    const auto count = static_cast<std::int32_t>(e.Count());
+    if (count == 0) return;
+    TTraceLoopWorkers* workers = count > 1 ? VelocityWorkers() : nullptr;
+    static std::vector<TNmoWork> work;
+    work.resize(static_cast<std::size_t>(workers ? workers->Count() : 1));
+    if (!workers) {
+      for (std::size_t t = 0; t < e.Count(); ++t) CorrectNmoTrace(e, t, work[0]);
+      return;
+    }
+    item_ = [&e](std::int32_t index, std::int32_t worker) {
+      CorrectNmoTrace(e, static_cast<std::size_t>(index), work[static_cast<std::size_t>(worker)]);
+    };
+    workers_ = workers;
+    workers_->Start(count, item_);
   }
-  const TTraceLoopWorkers::TStarted running(*workers, static_cast<std::int32_t>(items.size()), item);
-}
+  void Finish() {
+    if (!workers_) return;
+    workers_->Finish();
+    workers_ = nullptr;
+  }
+
+private:
+  TTraceLoopWorkers* workers_ = nullptr;
+  TTraceLoopWorkers::TItem item_;
+};
 
 // The stack trace of a corrected ensemble into TraceSamples2, summed in the
 // order of the traces: divided by half the trace count for more than one
@@ -566,6 +590,9 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   kept.EnsembleFile.clear();
   TNmoEnsemble& e = KeptEnsemble(0);
   if (ReadNmoEnsemble(input, write, e) == TNmoRead::Failed) return false;
+  // The traces are corrected while the output file is made.
+  TRunningCorrection correction;
+  correction.Start(e);
   const std::string target = NmoCorrectedEnsembleFile();
   const std::string scratch = write ? platform::UniqueScratchName(target) : std::string();
   platform::TBinaryFile dummy(scratch);
@@ -575,7 +602,7 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
     return false;
   }
   if (write) dummy.UseBlockBuffer(kFileBlock);
-  CorrectNmoEnsembles(KeptEnsembles(), 1);
+  correction.Finish();
   const std::int32_t count = StackNmoEnsemble(e);
   const std::int32_t ns = e.Ns;
   if (!e.Stopped) {
@@ -649,85 +676,94 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files, const TNmoSta
   THeaderGlobals first;
   double start = 0;
   const std::string upgoing = m.ReflectionType == TReflectionType::Vsp && m.UpgoingOnly ? UpgoingEnsembleFile() : "";
-  // The ensembles are read in batches on this thread, corrected together
-  // on the pool, and their stack traces written in the listed order; the
-  // shown ensemble's stack trace, when given, stands in its place.
-  std::vector<TNmoEnsemble>& batch = KeptEnsembles();
+  // The ensembles are read one after the other on this thread; each is
+  // corrected on the pool while the next one is read, and its stack trace
+  // written after it, in the listed order. The shown ensemble's stack trace,
+  // when given, stands in its place. Two ensembles' buffers serve the list.
+  KeptEnsemble(1);
+  TNmoEnsemble* const slots[2] = {&KeptEnsemble(0), &KeptEnsemble(1)};
   const auto isShown = [&](const std::string& file, const std::string& input) {
     return shown && !shown->EnsembleFile.empty() && file == shown->EnsembleFile && input == shown->Input;
   };
-  // Per listed place of a batch: its read ensemble, or -1 for the shown one.
-  std::vector<std::ptrdiff_t> places;
-  std::size_t next = 0;
-  while (next < files.size() && !failed) {
-    std::size_t read = 0, samples = 0;
-    places.clear();
-    while (next < files.size() && samples < kBatchSamples) {
-      const std::string input = upgoing.empty() ? files[next] : upgoing;
-      const std::string& listed = files[next];
-      ++next;
-      if (input.empty()) continue;
-      if (isShown(listed, input)) {
-        places.push_back(-1);
-        continue;
+  bool createFailed = false;
+  // The stack trace of a corrected ensemble (shown's for none) into the file.
+  const auto writeStack = [&](const TNmoEnsemble* e) {
+    std::int32_t count = 0;
+    const THeaderGlobals* header = nullptr;
+    const TRecordHead* last = nullptr;
+    std::int32_t eNs = 0, eLength = 0;
+    double eStart = 0;
+    if (!e) {
+      out.TraceSamples2 = shown->Samples;
+      out.ProcessedTraces = 0;
+      count = shown->Count;
+      header = &shown->Header;
+      last = &shown->Last;
+      eNs = shown->Ns;
+      eLength = shown->Length;
+      eStart = shown->ProfileStart;
+    } else {
+      count = StackNmoEnsemble(*e);
+      if (e->Stopped) {
+        platform::ShowError("velocity <= 0");
+        return;
       }
-      TNmoEnsemble& e = KeptEnsemble(read);
-      if (ReadNmoEnsemble(input, false, e) == TNmoRead::Failed) continue;
-      samples += e.Count() * e.Stride();
-      places.push_back(static_cast<std::ptrdiff_t>(read));
-      ++read;
+      header = &e->Header;
+      last = &e->Last;
+      eNs = e->Ns;
+      eLength = e->Length;
+      eStart = e->ProfileStart;
     }
-    CorrectNmoEnsembles(batch, read);
-    for (const std::ptrdiff_t place : places) {
-      std::int32_t count = 0;
-      const THeaderGlobals* header = nullptr;
-      const TRecordHead* last = nullptr;
-      std::int32_t eNs = 0, eLength = 0;
-      double eStart = 0;
-      if (place < 0) {
-        out.TraceSamples2 = shown->Samples;
-        out.ProcessedTraces = 0;
-        count = shown->Count;
-        header = &shown->Header;
-        last = &shown->Last;
-        eNs = shown->Ns;
-        eLength = shown->Length;
-        eStart = shown->ProfileStart;
-      } else {
-        const TNmoEnsemble& e = batch[static_cast<std::size_t>(place)];
-        count = StackNmoEnsemble(e);
-        if (e.Stopped) {
-          platform::ShowError("velocity <= 0");
-          continue;
-        }
-        header = &e.Header;
-        last = &e.Last;
-        eNs = e.Ns;
-        eLength = e.Length;
-        eStart = e.ProfileStart;
+    if (count == 0) return;
+    if (!opened) {
+      ns = eNs;
+      length = eLength;
+      first = *header;
+      first.TraceCount = count;
+      start = eStart;
+      if (!file.Create(length)) {
+        file.IOResult();
+        platform::ShowError("error during opening outputfile " + target);
+        createFailed = true;
+        return;
       }
-      if (count == 0) continue;
-      if (!opened) {
-        ns = eNs;
-        length = eLength;
-        first = *header;
-        first.TraceCount = count;
-        start = eStart;
-        if (!file.Create(length)) {
-          file.IOResult();
-          platform::ShowError("error during opening outputfile " + target);
-          ReleaseLargeEnsembleBuffers();
-          return false;
-        }
-        file.UseBlockBuffer(kFileBlock);
-        opened = true;
-      }
-      if (eNs != ns) continue;
-      last->MakeCurrent();
-      WriteTraceRecord(file, out.TraceSamples2.data(), TraceIo.TraceHeaderRecord, ns, scratch, length, failed);
-      if (failed) break;
-      ++written;
+      file.UseBlockBuffer(kFileBlock);
+      opened = true;
     }
+    if (eNs != ns) return;
+    last->MakeCurrent();
+    WriteTraceRecord(file, out.TraceSamples2.data(), TraceIo.TraceHeaderRecord, ns, scratch, length, failed);
+    if (!failed) ++written;
+  };
+  TRunningCorrection correction;
+  const TNmoEnsemble* running = nullptr;
+  const auto writeRunning = [&] {
+    correction.Finish();
+    if (running) writeStack(running);
+    running = nullptr;
+  };
+  std::size_t slot = 0;
+  for (std::size_t next = 0; next < files.size() && !failed && !createFailed; ++next) {
+    const std::string input = upgoing.empty() ? files[next] : upgoing;
+    if (input.empty()) continue;
+    if (isShown(files[next], input)) {
+      writeRunning();
+      if (!failed && !createFailed) writeStack(nullptr);
+      continue;
+    }
+    TNmoEnsemble& e = *slots[slot];
+    if (ReadNmoEnsemble(input, false, e) == TNmoRead::Failed) continue;
+    writeRunning();
+    if (failed || createFailed) break;
+    correction.Start(e);
+    running = &e;
+    slot ^= 1;
+  }
+  if (!failed && !createFailed) writeRunning();
+  correction.Finish();
+  if (createFailed) {
+    ReleaseLargeEnsembleBuffers();
+    return false;
   }
   ReleaseLargeEnsembleBuffers();
   if (!opened) return false;
