@@ -434,6 +434,8 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
   // on the ensemble is corrected once.
   // Its stack trace then stands for it among the neighbours' stacks.
   // The NMO view and the neighbours' stacks are put in place by one commit.
+  // The header of the ensemble is read again after each step that leaves
+  // another one in the globals, and only then.
   TNmoViewsCommit commit;
   bool nmoWritten = false;
   std::vector<float> stackTrace;
@@ -451,9 +453,9 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
     } else {
       ApplyNmoCorrection(ensemble, false);
       shown = LastNmoStackTrace();
+      Header.DataFileNames[8] = ensemble;
+      RereadEnsembleHeader();
     }
-    Header.DataFileNames[8] = ensemble;
-    RereadEnsembleHeader();
     DrawStackTrace(*images.StackTraceImage, clBlack, true);
     if (views.ShowSecondModel && !M().SecondModelFileName.empty()) {
       const std::int32_t count = M().ModelNodeCount;
@@ -473,10 +475,10 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
         VelocityFunctions.ModelNodeVelocity = v;
         M().ModelNodeDepth = z;
         M().ModelNodeCount = count;
+        Header.DataFileNames[8] = ensemble;
+        RereadEnsembleHeader();
       }
     }
-    Header.DataFileNames[8] = ensemble;
-    RereadEnsembleHeader();
   }
   const bool adjacentView = views.AdjacentStacks && images.AdjacentStackImage;
   bool stacked = false;
@@ -491,12 +493,11 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
     if (stacked) {
       PlotSettings.Rotate90Degree = false;
       PlotSettings.ShowAxis = false;
+      // Leaves the ensemble's header in the globals again.
       PlotAnalysisImage(11, *images.AdjacentStackImage, nullptr, false);
       PlotSettings.Rotate90Degree = rotate;
       PlotSettings.ShowAxis = axes;
     }
-    Header.DataFileNames[8] = ensemble;
-    RereadEnsembleHeader();
   }
   if (views.NmoEnsemble && images.NmoImage) {
     const bool rotate = PlotSettings.Rotate90Degree;
@@ -510,8 +511,6 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
       images.NmoImage->Canvas().FillRect(TRect{0, 0, images.NmoImage->Width(), images.NmoImage->Height()});
       images.NmoImage->Repaint();
     }
-    Header.DataFileNames[8] = ensemble;
-    RereadEnsembleHeader();
   }
 }
 

@@ -459,11 +459,12 @@ void CorrectNmoTrace(TNmoEnsemble& e, std::size_t t, TNmoWork& work) {
 // The correction of one read ensemble, one trace an item, on the worker
 // pool: once started it runs while this thread reads the next ensemble, and
 // Finish waits for it (taking the items left on this thread). Without a pool,
-// or for a single trace, Start runs it on this thread. One at a time: the
+// or for a single trace, Start runs it on this thread. The pool is asked for
+// once (its worker count asks the system for its cores). One at a time: the
 // workers' scratch is shared.
 class TRunningCorrection {
 public:
-  TRunningCorrection() = default;
+  TRunningCorrection() : pool_(VelocityWorkers()) {}
   ~TRunningCorrection() { Finish(); }
   TRunningCorrection(const TRunningCorrection&) = delete;
   TRunningCorrection& operator=(const TRunningCorrection&) = delete;
@@ -472,7 +473,7 @@ public:
     Finish();
     const auto count = static_cast<std::int32_t>(e.Count());
     if (count == 0) return;
-    TTraceLoopWorkers* workers = count > 1 ? VelocityWorkers() : nullptr;
+    TTraceLoopWorkers* workers = count > 1 ? pool_ : nullptr;
     static std::vector<TNmoWork> work;
     work.resize(static_cast<std::size_t>(workers ? workers->Count() : 1));
     if (!workers) {
@@ -492,6 +493,7 @@ public:
   }
 
 private:
+  TTraceLoopWorkers* const pool_;
   TTraceLoopWorkers* workers_ = nullptr;
   TTraceLoopWorkers::TItem item_;
 };
