@@ -413,6 +413,7 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   TraceIncrementEdit = Edit(SemblancePanel, rs, "TraceIncrementEdit", "n. trace");
   TimeWindowEdit = Edit(SemblancePanel, rs, "TimeWindowEdit", "time window");
   SemblanceRasterFileName = Edit(SemblancePanel, rs, "SemblanceRasterFileName", "raster");
+  LoadSemblanceRasterFile = Tool(SemblancePanel, rs, "LoadSemblanceRasterFile", "load");
   StartAnalysis = Tool(SemblancePanel, rs, "StartAnalysis", "start");
   SemblancePredefinedPalettes = Named(new QComboBox(SemblancePanel), "SemblancePredefinedPalettes");
   rs->addWidget(SemblancePredefinedPalettes);
@@ -663,6 +664,7 @@ void TKorNmoForm::ConnectControls() {
   connect(ResetModel, &QToolButton::clicked, this, [this] { ResetModelClick(); });
   connect(UndoModel, &QToolButton::clicked, this, [this] { UndoModelClick(); });
   connect(StartAnalysis, &QToolButton::clicked, this, [this] { StartAnalysisClick(); });
+  connect(LoadSemblanceRasterFile, &QToolButton::clicked, this, [this] { LoadSemblanceRasterFileClick(); });
   connect(loadmodel1, &QAction::triggered, this, [this] { loadmodel1Click(); });
   connect(savemodel1, &QAction::triggered, this, [this] { savemodel1Click(); });
   connect(SaveModel, &QToolButton::clicked, this, [this] { savemodel1Click(); });
@@ -1172,6 +1174,21 @@ void TKorNmoForm::StartAnalysisClick() {
   if (tab <= 2) ViewSemblance->setEnabled(true);
   ArrangeImages();
   Replot();
+}
+
+void TKorNmoForm::LoadSemblanceRasterFileClick() {
+  const int tab = TabControl2->currentIndex();
+  if (tab < 1 || tab > 4) return;
+  if (!RunOpenDialog("VelocityAnalysisRasterDialog", RohdataFolder(), "rohdata(*.dat)|*.dat")) return;
+  // A spectrum written before (or any profile) shown as that of the tab.
+  Header.DataFileNames[5] = DialogFiles.front();
+  QCheckBox* const boxes[4] = {SemblanceButton, CorrelationButton, CVMoveoutButton, CVStackButton};
+  {
+    const QSignalBlocker block(boxes[tab - 1]);
+    boxes[tab - 1]->setChecked(true);
+  }
+  SemblanceBackShift->setEnabled(SemblanceButton->isChecked() || CorrelationButton->isChecked());
+  Reset1Click();
 }
 
 // ---------------------------------------------------------------- mouse

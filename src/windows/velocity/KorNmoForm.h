@@ -92,6 +92,9 @@ public:
   void RedrawWithoutStackViews();
   // The spectrum run of the "start" button for the current tab.
   void StartAnalysisClick();
+  // "load": a profile chosen in ROHDATA shown as the spectrum of the current
+  // tab.
+  void LoadSemblanceRasterFileClick();
   // The mouse on the model image, the spectrum and the ensemble.
   void ModelImageMouseDown(int x, int y);
   void ModelImageMouseMove(int x, int y);
@@ -213,6 +216,7 @@ public:
   // The box with the name of the spectrum raster ("" writes the project's
   // scratch profile).
   QLineEdit* SemblanceRasterFileName = nullptr;
+  QToolButton* LoadSemblanceRasterFile = nullptr;
   // The 2D model and the ASCII export.
   QLineEdit* TwoDRasterFileEdit = nullptr;
   QToolButton *TwoDModelSave = nullptr, *TwoDModelLoad = nullptr, *TwoDModelShow = nullptr,

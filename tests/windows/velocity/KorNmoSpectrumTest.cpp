@@ -193,6 +193,46 @@ TEST_F(VelocitySpectrumWindowTest, StartShowsTheSemblanceAndPicksInItBecomeLayer
   EXPECT_EQ(AnalysisModel.ModelNodeCount, 3);
 }
 
+// "load" shows a spectrum written before as that of the current tab: a
+// semblance kept under another name comes back in the correlation's place,
+// the picture it had; a cancelled choice changes nothing.
+TEST_F(VelocitySpectrumWindowTest, LoadShowsASpectrumFileAsThatOfTheTab) {
+  LoadEnsemble();
+  RunSemblance();
+  ASSERT_TRUE(form->AnalysisImageView->isVisible());
+  const QImage shown = form->AnalysisImage.Picture().Picture().copy();
+  const std::string kept = env.File("proj/ROHDATA/SEMB.DAT");
+  std::filesystem::copy_file(env.File("proj/DUMMYDAT.DAT"), kept);
+  std::filesystem::copy_file(env.File("proj/DUMMYDAT.PAR"), env.File("proj/ROHDATA/SEMB.PAR"));
+  // The semblance off: no spectrum on screen.
+  form->TabControl2->setCurrentIndex(0);
+  QTest::mouseClick(form->SemblanceButton, Qt::LeftButton);
+  ASSERT_FALSE(form->SemblanceButton->isChecked());
+  ASSERT_FALSE(form->AnalysisImageView->isVisible());
+  platform::DeleteFile(env.File("proj/DUMMYDAT.DAT"));
+
+  form->TabControl2->setCurrentIndex(2);
+  ASSERT_TRUE(form->LoadSemblanceRasterFile->isVisible());
+  const std::string before = Header.DataFileNames[5];
+  Dialogs::QueueModal("VelocityAnalysisRasterDialog", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(form->LoadSemblanceRasterFile, Qt::LeftButton);
+  EXPECT_FALSE(form->CorrelationButton->isChecked());
+  EXPECT_EQ(Header.DataFileNames[5], before);
+
+  Dialogs::QueueModal("VelocityAnalysisRasterDialog", [this, kept] {
+    form->DialogFiles = {kept};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->LoadSemblanceRasterFile, Qt::LeftButton);
+  EXPECT_EQ(Header.DataFileNames[5], kept);
+  EXPECT_TRUE(form->CorrelationButton->isChecked());
+  EXPECT_FALSE(form->SemblanceButton->isChecked());
+  EXPECT_TRUE(form->SemblanceBackShift->isEnabled());
+  ASSERT_TRUE(form->AnalysisImageView->isVisible());
+  EXPECT_EQ(form->AnalysisImage.Picture().Picture(), shown);
+  EXPECT_EQ(Header.DataFileNames[8], env.File("proj/ROHDATA/CMP_0001.DAT"));
+}
+
 TEST_F(VelocitySpectrumWindowTest, ModelImageClicksDragsUndoAndReadouts) {
   // Undo right after opening gives the empty model.
   QTest::mouseClick(form->UndoModel, Qt::LeftButton);
