@@ -23,6 +23,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -150,6 +151,9 @@ struct TNmoEnsemble {
   // Input and Output only grow: their first Count() traces are this
   // ensemble's, so that the buffers of one redraw serve the next.
   std::vector<float> Input, Output;
+  // The stack trace of the corrected traces (StackNmoEnsemble), made by the
+  // correction that finishes the last trace.
+  std::vector<float> Stack;
   std::vector<double> H;
   std::vector<std::int32_t> Direct;
   std::vector<TRecordHead> Heads;
@@ -456,8 +460,26 @@ void CorrectNmoTrace(TNmoEnsemble& e, std::size_t t, TNmoWork& work) {
   }
 }
 
+// The stack trace of a corrected ensemble into its Stack, summed in the
+// order of the traces: divided by half the trace count for more than one
+// trace, the plain sum after a stop.
+void StackCorrectedTraces(TNmoEnsemble& e) {
+  const std::size_t stride = e.Stride();
+  static thread_local std::vector<double> stack;
+  stack.assign(stride, 0.0);
+  for (std::size_t t = 0; t < e.Count(); ++t) {
+    const float* trace = &e.Output[t * stride];
+    for (std::size_t q = 1; q < stride; ++q) stack[q] += trace[q];
+  }
+  const auto count = static_cast<std::int32_t>(e.Count());
+  e.Stack.assign(stride, 0.0f);
+  for (std::size_t q = 1; q < stride; ++q)
+    e.Stack[q] = static_cast<float>(count > 1 && !e.Stopped ? stack[q] / (count * 0.5) : stack[q]);
+}
+
 // The correction of one read ensemble, one trace an item, on the worker
-// pool: once started it runs while this thread reads the next ensemble, and
+// pool, and its stack trace by the item that finishes last: once started it
+// runs while this thread reads the next ensemble, and
 // Finish waits for it (taking the items left on this thread). Without a pool,
 // or for a single trace, Start runs it on this thread. The pool is asked for
 // once (its worker count asks the system for its cores). One at a time: the
@@ -472,16 +494,19 @@ public:
   void Start(TNmoEnsemble& e) {
     Finish();
     const auto count = static_cast<std::int32_t>(e.Count());
-    if (count == 0) return;
     TTraceLoopWorkers* workers = count > 1 ? pool_ : nullptr;
     static std::vector<TNmoWork> work;
     work.resize(static_cast<std::size_t>(workers ? workers->Count() : 1));
     if (!workers) {
       for (std::size_t t = 0; t < e.Count(); ++t) CorrectNmoTrace(e, t, work[0]);
+      StackCorrectedTraces(e);
       return;
     }
-    item_ = [&e](std::int32_t index, std::int32_t worker) {
+    remaining_.store(count);
+    item_ = [this, &e](std::int32_t index, std::int32_t worker) {
       CorrectNmoTrace(e, static_cast<std::size_t>(index), work[static_cast<std::size_t>(worker)]);
+      // The last trace done: every trace's output is there to be summed.
+      if (remaining_.fetch_sub(1, std::memory_order_acq_rel) == 1) StackCorrectedTraces(e);
     };
     workers_ = workers;
     workers_->Start(count, item_);
@@ -496,24 +521,14 @@ private:
   TTraceLoopWorkers* const pool_;
   TTraceLoopWorkers* workers_ = nullptr;
   TTraceLoopWorkers::TItem item_;
+  std::atomic<std::int32_t> remaining_{0};
 };
 
-// The stack trace of a corrected ensemble into TraceSamples2, summed in the
-// order of the traces: divided by half the trace count for more than one
-// trace, the plain sum after a stop. The processed traces.
+// The stack trace of a corrected ensemble into TraceSamples2. The processed
+// traces.
 std::int32_t StackNmoEnsemble(const TNmoEnsemble& e) {
-  auto& out = AnalysisNmo;
-  const std::size_t stride = e.Stride();
-  std::vector<double> stack(stride, 0.0);
-  for (std::size_t t = 0; t < e.Count(); ++t) {
-    const float* trace = &e.Output[t * stride];
-    for (std::size_t q = 1; q < stride; ++q) stack[q] += trace[q];
-  }
-  const auto count = static_cast<std::int32_t>(e.Count());
-  out.TraceSamples2.assign(stride, 0.0f);
-  for (std::size_t q = 1; q < stride; ++q)
-    out.TraceSamples2[q] = static_cast<float>(count > 1 && !e.Stopped ? stack[q] / (count * 0.5) : stack[q]);
-  return count;
+  AnalysisNmo.TraceSamples2 = e.Stack;
+  return static_cast<std::int32_t>(e.Count());
 }
 
 TNmoStackTrace& KeptStackTrace() {
