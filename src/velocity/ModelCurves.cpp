@@ -193,16 +193,27 @@ void DrawRefractions(const TDrawContext& dc) {
 
 } // namespace
 
+TVspGeometry VspCurveGeometry() {
+  TVspGeometry g;
+  g.Drawn = Header.TraceCount >= 2 && Header.TraceIncrement > 0;
+  g.ShotStart = Header.ShotLateralOffset;
+  g.ShotReceiverOffset = Header.DataType == 6 ? ProfileRange.ProfileCrossStart - Header.ShotPosition : 0.0;
+  g.ShotPosition = Header.ShotPosition;
+  g.CrossStart = ProfileRange.ProfileCrossStart;
+  return g;
+}
+
 std::vector<TVspCurvePoint> VspCurvePoints() {
   const auto& m = M();
   const std::int32_t traces = Header.TraceCount;
-  if (traces < 2 || Header.TraceIncrement <= 0) return {};
+  const TVspGeometry g = VspCurveGeometry();
+  if (!g.Drawn) return {};
   const TModelUnits u = CurrentModelUnits();
   const std::int32_t J = traces < 50 ? 4 : traces < 100 ? 2 : 1;
   const std::int32_t points = std::min(traces * J, 65000);
   const double dz = Header.TraceIncrement / static_cast<double>(J);
   const bool singleShot = Header.DataType == 6;
-  const double dx = singleShot ? ProfileRange.ProfileCrossStart - Header.ShotPosition : 0.0;
+  const double dx = g.ShotReceiverOffset;
   const double dz0 = singleShot ? ProfileRange.ProfileStart - Header.ShotLateralOffset : 0.0;
   std::vector<float> v(static_cast<std::size_t>(points) + 2, 0.0f);
   std::int32_t count = m.ModelNodeCount;

@@ -61,6 +61,15 @@ struct TVspCurvePoint {
   double Depth = 0, Time = 0, Step = 0;
 };
 std::vector<TVspCurvePoint> VspCurvePoints();
+// The geometry that curve is drawn with, for the window to show: the shot's
+// depth (its lateral offset), the horizontal shot-receiver offset of a
+// single-shot/VSP profile (0 for other data), the shot position and the
+// line's cross-line start; Drawn false where there is no curve.
+struct TVspGeometry {
+  bool Drawn = false;
+  double ShotStart = 0, ShotReceiverOffset = 0, ShotPosition = 0, CrossStart = 0;
+};
+TVspGeometry VspCurveGeometry();
 
 // Travel-time differences (curve minus pick) of the VSP picks, layer by
 // layer down the curve: every pick within a tenth of the point spacing of

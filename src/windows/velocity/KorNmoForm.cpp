@@ -392,6 +392,10 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   CorridorStackUpgoingFilter = Check(VSPPanel, rv, "CorridorStackUpgoingFilter", "only upgoing waves");
   CorridorWidthEdit = Edit(VSPPanel, rv, "CorridorWidthEdit", "corridor", "0");
   CorridorTaperEdit = Edit(VSPPanel, rv, "CorridorTaperEdit", "taper", "0");
+  VSPShotStart = Named(new QLabel("shot start: ", VSPPanel), "VSPShotStart");
+  rv->addWidget(VSPShotStart);
+  VSPShotRecOffset = Named(new QLabel("shot/rec offset: ", VSPPanel), "VSPShotRecOffset");
+  rv->addWidget(VSPShotRecOffset);
   ra->addWidget(VSPPanel);
   RefractionPanel = Named(new QWidget(AdaptationPanel), "RefractionPanel");
   auto* rf = new QHBoxLayout(RefractionPanel);
@@ -1012,9 +1016,21 @@ void TKorNmoForm::FillVspDifferences() {
   }
 }
 
+void TKorNmoForm::ShowVspGeometry() {
+  if (M().ReflectionType != TReflectionType::Vsp) return;
+  const TVspGeometry g = VspCurveGeometry();
+  if (!g.Drawn) return;
+  const auto number = [](double v) { return platform::AnsiToQString(platform::FormatGeneral(v, 7)); };
+  VSPShotStart->setText("shot start: " + number(g.ShotStart));
+  VSPShotRecOffset->setText("shot/rec offset: " + number(g.ShotReceiverOffset));
+  WriteBox(ShotPositionEdit, g.ShotPosition);
+  WriteBox(ModelPositionEdit, g.CrossStart);
+}
+
 void TKorNmoForm::RedrawWithoutStackViews() {
   ReadAnalysisControls();
   RedrawAnalysis(Images(), Views(), false);
+  ShowVspGeometry();
   ModelImageInfo->setText(platform::AnsiToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
   if (ModelSpreadsheet->isVisible()) FillModelSpreadsheet();
   if (StringGrid1->isVisible()) FillVspDifferences();
@@ -1202,6 +1218,7 @@ void TKorNmoForm::TakeEditControls() {
 
 void TKorNmoForm::RedrawAfterModelEdit(bool withStackViews) {
   RedrawAnalysis(Images(), Views(), withStackViews);
+  ShowVspGeometry();
   RedrawModelImage(ModelImage, ModelEditing.ActiveModelNode);
   if (showsecondmodel1->isChecked()) DrawSecondModel(ModelImage);
   if (AnalysisChecked() && !Header.DataFileNames[5].empty()) {

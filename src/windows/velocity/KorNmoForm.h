@@ -90,6 +90,9 @@ public:
   // The VSP travel-time differences per layer into StringGrid1.
   void FillVspDifferences();
   void RedrawWithoutStackViews();
+  // The geometry of the VSP curve just drawn in the VSP panel's labels and
+  // the position boxes.
+  void ShowVspGeometry();
   // The spectrum run of the "start" button for the current tab.
   void StartAnalysisClick();
   // "load": a profile chosen in ROHDATA shown as the spectrum of the current
@@ -160,6 +163,7 @@ public:
   // Panel2.
   QLineEdit *ShotPositionEdit = nullptr, *ModelPositionEdit = nullptr;
   QLabel *ShotPositionLabel = nullptr, *ModelPositionLabel = nullptr;
+  QLabel *VSPShotStart = nullptr, *VSPShotRecOffset = nullptr;
   QToolButton *ResetModel = nullptr, *SaveModel = nullptr, *UndoModel = nullptr;
   // Panel3.
   QSpinBox* CVSEnsembles = nullptr;

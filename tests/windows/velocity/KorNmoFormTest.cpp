@@ -12,6 +12,7 @@
 #include "base/ShortString.h"
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
+#include "platform/FloatText.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabBar>
@@ -30,6 +32,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -52,7 +55,9 @@ protected:
 
   // An ensemble of 24 traces at offsets 25 .. 600 m (shot at -25), 4 ms,
   // spikes on the hyperbolas of two reflectors of the model file beside it.
-  std::string WriteEnsemble(const std::string& name, float srDistance = 0, bool model = true) {
+  // extra sets further header fields.
+  std::string WriteEnsemble(const std::string& name, float srDistance = 0, bool model = true,
+                            const std::function<void()>& extra = {}) {
     testsupport::TSyntheticProfile p;
     p.Folder = env.File("proj/ROHDATA");
     p.Name = name + ".DAT";
@@ -67,11 +72,12 @@ protected:
         if (i == static_cast<int>(std::lround(std::sqrt(t0 * t0 + x * x / (v * v)) / 4)) + 1) s = 1;
       return s;
     };
-    p.Parameters = [srDistance] {
+    p.Parameters = [srDistance, extra] {
       Header.TimeDimension = "ms";
       Header.DistanceDimension = "METER";
       Header.ShotPosition = -25;
       Header.SRDistance = srDistance;
+      if (extra) extra();
     };
     const std::string file = testsupport::WriteSyntheticProfile(p);
     if (model) {
@@ -315,6 +321,31 @@ TEST_F(VelocityAnalysisWindowTest, ViewsControlsAndKeys) {
   QTest::mouseClick(form->SpeedButton5, Qt::LeftButton);
   EXPECT_FALSE(QGuiApplication::clipboard()->image().isNull());
   EXPECT_FALSE(form->SpeedButton5->isChecked());
+}
+
+// The VSP curve's geometry in the VSP panel and the position boxes: a
+// single-shot/VSP profile has the shot 25 m beside its receiver line (at
+// x = 30) and 10 m deep; another profile has no horizontal offset.
+TEST_F(VelocityAnalysisWindowTest, TheVspCurveShowsItsShotGeometry) {
+  for (const int type : {6, 0}) {
+    SCOPED_TRACE(type);
+    const std::string file = WriteEnsemble("VSP_0001", 0, false, [type] {
+      Header.DataType = type;
+      Header.ShotPosition = 5;
+      Header.ShotLateralOffset = 10;
+      Header.XStart = Header.XEnd = 30;
+    });
+    QTest::mouseClick(form->TypeReflection, Qt::LeftButton);
+    Dialogs::QueueAnswer(platform::mrNo);
+    Load(form->rohdata1, file);
+    QTest::mouseClick(form->TypeVsp, Qt::LeftButton);
+    ASSERT_TRUE(form->VSPPanel->isVisible());
+    EXPECT_EQ(form->VSPShotStart->text().toStdString(), "shot start: 10");
+    EXPECT_EQ(form->VSPShotRecOffset->text().toStdString(), type == 6 ? "shot/rec offset: 25" : "shot/rec offset: 0");
+    EXPECT_EQ(form->ShotPositionEdit->text().toStdString(), "5");
+    EXPECT_EQ(form->ModelPositionEdit->text().toStdString(), platform::FormatGeneral(ProfileRange.ProfileCrossStart, 7));
+    if (type == 6) EXPECT_EQ(form->ModelPositionEdit->text().toStdString(), "30");
+  }
 }
 
 TEST_F(VelocityAnalysisWindowTest, TravelTimesAloneMakeTheirOwnPlotRangeAndHeader) {
