@@ -568,6 +568,23 @@ TPairCommit PlaceView(const std::string& scratch, const std::string& target, std
   return commit;
 }
 
+// Whether file holds exactly bytes: a view's parameter file that a redraw
+// would only write again (its replacement costs a scratch file, a rename
+// and freeing the old one's blocks).
+bool HoldsBytes(const std::string& file, const std::string& bytes) {
+  platform::TBinaryFile f(file);
+  if (!f.OpenRead(1)) {
+    f.IOResult();
+    return false;
+  }
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  std::string held(bytes.size(), '\0');
+  const bool same = f.SizeBytes() == size && f.ReadBytes(held.data(), size) == size && held == bytes;
+  f.Close();
+  f.IOResult();
+  return same;
+}
+
 void RemoveProfile(const std::string& dataFile) {
   platform::DeleteFile(dataFile);
   platform::DeleteFile(ParameterFileNameOf(dataFile));
@@ -817,6 +834,9 @@ bool TNmoViewsCommit::Commit() {
   for (const TPendingView& v : views) {
     files.push_back({v.Scratch, v.Target});
     const std::string name = ParameterFileNameOf(v.Target);
+    // An unchanged parameter file belongs to the earlier and the new data
+    // alike: it stays.
+    if (parameters && HoldsBytes(name, v.Parameters)) continue;
     const std::string scratch = parameters ? platform::WriteScratchFile(name, v.Parameters) : std::string();
     if (parameters && scratch.empty()) platform::ShowError("error during writing parameterfile " + name);
     parameters = parameters && !scratch.empty();

@@ -379,6 +379,23 @@ TEST_F(AnalysisNmoTest, TheViewsOfARedrawAreCommittedTogether) {
   EXPECT_EQ(AnalysisNmo.AdjacentStackFileName, AdjacentStackFile());
   EXPECT_EQ(Header.DataFileNames[10], NmoCorrectedEnsembleFile());
   EXPECT_EQ(Header.DataFileNames[11], AdjacentStackFile());
+  // The depth view has another header: its parameter file is written anew,
+  // and the time view's again after it.
+  const auto redraw = [&] {
+    TNmoViewsCommit commit;
+    return ApplyNmoCorrection(file, true) && StackAdjacentEnsembles({file, file}) && commit.Commit();
+  };
+  AnalysisModel.StackConvertToDepth = true;
+  AnalysisModel.ModelMaxDepth = 600;
+  ASSERT_TRUE(redraw());
+  EXPECT_NE(FileBytes(names[1]), separate[1]);
+  Header.DataFileNames[10] = NmoCorrectedEnsembleFile();
+  ReadHeaderOfDataFileKeepDisplay(10);
+  EXPECT_EQ(Header.TimeDimension, "METER");
+  EXPECT_FLOAT_EQ(Header.TimeIncrement, 600.0f / 119);
+  AnalysisModel.StackConvertToDepth = false;
+  ASSERT_TRUE(redraw());
+  EXPECT_EQ(contents(), separate);
   // Another model, and the stacks' file cannot be renamed into place.
   OneLayer(1500);
   bool failed = false;
