@@ -93,10 +93,11 @@ QLineEdit* Edit(QWidget* parent, QBoxLayout* row, const char* name, const char* 
 }
 
 QButtonGroup* Radios(QWidget* parent, QBoxLayout* row, const char* name, std::initializer_list<const char*> items,
-                     int checked, std::vector<QRadioButton*>* out = nullptr) {
+                     int checked, std::vector<QRadioButton*>* out = nullptr, const char* title = nullptr) {
   auto* box = Named(new QWidget(parent), name);
   auto* l = new QHBoxLayout(box);
   l->setContentsMargins(0, 0, 0, 0);
+  if (title) l->addWidget(new QLabel(title, box));
   auto* group = new QButtonGroup(box);
   group->setObjectName(name);
   int id = 0;
@@ -344,8 +345,10 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   ra->setContentsMargins(0, 0, 0, 0);
   ChangeGroupBox = Radios(AdaptationPanel, ra, "ChangeGroupBox", {"change", "insert", "remove"}, 1);
   UpperLowerGroupBox =
-      Radios(AdaptationPanel, ra, "UpperLowerGroupBox", {"upper", "lower", "at boundary", "in layer"}, 3);
-  BoundaryVelocity = Radios(AdaptationPanel, ra, "BoundaryVelocity", {"boundary", "velocity", "bou./vel."}, 0);
+      Radios(AdaptationPanel, ra, "UpperLowerGroupBox", {"upper", "lower", "at boundary", "in layer"}, 3, nullptr,
+             "vel. modification");
+  BoundaryVelocity =
+      Radios(AdaptationPanel, ra, "BoundaryVelocity", {"boundary", "velocity", "bou./vel."}, 0, nullptr, "type");
   auto* panel10 = Named(new QWidget(AdaptationPanel), "Panel10");
   auto* r10 = new QHBoxLayout(panel10);
   r10->setContentsMargins(0, 0, 0, 0);
