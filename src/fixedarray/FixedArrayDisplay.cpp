@@ -4,6 +4,7 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
+#include "datafile/UnitFactors.h"
 #include "fixedarray/FixedArrayCursor.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
@@ -17,6 +18,7 @@
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Rounding.h"
 
 #include <algorithm>
@@ -26,6 +28,13 @@
 #include <memory>
 
 namespace {
+
+// Depth per time unit of the layer image (two-way time, the plot velocity).
+double DepthPerTime() {
+  float factor = 1, timeUnitsPerBase = 1;
+  GetVelocityUnitFactor(factor, timeUnitsPerBase, Settings.VelocityDimension, true);
+  return 0.5 * Settings.PlotVelocity * factor;
+}
 
 constexpr TColor kGreen = 0x008000;
 
@@ -168,7 +177,8 @@ void ReplotFixedArrayViews(TFixedArrayImages& images, const TFixedArrayViewContr
     CheckAndPlot(images, controls, kCurrentLineWindow, f.FixedArrayLineFiles[At(f.CurrentLineIndex)], redraw);
     LoadFileHeaderOfSlot(kCurrentLineWindow);
     f.CurrentLineCrossPosition = ProfileRange.ProfileCrossStart;
-    if (controls.ShowSecondProfile) {
+    // In layer-show mode the second image hosts the layer image.
+    if (controls.ShowSecondProfile && !controls.LayerShowMode) {
       f.SecondLineIndex = std::min(f.CurrentLineIndex + 1, f.FixedArrayLineCount);
       CheckAndPlot(images, controls, kSecondLineWindow, f.FixedArrayLineFiles[At(f.SecondLineIndex)], redraw);
     }
@@ -350,13 +360,14 @@ void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& co
   if (!controls.ViewCrossLines) return;
   SetFixedArrayAxisMargins();
   if (f.TimeSlicesAvailable) f.CursorTime = f.CurrentSliceTime;
-  const auto profileLines = [&](TImage& image, TImage& work, int w) {
+  const auto profileLines = [&](TImage& image, TImage& work, int w, double factor) {
     CopyImageToImage(work, image, SRCCOPY);
     const std::size_t i = At(w);
     if (!(d.WindowXPerPixel[i] > 0 && d.WindowYPerPixel[i] > 0)) return;
     TCanvas& c = image.Canvas();
     BlackPen(c);
-    const double t = PlotSettings.FlipYAxis ? d.WindowTimeEnd[i] - f.CursorTime : f.CursorTime - d.WindowTimeStart[i];
+    const double at = f.CursorTime * factor;
+    const double t = PlotSettings.FlipYAxis ? d.WindowTimeEnd[i] - at : at - d.WindowTimeStart[i];
     const int y = d.AxisMarginTop + platform::Round32(t / d.WindowYPerPixel[i]);
     Line(c, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
     const int x =
@@ -364,8 +375,11 @@ void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& co
     Line(c, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
     image.Repaint();
   };
-  profileLines(images.ProfileImage1, images.ProfileImage1Work, kCurrentLineWindow);
-  if (controls.ShowSecondProfile) profileLines(images.ProfileImage2, images.ProfileImage2Work, kSecondLineWindow);
+  profileLines(images.ProfileImage1, images.ProfileImage1Work, kCurrentLineWindow, 1.0);
+  // The layer image has depth downwards: the time becomes a depth.
+  if (controls.ShowSecondProfile)
+    profileLines(images.ProfileImage2, images.ProfileImage2Work, kSecondLineWindow,
+                 controls.LayerShowMode ? DepthPerTime() : 1.0);
   if (controls.ShowTransverseProfile && d.WindowXPerPixel[9] > 0 && d.WindowYPerPixel[9] > 0) {
     TImage& image = images.TransverseImage;
     CopyImageToImage(images.TransverseImageWork, image, SRCCOPY);
