@@ -8,6 +8,8 @@
 #include "analysis2d/AdaptationMode.h"
 #include "analysis2d/InteractionModes.h"
 #include "analysis2d/LayerShowMode.h"
+#include "base/ShortString.h"
+#include "datafile/FileHeader.h"
 #include "fixedarray/FixedArrayCursor.h"
 #include "fixedarray/FixedArrayDisplay.h"
 #include "fixedarray/FixedArrayState.h"
@@ -15,6 +17,7 @@
 #include "graphics/PlotOptionsState.h"
 #include "interpretation/AdaptationFiles.h"
 #include "interpretation/CoreTable.h"
+#include "interpretation/LayerShowFiles.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
@@ -26,6 +29,7 @@
 #include "signal/VelocityFile1D.h"
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
+#include "windows/shell/WindowRegistry.h"
 #include "support/TempDir.h"
 #include "windows/shell/InputQueryForm.h"
 
@@ -37,6 +41,7 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QSlider>
@@ -44,6 +49,8 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -134,6 +141,44 @@ protected:
     FixedArrayDataToPixel(w, time, distance, x, y);
     return {x, y};
   }
+
+  // A layer show of ten columns 1 m apart with the boundaries "TOP" at 5 ns
+  // and "BASE" at 12 ns.
+  std::string WriteLayerShow() {
+    const std::string name = env.File("proj/LINEDATA/CAKE.LAY");
+    TLayerShowFileHeader h{};
+    h.LayerCount = 100, h.FormatFlag = 1, h.Increment = 1, h.Start = 0;
+    std::FILE* f = std::fopen(name.c_str(), "wb");
+    std::fwrite(&h, sizeof h, 1, f);
+    for (int c = 0; c < 10; ++c) {
+      TLayerShowRecord r{};
+      r.Position = static_cast<float>(c);
+      r.Items[0].Time = 5, r.Items[0].Depth = 0.25f;
+      r.Items[1].Time = 12, r.Items[1].Depth = 0.6f;
+      std::fwrite(&r, sizeof r, 1, f);
+    }
+    std::fclose(f);
+    auto codes = std::make_unique<TLayerCodeTableFile>();
+    ClearLayerCodeTable(*codes);
+    const char* names[] = {"TOP", "BASE"};
+    for (int n = 1; n <= 2; ++n) {
+      TLayerCodeEntry& e = codes->At(1, n);
+      StoreShortString(e.Text, 40, names[n - 1]);
+      e.Used = 1, e.From = 0, e.To = 10;
+    }
+    f = std::fopen(LayerCodeFileName(name).c_str(), "wb");
+    std::fwrite(codes.get(), sizeof *codes, 1, f);
+    std::fclose(f);
+    return name;
+  }
+  void LoadLayerShow(const std::string& lay) {
+    Dialogs::QueueModal("FixedArrayAdaptationOpenDialog", [this, lay] {
+      form->AdaptationDialogFile = lay;
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(form->LoadLayerShow, Qt::LeftButton);
+  }
+  static void Tick(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
 
   testsupport::ShellEnvironment env{"Korvexw"};
   TFixedArray3D_Form* form = nullptr;
@@ -468,6 +513,104 @@ TEST_F(FixedArrayAdaptationTest, ExportWithoutALayerShowDoesNothing) {
   QTest::mouseClick(form->ExportLayerShow, Qt::LeftButton);
   EXPECT_FALSE(asked);
   Dialogs::Reset();
+}
+
+TEST_F(FixedArrayAdaptationTest, ALoadedLayerShowIsDrawnUnderTheLineAndWithFilledVelocitiesAsksForTheExport) {
+  LoadTwo();
+  form->LayerShow1->trigger();
+  const std::string lay = WriteLayerShow();
+  LayerShowDrawing = TLayerShowDrawResult{};
+  LoadLayerShow(lay);
+  EXPECT_EQ(form->LayerShowFileName, lay);
+  EXPECT_GT(LayerShowDrawing.RecordsRead, 0) << Dialogs::LastText();
+  EXPECT_TRUE(LayerShowDrawing.LayerPresent[1] && LayerShowDrawing.LayerPresent[2]);
+  // A replot draws it again; the second line is not plotted over it.
+  LayerShowDrawing = TLayerShowDrawResult{};
+  QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+  EXPECT_GT(LayerShowDrawing.RecordsRead, 0);
+  // With "fill layers" and "with velocities" a load asks for the export.
+  Tick(form->LayerShowFill);
+  int asked = 0;
+  Dialogs::QueueModal("InputQueryForm", [&asked] {
+    ++asked;
+    return static_cast<int>(platform::mrCancel);
+  });
+  Tick(form->LayerShowFillWithVelocities);
+  EXPECT_EQ(asked, 1);
+  Dialogs::QueueModal("InputQueryForm", [&asked] {
+    ++asked;
+    EXPECT_EQ(InputQuery.InputQueryForm->ExportLayerShowFileNameEdit->text(), "CAKE");
+    return static_cast<int>(platform::mrCancel);
+  });
+  LoadLayerShow(lay);
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(platform::FileExists(env.File("proj/ASCII/CAKE.mod")));
+}
+
+TEST_F(FixedArrayAdaptationTest, ExportWritesTheModelAndWithAnEmptyNameSkipsTheRaster) {
+  LoadTwo();
+  form->LayerShow1->trigger();
+  LoadLayerShow(WriteLayerShow());
+  Dialogs::QueueModal("InputQueryForm", [] {
+    TInputQueryForm& q = *InputQuery.InputQueryForm;
+    q.show();
+    EXPECT_EQ(q.ExportLayerShowXRasterEdit->value(), 40);
+    EXPECT_EQ(q.ExportLayerShowYRasterEdit->value(), 100);
+    QTest::mouseClick(q.ExportLayerShowStart, Qt::LeftButton);
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->ExportLayerShow, Qt::LeftButton);
+  EXPECT_TRUE(platform::FileExists(env.File("proj/ASCII/CAKE.mod"))) << Dialogs::LastText();
+  Dialogs::QueueModal("InputQueryForm", [] {
+    TInputQueryForm& q = *InputQuery.InputQueryForm;
+    q.show();
+    Tick(q.ExportLayerShowKorvexwFile);
+    q.ExportLayerShowFileNameEdit->clear();
+    QTest::mouseClick(q.ExportLayerShowStart, Qt::LeftButton);
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->ExportLayerShow, Qt::LeftButton);
+  EXPECT_EQ(Windows.ModellingForm, nullptr);
+}
+
+TEST_F(FixedArrayAdaptationTest, ARadarRasterHasVelocitiesInMetresPerNanosecond) {
+  LoadTwo("ns");
+  form->LayerShow1->trigger();
+  LoadLayerShow(WriteLayerShow());
+  Dialogs::QueueModal("InputQueryForm", [] {
+    TInputQueryForm& q = *InputQuery.InputQueryForm;
+    q.show();
+    Tick(q.ExportLayerShowKorvexwFile);
+    q.ExportLayerShowFileNameEdit->setText("CAKEV");
+    q.ExportLayerShowXRasterEdit->setValue(12);
+    q.ExportLayerShowYRasterEdit->setValue(20);
+    QTest::mouseClick(q.ExportLayerShowStart, Qt::LeftButton);
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->ExportLayerShow, Qt::LeftButton);
+  const std::string raster = env.File("proj/ROHDATA/CAKEV.DAT");
+  ASSERT_TRUE(platform::FileExists(raster)) << Dialogs::LastText();
+  EXPECT_EQ(Windows.ModellingForm, nullptr);
+  const auto traces = testsupport::ReadSyntheticProfile(raster);
+  ASSERT_EQ(traces.size(), 12u);
+  const std::string kept = Header.DataFileNames[1];
+  Header.DataFileNames[1] = raster;
+  Header.ParameterFileName = raster.substr(0, raster.size() - 3) + "PAR";
+  ReadFileHeaderRecord(1, 0, 0);
+  EXPECT_EQ(Header.ValueDimension, "v [m/ns]");
+  EXPECT_EQ(Header.TimeDimension, Header.DistanceDimension);
+  Header.DataFileNames[1] = kept;
+}
+
+TEST_F(FixedArrayAdaptationTest, FontItemsTakeTheChosenFontAndCoreDataCancelledUnchecks) {
+  LoadTwo();
+  Dialogs::QueueModal("FontDialog1", [] { return static_cast<int>(platform::mrCancel); });
+  form->Textfont1->trigger();
+  EXPECT_EQ(Dialogs::ModalsRun().back(), "FontDialog1");
+  Dialogs::QueueModal("FixedArrayAdaptationOpenDialog", [] { return static_cast<int>(platform::mrCancel); });
+  form->Coredata1->trigger();
+  EXPECT_FALSE(form->Coredata1->isChecked());
+  EXPECT_FALSE(form->CoreAdaptation->isEnabled());
 }
 
 } // namespace
