@@ -613,4 +613,63 @@ TEST_F(FixedArrayAdaptationTest, FontItemsTakeTheChosenFontAndCoreDataCancelledU
   EXPECT_FALSE(form->CoreAdaptation->isEnabled());
 }
 
+TEST_F(FixedArrayAdaptationTest, TheLiveCurveFollowsTheMouseAndLeavesNothingInTheWindowItLeft) {
+  LoadTwo();
+  QTest::mouseClick(form->ShowSecondProfile, Qt::LeftButton, {}, QPoint(6, form->ShowSecondProfile->height() / 2));
+  ASSERT_TRUE(form->ShowSecondProfile->isChecked());
+  AdaptationOn();
+  Type(form->HypEdit1, "0.1");
+  Type(form->HypEdit3, "0");
+  const auto& images = form->Images;
+  const auto clean = [](const TImage& image, const TImage& work) {
+    return image.Canvas().Picture() == work.Canvas().Picture();
+  };
+  QTest::mouseMove(form->ProfileImage2View, PixelOf(kSecondLineWindow, 5, 30));
+  EXPECT_FALSE(clean(images.ProfileImage2, images.ProfileImage2Work)) << "a curve in the second line";
+  EXPECT_TRUE(clean(images.ProfileImage1, images.ProfileImage1Work));
+  QTest::mouseMove(form->ProfileImage1View, PixelOf(kCurrentLineWindow, 4, 30));
+  EXPECT_TRUE(clean(images.ProfileImage2, images.ProfileImage2Work)) << "the second line's curve is gone";
+  EXPECT_FALSE(clean(images.ProfileImage1, images.ProfileImage1Work));
+  EXPECT_EQ(AdaptationMode.AdaptationWindowNumber, kCurrentLineWindow);
+  EXPECT_TRUE(VelocityFunctions.AdaptationItems.empty()) << "a move fixes nothing";
+  // With "wheel" down a move gives the track bar the focus once a parameter is aqua.
+  QTest::mouseClick(form->VelocityAdaptationTrackBarActive, Qt::LeftButton);
+  Enter(form->HypEdit1);
+  form->HypEdit1->setFocus();
+  QTest::mouseMove(form->ProfileImage1View, PixelOf(kCurrentLineWindow, 6, 40));
+  EXPECT_EQ(form->focusWidget(), form->VelocityAdaptationTrackBar);
+}
+
+TEST_F(FixedArrayAdaptationTest, AReplotDrawsTheFixedItemsAgain) {
+  LoadTwo();
+  AdaptationOn();
+  Type(form->HypEdit1, "0.1");
+  QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+  const QImage without = form->Images.ProfileImage1.Canvas().Picture().copy();
+  QTest::mouseClick(form->ProfileImage1View, Qt::LeftButton, {}, PixelOf(kCurrentLineWindow, 5, 30));
+  QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+  EXPECT_NE(form->Images.ProfileImage1.Canvas().Picture(), without);
+  QTest::mouseClick(form->ResetAdaptation, Qt::LeftButton);
+  QTest::mouseClick(form->SpeedButton6, Qt::LeftButton);
+  EXPECT_EQ(form->Images.ProfileImage1.Canvas().Picture(), without);
+}
+
+TEST_F(FixedArrayAdaptationTest, CreateButtonsRunTheLayerShowDialogWhileDown) {
+  LoadTwo();
+  form->LayerShow1->trigger();
+  for (QToolButton* b : {form->CreateButton, form->CreateLayerReport, form->CreateLayerVelocity}) {
+    bool down = false;
+    Dialogs::QueueModal("LayerShowForm", [b, &down] {
+      down = b->isChecked() && (LayerShowPanelState.CreateDown || LayerShowPanelState.CreateReportDown ||
+                                LayerShowPanelState.CreateVelocityDown);
+      return static_cast<int>(platform::mrCancel);
+    });
+    QTest::mouseClick(b, Qt::LeftButton);
+    EXPECT_TRUE(down) << b->objectName().toStdString();
+    EXPECT_FALSE(b->isChecked());
+  }
+  EXPECT_FALSE(LayerShowPanelState.CreateDown || LayerShowPanelState.CreateReportDown ||
+               LayerShowPanelState.CreateVelocityDown);
+}
+
 } // namespace
