@@ -52,6 +52,8 @@
 #include <cstdio>
 #include <memory>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -560,7 +562,26 @@ TEST_F(FixedArrayAdaptationTest, ExportWritesTheModelAndWithAnEmptyNameSkipsTheR
     return static_cast<int>(platform::mrOk);
   });
   QTest::mouseClick(form->ExportLayerShow, Qt::LeftButton);
-  EXPECT_TRUE(platform::FileExists(env.File("proj/ASCII/CAKE.mod"))) << Dialogs::LastText();
+  ASSERT_TRUE(platform::FileExists(env.File("proj/ASCII/CAKE.mod"))) << Dialogs::LastText();
+  // The boundaries at their depths (5 ns and 12 ns at 0.1 m/ns two-way:
+  // 0.25 m and 0.6 m), closed at the bottom of the layer image: 99 ns of
+  // samples at 0.1 m/ns, 4.95 m.
+  std::ifstream model(env.File("proj/ASCII/CAKE.mod"));
+  std::map<int, std::vector<double>> depths;
+  for (std::string line; std::getline(model, line);) {
+    std::istringstream fields(line);
+    int boundary = 0;
+    double x = 0, depth = 0, velocity = 0;
+    if (fields >> boundary >> x >> depth >> velocity) depths[boundary].push_back(depth);
+  }
+  ASSERT_EQ(depths.size(), 4u) << "surface, two boundaries and the closing one";
+  const std::vector<double> expected = {0, 0.25, 0.6, 4.95};
+  int k = 0;
+  for (const auto& [boundary, ds] : depths) {
+    ASSERT_FALSE(ds.empty());
+    for (double d : ds) EXPECT_NEAR(d, expected[static_cast<std::size_t>(k)], 0.06) << "boundary " << boundary;
+    ++k;
+  }
   Dialogs::QueueModal("InputQueryForm", [] {
     TInputQueryForm& q = *InputQuery.InputQueryForm;
     q.show();
