@@ -13,16 +13,13 @@
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/HeaderState.h"
-#include "modelling/ModelRecord.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/analysis2d/LayerShowModelRaster.h"
 #include "windows/interpretation/LayerShowForm.h"
-#include "windows/modelling/ModellingEditor.h"
-#include "windows/modelling/ModellingForm.h"
-#include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
@@ -231,44 +228,9 @@ void TDataAnalysis::ExportLayerShowClick() {
 void TDataAnalysis::RasterExportedLayerShowModel(const std::string& modelFile, bool extrapolate) {
   // The rastering describes its output in the header globals.
   const THeaderGlobals primary = Header;
-  if (Windows.ModellingForm) {
-    Windows.ModellingForm->close();
-    delete Windows.ModellingForm.data();
-  }
-  Windows.ModellingForm = new TModellingForm(Windows.KorvexWin);
-  TModellingForm* modelling = Windows.ModellingForm;
-  modelling->show();
-  modelling->ShowModelTable();
-  Modelling.ModelFileName = modelFile;
-  // Velocities of the layer show stay velocities: the reader turns small
-  // values into permittivities only for radar models.
-  EnsureModelData().WaveCode = 10;
-  TModellingEditor* editor = ModellingEditor(modelling);
-  editor->loadfromASCII1Click(this);
-  auto general = [](double v) { return AnsiToQString(platform::FormatGeneral(v, 7)); };
-  modelling->XMinEdit->setText(general(DisplayWindows.WindowDistanceStart[1]));
-  modelling->XMaxEdit->setText(general(DisplayWindows.WindowDistanceEnd[1]));
-  modelling->ZMinEdit->setText(general(DisplayWindows.WindowTimeStart[1]));
-  modelling->ZMaxEdit->setText(general(DisplayWindows.WindowTimeEnd[1]));
-  modelling->ResetPlotButtonClick();
-  if (extrapolate) editor->ExtrapolateButtonClick(1);
-  TModellingRasterCommands* raster = modelling->RasterCommands;
-  const std::string before = raster->AdditionalRasterFileName;
-  raster->AdditionalRasterFileName.clear();
-  raster->FillButton->setChecked(true);
-  raster->FillButtonClick(TModellingRasterCommands::TFillSender::LayerShowExport);
-  const std::string rasterFile = raster->AdditionalRasterFileName;
-  if (rasterFile.empty()) raster->AdditionalRasterFileName = before;
-  // A radar profile's raster keeps the profile's header with its depth axis
-  // in the distance unit and velocities as values.
-  if (!rasterFile.empty() && Header.TimeDimension == "ns") {
-    Header.ParameterFileName = rasterFile.substr(0, rasterFile.size() - 3) + "PAR";
-    Header.TimeDimension = Header.DistanceDimension;
-    Header.ValueDimension = "v [m/ns]";
-    WriteFileHeaderRecord(true);
-  }
-  Header = primary;
-  LoadFileHeaderOfSlot(1);
-  modelling->close();
+  RasterLayerShowModelInModelling(this, modelFile, extrapolate, 1, [&primary] {
+    Header = primary;
+    LoadFileHeaderOfSlot(1);
+  });
   Reset1Click(TDataAnalysisSender::Reset1);
 }

@@ -424,8 +424,8 @@ public:
   // Replot step of the mode: the layer show under the current line.
   void DrawLayerShowAfterReplot(bool lineReplotted);
   // The exported model rastered by the modelling window into a velocity
-  // profile; timeUnit is the line's time unit at the export.
-  void RasterLayerShowModel(const std::string& modelFile, bool extrapolate, const std::string& timeUnit);
+  // profile over what the layer image shows.
+  void RasterLayerShowModel(const std::string& modelFile, bool extrapolate);
   std::string LayerShowFileName;
   QToolButton* SpeedLayerShow = nullptr;
   QAction* LayerShow1 = nullptr;

@@ -19,7 +19,6 @@
 #include "model/LayerCodeTable.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
-#include "modelling/ModelRecord.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
@@ -28,11 +27,9 @@
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "base/NumberText.h"
+#include "windows/analysis2d/LayerShowModelRaster.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/interpretation/LayerShowForm.h"
-#include "windows/modelling/ModellingEditor.h"
-#include "windows/modelling/ModellingForm.h"
-#include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/shell/HelpContext.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/shell/MainWindow.h"
@@ -337,56 +334,18 @@ void TFixedArray3D_Form::ExportLayerShowClick() {
   }
   delete form;
   if (!started) return;
-  const std::string timeUnit = Header.TimeDimension;
   ExportLayersToModelFile(LayerShowFileName, model, pinching, defaultVelocity,
                           DisplayWindows.WindowTimeEnd[static_cast<std::size_t>(kSecondLineWindow)]);
-  if (raster && !model.empty() && platform::FileExists(model)) RasterLayerShowModel(model, extrapolate, timeUnit);
+  if (raster && !model.empty() && platform::FileExists(model)) RasterLayerShowModel(model, extrapolate);
 }
 
-void TFixedArray3D_Form::RasterLayerShowModel(const std::string& modelFile, bool extrapolate,
-                                              const std::string& timeUnit) {
-  if (Windows.ModellingForm) {
-    Windows.ModellingForm->close();
-    delete Windows.ModellingForm.data();
-  }
-  Windows.ModellingForm = new TModellingForm(Windows.KorvexWin);
-  TModellingForm* modelling = Windows.ModellingForm;
-  modelling->show();
-  modelling->ShowModelTable();
-  Modelling.ModelFileName = modelFile;
-  // Velocities of the layer show stay velocities.
-  EnsureModelData().WaveCode = 10;
-  TModellingEditor* editor = ModellingEditor(modelling);
-  editor->loadfromASCII1Click(this);
-  // The model spans what the layer image shows.
-  const auto& d = DisplayWindows;
-  const auto w = static_cast<std::size_t>(kSecondLineWindow);
-  auto general = [](double v) { return Q(platform::FormatGeneral(static_cast<float>(v), 7)); };
-  modelling->XMinEdit->setText(general(d.WindowDistanceStart[w]));
-  modelling->XMaxEdit->setText(general(d.WindowDistanceEnd[w]));
-  modelling->ZMinEdit->setText(general(d.WindowTimeStart[w]));
-  modelling->ZMaxEdit->setText(general(d.WindowTimeEnd[w]));
-  modelling->ResetPlotButtonClick();
-  if (extrapolate) editor->ExtrapolateButtonClick(1);
-  TModellingRasterCommands* raster = modelling->RasterCommands;
-  const std::string before = raster->AdditionalRasterFileName;
-  raster->AdditionalRasterFileName.clear();
-  raster->FillButton->setChecked(true);
-  raster->FillButtonClick(TModellingRasterCommands::TFillSender::LayerShowExport);
-  const std::string rasterFile = raster->AdditionalRasterFileName;
-  if (rasterFile.empty()) raster->AdditionalRasterFileName = before;
-  // A radar line's raster has its depth axis in the distance unit and
-  // velocities as values.
-  if (!rasterFile.empty() && timeUnit == "ns") {
-    Header.ParameterFileName = rasterFile.substr(0, rasterFile.size() - 3) + "PAR";
-    Header.TimeDimension = Header.DistanceDimension;
-    Header.ValueDimension = "v [m/ns]";
-    WriteFileHeaderRecord(false);
-  }
-  // The primary file's header comes back.
-  Header.ParameterFileName = Header.FourthParameterFileName = ParameterFileOf(Header.DataFileNames[1]);
-  ReadFileHeaderRecord(1, 0, 0);
-  modelling->close();
+void TFixedArray3D_Form::RasterLayerShowModel(const std::string& modelFile, bool extrapolate) {
+  // The model spans what the layer image shows; the primary file's header
+  // comes back afterwards.
+  RasterLayerShowModelInModelling(this, modelFile, extrapolate, kSecondLineWindow, [] {
+    Header.ParameterFileName = Header.FourthParameterFileName = ParameterFileOf(Header.DataFileNames[1]);
+    ReadFileHeaderRecord(1, 0, 0);
+  });
   if (FixedArray.FixedArrayLineCount > 0) LoadFileHeaderOfSlot(kCurrentLineWindow);
   SpeedButton10Click();
 }
