@@ -25,11 +25,9 @@
 namespace {
 
 using M = TAdaptationMode;
-using P = TAdaptationParameter;
 
 float& Velocity() { return PlotOptionsGlobals.AdaptationVelocity; }
 
-int ItemWindow(int w) { return w == kSecondLineWindow ? 2 : 1; }
 int LineWindow(int itemWindow) { return itemWindow == 2 ? kSecondLineWindow : kCurrentLineWindow; }
 
 template <class T> void KeepOnBadText(const std::string& text, T& value, bool round) {
@@ -39,25 +37,6 @@ template <class T> void KeepOnBadText(const std::string& text, T& value, bool ro
     value = round ? static_cast<T>(platform::Round32(v)) : static_cast<T>(v);
   } catch (const EConvertError&) {
   }
-}
-
-TAdaptationShape CurrentShape(float x, float t) {
-  const TAdaptationGlobals& a = Adaptation;
-  const TAdaptationModeGlobals& m = AdaptationMode;
-  TAdaptationShape s;
-  s.Kind = AdaptationItemKind();
-  s.X = x;
-  s.T = t;
-  s.Width = a.AdaptationWidth;
-  s.Velocity = Velocity();
-  s.Radius = a.AdaptationRadius;
-  s.Angle = a.AdaptationAngle;
-  s.TraceSpacing = Header.TraceIncrement;
-  s.UseSRDistance = m.UseSRDistance;
-  s.SRDistance = Header.SRDistance;
-  s.OverburdenVelocity = a.AdaptationValue5;
-  s.OverburdenThickness = a.AdaptationValue6;
-  return s;
 }
 
 } // namespace
@@ -93,32 +72,8 @@ void PlotFixedArrayAdaptationItems(TFixedArrayImages& images, bool secondToo, bo
 
 void PlotFixedArrayAdaptationCurve(TFixedArrayImages& images, int w, float x, float t) {
   LoadFileHeaderOfSlot(w);
-  PlotAdaptationShape(CurrentShape(x, t), FixedArrayLineImage(images, w), w, 0);
+  PlotAdaptationShape(CurrentAdaptationShape(x, t), FixedArrayLineImage(images, w), w, 0);
   if (w != kCurrentLineWindow) LoadFileHeaderOfSlot(kCurrentLineWindow);
-}
-
-bool ChangeFixedArrayAdaptationParameter(float step) {
-  TAdaptationGlobals& a = Adaptation;
-  const double s = static_cast<double>(step);
-  switch (AdaptationMode.Active) {
-  case P::Velocity:
-    Velocity() = static_cast<float>(Velocity() + s * Velocity());
-    break;
-  case P::Width:
-    a.AdaptationWidth = platform::Round32(s * a.AdaptationWidth + a.AdaptationWidth);
-    break;
-  case P::Radius:
-    a.AdaptationRadius = static_cast<float>(a.AdaptationRadius + s * a.AdaptationRadius);
-    break;
-  case P::Angle:
-    a.AdaptationAngle = static_cast<float>(a.AdaptationAngle + s * a.AdaptationAngle);
-    break;
-  case P::None:
-  case P::ChangePercent:
-    return false;
-  }
-  ClampAdaptationParameters();
-  return true;
 }
 
 void ReadFixedArrayAdaptationTexts() {

@@ -25,11 +25,6 @@ void PlotFixedArrayAdaptationItems(TFixedArrayImages& images, bool secondToo, bo
 // distance x and time t into window w's image.
 void PlotFixedArrayAdaptationCurve(TFixedArrayImages& images, int w, float x, float t);
 
-// The active parameter changed by step (0.1 = plus 10 %), then limited:
-// the velocity stops at 0 unless lines are fitted, radius and width at 0,
-// the angle within 0..90. False when no parameter is active.
-bool ChangeFixedArrayAdaptationParameter(float step);
-
 // The edit texts (AdaptationMode.EditTexts) into the parameters: the
 // velocity keeps its value for an empty text, a lone "-", "." or ",";
 // any text that is no number leaves its parameter as it was. Never throws.

@@ -352,7 +352,7 @@ void TFixedArray3D_Form::VelocityAdaptationTrackBarChange() {
 
 void TFixedArray3D_Form::ChangeActiveAdaptationParameter(float step) {
   ReadAdaptationControls();
-  if (!ChangeFixedArrayAdaptationParameter(step)) return;
+  if (!StepAdaptationParameter(step)) return;
   ShowAdaptationControls();
   ReadAdaptationControls();
   if (FixedArray.FixedArrayLineCount == 0) return;
