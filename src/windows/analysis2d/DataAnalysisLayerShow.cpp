@@ -20,7 +20,6 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/analysis2d/LayerShowModelRaster.h"
 #include "windows/interpretation/LayerShowForm.h"
-#include "windows/shell/InputQueryForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -197,32 +196,11 @@ void TDataAnalysis::SyncLayerShowControls() {
 void TDataAnalysis::ExportLayerShowClick() {
   const std::string layerShow = DataAnalysisState.LayerShowFileName;
   if (layerShow.empty()) return;
-  auto* form = new TInputQueryForm(this);
-  std::string name = platform::ChangeFileExt(platform::ExtractFileName(layerShow), "");
-  for (char& ch : name)
-    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  form->ExportLayerShowFileNameEdit->setText(AnsiToQString(name + "_vel"));
-  form->ExportLayerShowXRasterEdit->setValue(Header.TraceCount);
-  form->ExportLayerShowYRasterEdit->setValue(Header.SamplesPerTrace);
-  form->ExportLayerShow->show();
-  InputQuery.ExportLayerShowStarted = false;
-  form->ShowModal();
-  const bool started = InputQuery.ExportLayerShowStarted;
-  InputQuery.ExportLayerShowStarted = false;
-  std::string model = QStringToAnsi(form->ExportLayerShowFileNameEdit->text());
-  const bool raster = form->ExportLayerShowKorvexwFile->isChecked();
-  const bool extrapolate = form->ExportLayerShowHorizontalExtrapolation->isChecked();
-  const bool pinching = form->ExportLayerShowPinchedOutLayers->isChecked();
-  const bool defaultVelocity = form->ExportLayerUseDefaultVelocity->isChecked();
-  // The raster of the modelling window has the size asked for here.
-  if (started) {
-    HeaderState.SavedTraces = form->ExportLayerShowXRasterEdit->value();
-    HeaderState.SavedSamples = form->ExportLayerShowYRasterEdit->value();
-  }
-  delete form;
-  if (!started) return;
-  ExportLayersToModelFile(layerShow, model, pinching, defaultVelocity, DisplayWindows.WindowTimeEnd[2]);
-  if (raster && !model.empty() && platform::FileExists(model)) RasterExportedLayerShowModel(model, extrapolate);
+  TLayerShowExportAnswer a = AskLayerShowExport(this, layerShow, "_vel");
+  if (!a.Started) return;
+  ExportLayersToModelFile(layerShow, a.ModelName, a.PinchingOut, a.DefaultVelocity, DisplayWindows.WindowTimeEnd[2]);
+  if (a.Raster && !a.ModelName.empty() && platform::FileExists(a.ModelName))
+    RasterExportedLayerShowModel(a.ModelName, a.Extrapolate);
 }
 
 void TDataAnalysis::RasterExportedLayerShowModel(const std::string& modelFile, bool extrapolate) {

@@ -3,17 +3,24 @@
 #include "datafile/FileHeader.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
+#include "model/HeaderState.h"
 #include "modelling/ModelRecord.h"
 #include "platform/FloatText.h"
+#include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/shell/InputQueryForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QToolButton>
+
+#include <cctype>
 
 void RasterLayerShowModelInModelling(const QObject* sender, const std::string& modelFile, bool extrapolate, int w,
                                      const std::function<void()>& restoreHeader) {
@@ -57,4 +64,32 @@ void RasterLayerShowModelInModelling(const QObject* sender, const std::string& m
   }
   restoreHeader();
   modelling->close();
+}
+
+TLayerShowExportAnswer AskLayerShowExport(QWidget* parent, const std::string& layerShowFile,
+                                          const std::string& suffix) {
+  auto* form = new TInputQueryForm(parent);
+  std::string name = platform::ChangeFileExt(platform::ExtractFileName(layerShowFile), "");
+  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  form->ExportLayerShowFileNameEdit->setText(platform::AnsiToQString(name + suffix));
+  form->ExportLayerShowXRasterEdit->setValue(Header.TraceCount);
+  form->ExportLayerShowYRasterEdit->setValue(Header.SamplesPerTrace);
+  form->ExportLayerShow->show();
+  InputQuery.ExportLayerShowStarted = false;
+  form->ShowModal();
+  TLayerShowExportAnswer a;
+  a.Started = InputQuery.ExportLayerShowStarted;
+  InputQuery.ExportLayerShowStarted = false;
+  a.ModelName = platform::QStringToAnsi(form->ExportLayerShowFileNameEdit->text());
+  a.Raster = form->ExportLayerShowKorvexwFile->isChecked();
+  a.Extrapolate = form->ExportLayerShowHorizontalExtrapolation->isChecked();
+  a.PinchingOut = form->ExportLayerShowPinchedOutLayers->isChecked();
+  a.DefaultVelocity = form->ExportLayerUseDefaultVelocity->isChecked();
+  // The raster of the modelling window has the size asked for here.
+  if (a.Started) {
+    HeaderState.SavedTraces = form->ExportLayerShowXRasterEdit->value();
+    HeaderState.SavedSamples = form->ExportLayerShowYRasterEdit->value();
+  }
+  delete form;
+  return a;
 }

@@ -8,6 +8,20 @@
 #include <string>
 
 class QObject;
+class QWidget;
+
+// What the export dialog of a layer show was answered with.
+struct TLayerShowExportAnswer {
+  bool Started = false;
+  std::string ModelName;
+  bool Raster = false, Extrapolate = false, PinchingOut = false, DefaultVelocity = false;
+};
+
+// The export dialog with the layer show's file name in capitals (plus
+// suffix) as the model name and the line's size as the raster; started,
+// the raster size asked for is kept in HeaderState.SavedTraces/SavedSamples.
+TLayerShowExportAnswer AskLayerShowExport(QWidget* parent, const std::string& layerShowFile,
+                                          const std::string& suffix);
 
 // Opens a new modelling window (closing one that is open), loads modelFile,
 // sets its range to what display window w shows, extrapolates the layers to

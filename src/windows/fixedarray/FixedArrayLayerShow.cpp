@@ -31,7 +31,6 @@
 #include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/interpretation/LayerShowForm.h"
 #include "windows/shell/HelpContext.h"
-#include "windows/shell/InputQueryForm.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QAction>
@@ -311,32 +310,13 @@ void TFixedArray3D_Form::DrawLayerShowAfterReplot(bool lineReplotted) {
 
 void TFixedArray3D_Form::ExportLayerShowClick() {
   if (LayerShowFileName.empty()) return;
-  auto* form = new TInputQueryForm(this);
-  std::string name = platform::ChangeFileExt(platform::ExtractFileName(LayerShowFileName), "");
-  for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   if (FixedArray.FixedArrayLineCount > 0) LoadFileHeaderOfSlot(kCurrentLineWindow);
-  form->ExportLayerShowFileNameEdit->setText(Q(name));
-  form->ExportLayerShowXRasterEdit->setValue(Header.TraceCount);
-  form->ExportLayerShowYRasterEdit->setValue(Header.SamplesPerTrace);
-  form->ExportLayerShow->show();
-  InputQuery.ExportLayerShowStarted = false;
-  form->ShowModal();
-  const bool started = InputQuery.ExportLayerShowStarted;
-  InputQuery.ExportLayerShowStarted = false;
-  std::string model = A(form->ExportLayerShowFileNameEdit->text());
-  const bool raster = form->ExportLayerShowKorvexwFile->isChecked();
-  const bool extrapolate = form->ExportLayerShowHorizontalExtrapolation->isChecked();
-  const bool pinching = form->ExportLayerShowPinchedOutLayers->isChecked();
-  const bool defaultVelocity = form->ExportLayerUseDefaultVelocity->isChecked();
-  if (started) {
-    HeaderState.SavedTraces = form->ExportLayerShowXRasterEdit->value();
-    HeaderState.SavedSamples = form->ExportLayerShowYRasterEdit->value();
-  }
-  delete form;
-  if (!started) return;
-  ExportLayersToModelFile(LayerShowFileName, model, pinching, defaultVelocity,
+  TLayerShowExportAnswer a = AskLayerShowExport(this, LayerShowFileName, "");
+  if (!a.Started) return;
+  ExportLayersToModelFile(LayerShowFileName, a.ModelName, a.PinchingOut, a.DefaultVelocity,
                           DisplayWindows.WindowTimeEnd[static_cast<std::size_t>(kSecondLineWindow)]);
-  if (raster && !model.empty() && platform::FileExists(model)) RasterLayerShowModel(model, extrapolate);
+  if (a.Raster && !a.ModelName.empty() && platform::FileExists(a.ModelName))
+    RasterLayerShowModel(a.ModelName, a.Extrapolate);
 }
 
 void TFixedArray3D_Form::RasterLayerShowModel(const std::string& modelFile, bool extrapolate) {
