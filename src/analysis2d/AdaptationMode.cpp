@@ -74,7 +74,9 @@ void RestoreBox(int w) {
   CopyImageToImage(*b.Work, *b.Image, SRCCOPY);
 }
 
-TAdaptationShape CurrentShape(float x, float t) {
+} // namespace
+
+TAdaptationShape CurrentAdaptationShape(float x, float t) {
   const TAdaptationGlobals& a = Adaptation;
   TAdaptationShape s;
   s.Kind = AdaptationItemKind();
@@ -96,6 +98,8 @@ TAdaptationShape CurrentShape(float x, float t) {
   return s;
 }
 
+namespace {
+
 void DrawItems() { PlotAdaptationItems(Mode().ShowAdaptationOnSecondLine); }
 
 // The curve at the current point over the clean box, then the items.
@@ -103,7 +107,7 @@ void DrawCurveAndItems() {
   const int w = Mode().AdaptationWindowNumber == 2 ? 2 : 1;
   RestoreBox(w);
   if (Mode().Mode != M::Core && !LineKinds())
-    PlotAdaptationShape(CurrentShape(Mode().AdaptationPointX, Mode().AdaptationPointTime),
+    PlotAdaptationShape(CurrentAdaptationShape(Mode().AdaptationPointX, Mode().AdaptationPointTime),
                         *DataAnalysisBox(w).Image, w, 0);
   DrawItems();
 }
@@ -170,7 +174,7 @@ TAdaptationEditAction MouseAction() {
 }
 
 void EditAtPoint(int w, float x, float t) {
-  const TAdaptationShape s = CurrentShape(x, t);
+  const TAdaptationShape s = CurrentAdaptationShape(x, t);
   TAdaptationEdit e;
   e.Action = MouseAction();
   e.Kind = s.Kind;
@@ -349,11 +353,10 @@ void HypEdit1Enter(TAdaptationParameter parameter) {
   }
 }
 
-void ChangeAdaptationParameter(float step) {
-  TAdaptationModeGlobals& m = Mode();
+bool StepAdaptationParameter(float step) {
   TAdaptationGlobals& a = Adaptation;
   const double s = static_cast<double>(step);
-  switch (m.Active) {
+  switch (Mode().Active) {
   case P::Velocity:
     Velocity() = static_cast<float>(Velocity() + s * Velocity());
     break;
@@ -368,9 +371,15 @@ void ChangeAdaptationParameter(float step) {
     break;
   case P::None:
   case P::ChangePercent:
-    return;
+    return false;
   }
   ClampAdaptationParameters();
+  return true;
+}
+
+void ChangeAdaptationParameter(float step) {
+  TAdaptationModeGlobals& m = Mode();
+  if (!StepAdaptationParameter(step)) return;
   HypEnableOrDisablePlotOptions();
   if (!ReadEdits()) return;
   if (m.Mode == M::Core) {

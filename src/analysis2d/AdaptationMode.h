@@ -5,6 +5,7 @@
 // save with the 1D velocity file of intercept and VSP lines, the 2D model).
 // The window shows this state and hands its events here.
 #pragma once
+#include "graphics/AdaptationShapes.h"
 #include "interpretation/AdaptationFiles.h"
 
 #include <array>
@@ -95,7 +96,15 @@ void SpeedVelAdaptationClick(bool down);
 void DiffractionAdaptationClick(TAdaptationMode mode);
 // An edit of the panel got the focus.
 void HypEdit1Enter(TAdaptationParameter parameter);
-// The aqua parameter changed by step (0.05 = plus 5 %).
+// The active parameter changed by step (0.1 = plus 10 %), then limited as
+// ClampAdaptationParameters does; false (nothing changed) when no parameter
+// is active. Every view that adapts shares this step and draws on its own.
+bool StepAdaptationParameter(float step);
+// The curve of the current parameters and kind with its apex (or end) at
+// distance x and time t; the line kinds run from the first point instead.
+TAdaptationShape CurrentAdaptationShape(float x, float t);
+// The aqua parameter changed by step (0.05 = plus 5 %), the edits and the
+// curve or cores in the boxes drawn again.
 void ChangeAdaptationParameter(float step);
 // The track bar moved to position.
 void VelocityAdaptationTrackBarChange(std::int32_t position);

@@ -4,6 +4,7 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/SlotHeader.h"
 #include "datafile/TraceRecord.h"
+#include "datafile/UnitFactors.h"
 #include "fixedarray/FixedArrayCursor.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
@@ -17,15 +18,28 @@
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "platform/Rounding.h"
+
+#include <QImage>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
+
+// Depth per time unit of the layer image (two-way time, the plot velocity).
+double DepthPerTime() {
+  float factor = 1, timeUnitsPerBase = 1;
+  GetVelocityUnitFactor(factor, timeUnitsPerBase, Settings.VelocityDimension, true);
+  return 0.5 * Settings.PlotVelocity * factor;
+}
 
 constexpr TColor kGreen = 0x008000;
 
@@ -56,6 +70,51 @@ void BlackPen(TCanvas& c) {
   c.Pen = TPen{};
   c.Pen.Color = clBlack;
   c.Pen.Width = 1;
+}
+
+// The cross lines drawn last into an image, as bands around each line, with
+// the state of the image and its clean copy when they were drawn. While
+// neither has changed since (nothing else drew, no replot), taking the lines
+// away needs only those bands back: a move over a large line costs the
+// pixels of its lines, not of its picture.
+struct TDrawnCrossLines {
+  const TImage* Source = nullptr;
+  std::int64_t ImageKey = 0, SourceKey = 0;
+  std::vector<TRect> Bands;
+};
+
+TDrawnCrossLines& DrawnCrossLines(const TImage& image) {
+  static std::map<const TImage*, TDrawnCrossLines> drawn;
+  return drawn[&image];
+}
+
+// The image as its clean copy shows it, where the last cross lines lay.
+void RestoreFromCrossLines(TImage& source, TImage& image) {
+  TDrawnCrossLines& d = DrawnCrossLines(image);
+  const bool unchanged = d.Source == &source && d.ImageKey == image.Canvas().Picture().cacheKey() &&
+                         d.SourceKey == source.Canvas().Picture().cacheKey() && source.Width() == image.Width() &&
+                         source.Height() == image.Height();
+  if (unchanged) {
+    for (const TRect& r : d.Bands) CopyImageRect(source, image, SRCCOPY, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top);
+  } else {
+    CopyImageToImage(source, image, SRCCOPY);
+  }
+  d.Source = &source;
+  d.Bands.clear();
+}
+
+// A cross line, remembered with a pixel of room on each side.
+void CrossLine(TImage& image, int x1, int y1, int x2, int y2) {
+  Line(image.Canvas(), x1, y1, x2, y2);
+  DrawnCrossLines(image).Bands.push_back(
+      TRect{std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2});
+}
+
+// The image's lines are drawn: what it and its copy look like now.
+void KeepCrossLines(TImage& source, TImage& image) {
+  TDrawnCrossLines& d = DrawnCrossLines(image);
+  d.ImageKey = image.Canvas().Picture().cacheKey();
+  d.SourceKey = source.Canvas().Picture().cacheKey();
 }
 
 void CheckAndPlot(TFixedArrayImages& images, const TFixedArrayViewControls& controls, int w, const std::string& file,
@@ -168,7 +227,8 @@ void ReplotFixedArrayViews(TFixedArrayImages& images, const TFixedArrayViewContr
     CheckAndPlot(images, controls, kCurrentLineWindow, f.FixedArrayLineFiles[At(f.CurrentLineIndex)], redraw);
     LoadFileHeaderOfSlot(kCurrentLineWindow);
     f.CurrentLineCrossPosition = ProfileRange.ProfileCrossStart;
-    if (controls.ShowSecondProfile) {
+    // In layer-show mode the second image hosts the layer image.
+    if (controls.ShowSecondProfile && !controls.LayerShowMode) {
       f.SecondLineIndex = std::min(f.CurrentLineIndex + 1, f.FixedArrayLineCount);
       CheckAndPlot(images, controls, kSecondLineWindow, f.FixedArrayLineFiles[At(f.SecondLineIndex)], redraw);
     }
@@ -330,8 +390,8 @@ void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& co
   auto& d = DisplayWindows;
   if (f.TimeSlicesAvailable) {
     TImage& image = images.TimeSliceImage;
-    CopyImageToImage(controls.SlicePicksShown ? images.TimeSliceImagePick : images.TimeSliceImageWork, image,
-                     SRCCOPY);
+    TImage& source = controls.SlicePicksShown ? images.TimeSliceImagePick : images.TimeSliceImageWork;
+    RestoreFromCrossLines(source, image);
     const bool flipped = PlotOptionsGlobals.FlipYAxisOnlyTimeSlices || PlotSettings.FlipYAxis;
     SetFixedArrayAxisMargins(flipped);
     if (d.WindowXPerPixel[12] > 0 && d.WindowYPerPixel[12] > 0) {
@@ -339,33 +399,39 @@ void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& co
       BlackPen(c);
       const int x = d.AxisMarginLeft + platform::Round32((f.CursorDistance - d.WindowDistanceStart[12]) /
                                                          d.WindowXPerPixel[12]);
-      Line(c, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
+      CrossLine(image, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
       const double t = flipped ? d.WindowTimeEnd[12] - f.CurrentLineCrossPosition
                                : f.CurrentLineCrossPosition - d.WindowTimeStart[12];
       const int y = d.AxisMarginTop + platform::Round32(t / d.WindowYPerPixel[12]);
-      Line(c, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
+      CrossLine(image, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
       image.Repaint();
     }
+    KeepCrossLines(source, image);
   }
   if (!controls.ViewCrossLines) return;
   SetFixedArrayAxisMargins();
   if (f.TimeSlicesAvailable) f.CursorTime = f.CurrentSliceTime;
-  const auto profileLines = [&](TImage& image, TImage& work, int w) {
-    CopyImageToImage(work, image, SRCCOPY);
+  const auto profileLines = [&](TImage& image, TImage& work, int w, double factor) {
+    RestoreFromCrossLines(work, image);
     const std::size_t i = At(w);
-    if (!(d.WindowXPerPixel[i] > 0 && d.WindowYPerPixel[i] > 0)) return;
+    if (!(d.WindowXPerPixel[i] > 0 && d.WindowYPerPixel[i] > 0)) return KeepCrossLines(work, image);
     TCanvas& c = image.Canvas();
     BlackPen(c);
-    const double t = PlotSettings.FlipYAxis ? d.WindowTimeEnd[i] - f.CursorTime : f.CursorTime - d.WindowTimeStart[i];
+    const double at = f.CursorTime * factor;
+    const double t = PlotSettings.FlipYAxis ? d.WindowTimeEnd[i] - at : at - d.WindowTimeStart[i];
     const int y = d.AxisMarginTop + platform::Round32(t / d.WindowYPerPixel[i]);
-    Line(c, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
+    CrossLine(image, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
     const int x =
         d.AxisMarginLeft + platform::Round32((f.CursorDistance - d.WindowDistanceStart[i]) / d.WindowXPerPixel[i]);
-    Line(c, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
+    CrossLine(image, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
     image.Repaint();
+    KeepCrossLines(work, image);
   };
-  profileLines(images.ProfileImage1, images.ProfileImage1Work, kCurrentLineWindow);
-  if (controls.ShowSecondProfile) profileLines(images.ProfileImage2, images.ProfileImage2Work, kSecondLineWindow);
+  profileLines(images.ProfileImage1, images.ProfileImage1Work, kCurrentLineWindow, 1.0);
+  // The layer image has depth downwards: the time becomes a depth.
+  if (controls.ShowSecondProfile)
+    profileLines(images.ProfileImage2, images.ProfileImage2Work, kSecondLineWindow,
+                 controls.LayerShowMode ? DepthPerTime() : 1.0);
   if (controls.ShowTransverseProfile && d.WindowXPerPixel[9] > 0 && d.WindowYPerPixel[9] > 0) {
     TImage& image = images.TransverseImage;
     CopyImageToImage(images.TransverseImageWork, image, SRCCOPY);

@@ -13,17 +13,13 @@
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/HeaderState.h"
-#include "modelling/ModelRecord.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/analysis2d/LayerShowModelRaster.h"
 #include "windows/interpretation/LayerShowForm.h"
-#include "windows/modelling/ModellingEditor.h"
-#include "windows/modelling/ModellingForm.h"
-#include "windows/modelling/ModellingRasterCommands.h"
-#include "windows/shell/InputQueryForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -200,75 +196,19 @@ void TDataAnalysis::SyncLayerShowControls() {
 void TDataAnalysis::ExportLayerShowClick() {
   const std::string layerShow = DataAnalysisState.LayerShowFileName;
   if (layerShow.empty()) return;
-  auto* form = new TInputQueryForm(this);
-  std::string name = platform::ChangeFileExt(platform::ExtractFileName(layerShow), "");
-  for (char& ch : name)
-    ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  form->ExportLayerShowFileNameEdit->setText(AnsiToQString(name + "_vel"));
-  form->ExportLayerShowXRasterEdit->setValue(Header.TraceCount);
-  form->ExportLayerShowYRasterEdit->setValue(Header.SamplesPerTrace);
-  form->ExportLayerShow->show();
-  InputQuery.ExportLayerShowStarted = false;
-  form->ShowModal();
-  const bool started = InputQuery.ExportLayerShowStarted;
-  InputQuery.ExportLayerShowStarted = false;
-  std::string model = QStringToAnsi(form->ExportLayerShowFileNameEdit->text());
-  const bool raster = form->ExportLayerShowKorvexwFile->isChecked();
-  const bool extrapolate = form->ExportLayerShowHorizontalExtrapolation->isChecked();
-  const bool pinching = form->ExportLayerShowPinchedOutLayers->isChecked();
-  const bool defaultVelocity = form->ExportLayerUseDefaultVelocity->isChecked();
-  // The raster of the modelling window has the size asked for here.
-  if (started) {
-    HeaderState.SavedTraces = form->ExportLayerShowXRasterEdit->value();
-    HeaderState.SavedSamples = form->ExportLayerShowYRasterEdit->value();
-  }
-  delete form;
-  if (!started) return;
-  ExportLayersToModelFile(layerShow, model, pinching, defaultVelocity, DisplayWindows.WindowTimeEnd[2]);
-  if (raster && !model.empty() && platform::FileExists(model)) RasterExportedLayerShowModel(model, extrapolate);
+  TLayerShowExportAnswer a = AskLayerShowExport(this, layerShow, "_vel");
+  if (!a.Started) return;
+  ExportLayersToModelFile(layerShow, a.ModelName, a.PinchingOut, a.DefaultVelocity, DisplayWindows.WindowTimeEnd[2]);
+  if (a.Raster && !a.ModelName.empty() && platform::FileExists(a.ModelName))
+    RasterExportedLayerShowModel(a.ModelName, a.Extrapolate);
 }
 
 void TDataAnalysis::RasterExportedLayerShowModel(const std::string& modelFile, bool extrapolate) {
   // The rastering describes its output in the header globals.
   const THeaderGlobals primary = Header;
-  if (Windows.ModellingForm) {
-    Windows.ModellingForm->close();
-    delete Windows.ModellingForm.data();
-  }
-  Windows.ModellingForm = new TModellingForm(Windows.KorvexWin);
-  TModellingForm* modelling = Windows.ModellingForm;
-  modelling->show();
-  modelling->ShowModelTable();
-  Modelling.ModelFileName = modelFile;
-  // Velocities of the layer show stay velocities: the reader turns small
-  // values into permittivities only for radar models.
-  EnsureModelData().WaveCode = 10;
-  TModellingEditor* editor = ModellingEditor(modelling);
-  editor->loadfromASCII1Click(this);
-  auto general = [](double v) { return AnsiToQString(platform::FormatGeneral(v, 7)); };
-  modelling->XMinEdit->setText(general(DisplayWindows.WindowDistanceStart[1]));
-  modelling->XMaxEdit->setText(general(DisplayWindows.WindowDistanceEnd[1]));
-  modelling->ZMinEdit->setText(general(DisplayWindows.WindowTimeStart[1]));
-  modelling->ZMaxEdit->setText(general(DisplayWindows.WindowTimeEnd[1]));
-  modelling->ResetPlotButtonClick();
-  if (extrapolate) editor->ExtrapolateButtonClick(1);
-  TModellingRasterCommands* raster = modelling->RasterCommands;
-  const std::string before = raster->AdditionalRasterFileName;
-  raster->AdditionalRasterFileName.clear();
-  raster->FillButton->setChecked(true);
-  raster->FillButtonClick(TModellingRasterCommands::TFillSender::LayerShowExport);
-  const std::string rasterFile = raster->AdditionalRasterFileName;
-  if (rasterFile.empty()) raster->AdditionalRasterFileName = before;
-  // A radar profile's raster keeps the profile's header with its depth axis
-  // in the distance unit and velocities as values.
-  if (!rasterFile.empty() && Header.TimeDimension == "ns") {
-    Header.ParameterFileName = rasterFile.substr(0, rasterFile.size() - 3) + "PAR";
-    Header.TimeDimension = Header.DistanceDimension;
-    Header.ValueDimension = "v [m/ns]";
-    WriteFileHeaderRecord(true);
-  }
-  Header = primary;
-  LoadFileHeaderOfSlot(1);
-  modelling->close();
+  RasterLayerShowModelInModelling(this, modelFile, extrapolate, 1, [&primary] {
+    Header = primary;
+    LoadFileHeaderOfSlot(1);
+  });
   Reset1Click(TDataAnalysisSender::Reset1);
 }

@@ -1,10 +1,14 @@
 #include "windows/fixedarray/FixedArray3DForm.h"
 
+#include "analysis2d/AdaptationMode.h"
+#include "analysis2d/InteractionModes.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/WindowCommands.h"
 #include "base/NumberText.h"
 #include "datafile/SlotHeader.h"
 #include "fixedarray/FixedArraySlices.h"
+#include "interpretation/CoreFiles.h"
+#include "interpretation/CoreTable.h"
 #include "fixedarray/FixedArrayState.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/Palettes.h"
@@ -142,6 +146,8 @@ TFixedArray3D_Form::TFixedArray3D_Form(QWidget* parent) : TShellForm("FixedArray
   BuildPanels();
   ConnectControls();
   BuildPickControls();
+  BuildAdaptationControls();
+  BuildLayerShowControls();
   BuildViewCommands();
   SetHelpContext(this, kFixedArrayHelpContext);
 }
@@ -497,6 +503,11 @@ bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
     StatGlassButton->setChecked(false);
     return false;
   }
+  if (event->type() == QEvent::FocusIn) {
+    for (QLineEdit* e : {HypEdit1, HypEdit2, HypEdit3, HypEdit4, HypEdit6})
+      if (watched == e) HypEdit1Enter(e);
+    return false;
+  }
   if (event->type() == QEvent::KeyPress) {
     // The window sees the keys of its own controls first; other windows
     // keep theirs.
@@ -637,6 +648,7 @@ TFixedArrayViewControls TFixedArray3D_Form::Controls() const {
   c.WiggleButtonDown = SpeedButton21->isChecked();
   c.WiggleOnlyTransverse = WiggleOnlyTransverse->isChecked();
   c.SlicePicksShown = PickModeOn() && PickUse3DPicks->isChecked();
+  c.LayerShowMode = LayerShowModeOn();
   return c;
 }
 
@@ -769,7 +781,9 @@ void TFixedArray3D_Form::ReplotFixedArrayViews(bool redraw, bool slice, bool tra
   ++ReplotCount;
   const TFixedArrayViewControls controls = Controls();
   ::ReplotFixedArrayViews(Images, controls, redraw, slice, transverse, line);
+  DrawLayerShowAfterReplot(line);
   DrawPickOverlaysAfterReplot();
+  DrawAdaptationOverlaysAfterReplot(line);
   ProfileActTransverse->setText(Q("act y-pos:" + Fixed82(f.CurrentLineCrossPosition)));
   if (slice && f.TimeSlicesAvailable) TimeSliceActTime->setText(Q("act time:" + Fixed82(f.CurrentSliceTime)));
   if (line) DrawLineOverview(Images.ProfileOverview, controls, ProfileOverviewView->width(), 3 * kMaxFixedArrayLines);
@@ -997,7 +1011,7 @@ bool TFixedArray3D_Form::FormKeyDown(int key) {
     return true;
   case Qt::Key_F7:
     // The cross lines are switched only where a mode hides them.
-    if (!PickModeOn()) return false;
+    if (!PickModeOn() && !AdaptationModeOn()) return false;
     ViewCrossLines->setChecked(!ViewCrossLines->isChecked());
     return true;
   case Qt::Key_F11:
@@ -1025,6 +1039,14 @@ bool TFixedArray3D_Form::FormKeyPress(int key, const std::string& text) {
   if (text == "#") {
     UpdateMapSlice();
     return false;
+  }
+  // In adaptation mode "<" and ">" step the active parameter, and nothing
+  // else acts.
+  if (AdaptationModeOn()) {
+    if (text != "<" && text != ">") return false;
+    ReadAdaptationControls();
+    ChangeActiveAdaptationParameter(Adaptation.AdaptationChangePercent * (text == "<" ? -0.01f : 0.01f));
+    return true;
   }
   // While the autoscroll runs other keys are left alone.
   if (scrolling || (text != "<" && text != ">")) return false;
@@ -1177,6 +1199,7 @@ void TFixedArray3D_Form::ProfileImage1MouseDown(int window, Qt::MouseButton butt
   if (f.FixedArrayUpdatingControls || f.FixedArrayLineCount == 0) return;
   SetFixedArrayAxisMargins();
   if (window == kTimeSliceWindow && PlotOptionsGlobals.FlipYAxisOnlyTimeSlices) SetFixedArrayAxisMargins(true);
+  if (!f.ManualZoomActive && AdaptationMouseDown(window, button, x, y)) return;
   if (PickMouseDown(window, button, x, y)) return;
   if (f.ManualZoomActive) {
     StartDragAt(window, x, y);
@@ -1200,11 +1223,10 @@ void TFixedArray3D_Form::ProfileImage1MouseDown(int window, Qt::MouseButton butt
 
 void TFixedArray3D_Form::ProfileImage1MouseUp(int window, Qt::MouseButtons held, int x, int y) {
   auto& f = FixedArray;
-  static_cast<void>(window);
   // The rubber rectangle of the zoom or, with "auto pick", of the search region.
   const bool autoPickDrag = !f.ManualZoomActive && AutoPick->isChecked();
   if (!((f.ManualZoomActive || autoPickDrag) && f.AdaptationDragActive)) {
-    PickMouseUp();
+    if (!AdaptationMouseUp(window, x, y)) PickMouseUp();
     return;
   }
   if (held & (Qt::LeftButton | Qt::RightButton)) return;
@@ -1265,6 +1287,10 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
   if (x == FixedArrayLastMouseX && y == FixedArrayLastMouseY) return;
   if (window != kSecondLineWindow && window != kTimeSliceWindow) window = kCurrentLineWindow;
   if (window == kTimeSliceWindow && !f.TimeSlicesAvailable) return;
+  // With "wheel" down the wheel steps the active parameter.
+  if (AdaptationModeOn() && VelocityAdaptationTrackBarActive->isChecked() &&
+      AdaptationMode.Active != TAdaptationParameter::None && AdaptationMode.Active != TAdaptationParameter::ChangePercent)
+    VelocityAdaptationTrackBar->setFocus();
   ++MouseMoveCounter;
   FixedArrayLastMouseX = x;
   FixedArrayLastMouseY = y;
@@ -1302,11 +1328,18 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
       JumpToLineOfRow(PlotSettings.Rotate90Degree ? data.ScreenX : data.ScreenY);
     }
   }
+  AdaptationMouseMove(window, x, y, costly);
   PickMouseMove(window);
   f.MouseMoveX = x;
   f.MouseMoveY = y;
-  DrawCrossLines(Images, controls);
+  if (!AdaptationModeOn()) DrawCrossLines(Images, controls);
   if (zoomDrag) DrawZoomRectangle(x, y);
+  // The cores follow their file.
+  if (Coredata1->isChecked() && !CoreTables.CoreFileName.empty()) {
+    if (!AdaptationModeOn() && !LayerShowModeOn())
+      ReadCoreFile(CoreTables.CoreFileName, Header.DataFileNames[static_cast<std::size_t>(kCurrentLineWindow)]);
+    DrawCoresOverLines(false);
+  }
   ShowReadouts();
   for (TImageMouseView* v : {ProfileImage1View, ProfileImage2View, TransverseImageView, TimeSliceImageView})
     v->update();

@@ -12,6 +12,7 @@
 #include "fixedarray/FixedArrayLines.h"
 #include "fixedarray/FixedArrayMapSlice.h"
 #include "fixedarray/FixedArrayPicks.h"
+#include "graphics/LayerShowDrawing.h"
 #include "analysis2d/PhaseFollower.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/shell/WindowRegistry.h"
@@ -345,6 +346,98 @@ public:
   QToolButton* Options1SpeedButton = nullptr;
   QListWidget* TraceInformationsListBox = nullptr;
   QPointer<TCreateMPEGFile> CreateMPEGFile;
+
+  // Velocity adaptation and core data (FixedArrayAdaptation.cpp).
+  void BuildAdaptationControls();
+  bool AdaptationModeOn() const;
+  // SpeedVelAdaptation and "&Velocity adaptation" (the item toggles the
+  // button first).
+  void SpeedVelAdaptationClick();
+  // The mode leaves without the layout pass of the button (another mode
+  // comes on).
+  void SwitchAdaptationOff();
+  // One of the four kind buttons.
+  void AdaptationKindClick(QToolButton* sender);
+  // An edit of the panel got the focus: it becomes the aqua (active) one.
+  void HypEdit1Enter(QLineEdit* edit);
+  void VelocityAdaptationTrackBarChange();
+  // The active parameter changed by step (a fraction), then the curve, the
+  // items or the chosen core layer drawn again.
+  void ChangeActiveAdaptationParameter(float step);
+  void ResetAdaptationClick();
+  void LoadAdaptationClick();
+  void SaveAdaptationClick();
+  // "2D": the 2D velocity file of the adaptations.
+  void SpeedButton7Click();
+  void Coredata1Click();
+  void FontMenuClick(QAction* item);
+  void ReadAdaptationControls();
+  void ShowAdaptationControls();
+  // Both lines restored and the items drawn again.
+  void RedrawAdaptations();
+  // The cores over the current line (and the second image), restored first
+  // when asked.
+  void DrawCoresOverLines(bool restore);
+  // Replot steps of the modes: the items and the cores.
+  void DrawAdaptationOverlaysAfterReplot(bool lineReplotted);
+  // The mouse in adaptation mode: true when the mode took the event.
+  bool AdaptationMouseDown(int window, Qt::MouseButton button, int x, int y);
+  void AdaptationMouseMove(int window, int x, int y, bool costly);
+  bool AdaptationMouseUp(int window, int x, int y);
+  void DrawTwoPointRubberLine(int x, int y);
+  // The set/remove/change buttons go to the adaptation panel or back.
+  void MoveEditModeButtons(bool toAdaptation);
+  // The open and save dialogs of the adaptation and layer-show files
+  // ("FixedArrayAdaptationOpenDialog", "SaveDialog1"): the file and the
+  // filter index chosen.
+  bool RunAdaptationFileDialog(bool save, const std::string& folder, const std::string& filter,
+                               const std::string& defaultExtension);
+  std::string AdaptationDialogFile, AdaptationDialogFolder, AdaptationDialogFilter;
+  std::int32_t AdaptationDialogFilterIndex = 1;
+
+  QToolButton* SpeedVelAdaptation = nullptr;
+  QAction *Velocityadaptation1 = nullptr, *Coredata1 = nullptr, *Textfont1 = nullptr, *Numberfont1 = nullptr,
+          *Symbolfont1 = nullptr, *ReportFont1 = nullptr, *globalsettings1 = nullptr;
+  QWidget *HyperbelPanel = nullptr, *EditModeSlot = nullptr, *PickEditModeSlot = nullptr;
+  QLabel *HypLabel1 = nullptr, *HypLabel3 = nullptr, *HypLabel4 = nullptr;
+  QLineEdit *HypEdit1 = nullptr, *HypEdit2 = nullptr, *HypEdit3 = nullptr, *HypEdit4 = nullptr, *HypEdit6 = nullptr,
+            *HypEdit7 = nullptr;
+  QToolButton *DiffractionAdaptation = nullptr, *LineAdaptation = nullptr, *CoreAdaptation = nullptr,
+              *Line2PointsAdaptation = nullptr, *VelocityAdaptationTrackBarActive = nullptr,
+              *ResetAdaptation = nullptr, *LoadAdaptation = nullptr, *SaveAdaptation = nullptr,
+              *SpeedButton7 = nullptr;
+  QCheckBox *UseSRDistance = nullptr, *ShowAdaptationOnSecondLine = nullptr, *CoreAdaptationChangeAll = nullptr;
+  QSlider* VelocityAdaptationTrackBar = nullptr;
+
+  // The layer show (FixedArrayLayerShow.cpp).
+  void BuildLayerShowControls();
+  bool LayerShowModeOn() const;
+  // SpeedLayerShow and "&Layer-Show" (the item toggles the button first).
+  void SpeedLayerShowClick();
+  void SwitchLayerShowOff();
+  // "create", "create report", "create velocity": the dialog while down.
+  void CreateButtonClick(QToolButton* sender);
+  void LoadLayerShowClick();
+  void ExportLayerShowClick();
+  void VelocityEditChange();
+  TLayerShowDrawOptions LayerShowOptions() const;
+  // Replot step of the mode: the layer show under the current line.
+  void DrawLayerShowAfterReplot(bool lineReplotted);
+  // The exported model rastered by the modelling window into a velocity
+  // profile over what the layer image shows.
+  void RasterLayerShowModel(const std::string& modelFile, bool extrapolate);
+  std::string LayerShowFileName;
+  QToolButton* SpeedLayerShow = nullptr;
+  QAction* LayerShow1 = nullptr;
+  QWidget *LayerShowPanel = nullptr, *LayerShowColors = nullptr;
+  QToolButton *CreateButton = nullptr, *CreateLayerReport = nullptr, *CreateLayerVelocity = nullptr,
+              *LoadLayerShow = nullptr, *ExportLayerShow = nullptr, *LayerShowColor = nullptr,
+              *LayerShowColorA = nullptr;
+  QLineEdit *LegendNameEdit = nullptr, *LegendSizeEdit = nullptr, *LegendScaleNumberEdit = nullptr;
+  QComboBox* LegendRadioGroup = nullptr;
+  QCheckBox *LayerShowDistAxis = nullptr, *ShowPicks = nullptr, *LayerShowGrid = nullptr,
+            *LayerShowUseColors = nullptr, *LayerShowFill = nullptr, *LayerShowFillWithVelocities = nullptr;
+  QSpinBox* LayerShowColorEdit = nullptr;
 
 protected:
   void showEvent(QShowEvent* event) override;

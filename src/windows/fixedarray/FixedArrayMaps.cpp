@@ -17,6 +17,7 @@
 #include "graphics/TraceDrawing.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
@@ -208,9 +209,20 @@ void TFixedArray3D_Form::ViewSliceFixedArray3DClick() {
   // The values are plain means: no trace normalisation while they are made.
   const bool normalize = PlotSettings.TraceNormalize;
   PlotSettings.TraceNormalize = false;
+  // The progress memo tells the scan every 100 scans.
+  TProcessingStatusChannel& status = ProcessingStatus;
+  status.Show();
+  status.Memo1.Clear();
+  const auto progress = [map, &status](std::int32_t scan, std::int32_t last) {
+    map->Image1->repaint();
+    status.Memo1.Clear();
+    status.Memo1.Add("generate timeslice ");
+    status.Memo1.Add("scan " + std::to_string(scan) + " of " + std::to_string(last));
+  };
   const bool made = ComputeFixedArrayMapSlice(map->FixedArrayTotalTime->isChecked(), TimeSliceTrackBar->value(),
                                               TimeSliceSmoothing->value(), firstScan, lastScan, MapSliceSamples,
-                                              [map](std::int32_t, std::int32_t) { map->Image1->repaint(); });
+                                              progress);
+  status.Close();
   PlotSettings.TraceNormalize = normalize;
   if (!made) return;
   RealizeFixedArrayPalette(FixedArray.TimeSlicePaletteIndex);

@@ -143,14 +143,20 @@ void TFixedArray3D_Form::BuildPickControls() {
   DifferencePick = PanelRadio(kinds, kindRow, "DifferencePick", "difference");
   ManualPick->setChecked(true);
   row->addWidget(kinds);
-  auto* actions = new QWidget(PickPanel);
+  // The set/remove/change buttons sit in a holder of their own: the
+  // adaptation panel borrows them while it is shown.
+  PickEditModeSlot = new QWidget(PickPanel);
+  new QHBoxLayout(PickEditModeSlot);
+  PickEditModeSlot->layout()->setContentsMargins(0, 0, 0, 0);
+  auto* actions = new QWidget(PickEditModeSlot);
+  PickEditModeSlot->layout()->addWidget(actions);
   auto* actionRow = new QHBoxLayout(actions);
   actionRow->setContentsMargins(0, 0, 0, 0);
   SetButton = PanelRadio(actions, actionRow, "SetButton", "set");
   RemoveButton = PanelRadio(actions, actionRow, "RemoveButton", "remove");
   ChangeButton = PanelRadio(actions, actionRow, "ChangeButton", "change");
   SetButton->setChecked(true);
-  row->addWidget(actions);
+  row->addWidget(PickEditModeSlot);
   PhaseFollowerActive = PanelTool(PickPanel, row, "PhaseFollowerActive", "active", true);
   PhaseFollowerActive->setToolTip("the phase follower runs; press to stop it");
   PhaseFollowerActive->setEnabled(false);
@@ -382,6 +388,7 @@ void TFixedArray3D_Form::SpeedPickClick() {
     LoadFileHeaderOfSlot(kCurrentLineWindow);
   }
   SetHelpContext(this, kPickHelpContext);
+  SwitchAdaptationOff();
   // The shared pick routines draw in this window's colour; the 2D window
   // takes the layer-show colour state and leaves its own 3D picks.
   PickDrawing.PickColorPanel = PickColorPanelColor;

@@ -92,7 +92,7 @@ protected:
     p.Folder = env.File("proj/ROHDATA");
     p.Name = name;
     p.Samples = samples;
-    p.Traces = 20;
+    p.Traces = traces;
     p.TraceIncrement = 0.5f;
     p.Sample = [cross](int t, int i) { return static_cast<float>(100 * std::sin(0.3 * t + 0.2 * i + cross)); };
     if (receivers)
@@ -106,6 +106,8 @@ protected:
     };
     return testsupport::WriteSyntheticProfile(p);
   }
+  // Traces per written line.
+  int traces = 20;
   std::vector<std::string> WriteSet(const std::vector<double>& crosses) {
     std::vector<std::string> files;
     for (double c : crosses) files.push_back(WriteLine("LINE" + std::to_string(static_cast<int>(c)) + ".DAT", c));
@@ -1263,6 +1265,38 @@ TEST_F(FixedArrayWindowTest, TheWebMapShowsTheLinesTheCursorTraceAndTheSlice) {
   form->close();
   EXPECT_FALSE(map->isVisible());
   EXPECT_FALSE(form->gpsmap1->isChecked());
+}
+
+TEST_F(FixedArrayWindowTest, TheSliceOnTheWebMapTellsItsScansInTheProgressMemo) {
+  receivers = true;
+  traces = 250;
+  LoadByRawButton(WriteSet({0, 5}));
+  Settings.GpsMapApiKey = "test";
+  form->gpsmap1->trigger();
+  TGPSMapForm* map = Windows.GPSMapForm;
+  ASSERT_TRUE(map && map->isVisible()) << Dialogs::LastText();
+  Generate("0", "60", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  std::vector<std::vector<std::string>> seen;
+  bool shown = false;
+  ProcessingStatus.Memo1.OnChange = [&] {
+    seen.push_back(ProcessingStatus.Memo1.Lines());
+    shown = shown || ProcessingStatus.Visible();
+  };
+  QTest::mouseClick(map->ViewSliceFixedArray3D, Qt::LeftButton);
+  ProcessingStatus.Memo1.OnChange = nullptr;
+  ASSERT_EQ(form->MapSliceSamples.size(), 2u * 250u);
+  EXPECT_TRUE(shown);
+  const auto told = [&seen](const std::string& line) {
+    for (const auto& lines : seen)
+      if (lines == std::vector<std::string>{"generate timeslice ", line}) return true;
+    return false;
+  };
+  EXPECT_TRUE(told("scan 100 of 250"));
+  EXPECT_TRUE(told("scan 200 of 250"));
+  EXPECT_FALSE(told("scan 250 of 250"));
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  form->close();
 }
 
 } // namespace

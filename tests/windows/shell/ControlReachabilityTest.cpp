@@ -412,6 +412,16 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       EXPECT_TRUE(v.PickPanel->isVisibleTo(&v) && v.PickGroupBox->isVisibleTo(&v));
       collect();
       v.SpeedPick->click();
+      // The adaptation and layer-show panels.
+      v.SpeedVelAdaptation->click();
+      EXPECT_TRUE(v.HyperbelPanel->isVisibleTo(&v));
+      collect();
+      v.SpeedVelAdaptation->click();
+      v.SpeedLayerShow->click();
+      v.LayerShowColor->click();
+      EXPECT_TRUE(v.LayerShowPanel->isVisibleTo(&v) && v.LayerShowColors->isVisibleTo(&v));
+      collect();
+      v.SpeedLayerShow->click();
       v.hide();
       opened.insert("FixedArray3D_Form");
     }
