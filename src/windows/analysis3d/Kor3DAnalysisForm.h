@@ -340,6 +340,8 @@ public:
   QPushButton* SaveCoreAdaptation = nullptr;
   // The load kind's 2D files, the interaction state of the mouse.
   std::vector<std::string> ChosenLineFileNames;
+  // The pick files (full names) drawn over the 2D lines they belong to.
+  std::vector<std::string> PickOverlayFiles;
   std::int32_t Chosen2DFileCount = 0;
   std::string DataFileBaseName, SymbolFileName;
   bool Zoom3DRectangleStarted = false;
@@ -597,6 +599,8 @@ private:
   void BuildView();
   void ConnectControls();
   void InstallReaderHooks();
+  // The view switches, the axis titles and the renderer reset the reader uses.
+  void InstallReaderViewHooks();
   bool RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter,
                      bool multiple = false);
   void RecreatePalette();
