@@ -1,7 +1,5 @@
 #include "volume3d/CutImageFinishing.h"
 
-#include "base/ShortString.h"
-#include "datafile/FileNameRoutines.h"
 #include "datafile/KeptHeaderGlobals.h"
 #include "datafile/ProfileRamLoaders.h"
 #include "datafile/ProfileRange.h"
@@ -9,11 +7,9 @@
 #include "datafile/UnitFactors.h"
 #include "graphics/Canvas.h"
 #include "graphics/ContourLines.h"
-#include "graphics/PickDrawing.h"
 #include "graphics/PlotAxes.h"
 #include "graphics/TraceDrawing.h"
 #include "graphics/TraceMarkers.h"
-#include "interpretation/PickReading.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -196,29 +192,6 @@ void DrawFileTraceMarkers(const TCutFinishRequest& q) {
 
 bool CutAxisAtBottom(bool flipYAxis, bool xyzCutsLayout) { return flipYAxis && !xyzCutsLayout; }
 
-void DrawLinePickFilesIntoCut(TCanvas& c, const TCutFinishRequest& q) {
-  if (q.Image == nullptr) return;
-  std::string line = ExtractFileNameUpper(q.DataFileName);
-  RemoveFileExtension(line);
-  if (line.empty()) return;
-  for (const std::string& file : q.LinePickFiles) {
-    TotalLineGraphRecord picks;
-    std::int32_t count = 0;
-    bool error = false;
-    // The header names the line; the picks are read only for a set of it.
-    ReadPickFile(count, picks, error, file, true, false, true, 0, false);
-    if (error) continue;
-    std::string owner = LoadShortString(picks.LineGraphHeader.CorrDataFileName, 20);
-    RemoveFileExtension(owner);
-    if (owner != line) continue;
-    ReadPickFile(count, picks, error, file, true, false, false, 0, false);
-    if (error || count < 1) continue;
-    DrawPickPolyline(c, count, picks, q.Image->Height(), q.Image->Width(), q.AxisMarginLeft + q.CutImageOffsetX,
-                     q.AxisMarginTop + q.CutImageOffsetY, q.ViewXStart, q.ViewYStart, q.ViewYEnd, q.XUnitsPerPixel,
-                     q.YUnitsPerPixel, 1);
-  }
-}
-
 void FinishCutImage(TCutFinishRequest& q) {
   if (q.Image == nullptr) return;
   const auto& p = PlotSettings;
@@ -231,7 +204,6 @@ void FinishCutImage(TCutFinishRequest& q) {
     DrawDepthAxis(c, q);
   }
   DrawFileTraceMarkers(q);
-  if (q.FromFile && !q.LinePickFiles.empty()) DrawLinePickFilesIntoCut(c, q);
   if (q.DrawPicks) q.DrawPicks(c);
   if (q.DrawCores) q.DrawCores(c);
   DrawCutIsolines(c, q);

@@ -65,19 +65,9 @@ struct TCutFinishRequest {
   // The window's picks and cores, drawn between the axes and the isolines.
   std::function<void(TCanvas&)> DrawPicks;
   std::function<void(TCanvas&)> DrawCores;
-  // The pick files listed over several 2D lines (full names), drawn over
-  // the line of DataFileName in file mode when their set belongs to it.
-  std::vector<std::string> LinePickFiles;
-
   // The image effects window holds the picture: it is not shown again here.
   bool EffectsDown = false;
 };
-
-// Each listed pick file whose set names the line (its stored data-file name
-// without extension equal to the line's upper-cased name without
-// extension) as one polyline in the cut's geometry; other files, and files
-// that cannot be read, draw nothing.
-void DrawLinePickFilesIntoCut(TCanvas& canvas, const TCutFinishRequest& request);
 
 // An upward y axis outside the xyz layout puts the horizontal axis into the
 // bottom band (in the xyz layout it stays at the top).

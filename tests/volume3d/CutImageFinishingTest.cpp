@@ -2,12 +2,9 @@
 // axis bands and axes go for each y-axis orientation, the frame, the colour
 // bar, the crossing cuts and the isolines of the cut in memory (with the
 // header globals as before).
-#include "base/ShortString.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "graphics/Canvas.h"
-#include "interpretation/PickFiles.h"
-#include "model/PickSets.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -17,8 +14,6 @@
 #include "volume3d/CutImageFinishing.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace {
 
@@ -220,47 +215,6 @@ TEST_F(TFinishing, FileTraceMarkersAtTheirTraces) {
     const TRect box{64, 25, 77, 36};
     EXPECT_EQ(Changed(box) > 0, c.Drawn) << c.Show << " " << c.Flag;
     EXPECT_EQ(Changed(TRect{41, 25, 150, 130}) - Changed(box), 0) << "nothing elsewhere";
-  }
-}
-
-// Pick files over a 2D line in file mode: a set of the line (stored name
-// "LINE1.00T", the line "line1.dat") is drawn as its polyline from distance
-// 20 to 60 at time 30, in the set's colour; a set of another line is not.
-TEST_F(TFinishing, PickFilesOfTheShownLineAreDrawnOverIt) {
-  testsupport::TempDir dir;
-  Settings.ProjectDirectory = dir.str();
-  std::filesystem::create_directories(dir.path() / "LINEDATA");
-  constexpr TColor kPick = 0x000000FF;
-  const auto write = [](const std::string& name, const std::string& line) {
-    TotalLineGraphRecord set;
-    std::int32_t count = 0;
-    for (const double d : {20.0, 40.0, 60.0}) {
-      TPickRecord p{};
-      p.Distance = d, p.Time = 30, p.TraceNo = static_cast<std::int32_t>(d / 10) + 1;
-      AppendPick(set, count, p);
-    }
-    StoreShortString(set.LineGraphHeader.CorrDataFileName, 20, line);
-    set.LineGraphHeader.PickColor = static_cast<std::int32_t>(kPick);
-    bool error = true;
-    WritePickFile(count, set, error, name);
-    EXPECT_FALSE(error);
-    return (std::filesystem::path(Settings.ProjectDirectory) / "LINEDATA" / (name + ".PCK")).string();
-  };
-  const std::string own = write("OWN", "LINE1.00T"), other = write("OTHER", "LINE2.00T");
-  const struct {
-    std::vector<std::string> Files;
-    bool FromFile, Drawn;
-  } cases[] = {{{own}, true, true}, {{other}, true, false}, {{other, own}, true, true}, {{own}, false, false}};
-  for (const auto& c : cases) {
-    SetUp();
-    Settings.ProjectDirectory = dir.str();
-    PlotSettings.ShowAxis = false;
-    Q.FromFile = c.FromFile, Q.DataFileName = (dir.path() / "line1.dat").string();
-    Q.LinePickFiles = c.Files;
-    FinishCutImage(Q);
-    // The row of time 30 (25 + 30) between columns 60 and 100.
-    EXPECT_EQ(Count(TRect{62, 54, 99, 57}, kPick) > 30, c.Drawn) << c.Files.size() << " " << c.FromFile;
-    EXPECT_EQ(Count(TRect{41, 26, 150, 50}, kPick), 0) << "nothing above it";
   }
 }
 

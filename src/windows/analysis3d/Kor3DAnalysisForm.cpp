@@ -1215,8 +1215,6 @@ bool TKor3DAnalysis::DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t ran
     f.Model = &model;
     f.ShowSymbols = symbols1->isChecked() && !SymbolFileName.empty();
     f.SymbolFileName = SymbolFileName;
-    // Pick files over 2D lines; while 3D picking the window's own picks.
-    if (!(PickingActive() && Volume3DState.Volume3DInRam[0])) f.LinePickFiles = PickOverlayFiles;
     f.EffectsDown = Effects->isChecked();
     f.ShowColorBars = ShowColorBars->isChecked();
     if (f.ShowColorBars) {

@@ -340,8 +340,6 @@ public:
   QPushButton* SaveCoreAdaptation = nullptr;
   // The load kind's 2D files, the interaction state of the mouse.
   std::vector<std::string> ChosenLineFileNames;
-  // The pick files (full names) drawn over the 2D lines they belong to.
-  std::vector<std::string> PickOverlayFiles;
   std::int32_t Chosen2DFileCount = 0;
   std::string DataFileBaseName, SymbolFileName;
   bool Zoom3DRectangleStarted = false;
