@@ -90,8 +90,7 @@ TEST_F(TimeSliceFilter3D, EachSliceIsFilteredAsTheProfileOfItsImage) {
 
 // Slice t: 3 t plus a square wave of sequency 1 across the 8 positions and
 // 7 down the 16 lines, of amplitude t. The Walsh filter in reject mode with
-// a polygon around that coefficient leaves 3 t in every slice, as the
-// spectrum and filter on the slice's own profile do.
+// a polygon around that coefficient leaves exactly 3 t in every slice.
 TEST_F(TimeSliceFilter3D, WalshFilterRemovesTheCoefficientInsideItsPolygonSliceBySlice) {
   const auto square = [](int l, int x, int t) {
     const float down = ((l - 1) / 2) % 2 == 0 ? 1.0f : -1.0f;
