@@ -5,10 +5,12 @@
 #include "geometry/GridConversionStep.h"
 #include "geometry/HeaderRewriteFrame.h"
 #include "geometry/OffsetCorrection.h"
+#include "geometry/TopographyImport.h"
 #include "geometry/TraceHeaderOptions.h"
 #include "geometry/TracePositions.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
+#include "processing/Topography3D.h"
 #include "processing/VspCorridorStack.h"
 #include "platform/Rounding.h"
 
@@ -412,5 +414,19 @@ void ConnectTraceHeaderOperationHooks() {
     Header.FourthParameterFileName = ParameterFileNameOf(dataFile);
     ApplyTraceHeaderOperation(dataFile, "fileheader", failed);
     Header.FourthParameterFileName = fourth;
+  };
+  // The projection of the topography correction onto the line's axis.
+  TopographyProjectionHooks.HeaderOperation = [](const std::string& dataFile, const std::string& operation,
+                                                 double distanceOffset, bool& failed) {
+    const float offset = TraceHeaderOptions.DistanceOffset;
+    TraceHeaderOptions.DistanceOffset = static_cast<float>(distanceOffset);
+    ApplyTraceHeaderOperation(dataFile, operation, failed);
+    TraceHeaderOptions.DistanceOffset = offset;
+  };
+  TopographyProjectionHooks.ImportElevations = [](const std::string& dataFile, const std::string& topographyFile,
+                                                  bool& failed) {
+    TTopographyOptions o;
+    o.UseHeaderX = o.UpdateReceiverZ = o.UpdateShotZ = true;
+    ImportTopography(failed, dataFile, topographyFile, o);
   };
 }

@@ -16,5 +16,6 @@ void ApplyTraceHeaderOperation(const std::string& fileName, const std::string& o
                                float p1 = 0, float p2 = 0, float p3 = 0, float p4 = 0);
 
 // Lets the processing steps that need trace-header coordinates give a
-// profile without any those of its file header (called at start-up).
+// profile without any those of its file header, and the topography
+// correction project a line onto its axis (called at start-up).
 void ConnectTraceHeaderOperationHooks();

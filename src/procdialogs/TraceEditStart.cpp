@@ -25,6 +25,7 @@
 #include "processing/OutputNaming.h"
 #include "processing/SecondaryFiles.h"
 #include "processing/SequenceExecutor.h"
+#include "processing/TimeSliceFilter3D.h"
 #include "processing/TraceEditDispatcher.h"
 #include "processing/TraceEditShared.h"
 #include "signal/VelocityFile1D.h"
@@ -91,6 +92,9 @@ void ReadOptionsFromControls() {
     s.StepOption5 = item("FKSpectrumInput");
     s.StepOption7 = G().FkTaperWidthF;
     s.StepOption8 = G().FkTaperWidthK;
+    // The slice spectrum replaced the 3D file as primary file: the slice
+    // filter runs on the 3D file again.
+    if (StepChecked("Walsh2DFilter") && option("TimeSliceCheckBox").Checked) RestoreOriginalInputFile();
   }
   // The controls the engine reads itself.
   TTraceEditDialogControls& c = TraceEditDialogControls;
@@ -272,8 +276,16 @@ void GenerateSpectrumClick(TTraceEditSender sender) {
     StepGlobals.StepName = rememberedStep == "2D-Walsh filter" ? "2D-Walsh spectrum" : "fk spectrum";
     bool found = true;
     auto& d = D();
-    RunTraceEditStep(G().ProcessingAbort, ProcessingStatus.CancelRequested, found, &d.Image1, &d.Image2,
-                     &d.Image3, &d.Image4, false, true);
+    // On a 3D file the spectrum is that of its first time slice.
+    const bool slice = rememberedStep == "2D-Walsh filter" && d.StepOptions["TimeSliceCheckBox"].Checked;
+    if (slice && UseFirstTimeSliceAsSpectrumInput(ProcessingStatus.CancelRequested)) {
+      ShowStepValues();
+      TraceIo.OutputDataFileName = platform::JoinPath(Settings.ProjectDirectory, "DUMMYFK.DAT");
+      Header.OutputParameterFileName = platform::JoinPath(Settings.ProjectDirectory, "DUMMYFK.PAR");
+    }
+    if (!ProcessingStatus.CancelRequested)
+      RunTraceEditStep(G().ProcessingAbort, ProcessingStatus.CancelRequested, found, &d.Image1, &d.Image2,
+                       &d.Image3, &d.Image4, false, true);
     if (found && !G().ProcessingAbort && !ProcessingStatus.CancelRequested) {
       ProcessingStatus.Memo1.Add("plotting data");
       Header.DataFileNames[1] = TraceIo.OutputDataFileName;

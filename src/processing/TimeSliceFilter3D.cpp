@@ -20,6 +20,7 @@
 #include "processing/WalshFilterStep.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <string>
 #include <vector>
@@ -242,6 +243,36 @@ void FilterTimeSlices3D(TTwoDStepArgs& args, bool extract, std::int32_t cutNumbe
     const std::size_t cell = U(x - 1) * ny + U(y - 1);
     for (std::int32_t i = 1; i <= ns; ++i) out[i] = v[U(i - 1) * nx * ny + cell];
   });
+}
+
+bool UseFirstTimeSliceAsSpectrumInput(bool& cancel) {
+  const std::string slice = ProjectFile("DUMMYDAT.DAT"), sliceParameters = ProjectFile("DUMMYDAT.PAR");
+  std::error_code ignored;
+  // A slice of an earlier run is no result of this one.
+  std::filesystem::remove(slice, ignored);
+  TTwoDStepArgs args = CurrentStepArgs(cancel);
+  FilterTimeSlices3D(args, true, 1);
+  if (cancel || !std::filesystem::exists(slice) || !std::filesystem::exists(sliceParameters)) {
+    cancel = true;
+    return false;
+  }
+  const std::string input = Header.DataFileNames[1], parameters = Header.ParameterFileName,
+                    fourth = Header.FourthParameterFileName;
+  Header.DataFileNames[1] = slice;
+  Header.FourthParameterFileName = Header.ParameterFileName = sliceParameters;
+  ReadFileHeaderRecord(1, 2, 3);
+  if (Header.HeaderReadFailed) {
+    Header.DataFileNames[1] = input;
+    Header.ParameterFileName = parameters;
+    Header.FourthParameterFileName = fourth;
+    cancel = true;
+    return false;
+  }
+  StepGlobals.StepFilterValue1 = 1;
+  StepGlobals.StepFilterValue2 = static_cast<float>(Header.TraceCount);
+  StepGlobals.StepFilterValue3 = 1;
+  StepGlobals.StepFilterValue4 = static_cast<float>(Header.SamplesPerTrace);
+  return true;
 }
 
 void AddTimeSliceFilter3DRoutines(TTwoDRoutineTable& table) {

@@ -31,4 +31,11 @@ void Write3DCutToDummyDataFile(const TTimeSliceVolume& volume, std::int32_t slic
 // time slice with Write3DCutToDummyDataFile.
 void FilterTimeSlices3D(TTwoDStepArgs& args, bool extract = false, std::int32_t cutNumber = 0);
 
+// The spectrum of "2D-Walsh filter" on a 3D file ("use 3D-data"): the first
+// time slice of the 3D file in DataFileNames[1] is written as DUMMYDAT.DAT
+// and becomes the input, its header loaded and the step's window its whole
+// extent (filter values 1, traces, 1, samples). False when the volume could
+// not be read or the user stopped; the input is then as before.
+bool UseFirstTimeSliceAsSpectrumInput(bool& cancel);
+
 void AddTimeSliceFilter3DRoutines(TTwoDRoutineTable& table);

@@ -139,6 +139,11 @@ void WalshFilter2D(TTwoDStepArgs& args, bool SliceMode, std::int32_t LastSample,
   if (!(TimeIncrement > 0)) return;
   bool& stop = args.Cancel;
   TFkArray& a = FkWork.FkWorkArray;
+  // A slice is filtered back into the names its filter loop gave, from the
+  // slice profile itself: the profile the user loaded is no part of it.
+  const THeaderGlobals sliceHeader = Header;
+  const TProfileRangeGlobals sliceRange = ProfileRange;
+  const std::string sliceOutput = TraceIo.OutputDataFileName;
   if (SliceMode) {
     TTwoDStepArgs whole = args;
     whole.FilterValue1 = 1;
@@ -149,6 +154,10 @@ void WalshFilter2D(TTwoDStepArgs& args, bool SliceMode, std::int32_t LastSample,
     if (stop) return;
     nx = Header.TraceCount;
     ny = Header.SamplesPerTrace;
+    // The polygon was drawn on the coefficient profile of the first slice:
+    // its rows are read on the coefficient axis, not on the slice's.
+    StartTime = Header.StartTime;
+    TimeIncrement = Header.TimeIncrement;
   }
   if (!HoldsCoefficients(a, nx, ny)) {
     platform::ShowErrorOk(kNoCoefficientsMessage);
@@ -175,17 +184,23 @@ void WalshFilter2D(TTwoDStepArgs& args, bool SliceMode, std::int32_t LastSample,
     if (FkFilterStep.ReplotDataAnalysis) FkFilterStep.ReplotDataAnalysis();
     EditValueTable.EditValueCount = 0;
   }
-  if (ProjectNameInputs.SavedInputDataFileName.empty()) {
-    platform::ShowErrorOk(kNoCoefficientsMessage);
-    stop = true;
-    return;
+  if (SliceMode) {
+    Header = sliceHeader;
+    ProfileRange = sliceRange;
+    TraceIo.OutputDataFileName = sliceOutput;
+  } else {
+    if (ProjectNameInputs.SavedInputDataFileName.empty()) {
+      platform::ShowErrorOk(kNoCoefficientsMessage);
+      stop = true;
+      return;
+    }
+    RestoreOriginalInputFile();
+    if (Header.HeaderReadFailed) {
+      stop = true;
+      return;
+    }
+    MakeProcessedFileName();
   }
-  RestoreOriginalInputFile();
-  if (Header.HeaderReadFailed) {
-    stop = true;
-    return;
-  }
-  MakeProcessedFileName();
   if (RefuseOutputOverInput(stop)) return;
   TransformWalsh2D(a, nx, ny, true);
   if (stop) return;
@@ -206,7 +221,8 @@ void WalshFilter2D(TTwoDStepArgs& args, bool SliceMode, std::int32_t LastSample,
       args, o, std::max<std::int32_t>(FirstTrace, 1), inputFormat, inputSamples,
       [&](std::int32_t k, std::int32_t r) { return (k <= nx && r <= ny) ? a(k - 1, r - 1) : 0.0f; });
   if (written) {
-    RecordAppliedStep(args);
+    // The slice filter records the step once, for the whole 3D file.
+    if (!SliceMode) RecordAppliedStep(args);
     CommitFilteredOutput(o);
   }
   a.Release();

@@ -312,6 +312,11 @@ void IncludeZeroTracesIn3DFile(std::string& dataFile, bool& failed, bool flip) {
   p.Status.Add("save processing data into");
   p.Status.Add(dataFile);
   Changed();
+  // It carries the titles of the window's volume axes, not those the file
+  // had; a window that has read no volume yet has none to give.
+  const auto& window = Volume3DState;
+  if (!window.Volume3DYAxisName.empty()) Header.YAxisName = window.Volume3DYAxisName;
+  if (!window.Volume3DXAxisName.empty()) Header.XAxisName = window.Volume3DXAxisName;
   if (CommitDataWithParameterFile(scratch, dataFile, ParameterFileNameOf(dataFile)) != TPairCommit::Done) {
     platform::ShowError("error during assigning output file " + dataFile);
     failed = true;

@@ -233,5 +233,6 @@ void FinishCutImage(TCutFinishRequest& q) {
   c.Rectangle(q.DataRect.Left - q.AxisMarginLeft, q.DataRect.Top - q.AxisMarginTop,
               q.DataRect.Right + q.AxisMarginRight, q.DataRect.Bottom + q.AxisMarginBottom);
   c.Brush = {clWhite, TBrushStyle::Solid};
-  q.Image->Repaint();
+  // The surface's palette is the image's own: nothing to select or realise.
+  if (!q.EffectsDown) q.Image->Repaint();
 }

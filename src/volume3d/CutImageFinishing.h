@@ -65,6 +65,8 @@ struct TCutFinishRequest {
   // The window's picks and cores, drawn between the axes and the isolines.
   std::function<void(TCanvas&)> DrawPicks;
   std::function<void(TCanvas&)> DrawCores;
+  // The image effects window holds the picture: it is not shown again here.
+  bool EffectsDown = false;
 };
 
 // An upward y axis outside the xyz layout puts the horizontal axis into the

@@ -596,9 +596,22 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
                         Header.ProfileDirection, Header.ProfileConstantDirection};
   s.SavedProfileStart = ProfileRange.ProfileStart;
   s.SavedProfileCrossStart = ProfileRange.ProfileCrossStart;
+  const T3DReaderView view = hooks.View ? hooks.View() : T3DReaderView{};
+  // A primary read of slices is set up and drawn with the box unchecked and
+  // gets it back once the volume is shown, or when the read fails: a failed
+  // read leaves the user's choice as it was.
+  const bool distortionFreeOff = actWindow == 1 && view.SlicesMode && view.DistortionFree;
+  struct TDistortionFreeBack {
+    const T3DReaderHooks& Hooks;
+    bool Due = false;
+    ~TDistortionFreeBack() {
+      if (Due && Hooks.SetDistortionFree) Hooks.SetDistortionFree(true);
+    }
+  } distortionFreeBack{hooks, distortionFreeOff};
   if (actWindow == 1) {
     s.ShiftSecondFile = false;
     s.SecondFileShiftTraces = 0;
+    if (distortionFreeOff && hooks.SetDistortionFree) hooks.SetDistortionFree(false);
   }
   error = false;
   s.LoadReplacedByAdjust = false;
@@ -638,6 +651,7 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
   if (hooks.CutCaptions) hooks.CutCaptions(Header.DataTypeName);
   s.Volume3DYAxisName = Header.YAxisName;
   s.Volume3DXAxisName = Header.XAxisName;
+  if (hooks.Actualize3DAxisNames) hooks.Actualize3DAxisNames();
   Read3DMemo.Clear();
   Read3DMemo.Add("reading 3D-data");
   Read3DMemo.Add("0 % finished");
@@ -928,6 +942,7 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
   }
   if (actWindow == 2) FilterSecondaryVolume(data);
   if (mode == 4 && hooks.Project3DReconstruct) hooks.Project3DReconstruct(actWindow);
+  if (hooks.ResetCutRenderer) hooks.ResetCutRenderer();
   SetCubeRanges();
   if (actWindow == 2 && s.OverlayLoadActive) RestoreSavedStarts();
   if (hooks.Set3DView) hooks.Set3DView(actWindow);
@@ -936,7 +951,7 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
       s.Second3DFile = true;
       if (hooks.ShowSecondView) hooks.ShowSecondView(true);
       if (hooks.Layout3DViewBoxes) hooks.Layout3DViewBoxes();
-    } else if (!Read3DOptions.CubeMode && hooks.Replot3DView) {
+    } else if (!Read3DOptions.CubeMode && !view.CubeMode && hooks.Replot3DView) {
       hooks.Replot3DView();
     }
     if (actWindow == 2) RestoreSavedStarts();

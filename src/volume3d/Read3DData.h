@@ -36,6 +36,13 @@ inline T3DReadOptions Read3DOptions;
 
 enum class T3DSizeChoice { Cancel, Rescale, Subdivide };
 
+// The window's view switches the reader consults.
+struct T3DReaderView {
+  bool SlicesMode = false;
+  bool CubeMode = false;
+  bool DistortionFree = false; // the "DistortionFree" box is checked
+};
+
 struct T3DReaderHooks {
   // The "max. 3D-datapoints reached" dialog for the sizes of the file; unset
   // means cancelled.
@@ -71,6 +78,15 @@ T3DLineCount Count3DFileLines(platform::TBinaryFile& file, std::int64_t recordLe
   // The automatic adjustment of the two files under this label, started in
   // place of a secondary read whose sizes differ.
   std::function<void(std::int32_t label)> StartAdjustment;
+  // The view switches; unset: none on.
+  std::function<T3DReaderView()> View;
+  // Sets the "DistortionFree" box without the zoom reset its change makes.
+  std::function<void(bool checked)> SetDistortionFree;
+  // The cut view's axis titles made again from the volume's own.
+  std::function<void()> Actualize3DAxisNames;
+  // The cut renderer starts over: its drawing origin at (0, 0) and no image
+  // that holds the windows' cuts any more.
+  std::function<void()> ResetCutRenderer;
 };
 inline T3DReaderHooks Read3DHooks;
 

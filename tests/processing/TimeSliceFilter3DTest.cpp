@@ -88,6 +88,49 @@ TEST_F(TimeSliceFilter3D, EachSliceIsFilteredAsTheProfileOfItsImage) {
   }
 }
 
+// Slice t: 3 t plus a square wave of sequency 1 across the 8 positions and
+// 7 down the 16 lines, of amplitude t. The Walsh filter in reject mode with
+// a polygon around that coefficient leaves exactly 3 t in every slice.
+TEST_F(TimeSliceFilter3D, WalshFilterRemovesTheCoefficientInsideItsPolygonSliceBySlice) {
+  const auto square = [](int l, int x, int t) {
+    const float down = ((l - 1) / 2) % 2 == 0 ? 1.0f : -1.0f;
+    const float across = x <= 4 ? 1.0f : -1.0f;
+    return static_cast<float>(t) * (3.0f + down * across);
+  };
+  const std::vector<int> lines(16, 8);
+  std::vector<int> lineOf, positionOf;
+  for (int l = 1; l <= 16; ++l)
+    for (int x = 1; x <= 8; ++x) lineOf.push_back(l), positionOf.push_back(x);
+  const int ns = 3;
+  const std::string cube = MakeInput({.Samples = ns,
+                                      .Traces = 128,
+                                      .TraceIncrement = kDx,
+                                      .Sample = [&](int k, int i) { return square(lineOf[k - 1], positionOf[k - 1], i); },
+                                      .Trace = Lines(lines)});
+  const auto setWalsh = [] {
+    SetStep("2D-Walsh filter");
+    StepGlobals.StepOption3 = 1;
+    StepGlobals.ProcessingLabel = 1;
+    EditValueTable = TEditValueTable{};
+    // Rows on the coefficient axis (origin 0, increment 1).
+    for (const auto& [p, q] : std::vector<std::pair<int, float>>{{1, 5}, {3, 5}, {3, 12}, {1, 12}})
+      AppendEditValue(p, q);
+  };
+  LoadInput(cube);
+  Header.LineIncrement = kDy;
+  setWalsh();
+  TraceEditDialogControls.TimeSliceCheckBox = true;
+  const std::vector<TTraceCopy> out = RunAndRead();
+  TraceEditDialogControls.TimeSliceCheckBox = false;
+  for (const auto& m : Dialogs::Shown()) ADD_FAILURE() << m.Text;
+  ASSERT_EQ(out.size(), 128u) << Dialogs::LastText();
+  for (std::size_t k = 0; k < out.size(); ++k)
+    for (int t = 1; t <= ns; ++t) ASSERT_NEAR(out[k].Samples[t], 3.0f * t, 1e-5) << k << "/" << t;
+  // The names of the run are the step's again.
+  EXPECT_EQ(Header.DataFileNames[1], cube);
+  EXPECT_EQ(TraceIo.OutputDataFileName.find("DUMMYDA"), std::string::npos);
+}
+
 TEST_F(TimeSliceFilter3D, OneEnsembleNumberIsOneLine) {
   const std::string cube = MakeVolume({6}, 3);
   LoadInput(cube);
@@ -176,6 +219,28 @@ TEST_F(TimeSliceFilter3D, TheSliceWriterWritesTracesOfTheVolumesSliceAndRestores
   Write3DCutToDummyDataFile(TTimeSliceVolume{0, 4, 2, v.data()}, 1, 0.5f, 0.25f, 0, 0);
   EXPECT_TRUE(std::filesystem::exists(Settings.ProjectDirectory + "/DUMMYDAT.PAR"));
   EXPECT_EQ(std::filesystem::file_size(Settings.ProjectDirectory + "/DUMMYDAT.DAT"), 0u);
+}
+
+TEST_F(TimeSliceFilter3D, ASliceThatCannotBeWrittenLeavesTheHeaderGlobalsAsTheyWere) {
+  MakeInput({});
+  std::vector<float> v(2 * 3 * 4, 1.0f);
+  // A folder where the slice's data file would go.
+  std::filesystem::create_directories(Settings.ProjectDirectory + "/DUMMYDAT.DAT");
+  const THeaderGlobals before = Header;
+  const std::string output = TraceIo.OutputDataFileName;
+  Write3DCutToDummyDataFile(TTimeSliceVolume{3, 4, 2, v.data()}, 1, 0.5f, 0.25f, 10, 20);
+  EXPECT_EQ(Header.ProfileDirection, before.ProfileDirection);
+  EXPECT_EQ(Header.ProfileConstantDirection, before.ProfileConstantDirection);
+  EXPECT_EQ(Header.XStart, before.XStart);
+  EXPECT_EQ(Header.YStart, before.YStart);
+  EXPECT_EQ(Header.StartTime, before.StartTime);
+  EXPECT_EQ(Header.TraceCount, before.TraceCount);
+  EXPECT_EQ(Header.SamplesPerTrace, before.SamplesPerTrace);
+  EXPECT_EQ(Header.TraceIncrement, before.TraceIncrement);
+  EXPECT_EQ(Header.TimeIncrement, before.TimeIncrement);
+  EXPECT_EQ(Header.OutputParameterFileName, before.OutputParameterFileName);
+  EXPECT_EQ(TraceIo.OutputDataFileName, output);
+  EXPECT_TRUE(std::filesystem::is_directory(Settings.ProjectDirectory + "/DUMMYDAT.DAT"));
 }
 
 } // namespace

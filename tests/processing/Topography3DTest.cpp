@@ -130,6 +130,14 @@ TEST_F(Topography3D, ADiagonalLineRefusesTheProjectionWithAWarning) {
     ProfileRange.ProfileCrossStart = 0, ProfileRange.ProfileCrossEnd = diagonal ? 5.5 : 0.05;
     SetTopographyStep(0);
     StepGlobals.StepOption5 = 1;
+    // The trace-header services of the projection leave the copy as it is.
+    std::filesystem::create_directories(std::filesystem::path(Settings.ProjectDirectory) / "ASCII");
+    TopographyProjectionHooks.HeaderOperation = [](const std::string&, const std::string&, double, bool& failed) {
+      failed = false;
+    };
+    TopographyProjectionHooks.ImportElevations = [](const std::string&, const std::string&, bool& failed) {
+      failed = false;
+    };
     platform::Dialogs::Reset();
     platform::Dialogs::EnableTestMode();
     const std::vector<TTraceCopy> out = RunAndRead();
@@ -141,6 +149,7 @@ TEST_F(Topography3D, ADiagonalLineRefusesTheProjectionWithAWarning) {
     ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
     // The option (and the dialog's box with it) is cleared after the warning.
     EXPECT_EQ(StepGlobals.StepOption5, diagonal ? 0 : 1);
+    TopographyProjectionHooks = TTopographyProjectionHooks{};
   }
 }
 

@@ -1,5 +1,6 @@
 #include "Volume3DFixture.h"
 
+#include "datafile/FileHeader.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "model/StepGlobals.h"
@@ -120,6 +121,24 @@ TEST_F(Adjust3DFiles, ExtentsAreJoinedAndBothFilesPaddedToThem) {
   EXPECT_EQ(AdjustPanel.Status.Lines().back(), "data are loaded into RAM");
   EXPECT_FALSE(AdjustPanel.Visible);
   EXPECT_EQ(AdjustPanel.XStart, "");
+}
+
+TEST_F(Adjust3DFiles, TheWrittenFilesCarryTheWindowsAxisTitles) {
+  Volume3DState.Volume3DFileName[1] = File("AREA.DAT", 11, 0);
+  Volume3DState.Volume3DFileName[2] = File("AREB.DAT", 16, 5);
+  ShowAdjustSelect3DFilesInformations();
+  AdjustPanel.ProcessingLabel = 8;
+  // The titles of the volume the window read last, not those of the files.
+  Volume3DState.Volume3DXAxisName = "distance [m]";
+  Volume3DState.Volume3DYAxisName = "time [ns]";
+  AdjustStartClick();
+  for (const char* name : {"AREA.08T", "AREB.08T"}) {
+    Header.ParameterFileName = Header.FourthParameterFileName = ParameterFileNameOf(Procdata(name));
+    ReadFileHeaderRecord(1, 0, 0);
+    ASSERT_FALSE(Header.HeaderReadFailed) << name;
+    EXPECT_EQ(Header.XAxisName, "distance [m]") << name;
+    EXPECT_EQ(Header.YAxisName, "time [ns]") << name;
+  }
 }
 
 TEST_F(Adjust3DFiles, SecondFileOfOtherSortingIsResorted) {

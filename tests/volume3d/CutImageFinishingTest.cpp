@@ -217,3 +217,16 @@ TEST_F(TFinishing, FileTraceMarkersAtTheirTraces) {
     EXPECT_EQ(Changed(TRect{41, 25, 150, 130}) - Changed(box), 0) << "nothing elsewhere";
   }
 }
+
+// With the image effects window holding the picture the finishing does not
+// show it again.
+TEST_F(TFinishing, TheImageIsShownUnlessTheEffectsHoldIt) {
+  for (const bool effects : {false, true}) {
+    SetUp();
+    int repaints = 0;
+    Image.OnRepaint = [&] { ++repaints; };
+    Q.EffectsDown = effects;
+    FinishCutImage(Q);
+    EXPECT_EQ(repaints, effects ? 0 : 1);
+  }
+}

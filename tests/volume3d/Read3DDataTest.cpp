@@ -1,12 +1,14 @@
 #include "Volume3DFixture.h"
 
 #include "cube3d/CubeVolume.h"
+#include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "platform/BinaryFile.h"
 #include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 using namespace volume3dtest;
 using platform::Dialogs;
@@ -433,6 +435,62 @@ TEST_F(Read3DData, HooksFollowTheRead) {
   // Without hooks a read does the same work and nothing else.
   Read3DHooks = T3DReaderHooks{};
   EXPECT_TRUE(Read(name));
+}
+
+TEST_F(Read3DData, SlicesAreReadWithoutDistortionFreeAndTheViewTitlesFollowTheFile) {
+  // A case per view: slices with the box checked, slices unchecked, x-cuts
+  // checked, the cube; and a failed read of slices with the box checked.
+  struct TCase {
+    const char* What;
+    T3DReaderView View;
+    bool Secondary, Fails;
+    std::vector<std::string> Calls;
+  } cases[] = {
+      {"slices, checked", {true, false, true}, false, false,
+       {"box off", "titles Xd/Tt", "renderer", "view 1", "replot", "box on"}},
+      {"slices, unchecked", {true, false, false}, false, false, {"titles Xd/Tt", "renderer", "view 1", "replot"}},
+      {"x-cuts, checked", {false, false, true}, false, false,
+       {"titles Xd/Tt", "renderer", "view 1", "replot, box checked"}},
+      {"cube", {false, true, false}, false, false, {"titles Xd/Tt", "renderer", "view 1"}},
+      {"secondary of slices, checked", {true, false, true}, true, false, {"titles Xd/Tt", "renderer", "view 2"}},
+      {"failed read of slices, checked", {true, false, true}, false, true, {"box off", "titles Xd/Tt", "box on"}},
+  };
+  T3DFile f = File({2, 2});
+  const std::string name = Write3DFile(f);
+  // The file's axis titles.
+  Header.ParameterFileName = Header.OutputParameterFileName = ParameterFileNameOf(name);
+  Header.FourthParameterFileName = Header.ParameterFileName;
+  ReadFileHeaderRecord(1, 0, 0);
+  Header.XAxisName = "Xd", Header.YAxisName = "Tt";
+  WriteFileHeaderRecord(false);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    ASSERT_TRUE(Read(name));
+    std::vector<std::string> calls;
+    bool box = c.View.DistortionFree;
+    Read3DHooks.View = [&] { return c.View; };
+    Read3DHooks.SetDistortionFree = [&](bool on) {
+      box = on;
+      calls.push_back(on ? "box on" : "box off");
+    };
+    Read3DHooks.Actualize3DAxisNames = [&] {
+      calls.push_back("titles " + Volume3DState.Volume3DXAxisName + "/" + Volume3DState.Volume3DYAxisName);
+    };
+    Read3DHooks.ResetCutRenderer = [&] { calls.push_back("renderer"); };
+    Read3DHooks.Set3DView = [&](std::int32_t b) { calls.push_back("view " + std::to_string(b)); };
+    Read3DHooks.Replot3DView = [&] { calls.push_back(box ? "replot, box checked" : "replot"); };
+    if (c.Fails) {
+      // Records cut short: under half the traces are whole.
+      std::filesystem::resize_file(name, 10);
+      EXPECT_FALSE(Read(name));
+    } else {
+      EXPECT_TRUE(Read(name, c.Secondary ? 2 : 1));
+    }
+    EXPECT_EQ(calls, c.Calls);
+    EXPECT_EQ(box, c.View.DistortionFree);
+    Read3DHooks = T3DReaderHooks{};
+    Read3DHooks.AvailableMemory = [] { return std::uint64_t{1} << 40; };
+  }
 }
 
 TEST_F(Read3DData, NoFileAndMissingFileAreReported) {

@@ -134,6 +134,10 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   Read3DHooks.CutCaptions = nullptr;
   Read3DHooks.Project3DReconstruct = nullptr;
   Read3DHooks.SubdivisionButtons = nullptr;
+  Read3DHooks.View = nullptr;
+  Read3DHooks.SetDistortionFree = nullptr;
+  Read3DHooks.Actualize3DAxisNames = nullptr;
+  Read3DHooks.ResetCutRenderer = nullptr;
   TimeSliceFileHooks = TTimeSliceFileHooks{};
 }
 
@@ -432,6 +436,23 @@ void TKor3DAnalysis::InstallReaderHooks() {
   Read3DHooks.CutCaptions = [](const std::string&) {};
   // "project/reconstruct" acts on the volume just read, as the reader holds it.
   Read3DHooks.Project3DReconstruct = [](std::int32_t volume) { Project3DReconstructVolume(volume, false); };
+  InstallReaderViewHooks();
+}
+
+void TKor3DAnalysis::InstallReaderViewHooks() {
+  Read3DHooks.View = [this] {
+    return T3DReaderView{View3D.ThreeDSlicesMode, View3D.ThreeDCubeMode, DistortionFree->isChecked()};
+  };
+  Read3DHooks.SetDistortionFree = [this](bool checked) {
+    View3D.DistortionFreeClickEnabled = false;
+    DistortionFree->setChecked(checked);
+    View3D.DistortionFreeClickEnabled = true;
+  };
+  Read3DHooks.Actualize3DAxisNames = [this] { Actualize3DAxisNames(); };
+  Read3DHooks.ResetCutRenderer = [] {
+    View3D.WindowOffsetX = View3D.WindowOffsetY = 0;
+    View3D.ImageHoldsWindows = false;
+  };
 }
 
 // ---------------------------------------------------------------- life cycle
@@ -1194,6 +1215,7 @@ bool TKor3DAnalysis::DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t ran
     f.Model = &model;
     f.ShowSymbols = symbols1->isChecked() && !SymbolFileName.empty();
     f.SymbolFileName = SymbolFileName;
+    f.EffectsDown = Effects->isChecked();
     f.ShowColorBars = ShowColorBars->isChecked();
     if (f.ShowColorBars) {
       ColorBarsPicture.SetBounds(std::max(1, ColorBarsImage->width()), std::max(1, ColorBarsImage->height()));

@@ -597,6 +597,8 @@ private:
   void BuildView();
   void ConnectControls();
   void InstallReaderHooks();
+  // The view switches, the axis titles and the renderer reset the reader uses.
+  void InstallReaderViewHooks();
   bool RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter,
                      bool multiple = false);
   void RecreatePalette();

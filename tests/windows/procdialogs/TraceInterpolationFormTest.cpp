@@ -10,6 +10,8 @@
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
 #include "datafile/FlowList.h"
+#include "datafile/ProjectTree.h"
+#include "geometry/TraceHeaderOperations.h"
 #include "model/PlotSettings.h"
 #include "signal/VelocityFile1D.h"
 #include "platform/Dialogs.h"
@@ -692,4 +694,96 @@ TEST_F(TraceInterpolationFormTest, ProjectionOfA3DFileRunsFromTheDialog) {
     }
   }
   EXPECT_EQ(values, (std::set<float>{0.0f, 0.8f * 1000.01f}));
+}
+
+// "generate fk-spectrum" of "2D-Walsh filter" with "use 3D-data" on a 3D
+// file of two lines of four positions: the first time slice (sample 1 of
+// every trace, 10 x + l) is written as the profile DUMMYDAT.DAT, a trace per
+// position and a sample per line, and its Walsh spectrum is shown, whose
+// first coefficient is the slice's mean 26.5. Start then filters the 3D
+// file again, not the spectrum.
+TEST_F(TraceInterpolationFormTest, WalshSpectrumOfA3DFileIsThatOfItsFirstTimeSlice) {
+  const std::string cube =
+      MakeInput({.Samples = 3,
+                 .Traces = 8,
+                 .TraceIncrement = 0.5f,
+                 .Sample = [](int t, int i) { return static_cast<float>(i == 1 ? 10 * ((t - 1) % 4 + 1) + (t <= 4 ? 1 : 2) : 99); },
+                 .Trace = [](int t, TTraceHeaderRecord& h) { h.EnsembleNumber = t <= 4 ? 1 : 2; }});
+  Header.LineIncrement = 0.25f;
+  Header.OutputParameterFileName = Header.ParameterFileName;
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  LoadInput(cube);
+  OpenVariant(kVariantFkAnalysisFusion, "&FK-analysis/data-fusion");
+  Click(Find<QRadioButton>("Walsh2DFilter"));
+  ASSERT_EQ(StepGlobals.StepName, "2D-Walsh filter");
+  Click(Find<QCheckBox>("TimeSliceCheckBox"));
+  Click(Find<QPushButton>("GenerateSpectrum"));
+  ASSERT_FALSE(ProcessingStatus.CancelRequested) << Dialogs::LastText();
+  const std::vector<TTraceCopy> slice = ReadProfile(platform::JoinPath(Settings.ProjectDirectory, "DUMMYDAT.DAT"));
+  ASSERT_EQ(slice.size(), 4u);
+  for (int x = 1; x <= 4; ++x) {
+    ASSERT_GE(slice[x - 1].Samples.size(), 3u);
+    for (int l = 1; l <= 2; ++l) EXPECT_EQ(slice[x - 1].Samples[l], 10 * x + l) << x << "/" << l;
+  }
+  EXPECT_EQ(Header.DataFileNames[1], platform::JoinPath(Settings.ProjectDirectory, "DUMMYFK.DAT"));
+  const std::vector<TTraceCopy> spectrum = ReadProfile(Header.DataFileNames[1]);
+  ASSERT_EQ(spectrum.size(), 4u);
+  EXPECT_FLOAT_EQ(spectrum[0].Samples[1], 26.5f);
+  // Over the slice's whole extent: 4 positions by 2 lines.
+  EXPECT_EQ(Header.TraceCount, 4);
+  EXPECT_EQ(Header.SamplesPerTrace, 2);
+  EXPECT_EQ(StepGlobals.StepName, "2D-Walsh filter");
+
+  // Start reads the options and makes the 3D file the primary file again.
+  Click(Find<QPushButton>("Start"));
+  EXPECT_EQ(ProjectNameInputs.SavedInputDataFileName, cube);
+  EXPECT_EQ(Header.DataFileNames[1].find("DUMMYFK"), std::string::npos);
+}
+
+// "correct 3Dtopography" with "project on x- or y-axis" and "make
+// equidistant" ticked in the dialog: a line of 8 traces from 2 along x over
+// a plane falling 0.05 a trace keeps its 8 traces, each delayed by
+// 2 (z_max - z) / v, at the distances along its path; the positions and
+// elevations along the axis are in ASCII/dummy_topography.txt.
+TEST_F(TraceInterpolationFormTest, TopographyCorrectionProjectsTheLineOntoItsAxisFromTheDialog) {
+  ConnectTraceHeaderOperationHooks();
+  std::filesystem::create_directories(std::filesystem::path(Settings.ProjectDirectory) / "ASCII");
+  MakeInput({.Samples = 16, .Traces = 8, .TraceIncrement = 0.5f, .TimeIncrement = 0.5f,
+             .Sample = [](int, int i) { return i == 5 ? 1000.0f : 0.0f; }});
+  SetProfileCoordinateRange(2, 5.5);
+  SetConstantCoordinateRange(3, 3);
+  Header.OutputParameterFileName = Header.ParameterFileName;
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  LoadInput(Header.DataFileNames[1]);
+  std::string points;
+  for (int k = 1; k <= 8; ++k)
+    points += std::to_string(2 + 0.5 * (k - 1)) + " 3 " + std::to_string(100 - 0.05 * (k - 1)) + "\n";
+  const std::string topography = Settings.ProjectDirectory + "/ROHDATA/TOPO.TXT";
+  testsupport::WriteText(topography, points);
+  ProjectNameInputs.TopographyFileName = topography;
+  Dialogs::Reset();
+  Header.DataFileNames[2].clear();
+  OpenVariant(kVariantStaticCorrectionMuting, "static");
+  Click(Find<QRadioButton>("CorrectFor3DFile"));
+  ASSERT_EQ(StepGlobals.StepName, "correct 3Dtopography");
+  QLineEdit* velocity = Find<QLineEdit>("Filter4Edit");
+  velocity->selectAll();
+  QTest::keyClicks(velocity, "100");
+  Click(Find<QCheckBox>("Correct3DFileProjectXAxis"));
+  Click(Find<QCheckBox>("Correct3DFileMakeEquidistant"));
+  EXPECT_EQ(StepGlobals.StepOption5, 1);
+  EXPECT_EQ(StepGlobals.StepOption6, 1);
+  Click(Find<QPushButton>("Start"));
+  ASSERT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  const auto out = ReadProfile(Header.DataFileNames[2]);
+  ASSERT_EQ(out.size(), 8u);
+  for (int k = 1; k <= 8; ++k) {
+    int pulse = 0;
+    for (std::size_t i = 1; i < out[k - 1].Samples.size() && pulse == 0; ++i)
+      if (out[k - 1].Samples[i] == 1000.0f) pulse = static_cast<int>(i);
+    EXPECT_EQ(pulse, 5 + 2 * (k - 1)) << k;
+    EXPECT_NEAR(static_cast<double>(out[k - 1].Header.Distance), 2 + 0.5 * (k - 1), 1e-6) << k;
+  }
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Settings.ProjectDirectory) / "ASCII" /
+                                      "dummy_topography.txt"));
 }
