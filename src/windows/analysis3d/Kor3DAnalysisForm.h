@@ -232,6 +232,15 @@ public:
   void SavePickClick();
   void LoadPickClick();
   void Picksfor3Dfile1Click();
+  // View "&Picks": pick files drawn over the 2D lines they belong to. The
+  // chosen files are listed by name in the generate panel's list box
+  // (ListBox1), their folder apart.
+  void Picks1Click();
+  void DrawPickOverlayFiles(TImage& image, const std::string& lineFile, const TRect& rect, double viewXStart,
+                            double viewYStart, double viewYEnd, float xUnitsPerPixel, float yUnitsPerPixel);
+  QAction* Picks1 = nullptr;
+  std::int32_t PickOverlayFileCount = 0;
+  std::string PickOverlayDirectory;
   QToolButton *SpeedPick = nullptr, *ManualPick = nullptr, *ContinuousPick = nullptr, *SetButton = nullptr,
               *ChangeButton = nullptr, *RemoveButton = nullptr, *TakeOverPick = nullptr, *ResetPick = nullptr,
               *ResetActCutPick = nullptr, *RemoveAllDoublePicksButton = nullptr,

@@ -6,6 +6,9 @@
 #include "analysis3d/CutPicks.h"
 #include "graphics/CoreBars.h"
 #include "interpretation/CoreFiles.h"
+#include "interpretation/PickFiles.h"
+#include "base/ShortString.h"
+#include "model/PickSets.h"
 #include "model/Settings.h"
 #include "modelling/ModelFiles.h"
 #include "analysis3d/Interaction3D.h"
@@ -40,6 +43,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -516,6 +520,122 @@ std::string WriteLine(const std::string& folder, const std::string& name, int tr
     SetConstantCoordinateRange(cross, cross);
   };
   return testsupport::WriteSyntheticProfile(p);
+}
+
+// A pick file for `line` with one pick per trace at `time`, drawn in `colour`.
+std::string WriteLinePicks(const std::string& name, const std::string& line, int traces, double start, double time,
+                           std::uint32_t colour) {
+  TotalLineGraphRecord set;
+  std::int32_t count = 0;
+  ClearPickSet(set, count);
+  StoreShortString(set.LineGraphHeader.CorrDataFileName, 20, line);
+  set.LineGraphHeader.PickColor = colour;
+  for (int t = 1; t <= traces; ++t) {
+    TPickRecord p{};
+    p.Distance = start + (t - 1);
+    p.Time = time;
+    p.TraceNo = t;
+    AppendPick(set, count, p);
+  }
+  bool error = false;
+  WritePickFile(count, set, error, name);
+  EXPECT_FALSE(error) << name;
+  return PickFilePath(name, false);
+}
+
+TEST_F(Kor3DCommandsTest, PickFilesAreDrawnOverTheTwoDLinesTheyBelongTo) {
+  Show();
+  const std::string folder = (env.dir.path() / "ROHDATA").string();
+  std::filesystem::create_directories(env.dir.path() / "LINEDATA");
+  // One bright sample row (sample 10, time 9 ms) in lines of otherwise zero.
+  const auto line = [&](const std::string& name, int traces, double start) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = folder;
+    p.Name = name;
+    p.Traces = traces;
+    p.Samples = 16;
+    p.TraceIncrement = 1;
+    p.Sample = [](int, int i) { return i == 10 ? 30000.f : 0.f; };
+    p.Parameters = [&] { SetProfileCoordinateRange(start, start + traces - 1); };
+    return testsupport::WriteSyntheticProfile(p);
+  };
+  const std::string a = line("LA.DAT", 8, 0), b = line("LB.DAT", 6, 5);
+  constexpr std::uint32_t kGreen = 0x00FF00, kRed = 0x0000FF;
+  const std::string pa = WriteLinePicks("LA", "LA.DAT", 8, 0, 9.0, kGreen);
+  const std::string pb = WriteLinePicks("LB", "LB.DAT", 6, 5, 9.0, kRed);
+  const std::string other = WriteLinePicks("LX", "LX.DAT", 8, 0, 3.0, kRed);
+  Answer({a, b});
+  w->rohdata3->trigger();
+  ASSERT_EQ(w->Chosen2DFileCount, 2);
+  const auto rowsOf = [this](std::uint32_t colour) {
+    std::set<int> rows;
+    const TImage& image = w->Images[1];
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x)
+        if (image.Canvas().Pixel(x, y) == colour) rows.insert(y);
+    return rows;
+  };
+  // Where the line draws its bright row, at the middle of the data.
+  const TImage& image = w->Images[1];
+  const int midX = image.Width() / 2;
+  std::set<int> reflector;
+  int top = -1;
+  for (int y = 0; y < image.Height(); ++y) {
+    const TColor c = image.Canvas().Pixel(midX, y);
+    if (top < 0 && c != image.Canvas().Pixel(midX, 0)) top = y;
+  }
+  ASSERT_GE(top, 0);
+  const TColor zero = image.Canvas().Pixel(midX, top + 1);
+  for (int y = top + 1; y < image.Height(); ++y) {
+    const TColor c = image.Canvas().Pixel(midX, y);
+    if (c != zero && c != image.Canvas().Pixel(midX, 0)) reflector.insert(y);
+  }
+  ASSERT_FALSE(reflector.empty());
+  EXPECT_TRUE(rowsOf(kGreen).empty());
+  // Ticked: the chosen files, their folder and their bare names.
+  Answer({pa, pb, other});
+  w->Picks1->trigger();
+  EXPECT_TRUE(w->Picks1->isChecked());
+  EXPECT_EQ(w->OpenDialogTitle, "multi file choice");
+  EXPECT_EQ(w->OpenDialogFilter, "pick data (*.PCK,*.TRV)|*.PCK;*.TRV");
+  EXPECT_EQ(w->OpenDialogFolder, Settings.ProjectDirectory + "/LINEDATA/");
+  EXPECT_EQ(w->PickOverlayFileCount, 3);
+  EXPECT_EQ(w->PickOverlayDirectory, (env.dir.path() / "LINEDATA").string());
+  auto* list = w->findChild<QListWidget*>("ListBox1");
+  ASSERT_TRUE(list);
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+  EXPECT_EQ(names, (QStringList{"LA.PCK", "LB.PCK", "LX.PCK"}));
+  // Line LA shows its own picks on its reflector, none of LB's or LX's.
+  const std::set<int> green = rowsOf(kGreen);
+  ASSERT_FALSE(green.empty());
+  for (int y : green) EXPECT_TRUE(reflector.count(y)) << y;
+  EXPECT_TRUE(rowsOf(kRed).empty());
+  // The next line shows LB's picks.
+  w->TrackBar2->setFocus();
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_TRUE(w->Image1Info->text().contains("LB.DAT"));
+  EXPECT_TRUE(rowsOf(kGreen).empty());
+  EXPECT_FALSE(rowsOf(kRed).empty());
+  // Unticked: no picks any more; a cancelled choice keeps the item ticked
+  // without files.
+  w->Picks1->trigger();
+  EXPECT_FALSE(w->Picks1->isChecked());
+  EXPECT_EQ(w->PickOverlayFileCount, 0);
+  EXPECT_TRUE(rowsOf(kRed).empty());
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  w->Picks1->trigger();
+  EXPECT_TRUE(w->Picks1->isChecked());
+  EXPECT_EQ(w->PickOverlayFileCount, 0);
+  // Over a volume in memory the item only goes off.
+  Open(File());
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  w->OpenDialogTitle.clear();
+  w->Picks1->trigger();
+  EXPECT_FALSE(w->Picks1->isChecked());
+  w->Picks1->trigger();
+  EXPECT_FALSE(w->Picks1->isChecked());
+  EXPECT_TRUE(w->OpenDialogTitle.empty());
 }
 
 TEST_F(Kor3DCommandsTest, TwoDLinesAreShownScrolledInWindowsAndSorted) {
