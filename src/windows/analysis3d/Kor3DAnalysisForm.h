@@ -19,6 +19,7 @@
 #include "windows/shell/WindowRegistry.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QPointer>
 
 #include <array>
@@ -528,6 +529,9 @@ public:
   // display's interpolation factors.
   bool WriteShownCutToDummyFile();
   QImage ComposeViewCopy();
+  // A movie frame in the size the recording started with.
+  QImage FitToMovieFrame(const QImage& picture);
+  QSize MovieFrameSize;
   float CopyScaleFactor = 1;
   QToolButton* SpeedButton0 = nullptr;
   QAction *CopyToClipboard1 = nullptr, *CopyToFile1 = nullptr, *Image1ToClipboard1 = nullptr,

@@ -63,6 +63,22 @@ public:
       const QString text = k->text();
       return text.size() == 1 && window_->FormKeyPress(text.at(0).unicode());
     }
+    // Something dragged over a scroll box scrolls the window as a click does;
+    // nothing can be dropped there.
+    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+      for (std::int32_t b = 1; b <= 3; ++b)
+        if (watched == window_->ScrollBoxes[U(b)]->viewport()) {
+          auto* drag = static_cast<QDragMoveEvent*>(event);
+          if (type == QEvent::DragEnter) {
+            drag->acceptProposedAction();
+          } else {
+            window_->ScrollBox1Click();
+            drag->ignore();
+          }
+          return true;
+        }
+      return false;
+    }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
       return false;
     // A click on a scroll box beside its image.
@@ -101,6 +117,7 @@ void TKor3DAnalysis::InstallMouseHandlers() {
   for (std::int32_t b = 1; b <= 3; ++b) {
     ImageViews[U(b)]->installEventFilter(router);
     ScrollBoxes[U(b)]->viewport()->installEventFilter(router);
+    ScrollBoxes[U(b)]->viewport()->setAcceptDrops(true);
   }
   installEventFilter(router);
 }

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -427,6 +428,44 @@ TEST_F(Kor3DAnalysisExportTest, MovieFramesWhileScrolling) {
   EXPECT_EQ(frames, 8);
   EXPECT_EQ(width, (w->Images[1].Width() % 16 ? (w->Images[1].Width() / 16 + 1) * 16 : w->Images[1].Width()));
   EXPECT_EQ(height % 16, 0);
+}
+
+TEST_F(Kor3DAnalysisExportTest, ZoomingWhileRecordingKeepsTheMovieItsSize) {
+  w->createMPEGfile1->trigger();
+  TCreateMPEGFile* m = w->CreateMPEGFile;
+  ASSERT_TRUE(m);
+  QTest::keyClicks(m->MPEGFileNameEdit, "zoomed");
+  QTest::mouseClick(m->MPEGFrequency[1], Qt::LeftButton, {}, QPoint(6, m->MPEGFrequency[1]->height() / 2));
+  QTest::mouseClick(m->MPEGRecord, Qt::LeftButton);
+  ASSERT_TRUE(m->MPEGPlay->isChecked());
+  const int width = w->Images[1].Width(), height = w->Images[1].Height();
+  // Larger and back: every replot a frame, the recording goes on.
+  QTest::mouseClick(w->SpeedButton12, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton12, Qt::LeftButton);
+  EXPECT_GT(w->Images[1].Width(), width);
+  QTest::mouseClick(w->SpeedButton15, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton15, Qt::LeftButton);
+  EXPECT_TRUE(m->Recording());
+  EXPECT_EQ(m->ActSlide(), 5);
+  EXPECT_FALSE(std::any_of(Dialogs::Shown().begin(), Dialogs::Shown().end(), [](const platform::TShownMessage& s) {
+    return s.Text == kMpegSizeChangedMessage;
+  }));
+  EXPECT_TRUE(w->createMPEGfile1->isChecked());
+  w->createMPEGfile1->trigger();
+  const std::string movie = env.Program() + "/zoomed.mpg";
+  ASSERT_TRUE(std::filesystem::exists(movie));
+  int status = 0;
+  const std::string probe = RunTool("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                "stream=width,height,nb_read_frames -of csv=p=0 '" + movie + "'",
+                                status);
+  if (status == 127) GTEST_SKIP() << "ffprobe is not installed";
+  int w16 = 0, h16 = 0, frames = 0;
+  ASSERT_EQ(std::sscanf(probe.c_str(), "%d,%d,%d", &w16, &h16, &frames), 3) << probe;
+  const auto grown = [](int v) { return v % 16 ? (v / 16 + 1) * 16 : v; };
+  EXPECT_EQ(w16, grown(width));
+  EXPECT_EQ(h16, grown(height));
+  // "12 Hz": each of the five pictures twice.
+  EXPECT_EQ(frames, 10);
 }
 
 TEST_F(Kor3DAnalysisExportTest, GeneralExportDialog) {
