@@ -30,6 +30,7 @@
 #include <vector>
 
 struct TSliceRenderResult;
+struct T3DWindowRectInput;
 
 class QAbstractButton;
 class QAction;
@@ -312,9 +313,15 @@ public:
   // time slice at the sample under the cursor, the cursor marked by a cross.
   bool CompanionCutShown() const;
   void ShowCompanionCut();
+  // Beside slices (beside y-cuts of FD snapshots) the companion is the pair
+  // of cuts through the cursor across box 1's cut, in two windows of box 2.
+  void RenderCrossCutCompanion(bool fdSnapshots);
+  bool CompanionCutPerpendicular = false;
   bool CompanionFromTrackBar = false;
   std::int32_t CompanionCutCount = 0;
   QPoint CompanionCrossPixel;
+  // The cursor's marks in the two windows of the pair across box 1's cut.
+  std::array<QPoint, 2> CompanionCrossPixels{};
   // Points of the last slice painted onto the exact map view.
   std::int32_t GpsSlicePointsPainted = 0;
   void Import3DFileClick();
@@ -610,6 +617,8 @@ private:
   void BuildView();
   void ConnectControls();
   void InstallReaderHooks();
+  // The windows mode's margins for box 1 or 2 set; the input of its window rectangles.
+  T3DWindowRectInput PrepareWindowRects(std::int32_t box);
   bool RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter,
                      bool multiple = false);
   void RecreatePalette();

@@ -9,6 +9,7 @@
 #include "interpretation/PickFiles.h"
 #include "base/ShortString.h"
 #include "model/PickSets.h"
+#include "model/DisplayWindows.h"
 #include "model/Settings.h"
 #include "modelling/ModelFiles.h"
 #include "analysis3d/Interaction3D.h"
@@ -106,6 +107,18 @@ protected:
   QWidget* Box(int b) { return w->ImageViews[static_cast<std::size_t>(b)]; }
   // Radio and check boxes take clicks on their indicator and text only.
   static void ClickNearLeft(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2)); }
+  // A volume of 4 lines of 9 traces scrolled by cuts of the given kind (one
+  // step on), with "show timeslice in add." and the window shown.
+  void CompanionOf(QToolButton* kind) {
+    OpenVolume(4, 9, 16);
+    ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+    QTest::mouseClick(kind, Qt::LeftButton);
+    QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
+    ASSERT_TRUE(w->ShowTimeSliceInAddition->isChecked());
+    ASSERT_TRUE(w->Second3DFile->isChecked());
+    Show();
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  }
   QString Line(QPlainTextEdit* e, int i) { return e->toPlainText().split('\n').value(i); }
   int Count(const std::string& text) {
     return static_cast<int>(std::count_if(Dialogs::Shown().begin(), Dialogs::Shown().end(),
@@ -909,14 +922,8 @@ TEST_F(Kor3DCommandsTest, ModelContoursAndSymbolsLieOverTheSlices) {
 }
 
 TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
-  OpenVolume(4, 9, 16);
-  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
-  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
-  QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
-  ASSERT_TRUE(w->ShowTimeSliceInAddition->isChecked());
-  ASSERT_TRUE(w->Second3DFile->isChecked());
-  Show();
-  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  CompanionOf(w->SpeedButton1);
+  if (HasFatalFailure()) return;
   const int position = w->TrackBar2->value();
   const TView3DState before = View3D;
   const QString memo = w->ScrollMemo->toPlainText();
@@ -924,14 +931,22 @@ TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
   // delay 2) box 2 shows time slice 7 with a cross at (x, y) of the cursor.
   const QPoint at = CutPixel(5, 6);
   const std::int32_t drawn = w->CompanionCutCount;
+  // Box 2 shows slice 7 of the envelope volume; box 1 is drawn again after
+  // it at its own cut, so the cut buffer holds box 1's cut once more.
+  const auto box1Cut = [] {
+    std::vector<std::int32_t> cut;
+    for (int h = 1; h <= View3D.CutWidthPoints; ++h)
+      for (int v = 1; v <= View3D.CutHeightPoints; ++v) cut.push_back(CutBuffer.At(h, v));
+    return cut;
+  };
+  const std::vector<std::int32_t> shownCut = box1Cut();
+  const std::int32_t box1Replots = w->ReplotCount;
   for (int i = 0; i < 4; ++i) Move(1, at + QPoint(i % 2, 0));
   EXPECT_EQ(w->CompanionCutCount - drawn, 2);
   EXPECT_EQ(Cursor3D.Current3DSampleNumber, 7);
   EXPECT_EQ(w->LastCutNumber[2], 7);
-  // Box 2 holds the slice of the envelope volume at sample 7.
-  const auto& work = Volume3DState.Volume3DWork;
-  for (int h = 1; h <= work.N1(); ++h)
-    for (int v = 1; v <= work.N2(); ++v) ASSERT_EQ(CutBuffer.At(h, v), work.At(h, v, 7)) << h << " " << v;
+  EXPECT_EQ(w->ReplotCount - box1Replots, 2);
+  EXPECT_EQ(box1Cut(), shownCut);
   EXPECT_EQ(w->Images[2].Canvas().Pixel(w->CompanionCrossPixel.x(), w->CompanionCrossPixel.y()), TColor{clBlack});
   // Box 1 keeps its cut, view and read-out.
   EXPECT_EQ(w->TrackBar2->value(), position);
@@ -945,6 +960,54 @@ TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
   EXPECT_EQ(w->CompanionCutCount - drawn, 3);
   EXPECT_EQ(w->LastCutNumber[1], position + 1);
   EXPECT_EQ(w->LastCutNumber[2], 7);
+}
+
+TEST_F(Kor3DCommandsTest, BesideSlicesThePairOfCutsThroughTheCursorIsShown) {
+  CompanionOf(w->SpeedButton3);
+  if (HasFatalFailure()) return;
+  const int position = w->TrackBar2->value();
+  const TView3DState before = View3D;
+  for (const bool below : {false, true}) {
+    SCOPED_TRACE(below);
+    DisplayWindows.HorizontalSplit = below;
+    // The cursor over trace 6 of line 3 (x = 5, y = 4) of the slice.
+    const QPoint at = CutPixel(5, 4);
+    const std::int32_t drawn = w->CompanionCutCount;
+    // Every second move (plot delay 2) draws the companion.
+    for (int i = 0; i < 2 && w->CompanionCutCount == drawn; ++i) Move(1, at + QPoint(i % 2, 0));
+    ASSERT_EQ(w->CompanionCutCount - drawn, 1);
+    EXPECT_EQ(Cursor3D.CursorColumnIndex, 6);
+    EXPECT_EQ(Cursor3D.CursorRowIndex, 3);
+    EXPECT_EQ(Cursor3D.Current3DSampleNumber, Cursor3D.CursorRowIndex);
+    // The last window of box 2 holds the x-cut through the cursor's trace;
+    // each window marks the cursor, the second beside or below the first.
+    EXPECT_EQ(w->LastCutNumber[2], 6);
+    const QPoint first = w->CompanionCrossPixels[0], second = w->CompanionCrossPixels[1];
+    for (const QPoint& p : {first, second}) {
+      ASSERT_TRUE(p.x() >= 0 && p.x() < w->Images[2].Width() && p.y() >= 0 && p.y() < w->Images[2].Height())
+          << p.x() << " " << p.y();
+      EXPECT_EQ(w->Images[2].Canvas().Pixel(p.x(), p.y()), TColor{clBlack});
+    }
+    if (below) {
+      EXPECT_GT(second.y(), w->Images[2].Height() / 2);
+      EXPECT_LT(first.y(), w->Images[2].Height() / 2);
+    } else {
+      EXPECT_GT(second.x(), w->Images[2].Width() / 2);
+      EXPECT_LT(first.x(), w->Images[2].Width() / 2);
+    }
+    // One scrolled slice in box 1 again, drawn anew at its own cut.
+    EXPECT_TRUE(View3D.ThreeDDisplayMode2);
+    EXPECT_FALSE(View3D.ThreeDDisplayMode1);
+    EXPECT_TRUE(View3D.ThreeDSlicesMode);
+    EXPECT_EQ(View3D.WindowRows, 1);
+    EXPECT_EQ(View3D.WindowColumns, 1);
+    EXPECT_FALSE(View3D.ImageHoldsWindows);
+    EXPECT_EQ(PlotSettings.ZoomX, 1.0f);
+    EXPECT_EQ(View3D.BoxXStart[1], before.BoxXStart[1]);
+    EXPECT_EQ(w->TrackBar2->value(), position);
+    EXPECT_EQ(w->LastCutNumber[1], position * View3D.CutStep);
+  }
+  DisplayWindows.HorizontalSplit = false;
 }
 
 TEST_F(Kor3DCommandsTest, TheCubeReadsOutThePointDrawnUnderTheCursor) {
