@@ -811,6 +811,12 @@ void TKor3DAnalysis::Show3DViewState() {
   set(ScrollStartEdit, G(v.ScrollStart, 10));
   set(ScrollEndEdit, G(v.ScrollEnd, 10));
   set(Cube3DScrollEdit, std::to_string(v.CutStep));
+  {
+    const auto& volume = Volume3DState.Volume3D;
+    const std::array<std::int32_t, 3> counts{volume.N1(), volume.N2(), volume.Ns()};
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      if (CubeCutsMaxLabels[i]) CubeCutsMaxLabels[i]->setText(Q("(" + std::to_string(counts[i]) + ")"));
+  }
   for (QWidget* c : {static_cast<QWidget*>(Cube3DScrollLabel), static_cast<QWidget*>(Cube3DScrollEdit),
                      static_cast<QWidget*>(Cube3DScrollSwitchMode)})
     c->setVisible(Cube3DScrollPlanes->isChecked());
@@ -836,6 +842,26 @@ void TKor3DAnalysis::BuildCubeScrollControls() {
     c->hide();
   connect(Cube3DScrollEdit, &QLineEdit::textChanged, this, [this] { StepEditChange(); });
   connect(Cube3DScrollPlanes, &QToolButton::toggled, this, [this] { Show3DViewState(); });
+  // Beside each cuts edit the number of cuts of its kind in the cube.
+  const std::array<std::pair<QLineEdit*, const char*>, 3> cuts{{{Cube3DXcutsEdit, "Cube3DXCutsMax"},
+                                                               {Cube3DycutsEdit, "Cube3DYCutsMax"},
+                                                               {Cube3DZCutsEdit, "Cube3DZCutsMax"}}};
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    auto [edit, name] = cuts[i];
+    CubeCutsMaxLabels[i] = Named(new QLabel("(0)", Cube3DOptions), name);
+    const int at = grid ? grid->indexOf(edit) : -1;
+    if (at < 0) continue;
+    int r = 0, c = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &r, &c, &rows, &columns);
+    grid->removeWidget(edit);
+    auto* cell = new QWidget(Cube3DOptions);
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(1);
+    line->addWidget(edit);
+    line->addWidget(CubeCutsMaxLabels[i]);
+    grid->addWidget(cell, r, c, rows, columns);
+  }
 }
 
 void TKor3DAnalysis::ClampTrackBarToCube() {

@@ -515,6 +515,8 @@ public:
   QLabel* Cube3DScrollLabel = nullptr;
   QLineEdit* Cube3DScrollEdit = nullptr;
   QCheckBox* Cube3DScrollSwitchMode = nullptr;
+  // Cube3DXCutsMax, Cube3DYCutsMax, Cube3DZCutsMax: "(" count ")" of the cuts of each kind.
+  std::array<QLabel*, 3> CubeCutsMaxLabels{};
   // Copies, movie frames and cut exports of the view (and their panel).
   void BuildExportControls();
   void SpeedButton0Click(QObject* sender);

@@ -408,6 +408,26 @@ TEST_F(Kor3DAnalysisTest, AClickOnAScrollBoxBesideItsImageMovesTheControlsTenPix
   }
 }
 
+TEST_F(Kor3DAnalysisTest, TheCubeCutsEditsShowHowManyCutsEachKindHas) {
+  // 3 lines of 12 traces of 4 samples: 12 x-positions, 3 lines, 4 slices.
+  OpenVolume(3, 12, 4);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  const auto caption = [this](const char* name) {
+    auto* label = w->findChild<QLabel*>(name);
+    return label ? label->text().toStdString() : std::string("missing");
+  };
+  EXPECT_EQ(caption("Cube3DXCutsMax"), "(12)");
+  EXPECT_EQ(caption("Cube3DYCutsMax"), "(3)");
+  EXPECT_EQ(caption("Cube3DZCutsMax"), "(4)");
+  // Each stands beside its cuts edit.
+  auto* x = w->findChild<QLabel*>("Cube3DXCutsMax");
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->parentWidget(), w->Cube3DXcutsEdit->parentWidget());
+  EXPECT_TRUE(x->isVisibleTo(w));
+}
+
 TEST_F(Kor3DAnalysisTest, SetUpOnceAndTheStoredSizeCutToTheScreen) {
   w->printer1->trigger();
   const auto& runs = Dialogs::ModalsRun();
