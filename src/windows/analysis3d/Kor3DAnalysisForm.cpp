@@ -1195,7 +1195,7 @@ bool TKor3DAnalysis::DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t ran
   NoteCutGeometry(xyzBox ? -box : box, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);
   // The image effects work on the drawn cut, before its names are written.
   ApplyImageFilterToCutImage(rect, image, ImageEffectsSettings, Effects->isChecked());
-  if (fromFile && result.Drawn && PickOverlayFileCount > 0)
+  if (fromFile && result.Drawn && PickOverlayFileCount > 0 && Picks1->isChecked())
     DrawPickOverlayFiles(image, lineFile, rect, q.ViewXStart, q.ViewYStart, q.ViewYEnd, result.XUnitsPerPixel,
                          result.YUnitsPerPixel);
   if (!windowsImage && result.Drawn) {

@@ -640,7 +640,12 @@ TEST_F(Kor3DCommandsTest, PickFilesAreDrawnOverTheTwoDLinesTheyBelongTo) {
   w->Picks1->trigger();
   EXPECT_TRUE(w->Picks1->isChecked());
   EXPECT_EQ(w->PickOverlayFileCount, 0);
-  // Over a volume in memory the item only goes off.
+  // Over a volume in memory the item only goes off; lines loaded after it
+  // show no picks until it is ticked again.
+  w->Picks1->trigger();
+  Answer({pa});
+  w->Picks1->trigger();
+  ASSERT_EQ(w->PickOverlayFileCount, 1);
   Open(File());
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
   w->OpenDialogTitle.clear();
@@ -649,6 +654,10 @@ TEST_F(Kor3DCommandsTest, PickFilesAreDrawnOverTheTwoDLinesTheyBelongTo) {
   w->Picks1->trigger();
   EXPECT_FALSE(w->Picks1->isChecked());
   EXPECT_TRUE(w->OpenDialogTitle.empty());
+  Answer({a, b});
+  w->rohdata3->trigger();
+  ASSERT_EQ(w->Chosen2DFileCount, 2);
+  EXPECT_TRUE(rowsOf(kGreen).empty());
 }
 
 TEST_F(Kor3DCommandsTest, TwoDLinesAreShownScrolledInWindowsAndSorted) {
