@@ -14,6 +14,7 @@
 #include "modelling/FDRasterFiles.h"
 #include "modelling/ModelImage.h"
 #include "modelling/ModelRasterizer.h"
+#include "modelling/RasterConversions.h"
 #include "modelling/ModelRecord.h"
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
@@ -25,6 +26,7 @@
 #include "platform/widgets/ScrollingRows.h"
 #include "traveltimes/FDTraveltimes.h"
 #include "traveltimes/RayRasterColumns.h"
+#include "traveltimes/TravelTimeComparison.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
 
@@ -43,10 +45,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -160,6 +161,7 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   ReflectionsActLayer = check("ReflectionsActLayer", "act layer", false);
   RayCheckRaster = check("RayCheckRaster", "raster", true);
   SingleFileForDataTravelTimes = check("SingleFileForDataTravelTimes", "single file", false);
+  RaySynchronizeDistancies = check("RaySynchronizeDistancies", "syn.distancies", false);
   auto* buttons = new QHBoxLayout;
   StartRayButton = Named(new QToolButton(RayGroupBox), "StartRayButton");
   StartRayButton->setText("start");
@@ -309,6 +311,7 @@ void TModellingRayPanel::ShowEnabling() {
   if (RaySourceZType->currentIndex() > 0) enable(RaySourceZEdit, false);
   if (RayRecZType->currentIndex() > 0) enable(RayRecZSEdit, false), enable(RayRecZEEdit, false);
   SingleFileForDataTravelTimes->setVisible(output == 2);
+  RaySynchronizeDistancies->setEnabled(output == 2);
   ReflectionControls();
 }
 
@@ -360,28 +363,96 @@ bool TModellingRayPanel::CheckRayParameters() {
   return true;
 }
 
-// The model rastered for the run (with "raster"), or the raster on disk
-// checked against the record.
-bool TModellingRayPanel::PrepareRaster() {
+bool TModellingRayPanel::ChooseForeignRaster(std::string& file) {
+  file.clear();
+  ForeignRasterFile.clear();
+  ForeignRasterFilterIndex = 2;
+  const int result = platform::Dialogs::RunModal("ModellingForeignRasterDialog", [&] {
+    QFileDialog dialog(form_, "open", platform::AnsiToQString(Project("rohdata") + "/"));
+    const QStringList filters = platform::FileDialogNameFilters("rasterfiles(*.fdp)|*.fdp|korvex-files(*.??t)|*.??t");
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(1));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return static_cast<int>(platform::mrCancel);
+    ForeignRasterFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+    ForeignRasterFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  if (result != platform::mrOk) return false;
+  file = ForeignRasterFile;
+  return !file.empty();
+}
+
+// The model rastered for the run (with "raster"); without it a raster of
+// the user's choice (the model rastered once for its topography rows), or,
+// when none is chosen, the raster on disk named after the model.
+bool TModellingRayPanel::PrepareRaster(TRasterColumnRows& rows) {
   const std::string name = RasterName();
   if (!CheckRayStartConditions(false)) return false;
-  if (RayCheckRaster->isChecked()) {
+  TModellingRasterCommands* commands = form_->RasterCommands;
+  const auto rasterModel = [&] {
     TFDParameterRecord rec = ModelParameters;
     TRasterizeOptions o;
     UseRandomMediumGenerator(o);
     o.WriteCommunicationFile = false;
     TRasterizeSession session;
     return !RasterizeActualModel(EnsureModelData(), name, rec, o, {}, session).Failed;
+  };
+  if (RayCheckRaster->isChecked()) {
+    // The run draws its own raster: an additional one shown goes.
+    if (commands && commands->showadditionalrasterfile1->isChecked()) {
+      commands->showadditionalrasterfile1->setChecked(false);
+      commands->FillButton->setChecked(false);
+    }
+    return rasterModel();
   }
+  const bool topography = form_->TopographyBox->isChecked();
+  if (topography && !rasterModel()) return false;
+  rows = ScanRasterColumns(name, RayParameters, RaySourceZType->currentIndex(), RayRecZType->currentIndex(), !topography);
+  // The adaptation runs again and again on the raster chosen before.
+  std::string file;
+  if (AdaptActualReflector->isChecked()) file = ForeignRasterFile;
+  else ChooseForeignRaster(file);
   bool failed = false;
-  CheckFDRasterFiles(name, ModelParameters, {}, failed);
-  return !failed;
+  if (file.empty()) {
+    CheckFDRasterFiles(name, ModelParameters, {}, failed);
+    return !failed;
+  }
+  if (ForeignRasterFilterIndex == 2 && !ConvertDataFileToDummyRaster(file, file)) return false;
+  const std::string foreign = Upper(std::filesystem::path(file).stem().string());
+  TRasterCheckContext ctx;
+  ctx.NetworkRayTracing = RayTracingType->currentIndex() == 0;
+  CheckFDRasterFiles(foreign, ModelParameters, ctx, failed);
+  if (failed) return false;
+  // The chosen raster is shown under the model.
+  const TRasterValueNaming naming{0, EnsureModelData().WaveCode, "m"};
+  if (commands && ConvertRasterFileToDataFile(file, Project("DUMMYRAS.DAT"), 1, false, naming)) {
+    commands->AdditionalRasterFileName = Project("DUMMYRAS.DAT");
+    commands->showadditionalrasterfile1->setChecked(true);
+    form_->RedrawModel(false);
+  }
+  RayParameters.ModelName = foreign;
+  return true;
 }
 
 void TModellingRayPanel::ReadBack(const std::string& name, bool replace) {
   bool error = false;
   ReadPickFile(CalculatedTravelTimeCount, CalculatedTravelTimes, error, Project("LINEDATA/" + name + ".PCK"), replace,
                false, false, kPickKindBinary, false);
+  if (error) RayError = true;
+}
+
+void TModellingRayPanel::SynchronizeDistances(const std::string& name) {
+  TotalLineGraphRecord shot;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, shot, error, Project("LINEDATA/" + name + ".PCK"), true, false, false, kPickKindBinary, false);
+  if (error) return;
+  // The window's travel-time projection is x.
+  SynchronizePickDistances(shot.LineGraphValues.data(), UsablePickCount(shot, count),
+                           DataTravelTimes.LineGraphValues.data(), UsablePickCount(DataTravelTimes, DataTravelTimeCount), 0);
+  WritePickFile(count, shot, error, name);
   if (error) RayError = true;
 }
 
@@ -628,6 +699,7 @@ void TModellingRayPanel::DataShots(TRun& run) {
     dataFirst_ = s.First, dataLast_ = s.Last;
     ComputeShot(run, counter);
     if (run.Cancelled) break;
+    std::string last; // the shot's last file read
     if (Reflections_check->isChecked())
       for (int k = 2; k <= kModelLayers; ++k) {
         const std::string r = s.Name + "R" + std::to_string(k);
@@ -635,12 +707,16 @@ void TModellingRayPanel::DataShots(TRun& run) {
         ReadBack(r, first);
         first = false;
         MultiFileList.push_back(Upper(r));
+        last = r;
       }
     if (Refractions_check->isChecked() || !Reflections_check->isChecked()) {
       ReadBack(s.Name, first);
       first = false;
       MultiFileList.push_back(s.Name);
+      last = s.Name;
     }
+    // The calculated set keeps the distances it was read with.
+    if (RaySynchronizeDistancies->isChecked() && !last.empty()) SynchronizeDistances(last);
     ++counter;
     if (!progress(s)) {
       run.Cancelled = true;
@@ -705,10 +781,10 @@ void TModellingRayPanel::StartRayButtonClick() {
   if (rasterWasDown) return finish();
   StartRayButton->setChecked(true);
   RayRaster->setChecked(true);
-  RayError = !PrepareRaster();
+  TRun run;
+  RayError = !PrepareRaster(run.Rows);
   RayRaster->setChecked(false);
   if (RayError) return finish();
-  TRun run;
   if (RayTracingType->currentIndex() == 2) WavefrontInversion(run.Rows);
   else if (RayOutputType->currentIndex() == 1) SeveralShots(run);
   else if (RayOutputType->currentIndex() == 2) DataShots(run);

@@ -18,6 +18,7 @@
 #include "windows/modelling/LinearRegressionSegments.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/modelling/ModellingWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -263,6 +264,56 @@ TEST_F(ModellingRayPanelTest, ExplodingReflectorGivesTwoWayTimes) {
   for (const TPickRecord& p : picks) EXPECT_NEAR(p.Time, 100.0, 2.0) << p.RecX;
 }
 
+// "raster" off: the raster of the user's choice (here the model's own
+// raster with every velocity doubled) carries the shot; a cancelled choice
+// keeps the model's raster; a raster of another size is refused.
+TEST_F(ModellingRayPanelTest, ForeignRasterWhenRasterIsOff) {
+  Type(ray->RayDXEdit, "5");
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  ASSERT_TRUE(Exists("MODEL/two.FDP")) << Dialogs::LastText();
+  std::string fdp = ReadText(Proj("MODEL/two.FDP"));
+  // The velocities keep their width: 1000 -> 2000, 3000 -> 6000.
+  for (const auto& [from, to] : {std::pair{"1000", "2000"}, {"3000", "6000"}})
+    for (std::size_t at = fdp.find(from); at != std::string::npos; at = fdp.find(from, at + 4)) fdp.replace(at, 4, to);
+  std::ofstream(Proj("MODEL/fast.FDP"), std::ios::binary) << fdp;
+  std::filesystem::copy_file(Proj("MODEL/two.FDI"), Proj("MODEL/fast.FDI"));
+  std::filesystem::copy_file(Proj("MODEL/two.FDR"), Proj("MODEL/fast.FDR"));
+  Line(0, 0, 0, 200, "shot1");
+  Tick(ray->RayCheckRaster, false);
+  const auto timeAt20 = [this] {
+    for (std::int32_t i = 1; i <= ray->CalculatedTravelTimeCount; ++i)
+      if (PickAt(ray->CalculatedTravelTimes, i).RecX == 20) return PickAt(ray->CalculatedTravelTimes, i).Time;
+    return -1.0;
+  };
+  Dialogs::QueueModal("ModellingForeignRasterDialog", [this] {
+    ray->ForeignRasterFile = Proj("MODEL/fast.FDP");
+    ray->ForeignRasterFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/shot1.PCK")) << Dialogs::LastText();
+  EXPECT_NEAR(timeAt20(), 20.0 / 2000 * 1000, 0.1); // t = d / v in ms
+  EXPECT_TRUE(Exists("DUMMYRAS.DAT")); // the chosen raster is shown
+  EXPECT_TRUE(form->RasterCommands->showadditionalrasterfile1->isChecked());
+  // No choice: the model's own raster.
+  Dialogs::QueueModal("ModellingForeignRasterDialog", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_NEAR(timeAt20(), 20.0, 0.2);
+  // A raster of another size: its message, nothing computed.
+  std::filesystem::remove(Proj("LINEDATA/shot1.PCK"));
+  std::ofstream(Proj("MODEL/small.FDP")) << fdp.substr(0, fdp.size() / 2);
+  std::filesystem::copy_file(Proj("MODEL/two.FDI"), Proj("MODEL/small.FDI"));
+  Dialogs::QueueModal("ModellingForeignRasterDialog", [this] {
+    ray->ForeignRasterFile = Proj("MODEL/small.fdp");
+    ray->ForeignRasterFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_NE(Dialogs::LastText().find("SMALL.FDP"), std::string::npos) << Dialogs::LastText();
+  EXPECT_FALSE(Exists("LINEDATA/shot1.PCK"));
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+}
+
 class DataShotsTest : public ModellingRayPanelTest {
 protected:
   void Data(const std::vector<std::pair<int, double>>& shots) {
@@ -293,6 +344,36 @@ TEST_F(DataShotsTest, ShotsAreRunsOfEqualShotNumberAndNamedByTheirPosition) {
   EXPECT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000001", "linex00000002", "linex00000003"}));
   // The data picks are the receivers: 4, 2 and 2 of them.
   EXPECT_EQ(ray->CalculatedTravelTimeCount, 8);
+}
+
+// "syn.distancies": each shot's pick file gets the distances of the
+// nearest measured picks (here the measured picks at the same receivers);
+// the calculated set keeps the distances it was read with.
+TEST_F(DataShotsTest, SynchronizedDistancesInThePickFiles) {
+  Type(ray->RayDXEdit, "0.5");
+  Type(ray->RayFileNameEdit, "line");
+  EXPECT_FALSE(ray->RaySynchronizeDistancies->isEnabled()); // single shot
+  Choose(ray->RayOutputType, 2);
+  ASSERT_TRUE(ray->RaySynchronizeDistancies->isEnabled());
+  Tick(ray->CalcRaysCheck, false);
+  Data({{1, 12.5}, {2, 20}});
+  for (TPickRecord& p : ray->DataTravelTimes.LineGraphValues) p.Distance = 1000 + p.RecX + p.ShotX;
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "ticked" : "unticked");
+    Tick(ray->RaySynchronizeDistancies, on);
+    QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+    ASSERT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000125", "linex00000200"})) << Dialogs::LastText();
+    for (const auto& [file, sx] : {std::pair{"LINEDATA/linex00000125.PCK", 12.5}, {"LINEDATA/linex00000200.PCK", 20.0}}) {
+      const std::vector<TPickRecord> picks = Picks(file);
+      ASSERT_EQ(picks.size(), 2u) << file;
+      for (const TPickRecord& p : picks) {
+        EXPECT_EQ(p.ShotX, sx);
+        EXPECT_EQ(p.Distance == 1000 + p.RecX + sx, on) << file << " " << p.RecX << " " << p.Distance;
+      }
+    }
+    ASSERT_EQ(ray->CalculatedTravelTimeCount, 4);
+    for (std::int32_t i = 1; i <= 4; ++i) EXPECT_LT(PickAt(ray->CalculatedTravelTimes, i).Distance, 1000);
+  }
 }
 
 TEST_F(DataShotsTest, SingleResultFile) {
