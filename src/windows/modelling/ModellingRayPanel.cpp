@@ -37,6 +37,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -162,6 +163,7 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayCheckRaster = check("RayCheckRaster", "raster", true);
   SingleFileForDataTravelTimes = check("SingleFileForDataTravelTimes", "single file", false);
   RaySynchronizeDistancies = check("RaySynchronizeDistancies", "syn.distancies", false);
+  Ray3DCheckBox = check("Ray3DCheckBox", "3D-ray", false);
   auto* buttons = new QHBoxLayout;
   StartRayButton = Named(new QToolButton(RayGroupBox), "StartRayButton");
   StartRayButton->setText("start");
@@ -206,6 +208,7 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
     ReflectionControls();
   });
   connect(RayPodvin, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
+  connect(Ray3DCheckBox, &QCheckBox::clicked, this, [this] { Ray3DCheckBoxClick(); });
   // The adaptation moves one reflector: its reflections alone.
   for (QCheckBox* b : {Refractions_check, ReflectionsActLayer})
     connect(b, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
@@ -231,7 +234,25 @@ void TModellingRayPanel::ReflectionControls() {
   RayIterationLabel->setEnabled(RayPodvin->isChecked());
   Smooth_RayCheck->setText(reflections ? "high resol." : "smooth rays");
   Refractions_check->setVisible(reflections);
+  // Reflections are traced on the 2D cell scheme only.
+  Ray3DCheckBox->setEnabled(!reflections);
   AdaptActualReflector->setEnabled(reflections && !Refractions_check->isChecked() && ReflectionsActLayer->isChecked());
+}
+
+bool TModellingRayPanel::Ray3D() const { return Ray3DCheckBox->isChecked(); }
+
+void TModellingRayPanel::Ray3DCheckBoxClick() {
+  if (Ray3D()) {
+    RayCheckRaster->setChecked(true);
+    RayTracingType->setCurrentIndex(0);
+    if (QListWidget* list = form_->RasterCommands ? form_->RasterCommands->Ray3DListBox : nullptr) {
+      list->clear();
+      list->addItem(platform::AnsiToQString(Upper(platform::ExtractFileName(Modelling.ModelFileName))));
+    }
+    SecCoordBox->setCurrentIndex(1);
+    Settings.Modelling.ModellingSecCoord = 1;
+  }
+  ShowEnabling();
 }
 
 void TModellingRayPanel::RayButtonClick() { RayGroupBox->setVisible(form_->RayButton->isChecked()); }
@@ -288,8 +309,11 @@ void TModellingRayPanel::ShowEnabling() {
     for (QLabel* l : RayGroupBox->findChildren<QLabel*>())
       if (l->buddy() == w) l->setEnabled(on);
   };
-  // The exploding reflector is traced on the raster's cells.
+  // The exploding reflector is traced on the raster's cells, the 3D raster
+  // by the network method.
+  if (output == 3) Ray3DCheckBox->setChecked(false);
   if (output == 3) RayTracingType->setCurrentIndex(1);
+  else if (Ray3DCheckBox->isChecked()) RayTracingType->setCurrentIndex(0);
   const int method = RayTracingType->currentIndex(); // network, FD-Vidale, wavefront-inversion
   Reflections_check->setEnabled(output != 1);
   if (method == 0) Reflections_check->setChecked(false);
@@ -301,7 +325,7 @@ void TModellingRayPanel::ShowEnabling() {
   for (QLineEdit* e : {RaySourceXEdit, RaySourceZEdit, RaySourceYEdit, RayRecXSEdit, RayRecXEEdit, RayRecZSEdit,
                        RayRecZEEdit, RayRecYSEdit})
     enable(e, own);
-  RayTracingType->setEnabled(output != 3);
+  RayTracingType->setEnabled(output != 3 && !Ray3DCheckBox->isChecked());
   if (output == 3) {
     Refractions_check->setChecked(false);
     enable(RaySourceXEdit, false);
@@ -353,7 +377,11 @@ bool TModellingRayPanel::CheckRayParameters() {
   }
   r.Nx = platform::Round32((r.XMax - r.XMin) / r.RasterIncrement);
   r.Nz = platform::Round32((r.ZMax - r.ZMin) / r.RasterIncrement);
-  r.Ny = 0;
+  r.Ny = Ray3D() ? platform::Round32((r.YMax - r.YMin) / r.RasterIncrement) : 0;
+  if (Ray3D() && r.Ny < 0) {
+    platform::ShowError("error for y-coordinates");
+    return false;
+  }
   const TModelRecord& model = EnsureModelData();
   r.Topography = model.Topography || RaySourceZType->currentIndex() != 0 || RayRecZType->currentIndex() != 0;
   r.OutputName = platform::SafeFileNameComponent(platform::EditText(RayFileNameEdit)).substr(0, kRayNameLength);
@@ -361,6 +389,24 @@ bool TModellingRayPanel::CheckRayParameters() {
   r.WaveCode = model.WaveCode;
   if (RayOutputType->currentIndex() == 3) r.SourceX = r.XMin, r.SourceZ = r.ZMin;
   return true;
+}
+
+bool TModellingRayPanel::RasterForRays() {
+  TFDParameterRecord rec = ModelParameters;
+  TRasterizeOptions o;
+  UseRandomMediumGenerator(o);
+  o.WriteCommunicationFile = false;
+  if (Ray3D()) {
+    std::vector<std::string> files;
+    if (const QListWidget* list = form_->RasterCommands ? form_->RasterCommands->Ray3DListBox : nullptr)
+      for (int i = 0; i < list->count(); ++i) files.push_back(platform::QStringToAnsi(list->item(i)->text()));
+    const bool ok = RasterModelCuts(files, RasterName(), rec, o, static_cast<float>(RayParameters.YMin),
+                                    static_cast<float>(RayParameters.RasterIncrement));
+    form_->RedrawModel(false);
+    return ok;
+  }
+  TRasterizeSession session;
+  return !RasterizeActualModel(EnsureModelData(), RasterName(), rec, o, {}, session).Failed;
 }
 
 bool TModellingRayPanel::ChooseForeignRaster(std::string& file) {
@@ -391,24 +437,17 @@ bool TModellingRayPanel::PrepareRaster(TRasterColumnRows& rows) {
   const std::string name = RasterName();
   if (!CheckRayStartConditions(false)) return false;
   TModellingRasterCommands* commands = form_->RasterCommands;
-  const auto rasterModel = [&] {
-    TFDParameterRecord rec = ModelParameters;
-    TRasterizeOptions o;
-    UseRandomMediumGenerator(o);
-    o.WriteCommunicationFile = false;
-    TRasterizeSession session;
-    return !RasterizeActualModel(EnsureModelData(), name, rec, o, {}, session).Failed;
-  };
   if (RayCheckRaster->isChecked()) {
     // The run draws its own raster: an additional one shown goes.
     if (commands && commands->showadditionalrasterfile1->isChecked()) {
       commands->showadditionalrasterfile1->setChecked(false);
       commands->FillButton->setChecked(false);
     }
-    return rasterModel();
+    return RasterForRays();
   }
-  const bool topography = form_->TopographyBox->isChecked();
-  if (topography && !rasterModel()) return false;
+  // The topography rows come from the model's own 2D raster.
+  const bool topography = form_->TopographyBox->isChecked() && !Ray3D();
+  if (topography && !RasterForRays()) return false;
   rows = ScanRasterColumns(name, RayParameters, RaySourceZType->currentIndex(), RayRecZType->currentIndex(), !topography);
   // The adaptation runs again and again on the raster chosen before.
   std::string file;
@@ -416,13 +455,17 @@ bool TModellingRayPanel::PrepareRaster(TRasterColumnRows& rows) {
   else ChooseForeignRaster(file);
   bool failed = false;
   if (file.empty()) {
-    CheckFDRasterFiles(name, ModelParameters, {}, failed);
+    TRasterCheckContext ctx;
+    ctx.Ray3D = Ray3D(), ctx.RayNy = RayParameters.Ny;
+    ctx.NetworkRayTracing = RayTracingType->currentIndex() == 0;
+    CheckFDRasterFiles(name, ModelParameters, ctx, failed);
     return !failed;
   }
   if (ForeignRasterFilterIndex == 2 && !ConvertDataFileToDummyRaster(file, file)) return false;
   const std::string foreign = Upper(std::filesystem::path(file).stem().string());
   TRasterCheckContext ctx;
   ctx.NetworkRayTracing = RayTracingType->currentIndex() == 0;
+  ctx.Ray3D = Ray3D(), ctx.RayNy = RayParameters.Ny;
   CheckFDRasterFiles(foreign, ModelParameters, ctx, failed);
   if (failed) return false;
   // The chosen raster is shown under the model.
@@ -608,6 +651,7 @@ void TModellingRayPanel::DataShots(TRun& run) {
     std::int32_t First, Last;
     double SourceX, SourceY, SourceZ, XStart, XEnd, ZStart, ZEnd;
     std::string Name;
+    double ReceiverY = 0; // of the shot's first pick
   };
   std::vector<TShot> shots;
   const bool zCoord = SecCoordBox->currentIndex() == 1;
@@ -620,6 +664,7 @@ void TModellingRayPanel::DataShots(TRun& run) {
                        p.RecX, p.RecX, 0, 0, {}});
       const double rd = RayRecZType->currentIndex() == 0 ? (zCoord ? p.RecZ : p.RecY) : ModelImage.ZoomZMin;
       shots.back().ZStart = shots.back().ZEnd = rd;
+      shots.back().ReceiverY = p.RecY;
     }
     TShot& s = shots.back();
     s.Last = i;
@@ -640,7 +685,8 @@ void TModellingRayPanel::DataShots(TRun& run) {
     while (digits.size() < 8) digits.insert(digits.begin(), '0');
     return platform::SafeFileNameComponent(prefix + letter + digits);
   };
-  bool renumber = false;
+  // 3D shots are numbered from the start.
+  bool renumber = Ray3D();
   std::set<std::string> seen;
   for (std::size_t k = 0; k < shots.size(); ++k) {
     TShot& s = shots[k];
@@ -695,6 +741,10 @@ void TModellingRayPanel::DataShots(TRun& run) {
     RayParameters.ReceiverXStart = s.XStart, RayParameters.ReceiverXEnd = s.XEnd;
     RayParameters.ReceiverZStart = s.ZStart, RayParameters.ReceiverZEnd = s.ZEnd;
     RayParameters.OutputName = s.Name;
+    if (Ray3D() && RayTracingType->currentIndex() == 0) {
+      RayParameters.SourceY = s.SourceY;
+      RayParameters.ReceiverYStart = RayParameters.ReceiverYEnd = s.ReceiverY;
+    }
     platform::SetEditText(RayFileNameEdit, s.Name);
     dataFirst_ = s.First, dataLast_ = s.Last;
     ComputeShot(run, counter);
@@ -749,6 +799,11 @@ void TModellingRayPanel::DataShots(TRun& run) {
 }
 
 void TModellingRayPanel::StartRayButtonClick() {
+  if (RayTracingType->currentIndex() == 0 && form_->TopographyBox->isChecked() && !RayCheckRaster->isChecked()) {
+    platform::ShowInformation("network raytracing not supported for topography and no raster - please use FD-Vidale");
+    StartRayButton->setChecked(false);
+    return;
+  }
   const bool rasterWasDown = RayRaster->isChecked();
   if (!form_->TakeOverPanelValues()) {
     StartRayButton->setChecked(false);
@@ -765,7 +820,7 @@ void TModellingRayPanel::StartRayButtonClick() {
   bool failed = false;
   InitFDParameterRecord(ModelParameters);
   CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
-  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, failed);
+  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), Ray3D(), {}, failed);
   const auto finish = [&] {
     StartRayButton->setChecked(false);
     RayRaster->setChecked(false);
@@ -808,16 +863,9 @@ void TModellingRayPanel::RayRasterClick() {
   bool failed = false;
   InitFDParameterRecord(ModelParameters);
   CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
-  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, failed);
+  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), Ray3D(), {}, failed);
   if (down && !failed) {
-    if (CheckRayStartConditions(true)) {
-      TFDParameterRecord rec = ModelParameters;
-      TRasterizeOptions o;
-      UseRandomMediumGenerator(o);
-      o.WriteCommunicationFile = false;
-      TRasterizeSession session;
-      RasterizeActualModel(EnsureModelData(), RasterName(), rec, o, {}, session);
-    }
+    if (CheckRayStartConditions(true)) RasterForRays();
   }
   RayRaster->setChecked(false);
   ModelParameters = saved;

@@ -85,6 +85,9 @@ public:
   // "syn.distancies": the computed picks of every data shot take the
   // distances of the nearest measured picks, in their pick file too.
   QCheckBox* RaySynchronizeDistancies = nullptr;
+  // "3D-ray": the network tracer on a 3D raster of the model cuts listed
+  // in the FD panel's Ray3DListBox, slices from "3D y min" to "3D y max".
+  QCheckBox* Ray3DCheckBox = nullptr;
   QToolButton* StartRayButton = nullptr;
   QToolButton* RayRaster = nullptr;
   QToolButton* AdaptActualReflector = nullptr;
@@ -137,6 +140,11 @@ private:
   // user's choice with the model's topography rows; false when none fits.
   bool PrepareRaster(TRasterColumnRows& rows);
   bool ChooseForeignRaster(std::string& file);
+  // The model rastered for ray tracing: 2D, or with "3D-ray" the slices of
+  // the model cuts; false when a raster could not be made.
+  bool RasterForRays();
+  void Ray3DCheckBoxClick();
+  bool Ray3D() const;
   void ComputeShot(TRun& run, std::int32_t shotNumber);
   // "network" (ModellingNetworkRun.cpp): the geometry inside the raster
   // (RayError and a box per fault), and one shot by the network tracer;

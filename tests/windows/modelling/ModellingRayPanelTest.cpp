@@ -45,6 +45,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -963,6 +964,172 @@ TEST_F(ModellingRayPanelTest, ReflectionSwitchesEnableTheirControls) {
   EXPECT_FALSE(ray->Refractions_check->isChecked());
   QTest::mouseClick(ray->Reflections_check, Qt::LeftButton, {}, QPoint(6, ray->Reflections_check->height() / 2));
   EXPECT_TRUE(ray->Reflections_check->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// "3D-ray": the network method on the raster of the model cuts.
+class Ray3DTest : public ModellingRayPanelTest {
+protected:
+  // A second cut at y = 10 beside the model (y = 0): the boundary at 70.
+  void WriteCutAt10() {
+    auto m = NewModelRecord();
+    m->XMax = 200, m->ZMax = 100, m->WaveCode = 10, m->YCoord = 10;
+    for (int l = 1; l <= 2; ++l) {
+      for (int i = 1; i <= 2; ++i) {
+        TModelPointRecord& p = Pt(m->Layers[l], i);
+        p.X = 200.0f * (i - 1), p.Z = l == 1 ? 0.0f : 70.0f;
+        p.Par[0] = l == 1 ? 1000.0f : 3000.0f, p.Par[1] = 0.5f * p.Par[0], p.Par[2] = 2.0f;
+      }
+      m->Layers[l].Count = 2;
+    }
+    TFDParameterRecord fd;
+    fd.DeltaX = 5;
+    ASSERT_TRUE(SaveModelFile(env.File("proj/MODEL/cut10.MOD"), *m, fd, false));
+  }
+  void ThreeD(bool withSecondCut) {
+    Tick(ray->RayCheckRaster, false);
+    Tick(ray->Ray3DCheckBox, true);
+    if (withSecondCut) {
+      WriteCutAt10();
+      Dialogs::QueueModal("ModellingCutsDialog", [this] {
+        form->RasterCommands->DialogFiles = {env.File("proj/MODEL/cut10.MOD")};
+        return static_cast<int>(platform::mrOk);
+      });
+      QTest::mouseClick(form->RasterCommands->Ray3DLoadModels, Qt::LeftButton);
+      ASSERT_EQ(form->RasterCommands->Ray3DListBox->count(), 2);
+    }
+    Type(ray->RayDXEdit, "5");
+    Type(ray->Ray3DYMinEdit, "0");
+    Type(ray->Ray3DYMaxEdit, "10");
+  }
+  // The integers of a raster file, in file order.
+  std::vector<int> Values(const std::string& tail) {
+    std::istringstream in(ReadText(Proj(tail)));
+    std::vector<int> v;
+    for (double d; in >> d;) v.push_back(static_cast<int>(d));
+    return v;
+  }
+};
+
+TEST_F(Ray3DTest, TheBoxForcesTheNetworkMethodOnAFreshRaster) {
+  Tick(ray->RayCheckRaster, false);
+  ASSERT_EQ(ray->RayTracingType->currentIndex(), 1);
+  Tick(ray->Ray3DCheckBox, true);
+  EXPECT_TRUE(ray->RayCheckRaster->isChecked());
+  EXPECT_EQ(ray->RayTracingType->currentText(), "network");
+  EXPECT_FALSE(ray->RayTracingType->isEnabled());
+  EXPECT_EQ(ray->SecCoordBox->currentText(), "z-coord.");
+  QListWidget* list = form->RasterCommands->Ray3DListBox;
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "TWO.MOD");
+  Tick(ray->Ray3DCheckBox, false);
+  EXPECT_TRUE(ray->RayTracingType->isEnabled());
+  // Reflections are 2D: the box is disabled with them; the exploding
+  // reflector unticks it.
+  Tick(ray->Ray3DCheckBox, true);
+  Choose(ray->RayOutputType, 3);
+  EXPECT_FALSE(ray->Ray3DCheckBox->isChecked());
+  EXPECT_FALSE(ray->Ray3DCheckBox->isEnabled());
+  Choose(ray->RayOutputType, 0);
+  Tick(ray->Reflections_check, false);
+  EXPECT_TRUE(ray->Ray3DCheckBox->isEnabled());
+}
+
+// Cuts at y = 0 (boundary 50) and y = 10 (boundary 70), slices every 5:
+// slice 0 is the cut at 0, slice 1 half way (60), slice 2 the cut at 10.
+TEST_F(Ray3DTest, SlicesBetweenTheCutsAtZeroAndTen) {
+  ThreeD(true);
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  ASSERT_TRUE(Exists("MODEL/two.FDI")) << Dialogs::LastText();
+  const std::vector<int> layers = Values("MODEL/two.FDI");
+  const int nz = 21, nx = 41;
+  ASSERT_EQ(layers.size(), static_cast<std::size_t>(3 * nx * nz));
+  // The raster puts a boundary half an increment above: the first node of
+  // layer 2 lies at the boundary's depth.
+  const double boundary[3] = {50, 60, 70};
+  for (int j = 0; j < 3; ++j)
+    for (int c : {0, 20, 40}) {
+      int first = -1;
+      for (int k = 0; k < nz && first < 0; ++k)
+        if (layers[static_cast<std::size_t>((j * nx + c) * nz + k)] == 2) first = k;
+      EXPECT_EQ(first * 5, boundary[j]) << "slice " << j << " column " << c;
+    }
+  // The edited model gives way to its file.
+  EXPECT_EQ(EnsureModelData().YCoord, 0);
+}
+
+TEST_F(Ray3DTest, AnEmptyCutListRastersNothing) {
+  ThreeD(false);
+  form->RasterCommands->Ray3DListBox->clear();
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  EXPECT_FALSE(Exists("MODEL/two.FDP"));
+  EXPECT_EQ(EnsureModelData().Layers[2].Count, 2);
+}
+
+// A network shot in the middle slice (y = 5): the direct wave x / v1, then
+// the head wave x / v2 + 2 d cos(ic) / v1 along the shallowest refractor
+// line, the one of slice 0 (rastered at 47.5, against 57.5 in slice 1):
+// d = hypot(47.5, 5) is its distance from the line of shot and receivers,
+// which a 2D run in slice 1 could not see.
+TEST_F(Ray3DTest, NetworkShotOnTheThreeDRaster) {
+  ThreeD(true);
+  Line(0, 0, 0, 200, "net3");
+  Type(ray->RaySourceYEdit, "5");
+  Type(ray->RayRecYSEdit, "5");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/net3.PCK")) << Dialogs::LastText();
+  EXPECT_NE(ReadText(env.File("NET.DAT")).find(" 3 /"), std::string::npos) << ReadText(env.File("NET.DAT"));
+  const std::vector<TPickRecord> picks = Picks("LINEDATA/net3.PCK");
+  ASSERT_EQ(picks.size(), 41u);
+  const double h = std::hypot(47.5, 5.0), v1 = 1, v2 = 3;
+  const double intercept = 2 * h * std::sqrt(1 - (v1 / v2) * (v1 / v2)) / v1;
+  for (const TPickRecord& p : picks) {
+    if (p.RecX < 5) continue;
+    EXPECT_EQ(p.RecY, 5);
+    const double expected = std::min(p.RecX / v1, p.RecX / v2 + intercept);
+    EXPECT_NEAR(p.Time, expected, 0.02 * expected) << "x = " << p.RecX;
+  }
+  // Receivers beyond the slices: the y box, nothing run.
+  Dialogs::Reset();
+  Type(ray->RayRecYSEdit, "12");
+  Line(0, 0, 0, 200, "net4");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "receivers outside y-borders");
+  EXPECT_FALSE(Exists("LINEDATA/net4.PCK"));
+}
+
+// A radar model: the network tracer gets the permittivities as velocities
+// (.FDP1, 300 / sqrt(eps) m/us) and the times come in ns: x / 0.1 m/ns in
+// eps 9 (the head wave of eps 4 below 50 m would arrive only beyond 200 m).
+TEST_F(ModellingRayPanelTest, RadarNetworkShot) {
+  auto m = NewModelRecord();
+  m->XMax = 200, m->ZMax = 100, m->WaveCode = 0;
+  for (int l = 1; l <= 2; ++l) {
+    for (int i = 1; i <= 2; ++i) {
+      TModelPointRecord& p = Pt(m->Layers[l], i);
+      p.X = 200.0f * (i - 1), p.Z = l == 1 ? 0.0f : 50.0f;
+      p.Par[0] = l == 1 ? 9.0f : 4.0f, p.Par[1] = 1.0f, p.Par[2] = 0.0f;
+    }
+    m->Layers[l].Count = 2;
+  }
+  TFDParameterRecord fd;
+  fd.DeltaX = 5;
+  ASSERT_TRUE(SaveModelFile(env.File("proj/MODEL/radar.MOD"), *m, fd, false));
+  modellingtest::LoadModelFile(form, env.File("proj/MODEL/radar.MOD"), "radar");
+  Choose(ray->RayTracingType, 0);
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "rad1");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/rad1.PCK")) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("MODEL/radar.FDP1"));
+  const std::vector<TPickRecord> picks = Picks("LINEDATA/rad1.PCK");
+  ASSERT_EQ(picks.size(), 41u);
+  for (const TPickRecord& p : picks)
+    if (p.RecX >= 5) EXPECT_NEAR(p.Time, p.RecX / 0.1, 0.01 * p.RecX / 0.1) << "x = " << p.RecX;
+  EXPECT_EQ(PickSetTimeDimension(ray->CalculatedTravelTimes.LineGraphHeader), "ns");
 }
 
 } // namespace
