@@ -488,3 +488,11 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
   }
   if (call.PassShot >= 1) rec.OutputStep = savedStep <= 0 ? 1 : savedStep;
 }
+
+bool KeepEarlierTravelTimes(TotalLineGraphRecord& first, std::int32_t firstCount,
+                            const TotalLineGraphRecord& second, std::int32_t secondCount) {
+  const std::int32_t n = UsablePickCount(first, firstCount);
+  if (firstCount != secondCount || n != firstCount || UsablePickCount(second, secondCount) != n) return false;
+  for (std::int32_t i = 1; i <= n; ++i) PickAt(first, i).Time = std::min(PickAt(first, i).Time, PickAt(second, i).Time);
+  return true;
+}

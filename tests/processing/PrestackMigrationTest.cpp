@@ -383,6 +383,50 @@ TEST_F(PrestackCurvedRayTest, CancelWhileTheTablesAreMadeLeavesNoOutput) {
   }
 }
 
+// A borehole survey whose receivers start below the surface: the shot at
+// x = 1 m on the surface, receivers down a borehole at x = 0 from 0.25 to
+// 1 m, a diffractor at (0.5 m, 0.5 m) in 100 m/s. Each trace holds the
+// arrival (|shot - D| + |D - receiver|) / v; along curved rays it comes back
+// to trace 11 (x = 0.5 m) at depth sample 128.5 (0.5 m of 0..1 m) only when
+// each receiver takes the times of its own depth.
+TEST_F(PrestackCurvedRayTest, BoreholeReceiversBelowTheSurfaceKeepTheirDepths) {
+  const auto receiverDepth = [](int t) { return 0.2 + 0.05 * t; };
+  MakeInput({.Samples = 256,
+             .Traces = 16,
+             .TraceIncrement = 0.05f,
+             .TimeIncrement = 0.1f,
+             .Sample =
+                 [&](int t, int i) {
+                   const double arrival =
+                       (std::hypot(0.5, 0.5) + std::hypot(0.5, 0.5 - receiverDepth(t))) / 0.1;
+                   return 1000.0f * Ricker((i - 1) * 0.1 - arrival, 2.0);
+                 },
+             .Trace =
+                 [&](int t, TTraceHeaderRecord& h) {
+                   h.ShotX = 1, h.ShotZ = 0;
+                   h.ReceiverX = 0, h.ReceiverZ = static_cast<float>(receiverDepth(t));
+                 }});
+  RewriteInputHeader([] { Header.DataType = 2; });
+  for (int option1 : {2, 3}) {
+    SCOPED_TRACE(option1 == 2 ? "curved ray fast" : "curved ray slow");
+    LoadInput(RawFolder() + "/LINE1.DAT");
+    const std::vector<TTraceCopy> out = Migrate({.Option1 = option1, .Option2 = 2, .Option5 = 1, .MaxDepth = 1});
+    ASSERT_EQ(out.size(), 21u);
+    int bestTrace = 0, bestSample = 0;
+    float best = -1;
+    for (int t = 1; t <= 21; ++t)
+      for (int i = 1; i <= 256; ++i)
+        if (std::fabs(At(out, t, i)) > best) {
+          best = std::fabs(At(out, t, i));
+          bestTrace = t;
+          bestSample = i;
+        }
+    EXPECT_GT(best, 0);
+    EXPECT_NEAR(bestTrace, 11, 1);
+    EXPECT_NEAR(bestSample, 128.5, 6);
+  }
+}
+
 // Flat ground from the headers puts the surface in the first row of every
 // column: the curved-ray section is the one without topography.
 TEST_F(PrestackCurvedRayTest, FlatTopographyGivesTheCurvedRaySectionWithoutTopography) {

@@ -670,3 +670,48 @@ TEST_F(FDVelocityFileRun, AShortOrMissingVelocityFileIsRefused) {
     EXPECT_EQ(Dialogs::LastText(), "error during reading file " + dir.file("VELOC0001.DAT"));
   }
 }
+
+namespace {
+
+TotalLineGraphRecord Times(const std::vector<double>& times) {
+  TotalLineGraphRecord set;
+  for (double t : times) {
+    TPickRecord p{};
+    p.Time = t;
+    set.LineGraphValues.push_back(p);
+  }
+  return set;
+}
+
+// The two passes of the exploding reflector: equal counts keep the earlier
+// time of each index; different counts leave the first pass as it was.
+TEST(ExplodingReflectorPasses, EarlierTimesOfEqualCountsOnly) {
+  struct Case {
+    const char* name;
+    std::vector<double> first, second;
+    bool kept;
+    std::vector<double> result;
+  };
+  const Case cases[] = {
+      {"equal counts", {10, 20, 30}, {12, 15, 30}, true, {10, 15, 30}},
+      {"second pass shorter", {10, 20, 30}, {1, 1}, false, {10, 20, 30}},
+      {"second pass longer", {10, 20}, {1, 1, 1}, false, {10, 20}},
+      {"both empty", {}, {}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TotalLineGraphRecord first = Times(c.first);
+    const TotalLineGraphRecord second = Times(c.second);
+    EXPECT_EQ(KeepEarlierTravelTimes(first, static_cast<std::int32_t>(c.first.size()), second,
+                                     static_cast<std::int32_t>(c.second.size())),
+              c.kept);
+    ASSERT_EQ(first.LineGraphValues.size(), c.result.size());
+    for (std::size_t i = 0; i < c.result.size(); ++i) EXPECT_EQ(first.LineGraphValues[i].Time, c.result[i]) << i;
+  }
+  // A count beyond the block the set holds is no pass to pair with.
+  TotalLineGraphRecord first = Times({10, 20});
+  EXPECT_FALSE(KeepEarlierTravelTimes(first, 3, Times({1, 1, 1}), 3));
+  EXPECT_EQ(first.LineGraphValues[0].Time, 10);
+}
+
+} // namespace

@@ -566,11 +566,7 @@ void TModellingRayPanel::ComputeShot(TRun& run, std::int32_t shotNumber) {
     const std::string name = RayParameters.OutputName + "R" + std::to_string(k);
     ReadPickFile(n2, second, error, Project("LINEDATA/dummy01.PCK"), true, false, false, kPickKindBinary, false);
     ReadPickFile(n1, firstPass, error, Project("LINEDATA/" + name + ".PCK"), true, false, false, kPickKindBinary, false);
-    if (!error && n1 == n2) {
-      for (std::int32_t i = 1; i <= n1; ++i)
-        PickAt(firstPass, i).Time = std::min(PickAt(firstPass, i).Time, PickAt(second, i).Time);
-      WritePickFile(n1, firstPass, error, name);
-    }
+    if (!error && KeepEarlierTravelTimes(firstPass, n1, second, n2)) WritePickFile(n1, firstPass, error, name);
   }
 }
 

@@ -315,6 +315,42 @@ TEST_F(ModellingRayPanelTest, ForeignRasterWhenRasterIsOff) {
   EXPECT_FALSE(ray->StartRayButton->isChecked());
 }
 
+// The exploding reflector of a three-layer model (1000, 2000, 3000 m/s,
+// boundaries at 30 and 60 m): one result per reflector, no direct run;
+// vertical two-way times 2 z / v: 60 ms to the first reflector and
+// 60 + 30 ms to the second.
+TEST_F(ModellingRayPanelTest, ExplodingReflectorCountsOneResultPerReflector) {
+  auto m = NewModelRecord();
+  m->XMax = 200, m->ZMax = 100, m->WaveCode = 10;
+  const float depth[3] = {0, 30, 60}, velocity[3] = {1000, 2000, 3000};
+  for (int l = 1; l <= 3; ++l) {
+    for (int i = 1; i <= 2; ++i) {
+      TModelPointRecord& p = Pt(m->Layers[l], i);
+      p.X = 200.0f * (i - 1), p.Z = depth[l - 1];
+      p.Par[0] = velocity[l - 1], p.Par[1] = 0.5f * p.Par[0], p.Par[2] = 2.0f;
+    }
+    m->Layers[l].Count = 2;
+  }
+  TFDParameterRecord fd;
+  fd.DeltaX = 5;
+  ASSERT_TRUE(SaveModelFile(env.File("proj/MODEL/three.MOD"), *m, fd, false));
+  modellingtest::LoadModelFile(form, env.File("proj/MODEL/three.MOD"), "three");
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "expl");
+  Choose(ray->RayOutputType, 3);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(ray->MultiFileList, (std::vector<std::string>{"EXPLR2", "EXPLR3"})) << Dialogs::LastText();
+  EXPECT_FALSE(Exists("LINEDATA/expl.PCK"));
+  EXPECT_EQ(ray->CalculatedTravelTimeCount, 2 * 41);
+  const std::vector<TPickRecord> first = Picks("LINEDATA/explR2.PCK"), second = Picks("LINEDATA/explR3.PCK");
+  ASSERT_EQ(first.size(), 41u);
+  ASSERT_EQ(second.size(), 41u);
+  for (std::size_t i = 0; i < 41; ++i) {
+    EXPECT_NEAR(first[i].Time, 60.0, 2.0) << first[i].RecX;
+    EXPECT_NEAR(second[i].Time, 90.0, 3.0) << second[i].RecX;
+  }
+}
+
 class DataShotsTest : public ModellingRayPanelTest {
 protected:
   void Data(const std::vector<std::pair<int, double>>& shots) {
