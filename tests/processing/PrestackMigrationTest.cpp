@@ -59,6 +59,19 @@ protected:
   static float At(const std::vector<TTraceCopy>& p, int trace, int sample) {
     return p[static_cast<std::size_t>(trace - 1)].Samples[static_cast<std::size_t>(sample)];
   }
+  // The trace and sample (both from 1) of the largest magnitude of the
+  // section's first `samples` samples, and that magnitude.
+  struct TPeak {
+    int Trace = 0, Sample = 0;
+    float Value = -1;
+  };
+  static TPeak Brightest(const std::vector<TTraceCopy>& p, int samples) {
+    TPeak peak;
+    for (int t = 1; t <= static_cast<int>(p.size()); ++t)
+      for (int i = 1; i <= samples; ++i)
+        if (std::fabs(At(p, t, i)) > peak.Value) peak = {t, i, std::fabs(At(p, t, i))};
+    return peak;
+  }
 };
 
 // 0.1 m per ms (100 m/s), 1 ms samples, 101 samples, depth 0..10 m: depth
@@ -296,17 +309,9 @@ TEST_F(PrestackMigrationTest, AZeroOffsetDiffractorMigratesLikeTheKirchhoffMigra
   // In depth the apex lands at 0.5 m of trace 31 (depth sample 51 of 0..2.55 m).
   LoadInput(RawFolder() + "/LINE1.DAT");
   const std::vector<TTraceCopy> depth = Migrate({.Option5 = 1, .MaxDepth = 2.55f});
-  int bestTrace = 0, bestSample = 0;
-  float best = -1;
-  for (int t = 1; t <= 61; ++t)
-    for (int i = 1; i <= 256; ++i)
-      if (std::fabs(At(depth, t, i)) > best) {
-        best = std::fabs(At(depth, t, i));
-        bestTrace = t;
-        bestSample = i;
-      }
-  EXPECT_NEAR(bestTrace, 31, 1);
-  EXPECT_NEAR(bestSample, 51, 2);
+  const TPeak peak = Brightest(depth, 256);
+  EXPECT_NEAR(peak.Trace, 31, 1);
+  EXPECT_NEAR(peak.Sample, 51, 2);
 }
 
 // The diffractor on a shorter line (apex at trace 16, 0.5 m deep) for the
@@ -355,17 +360,9 @@ TEST_F(PrestackCurvedRayTest, CurvedRaysOnAConstantVelocityFileMigrateLikeStraig
     ASSERT_GT(cc, 0);
     EXPECT_GE(sc / std::sqrt(ss * cc), 0.95);
     // The apex in place: trace 16, 0.5 m (sample 128.5).
-    int bestTrace = 0, bestSample = 0;
-    float best = -1;
-    for (int t = 1; t <= 31; ++t)
-      for (int i = 1; i <= 256; ++i)
-        if (std::fabs(At(curved, t, i)) > best) {
-          best = std::fabs(At(curved, t, i));
-          bestTrace = t;
-          bestSample = i;
-        }
-    EXPECT_NEAR(bestTrace, 16, 1);
-    EXPECT_NEAR(bestSample, 128.5, 4);
+    const TPeak peak = Brightest(curved, 256);
+    EXPECT_NEAR(peak.Trace, 16, 1);
+    EXPECT_NEAR(peak.Sample, 128.5, 4);
     EXPECT_FALSE(std::filesystem::exists(CurvedRayTimeFileName()));
   }
 }
@@ -412,18 +409,10 @@ TEST_F(PrestackCurvedRayTest, BoreholeReceiversBelowTheSurfaceKeepTheirDepths) {
     LoadInput(RawFolder() + "/LINE1.DAT");
     const std::vector<TTraceCopy> out = Migrate({.Option1 = option1, .Option2 = 2, .Option5 = 1, .MaxDepth = 1});
     ASSERT_EQ(out.size(), 21u);
-    int bestTrace = 0, bestSample = 0;
-    float best = -1;
-    for (int t = 1; t <= 21; ++t)
-      for (int i = 1; i <= 256; ++i)
-        if (std::fabs(At(out, t, i)) > best) {
-          best = std::fabs(At(out, t, i));
-          bestTrace = t;
-          bestSample = i;
-        }
-    EXPECT_GT(best, 0);
-    EXPECT_NEAR(bestTrace, 11, 1);
-    EXPECT_NEAR(bestSample, 128.5, 6);
+    const TPeak peak = Brightest(out, 256);
+    EXPECT_GT(peak.Value, 0);
+    EXPECT_NEAR(peak.Trace, 11, 1);
+    EXPECT_NEAR(peak.Sample, 128.5, 6);
   }
 }
 
