@@ -338,6 +338,46 @@ private:
     }
     for (std::int32_t di : {2, -2})
       for (std::int32_t dk : {2, -2}) cell(std::clamp(a + di, 0, nx_ + 1), std::clamp(b + dk, 0, nz_ + 1));
+    // The cell candidates are plane waves and cell edges, which near the
+    // source miss the curvature of its wave front by up to 8 % (the circular
+    // fit needs times beyond nearSource_); that error travels outwards with
+    // the front. The straight path from the source through the cells it
+    // crosses is a path too, exact in a homogeneous neighbourhood: the nodes
+    // up to the third ring, whose neighbours the circular fit cannot use,
+    // keep the earlier of both (the third ring's sweep keeps the minimum).
+    for (std::int32_t i = std::max(a - 3, 0); i <= std::min(a + 3, nx_ + 1); ++i)
+      for (std::int32_t k = std::max(b - 3, 0); k <= std::min(b + 3, nz_ + 1); ++k)
+        if (i != a || k != b) T_[At(i, k)] = static_cast<float>(std::min<double>(T_[At(i, k)], StraightTime(i, k)));
+  }
+
+  // The time along the straight line from the source to node (i, k): each
+  // piece between two grid lines it crosses takes the slowness of its cell,
+  // the smaller of the two cells beside it where it runs along a grid line.
+  double StraightTime(std::int32_t i, std::int32_t k) const {
+    const std::int32_t di = i - a_, dk = k - b_;
+    const std::int32_t ni = std::abs(di), nk = std::abs(dk);
+    std::vector<double> cuts{0.0, 1.0};
+    for (std::int32_t m = 1; m < ni; ++m) cuts.push_back(static_cast<double>(m) / ni);
+    for (std::int32_t m = 1; m < nk; ++m) cuts.push_back(static_cast<double>(m) / nk);
+    std::sort(cuts.begin(), cuts.end());
+    const TSide cs = ColumnSide();
+    const double length = std::hypot(di, dk) * dx_;
+    double t = 0;
+    for (std::size_t q = 1; q < cuts.size(); ++q) {
+      const double u = cuts[q] - cuts[q - 1];
+      if (u <= 0) continue;
+      const double mid = (cuts[q] + cuts[q - 1]) / 2;
+      const auto cellsOf = [](std::int32_t from, std::int32_t d, double at, std::int32_t& lo, std::int32_t& hi) {
+        if (d == 0) lo = from - 1, hi = from;
+        else lo = hi = static_cast<std::int32_t>(std::floor(from + at * d));
+      };
+      std::int32_t xlo = 0, xhi = 0, zlo = 0, zhi = 0;
+      cellsOf(a_, di, mid, xlo, xhi);
+      cellsOf(b_, dk, mid, zlo, zhi);
+      const double slowness = std::min({Cell(cs, xlo, zlo), Cell(cs, xlo, zhi), Cell(cs, xhi, zlo), Cell(cs, xhi, zhi)});
+      t += u * length * slowness;
+    }
+    return t;
   }
 
   // A change that lets a re-sweep go on: more than the rounding of the
