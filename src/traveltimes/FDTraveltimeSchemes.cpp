@@ -61,24 +61,28 @@ double EdgeStencil(double dx, double s, double t0, double s0, double tA, double 
 
 bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double tB, double t0, double& result) {
   if (s == 0) return false;
-  const long double g = t0 / s, h = tB / s, l = tA / s, m = static_cast<long double>(dx) * dx;
-  const long double p = g - h, q = g - l;
-  const long double o = p * p + q * q - m;
-  const long double h2 = h * h - g * g - m, l2 = l * l - g * g - m;
-  const long double r = p * h2 + q * l2 + 2 * m * g;
-  const long double c = (h2 * h2 + l2 * l2) * 0.25L - m * g * g;
-  long double d = r * r - 4 * o * c;
-  // The times come as float32: a discriminant within the rounding of its
-  // terms is a double root (a source on the axis through C gives exactly
-  // 0), not a failed fit; the fixed bound alone depends on the length unit.
-  const long double scale = r * r + 4 * std::fabs(o) * ((h2 * h2 + l2 * l2) * 0.25L + m * g * g);
-  if (1e-7L * m * m * m > std::fabs(d) || std::fabs(d) <= 1e-5L * scale) d = 0;
+  // In double: the times come as float32, whose rounding (six in 1e8) is
+  // far above that of the fit once the differences of squares are formed
+  // from the small differences p and q, as below, instead of from the
+  // squares of the distances themselves.
+  const double g = t0 / s, h = tB / s, l = tA / s, m = dx * dx;
+  const double p = g - h, q = g - l;
+  const double o = p * p + q * q - m;
+  const double h2 = -p * (h + g) - m, l2 = -q * (l + g) - m;
+  const double r = p * h2 + q * l2 + 2 * m * g;
+  const double c = (h2 * h2 + l2 * l2) * 0.25 - m * g * g;
+  double d = r * r - 4 * o * c;
+  // A discriminant within the rounding of its terms is a double root (a
+  // source on the axis through C gives exactly 0), not a failed fit; the
+  // fixed bound alone depends on the length unit.
+  const double scale = r * r + 4 * std::fabs(o) * ((h2 * h2 + l2 * l2) * 0.25 + m * g * g);
+  if (1e-7 * m * m * m > std::fabs(d) || std::fabs(d) <= 1e-5 * scale) d = 0;
   if (o <= 0 || d < 0) return false;
-  const long double rho = (r + std::sqrt(d)) / (-2 * o);
+  const double rho = (r + std::sqrt(d)) / (-2 * o);
   if (std::fabs(rho - g) >= fitLimit * dx) return false;
-  const long double H = dx + (h * h - g * g + 2 * p * rho - m) / (2 * dx);
-  const long double V = dx + (l * l - g * g + 2 * q * rho - m) / (2 * dx);
-  result = static_cast<double>(s * (rho + std::sqrt(H * H + V * V)));
+  const double H = dx + (h2 + 2 * p * rho) / (2 * dx);
+  const double V = dx + (l2 + 2 * q * rho) / (2 * dx);
+  result = s * (rho + std::sqrt(H * H + V * V));
   return true;
 }
 
@@ -92,6 +96,7 @@ double CornerStencil(double dx, double fitLimit, double s, double tA, double sA,
 namespace {
 
 constexpr float kUnreached = static_cast<float>(kUnreachedTime);
+constexpr double kHeadContrast = 0.99;
 
 // One expansion: the rasters as flat arrays, and a side of the square seen
 // through strides, so that the right and left sides (lines are columns)
@@ -291,7 +296,11 @@ private:
     offer(tA + dx_ * std::min(h, bOther), 1);
     offer(tB + dx_ * std::min(h, aOther), 2);
     offer(tC + h * dx_ * 1.4142135, 0);
-    head = (winner == 1 && h != bOther) || (winner == 2 && h != aOther);
+    // A head wave runs along the edge in the faster cell beside it. Between
+    // cells of a smooth gradient, a few per mille apart, the edge path is the
+    // front's own bending, which the forward sweeps follow: only a contrast
+    // of more than 1 % sends re-sweeps back across the square.
+    head = (winner == 1 && bOther < kHeadContrast * h) || (winner == 2 && aOther < kHeadContrast * h);
     return best;
   }
 
