@@ -164,6 +164,7 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   SingleFileForDataTravelTimes = check("SingleFileForDataTravelTimes", "single file", false);
   RaySynchronizeDistancies = check("RaySynchronizeDistancies", "syn.distancies", false);
   Ray3DCheckBox = check("Ray3DCheckBox", "3D-ray", false);
+  RayKorvexFile = check("RayKorvexFile", "korvex rasterfile", false);
   auto* buttons = new QHBoxLayout;
   StartRayButton = Named(new QToolButton(RayGroupBox), "StartRayButton");
   StartRayButton->setText("start");
@@ -860,8 +861,11 @@ void TModellingRayPanel::RayRasterClick() {
   InitFDParameterRecord(ModelParameters);
   CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
   WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), Ray3D(), {}, failed);
-  if (down && !failed) {
-    if (CheckRayStartConditions(true)) RasterForRays();
+  if (down && !failed && CheckRayStartConditions(true) && RasterForRays() && RayKorvexFile->isChecked()) {
+    const std::string name = platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
+    const TRasterValueNaming naming{0, EnsureModelData().WaveCode, "m"};
+    ConvertRasterFileToDataFile(Project("MODEL/" + name + ".FDP"), Project("ROHDATA/" + name + ".DAT"), 1, Ray3D(),
+                                naming);
   }
   RayRaster->setChecked(false);
   ModelParameters = saved;

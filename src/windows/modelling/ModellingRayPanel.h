@@ -88,6 +88,9 @@ public:
   // "3D-ray": the network tracer on a 3D raster of the model cuts listed
   // in the FD panel's Ray3DListBox, slices from "3D y min" to "3D y max".
   QCheckBox* Ray3DCheckBox = nullptr;
+  // "korvex rasterfile": "DoRaster" also writes the parameter raster as the
+  // profile data file ROHDATA/<model>.DAT.
+  QCheckBox* RayKorvexFile = nullptr;
   QToolButton* StartRayButton = nullptr;
   QToolButton* RayRaster = nullptr;
   QToolButton* AdaptActualReflector = nullptr;

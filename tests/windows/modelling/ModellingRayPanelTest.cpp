@@ -1,6 +1,7 @@
 #include "windows/modelling/ModellingRayPanel.h"
 
 #include "base/ShortString.h"
+#include "datafile/ProfileUtilities.h"
 #include "interpretation/PickFiles.h"
 #include "model/EditValues.h"
 #include "model/ModelParameters.h"
@@ -198,6 +199,15 @@ TEST_F(ModellingRayPanelTest, DoRasterWritesTheRayRasterOnly) {
   const std::string fdp = ReadText(Proj("MODEL/two.FDP"));
   EXPECT_EQ(std::count(fdp.begin(), fdp.end(), '\n'), 21 * 2);
   EXPECT_FALSE(Exists("LINEDATA/.PCK"));
+  EXPECT_FALSE(Exists("ROHDATA/two.DAT"));
+  // "korvex rasterfile": the raster as a profile of 21 traces of 11 samples.
+  Tick(ray->RayKorvexFile, true);
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  ASSERT_TRUE(Exists("ROHDATA/two.DAT")) << Dialogs::LastText();
+  EXPECT_TRUE(ReadParameterFileOf(Proj("ROHDATA/two.DAT")));
+  EXPECT_EQ(Header.TraceCount, 21);
+  EXPECT_EQ(Header.SamplesPerTrace, 11);
+  Tick(ray->RayKorvexFile, false);
   // Increment 0: the check's message, no raster.
   std::filesystem::remove(Proj("MODEL/two.FDP"));
   Type(ray->RayDXEdit, "0");
