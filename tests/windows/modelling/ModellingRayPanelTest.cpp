@@ -42,6 +42,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -1176,6 +1177,64 @@ TEST_F(ModellingRayPanelTest, RadarNetworkShot) {
   for (const TPickRecord& p : picks)
     if (p.RecX >= 5) EXPECT_NEAR(p.Time, p.RecX / 0.1, 0.01 * p.RecX / 0.1) << "x = " << p.RecX;
   EXPECT_EQ(PickSetTimeDimension(ray->CalculatedTravelTimes.LineGraphHeader), "ns");
+}
+
+} // namespace
+
+namespace {
+
+// "network" on a model with topography needs the raster made for the run.
+TEST_F(ModellingRayPanelTest, NetworkWithTopographyAndNoRasterIsRefused) {
+  Tick(form->TopographyBox, true);
+  Choose(ray->RayTracingType, 0);
+  Tick(ray->RayCheckRaster, false);
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "net5");
+  Dialogs::Reset();
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "network raytracing not supported for topography and no raster - please use FD-Vidale");
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+  EXPECT_FALSE(Exists("LINEDATA/net5.PCK"));
+  EXPECT_FALSE(Exists("MODEL/two.FDP"));
+}
+
+// "data traveltimes" in 3D: the shots are numbered from the first, each
+// traced from its own y to the receivers of its picks (depth, x, y).
+TEST_F(Ray3DTest, DataShotsInThreeDAreNumberedAndTracedToTheirPicks) {
+  ThreeD(true);
+  Type(ray->RayFileNameEdit, "line");
+  Choose(ray->RayOutputType, 2);
+  Tick(ray->CalcRaysCheck, false);
+  ray->DataTravelTimes.LineGraphValues.clear();
+  for (const auto& [shot, y] : {std::pair{1, 2.5}, {2, 7.5}})
+    for (double x : {40.0, 60.0}) {
+      TPickRecord p{};
+      p.ShotNo = shot, p.ShotX = 20, p.ShotY = y, p.RecX = x, p.RecY = y, p.Time = 1;
+      ray->DataTravelTimes.LineGraphValues.push_back(p);
+    }
+  ray->DataTravelTimeCount = 4;
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000001", "linex00000002"})) << Dialogs::LastText();
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 4);
+  for (const auto& [name, y] : {std::pair{"linex00000001", 2.5}, {"linex00000002", 7.5}}) {
+    SCOPED_TRACE(name);
+    std::istringstream receivers(ReadText(Proj(std::string("MODEL/") + name + ".NRE")));
+    std::vector<std::array<double, 3>> lines;
+    for (std::string l; std::getline(receivers, l);) {
+      std::istringstream in(l);
+      std::array<double, 3> v{};
+      if (in >> v[0] >> v[1] >> v[2]) lines.push_back(v);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::array<double, 3>{0, 40, y}));
+    EXPECT_EQ(lines[1], (std::array<double, 3>{0, 60, y}));
+    EXPECT_NE(ReadText(Proj(std::string("MODEL/") + name + ".NSO")).find(y == 2.5 ? "2.50" : "7.50"), std::string::npos);
+  }
+  // Direct waves from x = 20 at 1000 m/s, in the slices of the shots.
+  for (std::int32_t i = 1; i <= 4; ++i) {
+    const TPickRecord& p = PickAt(ray->CalculatedTravelTimes, i);
+    EXPECT_NEAR(p.Time, p.RecX - 20, 0.02 * (p.RecX - 20)) << p.RecX;
+  }
 }
 
 } // namespace
