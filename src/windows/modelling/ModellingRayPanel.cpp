@@ -786,6 +786,10 @@ void TModellingRayPanel::DataShots(TRun& run) {
   for (const std::string& m : MultiFileList) {
     if (m == single) continue;
     platform::DeleteFile(Project("LINEDATA/" + m + ".PCK"));
+    // The network tracer's own files of the shot go with it.
+    if (RayTracingType->currentIndex() == 0)
+      for (const auto& [folder, extension] : {std::pair{"ASCII/", ".NTT"}, {"MODEL/", ".NSO"}, {"MODEL/", ".NRE"}})
+        platform::DeleteFile(Project(folder + m + extension));
     if (!CalcRaysCheck->isChecked()) continue;
     std::vector<std::string> lines;
     if (platform::ReadTextLines(Project("ASCII/" + m + ".NRA"), lines)) rays.insert(rays.end(), lines.begin(), lines.end());

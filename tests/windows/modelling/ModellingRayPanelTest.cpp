@@ -437,6 +437,18 @@ TEST_F(DataShotsTest, SingleResultFile) {
   for (const char* gone : {"LINEDATA/linex00000125.PCK", "LINEDATA/linex00000200.PCK", "ASCII/linex00000125.NRA",
                            "ASCII/linex00000200.NRA"})
     EXPECT_FALSE(Exists(gone)) << gone;
+  // With the network method the tracer's files of each shot go too; its
+  // 2D receivers lie along each shot's line, 40 to 60 m every 0.5 m.
+  Choose(ray->RayTracingType, 0);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(Picks("LINEDATA/line.PCK").size(), 2u * 41) << Dialogs::LastText();
+  for (const char* name : {"linex00000125", "linex00000200"})
+    for (const std::string tail : {"LINEDATA/%.PCK", "ASCII/%.NRA", "ASCII/%.NTT", "MODEL/%.NSO", "MODEL/%.NRE"}) {
+      std::string file = tail;
+      file.replace(file.find('%'), 1, name);
+      EXPECT_FALSE(Exists(file)) << file;
+    }
+  Choose(ray->RayTracingType, 1);
   // No data loaded: refused.
   ray->DataTravelTimeCount = 0;
   QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
