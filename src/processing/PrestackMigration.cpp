@@ -625,10 +625,15 @@ void SumCurvedTrace(const TPrestackPlan& p, const TPrestackGeometry& g, const TP
     return static_cast<std::int32_t>(
         std::clamp<std::int64_t>(platform::Round((position - start) / p.Dx) + 1, 0, 1 << 24));
   };
-  const std::int32_t s = index(g.Shot[U(k)], g.ShotStart);
-  const std::int32_t q = index(g.Receiver[U(k)], g.ReceiverStart);
+  // The tables' sources of a line along depth stand in the grid rows, row k
+  // at (k - 1) * Dx below the surface: such a line is counted from the
+  // surface, so a borehole line that starts below it keeps its depths.
+  const double shotStart = g.ShotsAlongDepth ? 0.0 : g.ShotStart;
+  const double receiverStart = g.ReceiversAlongDepth ? 0.0 : g.ReceiverStart;
+  const std::int32_t s = index(g.Shot[U(k)], shotStart);
+  const std::int32_t q = index(g.Receiver[U(k)], receiverStart);
   if (s == 0 || q == 0) return;
-  const double xs = (s - 1) * p.Dx + g.ShotStart, xr = (q - 1) * p.Dx + g.ReceiverStart;
+  const double xs = (s - 1) * p.Dx + shotStart, xr = (q - 1) * p.Dx + receiverStart;
   if (p.Option4 != 1 && !(std::fabs(xs - xr) >= p.MinOffset && std::fabs(xs - xr) <= p.MaxOffset)) return;
   const double xi = p.X(i);
   const auto outside = [&](double x) {

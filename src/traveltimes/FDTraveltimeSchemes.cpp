@@ -61,24 +61,28 @@ double EdgeStencil(double dx, double s, double t0, double s0, double tA, double 
 
 bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double tB, double t0, double& result) {
   if (s == 0) return false;
-  const long double g = t0 / s, h = tB / s, l = tA / s, m = static_cast<long double>(dx) * dx;
-  const long double p = g - h, q = g - l;
-  const long double o = p * p + q * q - m;
-  const long double h2 = h * h - g * g - m, l2 = l * l - g * g - m;
-  const long double r = p * h2 + q * l2 + 2 * m * g;
-  const long double c = (h2 * h2 + l2 * l2) * 0.25L - m * g * g;
-  long double d = r * r - 4 * o * c;
-  // The times come as float32: a discriminant within the rounding of its
-  // terms is a double root (a source on the axis through C gives exactly
-  // 0), not a failed fit; the fixed bound alone depends on the length unit.
-  const long double scale = r * r + 4 * std::fabs(o) * ((h2 * h2 + l2 * l2) * 0.25L + m * g * g);
-  if (1e-7L * m * m * m > std::fabs(d) || std::fabs(d) <= 1e-5L * scale) d = 0;
+  // In double: the times come as float32, whose rounding (six in 1e8) is
+  // far above that of the fit once the differences of squares are formed
+  // from the small differences p and q, as below, instead of from the
+  // squares of the distances themselves.
+  const double g = t0 / s, h = tB / s, l = tA / s, m = dx * dx;
+  const double p = g - h, q = g - l;
+  const double o = p * p + q * q - m;
+  const double h2 = -p * (h + g) - m, l2 = -q * (l + g) - m;
+  const double r = p * h2 + q * l2 + 2 * m * g;
+  const double c = (h2 * h2 + l2 * l2) * 0.25 - m * g * g;
+  double d = r * r - 4 * o * c;
+  // A discriminant within the rounding of its terms is a double root (a
+  // source on the axis through C gives exactly 0), not a failed fit; the
+  // fixed bound alone depends on the length unit.
+  const double scale = r * r + 4 * std::fabs(o) * ((h2 * h2 + l2 * l2) * 0.25 + m * g * g);
+  if (1e-7 * m * m * m > std::fabs(d) || std::fabs(d) <= 1e-5 * scale) d = 0;
   if (o <= 0 || d < 0) return false;
-  const long double rho = (r + std::sqrt(d)) / (-2 * o);
+  const double rho = (r + std::sqrt(d)) / (-2 * o);
   if (std::fabs(rho - g) >= fitLimit * dx) return false;
-  const long double H = dx + (h * h - g * g + 2 * p * rho - m) / (2 * dx);
-  const long double V = dx + (l * l - g * g + 2 * q * rho - m) / (2 * dx);
-  result = static_cast<double>(s * (rho + std::sqrt(H * H + V * V)));
+  const double H = dx + (h2 + 2 * p * rho) / (2 * dx);
+  const double V = dx + (l2 + 2 * q * rho) / (2 * dx);
+  result = s * (rho + std::sqrt(H * H + V * V));
   return true;
 }
 
@@ -92,6 +96,7 @@ double CornerStencil(double dx, double fitLimit, double s, double tA, double sA,
 namespace {
 
 constexpr float kUnreached = static_cast<float>(kUnreachedTime);
+constexpr double kHeadContrast = 0.99;
 
 // One expansion: the rasters as flat arrays, and a side of the square seen
 // through strides, so that the right and left sides (lines are columns)
@@ -291,7 +296,11 @@ private:
     offer(tA + dx_ * std::min(h, bOther), 1);
     offer(tB + dx_ * std::min(h, aOther), 2);
     offer(tC + h * dx_ * 1.4142135, 0);
-    head = (winner == 1 && h != bOther) || (winner == 2 && h != aOther);
+    // A head wave runs along the edge in the faster cell beside it. Between
+    // cells of a smooth gradient, a few per mille apart, the edge path is the
+    // front's own bending, which the forward sweeps follow: only a contrast
+    // of more than 1 % sends re-sweeps back across the square.
+    head = (winner == 1 && bOther < kHeadContrast * h) || (winner == 2 && aOther < kHeadContrast * h);
     return best;
   }
 
@@ -338,6 +347,46 @@ private:
     }
     for (std::int32_t di : {2, -2})
       for (std::int32_t dk : {2, -2}) cell(std::clamp(a + di, 0, nx_ + 1), std::clamp(b + dk, 0, nz_ + 1));
+    // The cell candidates are plane waves and cell edges, which near the
+    // source miss the curvature of its wave front by up to 8 % (the circular
+    // fit needs times beyond nearSource_); that error travels outwards with
+    // the front. The straight path from the source through the cells it
+    // crosses is a path too, exact in a homogeneous neighbourhood: the nodes
+    // up to the third ring, whose neighbours the circular fit cannot use,
+    // keep the earlier of both (the third ring's sweep keeps the minimum).
+    for (std::int32_t i = std::max(a - 3, 0); i <= std::min(a + 3, nx_ + 1); ++i)
+      for (std::int32_t k = std::max(b - 3, 0); k <= std::min(b + 3, nz_ + 1); ++k)
+        if (i != a || k != b) T_[At(i, k)] = static_cast<float>(std::min<double>(T_[At(i, k)], StraightTime(i, k)));
+  }
+
+  // The time along the straight line from the source to node (i, k): each
+  // piece between two grid lines it crosses takes the slowness of its cell,
+  // the smaller of the two cells beside it where it runs along a grid line.
+  double StraightTime(std::int32_t i, std::int32_t k) const {
+    const std::int32_t di = i - a_, dk = k - b_;
+    const std::int32_t ni = std::abs(di), nk = std::abs(dk);
+    std::vector<double> cuts{0.0, 1.0};
+    for (std::int32_t m = 1; m < ni; ++m) cuts.push_back(static_cast<double>(m) / ni);
+    for (std::int32_t m = 1; m < nk; ++m) cuts.push_back(static_cast<double>(m) / nk);
+    std::sort(cuts.begin(), cuts.end());
+    const TSide cs = ColumnSide();
+    const double length = std::hypot(di, dk) * dx_;
+    double t = 0;
+    for (std::size_t q = 1; q < cuts.size(); ++q) {
+      const double u = cuts[q] - cuts[q - 1];
+      if (u <= 0) continue;
+      const double mid = (cuts[q] + cuts[q - 1]) / 2;
+      const auto cellsOf = [](std::int32_t from, std::int32_t d, double at, std::int32_t& lo, std::int32_t& hi) {
+        if (d == 0) lo = from - 1, hi = from;
+        else lo = hi = static_cast<std::int32_t>(std::floor(from + at * d));
+      };
+      std::int32_t xlo = 0, xhi = 0, zlo = 0, zhi = 0;
+      cellsOf(a_, di, mid, xlo, xhi);
+      cellsOf(b_, dk, mid, zlo, zhi);
+      const double slowness = std::min({Cell(cs, xlo, zlo), Cell(cs, xlo, zhi), Cell(cs, xhi, zlo), Cell(cs, xhi, zhi)});
+      t += u * length * slowness;
+    }
+    return t;
   }
 
   // A change that lets a re-sweep go on: more than the rounding of the

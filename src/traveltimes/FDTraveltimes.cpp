@@ -229,9 +229,7 @@ struct TRun {
   bool ReadSlowness() {
     if (call.Mode == 0) return ReadSlownessFromRasterFile(slownessName, rec, S, failed);
     if (call.Mode == 1 || call.Mode == 2) {
-      for (std::int32_t i = 1; i <= NX; ++i)
-        for (std::int32_t k = 1; k <= NZ; ++k)
-          S.At(i, k) = T->At(i, k);
+      // S is the copy of T made with the allocation.
       CopyRasterBorder(S);
       return true;
     }
@@ -399,7 +397,12 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
 
   // Allocation, measured before it is made.
   try {
-    run.S.Resize(run.NX, run.NZ, 0.0f);
+    // Given times carry the slowness: the copy is the slowness raster, in
+    // one pass instead of clearing it first.
+    const bool slownessInTimes = (call.Mode == 1 || call.Mode == 2) && call.Times &&
+                                 call.Times->NX == run.NX && call.Times->NZ == run.NZ;
+    if (slownessInTimes) run.S = *call.Times;
+    else run.S.Resize(run.NX, run.NZ, 0.0f);
     if (call.Mode == 0 && !call.Times) {
       run.ownT.Resize(run.NX, run.NZ, 0.0f);
       run.T = &run.ownT;
@@ -487,4 +490,12 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
     if (w) AccumulateWavefrontTimes(*run.T, call.WavefrontOffset, *w);
   }
   if (call.PassShot >= 1) rec.OutputStep = savedStep <= 0 ? 1 : savedStep;
+}
+
+bool KeepEarlierTravelTimes(TotalLineGraphRecord& first, std::int32_t firstCount,
+                            const TotalLineGraphRecord& second, std::int32_t secondCount) {
+  const std::int32_t n = UsablePickCount(first, firstCount);
+  if (firstCount != secondCount || n != firstCount || UsablePickCount(second, secondCount) != n) return false;
+  for (std::int32_t i = 1; i <= n; ++i) PickAt(first, i).Time = std::min(PickAt(first, i).Time, PickAt(second, i).Time);
+  return true;
 }

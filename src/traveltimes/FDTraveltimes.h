@@ -90,6 +90,12 @@ std::string FDVelocityFileName();
 // the failure).
 void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed);
 
+// The exploding reflector's two passes: every pick of the first keeps the
+// earlier of its time and that of the pick of the same index of the second.
+// Passes of different pick counts do not pair: false, nothing changed.
+bool KeepEarlierTravelTimes(TotalLineGraphRecord& first, std::int32_t firstCount,
+                            const TotalLineGraphRecord& second, std::int32_t secondCount);
+
 // --- the building blocks, for the callers that hold their own rasters ---
 
 // The stencils with raster increment dx (times in double precision).

@@ -102,6 +102,38 @@ TTravelTimeDifferences TravelTimeDifferences(const TPickRecord* data, std::int32
   return r;
 }
 
+void SynchronizePickDistances(TPickRecord* computed, std::int32_t count, const TPickRecord* data,
+                              std::int32_t dataCount, std::int32_t axis) {
+  if (dataCount < 1) return;
+  const auto shot = [axis](const TPickRecord& p) { return axis == 1 ? p.ShotY : axis == 2 ? p.ShotZ : p.ShotX; };
+  const auto receiver = [axis](const TPickRecord& p) { return axis == 1 ? p.RecY : axis == 2 ? p.RecZ : p.RecX; };
+  // The measured picks sorted by shot coordinate: a pick whose shot alone
+  // lies farther than the best measure so far cannot win, so the search
+  // runs outwards from the computed pick's shot and stops there.
+  std::vector<std::pair<double, std::int32_t>> order;
+  order.reserve(static_cast<std::size_t>(dataCount));
+  for (std::int32_t d = 0; d < dataCount; ++d) order.emplace_back(shot(data[d]), d);
+  std::sort(order.begin(), order.end());
+  for (std::int32_t c = 0; c < count; ++c) {
+    TPickRecord& p = computed[c];
+    const double s = shot(p), r = receiver(p);
+    double best = 1e20;
+    std::int32_t winner = -1;
+    const auto consider = [&](std::int32_t d) {
+      const double m = std::fabs(s - shot(data[d])) + std::fabs(r - receiver(data[d]));
+      if (m < best || (m == best && d > winner)) best = m, winner = d;
+    };
+    const auto start = std::lower_bound(order.begin(), order.end(), std::make_pair(s, INT32_MIN));
+    for (auto it = start; it != order.end() && it->first - s <= best; ++it) consider(it->second);
+    for (auto it = start; it != order.begin();) {
+      --it;
+      if (s - it->first > best) break;
+      consider(it->second);
+    }
+    if (winner >= 0) p.Distance = static_cast<float>(data[winner].Distance);
+  }
+}
+
 std::vector<std::string> TravelTimeDifferenceLines(const TTravelTimeDifferences& d, std::int32_t dataCount) {
   return {"total absolute timedifference: " + General7(d.MeanAbsoluteDifference) + " ",
           "total timedifference: " + General7(d.MeanDifference) + " ", "RMS deviation: " + General7(d.Rms) + " ",

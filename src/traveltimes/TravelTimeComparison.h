@@ -29,6 +29,13 @@ std::vector<std::int32_t> PairTravelTimes(const TPickRecord* data, std::int32_t 
                                           std::int32_t calcCount, const TPairingOptions& o);
 TTravelTimeDifferences TravelTimeDifferences(const TPickRecord* data, std::int32_t dataCount, const TPickRecord* calc,
                                              std::int32_t calcCount, const TPairingOptions& o);
+// Every computed pick takes the distance of the measured pick nearest to
+// it: the measure is |shot - shot| + |receiver - receiver| on the axis
+// (0 x, 1 y, 2 z), the last of equally near picks wins, and the distance is
+// kept in single precision as the pick files of the measured side hold it.
+// No measured picks: the distances stay.
+void SynchronizePickDistances(TPickRecord* computed, std::int32_t count, const TPickRecord* data,
+                              std::int32_t dataCount, std::int32_t axis);
 // The four lines written into the travel-time image.
 std::vector<std::string> TravelTimeDifferenceLines(const TTravelTimeDifferences& d, std::int32_t dataCount);
 

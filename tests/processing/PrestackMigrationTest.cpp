@@ -59,6 +59,19 @@ protected:
   static float At(const std::vector<TTraceCopy>& p, int trace, int sample) {
     return p[static_cast<std::size_t>(trace - 1)].Samples[static_cast<std::size_t>(sample)];
   }
+  // The trace and sample (both from 1) of the largest magnitude of the
+  // section's first `samples` samples, and that magnitude.
+  struct TPeak {
+    int Trace = 0, Sample = 0;
+    float Value = -1;
+  };
+  static TPeak Brightest(const std::vector<TTraceCopy>& p, int samples) {
+    TPeak peak;
+    for (int t = 1; t <= static_cast<int>(p.size()); ++t)
+      for (int i = 1; i <= samples; ++i)
+        if (std::fabs(At(p, t, i)) > peak.Value) peak = {t, i, std::fabs(At(p, t, i))};
+    return peak;
+  }
 };
 
 // 0.1 m per ms (100 m/s), 1 ms samples, 101 samples, depth 0..10 m: depth
@@ -296,17 +309,9 @@ TEST_F(PrestackMigrationTest, AZeroOffsetDiffractorMigratesLikeTheKirchhoffMigra
   // In depth the apex lands at 0.5 m of trace 31 (depth sample 51 of 0..2.55 m).
   LoadInput(RawFolder() + "/LINE1.DAT");
   const std::vector<TTraceCopy> depth = Migrate({.Option5 = 1, .MaxDepth = 2.55f});
-  int bestTrace = 0, bestSample = 0;
-  float best = -1;
-  for (int t = 1; t <= 61; ++t)
-    for (int i = 1; i <= 256; ++i)
-      if (std::fabs(At(depth, t, i)) > best) {
-        best = std::fabs(At(depth, t, i));
-        bestTrace = t;
-        bestSample = i;
-      }
-  EXPECT_NEAR(bestTrace, 31, 1);
-  EXPECT_NEAR(bestSample, 51, 2);
+  const TPeak peak = Brightest(depth, 256);
+  EXPECT_NEAR(peak.Trace, 31, 1);
+  EXPECT_NEAR(peak.Sample, 51, 2);
 }
 
 // The diffractor on a shorter line (apex at trace 16, 0.5 m deep) for the
@@ -355,17 +360,9 @@ TEST_F(PrestackCurvedRayTest, CurvedRaysOnAConstantVelocityFileMigrateLikeStraig
     ASSERT_GT(cc, 0);
     EXPECT_GE(sc / std::sqrt(ss * cc), 0.95);
     // The apex in place: trace 16, 0.5 m (sample 128.5).
-    int bestTrace = 0, bestSample = 0;
-    float best = -1;
-    for (int t = 1; t <= 31; ++t)
-      for (int i = 1; i <= 256; ++i)
-        if (std::fabs(At(curved, t, i)) > best) {
-          best = std::fabs(At(curved, t, i));
-          bestTrace = t;
-          bestSample = i;
-        }
-    EXPECT_NEAR(bestTrace, 16, 1);
-    EXPECT_NEAR(bestSample, 128.5, 4);
+    const TPeak peak = Brightest(curved, 256);
+    EXPECT_NEAR(peak.Trace, 16, 1);
+    EXPECT_NEAR(peak.Sample, 128.5, 4);
     EXPECT_FALSE(std::filesystem::exists(CurvedRayTimeFileName()));
   }
 }
@@ -380,6 +377,42 @@ TEST_F(PrestackCurvedRayTest, CancelWhileTheTablesAreMadeLeavesNoOutput) {
     EXPECT_TRUE(ProcFiles().empty());
     EXPECT_FALSE(std::filesystem::exists(CurvedRayTimeFileName()));
     ProcessingStatus.CancelRequested = false;
+  }
+}
+
+// A borehole survey whose receivers start below the surface: the shot at
+// x = 1 m on the surface, receivers down a borehole at x = 0 from 0.25 to
+// 1 m, a diffractor at (0.5 m, 0.5 m) in 100 m/s. Each trace holds the
+// arrival (|shot - D| + |D - receiver|) / v; along curved rays it comes back
+// to trace 11 (x = 0.5 m) at depth sample 128.5 (0.5 m of 0..1 m) only when
+// each receiver takes the times of its own depth.
+TEST_F(PrestackCurvedRayTest, BoreholeReceiversBelowTheSurfaceKeepTheirDepths) {
+  const auto receiverDepth = [](int t) { return 0.2 + 0.05 * t; };
+  MakeInput({.Samples = 256,
+             .Traces = 16,
+             .TraceIncrement = 0.05f,
+             .TimeIncrement = 0.1f,
+             .Sample =
+                 [&](int t, int i) {
+                   const double arrival =
+                       (std::hypot(0.5, 0.5) + std::hypot(0.5, 0.5 - receiverDepth(t))) / 0.1;
+                   return 1000.0f * Ricker((i - 1) * 0.1 - arrival, 2.0);
+                 },
+             .Trace =
+                 [&](int t, TTraceHeaderRecord& h) {
+                   h.ShotX = 1, h.ShotZ = 0;
+                   h.ReceiverX = 0, h.ReceiverZ = static_cast<float>(receiverDepth(t));
+                 }});
+  RewriteInputHeader([] { Header.DataType = 2; });
+  for (int option1 : {2, 3}) {
+    SCOPED_TRACE(option1 == 2 ? "curved ray fast" : "curved ray slow");
+    LoadInput(RawFolder() + "/LINE1.DAT");
+    const std::vector<TTraceCopy> out = Migrate({.Option1 = option1, .Option2 = 2, .Option5 = 1, .MaxDepth = 1});
+    ASSERT_EQ(out.size(), 21u);
+    const TPeak peak = Brightest(out, 256);
+    EXPECT_GT(peak.Value, 0);
+    EXPECT_NEAR(peak.Trace, 11, 1);
+    EXPECT_NEAR(peak.Sample, 128.5, 6);
   }
 }
 

@@ -70,10 +70,9 @@ TEST(FDTraveltimes, HomogeneousNearSourceAndStraightTimes) {
       {"Vidale, centre", false, 30, 20, 3, 0.001},
       {"Vidale, source in column 1", false, 1, 20, 3, 0.001},
       {"Vidale, corner source", false, 1, 1, 3, 0.001},
-      // The cell scheme has no curved candidates within 2.83 nodes of the
-      // source: its near-source error (about 2 % at 10 nodes) fades outward.
-      {"podvin, centre", true, 30, 20, 10, 0.025},
-      {"podvin, source in column 1", true, 1, 20, 10, 0.025},
+      {"podvin, centre", true, 30, 20, 10, 0.005},
+      {"podvin, source in column 1", true, 1, 20, 10, 0.005},
+      {"podvin, corner source", true, 1, 1, 10, 0.005},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,7 +146,7 @@ TEST(FDTraveltimes, GradientModelAgreesWithTheClosedForm) {
       return std::acosh(1 + g * g * r * r / (2 * v(0, zs) * v(0, z))) / g;
     });
     EXPECT_GT(w.checked, 3000);
-    EXPECT_LT(w.error, podvin ? 0.025 : 0.01); // podvin: its near-source error, as above
+    EXPECT_LT(w.error, 0.01);
   }
 }
 
@@ -178,14 +177,17 @@ TEST(FDTraveltimes, GradientModelAgreesWithScikitFmm) {
   std::vector<double> fmm;
   for (double d; in >> d;) fmm.push_back(d);
   ASSERT_EQ(fmm.size(), static_cast<std::size_t>(nx * nz));
-  const TFDRaster S = Slowness(nx, nz, dx, [&](double, double z) { return v0 + g * z; }, false);
-  TFDRaster T;
-  ExpandTravelTimes(S, T, a, b, dx, false, 1, 40);
-  const Worst w = Compare(T, a, b, 10, [&](std::int32_t i, std::int32_t k) {
-    return fmm[static_cast<std::size_t>((i - 1) * nz + (k - 1))];
-  });
-  EXPECT_GT(w.checked, 3000);
-  EXPECT_LT(w.error, 0.01);
+  for (bool podvin : {false, true}) {
+    SCOPED_TRACE(podvin ? "podvin" : "Vidale");
+    const TFDRaster S = Slowness(nx, nz, dx, [&](double, double z) { return v0 + g * z; }, podvin);
+    TFDRaster T;
+    ExpandTravelTimes(S, T, a, b, dx, podvin, 1, 40);
+    const Worst w = Compare(T, a, b, 10, [&](std::int32_t i, std::int32_t k) {
+      return fmm[static_cast<std::size_t>((i - 1) * nz + (k - 1))];
+    });
+    EXPECT_GT(w.checked, 3000);
+    EXPECT_LT(w.error, 0.01);
+  }
 }
 
 // A slow layer over a fast half-space: the surface sees the direct wave and
@@ -670,3 +672,48 @@ TEST_F(FDVelocityFileRun, AShortOrMissingVelocityFileIsRefused) {
     EXPECT_EQ(Dialogs::LastText(), "error during reading file " + dir.file("VELOC0001.DAT"));
   }
 }
+
+namespace {
+
+TotalLineGraphRecord Times(const std::vector<double>& times) {
+  TotalLineGraphRecord set;
+  for (double t : times) {
+    TPickRecord p{};
+    p.Time = t;
+    set.LineGraphValues.push_back(p);
+  }
+  return set;
+}
+
+// The two passes of the exploding reflector: equal counts keep the earlier
+// time of each index; different counts leave the first pass as it was.
+TEST(ExplodingReflectorPasses, EarlierTimesOfEqualCountsOnly) {
+  struct Case {
+    const char* name;
+    std::vector<double> first, second;
+    bool kept;
+    std::vector<double> result;
+  };
+  const Case cases[] = {
+      {"equal counts", {10, 20, 30}, {12, 15, 30}, true, {10, 15, 30}},
+      {"second pass shorter", {10, 20, 30}, {1, 1}, false, {10, 20, 30}},
+      {"second pass longer", {10, 20}, {1, 1, 1}, false, {10, 20}},
+      {"both empty", {}, {}, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TotalLineGraphRecord first = Times(c.first);
+    const TotalLineGraphRecord second = Times(c.second);
+    EXPECT_EQ(KeepEarlierTravelTimes(first, static_cast<std::int32_t>(c.first.size()), second,
+                                     static_cast<std::int32_t>(c.second.size())),
+              c.kept);
+    ASSERT_EQ(first.LineGraphValues.size(), c.result.size());
+    for (std::size_t i = 0; i < c.result.size(); ++i) EXPECT_EQ(first.LineGraphValues[i].Time, c.result[i]) << i;
+  }
+  // A count beyond the block the set holds is no pass to pair with.
+  TotalLineGraphRecord first = Times({10, 20});
+  EXPECT_FALSE(KeepEarlierTravelTimes(first, 3, Times({1, 1, 1}), 3));
+  EXPECT_EQ(first.LineGraphValues[0].Time, 10);
+}
+
+} // namespace

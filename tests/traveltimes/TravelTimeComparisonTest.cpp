@@ -133,3 +133,85 @@ TEST(TravelTimeComparison, PickSetFromTheModelRaster) {
 }
 
 } // namespace
+
+namespace {
+
+TPickRecord Measured(double sx, double rx, double distance) {
+  TPickRecord p = Pick(sx, rx, 1);
+  p.Distance = distance;
+  return p;
+}
+
+// The nearest measured pick, found by hand on |shot - shot| + |rec - rec|.
+TEST(TravelTimeComparison, DistancesOfTheNearestMeasuredPicks) {
+  // Measured: shot 0 with receivers 10, 20, 30; shot 50 with 40, 60.
+  const std::vector<TPickRecord> data = {Measured(0, 10, 110), Measured(0, 20, 120), Measured(0, 30, 130),
+                                         Measured(50, 40, 540), Measured(50, 60, 560)};
+  struct Case {
+    const char* name;
+    double shot, receiver;
+    std::int32_t axis;
+    double distance;
+  };
+  const Case cases[] = {
+      {"same position", 0, 20, 0, 120},
+      {"receiver nearer to 30 (measures 7 against 3)", 0, 27, 0, 130},
+      {"shot and receiver both off: 0/30 measures 7, 0/20 17, 50/40 53", 4, 33, 0, 130},
+      {"nearer the second shot: 50/40 measures 3, 50/60 23, 0/30 57", 47, 40, 0, 540},
+      {"half way between 10 and 20: the later of the two", 0, 15, 0, 120},
+      {"far beyond all: 50/60 measures 150", 200, 60, 0, 560},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TPickRecord p = Pick(c.shot, c.receiver, 7);
+    p.Distance = -1;
+    SynchronizePickDistances(&p, 1, data.data(), static_cast<std::int32_t>(data.size()), c.axis);
+    EXPECT_EQ(p.Distance, c.distance);
+    EXPECT_EQ(p.Time, 7); // only the distance is taken over
+  }
+}
+
+TEST(TravelTimeComparison, DistanceTakeOverAxesPrecisionAndNoData) {
+  // On the y axis the x coordinates do not count.
+  TPickRecord a = Measured(0, 0, 1), b = Measured(100, 100, 2);
+  a.ShotY = 5, a.RecY = 5, b.ShotY = 0, b.RecY = 1;
+  const TPickRecord data[] = {a, b};
+  TPickRecord c = Pick(100, 100, 1);
+  c.ShotY = 5, c.RecY = 6; // y measures 1 to a, 10 to b
+  SynchronizePickDistances(&c, 1, data, 2, 1);
+  EXPECT_EQ(c.Distance, 1);
+  SynchronizePickDistances(&c, 1, data, 2, 0); // on x it is b
+  EXPECT_EQ(c.Distance, 2);
+  // The distance passes through single precision.
+  const TPickRecord fine = Measured(0, 10, 0.1);
+  TPickRecord d = Pick(0, 10, 1);
+  SynchronizePickDistances(&d, 1, &fine, 1, 0);
+  EXPECT_EQ(d.Distance, static_cast<double>(0.1f));
+  EXPECT_NE(d.Distance, 0.1);
+  // Nothing measured: the distance stays.
+  d.Distance = 33;
+  SynchronizePickDistances(&d, 1, nullptr, 0, 0);
+  EXPECT_EQ(d.Distance, 33);
+}
+
+// Many picks: the pruned search against the plain search over all
+// measured picks (last of equals wins).
+TEST(TravelTimeComparison, DistanceTakeOverMatchesTheFullSearch) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> pos(0, 40);
+  std::vector<TPickRecord> data, calc;
+  for (int i = 0; i < 300; ++i) data.push_back(Measured(pos(rng), pos(rng), i));
+  for (int i = 0; i < 200; ++i) calc.push_back(Pick(pos(rng) + 0.5 * (i % 2), pos(rng), 1));
+  std::vector<TPickRecord> fast = calc;
+  SynchronizePickDistances(fast.data(), 200, data.data(), 300, 0);
+  for (std::size_t c = 0; c < calc.size(); ++c) {
+    double best = 1e20, distance = -1;
+    for (const TPickRecord& d : data) {
+      const double m = std::fabs(calc[c].ShotX - d.ShotX) + std::fabs(calc[c].RecX - d.RecX);
+      if (m <= best) best = m, distance = d.Distance;
+    }
+    EXPECT_EQ(fast[c].Distance, distance) << c;
+  }
+}
+
+} // namespace

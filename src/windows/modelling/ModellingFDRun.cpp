@@ -190,6 +190,47 @@ bool TModellingFDRun::WriteParameterFile() {
   return !failed;
 }
 
+bool RasterModelCuts(const std::vector<std::string>& files, const std::string& name, TFDParameterRecord& rec,
+                     TRasterizeOptions o, float yMin, float dy) {
+  const std::string folder = platform::ExtractFileDir(Modelling.ModelFileName);
+  // The cuts with their y coordinates.
+  std::vector<std::pair<float, std::unique_ptr<TModelRecord>>> cuts;
+  for (const std::string& f : files) {
+    auto cut = NewModelRecord();
+    const std::string file = platform::JoinPath(folder, platform::ExtractFileName(f));
+    const TFDParameterRecord keep = ModelParameters;
+    const bool loaded = LoadModelFile(file, false, *cut, false);
+    ModelParameters = keep;
+    if (!loaded) return false;
+    const float y = cut->YCoord;
+    cuts.emplace_back(y, std::move(cut));
+  }
+  TRasterizeSession session;
+  auto slice = NewModelRecord();
+  bool ok = true;
+  for (std::int32_t i = 0; i <= rec.Ny && ok && !cuts.empty(); ++i) {
+    const float y = static_cast<float>(i) * dy + yMin;
+    const TModelRecord* below = nullptr;
+    const TModelRecord* above = nullptr;
+    float yBelow = 0, yAbove = 0;
+    for (const auto& [cy, m] : cuts) {
+      if (cy <= y && (!below || cy > yBelow)) below = m.get(), yBelow = cy;
+      if (cy > y && (!above || cy < yAbove)) above = m.get(), yAbove = cy;
+    }
+    if (!below) below = above;
+    if (!above) above = below;
+    InterpolateModelAtY(*slice, *below, *above, y);
+    o.FirstCall = i == 0, o.LastCall = i == rec.Ny, o.SliceIndex = i;
+    ok = !RasterizeActualModel(*slice, name, rec, o, {}, session).Failed;
+  }
+  if (!Modelling.ModelFileName.empty()) {
+    const TFDParameterRecord keep = ModelParameters;
+    LoadModelFile(Modelling.ModelFileName, false, EnsureModelData(), false);
+    ModelParameters = keep;
+  }
+  return ok;
+}
+
 bool TModellingFDRun::RasterModel() {
   const std::string name = ModelName();
   TModellingRasterCommands& rc = *form_->RasterCommands;
@@ -203,44 +244,9 @@ bool TModellingFDRun::RasterModel() {
   if (rc.FD3DCheckBox->isChecked()) {
     QListWidget* list = rc.FD3DListBox;
     if (list->count() == 0) list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
-    const std::string folder = platform::ExtractFileDir(Modelling.ModelFileName);
-    // The cuts with their y coordinates.
-    std::vector<std::pair<float, std::unique_ptr<TModelRecord>>> cuts;
-    for (int i = 0; i < list->count(); ++i) {
-      auto cut = NewModelRecord();
-      const std::string file =
-          platform::JoinPath(folder, platform::ExtractFileName(platform::QStringToAnsi(list->item(i)->text())));
-      const TFDParameterRecord keep = ModelParameters;
-      const bool loaded = LoadModelFile(file, false, *cut, false);
-      ModelParameters = keep;
-      if (!loaded) return false;
-      const float y = cut->YCoord;
-      cuts.emplace_back(y, std::move(cut));
-    }
-    auto slice = NewModelRecord();
-    bool first = true;
-    for (std::int32_t i = 0; i <= rec.Ny && ok && !cuts.empty(); ++i) {
-      const float y = static_cast<float>(i) * rec.DeltaX + rec.YMin;
-      const TModelRecord* below = nullptr;
-      const TModelRecord* above = nullptr;
-      float yBelow = 0, yAbove = 0;
-      for (const auto& [cy, m] : cuts) {
-        if (cy <= y && (!below || cy > yBelow)) below = m.get(), yBelow = cy;
-        if (cy > y && (!above || cy < yAbove)) above = m.get(), yAbove = cy;
-      }
-      if (!below) below = above;
-      if (!above) above = below;
-      InterpolateModelAtY(*slice, *below, *above, y);
-      o.FirstCall = first, o.LastCall = i == rec.Ny, o.SliceIndex = i;
-      first = false;
-      ok = !RasterizeActualModel(*slice, name, rec, o, {}, session).Failed;
-    }
-    // The edited 2D model gives way to its stored state.
-    if (!Modelling.ModelFileName.empty()) {
-      const TFDParameterRecord keep = ModelParameters;
-      LoadModelFile(Modelling.ModelFileName, false, EnsureModelData(), false);
-      ModelParameters = keep;
-    }
+    std::vector<std::string> files;
+    for (int i = 0; i < list->count(); ++i) files.push_back(platform::QStringToAnsi(list->item(i)->text()));
+    ok = RasterModelCuts(files, name, rec, o, rec.YMin, rec.DeltaX);
   } else {
     ok = !RasterizeActualModel(EnsureModelData(), name, rec, o, {}, session).Failed;
   }

@@ -8,6 +8,7 @@
 // fdsim/FdStartPlan; the simulator is fdsim/FdSimRun.
 #pragma once
 #include "model/ModelParameters.h"
+#include "modelling/ModelRasterizer.h"
 
 #include <QObject>
 
@@ -27,6 +28,16 @@ struct TFdSeries;
 // The open dialog of the shot files MODEL/fdshots.* (the FD start's and the
 // ray panel's), run as dialogName through the facade; false without a file.
 bool ChooseFDShotFile(QWidget* parent, const std::string& dialogName, std::string& chosen);
+
+// A 3D raster of model cuts, slices 0..rec.Ny at y = yMin + j * dy: each
+// slice is the model interpolated at its y between the cut next below
+// (y of the cut <= y) and the one next above; with one side only that cut
+// serves twice, with no cut at all the slice is skipped. The files are
+// named relative to the folder of the model file, which is loaded again
+// afterwards (the edited model gives way to its stored state). False when a
+// cut cannot be loaded or a slice cannot be rastered.
+bool RasterModelCuts(const std::vector<std::string>& files, const std::string& name, TFDParameterRecord& rec,
+                     TRasterizeOptions o, float yMin, float dy);
 
 class TModellingFDRun : public QObject {
   Q_OBJECT

@@ -14,6 +14,7 @@
 #include "modelling/FDRasterFiles.h"
 #include "modelling/ModelImage.h"
 #include "modelling/ModelRasterizer.h"
+#include "modelling/RasterConversions.h"
 #include "modelling/ModelRecord.h"
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
@@ -25,6 +26,7 @@
 #include "platform/widgets/ScrollingRows.h"
 #include "traveltimes/FDTraveltimes.h"
 #include "traveltimes/RayRasterColumns.h"
+#include "traveltimes/TravelTimeComparison.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
 
@@ -35,6 +37,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -43,10 +46,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
 namespace {
@@ -160,6 +162,9 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   ReflectionsActLayer = check("ReflectionsActLayer", "act layer", false);
   RayCheckRaster = check("RayCheckRaster", "raster", true);
   SingleFileForDataTravelTimes = check("SingleFileForDataTravelTimes", "single file", false);
+  RaySynchronizeDistancies = check("RaySynchronizeDistancies", "syn.distancies", false);
+  Ray3DCheckBox = check("Ray3DCheckBox", "3D-ray", false);
+  RayKorvexFile = check("RayKorvexFile", "korvex rasterfile", false);
   auto* buttons = new QHBoxLayout;
   StartRayButton = Named(new QToolButton(RayGroupBox), "StartRayButton");
   StartRayButton->setText("start");
@@ -204,6 +209,7 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
     ReflectionControls();
   });
   connect(RayPodvin, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
+  connect(Ray3DCheckBox, &QCheckBox::clicked, this, [this] { Ray3DCheckBoxClick(); });
   // The adaptation moves one reflector: its reflections alone.
   for (QCheckBox* b : {Refractions_check, ReflectionsActLayer})
     connect(b, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
@@ -229,7 +235,25 @@ void TModellingRayPanel::ReflectionControls() {
   RayIterationLabel->setEnabled(RayPodvin->isChecked());
   Smooth_RayCheck->setText(reflections ? "high resol." : "smooth rays");
   Refractions_check->setVisible(reflections);
+  // Reflections are traced on the 2D cell scheme only.
+  Ray3DCheckBox->setEnabled(!reflections);
   AdaptActualReflector->setEnabled(reflections && !Refractions_check->isChecked() && ReflectionsActLayer->isChecked());
+}
+
+bool TModellingRayPanel::Ray3D() const { return Ray3DCheckBox->isChecked(); }
+
+void TModellingRayPanel::Ray3DCheckBoxClick() {
+  if (Ray3D()) {
+    RayCheckRaster->setChecked(true);
+    RayTracingType->setCurrentIndex(0);
+    if (QListWidget* list = form_->RasterCommands ? form_->RasterCommands->Ray3DListBox : nullptr) {
+      list->clear();
+      list->addItem(platform::AnsiToQString(Upper(platform::ExtractFileName(Modelling.ModelFileName))));
+    }
+    SecCoordBox->setCurrentIndex(1);
+    Settings.Modelling.ModellingSecCoord = 1;
+  }
+  ShowEnabling();
 }
 
 void TModellingRayPanel::RayButtonClick() { RayGroupBox->setVisible(form_->RayButton->isChecked()); }
@@ -286,8 +310,11 @@ void TModellingRayPanel::ShowEnabling() {
     for (QLabel* l : RayGroupBox->findChildren<QLabel*>())
       if (l->buddy() == w) l->setEnabled(on);
   };
-  // The exploding reflector is traced on the raster's cells.
+  // The exploding reflector is traced on the raster's cells, the 3D raster
+  // by the network method.
+  if (output == 3) Ray3DCheckBox->setChecked(false);
   if (output == 3) RayTracingType->setCurrentIndex(1);
+  else if (Ray3DCheckBox->isChecked()) RayTracingType->setCurrentIndex(0);
   const int method = RayTracingType->currentIndex(); // network, FD-Vidale, wavefront-inversion
   Reflections_check->setEnabled(output != 1);
   if (method == 0) Reflections_check->setChecked(false);
@@ -299,7 +326,7 @@ void TModellingRayPanel::ShowEnabling() {
   for (QLineEdit* e : {RaySourceXEdit, RaySourceZEdit, RaySourceYEdit, RayRecXSEdit, RayRecXEEdit, RayRecZSEdit,
                        RayRecZEEdit, RayRecYSEdit})
     enable(e, own);
-  RayTracingType->setEnabled(output != 3);
+  RayTracingType->setEnabled(output != 3 && !Ray3DCheckBox->isChecked());
   if (output == 3) {
     Refractions_check->setChecked(false);
     enable(RaySourceXEdit, false);
@@ -309,6 +336,7 @@ void TModellingRayPanel::ShowEnabling() {
   if (RaySourceZType->currentIndex() > 0) enable(RaySourceZEdit, false);
   if (RayRecZType->currentIndex() > 0) enable(RayRecZSEdit, false), enable(RayRecZEEdit, false);
   SingleFileForDataTravelTimes->setVisible(output == 2);
+  RaySynchronizeDistancies->setEnabled(output == 2);
   ReflectionControls();
 }
 
@@ -350,7 +378,11 @@ bool TModellingRayPanel::CheckRayParameters() {
   }
   r.Nx = platform::Round32((r.XMax - r.XMin) / r.RasterIncrement);
   r.Nz = platform::Round32((r.ZMax - r.ZMin) / r.RasterIncrement);
-  r.Ny = 0;
+  r.Ny = Ray3D() ? platform::Round32((r.YMax - r.YMin) / r.RasterIncrement) : 0;
+  if (Ray3D() && r.Ny < 0) {
+    platform::ShowError("error for y-coordinates");
+    return false;
+  }
   const TModelRecord& model = EnsureModelData();
   r.Topography = model.Topography || RaySourceZType->currentIndex() != 0 || RayRecZType->currentIndex() != 0;
   r.OutputName = platform::SafeFileNameComponent(platform::EditText(RayFileNameEdit)).substr(0, kRayNameLength);
@@ -360,28 +392,111 @@ bool TModellingRayPanel::CheckRayParameters() {
   return true;
 }
 
-// The model rastered for the run (with "raster"), or the raster on disk
-// checked against the record.
-bool TModellingRayPanel::PrepareRaster() {
+bool TModellingRayPanel::RasterForRays() {
+  TFDParameterRecord rec = ModelParameters;
+  TRasterizeOptions o;
+  UseRandomMediumGenerator(o);
+  o.WriteCommunicationFile = false;
+  if (Ray3D()) {
+    std::vector<std::string> files;
+    if (const QListWidget* list = form_->RasterCommands ? form_->RasterCommands->Ray3DListBox : nullptr)
+      for (int i = 0; i < list->count(); ++i) files.push_back(platform::QStringToAnsi(list->item(i)->text()));
+    const bool ok = RasterModelCuts(files, RasterName(), rec, o, static_cast<float>(RayParameters.YMin),
+                                    static_cast<float>(RayParameters.RasterIncrement));
+    form_->RedrawModel(false);
+    return ok;
+  }
+  TRasterizeSession session;
+  return !RasterizeActualModel(EnsureModelData(), RasterName(), rec, o, {}, session).Failed;
+}
+
+bool TModellingRayPanel::ChooseForeignRaster(std::string& file) {
+  file.clear();
+  ForeignRasterFile.clear();
+  ForeignRasterFilterIndex = 2;
+  const int result = platform::Dialogs::RunModal("ModellingForeignRasterDialog", [&] {
+    QFileDialog dialog(form_, "open", platform::AnsiToQString(Project("rohdata") + "/"));
+    const QStringList filters = platform::FileDialogNameFilters("rasterfiles(*.fdp)|*.fdp|korvex-files(*.??t)|*.??t");
+    dialog.setNameFilters(filters);
+    dialog.selectNameFilter(filters.value(1));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+      return static_cast<int>(platform::mrCancel);
+    ForeignRasterFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+    ForeignRasterFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  if (result != platform::mrOk) return false;
+  file = ForeignRasterFile;
+  return !file.empty();
+}
+
+// The model rastered for the run (with "raster"); without it a raster of
+// the user's choice (the model rastered once for its topography rows), or,
+// when none is chosen, the raster on disk named after the model.
+bool TModellingRayPanel::PrepareRaster(TRasterColumnRows& rows) {
   const std::string name = RasterName();
   if (!CheckRayStartConditions(false)) return false;
+  TModellingRasterCommands* commands = form_->RasterCommands;
   if (RayCheckRaster->isChecked()) {
-    TFDParameterRecord rec = ModelParameters;
-    TRasterizeOptions o;
-    UseRandomMediumGenerator(o);
-    o.WriteCommunicationFile = false;
-    TRasterizeSession session;
-    return !RasterizeActualModel(EnsureModelData(), name, rec, o, {}, session).Failed;
+    // The run draws its own raster: an additional one shown goes.
+    if (commands && commands->showadditionalrasterfile1->isChecked()) {
+      commands->showadditionalrasterfile1->setChecked(false);
+      commands->FillButton->setChecked(false);
+    }
+    return RasterForRays();
   }
+  // The topography rows come from the model's own 2D raster.
+  const bool topography = form_->TopographyBox->isChecked() && !Ray3D();
+  if (topography && !RasterForRays()) return false;
+  rows = ScanRasterColumns(name, RayParameters, RaySourceZType->currentIndex(), RayRecZType->currentIndex(), !topography);
+  // The adaptation runs again and again on the raster chosen before.
+  std::string file;
+  if (AdaptActualReflector->isChecked()) file = ForeignRasterFile;
+  else ChooseForeignRaster(file);
   bool failed = false;
-  CheckFDRasterFiles(name, ModelParameters, {}, failed);
-  return !failed;
+  if (file.empty()) {
+    TRasterCheckContext ctx;
+    ctx.Ray3D = Ray3D(), ctx.RayNy = RayParameters.Ny;
+    ctx.NetworkRayTracing = RayTracingType->currentIndex() == 0;
+    CheckFDRasterFiles(name, ModelParameters, ctx, failed);
+    return !failed;
+  }
+  if (ForeignRasterFilterIndex == 2 && !ConvertDataFileToDummyRaster(file, file)) return false;
+  const std::string foreign = Upper(std::filesystem::path(file).stem().string());
+  TRasterCheckContext ctx;
+  ctx.NetworkRayTracing = RayTracingType->currentIndex() == 0;
+  ctx.Ray3D = Ray3D(), ctx.RayNy = RayParameters.Ny;
+  CheckFDRasterFiles(foreign, ModelParameters, ctx, failed);
+  if (failed) return false;
+  // The chosen raster is shown under the model.
+  const TRasterValueNaming naming{0, EnsureModelData().WaveCode, "m"};
+  if (commands && ConvertRasterFileToDataFile(file, Project("DUMMYRAS.DAT"), 1, false, naming)) {
+    commands->AdditionalRasterFileName = Project("DUMMYRAS.DAT");
+    commands->showadditionalrasterfile1->setChecked(true);
+    form_->RedrawModel(false);
+  }
+  RayParameters.ModelName = foreign;
+  return true;
 }
 
 void TModellingRayPanel::ReadBack(const std::string& name, bool replace) {
   bool error = false;
   ReadPickFile(CalculatedTravelTimeCount, CalculatedTravelTimes, error, Project("LINEDATA/" + name + ".PCK"), replace,
                false, false, kPickKindBinary, false);
+  if (error) RayError = true;
+}
+
+void TModellingRayPanel::SynchronizeDistances(const std::string& name) {
+  TotalLineGraphRecord shot;
+  std::int32_t count = 0;
+  bool error = false;
+  ReadPickFile(count, shot, error, Project("LINEDATA/" + name + ".PCK"), true, false, false, kPickKindBinary, false);
+  if (error) return;
+  // The window's travel-time projection is x.
+  SynchronizePickDistances(shot.LineGraphValues.data(), UsablePickCount(shot, count),
+                           DataTravelTimes.LineGraphValues.data(), UsablePickCount(DataTravelTimes, DataTravelTimeCount), 0);
+  WritePickFile(count, shot, error, name);
   if (error) RayError = true;
 }
 
@@ -452,11 +567,7 @@ void TModellingRayPanel::ComputeShot(TRun& run, std::int32_t shotNumber) {
     const std::string name = RayParameters.OutputName + "R" + std::to_string(k);
     ReadPickFile(n2, second, error, Project("LINEDATA/dummy01.PCK"), true, false, false, kPickKindBinary, false);
     ReadPickFile(n1, firstPass, error, Project("LINEDATA/" + name + ".PCK"), true, false, false, kPickKindBinary, false);
-    if (!error && n1 == n2) {
-      for (std::int32_t i = 1; i <= n1; ++i)
-        PickAt(firstPass, i).Time = std::min(PickAt(firstPass, i).Time, PickAt(second, i).Time);
-      WritePickFile(n1, firstPass, error, name);
-    }
+    if (!error && KeepEarlierTravelTimes(firstPass, n1, second, n2)) WritePickFile(n1, firstPass, error, name);
   }
 }
 
@@ -537,6 +648,7 @@ void TModellingRayPanel::DataShots(TRun& run) {
     std::int32_t First, Last;
     double SourceX, SourceY, SourceZ, XStart, XEnd, ZStart, ZEnd;
     std::string Name;
+    double ReceiverY = 0; // of the shot's first pick
   };
   std::vector<TShot> shots;
   const bool zCoord = SecCoordBox->currentIndex() == 1;
@@ -549,6 +661,7 @@ void TModellingRayPanel::DataShots(TRun& run) {
                        p.RecX, p.RecX, 0, 0, {}});
       const double rd = RayRecZType->currentIndex() == 0 ? (zCoord ? p.RecZ : p.RecY) : ModelImage.ZoomZMin;
       shots.back().ZStart = shots.back().ZEnd = rd;
+      shots.back().ReceiverY = p.RecY;
     }
     TShot& s = shots.back();
     s.Last = i;
@@ -569,7 +682,8 @@ void TModellingRayPanel::DataShots(TRun& run) {
     while (digits.size() < 8) digits.insert(digits.begin(), '0');
     return platform::SafeFileNameComponent(prefix + letter + digits);
   };
-  bool renumber = false;
+  // 3D shots are numbered from the start.
+  bool renumber = Ray3D();
   std::set<std::string> seen;
   for (std::size_t k = 0; k < shots.size(); ++k) {
     TShot& s = shots[k];
@@ -624,10 +738,15 @@ void TModellingRayPanel::DataShots(TRun& run) {
     RayParameters.ReceiverXStart = s.XStart, RayParameters.ReceiverXEnd = s.XEnd;
     RayParameters.ReceiverZStart = s.ZStart, RayParameters.ReceiverZEnd = s.ZEnd;
     RayParameters.OutputName = s.Name;
+    if (Ray3D() && RayTracingType->currentIndex() == 0) {
+      RayParameters.SourceY = s.SourceY;
+      RayParameters.ReceiverYStart = RayParameters.ReceiverYEnd = s.ReceiverY;
+    }
     platform::SetEditText(RayFileNameEdit, s.Name);
     dataFirst_ = s.First, dataLast_ = s.Last;
     ComputeShot(run, counter);
     if (run.Cancelled) break;
+    std::string last; // the shot's last file read
     if (Reflections_check->isChecked())
       for (int k = 2; k <= kModelLayers; ++k) {
         const std::string r = s.Name + "R" + std::to_string(k);
@@ -635,12 +754,16 @@ void TModellingRayPanel::DataShots(TRun& run) {
         ReadBack(r, first);
         first = false;
         MultiFileList.push_back(Upper(r));
+        last = r;
       }
     if (Refractions_check->isChecked() || !Reflections_check->isChecked()) {
       ReadBack(s.Name, first);
       first = false;
       MultiFileList.push_back(s.Name);
+      last = s.Name;
     }
+    // The calculated set keeps the distances it was read with.
+    if (RaySynchronizeDistancies->isChecked() && !last.empty()) SynchronizeDistances(last);
     ++counter;
     if (!progress(s)) {
       run.Cancelled = true;
@@ -663,6 +786,10 @@ void TModellingRayPanel::DataShots(TRun& run) {
   for (const std::string& m : MultiFileList) {
     if (m == single) continue;
     platform::DeleteFile(Project("LINEDATA/" + m + ".PCK"));
+    // The network tracer's own files of the shot go with it.
+    if (RayTracingType->currentIndex() == 0)
+      for (const auto& [folder, extension] : {std::pair{"ASCII/", ".NTT"}, {"MODEL/", ".NSO"}, {"MODEL/", ".NRE"}})
+        platform::DeleteFile(Project(folder + m + extension));
     if (!CalcRaysCheck->isChecked()) continue;
     std::vector<std::string> lines;
     if (platform::ReadTextLines(Project("ASCII/" + m + ".NRA"), lines)) rays.insert(rays.end(), lines.begin(), lines.end());
@@ -673,6 +800,11 @@ void TModellingRayPanel::DataShots(TRun& run) {
 }
 
 void TModellingRayPanel::StartRayButtonClick() {
+  if (RayTracingType->currentIndex() == 0 && form_->TopographyBox->isChecked() && !RayCheckRaster->isChecked()) {
+    platform::ShowInformation("network raytracing not supported for topography and no raster - please use FD-Vidale");
+    StartRayButton->setChecked(false);
+    return;
+  }
   const bool rasterWasDown = RayRaster->isChecked();
   if (!form_->TakeOverPanelValues()) {
     StartRayButton->setChecked(false);
@@ -689,7 +821,7 @@ void TModellingRayPanel::StartRayButtonClick() {
   bool failed = false;
   InitFDParameterRecord(ModelParameters);
   CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
-  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, failed);
+  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), Ray3D(), {}, failed);
   const auto finish = [&] {
     StartRayButton->setChecked(false);
     RayRaster->setChecked(false);
@@ -705,10 +837,10 @@ void TModellingRayPanel::StartRayButtonClick() {
   if (rasterWasDown) return finish();
   StartRayButton->setChecked(true);
   RayRaster->setChecked(true);
-  RayError = !PrepareRaster();
+  TRun run;
+  RayError = !PrepareRaster(run.Rows);
   RayRaster->setChecked(false);
   if (RayError) return finish();
-  TRun run;
   if (RayTracingType->currentIndex() == 2) WavefrontInversion(run.Rows);
   else if (RayOutputType->currentIndex() == 1) SeveralShots(run);
   else if (RayOutputType->currentIndex() == 2) DataShots(run);
@@ -732,16 +864,12 @@ void TModellingRayPanel::RayRasterClick() {
   bool failed = false;
   InitFDParameterRecord(ModelParameters);
   CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
-  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, failed);
-  if (down && !failed) {
-    if (CheckRayStartConditions(true)) {
-      TFDParameterRecord rec = ModelParameters;
-      TRasterizeOptions o;
-      UseRandomMediumGenerator(o);
-      o.WriteCommunicationFile = false;
-      TRasterizeSession session;
-      RasterizeActualModel(EnsureModelData(), RasterName(), rec, o, {}, session);
-    }
+  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), Ray3D(), {}, failed);
+  if (down && !failed && CheckRayStartConditions(true) && RasterForRays() && RayKorvexFile->isChecked()) {
+    const std::string name = platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
+    const TRasterValueNaming naming{0, EnsureModelData().WaveCode, "m"};
+    ConvertRasterFileToDataFile(Project("MODEL/" + name + ".FDP"), Project("ROHDATA/" + name + ".DAT"), 1, Ray3D(),
+                                naming);
   }
   RayRaster->setChecked(false);
   ModelParameters = saved;

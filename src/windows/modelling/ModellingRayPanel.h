@@ -82,6 +82,15 @@ public:
   QCheckBox* ReflectionsActLayer = nullptr;
   QCheckBox* RayCheckRaster = nullptr;
   QCheckBox* SingleFileForDataTravelTimes = nullptr;
+  // "syn.distancies": the computed picks of every data shot take the
+  // distances of the nearest measured picks, in their pick file too.
+  QCheckBox* RaySynchronizeDistancies = nullptr;
+  // "3D-ray": the network tracer on a 3D raster of the model cuts listed
+  // in the FD panel's Ray3DListBox, slices from "3D y min" to "3D y max".
+  QCheckBox* Ray3DCheckBox = nullptr;
+  // "korvex rasterfile": "DoRaster" also writes the parameter raster as the
+  // profile data file ROHDATA/<model>.DAT.
+  QCheckBox* RayKorvexFile = nullptr;
   QToolButton* StartRayButton = nullptr;
   QToolButton* RayRaster = nullptr;
   QToolButton* AdaptActualReflector = nullptr;
@@ -112,6 +121,10 @@ public:
   // What the open dialog "ModellingRayShotDialog" (or, for the wavefront
   // inversion's picks, "ModellingWavefrontPickDialog") chose.
   std::string DialogFile;
+  // What "ModellingForeignRasterDialog" chose (a raster file, or a profile
+  // data file with filter 2); the reflector adaptation runs on it again.
+  std::string ForeignRasterFile;
+  int ForeignRasterFilterIndex = 2;
   // What "ModellingTravelTimeDialog" chose, and its filter index.
   std::vector<std::string> DialogFiles;
   int DialogFilterIndex = 1;
@@ -126,7 +139,15 @@ private:
   // the iteration count with "podvin", "refractions" shown with
   // reflections, "adapt reflector" for the actual layer's reflections alone.
   void ReflectionControls();
-  bool PrepareRaster();
+  // The raster of a run: the model rastered ("raster"), or a raster of the
+  // user's choice with the model's topography rows; false when none fits.
+  bool PrepareRaster(TRasterColumnRows& rows);
+  bool ChooseForeignRaster(std::string& file);
+  // The model rastered for ray tracing: 2D, or with "3D-ray" the slices of
+  // the model cuts; false when a raster could not be made.
+  bool RasterForRays();
+  void Ray3DCheckBoxClick();
+  bool Ray3D() const;
   void ComputeShot(TRun& run, std::int32_t shotNumber);
   // "network" (ModellingNetworkRun.cpp): the geometry inside the raster
   // (RayError and a box per fault), and one shot by the network tracer;
@@ -134,6 +155,9 @@ private:
   bool CheckRayGeometry();
   bool RunNetworkRayTracing(TRasterColumnRows& rows, std::int32_t shotNumber);
   void ReadBack(const std::string& name, bool replace);
+  // The pick file of the name read once more, its distances taken from the
+  // nearest data picks and written back.
+  void SynchronizeDistances(const std::string& name);
   // "wavefront-inversion" (ModellingWavefrontInversion.cpp): the forward
   // and reverse picks of the travel-time window or a pick file sent as
   // wavefronts through the model; the refractor they meet at becomes a new

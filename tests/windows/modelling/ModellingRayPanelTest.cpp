@@ -1,6 +1,7 @@
 #include "windows/modelling/ModellingRayPanel.h"
 
 #include "base/ShortString.h"
+#include "datafile/ProfileUtilities.h"
 #include "interpretation/PickFiles.h"
 #include "model/EditValues.h"
 #include "model/ModelParameters.h"
@@ -18,6 +19,7 @@
 #include "windows/modelling/LinearRegressionSegments.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/modelling/ModellingWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,10 +42,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -196,6 +200,15 @@ TEST_F(ModellingRayPanelTest, DoRasterWritesTheRayRasterOnly) {
   const std::string fdp = ReadText(Proj("MODEL/two.FDP"));
   EXPECT_EQ(std::count(fdp.begin(), fdp.end(), '\n'), 21 * 2);
   EXPECT_FALSE(Exists("LINEDATA/.PCK"));
+  EXPECT_FALSE(Exists("ROHDATA/two.DAT"));
+  // "korvex rasterfile": the raster as a profile of 21 traces of 11 samples.
+  Tick(ray->RayKorvexFile, true);
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  ASSERT_TRUE(Exists("ROHDATA/two.DAT")) << Dialogs::LastText();
+  EXPECT_TRUE(ReadParameterFileOf(Proj("ROHDATA/two.DAT")));
+  EXPECT_EQ(Header.TraceCount, 21);
+  EXPECT_EQ(Header.SamplesPerTrace, 11);
+  Tick(ray->RayKorvexFile, false);
   // Increment 0: the check's message, no raster.
   std::filesystem::remove(Proj("MODEL/two.FDP"));
   Type(ray->RayDXEdit, "0");
@@ -263,6 +276,92 @@ TEST_F(ModellingRayPanelTest, ExplodingReflectorGivesTwoWayTimes) {
   for (const TPickRecord& p : picks) EXPECT_NEAR(p.Time, 100.0, 2.0) << p.RecX;
 }
 
+// "raster" off: the raster of the user's choice (here the model's own
+// raster with every velocity doubled) carries the shot; a cancelled choice
+// keeps the model's raster; a raster of another size is refused.
+TEST_F(ModellingRayPanelTest, ForeignRasterWhenRasterIsOff) {
+  Type(ray->RayDXEdit, "5");
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  ASSERT_TRUE(Exists("MODEL/two.FDP")) << Dialogs::LastText();
+  std::string fdp = ReadText(Proj("MODEL/two.FDP"));
+  // The velocities keep their width: 1000 -> 2000, 3000 -> 6000.
+  for (const auto& [from, to] : {std::pair{"1000", "2000"}, {"3000", "6000"}})
+    for (std::size_t at = fdp.find(from); at != std::string::npos; at = fdp.find(from, at + 4)) fdp.replace(at, 4, to);
+  std::ofstream(Proj("MODEL/fast.FDP"), std::ios::binary) << fdp;
+  std::filesystem::copy_file(Proj("MODEL/two.FDI"), Proj("MODEL/fast.FDI"));
+  std::filesystem::copy_file(Proj("MODEL/two.FDR"), Proj("MODEL/fast.FDR"));
+  Line(0, 0, 0, 200, "shot1");
+  Tick(ray->RayCheckRaster, false);
+  const auto timeAt20 = [this] {
+    for (std::int32_t i = 1; i <= ray->CalculatedTravelTimeCount; ++i)
+      if (PickAt(ray->CalculatedTravelTimes, i).RecX == 20) return PickAt(ray->CalculatedTravelTimes, i).Time;
+    return -1.0;
+  };
+  Dialogs::QueueModal("ModellingForeignRasterDialog", [this] {
+    ray->ForeignRasterFile = Proj("MODEL/fast.FDP");
+    ray->ForeignRasterFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/shot1.PCK")) << Dialogs::LastText();
+  EXPECT_NEAR(timeAt20(), 20.0 / 2000 * 1000, 0.1); // t = d / v in ms
+  EXPECT_TRUE(Exists("DUMMYRAS.DAT")); // the chosen raster is shown
+  EXPECT_TRUE(form->RasterCommands->showadditionalrasterfile1->isChecked());
+  // No choice: the model's own raster.
+  Dialogs::QueueModal("ModellingForeignRasterDialog", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_NEAR(timeAt20(), 20.0, 0.2);
+  // A raster of another size: its message, nothing computed.
+  std::filesystem::remove(Proj("LINEDATA/shot1.PCK"));
+  std::ofstream(Proj("MODEL/small.FDP")) << fdp.substr(0, fdp.size() / 2);
+  std::filesystem::copy_file(Proj("MODEL/two.FDI"), Proj("MODEL/small.FDI"));
+  Dialogs::QueueModal("ModellingForeignRasterDialog", [this] {
+    ray->ForeignRasterFile = Proj("MODEL/small.fdp");
+    ray->ForeignRasterFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_NE(Dialogs::LastText().find("SMALL.FDP"), std::string::npos) << Dialogs::LastText();
+  EXPECT_FALSE(Exists("LINEDATA/shot1.PCK"));
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+}
+
+// The exploding reflector of a three-layer model (1000, 2000, 3000 m/s,
+// boundaries at 30 and 60 m): one result per reflector, no direct run;
+// vertical two-way times 2 z / v: 60 ms to the first reflector and
+// 60 + 30 ms to the second.
+TEST_F(ModellingRayPanelTest, ExplodingReflectorCountsOneResultPerReflector) {
+  auto m = NewModelRecord();
+  m->XMax = 200, m->ZMax = 100, m->WaveCode = 10;
+  const float depth[3] = {0, 30, 60}, velocity[3] = {1000, 2000, 3000};
+  for (int l = 1; l <= 3; ++l) {
+    for (int i = 1; i <= 2; ++i) {
+      TModelPointRecord& p = Pt(m->Layers[l], i);
+      p.X = 200.0f * (i - 1), p.Z = depth[l - 1];
+      p.Par[0] = velocity[l - 1], p.Par[1] = 0.5f * p.Par[0], p.Par[2] = 2.0f;
+    }
+    m->Layers[l].Count = 2;
+  }
+  TFDParameterRecord fd;
+  fd.DeltaX = 5;
+  ASSERT_TRUE(SaveModelFile(env.File("proj/MODEL/three.MOD"), *m, fd, false));
+  modellingtest::LoadModelFile(form, env.File("proj/MODEL/three.MOD"), "three");
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "expl");
+  Choose(ray->RayOutputType, 3);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(ray->MultiFileList, (std::vector<std::string>{"EXPLR2", "EXPLR3"})) << Dialogs::LastText();
+  EXPECT_FALSE(Exists("LINEDATA/expl.PCK"));
+  EXPECT_EQ(ray->CalculatedTravelTimeCount, 2 * 41);
+  const std::vector<TPickRecord> first = Picks("LINEDATA/explR2.PCK"), second = Picks("LINEDATA/explR3.PCK");
+  ASSERT_EQ(first.size(), 41u);
+  ASSERT_EQ(second.size(), 41u);
+  for (std::size_t i = 0; i < 41; ++i) {
+    EXPECT_NEAR(first[i].Time, 60.0, 2.0) << first[i].RecX;
+    EXPECT_NEAR(second[i].Time, 90.0, 3.0) << second[i].RecX;
+  }
+}
+
 class DataShotsTest : public ModellingRayPanelTest {
 protected:
   void Data(const std::vector<std::pair<int, double>>& shots) {
@@ -295,6 +394,36 @@ TEST_F(DataShotsTest, ShotsAreRunsOfEqualShotNumberAndNamedByTheirPosition) {
   EXPECT_EQ(ray->CalculatedTravelTimeCount, 8);
 }
 
+// "syn.distancies": each shot's pick file gets the distances of the
+// nearest measured picks (here the measured picks at the same receivers);
+// the calculated set keeps the distances it was read with.
+TEST_F(DataShotsTest, SynchronizedDistancesInThePickFiles) {
+  Type(ray->RayDXEdit, "0.5");
+  Type(ray->RayFileNameEdit, "line");
+  EXPECT_FALSE(ray->RaySynchronizeDistancies->isEnabled()); // single shot
+  Choose(ray->RayOutputType, 2);
+  ASSERT_TRUE(ray->RaySynchronizeDistancies->isEnabled());
+  Tick(ray->CalcRaysCheck, false);
+  Data({{1, 12.5}, {2, 20}});
+  for (TPickRecord& p : ray->DataTravelTimes.LineGraphValues) p.Distance = 1000 + p.RecX + p.ShotX;
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on ? "ticked" : "unticked");
+    Tick(ray->RaySynchronizeDistancies, on);
+    QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+    ASSERT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000125", "linex00000200"})) << Dialogs::LastText();
+    for (const auto& [file, sx] : {std::pair{"LINEDATA/linex00000125.PCK", 12.5}, {"LINEDATA/linex00000200.PCK", 20.0}}) {
+      const std::vector<TPickRecord> picks = Picks(file);
+      ASSERT_EQ(picks.size(), 2u) << file;
+      for (const TPickRecord& p : picks) {
+        EXPECT_EQ(p.ShotX, sx);
+        EXPECT_EQ(p.Distance == 1000 + p.RecX + sx, on) << file << " " << p.RecX << " " << p.Distance;
+      }
+    }
+    ASSERT_EQ(ray->CalculatedTravelTimeCount, 4);
+    for (std::int32_t i = 1; i <= 4; ++i) EXPECT_LT(PickAt(ray->CalculatedTravelTimes, i).Distance, 1000);
+  }
+}
+
 TEST_F(DataShotsTest, SingleResultFile) {
   Type(ray->RayDXEdit, "0.5");
   Type(ray->RayFileNameEdit, "line");
@@ -308,6 +437,18 @@ TEST_F(DataShotsTest, SingleResultFile) {
   for (const char* gone : {"LINEDATA/linex00000125.PCK", "LINEDATA/linex00000200.PCK", "ASCII/linex00000125.NRA",
                            "ASCII/linex00000200.NRA"})
     EXPECT_FALSE(Exists(gone)) << gone;
+  // With the network method the tracer's files of each shot go too; its
+  // 2D receivers lie along each shot's line, 40 to 60 m every 0.5 m.
+  Choose(ray->RayTracingType, 0);
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(Picks("LINEDATA/line.PCK").size(), 2u * 41) << Dialogs::LastText();
+  for (const char* name : {"linex00000125", "linex00000200"})
+    for (const std::string tail : {"LINEDATA/%.PCK", "ASCII/%.NRA", "ASCII/%.NTT", "MODEL/%.NSO", "MODEL/%.NRE"}) {
+      std::string file = tail;
+      file.replace(file.find('%'), 1, name);
+      EXPECT_FALSE(Exists(file)) << file;
+    }
+  Choose(ray->RayTracingType, 1);
   // No data loaded: refused.
   ray->DataTravelTimeCount = 0;
   QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
@@ -882,6 +1023,230 @@ TEST_F(ModellingRayPanelTest, ReflectionSwitchesEnableTheirControls) {
   EXPECT_FALSE(ray->Refractions_check->isChecked());
   QTest::mouseClick(ray->Reflections_check, Qt::LeftButton, {}, QPoint(6, ray->Reflections_check->height() / 2));
   EXPECT_TRUE(ray->Reflections_check->isChecked());
+}
+
+} // namespace
+
+namespace {
+
+// "3D-ray": the network method on the raster of the model cuts.
+class Ray3DTest : public ModellingRayPanelTest {
+protected:
+  // A second cut at y = 10 beside the model (y = 0): the boundary at 70.
+  void WriteCutAt10() {
+    auto m = NewModelRecord();
+    m->XMax = 200, m->ZMax = 100, m->WaveCode = 10, m->YCoord = 10;
+    for (int l = 1; l <= 2; ++l) {
+      for (int i = 1; i <= 2; ++i) {
+        TModelPointRecord& p = Pt(m->Layers[l], i);
+        p.X = 200.0f * (i - 1), p.Z = l == 1 ? 0.0f : 70.0f;
+        p.Par[0] = l == 1 ? 1000.0f : 3000.0f, p.Par[1] = 0.5f * p.Par[0], p.Par[2] = 2.0f;
+      }
+      m->Layers[l].Count = 2;
+    }
+    TFDParameterRecord fd;
+    fd.DeltaX = 5;
+    ASSERT_TRUE(SaveModelFile(env.File("proj/MODEL/cut10.MOD"), *m, fd, false));
+  }
+  void ThreeD(bool withSecondCut) {
+    Tick(ray->RayCheckRaster, false);
+    Tick(ray->Ray3DCheckBox, true);
+    if (withSecondCut) {
+      WriteCutAt10();
+      Dialogs::QueueModal("ModellingCutsDialog", [this] {
+        form->RasterCommands->DialogFiles = {env.File("proj/MODEL/cut10.MOD")};
+        return static_cast<int>(platform::mrOk);
+      });
+      QTest::mouseClick(form->RasterCommands->Ray3DLoadModels, Qt::LeftButton);
+      ASSERT_EQ(form->RasterCommands->Ray3DListBox->count(), 2);
+    }
+    Type(ray->RayDXEdit, "5");
+    Type(ray->Ray3DYMinEdit, "0");
+    Type(ray->Ray3DYMaxEdit, "10");
+  }
+  // The integers of a raster file, in file order.
+  std::vector<int> Values(const std::string& tail) {
+    std::istringstream in(ReadText(Proj(tail)));
+    std::vector<int> v;
+    for (double d; in >> d;) v.push_back(static_cast<int>(d));
+    return v;
+  }
+};
+
+TEST_F(Ray3DTest, TheBoxForcesTheNetworkMethodOnAFreshRaster) {
+  Tick(ray->RayCheckRaster, false);
+  ASSERT_EQ(ray->RayTracingType->currentIndex(), 1);
+  Tick(ray->Ray3DCheckBox, true);
+  EXPECT_TRUE(ray->RayCheckRaster->isChecked());
+  EXPECT_EQ(ray->RayTracingType->currentText(), "network");
+  EXPECT_FALSE(ray->RayTracingType->isEnabled());
+  EXPECT_EQ(ray->SecCoordBox->currentText(), "z-coord.");
+  QListWidget* list = form->RasterCommands->Ray3DListBox;
+  ASSERT_EQ(list->count(), 1);
+  EXPECT_EQ(list->item(0)->text(), "TWO.MOD");
+  Tick(ray->Ray3DCheckBox, false);
+  EXPECT_TRUE(ray->RayTracingType->isEnabled());
+  // Reflections are 2D: the box is disabled with them; the exploding
+  // reflector unticks it.
+  Tick(ray->Ray3DCheckBox, true);
+  Choose(ray->RayOutputType, 3);
+  EXPECT_FALSE(ray->Ray3DCheckBox->isChecked());
+  EXPECT_FALSE(ray->Ray3DCheckBox->isEnabled());
+  Choose(ray->RayOutputType, 0);
+  Tick(ray->Reflections_check, false);
+  EXPECT_TRUE(ray->Ray3DCheckBox->isEnabled());
+}
+
+// Cuts at y = 0 (boundary 50) and y = 10 (boundary 70), slices every 5:
+// slice 0 is the cut at 0, slice 1 half way (60), slice 2 the cut at 10.
+TEST_F(Ray3DTest, SlicesBetweenTheCutsAtZeroAndTen) {
+  ThreeD(true);
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  ASSERT_TRUE(Exists("MODEL/two.FDI")) << Dialogs::LastText();
+  const std::vector<int> layers = Values("MODEL/two.FDI");
+  const int nz = 21, nx = 41;
+  ASSERT_EQ(layers.size(), static_cast<std::size_t>(3 * nx * nz));
+  // The raster puts a boundary half an increment above: the first node of
+  // layer 2 lies at the boundary's depth.
+  const double boundary[3] = {50, 60, 70};
+  for (int j = 0; j < 3; ++j)
+    for (int c : {0, 20, 40}) {
+      int first = -1;
+      for (int k = 0; k < nz && first < 0; ++k)
+        if (layers[static_cast<std::size_t>((j * nx + c) * nz + k)] == 2) first = k;
+      EXPECT_EQ(first * 5, boundary[j]) << "slice " << j << " column " << c;
+    }
+  // The edited model gives way to its file.
+  EXPECT_EQ(EnsureModelData().YCoord, 0);
+}
+
+TEST_F(Ray3DTest, AnEmptyCutListRastersNothing) {
+  ThreeD(false);
+  form->RasterCommands->Ray3DListBox->clear();
+  QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
+  EXPECT_FALSE(Exists("MODEL/two.FDP"));
+  EXPECT_EQ(EnsureModelData().Layers[2].Count, 2);
+}
+
+// A network shot in the middle slice (y = 5): the direct wave x / v1, then
+// the head wave x / v2 + 2 d cos(ic) / v1 along the shallowest refractor
+// line, the one of slice 0 (rastered at 47.5, against 57.5 in slice 1):
+// d = hypot(47.5, 5) is its distance from the line of shot and receivers,
+// which a 2D run in slice 1 could not see.
+TEST_F(Ray3DTest, NetworkShotOnTheThreeDRaster) {
+  ThreeD(true);
+  Line(0, 0, 0, 200, "net3");
+  Type(ray->RaySourceYEdit, "5");
+  Type(ray->RayRecYSEdit, "5");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/net3.PCK")) << Dialogs::LastText();
+  EXPECT_NE(ReadText(env.File("NET.DAT")).find(" 3 /"), std::string::npos) << ReadText(env.File("NET.DAT"));
+  const std::vector<TPickRecord> picks = Picks("LINEDATA/net3.PCK");
+  ASSERT_EQ(picks.size(), 41u);
+  const double h = std::hypot(47.5, 5.0), v1 = 1, v2 = 3;
+  const double intercept = 2 * h * std::sqrt(1 - (v1 / v2) * (v1 / v2)) / v1;
+  for (const TPickRecord& p : picks) {
+    if (p.RecX < 5) continue;
+    EXPECT_EQ(p.RecY, 5);
+    const double expected = std::min(p.RecX / v1, p.RecX / v2 + intercept);
+    EXPECT_NEAR(p.Time, expected, 0.02 * expected) << "x = " << p.RecX;
+  }
+  // Receivers beyond the slices: the y box, nothing run.
+  Dialogs::Reset();
+  Type(ray->RayRecYSEdit, "12");
+  Line(0, 0, 0, 200, "net4");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "receivers outside y-borders");
+  EXPECT_FALSE(Exists("LINEDATA/net4.PCK"));
+}
+
+// A radar model: the network tracer gets the permittivities as velocities
+// (.FDP1, 300 / sqrt(eps) m/us) and the times come in ns: x / 0.1 m/ns in
+// eps 9 (the head wave of eps 4 below 50 m would arrive only beyond 200 m).
+TEST_F(ModellingRayPanelTest, RadarNetworkShot) {
+  auto m = NewModelRecord();
+  m->XMax = 200, m->ZMax = 100, m->WaveCode = 0;
+  for (int l = 1; l <= 2; ++l) {
+    for (int i = 1; i <= 2; ++i) {
+      TModelPointRecord& p = Pt(m->Layers[l], i);
+      p.X = 200.0f * (i - 1), p.Z = l == 1 ? 0.0f : 50.0f;
+      p.Par[0] = l == 1 ? 9.0f : 4.0f, p.Par[1] = 1.0f, p.Par[2] = 0.0f;
+    }
+    m->Layers[l].Count = 2;
+  }
+  TFDParameterRecord fd;
+  fd.DeltaX = 5;
+  ASSERT_TRUE(SaveModelFile(env.File("proj/MODEL/radar.MOD"), *m, fd, false));
+  modellingtest::LoadModelFile(form, env.File("proj/MODEL/radar.MOD"), "radar");
+  Choose(ray->RayTracingType, 0);
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "rad1");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_TRUE(Exists("LINEDATA/rad1.PCK")) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("MODEL/radar.FDP1"));
+  const std::vector<TPickRecord> picks = Picks("LINEDATA/rad1.PCK");
+  ASSERT_EQ(picks.size(), 41u);
+  for (const TPickRecord& p : picks)
+    if (p.RecX >= 5) EXPECT_NEAR(p.Time, p.RecX / 0.1, 0.01 * p.RecX / 0.1) << "x = " << p.RecX;
+  EXPECT_EQ(PickSetTimeDimension(ray->CalculatedTravelTimes.LineGraphHeader), "ns");
+}
+
+} // namespace
+
+namespace {
+
+// "network" on a model with topography needs the raster made for the run.
+TEST_F(ModellingRayPanelTest, NetworkWithTopographyAndNoRasterIsRefused) {
+  Tick(form->TopographyBox, true);
+  Choose(ray->RayTracingType, 0);
+  Tick(ray->RayCheckRaster, false);
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "net5");
+  Dialogs::Reset();
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "network raytracing not supported for topography and no raster - please use FD-Vidale");
+  EXPECT_FALSE(ray->StartRayButton->isChecked());
+  EXPECT_FALSE(Exists("LINEDATA/net5.PCK"));
+  EXPECT_FALSE(Exists("MODEL/two.FDP"));
+}
+
+// "data traveltimes" in 3D: the shots are numbered from the first, each
+// traced from its own y to the receivers of its picks (depth, x, y).
+TEST_F(Ray3DTest, DataShotsInThreeDAreNumberedAndTracedToTheirPicks) {
+  ThreeD(true);
+  Type(ray->RayFileNameEdit, "line");
+  Choose(ray->RayOutputType, 2);
+  Tick(ray->CalcRaysCheck, false);
+  ray->DataTravelTimes.LineGraphValues.clear();
+  for (const auto& [shot, y] : {std::pair{1, 2.5}, {2, 7.5}})
+    for (double x : {40.0, 60.0}) {
+      TPickRecord p{};
+      p.ShotNo = shot, p.ShotX = 20, p.ShotY = y, p.RecX = x, p.RecY = y, p.Time = 1;
+      ray->DataTravelTimes.LineGraphValues.push_back(p);
+    }
+  ray->DataTravelTimeCount = 4;
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000001", "linex00000002"})) << Dialogs::LastText();
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 4);
+  for (const auto& [name, y] : {std::pair{"linex00000001", 2.5}, {"linex00000002", 7.5}}) {
+    SCOPED_TRACE(name);
+    std::istringstream receivers(ReadText(Proj(std::string("MODEL/") + name + ".NRE")));
+    std::vector<std::array<double, 3>> lines;
+    for (std::string l; std::getline(receivers, l);) {
+      std::istringstream in(l);
+      std::array<double, 3> v{};
+      if (in >> v[0] >> v[1] >> v[2]) lines.push_back(v);
+    }
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], (std::array<double, 3>{0, 40, y}));
+    EXPECT_EQ(lines[1], (std::array<double, 3>{0, 60, y}));
+    EXPECT_NE(ReadText(Proj(std::string("MODEL/") + name + ".NSO")).find(y == 2.5 ? "2.50" : "7.50"), std::string::npos);
+  }
+  // Direct waves from x = 20 at 1000 m/s, in the slices of the shots.
+  for (std::int32_t i = 1; i <= 4; ++i) {
+    const TPickRecord& p = PickAt(ray->CalculatedTravelTimes, i);
+    EXPECT_NEAR(p.Time, p.RecX - 20, 0.02 * (p.RecX - 20)) << p.RecX;
+  }
 }
 
 } // namespace
