@@ -36,6 +36,7 @@
 #include "windows/modelling/ModellingFDRun.h"
 #include "windows/modelling/ModellingRayPanel.h"
 #include "windows/modelling/ModellingTomographyPanel.h"
+#include "windows/modelling/ModellingTwoPointVelocity.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QApplication>
@@ -202,6 +203,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   FDParameter1 = Item(view, "FDParameter1", "&FD-Parameter", true);
   rayParameter1 = Item(view, "rayParameter1", "&ray-Parameter", true);
   TomographyParameter1 = Item(view, "TomographyParameter1", "&Tomography-Parameter", true);
+  velocityadaptation1 = Item(view, "velocityadaptation1", "&velocity adaptation", true);
   QMenu* options = MainMenu->addMenu("&Options");
   options->menuAction()->setObjectName("Options2");
   Textfont1 = Item(options, "Textfont1", "&Text font");
@@ -262,6 +264,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   r4->addWidget(E->NewLayer);
   E->CombineLayers = Named(new QPushButton("combine layers", panel4), "CombineLayers");
   r4->addWidget(E->CombineLayers);
+  Line2PointsAdaptation = Tool(panel4, r4, "Line2PointsAdaptation", "v-line", true);
   E->DistortionFree = Tool(panel4, r4, "DistortionFree", "1:1");
   LayerTypeBox = Named(new QComboBox(panel4), "LayerTypeBox");
   LayerTypeBox->addItems({"layer", "circle", "rectangle", "triangle", "lens"});
@@ -411,6 +414,10 @@ TModellingForm::TModellingForm(QWidget* parent)
   }
   connect(TopographyBox, &QCheckBox::toggled, this, [this] { TopographyBoxClick(); });
   connect(AltitudeBox, &QCheckBox::clicked, this, [this] {
+    // Loaded tomography data had their heights turned into depths (or not)
+    // by the old setting: they are to be loaded again.
+    if (auto* tomography = findChild<TModellingTomographyPanel*>("TomographyPanel"))
+      tomography->TomographyDataFileName.clear();
     if (TakeOverPanelValues()) RedrawModel(false);
   });
   platform::MirrorCheck(ModelOldFormat, oldFormat_);
@@ -513,6 +520,7 @@ TModellingForm::TModellingForm(QWidget* parent)
     ReadParameterRow(1);
   };
   RasterCommands = new TModellingRasterCommands(this);
+  TwoPointVelocity = new TModellingTwoPointVelocity(this);
   TModellingFDRun* fdRun = new TModellingFDRun(this);
   // "background" changes what the panel offers; what was typed is taken
   // over first, so that showing the panel again loses nothing.
