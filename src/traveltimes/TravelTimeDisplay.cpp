@@ -306,3 +306,54 @@ std::string ReadoutNumber(double v) {
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
   return buf;
 }
+
+bool PlanTomographyDataRays(const std::string& file, const TTomographyRayView& v, TDisplayPlan& plan) {
+  plan = TDisplayPlan{};
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  if (!(v.XPerPixel > 0) || !(v.ZPerPixel > 0)) return true;
+  const std::int32_t step = std::max(v.Step, 1);
+  float lo = v.VMin, hi = v.VMax;
+  if (lo > hi) lo = hi = 0;
+  const double classStep = (static_cast<double>(hi) - lo) / 128;
+  std::string text;
+  std::int32_t ray = 0;
+  while (std::getline(in, text)) {
+    std::array<double, 8> n{};
+    std::int32_t pos = 1;
+    bool ok = true;
+    for (double& value : n) {
+      std::string token;
+      ExtractNextToken(text, pos, token);
+      long double parsed = 0;
+      if (token.empty() || !platform::ParseFloat(token, parsed)) {
+        ok = false;
+        break;
+      }
+      value = static_cast<double>(parsed);
+    }
+    if (!ok) continue;
+    if (++ray % step != 0) continue;
+    const double sx = n[2], sz = v.YAsDepth ? n[3] : n[4], rx = n[5], rz = v.YAsDepth ? n[6] : n[7];
+    const int x1 = PixelOf(sx, v.ZoomXMin, v.XPerPixel, v.Left), z1 = PixelOf(sz, v.ZoomZMin, v.ZPerPixel, v.Top);
+    const int x2 = PixelOf(rx, v.ZoomXMin, v.XPerPixel, v.Left), z2 = PixelOf(rz, v.ZoomZMin, v.ZPerPixel, v.Top);
+    if (v.OnlyEnds) {
+      for (const auto& [x, z] : {std::pair{x1, z1}, std::pair{x2, z2}})
+        plan.Crosses.push_back(TDisplayCross{x, z, v.CrossHalf, 1, v.LineColor, 1});
+      continue;
+    }
+    TDisplayLine line;
+    line.Points = {{x1, z1}, {x2, z2}};
+    line.Color = v.LineColor;
+    if (v.Coloured) {
+      const double length = std::sqrt((n[2] - n[5]) * (n[2] - n[5]) + (n[3] - n[6]) * (n[3] - n[6]) +
+                                      (n[4] - n[7]) * (n[4] - n[7]));
+      double velocity = n[0] > 0 ? length / n[0] : 0;
+      if (v.Seismic) velocity *= 1000;
+      const std::int64_t index = classStep > 0 ? platform::Round((velocity - lo) / classStep) : 0;
+      line.Color = static_cast<std::uint32_t>(v.ColorIndexBase + std::clamp<std::int64_t>(index, 0, 127));
+    }
+    plan.Lines.push_back(line);
+  }
+  return true;
+}

@@ -158,3 +158,22 @@ bool FindRayTravelTimeDifference(const TPickRecord* data, std::int32_t dataCount
 // A read-out value: one decimal above 1000 in magnitude, three above 10,
 // else five.
 std::string ReadoutNumber(double v);
+
+// The rays of a tomography data file (lines of time, ray number, source x,
+// y, z, receiver x, y, z) in the model image: every step-th ray as a
+// straight line or, with OnlyEnds, a cross at each end. With YAsDepth the
+// y coordinates are the depths. Coloured, a line's Color is the colour
+// index of its apparent velocity (distance / time, x 1000 for seismic
+// models) over VMin..VMax in 128 steps from ColorIndexBase; otherwise
+// LineColor. False when the file cannot be read.
+struct TTomographyRayView {
+  float ZoomXMin = 0, ZoomZMin = 0, XPerPixel = 0, ZPerPixel = 0;
+  int Left = 0, Top = 0;
+  std::int32_t Step = 1;
+  bool YAsDepth = false, Seismic = false, OnlyEnds = false, Coloured = false;
+  float VMin = 0, VMax = 0;
+  std::int32_t ColorIndexBase = 0;
+  std::uint32_t LineColor = 0;
+  int CrossHalf = 2;
+};
+bool PlanTomographyDataRays(const std::string& file, const TTomographyRayView& v, TDisplayPlan& plan);

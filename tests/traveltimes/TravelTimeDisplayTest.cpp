@@ -346,6 +346,52 @@ TEST(TravelTimeDisplay, PickPairOfARayTriesTheNextMeasuredPick) {
   EXPECT_FALSE(FindRayTravelTimeDifference(data.data(), 2, &c, 1, 0, 11, 0, 0, 0.1f, true, diff));
 }
 
+TEST(TravelTimeDisplay, TomographyDataRaysEveryNthColouredByApparentVelocity) {
+  testsupport::TempDir dir;
+  // time, ray, source x y z, receiver x y z: distances 100, 50 and 80 (3-4-5
+  // triangles), times 0.2, 0.25 and 0.1: 500, 200 and 800 m per time unit.
+  testsupport::WriteText(dir.file("T.TOM"), "0.2 1 0 0 0 100 0 0\n"
+                                            "not a ray\n"
+                                            "0.25 2 10 30 40 10 0 0\n"
+                                            "0.1 3 0 0 0 0 48 64\n");
+  TTomographyRayView v;
+  v.XPerPixel = 1, v.ZPerPixel = 1, v.Left = 10, v.Top = 5;
+  v.VMin = 0, v.VMax = 1280; // 10 a colour step
+  v.Coloured = true;
+  v.ColorIndexBase = 100;
+  TDisplayPlan plan;
+  ASSERT_TRUE(PlanTomographyDataRays(dir.file("T.TOM"), v, plan));
+  ASSERT_EQ(plan.Lines.size(), 3u);
+  EXPECT_EQ(plan.Lines[0].Points, (Points{{10, 5}, {110, 5}}));
+  EXPECT_EQ(plan.Lines[1].Points, (Points{{20, 45}, {20, 5}}));
+  EXPECT_EQ(plan.Lines[0].Color, 150u);
+  EXPECT_EQ(plan.Lines[1].Color, 120u);
+  EXPECT_EQ(plan.Lines[2].Color, 180u);
+  // y as the depth, every second ray.
+  v.YAsDepth = true;
+  v.Step = 2;
+  ASSERT_TRUE(PlanTomographyDataRays(dir.file("T.TOM"), v, plan));
+  ASSERT_EQ(plan.Lines.size(), 1u);
+  EXPECT_EQ(plan.Lines[0].Points, (Points{{20, 35}, {20, 5}}));
+  // A range upside down: every ray the lowest colour; seismic velocities
+  // x 1000 stay within the 128 entries.
+  v.Step = 1;
+  v.VMin = 2000, v.VMax = 0;
+  v.Seismic = true;
+  ASSERT_TRUE(PlanTomographyDataRays(dir.file("T.TOM"), v, plan));
+  for (const TDisplayLine& l : plan.Lines) EXPECT_EQ(l.Color, 100u);
+  v.VMin = 0, v.VMax = 1280;
+  ASSERT_TRUE(PlanTomographyDataRays(dir.file("T.TOM"), v, plan));
+  EXPECT_EQ(plan.Lines[0].Color, 227u);
+  // Only the ends: two crosses a ray, no lines.
+  v.OnlyEnds = true;
+  ASSERT_TRUE(PlanTomographyDataRays(dir.file("T.TOM"), v, plan));
+  EXPECT_TRUE(plan.Lines.empty());
+  ASSERT_EQ(plan.Crosses.size(), 6u);
+  EXPECT_EQ(plan.Crosses[1].X, 110);
+  EXPECT_FALSE(PlanTomographyDataRays(dir.file("none.TOM"), v, plan));
+}
+
 TEST(TravelTimeDisplay, ReadoutNumbers) {
   EXPECT_EQ(ReadoutNumber(1234.56), "1234.6");
   EXPECT_EQ(ReadoutNumber(-2000), "-2000.0");

@@ -12,11 +12,16 @@
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
+#include "platform/widgets/FormHelpers.h"
 #include "traveltimes/TravelTimeComparison.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRayPanel.h"
+#include "windows/modelling/ModellingTomographyPanel.h"
+#include "windows/cube3d/Cube3DForm.h"
+#include "cube3d/CubeViewState.h"
+#include "graphics/TraceDrawing.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -190,6 +195,78 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   });
   connect(colorraySpinEdit, &QSpinBox::valueChanged, this, [this] { form_->RedrawModel(false); });
   connect(ColorRayResetButton, &QPushButton::clicked, this, [this] { colorraySpinEdit->setValue(100); });
+  BuildShowRaysControls();
+}
+
+void TModellingTravelTimeImage::BuildShowRaysControls() {
+  auto* tomo = form_->findChild<TModellingTomographyPanel*>("TomographyPanel");
+  if (!tomo || !tomo->CheckRaysButton) return;
+  QWidget* parent = tomo->CheckRaysButton->parentWidget();
+  auto* grid = qobject_cast<QGridLayout*>(parent->layout());
+  if (!grid) return;
+  int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+  grid->getItemPosition(grid->indexOf(tomo->CheckRaysButton), &row, &col, &rowSpan, &colSpan);
+  // Beside "check rays": both look at the same data file.
+  auto* box = new QWidget(parent);
+  auto* r = new QHBoxLayout(box);
+  r->setContentsMargins(0, 0, 0, 0);
+  grid->removeWidget(tomo->CheckRaysButton);
+  tomo->CheckRaysButton->setParent(box);
+  r->addWidget(tomo->CheckRaysButton);
+  ShowRaysButton = Named(new QPushButton("show rays", box), "ShowRaysButton");
+  r->addWidget(ShowRaysButton);
+  ShowColorRays = Named(new QCheckBox("colored", box), "ShowColorRays");
+  r->addWidget(ShowColorRays);
+  ShowOnlyShotRec = Named(new QCheckBox("only shot/rec.", box), "ShowOnlyShotRec");
+  r->addWidget(ShowOnlyShotRec);
+  grid->addWidget(box, row, col, rowSpan, colSpan);
+  connect(ShowRaysButton, &QPushButton::clicked, this, [this] { ShowRaysButtonClick(); });
+  // Both boxes are read by the next "show rays" (the cube window reads
+  // "colored" when it loads its data again).
+  platform::MirrorCheck(ShowColorRays, CubeView.ShowColorRays);
+  platform::MirrorCheck(ShowOnlyShotRec, onlyShotRec_);
+}
+
+void TModellingTravelTimeImage::ShowRaysButtonClick() {
+  if (!form_->TakeOverPanelValues()) return;
+  auto* tomo = form_->findChild<TModellingTomographyPanel*>("TomographyPanel");
+  if (!tomo) return;
+  if (tomo->Tomo3DCheck->isChecked()) {
+    CubeView.ModellingRayFileName = tomo->TomographyDataFileName;
+    CubeView.ShowColorRays = ShowColorRays->isChecked();
+    TCube3DForm* cube = TCube3DForm::Open(6, form_);
+    cube->PlotTomographyRaysInto3DCube(tomo->TomographyDataFileName, ShowColorRays->isChecked());
+    return;
+  }
+  showTomographyRays_ = true;
+  form_->RedrawModel(false);
+  showTomographyRays_ = false;
+}
+
+void TModellingTravelTimeImage::PlotTomographyDataRays() {
+  auto* tomo = form_->findChild<TModellingTomographyPanel*>("TomographyPanel");
+  if (!tomo || tomo->TomographyDataFileName.empty()) return;
+  const TModelImageGlobals& m = ModelImage;
+  TTomographyRayView v;
+  v.ZoomXMin = m.ZoomXMin, v.ZoomZMin = m.ZoomZMin, v.XPerPixel = m.XPerPixel, v.ZPerPixel = m.ZPerPixel;
+  v.Left = m.AxisMarginLeft, v.Top = m.AxisMarginTop;
+  v.Step = TomographyParameters.ShowRayStep;
+  v.YAsDepth = Rays()->SecCoordBox->currentIndex() == 0;
+  v.Seismic = Seismic();
+  v.OnlyEnds = onlyShotRec_;
+  v.Coloured = ShowColorRays->isChecked();
+  v.VMin = TomographyParameters.ShowRayMinVelocity, v.VMax = TomographyParameters.ShowRayMaxVelocity;
+  v.ColorIndexBase = PlotSettings.ColorIndexBase;
+  v.LineColor = Settings.SymbolFont.Color;
+  TCanvas& c = form_->Image1.Canvas();
+  c.Font = Settings.SymbolFont;
+  v.CrossHalf = c.TextHeight("x") / 6;
+  TDisplayPlan plan;
+  if (!PlanTomographyDataRays(tomo->TomographyDataFileName, v, plan)) return;
+  if (v.Coloured)
+    for (TDisplayLine& l : plan.Lines) l.Color = PaletteEntryColor(static_cast<int>(l.Color));
+  Paint(c, plan);
+  c.Pen = TPen{};
 }
 
 TModellingRayPanel* TModellingTravelTimeImage::Rays() const {
@@ -244,6 +321,7 @@ void TModellingTravelTimeImage::PlotTravelTimesAndRays() {
   TModellingRayPanel* rays = Rays();
   const bool data = rays->datatraveltimes1->isChecked(), calc = rays->calctraveltimes1->isChecked();
   StatisticsLines.clear();
+  if (showTomographyRays_) PlotTomographyDataRays();
   if (!data && !calc) return;
   // The first pair's range may have been set with its signals blocked.
   for (const auto& [b, a] : {std::pair{HorScrollBar2, form_->HorScrollBar1}, std::pair{VerScrollBar2, form_->VerScrollBar1}}) {

@@ -45,6 +45,13 @@ public:
   void InvalidateRays() { cache_.Cached = false; }
   // The difference menu items: tick, bin, colouring panel, redraw.
   void DifferencesClick(bool allCoordinates);
+  // "show rays" of the tomography panel: the rays of the tomography data
+  // file in 2D into the model image (every "n.ray"-th), with "3D-tomography"
+  // into the 3D cube window.
+  void ShowRaysButtonClick();
+  QPushButton* ShowRaysButton = nullptr;
+  QCheckBox* ShowColorRays = nullptr;   // "colored"
+  QCheckBox* ShowOnlyShotRec = nullptr; // "only shot/rec."
   // Text lines of the statistics written into Image2 at the last redraw.
   std::vector<std::string> StatisticsLines;
 
@@ -85,4 +92,9 @@ private:
   TModellingForm* form_;
   TRayPointCache cache_;
   std::vector<std::string> cachedFiles_;
+  void BuildShowRaysControls();
+  void PlotTomographyDataRays();
+  // Set by "show rays" for its redraw.
+  bool showTomographyRays_ = false;
+  bool onlyShotRec_ = false;
 };

@@ -13,6 +13,9 @@
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRayPanel.h"
+#include "windows/modelling/ModellingTomographyPanel.h"
+#include "windows/cube3d/Cube3DForm.h"
+#include "cube3d/CubeViewState.h"
 #include "windows/modelling/ModellingWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -275,6 +279,90 @@ TEST_F(ModellingTravelTimeImageTest, ProjectionChoiceRedrawsWithTimeToTheRight) 
   const int px = platform::Round32(100 / perPixel) + ModelImage.AxisMarginLeft;
   const int py = platform::Round32((50 - ModelImage.ZoomZMin) / ModelImage.ZPerPixel) + ModelImage.AxisMarginTop;
   EXPECT_TRUE(Dark(Image2Pixel(px, py)));
+}
+
+TEST_F(ModellingTravelTimeImageTest, DifferenceItemsExcludeEachOtherAndAskForTheBin) {
+  Load(true, DirectWave(), "direct");
+  Load(false, DirectWave(), "calc");
+  // The bin starts as the ray increment (no answer: the query is cancelled).
+  Type(ray->RayDXEdit, "2.5");
+  QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+  ray->differencesprojection1->trigger();
+  EXPECT_FLOAT_EQ(TravelTimeImage.PositionTolerance, 2.5f);
+  EXPECT_TRUE(tt->colorrayPanel->isVisibleTo(form));
+  ASSERT_EQ(tt->StatisticsLines.size(), 4u);
+  EXPECT_EQ(tt->StatisticsLines[3], "nr. of identical positions: 9 of max. 9 ");
+  Dialogs::QueueInput(std::string("0.25"));
+  ray->differencesall1->trigger();
+  EXPECT_FALSE(ray->differencesprojection1->isChecked());
+  EXPECT_FLOAT_EQ(TravelTimeImage.PositionTolerance, 0.25f);
+  // Unticked: the panel goes, the image keeps no statistics.
+  ray->differencesall1->trigger();
+  EXPECT_FALSE(tt->colorrayPanel->isVisibleTo(form));
+  EXPECT_TRUE(tt->StatisticsLines.empty());
+}
+
+TEST_F(ModellingTravelTimeImageTest, HighlightedShotStatisticsCountOnlyThatShot) {
+  auto data = DirectWave(1, 0);
+  for (const TPickRecord& p : DirectWave(2, 200)) data.push_back(p);
+  auto calc = data;
+  for (TPickRecord& p : calc) p.Time -= p.ShotNo; // shot 1 1 ms, shot 2 2 ms later measured
+  Load(true, data, "meas");
+  Load(false, calc, "calc");
+  Dialogs::QueueInput(std::string("0.1"));
+  ray->differencesall1->trigger();
+  EXPECT_EQ(tt->StatisticsLines[1], "total timedifference: 1.5 ");
+  tt->ViewShotNumberInBold->setValue(2);
+  EXPECT_EQ(tt->StatisticsLines[1], "total timedifference: 2 ");
+  EXPECT_EQ(tt->StatisticsLines[3], "nr. of identical positions: 9 of max. 18 ");
+  // A shot without pairs writes nothing over the full statistics.
+  tt->ViewShotNumberInBold->setValue(7);
+  EXPECT_EQ(tt->StatisticsLines[1], "total timedifference: 1.5 ");
+}
+
+TEST_F(ModellingTravelTimeImageTest, ShowRaysDrawsTheTomographyDataIntoTheModel) {
+  auto* tomo = form->findChild<TModellingTomographyPanel*>("TomographyPanel");
+  ASSERT_NE(tomo, nullptr);
+  ASSERT_NE(tt->ShowRaysButton, nullptr);
+  QTest::mouseClick(form->TomographyButton, Qt::LeftButton);
+  // Two rays: (20, 0, 0) to (20, 0, 80) and (100, 0, 10) to (180, 0, 10).
+  const std::string file = env.File("proj/ASCII/rays.tom");
+  testsupport::WriteText(file, "0.08 1 20 0 0 20 0 80\n0.08 2 100 0 10 180 0 10\n");
+  tomo->TomographyDataFileName = file;
+  Type(tomo->ShowNRayEdit, "1");
+  ray->SecCoordBox->setCurrentIndex(1);
+  const auto mx = [](double x) {
+    return platform::Round32((x - ModelImage.ZoomXMin) / ModelImage.XPerPixel) + ModelImage.AxisMarginLeft;
+  };
+  const auto mz = [](double z) {
+    return platform::Round32((z - ModelImage.ZoomZMin) / ModelImage.ZPerPixel) + ModelImage.AxisMarginTop;
+  };
+  EXPECT_FALSE(Dark(Image1Pixel(mx(20), mz(40))));
+  QTest::mouseClick(tt->ShowRaysButton, Qt::LeftButton);
+  EXPECT_TRUE(Dark(Image1Pixel(mx(20), mz(40))));
+  EXPECT_TRUE(Dark(Image1Pixel(mx(140), mz(10))));
+  // Every second ray: only the horizontal one.
+  Type(tomo->ShowNRayEdit, "2");
+  QTest::mouseClick(tt->ShowRaysButton, Qt::LeftButton);
+  EXPECT_FALSE(Dark(Image1Pixel(mx(20), mz(40))));
+  EXPECT_TRUE(Dark(Image1Pixel(mx(140), mz(10))));
+  // The next redraw has no rays.
+  form->RedrawModel(false);
+  EXPECT_FALSE(Dark(Image1Pixel(mx(140), mz(10))));
+  // Only the ends: the middle stays white.
+  QTest::mouseClick(tt->ShowOnlyShotRec, Qt::LeftButton, {}, QPoint(6, 6));
+  QTest::mouseClick(tt->ShowRaysButton, Qt::LeftButton);
+  EXPECT_FALSE(Dark(Image1Pixel(mx(140), mz(10))));
+  EXPECT_TRUE(Dark(Image1Pixel(mx(180), mz(10))));
+  // With "3D-tomography" the cube window shows them.
+  tomo->Tomo3DCheck->setChecked(true);
+  QTest::mouseClick(tt->ShowColorRays, Qt::LeftButton, {}, QPoint(6, 6));
+  QTest::mouseClick(tt->ShowRaysButton, Qt::LeftButton);
+  ASSERT_NE(TCube3DForm::Instance(), nullptr);
+  EXPECT_EQ(CubeView.Cube3DDataType, 6);
+  EXPECT_EQ(CubeView.ModellingRayFileName, file);
+  EXPECT_TRUE(CubeView.ShowColorRays);
+  TCube3DForm::CloseIfOpen();
 }
 
 } // namespace
