@@ -1,4 +1,6 @@
 #include "windows/modelling/ModellingForm.h"
+#include "traveltimes/TravelTimeDisplay.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 
 #include "base/Tokenizers.h"
 #include "datafile/FileNameRoutines.h"
@@ -347,9 +349,15 @@ TModellingForm::TModellingForm(QWidget* parent)
   grid->addWidget(VerScrollBar1, 0, 1);
   grid->addWidget(HorScrollBar1, 1, 0);
   E->BuildFDPanel();
-  grid->addWidget(E->FDGroupBox, 0, 2, 2, 1);
-  grid->addWidget((new TModellingRayPanel(this))->RayGroupBox, 0, 3, 2, 1);
-  grid->addWidget((new TModellingTomographyPanel(this))->TomographyGroupBox, 0, 4, 2, 1);
+  grid->addWidget(E->FDGroupBox, 0, 2, 4, 1);
+  grid->addWidget((new TModellingRayPanel(this))->RayGroupBox, 0, 3, 4, 1);
+  grid->addWidget((new TModellingTomographyPanel(this))->TomographyGroupBox, 0, 4, 4, 1);
+  TravelTimes = new TModellingTravelTimeImage(this);
+  TravelTimes->Grid = grid;
+  grid->setRowStretch(0, 1);
+  grid->addWidget(TravelTimes->Image2View, 2, 0);
+  grid->addWidget(TravelTimes->VerScrollBar2, 2, 1);
+  grid->addWidget(TravelTimes->HorScrollBar2, 3, 0);
   layout->addLayout(grid, 1);
 
   connect(loadmodel1, &QAction::triggered, this, [this] { loadmodel1Click(); });
@@ -680,6 +688,7 @@ void TModellingForm::RedrawModel(bool checkBounds) {
     V().OneDModelFiles = E->OneDModelFiles;
   }
   DrawModelLayers(Image1, *Modelling.ModelData, checkBounds, false, false);
+  if (TravelTimes && !V().Skipped) TravelTimes->PlotTravelTimesAndRays();
   Image1View->update();
 }
 
@@ -711,6 +720,7 @@ void TModellingForm::ResetPlotButtonClick() {
   if (!TakeOverPanelValues()) return;
   ResetModelZoom();
   ShowParametersInPanel();
+  if (TravelTimes) TravelTimes->ComputeTravelTimeViewRange();
   RedrawModel(false);
   ResetPlotButton->setChecked(false);
   const QSignalBlocker h(HorScrollBar1), v(VerScrollBar1);
@@ -891,18 +901,27 @@ void TModellingEditor::LayerTypeBoxClick() {
   SetChangeBox->setEnabled(F->LayerTypeBox->currentIndex() == ltLayer);
 }
 
-void TModellingEditor::ShowModelReadout(int x, int y, float& modelX, float& modelZ) {
+void TModellingEditor::ShowModelReadout(int x, int y, float& modelX, float& second, int mode) {
   const auto& v = V();
   modelX = static_cast<float>((x - v.AxisMarginLeft) * static_cast<double>(v.XPerPixel) + v.ZoomXMin);
-  modelZ = static_cast<float>((y - v.AxisMarginTop) * static_cast<double>(v.ZPerPixel) + v.ZoomZMin);
-  F->ShowCoordinates->item(0)->setText(platform::AnsiToQString("x: " + General(modelX)));
-  F->ShowCoordinates->item(1)->setText(platform::AnsiToQString("z: " + General(modelZ)));
+  const double dy = y - v.AxisMarginTop;
+  second = mode == 1   ? static_cast<float>(dy * v.ZPerPixel + v.ZoomZMin)
+           : mode == 2 ? static_cast<float>(dy * TravelTimeImage.TimeViewPerPixel + TravelTimeImage.TimeViewStart)
+                       : 0.0f;
+  F->ShowCoordinates->item(0)->setText(platform::AnsiToQString("x: " + ReadoutNumber(modelX)));
+  F->ShowCoordinates->item(1)->setText(platform::AnsiToQString((mode == 1 ? "z: " : "t: ") + ReadoutNumber(second)));
+  if (Modelling.ModelData && Modelling.ModelData->Altitude) {
+    while (F->ShowCoordinates->count() < 4) F->ShowCoordinates->addItem("");
+    F->ShowCoordinates->item(3)->setText(
+        platform::AnsiToQString("z1: " + ReadoutNumber(Modelling.ModelData->AltitudeReference - second)));
+  }
   if (ShowVelocities->isChecked() && Modelling.ModelData) {
     // As the model raster gives it, one raster row a pixel row.
-    const float value = ModelParameterAt(*Modelling.ModelData, modelX, modelZ, v.ZoomZMin, v.ZoomZMax,
+    const float value = ModelParameterAt(*Modelling.ModelData, modelX, second, v.ZoomZMin, v.ZoomZMax,
                                          F->Image1.Height(), Modelling.SelectedParameter);
-    F->ShowCoordinates->item(2)->setText(platform::AnsiToQString("par:" + General(value)));
+    F->ShowCoordinates->item(2)->setText(platform::AnsiToQString("par:" + ReadoutNumber(value)));
   }
+  Header.TimeDimension = Modelling.ModelData && Modelling.ModelData->WaveCode > 9 ? "ms" : "ns";
 }
 
 void TModellingEditor::RefreshAfterEdit(bool checkBounds) {

@@ -26,6 +26,7 @@ class QSpinBox;
 class QToolButton;
 class TModelTableForm;
 class TModellingRasterCommands;
+class TModellingTravelTimeImage;
 class TModellingTwoPointVelocity;
 
 class TModellingForm : public TLanguageMenuForm {
@@ -123,6 +124,10 @@ public:
   QScrollBar* HorScrollBar1 = nullptr;
   QScrollBar* VerScrollBar1 = nullptr;
   TImage Image1;
+
+  // The travel-time image below the model image, its controls and the
+  // rays drawn into the model image (ModellingTravelTimeImage).
+  TModellingTravelTimeImage* TravelTimes = nullptr;
 
   QPointer<TModelTableForm> ModelTableForm;
   // Fill, additional rasters, raster export and import, the FD panel's
