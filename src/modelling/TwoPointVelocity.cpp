@@ -4,6 +4,11 @@
 
 float TravelTimeVelocityFactor(std::int32_t waveCode) { return waveCode > 9 ? 1000.0f : 1.0f; }
 
+void TravelTimeImagePoint(const TTravelTimeImageScale& s, int px, int py, float& x, float& t) {
+  x = static_cast<float>((px - s.MarginLeft) * static_cast<double>(s.XPerPixel) + s.XStart);
+  t = static_cast<float>((py - s.MarginTop) * static_cast<double>(s.TimePerPixel) + s.TimeStart);
+}
+
 void BeginTwoPointLine(TTwoPointLine& line, float x, float t, int px, int py) {
   line.StartX = x, line.StartTime = t;
   line.StartPixelX = line.LastPixelX = px;

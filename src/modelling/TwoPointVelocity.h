@@ -33,6 +33,17 @@ struct TTwoPointTimeAxis {
 // Times in ms (seismic models, wave code above 9) give m/s, in ns m/ns.
 float TravelTimeVelocityFactor(std::int32_t waveCode);
 
+// The travel-time image's scales: position to the right from the left
+// margin, time downwards from the top margin.
+struct TTravelTimeImageScale {
+  int MarginLeft = 0, MarginTop = 0;
+  float XStart = 0, XPerPixel = 0;
+  float TimeStart = 0, TimePerPixel = 0;
+};
+
+// The position and time at a pixel of the travel-time image.
+void TravelTimeImagePoint(const TTravelTimeImageScale& s, int px, int py, float& x, float& t);
+
 // A press at (x, t) in model units, pixel (px, py): the line starts there
 // and ends there.
 void BeginTwoPointLine(TTwoPointLine& line, float x, float t, int px, int py);
