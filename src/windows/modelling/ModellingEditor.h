@@ -39,8 +39,10 @@ public:
   void Image1MouseDown(bool rightButton, int x, int y);
   void Image1MouseMove(int x, int y);
   void Image1MouseUp(int x, int y);
-  // Model coordinates of a pixel of Image1, shown in the read-out.
-  void ShowModelReadout(int x, int y, float& modelX, float& modelZ);
+  // Coordinates of a pixel shown in the read-out: mode 1 x and z of the
+  // model image, mode 2 x and time of the travel-time image, else x only
+  // (second then 0).
+  void ShowModelReadout(int x, int y, float& modelX, float& second, int mode = 1);
   void LayerNumberEditChange();
   void NewLayerClick();
   void TotalVerMoveClick(bool vertical);

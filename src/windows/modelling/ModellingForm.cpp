@@ -1,4 +1,6 @@
 #include "windows/modelling/ModellingForm.h"
+#include "traveltimes/TravelTimeDisplay.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 
 #include "base/Tokenizers.h"
 #include "datafile/FileNameRoutines.h"
@@ -36,6 +38,7 @@
 #include "windows/modelling/ModellingFDRun.h"
 #include "windows/modelling/ModellingRayPanel.h"
 #include "windows/modelling/ModellingTomographyPanel.h"
+#include "windows/modelling/ModellingTwoPointVelocity.h"
 #include "windows/shell/MainWindow.h"
 
 #include <QApplication>
@@ -202,6 +205,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   FDParameter1 = Item(view, "FDParameter1", "&FD-Parameter", true);
   rayParameter1 = Item(view, "rayParameter1", "&ray-Parameter", true);
   TomographyParameter1 = Item(view, "TomographyParameter1", "&Tomography-Parameter", true);
+  velocityadaptation1 = Item(view, "velocityadaptation1", "&velocity adaptation", true);
   QMenu* options = MainMenu->addMenu("&Options");
   options->menuAction()->setObjectName("Options2");
   Textfont1 = Item(options, "Textfont1", "&Text font");
@@ -262,6 +266,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   r4->addWidget(E->NewLayer);
   E->CombineLayers = Named(new QPushButton("combine layers", panel4), "CombineLayers");
   r4->addWidget(E->CombineLayers);
+  Line2PointsAdaptation = Tool(panel4, r4, "Line2PointsAdaptation", "v-line", true);
   E->DistortionFree = Tool(panel4, r4, "DistortionFree", "1:1");
   LayerTypeBox = Named(new QComboBox(panel4), "LayerTypeBox");
   LayerTypeBox->addItems({"layer", "circle", "rectangle", "triangle", "lens"});
@@ -344,9 +349,15 @@ TModellingForm::TModellingForm(QWidget* parent)
   grid->addWidget(VerScrollBar1, 0, 1);
   grid->addWidget(HorScrollBar1, 1, 0);
   E->BuildFDPanel();
-  grid->addWidget(E->FDGroupBox, 0, 2, 2, 1);
-  grid->addWidget((new TModellingRayPanel(this))->RayGroupBox, 0, 3, 2, 1);
-  grid->addWidget((new TModellingTomographyPanel(this))->TomographyGroupBox, 0, 4, 2, 1);
+  grid->addWidget(E->FDGroupBox, 0, 2, 4, 1);
+  grid->addWidget((new TModellingRayPanel(this))->RayGroupBox, 0, 3, 4, 1);
+  grid->addWidget((new TModellingTomographyPanel(this))->TomographyGroupBox, 0, 4, 4, 1);
+  TravelTimes = new TModellingTravelTimeImage(this);
+  TravelTimes->Grid = grid;
+  grid->setRowStretch(0, 1);
+  grid->addWidget(TravelTimes->Image2View, 2, 0);
+  grid->addWidget(TravelTimes->VerScrollBar2, 2, 1);
+  grid->addWidget(TravelTimes->HorScrollBar2, 3, 0);
   layout->addLayout(grid, 1);
 
   connect(loadmodel1, &QAction::triggered, this, [this] { loadmodel1Click(); });
@@ -411,6 +422,10 @@ TModellingForm::TModellingForm(QWidget* parent)
   }
   connect(TopographyBox, &QCheckBox::toggled, this, [this] { TopographyBoxClick(); });
   connect(AltitudeBox, &QCheckBox::clicked, this, [this] {
+    // Loaded tomography data had their heights turned into depths (or not)
+    // by the old setting: they are to be loaded again.
+    if (auto* tomography = findChild<TModellingTomographyPanel*>("TomographyPanel"))
+      tomography->TomographyDataFileName.clear();
     if (TakeOverPanelValues()) RedrawModel(false);
   });
   platform::MirrorCheck(ModelOldFormat, oldFormat_);
@@ -513,6 +528,7 @@ TModellingForm::TModellingForm(QWidget* parent)
     ReadParameterRow(1);
   };
   RasterCommands = new TModellingRasterCommands(this);
+  TwoPointVelocity = new TModellingTwoPointVelocity(this);
   TModellingFDRun* fdRun = new TModellingFDRun(this);
   // "background" changes what the panel offers; what was typed is taken
   // over first, so that showing the panel again loses nothing.
@@ -672,6 +688,7 @@ void TModellingForm::RedrawModel(bool checkBounds) {
     V().OneDModelFiles = E->OneDModelFiles;
   }
   DrawModelLayers(Image1, *Modelling.ModelData, checkBounds, false, false);
+  if (TravelTimes && !V().Skipped) TravelTimes->PlotTravelTimesAndRays();
   Image1View->update();
 }
 
@@ -703,6 +720,7 @@ void TModellingForm::ResetPlotButtonClick() {
   if (!TakeOverPanelValues()) return;
   ResetModelZoom();
   ShowParametersInPanel();
+  if (TravelTimes) TravelTimes->ComputeTravelTimeViewRange();
   RedrawModel(false);
   ResetPlotButton->setChecked(false);
   const QSignalBlocker h(HorScrollBar1), v(VerScrollBar1);
@@ -883,18 +901,27 @@ void TModellingEditor::LayerTypeBoxClick() {
   SetChangeBox->setEnabled(F->LayerTypeBox->currentIndex() == ltLayer);
 }
 
-void TModellingEditor::ShowModelReadout(int x, int y, float& modelX, float& modelZ) {
+void TModellingEditor::ShowModelReadout(int x, int y, float& modelX, float& second, int mode) {
   const auto& v = V();
   modelX = static_cast<float>((x - v.AxisMarginLeft) * static_cast<double>(v.XPerPixel) + v.ZoomXMin);
-  modelZ = static_cast<float>((y - v.AxisMarginTop) * static_cast<double>(v.ZPerPixel) + v.ZoomZMin);
-  F->ShowCoordinates->item(0)->setText(platform::AnsiToQString("x: " + General(modelX)));
-  F->ShowCoordinates->item(1)->setText(platform::AnsiToQString("z: " + General(modelZ)));
+  const double dy = y - v.AxisMarginTop;
+  second = mode == 1   ? static_cast<float>(dy * v.ZPerPixel + v.ZoomZMin)
+           : mode == 2 ? static_cast<float>(dy * TravelTimeImage.TimeViewPerPixel + TravelTimeImage.TimeViewStart)
+                       : 0.0f;
+  F->ShowCoordinates->item(0)->setText(platform::AnsiToQString("x: " + ReadoutNumber(modelX)));
+  F->ShowCoordinates->item(1)->setText(platform::AnsiToQString((mode == 1 ? "z: " : "t: ") + ReadoutNumber(second)));
+  if (Modelling.ModelData && Modelling.ModelData->Altitude) {
+    while (F->ShowCoordinates->count() < 4) F->ShowCoordinates->addItem("");
+    F->ShowCoordinates->item(3)->setText(
+        platform::AnsiToQString("z1: " + ReadoutNumber(Modelling.ModelData->AltitudeReference - second)));
+  }
   if (ShowVelocities->isChecked() && Modelling.ModelData) {
     // As the model raster gives it, one raster row a pixel row.
-    const float value = ModelParameterAt(*Modelling.ModelData, modelX, modelZ, v.ZoomZMin, v.ZoomZMax,
+    const float value = ModelParameterAt(*Modelling.ModelData, modelX, second, v.ZoomZMin, v.ZoomZMax,
                                          F->Image1.Height(), Modelling.SelectedParameter);
-    F->ShowCoordinates->item(2)->setText(platform::AnsiToQString("par:" + General(value)));
+    F->ShowCoordinates->item(2)->setText(platform::AnsiToQString("par:" + ReadoutNumber(value)));
   }
+  Header.TimeDimension = Modelling.ModelData && Modelling.ModelData->WaveCode > 9 ? "ms" : "ns";
 }
 
 void TModellingEditor::RefreshAfterEdit(bool checkBounds) {

@@ -26,6 +26,8 @@ class QSpinBox;
 class QToolButton;
 class TModelTableForm;
 class TModellingRasterCommands;
+class TModellingTravelTimeImage;
+class TModellingTwoPointVelocity;
 
 class TModellingForm : public TLanguageMenuForm {
   Q_OBJECT
@@ -78,6 +80,8 @@ public:
   QAction* FDParameter1 = nullptr;
   QAction* rayParameter1 = nullptr;
   QAction* TomographyParameter1 = nullptr;
+  // Twin of the speed button "v-line" (ModellingTwoPointVelocity).
+  QAction* velocityadaptation1 = nullptr;
   QAction* Textfont1 = nullptr;
   QAction* Numberfont1 = nullptr;
   QAction* SymbolFont1 = nullptr;
@@ -106,6 +110,8 @@ public:
   QPushButton* TomographyButton = nullptr;
   QPushButton* FDButton = nullptr;
   QPushButton* RayButton = nullptr;
+  // Down: a line dragged on the travel-time image reads its velocity.
+  QToolButton* Line2PointsAdaptation = nullptr;
   QSpinBox* LayerNumberEdit = nullptr;
   QCheckBox* AltitudeBox = nullptr;
   QLineEdit* AltitudeReferenceEdit = nullptr;
@@ -119,10 +125,15 @@ public:
   QScrollBar* VerScrollBar1 = nullptr;
   TImage Image1;
 
+  // The travel-time image below the model image, its controls and the
+  // rays drawn into the model image (ModellingTravelTimeImage).
+  TModellingTravelTimeImage* TravelTimes = nullptr;
+
   QPointer<TModelTableForm> ModelTableForm;
   // Fill, additional rasters, raster export and import, the FD panel's
   // raster boxes and critical values.
   TModellingRasterCommands* RasterCommands = nullptr;
+  TModellingTwoPointVelocity* TwoPointVelocity = nullptr;
 
   // The zoom rectangle.
   bool ManualZoomActive = false, ZoomRectangleActive = false;

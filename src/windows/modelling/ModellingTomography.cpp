@@ -425,11 +425,15 @@ void TModellingTomographyPanel::CheckSecondCoordinate() {
   if (!ray) return;
   const bool chosenY = ray->SecCoordBox->currentIndex() == 0;
   if (!ChosenSecondCoordinateAlwaysZero(ScanSecondCoordinate(TomographyDataFileName), chosenY)) return;
+  // The rays' report as the data read now lies behind the question, and is
+  // made again after a switch, so the user compares both readings.
+  CheckRaysButtonClick();
   if (platform::MessageDlg("chosen sec.coordinate always 0 - Change sec.coord.?", platform::TMsgDlgType::Warning,
                            platform::mbYesNo) != platform::mrYes)
     return;
   ray->SecCoordBox->setCurrentIndex(chosenY ? 1 : 0);
   Settings.Modelling.ModellingSecCoord = ray->SecCoordBox->currentIndex();
+  CheckRaysButtonClick();
 }
 
 // The data as picks: altitudes turned into depths, sorted, restricted to

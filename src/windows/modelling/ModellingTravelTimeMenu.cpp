@@ -24,7 +24,9 @@
 #include "platform/widgets/FormHelpers.h"
 #include "refraction/TravelTimeSets.h"
 #include "traveltimes/TravelTimeComparison.h"
+#include "traveltimes/TravelTimeDisplay.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 #include "windows/shell/InputQueryForm.h"
 
 #include <QAbstractButton>
@@ -84,9 +86,8 @@ void TModellingRayPanel::BuildTravelTimeMenu() {
 
   connect(loadtraveltimes1, &QAction::triggered, this, [this] { loadtraveltimes1Click(true); });
   connect(loadcalctraveltimes1, &QAction::triggered, this, [this] { loadtraveltimes1Click(false); });
-  // The display switches only keep their ticks: the next redraw reads them.
-  for (QAction* a : {datatraveltimes1, calctraveltimes1, calcrays1})
-    connect(a, &QAction::toggled, this, [this] { form_->RedrawModel(false); });
+  // The display switches are read by the travel-time image
+  // (ModellingTravelTimeImage), which connects them.
   connect(Resettraveltimesrays1, &QAction::triggered, this, [this] {
     for (QAction* a : {calctraveltimes1, datatraveltimes1, calcrays1}) a->setChecked(false);
   });
@@ -179,30 +180,20 @@ void TModellingRayPanel::loadtraveltimes1Click(bool data) {
   if (form_->RayButton->isChecked() && SecCoordBox->currentIndex() == 1 && DialogFilterIndex == 4)
     SecCoordBox->setCurrentIndex(0);
   exportcalctraveltimestoASCII1->setEnabled(CalculatedTravelTimeCount >= 1);
+  if (!data) form_->TravelTimes->InvalidateRays();
+  {
+    float factor = 1, perBase = 1;
+    std::string velocityUnit = Settings.VelocityDimension;
+    GetVelocityUnitFactor(factor, perBase, velocityUnit, true);
+    TravelTimeImage.ModelReductionVelocity = factor * Settings.PlotVelocity;
+  }
   form_->ResetPlotButtonClick();
 }
 
 void TModellingRayPanel::DifferencesClick(bool all) {
-  QAction* item = all ? differencesall1 : differencesprojection1;
-  if (!item->isChecked()) return;
-  const std::optional<std::string> bin = platform::Dialogs::InputQuery("position-bin", "enter position-bin", "0.1");
-  long double t = 0;
-  if (!bin || !platform::ParseFloat(*bin, t, true)) {
-    item->setChecked(false);
-    return;
-  }
-  TPairingOptions o;
-  o.AllCoordinates = all;
-  o.ProjectAxis = 0;
-  o.Tolerance = static_cast<float>(t);
-  const std::int32_t n = UsablePickCount(DataTravelTimes, DataTravelTimeCount);
-  const TTravelTimeDifferences d =
-      TravelTimeDifferences(DataTravelTimes.LineGraphValues.data(), n, CalculatedTravelTimes.LineGraphValues.data(),
-                            UsablePickCount(CalculatedTravelTimes, CalculatedTravelTimeCount), o);
-  DifferenceLines = TravelTimeDifferenceLines(d, n);
-  Memo1->clear();
-  for (const std::string& l : DifferenceLines) Memo1->appendPlainText(platform::AnsiToQString(l));
-  Memo1->show();
+  form_->TravelTimes->DifferencesClick(all);
+  DifferenceLines = form_->TravelTimes->StatisticsLines;
+  DifferenceLines.resize(std::min<std::size_t>(DifferenceLines.size(), 4));
 }
 
 void TModellingRayPanel::ExportTravelTimes(bool data) {

@@ -35,6 +35,7 @@
 #include "windows/modelling/LinearRegressionSegments.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -226,6 +227,7 @@ void TModellingRayPanel::WavefrontInversion(TRasterColumnRows& rows) {
     SetChangeMode(form_, kChooseLayerMode);
     form_->ShowParametersInPanel();
     if (ModellingHooks.RefreshTable) ModellingHooks.RefreshTable(true);
+    form_->TravelTimes->ComputeTravelTimeViewRange();
     form_->RedrawModel(false);
   }
   ProcessingStatus.Close();

@@ -1055,4 +1055,25 @@ TEST_F(ModelEditingWindowTest, CombineSortFlipAndTheUndistortedWindow) {
   EXPECT_EQ(form->size(), size);
 }
 
+// "v-line" and its menu twin "&velocity adaptation": the item toggles the
+// button, the button sets the item's check; both always agree.
+TEST_F(ModellingWindowTest, TheVelocityLineButtonAndItsMenuItemAgree) {
+  QToolButton* button = form->Line2PointsAdaptation;
+  QAction* item = form->velocityadaptation1;
+  ASSERT_TRUE(button && item);
+  EXPECT_FALSE(button->isChecked());
+  EXPECT_FALSE(item->isChecked());
+  struct TStep {
+    bool FromMenu;
+    bool Down;
+  };
+  for (const TStep& step : {TStep{false, true}, TStep{true, false}, TStep{true, true}, TStep{false, false}}) {
+    SCOPED_TRACE(step.FromMenu);
+    if (step.FromMenu) item->trigger();
+    else QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(button->isChecked(), step.Down);
+    EXPECT_EQ(item->isChecked(), step.Down);
+  }
+}
+
 } // namespace

@@ -582,20 +582,31 @@ TEST_F(ModellingTomographyTest, AnAlwaysZeroSecondCoordinateIsQuestioned) {
     std::ofstream out(Proj("ASCII/ydepth.tom"));
     out << "10 1 0 2 0 20 3 0\n11 1 0 4 0 20 5 0\n";
   }
+  // The rays are checked before the question (read with z as the depth: 20 m
+  // in 10 ms) and, after a switch, again (y as the depth: 20.025 m).
   for (const bool yes : {false, true}) {
     SCOPED_TRACE(yes);
     Dialogs::Reset();
+    std::filesystem::remove(Proj("MODEL/CHECKRAY.REP"));
     Dialogs::QueueAnswer(yes ? platform::mrYes : platform::mrNo);
     LoadData({"ydepth.tom"});
     EXPECT_EQ(Dialogs::LastText(), "chosen sec.coordinate always 0 - Change sec.coord.?");
     EXPECT_EQ(ray->SecCoordBox->currentIndex(), yes ? 0 : 1);
     EXPECT_EQ(Settings.Modelling.ModellingSecCoord, yes ? 0 : 1);
+    const std::string report = ReadText(Proj("MODEL/CHECKRAY.REP"));
+    ASSERT_EQ(report.size(), 5u * 122) << report;
+    const std::string row = report.substr(2 * 122, 120);
+    EXPECT_NE(row.find(yes ? "     20.0250     2002.50" : "     20.0000     2000.00"), std::string::npos) << row;
+    EXPECT_TRUE(tomo->ListBox1->isVisible());
+    QTest::mouseClick(tomo->ExitListBox1, Qt::LeftButton);
   }
   // z present: no question.
   Dialogs::Reset();
   WriteSurvey("zdepth.tom");
+  std::filesystem::remove(Proj("MODEL/CHECKRAY.REP"));
   LoadData({"zdepth.tom"});
   EXPECT_TRUE(Dialogs::Shown().empty());
+  EXPECT_FALSE(std::filesystem::exists(Proj("MODEL/CHECKRAY.REP")));
   // A final name of 17 characters is refused at the start.
   Type(tomo->FinalModelEdit, "abcdefghijklmnopq");
   Type(tomo->TomoDXEdit, "1");
@@ -607,6 +618,22 @@ TEST_F(ModellingTomographyTest, AnAlwaysZeroSecondCoordinateIsQuestioned) {
 } // namespace
 
 namespace {
+
+// The altitude box changes how the data's heights become depths: the data
+// loaded before are dropped, and a start asks for them again.
+TEST_F(ModellingTomographyTest, TheAltitudeBoxDropsTheLoadedData) {
+  WriteSurvey("zdepth.tom");
+  LoadData({"zdepth.tom"});
+  ASSERT_EQ(tomo->TomographyDataFileName, Proj("ASCII/zdepth.tom"));
+  QTest::mouseClick(form->AltitudeBox, Qt::LeftButton, {}, QPoint(6, form->AltitudeBox->height() / 2));
+  ASSERT_TRUE(form->AltitudeBox->isChecked());
+  EXPECT_EQ(EnsureModelData().Altitude, 1);
+  EXPECT_TRUE(tomo->TomographyDataFileName.empty());
+  Dialogs::Reset();
+  Type(tomo->FinalModelEdit, "final");
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "no datafile choosen");
+}
 
 // "check rays": the report of the data file's rays in MODEL/CHECKRAY.REP,
 // listed in the window until "close". A ray of time 10 ms from (0, 5, 2) to

@@ -3,13 +3,20 @@
 // check box ticked, a combo box chosen as a user does.
 #pragma once
 #include "model/ProcessingStatus.h"
+#include "model/Settings.h"
+#include "modelling/ModelImage.h"
+#include "modelling/ModelRecord.h"
+#include "modelling/ModelTable.h"
 #include "modelling/ModelFiles.h"
 #include "platform/Dialogs.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
+#include "windows/shell/MainWindow.h"
+#include "windows/shell/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
@@ -35,6 +42,21 @@ inline void Tick(QCheckBox* b, bool on) {
 inline void Choose(QComboBox* c, int index) {
   c->setCurrentIndex(index);
   emit c->activated(index);
+}
+
+// The modelling window made anew by the main window's button, 1100 x 760,
+// over the model globals reset and the project folder given.
+inline TModellingForm* OpenModellingWindow(const std::string& project) {
+  CreateStartupWindows();
+  Settings.ProjectDirectory = project;
+  Modelling = TModellingGlobals{};
+  ModelTable = TModelTableGlobals{};
+  ModelImage = TModelImageGlobals{};
+  QTest::mouseClick(Windows.KorvexWin->ButtonModelling, Qt::LeftButton);
+  TModellingForm* form = Windows.ModellingForm;
+  if (form) form->resize(1100, 760);
+  QApplication::processEvents();
+  return form;
 }
 
 // Opens file through "load" and names the model name (the file name edit).
