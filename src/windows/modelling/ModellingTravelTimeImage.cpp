@@ -459,7 +459,8 @@ void TModellingTravelTimeImage::PlotRays() {
     TravelTimeImage.RedRayCount = all.Red;
     Paint(c, all.Plan);
     if (v.Pen.HighlightedShot > 0) Paint(c, DrawCachedRays(cache_, v, true, col).Plan);
-    if (all.Unmatched && colouring && rays->Exact_RaysCheck && !rays->Exact_RaysCheck->isChecked())
+    // The ray discretization "high" is step 1.
+    if (all.Unmatched && colouring && RayParameters.RayDiscretisation != 1)
       platform::ShowWarning("Please use high ray discretization for ray tracing");
   } else {
     const TRayReading read = ReadRayFiles(files, v, cache_);

@@ -175,10 +175,17 @@ TEST_F(ModellingTravelTimeImageTest, TheReadOutShowsTimeOverTheTravelTimeImage) 
   };
   EXPECT_EQ(form->ShowCoordinates->item(0)->text().toStdString(), "x: " + shown(modelX));
   EXPECT_EQ(form->ShowCoordinates->item(1)->text().toStdString(), "t: " + shown(t));
-  // Over the model image: depth.
-  QTest::mouseMove(form->Image1View, QPoint(x, y));
+  // Over the model image: depth, and with the altitude flag the altitude
+  // of the reference level 300 less the depth.
+  Type(form->AltitudeReferenceEdit, "300");
+  QTest::mouseClick(form->AltitudeBox, Qt::LeftButton, {}, QPoint(6, 6));
+  ASSERT_TRUE(Modelling.ModelData->Altitude);
+  const int ym = ModelImage.AxisMarginTop + 40;
+  QTest::mouseMove(form->Image1View, QPoint(x, ym));
   QApplication::processEvents();
-  EXPECT_EQ(form->ShowCoordinates->item(1)->text().left(3).toStdString(), "z: ");
+  const double z = 40 * static_cast<double>(ModelImage.ZPerPixel) + ModelImage.ZoomZMin;
+  EXPECT_EQ(form->ShowCoordinates->item(1)->text().toStdString(), "z: " + shown(z));
+  EXPECT_EQ(form->ShowCoordinates->item(3)->text().toStdString(), "z1: " + shown(300 - z));
 }
 
 TEST_F(ModellingTravelTimeImageTest, HighlightedShotAndHiddenShots) {
@@ -242,6 +249,8 @@ TEST_F(ModellingTravelTimeImageTest, RaysOfTheComputedSetAndTheirColours) {
   ASSERT_TRUE(tt->colorraysbasedontraveltimedifferences1->isChecked());
   // The ray ends lie at z 10 and 30, the picks at y 0: no pair, black.
   EXPECT_EQ(Image1Pixel(mx(100), mz(10)), qRgb(0, 0, 0));
+  // Unmatched rays of a coarse ray discretization ask for a finer one.
+  EXPECT_EQ(Dialogs::LastText(), "Please use high ray discretization for ray tracing");
   Dialogs::Reset();
   // Picks at the rays' ends: RMS = sqrt((4 + 64) / 2) = 5.83; with the
   // factor 100 |d| = 2 is green, d = -8 red.
