@@ -150,6 +150,7 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   p9->addWidget(ViewShotNumberInBold);
   ViewShotNumberReset = Named(new QPushButton("0", Panel9), "ViewShotNumberReset");
   ViewShotNumberReset->setToolTip("resets the actual shot number to 0");
+  ViewShotNumberReset->setMaximumWidth(28);
   p9->addWidget(ViewShotNumberReset);
   ViewShotNumberInBoldWithoutOtherShots =
       Named(new QCheckBox("hide other shots", Panel9), "ViewShotNumberInBoldWithoutOtherShots");
@@ -168,6 +169,7 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   cr->addWidget(colorraySpinEdit);
   ColorRayResetButton = Named(new QPushButton("100", colorrayPanel), "ColorRayResetButton");
   ColorRayResetButton->setToolTip("resets the factor for the ray colouring to 100");
+  ColorRayResetButton->setMaximumWidth(40);
   cr->addWidget(ColorRayResetButton);
   colorrayPanel->hide();
   r->addWidget(colorrayPanel);
