@@ -2,6 +2,7 @@
 
 #include "datafile/UnitFactors.h"
 #include "graphics/PlotAxes.h"
+#include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/ModelParameters.h"
 #include "model/PlotSettings.h"
@@ -49,6 +50,9 @@ template <typename T> T* Named(T* w, const char* name) {
 }
 
 std::int32_t Usable(const TotalLineGraphRecord& set, std::int32_t count) { return UsablePickCount(set, count); }
+
+// The plot slot whose options the modelling window's images follow.
+constexpr int kModelPlotSlot = 7;
 
 bool Seismic() { return Modelling.ModelData && Modelling.ModelData->WaveCode > 9; }
 
@@ -392,23 +396,25 @@ void TModellingTravelTimeImage::PlotSet(TotalLineGraphRecord& set, std::int32_t 
     if (PlotSettings.UseReductionVelocity) AppendReductionVelocityText(timeTitle);
     c.Font = Settings.NumberFont;
     c.Brush.Style = TBrushStyle::Clear;
+    // The manual increments are those of the modelling window's plot slot.
+    auto& w = DisplayWindows;
     int hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth;
-    float increment = 0;
     if (project == 0) {
       DrawPlotAxes(left, top - PlotSettings.AxisSpace, m.PlotAreaWidth, axis, false, hBand, vBand, c, distanceTitle,
-                   PlotSettings.ShowGrid, true, 1, true, -1, increment, m.XPerPixel, m.ZoomXMax, m.ZoomXMin);
-      hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth, increment = 0;
+                   PlotSettings.ShowGrid, true, 1, true, -1, w.WindowAxisIncrementX[kModelPlotSlot], m.XPerPixel,
+                   m.ZoomXMax, m.ZoomXMin);
+      hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth;
       DrawPlotAxes(left - PlotSettings.AxisSpace, top, m.PlotAreaWidth, axis, false, hBand, vBand, c, timeTitle,
-                   PlotSettings.ShowGrid, true, 1, false, 1, increment, g.TimeViewPerPixel, g.TimeViewEnd,
-                   g.TimeViewStart);
+                   PlotSettings.ShowGrid, true, 1, false, 1, w.WindowAxisIncrementZ[kModelPlotSlot],
+                   g.TimeViewPerPixel, g.TimeViewEnd, g.TimeViewStart);
     } else {
       DrawPlotAxes(left, top - PlotSettings.AxisSpace, axis, m.PlotAreaHeight, false, hBand, vBand, c, timeTitle,
-                   PlotSettings.ShowGrid, true, 1, true, -1, increment, g.TimeViewPerPixel, g.TimeViewEnd,
-                   g.TimeViewStart);
-      hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth, increment = 0;
+                   PlotSettings.ShowGrid, true, 1, true, -1, w.WindowAxisIncrementZ[kModelPlotSlot],
+                   g.TimeViewPerPixel, g.TimeViewEnd, g.TimeViewStart);
+      hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth;
       DrawPlotAxes(left - PlotSettings.AxisSpace, top, axis, m.PlotAreaHeight, false, hBand, vBand, c,
-                   distanceTitle, PlotSettings.ShowGrid, true, 1, false, 1, increment, m.ZPerPixel, m.ZoomZMax,
-                   m.ZoomZMin);
+                   distanceTitle, PlotSettings.ShowGrid, true, 1, false, 1, w.WindowAxisIncrementY[kModelPlotSlot],
+                   m.ZPerPixel, m.ZoomZMax, m.ZoomZMin);
     }
     c.Brush = TBrush{};
   }

@@ -374,4 +374,26 @@ TEST_F(ModellingTravelTimeImageTest, ShowRaysDrawsTheTomographyDataIntoTheModel)
   TCube3DForm::CloseIfOpen();
 }
 
+TEST_F(ModellingTravelTimeImageTest, TooManyRayPointsSwitchTheColouringOff) {
+  // 700 rays of 100 points inside the model: drawn, never cached.
+  std::string rays = "/\n";
+  for (int r = 0; r < 700; ++r) {
+    for (int k = 0; k < 100; ++k) rays += "5 " + std::to_string(k) + "\n";
+    rays += "/\n";
+  }
+  testsupport::WriteText(env.File("proj/ASCII/BIG.NRA"), rays);
+  Load(false, {Pick(0, 99, 100, 1)}, "big");
+  Load(true, {Pick(0, 99, 101, 1)}, "meas");
+  ray->calcrays1->trigger();
+  EXPECT_FALSE(tt->RayCache().Cached);
+  EXPECT_EQ(tt->RayCache().Count, 70000);
+  Dialogs::QueueInput(std::string("0.5"));
+  ray->differencesall1->trigger();
+  Dialogs::Reset();
+  QTest::mouseClick(tt->colorraysbasedontraveltimedifferences1, Qt::LeftButton, {}, QPoint(6, 6));
+  EXPECT_EQ(Dialogs::LastText(),
+            "too many rays for colouring based on traveltime differences - please use higher output-scale for raytracing");
+  EXPECT_FALSE(tt->colorraysbasedontraveltimedifferences1->isChecked());
+}
+
 } // namespace
