@@ -133,9 +133,11 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   row->setObjectName("TravelTimeDisplayRow");
   auto* r = new QHBoxLayout(row);
   r->setContentsMargins(0, 0, 0, 0);
-  TravelTimeProject = Named(new QGroupBox("traveltimes", row), "TravelTimeProject");
+  TravelTimeProject = Named(new QGroupBox(row), "TravelTimeProject");
+  TravelTimeProject->setFlat(true);
   auto* pr = new QHBoxLayout(TravelTimeProject);
-  pr->setContentsMargins(2, 2, 2, 2);
+  pr->setContentsMargins(0, 0, 0, 0);
+  pr->addWidget(new QLabel("traveltimes", TravelTimeProject));
   TravelTimeProjectGroup = new QButtonGroup(TravelTimeProject);
   int id = 0;
   for (const char* text : {"x-project", "y-project", "z-project"}) {
@@ -177,8 +179,18 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   cr->addWidget(ColorRayResetButton);
   colorrayPanel->hide();
   r->addWidget(colorrayPanel);
-  r->addStretch();
-  if (edit && edit->layout()) edit->layout()->addWidget(row);
+  // In the row of the amount edit, so that the model image keeps its
+  // height.
+  QBoxLayout* amountRow = nullptr;
+  if (QWidget* panel6 = edit ? edit->findChild<QWidget*>("Panel6") : nullptr)
+    if (QLayout* rows = panel6->layout(); rows && rows->count() > 0)
+      amountRow = qobject_cast<QBoxLayout*>(rows->itemAt(0)->layout());
+  if (amountRow) {
+    row->setParent(amountRow->parentWidget());
+    amountRow->insertWidget(amountRow->count() - 1, row);
+  } else if (edit && edit->layout()) {
+    edit->layout()->addWidget(row);
+  }
 
   connect(TravelTimeProjectGroup, &QButtonGroup::idClicked, this, [this] { form_->RedrawModel(false); });
   connect(ViewShotNumberInBold, &QSpinBox::valueChanged, this, [this] {
