@@ -178,17 +178,23 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   ColorRayResetButton->setMaximumWidth(40);
   cr->addWidget(ColorRayResetButton);
   colorrayPanel->hide();
-  r->addWidget(colorrayPanel);
   // In the row of the amount edit, so that the model image keeps its
   // height.
-  QBoxLayout* amountRow = nullptr;
+  // The colouring after the extrapolation buttons below.
+  QBoxLayout *amountRow = nullptr, *buttonRow = nullptr;
   if (QWidget* panel6 = edit ? edit->findChild<QWidget*>("Panel6") : nullptr)
-    if (QLayout* rows = panel6->layout(); rows && rows->count() > 0)
+    if (QLayout* rows = panel6->layout(); rows && rows->count() > 1) {
       amountRow = qobject_cast<QBoxLayout*>(rows->itemAt(0)->layout());
-  if (amountRow) {
+      buttonRow = qobject_cast<QBoxLayout*>(rows->itemAt(1)->layout());
+    }
+  if (amountRow && buttonRow) {
     row->setParent(amountRow->parentWidget());
     amountRow->insertWidget(amountRow->count() - 1, row);
+    colorrayPanel->setParent(buttonRow->parentWidget());
+    colorrayPanel->hide();
+    buttonRow->insertWidget(buttonRow->count() - 1, colorrayPanel);
   } else if (edit && edit->layout()) {
+    r->addWidget(colorrayPanel);
     edit->layout()->addWidget(row);
   }
 
