@@ -817,12 +817,15 @@ void TModellingForm::CopyToClipboardButtonClick() {
   CopyToClipboardButton->setChecked(false);
   HorScrollBar1->hide();
   VerScrollBar1->hide();
+  TravelTimes->HorScrollBar2->hide();
+  TravelTimes->VerScrollBar2->hide();
   const QPixmap form = grab();
   const int top = Image1View->mapTo(this, QPoint(0, 0)).y();
   const QImage picture = form.toImage().copy(1, top + 1, Image1View->width(), form.height() - top);
   QGuiApplication::clipboard()->setImage(picture);
   HorScrollBar1->show();
   VerScrollBar1->show();
+  TravelTimes->ArrangeTravelTimeImage();
 }
 
 void TModellingForm::TopographyBoxClick() {

@@ -2,6 +2,7 @@
 
 #include "datafile/UnitFactors.h"
 #include "graphics/PlotAxes.h"
+#include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/ModelParameters.h"
 #include "model/PlotSettings.h"
@@ -49,6 +50,9 @@ template <typename T> T* Named(T* w, const char* name) {
 }
 
 std::int32_t Usable(const TotalLineGraphRecord& set, std::int32_t count) { return UsablePickCount(set, count); }
+
+// The plot slot whose options the modelling window's images follow.
+constexpr int kModelPlotSlot = 7;
 
 bool Seismic() { return Modelling.ModelData && Modelling.ModelData->WaveCode > 9; }
 
@@ -129,9 +133,11 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   row->setObjectName("TravelTimeDisplayRow");
   auto* r = new QHBoxLayout(row);
   r->setContentsMargins(0, 0, 0, 0);
-  TravelTimeProject = Named(new QGroupBox("traveltimes", row), "TravelTimeProject");
+  TravelTimeProject = Named(new QGroupBox(row), "TravelTimeProject");
+  TravelTimeProject->setFlat(true);
   auto* pr = new QHBoxLayout(TravelTimeProject);
-  pr->setContentsMargins(2, 2, 2, 2);
+  pr->setContentsMargins(0, 0, 0, 0);
+  pr->addWidget(new QLabel("traveltimes", TravelTimeProject));
   TravelTimeProjectGroup = new QButtonGroup(TravelTimeProject);
   int id = 0;
   for (const char* text : {"x-project", "y-project", "z-project"}) {
@@ -150,6 +156,7 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   p9->addWidget(ViewShotNumberInBold);
   ViewShotNumberReset = Named(new QPushButton("0", Panel9), "ViewShotNumberReset");
   ViewShotNumberReset->setToolTip("resets the actual shot number to 0");
+  ViewShotNumberReset->setMaximumWidth(28);
   p9->addWidget(ViewShotNumberReset);
   ViewShotNumberInBoldWithoutOtherShots =
       Named(new QCheckBox("hide other shots", Panel9), "ViewShotNumberInBoldWithoutOtherShots");
@@ -168,11 +175,28 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
   cr->addWidget(colorraySpinEdit);
   ColorRayResetButton = Named(new QPushButton("100", colorrayPanel), "ColorRayResetButton");
   ColorRayResetButton->setToolTip("resets the factor for the ray colouring to 100");
+  ColorRayResetButton->setMaximumWidth(40);
   cr->addWidget(ColorRayResetButton);
   colorrayPanel->hide();
-  r->addWidget(colorrayPanel);
-  r->addStretch();
-  if (edit && edit->layout()) edit->layout()->addWidget(row);
+  // In the row of the amount edit, so that the model image keeps its
+  // height.
+  // The colouring after the extrapolation buttons below.
+  QBoxLayout *amountRow = nullptr, *buttonRow = nullptr;
+  if (QWidget* panel6 = edit ? edit->findChild<QWidget*>("Panel6") : nullptr)
+    if (QLayout* rows = panel6->layout(); rows && rows->count() > 1) {
+      amountRow = qobject_cast<QBoxLayout*>(rows->itemAt(0)->layout());
+      buttonRow = qobject_cast<QBoxLayout*>(rows->itemAt(1)->layout());
+    }
+  if (amountRow && buttonRow) {
+    row->setParent(amountRow->parentWidget());
+    amountRow->insertWidget(amountRow->count() - 1, row);
+    colorrayPanel->setParent(buttonRow->parentWidget());
+    colorrayPanel->hide();
+    buttonRow->insertWidget(buttonRow->count() - 1, colorrayPanel);
+  } else if (edit && edit->layout()) {
+    r->addWidget(colorrayPanel);
+    edit->layout()->addWidget(row);
+  }
 
   connect(TravelTimeProjectGroup, &QButtonGroup::idClicked, this, [this] { form_->RedrawModel(false); });
   connect(ViewShotNumberInBold, &QSpinBox::valueChanged, this, [this] {
@@ -390,23 +414,25 @@ void TModellingTravelTimeImage::PlotSet(TotalLineGraphRecord& set, std::int32_t 
     if (PlotSettings.UseReductionVelocity) AppendReductionVelocityText(timeTitle);
     c.Font = Settings.NumberFont;
     c.Brush.Style = TBrushStyle::Clear;
+    // The manual increments are those of the modelling window's plot slot.
+    auto& w = DisplayWindows;
     int hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth;
-    float increment = 0;
     if (project == 0) {
       DrawPlotAxes(left, top - PlotSettings.AxisSpace, m.PlotAreaWidth, axis, false, hBand, vBand, c, distanceTitle,
-                   PlotSettings.ShowGrid, true, 1, true, -1, increment, m.XPerPixel, m.ZoomXMax, m.ZoomXMin);
-      hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth, increment = 0;
+                   PlotSettings.ShowGrid, true, 1, true, -1, w.WindowAxisIncrementX[kModelPlotSlot], m.XPerPixel,
+                   m.ZoomXMax, m.ZoomXMin);
+      hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth;
       DrawPlotAxes(left - PlotSettings.AxisSpace, top, m.PlotAreaWidth, axis, false, hBand, vBand, c, timeTitle,
-                   PlotSettings.ShowGrid, true, 1, false, 1, increment, g.TimeViewPerPixel, g.TimeViewEnd,
-                   g.TimeViewStart);
+                   PlotSettings.ShowGrid, true, 1, false, 1, w.WindowAxisIncrementZ[kModelPlotSlot],
+                   g.TimeViewPerPixel, g.TimeViewEnd, g.TimeViewStart);
     } else {
       DrawPlotAxes(left, top - PlotSettings.AxisSpace, axis, m.PlotAreaHeight, false, hBand, vBand, c, timeTitle,
-                   PlotSettings.ShowGrid, true, 1, true, -1, increment, g.TimeViewPerPixel, g.TimeViewEnd,
-                   g.TimeViewStart);
-      hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth, increment = 0;
+                   PlotSettings.ShowGrid, true, 1, true, -1, w.WindowAxisIncrementZ[kModelPlotSlot],
+                   g.TimeViewPerPixel, g.TimeViewEnd, g.TimeViewStart);
+      hBand = PlotSettings.AxisLabelHeight, vBand = PlotSettings.AxisLabelWidth;
       DrawPlotAxes(left - PlotSettings.AxisSpace, top, axis, m.PlotAreaHeight, false, hBand, vBand, c,
-                   distanceTitle, PlotSettings.ShowGrid, true, 1, false, 1, increment, m.ZPerPixel, m.ZoomZMax,
-                   m.ZoomZMin);
+                   distanceTitle, PlotSettings.ShowGrid, true, 1, false, 1, w.WindowAxisIncrementY[kModelPlotSlot],
+                   m.ZPerPixel, m.ZoomZMax, m.ZoomZMin);
     }
     c.Brush = TBrush{};
   }
@@ -459,7 +485,8 @@ void TModellingTravelTimeImage::PlotRays() {
     TravelTimeImage.RedRayCount = all.Red;
     Paint(c, all.Plan);
     if (v.Pen.HighlightedShot > 0) Paint(c, DrawCachedRays(cache_, v, true, col).Plan);
-    if (all.Unmatched && colouring && rays->Exact_RaysCheck && !rays->Exact_RaysCheck->isChecked())
+    // The ray discretization "high" is step 1.
+    if (all.Unmatched && colouring && RayParameters.RayDiscretisation != 1)
       platform::ShowWarning("Please use high ray discretization for ray tracing");
   } else {
     const TRayReading read = ReadRayFiles(files, v, cache_);

@@ -511,7 +511,7 @@ TEST_F(ModelEditingWindowTest, TheReadOutShowsTheInterpolatedParameter) {
   const struct {
     float X, Z;
     const char* Text;
-  } points[] = {{150, 92, "par:3000"}, {50, 60, "par:2000"}, {50, 20, "par:1000"}, {100, 48, "par:2000"}};
+  } points[] = {{150, 92, "par:3000.0"}, {50, 60, "par:2000.0"}, {50, 20, "par:1000.000"}, {100, 48, "par:2000.0"}};
   for (const auto& p : points) {
     QTest::mouseMove(form->Image1View, PixelOf(p.X, p.Z));
     EXPECT_EQ(line(), p.Text) << p.X << " " << p.Z;

@@ -175,10 +175,17 @@ TEST_F(ModellingTravelTimeImageTest, TheReadOutShowsTimeOverTheTravelTimeImage) 
   };
   EXPECT_EQ(form->ShowCoordinates->item(0)->text().toStdString(), "x: " + shown(modelX));
   EXPECT_EQ(form->ShowCoordinates->item(1)->text().toStdString(), "t: " + shown(t));
-  // Over the model image: depth.
-  QTest::mouseMove(form->Image1View, QPoint(x, y));
+  // Over the model image: depth, and with the altitude flag the altitude
+  // of the reference level 300 less the depth.
+  Type(form->AltitudeReferenceEdit, "300");
+  QTest::mouseClick(form->AltitudeBox, Qt::LeftButton, {}, QPoint(6, 6));
+  ASSERT_TRUE(Modelling.ModelData->Altitude);
+  const int ym = ModelImage.AxisMarginTop + 40;
+  QTest::mouseMove(form->Image1View, QPoint(x, ym));
   QApplication::processEvents();
-  EXPECT_EQ(form->ShowCoordinates->item(1)->text().left(3).toStdString(), "z: ");
+  const double z = 40 * static_cast<double>(ModelImage.ZPerPixel) + ModelImage.ZoomZMin;
+  EXPECT_EQ(form->ShowCoordinates->item(1)->text().toStdString(), "z: " + shown(z));
+  EXPECT_EQ(form->ShowCoordinates->item(3)->text().toStdString(), "z1: " + shown(300 - z));
 }
 
 TEST_F(ModellingTravelTimeImageTest, HighlightedShotAndHiddenShots) {
@@ -242,6 +249,8 @@ TEST_F(ModellingTravelTimeImageTest, RaysOfTheComputedSetAndTheirColours) {
   ASSERT_TRUE(tt->colorraysbasedontraveltimedifferences1->isChecked());
   // The ray ends lie at z 10 and 30, the picks at y 0: no pair, black.
   EXPECT_EQ(Image1Pixel(mx(100), mz(10)), qRgb(0, 0, 0));
+  // Unmatched rays of a coarse ray discretization ask for a finer one.
+  EXPECT_EQ(Dialogs::LastText(), "Please use high ray discretization for ray tracing");
   Dialogs::Reset();
   // Picks at the rays' ends: RMS = sqrt((4 + 64) / 2) = 5.83; with the
   // factor 100 |d| = 2 is green, d = -8 red.
@@ -363,6 +372,28 @@ TEST_F(ModellingTravelTimeImageTest, ShowRaysDrawsTheTomographyDataIntoTheModel)
   EXPECT_EQ(CubeView.ModellingRayFileName, file);
   EXPECT_TRUE(CubeView.ShowColorRays);
   TCube3DForm::CloseIfOpen();
+}
+
+TEST_F(ModellingTravelTimeImageTest, TooManyRayPointsSwitchTheColouringOff) {
+  // 700 rays of 100 points inside the model: drawn, never cached.
+  std::string rays = "/\n";
+  for (int r = 0; r < 700; ++r) {
+    for (int k = 0; k < 100; ++k) rays += "5 " + std::to_string(k) + "\n";
+    rays += "/\n";
+  }
+  testsupport::WriteText(env.File("proj/ASCII/BIG.NRA"), rays);
+  Load(false, {Pick(0, 99, 100, 1)}, "big");
+  Load(true, {Pick(0, 99, 101, 1)}, "meas");
+  ray->calcrays1->trigger();
+  EXPECT_FALSE(tt->RayCache().Cached);
+  EXPECT_EQ(tt->RayCache().Count, 70000);
+  Dialogs::QueueInput(std::string("0.5"));
+  ray->differencesall1->trigger();
+  Dialogs::Reset();
+  QTest::mouseClick(tt->colorraysbasedontraveltimedifferences1, Qt::LeftButton, {}, QPoint(6, 6));
+  EXPECT_EQ(Dialogs::LastText(),
+            "too many rays for colouring based on traveltime differences - please use higher output-scale for raytracing");
+  EXPECT_FALSE(tt->colorraysbasedontraveltimedifferences1->isChecked());
 }
 
 } // namespace
