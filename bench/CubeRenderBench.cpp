@@ -2,6 +2,7 @@
 // 500 volume of 16-bit samples, each against the baseline in the same run:
 // one plain pass (a sum) over the same samples. The full display runs on the
 // worker pool, and once on the calling thread alone.
+#include "cube3d/CubeVectorState.h"
 #include "cube3d/CubeVolume.h"
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
@@ -65,8 +66,12 @@ TSetUp& SetUp() {
   return s;
 }
 
+// The set-up's image fill (in Qt) leaves the upper halves of the vector
+// registers in use, which slows every SSE loop after it two- to threefold;
+// the renderer clears them before its loops, and so does the pass.
 void BM_PlainPassOverTheSamples(benchmark::State& state) {
   TSetUp& s = SetUp();
+  ClearUpperVectorState();
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (int x = 1; x <= kSide; ++x)

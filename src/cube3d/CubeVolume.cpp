@@ -1,4 +1,5 @@
 #include "cube3d/CubeVolume.h"
+#include "cube3d/CubeVectorState.h"
 
 #include "datafile/ProfileRange.h"
 #include "graphics/Palettes.h"
@@ -135,6 +136,7 @@ void CountQualifying(const std::int16_t* samples, std::int64_t n, std::int32_t t
 TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const TCubeStretch& s,
                       const TPointCloudOptions& o, double boxSize) {
   TCubeScene scene = StretchedScene(s, boxSize);
+  ClearUpperVectorState();
   // Each pass visits the stretched grid in the same order, so that the
   // second pass meets the qualifying values in the order the first counted.
   // With the volume block at hand a trace is read through a table of its

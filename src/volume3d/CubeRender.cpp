@@ -13,6 +13,7 @@
 #include "platform/SystemMemory.h"
 #include "volume3d/CubeAxes.h"
 #include "volume3d/CubeSamples.h"
+#include "cube3d/CubeVectorState.h"
 #include "volume3d/CutImageEffects.h"
 
 #include <algorithm>
@@ -49,6 +50,7 @@ void SortShadeList(std::vector<float>& shades) { std::sort(shades.begin(), shade
 float ComputeCubeShades(TCubeRenderContext& c) {
   const std::int32_t w = CubeDisplay.CubeExtentWidth, h = CubeDisplay.CubeExtentHeight;
   std::fill(c.ShadeBuffer.begin(), c.ShadeBuffer.end(), 0.0f);
+  ClearUpperVectorState();
   constexpr float kFull = 0.99f * kCubeEmptyDepth;
   float maxShade = 0;
   for (std::int32_t i = 2; i <= w; ++i)
@@ -398,6 +400,7 @@ void RenderCubeDisplay(const TCubeRenderRequest& q, TCubeRenderResult& result) {
     bitmap.Canvas().Brush = {clWhite, TBrushStyle::Solid};
     bitmap.Canvas().FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()});
     if (k.PickSurfaces) bitmap.Canvas().StretchDIBSurface(0, 0, bitmap.Width(), bitmap.Height(), *q.Surface, SRCAND);
+    ClearUpperVectorState();
     for (std::int32_t i = 1; i <= d.CubeExtentWidth + 1; ++i)
       for (std::int32_t j = 1; j <= d.CubeExtentHeight + 1; ++j) {
         const std::uint32_t colour = c.Color(i, j);

@@ -7,6 +7,7 @@
 #include "model/PlotSettings.h"
 #include "platform/Rounding.h"
 #include "processing/TraceLoopWorkers.h"
+#include "cube3d/CubeVectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -327,6 +328,7 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
   // The traces of columns x1..x2, each one run of memory, into one pair of
   // depth and key buffers.
   const auto columns = [&](std::int32_t x1, std::int32_t x2, float* depths, std::int64_t* keys) {
+    ClearUpperVectorState();
     for (std::int32_t ix = x1; ix <= x2; ++ix)
       for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
         const std::int64_t along = (ix - b.X1) * ny + (iy - b.Y1);
@@ -359,6 +361,7 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
     { TTraceLoopWorkers::TStarted run(pool, chunks, item); }
     const bool hide = c.C.Hide;
     const TTraceLoopWorkers::TItem merge = [&](std::int32_t index, std::int32_t) {
+      ClearUpperVectorState();
       const std::size_t from = cells * static_cast<std::size_t>(index) / static_cast<std::size_t>(chunks);
       const std::size_t to = cells * static_cast<std::size_t>(index + 1) / static_cast<std::size_t>(chunks);
       for (std::size_t w = 0; w < depths.size(); ++w)
@@ -373,6 +376,7 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
     };
     { TTraceLoopWorkers::TStarted run(pool, chunks, merge); }
   }
+  ClearUpperVectorState();
   plot.PaintWinners(volume, whole, blockBase);
 }
 
@@ -392,6 +396,7 @@ void PlotCutIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, bool
   const bool report = !c.Interactive || (total > 1000000 && c.C.Planes != TCubePlanes::Scroll);
   if (report) ShowPointCount(c, "plot " + std::to_string(total) + " points");
   TBoxPlotter plot(c, volume, pickMode, contour);
+  ClearUpperVectorState();
   // Interpolation: the reciprocals of the scale lengths, 0 in pick mode so
   // that every sub-point takes the code of its sample.
   const double rsx = pickMode ? 0 : 1.0 / sx, rsy = pickMode ? 0 : 1.0 / sy, rsz = pickMode ? 0 : 1.0 / sz;
