@@ -20,8 +20,11 @@
 
 #include <cstdlib>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -93,7 +96,7 @@ void BM_CubeFullDisplay(benchmark::State& state) {
     benchmark::DoNotOptimize(r.CutsPlotted);
   }
 }
-BENCHMARK(BM_CubeFullDisplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CubeFullDisplay)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 // The same on the calling thread alone: the CPU time of the whole render.
 void BM_CubeFullDisplayOneWorker(benchmark::State& state) {
@@ -118,7 +121,7 @@ void BM_CubeFullDisplayShaded(benchmark::State& state) {
     benchmark::DoNotOptimize(r.CutsPlotted);
   }
 }
-BENCHMARK(BM_CubeFullDisplayShaded)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CubeFullDisplayShaded)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 void BM_CubeViewPointCloud(benchmark::State& state) {
   TSetUp& s = SetUp();
@@ -145,9 +148,24 @@ BENCHMARK(BM_CubeViewPointCloud)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 // The axis texts need the font database of a GUI application.
+// On a shared machine one run of each benchmark after the other follows the
+// load as it changes; unless told otherwise, each runs five times in a
+// random order among the others and the median is reported, so that the
+// baseline and the renders meet the same load.
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
+  std::vector<char*> args(argv, argv + argc);
+  const auto given = [&](std::string_view flag) {
+    return std::any_of(args.begin(), args.end(), [&](const char* a) { return std::string_view(a).starts_with(flag); });
+  };
+  static char repetitions[] = "--benchmark_repetitions=5", interleaving[] = "--benchmark_enable_random_interleaving=true",
+              aggregates[] = "--benchmark_display_aggregates_only=true";
+  if (!given("--benchmark_repetitions")) args.push_back(repetitions);
+  if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleaving);
+  if (!given("--benchmark_display_aggregates_only")) args.push_back(aggregates);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

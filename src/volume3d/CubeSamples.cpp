@@ -13,6 +13,7 @@
 #include <cmath>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -177,10 +178,35 @@ public:
     // arithmetic), then the depth test cell by cell.
     constexpr std::int32_t kChunk = 256;
     std::int64_t cells[kChunk];
-    float tests[kChunk], depths[kChunk], zs[kChunk], xs[kChunk], rs[kChunk];
+    std::int32_t cells32[kChunk];
     std::int32_t cellX[kChunk], cellR[kChunk];
+    float tests[kChunk], depths[kChunk], zs[kChunk], xs[kChunk], rs[kChunk];
+    // The cell numbers of the buffer fit 32 bits (they always do below the
+    // bitmap limit): the unchecked stages then stay in vector registers.
+    const bool narrow = std::int64_t(c_.BufferColumns) * rows < INT32_MAX;
+    std::int32_t chunkFrom = z1;
+    // The depth test of samples 0..n of the chunk. (Its outcome is left to
+    // branches: the samples of one cell follow each other along the trace,
+    // and a select on the outcome would make each wait for the store of
+    // the one before.)
+    const auto test = [&](const auto* cellOf, std::int32_t n, std::int64_t keyFirst) {
+      std::int64_t key = keyFirst;
+      for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
+        const std::int64_t cell = cellOf[i];
+        if (cell < 0) continue;
+        if (!all && !CubeValueInRange(c_.C, trace[chunkFrom + i], false)) continue;
+        float& depth = depthBuffer[cell];
+        std::int64_t& first = keys[cell];
+        const float stored = hide ? depth : -depth;
+        const float t = tests[i];
+        const bool wins = stored > t || (stored == t && key < first);
+        depth = wins ? depths[i] : depth;
+        first = wins ? key : first;
+      }
+    };
     for (std::int32_t from = z1; from <= z2; from += kChunk) {
       const std::int32_t n = std::min(kChunk, z2 - from + 1);
+      chunkFrom = from;
       const auto project = [&](auto hideTag, auto flipTag, auto checkedTag) {
         constexpr bool kHide = decltype(hideTag)::value, kFlip = decltype(flipTag)::value;
         constexpr bool kChecked = decltype(checkedTag)::value;
@@ -211,49 +237,42 @@ public:
       };
       using Yes = std::true_type;
       using No = std::false_type;
-      if (checked) {
+      const std::int64_t keyFirst = key0 + std::int64_t(from - z1) * keyStep;
+      if (checked || !narrow) {
         if (hide) flip ? project(Yes{}, Yes{}, Yes{}) : project(Yes{}, No{}, Yes{});
         else flip ? project(No{}, Yes{}, Yes{}) : project(No{}, No{}, Yes{});
+        test(cells, n, keyFirst);
+        continue;
+      }
+      // The same arithmetic in stages of one operation kind each, which
+      // the compiler turns into vector instructions. The rounded cell is
+      // an integer held exactly in a double, and so are its tests and the
+      // cell number made of the two.
+      for (std::int32_t i = 0; i < n; ++i) zs[i] = float(from + i);
+      if (flip)
+        for (std::int32_t i = 0; i < n; ++i) zs[i] = flipBase - zs[i];
+      for (std::int32_t i = 0; i < n; ++i) {
+        xs[i] = partX + zs[i] * cx;
+        rs[i] = partZ + zs[i] * cz;
+      }
+      for (std::int32_t i = 0; i < n; ++i) {
+        cellX[i] = UncheckedRoundedCell((double(xs[i]) - offX) * f);
+        cellR[i] = UncheckedRoundedCell((double(rs[i]) - offZ) * f);
+      }
+      const std::int32_t rows32 = static_cast<std::int32_t>(rows);
+      for (std::int32_t i = 0; i < n; ++i) {
+        const bool inside = cellX[i] >= 1 && cellX[i] <= maxColumn && cellR[i] >= minRow && cellR[i] <= maxRow;
+        cells32[i] = inside ? cellX[i] * rows32 + cellR[i] : -1;
+      }
+      if (hide) {
+        for (std::int32_t i = 0; i < n; ++i) tests[i] = depths[i] = partY + zs[i] * cy;
       } else {
-        // The same arithmetic in stages of one operation kind each, which
-        // the compiler turns into vector instructions.
-        for (std::int32_t i = 0; i < n; ++i) zs[i] = float(from + i);
-        if (flip)
-          for (std::int32_t i = 0; i < n; ++i) zs[i] = flipBase - zs[i];
         for (std::int32_t i = 0; i < n; ++i) {
-          xs[i] = partX + zs[i] * cx;
-          rs[i] = partZ + zs[i] * cz;
-        }
-        for (std::int32_t i = 0; i < n; ++i) {
-          cellX[i] = UncheckedRoundedCell((double(xs[i]) - offX) * f);
-          cellR[i] = UncheckedRoundedCell((double(rs[i]) - offZ) * f);
-        }
-        for (std::int32_t i = 0; i < n; ++i) {
-          const bool inside = cellX[i] >= 1 && cellX[i] <= maxColumn && cellR[i] >= minRow && cellR[i] <= maxRow;
-          cells[i] = inside ? cellX[i] * rows + cellR[i] : -1;
-        }
-        if (hide) {
-          for (std::int32_t i = 0; i < n; ++i) tests[i] = depths[i] = partY + zs[i] * cy;
-        } else {
-          for (std::int32_t i = 0; i < n; ++i) {
-            const float a = std::fabs(float(trace[from + i]));
-            tests[i] = -a, depths[i] = a;
-          }
+          const float a = std::fabs(float(trace[from + i]));
+          tests[i] = -a, depths[i] = a;
         }
       }
-      std::int64_t key = key0 + std::int64_t(from - z1) * keyStep;
-      for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
-        const std::int64_t cell = cells[i];
-        if (cell < 0) continue;
-        if (!all && !CubeValueInRange(c_.C, trace[from + i], false)) continue;
-        float& depth = depthBuffer[cell];
-        std::int64_t& first = keys[cell];
-        const float stored = hide ? depth : -depth;
-        const float test = tests[i];
-        const bool wins = stored > test || (stored == test && key < first);
-        depth = wins ? depths[i] : depth;
-        first = wins ? key : first;
-      }
+      test(cells32, n, keyFirst);
     }
   }
 
@@ -309,6 +328,17 @@ void ShowPointCount(TCubeRenderContext& c, const std::string& line) { c.MemoLine
 
 } // namespace
 
+namespace {
+
+struct TWorkerBuffers {
+  std::mutex Lock;
+  std::vector<std::vector<float>> Depths;
+  std::vector<std::vector<std::int64_t>> Keys;
+};
+TWorkerBuffers gWorkerBuffers;
+
+} // namespace
+
 void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, std::int32_t z1, std::int32_t z2) {
   const TCutBox b{c.Box.X1, c.Box.X2, c.Box.Y1, c.Box.Y2, z1, z2};
   const auto& g = c.Grid;
@@ -346,8 +376,22 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
   if (workers <= 1 || perCut * (b.Z2 - b.Z1 + 1) < 1000000) {
     columns(b.X1, b.X2, c.DepthBuffer.data(), c.OrderKeys.data());
   } else {
-    std::vector<std::vector<float>> depths(static_cast<std::size_t>(workers - 1), c.DepthBuffer);
-    std::vector<std::vector<std::int64_t>> keys(static_cast<std::size_t>(workers - 1), c.OrderKeys);
+    // The workers' buffers are kept from one render to the next: a turn of
+    // the cube redraws it again and again, and fresh memory costs its first
+    // touch, page by page, more than the copy itself. A render that finds
+    // them in use (another thread's) makes its own.
+    std::unique_lock<std::mutex> held(gWorkerBuffers.Lock, std::try_to_lock);
+    TWorkerBuffers own;
+    TWorkerBuffers& buffers = held.owns_lock() ? gWorkerBuffers : own;
+    const auto count = static_cast<std::size_t>(workers - 1);
+    buffers.Depths.resize(count);
+    buffers.Keys.resize(count);
+    for (std::size_t w = 0; w < count; ++w) {
+      buffers.Depths[w].assign(c.DepthBuffer.begin(), c.DepthBuffer.end());
+      buffers.Keys[w].assign(c.OrderKeys.begin(), c.OrderKeys.end());
+    }
+    std::vector<std::vector<float>>& depths = buffers.Depths;
+    std::vector<std::vector<std::int64_t>>& keys = buffers.Keys;
     TTraceLoopWorkers pool(workers);
     const std::int32_t chunks = std::min<std::int32_t>(static_cast<std::int32_t>(nx), 4 * workers);
     const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
