@@ -150,8 +150,34 @@ public:
   // depth and the key are kept here: PaintWinners paints the cells once
   // all samples are in. The arithmetic is Plot's, step for step, so that
   // every point falls into the same cell with the same depth.
+  //
+  // Where the processor has AVX2 the same code is compiled for it (the
+  // vector stages take four doubles at a time); it has no fused multiply-add
+  // there either, so every product and sum is rounded as before.
   void DepthRunOfTrace(std::int32_t ix, std::int32_t iy, const std::int16_t* trace, std::int32_t z1, std::int32_t z2,
                        std::int64_t key0, std::int64_t keyStep, float* depthBuffer, std::int64_t* keys) const {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+      DepthRunOfTraceAvx2(ix, iy, trace, z1, z2, key0, keyStep, depthBuffer, keys);
+      return;
+    }
+#endif
+    DepthRun(ix, iy, trace, z1, z2, key0, keyStep, depthBuffer, keys);
+  }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  [[gnu::target("avx2")]] void DepthRunOfTraceAvx2(std::int32_t ix, std::int32_t iy, const std::int16_t* trace,
+                                                   std::int32_t z1, std::int32_t z2, std::int64_t key0,
+                                                   std::int64_t keyStep, float* depthBuffer,
+                                                   std::int64_t* keys) const {
+    DepthRun(ix, iy, trace, z1, z2, key0, keyStep, depthBuffer, keys);
+  }
+#endif
+
+  [[gnu::always_inline]] inline void DepthRun(std::int32_t ix, std::int32_t iy, const std::int16_t* trace,
+                                              std::int32_t z1, std::int32_t z2, std::int64_t key0,
+                                              std::int64_t keyStep, float* depthBuffer, std::int64_t* keys) const {
     const float x = float(ix), y = float(iy);
     const float partX = x * rot_.ax + y * rot_.bx, partY = x * rot_.ay + y * rot_.by;
     const float partZ = x * rot_.az + y * rot_.bz;
@@ -191,6 +217,17 @@ public:
     // the one before.)
     const auto test = [&](const auto* cellOf, std::int32_t n, std::int64_t keyFirst) {
       std::int64_t key = keyFirst;
+      if (hide && all) {
+        // The common case on its own: the depth is the test, and a cell is
+        // written only when its sample wins.
+        for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
+          const std::int64_t cell = cellOf[i];
+          if (cell < 0) continue;
+          const float t = tests[i], stored = depthBuffer[cell];
+          if (stored > t || (stored == t && key < keys[cell])) depthBuffer[cell] = t, keys[cell] = key;
+        }
+        return;
+      }
       for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
         const std::int64_t cell = cellOf[i];
         if (cell < 0) continue;
