@@ -164,8 +164,15 @@ bool AllocateBuffers(TCubeRenderContext& c, bool colours, bool coordinates) {
     c.ShadeBuffer.assign(cells, 0.0f);
     c.ColorBuffer.assign(cells, 0u);
   }
-  if (coordinates) CubeDisplay.CubePixelCoordinates.Allocate(static_cast<std::int32_t>(cols) - 1,
-                                                             static_cast<std::int32_t>(rows) - 1, 4);
+  if (coordinates) {
+    // A redraw at the same size clears the read-out it has: fresh memory
+    // would cost its first touch, page by page, at every turn of the cube.
+    auto& pc = CubeDisplay.CubePixelCoordinates;
+    if (pc.Length1() == cols && pc.Length2() == rows && pc.Ns() == 4)
+      pc.Clear();
+    else
+      pc.Allocate(static_cast<std::int32_t>(cols) - 1, static_cast<std::int32_t>(rows) - 1, 4);
+  }
   return true;
 }
 
