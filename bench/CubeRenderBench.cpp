@@ -14,16 +14,16 @@
 #include "volume3d/CubeRender.h"
 #include "volume3d/Volume3DArray.h"
 
+#include "CubeRenderBenchArgs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
 
 #include <cstdlib>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <string_view>
 #include <vector>
 
 namespace {
@@ -148,22 +148,10 @@ BENCHMARK(BM_CubeViewPointCloud)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 // The axis texts need the font database of a GUI application.
-// On a shared machine one run of each benchmark after the other follows the
-// load as it changes; unless told otherwise, each runs five times in a
-// random order among the others and the median is reported, so that the
-// baseline and the renders meet the same load.
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
-  std::vector<char*> args(argv, argv + argc);
-  const auto given = [&](std::string_view flag) {
-    return std::any_of(args.begin(), args.end(), [&](const char* a) { return std::string_view(a).starts_with(flag); });
-  };
-  static char repetitions[] = "--benchmark_repetitions=5", interleaving[] = "--benchmark_enable_random_interleaving=true",
-              aggregates[] = "--benchmark_display_aggregates_only=true";
-  if (!given("--benchmark_repetitions")) args.push_back(repetitions);
-  if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleaving);
-  if (!given("--benchmark_display_aggregates_only")) args.push_back(aggregates);
+  std::vector<char*> args = WithRepeatedInterleavedRuns(argc, argv);
   argc = static_cast<int>(args.size());
   argv = args.data();
   benchmark::Initialize(&argc, argv);

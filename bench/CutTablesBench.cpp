@@ -9,10 +9,13 @@
 #include "volume3d/Normalize3DCuts.h"
 #include "volume3d/Volume3DOperations.h"
 
+#include "CubeRenderBenchArgs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -178,4 +181,13 @@ BENCHMARK(BM_SketchPlaneTestOverTheCubeRange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  std::vector<char*> args = WithRepeatedInterleavedRuns(argc, argv);
+  argc = static_cast<int>(args.size());
+  argv = args.data();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
