@@ -4,6 +4,8 @@
 // and the median is reported, so that the baseline and the work meet the
 // same load.
 #pragma once
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <string_view>
 #include <vector>
@@ -19,4 +21,15 @@ inline std::vector<char*> WithRepeatedInterleavedRuns(int argc, char** argv) {
   if (!given("--benchmark_enable_random_interleaving")) args.push_back(interleaving);
   if (!given("--benchmark_display_aggregates_only")) args.push_back(aggregates);
   return args;
+}
+
+// Runs the registered benchmarks with those defaults.
+inline int RunBenchmarksWithRepeatedInterleavedRuns(int argc, char** argv) {
+  std::vector<char*> args = WithRepeatedInterleavedRuns(argc, argv);
+  argc = static_cast<int>(args.size());
+  benchmark::Initialize(&argc, args.data());
+  if (benchmark::ReportUnrecognizedArguments(argc, args.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }

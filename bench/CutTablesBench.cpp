@@ -182,12 +182,5 @@ BENCHMARK(BM_SketchPlaneTestOverTheCubeRange)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-  std::vector<char*> args = WithRepeatedInterleavedRuns(argc, argv);
-  argc = static_cast<int>(args.size());
-  argv = args.data();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRepeatedInterleavedRuns(argc, argv);
 }
