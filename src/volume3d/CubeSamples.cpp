@@ -313,21 +313,29 @@ public:
     }
   }
 
-  // Paints every cell whose order key is at least fromKey (its point came
-  // in since), decoding the key into its sample.
-  void PaintWinners(const T3DSmallIntArray& volume, const TCutBox& b, std::int64_t fromKey) {
+  // Paints every cell first..last-1 (in the buffers' order, column by
+  // column) whose order key is at least fromKey (its point came in since),
+  // decoding the key into its sample. Each cell writes only its own pixel
+  // and read-out, so that ranges of cells can be painted side by side.
+  void PaintWinners(const T3DSmallIntArray& volume, const TCutBox& b, std::int64_t fromKey, std::size_t first,
+                    std::size_t last) {
     const std::int64_t ny = b.Y2 - b.Y1 + 1, perCut = std::int64_t(b.X2 - b.X1 + 1) * ny;
     const std::int64_t* keys = c_.OrderKeys.data();
-    for (std::int32_t px = 0; px < c_.BufferColumns; ++px)
-      for (std::int32_t r = 0; r < c_.BufferRows; ++r) {
-        const std::int64_t key = keys[static_cast<std::size_t>(px) * c_.BufferRows + r];
+    const auto rows = static_cast<std::size_t>(c_.BufferRows);
+    for (std::size_t cell = first; cell < last;) {
+      const std::size_t column = cell / rows, end = std::min(last, (column + 1) * rows);
+      const auto px = static_cast<std::int32_t>(column);
+      for (; cell < end; ++cell) {
+        const std::int64_t key = keys[cell];
         if (key < fromKey || key == INT64_MAX) continue;
+        const auto r = static_cast<std::int32_t>(cell - column * rows);
         const std::int32_t iz = b.Z1 + static_cast<std::int32_t>(key / perCut);
         const std::int64_t along = key % perCut;
         const std::int32_t ix = b.X1 + static_cast<std::int32_t>(along / ny), iy = b.Y1 + static_cast<std::int32_t>(along % ny);
         const float v = volume.Trace(ix, iy)[iz];
         Paint(px, r, c_.DibHeight - r - 1, v, ix - 1, iy - 1, iz - 1);
       }
+    }
   }
 
   void ContourPoint(float x, float y, float z) {
@@ -454,11 +462,14 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
           const float stored = hide ? depth : -depth, test = hide ? other : -other;
           if (stored > test || (stored == test && key < first)) depth = other, first = key;
         }
+      // The merged cells are final: painted at once, on this worker.
+      plot.PaintWinners(volume, whole, blockBase, from, to);
     };
     { TTraceLoopWorkers::TStarted run(pool, chunks, merge); }
+    return;
   }
   ClearUpperVectorState();
-  plot.PaintWinners(volume, whole, blockBase);
+  plot.PaintWinners(volume, whole, blockBase, 0, c.OrderKeys.size());
 }
 
 void PlotCutIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, bool pickMode, bool contour) {
