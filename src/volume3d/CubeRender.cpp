@@ -45,8 +45,6 @@ void DrawCubeFacePolygons(TCubeRenderContext& c, bool shaded) {
   canvas.Pen.Color = clBlack;
 }
 
-void SortShadeList(std::vector<float>& shades) { std::sort(shades.begin(), shades.end()); }
-
 float ComputeCubeShades(TCubeRenderContext& c) {
   const std::int32_t w = CubeDisplay.CubeExtentWidth, h = CubeDisplay.CubeExtentHeight;
   std::fill(c.ShadeBuffer.begin(), c.ShadeBuffer.end(), 0.0f);
@@ -71,12 +69,25 @@ float ComputeCubeShades(TCubeRenderContext& c) {
       c.Shade(i, j) = s;
       maxShade = std::max(maxShade, s);
     }
+  // The median filters need the median of the non-zero shades and their
+  // extremes: the element of that rank and the two ends, without sorting
+  // the whole list.
+  float median = 0, lowest = 0, highest = 0;
+  const bool byMedian =
+      c.C.ShadingFilter == TCubeShadingFilter::Med1 || c.C.ShadingFilter == TCubeShadingFilter::Med2;
   std::vector<float> list;
-  list.reserve(static_cast<std::size_t>(std::max(0, w)) * std::max(0, h));
-  for (float s : c.ShadeBuffer)
-    if (s != 0) list.push_back(s);
-  if (list.size() > 1) SortShadeList(list);
-  const float median = list.empty() ? 0.0f : list[std::max<std::size_t>(list.size() / 2, 1) - 1];
+  if (byMedian) {
+    list.reserve(static_cast<std::size_t>(std::max(0, w)) * std::max(0, h));
+    for (float s : c.ShadeBuffer)
+      if (s != 0) list.push_back(s);
+  }
+  if (!list.empty()) {
+    const auto [low, high] = std::minmax_element(list.begin(), list.end());
+    lowest = *low, highest = *high;
+    const auto rank = list.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(list.size() / 2, 1) - 1);
+    std::nth_element(list.begin(), rank, list.end());
+    median = *rank;
+  }
   const auto each = [&](auto fn) {
     for (float& s : c.ShadeBuffer) s = fn(s);
   };
@@ -94,7 +105,7 @@ float ComputeCubeShades(TCubeRenderContext& c) {
   case TCubeShadingFilter::Med1: {
     float k = 2 * median;
     if (!list.empty()) {
-      const float a = std::fabs(median - list.front()), b = std::fabs(median - list.back());
+      const float a = std::fabs(median - lowest), b = std::fabs(median - highest);
       if (b > 0) k = a / b;
     }
     maxShade = 0;
