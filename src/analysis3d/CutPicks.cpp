@@ -91,6 +91,38 @@ void LoadVolumeTrace(std::int32_t ix, std::int32_t iy, std::vector<float>& sampl
   for (std::int32_t k = 1; k <= ns; ++k) out[k] = t[k];
 }
 
+// The samples of trace (ix, iy) that a phase search of `window` samples
+// around `centre` for `polarity` reads: when a sample of that polarity lies
+// close enough on both sides (or at the centre), only the stretch around the
+// centre is converted; otherwise the whole trace, as the search may then run
+// to its ends. Samples outside the stretch keep what the buffer held.
+void LoadSearchedSamples(std::int32_t ix, std::int32_t iy, std::int32_t centre, std::int32_t window,
+                         std::int32_t polarity, std::vector<float>& samples) {
+  const auto& v = Volume3DState.Volume3D;
+  const std::int32_t ns = v.Ns();
+  const std::int16_t* t = v.Trace(ix, iy);
+  const std::int32_t s0 = std::clamp(centre, 1, std::max(1, ns));
+  // The walks read one sample past the window on each side.
+  const std::int32_t reach = std::max(0, window) + 32;
+  const std::int32_t lo = std::max(1, s0 - reach), hi = std::min(ns, s0 + reach);
+  bool inside = SignOf(t[s0]) == polarity;
+  if (!inside) {
+    // A scan that meets the trace's end stays inside the stretch too.
+    bool before = lo == 1, after = hi == ns;
+    for (std::int32_t k = s0 - 1; k > lo && !before; --k) before = SignOf(t[k]) == polarity;
+    for (std::int32_t k = s0 + 1; k < hi && !after; ++k) after = SignOf(t[k]) == polarity;
+    inside = before && after;
+  }
+  if (!inside) {
+    LoadVolumeTrace(ix, iy, samples);
+    return;
+  }
+  samples.resize(static_cast<std::size_t>(ns) + 2);
+  float* out = samples.data();
+  out[0] = out[ns + 1] = 0.0f;
+  for (std::int32_t k = lo; k <= hi; ++k) out[k] = t[k];
+}
+
 } // namespace
 
 void ResetPickCodeTables() {
@@ -436,7 +468,9 @@ void Correct3DPicks(std::int32_t first, std::int32_t last, std::int32_t w, bool 
     if (ix < 1 || ix > nx || iy < 1 || iy > ny || ix > s.Volume3D.N1() || iy > s.Volume3D.N2() || sample < 1 ||
         sample > ns)
       continue;
-    LoadVolumeTrace(ix, iy, samples);
+    // The neighbour searches read only the pick's own sample of its trace.
+    const bool neighbourSearch = type == k3DCorrectMaxMinTime || type == k3DCorrectMaxDistRange;
+    if (!neighbourSearch) LoadVolumeTrace(ix, iy, samples);
     const float* t = samples.data();
     switch (type) {
     case k3DCorrectNone: p.Amplitude = t[sample]; break;
@@ -458,7 +492,7 @@ void Correct3DPicks(std::int32_t first, std::int32_t last, std::int32_t w, bool 
     }
     case k3DCorrectMaxMinTime:
     case k3DCorrectMaxDistRange: {
-      const float a0 = t[sample];
+      const float a0 = s.Volume3D.Trace(ix, iy)[sample];
       const std::int32_t polarity = SignOf(a0);
       const double distance = PlotSettings.UseTraceHeaderDistances
                                   ? p.Distance
@@ -472,7 +506,7 @@ void Correct3DPicks(std::int32_t first, std::int32_t last, std::int32_t w, bool 
         const std::int32_t jx = std::clamp(xcut ? ix : ix + j, 1, std::min(nx, s.Volume3D.N1()));
         const std::int32_t jy = std::clamp(xcut ? iy + j : iy, 1, std::min(ny, s.Volume3D.N2()));
         if (j == -neighbours || j == 0) k = sample;
-        LoadVolumeTrace(jx, jy, neighbour);
+        LoadSearchedSamples(jx, jy, k, halfWidth, polarity, neighbour);
         float amplitude = neighbour[static_cast<std::size_t>(std::clamp(k, 1, ns))];
         double time = bestTime;
         FindPhaseExtremum(false, amplitude, time, polarity, k, halfWidth, neighbour.data());

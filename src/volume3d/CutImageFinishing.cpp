@@ -215,10 +215,10 @@ void FinishCutImage(TCutFinishRequest& q) {
   m.CutImageOffsetX = q.CutImageOffsetX, m.CutImageOffsetY = q.CutImageOffsetY;
   const bool slice = q.View == TCutView::Slice;
   const bool fd = IsFdSnapshot();
+  const bool mirrored = CutImageMirrored(p.FlipYAxis, q.XyzCutsLayout, slice);
   if (q.ShowModelContours && q.Model != nullptr && ((slice && !fd) || (q.View == TCutView::YCut && fd)))
-    DrawModelContoursIntoCut(c, *q.Model, q.DataRect, m, q.ViewYEnd, p.Rotate90Degree,
-                             CutImageMirrored(p.FlipYAxis, q.XyzCutsLayout, slice));
-  if (q.ShowSymbols) DrawSymbolFileOverlay(c, q.SymbolFileName, m);
+    DrawModelContoursIntoCut(c, *q.Model, q.DataRect, m, q.ViewYEnd, p.Rotate90Degree, mirrored);
+  if (q.ShowSymbols) DrawSymbolFileOverlay(c, q.SymbolFileName, m, q.ViewYEnd, mirrored);
   if (q.XyzCutsLayout)
     DrawCrossingCutLines(c, q.DataRect, m, q.TrackHorizontal, q.TrackVertical, q.ViewYEnd, p.Rotate90Degree,
                          slice && p.FlipYAxis);

@@ -36,6 +36,13 @@ void ReadNumbers(const std::string& line, double* values, int count) {
 
 bool EndsBlock(const std::string& line) { return line.rfind("**", 0) == 0; }
 
+// The row of vertical coordinate v; a mirrored cut counts its rows from
+// ViewYEnd upwards.
+std::int32_t RowOf(const TCutPixelMapping& m, double v, double ViewYEnd, bool flipRows) {
+  if (!flipRows) return m.Row(v);
+  return Clamped(RoundBounded((ViewYEnd - v) / m.YUnitsPerPixel) + m.AxisMarginTop + m.CutImageOffsetY);
+}
+
 } // namespace
 
 std::int32_t TCutPixelMapping::Column(double h) const {
@@ -61,7 +68,9 @@ TCutAxisLabelSizes ComputeCutAxisLabelSizes(TCanvas& canvas, double DataYStart) 
   return s;
 }
 
-void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, const TCutPixelMapping& m) {
+void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, const TCutPixelMapping& m,
+                           double ViewYEnd, bool flipRows) {
+  const auto row = [&](double v) { return RowOf(m, v, ViewYEnd, flipRows); };
   std::ifstream in(SymbolFileName);
   if (!in) return;
   canvas.Brush.Style = TBrushStyle::Clear;
@@ -82,9 +91,9 @@ void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, c
         if (kind == 1) {
           ReadNumbers(line, xyz, 2);
           if (lineOfBlock == 2)
-            canvas.MoveTo(m.Column(xyz[0]), m.Row(xyz[1]));
+            canvas.MoveTo(m.Column(xyz[0]), row(xyz[1]));
           else
-            canvas.LineTo(m.Column(xyz[0]), m.Row(xyz[1]));
+            canvas.LineTo(m.Column(xyz[0]), row(xyz[1]));
         } else if (kind == 2) {
           ReadNumbers(line, size, 1);
         } else if (kind == 3) {
@@ -95,10 +104,13 @@ void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, c
       ReadNumbers(line, xyz, 2);
       if (kind == 2) {
         const double r = size[0];
-        canvas.Ellipse(m.Column(xyz[0] - r), m.Row(xyz[1] - r), m.Column(xyz[0] + r), m.Row(xyz[1] + r));
+        const std::int32_t a = row(xyz[1] - r), b = row(xyz[1] + r), top = std::min(a, b), bottom = std::max(a, b);
+        canvas.Ellipse(m.Column(xyz[0] - r), top, m.Column(xyz[0] + r), bottom);
       } else if (kind == 3) {
         const double w = size[0] / 2, hgt = size[1] / 2;
-        canvas.Rectangle(m.Column(xyz[0] - w), m.Row(xyz[1] - hgt), m.Column(xyz[0] + w), m.Row(xyz[1] + hgt));
+        const std::int32_t a = row(xyz[1] - hgt), b = row(xyz[1] + hgt), top = std::min(a, b),
+                           bottom = std::max(a, b);
+        canvas.Rectangle(m.Column(xyz[0] - w), top, m.Column(xyz[0] + w), bottom);
       }
     }
   }
@@ -158,7 +170,7 @@ void DrawModelContoursIntoCut(TCanvas& canvas, const std::vector<std::uint8_t>& 
         pixel.x = Clamped(RoundBounded((z - m.ViewYStart) / m.YUnitsPerPixel) + ox);
       } else {
         pixel.x = m.Column(x);
-        pixel.y = flipRows ? Clamped(RoundBounded((ViewYEnd - z) / m.YUnitsPerPixel) + oy) : m.Row(z);
+        pixel.y = RowOf(m, z, ViewYEnd, flipRows);
       }
       if (pixel.x >= DataRect.Left && pixel.x <= DataRect.Right && pixel.y >= DataRect.Top && pixel.y <= DataRect.Bottom)
         points.push_back(pixel);
@@ -178,7 +190,7 @@ void DrawCrossingCutLines(TCanvas& canvas, const TRect& DataRect, const TCutPixe
     column = Clamped(RoundBounded((v - m.ViewYStart) / m.YUnitsPerPixel) + ox);
   } else {
     column = m.Column(h);
-    row = flipRows ? Clamped(RoundBounded((ViewYEnd - v) / m.YUnitsPerPixel) + oy) : m.Row(v);
+    row = RowOf(m, v, ViewYEnd, flipRows);
   }
   canvas.MoveTo(DataRect.Left, row);
   canvas.LineTo(DataRect.Right, row);

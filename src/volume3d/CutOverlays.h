@@ -37,7 +37,8 @@ TCutAxisLabelSizes ComputeCutAxisLabelSizes(TCanvas& canvas, double DataYStart);
 // 2 circles of the radius on the next line, 3 rectangles of the width and
 // height on the next line), then vertices or centres "x y z", ended by a
 // line starting with "**" or by the end of the file.
-void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, const TCutPixelMapping& m);
+void DrawSymbolFileOverlay(TCanvas& canvas, const std::string& SymbolFileName, const TCutPixelMapping& m,
+                           double ViewYEnd, bool flipRows);
 
 // One 3D pick marker at pixel (x, y): white when erasing; else the layer
 // colour of the pick code (code mod 100, a multiple of 100 taking colour

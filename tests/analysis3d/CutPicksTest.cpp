@@ -280,6 +280,25 @@ TEST_F(CutPicksTest, CorrectionTypesMovePicksOntoTheReflector) {
   EXPECT_DOUBLE_EQ(P(1).Time, 50);
 }
 
+TEST_F(CutPicksTest, TheStrongestNeighbourMayLieFarAlongItsTrace) {
+  // Every trace negative, the pick's own sample positive (+500) and one
+  // positive sample (+5000) on the next trace, 59 samples later: the search
+  // on that trace runs on to it, and the pick moves there.
+  auto& v = Volume3DState.Volume3D;
+  for (int i = 1; i <= kNx; ++i)
+    for (int j = 1; j <= kNy; ++j)
+      for (int k = 1; k <= kNs; ++k) v.At(i, j, k) = -100;
+  const int ix = 6;
+  v.At(ix, 3, 101) = 500;
+  v.At(ix + 1, 3, 160) = 5000;
+  ClearPickSet(PickSets.ActualPicks, PickSets.ActualPickCount);
+  Add(Pick(ix, 3, 100 * kDt));
+  Correct3DPicks(1, 1, 1, true, k3DCorrectMaxDistRange, k3DPickSearchHalfWidth, true);
+  EXPECT_DOUBLE_EQ(P(1).Time, 159 * kDt);
+  EXPECT_EQ(P(1).TraceNo, ix + 1 + 2 * kNx);
+  EXPECT_EQ(P(1).Amplitude, 5000.0f);
+}
+
 TEST_F(CutPicksTest, SearchesNearTheTraceEndsStayOnTheTrace) {
   // A pick at the first and at the last sample: the searches are bounded
   // and a zero-crossing search that finds nothing keeps the time.

@@ -51,7 +51,7 @@ TEST(CutOverlays, SymbolFileCirclesPolylinesAndAnOpenLastBlock) {
   TCanvas& canvas = image.Canvas();
   canvas.Pen.Color = clBlack;
   TCutPixelMapping m; // one unit per pixel from (0, 0)
-  DrawSymbolFileOverlay(canvas, file, m);
+  DrawSymbolFileOverlay(canvas, file, m, 0, false);
   const auto black = [&](int x, int y) { return canvas.Pixel(x, y) == clBlack; };
   // Circle: the ellipse in (95, 195)-(105, 205), not filled.
   EXPECT_TRUE(black(95, 200));
@@ -74,8 +74,33 @@ TEST(CutOverlays, SymbolFileCirclesPolylinesAndAnOpenLastBlock) {
   EXPECT_FALSE(black(1, 2));
   // A missing file draws nothing.
   TImage other(50, 50);
-  DrawSymbolFileOverlay(other.Canvas(), dir.file("NONE.SYM"), m);
+  DrawSymbolFileOverlay(other.Canvas(), dir.file("NONE.SYM"), m, 0, false);
   EXPECT_EQ(other.Canvas().Pixel(10, 10), clWhite);
+}
+
+TEST(CutOverlays, SymbolsOfAMirroredCutCountRowsFromTheEndOfTheView) {
+  testsupport::TempDir dir;
+  const std::string file = dir.file("FLIP.SYM");
+  // A circle of radius 5 around (100, 40) and a vertical line from
+  // (20, 10) to (20, 30) in a view of 0..300 vertically.
+  testsupport::WriteText(file, "2\n5\n100 40 0\n**\n1\n20 10 0\n20 30 0\n**\n");
+  TImage image(320, 320);
+  TCanvas& canvas = image.Canvas();
+  canvas.Pen.Color = clBlack;
+  TCutPixelMapping m;
+  m.AxisMarginTop = 10;
+  constexpr double kViewYEnd = 300;
+  DrawSymbolFileOverlay(canvas, file, m, kViewYEnd, true);
+  const auto black = [&](int x, int y) { return canvas.Pixel(x, y) == clBlack; };
+  // Row of v: 300 - v + 10. The circle is centred on row 270.
+  EXPECT_TRUE(black(95, 270));
+  EXPECT_TRUE(black(100, 265));
+  EXPECT_FALSE(black(100, 270));
+  EXPECT_FALSE(black(95, 50));
+  // The line runs from row 300 up to row 280 (its end pixel undrawn).
+  EXPECT_TRUE(black(20, 300));
+  EXPECT_TRUE(black(20, 281));
+  EXPECT_FALSE(black(20, 25));
 }
 
 TEST(CutOverlays, PixelsOfTheMapping) {

@@ -327,7 +327,7 @@ void TKor3DAnalysis::SpeedButton0Click(QObject* sender) {
         platform::ShowError("error during writing image file " + SaveImageFileName);
     }
   } else if (movie) {
-    if (CreateMPEGFile) CreateMPEGFile->AddSlide(picture);
+    if (CreateMPEGFile) CreateMPEGFile->AddSlide(FitToMovieFrame(picture));
   } else {
     QGuiApplication::clipboard()->setImage(picture);
   }
@@ -341,6 +341,23 @@ void TKor3DAnalysis::SpeedButton0Click(QObject* sender) {
   }
   if (!movie && factor != 1) Reset1Click();
   release();
+}
+
+QImage TKor3DAnalysis::FitToMovieFrame(const QImage& picture) {
+  // The first picture of a recording opens the movie with its size.
+  if (!CreateMPEGFile || !CreateMPEGFile->Playing() || MovieFrameSize.isEmpty()) {
+    MovieFrameSize = picture.size();
+    return picture;
+  }
+  // A movie keeps one size: after a zoom the view is cut to it (or padded
+  // white), from the top left as the scroll box shows it, and the recording
+  // goes on.
+  if (picture.size() == MovieFrameSize) return picture;
+  QImage fitted(MovieFrameSize, QImage::Format_RGB32);
+  fitted.fill(Qt::white);
+  QPainter p(&fitted);
+  p.drawImage(0, 0, picture);
+  return fitted;
 }
 
 void TKor3DAnalysis::createMPEGfile1Click() {

@@ -811,6 +811,12 @@ void TKor3DAnalysis::Show3DViewState() {
   set(ScrollStartEdit, G(v.ScrollStart, 10));
   set(ScrollEndEdit, G(v.ScrollEnd, 10));
   set(Cube3DScrollEdit, std::to_string(v.CutStep));
+  {
+    const auto& volume = Volume3DState.Volume3D;
+    const std::array<std::int32_t, 3> counts{volume.N1(), volume.N2(), volume.Ns()};
+    for (std::size_t i = 0; i < counts.size(); ++i)
+      if (CubeCutsMaxLabels[i]) CubeCutsMaxLabels[i]->setText(Q("(" + std::to_string(counts[i]) + ")"));
+  }
   for (QWidget* c : {static_cast<QWidget*>(Cube3DScrollLabel), static_cast<QWidget*>(Cube3DScrollEdit),
                      static_cast<QWidget*>(Cube3DScrollSwitchMode)})
     c->setVisible(Cube3DScrollPlanes->isChecked());
@@ -836,6 +842,26 @@ void TKor3DAnalysis::BuildCubeScrollControls() {
     c->hide();
   connect(Cube3DScrollEdit, &QLineEdit::textChanged, this, [this] { StepEditChange(); });
   connect(Cube3DScrollPlanes, &QToolButton::toggled, this, [this] { Show3DViewState(); });
+  // Beside each cuts edit the number of cuts of its kind in the cube.
+  const std::array<std::pair<QLineEdit*, const char*>, 3> cuts{{{Cube3DXcutsEdit, "Cube3DXCutsMax"},
+                                                               {Cube3DycutsEdit, "Cube3DYCutsMax"},
+                                                               {Cube3DZCutsEdit, "Cube3DZCutsMax"}}};
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    auto [edit, name] = cuts[i];
+    CubeCutsMaxLabels[i] = Named(new QLabel("(0)", Cube3DOptions), name);
+    const int at = grid ? grid->indexOf(edit) : -1;
+    if (at < 0) continue;
+    int r = 0, c = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &r, &c, &rows, &columns);
+    grid->removeWidget(edit);
+    auto* cell = new QWidget(Cube3DOptions);
+    auto* line = new QHBoxLayout(cell);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(1);
+    line->addWidget(edit);
+    line->addWidget(CubeCutsMaxLabels[i]);
+    grid->addWidget(cell, r, c, rows, columns);
+  }
 }
 
 void TKor3DAnalysis::ClampTrackBarToCube() {
@@ -1014,6 +1040,39 @@ void TKor3DAnalysis::ReplotBoxes() {
   if (Volume3DState.Second3DFile) Replot3DView(0, true, 2, Volume3DState.Volume3DWork);
 }
 
+T3DWindowRectInput TKor3DAnalysis::PrepareWindowRects(std::int32_t box) {
+  auto& v = View3D;
+  const auto& ps = PlotSettings;
+  const auto b = static_cast<std::size_t>(box);
+  const bool flipped = ps.FlipYAxis || (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode);
+  v.ImageHoldsWindows = false;
+  v.AxisMarginLeft = v.AxisMarginRight = v.AxisMarginTop = v.AxisMarginBottom = 0;
+  if (ps.ShowAxis) {
+    v.AxisMarginLeft = ps.AxisLabelWidth;
+    if (ps.ShowDepthAxis && !v.ThreeDSlicesMode) v.AxisMarginRight = ps.AxisLabelWidth;
+    (flipped ? v.AxisMarginBottom : v.AxisMarginTop) = ps.AxisLabelHeight;
+  }
+  T3DWindowRectInput in;
+  in.BoxWidth = ScrollBoxes[b]->width();
+  in.BoxHeight = ScrollBoxes[b]->height();
+  in.Rows = v.WindowRows;
+  in.Columns = v.WindowColumns;
+  in.MarginLeft = v.AxisMarginLeft, in.MarginRight = v.AxisMarginRight;
+  in.MarginTop = v.AxisMarginTop, in.MarginBottom = v.AxisMarginBottom;
+  in.Flipped = flipped;
+  in.PixelsPerTrace = ps.PixelsPerTraceMode;
+  in.CutWidthPoints = v.CutWidthPoints, in.CutHeightPoints = v.CutHeightPoints;
+  in.WindowScaleX = ps.WindowScaleX3D, in.WindowScaleY = ps.WindowScaleY3D;
+  in.DistortionFree = DistortionFree->isChecked() && v.ViewAxesBothDistance && !v.ThreeDCubeMode;
+  if (in.DistortionFree) {
+    v.CutHorizontalLength = v.BoxXEnd[b] - v.BoxXStart[b];
+    v.CutVerticalLength = v.BoxYEnd[b] - v.BoxYStart[b];
+  }
+  in.HorizontalLength = v.CutHorizontalLength, in.VerticalLength = v.CutVerticalLength;
+  in.Rotate90 = ps.Rotate90Degree;
+  return in;
+}
+
 void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   auto& v = View3D;
   (void)sender;
@@ -1035,33 +1094,7 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
     const bool options = ScrollGroupBox->isVisible();
     v.WindowRects.fill(TRect{});
     v.WindowCount = std::min(v.WindowCount, kMax3DWindows);
-    const auto& ps = PlotSettings;
-    const bool flipped = ps.FlipYAxis || (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode);
-    v.ImageHoldsWindows = false;
-    v.AxisMarginLeft = v.AxisMarginRight = v.AxisMarginTop = v.AxisMarginBottom = 0;
-    if (ps.ShowAxis) {
-      v.AxisMarginLeft = ps.AxisLabelWidth;
-      if (ps.ShowDepthAxis && !v.ThreeDSlicesMode) v.AxisMarginRight = ps.AxisLabelWidth;
-      (flipped ? v.AxisMarginBottom : v.AxisMarginTop) = ps.AxisLabelHeight;
-    }
-    T3DWindowRectInput in;
-    in.BoxWidth = ScrollBoxes[1]->width();
-    in.BoxHeight = ScrollBoxes[1]->height();
-    in.Rows = v.WindowRows;
-    in.Columns = v.WindowColumns;
-    in.MarginLeft = v.AxisMarginLeft, in.MarginRight = v.AxisMarginRight;
-    in.MarginTop = v.AxisMarginTop, in.MarginBottom = v.AxisMarginBottom;
-    in.Flipped = flipped;
-    in.PixelsPerTrace = ps.PixelsPerTraceMode;
-    in.CutWidthPoints = v.CutWidthPoints, in.CutHeightPoints = v.CutHeightPoints;
-    in.WindowScaleX = ps.WindowScaleX3D, in.WindowScaleY = ps.WindowScaleY3D;
-    in.DistortionFree = DistortionFree->isChecked() && v.ViewAxesBothDistance && !v.ThreeDCubeMode;
-    if (in.DistortionFree) {
-      v.CutHorizontalLength = v.BoxXEnd[1] - v.BoxXStart[1];
-      v.CutVerticalLength = v.BoxYEnd[1] - v.BoxYStart[1];
-    }
-    in.HorizontalLength = v.CutHorizontalLength, in.VerticalLength = v.CutVerticalLength;
-    in.Rotate90 = ps.Rotate90Degree;
+    const T3DWindowRectInput in = PrepareWindowRects(1);
     for (std::int32_t r = 1; r <= v.WindowRows; ++r)
       for (std::int32_t c = 1; c <= v.WindowColumns; ++c) {
         const std::int32_t n = Window3DNumber(r, c, v.WindowRows, v.WindowColumns, v.ThreeDSorting);
@@ -1115,7 +1148,7 @@ bool TKor3DAnalysis::DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t ran
   const bool windowsImage = v.ThreeDDisplayMode1 && !xyzBox;
   if (windowsImage) {
     if (!v.ImageHoldsWindows) {
-      image.SetBounds(std::max(1, ScrollBoxes[1]->width() - 4), std::max(1, ScrollBoxes[1]->height() - 4));
+      image.SetBounds(std::max(1, ScrollBoxes[b]->width() - 4), std::max(1, ScrollBoxes[b]->height() - 4));
       image.Canvas().Brush.Color = ps.TotalBackgroundColor;
       image.Canvas().FillRect(TRect{0, 0, image.Width(), image.Height()});
     }
@@ -1162,6 +1195,9 @@ bool TKor3DAnalysis::DrawBoxImage(std::int32_t box, bool xyzBox, std::size_t ran
   NoteCutGeometry(xyzBox ? -box : box, rect, result.XUnitsPerPixel, result.YUnitsPerPixel);
   // The image effects work on the drawn cut, before its names are written.
   ApplyImageFilterToCutImage(rect, image, ImageEffectsSettings, Effects->isChecked());
+  if (fromFile && result.Drawn && PickOverlayFileCount > 0 && Picks1->isChecked())
+    DrawPickOverlayFiles(image, lineFile, rect, q.ViewXStart, q.ViewYStart, q.ViewYEnd, result.XUnitsPerPixel,
+                         result.YUnitsPerPixel);
   if (!windowsImage && result.Drawn) {
     // Axes, isolines, the crossing cuts of the xyz view and the frame.
     TCutFinishRequest f;
@@ -1341,7 +1377,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   if (PlotOptionsGlobals.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode) ps.FlipYAxis = true;
   Image1Info->show();
   const bool companion = v.TimeSliceInAdditionActive && ShowTimeSliceInAddition->isChecked();
-  if (companion) cut = Cursor3D.Current3DSampleNumber;
+  if (companion && !CompanionCutPerpendicular) cut = Cursor3D.Current3DSampleNumber;
   else if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
   const std::string text = Compose3DCutReadout(cut);
   if (!v.ThreeDDisplayMode1 && !xyzBox && !companion) ShowScrollMemo(text, cut);

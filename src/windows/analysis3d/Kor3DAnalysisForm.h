@@ -19,6 +19,7 @@
 #include "windows/shell/WindowRegistry.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QPointer>
 
 #include <array>
@@ -29,6 +30,7 @@
 #include <vector>
 
 struct TSliceRenderResult;
+struct T3DWindowRectInput;
 
 class QAbstractButton;
 class QAction;
@@ -232,6 +234,15 @@ public:
   void SavePickClick();
   void LoadPickClick();
   void Picksfor3Dfile1Click();
+  // View "&Picks": pick files drawn over the 2D lines they belong to. The
+  // chosen files are listed by name in the generate panel's list box
+  // (ListBox1), their folder apart.
+  void Picks1Click();
+  void DrawPickOverlayFiles(TImage& image, const std::string& lineFile, const TRect& rect, double viewXStart,
+                            double viewYStart, double viewYEnd, float xUnitsPerPixel, float yUnitsPerPixel);
+  QAction* Picks1 = nullptr;
+  std::int32_t PickOverlayFileCount = 0;
+  std::string PickOverlayDirectory;
   QToolButton *SpeedPick = nullptr, *ManualPick = nullptr, *ContinuousPick = nullptr, *SetButton = nullptr,
               *ChangeButton = nullptr, *RemoveButton = nullptr, *TakeOverPick = nullptr, *ResetPick = nullptr,
               *ResetActCutPick = nullptr, *RemoveAllDoublePicksButton = nullptr,
@@ -302,9 +313,15 @@ public:
   // time slice at the sample under the cursor, the cursor marked by a cross.
   bool CompanionCutShown() const;
   void ShowCompanionCut();
+  // Beside slices (beside y-cuts of FD snapshots) the companion is the pair
+  // of cuts through the cursor across box 1's cut, in two windows of box 2.
+  void RenderCrossCutCompanion(bool fdSnapshots);
+  bool CompanionCutPerpendicular = false;
   bool CompanionFromTrackBar = false;
   std::int32_t CompanionCutCount = 0;
   QPoint CompanionCrossPixel;
+  // The cursor's marks in the two windows of the pair across box 1's cut.
+  std::array<QPoint, 2> CompanionCrossPixels{};
   // Points of the last slice painted onto the exact map view.
   std::int32_t GpsSlicePointsPainted = 0;
   void Import3DFileClick();
@@ -498,6 +515,8 @@ public:
   QLabel* Cube3DScrollLabel = nullptr;
   QLineEdit* Cube3DScrollEdit = nullptr;
   QCheckBox* Cube3DScrollSwitchMode = nullptr;
+  // Cube3DXCutsMax, Cube3DYCutsMax, Cube3DZCutsMax: "(" count ")" of the cuts of each kind.
+  std::array<QLabel*, 3> CubeCutsMaxLabels{};
   // Copies, movie frames and cut exports of the view (and their panel).
   void BuildExportControls();
   void SpeedButton0Click(QObject* sender);
@@ -519,6 +538,9 @@ public:
   // display's interpolation factors.
   bool WriteShownCutToDummyFile();
   QImage ComposeViewCopy();
+  // A movie frame in the size the recording started with.
+  QImage FitToMovieFrame(const QImage& picture);
+  QSize MovieFrameSize;
   float CopyScaleFactor = 1;
   QToolButton* SpeedButton0 = nullptr;
   QAction *CopyToClipboard1 = nullptr, *CopyToFile1 = nullptr, *Image1ToClipboard1 = nullptr,
@@ -597,6 +619,8 @@ private:
   void BuildView();
   void ConnectControls();
   void InstallReaderHooks();
+  // The windows mode's margins for box 1 or 2 set; the input of its window rectangles.
+  T3DWindowRectInput PrepareWindowRects(std::int32_t box);
   bool RunOpenDialog(const std::string& title, const std::string& folder, const std::string& filter,
                      bool multiple = false);
   void RecreatePalette();

@@ -8,6 +8,8 @@
 
 #include "analysis3d/CutPicks.h"
 #include "analysis3d/Interaction3D.h"
+#include "analysis3d/Layout3D.h"
+#include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "volume3d/CutViewHelpers.h"
 #include "datafile/RectRoutines.h"
@@ -43,6 +45,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -62,6 +65,22 @@ public:
       if (window_->FormKeyDown(k->key())) return true;
       const QString text = k->text();
       return text.size() == 1 && window_->FormKeyPress(text.at(0).unicode());
+    }
+    // Something dragged over a scroll box scrolls the window as a click does;
+    // nothing can be dropped there.
+    if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+      for (std::int32_t b = 1; b <= 3; ++b)
+        if (watched == window_->ScrollBoxes[U(b)]->viewport()) {
+          auto* drag = static_cast<QDragMoveEvent*>(event);
+          if (type == QEvent::DragEnter) {
+            drag->acceptProposedAction();
+          } else {
+            window_->ScrollBox1Click();
+            drag->ignore();
+          }
+          return true;
+        }
+      return false;
     }
     if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
       return false;
@@ -101,6 +120,7 @@ void TKor3DAnalysis::InstallMouseHandlers() {
   for (std::int32_t b = 1; b <= 3; ++b) {
     ImageViews[U(b)]->installEventFilter(router);
     ScrollBoxes[U(b)]->viewport()->installEventFilter(router);
+    ScrollBoxes[U(b)]->viewport()->setAcceptDrops(true);
   }
   installEventFilter(router);
 }
@@ -483,31 +503,38 @@ bool TKor3DAnalysis::CompanionCutShown() const {
 
 void TKor3DAnalysis::ShowCompanionCut() {
   auto& v = View3D;
-  const auto& k = Cursor3D;
+  auto& k = Cursor3D;
   const T3DCutKind kind = Current3DCutKind();
   const bool fd = Header.DataTypeName.rfind("FD-Snapshots", 0) == 0;
-  // Beside x- and y-cuts the time slice at the cursor's sample (beside
-  // FD snapshots the y-cut); the pair of cuts through the cursor beside a
-  // slice is not drawn.
-  if (fd ? kind == T3DCutKind::YCuts : kind == T3DCutKind::Slices) return;
+  // Beside x- and y-cuts the time slice at the cursor's sample (beside FD
+  // snapshots the y-cut); beside a slice (an FD snapshot's y-cut) the pair
+  // of cuts through the cursor across it.
+  const bool perpendicular = fd ? kind == T3DCutKind::YCuts : kind == T3DCutKind::Slices;
   const T3DCutKind companion = fd ? T3DCutKind::YCuts : T3DCutKind::Slices;
   // The view of box 1 (ranges, scroll axis, step) comes back whole.
   const TView3DState kept = v;
+  const std::array<float, 2> keptZoom{PlotSettings.ZoomX, PlotSettings.ZoomY};
   const int position = TrackBar2->value();
   v.TrackBar2ChangeEnabled = false;
   v.TimeSliceInAdditionActive = true;
-  Set3DCutKind(companion);
-  Compute3DCutGeometry(2);
-  Replot3DView(0, true, 2, Volume3DState.Volume3DWork);
+  CompanionCutPerpendicular = perpendicular;
+  if (perpendicular) {
+    k.Current3DSampleNumber = fd ? k.CursorColumnIndex : k.CursorRowIndex;
+    RenderCrossCutCompanion(fd);
+  } else {
+    Set3DCutKind(companion);
+    Compute3DCutGeometry(2);
+    Replot3DView(0, true, 2, Volume3DState.Volume3DWork);
+    // The cursor's point in the companion.
+    const TCutAxesPoint at = MapVolumeAxesToCutAxes(companion == T3DCutKind::Slices ? TCutView::Slice : TCutView::YCut,
+                                                    k.Cursor3DX, k.Cursor3DY, k.Cursor3DTime, Volume3DPickGrid(), 1);
+    std::int32_t px = 0, py = 0;
+    CutAxesToPixel(2, at.Horizontal, at.Vertical, px, py);
+    DrawCrossMarker(Images[2].Canvas(), px, py);
+    CompanionCrossPixel = {px, py};
+    Images[2].Repaint();
+  }
   ++CompanionCutCount;
-  // The cursor's point in the companion.
-  const TCutAxesPoint at = MapVolumeAxesToCutAxes(companion == T3DCutKind::Slices ? TCutView::Slice : TCutView::YCut,
-                                                  k.Cursor3DX, k.Cursor3DY, k.Cursor3DTime, Volume3DPickGrid(), 1);
-  std::int32_t px = 0, py = 0;
-  CutAxesToPixel(2, at.Horizontal, at.Vertical, px, py);
-  DrawCrossMarker(Images[2].Canvas(), px, py);
-  CompanionCrossPixel = {px, py};
-  Images[2].Repaint();
   const auto box2 = [](const TView3DState& from, TView3DState& to) {
     to.BoxXStart[2] = from.BoxXStart[2], to.BoxXEnd[2] = from.BoxXEnd[2];
     to.BoxYStart[2] = from.BoxYStart[2], to.BoxYEnd[2] = from.BoxYEnd[2];
@@ -515,11 +542,69 @@ void TKor3DAnalysis::ShowCompanionCut() {
   };
   TView3DState shown = v;
   v = kept;
-  box2(shown, v);
+  if (!perpendicular) box2(shown, v);
+  PlotSettings.ZoomX = keptZoom[0], PlotSettings.ZoomY = keptZoom[1];
   {
     const QSignalBlocker quiet(TrackBar2);
     TrackBar2->setValue(position);
   }
   v.TrackBar2ChangeEnabled = true;
   v.TimeSliceInAdditionActive = false;
+  CompanionCutPerpendicular = false;
+  // Box 1 drawn again: its cut is the one in the cut buffer and its
+  // geometry the one the mouse reads.
+  Replot3DView(0, false, 1, VolumeOfBox(1));
+}
+
+void TKor3DAnalysis::RenderCrossCutCompanion(bool fdSnapshots) {
+  auto& v = View3D;
+  const auto& k = Cursor3D;
+  const std::int32_t rows = DisplayWindows.HorizontalSplit ? 2 : 1, columns = DisplayWindows.HorizontalSplit ? 1 : 2;
+  // Window 1: the y-cut through the cursor's row, window 2 the x-cut through
+  // its column (FD snapshots: the x-cut, then the slice through the row).
+  const struct {
+    T3DCutKind Kind;
+    std::int32_t Cut;
+  } windows[2] = {
+      {fdSnapshots ? T3DCutKind::XCuts : T3DCutKind::YCuts, fdSnapshots ? k.CursorColumnIndex : k.CursorRowIndex},
+      {fdSnapshots ? T3DCutKind::Slices : T3DCutKind::XCuts, fdSnapshots ? k.CursorRowIndex : k.CursorColumnIndex}};
+  v.ThreeDDisplayMode1 = true;
+  v.ThreeDDisplayMode2 = false;
+  v.WindowRows = rows, v.WindowColumns = columns;
+  v.ImageHoldsWindows = false;
+  for (std::int32_t n = 1; n <= 2; ++n) {
+    const auto& w = windows[n - 1];
+    Set3DCutKind(w.Kind);
+    Compute3DCutGeometry(2);
+    T3DWindowRectInput in = PrepareWindowRects(2);
+    const bool holds = n > 1;
+    v.ImageHoldsWindows = holds;
+    const T3DWindowRect r = Compute3DWindowRect(in, DisplayWindows.HorizontalSplit ? n : 1,
+                                                DisplayWindows.HorizontalSplit ? 1 : n);
+    if (r.Empty()) break;
+    v.WindowRects[static_cast<std::size_t>(n)] = r.Rect;
+    v.WindowOffsetX = r.OffsetX, v.WindowOffsetY = r.OffsetY;
+    v.WindowWidth = r.Width, v.WindowHeight = r.Height;
+    PlotSettings.ZoomX = r.ZoomX, PlotSettings.ZoomY = 1.0f / static_cast<float>(rows);
+    v.CurrentWindowIndex = n;
+    Replot3DView(w.Cut, true, 2, Volume3DState.Volume3D);
+    // The cursor in the window.
+    const TCutView view = w.Kind == T3DCutKind::XCuts ? TCutView::XCut
+                          : w.Kind == T3DCutKind::YCuts ? TCutView::YCut
+                                                        : TCutView::Slice;
+    const TCutAxesPoint at =
+        MapVolumeAxesToCutAxes(view, k.Cursor3DX, k.Cursor3DY, k.Cursor3DTime, Volume3DPickGrid(), 1);
+    std::int32_t px = 0, py = 0;
+    CutAxesToPixel(n, at.Horizontal, at.Vertical, px, py);
+    DrawCrossMarker(Images[2].Canvas(), px, py);
+    CompanionCrossPixels[static_cast<std::size_t>(n - 1)] = {px, py};
+    Images[2].Repaint();
+  }
+  // Back to one scrolled cut.
+  v.ThreeDDisplayMode2 = true;
+  v.ThreeDDisplayMode1 = false;
+  v.WindowRows = v.WindowColumns = 1;
+  PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
+  v.WindowOffsetX = v.WindowOffsetY = 0;
+  v.ImageHoldsWindows = false;
 }

@@ -7,6 +7,11 @@
 #include "analysis3d/CutPicks.h"
 #include "analysis3d/PickSurfaceVolume.h"
 #include "cube3d/CubeViewState.h"
+#include "exchange/BitmapExport.h"
+#include "graphics/PickDrawing.h"
+#include "model/DisplayWindows.h"
+#include "platform/Paths.h"
+#include "base/ShortString.h"
 #include "geometry/LineMap.h"
 #include "graphics/ImageCopy.h"
 #include "graphics/PickEditing.h"
@@ -39,6 +44,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -199,6 +205,7 @@ void TKor3DAnalysis::BuildPickControls() {
 
   QAction* view = findChild<QAction*>("View1");
   Picksfor3Dfile1 = Item(view->menu(), "Picksfor3Dfile1", "pick surfaces for 3D-cube", true);
+  Picks1 = Item(view->menu(), "Picks1", "&Picks", true);
 
   connect(SpeedPick, &QToolButton::clicked, this, [this] { SpeedPickClick(); });
   connect(ManualPick, &QToolButton::clicked, this, [this] { ManualPickClick(ManualPick); });
@@ -226,6 +233,7 @@ void TKor3DAnalysis::BuildPickControls() {
   connect(SavePick, &QToolButton::clicked, this, [this] { SavePickClick(); });
   connect(LoadPick, &QToolButton::clicked, this, [this] { LoadPickClick(); });
   connect(Picksfor3Dfile1, &QAction::triggered, this, [this] { Picksfor3Dfile1Click(); });
+  connect(Picks1, &QAction::triggered, this, [this] { Picks1Click(); });
   SetFontColour(PickCodeColor, static_cast<std::uint32_t>(PickSets.ActualPicks.LineGraphHeader.PickColor));
   CutPicks = TCutPickGlobals{};
   DropPickSurfaceVolume(PickSurfaceVolume);
@@ -696,6 +704,7 @@ void TKor3DAnalysis::Picksfor3Dfile1Click() {
     Picksfor3Dfile1->setChecked(false);
     return;
   }
+  PickOverlayFileCount = 0;
   const auto finish = [&] {
     if (!Picksfor3Dfile1->isChecked()) DropPickSurfaceVolume(PickSurfaceVolume);
     Show3DViewState();
@@ -747,4 +756,40 @@ void TKor3DAnalysis::Picksfor3Dfile1Click() {
     if (!error) MarkPickSurfaceCells(AuxiliaryPicks, AuxiliaryPickCount, q, PickSurfaceVolume);
   }
   finish();
+}
+
+void TKor3DAnalysis::Picks1Click() {
+  // The pick files belong to the 2D lines: over a volume the item stays off.
+  if (Volume3DState.Volume3DInRam[0]) {
+    Picks1->setChecked(false);
+    return;
+  }
+  PickOverlayFileCount = 0;
+  if (Picks1->isChecked() && RunPickFileDialog(this, "multi file choice", kPickFilter)) {
+    PickOverlayFileCount = static_cast<std::int32_t>(OpenDialogFiles.size());
+    PickOverlayDirectory = platform::ExtractFileDir(OpenDialogFiles.front());
+    GenerateListBox1->clear();
+    for (const std::string& f : OpenDialogFiles) GenerateListBox1->addItem(Q(platform::ExtractFileName(f)));
+  }
+  // The lines are drawn again with (or without) their picks.
+  if (Chosen2DFileCount > 0) PlotButtonClick(Picks1);
+}
+
+void TKor3DAnalysis::DrawPickOverlayFiles(TImage& image, const std::string& lineFile, const TRect& rect,
+                                          double viewXStart, double viewYStart, double viewYEnd,
+                                          float xUnitsPerPixel, float yUnitsPerPixel) {
+  const std::int32_t listed = std::min<std::int32_t>(PickOverlayFileCount, GenerateListBox1->count());
+  for (std::int32_t n = 0; n < listed; ++n) {
+    const std::string file =
+        platform::JoinPath(PickOverlayDirectory, platform::QStringToAnsi(GenerateListBox1->item(n)->text()));
+    TotalLineGraphRecord picks;
+    std::int32_t count = 0;
+    bool error = false;
+    ReadPickFile(count, picks, error, file, true, false, false, kPickKindBinary, false);
+    if (error || count < 1) continue;
+    if (!PickSetBelongsTo(LoadShortString(picks.LineGraphHeader.CorrDataFileName, 20), lineFile)) continue;
+    // The polyline keeps inside the window's data rectangle.
+    DrawPickPolyline(image.Canvas(), count, picks, rect.Bottom, rect.Right + DisplayWindows.AxisMarginRight,
+                     rect.Left, rect.Top, viewXStart, viewYStart, viewYEnd, xUnitsPerPixel, yUnitsPerPixel, 1);
+  }
 }

@@ -21,10 +21,12 @@
 #include "platform/widgets/SystemPrinter.h"
 #include "refraction/TravelTimeSets.h"
 #include "volume3d/Volume3DState.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/shell/ControlBinding.h"
 #include "windows/shell/HelpContext.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -471,8 +473,10 @@ void TCube3DForm::LoadDataClick() {
     // Mode 3: the time terms of the refraction analysis, on the grid it set up.
     const auto& set = mode == 1 ? PickSets.ActualPicks : TravelTimeAnalysis.TravelTimePicks;
     const std::int32_t count = mode == 1 ? PickSets.ActualPickCount : TravelTimeAnalysis.TravelTimePickCount;
+    // The picks take their code's colour while the 3D window picks with codes.
+    const bool codeColors = Windows.Kor3DAnalysis && Windows.Kor3DAnalysis->UsePickCode->isChecked();
     if (grid->Increment3 > 0 && grid->Increment1 > 0 && grid->Increment2 > 0)
-      MarkVolumePickIntoCube(scene, set, count, *grid, stretch, CubeVolume, CubeView.CubeMaxPoints, false);
+      MarkVolumePickIntoCube(scene, set, count, *grid, stretch, CubeVolume, CubeView.CubeMaxPoints, codeColors);
     ShowScene(scene);
   } else {
     TPointCloudOptions o;

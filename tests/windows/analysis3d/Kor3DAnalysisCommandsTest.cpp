@@ -6,6 +6,10 @@
 #include "analysis3d/CutPicks.h"
 #include "graphics/CoreBars.h"
 #include "interpretation/CoreFiles.h"
+#include "interpretation/PickFiles.h"
+#include "base/ShortString.h"
+#include "model/PickSets.h"
+#include "model/DisplayWindows.h"
 #include "model/Settings.h"
 #include "modelling/ModelFiles.h"
 #include "analysis3d/Interaction3D.h"
@@ -40,6 +44,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -102,6 +107,18 @@ protected:
   QWidget* Box(int b) { return w->ImageViews[static_cast<std::size_t>(b)]; }
   // Radio and check boxes take clicks on their indicator and text only.
   static void ClickNearLeft(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(4, b->height() / 2)); }
+  // A volume of 4 lines of 9 traces scrolled by cuts of the given kind (one
+  // step on), with "show timeslice in add." and the window shown.
+  void CompanionOf(QToolButton* kind) {
+    OpenVolume(4, 9, 16);
+    ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+    QTest::mouseClick(kind, Qt::LeftButton);
+    QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
+    ASSERT_TRUE(w->ShowTimeSliceInAddition->isChecked());
+    ASSERT_TRUE(w->Second3DFile->isChecked());
+    Show();
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  }
   QString Line(QPlainTextEdit* e, int i) { return e->toPlainText().split('\n').value(i); }
   int Count(const std::string& text) {
     return static_cast<int>(std::count_if(Dialogs::Shown().begin(), Dialogs::Shown().end(),
@@ -518,6 +535,131 @@ std::string WriteLine(const std::string& folder, const std::string& name, int tr
   return testsupport::WriteSyntheticProfile(p);
 }
 
+// A pick file for `line` with one pick per trace at `time`, drawn in `colour`.
+std::string WriteLinePicks(const std::string& name, const std::string& line, int traces, double start, double time,
+                           std::uint32_t colour) {
+  TotalLineGraphRecord set;
+  std::int32_t count = 0;
+  ClearPickSet(set, count);
+  StoreShortString(set.LineGraphHeader.CorrDataFileName, 20, line);
+  set.LineGraphHeader.PickColor = colour;
+  for (int t = 1; t <= traces; ++t) {
+    TPickRecord p{};
+    p.Distance = start + (t - 1);
+    p.Time = time;
+    p.TraceNo = t;
+    AppendPick(set, count, p);
+  }
+  bool error = false;
+  WritePickFile(count, set, error, name);
+  EXPECT_FALSE(error) << name;
+  return PickFilePath(name, false);
+}
+
+TEST_F(Kor3DCommandsTest, PickFilesAreDrawnOverTheTwoDLinesTheyBelongTo) {
+  Show();
+  const std::string folder = (env.dir.path() / "ROHDATA").string();
+  std::filesystem::create_directories(env.dir.path() / "LINEDATA");
+  // One bright sample row (sample 10, time 9 ms) in lines of otherwise zero.
+  const auto line = [&](const std::string& name, int traces, double start) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = folder;
+    p.Name = name;
+    p.Traces = traces;
+    p.Samples = 16;
+    p.TraceIncrement = 1;
+    p.Sample = [](int, int i) { return i == 10 ? 30000.f : 0.f; };
+    p.Parameters = [&] { SetProfileCoordinateRange(start, start + traces - 1); };
+    return testsupport::WriteSyntheticProfile(p);
+  };
+  const std::string a = line("LA.DAT", 8, 0), b = line("LB.DAT", 6, 5);
+  constexpr std::uint32_t kGreen = 0x00FF00, kRed = 0x0000FF;
+  const std::string pa = WriteLinePicks("LA", "LA.DAT", 8, 0, 9.0, kGreen);
+  const std::string pb = WriteLinePicks("LB", "LB.DAT", 6, 5, 9.0, kRed);
+  const std::string other = WriteLinePicks("LX", "LX.DAT", 8, 0, 3.0, kRed);
+  Answer({a, b});
+  w->rohdata3->trigger();
+  ASSERT_EQ(w->Chosen2DFileCount, 2);
+  const auto rowsOf = [this](std::uint32_t colour) {
+    std::set<int> rows;
+    const TImage& image = w->Images[1];
+    for (int y = 0; y < image.Height(); ++y)
+      for (int x = 0; x < image.Width(); ++x)
+        if (image.Canvas().Pixel(x, y) == colour) rows.insert(y);
+    return rows;
+  };
+  // Where the line draws its bright row, at the middle of the data.
+  const TImage& image = w->Images[1];
+  const int midX = image.Width() / 2;
+  std::set<int> reflector;
+  int top = -1;
+  for (int y = 0; y < image.Height(); ++y) {
+    const TColor c = image.Canvas().Pixel(midX, y);
+    if (top < 0 && c != image.Canvas().Pixel(midX, 0)) top = y;
+  }
+  ASSERT_GE(top, 0);
+  const TColor zero = image.Canvas().Pixel(midX, top + 1);
+  for (int y = top + 1; y < image.Height(); ++y) {
+    const TColor c = image.Canvas().Pixel(midX, y);
+    if (c != zero && c != image.Canvas().Pixel(midX, 0)) reflector.insert(y);
+  }
+  ASSERT_FALSE(reflector.empty());
+  EXPECT_TRUE(rowsOf(kGreen).empty());
+  // Ticked: the chosen files, their folder and their bare names.
+  Answer({pa, pb, other});
+  w->Picks1->trigger();
+  EXPECT_TRUE(w->Picks1->isChecked());
+  EXPECT_EQ(w->OpenDialogTitle, "multi file choice");
+  EXPECT_EQ(w->OpenDialogFilter, "pick data (*.PCK,*.TRV)|*.PCK;*.TRV");
+  EXPECT_EQ(w->OpenDialogFolder, Settings.ProjectDirectory + "/LINEDATA/");
+  EXPECT_EQ(w->PickOverlayFileCount, 3);
+  EXPECT_EQ(w->PickOverlayDirectory, (env.dir.path() / "LINEDATA").string());
+  auto* list = w->findChild<QListWidget*>("ListBox1");
+  ASSERT_TRUE(list);
+  QStringList names;
+  for (int i = 0; i < list->count(); ++i) names << list->item(i)->text();
+  EXPECT_EQ(names, (QStringList{"LA.PCK", "LB.PCK", "LX.PCK"}));
+  // Line LA shows its own picks on its reflector, none of LB's or LX's.
+  const std::set<int> green = rowsOf(kGreen);
+  ASSERT_FALSE(green.empty());
+  for (int y : green) EXPECT_TRUE(reflector.count(y)) << y;
+  EXPECT_TRUE(rowsOf(kRed).empty());
+  // The next line shows LB's picks.
+  w->TrackBar2->setFocus();
+  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  EXPECT_TRUE(w->Image1Info->text().contains("LB.DAT"));
+  EXPECT_TRUE(rowsOf(kGreen).empty());
+  EXPECT_FALSE(rowsOf(kRed).empty());
+  // Unticked: no picks any more; a cancelled choice keeps the item ticked
+  // without files.
+  w->Picks1->trigger();
+  EXPECT_FALSE(w->Picks1->isChecked());
+  EXPECT_EQ(w->PickOverlayFileCount, 0);
+  EXPECT_TRUE(rowsOf(kRed).empty());
+  Dialogs::QueueModal("OpenFileDialog1", [] { return int(platform::mrCancel); });
+  w->Picks1->trigger();
+  EXPECT_TRUE(w->Picks1->isChecked());
+  EXPECT_EQ(w->PickOverlayFileCount, 0);
+  // Over a volume in memory the item only goes off; lines loaded after it
+  // show no picks until it is ticked again.
+  w->Picks1->trigger();
+  Answer({pa});
+  w->Picks1->trigger();
+  ASSERT_EQ(w->PickOverlayFileCount, 1);
+  Open(File());
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  w->OpenDialogTitle.clear();
+  w->Picks1->trigger();
+  EXPECT_FALSE(w->Picks1->isChecked());
+  w->Picks1->trigger();
+  EXPECT_FALSE(w->Picks1->isChecked());
+  EXPECT_TRUE(w->OpenDialogTitle.empty());
+  Answer({a, b});
+  w->rohdata3->trigger();
+  ASSERT_EQ(w->Chosen2DFileCount, 2);
+  EXPECT_TRUE(rowsOf(kGreen).empty());
+}
+
 TEST_F(Kor3DCommandsTest, TwoDLinesAreShownScrolledInWindowsAndSorted) {
   Show();
   const std::string folder = (env.dir.path() / "ROHDATA").string();
@@ -789,14 +931,8 @@ TEST_F(Kor3DCommandsTest, ModelContoursAndSymbolsLieOverTheSlices) {
 }
 
 TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
-  OpenVolume(4, 9, 16);
-  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
-  QTest::mouseClick(w->SpeedButton1, Qt::LeftButton);
-  QTest::mouseClick(w->ShowTimeSliceInAddition, Qt::LeftButton);
-  ASSERT_TRUE(w->ShowTimeSliceInAddition->isChecked());
-  ASSERT_TRUE(w->Second3DFile->isChecked());
-  Show();
-  QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+  CompanionOf(w->SpeedButton1);
+  if (HasFatalFailure()) return;
   const int position = w->TrackBar2->value();
   const TView3DState before = View3D;
   const QString memo = w->ScrollMemo->toPlainText();
@@ -804,14 +940,22 @@ TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
   // delay 2) box 2 shows time slice 7 with a cross at (x, y) of the cursor.
   const QPoint at = CutPixel(5, 6);
   const std::int32_t drawn = w->CompanionCutCount;
+  // Box 2 shows slice 7 of the envelope volume; box 1 is drawn again after
+  // it at its own cut, so the cut buffer holds box 1's cut once more.
+  const auto box1Cut = [] {
+    std::vector<std::int32_t> cut;
+    for (int h = 1; h <= View3D.CutWidthPoints; ++h)
+      for (int v = 1; v <= View3D.CutHeightPoints; ++v) cut.push_back(CutBuffer.At(h, v));
+    return cut;
+  };
+  const std::vector<std::int32_t> shownCut = box1Cut();
+  const std::int32_t box1Replots = w->ReplotCount;
   for (int i = 0; i < 4; ++i) Move(1, at + QPoint(i % 2, 0));
   EXPECT_EQ(w->CompanionCutCount - drawn, 2);
   EXPECT_EQ(Cursor3D.Current3DSampleNumber, 7);
   EXPECT_EQ(w->LastCutNumber[2], 7);
-  // Box 2 holds the slice of the envelope volume at sample 7.
-  const auto& work = Volume3DState.Volume3DWork;
-  for (int h = 1; h <= work.N1(); ++h)
-    for (int v = 1; v <= work.N2(); ++v) ASSERT_EQ(CutBuffer.At(h, v), work.At(h, v, 7)) << h << " " << v;
+  EXPECT_EQ(w->ReplotCount - box1Replots, 2);
+  EXPECT_EQ(box1Cut(), shownCut);
   EXPECT_EQ(w->Images[2].Canvas().Pixel(w->CompanionCrossPixel.x(), w->CompanionCrossPixel.y()), TColor{clBlack});
   // Box 1 keeps its cut, view and read-out.
   EXPECT_EQ(w->TrackBar2->value(), position);
@@ -825,6 +969,54 @@ TEST_F(Kor3DCommandsTest, SlicesInAdditionFollowTheCursorOfTheScrolledCut) {
   EXPECT_EQ(w->CompanionCutCount - drawn, 3);
   EXPECT_EQ(w->LastCutNumber[1], position + 1);
   EXPECT_EQ(w->LastCutNumber[2], 7);
+}
+
+TEST_F(Kor3DCommandsTest, BesideSlicesThePairOfCutsThroughTheCursorIsShown) {
+  CompanionOf(w->SpeedButton3);
+  if (HasFatalFailure()) return;
+  const int position = w->TrackBar2->value();
+  const TView3DState before = View3D;
+  for (const bool below : {false, true}) {
+    SCOPED_TRACE(below);
+    DisplayWindows.HorizontalSplit = below;
+    // The cursor over trace 6 of line 3 (x = 5, y = 4) of the slice.
+    const QPoint at = CutPixel(5, 4);
+    const std::int32_t drawn = w->CompanionCutCount;
+    // Every second move (plot delay 2) draws the companion.
+    for (int i = 0; i < 2 && w->CompanionCutCount == drawn; ++i) Move(1, at + QPoint(i % 2, 0));
+    ASSERT_EQ(w->CompanionCutCount - drawn, 1);
+    EXPECT_EQ(Cursor3D.CursorColumnIndex, 6);
+    EXPECT_EQ(Cursor3D.CursorRowIndex, 3);
+    EXPECT_EQ(Cursor3D.Current3DSampleNumber, Cursor3D.CursorRowIndex);
+    // The last window of box 2 holds the x-cut through the cursor's trace;
+    // each window marks the cursor, the second beside or below the first.
+    EXPECT_EQ(w->LastCutNumber[2], 6);
+    const QPoint first = w->CompanionCrossPixels[0], second = w->CompanionCrossPixels[1];
+    for (const QPoint& p : {first, second}) {
+      ASSERT_TRUE(p.x() >= 0 && p.x() < w->Images[2].Width() && p.y() >= 0 && p.y() < w->Images[2].Height())
+          << p.x() << " " << p.y();
+      EXPECT_EQ(w->Images[2].Canvas().Pixel(p.x(), p.y()), TColor{clBlack});
+    }
+    if (below) {
+      EXPECT_GT(second.y(), w->Images[2].Height() / 2);
+      EXPECT_LT(first.y(), w->Images[2].Height() / 2);
+    } else {
+      EXPECT_GT(second.x(), w->Images[2].Width() / 2);
+      EXPECT_LT(first.x(), w->Images[2].Width() / 2);
+    }
+    // One scrolled slice in box 1 again, drawn anew at its own cut.
+    EXPECT_TRUE(View3D.ThreeDDisplayMode2);
+    EXPECT_FALSE(View3D.ThreeDDisplayMode1);
+    EXPECT_TRUE(View3D.ThreeDSlicesMode);
+    EXPECT_EQ(View3D.WindowRows, 1);
+    EXPECT_EQ(View3D.WindowColumns, 1);
+    EXPECT_FALSE(View3D.ImageHoldsWindows);
+    EXPECT_EQ(PlotSettings.ZoomX, 1.0f);
+    EXPECT_EQ(View3D.BoxXStart[1], before.BoxXStart[1]);
+    EXPECT_EQ(w->TrackBar2->value(), position);
+    EXPECT_EQ(w->LastCutNumber[1], position * View3D.CutStep);
+  }
+  DisplayWindows.HorizontalSplit = false;
 }
 
 TEST_F(Kor3DCommandsTest, TheCubeReadsOutThePointDrawnUnderTheCursor) {

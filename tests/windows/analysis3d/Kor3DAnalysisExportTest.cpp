@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -55,6 +56,21 @@ std::string RunTool(const std::string& command, int& status) {
   const int s = p ? pclose(p) : -1;
   status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
   return out;
+}
+
+// Width, height and frame count of a movie file as ffprobe reads them.
+struct TMovieProbe {
+  int Status = 0, Width = 0, Height = 0, Frames = 0;
+  bool Read = false;
+  std::string Text;
+};
+TMovieProbe ProbeMovie(const std::string& movie) {
+  TMovieProbe p;
+  p.Text = RunTool("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                   "stream=width,height,nb_read_frames -of csv=p=0 '" + movie + "'",
+                   p.Status);
+  p.Read = std::sscanf(p.Text.c_str(), "%d,%d,%d", &p.Width, &p.Height, &p.Frames) == 3;
+  return p;
 }
 
 class Kor3DAnalysisExportTest : public Kor3DWindowTest {
@@ -416,17 +432,48 @@ TEST_F(Kor3DAnalysisExportTest, MovieFramesWhileScrolling) {
   EXPECT_FALSE(m->isVisible());
   const std::string movie = env.Program() + "/movie.mpg";
   ASSERT_TRUE(std::filesystem::exists(movie));
-  int status = 0;
-  const std::string probe = RunTool("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                "stream=width,height,nb_read_frames -of csv=p=0 '" + movie + "'",
-                                status);
-  if (status == 127) GTEST_SKIP() << "ffprobe is not installed";
-  int width = 0, height = 0, frames = 0;
-  ASSERT_EQ(std::sscanf(probe.c_str(), "%d,%d,%d", &width, &height, &frames), 3) << probe;
+  const TMovieProbe probe = ProbeMovie(movie);
+  if (probe.Status == 127) GTEST_SKIP() << "ffprobe is not installed";
+  ASSERT_TRUE(probe.Read) << probe.Text;
+  const int width = probe.Width, height = probe.Height, frames = probe.Frames;
   // "12 Hz": each of the four pictures once more.
   EXPECT_EQ(frames, 8);
   EXPECT_EQ(width, (w->Images[1].Width() % 16 ? (w->Images[1].Width() / 16 + 1) * 16 : w->Images[1].Width()));
   EXPECT_EQ(height % 16, 0);
+}
+
+TEST_F(Kor3DAnalysisExportTest, ZoomingWhileRecordingKeepsTheMovieItsSize) {
+  w->createMPEGfile1->trigger();
+  TCreateMPEGFile* m = w->CreateMPEGFile;
+  ASSERT_TRUE(m);
+  QTest::keyClicks(m->MPEGFileNameEdit, "zoomed");
+  QTest::mouseClick(m->MPEGFrequency[1], Qt::LeftButton, {}, QPoint(6, m->MPEGFrequency[1]->height() / 2));
+  QTest::mouseClick(m->MPEGRecord, Qt::LeftButton);
+  ASSERT_TRUE(m->MPEGPlay->isChecked());
+  const int width = w->Images[1].Width(), height = w->Images[1].Height();
+  // Larger and back: every replot a frame, the recording goes on.
+  QTest::mouseClick(w->SpeedButton12, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton12, Qt::LeftButton);
+  EXPECT_GT(w->Images[1].Width(), width);
+  QTest::mouseClick(w->SpeedButton15, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton15, Qt::LeftButton);
+  EXPECT_TRUE(m->Recording());
+  EXPECT_EQ(m->ActSlide(), 5);
+  EXPECT_FALSE(std::any_of(Dialogs::Shown().begin(), Dialogs::Shown().end(), [](const platform::TShownMessage& s) {
+    return s.Text == kMpegSizeChangedMessage;
+  }));
+  EXPECT_TRUE(w->createMPEGfile1->isChecked());
+  w->createMPEGfile1->trigger();
+  const std::string movie = env.Program() + "/zoomed.mpg";
+  ASSERT_TRUE(std::filesystem::exists(movie));
+  const TMovieProbe probe = ProbeMovie(movie);
+  if (probe.Status == 127) GTEST_SKIP() << "ffprobe is not installed";
+  ASSERT_TRUE(probe.Read) << probe.Text;
+  const auto grown = [](int v) { return v % 16 ? (v / 16 + 1) * 16 : v; };
+  EXPECT_EQ(probe.Width, grown(width));
+  EXPECT_EQ(probe.Height, grown(height));
+  // "12 Hz": each of the five pictures twice.
+  EXPECT_EQ(probe.Frames, 10);
 }
 
 TEST_F(Kor3DAnalysisExportTest, GeneralExportDialog) {

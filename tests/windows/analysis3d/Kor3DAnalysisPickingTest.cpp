@@ -6,6 +6,7 @@
 #include "analysis3d/CutPicks.h"
 #include "analysis3d/PickSurfaceVolume.h"
 #include "analysis3d/View3DState.h"
+#include "cube3d/CubeScene.h"
 #include "cube3d/CubeViewState.h"
 #include "datafile/FileHeader.h"
 #include "geometry/LineMap.h"
@@ -23,6 +24,7 @@
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/interpretation/PickSaveForm.h"
+#include "platform/widgets/Rot3DView.h"
 
 #include <gtest/gtest.h>
 
@@ -562,6 +564,38 @@ TEST_F(Kor3DAnalysisPickingTest, PickSurfacesFillTheCubeVolumeAndGoWhenUnticked)
   w->Picksfor3Dfile1->trigger();
   EXPECT_FALSE(w->Picksfor3Dfile1->isChecked());
   EXPECT_EQ(PickSurfaceVolume.N1(), 1);
+}
+
+TEST_F(Kor3DAnalysisPickingTest, ThePickCubeColoursPicksByTheirCodeWithUseCode) {
+  OPEN_OR_SKIP();
+  PickOn();
+  QTest::mouseClick(w->ManualPick, Qt::LeftButton);
+  QTest::mouseClick(w->SpeedButton2, Qt::LeftButton);
+  const auto savedColours = LayerCodeTable.LayerShowColors;
+  LayerCodeTable.LayerShowColors[6] = 0x123456;
+  w->UsePickCode->click();
+  ASSERT_TRUE(w->UsePickCode->isChecked());
+  w->PickCodeEdit->setValue(7);
+  QTest::mouseClick(w->PickShow3DCube, Qt::LeftButton);
+  ASSERT_TRUE(TCube3DForm::Instance());
+  QTest::mouseClick(View(1), Qt::LeftButton, {}, At(1, kX0 + 3 * kDx, 30));
+  ASSERT_EQ(Count(), 1);
+  EXPECT_EQ(P(1).Code, 7);
+  const auto colours = [] {
+    std::vector<std::uint32_t> out;
+    for (const auto& m : TCube3DForm::Instance()->Rot3D1->Marks()) out.push_back(m.Color);
+    return out;
+  };
+  // Code 7 takes layer colour 7.
+  EXPECT_EQ(colours(), (std::vector<std::uint32_t>{0x123456}));
+  // Without codes every pick is blue.
+  w->UsePickCode->click();
+  ASSERT_FALSE(w->UsePickCode->isChecked());
+  QTest::mouseClick(View(1), Qt::LeftButton, {}, At(1, kX0 + 6 * kDx, 30));
+  ASSERT_EQ(Count(), 2);
+  EXPECT_EQ(colours(), (std::vector<std::uint32_t>{kCubeBlue, kCubeBlue}));
+  QTest::mouseClick(w->PickShow3DCube, Qt::LeftButton);
+  LayerCodeTable.LayerShowColors = savedColours;
 }
 
 TEST_F(Kor3DAnalysisPickingTest, PickCubeAndXYProjectionFollowTheirBoxes) {

@@ -37,6 +37,9 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QSpinBox>
+#include <QMimeData>
+#include <QDragMoveEvent>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -388,6 +391,41 @@ TEST_F(Kor3DAnalysisTest, AClickOnAScrollBoxBesideItsImageMovesTheControlsTenPix
   // A press on the image itself picks or zooms and moves nothing.
   QTest::mouseClick(w->ImageViews[1], Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(area->pos(), areaAt + QPoint(10, 0));
+  // Something dragged over a scroll box moves them on every move, and is
+  // not taken.
+  QMimeData data;
+  data.setText("LINE1.DAT");
+  QWidget* port = w->ScrollBoxes[2]->viewport();
+  QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(port, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_EQ(area->pos(), areaAt + QPoint(10, 0));
+  for (int move = 1; move <= 2; ++move) {
+    QDragMoveEvent over(QPoint(5 + move, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(port, &over);
+    EXPECT_FALSE(over.isAccepted());
+    EXPECT_EQ(area->pos(), areaAt + QPoint(10 + 10 * move, 0));
+  }
+}
+
+TEST_F(Kor3DAnalysisTest, TheCubeCutsEditsShowHowManyCutsEachKindHas) {
+  // 3 lines of 12 traces of 4 samples: 12 x-positions, 3 lines, 4 slices.
+  OpenVolume(3, 12, 4);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  const auto caption = [this](const char* name) {
+    auto* label = w->findChild<QLabel*>(name);
+    return label ? label->text().toStdString() : std::string("missing");
+  };
+  EXPECT_EQ(caption("Cube3DXCutsMax"), "(12)");
+  EXPECT_EQ(caption("Cube3DYCutsMax"), "(3)");
+  EXPECT_EQ(caption("Cube3DZCutsMax"), "(4)");
+  // Each stands beside its cuts edit.
+  auto* x = w->findChild<QLabel*>("Cube3DXCutsMax");
+  ASSERT_TRUE(x);
+  EXPECT_EQ(x->parentWidget(), w->Cube3DXcutsEdit->parentWidget());
+  EXPECT_TRUE(x->isVisibleTo(w));
 }
 
 TEST_F(Kor3DAnalysisTest, SetUpOnceAndTheStoredSizeCutToTheScreen) {
