@@ -1,7 +1,9 @@
 // The rotated cube display and the cube view's point cloud on a 500 x 500 x
 // 500 volume of 16-bit samples, each against the baseline in the same run:
 // one plain pass (a sum) over the same samples. The full display runs on the
-// worker pool, and once on the calling thread alone.
+// worker pool (its CPU time that of the whole process), and on the calling
+// thread alone.
+#include "cube3d/CubeVectorState.h"
 #include "cube3d/CubeVolume.h"
 #include "graphics/Canvas.h"
 #include "graphics/DIBSurface.h"
@@ -13,6 +15,8 @@
 #include "volume3d/CubeRender.h"
 #include "volume3d/Volume3DArray.h"
 
+#include "CubeRenderBenchArgs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -21,6 +25,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -65,8 +70,12 @@ TSetUp& SetUp() {
   return s;
 }
 
+// The set-up's image fill (in Qt) leaves the upper halves of the vector
+// registers in use, which slows every SSE loop after it two- to threefold;
+// the renderer clears them before its loops, and so does the pass.
 void BM_PlainPassOverTheSamples(benchmark::State& state) {
   TSetUp& s = SetUp();
+  ClearUpperVectorState();
   for (auto _ : state) {
     std::int64_t sum = 0;
     for (int x = 1; x <= kSide; ++x)
@@ -79,22 +88,12 @@ void BM_PlainPassOverTheSamples(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainPassOverTheSamples)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CubeFullDisplay(benchmark::State& state) {
+// The full display, shaded or not, on the worker pool or on the calling
+// thread alone (the CPU time of the whole render).
+void RenderFullDisplay(benchmark::State& state, bool shading, bool oneWorker) {
   TSetUp& s = SetUp();
-  const TCubeRenderRequest q = s.Request(false);
-  for (auto _ : state) {
-    TCubeRenderResult r;
-    RenderCubeDisplay(q, r);
-    benchmark::DoNotOptimize(r.CutsPlotted);
-  }
-}
-BENCHMARK(BM_CubeFullDisplay)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same on the calling thread alone: the CPU time of the whole render.
-void BM_CubeFullDisplayOneWorker(benchmark::State& state) {
-  TSetUp& s = SetUp();
-  const TCubeRenderRequest q = s.Request(false);
-  SetTraceLoopWorkerCount(1);
+  const TCubeRenderRequest q = s.Request(shading);
+  if (oneWorker) SetTraceLoopWorkerCount(1);
   for (auto _ : state) {
     TCubeRenderResult r;
     RenderCubeDisplay(q, r);
@@ -102,18 +101,18 @@ void BM_CubeFullDisplayOneWorker(benchmark::State& state) {
   }
   SetTraceLoopWorkerCount(0);
 }
+
+void BM_CubeFullDisplay(benchmark::State& state) { RenderFullDisplay(state, false, false); }
+BENCHMARK(BM_CubeFullDisplay)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+
+void BM_CubeFullDisplayOneWorker(benchmark::State& state) { RenderFullDisplay(state, false, true); }
 BENCHMARK(BM_CubeFullDisplayOneWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_CubeFullDisplayShaded(benchmark::State& state) {
-  TSetUp& s = SetUp();
-  const TCubeRenderRequest q = s.Request(true);
-  for (auto _ : state) {
-    TCubeRenderResult r;
-    RenderCubeDisplay(q, r);
-    benchmark::DoNotOptimize(r.CutsPlotted);
-  }
-}
-BENCHMARK(BM_CubeFullDisplayShaded)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_CubeFullDisplayShaded(benchmark::State& state) { RenderFullDisplay(state, true, false); }
+BENCHMARK(BM_CubeFullDisplayShaded)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+
+void BM_CubeFullDisplayShadedOneWorker(benchmark::State& state) { RenderFullDisplay(state, true, true); }
+BENCHMARK(BM_CubeFullDisplayShadedOneWorker)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_CubeViewPointCloud(benchmark::State& state) {
   TSetUp& s = SetUp();
@@ -143,9 +142,5 @@ BENCHMARK(BM_CubeViewPointCloud)->Unit(benchmark::kMillisecond)->Iterations(3);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return RunBenchmarksWithRepeatedInterleavedRuns(argc, argv);
 }

@@ -9,10 +9,13 @@
 #include "volume3d/Normalize3DCuts.h"
 #include "volume3d/Volume3DOperations.h"
 
+#include "CubeRenderBenchArgs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -178,4 +181,6 @@ BENCHMARK(BM_SketchPlaneTestOverTheCubeRange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRepeatedInterleavedRuns(argc, argv);
+}

@@ -1,4 +1,5 @@
 #include "cube3d/CubeVolume.h"
+#include "cube3d/CubeVectorState.h"
 
 #include "datafile/ProfileRange.h"
 #include "graphics/Palettes.h"
@@ -130,11 +131,24 @@ void CountQualifying(const std::int16_t* samples, std::int64_t n, std::int32_t t
   largest = top;
 }
 
+// The test of CountQualifying for one sample.
+inline bool WholeSampleQualifies(std::int32_t v, TCubePolarity polarity, std::int32_t threshold) {
+  switch (polarity) {
+  case TCubePolarity::Positive:
+    return v > threshold;
+  case TCubePolarity::Negative:
+    return -v > threshold;
+  default:
+    return (v < 0 ? -v : v) > threshold;
+  }
+}
+
 } // namespace
 
 TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const TCubeStretch& s,
                       const TPointCloudOptions& o, double boxSize) {
   TCubeScene scene = StretchedScene(s, boxSize);
+  ClearUpperVectorState();
   // Each pass visits the stretched grid in the same order, so that the
   // second pass meets the qualifying values in the order the first counted.
   // With the volume block at hand a trace is read through a table of its
@@ -209,6 +223,7 @@ TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const 
   if (count == 0) return scene;
   largest = std::max(largest, static_cast<float>(largestWhole));
   const std::int64_t step = std::max<std::int64_t>(1, count / std::max<std::int32_t>(1, o.MaxPoints));
+  scene.Marks.reserve(static_cast<std::size_t>(count / step));
   const double q = 16.0 / (static_cast<double>(largest) - o.Threshold);
   std::int64_t n = 0;
   for (std::int64_t i = 1; i <= s.E1; ++i)
@@ -219,13 +234,23 @@ TCubeScene PointCloud(const TCubeVolumeState& volume, const TCubeGrid& g, const 
         n += here;
         continue;
       }
-      visitTrace(i, j, [&](float v, std::int64_t ti, std::int64_t tj, std::int64_t k) {
+      const auto keep = [&](float v, std::int64_t ti, std::int64_t tj, std::int64_t k) {
         if (++n % step != 0) return;
         const std::uint32_t color =
             o.PaletteColors ? PaletteColor(CloudPaletteIndex(v, o.Threshold, q)) : kCubeBlue;
         scene.Marks.push_back(
             {static_cast<double>(k - 1), static_cast<double>(tj - 1), static_cast<double>(ti - 1), color});
-      });
+      };
+      // A trace of the block read straight: the whole-number test of the
+      // first pass finds the same samples (a trace beyond the volume holds
+      // none).
+      if (straight) {
+        if (const std::int16_t* trace = traceOf(i, j))
+          for (std::int64_t k = 1; k <= s.E3; ++k)
+            if (WholeSampleQualifies(trace[k], o.Polarity, threshold)) keep(static_cast<float>(trace[k]), i, j, k);
+        continue;
+      }
+      visitTrace(i, j, keep);
     }
   scene.Count = static_cast<std::int64_t>(scene.Marks.size());
   return scene;

@@ -13,6 +13,7 @@
 #include "platform/SystemMemory.h"
 #include "volume3d/CubeAxes.h"
 #include "volume3d/CubeSamples.h"
+#include "cube3d/CubeVectorState.h"
 #include "volume3d/CutImageEffects.h"
 
 #include <algorithm>
@@ -44,11 +45,10 @@ void DrawCubeFacePolygons(TCubeRenderContext& c, bool shaded) {
   canvas.Pen.Color = clBlack;
 }
 
-void SortShadeList(std::vector<float>& shades) { std::sort(shades.begin(), shades.end()); }
-
 float ComputeCubeShades(TCubeRenderContext& c) {
   const std::int32_t w = CubeDisplay.CubeExtentWidth, h = CubeDisplay.CubeExtentHeight;
   std::fill(c.ShadeBuffer.begin(), c.ShadeBuffer.end(), 0.0f);
+  ClearUpperVectorState();
   constexpr float kFull = 0.99f * kCubeEmptyDepth;
   float maxShade = 0;
   for (std::int32_t i = 2; i <= w; ++i)
@@ -69,12 +69,25 @@ float ComputeCubeShades(TCubeRenderContext& c) {
       c.Shade(i, j) = s;
       maxShade = std::max(maxShade, s);
     }
+  // The median filters need the median of the non-zero shades and their
+  // extremes: the element of that rank and the two ends, without sorting
+  // the whole list.
+  float median = 0, lowest = 0, highest = 0;
+  const bool byMedian =
+      c.C.ShadingFilter == TCubeShadingFilter::Med1 || c.C.ShadingFilter == TCubeShadingFilter::Med2;
   std::vector<float> list;
-  list.reserve(static_cast<std::size_t>(std::max(0, w)) * std::max(0, h));
-  for (float s : c.ShadeBuffer)
-    if (s != 0) list.push_back(s);
-  if (list.size() > 1) SortShadeList(list);
-  const float median = list.empty() ? 0.0f : list[std::max<std::size_t>(list.size() / 2, 1) - 1];
+  if (byMedian) {
+    list.reserve(static_cast<std::size_t>(std::max(0, w)) * std::max(0, h));
+    for (float s : c.ShadeBuffer)
+      if (s != 0) list.push_back(s);
+  }
+  if (!list.empty()) {
+    const auto [low, high] = std::minmax_element(list.begin(), list.end());
+    lowest = *low, highest = *high;
+    const auto rank = list.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(list.size() / 2, 1) - 1);
+    std::nth_element(list.begin(), rank, list.end());
+    median = *rank;
+  }
   const auto each = [&](auto fn) {
     for (float& s : c.ShadeBuffer) s = fn(s);
   };
@@ -92,7 +105,7 @@ float ComputeCubeShades(TCubeRenderContext& c) {
   case TCubeShadingFilter::Med1: {
     float k = 2 * median;
     if (!list.empty()) {
-      const float a = std::fabs(median - list.front()), b = std::fabs(median - list.back());
+      const float a = std::fabs(median - lowest), b = std::fabs(median - highest);
       if (b > 0) k = a / b;
     }
     maxShade = 0;
@@ -162,8 +175,15 @@ bool AllocateBuffers(TCubeRenderContext& c, bool colours, bool coordinates) {
     c.ShadeBuffer.assign(cells, 0.0f);
     c.ColorBuffer.assign(cells, 0u);
   }
-  if (coordinates) CubeDisplay.CubePixelCoordinates.Allocate(static_cast<std::int32_t>(cols) - 1,
-                                                             static_cast<std::int32_t>(rows) - 1, 4);
+  if (coordinates) {
+    // A redraw at the same size clears the read-out it has: fresh memory
+    // would cost its first touch, page by page, at every turn of the cube.
+    auto& pc = CubeDisplay.CubePixelCoordinates;
+    if (pc.Length1() == cols && pc.Length2() == rows && pc.Ns() == 4)
+      pc.Clear();
+    else
+      pc.Allocate(static_cast<std::int32_t>(cols) - 1, static_cast<std::int32_t>(rows) - 1, 4);
+  }
   return true;
 }
 
@@ -398,6 +418,7 @@ void RenderCubeDisplay(const TCubeRenderRequest& q, TCubeRenderResult& result) {
     bitmap.Canvas().Brush = {clWhite, TBrushStyle::Solid};
     bitmap.Canvas().FillRect(TRect{0, 0, bitmap.Width(), bitmap.Height()});
     if (k.PickSurfaces) bitmap.Canvas().StretchDIBSurface(0, 0, bitmap.Width(), bitmap.Height(), *q.Surface, SRCAND);
+    ClearUpperVectorState();
     for (std::int32_t i = 1; i <= d.CubeExtentWidth + 1; ++i)
       for (std::int32_t j = 1; j <= d.CubeExtentHeight + 1; ++j) {
         const std::uint32_t colour = c.Color(i, j);

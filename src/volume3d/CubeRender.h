@@ -73,5 +73,3 @@ void DrawCubeFacePolygons(TCubeRenderContext& c, bool shaded);
 // The shading pass's shades from the depth buffer (cells 2..W' x 2..H') and
 // their filter; returns the maximum the colours are scaled by.
 float ComputeCubeShades(TCubeRenderContext& c);
-// Ascending order of the non-zero shades (for the median).
-void SortShadeList(std::vector<float>& shades);

@@ -7,11 +7,13 @@
 #include "model/PlotSettings.h"
 #include "platform/Rounding.h"
 #include "processing/TraceLoopWorkers.h"
+#include "cube3d/CubeVectorState.h"
 
 #include <algorithm>
 #include <cmath>
 #include <climits>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -148,8 +150,34 @@ public:
   // depth and the key are kept here: PaintWinners paints the cells once
   // all samples are in. The arithmetic is Plot's, step for step, so that
   // every point falls into the same cell with the same depth.
+  //
+  // Where the processor has AVX2 the same code is compiled for it (the
+  // vector stages take four doubles at a time); it has no fused multiply-add
+  // there either, so every product and sum is rounded as before.
   void DepthRunOfTrace(std::int32_t ix, std::int32_t iy, const std::int16_t* trace, std::int32_t z1, std::int32_t z2,
                        std::int64_t key0, std::int64_t keyStep, float* depthBuffer, std::int64_t* keys) const {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+      DepthRunOfTraceAvx2(ix, iy, trace, z1, z2, key0, keyStep, depthBuffer, keys);
+      return;
+    }
+#endif
+    DepthRun(ix, iy, trace, z1, z2, key0, keyStep, depthBuffer, keys);
+  }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  [[gnu::target("avx2")]] void DepthRunOfTraceAvx2(std::int32_t ix, std::int32_t iy, const std::int16_t* trace,
+                                                   std::int32_t z1, std::int32_t z2, std::int64_t key0,
+                                                   std::int64_t keyStep, float* depthBuffer,
+                                                   std::int64_t* keys) const {
+    DepthRun(ix, iy, trace, z1, z2, key0, keyStep, depthBuffer, keys);
+  }
+#endif
+
+  [[gnu::always_inline]] inline void DepthRun(std::int32_t ix, std::int32_t iy, const std::int16_t* trace,
+                                              std::int32_t z1, std::int32_t z2, std::int64_t key0,
+                                              std::int64_t keyStep, float* depthBuffer, std::int64_t* keys) const {
     const float x = float(ix), y = float(iy);
     const float partX = x * rot_.ax + y * rot_.bx, partY = x * rot_.ay + y * rot_.by;
     const float partZ = x * rot_.az + y * rot_.bz;
@@ -176,10 +204,46 @@ public:
     // arithmetic), then the depth test cell by cell.
     constexpr std::int32_t kChunk = 256;
     std::int64_t cells[kChunk];
-    float tests[kChunk], depths[kChunk], zs[kChunk], xs[kChunk], rs[kChunk];
+    std::int32_t cells32[kChunk];
     std::int32_t cellX[kChunk], cellR[kChunk];
+    float tests[kChunk], depths[kChunk], zs[kChunk], xs[kChunk], rs[kChunk];
+    // The cell numbers of the buffer fit 32 bits (they always do below the
+    // bitmap limit): the unchecked stages then stay in vector registers.
+    const bool narrow = std::int64_t(c_.BufferColumns) * rows < INT32_MAX;
+    std::int32_t chunkFrom = z1;
+    // The depth test of samples 0..n of the chunk. (Its outcome is left to
+    // branches: the samples of one cell follow each other along the trace,
+    // and a select on the outcome would make each wait for the store of
+    // the one before.)
+    const auto test = [&](const auto* cellOf, std::int32_t n, std::int64_t keyFirst) {
+      std::int64_t key = keyFirst;
+      if (hide && all) {
+        // The common case on its own: the depth is the test, and a cell is
+        // written only when its sample wins.
+        for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
+          const std::int64_t cell = cellOf[i];
+          if (cell < 0) continue;
+          const float t = tests[i], stored = depthBuffer[cell];
+          if (stored > t || (stored == t && key < keys[cell])) depthBuffer[cell] = t, keys[cell] = key;
+        }
+        return;
+      }
+      for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
+        const std::int64_t cell = cellOf[i];
+        if (cell < 0) continue;
+        if (!all && !CubeValueInRange(c_.C, trace[chunkFrom + i], false)) continue;
+        float& depth = depthBuffer[cell];
+        std::int64_t& first = keys[cell];
+        const float stored = hide ? depth : -depth;
+        const float t = tests[i];
+        const bool wins = stored > t || (stored == t && key < first);
+        depth = wins ? depths[i] : depth;
+        first = wins ? key : first;
+      }
+    };
     for (std::int32_t from = z1; from <= z2; from += kChunk) {
       const std::int32_t n = std::min(kChunk, z2 - from + 1);
+      chunkFrom = from;
       const auto project = [&](auto hideTag, auto flipTag, auto checkedTag) {
         constexpr bool kHide = decltype(hideTag)::value, kFlip = decltype(flipTag)::value;
         constexpr bool kChecked = decltype(checkedTag)::value;
@@ -210,67 +274,68 @@ public:
       };
       using Yes = std::true_type;
       using No = std::false_type;
-      if (checked) {
+      const std::int64_t keyFirst = key0 + std::int64_t(from - z1) * keyStep;
+      if (checked || !narrow) {
         if (hide) flip ? project(Yes{}, Yes{}, Yes{}) : project(Yes{}, No{}, Yes{});
         else flip ? project(No{}, Yes{}, Yes{}) : project(No{}, No{}, Yes{});
+        test(cells, n, keyFirst);
+        continue;
+      }
+      // The same arithmetic in stages of one operation kind each, which
+      // the compiler turns into vector instructions. The rounded cell is
+      // an integer held exactly in a double, and so are its tests and the
+      // cell number made of the two.
+      for (std::int32_t i = 0; i < n; ++i) zs[i] = float(from + i);
+      if (flip)
+        for (std::int32_t i = 0; i < n; ++i) zs[i] = flipBase - zs[i];
+      for (std::int32_t i = 0; i < n; ++i) {
+        xs[i] = partX + zs[i] * cx;
+        rs[i] = partZ + zs[i] * cz;
+      }
+      for (std::int32_t i = 0; i < n; ++i) {
+        cellX[i] = UncheckedRoundedCell((double(xs[i]) - offX) * f);
+        cellR[i] = UncheckedRoundedCell((double(rs[i]) - offZ) * f);
+      }
+      const std::int32_t rows32 = static_cast<std::int32_t>(rows);
+      for (std::int32_t i = 0; i < n; ++i) {
+        const bool inside = cellX[i] >= 1 && cellX[i] <= maxColumn && cellR[i] >= minRow && cellR[i] <= maxRow;
+        cells32[i] = inside ? cellX[i] * rows32 + cellR[i] : -1;
+      }
+      if (hide) {
+        for (std::int32_t i = 0; i < n; ++i) tests[i] = depths[i] = partY + zs[i] * cy;
       } else {
-        // The same arithmetic in stages of one operation kind each, which
-        // the compiler turns into vector instructions.
-        for (std::int32_t i = 0; i < n; ++i) zs[i] = float(from + i);
-        if (flip)
-          for (std::int32_t i = 0; i < n; ++i) zs[i] = flipBase - zs[i];
         for (std::int32_t i = 0; i < n; ++i) {
-          xs[i] = partX + zs[i] * cx;
-          rs[i] = partZ + zs[i] * cz;
-        }
-        for (std::int32_t i = 0; i < n; ++i) {
-          cellX[i] = UncheckedRoundedCell((double(xs[i]) - offX) * f);
-          cellR[i] = UncheckedRoundedCell((double(rs[i]) - offZ) * f);
-        }
-        for (std::int32_t i = 0; i < n; ++i) {
-          const bool inside = cellX[i] >= 1 && cellX[i] <= maxColumn && cellR[i] >= minRow && cellR[i] <= maxRow;
-          cells[i] = inside ? cellX[i] * rows + cellR[i] : -1;
-        }
-        if (hide) {
-          for (std::int32_t i = 0; i < n; ++i) tests[i] = depths[i] = partY + zs[i] * cy;
-        } else {
-          for (std::int32_t i = 0; i < n; ++i) {
-            const float a = std::fabs(float(trace[from + i]));
-            tests[i] = -a, depths[i] = a;
-          }
+          const float a = std::fabs(float(trace[from + i]));
+          tests[i] = -a, depths[i] = a;
         }
       }
-      std::int64_t key = key0 + std::int64_t(from - z1) * keyStep;
-      for (std::int32_t i = 0; i < n; ++i, key += keyStep) {
-        const std::int64_t cell = cells[i];
-        if (cell < 0) continue;
-        if (!all && !CubeValueInRange(c_.C, trace[from + i], false)) continue;
-        float& depth = depthBuffer[cell];
-        std::int64_t& first = keys[cell];
-        const float stored = hide ? depth : -depth;
-        const float test = tests[i];
-        const bool wins = stored > test || (stored == test && key < first);
-        depth = wins ? depths[i] : depth;
-        first = wins ? key : first;
-      }
+      test(cells32, n, keyFirst);
     }
   }
 
-  // Paints every cell whose order key is at least fromKey (its point came
-  // in since), decoding the key into its sample.
-  void PaintWinners(const T3DSmallIntArray& volume, const TCutBox& b, std::int64_t fromKey) {
+  // Paints every cell first..last-1 (in the buffers' order, column by
+  // column) whose order key is at least fromKey (its point came in since),
+  // decoding the key into its sample. Each cell writes only its own pixel
+  // and read-out, so that ranges of cells can be painted side by side.
+  void PaintWinners(const T3DSmallIntArray& volume, const TCutBox& b, std::int64_t fromKey, std::size_t first,
+                    std::size_t last) {
     const std::int64_t ny = b.Y2 - b.Y1 + 1, perCut = std::int64_t(b.X2 - b.X1 + 1) * ny;
     const std::int64_t* keys = c_.OrderKeys.data();
-    for (std::int32_t px = 0; px < c_.BufferColumns; ++px)
-      for (std::int32_t r = 0; r < c_.BufferRows; ++r) {
-        const std::int64_t key = keys[static_cast<std::size_t>(px) * c_.BufferRows + r];
+    const auto rows = static_cast<std::size_t>(c_.BufferRows);
+    for (std::size_t cell = first; cell < last;) {
+      const std::size_t column = cell / rows, end = std::min(last, (column + 1) * rows);
+      const auto px = static_cast<std::int32_t>(column);
+      for (; cell < end; ++cell) {
+        const std::int64_t key = keys[cell];
         if (key < fromKey || key == INT64_MAX) continue;
+        const auto r = static_cast<std::int32_t>(cell - column * rows);
         const std::int32_t iz = b.Z1 + static_cast<std::int32_t>(key / perCut);
         const std::int64_t along = key % perCut;
         const std::int32_t ix = b.X1 + static_cast<std::int32_t>(along / ny), iy = b.Y1 + static_cast<std::int32_t>(along % ny);
         const float v = volume.Trace(ix, iy)[iz];
         Paint(px, r, c_.DibHeight - r - 1, v, ix - 1, iy - 1, iz - 1);
       }
+    }
   }
 
   void ContourPoint(float x, float y, float z) {
@@ -308,6 +373,17 @@ void ShowPointCount(TCubeRenderContext& c, const std::string& line) { c.MemoLine
 
 } // namespace
 
+namespace {
+
+struct TWorkerBuffers {
+  std::mutex Lock;
+  std::vector<std::vector<float>> Depths;
+  std::vector<std::vector<std::int64_t>> Keys;
+};
+TWorkerBuffers gWorkerBuffers;
+
+} // namespace
+
 void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, std::int32_t z1, std::int32_t z2) {
   const TCutBox b{c.Box.X1, c.Box.X2, c.Box.Y1, c.Box.Y2, z1, z2};
   const auto& g = c.Grid;
@@ -327,6 +403,7 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
   // The traces of columns x1..x2, each one run of memory, into one pair of
   // depth and key buffers.
   const auto columns = [&](std::int32_t x1, std::int32_t x2, float* depths, std::int64_t* keys) {
+    ClearUpperVectorState();
     for (std::int32_t ix = x1; ix <= x2; ++ix)
       for (std::int32_t iy = b.Y1; iy <= b.Y2; ++iy) {
         const std::int64_t along = (ix - b.X1) * ny + (iy - b.Y1);
@@ -344,8 +421,22 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
   if (workers <= 1 || perCut * (b.Z2 - b.Z1 + 1) < 1000000) {
     columns(b.X1, b.X2, c.DepthBuffer.data(), c.OrderKeys.data());
   } else {
-    std::vector<std::vector<float>> depths(static_cast<std::size_t>(workers - 1), c.DepthBuffer);
-    std::vector<std::vector<std::int64_t>> keys(static_cast<std::size_t>(workers - 1), c.OrderKeys);
+    // The workers' buffers are kept from one render to the next: a turn of
+    // the cube redraws it again and again, and fresh memory costs its first
+    // touch, page by page, more than the copy itself. A render that finds
+    // them in use (another thread's) makes its own.
+    std::unique_lock<std::mutex> held(gWorkerBuffers.Lock, std::try_to_lock);
+    TWorkerBuffers own;
+    TWorkerBuffers& buffers = held.owns_lock() ? gWorkerBuffers : own;
+    const auto count = static_cast<std::size_t>(workers - 1);
+    buffers.Depths.resize(count);
+    buffers.Keys.resize(count);
+    for (std::size_t w = 0; w < count; ++w) {
+      buffers.Depths[w].assign(c.DepthBuffer.begin(), c.DepthBuffer.end());
+      buffers.Keys[w].assign(c.OrderKeys.begin(), c.OrderKeys.end());
+    }
+    std::vector<std::vector<float>>& depths = buffers.Depths;
+    std::vector<std::vector<std::int64_t>>& keys = buffers.Keys;
     TTraceLoopWorkers pool(workers);
     const std::int32_t chunks = std::min<std::int32_t>(static_cast<std::int32_t>(nx), 4 * workers);
     const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
@@ -359,6 +450,7 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
     { TTraceLoopWorkers::TStarted run(pool, chunks, item); }
     const bool hide = c.C.Hide;
     const TTraceLoopWorkers::TItem merge = [&](std::int32_t index, std::int32_t) {
+      ClearUpperVectorState();
       const std::size_t from = cells * static_cast<std::size_t>(index) / static_cast<std::size_t>(chunks);
       const std::size_t to = cells * static_cast<std::size_t>(index + 1) / static_cast<std::size_t>(chunks);
       for (std::size_t w = 0; w < depths.size(); ++w)
@@ -370,10 +462,14 @@ void PlotFullZCutsIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume
           const float stored = hide ? depth : -depth, test = hide ? other : -other;
           if (stored > test || (stored == test && key < first)) depth = other, first = key;
         }
+      // The merged cells are final: painted at once, on this worker.
+      plot.PaintWinners(volume, whole, blockBase, from, to);
     };
     { TTraceLoopWorkers::TStarted run(pool, chunks, merge); }
+    return;
   }
-  plot.PaintWinners(volume, whole, blockBase);
+  ClearUpperVectorState();
+  plot.PaintWinners(volume, whole, blockBase, 0, c.OrderKeys.size());
 }
 
 void PlotCutIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, bool pickMode, bool contour) {
@@ -392,6 +488,7 @@ void PlotCutIntoCube(TCubeRenderContext& c, const T3DSmallIntArray& volume, bool
   const bool report = !c.Interactive || (total > 1000000 && c.C.Planes != TCubePlanes::Scroll);
   if (report) ShowPointCount(c, "plot " + std::to_string(total) + " points");
   TBoxPlotter plot(c, volume, pickMode, contour);
+  ClearUpperVectorState();
   // Interpolation: the reciprocals of the scale lengths, 0 in pick mode so
   // that every sub-point takes the code of its sample.
   const double rsx = pickMode ? 0 : 1.0 / sx, rsy = pickMode ? 0 : 1.0 / sy, rsz = pickMode ? 0 : 1.0 / sz;

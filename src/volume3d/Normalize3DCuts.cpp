@@ -1,5 +1,6 @@
 #include "volume3d/Normalize3DCuts.h"
 
+#include "cube3d/CubeVectorState.h"
 #include "model/Settings.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
@@ -14,6 +15,10 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -34,6 +39,48 @@ inline std::int32_t RoundToInt32(double r) {
   std::int64_t bits;
   std::memcpy(&bits, &shifted, sizeof bits);
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+}
+
+// column[0..n) times factor[v] (or the one factor when step is 0), rounded
+// as RoundToInt32 does. Where the processor has AVX2, four samples a
+// vector with the very same operations (exact int to double, one product
+// rounded once, as there is no fused multiply-add, the clamp, the added
+// 1.5 · 2^52 and its low 32 bits), so that every result, a NaN's included,
+// is the scalar one bit for bit.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KORVEX_SCALE_COLUMN_AVX2 1
+[[gnu::target("avx2")]] std::int32_t ScaleColumnAvx2(std::int32_t* column, const double* factor, std::size_t step,
+                                                      std::int32_t n) {
+  const __m256d lowest = _mm256_set1_pd(-2147483648.0), highest = _mm256_set1_pd(2147483647.0);
+  const __m256d shift = _mm256_set1_pd(6755399441055744.0);
+  // The low 32 bits of each 64-bit result into the first four lanes.
+  const __m256i lows = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+  std::int32_t v = 0;
+  for (; v + 4 <= n; v += 4) {
+    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + v));
+    __m256d r = _mm256_mul_pd(_mm256_cvtepi32_pd(four), step ? _mm256_loadu_pd(factor + v) : _mm256_set1_pd(*factor));
+    // As std::clamp: a NaN passes both.
+    r = _mm256_min_pd(highest, _mm256_max_pd(lowest, r));
+    const __m256i bits = _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_add_pd(r, shift)), lows);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(column + v), _mm256_castsi256_si128(bits));
+  }
+  // The SSE code after it would otherwise carry the upper halves along.
+  _mm256_zeroupper();
+  return v;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
+void ScaleColumn(std::int32_t* column, const double* factor, std::size_t step, std::int32_t n) {
+  std::int32_t v = 0;
+#if defined(KORVEX_SCALE_COLUMN_AVX2)
+  if (HasAvx2()) v = ScaleColumnAvx2(column, factor, step, n);
+#endif
+  for (; v < n; ++v) column[v] = RoundToInt32(column[v] * factor[step * static_cast<std::size_t>(v)]);
 }
 
 // Running median with ndimage's window (offsets -(n div 2) .. n - n div 2 - 1,
@@ -138,6 +185,7 @@ std::int32_t Normalize3DBoxOf(std::int32_t x, std::int32_t y) {
 void ApplyNormalize3DToCut(TCutBufferGlobals& buffer, TNormalizeCutAxes axes, std::int32_t cut, std::int32_t width,
                            std::int32_t height) {
   if (width <= 0 || height <= 0) return;
+  ClearUpperVectorState();
   const auto& t = NormalizeTable;
   const std::vector<float>* reference = t.Regions[0].Curve.get();
   // The factor of sample t in box l (curve mode); 1 without a usable curve.
@@ -175,7 +223,7 @@ void ApplyNormalize3DToCut(TCutBufferGlobals& buffer, TNormalizeCutAxes axes, st
     if (!perSample) {
       const double f = boxFactor[static_cast<std::size_t>(l)];
       if (f == 1) continue;
-      for (std::int32_t v = 0; v < height; ++v) column[v] = RoundToInt32(column[v] * f);
+      ScaleColumn(column, &f, 0, height);
       continue;
     }
     std::vector<double>& f = sampleFactors[static_cast<std::size_t>(l)];
@@ -183,8 +231,7 @@ void ApplyNormalize3DToCut(TCutBufferGlobals& buffer, TNormalizeCutAxes axes, st
       f.resize(static_cast<std::size_t>(height));
       for (std::int32_t v = 1; v <= height; ++v) f[static_cast<std::size_t>(v - 1)] = curveFactor(l, v);
     }
-    const double* factors = f.data();
-    for (std::int32_t v = 0; v < height; ++v) column[v] = RoundToInt32(column[v] * factors[v]);
+    ScaleColumn(column, f.data(), 1, height);
   }
 }
 

@@ -160,6 +160,65 @@ TEST_F(CutTables, NormalizeRules) {
   EXPECT_EQ(CutBuffer.At(1, 2), 12);
 }
 
+// The scaled cut against numpy: the product in double, clipped to int32 and
+// rounded halves to even, for both modes, with sample values from small
+// (exact halves) to the int32 extremes and factors that clip. The height
+// is not a multiple of the vector width, so the tail is checked too.
+TEST_F(CutTables, ScaledCutsAgreeWithNumpyRounding) {
+  if (!PythonHas("numpy", dir)) GTEST_SKIP() << "numpy not available";
+  constexpr int width = 7, height = 37, cut = 3;
+  EnsureNormalize3DCurves();
+  ResetNormalize3DTable(height);
+  auto& wide = NormalizeTable.Regions[1];
+  wide.XFrom = 1, wide.XTo = 3, wide.YFrom = 1, wide.YTo = 5, wide.Factor = 2.5f;
+  auto& huge = NormalizeTable.Regions[2];
+  huge.XFrom = 4, huge.XTo = 5, huge.YFrom = 1, huge.YTo = 5, huge.Factor = -3.0e9f;
+  // Columns 6 and 7 lie in no box.
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<std::int64_t> any(INT32_MIN, INT32_MAX);
+  std::uniform_int_distribution<int> small(-1001, 1001);
+  std::vector<std::int32_t> input(width * height);
+  for (int h = 1; h <= width; ++h)
+    for (int v = 1; v <= height; ++v) {
+      std::int32_t value = h % 2 ? small(rng) : static_cast<std::int32_t>(any(rng));
+      if (v == 1) value = INT32_MIN;
+      if (v == 2) value = INT32_MAX;
+      input[(h - 1) * height + (v - 1)] = value;
+    }
+  for (int k = 0; k <= height; ++k) {
+    (*NormalizeTable.Regions[0].Curve)[k] = 0.5f * (k % 7 + 1);
+    (*wide.Curve)[k] = 0.25f * (k % 5);   // 0: factor 1
+    (*huge.Curve)[k] = k % 3 ? 1.0f / 1024 : 3.0f;
+  }
+  std::string list;
+  for (std::int32_t v : input) list += std::to_string(v) + ",";
+  const auto run = [&](std::int32_t mode) {
+    NormalizeTable.NormalizeMode = mode;
+    for (int h = 1; h <= width; ++h)
+      for (int v = 1; v <= height; ++v) CutBuffer.At(h, v) = input[(h - 1) * height + (v - 1)];
+    ApplyNormalize3DToCut(CutBuffer, TNormalizeCutAxes::YCut, cut, width, height);
+    const std::vector<double> expected =
+        Numpy("x = np.array([" + list + "], dtype=np.float64).reshape(7, 37)\n"
+              "k = np.arange(1, 38)\n"
+              "ref = (0.5 * (k % 7 + 1)).astype(np.float32).astype(np.float64)\n"
+              "curves = [(0.25 * (k % 5)), np.where(k % 3 != 0, 1.0 / 1024, 3.0)]\n"
+              "f = np.ones((7, 37))\n"
+              "for i, (cols, c, factor) in enumerate([(slice(0, 3), curves[0], 2.5), (slice(3, 5), curves[1], -3.0e9)]):\n"
+              "    c = c.astype(np.float32).astype(np.float64)\n"
+              "    f[cols] = np.where(c > 0, ref / np.where(c > 0, c, 1), 1.0) if " + std::to_string(mode) +
+              " else np.float64(np.float32(factor))\n"
+              "y = np.rint(np.clip(x * f, -2.0 ** 31, 2.0 ** 31 - 1))\n"
+              "print(' '.join(str(int(a)) for a in y.ravel()))\n");
+    ASSERT_EQ(expected.size(), input.size());
+    for (int h = 1; h <= width; ++h)
+      for (int v = 1; v <= height; ++v)
+        EXPECT_EQ(CutBuffer.At(h, v), static_cast<std::int64_t>(expected[(h - 1) * height + (v - 1)]))
+            << "mode " << mode << " h " << h << " v " << v << " of " << input[(h - 1) * height + (v - 1)];
+  };
+  run(0);
+  run(1);
+}
+
 TEST_F(CutTables, ShiftFileMatchesPythonStruct) {
   auto& t = TraceResampling.Shift3DCutTable;
   t[0] = {5, 9, 0.25f, 0, 0};

@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -109,9 +110,15 @@ void TKor3DAnalysis::BuildCubeControls() {
   label("magn.(%):", row, 0, 2);
   Cube3DMagn = CubeSpin(g, "Cube3DMagn", 1, 10000, 100);
   grid->addWidget(Cube3DMagn, row++, 2, 1, 2);
-  label("fill scale (%): ", row, 0, 2);
-  Cube3DScale = CubeSpin(g, "Cube3DScale", 1, 10000, 100);
-  grid->addWidget(Cube3DScale, row++, 2, 1, 2);
+  Cube3DFillScalePanel = Named(new QWidget(g), "Cube3DFillScalePanel");
+  {
+    auto* line = new QHBoxLayout(Cube3DFillScalePanel);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(new QLabel("fill scale (%): ", Cube3DFillScalePanel));
+    Cube3DScale = CubeSpin(Cube3DFillScalePanel, "Cube3DScale", 1, 10000, 100);
+    line->addWidget(Cube3DScale);
+  }
+  grid->addWidget(Cube3DFillScalePanel, row++, 0, 1, 4);
   label("min/max x, y, z:", row++, 0, 4);
   Cube3DXMin = CubeSpin(g, "Cube3DXMin", 1, 1, 1), Cube3DXmax = CubeSpin(g, "Cube3DXmax", 1, 1, 1);
   Cube3DYMin = CubeSpin(g, "Cube3DYMin", 1, 1, 1), Cube3DYmax = CubeSpin(g, "Cube3DYmax", 1, 1, 1);
@@ -139,45 +146,63 @@ void TKor3DAnalysis::BuildCubeControls() {
   Cube3DShading = CubeCheck(g, "Cube3DShading", "shading", false);
   Cube3DActualize = CubeCheck(g, "Cube3DActualize", "update", true);
   grid->addWidget(Cube3DHide, row, 0), grid->addWidget(Cube3DShading, row, 1), grid->addWidget(Cube3DActualize, row++, 2);
-  Cube3DFullShadingBox = CubeCombo(g, "Cube3DFullShadingBox", {"no", "sqrt", "ln", "med.1", "med.2"});
-  Cube3DFullColorBox = CubeCombo(g, "Cube3DFullColorBox", {"gray", "act.p.", "blue", "red"});
-  Cube3DFullInterpolBox = CubeCombo(g, "Cube3DFullInterpolBox", {"x", "y", "z"});
-  Cube3DFullInterpolBox->setCurrentIndex(2);
-  grid->addWidget(Cube3DFullShadingBox, row, 0), grid->addWidget(Cube3DFullColorBox, row, 1),
-      grid->addWidget(Cube3DFullInterpolBox, row++, 2);
-  label("contrast:", row, 0);
-  Cube3DFullIntensityChange = CubeSpin(g, "Cube3DFullIntensityChange", 0, 255, 100);
-  grid->addWidget(Cube3DFullIntensityChange, row, 1);
-  Cube3DFullShowBox = CubeCheck(g, "Cube3DFullShowBox", "show processing box", false);
-  grid->addWidget(Cube3DFullShowBox, row++, 2, 1, 2);
   UseEnvelopeData = CubeCheck(g, "UseEnvelopeData", "use processed data", false);
   grid->addWidget(UseEnvelopeData, row++, 0, 1, 3);
-  label("cuts x/y/z (ex: 1,2,5-8), step:", row++, 0, 4);
-  Cube3DXcutsEdit = Named(new QLineEdit(g), "Cube3DXcutsEdit");
-  Cube3DycutsEdit = Named(new QLineEdit(g), "Cube3DycutsEdit");
-  Cube3DZCutsEdit = Named(new QLineEdit(g), "Cube3DZCutsEdit");
-  Cube3DStepEdit = Named(new QLineEdit("1", g), "Cube3DStepEdit");
-  grid->addWidget(Cube3DXcutsEdit, row, 0), grid->addWidget(Cube3DycutsEdit, row, 1), grid->addWidget(Cube3DZCutsEdit, row, 2),
-      grid->addWidget(Cube3DStepEdit, row++, 3);
-  Cube3DContour = CubeCheck(g, "Cube3DContour", "view contour", false);
-  grid->addWidget(Cube3DContour, row++, 0, 1, 3);
-  label("values:", row, 0);
-  Cube3DValueRangeBox = CubeCombo(g, "Cube3DValueRangeBox", {"all", "inside", "outside", "isoline"});
-  Cube3DMinValueEdit = Named(new QLineEdit("0", g), "Cube3DMinValueEdit");
-  Cube3DMaxValueEdit = Named(new QLineEdit("0", g), "Cube3DMaxValueEdit");
-  grid->addWidget(Cube3DValueRangeBox, row, 1), grid->addWidget(Cube3DMinValueEdit, row, 2), grid->addWidget(Cube3DMaxValueEdit, row++, 3);
-  // Cube cutting.
-  label("cube cutting x/y/z:", row++, 0, 4);
-  CubeCutSizeX = CubeSpin(g, "CubeCutSizeX", 0, 99999, 0);
-  CubeCutSizeY = CubeSpin(g, "CubeCutSizeY", 0, 99999, 0);
-  CubeCutSizeZ = CubeSpin(g, "CubeCutSizeZ", 0, 99999, 0);
-  grid->addWidget(CubeCutSizeX, row, 0), grid->addWidget(CubeCutSizeY, row, 1), grid->addWidget(CubeCutSizeZ, row++, 2);
-  Cube3DCutActive = CubeCheck(g, "Cube3DCutActive", "active", false);
-  CubeCutSynchronize = CubeCheck(g, "CubeCutSynchronize", "synchronize", false);
-  CubeCutKeepCornerPoint = CubeCheck(g, "CubeCutKeepCornerPoint", "keep corner", false);
-  Cube3DContourCut = CubeCheck(g, "Cube3DContourCut", "view contour", false);
-  grid->addWidget(Cube3DCutActive, row, 0), grid->addWidget(CubeCutSynchronize, row++, 1, 1, 2);
-  grid->addWidget(CubeCutKeepCornerPoint, row, 0, 1, 2), grid->addWidget(Cube3DContourCut, row++, 2, 1, 2);
+  // Each plane mode shows only the group box of its own options.
+  const auto box = [&](QGroupBox*& b, const char* name, const char* caption) {
+    b = Named(new QGroupBox(caption, g), name);
+    auto* inner = new QGridLayout(b);
+    inner->setContentsMargins(2, 2, 2, 2);
+    inner->setVerticalSpacing(2);
+    grid->addWidget(b, row++, 0, 1, 4);
+    return inner;
+  };
+  {
+    QGridLayout* in = box(Cube3DFullBox, "Cube3DFullBox", "full display");
+    QWidget* f = Cube3DFullBox;
+    Cube3DFullShadingBox = CubeCombo(f, "Cube3DFullShadingBox", {"no", "sqrt", "ln", "med.1", "med.2"});
+    Cube3DFullColorBox = CubeCombo(f, "Cube3DFullColorBox", {"gray", "act.p.", "blue", "red"});
+    Cube3DFullInterpolBox = CubeCombo(f, "Cube3DFullInterpolBox", {"x", "y", "z"});
+    Cube3DFullInterpolBox->setCurrentIndex(2);
+    in->addWidget(Cube3DFullShadingBox, 0, 0), in->addWidget(Cube3DFullColorBox, 0, 1), in->addWidget(Cube3DFullInterpolBox, 0, 2);
+    in->addWidget(new QLabel("contrast:", f), 1, 0);
+    Cube3DFullIntensityChange = CubeSpin(f, "Cube3DFullIntensityChange", 0, 255, 100);
+    in->addWidget(Cube3DFullIntensityChange, 1, 1);
+    Cube3DFullShowBox = CubeCheck(f, "Cube3DFullShowBox", "show processing box", false);
+    in->addWidget(Cube3DFullShowBox, 2, 0, 1, 4);
+    in->addWidget(new QLabel("values:", f), 3, 0);
+    Cube3DValueRangeBox = CubeCombo(f, "Cube3DValueRangeBox", {"all", "inside", "outside", "isoline"});
+    Cube3DMinValueEdit = Named(new QLineEdit("0", f), "Cube3DMinValueEdit");
+    Cube3DMaxValueEdit = Named(new QLineEdit("0", f), "Cube3DMaxValueEdit");
+    in->addWidget(Cube3DValueRangeBox, 3, 1), in->addWidget(Cube3DMinValueEdit, 3, 2), in->addWidget(Cube3DMaxValueEdit, 3, 3);
+  }
+  {
+    QGridLayout* in = box(Cube3DSingleBox, "Cube3DSingleBox", "single cuts");
+    QWidget* f = Cube3DSingleBox;
+    in->addWidget(new QLabel("cuts x/y/z (ex: 1,2,5-8), step:", f), 0, 0, 1, 4);
+    Cube3DXcutsEdit = Named(new QLineEdit(f), "Cube3DXcutsEdit");
+    Cube3DycutsEdit = Named(new QLineEdit(f), "Cube3DycutsEdit");
+    Cube3DZCutsEdit = Named(new QLineEdit(f), "Cube3DZCutsEdit");
+    Cube3DStepEdit = Named(new QLineEdit("1", f), "Cube3DStepEdit");
+    in->addWidget(Cube3DXcutsEdit, 1, 0), in->addWidget(Cube3DycutsEdit, 1, 1), in->addWidget(Cube3DZCutsEdit, 1, 2),
+        in->addWidget(Cube3DStepEdit, 1, 3);
+    Cube3DContour = CubeCheck(f, "Cube3DContour", "view contour", false);
+    in->addWidget(Cube3DContour, 2, 0, 1, 3);
+  }
+  {
+    QGridLayout* in = box(Cube3DCutBox, "Cube3DCutBox", "cube cutting x/y/z");
+    QWidget* f = Cube3DCutBox;
+    CubeCutSizeX = CubeSpin(f, "CubeCutSizeX", 0, 99999, 0);
+    CubeCutSizeY = CubeSpin(f, "CubeCutSizeY", 0, 99999, 0);
+    CubeCutSizeZ = CubeSpin(f, "CubeCutSizeZ", 0, 99999, 0);
+    in->addWidget(CubeCutSizeX, 0, 0), in->addWidget(CubeCutSizeY, 0, 1), in->addWidget(CubeCutSizeZ, 0, 2);
+    Cube3DCutActive = CubeCheck(f, "Cube3DCutActive", "active", false);
+    CubeCutSynchronize = CubeCheck(f, "CubeCutSynchronize", "synchronize", false);
+    CubeCutKeepCornerPoint = CubeCheck(f, "CubeCutKeepCornerPoint", "keep corner", false);
+    Cube3DContourCut = CubeCheck(f, "Cube3DContourCut", "view contour", false);
+    in->addWidget(Cube3DCutActive, 1, 0), in->addWidget(CubeCutSynchronize, 1, 1, 1, 2);
+    in->addWidget(CubeCutKeepCornerPoint, 2, 0, 1, 2), in->addWidget(Cube3DContourCut, 2, 2, 1, 2);
+  }
   FlipZAxis = CubeCheck(g, "FlipZAxis", "flip z-axis", false);
   BlackBackground = CubeCheck(g, "BlackBackground", "black background", false);
   DisplayRotationAxisBox = CubeCheck(g, "DisplayRotationAxisBox", "display rotation axis", false);
@@ -257,6 +282,11 @@ void TKor3DAnalysis::ShowCubeControls() {
     }
     Volume3DState.CubeControlsUpdating = updating;
   }
+  const bool full = Cube3DFullPlanes->isChecked() || Picksfor3Dfile1->isChecked();
+  Cube3DCutBox->setVisible(Cube3DFrontPlanes->isChecked() || Cube3DBackPlanes->isChecked());
+  Cube3DSingleBox->setVisible(Cube3DSinglePlanes->isChecked() || Cube3DScrollPlanes->isChecked());
+  Cube3DFullBox->setVisible(full);
+  Cube3DFillScalePanel->setVisible(!full);
   const bool fullHidden = Cube3DHide->isChecked() && Cube3DFullPlanes->isChecked();
   Cube3DShading->setEnabled(fullHidden);
   for (QWidget* w : {static_cast<QWidget*>(Cube3DFullShadingBox), static_cast<QWidget*>(Cube3DFullColorBox),

@@ -846,11 +846,12 @@ void TKor3DAnalysis::Show3DViewState() {
 }
 
 void TKor3DAnalysis::BuildCubeScrollControls() {
-  auto* grid = qobject_cast<QGridLayout*>(Cube3DOptions->layout());
-  Cube3DScrollLabel = Named(new QLabel("scroll step:", Cube3DOptions), "Cube3DScrollLabel");
-  Cube3DScrollEdit = Named(new QLineEdit("1", Cube3DOptions), "Cube3DScrollEdit");
+  // The scroll step belongs to the cuts of the single and the scroll planes.
+  auto* grid = qobject_cast<QGridLayout*>(Cube3DSingleBox->layout());
+  Cube3DScrollLabel = Named(new QLabel("scroll step:", Cube3DSingleBox), "Cube3DScrollLabel");
+  Cube3DScrollEdit = Named(new QLineEdit("1", Cube3DSingleBox), "Cube3DScrollEdit");
   Cube3DScrollEdit->setMaximumWidth(44);
-  Cube3DScrollSwitchMode = Named(new QCheckBox("switch", Cube3DOptions), "Cube3DScrollSwitchMode");
+  Cube3DScrollSwitchMode = Named(new QCheckBox("switch", Cube3DSingleBox), "Cube3DScrollSwitchMode");
   Cube3DScrollSwitchMode->setToolTip("keep the cut left in the cuts edit of its kind");
   const int row = grid ? grid->rowCount() : 0;
   if (grid) {
@@ -869,13 +870,13 @@ void TKor3DAnalysis::BuildCubeScrollControls() {
                                                                {Cube3DZCutsEdit, "Cube3DZCutsMax"}}};
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     auto [edit, name] = cuts[i];
-    CubeCutsMaxLabels[i] = Named(new QLabel("(0)", Cube3DOptions), name);
+    CubeCutsMaxLabels[i] = Named(new QLabel("(0)", Cube3DSingleBox), name);
     const int at = grid ? grid->indexOf(edit) : -1;
     if (at < 0) continue;
     int r = 0, c = 0, rows = 1, columns = 1;
     grid->getItemPosition(at, &r, &c, &rows, &columns);
     grid->removeWidget(edit);
-    auto* cell = new QWidget(Cube3DOptions);
+    auto* cell = new QWidget(Cube3DSingleBox);
     auto* line = new QHBoxLayout(cell);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(1);

@@ -583,6 +583,13 @@ public:
   TRect LastPrintRect;
   QScrollArea* Cube3DOptionsArea = nullptr;
   QGroupBox* Cube3DOptions = nullptr;
+  // The parts of the cube group shown by the plane mode: the cube cutting
+  // (front, back), the cuts edits (single, scroll), the full display (also
+  // for pick surfaces) and the fill scale (neither of those).
+  QGroupBox* Cube3DCutBox = nullptr;
+  QGroupBox* Cube3DSingleBox = nullptr;
+  QGroupBox* Cube3DFullBox = nullptr;
+  QWidget* Cube3DFillScalePanel = nullptr;
   QScrollBar *SBAngX = nullptr, *SBAngY = nullptr, *SBAngZ = nullptr;
   QLabel *NLabAlpha = nullptr, *NLabBeta = nullptr, *NLabGamma = nullptr;
   QSpinBox *Cube3DScaleXEdit = nullptr, *Cube3DScaleYEdit = nullptr, *Cube3DScaleZEdit = nullptr,

@@ -130,6 +130,40 @@ TEST_F(Kor3DAnalysisCubeTest, AngleBarsDrawTheOutlineOrTheWholeCube) {
   EXPECT_TRUE(w->LastCubeRender.DataDrawn);
 }
 
+TEST_F(Kor3DAnalysisCubeTest, EachPlaneModeShowsTheGroupBoxesOfItsOptions) {
+  EnterCube();
+  struct Row {
+    QToolButton* TKor3DAnalysis::*Button;
+    const char* Mode;
+    bool Cut, Single, Full, FillScale, ScrollStep;
+  };
+  const Row rows[] = {
+      {&TKor3DAnalysis::Cube3DFrontPlanes, "front", true, false, false, true, false},
+      {&TKor3DAnalysis::Cube3DBackPlanes, "back", true, false, false, true, false},
+      {&TKor3DAnalysis::Cube3DScrollPlanes, "scroll", false, true, false, true, true},
+      {&TKor3DAnalysis::Cube3DSinglePlanes, "single", false, true, false, true, false},
+      {&TKor3DAnalysis::Cube3DFullPlanes, "full", false, false, true, false, false},
+  };
+  const auto shown = [this](const char* name) {
+    auto* box = w->findChild<QWidget*>(name);
+    return box && box->isVisibleTo(w);
+  };
+  for (const Row& r : rows) {
+    QTest::mouseClick(w->*r.Button, Qt::LeftButton);
+    ASSERT_TRUE((w->*r.Button)->isChecked()) << r.Mode;
+    EXPECT_EQ(shown("Cube3DCutBox"), r.Cut) << r.Mode;
+    EXPECT_EQ(shown("Cube3DSingleBox"), r.Single) << r.Mode;
+    EXPECT_EQ(shown("Cube3DFullBox"), r.Full) << r.Mode;
+    EXPECT_EQ(shown("Cube3DFillScalePanel"), r.FillScale) << r.Mode;
+    EXPECT_EQ(shown("Cube3DScrollEdit"), r.ScrollStep) << r.Mode;
+  }
+  // Each box holds its own controls.
+  EXPECT_EQ(w->CubeCutSizeX->parentWidget(), w->Cube3DCutBox);
+  EXPECT_EQ(w->Cube3DZCutsEdit->parentWidget()->parentWidget(), w->Cube3DSingleBox);
+  EXPECT_EQ(w->Cube3DFullShadingBox->parentWidget(), w->Cube3DFullBox);
+  EXPECT_EQ(w->Cube3DScale->parentWidget(), w->Cube3DFillScalePanel);
+}
+
 TEST_F(Kor3DAnalysisCubeTest, PlaneAndOptionControlsRedraw) {
   EnterCube();
   const auto redraws = [&](const std::function<void()>& act, const char* what) {
@@ -140,15 +174,16 @@ TEST_F(Kor3DAnalysisCubeTest, PlaneAndOptionControlsRedraw) {
   redraws([&] { QTest::mouseClick(w->Cube3DFullPlanes, Qt::LeftButton); }, "full");
   EXPECT_TRUE(w->Cube3DFullPlanes->isChecked());
   EXPECT_TRUE(w->Cube3DShading->isEnabled());
+  redraws([&] { w->Cube3DValueRangeBox->setCurrentIndex(1); }, "value range");
   redraws([&] { QTest::mouseClick(w->Cube3DBackPlanes, Qt::LeftButton); }, "back");
   EXPECT_FALSE(w->Cube3DShading->isEnabled());
+  for (QCheckBox* c : {w->Cube3DCutActive, w->CubeCutKeepCornerPoint})
+    redraws([&] { Tick(c); }, c->objectName().toUtf8().constData());
   redraws([&] { QTest::mouseClick(w->Cube3DSinglePlanes, Qt::LeftButton); }, "single");
-  for (QCheckBox* c : {w->FlipZAxis, w->BlackBackground, w->DisplayRotationAxisBox, w->Cube3DShowBorder,
-                       w->Cube3DCutActive, w->Cube3DContour, w->CubeCutKeepCornerPoint})
+  for (QCheckBox* c : {w->FlipZAxis, w->BlackBackground, w->DisplayRotationAxisBox, w->Cube3DShowBorder, w->Cube3DContour})
     redraws([&] { Tick(c); }, c->objectName().toUtf8().constData());
   for (QSpinBox* s : {w->Cube3DScaleXEdit, w->Cube3DMagn, w->Cube3DScale, w->Cube3DZmax})
     redraws([&] { s->stepBy(s == w->Cube3DZmax ? -1 : 1); }, s->objectName().toUtf8().constData());
-  redraws([&] { w->Cube3DValueRangeBox->setCurrentIndex(1); }, "value range");
   redraws([&] {
     w->Cube3DZCutsEdit->setFocus();
     QTest::keyClicks(w->Cube3DZCutsEdit, "1,3-5");

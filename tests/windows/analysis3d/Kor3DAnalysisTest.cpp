@@ -425,6 +425,8 @@ TEST_F(Kor3DAnalysisTest, TheCubeCutsEditsShowHowManyCutsEachKindHas) {
   auto* x = w->findChild<QLabel*>("Cube3DXCutsMax");
   ASSERT_TRUE(x);
   EXPECT_EQ(x->parentWidget(), w->Cube3DXcutsEdit->parentWidget());
+  // The cuts edits show with the single planes.
+  QTest::mouseClick(w->Cube3DSinglePlanes, Qt::LeftButton);
   EXPECT_TRUE(x->isVisibleTo(w));
 }
 

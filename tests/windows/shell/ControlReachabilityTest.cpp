@@ -74,6 +74,8 @@ const std::map<std::string, std::string> kNotBuiltYet = {
 // of their own. With the control that reads each.
 const std::map<std::string, std::string> kReadByAnotherControl = {
     {"KorNmoForm/GenerateCoreFile", "TwoDModelSave, Create2DLayerRasterFile"},
+    {"Kor3DAnalysis/Cube3DScrollSwitchMode", "TrackBar2 in the scroll planes"},
+    {"KorvexWin/Cube3DScrollSwitchMode", "TrackBar2 in the scroll planes"},
 };
 
 // QObject::isSignalConnected is protected; a pointer to it taken through a
@@ -332,6 +334,11 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
       k.SpeedButton19->click();
       EXPECT_TRUE(k.Cube3DOptions->isVisibleTo(&k));
       collect();
+      // Each plane mode shows its own group box of options.
+      for (QToolButton* planes : {k.Cube3DScrollPlanes, k.Cube3DFullPlanes, k.Cube3DFrontPlanes}) {
+        planes->click();
+        collect();
+      }
       k.SpeedButton1->click();
       // The display-processing dialog, the table editors and the individual cut.
       platform::Dialogs::QueueModal("Kor3DProcessingForm", [&] {
