@@ -1386,7 +1386,7 @@ void TModellingEditor::BuildFDPanel() {
   connect(FDMaxFrequencyEdit, &QLineEdit::textEdited, this, [this] {
     float f = ModelParameters.MaxFrequency;
     if (ReadEdit(FDMaxFrequencyEdit, f)) ModelParameters.MaxFrequency = f;
-    if (F->RasterCommands) F->RasterCommands->ShowCriticalValues();
+    if (F->RasterCommands) F->RasterCommands->ShowCriticalFDValues();
   });
   connect(SourceType, &QComboBox::activated, this, [this] { SourceTypeChange(); });
   connect(OutputType, &QComboBox::activated, this, [this] { OutputTypeChange(); });
@@ -1551,7 +1551,7 @@ void TModellingEditor::SourceTypeChange() {
   std::string text = ComboText(SourceType);
   ExchangeSourceType(ModelParameters.SourceType, text, FDSourceTypeList(ShownWaveCode()), kIntoRecord);
   if (!F->TakeOverPanelValues()) return;
-  if (F->RasterCommands) F->RasterCommands->ShowCriticalValues();
+  if (F->RasterCommands) F->RasterCommands->ShowCriticalFDValues();
   F->ShowParametersInPanel();
 }
 

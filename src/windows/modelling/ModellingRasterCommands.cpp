@@ -136,12 +136,12 @@ TModellingRasterCommands::TModellingRasterCommands(TModellingForm* form) : QObje
   auto* host = Named(new QWidget(FDGroupBox), "FDRasterControls");
   auto* g = new QGridLayout(host);
   g->setContentsMargins(0, 0, 0, 0);
-  auto* critical = Named(new QGroupBox("calc. critical values", host), "CriticalValuesBox");
+  auto* critical = Named(new QGroupBox("calc. critical values", host), "CalcParameterBox");
   auto* cv = new QVBoxLayout(critical);
-  DeltaXCritLabel = Named(new QLabel("deltaX crit.: ", critical), "DeltaXCritLabel");
-  DeltaTCritLabel = Named(new QLabel("deltaT crit.: ", critical), "DeltaTCritLabel");
-  DeltaTForDeltaXLabel = Named(new QLabel("dt: ", critical), "DeltaTForDeltaXLabel");
-  for (QLabel* l : {DeltaXCritLabel, DeltaTCritLabel, DeltaTForDeltaXLabel}) cv->addWidget(l);
+  DXCrit = Named(new QLabel("deltaX crit.: ", critical), "DXCrit");
+  DTCrit = Named(new QLabel("deltaT crit.: ", critical), "DTCrit");
+  DTForDXCrit = Named(new QLabel("dt: ", critical), "DTForDXCrit");
+  for (QLabel* l : {DXCrit, DTCrit, DTForDXCrit}) cv->addWidget(l);
   g->addWidget(critical, 0, 0, 1, 2);
   const auto box = [&](const char* name, const char* caption, int r, int c) {
     auto* b = Named(new QCheckBox(caption, host), name);
@@ -177,7 +177,7 @@ TModellingRasterCommands::TModellingRasterCommands(TModellingForm* form) : QObje
 
   form->FDButton->setCheckable(true);
   connect(form->FDButton, &QPushButton::toggled, this, [this](bool down) {
-    if (down) ShowCriticalValues();
+    if (down) ShowCriticalFDValues();
   });
   connect(FillButton, &QToolButton::clicked, this, [this] { FillButtonClick(); });
   connect(fillactualmodel1, &QAction::triggered, this, [this] { fillactualmodel1Click(); });
@@ -193,8 +193,8 @@ TModellingRasterCommands::TModellingRasterCommands(TModellingForm* form) : QObje
   connect(FD3DCheckBox, &QCheckBox::clicked, this, [this] { FD3DCheckBoxClick(); });
   connect(FD3DLoadModels, &QToolButton::clicked, this, [this] { FD3DLoadModelsClick(FD3DLoadModels); });
   connect(Ray3DLoadModels, &QToolButton::clicked, this, [this] { FD3DLoadModelsClick(Ray3DLoadModels); });
-  connect(DeltaXEdit, &QLineEdit::textChanged, this, [this] { ShowCriticalValues(); });
-  connect(NomFrequencyEdit, &QLineEdit::textChanged, this, [this] { ShowCriticalValues(); });
+  connect(DeltaXEdit, &QLineEdit::textChanged, this, [this] { ShowCriticalFDValues(); });
+  connect(NomFrequencyEdit, &QLineEdit::textChanged, this, [this] { ShowCriticalFDValues(); });
 
   // The hook outlives a closed window; it draws nothing then.
   V().DrawUnderlay = [self = QPointer<TModellingRasterCommands>(this)](TCanvas& c, int left, int top, int width,
@@ -535,7 +535,7 @@ void TModellingRasterCommands::CheckDoRasterClick() {
 void TModellingRasterCommands::FD3DCheckBoxClick() {
   CheckDoRaster->setChecked(true);
   CheckDoRasterClick();
-  ShowCriticalValues();
+  ShowCriticalFDValues();
 }
 
 void TModellingRasterCommands::FD3DLoadModelsClick(QObject* sender) {
@@ -565,7 +565,7 @@ void TModellingRasterCommands::FD3DLoadModelsClick(QObject* sender) {
   DialogFiles.clear();
 }
 
-void TModellingRasterCommands::ShowCriticalValues() {
+void TModellingRasterCommands::ShowCriticalFDValues() {
   const TModelRecord& model = EnsureModelData();
   TFDParameterRecord rec = ModelParameters;
   rec.WaveCode = model.WaveCode;
@@ -577,8 +577,8 @@ void TModellingRasterCommands::ShowCriticalValues() {
   float dxCrit = 0, dtCrit = 0, lengthMax = 0;
   ComputeDeltaXCrit(dxCrit, dtCrit, vMin, vMax, f, lengthMax, rec);
   const float dtForDx = ComputeDeltaTCrit(dx, vMax, rec);
-  DeltaXCritLabel->setText(platform::AnsiToQString("deltaX crit.: " + platform::FormatGeneral(dxCrit, 7)));
-  DeltaTCritLabel->setText(platform::AnsiToQString("deltaT crit.: " + platform::FormatGeneral(dtCrit, 7)));
-  DeltaTForDeltaXLabel->setText(platform::AnsiToQString("dt: " + platform::FormatGeneral(dtForDx, 4) + " for dx " +
+  DXCrit->setText(platform::AnsiToQString("deltaX crit.: " + platform::FormatGeneral(dxCrit, 7)));
+  DTCrit->setText(platform::AnsiToQString("deltaT crit.: " + platform::FormatGeneral(dtCrit, 7)));
+  DTForDXCrit->setText(platform::AnsiToQString("dt: " + platform::FormatGeneral(dtForDx, 4) + " for dx " +
                                                         platform::FormatGeneral(dx, 4)));
 }

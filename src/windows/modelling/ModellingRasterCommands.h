@@ -53,7 +53,7 @@ public:
   void FD3DLoadModelsClick(QObject* sender);
   // "deltaX crit.: ", "deltaT crit.: " and "dt: ... for dx ..." from the
   // model's velocity range, the nominal frequency and the space increment.
-  void ShowCriticalValues();
+  void ShowCriticalFDValues();
 
   // The data file drawn under the model ("" when none).
   std::string AdditionalRasterFileName;
@@ -73,9 +73,9 @@ public:
   QAction* exportKorvexwrasterfiles1 = nullptr;
   QLineEdit* DeltaXEdit = nullptr;
   QLineEdit* NomFrequencyEdit = nullptr;
-  QLabel* DeltaXCritLabel = nullptr;
-  QLabel* DeltaTCritLabel = nullptr;
-  QLabel* DeltaTForDeltaXLabel = nullptr;
+  QLabel* DXCrit = nullptr;
+  QLabel* DTCrit = nullptr;
+  QLabel* DTForDXCrit = nullptr;
   QCheckBox* CheckDoRaster = nullptr;
   QCheckBox* TomoCheckRaster = nullptr;
   QCheckBox* RayCheckRaster = nullptr;

@@ -129,7 +129,7 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   RestrictToMaxAngle = check("RestrictToMaxAngle", "restrict to max. angle", false);
   RestrictToMaxAngleEdit = edit("RestrictToMaxAngleEdit", "max. angle:", "45");
   FinalModelEdit = edit("FinalModelEdit", "final model:", "");
-  TomoDXEdit = edit("TomoDXEdit", "space increment:", "1");
+  TomoSpaceIncEdit = edit("TomoSpaceIncEdit", "space increment:", "1");
   MaxIterationsEdit = edit("MaxIterationsEdit", "max.iterations:", "10");
   MaxTimeEdit = edit("MaxTimeEdit", "max.time (s):", "1000");
   ThresholdEdit = edit("ThresholdEdit", "threshold:", "0.001");
@@ -142,18 +142,18 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   TomoAverageXEdit = edit("TomoAverageXEdit", "average x:", "0");
   TomoAverageZEdit = edit("TomoAverageZEdit", "average z:", "0");
   StartCurvedRayEdit = edit("StartCurvedRayEdit", "curved from iter.:", "1");
-  MinVelocityEdit = edit("MinVelocityEdit", "min.velocity:", "0");
-  MaxVelocityEdit = edit("MaxVelocityEdit", "max.velocity:", "0");
+  TomoMinVelocityEdit = edit("TomoMinVelocityEdit", "min.velocity:", "0");
+  TomoMaxVelocityEdit = edit("TomoMaxVelocityEdit", "max.velocity:", "0");
   YMinEdit = edit("YMinEdit", "3D y min:", "0");
   YMaxEdit = edit("YMaxEdit", "3D y max:", "0");
   ShowRayMinVelEdit = edit("ShowRayMinVelEdit", "min.vel:", "0");
   ShowRayMaxVelEdit = edit("ShowRayMaxVelEdit", "max.vel:", "0");
   ShowNRayEdit = edit("ShowNRayEdit", "n.ray: ", "1");
-  CurvedRayCheck = check("CurvedRayCheck", "curved ray", true);
-  StatCriteriumCheck = check("StatCriteriumCheck", "statistical criterium", true);
-  CheckNoRayAreaCheck = check("CheckNoRayAreaCheck", "check no ray area", true);
-  BeamCheck = check("BeamCheck", "beam", false);
-  BeamWeightCheck = check("BeamWeightCheck", "weighted beam", false);
+  CurvedRayCheck = check("CurvedRay", "curved ray", true);
+  StatCriteriumCheck = check("StatCriterium", "statistical criterium", true);
+  CheckNoRayAreaCheck = check("CheckNoRayArea", "check no ray area", true);
+  BeamBox = check("BeamBox", "beam", false);
+  BeamWeightBox = check("BeamWeightBox", "weighted beam", false);
   ForceIterationCheck = check("ForceIterationCheck", "force 1.iter.", false);
   BasedOnIterModelCheck = check("BasedOnIterModelCheck", "based on iter.model", false);
   FixFirstLayerCheck = check("FixFirstLayerCheck", "fix first layer", false);
@@ -224,15 +224,15 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   connect(BatchClose, &QPushButton::clicked, this, [this] { BatchCloseClick(); });
   // The record's switches follow their boxes at once, so that a save of the
   // model stores what the panel shows.
-  for (QCheckBox* box : {CurvedRayCheck, StatCriteriumCheck, CheckNoRayAreaCheck, BeamCheck, BeamWeightCheck,
+  for (QCheckBox* box : {CurvedRayCheck, StatCriteriumCheck, CheckNoRayAreaCheck, BeamBox, BeamWeightBox,
                          ForceIterationCheck, BasedOnIterModelCheck, FixFirstLayerCheck, Tomo3DCheck})
     connect(box, &QCheckBox::toggled, this, [this] { ChecksIntoRecord(); });
   // Curved rays and beams are of the 2D tomography only; the iteration
   // from which rays are curved only means something with curved rays.
   StartCurvedRayLabel = g->itemAt(g->indexOf(StartCurvedRayEdit) - 1)->widget();
   connect(Tomo3DCheck, &QCheckBox::toggled, this, [this](bool threeD) {
-    for (QWidget* w : {static_cast<QWidget*>(CurvedRayCheck), static_cast<QWidget*>(BeamCheck),
-                       static_cast<QWidget*>(BeamWeightCheck)})
+    for (QWidget* w : {static_cast<QWidget*>(CurvedRayCheck), static_cast<QWidget*>(BeamBox),
+                       static_cast<QWidget*>(BeamWeightBox)})
       w->setEnabled(!threeD);
     EnableStartCurvedRay();
   });
@@ -278,11 +278,11 @@ bool TModellingTomographyPanel::TakePanelIntoRecord() {
     QLineEdit* edit;
     float* field;
   };
-  const Real reals[] = {{TomoDXEdit, &p.SpaceIncrement},        {MaxTimeEdit, &p.MaxTime},
+  const Real reals[] = {{TomoSpaceIncEdit, &p.SpaceIncrement},        {MaxTimeEdit, &p.MaxTime},
                         {ThresholdEdit, &p.Threshold},          {ModelChangeAEdit, &p.ModelChangeA},
                         {ModelChangeBEdit, &p.ModelChangeB},    {DefaultModelChangeEdit, &p.DefaultModelChange},
-                        {DefaultDataVarEdit, &p.DefaultDataVariance}, {MinVelocityEdit, &p.MinVelocity},
-                        {MaxVelocityEdit, &p.MaxVelocity},      {YMinEdit, &p.YMin},
+                        {DefaultDataVarEdit, &p.DefaultDataVariance}, {TomoMinVelocityEdit, &p.MinVelocity},
+                        {TomoMaxVelocityEdit, &p.MaxVelocity},      {YMinEdit, &p.YMin},
                         {YMaxEdit, &p.YMax},                    {ShowRayMinVelEdit, &p.ShowRayMinVelocity},
                         {ShowRayMaxVelEdit, &p.ShowRayMaxVelocity}};
   struct Integer {
@@ -324,8 +324,8 @@ bool TModellingTomographyPanel::TakePanelIntoRecord() {
 void TModellingTomographyPanel::ChecksIntoRecord() {
   TTomographyParameterRecord& p = TomographyParameters;
   p.CurvedRay = CurvedRayCheck->isChecked(), p.StatCriterium = StatCriteriumCheck->isChecked();
-  p.CheckNoRayArea = CheckNoRayAreaCheck->isChecked(), p.Beam = BeamCheck->isChecked();
-  p.BeamWeight = BeamWeightCheck->isChecked(), p.ForceIteration = ForceIterationCheck->isChecked();
+  p.CheckNoRayArea = CheckNoRayAreaCheck->isChecked(), p.Beam = BeamBox->isChecked();
+  p.BeamWeight = BeamWeightBox->isChecked(), p.ForceIteration = ForceIterationCheck->isChecked();
   p.MaxChangeForNewBestModel = BasedOnIterModelCheck->isChecked(), p.FixFirstLayer = FixFirstLayerCheck->isChecked();
   p.Tomography3D = Tomo3DCheck->isChecked();
 }
@@ -334,10 +334,10 @@ void TModellingTomographyPanel::ShowRecordInPanel() {
   // A copy: every box that changes writes all boxes into the record, the
   // ones not yet shown with their old state.
   const TTomographyParameterRecord p = TomographyParameters;
-  SetValue(TomoDXEdit, p.SpaceIncrement), SetValue(MaxTimeEdit, p.MaxTime), SetValue(ThresholdEdit, p.Threshold);
+  SetValue(TomoSpaceIncEdit, p.SpaceIncrement), SetValue(MaxTimeEdit, p.MaxTime), SetValue(ThresholdEdit, p.Threshold);
   SetValue(ModelChangeAEdit, p.ModelChangeA), SetValue(ModelChangeBEdit, p.ModelChangeB);
   SetValue(DefaultModelChangeEdit, p.DefaultModelChange), SetValue(DefaultDataVarEdit, p.DefaultDataVariance);
-  SetValue(MinVelocityEdit, p.MinVelocity), SetValue(MaxVelocityEdit, p.MaxVelocity);
+  SetValue(TomoMinVelocityEdit, p.MinVelocity), SetValue(TomoMaxVelocityEdit, p.MaxVelocity);
   SetValue(YMinEdit, p.YMin), SetValue(YMaxEdit, p.YMax);
   SetValue(ShowRayMinVelEdit, p.ShowRayMinVelocity), SetValue(ShowRayMaxVelEdit, p.ShowRayMaxVelocity);
   SetValue(ShowNRayEdit, p.ShowRayStep);
@@ -345,8 +345,8 @@ void TModellingTomographyPanel::ShowRecordInPanel() {
   SetValue(MaxBeamWidthEdit, p.MaxBeamWidth), SetValue(TomoAverageXEdit, p.AverageX);
   SetValue(TomoAverageZEdit, p.AverageZ), SetValue(StartCurvedRayEdit, p.StartCurvedRay);
   CurvedRayCheck->setChecked(p.CurvedRay), StatCriteriumCheck->setChecked(p.StatCriterium);
-  CheckNoRayAreaCheck->setChecked(p.CheckNoRayArea), BeamCheck->setChecked(p.Beam);
-  BeamWeightCheck->setChecked(p.BeamWeight), ForceIterationCheck->setChecked(p.ForceIteration);
+  CheckNoRayAreaCheck->setChecked(p.CheckNoRayArea), BeamBox->setChecked(p.Beam);
+  BeamWeightBox->setChecked(p.BeamWeight), ForceIterationCheck->setChecked(p.ForceIteration);
   BasedOnIterModelCheck->setChecked(p.MaxChangeForNewBestModel), FixFirstLayerCheck->setChecked(p.FixFirstLayer);
   Tomo3DCheck->setChecked(p.Tomography3D);
   EnableStartCurvedRay();

@@ -57,7 +57,7 @@ public:
 
   QGroupBox* TomographyGroupBox = nullptr;
   QLineEdit* FinalModelEdit = nullptr;
-  QLineEdit* TomoDXEdit = nullptr;
+  QLineEdit* TomoSpaceIncEdit = nullptr;
   QLineEdit* MaxIterationsEdit = nullptr;
   QLineEdit* MaxTimeEdit = nullptr;
   QLineEdit* ThresholdEdit = nullptr;
@@ -70,8 +70,8 @@ public:
   QLineEdit* TomoAverageXEdit = nullptr;
   QLineEdit* TomoAverageZEdit = nullptr;
   QLineEdit* StartCurvedRayEdit = nullptr;
-  QLineEdit* MinVelocityEdit = nullptr;
-  QLineEdit* MaxVelocityEdit = nullptr;
+  QLineEdit* TomoMinVelocityEdit = nullptr;
+  QLineEdit* TomoMaxVelocityEdit = nullptr;
   QLineEdit* RestrictToMaxAngleEdit = nullptr;
   // The y range of a 3D tomography, and the ray display's velocity range
   // and ray step.
@@ -84,8 +84,8 @@ public:
   QCheckBox* CurvedRayCheck = nullptr;
   QCheckBox* StatCriteriumCheck = nullptr;
   QCheckBox* CheckNoRayAreaCheck = nullptr;
-  QCheckBox* BeamCheck = nullptr;
-  QCheckBox* BeamWeightCheck = nullptr;
+  QCheckBox* BeamBox = nullptr;
+  QCheckBox* BeamWeightBox = nullptr;
   QCheckBox* ForceIterationCheck = nullptr;
   QCheckBox* BasedOnIterModelCheck = nullptr;
   QCheckBox* FixFirstLayerCheck = nullptr;

@@ -136,9 +136,9 @@ TEST_F(ModellingRasterTest, CriticalLabelsFollowTheTyping) {
   EXPECT_TRUE(rc->FDGroupBox->isVisible());
   Type(rc->DeltaXEdit, "0.1");
   Type(rc->NomFrequencyEdit, "100");
-  EXPECT_EQ(rc->DeltaXCritLabel->text(), "deltaX crit.: 0.125");
-  EXPECT_EQ(rc->DeltaTCritLabel->text(), "deltaT crit.: 0.2083333");
-  EXPECT_EQ(rc->DeltaTForDeltaXLabel->text(), "dt: 0.1667 for dx 0.1");
+  EXPECT_EQ(rc->DXCrit->text(), "deltaX crit.: 0.125");
+  EXPECT_EQ(rc->DTCrit->text(), "deltaT crit.: 0.2083333");
+  EXPECT_EQ(rc->DTForDXCrit->text(), "dt: 0.1667 for dx 0.1");
   QTest::mouseClick(form->FDButton, Qt::LeftButton);
   EXPECT_FALSE(rc->FDGroupBox->isVisible());
 }

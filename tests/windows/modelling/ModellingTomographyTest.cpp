@@ -116,7 +116,7 @@ protected:
   }
   void StraightRun(const QString& final) {
     Type(tomo->FinalModelEdit, final);
-    Type(tomo->TomoDXEdit, "1");
+    Type(tomo->TomoSpaceIncEdit, "1");
     Type(tomo->MaxIterationsEdit, "3");
     Type(tomo->DefaultDataVarEdit, "1");
     Type(tomo->DefaultModelChangeEdit, "50");
@@ -224,7 +224,7 @@ TEST_F(ModellingTomographyTest, CancelInTheStatusWindowStopsTheRun) {
 
 TEST_F(ModellingTomographyTest, DoRasterAndTheBatchTools) {
   Type(tomo->FinalModelEdit, "fin");
-  Type(tomo->TomoDXEdit, "2");
+  Type(tomo->TomoSpaceIncEdit, "2");
   QTest::mouseClick(tomo->TomoRaster, Qt::LeftButton);
   EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/two.FDP"))) << Dialogs::LastText();
   EXPECT_TRUE(std::filesystem::exists(Proj("MODEL/fin.FDI")));
@@ -421,7 +421,7 @@ TEST_F(ModellingTomographyTest, ThreeDTomographyWritesTheVolume) {
   StraightRun("vol");
   Tick(tomo->Tomo3DCheck, true);
   LoadData({"cube.tom"});
-  Type(tomo->TomoDXEdit, "2");
+  Type(tomo->TomoSpaceIncEdit, "2");
   QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
   ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
   ASSERT_TRUE(ReadParameterFileOf(Proj("ROHDATA/vol.DAT")));
@@ -478,7 +478,7 @@ TEST_F(ModellingTomographyTest, ThreeDTomographyDisablesCurvedRaysAndBeams) {
   for (auto* l : tomo->TomographyGroupBox->findChildren<QLabel*>())
     if (l->text() == "curved from iter.:") label = l;
   ASSERT_NE(label, nullptr);
-  const std::vector<QWidget*> twoDOnly = {tomo->CurvedRayCheck, tomo->BeamCheck, tomo->BeamWeightCheck,
+  const std::vector<QWidget*> twoDOnly = {tomo->CurvedRayCheck, tomo->BeamBox, tomo->BeamWeightBox,
                                           tomo->StartCurvedRayEdit, label};
   for (QWidget* w : twoDOnly) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
   Tick(tomo->Tomo3DCheck, true);
@@ -569,7 +569,7 @@ TEST_F(ModellingTomographyTest, ThePanelIsBoundToTheRecord) {
   form->ShowParametersInPanel();
   EXPECT_EQ(tomo->MaxIterationsEdit->text(), "17");
   EXPECT_FALSE(tomo->CurvedRayCheck->isChecked());
-  EXPECT_TRUE(tomo->BeamCheck->isChecked());
+  EXPECT_TRUE(tomo->BeamBox->isChecked());
   EXPECT_TRUE(tomo->FixFirstLayerCheck->isChecked());
   EXPECT_EQ(TomographyParameters.Beam, 1);
   EXPECT_EQ(TomographyParameters.FixFirstLayer, 1);
@@ -609,7 +609,7 @@ TEST_F(ModellingTomographyTest, AnAlwaysZeroSecondCoordinateIsQuestioned) {
   EXPECT_FALSE(std::filesystem::exists(Proj("MODEL/CHECKRAY.REP")));
   // A final name of 17 characters is refused at the start.
   Type(tomo->FinalModelEdit, "abcdefghijklmnopq");
-  Type(tomo->TomoDXEdit, "1");
+  Type(tomo->TomoSpaceIncEdit, "1");
   QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "length of filename of the final model must not exceed 16 characters");
   EXPECT_FALSE(platform::FileExists(Proj("ROHDATA/abcdefghijklmnopq.DAT")));
