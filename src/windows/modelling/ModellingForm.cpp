@@ -924,6 +924,11 @@ void TModellingEditor::ShowModelReadout(int x, int y, float& modelX, float& seco
                                          F->Image1.Height(), Modelling.SelectedParameter);
     F->ShowCoordinates->item(2)->setText(platform::AnsiToQString("par:" + ReadoutNumber(value)));
   }
+  float rasterValue = 0;
+  if (F->RasterCommands && F->RasterCommands->RasterValueAt(modelX, second, rasterValue)) {
+    while (F->ShowCoordinates->count() < 4) F->ShowCoordinates->addItem("");
+    F->ShowCoordinates->item(3)->setText(platform::AnsiToQString("par: " + ReadoutNumber(rasterValue)));
+  }
   Header.TimeDimension = Modelling.ModelData && Modelling.ModelData->WaveCode > 9 ? "ms" : "ns";
 }
 

@@ -2,8 +2,10 @@
 
 #include "datafile/FileHeader.h"
 #include "datafile/FileNameRoutines.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/ProfileUtilities.h"
 #include "datafile/TraceRecord.h"
+#include "geometry/TraceHeaderImport.h"
 #include "graphics/Canvas.h"
 #include "model/FDParameterFile.h"
 #include "model/HeaderGlobals.h"
@@ -42,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -223,6 +226,30 @@ void TModellingRasterCommands::DrawRaster(TCanvas& c, int left, int top, int wid
       }
     }
   }
+}
+
+bool TModellingRasterCommands::RasterValueAt(double x, double z, float& value) {
+  value = 0;
+  if (!showadditionalrasterfile1->isChecked() || AdditionalRasterFileName.empty()) return false;
+  // The read-out runs on every mouse move: a missing file stays silent.
+  const THeaderGlobals kept = Header;
+  const TProfileRangeGlobals keptRange = ProfileRange;
+  Header.ShowHeaderReadErrors = false;
+  Header.HeaderReadFailed = false;
+  if (ReadParameterFileOf(AdditionalRasterFileName) && !Header.HeaderReadFailed) {
+    const auto index = [](double at, double start, double step) {
+      return step > 0 ? std::max<std::int64_t>(0, platform::Round((at - start) / step) + 1) : std::int64_t{0};
+    };
+    const std::int64_t n = index(x, ProfileRange.ProfileStart, Header.TraceIncrement);
+    const std::int64_t m = index(z, Header.StartTime, Header.TimeIncrement);
+    float distance = 0;
+    if (n <= INT32_MAX && m <= INT32_MAX)
+      ReadTraceSampleAndDistanceSingle(AdditionalRasterFileName, static_cast<std::int32_t>(n),
+                                       static_cast<std::int32_t>(m), distance, value);
+  }
+  Header = kept;
+  ProfileRange = keptRange;
+  return true;
 }
 
 void TModellingRasterCommands::Redraw() { form_->RedrawModel(false); }

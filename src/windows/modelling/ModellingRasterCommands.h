@@ -54,6 +54,13 @@ public:
   // "deltaX crit.: ", "deltaT crit.: " and "dt: ... for dx ..." from the
   // model's velocity range, the nominal frequency and the space increment.
   void ShowCriticalFDValues();
+  // The value of the additional raster file at model position (x, z), read
+  // from the file with its own header: the trace round((x - profile start) /
+  // trace increment) + 1 and the sample round((z - start time) / time
+  // increment) + 1 (0 without a positive increment), 0 outside the file.
+  // The window's header globals stay as they were. False when no raster is
+  // shown.
+  bool RasterValueAt(double x, double z, float& value);
 
   // The data file drawn under the model ("" when none).
   std::string AdditionalRasterFileName;

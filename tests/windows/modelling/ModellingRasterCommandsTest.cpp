@@ -9,6 +9,7 @@
 #include "modelling/ModelImage.h"
 #include "modelling/ModelTable.h"
 #include "support/ShellTestSupport.h"
+#include "support/SyntheticProfile.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingForm.h"
 
@@ -204,6 +205,47 @@ TEST_F(ModellingRasterTest, AdditionalRasterMixingAndDialogs) {
   Dialogs::QueueModal("DataExportForm", [] { return static_cast<int>(platform::mrCancel); });
   rc->exportKorvexwrasterfiles1->trigger();
   EXPECT_EQ(Dialogs::ModalsRun().back(), "DataExportForm");
+}
+
+// With a raster shown, the read-out's fourth line gives the raster's value
+// under the mouse: the nearest trace from the profile start and the nearest
+// sample from the start depth, 0 beyond the raster. The window's header
+// stays as it was.
+TEST_F(ModellingRasterTest, TheReadOutShowsTheRasterValueUnderTheMouse) {
+  WriteModel("two.MOD", 10, 1000, 3000);
+  // Traces at x = 20, 30, .. 120, samples at z = 5, 15, .. 95; trace t,
+  // sample i holds t * 100 + i.
+  testsupport::TSyntheticProfile profile;
+  profile.Folder = env.File("proj/ROHDATA");
+  profile.Name = "RASTER.DAT";
+  profile.Traces = 11, profile.Samples = 10;
+  profile.TraceIncrement = 10, profile.TimeIncrement = 10, profile.StartTime = 5;
+  profile.Parameters = [] { Header.XStart = 20, Header.XEnd = 120; };
+  const std::string raster = testsupport::WriteSyntheticProfile(profile);
+  Dialogs::QueueModal("ModellingRasterDialog", [this, raster] {
+    rc->DialogFiles = {raster};
+    rc->DialogFilterIndex = 2;
+    return static_cast<int>(platform::mrOk);
+  });
+  rc->showadditionalrasterfile1->trigger();
+  ASSERT_TRUE(rc->showadditionalrasterfile1->isChecked()) << Dialogs::LastText();
+  ASSERT_EQ(rc->AdditionalRasterFileName, raster);
+  const THeaderGlobals before = Header;
+  const auto line = [this] {
+    return form->ShowCoordinates->count() > 3 ? form->ShowCoordinates->item(3)->text().toStdString() : std::string();
+  };
+  const struct {
+    float X, Z;
+    const char* Text;
+  } points[] = {{71, 44, "par: 605.000"}, {20, 5, "par: 101.000"}, {119, 93, "par: 1110.0"},
+                {180, 50, "par: 0.00000"}, {3, 50, "par: 0.00000"}};
+  for (const auto& p : points) {
+    QTest::mouseMove(form->Image1View, QPoint(ModelPixelX(p.X), ModelPixelZ(p.Z)));
+    EXPECT_EQ(line(), p.Text) << p.X << " " << p.Z;
+  }
+  EXPECT_EQ(Header.SamplesPerTrace, before.SamplesPerTrace);
+  EXPECT_EQ(Header.TraceIncrement, before.TraceIncrement);
+  EXPECT_EQ(Header.StartTime, before.StartTime);
 }
 
 // A layer with statistical fluctuations keeps them when the model is
