@@ -21,8 +21,10 @@
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
@@ -180,15 +182,16 @@ void TModellingPrint::print1Click() {
     DrawColorBar(canvas, clWhite, right + Pixels(0.25f, px), top + height / 10,
                  static_cast<int>(0.6f * kColorBarWidth * px) - 2, height * 4 / 5, "AMPLITUDE");
   if (travelTimes && ModellingPrintHooks.DrawTravelTimesOnCanvas) {
-    // The position axis runs along the plot's height for the x projection,
-    // the one the travel-time display offers so far.
-    const int axisLength = height;
-    const int from = right + v.AltitudeAxisWidth;
-    const int to = box.LeftPixels + box.WidthPixels;
+    // The margins gave the page a second plot of the model plot's size
+    // below it (the band right of the plot is only the altitude axis), so
+    // the times share the model's distance axis. The time axis runs along
+    // the height for the x projection, else along the width.
+    const int project = F->TravelTimes ? F->TravelTimes->TravelTimeProjectGroup->checkedId() : 0;
+    const int axisLength = project > 0 ? width : height;
+    const int below = top + height + Pixels(box.Top, py);
     for (int kind : {0, 1})
       if (Checked(F, kind == 0 ? "datatraveltimes1" : "calctraveltimes1"))
-        ModellingPrintHooks.DrawTravelTimesOnCanvas(canvas, kind, from, top, std::max(0, to - from), height,
-                                                    axisLength);
+        ModellingPrintHooks.DrawTravelTimesOnCanvas(canvas, kind, left, below, width, height, axisLength);
   }
   if (s.PrintGeneralComment) {
     canvas.Font = Settings.TextFont;

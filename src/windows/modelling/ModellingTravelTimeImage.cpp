@@ -18,6 +18,7 @@
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingPrint.h"
 #include "windows/modelling/ModellingRayPanel.h"
 #include "windows/modelling/ModellingTomographyPanel.h"
 #include "windows/cube3d/Cube3DForm.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -67,6 +69,12 @@ float ReductionVelocity() {
 
 TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QObject(form), form_(form) {
   setObjectName("TravelTimeImage");
+  // The hook outlives a closed window; nothing is printed then.
+  ModellingPrintHooks.DrawTravelTimesOnCanvas = [self = QPointer<TModellingTravelTimeImage>(this)](
+                                                    TCanvas& c, int kind, int left, int top, int width, int height,
+                                                    int axisLength) {
+    if (self) self->PrintSet(c, kind, left, top, width, height, axisLength);
+  };
   Image2View = new TImageMouseView(&Image2, form);
   Image2View->setObjectName("Image2");
   Image2.OnRepaint = [this] { Image2View->update(); };
@@ -360,21 +368,38 @@ void TModellingTravelTimeImage::PlotTravelTimesAndRays() {
   c.Pen = TPen{};
   c.Brush = TBrush{};
   c.FillRect(TRect{0, 0, Image2.Width(), Image2.Height()});
-  if (calc) PlotSet(rays->CalculatedTravelTimes, rays->CalculatedTravelTimeCount, true);
-  if (data) PlotSet(rays->DataTravelTimes, rays->DataTravelTimeCount, false);
+  const TModelImageGlobals& m = ModelImage;
+  TSetArea area;
+  area.Left = m.AxisMarginLeft, area.Top = m.AxisMarginTop, area.Right = m.AltitudeAxisWidth;
+  area.Width = Image2.Width(), area.Height = Image2.Height();
+  area.Axis = Project() == 0 ? area.Height - area.Top : area.Width - area.Left - area.Right;
+  if (calc) PlotSet(c, area, rays->CalculatedTravelTimes, rays->CalculatedTravelTimeCount, true);
+  if (data) PlotSet(c, area, rays->DataTravelTimes, rays->DataTravelTimeCount, false);
   DrawStatisticsFor(false);
   Image2View->update();
   form_->Image1View->update();
 }
 
-void TModellingTravelTimeImage::PlotSet(TotalLineGraphRecord& set, std::int32_t count, bool computed) {
+void TModellingTravelTimeImage::PrintSet(TCanvas& c, int kind, int left, int top, int width, int height,
+                                         int axisLength) {
+  TModellingRayPanel* rays = Rays();
+  TSetArea area;
+  area.Left = left, area.Top = top, area.Width = left + width, area.Height = top + height, area.Axis = axisLength;
+  area.Screen = false;
+  if (kind == 0)
+    PlotSet(c, area, rays->DataTravelTimes, rays->DataTravelTimeCount, false);
+  else
+    PlotSet(c, area, rays->CalculatedTravelTimes, rays->CalculatedTravelTimeCount, true);
+}
+
+void TModellingTravelTimeImage::PlotSet(TCanvas& c, const TSetArea& area, TotalLineGraphRecord& set,
+                                        std::int32_t count, bool computed) {
   const TModelImageGlobals& m = ModelImage;
   TModellingRayPanel* rays = Rays();
-  TCanvas& c = Image2.Canvas();
   const int project = Project();
-  const int left = m.AxisMarginLeft, top = m.AxisMarginTop, right = m.AltitudeAxisWidth;
-  const int w = Image2.Width(), h = Image2.Height();
-  const int axis = project == 0 ? h - top : w - left - right;
+  const int left = area.Left, top = area.Top, right = area.Right;
+  const int w = area.Width, h = area.Height;
+  const int axis = area.Axis;
   auto& g = TravelTimeImage;
   if (axis > 0) g.TimeViewPerPixel = (g.TimeViewEnd - g.TimeViewStart) / static_cast<float>(axis);
   if (!(m.XPerPixel > 0) || !(g.TimeViewPerPixel > 0)) return;
@@ -408,8 +433,11 @@ void TModellingTravelTimeImage::PlotSet(TotalLineGraphRecord& set, std::int32_t 
 
   c.Pen = TPen{};
   c.Brush = TBrush{};
-  c.FillRect(TRect{0, top, left, top + axis});
-  c.FillRect(TRect{0, 0, m.PlotAreaWidth + left, top});
+  // On the page the bands left of and above the plot hold the model.
+  if (area.Screen) {
+    c.FillRect(TRect{0, top, left, top + axis});
+    c.FillRect(TRect{0, 0, m.PlotAreaWidth + left, top});
+  }
   if (PlotSettings.ShowAxis) {
     if (PlotSettings.UseReductionVelocity) AppendReductionVelocityText(timeTitle);
     c.Font = Settings.NumberFont;
@@ -436,7 +464,7 @@ void TModellingTravelTimeImage::PlotSet(TotalLineGraphRecord& set, std::int32_t 
     }
     c.Brush = TBrush{};
   }
-  if (computed && rays->calcrays1->isChecked()) PlotRays();
+  if (area.Screen && computed && rays->calcrays1->isChecked()) PlotRays();
 }
 
 void TModellingTravelTimeImage::PlotRays() {

@@ -82,7 +82,16 @@ public:
 private:
   TModellingRayPanel* Rays() const;
   int Project() const;
-  void PlotSet(TotalLineGraphRecord& set, std::int32_t count, bool computed);
+  // Where a set is drawn: the margins, the image size, the length of the
+  // time axis; the screen image also clears its margin bands and takes the
+  // rays.
+  struct TSetArea {
+    int Left = 0, Top = 0, Right = 0, Width = 0, Height = 0, Axis = 0;
+    bool Screen = true;
+  };
+  void PlotSet(TCanvas& c, const TSetArea& area, TotalLineGraphRecord& set, std::int32_t count, bool computed);
+  // A set of a kind (0 data, 1 calculated) on the printed page.
+  void PrintSet(TCanvas& c, int kind, int left, int top, int width, int height, int axisLength);
   void PlotRays();
   // The statistics of the ticked difference item written into Image2
   // (for the highlighted shot alone: nothing when nothing pairs).

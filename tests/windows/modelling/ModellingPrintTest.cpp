@@ -12,6 +12,9 @@
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
+#include "windows/modelling/ModellingRayPanel.h"
+#include "interpretation/PickFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -201,6 +205,57 @@ TEST_F(ModellingPrintTest, CancelPrintsNothingAndABadPrinterSaysSo) {
   Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
   print->print1->trigger();
   EXPECT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+}
+
+// The measured travel times are printed below the model: crosses in the
+// set's colour, none with the points item unticked.
+TEST_F(ModellingPrintTest, TheTravelTimesArePrintedAsCrosses) {
+  platform::CreateDirectories(env.File("proj/LINEDATA"));
+  TotalLineGraphRecord set;
+  for (int x = 10; x <= 90; x += 20) {
+    TPickRecord p{};
+    p.ShotX = 0, p.RecX = x, p.Time = x, p.ShotNo = 1, p.Distance = x;
+    set.LineGraphValues.push_back(p);
+  }
+  std::int32_t count = static_cast<std::int32_t>(set.LineGraphValues.size());
+  bool error = false;
+  WritePickFile(count, set, error, "direct");
+  ASSERT_FALSE(error);
+  TModellingRayPanel* ray = form->findChild<TModellingRayPanel*>("RayPanel");
+  ASSERT_NE(ray, nullptr);
+  const std::string file = env.File("proj/LINEDATA/direct.PCK");
+  Dialogs::QueueModal("ModellingTravelTimeDialog", [ray, file] {
+    ray->DialogFiles = {file};
+    ray->DialogFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  ray->loadtraveltimes1->trigger();
+  ASSERT_TRUE(ray->datatraveltimes1->isChecked()) << Dialogs::LastText();
+  ASSERT_EQ(ray->DataTravelTimeCount, count);
+  // A colour nothing else on the page has, without the lines.
+  ray->DataTravelTimes.LineGraphHeader.PickColor = 0xFF00FF;
+  form->TravelTimes->showtraveltimelines0->setChecked(false);
+  const auto crossPixels = [](const QImage& page, int& topmost) {
+    int n = 0;
+    topmost = page.height();
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x) {
+        const QRgb c = page.pixel(x, y);
+        if (qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) > 200) ++n, topmost = std::min(topmost, y);
+      }
+    return n;
+  };
+  PressPrint();
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  int topmost = 0, row = 0;
+  EXPECT_GT(crossPixels(printer->Pages().back(), topmost), 5 * 4);
+  // Below the model plot and its red layer boundary.
+  ASSERT_GT(LongestRedRun(printer->Pages().back(), row), 0);
+  EXPECT_GT(topmost, row);
+  form->TravelTimes->showtraveltimepoints1->setChecked(false);
+  PressPrint();
+  ASSERT_FALSE(printer->Pages().empty()) << Dialogs::LastText();
+  EXPECT_EQ(crossPixels(printer->Pages().back(), topmost), 0);
 }
 
 } // namespace
