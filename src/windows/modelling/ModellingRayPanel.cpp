@@ -29,6 +29,7 @@
 #include "traveltimes/TravelTimeComparison.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -493,9 +494,11 @@ void TModellingRayPanel::SynchronizeDistances(const std::string& name) {
   bool error = false;
   ReadPickFile(count, shot, error, Project("LINEDATA/" + name + ".PCK"), true, false, false, kPickKindBinary, false);
   if (error) return;
-  // The window's travel-time projection is x.
+  // Picks are compared on the axis the travel-time display projects on.
+  const std::int32_t axis = form_->TravelTimes ? form_->TravelTimes->Project() : 0;
   SynchronizePickDistances(shot.LineGraphValues.data(), UsablePickCount(shot, count),
-                           DataTravelTimes.LineGraphValues.data(), UsablePickCount(DataTravelTimes, DataTravelTimeCount), 0);
+                           DataTravelTimes.LineGraphValues.data(), UsablePickCount(DataTravelTimes, DataTravelTimeCount),
+                           axis);
   WritePickFile(count, shot, error, name);
   if (error) RayError = true;
 }

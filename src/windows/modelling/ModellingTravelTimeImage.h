@@ -78,10 +78,11 @@ public:
 
   // The rays kept from the last complete reading.
   const TRayPointCache& RayCache() const { return cache_; }
+  // The axis the travel times are projected on: 0 x, 1 y, 2 z.
+  int Project() const;
 
 private:
   TModellingRayPanel* Rays() const;
-  int Project() const;
   void PlotSet(TotalLineGraphRecord& set, std::int32_t count, bool computed);
   void PlotRays();
   // The statistics of the ticked difference item written into Image2

@@ -20,6 +20,7 @@
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 #include "windows/modelling/ModellingWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -421,6 +423,54 @@ TEST_F(DataShotsTest, SynchronizedDistancesInThePickFiles) {
     }
     ASSERT_EQ(ray->CalculatedTravelTimeCount, 4);
     for (std::int32_t i = 1; i <= 4; ++i) EXPECT_LT(PickAt(ray->CalculatedTravelTimes, i).Distance, 1000);
+  }
+}
+
+// With "y-project" chosen for the travel times the nearest measured pick
+// is sought on the y axis, which holds the depths here. Receivers at x 40
+// and 60 m, depths 1 and 2 m (shot 1) and 2 and 1 m (shot 2), all shots
+// at depth 0: on y each computed pick ties at 0 with the measured pick of
+// equal receiver depth of both shots, and the later one wins. So
+// shot 1 / 40 m (depth 1) takes shot 2 / 60 m, shot 1 / 60 m (depth 2)
+// takes shot 2 / 40 m, and shot 2 keeps its own; on x every pick keeps its
+// own.
+TEST_F(DataShotsTest, SynchronizedDistancesOnTheProjectedAxis) {
+  Type(ray->RayDXEdit, "0.5");
+  Type(ray->RayFileNameEdit, "line");
+  Choose(ray->RayOutputType, 2);
+  Choose(ray->SecCoordBox, 0);
+  Tick(ray->CalcRaysCheck, false);
+  Tick(ray->RaySynchronizeDistancies, true);
+  Data({{1, 12.5}, {2, 20}});
+  const double depth[4] = {1, 2, 2, 1}, distance[4] = {101, 102, 201, 202};
+  for (std::size_t i = 0; i < 4; ++i) {
+    TPickRecord& p = ray->DataTravelTimes.LineGraphValues[i];
+    p.RecY = depth[i], p.Distance = distance[i];
+  }
+  QButtonGroup* project = form->TravelTimes->TravelTimeProjectGroup;
+  struct Case {
+    const char* File;
+    double RecX, Depth, OnY, OnX; // the distance taken with y-project and x-project
+  };
+  const Case cases[4] = {{"LINEDATA/linex00000125.PCK", 40, 1, 202, 101},
+                         {"LINEDATA/linex00000125.PCK", 60, 2, 201, 102},
+                         {"LINEDATA/linex00000200.PCK", 40, 2, 201, 201},
+                         {"LINEDATA/linex00000200.PCK", 60, 1, 202, 202}};
+  for (int axis : {1, 0}) {
+    SCOPED_TRACE(axis == 1 ? "y-project" : "x-project");
+    QTest::mouseClick(project->button(axis), Qt::LeftButton);
+    ASSERT_EQ(project->checkedId(), axis);
+    QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+    ASSERT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000125", "linex00000200"})) << Dialogs::LastText();
+    for (const Case& c : cases) {
+      const std::vector<TPickRecord> picks = Picks(c.File);
+      ASSERT_EQ(picks.size(), 2u) << c.File;
+      const auto p = std::find_if(picks.begin(), picks.end(), [&](const TPickRecord& k) { return k.RecX == c.RecX; });
+      ASSERT_NE(p, picks.end()) << c.File << " " << c.RecX;
+      EXPECT_EQ(p->ShotY, 0) << c.File;
+      EXPECT_EQ(p->RecY, c.Depth) << c.File << " " << c.RecX;
+      EXPECT_EQ(p->Distance, axis == 1 ? c.OnY : c.OnX) << c.File << " " << c.RecX;
+    }
   }
 }
 
