@@ -1107,8 +1107,8 @@ protected:
         form->RasterCommands->DialogFiles = {env.File("proj/MODEL/cut10.MOD")};
         return static_cast<int>(platform::mrOk);
       });
-      QTest::mouseClick(form->RasterCommands->Ray3DLoadModels, Qt::LeftButton);
-      ASSERT_EQ(form->RasterCommands->Ray3DListBox->count(), 2);
+      QTest::mouseClick(ray->Ray3DLoadModels, Qt::LeftButton);
+      ASSERT_EQ(ray->Ray3DListBox->count(), 2);
     }
     Type(ray->RayDXEdit, "5");
     Type(ray->Ray3DYMinEdit, "0");
@@ -1126,15 +1126,31 @@ protected:
 TEST_F(Ray3DTest, TheBoxForcesTheNetworkMethodOnAFreshRaster) {
   Tick(ray->RayCheckRaster, false);
   ASSERT_EQ(ray->RayTracingType->currentIndex(), 1);
+  EXPECT_FALSE(ray->Ray3DBox->isVisibleTo(form));
   Tick(ray->Ray3DCheckBox, true);
+  EXPECT_TRUE(ray->Ray3DBox->isVisibleTo(form));
   EXPECT_TRUE(ray->RayCheckRaster->isChecked());
   EXPECT_EQ(ray->RayTracingType->currentText(), "network");
   EXPECT_FALSE(ray->RayTracingType->isEnabled());
   EXPECT_EQ(ray->SecCoordBox->currentText(), "z-coord.");
-  QListWidget* list = form->RasterCommands->Ray3DListBox;
+  QListWidget* list = ray->Ray3DListBox;
   ASSERT_EQ(list->count(), 1);
   EXPECT_EQ(list->item(0)->text(), "TWO.MOD");
+  // The box's "load" fills its own list after the actual model and empties
+  // the FD panel's cut list.
+  WriteCutAt10();
+  form->RasterCommands->FD3DListBox->addItem("OLD.MOD");
+  Dialogs::QueueModal("ModellingCutsDialog", [this] {
+    form->RasterCommands->DialogFiles = {env.File("proj/MODEL/cut10.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->Ray3DLoadModels, Qt::LeftButton);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text().toStdString(), Modelling.ModelFileName);
+  EXPECT_EQ(list->item(1)->text(), "CUT10.MOD");
+  EXPECT_EQ(form->RasterCommands->FD3DListBox->count(), 0);
   Tick(ray->Ray3DCheckBox, false);
+  EXPECT_FALSE(ray->Ray3DBox->isVisibleTo(form));
   EXPECT_TRUE(ray->RayTracingType->isEnabled());
   // Reflections are 2D: the box is disabled with them; the exploding
   // reflector unticks it.
@@ -1172,7 +1188,7 @@ TEST_F(Ray3DTest, SlicesBetweenTheCutsAtZeroAndTen) {
 
 TEST_F(Ray3DTest, AnEmptyCutListRastersNothing) {
   ThreeD(false);
-  form->RasterCommands->Ray3DListBox->clear();
+  ray->Ray3DListBox->clear();
   QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
   EXPECT_FALSE(Exists("MODEL/two.FDP"));
   EXPECT_EQ(EnsureModelData().Layers[2].Count, 2);
