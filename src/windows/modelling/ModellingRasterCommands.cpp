@@ -168,12 +168,9 @@ TModellingRasterCommands::TModellingRasterCommands(TModellingForm* form) : QObje
   ExportRaster = tool("ExportRaster", "export", 4, 0);
   ImportRaster = tool("ImportRaster", "import", 4, 1);
   FD3DLoadModels = tool("FD3DLoadModels", "load", 5, 0);
-  Ray3DLoadModels = tool("Ray3DLoadModels", "load", 5, 1);
   FD3DListBox = Named(new QListWidget(host), "FD3DListBox");
-  Ray3DListBox = Named(new QListWidget(host), "Ray3DListBox");
-  for (QListWidget* l : {FD3DListBox, Ray3DListBox}) l->setMaximumHeight(60);
+  FD3DListBox->setMaximumHeight(60);
   g->addWidget(FD3DListBox, 6, 0);
-  g->addWidget(Ray3DListBox, 6, 1);
   editor->AddToFDPanel(host);
   row->addStretch();
   static_cast<QVBoxLayout*>(form->layout())->insertWidget(1, band);
@@ -194,8 +191,7 @@ TModellingRasterCommands::TModellingRasterCommands(TModellingForm* form) : QObje
     connect(b, &QCheckBox::clicked, this, [this] { CheckDoRasterClick(); });
   connect(FDKorvexFile, &QCheckBox::toggled, this, [this](bool on) { ImportAsDataFile = on; });
   connect(FD3DCheckBox, &QCheckBox::clicked, this, [this] { FD3DCheckBoxClick(); });
-  connect(FD3DLoadModels, &QToolButton::clicked, this, [this] { FD3DLoadModelsClick(FD3DLoadModels); });
-  connect(Ray3DLoadModels, &QToolButton::clicked, this, [this] { FD3DLoadModelsClick(Ray3DLoadModels); });
+  connect(FD3DLoadModels, &QToolButton::clicked, this, [this] { FD3DLoadModelsClick(FD3DListBox); });
   connect(DeltaXEdit, &QLineEdit::textChanged, this, [this] { ShowCriticalFDValues(); });
   connect(NomFrequencyEdit, &QLineEdit::textChanged, this, [this] { ShowCriticalFDValues(); });
 
@@ -565,7 +561,7 @@ void TModellingRasterCommands::FD3DCheckBoxClick() {
   ShowCriticalFDValues();
 }
 
-void TModellingRasterCommands::FD3DLoadModelsClick(QObject* sender) {
+void TModellingRasterCommands::FD3DLoadModelsClick(QListWidget* list) {
   DialogFiles.clear();
   const int result = platform::Dialogs::RunModal("ModellingCutsDialog", [&] {
     QFileDialog dialog(form_, "open", platform::AnsiToQString(Project("model") + "/"));
@@ -577,8 +573,9 @@ void TModellingRasterCommands::FD3DLoadModelsClick(QObject* sender) {
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || DialogFiles.empty()) return;
-  FD3DListBox->clear();
-  Ray3DListBox->clear();
+  // A new set of cuts replaces the cuts of every 3D raster of the window.
+  for (const char* name : {"FD3DListBox", "Ray3DListBox"})
+    if (auto* l = form_->findChild<QListWidget*>(name)) l->clear();
   const std::string folder = platform::ExtractFileDir(Modelling.ModelFileName);
   for (const std::string& f : DialogFiles)
     if (folder.empty() || !platform::SamePath(platform::ExtractFileDir(f), folder)) {
@@ -586,7 +583,6 @@ void TModellingRasterCommands::FD3DLoadModelsClick(QObject* sender) {
       DialogFiles.clear();
       return;
     }
-  QListWidget* list = sender == Ray3DLoadModels ? Ray3DListBox : FD3DListBox;
   list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
   for (const std::string& f : DialogFiles) list->addItem(platform::AnsiToQString(Upper(platform::ExtractFileName(f))));
   DialogFiles.clear();

@@ -50,7 +50,10 @@ public:
   void exportKorvexwrasterfiles1Click();
   void CheckDoRasterClick();
   void FD3DCheckBoxClick();
-  void FD3DLoadModelsClick(QObject* sender);
+  // "load": model cuts chosen from the actual model's folder fill the
+  // given cut list (FD3DListBox or the ray panel's Ray3DListBox) after the
+  // actual model.
+  void FD3DLoadModelsClick(QListWidget* list);
   // "deltaX crit.: ", "deltaT crit.: " and "dt: ... for dx ..." from the
   // model's velocity range, the nominal frequency and the space increment.
   void ShowCriticalFDValues();
@@ -91,9 +94,7 @@ public:
   bool ImportAsDataFile = false;
   QCheckBox* FD3DCheckBox = nullptr;
   QListWidget* FD3DListBox = nullptr;
-  QListWidget* Ray3DListBox = nullptr;
   QToolButton* FD3DLoadModels = nullptr;
-  QToolButton* Ray3DLoadModels = nullptr;
   QToolButton* ExportRaster = nullptr;
   QToolButton* ImportRaster = nullptr;
 

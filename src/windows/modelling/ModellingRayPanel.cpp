@@ -29,6 +29,7 @@
 #include "traveltimes/TravelTimeComparison.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -164,6 +165,19 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   SingleFileForDataTravelTimes = check("SingleFileForDataTravelTimes", "single file", false);
   RaySynchronizeDistancies = check("RaySynchronizeDistancies", "syn.distancies", false);
   Ray3DCheckBox = check("Ray3DCheckBox", "3D-ray", false);
+  Ray3DBox = Named(new QGroupBox(RayGroupBox), "Ray3DBox");
+  {
+    auto* b = new QHBoxLayout(Ray3DBox);
+    b->setContentsMargins(2, 2, 2, 2);
+    Ray3DListBox = Named(new QListWidget(Ray3DBox), "Ray3DListBox");
+    Ray3DListBox->setMaximumHeight(60);
+    Ray3DLoadModels = Named(new QToolButton(Ray3DBox), "Ray3DLoadModels");
+    Ray3DLoadModels->setText("load");
+    b->addWidget(Ray3DListBox, 1);
+    b->addWidget(Ray3DLoadModels, 0, Qt::AlignTop);
+  }
+  Ray3DBox->hide();
+  g->addWidget(Ray3DBox, row++, 0, 1, 2);
   RayKorvexFile = check("RayKorvexFile", "korvex rasterfile", false);
   auto* buttons = new QHBoxLayout;
   StartRayButton = Named(new QToolButton(RayGroupBox), "StartRayButton");
@@ -210,6 +224,10 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   });
   connect(RayPodvin, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
   connect(Ray3DCheckBox, &QCheckBox::clicked, this, [this] { Ray3DCheckBoxClick(); });
+  connect(Ray3DCheckBox, &QCheckBox::toggled, Ray3DBox, &QWidget::setVisible);
+  connect(Ray3DLoadModels, &QToolButton::clicked, this, [this] {
+    if (form_->RasterCommands) form_->RasterCommands->FD3DLoadModelsClick(Ray3DListBox);
+  });
   // The adaptation moves one reflector: its reflections alone.
   for (QCheckBox* b : {Refractions_check, ReflectionsActLayer})
     connect(b, &QCheckBox::toggled, this, [this] { ReflectionControls(); });
@@ -246,10 +264,8 @@ void TModellingRayPanel::Ray3DCheckBoxClick() {
   if (Ray3D()) {
     RayCheckRaster->setChecked(true);
     RayTracingType->setCurrentIndex(0);
-    if (QListWidget* list = form_->RasterCommands ? form_->RasterCommands->Ray3DListBox : nullptr) {
-      list->clear();
-      list->addItem(platform::AnsiToQString(Upper(platform::ExtractFileName(Modelling.ModelFileName))));
-    }
+    Ray3DListBox->clear();
+    Ray3DListBox->addItem(platform::AnsiToQString(Upper(platform::ExtractFileName(Modelling.ModelFileName))));
     SecCoordBox->setCurrentIndex(1);
     Settings.Modelling.ModellingSecCoord = 1;
   }
@@ -399,8 +415,8 @@ bool TModellingRayPanel::RasterForRays() {
   o.WriteCommunicationFile = false;
   if (Ray3D()) {
     std::vector<std::string> files;
-    if (const QListWidget* list = form_->RasterCommands ? form_->RasterCommands->Ray3DListBox : nullptr)
-      for (int i = 0; i < list->count(); ++i) files.push_back(platform::QStringToAnsi(list->item(i)->text()));
+    for (int i = 0; i < Ray3DListBox->count(); ++i)
+      files.push_back(platform::QStringToAnsi(Ray3DListBox->item(i)->text()));
     const bool ok = RasterModelCuts(files, RasterName(), rec, o, static_cast<float>(RayParameters.YMin),
                                     static_cast<float>(RayParameters.RasterIncrement));
     form_->RedrawModel(false);
@@ -493,9 +509,11 @@ void TModellingRayPanel::SynchronizeDistances(const std::string& name) {
   bool error = false;
   ReadPickFile(count, shot, error, Project("LINEDATA/" + name + ".PCK"), true, false, false, kPickKindBinary, false);
   if (error) return;
-  // The window's travel-time projection is x.
+  // Picks are compared on the axis the travel-time display projects on.
+  const std::int32_t axis = form_->TravelTimes ? form_->TravelTimes->Project() : 0;
   SynchronizePickDistances(shot.LineGraphValues.data(), UsablePickCount(shot, count),
-                           DataTravelTimes.LineGraphValues.data(), UsablePickCount(DataTravelTimes, DataTravelTimeCount), 0);
+                           DataTravelTimes.LineGraphValues.data(), UsablePickCount(DataTravelTimes, DataTravelTimeCount),
+                           axis);
   WritePickFile(count, shot, error, name);
   if (error) RayError = true;
 }

@@ -20,6 +20,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPlainTextEdit;
 class QToolButton;
 class TModellingForm;
@@ -86,8 +87,13 @@ public:
   // distances of the nearest measured picks, in their pick file too.
   QCheckBox* RaySynchronizeDistancies = nullptr;
   // "3D-ray": the network tracer on a 3D raster of the model cuts listed
-  // in the FD panel's Ray3DListBox, slices from "3D y min" to "3D y max".
+  // in Ray3DListBox, slices from "3D y min" to "3D y max".
   QCheckBox* Ray3DCheckBox = nullptr;
+  // Shown while "3D-ray" is ticked: the cut list, the actual model first,
+  // and its "load" button.
+  QGroupBox* Ray3DBox = nullptr;
+  QListWidget* Ray3DListBox = nullptr;
+  QToolButton* Ray3DLoadModels = nullptr;
   // "korvex rasterfile": "DoRaster" also writes the parameter raster as the
   // profile data file ROHDATA/<model>.DAT.
   QCheckBox* RayKorvexFile = nullptr;

@@ -78,10 +78,11 @@ public:
 
   // The rays kept from the last complete reading.
   const TRayPointCache& RayCache() const { return cache_; }
+  // The axis the travel times are projected on: 0 x, 1 y, 2 z.
+  int Project() const;
 
 private:
   TModellingRayPanel* Rays() const;
-  int Project() const;
   // Where a set is drawn: the margins, the image size, the length of the
   // time axis; the screen image also clears its margin bands and takes the
   // rays.

@@ -304,11 +304,11 @@ TEST_F(ModellingRasterTest, RasterBoxesAndModelCutLists) {
     rc->DialogFiles = {env.File("proj/MODEL/b.mod"), env.File("proj/MODEL/c.MOD")};
     return static_cast<int>(platform::mrOk);
   });
-  QTest::mouseClick(rc->Ray3DLoadModels, Qt::LeftButton);
-  ASSERT_EQ(rc->Ray3DListBox->count(), 3);
-  EXPECT_EQ(rc->Ray3DListBox->item(0)->text().toStdString(), model);
-  EXPECT_EQ(rc->Ray3DListBox->item(1)->text(), "B.MOD");
-  EXPECT_EQ(rc->FD3DListBox->count(), 0);
+  QTest::mouseClick(rc->FD3DLoadModels, Qt::LeftButton);
+  ASSERT_EQ(rc->FD3DListBox->count(), 3);
+  EXPECT_EQ(rc->FD3DListBox->item(0)->text().toStdString(), model);
+  EXPECT_EQ(rc->FD3DListBox->item(1)->text(), "B.MOD");
+  EXPECT_EQ(rc->FD3DListBox->item(2)->text(), "C.MOD");
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
+#include "windows/modelling/ModellingTravelTimeImage.h"
 #include "windows/modelling/ModellingWindowTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -421,6 +423,54 @@ TEST_F(DataShotsTest, SynchronizedDistancesInThePickFiles) {
     }
     ASSERT_EQ(ray->CalculatedTravelTimeCount, 4);
     for (std::int32_t i = 1; i <= 4; ++i) EXPECT_LT(PickAt(ray->CalculatedTravelTimes, i).Distance, 1000);
+  }
+}
+
+// With "y-project" chosen for the travel times the nearest measured pick
+// is sought on the y axis, which holds the depths here. Receivers at x 40
+// and 60 m, depths 1 and 2 m (shot 1) and 2 and 1 m (shot 2), all shots
+// at depth 0: on y each computed pick ties at 0 with the measured pick of
+// equal receiver depth of both shots, and the later one wins. So
+// shot 1 / 40 m (depth 1) takes shot 2 / 60 m, shot 1 / 60 m (depth 2)
+// takes shot 2 / 40 m, and shot 2 keeps its own; on x every pick keeps its
+// own.
+TEST_F(DataShotsTest, SynchronizedDistancesOnTheProjectedAxis) {
+  Type(ray->RayDXEdit, "0.5");
+  Type(ray->RayFileNameEdit, "line");
+  Choose(ray->RayOutputType, 2);
+  Choose(ray->SecCoordBox, 0);
+  Tick(ray->CalcRaysCheck, false);
+  Tick(ray->RaySynchronizeDistancies, true);
+  Data({{1, 12.5}, {2, 20}});
+  const double depth[4] = {1, 2, 2, 1}, distance[4] = {101, 102, 201, 202};
+  for (std::size_t i = 0; i < 4; ++i) {
+    TPickRecord& p = ray->DataTravelTimes.LineGraphValues[i];
+    p.RecY = depth[i], p.Distance = distance[i];
+  }
+  QButtonGroup* project = form->TravelTimes->TravelTimeProjectGroup;
+  struct Case {
+    const char* File;
+    double RecX, Depth, OnY, OnX; // the distance taken with y-project and x-project
+  };
+  const Case cases[4] = {{"LINEDATA/linex00000125.PCK", 40, 1, 202, 101},
+                         {"LINEDATA/linex00000125.PCK", 60, 2, 201, 102},
+                         {"LINEDATA/linex00000200.PCK", 40, 2, 201, 201},
+                         {"LINEDATA/linex00000200.PCK", 60, 1, 202, 202}};
+  for (int axis : {1, 0}) {
+    SCOPED_TRACE(axis == 1 ? "y-project" : "x-project");
+    QTest::mouseClick(project->button(axis), Qt::LeftButton);
+    ASSERT_EQ(project->checkedId(), axis);
+    QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+    ASSERT_EQ(ray->MultiFileList, (std::vector<std::string>{"linex00000125", "linex00000200"})) << Dialogs::LastText();
+    for (const Case& c : cases) {
+      const std::vector<TPickRecord> picks = Picks(c.File);
+      ASSERT_EQ(picks.size(), 2u) << c.File;
+      const auto p = std::find_if(picks.begin(), picks.end(), [&](const TPickRecord& k) { return k.RecX == c.RecX; });
+      ASSERT_NE(p, picks.end()) << c.File << " " << c.RecX;
+      EXPECT_EQ(p->ShotY, 0) << c.File;
+      EXPECT_EQ(p->RecY, c.Depth) << c.File << " " << c.RecX;
+      EXPECT_EQ(p->Distance, axis == 1 ? c.OnY : c.OnX) << c.File << " " << c.RecX;
+    }
   }
 }
 
@@ -1057,8 +1107,8 @@ protected:
         form->RasterCommands->DialogFiles = {env.File("proj/MODEL/cut10.MOD")};
         return static_cast<int>(platform::mrOk);
       });
-      QTest::mouseClick(form->RasterCommands->Ray3DLoadModels, Qt::LeftButton);
-      ASSERT_EQ(form->RasterCommands->Ray3DListBox->count(), 2);
+      QTest::mouseClick(ray->Ray3DLoadModels, Qt::LeftButton);
+      ASSERT_EQ(ray->Ray3DListBox->count(), 2);
     }
     Type(ray->RayDXEdit, "5");
     Type(ray->Ray3DYMinEdit, "0");
@@ -1076,15 +1126,31 @@ protected:
 TEST_F(Ray3DTest, TheBoxForcesTheNetworkMethodOnAFreshRaster) {
   Tick(ray->RayCheckRaster, false);
   ASSERT_EQ(ray->RayTracingType->currentIndex(), 1);
+  EXPECT_FALSE(ray->Ray3DBox->isVisibleTo(form));
   Tick(ray->Ray3DCheckBox, true);
+  EXPECT_TRUE(ray->Ray3DBox->isVisibleTo(form));
   EXPECT_TRUE(ray->RayCheckRaster->isChecked());
   EXPECT_EQ(ray->RayTracingType->currentText(), "network");
   EXPECT_FALSE(ray->RayTracingType->isEnabled());
   EXPECT_EQ(ray->SecCoordBox->currentText(), "z-coord.");
-  QListWidget* list = form->RasterCommands->Ray3DListBox;
+  QListWidget* list = ray->Ray3DListBox;
   ASSERT_EQ(list->count(), 1);
   EXPECT_EQ(list->item(0)->text(), "TWO.MOD");
+  // The box's "load" fills its own list after the actual model and empties
+  // the FD panel's cut list.
+  WriteCutAt10();
+  form->RasterCommands->FD3DListBox->addItem("OLD.MOD");
+  Dialogs::QueueModal("ModellingCutsDialog", [this] {
+    form->RasterCommands->DialogFiles = {env.File("proj/MODEL/cut10.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->Ray3DLoadModels, Qt::LeftButton);
+  ASSERT_EQ(list->count(), 2);
+  EXPECT_EQ(list->item(0)->text().toStdString(), Modelling.ModelFileName);
+  EXPECT_EQ(list->item(1)->text(), "CUT10.MOD");
+  EXPECT_EQ(form->RasterCommands->FD3DListBox->count(), 0);
   Tick(ray->Ray3DCheckBox, false);
+  EXPECT_FALSE(ray->Ray3DBox->isVisibleTo(form));
   EXPECT_TRUE(ray->RayTracingType->isEnabled());
   // Reflections are 2D: the box is disabled with them; the exploding
   // reflector unticks it.
@@ -1122,7 +1188,7 @@ TEST_F(Ray3DTest, SlicesBetweenTheCutsAtZeroAndTen) {
 
 TEST_F(Ray3DTest, AnEmptyCutListRastersNothing) {
   ThreeD(false);
-  form->RasterCommands->Ray3DListBox->clear();
+  ray->Ray3DListBox->clear();
   QTest::mouseClick(ray->RayRaster, Qt::LeftButton);
   EXPECT_FALSE(Exists("MODEL/two.FDP"));
   EXPECT_EQ(EnsureModelData().Layers[2].Count, 2);

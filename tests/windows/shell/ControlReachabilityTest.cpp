@@ -256,6 +256,15 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
         collect();
       }
       QTest::mouseClick(Windows.ModellingForm->TomographyButton, Qt::LeftButton);
+      // The ray panel, with the cut group that "3D-ray" shows.
+      QTest::mouseClick(Windows.ModellingForm->RayButton, Qt::LeftButton);
+      if (auto* ray3D = Windows.ModellingForm->findChild<QCheckBox*>("Ray3DCheckBox")) {
+        QTest::mouseClick(ray3D, Qt::LeftButton, {}, QPoint(6, ray3D->height() / 2));
+        EXPECT_TRUE(Windows.ModellingForm->findChild<QWidget*>("Ray3DBox")->isVisibleTo(Windows.ModellingForm));
+        collect();
+        QTest::mouseClick(ray3D, Qt::LeftButton, {}, QPoint(6, ray3D->height() / 2));
+      }
+      QTest::mouseClick(Windows.ModellingForm->RayButton, Qt::LeftButton);
       // The regression window, made for one modal run by its caller.
       SetLinearRegressionPoints({0, 1, 2, 3}, {0, 1, 2, 3}, {1, 2, 3, 4}, 0);
       SetRegressionSegments({1, 2, 4});
