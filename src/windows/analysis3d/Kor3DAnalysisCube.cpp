@@ -165,7 +165,8 @@ void TKor3DAnalysis::BuildCubeControls() {
     Cube3DFullInterpolBox = CubeCombo(f, "Cube3DFullInterpolBox", {"x", "y", "z"});
     Cube3DFullInterpolBox->setCurrentIndex(2);
     in->addWidget(Cube3DFullShadingBox, 0, 0), in->addWidget(Cube3DFullColorBox, 0, 1), in->addWidget(Cube3DFullInterpolBox, 0, 2);
-    in->addWidget(new QLabel("contrast:", f), 1, 0);
+    Cube3DFullIntensityChangeLabel = Named(new QLabel("contrast:", f), "Cube3DFullIntensityChangeLabel");
+    in->addWidget(Cube3DFullIntensityChangeLabel, 1, 0);
     Cube3DFullIntensityChange = CubeSpin(f, "Cube3DFullIntensityChange", 0, 255, 100);
     in->addWidget(Cube3DFullIntensityChange, 1, 1);
     Cube3DFullShowBox = CubeCheck(f, "Cube3DFullShowBox", "show processing box", false);
@@ -289,9 +290,12 @@ void TKor3DAnalysis::ShowCubeControls() {
   Cube3DFillScalePanel->setVisible(!full);
   const bool fullHidden = Cube3DHide->isChecked() && Cube3DFullPlanes->isChecked();
   Cube3DShading->setEnabled(fullHidden);
-  for (QWidget* w : {static_cast<QWidget*>(Cube3DFullShadingBox), static_cast<QWidget*>(Cube3DFullColorBox),
-                     static_cast<QWidget*>(Cube3DFullIntensityChange)})
-    w->setEnabled(fullHidden && Cube3DShading->isChecked());
+  // The shading options mean something only while a shading pass runs, so
+  // they leave the panel instead of standing there greyed.
+  const bool shading = Cube3DShading->isEnabled() && Cube3DShading->isChecked();
+  for (QWidget* w : {static_cast<QWidget*>(Cube3DFullIntensityChangeLabel), static_cast<QWidget*>(Cube3DFullIntensityChange),
+                     static_cast<QWidget*>(Cube3DFullShadingBox), static_cast<QWidget*>(Cube3DFullColorBox)})
+    w->setVisible(shading);
   CubeCutEditsArmed = true;
 }
 

@@ -841,6 +841,14 @@ void TKor3DAnalysis::Show3DViewState() {
   for (QWidget* c : {static_cast<QWidget*>(Cube3DScrollLabel), static_cast<QWidget*>(Cube3DScrollEdit),
                      static_cast<QWidget*>(Cube3DScrollSwitchMode)})
     c->setVisible(Cube3DScrollPlanes->isChecked());
+  // Processed data exist for the cube only once slices came from the work volume.
+  UseEnvelopeData->setEnabled(Volume3DState.SlicesFromWorkVolume);
+  if (VelocityEdit) {
+    const QSignalBlocker quiet(VelocityEdit);
+    VelocityEdit->setText(Q(G(Settings.PlotVelocity, 7)));
+  }
+  // Cube picks are set and removed, never moved.
+  if (ChangeButton) ChangeButton->setEnabled(!v.ThreeDCubeMode);
   settingControls_ = false;
   ShowCubeControls();
 }

@@ -606,6 +606,7 @@ public:
   QComboBox *Cube3DFullShadingBox = nullptr, *Cube3DFullColorBox = nullptr, *Cube3DFullInterpolBox = nullptr,
             *Cube3DValueRangeBox = nullptr;
   QSpinBox* Cube3DFullIntensityChange = nullptr;
+  QLabel* Cube3DFullIntensityChangeLabel = nullptr;
   QSpinBox *CubeCutSizeX = nullptr, *CubeCutSizeY = nullptr, *CubeCutSizeZ = nullptr;
   QLineEdit *Cube3DXcutsEdit = nullptr, *Cube3DycutsEdit = nullptr, *Cube3DZCutsEdit = nullptr,
             *Cube3DStepEdit = nullptr, *Cube3DMinValueEdit = nullptr, *Cube3DMaxValueEdit = nullptr;

@@ -4,6 +4,7 @@
 #include "analysis3d/View3DState.h"
 #include "graphics/TraceDrawing.h"
 #include "model/PlotSettings.h"
+#include "model/Settings.h"
 #include "support/ShellTestSupport.h"
 #include "model/PickSets.h"
 #include "volume3d/CubeParameterFile.h"
@@ -135,19 +136,27 @@ TEST_F(Kor3DAnalysisCubeTest, EachPlaneModeShowsTheGroupBoxesOfItsOptions) {
   struct Row {
     QToolButton* TKor3DAnalysis::*Button;
     const char* Mode;
-    bool Cut, Single, Full, FillScale, ScrollStep;
+    bool Cut, Single, Full, FillScale, ScrollStep, Shading;
   };
   const Row rows[] = {
-      {&TKor3DAnalysis::Cube3DFrontPlanes, "front", true, false, false, true, false},
-      {&TKor3DAnalysis::Cube3DBackPlanes, "back", true, false, false, true, false},
-      {&TKor3DAnalysis::Cube3DScrollPlanes, "scroll", false, true, false, true, true},
-      {&TKor3DAnalysis::Cube3DSinglePlanes, "single", false, true, false, true, false},
-      {&TKor3DAnalysis::Cube3DFullPlanes, "full", false, false, true, false, false},
+      {&TKor3DAnalysis::Cube3DFrontPlanes, "front", true, false, false, true, false, false},
+      {&TKor3DAnalysis::Cube3DBackPlanes, "back", true, false, false, true, false, false},
+      {&TKor3DAnalysis::Cube3DScrollPlanes, "scroll", false, true, false, true, true, false},
+      {&TKor3DAnalysis::Cube3DSinglePlanes, "single", false, true, false, true, false, false},
+      {&TKor3DAnalysis::Cube3DFullPlanes, "full", false, false, true, false, false, true},
   };
   const auto shown = [this](const char* name) {
     auto* box = w->findChild<QWidget*>(name);
     return box && box->isVisibleTo(w);
   };
+  const char* const shadingOptions[] = {"Cube3DFullIntensityChangeLabel", "Cube3DFullIntensityChange",
+                                        "Cube3DFullShadingBox", "Cube3DFullColorBox"};
+  // "shading" is ticked in the hidden full display; elsewhere it is greyed
+  // and its options are gone, though the box stays ticked.
+  QTest::mouseClick(w->Cube3DFullPlanes, Qt::LeftButton);
+  ASSERT_TRUE(w->Cube3DHide->isChecked());
+  Tick(w->Cube3DShading);
+  ASSERT_TRUE(w->Cube3DShading->isChecked());
   for (const Row& r : rows) {
     QTest::mouseClick(w->*r.Button, Qt::LeftButton);
     ASSERT_TRUE((w->*r.Button)->isChecked()) << r.Mode;
@@ -156,12 +165,50 @@ TEST_F(Kor3DAnalysisCubeTest, EachPlaneModeShowsTheGroupBoxesOfItsOptions) {
     EXPECT_EQ(shown("Cube3DFullBox"), r.Full) << r.Mode;
     EXPECT_EQ(shown("Cube3DFillScalePanel"), r.FillScale) << r.Mode;
     EXPECT_EQ(shown("Cube3DScrollEdit"), r.ScrollStep) << r.Mode;
+    EXPECT_EQ(w->Cube3DShading->isEnabled(), r.Shading) << r.Mode;
+    for (const char* option : shadingOptions) EXPECT_EQ(shown(option), r.Shading) << r.Mode << " " << option;
   }
+  // In the full display the options follow "shading" and "hide".
+  const auto options = [&](bool expected, const char* what) {
+    for (const char* option : shadingOptions) EXPECT_EQ(shown(option), expected) << what << " " << option;
+  };
+  Tick(w->Cube3DShading);
+  options(false, "shading off");
+  Tick(w->Cube3DShading);
+  options(true, "shading on again");
+  Tick(w->Cube3DHide);
+  EXPECT_FALSE(w->Cube3DShading->isEnabled());
+  options(false, "hide off");
+  Tick(w->Cube3DHide);
+  options(true, "hide on again");
+  EXPECT_EQ(w->findChild<QLabel*>("Cube3DFullIntensityChangeLabel")->text(), QString("contrast:"));
   // Each box holds its own controls.
   EXPECT_EQ(w->CubeCutSizeX->parentWidget(), w->Cube3DCutBox);
   EXPECT_EQ(w->Cube3DZCutsEdit->parentWidget()->parentWidget(), w->Cube3DSingleBox);
   EXPECT_EQ(w->Cube3DFullShadingBox->parentWidget(), w->Cube3DFullBox);
   EXPECT_EQ(w->Cube3DScale->parentWidget(), w->Cube3DFillScalePanel);
+}
+
+TEST_F(Kor3DAnalysisCubeTest, ViewStateFollowsTheWorkVolumeTheVelocityAndTheCubeMode) {
+  Settings.PlotVelocity = 0.125f;
+  Volume3DState.SlicesFromWorkVolume = false;
+  EnterCube();
+  EXPECT_FALSE(w->UseEnvelopeData->isEnabled());
+  EXPECT_EQ(w->VelocityEdit->text(), QString("0.125"));
+  EXPECT_FALSE(w->ChangeButton->isEnabled());
+  // Slices taken from the work volume offer its data to the cube.
+  Volume3DState.SlicesFromWorkVolume = true;
+  Settings.PlotVelocity = 0.0875f;
+  Tick(w->Cube3DHide);
+  EXPECT_TRUE(w->UseEnvelopeData->isEnabled());
+  EXPECT_EQ(w->VelocityEdit->text(), QString("0.0875"));
+  Volume3DState.SlicesFromWorkVolume = false;
+  Tick(w->Cube3DHide);
+  EXPECT_FALSE(w->UseEnvelopeData->isEnabled());
+  // Outside the cube picks may be moved again.
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  ASSERT_FALSE(View3D.ThreeDCubeMode);
+  EXPECT_TRUE(w->ChangeButton->isEnabled());
 }
 
 TEST_F(Kor3DAnalysisCubeTest, PlaneAndOptionControlsRedraw) {

@@ -348,6 +348,12 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
         planes->click();
         collect();
       }
+      // The shading options show only while the hidden full display shades.
+      k.Cube3DFullPlanes->click();
+      k.Cube3DShading->click();
+      EXPECT_TRUE(k.Cube3DFullShadingBox->isVisibleTo(&k));
+      collect();
+      k.Cube3DShading->click();
       k.SpeedButton1->click();
       // The display-processing dialog, the table editors and the individual cut.
       platform::Dialogs::QueueModal("Kor3DProcessingForm", [&] {
