@@ -178,6 +178,8 @@ void TModellingPrint::print1Click() {
   if (PlotSettings.ShowIsolines && rasterShown)
     DrawIsolines(canvas, raster->AdditionalRasterFileName, left, v.ZoomXMin, v.ZoomXMax, v.ZoomZMin, v.ZoomZMax,
                  v.XPerPixel, v.ZPerPixel, top, TRect{left, top, right, top + height});
+  // The rays lie on the model as on the screen, at the page's scales.
+  if (ModellingPrintHooks.DrawRaysOnCanvas) ModellingPrintHooks.DrawRaysOnCanvas(canvas, left, top, right, top + height);
   if (colorBar)
     DrawColorBar(canvas, clWhite, right + Pixels(0.25f, px), top + height / 10,
                  static_cast<int>(0.6f * kColorBarWidth * px) - 2, height * 4 / 5, "AMPLITUDE");

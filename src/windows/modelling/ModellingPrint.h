@@ -15,12 +15,15 @@ class TCanvas;
 class TModellingForm;
 
 // Draws the travel times of a kind (0 data, 1 calculated) into the page
-// area beside the plot (left, top, width, height), with the given length of
+// area below the plot (left, top, width, height), with the given length of
 // the position axis in pixels. Set by the travel-time display; unset, no
-// travel times are printed.
+// travel times or rays are printed.
 struct TModellingPrintHooks {
   std::function<void(TCanvas& c, int kind, int left, int top, int width, int height, int positionAxisLength)>
       DrawTravelTimesOnCanvas;
+  // Draws the rays into the model plot on the page (its pixel rectangle
+  // left, top, right, bottom), at the model image's range and scales.
+  std::function<void(TCanvas& c, int left, int top, int right, int bottom)> DrawRaysOnCanvas;
 };
 inline TModellingPrintHooks ModellingPrintHooks;
 

@@ -75,6 +75,10 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
                                                     int axisLength) {
     if (self) self->PrintSet(c, kind, left, top, width, height, axisLength);
   };
+  ModellingPrintHooks.DrawRaysOnCanvas = [self = QPointer<TModellingTravelTimeImage>(this)](
+                                             TCanvas& c, int left, int top, int right, int bottom) {
+    if (self) self->PrintRays(c, left, top, right, bottom);
+  };
   Image2View = new TImageMouseView(&Image2, form);
   Image2View->setObjectName("Image2");
   Image2.OnRepaint = [this] { Image2View->update(); };
@@ -275,13 +279,13 @@ void TModellingTravelTimeImage::ShowRaysButtonClick() {
   showTomographyRays_ = false;
 }
 
-void TModellingTravelTimeImage::PlotTomographyDataRays() {
+void TModellingTravelTimeImage::PlotTomographyDataRays(const TRayTarget& t) {
   auto* tomo = form_->findChild<TModellingTomographyPanel*>("TomographyPanel");
   if (!tomo || tomo->TomographyDataFileName.empty()) return;
   const TModelImageGlobals& m = ModelImage;
   TTomographyRayView v;
   v.ZoomXMin = m.ZoomXMin, v.ZoomZMin = m.ZoomZMin, v.XPerPixel = m.XPerPixel, v.ZPerPixel = m.ZPerPixel;
-  v.Left = m.AxisMarginLeft, v.Top = m.AxisMarginTop;
+  v.Left = t.Left, v.Top = t.Top;
   v.Step = TomographyParameters.ShowRayStep;
   v.YAsDepth = Rays()->SecCoordBox->currentIndex() == 0;
   v.Seismic = Seismic();
@@ -290,7 +294,7 @@ void TModellingTravelTimeImage::PlotTomographyDataRays() {
   v.VMin = TomographyParameters.ShowRayMinVelocity, v.VMax = TomographyParameters.ShowRayMaxVelocity;
   v.ColorIndexBase = PlotSettings.ColorIndexBase;
   v.LineColor = Settings.SymbolFont.Color;
-  TCanvas& c = form_->Image1.Canvas();
+  TCanvas& c = *t.Canvas;
   c.Font = Settings.SymbolFont;
   v.CrossHalf = c.TextHeight("x") / 6;
   TDisplayPlan plan;
@@ -353,7 +357,8 @@ void TModellingTravelTimeImage::PlotTravelTimesAndRays() {
   TModellingRayPanel* rays = Rays();
   const bool data = rays->datatraveltimes1->isChecked(), calc = rays->calctraveltimes1->isChecked();
   StatisticsLines.clear();
-  if (showTomographyRays_) PlotTomographyDataRays();
+  tomographyRaysShown_ = showTomographyRays_;
+  if (showTomographyRays_) PlotTomographyDataRays(ScreenRayTarget());
   if (!data && !calc) return;
   // The first pair's range may have been set with its signals blocked.
   for (const auto& [b, a] : {std::pair{HorScrollBar2, form_->HorScrollBar1}, std::pair{VerScrollBar2, form_->VerScrollBar1}}) {
@@ -464,17 +469,31 @@ void TModellingTravelTimeImage::PlotSet(TCanvas& c, const TSetArea& area, TotalL
     }
     c.Brush = TBrush{};
   }
-  if (area.Screen && computed && rays->calcrays1->isChecked()) PlotRays();
+  if (area.Screen && computed && rays->calcrays1->isChecked()) PlotRays(ScreenRayTarget());
 }
 
-void TModellingTravelTimeImage::PlotRays() {
+TModellingTravelTimeImage::TRayTarget TModellingTravelTimeImage::ScreenRayTarget() const {
+  const TModelImageGlobals& m = ModelImage;
+  return TRayTarget{&form_->Image1.Canvas(), m.AxisMarginLeft, m.AxisMarginTop, form_->Image1.Width(),
+                    form_->Image1.Height(), true};
+}
+
+void TModellingTravelTimeImage::PrintRays(TCanvas& c, int left, int top, int right, int bottom) {
+  const TRayTarget page{&c, left, top, right, bottom, false};
+  if (tomographyRaysShown_) PlotTomographyDataRays(page);
+  // As on the screen, the rays belong to the computed set's drawing.
+  TModellingRayPanel* rays = Rays();
+  if (rays->calctraveltimes1->isChecked() && rays->calcrays1->isChecked()) PlotRays(page);
+}
+
+void TModellingTravelTimeImage::PlotRays(const TRayTarget& t) {
   const TModelImageGlobals& m = ModelImage;
   TModellingRayPanel* rays = Rays();
-  TCanvas& c = form_->Image1.Canvas();
+  TCanvas& c = *t.Canvas;
   TRayPlotView v;
   v.ZoomXMin = m.ZoomXMin, v.ZoomZMin = m.ZoomZMin, v.XPerPixel = m.XPerPixel, v.ZPerPixel = m.ZPerPixel;
-  v.Left = m.AxisMarginLeft, v.Top = m.AxisMarginTop;
-  v.ImageWidth = form_->Image1.Width(), v.ImageHeight = form_->Image1.Height();
+  v.Left = t.Left, v.Top = t.Top;
+  v.ImageWidth = t.ClipRight, v.ImageHeight = t.ClipBottom;
   v.Decimation = TravelTimeImage.RayDecimation;
   v.Pen.BoldFont = Settings.SymbolFont.Style == platform::fsBold;
   v.Pen.HighlightedShot = ViewShotNumberInBold->value();
@@ -483,51 +502,64 @@ void TModellingTravelTimeImage::PlotRays() {
   std::vector<std::string> files;
   for (const std::string& name : rays->MultiFileList)
     files.push_back(platform::ResolveExisting(platform::JoinPath(Settings.ProjectDirectory, "ASCII/" + name + ".NRA")));
-  if (files != cachedFiles_) cache_.Cached = false;
+  // The screen's cache holds only the points its view showed; the page,
+  // which shows the whole model, reads the files into a cache of its own.
+  TRayPointCache pageCache;
+  TRayPointCache& cache = t.Screen ? cache_ : pageCache;
+  if (t.Screen && files != cachedFiles_) cache_.Cached = false;
   const bool colouring = colorraysbasedontraveltimedifferences1->isChecked() && colorrayPanel->isVisibleTo(form_);
-  if (cache_.Cached) {
-    TRayColouring col;
-    if (colouring) {
-      TPairingOptions o;
-      o.AllCoordinates = !rays->differencesprojection1->isChecked();
-      o.ProjectAxis = Project();
-      o.Tolerance = TravelTimeImage.PositionTolerance;
-      const TTravelTimeDifferences d =
-          TravelTimeDifferences(rays->DataTravelTimes.LineGraphValues.data(),
-                                Usable(rays->DataTravelTimes, rays->DataTravelTimeCount),
-                                rays->CalculatedTravelTimes.LineGraphValues.data(),
-                                Usable(rays->CalculatedTravelTimes, rays->CalculatedTravelTimeCount), o);
-      TravelTimeImage.ColourRmsDeviation = d.Rms;
-      col.On = true;
-      col.Data = rays->DataTravelTimes.LineGraphValues.data();
-      col.DataCount = Usable(rays->DataTravelTimes, rays->DataTravelTimeCount);
-      col.Calc = rays->CalculatedTravelTimes.LineGraphValues.data();
-      col.CalcCount = Usable(rays->CalculatedTravelTimes, rays->CalculatedTravelTimeCount);
-      col.Tolerance = TravelTimeImage.PositionTolerance;
-      col.SecondIsZ = rays->SecCoordBox->currentIndex() == 1;
-      col.Rms = d.Rms, col.Smallest = d.SmallestAbsolute, col.Largest = d.LargestAbsolute;
-      col.Factor = colorraySpinEdit->value();
-    }
-    const TRayDrawing all = DrawCachedRays(cache_, v, false, col);
-    TravelTimeImage.GreenRayCount = all.Green, TravelTimeImage.BlueRayCount = all.Blue;
-    TravelTimeImage.RedRayCount = all.Red;
-    Paint(c, all.Plan);
-    if (v.Pen.HighlightedShot > 0) Paint(c, DrawCachedRays(cache_, v, true, col).Plan);
-    // The ray discretization "high" is step 1.
-    if (all.Unmatched && colouring && RayParameters.RayDiscretisation != 1)
-      platform::ShowWarning("Please use high ray discretization for ray tracing");
-  } else {
-    const TRayReading read = ReadRayFiles(files, v, cache_);
-    Paint(c, read.Plan);
+  if (!cache.Cached) {
+    const TRayReading read = ReadRayFiles(files, v, cache);
+    // A complete reading is drawn on the page from its cache, as the
+    // screen draws it from the next redraw on.
+    if (t.Screen || !cache.Cached) Paint(c, read.Plan);
     if (read.Stopped) return;
-    cachedFiles_ = files;
-    if (!cache_.Cached && colouring) {
-      platform::ShowWarning(
-          "too many rays for colouring based on traveltime differences - please use higher output-scale for raytracing");
-      const QSignalBlocker block(colorraysbasedontraveltimedifferences1);
-      colorraysbasedontraveltimedifferences1->setChecked(false);
+    if (t.Screen) {
+      cachedFiles_ = files;
+      if (!cache_.Cached && colouring) {
+        platform::ShowWarning("too many rays for colouring based on traveltime differences - please use higher "
+                              "output-scale for raytracing");
+        const QSignalBlocker block(colorraysbasedontraveltimedifferences1);
+        colorraysbasedontraveltimedifferences1->setChecked(false);
+      }
+    }
+    if (t.Screen || !cache.Cached) {
+      c.Pen = TPen{};
+      return;
     }
   }
+  TRayColouring col;
+  if (colouring) {
+    TPairingOptions o;
+    o.AllCoordinates = !rays->differencesprojection1->isChecked();
+    o.ProjectAxis = Project();
+    o.Tolerance = TravelTimeImage.PositionTolerance;
+    const TTravelTimeDifferences d =
+        TravelTimeDifferences(rays->DataTravelTimes.LineGraphValues.data(),
+                              Usable(rays->DataTravelTimes, rays->DataTravelTimeCount),
+                              rays->CalculatedTravelTimes.LineGraphValues.data(),
+                              Usable(rays->CalculatedTravelTimes, rays->CalculatedTravelTimeCount), o);
+    if (t.Screen) TravelTimeImage.ColourRmsDeviation = d.Rms;
+    col.On = true;
+    col.Data = rays->DataTravelTimes.LineGraphValues.data();
+    col.DataCount = Usable(rays->DataTravelTimes, rays->DataTravelTimeCount);
+    col.Calc = rays->CalculatedTravelTimes.LineGraphValues.data();
+    col.CalcCount = Usable(rays->CalculatedTravelTimes, rays->CalculatedTravelTimeCount);
+    col.Tolerance = TravelTimeImage.PositionTolerance;
+    col.SecondIsZ = rays->SecCoordBox->currentIndex() == 1;
+    col.Rms = d.Rms, col.Smallest = d.SmallestAbsolute, col.Largest = d.LargestAbsolute;
+    col.Factor = colorraySpinEdit->value();
+  }
+  const TRayDrawing all = DrawCachedRays(cache, v, false, col);
+  if (t.Screen) {
+    TravelTimeImage.GreenRayCount = all.Green, TravelTimeImage.BlueRayCount = all.Blue;
+    TravelTimeImage.RedRayCount = all.Red;
+  }
+  Paint(c, all.Plan);
+  if (v.Pen.HighlightedShot > 0) Paint(c, DrawCachedRays(cache, v, true, col).Plan);
+  // The ray discretization "high" is step 1.
+  if (t.Screen && all.Unmatched && colouring && RayParameters.RayDiscretisation != 1)
+    platform::ShowWarning("Please use high ray discretization for ray tracing");
   c.Pen = TPen{};
 }
 

@@ -2,9 +2,9 @@
 // while a travel-time set is shown) with its scroll bars, the display
 // controls of the two pick sets (points, lines, projection, highlighted
 // shot, ray colouring), the drawing of the sets and of the rays of the last
-// ray run into the model image, the difference statistics written into the
-// image, and the time range of the image. The drawing plans are
-// traveltimes/TravelTimeDisplay.
+// ray run into the model image (and onto the printed page), the difference
+// statistics written into the image, and the time range of the image. The
+// drawing plans are traveltimes/TravelTimeDisplay.
 #pragma once
 #include "graphics/Canvas.h"
 #include "traveltimes/TravelTimeDisplay.h"
@@ -43,6 +43,11 @@ public:
   void ComputeTravelTimeViewRange();
   // The rays are read from their files at the next redraw.
   void InvalidateRays() { cache_.Cached = false; }
+  // The rays on the printed page, into the model plot whose pixel rectangle
+  // is given (the model image's range and scales are then the page's): the
+  // rays of the last ray run as the screen draws them, and the tomography
+  // rays while the screen shows them.
+  void PrintRays(TCanvas& c, int left, int top, int right, int bottom);
   // The difference menu items: tick, bin, colouring panel, redraw.
   void DifferencesClick(bool allCoordinates);
   // "show rays" of the tomography panel: the rays of the tomography data
@@ -93,7 +98,17 @@ private:
   void PlotSet(TCanvas& c, const TSetArea& area, TotalLineGraphRecord& set, std::int32_t count, bool computed);
   // A set of a kind (0 data, 1 calculated) on the printed page.
   void PrintSet(TCanvas& c, int kind, int left, int top, int width, int height, int axisLength);
-  void PlotRays();
+  // Where rays are drawn: a canvas, the model plot's left and top margins
+  // and the pixel rectangle a ray point must lie in (the screen's model
+  // image, or the model plot on the page). Only the screen keeps the ray
+  // cache, the colour counts and the messages.
+  struct TRayTarget {
+    TCanvas* Canvas = nullptr;
+    int Left = 0, Top = 0, ClipRight = 0, ClipBottom = 0;
+    bool Screen = true;
+  };
+  TRayTarget ScreenRayTarget() const;
+  void PlotRays(const TRayTarget& t);
   // The statistics of the ticked difference item written into Image2
   // (for the highlighted shot alone: nothing when nothing pairs).
   void DrawStatisticsFor(bool highlightedOnly);
@@ -103,8 +118,10 @@ private:
   TRayPointCache cache_;
   std::vector<std::string> cachedFiles_;
   void BuildShowRaysControls();
-  void PlotTomographyDataRays();
+  void PlotTomographyDataRays(const TRayTarget& t);
   // Set by "show rays" for its redraw.
   bool showTomographyRays_ = false;
+  // The screen shows them (until the next redraw).
+  bool tomographyRaysShown_ = false;
   bool onlyShotRec_ = false;
 };

@@ -14,7 +14,10 @@
 #include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/modelling/ModellingTravelTimeImage.h"
 #include "windows/modelling/ModellingRayPanel.h"
+#include "windows/modelling/ModellingTomographyPanel.h"
+#include "windows/modelling/ModellingWindowTestSupport.h"
 #include "interpretation/PickFiles.h"
+#include "platform/Rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +26,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -40,7 +44,8 @@ protected:
   void SetUp() override {
     CreateStartupWindows();
     Settings.ProjectDirectory = env.File("proj");
-    for (const char* f : {"proj/MODEL", "proj/ROHDATA"}) platform::CreateDirectories(env.File(f));
+    for (const char* f : {"proj/MODEL", "proj/ROHDATA", "proj/LINEDATA", "proj/ASCII"})
+      platform::CreateDirectories(env.File(f));
     Modelling = TModellingGlobals{};
     ModelTable = TModelTableGlobals{};
     ModelImage = TModelImageGlobals{};
@@ -115,7 +120,78 @@ protected:
     return best;
   }
 
+  // Picks loaded through the travel-time menu; the set is then shown.
+  void LoadPicks(bool data, const std::vector<TPickRecord>& picks, const std::string& name) {
+    ray = form->findChild<TModellingRayPanel*>("RayPanel");
+    ASSERT_NE(ray, nullptr);
+    modellingtest::LoadPicksThroughMenu(ray, data, picks, name);
+    ASSERT_TRUE((data ? ray->datatraveltimes1 : ray->calctraveltimes1)->isChecked()) << Dialogs::LastText();
+    ASSERT_EQ(data ? ray->DataTravelTimeCount : ray->CalculatedTravelTimeCount,
+              static_cast<std::int32_t>(picks.size()));
+  }
+
+  // The model plot on a page: its left edge and the row of z = 25 from the
+  // red boundary of layer 2 (drawn over x 0..100; the model points are
+  // unticked so that nothing red sticks out of it), its size from the
+  // printed axis lengths, so the page's scales are the model's 100 x 50 over
+  // that size.
+  struct TPagePlot {
+    int Left = 0, Top = 0;
+    float XPerPixel = 0, ZPerPixel = 0;
+    int X(double x) const { return Left + platform::Round32(x / XPerPixel); }
+    int Z(double z) const { return Top + platform::Round32(z / ZPerPixel); }
+  };
+  static TPagePlot PlotOnPage(const QImage& page) {
+    TPagePlot p;
+    int row = 0;
+    LongestRedRun(page, row);
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+    while (p.Left < page.width() && !red(page.pixel(p.Left, row))) ++p.Left;
+    const int width = static_cast<int>(std::lround(PrintSettings.PrintXAxisLength * kDpi / 2.54));
+    const int height = static_cast<int>(std::lround(PrintSettings.PrintYAxisLength * kDpi / 2.54));
+    p.XPerPixel = 100.0f / static_cast<float>(width);
+    p.ZPerPixel = 50.0f / static_cast<float>(height);
+    p.Top = row - platform::Round32(25 / p.ZPerPixel);
+    return p;
+  }
+  // Pixels of a colour on the page, and whether one lies within a pixel of
+  // (x, y).
+  static std::vector<QPoint> PixelsOf(const QImage& page, QRgb colour) {
+    std::vector<QPoint> found;
+    for (int y = 0; y < page.height(); ++y)
+      for (int x = 0; x < page.width(); ++x)
+        if (page.pixel(x, y) == colour) found.emplace_back(x, y);
+    return found;
+  }
+  static bool Near(const std::vector<QPoint>& pixels, int x, int y) {
+    return std::any_of(pixels.begin(), pixels.end(),
+                       [x, y](const QPoint& p) { return std::abs(p.x() - x) <= 1 && std::abs(p.y() - y) <= 1; });
+  }
+  // A straight line from (x0, z0) to (x1, z1) in model units on the page:
+  // every point of it has a pixel of the colour within one pixel of where
+  // the page's scale puts it, and every pixel of the colour lies on it.
+  static void ExpectLineOnPage(const QImage& page, const TPagePlot& plot, QRgb colour, double x0, double z0,
+                               double x1, double z1) {
+    const std::vector<QPoint> pixels = PixelsOf(page, colour);
+    ASSERT_FALSE(pixels.empty());
+    for (int k = 0; k <= 100; ++k) {
+      const double f = k / 100.0;
+      const double x = x0 + f * (x1 - x0), z = z0 + f * (z1 - z0);
+      EXPECT_TRUE(Near(pixels, plot.X(x), plot.Z(z))) << "no line pixel at x " << x << ", z " << z;
+    }
+    const double ax = plot.X(x0), ay = plot.Z(z0), bx = plot.X(x1), by = plot.Z(z1);
+    const double length = std::hypot(bx - ax, by - ay);
+    for (const QPoint& p : pixels) {
+      const double off = std::fabs((bx - ax) * (ay - p.y()) - (ax - p.x()) * (by - ay)) / length;
+      const double along = ((p.x() - ax) * (bx - ax) + (p.y() - ay) * (by - ay)) / length;
+      EXPECT_LE(off, 1.5) << "pixel (" << p.x() << ", " << p.y() << ") off the line";
+      EXPECT_GE(along, -1.5);
+      EXPECT_LE(along, length + 1.5);
+    }
+  }
+
   testsupport::ShellEnvironment env{"Korvexw"};
+  TModellingRayPanel* ray = nullptr;
   TModellingForm* form = nullptr;
   TModellingPrint* print = nullptr;
   std::shared_ptr<platform::TPageImagePrinter> printer;
@@ -210,28 +286,13 @@ TEST_F(ModellingPrintTest, CancelPrintsNothingAndABadPrinterSaysSo) {
 // The measured travel times are printed below the model: crosses in the
 // set's colour, none with the points item unticked.
 TEST_F(ModellingPrintTest, TheTravelTimesArePrintedAsCrosses) {
-  platform::CreateDirectories(env.File("proj/LINEDATA"));
-  TotalLineGraphRecord set;
+  std::vector<TPickRecord> picks;
   for (int x = 10; x <= 90; x += 20) {
     TPickRecord p{};
     p.ShotX = 0, p.RecX = x, p.Time = x, p.ShotNo = 1, p.Distance = x;
-    set.LineGraphValues.push_back(p);
+    picks.push_back(p);
   }
-  std::int32_t count = static_cast<std::int32_t>(set.LineGraphValues.size());
-  bool error = false;
-  WritePickFile(count, set, error, "direct");
-  ASSERT_FALSE(error);
-  TModellingRayPanel* ray = form->findChild<TModellingRayPanel*>("RayPanel");
-  ASSERT_NE(ray, nullptr);
-  const std::string file = env.File("proj/LINEDATA/direct.PCK");
-  Dialogs::QueueModal("ModellingTravelTimeDialog", [ray, file] {
-    ray->DialogFiles = {file};
-    ray->DialogFilterIndex = 1;
-    return static_cast<int>(platform::mrOk);
-  });
-  ray->loadtraveltimes1->trigger();
-  ASSERT_TRUE(ray->datatraveltimes1->isChecked()) << Dialogs::LastText();
-  ASSERT_EQ(ray->DataTravelTimeCount, count);
+  LoadPicks(true, picks, "direct");
   // A colour nothing else on the page has, without the lines.
   ray->DataTravelTimes.LineGraphHeader.PickColor = 0xFF00FF;
   form->TravelTimes->showtraveltimelines0->setChecked(false);
@@ -256,6 +317,126 @@ TEST_F(ModellingPrintTest, TheTravelTimesArePrintedAsCrosses) {
   PressPrint();
   ASSERT_FALSE(printer->Pages().empty()) << Dialogs::LastText();
   EXPECT_EQ(crossPixels(printer->Pages().back(), topmost), 0);
+}
+
+// The computed pick of a shot at (20, 40) recorded at (80, 10) (second
+// coordinate y), and its ray in CALC.NRA (z before x): from the receiver
+// straight to the source.
+TPickRecord RayPick(double time) {
+  TPickRecord p{};
+  p.ShotX = 20, p.ShotY = 40, p.RecX = 80, p.RecY = 10, p.Time = time, p.ShotNo = 1, p.Distance = 60;
+  return p;
+}
+
+class ModellingPrintRaysTest : public ModellingPrintTest {
+protected:
+  void SetUp() override {
+    TravelTimeImage = TTravelTimeImageGlobals{};
+    ModellingPrintTest::SetUp();
+    if (HasFatalFailure()) return;
+    testsupport::WriteText(env.File("proj/ASCII/CALC.NRA"), "/\n10 80\n40 20\n/\n");
+    LoadPicks(false, {RayPick(60)}, "calc");
+    ASSERT_EQ(ray->MultiFileList, (std::vector<std::string>{"CALC"}));
+    // Only the rays in the page's colours: no computed lines or crosses,
+    // no model crosses.
+    form->TravelTimes->showtraveltimepoints2->setChecked(false);
+    form->TravelTimes->showtraveltimelines1->setChecked(false);
+    if (!form->showmodelpoints1->isChecked()) form->showmodelpoints1->trigger();
+    form->showmodelpoints1->trigger();
+    ASSERT_FALSE(ModelImage.ShowPoints);
+  }
+  static constexpr QRgb kShot1 = qRgb(0, 128, 0);
+};
+
+// The ray lands on the printed model where the page's scale puts it, in the
+// shot's colour, also while the screen shows only part of the model (its
+// cache then holds only the part in view); none with the rays off.
+TEST_F(ModellingPrintRaysTest, TheRayIsPrintedOnTheModelAtThePagesScale) {
+  ASSERT_TRUE(ZoomToRectangle(ModelPixelX(50), ModelPixelZ(0), ModelPixelX(100), ModelPixelZ(50)));
+  form->RedrawModel(false);
+  ray->calcrays1->trigger();
+  ASSERT_TRUE(ray->calcrays1->isChecked());
+  ASSERT_TRUE(form->TravelTimes->RayCache().Cached);
+  ASSERT_EQ(form->TravelTimes->RayCache().Count, 1) << "the source end lies outside the zoomed view";
+  PressPrint();
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  const QImage& page = printer->Pages()[0];
+  const TPagePlot plot = PlotOnPage(page);
+  ExpectLineOnPage(page, plot, kShot1, 80, 10, 20, 40);
+  // Rays off: none.
+  ray->calcrays1->trigger();
+  ASSERT_FALSE(ray->calcrays1->isChecked());
+  PressPrint();
+  ASSERT_FALSE(printer->Pages().empty()) << Dialogs::LastText();
+  EXPECT_TRUE(PixelsOf(printer->Pages().back(), kShot1).empty());
+}
+
+// On the page the rays take the colours of their time differences, and the
+// highlighted shot with "hide other shots" leaves the other shots out.
+TEST_F(ModellingPrintRaysTest, ThePrintedRaysTakeTheColoursOfTheirTimeDifferences) {
+  // A second ray of the shot, from (60, 5), drawn first (the ray from 80
+  // then ends on top at the shared source): measured 2 ms later at 80 and
+  // 8 ms earlier at 60, so RMS = sqrt((4 + 64) / 2) = 5.83.
+  TPickRecord second = RayPick(40);
+  second.RecX = 60, second.RecY = 5, second.Distance = 40;
+  testsupport::WriteText(env.File("proj/ASCII/CALC.NRA"), "/\n5 60\n40 20\n/\n10 80\n40 20\n/\n");
+  LoadPicks(false, {RayPick(60), second}, "calc");
+  second.Time = 32;
+  LoadPicks(true, {RayPick(62), second}, "meas");
+  ray->calcrays1->trigger();
+  Dialogs::QueueInput(std::string("0.5"));
+  ray->differencesall1->trigger();
+  modellingtest::Tick(form->TravelTimes->colorraysbasedontraveltimedifferences1, true);
+  ASSERT_EQ(TravelTimeImage.GreenRayCount, 1) << Dialogs::LastText();
+  PressPrint();
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  const TPagePlot plot = PlotOnPage(printer->Pages()[0]);
+  // With the factor 100 |d| = 2 is lime, d = -8 red (computed larger).
+  ExpectLineOnPage(printer->Pages()[0], plot, qRgb(0, 255, 0), 80, 10, 20, 40);
+  const std::vector<QPoint> red = PixelsOf(printer->Pages()[0], qRgb(255, 0, 0));
+  for (double f : {0.1, 0.3, 0.7, 0.9}) EXPECT_TRUE(Near(red, plot.X(60 - 40 * f), plot.Z(5 + 35 * f))) << f;
+  EXPECT_TRUE(PixelsOf(printer->Pages()[0], kShot1).empty());
+  // The factor 20: 1.17 < 2, so the first ray turns blue (computed smaller).
+  form->TravelTimes->colorraySpinEdit->setValue(20);
+  PressPrint();
+  ASSERT_FALSE(printer->Pages().empty()) << Dialogs::LastText();
+  ExpectLineOnPage(printer->Pages()[0], plot, qRgb(0, 0, 255), 80, 10, 20, 40);
+  EXPECT_TRUE(PixelsOf(printer->Pages()[0], qRgb(0, 255, 0)).empty());
+  // Shot 2 highlighted, the others hidden: no ray on the page.
+  form->TravelTimes->ViewShotNumberInBold->setValue(2);
+  modellingtest::Tick(form->TravelTimes->ViewShotNumberInBoldWithoutOtherShots, true);
+  PressPrint();
+  ASSERT_FALSE(printer->Pages().empty()) << Dialogs::LastText();
+  EXPECT_TRUE(PixelsOf(printer->Pages()[0], qRgb(0, 0, 255)).empty());
+}
+
+// The tomography rays of "show rays" are printed while the screen shows
+// them; after a plain redraw neither shows them.
+TEST_F(ModellingPrintRaysTest, TheTomographyRaysArePrintedWhileShown) {
+  auto* tomo = form->findChild<TModellingTomographyPanel*>("TomographyPanel");
+  ASSERT_NE(tomo, nullptr);
+  QTest::mouseClick(form->TomographyButton, Qt::LeftButton);
+  // One ray straight down from (60, 0, 5) to (60, 0, 45) in the font's
+  // colour, fuchsia, set apart from the model's black and red.
+  const std::uint32_t fontColour = Settings.SymbolFont.Color;
+  Settings.SymbolFont.Color = 0xFF00FF;
+  constexpr QRgb fuchsia = qRgb(255, 0, 255);
+  const std::string file = env.File("proj/ASCII/rays.tom");
+  testsupport::WriteText(file, "0.04 1 60 0 5 60 0 45\n");
+  tomo->TomographyDataFileName = file;
+  modellingtest::Type(tomo->ShowNRayEdit, "1");
+  ray->SecCoordBox->setCurrentIndex(1);
+  QTest::mouseClick(form->TravelTimes->ShowRaysButton, Qt::LeftButton);
+  PressPrint();
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  const QImage& page = printer->Pages()[0];
+  const TPagePlot plot = PlotOnPage(page);
+  ExpectLineOnPage(page, plot, fuchsia, 60, 5, 60, 45);
+  // The print's replot ends the screen's show, so the next page has none.
+  PressPrint();
+  Settings.SymbolFont.Color = fontColour;
+  ASSERT_FALSE(printer->Pages().empty()) << Dialogs::LastText();
+  EXPECT_TRUE(PixelsOf(printer->Pages()[0], fuchsia).empty());
 }
 
 } // namespace

@@ -85,22 +85,8 @@ protected:
     LoadModelFile(form, file, "two");
     Dialogs::Reset();
   }
-  // picks written as LINEDATA/<name>.PCK and loaded through the menu.
   void Load(bool data, const std::vector<TPickRecord>& picks, const std::string& name) {
-    TotalLineGraphRecord set;
-    set.LineGraphValues = picks;
-    std::int32_t count = static_cast<std::int32_t>(picks.size());
-    bool error = false;
-    WritePickFile(count, set, error, name);
-    ASSERT_FALSE(error);
-    const std::string file = env.File("proj/LINEDATA/" + name + ".PCK");
-    Dialogs::QueueModal("ModellingTravelTimeDialog", [this, file] {
-      ray->DialogFiles = {file};
-      ray->DialogFilterIndex = 1;
-      return static_cast<int>(platform::mrOk);
-    });
-    (data ? ray->loadtraveltimes1 : ray->loadcalctraveltimes1)->trigger();
-    QApplication::processEvents();
+    LoadPicksThroughMenu(ray, data, picks, name);
   }
   QRgb Image2Pixel(int x, int y) const { return tt->Image2.Picture().Picture().pixel(x, y); }
   QRgb Image1Pixel(int x, int y) const { return form->Image1.Picture().Picture().pixel(x, y); }

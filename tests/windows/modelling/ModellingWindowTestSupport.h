@@ -2,6 +2,7 @@
 // file opened with "load" (its dialog answered), text typed into an edit, a
 // check box ticked, a combo box chosen as a user does.
 #pragma once
+#include "interpretation/PickFiles.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "modelling/ModelImage.h"
@@ -9,7 +10,9 @@
 #include "modelling/ModelTable.h"
 #include "modelling/ModelFiles.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingRayPanel.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
@@ -26,6 +29,7 @@
 #include <QToolButton>
 
 #include <string>
+#include <vector>
 
 namespace modellingtest {
 
@@ -67,6 +71,26 @@ inline void LoadModelFile(TModellingForm* form, const std::string& file, const Q
   });
   QTest::mouseClick(form->LoadButton, Qt::LeftButton);
   Type(form->FileNameEdit, name);
+}
+
+// Picks written as LINEDATA/<name>.PCK of the project and loaded through
+// the travel-time menu as measured (data) or computed times.
+inline void LoadPicksThroughMenu(TModellingRayPanel* ray, bool data, const std::vector<TPickRecord>& picks,
+                                 const std::string& name) {
+  TotalLineGraphRecord set;
+  set.LineGraphValues = picks;
+  std::int32_t count = static_cast<std::int32_t>(picks.size());
+  bool error = false;
+  WritePickFile(count, set, error, name);
+  ASSERT_FALSE(error);
+  const std::string file = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA/" + name + ".PCK");
+  platform::Dialogs::QueueModal("ModellingTravelTimeDialog", [ray, file] {
+    ray->DialogFiles = {file};
+    ray->DialogFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  (data ? ray->loadtraveltimes1 : ray->loadcalctraveltimes1)->trigger();
+  QApplication::processEvents();
 }
 
 // Presses Cancel of the status window once, as soon as a running operation
