@@ -214,6 +214,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   GlobalSettings1 = Item(options, "GlobalSettings1", "GlobalSettings");
   QMenu* help = MainMenu->addMenu("&Help");
   help->menuAction()->setObjectName("Help1");
+  content1 = Item(help, "content1", "&content");
   info1 = Item(help, "info1", "info");
   About1 = Item(help, "About1", "&About");
   E->Undo1 = Named(MainMenu->addAction("&Undo"), "Undo1");
@@ -385,6 +386,10 @@ TModellingForm::TModellingForm(QWidget* parent)
   const auto about = [] {
     if (Windows.KorvexWin) Windows.KorvexWin->About1Click();
   };
+  // The help book's first page, as the main window's "&Content" opens it.
+  connect(content1, &QAction::triggered, this, [] {
+    if (Windows.KorvexWin) Windows.KorvexWin->Content1Click();
+  });
   connect(info1, &QAction::triggered, this, about);
   connect(About1, &QAction::triggered, this, about);
   connect(GlobalSettings1, &QAction::triggered, this, [] {

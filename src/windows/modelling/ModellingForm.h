@@ -86,6 +86,7 @@ public:
   QAction* Numberfont1 = nullptr;
   QAction* SymbolFont1 = nullptr;
   QAction* GlobalSettings1 = nullptr;
+  QAction* content1 = nullptr;
   QAction* info1 = nullptr;
   QAction* About1 = nullptr;
 

@@ -1,6 +1,8 @@
 #include "windows/modelling/ModellingForm.h"
 
 #include "model/ModelParameters.h"
+#include "model/StartupGlobals.h"
+#include "platform/Desktop.h"
 #include "model/TomographyParameters.h"
 #include "interpretation/LayerShowFiles.h"
 #include "interpretation/LayerShowModelExport.h"
@@ -27,6 +29,8 @@
 #include <QClipboard>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLabel>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -44,6 +48,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+
+// Takes the pages the desktop would open.
+class TModellingHelpCatcher : public QObject {
+  Q_OBJECT
+public:
+  QUrl Opened;
+public slots:
+  void Open(const QUrl& url) { Opened = url; }
+};
 
 namespace {
 
@@ -1077,3 +1090,24 @@ TEST_F(ModellingWindowTest, TheVelocityLineButtonAndItsMenuItemAgree) {
 }
 
 } // namespace
+
+namespace {
+
+// "&content" of the help menu opens the help book's first page (context
+// 100); without that page nothing opens.
+TEST_F(ModellingWindowTest, ContentOpensTheFirstPageOfTheHelpBook) {
+  TModellingHelpCatcher catcher;
+  QDesktopServices::setUrlHandler("file", &catcher, "Open");
+  const std::string page = platform::HelpPagePath(Settings.ProgramDirectory, StartupState.HelpFileName, 100);
+  form->content1->trigger();
+  EXPECT_TRUE(catcher.Opened.isEmpty());
+  std::filesystem::create_directories(std::filesystem::path(page).parent_path());
+  std::ofstream(page) << "<html></html>";
+  form->content1->trigger();
+  QDesktopServices::unsetUrlHandler("file");
+  EXPECT_EQ(catcher.Opened.toLocalFile().toStdString(), page);
+}
+
+} // namespace
+
+#include "ModellingFormTest.moc"
