@@ -43,7 +43,7 @@ void FirstArrivals(benchmark::State& state, bool podvin) {
   TRayParameterRecord rec;
   rec.RasterIncrement = 1, rec.Nx = n - 1, rec.Nz = n - 1;
   rec.CalculateRays = 0, rec.Podvin = podvin, rec.Iterations = 1;
-  TFDRaster t;
+  TFDRaster t, work;
   t.Resize(n, n, 0.0f);
   for (auto _ : state) {
     state.PauseTiming();
@@ -52,6 +52,7 @@ void FirstArrivals(benchmark::State& state, bool podvin) {
     TFDTraveltimeCall call;
     call.Parameters = &rec;
     call.Times = &t;
+    call.Slowness = &work; // kept from shot to shot, as the tomography does
     call.Mode = 2;
     call.PointColumns = {0, n / 2}, call.PointRows = {0, 1};
     call.PointCount = 1;
