@@ -292,7 +292,12 @@ private:
   // in the same order.
   struct TLaneGroup;
   void StartLane(TLaneGroup& g, int k, TRun* run);
-  void RunChainsWide(TRun* runs, std::size_t count);
+  void RunChainsWide(TRun* runs, std::size_t count) {
+    int e = 0;
+    if (std::frexp(2 * dx_, &e) == 0.5 && e > -1000 && e < 1000) RunChainsWideOf<true>(runs, count);
+    else RunChainsWideOf<false>(runs, count);
+  }
+  template <bool kHalfExact> __attribute__((target("avx2"))) void RunChainsWideOf(TRun* runs, std::size_t count);
 #endif
 
   // One side of the ring: edge stencils at the local minima of the previous
@@ -681,6 +686,8 @@ struct TPack4 {
   }
   KORVEX_AVX2 static TPack4 Abs(TPack4 x) { return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), x.v)}; }
   KORVEX_AVX2 static TPack4 Sqrt(TPack4 x) { return {_mm256_sqrt_pd(x.v)}; }
+  // x < y ? x : y
+  KORVEX_AVX2 static TPack4 Min(TPack4 x, TPack4 y) { return {_mm256_min_pd(x.v, y.v)}; }
   KORVEX_AVX2 static TMask4 Less(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LT_OQ)}; }
   KORVEX_AVX2 static TMask4 LessEqual(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LE_OQ)}; }
   KORVEX_AVX2 static TMask4 Greater(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_GT_OQ)}; }
@@ -727,7 +734,10 @@ void TExpansion::StartLane(TLaneGroup& g, int k, TRun* run) {
 
 // Two groups in turn, so that one computes while the other waits for its
 // divisions and roots.
-__attribute__((target("avx2"))) void TExpansion::RunChainsWide(TRun* runs, std::size_t count) {
+// kHalfExact: 2 dx is a power of two, so that dividing by it is the exact
+// multiplication by its inverse (the same bits, a shorter chain).
+template <bool kHalfExact>
+__attribute__((target("avx2"))) void TExpansion::RunChainsWideOf(TRun* runs, std::size_t count) {
   using V = TPack4;
   using M = TMask4;
   constexpr int N = TPack4::N, kGroups = 2;
@@ -751,7 +761,7 @@ __attribute__((target("avx2"))) void TExpansion::RunChainsWide(TRun* runs, std::
   }
   const V dx = V::Splat(dx_), m = V::Splat(dx_ * dx_), zero = V::Splat(0), twoM = V::Splat(2 * (dx_ * dx_));
   const V tiny = V::Splat(1e-7 * (dx_ * dx_) * (dx_ * dx_) * (dx_ * dx_));
-  const V limit = V::Splat(fit_ * dx_), twoDx = V::Splat(2 * dx_);
+  const V limit = V::Splat(fit_ * dx_), twoDx = V::Splat(2 * dx_), halfInverse = V::Splat(1 / (2 * dx_));
   const V diagonalDx = V::Splat(0.707107 * dx_), halfDx = V::Splat(0.5 * dx_);
   const V two = V::Splat(2), four = V::Splat(4), minusTwo = V::Splat(-2), quarter = V::Splat(0.25);
   const V small = V::Splat(1e-5);
@@ -774,14 +784,16 @@ __attribute__((target("avx2"))) void TExpansion::RunChainsWide(TRun* runs, std::
       const V sq = (h2 * h2 + l2 * l2) * quarter;
       const V mgg = m * gq * gq;
       const V rr = r * r;
-      V d = rr - four * o * (sq - mgg);
+      const V d = rr - four * o * (sq - mgg);
       const V scale = rr + four * V::Abs(o) * (sq + mgg);
-      d = V::Select(V::Greater(tiny, V::Abs(d)) | V::LessEqual(V::Abs(d), small * scale), zero, d);
-      const M reject = V::Equal(sv, zero) | V::LessEqual(o, zero) | V::Less(d, zero);
-      const V rho = (r + V::Sqrt(d)) / (minusTwo * o);
+      // A discriminant within rounding counts as 0: the root of 0 is 0, so
+      // the root is taken at once and replaced after, off the chain.
+      const M roundOff = V::Greater(tiny, V::Abs(d)) | V::LessEqual(V::Abs(d), small * scale);
+      const M reject = V::Equal(sv, zero) | V::LessEqual(o, zero) | V::AndNot(V::Less(d, zero), roundOff);
+      const V rho = (r + V::Select(roundOff, zero, V::Sqrt(d))) / (minusTwo * o);
       const M rejectFit = reject | V::GreaterEqual(V::Abs(rho - gq), limit);
-      const V H = dx + (h2 + two * p * rho) / twoDx;
-      const V W = dx + (l2 + two * q * rho) / twoDx;
+      const V H = dx + (kHalfExact ? (h2 + two * p * rho) * halfInverse : (h2 + two * p * rho) / twoDx);
+      const V W = dx + (kHalfExact ? (l2 + two * q * rho) * halfInverse : (l2 + two * q * rho) / twoDx);
       const V fit = sv * (rho + V::Sqrt(H * H + W * W));
       // PlaneWaveStencil where the fit failed.
       const V sdx = sv * dx, dAB = tA - tB;
@@ -795,7 +807,7 @@ __attribute__((target("avx2"))) void TExpansion::RunChainsWide(TRun* runs, std::
       const V value = V::Select(rejectFit, fallback, fit);
       // A backward run keeps the earlier time: the old one where the new is
       // not smaller.
-      const V kept = V::Select(V::AndNot(keepMin, V::Less(value, old)), old, value);
+      const V kept = V::Select(keepMin, V::Min(value, old), value);
       float out[N];
       // The next step's B and C: this node and its neighbour.
       V::Store(G.tB, V::ToFloat(kept, out));
