@@ -215,19 +215,26 @@ private:
 
   // Flags of the previous line over s..e; the positions beside the range
   // are cleared too, so that the sweeps read 0 there.
+  // -1 a local minimum (no later than the neighbours the range has), 1 a
+  // maximum (later than both), else 0; without branches, as the times of a
+  // rough model rise and fall at random along a line.
   void Classify(const TSide& sd, std::int32_t p, std::int32_t s, std::int32_t e, std::int8_t* f) {
     f[s - 1] = 0, f[e + 1] = 0;
-    for (std::int32_t j = s; j <= e; ++j) {
-      const float t = T_[Of(sd, p, j)];
-      const bool hasBefore = j > s, hasAfter = j < e;
-      const float tb = hasBefore ? T_[Of(sd, p, j - 1)] : 0, ta = hasAfter ? T_[Of(sd, p, j + 1)] : 0;
-      std::int8_t v = 0;
-      if (!hasBefore && !hasAfter) v = -1;
-      else if (!hasBefore) v = t <= ta ? -1 : 0;
-      else if (!hasAfter) v = t <= tb ? -1 : 0;
-      else if (t <= tb && t <= ta) v = -1;
-      else if (t > tb && t > ta) v = 1;
-      f[j] = v;
+    if (s == e) {
+      f[s] = -1;
+      return;
+    }
+    const float* line = T_ + Of(sd, p, 0);
+    const std::size_t js = sd.jStride;
+    const auto at = [&](std::int32_t j) { return line[static_cast<std::size_t>(j) * js]; };
+    f[s] = at(s) <= at(s + 1) ? -1 : 0;
+    f[e] = at(e) <= at(e - 1) ? -1 : 0;
+    float tb = at(s), t = at(s + 1);
+    for (std::int32_t j = s + 1; j < e; ++j) {
+      const float ta = at(j + 1);
+      const int minimum = (t <= tb) & (t <= ta), maximum = (t > tb) & (t > ta);
+      f[j] = static_cast<std::int8_t>(maximum - minimum);
+      tb = t, t = ta;
     }
   }
 
