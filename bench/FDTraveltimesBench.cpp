@@ -43,21 +43,29 @@ void FirstArrivals(benchmark::State& state, bool podvin) {
   TRayParameterRecord rec;
   rec.RasterIncrement = 1, rec.Nx = n - 1, rec.Nz = n - 1;
   rec.CalculateRays = 0, rec.Podvin = podvin, rec.Iterations = 1;
-  TFDRaster t;
+  TFDRaster t, work;
   t.Resize(n, n, 0.0f);
-  for (auto _ : state) {
-    state.PauseTiming();
-    for (std::size_t i = 0; i < v.size(); ++i) t.Values[i] = 1.0f / v[i];
-    state.ResumeTiming();
+  const auto run = [&] {
     TFDTraveltimeCall call;
     call.Parameters = &rec;
     call.Times = &t;
+    call.Slowness = &work; // kept from shot to shot, as the tomography does
     call.Mode = 2;
     call.PointColumns = {0, n / 2}, call.PointRows = {0, 1};
     call.PointCount = 1;
     rec.CalculateRays = 0;
     bool failed = false;
     ComputeFDTraveltimes(call, failed);
+  };
+  // The calls of a run after its first: the work raster has its memory
+  // (the plain pass, too, writes rasters it already has).
+  for (std::size_t i = 0; i < v.size(); ++i) t.Values[i] = 1.0f / v[i];
+  run();
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (std::size_t i = 0; i < v.size(); ++i) t.Values[i] = 1.0f / v[i];
+    state.ResumeTiming();
+    run();
     benchmark::DoNotOptimize(t.At(n, n));
   }
 }

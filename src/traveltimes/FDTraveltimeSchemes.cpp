@@ -5,6 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define KORVEX_FD_WIDE_STENCIL 1
+#include <immintrin.h>
+#endif
 
 void TFDRaster::Resize(std::int32_t nx, std::int32_t nz, float value) {
   NX = nx, NZ = nz;
@@ -32,6 +38,20 @@ float SlownessOfRasterValue(double v, std::int32_t waveCode, double lightVelocit
   if (waveCode > 9) velocity = v * 0.001;
   else if (v > 0 && (waveCode != 5 || v >= 1)) velocity = lightVelocity / std::sqrt(v);
   return velocity > 0 ? static_cast<float>(1.0 / velocity) : kNoVelocitySlowness;
+}
+
+namespace {
+
+#ifdef KORVEX_FD_WIDE_STENCIL
+bool vectorStencils = __builtin_cpu_supports("avx2");
+#endif
+
+} // namespace
+
+void SetVectorStencils([[maybe_unused]] bool on) {
+#ifdef KORVEX_FD_WIDE_STENCIL
+  vectorStencils = on && __builtin_cpu_supports("avx2");
+#endif
 }
 
 namespace {
@@ -105,7 +125,8 @@ class TExpansion {
 public:
   TExpansion(const TFDRaster& s, TFDRaster& t, double dx, bool podvin, std::int32_t iterations, double fitLimit)
       : S_(s.Values.data()), T_(t.Values.data()), nx_(t.NX), nz_(t.NZ), col_(t.NZ + 2), dx_(dx), podvin_(podvin),
-        iterations_(iterations), fit_(fitLimit), flags_(static_cast<std::size_t>(std::max(t.NX, t.NZ) + 4), 0) {}
+        iterations_(iterations), fit_(fitLimit), flagStride_(static_cast<std::size_t>(std::max(t.NX, t.NZ) + 4)),
+        flags_(4 * flagStride_, 0) {}
 
   void Run(std::int32_t a, std::int32_t b) {
     a_ = a, b_ = b;
@@ -194,54 +215,178 @@ private:
 
   // Flags of the previous line over s..e; the positions beside the range
   // are cleared too, so that the sweeps read 0 there.
-  void Classify(const TSide& sd, std::int32_t p, std::int32_t s, std::int32_t e) {
-    std::int8_t* f = flags_.data();
+  // -1 a local minimum (no later than the neighbours the range has), 1 a
+  // maximum (later than both), else 0; without branches, as the times of a
+  // rough model rise and fall at random along a line.
+  void Classify(const TSide& sd, std::int32_t p, std::int32_t s, std::int32_t e, std::int8_t* f) {
     f[s - 1] = 0, f[e + 1] = 0;
-    for (std::int32_t j = s; j <= e; ++j) {
-      const float t = T_[Of(sd, p, j)];
-      const bool hasBefore = j > s, hasAfter = j < e;
-      const float tb = hasBefore ? T_[Of(sd, p, j - 1)] : 0, ta = hasAfter ? T_[Of(sd, p, j + 1)] : 0;
-      std::int8_t v = 0;
-      if (!hasBefore && !hasAfter) v = -1;
-      else if (!hasBefore) v = t <= ta ? -1 : 0;
-      else if (!hasAfter) v = t <= tb ? -1 : 0;
-      else if (t <= tb && t <= ta) v = -1;
-      else if (t > tb && t > ta) v = 1;
-      f[j] = v;
+    if (s == e) {
+      f[s] = -1;
+      return;
+    }
+    const float* line = T_ + Of(sd, p, 0);
+    const std::size_t js = sd.jStride;
+    const auto at = [&](std::int32_t j) { return line[static_cast<std::size_t>(j) * js]; };
+    f[s] = at(s) <= at(s + 1) ? -1 : 0;
+    f[e] = at(e) <= at(e - 1) ? -1 : 0;
+    float tb = at(s), t = at(s + 1);
+    for (std::int32_t j = s + 1; j < e; ++j) {
+      const float ta = at(j + 1);
+      const int minimum = (t <= tb) & (t <= ta), maximum = (t > tb) & (t > ta);
+      f[j] = static_cast<std::int8_t>(maximum - minimum);
+      tb = t, t = ta;
     }
   }
 
-  void SweepVidale(const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
-    const std::int8_t* f = flags_.data();
+  // A run of corner updates along a new line: from the node at `node` (its
+  // time already set) the next node one `step` further takes the corner
+  // stencil from the node, its neighbour on the previous line (`across`
+  // away) and that neighbour's successor; count nodes. A forward run sets
+  // the times, a backward run keeps the smaller.
+  struct TRun {
+    std::ptrdiff_t node, step, across;
+    std::int32_t count;
+    bool keepMin;
+    // The backward run over the nodes this forward run writes (index into
+    // after_), or -1; it goes on in the same lane.
+    std::int32_t then = -1;
+    std::int32_t work = 0; // nodes of this run and its follower
+  };
+
+  // The four sides of a ring write disjoint nodes of their new lines and
+  // read only those and the lines of the ring before; within a side a run
+  // reads only what the runs before it in the sweep order wrote, so runs
+  // that do not depend on each other may go in any order. Their stencils
+  // are a chain of dependent divisions and roots each: several runs
+  // stepped in turn keep the processor's units busy while each waits.
+  void RunChains(TRun* runs, std::size_t count) {
+#ifdef KORVEX_FD_WIDE_STENCIL
+    if (wide_) {
+      RunChainsWide(runs, count);
+      return;
+    }
+#endif
+    TRun* followers = after_.data();
+    constexpr std::size_t kLanes = 4;
+    TRun* lane[kLanes];
+    std::size_t active = 0, next = 0;
+    while (active < kLanes && next < count) lane[active++] = &runs[next++];
+    while (active > 0) {
+      for (std::size_t q = 0; q < active;) {
+        TRun& c = *lane[q];
+        const std::ptrdiff_t nn = c.node + c.step;
+        const std::size_t un = static_cast<std::size_t>(nn);
+        const double v = Corner(un, static_cast<std::size_t>(nn + c.across), static_cast<std::size_t>(c.node),
+                                static_cast<std::size_t>(c.node + c.across));
+        if (!c.keepMin) T_[un] = static_cast<float>(v);
+        else if (v < T_[un]) T_[un] = static_cast<float>(v);
+        c.node = nn;
+        if (--c.count > 0) {
+          ++q;
+          continue;
+        }
+        if (c.then >= 0) lane[q] = &followers[c.then];
+        else if (next < count) lane[q] = &runs[next++];
+        else lane[q] = lane[--active];
+      }
+    }
+  }
+
+#ifdef KORVEX_FD_WIDE_STENCIL
+  // The same runs four at a time in the lanes of the vector unit (AVX2),
+  // two groups of four in turn: the circular fit and the plane-wave
+  // fallback in the lanes with the very operations of the scalar stencils,
+  // in the same order.
+  struct TLaneGroup;
+  void StartLane(TLaneGroup& g, int k, TRun* run);
+  void RunChainsWide(TRun* runs, std::size_t count) {
+    int e = 0;
+    if (std::frexp(2 * dx_, &e) == 0.5 && e > -1000 && e < 1000) RunChainsWideOf<true>(runs, count);
+    else RunChainsWideOf<false>(runs, count);
+  }
+  template <bool kHalfExact> __attribute__((target("avx2"))) void RunChainsWideOf(TRun* runs, std::size_t count);
+#endif
+
+  // One side of the ring: edge stencils at the local minima of the previous
+  // line p, and the runs of corner updates of line n in the order of the
+  // sweeps (forward from each minimum up to the next, then backward from
+  // each minimum down to the one before), sorted into those free to start
+  // at once and those that follow a forward run.
+  struct TSideRuns {
+    const TSide* sd;
+    std::int32_t p, n, s, e;
+    std::int8_t* f;
+  };
+
+  void PlanSide(TSideRuns& sr) {
+    const TSide& sd = *sr.sd;
+    const std::int32_t p = sr.p, n = sr.n, s = sr.s, e = sr.e;
+    Classify(sd, p, s, e, sr.f);
+    const std::int8_t* f = sr.f;
     for (std::int32_t j = s; j <= e; ++j)
       if (f[j] == -1) {
         const std::size_t nj = Of(sd, n, j), pj = Of(sd, p, j);
         const std::size_t pa = Of(sd, p, j + 1), pb = Of(sd, p, j - 1);
         T_[nj] = static_cast<float>(EdgeStencil(dx_, S_[nj], T_[pj], S_[pj], T_[pa], S_[pa], T_[pb], S_[pb]));
       }
-    const auto forward = [&](std::int32_t j) {
-      const std::size_t nn = Of(sd, n, j + 1);
-      T_[nn] = static_cast<float>(Corner(nn, Of(sd, p, j + 1), Of(sd, n, j), Of(sd, p, j)));
-    };
-    const auto backward = [&](std::int32_t j) {
-      const std::size_t nn = Of(sd, n, j - 1);
-      const double v = Corner(nn, Of(sd, p, j - 1), Of(sd, n, j), Of(sd, p, j));
-      if (v < T_[nn]) T_[nn] = static_cast<float>(v);
-    };
+    const std::ptrdiff_t js = static_cast<std::ptrdiff_t>(sd.jStride);
+    const std::ptrdiff_t across = static_cast<std::ptrdiff_t>(Of(sd, p, 0)) - static_cast<std::ptrdiff_t>(Of(sd, n, 0));
+    const auto at = [&](std::int32_t j) { return static_cast<std::ptrdiff_t>(Of(sd, n, j)); };
+    // Forward: a run from each minimum; the backward run from the next
+    // minimum down reads what it wrote and follows it.
+    std::int32_t* runAt = runAt_.data();
     std::int32_t j = s;
     while (j < e) {
-      if (f[j] == -1)
-        while (j <= e && f[j + 1] != -1) forward(j), ++j;
+      if (f[j] == -1) {
+        const std::int32_t from = j;
+        while (j <= e && f[j + 1] != -1) ++j;
+        if (j > from) {
+          runAt[from] = static_cast<std::int32_t>(free_.size());
+          free_.push_back({at(from), js, across, j - from, false, -1, j - from});
+        }
+      }
       ++j;
     }
-    if (T_[Of(sd, n, e + 1)] == kUnreached) forward(e);
+    // Backward: the run from the first minimum writes only below it and is
+    // free; each other one follows the forward run from the minimum below.
     j = e;
     while (j > s) {
-      if (f[j] == -1)
-        while (j >= s && f[j - 1] != -1) backward(j), --j;
+      if (f[j] == -1) {
+        const std::int32_t from = j;
+        while (j >= s && f[j - 1] != -1) --j;
+        if (from > j) {
+          const TRun run{at(from), -js, across, from - j, true, -1, from - j};
+          if (j >= s) { // stopped at the minimum j - 1
+            TRun& forward = free_[static_cast<std::size_t>(runAt[j - 1])];
+            forward.then = static_cast<std::int32_t>(after_.size());
+            forward.work += run.count;
+            after_.push_back(run);
+          } else {
+            free_.push_back(run);
+          }
+        }
+      }
       --j;
     }
-    if (T_[Of(sd, n, s - 1)] == kUnreached) backward(s);
+  }
+
+  // The single steps past the ends of a side, when no run reached them:
+  // forward past e once the forward runs are done, backward past s last.
+  void FinishSideForward(const TSideRuns& sr) {
+    const TSide& sd = *sr.sd;
+    const std::int32_t p = sr.p, n = sr.n, e = sr.e;
+    const std::size_t nn = Of(sd, n, e + 1);
+    if (T_[nn] == kUnreached) T_[nn] = static_cast<float>(Corner(nn, Of(sd, p, e + 1), Of(sd, n, e), Of(sd, p, e)));
+  }
+
+  void FinishSideBackward(const TSideRuns& sr) {
+    const TSide& sd = *sr.sd;
+    const std::int32_t p = sr.p, n = sr.n, s = sr.s;
+    if (T_[Of(sd, n, s - 1)] == kUnreached) {
+      const std::size_t nn = Of(sd, n, s - 1);
+      const double v = Corner(nn, Of(sd, p, s - 1), Of(sd, n, s), Of(sd, p, s));
+      if (v < T_[nn]) T_[nn] = static_cast<float>(v);
+    }
   }
 
   bool ExpandVidale(std::int32_t r) {
@@ -249,16 +394,24 @@ private:
     const std::int32_t zlo = std::max(b_ - r + 2, 1), zhi = std::min(b_ + r - 2, nz_);
     const std::int32_t xlo = std::max(a_ - r + 2, 1), xhi = std::min(a_ + r - 2, nx_);
     const TSide cs = ColumnSide(), rs = RowSide();
+    TSideRuns sides[4];
+    std::size_t count = 0;
     const auto side = [&](const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
       expanding = true;
       if (s > e) return;
-      Classify(sd, p, s, e);
-      SweepVidale(sd, p, n, s, e);
+      sides[count] = {&sd, p, n, s, e, flags_.data() + count * flagStride_};
+      ++count;
     };
     if (a_ + r <= nx_ + 1) side(cs, a_ + r - 1, a_ + r, zlo, zhi);
     if (a_ - r >= 0) side(cs, a_ - r + 1, a_ - r, zlo, zhi);
     if (b_ + r <= nz_ + 1) side(rs, b_ + r - 1, b_ + r, xlo, xhi);
     if (b_ - r >= 0) side(rs, b_ - r + 1, b_ - r, xlo, xhi);
+    free_.clear(), after_.clear();
+    for (std::size_t q = 0; q < count; ++q) PlanSide(sides[q]);
+    // Longest first, so that the lanes run out of work together.
+    std::sort(free_.begin(), free_.end(), [](const TRun& x, const TRun& y) { return x.work > y.work; });
+    RunChains(free_.data(), free_.size());
+    for (std::size_t q = 0; q < count; ++q) FinishSideForward(sides[q]), FinishSideBackward(sides[q]);
     if (expanding) UpdateCorners(r);
     return expanding;
   }
@@ -402,7 +555,7 @@ private:
   // s - 1 .. e + 1).
   TSweepResult SweepPodvin(const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
     TSweepResult res;
-    Classify(sd, p, s, e);
+    Classify(sd, p, s, e, flags_.data());
     const std::int8_t* f = flags_.data();
     const std::int32_t lo = std::max(s - 1, 0), hi = std::min(e + 1, sd.jMax);
     for (std::int32_t j = s; j <= e; ++j)
@@ -502,10 +655,187 @@ private:
   bool podvin_;
   std::int32_t iterations_;
   double fit_;
-  std::vector<std::int8_t> flags_;
+  std::size_t flagStride_;
+#ifdef KORVEX_FD_WIDE_STENCIL
+  bool wide_ = vectorStencils;
+#endif
+  std::vector<std::int8_t> flags_; // one line of flags per side
+  std::vector<TRun> free_, after_;
+  std::vector<std::int32_t> runAt_ = std::vector<std::int32_t>(flagStride_, 0);
   std::int32_t a_ = 0, b_ = 0;
   double nearSource_ = 0;
 };
+
+#ifdef KORVEX_FD_WIDE_STENCIL
+// Four lanes of doubles in an AVX register. Each operation is the IEEE
+// operation of the scalar stencil per lane, and the AVX2 target has no
+// fused multiply-add to contract them into, so each lane gives the bits of
+// the scalar code.
+#define KORVEX_AVX2 __attribute__((target("avx2"), always_inline))
+struct TMask4 {
+  __m256d v;
+  KORVEX_AVX2 friend inline TMask4 operator|(TMask4 x, TMask4 y) { return {_mm256_or_pd(x.v, y.v)}; }
+};
+struct TPack4 {
+  static constexpr int N = 4;
+  using Mask = TMask4;
+  __m256d v;
+  KORVEX_AVX2 friend inline TPack4 operator+(TPack4 x, TPack4 y) { return {_mm256_add_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TPack4 operator-(TPack4 x, TPack4 y) { return {_mm256_sub_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TPack4 operator*(TPack4 x, TPack4 y) { return {_mm256_mul_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TPack4 operator/(TPack4 x, TPack4 y) { return {_mm256_div_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TPack4 operator-(TPack4 x) { return {_mm256_xor_pd(x.v, _mm256_set1_pd(-0.0))}; }
+  KORVEX_AVX2 static TPack4 Splat(double d) { return {_mm256_set1_pd(d)}; }
+  KORVEX_AVX2 static TPack4 Load(const double* p) { return {_mm256_load_pd(p)}; }
+  KORVEX_AVX2 static void Store(double* p, TPack4 x) { _mm256_store_pd(p, x.v); }
+  KORVEX_AVX2 static TPack4 Gather(const float* base, const std::ptrdiff_t* at) {
+    return {_mm256_cvtps_pd(_mm_setr_ps(base[at[0]], base[at[1]], base[at[2]], base[at[3]]))};
+  }
+  KORVEX_AVX2 static TPack4 Abs(TPack4 x) { return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), x.v)}; }
+  KORVEX_AVX2 static TPack4 Sqrt(TPack4 x) { return {_mm256_sqrt_pd(x.v)}; }
+  // x < y ? x : y
+  KORVEX_AVX2 static TPack4 Min(TPack4 x, TPack4 y) { return {_mm256_min_pd(x.v, y.v)}; }
+  KORVEX_AVX2 static TMask4 Less(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LT_OQ)}; }
+  KORVEX_AVX2 static TMask4 LessEqual(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LE_OQ)}; }
+  KORVEX_AVX2 static TMask4 Greater(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_GT_OQ)}; }
+  KORVEX_AVX2 static TMask4 GreaterEqual(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_GE_OQ)}; }
+  KORVEX_AVX2 static TMask4 Equal(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_EQ_OQ)}; }
+  KORVEX_AVX2 static TMask4 AndNot(TMask4 m, TMask4 other) { return {_mm256_andnot_pd(other.v, m.v)}; }
+  KORVEX_AVX2 static TMask4 LoadMask(const std::int64_t* p) {
+    return {_mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)))};
+  }
+  // m ? x : y
+  KORVEX_AVX2 static TPack4 Select(TMask4 m, TPack4 x, TPack4 y) { return {_mm256_blendv_pd(y.v, x.v, m.v)}; }
+  // The float32 values into out, and back as doubles.
+  KORVEX_AVX2 static TPack4 ToFloat(TPack4 x, float* out) {
+    const __m128 f = _mm256_cvtpd_ps(x.v);
+    _mm_storeu_ps(out, f);
+    return {_mm256_cvtps_pd(f)};
+  }
+};
+#undef KORVEX_AVX2
+
+// A group of lanes of runs: per lane the run, its position and the times
+// and slownesses of the node just set and of its neighbour on the previous
+// line, which the next step reuses as its B and C.
+struct alignas(64) TExpansion::TLaneGroup {
+  alignas(64) double tB[TPack4::N], sB[TPack4::N], t0[TPack4::N], s0[TPack4::N];
+  alignas(64) std::int64_t keepMin[TPack4::N];
+  std::ptrdiff_t node[TPack4::N], step[TPack4::N], across[TPack4::N];
+  std::int32_t count[TPack4::N];
+  TRun* run[TPack4::N];
+  int live = 0;
+};
+
+void TExpansion::StartLane(TLaneGroup& g, int k, TRun* run) {
+  g.run[k] = run;
+  if (!run) { // an idle lane repeats its last node and is not stored
+    g.step[k] = 0;
+    return;
+  }
+  const std::ptrdiff_t b = run->node, c = b + run->across;
+  g.node[k] = b, g.step[k] = run->step, g.across[k] = run->across, g.count[k] = run->count;
+  g.keepMin[k] = run->keepMin ? -1 : 0;
+  g.tB[k] = T_[b], g.sB[k] = S_[b], g.t0[k] = T_[c], g.s0[k] = S_[c];
+}
+
+// Two groups in turn, so that one computes while the other waits for its
+// divisions and roots.
+// kHalfExact: 2 dx is a power of two, so that dividing by it is the exact
+// multiplication by its inverse (the same bits, a shorter chain).
+template <bool kHalfExact>
+__attribute__((target("avx2"))) void TExpansion::RunChainsWideOf(TRun* runs, std::size_t count) {
+  using V = TPack4;
+  using M = TMask4;
+  constexpr int N = TPack4::N, kGroups = 2;
+  TRun* followers = after_.data();
+  TLaneGroup group[kGroups];
+  std::size_t next = 0;
+  for (TLaneGroup& g : group) {
+    for (int k = 0; k < N; ++k) {
+      g.node[k] = 0, g.across[k] = 0, g.count[k] = 0;
+      g.tB[k] = g.sB[k] = g.t0[k] = g.s0[k] = 0, g.keepMin[k] = 0;
+      if (next < count) {
+        StartLane(g, k, &runs[next++]);
+        ++g.live;
+      } else {
+        StartLane(g, k, nullptr);
+      }
+    }
+    // Idle lanes read a node of a live one.
+    for (int k = 0; k < N; ++k)
+      if (!g.run[k] && g.live > 0) g.node[k] = g.node[0], g.across[k] = g.across[0];
+  }
+  const V dx = V::Splat(dx_), m = V::Splat(dx_ * dx_), zero = V::Splat(0), twoM = V::Splat(2 * (dx_ * dx_));
+  const V tiny = V::Splat(1e-7 * (dx_ * dx_) * (dx_ * dx_) * (dx_ * dx_));
+  const V limit = V::Splat(fit_ * dx_), twoDx = V::Splat(2 * dx_), halfInverse = V::Splat(1 / (2 * dx_));
+  const V diagonalDx = V::Splat(0.707107 * dx_), halfDx = V::Splat(0.5 * dx_);
+  const V two = V::Splat(2), four = V::Splat(4), minusTwo = V::Splat(-2), quarter = V::Splat(0.25);
+  const V small = V::Splat(1e-5);
+  for (;;) {
+    bool any = false;
+    for (TLaneGroup& G : group) {
+      if (G.live == 0) continue;
+      any = true;
+      std::ptrdiff_t nn[N], ia[N];
+      for (int k = 0; k < N; ++k) nn[k] = G.node[k] + G.step[k], ia[k] = nn[k] + G.across[k];
+      const V sv = V::Gather(S_, nn), tA = V::Gather(T_, ia), sA = V::Gather(S_, ia), old = V::Gather(T_, nn);
+      const V tB = V::Load(G.tB), sB = V::Load(G.sB), t0 = V::Load(G.t0), s0 = V::Load(G.s0);
+      const M keepMin = V::LoadMask(G.keepMin);
+      // CircularWaveStencil, operation for operation.
+      const V gq = t0 / sv, h = tB / sv, l = tA / sv;
+      const V p = gq - h, q = gq - l;
+      const V o = p * p + q * q - m;
+      const V h2 = -p * (h + gq) - m, l2 = -q * (l + gq) - m;
+      const V r = p * h2 + q * l2 + twoM * gq;
+      const V sq = (h2 * h2 + l2 * l2) * quarter;
+      const V mgg = m * gq * gq;
+      const V rr = r * r;
+      const V d = rr - four * o * (sq - mgg);
+      const V scale = rr + four * V::Abs(o) * (sq + mgg);
+      // A discriminant within rounding counts as 0: the root of 0 is 0, so
+      // the root is taken at once and replaced after, off the chain.
+      const M roundOff = V::Greater(tiny, V::Abs(d)) | V::LessEqual(V::Abs(d), small * scale);
+      const M reject = V::Equal(sv, zero) | V::LessEqual(o, zero) | V::AndNot(V::Less(d, zero), roundOff);
+      const V rho = (r + V::Select(roundOff, zero, V::Sqrt(d))) / (minusTwo * o);
+      const M rejectFit = reject | V::GreaterEqual(V::Abs(rho - gq), limit);
+      const V H = dx + (kHalfExact ? (h2 + two * p * rho) * halfInverse : (h2 + two * p * rho) / twoDx);
+      const V W = dx + (kHalfExact ? (l2 + two * q * rho) * halfInverse : (l2 + two * q * rho) / twoDx);
+      const V fit = sv * (rho + V::Sqrt(H * H + W * W));
+      // PlaneWaveStencil where the fit failed.
+      const V sdx = sv * dx, dAB = tA - tB;
+      const V pl = two * sdx * sdx - dAB * dAB;
+      const V plane = t0 + V::Sqrt(pl);
+      const V c1 = t0 + diagonalDx * (s0 + sv), c2 = tB + halfDx * (sB + sv), c3 = tA + halfDx * (sA + sv);
+      V nearest = c1;
+      nearest = V::Select(V::Less(V::Abs(c2 - t0), V::Abs(nearest - t0)), c2, nearest);
+      nearest = V::Select(V::Less(V::Abs(c3 - t0), V::Abs(nearest - t0)), c3, nearest);
+      const V fallback = V::Select(V::Greater(pl, zero), plane, nearest);
+      const V value = V::Select(rejectFit, fallback, fit);
+      // A backward run keeps the earlier time: the old one where the new is
+      // not smaller.
+      const V kept = V::Select(keepMin, V::Min(value, old), value);
+      float out[N];
+      // The next step's B and C: this node and its neighbour.
+      V::Store(G.tB, V::ToFloat(kept, out));
+      V::Store(G.sB, sv), V::Store(G.t0, tA), V::Store(G.s0, sA);
+      for (int k = 0; k < N; ++k) {
+        if (!G.run[k]) continue;
+        T_[nn[k]] = out[k];
+        G.node[k] = nn[k];
+        if (--G.count[k] > 0) continue;
+        TRun* done = G.run[k];
+        TRun* follow = done->then >= 0 ? &followers[done->then] : next < count ? &runs[next++] : nullptr;
+        StartLane(G, k, follow);
+        if (!follow) --G.live;
+      }
+    }
+    if (!any) break;
+  }
+}
+
+#endif
+
 
 } // namespace
 

@@ -118,14 +118,17 @@ bool ReadSlownessFromVelocityFile(const std::string& name, const TRayParameterRe
 
 // The state of one call.
 struct TRun {
-  TRun(TFDTraveltimeCall& c, TRayParameterRecord& r, bool& f) : call(c), rec(r), failed(f) {}
+  TRun(TFDTraveltimeCall& c, TRayParameterRecord& r, bool& f)
+      : call(c), rec(r), failed(f), S(c.Slowness && c.Slowness != c.Times ? *c.Slowness : ownS) {}
   TFDTraveltimeCall& call;
   TRayParameterRecord& rec;
   bool& failed;
   std::int32_t NX = 0, NZ = 0, npoints = 0;
   double dx = 1;
   std::vector<std::int32_t> IX, IZ;
-  TFDRaster S, ownT;
+  // The slowness: the caller's work raster where given, else our own.
+  TFDRaster ownS, ownT;
+  TFDRaster& S;
   TFDRaster* T = nullptr;
   TRayPaths ownRays;
   TRayPaths* rays = nullptr;
@@ -401,8 +404,21 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
     // one pass instead of clearing it first.
     const bool slownessInTimes = (call.Mode == 1 || call.Mode == 2) && call.Times &&
                                  call.Times->NX == run.NX && call.Times->NZ == run.NZ;
-    if (slownessInTimes) run.S = *call.Times;
-    else run.S.Resize(run.NX, run.NZ, 0.0f);
+    if (slownessInTimes) {
+      // The slowness moves over without a copy; the time raster takes the
+      // work raster's memory, which a caller computing shot after shot
+      // keeps, instead of new pages.
+      run.S.Values.swap(call.Times->Values);
+      run.S.NX = run.NX, run.S.NZ = run.NZ;
+      try {
+        call.Times->Values.resize(run.S.Values.size());
+      } catch (const std::bad_alloc&) {
+        run.S.Values.swap(call.Times->Values);
+        throw;
+      }
+    } else {
+      run.S.Resize(run.NX, run.NZ, 0.0f);
+    }
     if (call.Mode == 0 && !call.Times) {
       run.ownT.Resize(run.NX, run.NZ, 0.0f);
       run.T = &run.ownT;

@@ -66,6 +66,10 @@ struct TFDTraveltimeCall {
   // The time raster. Modes 1 and 2: carries the slowness on entry. Mode 0:
   // optional; when given it receives the times.
   TFDRaster* Times = nullptr;
+  // Optional: a work raster for the slowness, kept by a caller that
+  // computes shot after shot, so that its memory is reused; it is left
+  // holding the slowness of the call.
+  TFDRaster* Slowness = nullptr;
   std::vector<std::int32_t> PointColumns, PointRows;
   // Ray results (filled with CalculateRays): per point the raster columns
   // and rows of the path, and in modes 1 and 2 the lengths. Mode 0 keeps
@@ -110,6 +114,11 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
 // v > 0 and (waveCode != 5 or v >= 1), else a velocity. 100000 without a
 // positive velocity.
 float SlownessOfRasterValue(double v, std::int32_t waveCode, double lightVelocity);
+
+// The corner updates of the point-slowness scheme run four to a vector
+// register where the processor has AVX2, with the same bits as the scalar
+// stencils; false keeps them scalar (both ways are tested).
+void SetVectorStencils(bool on);
 
 // Copies the border values of a raster from their nearest inner values.
 void CopyRasterBorder(TFDRaster& r);

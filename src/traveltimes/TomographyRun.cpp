@@ -125,7 +125,7 @@ private:
   // One shot's first-arrival computation with its own rasters.
   struct TShotWork {
     std::vector<TTomographyDataLine> lines;
-    TFDRaster grid;
+    TFDRaster grid, slowness;
     TRayPaths paths;
     TFDTraveltimeCall call;
     TRayParameterRecord rec;
@@ -580,6 +580,7 @@ void TTomography::ComputeShot(TShotWork& w, std::int32_t mode) const {
   call.FirstWavefront = c_.FirstWavefront;
   call.DepthIntoZ = c_.DepthIntoZ;
   call.Times = &w.grid;
+  call.Slowness = &w.slowness;
   call.Rays = &w.paths;
   call.Mode = mode;
   const std::int32_t n = static_cast<std::int32_t>(w.lines.size());

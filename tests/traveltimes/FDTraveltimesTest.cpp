@@ -215,6 +215,59 @@ TEST(FDTraveltimes, PodvinGivesTheHeadWaveOfTwoLayers) {
   EXPECT_LT(T.At(nx, 1), (nx - 1) * dx / v1 * 0.8);
 }
 
+// The rasters of a gradient (with a small lateral ripple, so that the
+// lines of the expanding square have many local minima) and of two layers
+// as this scheme computed them before its corner updates were regrouped
+// into independent runs: the same bits, in the vector lanes and scalar. The closed forms above are the independent checks; this file
+// only guards the float32 results against a change of order.
+TEST(FDTraveltimes, RastersKeepTheirBitsAcrossTheRegroupedSweeps) {
+  std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/tests/traveltimes/data/fd_traveltimes_reference.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  std::getline(in, line);
+  struct Case {
+    const char* name;
+    bool layers;
+    std::int32_t nx, nz, a, b;
+    bool podvin;
+    std::int32_t iterations;
+  };
+  const Case cases[] = {{"gradient-centre", false, 41, 31, 21, 2, false, 1},
+                        {"gradient-corner", false, 41, 31, 1, 1, false, 1},
+                        {"layers-vidale", true, 61, 21, 5, 1, false, 1},
+                        {"layers-podvin", true, 61, 21, 5, 1, true, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name;
+    std::size_t count = 0;
+    in >> name >> count;
+    ASSERT_EQ(name, c.name);
+    std::vector<std::uint32_t> expected(count);
+    for (std::uint32_t& u : expected) in >> std::hex >> u >> std::dec;
+    TFDRaster S;
+    S.Resize(c.nx, c.nz, 0.0f);
+    for (std::int32_t i = 0; i <= c.nx + 1; ++i)
+      for (std::int32_t k = 0; k <= c.nz + 1; ++k)
+        S.At(i, k) = c.layers ? static_cast<float>(1.0 / (k >= 11 ? 3000.0 : 1000.0))
+                              : 1.0f / (1500.0f + 2.0f * static_cast<float>(k) + static_cast<float>(i % 7));
+    for (bool vector : {true, false}) {
+      SCOPED_TRACE(vector ? "vector stencils" : "scalar stencils");
+      SetVectorStencils(vector);
+      TFDRaster T;
+      ExpandTravelTimes(S, T, c.a, c.b, 1, c.podvin, c.iterations, 40);
+      ASSERT_EQ(T.Values.size(), count);
+      std::size_t differing = 0;
+      for (std::size_t q = 0; q < count; ++q) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &T.Values[q], sizeof u);
+        differing += u != expected[q];
+      }
+      EXPECT_EQ(differing, 0u);
+    }
+    SetVectorStencils(true);
+  }
+}
+
 // --- the whole call through its files ---
 
 class FDRun : public ::testing::Test {
