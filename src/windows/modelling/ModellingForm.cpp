@@ -31,6 +31,7 @@
 #include "platform/TextFile.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/ScrollingRows.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingPrint.h"
@@ -245,7 +246,9 @@ TModellingForm::TModellingForm(QWidget* parent)
   r3->addStretch();
   rows->addWidget(panel3);
   auto* panel4 = Named(new QWidget(panel1), "Panel4");
-  auto* r4 = new QHBoxLayout(panel4);
+  // The speed buttons and the layer tools are more than a narrow window's
+  // width: the row wraps rather than cutting their captions.
+  auto* r4 = new platform::TWrappingRowLayout(panel4);
   r4->setContentsMargins(0, 0, 0, 0);
   ProjectDirSpeedButton = Tool(panel4, r4, "ProjectDirSpeedButton", "dir");
   CopyToClipboardButton = Tool(panel4, r4, "CopyToClipboardButton", "copy");
@@ -258,10 +261,14 @@ TModellingForm::TModellingForm(QWidget* parent)
   TomographyButton = Plain(panel4, r4, "TomographyButton", "Tomo", true);
   FDButton = Plain(panel4, r4, "FDButton", "FD", true);
   RayButton = Plain(panel4, r4, "RayButton", "ray", true);
-  r4->addWidget(new QLabel("layer", panel4));
+  auto* layerLabel = new QLabel("layer", panel4);
+  r4->addWidget(layerLabel);
   LayerNumberEdit = Named(new QSpinBox(panel4), "LayerNumberEdit");
   LayerNumberEdit->setRange(0, kModelLayers);
   r4->addWidget(LayerNumberEdit);
+  // The wrapping row puts its items at the top of their row: as high as
+  // the number beside it, the caption stands level with it.
+  layerLabel->setMinimumHeight(LayerNumberEdit->sizeHint().height());
   E->NewLayer = Named(new QPushButton("new", panel4), "NewLayer");
   r4->addWidget(E->NewLayer);
   E->CombineLayers = Named(new QPushButton("combine layers", panel4), "CombineLayers");

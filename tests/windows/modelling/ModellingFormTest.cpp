@@ -40,10 +40,12 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace {
 
@@ -1077,3 +1079,58 @@ TEST_F(ModellingWindowTest, TheVelocityLineButtonAndItsMenuItemAgree) {
 }
 
 } // namespace
+
+// The tool rows above the image show every control whole from the window's
+// opening width (1100) up: a control is never narrower than its caption
+// needs, stays inside the window left of the read-out list and overlaps no
+// other. The speed buttons and layer tools wrap onto a second row where one
+// row is too narrow and stand in one row on a wide window.
+TEST_F(ModellingWindowTest, TheToolRowsShowEveryCaptionWhole) {
+  auto* panel4 = form->findChild<QWidget*>("Panel4");
+  ASSERT_NE(panel4, nullptr);
+  for (const char* name : {"ProjectDirSpeedButton", "CopyToClipboardButton", "ResetPlotButton", "ManualZoomButton",
+                           "LoadButton", "SaveButton", "PrintButton", "ResetButton", "TomographyButton", "FDButton",
+                           "RayButton", "LayerNumberEdit", "NewLayer", "CombineLayers", "Line2PointsAdaptation",
+                           "DistortionFree", "LayerTypeBox"}) {
+    QWidget* w = form->findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(w->parentWidget(), panel4) << name;
+  }
+  struct TCase {
+    int Width;
+    bool OneRow;
+  };
+  for (const TCase c : {TCase{1100, false}, TCase{1280, false}, TCase{1600, true}}) {
+    SCOPED_TRACE(c.Width);
+    form->resize(c.Width, 760);
+    QApplication::processEvents();
+    ASSERT_EQ(form->width(), c.Width);
+    const int listLeft = form->ShowCoordinates->mapTo(form, QPoint(0, 0)).x();
+    std::vector<QRect> placed;
+    std::vector<int> rows;
+    for (const char* panelName : {"Panel3", "Panel4", "Panel7"}) {
+      auto* panel = form->findChild<QWidget*>(panelName);
+      ASSERT_NE(panel, nullptr);
+      for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisibleTo(form)) continue;
+        SCOPED_TRACE(w->objectName().toStdString() + " " + panelName);
+        const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+        // An edit holds typed numbers, not a caption: narrower than its hint
+        // is its own choice.
+        const bool edit = qobject_cast<QLineEdit*>(w) != nullptr;
+        EXPECT_GE(w->width(), edit ? w->minimumSizeHint().width() : w->sizeHint().width());
+        EXPECT_GE(w->height(), w->minimumSizeHint().height());
+        EXPECT_LE(r.right(), listLeft);
+        EXPECT_GE(r.left(), 0);
+        for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << r.x() << "," << r.y();
+        placed.push_back(r);
+        if (panel == panel4 && std::find(rows.begin(), rows.end(), r.y()) == rows.end()) rows.push_back(r.y());
+      }
+    }
+    EXPECT_EQ(rows.size() == 1, c.OneRow) << rows.size();
+    // The image starts below all rows.
+    int bottom = 0;
+    for (const QRect& r : placed) bottom = std::max(bottom, r.bottom());
+    EXPECT_GT(form->Image1View->mapTo(form, QPoint(0, 0)).y(), bottom);
+  }
+}
