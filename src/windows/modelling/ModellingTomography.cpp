@@ -155,8 +155,8 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   BeamBox = check("BeamBox", "beam", false);
   BeamWeightBox = check("BeamWeightBox", "weighted beam", false);
   ForceIterationCheck = check("ForceIterationCheck", "force 1.iter.", false);
-  BasedOnIterModelCheck = check("BasedOnIterModelCheck", "based on iter.model", false);
-  FixFirstLayerCheck = check("FixFirstLayerCheck", "fix first layer", false);
+  BasedOnIterModelCheck = check("MaxChangeForNewBestModel", "based on iter.model", false);
+  FixFirstLayerCheck = check("FixFirstLayer", "fix first layer", false);
   Tomo3DCheck = check("Tomo3DCheck", "3D-tomography", false);
   TomographyGenerateConfidenceKorvexFile = check("TomographyGenerateConfidenceKorvexFile", "confidencefile", false);
   RestrictToCoveredArea = check("RestrictToCoveredArea", "restrict to covered area", false);

@@ -547,6 +547,18 @@ TEST_F(ModellingTomographyTest, ThePanelIsBoundToTheRecord) {
   EXPECT_EQ(TomographyParameters.MaxBeamWidth, 10); // an empty edit keeps its value
   EXPECT_EQ(TomographyParameters.SpareFlag, 0);
   EXPECT_EQ(tomo->MaxBeamWidthEdit->text(), "10");
+  // The record's last two flags (226, 227) by their boxes, ticked and
+  // unticked.
+  for (const bool on : {true, false}) {
+    for (const char* name : {"FixFirstLayer", "MaxChangeForNewBestModel"}) {
+      auto* box = form->findChild<QCheckBox*>(name);
+      ASSERT_NE(box, nullptr) << name;
+      Tick(box, on);
+    }
+    QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+    EXPECT_EQ(TomographyParameters.FixFirstLayer, on ? 1 : 0);
+    EXPECT_EQ(TomographyParameters.MaxChangeForNewBestModel, on ? 1 : 0);
+  }
   // The curved-ray iteration only with curved rays.
   Tick(tomo->CurvedRayCheck, false);
   EXPECT_FALSE(tomo->StartCurvedRayEdit->isEnabled());
