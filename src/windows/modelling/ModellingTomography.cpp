@@ -230,6 +230,7 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   // Curved rays and beams are of the 2D tomography only; the iteration
   // from which rays are curved only means something with curved rays.
   StartCurvedRayLabel = g->itemAt(g->indexOf(StartCurvedRayEdit) - 1)->widget();
+  StartCurvedRayLabel->setObjectName("StartCurvedRayLabel");
   connect(Tomo3DCheck, &QCheckBox::toggled, this, [this](bool threeD) {
     for (QWidget* w : {static_cast<QWidget*>(CurvedRayCheck), static_cast<QWidget*>(BeamBox),
                        static_cast<QWidget*>(BeamWeightBox)})
