@@ -31,7 +31,6 @@
 #include "platform/TextFile.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/ScrollingRows.h"
-#include "platform/widgets/WrappingRowLayout.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingPrint.h"
@@ -246,10 +245,17 @@ TModellingForm::TModellingForm(QWidget* parent)
   r3->addStretch();
   rows->addWidget(panel3);
   auto* panel4 = Named(new QWidget(panel1), "Panel4");
-  // The speed buttons and the layer tools are more than a narrow window's
-  // width: the row wraps rather than cutting their captions.
-  auto* r4 = new platform::TWrappingRowLayout(panel4);
-  r4->setContentsMargins(0, 0, 0, 0);
+  // The speed buttons in one row, the layer tools in a second: together
+  // they are wider than the window's opening width. Two fixed rows rather
+  // than a row that wraps keep the image's height independent of the
+  // window's width, which "1:1" relies on when it narrows the window.
+  auto* rows4 = new QVBoxLayout(panel4);
+  rows4->setContentsMargins(0, 0, 0, 0);
+  rows4->setSpacing(1);
+  auto* r4 = new QHBoxLayout;
+  auto* r5 = new QHBoxLayout;
+  rows4->addLayout(r4);
+  rows4->addLayout(r5);
   ProjectDirSpeedButton = Tool(panel4, r4, "ProjectDirSpeedButton", "dir");
   CopyToClipboardButton = Tool(panel4, r4, "CopyToClipboardButton", "copy");
   ResetPlotButton = Tool(panel4, r4, "ResetPlotButton", "&Reset");
@@ -261,24 +267,21 @@ TModellingForm::TModellingForm(QWidget* parent)
   TomographyButton = Plain(panel4, r4, "TomographyButton", "Tomo", true);
   FDButton = Plain(panel4, r4, "FDButton", "FD", true);
   RayButton = Plain(panel4, r4, "RayButton", "ray", true);
-  auto* layerLabel = new QLabel("layer", panel4);
-  r4->addWidget(layerLabel);
+  r4->addStretch();
+  r5->addWidget(new QLabel("layer", panel4));
   LayerNumberEdit = Named(new QSpinBox(panel4), "LayerNumberEdit");
   LayerNumberEdit->setRange(0, kModelLayers);
-  r4->addWidget(LayerNumberEdit);
-  // The wrapping row puts its items at the top of their row: as high as
-  // the number beside it, the caption stands level with it.
-  layerLabel->setMinimumHeight(LayerNumberEdit->sizeHint().height());
+  r5->addWidget(LayerNumberEdit);
   E->NewLayer = Named(new QPushButton("new", panel4), "NewLayer");
-  r4->addWidget(E->NewLayer);
+  r5->addWidget(E->NewLayer);
   E->CombineLayers = Named(new QPushButton("combine layers", panel4), "CombineLayers");
-  r4->addWidget(E->CombineLayers);
-  Line2PointsAdaptation = Tool(panel4, r4, "Line2PointsAdaptation", "v-line", true);
-  E->DistortionFree = Tool(panel4, r4, "DistortionFree", "1:1");
+  r5->addWidget(E->CombineLayers);
+  Line2PointsAdaptation = Tool(panel4, r5, "Line2PointsAdaptation", "v-line", true);
+  E->DistortionFree = Tool(panel4, r5, "DistortionFree", "1:1");
   LayerTypeBox = Named(new QComboBox(panel4), "LayerTypeBox");
   LayerTypeBox->addItems({"layer", "circle", "rectangle", "triangle", "lens"});
-  r4->addWidget(LayerTypeBox);
-  r4->addStretch();
+  r5->addWidget(LayerTypeBox);
+  r5->addStretch();
   rows->addWidget(panel4);
   auto* panel7 = Named(new QWidget(panel1), "Panel7");
   auto* r7 = new QHBoxLayout(panel7);

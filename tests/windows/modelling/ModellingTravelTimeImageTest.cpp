@@ -144,16 +144,26 @@ TEST_F(ModellingTravelTimeImageTest, MeasuredTimesShowBelowTheModelAtTheirPixels
   EXPECT_FLOAT_EQ(TravelTimeImage.TimeViewStart, 0);
   EXPECT_FLOAT_EQ(TravelTimeImage.TimeViewEnd, 189);
   EXPECT_FLOAT_EQ(TravelTimeImage.TimeViewPerPixel, 189.0f / (tt->Image2.Height() - ModelImage.AxisMarginTop));
-  // Lines off: crosses only, the centre dark, a pixel between two picks
-  // white.
+  // Half-way between the picks at 40 and 60 the line joining their pixels
+  // crosses the column of x = 50 at the interpolated row (a pixel either
+  // way for the line's rounding).
+  const int column = Px(50);
+  const double row = Py(40) + static_cast<double>(Py(60) - Py(40)) * (column - Px(40)) / (Px(60) - Px(40));
+  const auto darkOnLine = [&] {
+    for (int dy = -1; dy <= 1; ++dy)
+      if (Dark(Image2Pixel(column, static_cast<int>(std::lround(row)) + dy))) return true;
+    return false;
+  };
+  // Lines off: crosses only, the centre dark, the line's place between two
+  // picks white.
   tt->showtraveltimelines0->trigger();
   ASSERT_FALSE(tt->showtraveltimelines0->isChecked());
   for (int x = 40; x <= 160; x += 40) EXPECT_TRUE(Dark(Image2Pixel(Px(x), Py(x)))) << x;
-  EXPECT_FALSE(Dark(Image2Pixel(Px(50), Py(50))));
+  EXPECT_FALSE(darkOnLine());
   // Lines on, points off: the line passes between the picks.
   tt->showtraveltimelines0->trigger();
   tt->showtraveltimepoints1->trigger();
-  EXPECT_TRUE(Dark(Image2Pixel(Px(50), Py(50))));
+  EXPECT_TRUE(darkOnLine());
   // Both off: the plot is empty there.
   tt->showtraveltimelines0->trigger();
   EXPECT_FALSE(Dark(Image2Pixel(Px(100), Py(100))));
