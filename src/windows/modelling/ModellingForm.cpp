@@ -67,6 +67,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The wave types the list offers (the radar-velocity models of the
@@ -155,6 +157,18 @@ QGroupBox* RadioGroup(QWidget* parent, const char* name, const char* caption, st
     row->addWidget(radio);
   }
   return box;
+}
+
+// Two rows of controls, one above the other, filling panel.
+std::pair<QHBoxLayout*, QHBoxLayout*> TwoRows(QWidget* panel) {
+  auto* rows = new QVBoxLayout(panel);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(1);
+  auto* upper = new QHBoxLayout;
+  auto* lower = new QHBoxLayout;
+  rows->addLayout(upper);
+  rows->addLayout(lower);
+  return {upper, lower};
 }
 
 } // namespace
@@ -249,13 +263,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   // they are wider than the window's opening width. Two fixed rows rather
   // than a row that wraps keep the image's height independent of the
   // window's width, which "1:1" relies on when it narrows the window.
-  auto* rows4 = new QVBoxLayout(panel4);
-  rows4->setContentsMargins(0, 0, 0, 0);
-  rows4->setSpacing(1);
-  auto* r4 = new QHBoxLayout;
-  auto* r5 = new QHBoxLayout;
-  rows4->addLayout(r4);
-  rows4->addLayout(r5);
+  auto [r4, r5] = TwoRows(panel4);
   ProjectDirSpeedButton = Tool(panel4, r4, "ProjectDirSpeedButton", "dir");
   CopyToClipboardButton = Tool(panel4, r4, "CopyToClipboardButton", "copy");
   ResetPlotButton = Tool(panel4, r4, "ResetPlotButton", "&Reset");
@@ -316,13 +324,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   E->EditGroupBox->setEnabled(false);
   re->addWidget(E->EditGroupBox, 0, Qt::AlignLeft);
   auto* panel6 = Named(new QWidget(E->EditPanel), "Panel6");
-  auto* rows6 = new QVBoxLayout(panel6);
-  rows6->setContentsMargins(0, 0, 0, 0);
-  rows6->setSpacing(1);
-  auto* r6 = new QHBoxLayout;
-  auto* r6b = new QHBoxLayout;
-  rows6->addLayout(r6);
-  rows6->addLayout(r6b);
+  auto [r6, r6b] = TwoRows(panel6);
   E->AmountLabel = Named(new QLabel("amount", panel6), "AmountLabel");
   r6->addWidget(E->AmountLabel);
   E->AmountEdit = Edit(panel6, r6, "AmountEdit", "", "0");
