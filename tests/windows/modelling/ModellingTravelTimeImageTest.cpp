@@ -160,6 +160,15 @@ TEST_F(ModellingTravelTimeImageTest, MeasuredTimesShowBelowTheModelAtTheirPixels
   ASSERT_FALSE(tt->showtraveltimelines0->isChecked());
   for (int x = 40; x <= 160; x += 40) EXPECT_TRUE(Dark(Image2Pixel(Px(x), Py(x)))) << x;
   EXPECT_FALSE(darkOnLine());
+  // Sized anew, the window draws the picks where the bitmaps' new sizes put
+  // them.
+  for (const QSize size : {QSize(1300, 900), QSize(1100, 650), QSize(1100, 760)}) {
+    SCOPED_TRACE(size.height());
+    form->resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(tt->Image2.Picture().Picture().height(), tt->Image2View->height());
+    for (int x = 40; x <= 160; x += 40) EXPECT_TRUE(Dark(Image2Pixel(Px(x), Py(x)))) << x;
+  }
   // Lines on, points off: the line passes between the picks.
   tt->showtraveltimelines0->trigger();
   tt->showtraveltimepoints1->trigger();
