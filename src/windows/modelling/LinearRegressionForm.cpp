@@ -33,6 +33,8 @@ TLinearRegressionForm::TLinearRegressionForm(QWidget* parent)
   ShowCoordinates1 = new QListWidget(this);
   ShowCoordinates1->setObjectName("ShowCoordinates1");
   ShowCoordinates1->setMaximumWidth(160);
+  // The read-out's three lines, filled by the first move over the image.
+  for (const char* line : {"x:", "y:", "m:"}) ShowCoordinates1->addItem(line);
   side->addWidget(ShowCoordinates1);
   TakeOverButton = new QPushButton("take over", this);
   TakeOverButton->setObjectName("TakeOverButton");

@@ -67,6 +67,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 // The wave types the list offers (the radar-velocity models of the
@@ -155,6 +157,18 @@ QGroupBox* RadioGroup(QWidget* parent, const char* name, const char* caption, st
     row->addWidget(radio);
   }
   return box;
+}
+
+// Two rows of controls, one above the other, filling panel.
+std::pair<QHBoxLayout*, QHBoxLayout*> TwoRows(QWidget* panel) {
+  auto* rows = new QVBoxLayout(panel);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(1);
+  auto* upper = new QHBoxLayout;
+  auto* lower = new QHBoxLayout;
+  rows->addLayout(upper);
+  rows->addLayout(lower);
+  return {upper, lower};
 }
 
 } // namespace
@@ -246,8 +260,11 @@ TModellingForm::TModellingForm(QWidget* parent)
   r3->addStretch();
   rows->addWidget(panel3);
   auto* panel4 = Named(new QWidget(panel1), "Panel4");
-  auto* r4 = new QHBoxLayout(panel4);
-  r4->setContentsMargins(0, 0, 0, 0);
+  // The speed buttons in one row, the layer tools in a second: together
+  // they are wider than the window's opening width. Two fixed rows rather
+  // than a row that wraps keep the image's height independent of the
+  // window's width, which "1:1" relies on when it narrows the window.
+  auto [r4, r5] = TwoRows(panel4);
   ProjectDirSpeedButton = Tool(panel4, r4, "ProjectDirSpeedButton", "dir");
   CopyToClipboardButton = Tool(panel4, r4, "CopyToClipboardButton", "copy");
   ResetPlotButton = Tool(panel4, r4, "ResetPlotButton", "&Reset");
@@ -259,20 +276,21 @@ TModellingForm::TModellingForm(QWidget* parent)
   TomographyButton = Plain(panel4, r4, "TomographyButton", "Tomo", true);
   FDButton = Plain(panel4, r4, "FDButton", "FD", true);
   RayButton = Plain(panel4, r4, "RayButton", "ray", true);
-  r4->addWidget(new QLabel("layer", panel4));
+  r4->addStretch();
+  r5->addWidget(new QLabel("layer", panel4));
   LayerNumberEdit = Named(new QSpinBox(panel4), "LayerNumberEdit");
   LayerNumberEdit->setRange(0, kModelLayers);
-  r4->addWidget(LayerNumberEdit);
+  r5->addWidget(LayerNumberEdit);
   E->NewLayer = Named(new QPushButton("new", panel4), "NewLayer");
-  r4->addWidget(E->NewLayer);
+  r5->addWidget(E->NewLayer);
   E->CombineLayers = Named(new QPushButton("combine layers", panel4), "CombineLayers");
-  r4->addWidget(E->CombineLayers);
-  Line2PointsAdaptation = Tool(panel4, r4, "Line2PointsAdaptation", "v-line", true);
-  E->DistortionFree = Tool(panel4, r4, "DistortionFree", "1:1");
+  r5->addWidget(E->CombineLayers);
+  Line2PointsAdaptation = Tool(panel4, r5, "Line2PointsAdaptation", "v-line", true);
+  E->DistortionFree = Tool(panel4, r5, "DistortionFree", "1:1");
   LayerTypeBox = Named(new QComboBox(panel4), "LayerTypeBox");
   LayerTypeBox->addItems({"layer", "circle", "rectangle", "triangle", "lens"});
-  r4->addWidget(LayerTypeBox);
-  r4->addStretch();
+  r5->addWidget(LayerTypeBox);
+  r5->addStretch();
   rows->addWidget(panel4);
   auto* panel7 = Named(new QWidget(panel1), "Panel7");
   auto* r7 = new QHBoxLayout(panel7);
@@ -307,13 +325,7 @@ TModellingForm::TModellingForm(QWidget* parent)
   E->EditGroupBox->setEnabled(false);
   re->addWidget(E->EditGroupBox, 0, Qt::AlignLeft);
   auto* panel6 = Named(new QWidget(E->EditPanel), "Panel6");
-  auto* rows6 = new QVBoxLayout(panel6);
-  rows6->setContentsMargins(0, 0, 0, 0);
-  rows6->setSpacing(1);
-  auto* r6 = new QHBoxLayout;
-  auto* r6b = new QHBoxLayout;
-  rows6->addLayout(r6);
-  rows6->addLayout(r6b);
+  auto [r6, r6b] = TwoRows(panel6);
   E->AmountLabel = Named(new QLabel("amount", panel6), "AmountLabel");
   r6->addWidget(E->AmountLabel);
   E->AmountEdit = Edit(panel6, r6, "AmountEdit", "", "0");

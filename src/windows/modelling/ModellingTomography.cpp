@@ -155,8 +155,8 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   BeamBox = check("BeamBox", "beam", false);
   BeamWeightBox = check("BeamWeightBox", "weighted beam", false);
   ForceIterationCheck = check("ForceIterationCheck", "force 1.iter.", false);
-  BasedOnIterModelCheck = check("BasedOnIterModelCheck", "based on iter.model", false);
-  FixFirstLayerCheck = check("FixFirstLayerCheck", "fix first layer", false);
+  BasedOnIterModelCheck = check("MaxChangeForNewBestModel", "based on iter.model", false);
+  FixFirstLayerCheck = check("FixFirstLayer", "fix first layer", false);
   Tomo3DCheck = check("Tomo3DCheck", "3D-tomography", false);
   TomographyGenerateConfidenceKorvexFile = check("TomographyGenerateConfidenceKorvexFile", "confidencefile", false);
   RestrictToCoveredArea = check("RestrictToCoveredArea", "restrict to covered area", false);
@@ -230,6 +230,7 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   // Curved rays and beams are of the 2D tomography only; the iteration
   // from which rays are curved only means something with curved rays.
   StartCurvedRayLabel = g->itemAt(g->indexOf(StartCurvedRayEdit) - 1)->widget();
+  StartCurvedRayLabel->setObjectName("StartCurvedRayLabel");
   connect(Tomo3DCheck, &QCheckBox::toggled, this, [this](bool threeD) {
     for (QWidget* w : {static_cast<QWidget*>(CurvedRayCheck), static_cast<QWidget*>(BeamBox),
                        static_cast<QWidget*>(BeamWeightBox)})

@@ -189,10 +189,14 @@ TEST_F(LinearRegressionFormTest, OneSegmentTakesNothingOverAndStaysOpen) {
   SetLinearRegressionPoints(x, t1, t2, 0);
   SetRegressionSegments({1, 4});
   bool open = false;
+  QStringList readout;
   Dialogs::QueueModal("LinearRegressionForm", [&] {
     TLinearRegressionForm* f = LinearRegressionForm();
     f->show();
     QApplication::processEvents();
+    // Before the mouse moves the read-out shows its three captions.
+    readout.clear();
+    for (int i = 0; i < f->ShowCoordinates1->count(); ++i) readout.push_back(f->ShowCoordinates1->item(i)->text());
     QTest::mouseClick(f->TakeOverButton, Qt::LeftButton);
     open = f->isVisible();
     // "close" takes over first (nothing here) and closes.
@@ -201,6 +205,7 @@ TEST_F(LinearRegressionFormTest, OneSegmentTakesNothingOverAndStaysOpen) {
     return int(platform::mrCancel);
   });
   RunLinearRegressionWindow(nullptr);
+  EXPECT_EQ(readout, (QStringList{"x:", "y:", "m:"}));
   EXPECT_TRUE(open);
   EXPECT_EQ(Pt(Modelling.ModelData->Layers[1], 2).Par[0], 0);
 }

@@ -3,6 +3,7 @@
 #include "model/ModelParameters.h"
 #include "model/StartupGlobals.h"
 #include "platform/Desktop.h"
+#include "model/PlotSettings.h"
 #include "model/TomographyParameters.h"
 #include "interpretation/LayerShowFiles.h"
 #include "interpretation/LayerShowModelExport.h"
@@ -44,10 +45,13 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 // Takes the pages the desktop would open.
 class TModellingHelpCatcher : public QObject {
@@ -1087,6 +1091,94 @@ TEST_F(ModellingWindowTest, TheVelocityLineButtonAndItsMenuItemAgree) {
     EXPECT_EQ(button->isChecked(), step.Down);
     EXPECT_EQ(item->isChecked(), step.Down);
   }
+}
+
+// The tool rows above the image show every control whole from the window's
+// opening width (1100) up: a control is never narrower than its caption
+// needs, stays inside the window left of the read-out list and overlaps no
+// other. The speed buttons and the layer tools stand in two rows at every
+// width, so that the image keeps its height whatever the width.
+TEST_F(ModellingWindowTest, TheToolRowsShowEveryCaptionWhole) {
+  auto* panel4 = form->findChild<QWidget*>("Panel4");
+  ASSERT_NE(panel4, nullptr);
+  for (const char* name : {"ProjectDirSpeedButton", "CopyToClipboardButton", "ResetPlotButton", "ManualZoomButton",
+                           "LoadButton", "SaveButton", "PrintButton", "ResetButton", "TomographyButton", "FDButton",
+                           "RayButton", "LayerNumberEdit", "NewLayer", "CombineLayers", "Line2PointsAdaptation",
+                           "DistortionFree", "LayerTypeBox"}) {
+    QWidget* w = form->findChild<QWidget*>(name);
+    ASSERT_NE(w, nullptr) << name;
+    EXPECT_EQ(w->parentWidget(), panel4) << name;
+  }
+  int imageHeight = -1;
+  for (const int width : {1100, 1280, 1600}) {
+    SCOPED_TRACE(width);
+    form->resize(width, 760);
+    QApplication::processEvents();
+    ASSERT_EQ(form->width(), width);
+    const int listLeft = form->ShowCoordinates->mapTo(form, QPoint(0, 0)).x();
+    std::vector<QRect> placed;
+    std::vector<int> rows; // vertical centres of Panel4's rows
+    for (const char* panelName : {"Panel3", "Panel4", "Panel7"}) {
+      auto* panel = form->findChild<QWidget*>(panelName);
+      ASSERT_NE(panel, nullptr);
+      for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!w->isVisibleTo(form)) continue;
+        SCOPED_TRACE(w->objectName().toStdString() + " " + panelName);
+        const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+        // An edit holds typed numbers, not a caption: narrower than its hint
+        // is its own choice.
+        const bool edit = qobject_cast<QLineEdit*>(w) != nullptr;
+        EXPECT_GE(w->width(), edit ? w->minimumSizeHint().width() : w->sizeHint().width());
+        EXPECT_GE(w->height(), w->minimumSizeHint().height());
+        EXPECT_LE(r.right(), listLeft);
+        EXPECT_GE(r.left(), 0);
+        for (const QRect& other : placed) EXPECT_FALSE(r.intersects(other)) << r.x() << "," << r.y();
+        placed.push_back(r);
+        const int centre = r.center().y();
+        if (panel == panel4 &&
+            std::none_of(rows.begin(), rows.end(), [centre](int c) { return std::abs(c - centre) <= 3; }))
+          rows.push_back(centre);
+      }
+    }
+    EXPECT_EQ(rows.size(), 2u);
+    // The image starts below all rows and is as high at every width.
+    int bottom = 0;
+    for (const QRect& r : placed) bottom = std::max(bottom, r.bottom());
+    EXPECT_GT(form->Image1View->mapTo(form, QPoint(0, 0)).y(), bottom);
+    if (imageHeight < 0) imageHeight = form->Image1View->height();
+    EXPECT_EQ(form->Image1View->height(), imageHeight);
+  }
+}
+
+// "1:1" on a model that makes the window much narrower (200 x 160 at
+// 1100 x 760: some 450 pixels less) leaves both scales equal, measured on
+// the image's own size: the image keeps its height while the window
+// narrows.
+TEST_F(ModellingWindowTest, OneToOneNarrowsTheWindowWithEqualScales) {
+  auto m = NewModelRecord();
+  m->XMax = 200, m->ZMax = 160, m->WaveCode = 10;
+  for (int i = 1; i <= 2; ++i) {
+    Pt(m->Layers[1], i).X = 200.0f * (i - 1);
+    Pt(m->Layers[1], i).Par[0] = 1000;
+  }
+  m->Layers[1].Count = 2;
+  TFDParameterRecord fd;
+  fd.DeltaX = 1;
+  const std::string file = env.File("proj/model/deep.MOD");
+  ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
+  Load(file);
+  QApplication::processEvents();
+  ASSERT_GT(ModelImage.ZPerPixel, ModelImage.XPerPixel * 1.2f);
+  const int width = form->width();
+  QTest::mouseClick(form->findChild<QToolButton*>("DistortionFree"), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_LT(form->width(), width - 350);
+  // The scales from the image's own size: the model's extent over the
+  // plot area between the axis margins.
+  const QImage& bitmap = form->Image1.Picture().Picture();
+  const double xPerPixel = 200.0 / (bitmap.width() - PlotSettings.AxisLabelWidth);
+  const double zPerPixel = 160.0 / (bitmap.height() - PlotSettings.AxisLabelHeight);
+  EXPECT_NEAR(xPerPixel / zPerPixel, 1, 0.01);
 }
 
 } // namespace

@@ -547,11 +547,27 @@ TEST_F(ModellingTomographyTest, ThePanelIsBoundToTheRecord) {
   EXPECT_EQ(TomographyParameters.MaxBeamWidth, 10); // an empty edit keeps its value
   EXPECT_EQ(TomographyParameters.SpareFlag, 0);
   EXPECT_EQ(tomo->MaxBeamWidthEdit->text(), "10");
+  // The record's last two flags (226, 227) by their boxes, ticked and
+  // unticked.
+  for (const bool on : {true, false}) {
+    for (const char* name : {"FixFirstLayer", "MaxChangeForNewBestModel"}) {
+      auto* box = form->findChild<QCheckBox*>(name);
+      ASSERT_NE(box, nullptr) << name;
+      Tick(box, on);
+    }
+    QTest::mouseClick(form->ResetPlotButton, Qt::LeftButton);
+    EXPECT_EQ(TomographyParameters.FixFirstLayer, on ? 1 : 0);
+    EXPECT_EQ(TomographyParameters.MaxChangeForNewBestModel, on ? 1 : 0);
+  }
   // The curved-ray iteration only with curved rays.
+  auto* startLabel = form->findChild<QWidget*>("StartCurvedRayLabel");
+  ASSERT_NE(startLabel, nullptr);
   Tick(tomo->CurvedRayCheck, false);
   EXPECT_FALSE(tomo->StartCurvedRayEdit->isEnabled());
+  EXPECT_FALSE(startLabel->isEnabled());
   Tick(tomo->CurvedRayCheck, true);
   EXPECT_TRUE(tomo->StartCurvedRayEdit->isEnabled());
+  EXPECT_TRUE(startLabel->isEnabled());
   // Rays at 2200 m/s between x = 0 and 20, depths 0..9: apparent velocity
   // 2200 for the horizontal rays and the same for the oblique ones.
   WriteSurvey("scan.tom");

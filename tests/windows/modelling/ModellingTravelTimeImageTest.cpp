@@ -90,18 +90,21 @@ protected:
   }
   QRgb Image2Pixel(int x, int y) const { return tt->Image2.Picture().Picture().pixel(x, y); }
   QRgb Image1Pixel(int x, int y) const { return form->Image1.Picture().Picture().pixel(x, y); }
-  // Pixel of a receiver position and a time, by the image's scales.
-  int Px(double x) const { return platform::Round32((x - ModelImage.ZoomXMin) / ModelImage.XPerPixel) + ModelImage.AxisMarginLeft; }
-  int Py(double t) const {
-    return platform::Round32((t - TravelTimeImage.TimeViewStart) / TravelTimeImage.TimeViewPerPixel) +
-           ModelImage.AxisMarginTop;
-  }
+  // Pixel of a receiver position (the model's 0..200 across the model
+  // bitmap) and a time (0 to 1.05 x the latest, TimeEnd, down the travel-time
+  // bitmap), by the bitmaps' sizes.
+  int Px(double x) const { return AcrossImage(form->Image1.Picture().Picture(), 0, 200)(x); }
+  int Py(double t) const { return DownImage(tt->Image2.Picture().Picture(), 0, TimeEnd)(t); }
+  // Pixel of a depth (0..100) down the model bitmap.
+  int Pz(double z) const { return DownImage(form->Image1.Picture().Picture(), 0, 100)(z); }
   static bool Dark(QRgb c) { return qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100; }
 
   testsupport::ShellEnvironment env{"Korvexw"};
   TModellingForm* form = nullptr;
   TModellingRayPanel* ray = nullptr;
   TModellingTravelTimeImage* tt = nullptr;
+  // The direct waves below end at 180 ms.
+  float TimeEnd = 180.0f * 1.05f;
 };
 
 // A direct wave over 1000 m/s from a shot at x = 0: t = x / v in ms.
@@ -127,16 +130,35 @@ TEST_F(ModellingTravelTimeImageTest, MeasuredTimesShowBelowTheModelAtTheirPixels
   EXPECT_FLOAT_EQ(TravelTimeImage.TimeViewStart, 0);
   EXPECT_FLOAT_EQ(TravelTimeImage.TimeViewEnd, 189);
   EXPECT_FLOAT_EQ(TravelTimeImage.TimeViewPerPixel, 189.0f / (tt->Image2.Height() - ModelImage.AxisMarginTop));
-  // Lines off: crosses only, the centre dark, a pixel between two picks
-  // white.
+  // Half-way between the picks at 40 and 60 the line joining their pixels
+  // crosses the column of x = 50 at the interpolated row (a pixel either
+  // way for the line's rounding).
+  const int column = Px(50);
+  const double row = Py(40) + static_cast<double>(Py(60) - Py(40)) * (column - Px(40)) / (Px(60) - Px(40));
+  const auto darkOnLine = [&] {
+    for (int dy = -1; dy <= 1; ++dy)
+      if (Dark(Image2Pixel(column, static_cast<int>(std::lround(row)) + dy))) return true;
+    return false;
+  };
+  // Lines off: crosses only, the centre dark, the line's place between two
+  // picks white.
   tt->showtraveltimelines0->trigger();
   ASSERT_FALSE(tt->showtraveltimelines0->isChecked());
   for (int x = 40; x <= 160; x += 40) EXPECT_TRUE(Dark(Image2Pixel(Px(x), Py(x)))) << x;
-  EXPECT_FALSE(Dark(Image2Pixel(Px(50), Py(50))));
+  EXPECT_FALSE(darkOnLine());
+  // Sized anew, the window draws the picks where the bitmaps' new sizes put
+  // them.
+  for (const QSize size : {QSize(1300, 900), QSize(1100, 650), QSize(1100, 760)}) {
+    SCOPED_TRACE(size.height());
+    form->resize(size);
+    QApplication::processEvents();
+    ASSERT_EQ(tt->Image2.Picture().Picture().height(), tt->Image2View->height());
+    for (int x = 40; x <= 160; x += 40) EXPECT_TRUE(Dark(Image2Pixel(Px(x), Py(x)))) << x;
+  }
   // Lines on, points off: the line passes between the picks.
   tt->showtraveltimelines0->trigger();
   tt->showtraveltimepoints1->trigger();
-  EXPECT_TRUE(Dark(Image2Pixel(Px(50), Py(50))));
+  EXPECT_TRUE(darkOnLine());
   // Both off: the plot is empty there.
   tt->showtraveltimelines0->trigger();
   EXPECT_FALSE(Dark(Image2Pixel(Px(100), Py(100))));
@@ -201,20 +223,15 @@ TEST_F(ModellingTravelTimeImageTest, RaysOfTheComputedSetAndTheirColours) {
   Load(false, calc, "calc");
   ASSERT_EQ(ray->MultiFileList, (std::vector<std::string>{"CALC"}));
   ASSERT_TRUE(ray->calctraveltimes1->isChecked());
-  const auto mx = [](double x) {
-    return platform::Round32((x - ModelImage.ZoomXMin) / ModelImage.XPerPixel) + ModelImage.AxisMarginLeft;
-  };
-  const auto mz = [](double z) {
-    return platform::Round32((z - ModelImage.ZoomZMin) / ModelImage.ZPerPixel) + ModelImage.AxisMarginTop;
-  };
+  TimeEnd = 150.0f * 1.05f;
   // Rays off: the model there is white.
-  EXPECT_EQ(Image1Pixel(mx(100), mz(10)), qRgb(255, 255, 255));
+  EXPECT_EQ(Image1Pixel(Px(100), Pz(10)), qRgb(255, 255, 255));
   ray->calcrays1->trigger();
   ASSERT_TRUE(tt->RayCache().Cached);
   EXPECT_EQ(tt->RayCache().Count, 6);
   // Shot 1 is green.
-  EXPECT_EQ(Image1Pixel(mx(100), mz(10)), qRgb(0, 128, 0));
-  EXPECT_EQ(Image1Pixel(mx(150), mz(10)), qRgb(0, 128, 0));
+  EXPECT_EQ(Image1Pixel(Px(100), Pz(10)), qRgb(0, 128, 0));
+  EXPECT_EQ(Image1Pixel(Px(150), Pz(10)), qRgb(0, 128, 0));
   // The computed set's lines in the same colour in the travel-time image.
   EXPECT_EQ(Image2Pixel(Px(100), Py(100)), qRgb(0, 128, 0));
 
@@ -234,7 +251,7 @@ TEST_F(ModellingTravelTimeImageTest, RaysOfTheComputedSetAndTheirColours) {
   QTest::mouseClick(tt->colorraysbasedontraveltimedifferences1, Qt::LeftButton, {}, QPoint(6, 6));
   ASSERT_TRUE(tt->colorraysbasedontraveltimedifferences1->isChecked());
   // The ray ends lie at z 10 and 30, the picks at y 0: no pair, black.
-  EXPECT_EQ(Image1Pixel(mx(100), mz(10)), qRgb(0, 0, 0));
+  EXPECT_EQ(Image1Pixel(Px(100), Pz(10)), qRgb(0, 0, 0));
   // Unmatched rays of a coarse ray discretization ask for a finer one.
   EXPECT_EQ(Dialogs::LastText(), "Please use high ray discretization for ray tracing");
   Dialogs::Reset();
@@ -243,15 +260,15 @@ TEST_F(ModellingTravelTimeImageTest, RaysOfTheComputedSetAndTheirColours) {
   for (TotalLineGraphRecord* set : {&ray->DataTravelTimes, &ray->CalculatedTravelTimes})
     for (TPickRecord& p : set->LineGraphValues) p.ShotY = 30, p.RecY = 10;
   form->RedrawModel(false);
-  EXPECT_EQ(Image1Pixel(mx(100), mz(10)), qRgb(0, 255, 0));
-  EXPECT_EQ(Image1Pixel(mx(150), mz(10)), qRgb(255, 0, 0));
+  EXPECT_EQ(Image1Pixel(Px(100), Pz(10)), qRgb(0, 255, 0));
+  EXPECT_EQ(Image1Pixel(Px(150), Pz(10)), qRgb(255, 0, 0));
   EXPECT_EQ(TravelTimeImage.GreenRayCount, 1);
   EXPECT_EQ(TravelTimeImage.RedRayCount, 1);
   ASSERT_EQ(tt->StatisticsLines.size(), 7u);
   EXPECT_EQ(tt->StatisticsLines[4], "1 green smaller equal 100 % of total RMS-deviation: 5.830952");
   // The factor 20: 1.17 < 2, so the first ray turns blue (computed smaller).
   tt->colorraySpinEdit->setValue(20);
-  EXPECT_EQ(Image1Pixel(mx(100), mz(10)), qRgb(0, 0, 255));
+  EXPECT_EQ(Image1Pixel(Px(100), Pz(10)), qRgb(0, 0, 255));
   QTest::mouseClick(tt->ColorRayResetButton, Qt::LeftButton);
   EXPECT_EQ(tt->colorraySpinEdit->value(), 100);
   // A new load of computed times reads the ray files again.
@@ -272,7 +289,7 @@ TEST_F(ModellingTravelTimeImageTest, ProjectionChoiceRedrawsWithTimeToTheRight) 
   const float perPixel = 189.0f / static_cast<float>(axis);
   EXPECT_FLOAT_EQ(TravelTimeImage.TimeViewPerPixel, perPixel);
   const int px = platform::Round32(100 / perPixel) + ModelImage.AxisMarginLeft;
-  const int py = platform::Round32((50 - ModelImage.ZoomZMin) / ModelImage.ZPerPixel) + ModelImage.AxisMarginTop;
+  const int py = Pz(50);
   EXPECT_TRUE(Dark(Image2Pixel(px, py)));
 }
 
@@ -326,29 +343,23 @@ TEST_F(ModellingTravelTimeImageTest, ShowRaysDrawsTheTomographyDataIntoTheModel)
   tomo->TomographyDataFileName = file;
   Type(tomo->ShowNRayEdit, "1");
   ray->SecCoordBox->setCurrentIndex(1);
-  const auto mx = [](double x) {
-    return platform::Round32((x - ModelImage.ZoomXMin) / ModelImage.XPerPixel) + ModelImage.AxisMarginLeft;
-  };
-  const auto mz = [](double z) {
-    return platform::Round32((z - ModelImage.ZoomZMin) / ModelImage.ZPerPixel) + ModelImage.AxisMarginTop;
-  };
-  EXPECT_FALSE(Dark(Image1Pixel(mx(20), mz(40))));
+  EXPECT_FALSE(Dark(Image1Pixel(Px(20), Pz(40))));
   QTest::mouseClick(tt->ShowRaysButton, Qt::LeftButton);
-  EXPECT_TRUE(Dark(Image1Pixel(mx(20), mz(40))));
-  EXPECT_TRUE(Dark(Image1Pixel(mx(140), mz(10))));
+  EXPECT_TRUE(Dark(Image1Pixel(Px(20), Pz(40))));
+  EXPECT_TRUE(Dark(Image1Pixel(Px(140), Pz(10))));
   // Every second ray: only the horizontal one.
   Type(tomo->ShowNRayEdit, "2");
   QTest::mouseClick(tt->ShowRaysButton, Qt::LeftButton);
-  EXPECT_FALSE(Dark(Image1Pixel(mx(20), mz(40))));
-  EXPECT_TRUE(Dark(Image1Pixel(mx(140), mz(10))));
+  EXPECT_FALSE(Dark(Image1Pixel(Px(20), Pz(40))));
+  EXPECT_TRUE(Dark(Image1Pixel(Px(140), Pz(10))));
   // The next redraw has no rays.
   form->RedrawModel(false);
-  EXPECT_FALSE(Dark(Image1Pixel(mx(140), mz(10))));
+  EXPECT_FALSE(Dark(Image1Pixel(Px(140), Pz(10))));
   // Only the ends: the middle stays white.
   QTest::mouseClick(tt->ShowOnlyShotRec, Qt::LeftButton, {}, QPoint(6, 6));
   QTest::mouseClick(tt->ShowRaysButton, Qt::LeftButton);
-  EXPECT_FALSE(Dark(Image1Pixel(mx(140), mz(10))));
-  EXPECT_TRUE(Dark(Image1Pixel(mx(180), mz(10))));
+  EXPECT_FALSE(Dark(Image1Pixel(Px(140), Pz(10))));
+  EXPECT_TRUE(Dark(Image1Pixel(Px(180), Pz(10))));
   // With "3D-tomography" the cube window shows them.
   tomo->Tomo3DCheck->setChecked(true);
   QTest::mouseClick(tt->ShowColorRays, Qt::LeftButton, {}, QPoint(6, 6));

@@ -4,7 +4,6 @@
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "modelling/ModelFiles.h"
-#include "platform/Rounding.h"
 #include "support/ShellTestSupport.h"
 #include "traveltimes/TravelTimeDisplay.h"
 #include "windows/graphics/ImageMouseView.h"
@@ -77,11 +76,12 @@ protected:
     PlotSettings.UseReductionVelocity = false;
     Settings.PlotVelocity = plotVelocity_;
   }
-  // The pixel of position x and (shown) time t on the travel-time image.
+  // The pixel of position x (the model's 0..200) and shown time t (0 to
+  // 1.05 x the latest pick at 180 ms; the range stays unreduced) on the
+  // travel-time image, by the bitmaps' sizes.
   QPoint Pixel(double x, double t) const {
-    return {platform::Round32((x - ModelImage.ZoomXMin) / ModelImage.XPerPixel) + ModelImage.AxisMarginLeft,
-            platform::Round32((t - TravelTimeImage.TimeViewStart) / TravelTimeImage.TimeViewPerPixel) +
-                ModelImage.AxisMarginTop};
+    return {modellingtest::AcrossImage(form->Image1.Picture().Picture(), 0, 200)(x),
+            modellingtest::DownImage(form->TravelTimes->Image2.Picture().Picture(), 0, 180 * 1.05f)(t)};
   }
   QRgb At(QPoint p) const { return form->TravelTimes->Image2.Picture().Picture().pixel(p); }
   std::string VelocityLine() const { return form->ShowCoordinates->item(3)->text().toStdString(); }

@@ -3,12 +3,14 @@
 // check box ticked, a combo box chosen as a user does.
 #pragma once
 #include "interpretation/PickFiles.h"
+#include "model/PlotSettings.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "modelling/ModelImage.h"
 #include "modelling/ModelRecord.h"
 #include "modelling/ModelTable.h"
 #include "modelling/ModelFiles.h"
+#include "platform/Rounding.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "windows/modelling/ModellingForm.h"
@@ -22,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
 #include <QLineEdit>
 #include <QTest>
@@ -46,6 +49,34 @@ inline void Tick(QCheckBox* b, bool on) {
 inline void Choose(QComboBox* c, int index) {
   c->setCurrentIndex(index);
   emit c->activated(index);
+}
+
+// Where an image of the window puts a value: the range [Lo, Hi] spread over
+// the bitmap's pixels between the axis margins, counted from the margin. The
+// scale is worked out from the bitmap's own size and the range the test
+// knows (the model's extent, 1.05 x the latest time), never read from the
+// window, so that a pixel found there checks the drawing.
+struct TImageAxis {
+  float Lo = 0, Hi = 0;
+  int Margin = 0, Pixels = 1;
+  int operator()(double value) const {
+    const float perPixel = (Hi - Lo) / static_cast<float>(Pixels);
+    return platform::Round32((value - Lo) / perPixel) + Margin;
+  }
+};
+
+// The distance axis across a bitmap of the window (the model and the travel
+// times share it); an altitude axis takes a second margin on the right.
+inline TImageAxis AcrossImage(const QImage& bitmap, float lo, float hi, bool altitudeAxis = false) {
+  const int left = PlotSettings.ShowAxis ? PlotSettings.AxisLabelWidth : 0;
+  const int right = altitudeAxis ? left : 0;
+  return {lo, hi, left, bitmap.width() - left - right};
+}
+
+// The depth or time axis down a bitmap of the window.
+inline TImageAxis DownImage(const QImage& bitmap, float lo, float hi) {
+  const int top = PlotSettings.ShowAxis ? PlotSettings.AxisLabelHeight : 0;
+  return {lo, hi, top, bitmap.height() - top};
 }
 
 // The modelling window made anew by the main window's button, 1100 x 760,
