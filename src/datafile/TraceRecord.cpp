@@ -2,6 +2,7 @@
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "datafile/HeldTraceRecords.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/DiskSpace.h"
@@ -106,9 +107,18 @@ bool ReadWholeRecord(platform::TBinaryFile& file, void* buffer, std::size_t buff
   return whole;
 }
 
-void ReadCode3(platform::TBinaryFile& file, float* samples, int count) {
+// The same for a record held in memory: false (with what there is copied)
+// when fewer than a whole record's bytes are available.
+bool CopyWholeRecord(const unsigned char* record, std::size_t available, void* buffer, std::size_t bufferSize) {
+  const int length = TraceRecordLength();
+  if (!SamplesPerTraceFitsBuffers() || static_cast<std::size_t>(length) > bufferSize) return false;
+  std::memcpy(buffer, record, std::min(available, static_cast<std::size_t>(length)));
+  return available >= static_cast<std::size_t>(length);
+}
+
+template <class TRead> void ReadCode3(const TRead& readWhole, float* samples, int count) {
   auto& rec = TraceIo.TraceRecordBufferFloat;
-  if (!ReadWholeRecord(file, &rec, sizeof(rec))) {
+  if (!readWhole(&rec, sizeof(rec))) {
     TraceIo.TraceReadShort = true;
     return;
   }
@@ -117,9 +127,9 @@ void ReadCode3(platform::TBinaryFile& file, float* samples, int count) {
     samples[i] = CleanFloatSample(rec.Samples[i]);
 }
 
-void ReadCode2(platform::TBinaryFile& file, float* samples, int count) {
+template <class TRead> void ReadCode2(const TRead& readWhole, float* samples, int count) {
   auto& rec = TraceIo.TraceRecordBuffer16;
-  if (!ReadWholeRecord(file, &rec, sizeof(rec))) {
+  if (!readWhole(&rec, sizeof(rec))) {
     TraceIo.TraceReadShort = true;
     return;
   }
@@ -129,9 +139,9 @@ void ReadCode2(platform::TBinaryFile& file, float* samples, int count) {
     samples[i] = stored[i];
 }
 
-void ReadCode1(platform::TBinaryFile& file, float* samples, int count) {
+template <class TRead> void ReadCode1(const TRead& readWhole, float* samples, int count) {
   auto& rec = TraceIo.LegacyTraceRecordBufferFloat;
-  if (!ReadWholeRecord(file, &rec, sizeof(rec))) {
+  if (!readWhole(&rec, sizeof(rec))) {
     TraceIo.TraceReadShort = true;
     return;
   }
@@ -140,9 +150,9 @@ void ReadCode1(platform::TBinaryFile& file, float* samples, int count) {
     samples[i] = CleanFloatSample(rec.Samples[i]);
 }
 
-void ReadCode0(platform::TBinaryFile& file, float* samples, int count) {
+template <class TRead> void ReadCode0(const TRead& readWhole, float* samples, int count) {
   auto& rec = TraceIo.LegacyTraceRecordBuffer16;
-  if (!ReadWholeRecord(file, &rec, sizeof(rec))) {
+  if (!readWhole(&rec, sizeof(rec))) {
     TraceIo.TraceReadShort = true;
     return;
   }
@@ -150,6 +160,26 @@ void ReadCode0(platform::TBinaryFile& file, float* samples, int count) {
   std::memcpy(TraceIo.TraceSamples16(), &rec.Samples, sizeof(rec.Samples));
   for (int i = 1; i <= count; ++i)
     samples[i] = rec.Samples[i];
+}
+
+// ReadTraceRecord by whatever readWhole reads the record from.
+template <class TRead> void ReadRecordFrom(const TRead& readWhole, float* samples, int sampleCount) {
+  TraceIo.TraceReadShort = false;
+  const int count = ClampSampleCount(sampleCount);
+  switch (Header.DataFormatCode) {
+  case 3:
+    ReadCode3(readWhole, samples, count);
+    break;
+  case 2:
+    ReadCode2(readWhole, samples, count);
+    break;
+  case 1:
+    ReadCode1(readWhole, samples, count);
+    break;
+  default:
+    ReadCode0(readWhole, samples, count);
+    break;
+  }
 }
 
 // The 16-bit formats keep a margin below the int16 limit; a sample that is
@@ -283,22 +313,13 @@ int TraceRecordLength() {
 }
 
 void ReadTraceRecord(platform::TBinaryFile& file, float* samples, int sampleCount) {
-  TraceIo.TraceReadShort = false;
-  const int count = ClampSampleCount(sampleCount);
-  switch (Header.DataFormatCode) {
-  case 3:
-    ReadCode3(file, samples, count);
-    break;
-  case 2:
-    ReadCode2(file, samples, count);
-    break;
-  case 1:
-    ReadCode1(file, samples, count);
-    break;
-  default:
-    ReadCode0(file, samples, count);
-    break;
-  }
+  ReadRecordFrom([&](void* buffer, std::size_t size) { return ReadWholeRecord(file, buffer, size); }, samples,
+                 sampleCount);
+}
+
+void ReadTraceRecordFrom(const unsigned char* record, std::size_t available, float* samples, int sampleCount) {
+  ReadRecordFrom([&](void* buffer, std::size_t size) { return CopyWholeRecord(record, available, buffer, size); },
+                 samples, sampleCount);
 }
 
 void WriteTraceRecord(platform::TBinaryFile& file, const float* samples, const TTraceRecord16& header,

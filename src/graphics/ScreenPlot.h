@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TDIBSurface;
 class TPalette;
@@ -46,6 +47,10 @@ struct TPlotProfileRequest {
   float OverviewYMax = 0, OverviewYMin = 0, OverviewXMax = 0, OverviewXMin = 0;
   int WindowNumber = 1;
   std::string DataFileName;
+  // The records of DataFileName as the file holds them, when its writer
+  // still has them: the trace pass takes its traces from here instead of
+  // reading them back (the three-component colours read the file).
+  const std::vector<unsigned char>* Records = nullptr;
   TImage* OverviewImage = nullptr;
   TImage* ColorBarImage = nullptr;
   // The application palette and the two palette surfaces of point mode.

@@ -2,6 +2,7 @@
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "datafile/HeldTraceRecords.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceRecord.h"
 #include "graphics/DIBSurface.h"
@@ -43,6 +44,9 @@ struct TPassState {
   const TPlotDataRect& R;
   TTracePassLayout& Layout;
   platform::TBinaryFile File;
+  // The request's records in memory (Memory) and the next one of them.
+  bool Memory = false;
+  std::int64_t Next = 0;
   int W = 1;
   int Column = 0;
   int LastWiggle = -1000;
@@ -73,13 +77,29 @@ void UpdateElevationReference() {
 }
 
 bool ReadRecord(TPassState& s) {
-  ReadTraceRecord(s.File, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+  if (s.Memory) {
+    const std::vector<unsigned char>& records = *s.Request.Records;
+    const auto length = static_cast<std::size_t>(TraceRecordLength());
+    const std::size_t at = static_cast<std::size_t>(s.Next) * length;
+    ReadTraceRecordFrom(records.data() + std::min(at, records.size()), at < records.size() ? records.size() - at : 0,
+                        TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    ++s.Next;
+  } else {
+    ReadTraceRecord(s.File, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+  }
   return !TraceIo.TraceReadShort;
+}
+
+void SeekRecord(TPassState& s, std::int64_t index) {
+  if (s.Memory)
+    s.Next = index;
+  else
+    Seek64(s.File, index);
 }
 
 void PositionAtPassStart(TPassState& s) {
   const int first = DisplayWindows.WindowPlotFirstTrace[s.W];
-  Seek64(s.File, (first >= 1 && first <= Header.TraceCount) ? first - 1 : 0);
+  SeekRecord(s, (first >= 1 && first <= Header.TraceCount) ? first - 1 : 0);
 }
 
 void PrepareEnergyDecay(TPlotProfileRequest& r) {
@@ -313,7 +333,7 @@ bool PassTrace(TPassState& s, int t) {
     if (PlotSettings.UseTraceHeaderDistances) position = static_cast<float>(TraceIo.TraceHeader().Distance);
     AfterRecordRead(s);
   } else {
-    Seek64(s.File, FilePos64(s.File) + 1);
+    SeekRecord(s, s.Memory ? s.Next + 1 : FilePos64(s.File) + 1);
   }
   if (TraceCarriesMarker() && TracePass.MarkerCount < kMaxShownMarkers) ++TracePass.MarkerCount;
   bool drawn = true;
@@ -353,12 +373,13 @@ void RunTracePass(TPlotProfileRequest& request, const TPlotDataRect& R, TTracePa
   s.W = request.WindowNumber;
   const auto& d = DisplayWindows;
   const int w = s.W;
-  if (!s.File.OpenRead(TraceRecordLength())) {
+  s.Memory = request.Records && !ThreeComponentColorPass();
+  if (!s.Memory && !s.File.OpenRead(TraceRecordLength())) {
     s.File.IOResult();
     return;
   }
   const int first = d.WindowPlotFirstTrace[w], last = d.WindowPlotLastTrace[w];
-  if (first >= 1 && first <= Header.TraceCount) Seek64(s.File, first - 1);
+  if (first >= 1 && first <= Header.TraceCount) SeekRecord(s, first - 1);
   if (w == 1 && first < 2) TracePass.NoReceiverXYCoordinates = TracePass.NoReceiverCoordinates = true;
   SizeSurfaces(s);
   std::fill(TraceDrawing.DisplayTraceSamples.begin() + 1,
@@ -373,6 +394,7 @@ void RunTracePass(TPlotProfileRequest& request, const TPlotDataRect& R, TTracePa
   }
   for (int t = first; t <= last; ++t)
     if (!PassTrace(s, t)) break;
+  if (s.Memory) return;
   s.File.Close();
   s.File.IOResult();
 }

@@ -9,13 +9,18 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <set>
 #include <signal.h>
 #include <sstream>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace platform {
@@ -260,6 +265,82 @@ std::set<std::string> NamesOfKeptRecords(const std::string& folder) {
 
 bool HasLineBreak(const std::string& s) { return s.find('\n') != std::string::npos; }
 
+// The depth of TBackgroundBackupRemoval on this thread.
+thread_local int gBackgroundBackupRemoval = 0;
+
+// The thread that removes handed-over names, in the order given; started on
+// first use, and done with every name before the process ends normally. A
+// child made by fork does not have it: there the names are removed at once
+// (its lock may have been held when the process was copied, so the child
+// never touches it).
+class TBackupRemover {
+public:
+  static TBackupRemover& Instance() {
+    static TBackupRemover remover;
+    return remover;
+  }
+  bool Owned() const { return owner_ == ::getpid(); }
+
+  void Add(std::vector<std::string> names) {
+    const auto removeHere = [&] {
+      for (const std::string& n : names) Remove(n);
+    };
+    if (!Owned()) return removeHere();
+    std::unique_lock lock(mutex_);
+    // A disk slower than the commits: they wait for it again.
+    if (queue_.size() >= kMaxQueued) {
+      lock.unlock();
+      return removeHere();
+    }
+    for (std::string& n : names) queue_.push_back(std::move(n));
+    if (!thread_) thread_ = std::make_unique<std::thread>([this] { Serve(); });
+    wake_.notify_one();
+  }
+  void Finish() {
+    if (!Owned()) return;
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return queue_.empty() && !busy_; });
+  }
+  ~TBackupRemover() {
+    // A copy made by fork has no such thread to join.
+    if (!Owned()) {
+      (void)thread_.release();
+      return;
+    }
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+      wake_.notify_one();
+    }
+    if (thread_) thread_->join();
+  }
+
+private:
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      const std::string name = std::move(queue_.front());
+      queue_.pop_front();
+      busy_ = true;
+      lock.unlock();
+      Remove(name);
+      lock.lock();
+      busy_ = false;
+      if (queue_.empty()) idle_.notify_all();
+    }
+  }
+
+  static constexpr std::size_t kMaxQueued = 256;
+  const pid_t owner_ = ::getpid();
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  std::deque<std::string> queue_;
+  bool busy_ = false, stop_ = false;
+  std::unique_ptr<std::thread> thread_;
+};
+
 } // namespace
 
 bool IsProcessRunning(long pid) {
@@ -334,6 +415,11 @@ std::string WriteScratchFile(const std::string& target, std::string_view bytes) 
 TWorkFileCommits::TWorkFileCommits() { ++gWorkFileCommits; }
 TWorkFileCommits::~TWorkFileCommits() { --gWorkFileCommits; }
 
+TBackgroundBackupRemoval::TBackgroundBackupRemoval() { ++gBackgroundBackupRemoval; }
+TBackgroundBackupRemoval::~TBackgroundBackupRemoval() { --gBackgroundBackupRemoval; }
+
+void FinishBackgroundRemovals() { TBackupRemover::Instance().Finish(); }
+
 bool CommitFiles(const std::vector<TCommitFile>& files) {
   if (files.empty()) return true;
   std::vector<TEntry> entries;
@@ -391,8 +477,15 @@ bool CommitFiles(const std::vector<TCommitFile>& files) {
   // The new files are in place; what follows only tidies up, and a record
   // left behind is carried through (to nothing more) by the next recovery.
   Remove(recordFile);
-  for (const TEntry& e : entries)
-    Remove(e.Backup);
+  if (gBackgroundBackupRemoval > 0) {
+    std::vector<std::string> backups;
+    for (const TEntry& e : entries)
+      if (!e.Backup.empty()) backups.push_back(e.Backup);
+    TBackupRemover::Instance().Add(std::move(backups));
+  } else {
+    for (const TEntry& e : entries)
+      Remove(e.Backup);
+  }
   SyncFolders(folders);
   return true;
 }

@@ -41,6 +41,24 @@ public:
   ~TWorkFileCommits();
 };
 
+// While one of these lives on a thread, that thread's commits hand the
+// removal of the earlier files' second names (step 5, once the new files are
+// in place) to a thread of their own: removing the last name of a replaced
+// file frees its blocks, which on a disk that discards them costs the step
+// that replaced it more than the rest of its commit. The names are scratch
+// names that no command reads; one not yet removed when the process ends is
+// a scratch file of a process that no longer runs, which the next recovery
+// of its folder removes.
+class TBackgroundBackupRemoval {
+public:
+  TBackgroundBackupRemoval();
+  TBackgroundBackupRemoval(const TBackgroundBackupRemoval&) = delete;
+  TBackgroundBackupRemoval& operator=(const TBackgroundBackupRemoval&) = delete;
+  ~TBackgroundBackupRemoval();
+};
+// Returns when every name handed to that thread so far is removed.
+void FinishBackgroundRemovals();
+
 // Puts all files in place together (see above). The scratch files are gone
 // afterwards either way; false when the earlier files are kept.
 bool CommitFiles(const std::vector<TCommitFile>& files);

@@ -342,7 +342,7 @@ bool DrawSecondModel(TImage& image) {
   return true;
 }
 
-bool PlotAnalysisImage(int w, TImage& image, TImage* work, bool drawAxes) {
+bool PlotAnalysisImage(int w, TImage& image, TImage* work, bool drawAxes, const std::vector<unsigned char>* records) {
   EnsureAnalysisDrawing();
   auto& dr = D();
   const std::string file = Header.DataFileNames[static_cast<std::size_t>(w)];
@@ -357,6 +357,7 @@ bool PlotAnalysisImage(int w, TImage& image, TImage* work, bool drawAxes) {
   r.ReadHeader = true;
   r.WindowNumber = w;
   r.DataFileName = file;
+  r.Records = records;
   r.Palette = dr.AppPalette.get();
   r.WorkSurface = dr.WorkSurface.get();
   r.DisplaySurface = dr.DisplaySurface.get();
@@ -494,7 +495,7 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
       PlotSettings.Rotate90Degree = false;
       PlotSettings.ShowAxis = false;
       // Leaves the ensemble's header in the globals again.
-      PlotAnalysisImage(11, *images.AdjacentStackImage, nullptr, false);
+      PlotAnalysisImage(11, *images.AdjacentStackImage, nullptr, false, commit.Records(11));
       PlotSettings.Rotate90Degree = rotate;
       PlotSettings.ShowAxis = axes;
     }
@@ -503,7 +504,7 @@ void DrawStackViews(const TAnalysisImageSet& images, const TAnalysisViews& views
     const bool rotate = PlotSettings.Rotate90Degree;
     if (nmoWritten) {
       PlotSettings.Rotate90Degree = false;
-      PlotAnalysisImage(10, *images.NmoImage, nullptr);
+      PlotAnalysisImage(10, *images.NmoImage, nullptr, true, commit.Records(10));
       PlotSettings.Rotate90Degree = rotate;
     } else {
       // Nothing of an unfinished correction is shown.

@@ -145,8 +145,11 @@ bool DrawSecondModel(TImage& image);
 
 // Plots the profile of slot w (8 ensemble, 9 second line, 10 NMO ensemble,
 // 11 neighbours' stacks) into image as display window w and copies it into
-// work (when given). False when the slot holds nothing plottable.
-bool PlotAnalysisImage(int w, TImage& image, TImage* work, bool drawAxes = true);
+// work (when given). False when the slot holds nothing plottable. records:
+// the file's records when its writer still has them (the traces are then
+// taken from there).
+bool PlotAnalysisImage(int w, TImage& image, TImage* work, bool drawAxes = true,
+                       const std::vector<unsigned char>* records = nullptr);
 
 // The stack trace of the last correction as a curve over the window-8 time
 // range; returns and keeps its largest absolute sample.

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -326,8 +327,8 @@ constexpr double kRoundShift = 6755399441055744.0;
 // The plain hyperbola of a trace at distance h: t^2 = t0^2 + h^2 / v_rms^2
 // with the squares and reciprocals of every sample made once per ensemble.
 // Position(q) is the input sample of output sample q before rounding; Take
-// puts that input sample into to[q] where it lies in the trace, 0 elsewhere
-// (so that the output needs no clearing before).
+// gives the input sample it falls on where that lies in the trace, 0
+// elsewhere (input sample 0 of every read trace is 0).
 struct THyperbolaTerms {
   std::int32_t Ns;
   double Hh, Shift, PerSample;
@@ -338,29 +339,27 @@ struct THyperbolaTerms {
       : Ns(e.Ns), Hh(h * h), Shift(1 - e.Start / e.Dt), PerSample(1 / e.Dt), T0Squared(e.T0Squared.data()),
         InverseRms2(e.InverseRms2.data()), BeforeStart(e.BeforeStart.data()) {}
   double Position(std::int32_t q) const { return std::sqrt(T0Squared[q] + Hh * InverseRms2[q]) * PerSample + Shift; }
-  void Take(std::int32_t q, double s, const float* input, float* to) const {
-    to[q] = 0;
-    if (!(s < 1e6) || !(BeforeStart[q] == 0)) return;
+  std::int32_t Take(std::int32_t q, double s) const {
+    if (!(s < 1e6) || !(BeforeStart[q] == 0)) return 0;
     const auto k = static_cast<std::int32_t>((s + kRoundShift) - kRoundShift);
-    if (k >= 1 && k <= Ns) to[q] = input[k];
+    return k >= 1 && k <= Ns ? k : 0;
   }
 };
 
-// The positions of every output sample in one pass, then taken over in a
-// second.
-void HyperbolaSamplesPlain(const TNmoEnsemble& e, double h, const float* input, float* to, TNmoWork& work) {
+// The input sample of every output sample of the hyperbola at distance h
+// into index[1..ns]: the positions in one pass, then taken over in a second.
+void HyperbolaIndexPlain(const TNmoEnsemble& e, double h, std::int32_t* index, TNmoWork& work) {
   const THyperbolaTerms c(e, h);
   if (work.Positions.size() < e.Stride()) work.Positions.resize(e.Stride());
   double* at = work.Positions.data();
   for (std::int32_t q = 1; q <= c.Ns; ++q) at[q] = c.Position(q);
-  for (std::int32_t q = 1; q <= c.Ns; ++q) c.Take(q, at[q], input, to);
+  for (std::int32_t q = 1; q <= c.Ns; ++q) index[q] = c.Take(q, at[q]);
 }
 
 #if KORVEX_VELOCITY_AVX2
-// HyperbolaSamplesPlain four samples at a time, with the same operations in
-// the same order (no fused multiply-add): the same bytes.
-__attribute__((target("avx2"))) void HyperbolaSamplesAvx2(const TNmoEnsemble& e, double h, const float* input,
-                                                            float* to) {
+// HyperbolaIndexPlain four samples at a time, with the same operations in
+// the same order (no fused multiply-add): the same indexes.
+__attribute__((target("avx2"))) void HyperbolaIndexAvx2(const TNmoEnsemble& e, double h, std::int32_t* index) {
   const THyperbolaTerms c(e, h);
   const std::int32_t ns = c.Ns;
   const __m256d vHh = _mm256_set1_pd(c.Hh), vPer = _mm256_set1_pd(c.PerSample), vShift = _mm256_set1_pd(c.Shift);
@@ -377,13 +376,91 @@ __attribute__((target("avx2"))) void HyperbolaSamplesAvx2(const TNmoEnsemble& e,
         _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_cvtepu8_epi64(_mm_cvtsi32_si128(b4)), _mm256_setzero_si256()));
     const __m256d take = _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(s, vLimit, _CMP_LT_OQ), after),
                                        _mm256_and_pd(_mm256_cmp_pd(k, vOne, _CMP_GE_OQ), _mm256_cmp_pd(k, vNs, _CMP_LE_OQ)));
-    const __m128i index = _mm256_cvttpd_epi32(_mm256_blendv_pd(vZero, k, take));
-    const __m128 mask = _mm_castsi128_ps(_mm_cmpgt_epi32(index, _mm_setzero_si128()));
-    _mm_storeu_ps(to + q, _mm_mask_i32gather_ps(_mm_setzero_ps(), input, index, mask, 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index + q), _mm256_cvttpd_epi32(_mm256_blendv_pd(vZero, k, take)));
   }
-  for (; q <= ns; ++q) c.Take(q, c.Position(q), input, to);
+  for (; q <= ns; ++q) index[q] = c.Take(q, c.Position(q));
 }
 #endif
+
+// The hyperbola's input sample of every output sample per distinct
+// distance: the neighbouring ensembles of a regular line share their
+// offsets, and all ensembles of a redraw are corrected with one model, so
+// the square roots of one ensemble's trace serve every later trace at its
+// distance. Kept while the per-sample terms stay those the tables were
+// made with (the model, the sample grid).
+struct THyperbolaTables {
+  std::int32_t Ns = 0;
+  double Start = 0, Dt = 0;
+  std::vector<double> T0Squared, InverseRms2;
+  std::vector<unsigned char> BeforeStart;
+  // Distance to its table; table s at s x stride of Index.
+  std::unordered_map<double, std::int32_t> TableOf;
+  std::vector<std::int32_t> Index;
+  std::int32_t Tables = 0;
+  // The running correction's plan: per trace its table and whether its
+  // item makes it (a table made in this batch is not yet there for others).
+  std::vector<std::int32_t> TraceTable;
+  std::vector<unsigned char> Make;
+};
+// Released (and made anew) beyond this many indexes.
+constexpr std::size_t kKeptIndexes = std::size_t{1} << 22;
+constexpr std::size_t kSamplesOnThisThread = std::size_t{1} << 18;
+
+THyperbolaTables& HyperbolaTables() {
+  static THyperbolaTables tables;
+  return tables;
+}
+
+// The tables of ensemble e's traces before its correction starts: on the
+// thread that starts it, while no correction runs. The number of tables its
+// correction makes.
+std::size_t PlanHyperbolaTables(const TNmoEnsemble& e) {
+  THyperbolaTables& b = HyperbolaTables();
+  const std::size_t stride = e.Stride(), count = e.Count();
+  const bool sameTerms = b.Ns == e.Ns && b.Start == e.Start && b.Dt == e.Dt && b.T0Squared == e.T0Squared &&
+                         b.InverseRms2 == e.InverseRms2 && b.BeforeStart == e.BeforeStart;
+  if (!sameTerms || (static_cast<std::size_t>(b.Tables) + count) * stride > kKeptIndexes) {
+    if (!sameTerms) {
+      b.Ns = e.Ns;
+      b.Start = e.Start;
+      b.Dt = e.Dt;
+      b.T0Squared = e.T0Squared;
+      b.InverseRms2 = e.InverseRms2;
+      b.BeforeStart = e.BeforeStart;
+    }
+    b.TableOf.clear();
+    b.Tables = 0;
+    if (count * stride > kKeptIndexes || b.Index.capacity() > kKeptIndexes) b.Index = {};
+  }
+  const std::int32_t firstNew = b.Tables;
+  b.TraceTable.resize(count);
+  b.Make.resize(count);
+  for (std::size_t t = 0; t < count; ++t) {
+    const auto found = b.TableOf.find(e.H[t]);
+    const bool made = found != b.TableOf.end() && found->second < firstNew;
+    b.TraceTable[t] = made ? found->second : b.Tables++;
+    b.Make[t] = made ? 0 : 1;
+    if (found == b.TableOf.end()) b.TableOf.emplace(e.H[t], b.TraceTable[t]);
+  }
+  if (b.Index.size() < static_cast<std::size_t>(b.Tables) * stride) b.Index.resize(static_cast<std::size_t>(b.Tables) * stride);
+  return static_cast<std::size_t>(b.Tables - firstNew);
+}
+
+// The hyperbola of trace t of e into to[1..ns] by its planned table (made
+// first where the plan says so).
+void HyperbolaSamples(const TNmoEnsemble& e, std::size_t t, const float* input, float* to, TNmoWork& work) {
+  THyperbolaTables& b = HyperbolaTables();
+  std::int32_t* const index = &b.Index[static_cast<std::size_t>(b.TraceTable[t]) * e.Stride()];
+  if (b.Make[t]) {
+#if KORVEX_VELOCITY_AVX2
+    if (VelocityAvx2Loops())
+      HyperbolaIndexAvx2(e, e.H[t], index);
+    else
+#endif
+      HyperbolaIndexPlain(e, e.H[t], index, work);
+  }
+  for (std::int32_t q = 1; q <= e.Ns; ++q) to[q] = input[index[q]];
+}
 
 // Corrects trace t of a read ensemble into its place of Output. Touches
 // nothing shared but trace t's input (the VSP corridor mutes it in place)
@@ -440,16 +517,7 @@ void CorrectNmoTrace(TNmoEnsemble& e, std::size_t t, TNmoWork& work) {
       if (from > 0) to[q] = input[from];
     }
   } else {
-    // t^2 = t0^2 + h^2 / v_rms^2 with the squares and reciprocals of every
-    // sample made once per ensemble; the input sample of every output
-    // sample is found in one pass the compiler can vectorise (into the
-    // output, as positions), then taken over in a second.
-#if KORVEX_VELOCITY_AVX2
-    if (VelocityAvx2Loops())
-      HyperbolaSamplesAvx2(e, h, input, to);
-    else
-#endif
-      HyperbolaSamplesPlain(e, h, input, to, work);
+    HyperbolaSamples(e, t, input, to, work);
   }
   if (!e.DepthMap.empty()) {
     result[0] = 0;
@@ -494,9 +562,14 @@ public:
   void Start(TNmoEnsemble& e) {
     Finish();
     const auto count = static_cast<std::int32_t>(e.Count());
-    TTraceLoopWorkers* workers = count > 1 ? pool_ : nullptr;
+    // An ensemble whose hyperbolas are all known takes a sample per output
+    // sample: below this many, waking the pool costs more than it saves.
+    const bool known = !e.Vsp && !e.LongOffset && PlanHyperbolaTables(e) == 0 &&
+                       e.Count() * e.Stride() < kSamplesOnThisThread;
+    TTraceLoopWorkers* workers = count > 1 && !known ? pool_ : nullptr;
     static std::vector<TNmoWork> work;
-    work.resize(static_cast<std::size_t>(workers ? workers->Count() : 1));
+    const auto scratch = static_cast<std::size_t>(workers ? workers->Count() : 1);
+    if (work.size() < scratch) work.resize(scratch);
     if (!workers) {
       for (std::size_t t = 0; t < e.Count(); ++t) CorrectNmoTrace(e, t, work[0]);
       StackCorrectedTraces(e);
@@ -540,6 +613,30 @@ TNmoStackTrace& KeptStackTrace() {
 void NameView(const std::string& target, std::int32_t slot) {
   (slot == 10 ? AnalysisNmo.NmoCorrectedFileName : AnalysisNmo.AdjacentStackFileName) = target;
   Header.DataFileNames[static_cast<std::size_t>(slot)] = target;
+}
+
+// The records of the views' files as their last write made them (window 10
+// the NMO view, 11 the stacks): the redraw plots the committed views from
+// here instead of reading back what it has just written. Kept between
+// redraws, so that a drag does not allocate them anew.
+std::vector<unsigned char>& ViewRecords(std::int32_t slot) {
+  static std::vector<unsigned char> records[2];
+  return records[slot == 10 ? 0 : 1];
+}
+// Released beyond this many bytes.
+constexpr std::size_t kKeptRecordBytes = std::size_t{1} << 26;
+
+// The record of the current trace header with these samples into the view
+// records of slot at trace index (0-based) and written to file as
+// WriteTraceRecord writes it.
+void WriteViewRecord(platform::TBinaryFile& file, std::int32_t slot, std::size_t index, const float* samples,
+                     std::int32_t ns, const std::string& name, std::int32_t length, bool& failed) {
+  std::vector<unsigned char>& records = ViewRecords(slot);
+  const auto bytes = static_cast<std::size_t>(length);
+  if (records.size() < (index + 1) * bytes) records.resize((index + 1) * bytes);
+  unsigned char* record = &records[index * bytes];
+  BuildTraceRecord(samples, TraceIo.TraceHeader(), TraceIo.TraceSamples16()[0], ns, record);
+  WriteBuiltTraceRecord(file, record, name, length, failed);
 }
 
 // A finished view kept for the redraw's joint commit: its data under the
@@ -665,10 +762,11 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write) {
   out.ProcessedTraces = count;
   Header.TraceCount = count;
   bool failed = false;
+  if (write) ViewRecords(10).resize(e.Count() * static_cast<std::size_t>(e.Length));
   if (write)
     for (std::size_t t = 0; t < e.Count() && !failed; ++t) {
       e.Heads[t].MakeCurrent();
-      WriteTraceRecord(dummy, &e.Output[t * e.Stride()], TraceIo.TraceHeaderRecord, ns, scratch, e.Length, failed);
+      WriteViewRecord(dummy, 10, t, &e.Output[t * e.Stride()], ns, scratch, e.Length, failed);
     }
   e.Last.MakeCurrent();
   ReleaseLargeEnsembleBuffers();
@@ -766,7 +864,7 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files, const TNmoSta
     }
     if (eNs != ns) return;
     last->MakeCurrent();
-    WriteTraceRecord(file, out.TraceSamples2.data(), TraceIo.TraceHeaderRecord, ns, scratch, length, failed);
+    WriteViewRecord(file, 11, static_cast<std::size_t>(written), out.TraceSamples2.data(), ns, scratch, length, failed);
     if (!failed) ++written;
   };
   TRunningCorrection correction;
@@ -806,6 +904,7 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files, const TNmoSta
     platform::DeleteFile(scratch);
     return false;
   }
+  ViewRecords(11).resize(static_cast<std::size_t>(written) * static_cast<std::size_t>(length));
   Header = first;
   ProfileRange.ProfileStart = start;
   Header.TraceCount = written;
@@ -820,6 +919,12 @@ TNmoViewsCommit::~TNmoViewsCommit() {
   for (const TPendingView& v : *gPendingViews) platform::DeleteFile(v.Scratch);
   delete gPendingViews;
   gPendingViews = nullptr;
+  for (const std::int32_t slot : {10, 11})
+    if (ViewRecords(slot).capacity() > kKeptRecordBytes) ViewRecords(slot) = {};
+}
+
+const std::vector<unsigned char>* TNmoViewsCommit::Records(std::int32_t slot) const {
+  return (slot == 10 || slot == 11) && committed_[slot - 10] ? &ViewRecords(slot) : nullptr;
 }
 
 bool TNmoViewsCommit::Commit() {
@@ -829,6 +934,7 @@ bool TNmoViewsCommit::Commit() {
   // The views are made anew by every redraw, also during a drag: work
   // files, not flushed.
   const platform::TWorkFileCommits workFiles;
+  const platform::TBackgroundBackupRemoval replacedFiles;
   std::vector<platform::TCommitFile> files;
   bool parameters = true;
   for (const TPendingView& v : views) {
@@ -848,6 +954,7 @@ bool TNmoViewsCommit::Commit() {
   for (const TPendingView& v : views) {
     if (ok) {
       NameView(v.Target, v.Slot);
+      committed_[v.Slot - 10] = true;
       continue;
     }
     (v.Slot == 10 ? AnalysisNmo.NmoCorrectedFileName : AnalysisNmo.AdjacentStackFileName).clear();

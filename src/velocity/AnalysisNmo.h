@@ -56,6 +56,12 @@ public:
   TNmoViewsCommit(const TNmoViewsCommit&) = delete;
   TNmoViewsCommit& operator=(const TNmoViewsCommit&) = delete;
   bool Commit();
+  // The records of the view that Commit put in place for window slot (10,
+  // 11), as its file holds them, while this lives; null for none.
+  const std::vector<unsigned char>* Records(std::int32_t slot) const;
+
+private:
+  bool committed_[2] = {false, false};
 };
 
 // The stack trace of a completed ApplyNmoCorrection with what writing it

@@ -1,5 +1,6 @@
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
+#include "datafile/HeldTraceRecords.h"
 #include "datafile/TraceRecord.h"
 #include "model/Settings.h"
 #include "platform/BinaryFile.h"
@@ -354,6 +355,52 @@ TEST_F(TraceRecordTest, ReadPastTheEndFlagsShortAndKeepsTheBuffers) {
       EXPECT_EQ(TraceIo.TraceSamples[3], 3.0f);
     }
     EXPECT_EQ(f.IOResult(), 0) << "read errors are cleared";
+  }
+}
+
+// A record held in memory reads as the file's record does: samples, header
+// and the record buffers a later write takes its spare bytes from; fewer
+// bytes than a record flag the read short and keep what was there.
+TEST_F(TraceRecordTest, RecordsInMemoryReadAsTheFilesRecords) {
+  for (int code : {0, 1, 2, 3}) {
+    SCOPED_TRACE("code " + std::to_string(code));
+    UseFormat(code, 4);
+    ResetTraceIoGlobals();
+    TTraceHeaderRecord h = SampleHeader();
+    std::vector<unsigned char> bytes = WriteOne({1.5f, -2, 1e-39f, 40000}, h);
+    // Bytes a write does not set, so that their way into the buffers shows.
+    for (std::size_t i = 0; i < bytes.size(); i += 7) bytes[i] ^= 0x5a;
+    const auto state = [] {
+      std::vector<unsigned char> s(reinterpret_cast<const unsigned char*>(&TraceIo.TraceHeaderRecord),
+                                   reinterpret_cast<const unsigned char*>(&TraceIo.TraceHeaderRecord) +
+                                       sizeof TraceIo.TraceHeaderRecord);
+      const auto add = [&](const auto& buffer) {
+        const auto* b = reinterpret_cast<const unsigned char*>(&buffer);
+        s.insert(s.end(), b, b + sizeof buffer);
+      };
+      add(TraceIo.TraceRecordBufferFloat);
+      add(TraceIo.TraceRecordBuffer16);
+      add(TraceIo.LegacyTraceRecordBufferFloat);
+      add(TraceIo.LegacyTraceRecordBuffer16);
+      s.insert(s.end(), reinterpret_cast<const unsigned char*>(TraceIo.TraceSamples.data()),
+               reinterpret_cast<const unsigned char*>(TraceIo.TraceSamples.data() + 8));
+      return s;
+    };
+    ResetTraceIoGlobals();
+    ReadOne(bytes, 4);
+    const std::vector<unsigned char> fromFile = state();
+    ASSERT_FALSE(TraceIo.TraceReadShort);
+    ResetTraceIoGlobals();
+    ReadTraceRecordFrom(bytes.data(), bytes.size(), TraceIo.TraceSamples.data(), 4);
+    EXPECT_FALSE(TraceIo.TraceReadShort);
+    EXPECT_EQ(state(), fromFile);
+    // The same record cut short by a byte leaves samples and header alone.
+    ReadTraceRecordFrom(bytes.data(), bytes.size() - 1, TraceIo.TraceSamples.data(), 4);
+    EXPECT_TRUE(TraceIo.TraceReadShort);
+    EXPECT_EQ(state(), fromFile);
+    ReadTraceRecordFrom(bytes.data(), 0, TraceIo.TraceSamples.data(), 4);
+    EXPECT_TRUE(TraceIo.TraceReadShort);
+    EXPECT_EQ(state(), fromFile);
   }
 }
 

@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using plottest::SurfaceColorOfIndex;
 
@@ -432,4 +436,41 @@ TEST_F(ScreenPlotTest, TraceLabelsAtMultiplesOfTheLabelInterval) {
   DrawTraceTimeOfDayLabels(file_, 50, 40, false, false, false, true, other.Canvas(), 5, 0.05f, -0.5f, 150,
                            200);
   EXPECT_EQ(other.Canvas().Pixel(60, 60), clWhite);
+}
+
+// A profile whose writer still holds its records is drawn from them: the
+// same picture as from the file (point mode and wiggles, every trace or a
+// decimated pass), and a trace changed only in memory is the one that shows.
+TEST_F(ScreenPlotTest, RecordsHeldInMemoryDrawTheProfileAsItsFileDoes) {
+  const std::vector<unsigned char> records = testsupport::ReadAllBytes(file_);
+  Header.ParameterFileName = ParameterFileNameOf(file_);
+  ReadFileHeaderRecord(1, 1, 0);
+  // Trace 3 of the held records made as loud as trace 10 (the samples of a
+  // format-3 record follow its 158 bytes of header and sample 0).
+  const auto length = static_cast<std::size_t>(TraceRecordLength());
+  std::vector<unsigned char> louder = records;
+  std::copy(records.begin() + 9 * length + 158, records.begin() + 10 * length, louder.begin() + 2 * length + 158);
+  const auto picture = [&](const std::vector<unsigned char>* held) {
+    TPlotProfileRequest r = window_.Request(file_);
+    r.Records = held;
+    PlotProfile(r);
+    const QImage& q = window_.Image.Picture().Picture();
+    return std::vector<unsigned char>(q.constBits(), q.constBits() + q.sizeInBytes());
+  };
+  for (const bool wiggles : {true, false}) {
+    SCOPED_TRACE(wiggles ? "wiggles over colours, every second trace" : "colours");
+    Header.ShowWiggleInPointMode = wiggles;
+    Header.PlotEveryNthTrace = wiggles ? 2 : 1;
+    Header.WiggleScale = 0.5f;
+    const std::vector<unsigned char> fromFile = picture(nullptr);
+    EXPECT_EQ(picture(&records), fromFile);
+    EXPECT_NE(picture(&louder), fromFile);
+  }
+  EXPECT_EQ(At(CellX(3), CellY(5)), SurfaceColorOfIndex(ExpectedIndex(10, 5)));
+  EXPECT_EQ(At(CellX(4), CellY(5)), SurfaceColorOfIndex(ExpectedIndex(4, 5)));
+  // Held records cut short end the pass where they end, as a short file does.
+  louder.resize(5 * length);
+  picture(&louder);
+  EXPECT_EQ(At(CellX(5), CellY(5)), SurfaceColorOfIndex(ExpectedIndex(5, 5)));
+  EXPECT_NE(At(CellX(7), CellY(5)), SurfaceColorOfIndex(ExpectedIndex(7, 5)));
 }

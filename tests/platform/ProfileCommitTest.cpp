@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -202,6 +203,51 @@ TEST(ProfileCommit, WorkFileCommitsFlushNothingAndStayWholeWhenTheProcessDies) {
       }
     }
   }
+}
+
+// Commits that leave the removal of the replaced files' second names to the
+// background: the new pair is in place when they return; a process that
+// ends normally removes every such name first; one that dies before leaves
+// only scratch names of a process that no longer runs, which the next
+// recovery removes. (The children come first: a child of a process that
+// already runs the removal thread has none and removes them at once.)
+TEST(ProfileCommit, ReplacedFilesRemovedInTheBackgroundLeaveNothingBehind) {
+  TFaultsOff off;
+  const std::set<std::string> pair = {"LINE1.DAT", "LINE1.PAR"};
+  for (const bool dies : {false, true}) {
+    SCOPED_TRACE(dies ? "process dies after its commits" : "process ends normally");
+    TPairFolder folder(true);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      bool ok = true;
+      {
+        const TBackgroundBackupRemoval background;
+        for (int i = 0; i < 20; ++i) ok = folder.Commit() && ok;
+      }
+      if (dies) ::_exit(ok ? 0 : 1);
+      std::exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadText(folder.Data), kNewData);
+    EXPECT_EQ(ReadText(folder.Par), kNewPar);
+    if (!dies) EXPECT_EQ(FolderContent(folder.Dir), pair);
+    EXPECT_TRUE(RecoverProfileFolder(folder.Dir.str()));
+    EXPECT_EQ(FolderContent(folder.Dir), pair);
+    EXPECT_TRUE(folder.HoldsNew());
+  }
+  TPairFolder folder(true);
+  for (int i = 0; i < 5; ++i) {
+    const TBackgroundBackupRemoval background;
+    ASSERT_TRUE(folder.Commit());
+    EXPECT_EQ(ReadText(folder.Data), kNewData);
+    EXPECT_EQ(ReadText(folder.Par), kNewPar);
+  }
+  FinishBackgroundRemovals();
+  EXPECT_TRUE(folder.HoldsNew());
 }
 
 TEST(ProfileCommit, RecordCutShortIsRolledBack) {

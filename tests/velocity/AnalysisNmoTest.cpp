@@ -6,6 +6,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 #include "processing/TraceLoopWorkers.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
@@ -243,6 +244,68 @@ TEST_F(AnalysisNmoTest, VspCorridorOfWidthAndTaperZeroKeepsAndShiftsAllAfterTheD
   for (int q = 1; q <= 200; ++q) ASSERT_FLOAT_EQ(out[3].Samples[static_cast<std::size_t>(q)], 0) << q;
 }
 
+// Ensembles corrected one after the other share the moveout of the offsets
+// they have in common: ensembles of equal, partly equal (the first offset)
+// and other offsets, in any order and again, flatten a reflection of one
+// layer to its t0 on every trace, and each gives the stack trace it gives
+// corrected alone under a model it is the first to be corrected with.
+TEST_F(AnalysisNmoTest, EnsemblesOfSharedAndOtherOffsetsFlattenTheirReflection) {
+  const double v = 2.0, t0 = 300; // m/ms, ms
+  std::vector<std::string> files;
+  for (const float increment : {25.0f, 25.0f, 30.0f}) {
+    testsupport::TSyntheticProfile p;
+    p.Folder = dir.str() + "/ROHDATA";
+    p.Name = "CMP_000" + std::to_string(files.size() + 1) + ".DAT";
+    p.Traces = 20;
+    p.Samples = 250;
+    p.TraceIncrement = increment;
+    p.TimeIncrement = 4;
+    p.Sample = [&, increment](int t, int i) {
+      const double x = 25 + (t - 1) * static_cast<double>(increment);
+      return i == static_cast<int>(std::lround(std::sqrt(t0 * t0 + x * x / (v * v)) / 4)) + 1 ? 1.0f : 0.0f;
+    };
+    p.Parameters = [] {
+      Header.TimeDimension = "ms";
+      Header.DistanceDimension = "METER";
+    };
+    files.push_back(testsupport::WriteSyntheticProfile(p));
+  }
+  const auto settings = [](float velocity) {
+    OneLayer(velocity);
+    AnalysisModel.AnalysisShotPosition = -25;
+    AnalysisModel.AnalysisFirstTrace = 1;
+    AnalysisModel.AnalysisLastTrace = 20;
+  };
+  // Each alone, first under its model (another model's correction before).
+  std::vector<std::vector<float>> alone;
+  for (const std::string& f : files) {
+    settings(1900);
+    ASSERT_TRUE(ApplyNmoCorrection(files[0], false));
+    settings(2000);
+    ASSERT_TRUE(ApplyNmoCorrection(f, false));
+    alone.push_back(AnalysisNmo.TraceSamples2);
+  }
+  settings(2000);
+  ASSERT_TRUE(StackAdjacentEnsembles({files[2], files[0], files[1], files[2], files[0]}));
+  const auto stacks = testsupport::ReadSyntheticProfile(AdjacentStackFile(), true);
+  ASSERT_EQ(stacks.size(), 5u);
+  const std::size_t order[] = {2, 0, 1, 2, 0};
+  for (std::size_t k = 0; k < 5; ++k) {
+    SCOPED_TRACE("stack " + std::to_string(k + 1));
+    const std::vector<float>& s = stacks[k].Samples;
+    // The t0 sample of every trace takes the spike on that trace's
+    // hyperbola: 20 traces stacked over half their count give 2 there
+    // (the stretch of the far traces widens it, nothing lies far off).
+    const auto q0 = static_cast<std::size_t>(t0 / 4 + 1);
+    EXPECT_NEAR(s[q0], 2.0f, 1e-5f);
+    EXPECT_EQ(s[q0 - 12], 0.0f);
+    EXPECT_EQ(s[q0 + 12], 0.0f);
+    ASSERT_EQ(s.size(), alone[order[k]].size());
+    for (std::size_t i = 1; i < s.size(); ++i)
+      ASSERT_EQ(s[i], alone[order[k]][i]) << "sample " << i;
+  }
+}
+
 std::string FileBytes(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
@@ -414,6 +477,8 @@ TEST_F(AnalysisNmoTest, TheViewsOfARedrawAreCommittedTogether) {
   EXPECT_EQ(Dialogs::LastText(), "error during writing " + NmoCorrectedEnsembleFile());
   EXPECT_TRUE(AnalysisNmo.NmoCorrectedFileName.empty());
   EXPECT_TRUE(AnalysisNmo.AdjacentStackFileName.empty());
+  // The replaced files' names are removed off the redraw's thread.
+  platform::FinishBackgroundRemovals();
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
 }
