@@ -193,7 +193,7 @@ void TModellingRayPanel::WavefrontInversion(TRasterColumnRows& rows) {
     for (const TWavefrontPoint& p : points) x.push_back(static_cast<float>(p.X)), tf.push_back(p.Forward), tr.push_back(p.Reverse);
     if (form_->TopographyBox->isChecked()) {
       std::vector<std::pair<double, double>> surface;
-      for (std::int32_t k = 1; k <= model.Layers[1].Count; ++k) surface.emplace_back(Pt(model.Layers[1], k).X, Pt(model.Layers[1], k).Z);
+      for (std::int32_t k = 1; k <= model.Layers[1].Count; ++k) surface.emplace_back(double{Pt(model.Layers[1], k).X}, double{Pt(model.Layers[1], k).Z});
       std::vector<double> along(x.begin(), x.end());
       ProfileDistancesAlongTopography(surface, along);
       std::transform(along.begin(), along.end(), x.begin(), [](double v) { return static_cast<float>(v); });
@@ -207,8 +207,10 @@ void TModellingRayPanel::WavefrontInversion(TRasterColumnRows& rows) {
       SetRegressionSegments(boundaries);
       const float factor = RegressionVelocityScale(model.WaveCode);
       const bool radar = model.WaveCode < 5;
-      const auto permittivity = [&](float& value) {
-        if (radar && value <= 0.3f) value = static_cast<float>(EpsilonFromVelocity(value, Settings.LightVelocity));
+      // By value: the model's point records are packed, so their fields
+      // cannot be bound to references.
+      const auto permittivity = [&](float value) {
+        return radar && value <= 0.3f ? static_cast<float>(EpsilonFromVelocity(value, Settings.LightVelocity)) : value;
       };
       for (std::int32_t j = 1; j <= RegressionSegmentCount(); ++j) {
         const float v = SegmentMeanVelocity(j, factor);
@@ -216,13 +218,13 @@ void TModellingRayPanel::WavefrontInversion(TRasterColumnRows& rows) {
         for (std::int32_t k = firstNew + first - 1; k <= std::min<std::int32_t>(firstNew + last - 1, layer.Count); ++k) {
           TModelPointRecord& point = Pt(layer, k);
           point.Par[0] = v, point.Grad[0] = 0;
-          permittivity(point.Par[0]);
+          point.Par[0] = permittivity(point.Par[0]);
         }
       }
       RunLinearRegressionWindow(form_);
       // "take over" writes the segments' velocities: a radar layer holds
       // permittivities, so those become permittivities too.
-      for (std::int32_t k = firstNew; k <= layer.Count; ++k) permittivity(Pt(layer, k).Par[0]);
+      for (std::int32_t k = firstNew; k <= layer.Count; ++k) Pt(layer, k).Par[0] = permittivity(Pt(layer, k).Par[0]);
     }
     SetChangeMode(form_, kChooseLayerMode);
     form_->ShowParametersInPanel();
