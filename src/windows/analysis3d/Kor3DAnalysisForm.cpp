@@ -36,6 +36,7 @@
 #include "volume3d/TimeSliceFile.h"
 #include "volume3d/Volume3DState.h"
 #include "volume3d/VolumeProjection.h"
+#include "windows/analysis3d/ClickLabel.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/cube3d/Cube3DForm.h"
@@ -73,6 +74,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
@@ -181,7 +183,12 @@ void TKor3DAnalysis::BuildPanels() {
   auto* row = new platform::TWrappingRowLayout(Panel1);
   row->setContentsMargins(4, 2, 4, 2);
   SpeedButton1 = Tool(Panel1, row, "SpeedButton1", "X-Cuts", true);
+  // x-cuts run across the x axis, along the scans of the y direction.
+  yscansLabel = Named(new TClickLabel("y-scans", Panel1), "yscansLabel");
+  row->addWidget(yscansLabel);
   SpeedButton2 = Tool(Panel1, row, "SpeedButton2", "Y-Cuts", true);
+  XScansLabel = Named(new TClickLabel("x-scans", Panel1), "XScansLabel");
+  row->addWidget(XScansLabel);
   SpeedButton3 = Tool(Panel1, row, "SpeedButton3", "Slices", true);
   SpeedButton25 = Tool(Panel1, row, "SpeedButton25", "xyz-cuts", true);
   row->addSpacing(8);
@@ -374,6 +381,15 @@ void TKor3DAnalysis::ConnectControls() {
   connect(minmaxvalues1, &QAction::toggled, this, [this] { ReplotBoxes(); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::XCuts); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::YCuts); });
+  // A caption click puts its button down and runs the button's handler.
+  const auto actAs = [this](TClickLabel* label, QToolButton* button, T3DCutKind kind) {
+    connect(label, &TClickLabel::clicked, this, [this, button, kind] {
+      button->setChecked(true);
+      CutKindClick(kind);
+    });
+  };
+  actAs(yscansLabel, SpeedButton1, T3DCutKind::XCuts);
+  actAs(XScansLabel, SpeedButton2, T3DCutKind::YCuts);
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::Slices); });
   connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
@@ -733,9 +749,11 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
   const bool inRam = s.Volume3DInRam[0] && !s.Volume3D.Empty();
   const bool windows = v.ThreeDDisplayMode1;
   for (QWidget* w : {static_cast<QWidget*>(WindowCombinations), static_cast<QWidget*>(WindowCombinationLabel),
-                     static_cast<QWidget*>(SortGroup1)})
-    w->setEnabled(windows);
-  for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton19, SpeedButton25}) b->setEnabled(inRam);
+                     static_cast<QWidget*>(SortGroup1), static_cast<QWidget*>(StatGlassWinButton)})
+    if (w) w->setEnabled(windows);
+  for (QWidget* b : std::initializer_list<QWidget*>{SpeedButton1, yscansLabel, SpeedButton2, XScansLabel, SpeedButton3,
+                                                    SpeedButton19, SpeedButton24, SpeedButton25, Apply3DProcessing})
+    if (b) b->setEnabled(inRam);
   SpeedButton6->setVisible(inRam);
   SortGroup2->setVisible(!inRam && !v.ThreeDCubeMode);
   ScrollGroupBox->setVisible(inRam && !v.ThreeDCubeMode && SpeedButton6->isChecked());

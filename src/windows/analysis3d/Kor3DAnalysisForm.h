@@ -53,6 +53,7 @@ class QSpinBox;
 class QToolButton;
 class TImageMouseView;
 class TKor3DTools;
+class TClickLabel;
 class TCreateMPEGFile;
 class QImage;
 class TPalette;
@@ -140,6 +141,9 @@ public:
               *SpeedButton4 = nullptr, *SpeedButton5 = nullptr, *SpeedButton19 = nullptr, *SpeedButton6 = nullptr,
               *SpeedButton18 = nullptr, *SpeedButton11 = nullptr, *SpeedButton12 = nullptr,
               *SpeedButton15 = nullptr, *SpeedButton16 = nullptr, *SpeedButton17 = nullptr;
+  // The captions beside the x-cuts and y-cuts buttons; a click on one acts
+  // as its button.
+  TClickLabel *yscansLabel = nullptr, *XScansLabel = nullptr;
   QToolButton* PlotButton = nullptr;
   QToolButton* Effects = nullptr;
   QLineEdit* AmplScaleEdit = nullptr;
