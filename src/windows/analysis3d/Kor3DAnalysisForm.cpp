@@ -141,6 +141,7 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   Read3DHooks.Actualize3DAxisNames = nullptr;
   Read3DHooks.ResetCutRenderer = nullptr;
   TimeSliceFileHooks = TTimeSliceFileHooks{};
+  RemovePlotOptionsHooks();
 }
 
 // ---------------------------------------------------------------- building
@@ -747,6 +748,7 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
     return;
   }
   const bool inRam = s.Volume3DInRam[0] && !s.Volume3D.Empty();
+  PlotOptionsGlobals.Volume3DInRam = inRam;
   const bool windows = v.ThreeDDisplayMode1;
   for (QWidget* w : {static_cast<QWidget*>(WindowCombinations), static_cast<QWidget*>(WindowCombinationLabel),
                      static_cast<QWidget*>(SortGroup1), static_cast<QWidget*>(StatGlassWinButton)})
@@ -1123,8 +1125,9 @@ T3DWindowRectInput TKor3DAnalysis::PrepareWindowRects(std::int32_t box) {
 
 void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   auto& v = View3D;
-  (void)sender;
   v.CurrentWindowIndex = 1;
+  // The plot options redraw a cube only when it is to follow every change.
+  if (sender == plot1 && v.ThreeDCubeMode && !Cube3DActualize->isChecked()) return;
   const bool inRam = Volume3DState.Volume3DInRam[0];
   if (inRam ? Volume3DState.Volume3D.Empty() : Chosen2DFileCount <= 0) return;
   RefreshPickProjection();
@@ -1172,7 +1175,7 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   SpeedButton16->setChecked(false);
 }
 
-void TKor3DAnalysis::ShowScrollMemo(const std::string& text, std::int32_t k) {
+void TKor3DAnalysis::Show3DScrollMemo(const std::string& text, std::int32_t k) {
   QString lines;
   for (const std::string& l : Scroll3DMemoLines(text, k, minmaxvalues1->isChecked()))
     lines += (lines.isEmpty() ? "" : "\n") + Q(l);
@@ -1429,7 +1432,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   if (companion && !CompanionCutPerpendicular) cut = Cursor3D.Current3DSampleNumber;
   else if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
   const std::string text = Compose3DCutReadout(cut);
-  if (!v.ThreeDDisplayMode1 && !xyzBox && !companion) ShowScrollMemo(text, cut);
+  if (!v.ThreeDDisplayMode1 && !xyzBox && !companion) Show3DScrollMemo(text, cut);
   const T3DCutKind kind = Current3DCutKind();
   Build3DCut(volume, kind, cut, v.CutSmoothing, v.CutCount, v.CutWidthPoints, v.CutHeightPoints, CutBuffer);
   if ((ps.ProfileNormalize && ps.TraceNormalize) || ps.AutoScale || minmaxvalues1->isChecked()) {

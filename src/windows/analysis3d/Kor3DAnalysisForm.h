@@ -348,6 +348,13 @@ public:
           *EnterScan3D = nullptr, *enter3DFixedArray = nullptr, *Autoscroll1 = nullptr;
   QAction *Options1 = nullptr, *MagnifyingGlass1 = nullptr, *N3Dcube1 = nullptr, *symbols1 = nullptr,
           *Coredata1 = nullptr, *gpsmap3D = nullptr;
+  // The replot the plot options ask for when they apply (in no menu): the
+  // cube then redraws only with "update" ticked.
+  QAction* plot1 = nullptr;
+  // What the plot options reach of this window: its replot, reset,
+  // palette, cube display and distortion-free option.
+  void InstallPlotOptionsHooks();
+  void RemovePlotOptionsHooks();
   // "english"/"german" are the language menu's of the base form.
   QAction *Textfont1 = nullptr, *Numberfont1 = nullptr, *Symbolfont1 = nullptr, *globalsettings1 = nullptr,
           *info1 = nullptr, *Arrow1 = nullptr, *Cross1 = nullptr, *LargeCross = nullptr, *About1 = nullptr,
@@ -640,7 +647,7 @@ private:
   void RecreatePalette();
   void ShowAmplitudeScale();
   void SetTrackBar(QSlider* bar, int minimum, int maximum, int position);
-  void ShowScrollMemo(const std::string& text, std::int32_t k);
+  void Show3DScrollMemo(const std::string& text, std::int32_t k);
   void RunAutoscroll(QToolButton* button, int direction);
   // Coordinates of the shown x-cut, y-cut and slice of the xyz view.
   std::array<double, 3> XYZCutCoordinates{};
