@@ -544,10 +544,16 @@ void TKor3DAnalysis::FormShow() {
     ScrollGroupBox->setVisible(v.ThreeDDisplayMode1 || v.ThreeDDisplayMode2);
     SpeedButton6->setChecked(ScrollGroupBox->isVisible());
     Show3DViewState();
+    // No cube drawn yet in this window: no kept cutting corner and no
+    // read-out map of an earlier cube.
+    CubeDisplay.CubeFrontCorner = 0;
+    CubeDisplay.CubePixelCoordinates.Release();
     v.Kor3DSetupPending = false;
   }
   PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
   PlotSettings.AutoInterpolation = true;
+  // The KML icons take latitude from where the imports store it.
+  KMLLatitudeCoordinate->setCurrentIndex(std::clamp(Settings.LatLongStoreCode, 0, KMLLatitudeCoordinate->count() - 1));
   // The panels in their colours: picking blue, options pale blue, filters
   // green, the tool panels aqua.
   const QColor activeCaption(0xB9, 0xD1, 0xEA), inactiveCaption(0xD7, 0xE4, 0xF2), moneyGreen(0xC0, 0xDC, 0xC0),
@@ -557,6 +563,7 @@ void TKor3DAnalysis::FormShow() {
   platform::FillBackground(Cube3DOptions, inactiveCaption);
   platform::FillBackground(Panel6, moneyGreen);
   for (QWidget* panel : {static_cast<QWidget*>(GenerateGroupBox), static_cast<QWidget*>(IndCutGroupBox),
+                         static_cast<QWidget*>(KMLGroupBox),
                          tools_ ? static_cast<QWidget*>(tools_->Adjust3DFilesGroupBox) : nullptr})
     if (panel) platform::FillBackground(panel, aqua);
   FormResize(ShowColorBars);

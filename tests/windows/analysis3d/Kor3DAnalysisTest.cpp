@@ -538,6 +538,37 @@ TEST_F(Kor3DAnalysisTest, SetUpOnceAndTheStoredSizeCutToTheScreen) {
   w = Windows.Kor3DAnalysis;
 }
 
+// Every show colours the panels; a window made anew has no cube of an
+// earlier one to read out or to cut at a kept corner.
+TEST_F(Kor3DAnalysisTest, ShowsColourThePanelsAndANewWindowForgetsTheLastCube) {
+  OpenVolume(4, 6, 8);
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  ASSERT_FALSE(CubeDisplay.CubePixelCoordinates.Empty());
+  ASSERT_GT(CubeDisplay.CubeFrontCorner, 0);
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+  ASSERT_TRUE(Windows.Kor3DAnalysis);
+  w = Windows.Kor3DAnalysis;
+  EXPECT_TRUE(CubeDisplay.CubePixelCoordinates.Empty());
+  EXPECT_EQ(CubeDisplay.CubeFrontCorner, 0);
+  const QColor activeCaption(0xB9, 0xD1, 0xEA), inactiveCaption(0xD7, 0xE4, 0xF2), moneyGreen(0xC0, 0xDC, 0xC0),
+      aqua(0x00, 0xFF, 0xFF);
+  for (const auto& [panel, colour] :
+       std::initializer_list<std::pair<QWidget*, QColor>>{{w->PickPanel, activeCaption},
+                                                          {w->ScrollGroupBox, inactiveCaption},
+                                                          {w->Cube3DOptions, inactiveCaption},
+                                                          {w->Panel6, moneyGreen},
+                                                          {w->GenerateGroupBox, aqua},
+                                                          {w->IndCutGroupBox, aqua},
+                                                          {w->KMLGroupBox, aqua}}) {
+    SCOPED_TRACE(panel->objectName().toStdString());
+    EXPECT_TRUE(panel->autoFillBackground());
+    EXPECT_EQ(panel->palette().color(QPalette::Window), colour);
+  }
+}
+
 TEST_F(Kor3DAnalysisTest, XYZViewTrackBarsAndGroupings) {
   T3DFile f;
   f.Folder = (env.dir.path() / "ROHDATA").string();
