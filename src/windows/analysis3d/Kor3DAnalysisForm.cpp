@@ -190,6 +190,9 @@ void TKor3DAnalysis::BuildPanels() {
   SpeedButton2 = Tool(Panel1, row, "SpeedButton2", "Y-Cuts", true);
   XScansLabel = Named(new TClickLabel("x-scans", Panel1), "XScansLabel");
   row->addWidget(XScansLabel);
+  // As tall as the buttons, so that the captions stand level with theirs.
+  for (QLabel* caption : {static_cast<QLabel*>(yscansLabel), static_cast<QLabel*>(XScansLabel)})
+    caption->setMinimumHeight(SpeedButton1->sizeHint().height());
   SpeedButton3 = Tool(Panel1, row, "SpeedButton3", "Slices", true);
   SpeedButton25 = Tool(Panel1, row, "SpeedButton25", "xyz-cuts", true);
   row->addSpacing(8);
