@@ -767,6 +767,9 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
                                                     SpeedButton19, SpeedButton24, SpeedButton25, Apply3DProcessing})
     if (b) b->setEnabled(inRam);
   SpeedButton6->setVisible(inRam);
+  // Exports follow the scrolled cut; the cube corrects no picks.
+  if (ExportGroupBox) ExportGroupBox->setEnabled(SpeedButton5->isChecked());
+  if (PickAutoCorrect) PickAutoCorrect->setEnabled(!v.ThreeDCubeMode);
   SortGroup2->setVisible(!inRam && !v.ThreeDCubeMode);
   ScrollGroupBox->setVisible(inRam && !v.ThreeDCubeMode && SpeedButton6->isChecked());
   XYZCutsGroupBox->setVisible(XYZActive());

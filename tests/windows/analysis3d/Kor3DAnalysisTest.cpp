@@ -231,7 +231,9 @@ TEST_F(Kor3DAnalysisTest, CutsOfANumpyFileEqualNumpySlicesAndMeans) {
 
 // The captions beside the x-cuts and y-cuts buttons act as the buttons, and
 // like them only while a volume is in memory; the processing and individual-
-// cut buttons follow the volume too, the magnifier the windows mode.
+// cut buttons follow the volume too, the magnifier the windows mode, the
+// export box the scroll mode and the automatic pick correction all but the
+// cube.
 TEST_F(Kor3DAnalysisTest, ScanCaptionsSelectTheirCutKindLikeTheirButtons) {
   auto* yscans = w->findChild<QLabel*>("yscansLabel");
   auto* xscans = w->findChild<QLabel*>("XScansLabel");
@@ -256,10 +258,20 @@ TEST_F(Kor3DAnalysisTest, ScanCaptionsSelectTheirCutKindLikeTheirButtons) {
   for (QWidget* c : std::initializer_list<QWidget*>{yscans, xscans, w->SpeedButton24, w->Apply3DProcessing})
     EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
   EXPECT_FALSE(w->StatGlassWinButton->isEnabled());
+  EXPECT_TRUE(w->ExportGroupBox->isEnabled());
   QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
   EXPECT_TRUE(w->StatGlassWinButton->isEnabled());
+  EXPECT_FALSE(w->ExportGroupBox->isEnabled());
   QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
   EXPECT_FALSE(w->StatGlassWinButton->isEnabled());
+  EXPECT_TRUE(w->ExportGroupBox->isEnabled());
+  // The cube corrects no picks.
+  EXPECT_TRUE(w->PickAutoCorrect->isEnabled());
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  EXPECT_FALSE(w->PickAutoCorrect->isEnabled());
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  EXPECT_TRUE(w->PickAutoCorrect->isEnabled());
 
   struct TCase {
     QLabel* caption;
