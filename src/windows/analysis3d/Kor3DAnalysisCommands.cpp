@@ -249,6 +249,9 @@ void TKor3DAnalysis::BuildCommandControls() {
   for (QAction* c : {Arrow1, Cross1, LargeCross})
     connect(c, &QAction::triggered, this, [this, c] { Arrow1Click(c); });
   connect(Options1, &QAction::triggered, this, [this] { Options1Click(); });
+  plot1 = Named(new QAction("plot", this), "plot1");
+  connect(plot1, &QAction::triggered, this, [this] { PlotButtonClick(plot1); });
+  InstallPlotOptionsHooks();
   connect(Options1SpeedButton, &QToolButton::clicked, this, [this] { Options1Click(); });
   connect(StatGlassButton, &QToolButton::clicked, this, [this] { StatGlassButtonClick(StatGlassButton); });
   connect(MagnifyingGlass1, &QAction::triggered, this, [this] { StatGlassButtonClick(MagnifyingGlass1); });
@@ -609,8 +612,28 @@ void TKor3DAnalysis::Arrow1Click(QAction* item) {
   ScrollBoxes[1]->setCursor(shape);
 }
 
+void TKor3DAnalysis::InstallPlotOptionsHooks() {
+  auto& g = PlotOptionsGlobals;
+  g.ThreeDWindowExists = [] { return true; };
+  g.ThreeDCubeDisplay = [] { return View3D.ThreeDCubeMode; };
+  TPlotOptionsCallerHooks& hooks = PlotOptionsCallerHooks(kPlotCaller3DInterpretation);
+  hooks.RecreateAppPalette = [this] { RecreatePalette(); };
+  hooks.Replot = [this] { plot1->trigger(); };
+  hooks.Reset = [this] { Reset1->trigger(); };
+  hooks.DistortionFree = [this] { return DistortionFree->isChecked(); };
+}
+
+void TKor3DAnalysis::RemovePlotOptionsHooks() {
+  auto& g = PlotOptionsGlobals;
+  g.ThreeDWindowExists = nullptr;
+  g.ThreeDCubeDisplay = nullptr;
+  g.Volume3DInRam = false;
+  PlotOptionsCallerHooks(kPlotCaller3DInterpretation) = TPlotOptionsCallerHooks{};
+}
+
 void TKor3DAnalysis::Options1Click() {
   PlotOptionsGlobals.PlotOptionsFrom3DWindow = true;
+  PlotOptionsGlobals.Volume3DInRam = Volume3DState.Volume3DInRam[0];
   if (XYZActive()) {
     platform::ShowInformation(
         "plotoptions menu only available with deactivated xyz-cuts option - option will be automatically deactivated");

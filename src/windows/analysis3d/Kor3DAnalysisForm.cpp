@@ -36,6 +36,7 @@
 #include "volume3d/TimeSliceFile.h"
 #include "volume3d/Volume3DState.h"
 #include "volume3d/VolumeProjection.h"
+#include "windows/analysis3d/ClickLabel.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DTools.h"
 #include "windows/cube3d/Cube3DForm.h"
@@ -73,6 +74,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
@@ -139,6 +141,7 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   Read3DHooks.Actualize3DAxisNames = nullptr;
   Read3DHooks.ResetCutRenderer = nullptr;
   TimeSliceFileHooks = TTimeSliceFileHooks{};
+  RemovePlotOptionsHooks();
 }
 
 // ---------------------------------------------------------------- building
@@ -181,7 +184,15 @@ void TKor3DAnalysis::BuildPanels() {
   auto* row = new platform::TWrappingRowLayout(Panel1);
   row->setContentsMargins(4, 2, 4, 2);
   SpeedButton1 = Tool(Panel1, row, "SpeedButton1", "X-Cuts", true);
+  // x-cuts run across the x axis, along the scans of the y direction.
+  yscansLabel = Named(new TClickLabel("y-scans", Panel1), "yscansLabel");
+  row->addWidget(yscansLabel);
   SpeedButton2 = Tool(Panel1, row, "SpeedButton2", "Y-Cuts", true);
+  XScansLabel = Named(new TClickLabel("x-scans", Panel1), "XScansLabel");
+  row->addWidget(XScansLabel);
+  // As tall as the buttons, so that the captions stand level with theirs.
+  for (QLabel* caption : {static_cast<QLabel*>(yscansLabel), static_cast<QLabel*>(XScansLabel)})
+    caption->setMinimumHeight(SpeedButton1->sizeHint().height());
   SpeedButton3 = Tool(Panel1, row, "SpeedButton3", "Slices", true);
   SpeedButton25 = Tool(Panel1, row, "SpeedButton25", "xyz-cuts", true);
   row->addSpacing(8);
@@ -374,6 +385,15 @@ void TKor3DAnalysis::ConnectControls() {
   connect(minmaxvalues1, &QAction::toggled, this, [this] { ReplotBoxes(); });
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::XCuts); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::YCuts); });
+  // A caption click puts its button down and runs the button's handler.
+  const auto actAs = [this](TClickLabel* label, QToolButton* button, T3DCutKind kind) {
+    connect(label, &TClickLabel::clicked, this, [this, button, kind] {
+      button->setChecked(true);
+      CutKindClick(kind);
+    });
+  };
+  actAs(yscansLabel, SpeedButton1, T3DCutKind::XCuts);
+  actAs(XScansLabel, SpeedButton2, T3DCutKind::YCuts);
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { CutKindClick(T3DCutKind::Slices); });
   connect(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
   connect(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(); });
@@ -527,10 +547,16 @@ void TKor3DAnalysis::FormShow() {
     ScrollGroupBox->setVisible(v.ThreeDDisplayMode1 || v.ThreeDDisplayMode2);
     SpeedButton6->setChecked(ScrollGroupBox->isVisible());
     Show3DViewState();
+    // No cube drawn yet in this window: no kept cutting corner and no
+    // read-out map of an earlier cube.
+    CubeDisplay.CubeFrontCorner = 0;
+    CubeDisplay.CubePixelCoordinates.Release();
     v.Kor3DSetupPending = false;
   }
   PlotSettings.ZoomX = PlotSettings.ZoomY = 1;
   PlotSettings.AutoInterpolation = true;
+  // The KML icons take latitude from where the imports store it.
+  KMLLatitudeCoordinate->setCurrentIndex(std::clamp(Settings.LatLongStoreCode, 0, KMLLatitudeCoordinate->count() - 1));
   // The panels in their colours: picking blue, options pale blue, filters
   // green, the tool panels aqua.
   const QColor activeCaption(0xB9, 0xD1, 0xEA), inactiveCaption(0xD7, 0xE4, 0xF2), moneyGreen(0xC0, 0xDC, 0xC0),
@@ -540,6 +566,7 @@ void TKor3DAnalysis::FormShow() {
   platform::FillBackground(Cube3DOptions, inactiveCaption);
   platform::FillBackground(Panel6, moneyGreen);
   for (QWidget* panel : {static_cast<QWidget*>(GenerateGroupBox), static_cast<QWidget*>(IndCutGroupBox),
+                         static_cast<QWidget*>(KMLGroupBox),
                          tools_ ? static_cast<QWidget*>(tools_->Adjust3DFilesGroupBox) : nullptr})
     if (panel) platform::FillBackground(panel, aqua);
   FormResize(ShowColorBars);
@@ -731,12 +758,18 @@ void TKor3DAnalysis::Set3DView(QObject* sender, bool recompute, std::int32_t box
     return;
   }
   const bool inRam = s.Volume3DInRam[0] && !s.Volume3D.Empty();
+  PlotOptionsGlobals.Volume3DInRam = inRam;
   const bool windows = v.ThreeDDisplayMode1;
   for (QWidget* w : {static_cast<QWidget*>(WindowCombinations), static_cast<QWidget*>(WindowCombinationLabel),
-                     static_cast<QWidget*>(SortGroup1)})
-    w->setEnabled(windows);
-  for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton19, SpeedButton25}) b->setEnabled(inRam);
+                     static_cast<QWidget*>(SortGroup1), static_cast<QWidget*>(StatGlassWinButton)})
+    if (w) w->setEnabled(windows);
+  for (QWidget* b : std::initializer_list<QWidget*>{SpeedButton1, yscansLabel, SpeedButton2, XScansLabel, SpeedButton3,
+                                                    SpeedButton19, SpeedButton24, SpeedButton25, Apply3DProcessing})
+    if (b) b->setEnabled(inRam);
   SpeedButton6->setVisible(inRam);
+  // Exports follow the scrolled cut; the cube corrects no picks.
+  if (ExportGroupBox) ExportGroupBox->setEnabled(SpeedButton5->isChecked());
+  if (PickAutoCorrect) PickAutoCorrect->setEnabled(!v.ThreeDCubeMode);
   SortGroup2->setVisible(!inRam && !v.ThreeDCubeMode);
   ScrollGroupBox->setVisible(inRam && !v.ThreeDCubeMode && SpeedButton6->isChecked());
   XYZCutsGroupBox->setVisible(XYZActive());
@@ -1105,8 +1138,9 @@ T3DWindowRectInput TKor3DAnalysis::PrepareWindowRects(std::int32_t box) {
 
 void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   auto& v = View3D;
-  (void)sender;
   v.CurrentWindowIndex = 1;
+  // The plot options redraw a cube only when it is to follow every change.
+  if (sender == plot1 && v.ThreeDCubeMode && !Cube3DActualize->isChecked()) return;
   const bool inRam = Volume3DState.Volume3DInRam[0];
   if (inRam ? Volume3DState.Volume3D.Empty() : Chosen2DFileCount <= 0) return;
   RefreshPickProjection();
@@ -1154,7 +1188,7 @@ void TKor3DAnalysis::PlotButtonClick(QObject* sender) {
   SpeedButton16->setChecked(false);
 }
 
-void TKor3DAnalysis::ShowScrollMemo(const std::string& text, std::int32_t k) {
+void TKor3DAnalysis::Show3DScrollMemo(const std::string& text, std::int32_t k) {
   QString lines;
   for (const std::string& l : Scroll3DMemoLines(text, k, minmaxvalues1->isChecked()))
     lines += (lines.isEmpty() ? "" : "\n") + Q(l);
@@ -1411,7 +1445,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   if (companion && !CompanionCutPerpendicular) cut = Cursor3D.Current3DSampleNumber;
   else if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
   const std::string text = Compose3DCutReadout(cut);
-  if (!v.ThreeDDisplayMode1 && !xyzBox && !companion) ShowScrollMemo(text, cut);
+  if (!v.ThreeDDisplayMode1 && !xyzBox && !companion) Show3DScrollMemo(text, cut);
   const T3DCutKind kind = Current3DCutKind();
   Build3DCut(volume, kind, cut, v.CutSmoothing, v.CutCount, v.CutWidthPoints, v.CutHeightPoints, CutBuffer);
   if ((ps.ProfileNormalize && ps.TraceNormalize) || ps.AutoScale || minmaxvalues1->isChecked()) {

@@ -53,6 +53,7 @@ class QSpinBox;
 class QToolButton;
 class TImageMouseView;
 class TKor3DTools;
+class TClickLabel;
 class TCreateMPEGFile;
 class QImage;
 class TPalette;
@@ -140,6 +141,9 @@ public:
               *SpeedButton4 = nullptr, *SpeedButton5 = nullptr, *SpeedButton19 = nullptr, *SpeedButton6 = nullptr,
               *SpeedButton18 = nullptr, *SpeedButton11 = nullptr, *SpeedButton12 = nullptr,
               *SpeedButton15 = nullptr, *SpeedButton16 = nullptr, *SpeedButton17 = nullptr;
+  // The captions beside the x-cuts and y-cuts buttons; a click on one acts
+  // as its button.
+  TClickLabel *yscansLabel = nullptr, *XScansLabel = nullptr;
   QToolButton* PlotButton = nullptr;
   QToolButton* Effects = nullptr;
   QLineEdit* AmplScaleEdit = nullptr;
@@ -344,6 +348,13 @@ public:
           *EnterScan3D = nullptr, *enter3DFixedArray = nullptr, *Autoscroll1 = nullptr;
   QAction *Options1 = nullptr, *MagnifyingGlass1 = nullptr, *N3Dcube1 = nullptr, *symbols1 = nullptr,
           *Coredata1 = nullptr, *gpsmap3D = nullptr;
+  // The replot the plot options ask for when they apply (in no menu): the
+  // cube then redraws only with "update" ticked.
+  QAction* plot1 = nullptr;
+  // What the plot options reach of this window: its replot, reset,
+  // palette, cube display and distortion-free option.
+  void InstallPlotOptionsHooks();
+  void RemovePlotOptionsHooks();
   // "english"/"german" are the language menu's of the base form.
   QAction *Textfont1 = nullptr, *Numberfont1 = nullptr, *Symbolfont1 = nullptr, *globalsettings1 = nullptr,
           *info1 = nullptr, *Arrow1 = nullptr, *Cross1 = nullptr, *LargeCross = nullptr, *About1 = nullptr,
@@ -636,7 +647,7 @@ private:
   void RecreatePalette();
   void ShowAmplitudeScale();
   void SetTrackBar(QSlider* bar, int minimum, int maximum, int position);
-  void ShowScrollMemo(const std::string& text, std::int32_t k);
+  void Show3DScrollMemo(const std::string& text, std::int32_t k);
   void RunAutoscroll(QToolButton* button, int direction);
   // Coordinates of the shown x-cut, y-cut and slice of the xyz view.
   std::array<double, 3> XYZCutCoordinates{};

@@ -461,7 +461,11 @@ TEST_F(Kor3DCommandsTest, MenuCommandsOfTheWindow) {
   w->MagnifyingGlass1->trigger();
   EXPECT_FALSE(w->StatGlassButton->isChecked());
   EXPECT_FALSE(Windows.DataZoomForm->isVisible());
-  // The window magnifier: twice the window at a zoom size of 0.5.
+  // The window magnifier (only in the windows mode): twice the window at a
+  // zoom size of 0.5.
+  EXPECT_FALSE(w->StatGlassWinButton->isEnabled());
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+  ASSERT_TRUE(w->StatGlassWinButton->isEnabled());
   StartupState.ZoomWindowSize = 0.5f;
   View3D.WindowWidth = 120;
   View3D.WindowHeight = 90;

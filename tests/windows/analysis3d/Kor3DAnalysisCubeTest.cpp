@@ -13,10 +13,13 @@
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DWindowFixture.h"
 #include "windows/shell/HelpContext.h"
+#include "windows/graphics/PlotOptionsForm.h"
+#include "graphics/PlotOptionsState.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QPushButton>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -416,3 +419,48 @@ TEST_F(Kor3DAnalysisCubeTest, PicksOnTheSurfaceAreDrawnAndRemovedByTheRightButto
 }
 
 } // namespace
+
+// The plot options opened from this window redraw it when they apply: the
+// cuts always, the cube only with "update" ticked; with distortion-free
+// display "reset" follows.
+TEST_F(Kor3DAnalysisCubeTest, PlotOptionsAppliedFromTheWindowRedrawItsCutsOrItsCube) {
+  w->Options1->trigger();
+  TPlotOptions* options = Windows.PlotOptions;
+  ASSERT_TRUE(options && options->isVisible());
+  EXPECT_EQ(PlotOptionsGlobals.ActiveLayerShowWindow, kPlotCaller3DInterpretation);
+  // A volume in memory has no manual plot range of its own.
+  EXPECT_FALSE(options->ManXYMinMaxPanel->isVisibleTo(options));
+  const auto apply = [&] {
+    Tick(options->UseBackgroundColorFor0Value);
+    QTest::mouseClick(options->Update, Qt::LeftButton);
+  };
+  const int replots = w->ReplotCount;
+  apply();
+  EXPECT_GT(w->ReplotCount, replots);
+  // Distortion-free (time slices: both axes are distances): "reset" runs
+  // after the replot, a second replot.
+  QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+  int before = w->ReplotCount;
+  apply();
+  const int plain = w->ReplotCount - before;
+  Tick(w->DistortionFree);
+  ASSERT_TRUE(w->DistortionFree->isChecked());
+  before = w->ReplotCount;
+  apply();
+  EXPECT_EQ(w->ReplotCount - before, plain + 1);
+  Tick(w->DistortionFree);
+  options->close();
+
+  EnterCube();
+  w->Options1->trigger();
+  ASSERT_TRUE(w->Cube3DActualize->isChecked());
+  int renders = w->CubeRenderCount;
+  apply();
+  EXPECT_GT(w->CubeRenderCount, renders);
+  Tick(w->Cube3DActualize);
+  ASSERT_FALSE(w->Cube3DActualize->isChecked());
+  renders = w->CubeRenderCount;
+  apply();
+  EXPECT_EQ(w->CubeRenderCount, renders);
+  options->close();
+}

@@ -257,12 +257,21 @@ TEST_F(Kor3DAnalysisExportTest, KmlSingleIconsOneForEverySampleOfTheSlice) {
   std::multiset<std::pair<double, double>> xy, yx;
   for (int t = 0; t < 8; ++t)
     for (int l = 0; l < 5; ++l) xy.insert({double(t), 2.0 * l}), yx.insert({2.0 * l, double(t)});
+  // Shown again, "latitude" says where the imports store the latitude.
+  for (int stored : {0, 1}) {
+    Settings.LatLongStoreCode = stored;
+    w->hide();
+    w->show();
+    EXPECT_EQ(w->KMLLatitudeCoordinate->currentIndex(), stored);
+  }
+  w->KMLCreateIcons->show();
+  w->KMLLatitudeCoordinate->setFocus();
+  QTest::keyClick(w->KMLLatitudeCoordinate, Qt::Key_Up);
+  ASSERT_EQ(w->KMLLatitudeCoordinate->currentIndex(), 0);
   // "latitude" x-coord: the x coordinate is the latitude, so "lon,lat" is y,x.
   const std::string byX = exportIcons();
   EXPECT_EQ(places(byX), yx);
   EXPECT_NE(byX.find("<scale>2.000</scale>"), std::string::npos) << "icon size 40 is scale 40 · 0.05";
-  w->KMLCreateIcons->show();
-  w->KMLLatitudeCoordinate->setFocus();
   QTest::keyClick(w->KMLLatitudeCoordinate, Qt::Key_Down);
   ASSERT_EQ(w->KMLLatitudeCoordinate->currentIndex(), 1);
   const std::string byY = exportIcons();

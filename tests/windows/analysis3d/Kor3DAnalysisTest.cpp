@@ -26,6 +26,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPixmap>
 #include <QPointer>
 #include <QRadioButton>
@@ -47,6 +48,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <set>
 
 using namespace volume3dtest;
@@ -225,6 +227,89 @@ TEST_F(Kor3DAnalysisTest, CutsOfANumpyFileEqualNumpySlicesAndMeans) {
     EXPECT_EQ(Buffer(xy ? kLines : kTraces, kSamples), Numbers(RunPythonScript(script)));
     Type(w->SmoothingEdit, "1");
   }
+}
+
+// The captions beside the x-cuts and y-cuts buttons act as the buttons, and
+// like them only while a volume is in memory; the processing and individual-
+// cut buttons follow the volume too, the magnifier the windows mode, the
+// export box the scroll mode and the automatic pick correction all but the
+// cube.
+TEST_F(Kor3DAnalysisTest, ScanCaptionsSelectTheirCutKindLikeTheirButtons) {
+  auto* yscans = w->findChild<QLabel*>("yscansLabel");
+  auto* xscans = w->findChild<QLabel*>("XScansLabel");
+  ASSERT_TRUE(yscans && xscans);
+  EXPECT_EQ(yscans->text(), "y-scans");
+  EXPECT_EQ(xscans->text(), "x-scans");
+  // Each sits right beside its button.
+  auto* row = w->Panel1->layout();
+  EXPECT_EQ(row->indexOf(yscans), row->indexOf(w->SpeedButton1) + 1);
+  EXPECT_EQ(row->indexOf(xscans), row->indexOf(w->SpeedButton2) + 1);
+  // Without a volume they are greyed and a click selects nothing.
+  for (QWidget* c : std::initializer_list<QWidget*>{yscans, xscans, w->SpeedButton1, w->SpeedButton2,
+                                                    w->SpeedButton24, w->Apply3DProcessing})
+    EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+  View3D.ThreeDXCutsMode = false;
+  View3D.ThreeDSlicesMode = true;
+  QTest::mouseClick(yscans, Qt::LeftButton);
+  EXPECT_FALSE(View3D.ThreeDXCutsMode);
+  EXPECT_TRUE(View3D.ThreeDSlicesMode);
+
+  OpenVolume(4, 6, 8);
+  for (QWidget* c : std::initializer_list<QWidget*>{yscans, xscans, w->SpeedButton24, w->Apply3DProcessing})
+    EXPECT_TRUE(c->isEnabled()) << c->objectName().toStdString();
+  EXPECT_FALSE(w->StatGlassWinButton->isEnabled());
+  EXPECT_TRUE(w->ExportGroupBox->isEnabled());
+  QTest::mouseClick(w->SpeedButton4, Qt::LeftButton);
+  EXPECT_TRUE(w->StatGlassWinButton->isEnabled());
+  EXPECT_FALSE(w->ExportGroupBox->isEnabled());
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  EXPECT_FALSE(w->StatGlassWinButton->isEnabled());
+  EXPECT_TRUE(w->ExportGroupBox->isEnabled());
+  // The cube corrects no picks.
+  EXPECT_TRUE(w->PickAutoCorrect->isEnabled());
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  EXPECT_FALSE(w->PickAutoCorrect->isEnabled());
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  EXPECT_TRUE(w->PickAutoCorrect->isEnabled());
+
+  struct TCase {
+    QLabel* caption;
+    QToolButton* button;
+    bool TView3DState::*mode;
+  };
+  for (const TCase& c : {TCase{yscans, w->SpeedButton1, &TView3DState::ThreeDXCutsMode},
+                         TCase{xscans, w->SpeedButton2, &TView3DState::ThreeDYCutsMode}}) {
+    SCOPED_TRACE(c.caption->objectName().toStdString());
+    // The cut the button shows, at the third position.
+    QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+    QTest::mouseClick(c.button, Qt::LeftButton);
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+    const std::vector<double> byButton = Buffer(CutBuffer.CutWidthPoints, CutBuffer.CutHeightPoints);
+    ASSERT_FALSE(byButton.empty());
+    const QString memo = w->ScrollMemo->toPlainText();
+    // From the slices, the caption selects the same kind with its button down.
+    QTest::mouseClick(w->SpeedButton3, Qt::LeftButton);
+    ASSERT_TRUE(View3D.ThreeDSlicesMode);
+    QTest::mouseClick(c.caption, Qt::LeftButton);
+    EXPECT_TRUE(View3D.*c.mode);
+    EXPECT_FALSE(View3D.ThreeDSlicesMode);
+    EXPECT_TRUE(c.button->isChecked());
+    EXPECT_FALSE(w->SpeedButton3->isChecked());
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+    QTest::keyClick(w->TrackBar2, Qt::Key_Right);
+    EXPECT_EQ(Buffer(CutBuffer.CutWidthPoints, CutBuffer.CutHeightPoints), byButton);
+    EXPECT_EQ(w->ScrollMemo->toPlainText(), memo);
+    // A second click keeps the button down (it does not toggle it up).
+    QTest::mouseClick(c.caption, Qt::LeftButton);
+    EXPECT_TRUE(c.button->isChecked());
+    EXPECT_TRUE(View3D.*c.mode);
+  }
+  // A press on the caption released elsewhere is no click.
+  QTest::mousePress(yscans, Qt::LeftButton);
+  QTest::mouseRelease(yscans, Qt::LeftButton, {}, QPoint(-5, -5));
+  EXPECT_TRUE(View3D.ThreeDYCutsMode);
 }
 
 TEST_F(Kor3DAnalysisTest, OpenCommandsChooseFolderFilterAndLoadKind) {
@@ -463,6 +548,37 @@ TEST_F(Kor3DAnalysisTest, SetUpOnceAndTheStoredSizeCutToTheScreen) {
   EXPECT_LE(Windows.Kor3DAnalysis->width(), screen.width());
   EXPECT_LE(Windows.Kor3DAnalysis->height(), screen.height());
   w = Windows.Kor3DAnalysis;
+}
+
+// Every show colours the panels; a window made anew has no cube of an
+// earlier one to read out or to cut at a kept corner.
+TEST_F(Kor3DAnalysisTest, ShowsColourThePanelsAndANewWindowForgetsTheLastCube) {
+  OpenVolume(4, 6, 8);
+  QTest::mouseClick(w->SpeedButton19, Qt::LeftButton);
+  ASSERT_TRUE(View3D.ThreeDCubeMode);
+  ASSERT_FALSE(CubeDisplay.CubePixelCoordinates.Empty());
+  ASSERT_GT(CubeDisplay.CubeFrontCorner, 0);
+  w->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+  ASSERT_TRUE(Windows.Kor3DAnalysis);
+  w = Windows.Kor3DAnalysis;
+  EXPECT_TRUE(CubeDisplay.CubePixelCoordinates.Empty());
+  EXPECT_EQ(CubeDisplay.CubeFrontCorner, 0);
+  const QColor activeCaption(0xB9, 0xD1, 0xEA), inactiveCaption(0xD7, 0xE4, 0xF2), moneyGreen(0xC0, 0xDC, 0xC0),
+      aqua(0x00, 0xFF, 0xFF);
+  for (const auto& [panel, colour] :
+       std::initializer_list<std::pair<QWidget*, QColor>>{{w->PickPanel, activeCaption},
+                                                          {w->ScrollGroupBox, inactiveCaption},
+                                                          {w->Cube3DOptions, inactiveCaption},
+                                                          {w->Panel6, moneyGreen},
+                                                          {w->GenerateGroupBox, aqua},
+                                                          {w->IndCutGroupBox, aqua},
+                                                          {w->KMLGroupBox, aqua}}) {
+    SCOPED_TRACE(panel->objectName().toStdString());
+    EXPECT_TRUE(panel->autoFillBackground());
+    EXPECT_EQ(panel->palette().color(QPalette::Window), colour);
+  }
 }
 
 TEST_F(Kor3DAnalysisTest, XYZViewTrackBarsAndGroupings) {

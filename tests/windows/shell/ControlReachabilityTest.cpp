@@ -46,6 +46,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
@@ -145,6 +146,13 @@ void CollectDead(QWidget* window, std::vector<std::string>& dead) {
   }
   for (const QComboBox* c : window->findChildren<QComboBox*>())
     if (seenByUser(c) && !ComboActs(c)) dead.push_back(w + NameOf(c, c->currentText()));
+  // Captions that act as buttons say so by a clicked() signal of their own.
+  for (const QLabel* c : window->findChildren<QLabel*>()) {
+    if (!seenByUser(c)) continue;
+    const QMetaObject* meta = c->metaObject();
+    const int clicked = meta->indexOfSignal("clicked()");
+    if (clicked >= 0 && !Connected(c, meta->method(clicked))) dead.push_back(w + NameOf(c, c->objectName()));
+  }
   std::set<const QAction*> seen;
   const auto check = [&](const QList<QAction*>& actions) {
     for (const QAction* a : actions) {
