@@ -103,32 +103,59 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   QScrollArea* scroll = nullptr;
   auto* g = new QGridLayout(platform::ScrollingRows(RayGroupBox, "RayScrollBox", &scroll));
   int row = 0;
+  // The rows go into the box's grid, or into the method panel being filled.
+  QGridLayout* rows = g;
+  QWidget* parent = RayGroupBox;
   const auto combo = [&](const char* name, const char* caption, const QStringList& items) {
-    auto* label = new QLabel(caption, RayGroupBox);
-    g->addWidget(label, row, 0);
-    auto* c = Named(new QComboBox(RayGroupBox), name);
+    auto* label = new QLabel(caption, parent);
+    rows->addWidget(label, row, 0);
+    auto* c = Named(new QComboBox(parent), name);
     label->setBuddy(c);
     c->addItems(items);
-    g->addWidget(c, row++, 1);
+    rows->addWidget(c, row++, 1);
     return c;
   };
   const auto edit = [&](const char* name, const char* caption, const char* text) {
-    auto* label = new QLabel(caption, RayGroupBox);
-    g->addWidget(label, row, 0);
-    auto* e = Named(new QLineEdit(text, RayGroupBox), name);
+    auto* label = new QLabel(caption, parent);
+    rows->addWidget(label, row, 0);
+    auto* e = Named(new QLineEdit(text, parent), name);
     label->setBuddy(e); // enabled with its edit
-    g->addWidget(e, row++, 1);
+    rows->addWidget(e, row++, 1);
     return e;
   };
   const auto check = [&](const char* name, const char* caption, bool on) {
-    auto* b = Named(new QCheckBox(caption, RayGroupBox), name);
+    auto* b = Named(new QCheckBox(caption, parent), name);
     b->setChecked(on);
-    g->addWidget(b, row++, 0, 1, 2);
+    rows->addWidget(b, row++, 0, 1, 2);
     return b;
   };
+  const auto labelOf = [&](const char* name) {
+    auto* label = qobject_cast<QLabel*>(rows->itemAtPosition(row - 1, 0)->widget());
+    label->setObjectName(name);
+    return label;
+  };
+  // The options of one tracing method sit in a panel of their own, shown
+  // while that method is chosen, across both columns of the box.
+  int outerRow = 0;
+  const auto beginPanel = [&](const char* name) {
+    auto* panel = Named(new QWidget(RayGroupBox), name);
+    rows = new QGridLayout(panel);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setColumnStretch(1, 1);
+    parent = panel;
+    outerRow = row, row = 0;
+    g->addWidget(panel, outerRow, 0, 1, 2);
+    return panel;
+  };
+  const auto endPanel = [&] {
+    rows = g, parent = RayGroupBox;
+    row = outerRow + 1;
+  };
+  g->setColumnStretch(1, 1);
   RayTracingType = combo("RayTracingType", "type:", {"network", "FD-Vidale", "wavefront-inversion"});
   RayTracingType->setCurrentIndex(1);
   RayOutputType = combo("RayOutputType", "calculate:", {"single shot", "several shots", "data traveltimes", "exploding reflector"});
+  RayOutputTypeLabel = labelOf("RayOutputTypeLabel");
   RayDXEdit = edit("RayDXEdit", "DeltaX:", "1");
   RaySourceXEdit = edit("RaySourceXEdit", "source x:", "0");
   RaySourceZEdit = edit("RaySourceZEdit", "source z:", "0");
@@ -139,22 +166,32 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayRecZSEdit = edit("RayRecZSEdit", "rec. z start:", "0");
   RayRecZEEdit = edit("RayRecZEEdit", "rec. z end:", "0");
   RayRecYSEdit = edit("RayRecYSEdit", "rec. y:", "0");
+  // The network tracer's own options: its star and the y range of its 3D
+  // raster ("3D-ray" itself chooses the network method, so it stays outside).
+  networkpanel = beginPanel("networkpanel");
   Ray3DYMinEdit = edit("Ray3DYMinEdit", "3D y min:", "0");
   Ray3DYMaxEdit = edit("Ray3DYMaxEdit", "3D y max:", "0");
   NetStarSizeEdit = edit("NetStarSizeEdit", "star size:", "10");
+  endPanel();
   RayRecZType = combo("RayRecZType", "receiver depth:", {"value", "topog.", "2.layer", "3.layer", "4.layer", "5.layer"});
   SecCoordBox = combo("SecCoordBox", "depth in:", {"y-coord.", "z-coord."});
   // The second coordinate is a setting of the window.
   SecCoordBox->setCurrentIndex(std::clamp(Settings.Modelling.ModellingSecCoord, 0, 1));
   connect(SecCoordBox, &QComboBox::activated, this, [](int index) { Settings.Modelling.ModellingSecCoord = index; });
   RayFileNameEdit = edit("RayFileNameEdit", "outputfile:", "");
+  RayFileNameLabel = labelOf("RayFileNameLabel");
   OutputScaleEdit = edit("OutputScaleEdit", "output-scale:", "1");
+  // The finite-difference scheme's options: the cell scheme and its passes.
+  FDRayPanel = beginPanel("FDRayPanel");
   RayIterationEdit = edit("RayIterationEdit", "iterations:", "1");
-  RayIterationLabel = qobject_cast<QLabel*>(g->itemAtPosition(row - 1, 0)->widget());
-  RayIterationLabel->setObjectName("RayIterationLabel");
+  RayIterationLabel = labelOf("RayIterationLabel");
+  RayPodvin = check("RayPodvin", "podvin", false);
+  endPanel();
+  // The wavefront inversion's velocity fit.
+  WaveFrontPanel = beginPanel("WaveFrontPanel");
   WavefrontVelocityNumber = edit("WavefrontVelocityNumber", "nr. of diff. velocities", "1");
   WavefrontVelocityNumber->setEnabled(false);
-  RayPodvin = check("RayPodvin", "podvin", false);
+  endPanel();
   CalcRaysCheck = check("CalcRaysCheck", "calculate rays", true);
   Exact_RaysCheck = check("Exact_RaysCheck", "exact rays", true);
   Smooth_RayCheck = check("Smooth_RayCheck", "smooth rays", false);
@@ -343,6 +380,9 @@ void TModellingRayPanel::ShowEnabling() {
                        RayRecZEEdit, RayRecYSEdit})
     enable(e, own);
   RayTracingType->setEnabled(output != 3 && !Ray3DCheckBox->isChecked());
+  networkpanel->setVisible(method == 0);
+  FDRayPanel->setVisible(method == 1);
+  WaveFrontPanel->setVisible(method == 2);
   if (output == 3) {
     Refractions_check->setChecked(false);
     enable(RaySourceXEdit, false);

@@ -23,6 +23,7 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 class QToolButton;
+class QWidget;
 class TModellingForm;
 struct TRasterColumnRows;
 
@@ -50,8 +51,14 @@ public:
   void TakePanelIntoRecord();
 
   QGroupBox* RayGroupBox = nullptr;
+  // The options of one tracing method each, shown while it is chosen:
+  // "network", "FD-Vidale", "wavefront-inversion".
+  QWidget* networkpanel = nullptr;
+  QWidget* FDRayPanel = nullptr;
+  QWidget* WaveFrontPanel = nullptr;
   QComboBox* RayTracingType = nullptr;
   QComboBox* RayOutputType = nullptr;
+  QLabel* RayOutputTypeLabel = nullptr;
   QComboBox* RaySourceZType = nullptr;
   QComboBox* RayRecZType = nullptr;
   QComboBox* SecCoordBox = nullptr;
@@ -68,6 +75,7 @@ public:
   QLineEdit* Ray3DYMaxEdit = nullptr;
   QLineEdit* NetStarSizeEdit = nullptr;
   QLineEdit* RayFileNameEdit = nullptr;
+  QLabel* RayFileNameLabel = nullptr;
   QLineEdit* OutputScaleEdit = nullptr;
   QLineEdit* RayIterationEdit = nullptr;
   QLabel* RayIterationLabel = nullptr;

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -105,6 +106,9 @@ TEST_F(RayPanelBindingTest, TheEditsShowAndTakeTheRayRecord) {
   EXPECT_EQ(RayParameters.Iterations, 3);
   EXPECT_EQ(RayParameters.SmoothRays, 1);
   // Typed values reach the record with the window's take-over ("DoRaster").
+  // The y range and the star size are the network method's.
+  Choose(ray->RayTracingType, 0);
+  ASSERT_TRUE(ray->NetStarSizeEdit->isVisible());
   Type(ray->RaySourceYEdit, "4");
   Type(ray->RayRecYSEdit, "6");
   Type(ray->Ray3DYMinEdit, "1");
@@ -119,6 +123,57 @@ TEST_F(RayPanelBindingTest, TheEditsShowAndTakeTheRayRecord) {
   EXPECT_EQ(RayParameters.YMax, 9);
   EXPECT_EQ(RayParameters.NetStarSize, 5);
   EXPECT_EQ(RayParameters.RasterIncrement, 10);
+}
+
+// Each method chosen in the type box shows the panel of its own options
+// alone; the wavefront inversion takes neither an output name nor an
+// output kind.
+TEST_F(RayPanelBindingTest, EachMethodShowsItsOwnPanel) {
+  struct TCase {
+    const char* Method;
+    bool Network, FD, Wavefront, OutputControls;
+  };
+  const TCase cases[] = {
+      {"network", true, false, false, true},
+      {"FD-Vidale", false, true, false, true},
+      {"wavefront-inversion", false, false, true, false},
+  };
+  QComboBox* type = form->findChild<QComboBox*>("RayTracingType");
+  ASSERT_TRUE(type);
+  QTest::keyClick(type, Qt::Key_Home);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Method);
+    ASSERT_EQ(type->currentText(), c.Method);
+    for (auto [name, shown] : {std::pair{"networkpanel", c.Network}, {"FDRayPanel", c.FD}, {"WaveFrontPanel", c.Wavefront}}) {
+      auto* panel = ray->RayGroupBox->findChild<QWidget*>(name);
+      ASSERT_TRUE(panel) << name;
+      EXPECT_EQ(panel->isVisible(), shown) << name;
+    }
+    // The options inside the panels, shown with their method.
+    EXPECT_EQ(ray->NetStarSizeEdit->isVisible(), c.Network);
+    EXPECT_EQ(ray->Ray3DYMinEdit->isVisible(), c.Network);
+    EXPECT_EQ(ray->RayPodvin->isVisible(), c.FD);
+    EXPECT_EQ(ray->RayIterationEdit->isVisible(), c.FD);
+    EXPECT_EQ(ray->WavefrontVelocityNumber->isVisible(), c.Wavefront);
+    EXPECT_EQ(ray->WavefrontVelocityNumber->isEnabled(), c.Wavefront);
+    for (const char* name : {"RayFileNameEdit", "RayFileNameLabel", "RayOutputType", "RayOutputTypeLabel"}) {
+      auto* w = ray->RayGroupBox->findChild<QWidget*>(name);
+      ASSERT_TRUE(w) << name;
+      EXPECT_EQ(w->isEnabled(), c.OutputControls) << name;
+      EXPECT_TRUE(w->isVisible()) << name;
+    }
+    // The controls every method uses stay in view.
+    for (QWidget* w : std::initializer_list<QWidget*>{ray->RayDXEdit, ray->OutputScaleEdit, ray->Ray3DCheckBox,
+                       ray->Reflections_check, ray->CalcRaysCheck})
+      EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
+    QTest::keyClick(type, Qt::Key_Down);
+  }
+  // Back on "network": the wavefront inversion's disabling is undone.
+  QTest::keyClick(type, Qt::Key_Home);
+  EXPECT_TRUE(ray->networkpanel->isVisible());
+  EXPECT_FALSE(ray->WaveFrontPanel->isVisible());
+  EXPECT_TRUE(ray->RayFileNameLabel->isEnabled());
+  EXPECT_TRUE(ray->RayOutputTypeLabel->isEnabled());
 }
 
 // Output (single shot, several shots, data traveltimes, exploding

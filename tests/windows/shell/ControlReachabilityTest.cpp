@@ -272,6 +272,16 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
         collect();
         QTest::mouseClick(ray3D, Qt::LeftButton, {}, QPoint(6, ray3D->height() / 2));
       }
+      // Each tracing method shows a panel of its own options.
+      if (auto* method = Windows.ModellingForm->findChild<QComboBox*>("RayTracingType")) {
+        QTest::keyClick(method, Qt::Key_Home);
+        for (const char* panel : {"networkpanel", "FDRayPanel", "WaveFrontPanel"}) {
+          EXPECT_TRUE(Windows.ModellingForm->findChild<QWidget*>(panel)->isVisibleTo(Windows.ModellingForm)) << panel;
+          collect();
+          QTest::keyClick(method, Qt::Key_Down);
+        }
+        method->setCurrentIndex(1);
+      }
       QTest::mouseClick(Windows.ModellingForm->RayButton, Qt::LeftButton);
       // The regression window, made for one modal run by its caller.
       SetLinearRegressionPoints({0, 1, 2, 3}, {0, 1, 2, 3}, {1, 2, 3, 4}, 0);
