@@ -43,16 +43,25 @@ float SlownessOfRasterValue(double v, std::int32_t waveCode, double lightVelocit
 namespace {
 
 #ifdef KORVEX_FD_WIDE_STENCIL
-bool vectorStencils = __builtin_cpu_supports("avx2");
+int WidestLanes() {
+  return __builtin_cpu_supports("avx512f") ? 8 : __builtin_cpu_supports("avx2") ? 4 : 0;
+}
+int vectorLanes = WidestLanes();
 #endif
 
 } // namespace
 
-void SetVectorStencils([[maybe_unused]] bool on) {
+int SetVectorStencilLanes([[maybe_unused]] int lanes) {
 #ifdef KORVEX_FD_WIDE_STENCIL
-  vectorStencils = on && __builtin_cpu_supports("avx2");
+  const int widest = WidestLanes();
+  vectorLanes = lanes >= 8 && widest >= 8 ? 8 : lanes >= 4 && widest >= 4 ? 4 : 0;
+  return vectorLanes;
+#else
+  return 0;
 #endif
 }
+
+void SetVectorStencils(bool on) { SetVectorStencilLanes(on ? 8 : 0); }
 
 namespace {
 
@@ -73,10 +82,18 @@ double PlaneWaveStencil(double dx, double s, double tA, double sA, double tB, do
 
 } // namespace
 
-double EdgeStencil(double dx, double s, double t0, double s0, double tA, double sA, double tB, double sB) {
+namespace {
+
+inline double EdgeStencilOf(double dx, double s, double t0, double s0, double tA, double sA, double tB, double sB) {
   const double l = (s * dx) * (s * dx) - 0.25 * (tA - tB) * (tA - tB);
   if (l > 0) return t0 + std::sqrt(l);
   return Nearest(t0, t0 + 0.5 * dx * (s0 + s), tB + 0.707107 * dx * (sB + s), tA + 0.707107 * dx * (sA + s));
+}
+
+} // namespace
+
+double EdgeStencil(double dx, double s, double t0, double s0, double tA, double sA, double tB, double sB) {
+  return EdgeStencilOf(dx, s, t0, s0, tA, sA, tB, sB);
 }
 
 bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double tB, double t0, double& result) {
@@ -115,6 +132,209 @@ double CornerStencil(double dx, double fitLimit, double s, double tA, double sA,
 
 namespace {
 
+// A run of corner updates along a new line: from the node at `node` (its
+// time already set) the next node one `step` further takes the corner
+// stencil from the node, its neighbour on the previous line (`across`
+// away) and that neighbour's successor; count nodes. A forward run sets
+// the times, a backward run keeps the smaller.
+struct TCornerRun {
+  std::ptrdiff_t node, step, across;
+  std::int32_t count;
+  bool keepMin;
+  // The backward run over the nodes this forward run writes (index into
+  // the followers), or -1; it goes on in the same lane.
+  std::int32_t then = -1;
+  std::int32_t work = 0; // nodes of this run and its follower
+};
+
+#ifdef KORVEX_FD_WIDE_STENCIL
+// The eight lanes of the vector runs (one AVX-512 register or two AVX2
+// ones): per lane its run, the node just set, its steps, and the times and
+// slownesses of that node and of its neighbour on the previous line, which
+// the next step reuses as its B and C.
+struct alignas(64) TLanes {
+  static constexpr int kCount = 8;
+  alignas(64) double tB[kCount], sB[kCount], t0[kCount], s0[kCount];
+  alignas(64) std::int64_t keepMin[kCount];
+  std::ptrdiff_t node[kCount], step[kCount], across[kCount];
+  std::int32_t left[kCount];
+  TCornerRun* run[kCount];
+};
+
+// One call of the lanes: the rasters, the stencil's increment and fit
+// limit, the runs free to start and those that follow them.
+struct TLaneCall {
+  float* T;
+  const float* S;
+  double dx, fitLimit;
+  TCornerRun* runs;
+  std::size_t count;
+  TCornerRun* followers;
+  TLanes* lanes;
+};
+
+inline void StartLane(const TLaneCall& c, int k, TCornerRun* run) {
+  TLanes& g = *c.lanes;
+  g.run[k] = run;
+  if (!run) return;
+  const std::ptrdiff_t b = run->node, a = b + run->across;
+  g.node[k] = b, g.step[k] = run->step, g.across[k] = run->across, g.left[k] = run->count;
+  g.keepMin[k] = run->keepMin ? -1 : 0;
+  g.tB[k] = c.T[b], g.sB[k] = c.S[b], g.t0[k] = c.T[a], g.s0[k] = c.S[a];
+}
+
+// Lanes of doubles in a vector register, four with AVX2, eight with
+// AVX-512. Each operation is the IEEE operation of the scalar stencil per
+// lane, and this file is compiled without contracting products and sums
+// into fused multiply-adds, so each lane gives the bits of the scalar code.
+#define KORVEX_AVX2 __attribute__((target("avx2"), always_inline))
+struct TMask4 {
+  __m256d v;
+  KORVEX_AVX2 friend inline TMask4 operator|(TMask4 x, TMask4 y) { return {_mm256_or_pd(x.v, y.v)}; }
+};
+struct TPack4 {
+  static constexpr int N = 4;
+  using Mask = TMask4;
+  __m256d v;
+  KORVEX_AVX2 friend inline TPack4 operator+(TPack4 x, TPack4 y) { return {_mm256_add_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TPack4 operator-(TPack4 x, TPack4 y) { return {_mm256_sub_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TPack4 operator*(TPack4 x, TPack4 y) { return {_mm256_mul_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TPack4 operator/(TPack4 x, TPack4 y) { return {_mm256_div_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TPack4 operator-(TPack4 x) { return {_mm256_xor_pd(x.v, _mm256_set1_pd(-0.0))}; }
+  KORVEX_AVX2 static TPack4 Splat(double d) { return {_mm256_set1_pd(d)}; }
+  KORVEX_AVX2 static TPack4 Load(const double* p) { return {_mm256_load_pd(p)}; }
+  KORVEX_AVX2 static void Store(double* p, TPack4 x) { _mm256_store_pd(p, x.v); }
+  KORVEX_AVX2 static TPack4 Gather(const float* base, const std::ptrdiff_t* at) {
+    return {_mm256_cvtps_pd(_mm_setr_ps(base[at[0]], base[at[1]], base[at[2]], base[at[3]]))};
+  }
+  KORVEX_AVX2 static TPack4 Abs(TPack4 x) { return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), x.v)}; }
+  KORVEX_AVX2 static TPack4 Sqrt(TPack4 x) { return {_mm256_sqrt_pd(x.v)}; }
+  // x < y ? x : y
+  KORVEX_AVX2 static TPack4 Min(TPack4 x, TPack4 y) { return {_mm256_min_pd(x.v, y.v)}; }
+  KORVEX_AVX2 static TMask4 Less(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LT_OQ)}; }
+  KORVEX_AVX2 static TMask4 LessEqual(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LE_OQ)}; }
+  KORVEX_AVX2 static TMask4 Greater(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_GT_OQ)}; }
+  KORVEX_AVX2 static TMask4 GreaterEqual(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_GE_OQ)}; }
+  KORVEX_AVX2 static TMask4 Equal(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_EQ_OQ)}; }
+  KORVEX_AVX2 static TMask4 AndNot(TMask4 m, TMask4 other) { return {_mm256_andnot_pd(other.v, m.v)}; }
+  KORVEX_AVX2 static TMask4 LoadMask(const std::int64_t* p) {
+    return {_mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)))};
+  }
+  // m ? x : y
+  KORVEX_AVX2 static TPack4 Select(TMask4 m, TPack4 x, TPack4 y) { return {_mm256_blendv_pd(y.v, x.v, m.v)}; }
+  // The float32 values into out, and back as doubles: the next step's
+  // time, on the chain of a run. Within the normal float range the double
+  // is rounded to float precision in place (round to nearest, ties to even,
+  // on the bits: the same value as the conversion and back, shorter);
+  // outside it, and for infinities and NaNs, by the conversions.
+  KORVEX_AVX2 static TPack4 ToFloat(TPack4 x, float* out) {
+    const __m128 f = _mm256_cvtpd_ps(x.v);
+    _mm_storeu_ps(out, f);
+    const __m256d a = Abs(x).v;
+    const __m256d normal = _mm256_and_pd(_mm256_cmp_pd(a, _mm256_set1_pd(0x1p-126), _CMP_GE_OQ),
+                                         _mm256_cmp_pd(a, _mm256_set1_pd(0x1p127), _CMP_LT_OQ));
+    if (__builtin_expect(_mm256_movemask_pd(normal) != 0xF, 0)) return {_mm256_cvtps_pd(f)};
+    const __m256i bits = _mm256_castpd_si256(x.v);
+    const __m256i lsb = _mm256_and_si256(_mm256_srli_epi64(bits, 29), _mm256_set1_epi64x(1));
+    const __m256i up = _mm256_add_epi64(_mm256_add_epi64(bits, _mm256_set1_epi64x(0x0FFFFFFF)), lsb);
+    return {_mm256_castsi256_pd(_mm256_and_si256(up, _mm256_set1_epi64x(static_cast<long long>(0xFFFFFFFFE0000000ull))))};
+  }
+  // keep ? min(value, old) : value
+  KORVEX_AVX2 static TPack4 KeepMin(TMask4 keep, TPack4 value, TPack4 old) {
+    return Select(keep, Min(value, old), value);
+  }
+};
+#undef KORVEX_AVX2
+
+#define KORVEX_AVX512 __attribute__((target("avx512f"), always_inline))
+struct TMask8 {
+  __mmask8 v;
+  KORVEX_AVX512 friend inline TMask8 operator|(TMask8 x, TMask8 y) { return {static_cast<__mmask8>(x.v | y.v)}; }
+};
+struct TPack8 {
+  static constexpr int N = 8;
+  using Mask = TMask8;
+  __m512d v;
+  KORVEX_AVX512 friend inline TPack8 operator+(TPack8 x, TPack8 y) { return {_mm512_add_pd(x.v, y.v)}; }
+  KORVEX_AVX512 friend inline TPack8 operator-(TPack8 x, TPack8 y) { return {_mm512_sub_pd(x.v, y.v)}; }
+  KORVEX_AVX512 friend inline TPack8 operator*(TPack8 x, TPack8 y) { return {_mm512_mul_pd(x.v, y.v)}; }
+  KORVEX_AVX512 friend inline TPack8 operator/(TPack8 x, TPack8 y) { return {_mm512_div_pd(x.v, y.v)}; }
+  KORVEX_AVX512 friend inline TPack8 operator-(TPack8 x) {
+    const __m512i sign = _mm512_set1_epi64(static_cast<long long>(0x8000000000000000ull));
+    return {_mm512_castsi512_pd(_mm512_xor_si512(_mm512_castpd_si512(x.v), sign))};
+  }
+  KORVEX_AVX512 static TPack8 Splat(double d) { return {_mm512_set1_pd(d)}; }
+  KORVEX_AVX512 static TPack8 Load(const double* p) { return {_mm512_load_pd(p)}; }
+  KORVEX_AVX512 static void Store(double* p, TPack8 x) { _mm512_store_pd(p, x.v); }
+  KORVEX_AVX512 static TPack8 Gather(const float* base, const std::ptrdiff_t* at) {
+    return {_mm512_cvtps_pd(_mm256_setr_ps(base[at[0]], base[at[1]], base[at[2]], base[at[3]], base[at[4]],
+                                           base[at[5]], base[at[6]], base[at[7]]))};
+  }
+  KORVEX_AVX512 static TPack8 Abs(TPack8 x) { return {_mm512_abs_pd(x.v)}; }
+  KORVEX_AVX512 static TPack8 Sqrt(TPack8 x) { return {_mm512_sqrt_pd(x.v)}; }
+  // x < y ? x : y, as the AVX2 minimum
+  KORVEX_AVX512 static TPack8 Min(TPack8 x, TPack8 y) { return {_mm512_min_pd(x.v, y.v)}; }
+  KORVEX_AVX512 static TMask8 Less(TPack8 x, TPack8 y) { return {_mm512_cmp_pd_mask(x.v, y.v, _CMP_LT_OQ)}; }
+  KORVEX_AVX512 static TMask8 LessEqual(TPack8 x, TPack8 y) { return {_mm512_cmp_pd_mask(x.v, y.v, _CMP_LE_OQ)}; }
+  KORVEX_AVX512 static TMask8 Greater(TPack8 x, TPack8 y) { return {_mm512_cmp_pd_mask(x.v, y.v, _CMP_GT_OQ)}; }
+  KORVEX_AVX512 static TMask8 GreaterEqual(TPack8 x, TPack8 y) { return {_mm512_cmp_pd_mask(x.v, y.v, _CMP_GE_OQ)}; }
+  KORVEX_AVX512 static TMask8 Equal(TPack8 x, TPack8 y) { return {_mm512_cmp_pd_mask(x.v, y.v, _CMP_EQ_OQ)}; }
+  KORVEX_AVX512 static TMask8 AndNot(TMask8 m, TMask8 other) { return {static_cast<__mmask8>(m.v & ~other.v)}; }
+  KORVEX_AVX512 static TMask8 LoadMask(const std::int64_t* p) {
+    return {_mm512_cmpneq_epi64_mask(_mm512_load_si512(p), _mm512_setzero_si512())};
+  }
+  // m ? x : y
+  KORVEX_AVX512 static TPack8 Select(TMask8 m, TPack8 x, TPack8 y) { return {_mm512_mask_blend_pd(m.v, y.v, x.v)}; }
+  // As TPack4::ToFloat.
+  KORVEX_AVX512 static TPack8 ToFloat(TPack8 x, float* out) {
+    const __m256 f = _mm512_cvtpd_ps(x.v);
+    _mm256_storeu_ps(out, f);
+    const __m512d a = _mm512_abs_pd(x.v);
+    const __mmask8 normal = static_cast<__mmask8>(_mm512_cmp_pd_mask(a, _mm512_set1_pd(0x1p-126), _CMP_GE_OQ) &
+                                                  _mm512_cmp_pd_mask(a, _mm512_set1_pd(0x1p127), _CMP_LT_OQ));
+    if (__builtin_expect(normal != 0xFF, 0)) return {_mm512_cvtps_pd(f)};
+    const __m512i bits = _mm512_castpd_si512(x.v);
+    const __m512i lsb = _mm512_and_si512(_mm512_srli_epi64(bits, 29), _mm512_set1_epi64(1));
+    const __m512i up = _mm512_add_epi64(_mm512_add_epi64(bits, _mm512_set1_epi64(0x0FFFFFFF)), lsb);
+    return {_mm512_castsi512_pd(_mm512_and_si512(up, _mm512_set1_epi64(static_cast<long long>(0xFFFFFFFFE0000000ull))))};
+  }
+  // keep ? min(value, old) : value, in one masked minimum
+  KORVEX_AVX512 static TPack8 KeepMin(TMask8 keep, TPack8 value, TPack8 old) {
+    return {_mm512_mask_min_pd(value.v, keep.v, value.v, old.v)};
+  }
+};
+#undef KORVEX_AVX512
+
+// The stencil and the runs in the lanes, the same text compiled once for
+// each instruction set.
+namespace lanes4 {
+using V = TPack4;
+#define KORVEX_LANES_INLINE __attribute__((target("avx2"), always_inline))
+#define KORVEX_LANES_TARGET __attribute__((target("avx2")))
+#include "traveltimes/FDCornerLanes.inc"
+#undef KORVEX_LANES_INLINE
+#undef KORVEX_LANES_TARGET
+} // namespace lanes4
+
+// gcc 12 takes its own placeholder for the unused upper lanes of a
+// conversion for an uninitialised value.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+namespace lanes8 {
+using V = TPack8;
+#define KORVEX_LANES_INLINE __attribute__((target("avx512f"), always_inline))
+#define KORVEX_LANES_TARGET __attribute__((target("avx512f")))
+#include "traveltimes/FDCornerLanes.inc"
+#undef KORVEX_LANES_INLINE
+#undef KORVEX_LANES_TARGET
+} // namespace lanes8
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 constexpr float kUnreached = static_cast<float>(kUnreachedTime);
 constexpr double kHeadContrast = 0.99;
 
@@ -126,7 +346,7 @@ public:
   TExpansion(const TFDRaster& s, TFDRaster& t, double dx, bool podvin, std::int32_t iterations, double fitLimit)
       : S_(s.Values.data()), T_(t.Values.data()), nx_(t.NX), nz_(t.NZ), col_(t.NZ + 2), dx_(dx), podvin_(podvin),
         iterations_(iterations), fit_(fitLimit), flagStride_(static_cast<std::size_t>(std::max(t.NX, t.NZ) + 4)),
-        flags_(4 * flagStride_, 0) {}
+        flags_(flagStride_, 0) {}
 
   void Run(std::int32_t a, std::int32_t b) {
     a_ = a, b_ = b;
@@ -238,20 +458,29 @@ private:
     }
   }
 
-  // A run of corner updates along a new line: from the node at `node` (its
-  // time already set) the next node one `step` further takes the corner
-  // stencil from the node, its neighbour on the previous line (`across`
-  // away) and that neighbour's successor; count nodes. A forward run sets
-  // the times, a backward run keeps the smaller.
-  struct TRun {
-    std::ptrdiff_t node, step, across;
-    std::int32_t count;
-    bool keepMin;
-    // The backward run over the nodes this forward run writes (index into
-    // after_), or -1; it goes on in the same lane.
-    std::int32_t then = -1;
-    std::int32_t work = 0; // nodes of this run and its follower
-  };
+  // The positions Classify flags -1, ascending, into out (room for
+  // e - s + 1); their count.
+  std::int32_t Minima(const TSide& sd, std::int32_t p, std::int32_t s, std::int32_t e, std::int32_t* out) const {
+    if (s == e) {
+      out[0] = s;
+      return 1;
+    }
+    const float* line = T_ + Of(sd, p, 0);
+    const std::size_t js = sd.jStride;
+    const auto at = [&](std::int32_t j) { return line[static_cast<std::size_t>(j) * js]; };
+    std::int32_t count = 0;
+    out[count] = s, count += at(s) <= at(s + 1);
+    float tb = at(s), t = at(s + 1);
+    for (std::int32_t j = s + 1; j < e; ++j) {
+      const float ta = at(j + 1);
+      out[count] = j, count += (t <= tb) & (t <= ta);
+      tb = t, t = ta;
+    }
+    out[count] = e, count += at(e) <= at(e - 1);
+    return count;
+  }
+
+  using TRun = TCornerRun;
 
   // The four sides of a ring write disjoint nodes of their new lines and
   // read only those and the lines of the ring before; within a side a run
@@ -261,8 +490,16 @@ private:
   // stepped in turn keep the processor's units busy while each waits.
   void RunChains(TRun* runs, std::size_t count) {
 #ifdef KORVEX_FD_WIDE_STENCIL
-    if (wide_) {
-      RunChainsWide(runs, count);
+    // The same runs eight at a time in the lanes of the vector unit, with
+    // the very operations of the scalar stencils in the same order.
+    if (lanes_ > 0) {
+      const TLaneCall c{T_, S_, dx_, fit_, runs, count, after_.data(), &laneState_};
+      // Where 2 dx is a power of two, dividing by it is the exact
+      // multiplication by its inverse (the same bits, a shorter chain).
+      int e = 0;
+      const bool half = std::frexp(2 * dx_, &e) == 0.5 && e > -1000 && e < 1000;
+      if (lanes_ == 8) half ? lanes8::RunCornerLanes<true>(c) : lanes8::RunCornerLanes<false>(c);
+      else half ? lanes4::RunCornerLanes<true>(c) : lanes4::RunCornerLanes<false>(c);
       return;
     }
 #endif
@@ -292,21 +529,6 @@ private:
     }
   }
 
-#ifdef KORVEX_FD_WIDE_STENCIL
-  // The same runs four at a time in the lanes of the vector unit (AVX2),
-  // two groups of four in turn: the circular fit and the plane-wave
-  // fallback in the lanes with the very operations of the scalar stencils,
-  // in the same order.
-  struct TLaneGroup;
-  void StartLane(TLaneGroup& g, int k, TRun* run);
-  void RunChainsWide(TRun* runs, std::size_t count) {
-    int e = 0;
-    if (std::frexp(2 * dx_, &e) == 0.5 && e > -1000 && e < 1000) RunChainsWideOf<true>(runs, count);
-    else RunChainsWideOf<false>(runs, count);
-  }
-  template <bool kHalfExact> __attribute__((target("avx2"))) void RunChainsWideOf(TRun* runs, std::size_t count);
-#endif
-
   // One side of the ring: edge stencils at the local minima of the previous
   // line p, and the runs of corner updates of line n in the order of the
   // sweeps (forward from each minimum up to the next, then backward from
@@ -315,58 +537,48 @@ private:
   struct TSideRuns {
     const TSide* sd;
     std::int32_t p, n, s, e;
-    std::int8_t* f;
   };
 
   void PlanSide(TSideRuns& sr) {
     const TSide& sd = *sr.sd;
     const std::int32_t p = sr.p, n = sr.n, s = sr.s, e = sr.e;
-    Classify(sd, p, s, e, sr.f);
-    const std::int8_t* f = sr.f;
-    for (std::int32_t j = s; j <= e; ++j)
-      if (f[j] == -1) {
-        const std::size_t nj = Of(sd, n, j), pj = Of(sd, p, j);
-        const std::size_t pa = Of(sd, p, j + 1), pb = Of(sd, p, j - 1);
-        T_[nj] = static_cast<float>(EdgeStencil(dx_, S_[nj], T_[pj], S_[pj], T_[pa], S_[pa], T_[pb], S_[pb]));
-      }
+    std::int32_t* minima = minima_.data();
+    const std::int32_t count = Minima(sd, p, s, e, minima);
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int32_t j = minima[i];
+      const std::size_t nj = Of(sd, n, j), pj = Of(sd, p, j);
+      const std::size_t pa = Of(sd, p, j + 1), pb = Of(sd, p, j - 1);
+      T_[nj] = static_cast<float>(EdgeStencilOf(dx_, S_[nj], T_[pj], S_[pj], T_[pa], S_[pa], T_[pb], S_[pb]));
+    }
     const std::ptrdiff_t js = static_cast<std::ptrdiff_t>(sd.jStride);
     const std::ptrdiff_t across = static_cast<std::ptrdiff_t>(Of(sd, p, 0)) - static_cast<std::ptrdiff_t>(Of(sd, n, 0));
     const auto at = [&](std::int32_t j) { return static_cast<std::ptrdiff_t>(Of(sd, n, j)); };
-    // Forward: a run from each minimum; the backward run from the next
-    // minimum down reads what it wrote and follows it.
+    // Forward: a run from each minimum before the last position, up to the
+    // node before the next minimum (past the end, e + 1, from the last).
     std::int32_t* runAt = runAt_.data();
-    std::int32_t j = s;
-    while (j < e) {
-      if (f[j] == -1) {
-        const std::int32_t from = j;
-        while (j <= e && f[j + 1] != -1) ++j;
-        if (j > from) {
-          runAt[from] = static_cast<std::int32_t>(free_.size());
-          free_.push_back({at(from), js, across, j - from, false, -1, j - from});
-        }
+    for (std::int32_t i = 0; i < count && minima[i] < e; ++i) {
+      const std::int32_t from = minima[i], to = i + 1 < count ? minima[i + 1] - 1 : e + 1;
+      if (to > from) {
+        runAt[i] = static_cast<std::int32_t>(free_.size());
+        free_.push_back({at(from), js, across, to - from, false, -1, to - from});
       }
-      ++j;
     }
-    // Backward: the run from the first minimum writes only below it and is
-    // free; each other one follows the forward run from the minimum below.
-    j = e;
-    while (j > s) {
-      if (f[j] == -1) {
-        const std::int32_t from = j;
-        while (j >= s && f[j - 1] != -1) --j;
-        if (from > j) {
-          const TRun run{at(from), -js, across, from - j, true, -1, from - j};
-          if (j >= s) { // stopped at the minimum j - 1
-            TRun& forward = free_[static_cast<std::size_t>(runAt[j - 1])];
-            forward.then = static_cast<std::int32_t>(after_.size());
-            forward.work += run.count;
-            after_.push_back(run);
-          } else {
-            free_.push_back(run);
-          }
-        }
+    // Backward: a run from each minimum after the first position down to
+    // the node after the minimum below; it reads what the forward run from
+    // that minimum wrote and follows it. The run from the first minimum
+    // goes past the start (s - 1) and is free.
+    for (std::int32_t i = count - 1; i >= 0 && minima[i] > s; --i) {
+      const std::int32_t from = minima[i], to = i > 0 ? minima[i - 1] + 1 : s - 1;
+      if (from <= to) continue;
+      const TRun run{at(from), -js, across, from - to, true, -1, from - to};
+      if (i > 0) {
+        TRun& forward = free_[static_cast<std::size_t>(runAt[i - 1])];
+        forward.then = static_cast<std::int32_t>(after_.size());
+        forward.work += run.count;
+        after_.push_back(run);
+      } else {
+        free_.push_back(run);
       }
-      --j;
     }
   }
 
@@ -399,7 +611,7 @@ private:
     const auto side = [&](const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
       expanding = true;
       if (s > e) return;
-      sides[count] = {&sd, p, n, s, e, flags_.data() + count * flagStride_};
+      sides[count] = {&sd, p, n, s, e};
       ++count;
     };
     if (a_ + r <= nx_ + 1) side(cs, a_ + r - 1, a_ + r, zlo, zhi);
@@ -657,185 +869,16 @@ private:
   double fit_;
   std::size_t flagStride_;
 #ifdef KORVEX_FD_WIDE_STENCIL
-  bool wide_ = vectorStencils;
+  int lanes_ = vectorLanes;
+  TLanes laneState_;
 #endif
-  std::vector<std::int8_t> flags_; // one line of flags per side
+  std::vector<std::int8_t> flags_; // the flags of a line (cell-slowness scheme)
   std::vector<TRun> free_, after_;
   std::vector<std::int32_t> runAt_ = std::vector<std::int32_t>(flagStride_, 0);
+  std::vector<std::int32_t> minima_ = std::vector<std::int32_t>(flagStride_, 0);
   std::int32_t a_ = 0, b_ = 0;
   double nearSource_ = 0;
 };
-
-#ifdef KORVEX_FD_WIDE_STENCIL
-// Four lanes of doubles in an AVX register. Each operation is the IEEE
-// operation of the scalar stencil per lane, and the AVX2 target has no
-// fused multiply-add to contract them into, so each lane gives the bits of
-// the scalar code.
-#define KORVEX_AVX2 __attribute__((target("avx2"), always_inline))
-struct TMask4 {
-  __m256d v;
-  KORVEX_AVX2 friend inline TMask4 operator|(TMask4 x, TMask4 y) { return {_mm256_or_pd(x.v, y.v)}; }
-};
-struct TPack4 {
-  static constexpr int N = 4;
-  using Mask = TMask4;
-  __m256d v;
-  KORVEX_AVX2 friend inline TPack4 operator+(TPack4 x, TPack4 y) { return {_mm256_add_pd(x.v, y.v)}; }
-  KORVEX_AVX2 friend inline TPack4 operator-(TPack4 x, TPack4 y) { return {_mm256_sub_pd(x.v, y.v)}; }
-  KORVEX_AVX2 friend inline TPack4 operator*(TPack4 x, TPack4 y) { return {_mm256_mul_pd(x.v, y.v)}; }
-  KORVEX_AVX2 friend inline TPack4 operator/(TPack4 x, TPack4 y) { return {_mm256_div_pd(x.v, y.v)}; }
-  KORVEX_AVX2 friend inline TPack4 operator-(TPack4 x) { return {_mm256_xor_pd(x.v, _mm256_set1_pd(-0.0))}; }
-  KORVEX_AVX2 static TPack4 Splat(double d) { return {_mm256_set1_pd(d)}; }
-  KORVEX_AVX2 static TPack4 Load(const double* p) { return {_mm256_load_pd(p)}; }
-  KORVEX_AVX2 static void Store(double* p, TPack4 x) { _mm256_store_pd(p, x.v); }
-  KORVEX_AVX2 static TPack4 Gather(const float* base, const std::ptrdiff_t* at) {
-    return {_mm256_cvtps_pd(_mm_setr_ps(base[at[0]], base[at[1]], base[at[2]], base[at[3]]))};
-  }
-  KORVEX_AVX2 static TPack4 Abs(TPack4 x) { return {_mm256_andnot_pd(_mm256_set1_pd(-0.0), x.v)}; }
-  KORVEX_AVX2 static TPack4 Sqrt(TPack4 x) { return {_mm256_sqrt_pd(x.v)}; }
-  // x < y ? x : y
-  KORVEX_AVX2 static TPack4 Min(TPack4 x, TPack4 y) { return {_mm256_min_pd(x.v, y.v)}; }
-  KORVEX_AVX2 static TMask4 Less(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LT_OQ)}; }
-  KORVEX_AVX2 static TMask4 LessEqual(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LE_OQ)}; }
-  KORVEX_AVX2 static TMask4 Greater(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_GT_OQ)}; }
-  KORVEX_AVX2 static TMask4 GreaterEqual(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_GE_OQ)}; }
-  KORVEX_AVX2 static TMask4 Equal(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_EQ_OQ)}; }
-  KORVEX_AVX2 static TMask4 AndNot(TMask4 m, TMask4 other) { return {_mm256_andnot_pd(other.v, m.v)}; }
-  KORVEX_AVX2 static TMask4 LoadMask(const std::int64_t* p) {
-    return {_mm256_castsi256_pd(_mm256_load_si256(reinterpret_cast<const __m256i*>(p)))};
-  }
-  // m ? x : y
-  KORVEX_AVX2 static TPack4 Select(TMask4 m, TPack4 x, TPack4 y) { return {_mm256_blendv_pd(y.v, x.v, m.v)}; }
-  // The float32 values into out, and back as doubles.
-  KORVEX_AVX2 static TPack4 ToFloat(TPack4 x, float* out) {
-    const __m128 f = _mm256_cvtpd_ps(x.v);
-    _mm_storeu_ps(out, f);
-    return {_mm256_cvtps_pd(f)};
-  }
-};
-#undef KORVEX_AVX2
-
-// A group of lanes of runs: per lane the run, its position and the times
-// and slownesses of the node just set and of its neighbour on the previous
-// line, which the next step reuses as its B and C.
-struct alignas(64) TExpansion::TLaneGroup {
-  alignas(64) double tB[TPack4::N], sB[TPack4::N], t0[TPack4::N], s0[TPack4::N];
-  alignas(64) std::int64_t keepMin[TPack4::N];
-  std::ptrdiff_t node[TPack4::N], step[TPack4::N], across[TPack4::N];
-  std::int32_t count[TPack4::N];
-  TRun* run[TPack4::N];
-  int live = 0;
-};
-
-void TExpansion::StartLane(TLaneGroup& g, int k, TRun* run) {
-  g.run[k] = run;
-  if (!run) { // an idle lane repeats its last node and is not stored
-    g.step[k] = 0;
-    return;
-  }
-  const std::ptrdiff_t b = run->node, c = b + run->across;
-  g.node[k] = b, g.step[k] = run->step, g.across[k] = run->across, g.count[k] = run->count;
-  g.keepMin[k] = run->keepMin ? -1 : 0;
-  g.tB[k] = T_[b], g.sB[k] = S_[b], g.t0[k] = T_[c], g.s0[k] = S_[c];
-}
-
-// Two groups in turn, so that one computes while the other waits for its
-// divisions and roots.
-// kHalfExact: 2 dx is a power of two, so that dividing by it is the exact
-// multiplication by its inverse (the same bits, a shorter chain).
-template <bool kHalfExact>
-__attribute__((target("avx2"))) void TExpansion::RunChainsWideOf(TRun* runs, std::size_t count) {
-  using V = TPack4;
-  using M = TMask4;
-  constexpr int N = TPack4::N, kGroups = 2;
-  TRun* followers = after_.data();
-  TLaneGroup group[kGroups];
-  std::size_t next = 0;
-  for (TLaneGroup& g : group) {
-    for (int k = 0; k < N; ++k) {
-      g.node[k] = 0, g.across[k] = 0, g.count[k] = 0;
-      g.tB[k] = g.sB[k] = g.t0[k] = g.s0[k] = 0, g.keepMin[k] = 0;
-      if (next < count) {
-        StartLane(g, k, &runs[next++]);
-        ++g.live;
-      } else {
-        StartLane(g, k, nullptr);
-      }
-    }
-    // Idle lanes read a node of a live one.
-    for (int k = 0; k < N; ++k)
-      if (!g.run[k] && g.live > 0) g.node[k] = g.node[0], g.across[k] = g.across[0];
-  }
-  const V dx = V::Splat(dx_), m = V::Splat(dx_ * dx_), zero = V::Splat(0), twoM = V::Splat(2 * (dx_ * dx_));
-  const V tiny = V::Splat(1e-7 * (dx_ * dx_) * (dx_ * dx_) * (dx_ * dx_));
-  const V limit = V::Splat(fit_ * dx_), twoDx = V::Splat(2 * dx_), halfInverse = V::Splat(1 / (2 * dx_));
-  const V diagonalDx = V::Splat(0.707107 * dx_), halfDx = V::Splat(0.5 * dx_);
-  const V two = V::Splat(2), four = V::Splat(4), minusTwo = V::Splat(-2), quarter = V::Splat(0.25);
-  const V small = V::Splat(1e-5);
-  for (;;) {
-    bool any = false;
-    for (TLaneGroup& G : group) {
-      if (G.live == 0) continue;
-      any = true;
-      std::ptrdiff_t nn[N], ia[N];
-      for (int k = 0; k < N; ++k) nn[k] = G.node[k] + G.step[k], ia[k] = nn[k] + G.across[k];
-      const V sv = V::Gather(S_, nn), tA = V::Gather(T_, ia), sA = V::Gather(S_, ia), old = V::Gather(T_, nn);
-      const V tB = V::Load(G.tB), sB = V::Load(G.sB), t0 = V::Load(G.t0), s0 = V::Load(G.s0);
-      const M keepMin = V::LoadMask(G.keepMin);
-      // CircularWaveStencil, operation for operation.
-      const V gq = t0 / sv, h = tB / sv, l = tA / sv;
-      const V p = gq - h, q = gq - l;
-      const V o = p * p + q * q - m;
-      const V h2 = -p * (h + gq) - m, l2 = -q * (l + gq) - m;
-      const V r = p * h2 + q * l2 + twoM * gq;
-      const V sq = (h2 * h2 + l2 * l2) * quarter;
-      const V mgg = m * gq * gq;
-      const V rr = r * r;
-      const V d = rr - four * o * (sq - mgg);
-      const V scale = rr + four * V::Abs(o) * (sq + mgg);
-      // A discriminant within rounding counts as 0: the root of 0 is 0, so
-      // the root is taken at once and replaced after, off the chain.
-      const M roundOff = V::Greater(tiny, V::Abs(d)) | V::LessEqual(V::Abs(d), small * scale);
-      const M reject = V::Equal(sv, zero) | V::LessEqual(o, zero) | V::AndNot(V::Less(d, zero), roundOff);
-      const V rho = (r + V::Select(roundOff, zero, V::Sqrt(d))) / (minusTwo * o);
-      const M rejectFit = reject | V::GreaterEqual(V::Abs(rho - gq), limit);
-      const V H = dx + (kHalfExact ? (h2 + two * p * rho) * halfInverse : (h2 + two * p * rho) / twoDx);
-      const V W = dx + (kHalfExact ? (l2 + two * q * rho) * halfInverse : (l2 + two * q * rho) / twoDx);
-      const V fit = sv * (rho + V::Sqrt(H * H + W * W));
-      // PlaneWaveStencil where the fit failed.
-      const V sdx = sv * dx, dAB = tA - tB;
-      const V pl = two * sdx * sdx - dAB * dAB;
-      const V plane = t0 + V::Sqrt(pl);
-      const V c1 = t0 + diagonalDx * (s0 + sv), c2 = tB + halfDx * (sB + sv), c3 = tA + halfDx * (sA + sv);
-      V nearest = c1;
-      nearest = V::Select(V::Less(V::Abs(c2 - t0), V::Abs(nearest - t0)), c2, nearest);
-      nearest = V::Select(V::Less(V::Abs(c3 - t0), V::Abs(nearest - t0)), c3, nearest);
-      const V fallback = V::Select(V::Greater(pl, zero), plane, nearest);
-      const V value = V::Select(rejectFit, fallback, fit);
-      // A backward run keeps the earlier time: the old one where the new is
-      // not smaller.
-      const V kept = V::Select(keepMin, V::Min(value, old), value);
-      float out[N];
-      // The next step's B and C: this node and its neighbour.
-      V::Store(G.tB, V::ToFloat(kept, out));
-      V::Store(G.sB, sv), V::Store(G.t0, tA), V::Store(G.s0, sA);
-      for (int k = 0; k < N; ++k) {
-        if (!G.run[k]) continue;
-        T_[nn[k]] = out[k];
-        G.node[k] = nn[k];
-        if (--G.count[k] > 0) continue;
-        TRun* done = G.run[k];
-        TRun* follow = done->then >= 0 ? &followers[done->then] : next < count ? &runs[next++] : nullptr;
-        StartLane(G, k, follow);
-        if (!follow) --G.live;
-      }
-    }
-    if (!any) break;
-  }
-}
-
-#endif
-
 
 } // namespace
 

@@ -115,9 +115,13 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
 // positive velocity.
 float SlownessOfRasterValue(double v, std::int32_t waveCode, double lightVelocity);
 
-// The corner updates of the point-slowness scheme run four to a vector
-// register where the processor has AVX2, with the same bits as the scalar
-// stencils; false keeps them scalar (both ways are tested).
+// The corner updates of the point-slowness scheme run in eight vector
+// lanes where the processor has them (one AVX-512 register, or two AVX2
+// registers in turn), with the same bits as the scalar stencils. lanes 0
+// keeps them scalar, 4 takes AVX2 registers, 8 the widest the processor
+// has; returns what is used from now on (all three ways are tested).
+int SetVectorStencilLanes(int lanes);
+// true: the widest lanes the processor has; false: scalar.
 void SetVectorStencils(bool on);
 
 // Copies the border values of a raster from their nearest inner values.

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -250,9 +252,9 @@ TEST(FDTraveltimes, RastersKeepTheirBitsAcrossTheRegroupedSweeps) {
       for (std::int32_t k = 0; k <= c.nz + 1; ++k)
         S.At(i, k) = c.layers ? static_cast<float>(1.0 / (k >= 11 ? 3000.0 : 1000.0))
                               : 1.0f / (1500.0f + 2.0f * static_cast<float>(k) + static_cast<float>(i % 7));
-    for (bool vector : {true, false}) {
-      SCOPED_TRACE(vector ? "vector stencils" : "scalar stencils");
-      SetVectorStencils(vector);
+    for (int lanes : {8, 4, 0}) {
+      SCOPED_TRACE(std::to_string(lanes) + " lanes");
+      if (SetVectorStencilLanes(lanes) != lanes) continue; // not on this processor
       TFDRaster T;
       ExpandTravelTimes(S, T, c.a, c.b, 1, c.podvin, c.iterations, 40);
       ASSERT_EQ(T.Values.size(), count);
@@ -266,6 +268,68 @@ TEST(FDTraveltimes, RastersKeepTheirBitsAcrossTheRegroupedSweeps) {
     }
     SetVectorStencils(true);
   }
+}
+
+// Larger rasters, whose sides have long runs and many local minima: a
+// gradient with a lateral ripple (source at the surface and inside), two
+// layers, a gradient with slight noise and a rough random model, the
+// source in a corner of a homogeneous one. Every width of the vector lanes
+// gives each node the bits of the scalar stencils (the closed forms above
+// are the independent checks of those).
+TEST(FDTraveltimes, VectorLanesGiveTheBitsOfTheScalarStencils) {
+  std::uint32_t seed = 12345;
+  std::vector<float> noise(301 * 301);
+  for (float& n : noise) {
+    seed = seed * 1664525u + 1013904223u;
+    n = static_cast<float>(seed >> 8) / 16777216.0f;
+  }
+  const auto rough = [&](std::int32_t i, std::int32_t k) { return noise[static_cast<std::size_t>(i * 301 + k)]; };
+  struct Case {
+    const char* name;
+    std::int32_t nx, nz, a, b;
+    std::function<float(std::int32_t, std::int32_t)> velocity;
+    double dx;
+  };
+  const auto ripple = [](std::int32_t i, std::int32_t k) {
+    return 1500.0f + 2.0f * static_cast<float>(k) + static_cast<float>(i % 7);
+  };
+  const Case cases[] = {
+      {"ripple-surface", 260, 240, 130, 1, ripple, 1},
+      {"ripple-inside", 240, 260, 71, 97, ripple, 1},
+      {"ripple-dx-0.3", 200, 180, 60, 1, ripple, 0.3}, // 2 dx no power of two
+      {"layers", 220, 200, 60, 1,
+       [](std::int32_t, std::int32_t k) { return k >= 90 ? 3000.0f : 1000.0f + 5.0f * static_cast<float>(k); }, 1},
+      {"slight-noise", 240, 240, 120, 5,
+       [&](std::int32_t i, std::int32_t k) { return 1500.0f + 4.0f * static_cast<float>(k) + 30.0f * rough(i, k); }, 1},
+      {"rough", 200, 200, 100, 100, [&](std::int32_t i, std::int32_t k) { return 1000.0f + 2000.0f * rough(i, k); }, 1},
+      {"homogeneous-corner", 200, 150, 1, 1, [](std::int32_t, std::int32_t) { return 2000.0f; }, 0.5},
+  };
+  int widths = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TFDRaster S;
+    S.Resize(c.nx, c.nz, 0.0f);
+    for (std::int32_t i = 1; i <= c.nx; ++i)
+      for (std::int32_t k = 1; k <= c.nz; ++k) S.At(i, k) = 1.0f / c.velocity(i, k);
+    CopyRasterBorder(S);
+    SetVectorStencilLanes(0);
+    TFDRaster scalar;
+    ExpandTravelTimes(S, scalar, c.a, c.b, c.dx, false, 1, 40);
+    for (int lanes : {8, 4}) {
+      SCOPED_TRACE(std::to_string(lanes) + " lanes");
+      if (SetVectorStencilLanes(lanes) != lanes) continue;
+      ++widths;
+      TFDRaster T;
+      ExpandTravelTimes(S, T, c.a, c.b, c.dx, false, 1, 40);
+      ASSERT_EQ(T.Values.size(), scalar.Values.size());
+      std::size_t differing = 0;
+      for (std::size_t q = 0; q < T.Values.size(); ++q)
+        differing += std::memcmp(&T.Values[q], &scalar.Values[q], sizeof(float)) != 0;
+      EXPECT_EQ(differing, 0u);
+    }
+  }
+  SetVectorStencils(true);
+  if (widths == 0) GTEST_SKIP() << "this processor has no AVX2: only the scalar stencils run";
 }
 
 // --- the whole call through its files ---
