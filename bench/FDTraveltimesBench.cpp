@@ -21,11 +21,16 @@ std::vector<float> Velocities(std::int32_t n) {
   return v;
 }
 
+// The rasters of the plain pass are plain vectors: the computation's
+// rasters are asked for large pages, which here make the row sides'
+// column-apart steps cheaper but a plain stream over memory slower.
 void BM_PlainRasterPass(benchmark::State& state) {
   const std::int32_t n = static_cast<std::int32_t>(state.range(0));
   const std::vector<float> v = Velocities(n);
-  TFDRaster s, t;
-  s.Resize(n, n, 0.0f), t.Resize(n, n, 0.0f);
+  struct {
+    std::vector<float> Values;
+  } s, t;
+  s.Values.assign(v.size(), 0.0f), t.Values.assign(v.size(), 0.0f);
   for (auto _ : state) {
     for (std::size_t i = 0; i < v.size(); ++i) s.Values[i] = v[i] > 0 ? 1.0f / v[i] : kNoVelocitySlowness;
     std::fill(t.Values.begin(), t.Values.end(), static_cast<float>(kUnreachedTime));

@@ -53,6 +53,12 @@ TLargeBuffer& TLargeBuffer::operator=(TLargeBuffer&& other) noexcept {
   return *this;
 }
 
+void AdviseLargePages(void* data, std::size_t bytes) {
+  const std::uintptr_t from = RoundUp(reinterpret_cast<std::uintptr_t>(data), kLargePage);
+  const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + bytes) / kLargePage * kLargePage;
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 void TLargeBuffer::Release() {
   if (mapping_ != nullptr) ::munmap(mapping_, mapped_);
   mapping_ = data_ = nullptr;

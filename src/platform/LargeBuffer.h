@@ -32,4 +32,9 @@ private:
   std::size_t size_ = 0;
 };
 
+// Asks for large pages for the whole 2 MiB pages inside [data, data +
+// bytes), memory from the system that nothing has touched yet (a large
+// std::vector just reserved): only a hint, which the system may ignore.
+void AdviseLargePages(void* data, std::size_t bytes);
+
 } // namespace platform

@@ -3,6 +3,8 @@
 // head waves.
 #include "traveltimes/FDTraveltimes.h"
 
+#include "platform/LargeBuffer.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -12,9 +14,19 @@
 #include <immintrin.h>
 #endif
 
+void ReserveRasterValues(std::vector<float>& values, std::size_t count) {
+  if (values.capacity() >= count) return;
+  std::vector<float> fresh;
+  fresh.reserve(count);
+  platform::AdviseLargePages(fresh.data(), count * sizeof(float));
+  values.swap(fresh);
+}
+
 void TFDRaster::Resize(std::int32_t nx, std::int32_t nz, float value) {
   NX = nx, NZ = nz;
-  Values.assign(static_cast<std::size_t>(nx + 2) * static_cast<std::size_t>(nz + 2), value);
+  const std::size_t count = static_cast<std::size_t>(nx + 2) * static_cast<std::size_t>(nz + 2);
+  ReserveRasterValues(Values, count);
+  Values.assign(count, value);
 }
 
 void CopyRasterBorder(TFDRaster& r) {

@@ -411,6 +411,7 @@ void ComputeFDTraveltimes(TFDTraveltimeCall& call, bool& failed) {
       run.S.Values.swap(call.Times->Values);
       run.S.NX = run.NX, run.S.NZ = run.NZ;
       try {
+        ReserveRasterValues(call.Times->Values, run.S.Values.size());
         call.Times->Values.resize(run.S.Values.size());
       } catch (const std::bad_alloc&) {
         run.S.Values.swap(call.Times->Values);

@@ -34,6 +34,12 @@ struct TRayPaths {
   bool Allocate(std::int32_t count, std::int32_t nx, std::int32_t nz, bool lengths);
 };
 
+// Room for count values in a raster's Values. Memory that is new comes
+// untouched from the system and is asked for large pages, so that the rows
+// of a raster of many megabytes, whose values lie a column apart, do not
+// each cost a page-table walk; what the vector held before is dropped then.
+void ReserveRasterValues(std::vector<float>& values, std::size_t count);
+
 // A float raster with its border, [column][row], column after column.
 struct TFDRaster {
   std::int32_t NX = 0, NZ = 0;

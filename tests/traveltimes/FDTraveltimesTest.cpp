@@ -332,6 +332,31 @@ TEST(FDTraveltimes, VectorLanesGiveTheBitsOfTheScalarStencils) {
   if (widths == 0) GTEST_SKIP() << "this processor has no AVX2: only the scalar stencils run";
 }
 
+// A raster keeps memory that is large enough (a caller computing shot
+// after shot reuses it) and takes new memory, in one piece, only to grow;
+// the values are those of the resize either way.
+TEST(FDTraveltimes, RastersKeepTheirMemoryUnlessTheyGrow) {
+  TFDRaster r;
+  r.Resize(1200, 1000, 1.0f); // some 4.8 MB: large pages where the system has them
+  const float* first = r.Values.data();
+  ASSERT_EQ(r.Values.size(), 1202u * 1002u);
+  EXPECT_EQ(r.At(600, 500), 1.0f);
+  r.Resize(1000, 1000, 2.0f);
+  EXPECT_EQ(r.Values.data(), first);
+  EXPECT_EQ(r.Values.size(), 1002u * 1002u);
+  EXPECT_EQ(r.At(1001, 1001), 2.0f);
+  r.Resize(1500, 1500, 3.0f);
+  EXPECT_GE(r.Values.capacity(), 1502u * 1502u);
+  EXPECT_EQ(r.Values.size(), 1502u * 1502u);
+  EXPECT_EQ(r.At(1501, 1501), 3.0f);
+  EXPECT_EQ(r.At(0, 0), 3.0f);
+  std::vector<float> v(10, 5.0f);
+  ReserveRasterValues(v, 4);
+  EXPECT_EQ(v.size(), 10u); // large enough: untouched
+  ReserveRasterValues(v, 1 << 20);
+  EXPECT_GE(v.capacity(), std::size_t{1} << 20);
+}
+
 // --- the whole call through its files ---
 
 class FDRun : public ::testing::Test {
