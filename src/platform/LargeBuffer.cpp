@@ -33,7 +33,7 @@ TLargeBuffer::TLargeBuffer(std::size_t bytes) : size_(bytes) {
   if (!large) return;
   data_ = reinterpret_cast<void*>(RoundUp(reinterpret_cast<std::uintptr_t>(mapping_), kLargePage));
   // Only a hint: without large pages the block takes small ones.
-  ::madvise(data_, used, MADV_HUGEPAGE);
+  AdviseLargePages(data_, used);
 }
 
 TLargeBuffer::~TLargeBuffer() { Release(); }

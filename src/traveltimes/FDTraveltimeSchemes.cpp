@@ -445,33 +445,21 @@ private:
     }
   }
 
-  // Flags of the previous line over s..e; the positions beside the range
-  // are cleared too, so that the sweeps read 0 there.
-  // -1 a local minimum (no later than the neighbours the range has), 1 a
-  // maximum (later than both), else 0; without branches, as the times of a
-  // rough model rise and fall at random along a line.
+  // Flags of the previous line over s..e for the sweeps of the
+  // cell-slowness scheme: -1 at its local minima (Minima), 0 elsewhere and
+  // on the positions beside the range.
   void Classify(const TSide& sd, std::int32_t p, std::int32_t s, std::int32_t e, std::int8_t* f) {
-    f[s - 1] = 0, f[e + 1] = 0;
-    if (s == e) {
-      f[s] = -1;
-      return;
-    }
-    const float* line = T_ + Of(sd, p, 0);
-    const std::size_t js = sd.jStride;
-    const auto at = [&](std::int32_t j) { return line[static_cast<std::size_t>(j) * js]; };
-    f[s] = at(s) <= at(s + 1) ? -1 : 0;
-    f[e] = at(e) <= at(e - 1) ? -1 : 0;
-    float tb = at(s), t = at(s + 1);
-    for (std::int32_t j = s + 1; j < e; ++j) {
-      const float ta = at(j + 1);
-      const int minimum = (t <= tb) & (t <= ta), maximum = (t > tb) & (t > ta);
-      f[j] = static_cast<std::int8_t>(maximum - minimum);
-      tb = t, t = ta;
-    }
+    std::fill(f + (s - 1), f + (e + 2), std::int8_t{0});
+    std::int32_t* minima = minima_.data();
+    const std::int32_t count = Minima(sd, p, s, e, minima);
+    for (std::int32_t i = 0; i < count; ++i) f[minima[i]] = -1;
   }
 
-  // The positions Classify flags -1, ascending, into out (room for
-  // e - s + 1); their count.
+  // The local minima of the previous line p over s..e, ascending, into out
+  // (room for e - s + 1); their count. A minimum is no later than the
+  // neighbours the range has (a side of one position is its own minimum);
+  // found without branches, as the times of a rough model rise and fall at
+  // random along a line.
   std::int32_t Minima(const TSide& sd, std::int32_t p, std::int32_t s, std::int32_t e, std::int32_t* out) const {
     if (s == e) {
       out[0] = s;
