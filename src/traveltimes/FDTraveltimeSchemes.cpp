@@ -114,7 +114,11 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
   // far above that of the fit once the differences of squares are formed
   // from the small differences p and q, as below, instead of from the
   // squares of the distances themselves.
-  const double g = t0 / s, h = tB / s, l = tA / s, m = dx * dx;
+  // The slowness is inverted once, and the root's denominator while the
+  // discriminant is formed: along a run the time of the node before comes
+  // in as tB, and each division off its way shortens the run.
+  const double u = 1 / s;
+  const double g = t0 * u, h = tB * u, l = tA * u, m = dx * dx;
   const double p = g - h, q = g - l;
   const double o = p * p + q * q - m;
   const double h2 = -p * (h + g) - m, l2 = -q * (l + g) - m;
@@ -127,10 +131,13 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
   const double scale = r * r + 4 * std::fabs(o) * ((h2 * h2 + l2 * l2) * 0.25 + m * g * g);
   if (1e-7 * m * m * m > std::fabs(d) || std::fabs(d) <= 1e-5 * scale) d = 0;
   if (o <= 0 || d < 0) return false;
-  const double rho = (r + std::sqrt(d)) / (-2 * o);
+  const double rho = (r + std::sqrt(d)) * (-0.5 / o);
   if (std::fabs(rho - g) >= fitLimit * dx) return false;
-  const double H = dx + (h2 + 2 * p * rho) / (2 * dx);
-  const double V = dx + (l2 + 2 * q * rho) / (2 * dx);
+  // The terms over 2 dx are taken times its inverse before rho comes: on
+  // a run, rho is late, and one multiplication after it is left.
+  const double hi = 1 / (2 * dx);
+  const double H = dx + (h2 * hi + (2 * p * hi) * rho);
+  const double V = dx + (l2 * hi + (2 * q * hi) * rho);
   result = s * (rho + std::sqrt(H * H + V * V));
   return true;
 }
@@ -491,15 +498,11 @@ private:
   void RunChains(TRun* runs, std::size_t count) {
 #ifdef KORVEX_FD_WIDE_STENCIL
     // The same runs eight at a time in the lanes of the vector unit, with
-    // the very operations of the scalar stencils in the same order.
+    // the operations of the scalar stencils (see TCornerLanes).
     if (lanes_ > 0) {
       const TLaneCall c{T_, S_, dx_, fit_, runs, count, after_.data(), &laneState_};
-      // Where 2 dx is a power of two, dividing by it is the exact
-      // multiplication by its inverse (the same bits, a shorter chain).
-      int e = 0;
-      const bool half = std::frexp(2 * dx_, &e) == 0.5 && e > -1000 && e < 1000;
-      if (lanes_ == 8) half ? lanes8::RunCornerLanes<true>(c) : lanes8::RunCornerLanes<false>(c);
-      else half ? lanes4::RunCornerLanes<true>(c) : lanes4::RunCornerLanes<false>(c);
+      if (lanes_ == 8) lanes8::RunCornerLanes(c);
+      else lanes4::RunCornerLanes(c);
       return;
     }
 #endif
