@@ -123,12 +123,14 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
   const double o = p * p + q * q - m;
   const double h2 = -p * (h + g) - m, l2 = -q * (l + g) - m;
   const double r = p * h2 + q * l2 + 2 * m * g;
-  const double c = (h2 * h2 + l2 * l2) * 0.25 - m * g * g;
-  double d = r * r - 4 * o * c;
+  // rho solves o rho^2 + r rho + c = 0 with c = hl / 4 - m g^2; the
+  // discriminant takes 4 c, which is rounded as c is (a power of two).
+  const double hl = h2 * h2 + l2 * l2, mgg4 = 4 * (m * g * g);
+  double d = r * r - o * (hl - mgg4);
   // A discriminant within the rounding of its terms is a double root (a
   // source on the axis through C gives exactly 0), not a failed fit; the
   // fixed bound alone depends on the length unit.
-  const double scale = r * r + 4 * std::fabs(o) * ((h2 * h2 + l2 * l2) * 0.25 + m * g * g);
+  const double scale = r * r + std::fabs(o) * (hl + mgg4);
   if (1e-7 * m * m * m > std::fabs(d) || std::fabs(d) <= 1e-5 * scale) d = 0;
   if (o <= 0 || d < 0) return false;
   const double rho = (r + std::sqrt(d)) * (-0.5 / o);
