@@ -269,8 +269,8 @@ TEST(FDTraveltimes, LinearGradientAgreesWithTheClosedFormInEveryUnit) {
         EXPECT_LT(w.late, 0.01);
         // The point-slowness scheme in this strong a gradient (the velocity
         // triples over the raster) arrives up to 1.06 % early beside the
-        // surface shot, where the first arrivals turn upwards: the expanding
-        // square reaches them from above only.
+        // surface shot, in streaks along the diagonals of the square from
+        // some 20 cells on: the one case outside 1 %, kept as found.
         EXPECT_GT(w.early, podvin || !surface ? -0.01 : -0.011);
       }
 }
