@@ -223,7 +223,8 @@ TEST(FDTraveltimes, ConstantMediumGivesTheStraightRayAtSurveySizes) {
   for (std::int32_t n : {201, 1001, 2001})
     for (double dx : {0.01, 1.0, 10.0})
       for (bool podvin : {false, true}) {
-        const TFDRaster S = Slowness(n, n, dx, [&](double, double) { return v; }, podvin);
+        const TFDRaster S = Slowness(
+            n, n, dx, [&](double, double) { return v; }, podvin);
         for (bool surface : {false, true}) {
           const std::int32_t a = (n + 1) / 2, b = surface ? 1 : (n + 1) / 2;
           std::ostringstream name;
@@ -232,10 +233,10 @@ TEST(FDTraveltimes, ConstantMediumGivesTheStraightRayAtSurveySizes) {
           SCOPED_TRACE(name.str());
           TFDRaster T;
           ExpandTravelTimes(S, T, a, b, dx, podvin, 3, 40);
-          const Spread w = SignedCompare(T, a, b, 10, [&](std::int32_t i, std::int32_t k) {
-            return std::hypot(i - a, k - b) * dx / v;
-          });
-          std::printf("%-48s late %+.4f %%  early %+.4f %%\n", name.str().c_str(), 100 * w.late, 100 * w.early);
+          const Spread w = SignedCompare(
+              T, a, b, 10, [&](std::int32_t i, std::int32_t k) { return std::hypot(i - a, k - b) * dx / v; });
+          std::printf("%-48s late %+.4f %%  early %+.4f %%\n", name.str().c_str(), 100 * w.late,
+                      100 * w.early);
           EXPECT_GT(w.checked, static_cast<long>(n) * n / 2);
           EXPECT_LT(w.late, 0.01);
           EXPECT_GT(w.early, -0.001);
@@ -286,7 +287,8 @@ TEST(FDTraveltimes, PodvinGivesTheHeadWaveOnASurveyLine) {
     TFDRaster S;
     S.Resize(nx, nz, 0.0f);
     for (std::int32_t i = 1; i <= nx; ++i)
-      for (std::int32_t k = 1; k <= nz; ++k) S.At(i, k) = static_cast<float>(1 / (k >= boundaryRow ? v2 : v1));
+      for (std::int32_t k = 1; k <= nz; ++k)
+        S.At(i, k) = static_cast<float>(1 / (k >= boundaryRow ? v2 : v1));
     CopyRasterBorder(S);
     TFDRaster T;
     ExpandTravelTimes(S, T, 1, 1, dx, true, 3, 40);
@@ -324,20 +326,24 @@ TEST(FDTraveltimes, SurveySizedRastersBesideScikitFmm) {
     const std::string out = dir.file("fmm.txt"), py = dir.file("fmm.py");
     std::ofstream(py) << "import sys\n"
                          "try:\n import numpy as np, skfmm\nexcept ImportError:\n sys.exit(3)\n"
-                         "n,a,b,dx,v0,g=" << c.n << "," << a - 1 << "," << b - 1 << "," << c.dx << "," << v0 << ","
-                      << c.k << "\n"
+                         "n,a,b,dx,v0,g="
+                      << c.n << "," << a - 1 << "," << b - 1 << "," << c.dx << "," << v0 << "," << c.k
+                      << "\n"
                          "x,z=np.meshgrid(np.arange(n)*dx,np.arange(n)*dx,indexing='ij')\n"
                          "v=v0+g*z\n"
                          "r0=1.5*dx\n"
                          "phi=np.hypot(x-a*dx,z-b*dx)-r0\n"
                          "t=np.asarray(skfmm.travel_time(phi,v,dx=dx,order=2))\n"
                          "t0=r0/v0 if g==0 else np.arccosh(1+g*g*r0*r0/(2*v0*v0))/g\n"
-                         "np.savetxt('" << out << "',(t+t0).reshape(-1),fmt='%.9e')\n";
+                         "np.savetxt('"
+                      << out << "',(t+t0).reshape(-1),fmt='%.9e')\n";
     const int rc = std::system(("/usr/bin/python3 " + py + " 2>/dev/null").c_str());
-    if (rc != 0) GTEST_SKIP() << "/usr/bin/python3 with numpy and scikit-fmm (python3-scikit-fmm) not installed";
+    if (rc != 0)
+      GTEST_SKIP() << "/usr/bin/python3 with numpy and scikit-fmm (python3-scikit-fmm) not installed";
     std::ifstream in(out);
     std::vector<double> fmm;
-    for (double d; in >> d;) fmm.push_back(d);
+    for (double d; in >> d;)
+      fmm.push_back(d);
     ASSERT_EQ(fmm.size(), static_cast<std::size_t>(c.n) * static_cast<std::size_t>(c.n));
     const auto exact = [&](std::int32_t i, std::int32_t k) {
       const double z = (k - 1) * c.dx, r = std::hypot((i - a) * c.dx, z);
@@ -350,17 +356,20 @@ TEST(FDTraveltimes, SurveySizedRastersBesideScikitFmm) {
         fmmRaster.At(i, k) = static_cast<float>(fmm[static_cast<std::size_t>((i - 1) * c.n + (k - 1))]);
     const Spread f = SignedCompare(fmmRaster, a, b, 10, exact);
     for (bool podvin : {false, true}) {
-      const TFDRaster S = Slowness(c.n, c.n, c.dx, [&](double, double z) { return v0 + c.k * z; }, podvin);
+      const TFDRaster S = Slowness(
+          c.n, c.n, c.dx, [&](double, double z) { return v0 + c.k * z; }, podvin);
       TFDRaster T;
       ExpandTravelTimes(S, T, a, b, c.dx, podvin, 3, 40);
       const Spread w = SignedCompare(T, a, b, 10, exact);
       double apart = 0;
       for (std::int32_t i = 1; i <= c.n; ++i)
         for (std::int32_t k = 1; k <= c.n; ++k)
-          if (std::hypot(i - a, k - b) > 10) apart = std::max(apart, RelativeError(T.At(i, k), fmmRaster.At(i, k)));
-      std::printf("%-28s %-7s late %+.4f %% early %+.4f %% | scikit-fmm late %+.4f %% early %+.4f %% | apart %.4f %%\n",
-                  c.name, podvin ? "podvin" : "Vidale", 100 * w.late, 100 * w.early, 100 * f.late, 100 * f.early,
-                  100 * apart);
+          if (std::hypot(i - a, k - b) > 10)
+            apart = std::max(apart, RelativeError(T.At(i, k), fmmRaster.At(i, k)));
+      std::printf("%-28s %-7s late %+.4f %% early %+.4f %% | scikit-fmm late %+.4f %% early %+.4f %% | apart "
+                  "%.4f %%\n",
+                  c.name, podvin ? "podvin" : "Vidale", 100 * w.late, 100 * w.early, 100 * f.late,
+                  100 * f.early, 100 * apart);
       // scikit-fmm's own error on this grid (its start near the source)
       // bounds this scheme's; the two stay within it of each other.
       const double worst = std::max(w.late, -w.early), fmmWorst = std::max(f.late, -f.early);
