@@ -167,7 +167,10 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
 double CornerStencil(double dx, double fitLimit, double s, double tA, double sA, double tB, double sB, double t0,
                      double s0) {
   double r = 0;
-  if (CircularWaveStencil(dx, fitLimit, s, tA, tB, t0, r)) return r;
+  // A fit earlier than a time it was fitted to is not causal (the new node
+  // lies beyond A and B from C): the plane wave takes over, as in the
+  // cell-slowness scheme.
+  if (CircularWaveStencil(dx, fitLimit, s, tA, tB, t0, r) && !(r < tA || r < tB)) return r;
   return PlaneWaveStencil(dx, s, tA, sA, tB, sB, t0, s0);
 }
 

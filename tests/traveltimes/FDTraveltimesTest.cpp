@@ -379,6 +379,55 @@ TEST(FDTraveltimes, SurveySizedRastersBesideScikitFmm) {
   }
 }
 
+// A smooth medium of +-15 % (2000 + 300 sin(x / 30 m) cos(z / 40 m) m/s,
+// 201 x 201 at 2 m, a surface shot) against scikit-fmm on a four times
+// finer grid: the cell-slowness scheme within 1 %; the point-slowness
+// scheme, whose corner fits on fronts bent this much still come out early
+// in places, within 2 % (4 % early and late while any discriminant
+// below 1e-5 of its terms counted as a double root and a fit earlier than
+// its neighbours counted).
+TEST(FDTraveltimes, SmoothHeterogeneousMediumBesideScikitFmm) {
+  TempDir dir;
+  const std::int32_t n = 201, a = 101, b = 1;
+  const double dx = 2;
+  const auto v = [](double x, double z) { return 2000 + 300 * std::sin(x / 30) * std::cos(z / 40); };
+  const std::string out = dir.file("fmm.txt"), py = dir.file("fmm.py");
+  std::ofstream(py) << "import sys\n"
+                       "try:\n import numpy as np, skfmm\nexcept ImportError:\n sys.exit(3)\n"
+                       "n,a,b,dx,f="
+                    << n << "," << a - 1 << "," << b - 1 << "," << dx
+                    << ",4\n"
+                       "x,z=np.meshgrid(np.arange((n-1)*f+1)*dx/f,np.arange((n-1)*f+1)*dx/f,indexing='ij')\n"
+                       "v=2000+300*np.sin(x/30)*np.cos(z/40)\n"
+                       "r0=1.5*dx/f\n"
+                       "phi=np.hypot(x-a*dx,z-b*dx)-r0\n"
+                       "t=np.asarray(skfmm.travel_time(phi,v,dx=dx/f,order=2))[::f,::f]+r0/v[a*f,b*f]\n"
+                       "np.savetxt('"
+                    << out << "',t.reshape(-1),fmt='%.9e')\n";
+  const int rc = std::system(("/usr/bin/python3 " + py + " 2>/dev/null").c_str());
+  if (rc != 0)
+    GTEST_SKIP() << "/usr/bin/python3 with numpy and scikit-fmm (python3-scikit-fmm) not installed";
+  std::ifstream in(out);
+  std::vector<double> fmm;
+  for (double d; in >> d;)
+    fmm.push_back(d);
+  ASSERT_EQ(fmm.size(), static_cast<std::size_t>(n * n));
+  for (bool podvin : {false, true}) {
+    SCOPED_TRACE(podvin ? "podvin" : "Vidale");
+    const TFDRaster S = Slowness(n, n, dx, v, podvin);
+    TFDRaster T;
+    ExpandTravelTimes(S, T, a, b, dx, podvin, 3, 40);
+    const Spread w = SignedCompare(T, a, b, 10, [&](std::int32_t i, std::int32_t k) {
+      return fmm[static_cast<std::size_t>((i - 1) * n + (k - 1))];
+    });
+    std::printf("smooth medium %-7s against scikit-fmm: late %+.4f %%  early %+.4f %%\n",
+                podvin ? "podvin" : "Vidale", 100 * w.late, 100 * w.early);
+    EXPECT_GT(w.checked, 30000);
+    EXPECT_LT(w.late, 0.01);
+    EXPECT_GT(w.early, podvin ? -0.01 : -0.02);
+  }
+}
+
 // A slow layer over a fast half-space: the surface sees the direct wave and
 // beyond the crossover the head wave, min(x / v1, x / v2 + 2 h cos(ic) / v1)
 // with h the depth of the first fast cell row.
