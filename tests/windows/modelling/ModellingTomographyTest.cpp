@@ -328,6 +328,12 @@ TEST_F(ModellingTomographyTest, TopographyFromTheDataAndTheAngleRestriction) {
     for (int r = 0; r <= 10; ++r) out << 10 + r << " 1 0 0 5 20 0 " << r << "\n";
   }
   Tick(tomo->RestrictToMaxAngle, true);
+  EXPECT_EQ(tomo->RestrictToMaxAngle->text(), QString::fromUtf8("restrict to max. angle \u00B0"));
+  // An angle beyond 0..90 degrees becomes the nearer limit as it is typed.
+  Type(tomo->RestrictToMaxAngleEdit, "120");
+  EXPECT_EQ(tomo->RestrictToMaxAngleEdit->text(), "90");
+  Type(tomo->RestrictToMaxAngleEdit, "-5");
+  EXPECT_EQ(tomo->RestrictToMaxAngleEdit->text(), "0");
   Type(tomo->RestrictToMaxAngleEdit, "10");
   LoadData({"fan.tom"});
   EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/DUMMY.TOM"));
