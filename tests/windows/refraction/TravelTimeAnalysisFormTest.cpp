@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QListWidget>
@@ -563,6 +564,9 @@ TEST_F(TravelTimeWindowTest, TimeTermRunThroughTheBoxOpensTheCube) {
   ASSERT_NE(TCube3DForm::Instance(), nullptr);
   EXPECT_EQ(CubeView.Cube3DDataType, 3);
   EXPECT_EQ(Header.SamplesPerTrace, 200);
+  // The receivers of the line all lie at y 0: the cube still marks the terms.
+  EXPECT_GT(Header.LineIncrement, 0);
+  EXPECT_GT(TCube3DForm::Instance()->NrOfPointsFound->text().toInt(), 10) << TCube3DForm::Instance()->NrOfPointsFound->text().toStdString();
   QTest::mouseClick(form->ExitListBox1, Qt::LeftButton);
   EXPECT_FALSE(form->ListBox1->isVisible());
   EXPECT_EQ(form->ListBox1->count(), 0);
