@@ -172,6 +172,69 @@ TEST_F(ModellingTomographyTest, LoadAndStartGiveTheResultInTheImageWindow) {
   EXPECT_EQ(ModelParameters.DeltaX, 1);
 }
 
+// A slow square (1500 m/s in 2000 m/s, x 7..13, z 3..7) seen by crosshole
+// rays between x = 0 and x = 20, the times integrated along the straight
+// rays; the panel run with its own start values finds the square: the
+// slowest cells lie inside it.
+TEST_F(ModellingTomographyTest, TheStartValuesFindASlowSquare) {
+  {
+    std::ofstream out(Proj("ASCII/square.tom"));
+    char line[200];
+    const auto inside = [](double x0, double z0, double x1, double z1) {
+      // The length of the segment within the square (clipped in x and z).
+      double t0 = 0, t1 = 1;
+      const double dx = x1 - x0, dz = z1 - z0;
+      const auto clip = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) t0 = std::max(t0, r); else t1 = std::min(t1, r);
+        return t0 <= t1;
+      };
+      if (!clip(-dx, x0 - 7) || !clip(dx, 13 - x0) || !clip(-dz, z0 - 3) || !clip(dz, 7 - z0)) return 0.0;
+      return (t1 - t0) * std::hypot(dx, dz);
+    };
+    for (int s = 0; s <= 20; ++s)
+      for (int r = 0; r <= 20; ++r) {
+        const double zs = 0.5 * s, zr = 0.5 * r, length = std::hypot(20.0, zr - zs), in = inside(0, zs, 20, zr);
+        const double t = (length - in) / 2.0 + in / 1.5; // ms at m/ms
+        std::snprintf(line, sizeof line, "%.6f 1 0 0 %.2f 20 0 %.2f\n", t, zs, zr);
+        out << line;
+      }
+  }
+  LoadData({"square.tom"});
+  ASSERT_EQ(ray->DataTravelTimeCount, 441);
+  Type(tomo->FinalModelEdit, "square");
+  // The start model is the model's raster.
+  Tick(form->RasterCommands->TomoCheckRaster, true);
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  TTomographyRasterReader reader;
+  ASSERT_TRUE(reader.Open(Proj("MODEL/square.FDP")));
+  std::vector<std::vector<double>> columns;
+  std::vector<double> col;
+  std::vector<bool> ok;
+  while (reader.ReadColumn(col, 11, ok)) columns.push_back(col);
+  ASSERT_GE(columns.size(), 20u);
+  double in = 0, out = 0;
+  int nIn = 0, nOut = 0;
+  for (std::size_t x = 1; x + 1 < columns.size(); ++x)
+    for (std::size_t z = 1; z + 1 < columns[x].size(); ++z) {
+      const bool square = x >= 8 && x <= 12 && z >= 4 && z <= 6;
+      (square ? in : out) += columns[x][z];
+      ++(square ? nIn : nOut);
+    }
+  in /= nIn, out /= nOut;
+  EXPECT_LT(in, out - 100) << Memo();
+  EXPECT_LT(in, 1900) << "the start model was 2000 m/s";
+  // The slowest cell lies in the square (a cell of margin).
+  std::size_t bestX = 0, bestZ = 0;
+  for (std::size_t x = 1; x + 1 < columns.size(); ++x)
+    for (std::size_t z = 1; z + 1 < columns[x].size(); ++z)
+      if (columns[x][z] < columns[bestX][bestZ]) bestX = x, bestZ = z;
+  EXPECT_TRUE(bestX >= 6 && bestX <= 14 && bestZ >= 2 && bestZ <= 8) << bestX << " " << bestZ;
+}
+
 TEST_F(ModellingTomographyTest, SeveralFilesAreMergedAndTheConfidenceNameIsAsked) {
   WriteSurvey("a.tom", 5);
   WriteSurvey("b.tom", 6, 2.3);
