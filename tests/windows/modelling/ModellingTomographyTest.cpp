@@ -15,6 +15,7 @@
 #include "processing/TraceLoopWorkers.h"
 #include "support/ShellTestSupport.h"
 #include "traveltimes/TomographyFiles.h"
+#include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
@@ -233,6 +234,27 @@ TEST_F(ModellingTomographyTest, TheStartValuesFindASlowSquare) {
     for (std::size_t z = 1; z + 1 < columns[x].size(); ++z)
       if (columns[x][z] < columns[bestX][bestZ]) bestX = x, bestZ = z;
   EXPECT_TRUE(bestX >= 6 && bestX <= 14 && bestZ >= 2 && bestZ <= 8) << bestX << " " << bestZ;
+}
+
+// Data that the start model explains already give a constant result; the
+// image window shows it in one colour of the palette, not as a blank page.
+TEST_F(ModellingTomographyTest, AConstantResultIsDrawnInItsColour) {
+  WriteSurvey("flat.tom", 10, 2.0);
+  LoadData({"flat.tom"});
+  StraightRun("flat");
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  ASSERT_NE(Windows.ShowImageForm, nullptr);
+  ASSERT_TRUE(Windows.ShowImageForm->isVisible());
+  const TImage& image = Windows.ShowImageForm->Image1->Image();
+  ASSERT_GT(image.Width(), 10);
+  int coloured = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const TColor c = image.Canvas().Pixel(x, y);
+      coloured += c != clWhite && c != clBlack;
+    }
+  EXPECT_GT(coloured, image.Width() * image.Height() / 4);
 }
 
 TEST_F(ModellingTomographyTest, SeveralFilesAreMergedAndTheConfidenceNameIsAsked) {
