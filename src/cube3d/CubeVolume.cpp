@@ -39,7 +39,7 @@ std::uint32_t PaletteColor(std::int32_t index) {
 } // namespace
 
 std::optional<TCubeGrid> CubeGridOf(const TCubeGridHeader& h, const TCubeVolumeState& v) {
-  if (v.SizeY <= 0 || v.SizeX <= 0 || h.SamplesPerTrace == 0 || !v.InRam || !v.Value) return std::nullopt;
+  if (v.SizeY <= 0 || v.SizeX <= 0 || h.SamplesPerTrace == 0 || !v.InRam) return std::nullopt;
   TCubeGrid g;
   if (SameLetter(h.ProfileDirection, 'X') && SameLetter(h.ProfileConstantDirection, 'Y')) {
     g.N1 = v.SizeX, g.Increment1 = h.TraceIncrement, g.Origin1 = h.ProfileStart;

@@ -47,7 +47,8 @@ struct TCubeGridHeader {
 };
 
 // Nothing when the volume has no sizes, the header no samples or no volume
-// is in memory.
+// is in memory. A grid set up for marks alone (the time terms of the
+// refraction analysis) has no values: only the point cloud needs them.
 std::optional<TCubeGrid> CubeGridOf(const TCubeGridHeader& header, const TCubeVolumeState& volume);
 // The header globals as the grid needs them.
 TCubeGridHeader CubeGridHeaderFromGlobals();

@@ -6,9 +6,13 @@
 #include "geometry/TraceHeaderUpdate.h"
 #include "model/HeaderGlobals.h"
 #include "model/ProcessingStatus.h"
+#include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
+#include "platform/SystemMemory.h"
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 
 namespace {
@@ -111,27 +115,83 @@ bool NumberInOrder(TNumbering& k, std::size_t& reported, std::size_t step, bool 
 
 } // namespace
 
-void AllocGeometryArrays(TCmpGeometry& g, std::int32_t traces) {
+bool AllocGeometryArrays(TCmpGeometry& g, std::int32_t traces) {
   FreeGeometryArrays(g);
   const auto n = static_cast<std::size_t>(std::max(traces, 0));
-  for (auto* v : {&g.ShotX, &g.ShotY, &g.ReceiverX, &g.ReceiverY, &g.CmpX, &g.CmpY, &g.Distances, &g.Offsets,
-                  &g.Positions})
-    v->assign(n, 0.0);
-  for (auto* v : {&g.ShotNumbers, &g.ReceiverNumbers, &g.CmpNumbers, &g.OffsetNumbers, &g.TraceHeaderIntegers,
-                  &g.SortedTraceMap})
-    v->assign(n, 0);
-  g.EnsembleList.assign(n, TEnsembleEntry{});
-  g.EnsembleList.clear();
+  // Nine coordinate columns, six number columns and the ensemble list.
+  const std::uint64_t bytes =
+      static_cast<std::uint64_t>(n) * (9 * sizeof(double) + 6 * sizeof(std::int32_t) + sizeof(TEnsembleEntry));
+  try {
+    if (!platform::FitsInPhysicalMemory(bytes)) throw std::bad_alloc();
+    for (auto* v : {&g.ShotX, &g.ShotY, &g.ReceiverX, &g.ReceiverY, &g.CmpX, &g.CmpY, &g.Distances, &g.Offsets,
+                    &g.Positions})
+      v->assign(n, 0.0);
+    for (auto* v : {&g.ShotNumbers, &g.ReceiverNumbers, &g.CmpNumbers, &g.OffsetNumbers, &g.TraceHeaderIntegers,
+                    &g.SortedTraceMap})
+      v->assign(n, 0);
+    g.EnsembleList.reserve(n);
+  } catch (const std::bad_alloc&) {
+    FreeGeometryArrays(g);
+    platform::ShowError("out of memory");
+    return false;
+  }
+  return true;
 }
 
 void FreeGeometryArrays(TCmpGeometry& g) { g = TCmpGeometry{}; }
 
-bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g) {
+bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g, bool* handled) {
   g = TCmpGeometry{};
+  if (handled) *handled = false;
   ReadParameterFileOfDataFile(dataFile);
+  platform::TBinaryFile in;
+  in.Assign(dataFile);
+  if (!in.OpenRead(TraceRecordLength())) {
+    in.IOResult();
+    return false;
+  }
+  const std::int32_t n = std::max(Header.TraceCount, 0);
+  auto& status = ProcessingStatus;
+  status.CancelRequested = false;
+  status.Memo1.Clear();
+  status.Memo1.Add("geometry is read in from trace headers");
+  status.Memo1.Add("from nr. 1 to " + std::to_string(n) + " - please wait");
+  status.Memo1.Add("");
+  status.Memo1.Add("");
+  status.StatusMemoLine = 4;
+  status.ProgressBar1.SetMax(n);
+  status.ProgressBar1.SetStep(1000);
+  status.Show();
   std::vector<TTraceHeaderRecord> headers;
-  if (!ReadAllTraceHeaders(dataFile, headers)) return false;
-  AllocGeometryArrays(g, static_cast<std::int32_t>(headers.size()));
+  bool stopped = false;
+  try {
+    headers.reserve(static_cast<std::size_t>(std::min(n, 1 << 20)));
+    for (std::int32_t i = 1; i <= n; ++i) {
+      ReadTraceRecord(in, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+      if (TraceIo.TraceReadShort) break;
+      headers.push_back(TraceIo.TraceHeader());
+      if (i % 1000 == 0 && status.ReportProgress("reading trace no: " + std::to_string(i) + " of " +
+                                                 std::to_string(n) + " ensembles")) {
+        stopped = true;
+        break;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    in.Close();
+    in.IOResult();
+    status.Close();
+    platform::ShowError("out of memory");
+    if (handled) *handled = true;
+    return false;
+  }
+  in.Close();
+  in.IOResult();
+  status.Close();
+  status.CancelRequested = false;
+  if (stopped || !AllocGeometryArrays(g, static_cast<std::int32_t>(headers.size()))) {
+    if (handled) *handled = true;
+    return false;
+  }
   g.DataFile = dataFile;
   bool midpoints = false;
   for (std::size_t i = 0; i < headers.size(); ++i) {

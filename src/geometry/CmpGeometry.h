@@ -48,14 +48,17 @@ struct TCmpGeometry {
 inline TCmpGeometry CmpGeometry;
 
 // Every array for `traces` traces, all zero (the geometry of the data file
-// is still to be read).
-void AllocGeometryArrays(TCmpGeometry& g, std::int32_t traces);
+// is still to be read). Arrays that do not fit the memory are "out of
+// memory" (shown) and false, the geometry left empty.
+bool AllocGeometryArrays(TCmpGeometry& g, std::int32_t traces);
 void FreeGeometryArrays(TCmpGeometry& g);
 
 // The arrays of every trace of dataFile (its parameter file read first);
-// midpoints from shots and receivers when the file holds none. False
-// (arrays emptied) when the file cannot be read.
-bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g);
+// midpoints from shots and receivers when the file holds none. The reading
+// shows its progress in the status window, whose Cancel stops it. False
+// (arrays emptied) when the file cannot be read, the arrays do not fit the
+// memory or on Cancel; *handled is set for the last two (the user knows).
+bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g, bool* handled = nullptr);
 
 // Source-receiver distance of every trace from the coordinates as they
 // stand.

@@ -11,6 +11,9 @@
 
 void InitTomographyParameters(TTomographyParameterRecord& rec) {
   rec = TTomographyParameterRecord{};
+  // The panel opens with a raster of 1 distance unit, so that a first run
+  // with the panel's values has a raster at all.
+  rec.SpaceIncrement = 1;
   rec.MaxIterations = 10;
   rec.ConvergenceSearch = 5;
   rec.StartCurvedRay = 1;

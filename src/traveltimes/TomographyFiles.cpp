@@ -430,6 +430,10 @@ bool WriteTomographyVelocityProfile(const TTomographyProfileContext& c, const TT
   if (hi > lo) {
     Header.AmplitudeZeroLevel = static_cast<float>((lo + hi) / 2);
     Header.PlotScale = static_cast<float>(4096 / (hi - lo));
+  } else if (hi > 0) {
+    // A constant result: its one value is the middle of the colour scale,
+    // which at the top end would read as an empty (white) picture.
+    Header.AmplitudeZeroLevel = static_cast<float>(hi);
   }
   Header.ParameterFileName = Header.OutputParameterFileName = ParameterFileNameOf(c.DataFile);
   TProcessingStepRecord& applied = StepGlobals.AppliedProcessingStep;

@@ -1,15 +1,11 @@
 #include "volume3d/IndividualCut.h"
 
 #include "base/NumericRoutines.h"
-#include "model/Settings.h"
 #include "platform/Rounding.h"
-#include "platform/SafeRewrite.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <fstream>
-#include <sstream>
 
 TIndividualCutPlane MakeIndividualCutPlane(const std::array<TIndCutPoint, 3>& p, std::int32_t fillScale) {
   TIndividualCutPlane plane;
@@ -94,46 +90,4 @@ std::vector<std::array<std::int32_t, 4>> IndCutSketchOutline(const TIndCutSketch
   return {{0, s, e, s},         {e, s, e, s + e},     {e, s + e, 0, s + e}, {0, s + e, 0, s},
           {s, 0, s + e, 0},     {0, s, s, 0},         {e, s, s + e, 0},     {e, s + e, e + s, e},
           {e + s, e, e + s, 0}};
-}
-
-std::string TimeSliceParameterFilePath() { return Settings.ProjectDirectory + "/PARM.TSL"; }
-
-namespace {
-
-std::vector<std::string> ReadLines(const std::string& path, bool& opened) {
-  std::ifstream in(path);
-  opened = static_cast<bool>(in);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-constexpr std::size_t kFirstLine = 16; // line 17, from 0
-
-} // namespace
-
-bool ReadIndividualCutParameters(const std::string& path, std::array<std::int32_t, 10>& values) {
-  bool opened = false;
-  const std::vector<std::string> lines = ReadLines(path, opened);
-  if (!opened || lines.size() < kFirstLine + values.size()) return false;
-  std::array<std::int32_t, 10> read{};
-  for (std::size_t i = 0; i < read.size(); ++i) {
-    std::istringstream in(lines[kFirstLine + i]);
-    if (!(in >> read[i])) return false;
-  }
-  values = read;
-  return true;
-}
-
-bool WriteIndividualCutParameters(const std::string& path, const std::array<std::int32_t, 10>& values) {
-  bool opened = false;
-  std::vector<std::string> lines = ReadLines(path, opened);
-  if (lines.size() < kFirstLine + values.size()) lines.resize(kFirstLine + values.size(), "0");
-  for (std::size_t i = 0; i < values.size(); ++i) lines[kFirstLine + i] = std::to_string(values[i]);
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return platform::WriteFileSafely(path, text);
 }

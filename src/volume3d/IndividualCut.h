@@ -66,10 +66,3 @@ std::vector<std::pair<std::int32_t, std::int32_t>> IndCutSketchPixels(const TInd
 // segments (x1, y1, x2, y2).
 std::vector<std::array<std::int32_t, 4>> IndCutSketchOutline(const TIndCutSketch& sketch);
 
-// Lines 17..26 of PARM.TSL: X1, X2, X3, Y1, Y2, Y3, Z1, Z2, Z3 and the fill
-// scale, one integer a line. The reader gives false for a missing file or
-// one without those lines; the writer keeps lines 1..16 and anything after
-// line 26 as they are (a new or short file gets "0" lines in front).
-std::string TimeSliceParameterFilePath();
-bool ReadIndividualCutParameters(const std::string& path, std::array<std::int32_t, 10>& values);
-bool WriteIndividualCutParameters(const std::string& path, const std::array<std::int32_t, 10>& values);

@@ -40,6 +40,13 @@ TEST(CubeVolume, NoVolumeInMemoryGivesNoGrid) {
   v.InRam = false;
   EXPECT_FALSE(CubeGridOf(Header3D(400), v).has_value());
   EXPECT_FALSE(CubeGridOf(Header3D(0), Volume(10, 10, [](int, int, int) { return 0.0f; })).has_value());
+  // A grid for marks alone, without values.
+  TCubeVolumeState marks;
+  marks.SizeX = marks.SizeY = 200;
+  marks.InRam = true;
+  const auto grid = CubeGridOf(Header3D(200), marks);
+  ASSERT_TRUE(grid.has_value());
+  EXPECT_EQ(grid->N1, 200);
 }
 
 TEST(CubeVolume, AHundredByFiftyByFourHundredVolumeIsStretchedToFourHundredCubed) {

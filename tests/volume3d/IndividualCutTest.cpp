@@ -1,6 +1,6 @@
 // The individual oblique cut: the plane's tolerance, the azimuth and dip,
 // the sketch's cut pixels against numpy's sampling of the cube on a plane
-// known in closed form, and lines 17..26 of PARM.TSL.
+// known in closed form.
 #include "Volume3DFixture.h"
 
 #include "volume3d/IndividualCut.h"
@@ -90,27 +90,6 @@ TEST(IndividualCut, SketchPixelsAgreeWithNumpy) {
   const TIndCutSketch empty = MakeIndCutSketch(170, 0, 0, 0, false);
   EXPECT_TRUE(IndCutSketchPixels(empty, TIndCutRange{1, 0, 1, 0, 1, 0}, plane).empty());
   EXPECT_EQ(IndCutSketchOutline(empty).size(), 9u);
-}
-
-TEST(IndividualCut, ParameterLinesKeepTheRestOfTheFile) {
-  testsupport::TempDir dir;
-  const std::string path = dir.file("PARM.TSL");
-  std::array<std::int32_t, 10> values{};
-  EXPECT_FALSE(ReadIndividualCutParameters(path, values));
-  {
-    std::ofstream out(path);
-    for (int i = 1; i <= 16; ++i) out << "line" << i << "\n";
-    out << "9\n";
-  }
-  EXPECT_FALSE(ReadIndividualCutParameters(path, values)); // too short
-  const std::array<std::int32_t, 10> written{1, 2, 3, 4, 5, 6, 7, 8, 9, 250};
-  ASSERT_TRUE(WriteIndividualCutParameters(path, written));
-  ASSERT_TRUE(ReadIndividualCutParameters(path, values));
-  EXPECT_EQ(values, written);
-  std::ifstream in(path);
-  std::string line;
-  std::getline(in, line);
-  EXPECT_EQ(line, "line1");
 }
 
 } // namespace

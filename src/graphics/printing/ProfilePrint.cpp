@@ -1,5 +1,6 @@
 #include "graphics/printing/ProfilePrint.h"
 
+#include "datafile/FileHeader.h"
 #include "datafile/UnitFactors.h"
 #include "graphics/Canvas.h"
 #include "graphics/printing/HeaderBoxes.h"
@@ -56,8 +57,13 @@ void ApplyPrintScales() {
     const float length = s.PageBlocking ? s.PageBlockLength : Range(d.PlotXMax, d.PlotXMin);
     s.PrintXAxisLength = length / s.PrintXScale * (100 / unitsPerMetre);
   }
-  if (s.PrintYScaleOutput)
-    s.PrintYAxisLength = Range(d.PlotYMax, d.PlotYMin) / s.PrintYScale * (100 / unitsPerMetre);
+  if (s.PrintYScaleOutput) {
+    // With the layer show or the depth axis the vertical scale is one of
+    // depth: the two-way times at half the plot velocity.
+    const bool depth = PlotWindowState.SpeedLayerShow || PlotSettings.ShowDepthAxis;
+    const float range = Range(d.PlotYMax, d.PlotYMin) * (depth ? PrintHalfVelocity() : 1.0f);
+    s.PrintYAxisLength = range / s.PrintYScale * (100 / unitsPerMetre);
+  }
 }
 
 // The banner roll has no sheet to centre on, block or frame.
@@ -269,8 +275,13 @@ void PrintProfile(TImage& image, bool showColorBars, const std::string& fileTitl
     return;
   }
   const TRunState runState;
-  if (PrintSetupState.PrintUseActualScroll && PrintSetupState.PrintUseActualScrollEnabled)
-    ApplyCurrentZoomToPlotRanges();
+  const bool currentZoom = PrintSetupState.PrintUseActualScroll && PrintSetupState.PrintUseActualScrollEnabled;
+  if (currentZoom) ApplyCurrentZoomToPlotRanges();
+  // Line 1's header once more: it decides whether the vertical axis is a
+  // time. Its reading may set the plot ranges, so the zoom is applied again.
+  Header.TimeAxisIsTime = true;
+  ReadHeaderOfDataFileKeepDisplay(1);
+  if (currentZoom) ApplyCurrentZoomToPlotRanges();
   TOverlayPlotOptions overlayOptions;
   SetLayoutOptions(showColorBars);
   ApplyPrintScales();

@@ -478,10 +478,12 @@ void TDataAnalysis::TabControl2Change() {
 
 bool TDataAnalysis::ReadGeometryAndNumber(bool writeIndex) {
   const std::string line = Header.DataFileNames[1];
-  const bool read = ReadGeometryFromTraceHeaders(line, CmpGeometry);
+  bool handled = false;
+  const bool read = ReadGeometryFromTraceHeaders(line, CmpGeometry, &handled);
   LoadFileHeaderOfSlot(1);
   if (!read) {
-    platform::ShowError("error during opening inputfile " + line);
+    // A Cancel or a geometry beyond the memory was answered already.
+    if (!handled) platform::ShowError("error during opening inputfile " + line);
     AllocGeometryArrays(CmpGeometry, Header.TraceCount);
     CmpGeometry.DataFile = line;
     return false;

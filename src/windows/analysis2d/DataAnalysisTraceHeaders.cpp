@@ -48,8 +48,9 @@ void TDataAnalysis::ShowSingleTraceClick(bool down) {
   // The geometry of another profile (or none yet) is read from the trace
   // headers; edits of this profile's geometry are kept.
   if (CmpGeometry.DataFile != file || CmpGeometry.Count() != Header.TraceCount) {
-    if (!ReadGeometryFromTraceHeaders(file, CmpGeometry)) {
-      platform::ShowError("error during opening input file " + file);
+    bool handled = false;
+    if (!ReadGeometryFromTraceHeaders(file, CmpGeometry, &handled)) {
+      if (!handled) platform::ShowError("error during opening input file " + file);
       const QSignalBlocker block(ShowSingleTrace);
       ShowSingleTrace->setChecked(false);
       return;

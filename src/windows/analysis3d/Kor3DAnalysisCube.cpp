@@ -433,6 +433,27 @@ void TKor3DAnalysis::SpeedButton19Click() {
   Set3DView(SpeedButton19, !keepView, 1, true, true);
   Show3DViewState();
   SBAngXChange();
+  FitCubeToWindowOnce();
+}
+
+void TKor3DAnalysis::FitCubeToWindowOnce() {
+  const auto& s = Volume3DState;
+  const std::string volume = s.Volume3DFileName[1] + "|" + std::to_string(s.Volume3D.N1()) + "|" +
+                             std::to_string(s.Volume3D.N2()) + "|" + std::to_string(s.Volume3D.Ns());
+  if (volume == cubeFittedVolume_) return;
+  cubeFittedVolume_ = volume;
+  const QSize room = ScrollBoxes[1]->viewport()->size();
+  const double width = CubeDisplay.CubeExtentWidth + 1, height = CubeDisplay.CubeExtentHeight + 1;
+  if (room.width() < 20 || room.height() < 20 || width <= 1 || height <= 1) return;
+  // The extents are those at 100 %; a little room is left for the border.
+  const double fit = 0.95 * std::min(room.width() / width, room.height() / height);
+  const int magnification = std::clamp(static_cast<int>(std::floor(100 * fit)), Cube3DMagn->minimum(), 100);
+  if (magnification >= Cube3DMagn->value()) return;
+  {
+    const QSignalBlocker quiet(Cube3DMagn);
+    Cube3DMagn->setValue(magnification);
+  }
+  SBAngXChange();
 }
 
 void TKor3DAnalysis::SBAngXChange() {

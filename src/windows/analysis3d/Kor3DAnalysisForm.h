@@ -503,6 +503,11 @@ public:
   void BuildCubeControls();
   void ShowCubeControls();
   void SpeedButton19Click();
+  // The first cube of a volume that does not fit its scroll box is shown
+  // smaller, so that the whole cube is in view; later entries keep the
+  // magnification the user set.
+  void FitCubeToWindowOnce();
+  std::string cubeFittedVolume_;
   void SBAngXChange();
   void CubeCutSizeXChange(QSpinBox* changed);
   void Save3DCubeParametersClick();

@@ -791,13 +791,9 @@ void TKor3DAnalysis::SpeedButton24Click() {
       const int hi = a == 0 ? s.CubeSampleMaxX : a == 1 ? s.CubeSampleMaxY : s.CubeSampleMaxZ;
       IndCutPoints[i]->setRange(std::min(lo, std::max(lo, hi)), std::max(lo, hi));
     }
-    std::array<std::int32_t, 10> stored{};
-    if (ReadIndividualCutParameters(TimeSliceParameterFilePath(), stored)) {
-      // The file keeps X1, X2, X3, Y1, Y2, Y3, Z1, Z2, Z3.
-      for (std::size_t k = 0; k < 3; ++k)
-        for (std::size_t a = 0; a < 3; ++a) IndCutPoints[k * 3 + a]->setValue(stored[a * 3 + k]);
-      IndCutTolerance->setValue(stored[9]);
-    }
+    // The project's time-slice parameter file keeps the cut after the
+    // dialog's values; a project without one leaves the edits as they are.
+    ReadTimeSliceParameterFile("", true);
     IndCutReadingParameters = false;
   }
   auto& v = View3D;
@@ -852,12 +848,10 @@ void TKor3DAnalysis::IndCutToleranceChange() {
 }
 
 void TKor3DAnalysis::CloseIndCutClick() {
-  std::array<std::int32_t, 10> values{};
-  for (std::size_t k = 0; k < 3; ++k)
-    for (std::size_t a = 0; a < 3; ++a) values[a * 3 + k] = IndCutPoints[k * 3 + a]->value();
-  values[9] = IndCutTolerance->value();
-  const std::string path = TimeSliceParameterFilePath();
-  if (!WriteIndividualCutParameters(path, values)) platform::ShowError(kWriteFailedMessage + path);
+  // The whole file is written from the parameter set and the edits, so that a
+  // project without one gets the set's values, never zeros. A failed write is
+  // reported by the writer and keeps the earlier file.
+  WriteTimeSliceParameterFile("", true);
   IndCutGroupBox->hide();
 }
 

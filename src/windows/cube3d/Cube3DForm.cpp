@@ -478,7 +478,7 @@ void TCube3DForm::LoadDataClick() {
     if (grid->Increment3 > 0 && grid->Increment1 > 0 && grid->Increment2 > 0)
       MarkVolumePickIntoCube(scene, set, count, *grid, stretch, CubeVolume, CubeView.CubeMaxPoints, codeColors);
     ShowScene(scene);
-  } else {
+  } else if (CubeVolume.Value) {
     TPointCloudOptions o;
     o.Threshold = static_cast<float>(SpinEdit1->value());
     o.Polarity = static_cast<TCubePolarity>(PolarityBox->currentIndex());

@@ -335,6 +335,10 @@ void TFixedArray3D_Form::BuildPanels() {
   ProfileViewColorBarsView->hide();
   HorScrollBar1 = Named(new QScrollBar(Qt::Horizontal, ProfileViewPanel), "HorScrollBar1");
   VerScrollBar1 = Named(new QScrollBar(Qt::Vertical, ProfileViewPanel), "VerScrollBar1");
+  TransverseHorScrollbar = Named(new QScrollBar(Qt::Horizontal, ProfileViewPanel), "TransverseHorScrollbar");
+  TransverseVerScrollbar = Named(new QScrollBar(Qt::Vertical, ProfileViewPanel), "TransverseVerScrollbar");
+  TransverseHorScrollbar->hide();
+  TransverseVerScrollbar->hide();
   ShowScrollBars();
   Splitter1->setStretchFactor(1, 1);
 
@@ -420,13 +424,15 @@ void TFixedArray3D_Form::ConnectControls() {
   connect(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(1); });
   connect(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton1Click(-1); });
   connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
-  // Dragging the thumb replots nothing until it is let go.
-  for (QScrollBar* bar : {HorScrollBar1, VerScrollBar1}) {
+  // Dragging the thumb replots nothing until it is let go. The section's
+  // horizontal bar takes the lines' scroll handler, which reads the
+  // position of HorScrollBar1.
+  for (QScrollBar* bar : {HorScrollBar1, VerScrollBar1, TransverseHorScrollbar}) {
     const auto scrolled = [this, bar] {
-      if (bar == HorScrollBar1)
-        HorScrollBar1Scroll();
-      else
+      if (bar == VerScrollBar1)
         VerScrollBar1Scroll();
+      else
+        HorScrollBar1Scroll();
     };
     connect(bar, &QScrollBar::valueChanged, this, [bar, scrolled] {
       if (!bar->isSliderDown()) scrolled();
@@ -740,6 +746,16 @@ void TFixedArray3D_Form::ArrangeFixedArrayImages(bool createBitmaps) {
   place(TransverseImageView, Images.TransverseImage, &Images.TransverseImageWork,
         QRect(left + 2, 0, kTransverseWidth, height), transverse);
   TransverseImageView->raise();
+  // The section's bars lie along its own lower and right edge.
+  const QRect section = TransverseImageView->geometry();
+  TransverseHorScrollbar->setGeometry(section.left(), section.bottom() + 1 - barHeight,
+                                      std::max(section.width() - barWidth, 1), barHeight);
+  TransverseVerScrollbar->setGeometry(section.right() + 1 - barWidth, section.top(), barWidth,
+                                      std::max(section.height() - barHeight, 1));
+  for (QScrollBar* bar : {TransverseHorScrollbar, TransverseVerScrollbar}) {
+    bar->setVisible(transverse);
+    bar->raise();
+  }
   HorScrollBar1->setGeometry(left, count * height, width, barHeight);
   VerScrollBar1->setGeometry(left + width, 0, barWidth, count * height);
   place(TimeSliceImageView, Images.TimeSliceImage, &Images.TimeSliceImageWork, TimeSliceViewPanel->rect(), true);
@@ -760,14 +776,21 @@ void TFixedArray3D_Form::ResetFixedArrayView(bool keepPosition, double verPositi
   ReplotFixedArrayViews(true, true, true, true);
 }
 
+namespace {
+
+void ShowScrollBar(QScrollBar* bar, const TScrollBar& state) {
+  const QSignalBlocker block(bar);
+  bar->setRange(state.Min, std::max(state.Min, state.Max));
+  bar->setValue(state.Position);
+}
+
+} // namespace
+
 void TFixedArray3D_Form::ShowScrollBars() {
-  const auto show = [](QScrollBar* bar, const TScrollBar& state) {
-    const QSignalBlocker block(bar);
-    bar->setRange(state.Min, std::max(state.Min, state.Max));
-    bar->setValue(state.Position);
-  };
-  show(HorScrollBar1, FixedArrayScroll.Hor);
-  show(VerScrollBar1, FixedArrayScroll.Ver);
+  ShowScrollBar(HorScrollBar1, FixedArrayScroll.Hor);
+  ShowScrollBar(VerScrollBar1, FixedArrayScroll.Ver);
+  ShowScrollBar(TransverseHorScrollbar, FixedArrayScroll.TransverseHor);
+  ShowScrollBar(TransverseVerScrollbar, FixedArrayScroll.TransverseVer);
 }
 
 void TFixedArray3D_Form::ReplotFixedArrayViews(bool redraw, bool slice, bool transverse, bool line) {
@@ -781,6 +804,11 @@ void TFixedArray3D_Form::ReplotFixedArrayViews(bool redraw, bool slice, bool tra
   ++ReplotCount;
   const TFixedArrayViewControls controls = Controls();
   ::ReplotFixedArrayViews(Images, controls, redraw, slice, transverse, line);
+  // The section's plot has just set its bars.
+  if (transverse) {
+    ShowScrollBar(TransverseHorScrollbar, FixedArrayScroll.TransverseHor);
+    ShowScrollBar(TransverseVerScrollbar, FixedArrayScroll.TransverseVer);
+  }
   DrawLayerShowAfterReplot(line);
   DrawPickOverlaysAfterReplot();
   DrawAdaptationOverlaysAfterReplot(line);
@@ -1309,6 +1337,8 @@ void TFixedArray3D_Form::ProfileImage1MouseMove(int window, int x, int y) {
     CheckPlotParameters(failed, name, kTransverseWindow);
     Header.DataFileNames[kTransverseWindow] = name;
     PlotFixedArrayWindow(Images, controls, kTransverseWindow, true);
+    ShowScrollBar(TransverseHorScrollbar, FixedArrayScroll.TransverseHor);
+    ShowScrollBar(TransverseVerScrollbar, FixedArrayScroll.TransverseVer);
     LoadFileHeaderOfSlot(kCurrentLineWindow);
     TransverseImageView->update();
   }

@@ -177,6 +177,10 @@ public:
   QLabel* ProfileActTransverse = nullptr;
   QWidget *ProfileViewControlPanel = nullptr, *ProfileViewPanel = nullptr;
   QScrollBar *HorScrollBar1 = nullptr, *VerScrollBar1 = nullptr;
+  // The transverse section's own bars, along its lower and right edge while
+  // it is shown: the plot of the section sets them, and the horizontal one
+  // scrolls the lines as HorScrollBar1 does.
+  QScrollBar *TransverseHorScrollbar = nullptr, *TransverseVerScrollbar = nullptr;
   // Read-outs.
   QListWidget *ShowCoordinates = nullptr, *ShowDepthAmplitude = nullptr, *ShowTraceHeaderXYZCoordinates = nullptr;
   QLabel* WorkingInfo = nullptr;

@@ -90,10 +90,12 @@ TFileHeader::TFileHeader(QWidget* parent) : TShellForm("FileHeader", "fileheader
   LineIncrementEdit = Edit(g, 4, 2, "line increment: ", "LineIncrementEdit");
   LineIncrementEdit->setToolTip(
       "enter the increment between parallel lines (only necessary for 3D-data block)");
-  TimeIncrementEdit = Edit(g, 5, 0, "time increment", "TimeIncrementEdit");
+  TimeIncrementEdit = Edit(g, 5, 0, "time increment", "TimeIncrementEdit", &TimeIncrementLabel);
   SampleNumberEdit = Edit(g, 5, 2, "sample number:", "SampleNumberEdit");
-  StartTimeEdit = Edit(g, 6, 0, "start time", "StartTimeEdit");
-  SRDistanceEdit = Edit(g, 6, 2, "S/R-distance: ", "SRDistanceEdit");
+  StartTimeEdit = Edit(g, 6, 0, "start time", "StartTimeEdit", &StartTimeLabel);
+  TimeIncrementLabel->setObjectName("TimeIncrementLabel");
+  StartTimeLabel->setObjectName("StartTimeLabel");
+  SRDistanceEdit = Edit(g, 6, 2, "S/R-distance: ", "SRDistanceEdit", &SRDistanceLabel);
   ShotPositionEdit = Edit(g, 7, 0, "Shot(CMP)-position: ", "ShotPositionEdit", &ShotPositionLabel);
   ShotOffsetEdit = Edit(g, 7, 2, "shot lateral offset: ", "ShotOffsetEdit", &ShotOffsetLabel);
   NominalFrequencyEdit = Edit(g, 8, 0, "nominal frequency: ", "NominalFrequencyEdit");
@@ -124,9 +126,20 @@ TFileHeader::TFileHeader(QWidget* parent) : TShellForm("FileHeader", "fileheader
       {"new data format:", OutputFormatBox}};
   int row = 9;
   for (const auto& [caption, box] : boxes) {
-    g->addWidget(new QLabel(caption, this), row, 0);
+    auto* label = new QLabel(caption, this);
+    if (box == TimeDimBox) TimeDim = label, label->setObjectName("TimeDim");
+    g->addWidget(label, row, 0);
     g->addWidget(box, row++, 1, 1, 3);
   }
+  // What the instrument recorded, shown beside the fields.
+  HeaderInput1 = MakeNamed<QLabel>(this, "HeaderInput1");
+  ScansPerSecondLabel = MakeNamed<QLabel>(this, "ScansPerSecondLabel");
+  MultiChannelNumberLabel = MakeNamed<QLabel>(this, "MultiChannelNumberLabel");
+  AcquisitionDate = MakeNamed<QLabel>(this, "AcquisitionDate");
+  g->addWidget(HeaderInput1, 4, 4);
+  g->addWidget(ScansPerSecondLabel, 5, 4);
+  g->addWidget(MultiChannelNumberLabel, 6, 4);
+  g->addWidget(AcquisitionDate, 7, 4);
   g->addWidget(new QLabel("comment:", this), row, 0);
   CommentMemo = MakeNamed<QPlainTextEdit>(this, "CommentMemo");
   CommentMemo->setMaximumHeight(60);
@@ -292,6 +305,17 @@ void TFileHeader::ShowFileHeaderFields() {
   ShotPositionLabel->setText("Shot(CMP)-position: ");
   ShotOffsetLabel->setText("shot lateral offset: ");
   SRDistanceEdit->setEnabled(true);
+  SRDistanceLabel->setEnabled(true);
+  TimeIncrementLabel->setText("time increment");
+  StartTimeLabel->setText("start time");
+  HeaderInput1->setText("time specification");
+  TimeDim->setVisible(true);
+  TimeDimBox->setVisible(true);
+  XStartEdit->setToolTip("enter the start coordinate in x-direction");
+  YStartEdit->setToolTip("enter the start coordinate in y-direction");
+  YEndEdit->setToolTip("enter the end coordinate in y-direction");
+  ShotPositionEdit->setToolTip("enter the shot position along the line");
+  ShotOffsetEdit->setToolTip("enter the offset of the shot");
   struct TCaptions {
     const char *XS, *XE, *YS, *YE, *ZS, *ZE; // nullptr: hidden
     const char* Direction;                   // nullptr: unchanged
@@ -337,11 +361,27 @@ void TFileHeader::ShowFileHeaderFields() {
   const bool directions = c.Direction == nullptr;
   ProfDirBox->setVisible(directions);
   ProfConstBox->setVisible(directions);
-  if (h.DataType >= 5) {
+  ProfDirBox->setItemText(2, directions ? "Z" : "");
+  if (h.DataType == 4) {
+    TimeIncrementLabel->setText("y-increment");
+    StartTimeLabel->setText("y-start");
+    HeaderInput1->setText("y-specification");
+    TimeDim->setVisible(false);
+    TimeDimBox->setVisible(false);
+  }
+  if (h.DataType >= 5 && h.DataType <= 7) {
     ShotPositionLabel->setText("shot offset: ");
     ShotOffsetLabel->setText("shot position: ");
   }
-  if (h.DataType == 5 || h.DataType == 6) SRDistanceEdit->setEnabled(false);
+  if (h.DataType == 5 || h.DataType == 6) {
+    SRDistanceEdit->setEnabled(false);
+    SRDistanceLabel->setEnabled(false);
+    XStartEdit->setToolTip("enter the offset of the receivers");
+    YStartEdit->setToolTip("enter the coordinate within the borehole of the first receiver");
+    YEndEdit->setToolTip("enter the coordinate of the last receiver");
+    ShotPositionEdit->setToolTip("enter the offset of the shot");
+    ShotOffsetEdit->setToolTip("enter the position of the shot within the borehole");
+  }
   SetEditText(NumberEdit, std::to_string(h.LineNumber));
   SetEditText(TraceIncrementEdit, G(h.TraceIncrement, 7));
   SetEditText(TraceNumberEdit, std::to_string(h.TraceCount));
@@ -363,6 +403,9 @@ void TFileHeader::ShowFileHeaderFields() {
   OutputFormatBox->setCurrentIndex(OutputFormatBox->findText(DataFormatName(h.DataFormatCode)));
   ActDataFormat->setText("actual dataformat: " + OutputFormatBox->currentText());
   ActFileNameLabel->setText(AnsiToQString(h.FourthParameterFileName));
+  ScansPerSecondLabel->setText(AnsiToQString("scans/s: " + platform::FormatFixed(h.ScansPerSecond, 5, 0)));
+  MultiChannelNumberLabel->setText(AnsiToQString("channel number: " + platform::FormatFixed(h.ChannelNumber, 2, 0)));
+  AcquisitionDate->setText(AnsiToQString("acquisition date: " + h.AcquisitionDate));
   TimeRangeLabel->setText(
       AnsiToQString("time range from " + G(h.StartTime, 7) + " to " +
                     G((h.SamplesPerTrace - 1) * static_cast<double>(h.TimeIncrement) + h.StartTime, 7)));

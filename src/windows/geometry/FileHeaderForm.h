@@ -41,7 +41,11 @@ public:
             *LineIncrementEdit = nullptr, *TimeIncrementEdit = nullptr, *SampleNumberEdit = nullptr,
             *StartTimeEdit = nullptr, *SRDistanceEdit = nullptr, *ShotPositionEdit = nullptr,
             *ShotOffsetEdit = nullptr, *NominalFrequencyEdit = nullptr, *ColorBarSign = nullptr;
-  QLabel *ShotPositionLabel = nullptr, *ShotOffsetLabel = nullptr;
+  QLabel *ShotPositionLabel = nullptr, *ShotOffsetLabel = nullptr, *SRDistanceLabel = nullptr;
+  // The time fields' captions, which a time-slice file (data type 4) shows
+  // as its y axis, with the caption of their group and of the time unit.
+  QLabel *TimeIncrementLabel = nullptr, *StartTimeLabel = nullptr, *HeaderInput1 = nullptr, *TimeDim = nullptr;
+  QLabel *ScansPerSecondLabel = nullptr, *MultiChannelNumberLabel = nullptr, *AcquisitionDate = nullptr;
   QComboBox *ProfDirBox = nullptr, *ProfConstBox = nullptr, *DistDimBox = nullptr, *TimeDimBox = nullptr,
             *DataTypeBox = nullptr, *UtmZone = nullptr, *OutputFormatBox = nullptr;
   QPlainTextEdit* CommentMemo = nullptr;

@@ -337,9 +337,18 @@ void TModelTableForm::ShowControls() {
 }
 
 void TModelTableForm::ActualizeStringGrid1(bool resetTakeOver) {
+  const std::int32_t shownLayer = Modelling.TableLayer;
   ReadGrid(StringGrid2, T().Grid2);
   if (Model()) ::ActualizeStringGrid1(*Model(), resetTakeOver);
   ShowControls();
+  // Another layer in the table (a model just loaded starts from none)
+  // brings its own first point into the parameter grid, so that "take over"
+  // never gives one layer the values shown for another.
+  if (Model() && Modelling.TableLayer != shownLayer && Modelling.TableLayer >= 1 &&
+      Model()->Layers[Modelling.TableLayer].Count >= 1) {
+    Modelling.ParameterTemplate = Pt(Model()->Layers[Modelling.TableLayer], 1);
+    ActualizeStringGrid2();
+  }
 }
 
 void TModelTableForm::ActualizeStringGrid2() {

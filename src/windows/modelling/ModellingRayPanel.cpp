@@ -885,12 +885,29 @@ void TModellingRayPanel::StartRayButtonClick() {
     RayRaster->setChecked(false);
     if (CalculatedTravelTimeCount >= 1) RemoveLateTimePicks(false, CalculatedTravelTimeCount, CalculatedTravelTimes);
     exportcalctraveltimestoASCII1->setEnabled(CalculatedTravelTimeCount >= 1);
-    calctraveltimes1->setChecked(CalculatedTravelTimeCount >= 1);
-    calcrays1->setChecked(CalcRaysCheck->isChecked());
+    {
+      // The menu ticks are set without their own redraws: the run draws once,
+      // below, with the new rays and a view range that holds the new times.
+      const QSignalBlocker times(calctraveltimes1), raysShown(calcrays1);
+      calctraveltimes1->setChecked(CalculatedTravelTimeCount >= 1);
+      calcrays1->setChecked(CalcRaysCheck->isChecked());
+    }
+    TModellingTravelTimeImage* image = form_->TravelTimes;
+    if (image) {
+      image->InvalidateRays();
+      image->ArrangeTravelTimeImage();
+      image->TakePlotVelocityForReduction();
+      image->ComputeTravelTimeViewRange();
+    }
     ModelParameters = saved;
     bool f = false;
     WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, f);
     form_->RedrawModel(false);
+    // The drawing read every ray point: beyond the cache's size each redraw
+    // reads the ray files again.
+    if (calcrays1->isChecked() && image && image->RayCache().Count >= kRayCacheLimit)
+      platform::ShowWarning("total ray number exceeds " + std::to_string(kRayCacheLimit) +
+                            " - ray plotting is quite timeconsuming");
   };
   if (rasterWasDown) return finish();
   StartRayButton->setChecked(true);

@@ -58,6 +58,8 @@
 
 namespace {
 
+constexpr int kMaxRestrictAngle = 90;
+
 template <typename T> T* Named(T* w, const char* name) {
   w->setObjectName(name);
   return w;
@@ -126,7 +128,7 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   BuildCheckRaysControls(inner, g, row);
   CreateTopographyFromInputData = check("CreateTopographyFromInputData", "create topography from data", false);
   ViewTomoDataTraveltimes = check("ViewTomoDataTraveltimes", "view data", false);
-  RestrictToMaxAngle = check("RestrictToMaxAngle", "restrict to max. angle", false);
+  RestrictToMaxAngle = check("RestrictToMaxAngle", "restrict to max. angle \u00B0", false);
   RestrictToMaxAngleEdit = edit("RestrictToMaxAngleEdit", "max. angle:", "45");
   FinalModelEdit = edit("FinalModelEdit", "final model:", "");
   TomoSpaceIncEdit = edit("TomoSpaceIncEdit", "space increment:", "1");
@@ -249,6 +251,14 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
     if (!chosenFiles_.empty()) ChooseTomographyDataFiles(chosenFiles_, false);
   });
   RestrictToMaxAngleEdit->setEnabled(false);
+  // The angle to the nearest axis: a typed value beyond 0..90 degrees
+  // becomes the nearer limit.
+  connect(RestrictToMaxAngleEdit, &QLineEdit::textEdited, this, [this] {
+    double angle = 0;
+    if (!EditNumber(RestrictToMaxAngleEdit, angle)) return;
+    if (angle > kMaxRestrictAngle) RestrictToMaxAngleEdit->setText(QString::number(kMaxRestrictAngle));
+    else if (angle < 0) RestrictToMaxAngleEdit->setText("0");
+  });
   connect(ViewTomoDataTraveltimes, &QCheckBox::toggled, this, [this](bool on) {
     if (TModellingRayPanel* ray = RayPanel()) ray->datatraveltimes1->setChecked(on);
   });

@@ -137,7 +137,6 @@ TModellingTravelTimeImage::TModellingTravelTimeImage(TModellingForm* form) : QOb
       ArrangeTravelTimeImage();
       form_->RedrawModel(false);
     });
-  connect(rays->StartRayButton, &QAbstractButton::clicked, this, [this] { InvalidateRays(); });
 
   // Projection, highlighted shot and ray colouring in the edit panel.
   QWidget* edit = form->findChild<QWidget*>("EditPanel");
@@ -332,6 +331,8 @@ void TModellingTravelTimeImage::ComputeTravelTimeViewRange() {
                       PlotSettings.UseReductionVelocity, ReductionVelocity(), TravelTimeImage.TimeViewStart,
                       TravelTimeImage.TimeViewEnd);
 }
+
+void TModellingTravelTimeImage::TakePlotVelocityForReduction() { TravelTimeImage.ModelReductionVelocity = ReductionVelocity(); }
 
 void TModellingTravelTimeImage::Paint(TCanvas& c, const TDisplayPlan& plan) {
   std::vector<TPoint> points;

@@ -43,6 +43,8 @@ public:
   void ComputeTravelTimeViewRange();
   // The rays are read from their files at the next redraw.
   void InvalidateRays() { cache_.Cached = false; }
+  // The reduction velocity of the drawing: the plot velocity in data units.
+  void TakePlotVelocityForReduction();
   // The rays on the printed page, into the model plot whose pixel rectangle
   // is given (the model image's range and scales are then the page's): the
   // rays of the last ray run as the screen draws them, and the tomography

@@ -181,12 +181,7 @@ void TModellingRayPanel::loadtraveltimes1Click(bool data) {
     SecCoordBox->setCurrentIndex(0);
   exportcalctraveltimestoASCII1->setEnabled(CalculatedTravelTimeCount >= 1);
   if (!data) form_->TravelTimes->InvalidateRays();
-  {
-    float factor = 1, perBase = 1;
-    std::string velocityUnit = Settings.VelocityDimension;
-    GetVelocityUnitFactor(factor, perBase, velocityUnit, true);
-    TravelTimeImage.ModelReductionVelocity = factor * Settings.PlotVelocity;
-  }
+  form_->TravelTimes->TakePlotVelocityForReduction();
   form_->ResetPlotButtonClick();
 }
 

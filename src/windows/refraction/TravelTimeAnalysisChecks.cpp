@@ -274,9 +274,12 @@ void TTravelTimeAnalysisForm::TimeTermStartClick() {
   Header.StartTime = r.TMin;
   CubeVolume.SizeX = CubeVolume.SizeY = 200;
   Header.SamplesPerTrace = 200;
-  Header.TraceIncrement = static_cast<float>((r.XMax - r.XMin) / 199);
-  Header.LineIncrement = static_cast<float>((r.YMax - r.YMin) / 199);
-  Header.TimeIncrement = static_cast<float>((r.TMax - r.TMin) / 199);
+  // A range without extent (the receivers of one line at one y, equal
+  // terms) keeps a step of its own, so that the cube still marks the terms.
+  const auto step = [](double lo, double hi) { return static_cast<float>(hi > lo ? (hi - lo) / 199 : 1.0 / 199); };
+  Header.TraceIncrement = step(r.XMin, r.XMax);
+  Header.LineIncrement = step(r.YMin, r.YMax);
+  Header.TimeIncrement = step(r.TMin, r.TMax);
   CubeVolume.InRam = true;
   TCube3DForm::Open(3, this);
   TimeTermBox->hide();

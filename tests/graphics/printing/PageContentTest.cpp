@@ -492,7 +492,7 @@ TEST_F(PrintedLayerShowPageTest, FilledWithVelocitiesPrintsTheVelocitySectionBeh
   EXPECT_EQ(Header.TraceCount, before.TraceCount);
   EXPECT_EQ(DisplayWindows.PlotYMax[2], windows.PlotYMax[2]);
   EXPECT_EQ(DisplayWindows.WindowYPerPixel[2], windows.WindowYPerPixel[2]);
-  EXPECT_FALSE(Header.ManualPlotRange);
+  EXPECT_EQ(Header.ManualPlotRange, before.ManualPlotRange);
 }
 
 // With "print interpretation" alone the page holds the layer panel on

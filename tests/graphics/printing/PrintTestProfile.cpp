@@ -26,6 +26,9 @@ std::string WritePrintProfile(const testsupport::TempDir& folder, const char* pl
   auto& d = DisplayWindows;
   d.PlotXMin[1] = 0, d.PlotXMax[1] = 100, d.PlotYMin[1] = 0, d.PlotYMax[1] = 50;
   d.WindowActXStart[1] = 0, d.WindowActXEnd[1] = 100;
+  // The ranges above are the display's own: reading the line's header again
+  // keeps them.
+  Header.ManualPlotRange = true;
   return file;
 }
 

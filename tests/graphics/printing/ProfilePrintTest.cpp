@@ -12,6 +12,7 @@
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/PrintSettings.h"
+#include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
 
@@ -115,6 +116,26 @@ TEST_F(ProfilePrintTest, ScaleOutputsTurnTheRangeIntoAxisLengths) {
   Print(true);
   EXPECT_FLOAT_EQ(PrintSettings.PrintXAxisLength, 10);
   EXPECT_FLOAT_EQ(PrintSettings.PrintYAxisLength, 10);
+}
+
+// With the depth axis (or the layer show) the y scale is one of depth: the
+// 50 ms of the line at half of 400 m/s are 10 m, 2 cm at 1:500, where the
+// time axis alone gives 10 cm. The line's header is read again first, so a
+// time axis the display had taken for a length is a time again.
+TEST_F(ProfilePrintTest, TheDepthAxisScalesTheDepthRange) {
+  ASSERT_EQ(Header.TimeDimension, "ms");
+  Settings.PlotVelocity = 400;
+  PrintSettings.PrintYScaleOutput = true;
+  PrintSettings.PrintYScale = 500;
+  Print(true);
+  EXPECT_FLOAT_EQ(PrintSettings.PrintYAxisLength, 10);
+  PlotSettings.ShowDepthAxis = true;
+  Header.TimeAxisIsTime = false;
+  Print(true);
+  EXPECT_TRUE(Header.TimeAxisIsTime);
+  EXPECT_NEAR(PrintSettings.PrintYAxisLength, 2, 1e-5);
+  Print();
+  EXPECT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
 }
 
 TEST_F(ProfilePrintTest, ThePageHoldsDataFrameFileNameAndComments) {

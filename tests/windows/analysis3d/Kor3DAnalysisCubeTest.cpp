@@ -16,6 +16,8 @@
 #include "windows/graphics/PlotOptionsForm.h"
 #include "graphics/PlotOptionsState.h"
 
+#include "volume3d/CubeRenderState.h"
+
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -111,6 +113,32 @@ TEST_F(Kor3DAnalysisCubeTest, ThreeDCubeButtonEntersTheCubePresentation) {
   QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
   EXPECT_FALSE(View3D.ThreeDCubeMode);
   EXPECT_FALSE(w->Cube3DOptions->isVisibleTo(w));
+}
+
+// A volume of many samples gives a cube far taller than its box: its first
+// view is made smaller until all of it is in sight; what the user sets
+// afterwards stays, and a small cube keeps 100 %.
+TEST_F(Kor3DAnalysisCubeTest, TheFirstCubeOfAVolumeFitsItsBox) {
+  EnterCube();
+  EXPECT_EQ(w->Cube3DMagn->value(), 100) << "a small cube is not enlarged";
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  T3DFile tall;
+  tall.Name = "TALL.DAT";
+  tall.Lines = std::vector<int>(4, 6);
+  tall.Samples = 1500;
+  OpenVolume(tall);
+  EnterCube();
+  const QSize room = w->ScrollBoxes[1]->viewport()->size();
+  EXPECT_LT(w->Cube3DMagn->value(), 100);
+  const TRect r = CubeDisplay.CubeImageRect;
+  EXPECT_LE(r.Bottom - r.Top, room.height()) << w->Cube3DMagn->value();
+  EXPECT_LE(r.Right - r.Left, room.width());
+  EXPECT_GT(r.Bottom - r.Top, room.height() / 2) << "not smaller than it needs";
+  EXPECT_GT(DrawnPixels(), 50);
+  Type(w->Cube3DMagn, "80");
+  QTest::mouseClick(w->SpeedButton5, Qt::LeftButton);
+  EnterCube();
+  EXPECT_EQ(w->Cube3DMagn->value(), 80);
 }
 
 TEST_F(Kor3DAnalysisCubeTest, AngleBarsDrawTheOutlineOrTheWholeCube) {

@@ -6,6 +6,7 @@
 
 #include "geometry/LineMap.h"
 #include "support/ShellTestSupport.h"
+#include "volume3d/CutBufferFilters.h"
 #include "volume3d/Generate3DLinesFixture.h"
 #include "volume3d/TimeSliceFile.h"
 #include "windows/analysis2d/ListBoxForm.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -227,4 +229,58 @@ TEST_F(Kor3DGenerateTest, LinesChosenSortedMeasuredShownAndBuilt) {
   Type("LineIncrementEdit", "0");
   QTest::mouseClick(Find<QPushButton>("StartGenerate"), Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "line increment = 0");
+}
+
+// A second generation under the same name replaces what the window shows:
+// the volume in memory, the cut and its picture are those of the new file.
+TEST_F(Kor3DGenerateTest, ASecondGenerationIsTheVolumeShown) {
+  window->resize(1100, 760);
+  QApplication::processEvents();
+  const auto generate = [this](float sign) {
+    for (int j : {1, 2, 3}) {
+      TLine l;
+      l.Name = "L" + std::to_string(j) + ".DAT";
+      l.Traces = 4;
+      l.Samples = 6;
+      l.TraceIncrement = 2;
+      l.X0 = 10;
+      l.Y0 = 20 + (j - 1) * 3.0;
+      l.Sample = [j, sign](int t, int k) { return sign * static_cast<float>(100 * j + 10 * t + k); };
+      WriteLine(Lines(), l);
+    }
+    window->Load2->trigger();
+    const std::vector<std::string> files = {Lines() + "/L1.DAT", Lines() + "/L2.DAT", Lines() + "/L3.DAT"};
+    Dialogs::QueueModal("OpenFileDialog1", [this, files] {
+      window->GenerateDialogFiles = files;
+      return int(platform::mrOk);
+    });
+    QTest::mouseClick(Find<QPushButton>("LoadDataButton"), Qt::LeftButton);
+    QTest::mouseClick(Find<QPushButton>("CreateXYCoordinates"), Qt::LeftButton);
+    Type("XRasterEdit", "2");
+    Type("YRasterEdit", "3");
+    Type("XInterpolEdit", "2");
+    Type("YInterpolEdit", "3");
+    Type("TimeEndEdit", "2.5");
+    Type("FileName3DEdit", "CUBE");
+    QTest::mouseClick(Find<QPushButton>("StartGenerate"), Qt::LeftButton);
+    // The hidden panel gives its room back to the cuts.
+    QApplication::processEvents();
+  };
+  generate(1);
+  ASSERT_EQ(Volume3DState.Volume3DFileName[1], env.File("ROHDATA/CUBE.DAT")) << Dialogs::LastText();
+  ASSERT_EQ(Volume3DState.Volume3D.N1(), 4);
+  EXPECT_EQ(Volume3DState.Volume3D[2][3][4], 300 + 20 + 4);
+  // The x-cuts of the new volume.
+  QTest::mouseClick(window->SpeedButton1, Qt::LeftButton);
+  // A window resized by the user lays its boxes out anew.
+  window->resize(1000, 700);
+  QApplication::processEvents();
+  const QImage first = window->Images[1].Picture().Picture().copy();
+  ASSERT_GT(first.height(), 50);
+  const auto cut = CutBuffer.At(1, 1);
+  generate(-1);
+  ASSERT_EQ(Volume3DState.Volume3D.N1(), 4) << Dialogs::LastText();
+  EXPECT_EQ(Volume3DState.Volume3D[2][3][4], -(300 + 20 + 4));
+  EXPECT_NE(CutBuffer.At(1, 1), cut);
+  EXPECT_NE(window->Images[1].Picture().Picture(), first);
 }

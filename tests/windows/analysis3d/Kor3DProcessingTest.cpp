@@ -4,8 +4,11 @@
 // menu commands, and the individual cut's panel.
 #include "analysis3d/View3DState.h"
 #include "datafile/UnitFactors.h"
+#include "platform/FileFaults.h"
 #include "platform/FloatText.h"
 #include "model/PlotSettings.h"
+#include "model/TimeSliceParameters.h"
+#include "datafile/ProjectTree.h"
 #include "model/ProcessingStatus.h"
 #include "processing/TraceResamplingSteps.h"
 #include "support/ShellTestSupport.h"
@@ -56,6 +59,18 @@ struct TRead {
 };
 std::ostream& operator<<(std::ostream& o, const TRead& r) {
   return o << "{" << r.File << " w" << r.Window << " a" << r.Array << " m" << r.Mode << "}";
+}
+
+// The lines of a text file without their CR LF ends.
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_TRUE(!line.empty() && line.back() == '\r') << "line " << lines.size() + 1 << " of " << path;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 class Kor3DProcessingTest : public ::testing::Test {
@@ -470,11 +485,13 @@ TEST_F(Kor3DProcessingTest, IndividualCutPanel) {
   // values, and reading it gives the edits back.
   ASSERT_TRUE(WriteTimeSliceParameterFile("", true));
   {
-    std::array<std::int32_t, 10> stored{};
-    ASSERT_TRUE(ReadIndividualCutParameters(ProjectTimeSliceParameterFile(), stored));
+    // Lines 17..26: X1, X2, X3, Y1, Y2, Y3, Z1, Z2, Z3, the fill scale.
+    const std::vector<std::string> lines = FileLines(ProjectTimeSliceParameterFile());
+    ASSERT_EQ(lines.size(), 27u);
     for (std::size_t k = 0; k < 3; ++k)
-      for (std::size_t a = 0; a < 3; ++a) EXPECT_EQ(stored[a * 3 + k], w->IndCutPoints[k * 3 + a]->value()) << k << a;
-    EXPECT_EQ(stored[9], 1);
+      for (std::size_t a = 0; a < 3; ++a)
+        EXPECT_EQ(lines[16 + a * 3 + k], std::to_string(w->IndCutPoints[k * 3 + a]->value())) << k << a;
+    EXPECT_EQ(lines[25], "1");
   }
   const std::vector<int> before = [&] {
     std::vector<int> v;
@@ -489,6 +506,66 @@ TEST_F(Kor3DProcessingTest, IndividualCutPanel) {
   // Another cut kind ends the mode.
   Click(w->SpeedButton3);
   EXPECT_FALSE(w->SpeedButton24->isChecked());
+}
+
+// A project without PARM.TSL: entering the panel changes nothing, and
+// "close" writes the whole file from the parameter set and the edits, so that
+// the next reading (here the time-slice values of the 3D generation) finds
+// the set's own values instead of zeros.
+TEST_F(Kor3DProcessingTest, IndividualCutPanelInAProjectWithoutParameterFile) {
+  ResetTimeSliceParameters();
+  ProjectNameInputs.OutputNameInput = "slices";
+  Open(Write("FIRST.DAT", 5, 6, 8));
+  const std::string file = ProjectTimeSliceParameterFile();
+  std::filesystem::remove(file);
+  const std::array<int, 9> points{1, 2, 3, 1, 2, 3, 2, 4, 6}; // X1 Y1 Z1 X2 Y2 Z2 X3 Y3 Z3
+  for (std::size_t i = 0; i < 9; ++i) w->IndCutPoints[i]->setValue(points[i]);
+  const std::vector<int> before = [&] {
+    std::vector<int> v;
+    for (QSpinBox* e : w->IndCutPoints) v.push_back(e->value());
+    return v;
+  }();
+  Click(w->SpeedButton24);
+  for (std::size_t i = 0; i < 9; ++i) EXPECT_EQ(w->IndCutPoints[i]->value(), before[i]) << i;
+  EXPECT_FALSE(std::filesystem::exists(file));
+  Click(w->CloseIndCut);
+  const std::vector<std::string> lines = FileLines(file);
+  ASSERT_EQ(lines.size(), 27u);
+  EXPECT_EQ(lines[0], " 0.00000000000000E+0000");  // XStart
+  EXPECT_EQ(lines[1], " 1.00000000000000E+0003");  // XEnd
+  EXPECT_EQ(lines[4], " 2.00000000000000E+0000");  // XRaster
+  EXPECT_EQ(lines[10], "2");                       // SliceCount
+  EXPECT_EQ(lines[15], "slices");                  // the typed output name
+  EXPECT_EQ(lines[16], std::to_string(before[0])); // X1
+  EXPECT_EQ(lines[19], std::to_string(before[1])); // Y1
+  EXPECT_EQ(lines[24], std::to_string(before[8])); // Z3
+  EXPECT_EQ(lines[25], std::to_string(w->IndCutTolerance->value()));
+  EXPECT_EQ(lines[26], " 1.00000000000000E+0000"); // InputScaling
+  // Read back (as the generation panel and the time-slice dialog do), the
+  // set keeps its values.
+  TimeSliceParameters.XEnd = 5;
+  TimeSliceParameters.XRaster = 7;
+  TimeSliceParameters.SliceCount = 9;
+  ProjectNameInputs.OutputNameInput = "";
+  ReadTimeSliceParameterFile("", true);
+  EXPECT_EQ(TimeSliceParameters.XEnd, 1000);
+  EXPECT_EQ(TimeSliceParameters.XRaster, 2.0f);
+  EXPECT_EQ(TimeSliceParameters.SliceCount, 2);
+  EXPECT_EQ(ProjectNameInputs.OutputNameInput, "slices");
+  // A failed write is said and keeps the earlier file.
+  const std::string earlier = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }();
+  Click(w->SpeedButton24);
+  w->IndCutTolerance->setValue(3);
+  platform::faults::SetFaultHook(
+      [](platform::faults::TFileOp op, const std::string&) { return op == platform::faults::TFileOp::Rename; });
+  Click(w->CloseIndCut);
+  platform::faults::SetFaultHook({});
+  EXPECT_EQ(Dialogs::LastText(), "error during writing file " + file);
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
 }
 
 } // namespace

@@ -633,6 +633,42 @@ TEST_F(FixedArrayWindowTest, TheTransverseSectionLiesOverTheLeftOfTheLine) {
   EXPECT_EQ(form->HorScrollBar1->width(), line.width());
 }
 
+// The transverse section has scroll bars of its own along its lower and
+// right edge, set by its plot; its horizontal bar runs the lines' scroll
+// handler, which takes the position of the lines' bar.
+TEST_F(FixedArrayWindowTest, TheTransverseSectionsScrollBars) {
+  LoadByRawButton(WriteSet({0, 5}));
+  EXPECT_FALSE(form->TransverseHorScrollbar->isVisible());
+  QTest::mouseClick(form->ShowTransverseProfile, Qt::LeftButton);
+  QTest::mouseClick(form->XZoomPlus, Qt::LeftButton);
+  QScrollBar* hor = form->TransverseHorScrollbar;
+  QScrollBar* ver = form->TransverseVerScrollbar;
+  ASSERT_TRUE(hor->isVisible());
+  ASSERT_TRUE(ver->isVisible());
+  const QRect section = form->TransverseImageView->geometry();
+  EXPECT_TRUE(section.contains(hor->geometry()));
+  EXPECT_TRUE(section.contains(ver->geometry()));
+  EXPECT_EQ(hor->geometry().bottom(), section.bottom());
+  EXPECT_EQ(ver->geometry().right(), section.right());
+  EXPECT_EQ(form->ProfileViewPanel->childAt(hor->geometry().center()), hor);
+  EXPECT_EQ(hor->maximum(), std::max(FixedArrayScroll.TransverseHor.Min, FixedArrayScroll.TransverseHor.Max));
+  EXPECT_EQ(ver->maximum(), std::max(FixedArrayScroll.TransverseVer.Min, FixedArrayScroll.TransverseVer.Max));
+  ASSERT_GT(hor->maximum(), 0) << "the zoomed section scrolls";
+  // The lines' bar moved without its event; a step on the section's bar
+  // scrolls the lines there.
+  const int size = Settings.ScrollSize;
+  {
+    const QSignalBlocker block(form->HorScrollBar1);
+    form->HorScrollBar1->setValue(size);
+  }
+  const int replots = form->ReplotCount;
+  QTest::mouseClick(hor, Qt::LeftButton, {}, QPoint(hor->width() - 4, hor->height() / 2));
+  EXPECT_EQ(form->ReplotCount, replots + 1);
+  EXPECT_NEAR(DisplayWindows.WindowDistanceStart[10], -0.25 + 0.25 * size, 1e-5);
+  QTest::mouseClick(form->ShowTransverseProfile, Qt::LeftButton);
+  EXPECT_FALSE(hor->isVisible());
+}
+
 TEST_F(FixedArrayWindowTest, ThePlotScaleFromItsEditItsStepButtonsAndKeys) {
   LoadByRawButton(WriteSet({0, 5}));
   PlotSettings.TraceNormalize = false;

@@ -114,6 +114,49 @@ TEST_F(FileHeaderFormTest, DataTypeSevenShowsItsCaptionsAndIsKept) {
   });
 }
 
+// A time-slice file (data type 4) labels the time fields as its y axis and
+// hides the time unit; the borehole types name offsets and borehole positions
+// in their hints; every type shows what the instrument recorded.
+TEST_F(FileHeaderFormTest, CaptionsHintsAndRecordedValuesFollowTheDataType) {
+  Open([](window2dtest::TLine& l) {
+    l.Parameters = [] {
+      Header.DataType = 4;
+      Header.ScansPerSecond = 64.4f;
+      Header.ChannelNumber = 3;
+      Header.AcquisitionDate = "2024-05-01";
+    };
+  });
+  WithEditor([](TFileHeader& f) {
+    EXPECT_EQ(f.TimeIncrementLabel->text(), "y-increment");
+    EXPECT_EQ(f.StartTimeLabel->text(), "y-start");
+    EXPECT_EQ(f.HeaderInput1->text(), "y-specification");
+    EXPECT_FALSE(f.TimeDimBox->isVisibleTo(&f));
+    EXPECT_FALSE(f.TimeDim->isVisibleTo(&f));
+    EXPECT_EQ(f.ScansPerSecondLabel->text(), "scans/s: 64");
+    EXPECT_EQ(f.MultiChannelNumberLabel->text(), "channel number: 3");
+    EXPECT_EQ(f.AcquisitionDate->text(), "acquisition date: 2024-05-01");
+    EXPECT_EQ(f.ProfDirBox->itemText(2), "Z");
+    ASSERT_TRUE(widgettest::ChooseFromList(f.DataTypeBox, "single shot/borehole"));
+    EXPECT_EQ(f.TimeIncrementLabel->text(), "time increment");
+    EXPECT_EQ(f.HeaderInput1->text(), "time specification");
+    EXPECT_TRUE(f.TimeDimBox->isVisibleTo(&f));
+    EXPECT_EQ(f.XStartEdit->toolTip(), "enter the offset of the receivers");
+    EXPECT_EQ(f.YStartEdit->toolTip(), "enter the coordinate within the borehole of the first receiver");
+    EXPECT_EQ(f.ShotOffsetEdit->toolTip(), "enter the position of the shot within the borehole");
+    EXPECT_FALSE(f.SRDistanceEdit->isEnabled());
+    EXPECT_FALSE(f.SRDistanceLabel->isEnabled());
+    EXPECT_EQ(f.ShotPositionLabel->text(), "shot offset: ");
+    EXPECT_EQ(f.ProfDirBox->itemText(2), "");
+    ASSERT_TRUE(widgettest::ChooseFromList(f.DataTypeBox, "const.offset"));
+    EXPECT_EQ(f.XStartEdit->toolTip(), "enter the start coordinate in x-direction");
+    EXPECT_EQ(f.ShotOffsetEdit->toolTip(), "enter the offset of the shot");
+    EXPECT_TRUE(f.SRDistanceEdit->isEnabled());
+    EXPECT_EQ(f.ShotPositionLabel->text(), "Shot(CMP)-position: ");
+    EXPECT_EQ(f.ProfDirBox->itemText(2), "Z");
+    Press(f.Cancel);
+  });
+}
+
 TEST_F(FileHeaderFormTest, SaveChecksTheIncrementAndWritesTheComment) {
   Open();
   const std::string parameters = ParameterFileNameOf(file);

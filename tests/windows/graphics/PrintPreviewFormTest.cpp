@@ -7,6 +7,7 @@
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
 #include "model/PrintSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -45,6 +46,8 @@ protected:
     // The print of an earlier window test may have left its window as the
     // caller, whose own picture the preview would measure.
     PrintSetupState = TPrintSetupState{};
+    // Nor may its line be the one the print reads the header of.
+    Header = THeaderGlobals{};
     DisplayWindows.PlotXMin[1] = DisplayWindows.PlotYMin[1] = 0;
     DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
     printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));

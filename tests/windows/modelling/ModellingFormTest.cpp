@@ -400,6 +400,31 @@ TEST_F(ModellingWindowTest, PointTableCellsButtonsAndTitles) {
   EXPECT_TRUE(table->StringGrid2->horizontalHeaderItem(1)->text().endsWith(" x"));
 }
 
+// The parameter grid shows the first point of the layer the table shows, at
+// a load and at every change of layer: "take over all" then gives a layer
+// its own values, never those of the layer shown before.
+TEST_F(ModellingWindowTest, TheParameterGridFollowsTheActualLayer) {
+  const auto shown = [this] { return table->StringGrid2->item(0, 0)->text(); };
+  Load(WriteModel("first.MOD"));
+  EXPECT_EQ(table->ControlBox->title(), "act.layer no.: 1");
+  EXPECT_EQ(shown(), "1000");
+  form->LayerNumberEdit->setValue(3);
+  EXPECT_EQ(table->ControlBox->title(), "act.layer no.: 3");
+  EXPECT_EQ(shown(), "3000");
+  // A model loaded while layer 3 was the actual one.
+  Load(WriteModel("second.MOD"));
+  EXPECT_EQ(table->ControlBox->title(), "act.layer no.: 1");
+  EXPECT_EQ(shown(), "1000");
+  if (!table->TakeOverAll->isChecked()) QTest::mouseClick(table->TakeOverAll, Qt::LeftButton, {}, QPoint(6, table->TakeOverAll->height() / 2));
+  QTest::mouseClick(table->TakeOverButton, Qt::LeftButton);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(Pt(M().Layers[1], i).Par[0], 1000) << i;
+  EXPECT_EQ(Pt(M().Layers[3], 1).Par[0], 3000);
+  // A value typed into the grid stays while the layer does.
+  table->StringGrid2->item(0, 0)->setText("1500");
+  QTest::mouseClick(table->UpdateButton, Qt::LeftButton);
+  EXPECT_EQ(shown(), "1500");
+}
+
 TEST_F(ModellingWindowTest, AsciiImportExportAndTheClipboard) {
   Load(WriteModel("ascii.MOD"));
   const std::string file = env.File("proj/ASCII/layer.txt");

@@ -161,6 +161,55 @@ TEST_F(ModellingRayPanelTest, SingleShotLeavesPicksAndRaysReadBack) {
   EXPECT_EQ(ModelParameters.SourceType, 0);
 }
 
+// A run whose rays hold 65000 points or more is drawn and then warned about
+// (every later redraw reads the ray files again); a smaller one is not.
+TEST_F(ModellingRayPanelTest, ManyRayPointsAreWarnedAboutAfterTheDrawing) {
+  const std::string warning = "total ray number exceeds 65000 - ray plotting is quite timeconsuming";
+  const auto warned = [&] {
+    return std::any_of(Dialogs::Shown().begin(), Dialogs::Shown().end(),
+                       [&](const auto& m) { return m.Text == warning; });
+  };
+  Type(ray->RayDXEdit, "5");
+  Line(0, 0, 0, 200, "few");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 41) << Dialogs::LastText();
+  ASSERT_TRUE(ray->calcrays1->isChecked());
+  EXPECT_LT(form->TravelTimes->RayCache().Count, 65000);
+  EXPECT_GT(form->TravelTimes->RayCache().Count, 0);
+  EXPECT_FALSE(warned());
+  // The run drew its times and rays at once: the same shot to a receiver
+  // range half as long leaves fewer rays in the model and fewer times.
+  const auto inked = [](const QImage& picture) {
+    int n = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) n += (picture.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+  };
+  ASSERT_TRUE(form->TravelTimes->Image2View->isVisible());
+  const int modelInk = inked(form->Image1.Picture().Picture()), timeInk = inked(form->TravelTimes->Image2.Picture().Picture());
+  const std::int32_t points = form->TravelTimes->RayCache().Count;
+  Line(0, 0, 0, 100, "half");
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 21) << Dialogs::LastText();
+  EXPECT_LT(form->TravelTimes->RayCache().Count, points);
+  EXPECT_LT(inked(form->Image1.Picture().Picture()), modelInk);
+  EXPECT_LT(inked(form->TravelTimes->Image2.Picture().Picture()), timeInk);
+  // Four shots of 401 receivers each.
+  Dialogs::Reset();
+  Type(ray->RayDXEdit, "0.5");
+  Choose(ray->RayOutputType, 1);
+  const std::string shots = Proj("MODEL/fdshots.many");
+  std::ofstream(shots) << "0 0 0 200 0 0 s1\r\n50 0 0 200 0 0 s2\r\n150 0 0 200 0 0 s3\r\n200 0 0 200 0 0 s4\r\n";
+  Dialogs::QueueModal("ModellingRayShotDialog", [this, shots] {
+    ray->DialogFile = shots;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+  ASSERT_EQ(ray->CalculatedTravelTimeCount, 4 * 401) << Dialogs::LastText();
+  EXPECT_GE(form->TravelTimes->RayCache().Count, 65000);
+  EXPECT_TRUE(warned());
+}
+
 // The second coordinate chosen is the window's setting, and the box of a
 // window opened again shows it.
 TEST_F(ModellingRayPanelTest, TheSecondCoordinateIsKeptAsSetting) {

@@ -15,6 +15,7 @@
 #include "processing/TraceLoopWorkers.h"
 #include "support/ShellTestSupport.h"
 #include "traveltimes/TomographyFiles.h"
+#include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
@@ -126,6 +127,61 @@ protected:
     Tick(form->RasterCommands->TomoCheckRaster, true);
     Choose(ray->SecCoordBox, 1); // z-coord.
   }
+  // Crosshole rays between x = 0 and x = 20 over a background velocity
+  // with a square x 7..13, z 3..7 of another velocity (distance units per
+  // time unit), the times integrated along the straight rays.
+  void WriteSquareSurvey(const std::string& name, double background, double square) {
+    std::ofstream out(Proj("ASCII/" + name));
+    char line[200];
+    const auto inside = [](double x0, double z0, double x1, double z1) {
+      double t0 = 0, t1 = 1;
+      const double dx = x1 - x0, dz = z1 - z0;
+      const auto clip = [&](double p, double q) {
+        if (p == 0) return q >= 0;
+        const double r = q / p;
+        if (p < 0) t0 = std::max(t0, r); else t1 = std::min(t1, r);
+        return t0 <= t1;
+      };
+      if (!clip(-dx, x0 - 7) || !clip(dx, 13 - x0) || !clip(-dz, z0 - 3) || !clip(dz, 7 - z0)) return 0.0;
+      return (t1 - t0) * std::hypot(dx, dz);
+    };
+    for (int s = 0; s <= 20; ++s)
+      for (int r = 0; r <= 20; ++r) {
+        const double zs = 0.5 * s, zr = 0.5 * r, length = std::hypot(20.0, zr - zs), in = inside(0, zs, 20, zr);
+        const double t = (length - in) / background + in / square;
+        std::snprintf(line, sizeof line, "%.6f 1 0 0 %.2f 20 0 %.2f\n", t, zs, zr);
+        out << line;
+      }
+  }
+  struct TSquareContrast {
+    double Inside = 0, Outside = 0;
+    std::size_t ExtremeX = 0, ExtremeZ = 0;
+  };
+  // The mean value of the result raster inside and outside the square, and
+  // the cell of its smallest value (largest with largestIsSlow).
+  TSquareContrast SquareContrast(const std::string& raster, bool largestIsSlow = false) {
+    TSquareContrast c;
+    TTomographyRasterReader reader;
+    EXPECT_TRUE(reader.Open(Proj(raster)));
+    std::vector<std::vector<double>> columns;
+    std::vector<double> col;
+    std::vector<bool> ok;
+    while (reader.ReadColumn(col, 11, ok)) columns.push_back(col);
+    EXPECT_GE(columns.size(), 20u);
+    if (columns.size() < 3) return c;
+    int nIn = 0, nOut = 0;
+    c.ExtremeX = 1, c.ExtremeZ = 1;
+    for (std::size_t x = 1; x + 1 < columns.size(); ++x)
+      for (std::size_t z = 1; z + 1 < columns[x].size(); ++z) {
+        const bool square = x >= 8 && x <= 12 && z >= 4 && z <= 6;
+        (square ? c.Inside : c.Outside) += columns[x][z];
+        ++(square ? nIn : nOut);
+        const double v = columns[x][z], best = columns[c.ExtremeX][c.ExtremeZ];
+        if (largestIsSlow ? v > best : v < best) c.ExtremeX = x, c.ExtremeZ = z;
+      }
+    c.Inside /= std::max(nIn, 1), c.Outside /= std::max(nOut, 1);
+    return c;
+  }
   std::string Proj(const std::string& tail) { return env.File("proj/" + tail); }
   std::string Memo() { return platform::QStringToAnsi(ray->Memo1->toPlainText()); }
   testsupport::ShellEnvironment env{"Korvexw"};
@@ -170,6 +226,80 @@ TEST_F(ModellingTomographyTest, LoadAndStartGiveTheResultInTheImageWindow) {
   EXPECT_GT(col[5], 2100);
   // The user's FD record is back.
   EXPECT_EQ(ModelParameters.DeltaX, 1);
+}
+
+// A slow square (1500 m/s in 2000 m/s, x 7..13, z 3..7) seen by crosshole
+// rays between x = 0 and x = 20, the times integrated along the straight
+// rays; the panel run with its own start values finds the square: the
+// slowest cells lie inside it.
+TEST_F(ModellingTomographyTest, TheStartValuesFindASlowSquare) {
+  WriteSquareSurvey("square.tom", 2.0, 1.5);
+  LoadData({"square.tom"});
+  ASSERT_EQ(ray->DataTravelTimeCount, 441);
+  Type(tomo->FinalModelEdit, "square");
+  // The start model is the model's raster.
+  Tick(form->RasterCommands->TomoCheckRaster, true);
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  const TSquareContrast c = SquareContrast("MODEL/square.FDP");
+  EXPECT_LT(c.Inside, c.Outside - 100) << Memo();
+  EXPECT_LT(c.Inside, 1900) << "the start model was 2000 m/s";
+  // The slowest cell lies in the square (a cell of margin).
+  EXPECT_TRUE(c.ExtremeX >= 6 && c.ExtremeX <= 14 && c.ExtremeZ >= 2 && c.ExtremeZ <= 8)
+      << c.ExtremeX << " " << c.ExtremeZ;
+}
+
+// The same survey of a radar crosshole (0.15 m/ns, permittivity 4, around a
+// square of 0.1 m/ns, permittivity 9) on a radar model: the result holds
+// permittivities, the largest in the square.
+TEST_F(ModellingTomographyTest, ARadarModelFindsTheSquareInPermittivities) {
+  auto m = NewModelRecord();
+  m->XMax = 20, m->ZMax = 10, m->WaveCode = 0;
+  for (int i = 1; i <= 2; ++i) {
+    TModelPointRecord& p = Pt(m->Layers[1], i);
+    p.X = 20.0f * (i - 1), p.Z = 0;
+    p.Par[0] = 4, p.Par[1] = 1, p.Par[2] = 0;
+  }
+  m->Layers[1].Count = 2;
+  TFDParameterRecord fd;
+  fd.DeltaX = 1;
+  const std::string file = env.File("proj/MODEL/radar.MOD");
+  ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
+  modellingtest::LoadModelFile(form, file, "radar");
+  WriteSquareSurvey("radar.tom", 0.15, 0.1);
+  LoadData({"radar.tom"});
+  ASSERT_EQ(ray->DataTravelTimeCount, 441);
+  Type(tomo->FinalModelEdit, "radsq");
+  Tick(form->RasterCommands->TomoCheckRaster, true);
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  const TSquareContrast c = SquareContrast("MODEL/radsq.FDP", true);
+  EXPECT_GT(c.Inside, c.Outside + 0.5) << Memo();
+  EXPECT_GT(c.Outside, 3) << "permittivities near the start's 4";
+  EXPECT_LT(c.Outside, 6);
+  EXPECT_TRUE(c.ExtremeX >= 6 && c.ExtremeX <= 14 && c.ExtremeZ >= 2 && c.ExtremeZ <= 8)
+      << c.ExtremeX << " " << c.ExtremeZ;
+}
+
+// Data that the start model explains already give a constant result; the
+// image window shows it in one colour of the palette, not as a blank page.
+TEST_F(ModellingTomographyTest, AConstantResultIsDrawnInItsColour) {
+  WriteSurvey("flat.tom", 10, 2.0);
+  LoadData({"flat.tom"});
+  StraightRun("flat");
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  ASSERT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  ASSERT_NE(Windows.ShowImageForm, nullptr);
+  ASSERT_TRUE(Windows.ShowImageForm->isVisible());
+  const TImage& image = Windows.ShowImageForm->Image1->Image();
+  ASSERT_GT(image.Width(), 10);
+  int coloured = 0;
+  for (int y = 0; y < image.Height(); ++y)
+    for (int x = 0; x < image.Width(); ++x) {
+      const TColor c = image.Canvas().Pixel(x, y);
+      coloured += c != clWhite && c != clBlack;
+    }
+  EXPECT_GT(coloured, image.Width() * image.Height() / 4);
 }
 
 TEST_F(ModellingTomographyTest, SeveralFilesAreMergedAndTheConfidenceNameIsAsked) {
@@ -328,6 +458,12 @@ TEST_F(ModellingTomographyTest, TopographyFromTheDataAndTheAngleRestriction) {
     for (int r = 0; r <= 10; ++r) out << 10 + r << " 1 0 0 5 20 0 " << r << "\n";
   }
   Tick(tomo->RestrictToMaxAngle, true);
+  EXPECT_EQ(tomo->RestrictToMaxAngle->text(), QString::fromUtf8("restrict to max. angle \u00B0"));
+  // An angle beyond 0..90 degrees becomes the nearer limit as it is typed.
+  Type(tomo->RestrictToMaxAngleEdit, "120");
+  EXPECT_EQ(tomo->RestrictToMaxAngleEdit->text(), "90");
+  Type(tomo->RestrictToMaxAngleEdit, "-5");
+  EXPECT_EQ(tomo->RestrictToMaxAngleEdit->text(), "0");
   Type(tomo->RestrictToMaxAngleEdit, "10");
   LoadData({"fan.tom"});
   EXPECT_EQ(tomo->TomographyDataFileName, Proj("ASCII/DUMMY.TOM"));

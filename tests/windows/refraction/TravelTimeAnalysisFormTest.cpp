@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QListWidget>
@@ -563,6 +564,9 @@ TEST_F(TravelTimeWindowTest, TimeTermRunThroughTheBoxOpensTheCube) {
   ASSERT_NE(TCube3DForm::Instance(), nullptr);
   EXPECT_EQ(CubeView.Cube3DDataType, 3);
   EXPECT_EQ(Header.SamplesPerTrace, 200);
+  // The receivers of the line all lie at y 0: the cube still marks the terms.
+  EXPECT_GT(Header.LineIncrement, 0);
+  EXPECT_GT(TCube3DForm::Instance()->NrOfPointsFound->text().toInt(), 10) << TCube3DForm::Instance()->NrOfPointsFound->text().toStdString();
   QTest::mouseClick(form->ExitListBox1, Qt::LeftButton);
   EXPECT_FALSE(form->ListBox1->isVisible());
   EXPECT_EQ(form->ListBox1->count(), 0);
@@ -803,6 +807,76 @@ TEST_F(TravelTimeWindowTest, ExtractionFromA3DTableAndTheOutputs) {
   QTest::mouseClick(form->ShowSeismicData, Qt::LeftButton);
   QTest::mouseDClick(form->Image1View, Qt::LeftButton, {}, QPoint(100, 100));
   EXPECT_EQ(Dialogs::ModalsRun().back(), "ShotRecordDialog");
+}
+
+// The print to scale: the x axis is as long as the range shown when the
+// print starts at the scale asked for (500 m at 1:1000 are 50 cm, in feet
+// 50 / 3.28084 cm), and the whole range of the travel times is drawn into it.
+TEST_F(TravelTimeWindowTest, PrintToScaleDrawsTheWholeRangeIntoTheAxisLength) {
+  Load(WriteModel());
+  ASSERT_GT(WorkingCount(), 0);
+  auto& plot = TravelTimeAnalysis.Plot;
+  const double fullMin = plot.FullXMin, fullMax = plot.FullXMax;
+  ASSERT_NEAR(fullMax - fullMin, 244.8, 1e-3); // receivers 0..240 m and 1 % either side
+  constexpr int kDpi = 100;
+  auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(kDpi, 0));
+  platform::SetCurrentPrinter(printer);
+  PlotSettings.ShowAxis = false;
+  const auto print = [this](float xScale) {
+    Dialogs::QueueModal("KorvexPrint", [xScale] {
+      TKorvexPrint* s = Windows.KorvexPrint;
+      s->show();
+      QApplication::processEvents();
+      if (!s->XScaleOutput->isChecked()) s->XScaleOutput->click();
+      if (s->YScaleOutput->isChecked()) s->YScaleOutput->click();
+      if (s->PrintFrame->isChecked()) s->PrintFrame->click();
+      s->XAxisEdit->clear();
+      QTest::keyClicks(s->XAxisEdit, QString::number(xScale));
+      QTest::mouseClick(s->PrintButton, Qt::LeftButton);
+      return 0;
+    });
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+  };
+  struct TCase {
+    const char* Unit;
+    double Centimetres;
+  };
+  for (const TCase c : {TCase{"METER", 50.0}, TCase{"FOOT", 50.0 / 3.28084}}) {
+    Header.DistanceDimension = c.Unit;
+    plot.XMin = 0, plot.XMax = 500; // the range shown
+    Dialogs::Reset();
+    print(1000);
+    EXPECT_NEAR(PrintSettings.PrintXAxisLength, c.Centimetres, 1e-4) << c.Unit;
+    if (c.Centimetres > 30) {
+      // Wider than the sheet: refused, nothing printed.
+      EXPECT_EQ(Dialogs::LastText(), "print size in x-direction too big - abort");
+      EXPECT_TRUE(printer->Pages().empty());
+    }
+  }
+  // Half of the line shown at 1:1224 gives 10 cm, and the whole line is
+  // drawn into those 10 cm: the receivers at 0 and 240 m lie 240/244.8 of
+  // the axis apart.
+  Header.DistanceDimension = "METER";
+  plot.XMin = static_cast<float>(fullMin + 60), plot.XMax = static_cast<float>(fullMin + 60 + 122.4);
+  const std::size_t titles = printer->Titles.size();
+  Dialogs::Reset();
+  print(1224);
+  EXPECT_NEAR(PrintSettings.PrintXAxisLength, 10.0, 1e-3);
+  ASSERT_EQ(printer->Titles.size(), titles + 1) << Dialogs::LastText();
+  ASSERT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  const QImage& page = printer->Pages().back();
+  int first = page.width(), last = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if ((page.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) first = std::min(first, x), last = std::max(last, x);
+  ASSERT_GE(last, first);
+  const double axisPixels = 10.0 * kDpi / 2.54;
+  EXPECT_NEAR(last - first, 240 / 244.8 * axisPixels, 8) << first << ".." << last;
+  // The window shows the whole range again afterwards.
+  EXPECT_FLOAT_EQ(plot.XMin, static_cast<float>(fullMin));
+  EXPECT_FLOAT_EQ(plot.XMax, static_cast<float>(fullMax));
+  platform::SetCurrentPrinter(nullptr);
 }
 
 } // namespace
