@@ -120,6 +120,19 @@ struct TTermCell {
   double T = 0, X = 0;
 };
 
+// The dot product of two rows in eight running sums (a fixed order, so the
+// same bits on every run, and independent chains the compiler can keep in
+// vector registers).
+double Dot(const double* a, const double* b, std::size_t n) {
+  double s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  std::size_t e = 0;
+  for (; e + 8 <= n; e += 8)
+    for (std::size_t q = 0; q < 8; ++q) s[q] += a[e + q] * b[e + q];
+  double total = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+  for (; e < n; ++e) total += a[e] * b[e];
+  return total;
+}
+
 std::uint32_t FindRoot(std::vector<std::uint32_t>& parent, std::uint32_t a) {
   while (parent[a] != a) {
     parent[a] = parent[parent[a]];
@@ -137,8 +150,7 @@ void SolveSemiDefinite(std::vector<double>& a, std::vector<double>& b, std::size
   for (std::size_t j = 0; j < n; ++j) {
     double* lj = a.data() + j * n;
     if (!fixed[j]) {
-      double d = lj[j];
-      for (std::size_t k = 0; k < j; ++k) d -= lj[k] * lj[k];
+      const double d = lj[j] - Dot(lj, lj, j);
       if (!(d > 1e-10 * reference[j])) fixed[j] = 1;
       else lj[j] = std::sqrt(d);
     }
@@ -152,9 +164,7 @@ void SolveSemiDefinite(std::vector<double>& a, std::vector<double>& b, std::size
     const double inv = 1 / lj[j];
     for (std::size_t i = j + 1; i < n; ++i) {
       double* li = a.data() + i * n;
-      double s = li[j];
-      for (std::size_t k = 0; k < j; ++k) s -= li[k] * lj[k];
-      li[j] = s * inv;
+      li[j] = (li[j] - Dot(li, lj, j)) * inv;
     }
   }
   for (std::size_t i = 0; i < n; ++i) { // L z = b
@@ -206,35 +216,48 @@ bool LeastSquaresTerms(const std::vector<TTermCell>& cells, std::size_t kept, st
     a[kept * n + c.Kept] -= eX[c.Eliminated] * inverse[c.Eliminated];
     b[c.Kept] -= eT[c.Eliminated] * inverse[c.Eliminated];
   }
-  // The kept x kept block loses, for every eliminated unknown, 1 / n over
-  // each pair of its cells: by dot products of dense rows when most cells
-  // are used, else pair by pair.
-  const double fill = static_cast<double>(cells.size()) / (static_cast<double>(kept) * static_cast<double>(eliminated));
-  if (fill > 0.25) {
-    std::vector<double> used(kept * eliminated, 0.0), weighted(eliminated);
-    for (const TTermCell& c : cells) used[c.Kept * eliminated + c.Eliminated] = 1;
-    for (std::size_t i = 0; i < kept; ++i) {
-      const double* ui = used.data() + i * eliminated;
-      for (std::size_t e = 0; e < eliminated; ++e) weighted[e] = ui[e] * inverse[e];
-      for (std::size_t j = 0; j <= i; ++j) {
-        const double* uj = used.data() + j * eliminated;
-        double s = 0;
-        for (std::size_t e = 0; e < eliminated; ++e) s += weighted[e] * uj[e];
-        a[i * n + j] -= s;
-      }
-    }
-  } else {
-    std::vector<std::size_t> start(eliminated + 1, 0);
-    for (const TTermCell& c : cells) ++start[c.Eliminated + 1];
-    for (std::size_t e = 0; e < eliminated; ++e) start[e + 1] += start[e];
-    std::vector<std::uint32_t> members(cells.size());
+  // The kept x kept block loses, for every eliminated unknown, w = 1 / n
+  // over each pair of its cells (w u u^T, u the indicator of its cells).
+  // Where it has more cells than half the kept side, the pairs are taken
+  // through the cells it lacks (m = 1 - u): u u^T = 1 1^T - 1 m^T - m 1^T +
+  // m m^T, the first three terms summed over all such unknowns and added
+  // once, so that a full matrix costs no more than its cells.
+  std::vector<std::size_t> start(eliminated + 1, 0);
+  for (const TTermCell& c : cells) ++start[c.Eliminated + 1];
+  for (std::size_t e = 0; e < eliminated; ++e) start[e + 1] += start[e];
+  std::vector<std::uint32_t> members(cells.size()), missing;
+  {
     std::vector<std::size_t> at(start.begin(), start.end() - 1);
     for (const TTermCell& c : cells) members[at[c.Eliminated]++] = c.Kept;
-    for (std::size_t e = 0; e < eliminated; ++e)
-      for (std::size_t p = start[e]; p < start[e + 1]; ++p)
-        for (std::size_t q = start[e]; q < start[e + 1]; ++q)
-          if (members[q] <= members[p]) a[members[p] * n + members[q]] -= inverse[e];
   }
+  const auto subtractPairs = [&](const std::uint32_t* list, std::size_t count, double w) {
+    for (std::size_t p = 0; p < count; ++p) {
+      double* row = a.data() + static_cast<std::size_t>(list[p]) * n;
+      for (std::size_t q = 0; q < count; ++q)
+        if (list[q] <= list[p]) row[list[q]] -= w;
+    }
+  };
+  double everyPair = 0;
+  std::vector<double> lacking(kept, 0);
+  std::vector<char> member(kept, 0);
+  for (std::size_t e = 0; e < eliminated; ++e) {
+    const std::uint32_t* list = members.data() + start[e];
+    const std::size_t count = start[e + 1] - start[e];
+    if (2 * count <= kept) {
+      subtractPairs(list, count, inverse[e]);
+      continue;
+    }
+    everyPair += inverse[e];
+    for (std::size_t p = 0; p < count; ++p) member[list[p]] = 1;
+    missing.clear();
+    for (std::uint32_t k = 0; k < kept; ++k)
+      if (!member[k]) missing.push_back(k), lacking[k] += inverse[e];
+    for (std::size_t p = 0; p < count; ++p) member[list[p]] = 0;
+    subtractPairs(missing.data(), missing.size(), inverse[e]);
+  }
+  if (everyPair != 0)
+    for (std::size_t i = 0; i < kept; ++i)
+      for (std::size_t j = 0; j <= i; ++j) a[i * n + j] += lacking[i] + lacking[j] - everyPair;
   std::vector<char> fixed(pinned.begin(), pinned.end());
   fixed.push_back(withSlowness ? 0 : 1);
   SolveSemiDefinite(a, b, n, reference, fixed);
@@ -281,7 +304,10 @@ void SolveTimeTerms(std::int32_t receivers, std::int32_t shots, const std::vecto
     const std::uint32_t p = FindRoot(parent, c.Kept), q = FindRoot(parent, static_cast<std::uint32_t>(kept) + c.Eliminated);
     if (p != q) parent[std::max(p, q)] = std::min(p, q);
   }
-  std::vector<char> pinned(kept, 0), seen(kept + eliminated, 0);
+  // Kept unknowns without a cell are held too (their rows are zero but for
+  // rounding).
+  std::vector<char> pinned(kept, 1), seen(kept + eliminated, 0);
+  for (const TTermCell& c : cells) pinned[c.Kept] = 0;
   for (const TTermCell& c : cells) {
     const std::uint32_t root = FindRoot(parent, c.Kept);
     if (!seen[root]) {
