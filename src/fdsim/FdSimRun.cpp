@@ -501,6 +501,10 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
         Header.DataTypeName = "FD-Snapshots";
         Header.XStart = rec.XMin, Header.XEnd = rec.XMin + (frameColumns - 1) * spacing;
       }
+      // The time axis is captioned in the unit of the wave code ("ns" for
+      // electromagnetic, "ms" for seismic codes), as the import of
+      // synthetics takes it, not in the one the reset header had.
+      SetDefaultYAxisName();
       Header.TimeRange = static_cast<float>(Header.SamplesPerTrace) * Header.TimeIncrement;
       const std::string parameterTarget = ParameterFileNameOf(o.Target);
       TFileHeaderRecord record;

@@ -282,8 +282,11 @@ bool TFdSimulation::Setup(const TFDParameterRecord& rec, const TFdRasterValues& 
 
 void TFdSimulation::Inject(double amount) {
   if (amount == 0) return;
+  // Every scheme is of first order in time: the source is a rate of the
+  // driven field and enters its update times the time step, so that the
+  // amplitudes of a run do not depend on DeltaT.
   for (const TSourceField& f : sourceFields_) {
-    const float a = static_cast<float>(amount) * f.Sign;
+    const float a = static_cast<float>(amount * dt_) * f.Sign;
     for (const TSourcePoint& p : sourcePoints_) (*f.Field)[p.Index] += a * p.Weight;
   }
 }

@@ -246,10 +246,11 @@ void TFdSimulation3D::Step(TTraceLoopWorkers* workers) {
   ++step_;
   const std::size_t n = static_cast<std::size_t>(step_);
   const double amount = n < wavelet_.size() ? wavelet_[n] : 0.0;
+  // The first-order system takes the source as a rate: times the step.
   if (amount != 0)
     for (const TSourceField& f : sourceFields_) {
       std::vector<float>& v = grid_->Field(f.Field);
-      const float a = static_cast<float>(amount) * f.Sign;
+      const float a = static_cast<float>(amount * dt_) * f.Sign;
       for (const TSourcePoint& p : sourcePoints_) v[p.Index] += a * p.Weight;
     }
   for (TWatch& w : watches_) {

@@ -339,8 +339,10 @@ void ReadVolumeIntoFkArray3D(std::int32_t FirstSample, std::int32_t LastSample, 
   TransformFkArray3DForward(MaxAmplitude, PaddedSamples, PaddedX, PaddedY, Memo, Failed, false);
 }
 
-void TransformFkArray3DForward(float& MaxAmplitude, std::int32_t& N1, std::int32_t& N2, std::int32_t& N3,
-                               TStatusMemo& Memo, bool& Stop, bool ClearMemo) {
+namespace {
+
+void Forward3D(float& MaxAmplitude, std::int32_t& N1, std::int32_t& N2, std::int32_t& N3, TStatusMemo& Memo,
+               bool& Stop, bool ClearMemo, bool whole) {
   Stop = false;
   MaxAmplitude = 0;
   TFk3DArray& a = Fk3D.FK3DArray;
@@ -349,12 +351,25 @@ void TransformFkArray3DForward(float& MaxAmplitude, std::int32_t& N1, std::int32
     return;
   }
   StartProgress(N1, N2, N3);
-  PassThird(a, +1, TDrop::Nyquist, Memo, ClearMemo, "transform into ky-range - no: ", Stop);
+  PassThird(a, +1, whole ? TDrop::None : TDrop::Nyquist, Memo, ClearMemo, "transform into ky-range - no: ", Stop);
   if (Stop) return;
-  PassSecond(a, +1, TDrop::Nyquist, Memo, ClearMemo, "transform into kx-range - no: ", " points", Stop);
+  PassSecond(a, +1, whole ? TDrop::None : TDrop::Nyquist, Memo, ClearMemo, "transform into kx-range - no: ",
+             " points", Stop);
   if (Stop) return;
-  MaxAmplitude =
-      PassFirst(a, +1, TDrop::Zero, Memo, ClearMemo, "transform into frequency range - no: ", Stop);
+  MaxAmplitude = PassFirst(a, +1, whole ? TDrop::None : TDrop::Zero, Memo, ClearMemo,
+                           "transform into frequency range - no: ", Stop);
+}
+
+} // namespace
+
+void TransformFkArray3DForward(float& MaxAmplitude, std::int32_t& N1, std::int32_t& N2, std::int32_t& N3,
+                               TStatusMemo& Memo, bool& Stop, bool ClearMemo) {
+  Forward3D(MaxAmplitude, N1, N2, N3, Memo, Stop, ClearMemo, false);
+}
+
+void TransformFkArray3DForwardWhole(float& MaxAmplitude, std::int32_t& N1, std::int32_t& N2, std::int32_t& N3,
+                                    TStatusMemo& Memo, bool& Stop, bool ClearMemo) {
+  Forward3D(MaxAmplitude, N1, N2, N3, Memo, Stop, ClearMemo, true);
 }
 
 void TransformFkArray3DInverse(float& MaxAmplitude, std::int32_t& N1, std::int32_t& N2, std::int32_t& N3,

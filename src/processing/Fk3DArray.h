@@ -95,3 +95,9 @@ void TransformFkArray3DForward(float& MaxAmplitude, std::int32_t& N1, std::int32
                                TStatusMemo& Memo, bool& Stop, bool ClearMemo);
 void TransformFkArray3DInverse(float& MaxAmplitude, std::int32_t& N1, std::int32_t& N2, std::int32_t& N3,
                                TStatusMemo& Memo, bool& Stop, bool ClearMemo);
+// The forward transform without dropping anything (the filters' forward
+// pass drops the Nyquist planes of the second and third axis and the zero
+// frequency of the first): the inverse of TransformFkArray3DInverse, for the
+// spectral interpolation of a volume.
+void TransformFkArray3DForwardWhole(float& MaxAmplitude, std::int32_t& N1, std::int32_t& N2, std::int32_t& N3,
+                                    TStatusMemo& Memo, bool& Stop, bool ClearMemo);

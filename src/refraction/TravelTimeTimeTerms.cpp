@@ -110,83 +110,266 @@ void MarkReciprocalPairs(const TotalLineGraphRecord& set, const std::vector<TTim
   }
 }
 
+namespace {
+
+// One used cell of the time-term system, by its "kept" and "eliminated"
+// unknown: the smaller of the shot and receiver sides is kept in the dense
+// system, the other is eliminated (its normal equations are diagonal).
+struct TTermCell {
+  std::uint32_t Kept = 0, Eliminated = 0;
+  double T = 0, X = 0;
+};
+
+// The dot product of two rows in eight running sums (a fixed order, so the
+// same bits on every run, and independent chains the compiler can keep in
+// vector registers).
+double Dot(const double* a, const double* b, std::size_t n) {
+  double s[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  std::size_t e = 0;
+  for (; e + 8 <= n; e += 8)
+    for (std::size_t q = 0; q < 8; ++q) s[q] += a[e + q] * b[e + q];
+  double total = ((s[0] + s[1]) + (s[2] + s[3])) + ((s[4] + s[5]) + (s[6] + s[7]));
+  for (; e < n; ++e) total += a[e] * b[e];
+  return total;
+}
+
+std::uint32_t FindRoot(std::vector<std::uint32_t>& parent, std::uint32_t a) {
+  while (parent[a] != a) {
+    parent[a] = parent[parent[a]];
+    a = parent[a];
+  }
+  return a;
+}
+
+// Cholesky factorisation in place of the symmetric matrix a (n x n, row
+// major, lower triangle used) and the solution of a y = b. An unknown whose
+// pivot falls to reference * 1e-10 or below is not determined by the data:
+// it is held at 0 (as are the unknowns marked in fixed).
+void SolveSemiDefinite(std::vector<double>& a, std::vector<double>& b, std::size_t n,
+                       const std::vector<double>& reference, std::vector<char>& fixed) {
+  for (std::size_t j = 0; j < n; ++j) {
+    double* lj = a.data() + j * n;
+    if (!fixed[j]) {
+      const double d = lj[j] - Dot(lj, lj, j);
+      if (!(d > 1e-10 * reference[j])) fixed[j] = 1;
+      else lj[j] = std::sqrt(d);
+    }
+    if (fixed[j]) {
+      std::fill(lj, lj + j, 0.0);
+      lj[j] = 1;
+      b[j] = 0;
+      for (std::size_t i = j + 1; i < n; ++i) a[i * n + j] = 0;
+      continue;
+    }
+    const double inv = 1 / lj[j];
+    for (std::size_t i = j + 1; i < n; ++i) {
+      double* li = a.data() + i * n;
+      li[j] = (li[j] - Dot(li, lj, j)) * inv;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) { // L z = b
+    const double* li = a.data() + i * n;
+    double s = b[i];
+    for (std::size_t k = 0; k < i; ++k) s -= li[k] * b[k];
+    b[i] = fixed[i] ? 0 : s / li[i];
+  }
+  for (std::size_t i = n; i-- > 0;) { // L^T y = z
+    double s = b[i];
+    for (std::size_t k = i + 1; k < n; ++k) s -= a[k * n + i] * b[k];
+    b[i] = fixed[i] ? 0 : s / a[i * n + i];
+  }
+}
+
+// The least-squares solution of t = u(kept) + w(eliminated) + x * slowness
+// over the cells: the eliminated terms are taken out of the normal
+// equations (each is the mean residual of its cells), the remaining system
+// of the kept terms and the slowness is solved densely with one kept term
+// of every connected part of the cells held at 0 (the terms of a part are
+// defined up to a constant shifted between its two sides; the caller fixes
+// it). withSlowness false solves with the slowness 0. Returns false when the
+// slowness is not determined by the data.
+bool LeastSquaresTerms(const std::vector<TTermCell>& cells, std::size_t kept, std::size_t eliminated,
+                       const std::vector<char>& pinned, bool withSlowness, std::vector<double>& u,
+                       std::vector<double>& w, double& slowness) {
+  const std::size_t n = kept + 1;
+  std::vector<double> a(n * n, 0.0), b(n, 0.0), reference(n, 0.0);
+  std::vector<double> eT(eliminated, 0), eX(eliminated, 0), eN(eliminated, 0);
+  for (const TTermCell& c : cells) {
+    a[c.Kept * n + c.Kept] += 1;
+    a[kept * n + c.Kept] += c.X;
+    a[kept * n + kept] += c.X * c.X;
+    b[c.Kept] += c.T;
+    b[kept] += c.X * c.T;
+    eT[c.Eliminated] += c.T;
+    eX[c.Eliminated] += c.X;
+    eN[c.Eliminated] += 1;
+  }
+  for (std::size_t k = 0; k < n; ++k) reference[k] = a[k * n + k];
+  std::vector<double> inverse(eliminated, 0);
+  for (std::size_t e = 0; e < eliminated; ++e) {
+    if (eN[e] == 0) continue;
+    inverse[e] = 1 / eN[e];
+    a[kept * n + kept] -= eX[e] * eX[e] * inverse[e];
+    b[kept] -= eX[e] * eT[e] * inverse[e];
+  }
+  for (const TTermCell& c : cells) {
+    a[kept * n + c.Kept] -= eX[c.Eliminated] * inverse[c.Eliminated];
+    b[c.Kept] -= eT[c.Eliminated] * inverse[c.Eliminated];
+  }
+  // The kept x kept block loses, for every eliminated unknown, w = 1 / n
+  // over each pair of its cells (w u u^T, u the indicator of its cells).
+  // Where it has more cells than half the kept side, the pairs are taken
+  // through the cells it lacks (m = 1 - u): u u^T = 1 1^T - 1 m^T - m 1^T +
+  // m m^T, the first three terms summed over all such unknowns and added
+  // once, so that a full matrix costs no more than its cells.
+  std::vector<std::size_t> start(eliminated + 1, 0);
+  for (const TTermCell& c : cells) ++start[c.Eliminated + 1];
+  for (std::size_t e = 0; e < eliminated; ++e) start[e + 1] += start[e];
+  std::vector<std::uint32_t> members(cells.size()), missing;
+  {
+    std::vector<std::size_t> at(start.begin(), start.end() - 1);
+    for (const TTermCell& c : cells) members[at[c.Eliminated]++] = c.Kept;
+  }
+  const auto subtractPairs = [&](const std::uint32_t* list, std::size_t count, double w) {
+    for (std::size_t p = 0; p < count; ++p) {
+      double* row = a.data() + static_cast<std::size_t>(list[p]) * n;
+      for (std::size_t q = 0; q < count; ++q)
+        if (list[q] <= list[p]) row[list[q]] -= w;
+    }
+  };
+  double everyPair = 0;
+  std::vector<double> lacking(kept, 0);
+  std::vector<char> member(kept, 0);
+  for (std::size_t e = 0; e < eliminated; ++e) {
+    const std::uint32_t* list = members.data() + start[e];
+    const std::size_t count = start[e + 1] - start[e];
+    if (2 * count <= kept) {
+      subtractPairs(list, count, inverse[e]);
+      continue;
+    }
+    everyPair += inverse[e];
+    for (std::size_t p = 0; p < count; ++p) member[list[p]] = 1;
+    missing.clear();
+    for (std::uint32_t k = 0; k < kept; ++k)
+      if (!member[k]) missing.push_back(k), lacking[k] += inverse[e];
+    for (std::size_t p = 0; p < count; ++p) member[list[p]] = 0;
+    subtractPairs(missing.data(), missing.size(), inverse[e]);
+  }
+  if (everyPair != 0)
+    for (std::size_t i = 0; i < kept; ++i)
+      for (std::size_t j = 0; j <= i; ++j) a[i * n + j] += lacking[i] + lacking[j] - everyPair;
+  std::vector<char> fixed(pinned.begin(), pinned.end());
+  fixed.push_back(withSlowness ? 0 : 1);
+  SolveSemiDefinite(a, b, n, reference, fixed);
+  u.assign(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(kept));
+  slowness = b[kept];
+  w.assign(eliminated, 0.0);
+  for (const TTermCell& c : cells) w[c.Eliminated] += c.T - u[c.Kept] - c.X * slowness;
+  for (std::size_t e = 0; e < eliminated; ++e) w[e] *= inverse[e];
+  return !fixed[kept];
+}
+
+} // namespace
+
 void SolveTimeTerms(std::int32_t receivers, std::int32_t shots, const std::vector<float>& t,
                     const std::vector<float>& x, const std::vector<std::int32_t>& m, TTimeTermSolution& solution) {
   const auto S = static_cast<std::size_t>(std::max(shots, 0)), R = static_cast<std::size_t>(std::max(receivers, 0));
   solution = TTimeTermSolution{};
   solution.ShotTerms.assign(S, 0.0);
   solution.ReceiverTerms.assign(R, 0.0);
-  std::vector<double> rowT(S, 0), rowX(S, 0), colT(R, 0), colX(R, 0);
+  // The smaller side stays in the dense system.
+  const bool keepShots = S <= R;
+  const std::size_t kept = keepShots ? S : R, eliminated = keepShots ? R : S;
+  std::vector<TTermCell> cells;
   std::vector<std::int32_t> rowN(S, 0), colN(R, 0);
-  double sumT = 0, sumX = 0;
-  std::size_t used = 0;
   for (std::size_t s = 0; s < S; ++s)
     for (std::size_t r = 0; r < R; ++r) {
       const std::size_t k = s * R + r;
       if (t[k] == 0) continue;
-      rowT[s] += t[k];
-      rowX[s] += x[k];
-      colT[r] += t[k];
-      colX[r] += x[k];
+      TTermCell c;
+      c.Kept = static_cast<std::uint32_t>(keepShots ? s : r);
+      c.Eliminated = static_cast<std::uint32_t>(keepShots ? r : s);
+      c.T = t[k];
+      c.X = x[k];
+      cells.push_back(c);
       ++rowN[s];
       ++colN[r];
-      sumT += t[k];
-      sumX += x[k];
-      ++used;
     }
-  if (used == 0) return;
-  const double mT = sumT / static_cast<double>(used), mX = sumX / static_cast<double>(used);
-  for (std::size_t s = 0; s < S; ++s) {
-    rowT[s] /= std::max(rowN[s], 1);
-    rowX[s] /= std::max(rowN[s], 1);
+  if (cells.empty()) return;
+  // Connected parts of the cells (a shot and a receiver are joined by a
+  // pick): each has one free constant; its first kept term is held at 0.
+  std::vector<std::uint32_t> parent(kept + eliminated);
+  std::iota(parent.begin(), parent.end(), 0u);
+  for (const TTermCell& c : cells) {
+    const std::uint32_t p = FindRoot(parent, c.Kept), q = FindRoot(parent, static_cast<std::uint32_t>(kept) + c.Eliminated);
+    if (p != q) parent[std::max(p, q)] = std::min(p, q);
   }
-  for (std::size_t r = 0; r < R; ++r) {
-    colT[r] /= std::max(colN[r], 1);
-    colX[r] /= std::max(colN[r], 1);
+  // Kept unknowns without a cell are held too (their rows are zero but for
+  // rounding).
+  std::vector<char> pinned(kept, 1), seen(kept + eliminated, 0);
+  for (const TTermCell& c : cells) pinned[c.Kept] = 0;
+  for (const TTermCell& c : cells) {
+    const std::uint32_t root = FindRoot(parent, c.Kept);
+    if (!seen[root]) {
+      seen[root] = 1;
+      pinned[c.Kept] = 1;
+    }
   }
-  double see = 0, sde = 0;
+  std::vector<double> u, w;
+  double slowness = 0, velocity = 0;
+  if (LeastSquaresTerms(cells, kept, eliminated, pinned, true, u, w, slowness)) {
+    velocity = 1 / slowness;
+    if (!std::isfinite(velocity)) velocity = 0;
+  }
+  // A velocity that is not positive explains nothing: the terms are then
+  // those of the times alone.
+  if (!(velocity > 0)) LeastSquaresTerms(cells, kept, eliminated, pinned, false, u, w, slowness);
+  if (!(velocity > 0)) slowness = 0;
+  std::vector<double>& shotTerms = keepShots ? u : w;
+  std::vector<double>& receiverTerms = keepShots ? w : u;
+
+  // The constant of every part: the shot and the receiver terms at the
+  // cells of reciprocal pairs agree on average (the terms at one position
+  // are the same from both sides); a part without such a pair gives its
+  // shots and its receivers the same mean term over its cells, half of its
+  // intercept each.
+  const auto partOf = [&](std::size_t s) { return FindRoot(parent, static_cast<std::uint32_t>(keepShots ? s : kept + s)); };
+  std::vector<double> pairSum(kept + eliminated, 0), pairN(kept + eliminated, 0), cellSum(kept + eliminated, 0),
+      cellN(kept + eliminated, 0);
+  double intercept = 0;
   for (std::size_t s = 0; s < S; ++s)
     for (std::size_t r = 0; r < R; ++r) {
       const std::size_t k = s * R + r;
       if (t[k] == 0) continue;
-      const double d = t[k] - rowT[s] + mT - colT[r];
-      const double e = x[k] - rowX[s] + mX - colX[r];
-      see += e * e;
-      sde += d * e;
-    }
-  // Without a spread of the distances against the times the velocity is
-  // undefined: it stays 0 and the terms are the plain mean delays.
-  double velocity = sde != 0 ? see / sde : 0;
-  if (!std::isfinite(velocity)) velocity = 0;
-  const double slowness = velocity > 0 ? 1 / velocity : 0;
-  const double c = mT - mX * slowness;
-  std::vector<double> a(S, 0), b(R, 0);
-  for (std::size_t s = 0; s < S; ++s)
-    for (std::size_t r = 0; r < R; ++r) {
-      const std::size_t k = s * R + r;
-      if (t[k] == 0) continue;
-      const double residual = t[k] - x[k] * slowness;
-      a[s] += residual;
-      b[r] += residual;
-    }
-  for (std::size_t s = 0; s < S; ++s) a[s] /= std::max(rowN[s], 1);
-  for (std::size_t r = 0; r < R; ++r) b[r] /= std::max(colN[r], 1);
-  double splitSum = 0;
-  std::size_t splits = 0;
-  for (std::size_t s = 0; s < S; ++s)
-    for (std::size_t r = 0; r < R; ++r)
-      if (m[s * R + r] == 1) {
-        splitSum += (b[r] - a[s] + c) / 2;
-        ++splits;
+      const std::uint32_t part = partOf(s);
+      const double difference = receiverTerms[r] - shotTerms[s];
+      cellSum[part] += difference;
+      cellN[part] += 1;
+      if (m[k] == 1) {
+        pairSum[part] += difference;
+        pairN[part] += 1;
       }
-  const double split = splits > 0 ? splitSum / static_cast<double>(splits) : c / 2;
+      intercept += t[k] - x[k] * slowness;
+    }
+  std::vector<double> shift(kept + eliminated, 0);
+  for (std::size_t p = 0; p < shift.size(); ++p)
+    if (pairN[p] > 0) shift[p] = pairSum[p] / pairN[p] / 2;
+    else if (cellN[p] > 0) shift[p] = cellSum[p] / cellN[p] / 2;
+  double split = 0;
   for (std::size_t s = 0; s < S; ++s)
-    if (rowN[s] > 0) solution.ShotTerms[s] = a[s] - c + split;
+    if (rowN[s] > 0) {
+      solution.ShotTerms[s] = shotTerms[s] + shift[partOf(s)];
+      split += solution.ShotTerms[s] * rowN[s];
+    }
   for (std::size_t r = 0; r < R; ++r)
-    if (colN[r] > 0) solution.ReceiverTerms[r] = b[r] - split;
+    if (colN[r] > 0) {
+      const std::uint32_t part = keepShots ? FindRoot(parent, static_cast<std::uint32_t>(kept + r))
+                                           : FindRoot(parent, static_cast<std::uint32_t>(r));
+      solution.ReceiverTerms[r] = receiverTerms[r] - shift[part];
+    }
   solution.Velocity = velocity;
-  solution.Split = split;
-  solution.Intercept = c;
+  solution.Intercept = intercept / static_cast<double>(cells.size());
+  solution.Split = split / static_cast<double>(cells.size());
 }
 
 void EstimateFirstLayerVelocities(TotalLineGraphRecord& set, std::int32_t count, std::int32_t layer,

@@ -26,9 +26,17 @@ struct TTimeTermCell {
 void MarkReciprocalPairs(const TotalLineGraphRecord& set, const std::vector<TTimeTermCell>& cells,
                          std::int32_t receivers, std::vector<std::int32_t>& m);
 
-// The solution of t = shot term + receiver term + x / velocity over the used
-// cells (T != 0) of the row-major S x R matrices. velocity 0 when it is
-// undefined (no used cell, no spread of the distances) or not positive.
+// The least-squares solution of t = shot term + receiver term + x / velocity
+// over the used cells (T != 0) of the row-major S x R matrices; the unknowns
+// are the terms of the shots and receivers with used cells and 1 / velocity.
+// The constant that the times leave free between the shot and the receiver
+// terms is fixed so that the two agree on average at the cells of reciprocal
+// pairs (M = 1), or, without such a pair, so that the shot terms take half
+// the intercept; the terms of shots and receivers without a used cell are 0.
+// velocity 0 when it is undefined (no used cell, no spread of the distances);
+// a velocity that is not positive is returned, the terms are then those of
+// the slowness 0. Split is the mean shot term over the used cells, Intercept
+// the mean of t - x / velocity.
 struct TTimeTermSolution {
   double Velocity = 0, Split = 0, Intercept = 0;
   std::vector<double> ShotTerms, ReceiverTerms; // [0..S-1], [0..R-1]

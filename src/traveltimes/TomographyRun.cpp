@@ -753,9 +753,11 @@ void TTomography::Update(bool accepted) {
       cur_[k] = static_cast<float>(LimitSlowness(s + delta, ref, p, limits_));
       last_[k] = static_cast<float>(delta);
     } else {
-      // The last change keeps its sign; only a vanishing one is replaced.
+      // Every change below 1e-20 (zero and negative ones too) is replaced
+      // by 1e-20: after a rejection only a growing slowness is retried,
+      // shrunk by ModelChangeB; elsewhere the trial is the best model.
       double delta = last_[k];
-      if (std::fabs(delta) < 1e-20) delta = 1e-20;
+      if (delta < 1e-20) delta = 1e-20;
       last_[k] = static_cast<float>(delta * p_.ModelChangeB);
       if (p < 0) continue;
       const double ref = fromBest ? best_[k] : start_s_[k];

@@ -200,7 +200,11 @@ void Interpolate3DFile(std::int32_t fx, std::int32_t fy, std::int32_t fz, T3DSma
   }
   float largest = 0;
   ProcessingStatus.StatusMemoLine = 0;
-  TransformFkArray3DForward(largest, pz, px, py, Read3DMemo, cancel, true);
+  // The whole spectrum: the filters' forward pass would take from every
+  // trace its mean along time and from the volume its highest wavenumbers in
+  // x and y, so that the interpolated volume missed them even at the nodes
+  // it had.
+  TransformFkArray3DForwardWhole(largest, pz, px, py, Read3DMemo, cancel, true);
   if (cancel) {
     Fk3D.FK3DArray.Release();
     return;

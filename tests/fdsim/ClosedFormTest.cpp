@@ -7,6 +7,7 @@ namespace {
 
 using fdtest::FitLine;
 using fdtest::PeakTime;
+using fdtest::PeakValue;
 using fdtest::SignedPeak;
 using fdtest::Trace;
 
@@ -87,6 +88,64 @@ TEST_F(ClosedForm, DirectPulseTravelsAtTheMediumVelocity) {
     double t0 = 0, slowness = 0;
     FitLine(d, at, t0, slowness);
     EXPECT_NEAR(slowness * c.Velocity, 1.0, 0.01);
+  }
+}
+
+// The source enters the schemes as a rate: one model run at two time steps
+// has the same peaks (within 2 %), and from one offset to the next they fall
+// as those of the exact 2D response (about as r^-0.5).
+TEST_F(ClosedForm, PeaksDoNotDependOnTheTimeStep) {
+  struct Case {
+    const char* Name;
+    std::int32_t WaveCode;
+    std::array<float, 3> Medium;
+    float Dx, Dt[2], Period;
+    const char* Component;
+    double Velocity;
+    int Exact; // as in TDirectCase
+  };
+  const Case cases[] = {
+      {"acoustic", 11, {2000, 0, 1}, 1, {0.2f, 0.25f}, 10, "PT", 2.0, 1},
+      {"electromagnetic eps 9", 0, {9, 1, 0}, 0.05f, {0.08f, 0.1f}, 10, "EY", kC / 3, 1},
+      {"sh", 12, {0, 1000, 1}, 0.5f, {0.2f, 0.25f}, 10, "SH", 1.0, 2},
+      {"elastic p wave", 10, {2000, 1000, 1}, 1, {0.2f, 0.25f}, 10, "UX", 2.0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::vector<double>> peaks;
+    for (float dt : c.Dt) {
+      SCOPED_TRACE(dt);
+      SetUp();
+      WaveCode(c.WaveCode);
+      const float dx = c.Dx;
+      Raster(0, 100 * dx, 0, 60 * dx, dx);
+      Layer(1, 0, c.Medium);
+      rec.DeltaT = dt, rec.SignalPeriod = c.Period, rec.SignalType = 2;
+      rec.SourceX = 15 * dx, rec.SourceZ = 30 * dx;
+      rec.BoundaryCondition = 1;
+      if (c.WaveCode >= 10) rec.Excitation[0] = 1, rec.Excitation[1] = 0;
+      rec.Registration[1] = 1;
+      Line(45 * dx, 30 * dx, 75 * dx, 30 * dx);
+      rec.XZScaling = 30; // offsets of 30 and 60 increments
+      rec.TMax = static_cast<float>(60 * dx / c.Velocity + 3 * c.Period);
+      Prepare();
+      ASSERT_EQ(Run(), 0) << message;
+      const auto t = Traces(std::string("m") + c.Component);
+      ASSERT_EQ(t.size(), 2u);
+      peaks.push_back({PeakValue(t[0]), PeakValue(t[1])});
+      ASSERT_NE(peaks.back()[0], 0);
+    }
+    for (std::size_t j = 0; j < 2; ++j) EXPECT_NEAR(peaks[1][j] / peaks[0][j], 1.0, 0.02) << j;
+    if (c.Exact == 0) continue;
+    std::vector<double> exact;
+    for (double offset : {30 * c.Dx, 60 * c.Dx}) {
+      Trace e;
+      const double step = c.Period / 200;
+      for (double time = 0; time < offset / c.Velocity + 3 * c.Period; time += step)
+        e.push_back(Exact2D(time, offset / c.Velocity, c.Period, c.Exact == 1));
+      exact.push_back(PeakValue(e));
+    }
+    EXPECT_NEAR((peaks[0][1] / peaks[0][0]) / (exact[1] / exact[0]), 1.0, 0.03);
   }
 }
 

@@ -155,6 +155,17 @@ inline double PeakTime(const Trace& t, std::size_t from = 0, std::size_t to = SI
   return static_cast<double>(best) + (d != 0 ? 0.5 * (a - c) / d : 0.0);
 }
 
+// The largest magnitude of a trace with its sign, refined by a parabola
+// through its neighbours.
+inline double PeakValue(const Trace& t) {
+  std::size_t best = 0;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (std::fabs(t[i]) > std::fabs(t[best])) best = i;
+  if (best == 0 || best + 1 >= t.size()) return t[best];
+  const double a = t[best - 1], b = t[best], c = t[best + 1], d = a - 2 * b + c;
+  return d != 0 ? b - (a - c) * (a - c) / (8 * d) : b;
+}
+
 inline double SignedPeak(const Trace& t, std::size_t from, std::size_t to) {
   double v = 0;
   for (std::size_t i = from; i < std::min(to, t.size()); ++i)

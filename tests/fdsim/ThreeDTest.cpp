@@ -49,8 +49,8 @@ double CorrelationLag(const Trace& t, const Trace& e, int from = -40, int to = 4
 
 // A point source in a homogeneous space; receivers along x through the
 // source at offsets of 20, 30 and 40 raster increments. A source fed with
-// w(t) a step at one node is a point source of strength dx^3 / dt w(t); the
-// exact responses (t' = t - r / v, W the integral of w, k = dx^3 / (4 pi dt)):
+// w(t) dt a step at one node is a point source of strength dx^3 w(t); the
+// exact responses (t' = t - r / v, W the integral of w, k = dx^3 / (4 pi)):
 //   acoustic, pressure fed at the node:  p  = k w'(t') / (v^2 r)
 //   electromagnetic, Ey fed (a dipole), broadside:
 //                                        Ey = k (W(t') / r^3 + w(t') / (v r^2) + w'(t') / (v^2 r))
@@ -86,7 +86,7 @@ TEST_F(ThreeD, PointSourcePulsesFollowTheExactSolutionsOfThreeDimensions) {
     ASSERT_EQ(Run(2), 0) << message;
     const auto t = Traces(std::string("m") + c.Component);
     ASSERT_EQ(t.size(), 3u);
-    const double v = c.Velocity, k = double(d) * d * d / (4 * M_PI * c.Dt);
+    const double v = c.Velocity, k = double(d) * d * d / (4 * M_PI);
     for (std::size_t j = 0; j < 3; ++j) {
       const double r = (20 + 10 * static_cast<double>(j) + c.Shift) * d;
       SCOPED_TRACE(r);
@@ -106,6 +106,45 @@ TEST_F(ThreeD, PointSourcePulsesFollowTheExactSolutionsOfThreeDimensions) {
       EXPECT_NEAR(te / ee, 1.0, 0.02);
       EXPECT_NEAR(CorrelationLag(t[j], exact), 0.0, 0.5);
     }
+  }
+}
+
+// One 3D model run at two time steps: the same peaks within 2 % (the
+// source enters as a rate, times the step).
+TEST_F(ThreeD, PeaksDoNotDependOnTheTimeStep) {
+  struct Case {
+    const char* Name;
+    std::int32_t WaveCode;
+    std::array<float, 3> Medium;
+    const char* Component;
+  };
+  const Case cases[] = {{"acoustic", 11, {2000, 0, 1}, "PT"}, {"elastic explosion", 10, {2000, 1000, 1}, "UX"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<std::vector<double>> peaks;
+    for (float dt : {0.2f, 0.25f}) {
+      SCOPED_TRACE(dt);
+      SetUp();
+      WaveCode(c.WaveCode);
+      Raster3D(0, 40, 0, 12, 0, 12, 1);
+      Layer(1, 0, c.Medium);
+      rec.DeltaT = dt, rec.SignalPeriod = 10, rec.SignalType = 2;
+      rec.SourceX = 8, rec.SourceZ = 6, rec.CutY = 6;
+      rec.BoundaryCondition = 1;
+      rec.Excitation[0] = 1, rec.Excitation[1] = 0;
+      for (int k = 0; k < 6; ++k) rec.Registration[k] = 0;
+      rec.Registration[1] = 1;
+      Line(18, 6, 28, 6);
+      rec.XZScaling = 10; // offsets of 10 and 20 m
+      rec.TMax = 20 / 2.0f + 2 * rec.SignalPeriod; // the peak at 20 ms
+      Prepare3D();
+      ASSERT_EQ(Run(2), 0) << message;
+      const auto t = Traces(std::string("m") + c.Component);
+      ASSERT_EQ(t.size(), 2u);
+      peaks.push_back({fdtest::PeakValue(t[0]), fdtest::PeakValue(t[1])});
+      ASSERT_NE(peaks.back()[0], 0);
+    }
+    for (std::size_t j = 0; j < 2; ++j) EXPECT_NEAR(peaks[1][j] / peaks[0][j], 1.0, 0.02) << j;
   }
 }
 

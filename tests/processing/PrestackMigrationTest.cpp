@@ -461,6 +461,46 @@ TEST_F(PrestackMigrationTest, FlatTopographyGivesTheSectionWithoutTopography) {
   }
 }
 
+// A point diffractor at x = 0.75 m (trace 16), 0.5 m deep, in a linear
+// gradient v = 0.1 + 0.1 z m/ms (100 m/s at the surface, 150 m/s at the
+// diffractor): the one-way time from the surface point at distance r is
+// acosh(1 + k^2 r^2 / (2 v0 v(z))) / k, k = 0.1 / ms. The curved rays of the
+// gradient raster bring the hyperbola back to its place; a constant 100 m/s
+// (straight rays) puts it about 0.1 m higher.
+TEST_F(PrestackCurvedRayTest, ADiffractorInAGradientMediumFocusesAtItsPlace) {
+  const double v0 = 0.1, k = 0.1, xd = 0.75, zd = 0.5;
+  const auto oneWay = [&](double x) {
+    const double r2 = (x - xd) * (x - xd) + zd * zd;
+    return std::acosh(1 + k * k * r2 / (2 * v0 * (v0 + k * zd))) / k;
+  };
+  MakeInput({.Samples = 256,
+             .Traces = 31,
+             .TraceIncrement = 0.05f,
+             .TimeIncrement = 0.1f,
+             .Sample = [&](int t, int i) {
+               return 1000.0f * Ricker((i - 1) * 0.1 - 2 * oneWay((t - 1) * 0.05), 2.0);
+             }});
+  // The raster's samples are depths of 0.1 m: 100 m/s + 100 m/s per metre.
+  ProjectNameInputs.SecondDataFileName = WriteProfile(RawFolder(), "VEL.DAT",
+                                                      {.Samples = 256,
+                                                       .Traces = 31,
+                                                       .TraceIncrement = 0.05f,
+                                                       .TimeIncrement = 0.1f,
+                                                       .Sample = [](int, int i) { return 100.0f + 10.0f * (i - 1); }});
+  for (int option1 : {2, 3}) {
+    SCOPED_TRACE(option1 == 2 ? "curved ray fast" : "curved ray slow");
+    const std::vector<TTraceCopy> out = Run(option1);
+    ASSERT_EQ(out.size(), 31u);
+    const TPeak peak = Brightest(out, 256);
+    EXPECT_NEAR(peak.Trace, 16, 1);
+    EXPECT_NEAR(peak.Sample, 128.5, 4); // 0.5 m of 0..1 m, within 0.016 m
+  }
+  LoadInput(RawFolder() + "/LINE1.DAT");
+  const TPeak straight = Brightest(Migrate({.Option5 = 1, .MaxDepth = 1}), 256);
+  EXPECT_NEAR(straight.Trace, 16, 1);
+  EXPECT_LT(straight.Sample, 128.5 - 15);
+}
+
 TEST(PrestackGeometry, AFreshRunSeesASurfaceLineAfterABoreholeLine) {
   std::vector<TPrestackTrace> borehole(4);
   for (int k = 1; k <= 3; ++k)

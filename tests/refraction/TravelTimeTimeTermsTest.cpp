@@ -303,54 +303,157 @@ TEST_F(TimeTermTest, MatricesBeyondTheMemoryEndTheRunBeforeAnything) {
   EXPECT_FALSE(platform::FileExists(file));
 }
 
-// numpy's least-squares velocity of t = a_s + b_r + x / V over the cells.
-double NumpyTimeTermVelocity(const TempDir& dir, std::int32_t shots, std::int32_t receivers,
-                             const std::vector<float>& t, const std::vector<float>& x) {
+// numpy's least-squares solution of t = a_s + b_r + x / V over the used
+// cells (t != 0): V, then the fitted time of every used cell in row order
+// (the fitted times do not depend on the constant the terms leave free).
+std::vector<double> NumpyTimeTerms(const TempDir& dir, std::int32_t shots, std::int32_t receivers,
+                                   const std::vector<float>& t, const std::vector<float>& x) {
   const std::string in = dir.file("tt_in.txt"), out = dir.file("tt_out.txt"), py = dir.file("tt.py");
   {
     std::ofstream f(in);
     f.precision(9);
     for (std::int32_t s = 0; s < shots; ++s)
       for (std::int32_t r = 0; r < receivers; ++r)
-        f << s << ' ' << r << ' ' << t[static_cast<std::size_t>(s * receivers + r)] << ' '
-          << x[static_cast<std::size_t>(s * receivers + r)] << '\n';
+        if (t[static_cast<std::size_t>(s * receivers + r)] != 0)
+          f << s << ' ' << r << ' ' << t[static_cast<std::size_t>(s * receivers + r)] << ' '
+            << x[static_cast<std::size_t>(s * receivers + r)] << '\n';
   }
   std::ofstream(py) << "import numpy as np\n"
-                       "d=np.loadtxt('" << in << "')\n"
+                       "d=np.loadtxt('" << in << "',ndmin=2)\n"
                        "S=" << shots << "; R=" << receivers << "\n"
                        "A=np.zeros((len(d),S+R+1))\n"
                        "A[np.arange(len(d)),d[:,0].astype(int)]=1\n"
                        "A[np.arange(len(d)),S+d[:,1].astype(int)]=1\n"
                        "A[:,-1]=d[:,3]\n"
                        "c=np.linalg.lstsq(A,d[:,2],rcond=None)[0]\n"
-                       "open('" << out << "','w').write(repr(1.0/c[-1]))\n";
-  if (std::system(("/usr/bin/python3 " + py + " 2>/dev/null").c_str()) != 0) return 0;
+                       "np.savetxt('" << out << "',np.concatenate([[1.0/c[-1]],A@c]),fmt='%.12g')\n";
+  if (std::system(("/usr/bin/python3 " + py + " 2>/dev/null").c_str()) != 0) return {};
   std::ifstream f(out);
-  double v = 0;
-  f >> v;
+  std::vector<double> v;
+  for (double d; f >> d;) v.push_back(d);
   return v;
 }
 
-TEST(TimeTermSolver, VelocityEqualsNumpyLeastSquares) {
-  TempDir dir;
-  const std::int32_t S = 7, R = 15;
-  std::mt19937 rng(3);
-  std::normal_distribution<double> noise(0, 0.2);
-  std::vector<float> t(S * R), x(S * R);
-  std::vector<std::int32_t> m(S * R, 0);
-  for (std::int32_t s = 0; s < S; ++s)
-    for (std::int32_t r = 0; r < R; ++r) {
-      const double d = std::fabs(-3.0 + 17.0 * s - 5.0 * r) + 1;
-      const std::size_t k = static_cast<std::size_t>(s * R + r);
-      x[k] = static_cast<float>(d);
-      t[k] = static_cast<float>(3 + 0.4 * s + 2 + 0.1 * (r % 4) + d / 2.2 + noise(rng));
+// The solver's fitted time of every used cell in row order.
+std::vector<double> Fitted(const TTimeTermSolution& s, std::int32_t shots, std::int32_t receivers,
+                           const std::vector<float>& t, const std::vector<float>& x) {
+  std::vector<double> v;
+  for (std::int32_t i = 0; i < shots; ++i)
+    for (std::int32_t r = 0; r < receivers; ++r) {
+      const auto k = static_cast<std::size_t>(i * receivers + r);
+      if (t[k] != 0)
+        v.push_back(s.ShotTerms[static_cast<std::size_t>(i)] + s.ReceiverTerms[static_cast<std::size_t>(r)] +
+                    x[k] / s.Velocity);
     }
-  const double expected = NumpyTimeTermVelocity(dir, S, R, t, x);
-  if (expected == 0) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed";
-  TTimeTermSolution s;
-  SolveTimeTerms(R, S, t, x, m, s);
-  EXPECT_NEAR(s.Velocity, expected, 1e-4 * expected);
-  EXPECT_NEAR(s.Velocity, 2.2, 0.2);
+  return v;
+}
+
+TEST(TimeTermSolver, TermsAndVelocityEqualNumpyLeastSquares) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::int32_t shots, receivers;
+    double holes;   // share of the cells without a pick
+    bool separate;  // shots 0..S/2-1 and the rest see disjoint receivers
+  };
+  const std::vector<Case> cases = {
+      {"full matrix", 7, 15, 0, false},
+      {"incomplete", 9, 30, 0.45, false},
+      {"more shots than receivers", 40, 12, 0.3, false},
+      {"two separate spreads", 6, 20, 0.1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t S = c.shots, R = c.receivers;
+    std::mt19937 rng(3);
+    std::normal_distribution<double> noise(0, 0.2);
+    std::uniform_real_distribution<double> draw(0, 1);
+    std::vector<float> t(static_cast<std::size_t>(S * R), 0), x(t.size(), 0);
+    std::vector<std::int32_t> m(t.size(), 0);
+    for (std::int32_t s = 0; s < S; ++s)
+      for (std::int32_t r = 0; r < R; ++r) {
+        if (draw(rng) < c.holes) continue;
+        if (c.separate && (s < S / 2) != (r < R / 2)) continue;
+        const double d = std::fabs(-3.0 + 17.0 * s - 5.0 * r) + 1;
+        const auto k = static_cast<std::size_t>(s * R + r);
+        x[k] = static_cast<float>(d);
+        t[k] = static_cast<float>(3 + 0.4 * s + 2 + 0.1 * (r % 4) + d / 2.2 + noise(rng));
+      }
+    const std::vector<double> expected = NumpyTimeTerms(dir, S, R, t, x);
+    if (expected.empty()) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed";
+    TTimeTermSolution s;
+    SolveTimeTerms(R, S, t, x, m, s);
+    EXPECT_NEAR(s.Velocity, expected[0], 1e-4 * expected[0]);
+    EXPECT_NEAR(s.Velocity, 2.2, 0.2);
+    const std::vector<double> fitted = Fitted(s, S, R, t, x);
+    ASSERT_EQ(fitted.size() + 1, expected.size());
+    for (std::size_t k = 0; k < fitted.size(); ++k) ASSERT_NEAR(fitted[k], expected[k + 1], 1e-4) << k;
+  }
+}
+
+// A refractor below a first layer of 800 m/s, 6 m (vertically) below the
+// line's start and dipping by the given angle, with 2500 m/s: the head wave
+// from a shot at xs to a receiver at xr, where one exists, has the time
+// x cos(dip) / v2 + (hs + hr) cos(ic) / v1 (h the depths normal to the
+// refractor, ic the critical angle), so the time terms give the apparent
+// velocity v2 / cos(dip) and the normal depths.
+struct TDippingRefractor {
+  double Dip = 0;
+  static constexpr double V1 = 0.8, V2 = 2.5; // m/ms
+  double Normal(double at) const { return (6 + at * std::tan(Dip)) * std::cos(Dip); }
+  // 0 where no head wave arrives.
+  double Time(double xs, double xr) const {
+    const double x = std::fabs(xr - xs), ic = std::asin(V1 / V2), h = Normal(xs) + Normal(xr);
+    if (x * std::cos(Dip) - h * std::tan(ic) <= 0) return 0;
+    return x * std::cos(Dip) / V2 + h * std::cos(ic) / V1;
+  }
+};
+
+TEST_F(TimeTermTest, DippingRefractorGivesApparentVelocityAndNormalDepths) {
+  const double pi = std::acos(-1.0);
+  const std::vector<std::vector<double>> geometries = {{0, 115}, {0, 55, 115}};
+  for (double degrees : {0.0, 5.0, 10.0})
+    for (const auto& shotsAt : geometries) {
+      SCOPED_TRACE(std::to_string(degrees) + " degrees, " + std::to_string(shotsAt.size()) + " shots");
+      const TDippingRefractor model{degrees * pi / 180};
+      std::vector<TPickRecord> picks;
+      for (std::size_t s = 0; s < shotsAt.size(); ++s)
+        for (int r = 0; r < 24; ++r) {
+          const double t = model.Time(shotsAt[s], 5.0 * r);
+          if (t > 0) picks.push_back(Pick(shotsAt[s], 0, 5.0 * r, 0, t, static_cast<std::int32_t>(s + 1), 2));
+        }
+      const double apparent = 2500 / std::cos(model.Dip);
+      for (bool shotTerms : {false, true}) {
+        Use(picks);
+        TTimeTermOptions o;
+        o.Layer = 2;
+        o.ShotTerms = shotTerms;
+        o.ConvertToDepths = true;
+        o.FirstLayerVelocity = 800;
+        TTimeTermRange range;
+        ASSERT_TRUE(RunTimeTermAnalysis(o, TimeTermFileName("DIP"), range));
+        EXPECT_NEAR(range.Velocity, apparent, 0.01 * apparent);
+        ASSERT_EQ(TravelTimeAnalysis.TravelTimePickCount, shotTerms ? static_cast<std::int32_t>(shotsAt.size()) : 24);
+        for (const auto& r : TravelTimeAnalysis.TravelTimePicks.LineGraphValues)
+          EXPECT_NEAR(r.Amplitude, model.Normal(r.RecX), 0.03 * model.Normal(r.RecX)) << r.RecX;
+      }
+      // numpy's least squares of the same cells: the same velocity and times.
+      const auto S = static_cast<std::int32_t>(shotsAt.size()), R = 24;
+      std::vector<float> t(static_cast<std::size_t>(S * R), 0), x(t.size(), 0);
+      for (const TPickRecord& p : picks) {
+        const auto k = static_cast<std::size_t>((p.ShotNo - 1) * R + std::lround(p.RecX / 5));
+        t[k] = static_cast<float>(p.Time);
+        x[k] = static_cast<float>(std::fabs(p.RecX - p.ShotX));
+      }
+      const std::vector<double> expected = NumpyTimeTerms(dir, S, R, t, x);
+      if (expected.empty()) continue; // numpy missing: the closed form above decides
+      TTimeTermSolution s;
+      SolveTimeTerms(R, S, t, x, std::vector<std::int32_t>(t.size(), 0), s);
+      EXPECT_NEAR(s.Velocity, expected[0], 1e-4 * expected[0]);
+      const std::vector<double> fitted = Fitted(s, S, R, t, x);
+      ASSERT_EQ(fitted.size() + 1, expected.size());
+      for (std::size_t k = 0; k < fitted.size(); ++k) ASSERT_NEAR(fitted[k], expected[k + 1], 1e-4) << k;
+    }
 }
 
 } // namespace

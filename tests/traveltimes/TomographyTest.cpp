@@ -500,27 +500,42 @@ TEST_F(Tomography, IterationLimitIsAThousand) {
 }
 
 // Iteration 2 overshoots (change factor 3): it is rejected and the next
-// trial is the best model plus ModelChangeB times the last change; with
-// "force 1.iter." it is accepted.
+// trial is the best model plus ModelChangeB times the last change, where
+// every change below 1e-20 (negative ones too) counts as 1e-20; with
+// "force 1.iter." it is accepted. A model too slow for the data (a negative
+// change) is retried at the best model, one too fast at a quarter step.
 TEST_F(Tomography, RejectionRetriesWithModelChangeBAndForceAccepts) {
+  struct Case {
+    const char* name;
+    double dataVelocity; // m/ms, the model has 2
+    bool force;
+    double retry;        // the final slowness in units of the first change d1 beyond s0
+    const char* best;
+  };
+  const Case cases[] = {
+      // The retry misfits as much as iteration 1: no iteration is lower than
+      // the first, the best step stays at its preset 0.
+      {"faster data, negative change", 2.2, false, 0, "Best Model in Step    : 0"},
+      {"slower data, positive change", 1.8, false, 0.25, "Best Model in Step    : 3"},
+      {"faster data, forced", 2.2, true, -1, nullptr},
+  };
   WriteModel(10, 1, [](std::int32_t, std::int32_t) { return 2000.0; });
-  // One horizontal ray over ten cells: every cell gets r/L.
-  WriteData({{0, 0, 9, 0, 9 * (1 / 2.2)}});
-  const double s0 = 0.5, t = 9 / 2.2, L = 9, r = t - s0 * L;
-  for (bool force : {false, true}) {
-    SCOPED_TRACE(force ? "forced" : "plain");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // One horizontal ray over ten cells: every cell gets r/L.
+    WriteData({{0, 0, 9, 0, 9 / c.dataVelocity}});
+    const double s0 = 0.5, t = 9 / c.dataVelocity, L = 9, r = t - s0 * L;
     TTomographyParameterRecord p = Params(10, 1, 1);
     p.ModelChangeA = 3, p.ModelChangeB = 0.25f, p.MaxIterations = 3;
-    p.ForceIteration = force;
+    p.ForceIteration = c.force;
     ASSERT_FALSE(Run(p));
     const double d1 = 3 * r / L; // the first change (slowness 0.5 + d1)
     const std::vector<double> v = Values("final.FDP", 10, 1);
     ASSERT_EQ(v.size(), 10u);
-    if (!force) {
-      // Iteration 2 (s0 + d1) misfits more than iteration 1 (s0): rejected;
-      // iteration 3 tries s0 + 0.25 d1, which is better: best model.
-      EXPECT_NEAR(1000 / v[4], s0 + 0.25 * d1, 1e-6);
-      EXPECT_EQ(ReportLine(4), "Best Model in Step    : 3");
+    if (!c.force) {
+      // Iteration 2 (s0 + d1) misfits more than iteration 1 (s0): rejected.
+      EXPECT_NEAR(1000 / v[4], s0 + c.retry * d1, 1e-6);
+      EXPECT_EQ(ReportLine(4), c.best);
     } else {
       // Accepted as it stands: iteration 3 starts from s0 + d1 and steps on.
       const double s1 = s0 + d1, r1 = t - s1 * L;
