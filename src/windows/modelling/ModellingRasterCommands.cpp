@@ -499,21 +499,31 @@ TRasterizeResult RasterWindowModel(QWidget* window, const TModelRecord& model, c
   status.ProgressBar1.SetPosition(0);
   status.Show();
   if (window) window->setEnabled(false);
+  // The raster writes through the header globals (a profile's format and
+  // header, its trace header): what other windows do with them while
+  // messages run between columns does not reach it.
+  const auto pump = [&status] {
+    const THeaderGlobals header = Header;
+    const TTraceHeaderRecord trace = TraceIo.TraceHeader();
+    status.ProcessMessages();
+    Header = header;
+    TraceIo.TraceHeader() = trace;
+  };
   const auto generate = o.GenerateFluctuations;
-  o.GenerateFluctuations = [&status, generate, rastering](const TModelLayerRecord& l, int n, int nx, int nz, int ny,
-                                                          float dz, float dx) {
+  o.GenerateFluctuations = [&status, generate, rastering, pump](const TModelLayerRecord& l, int n, int nx, int nz,
+                                                                int ny, float dz, float dx) {
     status.Memo1.SetStrings(0, "generate statistical fluctuations");
     status.WriteCounterLine("random layer " + std::to_string(n));
-    status.ProcessMessages();
+    pump();
     const bool ok = generate(l, n, nx, nz, ny, dz, dx);
     status.Memo1.SetStrings(0, rastering);
     return ok;
   };
-  o.Progress = [&status](int column, int count) {
+  o.Progress = [&status, pump](int column, int count) {
     status.ProgressBar1.SetMax(std::max(count, 1));
     status.ProgressBar1.SetPosition(column);
     status.WriteCounterLine(std::to_string(column) + " of " + std::to_string(count));
-    status.ProcessMessages();
+    pump();
     return status.CancelRequested;
   };
   const TRasterizeResult r = RasterizeActualModel(model, name, rec, o, {}, session);
@@ -522,7 +532,8 @@ TRasterizeResult RasterWindowModel(QWidget* window, const TModelRecord& model, c
     status.Close();
     RasterShowsStatus = false;
   }
-  status.CancelRequested = false;
+  // A Cancel the raster acted on is used up.
+  if (r.Failed) status.CancelRequested = false;
   return r;
 }
 

@@ -140,6 +140,14 @@ protected:
     Type(editor->RecZEndEdit, QString::number(ze));
     Type(editor->TMaxEdit, QString::number(tmax));
   }
+  // "3D-FD" over y from 0 to yMax with the source at yCoord, a single line.
+  void ThreeDRange(int yMax, int yCoord) {
+    Tick(form->RasterCommands->FD3DCheckBox, true);
+    Choose(editor->OutputType, 1);
+    Type(editor->FD3DYMinEdit, "0");
+    Type(editor->FD3DYMaxEdit, QString::number(yMax));
+    Type(editor->FD3DYCoordEdit, QString::number(yCoord));
+  }
   std::string Proj(const std::string& tail) { return env.File("proj/" + tail); }
   bool Exists(const std::string& tail) { return std::filesystem::exists(Proj(tail)); }
   std::string Memo() { return run->Memo1->toPlainText().toStdString(); }
@@ -253,25 +261,12 @@ TEST_F(ModellingFDRunTest, CancelStopsTheRunAndKeepsTheEarlierOutput) {
   Type(editor->TimeScaleEdit, "10");
   std::ofstream(Proj("ROHDATA/fdmPT.DAT"), std::ios::binary) << "earlier data";
   Dialogs::QueueAnswer(platform::mrYes);
-  TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
-  ASSERT_NE(status, nullptr);
-  // Cancel once the program has reported a step (the raster before it has
-  // its own progress).
-  bool clicked = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    if (clicked || ProcessingStatus.Memo1.Strings(0) != "FD-calculation running" ||
-        ProcessingStatus.ProgressBar1.Position() < 1)
-      return;
-    clicked = true;
-    QTest::mouseClick(status->CancelButton, Qt::LeftButton);
-  });
-  poll.start(20);
+  ASSERT_NE(ProcessingStatusFormGlobals.ProcessingStatusForm, nullptr);
+  TCancelOnProgress cancel(20);
   QElapsedTimer clock;
   clock.start();
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
-  poll.stop();
-  EXPECT_TRUE(clicked);
+  EXPECT_TRUE(cancel.Stop());
   EXPECT_LT(clock.elapsed(), 60000);
   EXPECT_EQ(ReadText(Proj("ROHDATA/fdmPT.DAT")), "earlier data");
   std::vector<std::string> left;
@@ -522,15 +517,11 @@ TEST_F(ModellingFDRunTest, TheElectricRasterBoxStaysHidden) {
 TEST_F(ModellingFDRunTest, ThreeDFDRunsThePointSourceOfAHomogeneousSpace) {
   WriteModel(60, 16);
   QTest::mouseClick(form->FDButton, Qt::LeftButton);
-  Tick(form->RasterCommands->FD3DCheckBox, true);
+  ThreeDRange(16, 8);
   EXPECT_TRUE(form->RasterCommands->CheckDoRaster->isChecked());
-  Choose(editor->OutputType, 1);
   // Receivers at 20 and 40 m from the source (every 20 increments, the
   // record's xz scaling).
   Geometry(10, 8, 30, 50, 8, 8, 42);
-  Type(editor->FD3DYMinEdit, "0");
-  Type(editor->FD3DYMaxEdit, "16");
-  Type(editor->FD3DYCoordEdit, "8");
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
   ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
   ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Memo();
@@ -699,45 +690,58 @@ TEST_F(ModellingFDRunTest, NoSpaceIncrementIsTheOnlyMessage) {
 namespace {
 
 // The statistics of a raster of one fluctuating layer (p1 = velocity), read
-// with numpy from the .FDP text (columns of nz + 1 values, ten a line), and
-// their closed form for the generator's normal filter on the raster's
-// padded grid: seeds at every point (density 100 %) of standard deviation
-// 0.5 variance sqrt(cx cz / dx^2), the spectrum weighted by
-// 0.5 exp(-e^2), e^2 = (kx cx)^2 + (kz cz)^2, without the zero row along z
-// and the Nyquist lines; so the field's variance is that of the seeds times
-// the mean of the squared weights, and its autocorrelation the inverse
-// transform of the squared weights. Prints: mean, standard deviation and
-// its closed form, then measured and closed-form correlation at lags 1, 2
-// and 4 along x and along z.
+// with numpy from the .FDP text (columns of nz + 1 values, ten a line, the
+// slices of a 3D raster one after the other), and their closed form for
+// the generator's normal filter on the raster's padded grid: seeds at every
+// point (density 100 %) of standard deviation 0.5 variance sqrt(cx cz / dx^2)
+// (3D: sqrt(cx cz cy / dx^3)), the spectrum weighted by 0.5 exp(-e^2),
+// e^2 = (kx cx)^2 + (kz cz)^2 (+ (ky cy)^2), without the zero row along z
+// (3D: along y) and the Nyquist lines; so the field's variance is that of
+// the seeds times the mean of the squared weights, and its autocorrelation
+// the inverse transform of the squared weights. Prints: mean, standard
+// deviation and its closed form, then measured and closed-form correlation
+// at lags 1, 2 and 4 along x, along z and (3D) along y.
 const char* const kFluctuationStatistics = R"(import sys
 import numpy as np
 path = sys.argv[1]
-nx, nz = int(sys.argv[2]), int(sys.argv[3])
-dx, cx, cz, var, p1 = map(float, sys.argv[4:9])
+nx, nz, ny = map(int, sys.argv[2:5])
+dx, cx, cz, cy, var, p1 = map(float, sys.argv[5:11])
 lines = [l.split() for l in open(path).read().splitlines()]
 per = -(-(nz + 1) // 10)
-v = np.array([[float(t) for l in lines[c * per:(c + 1) * per] for t in l][:nz + 1] for c in range(nx + 1)]) - p1
+cols = (nx + 1) * (ny + 1)
+v = np.array([[float(t) for l in lines[c * per:(c + 1) * per] for t in l][:nz + 1] for c in range(cols)]) - p1
+v = v.reshape(ny + 1, nx + 1, nz + 1)
 def pad(n):
     p = 1
     while p < n:
         p *= 2
     return p
-NX, NZ = pad(nx + 1), pad(nz + 1)
+NX, NZ, NY = pad(nx + 1), pad(nz + 1), pad(ny + 1) if ny > 0 else 1
 def k(n):
     i = np.arange(n)
     return np.abs(np.where(i <= n // 2, i, i - n)) / (n * dx)
-e2 = (k(NX)[:, None] * cx) ** 2 + (k(NZ)[None, :] * cz) ** 2
+e2 = (k(NX)[None, :, None] * cx) ** 2 + (k(NZ)[None, None, :] * cz) ** 2
+if ny > 0:
+    e2 = e2 + (k(NY)[:, None, None] * cy) ** 2
 w = np.where((e2 > 0) & (e2 <= 10), 0.5 * np.exp(-e2), 0.0)
-w[:, 0] = 0
-w[NX // 2, :] = 0
-w[:, NZ // 2] = 0
-sigma = 0.5 * var * np.sqrt(cx * cz / dx ** 2) * np.sqrt(np.mean(w ** 2))
-acf = np.real(np.fft.ifft2(w ** 2))
-acf /= acf[0, 0]
+if ny > 0:
+    w[0, :, :] = 0
+    w[NY // 2, :, :] = 0
+    seed = 0.5 * var * np.sqrt(cx * cz * cy / dx ** 3)
+else:
+    w[:, :, 0] = 0
+    seed = 0.5 * var * np.sqrt(cx * cz / dx ** 2)
+w[:, NX // 2, :] = 0
+w[:, :, NZ // 2] = 0
+sigma = seed * np.sqrt(np.mean(w ** 2))
+acf = np.real(np.fft.ifftn(w ** 2))
+acf /= acf[0, 0, 0]
 out = [v.mean(), v.std(), sigma]
 m2 = np.mean(v * v)
 for L in (1, 2, 4):
-    out += [np.mean(v[:-L, :] * v[L:, :]) / m2, acf[L, 0], np.mean(v[:, :-L] * v[:, L:]) / m2, acf[0, L]]
+    out += [np.mean(v[:, :-L, :] * v[:, L:, :]) / m2, acf[0, L, 0], np.mean(v[:, :, :-L] * v[:, :, L:]) / m2, acf[0, 0, L]]
+    if ny > 0:
+        out += [np.mean(v[:-L, :, :] * v[L:, :, :]) / m2, acf[L, 0, 0]]
 print(' '.join('%.6g' % x for x in out))
 )";
 
@@ -757,13 +761,31 @@ std::vector<double> RunFluctuationStatistics(const std::string& scriptFile, cons
 bool HaveNumpy() { return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0; }
 
 // A layer of 2000 m/s with normally distributed fluctuations of the normal
-// filter, correlation length 4 m in x and z, variance factor 100, every
+// filter, correlation length 4 m in x, z and y, variance factor 100, every
 // point a seed, the generator's fixed start.
-void RandomLayer(TModelLayerRecord& l) {
+void RandomLayer(TModelLayerRecord& l, float length = 4) {
   l.RandomLayer = 1, l.RandomType = 0, l.RandomSpatial = 1, l.RandomDistribution = 1;
-  l.CorrLengthX = 4, l.CorrLengthZ = 4, l.RandomMean = 0;
+  l.CorrLengthX = l.CorrLengthZ = l.CorrLengthY = length, l.RandomMean = 0;
   l.Variance[0] = 100, l.Variance[1] = 0, l.Variance[2] = 0;
   l.RandomDensity = 100, l.RandomStart = 0;
+}
+
+// Checks the statistics of raster file (nx, nz, ny intervals of dx) of
+// that layer against their closed form; fullColumns: the raster is its
+// padded size, so the field has zero mean.
+void CheckFluctuations(const std::string& script, const std::string& file, int nx, int nz, int ny, double dx,
+                       float length, bool fullColumns) {
+  const std::string c = std::to_string(length);
+  const std::vector<double> s = RunFluctuationStatistics(
+      script, file + " " + std::to_string(nx) + " " + std::to_string(nz) + " " + std::to_string(ny) + " " +
+                  std::to_string(dx) + " " + c + " " + c + " " + c + " 100 2000");
+  const std::size_t lags = ny > 0 ? 9 : 6;
+  ASSERT_EQ(s.size(), 3 + 2 * lags) << "numpy failed on " << file;
+  const double sigma = s[2];
+  ASSERT_GT(sigma, 10);
+  EXPECT_LT(std::fabs(s[0]), (fullColumns ? 0.002 : 0.2) * sigma) << "mean " << s[0];
+  EXPECT_NEAR(s[1], sigma, 0.05 * sigma);
+  for (std::size_t i = 0; i < lags; ++i) EXPECT_NEAR(s[3 + 2 * i], s[4 + 2 * i], 0.03) << "correlation " << i;
 }
 
 // The raster of the FD start, of "DoRaster", of the ASCII export, of the
@@ -777,22 +799,14 @@ TEST_F(ModellingFDRunTest, EveryRasterOfARandomLayerCarriesItsFluctuations) {
   if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed";
   Settings.ProgramDataDirectory = env.File("data");
   platform::CreateDirectories(Settings.ProgramDataDirectory);
-  layerSetup = RandomLayer;
+  layerSetup = [](TModelLayerRecord& l) { RandomLayer(l); };
   WriteModel(255, 255);
   Choose(editor->OutputType, 1);
   Geometry(60, 60, 100, 140, 60, 60, 2);
   const std::string script = env.File("stats.py");
   std::ofstream(script) << kFluctuationStatistics;
   const auto check = [&](const std::string& file, int nx, int nz, double dx, bool fullColumns) {
-    const std::vector<double> s = RunFluctuationStatistics(
-        script, file + " " + std::to_string(nx) + " " + std::to_string(nz) + " " + std::to_string(dx) + " 4 4 100 2000");
-    ASSERT_EQ(s.size(), 15u) << "numpy failed on " << file;
-    const double sigma = s[2];
-    ASSERT_GT(sigma, 10);
-    // Each padded column has zero mean along z.
-    EXPECT_LT(std::fabs(s[0]), (fullColumns ? 0.002 : 0.2) * sigma) << "mean " << s[0];
-    EXPECT_NEAR(s[1], sigma, 0.05 * sigma);
-    for (int i = 0; i < 6; ++i) EXPECT_NEAR(s[3 + 2 * i], s[4 + 2 * i], 0.03) << "correlation " << i;
+    CheckFluctuations(script, file, nx, nz, 0, dx, 4, fullColumns);
   };
   const std::string fdp = Proj("MODEL/fdm.FDP");
 
@@ -836,6 +850,33 @@ TEST_F(ModellingFDRunTest, EveryRasterOfARandomLayerCarriesItsFluctuations) {
   const float dx = (ModelImage.ZoomXMax - ModelImage.ZoomXMin) / static_cast<float>(nx + 1);
   const int nz = platform::Round32((ModelImage.ZoomZMax - ModelImage.ZoomZMin) / dx) - 1;
   check(fdp, nx, nz, dx, false);
+}
+
+// "3D-FD": the slices of a random layer carry the 3D generator's field
+// (63 x 31 x 31 intervals, the padded size), with the statistics of its
+// parameters along x, z and y, the same for "DoRaster" and the FD start.
+TEST_F(ModellingFDRunTest, ThreeDRastersCarryTheThreeDFluctuations) {
+  if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed";
+  Settings.ProgramDataDirectory = env.File("data");
+  platform::CreateDirectories(Settings.ProgramDataDirectory);
+  layerSetup = [](TModelLayerRecord& l) { RandomLayer(l, 2); };
+  WriteModel(63, 31);
+  ThreeDRange(31, 15);
+  Geometry(20, 15, 30, 40, 15, 15, 2);
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  const std::string fdp = Proj("MODEL/fdm.FDP");
+  ASSERT_TRUE(Exists("MODEL/fdm.FDP")) << Dialogs::LastText();
+  ASSERT_EQ(ModelParameters.Ny, 31);
+  // The 3D generator's file: 32 x 64 columns of 32 values.
+  EXPECT_EQ(std::filesystem::file_size(env.File("data/DUMMY1.STA")), 32u * 64u * 32u * 4u);
+  const std::string script = env.File("stats.py");
+  std::ofstream(script) << kFluctuationStatistics;
+  CheckFluctuations(script, fdp, 63, 31, 31, 1, 2, true);
+  const std::string field = ReadText(fdp);
+  std::filesystem::remove(fdp);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Dialogs::LastText() << Memo();
+  EXPECT_EQ(ReadText(fdp), field);
 }
 
 // Cancel in the status window while a large raster is made (2001 x 2001
