@@ -519,10 +519,12 @@ TRasterizeResult RasterWindowModel(QWidget* window, const TModelRecord& model, c
     status.Memo1.SetStrings(0, rastering);
     return ok;
   };
-  o.Progress = [&status, pump](int column, int count) {
+  const std::string slice =
+      rec.Ny > 0 ? "slice " + std::to_string(o.SliceIndex + 1) + " of " + std::to_string(rec.Ny + 1) + ": " : "";
+  o.Progress = [&status, pump, slice](int column, int count) {
     status.ProgressBar1.SetMax(std::max(count, 1));
     status.ProgressBar1.SetPosition(column);
-    status.WriteCounterLine(std::to_string(column) + " of " + std::to_string(count));
+    status.WriteCounterLine(slice + std::to_string(column) + " of " + std::to_string(count));
     pump();
     return status.CancelRequested;
   };

@@ -800,9 +800,13 @@ TEST_F(ModellingFDRunTest, EveryRasterOfARandomLayerCarriesItsFluctuations) {
   Settings.ProgramDataDirectory = env.File("data");
   platform::CreateDirectories(Settings.ProgramDataDirectory);
   layerSetup = [](TModelLayerRecord& l) { RandomLayer(l); };
-  WriteModel(255, 255);
+  // The model file holds the run's geometry too, for the batch below.
+  SaveModel(Proj("MODEL/fdm.MOD"), 255, 255, 2000, [](TFDParameterRecord& fd) {
+    fd.SourceX = 60, fd.SourceZ = 60, fd.ReceiverStartX = 100, fd.ReceiverEndX = 140;
+    fd.ReceiverStartZ = fd.ReceiverEndZ = 60, fd.TMax = 2;
+  });
+  modellingtest::LoadModelFile(form, Proj("MODEL/fdm.MOD"), "fdm");
   Choose(editor->OutputType, 1);
-  Geometry(60, 60, 100, 140, 60, 60, 2);
   const std::string script = env.File("stats.py");
   std::ofstream(script) << kFluctuationStatistics;
   const auto check = [&](const std::string& file, int nx, int nz, double dx, bool fullColumns) {
@@ -821,11 +825,11 @@ TEST_F(ModellingFDRunTest, EveryRasterOfARandomLayerCarriesItsFluctuations) {
   std::filesystem::remove(fdp);
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
   ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Dialogs::LastText();
-  EXPECT_EQ(ReadText(fdp), field) << "FD start";
+  EXPECT_TRUE(ReadText(fdp) == field) << "FD start";
 
   std::filesystem::remove(fdp);
   QTest::mouseClick(form->RasterCommands->ExportRaster, Qt::LeftButton);
-  EXPECT_EQ(ReadText(fdp), field) << "export";
+  EXPECT_TRUE(ReadText(fdp) == field) << "export";
 
   // The tomography's start model on the same raster (a travel-time raster:
   // the velocities with the layer numbers beside them).
@@ -836,10 +840,11 @@ TEST_F(ModellingFDRunTest, EveryRasterOfARandomLayerCarriesItsFluctuations) {
   Type(tomo->FinalModelEdit, "fin");
   Type(tomo->TomoSpaceIncEdit, "1");
   QTest::mouseClick(tomo->TomoRaster, Qt::LeftButton);
-  EXPECT_EQ(ReadText(fdp), field) << "tomography " << Dialogs::LastText();
+  EXPECT_TRUE(ReadText(fdp) == field) << "tomography " << Dialogs::LastText();
 
   // The pick file's raster: one column a pixel column of the image.
   std::filesystem::remove(fdp);
+  platform::CreateDirectories(Proj("LINEDATA"));
   auto* ray = form->findChild<TModellingRayPanel*>("RayPanel");
   ASSERT_NE(ray, nullptr);
   Dialogs::QueueInput(std::string("twt"));
@@ -850,6 +855,16 @@ TEST_F(ModellingFDRunTest, EveryRasterOfARandomLayerCarriesItsFluctuations) {
   const float dx = (ModelImage.ZoomXMax - ModelImage.ZoomXMin) / static_cast<float>(nx + 1);
   const int nz = platform::Round32((ModelImage.ZoomZMax - ModelImage.ZoomZMin) / dx) - 1;
   check(fdp, nx, nz, dx, false);
+
+  // "BatchStartFD" with the model file: its stored record, the same raster.
+  Dialogs::QueueModal("ModellingBatchFDDialog", [this] {
+    run->DialogFiles = {Proj("MODEL/fdm.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->BatchStartFD, Qt::LeftButton);
+  // The project's names are found whatever their case: MODEL/FDM.FDP is
+  // fdm.FDP again (the pick file's raster until now).
+  EXPECT_TRUE(ReadText(fdp) == field) << "batch " << Dialogs::LastText();
 }
 
 // "3D-FD": the slices of a random layer carry the 3D generator's field
@@ -876,7 +891,7 @@ TEST_F(ModellingFDRunTest, ThreeDRastersCarryTheThreeDFluctuations) {
   std::filesystem::remove(fdp);
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
   ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Dialogs::LastText() << Memo();
-  EXPECT_EQ(ReadText(fdp), field);
+  EXPECT_TRUE(ReadText(fdp) == field);
 }
 
 // Cancel in the status window while a large raster is made (2001 x 2001
@@ -982,7 +997,7 @@ TEST_F(ModellingFDRunTest, DigitizedSignalRunsAsTheBuiltInSignal) {
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Dialogs::LastText(), "output file(s) already exists - overwrite?");
-  // The parameter file carries 90 / 0.2 = 450 samples... of the 90 ms trace.
+  // The parameter file carries the 90 ms of the trace as 450 samples of 0.2 ms.
   const std::string fdr = ReadText(Proj("MODEL/fdm.FDR"));
   EXPECT_NE(fdr.find("\r\n450\r\n"), std::string::npos);
   const std::vector<Trace> digitized = Traces("fdmPT");
@@ -997,6 +1012,33 @@ TEST_F(ModellingFDRunTest, DigitizedSignalRunsAsTheBuiltInSignal) {
     EXPECT_GT(peak, 0);
     EXPECT_LT(diff, 0.01 * peak) << "trace " << j;
   }
+
+  // A batch of two models with the digitized signal: one question for the
+  // batch, each parameter file with the wavelet at its own time increment.
+  for (const auto& model : std::vector<std::pair<std::string, float>>{{"d1", 0.2f}, {"d2", 0.25f}})
+    SaveModel(Proj("MODEL/" + model.first + ".MOD"), 200, 100, 2000, [dt = model.second](TFDParameterRecord& fd) {
+      fd.SignalType = 3, fd.DeltaT = dt;
+      fd.SourceX = 20, fd.SourceZ = 50, fd.ReceiverStartX = 60, fd.ReceiverEndX = 180;
+      fd.ReceiverStartZ = fd.ReceiverEndZ = 50, fd.TMax = 30;
+    });
+  Dialogs::Reset();
+  asked = 0;
+  Dialogs::QueueModal("ModellingWaveletDialog", [&] {
+    ++asked;
+    run->WaveletFile = Proj("PROCDATA/RICKER.00T");
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueModal("ModellingBatchFDDialog", [this] {
+    run->DialogFiles = {Proj("MODEL/d1.MOD"), Proj("MODEL/d2.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->BatchStartFD, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Exists("ROHDATA/D1PT.DAT")) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("ROHDATA/D2PT.DAT")) << Dialogs::LastText();
+  // 90 ms of trace: 450 samples of 0.2 ms, 360 of 0.25 ms.
+  EXPECT_NE(ReadText(Proj("MODEL/D1.FDR")).find("\r\n450\r\n"), std::string::npos);
+  EXPECT_NE(ReadText(Proj("MODEL/D2.FDR")).find("\r\n360\r\n"), std::string::npos);
 }
 
 } // namespace
