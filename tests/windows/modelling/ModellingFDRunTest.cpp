@@ -1013,6 +1013,19 @@ TEST_F(ModellingFDRunTest, DigitizedSignalRunsAsTheBuiltInSignal) {
     EXPECT_LT(diff, 0.01 * peak) << "trace " << j;
   }
 
+  // "DoRaster" writes the parameter file with the wavelet too.
+  std::filesystem::remove(Proj("MODEL/fdm.FDR"));
+  asked = 0;
+  Dialogs::QueueModal("ModellingWaveletDialog", [&] {
+    ++asked;
+    run->WaveletFile = Proj("PROCDATA/RICKER.00T");
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(ReadText(Proj("MODEL/fdm.FDR")).find("\r\n450\r\n"), std::string::npos);
+  EXPECT_FALSE(run->DoRaster->isChecked());
+
   // A batch of two models with the digitized signal: one question for the
   // batch, each parameter file with the wavelet at its own time increment.
   for (const auto& model : std::vector<std::pair<std::string, float>>{{"d1", 0.2f}, {"d2", 0.25f}})
