@@ -8,6 +8,7 @@
 #include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "platform/DiskSpace.h"
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
@@ -385,6 +386,19 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
       } else {
         make = {kFDP, kFDS, kFDD};
         if (rec.SourceType == 2) make.push_back(kFDQ);
+      }
+      // Room for the rasters of every slice (8 bytes a value as estimated)
+      // on the drive of the project, when the settings ask for the check.
+      if (Settings.CheckDiskSpace) {
+        const std::uint64_t values = (std::uint64_t(rec.Nx) + 1) * (std::uint64_t(rec.Nz) + 1) * (std::uint64_t(rec.Ny) + 1);
+        const std::size_t rasters = make.size() + (o.FurtherRasters ? 6 : 0);
+        const auto free = platform::FreeSpaceBytes(base + kRasterExt[kFDP]);
+        if (free && *free < values * 8 * rasters) {
+          platform::ShowError("not enough space on disk for raster file " + base + kRasterExt[kFDP]);
+          AbandonAll(session);
+          result.Failed = true;
+          return result;
+        }
       }
       for (int kind : make) {
         std::string target = base + kRasterExt[kind];

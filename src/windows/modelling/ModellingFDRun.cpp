@@ -4,6 +4,7 @@
 #include "datafile/KeptHeaderGlobals.h"
 #include "datafile/TraceRecord.h"
 #include "exchange/ImportConversion.h"
+#include "fdsim/DigitizedWavelet.h"
 #include "fdsim/FdSimulation.h"
 #include "fdsim/FdStartPlan.h"
 #include "model/FDParameterFile.h"
@@ -184,14 +185,40 @@ bool TModellingFDRun::PrepareRecord(bool full) {
   return true;
 }
 
+bool TModellingFDRun::DigitizedWavelet(std::vector<float>& wavelet) {
+  wavelet.clear();
+  const TFDParameterRecord& rec = ModelParameters;
+  if (rec.SignalType != 3) return true;
+  if (WaveletFile.empty()) {
+    std::string chosen;
+    const int result = platform::Dialogs::RunModal("ModellingWaveletDialog", [&] {
+      QFileDialog dialog(form_, "open", platform::AnsiToQString(Settings.ProjectDirectory));
+      dialog.setNameFilters(platform::FileDialogNameFilters("Korvexw files(*.??t)|*.??T"));
+      dialog.setFileMode(QFileDialog::ExistingFile);
+      if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return static_cast<int>(platform::mrCancel);
+      WaveletFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+      return static_cast<int>(platform::mrOk);
+    });
+    if (result != platform::mrOk || WaveletFile.empty()) {
+      WaveletFile.clear();
+      return false;
+    }
+  }
+  return DigitizedWaveletFromProfile(WaveletFile, rec.SourceType, rec.DeltaT, wavelet);
+}
+
 bool TModellingFDRun::WriteParameterFile() {
+  std::vector<float> wavelet;
+  if (!DigitizedWavelet(wavelet)) return false;
   bool failed = false;
-  WriteFDParameterFile(ModelParameters, ModelName(), form_->RasterCommands->FD3DCheckBox->isChecked(), {}, failed);
+  WriteFDParameterFile(ModelParameters, ModelName(), form_->RasterCommands->FD3DCheckBox->isChecked(), wavelet,
+                       failed);
   return !failed;
 }
 
-bool RasterModelCuts(const std::vector<std::string>& files, const std::string& name, TFDParameterRecord& rec,
-                     TRasterizeOptions o, float yMin, float dy) {
+bool RasterModelCuts(QWidget* window, const std::vector<std::string>& files, const std::string& name,
+                     TFDParameterRecord& rec, TRasterizeOptions o, float yMin, float dy) {
   const std::string folder = platform::ExtractFileDir(Modelling.ModelFileName);
   // The cuts with their y coordinates.
   std::vector<std::pair<float, std::unique_ptr<TModelRecord>>> cuts;
@@ -221,7 +248,7 @@ bool RasterModelCuts(const std::vector<std::string>& files, const std::string& n
     if (!above) above = below;
     InterpolateModelAtY(*slice, *below, *above, y);
     o.FirstCall = i == 0, o.LastCall = i == rec.Ny, o.SliceIndex = i;
-    ok = !RasterizeActualModel(*slice, name, rec, o, {}, session).Failed;
+    ok = !RasterWindowModel(window, *slice, name, rec, o, session).Failed;
   }
   if (!Modelling.ModelFileName.empty()) {
     const TFDParameterRecord keep = ModelParameters;
@@ -246,9 +273,9 @@ bool TModellingFDRun::RasterModel() {
     if (list->count() == 0) list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
     std::vector<std::string> files;
     for (int i = 0; i < list->count(); ++i) files.push_back(platform::QStringToAnsi(list->item(i)->text()));
-    ok = RasterModelCuts(files, name, rec, o, rec.YMin, rec.DeltaX);
+    ok = RasterModelCuts(form_, files, name, rec, o, rec.YMin, rec.DeltaX);
   } else {
-    ok = !RasterizeActualModel(EnsureModelData(), name, rec, o, {}, session).Failed;
+    ok = !RasterWindowModel(form_, EnsureModelData(), name, rec, o, session).Failed;
   }
   if (ok && rc.FDKorvexFile->isChecked()) {
     const int p = std::clamp(rc.RasterParameterIndex, 0, 2);
@@ -260,6 +287,7 @@ bool TModellingFDRun::RasterModel() {
 }
 
 void TModellingFDRun::DoRasterClick() {
+  WaveletFile.clear();
   if (!PrepareRecord(false)) {
     Release();
     return;
@@ -273,6 +301,8 @@ void TModellingFDRun::DoRasterClick() {
 }
 
 void TModellingFDRun::StartFDClick(bool batch) {
+  // A batch chooses its signal once for all its models.
+  if (!batch) WaveletFile.clear();
   if (!PrepareRecord(true)) return;
   if (!WriteParameterFile()) return;
   DoRaster->setChecked(!DoRaster->isChecked());
@@ -315,6 +345,7 @@ void TModellingFDRun::StartFDClick(bool batch) {
 
 void TModellingFDRun::BatchStartFDClick() {
   if (!BatchStartFD->isChecked()) return;
+  WaveletFile.clear();
   DialogFiles.clear();
   const std::string folder = Project("model") + "/";
   const int result = platform::Dialogs::RunModal("ModellingBatchFDDialog", [&] {

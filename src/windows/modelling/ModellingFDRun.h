@@ -36,8 +36,9 @@ bool ChooseFDShotFile(QWidget* parent, const std::string& dialogName, std::strin
 // named relative to the folder of the model file, which is loaded again
 // afterwards (the edited model gives way to its stored state). False when a
 // cut cannot be loaded or a slice cannot be rastered.
-bool RasterModelCuts(const std::vector<std::string>& files, const std::string& name, TFDParameterRecord& rec,
-                     TRasterizeOptions o, float yMin, float dy);
+// Each slice goes through RasterWindowModel with window.
+bool RasterModelCuts(QWidget* window, const std::vector<std::string>& files, const std::string& name,
+                     TFDParameterRecord& rec, TRasterizeOptions o, float yMin, float dy);
 
 class TModellingFDRun : public QObject {
   Q_OBJECT
@@ -66,6 +67,11 @@ public:
   // models of "ModellingBatchFDDialog".
   std::string DialogFile;
   std::vector<std::string> DialogFiles;
+  // The profile whose first trace is the "digitized signal" (signal type
+  // 3), chosen in "ModellingWaveletDialog" once for a raster, a start (with
+  // all its runs) or a batch; it is read again for every parameter file, at
+  // that file's time increment.
+  std::string WaveletFile;
 
   // "raster-parameter": the raster box of the electric FE/IP mode. That
   // mode belongs to an edition switch this system never sets, and the
@@ -91,7 +97,10 @@ private:
   // "DoRaster": a start that rastered nothing would run on whatever rasters
   // an earlier run left).
   bool RasterModel();
+  // MODEL/<model>.FDR, with the wavelet of a digitized signal; false when
+  // it could not be written or no wavelet was chosen or read.
   bool WriteParameterFile();
+  bool DigitizedWavelet(std::vector<float>& wavelet);
   bool ReportAndStartFDProgram(const std::string& outputName, bool severalShots, bool lastShot, bool batch);
   // Runs the program and waits, with progress and Cancel; true on exit code 0.
   bool RunAndWait(const std::string& program);

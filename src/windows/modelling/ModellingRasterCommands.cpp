@@ -10,6 +10,7 @@
 #include "model/FDParameterFile.h"
 #include "model/HeaderGlobals.h"
 #include "model/HeaderState.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "modelling/FDRasterFiles.h"
 #include "modelling/ModelImage.h"
@@ -331,12 +332,11 @@ void TModellingRasterCommands::FillButtonClick(TFillSender sender) {
   rec.DeltaX = (rec.XMax - rec.XMin) / static_cast<float>(nx + 1);
   rec.DeltaZ = (rec.ZMax - rec.ZMin) / static_cast<float>(nz + 1);
   TRasterizeOptions o;
-  UseRandomMediumGenerator(o);
   o.ProfileMode = true;
   o.Paint = true;
   o.RasterParameterIndex = RasterParameterIndex;
   TRasterizeSession session;
-  const TRasterizeResult r = RasterizeActualModel(model, output, rec, o, {}, session);
+  const TRasterizeResult r = RasterWindowModel(form_, model, output, rec, o, session);
   if (r.Failed) return;
   AdditionalRasterFileName = output;
   // The print draws the raster made at its resolution.
@@ -440,16 +440,14 @@ void TModellingRasterCommands::mixrasterfilewithwithlayerbgoundary1Click() {
   rec.WaveCode = model.WaveCode;
   rec.SourceType = -1;
   TRasterizeOptions fd; // a raster of source type -1: .FDP with the layer index .FDI
-  UseRandomMediumGenerator(fd);
   TRasterizeSession session;
-  if (RasterizeActualModel(model, rasterName, rec, fd, {}, session).Failed) return;
+  if (RasterWindowModel(form_, model, rasterName, rec, fd, session).Failed) return;
   TRasterizeOptions profile;
-  UseRandomMediumGenerator(profile);
   profile.ProfileMode = true;
   profile.RasterParameterIndex = RasterParameterIndex;
   TFDParameterRecord prec = rec;
   prec.SourceType = 0;
-  if (RasterizeActualModel(model, Project("DUMMYDAT.DAT"), prec, profile, {}, session).Failed) return;
+  if (RasterWindowModel(form_, model, Project("DUMMYDAT.DAT"), prec, profile, session).Failed) return;
   const std::string output = Project("ROHDATA/" + rasterName + ".DAT");
   if (!MixRasterFileWithLayerBoundaries(AdditionalRasterFileName, Project("DUMMYDAT.DAT"),
                                         Project("MODEL/" + rasterName + ".FDI"), output))
@@ -476,6 +474,71 @@ void UseRandomMediumGenerator(TRasterizeOptions& o) {
   o.FluctuationFile = [](int n) { return RandomMediumFileName(n); };
 }
 
+namespace {
+// Set while a raster of the window shows the status window (across the
+// slice calls of a 3D raster).
+bool RasterShowsStatus = false;
+} // namespace
+
+TRasterizeResult RasterWindowModel(QWidget* window, const TModelRecord& model, const std::string& name,
+                                   TFDParameterRecord& rec, TRasterizeOptions o, TRasterizeSession& session) {
+  UseRandomMediumGenerator(o);
+  TProcessingStatusChannel& status = ProcessingStatus;
+  // Inside a longer run (the reflector adaptation, a ray run) its own
+  // status window and Cancel stay in charge.
+  if (o.QueryMode || (status.Visible() && !RasterShowsStatus)) return RasterizeActualModel(model, name, rec, o, {}, session);
+  if (!RasterShowsStatus) status.CancelRequested = false;
+  RasterShowsStatus = true;
+  const char* const rastering = "raster actual model file";
+  status.Memo1.Clear();
+  status.Memo1.Add(rastering);
+  status.StatusMemoLine = 1;
+  status.ProgressBar1.SetMin(0);
+  status.ProgressBar1.SetMax(std::max(rec.Nx, 1));
+  status.ProgressBar1.SetStep(10);
+  status.ProgressBar1.SetPosition(0);
+  status.Show();
+  if (window) window->setEnabled(false);
+  // The raster writes through the header globals (a profile's format and
+  // header, its trace header): what other windows do with them while
+  // messages run between columns does not reach it.
+  const auto pump = [&status] {
+    const THeaderGlobals header = Header;
+    const TTraceHeaderRecord trace = TraceIo.TraceHeader();
+    status.ProcessMessages();
+    Header = header;
+    TraceIo.TraceHeader() = trace;
+  };
+  const auto generate = o.GenerateFluctuations;
+  o.GenerateFluctuations = [&status, generate, rastering, pump](const TModelLayerRecord& l, int n, int nx, int nz,
+                                                                int ny, float dz, float dx) {
+    status.Memo1.SetStrings(0, "generate statistical fluctuations");
+    status.WriteCounterLine("random layer " + std::to_string(n));
+    pump();
+    const bool ok = generate(l, n, nx, nz, ny, dz, dx);
+    status.Memo1.SetStrings(0, rastering);
+    return ok;
+  };
+  const std::string slice =
+      rec.Ny > 0 ? "slice " + std::to_string(o.SliceIndex + 1) + " of " + std::to_string(rec.Ny + 1) + ": " : "";
+  o.Progress = [&status, pump, slice](int column, int count) {
+    status.ProgressBar1.SetMax(std::max(count, 1));
+    status.ProgressBar1.SetPosition(column);
+    status.WriteCounterLine(slice + std::to_string(column) + " of " + std::to_string(count));
+    pump();
+    return status.CancelRequested;
+  };
+  const TRasterizeResult r = RasterizeActualModel(model, name, rec, o, {}, session);
+  if (window) window->setEnabled(true);
+  if (o.LastCall || r.Failed) {
+    status.Close();
+    RasterShowsStatus = false;
+  }
+  // A Cancel the raster acted on is used up.
+  if (r.Failed) status.CancelRequested = false;
+  return r;
+}
+
 bool TModellingRasterCommands::RasterModelIntoFDFiles(const std::string& name) {
   TModelRecord& model = EnsureModelData();
   TFDParameterRecord rec = DisplayRangeRecord(model, EditValue(DeltaXEdit, ModelParameters.DeltaX), FD3DCheckBox->isChecked());
@@ -487,11 +550,10 @@ bool TModellingRasterCommands::RasterModelIntoFDFiles(const std::string& name) {
   WriteFDParameterFile(rec, name, FD3DCheckBox->isChecked(), {}, failed);
   if (failed) return false;
   TRasterizeOptions o;
-  UseRandomMediumGenerator(o);
   o.Frequency = EditValue(NomFrequencyEdit, 0);
   o.WriteCommunicationFile = form_->FDButton->isChecked();
   TRasterizeSession session;
-  return !RasterizeActualModel(model, name, rec, o, {}, session).Failed;
+  return !RasterWindowModel(form_, model, name, rec, o, session).Failed;
 }
 
 void TModellingRasterCommands::ExportRasterClick() {

@@ -23,13 +23,28 @@ class QListWidget;
 class QMenu;
 class QObject;
 class QToolButton;
+class QWidget;
 class TModellingForm;
 
+struct TModelRecord;
 struct TRasterizeOptions;
+struct TRasterizeResult;
+struct TRasterizeSession;
 
 // The layers' statistical fluctuations made by the random-medium generator
 // (DUMMY<n>.STA in the program data folder) for a rastering.
 void UseRandomMediumGenerator(TRasterizeOptions& o);
+
+// Every raster the window makes of a model goes through here: the
+// random-medium generator for the layers with fluctuations, and, unless the
+// call is a query or a longer run already shows the status window, the
+// status window ("raster actual model file", the bar moved every tenth
+// column) with its Cancel acting between columns while window is disabled.
+// The window is enabled again after every call; the status window closes
+// after the last call of a raster (the last slice) or on a failure. A
+// cancelled raster fails and leaves no raster file.
+TRasterizeResult RasterWindowModel(QWidget* window, const TModelRecord& model, const std::string& name,
+                                   TFDParameterRecord& rec, TRasterizeOptions o, TRasterizeSession& session);
 
 class TModellingRasterCommands : public QObject {
   Q_OBJECT

@@ -451,19 +451,18 @@ bool TModellingRayPanel::CheckRayParameters() {
 bool TModellingRayPanel::RasterForRays() {
   TFDParameterRecord rec = ModelParameters;
   TRasterizeOptions o;
-  UseRandomMediumGenerator(o);
   o.WriteCommunicationFile = false;
   if (Ray3D()) {
     std::vector<std::string> files;
     for (int i = 0; i < Ray3DListBox->count(); ++i)
       files.push_back(platform::QStringToAnsi(Ray3DListBox->item(i)->text()));
-    const bool ok = RasterModelCuts(files, RasterName(), rec, o, static_cast<float>(RayParameters.YMin),
+    const bool ok = RasterModelCuts(form_, files, RasterName(), rec, o, static_cast<float>(RayParameters.YMin),
                                     static_cast<float>(RayParameters.RasterIncrement));
     form_->RedrawModel(false);
     return ok;
   }
   TRasterizeSession session;
-  return !RasterizeActualModel(EnsureModelData(), RasterName(), rec, o, {}, session).Failed;
+  return !RasterWindowModel(form_, EnsureModelData(), RasterName(), rec, o, session).Failed;
 }
 
 bool TModellingRayPanel::ChooseForeignRaster(std::string& file) {

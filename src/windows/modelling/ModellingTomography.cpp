@@ -641,7 +641,7 @@ bool TModellingTomographyPanel::RasterStartModel() {
     o.SliceIndex = s, o.FirstCall = s == 0, o.LastCall = s == slices;
     TFDParameterRecord rec = ModelParameters;
     rec.Ny = slices;
-    if (RasterizeActualModel(EnsureModelData(), start, rec, o, {}, session).Failed) return false;
+    if (RasterWindowModel(form_, EnsureModelData(), start, rec, o, session).Failed) return false;
   }
   return true;
 }

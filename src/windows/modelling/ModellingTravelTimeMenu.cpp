@@ -26,6 +26,7 @@
 #include "traveltimes/TravelTimeComparison.h"
 #include "traveltimes/TravelTimeDisplay.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/modelling/ModellingTravelTimeImage.h"
 #include "windows/shell/InputQueryForm.h"
 
@@ -209,12 +210,13 @@ void TModellingRayPanel::GeneratePickFile(bool depths) {
     platform::ShowError("no original modelname entered");
     return;
   }
-  // A raster of one point per pixel column of the plot.
+  // A raster of one point per pixel column of the plot: the image without
+  // its left axis and the altitude axis on the right.
   const TModelImageGlobals& v = ModelImage;
   TFDParameterRecord rec;
   InitFDParameterRecord(rec);
   rec.XMin = v.ZoomXMin, rec.XMax = v.ZoomXMax, rec.ZMin = v.ZoomZMin, rec.ZMax = v.ZoomZMax;
-  rec.Nx = v.PlotAreaWidth - v.AltitudeAxisWidth;
+  rec.Nx = form_->Image1.Width() - v.AltitudeAxisWidth - v.AxisMarginLeft;
   // A plot narrower than its margins has no columns: no pick file.
   if (rec.Nx < 1 || !(rec.XMax > rec.XMin) || !(rec.ZMax > rec.ZMin)) return;
   rec.DeltaX = rec.DeltaZ = (rec.XMax - rec.XMin) / static_cast<float>(rec.Nx + 1);
@@ -226,7 +228,7 @@ void TModellingRayPanel::GeneratePickFile(bool depths) {
   TRasterizeOptions o;
   o.WriteCommunicationFile = false;
   TRasterizeSession session;
-  if (RasterizeActualModel(EnsureModelData(), name, rec, o, {}, session).Failed) return;
+  if (RasterWindowModel(form_, EnsureModelData(), name, rec, o, session).Failed) return;
   std::vector<TPickRecord> picks;
   const std::string base = Project("MODEL/" + name);
   // The raster's values are those of the model's wave type.

@@ -21,6 +21,11 @@
 #include "windows/modelling/ModellingWindowTestSupport.h"
 #include "windows/modelling/ModellingRasterCommands.h"
 #include "windows/processing/ProcessingStatusForm.h"
+#include "windows/modelling/ModellingRayPanel.h"
+#include "windows/modelling/ModellingTomographyPanel.h"
+#include "model/PlotSettings.h"
+#include "platform/DiskSpace.h"
+#include "support/SyntheticProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +47,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -101,6 +108,7 @@ protected:
       p.Par[0] = v, p.Par[1] = 0, p.Par[2] = 1;
     }
     m->Layers[1].Count = 2;
+    if (layerSetup) layerSetup(m->Layers[1]);
     TFDParameterRecord fd;
     fd.DeltaX = 1, fd.DeltaT = static_cast<float>(kDt), fd.SignalPeriod = 10, fd.SignalType = 2;
     fd.BoundaryCondition = 1, fd.OutputType = 3, fd.XZScaling = 20, fd.TimeScaling = 1;
@@ -131,6 +139,14 @@ protected:
     Type(editor->RecZStartEdit, QString::number(zs));
     Type(editor->RecZEndEdit, QString::number(ze));
     Type(editor->TMaxEdit, QString::number(tmax));
+  }
+  // "3D-FD" over y from 0 to yMax with the source at yCoord, a single line.
+  void ThreeDRange(int yMax, int yCoord) {
+    Tick(form->RasterCommands->FD3DCheckBox, true);
+    Choose(editor->OutputType, 1);
+    Type(editor->FD3DYMinEdit, "0");
+    Type(editor->FD3DYMaxEdit, QString::number(yMax));
+    Type(editor->FD3DYCoordEdit, QString::number(yCoord));
   }
   std::string Proj(const std::string& tail) { return env.File("proj/" + tail); }
   bool Exists(const std::string& tail) { return std::filesystem::exists(Proj(tail)); }
@@ -177,6 +193,8 @@ protected:
   TModellingForm* form = nullptr;
   TModellingFDRun* run = nullptr;
   TModellingEditor* editor = nullptr;
+  // Further settings of the model's layer (its statistical fluctuations).
+  std::function<void(TModelLayerRecord&)> layerSetup;
 };
 
 // A single line on the 200 x 100 raster: the program runs from StartFD,
@@ -228,7 +246,9 @@ TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelo
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "output file(s) already exists - overwrite?");
   EXPECT_NE(Memo().find(Proj("ROHDATA/fdmPT.DAT") + " file already exists"), std::string::npos);
-  EXPECT_EQ(ProcessingStatus.ProgressBar1.Position(), 0);
+  // The status window last showed the raster (200 columns), not a run.
+  EXPECT_EQ(ProcessingStatus.Memo1.Strings(0), "raster actual model file");
+  EXPECT_EQ(ProcessingStatus.ProgressBar1.Max(), 200);
   EXPECT_EQ(ReadText(Proj("ROHDATA/fdmPT.DAT")), before);
   EXPECT_FALSE(run->DoRaster->isChecked());
 }
@@ -497,15 +517,11 @@ TEST_F(ModellingFDRunTest, TheElectricRasterBoxStaysHidden) {
 TEST_F(ModellingFDRunTest, ThreeDFDRunsThePointSourceOfAHomogeneousSpace) {
   WriteModel(60, 16);
   QTest::mouseClick(form->FDButton, Qt::LeftButton);
-  Tick(form->RasterCommands->FD3DCheckBox, true);
+  ThreeDRange(16, 8);
   EXPECT_TRUE(form->RasterCommands->CheckDoRaster->isChecked());
-  Choose(editor->OutputType, 1);
   // Receivers at 20 and 40 m from the source (every 20 increments, the
   // record's xz scaling).
   Geometry(10, 8, 30, 50, 8, 8, 42);
-  Type(editor->FD3DYMinEdit, "0");
-  Type(editor->FD3DYMaxEdit, "16");
-  Type(editor->FD3DYCoordEdit, "8");
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
   ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
   ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Memo();
@@ -667,6 +683,375 @@ TEST_F(ModellingFDRunTest, NoSpaceIncrementIsTheOnlyMessage) {
   Type(editor->DeltaTEdit, "0");
   Geometry(100, 50, 20, 180, 10, 10, 50);
   EXPECT_EQ(PressStart(run), std::vector<std::string>{"time increment <= 0"});
+}
+
+} // namespace
+
+namespace {
+
+// The statistics of a raster of one fluctuating layer (p1 = velocity), read
+// with numpy from the .FDP text (columns of nz + 1 values, ten a line, the
+// slices of a 3D raster one after the other), and their closed form for
+// the generator's normal filter on the raster's padded grid: seeds at every
+// point (density 100 %) of standard deviation 0.5 variance sqrt(cx cz / dx^2)
+// (3D: sqrt(cx cz cy / dx^3)), the spectrum weighted by 0.5 exp(-e^2),
+// e^2 = (kx cx)^2 + (kz cz)^2 (+ (ky cy)^2), without the zero row along z
+// (3D: along y) and the Nyquist lines; so the field's variance is that of
+// the seeds times the mean of the squared weights, and its autocorrelation
+// the inverse transform of the squared weights. Prints: mean, standard
+// deviation and its closed form, then measured and closed-form correlation
+// at lags 1, 2 and 4 along x, along z and (3D) along y.
+const char* const kFluctuationStatistics = R"(import sys
+import numpy as np
+path = sys.argv[1]
+nx, nz, ny = map(int, sys.argv[2:5])
+dx, cx, cz, cy, var, p1 = map(float, sys.argv[5:11])
+lines = [l.split() for l in open(path).read().splitlines()]
+per = -(-(nz + 1) // 10)
+cols = (nx + 1) * (ny + 1)
+v = np.array([[float(t) for l in lines[c * per:(c + 1) * per] for t in l][:nz + 1] for c in range(cols)]) - p1
+v = v.reshape(ny + 1, nx + 1, nz + 1)
+def pad(n):
+    p = 1
+    while p < n:
+        p *= 2
+    return p
+NX, NZ, NY = pad(nx + 1), pad(nz + 1), pad(ny + 1) if ny > 0 else 1
+def k(n):
+    i = np.arange(n)
+    return np.abs(np.where(i <= n // 2, i, i - n)) / (n * dx)
+e2 = (k(NX)[None, :, None] * cx) ** 2 + (k(NZ)[None, None, :] * cz) ** 2
+if ny > 0:
+    e2 = e2 + (k(NY)[:, None, None] * cy) ** 2
+w = np.where((e2 > 0) & (e2 <= 10), 0.5 * np.exp(-e2), 0.0)
+if ny > 0:
+    w[0, :, :] = 0
+    w[NY // 2, :, :] = 0
+    seed = 0.5 * var * np.sqrt(cx * cz * cy / dx ** 3)
+else:
+    w[:, :, 0] = 0
+    seed = 0.5 * var * np.sqrt(cx * cz / dx ** 2)
+w[:, NX // 2, :] = 0
+w[:, :, NZ // 2] = 0
+sigma = seed * np.sqrt(np.mean(w ** 2))
+acf = np.real(np.fft.ifftn(w ** 2))
+acf /= acf[0, 0, 0]
+out = [v.mean(), v.std(), sigma]
+m2 = np.mean(v * v)
+for L in (1, 2, 4):
+    out += [np.mean(v[:, :-L, :] * v[:, L:, :]) / m2, acf[0, L, 0], np.mean(v[:, :, :-L] * v[:, :, L:]) / m2, acf[0, 0, L]]
+    if ny > 0:
+        out += [np.mean(v[:-L, :, :] * v[L:, :, :]) / m2, acf[L, 0, 0]]
+print(' '.join('%.6g' % x for x in out))
+)";
+
+std::vector<double> RunFluctuationStatistics(const std::string& scriptFile, const std::string& args) {
+  std::string out;
+  if (FILE* pipe = popen(("/usr/bin/python3 " + scriptFile + " " + args + " 2>&1").c_str(), "r")) {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    if (pclose(pipe) != 0) return {};
+  }
+  std::vector<double> v;
+  std::istringstream in(out);
+  for (double x; in >> x;) v.push_back(x);
+  return v;
+}
+
+bool HaveNumpy() { return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0; }
+
+// A layer of 2000 m/s with normally distributed fluctuations of the normal
+// filter, correlation length 4 m in x, z and y, variance factor 100, every
+// point a seed, the generator's fixed start.
+void RandomLayer(TModelLayerRecord& l, float length = 4) {
+  l.RandomLayer = 1, l.RandomType = 0, l.RandomSpatial = 1, l.RandomDistribution = 1;
+  l.CorrLengthX = l.CorrLengthZ = l.CorrLengthY = length, l.RandomMean = 0;
+  l.Variance[0] = 100, l.Variance[1] = 0, l.Variance[2] = 0;
+  l.RandomDensity = 100, l.RandomStart = 0;
+}
+
+// Checks the statistics of raster file (nx, nz, ny intervals of dx) of
+// that layer against their closed form; fullColumns: the raster is its
+// padded size, so the field has zero mean.
+void CheckFluctuations(const std::string& script, const std::string& file, int nx, int nz, int ny, double dx,
+                       float length, bool fullColumns) {
+  const std::string c = std::to_string(length);
+  const std::vector<double> s = RunFluctuationStatistics(
+      script, file + " " + std::to_string(nx) + " " + std::to_string(nz) + " " + std::to_string(ny) + " " +
+                  std::to_string(dx) + " " + c + " " + c + " " + c + " 100 2000");
+  const std::size_t lags = ny > 0 ? 9 : 6;
+  ASSERT_EQ(s.size(), 3 + 2 * lags) << "numpy failed on " << file;
+  const double sigma = s[2];
+  ASSERT_GT(sigma, 10);
+  EXPECT_LT(std::fabs(s[0]), (fullColumns ? 0.002 : 0.2) * sigma) << "mean " << s[0];
+  EXPECT_NEAR(s[1], sigma, 0.05 * sigma);
+  for (std::size_t i = 0; i < lags; ++i) EXPECT_NEAR(s[3 + 2 * i], s[4 + 2 * i], 0.03) << "correlation " << i;
+}
+
+// The raster of the FD start, of "DoRaster", of the ASCII export, of the
+// tomography start model and of the pick file from the model all carry the
+// random layer's fluctuations: on the FD raster (256 x 256 points, its own
+// padded size) with the mean, standard deviation and correlation the
+// generator's parameters give, the same field on every path of the same
+// raster, and on the pick file's raster of pixel columns the same
+// statistics for its increment.
+TEST_F(ModellingFDRunTest, EveryRasterOfARandomLayerCarriesItsFluctuations) {
+  if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed";
+  Settings.ProgramDataDirectory = env.File("data");
+  platform::CreateDirectories(Settings.ProgramDataDirectory);
+  layerSetup = [](TModelLayerRecord& l) { RandomLayer(l); };
+  // The model file holds the run's geometry too, for the batch below.
+  SaveModel(Proj("MODEL/fdm.MOD"), 255, 255, 2000, [](TFDParameterRecord& fd) {
+    fd.SourceX = 60, fd.SourceZ = 60, fd.ReceiverStartX = 100, fd.ReceiverEndX = 140;
+    fd.ReceiverStartZ = fd.ReceiverEndZ = 60, fd.TMax = 2;
+  });
+  modellingtest::LoadModelFile(form, Proj("MODEL/fdm.MOD"), "fdm");
+  Choose(editor->OutputType, 1);
+  const std::string script = env.File("stats.py");
+  std::ofstream(script) << kFluctuationStatistics;
+  const auto check = [&](const std::string& file, int nx, int nz, double dx, bool fullColumns) {
+    CheckFluctuations(script, file, nx, nz, 0, dx, 4, fullColumns);
+  };
+  const std::string fdp = Proj("MODEL/fdm.FDP");
+
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  ASSERT_TRUE(Exists("MODEL/fdm.FDP")) << Dialogs::LastText();
+  ASSERT_EQ(ModelParameters.Nx, 255);
+  ASSERT_EQ(ModelParameters.Nz, 255);
+  check(fdp, 255, 255, 1, true);
+  const std::string field = ReadText(fdp);
+  EXPECT_TRUE(std::filesystem::exists(env.File("data/DUMMY1.STA")));
+
+  std::filesystem::remove(fdp);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Dialogs::LastText();
+  EXPECT_TRUE(ReadText(fdp) == field) << "FD start";
+
+  std::filesystem::remove(fdp);
+  QTest::mouseClick(form->RasterCommands->ExportRaster, Qt::LeftButton);
+  EXPECT_TRUE(ReadText(fdp) == field) << "export";
+
+  // The tomography's start model on the same raster (a travel-time raster:
+  // the velocities with the layer numbers beside them).
+  std::filesystem::remove(fdp);
+  QTest::mouseClick(form->TomographyButton, Qt::LeftButton);
+  auto* tomo = form->findChild<TModellingTomographyPanel*>("TomographyPanel");
+  ASSERT_NE(tomo, nullptr);
+  Type(tomo->FinalModelEdit, "fin");
+  Type(tomo->TomoSpaceIncEdit, "1");
+  QTest::mouseClick(tomo->TomoRaster, Qt::LeftButton);
+  EXPECT_TRUE(ReadText(fdp) == field) << "tomography " << Dialogs::LastText();
+
+  // The pick file's raster: one column a pixel column of the image.
+  std::filesystem::remove(fdp);
+  platform::CreateDirectories(Proj("LINEDATA"));
+  auto* ray = form->findChild<TModellingRayPanel*>("RayPanel");
+  ASSERT_NE(ray, nullptr);
+  Dialogs::QueueInput(std::string("twt"));
+  ray->generatepickfile1->trigger();
+  ASSERT_TRUE(Exists("MODEL/fdm.FDP")) << Dialogs::LastText();
+  const int left = PlotSettings.ShowAxis ? PlotSettings.AxisLabelWidth : 0;
+  const int nx = form->Image1.Width() - left;
+  const float dx = (ModelImage.ZoomXMax - ModelImage.ZoomXMin) / static_cast<float>(nx + 1);
+  const int nz = platform::Round32((ModelImage.ZoomZMax - ModelImage.ZoomZMin) / dx) - 1;
+  check(fdp, nx, nz, dx, false);
+
+  // "BatchStartFD" with the model file: its stored record, the same raster.
+  Dialogs::QueueModal("ModellingBatchFDDialog", [this] {
+    run->DialogFiles = {Proj("MODEL/fdm.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->BatchStartFD, Qt::LeftButton);
+  // The project's names are found whatever their case: MODEL/FDM.FDP is
+  // fdm.FDP again (the pick file's raster until now).
+  EXPECT_TRUE(ReadText(fdp) == field) << "batch " << Dialogs::LastText();
+}
+
+// "3D-FD": the slices of a random layer carry the 3D generator's field
+// (63 x 31 x 31 intervals, the padded size), with the statistics of its
+// parameters along x, z and y, the same for "DoRaster" and the FD start.
+TEST_F(ModellingFDRunTest, ThreeDRastersCarryTheThreeDFluctuations) {
+  if (!HaveNumpy()) GTEST_SKIP() << "/usr/bin/python3 with numpy not installed";
+  Settings.ProgramDataDirectory = env.File("data");
+  platform::CreateDirectories(Settings.ProgramDataDirectory);
+  layerSetup = [](TModelLayerRecord& l) { RandomLayer(l, 2); };
+  WriteModel(63, 31);
+  ThreeDRange(31, 15);
+  Geometry(20, 15, 30, 40, 15, 15, 2);
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  const std::string fdp = Proj("MODEL/fdm.FDP");
+  ASSERT_TRUE(Exists("MODEL/fdm.FDP")) << Dialogs::LastText();
+  ASSERT_EQ(ModelParameters.Ny, 31);
+  // The 3D generator's file: 32 x 64 columns of 32 values.
+  EXPECT_EQ(std::filesystem::file_size(env.File("data/DUMMY1.STA")), 32u * 64u * 32u * 4u);
+  const std::string script = env.File("stats.py");
+  std::ofstream(script) << kFluctuationStatistics;
+  CheckFluctuations(script, fdp, 63, 31, 31, 1, 2, true);
+  const std::string field = ReadText(fdp);
+  std::filesystem::remove(fdp);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Dialogs::LastText() << Memo();
+  EXPECT_TRUE(ReadText(fdp) == field);
+}
+
+// Cancel in the status window while a large raster is made (2001 x 2001
+// points): the status window is up and painted with its line, the
+// modelling window is disabled meanwhile; the raster stops, no raster file
+// (nor a scratch file of one) is left, and the window is usable again.
+TEST_F(ModellingFDRunTest, CancelStopsALargeRasterAndWritesNothing) {
+  WriteModel(2000, 2000);
+  Choose(editor->OutputType, 1);
+  Geometry(60, 60, 100, 140, 60, 60, 2);
+  TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
+  ASSERT_NE(status, nullptr);
+  bool clicked = false, windowEnabled = true, shown = false;
+  std::string line;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (clicked || ProcessingStatus.ProgressBar1.Position() < 1) return;
+    clicked = true;
+    windowEnabled = form->isEnabled();
+    shown = status->isVisible();
+    line = status->Memo1->toPlainText().toStdString();
+    QTest::mouseClick(status->CancelButton, Qt::LeftButton);
+  });
+  poll.start(5);
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  poll.stop();
+  ASSERT_TRUE(clicked) << Dialogs::LastText();
+  EXPECT_FALSE(windowEnabled);
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(line.rfind("raster actual model file", 0), 0u) << line;
+  EXPECT_LT(ProcessingStatus.ProgressBar1.Position(), 2000);
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(Proj("MODEL"))) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"fdm.FDR", "fdm.MOD"}));
+  EXPECT_FALSE(status->isVisible());
+  EXPECT_FALSE(ProcessingStatus.CancelRequested);
+  EXPECT_TRUE(form->isEnabled());
+  EXPECT_FALSE(run->DoRaster->isChecked());
+}
+
+// With the disk-space check on, rasters larger than the free space are
+// refused before anything is written.
+TEST_F(ModellingFDRunTest, RastersNeedTheirRoomOnDisk) {
+  Settings.CheckDiskSpace = true;
+  platform::SetFreeSpaceOverride(200u * 101u * 8u); // less than the three rasters need
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  platform::ClearFreeSpaceOverride();
+  EXPECT_EQ(Dialogs::LastText(), "not enough space on disk for raster file " + Proj("MODEL/fdm.FDP"));
+  EXPECT_FALSE(Exists("MODEL/fdm.FDP"));
+  EXPECT_FALSE(Exists("MODEL/fdm.FDD"));
+  EXPECT_FALSE(run->DoRaster->isChecked());
+  EXPECT_TRUE(form->isEnabled());
+  // Room enough: the rasters are made.
+  Dialogs::Reset();
+  platform::SetFreeSpaceOverride(std::uint64_t{1} << 40);
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  platform::ClearFreeSpaceOverride();
+  EXPECT_TRUE(Exists("MODEL/fdm.FDP")) << Dialogs::LastText();
+}
+
+// "digitized signal": the start asks for the profile whose first trace is
+// the signal (once for the start), and the synthetic of a Ricker pulse
+// digitized at 0.15 ms is that of the built-in Ricker within 1 %. Without a
+// chosen profile nothing is written or run.
+TEST_F(ModellingFDRunTest, DigitizedSignalRunsAsTheBuiltInSignal) {
+  Choose(editor->OutputType, 1);
+  Geometry(20, 50, 60, 180, 50, 50, 90);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  const std::vector<Trace> builtIn = Traces("fdmPT");
+  ASSERT_EQ(builtIn.size(), 7u);
+
+  testsupport::TSyntheticProfile p;
+  p.Folder = Proj("PROCDATA");
+  platform::CreateDirectories(p.Folder);
+  p.Name = "RICKER.00T";
+  p.Samples = 600, p.Traces = 1, p.TimeIncrement = 0.15f;
+  p.Sample = [](int, int i) {
+    const double a = M_PI * ((i - 1) * 0.15 - 10) / 10;
+    return static_cast<float>(3000 * (1 - 2 * a * a) * std::exp(-a * a));
+  };
+  {
+    TKeptHeaderGlobals keep;
+    testsupport::WriteSyntheticProfile(p);
+  }
+  Choose(editor->SignalType, 3);
+  // No profile chosen: nothing happens.
+  Dialogs::Reset();
+  std::filesystem::remove(Proj("MODEL/fdm.FDR"));
+  Dialogs::QueueModal("ModellingWaveletDialog", [] { return static_cast<int>(platform::mrCancel); });
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_FALSE(Exists("MODEL/fdm.FDR"));
+  EXPECT_FALSE(run->DoRaster->isChecked());
+
+  int asked = 0;
+  Dialogs::QueueModal("ModellingWaveletDialog", [&] {
+    ++asked;
+    run->WaveletFile = Proj("PROCDATA/RICKER.00T");
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueAnswer(platform::mrYes); // the earlier output is replaced
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(Dialogs::LastText(), "output file(s) already exists - overwrite?");
+  // The parameter file carries the 90 ms of the trace as 450 samples of 0.2 ms.
+  const std::string fdr = ReadText(Proj("MODEL/fdm.FDR"));
+  EXPECT_NE(fdr.find("\r\n450\r\n"), std::string::npos);
+  const std::vector<Trace> digitized = Traces("fdmPT");
+  ASSERT_EQ(digitized.size(), builtIn.size());
+  for (std::size_t j = 0; j < builtIn.size(); ++j) {
+    double peak = 0, diff = 0;
+    ASSERT_EQ(digitized[j].size(), builtIn[j].size());
+    for (std::size_t i = 0; i < builtIn[j].size(); ++i) {
+      peak = std::max(peak, std::fabs(builtIn[j][i]));
+      diff = std::max(diff, std::fabs(digitized[j][i] - builtIn[j][i]));
+    }
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(diff, 0.01 * peak) << "trace " << j;
+  }
+
+  // "DoRaster" writes the parameter file with the wavelet too.
+  std::filesystem::remove(Proj("MODEL/fdm.FDR"));
+  asked = 0;
+  Dialogs::QueueModal("ModellingWaveletDialog", [&] {
+    ++asked;
+    run->WaveletFile = Proj("PROCDATA/RICKER.00T");
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->DoRaster, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_NE(ReadText(Proj("MODEL/fdm.FDR")).find("\r\n450\r\n"), std::string::npos);
+  EXPECT_FALSE(run->DoRaster->isChecked());
+
+  // A batch of two models with the digitized signal: one question for the
+  // batch, each parameter file with the wavelet at its own time increment.
+  for (const auto& model : std::vector<std::pair<std::string, float>>{{"d1", 0.2f}, {"d2", 0.25f}})
+    SaveModel(Proj("MODEL/" + model.first + ".MOD"), 200, 100, 2000, [dt = model.second](TFDParameterRecord& fd) {
+      fd.SignalType = 3, fd.DeltaT = dt;
+      fd.SourceX = 20, fd.SourceZ = 50, fd.ReceiverStartX = 60, fd.ReceiverEndX = 180;
+      fd.ReceiverStartZ = fd.ReceiverEndZ = 50, fd.TMax = 30;
+    });
+  Dialogs::Reset();
+  asked = 0;
+  Dialogs::QueueModal("ModellingWaveletDialog", [&] {
+    ++asked;
+    run->WaveletFile = Proj("PROCDATA/RICKER.00T");
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueModal("ModellingBatchFDDialog", [this] {
+    run->DialogFiles = {Proj("MODEL/d1.MOD"), Proj("MODEL/d2.MOD")};
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(run->BatchStartFD, Qt::LeftButton);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Exists("ROHDATA/D1PT.DAT")) << Dialogs::LastText();
+  EXPECT_TRUE(Exists("ROHDATA/D2PT.DAT")) << Dialogs::LastText();
+  // 90 ms of trace: 450 samples of 0.2 ms, 360 of 0.25 ms.
+  EXPECT_NE(ReadText(Proj("MODEL/D1.FDR")).find("\r\n450\r\n"), std::string::npos);
+  EXPECT_NE(ReadText(Proj("MODEL/D2.FDR")).find("\r\n360\r\n"), std::string::npos);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "model/FDParameterFile.h"
 #include "model/HeaderGlobals.h"
 #include "model/ModelParameters.h"
+#include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "modelling/FDRasterFiles.h"
 #include "modelling/ModelFiles.h"
@@ -111,8 +112,10 @@ TEST_F(ModellingRasterTest, FillRastersTheModelUnderItsLayers) {
   EXPECT_EQ(rc->AdditionalRasterFileName, dummy);
   EXPECT_TRUE(rc->showadditionalrasterfile1->isChecked());
   EXPECT_TRUE(rc->fillactualmodel1->isChecked() == rc->FillButton->isChecked());
-  // One trace per pixel column of the plot area, one sample per pixel row.
-  EXPECT_EQ(Header.TraceCount, ModelImage.PlotAreaWidth + 1 - ModelImage.AltitudeAxisWidth);
+  // One trace per pixel column of the image between its axes, one sample
+  // per pixel row.
+  const int left = PlotSettings.ShowAxis ? PlotSettings.AxisLabelWidth : 0;
+  EXPECT_EQ(Header.TraceCount, form->Image1.Width() - left + 1);
   EXPECT_EQ(Header.ValueDimension, "vp (m/s)");
   // The two layers lie under the model in two colours.
   const TColor upper = form->Image1.Canvas().Pixel(ModelPixelX(100), ModelPixelZ(25));
@@ -129,6 +132,17 @@ TEST_F(ModellingRasterTest, FillRastersTheModelUnderItsLayers) {
   rc->fillactualmodel1->trigger();
   EXPECT_TRUE(std::filesystem::exists(env.File("proj/ROHDATA/vel.DAT")));
   EXPECT_TRUE(rc->FillButton->isChecked());
+  // With "altitude" the altitude axis on the right takes its columns too
+  // (and only once).
+  rc->fillactualmodel1->trigger();
+  ASSERT_FALSE(rc->FillButton->isChecked());
+  QTest::mouseClick(form->AltitudeBox, Qt::LeftButton, {}, QPoint(6, form->AltitudeBox->height() / 2));
+  ASSERT_TRUE(form->AltitudeBox->isChecked());
+  rc->fillactualmodel1->trigger();
+  ASSERT_TRUE(rc->FillButton->isChecked()) << Dialogs::LastText();
+  const int right = PlotSettings.ShowAxis ? PlotSettings.AxisLabelWidth : 0;
+  EXPECT_GT(right, 0);
+  EXPECT_EQ(Header.TraceCount, form->Image1.Width() - left - right + 1);
 }
 
 TEST_F(ModellingRasterTest, CriticalLabelsFollowTheTyping) {

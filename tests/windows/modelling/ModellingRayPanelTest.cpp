@@ -559,22 +559,33 @@ TEST_F(DataShotsTest, SingleResultFile) {
 namespace {
 
 TEST_F(ModellingRayPanelTest, PickFileFromTheModel) {
-  for (bool depths : {false, true}) {
-    SCOPED_TRACE(depths ? "depths" : "two-way times");
-    Dialogs::QueueInput(std::string(depths ? "dep" : "twt"));
-    (depths ? ray->generatepickfile2 : ray->generatepickfile1)->trigger();
-    const std::vector<TPickRecord> picks = Picks(depths ? "LINEDATA/dep.PCK" : "LINEDATA/twt.PCK");
-    ASSERT_GT(picks.size(), 10u) << Dialogs::LastText();
-    // One pick a column at the boundary at 50: 100 ms two-way at 1000 m/s,
-    // or the depth.
-    const double dx = (ModelImage.ZoomXMax - ModelImage.ZoomXMin) /
-                      static_cast<double>(ModelImage.PlotAreaWidth - ModelImage.AltitudeAxisWidth + 1);
-    for (const TPickRecord& p : picks) {
-      EXPECT_EQ(p.Code, 2);
-      EXPECT_NEAR(p.Time, depths ? 50.0 : 100.0, 2 * dx * (depths ? 1 : 2));
+  for (bool altitude : {false, true}) {
+    if (form->AltitudeBox->isChecked() != altitude)
+      QTest::mouseClick(form->AltitudeBox, Qt::LeftButton, {}, QPoint(6, form->AltitudeBox->height() / 2));
+    ASSERT_EQ(form->AltitudeBox->isChecked(), altitude);
+    // One raster column a pixel column of the image between the depth axis
+    // on the left and, with "altitude", the altitude axis on the right.
+    const int left = PlotSettings.ShowAxis ? PlotSettings.AxisLabelWidth : 0;
+    const int columns = form->Image1.Width() - left - (altitude && PlotSettings.ShowAxis ? left : 0);
+    ASSERT_GT(columns, 10);
+    const double dx = (ModelImage.ZoomXMax - ModelImage.ZoomXMin) / static_cast<double>(columns + 1);
+    for (bool depths : {false, true}) {
+      SCOPED_TRACE(std::string(depths ? "depths" : "two-way times") + (altitude ? ", altitude" : ""));
+      Dialogs::QueueInput(std::string(depths ? "dep" : "twt"));
+      (depths ? ray->generatepickfile2 : ray->generatepickfile1)->trigger();
+      const std::vector<TPickRecord> picks = Picks(depths ? "LINEDATA/dep.PCK" : "LINEDATA/twt.PCK");
+      // One pick a column at the boundary at 50: 100 ms two-way at 1000 m/s,
+      // or the depth; column m at (m - 1) dx from the view's start.
+      ASSERT_EQ(picks.size(), static_cast<std::size_t>(columns)) << Dialogs::LastText();
+      for (std::size_t m = 0; m < picks.size(); ++m) {
+        const TPickRecord& p = picks[m];
+        EXPECT_EQ(p.Code, 2);
+        EXPECT_NEAR(p.Time, depths ? 50.0 : 100.0, 2 * dx * (depths ? 1 : 2));
+        EXPECT_NEAR(p.ShotX, ModelImage.ZoomXMin + static_cast<double>(m) * dx, 1e-3 * (1 + static_cast<double>(m)));
+      }
+      EXPECT_EQ(ray->RayTracingType->currentIndex(), 0);
+      ray->RayTracingType->setCurrentIndex(1);
     }
-    EXPECT_EQ(ray->RayTracingType->currentIndex(), 0);
-    ray->RayTracingType->setCurrentIndex(1);
   }
   // Cancelled: nothing.
   Dialogs::QueueInput(std::nullopt);

@@ -125,13 +125,17 @@ inline void LoadPicksThroughMenu(TModellingRayPanel* ray, bool data, const std::
 }
 
 // Presses Cancel of the status window once, as soon as a running operation
-// has moved its progress bar (polled every `interval` ms while it runs).
+// has moved its progress bar (polled every `interval` ms while it runs); the
+// raster of the model that may come first has its own progress and is let
+// be.
 class TCancelOnProgress {
 public:
   explicit TCancelOnProgress(int interval) {
     QObject::connect(&poll_, &QTimer::timeout, [this] {
       TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
-      if (clicked_ || !status || ProcessingStatus.ProgressBar1.Position() < 1) return;
+      if (clicked_ || !status || ProcessingStatus.ProgressBar1.Position() < 1 ||
+          ProcessingStatus.Memo1.Strings(0) == "raster actual model file")
+        return;
       clicked_ = true;
       QTest::mouseClick(status->CancelButton, Qt::LeftButton);
     });
