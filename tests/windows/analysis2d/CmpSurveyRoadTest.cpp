@@ -237,6 +237,9 @@ TEST_F(CmpSurveyRoadTest, PickedSavedListedLoadedAndStackedTheReflectorsLieFlatA
       const QPoint at(p.x, p.y);
       const int before = RedAround(form->AnalysisImageView, at);
       QTest::mouseClick(form->AnalysisImageView, Qt::LeftButton, {}, at);
+      // The mouse goes on over the spectrum (its hyperbola drawn in the
+      // ensemble at every second move).
+      for (int k = 1; k <= 4; ++k) QTest::mouseMove(form->AnalysisImageView, at + QPoint(7 * k, 5 * k));
       QApplication::processEvents();
       const int after = RedAround(form->AnalysisImageView, at);
       EXPECT_GT(after, before + 8) << "the pick at t0 " << t0 << " is marked";
