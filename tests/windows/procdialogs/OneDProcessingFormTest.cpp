@@ -296,6 +296,52 @@ TEST_F(OneDProcessingFormTest, BandpassOpensAroundTheNominalFrequency) {
   EXPECT_NEAR(Dialog().FilterEdits[1]->text().toDouble(), 1574, 1e-3);
 }
 
+// The controls a user returns to after choosing a method stay where they
+// were: Start, Close, batch start and the four value fields do not move or
+// change size whichever method of the group is chosen, nor does the dialog.
+TEST_F(OneDProcessingFormTest, ChoosingAMethodMovesNeitherStartNorTheValueFields) {
+  struct TGroup {
+    const char* Item;
+    std::vector<const char*> Steps;
+  };
+  const TGroup groups[] = {
+      {"N1DFilter1",
+       {"bandpassbutterworth", "bandpassfrequency", "crosscorrelation", "meanfilter", "subtract-mean(dewow)",
+        "spectrum spikes", "resampling", "walsh bandpass", "autocorrelation"}},
+      {"Migration1",
+       {"Kirchhoff migration", "timedepth conversion", "3D-fk migration", "FD-migration", "Kirchhoff 2D-veloc",
+        "prestack migration", "semblance", "topography migration"}},
+  };
+  for (const TGroup& g : groups) {
+    SCOPED_TRACE(g.Item);
+    Item(g.Item)->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog()));
+    const auto places = [this] {
+      std::vector<QRect> r;
+      QWidget* controls[] = {Dialog().Start, Dialog().Exit, Dialog().BatchStart, Dialog().FilterEdits[0],
+                             Dialog().FilterEdits[1], Dialog().FilterEdits[2], Dialog().FilterEdits[3]};
+      for (QWidget* w : controls) r.emplace_back(w->mapTo(&Dialog(), QPoint(0, 0)), w->size());
+      r.emplace_back(QPoint(0, 0), Dialog().size());
+      return r;
+    };
+    Click(Dialog().StepButton(g.Steps.front()));
+    QApplication::processEvents();
+    const std::vector<QRect> first = places();
+    for (const char* step : g.Steps) {
+      SCOPED_TRACE(step);
+      ASSERT_NE(Dialog().StepButton(step), nullptr);
+      Click(Dialog().StepButton(step));
+      QApplication::processEvents();
+      const std::vector<QRect> now = places();
+      for (std::size_t k = 0; k < now.size(); ++k)
+        EXPECT_EQ(now[k], first[k]) << "control " << k << " at " << now[k].x() << "," << now[k].y() << " "
+                                    << now[k].width() << "x" << now[k].height() << ", was " << first[k].x() << ","
+                                    << first[k].y() << " " << first[k].width() << "x" << first[k].height();
+    }
+    Dialog().close();
+  }
+}
+
 TEST_F(OneDProcessingFormTest, StartWithoutStepSaysSoAndCloseAfterProcessingCloses) {
   Item("N1DFilter1")->trigger();
   Dialogs::Reset();
