@@ -253,7 +253,8 @@ void TOneDProcessing::BuildParameterGroup(QVBoxLayout* column) {
   }
   ApplyFilterParameterChange = new QCheckBox("Apply on example trace", GroupBox1);
   ApplyFilterParameterChange->setObjectName("ApplyFilterParameterChange");
-  grid->addWidget(ApplyFilterParameterChange, 4, 0, 1, 4);
+  // As wide as its text: the click that ticks it lands on its label.
+  grid->addWidget(ApplyFilterParameterChange, 4, 0, 1, 4, Qt::AlignLeft);
   connect(ApplyFilterParameterChange, &QCheckBox::toggled, this, [this](bool on) {
     if (!syncing_) ApplyFilterParameterChangeClick(on);
   });
