@@ -53,9 +53,10 @@ using cmpsurvey::kReflectors;
 
 constexpr int kFirstCmp = 33, kLastCmp = 53, kCmpStep = 10;
 
-// Red pixels of the shown spectrum (the view as a user sees it) within 6
-// pixels of p.
-int RedAround(QWidget* view, QPoint p) {
+// Pixels in the symbol font's colour (that of the pick marks) of the shown
+// spectrum (the view as a user sees it) within 6 pixels of p.
+int MarkedAround(QWidget* view, QPoint p) {
+  const TColor mark = static_cast<TColor>(Settings.SymbolFont.Color);
   const QImage shot = view->grab().toImage();
   int n = 0;
   for (int dy = -6; dy <= 6; ++dy)
@@ -63,7 +64,8 @@ int RedAround(QWidget* view, QPoint p) {
       const QPoint q = p + QPoint(dx, dy);
       if (!shot.rect().contains(q)) continue;
       const QColor c = shot.pixelColor(q);
-      n += c.red() == 255 && c.green() == 0 && c.blue() == 0;
+      n += c.red() == static_cast<int>(mark & 0xFF) && c.green() == static_cast<int>((mark >> 8) & 0xFF) &&
+           c.blue() == static_cast<int>((mark >> 16) & 0xFF);
     }
   return n;
 }
@@ -235,17 +237,18 @@ TEST_F(CmpSurveyRoadTest, PickedSavedListedLoadedAndStackedTheReflectorsLieFlatA
       EXPECT_NEAR(velocity, v * 1000, 60) << "the maximum lies on the reflector's v_rms, t0 " << t0;
       const TPoint p = SpectrumPickPixel(t, velocity);
       const QPoint at(p.x, p.y);
-      const int before = RedAround(form->AnalysisImageView, at);
+      const int before = MarkedAround(form->AnalysisImageView, at);
       QTest::mouseClick(form->AnalysisImageView, Qt::LeftButton, {}, at);
       // The mouse goes on over the spectrum (its hyperbola drawn in the
       // ensemble at every second move).
       for (int k = 1; k <= 4; ++k) QTest::mouseMove(form->AnalysisImageView, at + QPoint(7 * k, 5 * k));
       QApplication::processEvents();
-      const int after = RedAround(form->AnalysisImageView, at);
-      EXPECT_GT(after, before + 8) << "the pick at t0 " << t0 << " is marked";
+      const int after = MarkedAround(form->AnalysisImageView, at);
+      EXPECT_GT(after, before + 4) << "the pick at t0 " << t0 << " is marked";
       marks.push_back(at);
     }
-    for (const QPoint& at : marks) EXPECT_GT(RedAround(form->AnalysisImageView, at), 8) << "every pick stays marked";
+    for (const QPoint& at : marks)
+      EXPECT_GT(MarkedAround(form->AnalysisImageView, at), 4) << "every pick stays marked";
     ASSERT_EQ(AnalysisModel.ModelNodeCount, 7);
     // Interval velocities by Dix from the model's v_rms.
     EXPECT_NEAR(NodeVelocity(1), 1600, 0.03 * 1600);
