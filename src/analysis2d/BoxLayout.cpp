@@ -567,6 +567,6 @@ void CopyPlotSettingsToBoxes() {
   s.Kor3DManualRange = Header.ManualPlotRange;
   s.Kor3DShowRightAxis = PlotSettings.ShowDepthAxis;
   s.Kor3DShowAxis = PlotSettings.ShowAxis;
-  s.Kor3DPaletteIndex = Palettes.ColorPaletteIndex;
+  PlotOptionsGlobals.Kor3DPaletteIndex = Palettes.ColorPaletteIndex;
   PlotOptionsGlobals.OverlayPaletteIndex = Palettes.ColorPaletteIndex;
 }

@@ -234,9 +234,10 @@ struct TDataAnalysisState {
   // automatically scaled plots.
   std::array<float, kDataAnalysisBoxCount + 1> WindowMeanAmplitude{};
 
-  // Palette of slot 2 when it is drawn over box 1, and of the primary line.
+  // Palette of slot 2 when it is drawn over box 1. The primary line's is
+  // the plot options' Kor3DPaletteIndex: one number, whichever of the
+  // dialog, the palette box or a 3D window chose it last.
   std::int32_t SecondLinePaletteIndex = 1;
-  std::int32_t Kor3DPaletteIndex = 3;
   // Display settings the 3D windows hand over at activation. They set
   // Kor3DBlockPending when they wrote the block; the 2D window takes the
   // block over once, so a setting changed in the plot options is not

@@ -341,7 +341,7 @@ void TrackBar1Change(int position) {
 void ActualizePredefinedPalettes() {
   FillPaletteBox();
   const std::int32_t index = Palettes.ColorPaletteIndex;
-  if (index >= 1 && index <= kMaxColorPalettes) DataAnalysisState.Kor3DPaletteIndex = index;
+  if (index >= 1 && index <= kMaxColorPalettes) PlotOptionsGlobals.Kor3DPaletteIndex = index;
   SyncControls();
 }
 

@@ -251,7 +251,7 @@ void DrawSlot2(std::string& dataFile, bool fromHeader, bool prepareView, bool ke
     DrawOwnColorBar(*DataAnalysisBox(2).ColorBar);
   } else {
     DrawOwnColorBar(*DataAnalysisBox(1).ColorBar);
-    UsePalette(s.Kor3DPaletteIndex);
+    UsePalette(PlotOptionsGlobals.Kor3DPaletteIndex);
   }
   p.WiggleColor = wiggleColor;
   DrawBoxIsolines(2, dataFile);

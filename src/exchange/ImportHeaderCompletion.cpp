@@ -7,8 +7,10 @@
 #include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/TraceRecord.h"
+#include "datafile/UnitFactors.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportReport.h"
+#include "geometry/HeaderRewriteFrame.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
@@ -286,6 +288,67 @@ void ApplyImportPostProcessing(bool caller, bool& flipped, double& lineStart, do
   if (ImportSettings.ApplyProcessingFlow && LoadImportFlow()) RunImportFlow();
 }
 
+namespace {
+
+// The distance of every trace of a zero-offset line whose reader gave none
+// (all 0): from the trace increment the header holds, start + (i - 1) d along
+// the line's direction; without an increment, from the distance marks the
+// line carries (one mark each DistancePerTick metres, interpolated between
+// marks and continued beyond the first and the last at their neighbours'
+// spacing, the first trace at the start). A line with any distance of its own, or with neither source,
+// stays as it was. GPS side files read afterwards replace these distances by
+// those along their coordinates.
+void WriteTraceDistances(const std::string& data) {
+  const THeaderGlobals& h = Header;
+  if (h.DataType != 0 || h.TraceCount < 2 || data.empty() || !platform::FileExists(data)) return;
+  double start = 0, end = 0;
+  GetProfileCoordinateRange(start, end);
+  const bool fromIncrement = !ConversionRun.TraceIncrementMissing && h.TraceIncrement > 0;
+  const bool fromMarks = ConversionRun.TraceIncrementMissing && h.DistancePerTick > 0;
+  if (!fromIncrement && !fromMarks) return;
+  THeaderRewriteFrame frame;
+  std::vector<TTraceHeaderRecord> headers;
+  if (!frame.Open(data) || !frame.ReadAllHeaders(headers)) return;
+  const auto n = static_cast<std::int32_t>(headers.size());
+  if (std::any_of(headers.begin(), headers.end(), [](const TTraceHeaderRecord& t) { return t.Distance != 0; })) {
+    frame.Abandon();
+    return;
+  }
+  std::vector<double> distance(static_cast<std::size_t>(n));
+  if (fromIncrement) {
+    const double d = end < start ? -static_cast<double>(h.TraceIncrement) : h.TraceIncrement;
+    for (std::int32_t i = 0; i < n; ++i) distance[static_cast<std::size_t>(i)] = start + i * d;
+  } else {
+    std::vector<std::int32_t> marks;
+    for (std::int32_t i = 0; i < n; ++i)
+      if (headers[static_cast<std::size_t>(i)].Marker != 0) marks.push_back(i);
+    if (marks.size() < 2) {
+      frame.Abandon();
+      return;
+    }
+    const double step = h.DistancePerTick * GetDistanceUnitsPerMeter();
+    for (std::int32_t i = 0; i < n; ++i) {
+      // The marks around trace i (the first or last pair outside them).
+      const auto above = std::upper_bound(marks.begin(), marks.end(), i);
+      const std::size_t k = std::clamp<std::size_t>(static_cast<std::size_t>(above - marks.begin()), 1,
+                                                    marks.size() - 1);
+      const double a = marks[k - 1], b = marks[k];
+      distance[static_cast<std::size_t>(i)] = step * (static_cast<double>(k - 1) + (i - a) / (b - a));
+    }
+    // The first trace at the line's start, as with an increment.
+    const double first = distance.front();
+    for (double& d : distance) d += start - first;
+  }
+  for (std::int32_t i = 1; i <= n; ++i) {
+    if (!frame.Read(i)) return;
+    TraceIo.TraceHeader().Distance = distance[static_cast<std::size_t>(i - 1)];
+    if (!frame.Write()) return;
+  }
+  frame.Commit(false);
+}
+
+} // namespace
+
 bool CompleteImportHeader(bool writeHeader, bool skipWrite, bool keepDirection, int channelIndex) {
   THeaderGlobals& h = Header;
   if (h.TraceCount > 0 && !EndFollowsFromIncrement())
@@ -306,6 +369,7 @@ bool CompleteImportHeader(bool writeHeader, bool skipWrite, bool keepDirection, 
     if (h.DataType == 1 || h.DataType == 5 || h.DataType == 6) SetShotProfileCoordinates(true);
     if (h.DataType == 2) ResetSeveralShotsCoordinates(true);
     written = WriteFileHeaderRecord(true);
+    if (written) WriteTraceDistances(ProjectTree.ImportDataFileName);
     if (written && ImportEngineHooks.UpdateTraceHeadersFromGps) {
       bool failed = false;
       ImportEngineHooks.UpdateTraceHeadersFromGps(failed);

@@ -15,7 +15,7 @@ void SetDefaultHeaderDisplaySettings() {
   Header.ShowWiggleInPointMode = false;
   Header.UserXAxisName = false;
   Header.UserYAxisName = false;
-  Header.WiggleScale = 0.01f;
+  Header.WiggleScale = kDefaultWiggleScale;
   Header.WiggleFillMode = 50;
   Header.WiggleScaleNorm = 4;
   Header.PlotEveryNthTrace = 1;

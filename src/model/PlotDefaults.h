@@ -3,6 +3,9 @@
 // interpretation window puts them back when it resets.
 #pragma once
 
+// Pixels of wiggle deflection per unit of amplitude at start.
+inline constexpr float kDefaultWiggleScale = 0.01f;
+
 // The plot settings (of PlotSettings and the display globals kept with the
 // profile header) to their defaults.
 void SetDefaultPlotSettings();

@@ -1,9 +1,11 @@
 #include "procdialogs/FilterStepCatalogue.h"
 
 #include "datafile/ProfileRange.h"
+#include "datafile/ProfileUtilities.h"
 #include "datafile/UnitFactors.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +30,22 @@ float SamplesValue() { return static_cast<float>(Header.SamplesPerTrace); }
 float DewowWindow() {
   return Header.NominalFrequency > 0 ? GetFrequencyScaleFactor() / Header.NominalFrequency : 0.0f;
 }
+// The line's frequency: the header's nominal frequency, or where it gives
+// none the dominant frequency of the primary line, as the geometry panel
+// takes it.
+float LineFrequency() {
+  if (Header.NominalFrequency > 0) return Header.NominalFrequency;
+  const std::string& line = Header.DataFileNames[1];
+  if (line.empty() || !platform::FileExists(line)) return 0;
+  float frequency = 0, maxAbs = 0, meanAbs = 0;
+  std::int32_t samplesPerPeriod = 0;
+  EstimateFileDominantFrequency(line, frequency, maxAbs, meanAbs, samplesPerPeriod);
+  return frequency > 0 && std::isfinite(frequency) ? frequency : 0;
+}
+// The band-pass corners of the geometry panel: a quarter and four times the
+// line's frequency (0 while it is unknown).
+float LowerBandCorner() { return LineFrequency() / 4; }
+float UpperBandCorner() { return LineFrequency() * 4; }
 float NyquistFrequency() {
   return Header.TimeIncrement > 0 ? GetFrequencyScaleFactor() / (2 * Header.TimeIncrement) : 0.0f;
 }
@@ -56,7 +74,7 @@ std::vector<TFilterStepRow> BuildCatalogue() {
     {G::kVariant1DFilter, "meanfilter", "meanfilter", {X, o, o, o}, {"mean range", nullptr, nullptr, nullptr}, {Z, Z, Z, Z}},
     {G::kVariant1DFilter, "medianfilter", "medianfilter", {X, X, o, o}, {"median range", "min. slope (%)", nullptr, nullptr}, {Z, Z, Z, Z}},
     {G::kVariant1DFilter, "bandpassfrequency", "bandpassfrequency", {X, X, X, X}, {"lower cutoff [{f}]", "lower plateau [{f}]", "upper plateau [{f}]", "upper cutoff [{f}]"}, {Z, Z, Z, Z}},
-    {G::kVariant1DFilter, "bandpassbutterworth", "bandpassbutterworth", {X, X, o, o}, {"lower cutoff [{f}]", "upper cutoff [{f}]", nullptr, nullptr}, {Z, Z, Z, Z}},
+    {G::kVariant1DFilter, "bandpassbutterworth", "bandpassbutterworth", {X, X, o, o}, {"lower cutoff [{f}]", "upper cutoff [{f}]", nullptr, nullptr}, {LowerBandCorner, UpperBandCorner, Z, Z}},
     {G::kVariant1DFilter, "filtertimedependent", "filter/timedependent", {X, X, X, X}, {"1.lower cutoff [{f}]", "1.upper cutoff [{f}]", "2.lower cutoff [{f}]", "2.upper cutoff [{f}]"}, {Z, Z, Z, Z}},
     {G::kVariant1DFilter, "notchfilter", "notchfilter/frequ.", {X, X, X, X}, {"lower plateau [{f}]", "lower cutoff [{f}]", "upper cutoff [{f}]", "upper plateau [{f}]"}, {Z, Z, Z, Z}},
     {G::kVariant1DFilter, "SubtractMean", "subtract-mean(dewow)", {X, o, o, o}, {"timewindow {t}", nullptr, nullptr, nullptr}, {DewowWindow, Z, Z, Z}},
@@ -109,11 +127,11 @@ std::vector<TFilterStepRow> BuildCatalogue() {
     {G::kVariant2DFilter, "ConstrainBorders", "constrain borders", {X, X, o, o}, {"nr. of traces(x)", "nr. of samples(y)", nullptr, nullptr}, {One, One, Z, Z}},
     {G::kVariant2DFilter, "Average3DFilter", "average 3D-filter", {X, X, X, o}, {"nr. of voxels in time", "nr. of voxels inline", "nr. of voxels crossline", ""}, {One, One, One, Z}},
     // migration/time-depth specification
-    {G::kVariantMigrationTimeDepth, "KirchhoffMigration", "Kirchhoff migration", {X, X, X, X}, {"summation width", "velocity {v}", "start time [{t}]", "end time [{t}]"}, {Z, Z, StartTimeValue, TraceEndTime}, 0, 0},
+    {G::kVariantMigrationTimeDepth, "KirchhoffMigration", "Kirchhoff migration", {X, X, X, X}, {"summation width", "velocity {v}", "start time [{t}]", "end time [{t}]"}, {Z, PlotVelocityValue, StartTimeValue, TraceEndTime}, 0, 0},
     {G::kVariantMigrationTimeDepth, "FKMigration", "fk migration (Stolt)", {X, X, X, X}, {"scaling factor", "velocity {v}", "start time [{t}]", "end time [{t}]"}, {One, Z, StartTimeValue, TraceEndTime}, 0, 0},
-    {G::kVariantMigrationTimeDepth, "DiffractionStack", "diffraction stack", {X, X, X, X}, {"summation width", "velocity {v}", "start time", "end time"}, {Z, Z, StartTimeValue, TraceEndTime}, 0, 0},
-    {G::kVariantMigrationTimeDepth, "Migration3D", "3D-diffraction stack", {X, X, X, X}, {"summation area [{d}]", "velocity {v}", "start time", "end time"}, {Z, Z, StartTimeValue, TraceEndTime}, 0, 0},
-    {G::kVariantMigrationTimeDepth, "Migration3DKirchhoff", "3D-Kirchh. migration", {X, X, X, X}, {"summation area [{d}]", "velocity {v}", "start time", "end time"}, {Z, Z, StartTimeValue, TraceEndTime}, 0, 0},
+    {G::kVariantMigrationTimeDepth, "DiffractionStack", "diffraction stack", {X, X, X, X}, {"summation width", "velocity {v}", "start time", "end time"}, {Z, PlotVelocityValue, StartTimeValue, TraceEndTime}, 0, 0},
+    {G::kVariantMigrationTimeDepth, "Migration3D", "3D-diffraction stack", {X, X, X, X}, {"summation area [{d}]", "velocity {v}", "start time", "end time"}, {Z, PlotVelocityValue, StartTimeValue, TraceEndTime}, 0, 0},
+    {G::kVariantMigrationTimeDepth, "Migration3DKirchhoff", "3D-Kirchh. migration", {X, X, X, X}, {"summation area [{d}]", "velocity {v}", "start time", "end time"}, {Z, PlotVelocityValue, StartTimeValue, TraceEndTime}, 0, 0},
     {G::kVariantMigrationTimeDepth, "FDMigration", "FD-migration", {X, o, X, X}, {"nom.frequ. {f}", "", "start time", "end time"}, {NominalFrequencyValue, Z, StartTimeValue, TraceEndTime}, 0, 0},
     {G::kVariantMigrationTimeDepth, "Kirchhoff2DVelMigration", "Kirchhoff 2D-veloc", {X, o, X, X}, {"summation width", "", "start time", "end time"}, {Z, Z, StartTimeValue, TraceEndTime}, 0, 0},
     {G::kVariantMigrationTimeDepth, "TimeDepthConversion", "timedepth conversion", {X, X, o, o}, {"min.depth [{d}]", "max.depth [{d}]", "velocity {v}", nullptr}, {Z, Z, Z, Z}, 0, 0},
@@ -122,7 +140,7 @@ std::vector<TFilterStepRow> BuildCatalogue() {
     {G::kVariantMigrationTimeDepth, "Semblance", "semblance", {X, X, X, X}, {"velocity {v}", "width [{d}]", "nom.frequ. {f}", ""}, {PlotVelocityValue, Z, NominalFrequencyValue, Z}, 0, 0},
     {G::kVariantMigrationTimeDepth, "Semblance3D", "3D-semblance", {X, X, X, X}, {"velocity {v}", "width [{d}]", "nom.frequ.{f}", ""}, {PlotVelocityValue, Z, NominalFrequencyValue, Z}, 0, 0},
     {G::kVariantMigrationTimeDepth, "Migration3DKirchhoffVel", "3D-Kirchh. 2D-vel.", {X, o, X, X}, {"summation area [{d}]", "", "start time", "end time"}, {Z, Z, StartTimeValue, TraceEndTime}, 0, 0},
-    {G::kVariantMigrationTimeDepth, "TopographicMigration", "topography migration", {X, X, X, X}, {"summation width", "velocity {v}", "start time", "end time"}, {Z, Z, StartTimeValue, TraceEndTime}, 0, 0},
+    {G::kVariantMigrationTimeDepth, "TopographicMigration", "topography migration", {X, X, X, X}, {"summation width", "velocity {v}", "start time", "end time"}, {Z, PlotVelocityValue, StartTimeValue, TraceEndTime}, 0, 0},
     {G::kVariantMigrationTimeDepth, "PreStackMigration", "prestack migration", {X, X, X, X}, {"max.depth [{d}]", "velocity {v}", "min.offset [{d}]", "max.offset [{d}]"}, {Z, Z, Z, Z}, 0, 0},
     // signal shaping specification
     {G::kVariantDeconvolutionShaping, "deconvolution", "deconvolution", {X, X, X, X}, {"autocorr.start [{t}]", "autocorr.end [{t}]", "filter length [{t}]", "noise (perc.)"}, {Z, Z, Z, Z}},

@@ -3,6 +3,7 @@
 #include "datafile/FileHeader.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotOptionsState.h"
+#include "model/HeaderGlobals.h"
 #include "model/LayerCodeTable.h"
 #include "model/PlotDefaults.h"
 #include "model/PlotSettings.h"
@@ -141,6 +142,10 @@ void InitStartupState(TModuleMenuHost* mainWindow) {
   ResetTimeSliceParameters();
   InitCodeColorTable();
   ResetFileHeaderGlobals();
+  // The header reset clears the wiggle scale a parameter file gives only
+  // when it is not 0; the display starts with the default plot settings'
+  // scale, or wiggles would be drawn as straight lines until one is read.
+  if (Header.WiggleScale == 0) Header.WiggleScale = kDefaultWiggleScale;
   bool flag = false;
   ReadDisplayCapabilities(flag);
   LoadCustomCursor();

@@ -552,8 +552,15 @@ int DrawModelPicksOnCanvas(TCanvas& c, int left, int top, double velocityStart, 
   if (velocityPerPixel == 0 || timePerPixel == 0) return 0;
   ComputeModelPicks();
   const auto& m = M();
-  c.Pen.Color = clRed;
-  c.Pen.Width = 2;
+  // An X in the symbol font's colour, thick only for a bold symbol font:
+  // the semblance's own colours near its maxima (red in the rainbow
+  // palettes) would hide a mark drawn in one of them.
+  c.Font = Settings.SymbolFont;
+  const int h = std::max(1, c.TextHeight("x") / 6);
+  const bool bold = Settings.SymbolFont.Style == platform::fsBold;
+  const int e = bold ? 0 : 1;
+  c.Pen.Color = static_cast<TColor>(Settings.SymbolFont.Color);
+  c.Pen.Width = bold ? 2 : 1;
   int drawn = 0;
   for (std::int32_t i = 1; i <= m.VelocityPickCount; ++i) {
     const double v = m.ModelLayerVelocity[static_cast<std::size_t>(i)];
@@ -561,10 +568,10 @@ int DrawModelPicksOnCanvas(TCanvas& c, int left, int top, double velocityStart, 
     const TPoint p{static_cast<int>(std::lround((v - velocityStart) / velocityPerPixel)) + left,
                    static_cast<int>(std::lround((t - timeStart) / timePerPixel)) + top};
     if (p.x < clip.Left || p.y < clip.Top || p.x >= clip.Right || p.y >= clip.Bottom) continue;
-    c.MoveTo(p.x - 5, p.y);
-    c.LineTo(p.x + 6, p.y);
-    c.MoveTo(p.x, p.y - 5);
-    c.LineTo(p.x, p.y + 6);
+    c.MoveTo(p.x - h, p.y - h);
+    c.LineTo(p.x + h + e, p.y + h + e);
+    c.MoveTo(p.x - h, p.y + h);
+    c.LineTo(p.x + h + e, p.y - h - e);
     ++drawn;
   }
   c.Pen.Width = 1;

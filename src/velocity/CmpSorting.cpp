@@ -500,35 +500,52 @@ bool ExtractEnsembleForVelocityAnalysis(const TEnsembleChoice& choice, TEnsemble
   TExtractRun run{kind, Header.TraceIncrement * (kind == TEnsembleKind::Cmp ? 2.0 : 1.0), false};
   run.FillGaps = run.Increment / 2 > Header.CmpBinSize;
   const std::vector<std::int32_t> ensembles = ChosenEnsembles(choice);
-  // First pass: the mean offset step, without the gaps to be filled.
-  double sum = 0, minH = 0, maxH = 0;
-  std::int32_t steps = 0, gapTraces = 0, lastTraces = 0;
+  // First pass: the offset steps of the chosen ensembles, the range and the
+  // steps of the last one.
+  std::vector<double> offsetSteps;
+  double minH = 0, maxH = 0, finest = 0;
+  std::int32_t lastSteps = 0;
   for (std::int32_t e : ensembles) {
     const std::vector<TEnsembleEntry> list = SortedEnsemble(e, kind, g);
     double previous = 0;
     minH = 1e30;
     maxH = -1e30;
+    lastSteps = 0;
     for (std::size_t t = 0; t < list.size(); ++t) {
       if (!ReadTraceNumber(in, list[t].Trace)) continue;
       const double h = SignedEnsembleOffset(kind, TraceIo.TraceHeader(), TOffsetSign::LargerAxis);
       minH = std::min(minH, h);
       maxH = std::max(maxH, h);
       if (t > 0 && h != previous) {
-        if (std::fabs(h - previous) > 1.2 * run.Increment && run.FillGaps)
-          gapTraces += static_cast<std::int32_t>(std::fabs(h - previous) / run.Increment) - 1;
-        sum += std::fabs(h - previous);
-        ++steps;
+        const double step = std::fabs(h - previous);
+        offsetSteps.push_back(step);
+        finest = finest > 0 ? std::min(finest, step) : step;
+        ++lastSteps;
       }
       previous = h;
     }
-    lastTraces = static_cast<std::int32_t>(list.size());
   }
+  // The mean step with the traces missing in gaps counted as steps. A gap is
+  // a step of more than 1.2 times the increment; where the line's increment
+  // (its trace numbering, often not its geometry) is finer than every offset
+  // step of the data, the data's finest step is the increment gaps are
+  // measured in, or every regular step would count as a gap and the mean
+  // would come out as the line's increment instead of the offset step.
+  const double gapUnit = std::max(run.Increment, finest);
+  double sum = 0;
+  std::int32_t gapTraces = 0;
+  for (double step : offsetSteps) {
+    if (step > 1.2 * gapUnit && run.FillGaps) gapTraces += static_cast<std::int32_t>(step / gapUnit) - 1;
+    sum += step;
+  }
+  const auto steps = static_cast<std::int32_t>(offsetSteps.size());
   double suggested = run.Increment;
   if (run.Increment / 2 > Header.CmpBinSize) {
     const std::int32_t counted = gapTraces * 2 >= steps ? steps + gapTraces : steps;
     if (counted > 0) suggested = sum / counted;
-  } else if (lastTraces > 1 && maxH > minH) {
-    suggested = (maxH - minH) / (lastTraces - 1);
+  } else if (lastSteps > 0 && maxH > minH) {
+    // The last ensemble's offset range over its own steps.
+    suggested = (maxH - minH) / lastSteps;
     run.FillGaps = suggested >= run.Increment;
   }
   const auto answer = platform::Dialogs::InputQuery(

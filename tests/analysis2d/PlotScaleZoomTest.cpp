@@ -217,7 +217,7 @@ TEST_F(PlotScaleZoomTest, PaletteBoxListsThePalettesAndShowsTheActiveOne) {
   ASSERT_EQ(PlotScaleZoom.PredefinedPalettesItems.size(), 6u);
   EXPECT_EQ(PlotScaleZoom.PredefinedPalettesItems[1], Palettes.ColorPalettes[2].Name);
   EXPECT_EQ(PlotScaleZoom.PredefinedPalettesText, Palettes.ColorPalettes[2].Name);
-  EXPECT_EQ(DataAnalysisState.Kor3DPaletteIndex, 2);
+  EXPECT_EQ(PlotOptionsGlobals.Kor3DPaletteIndex, 2);
 
   PlotScaleZoom.PredefinedPalettesText = "kept";
   PlotScaleZoom.PredefinedPalettesItems.clear();
@@ -225,7 +225,7 @@ TEST_F(PlotScaleZoomTest, PaletteBoxListsThePalettesAndShowsTheActiveOne) {
   ActualizePredefinedPalettes();
   EXPECT_EQ(PlotScaleZoom.PredefinedPalettesItems.size(), 6u);
   EXPECT_EQ(PlotScaleZoom.PredefinedPalettesText, "kept");
-  EXPECT_EQ(DataAnalysisState.Kor3DPaletteIndex, 2);
+  EXPECT_EQ(PlotOptionsGlobals.Kor3DPaletteIndex, 2);
 }
 
 TEST_F(PlotScaleZoomTest, PlotScaleFieldAndSplitButtonsFollowTheMode) {

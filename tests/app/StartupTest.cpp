@@ -118,6 +118,7 @@ TEST(Startup, InitStartupStateSetsTheDefaultsOfTheDataModel) {
   EXPECT_FLOAT_EQ(StartupState.ZoomWindowSize, 0.5f);
   EXPECT_FLOAT_EQ(StartupState.ZoomWindowFactorY, 1);
   EXPECT_FLOAT_EQ(Header.InputScaling, 1);
+  EXPECT_FLOAT_EQ(Header.WiggleScale, 0.01f) << "wiggles deflect before any line gives its scale";
   // Palettes: the file did not exist, so it was written with the six
   // standard palettes; palette 3 is active.
   std::vector<std::string> lines;

@@ -336,6 +336,61 @@ TEST(ImportFreeBinaryDecoding, SamplesByWidthAndByteOrder) {
   }
 }
 
+// The trace distances of an imported RADAN line: from the scans per metre,
+// or without them from the distance marks (one each "metres per mark");
+// a line with neither keeps 0.
+TEST_F(ImportInstrumentFilesTest, RadanTracesGetTheirDistancesFromIncrementOrMarks) {
+  struct Case {
+    const char* Name;
+    float ScansPerMetre, MetresPerMark;
+    std::vector<int> Marks; // scans (from 1) with a mark word
+    std::vector<double> Distances;
+  };
+  const Case cases[] = {
+      {"INC.DZT", 20, 0.5f, {4}, {0, 0.05, 0.1, 0.15, 0.2, 0.25, 0.3, 0.35, 0.4}},
+      // Marks at scans 3, 7 and 9: 0.5 m over 4 scans, then over 2 scans.
+      {"MARKS.DZT", 0, 0.5f, {3, 7, 9}, {0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 1.0, 1.25}},
+      {"NONE.DZT", 0, 0, {3, 7}, std::vector<double>(9, 0.0)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    for (const std::string& f : RawFiles()) std::filesystem::remove(Raw(f));
+    Bytes b = DztHeader(8, 16, 1);
+    PutFloat(b, 14, c.ScansPerMetre);
+    PutFloat(b, 18, c.MetresPerMark);
+    Bytes scans = DztScans16(9, 8);
+    for (int m : c.Marks) Put16(scans, static_cast<std::size_t>((m - 1) * 8 + 1) * 2, 0xE100); // the up mark
+    Append(b, scans);
+    testsupport::WriteAllBytes(Original(c.Name), b);
+    Choose({c.Name});
+    ASSERT_TRUE(Run(1)) << Dialogs::LastText();
+    const auto files = DataFiles();
+    ASSERT_EQ(files.size(), 1u);
+    const auto traces = ReadProfile(Raw(files[0]));
+    ASSERT_EQ(traces.size(), c.Distances.size());
+    for (std::size_t i = 0; i < traces.size(); ++i)
+      EXPECT_NEAR(traces[i].Header.Distance, c.Distances[i], 1e-6) << "trace " << i + 1;
+  }
+}
+
+TEST_F(ImportInstrumentFilesTest, RealRadanLineCarriesItsTraceDistances) {
+  const std::string samples = testsupport::SamplesDirectory();
+  if (samples.empty()) GTEST_SKIP() << "no sample folder ../shared/samples";
+  Settings.ImportDirectory = samples + "/dzt/NSGeophysics+GPRPy/GSSI";
+  if (!std::filesystem::exists(Settings.ImportDirectory + "/FILE____032.DZT")) GTEST_SKIP() << "sample missing";
+  Choose({"FILE____032.DZT"});
+  ASSERT_TRUE(Run(1)) << Dialogs::LastText();
+  const auto files = DataFiles();
+  ASSERT_EQ(files.size(), 1u);
+  const auto traces = ReadProfile(Raw(files[0]));
+  ASSERT_EQ(traces.size(), 1040u);
+  // 50 scans per metre in its header.
+  EXPECT_NEAR(Header.TraceIncrement, 0.02, 1e-7);
+  for (std::size_t i = 0; i < traces.size(); ++i)
+    ASSERT_NEAR(traces[i].Header.Distance, 0.02 * static_cast<double>(i), 1e-5) << "trace " << i + 1;
+  EXPECT_NEAR(traces.back().Header.Distance, 20.78, 1e-4);
+}
+
 TEST_F(ImportInstrumentFilesTest, RealInstrumentFiles) {
   const std::string samples = testsupport::SamplesDirectory();
   if (samples.empty()) GTEST_SKIP() << "no sample folder ../shared/samples";

@@ -86,7 +86,8 @@ struct TStepCase {
 
 TEST_F(FilterDialogCatalogue, ProposesDefaultsAndLabelsWithUnits) {
   const TStepCase cases[] = {
-      {"bandpassbutterworth", {0, 0, 0, 0}, {"lower cutoff [MHZ]", "upper cutoff [MHZ]", nullptr, nullptr}},
+      // A quarter and four times the nominal frequency of 200.
+      {"bandpassbutterworth", {50, 800, 0, 0}, {"lower cutoff [MHZ]", "upper cutoff [MHZ]", nullptr, nullptr}},
       {"notchfilter/frequ.",
        {0, 0, 0, 0},
        {"lower plateau [MHZ]", "lower cutoff [MHZ]", "upper cutoff [MHZ]", "upper plateau [MHZ]"}},
@@ -105,7 +106,7 @@ TEST_F(FilterDialogCatalogue, ProposesDefaultsAndLabelsWithUnits) {
        {0, 51.1f, 2, 2 + 299 * 0.05f},
        {nullptr, nullptr, "start distance [METER]", "end distance [METER]"}},
       {"dilation xy-filter", {1, 1, 0, 51.1f}, {nullptr, nullptr, "start time [ns]", "end time [ns]"}},
-      {"Kirchhoff migration", {0, 0, 0, 51.1f}, {"summation width", "velocity m/ns", nullptr, nullptr}},
+      {"Kirchhoff migration", {0, 0.1f, 0, 51.1f}, {"summation width", "velocity m/ns", nullptr, nullptr}},
       {"3D-fk migration", {1, 0.1f, 0, 200}, {"scaling factor", "velocity m/ns", "", ""}},
       {"semblance", {0.1f, 0, 200, 0}, {"velocity m/ns", "width [METER]", "nom.frequ. MHZ", ""}},
       {"extract wavelet",

@@ -531,9 +531,9 @@ void TDataAnalysis::TakeOverDisplayBlock() {
     DisplayWindows.WindowAxisIncrementZ[1] = s.Kor3DAxisIncrements[2];
     s.Kor3DBlockPending = false;
   }
-  Palettes.ColorPaletteIndex = s.Kor3DPaletteIndex;
-  if (s.Kor3DPaletteIndex >= 1 && s.Kor3DPaletteIndex <= Palettes.PaletteCount)
-    SetActiveColorTablesFromSlot(s.Kor3DPaletteIndex);
+  const std::int32_t palette = PlotOptionsGlobals.Kor3DPaletteIndex;
+  Palettes.ColorPaletteIndex = palette;
+  if (palette >= 1 && palette <= Palettes.PaletteCount) SetActiveColorTablesFromSlot(palette);
 }
 
 void TDataAnalysis::FormActivate(TDataAnalysisSender sender) {
@@ -771,7 +771,7 @@ void TDataAnalysis::crossingpoints1Click() {
 
 void TDataAnalysis::PredefinedPalettesChange(int index) {
   if (index < 0 || index >= Palettes.PaletteCount) return;
-  Palettes.ColorPaletteIndex = DataAnalysisState.Kor3DPaletteIndex = index + 1;
+  Palettes.ColorPaletteIndex = PlotOptionsGlobals.Kor3DPaletteIndex = index + 1;
   // The box shows the user's choice; the mirror must not put the old one back.
   PlotScaleZoom.PredefinedPalettesText = Palettes.ColorPalettes[static_cast<std::size_t>(index) + 1].Name;
   SetActiveColorTablesFromSlot(index + 1);

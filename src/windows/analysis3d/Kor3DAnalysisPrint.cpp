@@ -93,7 +93,7 @@ void KeepDataAnalysisPlotSet(const TCallerPlotSet& s) {
   g.Kor3DAxisIncrementZ = s.Increments[2], g.Kor3DPaletteIndex = s.Palette;
   auto& w = DataAnalysisState;
   w.Kor3DManualRange = s.ManualRange, w.Kor3DShowRightAxis = s.RightAxis, w.Kor3DShowAxis = s.Axis;
-  w.Kor3DAxisIncrements = s.Increments, w.Kor3DPaletteIndex = s.Palette;
+  w.Kor3DAxisIncrements = s.Increments;
 }
 
 // The settings the plots draw with.

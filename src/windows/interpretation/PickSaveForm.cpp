@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,9 +24,17 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QSpinBox>
+#include <QScrollArea>
+#include <QSizePolicy>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
+
+// Height of the format groups' place (they scroll within it).
+constexpr int kFormatPanelsHeight = 420;
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
@@ -100,6 +109,13 @@ void TPickSave::BuildControls() {
   pathRow->addWidget(VmMigOutputPath);
   pathRow->addWidget(SetOutputPath);
   column->addLayout(pathRow);
+  // The output path shows for two formats only; its row keeps its height
+  // for the others, so that nothing below it moves.
+  for (QWidget* w : std::initializer_list<QWidget*>{VmMigOutputPath, SetOutputPath}) {
+    QSizePolicy policy = w->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    w->setSizePolicy(policy);
+  }
   BackupFile = Check(control, column, "BackupFile", "backup file");
   AutoSaveCheck = Check(control, column, "AutoSaveCheck", "automatic save");
   AutoSavePanel = new QWidget(control);
@@ -111,6 +127,19 @@ void TPickSave::BuildControls() {
   CloseAfterSaving = Check(control, column, "CloseAfterSaving", "close after save");
   BuildCrossholeControls(main, column);
 
+  // The groups of the formats, in one place below the name and above the
+  // buttons: they scroll there, so that choosing a format neither re-flows
+  // the dialog nor moves what the user returns to.
+  FormatPanels = new QScrollArea(control);
+  FormatPanels->setObjectName("FormatPanels");
+  FormatPanels->setFrameShape(QFrame::NoFrame);
+  FormatPanels->setWidgetResizable(true);
+  FormatPanels->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FormatPanels->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  auto* panelHost = new QWidget(FormatPanels);
+  auto* panels = new QVBoxLayout(panelHost);
+  panels->setContentsMargins(0, 0, 0, 0);
+  FormatPanels->setWidget(panelHost);
   KorvexGroupBox = new QGroupBox("KorvexWin/KorvexDos", control);
   KorvexGroupBox->setObjectName("KorvexGroupBox");
   auto* grid = new QGridLayout(KorvexGroupBox);
@@ -124,12 +153,18 @@ void TPickSave::BuildControls() {
   SaveOnlyPicksWithActualCode =
       Check(KorvexGroupBox, checks, "SaveOnlyPicksWithActualCode", "save only picks with actual code");
   OldFormat = Check(KorvexGroupBox, checks, "OldFormat", "old format (up to ver. 7.5)");
-  column->addWidget(KorvexGroupBox);
-  BuildAsciiControls(column);
-  BuildFreeFormatControls(column);
-  BuildKmlControls(column);
-  BuildVelmorControls(column);
-  BuildMigrationControls(column);
+  panels->addWidget(KorvexGroupBox);
+  BuildAsciiControls(panels);
+  BuildFreeFormatControls(panels);
+  BuildKmlControls(panels);
+  BuildVelmorControls(panels);
+  BuildMigrationControls(panels);
+  panels->addStretch();
+  int width = 0;
+  for (QGroupBox* g : panelHost->findChildren<QGroupBox*>()) width = std::max(width, g->sizeHint().width());
+  FormatPanels->setFixedWidth(width + FormatPanels->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+  FormatPanels->setMinimumHeight(kFormatPanelsHeight);
+  column->addWidget(FormatPanels, 1);
 
   auto* buttons = new QHBoxLayout;
   SaveButton = new QPushButton("save", control);
@@ -139,7 +174,10 @@ void TPickSave::BuildControls() {
   buttons->addWidget(SaveButton);
   buttons->addWidget(CancelButton);
   column->addLayout(buttons);
-  main->addWidget(control);
+  main->addWidget(control, 0);
+  main->addStretch();
+  // The labels above keep their height in a taller window.
+  FileNameLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void TPickSave::BuildAsciiControls(QLayout* column) {

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class QSpinBox;
 class QTableWidget;
 
@@ -53,6 +54,7 @@ public:
   QLabel* VmMigOutputPath = nullptr;
   QPushButton* SetOutputPath = nullptr;
   QGroupBox* KorvexGroupBox = nullptr;
+  QScrollArea* FormatPanels = nullptr; // the groups of the chosen format
   QLineEdit* GlobalCodeEdit = nullptr;
   QLineEdit* LayerNumberEdit = nullptr;
   QLineEdit* MeanVelocityEdit = nullptr;

@@ -13,6 +13,11 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QScrollArea>
+#include <QSizePolicy>
+#include <QStyle>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -105,16 +110,33 @@ TOneDProcessing::TOneDProcessing(QWidget* parent)
   ResetFilterDialog();
   auto* columns = new QHBoxLayout(this);
   auto* left = new QVBoxLayout;
-  auto* middle = new QVBoxLayout;
+  auto* middleHost = new QWidget(this);
+  middleHost->setObjectName("ParameterColumn");
+  auto* middle = new QVBoxLayout(middleHost);
+  middle->setContentsMargins(0, 0, 0, 0);
   auto* right = new QVBoxLayout;
   columns->addLayout(left);
-  columns->addLayout(middle);
+  columns->addWidget(middleHost);
   columns->addLayout(right);
+  columns->addStretch();
   BuildStepGroups(left);
   BuildParameterGroup(middle);
-  BuildOptionPanes(middle);
+  auto* panes = new QScrollArea(middleHost);
+  panes->setObjectName("OptionPanes");
+  panes->setFrameShape(QFrame::NoFrame);
+  panes->setWidgetResizable(true);
+  panes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  panes->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+  auto* paneHost = new QWidget(panes);
+  auto* paneColumn = new QVBoxLayout(paneHost);
+  paneColumn->setContentsMargins(0, 0, 0, 0);
+  panes->setWidget(paneHost);
+  middle->addWidget(panes, 1);
+  BuildOptionPanes(paneColumn);
   BuildControlPanel(left);
+  left->addStretch();
   BuildTraceGroup(right);
+  FixControlPlaces(middleHost);
   ConnectHooks();
   // Return in a parameter field takes the value; it must not press Start.
   for (QPushButton* b : findChildren<QPushButton*>())
@@ -127,6 +149,39 @@ TOneDProcessing::~TOneDProcessing() {
   FilterDialog.Hooks = TFilterDialogHooks{};
   for (TTraceImage& image : FilterDialog.Images)
     image.OnChange = nullptr;
+}
+
+// The places of the controls a user returns to do not depend on the step:
+// the step groups share one height, so the control panel below them stays
+// put; the value labels are as wide as the widest label of any step, and
+// the parameter column as wide as its widest pane, so neither the value
+// fields nor the columns beside them move, and the dialog does not grow,
+// when a step shows other labels or panes; the option panes scroll in the
+// height the other columns give, so a tall one does not stretch the dialog.
+void TOneDProcessing::FixControlPlaces(QWidget* parameterColumn) {
+  int groups = 0;
+  for (QGroupBox* g : StepGroups)
+    if (g) groups = std::max(groups, g->sizeHint().height());
+  for (QGroupBox* g : StepGroups)
+    if (g) g->setFixedHeight(groups);
+  const QFontMetrics metrics(FilterLabels[0]->font());
+  int label = 0;
+  const auto widen = [&](std::string text) {
+    for (const auto& [from, to] : {std::pair{"{f}", "MHZ"}, std::pair{"{t}", "ns"}, std::pair{"{v}", "m/ns"},
+                                   std::pair{"{d}", "METER"}})
+      for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, 3, to);
+    label = std::max(label, metrics.horizontalAdvance(AnsiToQString(text)));
+  };
+  for (int g = 0; g < kFilterGroupCount; ++g)
+    for (const TFilterStepRow* row : FilterStepsOfGroup(static_cast<TFilterDialogVariantIndex>(g)))
+      for (const char* text : row->Labels)
+        if (text) widen(text);
+  for (QLabel* l : FilterLabels) l->setFixedWidth(label + metrics.horizontalAdvance("  "));
+  int width = 0;
+  for (QWidget* w : parameterColumn->findChildren<QGroupBox*>())
+    width = std::max(width, w->sizeHint().width());
+  width = std::max(width, LoadShapingWavelets->sizeHint().width());
+  parameterColumn->setFixedWidth(width + parameterColumn->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
 }
 
 void TOneDProcessing::BuildStepGroups(QVBoxLayout* column) {
@@ -160,7 +215,6 @@ void TOneDProcessing::BuildParameterGroup(QVBoxLayout* column) {
   RadioGroup1 = new QGroupBox(this);
   RadioGroup1->setObjectName("RadioGroup1");
   new QVBoxLayout(RadioGroup1);
-  column->addWidget(RadioGroup1);
   GroupBox1 = new QGroupBox("Filter parameter", this);
   GroupBox1->setObjectName("GroupBox1");
   auto* grid = new QGridLayout(GroupBox1);
@@ -199,11 +253,14 @@ void TOneDProcessing::BuildParameterGroup(QVBoxLayout* column) {
   }
   ApplyFilterParameterChange = new QCheckBox("Apply on example trace", GroupBox1);
   ApplyFilterParameterChange->setObjectName("ApplyFilterParameterChange");
-  grid->addWidget(ApplyFilterParameterChange, 4, 0, 1, 4);
+  // As wide as its text: the click that ticks it lands on its label.
+  grid->addWidget(ApplyFilterParameterChange, 4, 0, 1, 4, Qt::AlignLeft);
   connect(ApplyFilterParameterChange, &QCheckBox::toggled, this, [this](bool on) {
     if (!syncing_) ApplyFilterParameterChangeClick(on);
   });
   column->addWidget(GroupBox1);
+  // Below the values, which stay in place whether a step shows it or not.
+  column->addWidget(RadioGroup1);
 
   DistanceRangeGroupBox = new QGroupBox("distance range", this);
   DistanceRangeGroupBox->setObjectName("DistanceRangeGroupBox");

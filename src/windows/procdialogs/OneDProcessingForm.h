@@ -76,6 +76,7 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void FixControlPlaces(QWidget* parameterColumn);
   void BuildStepGroups(QVBoxLayout* column);
   void BuildParameterGroup(QVBoxLayout* column);
   void BuildOptionPanes(QVBoxLayout* column);

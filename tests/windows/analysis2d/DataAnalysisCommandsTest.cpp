@@ -116,7 +116,7 @@ TEST(DataAnalysisStartup, ThePaletteOfTheSettingsFileSurvivesTheFirstActivation)
   });
   Windows.KorvexWin->FormActivate();
   EXPECT_EQ(Palettes.ColorPaletteIndex, 1);
-  EXPECT_EQ(DataAnalysisState.Kor3DPaletteIndex, 1);
+  EXPECT_EQ(PlotOptionsGlobals.Kor3DPaletteIndex, 1);
 }
 
 // ---------------------------------------------------------------- keys
@@ -444,6 +444,60 @@ TEST_F(DataAnalysisCommandsTest, PaletteBoxKeepsTheChoiceAndDrawsWithIt) {
   QTest::keyClick(&Window(), Qt::Key_F2);
   auto* options = Windows.PlotOptions->findChild<QComboBox*>("PredefinedPalettes");
   ASSERT_NE(options, nullptr);
+  EXPECT_EQ(options->currentText().toStdString(), "BlueGrayRed");
+  Windows.PlotOptions->hide();
+}
+
+// Whether some pixel of box 1 has a colour (a grey picture has r = g = b).
+bool Box1Coloured() {
+  const QImage& picture = DataAnalysisBox(1).Image->Picture().Picture();
+  for (int y = 0; y < picture.height(); y += 3)
+    for (int x = 0; x < picture.width(); x += 3) {
+      const QRgb p = picture.pixel(x, y);
+      if (qRed(p) != qGreen(p) || qGreen(p) != qBlue(p)) return true;
+    }
+  return false;
+}
+
+TEST_F(DataAnalysisCommandsTest, PaletteChosenInThePlotOptionsStaysThroughEveryReplot) {
+  Start("Korvexw");
+  Window().FormShow();
+  OpenPrimary(Raw("LINE1.DAT"));
+  ASSERT_FALSE(Box1Coloured()) << "the line starts in a grey palette";
+  QTest::keyClick(&Window(), Qt::Key_F2);
+  ASSERT_TRUE(Windows.PlotOptions->isVisible());
+  auto* options = Windows.PlotOptions->findChild<QComboBox*>("PredefinedPalettes");
+  ASSERT_NE(options, nullptr);
+  const int blueGrayRed = options->findText("BlueGrayRed");
+  ASSERT_GT(blueGrayRed, 0);
+  options->setCurrentIndex(blueGrayRed);
+  emit options->activated(blueGrayRed);
+  for (const char* button : {"Update", "ClosePlotOptions"}) {
+    SCOPED_TRACE(button);
+    auto* b = Windows.PlotOptions->findChild<QAbstractButton*>(button);
+    ASSERT_NE(b, nullptr);
+    if (!b->isVisible()) QTest::keyClick(&Window(), Qt::Key_F2);
+    QTest::mouseClick(b, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Palettes.ColorPaletteIndex, blueGrayRed + 1);
+    EXPECT_EQ(Window().PredefinedPalettes->currentText().toStdString(), "BlueGrayRed") << "the tool bar follows";
+    EXPECT_TRUE(Box1Coloured());
+  }
+  // The 2D window active again, replotted, reset, reloaded: the palette stays.
+  QEvent activation(QEvent::ActivationChange);
+  Window().activateWindow();
+  QApplication::sendEvent(&Window(), &activation);
+  Window().FormActivate(TDataAnalysisSender::None);
+  Window().Reset1->trigger();
+  Window().Plot1->trigger();
+  QTest::mouseClick(Window().SpeedButton6, Qt::LeftButton);
+  OpenPrimary(Raw("LINE2.DAT"));
+  QApplication::processEvents();
+  EXPECT_EQ(Palettes.ColorPaletteIndex, blueGrayRed + 1);
+  EXPECT_EQ(Window().PredefinedPalettes->currentText().toStdString(), "BlueGrayRed");
+  EXPECT_TRUE(Box1Coloured());
+  // And the dialog opened again shows it.
+  QTest::keyClick(&Window(), Qt::Key_F2);
   EXPECT_EQ(options->currentText().toStdString(), "BlueGrayRed");
   Windows.PlotOptions->hide();
 }

@@ -3,6 +3,7 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/SlotLoading.h"
+#include "graphics/PlotOptionsState.h"
 #include "datafile/FileHeader.h"
 #include "graphics/Palettes.h"
 #include "model/DisplayWindows.h"
@@ -151,7 +152,7 @@ TEST_F(DataAnalysisFormTest, ActivationShowsTheBoxesAndRestoresThePalette) {
   Window().FormShow();
   ChooseFiles({Raw("LINE1.DAT")});
   LoadDataClick(TDataAnalysisSender::rohdata1);
-  DataAnalysisState.Kor3DPaletteIndex = 2;
+  PlotOptionsGlobals.Kor3DPaletteIndex = 2;
   Settings.PlotDelay = 0;
   Window().FormActivate();
   EXPECT_EQ(Palettes.ColorPaletteIndex, 2);
@@ -178,7 +179,7 @@ TEST_F(DataAnalysisFormTest, ChoosingAPaletteMakesItActiveAndReplots) {
   const QImage before = DataAnalysisBox(1).Image->Picture().Picture().copy();
   Window().PredefinedPalettesChange(4);
   EXPECT_EQ(Palettes.ColorPaletteIndex, 5);
-  EXPECT_EQ(DataAnalysisState.Kor3DPaletteIndex, 5);
+  EXPECT_EQ(PlotOptionsGlobals.Kor3DPaletteIndex, 5);
   EXPECT_EQ(Palettes.PaletteColors[2 * kPaletteChannelLength + 1],
             static_cast<std::uint8_t>(Palettes.ColorPalettes[5].Red[1]));
   EXPECT_NE(DataAnalysisBox(1).Image->Picture().Picture(), before);

@@ -94,6 +94,34 @@ TEST_F(PickSaveFormTest, ElevenFormatsOfWhichTheUnwrittenOnesAreDisabled) {
   EXPECT_TRUE(form->KorvexGroupBox->isVisible());
 }
 
+// Choosing a format neither re-flows the dialog nor moves the file name,
+// save and cancel: the format's own groups show below them in one place.
+TEST_F(PickSaveFormTest, ChoosingAFormatMovesNeitherTheNameNorTheButtons) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+  const auto places = [this] {
+    std::vector<QRect> r;
+    for (QWidget* w : std::initializer_list<QWidget*>{form->FileNameEdit, form->FileNameLabel, form->SaveButton,
+                                                      form->CancelButton})
+      r.emplace_back(w->mapTo(form.get(), QPoint(0, 0)), w->size());
+    r.emplace_back(QPoint(0, 0), form->size());
+    return r;
+  };
+  QApplication::processEvents();
+  const std::vector<QRect> first = places();
+  for (int i = 0; i < kPickSaveFormatCount; ++i) {
+    if (!form->FormatItems[i]->isEnabled()) continue;
+    SCOPED_TRACE(kPickSaveFormats[i]);
+    QTest::mouseClick(form->FormatItems[i], Qt::LeftButton, {}, QPoint(6, form->FormatItems[i]->height() / 2));
+    QApplication::processEvents();
+    ASSERT_TRUE(form->FormatItems[i]->isChecked());
+    const std::vector<QRect> now = places();
+    for (std::size_t k = 0; k < now.size(); ++k)
+      EXPECT_EQ(now[k], first[k]) << "control " << k << " at " << now[k].x() << "," << now[k].y() << " "
+                                  << now[k].width() << "x" << now[k].height() << ", was " << first[k].x() << ","
+                                  << first[k].y() << " " << first[k].width() << "x" << first[k].height();
+  }
+}
+
 TEST_F(PickSaveFormTest, TheLabelTellsWhetherTheFileExists) {
   Type(form->FileNameEdit, "LINE9");
   EXPECT_EQ(form->FileNameLabel->text().toStdString(), "filename:");

@@ -6,6 +6,7 @@
 
 #include "analysis2d/DataAnalysisState.h"
 #include "datafile/FileHeader.h"
+#include "datafile/ProfileUtilities.h"
 #include "datafile/ProjectTree.h"
 #include "datafile/SlotHeader.h"
 #include "model/DisplayWindows.h"
@@ -209,6 +210,16 @@ TEST_F(OneDProcessingFormTest, BandpassTypedAndStartedBecomesTheSecondLine) {
 TEST_F(OneDProcessingFormTest, EachMethodShowsItsOwnLabelsAndKeepsWhatWasTypedForIt) {
   const std::string t = Header.TimeDimension, v = "velocity " + Settings.VelocityDimension;
   const double end = 63 * 0.8; // the last sample's time of the line
+  // The line gives no nominal frequency: the band-pass opens at a quarter
+  // and four times its dominant frequency, that of its sine of 0.1 cycles a
+  // time unit (1000 x 0.1 in the frequency unit), as the geometry panel
+  // takes it; the migrations open at the plot velocity.
+  float f = 0, maxAbs = 0, meanAbs = 0;
+  std::int32_t period = 0;
+  EstimateFileDominantFrequency(input, f, maxAbs, meanAbs, period);
+  ASSERT_NEAR(f, 100, 15) << "the sine's frequency";
+  const double velocity = Settings.PlotVelocity;
+  ASSERT_GT(velocity, 0);
   struct Case {
     const char* Item;
     const char* Step;
@@ -218,9 +229,9 @@ TEST_F(OneDProcessingFormTest, EachMethodShowsItsOwnLabelsAndKeepsWhatWasTypedFo
   };
   const Case cases[] = {
       {"Migration1", "Kirchhoff migration", {"summation width", v, "start time [" + t + "]", "end time [" + t + "]"},
-       {0, 0, 0, end}, {"20", "0.1", nullptr, "40"}},
+       {0, velocity, 0, end}, {"20", "0.1", nullptr, "40"}},
       {"N1DFilter1", "bandpassbutterworth", {"lower cutoff [" + Header.FrequencyDimension + "]",
-       "upper cutoff [" + Header.FrequencyDimension + "]", "", ""}, {0, 0, 0, 0}, {"50", "200", nullptr, nullptr}},
+       "upper cutoff [" + Header.FrequencyDimension + "]", "", ""}, {f / 4, f * 4, 0, 0}, {"50", "200", nullptr, nullptr}},
       {"N1DFilter1", "meanfilter", {"mean range", "", "", ""}, {0, 0, 0, 0}, {"5", nullptr, nullptr, nullptr}},
   };
   const auto fieldsAreBlank = [this] {
@@ -260,6 +271,74 @@ TEST_F(OneDProcessingFormTest, EachMethodShowsItsOwnLabelsAndKeepsWhatWasTypedFo
       if (Dialog().FilterEdits[i]->isEnabled())
         EXPECT_NEAR(Dialog().FilterEdits[i]->text().toDouble(), expected, 1e-4) << i;
     }
+  }
+}
+
+// A line whose header gives its antenna's nominal frequency: the band-pass
+// opens at the geometry panel's corners, a quarter and four times it.
+TEST_F(OneDProcessingFormTest, BandpassOpensAroundTheNominalFrequency) {
+  window2dtest::TLine line;
+  line.FormatCode = 3;
+  line.Samples = 64;
+  line.Traces = 4;
+  line.TimeIncrement = 0.1f;
+  line.Parameters = [] { Header.NominalFrequency = 393.5f; };
+  const std::string radar = project.Raw("RADAR.DAT");
+  window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "RADAR.DAT", line);
+  window2dtest::ChooseFiles({radar});
+  Windows.DataAnalysis->rohdata1->trigger();
+  ASSERT_EQ(Header.DataFileNames[1], radar);
+  Item("N1DFilter1")->trigger();
+  Click(Dialog().StepButton("bandpassbutterworth"));
+  EXPECT_NEAR(StepGlobals.StepFilterValue1, 98.375, 1e-3);
+  EXPECT_NEAR(StepGlobals.StepFilterValue2, 1574, 1e-3);
+  EXPECT_NEAR(Dialog().FilterEdits[0]->text().toDouble(), 98.375, 1e-3);
+  EXPECT_NEAR(Dialog().FilterEdits[1]->text().toDouble(), 1574, 1e-3);
+}
+
+// The controls a user returns to after choosing a method stay where they
+// were: Start, Close, batch start and the four value fields do not move or
+// change size whichever method of the group is chosen, nor does the dialog.
+TEST_F(OneDProcessingFormTest, ChoosingAMethodMovesNeitherStartNorTheValueFields) {
+  struct TGroup {
+    const char* Item;
+    std::vector<const char*> Steps;
+  };
+  const TGroup groups[] = {
+      {"N1DFilter1",
+       {"bandpassbutterworth", "bandpassfrequency", "crosscorrelation", "meanfilter", "subtract-mean(dewow)",
+        "spectrum spikes", "resampling", "walsh bandpass", "autocorrelation"}},
+      {"Migration1",
+       {"Kirchhoff migration", "timedepth conversion", "3D-fk migration", "FD-migration", "Kirchhoff 2D-veloc",
+        "prestack migration", "semblance", "topography migration"}},
+  };
+  for (const TGroup& g : groups) {
+    SCOPED_TRACE(g.Item);
+    Item(g.Item)->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Dialog()));
+    const auto places = [this] {
+      std::vector<QRect> r;
+      QWidget* controls[] = {Dialog().Start, Dialog().Exit, Dialog().BatchStart, Dialog().FilterEdits[0],
+                             Dialog().FilterEdits[1], Dialog().FilterEdits[2], Dialog().FilterEdits[3]};
+      for (QWidget* w : controls) r.emplace_back(w->mapTo(&Dialog(), QPoint(0, 0)), w->size());
+      r.emplace_back(QPoint(0, 0), Dialog().size());
+      return r;
+    };
+    Click(Dialog().StepButton(g.Steps.front()));
+    QApplication::processEvents();
+    const std::vector<QRect> first = places();
+    for (const char* step : g.Steps) {
+      SCOPED_TRACE(step);
+      ASSERT_NE(Dialog().StepButton(step), nullptr);
+      Click(Dialog().StepButton(step));
+      QApplication::processEvents();
+      const std::vector<QRect> now = places();
+      for (std::size_t k = 0; k < now.size(); ++k)
+        EXPECT_EQ(now[k], first[k]) << "control " << k << " at " << now[k].x() << "," << now[k].y() << " "
+                                    << now[k].width() << "x" << now[k].height() << ", was " << first[k].x() << ","
+                                    << first[k].y() << " " << first[k].width() << "x" << first[k].height();
+    }
+    Dialog().close();
   }
 }
 
