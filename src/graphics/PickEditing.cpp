@@ -7,6 +7,7 @@
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
+#include "model/PlotWindowState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -110,7 +111,7 @@ bool RemovePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t&
                 TotalLineGraphRecord& picks) {
   if (count < 1) return false;
   const std::int32_t found =
-      FindNearestPick(r.Window, at.Distance, at.Time, count, picks, 1, 0, r.UseCode, r.Code);
+      FindNearestPick(r.Window, at.Distance, at.Time, count, picks, 1, 0, r.UseCode, r.Code, r.LineTag);
   if (found == 0) return false;
   std::int32_t& kept = PickEditing.ContinuousPickIndex;
   if (r.ContinuousMode && r.Dragging) {
@@ -154,7 +155,7 @@ bool ReplaceStretch(const TPickAtMouse& at, const TPickEditRequest& r, std::int3
   picks.LineGraphValues.swap(result);
   count = static_cast<std::int32_t>(picks.LineGraphValues.size());
   kept = FindNearestPick(r.Window, PickAt(block, blockCount).Distance, at.Time, count, picks, 1, 1, r.UseCode,
-                         r.Code);
+                         r.Code, r.LineTag);
   RedrawAll(r, count, picks);
   return true;
 }
@@ -164,7 +165,7 @@ bool ChangePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t&
   if (count < 1) return false;
   const std::int32_t found = FindNearestPick(
       r.Window, at.Distance, at.Time, count, picks,
-      r.ContinuousMode && r.Dragging ? PickEditing.ContinuousPickIndex : 1, 1, r.UseCode, r.Code);
+      r.ContinuousMode && r.Dragging ? PickEditing.ContinuousPickIndex : 1, 1, r.UseCode, r.Code, r.LineTag);
   if (found == 0) return false;
   if (r.ContinuousMode && r.Dragging) return ReplaceStretch(at, r, found, count, picks);
   if (r.ContinuousMode) PickEditing.ContinuousPickIndex = found;
@@ -181,12 +182,19 @@ bool ChangePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t&
 
 std::int32_t FindNearestPick(int window, double distance, double time, std::int32_t count,
                              const TotalLineGraphRecord& picks, std::int32_t startIndex, int mode,
-                             bool codeOnly, std::int32_t code) {
+                             bool codeOnly, std::int32_t code, std::int32_t lineTag) {
   const TDisplayWindows& d = DisplayWindows;
   const double xp = d.WindowXPerPixel[W(window)];
   const double yp = d.WindowYPerPixel[W(window)];
   if (!(xp > 0)) return 0;
   count = UsablePickCount(picks, count);
+  const bool fixedArrayLine = (window == 10 || window == 11) && lineTag >= 0;
+  const bool boxLine = !fixedArrayLine && window >= 1 && window <= 4 && PlotWindowState.PickUse3DPicks;
+  const auto CodeFits = [&](const TPickRecord& p, bool only, std::int32_t c) {
+    if (fixedArrayLine && p.ShotNo != lineTag) return false;
+    if (boxLine && p.ShotNo != window) return false;
+    return ::CodeFits(p, only, c);
+  };
   std::int32_t best = 0;
   if (mode == 0) {
     double least = 1e20;

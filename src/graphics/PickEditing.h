@@ -58,10 +58,13 @@ inline TPickEditingGlobals PickEditing;
 // scale). Mode 0: the smallest screen distance, the first of equal ones.
 // Mode 1: the nearest distance (the last of equal ones), then among the
 // picks at that distance the nearest time whose index is also nearer to
-// startIndex (the index test skipped for startIndex 1).
+// startIndex (the index test skipped for startIndex 1). Only picks of the
+// window's line count: while 3D picks are shown those whose line tag (the
+// shot number) is the window, in the fixed-array windows 10 and 11 those of
+// the line shown there (lineTag; every line when it is negative).
 std::int32_t FindNearestPick(int window, double distance, double time, std::int32_t count,
                              const TotalLineGraphRecord& picks, std::int32_t startIndex, int mode,
-                             bool codeOnly, std::int32_t code);
+                             bool codeOnly, std::int32_t code, std::int32_t lineTag = -1);
 
 // The last pick lying on trace (of code, with codeOnly): its index and time;
 // false and index 1 without one.

@@ -2,6 +2,7 @@
 #include "graphics/PickEditing.h"
 
 #include "model/DisplayWindows.h"
+#include "model/PlotWindowState.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,25 @@ TEST_F(PickEditingTest, NearestPickByModeStartIndexAndCode) {
   EXPECT_EQ(FindNearestPick(2, 1, 10, 4, s, 1, 0, false, 0), 0);
   // A count beyond the block reads only what the block holds.
   EXPECT_EQ(FindNearestPick(1, 1.05, 11, 9, s, 1, 0, false, 0), 4);
+}
+
+// The line tag (shot number) keeps the picks of one line apart: in the
+// fixed-array windows 10 and 11 only those of the line shown there are
+// found, while 3D picks are shown only those of the box.
+TEST_F(PickEditingTest, NearestPickKeepsToTheLineOfTheWindow) {
+  TPickRecord a = P(1, 10, 2), b = P(1, 10.5, 2), c = P(1, 11, 2);
+  a.ShotNo = 1, b.ShotNo = 2, c.ShotNo = 3;
+  const TotalLineGraphRecord s = Set({a, b, c});
+  for (int w : {2, 10, 11}) DisplayWindows.WindowXPerPixel[static_cast<std::size_t>(w)] = 0.1f;
+  for (int w : {2, 10, 11}) DisplayWindows.WindowYPerPixel[static_cast<std::size_t>(w)] = 1.0f;
+  EXPECT_EQ(FindNearestPick(10, 1, 10, 3, s, 1, 0, false, 0), 1) << "no line given: every pick";
+  EXPECT_EQ(FindNearestPick(10, 1, 10, 3, s, 1, 0, false, 0, 2), 2);
+  EXPECT_EQ(FindNearestPick(11, 1, 10, 3, s, 1, 1, false, 0, 3), 3);
+  EXPECT_EQ(FindNearestPick(10, 1, 10, 3, s, 1, 0, false, 0, 7), 0);
+  EXPECT_EQ(FindNearestPick(2, 1, 10, 3, s, 1, 0, false, 0), 1);
+  PlotWindowState.PickUse3DPicks = true;
+  EXPECT_EQ(FindNearestPick(2, 1, 10, 3, s, 1, 0, false, 0), 2) << "the picks projected onto box 2";
+  PlotWindowState.PickUse3DPicks = false;
 }
 
 TEST_F(PickEditingTest, LastPickOnTraceScansFromTheEnd) {

@@ -340,7 +340,10 @@ void TFixedArray3D_Form::BuildPanels() {
   TransverseHorScrollbar->hide();
   TransverseVerScrollbar->hide();
   ShowScrollBars();
+  // The slices take a third of the height, the lines the rest, until the
+  // user moves the splitter (eventFilter).
   Splitter1->setStretchFactor(1, 1);
+  Splitter1->installEventFilter(this);
 
   auto* info = Named(new QWidget(this), "WorkingInfoPanel");
   auto* ir = new QHBoxLayout(info);
@@ -406,7 +409,10 @@ void TFixedArray3D_Form::ConnectControls() {
   connect(TimeScrollStop, &QToolButton::clicked, this, [this] { TimeScrollStopClick(); });
   connect(TimeOneScrollRight, &QToolButton::clicked, this, [this] { TimeOneScrollRightClick(); });
   connect(TimeOneScrollLeft, &QToolButton::clicked, this, [this] { TimeOneScrollLeftClick(); });
-  connect(Splitter1, &QSplitter::splitterMoved, this, [this] { FormResize(Splitter1); });
+  connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+    splitterMoved_ = true;
+    FormResize(Splitter1);
+  });
   connect(exit1, &QAction::triggered, this, [this] { close(); });
   connect(PlotscaleEdit, &QLineEdit::textEdited, this, [this] { PlotscaleEditChange(); });
   connect(SpinButton1Up, &QToolButton::clicked, this, [this] { SpinButton1Click(0.2f); });
@@ -535,6 +541,10 @@ bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
       ProfileImage1MouseUp(WindowOfView(watched), mouse->buttons(), p.x(), p.y());
     }
     return false;
+  }
+  if (event->type() == QEvent::Resize && watched == Splitter1 && !splitterMoved_) {
+    const int height = Splitter1->height();
+    Splitter1->setSizes({height / 3, height - height / 3});
   }
   if (event->type() == QEvent::Resize && (watched == ProfileViewPanel || watched == TimeSliceViewPanel))
     FormResize(watched);

@@ -446,6 +446,8 @@ public:
 protected:
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The user has placed the splitter between slices and lines.
+  bool splitterMoved_ = false;
 
 private:
   void BuildMenus();

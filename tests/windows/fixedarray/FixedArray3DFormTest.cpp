@@ -669,6 +669,19 @@ TEST_F(FixedArrayWindowTest, TheTransverseSectionsScrollBars) {
   EXPECT_FALSE(hor->isVisible());
 }
 
+// The time slice has room to be read beside the lines: at the window sizes
+// of small and larger screens the slice strip takes a good part of the height.
+TEST_F(FixedArrayWindowTest, TheTimeSliceStripHasAShareOfTheHeight) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  for (const QSize size : {QSize(1280, 800), QSize(1600, 1000)}) {
+    form->resize(size);
+    QApplication::processEvents();
+    const int slice = form->TimeSliceImageView->height(), lines = form->ProfileImage1View->height();
+    EXPECT_GT(slice, size.height() / 5) << size.height();
+    EXPECT_GT(lines, slice) << size.height();
+  }
+}
+
 TEST_F(FixedArrayWindowTest, ThePlotScaleFromItsEditItsStepButtonsAndKeys) {
   LoadByRawButton(WriteSet({0, 5}));
   PlotSettings.TraceNormalize = false;
