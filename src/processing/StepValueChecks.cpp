@@ -33,8 +33,6 @@ using R = TRule;
 const std::map<std::string, std::vector<TFieldRule>>& Rules() {
   static const std::map<std::string, std::vector<TFieldRule>> kRules = {
       // the filter dialog
-      {"meanfilter", {{1, R::NonNegative}}},
-      {"medianfilter", {{1, R::NonNegative}}},
       {"bandpassfrequency",
        {{1, R::NonNegative}, {2, R::NotAbove, 3}, {1, R::NotAbove, 2}, {3, R::NotAbove, 4}, {4, R::Positive}}},
       {"bandpassbutterworth", {{1, R::NonNegative}, {2, R::Positive}, {1, R::Below, 2}}},
@@ -42,7 +40,6 @@ const std::map<std::string, std::vector<TFieldRule>>& Rules() {
        {{1, R::NonNegative}, {1, R::Below, 2}, {3, R::NonNegative}, {3, R::Below, 4}}},
       {"notchfilter/frequ.",
        {{1, R::NonNegative}, {1, R::NotAbove, 2}, {2, R::NotAbove, 3}, {3, R::NotAbove, 4}}},
-      {"subtract-mean(dewow)", {{1, R::Positive}}},
       {"crosscorrelation", {{1, R::Below, 2}, {3, R::AtLeastOne}}},
       {"resampling", {{1, R::Positive}}},
       {"autocorrelation", {{1, R::Below, 2}}},
@@ -59,12 +56,16 @@ const std::map<std::string, std::vector<TFieldRule>>& Rules() {
       {"differentiation", {{1, R::AtLeastOne}}},
       {"integration", {{1, R::AtLeastOne}}},
       // the trace-editing dialog
-      {"AGC-Gain", {{1, R::Positive}, {3, R::NonNegative}, {4, R::Positive, 0, 5, 1}}},
+      // A window below two samples gives the trace back unchanged (0 is the
+      // dialog's start value); a negative one is a typing error.
+      {"AGC-Gain", {{1, R::NonNegative}, {3, R::NonNegative}, {4, R::Positive, 0, 5, 1}}},
       {"gainfunction", {{4, R::Positive}}},
       {"multiple suppression", {{1, R::Positive}, {3, R::AtLeastOne}, {4, R::AtLeastOne}}},
   };
   // Steps that refuse their impossible values themselves (the migrations,
-  // the 2D filters of trace counts) keep their own messages and are not here.
+  // the 2D filters of trace counts) keep their own messages and are not here,
+  // nor are the window filters that take a negative window as 0 (mean,
+  // median, dewow).
   return kRules;
 }
 

@@ -81,8 +81,7 @@ TEST_F(StepValueChecksTest, ImpossibleValuesAreRefusedAndTheEarlierOutputOfTheLa
     const char* message;
   };
   const TCase cases[] = {
-      {"AGC-Gain", {-5, 1, 10000, 32000}, 0, "AGC-Gain: value 1 (-5) must be greater than 0 - the step is not run"},
-      {"AGC-Gain", {0, 1, 10000, 32000}, 0, "AGC-Gain: value 1 (0) must be greater than 0 - the step is not run"},
+      {"AGC-Gain", {-5, 1, 10000, 32000}, 0, "AGC-Gain: value 1 (-5) must not be negative - the step is not run"},
       {"AGC-Gain", {20, 1, -3, 32000}, 0, "AGC-Gain: value 3 (-3) must not be negative - the step is not run"},
       {"AGC-Gain", {20, 1, 10000, -1}, 1, "AGC-Gain: value 4 (-1) must be greater than 0 - the step is not run"},
       {"bandpassbutterworth", {50, 10, 0, 0}, 0,
@@ -91,8 +90,6 @@ TEST_F(StepValueChecksTest, ImpossibleValuesAreRefusedAndTheEarlierOutputOfTheLa
        "bandpassbutterworth: lower cutoff [] (-1) must not be negative - the step is not run"},
       {"bandpassfrequency", {10, 5, 50, 70}, 0,
        "bandpassfrequency: value 1 (10) must not be greater than value 2 (5) - the step is not run"},
-      {"subtract-mean(dewow)", {-2, 0, 0, 0}, 0,
-       "subtract-mean(dewow): value 1 (-2) must be greater than 0 - the step is not run"},
       {"resampling", {0, 0, 0, 0}, 0, "resampling: value 1 (0) must be greater than 0 - the step is not run"},
       {"mov.window spectrum", {5, 0, 0, 0}, 0,
        "mov.window spectrum: value 2 (0) must be at least 1 - the step is not run"},
@@ -118,7 +115,14 @@ TEST_F(StepValueChecksTest, ImpossibleValuesAreRefusedAndTheEarlierOutputOfTheLa
   }
   StepFieldLabel = nullptr;
 
-  // The values the steps take run as before.
+  // The values the steps take run as before: the AGC's start window 0 and a
+  // negative dewow window, which the filter takes as 0, among them.
+  for (const auto& [step, values] : {std::pair{"AGC-Gain", std::array<float, 4>{0, 1, 10000, 32000}},
+                                     std::pair{"subtract-mean(dewow)", std::array<float, 4>{-2, 0, 0, 0}}}) {
+    Dialogs::Reset();
+    Run(step, values);
+    EXPECT_FALSE(refused) << step << ": " << Dialogs::LastText();
+  }
   Dialogs::Reset();
   Run("AGC-Gain", {20, 1, 10000, 32000});
   EXPECT_FALSE(refused) << Dialogs::LastText();

@@ -137,7 +137,7 @@ TEST_F(TraceInterpolationFormTest, AnAgcWindowBelowZeroIsRefusedAndTheEarlierOut
   ASSERT_FLOAT_EQ(StepGlobals.StepFilterValue1, -5.0f);
   Click(Find<QPushButton>("Start"));
   ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
-  EXPECT_EQ(Dialogs::LastText(), "AGC-Gain: window length (-5) must be greater than 0 - the step is not run");
+  EXPECT_EQ(Dialogs::LastText(), "AGC-Gain: window length (-5) must not be negative - the step is not run");
   EXPECT_EQ(testsupport::ReadAllBytes(output), data);
   EXPECT_EQ(testsupport::ReadAllBytes(parameter), header);
   EXPECT_TRUE(form->isEnabled());
