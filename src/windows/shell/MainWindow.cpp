@@ -12,6 +12,7 @@
 #include "platform/ProfileCommit.h"
 #include "platform/SystemMemory.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/ModelessWindows.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
@@ -411,6 +412,8 @@ void TKorvexWin::ProjectDir1Click() { RunProjectDirectoryDialog(); }
 void TKorvexWin::ShowModuleWindow(QWidget* window, QToolButton* button) {
   if (window->isVisible() && window->isMinimized()) window->showNormal();
   if (button) button->setChecked(true);
+  // A window of its own beside the main window.
+  platform::PrepareModuleWindow(window);
   window->show();
   window->raise();
 }
@@ -453,6 +456,7 @@ void TKorvexWin::N3DFixedArray1Click() {
 
 void TKorvexWin::Scan3D1Click() {
   if (!Windows.Kor3DScanForm) Windows.Kor3DScanForm = new TKor3DScanForm(this);
+  platform::PrepareModuleWindow(Windows.Kor3DScanForm);
   Windows.Kor3DScanForm->show();
 }
 
