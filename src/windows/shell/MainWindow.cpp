@@ -26,10 +26,12 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -108,7 +110,15 @@ void TKorvexWin::CreateControls() {
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
   Memo1->setPlainText(Text(kVersionLine));
-  Memo1->resize(300, 28);
+  // One line, as large as its text in the font of this desktop.
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  {
+    const QFontMetrics metrics(Memo1->font());
+    const int frame = 2 * Memo1->frameWidth() + 2 * static_cast<int>(Memo1->document()->documentMargin());
+    Memo1->resize(metrics.horizontalAdvance(Text(kVersionLine)) + frame + 4, metrics.lineSpacing() + frame + 2);
+  }
   CreateModuleBox();
   CreateStartBox();
 }
@@ -457,6 +467,8 @@ void TKorvexWin::N3DFixedArray1Click() {
 void TKorvexWin::Scan3D1Click() {
   if (!Windows.Kor3DScanForm) Windows.Kor3DScanForm = new TKor3DScanForm(this);
   platform::PrepareModuleWindow(Windows.Kor3DScanForm);
+  // Its panel scrolls: on a small screen it opens no larger than the screen.
+  platform::ShrinkOntoScreen(Windows.Kor3DScanForm);
   Windows.Kor3DScanForm->show();
 }
 
