@@ -5,6 +5,7 @@
 #include "platform/FontMetrics.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QEvent>
@@ -131,10 +132,15 @@ void FitOnScreen(QWidget* window, bool shrink, bool givenSizeToo = false) {
   // A window that is not yet framed counts as having no frame, unless it is
   // made to fit whatever its size: then it takes the frame of a shown one.
   const QSize frame = givenSizeToo ? FrameOf(window) : window->frameGeometry().size() - window->size();
-  const QSize most = free.size() - frame;
+  QSize most = free.size() - frame;
+  // A frame taken from another window may be narrower than this one's
+  // (window managers add handles to large windows): room to spare.
+  if (givenSizeToo && !window->isVisible()) most = most * 0.95;
   if (shrink && (givenSizeToo || !window->testAttribute(Qt::WA_Resized)) &&
       (window->width() > most.width() || window->height() > most.height()))
     window->resize(window->size().boundedTo(most).expandedTo(window->minimumSize()));
+  // A window not shown yet is placed by the window manager, frame and all.
+  if (!window->isVisible()) return;
   const QRect at = window->frameGeometry();
   const int x = std::max(free.left(), std::min(at.left(), free.right() + 1 - at.width()));
   const int y = std::max(free.top(), std::min(at.top(), free.bottom() + 1 - at.height()));
@@ -163,6 +169,28 @@ private:
   QWidget* control_;
 };
 
+class TPanelWidener : public QObject {
+public:
+  TPanelWidener(QWidget* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) Widen();
+    return false;
+  }
+  void Widen() {
+    if (!window_->layout()) return;
+    window_->layout()->activate();
+    const int need = window_->layout()->minimumSize().width();
+    if (window_->width() >= need) return;
+    int most = need;
+    if (const QScreen* screen = window_->screen())
+      most = screen->availableGeometry().width() - (window_->frameGeometry().width() - window_->width());
+    window_->resize(std::min(need, std::max(window_->width(), most)), window_->height());
+  }
+
+private:
+  QWidget* window_;
+};
+
 // A window whose layout grows it after it is shown is moved back onto the
 // screen.
 class TScreenKeeper : public QObject {
@@ -183,6 +211,13 @@ void platform::KeepInsideParent(QWidget* control) {
   control->installEventFilter(keeper);
   control->parentWidget()->installEventFilter(keeper);
   MoveInsideParent(control);
+}
+
+void platform::WidenForShownPanels(QWidget* window, const std::vector<QWidget*>& panels) {
+  if (!window) return;
+  auto* widener = new TPanelWidener(window);
+  for (QWidget* p : panels)
+    if (p) p->installEventFilter(widener);
 }
 
 void platform::ShrinkOntoScreen(QWidget* window) {

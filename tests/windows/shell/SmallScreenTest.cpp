@@ -34,6 +34,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -101,6 +102,16 @@ std::vector<std::string> Problems(QWidget* window) {
     if (need > 0 && w->width() < need)
       problems.push_back(name + " is " + std::to_string(w->width()) + " wide for " + std::to_string(need));
   }
+  // Panels side by side never lie over one another.
+  std::vector<const QGroupBox*> panels;
+  for (const QGroupBox* g : window->findChildren<QGroupBox*>())
+    if (g->isVisibleTo(window) && g->window() == window && !Scrolled(g, window)) panels.push_back(g);
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    for (std::size_t j = i + 1; j < panels.size(); ++j)
+      if (panels[i]->parentWidget() == panels[j]->parentWidget() &&
+          panels[i]->geometry().intersects(panels[j]->geometry()))
+        problems.push_back(panels[i]->objectName().toStdString() + " and " + panels[j]->objectName().toStdString() +
+                           " overlap");
   return problems;
 }
 
