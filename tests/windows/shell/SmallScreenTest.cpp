@@ -43,6 +43,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -101,6 +102,17 @@ std::vector<std::string> Problems(QWidget* window) {
       need = w->minimumSizeHint().width();
     if (need > 0 && w->width() < need)
       problems.push_back(name + " is " + std::to_string(w->width()) + " wide for " + std::to_string(need));
+  }
+  // A panel that scrolls only up and down shows the whole width of its rows.
+  for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
+    if (!area->isVisibleTo(window) || area->window() != window || !area->widget() ||
+        area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+      continue;
+    const int need = area->widget()->minimumSizeHint().width();
+    if (area->viewport()->width() < need)
+      problems.push_back((area->parentWidget() ? area->parentWidget()->objectName().toStdString() : std::string()) +
+                         ": its rows need " + std::to_string(need) + " of " +
+                         std::to_string(area->viewport()->width()));
   }
   // Panels side by side never lie over one another.
   std::vector<const QGroupBox*> panels;
