@@ -20,9 +20,10 @@
 
 namespace {
 
-std::string BaseTitle() {
+std::string BaseTitle(const char* programTitle) {
   const char* title = std::getenv("KORVEX_TITLE");
-  return title && *title ? std::string(title) : std::string(kProgramName);
+  if (title && *title) return title;
+  return programTitle ? programTitle : kProgramName;
 }
 
 // Closes what a user would close: the modal window on top, else the main
@@ -61,7 +62,7 @@ void TakeCommandLine() {
 
 } // namespace
 
-int RunProgram(int argc, char** argv) {
+int RunProgram(int argc, char** argv, const char* title) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(kProgramName);
   platform::InstallWidgetDialogs();
@@ -74,7 +75,8 @@ int RunProgram(int argc, char** argv) {
     platform::ShowMessage(kSecondStartOnlyMessage);
     return kExitThirdStartRefused;
   }
-  StartupState.ApplicationTitle = instance == 1 ? BaseTitle() : BaseTitle() + "_";
+  const std::string base = BaseTitle(title);
+  StartupState.ApplicationTitle = instance == 1 ? base : base + "_";
   QApplication::setApplicationDisplayName(QString::fromStdString(StartupState.ApplicationTitle));
   // The program ends when its main window or, in the compact layout, the
   // 2D window closes, never because some window was the last to close.

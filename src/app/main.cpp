@@ -1,4 +1,4 @@
-// Program entry of Korvex2DLite.
+// Program entry of Korvex2DLite: the compact layout.
 #include "app/ProgramEntry.h"
 
 int main(int argc, char** argv) { return RunProgram(argc, argv); }

@@ -95,6 +95,10 @@ protected:
     std::filesystem::create_directories(programDir.file("bin"));
     program = programDir.file("bin/korvex2dlite");
     std::filesystem::copy_file(built, program);
+    const std::string builtFull = std::string(KORVEX_BINARY_DIR) + "/korvexw";
+    ASSERT_TRUE(std::filesystem::exists(builtFull)) << builtFull;
+    fullProgram = programDir.file("bin/korvexw");
+    std::filesystem::copy_file(builtFull, fullProgram);
   }
   void TearDown() override {
     for (QProcess* p : running) {
@@ -104,7 +108,7 @@ protected:
     }
   }
 
-  QProcess* Start(int autoQuitMs, const std::string& title = "") {
+  QProcess* Start(int autoQuitMs, const std::string& title = "", const std::string& which = "") {
     auto* p = new QProcess();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -118,7 +122,7 @@ protected:
       env.remove("KORVEX_TITLE");
     p->setProcessEnvironment(env);
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(QString::fromStdString(program), {});
+    p->start(QString::fromStdString(which.empty() ? program : which), {});
     EXPECT_TRUE(p->waitForStarted(10000));
     running.push_back(p);
     return p;
@@ -141,7 +145,7 @@ protected:
 
   TempDir programDir;
   TempDir locks;
-  std::string program;
+  std::string program, fullProgram;
   std::vector<QProcess*> running;
 };
 
@@ -187,6 +191,33 @@ TEST_F(ProgramRuns, TheFullLayoutEndsWhenItsWindowsAreClosed) {
   EXPECT_TRUE(platform::FileExists(Data("Korvexw.Ini")));
   // The full layout does not make the program folder a project.
   EXPECT_FALSE(platform::DirectoryExists(Data("PROCDATA")));
+}
+
+// korvexw starts the full layout by itself; KORVEX_TITLE still chooses
+// another for tests. The full layout makes no project of the program folder,
+// the compact one does.
+TEST_F(ProgramRuns, KorvexwStartsTheFullLayoutAndTheTitleStillOverridesIt) {
+  QProcess* p = Start(300, "", fullProgram);
+  ASSERT_TRUE(p->waitForFinished(60000));
+  EXPECT_EQ(p->exitCode(), 0);
+  EXPECT_TRUE(platform::FileExists(Data("Korvexw.Ini")));
+  EXPECT_FALSE(platform::DirectoryExists(Data("PROCDATA")));
+  QProcess* compact = Start(300, "Korvex2DLite", fullProgram);
+  ASSERT_TRUE(compact->waitForFinished(60000));
+  EXPECT_EQ(compact->exitCode(), 0);
+  EXPECT_TRUE(platform::DirectoryExists(Data("PROCDATA")));
+  EXPECT_TRUE(platform::DirectoryExists(Data("ROHDATA")));
+}
+
+// Both programs share the rule of at most two instances.
+TEST_F(ProgramRuns, TheTwoProgramsCountAsInstancesOfOne) {
+  QProcess* first = Start(30000);
+  ASSERT_TRUE(WaitForLock(platform::kInstanceLockName, first));
+  QProcess* second = Start(30000, "", fullProgram);
+  ASSERT_TRUE(WaitForLock(platform::kSecondInstanceLockName, second));
+  QProcess* third = Start(200, "", fullProgram);
+  ASSERT_TRUE(third->waitForFinished(60000));
+  EXPECT_EQ(third->exitCode(), kExitThirdStartRefused);
 }
 
 } // namespace

@@ -31,6 +31,40 @@ std::string RunPoppler(const char* tool, const QStringList& args) {
 }
 
 
+// The file dialog of a print to "PDF file" starts with the file the caller
+// suggests; without one with the last file chosen.
+TEST(SystemPrinter, ThePdfFileDialogStartsWithTheSuggestedFile) {
+  testsupport::TempDir dir;
+  Dialogs::Reset();
+  platform::TSystemPrinter printer;
+  const std::string suggested = dir.str() + "/LINE1.00T.pdf";
+  std::string start;
+  const auto answer = [&start](const std::string& chosen) {
+    Dialogs::QueueModal("PdfFileDialog", [&start, chosen] {
+      start = platform::PdfFileDialog().StartFile;
+      platform::PdfFileDialog().FileName = chosen;
+      return static_cast<int>(platform::mrOk);
+    });
+  };
+  {
+    platform::TPrinterChoiceDialog dialog(printer.Printer(), true, nullptr, suggested);
+    dialog.PrinterBox->setCurrentIndex(dialog.PrinterBox->findText("PDF file"));
+    answer(suggested);
+    dialog.findChild<QPushButton*>("OkButton")->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  EXPECT_EQ(start, suggested);
+  EXPECT_EQ(printer.Printer().outputFileName().toStdString(), suggested);
+  {
+    platform::TPrinterChoiceDialog dialog(printer.Printer(), true);
+    dialog.PrinterBox->setCurrentIndex(dialog.PrinterBox->findText("PDF file"));
+    answer(dir.str() + "/other.pdf");
+    dialog.findChild<QPushButton*>("OkButton")->click();
+  }
+  EXPECT_EQ(start, suggested) << "the last file chosen";
+  EXPECT_EQ(printer.Printer().outputFileName().toStdString(), dir.str() + "/other.pdf");
+}
+
 TEST(SystemPrinter, PdfFileIsAChoiceOfBothDialogsAndItsPagesReachTheChosenFile) {
   testsupport::TempDir dir;
   Dialogs::Reset();

@@ -20,6 +20,14 @@ struct TPrintSetupState {
   bool PrintLine = false;
   bool PrintLayerShow = false;
   std::string GeneralComment = "general comment";
+  // What is printed (the line, the cut, the model), named by the window
+  // that opened the print setup; empty when it names nothing.
+  std::string PrintedName;
 };
 
 inline TPrintSetupState PrintSetupState;
+
+// The file a print to a PDF file starts with: the name of what is printed
+// (one name component) with ".pdf" in the project folder, the project folder
+// alone when nothing is named, nothing without a project folder.
+std::string PdfFileSuggestion(const std::string& printedName);

@@ -4,6 +4,8 @@
 #include "platform/Dialogs.h"
 #include "platform/FontMetrics.h"
 
+#include <QApplication>
+#include <QLayout>
 #include <QAbstractButton>
 #include <QColorDialog>
 #include <QEvent>
@@ -112,22 +114,82 @@ namespace {
 
 // shrink: a window that sizes itself to its content is made no larger than
 // the screen; a size the program or the user gave it stays.
-void FitOnScreen(QWidget* window, bool shrink) {
+// The frame of a window: known once the window manager has framed it; until
+// then that of another shown window (the main window), else none.
+QSize FrameOf(const QWidget* window) {
+  QSize frame = window->frameGeometry().size() - window->size();
+  if (!frame.isNull() || window->isVisible()) return frame;
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w != window && w->isVisible() && w->isWindow() && w->frameGeometry().size() != w->size())
+      return w->frameGeometry().size() - w->size();
+  return frame;
+}
+
+void FitOnScreen(QWidget* window, bool shrink, bool givenSizeToo = false) {
   const QScreen* screen = window->screen();
   if (!screen || !window->isWindow()) return;
   const QRect free = screen->availableGeometry();
-  // The frame is known once the window manager has framed the window; until
-  // then it counts as none.
-  const QSize frame = window->frameGeometry().size() - window->size();
-  const QSize most = free.size() - frame;
-  if (shrink && !window->testAttribute(Qt::WA_Resized) &&
+  // A window that is not yet framed counts as having no frame, unless it is
+  // made to fit whatever its size: then it takes the frame of a shown one.
+  const QSize frame = givenSizeToo ? FrameOf(window) : window->frameGeometry().size() - window->size();
+  QSize most = free.size() - frame;
+  // A frame taken from another window may be narrower than this one's
+  // (window managers add handles to large windows): room to spare.
+  if (givenSizeToo && !window->isVisible()) most = most * 0.95;
+  if (shrink && (givenSizeToo || !window->testAttribute(Qt::WA_Resized)) &&
       (window->width() > most.width() || window->height() > most.height()))
-    window->resize(window->size().boundedTo(most));
+    window->resize(window->size().boundedTo(most).expandedTo(window->minimumSize()));
+  // A window not shown yet is placed by the window manager, frame and all.
+  if (!window->isVisible()) return;
   const QRect at = window->frameGeometry();
   const int x = std::max(free.left(), std::min(at.left(), free.right() + 1 - at.width()));
   const int y = std::max(free.top(), std::min(at.top(), free.bottom() + 1 - at.height()));
   if (x != at.left() || y != at.top()) window->move(x, y);
 }
+
+void MoveInsideParent(QWidget* control) {
+  const QWidget* parent = control->parentWidget();
+  if (!parent) return;
+  const int x = std::max(0, std::min(control->x(), parent->width() - control->width()));
+  const int y = std::max(0, std::min(control->y(), parent->height() - control->height()));
+  if (x != control->x() || y != control->y()) control->move(x, y);
+}
+
+class TInsideKeeper : public QObject {
+public:
+  TInsideKeeper(QWidget* control) : QObject(control), control_(control) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if ((watched == control_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) ||
+        (watched == control_->parentWidget() && event->type() == QEvent::Resize))
+      MoveInsideParent(control_);
+    return false;
+  }
+
+private:
+  QWidget* control_;
+};
+
+class TPanelWidener : public QObject {
+public:
+  TPanelWidener(QWidget* window) : QObject(window), window_(window) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show) Widen();
+    return false;
+  }
+  void Widen() {
+    if (!window_->layout()) return;
+    window_->layout()->activate();
+    const int need = window_->layout()->minimumSize().width();
+    if (window_->width() >= need) return;
+    int most = need;
+    if (const QScreen* screen = window_->screen())
+      most = screen->availableGeometry().width() - (window_->frameGeometry().width() - window_->width());
+    window_->resize(std::min(need, std::max(window_->width(), most)), window_->height());
+  }
+
+private:
+  QWidget* window_;
+};
 
 // A window whose layout grows it after it is shown is moved back onto the
 // screen.
@@ -142,6 +204,25 @@ public:
 };
 
 } // namespace
+
+void platform::KeepInsideParent(QWidget* control) {
+  if (!control || !control->parentWidget()) return;
+  auto* keeper = new TInsideKeeper(control);
+  control->installEventFilter(keeper);
+  control->parentWidget()->installEventFilter(keeper);
+  MoveInsideParent(control);
+}
+
+void platform::WidenForShownPanels(QWidget* window, const std::vector<QWidget*>& panels) {
+  if (!window) return;
+  auto* widener = new TPanelWidener(window);
+  for (QWidget* p : panels)
+    if (p) p->installEventFilter(widener);
+}
+
+void platform::ShrinkOntoScreen(QWidget* window) {
+  if (window) FitOnScreen(window, true, true);
+}
 
 void platform::KeepWindowOnScreen(QWidget* window) {
   if (!window->isWindow()) return;

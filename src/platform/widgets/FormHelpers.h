@@ -5,6 +5,7 @@
 // the file dialogs, the layout of the windows that show one picture under a
 // panel, the windows kept on their screen, and the activation event.
 #pragma once
+#include <vector>
 #include "platform/FontValue.h"
 #include "platform/QtValues.h"
 
@@ -42,6 +43,17 @@ void FillBackground(QWidget* control, const QColor& color);
 // part of it lies off the screen, and made no larger than that area unless
 // it was given a size; moved again whenever it grows while it is shown.
 void KeepWindowOnScreen(QWidget* window);
+// A window larger than the free area of its screen (a module window's
+// designed size on a small screen) made as large as that area, whatever size
+// it was given, and moved onto it.
+void ShrinkOntoScreen(QWidget* window);
+// A control placed by hand stays inside its parent: whenever it is moved or
+// the parent is resized it is moved back inside (as far as it fits).
+void KeepInsideParent(QWidget* control);
+// Side panels of a window whose layout lets it be narrower than its content:
+// whenever one of them is shown, a window too narrow for the shown panels is
+// widened to its layout's least width, as far as its screen allows.
+void WidenForShownPanels(QWidget* window, const std::vector<QWidget*>& panels);
 
 // The setting follows the control from now on: the check state of a check
 // box or button, the text of an edit (as Windows-1252). The setting must

@@ -10,6 +10,20 @@
 namespace platform {
 namespace {
 
+// Marks the windows of the second rule.
+constexpr const char* kModuleWindowProperty = "korvexModuleWindow";
+
+// Changes only the kind of window; a shown window is hidden by the change.
+void SetWindowKind(QWidget* window, Qt::WindowType kind) {
+  if (window->windowType() == kind) return;
+  window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | kind);
+}
+
+bool ModalRunsBeside(const QWidget* window) {
+  const QWidget* modal = QApplication::activeModalWidget();
+  return modal && modal != window;
+}
+
 bool TakesTheRule(const QWidget* window) {
   if (!window->isWindow() || window->isModal()) return false;
   switch (window->windowType()) {
@@ -31,7 +45,14 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
     auto* window = static_cast<QWidget*>(watched);
-    if (!TakesTheRule(window) || !AttachToActiveModal(window)) return false;
+    if (!TakesTheRule(window)) return false;
+    // A module window shown while no modal window runs keeps no link to its
+    // owner (Qt gives a window with a parent one when it is made).
+    if (window->property(kModuleWindowProperty).toBool() && !ModalRunsBeside(window)) {
+      if (QWindow* handle = window->windowHandle()) handle->setTransientParent(nullptr);
+      return false;
+    }
+    if (!AttachToActiveModal(window)) return false;
     // Without a window system (the offscreen tests) there is no stacking.
     if (QGuiApplication::platformName() == "offscreen") return false;
     // The window is not on the screen yet while its show event runs; it
@@ -74,6 +95,35 @@ bool AttachToActiveModal(QWidget* window) {
   QWidget* modal = QApplication::activeModalWidget();
   if (!modal || modal == window) return false;
   return KeepAbove(window, modal);
+}
+
+void PrepareModuleWindow(QWidget* window) {
+  if (!window || !window->isWindow()) return;
+  window->setProperty(kModuleWindowProperty, true);
+  if (window->isModal()) return;
+  SetWindowKind(window, ModalRunsBeside(window) ? Qt::Dialog : Qt::Window);
+}
+
+void ShowModalAbove(QWidget* window, QWidget* owner) {
+  if (!window) return;
+  // Kind and modality take effect at the next show.
+  window->hide();
+  // A dialog kind: the window system keeps it above its owner.
+  SetWindowKind(window, Qt::Dialog);
+  window->setWindowModality(Qt::ApplicationModal);
+  KeepAbove(window, owner);
+  window->show();
+}
+
+void EndModalShow(QWidget* window) {
+  if (!window) return;
+  window->setWindowModality(Qt::NonModal);
+}
+
+bool IsOwnWindow(QWidget* window) {
+  if (!window || !window->isWindow() || window->windowType() != Qt::Window) return false;
+  const QWindow* handle = window->windowHandle();
+  return !handle || !handle->transientParent();
 }
 
 void InstallModelessWindowRule() {

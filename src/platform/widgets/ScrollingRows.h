@@ -2,6 +2,7 @@
 // squeezed into the window's height.
 #pragma once
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -21,6 +22,14 @@ inline QWidget* ScrollingRows(QWidget* box, const char* scrollName, QScrollArea*
   scroll->setWidget(inner);
   if (area) *area = scroll;
   return inner;
+}
+
+// The width box needs to show the whole width of the rows of area (built by
+// ScrollingRows) beside its vertical scroll bar.
+inline int WidthForRows(const QWidget* box, const QScrollArea* area) {
+  const QMargins m = box->contentsMargins();
+  return area->widget()->minimumSizeHint().width() + area->verticalScrollBar()->sizeHint().width() +
+         2 * area->frameWidth() + m.left() + m.right() + 4;
 }
 
 } // namespace platform

@@ -132,9 +132,9 @@ constexpr TPaper kPapers[] = {{"A4", QPageSize::A4},         {"A3", QPageSize::A
                               {"Legal", QPageSize::Legal},   {"A2", QPageSize::A2},
                               {"A1", QPageSize::A1},         {"A0", QPageSize::A0}};
 
-int RunChoice(QPrinter* printer, bool printing) {
+int RunChoice(QPrinter* printer, bool printing, const std::string& suggestedPdfFile = {}) {
   if (!printer) return static_cast<int>(mrCancel);
-  TPrinterChoiceDialog dialog(*printer, printing);
+  TPrinterChoiceDialog dialog(*printer, printing, nullptr, suggestedPdfFile);
   return dialog.exec() == QDialog::Accepted ? static_cast<int>(mrOk) : static_cast<int>(mrCancel);
 }
 
@@ -153,8 +153,9 @@ TPdfFileDialogState& PdfFileDialog() {
   return state;
 }
 
-TPrinterChoiceDialog::TPrinterChoiceDialog(QPrinter& printer, bool printing, QWidget* parent)
-    : QDialog(parent), printer_(printer), printing_(printing) {
+TPrinterChoiceDialog::TPrinterChoiceDialog(QPrinter& printer, bool printing, QWidget* parent,
+                                           std::string suggestedPdfFile)
+    : QDialog(parent), printer_(printer), printing_(printing), suggestedPdfFile_(std::move(suggestedPdfFile)) {
   setObjectName(printing ? "PrintDialog" : "PrinterSetup");
   setWindowTitle(printing ? "print" : "printer set-up");
   auto* form = new QFormLayout(this);
@@ -187,9 +188,13 @@ void TPrinterChoiceDialog::accept() {
   const bool pdf = PrinterBox->currentText() == kPdfFilePrinter;
   if (pdf && printing_) {
     TPdfFileDialogState& d = PdfFileDialog();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const int chosen = Dialogs::RunModal("PdfFileDialog", [this, &d, folder] {
-      const QString start = printer_.outputFileName().isEmpty() ? folder : printer_.outputFileName();
+    // What is printed, in its project; else the last file, else documents.
+    QString start = AnsiToQString(suggestedPdfFile_);
+    if (start.isEmpty()) start = printer_.outputFileName();
+    if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    d.StartFile = QStringToAnsi(start);
+    d.FileName.clear();
+    const int chosen = Dialogs::RunModal("PdfFileDialog", [this, &d, start] {
       const QString name = QFileDialog::getSaveFileName(this, kPdfFilePrinter, start, "PDF file (*.pdf)");
       if (name.isEmpty()) return static_cast<int>(mrCancel);
       d.FileName = QStringToAnsi(name);
@@ -217,8 +222,11 @@ bool ShowPrinterSetupDialog() {
   return Dialogs::RunModal("PrinterSetup", [] { return RunChoice(SystemQPrinter(), false); }) == mrOk;
 }
 
-bool ShowPrintDialog() {
-  return Dialogs::RunModal("PrintDialog", [] { return RunChoice(SystemQPrinter(), true); }) == mrOk;
+bool ShowPrintDialog(const std::string& suggestedPdfFile) {
+  PdfFileDialog().StartFile = suggestedPdfFile;
+  return Dialogs::RunModal("PrintDialog", [&suggestedPdfFile] {
+           return RunChoice(SystemQPrinter(), true, suggestedPdfFile);
+         }) == mrOk;
 }
 
 } // namespace platform

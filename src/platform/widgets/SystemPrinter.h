@@ -5,7 +5,9 @@
 // ("PrinterSetup", "PrintDialog"), so tests answer them like any dialog.
 // Their printer list holds the system's print queues and, on every machine,
 // "PDF file": Qt's PDF output on the chosen paper (A4 unless another is
-// chosen), its file name asked with the standard file dialog when printing.
+// chosen), its file name asked with the standard file dialog when printing,
+// which starts with the file the caller suggests (the project folder and the
+// name of what is printed).
 #pragma once
 #include "platform/PrintDevice.h"
 
@@ -45,8 +47,10 @@ inline constexpr const char* kPdfFilePrinter = "PDF file";
 std::vector<std::string> PrinterChoices();
 
 // The file dialog of a print to "PDF file" ("PdfFileDialog" of the dialog
-// facade); FileName is the name chosen.
+// facade): StartFile is the file it starts with (set by the print dialog when
+// it is shown), FileName the name chosen.
 struct TPdfFileDialogState {
+  std::string StartFile;
   std::string FileName;
 };
 TPdfFileDialogState& PdfFileDialog();
@@ -57,7 +61,11 @@ TPdfFileDialogState& PdfFileDialog();
 // file name first (cancelling it cancels the dialog).
 class TPrinterChoiceDialog : public QDialog {
 public:
-  TPrinterChoiceDialog(QPrinter& printer, bool printing, QWidget* parent = nullptr);
+  // suggestedPdfFile: where the file dialog of a print to "PDF file" starts
+  // (a folder ends with "/"); empty: the last file chosen, else the user's
+  // documents folder.
+  TPrinterChoiceDialog(QPrinter& printer, bool printing, QWidget* parent = nullptr,
+                       std::string suggestedPdfFile = {});
   QComboBox* PrinterBox = nullptr;
   QComboBox* PaperBox = nullptr;
 
@@ -66,6 +74,7 @@ public:
 private:
   QPrinter& printer_;
   bool printing_;
+  std::string suggestedPdfFile_;
 };
 
 // Makes the system printer the current printer (the program entry).
@@ -73,7 +82,8 @@ void InstallSystemPrinter();
 // The printer set-up dialog for the current printer; true when the user
 // confirmed it.
 bool ShowPrinterSetupDialog();
-// The print dialog; true when the user confirmed the print.
-bool ShowPrintDialog();
+// The print dialog; true when the user confirmed the print. A print to "PDF
+// file" asks for the file starting with suggestedPdfFile (see above).
+bool ShowPrintDialog(const std::string& suggestedPdfFile = {});
 
 } // namespace platform

@@ -28,6 +28,7 @@
 #include "model/PlotWindowState.h"
 #include "model/ProcessingStatus.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
 
@@ -139,7 +140,7 @@ void TDataAnalysis::Print1Click() {
   // The window has a zoom to give: "use current zoom" may count.
   setup.PrintUseActualScroll->setEnabled(true);
   PrintSetupState.PrintUseActualScrollEnabled = true;
-  setup.RunFor(1);
+  setup.RunFor(1, platform::ExtractFileName(Header.DataFileNames[1]));
   setup.PrintSeveralFiles->setEnabled(true);
   setup.LayerShowGroupBox->hide();
   if (!PrintSettings.PrintAccepted) {

@@ -30,6 +30,7 @@
 #include "volume3d/CutViewSettings.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/Volume3DState.h"
+#include "platform/widgets/ModelessWindows.h"
 #include "windows/cube3d/Cube3DForm.h"
 #include "windows/exchange/DataImportForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
@@ -989,12 +990,11 @@ void TKor3DAnalysis::enter3DFixedArrayClick() {
   QPointer<TFixedArray3D_Form> viewer = Windows.FixedArray3D_Form;
   if (!viewer) return;
   if (viewer->isVisible() && viewer->isMinimized()) viewer->showNormal();
-  platform::Dialogs::RunModal("FixedArray3D_Form", [viewer] {
+  platform::Dialogs::RunModal("FixedArray3D_Form", [this, viewer] {
     if (!viewer) return static_cast<int>(platform::mrCancel);
-    viewer->setWindowModality(Qt::ApplicationModal);
-    viewer->show();
+    platform::ShowModalAbove(viewer, this);
     while (viewer && viewer->isVisible()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (viewer) viewer->setWindowModality(Qt::NonModal);
+    if (viewer) platform::EndModalShow(viewer);
     return static_cast<int>(platform::mrOk);
   });
   FormActivate(enter3DFixedArray);

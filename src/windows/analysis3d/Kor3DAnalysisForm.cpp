@@ -231,6 +231,9 @@ void TKor3DAnalysis::BuildPanels() {
   row->addWidget(AmplScaleEdit);
   AmplScaleSpin = Spin(Panel1, "AmplScaleSpin", -1, 1, 0);
   AmplScaleSpin->setFixedWidth(20);
+  // Arrows only: the value goes back to 0 after every step, its text says
+  // nothing.
+  if (auto* text = AmplScaleSpin->findChild<QLineEdit*>()) text->hide();
   row->addWidget(AmplScaleSpin);
   PredefinedPalettes = Named(new QComboBox(Panel1), "PredefinedPalettes");
   for (const char* p : {"Rainbow1", "Rainbow2", "Gray1", "Gray2", "Gray3", "BlueGrayRed"}) PredefinedPalettes->addItem(p);
@@ -362,6 +365,7 @@ void TKor3DAnalysis::BuildView() {
   ScrollMemo = Named(new QPlainTextEdit(area), "ScrollMemo");
   ScrollMemo->setReadOnly(true);
   ScrollMemo->setFixedSize(320, 60);
+  platform::KeepInsideParent(ScrollMemo);
   ColorBarsImage = Named(new QLabel(area), "ColorBarsImage");
   ColorBarsImage->hide();
   ColorBarsPicture.OnRepaint = [this] {
@@ -1016,7 +1020,15 @@ void TKor3DAnalysis::Layout3DViewBoxes() {
     const int top = lowest.Bottom() + TrackBar2->height() / 2;
     TrackBar2->move(left, top);
     Panel5->move(left, top + TrackBar2->height());
-    ScrollMemo->move(std::max(left + TrackBar2->width() + 10, out.Box1.Right() - ScrollMemo->width()), top);
+    // Beside the track bar where the view is wide enough, else below the
+    // autoscroll buttons (it is kept inside the view).
+    int memoX = std::max(left + TrackBar2->width() + 10, out.Box1.Right() - ScrollMemo->width());
+    int memoY = top;
+    if (memoX + ScrollMemo->width() > ScrollMemo->parentWidget()->width()) {
+      memoX = left;
+      memoY = Panel5->y() + Panel5->height() + 2;
+    }
+    ScrollMemo->move(memoX, memoY);
     ScrollMemo->setVisible(!XYZActive());
     ScrollMemo->clear();
   }

@@ -242,7 +242,7 @@ void TKor3DAnalysis::print1Click() {
   setup->PrintComment->setEnabled(Volume3DState.Volume3DInRam[0]);
   setup->ControlFontsize->show();
   setup->PreviewButton->hide();
-  setup->RunFor(2);
+  setup->RunFor(2, CutExportName(Volume3DState.Volume3DFileName[1], View3D.CutPositionText, false));
   // The set-up is left as the other prints expect it, whatever follows.
   for (QWidget* c : profileOnly) c->setEnabled(true);
   setup->PrintSeveralFiles->setEnabled(true);
@@ -479,7 +479,7 @@ void TKor3DAnalysis::PrintCutsThroughProfilePrint() {
     close2D();
     giveBack();
   }
-  setup->RunFor(2);
+  setup->RunFor(2, CutExportName(Volume3DState.Volume3DFileName[1], View3D.CutPositionText, false));
   setup->PreviewButton->show();
   if (!PrintSettings.PrintAccepted) {
     Header.DataFileNames[1] = savedSlot;

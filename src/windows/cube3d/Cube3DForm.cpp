@@ -1,5 +1,6 @@
 #include "windows/cube3d/Cube3DForm.h"
 
+#include "graphics/printing/PrintSetupState.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "base/NumberText.h"
 #include "cube3d/CubePlots.h"
@@ -504,7 +505,7 @@ void TCube3DForm::SpeedButton0Click() {
 void TCube3DForm::PrintButtonClick() {
   QWidget* analysis = Windows.DataAnalysis;
   if (analysis) analysis->setEnabled(false);
-  if (platform::ShowPrintDialog()) {
+  if (platform::ShowPrintDialog(PdfFileSuggestion("Cube3D"))) {
     float scale = 1;
     TextToSingle(QStringToAnsi(PrintScaleEdit->text()), scale);
     std::string error;

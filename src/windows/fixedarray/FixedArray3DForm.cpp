@@ -28,6 +28,7 @@
 #include "platform/ImageFiles.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/ImageSaveDialog.h"
@@ -202,7 +203,9 @@ void TFixedArray3D_Form::BuildPanels() {
   layout->setMenuBar(findChild<QMenuBar*>("MainMenu"));
 
   auto* panel1 = Named(new QWidget(this), "Panel1");
-  auto* p1 = new QHBoxLayout(panel1);
+  // The tool row wraps onto a second row on a narrow window instead of
+  // squeezing its buttons.
+  auto* p1 = new platform::TWrappingRowLayout(panel1);
   p1->setContentsMargins(0, 0, 0, 0);
   SpeedButton24 = HintedTool(panel1, p1, "SpeedButton24", "raw", "load raw data lines");
   SpeedButton8 = HintedTool(panel1, p1, "SpeedButton8", "proc", "load processed data lines");

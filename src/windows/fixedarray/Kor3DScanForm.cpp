@@ -18,6 +18,8 @@
 #include "windows/shell/HelpContext.h"
 #include "windows/shell/MainWindow.h"
 
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileDialog>
@@ -60,11 +62,20 @@ std::vector<std::string> ChooseScanFiles(TKor3DScanPanel* form, const std::strin
 TKor3DScanForm::TKor3DScanForm(QWidget* parent) : TShellForm("Kor3DScanForm", "Scan 3D", parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(new TKor3DScanPanel(this));
+  // The panel is taller than a small screen: it scrolls.
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("Kor3DScanScrollBox");
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  auto* panel = new TKor3DScanPanel(this);
+  scroll->setWidget(panel);
+  layout->addWidget(scroll);
+  // Opened as large as the panel where the screen has the room.
+  resize(panel->sizeHint() + QSize(scroll->verticalScrollBar()->sizeHint().width(), 0));
 }
 
 TKor3DScanPanel* Kor3DScanPanelOf(TKor3DScanForm* form) {
-  return form ? form->findChild<TKor3DScanPanel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  return form ? form->findChild<TKor3DScanPanel*>() : nullptr;
 }
 
 TKor3DScanPanel::TKor3DScanPanel(TKor3DScanForm* form)

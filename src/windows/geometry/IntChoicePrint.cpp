@@ -36,7 +36,7 @@ void TIntChoiceForm::SpeedButton3Click() {
     if (box) box->setEnabled(false);
   // The preview of this print shows the map as it is on screen.
   PrintCallerPictures[6] = {[this] { CopyToClipboardButtonClick(); }, MeasureLineMapPrint};
-  setup->RunFor(6);
+  setup->RunFor(6, "linemap");
   PrintCallerPictures.erase(6);
   for (QCheckBox* box : profileOnly)
     if (box) box->setEnabled(true);

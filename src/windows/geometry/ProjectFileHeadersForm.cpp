@@ -1,5 +1,6 @@
 #include "windows/geometry/ProjectFileHeadersForm.h"
 
+#include "graphics/printing/PrintSetupState.h"
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
@@ -598,7 +599,7 @@ void TProjectFileHeadersForm::MarkerRelocateClick() {
 }
 
 void TProjectFileHeadersForm::PrintButtonClick() {
-  if (!platform::ShowPrintDialog()) return;
+  if (!platform::ShowPrintDialog(PdfFileSuggestion("fileheaders"))) return;
   PrintHeaderTable(Grid, platform::CurrentPrinter());
 }
 

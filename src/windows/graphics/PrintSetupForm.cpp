@@ -378,12 +378,13 @@ void TKorvexPrint::PrintButtonClick(QObject* sender) {
       !LoadHeaderFile())
     return;
   if (sender == PrintButton) PrintSettings.PrintWithHeaderBoxes = PrintHeaderBoxes->isChecked();
-  PrintSettings.PrintAccepted = platform::ShowPrintDialog();
+  PrintSettings.PrintAccepted = platform::ShowPrintDialog(PdfFileSuggestion(PrintSetupState.PrintedName));
   close();
 }
 
-void TKorvexPrint::RunFor(int caller) {
+void TKorvexPrint::RunFor(int caller, const std::string& printedName) {
   PrintSetupState.PrintCaller = caller;
+  PrintSetupState.PrintedName = printedName;
   PrintSettings.PrintAccepted = false;
   ShowPrintSetupControls();
   platform::Dialogs::RunModal("KorvexPrint", [this] { return exec(); });

@@ -29,8 +29,9 @@ public:
   // Print settings into the controls (labels, enabling, visibility).
   void ShowPrintSetupControls();
   // The modal run of the dialog for a caller that then prints when
-  // PrintSettings.PrintAccepted is set.
-  void RunFor(int caller);
+  // PrintSettings.PrintAccepted is set; printedName names what is printed
+  // (a print to a PDF file starts with it in the project folder).
+  void RunFor(int caller, const std::string& printedName = {});
 
   void FormActivate();
   void FormClose() override;

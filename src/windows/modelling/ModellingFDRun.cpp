@@ -30,6 +30,7 @@
 #include "processing/RoutineTable.h"
 #include "processing/SecondaryFiles.h"
 #include "processing/TwoDStepFrame.h"
+#include "shell/SystemRoutines.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingForm.h"
 #include "windows/modelling/ModellingRasterCommands.h"
@@ -38,6 +39,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -111,15 +113,16 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
   g->addWidget(StartFD64Bit, 1, 0);
   g->addWidget(BackgroundProcess, 1, 1);
   g->addWidget(DeleteFDRasterFiles, 2, 0, 1, 2);
-  Memo1 = Named(new QPlainTextEdit(host), "Memo1");
+  // The run's report lies over the window's left half, in sight whatever
+  // panels are open (PlaceReport).
+  Memo1 = Named(new QPlainTextEdit(form), "Memo1");
   Memo1->setReadOnly(true);
-  Memo1->setMinimumHeight(120);
   Memo1->hide();
-  ExitMemo1 = Named(new QToolButton(host), "ExitMemo1");
+  ExitMemo1 = Named(new QToolButton(form), "ExitMemo1");
   ExitMemo1->setText("close");
   ExitMemo1->hide();
-  g->addWidget(Memo1, 3, 0, 1, 2);
-  g->addWidget(ExitMemo1, 4, 0);
+  form->installEventFilter(this);
+  Memo1->installEventFilter(this);
   editor->AddToFDPanel(host);
   ElectricGroupBox = Named(new QGroupBox("raster-parameter", form), "ElectricGroupBox");
   ElectricGroupBox->hide();
@@ -143,6 +146,24 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
 
 std::string TModellingFDRun::ModelName() const {
   return platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
+}
+
+// Half the window's width and height, a quarter of its height from the
+// top, at the left edge; "close" at two thirds of the memo's height, from
+// its middle; both above the panels.
+void TModellingFDRun::PlaceReport() {
+  const int w = form_->width(), h = form_->height();
+  Memo1->setGeometry(0, h / 4, w / 2, h / 2);
+  ExitMemo1->adjustSize();
+  ExitMemo1->move(Memo1->x() + Memo1->width() / 2, Memo1->height() / 3 * 2 + Memo1->y());
+  Memo1->raise();
+  ExitMemo1->raise();
+}
+
+bool TModellingFDRun::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == form_ && event->type() == QEvent::Resize) || (watched == Memo1 && event->type() == QEvent::Show))
+    PlaceReport();
+  return QObject::eventFilter(watched, event);
 }
 
 void TModellingFDRun::AddLine(const std::string& line) { Memo1->appendPlainText(platform::AnsiToQString(line)); }
@@ -430,7 +451,8 @@ bool TModellingFDRun::RunAndWait(const std::string& program) {
   process.setWorkingDirectory(QFile::decodeName(QByteArray::fromStdString(Settings.ProgramDirectory)));
   process.start();
   if (!process.waitForStarted(10000)) {
-    platform::ShowWarning("error during executing FD-program " + ProgramMessageName(program));
+    // As every program the system starts and waits for: the command line.
+    platform::ShowMessage(kExecuteErrorPrefix + CommandLineText(program, {}));
     return false;
   }
   TProcessingStatusChannel& status = ProcessingStatus;

@@ -51,6 +51,8 @@ public:
   void StartFDClick(bool batch = false);
   void convertFDtoKorvex1Click();
   void ExitMemo1Click();
+  // Puts Memo1 and ExitMemo1 in their place over the window.
+  void PlaceReport();
   // "BatchStartFD" (while down): the models chosen in "ModellingBatchFDDialog"
   // one after the other, each loaded with its FD parameters and started as a
   // batch run; released at the end.
@@ -87,6 +89,9 @@ public:
   QPlainTextEdit* Memo1 = nullptr;
   QToolButton* ExitMemo1 = nullptr;
   QAction* convertFDtoKorvex1 = nullptr;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // Panel into the records, the plot reset, the raster of the shown range

@@ -365,6 +365,10 @@ TModellingForm::TModellingForm(QWidget* parent)
   grid->addWidget(E->FDGroupBox, 0, 2, 4, 1);
   grid->addWidget((new TModellingRayPanel(this))->RayGroupBox, 0, 3, 4, 1);
   grid->addWidget((new TModellingTomographyPanel(this))->TomographyGroupBox, 0, 4, 4, 1);
+  // The FD, ray and tomography panels stand side by side: the window widens
+  // for them rather than lay them over one another.
+  platform::WidenForShownPanels(this, {E->FDGroupBox, findChild<QWidget*>("RayGroupBox"),
+                                       findChild<QWidget*>("TomographyGroupBox")});
   TravelTimes = new TModellingTravelTimeImage(this);
   TravelTimes->Grid = grid;
   grid->setRowStretch(0, 1);

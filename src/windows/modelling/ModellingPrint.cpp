@@ -17,6 +17,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/PrintDevice.h"
+#include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/modelling/ModellingForm.h"
@@ -99,7 +100,7 @@ void TModellingPrint::print1Click() {
                                                setup->PrintFileName, setup->PrintComment};
   for (QCheckBox* b : profileOnly)
     if (b) b->setEnabled(false);
-  setup->RunFor(4);
+  setup->RunFor(4, platform::EditText(F->FileNameEdit));
   for (QCheckBox* b : profileOnly)
     if (b) b->setEnabled(true);
   if (!PrintSettings.PrintAccepted) return;

@@ -280,7 +280,14 @@ TModellingRayPanel* TModellingTomographyPanel::RayPanel() const {
 }
 
 void TModellingTomographyPanel::TomographyButtonClick() {
-  TomographyGroupBox->setVisible(form_->TomographyButton->isChecked());
+  const bool shown = form_->TomographyButton->isChecked();
+  // As wide as its rows are now (their captions are measured once the
+  // window has its fonts).
+  if (shown)
+    if (const auto* scroll = TomographyGroupBox->findChild<QScrollArea*>("TomographyScrollBox"))
+      TomographyGroupBox->setFixedWidth(std::max(TomographyGroupBox->width(),
+                                                 platform::WidthForRows(TomographyGroupBox, scroll)));
+  TomographyGroupBox->setVisible(shown);
 }
 
 bool TModellingTomographyPanel::TakePanelIntoRecord() {

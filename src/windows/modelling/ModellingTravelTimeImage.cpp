@@ -13,6 +13,7 @@
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
+#include "platform/widgets/WrappingRowLayout.h"
 #include "platform/widgets/FormHelpers.h"
 #include "traveltimes/TravelTimeComparison.h"
 #include "windows/graphics/ImageMouseView.h"
@@ -243,7 +244,8 @@ void TModellingTravelTimeImage::BuildShowRaysControls() {
   grid->getItemPosition(grid->indexOf(tomo->CheckRaysButton), &row, &col, &rowSpan, &colSpan);
   // Beside "check rays": both look at the same data file.
   auto* box = new QWidget(parent);
-  auto* r = new QHBoxLayout(box);
+  // Four controls: in a narrow panel they wrap onto a second row.
+  auto* r = new platform::TWrappingRowLayout(box);
   r->setContentsMargins(0, 0, 0, 0);
   grid->removeWidget(tomo->CheckRaysButton);
   tomo->CheckRaysButton->setParent(box);

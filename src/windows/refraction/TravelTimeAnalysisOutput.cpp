@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/PrintDevice.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/FormHelpers.h"
 #include "refraction/TravelTimeEditing.h"
 #include "refraction/TravelTimeExtract3D.h"
 #include "refraction/TravelTimePlotting.h"
@@ -260,7 +261,7 @@ void TTravelTimeAnalysisForm::print1Click() {
                                                setup->PrintFileName, setup->PrintComment};
   for (QCheckBox* b : profileOnly)
     if (b) b->setEnabled(false);
-  setup->RunFor(5);
+  setup->RunFor(5, platform::EditText(FileNameEdit));
   for (QCheckBox* b : profileOnly)
     if (b) b->setEnabled(true);
   if (!PrintSettings.PrintAccepted) return;

@@ -12,6 +12,7 @@
 #include "platform/ProfileCommit.h"
 #include "platform/SystemMemory.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/ModelessWindows.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
@@ -25,10 +26,12 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -107,7 +110,15 @@ void TKorvexWin::CreateControls() {
   Memo1->setObjectName("Memo1");
   Memo1->setReadOnly(true);
   Memo1->setPlainText(Text(kVersionLine));
-  Memo1->resize(300, 28);
+  // One line, as large as its text in the font of this desktop.
+  Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+  Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  {
+    const QFontMetrics metrics(Memo1->font());
+    const int frame = 2 * Memo1->frameWidth() + 2 * static_cast<int>(Memo1->document()->documentMargin());
+    Memo1->resize(metrics.horizontalAdvance(Text(kVersionLine)) + frame + 4, metrics.lineSpacing() + frame + 2);
+  }
   CreateModuleBox();
   CreateStartBox();
 }
@@ -411,6 +422,8 @@ void TKorvexWin::ProjectDir1Click() { RunProjectDirectoryDialog(); }
 void TKorvexWin::ShowModuleWindow(QWidget* window, QToolButton* button) {
   if (window->isVisible() && window->isMinimized()) window->showNormal();
   if (button) button->setChecked(true);
+  // A window of its own beside the main window.
+  platform::PrepareModuleWindow(window);
   window->show();
   window->raise();
 }
@@ -453,6 +466,9 @@ void TKorvexWin::N3DFixedArray1Click() {
 
 void TKorvexWin::Scan3D1Click() {
   if (!Windows.Kor3DScanForm) Windows.Kor3DScanForm = new TKor3DScanForm(this);
+  platform::PrepareModuleWindow(Windows.Kor3DScanForm);
+  // Its panel scrolls: on a small screen it opens no larger than the screen.
+  platform::ShrinkOntoScreen(Windows.Kor3DScanForm);
   Windows.Kor3DScanForm->show();
 }
 

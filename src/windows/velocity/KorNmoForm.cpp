@@ -190,7 +190,8 @@ TKorNmoForm::TKorNmoForm(QWidget* parent) : TShellForm("KorNmoForm", "Korvexw-CM
   // The recent files live as long as the program.
   UpdateRecentFileItems();
   EnsureAnalysisDrawing();
-  resize(1200, 800);
+  // Framed, it fits a screen of 1280 x 800.
+  resize(1200, 740);
 }
 
 TKorNmoForm::~TKorNmoForm() {

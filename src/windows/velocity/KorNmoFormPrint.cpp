@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/PrintDevice.h"
 #include "velocity/AnalysisImages.h"
+#include "velocity/AnalysisLoading.h"
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisPrint.h"
 #include "velocity/ModelCurves.h"
@@ -122,7 +123,7 @@ void TKorNmoForm::print1Click() {
   if (!setup) return;
   for (QWidget* c : ProfileOnlyControls(setup)) c->setEnabled(false);
   setup->PreviewButton->hide();
-  setup->RunFor(4);
+  setup->RunFor(4, DataFileBaseNameOf(RecentVelocityAnalysisFiles[0]));
   for (QWidget* c : ProfileOnlyControls(setup)) c->setEnabled(true);
   setup->PreviewButton->show();
   if (!PrintSettings.PrintAccepted) return;

@@ -32,6 +32,8 @@
 #include "windows/graphics/PrintPreviewForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 
+#include "platform/widgets/SystemPrinter.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QImage>
@@ -108,6 +110,22 @@ TEST_F(DataAnalysisPrintTest, CancelledSetupOrPrintDialogPrintsNothing) {
   Window().Print1->trigger();
   EXPECT_FALSE(std::filesystem::exists(pdf));
   EXPECT_TRUE(Window().isEnabled());
+}
+
+// A print to a PDF file starts in the project folder with the line's name.
+TEST_F(DataAnalysisPrintTest, APdfFileStartsInTheProjectWithTheNameOfTheLine) {
+  std::string start = "not asked";
+  Dialogs::QueueModal("KorvexPrint", [] {
+    QTest::mouseClick(Windows.KorvexPrint->PrintButton, Qt::LeftButton);
+    return 0;
+  });
+  Dialogs::QueueModal("PrintDialog", [&start] {
+    start = platform::PdfFileDialog().StartFile;
+    return int(platform::mrCancel);
+  });
+  Window().Print1->trigger();
+  EXPECT_EQ(start, project.dir.str() + "/LINE1.DAT.pdf");
+  EXPECT_FALSE(std::filesystem::exists(pdf));
 }
 
 TEST_F(DataAnalysisPrintTest, PrintButtonAndMenuPrintTheShownProfileToPdf) {

@@ -22,6 +22,8 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 
+#include "platform/widgets/SystemPrinter.h"
+
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -82,7 +84,10 @@ protected:
       QTest::mouseClick(s->PrintButton, Qt::LeftButton);
       return 0;
     });
-    Dialogs::QueueModal("PrintDialog", [] { return int(platform::mrOk); });
+    Dialogs::QueueModal("PrintDialog", [this] {
+      pdfStart = platform::PdfFileDialog().StartFile;
+      return int(platform::mrOk);
+    });
     if (sizeAnswer >= 0) Dialogs::QueueAnswer(sizeAnswer);
     if (auto* b = qobject_cast<QToolButton*>(via))
       QTest::mouseClick(b, Qt::LeftButton);
@@ -98,6 +103,8 @@ protected:
 
   TPrintSettings keptPrint;
   std::shared_ptr<platform::TPageImagePrinter> printer;
+  // The file a print to a PDF file started with.
+  std::string pdfStart;
   bool fastPrintEnabled = true, controlFontsizeShown = false, severalFilesEnabled = false;
 };
 
@@ -232,8 +239,13 @@ TEST_F(Kor3DAnalysisPrintTest, BadPrinterMetricsPrintNothing) {
 TEST_F(Kor3DAnalysisPrintTest, PdfPageOfTheCube) {
   const std::string pdf = env.Program() + "/cube.pdf";
   platform::SetCurrentPrinter(std::make_shared<platform::TPdfPrinter>(pdf, 100));
+  Settings.ProjectDirectory = env.Program();
   Print(w->print1);
   ASSERT_TRUE(std::filesystem::exists(pdf));
+  // A print to a PDF file would start in the project with the cut's name.
+  EXPECT_EQ(pdfStart.rfind(env.Program() + "/CUBE_", 0), 0u) << pdfStart;
+  EXPECT_EQ(pdfStart.substr(pdfStart.size() - 4), ".pdf") << pdfStart;
+  EXPECT_EQ(pdfStart.find('/', env.Program().size() + 1), std::string::npos) << pdfStart;
   std::string out;
   FILE* p = popen(("/usr/bin/pdfinfo '" + pdf + "' 2>&1").c_str(), "r");
   std::array<char, 512> buffer{};

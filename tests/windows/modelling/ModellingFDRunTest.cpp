@@ -48,6 +48,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -183,6 +184,29 @@ protected:
     }
     return (static_cast<double>(best) + shift) * kDt;
   }
+  // The run's report lies where the user sees it: over the window's left
+  // half, a quarter of its height from the top, with "close" on it, and no
+  // panel above either (the widget at their middle is theirs).
+  void ExpectReportInSight() {
+    ASSERT_TRUE(run->Memo1->isVisible());
+    ASSERT_TRUE(run->ExitMemo1->isVisible());
+    const QRect memo(run->Memo1->mapTo(form, QPoint(0, 0)), run->Memo1->size());
+    EXPECT_EQ(memo, QRect(0, form->height() / 4, form->width() / 2, form->height() / 2));
+    for (QWidget* w : {static_cast<QWidget*>(run->Memo1), static_cast<QWidget*>(run->ExitMemo1)}) {
+      SCOPED_TRACE(w->objectName().toStdString());
+      const QRect r(w->mapTo(form, QPoint(0, 0)), w->size());
+      EXPECT_TRUE(form->rect().contains(r));
+      EXPECT_TRUE(memo.contains(r.center()));
+      QWidget* top = form->childAt(r.center());
+      EXPECT_TRUE(top == w || w->isAncestorOf(top)) << (top ? top->objectName().toStdString() : "nothing");
+    }
+  }
+  static std::set<QWidget*> ShownWindows() {
+    std::set<QWidget*> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) shown.insert(w);
+    return shown;
+  }
   std::size_t CountMessages(const std::string& start) {
     std::size_t n = 0;
     for (const auto& m : Dialogs::Shown()) n += m.Text.rfind(start, 0) == 0;
@@ -203,8 +227,15 @@ protected:
 TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelocity) {
   Choose(editor->OutputType, 1); // "single line"
   Geometry(20, 50, 60, 180, 50, 50, 130);
+  const std::set<QWidget*> before = ShownWindows();
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
   ASSERT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  // The report tells where the data went; nothing else opens.
+  ExpectReportInSight();
+  EXPECT_EQ(ShownWindows(), before);
+  form->resize(1280, 800);
+  QApplication::processEvents();
+  ExpectReportInSight();
   EXPECT_FALSE(run->DoRaster->isChecked());
   EXPECT_TRUE(form->isEnabled());
   ASSERT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Memo();
@@ -239,7 +270,7 @@ TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelo
   // The moveout's slope is the medium's slowness within 1 %.
   EXPECT_NEAR(MoveoutSlowness(t, 40, 20) * kVelocity, 1.0, 0.01);
   // Starting again: the output exists; No keeps it and runs nothing.
-  const std::string before = ReadText(Proj("ROHDATA/fdmPT.DAT"));
+  const std::string kept = ReadText(Proj("ROHDATA/fdmPT.DAT"));
   Dialogs::Reset();
   ProcessingStatus.ProgressBar1.SetPosition(0);
   Dialogs::QueueAnswer(platform::mrNo);
@@ -249,7 +280,7 @@ TEST_F(ModellingFDRunTest, StartFDRunsTheProgramAndTheDirectWaveTravelsAtTheVelo
   // The status window last showed the raster (200 columns), not a run.
   EXPECT_EQ(ProcessingStatus.Memo1.Strings(0), "raster actual model file");
   EXPECT_EQ(ProcessingStatus.ProgressBar1.Max(), 200);
-  EXPECT_EQ(ReadText(Proj("ROHDATA/fdmPT.DAT")), before);
+  EXPECT_EQ(ReadText(Proj("ROHDATA/fdmPT.DAT")), kept);
   EXPECT_FALSE(run->DoRaster->isChecked());
 }
 
@@ -291,10 +322,18 @@ TEST_F(ModellingFDRunTest, FailuresOfTheProgramAreReported) {
   Dialogs::Reset();
   Type(editor->DeltaTEdit, "0.2");
   std::filesystem::remove(env.File("korvexfd"));
+  // Waited for, the program that cannot be started is named by its command
+  // line; in the background by its file name.
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "ERROR exceuting " + env.File("korvexfd"));
+  EXPECT_FALSE(Exists("ROHDATA/fdmPT.DAT"));
+  EXPECT_FALSE(run->DoRaster->isChecked());
+  Dialogs::Reset();
+  Tick(run->BackgroundProcess, true);
   QTest::mouseClick(run->StartFD, Qt::LeftButton);
   EXPECT_EQ(Dialogs::LastText(), "error during executing FD-program /korvexfd");
   EXPECT_FALSE(Exists("ROHDATA/fdmPT.DAT"));
-  EXPECT_FALSE(run->DoRaster->isChecked());
+  Tick(run->BackgroundProcess, false);
   // Without "raster" a missing raster is found before anything runs.
   Dialogs::Reset();
   Tick(form->RasterCommands->CheckDoRaster, false);

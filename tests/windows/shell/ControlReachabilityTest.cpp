@@ -4,6 +4,7 @@
 // names the controls whose features are not part of the program yet; an
 // entry goes when its feature comes.
 #include "analysis2d/BoxLayout.h"
+#include "app/ProgramEntry.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/WindowCommands.h"
@@ -214,7 +215,8 @@ std::vector<std::string> DeadControlsAndHooks() {
 
 TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   std::set<std::string> found, opened;
-  for (const char* layout : {"Korvex2DLite", "Korvexw", "Tamridon Velspane"}) {
+  // The titles of the programs korvex2dlite and korvexw, and the crosshole one.
+  for (const char* layout : {"Korvex2DLite", kFullLayoutTitle, "Tamridon Velspane"}) {
     SCOPED_TRACE(layout);
     testsupport::ShellEnvironment env(layout);
     CreateStartupWindows();
@@ -435,7 +437,12 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
         p.Parameters = [cross] { Header.YStart = Header.YEnd = cross; };
         lines.push_back(testsupport::WriteSyntheticProfile(p));
       }
-      v.show();
+      // From "3D-fixed array" where the layout offers it.
+      if (Windows.KorvexWin->N3Dfixedarray1->isVisible())
+        Windows.KorvexWin->N3Dfixedarray1->trigger();
+      else
+        v.show();
+      ASSERT_TRUE(v.isVisible());
       platform::Dialogs::QueueModal("FixedArrayOpenDialog", [&v, lines] {
         v.DialogFiles = lines;
         return static_cast<int>(platform::mrOk);

@@ -1,8 +1,20 @@
-// The windows on a 1280 x 800 screen: each fits the screen, and none of
-// their shown controls is cut by its window or too narrow for its text. The
-// test runs as its own CTest entry on an offscreen screen of that size (see
-// tests/windows/small-screen.json); on any other screen it is skipped.
+// The windows on a 1280 x 800 and a 1600 x 1000 screen: each fits the screen,
+// and none of their shown controls is cut by its window or too narrow for its
+// text. The tests run as CTest entries of their own on offscreen screens of
+// those sizes (tests/windows/small-screen.json, screen-1600x1000.json); on
+// any other screen they are skipped.
 #include "WindowTestFixture.h"
+
+#include "volume3d/Volume3DFixture.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/cube3d/Cube3DForm.h"
+#include "windows/fixedarray/FixedArray3DForm.h"
+#include "windows/fixedarray/Kor3DScanForm.h"
+#include "windows/modelling/ModelTableForm.h"
+#include "windows/modelling/ModellingForm.h"
+#include "windows/refraction/TravelTimeAnalysisForm.h"
+#include "windows/shell/MainWindow.h"
+#include "windows/velocity/KorNmoForm.h"
 
 #include "datafile/ProjectTree.h"
 #include "geometry/LineMap.h"
@@ -22,10 +34,16 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QPushButton>
+#include <QStyle>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -36,7 +54,7 @@ namespace {
 
 bool OnSmallScreen() {
   const QScreen* s = QGuiApplication::primaryScreen();
-  return s && s->geometry().size() == QSize(1280, 800);
+  return s && (s->geometry().size() == QSize(1280, 800) || s->geometry().size() == QSize(1600, 1000));
 }
 
 // Inside a scroll area a control may lie outside the window: the user
@@ -56,20 +74,56 @@ std::vector<std::string> Problems(QWidget* window) {
                        " at " + std::to_string(window->frameGeometry().x()) + ", " +
                        std::to_string(window->frameGeometry().y()) + " does not fit the screen");
   for (QWidget* w : window->findChildren<QWidget*>()) {
-    if (!w->isVisibleTo(window) || w->isWindow() || Scrolled(w, window)) continue;
-    const std::string name = w->objectName().isEmpty() ? w->metaObject()->className() : w->objectName().toStdString();
+    // Controls of a window of its own that the window owns are that
+    // window's.
+    if (!w->isVisibleTo(window) || w->window() != window || Scrolled(w, window)) continue;
+    // A spin box's own edit is named after its spin box.
+    const QWidget* named = w->objectName().startsWith("qt_") && w->parentWidget() ? w->parentWidget() : w;
+    const std::string name = named->objectName().isEmpty() ? w->metaObject()->className()
+                                                           : named->objectName().toStdString();
     const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
-    if (!window->rect().contains(r)) problems.push_back(name + " lies outside its window");
+    if (!window->rect().contains(r))
+      problems.push_back(name + " lies outside its window (" + std::to_string(r.x()) + ", " + std::to_string(r.y()) +
+                         ", " + std::to_string(r.width()) + " x " + std::to_string(r.height()) + " in " +
+                         std::to_string(window->width()) + " x " + std::to_string(window->height()) + ")");
     int need = 0;
     if (const auto* e = qobject_cast<QLineEdit*>(w))
       need = e->fontMetrics().horizontalAdvance(e->text()) + 8;
     else if (const auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull())
       need = l->minimumSizeHint().width();
-    else if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w))
+    else if (const auto* b = qobject_cast<QPushButton*>(w); b && b->icon().isNull())
+      // The caption and the button's frame; the style's least width of a
+      // push button cuts nothing.
+      need = b->fontMetrics().horizontalAdvance(b->text().remove('&')) +
+             2 * (b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 1);
+    else if (const auto* a = qobject_cast<QAbstractButton*>(w); a && !a->text().isEmpty())
+      need = w->minimumSizeHint().width();
+    else if (qobject_cast<QComboBox*>(w))
       need = w->minimumSizeHint().width();
     if (need > 0 && w->width() < need)
       problems.push_back(name + " is " + std::to_string(w->width()) + " wide for " + std::to_string(need));
   }
+  // A panel that scrolls only up and down shows the whole width of its rows.
+  for (const QScrollArea* area : window->findChildren<QScrollArea*>()) {
+    if (!area->isVisibleTo(window) || area->window() != window || !area->widget() ||
+        area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+      continue;
+    const int need = area->widget()->minimumSizeHint().width();
+    if (area->viewport()->width() < need)
+      problems.push_back((area->parentWidget() ? area->parentWidget()->objectName().toStdString() : std::string()) +
+                         ": its rows need " + std::to_string(need) + " of " +
+                         std::to_string(area->viewport()->width()));
+  }
+  // Panels side by side never lie over one another.
+  std::vector<const QGroupBox*> panels;
+  for (const QGroupBox* g : window->findChildren<QGroupBox*>())
+    if (g->isVisibleTo(window) && g->window() == window && !Scrolled(g, window)) panels.push_back(g);
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    for (std::size_t j = i + 1; j < panels.size(); ++j)
+      if (panels[i]->parentWidget() == panels[j]->parentWidget() &&
+          panels[i]->geometry().intersects(panels[j]->geometry()))
+        problems.push_back(panels[i]->objectName().toStdString() + " and " + panels[j]->objectName().toStdString() +
+                           " overlap");
   return problems;
 }
 
@@ -87,7 +141,8 @@ void ExpectSeenWhole(QWidget* window) {
 class SmallScreen : public ::testing::Test {
 protected:
   void SetUp() override {
-    if (!OnSmallScreen()) GTEST_SKIP() << "runs on the 1280 x 800 offscreen screen of its own CTest entry";
+    if (!OnSmallScreen())
+      GTEST_SKIP() << "runs on the 1280 x 800 and 1600 x 1000 offscreen screens of its own CTest entries";
     env = std::make_unique<testsupport::ShellEnvironment>("Korvexw");
   }
   std::unique_ptr<testsupport::ShellEnvironment> env;
@@ -149,6 +204,121 @@ TEST_F(SmallScreen, TheLineMapShowsItsXAxisInsideTheWindow) {
   EXPECT_GT(marks, 20);
   window2dtest::ResetWindowGlobals();
   LineMap = TLineMapState{};
+}
+
+// Seen whole as it opens and when it fills the screen.
+void ExpectSeenWholeAtBothSizes(QWidget* window) {
+  {
+    SCOPED_TRACE("as opened");
+    ExpectSeenWhole(window);
+  }
+  const QRect screen = window->screen()->availableGeometry();
+  const QRect outer = window->frameGeometry(), inner = window->geometry();
+  const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                       outer.bottom() - inner.bottom());
+  window->setGeometry(screen.marginsRemoved(frame));
+  QApplication::processEvents();
+  SCOPED_TRACE("filling the screen");
+  ExpectSeenWhole(window);
+}
+
+// Every window of the modules, opened from the main window of the full
+// layout as a user opens it: the main window itself, velocity analysis,
+// travel times, modelling with its FD, ray and tomography panels open side
+// by side and its point table, the 3D window with its cube panel, the cube
+// window, the fixed-array viewer and the 3D scan.
+TEST_F(SmallScreen, EveryModuleWindowFitsAndShowsItsControlsWhole) {
+  window2dtest::ResetWindowGlobals();
+  CreateStartupWindows();
+  TKorvexWin& main = *Windows.KorvexWin;
+  Settings.ProjectDirectory = env->Program();
+  Settings.ProgramDataDirectory = env->Program();
+  {
+    SCOPED_TRACE("main window");
+    ExpectSeenWholeAtBothSizes(&main);
+    // Its version line is shown whole on one line.
+    auto* memo = main.findChild<QPlainTextEdit*>("Memo1");
+    ASSERT_TRUE(memo && memo->isVisible());
+    const QFontMetrics metrics(memo->font());
+    EXPECT_GE(memo->viewport()->width(), metrics.horizontalAdvance(memo->toPlainText()));
+    EXPECT_GE(memo->viewport()->height(), metrics.height());
+    EXPECT_EQ(memo->document()->lineCount(), 1);
+  }
+  {
+    SCOPED_TRACE("velocity analysis");
+    main.CMPvelocityanalysis1->trigger();
+    ASSERT_TRUE(Windows.KorNmoForm);
+    ExpectSeenWholeAtBothSizes(Windows.KorNmoForm);
+    Windows.KorNmoForm->close();
+  }
+  {
+    SCOPED_TRACE("travel-time analysis");
+    main.traveltimeanalysis1->trigger();
+    ASSERT_TRUE(Windows.TravelTimeAnalysisForm);
+    ExpectSeenWholeAtBothSizes(Windows.TravelTimeAnalysisForm);
+    Windows.TravelTimeAnalysisForm->close();
+  }
+  {
+    SCOPED_TRACE("modelling with the FD, ray and tomography panels");
+    main.modelling1->trigger();
+    TModellingForm* m = Windows.ModellingForm;
+    ASSERT_TRUE(m);
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(m->FDButton), static_cast<QAbstractButton*>(m->RayButton),
+                               static_cast<QAbstractButton*>(m->TomographyButton)}) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      EXPECT_TRUE(b->isChecked());
+    }
+    ExpectSeenWholeAtBothSizes(m);
+    // The point table, a window of its own beside it.
+    if (m->ModelTableForm && m->ModelTableForm->isVisible()) {
+      SCOPED_TRACE("point table");
+      ExpectSeenWhole(m->ModelTableForm);
+    }
+    m->close();
+  }
+  {
+    SCOPED_TRACE("3D interpretation with its cube panel");
+    main.N3Ddatainterpretation1->trigger();
+    TKor3DAnalysis* k = Windows.Kor3DAnalysis;
+    ASSERT_TRUE(k);
+    ExpectSeenWholeAtBothSizes(k);
+    volume3dtest::T3DFile cube;
+    cube.Folder = env->Program();
+    cube.Lines = {8, 8, 8, 8};
+    cube.Samples = 16;
+    const std::string file = volume3dtest::Write3DFile(cube);
+    platform::Dialogs::QueueModal("OpenFileDialog1", [k, file] {
+      k->OpenDialogFiles = {file};
+      return int(platform::mrOk);
+    });
+    k->rohdata1->trigger();
+    k->SpeedButton19->click();
+    ASSERT_TRUE(k->Cube3DOptions->isVisibleTo(k));
+    ExpectSeenWholeAtBothSizes(k);
+    k->close();
+  }
+  {
+    SCOPED_TRACE("cube window");
+    TCube3DForm* cube = TCube3DForm::Open(0, &main);
+    ASSERT_TRUE(cube);
+    ExpectSeenWholeAtBothSizes(cube);
+    TCube3DForm::CloseIfOpen();
+  }
+  {
+    SCOPED_TRACE("fixed-array viewer");
+    main.N3Dfixedarray1->trigger();
+    ASSERT_TRUE(Windows.FixedArray3D_Form);
+    ExpectSeenWholeAtBothSizes(Windows.FixedArray3D_Form);
+    Windows.FixedArray3D_Form->close();
+  }
+  {
+    SCOPED_TRACE("3D scan");
+    main.Scan3D1->trigger();
+    ASSERT_TRUE(Windows.Kor3DScanForm);
+    ExpectSeenWholeAtBothSizes(Windows.Kor3DScanForm);
+    Windows.Kor3DScanForm->close();
+  }
+  window2dtest::ResetWindowGlobals();
 }
 
 } // namespace
