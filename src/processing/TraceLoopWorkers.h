@@ -2,7 +2,7 @@
 // batch on several cores, so that the run can read a batch in order, filter
 // it in parallel and write it in order; between Start and Finish the run's
 // thread is free to write the batch before and read the batch after. The
-// worker count follows the machine's cores; tests and benchmarks may force
+// worker count follows the cores the process may run on; tests and benchmarks may force
 // it (1 runs everything on the run's thread, which is the plain path).
 #pragma once
 #include <atomic>
@@ -13,7 +13,8 @@
 #include <thread>
 #include <vector>
 
-// 0 (the default): one worker per core.
+// 0 (the default): one worker per core the process may run on (its CPU
+// affinity).
 void SetTraceLoopWorkerCount(std::int32_t count);
 std::int32_t TraceLoopWorkerCount();
 
