@@ -170,6 +170,9 @@ TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
       {"bandpassbutterworth", {10, 50, 0, 0}}, {"bandpassbutterworth", {10, 50, 0, 0}, 1, 4},
       {"bandpassfrequency", {5, 10, 50, 70}},  {"bandpassfrequency", {5, 10, 50, 70}, 1, 140},
       {"AGC-Gain", {250, 0, 10000, 0}},
+      // A window far longer than the trace (its running sums once walked
+      // the whole window for every sample: hours).
+      {"AGC-Gain", {999999999.0f, 0, 10000, 0}},
   };
   for (const TStepCase& step : steps) {
     const auto one = Run(step, 1);
