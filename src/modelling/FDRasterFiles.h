@@ -73,7 +73,8 @@ public:
   bool ReadColumn(float* values, int n);
 
 private:
-  std::vector<std::string> lines_;
+  // The whole file; next_ is where the next line starts.
+  std::string text_;
   std::size_t next_ = 0;
   int width_ = 12;
   bool open_ = false;

@@ -115,6 +115,45 @@ void SmoothTransitions(const TModelRecord& model, const TFDParameterRecord& rec,
   }
 }
 
+// The slots 0..kModelLayers in the order of an exchange sort of their
+// depths (equal depths keep the order this sort gives them), and the depths
+// in that order. The order depends only on which depths are smaller than
+// or equal to which: a column whose depths, taken in the order found for
+// the column before, rise in the same steps (equal where they were equal,
+// larger where they were larger) gets that order again without the sort,
+// which compares every pair of the 501 slots.
+void SortSlotsByDepth(float (&depth)[kModelLayers + 1], int (&slot)[kModelLayers + 1]) {
+  constexpr int kSlots = kModelLayers + 1;
+  struct TLastOrder {
+    bool Known = false;
+    int Slot[kSlots];
+    bool Equal[kSlots]; // the depth of position i equals that of i - 1
+  };
+  thread_local TLastOrder last;
+  if (last.Known) {
+    bool same = true;
+    for (int i = 1; i < kSlots && same; ++i) {
+      const float a = depth[last.Slot[i - 1]], b = depth[last.Slot[i]];
+      same = last.Equal[i] ? a == b : a < b;
+    }
+    if (same) {
+      float sorted[kSlots];
+      for (int i = 0; i < kSlots; ++i) sorted[i] = depth[last.Slot[i]], slot[i] = last.Slot[i];
+      std::copy(sorted, sorted + kSlots, depth);
+      return;
+    }
+  }
+  for (int s = 0; s < kSlots; ++s) slot[s] = s;
+  for (int i = 0; i < kModelLayers; ++i)
+    for (int j = i + 1; j <= kModelLayers; ++j)
+      if (depth[j] < depth[i]) std::swap(depth[i], depth[j]), std::swap(slot[i], slot[j]);
+  // Only an order of comparable depths can be taken again.
+  last.Known = std::none_of(depth, depth + kSlots, [](float d) { return std::isnan(d); });
+  std::copy(slot, slot + kSlots, last.Slot);
+  last.Equal[0] = false;
+  for (int i = 1; i < kSlots; ++i) last.Equal[i] = depth[i] == depth[i - 1];
+}
+
 } // namespace
 
 void RasterizeColumn(const TModelRecord& model, const TFDParameterRecord& rec, const TRasterizeOptions& o,
@@ -124,11 +163,8 @@ void RasterizeColumn(const TModelRecord& model, const TFDParameterRecord& rec, c
   c.Layer.resize(static_cast<std::size_t>(n) + 1, 0.0f);
   float depth[kModelLayers + 1];
   int slot[kModelLayers + 1];
-  for (int s = 0; s <= kModelLayers; ++s) depth[s] = SlotDepth(model.Layers[s], x), slot[s] = s;
-  // Exchange sort: equal depths keep the order this sort gives them.
-  for (int i = 0; i < kModelLayers; ++i)
-    for (int j = i + 1; j <= kModelLayers; ++j)
-      if (depth[j] < depth[i]) std::swap(depth[i], depth[j]), std::swap(slot[i], slot[j]);
+  for (int s = 0; s <= kModelLayers; ++s) depth[s] = SlotDepth(model.Layers[s], x);
+  SortSlotsByDepth(depth, slot);
   const double inside = std::max<double>(depth[0], rec.ZMin);
   const TDefaults defaults{rec.WaveCode, o.TravelTimeRaster, &result};
   float p[3] = {0, 0, 0}, g[3] = {0, 0, 0};
