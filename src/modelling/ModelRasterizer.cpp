@@ -1,6 +1,7 @@
 #include "modelling/ModelRasterizer.h"
 
 #include "base/NumericRoutines.h"
+#include "base/TraceLoopWorkers.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/FDParameterFile.h"
@@ -491,9 +492,89 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
   std::string text;
   std::vector<float> velocity(static_cast<std::size_t>(n)), trace(static_cast<std::size_t>(n) + 1, 0.0f);
   const int recordLength = TraceRecordLength();
+  // The raster texts of column c: where nothing changes the columns after
+  // RasterizeColumn (no fluctuations), the workers make them beside the
+  // columns; otherwise they are made in order.
+  const auto formatColumn = [&](const TRasterColumns& c, int kind, std::string& text,
+                                std::vector<float>& velocity) {
+    text.clear();
+    switch (kind) {
+    case kFDP:
+      if (o.TravelTimeRaster && rec.WaveCode < 5) {
+        // Velocities; a permittivity of 0 is air (no velocity) and is kept 0.
+        for (int r = 0; r < n; ++r)
+          velocity[static_cast<std::size_t>(r)] =
+              c.P[0][r] > 0 ? Settings.LightVelocity * 1000 / std::sqrt(c.P[0][r]) : 0.0f;
+        AppendRasterColumn(text, velocity.data(), n, 8, 2);
+      } else if (rec.WaveCode != 12 || o.TravelTimeRaster) {
+        AppendRasterColumn(text, c.P[0].data(), n, 12, 4);
+      }
+      break;
+    case kFDS:
+      if (!o.TravelTimeRaster && rec.WaveCode != 11) AppendRasterColumn(text, c.P[1].data(), n, 12, 4);
+      break;
+    case kFDD:
+      if (!o.TravelTimeRaster) AppendRasterColumn(text, c.P[2].data(), n, 12, 8);
+      break;
+    case kLayerIndex:
+      AppendRasterIntegerColumn(text, c.Layer.data(), n, 12);
+      break;
+    default:
+      break;
+    }
+  };
+  static constexpr int kTextKinds[4] = {kFDP, kFDS, kFDD, kLayerIndex};
+  // Whether a file of this kind gets a column (the text may be empty).
+  const auto writesKind = [&](int kind) {
+    if (!session.Files[kind]) return false;
+    if (kind == kFDP) return (o.TravelTimeRaster && rec.WaveCode < 5) || rec.WaveCode != 12 || o.TravelTimeRaster;
+    if (kind == kFDS) return !o.TravelTimeRaster && rec.WaveCode != 11;
+    if (kind == kFDD) return !o.TravelTimeRaster;
+    return true;
+  };
+  const bool textsOnWorkers = fluct.empty() && !o.ProfileMode && !o.QueryMode;
+  // The columns of a block, computed on the pool, then taken in order.
+  struct TBlockColumn {
+    TRasterColumns C;
+    std::string Text[4];
+    std::vector<float> Velocity;
+  };
+  const std::int64_t columnBytes = static_cast<std::int64_t>(n) * (4 * 4 + (textsOnWorkers ? 4 * 13 : 0)) + 256;
+  const std::int32_t workerCount =
+      o.QueryMode || rec.Nx < 64 ? 1 : std::clamp<std::int32_t>(TraceLoopWorkerCount(), 1, rec.Nx / 16);
+  const std::int32_t block = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>((std::int64_t{32} << 20) / columnBytes, 4 * workerCount, 512));
+  TTraceLoopWorkers workers(workerCount);
+  std::vector<TBlockColumn> columns(static_cast<std::size_t>(workerCount > 1 ? block : 0));
+  std::vector<TRasterizeResult> flags(static_cast<std::size_t>(workerCount));
+  std::int32_t blockFirst = 0, blockLast = -1;
+  const auto columnX = [&](int col) { return std::min<double>(rec.XMin + static_cast<double>(col) * rec.DeltaX, rec.XMax); };
   for (int col = 0; col <= rec.Nx && !result.Failed; ++col) {
-    const double x = std::min<double>(rec.XMin + static_cast<double>(col) * rec.DeltaX, rec.XMax);
-    RasterizeColumn(model, rec, o, x, c, result);
+    const double x = columnX(col);
+    TBlockColumn* ready = nullptr;
+    if (workerCount > 1) {
+      if (col > blockLast) {
+        blockFirst = col;
+        blockLast = std::min(rec.Nx, col + block - 1);
+        const TTraceLoopWorkers::TItem item = [&](std::int32_t k, std::int32_t w) {
+          TBlockColumn& b = columns[static_cast<std::size_t>(k)];
+          RasterizeColumn(model, rec, o, columnX(blockFirst + k), b.C, flags[static_cast<std::size_t>(w)]);
+          if (!textsOnWorkers) return;
+          b.Velocity.resize(static_cast<std::size_t>(n));
+          for (int t = 0; t < 4; ++t)
+            if (writesKind(kTextKinds[t])) formatColumn(b.C, kTextKinds[t], b.Text[t], b.Velocity);
+        };
+        { const TTraceLoopWorkers::TStarted running(workers, blockLast - blockFirst + 1, item); }
+        for (const TRasterizeResult& f : flags) {
+          result.UndefinedParameters |= f.UndefinedParameters;
+          result.SigmaLimited |= f.SigmaLimited;
+        }
+      }
+      ready = &columns[static_cast<std::size_t>(col - blockFirst)];
+      std::swap(c, ready->C);
+    } else {
+      RasterizeColumn(model, rec, o, x, c, result);
+    }
     for (std::size_t k = 0; k < fluct.size() && k < session.Fluctuations.size(); ++k) {
       // A file shorter than the raster adds nothing to the columns it lacks.
       std::fill(fluctuation.begin(), fluctuation.end(), 0.0f);
@@ -524,29 +605,16 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
       WriteTraceRecord(*session.Data, trace.data(), TraceIo.TraceHeaderRecord, n, session.DataTarget, recordLength, failed);
       if (failed) result.Failed = true;
     } else if (!o.QueryMode) {
-      const auto put = [&](int kind, const std::function<void()>& fill) {
-        if (!session.Files[kind]) return;
-        text.clear();
-        fill();
-        if (!session.Files[kind]->Write(text)) result.Failed = true;
-      };
-      if (o.TravelTimeRaster && rec.WaveCode < 5) {
-        put(kFDP, [&] {
-          // Velocities; a permittivity of 0 is air (no velocity) and is kept 0.
-          for (int r = 0; r < n; ++r)
-            velocity[static_cast<std::size_t>(r)] =
-                c.P[0][r] > 0 ? Settings.LightVelocity * 1000 / std::sqrt(c.P[0][r]) : 0.0f;
-          AppendRasterColumn(text, velocity.data(), n, 8, 2);
-        });
-      } else if (rec.WaveCode != 12 || o.TravelTimeRaster) {
-        put(kFDP, [&] { AppendRasterColumn(text, c.P[0].data(), n, 12, 4); });
+      for (int t = 0; t < 4; ++t) {
+        const int kind = kTextKinds[t];
+        if (!writesKind(kind)) continue;
+        const bool made = ready != nullptr && textsOnWorkers;
+        if (!made) formatColumn(c, kind, text, velocity);
+        if (!session.Files[kind]->Write(made ? ready->Text[t] : text)) result.Failed = true;
       }
-      if (!o.TravelTimeRaster) {
-        if (rec.WaveCode != 11) put(kFDS, [&] { AppendRasterColumn(text, c.P[1].data(), n, 12, 4); });
-        put(kFDD, [&] { AppendRasterColumn(text, c.P[2].data(), n, 12, 8); });
-      }
-      put(kLayerIndex, [&] { AppendRasterIntegerColumn(text, c.Layer.data(), n, 12); });
     }
+    // The block's buffers take the run's back for the next block.
+    if (ready != nullptr) std::swap(c, ready->C);
     if (o.Progress && col % 10 == 0 && o.Progress(col, rec.Nx)) {
       result.Failed = true;
       break;

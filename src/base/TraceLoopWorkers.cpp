@@ -1,4 +1,4 @@
-#include "processing/TraceLoopWorkers.h"
+#include "base/TraceLoopWorkers.h"
 
 #include "platform/ProcessorCores.h"
 
