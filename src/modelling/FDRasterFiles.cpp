@@ -1,5 +1,6 @@
 #include "modelling/FDRasterFiles.h"
 
+#include "base/TraceLoopWorkers.h"
 #include "model/FDParameterFile.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -10,8 +11,10 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <filesystem>
 
@@ -258,6 +261,58 @@ bool TRasterColumnReader::ReadColumn(float* values, int n) {
       values[i++] = static_cast<float>(FieldValue(from, to));
     }
   }
+  return true;
+}
+
+bool TRasterColumnReader::ReadColumns(float* values, int n, std::int64_t columns, std::int32_t workers) {
+  if (n <= 0 || columns <= 0) return true;
+  const std::size_t width = static_cast<std::size_t>(width_);
+  const std::size_t lines = static_cast<std::size_t>((n + kRasterValuesPerLine - 1) / kRasterValuesPerLine);
+  const std::size_t columnBytes = width * static_cast<std::size_t>(n) + 2 * lines;
+  const std::size_t rows = static_cast<std::size_t>(n);
+  const bool room = next_ <= text_.size() && (text_.size() - next_) / columnBytes >= static_cast<std::uint64_t>(columns);
+  if (room && workers > 1 && columns >= 2 * workers) {
+    // Column c starts at c column sizes; each line holds its fields and
+    // ends in CR LF with no line end inside, or the file is read line by
+    // line after all.
+    std::atomic<bool> regular{true};
+    const char* base = text_.data() + next_;
+    constexpr std::int64_t kColumnsPerItem = 16;
+    const std::int64_t items = (columns + kColumnsPerItem - 1) / kColumnsPerItem;
+    TTraceLoopWorkers pool(workers);
+    const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t) {
+      const std::int64_t first = index * kColumnsPerItem, last = std::min(columns, first + kColumnsPerItem);
+      for (std::int64_t c = first; c < last && regular.load(std::memory_order_relaxed); ++c) {
+        const char* line = base + static_cast<std::size_t>(c) * columnBytes;
+        float* out = values + static_cast<std::size_t>(c) * rows;
+        for (std::size_t i = 0; i < rows;) {
+          const std::size_t fields = std::min<std::size_t>(kRasterValuesPerLine, rows - i);
+          const std::size_t length = fields * width;
+          if (line[length] != '\r' || line[length + 1] != '\n' || std::memchr(line, '\n', length) != nullptr) {
+            regular = false;
+            return;
+          }
+          for (std::size_t f = 0; f < fields; ++f) {
+            const char* from = line + f * width;
+            const char* to = from + width;
+            while (from < to && *from == ' ') ++from;
+            out[i++] = static_cast<float>(FieldValue(from, to));
+          }
+          line += length + 2;
+        }
+      }
+    };
+    { const TTraceLoopWorkers::TStarted running(pool, static_cast<std::int32_t>(items), item); }
+    if (regular) {
+      next_ += static_cast<std::size_t>(columns) * columnBytes;
+      return true;
+    }
+  }
+  for (std::int64_t c = 0; c < columns; ++c)
+    if (!ReadColumn(values + static_cast<std::size_t>(c) * rows, n)) {
+      std::fill(values + static_cast<std::size_t>(c + 1) * rows, values + static_cast<std::size_t>(columns) * rows, 0.0f);
+      return false;
+    }
   return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -173,6 +174,43 @@ TEST_F(RasterFiles, TheColumnReaderTakesWhatTheLayoutAllows) {
   ASSERT_TRUE(reader.ReadColumn(col.data(), 2));
   EXPECT_EQ(col[0], 1500.0f);
   EXPECT_EQ(col[1], 3000.5f);
+}
+
+// Columns read side by side on four threads are those read one by one: in
+// the writers' layout, in a file whose lines end in LF only, with a field
+// holding a line end, and in a file that ends before its last column (the
+// columns it lacks are 0).
+TEST_F(RasterFiles, ColumnsReadSideBySideAreThoseReadOneByOne) {
+  constexpr int kRows = 37, kColumns = 300;
+  std::vector<float> values(static_cast<std::size_t>(kRows) * kColumns);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(std::sin(0.37 * i) * 1000 / (1 + i % 7));
+  std::string raster;
+  for (int c = 0; c < kColumns; ++c) AppendRasterColumn(raster, values.data() + c * kRows, kRows, 12, 4);
+  std::string lf = raster;
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  std::string broken = raster;
+  broken[5000] = '\n';
+  const std::string cut = raster.substr(0, raster.size() - 300);
+  for (const auto& [name, text] : {std::pair{"writer's layout", raster}, {"LF only", lf}, {"a line end inside", broken},
+                                   {"cut short", cut}}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.file("MODEL/cols.FDP");
+    std::ofstream(file, std::ios::binary) << text;
+    TRasterColumnReader one, four;
+    ASSERT_TRUE(one.Open(file, 12));
+    ASSERT_TRUE(four.Open(file, 12));
+    std::vector<float> a(values.size(), -1.0f), b(values.size(), -2.0f);
+    bool whole = true;
+    for (int c = 0; c < kColumns; ++c) whole = one.ReadColumn(a.data() + c * kRows, kRows) && whole;
+    EXPECT_EQ(four.ReadColumns(b.data(), kRows, kColumns, 4), whole);
+    EXPECT_EQ(whole, std::string(name) != "cut short");
+    EXPECT_TRUE(a == b);
+    if (std::string(name) == "writer's layout") {
+      for (std::size_t i = 0; i < values.size(); ++i) ASSERT_NEAR(b[i], values[i], 1.5e-4) << i; // 4 decimals, then single precision
+      // What follows the columns is read after them.
+      EXPECT_FALSE(four.ReadColumn(b.data(), 1));
+    }
+  }
 }
 
 TEST_F(RasterFiles, ColumnLayoutSizesAndNumpyReadsThemBack) {
