@@ -543,34 +543,66 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
   const std::int32_t workerCount =
       o.QueryMode || rec.Nx < 64 ? 1 : std::clamp<std::int32_t>(TraceLoopWorkerCount(), 1, rec.Nx / 16);
   const std::int32_t block = static_cast<std::int32_t>(
-      std::clamp<std::int64_t>((std::int64_t{32} << 20) / columnBytes, 4 * workerCount, 512));
+      std::clamp<std::int64_t>((std::int64_t{16} << 20) / columnBytes, 4 * workerCount, 128));
   TTraceLoopWorkers workers(workerCount);
-  std::vector<TBlockColumn> columns(static_cast<std::size_t>(workerCount > 1 ? block : 0));
+  // Two sets of block buffers: while the run's thread writes one block,
+  // the pool's other threads compute the next.
+  std::vector<TBlockColumn> columns[2];
+  for (auto& set : columns) set.resize(static_cast<std::size_t>(workerCount > 1 ? block : 0));
   std::vector<TRasterizeResult> flags(static_cast<std::size_t>(workerCount));
   std::int32_t blockFirst = 0, blockLast = -1;
+  int current = 0;
   const auto columnX = [&](int col) { return std::min<double>(rec.XMin + static_cast<double>(col) * rec.DeltaX, rec.XMax); };
+  // The columns first.. of the block into buffer set `set`.
+  const auto blockItem = [&](int set, std::int32_t first) {
+    return TTraceLoopWorkers::TItem([&, set, first](std::int32_t k, std::int32_t w) {
+      TBlockColumn& b = columns[set][static_cast<std::size_t>(k)];
+      RasterizeColumn(model, rec, o, columnX(first + k), b.C, flags[static_cast<std::size_t>(w)]);
+      if (!textsOnWorkers) return;
+      b.Velocity.resize(static_cast<std::size_t>(n));
+      for (int t = 0; t < 4; ++t)
+        if (writesKind(kTextKinds[t])) formatColumn(b.C, kTextKinds[t], b.Text[t], b.Velocity);
+    });
+  };
+  const auto blockCount = [&](std::int32_t first) { return std::min(rec.Nx, first + block - 1) - first + 1; };
+  TTraceLoopWorkers::TItem pending;
+  bool computing = false;
+  // A block in the pool's hands is finished before what it uses goes away,
+  // also when the loop ends early.
+  struct TFinishPending {
+    TTraceLoopWorkers& Workers;
+    bool& Computing;
+    ~TFinishPending() {
+      if (Computing) Workers.Finish();
+    }
+  } finishPending{workers, computing};
   for (int col = 0; col <= rec.Nx && !result.Failed; ++col) {
     const double x = columnX(col);
     TBlockColumn* ready = nullptr;
     if (workerCount > 1) {
       if (col > blockLast) {
-        blockFirst = col;
-        blockLast = std::min(rec.Nx, col + block - 1);
-        const TTraceLoopWorkers::TItem item = [&](std::int32_t k, std::int32_t w) {
-          TBlockColumn& b = columns[static_cast<std::size_t>(k)];
-          RasterizeColumn(model, rec, o, columnX(blockFirst + k), b.C, flags[static_cast<std::size_t>(w)]);
-          if (!textsOnWorkers) return;
-          b.Velocity.resize(static_cast<std::size_t>(n));
-          for (int t = 0; t < 4; ++t)
-            if (writesKind(kTextKinds[t])) formatColumn(b.C, kTextKinds[t], b.Text[t], b.Velocity);
-        };
-        { const TTraceLoopWorkers::TStarted running(workers, blockLast - blockFirst + 1, item); }
+        if (computing) {
+          // The block that was computed beside the writing of the last.
+          workers.Finish();
+          computing = false;
+          current = 1 - current;
+        } else {
+          pending = blockItem(current, col);
+          const TTraceLoopWorkers::TStarted running(workers, blockCount(col), pending);
+        }
         for (const TRasterizeResult& f : flags) {
           result.UndefinedParameters |= f.UndefinedParameters;
           result.SigmaLimited |= f.SigmaLimited;
         }
+        blockFirst = col;
+        blockLast = std::min(rec.Nx, col + block - 1);
+        if (blockLast < rec.Nx) {
+          pending = blockItem(1 - current, blockLast + 1);
+          workers.Start(blockCount(blockLast + 1), pending);
+          computing = true;
+        }
       }
-      ready = &columns[static_cast<std::size_t>(col - blockFirst)];
+      ready = &columns[current][static_cast<std::size_t>(col - blockFirst)];
       std::swap(c, ready->C);
     } else {
       RasterizeColumn(model, rec, o, x, c, result);
@@ -619,6 +651,10 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
       result.Failed = true;
       break;
     }
+  }
+  if (computing) {
+    workers.Finish();
+    computing = false;
   }
   RasterFieldWidth = 12;
   if (o.QueryMode) {
