@@ -22,6 +22,7 @@
 #include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "platform/ProcessorCores.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/TraceLoopWorkers.h"
 #include "processing/VelocityFile2D.h"
@@ -193,7 +194,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int asked = argc > 2 ? std::atoi(argv[2]) : 0;
-  const int cores = asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = asked > 0 ? asked : platform::UsableProcessorCores();
   std::printf("%d traces x %d samples, 32-bit; median of %d interleaved runs; %d cores\n", kTraces, kSamples,
               runs, cores);
   std::vector<TRow> single = Rows(filter);

@@ -34,6 +34,7 @@
 #include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "platform/ProcessorCores.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "processing/FilterStepDispatcher.h"
@@ -389,7 +390,7 @@ int main(int argc, char** argv) {
   }
   // 0 or no count: one worker per core.
   const int asked = argc > 2 ? std::atoi(argv[2]) : 0;
-  const int cores = asked > 0 ? asked : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  const int cores = asked > 0 ? asked : platform::UsableProcessorCores();
   std::printf("%d traces x %d samples, 32-bit; median of %d interleaved runs; %d cores\n", kTraces, kSamples,
               runs, cores);
   std::vector<TRow> single = Rows();

@@ -123,7 +123,7 @@ std::vector<float> ReadWavelet(const std::string& path) {
 }
 
 bool ReadRaster(const std::string& path, const TFDParameterRecord& rec, std::int32_t slices, std::vector<float>& values,
-                std::string& message) {
+                std::int32_t threads, std::string& message) {
   const std::string resolved = platform::ResolveExisting(path);
   std::error_code ec;
   const auto size = std::filesystem::file_size(resolved, ec);
@@ -142,9 +142,7 @@ bool ReadRaster(const std::string& path, const TFDParameterRecord& rec, std::int
   const std::int32_t rows = rec.Nz + 1;
   const std::int64_t columns = static_cast<std::int64_t>(rec.Nx + 1) * slices;
   values.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), 0.0f);
-  bool ok = reader.Open(resolved, 12);
-  for (std::int64_t c = 0; ok && c < columns; ++c)
-    ok = reader.ReadColumn(values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
+  bool ok = reader.Open(resolved, 12) && reader.ReadColumns(values.data(), rows, columns, threads);
   ok = ok && std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
   if (!ok) message = "rasterfile " + path + " not readable";
   return ok;
@@ -249,8 +247,9 @@ int RunFdSimulation(const std::string& communicationFile, const TFdRunHooks& hoo
               Number(needed / 1048576.0) + " MB, more than the memory allows";
     return Refused;
   }
+  const std::int32_t rasterThreads = hooks.Threads > 0 ? hooks.Threads : TraceLoopWorkerCount();
   for (const TNeed& n : needs)
-    if (n.Needed && !ReadRaster(plan.Rasters[n.File], rec, slices, *n.Values, message)) return Rasters;
+    if (n.Needed && !ReadRaster(plan.Rasters[n.File], rec, slices, *n.Values, rasterThreads, message)) return Rasters;
   // Stability: the time increment against the critical one of the fastest
   // medium (half the velocities for an exploding reflector).
   double vMin = 0, vMax = 0;

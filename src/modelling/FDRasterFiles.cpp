@@ -1,5 +1,6 @@
 #include "modelling/FDRasterFiles.h"
 
+#include "base/TraceLoopWorkers.h"
 #include "model/FDParameterFile.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
@@ -10,8 +11,11 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <cstdint>
 #include <filesystem>
 
 std::string RasterField(double value, int width, int decimals) {
@@ -37,21 +41,102 @@ std::string RasterIntegerField(double value, int width) {
 
 namespace {
 
-template <typename F> void AppendLines(std::string& text, int n, F field) {
-  for (int i = 0; i < n; ++i) {
-    text += field(i);
-    if ((i + 1) % kRasterValuesPerLine == 0 || i + 1 == n) text += "\r\n";
+constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// The field of a single value with at most 8 decimals, as the C library
+// prints it: a single times a power of ten up to 1e8 is exact in double
+// (24 + 27 bits of mantissa at most), so rounding that product to an
+// integer, halves to even, rounds the value exactly as the library does;
+// the digits of that integer are the text. nullptr where the product is
+// too large for the integer or the field.
+char* PutSingleField(char* at, float single, int width, int decimals) {
+  double value = single;
+  if (value == 0) value = 0;
+  if (decimals < 0 || decimals > 8) return nullptr;
+  const double scaled = std::nearbyint(std::fabs(value) * kPowersOfTen[decimals]);
+  if (!(scaled < 1e17)) return nullptr;
+  std::uint64_t q = static_cast<std::uint64_t>(scaled);
+  char digits[32];
+  char* end = digits + sizeof digits;
+  char* p = end;
+  for (int d = 0; d < decimals; ++d) *--p = static_cast<char>('0' + q % 10), q /= 10;
+  if (decimals > 0) *--p = '.';
+  do {
+    *--p = static_cast<char>('0' + q % 10);
+    q /= 10;
+  } while (q > 0);
+  if (std::signbit(value)) *--p = '-';
+  const std::ptrdiff_t length = end - p;
+  if (length > width) return nullptr;
+  std::fill_n(at, width - length, ' ');
+  return std::copy(p, end, at + (width - length));
+}
+
+// Writes the field of RasterField(value, width, decimals) at `at` and
+// returns its end: the fixed-point digits formatted in place, as the C
+// library prints them (the conversion is exact either way); a value too
+// wide for the field or not finite takes RasterField's own road.
+char* PutRasterField(char* at, float single, int width, int decimals) {
+  if (char* end = PutSingleField(at, single, width, decimals)) return end;
+  double value = single;
+  if (value == 0) value = 0;
+  char digits[64];
+  const auto [end, error] = std::isfinite(value)
+                                ? std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
+                                                decimals)
+                                : std::to_chars_result{digits, std::errc::value_too_large};
+  const std::ptrdiff_t length = end - digits;
+  if (error == std::errc() && length <= width) {
+    std::fill_n(at, width - length, ' ');
+    return std::copy(digits, end, at + (width - length));
   }
+  const std::string field = RasterField(value, width, decimals);
+  return std::copy(field.begin(), field.end(), at);
+}
+
+char* PutRasterIntegerField(char* at, double value, int width) {
+  const long long rounded = static_cast<long long>(platform::Round(value));
+  char digits[32];
+  const auto [end, error] = std::to_chars(digits, digits + sizeof digits, rounded);
+  const std::ptrdiff_t length = end - digits;
+  if (error == std::errc() && length <= width) {
+    std::fill_n(at, width - length, ' ');
+    return std::copy(digits, end, at + (width - length));
+  }
+  const std::string field = RasterIntegerField(value, width);
+  return std::copy(field.begin(), field.end(), at);
+}
+
+// The n fields of a column, ten a line, each line ended by CR LF, appended
+// to text in one piece: room for fields of width characters is made at
+// once, and a field that comes out wider (exponent forms of RasterField
+// never do, but the room is not relied on) grows it.
+template <typename F> void AppendLines(std::string& text, int n, int width, F put) {
+  if (n <= 0) return;
+  const std::size_t lines = static_cast<std::size_t>((n + kRasterValuesPerLine - 1) / kRasterValuesPerLine);
+  const std::size_t field = static_cast<std::size_t>(std::max(width, 1));
+  // A field of RasterField is at most 400 characters.
+  const std::size_t room = std::max<std::size_t>(field, 400);
+  std::size_t used = text.size();
+  text.resize(used + static_cast<std::size_t>(n) * field + 2 * lines + room);
+  for (int i = 0; i < n; ++i) {
+    if (text.size() - used < room + 2) text.resize(text.size() + static_cast<std::size_t>(n - i) * field + room + 2);
+    char* at = text.data() + used;
+    char* end = put(at, i);
+    if ((i + 1) % kRasterValuesPerLine == 0 || i + 1 == n) *end++ = '\r', *end++ = '\n';
+    used += static_cast<std::size_t>(end - at);
+  }
+  text.resize(used);
 }
 
 } // namespace
 
 void AppendRasterColumn(std::string& text, const float* values, int n, int width, int decimals) {
-  AppendLines(text, n, [&](int i) { return RasterField(values[i], width, decimals); });
+  AppendLines(text, n, width, [&](char* at, int i) { return PutRasterField(at, values[i], width, decimals); });
 }
 
 void AppendRasterIntegerColumn(std::string& text, const float* values, int n, int width) {
-  AppendLines(text, n, [&](int i) { return RasterIntegerField(values[i], width); });
+  AppendLines(text, n, width, [&](char* at, int i) { return PutRasterIntegerField(at, values[i], width); });
 }
 
 std::int64_t ExpectedRasterFileSize(std::int32_t nx, std::int32_t nz, std::int64_t slices, int width) {
@@ -96,30 +181,138 @@ void TRasterFileWriter::Abandon() {
   platform::DeleteFile(scratch_);
 }
 
+namespace {
+
+// The number at the start of [from, to) as std::from_chars reads it (0
+// where it reads none). A plain decimal that fills the rest of the field,
+// [-]digits[.digits] with at most 15 digits, is its integer divided by a
+// power of ten: both exact in double, so the one rounding of the division
+// gives the nearest double, as from_chars does; anything else goes to
+// from_chars itself.
+double FieldValue(const char* from, const char* to) {
+  static constexpr double kTens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* p = from;
+  const bool negative = p < to && *p == '-';
+  if (negative) ++p;
+  std::uint64_t q = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; p < to; ++p) {
+    const char c = *p;
+    if (c >= '0' && c <= '9') {
+      q = q * 10 + static_cast<std::uint64_t>(c - '0');
+      ++digits;
+      decimals += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (p == to && digits > 0 && digits <= 15) {
+    const double v = static_cast<double>(q) / kTens[decimals];
+    return negative ? -v : v;
+  }
+  double v = 0;
+  if (from < to) std::from_chars(from, to, v);
+  return v;
+}
+
+} // namespace
+
 bool TRasterColumnReader::Open(const std::string& path, int width) {
-  lines_.clear();
+  text_.clear();
   next_ = 0;
   width_ = width > 0 ? width : 12;
-  open_ = platform::ReadTextLines(path, lines_);
+  open_ = false;
+  std::FILE* file = std::fopen(platform::ResolveExisting(path).c_str(), "rb");
+  if (file == nullptr) return false;
+  // The whole file in one buffer, read in large pieces.
+  char block[1 << 16];
+  for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;)
+    text_.append(block, got);
+  open_ = std::ferror(file) == 0;
+  std::fclose(file);
+  if (!open_) text_.clear();
   return open_;
 }
 
 bool TRasterColumnReader::ReadColumn(float* values, int n) {
   int i = 0;
+  const std::size_t width = static_cast<std::size_t>(width_);
   while (i < n) {
-    if (next_ >= lines_.size()) {
+    // Lines end at LF, a CR before it dropped; a last line without LF counts.
+    if (next_ >= text_.size()) {
       std::fill(values + i, values + n, 0.0f);
       return false;
     }
-    const std::string& line = lines_[next_++];
-    for (std::size_t at = 0; at < line.size() && i < n; at += static_cast<std::size_t>(width_)) {
-      std::string field = line.substr(at, static_cast<std::size_t>(width_));
-      const std::size_t a = field.find_first_not_of(' ');
-      double v = 0;
-      if (a != std::string::npos) std::from_chars(field.data() + a, field.data() + field.size(), v);
-      values[i++] = static_cast<float>(v);
+    const std::size_t lf = text_.find('\n', next_);
+    std::size_t end = lf == std::string::npos ? text_.size() : lf;
+    const char* line = text_.data() + next_;
+    next_ = lf == std::string::npos ? text_.size() : lf + 1;
+    std::size_t length = end - (line - text_.data());
+    if (length > 0 && line[length - 1] == '\r') --length;
+    for (std::size_t at = 0; at < length && i < n; at += width) {
+      // A field: its leading blanks skipped, the number at its start read.
+      const char* from = line + at;
+      const char* to = line + std::min(length, at + width);
+      while (from < to && *from == ' ') ++from;
+      values[i++] = static_cast<float>(FieldValue(from, to));
     }
   }
+  return true;
+}
+
+bool TRasterColumnReader::ReadColumns(float* values, int n, std::int64_t columns, std::int32_t workers) {
+  if (n <= 0 || columns <= 0) return true;
+  const std::size_t width = static_cast<std::size_t>(width_);
+  const std::size_t lines = static_cast<std::size_t>((n + kRasterValuesPerLine - 1) / kRasterValuesPerLine);
+  const std::size_t columnBytes = width * static_cast<std::size_t>(n) + 2 * lines;
+  const std::size_t rows = static_cast<std::size_t>(n);
+  const bool room = next_ <= text_.size() && (text_.size() - next_) / columnBytes >= static_cast<std::uint64_t>(columns);
+  if (room && workers > 1 && columns >= 2 * workers) {
+    // Column c starts at c column sizes; each line holds its fields and
+    // ends in CR LF with no line end inside, or the file is read line by
+    // line after all.
+    std::atomic<bool> regular{true};
+    const char* base = text_.data() + next_;
+    constexpr std::int64_t kColumnsPerItem = 16;
+    const std::int64_t items = (columns + kColumnsPerItem - 1) / kColumnsPerItem;
+    TTraceLoopWorkers pool(workers);
+    const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t) {
+      const std::int64_t first = index * kColumnsPerItem, last = std::min(columns, first + kColumnsPerItem);
+      for (std::int64_t c = first; c < last && regular.load(std::memory_order_relaxed); ++c) {
+        const char* line = base + static_cast<std::size_t>(c) * columnBytes;
+        float* out = values + static_cast<std::size_t>(c) * rows;
+        for (std::size_t i = 0; i < rows;) {
+          const std::size_t fields = std::min<std::size_t>(kRasterValuesPerLine, rows - i);
+          const std::size_t length = fields * width;
+          if (line[length] != '\r' || line[length + 1] != '\n' || std::memchr(line, '\n', length) != nullptr) {
+            regular = false;
+            return;
+          }
+          for (std::size_t f = 0; f < fields; ++f) {
+            const char* from = line + f * width;
+            const char* to = from + width;
+            while (from < to && *from == ' ') ++from;
+            out[i++] = static_cast<float>(FieldValue(from, to));
+          }
+          line += length + 2;
+        }
+      }
+    };
+    { const TTraceLoopWorkers::TStarted running(pool, static_cast<std::int32_t>(items), item); }
+    if (regular) {
+      next_ += static_cast<std::size_t>(columns) * columnBytes;
+      return true;
+    }
+  }
+  for (std::int64_t c = 0; c < columns; ++c)
+    if (!ReadColumn(values + static_cast<std::size_t>(c) * rows, n)) {
+      std::fill(values + static_cast<std::size_t>(c + 1) * rows, values + static_cast<std::size_t>(columns) * rows, 0.0f);
+      return false;
+    }
   return true;
 }
 

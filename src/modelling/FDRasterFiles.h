@@ -71,9 +71,15 @@ public:
   // The next column of n values; false when the file ended first (the
   // values not read are 0).
   bool ReadColumn(float* values, int n);
+  // The next `columns` columns of n values each into values (column after
+  // column), as that many ReadColumn calls give them; where the file holds
+  // them in the layout the writers make (ten fields a line, CR LF), the
+  // columns are read side by side on `workers` threads.
+  bool ReadColumns(float* values, int n, std::int64_t columns, std::int32_t workers);
 
 private:
-  std::vector<std::string> lines_;
+  // The whole file; next_ is where the next line starts.
+  std::string text_;
   std::size_t next_ = 0;
   int width_ = 12;
   bool open_ = false;

@@ -1,6 +1,7 @@
 #include "modelling/ModelRasterizer.h"
 
 #include "base/NumericRoutines.h"
+#include "base/TraceLoopWorkers.h"
 #include "datafile/FileHeader.h"
 #include "datafile/TraceRecord.h"
 #include "model/FDParameterFile.h"
@@ -116,6 +117,45 @@ void SmoothTransitions(const TModelRecord& model, const TFDParameterRecord& rec,
   }
 }
 
+// The slots 0..kModelLayers in the order of an exchange sort of their
+// depths (equal depths keep the order this sort gives them), and the depths
+// in that order. The order depends only on which depths are smaller than
+// or equal to which: a column whose depths, taken in the order found for
+// the column before, rise in the same steps (equal where they were equal,
+// larger where they were larger) gets that order again without the sort,
+// which compares every pair of the 501 slots.
+void SortSlotsByDepth(float (&depth)[kModelLayers + 1], int (&slot)[kModelLayers + 1]) {
+  constexpr int kSlots = kModelLayers + 1;
+  struct TLastOrder {
+    bool Known = false;
+    int Slot[kSlots];
+    bool Equal[kSlots]; // the depth of position i equals that of i - 1
+  };
+  thread_local TLastOrder last;
+  if (last.Known) {
+    bool same = true;
+    for (int i = 1; i < kSlots && same; ++i) {
+      const float a = depth[last.Slot[i - 1]], b = depth[last.Slot[i]];
+      same = last.Equal[i] ? a == b : a < b;
+    }
+    if (same) {
+      float sorted[kSlots];
+      for (int i = 0; i < kSlots; ++i) sorted[i] = depth[last.Slot[i]], slot[i] = last.Slot[i];
+      std::copy(sorted, sorted + kSlots, depth);
+      return;
+    }
+  }
+  for (int s = 0; s < kSlots; ++s) slot[s] = s;
+  for (int i = 0; i < kModelLayers; ++i)
+    for (int j = i + 1; j <= kModelLayers; ++j)
+      if (depth[j] < depth[i]) std::swap(depth[i], depth[j]), std::swap(slot[i], slot[j]);
+  // Only an order of comparable depths can be taken again.
+  last.Known = std::none_of(depth, depth + kSlots, [](float d) { return std::isnan(d); });
+  std::copy(slot, slot + kSlots, last.Slot);
+  last.Equal[0] = false;
+  for (int i = 1; i < kSlots; ++i) last.Equal[i] = depth[i] == depth[i - 1];
+}
+
 } // namespace
 
 void RasterizeColumn(const TModelRecord& model, const TFDParameterRecord& rec, const TRasterizeOptions& o,
@@ -125,11 +165,8 @@ void RasterizeColumn(const TModelRecord& model, const TFDParameterRecord& rec, c
   c.Layer.resize(static_cast<std::size_t>(n) + 1, 0.0f);
   float depth[kModelLayers + 1];
   int slot[kModelLayers + 1];
-  for (int s = 0; s <= kModelLayers; ++s) depth[s] = SlotDepth(model.Layers[s], x), slot[s] = s;
-  // Exchange sort: equal depths keep the order this sort gives them.
-  for (int i = 0; i < kModelLayers; ++i)
-    for (int j = i + 1; j <= kModelLayers; ++j)
-      if (depth[j] < depth[i]) std::swap(depth[i], depth[j]), std::swap(slot[i], slot[j]);
+  for (int s = 0; s <= kModelLayers; ++s) depth[s] = SlotDepth(model.Layers[s], x);
+  SortSlotsByDepth(depth, slot);
   const double inside = std::max<double>(depth[0], rec.ZMin);
   const TDefaults defaults{rec.WaveCode, o.TravelTimeRaster, &result};
   float p[3] = {0, 0, 0}, g[3] = {0, 0, 0};
@@ -469,9 +506,121 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
   std::string text;
   std::vector<float> velocity(static_cast<std::size_t>(n)), trace(static_cast<std::size_t>(n) + 1, 0.0f);
   const int recordLength = TraceRecordLength();
+  // The raster texts of column c: where nothing changes the columns after
+  // RasterizeColumn (no fluctuations), the workers make them beside the
+  // columns; otherwise they are made in order.
+  const auto formatColumn = [&](const TRasterColumns& c, int kind, std::string& text,
+                                std::vector<float>& velocity) {
+    text.clear();
+    switch (kind) {
+    case kFDP:
+      if (o.TravelTimeRaster && rec.WaveCode < 5) {
+        // Velocities; a permittivity of 0 is air (no velocity) and is kept 0.
+        for (int r = 0; r < n; ++r)
+          velocity[static_cast<std::size_t>(r)] =
+              c.P[0][r] > 0 ? Settings.LightVelocity * 1000 / std::sqrt(c.P[0][r]) : 0.0f;
+        AppendRasterColumn(text, velocity.data(), n, 8, 2);
+      } else if (rec.WaveCode != 12 || o.TravelTimeRaster) {
+        AppendRasterColumn(text, c.P[0].data(), n, 12, 4);
+      }
+      break;
+    case kFDS:
+      if (!o.TravelTimeRaster && rec.WaveCode != 11) AppendRasterColumn(text, c.P[1].data(), n, 12, 4);
+      break;
+    case kFDD:
+      if (!o.TravelTimeRaster) AppendRasterColumn(text, c.P[2].data(), n, 12, 8);
+      break;
+    case kLayerIndex:
+      AppendRasterIntegerColumn(text, c.Layer.data(), n, 12);
+      break;
+    default:
+      break;
+    }
+  };
+  static constexpr int kTextKinds[4] = {kFDP, kFDS, kFDD, kLayerIndex};
+  // Whether a file of this kind gets a column (the text may be empty).
+  const auto writesKind = [&](int kind) {
+    if (!session.Files[kind]) return false;
+    if (kind == kFDP) return (o.TravelTimeRaster && rec.WaveCode < 5) || rec.WaveCode != 12 || o.TravelTimeRaster;
+    if (kind == kFDS) return !o.TravelTimeRaster && rec.WaveCode != 11;
+    if (kind == kFDD) return !o.TravelTimeRaster;
+    return true;
+  };
+  const bool textsOnWorkers = fluct.empty() && !o.ProfileMode && !o.QueryMode;
+  // The columns of a block, computed on the pool, then taken in order.
+  struct TBlockColumn {
+    TRasterColumns C;
+    std::string Text[4];
+    std::vector<float> Velocity;
+  };
+  const std::int64_t columnBytes = static_cast<std::int64_t>(n) * (4 * 4 + (textsOnWorkers ? 4 * 13 : 0)) + 256;
+  const std::int32_t workerCount =
+      o.QueryMode || rec.Nx < 64 ? 1 : std::clamp<std::int32_t>(TraceLoopWorkerCount(), 1, rec.Nx / 16);
+  const std::int32_t block = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>((std::int64_t{16} << 20) / columnBytes, 4 * workerCount, 128));
+  TTraceLoopWorkers workers(workerCount);
+  // Two sets of block buffers: while the run's thread writes one block,
+  // the pool's other threads compute the next.
+  std::vector<TBlockColumn> columns[2];
+  for (auto& set : columns) set.resize(static_cast<std::size_t>(workerCount > 1 ? block : 0));
+  std::vector<TRasterizeResult> flags(static_cast<std::size_t>(workerCount));
+  std::int32_t blockFirst = 0, blockLast = -1;
+  int current = 0;
+  const auto columnX = [&](int col) { return std::min<double>(rec.XMin + static_cast<double>(col) * rec.DeltaX, rec.XMax); };
+  // The columns first.. of the block into buffer set `set`.
+  const auto blockItem = [&](int set, std::int32_t first) {
+    return TTraceLoopWorkers::TItem([&, set, first](std::int32_t k, std::int32_t w) {
+      TBlockColumn& b = columns[set][static_cast<std::size_t>(k)];
+      RasterizeColumn(model, rec, o, columnX(first + k), b.C, flags[static_cast<std::size_t>(w)]);
+      if (!textsOnWorkers) return;
+      b.Velocity.resize(static_cast<std::size_t>(n));
+      for (int t = 0; t < 4; ++t)
+        if (writesKind(kTextKinds[t])) formatColumn(b.C, kTextKinds[t], b.Text[t], b.Velocity);
+    });
+  };
+  const auto blockCount = [&](std::int32_t first) { return std::min(rec.Nx, first + block - 1) - first + 1; };
+  TTraceLoopWorkers::TItem pending;
+  bool computing = false;
+  // A block in the pool's hands is finished before what it uses goes away,
+  // also when the loop ends early.
+  struct TFinishPending {
+    TTraceLoopWorkers& Workers;
+    bool& Computing;
+    ~TFinishPending() {
+      if (Computing) Workers.Finish();
+    }
+  } finishPending{workers, computing};
   for (int col = 0; col <= rec.Nx && !result.Failed; ++col) {
-    const double x = std::min<double>(rec.XMin + static_cast<double>(col) * rec.DeltaX, rec.XMax);
-    RasterizeColumn(model, rec, o, x, c, result);
+    const double x = columnX(col);
+    TBlockColumn* ready = nullptr;
+    if (workerCount > 1) {
+      if (col > blockLast) {
+        if (computing) {
+          // The block that was computed beside the writing of the last.
+          workers.Finish();
+          computing = false;
+          current = 1 - current;
+        } else {
+          pending = blockItem(current, col);
+          const TTraceLoopWorkers::TStarted running(workers, blockCount(col), pending);
+        }
+        for (const TRasterizeResult& f : flags) {
+          result.UndefinedParameters |= f.UndefinedParameters;
+          result.SigmaLimited |= f.SigmaLimited;
+        }
+        blockFirst = col;
+        blockLast = std::min(rec.Nx, col + block - 1);
+        if (blockLast < rec.Nx) {
+          pending = blockItem(1 - current, blockLast + 1);
+          workers.Start(blockCount(blockLast + 1), pending);
+          computing = true;
+        }
+      }
+      ready = &columns[current][static_cast<std::size_t>(col - blockFirst)];
+      std::swap(c, ready->C);
+    } else {
+      RasterizeColumn(model, rec, o, x, c, result);
+    }
     for (std::size_t k = 0; k < fluct.size() && k < session.Fluctuations.size(); ++k) {
       // A file shorter than the raster adds nothing to the columns it lacks.
       std::fill(fluctuation.begin(), fluctuation.end(), 0.0f);
@@ -502,33 +651,24 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
       WriteTraceRecord(*session.Data, trace.data(), TraceIo.TraceHeaderRecord, n, session.DataTarget, recordLength, failed);
       if (failed) result.Failed = true;
     } else if (!o.QueryMode) {
-      const auto put = [&](int kind, const std::function<void()>& fill) {
-        if (!session.Files[kind]) return;
-        text.clear();
-        fill();
-        if (!session.Files[kind]->Write(text)) result.Failed = true;
-      };
-      if (o.TravelTimeRaster && rec.WaveCode < 5) {
-        put(kFDP, [&] {
-          // Velocities; a permittivity of 0 is air (no velocity) and is kept 0.
-          for (int r = 0; r < n; ++r)
-            velocity[static_cast<std::size_t>(r)] =
-                c.P[0][r] > 0 ? Settings.LightVelocity * 1000 / std::sqrt(c.P[0][r]) : 0.0f;
-          AppendRasterColumn(text, velocity.data(), n, 8, 2);
-        });
-      } else if (rec.WaveCode != 12 || o.TravelTimeRaster) {
-        put(kFDP, [&] { AppendRasterColumn(text, c.P[0].data(), n, 12, 4); });
+      for (int t = 0; t < 4; ++t) {
+        const int kind = kTextKinds[t];
+        if (!writesKind(kind)) continue;
+        const bool made = ready != nullptr && textsOnWorkers;
+        if (!made) formatColumn(c, kind, text, velocity);
+        if (!session.Files[kind]->Write(made ? ready->Text[t] : text)) result.Failed = true;
       }
-      if (!o.TravelTimeRaster) {
-        if (rec.WaveCode != 11) put(kFDS, [&] { AppendRasterColumn(text, c.P[1].data(), n, 12, 4); });
-        put(kFDD, [&] { AppendRasterColumn(text, c.P[2].data(), n, 12, 8); });
-      }
-      put(kLayerIndex, [&] { AppendRasterIntegerColumn(text, c.Layer.data(), n, 12); });
     }
+    // The block's buffers take the run's back for the next block.
+    if (ready != nullptr) std::swap(c, ready->C);
     if (o.Progress && col % 10 == 0 && o.Progress(col, rec.Nx)) {
       result.Failed = true;
       break;
     }
+  }
+  if (computing) {
+    workers.Finish();
+    computing = false;
   }
   RasterFieldWidth = 12;
   if (o.QueryMode) {

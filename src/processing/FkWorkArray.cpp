@@ -88,11 +88,14 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr std::int32_t kColumnBlock = 8;
 
 // The rows or columns of a worker in the layout of ComplexFFT (from 1), one
-// per column of a block; kept per thread from pass to pass.
-std::vector<float>& TransformVector(std::int32_t slot) {
+// per column of a block, room for n complex values; kept per thread from
+// pass to pass, grown to the longest asked for (a first run touches only
+// what its section needs).
+std::vector<float>& TransformVector(std::int32_t slot, std::int32_t n) {
   thread_local std::vector<std::vector<float>> v(kColumnBlock);
   std::vector<float>& row = v[static_cast<std::size_t>(slot)];
-  if (row.empty()) row.assign(2 * static_cast<std::size_t>(kMaxFkPaddedCount) + 2, 0.0f);
+  const std::size_t size = 2 * static_cast<std::size_t>(std::clamp(n, 1, kMaxFkPaddedCount)) + 2;
+  if (row.size() < size) row.resize(size, 0.0f);
   return row;
 }
 
@@ -142,7 +145,7 @@ bool AllZero(const float* values, std::int32_t count, std::int32_t step) {
 // split again by the symmetry of a real row's spectrum.
 void TransformRows(TFkArray& a, std::int32_t first, std::int32_t second, std::int32_t nx, std::int32_t sign,
                    bool zeroNyquist, float scale) {
-  std::vector<float>& v = TransformVector(0);
+  std::vector<float>& v = TransformVector(0, nx);
   float* r1 = a.Row(first);
   float* r2 = second > 0 ? a.Row(second) : nullptr;
   const bool zero1 = AllZero(r1, 2 * nx, 1), zero2 = r2 == nullptr || AllZero(r2, 2 * nx, 1);
@@ -202,7 +205,7 @@ float TransformColumns(TFkArray& a, std::int32_t first, std::int32_t last, std::
   const std::int32_t count = last - first + 1;
   std::vector<float>* v[kColumnBlock];
   for (std::int32_t c = 0; c < count; ++c)
-    v[c] = &TransformVector(c);
+    v[c] = &TransformVector(c, nt);
   for (std::int32_t r = 1; r <= nt; ++r) {
     const float* row = a.Row(r) + 2 * (first - 1);
     for (std::int32_t c = 0; c < count; ++c) {
@@ -210,21 +213,25 @@ float TransformColumns(TFkArray& a, std::int32_t first, std::int32_t last, std::
       (*v[c])[2 * static_cast<std::size_t>(r)] = row[2 * c + 1];
     }
   }
-  float largest = 0;
+  // The largest squared magnitude: its root is the largest magnitude (the
+  // root rises with its argument), one root instead of one per value.
+  float largestSquare = 0;
   for (std::int32_t c = 0; c < count; ++c) {
     std::vector<float>& column = *v[c];
     // A column of zeros stays zero.
     if (AllZero(column.data() + 1, 2 * nt, 1)) continue;
     FastComplexFFT(column, nt, sign);
     if (zeroMean) column[1] = column[2] = 0;
+    float* values = column.data();
     for (std::int32_t r = 1; r <= nt; ++r) {
-      float& re = column[2 * static_cast<std::size_t>(r) - 1];
-      float& im = column[2 * static_cast<std::size_t>(r)];
+      float& re = values[2 * static_cast<std::size_t>(r) - 1];
+      float& im = values[2 * static_cast<std::size_t>(r)];
       re *= scale;
       im *= scale;
-      largest = std::max(largest, std::sqrt(re * re + im * im));
+      largestSquare = std::max(largestSquare, re * re + im * im);
     }
   }
+  const float largest = std::sqrt(largestSquare);
   for (std::int32_t r = 1; r <= nt; ++r) {
     float* row = a.Row(r) + 2 * (first - 1);
     for (std::int32_t c = 0; c < count; ++c) {

@@ -9,12 +9,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace {
 
 // Signed FFT index of position p (from 1) of n.
 std::int32_t SignedIndex(std::int32_t p, std::int32_t n) { return p <= n / 2 + 1 ? p - 1 : p - 1 - n; }
+
+// platform::Round of a double without its long-double call: a double and
+// its long-double copy round to the same integer, halves to even.
+std::int64_t RoundOfDouble(double x) {
+  const double r = std::nearbyint(x);
+  if (!(r == r)) return 0;
+  if (r >= 9223372036854775807.0) return INT64_MAX;
+  if (r <= -9223372036854775808.0) return INT64_MIN;
+  return static_cast<std::int64_t>(r);
+}
 
 } // namespace
 
@@ -31,12 +42,23 @@ void StoltMapColumn(std::vector<std::complex<float>>& column, double lateralSqua
   static thread_local std::vector<std::complex<float>> source;
   source.assign(column.begin(), column.end());
   const double dkz = 2 * df / v;
+  // The source row and the scale of each |j|, the same for j and -j: a
+  // square root and two divisions per pair of rows instead of per row.
+  static thread_local std::vector<std::int64_t> sourceRow;
+  static thread_local std::vector<float> scale;
+  const std::int32_t half = nt / 2;
+  sourceRow.resize(static_cast<std::size_t>(half) + 1);
+  scale.resize(static_cast<std::size_t>(half) + 1);
+  for (std::int32_t a = 0; a <= half; ++a) {
+    const double kz = a * dkz;
+    const double K = std::sqrt(lateralSquared + kz * kz);
+    sourceRow[static_cast<std::size_t>(a)] = RoundOfDouble(v / 2 * K / df);
+    scale[static_cast<std::size_t>(a)] = K > 0 ? static_cast<float>(kz / K) : 0.0f;
+  }
   for (std::int32_t r = 1; r <= nt; ++r) {
     const std::int32_t j = SignedIndex(r, nt);
-    const double kz = std::abs(j) * dkz;
-    const double K = std::sqrt(lateralSquared + kz * kz);
-    const std::int64_t m = platform::Round(v / 2 * K / df);
-    const float S = K > 0 ? static_cast<float>(kz / K) : 0.0f;
+    const std::int64_t m = sourceRow[static_cast<std::size_t>(std::abs(j))];
+    const float S = scale[static_cast<std::size_t>(std::abs(j))];
     std::complex<float> value{};
     if (m >= 1 && m <= nt / 2) {
       const std::int64_t row = j >= 0 ? m + 1 : nt - m + 1;

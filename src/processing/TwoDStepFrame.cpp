@@ -90,6 +90,9 @@ bool OpenStepFiles(TTwoDStepFiles& files, bool& stop) {
     stop = true;
     return false;
   }
+  // The traces go out in blocks, as the trace loops write them, not one
+  // system call each; a failed write shows when the output is closed.
+  files.Output.UseBlockBuffer(1 << 20);
   return true;
 }
 

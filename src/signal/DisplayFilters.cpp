@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -24,6 +26,24 @@ std::int64_t UsableCount(std::int64_t count, std::span<const float> input, std::
 
 bool IsFloatFormat() { return Header.DataFormatCode == 1 || Header.DataFormatCode == 3; }
 
+// Half windows beyond this are taken as this: the sample indexes stay far
+// from the end of the 64-bit range (such a window is far longer than any
+// trace either way).
+constexpr std::int64_t kLargestHalfWindow = std::int64_t{1} << 60;
+
+// For a half window h of at least the trace length n: the edge value (the
+// mean of |x| over samples 1..h + 1, the last sample standing for those
+// beyond the trace) and the first window sum (h edge values, then samples
+// 1..h + 1 likewise), from the sum of |x| over the trace and |x[n]|.
+// The window sums run with the same formula in every lane.
+template <class T>
+[[gnu::always_inline]] inline std::pair<T, T> LongWindowEdgeAndSum(T whole, T last, std::int64_t n,
+                                                                  std::int64_t h) {
+  const T rest = whole + static_cast<double>(h + 1 - n) * last;
+  const T edge = rest / static_cast<double>(h + 1);
+  return {edge, static_cast<double>(h) * edge + rest};
+}
+
 // The running sums of |x| over 2h + 1 samples, the trace extended by the
 // mean of its first h + 1 magnitudes before sample 1 and by its last sample
 // after sample n. The sum runs from sample to sample and waits on itself;
@@ -33,17 +53,26 @@ double RunningAbsoluteSums(std::span<const float> input, std::int64_t n, std::in
                            std::vector<double>& a) {
   const float* x = input.data();
   auto absAt = [x, n](std::int64_t j) { return std::fabs(static_cast<double>(x[std::min(j, n)])); };
-  double edge = 0;
-  for (std::int64_t j = 1; j <= h + 1; ++j)
-    edge += absAt(j);
-  edge /= static_cast<double>(h + 1);
+  double edge = 0, sum = 0;
+  if (h < n) {
+    for (std::int64_t j = 1; j <= h + 1; ++j)
+      edge += absAt(j);
+    edge /= static_cast<double>(h + 1);
+    for (std::int64_t j = 1 - h; j <= 1 + h; ++j)
+      sum += j < 1 ? edge : absAt(j);
+  } else {
+    // A window longer than the trace: its samples beyond the trace are
+    // counted at once, so that the cost does not grow with the window.
+    double whole = 0;
+    for (std::int64_t j = 1; j <= n; ++j)
+      whole += absAt(j);
+    const auto [e, first] = LongWindowEdgeAndSum(whole, absAt(n), n, h);
+    edge = e, sum = first;
+  }
   auto extended = [&](std::int64_t j) { return j < 1 ? edge : absAt(j); };
   // Every sum but the first is written below.
   a.resize(static_cast<std::size_t>(n + 1));
   double* sums = a.data();
-  double sum = 0;
-  for (std::int64_t j = 1 - h; j <= 1 + h; ++j)
-    sum += extended(j);
   sums[0] = 0.0;
   sums[1] = sum;
   // As std::max over the sums in order, beside the sum that waits.
@@ -212,16 +241,27 @@ typedef std::int64_t TAgcQuadBits __attribute__((vector_size(32)));
   auto lanes = [&](std::int64_t j) { return x + std::min(j, n) * L; };
   // The trace before sample 1 is the mean of its first h + 1 magnitudes.
   TAgcQuad edge0{}, edge1{};
-  for (std::int64_t j = 1; j <= h + 1; ++j) {
-    edge0 += AbsQuad(QuadAt(lanes(j)));
-    edge1 += AbsQuad(QuadAt(lanes(j) + 4));
-  }
-  edge0 /= static_cast<double>(h + 1);
-  edge1 /= static_cast<double>(h + 1);
   TAgcQuad sum0{}, sum1{};
-  for (std::int64_t j = 1 - h; j <= 1 + h; ++j) {
-    sum0 += j < 1 ? edge0 : AbsQuad(QuadAt(lanes(j)));
-    sum1 += j < 1 ? edge1 : AbsQuad(QuadAt(lanes(j) + 4));
+  if (h < n) {
+    for (std::int64_t j = 1; j <= h + 1; ++j) {
+      edge0 += AbsQuad(QuadAt(lanes(j)));
+      edge1 += AbsQuad(QuadAt(lanes(j) + 4));
+    }
+    edge0 /= static_cast<double>(h + 1);
+    edge1 /= static_cast<double>(h + 1);
+    for (std::int64_t j = 1 - h; j <= 1 + h; ++j) {
+      sum0 += j < 1 ? edge0 : AbsQuad(QuadAt(lanes(j)));
+      sum1 += j < 1 ? edge1 : AbsQuad(QuadAt(lanes(j) + 4));
+    }
+  } else {
+    // A window longer than the trace, as RunningAbsoluteSums counts it.
+    TAgcQuad whole0{}, whole1{};
+    for (std::int64_t j = 1; j <= n; ++j) {
+      whole0 += AbsQuad(QuadAt(lanes(j)));
+      whole1 += AbsQuad(QuadAt(lanes(j) + 4));
+    }
+    std::tie(edge0, sum0) = LongWindowEdgeAndSum(whole0, AbsQuad(QuadAt(lanes(n))), n, h);
+    std::tie(edge1, sum1) = LongWindowEdgeAndSum(whole1, AbsQuad(QuadAt(lanes(n) + 4)), n, h);
   }
   TAgcQuad largest0{}, largest1{};
   for (std::int64_t i = 1; i <= n; ++i) {
@@ -356,7 +396,7 @@ void ApplyAgcGain(std::span<const float> input, std::span<float> output, float w
   // Kept per thread from trace to trace: a profile's traces share one length.
   thread_local std::vector<double> a;
   thread_local std::vector<float> result;
-  const double largest = RunningAbsoluteSums(input, n, m / 2, a);
+  const double largest = RunningAbsoluteSums(input, n, std::min(m / 2, kLargestHalfWindow), a);
   // Plain pointers: the thread's vectors would be looked up at every sample.
   const double* sums = a.data();
   const float* x = input.data();
@@ -404,7 +444,7 @@ void ApplyAgcGainTraces(std::int32_t traces, const float* const* input, float* c
   for (int k = 0; k < L; ++k)
     lanes[k] = input[k < traces ? k : 0];
   InterleaveLanes(lanes, x.data(), n);
-  AgcGainLanes(x.data(), a.data(), w.data(), n, m / 2, scaling, maxGain);
+  AgcGainLanes(x.data(), a.data(), w.data(), n, std::min(m / 2, kLargestHalfWindow), scaling, maxGain);
   if (IsFloatFormat())
     DeinterleaveLanes(w.data(), output, traces, n);
   else

@@ -15,6 +15,7 @@
 
 #include <csignal>
 
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -377,6 +378,61 @@ TEST_F(FileContract, TheProgramStopsCleanlyOnSigterm) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 6);
   EXPECT_EQ(Outputs(), before);
+}
+
+// The program started under an affinity mask of two cores (as taskset
+// starts it) runs two threads, not one per core of the machine, and writes
+// the bytes of a run without the mask.
+TEST_F(FileContract, TheProgramKeepsToTheCoresItIsGiven) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "the process may run on fewer than three cores";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < 2; ++c)
+    if (CPU_ISSET(c, &all)) CPU_SET(c, &two), ++taken;
+  SmallModel();
+  const std::string program = std::string(KORVEX_BINARY_DIR) + "/korvexfd";
+  // Runs the program, under the mask when masked; returns its exit code and
+  // the most threads /proc showed while its progress lines came.
+  auto start = [&](bool masked, int& threads) {
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const pid_t pid = fork();
+    if (pid < 0) return -1;
+    if (pid == 0) {
+      if (masked && sched_setaffinity(0, sizeof two, &two) != 0) _exit(126);
+      dup2(out[1], 1);
+      close(out[0]);
+      execl(program.c_str(), program.c_str(), dir.str().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(out[1]);
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    threads = 0;
+    char c = 0;
+    while (read(out[0], &c, 1) == 1)
+      if (c == '\n') {
+        std::ifstream in(status);
+        std::string line;
+        while (std::getline(in, line))
+          if (line.rfind("Threads:", 0) == 0) threads = std::max(threads, std::atoi(line.c_str() + 8));
+      }
+    close(out[0]);
+    int code = 0;
+    if (waitpid(pid, &code, 0) != pid) return -1;
+    return WIFEXITED(code) ? WEXITSTATUS(code) : -1;
+  };
+  Prepare();
+  int threads = 0;
+  ASSERT_EQ(start(false, threads), 0);
+  const auto plain = Outputs();
+  EXPECT_EQ(threads, CPU_COUNT(&all));
+  Prepare();
+  ASSERT_EQ(start(true, threads), 0);
+  EXPECT_EQ(threads, 2);
+  EXPECT_EQ(Outputs(), plain);
 }
 
 } // namespace

@@ -7,9 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,6 +69,148 @@ TEST_F(RasterFiles, FieldsKeepTheirWidth) {
     EXPECT_EQ(s.size(), static_cast<std::size_t>(c.W));
   }
   EXPECT_EQ(RasterIntegerField(7.4, 12), "           7");
+}
+
+// The column writer formats its fields in place: its text is, byte for
+// byte, that of the field formatter (the C library's fixed-point text, or
+// the exponent form) with the column's line breaks, over values of every
+// size, both signs of zero, rounding ties, values too wide for the field,
+// infinities and not-a-number, in every width and precision the rasters
+// use; the same for layer numbers.
+TEST_F(RasterFiles, ColumnsAreTheFieldFormatterTextByteForByte) {
+  std::vector<float> values = {0.0f, -0.0f, 0.125f, -0.125f, 0.375f, 2.5f, -2.5f, 0.5f, 1.5f, 1e-9f, -1e-9f,
+                               -0.00004f, 0.00005f, 99999.99f, 99999.995f, -9999.995f, 1234567.0f, -1234567.0f,
+                               123456789.0f, 1e30f, -3e38f, std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), std::nanf(""), 1.0f / 3, 2.0f / 3};
+  std::uint32_t random = 12345;
+  for (int k = 0; k < 200000; ++k) {
+    random = random * 1664525u + 1013904223u;
+    const float unit = static_cast<float>(random >> 8) / static_cast<float>(1 << 24);
+    random = random * 1664525u + 1013904223u;
+    const int exponent = static_cast<int>(random >> 27) - 12; // 1e-12 .. 1e19
+    values.push_back((random & 1 ? -1.0f : 1.0f) * unit * std::pow(10.0f, static_cast<float>(exponent)));
+    // Values on a grid of hundredths and below: the ties of rounding.
+    values.push_back(static_cast<float>(static_cast<std::int32_t>(random >> 12) - (1 << 19)) / 8.0f);
+  }
+  const int n = static_cast<int>(values.size());
+  for (const auto [width, decimals] : {std::pair{12, 4}, {12, 8}, {12, 5}, {8, 2}, {12, 0}}) {
+    SCOPED_TRACE(std::to_string(width) + " characters, " + std::to_string(decimals) + " decimals");
+    std::string expected;
+    for (int i = 0; i < n; ++i) {
+      expected += RasterField(values[static_cast<std::size_t>(i)], width, decimals);
+      if ((i + 1) % 10 == 0 || i + 1 == n) expected += "\r\n";
+    }
+    std::string text = "before";
+    AppendRasterColumn(text, values.data(), n, width, decimals);
+    ASSERT_EQ(text.size(), expected.size() + 6);
+    for (std::size_t at = 0; at < expected.size(); ++at)
+      ASSERT_EQ(text[at + 6], expected[at]) << "at byte " << at;
+  }
+  std::string expected;
+  for (int i = 0; i < n; ++i) {
+    expected += RasterIntegerField(values[static_cast<std::size_t>(i)], 12);
+    if ((i + 1) % 10 == 0 || i + 1 == n) expected += "\r\n";
+  }
+  std::string text;
+  AppendRasterIntegerColumn(text, values.data(), n, 12);
+  EXPECT_TRUE(text == expected);
+  // Read back, each field is the value the library's own reader makes of
+  // its text.
+  for (const auto [width, decimals] : {std::pair{12, 4}, {12, 8}, {8, 2}}) {
+    SCOPED_TRACE("read back, " + std::to_string(width) + " characters, " + std::to_string(decimals) + " decimals");
+    std::string raster;
+    AppendRasterColumn(raster, values.data(), n, width, decimals);
+    const std::string file = dir.file("MODEL/back.FDP");
+    std::ofstream(file, std::ios::binary) << raster;
+    TRasterColumnReader reader;
+    ASSERT_TRUE(reader.Open(file, width));
+    std::vector<float> back(values.size());
+    ASSERT_TRUE(reader.ReadColumn(back.data(), n));
+    for (int i = 0; i < n; ++i) {
+      const std::size_t line = static_cast<std::size_t>(i / 10) * static_cast<std::size_t>(10 * width + 2);
+      const char* field = raster.data() + line + static_cast<std::size_t>(i % 10 * width);
+      const char* from = field;
+      while (*from == ' ') ++from;
+      double v = 0;
+      std::from_chars(from, field + width, v);
+      const float single = static_cast<float>(v);
+      ASSERT_EQ(std::memcmp(&back[static_cast<std::size_t>(i)], &single, 4), 0)
+          << std::string(field, static_cast<std::size_t>(width));
+    }
+  }
+}
+
+// The column reader takes what the layout allows: fields of the width cut
+// from each line, blanks before the number, fixed or exponent form, lines
+// ended by CR LF or LF, a short last line of a column, a file without a
+// last line end; an empty or unreadable field is 0, and a column the file
+// does not hold whole is filled with 0.
+TEST_F(RasterFiles, TheColumnReaderTakesWhatTheLayoutAllows) {
+  const std::string file = dir.file("MODEL/in.FDP");
+  std::ofstream(file, std::ios::binary) << "      1.5000     -2.2500 1.23457E+08\r\n"
+                                           "           7\n"
+                                           "    abc     \r\n"
+                                           "            \r\n"
+                                           "  0.00000001     12.5";
+  TRasterColumnReader reader;
+  ASSERT_TRUE(reader.Open(file, 12));
+  std::vector<float> col(4, -1.0f);
+  ASSERT_TRUE(reader.ReadColumn(col.data(), 4));
+  EXPECT_EQ(col, (std::vector<float>{1.5f, -2.25f, 123457000.0f, 7.0f}));
+  ASSERT_TRUE(reader.ReadColumn(col.data(), 1));
+  EXPECT_EQ(col[0], 0.0f); // "abc"
+  ASSERT_TRUE(reader.ReadColumn(col.data(), 1));
+  EXPECT_EQ(col[0], 0.0f); // a field of blanks
+  ASSERT_TRUE(reader.ReadColumn(col.data(), 2));
+  EXPECT_EQ(col[0], 1e-8f);
+  EXPECT_EQ(col[1], 12.5f);
+  col.assign(3, -1.0f);
+  EXPECT_FALSE(reader.ReadColumn(col.data(), 3));
+  EXPECT_EQ(col, std::vector<float>(3, 0.0f));
+  EXPECT_FALSE(reader.Open(dir.file("MODEL/missing.FDP"), 12));
+  // 8-character fields.
+  std::ofstream(file, std::ios::binary) << " 1500.00 3000.50\r\n";
+  ASSERT_TRUE(reader.Open(file, 8));
+  ASSERT_TRUE(reader.ReadColumn(col.data(), 2));
+  EXPECT_EQ(col[0], 1500.0f);
+  EXPECT_EQ(col[1], 3000.5f);
+}
+
+// Columns read side by side on four threads are those read one by one: in
+// the writers' layout, in a file whose lines end in LF only, with a field
+// holding a line end, and in a file that ends before its last column (the
+// columns it lacks are 0).
+TEST_F(RasterFiles, ColumnsReadSideBySideAreThoseReadOneByOne) {
+  constexpr int kRows = 37, kColumns = 300;
+  std::vector<float> values(static_cast<std::size_t>(kRows) * kColumns);
+  for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(std::sin(0.37 * i) * 1000 / (1 + i % 7));
+  std::string raster;
+  for (int c = 0; c < kColumns; ++c) AppendRasterColumn(raster, values.data() + c * kRows, kRows, 12, 4);
+  std::string lf = raster;
+  lf.erase(std::remove(lf.begin(), lf.end(), '\r'), lf.end());
+  std::string broken = raster;
+  broken[5000] = '\n';
+  const std::string cut = raster.substr(0, raster.size() - 300);
+  for (const auto& [name, text] : {std::pair{"writer's layout", raster}, {"LF only", lf}, {"a line end inside", broken},
+                                   {"cut short", cut}}) {
+    SCOPED_TRACE(name);
+    const std::string file = dir.file("MODEL/cols.FDP");
+    std::ofstream(file, std::ios::binary) << text;
+    TRasterColumnReader one, four;
+    ASSERT_TRUE(one.Open(file, 12));
+    ASSERT_TRUE(four.Open(file, 12));
+    std::vector<float> a(values.size(), -1.0f), b(values.size(), -2.0f);
+    bool whole = true;
+    for (int c = 0; c < kColumns; ++c) whole = one.ReadColumn(a.data() + c * kRows, kRows) && whole;
+    EXPECT_EQ(four.ReadColumns(b.data(), kRows, kColumns, 4), whole);
+    EXPECT_EQ(whole, std::string(name) != "cut short");
+    EXPECT_TRUE(a == b);
+    if (std::string(name) == "writer's layout") {
+      for (std::size_t i = 0; i < values.size(); ++i) ASSERT_NEAR(b[i], values[i], 1.5e-4) << i; // 4 decimals, then single precision
+      // What follows the columns is read after them.
+      EXPECT_FALSE(four.ReadColumn(b.data(), 1));
+    }
+  }
 }
 
 TEST_F(RasterFiles, ColumnLayoutSizesAndNumpyReadsThemBack) {

@@ -7,6 +7,7 @@
 #include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
+#include "processing/TraceLoopWorkers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,10 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -307,3 +312,98 @@ TEST_F(Rasterizer, StatisticalFluctuationsAreAddedToTheirLayer) {
 }
 
 } // namespace
+
+namespace {
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+// The rasteriser computes its columns on the worker pool: one worker and
+// four write the same raster files and give the same warnings, over layers
+// that cross and touch (the order of the layers changes from column to
+// column, and boundaries meet at equal depths), a layer without parameters
+// and a conductivity above the limit; a travel-time raster's layer numbers
+// are those of the deepest boundary at or above each point; a cancel in
+// the middle leaves the earlier files alike.
+TEST_F(Rasterizer, WorkersWriteTheRastersOfOneWorker) {
+  rec.XMin = 0, rec.XMax = 100, rec.ZMin = 0, rec.ZMax = 50, rec.DeltaX = 0.25f;
+  rec.Nx = 400, rec.Nz = 200;
+  rec.WaveCode = 0;
+  model->WaveCode = 0;
+  // Boundary from (0, z0) to (100, z1).
+  const auto sloping = [&](int layer, float z0, float z1, std::array<float, 3> p) {
+    Boundary(*model, layer, 0, p);
+    Pt(model->Layers[layer], 1).Z = z0;
+    Pt(model->Layers[layer], 2).Z = z1;
+  };
+  sloping(1, 0, 0, {4, 1, 0.001f});
+  sloping(2, 10, 40, {9, 1, 0.01f});   // crosses layer 3 at x 50
+  sloping(3, 25, 25, {16, 1, 150});    // sigma beyond the limit
+  sloping(4, 25, 45, {0, 0, 0});       // meets layer 3 at x 0; no parameters
+  struct TRun {
+    std::map<std::string, std::string> Files;
+    std::vector<std::string> Shown;
+    bool Failed = false;
+  };
+  const auto run = [&](std::int32_t workers, bool travelTime, int cancelAt) {
+    SetTraceLoopWorkerCount(workers);
+    Dialogs::Reset();
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "MODEL")) std::filesystem::remove(e.path());
+    TFDParameterRecord r = rec;
+    r.SourceType = travelTime ? -1 : 0;
+    TRasterizeOptions o;
+    o.TravelTimeRaster = travelTime;
+    if (cancelAt > 0) o.Progress = [cancelAt](int column, int) { return column == cancelAt; };
+    TRasterizeSession s;
+    TRun result;
+    result.Failed = RasterizeActualModel(*model, "m", r, o, {}, s).Failed;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path() / "MODEL"))
+      result.Files[e.path().filename().string()] = FileBytes(e.path().string());
+    for (const auto& m : Dialogs::Shown()) result.Shown.push_back(m.Text);
+    SetTraceLoopWorkerCount(0);
+    return result;
+  };
+  for (const bool travelTime : {false, true})
+    for (const int cancelAt : {0, 200}) {
+      SCOPED_TRACE(std::string(travelTime ? "travel-time raster" : "FD rasters") +
+                   (cancelAt > 0 ? ", cancelled" : ""));
+      const TRun one = run(1, travelTime, cancelAt), four = run(4, travelTime, cancelAt);
+      EXPECT_EQ(one.Failed, cancelAt > 0);
+      EXPECT_EQ(four.Failed, one.Failed);
+      EXPECT_EQ(four.Shown, one.Shown);
+      ASSERT_EQ(four.Files.size(), one.Files.size());
+      for (const auto& [name, bytes] : one.Files) EXPECT_TRUE(four.Files.at(name) == bytes) << name;
+      if (cancelAt > 0) continue;
+      if (!travelTime) {
+        EXPECT_EQ(one.Files.size(), 3u);
+        EXPECT_EQ(one.Shown.size(), 2u); // default values assumed; sigma limited
+        continue;
+      }
+      // Layer numbers: the deepest boundary at or above each point.
+      TRasterColumnReader reader;
+      ASSERT_TRUE(reader.Open(dir.file("MODEL/m.FDI"), 12));
+      std::vector<float> layers(201);
+      for (int c = 0; c <= 400; ++c) {
+        ASSERT_TRUE(reader.ReadColumn(layers.data(), 201));
+        const double x = 0.25 * c;
+        const double depth[5] = {0, 0, 10 + 0.3 * x, 25, 25 + 0.2 * x};
+        for (int row = 0; row <= 200; ++row) {
+          const double z = 0.25 * row;
+          int deepest = 1;
+          bool tie = false;
+          for (int l = 2; l <= 4; ++l) {
+            if (std::fabs(depth[l] - z) < 1e-3) tie = true;
+            if (depth[l] <= z && depth[l] >= depth[deepest]) {
+              tie = tie || depth[l] == depth[deepest];
+              deepest = l;
+            }
+          }
+          if (!tie) ASSERT_EQ(layers[static_cast<std::size_t>(row)], deepest) << "x " << x << ", z " << z;
+        }
+      }
+    }
+}

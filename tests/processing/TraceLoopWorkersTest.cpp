@@ -9,6 +9,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/FileFaults.h"
+#include "platform/ProcessorCores.h"
 #include "processing/ButterworthBandpass.h"
 #include "processing/NamedTraceFilter.h"
 #include "processing/TraceLoopWorkers.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <stdexcept>
@@ -25,6 +27,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <sched.h>
 
 namespace {
 
@@ -63,6 +67,9 @@ protected:
     FilterStepProject::TearDown();
   }
 
+  // Called at every progress report of RunStep, if set.
+  std::function<void()> onReport;
+
   struct TRunResult {
     bool Abort = false;
     std::vector<char> Bytes;     // of the output data file
@@ -95,6 +102,7 @@ protected:
       if (reports)
         reports->push_back(ProcessingStatus.Memo1.Lines().back() + ", " +
                            std::to_string(platform::Dialogs::Shown().size()) + " messages");
+      if (onReport) onReport();
       if (++made == cancelAfter) ProcessingStatus.CancelRequested = true;
     };
     bool ownScale = false;
@@ -162,6 +170,9 @@ TEST_F(TraceLoopWorkersTest, WorkersWriteTheFileOfOneThread) {
       {"bandpassbutterworth", {10, 50, 0, 0}}, {"bandpassbutterworth", {10, 50, 0, 0}, 1, 4},
       {"bandpassfrequency", {5, 10, 50, 70}},  {"bandpassfrequency", {5, 10, 50, 70}, 1, 140},
       {"AGC-Gain", {250, 0, 10000, 0}},
+      // A window far longer than the trace (its running sums once walked
+      // the whole window for every sample: hours).
+      {"AGC-Gain", {999999999.0f, 0, 10000, 0}},
   };
   for (const TStepCase& step : steps) {
     const auto one = Run(step, 1);
@@ -244,6 +255,48 @@ TEST_F(TraceLoopWorkersTest, SideBySideTracesEqualEachFilteredAlone) {
           ASSERT_EQ(std::memcmp(&y[i], out + 4 * i, 4), 0) << "trace " << t << " sample " << i;
       }
     }
+}
+
+// The threads of this process now (the tasks /proc lists).
+int ProcessThreads() {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+  return n;
+}
+
+// Under an affinity mask of two cores (as taskset or a container's CPU set
+// leaves a process) the default worker count is two, not one per core of
+// the machine: the step starts one thread beside the run's own and writes
+// the bytes of one worker.
+TEST_F(TraceLoopWorkersTest, AnAffinityMaskSetsTheWorkerCount) {
+  cpu_set_t all;
+  CPU_ZERO(&all);
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  ASSERT_EQ(platform::UsableProcessorCores(), CPU_COUNT(&all));
+  if (CPU_COUNT(&all) < 3) GTEST_SKIP() << "the process may run on fewer than three cores";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  for (int c = 0, taken = 0; c < CPU_SETSIZE && taken < 2; ++c)
+    if (CPU_ISSET(c, &all)) CPU_SET(c, &two), ++taken;
+  const TStepCase step{"AGC-Gain", {250, 0, 10000, 0}};
+  const auto one = Run(step, 1);
+  ASSERT_FALSE(one.first.empty());
+  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  struct TRestore {
+    cpu_set_t& Set;
+    ~TRestore() { sched_setaffinity(0, sizeof Set, &Set); }
+  } restore{all};
+  EXPECT_EQ(platform::UsableProcessorCores(), 2);
+  SetTraceLoopWorkerCount(0);
+  EXPECT_EQ(TraceLoopWorkerCount(), 2);
+  const int before = ProcessThreads();
+  int most = 0;
+  onReport = [&] { most = std::max(most, ProcessThreads()); };
+  const auto masked = Run(step, 0);
+  onReport = nullptr;
+  EXPECT_EQ(most - before, 1) << "threads started beside the run's own";
+  EXPECT_TRUE(masked.first == one.first);
+  EXPECT_EQ(masked.second, kTraces);
 }
 
 // Cancel at the first, third and last progress report: in the first batch,

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -127,6 +128,52 @@ TEST_F(DisplayFiltersTest, AgcOnSixteenBitDataRoundsAndLimits) {
   EXPECT_EQ(out[1], -7.0f); // no increment: nothing happens
 }
 
+// A window longer than the trace gains it as the trace extended by the
+// mean of its first magnitudes before it and by its last sample after it,
+// summed sample by sample here in long double (half windows of one to fifty
+// trace lengths); a window of 999 999 999 samples, which would take an hour
+// summed so, gives every sample nearly the same gain: the trace comes out
+// scaled by the scaling value. Both in one trace and side by side.
+TEST_F(DisplayFiltersTest, AgcWindowLongerThanTheTraceGainsTheExtendedTrace) {
+  constexpr int n = 40;
+  std::vector<float> in(65537, 0.0f);
+  for (int i = 1; i <= n; ++i)
+    in[static_cast<std::size_t>(i)] = (i % 7 == 0 ? 50.0f : 2.0f) * std::sin(0.7f * i) + (i == n ? 3.0f : 0.0f);
+  for (const std::int64_t h : {std::int64_t{39}, std::int64_t{40}, std::int64_t{41}, std::int64_t{120}, std::int64_t{2000}}) {
+    SCOPED_TRACE("half window " + std::to_string(h));
+    auto x = [&](std::int64_t j) -> long double {
+      return std::fabs(static_cast<long double>(in[static_cast<std::size_t>(std::min<std::int64_t>(j, n))]));
+    };
+    long double edge = 0;
+    for (std::int64_t j = 1; j <= h + 1; ++j) edge += x(j);
+    edge /= h + 1;
+    std::vector<long double> sums(n + 1);
+    long double top = 0;
+    for (int i = 1; i <= n; ++i) {
+      for (std::int64_t j = i - h; j <= i + h; ++j) sums[i] += j < 1 ? edge : x(j);
+      top = std::max(top, sums[i]);
+    }
+    std::vector<float> out(65537, 0.0f);
+    float scaling = 1.5f;
+    ApplyAgcGain(in, out, static_cast<float>(2 * h + 1), 0, 0, 10000, n, scaling);
+    for (int i = 1; i <= n; ++i) {
+      const long double expected = in[static_cast<std::size_t>(i)] * std::min<long double>(10000, 1.5L * top / sums[i]);
+      EXPECT_NEAR(out[static_cast<std::size_t>(i)], expected, 1e-5 * std::fabs(expected)) << "sample " << i;
+    }
+  }
+  std::vector<float> out(65537, 0.0f), lanes(65537, 0.0f);
+  float scaling = 2;
+  ApplyAgcGain(in, out, 999999999.0f, 0, 0, 10000, n, scaling);
+  for (int i = 1; i <= n; ++i)
+    EXPECT_NEAR(out[static_cast<std::size_t>(i)], 2 * in[static_cast<std::size_t>(i)],
+                1e-6 * std::fabs(in[static_cast<std::size_t>(i)]))
+        << "sample " << i;
+  const float* inputs[1] = {in.data()};
+  float* outputs[1] = {lanes.data()};
+  ApplyAgcGainTraces(1, inputs, outputs, n, 999999999.0f, 0, 0, 10000, 2);
+  EXPECT_EQ(std::memcmp(out.data() + 1, lanes.data() + 1, n * sizeof(float)), 0);
+}
+
 // The gain control of traces side by side gives each trace the bytes it
 // gets alone, over the settings that take other roads: short and long
 // windows (a window wider than the trace), the edge before sample 1, the
@@ -146,6 +193,8 @@ TEST_F(DisplayFiltersTest, AgcOfTracesSideBySideGivesEachTheBytesItGetsAlone) {
       {5, 30, 200, 0, 10000, 1, 0, 3, false},   {8, 65, 9, 0, 1.5f, 1, 0, 3, false},
       {6, 129, 17, 100, 10000, 1, 1, 3, false}, {8, 250, 40, 0, 10000, 3, 0, 2, false},
       {7, 9, 1, 0, 10000, 1, 0, 3, false},      {2, 2, 2, 50, 4, 1, 1, 2, true},
+      {8, 33, 67, 0, 10000, 1, 0, 3, false},    {4, 50, 999999999.0f, 0, 10000, 1, 0, 2, false},
+      {8, 1001, 3e9f, 0, 10000, 1, 1, 3, false},
   };
   std::uint32_t random = 99;
   auto next = [&] {

@@ -1,4 +1,6 @@
-#include "processing/TraceLoopWorkers.h"
+#include "base/TraceLoopWorkers.h"
+
+#include "platform/ProcessorCores.h"
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +16,7 @@ void SetTraceLoopWorkerCount(std::int32_t count) { gForcedWorkerCount = std::max
 std::int32_t TraceLoopWorkerCount() {
   const std::int32_t forced = gForcedWorkerCount;
   if (forced > 0) return forced;
-  return static_cast<std::int32_t>(std::max(1u, std::thread::hardware_concurrency()));
+  return platform::UsableProcessorCores();
 }
 
 TTraceLoopWorkers::TTraceLoopWorkers(std::int32_t count) {
