@@ -33,8 +33,9 @@ using R = TRule;
 const std::map<std::string, std::vector<TFieldRule>>& Rules() {
   static const std::map<std::string, std::vector<TFieldRule>> kRules = {
       // the filter dialog
-      {"bandpassfrequency",
-       {{1, R::NonNegative}, {2, R::NotAbove, 3}, {1, R::NotAbove, 2}, {3, R::NotAbove, 4}, {4, R::Positive}}},
+      // The flows built by the compact panels give only the inner corners
+      // (values 2 and 3): a corner of 0 is not checked against its neighbour.
+      {"bandpassfrequency", {{1, R::NonNegative}, {2, R::NotAbove, 3}, {1, R::NotAbove, 2}, {3, R::NotAbove, 4}}},
       {"bandpassbutterworth", {{1, R::NonNegative}, {2, R::Positive}, {1, R::Below, 2}}},
       {"filter/timedependent",
        {{1, R::NonNegative}, {1, R::Below, 2}, {3, R::NonNegative}, {3, R::Below, 4}}},
