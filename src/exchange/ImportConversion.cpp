@@ -577,7 +577,8 @@ void CommonEnd() {
   h.LineNumber = e.SavedLineNumber;
   if (e.FormatCode != 33) h.LineIncrement = e.SavedLineIncrement;
   ImportSettings.TraceIncrementPer2DLine = e.SavedTraceIncrementPer2DLine;
-  CloseImportReport();
+  // The report of a run that converted nothing does not replace the last one.
+  CloseImportReport(!e.WriteOutput || e.DataWritten);
   if (e.WriteOutput && e.DataWritten) {
     const int slot = ImportSettings.ImportedFileSlot;
     h.DataFileNames[static_cast<std::size_t>(std::clamp(slot, 1, 12))] = ProjectTree.ImportDataFileName;

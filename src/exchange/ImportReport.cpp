@@ -136,11 +136,11 @@ void WriteImportReportLine(const std::string& text, int lineLength) {
   ImportReport.ReportFile.WriteBytes(line.data(), static_cast<std::int64_t>(line.size()));
 }
 
-void CloseImportReport() {
+void CloseImportReport(bool keep) {
   platform::TBinaryFile& file = ImportReport.ReportFile;
   if (!file.IsOpen()) return;
   const std::string scratch = file.Name();
-  const bool written = file.IOResult() == 0;
+  const bool written = keep && file.IOResult() == 0;
   file.Close();
   const std::string folder = platform::ExtractFileDir(scratch);
   const std::string target = platform::JoinPath(folder, kImportReportFileName);

@@ -34,7 +34,8 @@ inline TImportReportState ImportReport;
 bool OpenImportReport(const std::string& projectDirectory);
 // Appends one line (cut or padded to lineLength, then CR LF).
 void WriteImportReportLine(const std::string& text, int lineLength = 160);
-void CloseImportReport();
+// Puts the report in place of the last one; keep false drops it.
+void CloseImportReport(bool keep = true);
 
 // The report block of the profile just written (ProjectTree.ImportDataFileName
 // and the header globals). fileNumber: index of the file in the run; for the

@@ -398,10 +398,14 @@ void StartConversionClick() {
   if (SequenceIs(kSequenceGeometryFile))
     CheckGeometryFile(run.ImportFailed, ImportSettings.ImportGeometryFileName);
   EnableModuleWindows(false);
+  // A run that completes no profile leaves the header as the dialog showed
+  // it, not as a file it could not convert left it.
+  const THeaderGlobals shown = Header;
   if (!run.ImportFailed) {
     ProcessingStatus.Show();
     DispatchByFormatName();
   }
+  if (run.ImportFailed && ProjectTree.ImportDataFileName.empty()) Header = shown;
   FinishRun();
   EndRun();
 }

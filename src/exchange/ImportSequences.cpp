@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -146,15 +147,34 @@ bool CommitOutput(TImportChannelOutput& out) {
   return false;
 }
 
+// A profile whose samples have no time increment (a header the reader
+// found no time range in, as in a file of another kind) is of no use to
+// any window and is not put in place.
+bool ProfileHasTimeAxis() {
+  const THeaderGlobals& h = Header;
+  if (h.SamplesPerTrace <= 0) return false;
+  const float increment = h.TimeRange / static_cast<float>(h.SamplesPerTrace);
+  return std::isfinite(increment) && increment > 0;
+}
+
 // Finishes one written profile in ProjectTree.ImportDataFileName.
 bool FinishProfile(TImportChannelOutput& out, int channel, std::int32_t reportNumber) {
+  if (!ProfileHasTimeAxis()) {
+    out.File.Close();
+    platform::DeleteFile(out.ScratchFileName);
+    platform::ShowError("timeincrement <= 0 in " + ImportEngine.InputFileName + " - file not imported");
+    return false;
+  }
   ProjectTree.ImportDataFileName = out.DataFileName;
   Header.SecondParameterFileName = ParameterFileNameOf(out.DataFileName);
   // The data file goes in place before the steps that run on it and the
   // parameter file made from it; until both are there the earlier pair
-  // (or none) is what a failure or a crash leaves.
+  // (or none) is what a failure or a crash leaves. The first channel's
+  // header also goes to MESSROH.PAR, which presets the next import.
+  std::vector<std::string> targets{out.DataFileName, Header.SecondParameterFileName};
+  if (channel == 0) targets.push_back(platform::JoinPath(ProjectTree.RawDataDirectory, kMessrohFileName));
   platform::TCommitGuard guard;
-  if (!guard.Begin({out.DataFileName, Header.SecondParameterFileName})) {
+  if (!guard.Begin(targets)) {
     out.File.Close();
     platform::DeleteFile(out.ScratchFileName);
     platform::ShowErrorOk("error during writing data");

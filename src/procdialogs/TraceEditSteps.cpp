@@ -17,7 +17,9 @@
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "procdialogs/TraceEditGrid.h"
+#include "procdialogs/FilterStepCatalogue.h"
 #include "procdialogs/TraceEditPreview.h"
+#include "processing/StepValueChecks.h"
 #include "processing/TraceStatistics.h"
 #include "signal/DisplayFilters.h"
 
@@ -572,3 +574,23 @@ void ChooseTraceEditFkFilter() {
   StepGlobals.StepName = "fk filter";
   SelectTraceEditStep("FKFilter", TTraceEditSender::StepButton);
 }
+
+namespace {
+
+// The refusal of unusable step values names the field as the dialogs label
+// it: the filter dialog's steps by their catalogue, the trace-editing steps
+// by the labels this dialog shows while its step is checked.
+const bool kStepFieldLabelsConnected = [] {
+  StepFieldLabel = [](const std::string& step, int field) -> std::string {
+    if (field < 1 || field > 4) return "";
+    if (const TFilterStepRow* row = FindFilterStep(step)) {
+      const char* label = row->Labels[static_cast<std::size_t>(field - 1)];
+      return label ? ExpandFieldLabel(label) : "";
+    }
+    if (CheckedStepButton().empty()) return "";
+    return TraceEditDialog.FilterLabels[static_cast<std::size_t>(field - 1)].Caption;
+  };
+  return true;
+}();
+
+} // namespace

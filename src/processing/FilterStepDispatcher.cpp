@@ -1,4 +1,5 @@
 #include "processing/FilterStepDispatcher.h"
+#include "processing/StepValueChecks.h"
 
 #include "base/NumericRoutines.h"
 #include "base/TextRoutines.h"
@@ -800,6 +801,12 @@ void RunFilterStep(bool& Abort, bool& Cancel, bool& StepFound, bool ClearStatus,
                    bool& OutputOwnScale, TTraceImage* ReferenceImage, TTraceImage* OutputImage,
                    TTraceImage* InputImage) {
   StepFound = true;
+  const auto row = FindFilterDispatchRow(StepGlobals.StepName);
+  // Values the step cannot use: refused before anything is named or written.
+  if ((row || IsNamedTraceFilter(StepGlobals.StepName)) && RefuseUnusableStepValues()) {
+    Abort = true;
+    return;
+  }
   TStatusProgressBar& bar = ProcessingStatus.ProgressBar1;
   bar.SetMax(Header.TraceCount);
   bar.SetPosition(0);
@@ -811,7 +818,7 @@ void RunFilterStep(bool& Abort, bool& Cancel, bool& StepFound, bool ClearStatus,
       platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA"), "PROCESS.PAR");
   if (MakeOutputName) MakeProcessedFileName();
   Abort = false;
-  if (const auto row = FindFilterDispatchRow(StepGlobals.StepName)) {
+  if (row) {
     RunWholeProfileStep(*row, Abort, Cancel, ClearStatus, OutputImage, InputImage);
   } else {
     TFilterLoopRun run(Abort, Cancel, StepFound, OutputOwnScale);

@@ -1,4 +1,5 @@
 #include "processing/TraceEditDispatcher.h"
+#include "processing/StepValueChecks.h"
 
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
@@ -695,6 +696,11 @@ void RunTraceEditStep(bool& Abort, bool& Cancel, bool& StepFound, TTraceImage* I
     RememberInputGrid(name);
   else if (!step->Prepare(*state))
     return;
+  // Values the step cannot use: refused before anything is named or written.
+  if (RefuseUnusableStepValues()) {
+    Abort = true;
+    return;
+  }
 
   TStatusProgressBar& bar = ProcessingStatus.ProgressBar1;
   bar.SetMax(Header.TraceCount);

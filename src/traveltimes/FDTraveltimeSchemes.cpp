@@ -108,6 +108,16 @@ double EdgeStencil(double dx, double s, double t0, double s0, double tA, double 
   return EdgeStencilOf(dx, s, t0, s0, tA, sA, tB, sB);
 }
 
+namespace {
+
+// The double-root bound of the circular fit, relative to the size of the
+// discriminant's terms, and the factor by which the front's curvature must
+// exceed the rounding of the times to be fitted (see CircularWaveStencil).
+constexpr double kDoubleRoot = 0x1p-21;
+constexpr double kResolvedCurvature = 32;
+
+} // namespace
+
 bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double tB, double t0, double& result) {
   if (s == 0) return false;
   // In double: the times come as float32, whose rounding (six in 1e8) is
@@ -128,11 +138,21 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
   const double hl = h2 * h2 + l2 * l2, mgg4 = 4 * (m * g * g);
   double d = r * r - o * (hl - mgg4);
   // A discriminant within the rounding of its terms is a double root (a
-  // source on the axis through C gives exactly 0), not a failed fit; the
-  // fixed bound alone depends on the length unit.
+  // source on the axis through C gives exactly 0), not a failed fit. The
+  // terms come from float32 times: eight of their roundings (2^-24 each)
+  // of the terms' size, a bound free of the length unit and of the size of
+  // the times, which keeps every root larger than the rounding; the fixed
+  // bound alone depends on the length unit.
   const double scale = r * r + std::fabs(o) * (hl + mgg4);
-  if (1e-7 * m * m * m > std::fabs(d) || std::fabs(d) <= 1e-5 * scale) d = 0;
+  if (1e-7 * m * m * m > std::fabs(d) || std::fabs(d) <= kDoubleRoot * scale) d = 0;
   if (o <= 0 || d < 0) return false;
+  // o is the curvature of the front (0 for a plane wave), the difference of
+  // p^2 + q^2 and dx^2; far from the source it falls below the rounding of
+  // the float32 times it is formed from (2^-24 of each), and the fit would
+  // put a source on the noise of the previous line, earlier than the wave
+  // can be: such a fit fails, the plane wave takes over.
+  const double e = 0x1p-24 * (g + h + l);
+  if (o <= (kResolvedCurvature * (std::fabs(p) + std::fabs(q))) * e) return false;
   const double rho = (r + std::sqrt(d)) * (-0.5 / o);
   if (std::fabs(rho - g) >= fitLimit * dx) return false;
   // The terms over 2 dx are taken times its inverse before rho comes: on
@@ -147,7 +167,10 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
 double CornerStencil(double dx, double fitLimit, double s, double tA, double sA, double tB, double sB, double t0,
                      double s0) {
   double r = 0;
-  if (CircularWaveStencil(dx, fitLimit, s, tA, tB, t0, r)) return r;
+  // A fit earlier than a time it was fitted to is not causal (the new node
+  // lies beyond A and B from C): the plane wave takes over, as in the
+  // cell-slowness scheme.
+  if (CircularWaveStencil(dx, fitLimit, s, tA, tB, t0, r) && !(r < tA || r < tB)) return r;
   return PlaneWaveStencil(dx, s, tA, sA, tB, sB, t0, s0);
 }
 

@@ -57,11 +57,13 @@ TEST_F(CspNwfReaderTest, HeaderTimesOfBothFormats) {
 }
 
 // The engine clears the increment before the header is read; a frequency
-// of 0 is no division and leaves it so.
+// of 0 is no division and leaves it so. A profile without a time increment
+// is of no use: it is not written, and the run says why.
 TEST_F(CspNwfReaderTest, NwfFrequencyZeroLeavesTheIncrementUnset) {
   Header.TimeIncrement = 0.125f;
-  ASSERT_EQ(Import(11, NwfFile(1, 2, 0, 0, {1, 2})).size(), 1u);
-  EXPECT_EQ(+Header.TimeIncrement, 0.0f);
+  EXPECT_TRUE(Import(11, NwfFile(1, 2, 0, 0, {1, 2}), false).empty());
+  EXPECT_EQ(Dialogs::LastText(), "timeincrement <= 0 in " + Original("shot.dat") + " - file not imported");
+  EXPECT_TRUE(DataFiles().empty());
 }
 
 TEST_F(CspNwfReaderTest, SamplesOfBothFormatsAndATraceCutShort) {

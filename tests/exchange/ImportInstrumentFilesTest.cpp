@@ -255,7 +255,8 @@ TEST_F(ImportInstrumentFilesTest, PulseEkkoPairIsConvertedOnce) {
   };
   testsupport::WriteText(Original("A.HD"),
                          "1234\r\nline\r\n2020-01-01\r\n" + key("NUMBER OF TRACES   =", " 3") +
-                             key("NUMBER OF PTS/TRC  =", " 4") + key("TOTAL TIME WINDOW  =", " 40") +
+                             key("NUMBER OF PTS/TRC  =", " 4") + key("TIMEZERO AT POINT  =", " 0") +
+                             key("TOTAL TIME WINDOW  =", " 40") +
                              key("STARTING POSITION  =", " 0") + key("FINAL POSITION     =", " 1") +
                              key("STEP SIZE USED     =", " 0.5"));
   Bytes dt1;

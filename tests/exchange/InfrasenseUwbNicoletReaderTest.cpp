@@ -214,7 +214,7 @@ TEST_F(InfrasenseUwbNicoletReaderTest, NicoletFieldsThatAreNoNumbers) {
   }
   // A header whose scale is no number gives silent traces, not a failure.
   Settings.ImportFormatName = "NICOLET";
-  Bytes file = NicoletHeader(NicoletFields("1084", "zero", "scale", "2", "x"));
+  Bytes file = NicoletHeader(NicoletFields("1084", "zero", "scale", "2", "0.001"));
   Append(file, Int16Trace({5, 6}));
   const auto profiles = Import(13, "F.NIC", file);
   ASSERT_EQ(profiles.size(), 1u);

@@ -184,7 +184,7 @@ TEST_F(OsuDecodSaraReaderTest, SaraKeysWithBlanksAndCapitals) {
 TEST_F(OsuDecodSaraReaderTest, SaraReceiverPositionsPerTraceAndTheLineCoordinates) {
   ConversionRun.Dialog.ReadCoordinates = true;
   const Bytes file =
-      SaraFile({"numerocampioni=2", "shotx=5", "coordinatax=0", "coordinatax=1", "coordinatax=2"},
+      SaraFile({"numerocampioni=2", "sps=1000", "shotx=5", "coordinatax=0", "coordinatax=1", "coordinatax=2"},
                {{1, -1}, {2, -2}, {3, -3}});
   ASSERT_TRUE(ReadHeaderOnly(52, "C.DRM", file));
   EXPECT_EQ(Header.XStart, 0);
@@ -204,7 +204,7 @@ TEST_F(OsuDecodSaraReaderTest, SaraReceiverPositionsPerTraceAndTheLineCoordinate
 
 TEST_F(OsuDecodSaraReaderTest, SaraTracesBeyondTheStoredPositionsStayAtZero) {
   Settings.ImportFormatName = "SARA DRM";
-  std::vector<std::string> lines = {"numerocampioni=1"};
+  std::vector<std::string> lines = {"numerocampioni=1", "sps=1000"};
   std::vector<std::vector<int>> traces;
   for (int k = 1; k <= 130; ++k) {
     lines.push_back("coordinatax=" + std::to_string(k));

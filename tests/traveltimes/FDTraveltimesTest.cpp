@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -189,6 +190,241 @@ TEST(FDTraveltimes, GradientModelAgreesWithScikitFmm) {
     });
     EXPECT_GT(w.checked, 3000);
     EXPECT_LT(w.error, 0.01);
+  }
+}
+
+// Signed relative differences to a closed form beyond minNodes from the
+// source: the latest and the earliest node.
+struct Spread {
+  double late = 0, early = 0;
+  long checked = 0;
+};
+
+Spread SignedCompare(const TFDRaster& t, std::int32_t a, std::int32_t b, double minNodes,
+                     const std::function<double(std::int32_t, std::int32_t)>& exact) {
+  Spread w;
+  for (std::int32_t i = 1; i <= t.NX; ++i)
+    for (std::int32_t k = 1; k <= t.NZ; ++k) {
+      if (std::hypot(i - a, k - b) <= minNodes) continue;
+      const double e = t.At(i, k) / exact(i, k) - 1;
+      w.late = std::max(w.late, e), w.early = std::min(w.early, e);
+      ++w.checked;
+    }
+  return w;
+}
+
+// A constant medium at the sizes and units of a survey: every node beyond
+// ten cells within 1 % of r / v, and none earlier than the straight ray by
+// more than 0.1 % (no first arrival beats it). Far from the source the
+// times' float32 rounding exceeds the curvature of the front, and a fit of
+// a point source to that rounding once put early sources on every line.
+TEST(FDTraveltimes, ConstantMediumGivesTheStraightRayAtSurveySizes) {
+  const double v = 2000;
+  for (std::int32_t n : {201, 1001, 2001})
+    for (double dx : {0.01, 1.0, 10.0})
+      for (bool podvin : {false, true}) {
+        const TFDRaster S = Slowness(
+            n, n, dx, [&](double, double) { return v; }, podvin);
+        for (bool surface : {false, true}) {
+          const std::int32_t a = (n + 1) / 2, b = surface ? 1 : (n + 1) / 2;
+          std::ostringstream name;
+          name << n << "x" << n << " at " << dx << " m, " << (surface ? "surface" : "centre") << " shot, "
+               << (podvin ? "podvin" : "Vidale");
+          SCOPED_TRACE(name.str());
+          TFDRaster T;
+          ExpandTravelTimes(S, T, a, b, dx, podvin, 3, 40);
+          const Spread w = SignedCompare(
+              T, a, b, 10, [&](std::int32_t i, std::int32_t k) { return std::hypot(i - a, k - b) * dx / v; });
+          std::printf("%-48s late %+.4f %%  early %+.4f %%\n", name.str().c_str(), 100 * w.late,
+                      100 * w.early);
+          EXPECT_GT(w.checked, static_cast<long>(n) * n / 2);
+          EXPECT_LT(w.late, 0.01);
+          EXPECT_GT(w.early, -0.001);
+        }
+      }
+}
+
+// The linear gradient v = v0 + k z from a surface and an inner shot:
+// t = acosh(1 + k^2 r^2 / (2 v(zs) v(z))) / k, in three length units.
+TEST(FDTraveltimes, LinearGradientAgreesWithTheClosedFormInEveryUnit) {
+  for (double dx : {0.01, 1.0, 10.0})
+    for (bool podvin : {false, true})
+      for (bool surface : {true, false}) {
+        const std::int32_t n = 201, a = 101, b = surface ? 1 : 101;
+        const double v0 = 1000, k = 10 / dx; // from 1000 to 3000 m/s over the raster
+        const auto v = [&](double, double z) { return v0 + k * z; };
+        std::ostringstream name;
+        name << "gradient at " << dx << " m, " << (surface ? "surface" : "centre") << " shot, "
+             << (podvin ? "podvin" : "Vidale");
+        SCOPED_TRACE(name.str());
+        const TFDRaster S = Slowness(n, n, dx, v, podvin);
+        TFDRaster T;
+        ExpandTravelTimes(S, T, a, b, dx, podvin, 3, 40);
+        const double zs = (b - 1) * dx;
+        const Spread w = SignedCompare(T, a, b, 10, [&](std::int32_t i, std::int32_t kk) {
+          const double z = (kk - 1) * dx, r = std::hypot((i - a) * dx, z - zs);
+          return std::acosh(1 + k * k * r * r / (2 * v(0, zs) * v(0, z))) / k;
+        });
+        std::printf("%-48s late %+.4f %%  early %+.4f %%\n", name.str().c_str(), 100 * w.late, 100 * w.early);
+        EXPECT_GT(w.checked, 30000);
+        EXPECT_LT(w.late, 0.01);
+        // The point-slowness scheme in this strong a gradient (the velocity
+        // triples over the raster) arrives up to 1.06 % early beside the
+        // surface shot, in streaks along the diagonals of the square from
+        // some 20 cells on: the one case outside 1 %, kept as found.
+        EXPECT_GT(w.early, podvin || !surface ? -0.01 : -0.011);
+      }
+}
+
+// A slow layer over a fast half-space on a survey-sized line in two units:
+// along the surface the direct wave and then the head wave,
+// min(x / v1, x / v2 + 2 h cos(ic) / v1).
+TEST(FDTraveltimes, PodvinGivesTheHeadWaveOnASurveyLine) {
+  const double v1 = 1000, v2 = 3000;
+  for (double dx : {1.0, 10.0}) {
+    SCOPED_TRACE(dx);
+    const std::int32_t nx = 1001, nz = 101, boundaryRow = 21;
+    TFDRaster S;
+    S.Resize(nx, nz, 0.0f);
+    for (std::int32_t i = 1; i <= nx; ++i)
+      for (std::int32_t k = 1; k <= nz; ++k)
+        S.At(i, k) = static_cast<float>(1 / (k >= boundaryRow ? v2 : v1));
+    CopyRasterBorder(S);
+    TFDRaster T;
+    ExpandTravelTimes(S, T, 1, 1, dx, true, 3, 40);
+    const double h = (boundaryRow - 1) * dx, cosIc = std::sqrt(1 - (v1 / v2) * (v1 / v2));
+    double late = 0, early = 0;
+    for (std::int32_t i = 11; i <= nx; ++i) {
+      const double x = (i - 1) * dx;
+      const double e = T.At(i, 1) / std::min(x / v1, x / v2 + 2 * h * cosIc / v1) - 1;
+      late = std::max(late, e), early = std::min(early, e);
+    }
+    std::printf("head wave at %g m: late %+.4f %%  early %+.4f %%\n", dx, 100 * late, 100 * early);
+    EXPECT_LT(late, 0.01);
+    EXPECT_GT(early, -0.01);
+    EXPECT_LT(T.At(nx, 1), (nx - 1) * dx / v1 * 0.5); // the head wave is the first arrival far out
+  }
+}
+
+// The constant medium of a survey line and the gradient through scikit-fmm
+// on the same grid (second order, started on a circle of 1.5 nodes with
+// the closed form's time), printed beside this scheme's: both against the
+// closed form.
+TEST(FDTraveltimes, SurveySizedRastersBesideScikitFmm) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::int32_t n;
+    double dx, k;
+  };
+  const Case cases[] = {{"constant 1001x1001 at 1 m", 1001, 1, 0}, {"gradient 201x201 at 1 m", 201, 1, 10}};
+  const double v0Constant = 2000, v0Gradient = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::int32_t a = (c.n + 1) / 2, b = 1;
+    const double v0 = c.k > 0 ? v0Gradient : v0Constant;
+    const std::string out = dir.file("fmm.txt"), py = dir.file("fmm.py");
+    std::ofstream(py) << "import sys\n"
+                         "try:\n import numpy as np, skfmm\nexcept ImportError:\n sys.exit(3)\n"
+                         "n,a,b,dx,v0,g="
+                      << c.n << "," << a - 1 << "," << b - 1 << "," << c.dx << "," << v0 << "," << c.k
+                      << "\n"
+                         "x,z=np.meshgrid(np.arange(n)*dx,np.arange(n)*dx,indexing='ij')\n"
+                         "v=v0+g*z\n"
+                         "r0=1.5*dx\n"
+                         "phi=np.hypot(x-a*dx,z-b*dx)-r0\n"
+                         "t=np.asarray(skfmm.travel_time(phi,v,dx=dx,order=2))\n"
+                         "t0=r0/v0 if g==0 else np.arccosh(1+g*g*r0*r0/(2*v0*v0))/g\n"
+                         "np.savetxt('"
+                      << out << "',(t+t0).reshape(-1),fmt='%.9e')\n";
+    const int rc = std::system(("/usr/bin/python3 " + py + " 2>/dev/null").c_str());
+    if (rc != 0)
+      GTEST_SKIP() << "/usr/bin/python3 with numpy and scikit-fmm (python3-scikit-fmm) not installed";
+    std::ifstream in(out);
+    std::vector<double> fmm;
+    for (double d; in >> d;)
+      fmm.push_back(d);
+    ASSERT_EQ(fmm.size(), static_cast<std::size_t>(c.n) * static_cast<std::size_t>(c.n));
+    const auto exact = [&](std::int32_t i, std::int32_t k) {
+      const double z = (k - 1) * c.dx, r = std::hypot((i - a) * c.dx, z);
+      return c.k == 0 ? r / v0 : std::acosh(1 + c.k * c.k * r * r / (2 * v0 * (v0 + c.k * z))) / c.k;
+    };
+    TFDRaster fmmRaster;
+    fmmRaster.Resize(c.n, c.n, 0.0f);
+    for (std::int32_t i = 1; i <= c.n; ++i)
+      for (std::int32_t k = 1; k <= c.n; ++k)
+        fmmRaster.At(i, k) = static_cast<float>(fmm[static_cast<std::size_t>((i - 1) * c.n + (k - 1))]);
+    const Spread f = SignedCompare(fmmRaster, a, b, 10, exact);
+    for (bool podvin : {false, true}) {
+      const TFDRaster S = Slowness(
+          c.n, c.n, c.dx, [&](double, double z) { return v0 + c.k * z; }, podvin);
+      TFDRaster T;
+      ExpandTravelTimes(S, T, a, b, c.dx, podvin, 3, 40);
+      const Spread w = SignedCompare(T, a, b, 10, exact);
+      double apart = 0;
+      for (std::int32_t i = 1; i <= c.n; ++i)
+        for (std::int32_t k = 1; k <= c.n; ++k)
+          if (std::hypot(i - a, k - b) > 10)
+            apart = std::max(apart, RelativeError(T.At(i, k), fmmRaster.At(i, k)));
+      std::printf("%-28s %-7s late %+.4f %% early %+.4f %% | scikit-fmm late %+.4f %% early %+.4f %% | apart "
+                  "%.4f %%\n",
+                  c.name, podvin ? "podvin" : "Vidale", 100 * w.late, 100 * w.early, 100 * f.late,
+                  100 * f.early, 100 * apart);
+      // scikit-fmm's own error on this grid (its start near the source)
+      // bounds this scheme's; the two stay within it of each other.
+      const double worst = std::max(w.late, -w.early), fmmWorst = std::max(f.late, -f.early);
+      EXPECT_LE(worst, fmmWorst);
+      EXPECT_LT(apart, fmmWorst + 0.01);
+    }
+  }
+}
+
+// A smooth medium of +-15 % (2000 + 300 sin(x / 30 m) cos(z / 40 m) m/s,
+// 201 x 201 at 2 m, a surface shot) against scikit-fmm on a four times
+// finer grid: the cell-slowness scheme within 1 %; the point-slowness
+// scheme, whose corner fits on fronts bent this much still come out early
+// in places, within 2 % (4 % early and late while any discriminant
+// below 1e-5 of its terms counted as a double root and a fit earlier than
+// its neighbours counted).
+TEST(FDTraveltimes, SmoothHeterogeneousMediumBesideScikitFmm) {
+  TempDir dir;
+  const std::int32_t n = 201, a = 101, b = 1;
+  const double dx = 2;
+  const auto v = [](double x, double z) { return 2000 + 300 * std::sin(x / 30) * std::cos(z / 40); };
+  const std::string out = dir.file("fmm.txt"), py = dir.file("fmm.py");
+  std::ofstream(py) << "import sys\n"
+                       "try:\n import numpy as np, skfmm\nexcept ImportError:\n sys.exit(3)\n"
+                       "n,a,b,dx,f="
+                    << n << "," << a - 1 << "," << b - 1 << "," << dx
+                    << ",4\n"
+                       "x,z=np.meshgrid(np.arange((n-1)*f+1)*dx/f,np.arange((n-1)*f+1)*dx/f,indexing='ij')\n"
+                       "v=2000+300*np.sin(x/30)*np.cos(z/40)\n"
+                       "r0=1.5*dx/f\n"
+                       "phi=np.hypot(x-a*dx,z-b*dx)-r0\n"
+                       "t=np.asarray(skfmm.travel_time(phi,v,dx=dx/f,order=2))[::f,::f]+r0/v[a*f,b*f]\n"
+                       "np.savetxt('"
+                    << out << "',t.reshape(-1),fmt='%.9e')\n";
+  const int rc = std::system(("/usr/bin/python3 " + py + " 2>/dev/null").c_str());
+  if (rc != 0)
+    GTEST_SKIP() << "/usr/bin/python3 with numpy and scikit-fmm (python3-scikit-fmm) not installed";
+  std::ifstream in(out);
+  std::vector<double> fmm;
+  for (double d; in >> d;)
+    fmm.push_back(d);
+  ASSERT_EQ(fmm.size(), static_cast<std::size_t>(n * n));
+  for (bool podvin : {false, true}) {
+    SCOPED_TRACE(podvin ? "podvin" : "Vidale");
+    const TFDRaster S = Slowness(n, n, dx, v, podvin);
+    TFDRaster T;
+    ExpandTravelTimes(S, T, a, b, dx, podvin, 3, 40);
+    const Spread w = SignedCompare(T, a, b, 10, [&](std::int32_t i, std::int32_t k) {
+      return fmm[static_cast<std::size_t>((i - 1) * n + (k - 1))];
+    });
+    std::printf("smooth medium %-7s against scikit-fmm: late %+.4f %%  early %+.4f %%\n",
+                podvin ? "podvin" : "Vidale", 100 * w.late, 100 * w.early);
+    EXPECT_GT(w.checked, 30000);
+    EXPECT_LT(w.late, 0.01);
+    EXPECT_GT(w.early, podvin ? -0.01 : -0.02);
   }
 }
 

@@ -113,6 +113,36 @@ TEST_F(TraceInterpolationFormTest, GainVariantShowsOnlyItsStepsAndChoosesByClick
   EXPECT_FALSE(Find<QRadioButton>("AGCGain")->isChecked());
 }
 
+// A window the gain control cannot use is refused at Start with the field's
+// label, and the earlier result of the same label stays as it was.
+TEST_F(TraceInterpolationFormTest, AnAgcWindowBelowZeroIsRefusedAndTheEarlierOutputStays) {
+  MakeInput({.Samples = 40, .Traces = 8, .TimeIncrement = 0.5f});
+  OpenVariant(kVariantGain, "Gain");
+  Click(Find<QRadioButton>("AGCGain"));
+  QLineEdit* field1 = Find<QLineEdit>("Filter1Edit");
+  field1->selectAll();
+  QTest::keyClicks(field1, "4");
+  StepGlobals.ProcessingLabel = 2;
+  Click(Find<QPushButton>("Start"));
+  const std::string output = Header.DataFileNames[2];
+  ASSERT_FALSE(output.empty()) << Dialogs::LastText();
+  const std::string parameter = ParameterFileNameOf(output);
+  const auto data = testsupport::ReadAllBytes(output);
+  const auto header = testsupport::ReadAllBytes(parameter);
+  ASSERT_FALSE(data.empty());
+
+  Dialogs::Reset();
+  field1->selectAll();
+  QTest::keyClicks(field1, "-5");
+  ASSERT_FLOAT_EQ(StepGlobals.StepFilterValue1, -5.0f);
+  Click(Find<QPushButton>("Start"));
+  ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
+  EXPECT_EQ(Dialogs::LastText(), "AGC-Gain: window length (-5) must not be negative - the step is not run");
+  EXPECT_EQ(testsupport::ReadAllBytes(output), data);
+  EXPECT_EQ(testsupport::ReadAllBytes(parameter), header);
+  EXPECT_TRUE(form->isEnabled());
+}
+
 TEST_F(TraceInterpolationFormTest, ManualYGainFromGridToSecondLine) {
   MakeInput({.Samples = 40, .Traces = 8, .TimeIncrement = 0.5f});
   OpenVariant(kVariantGain, "Gain");

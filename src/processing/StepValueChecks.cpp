@@ -1,0 +1,132 @@
+#include "processing/StepValueChecks.h"
+
+#include "model/StepGlobals.h"
+#include "platform/Dialogs.h"
+#include "platform/FloatText.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+enum class TRule {
+  Positive,    // > 0
+  NonNegative, // >= 0
+  AtLeastOne,  // >= 1 (a count of traces, samples, spikes)
+  Below,       // < the value of field Other
+  NotAbove,    // <= the value of field Other
+};
+
+struct TFieldRule {
+  int Field;
+  TRule Rule;
+  int Other = 0;
+  // The rule holds only while this option has this value (0: always).
+  int Option = 0;
+  int OptionValue = 0;
+};
+
+using R = TRule;
+
+// A rule per field and step; a field without a rule takes any number.
+const std::map<std::string, std::vector<TFieldRule>>& Rules() {
+  static const std::map<std::string, std::vector<TFieldRule>> kRules = {
+      // the filter dialog
+      // The flows built by the compact panels give only the inner corners
+      // (values 2 and 3): a corner of 0 is not checked against its neighbour.
+      {"bandpassfrequency", {{1, R::NonNegative}, {2, R::NotAbove, 3}, {1, R::NotAbove, 2}, {3, R::NotAbove, 4}}},
+      {"bandpassbutterworth", {{1, R::NonNegative}, {2, R::Positive}, {1, R::Below, 2}}},
+      {"filter/timedependent",
+       {{1, R::NonNegative}, {1, R::Below, 2}, {3, R::NonNegative}, {3, R::Below, 4}}},
+      {"notchfilter/frequ.",
+       {{1, R::NonNegative}, {1, R::NotAbove, 2}, {2, R::NotAbove, 3}, {3, R::NotAbove, 4}}},
+      {"crosscorrelation", {{1, R::Below, 2}, {3, R::AtLeastOne}}},
+      {"resampling", {{1, R::Positive}}},
+      {"autocorrelation", {{1, R::Below, 2}}},
+      {"spectrum spikes", {{1, R::NonNegative}, {3, R::NonNegative}}},
+      {"trace-spectrum", {{1, R::Below, 2}, {3, R::NonNegative}, {4, R::Positive}}},
+      {"trace phase-spectrum", {{1, R::Below, 2}, {3, R::NonNegative}, {4, R::Positive}}},
+      {"mov.window spectrum", {{1, R::Positive}, {2, R::AtLeastOne}, {3, R::Below, 4}}},
+      {"add random noise", {{1, R::NonNegative}, {2, R::NonNegative}}},
+      {"texture attribute", {{1, R::AtLeastOne}, {2, R::AtLeastOne}}},
+      {"median xy-filter", {{1, R::AtLeastOne}, {2, R::AtLeastOne}, {3, R::Below, 4}}},
+      {"average xy-filter", {{1, R::AtLeastOne}, {2, R::AtLeastOne}, {3, R::Below, 4}}},
+      {"shaping", {{1, R::Positive}}},
+      {"spectral whitening", {{1, R::NonNegative}, {1, R::Below, 2}}},
+      {"differentiation", {{1, R::AtLeastOne}}},
+      {"integration", {{1, R::AtLeastOne}}},
+      // the trace-editing dialog
+      // A window below two samples gives the trace back unchanged (0 is the
+      // dialog's start value); a negative one is a typing error.
+      {"AGC-Gain", {{1, R::NonNegative}, {3, R::NonNegative}, {4, R::Positive, 0, 5, 1}}},
+      {"gainfunction", {{4, R::Positive}}},
+      {"multiple suppression", {{1, R::Positive}, {3, R::AtLeastOne}, {4, R::AtLeastOne}}},
+  };
+  // Steps that refuse their impossible values themselves (the migrations,
+  // the 2D filters of trace counts) keep their own messages and are not here,
+  // nor are the window filters that take a negative window as 0 (mean,
+  // median, dewow).
+  return kRules;
+}
+
+std::string Number(float v) { return platform::FloatToText(v); }
+
+std::optional<std::string> Broken(const TFieldRule& r, float v, float other) {
+  switch (r.Rule) {
+  case R::Positive:
+    if (!(v > 0)) return "must be greater than 0";
+    break;
+  case R::NonNegative:
+    if (!(v >= 0)) return "must not be negative";
+    break;
+  case R::AtLeastOne:
+    if (!(v >= 1)) return "must be at least 1";
+    break;
+  // A range whose end is 0 is the step's default (the whole trace).
+  case R::Below:
+    if (other != 0 && !(v < other)) return "must be less than ";
+    break;
+  case R::NotAbove:
+    if (other != 0 && !(v <= other)) return "must not be greater than ";
+    break;
+  }
+  return std::nullopt;
+}
+
+std::string FieldName(const std::string& step, int field) {
+  std::string label = StepFieldLabel ? StepFieldLabel(step, field) : std::string();
+  while (!label.empty() && (label.back() == ' ' || label.back() == ':'))
+    label.pop_back();
+  return label.empty() ? "value " + std::to_string(field) : label;
+}
+
+} // namespace
+
+std::optional<TUnusableStepValue> FindUnusableStepValue() {
+  const TStepGlobals& g = StepGlobals;
+  const auto it = Rules().find(g.StepName);
+  for (int k = 1; k <= 4; ++k)
+    if (!std::isfinite(g.StepFilterValue(k))) return TUnusableStepValue{k, "is not a number"};
+  if (it == Rules().end()) return std::nullopt;
+  for (const TFieldRule& r : it->second) {
+    if (r.Option != 0 && g.StepOption(r.Option) != r.OptionValue) continue;
+    const float v = g.StepFilterValue(r.Field);
+    const float other = r.Other != 0 ? g.StepFilterValue(r.Other) : 0.0f;
+    if (auto problem = Broken(r, v, other)) {
+      if (r.Other != 0) *problem += FieldName(g.StepName, r.Other) + " (" + Number(other) + ")";
+      return TUnusableStepValue{r.Field, *problem};
+    }
+  }
+  return std::nullopt;
+}
+
+bool RefuseUnusableStepValues() {
+  const auto bad = FindUnusableStepValue();
+  if (!bad) return false;
+  const TStepGlobals& g = StepGlobals;
+  platform::ShowErrorOk(g.StepName + ": " + FieldName(g.StepName, bad->Field) + " (" +
+                        Number(g.StepFilterValue(bad->Field)) + ") " + bad->Problem +
+                        " - the step is not run");
+  return true;
+}
