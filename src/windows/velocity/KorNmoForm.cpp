@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
+#include "interpretation/AdaptationFiles.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "platform/widgets/WrappingRowLayout.h"
@@ -62,6 +63,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QScreen>
+#include <QResizeEvent>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
@@ -618,6 +620,9 @@ void TKorNmoForm::ConnectControls() {
   connect(SemblanceBackShift, &QCheckBox::clicked, this, [this] { ReadAnalysisControls(); });
   connect(InterceptTimeButton, &QToolButton::clicked, this, [this] {
     SetHelpContext(this, 20100);
+    // The intercept times start a list of their own: earlier items would
+    // go into the next layer model.
+    ResetAdaptationItems();
     RedrawWithoutStackViews();
   });
   for (QLineEdit* e : {ShotPositionEdit, ModelPositionEdit, MinVelocityEdit, MaxVelocityEdit, MinDepthEdit,
@@ -789,7 +794,34 @@ void TKorNmoForm::keyPressEvent(QKeyEvent* event) {
 
 void TKorNmoForm::resizeEvent(QResizeEvent* event) {
   TShellForm::resizeEvent(event);
+  // An image area below 50 pixels makes the window 50 pixels higher.
+  if (ImageArea && isVisible() && ImageArea->height() < 50 && event->size().height() > 0) {
+    resize(width(), height() + 50);
+    return;
+  }
   if (ImageArea && isVisible()) {
+    ArrangeImages();
+    Replot();
+  }
+}
+
+bool TKorNmoForm::event(QEvent* e) {
+  if (platform::BecameActive(e, this)) FormActivate();
+  return TShellForm::event(e);
+}
+
+void TKorNmoForm::FormActivate() {
+  auto& ps = PlotSettings;
+  const bool changed = ps.UseReductionVelocity || ps.FlipYAxis || ps.FlipXAxis;
+  ps.UseReductionVelocity = false;
+  ps.FlipYAxis = false;
+  if (Windows.PlotOptions && Windows.PlotOptions->FlipXAxis) {
+    const QSignalBlocker block(Windows.PlotOptions->FlipXAxis);
+    Windows.PlotOptions->FlipXAxis->setChecked(false);
+  }
+  ps.FlipXAxis = false;
+  SemblanceBackShift->setEnabled(SemblanceButton->isChecked() || CorrelationButton->isChecked());
+  if (changed && ImageArea && isVisible()) {
     ArrangeImages();
     Replot();
   }
@@ -1192,6 +1224,12 @@ void TKorNmoForm::StartAnalysisClick() {
   }
   SemblanceBackShift->setEnabled(tab <= 2);
   if (tab <= 2) ViewSemblance->setEnabled(true);
+  // Back to the model's tab: the spectrum shows beside the ensemble while
+  // the model stays editable.
+  if (TabControl2->currentIndex() != 0) {
+    TabControl2->setCurrentIndex(0); // runs the tab change
+    return;
+  }
   ArrangeImages();
   Replot();
 }

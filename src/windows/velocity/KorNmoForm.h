@@ -260,6 +260,9 @@ public:
 protected:
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* e) override;
+  // Each activation starts without reduction velocity and flipped axes.
+  void FormActivate();
 
 private:
   bool RunOpenDialog(const char* name, const std::string& folder, const std::string& filter, bool multiple = false);

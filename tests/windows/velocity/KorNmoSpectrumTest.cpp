@@ -6,6 +6,7 @@
 #include "windows/velocity/KorNmoForm.h"
 #include "VelocityWindowTestSupport.h"
 
+#include "model/PlotSettings.h"
 #include "model/DisplayWindows.h"
 #include "model/Settings.h"
 #include "support/ShellTestSupport.h"
@@ -156,6 +157,10 @@ TEST_F(VelocitySpectrumWindowTest, StartShowsTheSemblanceAndPicksInItBecomeLayer
   RunSemblance();
   ASSERT_TRUE(platform::FileExists(env.File("proj/DUMMYDAT.DAT")));
   EXPECT_EQ(VelocitySpectrum.SemblanceFileName, env.File("proj/DUMMYDAT.DAT"));
+  // "start" goes back to the model's tab: the spectrum beside the ensemble,
+  // the model's controls at hand.
+  EXPECT_EQ(form->TabControl2->currentIndex(), 0);
+  EXPECT_TRUE(form->AdaptationPanel->isVisible());
   EXPECT_TRUE(form->SemblanceButton->isChecked());
   EXPECT_FALSE(form->CorrelationButton->isChecked());
   EXPECT_TRUE(form->ViewSemblance->isEnabled());
@@ -199,6 +204,9 @@ TEST_F(VelocitySpectrumWindowTest, StartShowsTheSemblanceAndPicksInItBecomeLayer
 TEST_F(VelocitySpectrumWindowTest, LoadShowsASpectrumFileAsThatOfTheTab) {
   LoadEnsemble();
   RunSemblance();
+  // The picture as the correlation's tab lays it out ("start" went back to
+  // the model's tab).
+  form->TabControl2->setCurrentIndex(2);
   ASSERT_TRUE(form->AnalysisImageView->isVisible());
   const QImage shown = form->AnalysisImage.Picture().Picture().copy();
   const std::string kept = env.File("proj/ROHDATA/SEMB.DAT");
@@ -360,8 +368,13 @@ TEST_F(VelocitySpectrumWindowTest, InterceptLinesInRefractionModeBuildTheLayerMo
   LoadEnsemble();
   QTest::mouseClick(form->TypeRefraction, Qt::LeftButton);
   ASSERT_TRUE(form->InterceptTimeButton->isVisible());
+  // An item left from earlier work: "intercept time" starts a list of its own.
+  TAdaptationItemRecord earlier{};
+  earlier.ItemType = 1, earlier.WindowNumber = 1, earlier.Velocity = 1.5f, earlier.X = 10, earlier.T = 20;
+  VelocityFunctions.AdaptationItems.assign(1, earlier);
   QTest::mouseClick(form->InterceptTimeButton, Qt::LeftButton);
   ASSERT_TRUE(form->InterceptTimeButton->isChecked());
+  EXPECT_TRUE(VelocityFunctions.AdaptationItems.empty());
   const double shot = AnalysisModel.AnalysisShotPosition, v1 = 1.0, v2 = 3.0, h = 100;
   const double ti = 2 * h * std::sqrt(v2 * v2 - v1 * v1) / (v1 * v2);
   const double xc = ti / (1 / v1 - 1 / v2);
@@ -405,6 +418,26 @@ TEST_F(VelocitySpectrumWindowTest, InterceptLinesInRefractionModeBuildTheLayerMo
   // A release where the line starts draws none.
   QTest::mouseClick(form->DataImage1View, Qt::LeftButton, {}, pixel(items[1].X, items[1].T));
   EXPECT_EQ(items.size(), 2u);
+}
+
+// Every activation starts without reduction velocity and with unflipped
+// axes, whatever another window left.
+TEST_F(VelocitySpectrumWindowTest, ActivationResetsTheReductionVelocityAndTheFlips) {
+  LoadEnsemble();
+  PlotSettings.UseReductionVelocity = true;
+  PlotSettings.FlipYAxis = true;
+  PlotSettings.FlipXAxis = true;
+  // Another window first, then back to this one.
+  Windows.KorvexWin->activateWindow();
+  QApplication::setActiveWindow(Windows.KorvexWin);
+  QApplication::processEvents();
+  form->activateWindow();
+  QApplication::setActiveWindow(form);
+  QApplication::processEvents();
+  if (!form->isActiveWindow()) GTEST_SKIP() << "the platform activates no window";
+  EXPECT_FALSE(PlotSettings.UseReductionVelocity);
+  EXPECT_FALSE(PlotSettings.FlipYAxis);
+  EXPECT_FALSE(PlotSettings.FlipXAxis);
 }
 
 // A table dragged with the right mouse button follows the mouse.
