@@ -1223,12 +1223,6 @@ void TKorNmoForm::StartAnalysisClick() {
   }
   SemblanceBackShift->setEnabled(tab <= 2);
   if (tab <= 2) ViewSemblance->setEnabled(true);
-  // Back to the model's tab: the spectrum shows beside the ensemble while
-  // the model stays editable.
-  if (TabControl2->currentIndex() != 0) {
-    TabControl2->setCurrentIndex(0); // runs the tab change
-    return;
-  }
   ArrangeImages();
   Replot();
 }
