@@ -1119,6 +1119,20 @@ void TKorNmoForm::Replot() {
     DataDistanceStart = DisplayWindows.PlotXMin[8];
     DataDistanceEnd = DisplayWindows.PlotXMax[8];
   }
+  // A 2D model on show is drawn again from its list, read anew.
+  auto& f = VelocityFunctions;
+  const std::string list = platform::QStringToAnsi(TwoDModelName->text().trimmed());
+  if (!replottingTwoDModel_ && !AnalysisChecked() && !list.empty() && f.TwoDModelFileCount > 0 &&
+      TwoDModelPanel->isVisible()) {
+    bool failed = false;
+    const std::string path = list.find('/') == std::string::npos ? platform::JoinPath(RohdataFolder(), list) : list;
+    ReadModelListFile2D(f.TwoDModelFileNames, f.TwoDModelFileCount, path, failed);
+    if (!failed) {
+      replottingTwoDModel_ = true;
+      ShowTwoDModelExtent();
+      replottingTwoDModel_ = false;
+    }
+  }
 }
 
 void TKorNmoForm::Reset1Click() {

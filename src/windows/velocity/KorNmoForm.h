@@ -263,6 +263,8 @@ protected:
   bool event(QEvent* e) override;
   // Each activation starts without reduction velocity and flipped axes.
   void FormActivate();
+  // Set while a replot draws the 2D model on show (which replots itself).
+  bool replottingTwoDModel_ = false;
 
 private:
   bool RunOpenDialog(const char* name, const std::string& folder, const std::string& filter, bool multiple = false);

@@ -515,6 +515,13 @@ TEST_F(VelocitySpectrumWindowTest, ModelFilesThroughMenusAndButtons) {
   EXPECT_EQ(VelocityFunctions.TwoDModelFileCount, 2);
   EXPECT_EQ(VelocityFunctions.TwoDModelFileNames[1], "MYMODEL.VEL");
   EXPECT_TRUE(platform::FileExists(env.File("proj/ROHDATA/RASTER2D.DAT")));
+  // A replot (F3) draws the 2D model on show again, from its list read anew.
+  ASSERT_TRUE(form->AnalysisImageView->isVisible());
+  const QImage model = form->AnalysisImage.Picture().Picture().copy();
+  std::filesystem::remove(env.File("proj/ROHDATA/RASTER2D.DAT"));
+  QTest::keyClick(form, Qt::Key_F3);
+  EXPECT_TRUE(platform::FileExists(env.File("proj/ROHDATA/RASTER2D.DAT")));
+  EXPECT_EQ(form->AnalysisImage.Picture().Picture(), model);
 }
 
 } // namespace
