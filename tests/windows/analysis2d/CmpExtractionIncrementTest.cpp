@@ -4,7 +4,7 @@
 // the extracted ensembles hold the line's traces at their offsets, the
 // distance axis starting at the smallest offset plus the CMP's position.
 #include "CmpSurveyLine.h"
-#include "WindowTestFixture.h"
+#include "CmpWindowTest.h"
 
 #include "analysis2d/CursorCoordinates.h"
 #include "datafile/SlotHeader.h"
@@ -32,7 +32,7 @@ namespace {
 
 using platform::Dialogs;
 
-class CmpExtractionIncrementTest : public window2dtest::WindowProjectTest, public ::testing::WithParamInterface<float> {
+class CmpExtractionIncrementTest : public cmpwindowtest::TCmpWindowTest, public ::testing::WithParamInterface<float> {
 protected:
   void SetUp() override {
     WindowProjectTest::SetUp();
@@ -63,29 +63,6 @@ protected:
     Click("SpeedCMPProcessing");
     ASSERT_TRUE(window->SpeedCMPProcessing->isChecked());
   }
-  void TearDown() override {
-    if (Windows.KorNmoForm) Windows.KorNmoForm->hide();
-    window.reset();
-    CmpPanel = TCmpPanelGlobals{};
-    CmpGeometry = TCmpGeometry{};
-    CursorCoordinates = TCursorCoordinateGlobals{};
-    velocitywindowtest::ResetAnalysisGlobals();
-    window2dtest::ResetWindowGlobals();
-  }
-  void Click(const char* name) {
-    auto* b = window->findChild<QAbstractButton*>(name);
-    ASSERT_NE(b, nullptr) << name;
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    QCoreApplication::processEvents();
-  }
-  void Type(const char* edit, const std::string& text) {
-    auto* e = window->findChild<QLineEdit*>(edit);
-    ASSERT_NE(e, nullptr) << edit;
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, QString::fromStdString(text));
-  }
   // The captions of the input questions asked since the last reset.
   static std::vector<std::string> Questions() {
     std::vector<std::string> out;
@@ -94,7 +71,6 @@ protected:
     return out;
   }
 
-  std::unique_ptr<TDataAnalysis> window;
   std::string line;
 };
 

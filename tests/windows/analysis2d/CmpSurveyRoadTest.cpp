@@ -6,7 +6,7 @@
 // a 2D model, and the 2D window's "load 2D model" and "stack" stack the line.
 // numpy finds the three reflectors of the stack flat and at their t0.
 #include "CmpSurveyLine.h"
-#include "WindowTestFixture.h"
+#include "CmpWindowTest.h"
 
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
@@ -114,7 +114,7 @@ TPeakCheck NumpyPeaks(const std::vector<testsupport::TTraceCopy>& traces, const 
   return r;
 }
 
-class CmpSurveyRoadTest : public window2dtest::WindowProjectTest {
+class CmpSurveyRoadTest : public cmpwindowtest::TCmpWindowTest {
 protected:
   void SetUp() override {
     WindowProjectTest::SetUp();
@@ -141,29 +141,6 @@ protected:
     window2dtest::ChooseFiles({line});
     window->rohdata1->trigger();
     ASSERT_EQ(Header.DataFileNames[1], line);
-  }
-  void TearDown() override {
-    if (Windows.KorNmoForm) Windows.KorNmoForm->hide();
-    window.reset();
-    CmpPanel = TCmpPanelGlobals{};
-    CmpGeometry = TCmpGeometry{};
-    CursorCoordinates = TCursorCoordinateGlobals{};
-    velocitywindowtest::ResetAnalysisGlobals();
-    window2dtest::ResetWindowGlobals();
-  }
-  void Click(const char* name) {
-    auto* b = window->findChild<QAbstractButton*>(name);
-    ASSERT_NE(b, nullptr) << name;
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    QCoreApplication::processEvents();
-  }
-  void Type(const char* edit, const std::string& text) {
-    auto* e = window->findChild<QLineEdit*>(edit);
-    ASSERT_NE(e, nullptr) << edit;
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, QString::fromStdString(text));
   }
   void RunSemblance(TKorNmoForm* form) {
     form->TabControl2->setCurrentIndex(1);
@@ -194,7 +171,6 @@ protected:
     return {time, velocity};
   }
 
-  std::unique_ptr<TDataAnalysis> window;
   std::string line;
 };
 

@@ -4,7 +4,7 @@
 // of each, saves them as 1D models and lists them as a 2D model, and the
 // 2D window corrects and stacks the line with that model. Every event lies
 // at its zero-offset time on every corrected trace and every stack trace.
-#include "WindowTestFixture.h"
+#include "CmpWindowTest.h"
 
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/DataAnalysisState.h"
@@ -93,7 +93,7 @@ int PeakSample(const std::vector<float>& trace, double t, int reach) {
   return best;
 }
 
-class CmpVelocityRoadTest : public window2dtest::WindowProjectTest {
+class CmpVelocityRoadTest : public cmpwindowtest::TCmpWindowTest {
 protected:
   void SetUp() override {
     WindowProjectTest::SetUp();
@@ -115,29 +115,6 @@ protected:
     ASSERT_EQ(Header.DataFileNames[1], line);
     Header.CmpBinSize = 100;
     Header.OffsetBinSize = 0.0001f;
-  }
-  void TearDown() override {
-    if (Windows.KorNmoForm) Windows.KorNmoForm->hide();
-    window.reset();
-    CmpPanel = TCmpPanelGlobals{};
-    CmpGeometry = TCmpGeometry{};
-    CursorCoordinates = TCursorCoordinateGlobals{};
-    velocitywindowtest::ResetAnalysisGlobals();
-    window2dtest::ResetWindowGlobals();
-  }
-  void Click(const char* name) {
-    auto* b = window->findChild<QAbstractButton*>(name);
-    ASSERT_NE(b, nullptr) << name;
-    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
-    QCoreApplication::processEvents();
-  }
-  void Type(const char* edit, const std::string& text) {
-    auto* e = window->findChild<QLineEdit*>(edit);
-    ASSERT_NE(e, nullptr) << edit;
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Delete);
-    QTest::keyClicks(e, QString::fromStdString(text));
   }
   // The semblance of the shown ensemble, as the window's tab computes it.
   void RunSemblance(TKorNmoForm* form) {
@@ -178,7 +155,6 @@ protected:
                                         : std::vector<testsupport::TTraceCopy>{};
   }
 
-  std::unique_ptr<TDataAnalysis> window;
   std::string line;
 };
 

@@ -1,0 +1,57 @@
+// The 2D window of a CMP line's tests: the window itself, its buttons and
+// edits pressed and typed by name, and the globals of the CMP mode and of the
+// velocity window reset when a test ends.
+#pragma once
+#include "WindowTestFixture.h"
+
+#include "analysis2d/CursorCoordinates.h"
+#include "geometry/CmpGeometry.h"
+#include "velocity/CmpPanel.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/shell/WindowRegistry.h"
+#include "windows/velocity/KorNmoForm.h"
+#include "../velocity/VelocityWindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <memory>
+#include <string>
+
+namespace cmpwindowtest {
+
+class TCmpWindowTest : public window2dtest::WindowProjectTest {
+protected:
+  void TearDown() override {
+    if (Windows.KorNmoForm) Windows.KorNmoForm->hide();
+    window.reset();
+    CmpPanel = TCmpPanelGlobals{};
+    CmpGeometry = TCmpGeometry{};
+    CursorCoordinates = TCursorCoordinateGlobals{};
+    velocitywindowtest::ResetAnalysisGlobals();
+    window2dtest::ResetWindowGlobals();
+  }
+  // A click on the button's left edge, where a check or radio box takes it.
+  void Click(const char* name) {
+    auto* b = window->findChild<QAbstractButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    QCoreApplication::processEvents();
+  }
+  void Type(const char* edit, const std::string& text) {
+    auto* e = window->findChild<QLineEdit*>(edit);
+    ASSERT_NE(e, nullptr) << edit;
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, QString::fromStdString(text));
+  }
+
+  std::unique_ptr<TDataAnalysis> window;
+};
+
+} // namespace cmpwindowtest
