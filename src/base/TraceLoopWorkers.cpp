@@ -2,6 +2,8 @@
 
 #include "platform/ProcessorCores.h"
 
+#include "model/ProcessingStatus.h"
+
 #include <algorithm>
 #include <atomic>
 
@@ -35,8 +37,12 @@ TTraceLoopWorkers::~TTraceLoopWorkers() {
 }
 
 void TTraceLoopWorkers::Drain(std::int32_t worker) {
-  for (std::int32_t i = next_.fetch_add(1); i < items_; i = next_.fetch_add(1))
+  for (std::int32_t i = next_.fetch_add(1); i < items_; i = next_.fetch_add(1)) {
     (*item_)(i, worker);
+    // The run's thread keeps the status window painted and its Cancel
+    // recorded while it takes its share of a long batch.
+    if (worker == 0) ProcessingStatus.Poll();
+  }
 }
 
 void TTraceLoopWorkers::Start(std::int32_t items, const TItem& item) {

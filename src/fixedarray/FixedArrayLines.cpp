@@ -66,10 +66,19 @@ void SortLinesByCrossPosition() {
 
 bool LoadFixedArrayLineSet(const std::vector<std::string>& chosenFiles) {
   auto& f = FixedArray;
-  f.TimeSlicesAvailable = false;
   const int count = static_cast<int>(std::min<std::size_t>(chosenFiles.size(), kMaxFixedArrayLines));
+  if (count == 0) {
+    f.TimeSlicesAvailable = false;
+    f.FixedArrayLineCount = 0;
+    return false;
+  }
+  // A refused set leaves the one shown before, with its header, in place.
+  const TFixedArrayGlobals kept = f;
+  const THeaderGlobals keptHeader = Header;
+  const TProfileRangeGlobals keptRange = ProfileRange;
+  const THeaderState keptState = HeaderState;
+  f.TimeSlicesAvailable = false;
   f.FixedArrayLineCount = count;
-  if (count == 0) return false;
   f.FixedArrayLineDirectory = platform::ExtractFileDir(chosenFiles[0]);
   std::vector<std::string> names;
   for (int j = 0; j < count; ++j) names.push_back(platform::ExtractFileName(chosenFiles[At(j)]));
@@ -107,7 +116,11 @@ bool LoadFixedArrayLineSet(const std::vector<std::string>& chosenFiles) {
     f.LastLineCrossPosition = f.FirstLineCrossPosition;
   if (!consistent) {
     platform::ShowError(kInconsistentLinesMessage);
-    f.FixedArrayLineCount = 0;
+    f = kept;
+    Header = keptHeader;
+    ProfileRange = keptRange;
+    HeaderState = keptState;
+    return false;
   }
   if (!(f.LineSpacing > 0)) {
     platform::ShowErrorOk(kLineSpacingMessage);

@@ -27,7 +27,8 @@ void SortLinesByCrossPosition();
 // Takes the chosen files as the new line set (at most 128, the first of the
 // list): sorted, headers read, the set checked. An inconsistent set (other
 // sampling, trace count or spacing, or a parameter file that cannot be read)
-// is reported and leaves FixedArrayLineCount 0; a spacing that is not
+// is reported and leaves the set loaded before (and the header globals) as
+// they were; a spacing that is not
 // positive is reported and set to 1. The cursor and the slice-set times are
 // reset. Returns whether lines are loaded.
 bool LoadFixedArrayLineSet(const std::vector<std::string>& chosenFiles);

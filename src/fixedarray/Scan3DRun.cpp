@@ -101,9 +101,12 @@ std::vector<TInnerFlowStep> BuildScanPartFlow(const TScanFlowContext& x, double&
     }
     s.push_back(Step("move starttime", 10));
   }
-  if (c.Dewow.Checked) {
-    s.push_back(Step("subtract-mean(dewow)", 0,
-                     {Header.NominalFrequency > 0 ? 1500 / Header.NominalFrequency : 0.0f}));
+  if (c.Dewow.Checked && !(Header.NominalFrequency > 0)) {
+    // The window comes from the nominal frequency; a window of no length
+    // would take every sample for its own mean and leave zeros.
+    platform::ShowWarning("subtract-mean(dewow) needs the nominal frequency of the data - the step is left out");
+  } else if (c.Dewow.Checked) {
+    s.push_back(Step("subtract-mean(dewow)", 0, {1500 / Header.NominalFrequency}));
     if (haveStatic && c.DewowTop < c.StaticCorrectionTop) MoveBefore(s, s.size() - 1, staticAt);
   }
   if (c.FlipEverySecondScan.Checked && !c.MalaReadBaseline.Checked)

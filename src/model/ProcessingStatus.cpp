@@ -105,7 +105,19 @@ void TProcessingStatusChannel::Close() {
 }
 
 void TProcessingStatusChannel::ProcessMessages() {
+  lastPump_ = std::chrono::steady_clock::now();
   if (OnProcessMessages) OnProcessMessages();
+}
+
+bool TProcessingStatusChannel::Poll() {
+  if (OnPoll) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastPump_ >= kPollInterval) {
+      lastPump_ = now;
+      OnPoll();
+    }
+  }
+  return CancelRequested;
 }
 
 bool TProcessingStatusChannel::ReportProgress(const std::string& counterText) {

@@ -10,6 +10,7 @@
 // One instance, `ProcessingStatus`; a test resets it with
 // `ProcessingStatus = TProcessingStatusChannel{}`.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -93,6 +94,8 @@ struct TProcessingStatusChannel {
   // closed, and the pump that lets the window system run pending messages.
   std::function<void(bool visible)> OnVisibilityChange;
   std::function<void()> OnProcessMessages;
+  // The window's pump between the reports (Poll): pending paints and clicks.
+  std::function<void()> OnPoll;
 
   bool Visible() const { return visible_; }
   void Show();
@@ -102,6 +105,14 @@ struct TProcessingStatusChannel {
   void CancelButtonClick() { CancelRequested = true; }
   // Lets pending window messages run (nothing without a window).
   void ProcessMessages();
+  // Between the reports: lets the window's pending messages run (OnPoll)
+  // when kPollInterval has passed since they last ran, so that a loop may
+  // call it at every trace or row of its work for the price of a clock read:
+  // the status window stays painted and a Cancel click is recorded however
+  // slow the items are. Nothing without a window. Returns
+  // `CancelRequested`.
+  bool Poll();
+  static constexpr std::chrono::milliseconds kPollInterval{50};
 
   // Rewrites the counter line at `StatusMemoLine`.
   void WriteCounterLine(const std::string& text) { Memo1.RewriteCounterLine(StatusMemoLine, text); }
@@ -111,6 +122,7 @@ struct TProcessingStatusChannel {
 
 private:
   bool visible_ = false;
+  std::chrono::steady_clock::time_point lastPump_{};
 };
 
 inline TProcessingStatusChannel ProcessingStatus;

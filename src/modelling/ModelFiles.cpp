@@ -98,19 +98,32 @@ bool ParseModelFile(std::string_view bytes, TModelRecord& model, TModelFileConte
   return true;
 }
 
+bool IsWholeModelFileSize(std::int64_t size) {
+  return size >= kModelFileSize || size == kModelRecordSize ||
+         std::find(std::begin(kOldModelFileSizes), std::end(kOldModelFileSizes), size) != std::end(kOldModelFileSizes);
+}
+
 bool LoadModelFile(const std::string& fileName, bool withParameters, TModelRecord& model, bool takeUndo) {
   platform::TBinaryFile f(fileName);
   std::string bytes;
   bool read = f.OpenRead(1);
+  std::int64_t fileSize = 0;
   if (read) {
     // More than one whole file cannot change what is taken: the FD tail is
     // read only when exactly 292 bytes follow the model.
-    const std::int64_t size = std::min(f.SizeBytes(), kModelFileSize + 1);
+    fileSize = f.SizeBytes();
+    const std::int64_t size = std::min(fileSize, kModelFileSize + 1);
     bytes.resize(static_cast<std::size_t>(size));
     read = f.ReadBytes(bytes.data(), size) == size;
   }
   f.Close();
   f.IOResult();
+  if (read && !IsWholeModelFileSize(fileSize)) {
+    // A cut file would fill the model only as far as it reaches.
+    platform::ShowError("error during assigning model datafile " + fileName + " - the file is incomplete or of another kind (" +
+                        std::to_string(fileSize) + " of " + std::to_string(kModelFileSize) + " bytes)");
+    return false;
+  }
   auto scratch = NewModelRecord();
   TModelFileContent content;
   if (!read || !ParseModelFile(bytes, *scratch, content)) {

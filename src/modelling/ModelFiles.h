@@ -36,8 +36,14 @@ struct TModelFileContent {
 // is then in an undefined state (callers parse into a scratch record).
 bool ParseModelFile(std::string_view bytes, TModelRecord& model, TModelFileContent& content);
 
+// True for the sizes a whole model file has: the current form with or
+// without its FD record (or longer), and the three older forms.
+bool IsWholeModelFileSize(std::int64_t size);
+
 // Reads a model file into model. On an unopenable or refused file the error
-// "error during assigning model datafile " + name and false; model and
+// "error during assigning model datafile " + name and false (a file of no
+// whole form's size adds " - the file is incomplete or of another kind (n of
+// 5061511 bytes)"); model and
 // ModelParameters stay as they were. Otherwise PushModelUndo(model,
 // takeUndo), the file's model with layer 0 cleared, and with withParameters
 // the FD record of the file's tail (when it has one) into ModelParameters.

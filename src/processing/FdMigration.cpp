@@ -303,16 +303,19 @@ void FdMigration(TTwoDStepArgs& args) {
       p.At(nx, t) = p.At(nx - 1, t);
     }
   Continue(args, p, v, steps, dt / (8 * dx * dx));
+  // Every trace of the section as far as it was continued is written, also
+  // after a Cancel; only a failed write ends the writing.
   const bool cancelled = stop;
+  bool failed = false;
   std::vector<float> out(U(kMaxSamples) + 1, 0.0f);
   for (std::int32_t x = 1; x <= nx; ++x) {
     if (!ReadStepInputTrace(files, x)) break;
     for (std::int32_t t = 1; t <= nt; ++t)
       out[U(t)] = p.At(x, t);
-    WriteStepOutputTrace(files, out.data(), stop);
-    if (stop) break;
+    WriteStepOutputTrace(files, out.data(), failed);
+    if (failed) break;
   }
-  if (cancelled) stop = true;
+  stop = cancelled || failed;
   RecordAppliedStep(args);
   if (!CommitStepOutput(files)) stop = true;
 }

@@ -439,6 +439,8 @@ enum class TTraceEnd { Next, Stop, CutShort };
 // After trace i was written: progress every so many traces, and the stop
 // request read there.
 TTraceEnd AfterWrite(TFilterLoopRun& run, std::int32_t i) {
+  // Slow traces still let the status window paint and its Cancel through.
+  if (ProcessingStatus.Poll()) run.Cancel = true;
   if (i % kFilterProgressInterval == 0 || run.Cancel) {
     ReportLoopProgress(run);
     if (run.Cancel) return TTraceEnd::Stop;

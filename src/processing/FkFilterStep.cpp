@@ -232,8 +232,12 @@ bool WriteFilteredTraces(TTwoDStepArgs& args, TFilterOutput& o, std::int32_t fir
         o.SumOutput += std::abs(trace[i]);
     }
     TraceIo.TraceHeader().TraceNumber = k;
-    WriteTraceRecord(out, trace, TraceIo.TraceHeaderRecord, samples, o.Target, outLength, stop);
-    if (!stop) ++o.Written;
+    bool failed = false;
+    WriteTraceRecord(out, trace, TraceIo.TraceHeaderRecord, samples, o.Target, outLength, failed);
+    if (failed)
+      stop = true;
+    else
+      ++o.Written;
     if (o.ShowProgress)
       ReportTraceProgress(o.Written, stop, args.Memo, args.InputImage, args.OutputImage, inputSamples,
                           samples, trace);

@@ -179,10 +179,14 @@ bool WritePart(TPartRun& run, std::int32_t p, const TFkArray& a, const TPartGrid
       run.OutputSampleCount += samples;
     }
     Header.DataFormatCode = run.OutputFormat;
+    bool failed = false;
     WriteTraceRecord(*run.Out, trace, TraceIo.TraceHeaderRecord, samples, run.Output.Target, run.OutputLength,
-                     stop);
+                     failed);
     Header.DataFormatCode = run.InputFormat;
-    if (!stop) ++run.Output.Written;
+    if (failed)
+      stop = true;
+    else
+      ++run.Output.Written;
     ReportTraceProgress(run.Output.Written, stop, run.Args.Memo, run.Args.InputImage, run.Args.OutputImage,
                         samples, samples, trace);
     if (run.Output.Written % kProgressStep == 0 || stop)

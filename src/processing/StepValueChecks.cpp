@@ -33,9 +33,15 @@ using R = TRule;
 const std::map<std::string, std::vector<TFieldRule>>& Rules() {
   static const std::map<std::string, std::vector<TFieldRule>> kRules = {
       // the filter dialog
-      // The flows built by the compact panels give only the inner corners
-      // (values 2 and 3): a corner of 0 is not checked against its neighbour.
-      {"bandpassfrequency", {{1, R::NonNegative}, {2, R::NotAbove, 3}, {1, R::NotAbove, 2}, {3, R::NotAbove, 4}}},
+      // The tapers (type 0, 1) take four corners; the Butterworth types (2,
+      // 3) only the lower and upper cut-off in values 2 and 3.
+      {"bandpassfrequency",
+       {{1, R::NonNegative, 0, 1, 0}, {2, R::NotAbove, 3, 1, 0}, {1, R::NotAbove, 2, 1, 0},
+        {3, R::NotAbove, 4, 1, 0}, {4, R::Positive, 0, 1, 0},
+        {1, R::NonNegative, 0, 1, 1}, {2, R::NotAbove, 3, 1, 1}, {1, R::NotAbove, 2, 1, 1},
+        {3, R::NotAbove, 4, 1, 1}, {4, R::Positive, 0, 1, 1},
+        {2, R::NonNegative, 0, 1, 2}, {3, R::Positive, 0, 1, 2}, {2, R::Below, 3, 1, 2},
+        {2, R::NonNegative, 0, 1, 3}, {3, R::Positive, 0, 1, 3}, {2, R::Below, 3, 1, 3}}},
       {"bandpassbutterworth", {{1, R::NonNegative}, {2, R::Positive}, {1, R::Below, 2}}},
       {"filter/timedependent",
        {{1, R::NonNegative}, {1, R::Below, 2}, {3, R::NonNegative}, {3, R::Below, 4}}},

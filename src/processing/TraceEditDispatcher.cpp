@@ -375,7 +375,8 @@ TLoopEnd RunTraceLoop(TraceEditRunState& state, TTraceEditStep& step) {
     if (result == TTraceStepResult::RunEnded) return TLoopEnd::RunEnded;
     if (result == TTraceStepResult::InputFailed) return TLoopEnd::InputFailed;
     if (result == TTraceStepResult::EndLoop) break;
-    if (state.TraceIndex % kTraceEditProgressInterval == 0) ReportLoopProgress(state);
+    if (ProcessingStatus.Poll()) state.Cancel = true;
+    if (state.TraceIndex % kTraceEditProgressInterval == 0 || state.Cancel) ReportLoopProgress(state);
     if (state.Cancel) break;
   }
   return TLoopEnd::Normal;

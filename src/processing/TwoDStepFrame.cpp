@@ -103,14 +103,23 @@ bool ReadStepInputTrace(TTwoDStepFiles& files, std::int32_t trace) {
 }
 
 void WriteStepOutputTrace(TTwoDStepFiles& files, const float* samples, bool& stop) {
+  // The writer clears its flag on a good write: a flag of its own, so that a
+  // Cancel recorded since the last check (stop is CancelRequested) stays.
+  bool failed = false;
   WriteTraceRecord(files.Output, samples, TraceIo.TraceHeaderRecord, Header.SamplesPerTrace,
-                   TraceIo.OutputDataFileName, files.OutputRecordLength, stop);
-  if (!stop) ++files.Written;
+                   TraceIo.OutputDataFileName, files.OutputRecordLength, failed);
+  if (failed)
+    stop = true;
+  else
+    ++files.Written;
 }
 
 void ReportTraceProgress(std::int32_t written, bool& stop, TStatusMemo& memo, TTraceImage* inputImage,
                          TTraceImage* outputImage, std::int32_t inputSamples, std::int32_t outputSamples,
                          const float* outputTrace, std::int32_t interval) {
+  // Between the counted reports the window still gets its turn, so that a
+  // slow trace neither leaves it unpainted nor its Cancel unread.
+  if (ProcessingStatus.Poll()) stop = true;
   if ((interval <= 0 || written % interval != 0) && !stop) return;
   memo.ReplaceLastLine("processing trace no: " + std::to_string(written) + " of " +
                        std::to_string(Header.TraceCount) + " traces");

@@ -51,11 +51,12 @@ bool OpenStepFiles(TTwoDStepFiles& files, bool& stop);
 bool ReadStepInputTrace(TTwoDStepFiles& files, std::int32_t trace);
 
 // Writes one output trace with the current TraceHeader; stop reports a
-// write failure (and is cleared by a good write, as the trace writer does).
+// write failure (a good write leaves it as it was: a Cancel stays).
 void WriteStepOutputTrace(TTwoDStepFiles& files, const float* samples, bool& stop);
 
-// The progress tick after a trace is written: at every interval-th trace, or when
-// stop is set, the last memo line becomes the counter line, the input trace
+// The progress tick after a trace is written: pending window messages run
+// at least every kPollInterval (a Cancel read there sets stop); at every
+// interval-th trace, or when stop is set, the last memo line becomes the counter line, the input trace
 // (TraceSamples) and output trace are drawn into the two images (either may
 // be missing), the progress bar steps and pending window messages run; when
 // stop is set afterwards TraceCount := written and the caller ends its loop.

@@ -174,41 +174,103 @@ void DefaultTravelTimeDimensions(LineGraphHeaderRecord& h) {
   if (PickSetTimeDimension(h).empty()) SetHeaderTime(h, "ms");
 }
 
-void ReloadTravelTimeFilesUnsorted() {
-  TotalLineGraphRecord& set = WorkingSet();
-  std::int32_t& count = WorkingCount();
-  const auto& files = TravelTimeAnalysis.LoadedFiles;
-  const std::int32_t kind = TravelTimeAnalysis.LoadedKind;
+namespace {
+
+// Reads the files of a load into set (the first replacing it) with the
+// dimension handling of binary files. The names of files that gave no pick
+// without their reader reporting why go to `silent`; true when a reader
+// reported a failure of its own.
+bool ReadLoadFiles(const std::vector<std::string>& files, std::int32_t kind, TotalLineGraphRecord& set,
+                   std::int32_t& count, std::vector<std::string>& silent) {
+  bool reported = false;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::int32_t before = i == 0 ? 0 : count;
     bool error = false;
     ReadPickFile(count, set, error, files[i], i == 0, false, false, kind, false);
     count = UsablePickCount(set, count);
+    reported = reported || error;
+    if (!error && count == before) silent.push_back(files[i]);
     if (kind == kPickKindBinary) AdoptFileDimensions(set, before, count, i == 0);
   }
+  return reported;
 }
 
-void LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind) {
+std::string JoinNames(const std::vector<std::string>& files) {
+  std::string names;
+  for (const std::string& f : files) names += (names.empty() ? "" : ", ") + f;
+  return names;
+}
+
+// A file that gave no pick (of several, or of an add) is named; the picks
+// of the others are taken.
+void WarnUnreadFiles(const std::vector<std::string>& silent) {
+  if (!silent.empty()) platform::ShowWarning("no traveltimes could be read from " + JoinNames(silent));
+}
+
+// A load that read no pick at all puts back the set it would have replaced
+// and says so (unless a reader has already said why).
+bool KeepSetWhenNothingRead(TotalLineGraphRecord& set, std::int32_t& count, const TotalLineGraphRecord& kept,
+                            std::int32_t keptCount, bool reported, const std::vector<std::string>& files) {
+  if (count > 0) return false;
+  set = kept;
+  count = keptCount;
+  if (!reported && !files.empty())
+    platform::ShowError("no traveltimes could be read from " + JoinNames(files) + " - the actual traveltimes are kept");
+  return true;
+}
+
+} // namespace
+
+bool ReloadTravelTimeFilesUnsorted() {
   TotalLineGraphRecord& set = WorkingSet();
   std::int32_t& count = WorkingCount();
+  const TotalLineGraphRecord kept = set;
+  const std::int32_t keptCount = count;
+  const auto& files = TravelTimeAnalysis.LoadedFiles;
+  if (files.empty()) return true;
+  std::vector<std::string> silent;
+  const bool reported = ReadLoadFiles(files, TravelTimeAnalysis.LoadedKind, set, count, silent);
+  if (KeepSetWhenNothingRead(set, count, kept, keptCount, reported, files)) return false;
+  WarnUnreadFiles(silent);
+  return true;
+}
+
+bool LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind) {
+  TotalLineGraphRecord& set = WorkingSet();
+  std::int32_t& count = WorkingCount();
+  const TotalLineGraphRecord kept = set;
+  const std::int32_t keptCount = count;
+  std::vector<std::string> silent;
+  const bool reported = ReadLoadFiles(files, kind, set, count, silent);
+  if (KeepSetWhenNothingRead(set, count, kept, keptCount, reported, files)) return false;
+  WarnUnreadFiles(silent);
   TravelTimeAnalysis.LoadedFiles = files;
   TravelTimeAnalysis.LoadedKind = kind;
-  ReloadTravelTimeFilesUnsorted();
   if (Header.DistanceDimension != "METER" && Header.DistanceDimension != "FOOT")
     platform::ShowWarning("distance-dimension must be meter or foot - please check");
   ResetTravelTimePlotRange(set, count, true);
+  return true;
 }
 
 void AddTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind) {
   TotalLineGraphRecord& set = WorkingSet();
   std::int32_t& count = WorkingCount();
+  std::vector<std::string> silent;
   for (const std::string& file : files) {
     const std::int32_t before = UsablePickCount(set, count);
+    const LineGraphHeaderRecord header = set.LineGraphHeader;
     bool error = false;
     ReadPickFile(count, set, error, file, false, false, false, kind, false);
     count = UsablePickCount(set, count);
+    if (count == before) {
+      // A file that adds nothing leaves the set's header as it was.
+      set.LineGraphHeader = header;
+      if (!error) silent.push_back(file);
+      continue;
+    }
     AdoptFileDimensions(set, before, count, before == 0);
   }
+  WarnUnreadFiles(silent);
   if (Header.DistanceDimension != "METER" && Header.DistanceDimension != "FOOT")
     platform::ShowWarning("distance-dimension must be meter or foot - please check");
   ResetTravelTimePlotRange(set, count, true);
@@ -218,13 +280,16 @@ bool LoadSecondTravelTimeFiles(const std::vector<std::string>& files, std::int32
   auto& a = TravelTimeAnalysis;
   TotalLineGraphRecord& set = a.TravelTimeSets[3];
   std::int32_t& count = a.TravelTimeSetCounts[3];
+  std::vector<std::string> silent;
   for (const std::string& file : files) {
     const std::int32_t before = UsablePickCount(set, count);
     bool error = false;
     ReadPickFile(count, set, error, file, false, false, false, kind, false);
     count = UsablePickCount(set, count);
-    AdoptFileDimensions(set, before, count, false);
+    if (count == before && !error) silent.push_back(file);
+    if (count > before) AdoptFileDimensions(set, before, count, false);
   }
+  WarnUnreadFiles(silent);
   a.Options.SecondTravelTimes = count > 0;
   return count > 0;
 }

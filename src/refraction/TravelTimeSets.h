@@ -156,9 +156,12 @@ void ResetTravelTimePlotRange(TotalLineGraphRecord& set, std::int32_t& count, bo
 // The load, add and second-travel-time commands after their file dialog:
 // files are full paths, kind the dialog's filter index. Dimension defaults,
 // the µs/ms conversion and the warnings as the window's commands have them.
-void LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind);
+// A file that gives no pick is named in a warning; a load (or reload) that
+// reads no pick at all keeps the working set as it was, says so and returns
+// false.
+bool LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind);
 // The files of the last load read again into the working set, not sorted.
-void ReloadTravelTimeFilesUnsorted();
+bool ReloadTravelTimeFilesUnsorted();
 void AddTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind);
 // True when the second set holds picks afterwards.
 bool LoadSecondTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kind);

@@ -4,6 +4,7 @@
 #include "interpretation/PickExportsAscii.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "platform/SystemMemory.h"
@@ -537,4 +538,47 @@ bool RunTimeTermAnalysis(const TTimeTermOptions& o, const std::string& file, TTi
   if (file.empty() || !platform::WriteFileSafely(file, text))
     platform::ShowError("error during writing outputfile " + file);
   return true;
+}
+
+std::string TimeTermInputProblem(const TTimeTermOptions& o) {
+  if (o.Layer < 0) return "layer number must be greater/equal 0 for timeterm analysis";
+  if (o.ConvertToDepths && !o.AutoVelocities && !(o.FirstLayerVelocity > 0 && std::isfinite(o.FirstLayerVelocity)))
+    return "1. layer velocity must be greater than 0 for the conversion to depths (1. layer velocity: " +
+           platform::FormatGeneral(o.FirstLayerVelocity, 7) + ")";
+  const TotalLineGraphRecord& set = WorkingSet();
+  const std::int32_t count = UsablePickCount(set, WorkingCount());
+  const std::int32_t shots = count > 0 ? PickAt(set, count).ShotNo : 0;
+  std::int32_t used = 0;
+  float firstDistance = 0;
+  bool spread = false;
+  for (std::int32_t i = 1; i <= count; ++i) {
+    const TPickRecord& p = PickAt(set, i);
+    // A time of 0 is no pick in the matrices.
+    if (!IsRefracted(p, o) || p.Time == 0 || p.ShotNo < 1 || p.ShotNo > shots) continue;
+    const float d = HorizontalDistance(p);
+    if (used++ == 0) firstDistance = d;
+    spread = spread || d != firstDistance;
+  }
+  if (used == 0)
+    return o.Layer > 0 ? "no traveltimes of layer " + std::to_string(o.Layer) + " for the timeterm analysis"
+                       : "no traveltimes of at least the min. traveltime " +
+                             platform::FormatGeneral(o.MinTravelTime, 7) + " for the timeterm analysis";
+  if (!spread)
+    return "all traveltimes of the timeterm analysis have the same shot-receiver distance - "
+           "no refractor velocity can be found";
+  if (o.ConvertToDepths && o.AutoVelocities) {
+    // A velocity needs two direct waves of one shot.
+    std::vector<std::int32_t> direct(static_cast<std::size_t>(std::max(shots, 0)) + 1, 0);
+    bool any = false;
+    for (std::int32_t i = 1; i <= count && !any; ++i) {
+      const TPickRecord& p = PickAt(set, i);
+      const bool isDirect = std::abs(p.Code) == 1 || (o.Layer == 0 && p.Time < o.MaxTimeForFirstVelocity);
+      if (!isDirect || p.ShotNo < 1 || p.ShotNo > shots) continue;
+      any = ++direct[static_cast<std::size_t>(p.ShotNo)] >= 2;
+    }
+    if (!any)
+      return "no shot with two direct-wave traveltimes for the 1. layer velocities (max.traveltime: " +
+             platform::FormatGeneral(o.MaxTimeForFirstVelocity, 7) + ")";
+  }
+  return "";
 }

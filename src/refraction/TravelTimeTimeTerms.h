@@ -66,6 +66,12 @@ struct TTimeTermRange {
   double Velocity = 0; // refractor velocity, display unit
 };
 
+// Why a run with these options cannot give terms from the working set (a
+// negative layer, a first-layer velocity that is not positive, no refracted
+// pick, refracted picks all at one distance, no shot with two direct waves
+// for the automatic velocities); "" when it can.
+std::string TimeTermInputProblem(const TTimeTermOptions& options);
+
 // The run on the working set into TravelTimePicks and the file (a full path;
 // a write failure is shown and the run goes on). False, with the message
 // shown and nothing changed beyond the receiver numbers, when the matrices do

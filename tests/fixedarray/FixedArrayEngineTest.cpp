@@ -138,9 +138,12 @@ TEST_F(FixedArrayEngine, LinesAreOrderedByCrossPositionAndChecked) {
       if (static_cast<int>(j) == c.OtherSamples) l.Samples = 41;
       files.push_back(Write(l));
     }
+    const TFixedArrayGlobals before = FixedArray;
     EXPECT_EQ(LoadFixedArrayLineSet(files), c.Expected > 0);
-    EXPECT_EQ(FixedArray.FixedArrayLineCount, c.Expected);
-    EXPECT_DOUBLE_EQ(FixedArray.LineSpacing, c.Spacing);
+    // A refused set leaves the one before.
+    EXPECT_EQ(FixedArray.FixedArrayLineCount, c.Expected > 0 ? c.Expected : before.FixedArrayLineCount);
+    EXPECT_DOUBLE_EQ(FixedArray.LineSpacing, c.Expected > 0 ? c.Spacing : before.LineSpacing);
+    if (c.Expected == 0) EXPECT_EQ(FixedArray.FixedArrayLineFiles, before.FixedArrayLineFiles);
     if (c.Message) {
       EXPECT_EQ(Shown(c.Message), 1);
     } else {

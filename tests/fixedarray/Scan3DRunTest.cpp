@@ -172,6 +172,7 @@ TEST_F(Scan3DRun, CancelDuringProcessingStopsTheRun) {
   ScanAcquisitionTypeClick(2);
   ShowScanCounts({4, 6, 6, 4});
   c.Dewow.Checked = true;
+  c.SubtractDCShift.Checked = true;
   Choose({dir.file("A_XSCANS.sgy"), dir.file("B_YSCANS.sgy")});
   Dialogs::QueueInput("1");
   Volume3DState.Volume3DInRam[0] = true;
@@ -189,6 +190,10 @@ TEST_F(Scan3DRun, CancelDuringProcessingStopsTheRun) {
   EXPECT_TRUE(Start3DScanClick()) << Shown();
   EXPECT_FALSE(Volume3DState.Volume3DInRam[0]);
   EXPECT_TRUE(std::filesystem::exists(Scan3DEnvelopeFileName()));
+  // These files carry no nominal frequency: the dewow, whose window comes
+  // from it, is left out with a word instead of zeroing the traces.
+  EXPECT_NE(Shown().find("subtract-mean(dewow) needs the nominal frequency of the data - the step is left out"),
+            std::string::npos);
 }
 
 TEST_F(Scan3DRun, TooManyFilesForTheFileTableAreRefusedBeforeConverting) {

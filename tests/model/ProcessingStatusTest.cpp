@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 class ProcessingStatusTest : public ::testing::Test {
@@ -124,4 +127,37 @@ TEST_F(ProcessingStatusTest, ChannelWorksWithoutAWindowAttached) {
   EXPECT_FALSE(s.ReportProgress("process trace no: 50 of 100"));
   s.Close();
   EXPECT_FALSE(s.Visible());
+}
+
+// Between the reports a loop polls at every item: the window's pump runs at
+// most once per poll interval however often it is asked, a report still
+// pumps at once, and the poll returns the request the pump recorded.
+TEST_F(ProcessingStatusTest, PollPumpsTheWindowAtMostOncePerIntervalAndReturnsTheRequest) {
+  TProcessingStatusChannel& s = ProcessingStatus;
+  EXPECT_FALSE(s.Poll()); // without a window: nothing, no request
+  int polls = 0, reports = 0;
+  s.OnPoll = [&] { ++polls; };
+  s.OnProcessMessages = [&] { ++reports; };
+  const auto start = std::chrono::steady_clock::now();
+  int asked = 0;
+  while (std::chrono::steady_clock::now() - start < 3 * TProcessingStatusChannel::kPollInterval) {
+    s.Poll();
+    ++asked;
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GT(asked, 100);
+  EXPECT_GE(polls, 1);
+  EXPECT_LE(polls, elapsed / TProcessingStatusChannel::kPollInterval + 1);
+  EXPECT_EQ(reports, 0);
+  // A report pumps through its own hook and restarts the interval.
+  s.ReportProgress("process trace no: 50 of 100");
+  EXPECT_EQ(reports, 1);
+  const int before = polls;
+  s.Poll();
+  EXPECT_EQ(polls, before);
+  // A Cancel click arriving through the pump is what the poll returns.
+  s.OnPoll = [&] { s.CancelButtonClick(); };
+  std::this_thread::sleep_for(TProcessingStatusChannel::kPollInterval);
+  EXPECT_TRUE(s.Poll());
+  EXPECT_TRUE(s.CancelRequested);
 }

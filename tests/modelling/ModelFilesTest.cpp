@@ -231,11 +231,11 @@ TEST(ModelFiles, ForeignAndDamagedFilesAreRefusedAndTheModelStays) {
   Pt(m->Layers[1], 1).Z = 7;
   const auto before = std::vector<unsigned char>(reinterpret_cast<unsigned char*>(m.get()),
                                                  reinterpret_cast<unsigned char*>(m.get()) + sizeof(TModelRecord));
-  const auto check = [&](const std::string& file) {
+  const auto check = [&](const std::string& file, const std::string& detail = "") {
     Dialogs::Reset();
     ModelParameters = TFDParameterRecord{};
     EXPECT_FALSE(LoadModelFile(file, true, *m, true));
-    EXPECT_EQ(Dialogs::LastText(), "error during assigning model datafile " + file);
+    EXPECT_EQ(Dialogs::LastText(), "error during assigning model datafile " + file + detail);
     EXPECT_EQ(std::memcmp(m.get(), before.data(), before.size()), 0);
     EXPECT_EQ(ModelParameters.WaveCode, 0);
   };
@@ -252,9 +252,21 @@ TEST(ModelFiles, ForeignAndDamagedFilesAreRefusedAndTheModelStays) {
   std::string text;
   for (int i = 0; i < 400; ++i) text += std::to_string(i * 2.5) + " " + std::to_string(10 + i % 7) + " 1500 0\r\n";
   testsupport::WriteText(dir.file("table.mod"), text);
-  check(dir.file("table.mod"));
+  check(dir.file("table.mod"),
+        " - the file is incomplete or of another kind (" + std::to_string(text.size()) + " of 5061511 bytes)");
+  // Files cut short: in the model's layers, in its FD record, and an older
+  // form cut by a byte. A whole model record without the FD record loads.
+  for (const std::size_t size : {std::size_t{300000}, std::size_t{5061400}, std::size_t{413610}}) {
+    SCOPED_TRACE(size);
+    TFileBytes f(size);
+    testsupport::WriteAllBytes(dir.file("cut.MOD"), f.Bytes());
+    check(dir.file("cut.MOD"), " - the file is incomplete or of another kind (" + std::to_string(size) +
+                                   " of 5061511 bytes)");
+  }
   // A missing file.
   check(dir.file("missing.MOD"));
+  testsupport::WriteAllBytes(dir.file("record.MOD"), TFileBytes(5061219).Bytes());
+  EXPECT_TRUE(LoadModelFile(dir.file("record.MOD"), false, *m, false));
 }
 
 TEST(ModelFiles, AFailedWriteIsReportedAndTheOldFileStays) {

@@ -130,6 +130,7 @@ TEST_F(TraceEditStartTest, ACancelledRunShowsWhatItKept) {
   CountDisabling();
   Open(kVariantGain);
   SelectTraceEditStep("AGCGain");
+  Filter1EditChange(1, "4");
   Header.DataFileNames[2] = "earlier.05T";
   ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelRequested = true; };
   TraceEditStartClick();

@@ -17,6 +17,7 @@
 #include "interpretation/CoreFiles.h"
 #include "modelling/ModelFiles.h"
 #include "model/HeaderGlobals.h"
+#include "model/HeaderState.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "model/StartupGlobals.h"
@@ -66,6 +67,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <memory>
 
 using platform::AnsiToQString;
@@ -93,6 +96,51 @@ void UncheckNamed(QObject* window, const char* name) {
 }
 
 constexpr const char* kProcFilter = "procdata(*.??t)|*.??t";
+
+// What a primary load that fails puts back: the description of the volumes
+// (the volumes themselves are not copied), the header globals, the zoom,
+// the load kind's caption, the base name and the checks the load cleared.
+// The volume in memory is set aside while the file is read.
+class TKeptPrimaryVolume {
+public:
+  TKeptPrimaryVolume(QObject* window, const QString& caption, const std::string& baseName)
+      : header_(Header), range_(ProfileRange), headerState_(HeaderState), plot_(PlotSettings), caption_(caption),
+        baseName_(baseName) {
+    auto& s = Volume3DState;
+    T3DSmallIntArray a = std::move(s.Volume3D), b = std::move(s.Volume3DWork);
+    state_ = s;
+    s.Volume3D = std::move(a);
+    s.Volume3DWork = std::move(b);
+    for (const char* name : {"Picks1", "Picksfor3Dfile1", "Normalize3DCutActive", "Shift3DCutActive"})
+      if (QObject* o = window->findChild<QObject*>(name); o && o->property("checked").toBool()) checked_.push_back(o);
+  }
+  void SetVolumeAside() { volume_ = std::move(Volume3DState.Volume3D); }
+  void PutBack(QString& caption, std::string& baseName) {
+    auto& s = Volume3DState;
+    T3DSmallIntArray work = std::move(s.Volume3DWork);
+    s = state_;
+    s.Volume3D = std::move(volume_);
+    s.Volume3DWork = std::move(work);
+    Header = header_;
+    ProfileRange = range_;
+    HeaderState = headerState_;
+    PlotSettings = plot_;
+    caption = caption_;
+    baseName = baseName_;
+    for (QObject* o : checked_) o->setProperty("checked", true);
+  }
+
+private:
+  TVolume3DGlobals state_;
+  THeaderGlobals header_;
+  TProfileRangeGlobals range_;
+  THeaderState headerState_;
+  TPlotSettings plot_;
+  QString caption_;
+  std::string baseName_;
+  T3DSmallIntArray volume_;
+  std::vector<QObject*> checked_;
+};
 
 } // namespace
 
@@ -358,6 +406,8 @@ void TKor3DAnalysis::LoadDataClick(QObject* sender) {
 
   if (kind.Volume == 1 || kind.Volume == 2) {
     const auto v = static_cast<std::size_t>(kind.Volume);
+    std::optional<TKeptPrimaryVolume> kept;
+    if (kind.Volume == 1) kept.emplace(this, SpeedButton18->text(), DataFileBaseName);
     if (kind.Caption) SpeedButton18->setText(kind.Caption);
     if (kind.Volume == 1) {
       UncheckNamed(this, "Normalize3DCutActive");
@@ -390,7 +440,15 @@ void TKor3DAnalysis::LoadDataClick(QObject* sender) {
         Reset1Click();
       } else {
         s.SlicesFromWorkVolume = false;
-        read(1, s.Volume3D, false);
+        kept->SetVolumeAside();
+        if (!read(1, s.Volume3D, false)) {
+          // A file that cannot be read whole (cut short, foreign) leaves the
+          // window with the volume it showed.
+          QString caption;
+          kept->PutBack(caption, DataFileBaseName);
+          SpeedButton18->setText(caption);
+          UpdateCubeVolumeState();
+        }
         if (s.Volume3D.Empty()) s.Volume3DInRam[0] = false;
         Set3DView(sender, true, 1, true, true);
         Reset1Click();

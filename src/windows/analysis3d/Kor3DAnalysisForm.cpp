@@ -942,16 +942,37 @@ void TKor3DAnalysis::ClampTrackBarToCube() {
   if (TrackBar2->value() * step > high->value()) TrackBar2->setValue(high->value() / step);
 }
 
+namespace {
+
+// A text in a number edit that is no number is reported with the
+// conversion's message once, until the edit holds a number (or nothing)
+// again: typing on, or the next replot reading the edits, does not repeat
+// it. The value stays as it was.
+constexpr const char* kNoNumberReported = "noNumberReported";
+
+void ReportNoNumber(QLineEdit* e, const std::string& text, bool integer) {
+  if (e->property(kNoNumberReported).toBool()) return;
+  e->setProperty(kNoNumberReported, true);
+  platform::ShowError("'" + text + (integer ? "' is not a valid integer value" : "' is not a valid floating point value"));
+}
+
+void NumberTextRead(QLineEdit* e) { e->setProperty(kNoNumberReported, false); }
+
+} // namespace
+
 void TKor3DAnalysis::Read3DViewRangeEdits() {
   auto& v = View3D;
   const auto read = [](QLineEdit* e, double& target, bool zeroOnError) {
     const std::string t = S(e->text());
-    if (t.empty() || t == "-") return;
+    if (t.empty() || t == "-") return NumberTextRead(e);
     long double x = 0;
-    if (platform::ParseFloat(t, x, true))
+    if (platform::ParseFloat(t, x, true)) {
+      NumberTextRead(e);
       target = static_cast<double>(x);
-    else if (zeroOnError)
-      target = 0;
+      return;
+    }
+    if (zeroOnError) target = 0;
+    ReportNoNumber(e, t, false);
   };
   read(XStartEdit, v.BoxXStart[1], false);
   read(XEndEdit, v.BoxXEnd[1], false);
@@ -1817,15 +1838,20 @@ void TKor3DAnalysis::AmplScaleSpinClick(bool up) {
 
 void TKor3DAnalysis::AmplScaleEditChange() {
   const std::string text = S(AmplScaleEdit->text());
-  if (text.empty() || text == "-" || text == "." || text == ",") return;
-  // A text that is no number leaves the scale as it is.
+  if (text.empty() || text == "-" || text == "." || text == ",") return NumberTextRead(AmplScaleEdit);
+  // A text that is no number is reported and leaves the scale as it is.
+  const bool integer = Header.PlotMode == "Wigglemode" && PlotSettings.TraceNormalize;
   long double x = 0;
-  if (!platform::ParseFloat(text, x)) return;
+  std::int32_t n = 0;
+  if (integer ? !platform::ParseInteger(text, n) : !platform::ParseFloat(text, x)) {
+    ReportNoNumber(AmplScaleEdit, text, integer);
+    return;
+  }
+  NumberTextRead(AmplScaleEdit);
   if (Header.PlotMode != "Wigglemode") {
     (PlotSettings.TraceNormalize ? PlotSettings.PlotScaleNorm : Header.PlotScale) = static_cast<float>(x);
-  } else if (PlotSettings.TraceNormalize) {
-    std::int32_t n = 0;
-    if (platform::ParseInteger(text, n)) Header.WiggleScaleNorm = n;
+  } else if (integer) {
+    Header.WiggleScaleNorm = n;
   } else {
     Header.WiggleScale = static_cast<float>(x);
   }

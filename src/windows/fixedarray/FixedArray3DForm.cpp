@@ -591,6 +591,7 @@ bool TFixedArray3D_Form::RunOpenDialog(const std::string& folder, const std::str
 
 void TFixedArray3D_Form::rohdata1Click(TFixedArrayLineKind kind) {
   auto& f = FixedArray;
+  const bool slices = f.TimeSlicesAvailable;
   f.TimeSlicesAvailable = false;
   TimeSliceTrackBar->hide();
   std::string nameFilter;
@@ -604,7 +605,13 @@ void TFixedArray3D_Form::rohdata1Click(TFixedArrayLineKind kind) {
     SpeedButton8->setText("procf");
   }
   if (!RunOpenDialog(FixedArrayOpenFolder(kind), FixedArrayOpenFilter(kind, nameFilter))) return;
-  LoadFixedArrayLineSet(DialogFiles);
+  if (!LoadFixedArrayLineSet(DialogFiles)) {
+    // A refused set leaves the list, the pictures and the slices of the set
+    // before.
+    f.TimeSlicesAvailable = slices && f.FixedArrayLineCount > 0;
+    TimeSliceTrackBar->setVisible(f.TimeSlicesAvailable);
+    return;
+  }
   ProfilesListBox->clear();
   for (int j = 1; j <= std::min<int>(static_cast<int>(DialogFiles.size()), kMaxFixedArrayLines); ++j)
     ProfilesListBox->addItem(Q(platform::ExtractFileName(f.FixedArrayLineFiles[static_cast<std::size_t>(j)])));

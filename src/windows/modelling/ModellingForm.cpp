@@ -782,12 +782,18 @@ void TModellingForm::loadmodel1Click() {
 }
 
 bool TModellingForm::OpenModelFile(const std::string& file) {
+  const std::string keptFile = Modelling.ModelFileName, keptName = platform::EditText(FileNameEdit);
   Modelling.ModelFileName = file;
   std::string name = ExtractFileNameUpper(file);
   RemoveFileExtension(name);
   platform::SetEditText(FileNameEdit, name);
   TModelRecord& m = EnsureModelData();
-  if (!LoadModelFile(Modelling.ModelFileName, true, m, true)) return false;
+  if (!LoadModelFile(Modelling.ModelFileName, true, m, true)) {
+    // The refused file leaves the window with the model and name it had.
+    Modelling.ModelFileName = keptFile;
+    platform::SetEditText(FileNameEdit, keptName);
+    return false;
+  }
   Modelling.ActualLayer = 1;
   Modelling.TableLayer = 0;
   if (ModelTableForm) ModelTableForm->ActualizeStringGrid1(true);

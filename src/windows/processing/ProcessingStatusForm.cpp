@@ -4,6 +4,8 @@
 #include "platform/widgets/FormHelpers.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -54,6 +56,7 @@ void TProcessingStatusForm::AttachToChannel() {
   s.ProgressBar1.OnChange = [this] { ShowProgress(); };
   s.OnVisibilityChange = [this](bool visible) { SetShown(visible); };
   s.OnProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
+  s.OnPoll = s.OnProcessMessages;
 }
 
 void TProcessingStatusForm::DetachFromChannel() {
@@ -62,6 +65,7 @@ void TProcessingStatusForm::DetachFromChannel() {
   s.ProgressBar1.OnChange = nullptr;
   s.OnVisibilityChange = nullptr;
   s.OnProcessMessages = nullptr;
+  s.OnPoll = nullptr;
 }
 
 void TProcessingStatusForm::ShowProgress() {
@@ -85,4 +89,14 @@ void TProcessingStatusForm::SetShown(bool visible) {
   }
   show();
   raise();
+  // Painted before the work goes on: a routine may compute a while before
+  // its first report. The window system is waited for briefly to map the
+  // window the first time.
+  if (QWindow* w = windowHandle()) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!w->isExposed() && waited.elapsed() < 250)
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+  repaint();
 }

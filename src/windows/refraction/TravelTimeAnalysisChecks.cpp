@@ -261,6 +261,11 @@ void TTravelTimeAnalysisForm::TimeTermStartClick() {
       !ReadNumber(TimeTermMaxTimeForFirstVel, o.MaxTimeForFirstVelocity))
     return;
   if (o.ConvertToDepths && !ReadNumber(TimeTermFirstLayerVelocity, o.FirstLayerVelocity)) return;
+  // Values the analysis cannot use are refused before anything is written.
+  if (const std::string problem = TimeTermInputProblem(o); !problem.empty()) {
+    platform::ShowError(problem);
+    return;
+  }
   const std::string file = TimeTermFileName(platform::QStringToAnsi(FileNameEdit->text()));
   TTimeTermRange r;
   if (!RunTimeTermAnalysis(o, file, r)) return;

@@ -499,6 +499,9 @@ bool TTravelTimeAnalysisForm::RunOpenDialog(const char* name, const std::string&
 void TTravelTimeAnalysisForm::loadtraveltimes1Click() {
   A().Gesture.AssignClickCount = 0;
   TakeTravelTimeUndoCopy();
+  // What a load that reads nothing puts back besides the set.
+  const std::string timeUnit = Header.TimeDimension, distanceUnit = Header.DistanceDimension;
+  const QString setName = FileNameEdit->text();
   Header.TimeDimension = "ms";
   Header.DistanceDimension = DefaultDistanceDimensionText();
   if (!RunOpenDialog("TravelTimeOpenDialog", kLoadFilter, true, A().LoadFilterIndex)) return;
@@ -510,8 +513,14 @@ void TTravelTimeAnalysisForm::loadtraveltimes1Click() {
     FileNameEdit->clear();
   }
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  LoadTravelTimeFiles(DialogFiles, A().LoadFilterIndex);
+  const bool loaded = LoadTravelTimeFiles(DialogFiles, A().LoadFilterIndex);
   QGuiApplication::restoreOverrideCursor();
+  if (!loaded) {
+    Header.TimeDimension = timeUnit;
+    Header.DistanceDimension = distanceUnit;
+    FileNameEdit->setText(setName);
+    return;
+  }
   if (secondtraveltimes1->isChecked()) {
     secondtraveltimes1->setChecked(false);
     ResetPlotButtonClick();

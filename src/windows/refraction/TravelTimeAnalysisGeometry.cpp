@@ -293,7 +293,7 @@ void TTravelTimeAnalysisForm::projectonx_startClick() {
   double start = 0;
   if (ReadNumber(ProjectOnXStartDistanceEdit, start)) {
     TakeTravelTimeUndoCopy();
-    if (ProjectOnXReloadPicksWithoutSorting->isChecked()) ReloadTravelTimeFilesUnsorted();
+    if (ProjectOnXReloadPicksWithoutSorting->isChecked() && !ReloadTravelTimeFilesUnsorted()) return;
     const std::string table =
         ProjectOnXCreateDSTFile->isChecked() ? platform::QStringToAnsi(ProjectOnXCreateDSTFileName->text()) : "";
     const auto origin = static_cast<TProjectionOrigin>(std::max(0, ProjectOnXOriginal->checkedId()));

@@ -39,6 +39,8 @@
 #include <QAction>
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QCheckBox>
@@ -126,6 +128,69 @@ protected:
   }
 
 };
+
+// A volume file cut short (its header promises more lines than it holds)
+// ends in the reader's message; the window keeps the volume it showed, with
+// its name, sizes, header and picture.
+TEST_F(Kor3DCommandsTest, ACutVolumeFileLeavesTheVolumeShownBefore) {
+  // Written first: writing a file sets the header globals.
+  T3DFile second;
+  second.Name = "CUT.DAT";
+  second.Lines = {6, 6, 6, 6, 6, 6, 6, 6};
+  second.Samples = 8;
+  const std::string cut = File(second);
+  // Only the first line and a half of the records remain.
+  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) * 9 / (8 * 6));
+  T3DFile first;
+  first.Name = "FIRST.DAT";
+  first.Lines = {5, 5, 5, 5};
+  first.Samples = 8;
+  const std::string firstFile = File(first);
+  Open(firstFile);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  Show();
+  const auto& s = Volume3DState;
+  const std::int32_t n1 = s.Volume3D.N1(), n2 = s.Volume3D.N2(), ns = s.Volume3D.Ns();
+  const std::int16_t sample = s.Volume3D[2][3][4];
+  const std::int32_t traces = Header.TraceCount, sizeX = s.Volume3DSizeX, sizeY = s.Volume3DSizeY;
+  ASSERT_EQ(traces, 20);
+  const QString caption = w->SpeedButton18->text();
+  const QImage picture = w->ImageViews[1]->grab().toImage();
+
+  Dialogs::Reset();
+  Open(cut);
+  EXPECT_EQ(Count("data have not been completely loaded - try again"), 1);
+  EXPECT_EQ(s.Volume3DFileName[1], firstFile);
+  EXPECT_TRUE(s.Volume3DInRam[0]);
+  EXPECT_EQ(s.Volume3D.N1(), n1);
+  EXPECT_EQ(s.Volume3D.N2(), n2);
+  EXPECT_EQ(s.Volume3D.Ns(), ns);
+  EXPECT_EQ(s.Volume3D[2][3][4], sample);
+  EXPECT_EQ(s.Volume3DSizeX, sizeX);
+  EXPECT_EQ(s.Volume3DSizeY, sizeY);
+  EXPECT_EQ(Header.TraceCount, traces);
+  EXPECT_EQ(w->SpeedButton18->text(), caption);
+  QApplication::processEvents();
+  EXPECT_EQ(w->ImageViews[1]->grab().toImage(), picture);
+}
+
+// "xyz" as the start of the scrolled cuts is refused with the conversion's
+// message and the start stays.
+TEST_F(Kor3DCommandsTest, ANonNumberAsScrollStartIsRefusedAndTheStartStays) {
+  OpenVolume(4, 9, 16);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  const double start = View3D.ScrollStart;
+  Dialogs::Reset();
+  QGuiApplication::clipboard()->setText("xyz");
+  w->ScrollStartEdit->selectAll();
+  QTest::keyClick(w->ScrollStartEdit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(Dialogs::LastText(), "'xyz' is not a valid floating point value");
+  EXPECT_EQ(View3D.ScrollStart, start);
+  // Reading the edits again (a replot) does not repeat the message.
+  QTest::mouseClick(w->PlotButton, Qt::LeftButton);
+  EXPECT_EQ(Count("'xyz' is not a valid floating point value"), 1);
+  EXPECT_EQ(View3D.ScrollStart, start);
+}
 
 TEST_F(Kor3DCommandsTest, SeveralTwoDFilesKeepTheFirstTwentyFiveWithOneWarning) {
   std::vector<std::string> files;

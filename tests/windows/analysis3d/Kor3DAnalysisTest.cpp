@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -412,10 +413,24 @@ TEST_F(Kor3DAnalysisTest, StepSmoothingAndAmplitudeEdits) {
   Type(w->StepEdit, "ab");
   EXPECT_EQ(w->StepEdit->text(), "1");
 
-  // The amplitude edit takes a number and ignores a text that is none.
+  // The amplitude edit takes a number and refuses a text that is none with
+  // the conversion's message, once while the text stays no number.
   Type(w->AmplScaleEdit, "2.5");
   EXPECT_FLOAT_EQ(Header.PlotScale, 2.5f);
-  Type(w->AmplScaleEdit, "x1");
+  platform::Dialogs::Reset();
+  Type(w->AmplScaleEdit, "abc");
+  ASSERT_EQ(platform::Dialogs::Shown().size(), 1u);
+  EXPECT_EQ(platform::Dialogs::LastText(), "'a' is not a valid floating point value");
+  EXPECT_FLOAT_EQ(Header.PlotScale, 2.5f);
+  // Pasted whole, the message names the whole text.
+  Type(w->AmplScaleEdit, "3");
+  EXPECT_FLOAT_EQ(Header.PlotScale, 3.0f);
+  QGuiApplication::clipboard()->setText("abc");
+  w->AmplScaleEdit->selectAll();
+  QTest::keyClick(w->AmplScaleEdit, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_EQ(platform::Dialogs::LastText(), "'abc' is not a valid floating point value");
+  EXPECT_EQ(platform::Dialogs::Shown().size(), 2u);
+  Type(w->AmplScaleEdit, "2.5");
   EXPECT_FLOAT_EQ(Header.PlotScale, 2.5f);
   w->AmplScaleSpin->stepUp();
   EXPECT_FLOAT_EQ(Header.PlotScale, 2.75f);

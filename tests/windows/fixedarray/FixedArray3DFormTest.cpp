@@ -224,18 +224,43 @@ TEST_F(FixedArrayWindowTest, TheProcessedFilterCommandAndItsButton) {
   EXPECT_EQ(FixedArray.FixedArrayLineCount, 2);
 }
 
-TEST_F(FixedArrayWindowTest, AnInconsistentSetIsRefusedAndNothingReplots) {
-  LoadByRawButton(WriteSet({0, 5}));
-  const int replots = form->ReplotCount;
-  std::vector<std::string> files = {WriteLine("A.DAT", 0), WriteLine("B.DAT", 5, 121)};
-  LoadByRawButton(files);
+TEST_F(FixedArrayWindowTest, AnInconsistentSetIsRefusedAndTheSetBeforeStays) {
+  // Refused as the first set: nothing is loaded, commands that need lines
+  // do nothing.
+  LoadByRawButton({WriteLine("A.DAT", 0), WriteLine("B.DAT", 5, 121)});
   EXPECT_EQ(Count(kInconsistentLinesMessage), 1);
   EXPECT_EQ(FixedArray.FixedArrayLineCount, 0);
-  EXPECT_EQ(form->ReplotCount, replots);
-  EXPECT_FALSE(form->ProfileTrackBar->isVisible());
-  // Commands that need lines do nothing.
+  EXPECT_EQ(form->ProfilesListBox->count(), 0);
   QTest::mouseClick(form->TimeSliceGenerate, Qt::LeftButton);
   EXPECT_FALSE(platform::FileExists(TimeSliceReportFileName()));
+
+  // Refused after a set: the list, the pictures, the header and the state
+  // stay those of the set before, and generate works on it. (The files are
+  // written first: writing one sets the header globals.)
+  const std::vector<std::string> refused = {WriteLine("C.DAT", 0), WriteLine("D.DAT", 7, 121)};
+  const auto set = WriteSet({0, 5});
+  LoadByRawButton(set);
+  ASSERT_EQ(FixedArray.FixedArrayLineCount, 2);
+  const int replots = form->ReplotCount;
+  const std::vector<QString> listed = {form->ProfilesListBox->item(0)->text(), form->ProfilesListBox->item(1)->text()};
+  const std::int32_t samples = Header.SamplesPerTrace;
+  const double spacing = FixedArray.LineSpacing;
+  Dialogs::Reset();
+  LoadByRawButton(refused);
+  EXPECT_EQ(Count(kInconsistentLinesMessage), 1);
+  EXPECT_EQ(FixedArray.FixedArrayLineCount, 2);
+  EXPECT_EQ(FixedArray.FixedArrayLineFiles[1], set[0]);
+  EXPECT_DOUBLE_EQ(FixedArray.LineSpacing, spacing);
+  EXPECT_EQ(Header.SamplesPerTrace, samples);
+  ASSERT_EQ(form->ProfilesListBox->count(), 2);
+  EXPECT_EQ(form->ProfilesListBox->item(0)->text(), listed[0]);
+  EXPECT_EQ(form->ProfilesListBox->item(1)->text(), listed[1]);
+  EXPECT_EQ(form->ReplotCount, replots);
+  EXPECT_TRUE(form->ProfileTrackBar->isVisible());
+  Dialogs::Reset();
+  QTest::mouseClick(form->TimeSliceGenerate, Qt::LeftButton);
+  EXPECT_TRUE(platform::FileExists(TimeSliceReportFileName())) << Dialogs::LastText();
+  EXPECT_TRUE(FixedArray.TimeSlicesAvailable);
 }
 
 TEST_F(FixedArrayWindowTest, AResizeWithoutSizeChangeDoesNotReplot) {

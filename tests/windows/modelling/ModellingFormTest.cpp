@@ -16,6 +16,7 @@
 #include "platform/Rounding.h"
 #include "platform/TextFile.h"
 #include "support/ShellTestSupport.h"
+#include "support/TempDir.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingRayPanel.h"
@@ -51,6 +52,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 // Takes the pages the desktop would open.
@@ -170,6 +172,34 @@ TEST_F(ModellingWindowTest, AModelLoadedFromTheButtonIsShownAndTabled) {
   EXPECT_FALSE(ModelImage.ShowPoints);
 }
 
+// A model file cut short (a copy broken off, a disk that filled) is refused
+// naming the file; the model, its name and its FD values stay.
+TEST_F(ModellingWindowTest, ACutModelFileIsRefusedAndTheModelStays) {
+  Load(WriteModel("three.MOD"));
+  ASSERT_EQ(M().Layers[3].Count, 3);
+  const auto before = std::vector<unsigned char>(reinterpret_cast<unsigned char*>(&M()),
+                                                 reinterpret_cast<unsigned char*>(&M()) + sizeof(TModelRecord));
+  const std::string whole = env.File("proj/model/three.MOD");
+  std::ifstream in(whole, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(static_cast<std::int64_t>(bytes.size()), kModelFileSize);
+  // Cut inside the layers, inside the FD record, and a file of a few bytes.
+  for (const std::size_t size : {std::size_t{200000}, bytes.size() - 100, std::size_t{12}}) {
+    SCOPED_TRACE(size);
+    const std::string cut = env.File("proj/model/cut.MOD");
+    testsupport::WriteAllBytes(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<long>(size)));
+    Dialogs::Reset();
+    Load(cut);
+    EXPECT_EQ(Dialogs::LastText(), "error during assigning model datafile " + cut + " - the file is incomplete or of another kind (" +
+                                       std::to_string(size) + " of 5061511 bytes)");
+    EXPECT_EQ(std::memcmp(&M(), before.data(), before.size()), 0);
+    EXPECT_EQ(form->FileNameEdit->text(), "THREE");
+    EXPECT_EQ(Modelling.ModelFileName, whole);
+    EXPECT_EQ(ModelParameters.DeltaX, 0.5f);
+    EXPECT_TRUE(ColourNear(150, 47.5f, clBlack));
+  }
+}
+
 TEST_F(ModellingWindowTest, ZoomDragScrollAndResetThroughTheWidgets) {
   Load(WriteModel("zoom.MOD"));
   const auto shown = [] {
@@ -251,7 +281,8 @@ TEST_F(ModellingWindowTest, SavingAsksNamesAndRefuses) {
   // A refused file leaves the model on the screen.
   testsupport::WriteText(env.File("proj/model/text.mod"), std::string(3000, '7'));
   Load(env.File("proj/model/text.mod"));
-  EXPECT_EQ(Dialogs::LastText(), "error during assigning model datafile " + env.File("proj/model/text.mod"));
+  EXPECT_EQ(Dialogs::LastText(), "error during assigning model datafile " + env.File("proj/model/text.mod") +
+                                     " - the file is incomplete or of another kind (3000 of 5061511 bytes)");
   EXPECT_EQ(M().Layers[3].Count, 3);
 }
 

@@ -21,8 +21,14 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/procdialogs/OneDProcessingForm.h"
+#include "windows/processing/ProcessingStatusForm.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <QAction>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QWindow>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -200,6 +206,70 @@ TEST_F(MigrationStartTest, EachMigrationRunsFromStartAndBecomesTheSecondLine) {
     EXPECT_GT(energy, 0);
     LoadFileHeaderOfSlot(1);
   }
+}
+
+// A long migration run from Start: while each output trace takes a while,
+// the status window is painted with the run's lines and its real Cancel
+// button, pressed from a timer, ends the run long before the first report
+// of fifty traces; the output holds the traces written, as its parameter
+// file says.
+TEST_F(MigrationStartTest, ALongMigrationIsCancelledThroughTheStatusWindowsButton) {
+  window2dtest::TLine line;
+  line.FormatCode = 3;
+  line.Samples = 6000;
+  line.Traces = 600;
+  line.TraceIncrement = 0.05f;
+  line.TimeIncrement = 0.2f;
+  line.Sample = Diffractor;
+  window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LONG.DAT", line);
+  window2dtest::ChooseFiles({project.Raw("LONG.DAT")});
+  Windows.DataAnalysis->rohdata1->trigger();
+  ASSERT_EQ(Header.DataFileNames[1], project.Raw("LONG.DAT"));
+  if (!Dialog().isVisible()) Windows.DataAnalysis->findChild<QAction*>("Migration1")->trigger();
+  ASSERT_TRUE(Dialog().isVisible());
+  TProcessingStatusForm* status = Windows.ProcessingStatus;
+  ASSERT_NE(status, nullptr);
+  // One thread: every output trace is summed on the window's own thread.
+  SetTraceLoopWorkerCount(1);
+  QTest::mouseClick(Dialog().StepButton("Kirchhoff migration"), Qt::LeftButton, {}, QPoint(4, 4));
+  ASSERT_EQ(StepGlobals.StepName, "Kirchhoff migration");
+  Type(0, "1200");
+  Type(1, "100");
+  Type(2, "0");
+  Type(3, "1199");
+  Dialog().ProcessingLabelSpinEdit->setValue(7);
+  Dialogs::Reset();
+  bool pressed = false, painted = false;
+  QString shown;
+  QElapsedTimer clock;
+  qint64 pressedAt = 0;
+  QTimer::singleShot(300, status, [&] {
+    pressed = true;
+    painted = status->isVisible() && status->windowHandle() && status->windowHandle()->isExposed();
+    shown = status->Memo1->toPlainText();
+    pressedAt = clock.elapsed();
+    QTest::mouseClick(status->CancelButton, Qt::LeftButton);
+  });
+  clock.start();
+  QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+  const qint64 endedAt = clock.elapsed();
+  SetTraceLoopWorkerCount(0);
+  ASSERT_TRUE(pressed);
+  EXPECT_TRUE(painted);
+  EXPECT_TRUE(shown.contains("Kirchhoff migration")) << shown.toStdString();
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_FALSE(status->isVisible());
+  EXPECT_TRUE(Windows.DataAnalysis->isEnabled());
+  EXPECT_TRUE(Dialog().isEnabled());
+  // Ended after the press, before a first report of fifty traces.
+  EXPECT_GE(endedAt, pressedAt);
+  const std::string output = project.Processed("LONG.07T");
+  ASSERT_TRUE(fs::exists(output));
+  const std::vector<testsupport::TTraceCopy> traces = testsupport::ReadSyntheticProfile(output, true);
+  EXPECT_LT(traces.size(), 50u);
+  EXPECT_EQ(static_cast<std::int32_t>(traces.size()), Header.TraceCount);
+  for (const platform::TShownMessage& m : Dialogs::Shown()) ADD_FAILURE() << "shown: " << m.Text;
+  LoadFileHeaderOfSlot(1);
 }
 
 TEST_F(MigrationStartTest, ACancelledVelocityChoiceOrPreparationRunsNothing) {

@@ -579,6 +579,138 @@ TEST_F(TravelTimeWindowTest, TimeTermRunThroughTheBoxOpensTheCube) {
   EXPECT_FALSE(form->TimeTermBox->isVisible());
 }
 
+// A text file of another kind loaded as "Tomo-2D-coordinates" gives no pick:
+// the assigned set, its name and the dimensions stay, and the window says so.
+TEST_F(TravelTimeWindowTest, ALoadThatReadsNoPickKeepsTheAssignedSet) {
+  std::int32_t n = 0;
+  TotalLineGraphRecord assigned = twolayer::Picks(n, true);
+  bool error = true;
+  WritePickFile(n, assigned, error, "assigned");
+  ASSERT_FALSE(error);
+  Load(env.File("proj/LINEDATA/assigned.PCK"));
+  ASSERT_EQ(WorkingCount(), n);
+  const std::vector<TPickRecord> before = WorkingSet().LineGraphValues;
+  const std::string timeUnit = Header.TimeDimension;
+  const std::string foreign = env.File("proj/LINEDATA/notes.txt");
+  {
+    std::ofstream f(foreign);
+    f << "survey notes\n12.5 3.0\nline 4 ok\n";
+  }
+  // As a first file and as one of several that all read nothing.
+  for (const std::vector<std::string>& files :
+       {std::vector<std::string>{foreign}, std::vector<std::string>{foreign, foreign}}) {
+    Dialogs::Reset();
+    Dialogs::QueueModal("TravelTimeOpenDialog", [this, files] {
+      form->DialogFiles = files;
+      form->DialogFilterIndex = 4;
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::LastText().rfind("no traveltimes could be read from " + foreign, 0), 0u)
+        << Dialogs::LastText();
+    EXPECT_NE(Dialogs::LastText().find("the actual traveltimes are kept"), std::string::npos);
+    ASSERT_EQ(WorkingCount(), n);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      EXPECT_EQ(PickAt(WorkingSet(), i).Code, before[static_cast<std::size_t>(i - 1)].Code) << i;
+      EXPECT_EQ(PickAt(WorkingSet(), i).Time, before[static_cast<std::size_t>(i - 1)].Time) << i;
+    }
+    EXPECT_EQ(form->FileNameEdit->text(), "ASSIGNED");
+    EXPECT_EQ(Header.TimeDimension, timeUnit);
+  }
+  // A file that reads nothing beside one that reads is named, the other
+  // one's picks are taken.
+  Dialogs::Reset();
+  Dialogs::QueueModal("TravelTimeOpenDialog", [this, foreign] {
+    form->DialogFiles = {env.File("proj/LINEDATA/assigned.PCK"), foreign};
+    form->DialogFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->LoadButton, Qt::LeftButton);
+  EXPECT_EQ(WorkingCount(), n);
+  EXPECT_TRUE(std::any_of(Dialogs::Shown().begin(), Dialogs::Shown().end(), [&](const auto& m) {
+    return m.Text == "no traveltimes could be read from " + foreign;
+  }));
+  // Adding the foreign file adds nothing and says so.
+  Dialogs::Reset();
+  Dialogs::QueueModal("TravelTimeAddDialog", [this, foreign] {
+    form->DialogFiles = {foreign};
+    form->DialogFilterIndex = 2;
+    return static_cast<int>(platform::mrOk);
+  });
+  QTest::mouseClick(form->AddButton, Qt::LeftButton);
+  EXPECT_EQ(WorkingCount(), n);
+  EXPECT_EQ(Dialogs::Shown().front().Text, "no traveltimes could be read from " + foreign);
+  EXPECT_EQ(PickSetTimeDimension(WorkingSet().LineGraphHeader), "ms");
+}
+
+// Values the time-term analysis cannot use are refused at start: nothing is
+// written, the earlier result stays, the box stays open for a correction.
+TEST_F(TravelTimeWindowTest, TimeTermStartRefusesValuesItCannotUse) {
+  std::int32_t n = 0;
+  TotalLineGraphRecord set = twolayer::Picks(n, true);
+  bool error = true;
+  WritePickFile(n, set, error, "assigned");
+  ASSERT_FALSE(error);
+  form->LayerNumberEdit->setValue(2);
+  Dialogs::QueueModal("TravelTimeOpenDialog", [this] {
+    form->DialogFiles = {env.File("proj/LINEDATA/assigned.PCK")};
+    form->DialogFilterIndex = 1;
+    return static_cast<int>(platform::mrOk);
+  });
+  form->N3Dtimeterminterpretation1->trigger();
+  ASSERT_TRUE(form->TimeTermBox->isVisible());
+  const std::string file = env.File("proj/ASSIGNED.TimeTerm");
+  auto& a = TravelTimeAnalysis;
+  TPickRecord earlier{};
+  earlier.Time = 7;
+  a.TravelTimePicks.LineGraphValues = {earlier};
+  a.TravelTimePickCount = 1;
+  const auto setText = [](QLineEdit* e, const char* text) {
+    e->clear();
+    QTest::keyClicks(e, text);
+  };
+  struct Case {
+    int layer;
+    bool convert;
+    const char *velocity, *message;
+  };
+  const Case cases[] = {
+      {2, true, "-800", "1. layer velocity must be greater than 0 for the conversion to depths"},
+      {2, true, "0", "1. layer velocity must be greater than 0 for the conversion to depths"},
+      {3, false, "500", "no traveltimes of layer 3 for the timeterm analysis"},
+      {3, true, "-800", "1. layer velocity must be greater than 0"},
+      // Layer 0 takes the times of at least the minimum: none above 1000 ms.
+      {0, false, "500", "no traveltimes of at least the min. traveltime 1000 for the timeterm analysis"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Dialogs::Reset();
+    form->LayerNumberEdit->setValue(c.layer);
+    if (form->TimeTermConvertToDepths->isChecked() != c.convert)
+      QTest::mouseClick(form->TimeTermConvertToDepths, Qt::LeftButton);
+    setText(form->TimeTermFirstLayerVelocity, c.velocity);
+    setText(form->TimeTermMinTravelTime, c.layer == 0 ? "1000" : "0");
+    QTest::mouseClick(form->TimeTermStart, Qt::LeftButton);
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::LastText().rfind(c.message, 0), 0u) << Dialogs::LastText();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_TRUE(form->TimeTermBox->isVisible());
+    ASSERT_EQ(a.TravelTimePickCount, 1);
+    EXPECT_EQ(a.TravelTimePicks.LineGraphValues[0].Time, 7);
+  }
+  // The corrected velocity runs.
+  Dialogs::Reset();
+  form->LayerNumberEdit->setValue(2);
+  QTest::mouseClick(form->TimeTermConvertToDepths, Qt::LeftButton);
+  ASSERT_TRUE(form->TimeTermConvertToDepths->isChecked());
+  setText(form->TimeTermFirstLayerVelocity, "500");
+  QTest::mouseClick(form->TimeTermStart, Qt::LeftButton);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_GT(a.TravelTimePickCount, 40);
+  TCube3DForm::CloseIfOpen();
+}
+
 TEST_F(TravelTimeWindowTest, ReciprocalCheckToFileAndScreenAndDifferences) {
   Load(WriteModel());
   form->calculatereciprocaltimes1->trigger();
