@@ -2,6 +2,11 @@
 
 #include "model/HeaderGlobals.h"
 #include "platform/FloatText.h"
+#include "platform/Paths.h"
+
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 void SetDecimalSeparatorSetting(char separator) {
   Settings.DecimalSeparator = separator ? separator : '.';
@@ -15,6 +20,16 @@ void ClearShortWindowHeights() {
         &Settings.VelocityAnalysis.VelocityAnalysisWindowHeight, &Settings.Modelling.ModellingWindowHeight,
         &Settings.TravelTime.TravelTimeWindowHeight, &Settings.FixedArray.FixedArrayWindowHeight})
     if (*height < 200) *height = 0;
+}
+
+std::string ProgramDataFile(const std::string& name) {
+  if (!Settings.ProgramDataDirectory.empty()) return platform::JoinPath(Settings.ProgramDataDirectory, name);
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) folder = "/tmp";
+  folder /= "Korvex2DLite-" + std::to_string(static_cast<long>(::getpid()));
+  std::filesystem::create_directories(folder, ec);
+  return platform::JoinPath(folder.string(), name);
 }
 
 void UpdateMaxBitmapPixels() {

@@ -267,3 +267,29 @@ TEST_F(NonLinearDepthAxisTest, AsksForTheFileOnceAndGivesUpWhenCancelled) {
   EXPECT_EQ(PlotSettings.DepthAxisVelocityFile, file_);
   EXPECT_TRUE(DepthTickAt(30));
 }
+
+// Axes far out on a line (a header that gives a start of 9e18) or with a
+// range of the order of a long: tick values and pixel positions are taken
+// in double and saturate, nothing wraps (the sanitizer run fails on a signed
+// overflow).
+TEST_F(PlotAxesTest, AxesFarOutOrHugeDrawWithoutOverflow) {
+  const struct {
+    float min, max;
+  } cases[] = {{9.2e18f, 9.21e18f}, {-9.22e18f, -9.1e18f}, {-9e18f, 9e18f}, {1e30f, 2e30f}, {-3e38f, 3e38f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.min);
+    Clear();
+    Horizontal(c.min, c.max, 0, 200, true);
+    int ticks = 0;
+    for (int x = 10; x <= 210; ++x) ticks += TickAt(x);
+    EXPECT_LE(ticks, 201);
+  }
+  // A manual increment far below the range: counted ticks stop at the end.
+  PlotSettings.ManualAxisIncrements = true;
+  Clear();
+  float inc = 1;
+  int hb = 30, vb = 40;
+  DrawPlotAxes(10, 20, 200, 50, false, hb, vb, bitmap_.Canvas(), "X", false, true, 1, true, -1, inc, 4.6e16f,
+               9.2e18f, 0);
+  EXPECT_TRUE(TickAt(10));
+}

@@ -129,6 +129,10 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
 
 TKor3DAnalysis::~TKor3DAnalysis() {
   closing_ = true;
+  // The cube view this window opened is its child: it goes first, while
+  // this window is whole, because its close calls back into this window
+  // (to raise the "3D cube" item).
+  if (TCube3DForm* cube = TCube3DForm::Instance(); cube && cube->parent() == this) delete cube;
   Read3DHooks.Set3DView = nullptr;
   Read3DHooks.Replot3DView = nullptr;
   Read3DHooks.Layout3DViewBoxes = nullptr;

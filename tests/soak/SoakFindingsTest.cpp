@@ -1,0 +1,46 @@
+// The faults the random-use soak found, each repeated on its own. They run
+// in the soak's program, where undefined behaviour (a downcast of a window
+// being deleted, a signed overflow) ends the run as a failure.
+#include "WindowTestFixture.h"
+
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "support/ShellTestSupport.h"
+#include "windows/analysis3d/Kor3DAnalysisForm.h"
+#include "windows/cube3d/Cube3DForm.h"
+#include "windows/shell/MainWindow.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPointer>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class SoakFindings : public ::testing::Test {
+protected:
+  void SetUp() override { window2dtest::ResetWindowGlobals(); }
+  void TearDown() override { window2dtest::ResetWindowGlobals(); }
+};
+
+// The 3D window deleted while its cube view is open: the cube view, its
+// child, used to go in the window's base destructor and call back into the
+// half-deleted 3D window to raise its "3D cube" item.
+TEST_F(SoakFindings, ThreeDWindowDeletedWithItsCubeViewOpen) {
+  testsupport::ShellEnvironment env("Korvexw");
+  CreateStartupWindows();
+  QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+  ASSERT_TRUE(Windows.Kor3DAnalysis);
+  Windows.Kor3DAnalysis->N3Dcube1->trigger();
+  QPointer<TCube3DForm> cube = TCube3DForm::Instance();
+  ASSERT_TRUE(cube);
+  ASSERT_EQ(cube->parent(), Windows.Kor3DAnalysis.data());
+  delete Windows.Kor3DAnalysis.data();
+  EXPECT_FALSE(cube);
+  EXPECT_EQ(TCube3DForm::Instance(), nullptr);
+}
+
+} // namespace
