@@ -236,7 +236,9 @@ void DrawLinearTicks(TCanvas& c, const TAxisFrame& a, long long v, double s, flo
   int tickA = c.TextHeight("T") / 5;
   if (tickA > 1 && a.Horizontal) tickA = std::min(tickA, a.HBand / 10);
   if (tickA <= 1) tickA = 2;
-  const int minors = PlotSettings.TickNumber;
+  // Minor ticks closer than a pixel draw the same pixels as ticks a pixel
+  // apart: a tick number of millions (typed by mistake) draws no more.
+  const int minors = static_cast<int>(std::min<double>(PlotSettings.TickNumber, std::ceil(y) + 1));
   for (int count = 0; count <= kMaxTicks; ++count, ++i) {
     const int pos = Round32Plus(i * y, x);
     if (pos > len) break;
@@ -437,7 +439,8 @@ void DrawNonLinearDepthAxis(int X0, int Y0, int Width, bool NoLine, int& Horizon
       if (Direction == -1) p = Height - p;
       return Y0 + p;
     };
-    const int minors = PlotSettings.TickNumber;
+    // No more minor ticks than the axis has pixels.
+    const int minors = std::min(PlotSettings.TickNumber, std::max(Height, 0) + 1);
     int ticks = 0;
     for (double d = static_cast<double>(k) * v; d < maxV && ticks <= kMaxTicks;
          d += static_cast<double>(v), ++ticks) {

@@ -2,6 +2,8 @@
 #include "graphics/DIBSurface.h"
 #include "graphics/ImageCopy.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace {

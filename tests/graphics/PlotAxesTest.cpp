@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 namespace {
 
 const std::string kMicro = std::string(1, '\xB5');
@@ -292,4 +294,20 @@ TEST_F(PlotAxesTest, AxesFarOutOrHugeDrawWithoutOverflow) {
   DrawPlotAxes(10, 20, 200, 50, false, hb, vb, bitmap_.Canvas(), "X", false, true, 1, true, -1, inc, 4.6e16f,
                9.2e18f, 0);
   EXPECT_TRUE(TickAt(10));
+}
+
+// Found by the soak: a tick number of two thousand million (typed into the
+// plot options) drew that many minor ticks between every two major ones and
+// held the travel-time window for minutes. Ticks closer than a pixel add no
+// pixel: the axis looks as with a tick number of one a pixel.
+TEST_F(PlotAxesTest, HugeTickNumberDrawsTheSamePixelsAsOneTickAPixel) {
+  const auto picture = [this](int tickNumber) {
+    PlotSettings.TickNumber = tickNumber;
+    Clear();
+    Horizontal(0, 100); // major ticks 20 pixels apart
+    return bitmap_.Canvas().Picture().copy();
+  };
+  const QImage pixelApart = picture(64);
+  EXPECT_EQ(picture(2000000000), pixelApart);
+  EXPECT_EQ(picture(2147483647), pixelApart);
 }

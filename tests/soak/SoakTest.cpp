@@ -45,16 +45,20 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Under AddressSanitizer a crash prints the last steps before the process
@@ -83,7 +87,14 @@ std::deque<std::string>& LastSteps() {
   return steps;
 }
 
+// The steps are read by the hang watch's thread as well.
+std::mutex& StepsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
 std::string LastStepsText() {
+  std::lock_guard<std::mutex> hold(StepsLock());
   std::string text = "last steps of the soak:\n";
   for (const std::string& s : LastSteps()) text += "  " + s + "\n";
   return text;
@@ -96,10 +107,51 @@ void PrintLastSteps() { std::fputs(LastStepsText().c_str(), stderr); }
 void Record(const std::string& step) {
   static const bool trace = std::getenv("KORVEX_SOAK_TRACE") != nullptr;
   if (trace) std::fprintf(stderr, "soak: %s\n", step.c_str());
+  std::lock_guard<std::mutex> hold(StepsLock());
   auto& steps = LastSteps();
   steps.push_back(step);
   if (steps.size() > 40) steps.pop_front();
 }
+
+// A step that does not end within the limit is a hang: the last steps are
+// printed and the run ends as a failure.
+class THangWatch {
+public:
+  explicit THangWatch(int seconds) : limit_(seconds), thread_([this] { Watch(); }) {}
+  ~THangWatch() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void StepStarts() { started_.store(Now()); }
+  void StepEnds() { started_.store(0); }
+
+private:
+  static long long Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  void Watch() {
+    std::unique_lock<std::mutex> hold(lock_);
+    while (!wake_.wait_for(hold, std::chrono::seconds(1), [this] { return done_; })) {
+      const long long started = started_.load();
+      if (started != 0 && Now() - started > limit_) {
+        std::fprintf(stderr, "soak: a step has not ended after %d seconds (a hang)\n", limit_);
+        PrintLastSteps();
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+    }
+  }
+  int limit_;
+  std::atomic<long long> started_{0};
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
 
 // -------------------------------------------------------- outside folders
 
@@ -384,7 +436,8 @@ protected:
 
 // One layout: the walk, a line loaded in the 2D window, then the random
 // steps (steps or seconds).
-void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, TModalWatch& watch) {
+void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, TModalWatch& watch,
+               THangWatch& hang) {
   SCOPED_TRACE(layout);
   testsupport::ShellEnvironment env(layout);
   auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(96, 0));
@@ -418,8 +471,10 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
       break;
     }
     watch.StepStarts();
+    hang.StepStarts();
     const bool any = soak.Step(n);
     QCoreApplication::processEvents();
+    hang.StepEnds();
     watch.StepEnds();
     // A popup a step opened (a combo box's list, a context menu) is left as
     // a user would leave it: by clicking elsewhere, which closes it.
@@ -443,12 +498,15 @@ TEST_F(Soak, RandomUseOfEveryWindowOfBothLayouts) {
   const int seconds = EnvNumber("KORVEX_SOAK_SECONDS", 0);
   const int steps = EnvNumber("KORVEX_SOAK_STEPS", 400);
   TModalWatch watch;
+  // A step of the small line takes well under a second; a minute under the
+  // sanitizers on a loaded machine is a hang.
+  THangWatch hang(EnvNumber("KORVEX_SOAK_HANG_SECONDS", 90));
   const std::vector<std::pair<const char*, std::uint32_t>> runs =
       seed != 0 ? std::vector<std::pair<const char*, std::uint32_t>>{{"Korvex2DLite", seed}, {"Korvexw", seed + 1}}
                 : std::vector<std::pair<const char*, std::uint32_t>>{{"Korvex2DLite", 96001}, {"Korvexw", 96002}};
   for (const auto& [layout, s] : runs) {
     window2dtest::ResetWindowGlobals();
-    RunLayout(layout, s, steps, seconds, watch);
+    RunLayout(layout, s, steps, seconds, watch, hang);
     // What the run left open outside the registry goes before the next
     // layout starts.
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();

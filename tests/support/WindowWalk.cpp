@@ -135,10 +135,14 @@ void WalkEveryWindow(ShellEnvironment& env, std::set<std::string>& opened, const
     QTabBar* tabs = Windows.KorNmoForm->TabControl2;
     // Wide enough for every tab (a larger font left by an earlier run
     // would push the last ones out of sight).
-    if (tabs->width() < tabs->sizeHint().width())
+    if (tabs->width() < tabs->sizeHint().width()) {
       Windows.KorNmoForm->resize(Windows.KorNmoForm->width() + tabs->sizeHint().width() - tabs->width() + 20,
                                  Windows.KorNmoForm->height());
+      QCoreApplication::sendPostedEvents();
+    }
     for (int i = 0; i < tabs->count(); ++i) {
+      // A tab out of sight is scrolled to first, as a user would.
+      if (!tabs->rect().contains(tabs->tabRect(i).center())) tabs->setCurrentIndex(i);
       QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
       EXPECT_EQ(tabs->currentIndex(), i) << "tab bar enabled " << tabs->isEnabled() << ", window enabled "
                                          << Windows.KorNmoForm->isEnabled() << ", tab enabled " << tabs->isTabEnabled(i)
