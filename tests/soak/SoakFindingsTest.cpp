@@ -8,6 +8,7 @@
 #include "support/ShellTestSupport.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/cube3d/Cube3DForm.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
 
@@ -41,6 +42,26 @@ TEST_F(SoakFindings, ThreeDWindowDeletedWithItsCubeViewOpen) {
   delete Windows.Kor3DAnalysis.data();
   EXPECT_FALSE(cube);
   EXPECT_EQ(TCube3DForm::Instance(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The 3D window sets the web map's slice-option hook; the map (the 2D
+// window's) outlived the 3D window and called the hook into it when its
+// "show slices" box was clicked.
+TEST_F(SoakFindings, WebMapOutlivesTheThreeDWindowThatSetItsHook) {
+  testsupport::ShellEnvironment env("Korvexw");
+  CreateStartupWindows();
+  if (!Windows.GPSMapForm) Windows.GPSMapForm = new TGPSMapForm(Windows.DataAnalysis);
+  QTest::mouseClick(Windows.KorvexWin->Button3Ddatainterpretation, Qt::LeftButton);
+  ASSERT_TRUE(Windows.Kor3DAnalysis);
+  ASSERT_TRUE(Windows.GPSMapForm->OnSliceOptionsChanged);
+  delete Windows.Kor3DAnalysis.data();
+  EXPECT_FALSE(Windows.GPSMapForm->OnSliceOptionsChanged);
+  Windows.GPSMapForm->show();
+  QTest::mouseClick(Windows.GPSMapForm->ShowSlices, Qt::LeftButton);
 }
 
 } // namespace

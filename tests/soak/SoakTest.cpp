@@ -285,7 +285,12 @@ public:
       if (buttons.empty()) return true;
       QAbstractButton* b = Pick(buttons);
       Record(where + "click " + Describe(b));
-      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+      QPointer<QAbstractButton> pressed = b;
+      QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+      if (pressed)
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->rect().center());
+      else
+        ReleaseMouse(Qt::LeftButton);
       return true;
     }
     case 3:
@@ -355,15 +360,30 @@ public:
       Record(text.str());
       if (Chance(20)) {
         QTest::mouseDClick(t, button, mods, from);
+        if (!t) ReleaseMouse(button);
         return true;
       }
       QTest::mousePress(t, button, mods, from);
       if (t) QTest::mouseMove(t, (from + to) / 2);
       if (t) QTest::mouseMove(t, to);
-      if (t) QTest::mouseRelease(t, button, mods, to);
+      if (t)
+        QTest::mouseRelease(t, button, mods, to);
+      else
+        ReleaseMouse(button);
       return true;
     }
     }
+  }
+
+  // A press whose widget went before its release (the press closed its
+  // window) leaves the button down for the test driver and the
+  // application: it is let go on a window that is still there.
+  static void ReleaseMouse(Qt::MouseButton button) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && !qobject_cast<QMenu*>(w)) {
+        QTest::mouseRelease(w, button, {}, QPoint(1, 1));
+        return;
+      }
   }
 
   // Opens a module window again through the main window's buttons when a
@@ -492,30 +512,19 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   platform::SetCurrentPrinter(nullptr);
 }
 
-TEST_F(Soak, RandomUseOfEveryWindowOfBothLayouts) {
+// One layout a run, as the program runs one a process (CTest starts each in
+// a process of its own, so that no state of the test driver or of Qt from
+// one layout's random steps reaches the other's walk).
+void SoakLayout(const char* layout, std::uint32_t fixedSeed) {
   const TOutsideListing before = TOutsideListing::Take();
   const std::uint32_t seed = static_cast<std::uint32_t>(EnvNumber("KORVEX_SOAK_SEED", 0));
   const int seconds = EnvNumber("KORVEX_SOAK_SECONDS", 0);
   const int steps = EnvNumber("KORVEX_SOAK_STEPS", 400);
   TModalWatch watch;
-  // A step of the small line takes well under a second; a minute under the
-  // sanitizers on a loaded machine is a hang.
+  // A step of the small line takes well under a second; a minute and a half
+  // under the sanitizers on a loaded machine is a hang.
   THangWatch hang(EnvNumber("KORVEX_SOAK_HANG_SECONDS", 90));
-  const std::vector<std::pair<const char*, std::uint32_t>> runs =
-      seed != 0 ? std::vector<std::pair<const char*, std::uint32_t>>{{"Korvex2DLite", seed}, {"Korvexw", seed + 1}}
-                : std::vector<std::pair<const char*, std::uint32_t>>{{"Korvex2DLite", 96001}, {"Korvexw", 96002}};
-  for (const auto& [layout, s] : runs) {
-    window2dtest::ResetWindowGlobals();
-    RunLayout(layout, s, steps, seconds, watch, hang);
-    // What the run left open outside the registry goes before the next
-    // layout starts.
-    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible()) w->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    if (HasFatalFailure()) break;
-  }
+  RunLayout(layout, seed != 0 ? seed : fixedSeed, steps, seconds, watch, hang);
   EXPECT_TRUE(watch.Outside.empty()) << "modal windows that ran outside the dialog facade: " << watch.Outside.front();
   const TOutsideListing after = TOutsideListing::Take();
   const auto checkout = Changes(before.Checkout, after.Checkout);
@@ -523,5 +532,9 @@ TEST_F(Soak, RandomUseOfEveryWindowOfBothLayouts) {
   EXPECT_TRUE(checkout.empty()) << "the soak wrote into the checkout: " << checkout.front();
   EXPECT_TRUE(home.empty()) << "the soak wrote into $HOME: " << home.front();
 }
+
+TEST_F(Soak, RandomUseOfEveryWindowOfTheCompactLayout) { SoakLayout("Korvex2DLite", 96001); }
+
+TEST_F(Soak, RandomUseOfEveryWindowOfTheFullLayout) { SoakLayout("Korvexw", 96002); }
 
 } // namespace

@@ -148,7 +148,12 @@ void WalkEveryWindow(ShellEnvironment& env, std::set<std::string>& opened, const
                                          << Windows.KorNmoForm->isEnabled() << ", tab enabled " << tabs->isTabEnabled(i)
                                          << ", modal " << (QApplication::activeModalWidget() != nullptr) << ", popup "
                                          << (QApplication::activePopupWidget() != nullptr) << ", rect "
-                                         << tabs->tabRect(i).x() << "," << tabs->tabRect(i).width();
+                                         << tabs->tabRect(i).x() << "," << tabs->tabRect(i).width() << ", bar "
+                                         << tabs->width() << ", at " << tabs->tabAt(tabs->tabRect(i).center())
+                                         << ", buttons " << QApplication::mouseButtons().toInt() << ", grabber "
+                                         << (QWidget::mouseGrabber() ? QWidget::mouseGrabber()->objectName().toStdString()
+                                                                     : std::string("none"))
+                                         << ", tab bar visible " << tabs->isVisible();
       atEachState();
     }
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(0).center());

@@ -43,6 +43,7 @@
 #include "windows/exchange/MovieRecordingForm.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ImageMouseView.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/shell/MainWindow.h"
 
@@ -145,6 +146,9 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   Read3DHooks.Actualize3DAxisNames = nullptr;
   Read3DHooks.ResetCutRenderer = nullptr;
   TimeSliceFileHooks = TTimeSliceFileHooks{};
+  // The web map (another window's) calls back when its slice options change;
+  // only this window sets that hook.
+  if (Windows.GPSMapForm) Windows.GPSMapForm->OnSliceOptionsChanged = nullptr;
   RemovePlotOptionsHooks();
 }
 
