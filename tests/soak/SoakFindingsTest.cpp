@@ -4,10 +4,12 @@
 #include "WindowTestFixture.h"
 
 #include "model/Settings.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
 #include "platform/Dialogs.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/cube3d/Cube3DForm.h"
+#include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/geometry/GPSMapForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
@@ -62,6 +64,30 @@ TEST_F(SoakFindings, WebMapOutlivesTheThreeDWindowThatSetItsHook) {
   EXPECT_FALSE(Windows.GPSMapForm->OnSliceOptionsChanged);
   Windows.GPSMapForm->show();
   QTest::mouseClick(Windows.GPSMapForm->ShowSlices, Qt::LeftButton);
+}
+
+} // namespace
+
+namespace {
+
+// The web map of the fixed-array viewer outlives a 2D window that took it
+// for its "gps map" (the crosshole testing replaces the 2D window): the
+// map's close found the deleted window through its close hook.
+TEST_F(SoakFindings, WebMapOfAnotherWindowClosedAfterThe2DWindowWent) {
+  testsupport::ShellEnvironment env("Korvexw");
+  CreateStartupWindows();
+  ASSERT_TRUE(Windows.FixedArray3D_Form && Windows.DataAnalysis);
+  Windows.GPSMapForm = new TGPSMapForm(Windows.FixedArray3D_Form);
+  QPointer<TGPSMapForm> map = Windows.GPSMapForm.data();
+  Windows.DataAnalysis->show();
+  Windows.DataAnalysis->gpsmap1->setChecked(true);
+  Windows.DataAnalysis->gpsmap1Click();
+  ASSERT_TRUE(map);
+  ASSERT_TRUE(map->OnClosed);
+  delete Windows.DataAnalysis.data();
+  map->show();
+  map->close();
+  EXPECT_TRUE(map);
 }
 
 } // namespace

@@ -169,8 +169,8 @@ bool TRot3DView::PrintIt(TPrintDevice& device, int left, int top, double scale, 
   const double w = std::max(1.0, std::round(width() * dots)), h = std::max(1.0, std::round(height() * dots));
   constexpr double kMaxSide = 32767;
   if (w > kMaxSide || h > kMaxSide || !FitsInPhysicalMemory(static_cast<std::uint64_t>(w * h * 4))) {
-    error = "print scale too large - the picture would be " + std::to_string(static_cast<long long>(w)) + " x " +
-            std::to_string(static_cast<long long>(h)) + " pixels";
+    const auto pixels = [](double v) { return std::to_string(static_cast<long long>(std::min(v, 1e18))); };
+    error = "print scale too large - the picture would be " + pixels(w) + " x " + pixels(h) + " pixels";
     return false;
   }
   if (!device.BeginDoc("cube view")) {

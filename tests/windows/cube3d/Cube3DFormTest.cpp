@@ -306,10 +306,12 @@ TEST_F(Cube3DFormTest, BadPrintScalesAreRefusedAndThe2DWindowStaysEnabled) {
   EXPECT_EQ(Dialogs::LastText(), "'..' is not a valid floating point value");
   EXPECT_TRUE(Window().isEnabled());
   EXPECT_TRUE(printer->Pages().empty());
-  cube->PrintScaleEdit->setText("1e12");
-  Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
-  Press(cube->PrintButton);
-  EXPECT_NE(Dialogs::LastText().find("print scale too large"), std::string::npos) << Dialogs::LastText();
+  for (const char* absurd : {"1e12", "3e38"}) {
+    cube->PrintScaleEdit->setText(absurd);
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    Press(cube->PrintButton);
+    EXPECT_NE(Dialogs::LastText().find("print scale too large"), std::string::npos) << Dialogs::LastText();
+  }
   EXPECT_TRUE(printer->Pages().empty());
   EXPECT_TRUE(Window().isEnabled());
 }
