@@ -4,6 +4,7 @@
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <unistd.h>
@@ -28,8 +29,18 @@ std::string ProgramDataFile(const std::string& name) {
   std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
   if (ec) folder = "/tmp";
   folder /= "Korvex2DLite-" + std::to_string(static_cast<long>(::getpid()));
-  std::filesystem::create_directories(folder, ec);
-  return platform::JoinPath(folder.string(), name);
+  static const std::string made = [&folder] {
+    std::error_code e;
+    std::filesystem::create_directories(folder, e);
+    // The folder is the process's own: it goes when the process ends.
+    std::atexit([] {
+      std::error_code r;
+      std::filesystem::remove_all(made, r);
+    });
+    return folder.string();
+  }();
+  std::filesystem::create_directories(made, ec);
+  return platform::JoinPath(made, name);
 }
 
 void UpdateMaxBitmapPixels() {
