@@ -29,18 +29,18 @@ std::string ProgramDataFile(const std::string& name) {
   std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
   if (ec) folder = "/tmp";
   folder /= "Korvex2DLite-" + std::to_string(static_cast<long>(::getpid()));
-  static const std::string made = [&folder] {
-    std::error_code e;
-    std::filesystem::create_directories(folder, e);
-    // The folder is the process's own: it goes when the process ends.
+  // Never destroyed, so that the handler that removes the folder when the
+  // process ends (the folder is the process's own) still finds its name.
+  static const std::string* const made = [&folder] {
+    auto* name = new std::string(folder.string());
     std::atexit([] {
       std::error_code r;
-      std::filesystem::remove_all(made, r);
+      std::filesystem::remove_all(*made, r);
     });
-    return folder.string();
+    return name;
   }();
-  std::filesystem::create_directories(made, ec);
-  return platform::JoinPath(made, name);
+  std::filesystem::create_directories(*made, ec);
+  return platform::JoinPath(*made, name);
 }
 
 void UpdateMaxBitmapPixels() {

@@ -11,12 +11,14 @@
 #include "windows/cube3d/Cube3DForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/geometry/GPSMapForm.h"
+#include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTest>
 #include <QToolButton>
@@ -88,6 +90,26 @@ TEST_F(SoakFindings, WebMapOfAnotherWindowClosedAfterThe2DWindowWent) {
   map->show();
   map->close();
   EXPECT_TRUE(map);
+}
+
+} // namespace
+
+namespace {
+
+// The plot-options window deleted while one of its edits has the focus:
+// the base destructors took the focus away and the edit's "editing
+// finished" called into the half-deleted window.
+TEST_F(SoakFindings, PlotOptionsDeletedWhileAnEditHasTheFocus) {
+  testsupport::ShellEnvironment env("Korvex2DLite");
+  CreateStartupWindows();
+  ASSERT_TRUE(Windows.PlotOptions);
+  Windows.PlotOptions->show();
+  Windows.PlotOptions->activateWindow();
+  QLineEdit* edit = Windows.PlotOptions->PointMinValueEdit;
+  edit->setFocus();
+  QTest::keyClicks(edit, "12");
+  delete Windows.PlotOptions.data();
+  EXPECT_FALSE(Windows.PlotOptions);
 }
 
 } // namespace
