@@ -16,6 +16,7 @@
 namespace {
 
 using platform::Round32;
+using platform::Round32Plus;
 
 const TCutWindowMapping& Mapping(std::int32_t w) {
   return CutPicks.Windows[static_cast<std::size_t>(std::clamp(w, 0, kMax3DWindows))];
@@ -184,11 +185,11 @@ void CutAxesToPixel(std::int32_t w, double h, double v, std::int32_t& x, std::in
   const double ux = m.UnitsPerPixelX > 0 ? m.UnitsPerPixelX : 1, uy = m.UnitsPerPixelY > 0 ? m.UnitsPerPixelY : 1;
   const double rows = m.Flipped ? (m.ViewYEnd - v) / uy : (v - m.ViewYStart) / uy;
   if (m.Rotated) {
-    x = Round32(rows) + m.DataRect.Left;
-    y = Round32((h - m.ViewXStart) / ux) + m.DataRect.Top;
+    x = Round32Plus(rows, m.DataRect.Left);
+    y = Round32Plus((h - m.ViewXStart) / ux, m.DataRect.Top);
   } else {
-    x = Round32((h - m.ViewXStart) / ux) + m.DataRect.Left;
-    y = Round32(rows) + m.DataRect.Top;
+    x = Round32Plus((h - m.ViewXStart) / ux, m.DataRect.Left);
+    y = Round32Plus(rows, m.DataRect.Top);
   }
   x = std::min(x, 32000);
 }
@@ -219,7 +220,7 @@ void SetCursorFromPixel(std::int32_t w, std::int32_t x, std::int32_t y, bool nth
   const TCutWindowMapping& m = Mapping(w);
   double h = 0, v = 0;
   PixelToCutAxes(w, x, y, h, v);
-  c.CursorColumnIndex = m.ColumnIncrement > 0 ? Round32((h - m.ColumnOrigin) / m.ColumnIncrement) + 1 : 0;
+  c.CursorColumnIndex = m.ColumnIncrement > 0 ? Round32Plus((h - m.ColumnOrigin) / m.ColumnIncrement, 1) : 0;
   if (nthColumn && m.ColumnIncrement > 0) {
     const std::int32_t n = std::max(1, c.NthTrace);
     c.CursorColumnIndex = c.CursorColumnIndex / n * n;
@@ -241,8 +242,8 @@ void SetCursorFromPixel(std::int32_t w, std::int32_t x, std::int32_t y, bool nth
   c.CursorAmplitude = 0;
   const auto& s = Volume3DState;
   if (c.Current3DTraceNumber >= 1 && VolumeInMemory() && s.Volume3DAxisIncrementX > 0 && s.Volume3DAxisIncrementY > 0) {
-    const std::int32_t ix = Round32((c.Cursor3DX - s.Volume3DAxisXStart) / s.Volume3DAxisIncrementX) + 1;
-    const std::int32_t iy = Round32((c.Cursor3DY - s.Volume3DAxisYStart) / s.Volume3DAxisIncrementY) + 1;
+    const std::int32_t ix = Round32Plus((c.Cursor3DX - s.Volume3DAxisXStart) / s.Volume3DAxisIncrementX, 1);
+    const std::int32_t iy = Round32Plus((c.Cursor3DY - s.Volume3DAxisYStart) / s.Volume3DAxisIncrementY, 1);
     const std::int32_t k = c.Current3DSampleNumber;
     if (ix >= 1 && ix <= s.Volume3D.N1() && iy >= 1 && iy <= s.Volume3D.N2() && k >= 1 && k <= s.Volume3D.Ns())
       c.CursorAmplitude = s.Volume3D.At(ix, iy, k);
@@ -266,7 +267,7 @@ void SetPickTraceFromCursor() {
   }
   c.Cursor3DDistance = (c.Current3DTraceNumber - 1.0) * Header.TraceIncrement + ProfileRange.ProfileStart;
   if (s.Volume3DAxisIncrementZ > 0)
-    c.Current3DSampleNumber = std::max(0, Round32((c.Cursor3DTime - s.Volume3DAxisZStart) / s.Volume3DAxisIncrementZ) + 1);
+    c.Current3DSampleNumber = std::max(0, Round32Plus((c.Cursor3DTime - s.Volume3DAxisZStart) / s.Volume3DAxisIncrementZ, 1));
 }
 
 bool ContinuousPickColumnDue(std::int32_t column, std::int32_t n) { return column % std::max(1, n) == 0; }
@@ -464,7 +465,7 @@ void Correct3DPicks(std::int32_t first, std::int32_t last, std::int32_t w, bool 
     if (p.TraceNo < 1) continue;
     const std::int32_t ix = alongX ? (p.TraceNo - 1) % nx + 1 : (p.TraceNo - 1) / ny + 1;
     const std::int32_t iy = alongX ? (p.TraceNo - 1) / nx + 1 : (p.TraceNo - 1) % ny + 1;
-    const std::int32_t sample = Round32((p.Time - z0) / dz) + 1;
+    const std::int32_t sample = Round32Plus((p.Time - z0) / dz, 1);
     if (ix < 1 || ix > nx || iy < 1 || iy > ny || ix > s.Volume3D.N1() || iy > s.Volume3D.N2() || sample < 1 ||
         sample > ns)
       continue;
@@ -529,7 +530,7 @@ void Correct3DPicks(std::int32_t first, std::int32_t last, std::int32_t w, bool 
     case k3DCorrectDip: {
       p.Time += c.PickCodeDipShifts[static_cast<std::size_t>(PickCodeSlot(p.Code))];
       p.Time = std::clamp(p.Time, s.Volume3DAxisZStart, s.Volume3DAxisZEnd);
-      const std::int32_t k = std::clamp(Round32((p.Time - z0) / dz) + 1, 1, ns);
+      const std::int32_t k = std::clamp(Round32Plus((p.Time - z0) / dz, 1), 1, ns);
       p.Amplitude = t[k];
       break;
     }

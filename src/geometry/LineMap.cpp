@@ -528,8 +528,8 @@ TPoint MapPixel(double x, double y, int top, int left, int plotHeight) {
   const auto& m = LineMap;
   const double sx = m.MapXUnitsPerPixel != 0 ? m.MapXUnitsPerPixel : 1;
   const double sy = m.MapYUnitsPerPixel != 0 ? m.MapYUnitsPerPixel : 1;
-  return {platform::Round32((x - m.MapXMin) / sx) + left,
-          top + plotHeight - platform::Round32((y - m.MapYMin) / sy)};
+  return {platform::Round32Plus((x - m.MapXMin) / sx, left),
+          platform::Round32Plus(-((y - m.MapYMin) / sy), top + plotHeight)};
 }
 
 void MapCoordinatesOfPixel(int px, int py, double& x, double& y) {

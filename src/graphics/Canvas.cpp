@@ -307,9 +307,12 @@ void TCanvas::LineSegments(const std::vector<std::pair<TPoint, TPoint>>& segment
 }
 
 void TCanvas::Polyline(const std::vector<TPoint>& points) {
-  if (points.empty()) return;
+  if (points.empty() || Pen.Style == TPenStyle::Clear) return;
+  // The rows once a polyline, not once a segment: taking them may copy a
+  // picture that is shared (a page, a slice shown on the screen).
+  TakePixelRows();
   for (std::size_t i = 1; i < points.size(); ++i)
-    DrawLinePixels(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, false);
+    DrawLineOnRows(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y, false, nullptr);
 }
 
 void TCanvas::FillPolygonInterior(const std::vector<TPoint>& points) {
@@ -327,12 +330,14 @@ void TCanvas::FillPolygonInterior(const std::vector<TPoint>& points) {
 void TCanvas::Polygon(const std::vector<TPoint>& points) {
   if (points.empty()) return;
   FillPolygonInterior(points);
+  if (Pen.Style == TPenStyle::Clear) return;
+  TakePixelRows();
   for (std::size_t i = 0; i < points.size(); ++i) {
     const TPoint& a = points[i];
     const TPoint& b = points[(i + 1) % points.size()];
-    DrawLinePixels(a.x, a.y, b.x, b.y, false);
+    DrawLineOnRows(a.x, a.y, b.x, b.y, false, nullptr);
   }
-  if (points.size() == 1) DrawLinePixels(points[0].x, points[0].y, points[0].x, points[0].y, true);
+  if (points.size() == 1) DrawLineOnRows(points[0].x, points[0].y, points[0].x, points[0].y, true, nullptr);
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {

@@ -362,7 +362,7 @@ bool WriteImageBitmapFile(const std::string& FileName, const TCanvas& canvas, co
 }
 
 std::string PlotBitmapFileName(int slot) {
-  return platform::JoinPath(Settings.ProgramDataDirectory, "dummy" + std::to_string(slot) + ".bmp");
+  return ProgramDataFile("dummy" + std::to_string(slot) + ".bmp");
 }
 
 void CreateBlankPlotBitmap(std::int32_t Width, std::int32_t Height, TBitmap& Bitmap) {
@@ -379,7 +379,7 @@ void CreateBlankPlotBitmap(std::int32_t Width, std::int32_t Height, TBitmap& Bit
     OffscreenBitmaps.ProcessingAbort = true;
     return;
   }
-  std::string fileName = platform::JoinPath(Settings.ProgramDataDirectory, "dummy.bmp");
+  std::string fileName = ProgramDataFile("dummy.bmp");
   std::int32_t imageSize = static_cast<std::int32_t>(size);
   TPlotBitmapFile f;
   CreateDummyBitmapFile(imageSize, Width, Height, OffscreenBitmaps.ProcessingAbort, fileName, f);

@@ -16,6 +16,7 @@
 #include "signal/VelocityFile1D.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -23,6 +24,7 @@
 namespace {
 
 using platform::Round32;
+using platform::Round32Plus;
 using platform::Trunc;
 
 constexpr int kMaxTicks = 10000;
@@ -95,6 +97,7 @@ TLabelFactor DepthLabelFactor(const std::string& title, float maxV, float minV, 
 // A tick number: n as an integer, or n / 10 and n / 100 with one or two
 // decimals (a point as separator, at least 3 characters).
 std::string TickText(long long n, float f) {
+  n = std::max(n, -LLONG_MAX); // its magnitude must be a long as well
   int decimals = 0;
   if (f == 10) decimals = 1;
   if (f == 100) decimals = 2;
@@ -206,10 +209,17 @@ void WriteNumber(TCanvas& c, const TAxisFrame& a, int at, int len, int tickA, co
 
 int Mirrored(const TAxisFrame& a, int pos, int len) { return a.Direction == -1 ? len - pos : pos; }
 
+// The value of tick i, t0 + i * v, taken in double: far out on an axis the
+// sum of longs would overflow; it saturates as Round does.
+long long TickValue(double t0, int i, long long v) {
+  return platform::Round(static_cast<long double>(platform::Round(t0)) +
+                         static_cast<long double>(i) * static_cast<long double>(v));
+}
+
 void DrawLinearTicks(TCanvas& c, const TAxisFrame& a, long long v, double s, float minV, float upp, float f) {
   const int len = a.Horizontal ? a.Width : a.Height;
   long long k = static_cast<long long>(Trunc(minV / static_cast<double>(v)));
-  if (minV > 0 && minV > static_cast<double>(k) * v) ++k;
+  if (minV > 0 && minV > static_cast<double>(k) * v && k < LLONG_MAX) ++k;
   const double t0 = static_cast<double>(k) * v;
   const int x = upp != 0 ? Round32(std::fabs(t0 - minV) / upp) : 0;
   double y = v / s * len;
@@ -226,21 +236,23 @@ void DrawLinearTicks(TCanvas& c, const TAxisFrame& a, long long v, double s, flo
   int tickA = c.TextHeight("T") / 5;
   if (tickA > 1 && a.Horizontal) tickA = std::min(tickA, a.HBand / 10);
   if (tickA <= 1) tickA = 2;
-  const int minors = PlotSettings.TickNumber;
+  // Minor ticks closer than a pixel draw the same pixels as ticks a pixel
+  // apart: a tick number of millions (typed by mistake) draws no more.
+  const int minors = static_cast<int>(std::min<double>(PlotSettings.TickNumber, std::ceil(y) + 1));
   for (int count = 0; count <= kMaxTicks; ++count, ++i) {
-    const int pos = Round32(i * y) + x;
+    const int pos = Round32Plus(i * y, x);
     if (pos > len) break;
     const int at = (a.Horizontal ? a.X0 : a.Y0) + Mirrored(a, pos, len);
     if (!a.NoLine) {
       c.Pen.Color = Settings.NumberFont.Color;
       Tick(c, a.Horizontal, a.X0, a.Y0, a.Side, at, tickA);
-      if (a.ShowLabels) WriteNumber(c, a, at, len, tickA, TickText(platform::Round(t0) + i * v, f));
+      if (a.ShowLabels) WriteNumber(c, a, at, len, tickA, TickText(TickValue(t0, i, v), f));
       for (int j = 1; minors >= 2 && j < minors; ++j) {
-        const int pj = Round32((i + static_cast<double>(j) / minors) * y) + x;
+        const int pj = Round32Plus((i + static_cast<double>(j) / minors) * y, x);
         if (pj < len)
           Tick(c, a.Horizontal, a.X0, a.Y0, a.Side, (a.Horizontal ? a.X0 : a.Y0) + Mirrored(a, pj, len),
                tickA / 2);
-        const int pk = Round32((i - static_cast<double>(j) / minors) * y) + x;
+        const int pk = Round32Plus((i - static_cast<double>(j) / minors) * y, x);
         if (i == 0 && pk >= 0)
           Tick(c, a.Horizontal, a.X0, a.Y0, a.Side, (a.Horizontal ? a.X0 : a.Y0) + Mirrored(a, pk, len),
                tickA / 2);
@@ -427,7 +439,8 @@ void DrawNonLinearDepthAxis(int X0, int Y0, int Width, bool NoLine, int& Horizon
       if (Direction == -1) p = Height - p;
       return Y0 + p;
     };
-    const int minors = PlotSettings.TickNumber;
+    // No more minor ticks than the axis has pixels.
+    const int minors = std::min(PlotSettings.TickNumber, std::max(Height, 0) + 1);
     int ticks = 0;
     for (double d = static_cast<double>(k) * v; d < maxV && ticks <= kMaxTicks;
          d += static_cast<double>(v), ++ticks) {

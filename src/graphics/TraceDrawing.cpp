@@ -417,8 +417,11 @@ void ApplyDisplayFiltersToTrace(std::int32_t FirstSample, std::int32_t LastSampl
     const double v = HeaderPlotVelocity();
     const double r = ElevationReferenceValue();
     const auto& h = TraceIo.TraceHeader();
-    const std::int64_t s =
-        (v > 0 && dt > 0) ? platform::Round(((r - h.ReceiverZ) + (r - h.ShotZ)) / v / dt) : 0;
+    // Held within the buffer's reach before it is added: an elevation of
+    // 1e30 in a header (or a velocity near 0) shifts every sample out.
+    const std::int64_t s = (v > 0 && dt > 0) ? std::clamp<std::int64_t>(platform::Round(((r - h.ReceiverZ) + (r - h.ShotZ)) / v / dt),
+                                                                        -2 * std::int64_t{kMaxSamples}, 2 * std::int64_t{kMaxSamples})
+                                             : 0;
     const std::int64_t n = std::max<std::int64_t>(spt, std::min<std::int64_t>(spt + s, kMaxSamples));
     std::vector<float> shifted(kDisplayBufferSize, 0.0f);
     for (std::int64_t j = 1; j <= length; ++j)

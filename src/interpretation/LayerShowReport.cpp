@@ -416,7 +416,7 @@ TStretch StretchOf(std::size_t k, const std::vector<double>& comments, double fi
     st.start = std::max(comments[n - 1], first), st.end = last;
   }
   st.end = std::min(st.end, last);
-  st.B = platform::Round((st.end - s0) / h) + 1;
+  st.B = platform::RoundPlus((st.end - s0) / h, 1);
   return st;
 }
 
@@ -477,7 +477,7 @@ void WriteRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, std::int
       line = r.Value(position);
       if (o.XYZCoordinates && o.TraceIncrement != 0)
         line += TraceCoordinateCells(r, profile,
-                                     platform::Round((position - o.ProfileStart) / o.TraceIncrement) + 1);
+                                     platform::RoundPlus((position - o.ProfileStart) / o.TraceIncrement, 1));
     }
     const auto refl = Reflections(rec, o.CorrectTransmissionLoss);
     bool hasValue = !o.CheckForAmplitudes;
@@ -568,7 +568,7 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
   const auto coordinates = [&](double position) {
     return o.TraceIncrement != 0
                ? TraceCoordinateCells(r, profile,
-                                      platform::Round((position - o.ProfileStart) / o.TraceIncrement) + 1)
+                                      platform::RoundPlus((position - o.ProfileStart) / o.TraceIncrement, 1))
                : r.Value(0) + r.Value(0) + r.Value(0);
   };
   for (std::int64_t idx = f; idx < e && reader.Read(idx, rec); ++idx) {
@@ -588,7 +588,7 @@ void WriteSummaryRows(TReportRun& r, TLayerShowReader& reader, std::int64_t f, s
       s.thickness += thickness;
       const double d = thickness - sections.Mean(i);
       squares[i] += d * d;
-      if (c == platform::Round((st.start - s0) / h) + 2 || c == platform::Round((st.end - s0) / h) + 1)
+      if (c == platform::RoundPlus((st.start - s0) / h, 2) || c == platform::RoundPlus((st.end - s0) / h, 1))
         ++edges[i];
       if (o.SummaryAverage == 1 || o.SummaryAverage == 2) {
         depths[i].push_back(item.Depth);
@@ -803,7 +803,7 @@ TLayerShowReportResult WriteLayerShowReport(const TLayerShowReportOptions& o, bo
   result.LayerShowStart = start;
   const double s0 = header.Start;
   const std::int64_t f = std::max<std::int64_t>(0, platform::Round((start - s0) / h));
-  const std::int64_t e = std::min(reader.RecordCount(), platform::Round((o.LayerShowEnd - s0) / h) + 1);
+  const std::int64_t e = std::min(reader.RecordCount(), platform::RoundPlus((o.LayerShowEnd - s0) / h, 1));
 
   r.unitText = o.DistanceDimension;
   if (o.DepthThicknessInMM && o.DistanceUnitsPerMeter != 0) {

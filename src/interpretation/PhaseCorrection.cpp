@@ -67,7 +67,9 @@ void CorrectOverNeighbours(TProfileTraceReader& r, TPickRecord& p, std::int32_t 
   TExtremum best = ExtremumAt(r, s, polarity, true, halfWidth);
   best.Trace = p.TraceNo;
   const TExtremum own = best;
-  const std::int32_t n = std::max(0, Settings.PickCorrectTraces);
+  // No neighbour lies further than the line has traces: a count of two
+  // thousand million (typed in the global settings) walked that far.
+  const std::int32_t n = std::clamp(Settings.PickCorrectTraces, 0, std::max(Header.TraceCount, 0));
   for (const std::int32_t side : {-1, 1}) {
     std::int32_t start = own.Sample;
     for (std::int32_t k = 1; k <= n; ++k) {

@@ -362,7 +362,7 @@ bool PickTraceNumbersMatch(std::int32_t count, const TotalLineGraphRecord& picks
     const TPickRecord& p = PickAt(picks, i);
     const std::int32_t expected =
         inc > 0
-            ? platform::Round32((p.Distance - ProfileRange.ProfileStart) / static_cast<long double>(inc)) + 1
+            ? platform::Round32Plus((p.Distance - ProfileRange.ProfileStart) / static_cast<long double>(inc), 1)
             : 0;
     if (p.TraceNo != expected) return false;
   }

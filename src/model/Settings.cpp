@@ -2,6 +2,12 @@
 
 #include "model/HeaderGlobals.h"
 #include "platform/FloatText.h"
+#include "platform/Paths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <unistd.h>
 
 void SetDecimalSeparatorSetting(char separator) {
   Settings.DecimalSeparator = separator ? separator : '.';
@@ -15,6 +21,26 @@ void ClearShortWindowHeights() {
         &Settings.VelocityAnalysis.VelocityAnalysisWindowHeight, &Settings.Modelling.ModellingWindowHeight,
         &Settings.TravelTime.TravelTimeWindowHeight, &Settings.FixedArray.FixedArrayWindowHeight})
     if (*height < 200) *height = 0;
+}
+
+std::string ProgramDataFile(const std::string& name) {
+  if (!Settings.ProgramDataDirectory.empty()) return platform::JoinPath(Settings.ProgramDataDirectory, name);
+  std::error_code ec;
+  std::filesystem::path folder = std::filesystem::temp_directory_path(ec);
+  if (ec) folder = "/tmp";
+  folder /= "Korvex2DLite-" + std::to_string(static_cast<long>(::getpid()));
+  // Never destroyed, so that the handler that removes the folder when the
+  // process ends (the folder is the process's own) still finds its name.
+  static const std::string* const made = [&folder] {
+    auto* name = new std::string(folder.string());
+    std::atexit([] {
+      std::error_code r;
+      std::filesystem::remove_all(*made, r);
+    });
+    return name;
+  }();
+  std::filesystem::create_directories(*made, ec);
+  return platform::JoinPath(*made, name);
 }
 
 void UpdateMaxBitmapPixels() {

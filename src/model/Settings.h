@@ -289,6 +289,12 @@ void SetDecimalSeparatorSetting(char separator);
 // 0 (no stored size); widths are kept.
 void ClearShortWindowHeights();
 
+// The absolute name of a settings or scratch file of the program-data
+// folder. While that folder is not set (before start-up, in a test that
+// sets no folders) the name lies in a folder of this process under the
+// system's temporary folder, never in the working folder.
+std::string ProgramDataFile(const std::string& name);
+
 // MaxBitmapPixels := BitmapSizeLimit div bytes per pixel of the screen
 // (1 below 8 bits per pixel).
 void UpdateMaxBitmapPixels();

@@ -32,13 +32,13 @@ constexpr std::size_t kAdaptationEntries = 50000;
 int ModelPixelX(float x) {
   const auto& v = V();
   if (v.XPerPixel == 0) return v.AxisMarginLeft;
-  return Clamp16(platform::Round((x - v.ZoomXMin) / v.XPerPixel) + v.AxisMarginLeft);
+  return Clamp16(platform::RoundPlus((x - v.ZoomXMin) / v.XPerPixel, v.AxisMarginLeft));
 }
 
 int ModelPixelZ(float z) {
   const auto& v = V();
   if (v.ZPerPixel == 0) return v.AxisMarginTop;
-  return Clamp16(platform::Round((z - v.ZoomZMin) / v.ZPerPixel) + v.AxisMarginTop);
+  return Clamp16(platform::RoundPlus((z - v.ZoomZMin) / v.ZPerPixel, v.AxisMarginTop));
 }
 
 std::string ModelLabelText(float value) {
@@ -278,9 +278,9 @@ void DrawAdaptationBar(TCanvas& c, const std::string& reportFile, int plotHeight
   int from = 0;
   c.Pen.Style = TPenStyle::Clear;
   for (const auto& [x, count] : entries) {
-    const int to = v.XPerPixel > 0 ? Clamp16(platform::Round((x - v.ZoomXMin + v.RaySpaceIncrement / 2) / v.XPerPixel) +
-                                             left)
-                                   : left;
+    const int to =
+        v.XPerPixel > 0 ? Clamp16(platform::RoundPlus((x - v.ZoomXMin + v.RaySpaceIncrement / 2) / v.XPerPixel, left))
+                        : left;
     const int g = std::clamp<int>(255 - platform::Round32(255.0L * count / cmax), 0, 255);
     c.Brush.Style = TBrushStyle::Solid;
     c.Brush.Color = static_cast<TColor>(g | g << 8 | g << 16);

@@ -367,9 +367,12 @@ TRasterizeResult RasterizeActualModel(const TModelRecord& model, const std::stri
                                       TRasterizeSession& session) {
   TRasterizeResult result;
   if (!o.QueryMode && !o.ProfileMode) rec.DeltaZ = rec.DeltaX;
-  if (rec.Nz + 2 > kMaxRasterPoints || rec.Nx > kMaxRasterPoints || rec.Nz < 0 || rec.Nx < 0 || rec.Ny < 0) {
+  // In 64 bits: a raster increment far below the model's size gives counts
+  // near the 32-bit limit, which the margin would overflow.
+  const bool zTooLarge = std::int64_t{rec.Nz} + 2 > kMaxRasterPoints || rec.Nz < 0;
+  if (zTooLarge || rec.Nx > kMaxRasterPoints || rec.Nx < 0 || rec.Ny < 0) {
     platform::MessageDlg(std::string("max. number of ") + "32000" +
-                             (rec.Nz + 2 > kMaxRasterPoints || rec.Nz < 0 ? " points in z-direction" : " points in x-direction") +
+                             (zTooLarge ? " points in z-direction" : " points in x-direction") +
                              " reached - please increase rasterincrement or reduce model size",
                          platform::TMsgDlgType::Error, platform::mbOK);
     result.Failed = true;

@@ -14,6 +14,7 @@ struct State {
   std::vector<TShownMessage> shown;
   std::vector<std::string> modalsRun;
   TDialogBackend backend;
+  Dialogs::TTestAnswerer answerer;
 };
 
 State& S() {
@@ -42,7 +43,7 @@ int Dialogs::MessageDlg(const std::string& text, TMsgDlgType type, unsigned butt
       result = s.answers.front();
       s.answers.pop_front();
     } else {
-      result = DefaultAnswer(buttons);
+      result = s.answerer.Message ? s.answerer.Message(text, type, buttons) : DefaultAnswer(buttons);
     }
   } else {
     result = s.backend.Message ? s.backend.Message(text, type, buttons) : DefaultAnswer(buttons);
@@ -58,7 +59,7 @@ std::optional<std::string> Dialogs::InputQuery(const std::string& caption, const
   State& s = S();
   s.modalsRun.push_back("InputQuery:" + caption);
   if (s.testMode) {
-    if (s.inputs.empty()) return std::nullopt;
+    if (s.inputs.empty()) return s.answerer.Input ? s.answerer.Input(caption, prompt) : std::nullopt;
     auto v = s.inputs.front();
     s.inputs.pop_front();
     return v;
@@ -71,7 +72,7 @@ int Dialogs::RunModal(const std::string& name, const TModalHandler& show) {
   s.modalsRun.push_back(name);
   if (!s.testMode) return show ? show() : mrCancel;
   auto it = s.modals.find(name);
-  if (it == s.modals.end() || it->second.empty()) return mrCancel;
+  if (it == s.modals.end() || it->second.empty()) return s.answerer.Modal ? s.answerer.Modal(name) : mrCancel;
   TModalHandler h = std::move(it->second.front());
   it->second.pop_front();
   return h ? h() : mrCancel;
@@ -79,6 +80,7 @@ int Dialogs::RunModal(const std::string& name, const TModalHandler& show) {
 
 void Dialogs::InstallBackend(TDialogBackend backend) { S().backend = std::move(backend); }
 void Dialogs::EnableTestMode() { S().testMode = true; }
+void Dialogs::SetTestAnswerer(TTestAnswerer answerer) { S().answerer = std::move(answerer); }
 bool Dialogs::TestMode() { return S().testMode; }
 void Dialogs::QueueAnswer(int modalResult) { S().answers.push_back(modalResult); }
 void Dialogs::QueueInput(std::optional<std::string> text) { S().inputs.push_back(std::move(text)); }
@@ -96,6 +98,7 @@ void Dialogs::Reset() {
   s.modals.clear();
   s.shown.clear();
   s.modalsRun.clear();
+  s.answerer = {};
 }
 
 } // namespace platform

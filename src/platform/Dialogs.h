@@ -93,6 +93,16 @@ public:
   static void QueueInput(std::optional<std::string> text);
   // Queues what the next modal dialog of that name does.
   static void QueueModal(const std::string& name, TModalHandler handler);
+  // What answers a box, an input query or a modal dialog in test mode when
+  // nothing is queued for it (a random-use run answers them at random);
+  // unset, a box takes its default button and the others are cancelled.
+  // The modal answerer gets the dialog's name and what would show it.
+  struct TTestAnswerer {
+    std::function<int(const std::string& text, TMsgDlgType type, unsigned buttons)> Message;
+    std::function<std::optional<std::string>(const std::string& caption, const std::string& prompt)> Input;
+    std::function<int(const std::string& name)> Modal;
+  };
+  static void SetTestAnswerer(TTestAnswerer answerer);
   static const std::vector<TShownMessage>& Shown();
   static const std::vector<std::string>& ModalsRun();
   // The text of the last message shown, "" when none.

@@ -34,4 +34,17 @@ inline std::int32_t Trunc32(long double x) {
   return static_cast<std::int32_t>(std::truncl(x));
 }
 
+// Round(x) + offset and Round32(x) + offset (a pixel plus an axis margin, an
+// index plus one) without overflow: the sum saturates as Round does, so a
+// saturated value stays saturated instead of wrapping. Not-a-number gives
+// the offset, as Round(x) + offset did.
+inline std::int64_t RoundPlus(long double x, std::int64_t offset) {
+  if (!(x == x)) return offset;
+  return Saturate64(std::nearbyintl(x) + static_cast<long double>(offset));
+}
+inline std::int32_t Round32Plus(long double x, std::int32_t offset) {
+  if (!(x == x)) return offset;
+  return Round32(std::nearbyintl(x) + static_cast<long double>(offset));
+}
+
 } // namespace platform

@@ -116,10 +116,15 @@ void StartProgress(std::int32_t nx, std::int32_t nt) {
 }
 
 // The report every 50 rows or columns; true when the pass is to end.
-bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop) {
+// The pending messages may run a command that reads another section into
+// the same array (a second load started from the window's progress): the
+// pass then ends instead of going on over an array of another size.
+bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop, const TFkArray& a, std::int32_t nx,
+                std::int32_t nt) {
   memo.RewriteCounterLine(ProcessingStatus.StatusMemoLine, text);
   ProcessingStatus.ProgressBar1.StepIt();
   ProcessingStatus.ProcessMessages();
+  if (!FitsFkLayout(a, nx, nt)) stop = true;
   return stop;
 }
 
@@ -193,7 +198,7 @@ void RowPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, b
     };
     { const TTraceLoopWorkers::TStarted running(workers, (to - from + 2) / 2, pair); }
     if (to % kReportInterval == 0 &&
-        ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nt) + unit, stop))
+        ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nt) + unit, stop, a, nx, nt))
       return;
   }
 }
@@ -258,7 +263,7 @@ float ColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sig
     };
     { const TTraceLoopWorkers::TStarted running(workers, (to - from + kColumnBlock) / kColumnBlock, block); }
     if (to % kReportInterval == 0 &&
-        ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nx) + " traces", stop))
+        ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nx) + " traces", stop, a, nx, nt))
       break;
   }
   return *std::max_element(largest.begin(), largest.end());
@@ -485,6 +490,7 @@ void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, st
   TTraceLoopWorkers workers(PassWorkerCount(nx, nt));
   RowPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in frequency range - no: ", " points", Stop,
           workers);
+  if (!FitsFkLayout(FkWorkArray, nx, nt)) return;
   MaxAmplitude =
       ColumnPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in kx range - no: ", Stop, workers);
 }
@@ -502,6 +508,7 @@ void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, st
   StartProgress(nx, nt);
   TTraceLoopWorkers workers(PassWorkerCount(nx, nt));
   ColumnPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in x range - no: ", Stop, workers);
+  if (!FitsFkLayout(FkWorkArray, nx, nt)) return;
   RowPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in time range - no: ", " data points", Stop,
           workers);
 }

@@ -107,7 +107,7 @@ void PaintPatch(TFkArray& a, std::int32_t nx, std::int32_t nz, std::int32_t x, s
 } // namespace
 
 std::string RandomMediumFileName(std::int32_t FileNumber) {
-  return Settings.ProgramDataDirectory + "/DUMMY" + std::to_string(FileNumber) + ".STA";
+  return ProgramDataFile("DUMMY" + std::to_string(FileNumber) + ".STA");
 }
 
 double RandomFieldWeight(std::int32_t SpatialFilter, double e) {

@@ -328,13 +328,19 @@ TDeconvolutionDesign DeriveDesign(const TTwoDStepArgs& args) {
   d.MeanAutocorrelation = args.Option3 == 1;
   d.Ns = Header.SamplesPerTrace;
   d.Traces = Header.TraceCount;
-  d.First = std::max(platform::Trunc32((args.FilterValue1 - t0) / dt) + 1, 1);
-  d.Last = std::min(platform::Trunc32((args.FilterValue2 - t0) / dt) + 1, d.Ns);
+  // Sample counts of the times, in 64 bits and held far inside the 32-bit
+  // range before anything is added: a time of 1e30 is no overflow but a
+  // window beyond the trace, which the checks of the step then refuse.
+  const auto samples = [](long double x) {
+    return std::clamp<std::int64_t>(platform::Trunc(x), -(std::int64_t{1} << 30), std::int64_t{1} << 30);
+  };
+  d.First = static_cast<std::int32_t>(std::max<std::int64_t>(samples((args.FilterValue1 - t0) / dt) + 1, 1));
+  d.Last = static_cast<std::int32_t>(std::min<std::int64_t>(samples((args.FilterValue2 - t0) / dt) + 1, d.Ns));
   d.Nc = d.Last - d.First;
-  d.Nf = platform::Trunc32(args.FilterValue3 / dt);
-  d.L = platform::Trunc32(args.FilterValue4 / dt) + 1;
+  d.Nf = static_cast<std::int32_t>(samples(args.FilterValue3 / dt));
+  d.L = static_cast<std::int32_t>(samples(args.FilterValue4 / dt) + 1);
   if (d.L < 0) d.L = 1;
-  d.Nsum = std::min(d.Nf + d.Nc, d.Ns - 1);
+  d.Nsum = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{d.Nf} + d.Nc, d.Ns - 1));
   d.Nfft = NextPowerOfTwo(d.Ns);
   return d;
 }

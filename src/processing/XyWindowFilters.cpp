@@ -36,7 +36,7 @@ TXyKind KindOf(const std::string& name) {
 std::int32_t HalfExtentOf(float count) { return std::max(platform::Round32(count), 0) / 2; }
 
 std::int32_t RowOfTime(double time) {
-  return platform::Round32((time - Header.StartTime) / Header.TimeIncrement) + 1;
+  return platform::Round32Plus((time - Header.StartTime) / Header.TimeIncrement, 1);
 }
 
 // What one run works with, worked out before any file is opened.

@@ -142,14 +142,16 @@ TColor TravelTimeLayerColor(std::int32_t entry) {
 std::int32_t TravelTimePixelX(float distance) {
   const auto& p = P();
   if (p.DistancePerPixel == 0) return p.AxisMarginLeft;
-  const std::int64_t x = platform::Round((distance - p.XMin) / p.DistancePerPixel) + p.AxisMarginLeft;
+  const std::int64_t x = platform::RoundPlus((distance - p.XMin) / p.DistancePerPixel, p.AxisMarginLeft);
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(x, -32000, 32000));
 }
 
 std::int32_t TravelTimePixelY(float shownTime) {
   const auto& p = P();
   if (p.TimePerPixel == 0) return p.AxisMarginTop;
-  std::int64_t y = platform::Round((shownTime - p.TMin) / p.TimePerPixel);
+  // Clamped to the drawable range before the margin is added: a time far
+  // off the plot would overflow the sum.
+  std::int64_t y = std::clamp<std::int64_t>(platform::Round((shownTime - p.TMin) / p.TimePerPixel), -64000, 64000);
   if (PlotSettings.FlipYAxis) y = p.PlotHeight - y;
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(y + p.AxisMarginTop, -32000, 32000));
 }

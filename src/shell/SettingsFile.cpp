@@ -450,8 +450,11 @@ void ReadDisplayAndPickSettings(const TSectionReader& r) {
   if (s.PickCorrectTraces < 0) s.PickCorrectTraces = 0;
   r.Integer("pick decimal places", 10, s.PickDecimalPlaces);
   if (s.PickDecimalPlaces < 0) s.PickDecimalPlaces = 2;
+  // Beyond what a line of text can take (see the global settings dialog).
+  if (s.PickDecimalPlaces > 18) s.PickDecimalPlaces = 18;
   r.Integer("pick places", 10, s.PickPlaces);
   if (s.PickPlaces < 2) s.PickPlaces = 10;
+  if (s.PickPlaces > 64) s.PickPlaces = 64;
   r.Flag("pick use code", s.PickUseCode);
   r.Flag("pick use layershow colors", s.PickUseLayerShowColors);
   r.Flag("plot picks on 2.line", s.PlotPicksOnSecondLine);

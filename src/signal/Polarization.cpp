@@ -237,7 +237,11 @@ void ComputeThreeComponentPolarization(const std::string& FileName, platform::TB
     if (static_cast<std::size_t>(s) < LinearityOut.size()) LinearityOut[static_cast<std::size_t>(s)] = 0;
   }
   if (FileName.empty() || !(WindowTime > 0) || Header.TimeIncrement <= 0) return;
-  const std::int64_t g = platform::Round(static_cast<long double>(WindowTime) / Header.TimeIncrement);
+  // A window longer than any trace is the whole trace: held there before
+  // the sample indexes are formed from it (a window of 1e30 overflowed).
+  const std::int64_t g = std::clamp<std::int64_t>(
+      platform::Round(static_cast<long double>(WindowTime) / Header.TimeIncrement), -(std::int64_t{1} << 31),
+      std::int64_t{1} << 31);
   if (g <= 0) return;
   int a = 1, b = 2, outside = 3;
   if (!PlanePair(a, b, outside)) return;

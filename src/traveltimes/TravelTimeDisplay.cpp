@@ -17,7 +17,7 @@ constexpr std::array<std::uint32_t, 10> kShotColors{0x008000, 0xFF0000, 0xFF00FF
                                                     0x008080, 0xFFFF00, 0x000080, 0x00FF00, 0x000000};
 
 int PixelOf(double value, double start, double perPixel, int margin) {
-  return platform::Round32((value - start) / perPixel) + margin;
+  return platform::Round32Plus((value - start) / perPixel, margin);
 }
 
 double Projected(const TPickRecord& p, int project) {

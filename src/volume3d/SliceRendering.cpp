@@ -87,8 +87,10 @@ void IndexFrequencies(const std::vector<std::uint8_t>& buffer, std::array<double
 void ResampleCutColumn(const std::int32_t* v, int R, int Fv, float* out) { ResampleColumn(v, R, Fv, out); }
 
 std::int32_t SliceFirstColumn(double viewStart, double dataStart, double increment) {
+  // Clamped in double before the cast: a view far off the data (or an
+  // increment of 0) gives the first or last column a 32-bit index can name.
   const double d = viewStart - dataStart;
-  return static_cast<std::int32_t>(std::trunc(d / increment)) + (d > 0 ? 1 : 0);
+  return platform::Trunc32(std::truncl(static_cast<long double>(d) / increment) + (d > 0 ? 1 : 0));
 }
 
 void StretchColorIndexes(std::vector<std::uint8_t>& buffer, double& minIndex, double& maxIndex) {

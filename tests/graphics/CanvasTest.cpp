@@ -2,6 +2,8 @@
 #include "graphics/DIBSurface.h"
 #include "graphics/ImageCopy.h"
 
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -32,6 +34,28 @@ TEST(CanvasTest, LineToLeavesTheEndPixelAndMovesThePen) {
   EXPECT_EQ(c.Pixel(10, 11), clBlack);
   EXPECT_EQ(c.Pixel(10, 12), clWhite);
   EXPECT_EQ(CountColor(c, clBlack), 8 + 7);
+}
+
+// A polyline takes the picture's rows once for all its segments: drawn on a
+// picture that is shared (a page or a slice shown on the screen), the
+// segments land on the canvas as the lines drawn one by one do, and the
+// shared copy keeps what it had.
+TEST(CanvasTest, PolylineOnASharedPictureDrawsLikeItsSegments) {
+  TBitmap one(64, 64), each(64, 64);
+  const QImage shared = one.Canvas().Picture();
+  std::vector<TPoint> wiggle;
+  for (int i = 0; i < 60; ++i) wiggle.push_back({i, 32 + ((i * 7) % 21) - 10});
+  for (TCanvas* c : {&one.Canvas(), &each.Canvas()}) c->Pen.Color = clRed;
+  one.Canvas().Polyline(wiggle);
+  TCanvas& e = each.Canvas();
+  for (std::size_t i = 1; i < wiggle.size(); ++i) {
+    e.MoveTo(wiggle[i - 1].x, wiggle[i - 1].y);
+    e.LineTo(wiggle[i].x, wiggle[i].y);
+  }
+  EXPECT_GT(CountColor(one.Canvas(), clRed), 59);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(one.Canvas().Pixel(x, y), e.Pixel(x, y)) << x << "," << y;
+  EXPECT_EQ(shared.pixel(1, 32 + 7 - 10) & 0xFFFFFF, 0xFFFFFFu) << "the shared copy was drawn on";
 }
 
 TEST(CanvasTest, RectangleAndFillRectExcludeRightAndBottom) {

@@ -252,6 +252,27 @@ TEST_F(OffscreenBitmapsTest, BlankBitmapIsTheFillValue) {
   EXPECT_TRUE(OffscreenBitmaps.ProcessingAbort);
 }
 
+// With the program-data folder unset (a test that sets no folders, a
+// routine run before start-up) the plot bitmaps go to a folder of the
+// process under the temporary folder, never to the working folder.
+TEST_F(OffscreenBitmapsTest, UnsetProgramDataFolderKeepsTheBitmapsOutOfTheWorkingFolder) {
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir_.path());
+  Settings.ProgramDataDirectory.clear();
+  TBitmap bitmap;
+  CreateBlankPlotBitmap(4, 2, bitmap);
+  const std::string slotFile = PlotBitmapFileName(6);
+  std::filesystem::current_path(before);
+  EXPECT_FALSE(OffscreenBitmaps.ProcessingAbort);
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("dummy.bmp")));
+  EXPECT_TRUE(std::filesystem::path(slotFile).is_absolute()) << slotFile;
+  EXPECT_EQ(std::filesystem::path(slotFile).filename(), "dummy6.bmp");
+  EXPECT_NE(std::filesystem::path(slotFile).parent_path(), dir_.path());
+  const std::string blank = ProgramDataFile("dummy.bmp");
+  EXPECT_EQ(std::filesystem::file_size(blank), 1078u + 4u * 2u);
+  std::filesystem::remove_all(std::filesystem::path(blank).parent_path());
+}
+
 TEST_F(OffscreenBitmapsTest, PointModeWritesOnePixelPerSampleWithTheFirstSampleOnTop) {
   const std::string file = Profile(1000, 500); // the full range has 501 samples
   ASSERT_TRUE(Check(file));

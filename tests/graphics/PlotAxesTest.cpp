@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 namespace {
 
 const std::string kMicro = std::string(1, '\xB5');
@@ -266,4 +268,46 @@ TEST_F(NonLinearDepthAxisTest, AsksForTheFileOnceAndGivesUpWhenCancelled) {
   EXPECT_EQ(folder, "/proj/ROHDATA");
   EXPECT_EQ(PlotSettings.DepthAxisVelocityFile, file_);
   EXPECT_TRUE(DepthTickAt(30));
+}
+
+// Axes far out on a line (a header that gives a start of 9e18) or with a
+// range of the order of a long: tick values and pixel positions are taken
+// in double and saturate, nothing wraps (the sanitizer run fails on a signed
+// overflow).
+TEST_F(PlotAxesTest, AxesFarOutOrHugeDrawWithoutOverflow) {
+  const struct {
+    float min, max;
+  } cases[] = {{9.2e18f, 9.21e18f}, {-9.22e18f, -9.1e18f}, {-9e18f, 9e18f}, {1e30f, 2e30f}, {-3e38f, 3e38f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.min);
+    Clear();
+    Horizontal(c.min, c.max, 0, 200, true);
+    int ticks = 0;
+    for (int x = 10; x <= 210; ++x) ticks += TickAt(x);
+    EXPECT_LE(ticks, 201);
+  }
+  // A manual increment far below the range: counted ticks stop at the end.
+  PlotSettings.ManualAxisIncrements = true;
+  Clear();
+  float inc = 1;
+  int hb = 30, vb = 40;
+  DrawPlotAxes(10, 20, 200, 50, false, hb, vb, bitmap_.Canvas(), "X", false, true, 1, true, -1, inc, 4.6e16f,
+               9.2e18f, 0);
+  EXPECT_TRUE(TickAt(10));
+}
+
+// Found by the soak: a tick number of two thousand million (typed into the
+// plot options) drew that many minor ticks between every two major ones and
+// held the travel-time window for minutes. Ticks closer than a pixel add no
+// pixel: the axis looks as with a tick number of one a pixel.
+TEST_F(PlotAxesTest, HugeTickNumberDrawsTheSamePixelsAsOneTickAPixel) {
+  const auto picture = [this](int tickNumber) {
+    PlotSettings.TickNumber = tickNumber;
+    Clear();
+    Horizontal(0, 100); // major ticks 20 pixels apart
+    return bitmap_.Canvas().Picture().copy();
+  };
+  const QImage pixelApart = picture(64);
+  EXPECT_EQ(picture(2000000000), pixelApart);
+  EXPECT_EQ(picture(2147483647), pixelApart);
 }

@@ -302,6 +302,15 @@ TEST_F(TraceDrawingTest, ElevationAndReductionShifts) {
   EXPECT_EQ(TraceDrawing.DisplayTraceSamples[1], 0.0f);
   EXPECT_EQ(TraceDrawing.DisplayTraceSamples[3], 1.0f);
   EXPECT_EQ(TraceDrawing.DisplayTraceSamples[8], 6.0f);
+  // Found by the soak: an elevation far off (1e30 in a header) overflowed the
+  // shift; every sample is shifted out of the trace, above or below.
+  for (const double z : {-1e30, 1e30, 1e300}) {
+    SCOPED_TRACE(z);
+    TraceIo.TraceHeader().ReceiverZ = TraceIo.TraceHeader().ShotZ = z;
+    ApplyDisplayFiltersToTrace(1, 8, 1, 1, 0, 1);
+    for (int i = 1; i <= 8; ++i) EXPECT_EQ(TraceDrawing.DisplayTraceSamples[static_cast<std::size_t>(i)], 0.0f) << i;
+  }
+  TraceIo.TraceHeader().ReceiverZ = TraceIo.TraceHeader().ShotZ = 9.9;
   PlotSettings.UseTraceHeaderElevations = false;
   PlotSettings.UseReductionVelocity = true;
   Header.ShotPosition = 0;

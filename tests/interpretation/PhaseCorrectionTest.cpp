@@ -153,6 +153,21 @@ TEST_F(PhaseCorrectionTest, NeighbourSearchTakesTheEarliestOrTheStrongestPhase) 
   }
 }
 
+// Found by the soak: a neighbour count of two thousand million walked that
+// many traces (and overflowed its counter); the line's own traces are as
+// far as the search goes, with the same result as a count of the traces.
+TEST_F(PhaseCorrectionTest, NeighbourCountBeyondTheLineSearchesTheWholeLine) {
+  const std::string file = Profile(1.0, 5, [](int t, TTraceHeaderRecord& h) { h.ReceiverX = 100 + t; });
+  for (const int neighbours : {5, 2147483647}) {
+    SCOPED_TRACE(neighbours);
+    Settings.PickCorrectTraces = neighbours;
+    ClearPickSet(picks, count);
+    Add(3, 6);
+    ASSERT_TRUE(Correct(file, kCorrectMaxDistRange));
+    EXPECT_EQ(Pick(1).TraceNo, 5);
+  }
+}
+
 TEST_F(PhaseCorrectionTest, PicksOffTheProfileOrOfOtherCodesStayAsTheyAre) {
   const std::string file = Profile();
   Add(0, 2);

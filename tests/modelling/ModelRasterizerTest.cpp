@@ -66,6 +66,22 @@ protected:
   TRasterizeSession session;
 };
 
+// Found by the soak: "generate pickfile" with a raster increment far below
+// the model's size gave a point count near the 32-bit limit, and the check
+// of the count overflowed. The count is refused with its message, nothing
+// is written.
+TEST_F(Rasterizer, PointCountsNearThe32BitLimitAreRefused) {
+  for (const auto& [nz, nx] : {std::pair{2147483646, 10}, std::pair{2147483647, 10}, std::pair{10, 2147483647}}) {
+    SCOPED_TRACE(nz);
+    rec.Nz = nz;
+    rec.Nx = nx;
+    Dialogs::Reset();
+    EXPECT_TRUE(RasterizeActualModel(*model, "m", rec, {}, {}, session).Failed);
+    EXPECT_NE(Dialogs::LastText().find("max. number of 32000 points in"), std::string::npos) << Dialogs::LastText();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "MODEL"));
+}
+
 TEST_F(Rasterizer, LayersGradientsAirAndBoundaryRows) {
   rec.WaveCode = 10;
   model->WaveCode = 10;

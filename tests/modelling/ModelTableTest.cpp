@@ -2,6 +2,7 @@
 
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/TextFile.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -273,6 +274,19 @@ TEST_F(ModelTableTest, AsciiLayersInAndOut) {
   std::string first;
   std::getline(in, first);
   EXPECT_EQ(first.substr(0, 20), "     10.00      5.00");
+  // A full layer at the widest places the settings take (64, see the
+  // global settings): 250 lines of eight fields, written at once.
+  Modelling.ActualLayer = 1;
+  TModelLayerRecord& full = m->Layers[1];
+  full.Count = static_cast<std::int16_t>(kLayerPoints);
+  for (int i = 1; i <= kLayerPoints; ++i) Pt(full, i).X = static_cast<float>(i), Pt(full, i).Z = 1;
+  Settings.PickPlaces = 64, Settings.PickDecimalPlaces = 18;
+  ActualizeStringGrid1(*m, true);
+  ASSERT_TRUE(StoreLayerToAscii(*m, out, 1));
+  std::vector<std::string> lines;
+  ASSERT_TRUE(platform::ReadTextLines(out, lines));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLayerPoints));
+  EXPECT_EQ(lines.back().size(), 8u * 64u);
   Dialogs::Reset();
   EXPECT_FALSE(LoadLayerFromAscii(*m, dir.file("none.txt"), 1, range));
   EXPECT_EQ(Dialogs::LastText(), "error during opening ascii-file " + dir.file("none.txt"));

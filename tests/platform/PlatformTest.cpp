@@ -33,6 +33,26 @@ TEST(Rounding, HalvesGoToEvenAndTruncCutsTowardZero) {
   EXPECT_EQ(Trunc(-std::numeric_limits<long double>::infinity()), INT64_MIN);
 }
 
+// A rounded value plus a margin or one: rounded first (halves to even, as
+// Round then +), the sum saturating instead of wrapping.
+TEST(Rounding, RoundPlusAddsAfterRoundingAndSaturates) {
+  const struct {
+    long double x;
+    std::int64_t offset, sum64;
+    std::int32_t sum32;
+  } cases[] = {
+      {2.5L, 1, 3, 3},       {3.5L, 1, 5, 5},          {-2.5L, 40, 38, 38},
+      {2e22L, 40, INT64_MAX, INT32_MAX},                {-2e22L, -40, INT64_MIN, INT32_MIN},
+      {9223372036854775807.0L, 1, INT64_MAX, INT32_MAX}, {2147483647.0L, 1, 2147483648LL, INT32_MAX},
+      {-2147483648.0L, -1, -2147483649LL, INT32_MIN},   {std::nanl(""), 7, 7, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.x));
+    EXPECT_EQ(RoundPlus(c.x, c.offset), c.sum64);
+    EXPECT_EQ(Round32Plus(c.x, static_cast<std::int32_t>(c.offset)), c.sum32);
+  }
+}
+
 TEST(Ansi, MicroSignAndEuroRoundTrip) {
   std::string ansi = "\xB5s \x80";
   std::string utf8 = AnsiToUtf8(ansi);

@@ -414,4 +414,32 @@ TEST_F(FkWorkArrayTest, EdgeTaperWeightsTheSectionBeforeTheTransform) {
   EXPECT_FALSE(Read(1, 4, 1, 8, kFkReadPlain, true).Failed);
 }
 
+// The pending messages of a pass's report may run a second load that reads
+// another section into the same array: the pass ends there (stop set)
+// instead of going on over an array of another size.
+TEST_F(FkWorkArrayTest, PassEndsWhenItsArrayIsReplacedDuringAReport) {
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward ? "forward" : "inverse");
+    const int nt = 128, nx = 128;
+    TFkArray& a = FkWork.FkWorkArray;
+    ASSERT_TRUE(a.Create(1, nt, 1, 2 * nx));
+    a.Fill(1.0f);
+    int reports = 0;
+    ProcessingStatus.OnProcessMessages = [&] {
+      if (reports++ == 0) ASSERT_TRUE(a.Create(1, 8, 1, 2 * 4));
+    };
+    float maxAmplitude = 0;
+    std::int32_t tx = nx, ts = nt;
+    bool stop = false;
+    if (forward)
+      TransformFkArrayForward(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
+    else
+      TransformFkArrayInverse(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
+    ProcessingStatus.OnProcessMessages = nullptr;
+    EXPECT_EQ(reports, 1) << "the pass went on after its array was replaced";
+    EXPECT_TRUE(stop);
+    EXPECT_EQ(a.High1(), 8);
+  }
+}
+
 } // namespace

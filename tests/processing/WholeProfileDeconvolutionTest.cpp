@@ -90,6 +90,11 @@ TEST_F(WholeProfileDeconvolutionTest, WrongParametersAreRefusedWithTheLastReason
       {40, 40, 10, 0, "filterlength must be smaller than correlationlength"}, // empty window
       {0, 20, 30, 0, "filterlength must be smaller than correlationlength"},  // filter longer than window
       {0, 50, 10, 12, "lag must be smaller than filterlength"},
+      // Found by the soak: times beyond any trace overflowed the sample
+      // counts (the sanitizer run fails on that); they are refused.
+      {0, 50, 10, 1e30f, "lag must be smaller than filterlength"},
+      {0, 50, 3e9f, 0, "filterlength must be smaller than correlationlength"},
+      {0, 3e38f, 1e30f, 0, "filterlength must be smaller than correlationlength"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);

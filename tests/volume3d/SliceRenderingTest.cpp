@@ -87,6 +87,13 @@ TEST(SliceRendering, FirstColumnOfAView) {
     int i0;
   } cases[] = {{0, 0, 1, 0}, {2, 0, 1, 3}, {2.5, 0, 1, 3}, {-1, 0, 1, -1}, {10, 10, 0.5, 0}, {11, 10, 0.5, 3}};
   for (const auto& c : cases) EXPECT_EQ(SliceFirstColumn(c.view, c.start, c.inc), c.i0) << c.view;
+  // A view far off the data, or an increment of 0, gives the outermost
+  // column a 32-bit index names instead of an undefined cast.
+  EXPECT_EQ(SliceFirstColumn(1e300, 0, 1), INT32_MAX);
+  EXPECT_EQ(SliceFirstColumn(-1e300, 0, 1), INT32_MIN);
+  EXPECT_EQ(SliceFirstColumn(5, 0, 0), INT32_MAX);
+  EXPECT_EQ(SliceFirstColumn(0, 0, 0), 0);
+  EXPECT_EQ(SliceFirstColumn(2147483646.5, 0, 1), INT32_MAX);
 }
 
 TEST(SliceRendering, PointModePixelsAndUnitsPerPixel) {

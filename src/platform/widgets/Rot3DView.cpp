@@ -2,6 +2,7 @@
 
 #include "platform/PrintDevice.h"
 #include "platform/QtValues.h"
+#include "platform/SystemMemory.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -160,16 +161,23 @@ QImage TRot3DView::RenderImage(QSize size) const {
 void TRot3DView::CopyToClipboard() const { QGuiApplication::clipboard()->setImage(RenderImage()); }
 
 bool TRot3DView::PrintIt(TPrintDevice& device, int left, int top, double scale, std::string& error) const {
+  // The view keeps its proportions at printer resolution: scale times its
+  // size on a 96 dpi screen. The size is checked before anything is asked
+  // of the printer or of memory: an absurd scale would ask for terabytes.
+  const TPrinterCaps caps = device.Caps();
+  const double dots = (caps.DpiX > 0 ? caps.DpiX : 96) / 96.0 * (std::isfinite(scale) && scale > 0 ? scale : 1.0);
+  const double w = std::max(1.0, std::round(width() * dots)), h = std::max(1.0, std::round(height() * dots));
+  constexpr double kMaxSide = 32767;
+  if (w > kMaxSide || h > kMaxSide || !FitsInPhysicalMemory(static_cast<std::uint64_t>(w * h * 4))) {
+    const auto pixels = [](double v) { return std::to_string(static_cast<long long>(std::min(v, 1e18))); };
+    error = "print scale too large - the picture would be " + pixels(w) + " x " + pixels(h) + " pixels";
+    return false;
+  }
   if (!device.BeginDoc("cube view")) {
     error = device.Error();
     return false;
   }
-  // The view keeps its proportions at printer resolution: scale times its
-  // size on a 96 dpi screen.
-  const TPrinterCaps caps = device.Caps();
-  const double dots = (caps.DpiX > 0 ? caps.DpiX : 96) / 96.0 * (scale > 0 ? scale : 1.0);
-  const QSize size(std::max(1, static_cast<int>(std::lround(width() * dots))),
-                   std::max(1, static_cast<int>(std::lround(height() * dots))));
+  const QSize size(static_cast<int>(w), static_cast<int>(h));
   {
     QPainter p(&device.Page());
     p.drawImage(QPoint(left, top), RenderImage(size));

@@ -42,8 +42,12 @@ void TDataAnalysis::gpsmap1Click() {
   }
   if (!Windows.GPSMapForm) Windows.GPSMapForm = new TGPSMapForm(this);
   TGPSMapForm* map = Windows.GPSMapForm;
-  map->OnClosed = [this] {
-    gpsmap1->setChecked(false);
+  // The map may be another window's and outlive this one (the crosshole
+  // testing replaces the 2D window): its close then finds no window here.
+  const QPointer<TDataAnalysis> self(this);
+  map->OnClosed = [self] {
+    if (!self) return;
+    self->gpsmap1->setChecked(false);
     DataAnalysisState.Controls.gpsmap1 = false;
   };
   map->show();

@@ -1030,6 +1030,7 @@ void TKor3DAnalysis::TakeOverScanToolFile() {
 }
 
 void TKor3DAnalysis::EnterScan3DClick() {
+  const QPointer<TKor3DAnalysis> self(this);
   if (!Windows.Kor3DScanForm) Windows.Kor3DScanForm = new TKor3DScanForm(this);
   QPointer<TKor3DScanForm> scan = Windows.Kor3DScanForm;
   platform::Dialogs::RunModal("Kor3DScanForm", [scan] {
@@ -1041,10 +1042,13 @@ void TKor3DAnalysis::EnterScan3DClick() {
   });
   if (scan) delete scan.data();
   Windows.Kor3DScanForm = nullptr;
+  // The 3D window may have been closed and deleted while the scan ran.
+  if (!self) return;
   FormActivate(EnterScan3D);
 }
 
 void TKor3DAnalysis::enter3DFixedArrayClick() {
+  const QPointer<TKor3DAnalysis> self(this);
   QPointer<TFixedArray3D_Form> viewer = Windows.FixedArray3D_Form;
   if (!viewer) return;
   if (viewer->isVisible() && viewer->isMinimized()) viewer->showNormal();
@@ -1055,5 +1059,7 @@ void TKor3DAnalysis::enter3DFixedArrayClick() {
     if (viewer) platform::EndModalShow(viewer);
     return static_cast<int>(platform::mrOk);
   });
+  // The 3D window may have been closed and deleted while the viewer ran.
+  if (!self) return;
   FormActivate(enter3DFixedArray);
 }

@@ -329,7 +329,8 @@ TCubeControls TKor3DAnalysis::CubeControlsOfWindow() const {
   k.XCuts = platform::QStringToAnsi(Cube3DXcutsEdit->text());
   k.YCuts = platform::QStringToAnsi(Cube3DycutsEdit->text());
   k.ZCuts = platform::QStringToAnsi(Cube3DZCutsEdit->text());
-  k.CutStep = std::max(1, static_cast<std::int32_t>(NumberOf(Cube3DStepEdit)));
+  // Clamped before the cast: a step of 1e30 is as many cuts as one.
+  k.CutStep = std::max(1, platform::Trunc32(NumberOf(Cube3DStepEdit)));
   const auto& v = View3D;
   k.ScrollPosition = TrackBar2->value();
   k.ScrollStepFactor = std::max(1, v.CutStep);

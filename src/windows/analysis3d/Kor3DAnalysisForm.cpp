@@ -43,6 +43,7 @@
 #include "windows/exchange/MovieRecordingForm.h"
 #include "windows/graphics/DataZoomForm.h"
 #include "windows/graphics/ImageMouseView.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/shell/MainWindow.h"
 
@@ -129,6 +130,10 @@ TKor3DAnalysis::TKor3DAnalysis(QWidget* parent)
 
 TKor3DAnalysis::~TKor3DAnalysis() {
   closing_ = true;
+  // The cube view this window opened is its child: it goes first, while
+  // this window is whole, because its close calls back into this window
+  // (to raise the "3D cube" item).
+  if (TCube3DForm* cube = TCube3DForm::Instance(); cube && cube->parent() == this) delete cube;
   Read3DHooks.Set3DView = nullptr;
   Read3DHooks.Replot3DView = nullptr;
   Read3DHooks.Layout3DViewBoxes = nullptr;
@@ -141,6 +146,9 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   Read3DHooks.Actualize3DAxisNames = nullptr;
   Read3DHooks.ResetCutRenderer = nullptr;
   TimeSliceFileHooks = TTimeSliceFileHooks{};
+  // The web map (another window's) calls back when its slice options change;
+  // only this window sets that hook.
+  if (Windows.GPSMapForm) Windows.GPSMapForm->OnSliceOptionsChanged = nullptr;
   RemovePlotOptionsHooks();
 }
 

@@ -37,6 +37,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -503,16 +504,28 @@ void TCube3DForm::SpeedButton0Click() {
 }
 
 void TCube3DForm::PrintButtonClick() {
-  QWidget* analysis = Windows.DataAnalysis;
+  // The scale is read before anything else: a text that is no number gets
+  // the system's message and prints nothing.
+  float scale = 1;
+  const std::string text = QStringToAnsi(PrintScaleEdit->text());
+  try {
+    TextToSingle(text, scale);
+  } catch (const EConvertError&) {
+    platform::ShowError("'" + text + "' is not a valid floating point value");
+    return;
+  }
+  // The 2D window is disabled while the print dialog and the print run,
+  // and enabled again however they end (even when this window goes).
+  const QPointer<QWidget> analysis = Windows.DataAnalysis.data();
   if (analysis) analysis->setEnabled(false);
+  const auto enableAgain = qScopeGuard([analysis] {
+    if (analysis) analysis->setEnabled(true);
+  });
   if (platform::ShowPrintDialog(PdfFileSuggestion("Cube3D"))) {
-    float scale = 1;
-    TextToSingle(QStringToAnsi(PrintScaleEdit->text()), scale);
     std::string error;
     if (!Rot3D1->PrintIt(platform::CurrentPrinter(), 0, 0, scale, error))
       platform::ShowError("error during printing: " + error);
   }
-  if (analysis) analysis->setEnabled(true);
 }
 
 void TCube3DForm::NoXYDistortionClick() {

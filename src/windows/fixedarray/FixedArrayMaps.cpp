@@ -101,8 +101,10 @@ void TFixedArray3D_Form::gpsmap1Click() {
   }
   if (!map) Windows.GPSMapForm = map = new TGPSMapForm(this);
   // Only the map opened from here releases the item when it closes.
-  map->OnClosed = [this] {
-    if (WebMap.WebMapMode == kWebMapModeFixedArray) gpsmap1->setChecked(false);
+  // The map may be another window's and outlive this one.
+  const QPointer<TFixedArray3D_Form> self(this);
+  map->OnClosed = [self] {
+    if (self && WebMap.WebMapMode == kWebMapModeFixedArray) self->gpsmap1->setChecked(false);
   };
   map->FixedArrayLines = ViewerLines();
   map->FixedArrayCentre = [](double& x, double& y) {
@@ -112,7 +114,9 @@ void TFixedArray3D_Form::gpsmap1Click() {
     y = 0.5 * (f.ShownLineStartY + f.ShownLineEndY);
     return true;
   };
-  map->OnViewFixedArraySlice = [this] { ViewSliceFixedArray3DClick(); };
+  map->OnViewFixedArraySlice = [self] {
+    if (self) self->ViewSliceFixedArray3DClick();
+  };
   map->show();
   if (Settings.GpsMapApiKey.empty() || !map->FormShow(kWebMapModeFixedArray)) {
     map->close();

@@ -183,6 +183,10 @@ TPlotOptions::TPlotOptions(QWidget* parent) : TShellForm("PlotOptions", "Korvexw
 }
 
 TPlotOptions::~TPlotOptions() {
+  // The base destructors take the focus from the edit that has it, which
+  // then reports its editing finished: its handlers must not reach this
+  // window, which is no plot-options window any more by then.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
   DisconnectColorEditing();
   PlotOptionHandlers.FlipXAxisClick = nullptr;
   PlotOptionHandlers.Rotate90DegreeClick = nullptr;

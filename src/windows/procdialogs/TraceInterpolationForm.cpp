@@ -755,6 +755,7 @@ void TTraceInterpolationProcessing::ConnectHooks() {
 }
 
 void TTraceInterpolationProcessing::DisconnectHooks() {
+  TraceEditDialogLink = TTraceEditDialogLink{};
   TraceEditDialogHooks = TTraceEditDialogHooks{};
   SlotDrawingHooks.DrawEditValues = nullptr;
 }

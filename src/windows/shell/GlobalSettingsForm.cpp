@@ -617,11 +617,19 @@ void TGlobalSettingsForm::PickCorrectTracesEditChange() {
     Settings.PickCorrectTraces = std::max(v, 0);
 }
 
+// The places and decimals of the exported numbers stay within what a line of
+// text can take: every export pads each number to the places (a typed
+// 999999999 asked for gigabytes a number and held the program), and the
+// formatter shows at most 18 decimals.
 void TGlobalSettingsForm::DecimalPointNumberEditChange() {
   ReadIntegerEdit(DecimalPointNumberEdit, Settings.PickDecimalPlaces);
+  Settings.PickDecimalPlaces = std::clamp(Settings.PickDecimalPlaces, 0, 18);
 }
 
-void TGlobalSettingsForm::PointNumberEditChange() { ReadIntegerEdit(PointNumberEdit, Settings.PickPlaces); }
+void TGlobalSettingsForm::PointNumberEditChange() {
+  ReadIntegerEdit(PointNumberEdit, Settings.PickPlaces);
+  Settings.PickPlaces = std::clamp(Settings.PickPlaces, 2, 64);
+}
 
 void TGlobalSettingsForm::PickCorrXYCoordEditChange() {
   ReadIntegerEdit(PickCorrXYCoordEdit, Settings.PickCorrXYCoordBin);

@@ -88,12 +88,51 @@ void TShellForm::showEvent(QShowEvent* event) {
   if (!event->spontaneous()) platform::KeepWindowOnScreen(this);
 }
 
+// Watches the modal window that lent a form its parent: its hide (the end
+// of its modal run, its close, the start of its deletion) gives the form
+// back to its own parent before the modal window's children are deleted.
+class TModalWindowWatch : public QObject {
+public:
+  explicit TModalWindowWatch(TShellForm* form) : QObject(form), form_(form) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == form_->lentParent_ && event->type() == QEvent::Hide && !event->spontaneous())
+      form_->LeaveModalWindow(form_->lentParent_);
+    return false;
+  }
+
+private:
+  TShellForm* form_;
+};
+
 void TShellForm::JoinActiveModalWindow(bool visible) {
   QWidget* modal = QApplication::activeModalWidget();
   if (!visible || !modal || modal == this || modal->isAncestorOf(this) || isAncestorOf(modal)) return;
+  if (!lentParent_) ownParent_ = parentWidget();
+  if (!watch_) watch_ = new TModalWindowWatch(this);
+  if (lentParent_) {
+    lentParent_->removeEventFilter(watch_);
+    disconnect(lentParent_, nullptr, watch_, nullptr);
+  }
   const QPoint at = pos();
   setParent(modal, windowFlags() | Qt::Window);
   move(at);
+  lentParent_ = modal;
+  modal->installEventFilter(watch_);
+  // A modal window deleted while hidden sends no hide: its destruction
+  // gives the form back as well (before its children go).
+  connect(modal, &QObject::destroyed, watch_, [this, modal] { LeaveModalWindow(modal); });
+}
+
+void TShellForm::LeaveModalWindow(QWidget* lent) {
+  lentParent_ = nullptr;
+  if (!lent || parentWidget() != lent) return;
+  lent->removeEventFilter(watch_);
+  disconnect(lent, nullptr, watch_, nullptr);
+  const bool wasVisible = isVisible();
+  const QPoint at = pos();
+  setParent(ownParent_, windowFlags() | Qt::Window);
+  move(at);
+  if (wasVisible) show();
 }
 
 TLanguageMenuForm::TLanguageMenuForm(const std::string& instanceName, const std::string& caption,

@@ -48,8 +48,18 @@ protected:
   void showEvent(QShowEvent* event) override;
   // A window shown beside a running modal window gets no input unless it
   // belongs to it: before it is shown it becomes a top-level child of the
-  // active modal window (its place on the screen stays).
+  // active modal window (its place on the screen stays). That parent is
+  // only lent while the modal window runs: when it is hidden, closed or
+  // deleted, this window goes back to its own parent (the registry's
+  // windows are never deleted with a modal window that lent them one).
   void JoinActiveModalWindow(bool visible);
+
+private:
+  friend class TModalWindowWatch;
+  void LeaveModalWindow(QWidget* lent);
+  QPointer<QWidget> lentParent_;
+  QPointer<QWidget> ownParent_;
+  class TModalWindowWatch* watch_ = nullptr;
 };
 
 // The "english" and "german" items of a window's language menu, which

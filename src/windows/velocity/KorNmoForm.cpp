@@ -23,6 +23,7 @@
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "platform/widgets/ControlMaking.h"
 #include "interpretation/AdaptationFiles.h"
 #include "platform/widgets/FormHelpers.h"
@@ -702,6 +703,8 @@ void TKorNmoForm::ConnectControls() {
   });
   connect(SortTravelTimesByDistance, &QCheckBox::clicked, this, [this] { Reset1Click(); });
   connect(CorridorStackUpgoingFilter, &QCheckBox::clicked, this, [this](bool on) {
+    if (platform::WindowRunInProgress(this)) return;
+    const platform::TWindowRunGuard run(this);
     M().UpgoingOnly = on;
     if (on && EnsembleLoaded()) FilterUpgoingWaves();
     Reset1Click();
@@ -1635,6 +1638,10 @@ bool TKorNmoForm::RunOpenDialog(const char* name, const std::string& folder, con
 }
 
 void TKorNmoForm::LoadDataClick(QAction* sender) {
+  // A load lets events through while it reads and filters: a second one is
+  // refused until it has ended.
+  if (platform::WindowRunInProgress(this)) return;
+  const platform::TWindowRunGuard run(this);
   if (M().ReflectionType == TReflectionType::Vsp) PlotSettings.Rotate90Degree = true;
   if (!Header.ManualPlotRange) {
     // A new plot shows the whole section: nothing to scroll.

@@ -291,6 +291,31 @@ TEST_F(Cube3DFormTest, CopyAndPrintPutTheViewOnTheClipboardAndThePage) {
   EXPECT_EQ(printer->Pages().size(), 1u);
 }
 
+// A print scale that is no number gets the system's message and prints
+// nothing; an absurd one is refused before any memory is asked for; the 2D
+// window is enabled again on every path.
+TEST_F(Cube3DFormTest, BadPrintScalesAreRefusedAndThe2DWindowStaysEnabled) {
+  TCrossholePanel& p = Crosshole();
+  Press(p.Crosshole_3DView);
+  TCube3DForm* cube = Cube();
+  ASSERT_NE(cube, nullptr);
+  auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(96, 0));
+  platform::SetCurrentPrinter(printer);
+  cube->PrintScaleEdit->setText("..");
+  Press(cube->PrintButton);
+  EXPECT_EQ(Dialogs::LastText(), "'..' is not a valid floating point value");
+  EXPECT_TRUE(Window().isEnabled());
+  EXPECT_TRUE(printer->Pages().empty());
+  for (const char* absurd : {"1e12", "3e38"}) {
+    cube->PrintScaleEdit->setText(absurd);
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    Press(cube->PrintButton);
+    EXPECT_NE(Dialogs::LastText().find("print scale too large"), std::string::npos) << Dialogs::LastText();
+  }
+  EXPECT_TRUE(printer->Pages().empty());
+  EXPECT_TRUE(Window().isEnabled());
+}
+
 std::string RawTrack(const std::string& name) {
   window2dtest::TLine line;
   line.Receiver = [](int t, double& x, double& y) { x = 10 + t, y = 20 + 2 * t; };

@@ -138,6 +138,12 @@ TEST_F(GlobalSettingsFormTest, NumberEditsApplyEachKeystrokeWithTheirRules) {
       {f.SCSIIDEdit, "3", [] { return Settings.ScsiId; }, 3},
       {f.DecimalPointNumberEdit, "4", [] { return Settings.PickDecimalPlaces; }, 4},
       {f.PointNumberEdit, "11", [] { return Settings.PickPlaces; }, 11},
+      // Found by the soak: every export pads each number to the places, so
+      // 999999999 held the model table's "export (x,z)" (gigabytes a number).
+      {f.PointNumberEdit, "999999999", [] { return Settings.PickPlaces; }, 64},
+      {f.PointNumberEdit, "1", [] { return Settings.PickPlaces; }, 2},
+      {f.DecimalPointNumberEdit, "999999999", [] { return Settings.PickDecimalPlaces; }, 18},
+      {f.DecimalPointNumberEdit, "-3", [] { return Settings.PickDecimalPlaces; }, 0},
       {f.PickCorrXYCoordEdit, "75", [] { return Settings.PickCorrXYCoordBin; }, 75},
       {f.BitmapSizeEdit, "1000", [] { return Settings.BitmapSizeLimit; }, 4000000},
       {f.BitmapSizeEdit, "16000", [] { return Settings.BitmapSizeLimit; }, 16384000},

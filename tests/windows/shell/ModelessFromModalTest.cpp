@@ -8,6 +8,7 @@
 #include "analysis2d/DataAnalysisState.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "procdialogs/TraceEditDialogLink.h"
 #include "support/ShellTestSupport.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
@@ -163,6 +164,76 @@ TEST_F(ModelessFromModal, PlotOptionsOfTheModalPanelTakeClicks) {
     panel->exec();
   });
   EXPECT_TRUE(clicked);
+}
+
+
+// "seismic crosshole testing" runs the 2D window modally and then deletes it.
+// The trace-editing window opened beside it had been lent the modal window as
+// its parent: it stays the registry's window, alive after the deletion, and
+// the sequence window's close still reaches it through its hooks.
+TEST(ModelessFromModalDeletion, RegistryWindowOutlivesTheModalWindowThatLentItAParent) {
+  window2dtest::ResetWindowGlobals();
+  {
+    testsupport::ShellEnvironment env("Korvexw");
+    CreateStartupWindows();
+    QPointer<QWidget> traceEdit = Windows.TraceInterpolationProcessing.data();
+    ASSERT_TRUE(traceEdit);
+    QWidget* ownParent = traceEdit->parentWidget();
+    bool joined = false;
+    Dialogs::QueueModal("DataAnalysis", [&] {
+      TDataAnalysis& w = *Windows.DataAnalysis;
+      QTimer::singleShot(0, &w, [&] {
+        Item("Gain1")->trigger();
+        joined = traceEdit && traceEdit->isVisible() && traceEdit->parentWidget() == &w;
+        if (Windows.SequenceProcessing) Windows.SequenceProcessing->show();
+        w.reject();
+      });
+      return w.exec();
+    });
+    QPointer<TDataAnalysis> old = Windows.DataAnalysis.data();
+    Windows.KorvexWin->seismiccrossholetesting1->trigger();
+    EXPECT_TRUE(joined);
+    EXPECT_TRUE(old.isNull() || old.data() != Windows.DataAnalysis.data());
+    ASSERT_TRUE(traceEdit) << "the trace-editing window was deleted with the 2D window";
+    EXPECT_EQ(traceEdit->parentWidget(), ownParent);
+    EXPECT_TRUE(traceEdit->isWindow());
+    // The sequence window's close calls the trace-editing window's hooks.
+    ASSERT_TRUE(Windows.SequenceProcessing);
+    Windows.SequenceProcessing->close();
+    traceEdit->close();
+    // A window that goes takes its hooks with it.
+    delete traceEdit.data();
+    EXPECT_FALSE(TraceEditDialogLink.SetSequenceProcessingCheck);
+    EXPECT_FALSE(TraceEditDialogLink.ResetAllFilterChecked);
+    EXPECT_FALSE(TraceEditDialogLink.ChooseFkFilter);
+    EXPECT_FALSE(TraceEditDialogLink.ReplayStep);
+    if (Windows.SequenceProcessing) Windows.SequenceProcessing->close();
+  }
+  window2dtest::ResetWindowGlobals();
+}
+
+// A window joined to a modal window that is deleted while still shown (not
+// ended first) is given back before the modal window's children go.
+TEST(ModelessFromModalDeletion, ShownModalWindowDeletedGivesItsJoinedWindowsBack) {
+  window2dtest::ResetWindowGlobals();
+  {
+    testsupport::ShellEnvironment env("Korvexw");
+    CreateStartupWindows();
+    QPointer<QWidget> traceEdit = Windows.TraceInterpolationProcessing.data();
+    ASSERT_TRUE(traceEdit);
+    auto* modal = new QDialog;
+    modal->setWindowModality(Qt::ApplicationModal);
+    modal->show();
+    ASSERT_EQ(QApplication::activeModalWidget(), modal);
+    traceEdit->show();
+    EXPECT_EQ(traceEdit->parentWidget(), modal);
+    delete modal;
+    ASSERT_TRUE(traceEdit);
+    EXPECT_NE(traceEdit->parentWidget(), modal);
+    EXPECT_TRUE(traceEdit->isVisible());
+    traceEdit->close();
+  }
+  window2dtest::ResetWindowGlobals();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "model/PlotSettings.h"
 #include "model/DisplayWindows.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
@@ -834,6 +835,43 @@ TEST_F(VelocitySpectrumWindowTest, OnlyUpgoingWavesFilterTheEnsembleIntoItsScrat
 } // namespace
 
 namespace {
+
+// The upgoing filter of a load lets events through while it transforms: a
+// second load, or a click on the check box, started from them is refused
+// (they would read another section into the fk array under the first).
+TEST_F(VelocitySpectrumWindowTest, CommandsInsideTheWindowsOwnLoadAreRefused) {
+  LoadEnsemble();
+  QTest::mouseClick(form->TypeVsp, Qt::LeftButton);
+  QTest::mouseClick(form->CorridorStackUpgoingFilter, Qt::LeftButton);
+  ASSERT_TRUE(form->CorridorStackUpgoingFilter->isChecked());
+  int reports = 0, nestedOpenDialogs = 0;
+  bool checkedInside = false;
+  const auto keep = ProcessingStatus.OnProcessMessages;
+  ProcessingStatus.OnProcessMessages = [&] {
+    if (reports++ > 0) return;
+    Dialogs::QueueModal("VelocityAnalysisOpenDialog", [&] {
+      ++nestedOpenDialogs;
+      return static_cast<int>(platform::mrCancel);
+    });
+    form->rohdata1->trigger();
+    QTest::mouseClick(form->CorridorStackUpgoingFilter, Qt::LeftButton);
+    checkedInside = form->CorridorStackUpgoingFilter->isChecked();
+  };
+  const std::string file = Header.DataFileNames[8];
+  Dialogs::QueueModal("VelocityAnalysisOpenDialog", [this, file] {
+    form->DialogFiles = {file};
+    return static_cast<int>(platform::mrOk);
+  });
+  form->rohdata1->trigger();
+  ProcessingStatus.OnProcessMessages = keep;
+  EXPECT_GT(reports, 0) << "the filter reported no progress";
+  EXPECT_EQ(nestedOpenDialogs, 0) << "a second load ran inside the first";
+  EXPECT_TRUE(checkedInside) << "the check box took a click during the load";
+  EXPECT_TRUE(form->CorridorStackUpgoingFilter->isChecked());
+  // Once the load has ended the window takes its commands again.
+  QTest::mouseClick(form->CorridorStackUpgoingFilter, Qt::LeftButton);
+  EXPECT_FALSE(form->CorridorStackUpgoingFilter->isChecked());
+}
 
 // A tomography pick file (time, code, shot x, y, receiver x, y) of a VSP:
 // the user gives its time unit, the distances become the receiver depths.

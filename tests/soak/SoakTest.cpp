@@ -1,0 +1,540 @@
+// A random-use soak of every window of the program's layouts: the walk of
+// the dead-control test opens them all with a small line loaded, then a
+// seeded generator fires enabled controls, menu items, typed values and
+// mouse gestures through the real widgets, and answers the message boxes,
+// input queries and modal dialogs at random through the dialog facade. The
+// last steps are printed with any failure (and with a crash the sanitizers
+// end the run at).
+//
+// The run stays inside its temporary folder: the file dialogs are answered
+// without a new name (the names the walk chose, all in that folder, stay),
+// the project and program folders are that folder, and the listing of the
+// checkout and of $HOME is compared before and after.
+//
+// KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a time in seconds
+// for each layout) make a longer run by hand; KORVEX_SOAK_STEPS sets the
+// steps of each layout of the fixed-seed run (CI); KORVEX_SOAK_TRACE=1
+// prints every step.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/DataAnalysisState.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "platform/PrintDevice.h"
+#include "support/ShellTestSupport.h"
+#include "support/SyntheticProfile.h"
+#include "support/WindowWalk.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+#include "windows/shell/MainWindow.h"
+#include "windows/shell/WindowRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Under AddressSanitizer a crash prints the last steps before the process
+// ends.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVEX_SOAK_DEATH_CALLBACK 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(KORVEX_SOAK_DEATH_CALLBACK)
+#define KORVEX_SOAK_DEATH_CALLBACK 1
+#endif
+#ifdef KORVEX_SOAK_DEATH_CALLBACK
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Dialogs;
+
+// ------------------------------------------------------------ last steps
+
+std::deque<std::string>& LastSteps() {
+  static std::deque<std::string> steps;
+  return steps;
+}
+
+// The steps are read by the hang watch's thread as well.
+std::mutex& StepsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::string LastStepsText() {
+  std::lock_guard<std::mutex> hold(StepsLock());
+  std::string text = "last steps of the soak:\n";
+  for (const std::string& s : LastSteps()) text += "  " + s + "\n";
+  return text;
+}
+
+void PrintLastSteps() { std::fputs(LastStepsText().c_str(), stderr); }
+
+// KORVEX_SOAK_TRACE=1 prints every step as it is taken (for a run that
+// hangs).
+void Record(const std::string& step) {
+  static const bool trace = std::getenv("KORVEX_SOAK_TRACE") != nullptr;
+  if (trace) std::fprintf(stderr, "soak: %s\n", step.c_str());
+  std::lock_guard<std::mutex> hold(StepsLock());
+  auto& steps = LastSteps();
+  steps.push_back(step);
+  if (steps.size() > 40) steps.pop_front();
+}
+
+// A step that does not end within the limit is a hang: the last steps are
+// printed and the run ends as a failure.
+class THangWatch {
+public:
+  explicit THangWatch(int seconds) : limit_(seconds), thread_([this] { Watch(); }) {}
+  ~THangWatch() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      done_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  void StepStarts() { started_.store(Now()); }
+  void StepEnds() { started_.store(0); }
+
+private:
+  static long long Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  }
+  void Watch() {
+    std::unique_lock<std::mutex> hold(lock_);
+    while (!wake_.wait_for(hold, std::chrono::seconds(1), [this] { return done_; })) {
+      const long long started = started_.load();
+      if (started != 0 && Now() - started > limit_) {
+        std::fprintf(stderr, "soak: a step has not ended after %d seconds (a hang)\n", limit_);
+        PrintLastSteps();
+        std::fflush(stderr);
+        std::_Exit(1);
+      }
+    }
+  }
+  int limit_;
+  std::atomic<long long> started_{0};
+  std::mutex lock_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::thread thread_;
+};
+
+// -------------------------------------------------------- outside folders
+
+// Every file below root (not into the skipped folders) with its size and
+// modification time.
+std::map<std::string, std::string> Listing(const fs::path& root, const std::set<std::string>& skip, int depth) {
+  std::map<std::string, std::string> files;
+  std::error_code ec;
+  if (!fs::exists(root, ec)) return files;
+  fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    const fs::path& p = it->path();
+    const std::string name = p.filename().string();
+    if (it->is_directory(ec) && (skip.count(name) || it.depth() >= depth)) {
+      it.disable_recursion_pending();
+      if (skip.count(name)) continue;
+    }
+    std::error_code e2;
+    const auto size = it->is_regular_file(e2) ? it->file_size(e2) : 0;
+    const auto time = fs::last_write_time(p, e2).time_since_epoch().count();
+    files[p.string()] = std::to_string(size) + "@" + std::to_string(time);
+  }
+  return files;
+}
+
+struct TOutsideListing {
+  std::map<std::string, std::string> Checkout, Home;
+  static TOutsideListing Take() {
+    TOutsideListing l;
+    l.Checkout = Listing(KORVEX_SOURCE_DIR, {".git", "build"}, 64);
+    if (const char* home = std::getenv("HOME"))
+      // Caches that other programs on the machine fill while the soak runs
+      // are not the program's.
+      l.Home = Listing(home, {".cache", ".ccache", ".git", "build", "wt", "main", "shared"}, 3);
+    return l;
+  }
+};
+
+std::vector<std::string> Changes(const std::map<std::string, std::string>& before,
+                                 const std::map<std::string, std::string>& after) {
+  std::vector<std::string> changed;
+  for (const auto& [file, stamp] : after) {
+    const auto it = before.find(file);
+    if (it == before.end())
+      changed.push_back("new " + file);
+    else if (it->second != stamp)
+      changed.push_back("changed " + file);
+  }
+  for (const auto& [file, stamp] : before)
+    if (!after.count(file)) changed.push_back("removed " + file);
+  return changed;
+}
+
+// ---------------------------------------------------------- the generator
+
+const std::vector<std::string> kTypedValues = {"0",   "1",    "-5",   "..",  "abc", "1e30", "-1e30", "999999999",
+                                               "0.001", "",  "3,5",  "nan", "2147483648", "-0", "12.5", "100"};
+
+std::string Describe(const QObject* o) {
+  std::string name = o->objectName().toStdString();
+  if (const auto* a = qobject_cast<const QAction*>(o)) name += " \"" + a->text().toStdString() + "\"";
+  if (const auto* b = qobject_cast<const QAbstractButton*>(o)) name += " \"" + b->text().toStdString() + "\"";
+  return name.empty() ? std::string(o->metaObject()->className()) : name;
+}
+
+class TSoak {
+public:
+  explicit TSoak(std::uint32_t seed, const std::string& layout) : random_(seed), layout_(layout) {}
+
+  template <typename T> T& Pick(std::vector<T>& v) { return v[Uniform(v.size())]; }
+  std::size_t Uniform(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+  bool Chance(int percent) { return static_cast<int>(Uniform(100)) < percent; }
+
+  // The dialogs of the run are answered at random: a box takes one of its
+  // buttons, an input query one of the typed values or a cancel, a modal
+  // dialog OK or Cancel with the names it had (so no new file or folder).
+  void InstallAnswerer() {
+    Dialogs::TTestAnswerer a;
+    a.Message = [this](const std::string&, platform::TMsgDlgType, unsigned buttons) {
+      std::vector<int> results;
+      const std::pair<unsigned, int> map[] = {{platform::mbYes, platform::mrYes},       {platform::mbNo, platform::mrNo},
+                                              {platform::mbOK, platform::mrOk},         {platform::mbCancel, platform::mrCancel},
+                                              {platform::mbAbort, platform::mrAbort},   {platform::mbRetry, platform::mrRetry},
+                                              {platform::mbIgnore, platform::mrIgnore}, {platform::mbAll, platform::mrAll}};
+      for (const auto& [button, result] : map)
+        if (buttons & button) results.push_back(result);
+      if (results.empty()) return static_cast<int>(platform::mrOk);
+      return Pick(results);
+    };
+    a.Input = [this](const std::string&, const std::string&) -> std::optional<std::string> {
+      if (Chance(30)) return std::nullopt;
+      return kTypedValues[Uniform(kTypedValues.size())];
+    };
+    a.Modal = [this](const std::string& name) {
+      Record("  dialog " + name);
+      return static_cast<int>(Chance(50) ? platform::mrOk : platform::mrCancel);
+    };
+    Dialogs::SetTestAnswerer(a);
+  }
+
+  // The windows a user can act in now: the visible top-level windows, or
+  // only the active modal one and its own windows while one runs.
+  std::vector<QWidget*> OpenWindows() const {
+    std::vector<QWidget*> windows;
+    QWidget* modal = QApplication::activeModalWidget();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || qobject_cast<QMenu*>(w) || w->objectName().isEmpty()) continue;
+      if (modal && w != modal && !modal->isAncestorOf(w)) continue;
+      windows.push_back(w);
+    }
+    return windows;
+  }
+
+  bool Usable(const QWidget* w, const QWidget* window) const {
+    return w->isVisibleTo(window) && w->isEnabled() && w->window() == window && !w->objectName().startsWith("qt_");
+  }
+
+  // One random step in a random window; false when no window is open.
+  bool Step(int number) {
+    std::vector<QWidget*> windows = OpenWindows();
+    if (windows.empty()) return false;
+    QPointer<QWidget> window = Pick(windows);
+    const std::string where = layout_ + " #" + std::to_string(number) + " " + window->objectName().toStdString() + ": ";
+    switch (Uniform(10)) {
+    case 0:
+    case 1:
+    case 2: {
+      std::vector<QAbstractButton*> buttons;
+      for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (Usable(b, window)) buttons.push_back(b);
+      if (buttons.empty()) return true;
+      QAbstractButton* b = Pick(buttons);
+      Record(where + "click " + Describe(b));
+      QPointer<QAbstractButton> pressed = b;
+      QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+      if (pressed)
+        QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->rect().center());
+      else
+        ReleaseMouse(Qt::LeftButton);
+      return true;
+    }
+    case 3:
+    case 4: {
+      std::vector<QAction*> actions;
+      for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions())
+          if (top->menu() && top->isVisible() && top->isEnabled())
+            for (QAction* a : top->menu()->actions())
+              if (!a->isSeparator() && !a->menu() && a->isVisible() && a->isEnabled()) actions.push_back(a);
+      if (actions.empty()) return true;
+      QAction* a = Pick(actions);
+      Record(where + "menu " + Describe(a));
+      a->trigger();
+      return true;
+    }
+    case 5:
+    case 6: {
+      std::vector<QWidget*> edits;
+      for (QLineEdit* e : window->findChildren<QLineEdit*>())
+        if (Usable(e, window) && !e->isReadOnly()) edits.push_back(e);
+      for (QAbstractSpinBox* e : window->findChildren<QAbstractSpinBox*>())
+        if (Usable(e, window) && !e->isReadOnly()) edits.push_back(e);
+      if (edits.empty()) return true;
+      QWidget* e = Pick(edits);
+      const std::string value = kTypedValues[Uniform(kTypedValues.size())];
+      Record(where + "type \"" + value + "\" into " + Describe(e));
+      QPointer<QWidget> edit = e;
+      edit->setFocus();
+      QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+      if (edit) QTest::keyClicks(edit, QString::fromStdString(value));
+      if (edit) QTest::keyClick(edit, Chance(70) ? Qt::Key_Return : Qt::Key_Tab);
+      return true;
+    }
+    case 7: {
+      std::vector<QWidget*> choices;
+      for (QComboBox* c : window->findChildren<QComboBox*>())
+        if (Usable(c, window) && c->count() > 0) choices.push_back(c);
+      for (QTabBar* t : window->findChildren<QTabBar*>())
+        if (Usable(t, window) && t->count() > 0) choices.push_back(t);
+      for (QScrollBar* s : window->findChildren<QScrollBar*>())
+        if (Usable(s, window)) choices.push_back(s);
+      if (choices.empty()) return true;
+      QWidget* c = Pick(choices);
+      const Qt::Key key = Chance(50) ? Qt::Key_Down : Chance(50) ? Qt::Key_Up : Chance(50) ? Qt::Key_End : Qt::Key_Home;
+      Record(where + "key " + std::to_string(static_cast<int>(key)) + " on " + Describe(c));
+      c->setFocus();
+      QTest::keyClick(c, key);
+      return true;
+    }
+    default: {
+      // A mouse gesture on a picture or another widget that takes the mouse.
+      std::vector<QWidget*> targets;
+      for (QWidget* w : window->findChildren<QWidget*>())
+        if (Usable(w, window) && w->width() > 20 && w->height() > 20 && !qobject_cast<QAbstractButton*>(w) &&
+            w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).empty())
+          targets.push_back(w);
+      if (targets.empty()) return true;
+      QPointer<QWidget> t = Pick(targets);
+      const QPoint from(static_cast<int>(Uniform(t->width())), static_cast<int>(Uniform(t->height())));
+      const QPoint to(static_cast<int>(Uniform(t->width())), static_cast<int>(Uniform(t->height())));
+      const Qt::MouseButton button = Chance(75) ? Qt::LeftButton : Qt::RightButton;
+      const Qt::KeyboardModifiers mods = Chance(20) ? Qt::ShiftModifier : Chance(20) ? Qt::ControlModifier : Qt::NoModifier;
+      std::ostringstream text;
+      text << where << "mouse " << (button == Qt::LeftButton ? "left" : "right") << " " << from.x() << "," << from.y()
+           << " -> " << to.x() << "," << to.y() << " on " << Describe(t);
+      Record(text.str());
+      if (Chance(20)) {
+        QTest::mouseDClick(t, button, mods, from);
+        if (!t) ReleaseMouse(button);
+        return true;
+      }
+      QTest::mousePress(t, button, mods, from);
+      if (t) QTest::mouseMove(t, (from + to) / 2);
+      if (t) QTest::mouseMove(t, to);
+      if (t)
+        QTest::mouseRelease(t, button, mods, to);
+      else
+        ReleaseMouse(button);
+      return true;
+    }
+    }
+  }
+
+  // A press whose widget went before its release (the press closed its
+  // window) leaves the button down for the test driver and the
+  // application: it is let go on a window that is still there.
+  static void ReleaseMouse(Qt::MouseButton button) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && !qobject_cast<QMenu*>(w)) {
+        QTest::mouseRelease(w, button, {}, QPoint(1, 1));
+        return;
+      }
+  }
+
+  // Opens a module window again through the main window's buttons when a
+  // step has closed it (closing frees them).
+  void ReopenSome() {
+    if (!::Windows.KorvexWin) return;
+    std::vector<QAbstractButton*> buttons;
+    for (QAbstractButton* b : ::Windows.KorvexWin->findChildren<QAbstractButton*>())
+      if (Usable(b, ::Windows.KorvexWin) && b->isCheckable() && !b->isChecked()) buttons.push_back(b);
+    if (buttons.empty()) return;
+    QAbstractButton* b = Pick(buttons);
+    Record(layout_ + " reopen " + Describe(b));
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  }
+
+private:
+  std::mt19937 random_;
+  std::string layout_;
+};
+
+int EnvNumber(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
+
+// A modal window that runs its own event loop outside the facade would hold
+// the soak: it is noted and closed.
+class TModalWatch : public QObject {
+public:
+  TModalWatch() {
+    timer_.setInterval(200);
+    connect(&timer_, &QTimer::timeout, this, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || !inStep_) return;
+      if (++ticks_ < 25) return;
+      Outside.push_back(modal->objectName().toStdString());
+      if (auto* d = qobject_cast<QDialog*>(modal))
+        d->reject();
+      else
+        modal->close();
+    });
+    timer_.start();
+  }
+  void StepStarts() {
+    inStep_ = true;
+    ticks_ = 0;
+  }
+  void StepEnds() { inStep_ = false; }
+  std::vector<std::string> Outside;
+
+private:
+  QTimer timer_;
+  bool inStep_ = false;
+  int ticks_ = 0;
+};
+
+class Soak : public ::testing::Test {
+protected:
+  void SetUp() override {
+    window2dtest::ResetWindowGlobals();
+#ifdef KORVEX_SOAK_DEATH_CALLBACK
+    __sanitizer_set_death_callback(&PrintLastSteps);
+#endif
+  }
+  void TearDown() override {
+    if (HasFailure()) PrintLastSteps();
+    window2dtest::ResetWindowGlobals();
+  }
+};
+
+// One layout: the walk, a line loaded in the 2D window, then the random
+// steps (steps or seconds).
+void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, TModalWatch& watch,
+               THangWatch& hang) {
+  SCOPED_TRACE(layout);
+  testsupport::ShellEnvironment env(layout);
+  auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(96, 0));
+  platform::SetCurrentPrinter(printer);
+  CreateStartupWindows();
+  ASSERT_TRUE(Windows.DataAnalysis);
+  std::set<std::string> opened;
+  testsupport::WalkEveryWindow(env, opened, [] {});
+  // A real line in the 2D window: a small profile of known samples.
+  Settings.ProjectDirectory = env.Program();
+  fs::create_directories(env.File("ROHDATA"));
+  testsupport::TSyntheticProfile p;
+  p.Folder = env.File("ROHDATA");
+  p.Name = "SOAKLINE.DAT";
+  p.Traces = 60;
+  p.Samples = 128;
+  p.Sample = [](int t, int i) { return static_cast<float>(((t * 7 + i * 3) % 41) - 20) * 50.0f; };
+  const std::string line = testsupport::WriteSyntheticProfile(p);
+  window2dtest::ChooseFiles({line});
+  if (Windows.DataAnalysis) {
+    Windows.DataAnalysis->show();
+    Windows.DataAnalysis->rohdata1->trigger();
+  }
+  TSoak soak(seed, layout);
+  soak.InstallAnswerer();
+  const auto start = std::chrono::steady_clock::now();
+  for (int n = 1;; ++n) {
+    if (seconds > 0) {
+      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
+    } else if (n > steps) {
+      break;
+    }
+    watch.StepStarts();
+    hang.StepStarts();
+    const bool any = soak.Step(n);
+    QCoreApplication::processEvents();
+    hang.StepEnds();
+    watch.StepEnds();
+    // A popup a step opened (a combo box's list, a context menu) is left as
+    // a user would leave it: by clicking elsewhere, which closes it.
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    if (!any || soak.Chance(2)) soak.ReopenSome();
+    if (!Windows.KorvexWin) break; // the program has ended
+    // The record of shown boxes would grow without end.
+    if (Dialogs::Shown().size() > 2000) {
+      Dialogs::Reset();
+      soak.InstallAnswerer();
+    }
+    if (::testing::Test::HasFatalFailure()) break;
+  }
+  Dialogs::Reset();
+  platform::SetCurrentPrinter(nullptr);
+}
+
+// One layout a run, as the program runs one a process (CTest starts each in
+// a process of its own, so that no state of the test driver or of Qt from
+// one layout's random steps reaches the other's walk).
+void SoakLayout(const char* layout, std::uint32_t fixedSeed) {
+  const TOutsideListing before = TOutsideListing::Take();
+  const std::uint32_t seed = static_cast<std::uint32_t>(EnvNumber("KORVEX_SOAK_SEED", 0));
+  const int seconds = EnvNumber("KORVEX_SOAK_SECONDS", 0);
+  const int steps = EnvNumber("KORVEX_SOAK_STEPS", 400);
+  TModalWatch watch;
+  // A step of the small line takes well under a second; a minute and a half
+  // under the sanitizers on a loaded machine is a hang.
+  THangWatch hang(EnvNumber("KORVEX_SOAK_HANG_SECONDS", 90));
+  RunLayout(layout, seed != 0 ? seed : fixedSeed, steps, seconds, watch, hang);
+  EXPECT_TRUE(watch.Outside.empty()) << "modal windows that ran outside the dialog facade: " << watch.Outside.front();
+  const TOutsideListing after = TOutsideListing::Take();
+  const auto checkout = Changes(before.Checkout, after.Checkout);
+  const auto home = Changes(before.Home, after.Home);
+  EXPECT_TRUE(checkout.empty()) << "the soak wrote into the checkout: " << checkout.front();
+  EXPECT_TRUE(home.empty()) << "the soak wrote into $HOME: " << home.front();
+}
+
+TEST_F(Soak, RandomUseOfEveryWindowOfTheCompactLayout) { SoakLayout("Korvex2DLite", 96001); }
+
+TEST_F(Soak, RandomUseOfEveryWindowOfTheFullLayout) { SoakLayout("Korvexw", 96002); }
+
+} // namespace
