@@ -233,7 +233,9 @@ void PickCodeApplyOnRangeClick() {
     }
   }
   const auto traceOf = [](double d) {
-    return platform::Trunc32((d - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1;
+    // Saturating: a distance far off the line names the first or last trace
+    // a 32-bit number can.
+    return platform::Trunc32(platform::Trunc((d - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1.0L);
   };
   SetPickCodeInTraceRange(ActualCount(), Actual(), PickSets.PickCode, traceOf(low), traceOf(high));
   RedrawActualPicks();

@@ -89,8 +89,10 @@ bool DrawOneTrace(TCanvas& canvas, const TWiggleDrawing& d, int k, int w, float&
   for (int j = 1; j <= i1 - i0 + 1; ++j) {
     const int s = i0 + j - 1;
     const float v = s >= 1 && s <= count ? d.Samples[static_cast<std::size_t>(s)] : 0.0f;
-    points.push_back({Round32(v * g.WiggleXScale) + (k - 1) * w + centre + 5,
-                      Round32(static_cast<double>(j) * g.WiggleYScale) + top});
+    // The margins added after rounding, saturating: a wiggle scale of 1e30
+    // puts the point at the edge of the 32-bit range, not past it.
+    points.push_back({platform::Round32Plus(v * g.WiggleXScale, (k - 1) * w + centre + 5),
+                      platform::Round32Plus(static_cast<double>(j) * g.WiggleYScale, top)});
   }
   DrawPolylines(canvas, points);
   return true;
