@@ -2,8 +2,6 @@
 
 #include "platform/ProcessorCores.h"
 
-#include "model/ProcessingStatus.h"
-
 #include <algorithm>
 #include <atomic>
 
@@ -41,7 +39,7 @@ void TTraceLoopWorkers::Drain(std::int32_t worker) {
     (*item_)(i, worker);
     // The run's thread keeps the status window painted and its Cancel
     // recorded while it takes its share of a long batch.
-    if (worker == 0) ProcessingStatus.Poll();
+    if (worker == 0 && TraceLoopBatchPoll) TraceLoopBatchPoll();
   }
 }
 

@@ -18,6 +18,11 @@
 void SetTraceLoopWorkerCount(std::int32_t count);
 std::int32_t TraceLoopWorkerCount();
 
+// Run on the run's own thread between the items it takes of a batch, so
+// that a long batch keeps the status window painted and its Cancel heard
+// (set by the status channel; nothing when unset).
+inline void (*TraceLoopBatchPoll)() = nullptr;
+
 class TTraceLoopWorkers {
 public:
   // item(index, worker): worker is 0..Count()-1, 0 the run's own thread.

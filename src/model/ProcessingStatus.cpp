@@ -1,5 +1,7 @@
 #include "model/ProcessingStatus.h"
 
+#include "base/TraceLoopWorkers.h"
+
 #include <algorithm>
 
 // --- memo ---
@@ -126,3 +128,13 @@ bool TProcessingStatusChannel::ReportProgress(const std::string& counterText) {
   ProcessMessages();
   return CancelRequested;
 }
+
+namespace {
+
+// The worker pool's batches poll the status channel between their items.
+[[maybe_unused]] const bool kBatchPollSet = [] {
+  TraceLoopBatchPoll = [] { ProcessingStatus.Poll(); };
+  return true;
+}();
+
+} // namespace
