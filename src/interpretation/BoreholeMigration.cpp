@@ -409,7 +409,7 @@ void MigrateBoreholePicks(std::int32_t count, TotalLineGraphRecord& picks, const
     if (run.SwitchAngles) angle = 360 - angle;
     MigrateReflectorClass(n, picks, b, run, traces, step, angle, w, lines);
     ProcessingStatus.ProgressBar1.StepIt();
-    ProcessingStatus.CancelRequested = false;
+    // A Cancel recorded since the last report counts as well.
     ProcessingStatus.ProcessMessages();
     if (ProcessingStatus.CancelRequested) break;
   }

@@ -784,7 +784,8 @@ void TModellingRayPanel::DataShots(TRun& run) {
       ProcessingStatus.Memo1.Add("");
       ProcessingStatus.Memo1.Add(std::to_string(k) + " of " + std::to_string(n) + " finished");
       ProcessingStatus.ProgressBar1.StepIt();
-      ProcessingStatus.CancelRequested = false;
+      // A Cancel recorded since the last report (the window is pumped
+      // between the reports too) counts as well.
       ProcessingStatus.ProcessMessages();
       if (ProcessingStatus.CancelRequested) return false;
     }

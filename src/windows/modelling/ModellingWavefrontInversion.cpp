@@ -166,7 +166,8 @@ void TModellingRayPanel::WavefrontInversion(TRasterColumnRows& rows) {
       break;
     }
     ProcessingStatus.ProgressBar1.StepIt();
-    ProcessingStatus.CancelRequested = false;
+    // A Cancel recorded since the last report (the window is pumped between
+    // the reports too) counts as well.
     ProcessingStatus.ProcessMessages();
     cancelled = ProcessingStatus.CancelRequested;
   }

@@ -4,8 +4,6 @@
 #include "platform/widgets/FormHelpers.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QWindow>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -89,14 +87,7 @@ void TProcessingStatusForm::SetShown(bool visible) {
   }
   show();
   raise();
-  // Painted before the work goes on: a routine may compute a while before
-  // its first report. The window system is waited for briefly to map the
-  // window the first time.
-  if (QWindow* w = windowHandle()) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!w->isExposed() && waited.elapsed() < 250)
-      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  }
+  // Painted at once where the window system has mapped it already; else at
+  // the work's first poll, which lets the window's messages through.
   repaint();
 }

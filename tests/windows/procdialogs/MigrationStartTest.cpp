@@ -243,13 +243,19 @@ TEST_F(MigrationStartTest, ALongMigrationIsCancelledThroughTheStatusWindowsButto
   QString shown;
   QElapsedTimer clock;
   qint64 pressedAt = 0;
-  QTimer::singleShot(300, status, [&] {
+  // Pressed once the output is being written (its scratch file is there).
+  QTimer press;
+  QObject::connect(&press, &QTimer::timeout, status, [&] {
+    if (pressed || fs::is_empty(project.dir.path() / "PROCDATA")) return;
     pressed = true;
+    press.stop();
     painted = status->isVisible() && status->windowHandle() && status->windowHandle()->isExposed();
     shown = status->Memo1->toPlainText();
     pressedAt = clock.elapsed();
     QTest::mouseClick(status->CancelButton, Qt::LeftButton);
   });
+  fs::create_directories(project.dir.path() / "PROCDATA");
+  press.start(20);
   clock.start();
   QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
   const qint64 endedAt = clock.elapsed();
