@@ -521,7 +521,11 @@ TImportTraceResult ReadMatrixFreqTrace() {
   for (std::int32_t i = 1; i <= a.FrequencyCount; ++i) {
     const std::int64_t k = i + c;
     if (2 * k > n) break;
+    // Frequencies below the first bin (a negative start) have no place in
+    // the spectrum.
+    if (k < 1) continue;
     const std::size_t at = (static_cast<std::size_t>(i - 1) * a.FrequencyMatrixTraceCount + (t - 1)) * 2;
+    if (at + 1 >= a.FrequencyMatrix.size()) break;
     spectrum[static_cast<std::size_t>(2 * k - 1)] = a.FrequencyMatrix[at + 1];
     spectrum[static_cast<std::size_t>(2 * k)] = a.FrequencyMatrix[at];
   }

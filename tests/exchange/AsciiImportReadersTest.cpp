@@ -279,6 +279,17 @@ TEST_F(AsciiImportReadersTest, MatrixFreqSpectraBecomeTracesAndEndWithTheLastTra
   RegisterAsciiImportReaders();
   EXPECT_FALSE(Open(49, {"2000 1000", "1 1", "1 1"})); // the stop below the start
   EXPECT_EQ(Dialogs::Shown().size(), 1u);
+
+  // A negative first frequency: the frequencies below the first bin are left
+  // out, the rest still become traces.
+  Reset();
+  RegisterAsciiImportReaders();
+  ASSERT_TRUE(Open(
+      49, {"-1000 0 1000 2000", "0 0", "0 0", "0 0", "0 0", "500 0", "0 0", "0 0", "0 0", "trailing text"}));
+  const auto shifted = ReadAll();
+  ASSERT_EQ(shifted.size(), 2u);
+  for (const auto& trace : shifted)
+    for (float v : trace) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(AsciiImportFields, FieldsNumbersAndTheTraceHeaderPreset) {
