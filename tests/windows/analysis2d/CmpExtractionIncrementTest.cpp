@@ -36,15 +36,7 @@ class CmpExtractionIncrementTest : public cmpwindowtest::TCmpWindowTest, public 
 protected:
   void SetUp() override {
     WindowProjectTest::SetUp();
-    velocitywindowtest::ResetAnalysisGlobals();
-    CmpPanel = TCmpPanelGlobals{};
-    CmpGeometry = TCmpGeometry{};
-    NmoStack = TNmoStackGlobals{};
-    CursorCoordinates = TCursorCoordinateGlobals{};
-    window = std::make_unique<TDataAnalysis>();
-    window->show();
-    window->resize(1600, 1000);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    OpenWindow();
   }
   // The survey line with the CMP bin of its header, in box 1, in CMP mode.
   void Open(float bin) {

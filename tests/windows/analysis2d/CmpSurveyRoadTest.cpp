@@ -118,18 +118,10 @@ class CmpSurveyRoadTest : public cmpwindowtest::TCmpWindowTest {
 protected:
   void SetUp() override {
     WindowProjectTest::SetUp();
-    velocitywindowtest::ResetAnalysisGlobals();
-    VelocitySpectrum = TVelocitySpectrumGlobals{};
-    CmpPanel = TCmpPanelGlobals{};
-    CmpGeometry = TCmpGeometry{};
-    NmoStack = TNmoStackGlobals{};
-    CursorCoordinates = TCursorCoordinateGlobals{};
     Settings.PlotDelay = 2;
     std::filesystem::create_directories(project.dir.path() / "ASCII");
-    window = std::make_unique<TDataAnalysis>();
-    window->show();
-    window->resize(1600, 1000);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    OpenWindow();
+    if (HasFatalFailure()) return;
     window2dtest::TLine l = cmpsurvey::Line();
     l.Parameters = [] {
       Header.TimeDimension = "ms";

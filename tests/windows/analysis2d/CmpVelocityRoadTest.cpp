@@ -97,18 +97,10 @@ class CmpVelocityRoadTest : public cmpwindowtest::TCmpWindowTest {
 protected:
   void SetUp() override {
     WindowProjectTest::SetUp();
-    velocitywindowtest::ResetAnalysisGlobals();
-    VelocitySpectrum = TVelocitySpectrumGlobals{};
-    CmpPanel = TCmpPanelGlobals{};
-    CmpGeometry = TCmpGeometry{};
-    NmoStack = TNmoStackGlobals{};
-    CursorCoordinates = TCursorCoordinateGlobals{};
     Settings.PlotDelay = 2;
     std::filesystem::create_directories(project.dir.path() / "ASCII");
-    window = std::make_unique<TDataAnalysis>();
-    window->show();
-    window->resize(1600, 1000);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    OpenWindow();
+    if (HasFatalFailure()) return;
     line = Raw("ROAD.DAT", RoadLine());
     window2dtest::ChooseFiles({line});
     window->rohdata1->trigger();

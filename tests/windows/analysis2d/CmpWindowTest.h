@@ -7,6 +7,8 @@
 #include "analysis2d/CursorCoordinates.h"
 #include "geometry/CmpGeometry.h"
 #include "velocity/CmpPanel.h"
+#include "velocity/NmoStack.h"
+#include "velocity/VelocitySpectrum.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/shell/WindowRegistry.h"
 #include "windows/velocity/KorNmoForm.h"
@@ -26,6 +28,20 @@ namespace cmpwindowtest {
 
 class TCmpWindowTest : public window2dtest::WindowProjectTest {
 protected:
+  // The globals of the CMP mode and the velocity window as a new program
+  // has them, and the 2D window shown at 1600 x 1000.
+  void OpenWindow() {
+    velocitywindowtest::ResetAnalysisGlobals();
+    VelocitySpectrum = TVelocitySpectrumGlobals{};
+    CmpPanel = TCmpPanelGlobals{};
+    CmpGeometry = TCmpGeometry{};
+    NmoStack = TNmoStackGlobals{};
+    CursorCoordinates = TCursorCoordinateGlobals{};
+    window = std::make_unique<TDataAnalysis>();
+    window->show();
+    window->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
   void TearDown() override {
     if (Windows.KorNmoForm) Windows.KorNmoForm->hide();
     window.reset();

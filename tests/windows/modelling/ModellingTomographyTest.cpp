@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <array>
 #include <fstream>
 
 namespace {
@@ -79,21 +80,23 @@ protected:
     ASSERT_TRUE(tomo->TomographyGroupBox->isVisible());
     Dialogs::Reset();
   }
-  // A homogeneous seismic model of 2000 m/s over 0..20 x 0..10.
-  void WriteModel() {
+  // A homogeneous model over 0..20 x 0..10, loaded into the window: by
+  // default seismic with 2000 m/s.
+  void WriteModel(const std::string& name = "two", std::int32_t waveCode = 10,
+                  std::array<float, 3> parameters = {2000, 1000, 2}) {
     auto m = NewModelRecord();
-    m->XMax = 20, m->ZMax = 10, m->WaveCode = 10;
+    m->XMax = 20, m->ZMax = 10, m->WaveCode = waveCode;
     for (int i = 1; i <= 2; ++i) {
       TModelPointRecord& p = Pt(m->Layers[1], i);
       p.X = 20.0f * (i - 1), p.Z = 0;
-      p.Par[0] = 2000, p.Par[1] = 1000, p.Par[2] = 2;
+      for (std::size_t k = 0; k < 3; ++k) p.Par[k] = parameters[k];
     }
     m->Layers[1].Count = 2;
     TFDParameterRecord fd;
     fd.DeltaX = 1;
-    const std::string file = env.File("proj/MODEL/two.MOD");
+    const std::string file = env.File("proj/MODEL/" + name + ".MOD");
     ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
-    modellingtest::LoadModelFile(form, file, "two");
+    modellingtest::LoadModelFile(form, file, QString::fromStdString(name));
   }
   // Crosshole rays between x = 0 and x = 20 with the times of 2200 m/s.
   void WriteSurvey(const std::string& name, int rows = 10, double velocity = 2.2, double step = 1) {
@@ -253,19 +256,7 @@ TEST_F(ModellingTomographyTest, TheStartValuesFindASlowSquare) {
 // square of 0.1 m/ns, permittivity 9) on a radar model: the result holds
 // permittivities, the largest in the square.
 TEST_F(ModellingTomographyTest, ARadarModelFindsTheSquareInPermittivities) {
-  auto m = NewModelRecord();
-  m->XMax = 20, m->ZMax = 10, m->WaveCode = 0;
-  for (int i = 1; i <= 2; ++i) {
-    TModelPointRecord& p = Pt(m->Layers[1], i);
-    p.X = 20.0f * (i - 1), p.Z = 0;
-    p.Par[0] = 4, p.Par[1] = 1, p.Par[2] = 0;
-  }
-  m->Layers[1].Count = 2;
-  TFDParameterRecord fd;
-  fd.DeltaX = 1;
-  const std::string file = env.File("proj/MODEL/radar.MOD");
-  ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
-  modellingtest::LoadModelFile(form, file, "radar");
+  WriteModel("radar", 0, {4, 1, 0});
   WriteSquareSurvey("radar.tom", 0.15, 0.1);
   LoadData({"radar.tom"});
   ASSERT_EQ(ray->DataTravelTimeCount, 441);
