@@ -86,9 +86,19 @@ double Nearest(double t0, double c1, double c2, double c3) {
   return best;
 }
 
-double PlaneWaveStencil(double dx, double s, double tA, double sA, double tB, double sB, double t0, double s0) {
-  const double l = 2 * (s * dx) * (s * dx) - (tA - tB) * (tA - tB);
-  if (l > 0) return t0 + std::sqrt(l);
+// The plane wave through the cell of N, A, B and C takes the cell's mean
+// slowness sm; the single steps where none fits take their own edges'. A
+// plane wave earlier than A or B, like such a fit, is no fit: it comes from
+// beyond A or B, from a front that reaches them before C (where fronts of
+// two directions meet, below a fast body), and passing it on put early
+// times into every line beyond (1.8 % in a smooth medium of +-15 %).
+double PlaneWaveStencil(double dx, double sm, double s, double tA, double sA, double tB, double sB, double t0,
+                        double s0) {
+  const double l = 2 * (sm * dx) * (sm * dx) - (tA - tB) * (tA - tB);
+  if (l > 0) {
+    const double plane = t0 + std::sqrt(l);
+    if (!(plane < tA || plane < tB)) return plane;
+  }
   return Nearest(t0, t0 + 0.707107 * dx * (s0 + s), tB + 0.5 * dx * (sB + s), tA + 0.5 * dx * (sA + s));
 }
 
@@ -96,8 +106,13 @@ double PlaneWaveStencil(double dx, double s, double tA, double sA, double tB, do
 
 namespace {
 
+// The step from C to N takes the mean slowness of the two, the slowness
+// half way: the new node's alone, in a gradient, makes every step early
+// by half the change of slowness across it (0.3 % at the foot of a
+// velocity rising from 1000 to 3000 m/s).
 inline double EdgeStencilOf(double dx, double s, double t0, double s0, double tA, double sA, double tB, double sB) {
-  const double l = (s * dx) * (s * dx) - 0.25 * (tA - tB) * (tA - tB);
+  const double se = 0.5 * (s + s0);
+  const double l = (se * dx) * (se * dx) - 0.25 * (tA - tB) * (tA - tB);
   if (l > 0) return t0 + std::sqrt(l);
   return Nearest(t0, t0 + 0.5 * dx * (s0 + s), tB + 0.707107 * dx * (sB + s), tA + 0.707107 * dx * (sA + s));
 }
@@ -164,14 +179,28 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
   return true;
 }
 
-double CornerStencil(double dx, double fitLimit, double s, double tA, double sA, double tB, double sB, double t0,
-                     double s0) {
+namespace {
+
+// The corner stencil, with the circular fit (fit) or the plane wave alone.
+// Both take the mean slowness of the cell's four nodes: the new node's
+// alone, in a gradient, puts the whole change of slowness across the cell
+// on every step.
+inline double CornerStencilOf(double dx, double fitLimit, bool fit, double s, double tA, double sA, double tB,
+                              double sB, double t0, double s0) {
+  const double sm = 0.25 * (s + sA + sB + s0);
   double r = 0;
   // A fit earlier than a time it was fitted to is not causal (the new node
   // lies beyond A and B from C): the plane wave takes over, as in the
   // cell-slowness scheme.
-  if (CircularWaveStencil(dx, fitLimit, s, tA, tB, t0, r) && !(r < tA || r < tB)) return r;
-  return PlaneWaveStencil(dx, s, tA, sA, tB, sB, t0, s0);
+  if (fit && CircularWaveStencil(dx, fitLimit, sm, tA, tB, t0, r) && !(r < tA || r < tB)) return r;
+  return PlaneWaveStencil(dx, sm, s, tA, sA, tB, sB, t0, s0);
+}
+
+} // namespace
+
+double CornerStencil(double dx, double fitLimit, double s, double tA, double sA, double tB, double sB, double t0,
+                     double s0) {
+  return CornerStencilOf(dx, fitLimit, true, s, tA, sA, tB, sB, t0, s0);
 }
 
 namespace {
@@ -211,6 +240,7 @@ struct TLaneCall {
   float* T;
   const float* S;
   double dx, fitLimit;
+  bool fit; // the circular fit tried, or the plane wave alone
   TCornerRun* runs;
   std::size_t count;
   TCornerRun* followers;
@@ -427,7 +457,7 @@ private:
   // --- point-slowness scheme ---
 
   double Corner(std::size_t n, std::size_t a, std::size_t b, std::size_t c) const {
-    return CornerStencil(dx_, fit_, S_[n], T_[a], S_[a], T_[b], S_[b], T_[c], S_[c]);
+    return CornerStencilOf(dx_, fit_, fitting_, S_[n], T_[a], S_[a], T_[b], S_[b], T_[c], S_[c]);
   }
 
   void InitVidale() {
@@ -525,7 +555,7 @@ private:
     // The same runs eight at a time in the lanes of the vector unit, with
     // the operations of the scalar stencils (see TCornerLanes).
     if (lanes_ > 0) {
-      const TLaneCall c{T_, S_, dx_, fit_, runs, count, after_.data(), &laneState_};
+      const TLaneCall c{T_, S_, dx_, fit_, fitting_, runs, count, after_.data(), &laneState_};
       if (lanes_ == 8) lanes8::RunCornerLanes(c);
       else lanes4::RunCornerLanes(c);
       return;
@@ -630,6 +660,15 @@ private:
   }
 
   bool ExpandVidale(std::int32_t r) {
+    // The circular fit describes the source's own curved front: within
+    // SourceFitLimit rings of it. Farther out a real front's curvature is
+    // within the errors the times have gathered on their way, and in a
+    // gradient the fit found sources in those errors, a few cells behind
+    // the front: each such fit came out early and fed the next ring (1 % on
+    // 201 x 201 points at 1 m with the velocity tripling over the raster,
+    // 2.4 % on 801 x 801 at 0.25 m, 3 % on 1001 x 1001). The plane wave
+    // follows the fronts out there, and a constant medium's straight rays.
+    fitting_ = r <= fit_;
     bool expanding = false;
     const std::int32_t zlo = std::max(b_ - r + 2, 1), zhi = std::min(b_ + r - 2, nz_);
     const std::int32_t xlo = std::max(a_ - r + 2, 1), xhi = std::min(a_ + r - 2, nx_);
@@ -895,6 +934,7 @@ private:
   bool podvin_;
   std::int32_t iterations_;
   double fit_;
+  bool fitting_ = true; // the corner stencils try the circular fit
   std::size_t flagStride_;
 #ifdef KORVEX_FD_WIDE_STENCIL
   int lanes_ = vectorLanes;

@@ -245,17 +245,26 @@ TEST(FDTraveltimes, ConstantMediumGivesTheStraightRayAtSurveySizes) {
 }
 
 // The linear gradient v = v0 + k z from a surface and an inner shot:
-// t = acosh(1 + k^2 r^2 / (2 v(zs) v(z))) / k, in three length units.
+// t = acosh(1 + k^2 r^2 / (2 v(zs) v(z))) / k. On 201 x 201 points in
+// three length units the velocity rises from 1000 to 3000 m/s over the
+// raster; v = 1000 + 10 z m/s also on 801 x 801 points at 0.25 m and on
+// 1001 x 1001 at 1 m (to 11000 m/s), where the point-slowness scheme once
+// arrived up to 3.4 % early and 4.4 % late.
 TEST(FDTraveltimes, LinearGradientAgreesWithTheClosedFormInEveryUnit) {
-  for (double dx : {0.01, 1.0, 10.0})
+  struct Case {
+    std::int32_t n;
+    double dx, k;
+  };
+  const Case cases[] = {{201, 0.01, 1000}, {201, 1, 10}, {201, 10, 1}, {801, 0.25, 10}, {1001, 1, 10}};
+  for (const Case& c : cases)
     for (bool podvin : {false, true})
       for (bool surface : {true, false}) {
-        const std::int32_t n = 201, a = 101, b = surface ? 1 : 101;
-        const double v0 = 1000, k = 10 / dx; // from 1000 to 3000 m/s over the raster
+        const std::int32_t n = c.n, a = (n + 1) / 2, b = surface ? 1 : (n + 1) / 2;
+        const double v0 = 1000, k = c.k, dx = c.dx;
         const auto v = [&](double, double z) { return v0 + k * z; };
         std::ostringstream name;
-        name << "gradient at " << dx << " m, " << (surface ? "surface" : "centre") << " shot, "
-             << (podvin ? "podvin" : "Vidale");
+        name << "gradient " << n << "x" << n << " at " << dx << " m, " << (surface ? "surface" : "centre")
+             << " shot, " << (podvin ? "podvin" : "Vidale");
         SCOPED_TRACE(name.str());
         const TFDRaster S = Slowness(n, n, dx, v, podvin);
         TFDRaster T;
@@ -268,11 +277,7 @@ TEST(FDTraveltimes, LinearGradientAgreesWithTheClosedFormInEveryUnit) {
         std::printf("%-48s late %+.4f %%  early %+.4f %%\n", name.str().c_str(), 100 * w.late, 100 * w.early);
         EXPECT_GT(w.checked, 30000);
         EXPECT_LT(w.late, 0.01);
-        // The point-slowness scheme in this strong a gradient (the velocity
-        // triples over the raster) arrives up to 1.06 % early beside the
-        // surface shot, in streaks along the diagonals of the square from
-        // some 20 cells on: the one case outside 1 %, kept as found.
-        EXPECT_GT(w.early, podvin || !surface ? -0.01 : -0.011);
+        EXPECT_GT(w.early, -0.01);
       }
 }
 
@@ -317,7 +322,9 @@ TEST(FDTraveltimes, SurveySizedRastersBesideScikitFmm) {
     std::int32_t n;
     double dx, k;
   };
-  const Case cases[] = {{"constant 1001x1001 at 1 m", 1001, 1, 0}, {"gradient 201x201 at 1 m", 201, 1, 10}};
+  const Case cases[] = {{"constant 1001x1001 at 1 m", 1001, 1, 0},
+                        {"gradient 201x201 at 1 m", 201, 1, 10},
+                        {"gradient 801x801 at 0.25 m", 801, 0.25, 10}};
   const double v0Constant = 2000, v0Gradient = 1000;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,11 +388,11 @@ TEST(FDTraveltimes, SurveySizedRastersBesideScikitFmm) {
 
 // A smooth medium of +-15 % (2000 + 300 sin(x / 30 m) cos(z / 40 m) m/s,
 // 201 x 201 at 2 m, a surface shot) against scikit-fmm on a four times
-// finer grid: the cell-slowness scheme within 1 %; the point-slowness
-// scheme, whose corner fits on fronts bent this much still come out early
-// in places, within 2 % (4 % early and late while any discriminant
-// below 1e-5 of its terms counted as a double root and a fit earlier than
-// its neighbours counted).
+// finer grid: both schemes within 1 % (the point-slowness scheme was 4 %
+// early and late while any discriminant below 1e-5 of its terms counted
+// as a double root and a fit earlier than its neighbours counted, and
+// 1.8 % early below the fast body while a plane wave earlier than its
+// neighbours counted).
 TEST(FDTraveltimes, SmoothHeterogeneousMediumBesideScikitFmm) {
   TempDir dir;
   const std::int32_t n = 201, a = 101, b = 1;
@@ -424,7 +431,7 @@ TEST(FDTraveltimes, SmoothHeterogeneousMediumBesideScikitFmm) {
                 podvin ? "podvin" : "Vidale", 100 * w.late, 100 * w.early);
     EXPECT_GT(w.checked, 30000);
     EXPECT_LT(w.late, 0.01);
-    EXPECT_GT(w.early, podvin ? -0.01 : -0.02);
+    EXPECT_GT(w.early, -0.01);
   }
 }
 
