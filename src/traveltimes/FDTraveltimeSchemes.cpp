@@ -86,18 +86,21 @@ double Nearest(double t0, double c1, double c2, double c3) {
   return best;
 }
 
-// The plane wave through the cell of N, A, B and C takes the cell's mean
-// slowness sm; the single steps where none fits take their own edges'. A
-// plane wave earlier than A or B, like such a fit, is no fit: it comes from
-// beyond A or B, from a front that reaches them before C (where fronts of
-// two directions meet, below a fast body), and passing it on put early
-// times into every line beyond (1.8 % in a smooth medium of +-15 %).
-double PlaneWaveStencil(double dx, double sm, double s, double tA, double sA, double tB, double sB, double t0,
-                        double s0) {
-  const double l = 2 * (sm * dx) * (sm * dx) - (tA - tB) * (tA - tB);
+// A plane wave earlier than B, the node the run comes from, runs against
+// the run (A, on the previous line beyond C, is earlier than C): its
+// extrapolation from a bent front came out early where fronts of two
+// directions meet (below a fast body), was kept by the run the other way
+// and passed on (1.8 % early in a smooth medium of +-15 %). N then takes
+// the earlier single step from A or B, a time a path reaches, and the run
+// with the wave takes over. The node's own slowness stays: the mean of a
+// cell across an interface carried a slow layer's wave along it at the
+// mean's speed (18 % early on two layers).
+double PlaneWaveStencil(double dx, double s, double tA, double sA, double tB, double sB, double t0, double s0) {
+  const double l = 2 * (s * dx) * (s * dx) - (tA - tB) * (tA - tB);
   if (l > 0) {
     const double plane = t0 + std::sqrt(l);
-    if (!(plane < tA || plane < tB)) return plane;
+    if (!(plane < tB)) return plane;
+    return std::min(tA + 0.5 * dx * (sA + s), tB + 0.5 * dx * (sB + s));
   }
   return Nearest(t0, t0 + 0.707107 * dx * (s0 + s), tB + 0.5 * dx * (sB + s), tA + 0.5 * dx * (sA + s));
 }
@@ -182,18 +185,14 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
 namespace {
 
 // The corner stencil, with the circular fit (fit) or the plane wave alone.
-// Both take the mean slowness of the cell's four nodes: the new node's
-// alone, in a gradient, puts the whole change of slowness across the cell
-// on every step.
 inline double CornerStencilOf(double dx, double fitLimit, bool fit, double s, double tA, double sA, double tB,
                               double sB, double t0, double s0) {
-  const double sm = 0.25 * (s + sA + sB + s0);
   double r = 0;
   // A fit earlier than a time it was fitted to is not causal (the new node
   // lies beyond A and B from C): the plane wave takes over, as in the
   // cell-slowness scheme.
-  if (fit && CircularWaveStencil(dx, fitLimit, sm, tA, tB, t0, r) && !(r < tA || r < tB)) return r;
-  return PlaneWaveStencil(dx, sm, s, tA, sA, tB, sB, t0, s0);
+  if (fit && CircularWaveStencil(dx, fitLimit, s, tA, tB, t0, r) && !(r < tA || r < tB)) return r;
+  return PlaneWaveStencil(dx, s, tA, sA, tB, sB, t0, s0);
 }
 
 } // namespace

@@ -283,11 +283,17 @@ TEST(FDTraveltimes, LinearGradientAgreesWithTheClosedFormInEveryUnit) {
 
 // A slow layer over a fast half-space on a survey-sized line in two units:
 // along the surface the direct wave and then the head wave,
-// min(x / v1, x / v2 + 2 h cos(ic) / v1).
-TEST(FDTraveltimes, PodvinGivesTheHeadWaveOnASurveyLine) {
+// min(x / v1, x / v2 + 2 h cos(ic) / v1). The cell-slowness scheme within
+// 1 %. The point-slowness scheme has no head waves of its own and arrives
+// late beyond the crossover (3.2 %), but never early: with the mean
+// slowness of a cell across the interface in its corner stencils it
+// carried the slow layer's wave along the interface at the mean's speed,
+// 18 % early at the surface.
+TEST(FDTraveltimes, TwoLayersOnASurveyLineGiveTheHeadWave) {
   const double v1 = 1000, v2 = 3000;
-  for (double dx : {1.0, 10.0}) {
-    SCOPED_TRACE(dx);
+  for (double dx : {1.0, 10.0})
+    for (bool podvin : {true, false}) {
+    SCOPED_TRACE(std::to_string(dx) + (podvin ? " podvin" : " Vidale"));
     const std::int32_t nx = 1001, nz = 101, boundaryRow = 21;
     TFDRaster S;
     S.Resize(nx, nz, 0.0f);
@@ -296,7 +302,7 @@ TEST(FDTraveltimes, PodvinGivesTheHeadWaveOnASurveyLine) {
         S.At(i, k) = static_cast<float>(1 / (k >= boundaryRow ? v2 : v1));
     CopyRasterBorder(S);
     TFDRaster T;
-    ExpandTravelTimes(S, T, 1, 1, dx, true, 3, 40);
+    ExpandTravelTimes(S, T, 1, 1, dx, podvin, 3, 40);
     const double h = (boundaryRow - 1) * dx, cosIc = std::sqrt(1 - (v1 / v2) * (v1 / v2));
     double late = 0, early = 0;
     for (std::int32_t i = 11; i <= nx; ++i) {
@@ -304,9 +310,10 @@ TEST(FDTraveltimes, PodvinGivesTheHeadWaveOnASurveyLine) {
       const double e = T.At(i, 1) / std::min(x / v1, x / v2 + 2 * h * cosIc / v1) - 1;
       late = std::max(late, e), early = std::min(early, e);
     }
-    std::printf("head wave at %g m: late %+.4f %%  early %+.4f %%\n", dx, 100 * late, 100 * early);
-    EXPECT_LT(late, 0.01);
-    EXPECT_GT(early, -0.01);
+    std::printf("head wave at %g m, %-7s late %+.4f %%  early %+.4f %%\n", dx, podvin ? "podvin" : "Vidale",
+                100 * late, 100 * early);
+    EXPECT_LT(late, podvin ? 0.01 : 0.04);
+    EXPECT_GT(early, podvin ? -0.01 : -0.001);
     EXPECT_LT(T.At(nx, 1), (nx - 1) * dx / v1 * 0.5); // the head wave is the first arrival far out
   }
 }
@@ -391,8 +398,8 @@ TEST(FDTraveltimes, SurveySizedRastersBesideScikitFmm) {
 // finer grid: both schemes within 1 % (the point-slowness scheme was 4 %
 // early and late while any discriminant below 1e-5 of its terms counted
 // as a double root and a fit earlier than its neighbours counted, and
-// 1.8 % early below the fast body while a plane wave earlier than its
-// neighbours counted).
+// 1.8 % early below a fast body while a plane wave earlier than the node
+// its run came from counted).
 TEST(FDTraveltimes, SmoothHeterogeneousMediumBesideScikitFmm) {
   TempDir dir;
   const std::int32_t n = 201, a = 101, b = 1;
