@@ -663,10 +663,11 @@ private:
     // SourceFitLimit rings of it. Farther out a real front's curvature is
     // within the errors the times have gathered on their way, and in a
     // gradient the fit found sources in those errors, a few cells behind
-    // the front: each such fit came out early and fed the next ring (1 % on
-    // 201 x 201 points at 1 m with the velocity tripling over the raster,
-    // 2.4 % on 801 x 801 at 0.25 m, 3 % on 1001 x 1001). The plane wave
-    // follows the fronts out there, and a constant medium's straight rays.
+    // the front: such fits came out off, mostly early, and fed the next
+    // ring (up to 1.1 % early on 201 x 201 points at 1 m with the velocity
+    // tripling over the raster, 2.4 % on 801 x 801 at 0.25 m, 3.4 % early
+    // and 4.4 % late on 1001 x 1001 at 1 m). The plane wave follows the
+    // fronts out there, and a constant medium's straight rays.
     fitting_ = r <= fit_;
     bool expanding = false;
     const std::int32_t zlo = std::max(b_ - r + 2, 1), zhi = std::min(b_ + r - 2, nz_);
