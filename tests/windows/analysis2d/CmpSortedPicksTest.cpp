@@ -1,0 +1,292 @@
+// Picks on the CMP-sorted display of the 2D window, through its real
+// controls: the "CMP" button, the sorting group and "show", the pick panel's
+// "set" and "remove", presses on box 1 at the pixels of sorted traces. A pick
+// set on a sorted trace belongs to the data-file trace that trace came from
+// (its number and its distance on the line); it is drawn and found at that
+// trace's place in every sorting and on the line itself.
+#include "WindowTestFixture.h"
+
+#include "analysis2d/CursorCoordinates.h"
+#include "analysis2d/PickCommands.h"
+#include "analysis2d/PickGestures.h"
+#include "datafile/SlotHeader.h"
+#include "geometry/CmpGeometry.h"
+#include "graphics/PickDrawing.h"
+#include "interpretation/CmpSortedPicks.h"
+#include "model/DisplayWindows.h"
+#include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
+#include "model/Settings.h"
+#include "platform/Dialogs.h"
+#include "velocity/CmpPanel.h"
+#include "velocity/CmpSorting.h"
+#include "velocity/NmoStack.h"
+#include "windows/analysis2d/DataAnalysisForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using platform::Dialogs;
+
+// Three shots at 0, 10 and 20 m, each into four channels 10, 20, 30 and
+// 40 m ahead (an end-on spread), in shot order; traces 0.5 apart on the
+// line, so data-file trace t lies at (t - 1) x 0.5.
+//
+// By hand: the midpoints are shot + 5, 10, 15, 20, so with a 0.5 m bin the
+// CMPs 1..8 lie at 5, 10, ..., 40 m and hold
+//   CMP 1: t1   CMP 2: t2   CMP 3: t3, t5   CMP 4: t4, t6
+//   CMP 5: t7, t9   CMP 6: t8, t10   CMP 7: t11   CMP 8: t12.
+// The receivers lie at 10, 20, ..., 60 m (receiver numbers 1..6); within a
+// CMP the traces go by receiver number, so t5 (receiver 2) comes before t3
+// (receiver 3), t6 before t4, t9 before t7 and t10 before t8. The CMP-sorted
+// display, one trace a metre from 0, therefore shows
+//   sorted trace: 1  2  3  4  5  6  7  8  9  10 11 12
+//   data trace:   t1 t2 t5 t3 t6 t4 t9 t7 t10 t8 t11 t12
+// and the shot-sorted display shows the traces in their own order.
+constexpr int kShots = 3, kChannels = 4;
+constexpr double kTraceIncrement = 0.5;
+
+double ShotOf(int t) { return 10.0 * ((t - 1) / kChannels); }
+double ReceiverOf(int t) { return ShotOf(t) + 10.0 * (1 + (t - 1) % kChannels); }
+
+window2dtest::TLine EndOnLine() {
+  window2dtest::TLine line;
+  line.FormatCode = 3;
+  line.Traces = kShots * kChannels;
+  line.Samples = 16;
+  line.TraceIncrement = static_cast<float>(kTraceIncrement);
+  // One colour everywhere: a pick's symbol differs from the profile under it
+  // wherever it lies.
+  line.Sample = [](int, int) { return 0.0f; };
+  line.Trace = [](int t, TTraceHeaderRecord& h) {
+    h.ShotX = ShotOf(t);
+    h.ReceiverX = ReceiverOf(t);
+    h.CmpX = (h.ShotX + h.ReceiverX) / 2;
+    h.FieldRecordNumber = 101 + (t - 1) / kChannels;
+  };
+  return line;
+}
+
+// The data trace at each sorted trace of the CMP sorting, as worked out above.
+const std::vector<int> kCmpOrder{1, 2, 5, 3, 6, 4, 9, 7, 10, 8, 11, 12};
+
+int SortedTraceOf(int dataTrace) {
+  for (std::size_t j = 0; j < kCmpOrder.size(); ++j)
+    if (kCmpOrder[j] == dataTrace) return static_cast<int>(j) + 1;
+  return 0;
+}
+
+class CmpSortedPicksTest : public window2dtest::WindowProjectTest {
+protected:
+  void SetUp() override {
+    WindowProjectTest::SetUp();
+    Settings.PlotDelay = 1;
+    CmpPanel = TCmpPanelGlobals{};
+    CmpGeometry = TCmpGeometry{};
+    CmpSorting = TCmpSortingGlobals{};
+    NmoStack = TNmoStackGlobals{};
+    CursorCoordinates = TCursorCoordinateGlobals{};
+    HideCmpSortedPicks();
+    window = std::make_unique<TDataAnalysis>();
+    window->show();
+    window->resize(1600, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    line = Raw("LINE1.DAT", EndOnLine());
+    window2dtest::ChooseFiles({line});
+    window->rohdata1->trigger();
+    ASSERT_EQ(Header.DataFileNames[1], line);
+    Header.CmpBinSize = 0.5f;
+    Header.OffsetBinSize = 0.0001f;
+  }
+  void TearDown() override {
+    window.reset();
+    CmpPanel = TCmpPanelGlobals{};
+    CmpGeometry = TCmpGeometry{};
+    CursorCoordinates = TCursorCoordinateGlobals{};
+    HideCmpSortedPicks();
+    window2dtest::ResetWindowGlobals();
+  }
+  void Press(QAbstractButton* b) {
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible() && b->isEnabled()) << b->objectName().toStdString();
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
+    QCoreApplication::processEvents();
+  }
+  void Press(const char* name) { Press(window->findChild<QAbstractButton*>(name)); }
+  void Type(const char* edit, const char* text) {
+    auto* e = window->findChild<QLineEdit*>(edit);
+    ASSERT_NE(e, nullptr) << edit;
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Delete);
+    QTest::keyClicks(e, text);
+  }
+  // "show" of every ensemble of the sorting (0 CMP, 1 shot).
+  void ShowSorted(int sorting, const char* last) {
+    Press(("CMPSortingGroup_" + std::to_string(sorting)).c_str());
+    Type("MinEnsembleEdit", "1");
+    Type("MaxEnsembleEdit", last);
+    Type("DeltaEnsembleEdit", "1");
+    Press("ShowCMP");
+    ASSERT_TRUE(CursorCoordinates.CmpSortedShown) << Dialogs::LastText();
+    ASSERT_EQ(Header.TraceCount, kShots * kChannels);
+  }
+  QPoint PixelOf(double distance, double time) {
+    int x = 0, y = 0;
+    DataToPixel(x, y, 1, distance, time);
+    return {x, y};
+  }
+  // A press on box 1 at the place of sorted trace j (one a metre from 0).
+  void ClickSortedTrace(int j, double time) {
+    QTest::mouseClick(window->Images[1], Qt::LeftButton, Qt::NoModifier, PixelOf(j - 1.0, time));
+    QCoreApplication::processEvents();
+  }
+  // Pixels drawn over the profile within 4 pixels of p.
+  static int MarksNear(QPoint p) {
+    const QImage& a = DataAnalysisBox(1).Image->Picture().Picture();
+    const QImage& b = DataAnalysisBox(1).Work->Picture().Picture();
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const QPoint q = p + QPoint(dx, dy);
+        if (a.rect().contains(q) && b.rect().contains(q)) n += a.pixel(q) != b.pixel(q);
+      }
+    return n;
+  }
+  // Pixels of the pick colour shown in box 1 within 4 pixels of p (the
+  // profile itself is of one other colour).
+  static int PickPixelsNear(QPoint p) {
+    const QImage& a = DataAnalysisBox(1).Image->Picture().Picture();
+    const TColor c = PickDrawing.PickColorPanel;
+    const QRgb pick = qRgb(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                           static_cast<int>((c >> 16) & 0xFF));
+    int n = 0;
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        const QPoint q = p + QPoint(dx, dy);
+        if (a.rect().contains(q)) n += (a.pixel(q) & 0xFFFFFF) == (pick & 0xFFFFFF);
+      }
+    return n;
+  }
+  static std::vector<std::int32_t> Traces() {
+    std::vector<std::int32_t> v;
+    for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i)
+      v.push_back(PickAt(PickSets.ActualPicks, i).TraceNo);
+    return v;
+  }
+
+  std::unique_ptr<TDataAnalysis> window;
+  std::string line;
+};
+
+TEST_F(CmpSortedPicksTest, APickOnTheSortedDisplayBelongsToItsDataTraceInEverySorting) {
+  Dialogs::Reset();
+  Press("SpeedCMPProcessing");
+  ASSERT_TRUE(window->SpeedCMPProcessing->isChecked());
+  ShowSorted(0, "8");
+  Press(window->SpeedPick);
+  ASSERT_TRUE(PickPanelState.SpeedPickDown);
+  ASSERT_TRUE(window->SetButton->isChecked());
+
+  // Sorted trace 4 is data trace 3, sorted trace 9 data trace 10.
+  ClickSortedTrace(4, 6);
+  ClickSortedTrace(9, 6);
+  ASSERT_EQ(Traces(), (std::vector<std::int32_t>{3, 10}));
+  const TPickRecord& a = PickAt(PickSets.ActualPicks, 1);
+  const TPickRecord& b = PickAt(PickSets.ActualPicks, 2);
+  EXPECT_DOUBLE_EQ(a.Distance, 2 * kTraceIncrement);
+  EXPECT_DOUBLE_EQ(b.Distance, 9 * kTraceIncrement);
+  EXPECT_NEAR(a.Time, 6.0, 0.5);
+  // The coordinates are those of the trace picked: t3 is shot 0 into 30 m.
+  EXPECT_DOUBLE_EQ(a.ShotX, ShotOf(3));
+  EXPECT_DOUBLE_EQ(a.RecX, ReceiverOf(3));
+  EXPECT_DOUBLE_EQ(b.ShotX, ShotOf(10));
+  EXPECT_DOUBLE_EQ(b.RecX, ReceiverOf(10));
+  // Both drawn where they were pressed, nothing at their line distances.
+  EXPECT_GT(MarksNear(PixelOf(3, 6)), 0);
+  EXPECT_GT(MarksNear(PixelOf(8, 6)), 0);
+  EXPECT_EQ(MarksNear(PixelOf(1, 6)), 0);
+  EXPECT_EQ(MarksNear(PixelOf(4.5, 6)), 0);
+
+  // A press on trace 3 picks data trace 5, which lies farther along the line
+  // than data trace 3 on sorted trace 4: each sorted trace is its own.
+  ClickSortedTrace(3, 10);
+  ASSERT_EQ(Traces(), (std::vector<std::int32_t>{3, 10, 5}));
+  EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, 3).Distance, 4 * kTraceIncrement);
+
+  // "remove" at sorted trace 6 (5 m on the display) takes the pick nearest on
+  // the display, that of sorted trace 4 (3 m) before that of sorted trace 9
+  // (8 m), although pick 2's line distance (4.5) is nearer to 5 than pick 1's
+  // (1.0).
+  Press(window->RemoveButton);
+  ClickSortedTrace(6, 6);
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{10, 5}));
+  EXPECT_EQ(MarksNear(PixelOf(3, 6)), 0);
+  EXPECT_GT(MarksNear(PixelOf(8, 6)), 0);
+  EXPECT_GT(MarksNear(PixelOf(2, 10)), 0);
+
+  // Sorted by shot the traces stand in their own order: the picks of data
+  // traces 10 and 5 are shown at sorted traces 10 and 5.
+  ShowSorted(1, "3");
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{10, 5}));
+  EXPECT_GT(PickPixelsNear(PixelOf(9, 6)), 0);
+  EXPECT_GT(PickPixelsNear(PixelOf(4, 10)), 0);
+  EXPECT_EQ(PickPixelsNear(PixelOf(8, 6)), 0);
+  EXPECT_EQ(PickPixelsNear(PixelOf(2, 10)), 0);
+  // And found there: "remove" at sorted trace 9 takes data trace 10's pick.
+  ClickSortedTrace(9, 6);
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{5}));
+  EXPECT_GT(PickPixelsNear(PixelOf(4, 10)), 0);
+  EXPECT_EQ(PickPixelsNear(PixelOf(9, 6)), 0);
+
+  // Back on the line, the pick lies on data trace 5 at its distance 2 m.
+  Press("SpeedCMPProcessing");
+  ASSERT_FALSE(CursorCoordinates.CmpSortedShown);
+  ASSERT_EQ(Header.DataFileNames[1], line);
+  EXPECT_GT(PickPixelsNear(PixelOf(4 * kTraceIncrement, 10)), 0);
+  EXPECT_EQ(PickPixelsNear(PixelOf(4, 10)), 0);
+}
+
+TEST_F(CmpSortedPicksTest, AContinuousDragOverSortedTracesFillsTheSkippedOnesWithTheirDataTraces) {
+  Dialogs::Reset();
+  Press("SpeedCMPProcessing");
+  ShowSorted(0, "8");
+  Press(window->SpeedPick);
+  QTest::mouseClick(window->ContinuousPick, Qt::LeftButton, {}, QPoint(6, window->ContinuousPick->height() / 2));
+  ASSERT_TRUE(window->ContinuousPick->isChecked());
+  // Press on sorted trace 2, drag to sorted trace 6 in one move: the sorted
+  // traces 3, 4 and 5 between them are filled, in display order. The step
+  // back to sorted trace 5 sets nothing, although its data trace (6) lies
+  // beyond that of sorted trace 6 (4) on the line.
+  QWidget* box = window->Images[1];
+  QTest::mousePress(box, Qt::LeftButton, Qt::NoModifier, PixelOf(1, 4));
+  QTest::mouseMove(box, PixelOf(5, 8));
+  QTest::mouseMove(box, PixelOf(4, 9));
+  QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, PixelOf(4, 9));
+  QCoreApplication::processEvents();
+  const std::vector<std::int32_t> expected{kCmpOrder[1], kCmpOrder[2], kCmpOrder[3], kCmpOrder[4], kCmpOrder[5]};
+  ASSERT_EQ(Traces(), expected);
+  for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i) {
+    const TPickRecord& p = PickAt(PickSets.ActualPicks, i);
+    SCOPED_TRACE("pick " + std::to_string(i));
+    EXPECT_DOUBLE_EQ(p.Distance, (p.TraceNo - 1) * kTraceIncrement);
+    EXPECT_DOUBLE_EQ(p.RecX, ReceiverOf(p.TraceNo));
+    // The time runs straight from 4 to 8 over the sorted traces 2 to 6.
+    const int j = SortedTraceOf(p.TraceNo);
+    EXPECT_NEAR(p.Time, 4 + (j - 2) * 1.0, 0.6);
+    EXPECT_GT(MarksNear(PixelOf(j - 1.0, p.Time)), 0);
+  }
+}
+
+} // namespace
