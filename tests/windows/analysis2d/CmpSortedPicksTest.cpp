@@ -9,6 +9,7 @@
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/PickCommands.h"
 #include "analysis2d/PickGestures.h"
+#include "analysis2d/PickTools.h"
 #include "datafile/SlotHeader.h"
 #include "geometry/CmpGeometry.h"
 #include "graphics/PickDrawing.h"
@@ -61,7 +62,7 @@ constexpr double kTraceIncrement = 0.5;
 double ShotOf(int t) { return 10.0 * ((t - 1) / kChannels); }
 double ReceiverOf(int t) { return ShotOf(t) + 10.0 * (1 + (t - 1) % kChannels); }
 
-window2dtest::TLine EndOnLine() {
+window2dtest::TLine EndOnLine(bool spikes = false) {
   window2dtest::TLine line;
   line.FormatCode = 3;
   line.Traces = kShots * kChannels;
@@ -70,6 +71,8 @@ window2dtest::TLine EndOnLine() {
   // One colour everywhere: a pick's symbol differs from the profile under it
   // wherever it lies.
   line.Sample = [](int, int) { return 0.0f; };
+  // Or each trace t positive, with its one peak of 100 + t at sample t + 2.
+  if (spikes) line.Sample = [](int t, int i) { return i == t + 2 ? 100.0f + static_cast<float>(t) : 1.0f; };
   line.Trace = [](int t, TTraceHeaderRecord& h) {
     h.ShotX = ShotOf(t);
     h.ReceiverX = ReceiverOf(t);
@@ -90,6 +93,7 @@ int SortedTraceOf(int dataTrace) {
 
 class CmpSortedPicksTest : public window2dtest::WindowProjectTest {
 protected:
+  virtual bool Spikes() const { return false; }
   void SetUp() override {
     WindowProjectTest::SetUp();
     Settings.PlotDelay = 1;
@@ -103,7 +107,7 @@ protected:
     window->show();
     window->resize(1600, 1000);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    line = Raw("LINE1.DAT", EndOnLine());
+    line = Raw("LINE1.DAT", EndOnLine(Spikes()));
     window2dtest::ChooseFiles({line});
     window->rohdata1->trigger();
     ASSERT_EQ(Header.DataFileNames[1], line);
@@ -116,6 +120,7 @@ protected:
     CmpGeometry = TCmpGeometry{};
     CursorCoordinates = TCursorCoordinateGlobals{};
     HideCmpSortedPicks();
+    PickToolPanel = {};
     window2dtest::ResetWindowGlobals();
   }
   void Press(QAbstractButton* b) {
@@ -225,6 +230,17 @@ TEST_F(CmpSortedPicksTest, APickOnTheSortedDisplayBelongsToItsDataTraceInEverySo
   ASSERT_EQ(Traces(), (std::vector<std::int32_t>{3, 10, 5}));
   EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, 3).Distance, 4 * kTraceIncrement);
 
+  // "change" at sorted trace 5 (4 m on the display) moves the pick nearest
+  // along the display, that of sorted trace 4 (3 m), not that of sorted
+  // trace 9, whose line distance (4.5) is nearer to 4 than pick 1's (1.0).
+  Press(window->ChangeButton);
+  ClickSortedTrace(5, 7);
+  EXPECT_NEAR(PickAt(PickSets.ActualPicks, 1).Time, 7.0, 0.5);
+  EXPECT_GT(MarksNear(PixelOf(3, 7)), 0);
+  EXPECT_EQ(MarksNear(PixelOf(3, 6)), 0);
+  EXPECT_NEAR(PickAt(PickSets.ActualPicks, 2).Time, 6.0, 0.5);
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{3, 10, 5}));
+
   // "remove" at sorted trace 6 (5 m on the display) takes the pick nearest on
   // the display, that of sorted trace 4 (3 m) before that of sorted trace 9
   // (8 m), although pick 2's line distance (4.5) is nearer to 5 than pick 1's
@@ -232,7 +248,7 @@ TEST_F(CmpSortedPicksTest, APickOnTheSortedDisplayBelongsToItsDataTraceInEverySo
   Press(window->RemoveButton);
   ClickSortedTrace(6, 6);
   EXPECT_EQ(Traces(), (std::vector<std::int32_t>{10, 5}));
-  EXPECT_EQ(MarksNear(PixelOf(3, 6)), 0);
+  EXPECT_EQ(MarksNear(PixelOf(3, 7)), 0);
   EXPECT_GT(MarksNear(PixelOf(8, 6)), 0);
   EXPECT_GT(MarksNear(PixelOf(2, 10)), 0);
 
@@ -287,6 +303,35 @@ TEST_F(CmpSortedPicksTest, AContinuousDragOverSortedTracesFillsTheSkippedOnesWit
     EXPECT_NEAR(p.Time, 4 + (j - 2) * 1.0, 0.6);
     EXPECT_GT(MarksNear(PixelOf(j - 1.0, p.Time)), 0);
   }
+}
+
+class CmpSortedPickCorrectionTest : public CmpSortedPicksTest {
+protected:
+  bool Spikes() const override { return true; }
+};
+
+TEST_F(CmpSortedPickCorrectionTest, AutoCorrectionSearchesTheNeighboursOnTheSortedDisplay) {
+  Dialogs::Reset();
+  Press("SpeedCMPProcessing");
+  ShowSorted(0, "8");
+  Press(window->SpeedPick);
+  Press(window->PickAutoCorrect);
+  ASSERT_TRUE(window->PickAutoCorrect->isChecked());
+  window->CorrectPicks->setCurrentIndex(2); // "corr.max/min.time"
+  Settings.PickCorrectTraces = 1;
+  // Sorted trace 7 is data trace 9, its peak at sample 11 (10 ms). Its
+  // neighbours on the display are data traces 4 (sorted 6, peak at 5 ms) and
+  // 7 (sorted 8, at 8 ms): the earliest, that of data trace 4, wins, so the
+  // pick goes to data trace 4 at its line distance 1.5 with amplitude 104.
+  // Data-file neighbours 8 and 10 peak later (9 and 11 ms) and would leave it.
+  ClickSortedTrace(7, 8);
+  ASSERT_EQ(PickSets.ActualPickCount, 1);
+  const TPickRecord& p = PickAt(PickSets.ActualPicks, 1);
+  EXPECT_EQ(p.TraceNo, 4);
+  EXPECT_DOUBLE_EQ(p.Distance, 3 * kTraceIncrement);
+  EXPECT_DOUBLE_EQ(p.Time, 5.0);
+  EXPECT_FLOAT_EQ(p.Amplitude, 104.0f);
+  EXPECT_DOUBLE_EQ(p.RecX, ReceiverOf(4));
 }
 
 } // namespace
