@@ -8,6 +8,7 @@
 
 #include "analysis2d/CursorCoordinates.h"
 #include "analysis2d/PickCommands.h"
+#include "analysis2d/PhaseFollower.h"
 #include "analysis2d/PickGestures.h"
 #include "analysis2d/PickTools.h"
 #include "datafile/SlotHeader.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -121,6 +123,7 @@ protected:
     CursorCoordinates = TCursorCoordinateGlobals{};
     HideCmpSortedPicks();
     PickToolPanel = {};
+    PhaseFollowerOptions = {};
     window2dtest::ResetWindowGlobals();
   }
   void Press(QAbstractButton* b) {
@@ -332,6 +335,31 @@ TEST_F(CmpSortedPickCorrectionTest, AutoCorrectionSearchesTheNeighboursOnTheSort
   EXPECT_DOUBLE_EQ(p.Time, 5.0);
   EXPECT_FLOAT_EQ(p.Amplitude, 104.0f);
   EXPECT_DOUBLE_EQ(p.RecX, ReceiverOf(4));
+}
+
+TEST_F(CmpSortedPickCorrectionTest, ThePhaseFollowerWalksTheSortedTracesAndPicksTheirDataTraces) {
+  Dialogs::Reset();
+  Press("SpeedCMPProcessing");
+  ShowSorted(0, "8");
+  Press(window->SpeedPick);
+  QTest::qWait(QApplication::doubleClickInterval() + 50);
+  Press(window->PhaseFollower);
+  ASSERT_TRUE(window->PhaseFollower->isChecked());
+  window->PickDiffEdit->clear();
+  QTest::keyClicks(window->PickDiffEdit, "8");
+  // From sorted trace 1 along the display: on each sorted trace the peak of
+  // its data trace t at t + 1 ms, the pick on data trace t at its line
+  // distance, in the order of the display.
+  ClickSortedTrace(1, 3);
+  const std::vector<std::int32_t> order(kCmpOrder.begin(), kCmpOrder.end());
+  ASSERT_EQ(Traces(), order);
+  for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i) {
+    const TPickRecord& p = PickAt(PickSets.ActualPicks, i);
+    SCOPED_TRACE("pick " + std::to_string(i));
+    EXPECT_DOUBLE_EQ(p.Time, p.TraceNo + 1.0);
+    EXPECT_DOUBLE_EQ(p.Distance, (p.TraceNo - 1) * kTraceIncrement);
+    EXPECT_FLOAT_EQ(p.Amplitude, 100.0f + static_cast<float>(p.TraceNo));
+  }
 }
 
 } // namespace
