@@ -140,15 +140,16 @@ protected:
     QTest::keyClick(e, Qt::Key_Delete);
     QTest::keyClicks(e, text);
   }
-  // "show" of every ensemble of the sorting (0 CMP, 1 shot).
-  void ShowSorted(int sorting, const char* last) {
+  // "show" of the ensembles first..last of the sorting (0 CMP, 1 shot), of
+  // `traces` traces.
+  void ShowSorted(int sorting, const char* last, const char* first = "1", int traces = kShots * kChannels) {
     Press(("CMPSortingGroup_" + std::to_string(sorting)).c_str());
-    Type("MinEnsembleEdit", "1");
+    Type("MinEnsembleEdit", first);
     Type("MaxEnsembleEdit", last);
     Type("DeltaEnsembleEdit", "1");
     Press("ShowCMP");
     ASSERT_TRUE(CursorCoordinates.CmpSortedShown) << Dialogs::LastText();
-    ASSERT_EQ(Header.TraceCount, kShots * kChannels);
+    ASSERT_EQ(Header.TraceCount, traces);
   }
   QPoint PixelOf(double distance, double time) {
     int x = 0, y = 0;
@@ -275,6 +276,25 @@ TEST_F(CmpSortedPicksTest, APickOnTheSortedDisplayBelongsToItsDataTraceInEverySo
   ASSERT_EQ(Header.DataFileNames[1], line);
   EXPECT_GT(PickPixelsNear(PixelOf(4 * kTraceIncrement, 10)), 0);
   EXPECT_EQ(PickPixelsNear(PixelOf(4, 10)), 0);
+}
+
+TEST_F(CmpSortedPicksTest, SomeEnsemblesShownPickDataTracesBeyondTheShownCount) {
+  Dialogs::Reset();
+  Press("SpeedCMPProcessing");
+  // CMPs 5 and 6: the sorted traces t9, t7, t10, t8, four of them.
+  ShowSorted(0, "6", "5", 4);
+  Press(window->SpeedPick);
+  ClickSortedTrace(3, 6);
+  ASSERT_EQ(Traces(), (std::vector<std::int32_t>{10}));
+  EXPECT_DOUBLE_EQ(PickAt(PickSets.ActualPicks, 1).Distance, 9 * kTraceIncrement);
+  EXPECT_GT(MarksNear(PixelOf(2, 6)), 0);
+  // CMPs 1 to 4 do not hold data trace 10: its pick is not shown there, and
+  // "remove" there finds nothing.
+  ShowSorted(0, "4", "1", 6);
+  EXPECT_EQ(MarksNear(PixelOf(2, 6)), 0);
+  Press(window->RemoveButton);
+  ClickSortedTrace(3, 6);
+  EXPECT_EQ(Traces(), (std::vector<std::int32_t>{10}));
 }
 
 TEST_F(CmpSortedPicksTest, AContinuousDragOverSortedTracesFillsTheSkippedOnesWithTheirDataTraces) {
