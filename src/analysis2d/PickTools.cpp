@@ -135,7 +135,8 @@ void InterpolateActualPicks(const std::string& dataFile, std::int32_t lineTag) {
   if (PickToolPanel.AllUpDown) {
     // From the end backwards, up to the first pair of neighbouring traces.
     for (std::int32_t i = 1; i < n; ++i) {
-      const std::int32_t a = shown(PickAt(Actual(), n - i).TraceNo), b = shown(PickAt(Actual(), n - i + 1).TraceNo);
+      const std::int32_t a = shown(PickAt(Actual(), n - i).TraceNo),
+                         b = shown(PickAt(Actual(), n - i + 1).TraceNo);
       if (std::abs(b - a) < 2) break;
       Interpolate(dataFile, n - i, n - i + 1, false, 1, lineTag);
     }

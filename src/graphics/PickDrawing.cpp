@@ -57,7 +57,8 @@ TPlace PlaceAt(const TPickRecord& p, double distance, double distanceStart, doub
 
 TPlace PlaceOf(const TPickRecord& p, double distanceStart, double timeStart, double timeEnd, float xPerPixel,
                float yPerPixel, int marginLeft, int marginTop) {
-  return PlaceAt(p, p.Distance, distanceStart, timeStart, timeEnd, xPerPixel, yPerPixel, marginLeft, marginTop);
+  return PlaceAt(p, p.Distance, distanceStart, timeStart, timeEnd, xPerPixel, yPerPixel, marginLeft,
+                 marginTop);
 }
 
 // The pick in window's geometry; a pick the CMP-sorted display holds no
@@ -66,8 +67,9 @@ TPlace PlaceInWindow(const TPickRecord& p, int window) {
   const TDisplayWindows& d = DisplayWindows;
   double distance = p.Distance;
   if (!PickDisplayDistance(p, window, distance)) return {};
-  return PlaceAt(p, distance, d.WindowDistanceStart[window], d.WindowTimeStart[window], d.WindowTimeEnd[window],
-                 d.WindowXPerPixel[window], d.WindowYPerPixel[window], d.AxisMarginLeft, d.AxisMarginTop);
+  return PlaceAt(p, distance, d.WindowDistanceStart[window], d.WindowTimeStart[window],
+                 d.WindowTimeEnd[window], d.WindowXPerPixel[window], d.WindowYPerPixel[window],
+                 d.AxisMarginLeft, d.AxisMarginTop);
 }
 
 void DrawSymbol(TCanvas& c, int x, int y, int q, bool dash) {
@@ -251,9 +253,10 @@ void DrawPickPolyline(TCanvas& canvas, std::int32_t count, const TotalLineGraphR
                       int width, int marginLeft, int marginTop, double distanceStart, double timeStart,
                       double timeEnd, float xPerPixel, float yPerPixel, std::int32_t first) {
   if (!(xPerPixel > 0) || !(yPerPixel > 0)) return;
-  DrawPlacedPolyline(canvas, count, picks, height, width, marginLeft, marginTop, first, [&](const TPickRecord& p) {
-    return PlaceOf(p, distanceStart, timeStart, timeEnd, xPerPixel, yPerPixel, marginLeft, marginTop);
-  });
+  DrawPlacedPolyline(
+      canvas, count, picks, height, width, marginLeft, marginTop, first, [&](const TPickRecord& p) {
+        return PlaceOf(p, distanceStart, timeStart, timeEnd, xPerPixel, yPerPixel, marginLeft, marginTop);
+      });
 }
 
 void DrawPickPolylineInWindow(TCanvas& canvas, int window, std::int32_t count,
@@ -261,6 +264,6 @@ void DrawPickPolylineInWindow(TCanvas& canvas, int window, std::int32_t count,
   if (window < 1 || window > kDisplayWindowCount) return;
   const TDisplayWindows& d = DisplayWindows;
   if (!(d.WindowXPerPixel[window] > 0) || !(d.WindowYPerPixel[window] > 0)) return;
-  DrawPlacedPolyline(canvas, count, picks, canvas.Height(), canvas.Width(), d.AxisMarginLeft, d.AxisMarginTop, 1,
-                     [&](const TPickRecord& p) { return PlaceInWindow(p, window); });
+  DrawPlacedPolyline(canvas, count, picks, canvas.Height(), canvas.Width(), d.AxisMarginLeft, d.AxisMarginTop,
+                     1, [&](const TPickRecord& p) { return PlaceInWindow(p, window); });
 }

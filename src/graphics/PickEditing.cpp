@@ -41,7 +41,9 @@ void RedrawAll(const TPickEditRequest& r, std::int32_t count, const TotalLineGra
 // On the CMP-sorted display the mouse's trace (after the conversion of
 // EditPickAtMouse) is a data-file trace: the picks' traces run over the
 // data file, and "forward" along the display is by the sorted traces.
-std::int32_t LastTrace(const TPickEditRequest& r) { return r.CmpMode ? CmpDataTraceCount() : Header.TraceCount; }
+std::int32_t LastTrace(const TPickEditRequest& r) {
+  return r.CmpMode ? CmpDataTraceCount() : Header.TraceCount;
+}
 
 std::int32_t ShownTrace(std::int32_t trace, const TPickEditRequest& r) {
   if (!r.CmpMode) return trace;
@@ -51,7 +53,7 @@ std::int32_t ShownTrace(std::int32_t trace, const TPickEditRequest& r) {
 
 double ShownDistance(const TPickRecord& p, const TPickEditRequest& r) {
   double distance = p.Distance;
-  PickDisplayDistance(p, r.CmpMode ? 1 : r.Window, distance);
+  PickDisplayDistance(p, r.Window, distance);
   return distance;
 }
 
@@ -94,7 +96,8 @@ TPickRecord NewPick(const TPickAtMouse& at, const TPickEditRequest& r) {
 // new last one get picks on the line between them (the new pick stays last).
 void FillGapBeforeLast(const TPickEditRequest& r, std::int32_t& count, TotalLineGraphRecord& picks) {
   if (count < 2 || PlotSettings.UseTraceHeaderDistances || r.DataFileName.empty()) return;
-  if (ShownTrace(PickAt(picks, count - 1).TraceNo, r) >= ShownTrace(PickAt(picks, count).TraceNo, r) - 1) return;
+  if (ShownTrace(PickAt(picks, count - 1).TraceNo, r) >= ShownTrace(PickAt(picks, count).TraceNo, r) - 1)
+    return;
   TPickInterpolationRequest q;
   q.CmpDisplay = r.CmpMode;
   q.DataFileName = r.DataFileName;
@@ -179,8 +182,8 @@ bool ReplaceStretch(const TPickAtMouse& at, const TPickEditRequest& r, std::int3
   result.insert(result.end(), picks.LineGraphValues.begin() + found, picks.LineGraphValues.begin() + count);
   picks.LineGraphValues.swap(result);
   count = static_cast<std::int32_t>(picks.LineGraphValues.size());
-  kept = FindNearestPick(r.Window, ShownDistance(PickAt(block, blockCount), r), at.Time, count, picks, 1, 1, r.UseCode,
-                         r.Code, r.LineTag);
+  kept = FindNearestPick(r.Window, ShownDistance(PickAt(block, blockCount), r), at.Time, count, picks, 1, 1,
+                         r.UseCode, r.Code, r.LineTag);
   RedrawAll(r, count, picks);
   return true;
 }
@@ -256,7 +259,8 @@ std::int32_t FindNearestPick(int window, double distance, double time, std::int3
   for (std::int32_t i = 1; i <= count; ++i) {
     const TPickRecord& p = PickAt(picks, i);
     double shown = p.Distance;
-    if (!CodeFits(p, codeOnly, code) || !PickDisplayDistance(p, window, shown) || shown != atDistance) continue;
+    if (!CodeFits(p, codeOnly, code) || !PickDisplayDistance(p, window, shown) || shown != atDistance)
+      continue;
     const double t = std::fabs(p.Time - time);
     const double k = std::fabs(static_cast<double>(i - startIndex));
     if (t < leastTime && (startIndex == 1 || k < leastIndex)) {

@@ -3,7 +3,8 @@
 #include <algorithm>
 
 void ShowCmpSortedPicks(const std::vector<std::int32_t>& sortedTraceMap, std::int32_t sortedCount,
-                        const std::vector<double>& traceDistances, double sortedStart, double sortedIncrement) {
+                        const std::vector<double>& traceDistances, double sortedStart,
+                        double sortedIncrement) {
   TCmpSortedPicksGlobals& c = CmpSortedPicks;
   const std::size_t n = static_cast<std::size_t>(
       std::clamp<std::int64_t>(sortedCount, 0, static_cast<std::int64_t>(sortedTraceMap.size())));

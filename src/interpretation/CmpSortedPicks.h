@@ -33,7 +33,8 @@ inline TCmpSortedPicksGlobals CmpSortedPicks;
 // distances of the data file's traces, and the sorted display's start and
 // trace increment.
 void ShowCmpSortedPicks(const std::vector<std::int32_t>& sortedTraceMap, std::int32_t sortedCount,
-                        const std::vector<double>& traceDistances, double sortedStart, double sortedIncrement);
+                        const std::vector<double>& traceDistances, double sortedStart,
+                        double sortedIncrement);
 // Box 1 shows a plain profile again: picks keep their own distances.
 void HideCmpSortedPicks();
 

@@ -25,8 +25,8 @@ TEST_F(CmpSortedPicksMapTest, FirstSortedTraceOfADataTraceAndTheDistancesOfBothD
   };
   // Trace 4 appears twice: its first sorted trace counts. Traces 1, 3 and 5
   // are not shown; 0 and 7 lie outside the file.
-  for (const TCase& c : {TCase{4, 1, 100}, TCase{2, 2, 101}, TCase{6, 4, 103}, TCase{1, 0, -1}, TCase{3, 0, -1},
-                         TCase{5, 0, -1}, TCase{0, 0, -1}, TCase{7, 0, -1}}) {
+  for (const TCase& c : {TCase{4, 1, 100}, TCase{2, 2, 101}, TCase{6, 4, 103}, TCase{1, 0, -1},
+                         TCase{3, 0, -1}, TCase{5, 0, -1}, TCase{0, 0, -1}, TCase{7, 0, -1}}) {
     SCOPED_TRACE(c.Trace);
     double d = -1;
     EXPECT_EQ(FindFirstTraceOfCmp(c.Trace, d), c.Sorted);

@@ -295,6 +295,10 @@ TEST_F(CmpSortedPicksTest, SomeEnsemblesShownPickDataTracesBeyondTheShownCount) 
   Press(window->RemoveButton);
   ClickSortedTrace(3, 6);
   EXPECT_EQ(Traces(), (std::vector<std::int32_t>{10}));
+  // Closed while sorted, the window takes the sorted display with it: a
+  // later window's box 1 places picks by their own distances.
+  window.reset();
+  EXPECT_FALSE(CmpSortedWindow(1));
 }
 
 TEST_F(CmpSortedPicksTest, AContinuousDragOverSortedTracesFillsTheSkippedOnesWithTheirDataTraces) {
@@ -302,7 +306,8 @@ TEST_F(CmpSortedPicksTest, AContinuousDragOverSortedTracesFillsTheSkippedOnesWit
   Press("SpeedCMPProcessing");
   ShowSorted(0, "8");
   Press(window->SpeedPick);
-  QTest::mouseClick(window->ContinuousPick, Qt::LeftButton, {}, QPoint(6, window->ContinuousPick->height() / 2));
+  QTest::mouseClick(window->ContinuousPick, Qt::LeftButton, {},
+                    QPoint(6, window->ContinuousPick->height() / 2));
   ASSERT_TRUE(window->ContinuousPick->isChecked());
   // Press on sorted trace 2, drag to sorted trace 6 in one move: the sorted
   // traces 3, 4 and 5 between them are filled, in display order. The step
@@ -314,7 +319,8 @@ TEST_F(CmpSortedPicksTest, AContinuousDragOverSortedTracesFillsTheSkippedOnesWit
   QTest::mouseMove(box, PixelOf(4, 9));
   QTest::mouseRelease(box, Qt::LeftButton, Qt::NoModifier, PixelOf(4, 9));
   QCoreApplication::processEvents();
-  const std::vector<std::int32_t> expected{kCmpOrder[1], kCmpOrder[2], kCmpOrder[3], kCmpOrder[4], kCmpOrder[5]};
+  const std::vector<std::int32_t> expected{kCmpOrder[1], kCmpOrder[2], kCmpOrder[3], kCmpOrder[4],
+                                           kCmpOrder[5]};
   ASSERT_EQ(Traces(), expected);
   for (std::int32_t i = 1; i <= PickSets.ActualPickCount; ++i) {
     const TPickRecord& p = PickAt(PickSets.ActualPicks, i);
