@@ -334,6 +334,28 @@ TEST_F(CmpSortedPicksTest, AContinuousDragOverSortedTracesFillsTheSkippedOnesWit
   }
 }
 
+TEST_F(CmpSortedPicksTest, InterpolateFillsTheSortedTracesBetweenTheLastTwoPicks) {
+  Dialogs::Reset();
+  Press("SpeedCMPProcessing");
+  ShowSorted(0, "8");
+  Press(window->SpeedPick);
+  // Picks on sorted traces 2 and 6 (data traces 2 and 4); "interpolate" puts
+  // picks on sorted traces 3, 4 and 5 between them (data traces 5, 3, 6),
+  // the last pick behind them.
+  ClickSortedTrace(2, 4);
+  ClickSortedTrace(6, 8);
+  ASSERT_EQ(Traces(), (std::vector<std::int32_t>{2, 4}));
+  Press(window->PickInterpolate);
+  ASSERT_EQ(Traces(), (std::vector<std::int32_t>{2, 5, 3, 6, 4}));
+  for (std::int32_t i = 2; i <= 4; ++i) {
+    const TPickRecord& p = PickAt(PickSets.ActualPicks, i);
+    SCOPED_TRACE("pick " + std::to_string(i));
+    EXPECT_DOUBLE_EQ(p.Distance, (p.TraceNo - 1) * kTraceIncrement);
+    EXPECT_NEAR(p.Time, 4 + (SortedTraceOf(p.TraceNo) - 2) * 1.0, 0.6);
+    EXPECT_GT(MarksNear(PixelOf(SortedTraceOf(p.TraceNo) - 1.0, p.Time)), 0);
+  }
+}
+
 class CmpSortedPickCorrectionTest : public CmpSortedPicksTest {
 protected:
   bool Spikes() const override { return true; }
