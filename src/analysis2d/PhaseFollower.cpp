@@ -10,6 +10,7 @@
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/UnitFactors.h"
+#include "interpretation/CmpSortedPicks.h"
 #include "interpretation/PhaseCorrection.h"
 #include "interpretation/PickOperations.h"
 #include "model/DisplayWindows.h"
@@ -135,6 +136,10 @@ std::int32_t AutoStartTrace(TProfileTraceReader& r, std::int32_t trace) {
 
 // A pick at the follower's place on trace through the editing at the mouse:
 // change or remove the trace's last pick, or set a new one.
+// Box 1 showing the CMP-sorted display: the follower walks the sorted
+// traces, and the picks belong to the data-file traces they came from.
+bool OnCmpDisplay(const TPhaseFollowerRun& run) { return run.Window == 1 && CmpSortedPicks.Shown; }
+
 bool PickOnTrace(const TPhaseFollowerRun& run, const TProfileTraceReader& r, std::int32_t trace, double time,
                  float amplitude, TPickEditAction action) {
   TPickAtMouse at;
@@ -153,9 +158,11 @@ bool PickOnTrace(const TPhaseFollowerRun& run, const TProfileTraceReader& r, std
   q.Work = &WorkOf(run);
   q.Window = run.Window;
   q.LineTag = run.LineTag;
+  q.CmpMode = OnCmpDisplay(run);
   float lastTime = 0;
   std::int32_t index = 0;
-  const bool onTrace = FindLastPickOnTrace(PickSets.ActualPickCount, PickSets.ActualPicks, trace, lastTime,
+  const std::int32_t picked = q.CmpMode ? DataTraceOfSortedTrace(trace) : trace;
+  const bool onTrace = FindLastPickOnTrace(PickSets.ActualPickCount, PickSets.ActualPicks, picked, lastTime,
                                            index, Settings.PickUseCode, PickSets.PickCode);
   q.Action = TPickEditAction::Set;
   if (action == TPickEditAction::Change && onTrace) {
@@ -234,6 +241,8 @@ void FollowPhase(TPhaseFollowerRun& run) {
   std::int32_t stopTrace = 0;
   if (o.LastPickStop && PickSets.ActualPickCount > 0)
     stopTrace = PickAt(PickSets.ActualPicks, PickSets.ActualPickCount).TraceNo;
+  double stopDistance = 0;
+  if (OnCmpDisplay(run)) stopTrace = FindFirstTraceOfCmp(stopTrace, stopDistance);
   start = start > n - 1 ? start - start % n : start + start % n;
   if (!r.Read(start)) return;
 
@@ -244,7 +253,10 @@ void FollowPhase(TPhaseFollowerRun& run) {
   FindPhaseExtremum(true, amplitude, time, polarity, sample, run.MaxDiff, r.Samples());
   const bool edited = PickOnTrace(run, r, start, time, amplitude, run.Action);
   run.FirstPickSet = edited && run.Action != TPickEditAction::Remove;
+  // On the CMP-sorted display in the order of the display's traces.
+  if (OnCmpDisplay(run)) PicksOntoSortedTraces(PickSets.ActualPicks, PickSets.ActualPickCount);
   SortPicksByTraceNumber(false, PickSets.ActualPickCount, PickSets.ActualPicks);
+  if (OnCmpDisplay(run)) PicksBackToDataTraces(PickSets.ActualPicks, PickSets.ActualPickCount);
   run.Trace = start;
   run.Sample = sample;
   run.Time = time;

@@ -181,6 +181,10 @@ bool Edit(int box, int x, int y, bool dragging) {
   r.Work = DataAnalysisBox(target.Box).Work.get();
   r.Window = target.Window;
   r.DataFileName = Header.DataFileNames[1];
+  // Box 1 showing the CMP-sorted ensembles: the pick goes to the data-file
+  // trace of the pressed sorted trace.
+  r.CmpMode = w == 1 && target.Window == 1 && CursorCoordinates.CmpSortedShown &&
+              CursorCoordinates.SpeedCMPProcessing;
   // 3D picks are laid onto every shown line by their coordinates afterwards.
   const int component = dragging ? -1 : ComponentOfBox(target.Box);
   const bool threeD = !dragging && PlotWindowState.PickUse3DPicks && component < 0;

@@ -4,6 +4,7 @@
 #include "analysis2d/PickCommands.h"
 #include "base/NumberText.h"
 #include "datafile/SlotHeader.h"
+#include "interpretation/CmpSortedPicks.h"
 #include "interpretation/PhaseCorrection.h"
 #include "interpretation/PickInterpolation.h"
 #include "model/HeaderGlobals.h"
@@ -59,6 +60,8 @@ void Interpolate(const std::string& dataFile, std::int32_t second, std::int32_t 
   q.Code = PickSets.PickCode;
   q.Velocity = PickMode.PickVelocity;
   q.LineTag = lineTag;
+  // The primary line's picks, shown on the CMP-sorted display while it is.
+  q.CmpDisplay = CmpSortedPicks.Shown && dataFile == PrimaryFile();
   InterpolatePicksBetween(q, ActualCount(), Actual());
 }
 
@@ -74,7 +77,12 @@ void CorrectActualPicks(const std::string& dataFile, std::int32_t type, std::int
   q.CodeOnly = Settings.PickUseCode;
   q.Code = PickSets.PickCode;
   q.Velocity = PickMode.PickVelocity;
+  // On the CMP-sorted display the file holds the sorted traces: the picks
+  // are corrected on them and given back to their data-file traces.
+  const bool cmp = CmpSortedPicks.Shown && dataFile == PrimaryFile();
+  if (cmp) PicksOntoSortedTraces(Actual(), ActualCount());
   CorrectPicksToPhase(q, ActualCount(), Actual());
+  if (cmp) PicksBackToDataTraces(Actual(), ActualCount());
 }
 
 void PickConvertTextToInput() {
@@ -117,10 +125,18 @@ void PickInterpolateClick() {
 void InterpolateActualPicks(const std::string& dataFile, std::int32_t lineTag) {
   const std::int32_t n = ActualCount();
   if (n < 1) return;
+  // Neighbours along the display: on the CMP-sorted display by the sorted
+  // traces of the picks' traces.
+  const bool cmp = CmpSortedPicks.Shown && dataFile == PrimaryFile();
+  const auto shown = [cmp](std::int32_t trace) {
+    double distance = 0;
+    return cmp ? FindFirstTraceOfCmp(trace, distance) : trace;
+  };
   if (PickToolPanel.AllUpDown) {
     // From the end backwards, up to the first pair of neighbouring traces.
     for (std::int32_t i = 1; i < n; ++i) {
-      const std::int32_t a = PickAt(Actual(), n - i).TraceNo, b = PickAt(Actual(), n - i + 1).TraceNo;
+      const std::int32_t a = shown(PickAt(Actual(), n - i).TraceNo),
+                         b = shown(PickAt(Actual(), n - i + 1).TraceNo);
       if (std::abs(b - a) < 2) break;
       Interpolate(dataFile, n - i, n - i + 1, false, 1, lineTag);
     }

@@ -34,7 +34,8 @@ struct TCmpGeometry {
   // The field-record number of each trace header.
   std::vector<std::int32_t> TraceHeaderIntegers;
   // For trace k of the last sorted ensemble file, the data-file trace it
-  // came from (the pick routines place picks on sorted data with it).
+  // came from. "show" hands it to the pick routines (CmpSortedPicks), which
+  // place the picks of the sorted display on data-file traces with it.
   std::vector<std::int32_t> SortedTraceMap;
   // The traces of one ensemble, as the sorting lists them.
   std::vector<TEnsembleEntry> EnsembleList;

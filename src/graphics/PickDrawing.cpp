@@ -2,6 +2,7 @@
 
 #include "datafile/UnitFactors.h"
 #include "graphics/ImageCopy.h"
+#include "interpretation/CmpSortedPicks.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/LayerCodeTable.h"
@@ -38,18 +39,37 @@ struct TPlace {
   int y = 0;
 };
 
-TPlace PlaceOf(const TPickRecord& p, double distanceStart, double timeStart, double timeEnd, float xPerPixel,
-               float yPerPixel, int marginLeft, int marginTop) {
-  const double time = ReducedTime(p.Time, p.Distance);
-  double dx = (p.Distance - distanceStart) / xPerPixel;
+// The pick at the given distance along the display (its own, or on the
+// CMP-sorted display that of its trace there).
+TPlace PlaceAt(const TPickRecord& p, double distance, double distanceStart, double timeStart, double timeEnd,
+               float xPerPixel, float yPerPixel, int marginLeft, int marginTop) {
+  const double time = ReducedTime(p.Time, distance);
+  double dx = (distance - distanceStart) / xPerPixel;
   double dy = PlotSettings.FlipYAxis ? (timeEnd - time) / yPerPixel : (time - timeStart) / yPerPixel;
   if (PlotSettings.Rotate90Degree) {
     dx = (time - timeStart) / yPerPixel;
-    dy = (p.Distance - distanceStart) / xPerPixel;
+    dy = (distance - distanceStart) / xPerPixel;
   }
   if (!(std::abs(dx) < kFarOff) || !(std::abs(dy) < kFarOff)) return {};
   return {true, std::min(32000, marginLeft + static_cast<int>(platform::Round(dx))),
           marginTop + static_cast<int>(platform::Round(dy))};
+}
+
+TPlace PlaceOf(const TPickRecord& p, double distanceStart, double timeStart, double timeEnd, float xPerPixel,
+               float yPerPixel, int marginLeft, int marginTop) {
+  return PlaceAt(p, p.Distance, distanceStart, timeStart, timeEnd, xPerPixel, yPerPixel, marginLeft,
+                 marginTop);
+}
+
+// The pick in window's geometry; a pick the CMP-sorted display holds no
+// trace of is not placed.
+TPlace PlaceInWindow(const TPickRecord& p, int window) {
+  const TDisplayWindows& d = DisplayWindows;
+  double distance = p.Distance;
+  if (!PickDisplayDistance(p, window, distance)) return {};
+  return PlaceAt(p, distance, d.WindowDistanceStart[window], d.WindowTimeStart[window],
+                 d.WindowTimeEnd[window], d.WindowXPerPixel[window], d.WindowYPerPixel[window],
+                 d.AxisMarginLeft, d.AxisMarginTop);
 }
 
 void DrawSymbol(TCanvas& c, int x, int y, int q, bool dash) {
@@ -136,8 +156,7 @@ void PlotPicksIntoImage(TImage& display, TImage& work, int window, std::int32_t 
     const TPickRecord& p = PickAt(picks, i);
     const TColor colour = (options.SecondaryStyle || options.EraseStyle) ? fixed : NormalColor(p);
     c.Pen.Color = colour;
-    const TPlace at = PlaceOf(p, d.WindowDistanceStart[window], d.WindowTimeStart[window],
-                              d.WindowTimeEnd[window], xpp, ypp, d.AxisMarginLeft, d.AxisMarginTop);
+    const TPlace at = PlaceInWindow(p, window);
     const bool inside = at.Valid && at.x >= d.AxisMarginLeft && at.x <= right && at.y >= d.AxisMarginTop &&
                         at.y <= display.Height();
     if (inside) {
@@ -195,18 +214,20 @@ void DrawPicksIntoBitmap(TCanvas& canvas, std::int32_t count, const TotalLineGra
   canvas.Brush.Style = TBrushStyle::Clear;
 }
 
-void DrawPickPolyline(TCanvas& canvas, std::int32_t count, const TotalLineGraphRecord& picks, int height,
-                      int width, int marginLeft, int marginTop, double distanceStart, double timeStart,
-                      double timeEnd, float xPerPixel, float yPerPixel, std::int32_t first) {
+namespace {
+
+// Picks first..n as one polyline, each placed by place(pick).
+template <class Place>
+void DrawPlacedPolyline(TCanvas& canvas, std::int32_t count, const TotalLineGraphRecord& picks, int height,
+                        int width, int marginLeft, int marginTop, std::int32_t first, Place place) {
   const std::int32_t n = UsablePickCount(picks, count);
-  if (n < 1 || !(xPerPixel > 0) || !(yPerPixel > 0)) return;
+  if (n < 1) return;
   canvas.Pen.Color = static_cast<TColor>(picks.LineGraphHeader.PickColor);
   canvas.Pen.Width = (Settings.SymbolFont.Style == platform::fsBold) ? 2 : 1;
   canvas.Pen.Style = TPenStyle::Solid;
   bool drawing = false;
   for (std::int32_t i = std::max(first, 1); i <= n; ++i) {
-    const TPlace at = PlaceOf(PickAt(picks, i), distanceStart, timeStart, timeEnd, xPerPixel, yPerPixel,
-                              marginLeft, marginTop);
+    const TPlace at = place(PickAt(picks, i));
     const bool inside = at.Valid && at.x >= marginLeft && at.y >= marginTop &&
                         at.x <= width - DisplayWindows.AxisMarginRight && at.y <= height;
     if (!inside) {
@@ -226,11 +247,23 @@ void DrawPickPolyline(TCanvas& canvas, std::int32_t count, const TotalLineGraphR
   canvas.Pen.Width = 1;
 }
 
+} // namespace
+
+void DrawPickPolyline(TCanvas& canvas, std::int32_t count, const TotalLineGraphRecord& picks, int height,
+                      int width, int marginLeft, int marginTop, double distanceStart, double timeStart,
+                      double timeEnd, float xPerPixel, float yPerPixel, std::int32_t first) {
+  if (!(xPerPixel > 0) || !(yPerPixel > 0)) return;
+  DrawPlacedPolyline(
+      canvas, count, picks, height, width, marginLeft, marginTop, first, [&](const TPickRecord& p) {
+        return PlaceOf(p, distanceStart, timeStart, timeEnd, xPerPixel, yPerPixel, marginLeft, marginTop);
+      });
+}
+
 void DrawPickPolylineInWindow(TCanvas& canvas, int window, std::int32_t count,
                               const TotalLineGraphRecord& picks) {
   if (window < 1 || window > kDisplayWindowCount) return;
   const TDisplayWindows& d = DisplayWindows;
-  DrawPickPolyline(canvas, count, picks, canvas.Height(), canvas.Width(), d.AxisMarginLeft, d.AxisMarginTop,
-                   d.WindowDistanceStart[window], d.WindowTimeStart[window], d.WindowTimeEnd[window],
-                   d.WindowXPerPixel[window], d.WindowYPerPixel[window], 1);
+  if (!(d.WindowXPerPixel[window] > 0) || !(d.WindowYPerPixel[window] > 0)) return;
+  DrawPlacedPolyline(canvas, count, picks, canvas.Height(), canvas.Width(), d.AxisMarginLeft, d.AxisMarginTop,
+                     1, [&](const TPickRecord& p) { return PlaceInWindow(p, window); });
 }

@@ -2,6 +2,7 @@
 
 #include "datafile/ProfileRange.h"
 #include "graphics/PickDrawing.h"
+#include "interpretation/CmpSortedPicks.h"
 #include "interpretation/PickInterpolation.h"
 #include "interpretation/PickOperations.h"
 #include "model/DisplayWindows.h"
@@ -37,14 +38,34 @@ void RedrawAll(const TPickEditRequest& r, std::int32_t count, const TotalLineGra
   r.Display->Repaint();
 }
 
-double PickDistanceOfTrace(const TPickAtMouse& at) {
+// On the CMP-sorted display the mouse's trace (after the conversion of
+// EditPickAtMouse) is a data-file trace: the picks' traces run over the
+// data file, and "forward" along the display is by the sorted traces.
+std::int32_t LastTrace(const TPickEditRequest& r) {
+  return r.CmpMode ? CmpDataTraceCount() : Header.TraceCount;
+}
+
+std::int32_t ShownTrace(std::int32_t trace, const TPickEditRequest& r) {
+  if (!r.CmpMode) return trace;
+  double distance = 0;
+  return FindFirstTraceOfCmp(trace, distance);
+}
+
+double ShownDistance(const TPickRecord& p, const TPickEditRequest& r) {
+  double distance = p.Distance;
+  PickDisplayDistance(p, r.Window, distance);
+  return distance;
+}
+
+double PickDistanceOfTrace(const TPickAtMouse& at, const TPickEditRequest& r) {
+  if (r.CmpMode) return CmpDataTraceDistance(at.Trace);
   if (PlotSettings.UseTraceHeaderDistances) return at.TraceHeader.Distance;
   return ProfileRange.ProfileStart + (at.Trace - 1) * static_cast<double>(Header.TraceIncrement);
 }
 
-void PlaceAtTrace(TPickRecord& p, const TPickAtMouse& at) {
+void PlaceAtTrace(TPickRecord& p, const TPickAtMouse& at, const TPickEditRequest& r) {
   const TTraceHeaderRecord& h = at.TraceHeader;
-  p.Distance = PickDistanceOfTrace(at);
+  p.Distance = PickDistanceOfTrace(at, r);
   p.ShotX = h.ShotX;
   p.ShotY = h.ShotY;
   p.ShotZ = h.ShotZ;
@@ -56,11 +77,13 @@ void PlaceAtTrace(TPickRecord& p, const TPickAtMouse& at) {
 
 TPickRecord NewPick(const TPickAtMouse& at, const TPickEditRequest& r) {
   TPickRecord p{};
-  PlaceAtTrace(p, at);
+  PlaceAtTrace(p, at, r);
   double time = at.Time;
   // The mouse's time is read off the reduced display at the mouse's
-  // distance; the pick sits at its trace's distance.
-  if (PlotSettings.UseReductionVelocity) CorrectPickTimeForReduction(at.Distance, p.Distance, time);
+  // distance; the pick is shown at its trace's distance (on the sorted
+  // display the mouse's distance is already that of its trace).
+  if (PlotSettings.UseReductionVelocity)
+    CorrectPickTimeForReduction(at.Distance, r.CmpMode ? at.Distance : p.Distance, time);
   p.Time = time;
   p.Amplitude = at.Amplitude;
   p.Velocity = r.Velocity;
@@ -73,8 +96,10 @@ TPickRecord NewPick(const TPickAtMouse& at, const TPickEditRequest& r) {
 // new last one get picks on the line between them (the new pick stays last).
 void FillGapBeforeLast(const TPickEditRequest& r, std::int32_t& count, TotalLineGraphRecord& picks) {
   if (count < 2 || PlotSettings.UseTraceHeaderDistances || r.DataFileName.empty()) return;
-  if (PickAt(picks, count - 1).TraceNo >= PickAt(picks, count).TraceNo - 1) return;
+  if (ShownTrace(PickAt(picks, count - 1).TraceNo, r) >= ShownTrace(PickAt(picks, count).TraceNo, r) - 1)
+    return;
   TPickInterpolationRequest q;
+  q.CmpDisplay = r.CmpMode;
   q.DataFileName = r.DataFileName;
   q.First = count;
   q.Second = count - 1;
@@ -92,9 +117,11 @@ void ErasePick(std::int32_t& count, TotalLineGraphRecord& picks, std::int32_t in
 
 bool SetPick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t& count,
              TotalLineGraphRecord& picks) {
-  if (at.Trace < 1 || at.Trace > Header.TraceCount) return false;
-  // A continuous drag only adds picks moving forward along the line.
-  if (r.ContinuousMode && r.Dragging && count >= 1 && PickAt(picks, count).TraceNo >= at.Trace) return false;
+  if (at.Trace < 1 || at.Trace > LastTrace(r)) return false;
+  // A continuous drag only adds picks moving forward along the display.
+  if (r.ContinuousMode && r.Dragging && count >= 1 &&
+      ShownTrace(PickAt(picks, count).TraceNo, r) >= ShownTrace(at.Trace, r))
+    return false;
   if (r.RemoveDoublePicksAuto)
     for (std::int32_t i = 1; i <= count; ++i)
       if (PickAt(picks, i).TraceNo == at.Trace) return false;
@@ -115,7 +142,7 @@ bool RemovePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t&
   if (found == 0) return false;
   std::int32_t& kept = PickEditing.ContinuousPickIndex;
   if (r.ContinuousMode && r.Dragging) {
-    if (found <= kept || PickAt(picks, found).TraceNo > at.Trace) return false;
+    if (found <= kept || ShownTrace(PickAt(picks, found).TraceNo, r) > ShownTrace(at.Trace, r)) return false;
     // The stretch from the last kept pick up to the found one goes, with a
     // code only the picks of that code.
     std::int32_t survivors = 0;
@@ -140,8 +167,9 @@ bool RemovePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t&
 bool ReplaceStretch(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t found,
                     std::int32_t& count, TotalLineGraphRecord& picks) {
   std::int32_t& kept = PickEditing.ContinuousPickIndex;
-  if (kept < 1 || found <= kept || PickAt(picks, found).TraceNo > at.Trace) return false;
-  if (at.Trace < 1 || at.Trace > Header.TraceCount) return false;
+  if (kept < 1 || found <= kept || ShownTrace(PickAt(picks, found).TraceNo, r) > ShownTrace(at.Trace, r))
+    return false;
+  if (at.Trace < 1 || at.Trace > LastTrace(r)) return false;
   TotalLineGraphRecord block;
   std::int32_t blockCount = 0;
   AppendPick(block, blockCount, PickAt(picks, kept));
@@ -154,8 +182,8 @@ bool ReplaceStretch(const TPickAtMouse& at, const TPickEditRequest& r, std::int3
   result.insert(result.end(), picks.LineGraphValues.begin() + found, picks.LineGraphValues.begin() + count);
   picks.LineGraphValues.swap(result);
   count = static_cast<std::int32_t>(picks.LineGraphValues.size());
-  kept = FindNearestPick(r.Window, PickAt(block, blockCount).Distance, at.Time, count, picks, 1, 1, r.UseCode,
-                         r.Code, r.LineTag);
+  kept = FindNearestPick(r.Window, ShownDistance(PickAt(block, blockCount), r), at.Time, count, picks, 1, 1,
+                         r.UseCode, r.Code, r.LineTag);
   RedrawAll(r, count, picks);
   return true;
 }
@@ -172,7 +200,7 @@ bool ChangePick(const TPickAtMouse& at, const TPickEditRequest& r, std::int32_t&
   TPickRecord& p = PickAt(picks, found);
   p.Amplitude = at.Amplitude;
   p.Code = r.Code;
-  if (r.ChangePickPosition && at.Trace >= 1 && at.Trace <= Header.TraceCount) PlaceAtTrace(p, at);
+  if (r.ChangePickPosition && at.Trace >= 1 && at.Trace <= LastTrace(r)) PlaceAtTrace(p, at, r);
   p.Time = at.Time;
   RedrawAll(r, count, picks);
   return true;
@@ -200,8 +228,9 @@ std::int32_t FindNearestPick(int window, double distance, double time, std::int3
     double least = 1e20;
     for (std::int32_t i = 1; i <= count; ++i) {
       const TPickRecord& p = PickAt(picks, i);
-      if (!CodeFits(p, codeOnly, code)) continue;
-      const double dx = (p.Distance - distance) / xp;
+      double shown = p.Distance;
+      if (!CodeFits(p, codeOnly, code) || !PickDisplayDistance(p, window, shown)) continue;
+      const double dx = (shown - distance) / xp;
       const double dy = yp > 0 ? (p.Time - time) / yp : 0;
       const double s = std::sqrt(dx * dx + dy * dy);
       if (s < least) {
@@ -214,20 +243,24 @@ std::int32_t FindNearestPick(int window, double distance, double time, std::int3
   double least = 1e20;
   for (std::int32_t i = 1; i <= count; ++i) {
     const TPickRecord& p = PickAt(picks, i);
-    if (!CodeFits(p, codeOnly, code)) continue;
-    const double s = std::fabs(p.Distance - distance);
+    double shown = p.Distance;
+    if (!CodeFits(p, codeOnly, code) || !PickDisplayDistance(p, window, shown)) continue;
+    const double s = std::fabs(shown - distance);
     if (s <= least) {
       least = s;
       best = i;
     }
   }
   if (best == 0) return 0;
-  const double atDistance = PickAt(picks, best).Distance;
+  double atDistance = PickAt(picks, best).Distance;
+  PickDisplayDistance(PickAt(picks, best), window, atDistance);
   double leastTime = 1e20, leastIndex = 1e20;
   std::int32_t second = 0;
   for (std::int32_t i = 1; i <= count; ++i) {
     const TPickRecord& p = PickAt(picks, i);
-    if (!CodeFits(p, codeOnly, code) || p.Distance != atDistance) continue;
+    double shown = p.Distance;
+    if (!CodeFits(p, codeOnly, code) || !PickDisplayDistance(p, window, shown) || shown != atDistance)
+      continue;
     const double t = std::fabs(p.Time - time);
     const double k = std::fabs(static_cast<double>(i - startIndex));
     if (t < leastTime && (startIndex == 1 || k < leastIndex)) {
@@ -254,16 +287,25 @@ bool FindLastPickOnTrace(std::int32_t count, const TotalLineGraphRecord& picks, 
   return false;
 }
 
-bool EditPickAtMouse(const TPickAtMouse& at, const TPickEditRequest& request, std::int32_t& count,
+bool EditPickAtMouse(const TPickAtMouse& mouse, const TPickEditRequest& request, std::int32_t& count,
                      TotalLineGraphRecord& picks) {
   count = UsablePickCount(picks, count);
-  switch (request.Action) {
+  TPickAtMouse at = mouse;
+  TPickEditRequest r = request;
+  // On the CMP-sorted display the mouse is at the distance of its sorted
+  // trace, and the trace edited is the data-file trace that one came from.
+  r.CmpMode = request.CmpMode && CmpSortedPicks.Shown;
+  if (r.CmpMode) {
+    at.Distance = SortedTraceDistance(mouse.Trace);
+    at.Trace = DataTraceOfSortedTrace(mouse.Trace);
+  }
+  switch (r.Action) {
   case TPickEditAction::Set:
-    return SetPick(at, request, count, picks);
+    return SetPick(at, r, count, picks);
   case TPickEditAction::Remove:
-    return RemovePick(at, request, count, picks);
+    return RemovePick(at, r, count, picks);
   case TPickEditAction::Change:
-    return ChangePick(at, request, count, picks);
+    return ChangePick(at, r, count, picks);
   }
   return false;
 }

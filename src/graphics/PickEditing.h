@@ -45,6 +45,10 @@ struct TPickEditRequest {
   // The shot number new picks carry: the fixed-array viewer's 3D picks note
   // the line they were set on there (0 elsewhere).
   std::int32_t LineTag = 0;
+  // The press was on the CMP-sorted display: the mouse's trace is a sorted
+  // trace, and a pick set there takes the data-file trace it came from and
+  // that trace's distance on the line.
+  bool CmpMode = false;
 };
 
 // The editing's memory between calls: the pick last set, changed or kept
@@ -61,7 +65,9 @@ inline TPickEditingGlobals PickEditing;
 // startIndex (the index test skipped for startIndex 1). Only picks of the
 // window's line count: while 3D picks are shown those whose line tag (the
 // shot number) is the window, in the fixed-array windows 10 and 11 those of
-// the line shown there (lineTag; every line when it is negative).
+// the line shown there (lineTag; every line when it is negative). On the
+// CMP-sorted display a pick lies at the first sorted trace of its trace, and
+// a pick of which it shows no trace is not found.
 std::int32_t FindNearestPick(int window, double distance, double time, std::int32_t count,
                              const TotalLineGraphRecord& picks, std::int32_t startIndex, int mode,
                              bool codeOnly, std::int32_t code, std::int32_t lineTag = -1);

@@ -3,6 +3,7 @@
 #include "datafile/File64.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceRecord.h"
+#include "interpretation/CmpSortedPicks.h"
 #include "model/HeaderGlobals.h"
 #include "platform/Rounding.h"
 
@@ -16,7 +17,14 @@ struct TEnd {
   std::int32_t Trace = 0;
 };
 
-TEnd EndOf(const TPickRecord& p) { return {p.Time, p.Distance, p.TraceNo}; }
+// An end on the display: on the CMP-sorted display at the first sorted
+// trace of the pick's trace (trace 0 when the display holds none of it).
+TEnd EndOf(const TPickRecord& p, bool cmp) {
+  if (!cmp) return {p.Time, p.Distance, p.TraceNo};
+  TEnd e{p.Time, p.Distance, 0};
+  e.Trace = FindFirstTraceOfCmp(p.TraceNo, e.Distance);
+  return e;
+}
 
 float SampleAtTime(double time) {
   const std::int32_t ns = std::clamp(Header.SamplesPerTrace, 1, kMaxSamples);
@@ -31,6 +39,10 @@ TPickRecord PickOnTrace(std::int32_t k, double time, const TPickInterpolationReq
   p.Time = time;
   p.Distance = ProfileRange.ProfileStart + (k - 1) * static_cast<double>(Header.TraceIncrement);
   p.TraceNo = k;
+  if (q.CmpDisplay && CmpSortedPicks.Shown) {
+    p.TraceNo = DataTraceOfSortedTrace(k);
+    p.Distance = CmpDataTraceDistance(p.TraceNo);
+  }
   p.ShotX = h.ShotX;
   p.ShotY = h.ShotY;
   p.ShotZ = h.ShotZ;
@@ -51,14 +63,16 @@ std::int32_t InterpolatePicksBetween(const TPickInterpolationRequest& q, std::in
   count = UsablePickCount(picks, count);
   if (q.First <= 0 || q.First > count || q.Second > count) return 0;
   const std::int32_t step = std::max(1, q.Step);
-  TEnd e = EndOf(PickAt(picks, q.First));
+  const bool cmp = q.CmpDisplay && CmpSortedPicks.Shown;
+  TEnd e = EndOf(PickAt(picks, q.First), cmp);
   TEnd s;
   const bool single = q.First == 1 || q.Second < 1;
   if (single) {
     s = {e.Time, ProfileRange.ProfileStart, 1};
     e = {e.Time, ProfileRange.ProfileEnd, Header.TraceCount};
   } else {
-    s = EndOf(PickAt(picks, q.Second));
+    s = EndOf(PickAt(picks, q.Second), cmp);
+    if (s.Trace == 0 || e.Trace == 0) return 0;
   }
   if (s.Distance > e.Distance) {
     std::swap(s.Distance, e.Distance);

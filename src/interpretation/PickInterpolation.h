@@ -22,6 +22,11 @@ struct TPickInterpolationRequest {
   std::int32_t Code = 0;
   float Velocity = 0;
   std::int32_t LineTag = 0;
+  // The picks are shown on the CMP-sorted display, whose traces the data
+  // file holds: the ends lie at the first sorted traces of their picks'
+  // traces, and each new pick takes the data-file trace of its sorted trace
+  // and that trace's distance on the line.
+  bool CmpDisplay = false;
 };
 
 // Appends the interpolated picks; the number of picks added. Nothing when

@@ -118,6 +118,9 @@ void TDataAnalysis::ShowCMPNewAxis(const std::string& dataFile) {
   else
     textAt(left - c.TextWidth(name) - 2, numberRow, name);
   c.SelectFont(saved);
-  CopyImageToImage(image, *DataAnalysisBox(1).Work, SRCCOPY);
+  // The axis lies in the top margin: only that strip goes into the clean
+  // copy, which must not take the picks already drawn over the profile (a
+  // removed pick would stay on the screen).
+  CopyImageRect(image, *DataAnalysisBox(1).Work, SRCCOPY, 0, 0, image.Width(), m);
   image.Repaint();
 }

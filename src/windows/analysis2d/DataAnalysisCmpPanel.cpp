@@ -12,10 +12,12 @@
 #include "analysis2d/ViewCommands.h"
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/SlotHeader.h"
 #include "geometry/CmpGeometry.h"
 #include "graphics/PlotChecks.h"
 #include "graphics/WindowRoutines.h"
+#include "interpretation/CmpSortedPicks.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
@@ -415,6 +417,7 @@ void TDataAnalysis::RestoreUnsortedLine() {
 void TDataAnalysis::ResetCMPBoxes() {
   RestoreUnsortedLine();
   CmpPanel.CmpSortedShown = CursorCoordinates.CmpSortedShown = false;
+  HideCmpSortedPicks();
   LoadFileHeaderOfSlot(1);
   for (QWidget* w : std::initializer_list<QWidget*>{SpeedVelAdaptation, HyperbelPanel, SpeedPick, Speed3Comp,
                                                     PickPanel, SpeedLayerShow, LayerShowPanel, CommentMarkerPanel,
@@ -463,6 +466,7 @@ void TDataAnalysis::TabControl2Change() {
   RestoreUnsortedLine();
   if (CmpPanel.CmpSortedShown) {
     CmpPanel.CmpSortedShown = CursorCoordinates.CmpSortedShown = false;
+    HideCmpSortedPicks();
     Reset1Click(TDataAnalysisSender::Reset1);
   }
   LoadFileHeaderOfSlot(1);
@@ -634,6 +638,10 @@ void TDataAnalysis::ShowCMPClick(bool fromEnsembleList) {
     return;
   }
   p.CmpSortedShown = CursorCoordinates.CmpSortedShown = true;
+  // The picks of box 1 follow the sorting: each on the sorted trace that
+  // came from its trace.
+  ShowCmpSortedPicks(CmpGeometry.SortedTraceMap, Header.TraceCount, CmpGeometry.Positions,
+                     ProfileRange.ProfileStart, Header.TraceIncrement);
   Header.DataFileNames[1] = DummyDataFile();
   Header.ParameterFileName = ParameterFileNameOf(Header.DataFileNames[1]);
   bool failed = false;

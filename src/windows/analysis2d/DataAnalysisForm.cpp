@@ -16,6 +16,7 @@
 #include "graphics/Palettes.h"
 #include "graphics/PlotOptionsState.h"
 #include "graphics/WindowRoutines.h"
+#include "interpretation/CmpSortedPicks.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -192,6 +193,9 @@ TDataAnalysis::~TDataAnalysis() {
     DataZoom.ReleaseMagnifyingGlass = nullptr;
     FileSteppingHooks = TFileSteppingHooks{};
     ReleasePickHooks();
+    // The sorted display goes with the window: picks are placed by their
+    // own distances again.
+    HideCmpSortedPicks();
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
   }
