@@ -1241,6 +1241,12 @@ void TKorNmoForm::StartAnalysisClick() {
   }
   SemblanceBackShift->setEnabled(tab <= 2);
   if (tab <= 2) ViewSemblance->setEnabled(true);
+  // Back to the model's tab (its change lays out and replots): the spectrum
+  // beside the ensemble while the model stays editable.
+  if (TabControl2->currentIndex() != 0) {
+    TabControl2->setCurrentIndex(0);
+    return;
+  }
   ArrangeImages();
   Replot();
 }
@@ -1585,6 +1591,8 @@ void TKorNmoForm::TabControl2Change(int tab) {
   WorkingInfo->setText(tab == 0 && checked ? "change interactively the velocity model on the left hand side or "
                                              "choose the wanted velocities within the semblance window"
                                            : kInfo[tab]);
+  // The tab's panel is laid out first: the images take the room it leaves.
+  if (layout()) layout()->activate();
   ArrangeImages();
   Replot();
 }
