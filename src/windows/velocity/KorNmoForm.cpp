@@ -412,6 +412,9 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   InterceptTimeButton = Tool(RefractionPanel, rf, "InterceptTimeButton", "intercept time", true);
   ra->addWidget(RefractionPanel);
   ra->addStretch();
+  // A new window starts in reflection mode: its panel alone is shown.
+  VSPPanel->hide();
+  RefractionPanel->hide();
   rows->addWidget(AdaptationPanel);
   rows->addWidget(DipAngles);
 

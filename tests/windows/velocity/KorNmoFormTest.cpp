@@ -285,6 +285,11 @@ TEST_F(VelocityAnalysisWindowTest, ViewsControlsAndKeys) {
   EXPECT_FALSE(form->VSPtraveltimedifferences1->isChecked());
   const std::string file = WriteEnsemble("CMP_0001");
   Load(form->rohdata1, file);
+  // A new window is in reflection mode: only the reflection panel shows.
+  EXPECT_TRUE(form->TypeReflection->isChecked());
+  EXPECT_TRUE(form->ReflectionPanel->isVisible());
+  EXPECT_FALSE(form->VSPPanel->isVisible());
+  EXPECT_FALSE(form->RefractionPanel->isVisible());
   // Spectrum tabs outside reflection mode: the warning, back to tab 0.
   QTest::mouseClick(form->TypeRefraction, Qt::LeftButton);
   EXPECT_EQ(AnalysisModel.ReflectionType, TReflectionType::Refraction);
