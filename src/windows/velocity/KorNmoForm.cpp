@@ -1780,7 +1780,9 @@ void TKorNmoForm::LoadDataClick(QAction* sender) {
     }
   }
   Header.DataFileNames[static_cast<std::size_t>(slot)].clear();
-  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, raw ? "rohdata" : "procdata");
+  // The project's folders by their own (upper-case) names: a file system
+  // that tells case apart has no "rohdata".
+  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, raw ? "ROHDATA" : "PROCDATA");
   if (!RunOpenDialog("VelocityAnalysisOpenDialog", folder, filter)) {
     CommonTail(true);
     return;

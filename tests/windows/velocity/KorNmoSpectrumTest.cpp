@@ -163,6 +163,10 @@ TEST_F(VelocitySpectrumWindowTest, StartShowsTheSemblanceAndPicksInItBecomeLayer
   EXPECT_EQ(form->TabControl2->currentIndex(), 0);
   EXPECT_TRUE(form->AdaptationPanel->isVisible());
   EXPECT_FALSE(form->SemblancePanel->isVisible());
+  // The images take the room the model's (taller) panel leaves: the
+  // spectrum and its scroll bar end inside the image area.
+  EXPECT_LE(form->HorScrollBar2->geometry().bottom(), form->ImageArea->height());
+  EXPECT_EQ(form->AnalysisImage.Height(), form->Layout.Model.Height);
   EXPECT_EQ(form->WorkingInfo->text().toStdString(),
             "change interactively the velocity model on the left hand side or choose the wanted velocities within "
             "the semblance window");
