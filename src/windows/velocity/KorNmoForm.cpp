@@ -1072,7 +1072,8 @@ void TKorNmoForm::ShowVspGeometry() {
   VSPShotStart->setText("shot start: " + number(g.ShotStart));
   VSPShotRecOffset->setText("shot/rec offset: " + number(g.ShotReceiverOffset));
   // A box that already shows the number keeps the user's spelling of it.
-  for (auto [edit, value] : {std::pair{ShotPositionEdit, g.ShotPosition}, std::pair{ModelPositionEdit, g.CrossStart}}) {
+  for (auto [edit, value] :
+       {std::pair{ShotPositionEdit, g.ShotPosition}, std::pair{ModelPositionEdit, g.CrossStart}}) {
     long double shown = 0;
     if (!platform::ParseFloat(platform::QStringToAnsi(edit->text().trimmed()), shown, true) ||
         static_cast<float>(shown) != static_cast<float>(value))
@@ -1268,7 +1269,8 @@ void TKorNmoForm::ShowReadout(int window, int x, int y, bool stackTrace) {
     c.Distance = 0;
     ShowCoordinates->item(0)->setText("x: " + ReadoutNumber(0));
     ShowCoordinates->item(1)->setText("y: " + ReadoutNumber(c.Time));
-    ShowCoordinates->item(2)->setText(PlotSettings.ShowDepthAxis ? "d: " + ReadoutNumber(c.Depth) : QString());
+    ShowCoordinates->item(2)->setText(PlotSettings.ShowDepthAxis ? "d: " + ReadoutNumber(c.Depth)
+                                                                 : QString());
     ShowCoordinates->item(3)->setText(
         ShowAmplitudes->isChecked() ? "A: " + ReadoutNumber(StackTraceAmplitudeAt(c.Time)) : QString());
     return;

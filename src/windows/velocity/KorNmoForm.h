@@ -304,7 +304,9 @@ private:
   // The time and velocity a click at (x, y) of the spectrum picks.
   TBackShiftedPick SpectrumPickAt(int x, int y) const;
   void ShowReadout(int window, int x, int y, bool stackTrace = false);
-  TAnalysisImageView* DataImageView(int window) const { return window == 9 ? DataImage2View : DataImage1View; }
+  TAnalysisImageView* DataImageView(int window) const {
+    return window == 9 ? DataImage2View : DataImage1View;
+  }
   // The data images' scroll bars and the intercept lines (KorNmoFormDataImage.cpp).
   void BuildDataScrollBars();
   void PlaceDataScrollBars();

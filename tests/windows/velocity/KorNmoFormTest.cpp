@@ -450,7 +450,8 @@ TEST_F(VelocityAnalysisWindowTest, StackTraceReadoutShowsTimeAndStackedAmplitude
   const auto line = [this](int i) { return form->ShowCoordinates->item(i)->text().toStdString(); };
   for (const auto& [t0, amplitude] : {std::pair{400.0, "2.00000"}, std::pair{600.0, "0.00000"}}) {
     SCOPED_TRACE(t0);
-    const int y = static_cast<int>(std::lround((t0 - d.WindowTimeStart[8]) / d.WindowYPerPixel[8])) + d.AxisMarginTop;
+    const int y =
+        static_cast<int>(std::lround((t0 - d.WindowTimeStart[8]) / d.WindowYPerPixel[8])) + d.AxisMarginTop;
     const double t = (y - d.AxisMarginTop) * static_cast<double>(d.WindowYPerPixel[8]) + d.WindowTimeStart[8];
     QTest::mouseMove(form->StackTraceView, QPoint(40, y));
     EXPECT_EQ(line(0), "x: 0.00000");
@@ -471,10 +472,15 @@ TEST_F(VelocityAnalysisWindowTest, ZoomRectangleOnTheSecondLine) {
   auto& d = DisplayWindows;
   const std::array<float, 4> ensemble{d.PlotXMin[8], d.PlotXMax[8], d.PlotYMin[8], d.PlotYMax[8]};
   // The data corners under two pixels of the second line, from its scales.
-  const QPoint a(d.AxisMarginLeft + 30, d.AxisMarginTop + 20), b(d.AxisMarginLeft + 160, d.AxisMarginTop + 120);
+  const QPoint a(d.AxisMarginLeft + 30, d.AxisMarginTop + 20),
+      b(d.AxisMarginLeft + 160, d.AxisMarginTop + 120);
   ASSERT_LT(b.y(), form->DataImage2.Height());
-  const auto distance = [&d](int x) { return (x - d.AxisMarginLeft) * static_cast<double>(d.WindowXPerPixel[9]) + d.WindowDistanceStart[9]; };
-  const auto time = [&d](int y) { return (y - d.AxisMarginTop) * static_cast<double>(d.WindowYPerPixel[9]) + d.WindowTimeStart[9]; };
+  const auto distance = [&d](int x) {
+    return (x - d.AxisMarginLeft) * static_cast<double>(d.WindowXPerPixel[9]) + d.WindowDistanceStart[9];
+  };
+  const auto time = [&d](int y) {
+    return (y - d.AxisMarginTop) * static_cast<double>(d.WindowYPerPixel[9]) + d.WindowTimeStart[9];
+  };
   const double x1 = distance(a.x()), x2 = distance(b.x()), t1 = time(a.y()), t2 = time(b.y());
   // The read-out over the second line is its own.
   QTest::mouseMove(form->DataImage2View, a);

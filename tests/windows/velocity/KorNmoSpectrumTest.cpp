@@ -167,9 +167,10 @@ TEST_F(VelocitySpectrumWindowTest, StartShowsTheSemblanceAndPicksInItBecomeLayer
   // spectrum and its scroll bar end inside the image area.
   EXPECT_LE(form->HorScrollBar2->geometry().bottom(), form->ImageArea->height());
   EXPECT_EQ(form->AnalysisImage.Height(), form->Layout.Model.Height);
-  EXPECT_EQ(form->WorkingInfo->text().toStdString(),
-            "change interactively the velocity model on the left hand side or choose the wanted velocities within "
-            "the semblance window");
+  EXPECT_EQ(
+      form->WorkingInfo->text().toStdString(),
+      "change interactively the velocity model on the left hand side or choose the wanted velocities within "
+      "the semblance window");
   EXPECT_TRUE(form->SemblanceButton->isChecked());
   EXPECT_FALSE(form->CorrelationButton->isChecked());
   EXPECT_TRUE(form->ViewSemblance->isEnabled());
