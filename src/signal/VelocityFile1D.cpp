@@ -107,7 +107,14 @@ void SampleVelocitiesFromCuts(const TModelCutBracket& b, float initialVelocity, 
   double zPrev = timeAxis ? start * V / 2.0 : start;
   for (std::int64_t i = std::max(1, first); i <= last; ++i) {
     const double a = start + static_cast<double>(i - 1) * increment;
-    const double z = timeAxis ? a * V * f / 2.0 : a;
+    // On a time axis every sample adds the time increment that ends at its
+    // own time, so its velocity is the one in the middle of that increment:
+    // a layer boundary takes effect at the sample nearest to it, and the
+    // sample at a boundary's own time (a reflector's t0 as picked) keeps the
+    // layer above. Looked up at the sample's time, a boundary just above it
+    // gave that sample a whole increment of the layer below: the stacking
+    // velocity jumped at the reflector itself and its NMO folded back.
+    const double z = timeAxis ? std::max(start, a - 0.5 * increment) * V * f / 2.0 : a;
     const double vl = StepVelocityAt(b.LeftVelocities, b.LeftDepths, b.LeftCount, z);
     const double vr = StepVelocityAt(b.RightVelocities, b.RightDepths, b.RightCount, z);
     const double v = b.LeftWeight * vl + b.RightWeight * vr;

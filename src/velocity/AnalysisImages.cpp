@@ -54,6 +54,7 @@ void RereadEnsembleHeader() {
   Header.ShowHeaderReadErrors = false;
   ReadHeaderOfDataFileKeepDisplay(8);
   Header.ShowHeaderReadErrors = show;
+  ApplyTypedVspPositions();
 }
 
 } // namespace
@@ -382,7 +383,12 @@ float DrawStackTrace(TImage& image, TColor color, bool clear) {
   const std::int32_t ns = static_cast<std::int32_t>(s.size()) - 1;
   float peak = 0;
   for (std::int32_t q = 1; q <= ns; ++q) peak = std::max(peak, std::fabs(s[static_cast<std::size_t>(q)]));
-  if (clear) dr.StackTraceMaximum = peak;
+  if (clear) {
+    dr.StackTraceMaximum = peak;
+    dr.StackTraceShown = s;
+    dr.StackTraceStart = Header.StartTime;
+    dr.StackTraceIncrement = Header.TimeIncrement;
+  }
   const auto& d = DisplayWindows;
   const double ypp = d.WindowYPerPixel[8];
   if (ns < 1 || ypp == 0 || width < 3) return peak;
@@ -409,6 +415,15 @@ float DrawStackTrace(TImage& image, TColor color, bool clear) {
   c.TextOut(1, std::max(1, height - 14), "stack");
   image.Repaint();
   return peak;
+}
+
+float StackTraceAmplitudeAt(double t) {
+  const auto& dr = D();
+  const std::vector<float>& s = dr.StackTraceShown;
+  if (s.size() < 2 || !(dr.StackTraceIncrement > 0)) return 0;
+  const double q = std::nearbyint((t - dr.StackTraceStart) / dr.StackTraceIncrement) + 1;
+  if (!(q >= 1 && q <= static_cast<double>(s.size() - 1))) return 0;
+  return s[static_cast<std::size_t>(q)];
 }
 
 std::vector<std::string> CollectAdjacentEnsembleFiles() {

@@ -87,6 +87,10 @@ struct TAnalysisDrawingGlobals {
   double ModelVelocityPerPixel = 0, ModelDepthPerPixel = 0;
   // Largest absolute sample of the last stack trace drawn.
   float StackTraceMaximum = 0;
+  // The samples (1-based) of the stack trace drawn in black, with the time
+  // of its first sample and its time increment, for the read-out over it.
+  std::vector<float> StackTraceShown;
+  double StackTraceStart = 0, StackTraceIncrement = 0;
   // The ensembles of the 2D window (names without folder and extension) and
   // the one shown (1-based; 0 when loaded from a dialog).
   std::vector<std::string> EnsembleNames;
@@ -154,6 +158,9 @@ bool PlotAnalysisImage(int w, TImage& image, TImage* work, bool drawAxes = true,
 // The stack trace of the last correction as a curve over the window-8 time
 // range; returns and keeps its largest absolute sample.
 float DrawStackTrace(TImage& image, TColor color, bool clear);
+// The sample of the stack trace drawn in black nearest to time t (0 outside
+// it or without one).
+float StackTraceAmplitudeAt(double t);
 
 // The ensembles next to the current one for the neighbours' stacks (the
 // current one in the middle); the slot-8 file alone without a list.

@@ -34,6 +34,8 @@ std::string ProjectDirectoryOfRecentFile(const std::string& path, const std::str
 void SetNewEnsembleDefaults() {
   auto& m = AnalysisModel;
   m.AnalysisShotPosition = m.ModelPosition = Header.ShotPosition;
+  m.TypedVspShotPosition.reset();
+  m.TypedVspCrossStart.reset();
   m.ModelSecondValue = 0;
   m.EnsembleEndTime = static_cast<float>((Header.SamplesPerTrace - 1) * static_cast<double>(Header.TimeIncrement) +
                                          Header.StartTime);

@@ -1,6 +1,7 @@
 #include "velocity/AnalysisModel.h"
 
 #include "base/NumericRoutines.h"
+#include "datafile/ProfileRange.h"
 #include "datafile/UnitFactors.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
@@ -204,4 +205,11 @@ void PickToLayerVelocity() {
     NodeVelocity(N + 1) = NodeVelocity(N);
   }
   for (std::int32_t j = 1; j <= std::min(N + 1, kMaxVelocityNodes); ++j) NodeDepth(j) *= u.fd;
+}
+
+void ApplyTypedVspPositions() {
+  const auto& m = M();
+  if (m.ReflectionType != TReflectionType::Vsp) return;
+  if (m.TypedVspShotPosition) Header.ShotPosition = *m.TypedVspShotPosition;
+  if (m.TypedVspCrossStart) ProfileRange.ProfileCrossStart = *m.TypedVspCrossStart;
 }

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // Which average velocity the curves and picks use (`VelocityGroupBox`).
@@ -46,6 +47,11 @@ struct TAnalysisModelGlobals {
 
   // Analysis parameters of the window's boxes.
   float AnalysisShotPosition = 0, ModelPosition = 0, SecondLineShotPosition = 0;
+  // In VSP mode the typed shot position and cross-line start stand for the
+  // ensemble header's (which every re-read of it brings back) until another
+  // ensemble is loaded.
+  std::optional<float> TypedVspShotPosition;
+  std::optional<double> TypedVspCrossStart;
   float SpectrumMinVelocity = 0, SpectrumMaxVelocity = 0, SpectrumVelocityStep = 0;
   std::int32_t AnalysisFirstTrace = 1, AnalysisLastTrace = 0, AnalysisTraceStep = 1;
   float SpectrumTimeWindow = 0, BackShiftTime = 0;
@@ -113,3 +119,6 @@ void ComputeModelPicks();
 // give an impossible layer, or two picks at the same time, is removed with
 // "choosen velocity too small - calculated layer velocity <= 0".
 void PickToLayerVelocity();
+// In VSP mode the typed positions (TypedVspShotPosition, TypedVspCrossStart)
+// into Header.ShotPosition and ProfileRange.ProfileCrossStart.
+void ApplyTypedVspPositions();

@@ -194,6 +194,8 @@ void DrawRefractions(const TDrawContext& dc) {
 } // namespace
 
 TVspGeometry VspCurveGeometry() {
+  // A header read again since the user typed them has the file's positions.
+  ApplyTypedVspPositions();
   TVspGeometry g;
   g.Drawn = Header.TraceCount >= 2 && Header.TraceIncrement > 0;
   g.ShotStart = Header.ShotLateralOffset;

@@ -102,6 +102,34 @@ TEST_F(VelocityLibrary, MeanVelocityOfTwoLayersOnADepthAxis) {
   EXPECT_NEAR(v[21], 20.0 / 145.0, 1e-5);
 }
 
+TEST_F(VelocityLibrary, OnATimeAxisABoundaryTakesEffectAtTheSampleNearestToIt) {
+  // 1.6 m/ms above a boundary at two-way time tb, 2.2 below; 4 ms samples,
+  // RMS mode as the stack asks. A reflector picked at its t0 (200 ms, sample
+  // 51) puts the boundary at or within half a sample of 200 ms: the stack's
+  // velocity at 200 ms must be the picked 1.6, whichever side the pick's
+  // rounding fell on, and the sample after the boundary runs faster.
+  struct {
+    float Tb;
+    bool Sample51Above;
+  } cases[] = {{200, true}, {199.4f, true}, {198.1f, true}, {201.9f, true}, {197.9f, false}};
+  for (const auto& c : cases) {
+    const float zb = 1.6f * c.Tb / 2;
+    WriteCut("T.VEL", 0, {{0, 1.6f}, {zb, 1.6f}, {zb, 2.2f}, {2000, 2.2f}});
+    TModelCutBracket b;
+    LoadBracketingModelCuts(List({"T.VEL"}), 1, 0, b, false);
+    std::vector<float> v(60, 0.0f);
+    VelocityFromModelCuts(b, 1.6f, 1, 55, 0, 4, true, false, v, 0);
+    SCOPED_TRACE(c.Tb);
+    EXPECT_NEAR(v[50], 1.6f, 1e-5) << "196 ms lies above the boundary";
+    if (c.Sample51Above)
+      EXPECT_NEAR(v[51], 1.6f, 1e-5) << "200 ms keeps the picked v_rms";
+    else
+      EXPECT_GT(v[51], 1.61f) << "more than half a sample above 200 ms, the boundary acts at 200 ms";
+    EXPECT_GT(v[53], v[52]) << "below the boundary the v_rms grows";
+    EXPECT_GT(v[53], 1.61f);
+  }
+}
+
 TEST_F(VelocityLibrary, ModelListMessagesAndCount) {
   std::vector<std::string> names;
   std::int32_t count = 0;

@@ -71,6 +71,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 const char* const kRawFilter = "rohdata(*.dat)|*.dat";
@@ -410,6 +412,9 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   InterceptTimeButton = Tool(RefractionPanel, rf, "InterceptTimeButton", "intercept time", true);
   ra->addWidget(RefractionPanel);
   ra->addStretch();
+  // A new window starts in reflection mode: its panel alone is shown.
+  VSPPanel->hide();
+  RefractionPanel->hide();
   rows->addWidget(AdaptationPanel);
   rows->addWidget(DipAngles);
 
@@ -483,17 +488,19 @@ void TKorNmoForm::BuildPanels(QVBoxLayout* layout) {
   StackTracesAdjacentCMPSView =
       Named(new TAnalysisImageView(&StackTracesAdjacentCMPSImage, 11, ImageArea), "StackTracesAdjacentCMPSImage");
   AnalysisImageView = Named(new TAnalysisImageView(&AnalysisImage, 5, ImageArea), "AnalysisImage");
-  for (TAnalysisImageView* v : {DataImage2View, NMOCorrectView})
-    v->OnMouseMove = [this](int w, int x, int y) { ShowReadout(w, x, y); };
+  NMOCorrectView->OnMouseMove = [this](int w, int x, int y) { ShowReadout(w, x, y); };
+  StackTraceView->OnMouseMove = [this](int, int x, int y) { StackTraceMouseMove(x, y); };
   ModelImageView->OnMouseMove = [this](int, int x, int y) { ModelImageMouseMove(x, y); };
   ModelImageView->OnMousePress = [this](int, int x, int y, Qt::MouseButton) { ModelImageMouseDown(x, y); };
   ModelImageView->OnMouseRelease = [this](int, int, int, Qt::MouseButton) { MouseDragActive = false; };
   AnalysisImageView->OnMouseMove = [this](int, int x, int y) { AnalysisImageMouseMove(x, y); };
   AnalysisImageView->OnMousePress = [this](int, int x, int y, Qt::MouseButton) { AnalysisImageMouseDown(x, y); };
   AnalysisImageView->OnMouseRelease = [this](int, int, int, Qt::MouseButton) { MouseDragActive = false; };
-  DataImage1View->OnMouseMove = [this](int, int x, int y) { DataImage1MouseMove(x, y); };
-  DataImage1View->OnMousePress = [this](int, int x, int y, Qt::MouseButton) { DataImage1MouseDown(x, y); };
-  DataImage1View->OnMouseRelease = [this](int, int x, int y, Qt::MouseButton) { DataImage1MouseUp(x, y); };
+  for (TAnalysisImageView* v : {DataImage1View, DataImage2View}) {
+    v->OnMouseMove = [this](int w, int x, int y) { DataImage2MouseMove(w, x, y); };
+    v->OnMousePress = [this](int w, int x, int y, Qt::MouseButton) { DataImage2MouseDown(w, x, y); };
+    v->OnMouseRelease = [this](int w, int x, int y, Qt::MouseButton) { DataImage2MouseUp(w, x, y); };
+  }
   BuildDataScrollBars();
   ModelSpreadsheet = Named(new QTableWidget(ImageArea), "ModelSpreadsheet");
   StringGrid1 = Named(new QTableWidget(ImageArea), "StringGrid1");
@@ -626,6 +633,8 @@ void TKorNmoForm::ConnectControls() {
     ResetAdaptationItems();
     RedrawWithoutStackViews();
   });
+  connect(ShotPositionEdit, &QLineEdit::textEdited, this, [this] { ShotPositionEditChange(); });
+  connect(ModelPositionEdit, &QLineEdit::textEdited, this, [this] { ModelPositionEditChange(); });
   for (QLineEdit* e : {ShotPositionEdit, ModelPositionEdit, MinVelocityEdit, MaxVelocityEdit, MinDepthEdit,
                        MaxDepthEdit, DVVelocityEdit, DeltaDepthEdit, CorridorWidthEdit, CorridorTaperEdit})
     connect(e, &QLineEdit::editingFinished, this, [this] {
@@ -1062,8 +1071,59 @@ void TKorNmoForm::ShowVspGeometry() {
   const auto number = [](double v) { return platform::AnsiToQString(platform::FormatGeneral(v, 7)); };
   VSPShotStart->setText("shot start: " + number(g.ShotStart));
   VSPShotRecOffset->setText("shot/rec offset: " + number(g.ShotReceiverOffset));
-  WriteBox(ShotPositionEdit, g.ShotPosition);
-  WriteBox(ModelPositionEdit, g.CrossStart);
+  // A box that already shows the number keeps the user's spelling of it.
+  for (auto [edit, value] :
+       {std::pair{ShotPositionEdit, g.ShotPosition}, std::pair{ModelPositionEdit, g.CrossStart}}) {
+    long double shown = 0;
+    if (!platform::ParseFloat(platform::QStringToAnsi(edit->text().trimmed()), shown, true) ||
+        static_cast<float>(shown) != static_cast<float>(value))
+      WriteBox(edit, value);
+  }
+}
+
+namespace {
+
+// The number a position box holds as typed: none while it is empty or "-"
+// (the stored one stays), or not a number yet.
+std::optional<long double> TypedPosition(const QLineEdit* e, std::string& text) {
+  text = platform::QStringToAnsi(e->text().trimmed());
+  long double v = 0;
+  if (text.empty() || text == "-" || !platform::ParseFloat(text, v, true)) return std::nullopt;
+  return v;
+}
+
+// A number still being typed ("12.") is not drawn yet.
+bool EndsWithDecimalSeparator(const std::string& text) {
+  return !text.empty() && text.back() == Settings.DecimalSeparator;
+}
+
+} // namespace
+
+void TKorNmoForm::ShotPositionEditChange() {
+  std::string text;
+  const auto v = TypedPosition(ShotPositionEdit, text);
+  if (!v) return;
+  auto& m = M();
+  m.AnalysisShotPosition = static_cast<float>(*v);
+  if (m.ReflectionType == TReflectionType::Vsp) {
+    // The curve's shot, kept over the header's until another ensemble.
+    m.TypedVspShotPosition = static_cast<float>(*v);
+    Header.ShotPosition = static_cast<float>(*v);
+    if (!EnsembleLoaded() && AnalysisPickCount > 1) PickAt(AnalysisPicks, 1).ShotX = static_cast<double>(*v);
+  }
+  if (!EndsWithDecimalSeparator(text)) RedrawWithoutStackViews();
+}
+
+void TKorNmoForm::ModelPositionEditChange() {
+  auto& m = M();
+  if (m.ReflectionType != TReflectionType::Vsp) return;
+  std::string text;
+  const auto v = TypedPosition(ModelPositionEdit, text);
+  if (!v) return;
+  m.TypedVspCrossStart = static_cast<double>(*v);
+  ProfileRange.ProfileCrossStart = static_cast<double>(*v);
+  if (!EnsembleLoaded() && AnalysisPickCount > 1) PickAt(AnalysisPicks, 1).RecX = static_cast<double>(*v);
+  if (!EndsWithDecimalSeparator(text)) RedrawWithoutStackViews();
 }
 
 void TKorNmoForm::RedrawWithoutStackViews() {
@@ -1202,8 +1262,19 @@ QString ReadoutNumber(double v) {
 
 } // namespace
 
-void TKorNmoForm::ShowReadout(int window, int x, int y) {
-  const TDataCoordinates c = ImageToDataCoordinates(x, y, window);
+void TKorNmoForm::ShowReadout(int window, int x, int y, bool stackTrace) {
+  TDataCoordinates c = ImageToDataCoordinates(x, y, window);
+  if (stackTrace) {
+    // The stack trace has the ensemble's times and no distance of its own.
+    c.Distance = 0;
+    ShowCoordinates->item(0)->setText("x: " + ReadoutNumber(0));
+    ShowCoordinates->item(1)->setText("y: " + ReadoutNumber(c.Time));
+    ShowCoordinates->item(2)->setText(PlotSettings.ShowDepthAxis ? "d: " + ReadoutNumber(c.Depth)
+                                                                 : QString());
+    ShowCoordinates->item(3)->setText(
+        ShowAmplitudes->isChecked() ? "A: " + ReadoutNumber(StackTraceAmplitudeAt(c.Time)) : QString());
+    return;
+  }
   if (window == 1) {
     ShowCoordinates->item(0)->setText("x: " + ReadoutNumber(c.Distance));
     ShowCoordinates->item(1)->setText("y: " + ReadoutNumber(c.Depth));
@@ -1241,6 +1312,12 @@ void TKorNmoForm::StartAnalysisClick() {
   }
   SemblanceBackShift->setEnabled(tab <= 2);
   if (tab <= 2) ViewSemblance->setEnabled(true);
+  // Back to the model's tab (its change lays out and replots): the spectrum
+  // beside the ensemble while the model stays editable.
+  if (TabControl2->currentIndex() != 0) {
+    TabControl2->setCurrentIndex(0);
+    return;
+  }
   ArrangeImages();
   Replot();
 }
@@ -1356,12 +1433,13 @@ void TKorNmoForm::ManualZoom1Click() {
   WorkingInfo->setText("Choose zoom range in primary line");
 }
 
-void TKorNmoForm::DataImage1MouseDown(int x, int y) {
+void TKorNmoForm::DataImage2MouseDown(int window, int x, int y) {
   if (ManualZoomArmed) {
-    const TDataCoordinates c = ImageToDataCoordinates(x, y, 8);
+    const TDataCoordinates c = ImageToDataCoordinates(x, y, window);
     MouseDataX = c.Distance;
     MouseDataY = c.Time;
-  } else if (InterceptTimeButton->isChecked() && InterceptTimeButton->isVisible()) {
+    ZoomWindow = window;
+  } else if (window == 8 && InterceptTimeButton->isChecked() && InterceptTimeButton->isVisible()) {
     BeginInterceptLine(x, y);
   } else {
     return;
@@ -1371,39 +1449,49 @@ void TKorNmoForm::DataImage1MouseDown(int x, int y) {
   MouseDragActive = true;
 }
 
-void TKorNmoForm::DataImage1MouseMove(int x, int y) {
+void TKorNmoForm::DataImage2MouseMove(int window, int x, int y) {
   ++MouseMoveCounter;
-  ShowReadout(8, x, y);
-  if (ManualZoomArmed && MouseDragActive) DataImage1View->SetRubber(QRect(QPoint(MouseDownX, MouseDownY), QPoint(x, y)), false);
-  else if (InterceptLineActive && MouseDragActive) DragInterceptLine(x, y);
+  ShowReadout(window, x, y);
+  if (ManualZoomArmed && MouseDragActive && window == ZoomWindow)
+    DataImageView(window)->SetRubber(QRect(QPoint(MouseDownX, MouseDownY), QPoint(x, y)), false);
+  else if (window == 8 && InterceptLineActive && MouseDragActive)
+    DragInterceptLine(x, y);
 }
 
-void TKorNmoForm::DataImage1MouseUp(int x, int y) {
-  if (InterceptLineActive && MouseDragActive) {
+void TKorNmoForm::StackTraceMouseMove(int x, int y) {
+  ++MouseMoveCounter;
+  if (StackTrace->isChecked()) ShowReadout(8, x, y, true);
+}
+
+void TKorNmoForm::DataImage2MouseUp(int window, int x, int y) {
+  if (window == 8 && InterceptLineActive && MouseDragActive) {
     EndInterceptLine(x, y);
     return;
   }
-  if (!(ManualZoomArmed && MouseDragActive)) return;
-  DataImage1View->SetRubber(QRect(), false);
+  if (!(ManualZoomArmed && MouseDragActive) || window != ZoomWindow) return;
+  DataImageView(window)->SetRubber(QRect(), false);
   MouseDragActive = ManualZoomArmed = false;
   SpeedButton9->setChecked(false);
   WorkingInfo->setText("");
-  const TDataCoordinates c = ImageToDataCoordinates(x, y, 8);
+  const TDataCoordinates c = ImageToDataCoordinates(x, y, window);
   const double x1 = std::min(MouseDataX, c.Distance), x2 = std::max(MouseDataX, c.Distance);
   const double y1 = std::min(MouseDataY, c.Time), y2 = std::max(MouseDataY, c.Time);
   auto& d = DisplayWindows;
-  if (x2 > x1 && y2 > y1) {
+  const auto w = static_cast<std::size_t>(window);
+  const bool zoomed = x2 > x1 && y2 > y1;
+  if (zoomed) {
     // ImageToDataCoordinates already gives distance and time in the rotated
     // view, so the range goes to the limits of its own axis.
-    d.PlotXMin[8] = static_cast<float>(x1);
-    d.PlotXMax[8] = static_cast<float>(x2);
-    d.PlotYMin[8] = static_cast<float>(y1);
-    d.PlotYMax[8] = static_cast<float>(y2);
-    d.PlotXRange[8] = d.PlotXMax[8] - d.PlotXMin[8];
-    d.PlotYRange[8] = d.PlotYMax[8] - d.PlotYMin[8];
+    d.PlotXMin[w] = static_cast<float>(x1);
+    d.PlotXMax[w] = static_cast<float>(x2);
+    d.PlotYMin[w] = static_cast<float>(y1);
+    d.PlotYMax[w] = static_cast<float>(y2);
+    d.PlotXRange[w] = d.PlotXMax[w] - d.PlotXMin[w];
+    d.PlotYRange[w] = d.PlotYMax[w] - d.PlotYMin[w];
   }
-  ReplotShownRange(x2 > x1 && y2 > y1);
-  SetDataScrollBarsToZoom();
+  // The spectrum follows the ensemble's times, not the second line's.
+  ReplotShownRange(window == 8 && zoomed);
+  if (window == 8) SetDataScrollBarsToZoom();
 }
 
 void TKorNmoForm::UndoModelClick() {
@@ -1585,6 +1673,8 @@ void TKorNmoForm::TabControl2Change(int tab) {
   WorkingInfo->setText(tab == 0 && checked ? "change interactively the velocity model on the left hand side or "
                                              "choose the wanted velocities within the semblance window"
                                            : kInfo[tab]);
+  // The tab's panel is laid out first: the images take the room it leaves.
+  if (layout()) layout()->activate();
   ArrangeImages();
   Replot();
 }
@@ -1692,7 +1782,9 @@ void TKorNmoForm::LoadDataClick(QAction* sender) {
     }
   }
   Header.DataFileNames[static_cast<std::size_t>(slot)].clear();
-  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, raw ? "rohdata" : "procdata");
+  // The project's folders by their own (upper-case) names: a file system
+  // that tells case apart has no "rohdata".
+  const std::string folder = platform::JoinPath(Settings.ProjectDirectory, raw ? "ROHDATA" : "PROCDATA");
   if (!RunOpenDialog("VelocityAnalysisOpenDialog", folder, filter)) {
     CommonTail(true);
     return;
@@ -1778,6 +1870,8 @@ bool TKorNmoForm::ReadTravelTimes(const std::string& file, std::int32_t kind) {
 
 void TKorNmoForm::LoadTravelTimesAlone() {
   Header.DataFileNames[8].clear();
+  M().TypedVspShotPosition.reset();
+  M().TypedVspCrossStart.reset();
   for (QAction* a : {NMOcorrectedfile1, StackTrace, stacktracesAdjacentCMPS}) a->setChecked(false);
   ClearPickSet(AnalysisPicks, AnalysisPickCount);
   if (RunOpenDialog("VelocityAnalysisPickDialog", platform::JoinPath(Settings.ProjectDirectory, "LINEDATA"),

@@ -103,9 +103,17 @@ public:
   void ModelImageMouseMove(int x, int y);
   void AnalysisImageMouseDown(int x, int y);
   void AnalysisImageMouseMove(int x, int y);
-  void DataImage1MouseDown(int x, int y);
-  void DataImage1MouseMove(int x, int y);
-  void DataImage1MouseUp(int x, int y);
+  // The ensemble (window 8) and the second line (window 9): the zoom
+  // rectangle on both, the intercept lines on the ensemble.
+  void DataImage2MouseDown(int window, int x, int y);
+  void DataImage2MouseMove(int window, int x, int y);
+  void DataImage2MouseUp(int window, int x, int y);
+  // The read-out over the stack trace: its time, depth and amplitude.
+  void StackTraceMouseMove(int x, int y);
+  // The position boxes as the user types: the analysis shot position, and
+  // in VSP mode the shot position and the cross-line start of the curve.
+  void ShotPositionEditChange();
+  void ModelPositionEditChange();
   void ManualZoom1Click();
   // The data images' scroll bars over a zoomed range; steps and thumb
   // releases move it, the thumb's tracking does not.
@@ -250,6 +258,8 @@ public:
   std::int32_t SemblancePaletteIndex = 1;
   // Mouse state of the images.
   bool ManualZoomArmed = false, MouseDragActive = false;
+  // The image (window 8 or 9) the zoom rectangle is drawn on.
+  int ZoomWindow = 8;
   std::int32_t MouseMoveCounter = 0;
   int MouseDownX = 0, MouseDownY = 0;
   double MouseDataX = 0, MouseDataY = 0;
@@ -293,7 +303,10 @@ private:
   bool BackShiftOn() const;
   // The time and velocity a click at (x, y) of the spectrum picks.
   TBackShiftedPick SpectrumPickAt(int x, int y) const;
-  void ShowReadout(int window, int x, int y);
+  void ShowReadout(int window, int x, int y, bool stackTrace = false);
+  TAnalysisImageView* DataImageView(int window) const {
+    return window == 9 ? DataImage2View : DataImage1View;
+  }
   // The data images' scroll bars and the intercept lines (KorNmoFormDataImage.cpp).
   void BuildDataScrollBars();
   void PlaceDataScrollBars();

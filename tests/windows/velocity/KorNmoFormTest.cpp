@@ -9,10 +9,12 @@
 #include "velocity/AnalysisModel.h"
 #include "velocity/AnalysisNmo.h"
 #include "velocity/CmpSorting.h"
+#include "velocity/ModelCurves.h"
 #include "base/ShortString.h"
 #include "interpretation/PickFiles.h"
 #include "model/PickSets.h"
 #include "platform/FloatText.h"
+#include "model/PlotSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,8 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -30,6 +34,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -37,6 +42,13 @@
 namespace {
 
 using platform::Dialogs;
+
+// A read-out number between 10 and 1000: 3 decimals, no padding.
+std::string Fixed(double v) {
+  std::string s = platform::FormatFixed(v, 7, 3);
+  s.erase(0, s.find_first_not_of(' '));
+  return s;
+}
 
 class VelocityAnalysisWindowTest : public ::testing::Test {
 protected:
@@ -273,6 +285,11 @@ TEST_F(VelocityAnalysisWindowTest, ViewsControlsAndKeys) {
   EXPECT_FALSE(form->VSPtraveltimedifferences1->isChecked());
   const std::string file = WriteEnsemble("CMP_0001");
   Load(form->rohdata1, file);
+  // A new window is in reflection mode: only the reflection panel shows.
+  EXPECT_TRUE(form->TypeReflection->isChecked());
+  EXPECT_TRUE(form->ReflectionPanel->isVisible());
+  EXPECT_FALSE(form->VSPPanel->isVisible());
+  EXPECT_FALSE(form->RefractionPanel->isVisible());
   // Spectrum tabs outside reflection mode: the warning, back to tab 0.
   QTest::mouseClick(form->TypeRefraction, Qt::LeftButton);
   EXPECT_EQ(AnalysisModel.ReflectionType, TReflectionType::Refraction);
@@ -346,6 +363,155 @@ TEST_F(VelocityAnalysisWindowTest, TheVspCurveShowsItsShotGeometry) {
     EXPECT_EQ(form->ModelPositionEdit->text().toStdString(), platform::FormatGeneral(ProfileRange.ProfileCrossStart, 7));
     if (type == 6) EXPECT_EQ(form->ModelPositionEdit->text().toStdString(), "30");
   }
+}
+
+// The typed positions of a VSP reach its curve: the shot position becomes
+// the header's, the model position the line's cross-line start, so the
+// direct arrival runs from a shot 55 m beside the receivers instead of 25 m,
+// and a replot (F3, which reads the ensemble's header again) keeps both. A
+// new load brings the file's positions back.
+TEST_F(VelocityAnalysisWindowTest, TypedVspPositionsMoveTheCurveAndSurviveAReplot) {
+  const std::string file = WriteEnsemble("VSP_0001", 0, false, [] {
+    Header.DataType = 6;
+    Header.ShotPosition = 5;
+    Header.ShotLateralOffset = 10;
+    Header.XStart = Header.XEnd = 30;
+  });
+  Load(form->rohdata1, file);
+  QTest::mouseClick(form->TypeVsp, Qt::LeftButton);
+  ASSERT_EQ(form->ShotPositionEdit->text().toStdString(), "5");
+  ASSERT_EQ(form->ModelPositionEdit->text().toStdString(), "30");
+  // The first curve point: the receiver at the top of the line, the shot
+  // 10 m deep and dx beside it; the travel time is the straight ray over the
+  // top layer's velocity, so the ratio of two curves is that of their rays.
+  const double dz0 = ProfileRange.ProfileStart - 10;
+  const auto firstTime = [] {
+    const auto curve = VspCurvePoints();
+    return curve.empty() ? 0.0 : curve.front().Time;
+  };
+  const double before = firstTime();
+  ASSERT_GT(before, 0);
+  const QImage drawnBefore = form->DataImage1.Picture().Picture().copy();
+  const auto type = [](QLineEdit* e, const char* text) {
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+  };
+  type(form->ShotPositionEdit, "-15");
+  EXPECT_FLOAT_EQ(Header.ShotPosition, -15);
+  EXPECT_FLOAT_EQ(AnalysisModel.AnalysisShotPosition, -15);
+  EXPECT_NEAR(VspCurveGeometry().ShotReceiverOffset, 45, 1e-9);
+  type(form->ModelPositionEdit, "40");
+  EXPECT_DOUBLE_EQ(ProfileRange.ProfileCrossStart, 40);
+  EXPECT_NEAR(VspCurveGeometry().ShotReceiverOffset, 55, 1e-9);
+  EXPECT_NEAR(firstTime() / before, std::hypot(55.0, dz0) / std::hypot(25.0, dz0), 1e-6);
+  const QImage drawnTyped = form->DataImage1.Picture().Picture().copy();
+  EXPECT_NE(drawnTyped, drawnBefore) << "the curve is drawn from the typed shot";
+  // F3 replots: the header is read again, the typed positions stay.
+  QTest::keyClick(form, Qt::Key_F3);
+  EXPECT_FLOAT_EQ(Header.ShotPosition, -15);
+  EXPECT_DOUBLE_EQ(ProfileRange.ProfileCrossStart, 40);
+  EXPECT_EQ(form->ShotPositionEdit->text().toStdString(), "-15");
+  EXPECT_EQ(form->ModelPositionEdit->text().toStdString(), "40");
+  EXPECT_NEAR(firstTime() / before, std::hypot(55.0, dz0) / std::hypot(25.0, dz0), 1e-6);
+  EXPECT_EQ(form->DataImage1.Picture().Picture(), drawnTyped);
+  // Empty and "-" leave the stored numbers.
+  type(form->ShotPositionEdit, "-");
+  EXPECT_FLOAT_EQ(Header.ShotPosition, -15);
+  // Outside VSP mode the model position leaves the cross-line start.
+  QTest::mouseClick(form->TypeReflection, Qt::LeftButton);
+  const double cross = ProfileRange.ProfileCrossStart;
+  type(form->ModelPositionEdit, "70");
+  EXPECT_DOUBLE_EQ(ProfileRange.ProfileCrossStart, cross);
+  // Loading the ensemble again shows its own positions.
+  QTest::mouseClick(form->TypeVsp, Qt::LeftButton);
+  Dialogs::QueueAnswer(platform::mrNo);
+  Load(form->rohdata1, file);
+  EXPECT_FLOAT_EQ(Header.ShotPosition, 5);
+  EXPECT_EQ(form->ShotPositionEdit->text().toStdString(), "5");
+  EXPECT_NEAR(firstTime() / before, 1, 1e-6);
+}
+
+// Over the stack trace the read-out shows no distance ("x: 0"), the time of
+// the pixel row and the stacked amplitude there: the fixture's spikes lie on
+// the model's first hyperbola, so at 400 ms all 24 corrected traces add up
+// and the stack (sum over half the fold) is 24 / 12 = 2; at 600 ms there is
+// nothing.
+TEST_F(VelocityAnalysisWindowTest, StackTraceReadoutShowsTimeAndStackedAmplitude) {
+  Load(form->rohdata1, WriteEnsemble("CMP_0001"));
+  form->StackTrace->trigger();
+  ASSERT_TRUE(form->StackTraceView->isVisible());
+  form->ShowAmplitudes->setChecked(true);
+  PlotSettings.ShowDepthAxis = false;
+  const auto& d = DisplayWindows;
+  ASSERT_GT(d.WindowYPerPixel[8], 0);
+  ASSERT_LT(d.WindowYPerPixel[8], 4) << "a pixel row lies within half a sample of its time";
+  const auto line = [this](int i) { return form->ShowCoordinates->item(i)->text().toStdString(); };
+  for (const auto& [t0, amplitude] : {std::pair{400.0, "2.00000"}, std::pair{600.0, "0.00000"}}) {
+    SCOPED_TRACE(t0);
+    const int y =
+        static_cast<int>(std::lround((t0 - d.WindowTimeStart[8]) / d.WindowYPerPixel[8])) + d.AxisMarginTop;
+    const double t = (y - d.AxisMarginTop) * static_cast<double>(d.WindowYPerPixel[8]) + d.WindowTimeStart[8];
+    QTest::mouseMove(form->StackTraceView, QPoint(40, y));
+    EXPECT_EQ(line(0), "x: 0.00000");
+    EXPECT_EQ(line(1), "y: " + Fixed(t));
+    EXPECT_EQ(line(2), "");
+    EXPECT_EQ(line(3), std::string("A: ") + amplitude);
+  }
+}
+
+// The zoom rectangle on the second line: armed by the zoom button, drawn
+// from bottom right to top left on DataImage2, it becomes window 9's plot
+// range (the ensemble's stays) and the second line is plotted from it.
+TEST_F(VelocityAnalysisWindowTest, ZoomRectangleOnTheSecondLine) {
+  const std::string first = WriteEnsemble("CMP_0001"), second = WriteEnsemble("CMP_0002");
+  Load(form->rohdata1, first);
+  Load(form->rohdata2, second);
+  ASSERT_TRUE(form->DataImage2View->isVisible());
+  auto& d = DisplayWindows;
+  const std::array<float, 4> ensemble{d.PlotXMin[8], d.PlotXMax[8], d.PlotYMin[8], d.PlotYMax[8]};
+  // The data corners under two pixels of the second line, from its scales.
+  const QPoint a(d.AxisMarginLeft + 30, d.AxisMarginTop + 20),
+      b(d.AxisMarginLeft + 160, d.AxisMarginTop + 120);
+  ASSERT_LT(b.y(), form->DataImage2.Height());
+  const auto distance = [&d](int x) {
+    return (x - d.AxisMarginLeft) * static_cast<double>(d.WindowXPerPixel[9]) + d.WindowDistanceStart[9];
+  };
+  const auto time = [&d](int y) {
+    return (y - d.AxisMarginTop) * static_cast<double>(d.WindowYPerPixel[9]) + d.WindowTimeStart[9];
+  };
+  const double x1 = distance(a.x()), x2 = distance(b.x()), t1 = time(a.y()), t2 = time(b.y());
+  // The read-out over the second line is its own.
+  QTest::mouseMove(form->DataImage2View, a);
+  EXPECT_EQ(form->ShowCoordinates->item(1)->text().toStdString(), "y: " + Fixed(t1));
+  QTest::mouseClick(form->SpeedButton9, Qt::LeftButton);
+  ASSERT_TRUE(form->ManualZoomArmed);
+  QTest::mousePress(form->DataImage2View, Qt::LeftButton, {}, b);
+  for (const QPoint p : {QPoint(b.x() - 50, b.y() - 40), a}) {
+    QMouseEvent move(QEvent::MouseMove, p, form->DataImage2View->mapToGlobal(p), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(form->DataImage2View, &move);
+  }
+  EXPECT_EQ(form->DataImage2View->Rubber(), QRect(b, a)) << "the rubber rectangle follows the mouse";
+  EXPECT_TRUE(form->DataImage1View->Rubber().isNull());
+  QTest::mouseRelease(form->DataImage2View, Qt::LeftButton, {}, a);
+  EXPECT_TRUE(form->DataImage2View->Rubber().isNull());
+  EXPECT_FALSE(form->ManualZoomArmed);
+  EXPECT_FALSE(form->SpeedButton9->isChecked());
+  EXPECT_EQ(form->WorkingInfo->text(), "");
+  EXPECT_NEAR(d.PlotXMin[9], x1, 1e-3);
+  EXPECT_NEAR(d.PlotXMax[9], x2, 1e-3);
+  EXPECT_NEAR(d.PlotYMin[9], t1, 1e-3);
+  EXPECT_NEAR(d.PlotYMax[9], t2, 1e-3);
+  EXPECT_EQ((std::array<float, 4>{d.PlotXMin[8], d.PlotXMax[8], d.PlotYMin[8], d.PlotYMax[8]}), ensemble);
+  // Plotted from the rectangle: the data area starts at the trace and the
+  // sample of its corner (25 m, 4 ms).
+  EXPECT_LE(d.WindowDistanceStart[9], x1 + 1e-3);
+  EXPECT_GT(d.WindowDistanceStart[9], x1 - 25);
+  EXPECT_LE(d.WindowTimeStart[9], t1 + 1e-3);
+  EXPECT_GT(d.WindowTimeStart[9], t1 - 4);
+  EXPECT_LT(d.WindowYPerPixel[9] * (form->DataImage2.Height() - d.AxisMarginTop), 1.5 * (t2 - t1));
 }
 
 TEST_F(VelocityAnalysisWindowTest, TravelTimesAloneMakeTheirOwnPlotRangeAndHeader) {

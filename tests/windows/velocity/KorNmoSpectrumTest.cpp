@@ -158,6 +158,19 @@ TEST_F(VelocitySpectrumWindowTest, StartShowsTheSemblanceAndPicksInItBecomeLayer
   RunSemblance();
   ASSERT_TRUE(platform::FileExists(env.File("proj/DUMMYDAT.DAT")));
   EXPECT_EQ(VelocitySpectrum.SemblanceFileName, env.File("proj/DUMMYDAT.DAT"));
+  // "start" goes back to the model's tab: the spectrum beside the ensemble,
+  // the model's controls at hand.
+  EXPECT_EQ(form->TabControl2->currentIndex(), 0);
+  EXPECT_TRUE(form->AdaptationPanel->isVisible());
+  EXPECT_FALSE(form->SemblancePanel->isVisible());
+  // The images take the room the model's (taller) panel leaves: the
+  // spectrum and its scroll bar end inside the image area.
+  EXPECT_LE(form->HorScrollBar2->geometry().bottom(), form->ImageArea->height());
+  EXPECT_EQ(form->AnalysisImage.Height(), form->Layout.Model.Height);
+  EXPECT_EQ(
+      form->WorkingInfo->text().toStdString(),
+      "change interactively the velocity model on the left hand side or choose the wanted velocities within "
+      "the semblance window");
   EXPECT_TRUE(form->SemblanceButton->isChecked());
   EXPECT_FALSE(form->CorrelationButton->isChecked());
   EXPECT_TRUE(form->ViewSemblance->isEnabled());
@@ -201,6 +214,9 @@ TEST_F(VelocitySpectrumWindowTest, StartShowsTheSemblanceAndPicksInItBecomeLayer
 TEST_F(VelocitySpectrumWindowTest, LoadShowsASpectrumFileAsThatOfTheTab) {
   LoadEnsemble();
   RunSemblance();
+  // The picture as the correlation's tab lays it out ("start" went back to
+  // the model's tab).
+  form->TabControl2->setCurrentIndex(2);
   ASSERT_TRUE(form->AnalysisImageView->isVisible());
   const QImage shown = form->AnalysisImage.Picture().Picture().copy();
   const std::string kept = env.File("proj/ROHDATA/SEMB.DAT");
