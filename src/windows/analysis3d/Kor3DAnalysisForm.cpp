@@ -148,7 +148,13 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   TimeSliceFileHooks = TTimeSliceFileHooks{};
   // The web map (another window's) calls back when its slice options change;
   // only this window sets that hook.
-  if (Windows.GPSMapForm) Windows.GPSMapForm->OnSliceOptionsChanged = nullptr;
+  if (TGPSMapForm* map = Windows.GPSMapForm) {
+    map->OnSliceOptionsChanged = nullptr;
+    map->OnPaletteChanged = nullptr;
+    map->On3DZoomReset = nullptr;
+    map->OnViewOn3D = nullptr;
+    map->On3DMapClosed = nullptr;
+  }
   RemovePlotOptionsHooks();
 }
 
@@ -1445,6 +1451,8 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
     return;
   }
   if (volume.Empty()) return;
+  // Box 2 holds the web map.
+  if (box == 2 && gpsmap3D->isChecked() && Windows.GPSMapForm && Windows.GPSMapForm->ViewOn3D->isChecked()) return;
   auto& ps = PlotSettings;
   const bool savedFlip = ps.FlipYAxis;
   if (XYZActive() && box == 1) {
@@ -1530,7 +1538,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   image.Repaint();
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = cut;
-  if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice();
+  if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice(rect);
   if (box == 1) ++ReplotCount;
   // One movie frame (and automatic export) a replot, once its last box is
   // drawn: box 2 of a second file, else box 1 (the xyz view draws it last).
