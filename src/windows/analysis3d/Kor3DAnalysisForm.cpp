@@ -1539,6 +1539,10 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = cut;
   if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice(rect);
+  // The picks on the map's bitmap copy, over the slice.
+  if (box == 1 && !xyzBox && gpsmap3D->isChecked() && SpeedPick->isChecked())
+    if (TGPSMapForm* map = Windows.GPSMapForm; map && map->UseBitmapImage->isChecked() && map->ShowPicks->isChecked())
+      map->ViewPicks();
   if (box == 1) ++ReplotCount;
   // One movie frame (and automatic export) a replot, once its last box is
   // drawn: box 2 of a second file, else box 1 (the xyz view draws it last).

@@ -702,9 +702,13 @@ void TGPSMapForm::ViewPicks() {
   if (picks.Picks.empty()) return;
   const int radius = std::max(1, PickWidth->value() - 1);
   auto& circles = WebGMaps1->Scene.Circles;
+  // The 3D window's slice stays under its picks.
+  const bool keepSlice = ShowSlices->isChecked() && WebMap.WebMapMode == kWebMapMode3D;
   if (bitmap) {
-    if (!GenerateMinMaxLatitudeAndLongitude()) return;
-    CopyGMapToImage();
+    if (!keepSlice) {
+      if (!GenerateMinMaxLatitudeAndLongitude()) return;
+      CopyGMapToImage();
+    }
   } else {
     if (circles.size() > kDefaultPolygons) circles.resize(kDefaultPolygons);
     WebMap.WebMapPolygonCount = 0;

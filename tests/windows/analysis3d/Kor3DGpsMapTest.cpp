@@ -10,6 +10,7 @@
 #include "geometry/WebMap.h"
 #include "graphics/PlotOptionsState.h"
 #include "model/HeaderGlobals.h"
+#include "model/PickSets.h"
 #include "platform/widgets/TileMapWidget.h"
 #include "volume3d/Volume3DState.h"
 #include "windows/geometry/GPSMapForm.h"
@@ -294,6 +295,31 @@ TEST_F(Kor3DGpsMapTest, ExactViewPaintsThePointsAndViewIn3DMenuShowsTheMapInBoxT
   // "gps map" again closes the map.
   w->gpsmap3D->trigger();
   EXPECT_FALSE(map->isVisible());
+}
+
+// With picking on and the map's "show" down, each replot puts the picks
+// over the slice on the bitmap copy.
+TEST_F(Kor3DGpsMapTest, PicksLieOverTheSliceOnTheBitmapCopy) {
+  OpenDegrees();
+  OpenMap();
+  Slices();
+  Dialogs::QueueAnswer(platform::mrYes);
+  Tick(map->ShowSlices);
+  QTest::mouseClick(w->SpeedPick, Qt::LeftButton);
+  ASSERT_TRUE(w->SpeedPick->isChecked()) << Dialogs::LastText();
+  // One pick, at the middle of the pick times: green.
+  PickSets = TPickSetGlobals{};
+  TPickRecord p{};
+  p.Time = 2, p.Code = 1;
+  p.RecX = p.ShotX = 8.4015, p.RecY = p.ShotY = 49.0045;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  QTest::mouseClick(map->ShowPicks, Qt::LeftButton);
+  ASSERT_TRUE(map->ShowPicks->isChecked());
+  EXPECT_EQ(MapAt(49.0045, 8.4015), 0x00FF00u);
+  QTest::mouseClick(map->ViewSlice3D, Qt::LeftButton);
+  EXPECT_EQ(MapAt(49.0045, 8.4015), 0x00FF00u);
+  EXPECT_EQ(MapCentre(), SliceColour());
+  PickSets = TPickSetGlobals{};
 }
 
 TEST_F(Kor3DGpsMapTest, WithoutAVolumeTheMapDrawsNoOutline) {
