@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -320,6 +321,29 @@ TEST_F(Kor3DGpsMapTest, PicksLieOverTheSliceOnTheBitmapCopy) {
   EXPECT_EQ(MapAt(49.0045, 8.4015), 0x00FF00u);
   EXPECT_EQ(MapCentre(), SliceColour());
   PickSets = TPickSetGlobals{};
+}
+
+// The 3D window closed takes its map with it; the map shown again after
+// the window went reaches nothing of it.
+TEST_F(Kor3DGpsMapTest, TheMapOutlivesTheThreeDWindow) {
+  OpenDegrees();
+  OpenMap();
+  Dialogs::QueueAnswer(platform::mrYes);
+  Tick(map->ShowSlices);
+  w->close();
+  QApplication::processEvents();
+  EXPECT_FALSE(Windows.Kor3DAnalysis);
+  EXPECT_FALSE(map->isVisible());
+  EXPECT_FALSE(map->OnSliceOptionsChanged || map->OnPaletteChanged || map->On3DZoomReset || map->OnViewOn3D ||
+               map->On3DMapClosed);
+  map->show();
+  QTest::mouseClick(map->ViewSlice3D, Qt::LeftButton);
+  Tick(map->ViewOn3D);
+  map->CopyModeBox->setFocus();
+  QTest::keyClick(map->CopyModeBox, Qt::Key_Down);
+  EXPECT_EQ(map->CopyModeBox->currentText().toStdString(), "and");
+  map->close();
+  EXPECT_FALSE(map->isVisible());
 }
 
 TEST_F(Kor3DGpsMapTest, WithoutAVolumeTheMapDrawsNoOutline) {
