@@ -898,7 +898,10 @@ void TKor3DAnalysis::gpsmap3DClick() {
     map->show();
     if (!Settings.GpsMapApiKey.empty()) {
       // Closing the map releases the item.
-      map->On3DMapClosed = [this] { gpsmap3D->setChecked(false); };
+      map->On3DMapClosed = [this] {
+        gpsmap3D->setChecked(false);
+        ReleaseGpsMapBox2();
+      };
       map->FormShow(kWebMapMode3D);
     } else {
       map->close();
@@ -906,6 +909,7 @@ void TKor3DAnalysis::gpsmap3DClick() {
     }
   } else {
     if (map) map->close();
+    ReleaseGpsMapBox2();
     // The plot options as they were before the map was opened.
     PlotSettings.FlipYAxis = SavedFlipYAxis;
     PlotSettings.ShowAxis = SavedShowAxis;
@@ -914,15 +918,26 @@ void TKor3DAnalysis::gpsmap3DClick() {
 
 void TKor3DAnalysis::GpsMapViewOn3DClick(bool shown) {
   if (!gpsmap3D->isChecked()) return;
-  // The map takes the second box; a second volume keeps it when the map leaves.
-  if (shown) {
+  // The map takes the second box; a second volume shown there keeps it.
+  if (shown && !Volume3DState.Second3DFile) {
+    GpsMapHoldsBox2 = true;
+    Volume3DState.Second3DFile = true;
     Second3DFile->setChecked(true);
     ScrollBoxes[2]->show();
-  } else if (!Volume3DState.Second3DFile) {
-    Second3DFile->setChecked(false);
-    ScrollBoxes[2]->hide();
+    Layout3DViewBoxes();
+  } else if (!shown) {
+    ReleaseGpsMapBox2();
   }
   PlotButtonClick(gpsmap3D);
+}
+
+void TKor3DAnalysis::ReleaseGpsMapBox2() {
+  if (!GpsMapHoldsBox2) return;
+  GpsMapHoldsBox2 = false;
+  Volume3DState.Second3DFile = false;
+  Second3DFile->setChecked(false);
+  ScrollBoxes[2]->hide();
+  Layout3DViewBoxes();
 }
 
 void TKor3DAnalysis::ShowGpsMapTimeSlice(const TRect& dataRect) {

@@ -316,6 +316,9 @@ public:
   void ShowGpsMapTimeSlice(const TRect& dataRect);
   // The web map's "view in 3D-menu": the map shown in box 2, or taken away.
   void GpsMapViewOn3DClick(bool shown);
+  // The second box given back when the map took it for itself.
+  void ReleaseGpsMapBox2();
+  bool GpsMapHoldsBox2 = false;
   // "show timeslice in add." beside a scrolled x- or y-cut: box 2 shows the
   // time slice at the sample under the cursor, the cursor marked by a cross.
   bool CompanionCutShown() const;

@@ -285,17 +285,25 @@ TEST_F(Kor3DGpsMapTest, ExactViewPaintsThePointsAndViewIn3DMenuShowsTheMapInBoxT
   EXPECT_FALSE(w->ScrollBoxes[2]->isVisible());
   Tick(map->ViewOn3D);
   EXPECT_TRUE(w->Second3DFile->isChecked());
+  EXPECT_TRUE(Volume3DState.Second3DFile);
   EXPECT_TRUE(w->ScrollBoxes[2]->isVisible());
+  EXPECT_GT(w->ScrollBoxes[2]->width(), 100);
+  EXPECT_GT(w->ScrollBoxes[2]->height(), 100);
   EXPECT_EQ(w->Images[2].Width(), map->Image1->Picture.width());
   EXPECT_EQ(w->Images[2].Height(), map->Image1->Picture.height());
   EXPECT_EQ(w->Images[2].Picture().Picture().pixel(5, 5) & 0xFFFFFF, Background());
   // Taken back, the box goes with it.
   Tick(map->ViewOn3D);
   EXPECT_FALSE(w->Second3DFile->isChecked());
+  EXPECT_FALSE(Volume3DState.Second3DFile);
   EXPECT_FALSE(w->ScrollBoxes[2]->isVisible());
-  // "gps map" again closes the map.
+  // "gps map" again closes the map, and gives the box back.
+  Tick(map->ViewOn3D);
+  ASSERT_TRUE(Volume3DState.Second3DFile);
   w->gpsmap3D->trigger();
   EXPECT_FALSE(map->isVisible());
+  EXPECT_FALSE(Volume3DState.Second3DFile);
+  EXPECT_FALSE(w->ScrollBoxes[2]->isVisible());
 }
 
 // With picking on and the map's "show" down, each replot puts the picks
