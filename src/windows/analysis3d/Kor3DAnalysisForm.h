@@ -316,6 +316,8 @@ public:
   void ShowGpsMapTimeSlice(const TRect& dataRect);
   // The web map's "view in 3D-menu": the map shown in box 2, or taken away.
   void GpsMapViewOn3DClick(bool shown);
+  // Box 2 shows the web map ("view in 3D-menu"): no cut is drawn there.
+  bool GpsMapInBox2() const;
   // The second box given back when the map took it for itself.
   void ReleaseGpsMapBox2();
   bool GpsMapHoldsBox2 = false;

@@ -30,6 +30,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <filesystem>
 
 using namespace volume3dtest;
 using platform::Dialogs;
@@ -352,6 +353,29 @@ TEST_F(Kor3DGpsMapTest, TheMapOutlivesTheThreeDWindow) {
   EXPECT_EQ(map->CopyModeBox->currentText().toStdString(), "and");
   map->close();
   EXPECT_FALSE(map->isVisible());
+}
+
+// With the map in box 2, each scrolled slice is still exported
+// automatically: box 1 is then the last box drawn.
+TEST_F(Kor3DGpsMapTest, AutomaticExportGoesOnWhileTheMapHoldsBoxTwo) {
+  OpenDegrees();
+  if (!w->SpeedButton6->isChecked()) QTest::mouseClick(w->SpeedButton6, Qt::LeftButton);
+  OpenMap();
+  Slices();
+  Dialogs::QueueAnswer(platform::mrYes);
+  Tick(map->ShowSlices);
+  Tick(map->ViewOn3D);
+  ASSERT_TRUE(Volume3DState.Second3DFile);
+  std::filesystem::create_directories(env.dir.path() / "ASCII");
+  Tick(w->ExportAuto);
+  Tick(w->ExportItemButtons[2]);
+  ASSERT_EQ(w->ExportItemButtons[2]->text().toStdString(), "PNG");
+  for (int i = 0; i < 2; ++i) w->TrackBar2->setValue(w->TrackBar2->value() + 1);
+  int png = 0;
+  for (const auto& e : std::filesystem::directory_iterator(env.dir.path() / "ASCII"))
+    png += e.path().extension() == ".png";
+  EXPECT_EQ(png, 2) << Dialogs::LastText();
+  Tick(w->ExportAuto);
 }
 
 TEST_F(Kor3DGpsMapTest, WithoutAVolumeTheMapDrawsNoOutline) {
