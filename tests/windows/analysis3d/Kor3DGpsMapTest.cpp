@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -293,6 +294,15 @@ TEST_F(Kor3DGpsMapTest, ExactViewPaintsThePointsAndViewIn3DMenuShowsTheMapInBoxT
   EXPECT_EQ(w->Images[2].Width(), map->Image1->Picture.width());
   EXPECT_EQ(w->Images[2].Height(), map->Image1->Picture.height());
   EXPECT_EQ(w->Images[2].Picture().Picture().pixel(5, 5) & 0xFFFFFF, Background());
+  // The mouse over the map in box 2 and a click there touch no volume.
+  QWidget* box2 = w->ImageViews[2];
+  for (const QPoint p : {QPoint(5, 5), QPoint(box2->width() / 2, box2->height() / 2)}) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), box2->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box2, &move);
+    QTest::mouseClick(box2, Qt::LeftButton, {}, p);
+  }
+  EXPECT_EQ(w->Images[2].Width(), map->Image1->Picture.width());
   // Taken back, the box goes with it.
   Tick(map->ViewOn3D);
   EXPECT_FALSE(w->Second3DFile->isChecked());
