@@ -54,6 +54,21 @@ void GenerateLatLonCoordinates(double actX, double actY, double& actLon, double&
   UtmToLatLon(WebMap.UtmZone, easting, northing, actLat, actLon);
 }
 
+void GenerateLatLonCoordinatesLatitudeInY(double actX, double actY, double& actLon, double& actLat) {
+  const std::int32_t saved = Settings.LatLongStoreCode;
+  Settings.LatLongStoreCode = 1;
+  GenerateLatLonCoordinates(actX, actY, actLon, actLat);
+  Settings.LatLongStoreCode = saved;
+}
+
+std::vector<TLatLon> WebMapOutlineOf(double xMin, double xMax, double yMin, double yMax) {
+  const double corners[5][2] = {{xMin, yMin}, {xMax, yMin}, {xMax, yMax}, {xMin, yMax}, {xMin, yMin}};
+  std::vector<TLatLon> outline(5);
+  for (std::size_t k = 0; k < 5; ++k)
+    GenerateLatLonCoordinates(corners[k][0], corners[k][1], outline[k].Longitude, outline[k].Latitude);
+  return outline;
+}
+
 void SetWebMapBounds(double north, double east, double south, double west, int width, int height) {
   auto& m = WebMap;
   m.WebMapNorthLatitude = north, m.WebMapEastLongitude = east;

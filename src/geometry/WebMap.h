@@ -53,6 +53,13 @@ struct TLatLon {
 // the latitude is y, otherwise x; with "UtmToDegree" the pair is UTM
 // (easting in the longitude place) in WebMap.UtmZone.
 void GenerateLatLonCoordinates(double actX, double actY, double& actLon, double& actLat);
+// The same with the latitude in y whatever LatLongStoreCode says: the
+// corners of an image laid over the map, whose rows run along y.
+void GenerateLatLonCoordinatesLatitudeInY(double actX, double actY, double& actLon, double& actLat);
+// The closed outline of a box, converted like trace positions: the corners
+// (x min, y min), (x max, y min), (x max, y max), (x min, y max) and
+// (x min, y min) again.
+std::vector<TLatLon> WebMapOutlineOf(double xMin, double xMax, double yMin, double yMax);
 
 // Takes the bounds the map reported and computes the pixel scales of a
 // picture of width x height.

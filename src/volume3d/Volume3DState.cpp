@@ -4,6 +4,7 @@
 #include "datafile/ProfileRange.h"
 #include "model/HeaderGlobals.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -48,6 +49,16 @@ void Actualize3DAxisRanges() {
   s.Volume3DAxisXEnd = s.Volume3DAxisXStart + (s.Volume3DAxisCountX - 1.0) * s.Volume3DAxisIncrementX;
   s.Volume3DAxisYEnd = s.Volume3DAxisYStart + (s.Volume3DAxisCountY - 1.0) * s.Volume3DAxisIncrementY;
   s.Volume3DAxisZEnd = s.Volume3DAxisZStart + (s.Volume3DAxisCountZ - 1.0) * s.Volume3DAxisIncrementZ;
+}
+
+bool Volume3DHorizontalExtent(T3DHorizontalExtent& extent) {
+  const auto& s = Volume3DState;
+  if (!s.Volume3DInRam[0] || s.Volume3D.Empty() || s.Volume3DAxisCountX < 1 || s.Volume3DAxisCountY < 1) return false;
+  extent.XMin = std::min(s.Volume3DAxisXStart, s.Volume3DAxisXEnd);
+  extent.XMax = std::max(s.Volume3DAxisXStart, s.Volume3DAxisXEnd);
+  extent.YMin = std::min(s.Volume3DAxisYStart, s.Volume3DAxisYEnd);
+  extent.YMax = std::max(s.Volume3DAxisYStart, s.Volume3DAxisYEnd);
+  return true;
 }
 
 void UpdateCubeVolumeState() {

@@ -79,5 +79,13 @@ bool TracesRunAlongX(const std::string& profileDirection, const std::string& con
 // The axis description from the header globals and the sizes of the last read.
 void Actualize3DAxisRanges();
 
+// The horizontal range of the primary volume in memory (Volume3DXMin ..
+// Volume3DXMax, Volume3DYMin .. Volume3DYMax): the positions of its first
+// and last trace and line. False when no volume is in memory.
+struct T3DHorizontalExtent {
+  double XMin = 0, XMax = 0, YMin = 0, YMax = 0;
+};
+bool Volume3DHorizontalExtent(T3DHorizontalExtent& extent);
+
 // The cube view's picture of the primary volume, refreshed after every read.
 void UpdateCubeVolumeState();

@@ -117,6 +117,29 @@ TEST_F(WebMapTest, LatitudeInYOrXAndUtmThroughTheZone) {
   EXPECT_NEAR(lon, 8.4, 0.1);
 }
 
+// The image overlay takes the latitude from y whatever "latitude" says, and
+// leaves the setting as it was; the outline of a box runs round its corners.
+TEST_F(WebMapTest, OverlayCornersTakeTheLatitudeFromYAndAnOutlineClosesOnItsStart) {
+  double lon = 0, lat = 0;
+  Settings.LatLongStoreCode = 0; // "x-coord"
+  GenerateLatLonCoordinatesLatitudeInY(8.4, 49.0, lon, lat);
+  EXPECT_DOUBLE_EQ(lat, 49.0);
+  EXPECT_DOUBLE_EQ(lon, 8.4);
+  EXPECT_EQ(Settings.LatLongStoreCode, 0);
+  // The outline follows the setting like a trace position.
+  const std::vector<TLatLon> across = WebMapOutlineOf(8.4, 8.5, 49.0, 49.2);
+  ASSERT_EQ(across.size(), 5u);
+  EXPECT_DOUBLE_EQ(across[1].Latitude, 8.5);
+  EXPECT_DOUBLE_EQ(across[1].Longitude, 49.0);
+  Settings.LatLongStoreCode = 1;
+  const std::vector<TLatLon> o = WebMapOutlineOf(8.4, 8.5, 49.0, 49.2);
+  const double expected[5][2] = {{49.0, 8.4}, {49.0, 8.5}, {49.2, 8.5}, {49.2, 8.4}, {49.0, 8.4}};
+  for (std::size_t k = 0; k < 5; ++k) {
+    EXPECT_DOUBLE_EQ(o[k].Latitude, expected[k][0]) << k;
+    EXPECT_DOUBLE_EQ(o[k].Longitude, expected[k][1]) << k;
+  }
+}
+
 TEST_F(WebMapTest, PickColoursRunFromRedThroughGreenToBlue) {
   const auto rgb = [](int r, int g, int b) { return static_cast<TColor>(r | g << 8 | b << 16); };
   EXPECT_EQ(WebMapPickColor(10, 10, 30), rgb(255, 0, 0));

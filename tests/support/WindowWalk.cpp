@@ -17,6 +17,7 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
 #include "windows/fixedarray/Kor3DScanForm.h"
+#include "windows/geometry/GPSMapForm.h"
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/ImageEffectsForm.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
@@ -206,6 +207,15 @@ void WalkEveryWindow(ShellEnvironment& env, std::set<std::string>& opened, const
     k.rohdata1->trigger();
     EXPECT_TRUE(k.TrackBar2->isVisibleTo(&k));
     atEachState();
+    // Its web map with the 3D panel.
+    const std::string key = Settings.GpsMapApiKey;
+    Settings.GpsMapApiKey = "walk";
+    k.gpsmap3D->trigger();
+    EXPECT_TRUE(Windows.GPSMapForm && Windows.GPSMapForm->Panel3D->isVisible());
+    opened.insert("GPSMapForm 3D");
+    atEachState();
+    k.gpsmap3D->trigger();
+    Settings.GpsMapApiKey = key;
     k.SpeedButton25->click();
     EXPECT_TRUE(k.XYZCutsGroupBox->isVisibleTo(&k));
     atEachState();

@@ -329,10 +329,16 @@ void TKor3DAnalysis::BuildCommandControls() {
     Second3DFile->setChecked(shown);
   };
   Read3DHooks.SubdivisionButtons = [this](std::int32_t part, std::int32_t count) { ShowSubdivisionButtons(part, count); };
-  if (Windows.GPSMapForm)
-    Windows.GPSMapForm->OnSliceOptionsChanged = [this] {
+  if (TGPSMapForm* map = Windows.GPSMapForm) {
+    map->OnSliceOptionsChanged = [this] {
       if (gpsmap3D->isChecked()) PlotButtonClick(gpsmap3D);
     };
+    map->OnPaletteChanged = [this] { RecreatePalette(); };
+    map->On3DZoomReset = [this] {
+      if (gpsmap3D->isChecked()) Reset1Click();
+    };
+    map->OnViewOn3D = [this](bool shown) { GpsMapViewOn3DClick(shown); };
+  }
   InstallMouseHandlers();
 }
 
@@ -891,6 +897,11 @@ void TKor3DAnalysis::gpsmap3DClick() {
     }
     map->show();
     if (!Settings.GpsMapApiKey.empty()) {
+      // Closing the map releases the item.
+      map->On3DMapClosed = [this] {
+        gpsmap3D->setChecked(false);
+        ReleaseGpsMapBox2();
+      };
       map->FormShow(kWebMapMode3D);
     } else {
       map->close();
@@ -898,13 +909,38 @@ void TKor3DAnalysis::gpsmap3DClick() {
     }
   } else {
     if (map) map->close();
+    ReleaseGpsMapBox2();
     // The plot options as they were before the map was opened.
     PlotSettings.FlipYAxis = SavedFlipYAxis;
     PlotSettings.ShowAxis = SavedShowAxis;
   }
 }
 
-void TKor3DAnalysis::ShowGpsMapTimeSlice() {
+void TKor3DAnalysis::GpsMapViewOn3DClick(bool shown) {
+  if (!gpsmap3D->isChecked()) return;
+  // The map takes the second box; a second volume shown there keeps it.
+  if (shown && !Volume3DState.Second3DFile) {
+    GpsMapHoldsBox2 = true;
+    Volume3DState.Second3DFile = true;
+    Second3DFile->setChecked(true);
+    ScrollBoxes[2]->show();
+    Layout3DViewBoxes();
+  } else if (!shown) {
+    ReleaseGpsMapBox2();
+  }
+  PlotButtonClick(gpsmap3D);
+}
+
+void TKor3DAnalysis::ReleaseGpsMapBox2() {
+  if (!GpsMapHoldsBox2) return;
+  GpsMapHoldsBox2 = false;
+  Volume3DState.Second3DFile = false;
+  Second3DFile->setChecked(false);
+  ScrollBoxes[2]->hide();
+  Layout3DViewBoxes();
+}
+
+void TKor3DAnalysis::ShowGpsMapTimeSlice(const TRect& dataRect) {
   TGPSMapForm* map = Windows.GPSMapForm;
   if (!map || !gpsmap3D->isChecked() || !map->ShowSlices->isChecked()) return;
   auto& ps = PlotSettings;
@@ -929,7 +965,7 @@ void TKor3DAnalysis::ShowGpsMapTimeSlice() {
     // The slice point by point; a value of exactly 0 is no data.
     QImage& picture = map->Image1->Picture;
     const bool flipped = ps.FlipYAxis || (po.FlipYAxisOnlyTimeSlices && v.ThreeDSlicesMode);
-    const int size = map->ExactViewSliceSize->value(), shift = map->ViewSliceSize / 2;
+    const int size = map->ExactViewSliceSize->value(), shift = map->ViewSliceSize() / 2;
     QPainter painter(&picture);
     for (std::int32_t i = 1; i <= v.CutWidthPoints; ++i) {
       for (std::int32_t j = 1; j <= v.CutHeightPoints; ++j) {
@@ -951,20 +987,10 @@ void TKor3DAnalysis::ShowGpsMapTimeSlice() {
       }
       if (i % 10 == 0) map->Image1->update();
     }
-  } else if (map->BitmapMode()) {
-    // The drawn slice between the map pixels of its corners.
-    double lat = 0, lon = 0;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    GenerateLatLonCoordinates(left, top, lon, lat);
-    WebMapPixelOf(lat, lon, x0, y0);
-    GenerateLatLonCoordinates(right, bottom, lon, lat);
-    WebMapPixelOf(lat, lon, x1, y1);
-    const TRect& r = TRect{Cursor3DGeometry.BoxDataLeft[1], Cursor3DGeometry.BoxDataTop[1],
-                           Cursor3DGeometry.BoxDataLeft[1] + platform::Round32((right - left) / std::max(1e-12, Cursor3DGeometry.WindowUnitsPerPixelX[1])),
-                           Cursor3DGeometry.BoxDataTop[1] + platform::Round32((top - bottom) / std::max(1e-12, Cursor3DGeometry.WindowUnitsPerPixelY[1]))};
-    QPainter painter(&map->Image1->Picture);
-    painter.drawImage(QRect(QPoint(std::min(x0, x1), std::min(y0, y1)), QPoint(std::max(x0, x1), std::max(y0, y1))),
-                      Images[1].Picture().Picture(), QRect(QPoint(r.Left, r.Top), QPoint(r.Right, r.Bottom)));
+  } else {
+    // The drawn slice between the map positions of its corners.
+    const QRect area(dataRect.Left, dataRect.Top, dataRect.Right - dataRect.Left, dataRect.Bottom - dataRect.Top);
+    if (!map->CopyImageToGMapImage(Images[1].Picture().Picture(), area, left, top, right, bottom)) return;
   }
   map->Image1->update();
   map->Image1Work = map->Image1->Picture;

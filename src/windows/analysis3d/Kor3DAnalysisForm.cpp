@@ -148,7 +148,13 @@ TKor3DAnalysis::~TKor3DAnalysis() {
   TimeSliceFileHooks = TTimeSliceFileHooks{};
   // The web map (another window's) calls back when its slice options change;
   // only this window sets that hook.
-  if (Windows.GPSMapForm) Windows.GPSMapForm->OnSliceOptionsChanged = nullptr;
+  if (TGPSMapForm* map = Windows.GPSMapForm) {
+    map->OnSliceOptionsChanged = nullptr;
+    map->OnPaletteChanged = nullptr;
+    map->On3DZoomReset = nullptr;
+    map->OnViewOn3D = nullptr;
+    map->On3DMapClosed = nullptr;
+  }
   RemovePlotOptionsHooks();
 }
 
@@ -1445,6 +1451,7 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
     return;
   }
   if (volume.Empty()) return;
+  if (box == 2 && GpsMapInBox2()) return;
   auto& ps = PlotSettings;
   const bool savedFlip = ps.FlipYAxis;
   if (XYZActive() && box == 1) {
@@ -1530,11 +1537,15 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   image.Repaint();
   CopyImageToImage(image, WorkImages[b], SRCCOPY);
   LastCutNumber[b] = cut;
-  if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice();
+  if (box == 1 && !xyzBox && Scroll() && kind == T3DCutKind::Slices && !ps.Rotate90Degree) ShowGpsMapTimeSlice(rect);
+  // The picks on the map's bitmap copy, over the slice.
+  if (box == 1 && !xyzBox && gpsmap3D->isChecked() && SpeedPick->isChecked())
+    if (TGPSMapForm* map = Windows.GPSMapForm; map && map->UseBitmapImage->isChecked() && map->ShowPicks->isChecked())
+      map->ViewPicks();
   if (box == 1) ++ReplotCount;
   // One movie frame (and automatic export) a replot, once its last box is
   // drawn: box 2 of a second file, else box 1 (the xyz view draws it last).
-  const bool lastBox = box == (Volume3DState.Second3DFile && !xyzBox && !XYZActive() ? 2 : 1);
+  const bool lastBox = box == (Volume3DState.Second3DFile && !GpsMapInBox2() && !xyzBox && !XYZActive() ? 2 : 1);
   if (!v.ThreeDDisplayMode1 && lastBox && !(xyzBox && box != 1) && !companion) AfterScrolledCut();
   SpeedButton25->setChecked(v.ThreeDXYZCutsMode);
   ps.FlipYAxis = savedFlip;
@@ -1549,6 +1560,10 @@ void TKor3DAnalysis::DrawCutSketch(bool xyz, std::int32_t cut, bool clear) {
   st.View = kind == T3DCutKind::XCuts ? TSketchView::XCuts : kind == T3DCutKind::YCuts ? TSketchView::YCuts : TSketchView::Slices;
   st.CutCount = v.CutCount;
   DrawCubeOrientationSketch(cut, clear, xyz ? CubeSketchXYZ : CubeSketch, st);
+}
+
+bool TKor3DAnalysis::GpsMapInBox2() const {
+  return gpsmap3D->isChecked() && Windows.GPSMapForm && Windows.GPSMapForm->ViewOn3D->isChecked();
 }
 
 void TKor3DAnalysis::Reset1Click() {

@@ -312,7 +312,15 @@ public:
   void VelocityEditChange();
   void FileHeader1Click();
   void gpsmap3DClick();
-  void ShowGpsMapTimeSlice();
+  // The time slice of box 1 (its data area dataRect) on the web map.
+  void ShowGpsMapTimeSlice(const TRect& dataRect);
+  // The web map's "view in 3D-menu": the map shown in box 2, or taken away.
+  void GpsMapViewOn3DClick(bool shown);
+  // Box 2 shows the web map ("view in 3D-menu"): no cut is drawn there.
+  bool GpsMapInBox2() const;
+  // The second box given back when the map took it for itself.
+  void ReleaseGpsMapBox2();
+  bool GpsMapHoldsBox2 = false;
   // "show timeslice in add." beside a scrolled x- or y-cut: box 2 shows the
   // time slice at the sample under the cursor, the cursor marked by a cross.
   bool CompanionCutShown() const;

@@ -2,7 +2,10 @@
 
 #include "datafile/FileNameRoutines.h"
 #include "geometry/CmpGeometry.h"
+#include "graphics/PaletteColourEditing.h"
 #include "velocity/CmpSorting.h"
+#include "volume3d/Volume3DState.h"
+#include "windows/shell/HelpContext.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
 #include "model/LayerCodeTable.h"
@@ -49,6 +52,12 @@ constexpr int kDesignZoom = 15;
 constexpr const char* kPictureFilter =
     "Portable Network Graphics (*.png)|*.png|JPEG Image File (*.jpg)|*.jpg|Bitmaps (*.bmp)|*.bmp";
 constexpr const char* kOtherLinesFilter = "data (*.??T)|*.??T";
+constexpr const char* kAskBackgroundForZeroValues = "do you wish to activate the plotoption background for 0 values?";
+constexpr const char* kLatitudeForSlicesMessage =
+    "for viewing the slices the latitude should be set to y-coordinate - otherwise the slices can only be viewed "
+    "using the option exact view";
+// The items of the mode box.
+enum TCopyMode { kCopyTransparent = 0, kCopyAnd, kCopyCopy, kCopyXor, kCopyOr };
 
 QColor ToQColor(TColor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 TColor FromQColor(const QColor& c) { return static_cast<TColor>(c.red() | c.green() << 8 | c.blue() << 16); }
@@ -159,20 +168,25 @@ void TGPSMapForm::BuildControls() {
   AddToClipboard->hide();
   NoPolygons = Check(this, bitmapRow, "NoPolygons", "no polygons");
   side->addLayout(bitmapRow);
-  // The 3D window's time slice on the map.
+  // The 3D window's time slices on the map (mode 8).
+  Panel3D = Named(new QWidget(this), "Panel3D");
+  auto* panel3D = new QVBoxLayout(Panel3D);
+  panel3D->setContentsMargins(0, 0, 0, 0);
   auto* sliceRow = new QHBoxLayout;
-  ShowSlices = Check(this, sliceRow, "ShowSlices", "show slices");
-  ExactView = Check(this, sliceRow, "ExactView", "exact view");
-  ViewOn3D = Check(this, sliceRow, "ViewOn3D", "view on 3D");
-  ExactViewSliceSize = Spin(this, sliceRow, "ExactViewSliceSize", "size:", 1, 50, 2);
-  side->addLayout(sliceRow);
-  for (QCheckBox* box : {ShowSlices, ExactView, ViewOn3D})
-    connect(box, &QCheckBox::clicked, this, [this] {
-      if (OnSliceOptionsChanged) OnSliceOptionsChanged();
-    });
-  connect(ExactViewSliceSize, &QSpinBox::valueChanged, this, [this] {
-    if (OnSliceOptionsChanged) OnSliceOptionsChanged();
-  });
+  ShowSlices = Check(Panel3D, sliceRow, "ShowSlices", "show slices");
+  CopyModeBox = Named(new QComboBox(Panel3D), "CopyModeBox");
+  CopyModeBox->addItems({"transparent", "and", "copy", "xor", "or"});
+  sliceRow->addWidget(CopyModeBox);
+  ViewSlice3D = Tool(Panel3D, sliceRow, "ViewSlice3D", "view", false);
+  panel3D->addLayout(sliceRow);
+  auto* exactRow = new QHBoxLayout;
+  ViewOn3D = Check(Panel3D, exactRow, "ViewOn3D", "view in 3D-menu");
+  ViewOn3D->setEnabled(false);
+  ExactView = Check(Panel3D, exactRow, "ExactView", "exact view");
+  ExactViewSliceSize = Spin(Panel3D, exactRow, "ExactViewSliceSize", "size:", 1, 100, 1);
+  panel3D->addLayout(exactRow);
+  side->addWidget(Panel3D);
+  Panel3D->hide();
   FixedArrayPanel = Named(new QWidget(this), "FixedArrayPanel");
   auto* fixedRow = new QHBoxLayout(FixedArrayPanel);
   fixedRow->setContentsMargins(0, 0, 0, 0);
@@ -326,6 +340,13 @@ void TGPSMapForm::ConnectControls() {
   WebGMaps1->OnError = [](const std::string& text) { platform::ShowError(text); };
   Image1->OnMouseMove = [this](int x, int y) { ShowPixelPosition(x, y); };
   Image1->OnClick = [this] { LeaveBitmapMode(); };
+  connect(ShowSlices, &QCheckBox::clicked, this, [this] { ShowSlicesClick(); });
+  connect(CopyModeBox, &QComboBox::activated, this, [this](int index) { CopyModeBoxChange(index); });
+  connect(ViewSlice3D, &QToolButton::clicked, this, [this] { Replot3DWindow(); });
+  connect(ExactView, &QCheckBox::clicked, this, [this] { Replot3DWindow(); });
+  connect(ViewOn3D, &QCheckBox::clicked, this, [this](bool on) {
+    if (OnViewOn3D) OnViewOn3D(on);
+  });
   connect(ResetButton, &QPushButton::clicked, this, [this] {
     if (!BitmapMode()) ResetPosition(false);
     ReplotAllLines();
@@ -350,6 +371,7 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
   InputListBox->clear();
   WebMap.WebMapLineCount = DisplayWindows.DisplayedLineCount;
   AddToClipboard->hide();
+  Panel3D->hide();
   FixedArrayPanel->hide();
   NoPolygons->show();
   InputListBox->setSortingEnabled(true);
@@ -360,6 +382,7 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
   WebMap.WebMapMode = mode;
   WebMap.ZeroTraceCoordinatesFound = false;
   if (mode != kWebMapModeTraceHeaderTable && mode != kWebMapModeGeometry) OnGeometryViewClosed = nullptr;
+  if (mode != kWebMapMode3D) On3DMapClosed = nullptr;
   // The line options: the position of the line under the cursor, the
   // second line and the other lines of the project.
   const std::initializer_list<QWidget*> lineOptions{ShowLinePosition, ShowSecondLine, ShowOtherLines,
@@ -372,6 +395,7 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
     UseBitmapImage->setChecked(false);
     NoPolygons->setChecked(false);
     MapStack->setCurrentWidget(WebGMaps1);
+    SetHelpContext(this, 80100);
   }
   if (mode == kWebMapModeFixedArray) {
     // The viewer's lines in their order; the map shows its slices.
@@ -380,8 +404,26 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
     for (QWidget* w : std::initializer_list<QWidget*>{ShowOtherLines, LineColorAdditional, ShowSecondLine})
       w->hide();
     FixedArrayPanel->show();
+    SetHelpContext(this, 80300);
     for (const std::string& file : FixedArrayLines)
       InputListBox->addItem(platform::AnsiToQString(file));
+    return true;
+  } else if (mode == kWebMapMode3D) {
+    // The outline of the 3D window's volume and its time slices.
+    setWindowTitle("show 3D-map");
+    for (QWidget* w : std::initializer_list<QWidget*>{ShowOtherLines, LineColorAdditional, ShowSecondLine, NoPolygons})
+      w->hide();
+    Panel3D->show();
+    ShowLinePosition->show();
+    PicksGroup->show();
+    ExactView->setChecked(false);
+    ViewOn3D->setEnabled(ShowSlices->isChecked());
+    SetHelpContext(this, 80200);
+    // The centring above went by the previous opening's mode: the volume
+    // would not be in sight on the first opening from the 3D window.
+    ResetPosition(false);
+    View3DSurface();
+    WebGMaps1->Launch();
     return true;
   } else if (mode == kWebMapModeGeometry) {
     setWindowTitle("show shot/receiver geometry");
@@ -413,6 +455,7 @@ void TGPSMapForm::FormClose() {
   if ((WebMap.WebMapMode == kWebMapModeTraceHeaderTable || WebMap.WebMapMode == kWebMapModeGeometry) &&
       OnGeometryViewClosed)
     OnGeometryViewClosed();
+  if (WebMap.WebMapMode == kWebMapMode3D && On3DMapClosed) On3DMapClosed();
 }
 
 void TGPSMapForm::ResetMapObjects() {
@@ -522,6 +565,10 @@ void TGPSMapForm::ReplotAllLines() {
   scene.Polylines.clear();
   scene.Markers.clear();
   WebMap.WebMapPolylineCount = WebMap.WebMapMarkerCount = 0;
+  if (WebMap.WebMapMode == kWebMapMode3D) {
+    View3DSurface();
+    return;
+  }
   // The fixed-array viewer's picks lie on its first and last line only.
   const bool ends = WebMap.WebMapMode == kWebMapModeFixedArray && ShowPicks->isChecked();
   for (int i = 0; i < InputListBox->count(); ++i)
@@ -557,6 +604,10 @@ void TGPSMapForm::ResetPosition(bool showCenterPosition) {
   double x = 0, y = 0;
   if (WebMap.WebMapMode == kWebMapModeFixedArray) {
     if (!FixedArrayCentre || !FixedArrayCentre(x, y)) return;
+  } else if (WebMap.WebMapMode == kWebMapMode3D) {
+    T3DHorizontalExtent e;
+    if (!Volume3DHorizontalExtent(e)) return;
+    x = (e.XMin + e.XMax) / 2, y = (e.YMin + e.YMax) / 2;
   } else if (!WebMapCenterOfDisplayedLine(x, y)) {
     return;
   }
@@ -651,9 +702,13 @@ void TGPSMapForm::ViewPicks() {
   if (picks.Picks.empty()) return;
   const int radius = std::max(1, PickWidth->value() - 1);
   auto& circles = WebGMaps1->Scene.Circles;
+  // The 3D window's slice stays under its picks.
+  const bool keepSlice = ShowSlices->isChecked() && WebMap.WebMapMode == kWebMapMode3D;
   if (bitmap) {
-    if (!GenerateMinMaxLatitudeAndLongitude()) return;
-    CopyGMapToImage();
+    if (!keepSlice) {
+      if (!GenerateMinMaxLatitudeAndLongitude()) return;
+      CopyGMapToImage();
+    }
   } else {
     if (circles.size() > kDefaultPolygons) circles.resize(kDefaultPolygons);
     WebMap.WebMapPolygonCount = 0;
@@ -857,4 +912,112 @@ void TGPSMapForm::ViewCMPGeometry(bool allShots, std::int32_t actualShot) {
     DrawBitmapPath(receiverPath, 0x0000FF);
   }
   WebGMaps1->update();
+}
+
+std::int32_t TGPSMapForm::ViewSliceSize() const { return FixedArraySliceSize->value(); }
+
+void TGPSMapForm::View3DSurface() {
+  T3DHorizontalExtent e;
+  if (!Volume3DHorizontalExtent(e)) return;
+  const std::vector<TLatLon> outline = WebMapOutlineOf(e.XMin, e.XMax, e.YMin, e.YMax);
+  auto& scene = WebGMaps1->Scene;
+  platform::TMapPolyline line;
+  line.Width = LineWidth->value();
+  line.Color = ToQColor(LineColorValue);
+  line.ZIndex = static_cast<int>(scene.Polylines.size()) + 1;
+  for (const TLatLon& p : outline)
+    line.Path.push_back({p.Latitude, p.Longitude});
+  scene.Polylines.push_back(line);
+  ++WebMap.WebMapPolylineCount;
+  // The bitmap copy is what is seen while "use bitmap" is on; otherwise the
+  // live map stays in front (the copy may show an earlier view).
+  if (BitmapMode()) {
+    DrawBitmapPath(outline, LineColorValue);
+    MapStack->setCurrentWidget(Image1);
+  }
+  WebGMaps1->update();
+}
+
+bool TGPSMapForm::CopyImageToGMapImage(const QImage& input, const QRect& dataArea, double xLeft, double yTop,
+                                       double xRight, double yBottom) {
+  if (!GenerateMinMaxLatitudeAndLongitude()) return false;
+  CopyGMapToImage();
+  MapStack->setCurrentWidget(Image1);
+  UseBitmapImage->setChecked(true);
+  ReplotAllLines();
+  TLatLon a, b;
+  GenerateLatLonCoordinatesLatitudeInY(xLeft, yTop, a.Longitude, a.Latitude);
+  GenerateLatLonCoordinatesLatitudeInY(xRight, yBottom, b.Longitude, b.Latitude);
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  WebMapPixelOf(a.Latitude, a.Longitude, x0, y0);
+  WebMapPixelOf(b.Latitude, b.Longitude, x1, y1);
+  const QRect target = QRect(QPoint(x0, y0), QPoint(x1, y1)).normalized();
+  const QRect source = dataArea.intersected(input.rect());
+  // Without the plot option, "transparent" has nothing to lay over the map.
+  const bool transparent = PlotSettings.UseBackgroundColorFor0Value;
+  const int mode = CopyModeBox->currentIndex();
+  QImage& picture = Image1->Picture;
+  if (source.isEmpty() || target.isEmpty() || (!transparent && mode == kCopyTransparent) || picture.isNull()) {
+    Image1->update();
+    return true;
+  }
+  if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
+  const QImage stretched = input.copy(source)
+                               .scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                               .convertToFormat(QImage::Format_RGB32);
+  const QRgb background = ToQColor(PlotSettings.TotalBackgroundColor).rgb() & 0xFFFFFF;
+  const QRect clip = target.intersected(picture.rect());
+  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+    auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    const auto* in = reinterpret_cast<const QRgb*>(stretched.constScanLine(y - target.top()));
+    for (int x = clip.left(); x <= clip.right(); ++x) {
+      const QRgb src = in[x - target.left()] & 0xFFFFFF, dst = out[x] & 0xFFFFFF;
+      QRgb result = src;
+      if (transparent)
+        result = src == background ? dst : src;
+      else if (mode == kCopyAnd)
+        result = src & dst;
+      else if (mode == kCopyXor)
+        result = src ^ dst;
+      else if (mode == kCopyOr)
+        result = src | dst;
+      out[x] = 0xFF000000 | result;
+    }
+  }
+  Image1->update();
+  return true;
+}
+
+void TGPSMapForm::Replot3DWindow() {
+  if (OnSliceOptionsChanged) OnSliceOptionsChanged();
+}
+
+void TGPSMapForm::SetBackgroundForZeroValues(bool on) {
+  UseBackgroundColorFor0ValueClick(on);
+  if (OnPaletteChanged) OnPaletteChanged();
+}
+
+void TGPSMapForm::CopyModeBoxChange(int index) {
+  SetBackgroundForZeroValues(index == kCopyTransparent);
+  Replot3DWindow();
+}
+
+void TGPSMapForm::ShowSlicesClick() {
+  ViewOn3D->setEnabled(ShowSlices->isChecked());
+  if (!ShowSlices->isChecked()) return;
+  if (PlotSettings.UseBackgroundColorFor0Value || !WebMap.AskBackgroundForZeroValues) {
+    Replot3DWindow();
+    return;
+  }
+  if (platform::AskYesNo(kAskBackgroundForZeroValues)) {
+    CopyModeBox->setCurrentIndex(kCopyTransparent);
+    SetBackgroundForZeroValues(true);
+  } else {
+    CopyModeBox->setCurrentIndex(kCopyAnd);
+    WebMap.AskBackgroundForZeroValues = false;
+  }
+  if (Settings.LatLongStoreCode != 1) {
+    platform::ShowMessage(kLatitudeForSlicesMessage);
+    if (On3DZoomReset) On3DZoomReset();
+  }
 }

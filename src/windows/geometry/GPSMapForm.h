@@ -12,6 +12,7 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <functional>
@@ -55,7 +56,8 @@ public:
 
   // Opens the window in a caller's mode (3: the 2D window's lines, 5: the
   // 2D window's CMP geometry, 7: the trace-header table's rows as
-  // shot/receiver geometry); false, after the
+  // shot/receiver geometry, 8: the 3D window's volume outline and slices,
+  // 9: the fixed-array viewer's lines); false, after the
   // refusal, without the key of the map service.
   bool FormShow(std::int32_t mode);
   void FormClose() override;
@@ -100,15 +102,40 @@ public:
   QCheckBox* ShowShotPositions = nullptr;
   QCheckBox* UseLayershowColors = nullptr;
   QCheckBox* ShowFilenames = nullptr;
-  // The 3D window's time slice: laid on the map, painted point by point
-  // ("exact view", squares of ExactViewSliceSize), the map shown in its box 2.
+  // The 3D panel (mode 8): the 3D window's time slices on the map, laid
+  // over it by the mode box ("transparent", "and", "copy", "xor", "or") or
+  // painted point by point ("exact view", squares of ExactViewSliceSize);
+  // "view" draws the slice again, "view in 3D-menu" shows the map in the 3D
+  // window's second box.
+  QWidget* Panel3D = nullptr;
   QCheckBox* ShowSlices = nullptr;
-  QCheckBox* ExactView = nullptr;
+  QComboBox* CopyModeBox = nullptr;
+  QToolButton* ViewSlice3D = nullptr;
   QCheckBox* ViewOn3D = nullptr;
+  QCheckBox* ExactView = nullptr;
   QSpinBox* ExactViewSliceSize = nullptr;
-  // The pixels the point squares are moved back by (half of them).
-  std::int32_t ViewSliceSize = 2;
+  // The pixels the exact view's squares are moved back by (half of them):
+  // the size of the fixed-array panel.
+  std::int32_t ViewSliceSize() const;
+  // Set by the 3D window: its replot, its palette made anew (after the plot
+  // option "background for 0 values" changed), its zoom reset, and the map
+  // shown in (true) or taken from (false) its second box.
   std::function<void()> OnSliceOptionsChanged;
+  std::function<void()> OnPaletteChanged;
+  std::function<void()> On3DZoomReset;
+  std::function<void(bool shown)> OnViewOn3D;
+  // Run when the window closes in mode 8: the 3D window releases "gps map".
+  std::function<void()> On3DMapClosed;
+  // The outline of the 3D volume in memory, on the live map and the bitmap copy.
+  void View3DSurface();
+  // Lays the data area of input (inside the plot's axis margins) over the
+  // bitmap copy between the map positions of the corners (xLeft, yTop) and
+  // (xRight, yBottom), taken with the latitude in y: pixels in the plot's
+  // background colour leave the map visible while the plot option
+  // "background for 0 values" is set, otherwise the mode box's raster
+  // operation combines them. False, with the message, without map bounds.
+  bool CopyImageToGMapImage(const QImage& input, const QRect& dataArea, double xLeft, double yTop, double xRight,
+                            double yBottom);
   // The fixed-array viewer's panel (mode 9): "view" lays the viewer's time
   // slice on the bitmap copy (over the whole time with "total time"), in
   // squares of FixedArraySliceSize; with "show slices" every new slice of
@@ -171,6 +198,10 @@ private:
   void UseBitmapImageClick();
   void ShowPicksClick();
   void NoPolygonsClick();
+  void ShowSlicesClick();
+  void CopyModeBoxChange(int index);
+  void Replot3DWindow();
+  void SetBackgroundForZeroValues(bool on);
   void ShowPixelPosition(int x, int y);
   void DrawPickColorScale(double minimum, double maximum);
   std::vector<std::string> DataAnalysisLines() const;

@@ -238,6 +238,7 @@ TEST(ControlReachability, EveryControlActsOrWaitsForItsFeature) {
   EXPECT_TRUE(opened.count("FixedArray3D_Form")) << "the fixed-array viewer was not opened";
   EXPECT_TRUE(opened.count("Kor3DScanForm")) << "no layout offers the 3D scan tool";
   EXPECT_TRUE(opened.count("Kor3DAnalysis")) << "no layout offers the 3D window";
+  EXPECT_TRUE(opened.count("GPSMapForm 3D")) << "the web map of the 3D window was not opened";
   EXPECT_TRUE(opened.count("Kor3dEffectsForm")) << "the image-effects window was not opened";
   EXPECT_TRUE(opened.count("GenerateTimeslices")) << "the time-slice dialog was not opened";
   // A box read by another control was seen without a handler of its own;
