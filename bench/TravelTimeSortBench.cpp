@@ -3,7 +3,8 @@
 // records by the same keys: 400 shots x 250 receivers shuffled, and sets of
 // 25 000 picks as files hold them (shuffled, shots in descending order,
 // shot positions a little off from pick to pick, every receiver picked
-// twice, codes).
+// twice, codes; and shots that chain within the tolerance, the one layout
+// the passes are replayed pick by pick for).
 #include "refraction/TravelTimeSets.h"
 
 #include <benchmark/benchmark.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-enum TLayout { kShuffled, kDescending, kJittered, kRepeated, kCodes };
+enum TLayout { kShuffled, kDescending, kJittered, kRepeated, kCodes, kChained };
 
 std::vector<TPickRecord> Line(int shots, int receivers, TLayout layout) {
   std::vector<TPickRecord> picks;
@@ -23,7 +24,9 @@ std::vector<TPickRecord> Line(int shots, int receivers, TLayout layout) {
   for (int s = 0; s < shots; ++s)
     for (int r = 0; r < receivers; ++r) {
       TPickRecord p{};
-      p.ShotX = 1000 + 2.5 * s + (layout == kJittered ? 0.001 * (random() % 4) : 0);
+      // Chained: each shot 6 mm from the next, within the 10 mm tolerance of
+      // its neighbours but not of the shots beyond (the passes' own order).
+      p.ShotX = layout == kChained ? 1000 + 0.006 * s : 1000 + 2.5 * s + (layout == kJittered ? 0.001 * (random() % 4) : 0);
       p.ShotY = layout == kJittered ? 0.001 * (random() % 4) : 0;
       p.RecX = 1000 + 2.5 * (s + (layout == kRepeated ? r / 2 : r) - receivers / 2);
       p.Time = 0.4 * std::abs(r - receivers / 2) + 1 + (layout == kRepeated ? 0.1 * (r % 2) : 0);
@@ -75,15 +78,15 @@ void BM_TravelTimeSort25k(benchmark::State& state) {
   RunSort(state, Line(100, 250, layout), layout == kCodes);
 }
 BENCHMARK(BM_TravelTimeSort25k)
-    ->ArgName("shuffled0_descending1_jittered2_repeated3_codes4")
-    ->DenseRange(kShuffled, kCodes)
+    ->ArgName("shuffled0_descending1_jittered2_repeated3_codes4_chained5")
+    ->DenseRange(kShuffled, kChained)
     ->Unit(benchmark::kMillisecond);
 void BM_StableSortBaseline25k(benchmark::State& state) {
   RunBaseline(state, Line(100, 250, static_cast<TLayout>(state.range(0))));
 }
 BENCHMARK(BM_StableSortBaseline25k)
-    ->ArgName("shuffled0_descending1_jittered2_repeated3_codes4")
-    ->DenseRange(kShuffled, kCodes)
+    ->ArgName("shuffled0_descending1_jittered2_repeated3_codes4_chained5")
+    ->DenseRange(kShuffled, kChained)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
