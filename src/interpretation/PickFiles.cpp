@@ -130,12 +130,12 @@ bool IsPickValue(double v) {
   return std::isfinite(v) && a <= 1e12 && (a == 0 || a >= 1e-20);
 }
 
-// Every coordinate, the distance and the time are pick values, the two
-// singles finite.
+// Every coordinate, the distance and the time are pick values. Amplitude
+// and velocity are taken as they stand: a trace's sample may be anything.
 bool IsPickRecord(const TPickRecord& p) {
   for (double v : {+p.ShotX, +p.ShotY, +p.ShotZ, +p.RecX, +p.RecY, +p.RecZ, +p.Distance, +p.Time})
     if (!IsPickValue(v)) return false;
-  return std::isfinite(p.Amplitude) && std::isfinite(p.Velocity);
+  return true;
 }
 
 // The header of a pick set as its writers leave it: each text within its

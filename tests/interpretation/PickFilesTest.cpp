@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <cstring>
 #include <random>
 #include <csignal>
@@ -229,6 +230,25 @@ TEST_F(PickFiles, FilesOfOtherKindsAreRefusedAndTheSetStays) {
     EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), before.LineGraphValues.data(), 3 * sizeof(TPickRecord)), 0);
     EXPECT_EQ(std::memcmp(&set.LineGraphHeader, &before.LineGraphHeader, sizeof set.LineGraphHeader), 0);
   }
+  // A pick file stays one whatever the amplitude and velocity of its picks
+  // (a trace's sample may be anything), with negative and zero values too.
+  TotalLineGraphRecord odd;
+  std::int32_t oddCount = 0;
+  for (int i = 1; i <= 4; ++i) {
+    TPickRecord p = Expected(i);
+    p.Amplitude = i == 1 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    p.ShotX = -p.ShotX;
+    p.Time = i == 2 ? 0.0 : p.Time;
+    AppendPick(odd, oddCount, p);
+  }
+  bool error = true;
+  WritePickFile(oddCount, odd, error, "odd");
+  ASSERT_FALSE(error);
+  platform::Dialogs::Reset();
+  ReadPickFile(count, set, error, dir.file("LINEDATA/odd.PCK"), true, false, false, kPickKindBinary, false);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(count, 4);
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
 }
 
 TEST_F(PickFiles, HeaderOnlyAndAppendKeepWhatTheyShould) {
