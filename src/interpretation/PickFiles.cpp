@@ -121,13 +121,57 @@ std::int64_t RecordBytes(TForm form) {
   }
 }
 
-// The record form of a file of size bytes whose header announces n records.
-TForm FormBySize(std::int64_t size, std::int64_t n) {
+// A value a pick can hold: a finite number no larger than any survey
+// measures, and 0 or no smaller than arithmetic on measured values leaves.
+// The bytes of another kind of file read as floating-point numbers are
+// mostly not-a-number, infinite, vanishingly small or astronomically large.
+bool IsPickValue(double v) {
+  const double a = std::fabs(v);
+  return std::isfinite(v) && a <= 1e12 && (a == 0 || a >= 1e-20);
+}
+
+// Every coordinate, the distance and the time are pick values. Amplitude
+// and velocity are taken as they stand: a trace's sample may be anything.
+bool IsPickRecord(const TPickRecord& p) {
+  for (double v : {+p.ShotX, +p.ShotY, +p.ShotZ, +p.RecX, +p.RecY, +p.RecZ, +p.Distance, +p.Time})
+    if (!IsPickValue(v)) return false;
+  return true;
+}
+
+// The header of a pick set as its writers leave it: each text within its
+// length and a record count that is not negative.
+bool IsPickHeader(const unsigned char* h) {
+  return h[0] <= 40 && h[41] <= 20 && h[62] <= 20 && h[83] <= 20 && GetField<std::int32_t>(h, 105) >= 0;
+}
+
+bool AllRecordsArePicks(const unsigned char* records, std::int64_t count, std::int64_t bytes, TForm form) {
+  for (std::int64_t k = 0; k < count; ++k)
+    if (!IsPickRecord(DecodeRecord(records + k * bytes, form))) return false;
+  return true;
+}
+
+// The record form of a file of size bytes whose header announces n records:
+// the form whose n records fill the file exactly (plane, short, old,
+// current) and are picks. A file that matches none was cut or has a wrong
+// count; of the forms that could have given it (in
+// this order: those whose n records would be longer than the file, current,
+// old, short, plane; the short form; those whose records fill it, current,
+// old, plane) the first whose whole records are all picks is taken, and the
+// short form when none is.
+TForm FormBySize(std::int64_t size, std::int64_t n, const unsigned char* records) {
   const std::int64_t r = size - kPickHeaderBytes;
-  if (r == kPlaneBytes * n) return TForm::Plane;
-  if (r == kShortBytes * n) return TForm::Short;
-  if (r == kOldBytes * n) return TForm::Old;
-  if (r == kCurrentBytes * n) return TForm::Current;
+  const auto fits = [&](TForm form) {
+    const std::int64_t rb = RecordBytes(form);
+    return AllRecordsArePicks(records, r / rb, rb, form);
+  };
+  for (TForm form : {TForm::Plane, TForm::Short, TForm::Old, TForm::Current})
+    if (r == RecordBytes(form) * n && fits(form)) return form;
+  const TForm forms[] = {TForm::Current, TForm::Old, TForm::Short, TForm::Plane};
+  for (TForm form : forms)
+    if (RecordBytes(form) * n > r && fits(form)) return form;
+  if (fits(TForm::Short)) return TForm::Short;
+  for (TForm form : forms)
+    if (r % RecordBytes(form) == 0 && fits(form)) return form;
   return TForm::Short;
 }
 
@@ -154,6 +198,12 @@ std::int64_t FileSize(const std::string& name, bool& opened) {
 
 void ReportOpenFailure(const std::string& name, bool& error) {
   platform::ShowError("error during opening pick file " + name);
+  error = true;
+}
+
+// A file of another kind read as a pick file: said once, the set untouched.
+void ReportNoPickFile(const std::string& name, bool& error) {
+  platform::ShowError(name + " is not a pick file - the actual picks are kept");
   error = true;
 }
 
@@ -260,16 +310,26 @@ TBinaryPickRead ReadBinaryPickFile(std::int32_t& count, TotalLineGraphRecord& pi
     ReportOpenFailure(name, error);
     return TBinaryPickRead::Failed;
   }
-  // A file shorter than its header holds no set at all: nothing is taken.
-  if (bytes.size() < static_cast<std::size_t>(kPickHeaderBytes)) return TBinaryPickRead::WithHeader;
-  std::memcpy(&picks.LineGraphHeader, bytes.data(), kPickHeaderBytes);
-  if (headerOnly) return TBinaryPickRead::WithHeader;
-  if (replace) ClearPickSet(picks, count);
+  // A file of another kind is refused before the set or its header change:
+  // it holds a whole header, the header reads as a pick set's and every
+  // whole record as a pick.
+  if (bytes.size() < static_cast<std::size_t>(kPickHeaderBytes) || !IsPickHeader(bytes.data())) {
+    ReportNoPickFile(name, error);
+    return TBinaryPickRead::Failed;
+  }
   const std::int64_t total = static_cast<std::int64_t>(bytes.size());
-  const TForm form = FormBySize(total, picks.LineGraphHeader.NoOfPoints);
+  const unsigned char* first = bytes.data() + kPickHeaderBytes;
+  const TForm form = FormBySize(total, GetField<std::int32_t>(bytes.data(), 105), first);
   const std::int64_t rb = RecordBytes(form);
   // Only whole records the file holds; a cut last record is left out.
   const std::int64_t records = (total - kPickHeaderBytes) / rb;
+  if (!headerOnly && !AllRecordsArePicks(first, records, rb, form)) {
+    ReportNoPickFile(name, error);
+    return TBinaryPickRead::Failed;
+  }
+  std::memcpy(&picks.LineGraphHeader, bytes.data(), kPickHeaderBytes);
+  if (headerOnly) return TBinaryPickRead::WithHeader;
+  if (replace) ClearPickSet(picks, count);
   picks.LineGraphValues.reserve(picks.LineGraphValues.size() +
                                 static_cast<std::size_t>(std::min<std::int64_t>(records, kMaxPicksPerSet)));
   for (std::int64_t k = 0; k < records; ++k)
@@ -290,16 +350,23 @@ void ReadBlockPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& e
     ReportOpenFailure(ampName, error);
     return;
   }
-  if (replace) ClearPickSet(picks, count);
   const std::size_t blockCount = blocks.size() / kPickBlockBytes;
+  // A file of another kind whose size happens to be whole blocks is refused
+  // as the headed forms are: the first block's header, then every pick.
+  if (blockCount > 0 && !IsPickHeader(blocks.data())) {
+    ReportNoPickFile(name, error);
+    return;
+  }
+  LineGraphHeaderRecord header = picks.LineGraphHeader;
+  std::vector<TPickRecord> read;
+  const std::int64_t room = kMaxPicksPerSet - (replace ? 0 : UsablePickCount(picks, count));
   std::int64_t wanted = 0;
-  std::int64_t taken = 0;
   for (std::size_t b = 0; b < blockCount; ++b) {
     const unsigned char* block = blocks.data() + b * kPickBlockBytes;
     const bool haveAmps = amps.size() >= (b + 1) * kPickBlockBytes;
     const unsigned char* ampBlock = haveAmps ? amps.data() + b * kPickBlockBytes : nullptr;
     if (b == 0) {
-      LineGraphHeaderRecord& h = picks.LineGraphHeader;
+      LineGraphHeaderRecord& h = header;
       std::memcpy(h.Code1, block, 41);
       std::memcpy(h.DistanceDimension, block + 41, 21);
       std::memcpy(h.TimeDimension, block + 62, 21);
@@ -311,7 +378,7 @@ void ReadBlockPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& e
       h.LayerVelocity = GetField<float>(block, 117);
       wanted = h.NoOfPoints;
     }
-    for (std::int32_t e = 0; e < kPickBlockEntries && taken < wanted; ++e) {
+    for (std::int32_t e = 0; e < kPickBlockEntries && static_cast<std::int64_t>(read.size()) < wanted; ++e) {
       const unsigned char* entry = block + 137 + 16 * e;
       TPickRecord p{};
       p.Distance = GetField<float>(entry, 0);
@@ -320,11 +387,18 @@ void ReadBlockPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& e
       p.TraceNo = GetField<std::uint16_t>(entry, 12);
       p.Code = GetField<std::int16_t>(entry, 14);
       p.Amplitude = ampBlock ? GetField<float>(ampBlock + 137 + 16 * e, 4) : 0.0f;
-      if (UsablePickCount(picks, count) >= kMaxPicksPerSet) break;
-      AppendPick(picks, count, p);
-      ++taken;
+      if (static_cast<std::int64_t>(read.size()) >= room) break;
+      if (!IsPickRecord(p)) {
+        ReportNoPickFile(name, error);
+        return;
+      }
+      read.push_back(p);
     }
   }
+  if (replace) ClearPickSet(picks, count);
+  picks.LineGraphHeader = header;
+  for (const TPickRecord& p : read)
+    AppendPick(picks, count, p);
 }
 
 void ReadCompactPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error, bool replace,
@@ -334,8 +408,9 @@ void ReadCompactPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool&
     ReportOpenFailure(name, error);
     return;
   }
-  if (replace) ClearPickSet(picks, count);
   const std::size_t records = bytes.size() / kCompactPickBytes;
+  std::vector<TPickRecord> read;
+  read.reserve(records);
   for (std::size_t k = 0; k < records; ++k) {
     const unsigned char* r = bytes.data() + k * kCompactPickBytes;
     const float sx = GetField<float>(r, 0), sy = GetField<float>(r, 4);
@@ -350,8 +425,20 @@ void ReadCompactPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool&
     p.ShotNo = GetField<std::int16_t>(r, 26);
     const float d = std::sqrt(rx * rx + ry * ry);
     p.Distance = (rx + ry < 0) ? -d : d;
-    StoreReadPick(picks, count, p);
+    // Without a header the records alone tell a compact file from a file
+    // of another kind whose size is a multiple of theirs: besides its
+    // values, a pick's code is a layer number and its shot number counts
+    // the shots of a line (the bytes of a floating-point sample there read
+    // as some ten thousand and more).
+    if (!IsPickRecord(p) || std::abs(p.Code) > 1000 || std::abs(p.ShotNo) > 10000) {
+      ReportNoPickFile(name, error);
+      return;
+    }
+    read.push_back(p);
   }
+  if (replace) ClearPickSet(picks, count);
+  for (const TPickRecord& p : read)
+    StoreReadPick(picks, count, p);
 }
 
 bool PickTraceNumbersMatch(std::int32_t count, const TotalLineGraphRecord& picks) {

@@ -23,6 +23,9 @@ namespace {
 std::optional<double> ParseNumber(std::string_view t) {
   if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   if (t.empty()) return std::nullopt;
+  // Digits come first: "nan" and "inf" are words, not numbers.
+  const char lead = t.size() > 1 && t.front() == '-' ? t[1] : t.front();
+  if (lead != '.' && (lead < '0' || lead > '9')) return std::nullopt;
   double v = 0;
   const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
   if (ec != std::errc{} || end != t.data() + t.size()) return std::nullopt;
@@ -288,6 +291,37 @@ void TakeUnits(TotalLineGraphRecord& picks) {
 
 bool SlotOneLoaded() { return !Header.DataFileNames[1].empty(); }
 
+// The set before a text file is read into it: replace empties it, and a
+// file that gives no pick at all puts it back.
+struct TKeptSet {
+  std::vector<TPickRecord> values;
+  std::int32_t count = 0;
+  bool replaced = false;
+};
+
+TKeptSet KeepSet(TotalLineGraphRecord& picks, std::int32_t& count, bool replace) {
+  TKeptSet kept;
+  kept.count = UsablePickCount(picks, count);
+  kept.replaced = replace;
+  if (replace) {
+    kept.values.swap(picks.LineGraphValues);
+    count = 0;
+  }
+  return kept;
+}
+
+// A text file none of whose lines is a pick of the kind chosen is a file of
+// another kind: the set stays as it was and the reader says so.
+bool RefuseWhenNothingRead(TotalLineGraphRecord& picks, std::int32_t& count, TKeptSet& kept,
+                           const std::string& fileName, bool& error) {
+  if (UsablePickCount(picks, count) > (kept.replaced ? 0 : kept.count)) return false;
+  if (kept.replaced) picks.LineGraphValues.swap(kept.values);
+  count = kept.count;
+  platform::ShowError(fileName + " holds no picks of the kind chosen - the actual picks are kept");
+  error = true;
+  return true;
+}
+
 // Kind 8: the columns of the layout saved in the pick-save dialog. A layout
 // without columns would turn every line into a pick at zero, so it is
 // refused before the set is touched.
@@ -307,7 +341,7 @@ void ReadFreeFormatFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& 
     error = true;
     return;
   }
-  if (replace) ClearPickSet(picks, count);
+  TKeptSet kept = KeepSet(picks, count, replace);
   bool first = true, traceNumbersGiven = false;
   for (const std::string& line : lines) {
     if (line.empty() || line == "\r") break;
@@ -322,6 +356,7 @@ void ReadFreeFormatFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& 
     first = false;
     StoreReadPick(picks, count, p);
   }
+  if (RefuseWhenNothingRead(picks, count, kept, fileName, error)) return;
   TakeUnits(picks);
   if (traceNumbersGiven)
     UpdatePickDistances(picks, count);
@@ -429,7 +464,7 @@ void ReadPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error,
     error = true;
     return;
   }
-  if (replace) ClearPickSet(picks, count);
+  TKeptSet kept = KeepSet(picks, count, replace);
   const TTextRead r{count, picks, lines, useDataFile};
   switch (kind) {
   case kPickKindTwoColumns:
@@ -453,6 +488,7 @@ void ReadPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool& error,
   default:
     break;
   }
+  if (RefuseWhenNothingRead(picks, count, kept, fileName, error)) return;
   TakeUnits(picks);
   if (kind != kPickKindTomo3D) UpdatePickTraceNumbers(picks, count);
 }

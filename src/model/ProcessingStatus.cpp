@@ -98,17 +98,20 @@ void TStatusProgressBar::StepIt() {
 
 void TProcessingStatusChannel::Show() {
   visible_ = true;
+  cancelPressed_ = false;
   if (OnVisibilityChange) OnVisibilityChange(true);
 }
 
 void TProcessingStatusChannel::Close() {
   visible_ = false;
+  cancelPressed_ = false;
   if (OnVisibilityChange) OnVisibilityChange(false);
 }
 
 void TProcessingStatusChannel::ProcessMessages() {
   lastPump_ = std::chrono::steady_clock::now();
   if (OnProcessMessages) OnProcessMessages();
+  HoldPressedCancel();
 }
 
 bool TProcessingStatusChannel::Poll() {
@@ -119,6 +122,7 @@ bool TProcessingStatusChannel::Poll() {
       OnPoll();
     }
   }
+  HoldPressedCancel();
   return CancelRequested;
 }
 

@@ -101,8 +101,17 @@ struct TProcessingStatusChannel {
   void Show();
   void Close();
 
-  // The Cancel button: only records the request.
-  void CancelButtonClick() { CancelRequested = true; }
+  // The Cancel button: records the request, and that it was pressed while
+  // the window is shown: a routine that clears CancelRequested when it opens
+  // its files (a stop flag of its own being CancelRequested) finds it set
+  // again at its next Poll, ProcessMessages or ReportProgress, until the
+  // window is closed or shown for the next run.
+  void CancelButtonClick() {
+    CancelRequested = true;
+    cancelPressed_ = true;
+  }
+  // True from a Cancel press until the window is closed or shown again.
+  bool CancelPressed() const { return cancelPressed_; }
   // Lets pending window messages run (nothing without a window).
   void ProcessMessages();
   // Between the reports: lets the window's pending messages run (OnPoll)
@@ -121,7 +130,13 @@ struct TProcessingStatusChannel {
   bool ReportProgress(const std::string& counterText);
 
 private:
+  // A Cancel pressed in this showing sets CancelRequested again.
+  void HoldPressedCancel() {
+    if (cancelPressed_ && visible_) CancelRequested = true;
+  }
+
   bool visible_ = false;
+  bool cancelPressed_ = false;
   std::chrono::steady_clock::time_point lastPump_{};
 };
 

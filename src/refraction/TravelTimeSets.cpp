@@ -176,21 +176,26 @@ void DefaultTravelTimeDimensions(LineGraphHeaderRecord& h) {
 
 namespace {
 
-// Reads the files of a load into set (the first replacing it) with the
-// dimension handling of binary files. The names of files that gave no pick
-// without their reader reporting why go to `silent`; true when a reader
+// Reads the files of a load into set with the dimension handling of binary
+// files: the first file that gives picks replaces the set, the later ones
+// append. A file its reader refuses leaves the set as it was. The names of
+// files that gave no pick without their reader reporting why go to
+// `silent`; read tells whether any file gave picks; true when a reader
 // reported a failure of its own.
 bool ReadLoadFiles(const std::vector<std::string>& files, std::int32_t kind, TotalLineGraphRecord& set,
-                   std::int32_t& count, std::vector<std::string>& silent) {
+                   std::int32_t& count, std::vector<std::string>& silent, bool& read) {
   bool reported = false;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const std::int32_t before = i == 0 ? 0 : count;
+  read = false;
+  for (const std::string& file : files) {
+    const std::int32_t before = read ? count : 0;
     bool error = false;
-    ReadPickFile(count, set, error, files[i], i == 0, false, false, kind, false);
+    ReadPickFile(count, set, error, file, !read, false, false, kind, false);
     count = UsablePickCount(set, count);
     reported = reported || error;
-    if (!error && count == before) silent.push_back(files[i]);
-    if (kind == kPickKindBinary) AdoptFileDimensions(set, before, count, i == 0);
+    if (error) continue;
+    if (count == before) silent.push_back(file);
+    if (kind == kPickKindBinary) AdoptFileDimensions(set, before, count, !read);
+    read = read || count > before;
   }
   return reported;
 }
@@ -210,8 +215,8 @@ void WarnUnreadFiles(const std::vector<std::string>& silent) {
 // A load that read no pick at all puts back the set it would have replaced
 // and says so (unless a reader has already said why).
 bool KeepSetWhenNothingRead(TotalLineGraphRecord& set, std::int32_t& count, const TotalLineGraphRecord& kept,
-                            std::int32_t keptCount, bool reported, const std::vector<std::string>& files) {
-  if (count > 0) return false;
+                            std::int32_t keptCount, bool read, bool reported, const std::vector<std::string>& files) {
+  if (read) return false;
   set = kept;
   count = keptCount;
   if (!reported && !files.empty())
@@ -229,8 +234,9 @@ bool ReloadTravelTimeFilesUnsorted() {
   const auto& files = TravelTimeAnalysis.LoadedFiles;
   if (files.empty()) return true;
   std::vector<std::string> silent;
-  const bool reported = ReadLoadFiles(files, TravelTimeAnalysis.LoadedKind, set, count, silent);
-  if (KeepSetWhenNothingRead(set, count, kept, keptCount, reported, files)) return false;
+  bool read = false;
+  const bool reported = ReadLoadFiles(files, TravelTimeAnalysis.LoadedKind, set, count, silent, read);
+  if (KeepSetWhenNothingRead(set, count, kept, keptCount, read, reported, files)) return false;
   WarnUnreadFiles(silent);
   return true;
 }
@@ -241,8 +247,9 @@ bool LoadTravelTimeFiles(const std::vector<std::string>& files, std::int32_t kin
   const TotalLineGraphRecord kept = set;
   const std::int32_t keptCount = count;
   std::vector<std::string> silent;
-  const bool reported = ReadLoadFiles(files, kind, set, count, silent);
-  if (KeepSetWhenNothingRead(set, count, kept, keptCount, reported, files)) return false;
+  bool read = false;
+  const bool reported = ReadLoadFiles(files, kind, set, count, silent, read);
+  if (KeepSetWhenNothingRead(set, count, kept, keptCount, read, reported, files)) return false;
   WarnUnreadFiles(silent);
   TravelTimeAnalysis.LoadedFiles = files;
   TravelTimeAnalysis.LoadedKind = kind;

@@ -140,10 +140,6 @@ void UndoTravelTimes();
 // one shot. useZ takes z as the second coordinate.
 void SortTravelTimesByShotAndReceiver(TotalLineGraphRecord& set, std::int32_t& count, bool renumber, bool useZ,
                                       bool byCode);
-// The same by the plain exchange passes (quadratic): the order that the
-// fast sort must give, kept as its test oracle.
-void SortTravelTimesByShotAndReceiverReference(TotalLineGraphRecord& set, std::int32_t& count, bool renumber,
-                                               bool useZ, bool byCode);
 // The shot tolerance of a set (0.1, 0.01, 0.001 or 1e-6).
 double TravelTimeShotTolerance(const TotalLineGraphRecord& set, std::int32_t count, bool useZ);
 // Deletes each pick whose shot and receiver x and y equal the pick before.

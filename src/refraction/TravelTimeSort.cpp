@@ -1,24 +1,38 @@
 // The canonical order of a travel-time set. The order is defined by three
-// exchange passes (for i, for j > i: swap when j comes first), which are not
+// exchange passes (for i, for j > i: swap when j comes first). They are not
 // stable: picks of equal keys leave a pass in an order of their own, and
-// which of two repeated picks is kept depends on it. The fast sort gives
-// exactly that order: one step i of an exchange pass carries the element of
-// position i along the positions whose key is a new strict minimum and
-// rotates them, so a segment tree that finds "the first later position with
-// a smaller key" replays each step without comparing every pair. Sets
-// without ties among the receivers of a shot skip the replay (below).
+// which of two repeated picks is kept depends on it. The sort below gives
+// exactly that order in n log n:
+//
+// - One pass whose "comes first" is a strict weak order leaves the keys
+//   ascending. The order within one class of equal keys K depends only on
+//   the picks of keys <= K: a pick of key K moves only when it heads the
+//   unsorted rest, and then it goes to the place of the first smaller pick
+//   after it, passing the picks of key K before that place. So the class,
+//   taken in file order with the count of smaller picks after each member,
+//   is a ring that takes each member at its end and then turns by that
+//   count (ExchangePassOrder).
+// - A pick whose key compares with nothing (a NaN) never moves.
+// - The receiver and code passes swap only picks of one shot. Picks whose
+//   shots lie apart by more than the tolerance along x or along y never
+//   meet, so the set splits into pieces; a piece whose shots are all one
+//   shot is passed as one weak order. Only a piece whose shots chain
+//   (a ~ b, b ~ c, a !~ c) replays the passes pick by pick.
 #include "refraction/TravelTimeSets.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
+#include <numeric>
+#include <set>
 #include <utility>
 
 namespace {
 
 double Second(const TPickRecord& p, bool useZ) { return useZ ? p.ShotZ : p.ShotY; }
 double RecSecond(const TPickRecord& p, bool useZ) { return useZ ? p.RecZ : p.RecY; }
+double ReceiverKey(const TPickRecord& p, bool useZ) { return p.RecX + RecSecond(p, useZ); }
 
 bool SameShot(const TPickRecord& a, const TPickRecord& b, double t, bool useZ) {
   return std::fabs(a.ShotX - b.ShotX) + std::fabs(Second(a, useZ) - Second(b, useZ)) <= t;
@@ -58,237 +72,261 @@ void NumberAndRemoveRepeats(std::vector<TPickRecord>& v, std::int32_t& count, bo
   v.resize(kept);
 }
 
-// A minimum segment tree over the keys of positions [0, n).
-template <typename K> class TMinTree {
+// Counts over positions [0, n).
+class TFenwick {
 public:
-  explicit TMinTree(const std::vector<K>& keys) : n_(keys.size()) {
-    size_ = 1;
-    while (size_ < n_) size_ <<= 1;
-    tree_.assign(2 * size_, K{});
-    has_.assign(2 * size_, false);
-    for (std::size_t i = 0; i < n_; ++i) {
-      tree_[size_ + i] = keys[i];
-      has_[size_ + i] = true;
-    }
-    for (std::size_t i = size_ - 1; i >= 1; --i) Pull(i);
-  }
-  void Set(std::size_t i, const K& k) {
-    std::size_t node = size_ + i;
-    tree_[node] = k;
-    for (node >>= 1; node >= 1; node >>= 1) Pull(node);
-  }
-  // The first position >= from whose key is smaller than v; n when none.
-  std::size_t FirstLess(std::size_t from, const K& v) const { return Find(1, 0, size_, from, v); }
-
-private:
-  void Pull(std::size_t i) {
-    const std::size_t l = 2 * i, r = l + 1;
-    if (!has_[l] && !has_[r]) {
-      has_[i] = false;
-      return;
-    }
-    has_[i] = true;
-    if (!has_[l])
-      tree_[i] = tree_[r];
-    else if (!has_[r])
-      tree_[i] = tree_[l];
-    else
-      tree_[i] = tree_[r] < tree_[l] ? tree_[r] : tree_[l];
-  }
-  std::size_t Find(std::size_t node, std::size_t lo, std::size_t hi, std::size_t from, const K& v) const {
-    if (hi <= from || !has_[node] || !(tree_[node] < v)) return n_;
-    if (hi - lo == 1) return lo;
-    const std::size_t mid = (lo + hi) / 2;
-    const std::size_t left = Find(2 * node, lo, mid, from, v);
-    return left != n_ ? left : Find(2 * node + 1, mid, hi, from, v);
-  }
-  std::size_t n_, size_ = 1;
-  std::vector<K> tree_;
-  std::vector<bool> has_;
-};
-
-// One exchange pass (swap when key j < key i) over v[b, e), keyed by key().
-template <typename K, typename F> void ExchangePass(std::vector<TPickRecord>& v, std::size_t b, std::size_t e, F key) {
-  const std::size_t n = e - b;
-  if (n < 2) return;
-  if (n <= 48) {
-    for (std::size_t i = b; i + 1 < e; ++i)
-      for (std::size_t j = i + 1; j < e; ++j)
-        if (key(v[j]) < key(v[i])) std::swap(v[i], v[j]);
-    return;
-  }
-  std::vector<K> keys(n);
-  for (std::size_t i = 0; i < n; ++i) keys[i] = key(v[b + i]);
-  TMinTree<K> tree(keys);
-  std::vector<std::size_t> chain;
-  for (std::size_t i = 0; i + 1 < n; ++i) {
-    chain.clear();
-    chain.push_back(i);
-    K carried = keys[i];
-    for (std::size_t p = tree.FirstLess(i + 1, carried); p < n; p = tree.FirstLess(p + 1, carried)) {
-      chain.push_back(p);
-      carried = keys[p];
-    }
-    if (chain.size() < 2) continue;
-    // Rotate along the chain: i takes the last, each later one the one before.
-    TPickRecord lastRecord = v[b + chain.back()];
-    const K lastKey = keys[chain.back()];
-    for (std::size_t k = chain.size() - 1; k >= 1; --k) {
-      v[b + chain[k]] = v[b + chain[k - 1]];
-      keys[chain[k]] = keys[chain[k - 1]];
-      tree.Set(chain[k], keys[chain[k]]);
-    }
-    v[b + i] = lastRecord;
-    keys[i] = lastKey;
-    tree.Set(i, lastKey);
-  }
-}
-
-// The reference passes 2 and 3 over the whole set.
-void PassesTwoAndThreeReference(std::vector<TPickRecord>& v, std::size_t n, bool useZ, bool byCode, double t) {
-  if (byCode)
-    for (std::size_t i = 0; i + 1 < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j)
-        if (v[j].Code < v[i].Code && SameShot(v[i], v[j], t, useZ)) std::swap(v[i], v[j]);
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j)
-      if (v[j].RecX + RecSecond(v[j], useZ) < v[i].RecX + RecSecond(v[i], useZ) && SameShot(v[i], v[j], t, useZ) &&
-          (!byCode || v[i].Code == v[j].Code))
-        std::swap(v[i], v[j]);
-}
-
-// After pass 1: the ranges of picks that are one shot. Empty when "one
-// shot" (within the tolerance) is not the same as "one contiguous range"
-// for every pair, so that only the reference passes give the order.
-std::vector<std::pair<std::size_t, std::size_t>> CleanShotRanges(const std::vector<TPickRecord>& v, std::size_t n,
-                                                                  bool useZ, double t) {
-  // Runs of exactly equal shot positions, then runs joined while the
-  // neighbouring positions are one shot.
-  std::vector<std::size_t> runStart;
-  for (std::size_t i = 0; i < n; ++i)
-    if (i == 0 || v[i].ShotX != v[i - 1].ShotX || Second(v[i], useZ) != Second(v[i - 1], useZ)) runStart.push_back(i);
-  runStart.push_back(n);
-  const std::size_t runs = runStart.size() - 1;
-  std::vector<std::size_t> groupOfRun(runs);
-  std::vector<std::pair<std::size_t, std::size_t>> groups;
-  std::vector<std::size_t> groupFirstRun;
-  for (std::size_t r = 0; r < runs; ++r) {
-    if (r == 0 || !SameShot(v[runStart[r]], v[runStart[r - 1]], t, useZ)) {
-      groups.emplace_back(runStart[r], runStart[r + 1]);
-      groupFirstRun.push_back(r);
-    } else {
-      groups.back().second = runStart[r + 1];
-    }
-    groupOfRun[r] = groups.size() - 1;
-  }
-  // Within a group every pair of positions must be one shot.
-  for (std::size_t g = 0; g < groups.size(); ++g) {
-    const std::size_t first = groupFirstRun[g];
-    const std::size_t last = g + 1 < groups.size() ? groupFirstRun[g + 1] : runs;
-    if (last - first > 64) return {};
-    for (std::size_t a = first; a < last; ++a)
-      for (std::size_t b = a + 1; b < last; ++b)
-        if (!SameShot(v[runStart[a]], v[runStart[b]], t, useZ)) return {};
-  }
-  // Between groups no pair may be one shot: positions in a grid of cells
-  // 2t wide, neighbours compared exactly.
-  const double cell = 2 * t;
-  std::unordered_map<std::int64_t, std::vector<std::size_t>> grid;
-  const auto cellOf = [cell](double x) -> std::int64_t {
-    const double c = std::floor(x / cell);
-    return static_cast<std::int64_t>(c);
-  };
-  const auto keyOf = [](std::int64_t cx, std::int64_t cy) { return cx * 1000003LL + cy; };
-  for (std::size_t r = 0; r < runs; ++r) {
-    const TPickRecord& p = v[runStart[r]];
-    const double x = p.ShotX, y = Second(p, useZ);
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x / cell) > 1e12 || std::fabs(y / cell) > 1e12) return {};
-    grid[keyOf(cellOf(x), cellOf(y))].push_back(r);
-  }
-  for (std::size_t r = 0; r < runs; ++r) {
-    const TPickRecord& p = v[runStart[r]];
-    const std::int64_t cx = cellOf(p.ShotX), cy = cellOf(Second(p, useZ));
-    for (std::int64_t dx = -1; dx <= 1; ++dx)
-      for (std::int64_t dy = -1; dy <= 1; ++dy) {
-        const auto it = grid.find(keyOf(cx + dx, cy + dy));
-        if (it == grid.end()) continue;
-        for (std::size_t q : it->second)
-          if (groupOfRun[q] != groupOfRun[r] && SameShot(p, v[runStart[q]], t, useZ)) return {};
+  explicit TFenwick(std::size_t n, bool full = false) : tree_(n + 1, 0) {
+    if (full)
+      for (std::size_t i = 1; i <= n; ++i) {
+        tree_[i] += 1;
+        if (const std::size_t j = i + (i & (~i + 1)); j <= n) tree_[j] += tree_[i];
       }
   }
-  return groups;
+  void Add(std::size_t i, std::int64_t d) {
+    for (++i; i < tree_.size(); i += i & (~i + 1)) tree_[i] += d;
+  }
+  // Sum over [0, i).
+  std::int64_t Prefix(std::size_t i) const {
+    std::int64_t s = 0;
+    for (; i > 0; i -= i & (~i + 1)) s += tree_[i];
+    return s;
+  }
+  // The position of the k-th (0-based) counted one.
+  std::size_t Find(std::int64_t k) const {
+    std::size_t pos = 0, step = 1;
+    while (step * 2 < tree_.size()) step *= 2;
+    for (; step > 0; step /= 2)
+      if (pos + step < tree_.size() && tree_[pos + step] <= k) {
+        pos += step;
+        k -= tree_[pos];
+      }
+    return pos;
+  }
+
+private:
+  std::vector<std::int64_t> tree_;
+};
+
+// The order one exchange pass leaves the members of one class in: members
+// in file order, smallerAfter[j] the number of smaller keys between member j
+// and the next member (after the last: to the end). The ring takes member j
+// at its end, then its start moves on by smallerAfter[j]; the insert places
+// are replayed backwards into free slots.
+std::vector<std::size_t> RingOrder(const std::vector<std::int64_t>& smallerAfter) {
+  const std::size_t c = smallerAfter.size();
+  std::vector<std::size_t> insertAt(c);
+  std::size_t start = 0;
+  for (std::size_t j = 0; j < c; ++j) {
+    insertAt[j] = start;
+    start = static_cast<std::size_t>((static_cast<std::int64_t>(start) + 1 + smallerAfter[j]) %
+                                     static_cast<std::int64_t>(j + 1));
+  }
+  std::vector<std::size_t> slot(c);
+  TFenwick free(c, true);
+  for (std::size_t j = c; j-- > 0;) {
+    const std::size_t s = free.Find(static_cast<std::int64_t>(insertAt[j]));
+    slot[s] = j;
+    free.Add(s, -1);
+  }
+  std::vector<std::size_t> order;
+  order.reserve(c);
+  for (std::size_t k = 0; k < c; ++k) order.push_back(slot[(start + k) % c]);
+  return order;
 }
 
-// Where no two picks of one shot share the receiver key (and code, when the
-// codes are sorted too), the passes' order is the one sorted order of those
-// keys, whatever order the shot pass leaves equal shots in: then any sort
-// gives it. False, with v untouched, when a tie or a NaN key needs the
-// passes themselves.
-bool SortWithoutReceiverTies(std::vector<TPickRecord>& v, std::size_t n, bool useZ, bool byCode, double t) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::isnan(v[i].ShotX) || std::isnan(Second(v[i], useZ)) || std::isnan(v[i].RecX + RecSecond(v[i], useZ)))
-      return false;
-  std::vector<TPickRecord> w(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(n));
-  std::sort(w.begin(), w.end(), [useZ](const TPickRecord& a, const TPickRecord& b) {
-    const double sa = Second(a, useZ), sb = Second(b, useZ);
-    return sa < sb || (!(sb < sa) && a.ShotX < b.ShotX);
-  });
-  const auto groups = CleanShotRanges(w, n, useZ, t);
-  if (groups.empty()) return false;
-  const auto recKey = [useZ](const TPickRecord& p) { return p.RecX + RecSecond(p, useZ); };
-  const auto before = [&](const TPickRecord& a, const TPickRecord& b) {
-    if (byCode && a.Code != b.Code) return a.Code < b.Code;
-    return recKey(a) < recKey(b);
-  };
-  for (const auto& [b, e] : groups) {
-    const auto first = w.begin() + static_cast<std::ptrdiff_t>(b), last = w.begin() + static_cast<std::ptrdiff_t>(e);
-    std::sort(first, last, before);
-    if (std::adjacent_find(first, last, [&](const TPickRecord& x, const TPickRecord& y) { return !before(x, y); }) !=
-        last)
-      return false;
+// One exchange pass over the records at positions pos (ascending) of v, for
+// a strict weak order less on their keys; a key for which fixed is true
+// compares with nothing and keeps its place.
+template <typename K, typename Less, typename Fixed>
+void ExchangePassOrder(std::vector<TPickRecord>& v, const std::vector<std::size_t>& pos,
+                       const std::vector<K>& keys, Less less, Fixed fixed) {
+  std::vector<std::size_t> moving;
+  moving.reserve(pos.size());
+  for (std::size_t k = 0; k < pos.size(); ++k)
+    if (!fixed(keys[k])) moving.push_back(k);
+  const std::size_t m = moving.size();
+  if (m < 2) return;
+  std::vector<std::size_t> byKey(m);
+  std::iota(byKey.begin(), byKey.end(), std::size_t{0});
+  std::stable_sort(byKey.begin(), byKey.end(),
+                   [&](std::size_t a, std::size_t b) { return less(keys[moving[a]], keys[moving[b]]); });
+  TFenwick smaller(m);
+  std::vector<std::size_t> result;
+  result.reserve(m);
+  std::vector<std::int64_t> gaps;
+  for (std::size_t b = 0; b < m;) {
+    std::size_t e = b + 1;
+    while (e < m && !less(keys[moving[byKey[b]]], keys[moving[byKey[e]]])) ++e;
+    gaps.clear();
+    for (std::size_t j = b; j < e; ++j) {
+      const std::size_t next = j + 1 < e ? byKey[j + 1] : m;
+      gaps.push_back(smaller.Prefix(next) - smaller.Prefix(byKey[j] + 1));
+    }
+    for (std::size_t k : RingOrder(gaps)) result.push_back(byKey[b + k]);
+    for (std::size_t j = b; j < e; ++j) smaller.Add(byKey[j], 1);
+    b = e;
   }
-  std::move(w.begin(), w.end(), v.begin());
+  std::vector<TPickRecord> records(m);
+  for (std::size_t k = 0; k < m; ++k) records[k] = v[pos[moving[result[k]]]];
+  for (std::size_t k = 0; k < m; ++k) v[pos[moving[k]]] = records[k];
+}
+
+// The shot pass: pick j comes first when its second coordinate is smaller,
+// or equal with a smaller x. A pick whose second coordinate is NaN equals
+// nothing and keeps its place. False, with v untouched, when an x is NaN
+// beside a second coordinate that is a number (no weak order then).
+bool ShotPass(std::vector<TPickRecord>& v, bool useZ) {
+  const std::size_t n = v.size();
+  std::vector<std::size_t> pos(n);
+  std::iota(pos.begin(), pos.end(), std::size_t{0});
+  std::vector<std::pair<double, double>> keys(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    keys[i] = {Second(v[i], useZ), v[i].ShotX};
+    if (!std::isnan(keys[i].first) && std::isnan(keys[i].second)) return false;
+  }
+  ExchangePassOrder(
+      v, pos, keys,
+      [](const std::pair<double, double>& a, const std::pair<double, double>& b) {
+        return a.first < b.first || (a.first == b.first && a.second < b.second);
+      },
+      [](const std::pair<double, double>& k) { return std::isnan(k.first); });
   return true;
 }
 
-void SortImplementation(TotalLineGraphRecord& set, std::int32_t& count, bool renumber, bool useZ, bool byCode,
-                        bool reference) {
+void ShotPassByExchanges(std::vector<TPickRecord>& v, bool useZ) {
+  const std::size_t n = v.size();
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      const double yi = Second(v[i], useZ), yj = Second(v[j], useZ);
+      if (yj < yi || (yj == yi && v[j].ShotX < v[i].ShotX)) std::swap(v[i], v[j]);
+    }
+}
+
+// The code and receiver passes over the positions of one piece, exchange by
+// exchange.
+void PiecePassesByExchanges(std::vector<TPickRecord>& v, const std::vector<std::size_t>& pos, bool useZ,
+                            bool byCode, double t) {
+  const std::size_t n = pos.size();
+  if (byCode)
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j) {
+        TPickRecord &a = v[pos[i]], &b = v[pos[j]];
+        if (b.Code < a.Code && SameShot(a, b, t, useZ)) std::swap(a, b);
+      }
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j) {
+      TPickRecord &a = v[pos[i]], &b = v[pos[j]];
+      if (ReceiverKey(b, useZ) < ReceiverKey(a, useZ) && SameShot(a, b, t, useZ) && (!byCode || a.Code == b.Code))
+        std::swap(a, b);
+    }
+}
+
+// The code and receiver passes over a piece whose picks are all one shot.
+void PiecePassesOfOneShot(std::vector<TPickRecord>& v, const std::vector<std::size_t>& pos, bool useZ,
+                          bool byCode) {
+  const auto noFixed = [](auto) { return false; };
+  const auto nanFixed = [](double k) { return std::isnan(k); };
+  const auto recPass = [&](const std::vector<std::size_t>& p) {
+    std::vector<double> keys(p.size());
+    for (std::size_t k = 0; k < p.size(); ++k) keys[k] = ReceiverKey(v[p[k]], useZ);
+    ExchangePassOrder(v, p, keys, std::less<double>{}, nanFixed);
+  };
+  if (!byCode) {
+    recPass(pos);
+    return;
+  }
+  std::vector<std::int32_t> codes(pos.size());
+  for (std::size_t k = 0; k < pos.size(); ++k) codes[k] = v[pos[k]].Code;
+  ExchangePassOrder(v, pos, codes, std::less<std::int32_t>{}, noFixed);
+  // After the code pass every code is one run of the piece's positions.
+  for (std::size_t s = 0; s < pos.size();) {
+    std::size_t u = s + 1;
+    while (u < pos.size() && v[pos[u]].Code == v[pos[s]].Code) ++u;
+    recPass(std::vector<std::size_t>(pos.begin() + static_cast<std::ptrdiff_t>(s),
+                                     pos.begin() + static_cast<std::ptrdiff_t>(u)));
+    s = u;
+  }
+}
+
+// True when every two of the piece's shots are one shot. The ranges of x
+// and y bound every pair's distance as the comparison rounds it; a piece
+// wider than that is checked pair by pair over its distinct shots.
+bool AllOneShot(const std::vector<TPickRecord>& v, const std::vector<std::size_t>& pos, bool useZ, double t) {
+  double x0 = v[pos[0]].ShotX, x1 = x0, y0 = Second(v[pos[0]], useZ), y1 = y0;
+  for (std::size_t k : pos) {
+    x0 = std::min(x0, v[k].ShotX), x1 = std::max(x1, v[k].ShotX);
+    y0 = std::min(y0, Second(v[k], useZ)), y1 = std::max(y1, Second(v[k], useZ));
+  }
+  if ((x1 - x0) + (y1 - y0) <= t) return true;
+  std::set<std::pair<double, double>> shots;
+  for (std::size_t k : pos) {
+    shots.emplace(v[k].ShotX, Second(v[k], useZ));
+    if (shots.size() > 64) return false;
+  }
+  for (auto a = shots.begin(); a != shots.end(); ++a)
+    for (auto b = std::next(a); b != shots.end(); ++b)
+      if (std::fabs(a->first - b->first) + std::fabs(a->second - b->second) > t) return false;
+  return true;
+}
+
+// The pieces of the set: positions (ascending) whose shots can be one shot
+// only with each other. The positions are cut wherever sorted x or sorted y
+// leaves a step wider than the tolerance, alternately until neither cuts.
+// Picks with a shot coordinate that is not finite are one shot with none.
+std::vector<std::vector<std::size_t>> ShotPieces(const std::vector<TPickRecord>& v, bool useZ, double t) {
+  std::vector<std::vector<std::size_t>> pieces;
+  std::vector<std::size_t> finite;
+  for (std::size_t i = 0; i < v.size(); ++i)
+    if (std::isfinite(v[i].ShotX) && std::isfinite(Second(v[i], useZ))) finite.push_back(i);
+  struct TWork {
+    std::vector<std::size_t> pos;
+    bool alongY, otherDidNotCut;
+  };
+  std::vector<TWork> work;
+  if (!finite.empty()) work.push_back({std::move(finite), false, false});
+  while (!work.empty()) {
+    TWork w = std::move(work.back());
+    work.pop_back();
+    const auto coord = [&](std::size_t i) { return w.alongY ? Second(v[i], useZ) : v[i].ShotX; };
+    std::vector<std::size_t> sorted = w.pos;
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return coord(a) < coord(b); });
+    std::size_t first = 0, parts = 0;
+    std::vector<TWork> cut;
+    for (std::size_t k = 1; k <= sorted.size(); ++k)
+      if (k == sorted.size() || coord(sorted[k]) - coord(sorted[k - 1]) > t) {
+        std::vector<std::size_t> part(sorted.begin() + static_cast<std::ptrdiff_t>(first),
+                                      sorted.begin() + static_cast<std::ptrdiff_t>(k));
+        std::sort(part.begin(), part.end());
+        cut.push_back({std::move(part), !w.alongY, false});
+        first = k;
+        ++parts;
+      }
+    if (parts > 1) {
+      for (TWork& c : cut) work.push_back(std::move(c));
+    } else if (w.otherDidNotCut) {
+      pieces.push_back(std::move(w.pos));
+    } else {
+      work.push_back({std::move(w.pos), !w.alongY, true});
+    }
+  }
+  return pieces;
+}
+
+void SortImplementation(TotalLineGraphRecord& set, std::int32_t& count, bool renumber, bool useZ, bool byCode) {
   count = UsablePickCount(set, count);
   if (count < 1) return;
   std::vector<TPickRecord>& v = set.LineGraphValues;
   v.resize(static_cast<std::size_t>(count));
-  const std::size_t n = v.size();
   if (renumber)
     for (TPickRecord& p : v) p.ShotNo = 0;
   const double t = TravelTimeShotTolerance(set, count, useZ);
-  const auto shotKey = [useZ](const TPickRecord& p) { return std::make_pair(Second(p, useZ), p.ShotX); };
-  const auto codeKey = [](const TPickRecord& p) { return p.Code; };
-  const auto recKey = [useZ](const TPickRecord& p) { return p.RecX + RecSecond(p, useZ); };
-  if (reference) {
-    for (std::size_t i = 0; i + 1 < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j)
-        if (shotKey(v[j]) < shotKey(v[i])) std::swap(v[i], v[j]);
-    PassesTwoAndThreeReference(v, n, useZ, byCode, t);
-  } else if (!SortWithoutReceiverTies(v, n, useZ, byCode, t)) {
-    ExchangePass<std::pair<double, double>>(v, 0, n, shotKey);
-    const auto groups = CleanShotRanges(v, n, useZ, t);
-    if (groups.empty()) {
-      PassesTwoAndThreeReference(v, n, useZ, byCode, t);
-    } else {
-      for (const auto& [b, e] : groups) {
-        if (byCode) {
-          ExchangePass<std::int32_t>(v, b, e, codeKey);
-          for (std::size_t s = b; s < e;) {
-            std::size_t u = s + 1;
-            while (u < e && v[u].Code == v[s].Code) ++u;
-            ExchangePass<double>(v, s, u, recKey);
-            s = u;
-          }
-        } else {
-          ExchangePass<double>(v, b, e, recKey);
-        }
-      }
-    }
+  if (!ShotPass(v, useZ)) ShotPassByExchanges(v, useZ);
+  for (const std::vector<std::size_t>& piece : ShotPieces(v, useZ, t)) {
+    if (piece.size() < 2) continue;
+    if (AllOneShot(v, piece, useZ, t))
+      PiecePassesOfOneShot(v, piece, useZ, byCode);
+    else
+      PiecePassesByExchanges(v, piece, useZ, byCode, t);
   }
   NumberAndRemoveRepeats(v, count, renumber, useZ, t);
 }
@@ -309,10 +347,5 @@ double TravelTimeShotTolerance(const TotalLineGraphRecord& set, std::int32_t cou
 
 void SortTravelTimesByShotAndReceiver(TotalLineGraphRecord& set, std::int32_t& count, bool renumber, bool useZ,
                                       bool byCode) {
-  SortImplementation(set, count, renumber, useZ, byCode, false);
-}
-
-void SortTravelTimesByShotAndReceiverReference(TotalLineGraphRecord& set, std::int32_t& count, bool renumber,
-                                               bool useZ, bool byCode) {
-  SortImplementation(set, count, renumber, useZ, byCode, true);
+  SortImplementation(set, count, renumber, useZ, byCode);
 }

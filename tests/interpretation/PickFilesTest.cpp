@@ -13,8 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <cstring>
+#include <random>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -99,14 +102,27 @@ TEST_F(PickFiles, EveryHeadedFormIsReadBackFieldByField) {
 }
 
 TEST_F(PickFiles, SizeDecidesTheFormAndOnlyWholeRecordsAreTaken) {
+  const auto expectRecords = [&](std::int32_t n) {
+    ASSERT_EQ(count, n);
+    for (std::int32_t i = 1; i <= n; ++i) {
+      EXPECT_EQ(+PickAt(set, i).Time, Expected(i).Time) << i;
+      EXPECT_EQ(+PickAt(set, i).RecZ, Expected(i).RecZ) << i;
+      EXPECT_EQ(+PickAt(set, i).ShotNo, Expected(i).ShotNo) << i;
+    }
+  };
   bool error = false;
-  // 13 records of 84 bytes under a header that says 10: read as 21 short records.
+  // 13 records of 84 bytes under a header that says 10: as 21 short records
+  // they would not be picks, so they are the 13 records they are.
   ReadPickFile(count, set, error, Fixture("mismatch13x84.PCK"), true, false, false, 0, false);
-  EXPECT_EQ(count, 21);
-  // A cut last record never becomes a pick (242 bytes of records: 4 short ones).
+  EXPECT_FALSE(error);
+  expectRecords(13);
+  // A file cut in its last record gives its whole records in their own form
+  // (242 bytes of records under a header of 3: two of 84 bytes), the cut
+  // one is left out.
   ReadPickFile(count, set, error, Fixture("cut84.PCK"), true, false, false, 0, false);
-  EXPECT_EQ(count, 4);
-  EXPECT_EQ(set.LineGraphValues.size(), 4u);
+  EXPECT_FALSE(error);
+  expectRecords(2);
+  EXPECT_EQ(set.LineGraphValues.size(), 2u);
   // A header that claims two thousand million picks does not size the set.
   std::vector<unsigned char> bytes = testsupport::ReadAllBytes(Fixture("current84.PCK"));
   const std::int32_t huge = 2000000000;
@@ -114,7 +130,125 @@ TEST_F(PickFiles, SizeDecidesTheFormAndOnlyWholeRecordsAreTaken) {
   testsupport::WriteAllBytes(dir.file("huge.PCK"), bytes);
   ReadPickFile(count, set, error, dir.file("huge.PCK"), true, false, false, 0, false);
   EXPECT_FALSE(error);
-  EXPECT_EQ(count, 420 / 52);
+  expectRecords(5);
+  // Cut at every byte of its records, a file gives the records before the cut.
+  const std::vector<unsigned char> whole = testsupport::ReadAllBytes(Fixture("current84.PCK"));
+  for (std::size_t size = 145; size < whole.size(); ++size) {
+    SCOPED_TRACE(size);
+    testsupport::WriteAllBytes(dir.file("cut.PCK"), std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+    // Sizes of compact or block files, and of n records of the plane form
+    // (whose records a current file's bytes can look like), are read as such.
+    if (size % 28 == 0 || size % kPickBlockBytes == 0 || size == 145 + 44 * 5) continue;
+    ReadPickFile(count, set, error, dir.file("cut.PCK"), true, false, false, 0, false);
+    EXPECT_FALSE(error);
+    expectRecords(static_cast<std::int32_t>((size - 145) / 84));
+  }
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+}
+
+// Files of other kinds read as binary pick files: the profile the
+// travel-time window once took as 23 597 picks, images, text, noise, also at
+// the sizes that make the reader take them as compact or block files. Each
+// is refused with one message; the set and its header stay as they were.
+TEST_F(PickFiles, FilesOfOtherKindsAreRefusedAndTheSetStays) {
+  std::mt19937 random(5);
+  const auto profile16 = [&](std::size_t bytes) {
+    std::vector<unsigned char> b(bytes);
+    for (std::size_t i = 0; i + 1 < bytes; i += 2) {
+      const double s = static_cast<double>(i / 2 % 512);
+      const auto v = static_cast<std::int16_t>(20000 * std::exp(-s / 150) * std::sin(s / 7) +
+                                               static_cast<double>(random() % 200) - 100);
+      std::memcpy(b.data() + i, &v, 2);
+    }
+    return b;
+  };
+  const auto profile32 = [&](std::size_t bytes) {
+    std::vector<unsigned char> b(bytes);
+    for (std::size_t i = 0; i + 3 < bytes; i += 4) {
+      const double s = static_cast<double>(i / 4 % 512);
+      const auto v = static_cast<float>(std::exp(-s / 150) * std::sin(s / 7) + 1e-3 * (random() % 100));
+      std::memcpy(b.data() + i, &v, 4);
+    }
+    return b;
+  };
+  const auto noise = [&](std::size_t bytes) {
+    std::vector<unsigned char> b(bytes);
+    for (unsigned char& c : b) c = static_cast<unsigned char>(random());
+    return b;
+  };
+  const auto text = [](const std::string& line, std::size_t bytes) {
+    std::string t;
+    while (t.size() < bytes) t += line;
+    t.resize(bytes);
+    return std::vector<unsigned char>(t.begin(), t.end());
+  };
+  const auto png = [&](std::size_t bytes) {
+    std::vector<unsigned char> b = noise(bytes);
+    const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::memcpy(b.data(), head, sizeof head);
+    return b;
+  };
+  struct TCase {
+    const char* what;
+    std::vector<unsigned char> bytes;
+  };
+  std::vector<TCase> cases = {
+      {"16-bit profile", profile16(145 + 84 * 23597 + 7)},
+      {"16-bit profile, compact size", profile16(28 * 5000)},
+      {"16-bit profile, block size", profile16(kPickBlockBytes)},
+      {"32-bit profile", profile32(200 * 512 * 4 + 10)},
+      {"32-bit profile, compact size", profile32(28 * 3000)},
+      {"png image", png(10007)},
+      {"png image, compact size", png(28 * 400)},
+      {"noise", noise(5003)},
+      {"noise, block size", noise(2 * kPickBlockBytes)},
+      {"notes", text("survey notes, line 4 - gain 12 dB\r\n", 2001)},
+      {"two columns of numbers", text("12.5 40.25\r\n", 145 + 84 * 20 + 3)},
+      {"two columns of numbers, compact size", text("12.5 40.25\r\n", 28 * 60)},
+  };
+  const std::string samples = testsupport::SamplesDirectory();
+  for (const char* real : {"dzt/dlilien+ImpDAR/input_data/test_gssi.DZT", "dt1/NSGeophysics+GPRPy/ComOffs/XLINE00.DT1",
+                           "dzt/NSGeophysics+GPRPy/GSSI/FILE____032.DZT"})
+    if (!samples.empty() && std::filesystem::exists(samples + "/" + real))
+      cases.push_back({real, testsupport::ReadAllBytes(samples + "/" + real)});
+  for (int i = 1; i <= 3; ++i)
+    AppendPick(set, count, Expected(i));
+  StoreShortString(set.LineGraphHeader.Code1, 40, "kept");
+  const TotalLineGraphRecord before = set;
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::Dialogs::Reset();
+    const std::string file = dir.file("foreign.PCK");
+    testsupport::WriteAllBytes(file, c.bytes);
+    testsupport::WriteAllBytes(dir.file("foreign.AMP"), c.bytes);
+    bool error = false;
+    ReadPickFile(count, set, error, file, true, false, false, kPickKindBinary, false);
+    EXPECT_TRUE(error);
+    ASSERT_EQ(platform::Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(platform::Dialogs::LastText(), file + " is not a pick file - the actual picks are kept");
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), before.LineGraphValues.data(), 3 * sizeof(TPickRecord)), 0);
+    EXPECT_EQ(std::memcmp(&set.LineGraphHeader, &before.LineGraphHeader, sizeof set.LineGraphHeader), 0);
+  }
+  // A pick file stays one whatever the amplitude and velocity of its picks
+  // (a trace's sample may be anything), with negative and zero values too.
+  TotalLineGraphRecord odd;
+  std::int32_t oddCount = 0;
+  for (int i = 1; i <= 4; ++i) {
+    TPickRecord p = Expected(i);
+    p.Amplitude = i == 1 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+    p.ShotX = -p.ShotX;
+    p.Time = i == 2 ? 0.0 : p.Time;
+    AppendPick(odd, oddCount, p);
+  }
+  bool error = true;
+  WritePickFile(oddCount, odd, error, "odd");
+  ASSERT_FALSE(error);
+  platform::Dialogs::Reset();
+  ReadPickFile(count, set, error, dir.file("LINEDATA/odd.PCK"), true, false, false, kPickKindBinary, false);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(count, 4);
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
 }
 
 TEST_F(PickFiles, HeaderOnlyAndAppendKeepWhatTheyShould) {

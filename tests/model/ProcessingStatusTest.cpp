@@ -161,3 +161,39 @@ TEST_F(ProcessingStatusTest, PollPumpsTheWindowAtMostOncePerIntervalAndReturnsTh
   EXPECT_TRUE(s.Poll());
   EXPECT_TRUE(s.CancelRequested);
 }
+
+// A Cancel pressed while the window is shown survives a routine that clears
+// the flag when it opens its files: its next poll, pump or report finds it
+// set again. Closing the window, or showing it for the next run, ends it, so
+// that the next run is not stopped by the Cancel of the one before.
+TEST_F(ProcessingStatusTest, ACancelPressedInARunHoldsUntilTheWindowCloses) {
+  TProcessingStatusChannel& s = ProcessingStatus;
+  s.OnPoll = [] {};
+  s.OnProcessMessages = [] {};
+  for (int way = 0; way < 3; ++way) {
+    SCOPED_TRACE(way);
+    s.CancelRequested = false; // the run starts
+    s.Show();
+    s.CancelButtonClick(); // pressed before the routine opens its files
+    s.CancelRequested = false; // the routine opens them
+    EXPECT_TRUE(s.CancelPressed());
+    const bool seen = way == 0 ? s.Poll() : way == 1 ? s.ReportProgress("trace 1") : (s.ProcessMessages(), s.CancelRequested);
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(s.CancelRequested);
+    s.Close();
+    EXPECT_FALSE(s.CancelPressed());
+    EXPECT_TRUE(s.CancelRequested); // the caller still sees the run was cancelled
+    // The next run clears the flag at its start: nothing brings it back.
+    s.CancelRequested = false;
+    s.Show();
+    EXPECT_FALSE(s.Poll());
+    EXPECT_FALSE(s.ReportProgress("trace 1"));
+    s.Close();
+  }
+  // Shown anew without a close: the press of the earlier showing is gone.
+  s.Show();
+  s.CancelButtonClick();
+  s.CancelRequested = false;
+  s.Show();
+  EXPECT_FALSE(s.Poll());
+}

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -68,6 +70,59 @@ bool SameRecords(const std::vector<TPickRecord>& a, const std::vector<TPickRecor
          });
 }
 
+// The canonical order written out as the exchange passes define it, pick by
+// pick (quadratic): the oracle of the fast sort.
+void ReferenceSort(TotalLineGraphRecord& set, std::int32_t& count, bool renumber, bool useZ, bool byCode) {
+  if (count < 1) return;
+  std::vector<TPickRecord>& v = set.LineGraphValues;
+  v.resize(static_cast<std::size_t>(count));
+  const std::size_t n = v.size();
+  const auto second = [useZ](const TPickRecord& p) { return useZ ? p.ShotZ : p.ShotY; };
+  const auto recSecond = [useZ](const TPickRecord& p) { return useZ ? p.RecZ : p.RecY; };
+  if (renumber)
+    for (TPickRecord& p : v) p.ShotNo = 0;
+  double sum = 0;
+  for (const TPickRecord& p : v) sum += std::sqrt(p.ShotX * p.ShotX + second(p) * second(p));
+  const double m = sum / static_cast<double>(n);
+  const double t = m >= 10000 ? 0.1 : m >= 1000 ? 0.01 : m >= 100 ? 0.001 : 1e-6;
+  const auto sameShot = [&](const TPickRecord& a, const TPickRecord& b) {
+    return std::fabs(a.ShotX - b.ShotX) + std::fabs(second(a) - second(b)) <= t;
+  };
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (second(v[j]) < second(v[i]) || (second(v[j]) == second(v[i]) && v[j].ShotX < v[i].ShotX))
+        std::swap(v[i], v[j]);
+  if (byCode)
+    for (std::size_t i = 0; i + 1 < n; ++i)
+      for (std::size_t j = i + 1; j < n; ++j)
+        if (v[j].Code < v[i].Code && sameShot(v[i], v[j])) std::swap(v[i], v[j]);
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (v[j].RecX + recSecond(v[j]) < v[i].RecX + recSecond(v[i]) && sameShot(v[i], v[j]) &&
+          (!byCode || v[i].Code == v[j].Code))
+        std::swap(v[i], v[j]);
+  std::int32_t number = 1;
+  if (renumber) v[0].ShotNo = 1;
+  TPickRecord shotRef = v[0], recRef = v[0];
+  for (std::size_t k = 1; k < v.size();) {
+    const double c = std::fabs(v[k].ShotX - shotRef.ShotX) + std::fabs(second(v[k]) - second(shotRef));
+    const double e = std::fabs(v[k].RecX - recRef.RecX) + std::fabs(recSecond(v[k]) - recSecond(recRef));
+    if (renumber) v[k].ShotNo = number;
+    if (c > t) {
+      ++number;
+      if (renumber) v[k].ShotNo = number;
+      shotRef = recRef = v[k];
+    } else if (e <= 1e-10 && std::fabs(v[k].Time - recRef.Time) <= 1e-10) {
+      v.erase(v.begin() + static_cast<std::ptrdiff_t>(k));
+      continue;
+    } else {
+      recRef = v[k];
+    }
+    ++k;
+  }
+  count = static_cast<std::int32_t>(v.size());
+}
+
 TEST_F(TravelTimeSetsTest, FastSortGivesTheOrderOfTheExchangePasses) {
   // Shuffled sets with repeated shots, receivers, times and codes: the
   // unstable exchange passes leave equal keys in an order of their own,
@@ -92,7 +147,7 @@ TEST_F(TravelTimeSetsTest, FastSortGivesTheOrderOfTheExchangePasses) {
         TotalLineGraphRecord fast = SetOf(picks), slow = SetOf(picks);
         std::int32_t nf = static_cast<std::int32_t>(picks.size()), ns = nf;
         SortTravelTimesByShotAndReceiver(fast, nf, renumber, false, byCode);
-        SortTravelTimesByShotAndReceiverReference(slow, ns, renumber, false, byCode);
+        ReferenceSort(slow, ns, renumber, false, byCode);
         ASSERT_EQ(nf, ns) << "round " << round;
         ASSERT_TRUE(SameRecords(fast.LineGraphValues, slow.LineGraphValues)) << "round " << round;
       }
@@ -130,12 +185,80 @@ TEST_F(TravelTimeSetsTest, FastSortOfShotsWithDistinctReceiversGivesTheOrderOfTh
       TotalLineGraphRecord fast = SetOf(picks), slow = SetOf(picks);
       std::int32_t nf = static_cast<std::int32_t>(picks.size()), ns = nf;
       SortTravelTimesByShotAndReceiver(fast, nf, renumber, false, c.byCode);
-      SortTravelTimesByShotAndReceiverReference(slow, ns, renumber, false, c.byCode);
+      ReferenceSort(slow, ns, renumber, false, c.byCode);
       ASSERT_EQ(nf, ns);
       EXPECT_TRUE(SameRecords(fast.LineGraphValues, slow.LineGraphValues));
       if (renumber) EXPECT_EQ(PickAt(fast, nf).ShotNo, 25);
     }
   }
+}
+
+TEST_F(TravelTimeSetsTest, SortGivesTheOrderOfTheExchangePassesForEverySet) {
+  // Sets drawn from few values so that every key ties often: repeated
+  // shots and picks, shots that chain within the tolerance (a ~ b ~ c but
+  // a !~ c), shots a little off in x and y, groups in descending and
+  // shuffled order, codes, z as second coordinate, values that are not
+  // finite, and sets of one and no record.
+  std::mt19937 random(2024);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const auto draw = [&](const std::vector<double>& values) { return values[random() % values.size()]; };
+  struct TCase {
+    const char* what;
+    double base, tolerance;
+    std::vector<double> shotOffsets;
+    bool withNonFinite;
+  };
+  const std::vector<TCase> cases = {
+      {"exact shots", 50, 1e-6, {0, 10, 20}, false},
+      {"shots within the tolerance", 5000, 0.01, {0, 0.004, 0.008, 7.5, 7.504}, false},
+      {"shots chaining", 5000, 0.01, {0, 0.006, 0.012, 0.018, 3, 3.006}, false},
+      {"near the tolerance's edge", 150, 0.001, {0, 0.001, 0.0005, 0.0015, 0.002}, false},
+      {"not finite", 50, 1e-6, {0, 10, 20}, true},
+  };
+  for (const TCase& c : cases)
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE(std::string(c.what) + ", round " + std::to_string(round));
+      const int n = round == 0 ? 0 : round == 1 ? 1 : 2 + static_cast<int>(random() % 180);
+      std::vector<TPickRecord> picks;
+      for (int k = 0; k < n; ++k) {
+        TPickRecord p{};
+        p.ShotX = c.base + draw(c.shotOffsets);
+        p.ShotY = round % 3 == 0 ? draw(c.shotOffsets) : 0;
+        p.ShotZ = draw(c.shotOffsets);
+        p.RecX = c.base + 2.5 * static_cast<double>(random() % 8);
+        p.RecY = round % 4 == 0 ? static_cast<double>(random() % 3) : 0;
+        p.RecZ = static_cast<double>(random() % 3);
+        p.Time = static_cast<double>(random() % 3);
+        p.Code = static_cast<std::int32_t>(random() % 3) - 1;
+        if (c.withNonFinite && random() % 6 == 0) {
+          const double bad = random() % 2 ? nan : (random() % 2 ? inf : -inf);
+          switch (random() % 5) {
+          case 0: p.ShotX = bad; break;
+          case 1: p.ShotY = bad; break;
+          case 2: p.RecX = bad; break;
+          case 3: p.RecY = bad; break;
+          default: p.Time = bad; break;
+          }
+        }
+        p.Amplitude = static_cast<float>(k); // tells records apart
+        picks.push_back(p);
+        if (random() % 4 == 0) picks.push_back(p);
+      }
+      if (round % 5 == 1)
+        std::sort(picks.begin(), picks.end(), [](const TPickRecord& a, const TPickRecord& b) {
+          return a.ShotX > b.ShotX || (a.ShotX == b.ShotX && a.RecX > b.RecX);
+        });
+      for (bool byCode : {false, true})
+        for (bool renumber : {false, true})
+          for (bool useZ : {false, true}) {
+            TotalLineGraphRecord fast = SetOf(picks), slow = SetOf(picks);
+            std::int32_t nf = static_cast<std::int32_t>(picks.size()), ns = nf;
+            SortTravelTimesByShotAndReceiver(fast, nf, renumber, useZ, byCode);
+            ReferenceSort(slow, ns, renumber, useZ, byCode);
+            ASSERT_EQ(nf, ns) << byCode << renumber << useZ;
+            ASSERT_TRUE(SameRecords(fast.LineGraphValues, slow.LineGraphValues)) << byCode << renumber << useZ;
+          }
+    }
 }
 
 TEST_F(TravelTimeSetsTest, SortEdgeCases) {

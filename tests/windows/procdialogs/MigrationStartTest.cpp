@@ -278,6 +278,55 @@ TEST_F(MigrationStartTest, ALongMigrationIsCancelledThroughTheStatusWindowsButto
   LoadFileHeaderOfSlot(1);
 }
 
+// Cancel pressed on the status window before the migration opens its
+// files (while the topography file is chosen): the run stops at its first
+// trace as a Cancel pressed later would, its output holding the traces
+// written so far. The next run, not cancelled, is whole: the press does not
+// outlive its run.
+TEST_F(MigrationStartTest, ACancelPressedBeforeTheFilesAreOpenedStopsTheRunAndNotTheNext) {
+  TProcessingStatusForm* status = Windows.ProcessingStatus;
+  ASSERT_NE(status, nullptr);
+  QTest::mouseClick(Dialog().StepButton("topography migration"), Qt::LeftButton, {}, QPoint(4, 4));
+  ASSERT_EQ(StepGlobals.StepName, "topography migration");
+  Type(0, "9");
+  Type(1, "100");
+  Type(2, "0");
+  Type(3, "19.8");
+  Dialog().ProcessingLabelSpinEdit->setValue(5);
+  const std::string output = project.Processed("LINE1.05T");
+  for (bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled early" : "the next run");
+    Dialogs::Reset();
+    bool pressed = false, fileThere = true;
+    Dialogs::QueueModal("OpenFileDialog1", [&, cancel] {
+      FilterDialog.OpenFileDialog1.FileName = project.dir.file("top1.txt");
+      fileThere = fs::exists(output);
+      if (cancel && status->isVisible() && status->CancelButton->isEnabled()) {
+        QTest::mouseClick(status->CancelButton, Qt::LeftButton);
+        pressed = ProcessingStatus.CancelRequested;
+      }
+      return static_cast<int>(platform::mrOk);
+    });
+    QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_EQ(Dialogs::ModalsRun(), std::vector<std::string>{"OpenFileDialog1"});
+    for (const platform::TShownMessage& m : Dialogs::Shown()) ADD_FAILURE() << "shown: " << m.Text;
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(Dialog().isEnabled());
+    EXPECT_EQ(ProcessingStatus.CancelRequested, cancel);
+    ASSERT_TRUE(fs::exists(output));
+    const std::vector<testsupport::TTraceCopy> traces = testsupport::ReadSyntheticProfile(output, true);
+    EXPECT_EQ(static_cast<std::int32_t>(traces.size()), Header.TraceCount);
+    if (cancel) {
+      ASSERT_TRUE(pressed);
+      EXPECT_FALSE(fileThere); // pressed before any output
+      EXPECT_LT(traces.size(), 60u);
+    } else {
+      EXPECT_EQ(traces.size(), 60u);
+    }
+    LoadFileHeaderOfSlot(1);
+  }
+}
+
 TEST_F(MigrationStartTest, ACancelledVelocityChoiceOrPreparationRunsNothing) {
   QTest::mouseClick(Dialog().StepButton("Kirchhoff 2D-veloc"), Qt::LeftButton, {}, QPoint(4, 4));
   Click("RadioGroup1Item0");

@@ -19,6 +19,7 @@
 #include "ImportProject.h"
 #include "datafile/FileHeader.h"
 #include "support/TempDir.h"
+#include "support/SyntheticProfile.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "geometry/LineMap.h"
 #include "windows/graphics/PlotOptionsForm.h"
@@ -606,10 +607,10 @@ TEST_F(TravelTimeWindowTest, ALoadThatReadsNoPickKeepsTheAssignedSet) {
       return static_cast<int>(platform::mrOk);
     });
     QTest::mouseClick(form->LoadButton, Qt::LeftButton);
-    ASSERT_EQ(Dialogs::Shown().size(), 1u);
-    EXPECT_EQ(Dialogs::LastText().rfind("no traveltimes could be read from " + foreign, 0), 0u)
-        << Dialogs::LastText();
-    EXPECT_NE(Dialogs::LastText().find("the actual traveltimes are kept"), std::string::npos);
+    // The reader says it of each file.
+    ASSERT_EQ(Dialogs::Shown().size(), files.size());
+    for (const auto& m : Dialogs::Shown())
+      EXPECT_EQ(m.Text, foreign + " holds no picks of the kind chosen - the actual picks are kept");
     ASSERT_EQ(WorkingCount(), n);
     for (std::int32_t i = 1; i <= n; ++i) {
       EXPECT_EQ(PickAt(WorkingSet(), i).Code, before[static_cast<std::size_t>(i - 1)].Code) << i;
@@ -629,7 +630,7 @@ TEST_F(TravelTimeWindowTest, ALoadThatReadsNoPickKeepsTheAssignedSet) {
   QTest::mouseClick(form->LoadButton, Qt::LeftButton);
   EXPECT_EQ(WorkingCount(), n);
   EXPECT_TRUE(std::any_of(Dialogs::Shown().begin(), Dialogs::Shown().end(), [&](const auto& m) {
-    return m.Text == "no traveltimes could be read from " + foreign;
+    return m.Text == foreign + " is not a pick file - the actual picks are kept";
   }));
   // Adding the foreign file adds nothing and says so.
   Dialogs::Reset();
@@ -640,8 +641,87 @@ TEST_F(TravelTimeWindowTest, ALoadThatReadsNoPickKeepsTheAssignedSet) {
   });
   QTest::mouseClick(form->AddButton, Qt::LeftButton);
   EXPECT_EQ(WorkingCount(), n);
-  EXPECT_EQ(Dialogs::Shown().front().Text, "no traveltimes could be read from " + foreign);
+  EXPECT_EQ(Dialogs::Shown().front().Text, foreign + " holds no picks of the kind chosen - the actual picks are kept");
   EXPECT_EQ(PickSetTimeDimension(WorkingSet().LineGraphHeader), "ms");
+  // A pick file that holds no record reads nothing without a fault: the
+  // window says so and keeps the set.
+  TotalLineGraphRecord empty;
+  std::int32_t none = 0;
+  WritePickFile(none, empty, error, "empty");
+  ASSERT_FALSE(error);
+  const std::string emptyFile = env.File("proj/LINEDATA/empty.PCK");
+  Dialogs::Reset();
+  Load(emptyFile);
+  ASSERT_EQ(Dialogs::Shown().size(), 1u);
+  EXPECT_EQ(Dialogs::LastText(), "no traveltimes could be read from " + emptyFile + " - the actual traveltimes are kept");
+  EXPECT_EQ(WorkingCount(), n);
+}
+
+// Files that are not pick files, loaded through "load" with the binary
+// filter: profiles of both sample formats with their parameter file, an
+// image. Each is refused with the reader's message and the assigned set,
+// its name and the picture's picks stay. A pick file cut in its last
+// record still loads its whole records.
+TEST_F(TravelTimeWindowTest, AFileThatIsNotAPickFileIsRefusedAndACutOneLoadsItsWholeRecords) {
+  std::int32_t n = 0;
+  TotalLineGraphRecord assigned = twolayer::Picks(n, true);
+  bool error = true;
+  WritePickFile(n, assigned, error, "assigned");
+  ASSERT_FALSE(error);
+  const std::string pickFile = env.File("proj/LINEDATA/assigned.PCK");
+  Load(pickFile);
+  ASSERT_EQ(WorkingCount(), n);
+  const std::vector<TPickRecord> before = WorkingSet().LineGraphValues;
+  std::vector<std::string> foreign;
+  for (int format : {2, 3}) {
+    testsupport::TSyntheticProfile profile;
+    profile.Folder = env.File("proj");
+    profile.Name = "LINE" + std::to_string(format) + ".DAT";
+    profile.FormatCode = format;
+    profile.Traces = 200;
+    profile.Samples = 256;
+    profile.Sample = [](int t, int i) {
+      return static_cast<float>(3000 * std::exp(-i / 80.0) * std::sin(i / 5.0 + t / 20.0));
+    };
+    const std::string data = testsupport::WriteSyntheticProfile(profile);
+    foreign.push_back(data);
+    foreign.push_back(data.substr(0, data.size() - 3) + "PAR");
+  }
+  {
+    std::ofstream f(env.File("proj/picture.png"), std::ios::binary);
+    const unsigned char head[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    f.write(reinterpret_cast<const char*>(head), sizeof head);
+    for (int i = 0; i < 4000; ++i) f.put(static_cast<char>((i * 7919) % 251));
+    foreign.push_back(env.File("proj/picture.png"));
+  }
+  for (const std::string& file : foreign) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    Dialogs::Reset();
+    Load(file);
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::LastText(), file + " is not a pick file - the actual picks are kept");
+    ASSERT_EQ(WorkingCount(), n);
+    EXPECT_EQ(std::memcmp(WorkingSet().LineGraphValues.data(), before.data(), before.size() * sizeof(TPickRecord)), 0);
+    EXPECT_EQ(form->FileNameEdit->text(), "ASSIGNED");
+  }
+  // The pick file cut in the middle of its last record.
+  std::vector<unsigned char> bytes = testsupport::ReadAllBytes(pickFile);
+  bytes.resize(bytes.size() - 40);
+  testsupport::WriteAllBytes(env.File("proj/LINEDATA/cut.PCK"), bytes);
+  Dialogs::Reset();
+  Load(env.File("proj/LINEDATA/cut.PCK"));
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  ASSERT_EQ(WorkingCount(), n - 1);
+  EXPECT_EQ(form->FileNameEdit->text(), "CUT");
+  const TPickRecord& last = PickAt(assigned, n);
+  for (std::int32_t i = 1; i <= WorkingCount(); ++i) {
+    const TPickRecord& p = PickAt(WorkingSet(), i);
+    EXPECT_FALSE(p.RecX == last.RecX && p.ShotX == last.ShotX && p.Time == last.Time) << i;
+    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const TPickRecord& b) {
+      return b.RecX == p.RecX && b.ShotX == p.ShotX && b.Time == p.Time && b.Code == p.Code;
+    })) << i;
+  }
 }
 
 // Values the time-term analysis cannot use are refused at start: nothing is
