@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -89,29 +90,64 @@ struct TSplitArray {
   float* Im;
 };
 
-struct TComplex {
-  float Re, Im;
+// A complex value, or (T a vector of lanes) as many complex values, each
+// lane computed with exactly the operations of the single value.
+template <typename T> struct TComplexOf {
+  T Re, Im;
 };
+using TComplex = TComplexOf<float>;
 
-KORVEX_FFT_INLINE TComplex Turned(TComplex z, float wr, float wi) {
+template <typename T> KORVEX_FFT_INLINE TComplexOf<T> Turned(TComplexOf<T> z, T wr, T wi) {
   return {wr * z.Re - wi * z.Im, wr * z.Im + wi * z.Re};
 }
 
 // The four-point transform of a, b, c, d with the positive exponent,
 // outputs 1..3 turned by the twiddles of p.
-struct TFourPoint {
-  TComplex Y0, Y1, Y2, Y3;
+template <typename T> struct TFourPointOf {
+  TComplexOf<T> Y0, Y1, Y2, Y3;
 };
+using TFourPoint = TFourPointOf<float>;
 
-KORVEX_FFT_INLINE TFourPoint FourPoint(TComplex a, TComplex b, TComplex c, TComplex d, const float* w) {
-  const TComplex apc{a.Re + c.Re, a.Im + c.Im}, amc{a.Re - c.Re, a.Im - c.Im};
-  const TComplex bpd{b.Re + d.Re, b.Im + d.Im}, bmd{b.Re - d.Re, b.Im - d.Im};
+template <typename T>
+KORVEX_FFT_INLINE TFourPointOf<T> FourPoint(TComplexOf<T> a, TComplexOf<T> b, TComplexOf<T> c, TComplexOf<T> d,
+                                            const T* w) {
+  const TComplexOf<T> apc{a.Re + c.Re, a.Im + c.Im}, amc{a.Re - c.Re, a.Im - c.Im};
+  const TComplexOf<T> bpd{b.Re + d.Re, b.Im + d.Im}, bmd{b.Re - d.Re, b.Im - d.Im};
   // Output 1 takes (a - c) + i (b - d), output 3 the conjugate turn.
   return {{apc.Re + bpd.Re, apc.Im + bpd.Im},
-          Turned({amc.Re - bmd.Im, amc.Im + bmd.Re}, w[0], w[1]),
-          Turned({apc.Re - bpd.Re, apc.Im - bpd.Im}, w[2], w[3]),
-          Turned({amc.Re + bmd.Im, amc.Im - bmd.Re}, w[4], w[5])};
+          Turned<T>({amc.Re - bmd.Im, amc.Im + bmd.Re}, w[0], w[1]),
+          Turned<T>({apc.Re - bpd.Re, apc.Im - bpd.Im}, w[2], w[3]),
+          Turned<T>({amc.Re + bmd.Im, amc.Im - bmd.Re}, w[4], w[5])};
 }
+
+#if defined(__GNUC__)
+#define KORVEX_FFT_LANES 1
+// Four single-precision lanes (an SSE register, a NEON one); lane
+// arithmetic is the arithmetic of each value alone.
+typedef float TLanes __attribute__((vector_size(16)));
+
+KORVEX_FFT_INLINE TLanes LoadLanes(const float* p) {
+  TLanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+KORVEX_FFT_INLINE void StoreLanes(TLanes v, float* p) { std::memcpy(p, &v, sizeof v); }
+
+KORVEX_FFT_INLINE TLanes Broadcast(float w) { return TLanes{w, w, w, w}; }
+
+// Lane l of a, b, c, d to out[4l .. 4l + 3].
+KORVEX_FFT_INLINE void StoreTransposed(TLanes a, TLanes b, TLanes c, TLanes d, float* out) {
+  const TLanes ab01 = __builtin_shufflevector(a, b, 0, 4, 1, 5), ab23 = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const TLanes cd01 = __builtin_shufflevector(c, d, 0, 4, 1, 5), cd23 = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  StoreLanes(__builtin_shufflevector(ab01, cd01, 0, 1, 4, 5), out);
+  StoreLanes(__builtin_shufflevector(ab01, cd01, 2, 3, 6, 7), out + 4);
+  StoreLanes(__builtin_shufflevector(ab23, cd23, 0, 1, 4, 5), out + 8);
+  StoreLanes(__builtin_shufflevector(ab23, cd23, 2, 3, 6, 7), out + 12);
+}
+#else
+#define KORVEX_FFT_LANES 0
+#endif
 
 // The first radix-4 pass (one sequence of `length` values): across p, the
 // outputs of p going to 4p .. 4p + 3.
@@ -125,10 +161,25 @@ KORVEX_FFT_CLONES void FirstRadixFourPass(const float* __restrict xr, const floa
   const float* __restrict w2i = stage.W2i.data();
   const float* __restrict w3r = stage.W3r.data();
   const float* __restrict w3i = stage.W3i.data();
-  for (std::int64_t p = 0; p < quarter; ++p) {
+  std::int64_t p = 0;
+#if KORVEX_FFT_LANES
+  // Four p side by side; their outputs, four each, are transposed into the
+  // sixteen values from 4p on.
+  for (; p + 3 < quarter; p += 4) {
+    const TLanes w[6] = {LoadLanes(w1r + p), LoadLanes(w1i + p), LoadLanes(w2r + p),
+                         LoadLanes(w2i + p), LoadLanes(w3r + p), LoadLanes(w3i + p)};
+    const TFourPointOf<TLanes> f = FourPoint<TLanes>(
+        {LoadLanes(xr + p), LoadLanes(xi + p)}, {LoadLanes(xr + p + quarter), LoadLanes(xi + p + quarter)},
+        {LoadLanes(xr + p + 2 * quarter), LoadLanes(xi + p + 2 * quarter)},
+        {LoadLanes(xr + p + 3 * quarter), LoadLanes(xi + p + 3 * quarter)}, w);
+    StoreTransposed(f.Y0.Re, f.Y1.Re, f.Y2.Re, f.Y3.Re, yr + 4 * p);
+    StoreTransposed(f.Y0.Im, f.Y1.Im, f.Y2.Im, f.Y3.Im, yi + 4 * p);
+  }
+#endif
+  for (; p < quarter; ++p) {
     const float w[6] = {w1r[p], w1i[p], w2r[p], w2i[p], w3r[p], w3i[p]};
     const TFourPoint f =
-        FourPoint({xr[p], xi[p]}, {xr[p + quarter], xi[p + quarter]},
+        FourPoint<float>({xr[p], xi[p]}, {xr[p + quarter], xi[p + quarter]},
                   {xr[p + 2 * quarter], xi[p + 2 * quarter]}, {xr[p + 3 * quarter], xi[p + 3 * quarter]}, w);
     yr[4 * p] = f.Y0.Re, yi[4 * p] = f.Y0.Im;
     yr[4 * p + 1] = f.Y1.Re, yi[4 * p + 1] = f.Y1.Im;
@@ -146,7 +197,7 @@ KORVEX_FFT_INLINE void FourPointRun(const float* __restrict xr, const float* __r
                                     std::int64_t step, const float* w) {
   for (std::int64_t q = 0; q < s; ++q) {
     const TFourPoint f =
-        FourPoint({xr[q], xi[q]}, {xr[q + step], xi[q + step]}, {xr[q + 2 * step], xi[q + 2 * step]},
+        FourPoint<float>({xr[q], xi[q]}, {xr[q + step], xi[q + step]}, {xr[q + 2 * step], xi[q + 2 * step]},
                   {xr[q + 3 * step], xi[q + 3 * step]}, w);
     y0r[q] = f.Y0.Re, y0i[q] = f.Y0.Im;
     y1r[q] = f.Y1.Re, y1i[q] = f.Y1.Im;
@@ -162,7 +213,30 @@ KORVEX_FFT_CLONES void RadixFourPass(const float* __restrict xr, const float* __
                                      float* __restrict yr, float* __restrict yi, std::int64_t length,
                                      std::int64_t s, const TRadixFourStage& stage) {
   const std::int64_t quarter = length / 4, step = s * quarter;
-  for (std::int64_t p = 0; p < quarter; ++p) {
+  std::int64_t p = 0;
+#if KORVEX_FFT_LANES
+  // Four sequences are too few for the loop below to run in vector lanes:
+  // here the four of one p, at 4p .. 4p + 3, are one vector.
+  if (s == 4)
+    for (; p < quarter; ++p) {
+      const std::int64_t at = 4 * p;
+      const std::size_t t = static_cast<std::size_t>(p);
+      const TLanes w[6] = {Broadcast(stage.W1r[t]), Broadcast(stage.W1i[t]), Broadcast(stage.W2r[t]),
+                           Broadcast(stage.W2i[t]), Broadcast(stage.W3r[t]), Broadcast(stage.W3i[t])};
+      const TFourPointOf<TLanes> f = FourPoint<TLanes>(
+          {LoadLanes(xr + at), LoadLanes(xi + at)}, {LoadLanes(xr + at + step), LoadLanes(xi + at + step)},
+          {LoadLanes(xr + at + 2 * step), LoadLanes(xi + at + 2 * step)},
+          {LoadLanes(xr + at + 3 * step), LoadLanes(xi + at + 3 * step)}, w);
+      // Sequence q of p goes to 16 p + 4 r + q for output r.
+      float* outR = yr + 16 * p;
+      float* outI = yi + 16 * p;
+      StoreLanes(f.Y0.Re, outR), StoreLanes(f.Y0.Im, outI);
+      StoreLanes(f.Y1.Re, outR + 4), StoreLanes(f.Y1.Im, outI + 4);
+      StoreLanes(f.Y2.Re, outR + 8), StoreLanes(f.Y2.Im, outI + 8);
+      StoreLanes(f.Y3.Re, outR + 12), StoreLanes(f.Y3.Im, outI + 12);
+    }
+#endif
+  for (; p < quarter; ++p) {
     const std::size_t t = static_cast<std::size_t>(p);
     const float w[6] = {stage.W1r[t], stage.W1i[t], stage.W2r[t], stage.W2i[t], stage.W3r[t], stage.W3i[t]};
     float* outR = yr + 4 * s * p;

@@ -1,6 +1,7 @@
 #include "exchange/ImportHeaderCompletion.h"
 
 #include "base/TextRoutines.h"
+#include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
 #include "datafile/ProfileRange.h"
@@ -16,6 +17,7 @@
 #include "model/StartupGlobals.h"
 #include "model/StepGlobals.h"
 #include "platform/BinaryFile.h"
+#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/SafeRewrite.h"
 #include "processing/SequenceExecutor.h"
@@ -290,6 +292,33 @@ void ApplyImportPostProcessing(bool caller, bool& flipped, double& lineStart, do
 
 namespace {
 
+// The trace headers of the profile file data, read up to the first with a
+// distance other than 0; false when it has one, or a trace could not be read.
+bool HeadersWithoutDistance(const std::string& data, std::vector<TTraceHeaderRecord>& headers) {
+  platform::TBinaryFile file(data);
+  if (!file.OpenRead(TraceRecordLength())) {
+    file.IOResult();
+    return false;
+  }
+  file.UseBlockBuffer(1 << 20);
+  headers.assign(static_cast<std::size_t>(std::max(Header.TraceCount, 0)), TTraceHeaderRecord{});
+  bool none = true;
+  for (std::int32_t i = 1; i <= Header.TraceCount && none; ++i) {
+    Seek64(file, static_cast<std::int64_t>(i) - 1);
+    ReadTraceRecord(file, TraceIo.TraceSamples.data(), Header.SamplesPerTrace);
+    if (TraceIo.TraceReadShort) {
+      platform::ShowError("error during reading inputdatafile " + data + " at trace " + std::to_string(i));
+      none = false;
+      break;
+    }
+    headers[static_cast<std::size_t>(i - 1)] = TraceIo.TraceHeader();
+    none = headers[static_cast<std::size_t>(i - 1)].Distance == 0;
+  }
+  file.Close();
+  file.IOResult();
+  return none;
+}
+
 // The distance of every trace of a zero-offset line whose reader gave none
 // (all 0): from the trace increment the header holds, start + (i - 1) d along
 // the line's direction; without an increment, from the distance marks the
@@ -306,14 +335,14 @@ void WriteTraceDistances(const std::string& data) {
   const bool fromIncrement = !ConversionRun.TraceIncrementMissing && h.TraceIncrement > 0;
   const bool fromMarks = ConversionRun.TraceIncrementMissing && h.DistancePerTick > 0;
   if (!fromIncrement && !fromMarks) return;
-  THeaderRewriteFrame frame;
+  // A file with a distance in any trace header keeps its headers: the
+  // traces are looked at up to the first that has one (most imports give
+  // the first trace one), and only a file without any is rewritten.
   std::vector<TTraceHeaderRecord> headers;
-  if (!frame.Open(data) || !frame.ReadAllHeaders(headers)) return;
+  if (!HeadersWithoutDistance(data, headers)) return;
+  THeaderRewriteFrame frame;
+  if (!frame.Open(data)) return;
   const auto n = static_cast<std::int32_t>(headers.size());
-  if (std::any_of(headers.begin(), headers.end(), [](const TTraceHeaderRecord& t) { return t.Distance != 0; })) {
-    frame.Abandon();
-    return;
-  }
   std::vector<double> distance(static_cast<std::size_t>(n));
   if (fromIncrement) {
     const double d = end < start ? -static_cast<double>(h.TraceIncrement) : h.TraceIncrement;

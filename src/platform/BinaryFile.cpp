@@ -2,6 +2,7 @@
 
 #include "platform/FileFaults.h"
 #include "platform/Paths.h"
+#include "platform/ProfileCommit.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -32,6 +33,7 @@ TBinaryFile& TBinaryFile::operator=(TBinaryFile&& other) noexcept {
     blockEnd_ = std::exchange(other.blockEnd_, 0);
     blockOffset_ = std::exchange(other.blockOffset_, 0);
     readSize_ = std::exchange(other.readSize_, -1);
+    unsentBytes_ = std::exchange(other.unsentBytes_, 0);
   }
   return *this;
 }
@@ -114,6 +116,7 @@ bool TBinaryFile::Settle() {
     }
   } else if (blockEnd_ > 0) {
     ok = WriteDirect(block_.data(), blockEnd_);
+    if (ok) StartWriteback(blockEnd_);
   }
   blockStart_ = blockEnd_ = 0;
   return ok;
@@ -125,6 +128,7 @@ void TBinaryFile::Close() {
   block_.shrink_to_fit();
   blockStart_ = blockEnd_ = 0;
   readSize_ = -1;
+  unsentBytes_ = 0;
   if (fd_ >= 0) {
     if (::close(fd_) != 0 && ioResult_ == 0) SetErrno(errno);
   }
@@ -194,6 +198,22 @@ std::int64_t TBinaryFile::ReadRecords(void* buffer, std::int64_t count) {
   return bytes / recordSize_;
 }
 
+// A file written through its block in long runs is handed to the disk a few
+// MiB at a time while it is written, so that the flush of its commit waits
+// for its last blocks instead of all of it. Work files whose commits flush
+// nothing are left to the system.
+void TBinaryFile::StartWriteback(std::int64_t bytes) {
+#if defined(__linux__)
+  constexpr std::int64_t kWritebackRun = std::int64_t{8} << 20;
+  unsentBytes_ += bytes;
+  if (unsentBytes_ < kWritebackRun) return;
+  unsentBytes_ = 0;
+  if (CommitsFlushToDisk()) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)bytes;
+#endif
+}
+
 bool TBinaryFile::WriteDirect(const char* p, std::int64_t size) {
   std::int64_t done = 0;
   while (done < size) {
@@ -228,7 +248,11 @@ bool TBinaryFile::WriteBytes(const void* buffer, std::int64_t size) {
   if (block_.empty() || mode_ != Mode::Output) return WriteDirect(p, size);
   const auto capacity = static_cast<std::int64_t>(block_.size());
   if (blockEnd_ + size > capacity && !Settle()) return false;
-  if (size >= capacity) return WriteDirect(p, size);
+  if (size >= capacity) {
+    if (!WriteDirect(p, size)) return false;
+    StartWriteback(size);
+    return true;
+  }
   std::memcpy(block_.data() + blockEnd_, p, static_cast<std::size_t>(size));
   blockEnd_ += size;
   return true;

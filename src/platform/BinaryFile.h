@@ -86,6 +86,9 @@ private:
   void SetErrno(int err);
   std::int64_t ReadDirect(char* p, std::int64_t size);
   bool WriteDirect(const char* p, std::int64_t size);
+  // After bytes went out of the block: starts the disk writes of the file
+  // every few MiB (Linux).
+  void StartWriteback(std::int64_t bytes);
   // Sends out the pending writes and drops read-ahead, so the descriptor's
   // position is the file's logical position again.
   bool Settle();
@@ -95,6 +98,7 @@ private:
   std::int64_t blockEnd_ = 0;    // read-ahead: bytes held; write-behind: bytes pending
   std::int64_t blockOffset_ = 0; // read-ahead: the file position of block_[0]
   std::int64_t readSize_ = -1;   // read through the block: the file's size, once asked
+  std::int64_t unsentBytes_ = 0; // written through the block since the disk writes last started
 
   std::string name_;
   int fd_ = -1;

@@ -19,10 +19,12 @@ std::size_t RoundUp(std::size_t bytes, std::size_t to) { return (bytes + to - 1)
 TLargeBuffer::TLargeBuffer(std::size_t bytes) : size_(bytes) {
   if (bytes == 0) return;
   // An anonymous mapping is zero, and a page costs nothing until it is
-  // touched; a block of large pages gets room to start on their boundary.
-  const bool large = bytes >= kLargePage;
-  const std::size_t used = large ? RoundUp(bytes, kLargePage) : bytes;
-  mapped_ = large ? used + kLargePage : used;
+  // touched. No large pages are asked for: where the system has no free
+  // 2 MiB block at hand (a machine that has run for a while), the first
+  // touch of each would wait for the kernel to compact memory, which made
+  // the first touch of a few megabytes cost tens of milliseconds instead of
+  // a few; small pages cost about as much every time.
+  mapped_ = bytes;
   mapping_ = ::mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapping_ == MAP_FAILED) {
     mapping_ = nullptr;
@@ -30,10 +32,6 @@ TLargeBuffer::TLargeBuffer(std::size_t bytes) : size_(bytes) {
     throw std::bad_alloc();
   }
   data_ = mapping_;
-  if (!large) return;
-  data_ = reinterpret_cast<void*>(RoundUp(reinterpret_cast<std::uintptr_t>(mapping_), kLargePage));
-  // Only a hint: without large pages the block takes small ones.
-  AdviseLargePages(data_, used);
 }
 
 TLargeBuffer::~TLargeBuffer() { Release(); }

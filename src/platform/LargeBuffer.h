@@ -2,9 +2,9 @@
 // batches between reading and writing, a worker's filter buffers): fresh
 // from the system at every run rather than from the heap, which zeroes and
 // so touches every page of what it hands out again; a page costs nothing
-// until it is touched, and a block of 2 MiB or more takes large pages
-// where the system offers them, so that the first touch of a few megabytes
-// costs a few page faults instead of one per 4 KiB.
+// until it is touched. The block takes small pages: asking for large ones
+// makes a first touch wait for the kernel to compact memory wherever no
+// free 2 MiB block is at hand.
 #pragma once
 #include <cstddef>
 

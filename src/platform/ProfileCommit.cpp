@@ -414,6 +414,7 @@ std::string WriteScratchFile(const std::string& target, std::string_view bytes) 
 
 TWorkFileCommits::TWorkFileCommits() { ++gWorkFileCommits; }
 TWorkFileCommits::~TWorkFileCommits() { --gWorkFileCommits; }
+bool CommitsFlushToDisk() { return gWorkFileCommits == 0; }
 
 TBackgroundBackupRemoval::TBackgroundBackupRemoval() { ++gBackgroundBackupRemoval; }
 TBackgroundBackupRemoval::~TBackgroundBackupRemoval() { --gBackgroundBackupRemoval; }

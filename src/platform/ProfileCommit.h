@@ -40,6 +40,8 @@ public:
   TWorkFileCommits& operator=(const TWorkFileCommits&) = delete;
   ~TWorkFileCommits();
 };
+// False while a TWorkFileCommits lives on this thread.
+bool CommitsFlushToDisk();
 
 // While one of these lives on a thread, that thread's commits hand the
 // removal of the earlier files' second names (step 5, once the new files are

@@ -112,12 +112,14 @@ bool ComputeLevelSteps(const TSection& v, double dt, double f, std::int32_t opti
 
 struct TRows {
   std::vector<double> a, b, c, X, Y, Z, W, d;
+  // 1 - 2a of each x, the weight of the sample and the one below it.
+  std::vector<double> Centre;
   // The elimination of the level's system, the same for every row of it:
   // the pivot, the lower and the scaled upper element of each x.
   std::vector<double> Pivot, Lower, Upper;
   explicit TRows(std::int32_t nx)
       : a(U(nx) + 2), b(U(nx) + 2), c(U(nx) + 2), X(U(nx) + 2), Y(U(nx) + 2), Z(U(nx) + 2), W(U(nx) + 2),
-        d(U(nx) + 2), Pivot(U(nx) + 2), Lower(U(nx) + 2), Upper(U(nx) + 2) {}
+        d(U(nx) + 2), Centre(U(nx) + 2), Pivot(U(nx) + 2), Lower(U(nx) + 2), Upper(U(nx) + 2) {}
 };
 
 void Mirror(std::vector<double>& u, std::int32_t nx) {
@@ -141,30 +143,56 @@ void FactorLevel(TRows& r, std::int32_t nx) {
   }
 }
 
-// SolveTridiagonalMirrored of one row with the level's elimination: the
-// same operations in the same order, so the same values.
-void SolveRow(TRows& r, std::int32_t nx) {
-  double* dp = r.d.data(); // eliminated in place
-  for (std::int32_t x = 1; x <= nx; ++x) {
-    const std::size_t k = U(x);
-    const double m = r.Pivot[k];
-    dp[k] = m != 0 ? (dp[k] - (x > 1 ? r.Lower[k] * dp[k - 1] : 0)) / m : 0;
+// One row of a level: the right-hand side from the current row Y and the
+// row below (Z solved, W read), eliminated as it is formed, then the back
+// substitution into X and the section's row out. The operations and their
+// order are those of forming d whole and solving it by
+// SolveTridiagonalMirrored, so the values are the same; fused, the
+// right-hand side is worked out while the elimination waits for its
+// division.
+void SolveRow(TRows& r, std::int32_t nx, float* out) {
+  const double *a = r.a.data(), *b = r.b.data(), *c = r.c.data(), *centre = r.Centre.data();
+  const double *Y = r.Y.data(), *Z = r.Z.data(), *W = r.W.data();
+  const double *pivot = r.Pivot.data(), *lower = r.Lower.data(), *upper = r.Upper.data();
+  double* dp = r.d.data();
+  double* X = r.X.data();
+  const auto rhs = [&](std::size_t k) {
+    return centre[k] * (Y[k] + Z[k]) + a[k] * (Y[k - 1] + Z[k - 1] + Y[k + 1] + Z[k + 1]) - c[k] * W[k] +
+           b[k] * (W[k - 1] + W[k + 1]);
+  };
+  double previous = 0;
+  {
+    const double m = pivot[1];
+    previous = m != 0 ? (rhs(1) - 0) / m : 0;
+    dp[1] = previous;
   }
-  r.X[U(nx)] = dp[U(nx)];
-  for (std::int32_t x = nx - 1; x >= 1; --x)
-    r.X[U(x)] = dp[U(x)] - r.Upper[U(x)] * r.X[U(x) + 1];
-  r.X[0] = r.X[1];
-  r.X[U(nx) + 1] = r.X[U(nx)];
+  for (std::size_t k = 2; k <= U(nx); ++k) {
+    const double m = pivot[k];
+    previous = m != 0 ? (rhs(k) - lower[k] * previous) / m : 0;
+    dp[k] = previous;
+  }
+  double next = dp[U(nx)];
+  X[U(nx)] = next;
+  out[nx - 1] = static_cast<float>(next);
+  for (std::size_t k = U(nx) - 1; k >= 1; --k) {
+    next = dp[k] - upper[k] * next;
+    X[k] = next;
+    out[k - 1] = static_cast<float>(next);
+  }
+  X[0] = X[1];
+  X[U(nx) + 1] = X[U(nx)];
 }
 
 void ExtrapolateLevel(TSection& p, const TSection& v, std::int32_t tau, double C, double s, TRows& r) {
   const std::int32_t nx = p.Nx;
+  if (nx < 1) return;
   for (std::int32_t x = 1; x <= nx; ++x) {
     r.X[U(x)] = r.Y[U(x)] = p.At(x, tau - 1);
     const double alpha = C * s * v.At(x, tau - 1);
     r.a[U(x)] = alpha + 0.167;
     r.b[U(x)] = r.a[U(x)] - 0.334;
     r.c[U(x)] = 2 * r.b[U(x)] + 1;
+    r.Centre[U(x)] = 1 - 2 * r.a[U(x)];
   }
   FactorLevel(r, nx);
   for (std::int32_t t = p.Nt; t >= tau; --t) {
@@ -172,26 +200,16 @@ void ExtrapolateLevel(TSection& p, const TSection& v, std::int32_t tau, double C
     // over, not copied.
     std::swap(r.Z, r.X);
     std::swap(r.W, r.Y);
-    const float* row = &p.At(1, t);
+    float* row = &p.At(1, t);
     for (std::int32_t x = 1; x <= nx; ++x)
       r.Y[U(x)] = row[x - 1];
     Mirror(r.Y, nx);
     Mirror(r.Z, nx);
     Mirror(r.W, nx);
-    const double *Y = r.Y.data(), *Z = r.Z.data(), *W = r.W.data();
-    for (std::int32_t x = 1; x <= nx; ++x) {
-      const std::size_t k = U(x);
-      const double a = r.a[k], b = r.b[k], c = r.c[k];
-      r.d[k] = (1 - 2 * a) * (Y[k] + Z[k]) + a * (Y[k - 1] + Z[k - 1] + Y[k + 1] + Z[k + 1]) - c * W[k] +
-               b * (W[k - 1] + W[k + 1]);
-    }
-    SolveRow(r, nx);
-    float* out = &p.At(1, t);
-    for (std::int32_t x = 1; x <= nx; ++x)
-      out[x - 1] = static_cast<float>(r.X[U(x)]);
+    SolveRow(r, nx, row);
     if (nx >= 2) {
-      out[0] = out[1];
-      out[nx - 1] = out[nx - 2];
+      row[0] = row[1];
+      row[nx - 1] = row[nx - 2];
     }
   }
 }

@@ -246,6 +246,10 @@ TEST_F(ImportInstrumentFilesTest, SegyIncrementFollowsTheTraceDistances) {
   EXPECT_FLOAT_EQ(Header.TraceIncrement, 0.5f);
   EXPECT_DOUBLE_EQ(Header.XEnd, 50.0);
   EXPECT_FLOAT_EQ(traces[100].Samples[0], 50.0f);
+  // The first two traces have no distance, the third has one: the line
+  // keeps the distances of its file, none computed from the increment.
+  for (std::size_t k = 0; k < traces.size(); ++k)
+    EXPECT_DOUBLE_EQ(traces[k].Header.Distance, distances[k]) << "trace " << k + 1;
 }
 
 TEST_F(ImportInstrumentFilesTest, PulseEkkoPairIsConvertedOnce) {

@@ -9,9 +9,9 @@
 
 namespace {
 
-// Blocks below and above the large-page size come zeroed and writable over
-// their whole length, a large one starts on a large-page boundary, and a
-// moved block leaves the source empty and is freed once.
+// Blocks of a few bytes and of megabytes come zeroed and writable over
+// their whole length, each on a page of its own, and a moved block leaves
+// the source empty and is freed once.
 TEST(LargeBuffer, BlocksComeZeroedWritableAndMoveOnce) {
   for (const std::size_t bytes : {std::size_t{1}, std::size_t{262148}, std::size_t{5} << 20}) {
     SCOPED_TRACE(bytes);
@@ -21,8 +21,7 @@ TEST(LargeBuffer, BlocksComeZeroedWritableAndMoveOnce) {
     auto* p = static_cast<unsigned char*>(block.data());
     EXPECT_TRUE(std::all_of(p, p + bytes, [](unsigned char c) { return c == 0; }));
     std::memset(p, 0xA5, bytes);
-    if (bytes >= std::size_t{2} << 20)
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % (std::size_t{2} << 20), 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 4096, 0u);
     platform::TLargeBuffer moved(std::move(block));
     EXPECT_EQ(block.data(), nullptr);
     EXPECT_EQ(block.size(), 0u);

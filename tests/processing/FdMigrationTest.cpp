@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 using namespace traceedittest;
@@ -255,4 +257,47 @@ TEST_F(FdMigrationTest, ACancelStillWritesEveryTraceOfThePartlyContinuedSection)
   ProcessingStatus.OnProcessMessages = nullptr;
   EXPECT_TRUE(ProcessingStatus.CancelRequested);
   EXPECT_EQ(ReadProfile(TraceIo.OutputDataFileName).size(), 8u);
+}
+
+// The continuation's bytes: a digest of every output sample of a section
+// with a laterally and vertically varying velocity and steps from the main
+// frequency (option 1), taken from the kernel before its loops were fused;
+// any change of an operation or its order shows as another digest.
+TEST_F(FdMigrationTest, TheContinuationKeepsItsBytes) {
+  const int traces = 97, samples = 240;
+  const std::string line = MakeInput(
+      {.FormatCode = 3,
+       .Samples = samples,
+       .Traces = traces,
+       .TraceIncrement = 0.05f,
+       .TimeIncrement = 0.1f,
+       .Sample = [](int t, int i) {
+         const double x = (t - 40) * 0.05, arrival = 2 * std::sqrt(0.49 + x * x) / 0.1;
+         const double a = kPi * ((i - 1) * 0.1 - arrival);
+         return static_cast<float>(1000 * (1 - 2 * a * a) * std::exp(-a * a) + 30 * std::sin(0.3 * i + t));
+       }});
+  WriteProfile(RawFolder(), "VELOC0001.DAT",
+               {.FormatCode = 1,
+                .Samples = samples,
+                .Traces = traces,
+                .TraceIncrement = 0.05f,
+                .TimeIncrement = 0.1f,
+                .Sample = [](int t, int i) { return 0.09f + 0.0004f * static_cast<float>(t) + 0.0001f * i; }});
+  for (const int option1 : {0, 1}) {
+    LoadInput(line);
+    const std::vector<TTraceCopy> out = Migrate(option1 == 0 ? 300.0f : 100.0f, option1);
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
+    std::uint64_t digest = 1469598103934665603ull;
+    for (const TTraceCopy& trace : out)
+      for (int i = 1; i <= samples; ++i) {
+        std::uint32_t u;
+        std::memcpy(&u, &trace.Samples[static_cast<std::size_t>(i)], 4);
+        for (int b = 0; b < 4; ++b) {
+          digest ^= (u >> (8 * b)) & 0xff;
+          digest *= 1099511628211ull;
+        }
+      }
+    const std::uint64_t expected = option1 == 0 ? 0x657b53b6525250d0ull : 0x045fee47c52cd37cull;
+    EXPECT_EQ(digest, expected) << "option 1 = " << option1 << ": 0x" << std::hex << digest;
+  }
 }
