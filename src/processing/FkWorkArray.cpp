@@ -128,15 +128,10 @@ bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop, const TF
   return stop;
 }
 
-// The rows between two reports are a few hundred microseconds of work on
-// sections of common size: on a busy machine waking the workers for them
-// and waiting for the slowest costs more than it saves. Only sections of
-// 16 million values and more take them.
-std::int64_t ParallelThreshold = std::int64_t{1} << 24;
-
-std::int32_t PassWorkerCount(std::int32_t nx, std::int32_t nt) {
-  return static_cast<std::int64_t>(nx) * nt >= ParallelThreshold ? TraceLoopWorkerCount() : 1;
-}
+// Waking the workers costs a few tens of microseconds per batch of rows:
+// small sections stay on one thread, a section of 512 x 512 values and
+// more takes the pool.
+std::int64_t ParallelThreshold = kFkPassParallelThreshold;
 
 bool AllZero(const float* values, std::int32_t count, std::int32_t step) {
   for (std::int32_t k = 0; k < count; ++k)
@@ -476,6 +471,10 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
 
 void SetFkPassParallelThreshold(std::int64_t values) { ParallelThreshold = values; }
 
+std::int32_t FkPassWorkerCount(std::int32_t nx, std::int32_t nt) {
+  return static_cast<std::int64_t>(nx) * nt >= ParallelThreshold ? TraceLoopWorkerCount() : 1;
+}
+
 void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop) {
   Stop = false;
@@ -487,7 +486,7 @@ void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, st
     return;
   }
   StartProgress(nx, nt);
-  TTraceLoopWorkers workers(PassWorkerCount(nx, nt));
+  TTraceLoopWorkers workers(FkPassWorkerCount(nx, nt));
   RowPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in frequency range - no: ", " points", Stop,
           workers);
   if (!FitsFkLayout(FkWorkArray, nx, nt)) return;
@@ -506,7 +505,7 @@ void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, st
     return;
   }
   StartProgress(nx, nt);
-  TTraceLoopWorkers workers(PassWorkerCount(nx, nt));
+  TTraceLoopWorkers workers(FkPassWorkerCount(nx, nt));
   ColumnPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in x range - no: ", Stop, workers);
   if (!FitsFkLayout(FkWorkArray, nx, nt)) return;
   RowPass(FkWorkArray, nx, nt, -1, false, Memo, "transform in time range - no: ", " data points", Stop,

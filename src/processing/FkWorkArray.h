@@ -132,10 +132,14 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
 // or exceed 32768 set Stop and leave the array as it was.
 void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop);
-// Sections of at least this many values (16 million unless set) run the
-// passes on the trace-loop workers; tests set it lower to run small arrays
-// there too.
+// Sections of at least this many values (kFkPassParallelThreshold unless
+// set) run the passes on the trace-loop workers; tests set it lower to run
+// small arrays there too.
+inline constexpr std::int64_t kFkPassParallelThreshold = std::int64_t{1} << 18;
 void SetFkPassParallelThreshold(std::int64_t values);
+// The workers a pass over an nx x nt array takes: all of them from the
+// threshold on, else 1.
+std::int32_t FkPassWorkerCount(std::int32_t nx, std::int32_t nt);
 void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop);
 

@@ -6,6 +6,7 @@
 #include "platform/Rounding.h"
 #include "processing/Fk3DArray.h"
 #include "processing/FkWorkArray.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,13 +78,16 @@ bool StoltMapFkArray(std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, fl
   TFkArray& a = FkWork.FkWorkArray;
   // A block of columns is taken out and put back row by row: the values
   // of a row lie side by side, so each pass over the array reads whole
-  // cache lines instead of one value per line and row.
+  // cache lines instead of one value per line and row. The blocks are
+  // independent and each is mapped by the same operations wherever it
+  // runs, so the workers give the bytes of one thread.
   constexpr std::int32_t kBlock = 16;
-  std::vector<std::complex<float>> columns[kBlock];
-  for (auto& column : columns)
-    column.resize(static_cast<std::size_t>(nt));
-  for (std::int32_t first = 1; first <= nx; first += kBlock) {
+  const TTraceLoopWorkers::TItem block = [&](std::int32_t index, std::int32_t) {
+    thread_local std::vector<std::complex<float>> columns[kBlock];
+    const std::int32_t first = 1 + index * kBlock;
     const std::int32_t count = std::min(kBlock, nx - first + 1);
+    for (std::int32_t k = 0; k < count; ++k)
+      columns[k].resize(static_cast<std::size_t>(nt));
     for (std::int32_t r = 1; r <= nt; ++r) {
       const float* row = a.Row(r) + 2 * (first - 1);
       for (std::int32_t k = 0; k < count; ++k)
@@ -100,7 +104,9 @@ bool StoltMapFkArray(std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, fl
         row[2 * k + 1] = columns[k][static_cast<std::size_t>(r - 1)].imag();
       }
     }
-  }
+  };
+  TTraceLoopWorkers workers(FkPassWorkerCount(nx, nt));
+  { const TTraceLoopWorkers::TStarted running(workers, (nx + kBlock - 1) / kBlock, block); }
   return true;
 }
 

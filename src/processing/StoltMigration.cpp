@@ -112,6 +112,24 @@ bool MigrateSection(TTwoDStepArgs& args, const TRun& r, std::int32_t samples, st
   return !stop;
 }
 
+// Traces written from the array in blocks: the rows are read across the
+// block's columns (whole cache lines) instead of one value per row.
+constexpr std::int32_t kOutputBlock = 16;
+
+// The real parts of trace positions first..first+15 (from 0, those below
+// nx), rows 1..rows, into block as kOutputBlock runs of rows values.
+void TakeMigratedTraces(const TFkArray& a, std::int32_t first, std::int32_t nx, std::int32_t rows,
+                        std::vector<float>& block) {
+  block.resize(static_cast<std::size_t>(kOutputBlock) * static_cast<std::size_t>(rows));
+  const std::int32_t count = std::max(std::min(kOutputBlock, nx - first), 0);
+  for (std::int32_t i = 1; i <= rows; ++i) {
+    const float* row = a.Row(i) + 2 * first;
+    for (std::int32_t k = 0; k < count; ++k)
+      block[static_cast<std::size_t>(k) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(i - 1)] =
+          row[2 * k];
+  }
+}
+
 } // namespace
 
 void StoltMigration(TTwoDStepArgs& args) {
@@ -150,6 +168,7 @@ void StoltMigration(TTwoDStepArgs& args) {
   const std::int64_t i1 = std::max<std::int64_t>(platform::Round((args.FilterValue3 - t0) / dt), 1);
   const std::int64_t i2 = std::min<std::int64_t>(platform::Round((args.FilterValue4 - t0) / dt), samples);
   TFkArray& a = FkWork.FkWorkArray;
+  std::vector<float> migratedBlock;
   std::int32_t ensemble = 0;
   for (TRun r : runs) {
     ++ensemble;
@@ -169,16 +188,20 @@ void StoltMigration(TTwoDStepArgs& args) {
       Abandon(files);
       return;
     }
+    const std::int32_t rows = single ? 0 : std::min(samples, nt);
     for (std::int32_t u = r.First; u <= r.Last; ++u) {
       if (!ReadStepInputTrace(files, u)) {
         stop = true;
         break;
       }
       const float* in = TraceIo.TraceSamples.data();
-      const std::int32_t column = 2 * (u - r.First) + 1;
+      const std::int32_t position = u - r.First;
+      const std::int32_t column = 2 * position + 1;
+      if (position % kOutputBlock == 0 && rows > 0) TakeMigratedTraces(a, position, nx, rows, migratedBlock);
+      const float* migratedTrace = migratedBlock.data() + static_cast<std::size_t>(position % kOutputBlock) * rows;
       for (std::int32_t i = 1; i <= samples; ++i) {
         const bool migrated = !single && i <= nt && column <= 2 * nx && i >= i1 && i <= i2;
-        out[i] = migrated ? a(i, column) : in[i];
+        out[i] = migrated ? migratedTrace[i - 1] : in[i];
       }
       WriteStepOutputTrace(files, out, stop);
       ReportTraceProgress(files.Written, stop, args.Memo, args.InputImage, args.OutputImage,

@@ -173,7 +173,7 @@ TEST_F(FkWorkArrayTest, RoundTripKeepsAllButTheRemovedComponents) {
 }
 
 // The passes give the same bytes on four workers as on one (sections of
-// common size stay on one; the threshold lets this small one go to the pool).
+// the threshold lets this small one go to the pool).
 TEST_F(FkWorkArrayTest, FourWorkersGiveTheBytesOfOne) {
   const int nt = 128, nx = 64;
   const TSection s = MakeSection(nt, nx, [](int t, int x) { return std::sin(0.11 * t * x) + 0.01 * t * x; });
@@ -199,7 +199,7 @@ TEST_F(FkWorkArrayTest, FourWorkersGiveTheBytesOfOne) {
     sections.push_back(copy());
   }
   SetTraceLoopWorkerCount(0);
-  SetFkPassParallelThreshold(std::int64_t{1} << 24);
+  SetFkPassParallelThreshold(kFkPassParallelThreshold);
   ASSERT_EQ(spectra[0].size(), spectra[1].size());
   EXPECT_EQ(std::memcmp(spectra[0].data(), spectra[1].data(), spectra[0].size() * sizeof(float)), 0);
   EXPECT_EQ(std::memcmp(sections[0].data(), sections[1].data(), sections[0].size() * sizeof(float)), 0);

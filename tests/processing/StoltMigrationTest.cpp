@@ -9,10 +9,12 @@
 #include "processing/FilterStepDispatcher.h"
 #include "processing/FkWorkArray.h"
 #include "processing/StoltMapping.h"
+#include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -420,4 +422,39 @@ TEST_F(StoltMigrationTest, TheWeightedThreeDStepRecordsTheSemblanceFirstAndLeave
   for (const std::string& f : ProcFiles())
     EXPECT_EQ(f.find("DUMMY"), std::string::npos) << f;
   EXPECT_EQ(ProcFiles().size(), 2u);
+}
+
+// The migration on the pool (the passes and the mapping, the threshold set
+// so low that this section takes it) writes the bytes of one thread for 1,
+// 2 and 4 workers, and the bytes the migration wrote before it ran on the
+// pool (the digest was taken from that version on this section).
+TEST_F(StoltMigrationTest, OneTwoAndFourWorkersWriteTheSameBytesAsBefore) {
+  MakeInput({.Samples = 400, .Traces = 300, .TraceIncrement = 0.01f, .TimeIncrement = 0.1f,
+             .Sample = [](int t, int i) { return Diffractor(t, i) + Diffractor(t + 60, i + 90) * 0.5f; }});
+  const std::string input = Header.DataFileNames[1];
+  std::vector<std::uint64_t> digests;
+  for (const int workers : {1, 2, 4}) {
+    SetTraceLoopWorkerCount(workers);
+    SetFkPassParallelThreshold(0);
+    LoadInput(input);
+    Migrate("fk migration (Stolt)", 100, 0, 1e9, 0, 0, 1.5f);
+    ASSERT_FALSE(ProcessingStatus.CancelRequested) << Dialogs::LastText();
+    const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+    ASSERT_EQ(out.size(), 300u);
+    std::uint64_t h = 1469598103934665603ull;
+    for (const TTraceCopy& trace : out) {
+      unsigned char bytes[sizeof(float)];
+      for (int i = 1; i <= 400; ++i) {
+        std::memcpy(bytes, &trace.Samples[static_cast<std::size_t>(i)], sizeof bytes);
+        for (const unsigned char b : bytes)
+          h = (h ^ b) * 1099511628211ull;
+      }
+    }
+    digests.push_back(h);
+  }
+  SetTraceLoopWorkerCount(0);
+  SetFkPassParallelThreshold(kFkPassParallelThreshold);
+  EXPECT_EQ(digests[1], digests[0]);
+  EXPECT_EQ(digests[2], digests[0]);
+  EXPECT_EQ(digests[0], 6476193100163821531ull) << std::hex << digests[0];
 }
