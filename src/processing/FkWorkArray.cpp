@@ -85,7 +85,7 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Column pairs transformed together: their values of a row are one run of
 // memory, so a block reads and writes whole cache lines.
-constexpr std::int32_t kColumnBlock = 8;
+constexpr std::int32_t kColumnBlock = 16;
 
 // The rows or columns of a worker in the layout of ComplexFFT (from 1), one
 // per column of a block, room for n complex values; kept per thread from
@@ -207,6 +207,7 @@ float TransformColumns(TFkArray& a, std::int32_t first, std::int32_t last, std::
   for (std::int32_t c = 0; c < count; ++c)
     v[c] = &TransformVector(c, nt);
   for (std::int32_t r = 1; r <= nt; ++r) {
+    PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
     const float* row = a.Row(r) + 2 * (first - 1);
     for (std::int32_t c = 0; c < count; ++c) {
       (*v[c])[2 * static_cast<std::size_t>(r) - 1] = row[2 * c];
@@ -233,6 +234,7 @@ float TransformColumns(TFkArray& a, std::int32_t first, std::int32_t last, std::
   }
   const float largest = std::sqrt(largestSquare);
   for (std::int32_t r = 1; r <= nt; ++r) {
+    PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
     float* row = a.Row(r) + 2 * (first - 1);
     for (std::int32_t c = 0; c < count; ++c) {
       row[2 * c] = (*v[c])[2 * static_cast<std::size_t>(r) - 1];

@@ -73,6 +73,17 @@ private:
 
 using TFkArray = TArray2D<float>;
 
+// A pass down a block of columns meets each row a whole row's length after
+// the last, too far for the processor to guess: the part of the row that
+// lies kFkRowsAhead rows further down is asked for ahead of time.
+inline constexpr std::int32_t kFkRowsAhead = 12;
+inline void PrefetchRowPart(const TFkArray& a, std::int32_t row, std::int32_t firstColumn, std::int32_t columns) {
+  if (row > a.High1()) return;
+  const char* p = reinterpret_cast<const char*>(a.Row(row) + (firstColumn - a.Low2()));
+  for (std::int32_t b = 0; b < columns * static_cast<std::int32_t>(sizeof(float)); b += 64)
+    __builtin_prefetch(p + b);
+}
+
 // Largest padded sample or trace count: the capacity of the transforms'
 // work vector. The error texts name 32500, as the system always has.
 inline constexpr std::int32_t kMaxFkPaddedCount = 32768;

@@ -28,6 +28,18 @@ std::int64_t RoundOfDouble(double x) {
   return static_cast<std::int64_t>(r);
 }
 
+// RoundOfDouble of a source row: halves to even by adding and taking off
+// 2^52 (exact below it, the mode nearbyint rounds in), without a call per
+// row; negative, large and invalid values go the long way.
+std::int64_t RoundOfSourceRow(double x) {
+  constexpr double kTwoTo52 = 4503599627370496.0;
+  if (x >= 0 && x < kTwoTo52) {
+    const double shifted = x + kTwoTo52;
+    return static_cast<std::int64_t>(shifted - kTwoTo52);
+  }
+  return RoundOfDouble(x);
+}
+
 } // namespace
 
 double StoltVelocity() {
@@ -38,35 +50,59 @@ double StoltVelocity() {
   return static_cast<double>(entered) * factor;
 }
 
+namespace {
+
+// The source row and the scale of each |j| (0..nt/2) of a column mapped
+// for the lateral wavenumber k²: the same for j and -j, a square root and
+// two divisions per pair of rows instead of per row.
+struct TStoltTable {
+  std::vector<std::int64_t> SourceRow;
+  std::vector<float> Scale;
+};
+
+void FillStoltTable(TStoltTable& table, std::int32_t nt, double lateralSquared, double v, double df) {
+  const double dkz = 2 * df / v;
+  const std::int32_t half = nt / 2;
+  table.SourceRow.resize(static_cast<std::size_t>(half) + 1);
+  table.Scale.resize(static_cast<std::size_t>(half) + 1);
+  for (std::int32_t a = 0; a <= half; ++a) {
+    const double kz = a * dkz;
+    const double K = std::sqrt(lateralSquared + kz * kz);
+    const std::int64_t m = RoundOfSourceRow(v / 2 * K / df);
+    // The source row never falls as |j| rises (every step of it is a
+    // monotone rounded operation): from the first row beyond the Nyquist
+    // row on, all are beyond it and map to 0.
+    if (m > half) {
+      std::fill(table.SourceRow.begin() + a, table.SourceRow.end(), std::int64_t{half} + 1);
+      std::fill(table.Scale.begin() + a, table.Scale.end(), 0.0f);
+      return;
+    }
+    table.SourceRow[static_cast<std::size_t>(a)] = m;
+    table.Scale[static_cast<std::size_t>(a)] = K > 0 ? static_cast<float>(kz / K) : 0.0f;
+  }
+}
+
+// The mapped value of row r (from 1, signed index j) of a column whose
+// values before the mapping are source[0..nt-1].
+std::complex<float> MappedValue(const TStoltTable& table, const std::complex<float>* source, std::int32_t nt,
+                                std::int32_t j) {
+  const std::int64_t m = table.SourceRow[static_cast<std::size_t>(std::abs(j))];
+  if (m < 1 || m > nt / 2) return {};
+  const float S = table.Scale[static_cast<std::size_t>(std::abs(j))];
+  const std::int64_t row = j >= 0 ? m + 1 : nt - m + 1;
+  return S * source[static_cast<std::size_t>(row - 1)];
+}
+
+} // namespace
+
 void StoltMapColumn(std::vector<std::complex<float>>& column, double lateralSquared, double v, double df) {
   const std::int32_t nt = static_cast<std::int32_t>(column.size());
   static thread_local std::vector<std::complex<float>> source;
   source.assign(column.begin(), column.end());
-  const double dkz = 2 * df / v;
-  // The source row and the scale of each |j|, the same for j and -j: a
-  // square root and two divisions per pair of rows instead of per row.
-  static thread_local std::vector<std::int64_t> sourceRow;
-  static thread_local std::vector<float> scale;
-  const std::int32_t half = nt / 2;
-  sourceRow.resize(static_cast<std::size_t>(half) + 1);
-  scale.resize(static_cast<std::size_t>(half) + 1);
-  for (std::int32_t a = 0; a <= half; ++a) {
-    const double kz = a * dkz;
-    const double K = std::sqrt(lateralSquared + kz * kz);
-    sourceRow[static_cast<std::size_t>(a)] = RoundOfDouble(v / 2 * K / df);
-    scale[static_cast<std::size_t>(a)] = K > 0 ? static_cast<float>(kz / K) : 0.0f;
-  }
-  for (std::int32_t r = 1; r <= nt; ++r) {
-    const std::int32_t j = SignedIndex(r, nt);
-    const std::int64_t m = sourceRow[static_cast<std::size_t>(std::abs(j))];
-    const float S = scale[static_cast<std::size_t>(std::abs(j))];
-    std::complex<float> value{};
-    if (m >= 1 && m <= nt / 2) {
-      const std::int64_t row = j >= 0 ? m + 1 : nt - m + 1;
-      value = S * source[static_cast<std::size_t>(row - 1)];
-    }
-    column[static_cast<std::size_t>(r - 1)] = value;
-  }
+  static thread_local TStoltTable table;
+  FillStoltTable(table, nt, lateralSquared, v, df);
+  for (std::int32_t r = 1; r <= nt; ++r)
+    column[static_cast<std::size_t>(r - 1)] = MappedValue(table, source.data(), nt, SignedIndex(r, nt));
 }
 
 bool StoltMapFkArray(std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, float& TimeIncrementOut,
@@ -76,32 +112,36 @@ bool StoltMapFkArray(std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, fl
   if (!(v > 0) || nt < 1 || !(TimeIncrementOut > 0)) return false;
   const double df = 1.0 / (nt * static_cast<double>(TimeIncrementOut));
   TFkArray& a = FkWork.FkWorkArray;
-  // A block of columns is taken out and put back row by row: the values
-  // of a row lie side by side, so each pass over the array reads whole
-  // cache lines instead of one value per line and row. The blocks are
-  // independent and each is mapped by the same operations wherever it
-  // runs, so the workers give the bytes of one thread.
+  // A block of columns is taken out row by row and mapped back into the
+  // rows: the values of a row lie side by side, so each pass over the
+  // array reads whole cache lines instead of one value per line and row.
+  // The blocks are independent and each is mapped by the same operations
+  // wherever it runs, so the workers give the bytes of one thread.
   constexpr std::int32_t kBlock = 16;
   const TTraceLoopWorkers::TItem block = [&](std::int32_t index, std::int32_t) {
     thread_local std::vector<std::complex<float>> columns[kBlock];
+    thread_local TStoltTable tables[kBlock];
     const std::int32_t first = 1 + index * kBlock;
     const std::int32_t count = std::min(kBlock, nx - first + 1);
-    for (std::int32_t k = 0; k < count; ++k)
+    for (std::int32_t k = 0; k < count; ++k) {
       columns[k].resize(static_cast<std::size_t>(nt));
+      const double kx = std::abs(SignedIndex(first + k, nx)) * static_cast<double>(WavenumberIncrement);
+      FillStoltTable(tables[k], nt, kx * kx, v, df);
+    }
     for (std::int32_t r = 1; r <= nt; ++r) {
+      PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
       const float* row = a.Row(r) + 2 * (first - 1);
       for (std::int32_t k = 0; k < count; ++k)
         columns[k][static_cast<std::size_t>(r - 1)] = {row[2 * k], row[2 * k + 1]};
     }
-    for (std::int32_t k = 0; k < count; ++k) {
-      const double kx = std::abs(SignedIndex(first + k, nx)) * static_cast<double>(WavenumberIncrement);
-      StoltMapColumn(columns[k], kx * kx, v, df);
-    }
     for (std::int32_t r = 1; r <= nt; ++r) {
+      const std::int32_t j = SignedIndex(r, nt);
+      PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
       float* row = a.Row(r) + 2 * (first - 1);
       for (std::int32_t k = 0; k < count; ++k) {
-        row[2 * k] = columns[k][static_cast<std::size_t>(r - 1)].real();
-        row[2 * k + 1] = columns[k][static_cast<std::size_t>(r - 1)].imag();
+        const std::complex<float> value = MappedValue(tables[k], columns[k].data(), nt, j);
+        row[2 * k] = value.real();
+        row[2 * k + 1] = value.imag();
       }
     }
   };

@@ -123,6 +123,7 @@ void TakeMigratedTraces(const TFkArray& a, std::int32_t first, std::int32_t nx, 
   block.resize(static_cast<std::size_t>(kOutputBlock) * static_cast<std::size_t>(rows));
   const std::int32_t count = std::max(std::min(kOutputBlock, nx - first), 0);
   for (std::int32_t i = 1; i <= rows; ++i) {
+    PrefetchRowPart(a, i + kFkRowsAhead, 2 * first + 1, 2 * count);
     const float* row = a.Row(i) + 2 * first;
     for (std::int32_t k = 0; k < count; ++k)
       block[static_cast<std::size_t>(k) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(i - 1)] =
