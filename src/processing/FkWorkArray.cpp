@@ -128,9 +128,11 @@ bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop, const TF
   return stop;
 }
 
-// Waking the workers costs a few tens of microseconds per batch of rows:
-// small sections stay on one thread, a section of 512 x 512 values and
-// more takes the pool.
+// The passes report every 50 rows or columns, so a batch is 50 rows or
+// a few blocks of columns: on a section of common size (1024 x 1024) the
+// pool, started and woken for every batch, measured no faster than one
+// thread on four cores and slower on fifteen of a busy machine. Only
+// sections of 16 million values and more take it.
 std::int64_t ParallelThreshold = kFkPassParallelThreshold;
 
 bool AllZero(const float* values, std::int32_t count, std::int32_t step) {
@@ -293,8 +295,9 @@ void LowerTaperLengths(std::int32_t ns, std::int32_t nx) {
 
 void TaperEdges(TFkArray& a, std::int32_t ns, std::int32_t nx) {
   LowerTaperLengths(ns, nx);
-  for (std::int32_t x = 1; x <= nx; ++x)
-    for (std::int32_t r = 1; r <= ns; ++r)
+  // Row by row: the values of a row lie side by side.
+  for (std::int32_t r = 1; r <= ns; ++r)
+    for (std::int32_t x = 1; x <= nx; ++x)
       a(r, 2 * x - 1) *= TaperWeight(r, x, ns, nx, FkWork.FkTaperSamples, FkWork.FkTaperTraces);
 }
 
@@ -341,6 +344,7 @@ bool ReadSectionTraces(platform::TBinaryFile& file, TFkArray& a, const TSectionW
     if (readMode == kFkReadConstantField) continue;
     const std::int32_t column = 2 * (first - w.FirstTrace);
     for (std::int32_t l = 0; l < rows; ++l) {
+      PrefetchRowPart(a, l + 1 + kFkRowsAhead, column + 1, 2 * count);
       float* row = a.Row(l + 1) + column;
       const float* values = &block[static_cast<std::size_t>(l) * kTraceBlock];
       for (std::int32_t b = 0; b < count; ++b)

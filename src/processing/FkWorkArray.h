@@ -146,7 +146,7 @@ void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, st
 // Sections of at least this many values (kFkPassParallelThreshold unless
 // set) run the passes on the trace-loop workers; tests set it lower to run
 // small arrays there too.
-inline constexpr std::int64_t kFkPassParallelThreshold = std::int64_t{1} << 18;
+inline constexpr std::int64_t kFkPassParallelThreshold = std::int64_t{1} << 24;
 void SetFkPassParallelThreshold(std::int64_t values);
 // The workers a pass over an nx x nt array takes: all of them from the
 // threshold on, else 1.

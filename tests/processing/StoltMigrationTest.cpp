@@ -424,10 +424,11 @@ TEST_F(StoltMigrationTest, TheWeightedThreeDStepRecordsTheSemblanceFirstAndLeave
   EXPECT_EQ(ProcFiles().size(), 2u);
 }
 
-// The migration on the pool (the passes and the mapping, the threshold set
-// so low that this section takes it) writes the bytes of one thread for 1,
-// 2 and 4 workers, and the bytes the migration wrote before it ran on the
-// pool (the digest was taken from that version on this section).
+// The migration on the pool (the passes and the mapping; the threshold is
+// set so low that this section takes it) writes the bytes of one thread for
+// 1, 2 and 4 workers, and the bytes the migration wrote before the mapping
+// ran on the pool and the blocks were read ahead (the digest was taken from
+// that version on this section).
 TEST_F(StoltMigrationTest, OneTwoAndFourWorkersWriteTheSameBytesAsBefore) {
   MakeInput({.Samples = 400, .Traces = 300, .TraceIncrement = 0.01f, .TimeIncrement = 0.1f,
              .Sample = [](int t, int i) { return Diffractor(t, i) + Diffractor(t + 60, i + 90) * 0.5f; }});
