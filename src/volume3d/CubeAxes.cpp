@@ -317,9 +317,7 @@ void DrawCubeOrientationSketch(std::int32_t cutNumber, bool redraw, TImage& imag
   }
   canvas.Pen.Style = TPenStyle::Solid;
   if (st.WindowsOrScroll && st.CutCount >= 1) {
-    // A cut number typed beyond the count (a step of 100 on ten cuts) marks
-    // the last cut: the sketch stays inside the cube and its sums in range.
-    const double q = std::clamp(double(cutNumber) / st.CutCount, 0.0, 1.0);
+    const double q = double(cutNumber) / st.CutCount;
     if (st.View == TSketchView::XCuts) {
       canvas.Pen.Color = kGreen;
       const int b = Round32(q * g);

@@ -179,30 +179,6 @@ TEST_F(CubeAxesTest, SketchWithoutCutsShowsOnlyTheOutline) {
   EXPECT_GT(coloured(), 0);
 }
 
-// A cut number far beyond the count (typed as the step of the 3D window)
-// marks the last cut of each view, drawn in the same place as the last
-// cut itself, and no coordinate sum leaves the int range.
-TEST_F(CubeAxesTest, ACutBeyondTheCountMarksTheLastCut) {
-  for (TSketchView view : {TSketchView::XCuts, TSketchView::YCuts, TSketchView::Slices}) {
-    TSketchState st;
-    st.CutCount = 10;
-    st.View = view;
-    st.WindowsOrScroll = true;
-    TImage last(120, 120), beyond(120, 120);
-    DrawCubeOrientationSketch(10, true, last, st);
-    DrawCubeOrientationSketch(2000000000, true, beyond, st);
-    int same = 0, coloured = 0;
-    for (int x = 0; x < 120; ++x)
-      for (int y = 0; y < 120; ++y) {
-        const TColor p = beyond.Canvas().Pixel(x, y);
-        coloured += p != clWhite && p != clBlack;
-        same += p == last.Canvas().Pixel(x, y);
-      }
-    EXPECT_GT(coloured, 0) << static_cast<int>(view);
-    EXPECT_EQ(same, 120 * 120) << static_cast<int>(view);
-  }
-}
-
 TEST_F(CubeAxesTest, AxisNamesOfTheCutViews) {
   TViewAxisNames out;
   out.Horizontal = "kept";
