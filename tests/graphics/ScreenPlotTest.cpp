@@ -254,6 +254,10 @@ TEST_F(ScreenPlotTest, TraceHeaderDistancesShowEveryTraceAndNegativeTimesSnapLow
   Header.TimeIncrement = 1;
   EXPECT_DOUBLE_EQ(SnapToSampleGrid(-2.4), -3);
   EXPECT_DOUBLE_EQ(SnapToSampleGrid(2.4), 2);
+  // A time far beyond the sample numbers (a vertical zoom of almost
+  // nothing) saturates instead of stepping past the range.
+  EXPECT_LE(SnapToSampleGrid(-1e30), -9e18);
+  EXPECT_GE(SnapToSampleGrid(1e30), 9e18);
 }
 
 TEST_F(ScreenPlotTest, TooManySamplesInPointModeIsReportedAndPlotsOneSample) {

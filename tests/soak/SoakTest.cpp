@@ -74,6 +74,10 @@
 #ifdef KORVEX_SOAK_DEATH_CALLBACK
 #include <sanitizer/common_interface_defs.h>
 #endif
+#include <csignal>
+#include <execinfo.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,11 +117,24 @@ void Record(const std::string& step) {
   if (steps.size() > 40) steps.pop_front();
 }
 
-// A step that does not end within the limit is a hang: the last steps are
-// printed and the run ends as a failure.
+// The stack of the thread that hangs, printed from a signal sent to it
+// (the process ends right after).
+void PrintHungStack(int) {
+  static const char title[] = "soak: where the step hangs:\n";
+  (void)!write(STDERR_FILENO, title, sizeof title - 1);
+#ifdef KORVEX_SOAK_DEATH_CALLBACK
+  __sanitizer_print_stack_trace();
+#else
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+#endif
+}
+
+// A step that does not end within the limit is a hang: the last steps and
+// the stack where it hangs are printed and the run ends as a failure.
 class THangWatch {
 public:
-  explicit THangWatch(int seconds) : limit_(seconds), thread_([this] { Watch(); }) {}
+  explicit THangWatch(int seconds) : limit_(seconds), main_(pthread_self()), thread_([this] { Watch(); }) {}
   ~THangWatch() {
     {
       std::lock_guard<std::mutex> hold(lock_);
@@ -141,11 +158,20 @@ private:
         std::fprintf(stderr, "soak: a step has not ended after %d seconds (a hang)\n", limit_);
         PrintLastSteps();
         std::fflush(stderr);
+        struct sigaction action {};
+        action.sa_handler = &PrintHungStack;
+        sigaction(SIGUSR2, &action, nullptr);
+        pthread_kill(main_, SIGUSR2);
+        // The stack is symbolized in the hanging thread; then the run ends.
+        hold.unlock();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::fflush(stderr);
         std::_Exit(1);
       }
     }
   }
   int limit_;
+  pthread_t main_;
   std::atomic<long long> started_{0};
   std::mutex lock_;
   std::condition_variable wake_;
