@@ -13,8 +13,9 @@
 //
 // KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a time in seconds
 // for each layout) make a longer run by hand; KORVEX_SOAK_STEPS sets the
-// steps of each layout of the fixed-seed run (CI); KORVEX_SOAK_TRACE=1
-// prints every step.
+// steps of each layout of the fixed-seed run; KORVEX_SOAK_TRACE=1 prints
+// every step. A step that has not ended after KORVEX_SOAK_HANG_SECONDS (90)
+// is a hang: the last steps and the stack where it hangs are printed.
 #include "WindowTestFixture.h"
 
 #include "analysis2d/DataAnalysisState.h"
@@ -436,34 +437,58 @@ int EnvNumber(const char* name, int fallback) {
 }
 
 // A modal window that runs its own event loop outside the facade would hold
-// the soak: it is noted and closed.
+// the soak: it is noted and closed. A step that runs on while it lets events
+// through (an autoscroll to the end of a line at a huge zoom, a long
+// processing run) gets what a user would give it after a while: a press of
+// a visible "stop" or "Cancel" button.
 class TModalWatch : public QObject {
 public:
-  TModalWatch() {
+  explicit TModalWatch(int patienceSeconds) : patience_(patienceSeconds * 5) {
     timer_.setInterval(200);
     connect(&timer_, &QTimer::timeout, this, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !inStep_) return;
-      if (++ticks_ < 25) return;
-      Outside.push_back(modal->objectName().toStdString());
-      if (auto* d = qobject_cast<QDialog*>(modal))
-        d->reject();
-      else
-        modal->close();
+      if (!inStep_) return;
+      ++stepTicks_;
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (++ticks_ < 25) return;
+        ticks_ = 0;
+        Outside.push_back(modal->objectName().toStdString());
+        if (auto* d = qobject_cast<QDialog*>(modal))
+          d->reject();
+        else
+          modal->close();
+        return;
+      }
+      if (stepTicks_ == patience_) PressStop();
     });
     timer_.start();
   }
   void StepStarts() {
     inStep_ = true;
-    ticks_ = 0;
+    ticks_ = stepTicks_ = 0;
   }
   void StepEnds() { inStep_ = false; }
   std::vector<std::string> Outside;
 
 private:
+  static bool IsStop(const QAbstractButton* b) {
+    const QString t = b->text().remove('&').trimmed().toLower();
+    return t == "stop" || t == "cancel" || t == "break" || t == "abort";
+  }
+  void PressStop() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(w) && b->isEnabled() && IsStop(b)) {
+          Record("  a long step: pressed " + w->objectName().toStdString() + " " + b->objectName().toStdString() +
+                 " \"" + b->text().toStdString() + "\"");
+          QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+          return;
+        }
+    }
+  }
   QTimer timer_;
   bool inStep_ = false;
-  int ticks_ = 0;
+  int ticks_ = 0, stepTicks_ = 0, patience_;
 };
 
 class Soak : public ::testing::Test {
@@ -546,7 +571,8 @@ void SoakLayout(const char* layout, std::uint32_t fixedSeed) {
   const std::uint32_t seed = static_cast<std::uint32_t>(EnvNumber("KORVEX_SOAK_SEED", 0));
   const int seconds = EnvNumber("KORVEX_SOAK_SECONDS", 0);
   const int steps = EnvNumber("KORVEX_SOAK_STEPS", 400);
-  TModalWatch watch;
+  // A user waits a quarter of a minute before pressing "stop".
+  TModalWatch watch(EnvNumber("KORVEX_SOAK_PATIENCE_SECONDS", 15));
   // A step of the small line takes well under a second; a minute and a half
   // under the sanitizers on a loaded machine is a hang.
   THangWatch hang(EnvNumber("KORVEX_SOAK_HANG_SECONDS", 90));
