@@ -11,10 +11,10 @@
 // the project and program folders are that folder, and the listing of the
 // checkout and of $HOME is compared before and after.
 //
-// KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a time in seconds
-// for each layout) make a longer run by hand; KORVEX_SOAK_STEPS sets the
-// steps of each layout of the fixed-seed run; KORVEX_SOAK_TRACE=1 prints
-// every step. A step that has not ended after KORVEX_SOAK_HANG_SECONDS (90)
+// CI runs each layout for KORVEX_SOAK_SECONDS (60) from its fixed seed;
+// KORVEX_SOAK_SEED (a number) and a longer time make a run by hand, and
+// without a time KORVEX_SOAK_STEPS (400) sets the steps of each layout.
+// KORVEX_SOAK_TRACE=1 prints every step. A step that has not ended after KORVEX_SOAK_HANG_SECONDS (90)
 // is a hang: the last steps and the stack where it hangs are printed.
 #include "WindowTestFixture.h"
 
@@ -46,6 +46,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -212,7 +213,7 @@ struct TOutsideListing {
     if (const char* home = std::getenv("HOME"))
       // Caches that other programs on the machine fill while the soak runs
       // are not the program's.
-      l.Home = Listing(home, {".cache", ".ccache", ".git", "build", "wt", "main", "shared"}, 3);
+      l.Home = Listing(home, {".cache", ".ccache", ".debug", ".git", "build", "wt", "main", "shared"}, 3);
     return l;
   }
 };
@@ -474,6 +475,11 @@ private:
     const QString t = b->text().remove('&').trimmed().toLower();
     return t == "stop" || t == "cancel" || t == "break" || t == "abort";
   }
+  static bool IsStop(const QAction* a) {
+    const QString t = a->text().remove('&').trimmed().toLower();
+    return t == "stop" || t.endsWith("-stop") || t.endsWith(" stop");
+  }
+  // A button first, else a menu item.
   void PressStop() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (!w->isVisible()) continue;
@@ -484,6 +490,19 @@ private:
           QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
           return;
         }
+    }
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      for (QMenuBar* bar : w->findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions())
+          if (top->menu())
+            for (QAction* a : top->menu()->actions())
+              if (a->isVisible() && a->isEnabled() && IsStop(a)) {
+                Record("  a long step: chose " + w->objectName().toStdString() + " " + a->objectName().toStdString() +
+                       " \"" + a->text().toStdString() + "\"");
+                a->trigger();
+                return;
+              }
     }
   }
   QTimer timer_;
@@ -535,6 +554,9 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   TSoak soak(seed, layout);
   soak.InstallAnswerer();
   const auto start = std::chrono::steady_clock::now();
+  // The slowest steps, printed at the end (what a slow machine must allow).
+  std::vector<std::pair<double, std::string>> slowest;
+  int taken = 0;
   for (int n = 1;; ++n) {
     if (seconds > 0) {
       if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
@@ -543,10 +565,23 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     }
     watch.StepStarts();
     hang.StepStarts();
+    const auto stepStart = std::chrono::steady_clock::now();
     const bool any = soak.Step(n);
     QCoreApplication::processEvents();
     hang.StepEnds();
     watch.StepEnds();
+    taken = n;
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+    if (slowest.size() < 5 || took > slowest.back().first) {
+      std::lock_guard<std::mutex> hold(StepsLock());
+      // The step itself, not the dialogs it answered.
+      std::string step;
+      for (auto it = LastSteps().rbegin(); it != LastSteps().rend() && step.empty(); ++it)
+        if (!it->empty() && (*it)[0] != ' ') step = *it;
+      slowest.emplace_back(took, step);
+      std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      if (slowest.size() > 5) slowest.pop_back();
+    }
     // A popup a step opened (a combo box's list, a context menu) is left as
     // a user would leave it: by clicking elsewhere, which closes it.
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
@@ -559,6 +594,9 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     }
     if (::testing::Test::HasFatalFailure()) break;
   }
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "soak: %s, seed %u: %d steps in %.0f s; the slowest:\n", layout, seed, taken, total);
+  for (const auto& [took, step] : slowest) std::fprintf(stderr, "  %6.1f s  %s\n", took, step.c_str());
   Dialogs::Reset();
   platform::SetCurrentPrinter(nullptr);
 }
