@@ -287,8 +287,9 @@ void DrawWiggleStep(TPassState& s, int t, float position) {
   if (q >= 0 && q <= limit && q != s.LastWiggle) {
     TCanvas& c = bitmap.Canvas();
     const TTracePlacement p = PassPlacement(s, t);
-    const std::int32_t count =
-        (d.WindowLastSample[w] - d.WindowFirstSample[w]) / std::max(1, s.Layout.DrawStep);
+    const auto count = static_cast<std::int32_t>(
+        std::min<long long>((static_cast<long long>(d.WindowLastSample[w]) - d.WindowFirstSample[w]) / std::max(1, s.Layout.DrawStep),
+                            std::numeric_limits<std::int32_t>::max()));
     const bool point = IsPointMode();
     if (point)
       DrawPointModeTrace(c, 1, count, p, d.WindowTraceInterpolation[w], d.WindowSampleInterpolation[w]);
