@@ -418,6 +418,12 @@ public:
   // step has closed it (closing frees them).
   void ReopenSome() {
     if (!::Windows.KorvexWin) return;
+    // A user brings a main window that went from the screen back (from the
+    // task bar); the soak would otherwise step through the few windows left.
+    if (!::Windows.KorvexWin->isVisible() && !QApplication::activeModalWidget()) {
+      Record(layout_ + " the main window shown again");
+      ::Windows.KorvexWin->show();
+    }
     std::vector<QAbstractButton*> buttons;
     for (QAbstractButton* b : ::Windows.KorvexWin->findChildren<QAbstractButton*>())
       if (Usable(b, ::Windows.KorvexWin) && b->isCheckable() && !b->isChecked()) buttons.push_back(b);
