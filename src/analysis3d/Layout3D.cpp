@@ -28,9 +28,13 @@ T3DViewBoxLayout Layout3DViewBoxes(const T3DViewBoxInput& in) {
     if (in.PixelsPerTrace) {
       b.Height = R(in.CutHeightPoints * in.WindowScaleY);
       b.Width = R(in.CutWidthPoints * in.WindowScaleX);
+      // The label bands added with saturation: a huge window scale makes
+      // the cut as wide as the 32-bit range, and the screen limits below
+      // take it back to the view area.
       if (in.ShowAxis) {
-        b.Width += in.AxisLabelWidth * (in.ShowDepthAxis ? 2 : 1);
-        b.Height += in.AxisLabelHeight;
+        b.Width = platform::Round32(static_cast<long double>(b.Width) +
+                                    static_cast<long double>(in.AxisLabelWidth) * (in.ShowDepthAxis ? 2 : 1));
+        b.Height = platform::Round32(static_cast<long double>(b.Height) + in.AxisLabelHeight);
       }
       b.Height = std::min(b.Height, in.ViewAreaHeight - 2 * in.TrackBarHeight);
       b.Width = std::min(b.Width, in.ViewAreaWidth - (in.SideWidth + 20));

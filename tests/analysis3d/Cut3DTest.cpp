@@ -218,6 +218,28 @@ TEST_F(Cut3DTest, SecondBoxHalvesBesideOrBelow) {
   EXPECT_EQ(fitted.Box1.Height, 400);
 }
 
+// Pixels per trace at a window scale of 1e30 with the axes shown: the cut
+// is as large as the 32-bit range, the label bands are added with
+// saturation, and the box is held to the view area.
+TEST_F(Cut3DTest, AHugeWindowScaleWithAxesIsHeldToTheViewArea) {
+  T3DViewBoxInput in;
+  in.ViewAreaWidth = 1000;
+  in.ViewAreaHeight = 700;
+  in.SideWidth = 190;
+  in.TrackBarHeight = 30;
+  in.PixelsPerTrace = true;
+  in.CutWidthPoints = 100;
+  in.CutHeightPoints = 50;
+  in.WindowScaleX = in.WindowScaleY = 1e30f;
+  in.ShowAxis = true;
+  in.ShowDepthAxis = true;
+  in.AxisLabelWidth = 60;
+  in.AxisLabelHeight = 40;
+  const T3DViewBoxLayout out = Layout3DViewBoxes(in);
+  EXPECT_EQ(out.Box1.Width, 1000 - (190 + 20) + 10);
+  EXPECT_EQ(out.Box1.Height, 700 - 2 * 30 + 10);
+}
+
 TEST_F(Cut3DTest, XYZScaleMessagesAndGroupings) {
   T3DXYZInput in;
   in.ViewAreaWidth = 1200;
