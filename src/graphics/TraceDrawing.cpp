@@ -79,7 +79,9 @@ int DeflectedColumn(const TTracePlacement& p, const TCanvas& canvas, int x0, flo
   if (!(std::fabs(a) <= 1e10)) a = 0;
   const int right =
       p.MarginLeft + ((PlotSettings.Rotate90Degree && canvas.IsPrinter) ? p.AreaHeight : p.AreaWidth);
-  return std::clamp(x0 + platform::Round32(a), p.MarginLeft, std::max(p.MarginLeft, right));
+  // The deflection added with saturation: the baseline may lie at the edge
+  // of the 32-bit range (a trace far off a huge zoom).
+  return std::clamp(platform::Round32Plus(a, x0), p.MarginLeft, std::max(p.MarginLeft, right));
 }
 
 // Layer-show colour of a trace index; a multiple of 100 takes code 100.

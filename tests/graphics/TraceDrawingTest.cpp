@@ -254,6 +254,22 @@ TEST_F(TraceDrawingTest, PointCellsFarLargerThanThePictureAreDrawnOnce) {
   }
 }
 
+// A trace whose baseline lies at the end of the 32-bit range (a zoom of
+// almost nothing across): the deflection is added with saturation and the
+// wiggle is held to the right edge of the area.
+TEST_F(TraceDrawingTest, AWiggleWithItsBaselineAtTheEndOfTheRangeIsHeldToTheArea) {
+  Header.WiggleScale = 1;
+  Header.WiggleClip = 4;
+  SetDisplay({0, 2, 10, 0});
+  TBitmap b(120, 40);
+  PlotSettings.WiggleColor = clRed;
+  TTracePlacement p = Placement();
+  p.XPerPixel = 1e-30f;
+  DrawWiggleTraceLine(b.Canvas(), 1, 4, p);
+  EXPECT_EQ(b.Canvas().Pixel(100, 0), clRed);
+  EXPECT_EQ(b.Canvas().Pixel(99, 0), clWhite);
+}
+
 TEST_F(TraceDrawingTest, WiggleLineDeflectsAndClips) {
   Header.WiggleScale = 1;
   Header.WiggleClip = 4;
