@@ -465,7 +465,9 @@ public:
           modal->close();
         return;
       }
-      if (stepTicks_ == patience_) PressStop();
+      // Again after each further wait, in case the first press went to
+      // another run.
+      if (patience_ > 0 && stepTicks_ % patience_ == 0) PressStop();
     });
     timer_.start();
   }
@@ -479,24 +481,30 @@ public:
 private:
   static bool IsStop(const QAbstractButton* b) {
     const QString t = b->text().remove('&').trimmed().toLower();
-    return t == "stop" || t == "cancel" || t == "break" || t == "abort";
+    // A symbol's button ("||") says what it does in its hint.
+    return t == "stop" || t == "cancel" || t == "break" || t == "abort" ||
+           b->toolTip().trimmed().toLower().startsWith("stop");
   }
   static bool IsStop(const QAction* a) {
     const QString t = a->text().remove('&').trimmed().toLower();
     return t == "stop" || t.endsWith("-stop") || t.endsWith(" stop");
   }
-  // A button first, else a menu item.
+  // Every visible stop button (the step may run in any window), else a
+  // menu item.
   void PressStop() {
+    std::vector<QPointer<QAbstractButton>> stops;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (!w->isVisible()) continue;
       for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
-        if (b->isVisibleTo(w) && b->isEnabled() && IsStop(b)) {
-          Record("  a long step: pressed " + w->objectName().toStdString() + " " + b->objectName().toStdString() +
-                 " \"" + b->text().toStdString() + "\"");
-          QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
-          return;
-        }
+        if (b->isVisibleTo(w) && b->isEnabled() && IsStop(b)) stops.emplace_back(b);
     }
+    for (const QPointer<QAbstractButton>& b : stops) {
+      if (!b || !b->isVisible() || !b->isEnabled()) continue;
+      Record("  a long step: pressed " + b->window()->objectName().toStdString() + " " + b->objectName().toStdString() +
+             " \"" + b->text().toStdString() + "\"");
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    if (!stops.empty()) return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
       if (!w->isVisible()) continue;
       for (QMenuBar* bar : w->findChildren<QMenuBar*>())
