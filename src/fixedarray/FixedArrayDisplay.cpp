@@ -106,8 +106,11 @@ void RestoreFromCrossLines(TImage& source, TImage& image) {
 // A cross line, remembered with a pixel of room on each side.
 void CrossLine(TImage& image, int x1, int y1, int x2, int y2) {
   Line(image.Canvas(), x1, y1, x2, y2);
-  DrawnCrossLines(image).Bands.push_back(
-      TRect{std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2});
+  // In 64 bits and held to the range: a line at the edge of the range (a
+  // cursor far off a huge zoom) has its band there.
+  const auto held = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+  DrawnCrossLines(image).Bands.push_back(TRect{held(std::min(x1, x2) - 1LL), held(std::min(y1, y2) - 1LL),
+                                               held(std::max(x1, x2) + 2LL), held(std::max(y1, y2) + 2LL)});
 }
 
 // The image's lines are drawn: what it and its copy look like now.
