@@ -169,8 +169,11 @@ TChannel RankFilter(const TChannel& in, std::int32_t size, TRankKind kind) {
 }
 
 void ApplyImageFilterToCutImage(const TRect& rect, TImage& image, const TImageEffects& e, bool effectsOn) {
-  const std::int32_t w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
-  if (!effectsOn || w <= 5 || h <= 5 || w >= 100000 || h >= 100000) return;
+  // The sides in 64 bits: a rectangle of a negative zoom spans the range.
+  const std::int64_t wide = static_cast<std::int64_t>(rect.Right) - rect.Left,
+                     tall = static_cast<std::int64_t>(rect.Bottom) - rect.Top;
+  if (!effectsOn || wide <= 5 || tall <= 5 || wide >= 100000 || tall >= 100000) return;
+  const auto w = static_cast<std::int32_t>(wide), h = static_cast<std::int32_t>(tall);
   QImage& picture = image.Canvas().Picture();
   if (rect.Left < 0 || rect.Top < 0 || rect.Right > picture.width() || rect.Bottom > picture.height()) return;
   if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)

@@ -254,6 +254,20 @@ TEST(CutImageEffects, OrderErosionBeforeDilation) {
   for (int shift : {16, 8, 0}) EXPECT_EQ(ChannelOf(a, shift), ChannelOf(b, shift));
 }
 
+// A data rectangle from one end of the coordinates to the other (a
+// negative zoom): its sides are worked out in 64 bits and the picture is
+// left alone as for any rectangle too large.
+TEST(CutImageEffects, ARectangleAcrossTheWholeRangeIsLeftAlone) {
+  TImage a(kW, kH);
+  FillPattern(a);
+  const QImage before = a.Canvas().Picture().copy();
+  TImageEffects e;
+  e.Erosion = true;
+  ApplyImageFilterToCutImage(TRect{2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1}, a, e, true);
+  ApplyImageFilterToCutImage(TRect{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}, a, e, true);
+  EXPECT_EQ(a.Canvas().Picture(), before);
+}
+
 TEST(CutImageEffects, SmallRectanglesAndSwitchedOffLeftAlone) {
   TImageEffects e;
   e.Median = true;
