@@ -43,14 +43,15 @@ double DepthFactor() {
 
 std::int32_t SampleOfTime(double time) {
   if (!(Header.TimeIncrement > 0)) return 0;
-  const std::int32_t m = platform::Round32((time - Header.StartTime) / Header.TimeIncrement) + 1;
+  // Rounded, then one added with saturation (a cursor far down a huge
+  // zoom).
+  const std::int32_t m = platform::Round32Plus((time - Header.StartTime) / Header.TimeIncrement, 1);
   return m < 0 ? 0 : m;
 }
 
 std::int32_t TraceOfDistance(double distance) {
   if (!(Header.TraceIncrement > 0)) return 0;
-  const std::int32_t n =
-      platform::Round32((distance - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1;
+  const std::int32_t n = platform::Round32Plus((distance - ProfileRange.ProfileStart) / Header.TraceIncrement, 1);
   return n < 0 ? 0 : n;
 }
 

@@ -18,8 +18,11 @@
 namespace {
 
 std::int64_t Pixel(double offset, double perPixel, int margin) {
-  // Far off the shown range the pixel stays far outside, never wraps.
-  return static_cast<std::int64_t>(std::clamp(std::round(offset / perPixel), -1e9, 1e9)) + margin;
+  // Far off the shown range the pixel stays far outside, never wraps; a
+  // position of no number (0 / 0) is far outside as well.
+  const double at = std::round(offset / perPixel);
+  if (!(at == at)) return std::int64_t{-1000000000} + margin;
+  return static_cast<std::int64_t>(std::clamp(at, -1e9, 1e9)) + margin;
 }
 
 struct TMarkPixel {

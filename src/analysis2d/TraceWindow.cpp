@@ -67,8 +67,8 @@ bool DrawOneTrace(TCanvas& canvas, const TWiggleDrawing& d, int k, int w, float&
     m = std::max(m, std::fabs(d.Samples[static_cast<std::size_t>(i)]));
   if (d.Spectrum) m /= 2;
   maximum = m;
-  const int i0 = Round32((d.YStart - d.FirstTime) / d.Interval) + 1;
-  const int i1 = Round32((d.YEnd - d.FirstTime) / d.Interval) + 1;
+  const long long i0 = static_cast<long long>(Round32((d.YStart - d.FirstTime) / d.Interval)) + 1;
+  const long long i1 = static_cast<long long>(Round32((d.YEnd - d.FirstTime) / d.Interval)) + 1;
   if (i0 >= i1) return false;
   const int top = DisplayWindows.AxisMarginTop;
   if (g.TraceNormalize || d.Spectrum) {
@@ -80,14 +80,30 @@ bool DrawOneTrace(TCanvas& canvas, const TWiggleDrawing& d, int k, int w, float&
   } else {
     g.WiggleXScale = g.WiggleManualScale;
   }
-  g.WiggleYScale = static_cast<float>(canvas.Height() - top) / static_cast<float>(i1 - i0 + 1);
+  // Rows in 64 bits: a time range of almost no zoom spans more rows than an
+  // int holds.
+  const long long rows = i1 - i0 + 1;
+  g.WiggleYScale = static_cast<float>(canvas.Height() - top) / static_cast<float>(rows);
   canvas.Pen.Color = d.Primary ? clBlack : clGray;
   canvas.Pen.Style = TPenStyle::Solid;
-  std::vector<TPoint> points;
-  points.reserve(static_cast<std::size_t>(i1 - i0 + 1));
   const int centre = d.Spectrum ? 0 : w / 2;
-  for (int j = 1; j <= i1 - i0 + 1; ++j) {
-    const int s = i0 + j - 1;
+  // Rows j hold sample i0 + j - 1; outside the samples the trace is zero,
+  // one straight line: its ends and the zero beside each end sample draw
+  // it as all its rows would (a window of millions of rows of nothing).
+  const long long firstSample = std::clamp<long long>(2LL - i0, 1, rows);
+  const long long lastSample = std::clamp<long long>(static_cast<long long>(count) + 1 - i0, 1, rows);
+  std::vector<long long> rowsDrawn;
+  if (firstSample > lastSample) {
+    rowsDrawn = {1, rows};
+  } else {
+    if (firstSample > 1) rowsDrawn.push_back(1);
+    for (long long j = std::max(1LL, firstSample - 1); j <= std::min(rows, lastSample + 1); ++j) rowsDrawn.push_back(j);
+    if (rowsDrawn.back() < rows) rowsDrawn.push_back(rows);
+  }
+  std::vector<TPoint> points;
+  points.reserve(rowsDrawn.size());
+  for (const long long j : rowsDrawn) {
+    const long long s = i0 + j - 1;
     const float v = s >= 1 && s <= count ? d.Samples[static_cast<std::size_t>(s)] : 0.0f;
     // The margins added after rounding, saturating: a wiggle scale of 1e30
     // puts the point at the edge of the 32-bit range, not past it.
@@ -100,8 +116,10 @@ bool DrawOneTrace(TCanvas& canvas, const TWiggleDrawing& d, int k, int w, float&
 
 void CursorLine(TCanvas& canvas, const TWiggleDrawing& d) {
   const TWiggleWindowGlobals& g = WiggleWindow;
-  const int y =
-      Round32(((d.CursorTime - d.YStart) / d.Interval + 1) * g.WiggleYScale) + DisplayWindows.AxisMarginTop;
+  // Saturating: far outside a huge visible range the line is off the
+  // picture, not past the 32-bit range.
+  const int y = platform::Round32Plus(((d.CursorTime - d.YStart) / d.Interval + 1) * g.WiggleYScale,
+                                      DisplayWindows.AxisMarginTop);
   canvas.Pen.Color = clRed;
   canvas.MoveTo(0, y);
   canvas.LineTo(canvas.Width(), y);

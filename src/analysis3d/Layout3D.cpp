@@ -28,12 +28,17 @@ T3DViewBoxLayout Layout3DViewBoxes(const T3DViewBoxInput& in) {
     if (in.PixelsPerTrace) {
       b.Height = R(in.CutHeightPoints * in.WindowScaleY);
       b.Width = R(in.CutWidthPoints * in.WindowScaleX);
+      // The label bands added with saturation: a huge window scale makes
+      // the cut as wide as the 32-bit range, and the screen limits below
+      // take it back to the view area.
       if (in.ShowAxis) {
-        b.Width += in.AxisLabelWidth * (in.ShowDepthAxis ? 2 : 1);
-        b.Height += in.AxisLabelHeight;
+        b.Width = platform::Round32(static_cast<long double>(b.Width) +
+                                    static_cast<long double>(in.AxisLabelWidth) * (in.ShowDepthAxis ? 2 : 1));
+        b.Height = platform::Round32(static_cast<long double>(b.Height) + in.AxisLabelHeight);
       }
-      b.Height = std::min(b.Height, in.ViewAreaHeight - 2 * in.TrackBarHeight);
-      b.Width = std::min(b.Width, in.ViewAreaWidth - (in.SideWidth + 20));
+      // A negative scale (typed) gives no box of its own size: a pixel.
+      b.Height = std::max(1, std::min(b.Height, in.ViewAreaHeight - 2 * in.TrackBarHeight));
+      b.Width = std::max(1, std::min(b.Width, in.ViewAreaWidth - (in.SideWidth + 20)));
       b.Height += 10;
       b.Width += 10;
     } else {
@@ -50,20 +55,26 @@ T3DViewBoxLayout Layout3DViewBoxes(const T3DViewBoxInput& in) {
   }
   if (!in.WindowsMode && !in.PixelsPerTrace && in.DistortionFree && in.VerticalLength > 0) {
     const double r = in.Rotate90 ? in.VerticalLength / in.HorizontalLength : in.HorizontalLength / in.VerticalLength;
-    const std::int32_t L = in.MarginLeft, T = in.MarginTop, B = in.MarginBottom;
+    const long double L = in.MarginLeft, T = in.MarginTop, B = in.MarginBottom;
+    // In long double and held to the box it fits into: a length ratio of
+    // 1e30 gives sizes beyond the 32-bit range, and a fitted side never
+    // grows past the view area's box (nor below a pixel).
+    const std::int32_t width = b.Width, height = b.Height;
     if (r > 1) {
-      const std::int32_t h = R((b.Width - L) / r) + T + B;
+      const std::int32_t h = platform::Round32((b.Width - L) / r + T + B);
       if (b.Height < h)
-        b.Width = R(r * (b.Height - T - B)) + L;
+        b.Width = platform::Round32(r * (b.Height - T - B) + L);
       else
         b.Height = h;
     } else if (r != 0) {
-      const std::int32_t w = R(r * (b.Height - T - B)) + L;
+      const std::int32_t w = platform::Round32(r * (b.Height - T - B) + L);
       if (b.Width < w)
-        b.Height = R((b.Width - L) / r) + T + B;
+        b.Height = platform::Round32((b.Width - L) / r + T + B);
       else
         b.Width = w;
     }
+    b.Width = std::clamp(b.Width, std::min(1, width), std::max(1, width));
+    b.Height = std::clamp(b.Height, std::min(1, height), std::max(1, height));
   }
   b.Top = in.TopEdge + 20;
   out.Box2Shown = in.SecondFile;

@@ -141,8 +141,13 @@ T3DTrackRange Compute3DTrackRange() {
   const auto& v = View3D;
   T3DTrackRange r;
   const std::int32_t step = std::max(1, v.CutStep);
-  r.Max = std::min((StepsFromOrigin(v.ScrollEnd) + 1) / step, v.CutCount / step);
-  r.Min = std::max(1, (StepsFromOrigin(v.ScrollStart) + 1) / step);
+  // The one is added in 64 bits: a scroll range far beyond the cube counts
+  // steps to the end of the 32-bit range.
+  const auto next = [step](std::int32_t steps) {
+    return static_cast<std::int32_t>((static_cast<std::int64_t>(steps) + 1) / step);
+  };
+  r.Max = std::min(next(StepsFromOrigin(v.ScrollEnd)), v.CutCount / step);
+  r.Min = std::max(1, next(StepsFromOrigin(v.ScrollStart)));
   return r;
 }
 
@@ -154,8 +159,9 @@ std::int32_t Rescaled3DTrackPosition(std::int32_t position, std::int32_t previou
 std::int32_t Windows3DCount() {
   const auto& v = View3D;
   if (v.ScrollIncrement == 0 || v.CutStep <= 0) return 0;
-  const std::int32_t n = (platform::Round32((v.ScrollEnd - v.ScrollStart) / v.ScrollIncrement) + 1) / v.CutStep;
-  return std::min(n, kMax3DWindows);
+  const std::int64_t n =
+      (static_cast<std::int64_t>(platform::Round32((v.ScrollEnd - v.ScrollStart) / v.ScrollIncrement)) + 1) / v.CutStep;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(n, kMax3DWindows));
 }
 
 std::int32_t Window3DCutNumber(std::int32_t k) { return k * View3D.CutStep + StepsFromOrigin(View3D.ScrollStart); }

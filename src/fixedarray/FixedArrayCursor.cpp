@@ -56,15 +56,15 @@ void FixedArrayDataToPixel(int w, double time, double distance, std::int32_t& x,
   const auto& d = DisplayWindows;
   const std::size_t i = static_cast<std::size_t>(w);
   if (PlotSettings.Rotate90Degree) {
-    y = d.AxisMarginTop + platform::Round32((distance - d.WindowDistanceStart[i]) / d.WindowXPerPixel[i]);
-    x = d.AxisMarginLeft + platform::Round32((time - d.WindowTimeStart[i]) / d.WindowYPerPixel[i]);
+    y = platform::Round32Plus((distance - d.WindowDistanceStart[i]) / d.WindowXPerPixel[i], d.AxisMarginTop);
+    x = platform::Round32Plus((time - d.WindowTimeStart[i]) / d.WindowYPerPixel[i], d.AxisMarginLeft);
     return;
   }
   const double dd = PlotSettings.FlipXAxis ? d.WindowDistanceEnd[i] - distance : distance - d.WindowDistanceStart[i];
-  x = d.AxisMarginLeft + platform::Round32(dd / d.WindowXPerPixel[i]);
+  x = platform::Round32Plus(dd / d.WindowXPerPixel[i], d.AxisMarginLeft);
   const double t =
       PlotSettings.FlipYAxis || SliceFlipped(w) ? d.WindowTimeEnd[i] - time : time - d.WindowTimeStart[i];
-  y = d.AxisMarginTop + platform::Round32(t / d.WindowYPerPixel[i]);
+  y = platform::Round32Plus(t / d.WindowYPerPixel[i], d.AxisMarginTop);
 }
 
 TFixedArrayPixelData FixedArrayPixelToData(int x, int y, int w, double& timeVariable,

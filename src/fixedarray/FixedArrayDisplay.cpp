@@ -106,8 +106,11 @@ void RestoreFromCrossLines(TImage& source, TImage& image) {
 // A cross line, remembered with a pixel of room on each side.
 void CrossLine(TImage& image, int x1, int y1, int x2, int y2) {
   Line(image.Canvas(), x1, y1, x2, y2);
-  DrawnCrossLines(image).Bands.push_back(
-      TRect{std::min(x1, x2) - 1, std::min(y1, y2) - 1, std::max(x1, x2) + 2, std::max(y1, y2) + 2});
+  // In 64 bits and held to the range: a line at the edge of the range (a
+  // cursor far off a huge zoom) has its band there.
+  const auto held = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+  DrawnCrossLines(image).Bands.push_back(TRect{held(std::min(x1, x2) - 1LL), held(std::min(y1, y2) - 1LL),
+                                               held(std::max(x1, x2) + 2LL), held(std::max(y1, y2) + 2LL)});
 }
 
 // The image's lines are drawn: what it and its copy look like now.
@@ -397,12 +400,12 @@ void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& co
     if (d.WindowXPerPixel[12] > 0 && d.WindowYPerPixel[12] > 0) {
       TCanvas& c = image.Canvas();
       BlackPen(c);
-      const int x = d.AxisMarginLeft + platform::Round32((f.CursorDistance - d.WindowDistanceStart[12]) /
-                                                         d.WindowXPerPixel[12]);
+      const int x = platform::Round32Plus((f.CursorDistance - d.WindowDistanceStart[12]) /
+                                                         d.WindowXPerPixel[12], d.AxisMarginLeft);
       CrossLine(image, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
       const double t = flipped ? d.WindowTimeEnd[12] - f.CurrentLineCrossPosition
                                : f.CurrentLineCrossPosition - d.WindowTimeStart[12];
-      const int y = d.AxisMarginTop + platform::Round32(t / d.WindowYPerPixel[12]);
+      const int y = platform::Round32Plus(t / d.WindowYPerPixel[12], d.AxisMarginTop);
       CrossLine(image, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
       image.Repaint();
     }
@@ -419,10 +422,10 @@ void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& co
     BlackPen(c);
     const double at = f.CursorTime * factor;
     const double t = PlotSettings.FlipYAxis ? d.WindowTimeEnd[i] - at : at - d.WindowTimeStart[i];
-    const int y = d.AxisMarginTop + platform::Round32(t / d.WindowYPerPixel[i]);
+    const int y = platform::Round32Plus(t / d.WindowYPerPixel[i], d.AxisMarginTop);
     CrossLine(image, d.AxisMarginLeft, y, image.Width() - d.AxisMarginRight, y);
     const int x =
-        d.AxisMarginLeft + platform::Round32((f.CursorDistance - d.WindowDistanceStart[i]) / d.WindowXPerPixel[i]);
+        platform::Round32Plus((f.CursorDistance - d.WindowDistanceStart[i]) / d.WindowXPerPixel[i], d.AxisMarginLeft);
     CrossLine(image, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);
     image.Repaint();
     KeepCrossLines(work, image);
@@ -437,7 +440,7 @@ void DrawCrossLines(TFixedArrayImages& images, const TFixedArrayViewControls& co
     CopyImageToImage(images.TransverseImageWork, image, SRCCOPY);
     TCanvas& c = image.Canvas();
     BlackPen(c);
-    const int y = d.AxisMarginTop + platform::Round32((f.CursorTime - d.WindowTimeStart[9]) / d.WindowYPerPixel[9]);
+    const int y = platform::Round32Plus((f.CursorTime - d.WindowTimeStart[9]) / d.WindowYPerPixel[9], d.AxisMarginTop);
     Line(c, 0, y, image.Width(), y);
     const int x = platform::Round32((f.CurrentLineCrossPosition - d.WindowDistanceStart[9]) / d.WindowXPerPixel[9]);
     Line(c, x, d.AxisMarginTop, x, image.Height() - d.AxisMarginBottom);

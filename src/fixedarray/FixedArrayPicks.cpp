@@ -130,11 +130,11 @@ void PlotFixedArrayPicks(TImage& image, bool sliceMode, std::int32_t first, std:
     const double along = (p.Distance - d.WindowDistanceStart[w]) / xpp;
     const double down = (flipped ? d.WindowTimeEnd[w] - value : value - d.WindowTimeStart[w]) / ypp;
     if (!std::isfinite(along) || !std::isfinite(down) || std::fabs(along) > 1e9 || std::fabs(down) > 1e9) continue;
-    int x = d.AxisMarginLeft + platform::Round32(along);
-    int y = d.AxisMarginTop + platform::Round32(down);
+    int x = platform::Round32Plus(along, d.AxisMarginLeft);
+    int y = platform::Round32Plus(down, d.AxisMarginTop);
     if (PlotSettings.Rotate90Degree) {
-      y = d.AxisMarginTop + platform::Round32(along);
-      x = d.AxisMarginLeft + platform::Round32((value - d.WindowTimeStart[w]) / ypp);
+      y = platform::Round32Plus(along, d.AxisMarginTop);
+      x = platform::Round32Plus((value - d.WindowTimeStart[w]) / ypp, d.AxisMarginLeft);
     }
     x = std::min(x, 32000);
     if (x < d.AxisMarginLeft || x > right || y < d.AxisMarginTop || y > bottom) continue;

@@ -157,6 +157,12 @@ void GenerateOneTimeSlice(bool& error, std::int32_t sliceNumber, double t1, doub
   const double width = last - first + 1;
   bool stopped = false;
   for (std::int32_t k = 1; k <= traces && !stopped; ++k) {
+    // The status window stays painted and its Cancel acts between the
+    // reports every thousand scans.
+    if (ProcessingStatus.Poll()) {
+      stopped = true;
+      break;
+    }
     Header.SamplesPerTrace = ns;
     for (int i = 1; i <= lines; ++i) {
       platform::TBinaryFile& file = *in[At(i - 1)];
@@ -245,6 +251,11 @@ std::int32_t GenerateTimeSlices(float start, float end, std::int32_t smoothing) 
   const std::string savedOutput = TraceIo.OutputDataFileName, savedParameters = Header.OutputParameterFileName;
   bool error = false;
   for (std::int32_t i = 1; i <= count && !error; ++i) {
+    // A Cancel between two slices ends the run as one within a slice does.
+    if (ProcessingStatus.Poll()) {
+      error = true;
+      break;
+    }
     TraceIo.OutputDataFileName = TimeSliceDataFileName(i);
     Header.OutputParameterFileName = TimeSliceParameterFileName(i);
     const double t1 = smoothing * ((i - 1) * dt) + start;

@@ -76,7 +76,10 @@ std::vector<std::pair<double, double>> AdaptationShapePoints(const TAdaptationSh
   if (s.Kind == kCoreItem || s.T < 0) return points;
   const bool frequency = FrequencyAxis();
   if (frequency && s.Kind != kLineItem) return points;
-  for (std::int32_t j = -s.Width; j <= s.Width && points.size() < 65000; ++j) {
+  // In 64 bits: the width is negated (a width of -2147483648 read from an
+  // item file gives no points, as every negative width does).
+  const long long width = s.Width;
+  for (long long j = -width; j <= width && points.size() < 65000; ++j) {
     const double x = j * s.TraceSpacing;
     const auto t = AdaptationCurveTime(s, x, factor, frequency);
     if (!t) continue;

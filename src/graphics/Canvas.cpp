@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -129,10 +130,17 @@ void PreparePainter(QPainter& p) {
 
 // Source index of destination step i of n when n steps cover a source run
 // of m pixels starting at first; mirrored runs count from their far end.
-int StretchSource(int i, int n, int first, int m, bool mirrored) {
-  int k = static_cast<int>((static_cast<long long>(2 * i + 1) * m) / (2LL * n));
-  k = std::clamp(k, 0, m - 1);
+// In 128 bits: a stretch may span the whole range of coordinates.
+long long StretchSource(long long i, long long n, long long first, long long m, bool mirrored) {
+  long long k = static_cast<long long>((static_cast<__int128>(2 * i + 1) * m) / (2 * static_cast<__int128>(n)));
+  k = std::clamp(k, 0LL, m - 1);
   return first + (mirrored ? m - 1 - k : k);
+}
+
+// The part [from, to) of the steps 0..n - 1 from origin that lands on
+// 0..size - 1.
+std::pair<long long, long long> VisibleSteps(long long origin, long long n, long long size) {
+  return {std::max(0LL, -origin), std::min(n, size - origin)};
 }
 
 } // namespace
@@ -225,21 +233,90 @@ void TCanvas::DrawLinePixels(int x1, int y1, int x2, int y2, bool withEnd, std::
   DrawLineOnRows(x1, y1, x2, y2, withEnd, shape);
 }
 
+namespace {
+
+// Floor and ceiling of a / b for b > 0.
+__int128 FloorDiv(__int128 a, __int128 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+__int128 CeilDiv(__int128 a, __int128 b) { return -FloorDiv(-a, b); }
+
+// The steps of a line's walk that can reach the picture. The walk from
+// (x1, y1) to (x2, y2) takes one step along the longer axis each time
+// (Count steps to the end pixel); after k steps the shorter axis has moved
+// floor((Count + 2 k Short) / (2 Count)) times, so the walk's state at any
+// step is known without walking there. Only the steps whose pixel lies
+// within margin of the picture are walked: a line a billion pixels long
+// costs what its visible part does, and sets the same pixels.
+struct TLineSteps {
+  long long First = 0, Last = -1;
+  // The walk's state at step First.
+  long long X = 0, Y = 0, Err = 0;
+  long long Dx = 0, Dy = 0;
+  int Sx = 1, Sy = 1;
+  long long Count = 0;
+};
+
+TLineSteps ClipLineSteps(int x1, int y1, int x2, int y2, long long margin, int width, int height) {
+  TLineSteps s;
+  s.Dx = std::llabs(static_cast<long long>(x2) - x1);
+  s.Dy = -std::llabs(static_cast<long long>(y2) - y1);
+  s.Sx = x1 < x2 ? 1 : -1;
+  s.Sy = y1 < y2 ? 1 : -1;
+  const bool xMajor = s.Dx >= -s.Dy;
+  const long long major = xMajor ? s.Dx : -s.Dy, minor = xMajor ? -s.Dy : s.Dx;
+  s.Count = major;
+  const long long a1 = xMajor ? x1 : y1, b1 = xMajor ? y1 : x1;
+  const int sa = xMajor ? s.Sx : s.Sy, sb = xMajor ? s.Sy : s.Sx;
+  const long long aLo = -margin, aHi = (xMajor ? width : height) - 1 + margin;
+  const long long bLo = -margin, bHi = (xMajor ? height : width) - 1 + margin;
+  // Steps whose longer-axis coordinate a1 + sa k lies in [aLo, aHi].
+  long long first = sa > 0 ? aLo - a1 : a1 - aHi, last = sa > 0 ? aHi - a1 : a1 - aLo;
+  // Moves m of the shorter axis with b1 + sb m in [bLo, bHi].
+  const long long mLo = sb > 0 ? bLo - b1 : b1 - bHi, mHi = sb > 0 ? bHi - b1 : b1 - bLo;
+  if (minor == 0) {
+    if (mLo > 0 || mHi < 0) return s;
+  } else {
+    const __int128 M = major, N = minor;
+    first = static_cast<long long>(std::max<__int128>(first, CeilDiv(2 * M * mLo - M, 2 * N)));
+    last = static_cast<long long>(std::min<__int128>(last, CeilDiv(2 * M * (mHi + 1) - M, 2 * N) - 1));
+  }
+  s.First = std::max(first, 0LL);
+  s.Last = std::min(last, major);
+  if (s.First > s.Last) return s;
+  const long long m =
+      major == 0 ? 0 : static_cast<long long>((major + 2 * static_cast<__int128>(s.First) * minor) / (2 * static_cast<__int128>(major)));
+  const long long e = static_cast<long long>(major - minor - static_cast<__int128>(s.First) * minor +
+                                             static_cast<__int128>(m) * major);
+  const long long a = a1 + sa * s.First, b = b1 + sb * m;
+  s.X = xMajor ? a : b;
+  s.Y = xMajor ? b : a;
+  s.Err = xMajor ? e : -e;
+  return s;
+}
+
+} // namespace
+
 void TCanvas::DrawLineOnRows(int x1, int y1, int x2, int y2, bool withEnd, std::vector<TPoint>* shape) {
+  if (!FRows.Bits) return;
   std::vector<TPoint> own;
   std::vector<TPoint>* collected = shape ? shape : PenToggles() ? &own : nullptr;
   const std::vector<int>& pattern = DashPattern(Pen.Style);
   const int w = std::max(1, Pen.Width);
   const bool end = withEnd || w > 1;
-  long long dx = std::llabs(static_cast<long long>(x2) - x1),
-            dy = -std::llabs(static_cast<long long>(y2) - y1);
-  const int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  long long err = dx + dy;
-  long long x = x1, y = y1;
+  TLineSteps s = ClipLineSteps(x1, y1, x2, y2, w, FRows.Width, FRows.Height);
+  // The dash pattern where the walk starts.
   std::size_t run = 0;
   int inRun = 0;
-  for (;;) {
-    const bool last = x == x2 && y == y2;
+  if (!pattern.empty() && s.First > 0) {
+    long long period = 0;
+    for (int n : pattern) period += n;
+    long long into = s.First % period;
+    while (into >= pattern[run]) into -= pattern[run], run = (run + 1) % pattern.size();
+    inRun = static_cast<int>(into);
+  }
+  // A wide pen's square, held to the picture.
+  const int o = w / 2;
+  for (long long k = s.First; k <= s.Last; ++k) {
+    const bool last = k == s.Count;
     if (last && !end) break;
     bool on = true;
     if (!pattern.empty()) {
@@ -247,19 +324,21 @@ void TCanvas::DrawLineOnRows(int x1, int y1, int x2, int y2, bool withEnd, std::
       if (++inRun >= pattern[run]) inRun = 0, run = (run + 1) % pattern.size();
     }
     if (on) {
+      const int x = static_cast<int>(s.X), y = static_cast<int>(s.Y);
       if (w == 1) {
-        PenPixel(static_cast<int>(x), static_cast<int>(y), collected);
+        PenPixel(x, y, collected);
       } else {
-        const int o = w / 2;
-        for (int a = 0; a < w; ++a)
-          for (int b = 0; b < w; ++b)
-            PenPixel(static_cast<int>(x) - o + a, static_cast<int>(y) - o + b, collected);
+        const int a0 = std::max(0, o - x), a1 = std::min(w, FRows.Width + o - x);
+        const int b0 = std::max(0, o - y), b1 = std::min(w, FRows.Height + o - y);
+        for (int a = a0; a < a1; ++a)
+          for (int b = b0; b < b1; ++b)
+            PenPixel(x - o + a, y - o + b, collected);
       }
     }
     if (last) break;
-    const long long e2 = 2 * err;
-    if (e2 >= dy) err += dy, x += sx;
-    if (e2 <= dx) err += dx, y += sy;
+    const long long e2 = 2 * s.Err;
+    if (e2 >= s.Dy) s.Err += s.Dy, s.X += s.Sx;
+    if (e2 <= s.Dx) s.Err += s.Dx, s.Y += s.Sy;
   }
   if (collected == &own) PlotCollected(own);
 }
@@ -286,17 +365,14 @@ void TCanvas::LineSegments(const std::vector<std::pair<TPoint, TPoint>>& segment
       };
       for (const auto& [from, to] : segments) {
         const bool whole = inside(from) && inside(to);
-        const long long dx = std::llabs(static_cast<long long>(to.x) - from.x),
-                        dy = -std::llabs(static_cast<long long>(to.y) - from.y);
-        const int sx = from.x < to.x ? 1 : -1, sy = from.y < to.y ? 1 : -1;
-        long long err = dx + dy;
-        long long x = from.x, y = from.y;
-        while (x != to.x || y != to.y) {
-          if (whole || (x >= 0 && y >= 0 && x < rows.Width && y < rows.Height))
-            rows.Bits[y * rows.Stride + x] = colour;
-          const long long e2 = 2 * err;
-          if (e2 >= dy) err += dy, x += sx;
-          if (e2 <= dx) err += dx, y += sy;
+        TLineSteps s = ClipLineSteps(from.x, from.y, to.x, to.y, 0, rows.Width, rows.Height);
+        // The end pixel is not drawn.
+        for (long long k = s.First; k <= s.Last && k < s.Count; ++k) {
+          if (whole || (s.X >= 0 && s.Y >= 0 && s.X < rows.Width && s.Y < rows.Height))
+            rows.Bits[s.Y * rows.Stride + s.X] = colour;
+          const long long e2 = 2 * s.Err;
+          if (e2 >= s.Dy) s.Err += s.Dy, s.X += s.Sx;
+          if (e2 <= s.Dx) s.Err += s.Dx, s.Y += s.Sy;
         }
       }
     } else {
@@ -351,7 +427,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
     FillRect(inner);
     Brush = keep;
   }
-  if (noPen || x2 - x1 < 1 || y2 - y1 < 1) return;
+  if (noPen || x2 <= x1 || y2 <= y1) return;
   std::vector<TPoint> outline;
   std::vector<TPoint>* shape = PenToggles() ? &outline : nullptr;
   DrawLinePixels(x1, y1, x2 - 1, y1, true, shape);
@@ -364,7 +440,9 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  if (x2 - x1 < 1 || y2 - y1 < 1 || FPicture->isNull()) return;
+  if (x2 <= x1 || y2 <= y1 || FPicture->isNull()) return;
+  // An ellipse that misses the picture draws nothing.
+  if (x2 < -Pen.Width || y2 < -Pen.Width || x1 > Width() + Pen.Width || y1 > Height() + Pen.Width) return;
   QPainter painter(FPicture);
   PreparePainter(painter);
   if (Pen.Style == TPenStyle::Clear)
@@ -372,7 +450,11 @@ void TCanvas::Ellipse(int x1, int y1, int x2, int y2) {
   else
     painter.setPen(QPen(ToQColor(Pen.Color), std::max(1, Pen.Width) == 1 ? 0 : Pen.Width));
   painter.setBrush(QBrush(ToQColor(Brush.Color), ToQtBrushStyle(Brush.Style)));
-  painter.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+  const long long w = static_cast<long long>(x2) - x1 - 1, h = static_cast<long long>(y2) - y1 - 1;
+  if (w <= std::numeric_limits<int>::max() && h <= std::numeric_limits<int>::max())
+    painter.drawEllipse(QRect(x1, y1, static_cast<int>(w), static_cast<int>(h)));
+  else
+    painter.drawEllipse(QRectF(x1, y1, static_cast<double>(w), static_cast<double>(h)));
 }
 
 void TCanvas::FillRect(const TRect& rect) {
@@ -570,8 +652,9 @@ int TCanvas::TextHeight(const std::string& text) const {
 // A plain copy of a rectangle inside both pictures, row by row; false when
 // the transfer stretches, mirrors, mixes or reaches outside.
 bool TCanvas::CopyUnstretched(const TRect& dest, const TCanvas& source, const TRect& src) {
-  const int w = dest.Right - dest.Left, h = dest.Bottom - dest.Top;
-  if (CopyMode != SRCCOPY || w <= 0 || h <= 0 || src.Right - src.Left != w || src.Bottom - src.Top != h)
+  const long long w = static_cast<long long>(dest.Right) - dest.Left, h = static_cast<long long>(dest.Bottom) - dest.Top;
+  if (CopyMode != SRCCOPY || w <= 0 || h <= 0 || static_cast<long long>(src.Right) - src.Left != w ||
+      static_cast<long long>(src.Bottom) - src.Top != h)
     return false;
   const QImage& from = source.Picture();
   const auto inside = [](const TRect& r, int width, int height) {
@@ -583,23 +666,30 @@ bool TCanvas::CopyUnstretched(const TRect& dest, const TCanvas& source, const TR
   // before it is overwritten, and each row moves as a whole, as a copy of
   // the picture read back would have them.
   const bool upward = &from == FPicture && dest.Top > src.Top;
-  for (int k = 0; k < h; ++k) {
-    const int j = upward ? h - 1 - k : k;
-    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(src.Top + j)) + src.Left;
-    auto* out = reinterpret_cast<QRgb*>(FPicture->scanLine(dest.Top + j)) + dest.Left;
+  for (long long k = 0; k < h; ++k) {
+    const long long j = upward ? h - 1 - k : k;
+    const auto* in = reinterpret_cast<const QRgb*>(from.constScanLine(static_cast<int>(src.Top + j))) + src.Left;
+    auto* out = reinterpret_cast<QRgb*>(FPicture->scanLine(static_cast<int>(dest.Top + j))) + dest.Left;
     std::memmove(out, in, static_cast<std::size_t>(w) * sizeof(QRgb));
   }
   return true;
 }
 
 void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& src) {
-  const int dw = dest.Right - dest.Left, dh = dest.Bottom - dest.Top;
-  const int sw = src.Right - src.Left, sh = src.Bottom - src.Top;
+  // Extents in 64 bits: a rectangle may reach from one end of the
+  // coordinates to the other.
+  const long long dw = static_cast<long long>(dest.Right) - dest.Left, dh = static_cast<long long>(dest.Bottom) - dest.Top;
+  const long long sw = static_cast<long long>(src.Right) - src.Left, sh = static_cast<long long>(src.Bottom) - src.Top;
   if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
-  const int n = std::abs(dw), m = std::abs(dh);
-  const int sx0 = std::min(src.Left, src.Right), sy0 = std::min(src.Top, src.Bottom);
+  const long long n = std::llabs(dw), m = std::llabs(dh);
+  const long long sx0 = std::min(src.Left, src.Right), sy0 = std::min(src.Top, src.Bottom);
   const bool mirrorX = (dw < 0) != (sw < 0), mirrorY = (dh < 0) != (sh < 0);
-  const int dx0 = std::min(dest.Left, dest.Right), dy0 = std::min(dest.Top, dest.Bottom);
+  const long long dx0 = std::min(dest.Left, dest.Right), dy0 = std::min(dest.Top, dest.Bottom);
+  // Only the columns and rows that land on the picture are worked out.
+  const int width = Width(), height = Height();
+  const auto [iFrom, iTo] = VisibleSteps(dx0, n, width);
+  const auto [jFrom, jTo] = VisibleSteps(dy0, m, height);
+  if (iFrom >= iTo || jFrom >= jTo) return;
   // Reading from a copy keeps an overlapping transfer within one canvas
   // right; another canvas is read in place (the mouse handlers restore
   // narrow bands of a large box on every move).
@@ -607,31 +697,29 @@ void TCanvas::CopyRect(const TRect& dest, const TCanvas& source, const TRect& sr
   if (CopyUnstretched(dest, source, src)) return;
   const QImage copy = sameCanvas ? source.Picture().copy() : QImage();
   const QImage& from = sameCanvas ? copy : source.Picture();
-  const int width = Width(), height = Height(), fromWidth = from.width(), fromHeight = from.height();
+  const int fromWidth = from.width(), fromHeight = from.height();
   // Rows of 32-bit pixels are read straight from their scan lines: the
   // colour is the pixel's own there, and a stretch of a full profile image
   // reads a million of them.
   const bool plainRows = from.format() == QImage::Format_RGB32 || from.format() == QImage::Format_ARGB32;
-  std::vector<int> sourceColumn(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i)
-    sourceColumn[static_cast<std::size_t>(i)] = StretchSource(i, n, sx0, std::abs(sw), mirrorX);
-  for (int j = 0; j < m; ++j) {
-    const int y = dy0 + j;
-    if (y < 0 || y >= height) continue;
-    const int syRaw = StretchSource(j, m, sy0, std::abs(sh), mirrorY);
+  std::vector<long long> sourceColumn(static_cast<std::size_t>(iTo - iFrom));
+  for (long long i = iFrom; i < iTo; ++i)
+    sourceColumn[static_cast<std::size_t>(i - iFrom)] = StretchSource(i, n, sx0, std::llabs(sw), mirrorX);
+  for (long long j = jFrom; j < jTo; ++j) {
+    const int y = static_cast<int>(dy0 + j);
+    const long long syRaw = StretchSource(j, m, sy0, std::llabs(sh), mirrorY);
     auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(y));
     const bool rowInside = syRaw >= 0 && syRaw < fromHeight;
     const QRgb* sourceLine =
-        rowInside && plainRows ? reinterpret_cast<const QRgb*>(from.constScanLine(syRaw)) : nullptr;
-    for (int i = 0; i < n; ++i) {
-      const int x = dx0 + i;
-      if (x < 0 || x >= width) continue;
-      const int sx = sourceColumn[static_cast<std::size_t>(i)];
+        rowInside && plainRows ? reinterpret_cast<const QRgb*>(from.constScanLine(static_cast<int>(syRaw))) : nullptr;
+    for (long long i = iFrom; i < iTo; ++i) {
+      const long long x = dx0 + i;
+      const long long sx = sourceColumn[static_cast<std::size_t>(i - iFrom)];
       // Pixels outside the source read as black, as a transfer from beyond
       // a bitmap does.
       std::uint32_t s = 0;
       if (rowInside && sx >= 0 && sx < fromWidth)
-        s = (sourceLine != nullptr ? sourceLine[sx] : from.pixel(sx, syRaw)) & 0xFFFFFFu;
+        s = (sourceLine != nullptr ? sourceLine[sx] : from.pixel(static_cast<int>(sx), static_cast<int>(syRaw))) & 0xFFFFFFu;
       line[x] = 0xFF000000u | (ApplyRop(CopyMode, s, line[x] & 0xFFFFFFu) & 0xFFFFFFu);
     }
   }
@@ -641,7 +729,11 @@ bool TCanvas::BitBlt(int x, int y, int w, int h, const TCanvas& source, int sx, 
   if (w <= 0 || h <= 0) return false;
   const TCopyMode keep = CopyMode;
   CopyMode = rop;
-  CopyRect(TRect{x, y, x + w, y + h}, source, TRect{sx, sy, sx + w, sy + h});
+  // Corners beyond the coordinates are held to them.
+  const auto end = [](int a, int extent) {
+    return static_cast<int>(std::min<long long>(static_cast<long long>(a) + extent, std::numeric_limits<int>::max()));
+  };
+  CopyRect(TRect{x, y, end(x, w), end(y, h)}, source, TRect{sx, sy, end(sx, w), end(sy, h)});
   CopyMode = keep;
   return true;
 }
@@ -649,8 +741,9 @@ bool TCanvas::BitBlt(int x, int y, int w, int h, const TCanvas& source, int sx, 
 void TCanvas::StretchDIBSurface(int x, int y, int w, int h, const TDIBSurface& surface, TCopyMode rop) {
   const int sw = surface.Width(), sh = surface.Height();
   if (w == 0 || h == 0 || sw <= 0 || sh <= 0) return;
-  const int n = std::abs(w), m = std::abs(h);
-  const int dx0 = std::min(x, x + w), dy0 = std::min(y, y + h);
+  const long long n = std::llabs(static_cast<long long>(w)), m = std::llabs(static_cast<long long>(h));
+  const long long dx0 = std::min<long long>(x, static_cast<long long>(x) + w),
+                  dy0 = std::min<long long>(y, static_cast<long long>(y) + h);
   // The colours of the table as picture pixels, and the source column of
   // every destination column, worked out once for the whole transfer.
   std::array<std::uint32_t, 256> colours{};
@@ -659,16 +752,16 @@ void TCanvas::StretchDIBSurface(int x, int y, int w, int h, const TDIBSurface& s
     colours[i] = static_cast<std::uint32_t>(table[i].rgbBlue) |
                  (static_cast<std::uint32_t>(table[i].rgbGreen) << 8) |
                  (static_cast<std::uint32_t>(table[i].rgbRed) << 16);
-  const int from = std::max(0, -dx0), to = std::min(n, Width() - dx0);
-  if (from >= to) return;
+  const auto [from, to] = VisibleSteps(dx0, n, Width());
+  const auto [jFrom, jTo] = VisibleSteps(dy0, m, Height());
+  if (from >= to || jFrom >= jTo) return;
   std::vector<int> sourceColumn(static_cast<std::size_t>(to - from));
-  for (int i = from; i < to; ++i)
-    sourceColumn[static_cast<std::size_t>(i - from)] = StretchSource(i, n, 0, sw, w < 0);
-  for (int j = 0; j < m; ++j) {
-    const int dy = dy0 + j;
-    if (dy < 0 || dy >= Height()) continue;
+  for (long long i = from; i < to; ++i)
+    sourceColumn[static_cast<std::size_t>(i - from)] = static_cast<int>(StretchSource(i, n, 0, sw, w < 0));
+  for (long long j = jFrom; j < jTo; ++j) {
+    const int dy = static_cast<int>(dy0 + j);
     // Picture row k is surface row sh - 1 - k (the surface is bottom-up).
-    const int k = StretchSource(j, m, 0, sh, h < 0);
+    const long long k = StretchSource(j, m, 0, sh, h < 0);
     const std::uint8_t* row = surface.Bits() + static_cast<std::size_t>(sh - 1 - k) * surface.DWordWidth();
     auto* line = reinterpret_cast<QRgb*>(FPicture->scanLine(dy)) + dx0 + from;
     const auto transfer = [&](auto combine) {

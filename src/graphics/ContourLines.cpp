@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <cstdlib>
 
 TIsolineOptions ReadIsolineOptions() {
@@ -158,18 +159,57 @@ void ComputeIsolines(const TVariantFloatArray& D, const std::vector<float>& Z, c
   const int traces = std::min<long long>(D.Traces, static_cast<long long>(P.size()));
   const int samples = std::min<long long>(D.Samples, static_cast<long long>(T.size()));
   const float lowest = Z.front(), highest = Z.back();
-  for (int k = 0; k < static_cast<int>(Z.size()); ++k) {
-    const float level = Z[static_cast<std::size_t>(k)];
-    for (int j = samples - 2; j >= 0; --j) {
-      for (int i = 0; i <= traces - 2; ++i) {
-        float dmin, dmax;
-        CellRange(D, i, j, dmin, dmax);
-        if (dmax < lowest || dmin > highest) continue;
-        if (CellHasZeroCorner(D, i, j)) continue;
-        if (!(dmin < level && level <= dmax)) continue;
-        TraceCellLevel(D, P, T, i, j, k, level, sink);
+  if (!std::is_sorted(Z.begin(), Z.end())) {
+    for (int k = 0; k < static_cast<int>(Z.size()); ++k) {
+      const float level = Z[static_cast<std::size_t>(k)];
+      for (int j = samples - 2; j >= 0; --j) {
+        for (int i = 0; i <= traces - 2; ++i) {
+          float dmin, dmax;
+          CellRange(D, i, j, dmin, dmax);
+          if (dmax < lowest || dmin > highest) continue;
+          if (CellHasZeroCorner(D, i, j)) continue;
+          if (!(dmin < level && level <= dmax)) continue;
+          TraceCellLevel(D, P, T, i, j, k, level, sink);
+        }
       }
     }
+    return;
+  }
+  // Rising levels: each cell is crossed by the levels in (dmin, dmax], found
+  // once a cell; the levels are then taken in turn with the cells each
+  // crosses, in the cells' order (samples from the last, traces from the
+  // first), as level after level over every cell would find them. Tens of
+  // thousands of levels over a grid cost the crossings, not levels x cells.
+  struct TCellLevels {
+    int I, J, First, Last;
+  };
+  std::vector<TCellLevels> cells;
+  const int levels = static_cast<int>(Z.size());
+  std::vector<std::vector<int>> starting(static_cast<std::size_t>(levels)), ending(static_cast<std::size_t>(levels));
+  for (int j = samples - 2; j >= 0; --j) {
+    for (int i = 0; i <= traces - 2; ++i) {
+      float dmin, dmax;
+      CellRange(D, i, j, dmin, dmax);
+      if (!(dmin == dmin) || !(dmax == dmax) || dmax < lowest || dmin > highest) continue;
+      if (CellHasZeroCorner(D, i, j)) continue;
+      const int first = static_cast<int>(std::upper_bound(Z.begin(), Z.end(), dmin) - Z.begin());
+      const int last = static_cast<int>(std::upper_bound(Z.begin(), Z.end(), dmax) - Z.begin()) - 1;
+      if (first > last) continue;
+      const int n = static_cast<int>(cells.size());
+      cells.push_back({i, j, first, last});
+      starting[static_cast<std::size_t>(first)].push_back(n);
+      ending[static_cast<std::size_t>(last)].push_back(n);
+    }
+  }
+  std::set<int> active;
+  for (int k = 0; k < levels; ++k) {
+    for (int n : starting[static_cast<std::size_t>(k)]) active.insert(n);
+    const float level = Z[static_cast<std::size_t>(k)];
+    for (int n : active) {
+      const TCellLevels& c = cells[static_cast<std::size_t>(n)];
+      TraceCellLevel(D, P, T, c.I, c.J, k, level, sink);
+    }
+    for (int n : ending[static_cast<std::size_t>(k)]) active.erase(n);
   }
 }
 

@@ -233,31 +233,45 @@ void TDIBSurface::DrawLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, st
 
 // Walks the major axis upward from the end with the smaller coordinate; the
 // minor coordinate steps whenever the accumulator (starting at half the
-// minor span) exceeds the major span.
+// minor span) exceeds the major span. After i steps of a major span L and a
+// minor span N the minor coordinate has stepped floor((N/2 + i N - 1) / L)
+// times (none at i = 0), so the walk starts at the first step that can
+// reach the surface and ends after the last: a line a billion pixels long
+// costs what its visible part does, and sets the same pixels.
 void TDIBSurface::DrawSlantedLine(std::int64_t x1, std::int64_t y1, std::int64_t x2, std::int64_t y2,
                                   std::uint8_t b) {
-  std::int64_t dx = x2 - x1, dy = y2 - y1;
-  std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);
-  if (ady < adx) {
-    std::int64_t s = dy > 0 ? 1 : -1;
-    std::int64_t x = dx > 0 ? x1 : x2, y = dx > 0 ? y1 : y2;
-    std::int64_t step = dx > 0 ? s : -s;
-    std::int64_t acc = ady / 2;
-    for (std::int64_t i = 0; i <= adx; ++i, ++x) {
-      PlotClipped(x, y, b);
-      acc += ady;
-      if (acc > adx) y += step, acc -= adx;
-    }
-  } else {
-    std::int64_t s = dx > 0 ? 1 : -1;
-    std::int64_t x = dy > 0 ? x1 : x2, y = dy > 0 ? y1 : y2;
-    std::int64_t step = dy > 0 ? s : -s;
-    std::int64_t acc = adx / 2;
-    for (std::int64_t i = 0; i <= ady; ++i, ++y) {
-      PlotClipped(x, y, b);
-      acc += adx;
-      if (acc > ady) x += step, acc -= ady;
-    }
+  const std::int64_t dx = x2 - x1, dy = y2 - y1;
+  const std::int64_t adx = std::llabs(dx), ady = std::llabs(dy);
+  const bool xMajor = ady < adx;
+  const std::int64_t L = xMajor ? adx : ady, N = xMajor ? ady : adx;
+  const bool forward = xMajor ? dx > 0 : dy > 0;
+  // The start (major and minor coordinate) and the minor direction.
+  const std::int64_t a0 = xMajor ? (forward ? x1 : x2) : (forward ? y1 : y2);
+  const std::int64_t b0 = xMajor ? (forward ? y1 : y2) : (forward ? x1 : x2);
+  const std::int64_t s = xMajor ? (dy > 0 ? 1 : -1) : (dx > 0 ? 1 : -1);
+  const std::int64_t step = forward ? s : -s;
+  const std::int64_t aSize = xMajor ? Width() : Height(), bSize = xMajor ? Height() : Width();
+  // Steps with the major coordinate on the surface.
+  std::int64_t first = std::max<std::int64_t>(0, -a0), last = std::min<std::int64_t>(L, aSize - 1 - a0);
+  // Steps with the minor coordinate on it (a step or two wider; each pixel
+  // is still checked).
+  const std::int64_t mLo = step > 0 ? -b0 : b0 - (bSize - 1), mHi = step > 0 ? bSize - 1 - b0 : b0;
+  if (mHi < 0) return;
+  const __int128 half = N / 2;
+  if (mLo > 0) first = std::max<std::int64_t>(first, static_cast<std::int64_t>((mLo * static_cast<__int128>(L) - half) / N) - 2);
+  last = std::min<std::int64_t>(
+      last, static_cast<std::int64_t>(std::min<__int128>(((mHi + 1) * static_cast<__int128>(L) - half) / N + 2, L)));
+  if (first > last) return;
+  const std::int64_t m = first == 0 ? 0 : static_cast<std::int64_t>((half + first * static_cast<__int128>(N) - 1) / L);
+  std::int64_t acc = static_cast<std::int64_t>(half + first * static_cast<__int128>(N) - m * static_cast<__int128>(L));
+  std::int64_t a = a0 + first, bb = b0 + step * m;
+  for (std::int64_t i = first; i <= last; ++i, ++a) {
+    if (xMajor)
+      PlotClipped(a, bb, b);
+    else
+      PlotClipped(bb, a, b);
+    acc += N;
+    if (acc > L) bb += step, acc -= L;
   }
 }
 

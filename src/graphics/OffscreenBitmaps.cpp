@@ -736,7 +736,10 @@ void TraceLoop(TRenderState& s) {
   std::fill(TraceDrawing.DisplayTraceSamples.begin() + 1,
             TraceDrawing.DisplayTraceSamples.begin() + 1 + kMaxSamples, 0.0f);
   const bool direct = !IsPointMode() || HeaderDistances();
-  const int refreshEvery = Header.PlotEveryNthTrace * 20;
+  // Held to the 32-bit range: "every n-th trace" may be typed as large as
+  // it holds.
+  const int refreshEvery =
+      static_cast<int>(std::min<long long>(static_cast<long long>(Header.PlotEveryNthTrace) * 20, 2147483647LL));
   for (int t = FirstTraceInFile(s); t <= LastTraceInFile(s); ++t) {
     const std::int64_t n = t + s.V;
     if (!ReadNextTrace(s)) break;

@@ -14,6 +14,7 @@
 #include "platform/Rounding.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -283,7 +284,9 @@ double SnapToSampleGrid(double t) {
   const double dt = Header.TimeIncrement;
   if (!(dt > 0)) return t;
   std::int64_t n = Round(t / dt);
-  if (t < 0) --n;
+  // A time beyond the range of sample numbers (a zoom of almost nothing)
+  // saturates; it is not stepped past it.
+  if (t < 0 && n > std::numeric_limits<std::int64_t>::min()) --n;
   return static_cast<double>(n) * dt;
 }
 

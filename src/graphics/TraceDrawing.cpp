@@ -15,6 +15,7 @@
 #include "signal/RunningFilters.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 
 namespace {
@@ -43,15 +44,19 @@ float HeaderPlotVelocity() {
 int BaselineColumn(const TTracePlacement& p, const TCanvas& canvas) {
   double d = (static_cast<double>(p.TraceOffset) + p.TraceIndex - 1) * p.TraceIncrement + p.ProfileStart;
   if (PlotSettings.UseTraceHeaderDistances) d = TraceIo.TraceHeader().Distance;
-  int x0 = p.MarginLeft + platform::Round32((d - p.ActXStart) / p.XPerPixel);
-  if (PlotSettings.FlipXAxis && canvas.IsPrinter) x0 = 2 * p.MarginLeft + p.AreaWidth - x0;
+  const int x0 = platform::Round32Plus((d - p.ActXStart) / p.XPerPixel, p.MarginLeft);
+  if (PlotSettings.FlipXAxis && canvas.IsPrinter)
+    return platform::Round32(2.0L * p.MarginLeft + p.AreaWidth - static_cast<long double>(x0));
   return x0;
 }
 
 int SampleRow(const TTracePlacement& p, double k) {
   const double t = static_cast<double>(p.StartTime) - p.PlotYMin + k * p.TimeIncrement * p.Decimation;
-  int y = p.MarginTop + platform::Round32(t / p.YPerPixel);
-  if (p.FlipVertical) y = 2 * p.MarginTop + p.AreaHeight - y;
+  // Saturating: far outside the picture a row is at the edge of the 32-bit
+  // range, not past it.
+  const int y = platform::Round32Plus(t / p.YPerPixel, p.MarginTop);
+  if (p.FlipVertical)
+    return platform::Round32(2.0L * p.MarginTop + p.AreaHeight - static_cast<long double>(y));
   return y;
 }
 
@@ -74,7 +79,9 @@ int DeflectedColumn(const TTracePlacement& p, const TCanvas& canvas, int x0, flo
   if (!(std::fabs(a) <= 1e10)) a = 0;
   const int right =
       p.MarginLeft + ((PlotSettings.Rotate90Degree && canvas.IsPrinter) ? p.AreaHeight : p.AreaWidth);
-  return std::clamp(x0 + platform::Round32(a), p.MarginLeft, std::max(p.MarginLeft, right));
+  // The deflection added with saturation: the baseline may lie at the edge
+  // of the 32-bit range (a trace far off a huge zoom).
+  return std::clamp(platform::Round32Plus(a, x0), p.MarginLeft, std::max(p.MarginLeft, right));
 }
 
 // Layer-show colour of a trace index; a multiple of 100 takes code 100.
@@ -248,28 +255,62 @@ void DrawColorBar(TCanvas& canvas, TColor BackColor, int X, int Y, int Width, in
 
 void DrawPointModeTrace(TCanvas& canvas, std::int32_t FirstSample, std::int32_t SampleCount,
                         const TTracePlacement& p, std::int32_t CellWidth, std::int32_t CellHeight) {
-  if (CellWidth % 2 == 0) ++CellWidth;
-  const int hw = (CellWidth + 1) / 2, hh = (CellHeight + 1) / 2;
+  if (CellWidth % 2 == 0 && CellWidth < std::numeric_limits<std::int32_t>::max()) ++CellWidth;
+  const long long hw = (static_cast<long long>(CellWidth) + 1) / 2, hh = (static_cast<long long>(CellHeight) + 1) / 2;
   const int x = std::clamp(BaselineColumn(p, canvas), p.MarginLeft, p.MarginLeft + std::max(0, p.AreaWidth));
   const TColorIndexMap colours(0, 0, false);
+  // Each cell is a rectangle of one colour from the previous sample's row to
+  // its own, drawn over the cells before it.
+  struct TCell {
+    long long From, To;
+    TColor Color;
+  };
+  std::vector<TCell> cells;
+  cells.reserve(static_cast<std::size_t>(std::max(0, SampleCount)));
   bool first = true;
-  int top = 0;
+  long long top = 0;
   for (std::int32_t i = 1; i <= SampleCount; ++i) {
     const std::int32_t k = FirstSample + i - 1;
     if (k < 1) continue;
-    const int y = SampleRow(p, k);
+    const long long y = SampleRow(p, k);
     const TColor color =
         PaletteEntryColor(colours.OfElement(static_cast<std::int64_t>(i) + FirstSample - 1) + 1);
-    canvas.Pen.Color = color;
-    canvas.Brush = {color, TBrushStyle::Solid};
     if (first) top = y - hh;
     first = false;
-    if (PlotSettings.Rotate90Degree)
-      canvas.Rectangle(top, x - hw, y + hh, x + hw);
-    else
-      canvas.Rectangle(x - hw, top, x + hw, y + hh);
+    cells.push_back({std::min(top, y + hh), std::max(top, y + hh), color});
     top = y - hh;
   }
+  if (cells.empty()) return;
+  // Drawn from the last cell back, each only on the rows no later cell
+  // covers, the picture is the same and each pixel is set once: a slice
+  // zoomed far in has cells many times the picture's size.
+  const bool rotated = PlotSettings.Rotate90Degree;
+  const long long along = rotated ? canvas.Width() : canvas.Height(), across = rotated ? canvas.Height() : canvas.Width();
+  const int a0 = static_cast<int>(std::clamp<long long>(x - hw, -1, across + 1));
+  const int a1 = static_cast<int>(std::clamp<long long>(x + hw, -1, across + 1));
+  std::vector<char> painted(static_cast<std::size_t>(std::max(0LL, along)), 0);
+  long long left = along;
+  for (auto it = cells.rbegin(); it != cells.rend() && left > 0; ++it) {
+    const long long from = std::max(it->From, 0LL), to = std::min(it->To, along);
+    canvas.Brush = {it->Color, TBrushStyle::Solid};
+    for (long long r = from; r < to;) {
+      if (painted[static_cast<std::size_t>(r)]) {
+        ++r;
+        continue;
+      }
+      long long e = r;
+      while (e < to && !painted[static_cast<std::size_t>(e)]) painted[static_cast<std::size_t>(e++)] = 1;
+      left -= e - r;
+      if (rotated)
+        canvas.FillRect(TRect{static_cast<int>(r), a0, static_cast<int>(e), a1});
+      else
+        canvas.FillRect(TRect{a0, static_cast<int>(r), a1, static_cast<int>(e)});
+      r = e;
+    }
+  }
+  // The pen and brush of the last cell, as drawing it left them.
+  canvas.Pen.Color = cells.back().Color;
+  canvas.Brush = {cells.back().Color, TBrushStyle::Solid};
 }
 
 void DrawWiggleTraceLine(TCanvas& canvas, std::int32_t FirstSample, std::int32_t SampleCount,

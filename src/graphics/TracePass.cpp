@@ -18,6 +18,7 @@
 #include "signal/Polarization.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstring>
 
@@ -149,8 +150,14 @@ void SizeSurfaces(TPassState& s) {
   auto& d = DisplayWindows;
   TTracePassLayout& l = s.Layout;
   const int w = s.W;
-  const int nt = d.WindowPlotLastTrace[w] - d.WindowPlotFirstTrace[w] + 1;
-  const int ns = d.WindowLastSample[w] - d.WindowFirstSample[w] + 1;
+  // Counts in 64 bits, held to an int: a window's range may span the
+  // whole range of trace or sample numbers.
+  const auto span = [](long long first, long long last) {
+    return static_cast<int>(std::clamp<long long>(last - first + 1, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max()));
+  };
+  const int nt = span(d.WindowPlotFirstTrace[w], d.WindowPlotLastTrace[w]);
+  const int ns = span(d.WindowFirstSample[w], d.WindowLastSample[w]);
   const int rw = s.R.Width(), rh = s.R.Height();
   l.TraceStep = l.SampleStep = l.DrawStep = 1;
   const bool showAll = PlotSettings.ShowAllDataPoints;
@@ -280,8 +287,9 @@ void DrawWiggleStep(TPassState& s, int t, float position) {
   if (q >= 0 && q <= limit && q != s.LastWiggle) {
     TCanvas& c = bitmap.Canvas();
     const TTracePlacement p = PassPlacement(s, t);
-    const std::int32_t count =
-        (d.WindowLastSample[w] - d.WindowFirstSample[w]) / std::max(1, s.Layout.DrawStep);
+    const auto count = static_cast<std::int32_t>(
+        std::min<long long>((static_cast<long long>(d.WindowLastSample[w]) - d.WindowFirstSample[w]) / std::max(1, s.Layout.DrawStep),
+                            std::numeric_limits<std::int32_t>::max()));
     const bool point = IsPointMode();
     if (point)
       DrawPointModeTrace(c, 1, count, p, d.WindowTraceInterpolation[w], d.WindowSampleInterpolation[w]);

@@ -10,6 +10,14 @@
 #include <unistd.h>
 
 void SetDecimalSeparatorSetting(char separator) {
+  // A character that is part of numbers themselves (a digit, a sign, the
+  // exponent's letter) or no visible character cannot separate decimals:
+  // every float written would read back as another number or none. The
+  // separator stays as it was.
+  const auto c = static_cast<unsigned char>(separator);
+  if (separator != 0 && (c <= ' ' || c == 0x7F || (c >= '0' && c <= '9') || separator == '+' || separator == '-' ||
+                         separator == 'e' || separator == 'E'))
+    return;
   Settings.DecimalSeparator = separator ? separator : '.';
   platform::SetDecimalSeparator(Settings.DecimalSeparator);
 }

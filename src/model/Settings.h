@@ -281,7 +281,8 @@ struct TSettings {
 
 inline TSettings Settings;
 
-// Sets the decimal separator of the settings and of every float conversion.
+// Sets the decimal separator of the settings and of every float conversion;
+// a digit, sign, exponent letter or invisible character leaves it as it was.
 void SetDecimalSeparatorSetting(char separator);
 
 // Heights below 200 pixels of the data-analysis, 3D-interpretation,

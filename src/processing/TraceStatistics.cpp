@@ -250,7 +250,7 @@ void BuildAverageTraceOfRange(float* reference, platform::TBinaryFile& file, std
     return;
   auto sampleOf = [&](float t) {
     const std::int32_t s = platform::Round32((t - Header.StartTime) / Header.TimeIncrement);
-    return s < 0 ? 1 : std::min(s + 1, ns);
+    return s < 0 ? 1 : (s >= ns ? ns : s + 1);
   };
   const std::int32_t e = sampleOf(StepGlobals.StepFilterValue1);
   const std::int32_t f = sampleOf(StepGlobals.StepFilterValue2);
@@ -258,12 +258,10 @@ void BuildAverageTraceOfRange(float* reference, platform::TBinaryFile& file, std
   if (StepGlobals.StepName == "crosscorrelation") {
     g = h = platform::Round32(StepGlobals.StepFilterValue3);
   } else {
-    g = platform::Round32((StepGlobals.StepFilterValue3 - ProfileRange.ProfileStart) /
-                          Header.TraceIncrement) +
-        1;
-    h = platform::Round32((StepGlobals.StepFilterValue4 - ProfileRange.ProfileStart) /
-                          Header.TraceIncrement) +
-        1;
+    // Rounded, then one added with saturation (a range typed far off the
+    // line).
+    g = platform::Round32Plus((StepGlobals.StepFilterValue3 - ProfileRange.ProfileStart) / Header.TraceIncrement, 1);
+    h = platform::Round32Plus((StepGlobals.StepFilterValue4 - ProfileRange.ProfileStart) / Header.TraceIncrement, 1);
   }
   g = std::clamp(g, 1, std::max(Header.TraceCount, 1));
   h = std::clamp(h, 1, std::max(Header.TraceCount, 1));

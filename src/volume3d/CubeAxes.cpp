@@ -317,7 +317,9 @@ void DrawCubeOrientationSketch(std::int32_t cutNumber, bool redraw, TImage& imag
   }
   canvas.Pen.Style = TPenStyle::Solid;
   if (st.WindowsOrScroll && st.CutCount >= 1) {
-    const double q = double(cutNumber) / st.CutCount;
+    // A cut number beyond the cube (a typed step of 2147483648) is drawn
+    // just beyond its side, not at the end of the coordinates.
+    const double q = std::clamp(double(cutNumber) / st.CutCount, -1.0, 2.0);
     if (st.View == TSketchView::XCuts) {
       canvas.Pen.Color = kGreen;
       const int b = Round32(q * g);

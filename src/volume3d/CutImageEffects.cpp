@@ -128,6 +128,30 @@ TChannel RankFilter(const TChannel& in, std::int32_t size, TRankKind kind) {
   size = std::max(1, size);
   TChannel out = in;
   const std::int32_t lo = -(size / 2), hi = size - 1 - size / 2;
+  const auto at = [&in](std::int32_t x, std::int32_t y) { return static_cast<std::size_t>(y) * in.Width + x; };
+  if (kind != TRankKind::Median) {
+    // The minimum (maximum) of the square is that of its rows' minima
+    // (maxima): a pass along the rows, then one down the columns, each
+    // border reflected as the square reflects it. A window of 25 costs 50
+    // values a pixel instead of 625.
+    const auto pick = [kind](std::uint8_t a, std::uint8_t b) {
+      return kind == TRankKind::Minimum ? std::min(a, b) : std::max(a, b);
+    };
+    TChannel rows = in;
+    for (std::int32_t y = 0; y < in.Height; ++y)
+      for (std::int32_t x = 0; x < in.Width; ++x) {
+        std::uint8_t v = in.Values[at(Reflect(x + lo, in.Width), y)];
+        for (std::int32_t dx = lo + 1; dx <= hi; ++dx) v = pick(v, in.Values[at(Reflect(x + dx, in.Width), y)]);
+        rows.Values[at(x, y)] = v;
+      }
+    for (std::int32_t y = 0; y < in.Height; ++y)
+      for (std::int32_t x = 0; x < in.Width; ++x) {
+        std::uint8_t v = rows.Values[at(x, Reflect(y + lo, in.Height))];
+        for (std::int32_t dy = lo + 1; dy <= hi; ++dy) v = pick(v, rows.Values[at(x, Reflect(y + dy, in.Height))]);
+        out.Values[at(x, y)] = v;
+      }
+    return out;
+  }
   std::vector<std::uint8_t> window;
   window.reserve(static_cast<std::size_t>(size) * size);
   for (std::int32_t y = 0; y < in.Height; ++y)
@@ -135,27 +159,21 @@ TChannel RankFilter(const TChannel& in, std::int32_t size, TRankKind kind) {
       window.clear();
       for (std::int32_t dy = lo; dy <= hi; ++dy) {
         const std::int32_t yy = Reflect(y + dy, in.Height);
-        for (std::int32_t dx = lo; dx <= hi; ++dx)
-          window.push_back(in.Values[static_cast<std::size_t>(yy) * in.Width + Reflect(x + dx, in.Width)]);
+        for (std::int32_t dx = lo; dx <= hi; ++dx) window.push_back(in.Values[at(Reflect(x + dx, in.Width), yy)]);
       }
-      std::uint8_t v = 0;
-      if (kind == TRankKind::Minimum)
-        v = *std::min_element(window.begin(), window.end());
-      else if (kind == TRankKind::Maximum)
-        v = *std::max_element(window.begin(), window.end());
-      else {
-        auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
-        std::nth_element(window.begin(), mid, window.end());
-        v = *mid;
-      }
-      out.Values[static_cast<std::size_t>(y) * in.Width + x] = v;
+      auto mid = window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2);
+      std::nth_element(window.begin(), mid, window.end());
+      out.Values[at(x, y)] = *mid;
     }
   return out;
 }
 
 void ApplyImageFilterToCutImage(const TRect& rect, TImage& image, const TImageEffects& e, bool effectsOn) {
-  const std::int32_t w = rect.Right - rect.Left, h = rect.Bottom - rect.Top;
-  if (!effectsOn || w <= 5 || h <= 5 || w >= 100000 || h >= 100000) return;
+  // The sides in 64 bits: a rectangle of a negative zoom spans the range.
+  const std::int64_t wide = static_cast<std::int64_t>(rect.Right) - rect.Left,
+                     tall = static_cast<std::int64_t>(rect.Bottom) - rect.Top;
+  if (!effectsOn || wide <= 5 || tall <= 5 || wide >= 100000 || tall >= 100000) return;
+  const auto w = static_cast<std::int32_t>(wide), h = static_cast<std::int32_t>(tall);
   QImage& picture = image.Canvas().Picture();
   if (rect.Left < 0 || rect.Top < 0 || rect.Right > picture.width() || rect.Bottom > picture.height()) return;
   if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)

@@ -20,6 +20,12 @@ void RefuseSize(double maxScale) {
 
 } // namespace
 
+namespace {
+
+std::int64_t Far(std::int64_t v) { return std::clamp<std::int64_t>(v, -(std::int64_t{1} << 40), std::int64_t{1} << 40); }
+
+} // namespace
+
 bool SizeCutImage(TImage& image, TImage& workImage, const TCutImageLayout& l, TRect& DataRect,
                   std::int32_t& Width, std::int32_t& Height, bool keepPicture) {
   auto& ps = PlotSettings;
@@ -32,8 +38,9 @@ bool SizeCutImage(TImage& image, TImage& workImage, const TCutImageLayout& l, TR
   double maxX = 0, maxY = 0;
   if (ps.PixelsPerTraceMode) {
     ps.Rotate90Degree = false;
-    const std::int64_t w = platform::Round(static_cast<long double>(l.ColumnCount) * ps.WindowScaleX3D);
-    const std::int64_t h = platform::Round(static_cast<long double>(l.RowCount) * ps.WindowScaleY3D);
+    // Held far inside the 64-bit range, so that the margins can be added.
+    const std::int64_t w = Far(platform::Round(static_cast<long double>(l.ColumnCount) * ps.WindowScaleX3D));
+    const std::int64_t h = Far(platform::Round(static_cast<long double>(l.RowCount) * ps.WindowScaleY3D));
     r.Right = static_cast<std::int32_t>(std::clamp<std::int64_t>(r.Left + w, INT32_MIN, INT32_MAX));
     r.Bottom = static_cast<std::int32_t>(std::clamp<std::int64_t>(r.Top + h - l.AxisMarginBottom, INT32_MIN, INT32_MAX));
     bw = l.WindowsMode ? inner : w + l.AxisMarginLeft + l.AxisMarginRight;
@@ -41,8 +48,8 @@ bool SizeCutImage(TImage& image, TImage& workImage, const TCutImageLayout& l, TR
     maxX = l.ColumnCount > 0 ? (32000.0 - l.AxisMarginLeft - l.AxisMarginRight) / l.ColumnCount : 0;
     maxY = l.RowCount > 0 ? (32000.0 - l.AxisMarginTop) / l.RowCount : 0;
   } else {
-    const std::int64_t w = platform::Round(static_cast<long double>(inner) * ps.ZoomX);
-    const std::int64_t h = platform::Round(static_cast<long double>(innerHeight) * ps.ZoomY);
+    const std::int64_t w = Far(platform::Round(static_cast<long double>(inner) * ps.ZoomX));
+    const std::int64_t h = Far(platform::Round(static_cast<long double>(innerHeight) * ps.ZoomY));
     r.Right = static_cast<std::int32_t>(std::clamp<std::int64_t>(r.Left + w - l.AxisMarginLeft - l.AxisMarginRight, INT32_MIN, INT32_MAX));
     r.Bottom = static_cast<std::int32_t>(std::clamp<std::int64_t>(r.Top + h - l.AxisMarginTop - l.AxisMarginBottom, INT32_MIN, INT32_MAX));
     bw = l.WindowsMode ? inner : w;
@@ -63,8 +70,12 @@ bool SizeCutImage(TImage& image, TImage& workImage, const TCutImageLayout& l, TR
     return false;
   }
   DataRect = r;
-  Width = r.Right - r.Left;
-  Height = r.Bottom - r.Top;
+  // In 64 bits: a negative zoom puts the corner at the other end of the
+  // range.
+  Width = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(r.Right) - r.Left, INT32_MIN, INT32_MAX));
+  Height = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(static_cast<std::int64_t>(r.Bottom) - r.Top, INT32_MIN, INT32_MAX));
   image.Canvas().CopyMode = SRCCOPY;
   if (!keepPicture) image.SetBounds(static_cast<int>(bw), static_cast<int>(bh));
   workImage.SetBounds(image.Width(), image.Height());

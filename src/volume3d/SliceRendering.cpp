@@ -166,7 +166,12 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   }
 
   // Interpolation factors from the ranges at the data's own increments.
-  const auto truncOf = [](double v) { return static_cast<std::int64_t>(std::trunc(v)); };
+  // Held to the 64-bit range first: a view range of 1e30 has no whole
+  // number of columns.
+  const auto truncOf = [](double v) {
+    if (!(v == v)) return std::int64_t{0};
+    return static_cast<std::int64_t>(std::trunc(std::clamp(v, -4.0e18, 4.0e18)));
+  };
   const std::int64_t cols = truncOf((q.ViewXEnd - q.DataXStart) / q.DataXIncrement) - i0 + 1;
   const std::int64_t rows = truncOf((q.ViewYEnd - q.DataYStart) / q.DataYIncrement) -
                             truncOf((q.ViewYStart - q.DataYStart) / q.DataYIncrement) + 1;
@@ -193,6 +198,19 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   if (nx < 1 || ny < 1) {
     platform::ShowError("plot range <= 0");
     return;
+  }
+  // A view many times the cut's size (a typed range of 1e30) would walk
+  // billions of columns of nothing and draw traces of billions of rows: it
+  // is refused as a picture too big to draw.
+  {
+    const std::int64_t W1 = std::max<std::int64_t>(1, static_cast<std::int64_t>(rect.Right) - rect.Left + 1);
+    const std::int64_t H1 = std::max<std::int64_t>(1, static_cast<std::int64_t>(rect.Bottom) - rect.Top + 1);
+    const std::int64_t across = ps.Rotate90Degree ? H1 : W1, down = ps.Rotate90Degree ? W1 : H1;
+    if (nx > 16 * (static_cast<std::int64_t>(std::max(C, 0)) * Fh + across) ||
+        ny > 16 * (static_cast<std::int64_t>(R) * Fv + down)) {
+      platform::ShowError("bitmap too big - decrease plot size");
+      return;
+    }
   }
   if (q.ScrollBoxHeight < 5 || q.ScrollBoxWidth < 1) {
     platform::ShowError("window too small");

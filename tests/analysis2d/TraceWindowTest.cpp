@@ -199,3 +199,31 @@ TEST_F(TraceWindowTest, DockingBesideOrOverThe2DWindow) {
 }
 
 } // namespace
+
+// A visible range far beyond the trace (the 2D window at almost no vertical
+// zoom): the rows outside the samples are zero, one straight line through
+// the column's centre, drawn from its ends; the rows past the 32-bit range
+// neither overflow nor ask for a point each. The wiggle passes every row of
+// the picture below the title.
+TEST_F(TraceWindowTest, AVisibleRangeFarBeyondTheTraceDrawsItsZeroLineFromTheEnds) {
+  FillTrace(0);
+  TraceIo.TraceSamples[250] = 1;
+  const auto everyRowHasInk = [this](const char* what) {
+    const QImage& p = bitmap.Picture();
+    for (int y = 21; y < p.height() - 1; ++y) {
+      bool black = false;
+      // The wiggle, or the cursor line drawn over it.
+      for (int x = 0; x < p.width(); ++x) {
+        const unsigned c = p.pixel(x, y) & 0xFFFFFF;
+        black = black || c == 0 || c == 0xFF0000u;
+      }
+      ASSERT_TRUE(black) << what << ": row " << y;
+    }
+  };
+  // Half a trace of zeros above the samples and half below.
+  ActualizeWiggleImage(bitmap.Canvas(), {-25, 75, 10, 1});
+  everyRowHasInk("a range twice the trace");
+  ActualizeWiggleImage(bitmap.Canvas(), {-1e30f, 1e30f, 10, 1});
+  everyRowHasInk("a range of 1e30");
+  EXPECT_GT(WiggleWindow.WiggleYScale, 0);
+}

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using platform::Dialogs;
@@ -216,6 +218,57 @@ TEST_F(Cut3DTest, SecondBoxHalvesBesideOrBelow) {
   const T3DViewBoxLayout fitted = Layout3DViewBoxes(in);
   EXPECT_EQ(fitted.Box1.Width, 800);
   EXPECT_EQ(fitted.Box1.Height, 400);
+}
+
+// Pixels per trace at a window scale of 1e30 with the axes shown: the cut
+// is as large as the 32-bit range, the label bands are added with
+// saturation, and the box is held to the view area.
+TEST_F(Cut3DTest, AHugeWindowScaleWithAxesIsHeldToTheViewArea) {
+  T3DViewBoxInput in;
+  in.ViewAreaWidth = 1000;
+  in.ViewAreaHeight = 700;
+  in.SideWidth = 190;
+  in.TrackBarHeight = 30;
+  in.PixelsPerTrace = true;
+  in.CutWidthPoints = 100;
+  in.CutHeightPoints = 50;
+  in.WindowScaleX = in.WindowScaleY = 1e30f;
+  in.ShowAxis = true;
+  in.ShowDepthAxis = true;
+  in.AxisLabelWidth = 60;
+  in.AxisLabelHeight = 40;
+  const T3DViewBoxLayout out = Layout3DViewBoxes(in);
+  EXPECT_EQ(out.Box1.Width, 1000 - (190 + 20) + 10);
+  EXPECT_EQ(out.Box1.Height, 700 - 2 * 30 + 10);
+  // A negative scale of that size: a box of a pixel (and its border), its
+  // right edge beside its left one rather than two billion pixels away.
+  in.WindowScaleX = in.WindowScaleY = -1e30f;
+  const T3DViewBoxLayout negative = Layout3DViewBoxes(in);
+  EXPECT_EQ(negative.Box1.Width, 1 + 10);
+  EXPECT_EQ(negative.Box1.Height, 1 + 10);
+  EXPECT_GT(negative.Box1.Right(), negative.Box1.Left);
+}
+
+// Free of distortion with lengths of 1e-30 and 1e30 (typed ranges): the
+// fitted side is worked out in long double and held to the view area's
+// box, so that no edge of the box lies past the 32-bit range.
+TEST_F(Cut3DTest, ADistortionFreeBoxOfAbsurdLengthsStaysInsideTheViewArea) {
+  T3DViewBoxInput in;
+  in.ViewAreaWidth = 1000;
+  in.ViewAreaHeight = 700;
+  in.SideWidth = 190;
+  in.BottomBand = 80;
+  in.DistortionFree = true;
+  in.MarginLeft = 60, in.MarginTop = 30, in.MarginBottom = 40;
+  for (const auto& [h, v] : {std::pair{1e30, 1e-30}, std::pair{1e-30, 1e30}}) {
+    in.HorizontalLength = h;
+    in.VerticalLength = v;
+    const T3DViewBoxLayout out = Layout3DViewBoxes(in);
+    EXPECT_GE(out.Box1.Width, 1) << h;
+    EXPECT_LE(out.Box1.Width, 1000 - 190 - 10) << h;
+    EXPECT_GE(out.Box1.Height, 1) << h;
+    EXPECT_LE(out.Box1.Height, 700 - 80 - 20) << h;
+  }
 }
 
 TEST_F(Cut3DTest, XYZScaleMessagesAndGroupings) {

@@ -103,6 +103,23 @@ TEST_F(View3DTest, WindowsModeStepsAndWindowCounts) {
   EXPECT_EQ(Window3DCutNumber(3), 3);
 }
 
+// A scroll range far beyond the cube either way (typed 1e30): the steps
+// from the origin end at the 32-bit range and the one after them is added
+// in 64 bits; the track bar never ends past the last cut nor starts before
+// the first, the window count stays within its limit.
+TEST_F(View3DTest, AScrollRangeFarBeyondTheCube) {
+  Volume(40, 3, 5);
+  Compute3DCutGeometry(1);
+  View3D.CutStep = 1;
+  for (const double far : {1e30, -1e30}) {
+    View3D.ScrollStart = -far;
+    View3D.ScrollEnd = far;
+    EXPECT_LE(Compute3DTrackRange().Max, 40) << far;
+    EXPECT_GE(Compute3DTrackRange().Min, 1) << far;
+    EXPECT_LE(Windows3DCount(), kMax3DWindows) << far;
+  }
+}
+
 TEST_F(View3DTest, TrackBarRangeAndTheSameCutAfterAStepChange) {
   Volume(40, 3, 5);
   Compute3DCutGeometry(1);

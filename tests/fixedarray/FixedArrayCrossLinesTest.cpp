@@ -95,3 +95,25 @@ TEST_F(FixedArrayCrossLines, AnythingDrawnBetweenIsTakenAwayAsWell) {
 }
 
 } // namespace
+
+namespace {
+
+// A cursor far off the picture on either side (a huge zoom): the lines'
+// positions end at the 32-bit range, their remembered bands are held to
+// it, and the next move still leaves the picture a full restore gives.
+TEST_F(FixedArrayCrossLines, ACursorFarOffThePictureKeepsItsBandsInRange) {
+  TFixedArrayImages images;
+  Noise(images.ProfileImage1Work, 7);
+  images.ProfileImage1.SetBounds(kWidth, kHeight);
+  for (const double far : {-1e30, 1e30}) {
+    FixedArray.CursorDistance = far;
+    FixedArray.CursorTime = far;
+    DrawCrossLines(images, controls);
+    FixedArray.CursorDistance = 5;
+    FixedArray.CursorTime = 20;
+    DrawCrossLines(images, controls);
+    EXPECT_EQ(images.ProfileImage1.Canvas().Picture(), Reference(5, 20)) << far;
+  }
+}
+
+} // namespace

@@ -286,6 +286,24 @@ TEST_F(FixedArrayEngine, AStoppedGenerationLeavesNoReportAndNoSetBelowOne) {
   EXPECT_TRUE(platform::FileExists(TimeSliceReportFileName()));
 }
 
+// A Cancel clicked while a set of fewer than a thousand scans is sliced:
+// the status window is polled at every scan (it used to see its messages
+// only every thousand scans, so neither its painting nor its Cancel came
+// through), and the run ends with no slice set and no report.
+TEST_F(FixedArrayEngine, ACancelWhileSlicingAShortSetEndsTheRun) {
+  ASSERT_TRUE(LoadFixedArrayLineSet(WriteSet("Q", 2, 1, 8, 500)));
+  int polls = 0;
+  ProcessingStatus.OnPoll = [&polls] {
+    ++polls;
+    ProcessingStatus.CancelRequested = true;
+  };
+  EXPECT_EQ(GenerateTimeSlices(0, 8, 2), 0);
+  ProcessingStatus.OnPoll = nullptr;
+  ProcessingStatus.CancelRequested = false;
+  EXPECT_GT(polls, 0);
+  EXPECT_FALSE(platform::FileExists(TimeSliceReportFileName()));
+}
+
 // numpy reads the lines by the record layout and computes every slice value
 // and the transverse traces; two lines start two traces later than line 1.
 TEST_F(FixedArrayEngine, SlicesAndTransverseSectionAgreeWithAnIndependentReading) {

@@ -383,3 +383,44 @@ TEST_F(ContourLinesTest, ReadsTheProfileFromItsDataFile) {
 }
 
 } // namespace
+
+// Rising levels are found a cell at a time; the segments and their order
+// (level after level, samples from the last cell row, traces from the
+// first) are those of the walk of every level over every cell, which
+// levels out of order still take: the same levels with two neighbours
+// exchanged give the same segments once the two levels' groups are put
+// back in place. Sixty-five thousand levels over a grid then cost their
+// crossings only.
+TEST_F(ContourLinesTest, RisingLevelsGiveTheSegmentsOfTheWalkOfEveryLevel) {
+  const TVariantFloatArray d = Grid(30, 40, [](int i, int j) {
+    const float v = std::sin(i * 0.37f) * 40 + std::cos(j * 0.23f) * 25 + static_cast<float>((i * 7 + j * 3) % 5);
+    return v == 0 ? 0.5f : v;
+  });
+  const std::vector<float> p = Steps(30, 1.0f), t = Steps(40, 0.5f);
+  std::vector<float> z;
+  for (int k = 0; k < 300; ++k) z.push_back(-70.0f + k * 0.47f);
+  std::vector<float> swapped = z;
+  std::swap(swapped[100], swapped[101]);
+  const std::vector<TIsolineSegment> fast = Segments(d, z, p, t);
+  std::vector<TIsolineSegment> walk = Segments(d, swapped, p, t);
+  ASSERT_GT(fast.size(), 1000u);
+  // Back to the rising order: level 100 of the swapped list is level 101.
+  for (TIsolineSegment& s : walk)
+    if (s.Level == 100 || s.Level == 101) s.Level = 201 - s.Level;
+  std::stable_sort(walk.begin(), walk.end(), [](const auto& a, const auto& b) { return a.Level < b.Level; });
+  ASSERT_EQ(fast.size(), walk.size());
+  for (std::size_t n = 0; n < fast.size(); ++n) {
+    ASSERT_EQ(fast[n].Level, walk[n].Level) << n;
+    ASSERT_EQ(fast[n].X1, walk[n].X1) << n;
+    ASSERT_EQ(fast[n].Y1, walk[n].Y1) << n;
+    ASSERT_EQ(fast[n].X2, walk[n].X2) << n;
+    ASSERT_EQ(fast[n].Y2, walk[n].Y2) << n;
+  }
+  // The most levels the edits can ask for, over a 400 x 400 grid of a
+  // narrow range: only the few levels in that range cross any cell.
+  const TVariantFloatArray wide = Grid(400, 400, [](int i, int j) { return 1.0f + 0.001f * ((i + j) % 7); });
+  std::vector<float> many;
+  for (int k = 0; k < kMaxIsolineLevels; ++k) many.push_back(-30.0f + k * 0.001f);
+  const std::vector<TIsolineSegment> few = Segments(wide, many, Steps(400, 1.0f), Steps(400, 1.0f));
+  EXPECT_GT(few.size(), 0u);
+}

@@ -254,6 +254,25 @@ TEST_F(ScreenPlotTest, TraceHeaderDistancesShowEveryTraceAndNegativeTimesSnapLow
   Header.TimeIncrement = 1;
   EXPECT_DOUBLE_EQ(SnapToSampleGrid(-2.4), -3);
   EXPECT_DOUBLE_EQ(SnapToSampleGrid(2.4), 2);
+  // A time far beyond the sample numbers (a vertical zoom of almost
+  // nothing) saturates instead of stepping past the range.
+  EXPECT_LE(SnapToSampleGrid(-1e30), -9e18);
+  EXPECT_GE(SnapToSampleGrid(1e30), 9e18);
+}
+
+// A vertical zoom of almost nothing over a range that starts before the
+// first sample: the visible samples run to the end of the 32-bit range,
+// and the pass's sample count is held to it instead of overflowing.
+TEST_F(ScreenPlotTest, AVerticalZoomOfAlmostNothingBeforeTheFirstSample) {
+  PlotSettings.ZoomY = 1e-20f;
+  Header.PlotMode = "Wigglemode";
+  // A range that starts before the first sample.
+  Header.ManualPlotRange = true;
+  DisplayWindows.PlotXMin[1] = -0.5f, DisplayWindows.PlotXMax[1] = 9.5f;
+  DisplayWindows.PlotYMin[1] = -100, DisplayWindows.PlotYMax[1] = 100;
+  window_.Plot(file_);
+  EXPECT_EQ(DisplayWindows.WindowLastSample[1], 2147483647);
+  EXPECT_LT(DisplayWindows.WindowFirstSample[1], 1);
 }
 
 TEST_F(ScreenPlotTest, TooManySamplesInPointModeIsReportedAndPlotsOneSample) {

@@ -199,6 +199,77 @@ TEST_F(TraceDrawingTest, PointModeCellsJoinWithoutGaps) {
   EXPECT_EQ(b.Canvas().Pixel(20, 12), PaletteEntryColor(127 + 1));
 }
 
+// Cells taller than their row spacing overlap: each row of the column shows
+// the last cell that covers it, as the cells drawn one over the other in
+// sample order show it (here worked out from the rows the placement gives,
+// 5 pixels a sample, cells 13 pixels tall); flipped and rotated alike.
+TEST_F(TraceDrawingTest, OverlappingPointCellsShowTheLastCellOfEachRow) {
+  std::vector<float> values;
+  for (int i = 0; i < 12; ++i) values.push_back(static_cast<float>((i * 1237) % 3200));
+  SetDisplay(values);
+  for (const bool rotated : {false, true}) {
+    PlotSettings.Rotate90Degree = rotated;
+    TBitmap b(60, 80);
+    TTracePlacement p = Placement();
+    p.YPerPixel = 0.2f;
+    const int cellHeight = 13, hh = 7, hw = 2;
+    DrawPointModeTrace(b.Canvas(), 1, 12, p, 3, cellHeight);
+    // The reference: the cells' rectangles in sample order, each over the
+    // ones before; sample k at row 5 k.
+    TBitmap r(60, 80);
+    const TColorIndexMap colours(0, 0, false);
+    int top = 5 * 1 - hh;
+    for (int k = 1; k <= 12; ++k) {
+      const int y = 5 * k;
+      r.Canvas().Brush = {PaletteEntryColor(colours.OfElement(k) + 1), TBrushStyle::Solid};
+      const int from = std::min(top, y + hh), to = std::max(top, y + hh);
+      if (rotated)
+        r.Canvas().FillRect(TRect{from, 20 - hw, to, 20 + hw});
+      else
+        r.Canvas().FillRect(TRect{20 - hw, from, 20 + hw, to});
+      top = y - hh;
+    }
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 60; ++x)
+        ASSERT_EQ(b.Canvas().Pixel(x, y), r.Canvas().Pixel(x, y)) << (rotated ? "rotated " : "") << x << "," << y;
+  }
+}
+
+// Cells a billion pixels tall (a slice zoomed far in) in a trace of twenty
+// thousand samples: the last cell covers the picture, and the trace is
+// drawn at once instead of filling the picture once a sample.
+TEST_F(TraceDrawingTest, PointCellsFarLargerThanThePictureAreDrawnOnce) {
+  Header.SamplesPerTrace = 20000;
+  std::vector<float> values(20000);
+  for (int i = 0; i < 20000; ++i) values[static_cast<std::size_t>(i)] = static_cast<float>(i % 3200);
+  SetDisplay(values);
+  TBitmap b(1000, 1000);
+  TTracePlacement p = Placement();
+  DrawPointModeTrace(b.Canvas(), 1, 20000, p, 5, 1'000'000'000);
+  const TColorIndexMap colours(0, 0, false);
+  const TColor last = PaletteEntryColor(colours.OfElement(20000) + 1);
+  for (int y = 0; y < 1000; y += 37) {
+    EXPECT_EQ(b.Canvas().Pixel(20, y), last) << y;
+    EXPECT_EQ(b.Canvas().Pixel(40, y), clWhite) << y;
+  }
+}
+
+// A trace whose baseline lies at the end of the 32-bit range (a zoom of
+// almost nothing across): the deflection is added with saturation and the
+// wiggle is held to the right edge of the area.
+TEST_F(TraceDrawingTest, AWiggleWithItsBaselineAtTheEndOfTheRangeIsHeldToTheArea) {
+  Header.WiggleScale = 1;
+  Header.WiggleClip = 4;
+  SetDisplay({0, 2, 10, 0});
+  TBitmap b(120, 40);
+  PlotSettings.WiggleColor = clRed;
+  TTracePlacement p = Placement();
+  p.XPerPixel = 1e-30f;
+  DrawWiggleTraceLine(b.Canvas(), 1, 4, p);
+  EXPECT_EQ(b.Canvas().Pixel(100, 0), clRed);
+  EXPECT_EQ(b.Canvas().Pixel(99, 0), clWhite);
+}
+
 TEST_F(TraceDrawingTest, WiggleLineDeflectsAndClips) {
   Header.WiggleScale = 1;
   Header.WiggleClip = 4;

@@ -11,10 +11,11 @@
 // the project and program folders are that folder, and the listing of the
 // checkout and of $HOME is compared before and after.
 //
-// KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a time in seconds
-// for each layout) make a longer run by hand; KORVEX_SOAK_STEPS sets the
-// steps of each layout of the fixed-seed run (CI); KORVEX_SOAK_TRACE=1
-// prints every step.
+// CI runs each layout for KORVEX_SOAK_SECONDS (60) from its fixed seed;
+// KORVEX_SOAK_SEED (a number) and a longer time make a run by hand, and
+// without a time KORVEX_SOAK_STEPS (400) sets the steps of each layout.
+// KORVEX_SOAK_TRACE=1 prints every step. A step that has not ended after KORVEX_SOAK_HANG_SECONDS (90)
+// is a hang: the last steps and the stack where it hangs are printed.
 #include "WindowTestFixture.h"
 
 #include "analysis2d/DataAnalysisState.h"
@@ -45,6 +46,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -74,6 +76,10 @@
 #ifdef KORVEX_SOAK_DEATH_CALLBACK
 #include <sanitizer/common_interface_defs.h>
 #endif
+#include <csignal>
+#include <execinfo.h>
+#include <pthread.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,11 +119,24 @@ void Record(const std::string& step) {
   if (steps.size() > 40) steps.pop_front();
 }
 
-// A step that does not end within the limit is a hang: the last steps are
-// printed and the run ends as a failure.
+// The stack of the thread that hangs, printed from a signal sent to it
+// (the process ends right after).
+void PrintHungStack(int) {
+  static const char title[] = "soak: where the step hangs:\n";
+  (void)!write(STDERR_FILENO, title, sizeof title - 1);
+#ifdef KORVEX_SOAK_DEATH_CALLBACK
+  __sanitizer_print_stack_trace();
+#else
+  void* frames[64];
+  backtrace_symbols_fd(frames, backtrace(frames, 64), STDERR_FILENO);
+#endif
+}
+
+// A step that does not end within the limit is a hang: the last steps and
+// the stack where it hangs are printed and the run ends as a failure.
 class THangWatch {
 public:
-  explicit THangWatch(int seconds) : limit_(seconds), thread_([this] { Watch(); }) {}
+  explicit THangWatch(int seconds) : limit_(seconds), main_(pthread_self()), thread_([this] { Watch(); }) {}
   ~THangWatch() {
     {
       std::lock_guard<std::mutex> hold(lock_);
@@ -141,11 +160,20 @@ private:
         std::fprintf(stderr, "soak: a step has not ended after %d seconds (a hang)\n", limit_);
         PrintLastSteps();
         std::fflush(stderr);
+        struct sigaction action {};
+        action.sa_handler = &PrintHungStack;
+        sigaction(SIGUSR2, &action, nullptr);
+        pthread_kill(main_, SIGUSR2);
+        // The stack is symbolized in the hanging thread; then the run ends.
+        hold.unlock();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::fflush(stderr);
         std::_Exit(1);
       }
     }
   }
   int limit_;
+  pthread_t main_;
   std::atomic<long long> started_{0};
   std::mutex lock_;
   std::condition_variable wake_;
@@ -185,7 +213,7 @@ struct TOutsideListing {
     if (const char* home = std::getenv("HOME"))
       // Caches that other programs on the machine fill while the soak runs
       // are not the program's.
-      l.Home = Listing(home, {".cache", ".ccache", ".git", "build", "wt", "main", "shared"}, 3);
+      l.Home = Listing(home, {".cache", ".ccache", ".debug", ".git", "build", "wt", "main", "shared"}, 3);
     return l;
   }
 };
@@ -390,6 +418,12 @@ public:
   // step has closed it (closing frees them).
   void ReopenSome() {
     if (!::Windows.KorvexWin) return;
+    // A user brings a main window that went from the screen back (from the
+    // task bar); the soak would otherwise step through the few windows left.
+    if (!::Windows.KorvexWin->isVisible() && !QApplication::activeModalWidget()) {
+      Record(layout_ + " the main window shown again");
+      ::Windows.KorvexWin->show();
+    }
     std::vector<QAbstractButton*> buttons;
     for (QAbstractButton* b : ::Windows.KorvexWin->findChildren<QAbstractButton*>())
       if (Usable(b, ::Windows.KorvexWin) && b->isCheckable() && !b->isChecked()) buttons.push_back(b);
@@ -410,34 +444,84 @@ int EnvNumber(const char* name, int fallback) {
 }
 
 // A modal window that runs its own event loop outside the facade would hold
-// the soak: it is noted and closed.
+// the soak: it is noted and closed. A step that runs on while it lets events
+// through (an autoscroll to the end of a line at a huge zoom, a long
+// processing run) gets what a user would give it after a while: a press of
+// a visible "stop" or "Cancel" button.
 class TModalWatch : public QObject {
 public:
-  TModalWatch() {
+  explicit TModalWatch(int patienceSeconds) : patience_(patienceSeconds * 5) {
     timer_.setInterval(200);
     connect(&timer_, &QTimer::timeout, this, [this] {
-      QWidget* modal = QApplication::activeModalWidget();
-      if (!modal || !inStep_) return;
-      if (++ticks_ < 25) return;
-      Outside.push_back(modal->objectName().toStdString());
-      if (auto* d = qobject_cast<QDialog*>(modal))
-        d->reject();
-      else
-        modal->close();
+      if (!inStep_) return;
+      ++stepTicks_;
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (++ticks_ < 25) return;
+        ticks_ = 0;
+        Outside.push_back(modal->objectName().toStdString());
+        if (auto* d = qobject_cast<QDialog*>(modal))
+          d->reject();
+        else
+          modal->close();
+        return;
+      }
+      // Again after each further wait, in case the first press went to
+      // another run.
+      if (patience_ > 0 && stepTicks_ % patience_ == 0) PressStop();
     });
     timer_.start();
   }
   void StepStarts() {
     inStep_ = true;
-    ticks_ = 0;
+    ticks_ = stepTicks_ = 0;
   }
   void StepEnds() { inStep_ = false; }
   std::vector<std::string> Outside;
 
 private:
+  static bool IsStop(const QAbstractButton* b) {
+    const QString t = b->text().remove('&').trimmed().toLower();
+    // A symbol's button ("||") says what it does in its hint.
+    return t == "stop" || t == "cancel" || t == "break" || t == "abort" ||
+           b->toolTip().trimmed().toLower().startsWith("stop");
+  }
+  static bool IsStop(const QAction* a) {
+    const QString t = a->text().remove('&').trimmed().toLower();
+    return t == "stop" || t.endsWith("-stop") || t.endsWith(" stop");
+  }
+  // Every visible stop button (the step may run in any window), else a
+  // menu item.
+  void PressStop() {
+    std::vector<QPointer<QAbstractButton>> stops;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(w) && b->isEnabled() && IsStop(b)) stops.emplace_back(b);
+    }
+    for (const QPointer<QAbstractButton>& b : stops) {
+      if (!b || !b->isVisible() || !b->isEnabled()) continue;
+      Record("  a long step: pressed " + b->window()->objectName().toStdString() + " " + b->objectName().toStdString() +
+             " \"" + b->text().toStdString() + "\"");
+      QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    }
+    if (!stops.empty()) return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      for (QMenuBar* bar : w->findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions())
+          if (top->menu())
+            for (QAction* a : top->menu()->actions())
+              if (a->isVisible() && a->isEnabled() && IsStop(a)) {
+                Record("  a long step: chose " + w->objectName().toStdString() + " " + a->objectName().toStdString() +
+                       " \"" + a->text().toStdString() + "\"");
+                a->trigger();
+                return;
+              }
+    }
+  }
   QTimer timer_;
   bool inStep_ = false;
-  int ticks_ = 0;
+  int ticks_ = 0, stepTicks_ = 0, patience_;
 };
 
 class Soak : public ::testing::Test {
@@ -484,6 +568,9 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   TSoak soak(seed, layout);
   soak.InstallAnswerer();
   const auto start = std::chrono::steady_clock::now();
+  // The slowest steps, printed at the end (what a slow machine must allow).
+  std::vector<std::pair<double, std::string>> slowest;
+  int taken = 0;
   for (int n = 1;; ++n) {
     if (seconds > 0) {
       if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
@@ -492,10 +579,23 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     }
     watch.StepStarts();
     hang.StepStarts();
+    const auto stepStart = std::chrono::steady_clock::now();
     const bool any = soak.Step(n);
     QCoreApplication::processEvents();
     hang.StepEnds();
     watch.StepEnds();
+    taken = n;
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+    if (slowest.size() < 5 || took > slowest.back().first) {
+      std::lock_guard<std::mutex> hold(StepsLock());
+      // The step itself, not the dialogs it answered.
+      std::string step;
+      for (auto it = LastSteps().rbegin(); it != LastSteps().rend() && step.empty(); ++it)
+        if (!it->empty() && (*it)[0] != ' ') step = *it;
+      slowest.emplace_back(took, step);
+      std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      if (slowest.size() > 5) slowest.pop_back();
+    }
     // A popup a step opened (a combo box's list, a context menu) is left as
     // a user would leave it: by clicking elsewhere, which closes it.
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
@@ -508,6 +608,9 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     }
     if (::testing::Test::HasFatalFailure()) break;
   }
+  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::fprintf(stderr, "soak: %s, seed %u: %d steps in %.0f s; the slowest:\n", layout, seed, taken, total);
+  for (const auto& [took, step] : slowest) std::fprintf(stderr, "  %6.1f s  %s\n", took, step.c_str());
   Dialogs::Reset();
   platform::SetCurrentPrinter(nullptr);
 }
@@ -520,7 +623,8 @@ void SoakLayout(const char* layout, std::uint32_t fixedSeed) {
   const std::uint32_t seed = static_cast<std::uint32_t>(EnvNumber("KORVEX_SOAK_SEED", 0));
   const int seconds = EnvNumber("KORVEX_SOAK_SECONDS", 0);
   const int steps = EnvNumber("KORVEX_SOAK_STEPS", 400);
-  TModalWatch watch;
+  // A user waits a quarter of a minute before pressing "stop".
+  TModalWatch watch(EnvNumber("KORVEX_SOAK_PATIENCE_SECONDS", 15));
   // A step of the small line takes well under a second; a minute and a half
   // under the sanitizers on a loaded machine is a hang.
   THangWatch hang(EnvNumber("KORVEX_SOAK_HANG_SECONDS", 90));

@@ -179,6 +179,23 @@ TEST_F(CubeAxesTest, SketchWithoutCutsShowsOnlyTheOutline) {
   EXPECT_GT(coloured(), 0);
 }
 
+// A cut number far beyond the cube (a step of 2147483648 typed into the 3D
+// window): each view's frame is drawn beside the cube, no coordinate runs
+// past the 32-bit range, and the cube's outline stays.
+TEST_F(CubeAxesTest, ASketchOfACutFarBeyondTheCube) {
+  TImage sketch(120, 120);
+  const int g = static_cast<int>(120 / 1.707) - 1, d = platform::Round32(0.707 * g);
+  for (const TSketchView view : {TSketchView::XCuts, TSketchView::Slices, TSketchView::YCuts}) {
+    TSketchState st;
+    st.CutCount = 10;
+    st.View = view;
+    for (const std::int32_t cut : {2147483647, -2147483647 - 1}) {
+      DrawCubeOrientationSketch(cut, true, sketch, st);
+      EXPECT_EQ(sketch.Canvas().Pixel(0, d + 5), clBlack) << static_cast<int>(view) << " " << cut;
+    }
+  }
+}
+
 TEST_F(CubeAxesTest, AxisNamesOfTheCutViews) {
   TViewAxisNames out;
   out.Horizontal = "kept";

@@ -206,6 +206,40 @@ TEST(CutImageEffects, OrderOfTheEffects) {
   EXPECT_EQ(ChannelOf(a, 16), medianFirst);
 }
 
+// Erosion and dilation of every window the 3D window offers (up to 25, also
+// wider than the picture): the value of each pixel is the minimum
+// (maximum) of its whole reflected square, worked out here pixel by pixel.
+TEST(CutImageEffects, ErosionAndDilationOfEveryWindowAreThoseOfTheWholeSquare) {
+  const auto reflect = [](int i, int n) {
+    const int period = 2 * n;
+    i %= period;
+    if (i < 0) i += period;
+    return i < n ? i : period - 1 - i;
+  };
+  for (const auto& [w, h] : {std::pair{40, 30}, std::pair{10, 7}}) {
+    TChannel c;
+    c.Width = w, c.Height = h;
+    for (int i = 0; i < w * h; ++i) c.Values.push_back(static_cast<std::uint8_t>((i * 7919 + i / 3 * 104729) % 251));
+    for (const int size : {1, 2, 3, 4, 7, 12, 25}) {
+      for (const TRankKind kind : {TRankKind::Minimum, TRankKind::Maximum}) {
+        const TChannel out = RankFilter(c, size, kind);
+        const int lo = -(size / 2), hi = size - 1 - size / 2;
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x) {
+            int v = kind == TRankKind::Minimum ? 255 : 0;
+            for (int dy = lo; dy <= hi; ++dy)
+              for (int dx = lo; dx <= hi; ++dx) {
+                const int s = c.Values[static_cast<std::size_t>(reflect(y + dy, h) * w + reflect(x + dx, w))];
+                v = kind == TRankKind::Minimum ? std::min(v, s) : std::max(v, s);
+              }
+            ASSERT_EQ(out.Values[static_cast<std::size_t>(y * w + x)], v)
+                << w << "x" << h << " size " << size << " at " << x << "," << y;
+          }
+      }
+    }
+  }
+}
+
 TEST(CutImageEffects, OrderErosionBeforeDilation) {
   TImage a(kW, kH), b(kW, kH);
   FillPattern(a);
@@ -218,6 +252,20 @@ TEST(CutImageEffects, OrderErosionBeforeDilation) {
   ApplyImageFilterToCutImage(kRect, b, opening, true);
   // Erosion then dilation is the opening.
   for (int shift : {16, 8, 0}) EXPECT_EQ(ChannelOf(a, shift), ChannelOf(b, shift));
+}
+
+// A data rectangle from one end of the coordinates to the other (a
+// negative zoom): its sides are worked out in 64 bits and the picture is
+// left alone as for any rectangle too large.
+TEST(CutImageEffects, ARectangleAcrossTheWholeRangeIsLeftAlone) {
+  TImage a(kW, kH);
+  FillPattern(a);
+  const QImage before = a.Canvas().Picture().copy();
+  TImageEffects e;
+  e.Erosion = true;
+  ApplyImageFilterToCutImage(TRect{2147483647, 2147483647, -2147483647 - 1, -2147483647 - 1}, a, e, true);
+  ApplyImageFilterToCutImage(TRect{-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}, a, e, true);
+  EXPECT_EQ(a.Canvas().Picture(), before);
 }
 
 TEST(CutImageEffects, SmallRectanglesAndSwitchedOffLeftAlone) {

@@ -73,6 +73,17 @@ TEST_F(TSizing, PixelsPerTraceClearsTheRotation) {
   EXPECT_EQ(Image.Width(), 10);
 }
 
+// A zoom of -1e30 (typed): the corner lies at the far end of the 32-bit
+// range and the data rectangle's size is worked out in 64 bits; no size
+// runs past the range.
+TEST_F(TSizing, ANegativeHugeZoomKeepsTheSizesInTheirRange) {
+  PlotSettings.ZoomX = -1e30f, PlotSettings.ZoomY = -1e30f;
+  SizeCutImage(Image, Work, Layout, Rect, W, H, false);
+  EXPECT_LE(W, 0);
+  EXPECT_LE(H, 0);
+  EXPECT_GE(Image.Width(), 1);
+}
+
 TEST_F(TSizing, WideAndTallBitmapsAreRefused) {
   for (bool tall : {false, true}) {
     Dialogs::Reset();

@@ -261,6 +261,23 @@ TEST(SliceRendering, RefusalsAndMessages) {
   }
 }
 
+// A view of 1e30 either way (a typed range): the column and row counts are
+// held to the 64-bit range before their casts, and a view many times the
+// cut is refused at once (it walked billions of empty columns).
+TEST(SliceRendering, AViewOfAHugeRangeIsRefused) {
+  for (const bool acrossX : {false, true}) {
+    TRenderer t;
+    TCutCase k;
+    if (acrossX)
+      k.ViewX0 = -1e30, k.ViewX1 = 1e30;
+    else
+      k.ViewY0 = -1e30, k.ViewY1 = 1e30;
+    t.Render(k);
+    EXPECT_FALSE(t.Result.Drawn) << (acrossX ? "across" : "down");
+    EXPECT_TRUE(HasMessage("bitmap too big - decrease plot size")) << (acrossX ? "across" : "down");
+  }
+}
+
 TEST(SliceRendering, BackgroundForZeroValuesFillsEveryPixel) {
   for (bool background : {false, true}) {
     TRenderer t;

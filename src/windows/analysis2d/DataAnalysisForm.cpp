@@ -1,22 +1,33 @@
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/analysis2d/ProcessingMenu.h"
 
+#include "analysis2d/AdaptationMode.h"
 #include "analysis2d/BoxLayout.h"
+#include "analysis2d/CoreCommands.h"
 #include "analysis2d/DataAnalysisState.h"
 #include "analysis2d/FileStepping.h"
 #include "analysis2d/InteractionModes.h"
+#include "analysis2d/LayerShowMode.h"
 #include "analysis2d/LineCrossings.h"
+#include "analysis2d/MarkerTable.h"
+#include "analysis2d/MouseReadouts.h"
+#include "analysis2d/PhaseFollower.h"
 #include "analysis2d/PickCommands.h"
+#include "analysis2d/PickTools.h"
 #include "analysis2d/PlotScaleZoom.h"
 #include "analysis2d/RecentFiles.h"
 #include "analysis2d/SlotDrawing.h"
 #include "analysis2d/SlotLoading.h"
+#include "analysis2d/ThreeComponentPanel.h"
+#include "analysis2d/TwoColumnData.h"
+#include "analysis2d/WindowCommands.h"
 #include "datafile/FileHeader.h"
 #include "datafile/SlotHeader.h"
 #include "graphics/Palettes.h"
 #include "graphics/PlotOptionsState.h"
 #include "graphics/WindowRoutines.h"
 #include "interpretation/CmpSortedPicks.h"
+#include "interpretation/PickSaveMigration.h"
 #include "model/DisplayWindows.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
@@ -180,6 +191,41 @@ void TDataAnalysis::SetFirstStartSize() {
   resize(std::min(wanted.width(), available.width()), height);
 }
 
+namespace {
+
+// The hooks the 2D window's panels and modes set into the engines (each
+// installed by the window's part that serves it).
+void ReleasePanelHooks() {
+  AdaptationModeHooks.ShowPanel = nullptr;
+  AdaptationModeHooks.SyncPanel = nullptr;
+  AdaptationModeHooks.SetTrackBarPosition = nullptr;
+  AdaptationModeHooks.ExecuteSaveDialog = nullptr;
+  AdaptationModeHooks.ResetInterceptTable = nullptr;
+  AdaptationModeHooks.UpdateInterceptTable = nullptr;
+  AdaptationModeHooks.EnableWindow = nullptr;
+  WindowCommandHooks.ChangeAdaptationParameter = nullptr;
+  CoreCommandHooks.EnableCoreAdaptation = nullptr;
+  CoreCommandHooks.SyncCoreControls = nullptr;
+  LayerShowModeHooks.ShowLayerShowPanel = nullptr;
+  LayerShowModeHooks.HidePickPanel = nullptr;
+  LayerShowModeHooks.RunLayerShowDialog = nullptr;
+  LayerShowModeHooks.Sync = nullptr;
+  LayerShowModeHooks.RunColorDialog = nullptr;
+  MarkerTableHooks.ShowRows = nullptr;
+  MouseReadoutServices.UpdateHodogram = nullptr;
+  MouseReadoutServices.UpdatePositionWindows = nullptr;
+  PhaseFollowerHooks.BringToFront = nullptr;
+  PickToolHooks.SyncPickTools = nullptr;
+  PickSaveMigrationHooks.BoreholeMenuChecked = nullptr;
+  PickSaveMigrationHooks.ShowBoreholeWindow = nullptr;
+  PickSaveMigrationHooks.ShowCubeView = nullptr;
+  SlotDrawingHooks.DrawOverSlot = nullptr;
+  ThreeComponentPanelHooks.SwitchOffLayerShow = nullptr;
+  TwoColumnDataHooks.Columns = nullptr;
+}
+
+} // namespace
+
 TDataAnalysis::~TDataAnalysis() {
   // A later 2D window may have taken the hooks over (the crosshole testing
   // replaces the window); only this window's own are cleared.
@@ -196,6 +242,7 @@ TDataAnalysis::~TDataAnalysis() {
     // The sorted display goes with the window: picks are placed by their
     // own distances again.
     HideCmpSortedPicks();
+    ReleasePanelHooks();
     for (int n = 1; n <= kDataAnalysisBoxCount; ++n)
       DataAnalysisBox(n).Image->OnRepaint = nullptr;
   }

@@ -231,10 +231,11 @@ bool TKor3DAnalysis::EnlargeViewForCopy(QObject* sender, float& factor, bool ask
   (void)sender;
   if (factor == 1) return true;
   QScrollArea* box = ScrollBoxes[1];
-  std::int32_t h = platform::Round32(box->height() * double(factor));
-  std::int32_t w = platform::Round32(box->width() * double(factor));
   const std::int32_t allowance = ShowColorBars->isChecked() ? kCopyColorBarWidth + 20 : 0;
-  h += allowance;
+  // A huge factor saturates the sizes; the colour bars' allowance is added
+  // with saturation as well.
+  std::int32_t h = platform::Round32Plus(box->height() * static_cast<long double>(factor), allowance);
+  std::int32_t w = platform::Round32(box->width() * double(factor));
   if (LimitBitmapSize(h, w)) platform::ShowInformation(tooBigMessage);
   h = std::max(10, h - allowance);
   box->resize(w, h);

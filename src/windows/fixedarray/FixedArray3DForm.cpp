@@ -513,8 +513,12 @@ void TFixedArray3D_Form::FormClose() {
 }
 
 bool TFixedArray3D_Form::eventFilter(QObject* watched, QEvent* event) {
-  // The zoom window closed by its own frame releases the magnifier.
-  if (watched == Windows.DataZoomForm.data() && event->type() == QEvent::Hide) {
+  // The zoom window closed by its own frame releases the magnifier. This
+  // filter sees every object's events, also those of windows being deleted:
+  // the zoom window is recognised by its class first (a window in its base
+  // destructors is none any more) before its pointer is taken.
+  if (event->type() == QEvent::Hide && qobject_cast<TDataZoomForm*>(watched) &&
+      watched == Windows.DataZoomForm.data()) {
     StatGlassButton->setChecked(false);
     return false;
   }

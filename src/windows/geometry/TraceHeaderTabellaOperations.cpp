@@ -448,11 +448,13 @@ void TTraceHeaderTabellaForm::ViewColumnClick(bool down) {
     ViewColumn->setChecked(false);
     throw;
   }
-  t.SetCell = [this](int row, int column, const std::string& text) {
-    if (row < 1 || row >= Table.RowCount()) return;
-    Table.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
+  // The chart outlives no window it serves, but the hooks are global: a
+  // chart of another window finds this one gone.
+  t.SetCell = [form = QPointer<TTraceHeaderTabellaForm>(this)](int row, int column, const std::string& text) {
+    if (!form || row < 1 || row >= form->Table.RowCount()) return;
+    form->Table.Cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] = text;
     TraceHeaderTableState.TraceHeaderTableChanged = true;
-    ShowTable();
+    form->ShowTable();
   };
   t.ReleaseViewColumn = [form = QPointer<TTraceHeaderTabellaForm>(this)] {
     if (!form) return;

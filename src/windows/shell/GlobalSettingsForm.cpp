@@ -1,4 +1,5 @@
 #include "windows/shell/GlobalSettingsForm.h"
+#include "windows/shell/WindowRegistry.h"
 
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
@@ -169,6 +170,7 @@ TGlobalSettingsForm::TGlobalSettingsForm(QWidget* parent) : QDialog(parent) {
 }
 
 TGlobalSettingsForm::~TGlobalSettingsForm() {
+  EndSignalsOfParts(this);
   if (GlobalSettingsFormGlobals.GlobalSettingsForm == this)
     GlobalSettingsFormGlobals.GlobalSettingsForm = nullptr;
 }

@@ -76,6 +76,25 @@ TShellForm::TShellForm(const std::string& instanceName, const std::string& capti
   resize(420, 300);
 }
 
+void EndSignalsOfParts(QObject* window) {
+  for (QObject* child : window->children()) {
+    const auto* w = qobject_cast<const QWidget*>(child);
+    if (w && w->isWindow()) continue;
+    child->blockSignals(true);
+    EndSignalsOfParts(child);
+  }
+}
+
+TShellForm::~TShellForm() {
+  // The base destructors hide the window and delete its parts: the edit
+  // that has the focus reports its editing finished, lists and tabs report
+  // their changes. Their handlers would reach a window whose own members
+  // are gone, so the parts' signals (all but destroyed) end here. Windows
+  // of their own inside it (one lent this window as parent while it runs
+  // modally) go back to their own parent and keep theirs.
+  EndSignalsOfParts(this);
+}
+
 void TShellForm::done(int result) {
   FormClose();
   QDialog::done(result);

@@ -31,12 +31,19 @@ class TPalette;
 class TPickSave;
 class TProcessingStatusForm;
 
+// The signals of a window's parts (its children and theirs, not into the
+// windows of their own it holds) blocked, all but destroyed: called as the
+// window is destroyed, so that no part's signal reaches it after its own
+// members have gone.
+void EndSignalsOfParts(QObject* window);
+
 // A window of the program: its close, in whatever way it happens (the
 // close box, Escape, a button, the end of a modal run), runs FormClose.
 class TShellForm : public QDialog {
   Q_OBJECT
 public:
   TShellForm(const std::string& instanceName, const std::string& caption, QWidget* parent = nullptr);
+  ~TShellForm() override;
   void done(int result) override;
   virtual void FormClose() {}
 

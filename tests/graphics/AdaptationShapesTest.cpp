@@ -1,0 +1,30 @@
+// The points of an adaptation shape: a shape of width w has the 2 w + 1
+// traces around its apex; a negative width (an item file's value) has none,
+// also the most negative one, which used to be negated past the int range.
+#include "PlotFixture.h"
+
+#include "graphics/AdaptationShapes.h"
+#include "interpretation/AdaptationFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+TEST(AdaptationShapes, AShapeHasTheTracesOfItsWidthAndANegativeWidthNone) {
+  plottest::ResetPlotGlobals();
+  TAdaptationShape s;
+  s.Kind = kLineItem;
+  s.X = 10;
+  s.T = 20;
+  s.Velocity = 0.1f;
+  s.TraceSpacing = 1;
+  s.Width = 3;
+  const auto points = AdaptationShapePoints(s);
+  ASSERT_EQ(points.size(), 7u);
+  EXPECT_DOUBLE_EQ(points.front().first, 7);
+  EXPECT_DOUBLE_EQ(points.back().first, 13);
+  for (const std::int32_t width : {-5, std::numeric_limits<std::int32_t>::min()}) {
+    s.Width = width;
+    EXPECT_TRUE(AdaptationShapePoints(s).empty()) << width;
+  }
+}
