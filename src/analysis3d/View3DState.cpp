@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cmath>
 
 namespace {
@@ -208,8 +209,13 @@ std::string View3DInfoLine(bool final, const std::string& fileName, const std::s
   std::int32_t count = v.CutCount;
   double increment = v.ScrollIncrement;
   if (final) {
+    // In 64 bits: a scroll range of a saturated number of cuts plus the
+    // last one.
     count = v.CutStep != 0 && v.ScrollIncrement != 0
-                ? (platform::Round32((v.ScrollEnd - v.ScrollStart) / v.ScrollIncrement) + 1) / v.CutStep
+                ? static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                      (std::int64_t{platform::Round32((v.ScrollEnd - v.ScrollStart) / v.ScrollIncrement)} + 1) /
+                          v.CutStep,
+                      INT32_MIN, INT32_MAX))
                 : 0;
     increment = v.CutStep * v.ScrollIncrement;
   }

@@ -325,7 +325,10 @@ void ComputeDipoleFramePolarization(std::int32_t SampleCount, std::int32_t Windo
     AngleOut[i] = 0;
     LinearityOut[i] = 0;
   }
-  const std::int64_t h = (WindowLength + 1) / 2, w = h - 1, first = h, last = n - (WindowLength - 1) / 2;
+  // A negative window (typed) counts as none: its half widths would reach
+  // past both ends of the trace.
+  const std::int64_t window = std::max<std::int64_t>(WindowLength, 0);
+  const std::int64_t h = (window + 1) / 2, w = h - 1, first = h, last = n - (window - 1) / 2;
   for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= last; ++i) {
     double sxx = 0, syy = 0, sxy = 0, sxz = 0, syz = 0;
     for (std::int64_t k = i - w; k <= i + w; ++k) {

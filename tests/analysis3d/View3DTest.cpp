@@ -150,6 +150,13 @@ TEST_F(View3DTest, VaveDovSlicesScrollDownwards) {
   View3D.CutStep = 2;
   EXPECT_EQ(View3DInfoLine(true, "GRID.HD", "B.DAT"),
             "GRID.HD: 5 lines from 21 to 18.75 with -0.5 ns  //  2.file: B.DAT");
+  // A scroll range of more cuts than an int holds: the count of the last
+  // line is worked out in 64 bits and stays positive.
+  View3D.ScrollEnd = 1e12;
+  View3D.ScrollIncrement = 1e-3;
+  View3D.CutStep = 1;
+  EXPECT_EQ(View3DInfoLine(true, "GRID.HD", "").rfind("GRID.HD: 2147483647 lines", 0), 0u)
+      << View3DInfoLine(true, "GRID.HD", "");
 }
 
 TEST_F(View3DTest, WindowCombinationTexts) {

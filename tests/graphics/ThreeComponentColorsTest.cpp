@@ -56,6 +56,22 @@ TEST(PolarizationTest, DipoleFrameAngleFollowsTheSignOfZ) {
   EXPECT_NEAR(angle[3], 190, 1e-4);
 }
 
+// A negative window (typed in the plot options) counts as none: every
+// angle stays within the trace and the samples beyond it are not touched.
+TEST(PolarizationTest, ANegativeDipoleWindowStaysWithinTheTrace) {
+  const std::vector<float> x = Series({1, -2, 3, -1, 2, -3, 1}), y = Series({0, 0, 0, 0, 0, 0, 0});
+  const std::vector<float> z = x;
+  for (const std::int32_t window : {-1, -2147483647 - 1}) {
+    std::vector<float> angle(12, -1), linearity(12, -1), none(12, -1), noneLinearity(12, -1);
+    ComputeDipoleFramePolarization(7, window, 0, z, x, y, 10, linearity, angle);
+    ComputeDipoleFramePolarization(7, 0, 0, z, x, y, 10, noneLinearity, none);
+    EXPECT_EQ(angle, none) << window;
+    EXPECT_EQ(linearity, noneLinearity) << window;
+    for (std::size_t k = 8; k < angle.size(); ++k)
+      EXPECT_EQ(angle[k], -1) << window << " " << k;
+  }
+}
+
 namespace {
 
 class ThreeComponentPlotTest : public ::testing::Test {

@@ -11,9 +11,9 @@
 // the project and program folders are that folder, and the listing of the
 // checkout and of $HOME is compared before and after.
 //
-// CI runs each layout for KORVEX_SOAK_SECONDS (60) from its fixed seed;
-// KORVEX_SOAK_SEED (a number) and a longer time make a run by hand, and
-// without a time KORVEX_SOAK_STEPS (400) sets the steps of each layout.
+// CI runs each layout for KORVEX_SOAK_STEPS steps (400 when unset) from
+// its fixed seed; KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a
+// time, in place of the steps) make a run by hand.
 // KORVEX_SOAK_TRACE=1 prints every step. A step that has not ended after KORVEX_SOAK_HANG_SECONDS (90)
 // is a hang: the last steps and the stack where it hangs are printed.
 #include "WindowTestFixture.h"
