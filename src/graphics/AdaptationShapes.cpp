@@ -82,7 +82,10 @@ std::vector<std::pair<double, double>> AdaptationShapePoints(const TAdaptationSh
   for (long long j = -width; j <= width && points.size() < 65000; ++j) {
     const double x = j * s.TraceSpacing;
     const auto t = AdaptationCurveTime(s, x, factor, frequency);
-    if (!t) continue;
+    // A curve without a time has none at any distance (no positive
+    // velocity, or no overburden sum): a width of a billion traces would
+    // otherwise be walked point by point for nothing.
+    if (!t) break;
     points.emplace_back(s.X + x, Reduced(s.X + x, *t, factor));
   }
   return points;

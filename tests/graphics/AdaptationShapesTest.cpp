@@ -28,3 +28,23 @@ TEST(AdaptationShapes, AShapeHasTheTracesOfItsWidthAndANegativeWidthNone) {
     EXPECT_TRUE(AdaptationShapePoints(s).empty()) << width;
   }
 }
+
+// A hyperbola without a positive velocity has no time anywhere: it gives no
+// points at once, however wide (the width of a billion traces typed into the
+// 2D window's adaptation edits had walked every trace).
+TEST(AdaptationShapes, AShapeWithoutATimeGivesNoPointsAtAnyWidth) {
+  plottest::ResetPlotGlobals();
+  TAdaptationShape s;
+  s.Kind = kReflectionItem;
+  s.X = 10;
+  s.T = 20;
+  s.TraceSpacing = 1;
+  s.Width = std::numeric_limits<std::int32_t>::max();
+  for (const float velocity : {0.0f, -1.0f}) {
+    s.Velocity = velocity;
+    EXPECT_TRUE(AdaptationShapePoints(s).empty()) << velocity;
+  }
+  s.Velocity = 0.1f;
+  s.Width = 3;
+  EXPECT_EQ(AdaptationShapePoints(s).size(), 7u);
+}
