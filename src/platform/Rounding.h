@@ -46,5 +46,15 @@ inline std::int32_t Round32Plus(long double x, std::int32_t offset) {
   if (!(x == x)) return offset;
   return Round32(std::nearbyintl(x) + static_cast<long double>(offset));
 }
+// The same for Trunc and Trunc32 (a sample number from a time: the samples
+// before it plus one).
+inline std::int64_t TruncPlus(long double x, std::int64_t offset) {
+  if (!(x == x)) return offset;
+  return Saturate64(std::truncl(x) + static_cast<long double>(offset));
+}
+inline std::int32_t Trunc32Plus(long double x, std::int32_t offset) {
+  if (!(x == x)) return offset;
+  return Round32(std::truncl(x) + static_cast<long double>(offset));
+}
 
 } // namespace platform

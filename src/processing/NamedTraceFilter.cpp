@@ -115,8 +115,8 @@ void Addition(TTraceFilterCall& c) {
 void Multiplication(TTraceFilterCall& c) {
   const TStepGlobals& g = StepGlobals;
   const long double dt = Header.TimeIncrement;
-  std::int32_t s1 = platform::Trunc32((g.StepFilterValue3 - Header.StartTime) / dt) + 1;
-  std::int32_t s2 = platform::Trunc32((g.StepFilterValue4 - Header.StartTime) / dt) + 1;
+  std::int32_t s1 = platform::Trunc32Plus((g.StepFilterValue3 - Header.StartTime) / dt, 1);
+  std::int32_t s2 = platform::Trunc32Plus((g.StepFilterValue4 - Header.StartTime) / dt, 1);
   s1 = std::max(s1, 1);
   s2 = std::min(s2, c.N);
   CopyInput(c);

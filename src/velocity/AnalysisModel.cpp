@@ -108,7 +108,7 @@ void ResetOrLoadModel(bool load, double profileEnd) {
   }
   m.ModelMinDepth = 0;
   if (m.ModelNodeCount > 1)
-    m.ModelMaxDepth = static_cast<float>(platform::Trunc(1.1 * NodeDepth(m.ModelNodeCount)) + 1);
+    m.ModelMaxDepth = static_cast<float>(platform::TruncPlus(1.1 * NodeDepth(m.ModelNodeCount), 1));
   m.InitialModelRange = {m.ModelMinVelocity, m.ModelMaxVelocity, m.ModelMinDepth, m.ModelMaxDepth};
   AxisPowerOfTenStep(m.ModelMinVelocity, m.ModelMaxVelocity, m.ModelVelocityTick);
   AxisPowerOfTenStep(m.ModelMinDepth, m.ModelMaxDepth, m.ModelDepthTick);

@@ -53,6 +53,26 @@ TEST(Rounding, RoundPlusAddsAfterRoundingAndSaturates) {
   }
 }
 
+// A truncated value plus one (a sample number from a time): truncated
+// towards zero first, the sum saturating instead of wrapping.
+TEST(Rounding, TruncPlusAddsAfterTruncatingAndSaturates) {
+  const struct {
+    long double x;
+    std::int64_t offset, sum64;
+    std::int32_t sum32;
+  } cases[] = {
+      {2.9L, 1, 3, 3},       {-2.9L, 1, -1, -1},       {0.5L, 1, 1, 1},
+      {2e22L, 1, INT64_MAX, INT32_MAX},                 {-2e22L, -1, INT64_MIN, INT32_MIN},
+      {9223372036854775807.0L, 1, INT64_MAX, INT32_MAX}, {2147483647.0L, 1, 2147483648LL, INT32_MAX},
+      {std::nanl(""), 1, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<double>(c.x));
+    EXPECT_EQ(TruncPlus(c.x, c.offset), c.sum64);
+    EXPECT_EQ(Trunc32Plus(c.x, static_cast<std::int32_t>(c.offset)), c.sum32);
+  }
+}
+
 TEST(Ansi, MicroSignAndEuroRoundTrip) {
   std::string ansi = "\xB5s \x80";
   std::string utf8 = AnsiToUtf8(ansi);

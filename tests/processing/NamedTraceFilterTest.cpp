@@ -79,11 +79,20 @@ TEST_F(NamedTraceFilterTest, MultiplicationScalesItsTimeWindowAndKeepsTracesOuts
   SetInput({1, 1, 1, 1, 1, 1, 1, 1});
   Run(5);
   EXPECT_EQ(Output(8), (std::vector<float>{1, 1, 10, 10, 1, 1, 1, 1}));
-  // The window is cut to the trace.
+  // The window is cut to the trace, also one of times beyond any sample
+  // number (the sample number plus one saturates instead of wrapping).
   StepGlobals.StepFilterValue3 = -5;
   StepGlobals.StepFilterValue4 = 100;
   Run(5);
   EXPECT_EQ(Output(8), std::vector<float>(8, 10));
+  StepGlobals.StepFilterValue4 = 1e30f;
+  Run(5);
+  EXPECT_EQ(Output(8), std::vector<float>(8, 10));
+  StepGlobals.StepFilterValue3 = 1e30f;
+  Run(5);
+  EXPECT_EQ(Output(8), std::vector<float>(8, 1));
+  StepGlobals.StepFilterValue3 = -5;
+  StepGlobals.StepFilterValue4 = 100;
   // Any option 8 other than 0 selects traces 3..4 only.
   StepGlobals.StepOption8 = 2;
   StepGlobals.StepOption3 = 3;
