@@ -144,23 +144,12 @@ protected:
     QTest::mouseClick(form->StartAnalysis, Qt::LeftButton);
     QApplication::processEvents();
   }
-  // The largest semblance within 8 samples of t0 (ms), with its velocity
-  // (m/s), read from the spectrum the window wrote.
+  // The spectrum's maximum near t0, with the velocity window's header put
+  // back in the slot the reading took.
   std::pair<double, double> SpectrumMaximum(double t0) const {
-    const auto traces = testsupport::ReadSyntheticProfile(project.dir.str() + "/DUMMYDAT.DAT", true);
+    const auto maximum = TCmpWindowTest::SpectrumMaximum(t0, kDt);
     LoadFileHeaderOfSlot(5);
-    double best = -1, time = t0, velocity = 0;
-    for (std::size_t k = 0; k < traces.size(); ++k) {
-      const std::vector<float>& s = traces[k].Samples;
-      const int centre = static_cast<int>(std::lround(t0 / kDt)) + 1;
-      for (int i = centre - 8; i <= centre + 8; ++i)
-        if (i >= 1 && i < static_cast<int>(s.size()) && s[static_cast<std::size_t>(i)] > best) {
-          best = s[static_cast<std::size_t>(i)];
-          time = (i - 1) * kDt;
-          velocity = 1000 + 25.0 * static_cast<double>(k);
-        }
-    }
-    return {time, velocity};
+    return maximum;
   }
 
   std::string line;

@@ -118,24 +118,6 @@ protected:
     }
     QTest::mouseClick(form->StartAnalysis, Qt::LeftButton);
   }
-  // The largest semblance within 8 samples of t0 (time in ms, velocity in
-  // m/s), read from the spectrum the window wrote: what a user sees as the
-  // maximum to click on.
-  std::pair<double, double> SpectrumMaximum(double t0) const {
-    const auto traces = testsupport::ReadSyntheticProfile(project.dir.str() + "/DUMMYDAT.DAT", true);
-    double best = -1, time = t0, velocity = 0;
-    for (std::size_t k = 0; k < traces.size(); ++k) {
-      const std::vector<float>& s = traces[k].Samples;
-      const int centre = static_cast<int>(std::lround(t0 / kDt)) + 1;
-      for (int i = centre - 8; i <= centre + 8; ++i)
-        if (i >= 1 && i < static_cast<int>(s.size()) && s[static_cast<std::size_t>(i)] > best) {
-          best = s[static_cast<std::size_t>(i)];
-          time = (i - 1) * kDt;
-          velocity = 1000 + 25.0 * static_cast<double>(k);
-        }
-    }
-    return {time, velocity};
-  }
   // Corrects or stacks the line with the 2D model as `name`; the traces.
   std::vector<testsupport::TTraceCopy> RunNmo(const char* button, const std::string& name) {
     Dialogs::QueueInput(name);
@@ -184,7 +166,7 @@ TEST_F(CmpVelocityRoadTest, ExtractedPickedListedAndStackedTheEventsLieFlat) {
     RunSemblance(form);
     ASSERT_TRUE(platform::FileExists(project.dir.str() + "/DUMMYDAT.DAT")) << Dialogs::LastText();
     for (const auto& [t0, v] : kEvents) {
-      const auto [t, velocity] = SpectrumMaximum(t0);
+      const auto [t, velocity] = SpectrumMaximum(t0, kDt);
       EXPECT_NEAR(velocity, v * 1000, 50) << "the maximum lies on the event's v_rms";
       const TPoint p = SpectrumPickPixel(t, velocity);
       QTest::mouseClick(form->AnalysisImageView, Qt::LeftButton, {}, QPoint(p.x, p.y));

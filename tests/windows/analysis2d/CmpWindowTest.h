@@ -13,6 +13,7 @@
 #include "windows/shell/WindowRegistry.h"
 #include "windows/velocity/KorNmoForm.h"
 #include "../velocity/VelocityWindowTestSupport.h"
+#include "support/SyntheticProfile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,11 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace cmpwindowtest {
 
@@ -50,6 +54,25 @@ protected:
     CursorCoordinates = TCursorCoordinateGlobals{};
     velocitywindowtest::ResetAnalysisGlobals();
     window2dtest::ResetWindowGlobals();
+  }
+  // The largest semblance within 8 samples of t0 (time in ms, velocity in
+  // m/s), read from the spectrum the velocity window wrote (one trace per
+  // velocity from 1000 m/s in steps of 25, samples dt ms apart): what a user
+  // sees as the maximum to click on.
+  std::pair<double, double> SpectrumMaximum(double t0, double dt) const {
+    const auto traces = testsupport::ReadSyntheticProfile(project.dir.str() + "/DUMMYDAT.DAT", true);
+    double best = -1, time = t0, velocity = 0;
+    for (std::size_t k = 0; k < traces.size(); ++k) {
+      const std::vector<float>& s = traces[k].Samples;
+      const int centre = static_cast<int>(std::lround(t0 / dt)) + 1;
+      for (int i = centre - 8; i <= centre + 8; ++i)
+        if (i >= 1 && i < static_cast<int>(s.size()) && s[static_cast<std::size_t>(i)] > best) {
+          best = s[static_cast<std::size_t>(i)];
+          time = (i - 1) * dt;
+          velocity = 1000 + 25.0 * static_cast<double>(k);
+        }
+    }
+    return {time, velocity};
   }
   // A click on the button's left edge, where a check or radio box takes it.
   void Click(const char* name) {
