@@ -477,15 +477,18 @@ void ApplyDisplayFiltersToTrace(std::int32_t FirstSample, std::int32_t LastSampl
     if (v > 0 && dt > 0)
       r = platform::Round(std::fabs(static_cast<double>(Position) - Header.ShotPosition) / v / dt);
   }
-  for (std::int64_t i = FirstSample; i <= LastSample; ++i) {
+  // A first sample far before the trace (a saturated scroll position) fills
+  // only the buffer's length, not every index up to the last sample.
+  const std::int64_t lastShown =
+      std::min<std::int64_t>(LastSample, static_cast<std::int64_t>(FirstSample) + kDisplayBufferSize - 2);
+  for (std::int64_t i = FirstSample; i <= lastShown; ++i) {
     const std::int64_t target = i - FirstSample + 1;
-    if (target < 1 || target >= kDisplayBufferSize) continue;
     const std::int64_t source = i + r;
     Display(target) = (i < 1 || source < 1 || source > spt || source >= kDisplayBufferSize)
                           ? 0.0f
                           : work[static_cast<std::size_t>(source)];
   }
-  std::int64_t n = (FirstSample == 1 && LastSample == spt) ? LastSample : LastSample - FirstSample;
+  std::int64_t n = (FirstSample == 1 && LastSample == spt) ? LastSample : std::int64_t{LastSample} - FirstSample;
   n = std::clamp<std::int64_t>(n, 0, kDisplayBufferSize - 1);
   TraceDrawing.DisplayNormMaximum = 0;
   if (ps.TraceNormalize) {
@@ -519,11 +522,11 @@ void PrepareThreeComponentColorTrace(std::int32_t FirstSample, std::int32_t Last
       work[static_cast<std::size_t>(j)] = j + r <= LastSample ? work[static_cast<std::size_t>(j + r)] : 0.0f;
   }
   float* target = TraceWorkBlock(Block + 2);
-  for (std::int64_t i = FirstSample; i <= LastSample; ++i) {
-    const std::int64_t t = i - FirstSample + 1;
-    if (t >= 1 && t < kDisplayBufferSize) target[t] = i < 1 ? 0.0f : work[static_cast<std::size_t>(i)];
-  }
-  const std::int64_t n = std::clamp<std::int64_t>(LastSample - FirstSample, 0, kDisplayBufferSize - 1);
+  const std::int64_t lastShown =
+      std::min<std::int64_t>(LastSample, static_cast<std::int64_t>(FirstSample) + kDisplayBufferSize - 2);
+  for (std::int64_t i = FirstSample; i <= lastShown; ++i)
+    target[i - FirstSample + 1] = i < 1 ? 0.0f : work[static_cast<std::size_t>(i)];
+  const std::int64_t n = std::clamp<std::int64_t>(std::int64_t{LastSample} - FirstSample, 0, kDisplayBufferSize - 1);
   TraceDrawing.DisplayNormMaximum = 0;
   DecimateDisplay(target, n, Decimation);
 }

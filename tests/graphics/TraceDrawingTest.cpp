@@ -332,6 +332,29 @@ TEST_F(TraceDrawingTest, DisplayPreparationWindowNormalisationAndDecimation) {
   EXPECT_EQ(TraceDrawing.DisplayTraceSamples[8], 0);
 }
 
+// A saturated scroll position gives a first sample of -2^31 + 1 and a last
+// of 2^31 - 1: the range's length is computed in 64 bits and only a buffer's
+// worth of samples, all before the trace, is filled.
+TEST_F(TraceDrawingTest, ASaturatedSampleRangeFillsOneBufferOfZeros) {
+  Header.SamplesPerTrace = 8;
+  for (int i = 1; i <= 8; ++i) {
+    TraceIo.TraceSamples[static_cast<std::size_t>(i)] = static_cast<float>(i);
+    TraceWorkBlock(1)[i] = static_cast<float>(i);
+  }
+  TraceDrawing.DisplayTraceSamples[1] = 5;
+  ApplyDisplayFiltersToTrace(-2147483647, 2147483647, 1, 1, 0, 1);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[1], 0);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[kDisplayBufferSize - 1], 0);
+  TraceWorkBlock(3)[1] = 5;
+  PrepareThreeComponentColorTrace(-2147483647, 2147483647, 1, 1, 0, 1);
+  EXPECT_EQ(TraceWorkBlock(3)[1], 0);
+  // A range that ends inside the trace still shows its samples.
+  ApplyDisplayFiltersToTrace(-2, 4, 1, 1, 0, 1);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[3], 0);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[4], 1);
+  EXPECT_EQ(TraceDrawing.DisplayTraceSamples[7], 4);
+}
+
 TEST_F(TraceDrawingTest, DisplayFiltersChangeOnlyTheDisplayCopy) {
   Header.SamplesPerTrace = 8;
   Header.DataFormatCode = 3;
