@@ -37,7 +37,9 @@ bool ThreeComponentColorPass() {
 }
 bool IsNth(int t) { return (t - Header.PlotFirstTrace) % std::max(1, Header.PlotEveryNthTrace) == 0; }
 
-double TraceDistance(int t) { return (t - 1.0) * Header.TraceIncrement + ProfileRange.ProfileStart; }
+double TraceDistance(std::int64_t t) {
+  return (static_cast<double>(t) - 1.0) * Header.TraceIncrement + ProfileRange.ProfileStart;
+}
 
 // Everything the pass keeps while it runs.
 struct TPassState {
@@ -63,6 +65,42 @@ bool ColumnInside(const TPassState& s, int c) {
 int DistanceColumn(int w, double distance) {
   const auto& d = DisplayWindows;
   return Trunc32((distance - d.WindowDistanceStart[w]) / d.WindowXPerPixel[w]);
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// The traces of [a, b] that are multiples of the pass's trace step and whose
+// column is inside the picture. A trace's column moves monotonically with its
+// number, so those inside form one run, found by bisection: a picture zoomed
+// out to a billion traces' width (the range off the profile reaches 2^31)
+// costs a few dozen steps instead of a walk over every number.
+std::int64_t InsideSteps(const TPassState& s, int w, std::int64_t a, std::int64_t b) {
+  if (a > b) return 0;
+  const std::int64_t step = std::max(1, s.Layout.TraceStep);
+  auto column = [&](std::int64_t t) { return DistanceColumn(w, TraceDistance(t)); };
+  std::int64_t n = 0;
+  if (b - a < 65536) {
+    for (std::int64_t t = a; t <= b; ++t)
+      if (t % step == 0 && ColumnInside(s, column(t))) ++n;
+    return n;
+  }
+  const int lo = Rotated() ? s.R.Top : s.R.Left, hi = Rotated() ? s.R.Bottom : s.R.Right;
+  const bool rising = column(b) >= column(a);
+  // The first trace of [a, b + 1) for which the (monotone) test holds.
+  auto firstWhere = [&](auto test) {
+    std::int64_t l = a, h = b + 1;
+    while (l < h) {
+      const std::int64_t m = l + (h - l) / 2;
+      if (test(column(m))) h = m; else l = m + 1;
+    }
+    return l;
+  };
+  const std::int64_t from = rising ? firstWhere([&](int c) { return c >= lo; })
+                                   : firstWhere([&](int c) { return c <= hi; });
+  const std::int64_t to = (rising ? firstWhere([&](int c) { return c > hi; })
+                                  : firstWhere([&](int c) { return c < lo; })) - 1;
+  if (from > to) return 0;
+  return FloorDiv(to, step) - FloorDiv(from - 1, step);
 }
 
 void UpdateReceiverFlags() {
@@ -120,11 +158,10 @@ int CountColumns(TPassState& s) {
   const auto& d = DisplayWindows;
   const int w = s.W;
   const int first = d.WindowPlotFirstTrace[w], last = d.WindowPlotLastTrace[w];
-  int columns = 0;
+  std::int64_t columns = 0;
   if (PlotSettings.UseTraceHeaderDistances && IsPointMode()) {
     const int limit = Rotated() ? s.Request.ProfileBitmap->Height() : s.Request.ProfileBitmap->Width();
-    for (int t = first; t <= last; ++t) {
-      if (t < 1 || t > Header.TraceCount) continue;
+    for (std::int64_t t = std::max(first, 1); t <= std::min(last, Header.TraceCount); ++t) {
       if (!ReadRecord(s)) break;
       const int p =
           Round32((TraceIo.TraceHeader().Distance - d.WindowDistanceStart[w]) / d.WindowXPerPixel[w]);
@@ -133,11 +170,10 @@ int CountColumns(TPassState& s) {
     --columns;
     PositionAtPassStart(s);
   } else {
-    for (int t = first; t <= last; ++t)
-      if (t % s.Layout.TraceStep == 0 && ColumnInside(s, DistanceColumn(w, TraceDistance(t)))) ++columns;
+    columns = InsideSteps(s, w, first, last);
   }
   if (ThreeComponentColorPass()) columns /= std::max(1, Header.PlotEveryNthTrace);
-  return std::max(0, columns);
+  return static_cast<int>(std::clamp<std::int64_t>(columns, 0, 2147483647));
 }
 
 void FillSurface(TDIBSurface* surface, std::uint8_t value) {
@@ -400,8 +436,12 @@ void RunTracePass(TPlotProfileRequest& request, const TPlotDataRect& R, TTracePa
     const std::size_t k = static_cast<std::size_t>(kLineEndEntries - w);
     e[0][k] = 1e20, e[1][k] = -1e20, e[2][k] = 1e20, e[3][k] = -1e20;
   }
-  for (int t = first; t <= last; ++t)
-    if (!PassTrace(s, t)) break;
+  // Traces before the profile only move the column; those after it draw
+  // nothing.
+  s.Column = static_cast<int>(std::min<std::int64_t>(
+      s.Column + InsideSteps(s, w, first, std::min(last, 0)), 2147483647));
+  for (std::int64_t t = std::max(first, 1); t <= std::min(last, Header.TraceCount); ++t)
+    if (!PassTrace(s, static_cast<int>(t))) break;
   if (s.Memory) return;
   s.File.Close();
   s.File.IOResult();

@@ -493,3 +493,21 @@ TEST_F(ScreenPlotTest, RecordsHeldInMemoryDrawTheProfileAsItsFileDoes) {
   EXPECT_EQ(At(CellX(5), CellY(5)), SurfaceColorOfIndex(ExpectedIndex(5, 5)));
   EXPECT_NE(At(CellX(7), CellY(5)), SurfaceColorOfIndex(ExpectedIndex(7, 5)));
 }
+
+// Zoomed out so far that the picture spans more trace numbers than an int
+// holds: the pass neither overflows nor walks four billion numbers off the
+// profile.
+TEST_F(ScreenPlotTest, AZoomSpanningBillionsOfTracesDrawsTheProfileAtOnce) {
+  PlotSettings.ZoomX = 1e-12f;
+  TPlotProfileRequest r = window_.Request(file_);
+  r.KeepScrollPosition = true;
+  DisplayWindows.WindowHorScrollOffset[1] = -5e12; // the profile in the picture's middle
+  PlotProfile(r);
+  const auto& d = DisplayWindows;
+  EXPECT_LT(d.WindowPlotFirstTrace[1], -2000000000);
+  EXPECT_EQ(d.WindowPlotLastTrace[1], 2147483647);
+  // Every number in view is in the picture, decimated by the trace step to
+  // about one column per pixel.
+  EXPECT_GE(window_.Display.Width(), 100);
+  EXPECT_LE(window_.Display.Width(), 202);
+}
