@@ -4,6 +4,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/InstanceLock.h"
+#include "platform/widgets/Application.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "platform/widgets/WidgetDialogs.h"
 #include "shell/StartupState.h"
@@ -63,7 +64,7 @@ void TakeCommandLine() {
 } // namespace
 
 int RunProgram(int argc, char** argv, const char* title) {
-  QApplication app(argc, argv);
+  platform::TApplication app(argc, argv);
   QApplication::setApplicationName(kProgramName);
   platform::InstallWidgetDialogs();
   platform::InstallSystemPrinter();

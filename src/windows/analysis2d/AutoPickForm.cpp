@@ -39,7 +39,15 @@ template <class T> T* Named(T* control, const char* name) {
 
 QString General7(float value) { return AnsiToQString(platform::FormatGeneral(value, 7)); }
 
-void Take(const QLineEdit* edit, float& field) { TextToSingle(QStringToAnsi(edit->text()), field); }
+// A text that is not a number keeps the field's value; the first such text
+// of a read is kept in bad for its message.
+void Take(const QLineEdit* edit, float& field, std::string* bad = nullptr) {
+  try {
+    TextToSingle(QStringToAnsi(edit->text()), field);
+  } catch (const EConvertError& e) {
+    if (bad && bad->empty()) *bad = e.what();
+  }
+}
 
 void Put(QLineEdit* edit, float value) {
   const QSignalBlocker quiet(edit);
@@ -165,30 +173,29 @@ void TAutoPickForm::Connect() {
   connect(TotalDistanceCheckBox, &QCheckBox::clicked, this, [this] { TotalDistanceClick(); });
   connect(SlopeEdit, &QLineEdit::textEdited, this, [this] { Take(SlopeEdit, AutoPickParameters.Slope); });
   connect(StartButton, &QPushButton::clicked, this, [this] {
-    ReadAutoPickControls();
-    if (StartOnLine) StartOnLine();
+    if (ReadAutoPickControls() && StartOnLine) StartOnLine();
   });
   connect(StartSeveralLinesButton, &QPushButton::clicked, this, [this] {
-    ReadAutoPickControls();
-    AutoPickSeveralLines(AutoPickParameters, AutoPickServesFixedArray);
+    if (ReadAutoPickControls()) AutoPickSeveralLines(AutoPickParameters, AutoPickServesFixedArray);
   });
   connect(SaveButton, &QPushButton::clicked, this, [this] { SaveClick(); });
   connect(loadbutton, &QPushButton::clicked, this, [this] { LoadClick(); });
   connect(Closebutton, &QPushButton::clicked, this, [this] { close(); });
 }
 
-void TAutoPickForm::ReadAutoPickControls() {
+bool TAutoPickForm::ReadAutoPickControls() {
   TAutoPickParameterRecord& p = AutoPickParameters;
-  Take(FirstTimeEdit, p.SearchStartTime);
-  Take(EndTimeEdit, p.SearchEndTime);
-  Take(FirstDistanceEdit, p.SearchStartDistance);
-  Take(EndDistanceEdit, p.SearchEndDistance);
-  Take(SlopeEdit, p.Slope);
-  Take(AmpScaleEdit, p.AmpScale);
-  Take(AmpDiffScaleEdit, p.AmpDiffScale);
-  Take(XSizeEdit, p.XSize);
-  Take(YsizeEdit, p.YSize);
-  Take(XRestrictionEdit, p.XInterval);
+  std::string bad;
+  Take(FirstTimeEdit, p.SearchStartTime, &bad);
+  Take(EndTimeEdit, p.SearchEndTime, &bad);
+  Take(FirstDistanceEdit, p.SearchStartDistance, &bad);
+  Take(EndDistanceEdit, p.SearchEndDistance, &bad);
+  Take(SlopeEdit, p.Slope, &bad);
+  Take(AmpScaleEdit, p.AmpScale, &bad);
+  Take(AmpDiffScaleEdit, p.AmpDiffScale, &bad);
+  Take(XSizeEdit, p.XSize, &bad);
+  Take(YsizeEdit, p.YSize, &bad);
+  Take(XRestrictionEdit, p.XInterval, &bad);
   p.Polarity = NegativePolarity->isChecked() ? -1 : 1;
   p.CorrectMode = CorrectBox->currentIndex();
   p.AutoPickType = AutoPickTypeBox->currentIndex();
@@ -198,6 +205,9 @@ void TAutoPickForm::ReadAutoPickControls() {
   p.ControlPhase = ControlPhase->isChecked();
   p.UpDownTendency = CheckForUpDownTendency->isChecked();
   p.UseOverallMaxValue = UseOveralMaxValue->isChecked();
+  if (bad.empty()) return true;
+  platform::ShowErrorOk(bad);
+  return false;
 }
 
 void TAutoPickForm::ShowValues(bool all) {
@@ -349,8 +359,8 @@ bool TAutoPickForm::RunFileDialog(const char* name, bool save) {
 }
 
 void TAutoPickForm::SaveClick() {
-  ReadAutoPickControls();
-  if (RunFileDialog("SaveDialog1", true)) SaveAutoPickParameterFile(DialogFileName, AutoPickParameters);
+  if (ReadAutoPickControls() && RunFileDialog("SaveDialog1", true))
+    SaveAutoPickParameterFile(DialogFileName, AutoPickParameters);
   AutoPickEnableOrDisableOptions(0);
 }
 

@@ -26,7 +26,9 @@ public:
   // search window) only the window's times, distances and slope.
   void AutoPickEnableOrDisableOptions(int inputOption);
   // The controls into `AutoPickParameters`.
-  void ReadAutoPickControls();
+  // Reads every edit; a text that is no number keeps its field, is reported
+  // and makes the read false.
+  bool ReadAutoPickControls();
   void FormClose() override;
   // sender: the fixed-array viewer shows the dialog for itself.
   void FormShow(bool servesFixedArray = false);

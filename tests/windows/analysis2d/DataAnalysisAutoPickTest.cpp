@@ -220,8 +220,22 @@ TEST_F(DataAnalysisAutoPickTest, StartPicksThePrimaryLineIntoBoxOne) {
   EXPECT_EQ(Dialogs::LastText(), "autopick parameters wrong - please check");
   EXPECT_EQ(PickSets.ActualPickCount, 10);
 
+  // A value that is no number: its message, no run, and the field keeps
+  // its value; closing still reads the others.
+  Type(form->AmpScaleEdit, "1");
+  Type(form->AmpDiffScaleEdit, "nan");
+  QTest::mouseClick(form->StartButton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "'nan' is not a valid floating point value");
+  EXPECT_EQ(PickSets.ActualPickCount, 10);
+  EXPECT_EQ(AutoPickParameters.AmpScale, 1.0f);
+  Type(form->AmpScaleEdit, "..");
+  Type(form->AmpDiffScaleEdit, "2");
+
   // Closing the dialog clears the box; the box opens it again.
   QTest::mouseClick(form->Closebutton, Qt::LeftButton);
+  EXPECT_EQ(Dialogs::LastText(), "'..' is not a valid floating point value");
+  EXPECT_EQ(AutoPickParameters.AmpScale, 1.0f);
+  EXPECT_EQ(AutoPickParameters.AmpDiffScale, 2.0f);
   EXPECT_FALSE(window->AutoPick->isChecked());
   EXPECT_FALSE(form->isVisible());
   Tick(window->AutoPick);
