@@ -60,7 +60,7 @@ std::int32_t Find3DCursorWindow(const std::array<TRect, kMax3DWindows + 1>& rect
 
 std::int32_t Cursor3DGridIndex(double value, double origin, double increment) {
   if (!(increment > 0)) return 0;
-  return Nearest((value - origin) / increment) + 1;
+  return platform::Round32Plus((value - origin) / increment, 1);
 }
 
 float AverageCutAmplitude(const T3DSmallIntArray& volume, T3DCutKind kind, std::int32_t index, std::int32_t column,
@@ -182,10 +182,12 @@ T3DCursorResult CursorToCutCoordinates(std::int32_t& x, std::int32_t& y, const T
   const std::int32_t w = std::clamp(window, 1, kMax3DWindows);
   if (slices) {
     out.Cuts[0] = v.CutHorizontalIncrement != 0
-                      ? "x-cut: " + std::to_string(Nearest((h - v.BoxXOrigin[U(w)]) / v.CutHorizontalIncrement) + 1)
+                      ? "x-cut: " + std::to_string(platform::Round32Plus(
+                                        (h - v.BoxXOrigin[U(w)]) / v.CutHorizontalIncrement, 1))
                       : "x-cut: ";
     out.Cuts[1] = v.CutVerticalIncrement != 0
-                      ? "y-cut: " + std::to_string(Nearest((shownV - v.BoxYOrigin[U(w)]) / v.CutVerticalIncrement) + 1)
+                      ? "y-cut: " + std::to_string(platform::Round32Plus(
+                                        (shownV - v.BoxYOrigin[U(w)]) / v.CutVerticalIncrement, 1))
                       : "y-cut: ";
   } else {
     out.Cuts[0].clear(), out.Cuts[1].clear();
@@ -194,10 +196,14 @@ T3DCursorResult CursorToCutCoordinates(std::int32_t& x, std::int32_t& y, const T
   // Sample, column and row.
   std::int32_t sample = 0;
   if (!FDSnapshots()) {
-    sample = Header.TimeIncrement > 0 ? Nearest((shownV - Header.StartTime) / Header.TimeIncrement) + 1 : 0;
+    sample = Header.TimeIncrement > 0
+                 ? platform::Round32Plus((shownV - Header.StartTime) / Header.TimeIncrement, 1)
+                 : 0;
   } else {
     const double l = Header.LineIncrement;
-    sample = l > 0 ? Nearest(((kind == T3DCutKind::XCuts ? h : shownV) - ProfileRange.ProfileCrossStart) / l) + 1 : 0;
+    sample = l > 0 ? platform::Round32Plus(
+                         ((kind == T3DCutKind::XCuts ? h : shownV) - ProfileRange.ProfileCrossStart) / l, 1)
+                   : 0;
   }
   c.Current3DSampleNumber = std::max(0, sample);
   c.CursorColumnIndex = Cursor3DGridIndex(h, v.BoxXOrigin[U(w)], v.CutHorizontalIncrement);
@@ -222,7 +228,7 @@ T3DCursorResult CursorToCutCoordinates(std::int32_t& x, std::int32_t& y, const T
         const auto index = [&v](double value, int axis) {
           const double origin = axis == 0 ? v.XYZAxisStartX : axis == 1 ? v.XYZAxisStartY : v.XYZAxisStartZ;
           const double inc = axis == 0 ? v.XYZAxisIncrementX : axis == 1 ? v.XYZAxisIncrementY : v.XYZAxisIncrementZ;
-          return inc != 0 ? Nearest((value - origin) / inc) + 1 : 0;
+          return inc != 0 ? platform::Round32Plus((value - origin) / inc, 1) : 0;
         };
         if (box == 1) i[0] = index(h, 0), i[2] = index(shownV, 2);
         else if (box == 2) i[0] = index(h, 0), i[1] = index(shownV, 1);
@@ -245,7 +251,10 @@ T3DCursorResult CursorToCutCoordinates(std::int32_t& x, std::int32_t& y, const T
       Header.ShowHeaderReadErrors = shown;
       c.Loaded2DFileHeaderIndex = window;
       if (read) {
-        std::int32_t trace = Header.TraceIncrement > 0 ? Nearest((h - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1 : 0;
+        std::int32_t trace =
+            Header.TraceIncrement > 0
+                ? platform::Round32Plus((h - ProfileRange.ProfileStart) / Header.TraceIncrement, 1)
+                : 0;
         trace = std::max(0, trace);
         c.Current3DTraceNumber = trace;
         // Beyond the line there is no trace: no sample of another one.
@@ -286,8 +295,9 @@ bool SetPickTraceFromCursor(const std::string& volumeFileName) {
                                            s.Volume3DAxisCountX, s.Volume3DAxisCountY);
   c.Cursor3DDistance = (c.Current3DTraceNumber - 1.0) * Header.TraceIncrement + ProfileRange.ProfileStart;
   th.Distance = c.Cursor3DDistance;
-  c.Current3DSampleNumber = s.Volume3DAxisIncrementZ != 0
-                                ? Nearest((c.Cursor3DTime - s.Volume3DAxisZStart) / s.Volume3DAxisIncrementZ) + 1
-                                : 0;
+  c.Current3DSampleNumber =
+      s.Volume3DAxisIncrementZ != 0
+          ? platform::Round32Plus((c.Cursor3DTime - s.Volume3DAxisZStart) / s.Volume3DAxisIncrementZ, 1)
+          : 0;
   return true;
 }

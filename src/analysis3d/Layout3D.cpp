@@ -11,7 +11,7 @@ std::int32_t R(double x) { return platform::Round32(x); }
 
 // Data length over a scale, in pixels plus a margin; no scale gives the margin.
 std::int32_t Side(double length, double scale, std::int32_t margin) {
-  return (scale > 0 ? R(length / scale) : 0) + margin;
+  return T3DBox::Edge(scale > 0 ? R(length / scale) : 0, margin);
 }
 
 } // namespace
@@ -80,9 +80,9 @@ T3DViewBoxLayout Layout3DViewBoxes(const T3DViewBoxInput& in) {
   out.Box2Shown = in.SecondFile;
   out.Box2 = b;
   if (in.HorizontalSplit)
-    out.Box2.Left = b.Right() + 1;
+    out.Box2.Left = T3DBox::Edge(b.Right(), 1);
   else
-    out.Box2.Top = b.Bottom() + 1;
+    out.Box2.Top = T3DBox::Edge(b.Bottom(), 1);
   return out;
 }
 
@@ -107,16 +107,19 @@ T3DXYZLayout Layout3DXYZBoxes(const T3DXYZInput& in) {
       Z = depth;
     }
   }
+  // The margins as typed for the boxes' sides, and in double for the room
+  // they leave (a typed margin may be as large as an int holds).
   const std::int32_t L = in.MarginLeft, T = in.MarginTop;
-  const double g = in.ViewAreaWidth - in.SideWidth - L - (in.ColorBars ? in.ColorBarWidth : 0);
-  const double b = in.ViewAreaHeight - T;
+  const double Ld = L, Td = T;
+  const double g = in.ViewAreaWidth - in.SideWidth - Ld - (in.ColorBars ? in.ColorBarWidth : 0);
+  const double b = in.ViewAreaHeight - Td;
   const bool depth = out.DepthAxis, xy = out.DistortionFreeXY;
   T3DBox &b1 = out.Box1, &b2 = out.Box2, &b3 = out.Box3;
   const std::int32_t top = in.TopEdge + 20, left = in.SideWidth + 1;
   switch (out.Grouping) {
   case 0: {
     const double D = depth ? Z : (X >= Y ? Y : X);
-    const double scale = std::max((X + D) / (g - L), (Y + D) / (b - T));
+    const double scale = std::max((X + D) / (g - Ld), (Y + D) / (b - Td));
     b2 = {left, top, Side(X, scale, L), Side(Y, scale, T)};
     b1 = {left, b2.Bottom(), b2.Width, Side(D, scale, T)};
     b3 = {b2.Right(), top, Side(D, scale, L), b2.Height};
@@ -125,7 +128,7 @@ T3DXYZLayout Layout3DXYZBoxes(const T3DXYZInput& in) {
   case 1: {
     const double D = depth ? Z : Y / 2;
     const double vertical = depth ? std::max(Y, 2 * D) : Y;
-    const double scale = std::max(2 * X / (g - L), vertical / (b - T));
+    const double scale = std::max(2 * X / (g - Ld), vertical / (b - Td));
     b2 = {left, top, Side(X, scale, L), Side(Y, scale, T)};
     b1 = {b2.Right(), top, b2.Width, Side(D, scale, T / 2)};
     b3 = {b1.Left, b1.Bottom(), b2.Width, b1.Height};
@@ -133,25 +136,25 @@ T3DXYZLayout Layout3DXYZBoxes(const T3DXYZInput& in) {
   }
   case 2: {
     const double vertical = depth ? std::max(2 * Y, Y + Z) : 2 * Y;
-    const double scale = std::max(X / g, vertical / (b - T));
+    const double scale = std::max(X / g, vertical / (b - Td));
     b2 = {left, top, Side(X, scale, L), Side(Y, scale, T)};
     b1 = {left, b2.Bottom(), b2.Width / 2, Side(depth ? Z : Y, scale, T)};
     b3 = {b1.Right(), b1.Top, b1.Width, b1.Height};
     break;
   }
   case 3: {
-    const double room = g - 2 * L;
+    const double room = g - 2 * Ld;
     const double vertical = depth && Z > Y && !xy ? Z : Y;
     double hs = xy ? (2 * X + Y) / room : 3 * X / room;
     double vs = depth ? vertical / b : Y / b;
     if (xy) hs = vs = std::max(hs, Y / b);
     b1 = {left, top, Side(X, hs, L), Side(depth ? Z : Y, vs, 0)};
-    b2 = {b1.Right(), top, b1.Width, R(b + T)};
-    b3 = {b2.Right(), top, xy ? Side(Y, hs, L) : R(room / 3) + L, b1.Height};
+    b2 = {b1.Right(), top, b1.Width, R(b + Td)};
+    b3 = {b2.Right(), top, xy ? Side(Y, hs, L) : T3DBox::Edge(R(room / 3), L), b1.Height};
     break;
   }
   default: {
-    const double room = b - 2 * T;
+    const double room = b - 2 * Td;
     const double vertical = depth ? std::max(3 * Y, Y + 2 * Z) : 3 * Y;
     const double horizontal = xy ? std::max(X, Y) : X;
     double hs = horizontal / g, vs = vertical / room;

@@ -6,13 +6,20 @@
 #pragma once
 #include "datafile/RectRoutines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 struct T3DBox {
   std::int32_t Left = 0, Top = 0, Width = 0, Height = 0;
-  std::int32_t Right() const { return Left + Width; }
-  std::int32_t Bottom() const { return Top + Height; }
+  // Held to the int range: a box scaled from a huge typed scale is as wide
+  // as an int holds.
+  std::int32_t Right() const { return Edge(Left, Width); }
+  std::int32_t Bottom() const { return Edge(Top, Height); }
+  static std::int32_t Edge(std::int32_t start, std::int32_t length) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(std::int64_t{start} + length, INT32_MIN, INT32_MAX));
+  }
 };
 
 struct T3DViewBoxInput {

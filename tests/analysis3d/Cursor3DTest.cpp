@@ -266,3 +266,14 @@ TEST_F(Cursor3DTest, SetPickTraceFromCursorNamesTraceDistanceAndSample) {
 }
 
 } // namespace
+
+// The grid index of a position is its nearest node plus one; a position far
+// beyond the grid (a typed 1e30) saturates instead of wrapping past the
+// int range.
+TEST(Cursor3DGridIndexTest, NearestNodePlusOneSaturates) {
+  EXPECT_EQ(Cursor3DGridIndex(10.0, 0.0, 2.5), 5);
+  EXPECT_EQ(Cursor3DGridIndex(-3.0, 0.0, 1.0), -2);
+  EXPECT_EQ(Cursor3DGridIndex(5.0, 0.0, 0.0), 0);
+  EXPECT_EQ(Cursor3DGridIndex(1e30, 0.0, 1.0), 2147483647);
+  EXPECT_EQ(Cursor3DGridIndex(-1e30, 0.0, 1.0), -2147483647 - 1);
+}

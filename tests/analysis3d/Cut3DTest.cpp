@@ -271,6 +271,30 @@ TEST_F(Cut3DTest, ADistortionFreeBoxOfAbsurdLengthsStaysInsideTheViewArea) {
   }
 }
 
+// Margins typed as large as an int holds: the boxes are computed in every
+// grouping without wrapping (the sanitizers stop the test on an overflow),
+// and their sides take the margin, saturated.
+TEST_F(Cut3DTest, XYZBoxesWithHugeMarginsStayInTheIntRange) {
+  for (int g = 0; g <= 4; ++g) {
+    T3DXYZInput in;
+    in.ViewAreaWidth = 1200;
+    in.ViewAreaHeight = 800;
+    in.SideWidth = 190;
+    in.X = in.Y = in.Z = 50;
+    in.Grouping = g;
+    in.MarginLeft = in.MarginTop = 2147483647;
+    const T3DXYZLayout out = Layout3DXYZBoxes(in);
+    // The margin leaves no room, so the first box's width is the margin.
+    const T3DBox& first = g <= 2 ? out.Box2 : out.Box1;
+    EXPECT_EQ(first.Left, 191) << g;
+    EXPECT_EQ(first.Width, 2147483647) << g;
+    EXPECT_EQ(first.Right(), 2147483647) << g;
+  }
+  T3DBox b{20, -5, 2147483647, -2147483647};
+  EXPECT_EQ(b.Right(), 2147483647);
+  EXPECT_EQ(b.Bottom(), -2147483647 - 1);
+}
+
 TEST_F(Cut3DTest, XYZScaleMessagesAndGroupings) {
   T3DXYZInput in;
   in.ViewAreaWidth = 1200;
