@@ -31,6 +31,19 @@ float DisplayAt(std::int64_t i) {
 
 int Base() { return PlotSettings.ColorIndexBase; }
 
+// The first index i whose sample FirstSample + i - 1 is at least 1: those
+// before it are skipped without a step each.
+std::int32_t FirstShownIndex(std::int32_t FirstSample) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(2 - std::int64_t{FirstSample}, 1, 2147483647));
+}
+
+// How many of SampleCount displayed samples from FirstSample lie in the
+// display buffer; those after it are all zero.
+std::int32_t ShownSampleCount(std::int32_t FirstSample, std::int32_t SampleCount) {
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(std::int64_t{kDisplayBufferSize} - FirstSample, 0, std::max(0, SampleCount)));
+}
+
 // Display velocity of the depth and reduction shifts in header units.
 float HeaderPlotVelocity() {
   float factor = 1, perBase = 1;
@@ -266,12 +279,12 @@ void DrawPointModeTrace(TCanvas& canvas, std::int32_t FirstSample, std::int32_t 
     TColor Color;
   };
   std::vector<TCell> cells;
-  cells.reserve(static_cast<std::size_t>(std::max(0, SampleCount)));
+  const std::int32_t shown = ShownSampleCount(FirstSample, SampleCount);
+  cells.reserve(static_cast<std::size_t>(std::max(0, shown)) + 1);
   bool first = true;
   long long top = 0;
-  for (std::int32_t i = 1; i <= SampleCount; ++i) {
+  for (std::int32_t i = FirstShownIndex(FirstSample); i <= shown; ++i) {
     const std::int32_t k = FirstSample + i - 1;
-    if (k < 1) continue;
     const long long y = SampleRow(p, k);
     const TColor color =
         PaletteEntryColor(colours.OfElement(static_cast<std::int64_t>(i) + FirstSample - 1) + 1);
@@ -279,6 +292,17 @@ void DrawPointModeTrace(TCanvas& canvas, std::int32_t FirstSample, std::int32_t 
     first = false;
     cells.push_back({std::min(top, y + hh), std::max(top, y + hh), color});
     top = y - hh;
+  }
+  if (shown < SampleCount) {
+    // The samples past the display buffer are all zero: one cell of their
+    // colour over the rows their cells cover, not a cell each.
+    const std::int64_t from = std::max<std::int64_t>(std::int64_t{FirstSample} + shown, 1);
+    const std::int64_t to = std::int64_t{FirstSample} + SampleCount - 1;
+    const long long y0 = SampleRow(p, static_cast<double>(from)), y1 = SampleRow(p, static_cast<double>(to));
+    if (first) top = y0 - hh;
+    const long long lo = std::min({top, y0 + hh, y1 + hh, y1 - hh}),
+                    hi = std::max({top, y0 + hh, y1 + hh, y1 - hh});
+    cells.push_back({lo, hi, PaletteEntryColor(colours.OfElement(kDisplayBufferSize) + 1)});
   }
   if (cells.empty()) return;
   // Drawn from the last cell back, each only on the rows no later cell
@@ -323,22 +347,34 @@ void DrawWiggleTraceLine(TCanvas& canvas, std::int32_t FirstSample, std::int32_t
   const int x0 = BaselineColumn(p, canvas);
   const std::size_t limit = MaxPolyPoints();
   std::vector<TPoint> points;
-  points.reserve(std::min<std::size_t>(limit, static_cast<std::size_t>(std::max(0, SampleCount))));
-  for (std::int32_t i = 1; i <= SampleCount; ++i) {
-    const std::int32_t k = FirstSample + i - 1;
-    if (k < 1) continue;
-    const TPoint pt = Placed(DeflectedColumn(p, canvas, x0, DisplayAt(k)), SampleRow(p, k - 1));
+  const std::int32_t shown = ShownSampleCount(FirstSample, SampleCount);
+  points.reserve(std::min<std::size_t>(limit, static_cast<std::size_t>(std::max(0, shown)) + 1));
+  auto add = [&](TPoint pt, bool mark) {
     if (points.size() >= limit) {
       canvas.Polyline(points);
       points.clear();
     }
     points.push_back(pt);
-    if (PlotSettings.ShowSinglePoints) {
+    if (mark && PlotSettings.ShowSinglePoints) {
       canvas.MoveTo(pt.x - 2, pt.y);
       canvas.LineTo(pt.x + 2, pt.y);
       canvas.MoveTo(pt.x, pt.y - 2);
       canvas.LineTo(pt.x, pt.y + 2);
     }
+  };
+  for (std::int32_t i = FirstShownIndex(FirstSample); i <= shown; ++i) {
+    const std::int32_t k = FirstSample + i - 1;
+    add(Placed(DeflectedColumn(p, canvas, x0, DisplayAt(k)), SampleRow(p, k - 1)), true);
+  }
+  if (shown < SampleCount) {
+    // Past the display buffer every sample is zero: the line runs straight
+    // at no deflection to the last one (a vertical zoom-out over billions of
+    // samples draws one segment, not a point each).
+    const std::int64_t from = std::max<std::int64_t>(std::int64_t{FirstSample} + shown, 1);
+    const std::int64_t to = std::int64_t{FirstSample} + SampleCount - 1;
+    const int x = DeflectedColumn(p, canvas, x0, 0.0f);
+    add(Placed(x, SampleRow(p, static_cast<double>(from - 1))), false);
+    add(Placed(x, SampleRow(p, static_cast<double>(to - 1))), false);
   }
   canvas.Polyline(points);
 }
@@ -362,7 +398,9 @@ void DrawWiggleTraceFill(TCanvas& canvas, std::int32_t Reserved, std::int32_t Fi
   // Row of displayed sample i shifted by a fraction of one interval.
   auto row = [&](std::int32_t i, double shift) { return SampleRow(p, FirstSample + i - 2 + shift); };
 
-  std::int32_t i = 1;
+  // Past the display buffer every sample is zero and starts no lobe.
+  SampleCount = ShownSampleCount(FirstSample, SampleCount);
+  std::int32_t i = FirstShownIndex(FirstSample);
   while (i <= SampleCount) {
     if (!lobeSample(i)) {
       ++i;

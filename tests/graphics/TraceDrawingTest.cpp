@@ -285,6 +285,34 @@ TEST_F(TraceDrawingTest, WiggleLineDeflectsAndClips) {
   EXPECT_EQ(b.Canvas().Pixel(20, 6), clWhite); // the last point is not drawn
 }
 
+// Zoomed out vertically over two billion samples (40 rows for all of them):
+// the samples past the display buffer are zeros, drawn as the straight line
+// at no deflection down the whole picture, by the line, the fill and the
+// point cells alike, without a step for each sample.
+TEST_F(TraceDrawingTest, ASampleCountOfTwoBillionDrawsTheZeroStretchAtOnce) {
+  Header.WiggleScale = 1;
+  Header.WiggleClip = 4;
+  Header.WiggleFillMode = 1;
+  Header.SamplesPerTrace = 4;
+  SetDisplay({0, 2, 10, 0});
+  TTracePlacement p = Placement(); // x0 = 20
+  p.YPerPixel = 2147483647.0f / 40;
+  TBitmap b(60, 40);
+  PlotSettings.WiggleColor = clRed;
+  DrawWiggleTraceLine(b.Canvas(), 1, 2147483647, p);
+  for (int y = 1; y < 39; ++y)
+    EXPECT_EQ(b.Canvas().Pixel(20, y), clRed) << y;
+  EXPECT_EQ(b.Canvas().Pixel(21, 20), clWhite);
+  DrawWiggleTraceFill(b.Canvas(), 0, 1, 2147483647, p); // no lobe past the samples
+  EXPECT_EQ(b.Canvas().Pixel(21, 20), clWhite);
+  // Point cells: the zeros past the buffer take the colour of zero over the
+  // rows they cover.
+  TBitmap c(60, 40);
+  DrawPointModeTrace(c.Canvas(), 1, 2147483647, p, 3, 1);
+  EXPECT_EQ(c.Canvas().Pixel(20, 20), PaletteEntryColor(TColorIndexMap(0, 0, false).OfElement(kDisplayBufferSize) + 1));
+  EXPECT_EQ(c.Canvas().Pixel(20, 38), c.Canvas().Pixel(20, 20));
+}
+
 TEST_F(TraceDrawingTest, WiggleFillCoversOnlyThePositiveLobe) {
   Header.WiggleScale = 1;
   Header.WiggleClip = 20;
