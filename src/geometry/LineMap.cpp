@@ -682,6 +682,12 @@ void DrawMapPosition(TCanvas& c, TColor color, double x, double y, int size) {
   if (m.MapXUnitsPerPixel <= 0 || m.MapYUnitsPerPixel <= 0) return;
   const int plotHeight = c.Height() - m.MapMarginTop - m.MapMarginBottom;
   const TPoint p = MapPixel(x, y, m.MapMarginTop, m.MapMarginLeft, plotHeight);
+  // A mark wholly off the picture (a position far beyond the map's range
+  // saturates at the int range) is not drawn.
+  size = std::clamp(size, 0, 1 << 16);
+  if (std::int64_t{p.x} + size < 0 || std::int64_t{p.x} - size > c.Width() || std::int64_t{p.y} + size < 0 ||
+      std::int64_t{p.y} - size > c.Height())
+    return;
   c.Pen.Color = color;
   if (size == 1) {
     c.SetPixel(p.x, p.y, color);

@@ -421,9 +421,9 @@ bool AddRandomNoiseTrace(std::span<const float> input, std::span<float> output, 
   const long double length = static_cast<long double>(n) * Header.TimeIncrement;
   const double df = length > 0 ? static_cast<double>(1000.0L / length) : 0.0;
   // The bin of the nominal frequency, doubled: the band of white noise.
-  std::int64_t c = static_cast<std::int64_t>(
-      std::truncl(static_cast<long double>(nominalFrequency) * Header.TimeIncrement * n * 0.001L));
-  c = c > 0 ? 2 * c : 1;
+  std::int64_t c =
+      platform::Trunc(static_cast<long double>(nominalFrequency) * Header.TimeIncrement * n * 0.001L);
+  c = c > 0 ? 2 * std::min<std::int64_t>(c, n) : 1;
   c = std::min<std::int64_t>(c, n / 2);
   double m = static_cast<double>(n) / (2.0 * c);
   if (noiseType == 0) m /= 2;

@@ -246,6 +246,25 @@ TEST_F(LineMapTest, PixelMappingAndCursorTexts) {
   EXPECT_EQ(FormatCursorCoordinate(3.5), "3.50000");
 }
 
+// The position mark of a point far off the map (its pixel saturates at the
+// int range) is not drawn, and a mark inside is: its cross, centred.
+TEST_F(LineMapTest, APositionMarkFarOffTheMapIsNotDrawn) {
+  Line("A.00T", {0, 0, 100, 0});
+  Read();
+  Draw();
+  TBitmap b(200, 100);
+  DrawMapPosition(b.Canvas(), clRed, -1e30, 1e30, 3);
+  DrawMapPosition(b.Canvas(), clRed, 1e30, -1e30, 2147483647);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x)
+      ASSERT_EQ(b.Canvas().Pixel(x, y), clWhite) << x << "," << y;
+  const TPoint p = MapPixel(LineMap.MapXMin, LineMap.MapYMin, LineMap.MapMarginTop, LineMap.MapMarginLeft,
+                            b.Height() - LineMap.MapMarginTop - LineMap.MapMarginBottom);
+  DrawMapPosition(b.Canvas(), clRed, LineMap.MapXMin, LineMap.MapYMin, 3);
+  ASSERT_TRUE(p.x >= 1 && p.x < 199 && p.y >= 1 && p.y < 99) << p.x << "," << p.y;
+  EXPECT_EQ(b.Canvas().Pixel(p.x + 1, p.y + 1), clRed);
+}
+
 TEST_F(LineMapTest, ManualScalingTakesTheEdits) {
   Line("A.00T", {0, 0, 100, 0});
   Read();

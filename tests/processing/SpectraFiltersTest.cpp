@@ -392,6 +392,11 @@ TEST_F(SpectraTest, ShapedNoiseNeedsANominalFrequency) {
   for (int i = 1; i <= 500; ++i)
     ASSERT_EQ(y[i], x[i]);
   EXPECT_TRUE(AddRandomNoiseTrace(x, y, work, 3, 1000, 150, 10));
+  // A nominal frequency of 1e30 puts the band's bin past every integer: it
+  // is held to the spectrum's end, and the noise stays finite.
+  ASSERT_TRUE(AddRandomNoiseTrace(x, y, work, 1, 1000, 1e30f, 10));
+  for (int i = 1; i <= 500; ++i)
+    ASSERT_TRUE(std::isfinite(y[i])) << i;
 }
 
 TEST_F(SpectraTest, LongTracesUseTheFullPowerOfTwo) {

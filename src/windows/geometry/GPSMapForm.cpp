@@ -586,9 +586,14 @@ void TGPSMapForm::ActualizeActPosition(bool, TColor actColor, std::int32_t linen
     if (linenumber == 1) Image1->Picture = Image1Work;
     int x = 0, y = 0;
     WebMapPixelOf(p.Latitude, p.Longitude, x, y);
+    // A circle wholly off the picture is not drawn: its rectangle would not
+    // fit the int range.
+    const int r = std::clamp(isize, 0, 1 << 16);
+    const bool seen = std::int64_t{x} + r >= 0 && std::int64_t{x} - r <= Image1->Picture.width() &&
+                      std::int64_t{y} + r >= 0 && std::int64_t{y} - r <= Image1->Picture.height();
     QPainter painter(&Image1->Picture);
     painter.setPen(ToQColor(actColor));
-    painter.drawEllipse(QPoint(x, y), isize, isize);
+    if (seen) painter.drawEllipse(QPoint(x, y), r, r);
     Image1->update();
     return;
   }

@@ -1752,7 +1752,10 @@ void TModellingEditor::Resizebasedonfreeofdistrotion1Click() {
   const auto& v = V();
   if (!(v.ModelXMax - v.ModelXMin > 0)) return;
   const double r = (static_cast<double>(v.ModelZMax) - v.ModelZMin) / (v.ModelXMax - v.ModelXMin);
-  const int spare = F->Image1.Height() - PlotSettings.AxisLabelHeight -
-                    platform::Round32((F->Image1.Width() - PlotSettings.AxisLabelWidth) * r);
-  if (spare > 0 && F->Image1View->height() - spare >= F->Image1View->minimumHeight()) F->resize(F->width(), F->height() - spare);
+  // In 64 bits: a model of almost no width gives a ratio near the int range.
+  const std::int64_t spare =
+      std::int64_t{F->Image1.Height()} - PlotSettings.AxisLabelHeight -
+      platform::Round32((static_cast<double>(F->Image1.Width()) - PlotSettings.AxisLabelWidth) * r);
+  if (spare > 0 && F->Image1View->height() - spare >= F->Image1View->minimumHeight())
+    F->resize(F->width(), F->height() - static_cast<int>(spare));
 }

@@ -222,6 +222,14 @@ TEST_F(Kor3DGpsMapTest, TheSliceLiesOverTheMapByTheModeBox) {
   PlotSettings.UseBackgroundColorFor0Value = false;
   QTest::mouseClick(map->ViewSlice3D, Qt::LeftButton);
   EXPECT_EQ(MapCentre(), Background());
+
+  // The 3D cursor's position mark on the bitmap copy: a position far off
+  // the map (its pixel at the int range's end) draws no circle, where its
+  // rectangle would not fit the int range.
+  Tick(map->ShowLinePosition);
+  ASSERT_TRUE(map->ShowLinePosition->isChecked());
+  map->ActualizeActPosition(true, 255, 1, 5, 1e30, 1e30);
+  EXPECT_EQ(map->Image1->Picture, map->Image1Work);
 }
 
 TEST_F(Kor3DGpsMapTest, ZeroValuesLeaveTheMapVisibleWithTheBackgroundOption) {

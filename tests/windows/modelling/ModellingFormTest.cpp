@@ -1126,6 +1126,16 @@ TEST_F(ModelEditingWindowTest, CombineSortFlipAndTheUndistortedWindow) {
   const QSize size = form->size();
   QTest::mouseClick(ed->DistortionFree, Qt::LeftButton);
   EXPECT_EQ(form->size(), size);
+  // "Resize based on free of distortion" with a depth range of 1e30 over the
+  // width (or its negative): the spare height is computed without wrapping
+  // and there is nothing to take away.
+  for (float zMax : {1e30f, -1e30f}) {
+    const float saved = ModelImage.ModelZMax;
+    ModelImage.ModelZMax = zMax;
+    ed->Resizebasedonfreeofdistrotion1->trigger();
+    EXPECT_EQ(form->size(), size) << zMax;
+    ModelImage.ModelZMax = saved;
+  }
 }
 
 // "v-line" and its menu twin "&velocity adaptation": the item toggles the
