@@ -500,8 +500,8 @@ void RunPhaseFollower(TRun& r) {
   std::int32_t firstTrace = 1, lastTrace = Header.TraceCount;
   if (p.TotalDistanceRange == 0 && Header.TraceIncrement != 0) {
     const double dx = Header.TraceIncrement;
-    firstTrace = platform::Round32((p.SearchStartDistance - ProfileRange.ProfileStart) / dx) + 1;
-    lastTrace = platform::Round32((p.SearchEndDistance - ProfileRange.ProfileStart) / dx) + 1;
+    firstTrace = platform::Round32Plus((p.SearchStartDistance - ProfileRange.ProfileStart) / dx, 1);
+    lastTrace = platform::Round32Plus((p.SearchEndDistance - ProfileRange.ProfileStart) / dx, 1);
     firstTrace = std::clamp(firstTrace, 1, std::max(1, Header.TraceCount));
     lastTrace = std::clamp(lastTrace, 1, std::max(1, Header.TraceCount));
   }

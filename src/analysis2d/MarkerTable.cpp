@@ -114,7 +114,7 @@ double MarkerPositionOfTrace(std::int32_t trace) {
 
 std::int32_t MarkerTraceOfDistance(double distance) {
   if (!(Header.TraceIncrement > 0)) return 0;
-  return platform::Round32((distance - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1;
+  return platform::Round32Plus((distance - ProfileRange.ProfileStart) / Header.TraceIncrement, 1);
 }
 
 void ClearMarkerTable() {

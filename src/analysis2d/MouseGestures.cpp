@@ -375,12 +375,13 @@ bool LineUp(int box, int x, int y) {
 
 std::int32_t GestureTraceOfDistance(double distance) {
   if (!(Header.TraceIncrement > 0)) return 0;
-  return std::max(1, platform::Round32((distance - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1);
+  return std::max(1,
+                  platform::Round32Plus((distance - ProfileRange.ProfileStart) / Header.TraceIncrement, 1));
 }
 
 std::int32_t GestureSampleOfTime(double time) {
   if (!(Header.TimeIncrement > 0)) return 0;
-  return platform::Round32((time - Header.StartTime) / Header.TimeIncrement) + 1;
+  return platform::Round32Plus((time - Header.StartTime) / Header.TimeIncrement, 1);
 }
 
 std::int32_t FirstTraceAtOrAfter(double a) {

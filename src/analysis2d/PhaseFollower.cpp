@@ -112,7 +112,7 @@ double DistanceOfTrace(std::int32_t trace, const TTraceHeaderRecord& h) {
 
 std::int32_t SampleOfTime(double time) {
   if (!(Header.TimeIncrement > 0)) return 1;
-  return std::clamp(platform::Round32((time - Header.StartTime) / Header.TimeIncrement) + 1, 1,
+  return std::clamp(platform::Round32Plus((time - Header.StartTime) / Header.TimeIncrement, 1), 1,
                     std::max(1, Header.SamplesPerTrace));
 }
 

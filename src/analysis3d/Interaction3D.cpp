@@ -42,8 +42,8 @@ T3DZoomRectangle Zoom3DRectangle(std::int32_t anchorX, std::int32_t anchorY, std
   z.CornerY = std::min(anchorY, lastY);
   z.ZoomX = static_cast<double>(imageWidth) / w;
   z.ZoomY = static_cast<double>(imageHeight) / h;
-  const std::int32_t wantW = platform::Round32(imageWidth * z.ZoomX) + 1;
-  const std::int32_t wantH = platform::Round32(imageHeight * z.ZoomY) + 1;
+  const std::int32_t wantW = platform::Round32Plus(imageWidth * z.ZoomX, 1);
+  const std::int32_t wantH = platform::Round32Plus(imageHeight * z.ZoomY, 1);
   std::int32_t gotW = wantW, gotH = wantH;
   if (LimitBitmapSize(gotW, gotH)) {
     z.Enlarged = true;
@@ -55,7 +55,7 @@ T3DZoomRectangle Zoom3DRectangle(std::int32_t anchorX, std::int32_t anchorY, std
 
 std::int32_t XYZCutIndex(double value, double origin, double increment) {
   if (increment == 0) return 0;
-  return platform::Round32((value - origin) / increment) + 1;
+  return platform::Round32Plus((value - origin) / increment, 1);
 }
 
 double StepAdaptationVelocity(double velocity, bool up) {

@@ -35,11 +35,11 @@ void MarkPickSurfaceCells(const TotalLineGraphRecord& picks, std::int32_t count,
       if (std::find(q.Codes.begin(), q.Codes.end(), pick.Code) == q.Codes.end()) continue;
       value = pick.Code;
     }
-    const std::int32_t i = platform::Round32((pick.ShotX - q.OriginX) / q.IncrementX) + 1;
-    const std::int32_t j = platform::Round32((pick.ShotY - q.OriginY) / q.IncrementY) + 1;
+    const std::int32_t i = platform::Round32Plus((pick.ShotX - q.OriginX) / q.IncrementX, 1);
+    const std::int32_t j = platform::Round32Plus((pick.ShotY - q.OriginY) / q.IncrementY, 1);
     double t = pick.Time;
     if (q.DownwardTimes) t = q.ZStart - t - q.OriginZ;
-    const std::int32_t k = platform::Round32((t - q.OriginZ) / q.IncrementZ) + 1;
+    const std::int32_t k = platform::Round32Plus((t - q.OriginZ) / q.IncrementZ, 1);
     const auto range = [](std::int32_t c, std::int32_t factor, std::int32_t limit, std::int32_t& lo, std::int32_t& hi) {
       const std::int32_t r = std::max(1, factor) - 1;
       lo = std::max(1, c - r / 2);

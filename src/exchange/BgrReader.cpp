@@ -64,7 +64,7 @@ void SubtractOffsetWindows(const TBgrHeader& h) {
   auto& s = TraceIo.TraceSamples;
   for (int k = 0; k < std::min<int>(14, static_cast<int>(h.GainTable.size())); ++k) {
     const TBgrGainEntry& e = h.GainTable[static_cast<std::size_t>(k)];
-    const int from = std::max(platform::Trunc32(e.Start / ti) + 1, 1);
+    const int from = std::max(platform::Trunc32Plus(e.Start / ti, 1), 1);
     const int to = std::min(platform::Trunc32(e.End / ti), n);
     if (to < from) continue;
     double sum = 0;

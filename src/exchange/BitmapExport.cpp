@@ -149,7 +149,7 @@ TBitmapLayout ComputeBitmapLayout(const TBitmapExportOptions& o) {
       l.TraceIncrement = n * static_cast<double>(Header.TraceIncrement) / l.X;
     }
     if (ns >= 1) {
-      l.Fy = platform::Round32(static_cast<double>(l.Y - 1) / ns) + 1;
+      l.Fy = platform::Round32Plus(static_cast<double>(l.Y - 1) / ns, 1);
       l.TimeIncrement = ns * static_cast<double>(Header.TimeIncrement) / l.Y;
     }
   }

@@ -534,8 +534,8 @@ TPoint MapPixel(double x, double y, int top, int left, int plotHeight) {
 
 void MapCoordinatesOfPixel(int px, int py, double& x, double& y) {
   const auto& m = LineMap;
-  x = (px - m.MapMarginLeft) * m.MapXUnitsPerPixel + m.MapXMin;
-  y = m.MapYMax - (py - m.MapMarginTop) * m.MapYUnitsPerPixel;
+  x = (static_cast<double>(px) - m.MapMarginLeft) * m.MapXUnitsPerPixel + m.MapXMin;
+  y = m.MapYMax - (static_cast<double>(py) - m.MapMarginTop) * m.MapYUnitsPerPixel;
 }
 
 std::string FormatCursorCoordinate(double value) {

@@ -179,7 +179,7 @@ bool WebMapCenterOfDisplayedLine(double& x, double& y) {
   const auto traceAt = [&](double distance) {
     // A zero increment has no trace range: the first trace stands for all.
     const std::int32_t k =
-        increment != 0 ? platform::Round32((distance - ProfileRange.ProfileStart) / increment) + 1 : 1;
+        increment != 0 ? platform::Round32Plus((distance - ProfileRange.ProfileStart) / increment, 1) : 1;
     return std::clamp(k, 1, std::max(traces, 1));
   };
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;

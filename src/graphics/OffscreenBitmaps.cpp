@@ -491,7 +491,7 @@ bool SetRange(TRenderState& s) {
   }
   const std::int64_t last = Trunc32((d.WindowActXEnd[w] - start) / ti);
   const std::int64_t traces = last - s.V + 1;
-  s.S0 = Trunc32((d.PlotYMin[w] - Header.StartTime) / dt) + 1;
+  s.S0 = platform::Trunc32Plus((d.PlotYMin[w] - Header.StartTime) / dt, 1);
   const std::int64_t s1 = static_cast<std::int64_t>(Trunc32((d.PlotYMax[w] - Header.StartTime) / dt)) + 1;
   const std::int64_t samples = s1 - s.S0 + 1;
   if (traces < 1 || samples < 1) {

@@ -25,7 +25,7 @@ double SampleTime(std::int32_t s) {
 
 std::int32_t SampleOfTime(double time) {
   if (!(Header.TimeIncrement > 0)) return 1;
-  const std::int32_t s = platform::Round32((time - Header.StartTime) / Header.TimeIncrement) + 1;
+  const std::int32_t s = platform::Round32Plus((time - Header.StartTime) / Header.TimeIncrement, 1);
   return std::clamp(s, 1, std::max(1, SampleCount()));
 }
 
@@ -103,7 +103,7 @@ void CorrectForElevations(const TTraceHeaderRecord& h, TPickRecord& p) {
 void CorrectByPeriod(const TProfileTraceReader& r, TPickRecord& p, float period) {
   const std::int32_t ns = SampleCount();
   if (!(Header.TimeIncrement > 0) || ns < 1) return;
-  const std::int32_t w = platform::Round32(period / Header.TimeIncrement) + 1;
+  const std::int32_t w = platform::Round32Plus(period / Header.TimeIncrement, 1);
   const std::int32_t s = SampleOfTime(p.Time);
   const std::int32_t polarity = SignOf(p.Amplitude);
   const float a = std::fabs(p.Amplitude);

@@ -29,7 +29,8 @@ TEnd EndOf(const TPickRecord& p, bool cmp) {
 float SampleAtTime(double time) {
   const std::int32_t ns = std::clamp(Header.SamplesPerTrace, 1, kMaxSamples);
   std::int32_t s = 1;
-  if (Header.TimeIncrement > 0) s = platform::Round32((time - Header.StartTime) / Header.TimeIncrement) + 1;
+  if (Header.TimeIncrement > 0)
+    s = platform::Round32Plus((time - Header.StartTime) / Header.TimeIncrement, 1);
   return TraceIo.TraceSamples[static_cast<std::size_t>(std::clamp(s, 1, ns))];
 }
 

@@ -282,9 +282,8 @@ void CopyPicksToEditValues(std::int32_t count, const TotalLineGraphRecord& picks
     t.EditValueTimes[e] = static_cast<float>(p.Time);
     t.EditValuePositions[e] = static_cast<float>(p.Distance);
     if (Header.TraceIncrement > 0)
-      t.EditValueTraceNumbers[e] =
-          platform::Round32((t.EditValuePositions[e] - ProfileRange.ProfileStart) / Header.TraceIncrement) +
-          1;
+      t.EditValueTraceNumbers[e] = platform::Round32Plus(
+          (t.EditValuePositions[e] - ProfileRange.ProfileStart) / Header.TraceIncrement, 1);
   }
 }
 

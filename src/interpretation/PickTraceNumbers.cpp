@@ -23,9 +23,8 @@ void UpdatePickTraceNumbers(TotalLineGraphRecord& picks, std::int32_t count) {
   if (!(Header.TraceIncrement > 0)) return;
   for (std::int32_t i = 1; i <= n; ++i) {
     TPickRecord& pick = PickAt(picks, i);
-    pick.TraceNo = platform::Round32((pick.Distance - ProfileRange.ProfileStart) /
-                                     static_cast<long double>(Header.TraceIncrement)) +
-                   1;
+    pick.TraceNo = platform::Round32Plus(
+        (pick.Distance - ProfileRange.ProfileStart) / static_cast<long double>(Header.TraceIncrement), 1);
   }
 }
 

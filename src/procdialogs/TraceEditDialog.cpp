@@ -529,7 +529,7 @@ void SetTraceEditClickFromPixel(int x, int y) {
   std::int32_t trace = 1;
   if (Header.TraceIncrement != 0)
     trace =
-        std::max(platform::Round32((position - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1, 1);
+        std::max(platform::Round32Plus((position - ProfileRange.ProfileStart) / Header.TraceIncrement, 1), 1);
   SetTraceEditClick(trace, static_cast<float>(position), static_cast<float>(time));
 }
 

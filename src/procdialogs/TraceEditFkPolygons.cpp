@@ -30,7 +30,7 @@ TAxes SpectrumAxes() {
 
 std::int32_t TraceOf(double k) {
   if (Header.TraceIncrement == 0) return 1;
-  const std::int32_t t = platform::Round32((k - ProfileRange.ProfileStart) / Header.TraceIncrement) + 1;
+  const std::int32_t t = platform::Round32Plus((k - ProfileRange.ProfileStart) / Header.TraceIncrement, 1);
   return std::clamp(t, 1, std::max(Header.TraceCount, 1));
 }
 

@@ -248,7 +248,7 @@ void TransferGridToEditValues(bool moveFromActualize) {
       t.EditValueTimes[i] = value;
       const double inc = ySamples ? Header.TimeIncrement : Header.TraceIncrement;
       const double origin = ySamples ? Header.StartTime : ProfileRange.ProfileStart;
-      if (inc != 0) t.EditValueTraceNumbers[i] = platform::Round32((position - origin) / inc) + 1;
+      if (inc != 0) t.EditValueTraceNumbers[i] = platform::Round32Plus((position - origin) / inc, 1);
     } else {
       std::int32_t trace = 0;
       if (!CellToInt(c1, trace)) continue;
@@ -494,7 +494,7 @@ void LoadEditValuesClick() {
     ReadEditValueFile(dialog.FileName);
     const double inc = Header.TraceIncrement;
     if (inc != 0) {
-      t.MarkerViewTraceNumbers[0] = platform::Round32(shift / inc) + 1;
+      t.MarkerViewTraceNumbers[0] = platform::Round32Plus(shift / inc, 1);
       const std::int32_t n = std::min(t.EditValueCount + 1, kEditValueCapacity);
       for (std::int32_t i = 2; i <= n; ++i)
         t.MarkerViewTraceNumbers[static_cast<Index>(i - 1)] =
@@ -692,10 +692,8 @@ void ApplyOnAllShotsClick() {
         t.EditValuePositions[k] = static_cast<float>(
             ProfileRange.ProfileStart + (t.EditValueTraceNumbers[k] - 1) * Header.TraceIncrement);
         if (Header.TraceIncrement != 0)
-          t.EditValueTraceNumbers[k] =
-              platform::Round32((t.EditValuePositions[k] - ProfileRange.ProfileStart) /
-                                Header.TraceIncrement) +
-              1;
+          t.EditValueTraceNumbers[k] = platform::Round32Plus(
+              (t.EditValuePositions[k] - ProfileRange.ProfileStart) / Header.TraceIncrement, 1);
       }
     }
   }

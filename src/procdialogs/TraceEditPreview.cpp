@@ -230,9 +230,9 @@ void UpDown1Click(int position) {
 
 // ------------------------------------------------------ gain-curve plot
 
-int TGainPlotFrame::X(double db) const { return platform::Round32((db + 20) * XScale) + 40; }
+int TGainPlotFrame::X(double db) const { return platform::Round32Plus((db + 20) * XScale, 40); }
 int TGainPlotFrame::Y(double time) const {
-  return platform::Round32((time - Header.StartTime) * YScale) + 40;
+  return platform::Round32Plus((time - Header.StartTime) * YScale, 40);
 }
 
 TGainPlotFrame GainPlotFrame(const TTraceImage& curve) {

@@ -283,7 +283,7 @@ void RemoveStripesClick(S sender) {
   if (Replay(sender)) {
     TraceEditSetParameterFields(sender, true, true, true, false, false);
     const float v4 = St().StepFilterValue4;
-    d.RemoveStripesPattern.ItemIndex = std::max(platform::Round32(std::fabs(v4)) - 1, 0);
+    d.RemoveStripesPattern.ItemIndex = std::max(platform::Round32Plus(std::fabs(v4), -1), 0);
     d.RemoveStripesDirection.ItemIndex = v4 < 0 ? 1 : 0;
   } else {
     TraceEditSetParameterFields(sender, true, true, true, false, true);

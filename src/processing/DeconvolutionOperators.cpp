@@ -244,7 +244,7 @@ bool DesignShapingFilterForStep() {
       s.DesiredWaveletLength, static_cast<std::int32_t>(s.DesiredWaveletSamples.size()) - 1);
   if (!(dt > 0) || LB < 1 || LD < 1) return false;
   const std::int32_t LA =
-      std::clamp(platform::Trunc32(std::min(StepGlobals.StepFilterValue1 / dt, 1.0e9)) + 1, 1,
+      std::clamp(platform::Trunc32Plus(std::min(StepGlobals.StepFilterValue1 / dt, 1.0e9), 1), 1,
                  static_cast<std::int32_t>(kMaxSamples));
   const std::int32_t lags = LA + LB + LD - 2;
   s.ShapingFilterSamples.assign(At(LA) + 1, 0.0);
@@ -386,7 +386,7 @@ std::span<const float> InputBuffer(const float* p) { return {p, static_cast<Inde
 
 // trunc(x) + 1 as a sample number; values far beyond any trace are held
 // within the integers.
-std::int32_t SampleAfter(long double x) { return platform::Trunc32(std::clamp(x, -1.0e9L, 1.0e9L)) + 1; }
+std::int32_t SampleAfter(long double x) { return platform::Trunc32Plus(std::clamp(x, -1.0e9L, 1.0e9L), 1); }
 
 // The design window of filter values 1 and 2 (first sample Q, S samples):
 // false when it is empty. A window reaching the last sample takes the whole
@@ -541,7 +541,8 @@ void RebuildEnsembleReference(TFilterLoopRun& run) {
   const std::int32_t ensemble = TraceIo.TraceHeader().EnsembleNumber;
   if (run.TraceNumber != 1 && ensemble == run.ReferenceEnsemble) return;
   run.ReferenceEnsemble = ensemble;
-  BuildCrossCorrelationReference(run, run.TraceNumber + platform::Round32(StepGlobals.StepFilterValue3) - 1);
+  BuildCrossCorrelationReference(run,
+                                 run.TraceNumber + platform::Round32Plus(StepGlobals.StepFilterValue3, -1));
 }
 
 // With option 1 the reference trace itself is written, not its correlation.

@@ -120,7 +120,7 @@ void DispersionCurveFk(TTwoDStepArgs& args) {
   const float scale = 1000.0f / GetTimeUnitsPerBaseUnit();
   // Frequencies beyond Nyquist are not in the spectrum.
   const std::int32_t traces =
-      std::clamp(platform::Round32(args.FilterValue4 / df) + 1, 1, std::max(nt / 2, 1));
+      std::clamp(platform::Round32Plus(args.FilterValue4 / df, 1), 1, std::max(nt / 2, 1));
   const float vmin = args.FilterValue1, dv = args.FilterValue3;
   SetImageHeader(traces, df, VelocitySamples(args), vmin, dv, velocityUnit, "phase vel.");
   WriteImage(args, [&](std::int32_t k, std::int32_t j) {
@@ -169,7 +169,7 @@ void DispersionCurvePhaseShift(TTwoDStepArgs& args) {
   const double pStart = 1.0 / args.FilterValue2;
   const double dp = rows > 1 ? (1.0 / args.FilterValue1 - 1.0 / args.FilterValue2) / (rows - 1) : 0;
   const std::int32_t traces =
-      std::clamp(platform::Round32(args.FilterValue4 / df) + 1, 1, std::max(n / 2, 1));
+      std::clamp(platform::Round32Plus(args.FilterValue4 / df, 1), 1, std::max(n / 2, 1));
   const std::int32_t nf = NextPowerOfTwo(traces);
 
   // Each trace's spectrum once, normalised to its largest value; bin b

@@ -94,7 +94,7 @@ std::int32_t PositionToNumber(float position, bool samples) {
   const double increment = samples ? Header.TimeIncrement : Header.TraceIncrement;
   const double origin = samples ? Header.StartTime : ProfileRange.ProfileStart;
   if (!(increment > 0)) return 0;
-  return platform::Round32((position - origin) / increment) + 1;
+  return platform::Round32Plus((position - origin) / increment, 1);
 }
 
 } // namespace
@@ -198,11 +198,11 @@ void GeneratePeriodicEditGroups(bool reset, float startDistance, float endDistan
   const double increment = Header.TraceIncrement;
   if (increment == 0 || !std::isfinite(increment)) return;
   const double origin = ProfileRange.ProfileStart;
-  const std::int32_t first = platform::Round32((startDistance - origin) / increment) + 1;
-  const std::int32_t last = platform::Round32((endDistance - origin) / increment) + 1;
+  const std::int32_t first = platform::Round32Plus((startDistance - origin) / increment, 1);
+  const std::int32_t last = platform::Round32Plus((endDistance - origin) / increment, 1);
   std::int32_t step = platform::Round32(interval / increment);
   if (step <= 0) step = 1;
-  std::int32_t span = platform::Round32(length / increment) + 1;
+  std::int32_t span = platform::Round32Plus(length / increment, 1);
   if (span <= 0) span = 1;
   for (std::int64_t trace = first; trace <= last && t.EditValueCount < kEditValueCapacity; trace += step)
     AppendEditValue(static_cast<std::int32_t>(trace), static_cast<float>(trace + span));

@@ -279,7 +279,7 @@ void MakeEquidistantTraces(TTwoDStepArgs& args) {
   const float increment = args.FilterValue1;
   Header.TraceIncrement = increment;
   std::int64_t count =
-      increment > 0 ? platform::Round32((args.FilterValue3 - args.FilterValue2) / increment) + 1 : 0;
+      increment > 0 ? platform::Round32Plus((args.FilterValue3 - args.FilterValue2) / increment, 1) : 0;
   Header.TraceCount = static_cast<std::int32_t>(std::clamp<std::int64_t>(count, 0, kMaxOutputTraces));
   SetProfileCoordinateRange(args.FilterValue2, args.FilterValue3);
   UpdateProfileRangeFromCoordinates(false);

@@ -133,7 +133,7 @@ void PlaceVerticesOnGrid(const TPartGrid& g) {
   for (std::int32_t i = 0; i < t.EditValueCount; ++i) {
     const std::size_t k = static_cast<std::size_t>(i);
     t.EditValueTraceNumbers[k] =
-        g.Dk > 0 ? platform::Round32((t.EditValuePositions[k] + g.HalfK()) / g.Dk) + 1 : 0;
+        g.Dk > 0 ? platform::Round32Plus((t.EditValuePositions[k] + g.HalfK()) / g.Dk, 1) : 0;
   }
 }
 

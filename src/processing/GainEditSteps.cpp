@@ -88,7 +88,7 @@ template <typename T> double CurveMean(const std::vector<T>& curve, std::int32_t
 
 // The sample of a time from the profile's start: round((t - T0) / dt) + 1.
 std::int32_t SampleOfWindowTime(float time) {
-  return platform::Round32((time - Header.StartTime) / Header.TimeIncrement) + 1;
+  return platform::Round32Plus((time - Header.StartTime) / Header.TimeIncrement, 1);
 }
 
 // Median smoothing of a curve over the normalize window of filter value 2
@@ -262,7 +262,7 @@ private:
       const Index i = static_cast<Index>(k);
       // Sample 1 lies at the start time, as "manual gain (y)" records it.
       t.EditValueTraceNumbers[i] =
-          platform::Round32((Header.GainPointTimes[i] - Header.StartTime) / Header.TimeIncrement) + 1;
+          platform::Round32Plus((Header.GainPointTimes[i] - Header.StartTime) / Header.TimeIncrement, 1);
       t.EditValueTimes[i] = -Header.GainPointValues[i];
     }
     // Without gain points there is nothing to remove (the curve stays 1).
@@ -672,7 +672,7 @@ template <typename TStep, typename... Args> TTraceEditStepFactory Factory(Args..
 void NormalizeSmoothingWindow(float smoothRange, int& lo, int& hi) {
   const std::int32_t n =
       Header.TimeIncrement > 0
-          ? std::clamp(platform::Round32(smoothRange / Header.TimeIncrement) + 1, 1, kMaxSmoothingWindow)
+          ? std::clamp(platform::Round32Plus(smoothRange / Header.TimeIncrement, 1), 1, kMaxSmoothingWindow)
           : 1;
   lo = -(n / 2);
   hi = std::max(n / 2, 0);

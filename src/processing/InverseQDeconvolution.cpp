@@ -30,7 +30,7 @@ bool IsPowerOfTwo(std::int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
 // round(x) + 1 for an index that is limited to `limit` anyway (x may be far
 // beyond the integers).
 std::int32_t RoundedIndex(double x, std::int32_t limit) {
-  return x >= limit ? limit : platform::Round32(x) + 1;
+  return x >= limit ? limit : platform::Round32Plus(x, 1);
 }
 
 // The bin of the upper cutoff: the widest band any sample gets.

@@ -65,7 +65,7 @@ TTrace FineCopy(std::span<const float> trace, std::int32_t factor) {
 }
 
 std::int32_t WindowSample(float t, std::int32_t ns) {
-  const std::int32_t s = platform::Trunc32((t - Header.StartTime) / Header.TimeIncrement) + 1;
+  const std::int32_t s = platform::Trunc32Plus((t - Header.StartTime) / Header.TimeIncrement, 1);
   return std::clamp(s, 1, std::max(ns, 1));
 }
 

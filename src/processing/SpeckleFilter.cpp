@@ -308,7 +308,7 @@ void SpeckleFilter(TTwoDStepArgs& args, bool silent) {
   if (RefuseOutputOverInput(stop)) return;
   TSpeckleParameters p;
   p.Kind = static_cast<TSpeckleKind>(std::clamp(args.Option1, 0, 6));
-  p.W = (platform::Round32(args.FilterValue1) - 1) / 2;
+  p.W = (platform::Round32Plus(args.FilterValue1, -1)) / 2;
   const double g = args.FilterValue2 > 0 ? args.FilterValue2 : 0.01;
   p.Cu = 0.04 * g * g;
   const std::int32_t n = std::max(Header.TraceCount, 0), ns = std::max(InputSampleCount(), 0);

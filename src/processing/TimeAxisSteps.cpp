@@ -19,7 +19,7 @@ std::int64_t UsableCount(std::int64_t count, std::span<const float> input, std::
 }
 
 std::int32_t TimeCutSampleCount() {
-  const std::int32_t n = platform::Round32(StepGlobals.StepFilterValue1 / Header.TimeIncrement) + 1;
+  const std::int32_t n = platform::Round32Plus(StepGlobals.StepFilterValue1 / Header.TimeIncrement, 1);
   return std::clamp(n, 1, kMaxSamples);
 }
 

@@ -298,7 +298,7 @@ void PickTimeAtTrace(TraceEditRunState& state, float& value, std::int32_t& sampl
   const double increment = Header.TraceIncrement;
   auto traceOf = [&](std::int32_t k) {
     const double distance = PickAt(picks, k).Distance;
-    return increment != 0 ? platform::Round32((distance - start) / increment) + 1 : 1;
+    return increment != 0 ? platform::Round32Plus((distance - start) / increment, 1) : 1;
   };
   auto timeOf = [&](std::int32_t k) { return static_cast<float>(PickAt(picks, k).Time); };
   value = CurveValueAtTrace(state, n, traceOf, timeOf);

@@ -141,7 +141,7 @@ private:
       n_ = traces;
     } else {
       g.StepFilterValue2 = static_cast<float>((traces - 1) * saved);
-      n_ = platform::Round32(static_cast<long double>(g.StepFilterValue2) / g.StepFilterValue1) + 1;
+      n_ = platform::Round32Plus(static_cast<long double>(g.StepFilterValue2) / g.StepFilterValue1, 1);
       const double q = saved / g.StepFilterValue1;
       if (std::fabs(1 - q) <= 0.25) n_ = platform::Round32(traces * q);
     }

@@ -369,7 +369,7 @@ void FindMaxPhaseTimes(const std::string& dataFile, float windowOrThreshold, flo
   s.ZeroCrossing = zeroCrossing == 1;
   if (s.Polarity != 0) {
     auto sampleOf = [&](float t) {
-      return std::clamp(platform::Trunc32((t - Header.StartTime) / Header.TimeIncrement) + 1, 1,
+      return std::clamp(platform::Trunc32Plus((t - Header.StartTime) / Header.TimeIncrement, 1), 1,
                         std::max(ns, 1));
     };
     s.Lo = sampleOf(windowOrThreshold);
@@ -415,7 +415,7 @@ void CollectMarkerTraces(const std::string& dataFile, std::int32_t minimumGap, s
   if (!headerMarkers) {
     if (Header.TimeIncrement <= 0 || endTime < startTime) return;
     auto sampleOf = [&](float t) {
-      return std::clamp(platform::Round32((t - Header.StartTime) / Header.TimeIncrement) + 1, 1,
+      return std::clamp(platform::Round32Plus((t - Header.StartTime) / Header.TimeIncrement, 1), 1,
                         std::max(ns, 1));
     };
     w = {sampleOf(startTime), sampleOf(endTime)};

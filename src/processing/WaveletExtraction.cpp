@@ -15,7 +15,7 @@
 namespace {
 
 std::int32_t IndexOf(double value, double origin, double increment, std::int32_t count) {
-  return std::clamp(platform::Round32((value - origin) / increment) + 1, 1, std::max(count, 1));
+  return std::clamp(platform::Round32Plus((value - origin) / increment, 1), 1, std::max(count, 1));
 }
 
 } // namespace

@@ -186,10 +186,17 @@ std::vector<std::string> SeveralLinesFileLines(const TSeveralLinesInput& in, boo
     platform::ShowError("shotincrement <= 0");
     return lines;
   }
-  ok = true;
   const double dx = in.ShotXEnd - in.ShotXStart, dz = in.ShotZEnd - in.ShotZStart;
   const double a = std::atan2(dz, dx);
-  const std::int64_t n = platform::Round(std::sqrt(dx * dx + dz * dz) / in.Increment) + 1;
+  const std::int64_t n = platform::RoundPlus(std::sqrt(dx * dx + dz * dz) / in.Increment, 1);
+  // An increment tiny against the line (a typed 1e-30) would list billions
+  // of shots: refused before anything is written.
+  if (n > kMaxSeveralLinesShots) {
+    platform::ShowError("shotincrement too small - more than " + std::to_string(kMaxSeveralLinesShots) +
+                        " shots");
+    return lines;
+  }
+  ok = true;
   const auto limX = [&](double x) { return std::clamp(x, std::min(in.ModelXMin, in.ModelXMax), std::max(in.ModelXMin, in.ModelXMax)); };
   const auto limZ = [&](double z) { return std::clamp(z, std::min(in.ModelZMin, in.ModelZMax), std::max(in.ModelZMin, in.ModelZMax)); };
   for (std::int64_t k = 1; k <= n; ++k) {

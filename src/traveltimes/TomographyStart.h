@@ -64,5 +64,6 @@ struct TSeveralLinesInput {
   std::int32_t Width = 10, Decimals = 3;
 };
 // The lines; empty (with "shotincrement <= 0" shown) for an increment not
-// above 0.
+// above 0, and for one that gives more than kMaxSeveralLinesShots shots.
+inline constexpr std::int64_t kMaxSeveralLinesShots = 100000;
 std::vector<std::string> SeveralLinesFileLines(const TSeveralLinesInput& in, bool& ok);

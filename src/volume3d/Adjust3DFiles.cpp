@@ -221,7 +221,8 @@ void IncludeZeroTracesIn3DFile(std::string& dataFile, bool& failed, bool flip) {
     failed = true;
     return;
   }
-  const std::int32_t tx = platform::Round32((x1 - x0) / inc) + 1, ty = platform::Round32((y1 - y0) / inc) + 1;
+  const std::int32_t tx = platform::Round32Plus((x1 - x0) / inc, 1),
+                     ty = platform::Round32Plus((y1 - y0) / inc, 1);
   const TZeroCells zx = ZeroCells(e.Nx, tx, e.XFrom, e.XTo, x0, x1, inc);
   const TZeroCells zy = ZeroCells(e.Ny, ty, e.YFrom, e.YTo, y0, y1, inc);
   const bool alongX = e.Sorting == 0;

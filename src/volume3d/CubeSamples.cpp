@@ -122,7 +122,7 @@ public:
   [[gnu::always_inline]] void Paint(std::int32_t px, std::int32_t r, std::int32_t py, float v, double bx, double by,
                                     double bz) {
     if (pick_) {
-      const std::int32_t k = platform::Round32(v) + 1;
+      const std::int32_t k = platform::Round32Plus(v, 1);
       if (k >= 1 && k <= 100) c_.Color(px, r) = LayerCodeTable.LayerShowColors[static_cast<std::size_t>(k - 1)];
     } else {
       const std::int32_t ci = map_.Clamped(v) - base_;

@@ -39,7 +39,7 @@ double IndividualCutDip(const std::array<std::array<double, 3>, 3>& real) {
 
 TIndCutSketch MakeIndCutSketch(std::int32_t imageWidth, double maxX, double maxY, double maxZ, bool flipZ) {
   TIndCutSketch s;
-  s.Edge = platform::Trunc32(imageWidth / 1.707) - 1;
+  s.Edge = platform::Trunc32Plus(imageWidth / 1.707, -1);
   s.Depth = platform::Round32(s.Edge * 0.707);
   s.MaxX = maxX, s.MaxY = maxY, s.MaxZ = maxZ, s.FlipZ = flipZ;
   return s;

@@ -154,7 +154,7 @@ double ComputeMeanAmplitudeCurve3D(const T3DSmallIntArray& volume, std::int32_t 
   mean /= (z2 - z1 + 1);
   if (mode == 1 && curve) {
     const double steps = timeIncrement != 0 ? smoothRange / timeIncrement : 0;
-    const std::int32_t n = std::clamp(platform::Round32(steps) + 1, 1, 2048);
+    const std::int32_t n = std::clamp(platform::Round32Plus(steps, 1), 1, 2048);
     MedianSmoothCurve(c, z1, z2, n);
   }
   return mean;

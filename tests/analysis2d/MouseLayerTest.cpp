@@ -58,6 +58,11 @@ TEST_F(HistogramRangeTest, TheRangeTakesTheTracesInsideTheRectangle) {
 TEST_F(HistogramRangeTest, TraceOfAPressIsNeverBelowOne) {
   EXPECT_EQ(GestureTraceOfDistance(-5), 1);
   EXPECT_EQ(GestureTraceOfDistance(3.4), 4);
+  // A press far beyond the profile (a huge zoom) saturates, not wraps.
+  EXPECT_EQ(GestureTraceOfDistance(1e30), 2147483647);
+  EXPECT_EQ(GestureTraceOfDistance(-1e30), 1);
+  Header.TimeIncrement = 1;
+  EXPECT_EQ(GestureSampleOfTime(1e30), 2147483647);
   Header.TraceIncrement = 0;
   EXPECT_EQ(GestureTraceOfDistance(3.4), 0);
 }

@@ -241,6 +241,10 @@ TEST_F(LineMapTest, PixelMappingAndCursorTexts) {
   MapCoordinatesOfPixel(50, 0, x, y);
   EXPECT_DOUBLE_EQ(x, LineMap.MapXMin);
   EXPECT_DOUBLE_EQ(y, LineMap.MapYMax);
+  // The pixel of a saturated position (the int range's end) minus a margin.
+  MapCoordinatesOfPixel(-2147483647 - 1, 2147483647, x, y);
+  EXPECT_DOUBLE_EQ(x, (-2147483648.0 - LineMap.MapMarginLeft) * LineMap.MapXUnitsPerPixel + LineMap.MapXMin);
+  EXPECT_LT(y, LineMap.MapYMin);
   EXPECT_EQ(FormatCursorCoordinate(1234.5678), "1234.57");
   EXPECT_EQ(FormatCursorCoordinate(-12.34567), "-12.346");
   EXPECT_EQ(FormatCursorCoordinate(3.5), "3.50000");

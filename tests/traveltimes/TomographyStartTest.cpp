@@ -146,6 +146,14 @@ TEST_F(TomographyStart, BatchFileAndSeveralLinesFile) {
   EXPECT_TRUE(SeveralLinesFileLines(in, ok).empty());
   EXPECT_FALSE(ok);
   EXPECT_EQ(Dialogs::LastText(), "shotincrement <= 0");
+  // 110 m in steps of 1e-30 m: refused, where it listed shots without end.
+  in.Increment = 1e-30;
+  EXPECT_TRUE(SeveralLinesFileLines(in, ok).empty());
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(Dialogs::LastText(), "shotincrement too small - more than 100000 shots");
+  in.Increment = 110.0 / 99999; // 100 000 shots: still listed
+  EXPECT_EQ(SeveralLinesFileLines(in, ok).size(), 100000u);
+  EXPECT_TRUE(ok);
 }
 
 } // namespace

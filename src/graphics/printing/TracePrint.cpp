@@ -138,7 +138,7 @@ bool SetRange(TSection& s, float xStart, float xEnd, float yMin, float yMax) {
   std::int64_t last = Trunc32((xEnd - start) / ti);
   s.V = Trunc32((xStart - start) / ti);
   if (PlotSettings.UseTraceHeaderDistances) s.V = 0, last = Header.TraceCount;
-  s.S0 = Trunc32((yMin - Header.StartTime) / dt) + 1;
+  s.S0 = platform::Trunc32Plus((yMin - Header.StartTime) / dt, 1);
   const std::int64_t s1 = static_cast<std::int64_t>(Trunc32((yMax - Header.StartTime) / dt)) + 1;
   const std::int64_t traces = last - s.V + 1, samples = s1 - s.S0 + 1;
   if (traces < 1 || samples < 1) {

@@ -164,9 +164,10 @@ void TFixedArray3D_Form::MarkCursorOnMaps(int window, int x, int y, const TFixed
     // slice file.
     const double row = PlotSettings.Rotate90Degree ? data.ScreenX : data.ScreenY;
     const double ti = Header.TraceIncrement, dt = Header.TimeIncrement;
-    const std::int32_t trace = ti != 0 ? platform::Round32((f.CursorDistance - ProfileRange.ProfileStart) / ti) + 1 : 1;
-    const std::int32_t line =
-        std::clamp(dt != 0 ? platform::Round32((row - Header.StartTime) / dt) + 1 : 1, 1, f.FixedArrayLineCount);
+    const std::int32_t trace =
+        ti != 0 ? platform::Round32Plus((f.CursorDistance - ProfileRange.ProfileStart) / ti, 1) : 1;
+    const std::int32_t line = std::clamp(
+        dt != 0 ? platform::Round32Plus((row - Header.StartTime) / dt, 1) : 1, 1, f.FixedArrayLineCount);
     ReadOneTraceOfFile(f.FixedArrayLineFiles[static_cast<std::size_t>(line)], std::max(trace, 1));
     LoadFileHeaderOfSlot(kTimeSliceWindow);
   }

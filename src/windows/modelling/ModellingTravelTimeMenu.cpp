@@ -220,7 +220,7 @@ void TModellingRayPanel::GeneratePickFile(bool depths) {
   // A plot narrower than its margins has no columns: no pick file.
   if (rec.Nx < 1 || !(rec.XMax > rec.XMin) || !(rec.ZMax > rec.ZMin)) return;
   rec.DeltaX = rec.DeltaZ = (rec.XMax - rec.XMin) / static_cast<float>(rec.Nx + 1);
-  rec.Nz = platform::Round32((rec.ZMax - rec.ZMin) / rec.DeltaX) - 1;
+  rec.Nz = platform::Round32Plus((rec.ZMax - rec.ZMin) / rec.DeltaX, -1);
   rec.Ny = 0;
   rec.WaveCode = EnsureModelData().WaveCode;
   rec.SourceType = -1;
