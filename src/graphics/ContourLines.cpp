@@ -201,6 +201,15 @@ void ComputeIsolines(const TVariantFloatArray& D, const std::vector<float>& Z, c
       ending[static_cast<std::size_t>(last)].push_back(n);
     }
   }
+  // More crossings than any picture can show (levels far closer than the
+  // cells) would take minutes to trace: refused with a word instead.
+  std::int64_t crossings = 0;
+  for (const TCellLevels& c : cells)
+    crossings += c.Last - c.First + 1;
+  if (crossings > kMaxIsolineCrossings) {
+    platform::ShowError(kTooManyIsolinesMessage);
+    return;
+  }
   std::set<int> active;
   for (int k = 0; k < levels; ++k) {
     for (int n : starting[static_cast<std::size_t>(k)]) active.insert(n);

@@ -19,6 +19,10 @@
 
 // Levels beyond this many have no segment counter and are not traced.
 inline constexpr int kMaxIsolineLevels = 65001;
+// Cell crossings of rising levels beyond this many are not traced; the
+// message says why.
+inline constexpr long long kMaxIsolineCrossings = 10000000;
+inline constexpr const char* kTooManyIsolinesMessage = "too many isolines - increase the increment";
 
 // The isoline options of the plot options, as numbers.
 struct TIsolineOptions {

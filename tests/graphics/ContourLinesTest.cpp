@@ -423,4 +423,12 @@ TEST_F(ContourLinesTest, RisingLevelsGiveTheSegmentsOfTheWalkOfEveryLevel) {
   for (int k = 0; k < kMaxIsolineLevels; ++k) many.push_back(-30.0f + k * 0.001f);
   const std::vector<TIsolineSegment> few = Segments(wide, many, Steps(400, 1.0f), Steps(400, 1.0f));
   EXPECT_GT(few.size(), 0u);
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+  // The same levels over cells that span a thousand each: 65 001 levels
+  // crossing 160 000 cells are refused with the message, and nothing is
+  // traced, where tracing them took minutes.
+  const TVariantFloatArray steep = Grid(400, 400, [](int i, int j) { return ((i + j) % 2 ? 1000.0f : -1000.0f); });
+  const std::vector<TIsolineSegment> none = Segments(steep, many, Steps(400, 1.0f), Steps(400, 1.0f));
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(platform::Dialogs::LastText(), kTooManyIsolinesMessage);
 }
