@@ -207,7 +207,16 @@ TMarkPen PrepareMarkPen(TCanvas& c) {
   return p;
 }
 
+// A mark reaching `reach` pixels around p touches the picture; one wholly
+// off it (a position saturated at the int range) is not drawn, as its ends
+// would pass the range.
+bool MarkSeen(const TCanvas& c, TPoint p, int reach) {
+  const std::int64_t r = reach;
+  return p.x + r >= 0 && p.x - r <= c.Width() && p.y + r >= 0 && p.y - r <= c.Height();
+}
+
 void DiagonalCross(TCanvas& c, TPoint p, int i, int k) {
+  if (!MarkSeen(c, p, i + k)) return;
   c.MoveTo(p.x - i, p.y - i);
   c.LineTo(p.x + i + k, p.y + i + k);
   c.MoveTo(p.x - i, p.y + i);
@@ -298,7 +307,8 @@ bool DrawLineTraces(TCanvas& c, const TRect4& r, std::int32_t n, const TMarkPen&
                                                                   Header.ProfileConstantDirection, false);
         at = Pixel(r, pos.X, pos.Y);
       }
-      if (main == 'X') {
+      if (!MarkSeen(c, at, mp.I + mp.K)) {
+      } else if (main == 'X') {
         c.MoveTo(at.x, at.y - mp.I);
         c.LineTo(at.x, at.y + mp.I + mp.K);
       } else {
@@ -322,10 +332,12 @@ bool DrawLineTraces(TCanvas& c, const TRect4& r, std::int32_t n, const TMarkPen&
           c.LineTo(shot.x, shot.y);
         }
       } else if (o.ViewAsPoints) {
-        c.MoveTo(point.x - mp.I, point.y);
-        c.LineTo(point.x + mp.I + 1, point.y);
-        c.MoveTo(point.x, point.y - mp.I);
-        c.LineTo(point.x, point.y + mp.I + 1);
+        if (MarkSeen(c, point, mp.I + 1)) {
+          c.MoveTo(point.x - mp.I, point.y);
+          c.LineTo(point.x + mp.I + 1, point.y);
+          c.MoveTo(point.x, point.y - mp.I);
+          c.LineTo(point.x, point.y + mp.I + 1);
+        }
       } else {
         c.SetPixel(point.x, point.y, c.Pen.Color);
       }

@@ -428,6 +428,9 @@ struct TRenderState {
   std::int32_t BitmapHeight = 0;
   std::int64_t RowLength = 0;
   std::int64_t Size = 0;
+  // The layout the buffer was made for: a repaint during the run lets the
+  // rotation be switched, and the buffer keeps its layout.
+  bool BufferRotated = false;
   std::vector<std::uint8_t> Buffer;
   TPlotBitmapFile BitmapFile;
   platform::TBinaryFile Data;
@@ -528,11 +531,15 @@ bool SizeProfileImage(TRenderState& s) {
     if (p.Rotate90Degree) SetPlotOptionRotate90Degree(false);
     const int across = Round32(static_cast<long double>(s.Traces) * p.WindowScaleX3D);
     const int down = Round32(static_cast<long double>(s.Samples) * p.WindowScaleY3D);
-    s.R.Right = s.R.Left + across;
-    s.R.Bottom = s.R.Top + down;
     const std::int64_t w = static_cast<std::int64_t>(across) + left + right;
     if (w > kMaxImageWidth) return RefuseWideImage(static_cast<long double>(32000 - left - right) / s.Traces);
     const std::int64_t h = static_cast<std::int64_t>(down) + top;
+    if (h > kMaxImagePixels) {
+      platform::ShowError("bitmap too big - decrease plot size");
+      return false;
+    }
+    s.R.Right = s.R.Left + across;
+    s.R.Bottom = s.R.Top + down;
     if (w * std::max<std::int64_t>(1, h) > kMaxImagePixels) {
       platform::ShowError("bitmap too big - decrease plot size");
       return false;
@@ -584,6 +591,7 @@ bool PrepareBitmap(TRenderState& s) {
   o.BitmapTraceCount = s.Traces;
   o.BitmapSampleCount = s.Samples;
   const bool rot = Rotated();
+  s.BufferRotated = rot;
   s.BitmapWidth = rot ? s.Samples : s.Traces;
   s.BitmapHeight = rot ? s.Traces : s.Samples;
   s.RowLength = PlotBitmapRowLength(s.BitmapWidth);
@@ -716,14 +724,17 @@ void DrawTraceOnImage(TRenderState& s, int t) {
 }
 
 void PutTraceIntoBuffer(TRenderState& s, int t) {
-  const bool rot = Rotated();
-  const int j0 = std::max(1, 2 - s.S0);
-  const int j1 = static_cast<int>(std::min<std::int64_t>(s.Samples, Header.SamplesPerTrace - s.S0 + 1));
-  if (j0 > j1) return;
+  const bool rot = s.BufferRotated;
+  const int j0 = static_cast<int>(std::max<std::int64_t>(1, 2 - std::int64_t{s.S0}));
+  const int j1 =
+      static_cast<int>(std::min<std::int64_t>(s.Samples, std::int64_t{Header.SamplesPerTrace} - s.S0 + 1));
+  if (j0 > j1 || t < 1 || t > s.Traces) return;
   const TColorIndexMap colours(0, 0, false);
   // Sample j + 1 lies one pixel on along a row (rotated) or one row up.
   std::int64_t at = PlotBitmapPixelOffset(t, j0, s.Traces, s.Samples, rot);
   const std::int64_t step = rot ? 1 : -s.RowLength;
+  const std::int64_t end = at + (std::int64_t{j1} - j0) * step;
+  if (std::min(at, end) < 0 || std::max(at, end) >= static_cast<std::int64_t>(s.Buffer.size())) return;
   std::uint8_t* pixels = s.Buffer.data();
   colours.ForElements(std::int64_t{j0} + s.S0 - 1, std::int64_t{j1} + s.S0 - 1,
                       [&](std::int64_t, std::int32_t c) {

@@ -278,6 +278,14 @@ TEST_F(LineMapTest, ManualScalingTakesTheEdits) {
   ApplyManualCoordinateScaling();
   EXPECT_EQ(LineMap.MapXMax, 50);
   EXPECT_EQ(LineMap.MapAxisStepX, 10);
+  // Zoomed far in, the line's points lie beyond the int range of pixels:
+  // as points, with markers, their marks are off the picture and not drawn.
+  o.ManualXMin = 0, o.ManualXMax = 1e-30, o.ManualYMin = 0, o.ManualYMax = 1e-30, o.ManualDx = 1e-31;
+  ApplyManualCoordinateScaling();
+  o.ViewAsPoints = true;
+  o.ShowMarkers = true;
+  const QImage picture = Draw();
+  EXPECT_EQ(RedPixels(picture), 0);
 }
 
 TEST_F(LineMapTest, ChosenLinesGoToTheSlotsOfThe2DWindow) {

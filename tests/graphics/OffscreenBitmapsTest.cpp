@@ -337,6 +337,24 @@ TEST_F(OffscreenBitmapsTest, RotatedBitmapPutsTraceOneInTheTopRow) {
   EXPECT_FLOAT_EQ(DisplayWindows.WindowYPerPixel[1], 5.0f / 100.0f);
 }
 
+// The rotation switched while the picture is shown during its run (a
+// repaint lets the user's clicks through): the buffer keeps the layout it
+// was made with, and every trace lands in it, not past its end.
+TEST_F(OffscreenBitmapsTest, ARotationSwitchedDuringTheRunKeepsTheBuffersLayout) {
+  const std::string file = Profile(7, 5);
+  ASSERT_TRUE(Check(file));
+  image_.OnRepaint = [] { PlotSettings.Rotate90Degree = !PlotSettings.Rotate90Degree; };
+  Render(file, {104, 84});
+  image_.OnRepaint = nullptr;
+  const auto p = Pixels();
+  // Rotated when it was made (the first repaint comes before it): 7 rows
+  // of 8 bytes for the 6 samples, trace 1 in the last row.
+  ASSERT_EQ(p.size(), 8u * 7u);
+  for (int t = 1; t <= 7; ++t)
+    for (int j = 1; j <= 5; ++j)
+      EXPECT_EQ(p[static_cast<std::size_t>((7 - t) * 8 + (j - 1))], Index(t, j)) << t << " " << j;
+}
+
 TEST_F(OffscreenBitmapsTest, ZoomModeTakesTheTimeRangeOfWindowFiveAndDoesNotRefresh) {
   const std::string file = Profile(4, 20);
   ASSERT_TRUE(Check(file));
