@@ -126,7 +126,7 @@ int TraceMarkerColumn(int trace, int window) {
   const double x = (ProfileRange.ProfileStart - d.WindowDistanceStart[window] +
                     (static_cast<double>(trace) - 1) * Header.TraceIncrement) /
                    d.WindowXPerPixel[window];
-  return d.AxisMarginLeft + Round32(x);
+  return platform::RoundPixel(x, d.AxisMarginLeft);
 }
 
 void DrawTraceRangeMarkers(TImage& Image, int StartTrace, int EndTrace, int Window, bool Active) {

@@ -57,4 +57,13 @@ inline std::int32_t Trunc32Plus(long double x, std::int32_t offset) {
   return Round32(std::truncl(x) + static_cast<long double>(offset));
 }
 
+// A pixel coordinate: Round(x) + offset held to +-2^28, so that the few
+// pixels a mark adds around it (a rectangle's half width, a label's
+// offset) stay in the int range for a position far off the picture.
+inline constexpr std::int32_t kFarPixel = 1 << 28;
+inline std::int32_t RoundPixel(long double x, std::int32_t offset) {
+  const std::int64_t p = RoundPlus(x, offset);
+  return static_cast<std::int32_t>(p < -kFarPixel ? -kFarPixel : p > kFarPixel ? kFarPixel : p);
+}
+
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "datafile/ProfileRange.h"
 #include "graphics/TraceMarkers.h"
 #include "model/DisplayWindows.h"
+#include "platform/Rounding.h"
 #include "model/EditValues.h"
 #include "model/PlotSettings.h"
 #include "model/PlotWindowState.h"
@@ -41,6 +42,10 @@ TEST_F(TraceMarkersTest, TraceColumnFollowsTheWindow) {
   EXPECT_EQ(TraceMarkerColumn(1, 1), 55);
   EXPECT_EQ(TraceMarkerColumn(4, 1), 85);
   EXPECT_EQ(TraceMarkerColumn(4, 0), 85); // other numbers use window 1
+  // A trace far off the picture: held far off, with room for the marks
+  // drawn around it.
+  EXPECT_EQ(TraceMarkerColumn(2147483647, 1), platform::kFarPixel);
+  EXPECT_EQ(TraceMarkerColumn(-2147483647, 1), -platform::kFarPixel);
 }
 
 TEST_F(TraceMarkersTest, RangeMarkersAndTheirErasure) {
