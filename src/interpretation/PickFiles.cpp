@@ -150,6 +150,24 @@ bool AllRecordsArePicks(const unsigned char* records, std::int64_t count, std::i
   return true;
 }
 
+// A pick read as it must be to tell a plane file from a cut file of a
+// longer form that has the plane form's size: besides its values, its
+// trace number, layer code and shot number are counts of a survey. The
+// bytes of a double or float read where these integers lie give numbers of
+// a thousand million (a value's high half) or, for values that are not
+// short binary fractions, random ones (its low half).
+bool IsPlausiblePick(const TPickRecord& p) {
+  const auto within = [](std::int64_t v, std::int64_t limit) { return -limit <= v && v <= limit; };
+  return IsPickRecord(p) && within(p.TraceNo, 1 << 24) && within(p.Code, 1000) && within(p.ShotNo, 10000);
+}
+
+bool AllRecordsArePlausiblePicks(const unsigned char* records, std::int64_t count, std::int64_t bytes,
+                                 TForm form) {
+  for (std::int64_t k = 0; k < count; ++k)
+    if (!IsPlausiblePick(DecodeRecord(records + k * bytes, form))) return false;
+  return true;
+}
+
 // The record form of a file of size bytes whose header announces n records:
 // the form whose n records fill the file exactly (plane, short, old,
 // current) and are picks. A file that matches none was cut or has a wrong
@@ -158,15 +176,24 @@ bool AllRecordsArePicks(const unsigned char* records, std::int64_t count, std::i
 // old, short, plane; the short form; those whose records fill it, current,
 // old, plane) the first whose whole records are all picks is taken, and the
 // short form when none is.
+// A current, old or short file cut to the plane form's size for its count
+// reads as n plane records of halves of its values, which pass as picks
+// when they are small: there the plane form holds only when its integers
+// are plausible or no longer form's whole records are plausible picks.
 TForm FormBySize(std::int64_t size, std::int64_t n, const unsigned char* records) {
   const std::int64_t r = size - kPickHeaderBytes;
   const auto fits = [&](TForm form) {
     const std::int64_t rb = RecordBytes(form);
     return AllRecordsArePicks(records, r / rb, rb, form);
   };
+  const TForm forms[] = {TForm::Current, TForm::Old, TForm::Short, TForm::Plane};
+  if (r == kPlaneBytes * n && n > 0 && !AllRecordsArePlausiblePicks(records, n, kPlaneBytes, TForm::Plane))
+    for (TForm form : {TForm::Current, TForm::Old, TForm::Short}) {
+      const std::int64_t rb = RecordBytes(form);
+      if (r / rb > 0 && AllRecordsArePlausiblePicks(records, r / rb, rb, form)) return form;
+    }
   for (TForm form : {TForm::Plane, TForm::Short, TForm::Old, TForm::Current})
     if (r == RecordBytes(form) * n && fits(form)) return form;
-  const TForm forms[] = {TForm::Current, TForm::Old, TForm::Short, TForm::Plane};
   for (TForm form : forms)
     if (RecordBytes(form) * n > r && fits(form)) return form;
   if (fits(TForm::Short)) return TForm::Short;
@@ -297,6 +324,12 @@ TBinaryPickRead ReadBinaryPickFile(std::int32_t& count, TotalLineGraphRecord& pi
                                    const std::string& name, bool replace, bool headerOnly) {
   bool opened = false;
   const std::int64_t size = FileSize(name, opened);
+  // An empty file is no pick file of any form (its size is a multiple of
+  // every record's): it would replace the set by nothing.
+  if (opened && size == 0) {
+    ReportNoPickFile(name, error);
+    return TBinaryPickRead::Failed;
+  }
   if (opened && size % kPickBlockBytes == 0) {
     ReadBlockPickFile(count, picks, error, replace, name);
     return TBinaryPickRead::BlockOrCompact;
