@@ -234,6 +234,36 @@ void ReportNoPickFile(const std::string& name, bool& error) {
   error = true;
 }
 
+// The records of a compact file; false when one of them is no pick.
+bool DecodeCompactRecords(const Bytes& bytes, std::vector<TPickRecord>& read) {
+  const std::size_t records = bytes.size() / kCompactPickBytes;
+  read.clear();
+  read.reserve(records);
+  for (std::size_t k = 0; k < records; ++k) {
+    const unsigned char* r = bytes.data() + k * kCompactPickBytes;
+    const float sx = GetField<float>(r, 0), sy = GetField<float>(r, 4);
+    const float rx = GetField<float>(r, 8), ry = GetField<float>(r, 12);
+    TPickRecord p{};
+    p.ShotX = sx;
+    p.ShotY = sy;
+    p.RecX = rx;
+    p.RecY = ry;
+    p.Time = GetField<float>(r, 20);
+    p.Code = GetField<std::int16_t>(r, 24);
+    p.ShotNo = GetField<std::int16_t>(r, 26);
+    const float d = std::sqrt(rx * rx + ry * ry);
+    p.Distance = (rx + ry < 0) ? -d : d;
+    // Without a header the records alone tell a compact file from a file
+    // of another kind whose size is a multiple of theirs: besides its
+    // values, a pick's code is a layer number and its shot number counts
+    // the shots of a line (the bytes of a floating-point sample there read
+    // as some ten thousand and more).
+    if (!IsPickRecord(p) || std::abs(p.Code) > 1000 || std::abs(p.ShotNo) > 10000) return false;
+    read.push_back(p);
+  }
+  return true;
+}
+
 void WritePicks(std::int32_t& count, TotalLineGraphRecord& picks, bool& error, const std::string& path,
                 bool shortForm) {
   const std::int32_t n = UsablePickCount(picks, count);
@@ -334,12 +364,18 @@ TBinaryPickRead ReadBinaryPickFile(std::int32_t& count, TotalLineGraphRecord& pi
     ReadBlockPickFile(count, picks, error, replace, name);
     return TBinaryPickRead::BlockOrCompact;
   }
-  if (opened && size % kCompactPickBytes == 0) {
-    ReadCompactPickFile(count, picks, error, replace, name);
-    return TBinaryPickRead::BlockOrCompact;
-  }
   Bytes bytes;
-  if (!opened || !ReadAll(name, bytes)) {
+  if (opened && size % kCompactPickBytes == 0) {
+    // A whole headed file has an odd size (145 bytes and even records), a
+    // compact one an even size: one of that size with a header whose bytes
+    // are no compact picks is a headed file cut, and is read as one.
+    std::vector<TPickRecord> compact;
+    if (!ReadAll(name, bytes) || DecodeCompactRecords(bytes, compact) ||
+        bytes.size() < static_cast<std::size_t>(kPickHeaderBytes) || !IsPickHeader(bytes.data())) {
+      ReadCompactPickFile(count, picks, error, replace, name);
+      return TBinaryPickRead::BlockOrCompact;
+    }
+  } else if (!opened || !ReadAll(name, bytes)) {
     ReportOpenFailure(name, error);
     return TBinaryPickRead::Failed;
   }
@@ -441,33 +477,10 @@ void ReadCompactPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool&
     ReportOpenFailure(name, error);
     return;
   }
-  const std::size_t records = bytes.size() / kCompactPickBytes;
   std::vector<TPickRecord> read;
-  read.reserve(records);
-  for (std::size_t k = 0; k < records; ++k) {
-    const unsigned char* r = bytes.data() + k * kCompactPickBytes;
-    const float sx = GetField<float>(r, 0), sy = GetField<float>(r, 4);
-    const float rx = GetField<float>(r, 8), ry = GetField<float>(r, 12);
-    TPickRecord p{};
-    p.ShotX = sx;
-    p.ShotY = sy;
-    p.RecX = rx;
-    p.RecY = ry;
-    p.Time = GetField<float>(r, 20);
-    p.Code = GetField<std::int16_t>(r, 24);
-    p.ShotNo = GetField<std::int16_t>(r, 26);
-    const float d = std::sqrt(rx * rx + ry * ry);
-    p.Distance = (rx + ry < 0) ? -d : d;
-    // Without a header the records alone tell a compact file from a file
-    // of another kind whose size is a multiple of theirs: besides its
-    // values, a pick's code is a layer number and its shot number counts
-    // the shots of a line (the bytes of a floating-point sample there read
-    // as some ten thousand and more).
-    if (!IsPickRecord(p) || std::abs(p.Code) > 1000 || std::abs(p.ShotNo) > 10000) {
-      ReportNoPickFile(name, error);
-      return;
-    }
-    read.push_back(p);
+  if (!DecodeCompactRecords(bytes, read)) {
+    ReportNoPickFile(name, error);
+    return;
   }
   if (replace) ClearPickSet(picks, count);
   for (const TPickRecord& p : read)

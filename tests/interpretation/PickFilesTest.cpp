@@ -131,16 +131,27 @@ TEST_F(PickFiles, SizeDecidesTheFormAndOnlyWholeRecordsAreTaken) {
   ReadPickFile(count, set, error, dir.file("huge.PCK"), true, false, false, 0, false);
   EXPECT_FALSE(error);
   expectRecords(5);
-  // Cut at every byte of its records, a file gives the records before the cut.
-  const std::vector<unsigned char> whole = testsupport::ReadAllBytes(Fixture("current84.PCK"));
-  for (std::size_t size = 145; size < whole.size(); ++size) {
-    SCOPED_TRACE(size);
-    testsupport::WriteAllBytes(dir.file("cut.PCK"), std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
-    // Sizes of compact or block files are read as such.
-    if (size % 28 == 0 || size % kPickBlockBytes == 0) continue;
-    ReadPickFile(count, set, error, dir.file("cut.PCK"), true, false, false, 0, false);
-    EXPECT_FALSE(error);
-    expectRecords(static_cast<std::int32_t>((size - 145) / 84));
+  // Cut at every byte of its records, a file of each form gives the records
+  // before the cut.
+  for (const auto& [file, recordBytes] : {std::pair{"current84.PCK", 84}, std::pair{"old80.PCK", 80},
+                                          std::pair{"short52.PCK", 52}}) {
+    const std::vector<unsigned char> bytes = testsupport::ReadAllBytes(Fixture(file));
+    ReadPickFile(count, set, error, Fixture(file), true, false, false, 0, false);
+    const std::vector<TPickRecord> all = set.LineGraphValues;
+    for (std::size_t size = 145; size < bytes.size(); ++size) {
+      SCOPED_TRACE(std::string(file) + " cut at " + std::to_string(size));
+      testsupport::WriteAllBytes(dir.file("cut.PCK"), std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
+      // The sizes of compact files (even, as whole headed files never are)
+      // read as the cut file they are: their bytes are no compact picks.
+      ReadPickFile(count, set, error, dir.file("cut.PCK"), true, false, false, 0, false);
+      EXPECT_FALSE(error);
+      // Shorter than one record of the current form, a cut file's bytes
+      // tell no form from another and read as no record of the first form.
+      const std::size_t whole = size < 145 + 84 ? 0 : (size - 145) / static_cast<std::size_t>(recordBytes);
+      ASSERT_EQ(count, static_cast<std::int32_t>(whole));
+      if (count > 0)
+        EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), all.data(), static_cast<std::size_t>(count) * sizeof(TPickRecord)), 0);
+    }
   }
   EXPECT_TRUE(platform::Dialogs::Shown().empty());
 }
@@ -192,7 +203,6 @@ TEST_F(PickFiles, AFileCutToThePlaneFormsSizeReadsItsOwnWholeRecords) {
       ASSERT_EQ(count, n);
       const std::vector<TPickRecord> all(set.LineGraphValues.begin(), set.LineGraphValues.begin() + n);
       const std::size_t size = 145 + 44 * static_cast<std::size_t>(n);
-      if (size % 28 == 0 || size % kPickBlockBytes == 0) continue; // compact or block sizes
       // Two or three round picks of the current form cut so leave one whole
       // record, and their plane reading puts the integers on halves that are
       // zero or small: nothing in such bytes tells the two forms apart.
@@ -224,7 +234,6 @@ TEST_F(PickFiles, AFileCutToThePlaneFormsSizeReadsItsOwnWholeRecords) {
           put(static_cast<float>(v));
         put(+p.Amplitude), put(+p.Velocity), put(+p.TraceNo), put(+p.Code), put(+p.ShotNo);
       }
-      if (bytes.size() % 28 == 0 || bytes.size() % kPickBlockBytes == 0) continue;
       testsupport::WriteAllBytes(dir.file("plane.PCK"), bytes);
       bool error = true;
       ReadPickFile(count, set, error, dir.file("plane.PCK"), true, false, false, 0, false);
