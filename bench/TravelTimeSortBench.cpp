@@ -4,7 +4,7 @@
 // 25 000 picks as files hold them (shuffled, shots in descending order,
 // shot positions a little off from pick to pick, every receiver picked
 // twice, codes; and shots that chain within the tolerance, the one layout
-// the passes are replayed pick by pick for).
+// whose passes are replayed exchange by exchange).
 #include "refraction/TravelTimeSets.h"
 
 #include <benchmark/benchmark.h>
@@ -25,7 +25,7 @@ std::vector<TPickRecord> Line(int shots, int receivers, TLayout layout) {
     for (int r = 0; r < receivers; ++r) {
       TPickRecord p{};
       // Chained: each shot 6 mm from the next, within the 10 mm tolerance of
-      // its neighbours but not of the shots beyond (the passes' own order).
+      // its neighbours but not of the shots beyond (the exchanges replayed).
       p.ShotX = layout == kChained ? 1000 + 0.006 * s : 1000 + 2.5 * s + (layout == kJittered ? 0.001 * (random() % 4) : 0);
       p.ShotY = layout == kJittered ? 0.001 * (random() % 4) : 0;
       p.RecX = 1000 + 2.5 * (s + (layout == kRepeated ? r / 2 : r) - receivers / 2);

@@ -150,6 +150,24 @@ bool AllRecordsArePicks(const unsigned char* records, std::int64_t count, std::i
   return true;
 }
 
+// A pick read as it must be to tell a plane file from a cut file of a
+// longer form that has the plane form's size: besides its values, its
+// trace number, layer code and shot number are counts of a survey. The
+// bytes of a double or float read where these integers lie give numbers of
+// a thousand million (a value's high half) or, for values that are not
+// short binary fractions, random ones (its low half).
+bool IsPlausiblePick(const TPickRecord& p) {
+  const auto within = [](std::int64_t v, std::int64_t limit) { return -limit <= v && v <= limit; };
+  return IsPickRecord(p) && within(p.TraceNo, 1 << 24) && within(p.Code, 1000) && within(p.ShotNo, 10000);
+}
+
+bool AllRecordsArePlausiblePicks(const unsigned char* records, std::int64_t count, std::int64_t bytes,
+                                 TForm form) {
+  for (std::int64_t k = 0; k < count; ++k)
+    if (!IsPlausiblePick(DecodeRecord(records + k * bytes, form))) return false;
+  return true;
+}
+
 // The record form of a file of size bytes whose header announces n records:
 // the form whose n records fill the file exactly (plane, short, old,
 // current) and are picks. A file that matches none was cut or has a wrong
@@ -158,15 +176,24 @@ bool AllRecordsArePicks(const unsigned char* records, std::int64_t count, std::i
 // old, short, plane; the short form; those whose records fill it, current,
 // old, plane) the first whose whole records are all picks is taken, and the
 // short form when none is.
+// A current, old or short file cut to the plane form's size for its count
+// reads as n plane records of halves of its values, which pass as picks
+// when they are small: there the plane form holds only when its integers
+// are plausible or no longer form's whole records are plausible picks.
 TForm FormBySize(std::int64_t size, std::int64_t n, const unsigned char* records) {
   const std::int64_t r = size - kPickHeaderBytes;
   const auto fits = [&](TForm form) {
     const std::int64_t rb = RecordBytes(form);
     return AllRecordsArePicks(records, r / rb, rb, form);
   };
+  const TForm forms[] = {TForm::Current, TForm::Old, TForm::Short, TForm::Plane};
+  if (r == kPlaneBytes * n && n > 0 && !AllRecordsArePlausiblePicks(records, n, kPlaneBytes, TForm::Plane))
+    for (TForm form : {TForm::Current, TForm::Old, TForm::Short}) {
+      const std::int64_t rb = RecordBytes(form);
+      if (r / rb > 0 && AllRecordsArePlausiblePicks(records, r / rb, rb, form)) return form;
+    }
   for (TForm form : {TForm::Plane, TForm::Short, TForm::Old, TForm::Current})
     if (r == RecordBytes(form) * n && fits(form)) return form;
-  const TForm forms[] = {TForm::Current, TForm::Old, TForm::Short, TForm::Plane};
   for (TForm form : forms)
     if (RecordBytes(form) * n > r && fits(form)) return form;
   if (fits(TForm::Short)) return TForm::Short;
@@ -205,6 +232,36 @@ void ReportOpenFailure(const std::string& name, bool& error) {
 void ReportNoPickFile(const std::string& name, bool& error) {
   platform::ShowError(name + " is not a pick file - the actual picks are kept");
   error = true;
+}
+
+// The records of a compact file; false when one of them is no pick.
+bool DecodeCompactRecords(const Bytes& bytes, std::vector<TPickRecord>& read) {
+  const std::size_t records = bytes.size() / kCompactPickBytes;
+  read.clear();
+  read.reserve(records);
+  for (std::size_t k = 0; k < records; ++k) {
+    const unsigned char* r = bytes.data() + k * kCompactPickBytes;
+    const float sx = GetField<float>(r, 0), sy = GetField<float>(r, 4);
+    const float rx = GetField<float>(r, 8), ry = GetField<float>(r, 12);
+    TPickRecord p{};
+    p.ShotX = sx;
+    p.ShotY = sy;
+    p.RecX = rx;
+    p.RecY = ry;
+    p.Time = GetField<float>(r, 20);
+    p.Code = GetField<std::int16_t>(r, 24);
+    p.ShotNo = GetField<std::int16_t>(r, 26);
+    const float d = std::sqrt(rx * rx + ry * ry);
+    p.Distance = (rx + ry < 0) ? -d : d;
+    // Without a header the records alone tell a compact file from a file
+    // of another kind whose size is a multiple of theirs: besides its
+    // values, a pick's code is a layer number and its shot number counts
+    // the shots of a line (the bytes of a floating-point sample there read
+    // as some ten thousand and more).
+    if (!IsPickRecord(p) || std::abs(p.Code) > 1000 || std::abs(p.ShotNo) > 10000) return false;
+    read.push_back(p);
+  }
+  return true;
 }
 
 void WritePicks(std::int32_t& count, TotalLineGraphRecord& picks, bool& error, const std::string& path,
@@ -297,16 +354,28 @@ TBinaryPickRead ReadBinaryPickFile(std::int32_t& count, TotalLineGraphRecord& pi
                                    const std::string& name, bool replace, bool headerOnly) {
   bool opened = false;
   const std::int64_t size = FileSize(name, opened);
+  // An empty file is no pick file of any form (its size is a multiple of
+  // every record's): it would replace the set by nothing.
+  if (opened && size == 0) {
+    ReportNoPickFile(name, error);
+    return TBinaryPickRead::Failed;
+  }
   if (opened && size % kPickBlockBytes == 0) {
     ReadBlockPickFile(count, picks, error, replace, name);
     return TBinaryPickRead::BlockOrCompact;
   }
-  if (opened && size % kCompactPickBytes == 0) {
-    ReadCompactPickFile(count, picks, error, replace, name);
-    return TBinaryPickRead::BlockOrCompact;
-  }
   Bytes bytes;
-  if (!opened || !ReadAll(name, bytes)) {
+  if (opened && size % kCompactPickBytes == 0) {
+    // A whole headed file has an odd size (145 bytes and even records), a
+    // compact one an even size: one of that size with a header whose bytes
+    // are no compact picks is a headed file cut, and is read as one.
+    std::vector<TPickRecord> compact;
+    if (!ReadAll(name, bytes) || DecodeCompactRecords(bytes, compact) ||
+        bytes.size() < static_cast<std::size_t>(kPickHeaderBytes) || !IsPickHeader(bytes.data())) {
+      ReadCompactPickFile(count, picks, error, replace, name);
+      return TBinaryPickRead::BlockOrCompact;
+    }
+  } else if (!opened || !ReadAll(name, bytes)) {
     ReportOpenFailure(name, error);
     return TBinaryPickRead::Failed;
   }
@@ -408,33 +477,10 @@ void ReadCompactPickFile(std::int32_t& count, TotalLineGraphRecord& picks, bool&
     ReportOpenFailure(name, error);
     return;
   }
-  const std::size_t records = bytes.size() / kCompactPickBytes;
   std::vector<TPickRecord> read;
-  read.reserve(records);
-  for (std::size_t k = 0; k < records; ++k) {
-    const unsigned char* r = bytes.data() + k * kCompactPickBytes;
-    const float sx = GetField<float>(r, 0), sy = GetField<float>(r, 4);
-    const float rx = GetField<float>(r, 8), ry = GetField<float>(r, 12);
-    TPickRecord p{};
-    p.ShotX = sx;
-    p.ShotY = sy;
-    p.RecX = rx;
-    p.RecY = ry;
-    p.Time = GetField<float>(r, 20);
-    p.Code = GetField<std::int16_t>(r, 24);
-    p.ShotNo = GetField<std::int16_t>(r, 26);
-    const float d = std::sqrt(rx * rx + ry * ry);
-    p.Distance = (rx + ry < 0) ? -d : d;
-    // Without a header the records alone tell a compact file from a file
-    // of another kind whose size is a multiple of theirs: besides its
-    // values, a pick's code is a layer number and its shot number counts
-    // the shots of a line (the bytes of a floating-point sample there read
-    // as some ten thousand and more).
-    if (!IsPickRecord(p) || std::abs(p.Code) > 1000 || std::abs(p.ShotNo) > 10000) {
-      ReportNoPickFile(name, error);
-      return;
-    }
-    read.push_back(p);
+  if (!DecodeCompactRecords(bytes, read)) {
+    ReportNoPickFile(name, error);
+    return;
   }
   if (replace) ClearPickSet(picks, count);
   for (const TPickRecord& p : read)

@@ -140,6 +140,9 @@ void UndoTravelTimes();
 // one shot. useZ takes z as the second coordinate.
 void SortTravelTimesByShotAndReceiver(TotalLineGraphRecord& set, std::int32_t& count, bool renumber, bool useZ,
                                       bool byCode);
+// Tests: false makes the sort search shots that chain without vector
+// instructions (the same order either way).
+void AllowTravelTimeSortVectorSearch(bool allow);
 // The shot tolerance of a set (0.1, 0.01, 0.001 or 1e-6).
 double TravelTimeShotTolerance(const TotalLineGraphRecord& set, std::int32_t count, bool useZ);
 // Deletes each pick whose shot and receiver x and y equal the pick before.

@@ -21,6 +21,8 @@
 #include "refraction/TravelTimeSets.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -28,15 +30,15 @@
 #include <set>
 #include <utility>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace {
 
 double Second(const TPickRecord& p, bool useZ) { return useZ ? p.ShotZ : p.ShotY; }
 double RecSecond(const TPickRecord& p, bool useZ) { return useZ ? p.RecZ : p.RecY; }
 double ReceiverKey(const TPickRecord& p, bool useZ) { return p.RecX + RecSecond(p, useZ); }
-
-bool SameShot(const TPickRecord& a, const TPickRecord& b, double t, bool useZ) {
-  return std::fabs(a.ShotX - b.ShotX) + std::fabs(Second(a, useZ) - Second(b, useZ)) <= t;
-}
 
 // Shot numbering and the removal of repeats (step 6), on records in order.
 void NumberAndRemoveRepeats(std::vector<TPickRecord>& v, std::int32_t& count, bool renumber, bool useZ,
@@ -202,23 +204,131 @@ void ShotPassByExchanges(std::vector<TPickRecord>& v, bool useZ) {
     }
 }
 
-// The code and receiver passes over the positions of one piece, exchange by
-// exchange.
+// The search of a chained pass: the first position in [from, end) whose
+// pick a holder of key hk, shot (hx, hy) and code hc (with sameCode) is
+// exchanged with, end when none. The vector form computes the same
+// differences, sums and ordered comparisons as the plain one, four picks
+// at a time.
+struct TChainColumns {
+  const double *key, *x, *y, *code;
+};
+
+std::size_t FirstMeetingPlain(const TChainColumns& c, std::size_t from, std::size_t end, double hk, double hx,
+                              double hy, double hc, bool sameCode, double t) {
+  for (std::size_t k = from; k < end; ++k)
+    if (c.key[k] < hk && std::fabs(hx - c.x[k]) + std::fabs(hy - c.y[k]) <= t && (!sameCode || c.code[k] == hc))
+      return k;
+  return end;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) std::size_t FirstMeetingAvx2(const TChainColumns& c, std::size_t from,
+                                                              std::size_t end, double hk, double hx, double hy,
+                                                              double hc, bool sameCode, double t) {
+  const __m256d vk = _mm256_set1_pd(hk), vx = _mm256_set1_pd(hx), vy = _mm256_set1_pd(hy);
+  const __m256d vc = _mm256_set1_pd(hc), vt = _mm256_set1_pd(t), sign = _mm256_set1_pd(-0.0);
+  std::size_t k = from;
+  for (; k + 4 <= end; k += 4) {
+    const __m256d dx = _mm256_andnot_pd(sign, _mm256_sub_pd(vx, _mm256_loadu_pd(c.x + k)));
+    const __m256d dy = _mm256_andnot_pd(sign, _mm256_sub_pd(vy, _mm256_loadu_pd(c.y + k)));
+    __m256d take = _mm256_and_pd(_mm256_cmp_pd(_mm256_loadu_pd(c.key + k), vk, _CMP_LT_OQ),
+                                 _mm256_cmp_pd(_mm256_add_pd(dx, dy), vt, _CMP_LE_OQ));
+    if (sameCode) take = _mm256_and_pd(take, _mm256_cmp_pd(_mm256_loadu_pd(c.code + k), vc, _CMP_EQ_OQ));
+    if (const int m = _mm256_movemask_pd(take); m != 0)
+      return k + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(m)));
+  }
+  return FirstMeetingPlain(c, k, end, hk, hx, hy, hc, sameCode, t);
+}
+#endif
+
+std::atomic<bool> gVectorSearchAllowed{true};
+
+bool VectorSearch() {
+#if defined(__x86_64__)
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has && gVectorSearchAllowed;
+#else
+  return false;
+#endif
+}
+
+// The code and receiver passes over a piece whose shots chain, exchange by
+// exchange: the pick held at position i is exchanged with each later pick
+// of a smaller key and of its own shot as it stands at that moment, and
+// every exchange changes the shot it holds. The picks are kept as columns
+// and searched four at a time. (Skipping blocks of positions by their
+// keys and shots gains nothing here: within a few hundred passes the
+// exchanges have spread the shots of a chain over every block.)
+class TChainPasses {
+public:
+  TChainPasses(const std::vector<TPickRecord>& v, const std::vector<std::size_t>& pos, bool useZ, double t)
+      : t_(t), n_(pos.size()), vector_(VectorSearch()) {
+    x_.resize(n_), y_.resize(n_), key_.resize(n_), code_.resize(n_), who_.resize(n_);
+    for (std::size_t k = 0; k < n_; ++k) {
+      const TPickRecord& p = v[pos[k]];
+      x_[k] = p.ShotX, y_[k] = Second(p, useZ), code_[k] = p.Code, who_[k] = static_cast<std::uint32_t>(k);
+    }
+  }
+
+  // Pick j comes first when its code is smaller.
+  void CodePass() {
+    key_ = code_;
+    Pass(false);
+  }
+  // Pick j comes first when its receiver key is smaller (and, sameCode,
+  // its code is the holder's).
+  void ReceiverPass(const std::vector<TPickRecord>& records, bool useZ, bool sameCode) {
+    for (std::size_t k = 0; k < n_; ++k) key_[k] = ReceiverKey(records[who_[k]], useZ);
+    Pass(sameCode);
+  }
+  // The piece's records in their new order.
+  void Store(std::vector<TPickRecord>& v, const std::vector<std::size_t>& pos,
+             const std::vector<TPickRecord>& records) const {
+    for (std::size_t k = 0; k < n_; ++k) v[pos[k]] = records[who_[k]];
+  }
+
+private:
+  std::size_t FirstMeeting(std::size_t from, double hk, double hx, double hy, double hc, bool sameCode) const {
+    const TChainColumns c{key_.data(), x_.data(), y_.data(), code_.data()};
+#if defined(__x86_64__)
+    if (vector_) return FirstMeetingAvx2(c, from, n_, hk, hx, hy, hc, sameCode, t_);
+#endif
+    return FirstMeetingPlain(c, from, n_, hk, hx, hy, hc, sameCode, t_);
+  }
+
+  void Pass(bool sameCode) {
+    for (std::size_t i = 0; i + 1 < n_; ++i) {
+      double hk = key_[i], hx = x_[i], hy = y_[i], hc = code_[i];
+      std::uint32_t hw = who_[i];
+      if (std::isnan(hk)) continue; // no key is smaller than a NaN
+      for (std::size_t j = FirstMeeting(i + 1, hk, hx, hy, hc, sameCode); j < n_;
+           j = FirstMeeting(j + 1, hk, hx, hy, hc, sameCode)) {
+        std::swap(hk, key_[j]), std::swap(hx, x_[j]), std::swap(hy, y_[j]), std::swap(hc, code_[j]);
+        std::swap(hw, who_[j]);
+      }
+      key_[i] = hk, x_[i] = hx, y_[i] = hy, code_[i] = hc, who_[i] = hw;
+    }
+  }
+
+  double t_;
+  std::size_t n_;
+  bool vector_;
+  // Codes are held as doubles (exact) so that the search compares them as
+  // it compares the keys.
+  std::vector<double> x_, y_, key_, code_;
+  std::vector<std::uint32_t> who_;
+};
+
+// The code and receiver passes over the positions of one piece whose shots
+// chain.
 void PiecePassesByExchanges(std::vector<TPickRecord>& v, const std::vector<std::size_t>& pos, bool useZ,
                             bool byCode, double t) {
-  const std::size_t n = pos.size();
-  if (byCode)
-    for (std::size_t i = 0; i + 1 < n; ++i)
-      for (std::size_t j = i + 1; j < n; ++j) {
-        TPickRecord &a = v[pos[i]], &b = v[pos[j]];
-        if (b.Code < a.Code && SameShot(a, b, t, useZ)) std::swap(a, b);
-      }
-  for (std::size_t i = 0; i + 1 < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j) {
-      TPickRecord &a = v[pos[i]], &b = v[pos[j]];
-      if (ReceiverKey(b, useZ) < ReceiverKey(a, useZ) && SameShot(a, b, t, useZ) && (!byCode || a.Code == b.Code))
-        std::swap(a, b);
-    }
+  std::vector<TPickRecord> records(pos.size());
+  for (std::size_t k = 0; k < pos.size(); ++k) records[k] = v[pos[k]];
+  TChainPasses passes(v, pos, useZ, t);
+  if (byCode) passes.CodePass();
+  passes.ReceiverPass(records, useZ, byCode);
+  passes.Store(v, pos, records);
 }
 
 // The code and receiver passes over a piece whose picks are all one shot.
@@ -344,6 +454,8 @@ double TravelTimeShotTolerance(const TotalLineGraphRecord& set, std::int32_t cou
   const double m = sum / count;
   return m >= 10000 ? 0.1 : m >= 1000 ? 0.01 : m >= 100 ? 0.001 : 1e-6;
 }
+
+void AllowTravelTimeSortVectorSearch(bool allow) { gVectorSearchAllowed = allow; }
 
 void SortTravelTimesByShotAndReceiver(TotalLineGraphRecord& set, std::int32_t& count, bool renumber, bool useZ,
                                       bool byCode) {

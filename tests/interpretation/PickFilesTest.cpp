@@ -131,18 +131,121 @@ TEST_F(PickFiles, SizeDecidesTheFormAndOnlyWholeRecordsAreTaken) {
   ReadPickFile(count, set, error, dir.file("huge.PCK"), true, false, false, 0, false);
   EXPECT_FALSE(error);
   expectRecords(5);
-  // Cut at every byte of its records, a file gives the records before the cut.
-  const std::vector<unsigned char> whole = testsupport::ReadAllBytes(Fixture("current84.PCK"));
-  for (std::size_t size = 145; size < whole.size(); ++size) {
-    SCOPED_TRACE(size);
-    testsupport::WriteAllBytes(dir.file("cut.PCK"), std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
-    // Sizes of compact or block files, and of n records of the plane form
-    // (whose records a current file's bytes can look like), are read as such.
-    if (size % 28 == 0 || size % kPickBlockBytes == 0 || size == 145 + 44 * 5) continue;
-    ReadPickFile(count, set, error, dir.file("cut.PCK"), true, false, false, 0, false);
-    EXPECT_FALSE(error);
-    expectRecords(static_cast<std::int32_t>((size - 145) / 84));
+  // Cut at every byte of its records, a file of each form gives the records
+  // before the cut.
+  for (const auto& [file, recordBytes] : {std::pair{"current84.PCK", 84}, std::pair{"old80.PCK", 80},
+                                          std::pair{"short52.PCK", 52}}) {
+    const std::vector<unsigned char> bytes = testsupport::ReadAllBytes(Fixture(file));
+    ReadPickFile(count, set, error, Fixture(file), true, false, false, 0, false);
+    const std::vector<TPickRecord> all = set.LineGraphValues;
+    for (std::size_t size = 145; size < bytes.size(); ++size) {
+      SCOPED_TRACE(std::string(file) + " cut at " + std::to_string(size));
+      testsupport::WriteAllBytes(dir.file("cut.PCK"), std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
+      // The sizes of compact files (even, as whole headed files never are)
+      // read as the cut file they are: their bytes are no compact picks.
+      ReadPickFile(count, set, error, dir.file("cut.PCK"), true, false, false, 0, false);
+      EXPECT_FALSE(error);
+      // Shorter than one record of the current form, a cut file's bytes
+      // tell no form from another and read as no record of the first form.
+      const std::size_t whole = size < 145 + 84 ? 0 : (size - 145) / static_cast<std::size_t>(recordBytes);
+      ASSERT_EQ(count, static_cast<std::int32_t>(whole));
+      if (count > 0)
+        EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), all.data(), static_cast<std::size_t>(count) * sizeof(TPickRecord)), 0);
+    }
   }
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+}
+
+// A file of the current, old or short form cut to the size n records of the
+// plane form take, n its header's count, reads as the whole records of its
+// own form, for measured values and for short binary fractions (whose low
+// halves are zero) alike, from the smallest count on which the bytes can
+// tell; plane files read as before at every count.
+TEST_F(PickFiles, AFileCutToThePlaneFormsSizeReadsItsOwnWholeRecords) {
+  struct TCase {
+    const char* what;
+    int form; // 0 current, 1 old, 2 short
+    bool measured;
+  };
+  const TCase cases[] = {{"current, measured", 0, true}, {"current, round values", 0, false},
+                         {"old, measured", 1, true},     {"old, round values", 1, false},
+                         {"short, measured", 2, true},   {"short, round values", 2, false}};
+  const auto pickOf = [&](int i, bool measured) {
+    if (measured) return Expected(i);
+    TPickRecord p{};
+    p.ShotX = 100 + 2.5 * (i / 4);
+    p.RecX = 100 + 2.5 * i;
+    p.Distance = 2.5 * i;
+    p.Time = 2 * i + 0.5;
+    p.TraceNo = i;
+    p.Code = 1;
+    p.ShotNo = i / 4 + 1;
+    return p;
+  };
+  for (const TCase& c : cases)
+    for (int n = 2; n <= 45; ++n) {
+      SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(n) + " records");
+      TotalLineGraphRecord picks;
+      std::int32_t written = 0;
+      for (int i = 1; i <= n; ++i)
+        AppendPick(picks, written, pickOf(i, c.measured));
+      PickSaveLink.Exists = c.form == 1;
+      PickSaveLink.OldFormat = c.form == 1;
+      bool error = true;
+      if (c.form == 2)
+        WritePickFileShort(written, picks, error, "whole");
+      else
+        WritePickFile(written, picks, error, "whole");
+      ASSERT_FALSE(error);
+      const std::vector<unsigned char> whole = testsupport::ReadAllBytes(dir.file("LINEDATA/whole.PCK"));
+      ReadPickFile(count, set, error, dir.file("LINEDATA/whole.PCK"), true, false, false, 0, false);
+      ASSERT_FALSE(error);
+      ASSERT_EQ(count, n);
+      const std::vector<TPickRecord> all(set.LineGraphValues.begin(), set.LineGraphValues.begin() + n);
+      const std::size_t size = 145 + 44 * static_cast<std::size_t>(n);
+      // Two or three round picks of the current form cut so leave one whole
+      // record, and their plane reading puts the integers on halves that are
+      // zero or small: nothing in such bytes tells the two forms apart.
+      if (c.form == 0 && !c.measured && n < 4) continue;
+      testsupport::WriteAllBytes(dir.file("cut.PCK"), std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
+      ReadPickFile(count, set, error, dir.file("cut.PCK"), true, false, false, 0, false);
+      ASSERT_FALSE(error);
+      const std::int32_t recordBytes = c.form == 0 ? 84 : c.form == 1 ? 80 : 52;
+      ASSERT_EQ(count, 44 * n / recordBytes);
+      EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), all.data(), static_cast<std::size_t>(count) * sizeof(TPickRecord)), 0);
+    }
+  PickSaveLink = TPickSaveLink{};
+  // Plane files of every count (their header and 44-byte records packed
+  // here) stay plane files, the fixture's values and round ones.
+  const std::vector<unsigned char> fixture = testsupport::ReadAllBytes(Fixture("plane44.PCK"));
+  for (bool measured : {true, false})
+    for (std::int32_t n = 1; n <= 45; ++n) {
+      SCOPED_TRACE(std::string(measured ? "plane, measured, " : "plane, round values, ") + std::to_string(n));
+      std::vector<unsigned char> bytes(fixture.begin(), fixture.begin() + 145);
+      std::memcpy(bytes.data() + 105, &n, 4);
+      const auto put = [&](auto v) {
+        unsigned char b[sizeof v];
+        std::memcpy(b, &v, sizeof v);
+        bytes.insert(bytes.end(), b, b + sizeof v);
+      };
+      for (int i = 1; i <= n; ++i) {
+        const TPickRecord p = pickOf(i, measured);
+        for (double v : {+p.ShotX, +p.ShotY, +p.RecX, +p.RecY, +p.Distance, +p.Time})
+          put(static_cast<float>(v));
+        put(+p.Amplitude), put(+p.Velocity), put(+p.TraceNo), put(+p.Code), put(+p.ShotNo);
+      }
+      testsupport::WriteAllBytes(dir.file("plane.PCK"), bytes);
+      bool error = true;
+      ReadPickFile(count, set, error, dir.file("plane.PCK"), true, false, false, 0, false);
+      ASSERT_FALSE(error);
+      ASSERT_EQ(count, n);
+      for (int i = 1; i <= n; ++i) {
+        const TPickRecord e = pickOf(i, measured);
+        EXPECT_EQ(+PickAt(set, i).RecX, static_cast<double>(static_cast<float>(e.RecX))) << i;
+        EXPECT_EQ(+PickAt(set, i).Time, static_cast<double>(static_cast<float>(e.Time))) << i;
+        EXPECT_EQ(+PickAt(set, i).ShotNo, e.ShotNo) << i;
+      }
+    }
   EXPECT_TRUE(platform::Dialogs::Shown().empty());
 }
 
@@ -193,6 +296,7 @@ TEST_F(PickFiles, FilesOfOtherKindsAreRefusedAndTheSetStays) {
     std::vector<unsigned char> bytes;
   };
   std::vector<TCase> cases = {
+      {"empty file", {}},
       {"16-bit profile", profile16(145 + 84 * 23597 + 7)},
       {"16-bit profile, compact size", profile16(28 * 5000)},
       {"16-bit profile, block size", profile16(kPickBlockBytes)},
@@ -229,6 +333,22 @@ TEST_F(PickFiles, FilesOfOtherKindsAreRefusedAndTheSetStays) {
     ASSERT_EQ(count, 3);
     EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), before.LineGraphValues.data(), 3 * sizeof(TPickRecord)), 0);
     EXPECT_EQ(std::memcmp(&set.LineGraphHeader, &before.LineGraphHeader, sizeof set.LineGraphHeader), 0);
+  }
+  // An empty file holds no picks of any kind: each kind refuses it (the free
+  // format, kind 8, refuses any file before a layout of columns is saved).
+  testsupport::WriteAllBytes(dir.file("empty.TXT"), {});
+  for (std::int32_t kind = kPickKindBinary; kind <= kPickKindDifference; ++kind) {
+    SCOPED_TRACE("empty file, kind " + std::to_string(kind));
+    platform::Dialogs::Reset();
+    bool error = false;
+    ReadPickFile(count, set, error, dir.file("empty.TXT"), true, false, false, kind, false);
+    EXPECT_TRUE(error);
+    ASSERT_EQ(platform::Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(platform::Dialogs::LastText(),
+              dir.file("empty.TXT") + (kind == kPickKindBinary ? " is not a pick file - the actual picks are kept"
+                                                                : " holds no picks of the kind chosen - the actual picks are kept"));
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), before.LineGraphValues.data(), 3 * sizeof(TPickRecord)), 0);
   }
   // A pick file stays one whatever the amplitude and velocity of its picks
   // (a trace's sample may be anything), with negative and zero values too.

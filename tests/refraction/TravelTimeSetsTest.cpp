@@ -193,6 +193,24 @@ TEST_F(TravelTimeSetsTest, FastSortOfShotsWithDistinctReceiversGivesTheOrderOfTh
   }
 }
 
+// The sort against the passes written out, with and without codes, shot
+// numbers and z (every combination, or only the two code settings with
+// numbering along y for large sets).
+void ExpectTheOrderOfTheExchangePasses(const std::vector<TPickRecord>& picks, bool everyCombination) {
+  for (bool byCode : {false, true})
+    for (bool renumber : {false, true})
+      for (bool useZ : {false, true}) {
+        if (!everyCombination && (!renumber || useZ)) continue;
+        TotalLineGraphRecord fast, slow;
+        fast.LineGraphValues = slow.LineGraphValues = picks;
+        std::int32_t nf = static_cast<std::int32_t>(picks.size()), ns = nf;
+        SortTravelTimesByShotAndReceiver(fast, nf, renumber, useZ, byCode);
+        ReferenceSort(slow, ns, renumber, useZ, byCode);
+        ASSERT_EQ(nf, ns) << byCode << renumber << useZ;
+        ASSERT_TRUE(SameRecords(fast.LineGraphValues, slow.LineGraphValues)) << byCode << renumber << useZ;
+      }
+}
+
 TEST_F(TravelTimeSetsTest, SortGivesTheOrderOfTheExchangePassesForEverySet) {
   // Sets drawn from few values so that every key ties often: repeated
   // shots and picks, shots that chain within the tolerance (a ~ b ~ c but
@@ -248,17 +266,65 @@ TEST_F(TravelTimeSetsTest, SortGivesTheOrderOfTheExchangePassesForEverySet) {
         std::sort(picks.begin(), picks.end(), [](const TPickRecord& a, const TPickRecord& b) {
           return a.ShotX > b.ShotX || (a.ShotX == b.ShotX && a.RecX > b.RecX);
         });
-      for (bool byCode : {false, true})
-        for (bool renumber : {false, true})
-          for (bool useZ : {false, true}) {
-            TotalLineGraphRecord fast = SetOf(picks), slow = SetOf(picks);
-            std::int32_t nf = static_cast<std::int32_t>(picks.size()), ns = nf;
-            SortTravelTimesByShotAndReceiver(fast, nf, renumber, useZ, byCode);
-            ReferenceSort(slow, ns, renumber, useZ, byCode);
-            ASSERT_EQ(nf, ns) << byCode << renumber << useZ;
-            ASSERT_TRUE(SameRecords(fast.LineGraphValues, slow.LineGraphValues)) << byCode << renumber << useZ;
-          }
+      ExpectTheOrderOfTheExchangePasses(picks, true);
+      if (HasFatalFailure()) return;
     }
+  // Shots that chain: runs of 3 to 60 shots, each within the tolerance of
+  // the next and not of the one after (steps between half the tolerance
+  // and the tolerance itself, where the rounded distance falls on either
+  // side), along x, along y or both, in every tolerance class, with isolated
+  // shots and other chains beside them. The receivers move up, down or at
+  // random from shot to shot, so the pick a pass holds walks along the chain
+  // either way; receivers, times and codes tie, picks repeat, and the
+  // shots come shuffled, in descending order, or ascending with the
+  // receivers descending; large sets of some two thousand picks as well.
+  const double bases[] = {50, 150, 5000, 20000};
+  for (int round = 0; round < 120; ++round) {
+    const double base = bases[round % 4];
+    const double t = base >= 10000 ? 0.1 : base >= 1000 ? 0.01 : base >= 100 ? 0.001 : 1e-6;
+    const bool large = round % 10 == 9;
+    const int chains = large ? 1 : 1 + static_cast<int>(random() % 3);
+    const int drift = static_cast<int>(random() % 3); // receivers up, down, at random along a chain
+    const int direction = static_cast<int>(random() % 3); // chain along x, y or both
+    const int order = static_cast<int>(random() % 3);
+    const int perShot = large ? 20 + static_cast<int>(random() % 16) : 1 + static_cast<int>(random() % 12);
+    SCOPED_TRACE("chains, round " + std::to_string(round));
+    std::vector<TPickRecord> picks;
+    for (int c = 0; c < chains; ++c) {
+      const int length = large ? 40 + static_cast<int>(random() % 21) : 3 + static_cast<int>(random() % 10);
+      double along = 1000.0 * t * c; // chains far apart
+      for (int s = 0; s < length; ++s) {
+        const double fractions[] = {0.5, 0.6, 0.75, 0.9, 1.0};
+        along += s == 0 ? 0 : t * fractions[random() % 5];
+        const double sx = direction == 1 ? base : base + (direction == 2 ? 0.5 * along : along);
+        const double sy = direction == 0 ? 0 : direction == 1 ? along : 0.5 * along;
+        const int shift = drift == 0 ? s : drift == 1 ? -s : static_cast<int>(random() % 7) - 3;
+        for (int r = 0; r < perShot; ++r) {
+          TPickRecord p = Pick(sx, sy, base + 2.5 * (shift + static_cast<int>(random() % 10)), 0,
+                               static_cast<double>(random() % 3), static_cast<std::int32_t>(random() % 3));
+          p.ShotZ = sy;
+          p.RecZ = static_cast<double>(random() % 2);
+          p.Amplitude = static_cast<float>(picks.size());
+          picks.push_back(p);
+          if (random() % 6 == 0) picks.push_back(p);
+        }
+      }
+      if (random() % 2) picks.push_back(Pick(base + 500.0 * t + c, 0, base, 0, 1)); // an isolated shot
+    }
+    if (order == 0)
+      std::shuffle(picks.begin(), picks.end(), random);
+    else
+      std::stable_sort(picks.begin(), picks.end(), [order](const TPickRecord& a, const TPickRecord& b) {
+        if (order == 1) return a.ShotY + a.ShotX > b.ShotY + b.ShotX;
+        return a.ShotY + a.ShotX < b.ShotY + b.ShotX ||
+               (a.ShotY + a.ShotX == b.ShotY + b.ShotX && a.RecX > b.RecX);
+      });
+    // Every other round searches without vector instructions.
+    AllowTravelTimeSortVectorSearch(round % 2 == 0);
+    ExpectTheOrderOfTheExchangePasses(picks, !large);
+    AllowTravelTimeSortVectorSearch(true);
+    if (HasFatalFailure()) return;
+  }
 }
 
 TEST_F(TravelTimeSetsTest, SortEdgeCases) {

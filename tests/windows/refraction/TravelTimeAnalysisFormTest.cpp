@@ -659,7 +659,7 @@ TEST_F(TravelTimeWindowTest, ALoadThatReadsNoPickKeepsTheAssignedSet) {
 
 // Files that are not pick files, loaded through "load" with the binary
 // filter: profiles of both sample formats with their parameter file, an
-// image. Each is refused with the reader's message and the assigned set,
+// image, a file of zero bytes. Each is refused with the reader's message and the assigned set,
 // its name and the picture's picks stay. A pick file cut in its last
 // record still loads its whole records.
 TEST_F(TravelTimeWindowTest, AFileThatIsNotAPickFileIsRefusedAndACutOneLoadsItsWholeRecords) {
@@ -694,6 +694,8 @@ TEST_F(TravelTimeWindowTest, AFileThatIsNotAPickFileIsRefusedAndACutOneLoadsItsW
     for (int i = 0; i < 4000; ++i) f.put(static_cast<char>((i * 7919) % 251));
     foreign.push_back(env.File("proj/picture.png"));
   }
+  testsupport::WriteAllBytes(env.File("proj/LINEDATA/zero.PCK"), {}); // a file of zero bytes
+  foreign.push_back(env.File("proj/LINEDATA/zero.PCK"));
   for (const std::string& file : foreign) {
     SCOPED_TRACE(file);
     ASSERT_TRUE(std::filesystem::exists(file));
