@@ -69,7 +69,10 @@ template <class T> void KeepOnBadText(const std::string& text, T& value, bool ro
   }
 }
 
+// The last window may be one of the fixed-array viewer's (10, 11), which
+// shares the adaptation state: only the 2D window's boxes are restored.
 void RestoreBox(int w) {
+  if (w < 1 || w > 4) return;
   TDataAnalysisBox& b = DataAnalysisBox(w);
   CopyImageToImage(*b.Work, *b.Image, SRCCOPY);
 }

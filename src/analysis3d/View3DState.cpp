@@ -165,7 +165,12 @@ std::int32_t Windows3DCount() {
   return static_cast<std::int32_t>(std::min<std::int64_t>(n, kMax3DWindows));
 }
 
-std::int32_t Window3DCutNumber(std::int32_t k) { return k * View3D.CutStep + StepsFromOrigin(View3D.ScrollStart); }
+std::int32_t Window3DCutNumber(std::int32_t k) {
+  // In 64 bits, held to the int range: a typed cut step may be as large as
+  // an int holds.
+  const std::int64_t n = std::int64_t{k} * View3D.CutStep + StepsFromOrigin(View3D.ScrollStart);
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, INT32_MIN, INT32_MAX));
+}
 
 void ParseWindowCombination(const std::string& text, std::int32_t& columns, std::int32_t& rows) {
   columns = rows = 1;

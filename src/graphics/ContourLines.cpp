@@ -223,21 +223,21 @@ void ComputeIsolines(const TVariantFloatArray& D, const std::vector<float>& Z, c
 }
 
 TPoint MapIsolinePoint(const TIsolineView& v, double x, double y) {
-  const auto along = [&](double value, double start, double perPixel) {
-    return platform::Round32((value - start) / perPixel);
+  // Pixels far off the picture are held there (platform::RoundPixel), so
+  // the margin and a label's offset stay in the int range.
+  const auto along = [&](double value, double start, double perPixel, int margin) {
+    return platform::RoundPixel((value - start) / perPixel, margin);
   };
   TPoint p;
   if (PlotSettings.Rotate90Degree) {
-    p.y = along(x, v.XStart, v.XPerPixel) + v.Top;
-    p.x = along(y, v.YStart, v.YPerPixel) + v.Left;
+    p.y = along(x, v.XStart, v.XPerPixel, v.Top);
+    p.x = along(y, v.YStart, v.YPerPixel, v.Left);
     return p;
   }
-  p.x = (PlotSettings.FlipXAxis ? platform::Round32((v.XEnd - x) / v.XPerPixel)
-                                : along(x, v.XStart, v.XPerPixel)) +
-        v.Left;
-  p.y = (PlotSettings.FlipYAxis ? platform::Round32((v.YEnd - y) / v.YPerPixel)
-                                : along(y, v.YStart, v.YPerPixel)) +
-        v.Top;
+  p.x = PlotSettings.FlipXAxis ? platform::RoundPixel((v.XEnd - x) / v.XPerPixel, v.Left)
+                               : along(x, v.XStart, v.XPerPixel, v.Left);
+  p.y = PlotSettings.FlipYAxis ? platform::RoundPixel((v.YEnd - y) / v.YPerPixel, v.Top)
+                               : along(y, v.YStart, v.YPerPixel, v.Top);
   return p;
 }
 

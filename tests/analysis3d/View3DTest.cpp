@@ -101,6 +101,9 @@ TEST_F(View3DTest, WindowsModeStepsAndWindowCounts) {
   }
   // Window k shows cut k * step + first.
   EXPECT_EQ(Window3DCutNumber(3), 3);
+  // A typed step as large as an int holds: the number ends at the range.
+  View3D.CutStep = 2147483647;
+  EXPECT_EQ(Window3DCutNumber(3), 2147483647);
 }
 
 // A scroll range far beyond the cube either way (typed 1e30): the steps

@@ -7,6 +7,7 @@
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/Rounding.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -300,10 +301,16 @@ TEST_F(ContourLinesTest, MapsByRotationAndFlips) {
     TPoint Pixel;
   };
   const TCase cases[] = {
-      {false, false, false, 10, 2.5, {30, 30}},     {false, true, false, 10, 2.5, {190, 30}},
-      {false, false, true, 10, 2.5, {30, 210}},     {true, false, false, 10, 2.5, {20, 40}},
-      {true, true, true, 10, 2.5, {20, 40}},        {false, false, false, 0.25, 0, {10, 20}},
+      {false, false, false, 10, 2.5, {30, 30}},
+      {false, true, false, 10, 2.5, {190, 30}},
+      {false, false, true, 10, 2.5, {30, 210}},
+      {true, false, false, 10, 2.5, {20, 40}},
+      {true, true, true, 10, 2.5, {20, 40}},
+      {false, false, false, 0.25, 0, {10, 20}},
       {false, false, false, 0.75, 0.375, {12, 22}},
+      // Far off the picture (a saturated position): held at +-2^28.
+      {false, false, false, 1e30, -1e30, {platform::kFarPixel, -platform::kFarPixel}},
+      {true, false, false, 1e30, 1e30, {platform::kFarPixel, platform::kFarPixel}},
   };
   for (const auto& c : cases) {
     PlotSettings.Rotate90Degree = c.Rotate;

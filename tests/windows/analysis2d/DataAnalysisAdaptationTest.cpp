@@ -198,6 +198,9 @@ TEST_F(DataAnalysisAdaptationTest, EditTextsConvertTolerantly) {
 TEST_F(DataAnalysisAdaptationTest, TheCurveFollowsTheMouseAndClicksSetRemoveAndChangeItems) {
   Open();
   Type(window->HypEdit1, "1");
+  // The fixed-array viewer shares the adaptation state; its window numbers
+  // (10, 11) left behind are not boxes of this window to restore.
+  AdaptationMode.LastAdaptationWindow = 10;
   MoveTo(5, 8);
   EXPECT_GT(MarksOverWork(), 0);
   Click(5, 8);
