@@ -7,6 +7,7 @@
 // loops run lane by lane; the inverse runs the same core on the conjugate.
 #include "base/Transforms.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -329,6 +330,129 @@ KORVEX_FFT_CLONES void Interleave(const float* __restrict re, const float* __res
   }
 }
 
+// The real values source[0..have) and zeros up to 2 count as count complex
+// values.
+KORVEX_FFT_CLONES void DeinterleavePadded(const float* __restrict source, std::int64_t have,
+                                          float* __restrict re, float* __restrict im, std::int64_t count) {
+  const std::int64_t pairs = std::min(have / 2, count);
+  for (std::int64_t j = 0; j < pairs; ++j) {
+    re[j] = source[2 * j];
+    im[j] = source[2 * j + 1];
+  }
+  for (std::int64_t j = pairs; j < count; ++j) {
+    re[j] = 2 * j < have ? source[2 * j] : 0.0f;
+    im[j] = 0.0f;
+  }
+}
+
+// Value j of both parts times weights[j + 1] in double, rounded back.
+KORVEX_FFT_INLINE TComplex Weighted(float re, float im, const double* weights, std::int64_t j) {
+  const double w = weights[j + 1];
+  return {static_cast<float>(re * w), static_cast<float>(im * w)};
+}
+
+KORVEX_FFT_INLINE float TimesWeight(float v, double w) { return static_cast<float>(v * w); }
+
+#if KORVEX_FFT_LANES
+// The weights of four lanes, held in memory: a vector of four doubles is
+// wider than the plain copy's registers.
+struct TWeightLanes {
+  double W[4];
+};
+
+KORVEX_FFT_INLINE TLanes TimesWeight(TLanes v, const TWeightLanes& w) {
+  typedef double TDoubleLanes __attribute__((vector_size(32)));
+  TDoubleLanes d;
+  std::memcpy(&d, w.W, sizeof d);
+  return __builtin_convertvector(__builtin_convertvector(v, TDoubleLanes) * d, TLanes);
+}
+
+KORVEX_FFT_INLINE TLanes Reversed(TLanes v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+#endif
+
+// The forward pair step (SplitPairs with -0.5, 1, 1), the weights and the
+// inverse pair step (0.5, -1, -1) of bins k and m = count - k at once: the
+// forward step of the pair needs z[k] and z[m] only, the inverse one the
+// forward results of the same two bins; each value gets the operations of
+// the three passes one after the other (a product by 1 left out). T is a
+// float or a vector of lanes, W the weights of k and m (double).
+template <typename T> struct TPairOut {
+  T Kr, Ki, Mr, Mi;
+};
+
+template <typename T, typename W>
+KORVEX_FFT_INLINE TPairOut<T> ForwardWeighted(T zkr, T zki, T zmr, T zmi, T wr, T sine, W wk, W wm) {
+  // The halves of PairHalves with c2 = -0.5, sign 1, no conjugation.
+  const T h1r = 0.5f * (zkr + zmr), h1i = 0.5f * (zki - zmi);
+  const T h2r = 0.5f * (zki + zmi), h2i = -0.5f * (zkr - zmr);
+  const T wi = sine;
+  const T skr = h1r + wr * h2r - wi * h2i;
+  const T ski = h1i + wr * h2i + wi * h2r;
+  const T smr = h1r - wr * h2r + wi * h2i;
+  const T smi = -h1i + wr * h2i + wi * h2r;
+  return {TimesWeight(skr, wk), TimesWeight(ski, wk), TimesWeight(smr, wm), TimesWeight(smi, wm)};
+}
+
+template <typename T> KORVEX_FFT_INLINE TPairOut<T> InversePair(TPairOut<T> s, T wr, T sine) {
+  // c2 = 0.5, sign -1, conjugated.
+  const T h1r = 0.5f * (s.Kr + s.Mr), h1i = 0.5f * (s.Ki - s.Mi);
+  const T h2r = -0.5f * (s.Ki + s.Mi), h2i = 0.5f * (s.Kr - s.Mr);
+  const T wi = -1.0f * sine;
+  return {h1r + wr * h2r - wi * h2i, -1.0f * (h1i + wr * h2i + wi * h2r), h1r - wr * h2r + wi * h2i,
+          -1.0f * (-h1i + wr * h2i + wi * h2r)};
+}
+
+template <typename T, typename W>
+KORVEX_FFT_INLINE TPairOut<T> WeightedPair(T zkr, T zki, T zmr, T zmi, T wr, T sine, W wk, W wm) {
+  return InversePair<T>(ForwardWeighted<T, W>(zkr, zki, zmr, zmi, wr, sine, wk, wm), wr, sine);
+}
+
+
+KORVEX_FFT_CLONES void WeightedSplitPairs(const float* __restrict zr, const float* __restrict zi,
+                                          float* __restrict outR, float* __restrict outI,
+                                          const float* __restrict cosines, const float* __restrict sines,
+                                          const double* __restrict weights, std::int64_t count) {
+  std::int64_t k = 1;
+#if KORVEX_FFT_LANES
+  // Bins k .. k + 3 and their mirrors count - k - 3 .. count - k, the
+  // mirrors' lanes reversed.
+  for (; k + 3 < count / 2; k += 4) {
+    const std::int64_t m = count - k - 3;
+    const TWeightLanes wk{{weights[k + 1], weights[k + 2], weights[k + 3], weights[k + 4]}};
+    const TWeightLanes wm{{weights[m + 4], weights[m + 3], weights[m + 2], weights[m + 1]}};
+    const TPairOut<TLanes> o = WeightedPair<TLanes, const TWeightLanes&>(
+        LoadLanes(zr + k), LoadLanes(zi + k), Reversed(LoadLanes(zr + m)), Reversed(LoadLanes(zi + m)),
+        LoadLanes(cosines + k), LoadLanes(sines + k), wk, wm);
+    StoreLanes(o.Kr, outR + k), StoreLanes(o.Ki, outI + k);
+    StoreLanes(Reversed(o.Mr), outR + m), StoreLanes(Reversed(o.Mi), outI + m);
+  }
+#endif
+  for (; k < count / 2; ++k) {
+    const std::int64_t m = count - k;
+    const TPairOut<float> o = WeightedPair<float, double>(zr[k], zi[k], zr[m], zi[m], cosines[k], sines[k],
+                                                          weights[k + 1], weights[m + 1]);
+    outR[k] = o.Kr, outI[k] = o.Ki;
+    outR[m] = o.Mr, outI[m] = o.Mi;
+  }
+  // The middle is its own mirror: the second formulas of SplitPairs.
+  if (count >= 2) {
+    const std::int64_t m = count / 2;
+    const TPairOut<float> f = ForwardWeighted<float, double>(zr[m], zi[m], zr[m], zi[m], cosines[m], sines[m],
+                                                             weights[m + 1], weights[m + 1]);
+    const TPairOut<float> o = InversePair<float>({f.Mr, f.Mi, f.Mr, f.Mi}, cosines[m], sines[m]);
+    outR[m] = o.Mr, outI[m] = o.Mi;
+  }
+}
+
+// p[2j], p[2j + 1] := re[j], -im[j], each times scale.
+KORVEX_FFT_CLONES void InterleaveConjugateScaled(const float* __restrict re, const float* __restrict im,
+                                                 float* __restrict p, std::int64_t count, float scale) {
+  for (std::int64_t j = 0; j < count; ++j) {
+    p[2 * j] = re[j] * scale;
+    p[2 * j + 1] = (-1.0f * im[j]) * scale;
+  }
+}
+
 // p[0..n) as RealFFT's data[1..n].
 void ForwardReal(TFastPlan& plan, float* p) {
   const TSplitArray a{plan.Ar.data(), plan.Ai.data()}, b{plan.Br.data(), plan.Bi.data()};
@@ -368,6 +492,30 @@ bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) 
     ForwardReal(plan, data.data() + 1);
   else
     InverseReal(plan, data.data() + 1);
+  return true;
+}
+
+bool FastRealFFTFilter(std::span<const float> source, std::int64_t have, std::span<float> data, std::int32_t n,
+                       std::span<const double> weights) {
+  if (n < 2 || !std::has_single_bit(static_cast<std::uint32_t>(n))) return false;
+  if (static_cast<std::int64_t>(data.size()) < std::int64_t{n} + 1) return false;
+  if (static_cast<std::int64_t>(weights.size()) < std::int64_t{n} / 2 + 1) return false;
+  TFastPlan& plan = PlanFor(n);
+  const TSplitArray a{plan.Ar.data(), plan.Ai.data()}, b{plan.Br.data(), plan.Bi.data()};
+  const TSplitArray s{plan.Sr.data(), plan.Si.data()};
+  have = std::clamp<std::int64_t>(have, 0, std::min<std::int64_t>(n, static_cast<std::int64_t>(source.size()) - 1));
+  DeinterleavePadded(source.data() + 1, have, a.Re, a.Im, plan.Count);
+  const TSplitArray z = ComplexCore(plan, a, b);
+  // z is a or b; the inverse starts in s, so that the core's arrays are
+  // free for it.
+  WeightedSplitPairs(z.Re, z.Im, s.Re, s.Im, plan.SplitRe.data(), plan.SplitIm.data(), weights.data(),
+                     plan.Count);
+  // Bin 0 and the Nyquist value are cleared before they are weighted.
+  const TComplex s0 = Weighted(0.0f, 0.0f, weights.data(), 0);
+  s.Re[0] = 0.5f * (s0.Re + s0.Im);
+  s.Im[0] = -(0.5f * (s0.Re - s0.Im));
+  const TSplitArray x = ComplexCore(plan, s, z.Re == a.Re ? b : a);
+  InterleaveConjugateScaled(x.Re, x.Im, data.data() + 1, plan.Count, 2.0f / static_cast<float>(n));
   return true;
 }
 
