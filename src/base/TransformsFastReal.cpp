@@ -98,7 +98,7 @@ template <typename T> struct TComplexOf {
 };
 using TComplex = TComplexOf<float>;
 
-template <typename T> KORVEX_FFT_INLINE TComplexOf<T> Turned(TComplexOf<T> z, T wr, T wi) {
+template <typename T> KORVEX_FFT_INLINE TComplexOf<T> Turned(TComplexOf<T> z, const T& wr, const T& wi) {
   return {wr * z.Re - wi * z.Im, wr * z.Im + wi * z.Re};
 }
 
@@ -146,6 +146,40 @@ KORVEX_FFT_INLINE void StoreTransposed(TLanes a, TLanes b, TLanes c, TLanes d, f
   StoreLanes(__builtin_shufflevector(ab23, cd23, 0, 1, 4, 5), out + 8);
   StoreLanes(__builtin_shufflevector(ab23, cd23, 2, 3, 6, 7), out + 12);
 }
+
+// Eight lanes: one AVX register in the AVX copy, two SSE ones in the plain
+// copy, the same arithmetic in both. Such values go to the helpers by
+// reference or inside structures only, never as bare arguments or results,
+// whose passing would differ between the copies.
+typedef float TLanes8 __attribute__((vector_size(32)));
+
+template <typename T> KORVEX_FFT_INLINE TComplexOf<T> LoadComplex(const float* re, const float* im) {
+  TComplexOf<T> z;
+  std::memcpy(&z.Re, re, sizeof z.Re);
+  std::memcpy(&z.Im, im, sizeof z.Im);
+  return z;
+}
+
+template <typename T> KORVEX_FFT_INLINE void Store(const T& v, float* p) { std::memcpy(p, &v, sizeof v); }
+
+// Lanes 0..3 to lo, 4..7 to hi.
+KORVEX_FFT_INLINE void StoreHalves(const TLanes8& v, float* lo, float* hi) {
+  std::memcpy(lo, &v, sizeof v / 2);
+  std::memcpy(hi, reinterpret_cast<const char*>(&v) + sizeof v / 2, sizeof v / 2);
+}
+
+// Lane l of a, b, c, d to out[4l .. 4l + 3].
+KORVEX_FFT_INLINE void StoreTransposed8(const TLanes8& a, const TLanes8& b, const TLanes8& c, const TLanes8& d,
+                                        float* out) {
+  const TLanes8 abLo = __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+  const TLanes8 abHi = __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+  const TLanes8 cdLo = __builtin_shufflevector(c, d, 0, 8, 1, 9, 2, 10, 3, 11);
+  const TLanes8 cdHi = __builtin_shufflevector(c, d, 4, 12, 5, 13, 6, 14, 7, 15);
+  Store(__builtin_shufflevector(abLo, cdLo, 0, 1, 8, 9, 2, 3, 10, 11), out);
+  Store(__builtin_shufflevector(abLo, cdLo, 4, 5, 12, 13, 6, 7, 14, 15), out + 8);
+  Store(__builtin_shufflevector(abHi, cdHi, 0, 1, 8, 9, 2, 3, 10, 11), out + 16);
+  Store(__builtin_shufflevector(abHi, cdHi, 4, 5, 12, 13, 6, 7, 14, 15), out + 24);
+}
 #else
 #define KORVEX_FFT_LANES 0
 #endif
@@ -164,8 +198,20 @@ KORVEX_FFT_CLONES void FirstRadixFourPass(const float* __restrict xr, const floa
   const float* __restrict w3i = stage.W3i.data();
   std::int64_t p = 0;
 #if KORVEX_FFT_LANES
-  // Four p side by side; their outputs, four each, are transposed into the
-  // sixteen values from 4p on.
+  // Eight p side by side, then four; their outputs, four each, are
+  // transposed into the values from 4p on.
+  for (; p + 7 < quarter; p += 8) {
+    TLanes8 w[6];
+    std::memcpy(&w[0], w1r + p, sizeof w[0]), std::memcpy(&w[1], w1i + p, sizeof w[1]);
+    std::memcpy(&w[2], w2r + p, sizeof w[2]), std::memcpy(&w[3], w2i + p, sizeof w[3]);
+    std::memcpy(&w[4], w3r + p, sizeof w[4]), std::memcpy(&w[5], w3i + p, sizeof w[5]);
+    const TFourPointOf<TLanes8> f = FourPoint<TLanes8>(
+        LoadComplex<TLanes8>(xr + p, xi + p), LoadComplex<TLanes8>(xr + p + quarter, xi + p + quarter),
+        LoadComplex<TLanes8>(xr + p + 2 * quarter, xi + p + 2 * quarter),
+        LoadComplex<TLanes8>(xr + p + 3 * quarter, xi + p + 3 * quarter), w);
+    StoreTransposed8(f.Y0.Re, f.Y1.Re, f.Y2.Re, f.Y3.Re, yr + 4 * p);
+    StoreTransposed8(f.Y0.Im, f.Y1.Im, f.Y2.Im, f.Y3.Im, yi + 4 * p);
+  }
   for (; p + 3 < quarter; p += 4) {
     const TLanes w[6] = {LoadLanes(w1r + p), LoadLanes(w1i + p), LoadLanes(w2r + p),
                          LoadLanes(w2i + p), LoadLanes(w3r + p), LoadLanes(w3i + p)};
@@ -217,8 +263,32 @@ KORVEX_FFT_CLONES void RadixFourPass(const float* __restrict xr, const float* __
   std::int64_t p = 0;
 #if KORVEX_FFT_LANES
   // Four sequences are too few for the loop below to run in vector lanes:
-  // here the four of one p, at 4p .. 4p + 3, are one vector.
-  if (s == 4)
+  // here the four of one p, at 4p .. 4p + 3, are one vector, those of p and
+  // p + 1 one of eight lanes.
+  if (s == 4) {
+    const std::vector<float>* tables[6] = {&stage.W1r, &stage.W1i, &stage.W2r,
+                                           &stage.W2i, &stage.W3r, &stage.W3i};
+    for (; p + 1 < quarter; p += 2) {
+      const std::int64_t at = 4 * p;
+      const std::size_t t = static_cast<std::size_t>(p);
+      TLanes8 w[6];
+      for (int j = 0; j < 6; ++j) {
+        const float lo = (*tables[j])[t], hi = (*tables[j])[t + 1];
+        w[j] = TLanes8{lo, lo, lo, lo, hi, hi, hi, hi};
+      }
+      const TFourPointOf<TLanes8> f = FourPoint<TLanes8>(
+          LoadComplex<TLanes8>(xr + at, xi + at), LoadComplex<TLanes8>(xr + at + step, xi + at + step),
+          LoadComplex<TLanes8>(xr + at + 2 * step, xi + at + 2 * step),
+          LoadComplex<TLanes8>(xr + at + 3 * step, xi + at + 3 * step), w);
+      // Sequence q of p goes to 16 p + 4 r + q for output r, that of p + 1
+      // sixteen values on.
+      float* outR = yr + 16 * p;
+      float* outI = yi + 16 * p;
+      StoreHalves(f.Y0.Re, outR, outR + 16), StoreHalves(f.Y0.Im, outI, outI + 16);
+      StoreHalves(f.Y1.Re, outR + 4, outR + 20), StoreHalves(f.Y1.Im, outI + 4, outI + 20);
+      StoreHalves(f.Y2.Re, outR + 8, outR + 24), StoreHalves(f.Y2.Im, outI + 8, outI + 24);
+      StoreHalves(f.Y3.Re, outR + 12, outR + 28), StoreHalves(f.Y3.Im, outI + 12, outI + 28);
+    }
     for (; p < quarter; ++p) {
       const std::int64_t at = 4 * p;
       const std::size_t t = static_cast<std::size_t>(p);
@@ -235,6 +305,33 @@ KORVEX_FFT_CLONES void RadixFourPass(const float* __restrict xr, const float* __
       StoreLanes(f.Y1.Re, outR + 4), StoreLanes(f.Y1.Im, outI + 4);
       StoreLanes(f.Y2.Re, outR + 8), StoreLanes(f.Y2.Im, outI + 8);
       StoreLanes(f.Y3.Re, outR + 12), StoreLanes(f.Y3.Im, outI + 12);
+    }
+  }
+#endif
+#if KORVEX_FFT_LANES
+  // Eight sequences and more: eight at a time, the twiddles of p in every
+  // lane.
+  if (s % 8 == 0)
+    for (; p < quarter; ++p) {
+      const std::size_t t = static_cast<std::size_t>(p);
+      const float tw[6] = {stage.W1r[t], stage.W1i[t], stage.W2r[t], stage.W2i[t], stage.W3r[t], stage.W3i[t]};
+      TLanes8 w[6];
+      for (int j = 0; j < 6; ++j)
+        w[j] = TLanes8{tw[j], tw[j], tw[j], tw[j], tw[j], tw[j], tw[j], tw[j]};
+      const float* inR = xr + s * p;
+      const float* inI = xi + s * p;
+      float* outR = yr + 4 * s * p;
+      float* outI = yi + 4 * s * p;
+      for (std::int64_t q = 0; q < s; q += 8) {
+        const TFourPointOf<TLanes8> f = FourPoint<TLanes8>(
+            LoadComplex<TLanes8>(inR + q, inI + q), LoadComplex<TLanes8>(inR + q + step, inI + q + step),
+            LoadComplex<TLanes8>(inR + q + 2 * step, inI + q + 2 * step),
+            LoadComplex<TLanes8>(inR + q + 3 * step, inI + q + 3 * step), w);
+        Store(f.Y0.Re, outR + q), Store(f.Y0.Im, outI + q);
+        Store(f.Y1.Re, outR + s + q), Store(f.Y1.Im, outI + s + q);
+        Store(f.Y2.Re, outR + 2 * s + q), Store(f.Y2.Im, outI + 2 * s + q);
+        Store(f.Y3.Re, outR + 3 * s + q), Store(f.Y3.Im, outI + 3 * s + q);
+      }
     }
 #endif
   for (; p < quarter; ++p) {
