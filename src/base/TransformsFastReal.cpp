@@ -355,8 +355,10 @@ KORVEX_FFT_CLONES void RadixTwoPass(const float* __restrict xr, const float* __r
 }
 
 // The unscaled transform with the positive exponent of the plan's n/2 values
-// in x; y is the second work array. Returns the one holding the result.
-TSplitArray ComplexCore(const TFastPlan& plan, TSplitArray x, TSplitArray y) {
+// in x; y is the second work array. Returns the one holding the result; with
+// leaveRadixTwo, the result before the radix-2 pass a length of an odd
+// power of two ends with (for a caller that fuses it with its next step).
+TSplitArray ComplexCore(const TFastPlan& plan, TSplitArray x, TSplitArray y, bool leaveRadixTwo = false) {
   std::int64_t s = 1;
   for (const TRadixFourStage& stage : plan.Stages) {
     if (s == 1)
@@ -366,7 +368,7 @@ TSplitArray ComplexCore(const TFastPlan& plan, TSplitArray x, TSplitArray y) {
     std::swap(x, y);
     s *= 4;
   }
-  if (s < plan.Count) {
+  if (s < plan.Count && !leaveRadixTwo) {
     RadixTwoPass(x.Re, x.Im, y.Re, y.Im, s);
     std::swap(x, y);
   }
@@ -541,6 +543,25 @@ KORVEX_FFT_CLONES void WeightedSplitPairs(const float* __restrict zr, const floa
   }
 }
 
+// Whether the core of the plan ends with a radix-2 pass.
+bool EndsWithRadixTwo(const TFastPlan& plan) {
+  return plan.Count > 1 && std::countr_zero(static_cast<std::uint32_t>(plan.Count)) % 2 == 1;
+}
+
+// RadixTwoPass of x (s = count / 2) and InterleaveConjugateScaled of its
+// result in one pass.
+KORVEX_FFT_CLONES void RadixTwoInterleaveConjugateScaled(const float* __restrict xr, const float* __restrict xi,
+                                                         float* __restrict p, std::int64_t s, float scale) {
+  for (std::int64_t q = 0; q < s; ++q) {
+    const float sumR = xr[q] + xr[q + s], sumI = xi[q] + xi[q + s];
+    const float diffR = xr[q] - xr[q + s], diffI = xi[q] - xi[q + s];
+    p[2 * q] = sumR * scale;
+    p[2 * q + 1] = (-1.0f * sumI) * scale;
+    p[2 * (q + s)] = diffR * scale;
+    p[2 * (q + s) + 1] = (-1.0f * diffI) * scale;
+  }
+}
+
 // p[2j], p[2j + 1] := re[j], -im[j], each times scale.
 KORVEX_FFT_CLONES void InterleaveConjugateScaled(const float* __restrict re, const float* __restrict im,
                                                  float* __restrict p, std::int64_t count, float scale) {
@@ -611,8 +632,13 @@ bool FastRealFFTFilter(std::span<const float> source, std::int64_t have, std::sp
   const TComplex s0 = Weighted(0.0f, 0.0f, weights.data(), 0);
   s.Re[0] = 0.5f * (s0.Re + s0.Im);
   s.Im[0] = -(0.5f * (s0.Re - s0.Im));
-  const TSplitArray x = ComplexCore(plan, s, z.Re == a.Re ? b : a);
-  InterleaveConjugateScaled(x.Re, x.Im, data.data() + 1, plan.Count, 2.0f / static_cast<float>(n));
+  const bool radixTwo = EndsWithRadixTwo(plan);
+  const TSplitArray x = ComplexCore(plan, s, z.Re == a.Re ? b : a, radixTwo);
+  const float scale = 2.0f / static_cast<float>(n);
+  if (radixTwo)
+    RadixTwoInterleaveConjugateScaled(x.Re, x.Im, data.data() + 1, plan.Count / 2, scale);
+  else
+    InterleaveConjugateScaled(x.Re, x.Im, data.data() + 1, plan.Count, scale);
   return true;
 }
 
