@@ -450,21 +450,25 @@ KORVEX_FFT_INLINE TComplex Weighted(float re, float im, const double* weights, s
   return {static_cast<float>(re * w), static_cast<float>(im * w)};
 }
 
-KORVEX_FFT_INLINE float TimesWeight(float v, double w) { return static_cast<float>(v * w); }
+// v times the weight w in double, rounded back; for lanes, lane by lane.
+KORVEX_FFT_INLINE void ApplyWeight(float& v, double w) { v = static_cast<float>(v * w); }
 
 #if KORVEX_FFT_LANES
-// The weights of four lanes, held in memory: a vector of four doubles is
-// wider than the plain copy's registers.
-struct TWeightLanes {
-  double W[4];
+// The weights of four or eight lanes, held in memory: a vector of doubles
+// is wider than the plain copy's registers.
+template <int N> struct TWeightLanes {
+  double W[N];
 };
 
-KORVEX_FFT_INLINE TLanes TimesWeight(TLanes v, const TWeightLanes& w) {
-  typedef double TDoubleLanes __attribute__((vector_size(32)));
-  TDoubleLanes d;
+template <typename T, int N> KORVEX_FFT_INLINE void ApplyWeightLanes(T& v, const TWeightLanes<N>& w) {
+  typedef double TDoubles __attribute__((vector_size(8 * N)));
+  TDoubles d;
   std::memcpy(&d, w.W, sizeof d);
-  return __builtin_convertvector(__builtin_convertvector(v, TDoubleLanes) * d, TLanes);
+  v = __builtin_convertvector(__builtin_convertvector(v, TDoubles) * d, T);
 }
+
+KORVEX_FFT_INLINE void ApplyWeight(TLanes& v, const TWeightLanes<4>& w) { ApplyWeightLanes<TLanes, 4>(v, w); }
+KORVEX_FFT_INLINE void ApplyWeight(TLanes8& v, const TWeightLanes<8>& w) { ApplyWeightLanes<TLanes8, 8>(v, w); }
 
 KORVEX_FFT_INLINE TLanes Reversed(TLanes v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
 #endif
@@ -480,19 +484,21 @@ template <typename T> struct TPairOut {
 };
 
 template <typename T, typename W>
-KORVEX_FFT_INLINE TPairOut<T> ForwardWeighted(T zkr, T zki, T zmr, T zmi, T wr, T sine, W wk, W wm) {
+KORVEX_FFT_INLINE TPairOut<T> ForwardWeighted(const T& zkr, const T& zki, const T& zmr, const T& zmi, const T& wr,
+                                              const T& sine, const W& wk, const W& wm) {
   // The halves of PairHalves with c2 = -0.5, sign 1, no conjugation.
   const T h1r = 0.5f * (zkr + zmr), h1i = 0.5f * (zki - zmi);
   const T h2r = 0.5f * (zki + zmi), h2i = -0.5f * (zkr - zmr);
   const T wi = sine;
-  const T skr = h1r + wr * h2r - wi * h2i;
-  const T ski = h1i + wr * h2i + wi * h2r;
-  const T smr = h1r - wr * h2r + wi * h2i;
-  const T smi = -h1i + wr * h2i + wi * h2r;
-  return {TimesWeight(skr, wk), TimesWeight(ski, wk), TimesWeight(smr, wm), TimesWeight(smi, wm)};
+  TPairOut<T> o{h1r + wr * h2r - wi * h2i, h1i + wr * h2i + wi * h2r, h1r - wr * h2r + wi * h2i,
+                -h1i + wr * h2i + wi * h2r};
+  ApplyWeight(o.Kr, wk), ApplyWeight(o.Ki, wk);
+  ApplyWeight(o.Mr, wm), ApplyWeight(o.Mi, wm);
+  return o;
 }
 
-template <typename T> KORVEX_FFT_INLINE TPairOut<T> InversePair(TPairOut<T> s, T wr, T sine) {
+template <typename T>
+KORVEX_FFT_INLINE TPairOut<T> InversePair(const TPairOut<T>& s, const T& wr, const T& sine) {
   // c2 = 0.5, sign -1, conjugated.
   const T h1r = 0.5f * (s.Kr + s.Mr), h1i = 0.5f * (s.Ki - s.Mi);
   const T h2r = -0.5f * (s.Ki + s.Mi), h2i = 0.5f * (s.Kr - s.Mr);
@@ -502,10 +508,10 @@ template <typename T> KORVEX_FFT_INLINE TPairOut<T> InversePair(TPairOut<T> s, T
 }
 
 template <typename T, typename W>
-KORVEX_FFT_INLINE TPairOut<T> WeightedPair(T zkr, T zki, T zmr, T zmi, T wr, T sine, W wk, W wm) {
+KORVEX_FFT_INLINE TPairOut<T> WeightedPair(const T& zkr, const T& zki, const T& zmr, const T& zmi, const T& wr,
+                                           const T& sine, const W& wk, const W& wm) {
   return InversePair<T>(ForwardWeighted<T, W>(zkr, zki, zmr, zmi, wr, sine, wk, wm), wr, sine);
 }
-
 
 KORVEX_FFT_CLONES void WeightedSplitPairs(const float* __restrict zr, const float* __restrict zi,
                                           float* __restrict outR, float* __restrict outI,
@@ -513,13 +519,28 @@ KORVEX_FFT_CLONES void WeightedSplitPairs(const float* __restrict zr, const floa
                                           const double* __restrict weights, std::int64_t count) {
   std::int64_t k = 1;
 #if KORVEX_FFT_LANES
-  // Bins k .. k + 3 and their mirrors count - k - 3 .. count - k, the
-  // mirrors' lanes reversed.
+  // Bins k .. k + 7 (then k .. k + 3) and their mirrors count - k - 7 ..
+  // count - k, the mirrors' lanes reversed.
+  for (; k + 7 < count / 2; k += 8) {
+    const std::int64_t m = count - k - 7;
+    TWeightLanes<8> wk, wm;
+    for (int j = 0; j < 8; ++j)
+      wk.W[j] = weights[k + 1 + j], wm.W[j] = weights[m + 8 - j];
+    const TComplexOf<TLanes8> zk = LoadComplex<TLanes8>(zr + k, zi + k);
+    const TComplexOf<TLanes8> zm = LoadComplex<TLanes8>(zr + m, zi + m);
+    const TComplexOf<TLanes8> twiddle = LoadComplex<TLanes8>(cosines + k, sines + k);
+    const TPairOut<TLanes8> o = WeightedPair<TLanes8, TWeightLanes<8>>(
+        zk.Re, zk.Im, __builtin_shufflevector(zm.Re, zm.Re, 7, 6, 5, 4, 3, 2, 1, 0),
+        __builtin_shufflevector(zm.Im, zm.Im, 7, 6, 5, 4, 3, 2, 1, 0), twiddle.Re, twiddle.Im, wk, wm);
+    Store(o.Kr, outR + k), Store(o.Ki, outI + k);
+    Store(__builtin_shufflevector(o.Mr, o.Mr, 7, 6, 5, 4, 3, 2, 1, 0), outR + m);
+    Store(__builtin_shufflevector(o.Mi, o.Mi, 7, 6, 5, 4, 3, 2, 1, 0), outI + m);
+  }
   for (; k + 3 < count / 2; k += 4) {
     const std::int64_t m = count - k - 3;
-    const TWeightLanes wk{{weights[k + 1], weights[k + 2], weights[k + 3], weights[k + 4]}};
-    const TWeightLanes wm{{weights[m + 4], weights[m + 3], weights[m + 2], weights[m + 1]}};
-    const TPairOut<TLanes> o = WeightedPair<TLanes, const TWeightLanes&>(
+    const TWeightLanes<4> wk{{weights[k + 1], weights[k + 2], weights[k + 3], weights[k + 4]}};
+    const TWeightLanes<4> wm{{weights[m + 4], weights[m + 3], weights[m + 2], weights[m + 1]}};
+    const TPairOut<TLanes> o = WeightedPair<TLanes, TWeightLanes<4>>(
         LoadLanes(zr + k), LoadLanes(zi + k), Reversed(LoadLanes(zr + m)), Reversed(LoadLanes(zi + m)),
         LoadLanes(cosines + k), LoadLanes(sines + k), wk, wm);
     StoreLanes(o.Kr, outR + k), StoreLanes(o.Ki, outI + k);
