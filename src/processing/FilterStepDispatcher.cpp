@@ -406,8 +406,9 @@ std::int32_t StepWriteReach(const TFilterLoopRun& run) {
     reach = samples + kButterworthRunOut;
     break;
   case TStepReach::Transform:
-    reach = std::max<std::int64_t>(samples, NextPowerOfTwo(static_cast<std::int32_t>(
-                                                std::min<std::int64_t>(2 * samples, kMaxTransformLength))));
+    // The band-pass's own transform length: twice the samples' only where
+    // it pads.
+    reach = std::max<std::int64_t>(samples, BandpassFrequencyLength(samples));
     break;
   case TStepReach::Unknown:
     break;

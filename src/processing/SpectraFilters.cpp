@@ -473,8 +473,7 @@ float Dt1000() { return Header.TimeIncrement * 1000.0f; }
 
 void BandpassFrequencyStep(TTraceFilterCall& c) {
   const TStepGlobals& g = StepGlobals;
-  const std::int32_t n =
-      g.StepOption5 == 1 && c.N < 32500 ? TransformLengthFor(2 * c.N) : TransformLengthFor(c.N);
+  const std::int32_t n = BandpassFrequencyLength(c.N);
   BandpassTraceSpectrum(InputOf(c), OutputOf(c), n, g.StepOption2, g.StepOption1, false, g.StepFilterValue1,
                         g.StepFilterValue2, g.StepFilterValue3, g.StepFilterValue4, Dt1000());
 }
@@ -584,6 +583,11 @@ void AddRandomNoiseStep(TTraceFilterCall& c) {
 }
 
 } // namespace
+
+std::int32_t BandpassFrequencyLength(std::int64_t samples) {
+  return StepGlobals.StepOption5 == 1 && samples < 32500 ? TransformLengthFor(2 * samples)
+                                                         : TransformLengthFor(samples);
+}
 
 void AddSpectralTraceFilters(TTraceFilterTable& table) {
   auto& t = table.Names;
