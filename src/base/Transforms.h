@@ -44,6 +44,17 @@ bool RealFFT(std::span<float> data, std::int32_t n, std::int32_t direction);
 // stages), not bit for bit.
 bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction);
 
+// The frequency-domain filter of one trace on FastRealFFT: data[1..n] :=
+// the inverse transform, times 2/n, of the forward transform of
+// source[1..have] (zeros past have) with positions 1 and 2 cleared and bin
+// pair q (positions 2q - 1, 2q) multiplied by weights[q] in double
+// precision; the bytes of those steps one after the other, in fewer passes
+// over the values. source may be data. False (data untouched) for an n that
+// is no power of two, data shorter than n + 1 or weights shorter than
+// n/2 + 1.
+bool FastRealFFTFilter(std::span<const float> source, std::int64_t have, std::span<float> data, std::int32_t n,
+                       std::span<const double> weights);
+
 // ComplexFFT with the same layout, sign and contract on the core of
 // FastRealFFT, for the 2D transforms of whole sections; it agrees with
 // ComplexFFT to within single-precision rounding, not bit for bit.

@@ -7,6 +7,7 @@
 // loops run lane by lane; the inverse runs the same core on the conjugate.
 #include "base/Transforms.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -97,7 +98,7 @@ template <typename T> struct TComplexOf {
 };
 using TComplex = TComplexOf<float>;
 
-template <typename T> KORVEX_FFT_INLINE TComplexOf<T> Turned(TComplexOf<T> z, T wr, T wi) {
+template <typename T> KORVEX_FFT_INLINE TComplexOf<T> Turned(TComplexOf<T> z, const T& wr, const T& wi) {
   return {wr * z.Re - wi * z.Im, wr * z.Im + wi * z.Re};
 }
 
@@ -145,6 +146,40 @@ KORVEX_FFT_INLINE void StoreTransposed(TLanes a, TLanes b, TLanes c, TLanes d, f
   StoreLanes(__builtin_shufflevector(ab23, cd23, 0, 1, 4, 5), out + 8);
   StoreLanes(__builtin_shufflevector(ab23, cd23, 2, 3, 6, 7), out + 12);
 }
+
+// Eight lanes: one AVX register in the AVX copy, two SSE ones in the plain
+// copy, the same arithmetic in both. Such values go to the helpers by
+// reference or inside structures only, never as bare arguments or results,
+// whose passing would differ between the copies.
+typedef float TLanes8 __attribute__((vector_size(32)));
+
+template <typename T> KORVEX_FFT_INLINE TComplexOf<T> LoadComplex(const float* re, const float* im) {
+  TComplexOf<T> z;
+  std::memcpy(&z.Re, re, sizeof z.Re);
+  std::memcpy(&z.Im, im, sizeof z.Im);
+  return z;
+}
+
+template <typename T> KORVEX_FFT_INLINE void Store(const T& v, float* p) { std::memcpy(p, &v, sizeof v); }
+
+// Lanes 0..3 to lo, 4..7 to hi.
+KORVEX_FFT_INLINE void StoreHalves(const TLanes8& v, float* lo, float* hi) {
+  std::memcpy(lo, &v, sizeof v / 2);
+  std::memcpy(hi, reinterpret_cast<const char*>(&v) + sizeof v / 2, sizeof v / 2);
+}
+
+// Lane l of a, b, c, d to out[4l .. 4l + 3].
+KORVEX_FFT_INLINE void StoreTransposed8(const TLanes8& a, const TLanes8& b, const TLanes8& c, const TLanes8& d,
+                                        float* out) {
+  const TLanes8 abLo = __builtin_shufflevector(a, b, 0, 8, 1, 9, 2, 10, 3, 11);
+  const TLanes8 abHi = __builtin_shufflevector(a, b, 4, 12, 5, 13, 6, 14, 7, 15);
+  const TLanes8 cdLo = __builtin_shufflevector(c, d, 0, 8, 1, 9, 2, 10, 3, 11);
+  const TLanes8 cdHi = __builtin_shufflevector(c, d, 4, 12, 5, 13, 6, 14, 7, 15);
+  Store(__builtin_shufflevector(abLo, cdLo, 0, 1, 8, 9, 2, 3, 10, 11), out);
+  Store(__builtin_shufflevector(abLo, cdLo, 4, 5, 12, 13, 6, 7, 14, 15), out + 8);
+  Store(__builtin_shufflevector(abHi, cdHi, 0, 1, 8, 9, 2, 3, 10, 11), out + 16);
+  Store(__builtin_shufflevector(abHi, cdHi, 4, 5, 12, 13, 6, 7, 14, 15), out + 24);
+}
 #else
 #define KORVEX_FFT_LANES 0
 #endif
@@ -163,8 +198,20 @@ KORVEX_FFT_CLONES void FirstRadixFourPass(const float* __restrict xr, const floa
   const float* __restrict w3i = stage.W3i.data();
   std::int64_t p = 0;
 #if KORVEX_FFT_LANES
-  // Four p side by side; their outputs, four each, are transposed into the
-  // sixteen values from 4p on.
+  // Eight p side by side, then four; their outputs, four each, are
+  // transposed into the values from 4p on.
+  for (; p + 7 < quarter; p += 8) {
+    TLanes8 w[6];
+    std::memcpy(&w[0], w1r + p, sizeof w[0]), std::memcpy(&w[1], w1i + p, sizeof w[1]);
+    std::memcpy(&w[2], w2r + p, sizeof w[2]), std::memcpy(&w[3], w2i + p, sizeof w[3]);
+    std::memcpy(&w[4], w3r + p, sizeof w[4]), std::memcpy(&w[5], w3i + p, sizeof w[5]);
+    const TFourPointOf<TLanes8> f = FourPoint<TLanes8>(
+        LoadComplex<TLanes8>(xr + p, xi + p), LoadComplex<TLanes8>(xr + p + quarter, xi + p + quarter),
+        LoadComplex<TLanes8>(xr + p + 2 * quarter, xi + p + 2 * quarter),
+        LoadComplex<TLanes8>(xr + p + 3 * quarter, xi + p + 3 * quarter), w);
+    StoreTransposed8(f.Y0.Re, f.Y1.Re, f.Y2.Re, f.Y3.Re, yr + 4 * p);
+    StoreTransposed8(f.Y0.Im, f.Y1.Im, f.Y2.Im, f.Y3.Im, yi + 4 * p);
+  }
   for (; p + 3 < quarter; p += 4) {
     const TLanes w[6] = {LoadLanes(w1r + p), LoadLanes(w1i + p), LoadLanes(w2r + p),
                          LoadLanes(w2i + p), LoadLanes(w3r + p), LoadLanes(w3i + p)};
@@ -216,8 +263,32 @@ KORVEX_FFT_CLONES void RadixFourPass(const float* __restrict xr, const float* __
   std::int64_t p = 0;
 #if KORVEX_FFT_LANES
   // Four sequences are too few for the loop below to run in vector lanes:
-  // here the four of one p, at 4p .. 4p + 3, are one vector.
-  if (s == 4)
+  // here the four of one p, at 4p .. 4p + 3, are one vector, those of p and
+  // p + 1 one of eight lanes.
+  if (s == 4) {
+    const std::vector<float>* tables[6] = {&stage.W1r, &stage.W1i, &stage.W2r,
+                                           &stage.W2i, &stage.W3r, &stage.W3i};
+    for (; p + 1 < quarter; p += 2) {
+      const std::int64_t at = 4 * p;
+      const std::size_t t = static_cast<std::size_t>(p);
+      TLanes8 w[6];
+      for (int j = 0; j < 6; ++j) {
+        const float lo = (*tables[j])[t], hi = (*tables[j])[t + 1];
+        w[j] = TLanes8{lo, lo, lo, lo, hi, hi, hi, hi};
+      }
+      const TFourPointOf<TLanes8> f = FourPoint<TLanes8>(
+          LoadComplex<TLanes8>(xr + at, xi + at), LoadComplex<TLanes8>(xr + at + step, xi + at + step),
+          LoadComplex<TLanes8>(xr + at + 2 * step, xi + at + 2 * step),
+          LoadComplex<TLanes8>(xr + at + 3 * step, xi + at + 3 * step), w);
+      // Sequence q of p goes to 16 p + 4 r + q for output r, that of p + 1
+      // sixteen values on.
+      float* outR = yr + 16 * p;
+      float* outI = yi + 16 * p;
+      StoreHalves(f.Y0.Re, outR, outR + 16), StoreHalves(f.Y0.Im, outI, outI + 16);
+      StoreHalves(f.Y1.Re, outR + 4, outR + 20), StoreHalves(f.Y1.Im, outI + 4, outI + 20);
+      StoreHalves(f.Y2.Re, outR + 8, outR + 24), StoreHalves(f.Y2.Im, outI + 8, outI + 24);
+      StoreHalves(f.Y3.Re, outR + 12, outR + 28), StoreHalves(f.Y3.Im, outI + 12, outI + 28);
+    }
     for (; p < quarter; ++p) {
       const std::int64_t at = 4 * p;
       const std::size_t t = static_cast<std::size_t>(p);
@@ -234,6 +305,33 @@ KORVEX_FFT_CLONES void RadixFourPass(const float* __restrict xr, const float* __
       StoreLanes(f.Y1.Re, outR + 4), StoreLanes(f.Y1.Im, outI + 4);
       StoreLanes(f.Y2.Re, outR + 8), StoreLanes(f.Y2.Im, outI + 8);
       StoreLanes(f.Y3.Re, outR + 12), StoreLanes(f.Y3.Im, outI + 12);
+    }
+  }
+#endif
+#if KORVEX_FFT_LANES
+  // Eight sequences and more: eight at a time, the twiddles of p in every
+  // lane.
+  if (s % 8 == 0)
+    for (; p < quarter; ++p) {
+      const std::size_t t = static_cast<std::size_t>(p);
+      const float tw[6] = {stage.W1r[t], stage.W1i[t], stage.W2r[t], stage.W2i[t], stage.W3r[t], stage.W3i[t]};
+      TLanes8 w[6];
+      for (int j = 0; j < 6; ++j)
+        w[j] = TLanes8{tw[j], tw[j], tw[j], tw[j], tw[j], tw[j], tw[j], tw[j]};
+      const float* inR = xr + s * p;
+      const float* inI = xi + s * p;
+      float* outR = yr + 4 * s * p;
+      float* outI = yi + 4 * s * p;
+      for (std::int64_t q = 0; q < s; q += 8) {
+        const TFourPointOf<TLanes8> f = FourPoint<TLanes8>(
+            LoadComplex<TLanes8>(inR + q, inI + q), LoadComplex<TLanes8>(inR + q + step, inI + q + step),
+            LoadComplex<TLanes8>(inR + q + 2 * step, inI + q + 2 * step),
+            LoadComplex<TLanes8>(inR + q + 3 * step, inI + q + 3 * step), w);
+        Store(f.Y0.Re, outR + q), Store(f.Y0.Im, outI + q);
+        Store(f.Y1.Re, outR + s + q), Store(f.Y1.Im, outI + s + q);
+        Store(f.Y2.Re, outR + 2 * s + q), Store(f.Y2.Im, outI + 2 * s + q);
+        Store(f.Y3.Re, outR + 3 * s + q), Store(f.Y3.Im, outI + 3 * s + q);
+      }
     }
 #endif
   for (; p < quarter; ++p) {
@@ -257,8 +355,10 @@ KORVEX_FFT_CLONES void RadixTwoPass(const float* __restrict xr, const float* __r
 }
 
 // The unscaled transform with the positive exponent of the plan's n/2 values
-// in x; y is the second work array. Returns the one holding the result.
-TSplitArray ComplexCore(const TFastPlan& plan, TSplitArray x, TSplitArray y) {
+// in x; y is the second work array. Returns the one holding the result; with
+// leaveRadixTwo, the result before the radix-2 pass a length of an odd
+// power of two ends with (for a caller that fuses it with its next step).
+TSplitArray ComplexCore(const TFastPlan& plan, TSplitArray x, TSplitArray y, bool leaveRadixTwo = false) {
   std::int64_t s = 1;
   for (const TRadixFourStage& stage : plan.Stages) {
     if (s == 1)
@@ -268,7 +368,7 @@ TSplitArray ComplexCore(const TFastPlan& plan, TSplitArray x, TSplitArray y) {
     std::swap(x, y);
     s *= 4;
   }
-  if (s < plan.Count) {
+  if (s < plan.Count && !leaveRadixTwo) {
     RadixTwoPass(x.Re, x.Im, y.Re, y.Im, s);
     std::swap(x, y);
   }
@@ -329,6 +429,169 @@ KORVEX_FFT_CLONES void Interleave(const float* __restrict re, const float* __res
   }
 }
 
+// The real values source[0..have) and zeros up to 2 count as count complex
+// values.
+KORVEX_FFT_CLONES void DeinterleavePadded(const float* __restrict source, std::int64_t have,
+                                          float* __restrict re, float* __restrict im, std::int64_t count) {
+  const std::int64_t pairs = std::min(have / 2, count);
+  for (std::int64_t j = 0; j < pairs; ++j) {
+    re[j] = source[2 * j];
+    im[j] = source[2 * j + 1];
+  }
+  for (std::int64_t j = pairs; j < count; ++j) {
+    re[j] = 2 * j < have ? source[2 * j] : 0.0f;
+    im[j] = 0.0f;
+  }
+}
+
+// Value j of both parts times weights[j + 1] in double, rounded back.
+KORVEX_FFT_INLINE TComplex Weighted(float re, float im, const double* weights, std::int64_t j) {
+  const double w = weights[j + 1];
+  return {static_cast<float>(re * w), static_cast<float>(im * w)};
+}
+
+// v times the weight w in double, rounded back; for lanes, lane by lane.
+KORVEX_FFT_INLINE void ApplyWeight(float& v, double w) { v = static_cast<float>(v * w); }
+
+#if KORVEX_FFT_LANES
+// The weights of four or eight lanes, held in memory: a vector of doubles
+// is wider than the plain copy's registers.
+template <int N> struct TWeightLanes {
+  double W[N];
+};
+
+template <typename T, int N> KORVEX_FFT_INLINE void ApplyWeightLanes(T& v, const TWeightLanes<N>& w) {
+  typedef double TDoubles __attribute__((vector_size(8 * N)));
+  TDoubles d;
+  std::memcpy(&d, w.W, sizeof d);
+  v = __builtin_convertvector(__builtin_convertvector(v, TDoubles) * d, T);
+}
+
+KORVEX_FFT_INLINE void ApplyWeight(TLanes& v, const TWeightLanes<4>& w) { ApplyWeightLanes<TLanes, 4>(v, w); }
+KORVEX_FFT_INLINE void ApplyWeight(TLanes8& v, const TWeightLanes<8>& w) { ApplyWeightLanes<TLanes8, 8>(v, w); }
+
+KORVEX_FFT_INLINE TLanes Reversed(TLanes v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
+#endif
+
+// The forward pair step (SplitPairs with -0.5, 1, 1), the weights and the
+// inverse pair step (0.5, -1, -1) of bins k and m = count - k at once: the
+// forward step of the pair needs z[k] and z[m] only, the inverse one the
+// forward results of the same two bins; each value gets the operations of
+// the three passes one after the other (a product by 1 left out). T is a
+// float or a vector of lanes, W the weights of k and m (double).
+template <typename T> struct TPairOut {
+  T Kr, Ki, Mr, Mi;
+};
+
+template <typename T, typename W>
+KORVEX_FFT_INLINE TPairOut<T> ForwardWeighted(const T& zkr, const T& zki, const T& zmr, const T& zmi, const T& wr,
+                                              const T& sine, const W& wk, const W& wm) {
+  // The halves of PairHalves with c2 = -0.5, sign 1, no conjugation.
+  const T h1r = 0.5f * (zkr + zmr), h1i = 0.5f * (zki - zmi);
+  const T h2r = 0.5f * (zki + zmi), h2i = -0.5f * (zkr - zmr);
+  const T wi = sine;
+  TPairOut<T> o{h1r + wr * h2r - wi * h2i, h1i + wr * h2i + wi * h2r, h1r - wr * h2r + wi * h2i,
+                -h1i + wr * h2i + wi * h2r};
+  ApplyWeight(o.Kr, wk), ApplyWeight(o.Ki, wk);
+  ApplyWeight(o.Mr, wm), ApplyWeight(o.Mi, wm);
+  return o;
+}
+
+template <typename T>
+KORVEX_FFT_INLINE TPairOut<T> InversePair(const TPairOut<T>& s, const T& wr, const T& sine) {
+  // c2 = 0.5, sign -1, conjugated.
+  const T h1r = 0.5f * (s.Kr + s.Mr), h1i = 0.5f * (s.Ki - s.Mi);
+  const T h2r = -0.5f * (s.Ki + s.Mi), h2i = 0.5f * (s.Kr - s.Mr);
+  const T wi = -1.0f * sine;
+  return {h1r + wr * h2r - wi * h2i, -1.0f * (h1i + wr * h2i + wi * h2r), h1r - wr * h2r + wi * h2i,
+          -1.0f * (-h1i + wr * h2i + wi * h2r)};
+}
+
+template <typename T, typename W>
+KORVEX_FFT_INLINE TPairOut<T> WeightedPair(const T& zkr, const T& zki, const T& zmr, const T& zmi, const T& wr,
+                                           const T& sine, const W& wk, const W& wm) {
+  return InversePair<T>(ForwardWeighted<T, W>(zkr, zki, zmr, zmi, wr, sine, wk, wm), wr, sine);
+}
+
+KORVEX_FFT_CLONES void WeightedSplitPairs(const float* __restrict zr, const float* __restrict zi,
+                                          float* __restrict outR, float* __restrict outI,
+                                          const float* __restrict cosines, const float* __restrict sines,
+                                          const double* __restrict weights, std::int64_t count) {
+  std::int64_t k = 1;
+#if KORVEX_FFT_LANES
+  // Bins k .. k + 7 (then k .. k + 3) and their mirrors count - k - 7 ..
+  // count - k, the mirrors' lanes reversed.
+  for (; k + 7 < count / 2; k += 8) {
+    const std::int64_t m = count - k - 7;
+    TWeightLanes<8> wk, wm;
+    for (int j = 0; j < 8; ++j)
+      wk.W[j] = weights[k + 1 + j], wm.W[j] = weights[m + 8 - j];
+    const TComplexOf<TLanes8> zk = LoadComplex<TLanes8>(zr + k, zi + k);
+    const TComplexOf<TLanes8> zm = LoadComplex<TLanes8>(zr + m, zi + m);
+    const TComplexOf<TLanes8> twiddle = LoadComplex<TLanes8>(cosines + k, sines + k);
+    const TPairOut<TLanes8> o = WeightedPair<TLanes8, TWeightLanes<8>>(
+        zk.Re, zk.Im, __builtin_shufflevector(zm.Re, zm.Re, 7, 6, 5, 4, 3, 2, 1, 0),
+        __builtin_shufflevector(zm.Im, zm.Im, 7, 6, 5, 4, 3, 2, 1, 0), twiddle.Re, twiddle.Im, wk, wm);
+    Store(o.Kr, outR + k), Store(o.Ki, outI + k);
+    Store(__builtin_shufflevector(o.Mr, o.Mr, 7, 6, 5, 4, 3, 2, 1, 0), outR + m);
+    Store(__builtin_shufflevector(o.Mi, o.Mi, 7, 6, 5, 4, 3, 2, 1, 0), outI + m);
+  }
+  for (; k + 3 < count / 2; k += 4) {
+    const std::int64_t m = count - k - 3;
+    const TWeightLanes<4> wk{{weights[k + 1], weights[k + 2], weights[k + 3], weights[k + 4]}};
+    const TWeightLanes<4> wm{{weights[m + 4], weights[m + 3], weights[m + 2], weights[m + 1]}};
+    const TPairOut<TLanes> o = WeightedPair<TLanes, TWeightLanes<4>>(
+        LoadLanes(zr + k), LoadLanes(zi + k), Reversed(LoadLanes(zr + m)), Reversed(LoadLanes(zi + m)),
+        LoadLanes(cosines + k), LoadLanes(sines + k), wk, wm);
+    StoreLanes(o.Kr, outR + k), StoreLanes(o.Ki, outI + k);
+    StoreLanes(Reversed(o.Mr), outR + m), StoreLanes(Reversed(o.Mi), outI + m);
+  }
+#endif
+  for (; k < count / 2; ++k) {
+    const std::int64_t m = count - k;
+    const TPairOut<float> o = WeightedPair<float, double>(zr[k], zi[k], zr[m], zi[m], cosines[k], sines[k],
+                                                          weights[k + 1], weights[m + 1]);
+    outR[k] = o.Kr, outI[k] = o.Ki;
+    outR[m] = o.Mr, outI[m] = o.Mi;
+  }
+  // The middle is its own mirror: the second formulas of SplitPairs.
+  if (count >= 2) {
+    const std::int64_t m = count / 2;
+    const TPairOut<float> f = ForwardWeighted<float, double>(zr[m], zi[m], zr[m], zi[m], cosines[m], sines[m],
+                                                             weights[m + 1], weights[m + 1]);
+    const TPairOut<float> o = InversePair<float>({f.Mr, f.Mi, f.Mr, f.Mi}, cosines[m], sines[m]);
+    outR[m] = o.Mr, outI[m] = o.Mi;
+  }
+}
+
+// Whether the core of the plan ends with a radix-2 pass.
+bool EndsWithRadixTwo(const TFastPlan& plan) {
+  return plan.Count > 1 && std::countr_zero(static_cast<std::uint32_t>(plan.Count)) % 2 == 1;
+}
+
+// RadixTwoPass of x (s = count / 2) and InterleaveConjugateScaled of its
+// result in one pass.
+KORVEX_FFT_CLONES void RadixTwoInterleaveConjugateScaled(const float* __restrict xr, const float* __restrict xi,
+                                                         float* __restrict p, std::int64_t s, float scale) {
+  for (std::int64_t q = 0; q < s; ++q) {
+    const float sumR = xr[q] + xr[q + s], sumI = xi[q] + xi[q + s];
+    const float diffR = xr[q] - xr[q + s], diffI = xi[q] - xi[q + s];
+    p[2 * q] = sumR * scale;
+    p[2 * q + 1] = (-1.0f * sumI) * scale;
+    p[2 * (q + s)] = diffR * scale;
+    p[2 * (q + s) + 1] = (-1.0f * diffI) * scale;
+  }
+}
+
+// p[2j], p[2j + 1] := re[j], -im[j], each times scale.
+KORVEX_FFT_CLONES void InterleaveConjugateScaled(const float* __restrict re, const float* __restrict im,
+                                                 float* __restrict p, std::int64_t count, float scale) {
+  for (std::int64_t j = 0; j < count; ++j) {
+    p[2 * j] = re[j] * scale;
+    p[2 * j + 1] = (-1.0f * im[j]) * scale;
+  }
+}
+
 // p[0..n) as RealFFT's data[1..n].
 void ForwardReal(TFastPlan& plan, float* p) {
   const TSplitArray a{plan.Ar.data(), plan.Ai.data()}, b{plan.Br.data(), plan.Bi.data()};
@@ -368,6 +631,35 @@ bool FastRealFFT(std::span<float> data, std::int32_t n, std::int32_t direction) 
     ForwardReal(plan, data.data() + 1);
   else
     InverseReal(plan, data.data() + 1);
+  return true;
+}
+
+bool FastRealFFTFilter(std::span<const float> source, std::int64_t have, std::span<float> data, std::int32_t n,
+                       std::span<const double> weights) {
+  if (n < 2 || !std::has_single_bit(static_cast<std::uint32_t>(n))) return false;
+  if (static_cast<std::int64_t>(data.size()) < std::int64_t{n} + 1) return false;
+  if (static_cast<std::int64_t>(weights.size()) < std::int64_t{n} / 2 + 1) return false;
+  TFastPlan& plan = PlanFor(n);
+  const TSplitArray a{plan.Ar.data(), plan.Ai.data()}, b{plan.Br.data(), plan.Bi.data()};
+  const TSplitArray s{plan.Sr.data(), plan.Si.data()};
+  have = std::clamp<std::int64_t>(have, 0, std::min<std::int64_t>(n, static_cast<std::int64_t>(source.size()) - 1));
+  DeinterleavePadded(source.data() + 1, have, a.Re, a.Im, plan.Count);
+  const TSplitArray z = ComplexCore(plan, a, b);
+  // z is a or b; the inverse starts in s, so that the core's arrays are
+  // free for it.
+  WeightedSplitPairs(z.Re, z.Im, s.Re, s.Im, plan.SplitRe.data(), plan.SplitIm.data(), weights.data(),
+                     plan.Count);
+  // Bin 0 and the Nyquist value are cleared before they are weighted.
+  const TComplex s0 = Weighted(0.0f, 0.0f, weights.data(), 0);
+  s.Re[0] = 0.5f * (s0.Re + s0.Im);
+  s.Im[0] = -(0.5f * (s0.Re - s0.Im));
+  const bool radixTwo = EndsWithRadixTwo(plan);
+  const TSplitArray x = ComplexCore(plan, s, z.Re == a.Re ? b : a, radixTwo);
+  const float scale = 2.0f / static_cast<float>(n);
+  if (radixTwo)
+    RadixTwoInterleaveConjugateScaled(x.Re, x.Im, data.data() + 1, plan.Count / 2, scale);
+  else
+    InterleaveConjugateScaled(x.Re, x.Im, data.data() + 1, plan.Count, scale);
   return true;
 }
 

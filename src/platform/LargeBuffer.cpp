@@ -1,5 +1,6 @@
 #include "platform/LargeBuffer.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 #include <utility>
@@ -55,6 +56,22 @@ void AdviseLargePages(void* data, std::size_t bytes) {
   const std::uintptr_t from = RoundUp(reinterpret_cast<std::uintptr_t>(data), kLargePage);
   const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(data) + bytes) / kLargePage * kLargePage;
   if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+void TLargeBuffer::Populate(std::size_t offset, std::size_t bytes) const {
+#ifdef MADV_POPULATE_WRITE
+  if (data_ == nullptr || offset >= size_) return;
+  bytes = std::min(bytes, size_ - offset);
+  constexpr std::uintptr_t kPage = 4096;
+  const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(data_) + offset;
+  const std::uintptr_t from = at / kPage * kPage;
+  // A kernel without the request refuses it, and the pages come at first
+  // touch as before.
+  ::madvise(reinterpret_cast<void*>(from), at + bytes - from, MADV_POPULATE_WRITE);
+#else
+  (void)offset;
+  (void)bytes;
+#endif
 }
 
 void TLargeBuffer::Release() {

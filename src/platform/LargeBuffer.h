@@ -22,6 +22,11 @@ public:
 
   void* data() const { return data_; }
   std::size_t size() const { return size_; }
+  // Maps the pages of [offset, offset + bytes) now, as a first write would,
+  // without changing what they hold, so that another thread may be writing
+  // into them meanwhile: a worker takes the cost of the first touch off the
+  // thread that fills the block. Nothing where the system cannot.
+  void Populate(std::size_t offset, std::size_t bytes) const;
 
 private:
   void Release();

@@ -406,8 +406,9 @@ std::int32_t StepWriteReach(const TFilterLoopRun& run) {
     reach = samples + kButterworthRunOut;
     break;
   case TStepReach::Transform:
-    reach = std::max<std::int64_t>(samples, NextPowerOfTwo(static_cast<std::int32_t>(
-                                                std::min<std::int64_t>(2 * samples, kMaxTransformLength))));
+    // The band-pass's own transform length: twice the samples' only where
+    // it pads.
+    reach = std::max<std::int64_t>(samples, BandpassFrequencyLength(samples));
     break;
   case TStepReach::Unknown:
     break;
@@ -667,7 +668,20 @@ bool FilterTracesOnWorkers(TFilterLoopRun& run, std::int32_t from) {
   TBatch* written = &batches[1];
   TBatch* read = &batches[2];
   written->Count = 0;
-  ReadBatch(run, *filtered, from, std::min(run.InputTraceCount, from + batchSize - 1));
+  {
+    // The first touch of the batches' megabytes costs the kernel a page at a
+    // time: the pool threads map them, the first batch first, while this
+    // thread reads into it.
+    const std::size_t chunk = std::size_t{256} << 10;
+    const std::size_t perBatch = (batches[0].Samples.size() + chunk - 1) / chunk;
+    const TTraceLoopWorkers::TItem populate = [&](std::int32_t index, std::int32_t) {
+      const std::size_t i = static_cast<std::size_t>(index);
+      batches[i / perBatch].Samples.Populate(i % perBatch * chunk, chunk);
+    };
+    const TTraceLoopWorkers::TStarted mapping(workers, workers.Count() > 1 ? static_cast<std::int32_t>(3 * perBatch) : 0,
+                                              populate);
+    ReadBatch(run, *filtered, from, std::min(run.InputTraceCount, from + batchSize - 1));
+  }
   for (;;) {
     TBatch& current = *filtered;
     const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t w) {

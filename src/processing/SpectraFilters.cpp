@@ -34,12 +34,19 @@ void LoadSamples(std::span<const float> input, std::span<float> work, std::int32
     work[i] = 0.0f;
 }
 
-// The same for a writable input, whose samples past 65000 are cleared too,
-// so that the caller's buffer shows what was transformed.
-void LoadAndClearSamples(std::span<float> input, std::span<float> work, std::int32_t n) {
+// The samples of input[1..n] a transform takes; those past 65000 are
+// cleared in the input, so that the caller's buffer shows what was
+// transformed.
+std::int64_t ClearPastLastSample(std::span<float> input, std::int32_t n) {
   const std::int64_t last = std::min<std::int64_t>(n, LastIndex(input));
   for (std::int64_t i = kMaxSamples + 1; i <= last; ++i)
     input[i] = 0.0f;
+  return std::min<std::int64_t>({n, kMaxSamples, LastIndex(input)});
+}
+
+// LoadSamples of a writable input, cleared past 65000.
+void LoadAndClearSamples(std::span<float> input, std::span<float> work, std::int32_t n) {
+  ClearPastLastSample(input, n);
   LoadSamples(input, work, n);
 }
 
@@ -277,15 +284,11 @@ bool BandpassTraceSpectrum(std::span<float> input, std::span<float> output, std:
                            std::int32_t order, std::int32_t type, bool notch, float f1, float f2, float f3,
                            float f4, float dt1000) {
   if (!IsTransformLength(n) || LastIndex(output) < n) return false;
-  LoadAndClearSamples(input, output, n);
-  ForwardSpectrum(output, n);
+  const std::int64_t have = ClearPastLastSample(input, n);
   const std::vector<double>& w = CachedBandpassWeights(n, order, type, notch, f1, f2, f3, f4, dt1000);
-  for (std::int32_t q = 1; q <= n / 2; ++q) {
-    output[2 * q - 1] = static_cast<float>(output[2 * q - 1] * w[q]);
-    output[2 * q] = static_cast<float>(output[2 * q] * w[q]);
-  }
-  InverseSpectrum(output, n);
-  return true;
+  // The forward transform, its mean and Nyquist value cleared, the weights
+  // and the inverse in one.
+  return FastRealFFTFilter(input, have, output, n, w);
 }
 
 bool AmplitudeSpectrum(std::span<float> input, std::span<float> output, std::int32_t n, float& frequencyStep,
@@ -470,8 +473,7 @@ float Dt1000() { return Header.TimeIncrement * 1000.0f; }
 
 void BandpassFrequencyStep(TTraceFilterCall& c) {
   const TStepGlobals& g = StepGlobals;
-  const std::int32_t n =
-      g.StepOption5 == 1 && c.N < 32500 ? TransformLengthFor(2 * c.N) : TransformLengthFor(c.N);
+  const std::int32_t n = BandpassFrequencyLength(c.N);
   BandpassTraceSpectrum(InputOf(c), OutputOf(c), n, g.StepOption2, g.StepOption1, false, g.StepFilterValue1,
                         g.StepFilterValue2, g.StepFilterValue3, g.StepFilterValue4, Dt1000());
 }
@@ -581,6 +583,11 @@ void AddRandomNoiseStep(TTraceFilterCall& c) {
 }
 
 } // namespace
+
+std::int32_t BandpassFrequencyLength(std::int64_t samples) {
+  return StepGlobals.StepOption5 == 1 && samples < 32500 ? TransformLengthFor(2 * samples)
+                                                         : TransformLengthFor(samples);
+}
 
 void AddSpectralTraceFilters(TTraceFilterTable& table) {
   auto& t = table.Names;

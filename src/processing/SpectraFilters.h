@@ -99,6 +99,12 @@ bool AddRandomNoiseTrace(std::span<const float> input, std::span<float> output, 
                          std::int32_t noiseType, float maximumAmplitude, float nominalFrequency,
                          float percentage);
 
+// The transform length of the "bandpassfrequency" step for traces of
+// `samples` samples: the next power of two, of twice the count where option
+// 5 asks for zero padding and the count is below 32500; the step writes
+// output[1..length] and reads input[1..length].
+std::int32_t BandpassFrequencyLength(std::int64_t samples);
+
 // The rows of the named one-trace steps that run on these routines:
 // "bandpassfrequency", "notchfilter/frequ.", "trace-spectrum",
 // "trace phase-spectrum", "envelope", "instant.frequency",

@@ -1,15 +1,18 @@
 // The copy of FastRealFFT chosen at run time (the AVX one on processors that
 // have it) against the plain copy of the same source, built here on its own:
 // the same bytes for every size both ways; the same for FastComplexFFT; and
-// the bytes of both against digests of earlier results.
+// the bytes of both against digests of earlier results. The filter pair
+// FastRealFFTFilter against its steps one after the other.
 #include "base/Transforms.h"
 
 #define KORVEX_FFT_PLAIN_ONLY
 #define FastRealFFT PlainCopyOfFastRealFFT
 #define FastComplexFFT PlainCopyOfFastComplexFFT
+#define FastRealFFTFilter PlainCopyOfFastRealFFTFilter
 #include "base/TransformsFastReal.cpp"
 #undef FastRealFFT
 #undef FastComplexFFT
+#undef FastRealFFTFilter
 
 #include <gtest/gtest.h>
 
@@ -47,6 +50,62 @@ TEST(FastComplexFFT, RunTimeCopyGivesTheBytesOfThePlainCopy) {
       ASSERT_NE(chosen, x) << n << " values, sign " << sign;
       EXPECT_EQ(chosen, plain) << n << " values, sign " << sign;
     }
+}
+
+// The filter's fused passes give the bytes of the transform, the clearing,
+// the weighting in double and the scaling done one after the other, in both
+// copies, for every size; the weights hold negative, zero, large and
+// denormal values, the traces sometimes end before n (zeros after them).
+TEST(FastRealFFTFilter, GivesTheBytesOfItsStepsOneAfterTheOther) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+  std::uniform_real_distribution<double> weight(-1.5, 1.5);
+  for (int n = 2; n <= 65536; n *= 2)
+    for (const int have : {n, n - 1, n / 2 + 1, 1}) {
+      std::vector<float> x(static_cast<std::size_t>(n) + 1, 0.0f);
+      for (int i = 1; i <= have; ++i)
+        x[static_cast<std::size_t>(i)] = value(random);
+      std::vector<double> w(static_cast<std::size_t>(n / 2) + 1);
+      for (double& v : w)
+        v = weight(random);
+      w[static_cast<std::size_t>(n / 4)] = 0.0;
+      if (n >= 8) {
+        w[2] = 1e6;
+        w[3] = 1e-310;
+      }
+      std::vector<float> steps = x;
+      ASSERT_TRUE(FastRealFFT(steps, n, 1));
+      steps[1] = 0.0f;
+      steps[2] = 0.0f;
+      for (int q = 1; q <= n / 2; ++q) {
+        const std::size_t q2 = 2 * static_cast<std::size_t>(q);
+        steps[q2 - 1] = static_cast<float>(steps[q2 - 1] * w[static_cast<std::size_t>(q)]);
+        steps[q2] = static_cast<float>(steps[q2] * w[static_cast<std::size_t>(q)]);
+      }
+      ASSERT_TRUE(FastRealFFT(steps, n, -1));
+      for (int i = 1; i <= n; ++i)
+        steps[static_cast<std::size_t>(i)] = static_cast<float>(steps[static_cast<std::size_t>(i)] * (2.0 / n));
+      // Another buffer, with a value past n that stays, and the source itself.
+      std::vector<float> chosen(static_cast<std::size_t>(n) + 2, 7.0f);
+      chosen[0] = 0.0f;
+      std::vector<float> plain = chosen, inPlace = x;
+      ASSERT_TRUE(FastRealFFTFilter(x, have, chosen, n, w));
+      ASSERT_TRUE(PlainCopyOfFastRealFFTFilter(x, have, plain, n, w));
+      ASSERT_TRUE(FastRealFFTFilter(inPlace, have, inPlace, n, w));
+      EXPECT_EQ(chosen.back(), 7.0f);
+      chosen.pop_back();
+      plain.pop_back();
+      EXPECT_EQ(chosen, steps) << n << " values, " << have << " given";
+      EXPECT_EQ(plain, steps) << n << " values, " << have << " given";
+      EXPECT_EQ(inPlace, steps) << n << " values, " << have << " given";
+    }
+  // No transform length, a short buffer, too few weights: nothing written.
+  std::vector<float> x(9, 1.0f);
+  const std::vector<double> w(5, 1.0);
+  EXPECT_FALSE(FastRealFFTFilter(x, 8, x, 6, w));
+  EXPECT_FALSE(FastRealFFTFilter(x, 8, std::span<float>(x).first(8), 8, w));
+  EXPECT_FALSE(FastRealFFTFilter(x, 8, x, 8, std::span<const double>(w).first(4)));
+  EXPECT_EQ(x, std::vector<float>(9, 1.0f));
 }
 
 // The transforms' bytes are part of every stored spectrum and filtered

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -587,4 +589,86 @@ TEST_F(SpectralStepTest, ResamplingKeepsTheSampleCountWithinTheBuffer) {
   EXPECT_EQ(Header.SamplesPerTrace, 4096);
   for (int j = 1; j <= 4096; j += 3)
     ASSERT_NEAR(out[j], std::sin(2 * kPi * 8 * (j - 1) / 4096.0), 2e-3) << j;
+}
+
+// ---- The band-pass's bytes ---------------------------------------------------
+
+namespace {
+
+std::uint64_t DigestOf(const Trace& v) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (const float f : v) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, 4);
+    for (int b = 0; b < 4; ++b) {
+      h ^= (u >> (8 * b)) & 0xff;
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// A fixed sequence of values in [-1024, 1024), the same with every library.
+class TValues {
+public:
+  float Next() {
+    state_ = state_ * 1664525u + 1013904223u;
+    return static_cast<float>(static_cast<std::int32_t>(state_ >> 8) - (1 << 23)) / 8192.0f;
+  }
+
+private:
+  std::uint32_t state_ = 29;
+};
+
+Trace TraceOfValues(TValues& values, int samples) {
+  Trace x = Zeros();
+  for (int i = 1; i <= samples; ++i)
+    x[i] = values.Next();
+  return x;
+}
+
+struct TBandpassDigest {
+  int Samples, Type, Order;
+  bool Notch, Padded;
+  std::uint64_t Output;
+};
+
+} // namespace
+
+// Every filtered profile holds these bytes: the digests of the whole output
+// buffer of the frequency-domain band-pass and notch steps (4 ms,
+// corners 5/10/50/70 Hz) for the taper and Butterworth types, with and
+// without zero padding, were taken from the filter as it stood before its
+// transform pair and spectrum weighting were fused; any change of the
+// arithmetic (an order, a fused multiply-add, a rounding) shows as another
+// digest.
+TEST_F(SpectralStepTest, BandpassKeepsTheBytesOfEveryTypeAndLength) {
+  const TBandpassDigest cases[] = {
+      {1001, kBandpassCosTaper, 1, false, false, 0xc8d62be33b6b751dull},
+      {1001, kBandpassCosTaper, 1, false, true, 0x279c63bf1e0cbca7ull},
+      {1001, kBandpassCosSquaredTaper, 1, false, false, 0x029f3736cdad40bcull},
+      {1001, kBandpassButterworth, 4, false, false, 0x370d0dd394449585ull},
+      {1001, kBandpassHighLowButter, 3, false, true, 0x710c90c9d5f2e8fdull},
+      {1001, kBandpassCosTaper, 1, true, false, 0x6a9275cdc50671b6ull},
+      {64, kBandpassCosTaper, 1, false, false, 0x2ccd5f6162f4c658ull},
+      {500, kBandpassCosTaper, 1, false, true, 0x8481853862d22f0cull},
+      {2048, kBandpassCosSquaredTaper, 1, false, false, 0x0c8673d1eef39ef4ull},
+      {3000, kBandpassCosTaper, 1, false, false, 0xb40e0c3a84edf620ull},
+      {40000, kBandpassCosTaper, 1, false, false, 0xaca1fdac1ef39ae2ull},
+  };
+  TValues values;
+  Header.TimeIncrement = 4.0f;
+  for (const TBandpassDigest& c : cases) {
+    Use(c.Notch ? "notchfilter/frequ." : "bandpassfrequency", c.Samples);
+    StepGlobals.StepOption1 = c.Type;
+    StepGlobals.StepOption2 = c.Order;
+    StepGlobals.StepOption5 = c.Padded ? 1 : 0;
+    StepGlobals.StepFilterValue1 = 5;
+    StepGlobals.StepFilterValue2 = 10;
+    StepGlobals.StepFilterValue3 = 50;
+    StepGlobals.StepFilterValue4 = 70;
+    const Trace out = Run(TraceOfValues(values, c.Samples));
+    EXPECT_EQ(DigestOf(out), c.Output) << c.Samples << " samples, type " << c.Type << (c.Notch ? ", notch" : "")
+                                      << (c.Padded ? ", padded" : "");
+  }
 }

@@ -12,6 +12,7 @@
 #include "platform/ProcessorCores.h"
 #include "processing/ButterworthBandpass.h"
 #include "processing/NamedTraceFilter.h"
+#include "processing/SpectraFilters.h"
 #include "processing/TraceLoopWorkers.h"
 #include "signal/DisplayFilters.h"
 
@@ -37,6 +38,7 @@ struct TStepCase {
   float Values[4];
   std::int32_t Option8 = 0;
   std::int32_t Option3 = 0;
+  std::int32_t Option5 = 0;
 };
 
 std::vector<char> FileBytes(const std::string& name) {
@@ -97,6 +99,7 @@ protected:
     StepGlobals.StepFilterValue4 = step.Values[3];
     StepGlobals.StepOption8 = step.Option8;
     StepGlobals.StepOption3 = step.Option3;
+    StepGlobals.StepOption5 = step.Option5;
     int made = 0;
     ProcessingStatus.OnProcessMessages = [&] {
       if (reports)
@@ -217,7 +220,8 @@ TEST_F(TraceLoopWorkersTest, EveryNamedFilterWritesTheFileOfOneThread) {
 
 // The traces of the recursive band-pass and of the gain control, filtered
 // side by side in their batches, are those each filter gives each trace
-// alone (the gain control's scaling of 0 taken as 1).
+// alone (the gain control's scaling of 0 taken as 1); so are those of the
+// frequency-domain band-pass, in the plain loop and on the workers.
 TEST_F(TraceLoopWorkersTest, SideBySideTracesEqualEachFilteredAlone) {
   const std::vector<char> input = FileBytes(project + "/ROHDATA/LINE.DAT");
   struct TAlone {
@@ -235,6 +239,18 @@ TEST_F(TraceLoopWorkersTest, SideBySideTracesEqualEachFilteredAlone) {
        [](std::vector<float>& x, std::vector<float>& y) {
          float scaling = 0;
          ApplyAgcGain(x, y, 250, 0, 0, 10000, kSamples, scaling);
+       }},
+      // The frequency-domain band-pass over its transform of 4096 points,
+      // and of 8192 with zero padding.
+      {{"bandpassfrequency", {5, 10, 50, 70}},
+       [](std::vector<float>& x, std::vector<float>& y) {
+         BandpassTraceSpectrum(x, y, 4096, StepGlobals.StepOption2, StepGlobals.StepOption1, false, 5, 10, 50,
+                               70, 2000);
+       }},
+      {{"bandpassfrequency", {5, 10, 50, 70}, 0, 0, 1},
+       [](std::vector<float>& x, std::vector<float>& y) {
+         BandpassTraceSpectrum(x, y, 8192, StepGlobals.StepOption2, StepGlobals.StepOption1, false, 5, 10, 50,
+                               70, 2000);
        }},
   };
   for (const TAlone& f : filters)
