@@ -129,6 +129,10 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   if (q.DataFileName.empty() || q.Image == nullptr || q.Surface == nullptr) return;
   if (ps.ZoomX <= 0) ps.ZoomX = 1;
   if (ps.ZoomY <= 0) ps.ZoomY = 1;
+  // A data rectangle laid out far off the picture (a saturated box) is held
+  // to +-2^28, so that its widths and the pixels around it stay in range.
+  for (std::int32_t* c : {&q.DataRect.Left, &q.DataRect.Top, &q.DataRect.Right, &q.DataRect.Bottom})
+    *c = std::clamp(*c, -platform::kFarPixel, platform::kFarPixel);
 
   platform::TBinaryFile file(q.DataFileName);
   if (q.FromFile) {
@@ -178,8 +182,12 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   std::int32_t Fh = 1, Fv = 1;
   const bool pointMode = Header.PlotMode == "Pointmode";
   if (ps.AutoInterpolation && !ps.PixelsPerTraceMode && pointMode) {
-    if (cols >= 1) Fh = static_cast<std::int32_t>(std::max<std::int64_t>(1, (rect.Right - rect.Left + 1) / cols));
-    if (rows >= 1) Fv = static_cast<std::int32_t>(std::max<std::int64_t>(1, (rect.Bottom - rect.Top + 1) / rows));
+    if (cols >= 1)
+      Fh = static_cast<std::int32_t>(
+          std::max<std::int64_t>(1, (std::int64_t{rect.Right} - rect.Left + 1) / cols));
+    if (rows >= 1)
+      Fv = static_cast<std::int32_t>(
+          std::max<std::int64_t>(1, (std::int64_t{rect.Bottom} - rect.Top + 1) / rows));
     if (static_cast<std::int64_t>(R) * Fv > kCutTraceLength && Fv > 1) Fv = R > 0 ? kCutTraceLength / R : 1;
   }
   result.InterpolationX = Fh;

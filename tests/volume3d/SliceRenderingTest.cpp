@@ -278,6 +278,20 @@ TEST(SliceRendering, AViewOfAHugeRangeIsRefused) {
   }
 }
 
+// A data rectangle laid out far off the picture (a saturated box, as a huge
+// typed scale gives): its widths are computed without wrapping and nothing
+// of it is drawn on the picture.
+TEST(SliceRendering, ARectangleAtTheEndsOfTheIntRangeIsHeldInRange) {
+  TRenderer t;
+  PlotSettings.AutoInterpolation = true;
+  TCutCase k;
+  k.Rect = TRect{-2147483647 - 1, -2147483647 - 1, 100, 50};
+  t.Render(k);
+  // The rectangle's width, held to 2^28 + 101 pixels, over the 8 columns.
+  EXPECT_GT(t.Result.InterpolationX, (1 << 28) / 8 - 2);
+  EXPECT_LT(t.Result.InterpolationX, (1 << 28) / 8 + 20);
+}
+
 TEST(SliceRendering, BackgroundForZeroValuesFillsEveryPixel) {
   for (bool background : {false, true}) {
     TRenderer t;
