@@ -140,12 +140,17 @@ protected:
       files[f] = testsupport::ReadAllBytes(Raw(f));
     // What the run leaves for the windows: the distances of the first
     // slot's profile and the last trace in the trace buffer.
+    // (those of its traces: the entries after them are an earlier
+    // profile's).
     const auto& distances = TraceHeaderArrays.PrimaryTraceDistances;
+    const std::size_t traces =
+        std::min(distances.size(), static_cast<std::size_t>(std::max(Header.TraceCount, 0)));
     files["(distances)"] = Bytes(reinterpret_cast<const unsigned char*>(distances.data()),
-                                 reinterpret_cast<const unsigned char*>(distances.data() + distances.size()));
+                                 reinterpret_cast<const unsigned char*>(distances.data() + traces));
     const auto& samples = TraceIo.TraceSamples;
-    files["(trace buffer)"] = Bytes(reinterpret_cast<const unsigned char*>(samples.data()),
-                                    reinterpret_cast<const unsigned char*>(samples.data() + samples.size()));
+    const std::size_t kept = std::min(samples.size(), static_cast<std::size_t>(c.Samples) + 1);
+    files["(trace buffer)"] = Bytes(reinterpret_cast<const unsigned char*>(samples.data() + 1),
+                                    reinterpret_cast<const unsigned char*>(samples.data() + kept));
     return files;
   }
 };
@@ -154,50 +159,50 @@ TEST_F(SegyImportBytesTest, EveryFileKeepsTheBytesOfTheEarlierImport) {
   // clang-format off
   const TCase cases[] = {
       {"IBM big-endian, no distances", 1, true, 301, 130, 3, false, false, kImportMaxTraces, "C 2 NOTHING",
-       {{"(distances)", 0xf748eed8b69d0383ull},
-        {"(trace buffer)", 0x3ade9c5636d91860ull},
+       {{"(distances)", 0x8e601162c06369e3ull},
+        {"(trace buffer)", 0x3060eedbaa190d10ull},
         {"LINE____.DAT", 0xdb87751462a1c21full},
         {"LINE____.PAR", 0x902e57447388bcdbull},
         {"MESSROH.PAR", 0x902e57447388bcdbull}}},
       {"IBM big-endian, 2.4 MB, more than a block of the writer", 1, true, 1001, 600, 3, true, false, kImportMaxTraces, "C 2 NOTHING",
-       {{"(distances)", 0x8508a1b1f993a694ull},
-        {"(trace buffer)", 0x1dfb586187828e52ull},
+       {{"(distances)", 0x6237dc2e4b4c5494ull},
+        {"(trace buffer)", 0xf05d3a300849e9a2ull},
         {"LINE____.DAT", 0xb75974ab46db8f01ull},
         {"LINE____.PAR", 0x803743b85112fb38ull},
         {"MESSROH.PAR", 0x803743b85112fb38ull}}},
       {"IBM big-endian, distances and coordinates", 1, true, 257, 96, 3, true, false, kImportMaxTraces, "C 2 NOTHING",
-       {{"(distances)", 0x8508a1b1f993a694ull},
-        {"(trace buffer)", 0x3599f34d9cb0b034ull},
+       {{"(distances)", 0x9086f97dd7c69606ull},
+        {"(trace buffer)", 0xc2eba630c84d5b84ull},
         {"LINE____.DAT", 0xcb64da444db9c399ull},
         {"LINE____.PAR", 0xd1e02970ad98924aull},
         {"MESSROH.PAR", 0xd1e02970ad98924aull}}},
       {"IBM little-endian, trace interval in the text", 1, false, 64, 77, 3, false, false, kImportMaxTraces, "C 2 TRACE INTERVAL: 0.25 M",
-       {{"(distances)", 0x0ad2b6a9cc2e35b2ull},
-        {"(trace buffer)", 0x5dface433c4e5870ull},
+       {{"(distances)", 0x367ed7777a44f0e2ull},
+        {"(trace buffer)", 0xf3afa910a6c49100ull},
         {"LINE____.DAT", 0xdc04d9620135baefull},
         {"LINE____.PAR", 0x017a6643830fed7cull},
         {"MESSROH.PAR", 0x017a6643830fed7cull}}},
       {"IBM into 16-bit", 1, true, 45, 50, 2, true, false, kImportMaxTraces, "C 2 NOTHING",
-       {{"(distances)", 0x5557e29f90498d3eull},
-        {"(trace buffer)", 0x5bac99a6d2f67e18ull},
+       {{"(distances)", 0x84b5a5d77a9e51d5ull},
+        {"(trace buffer)", 0x7cd0540978487548ull},
         {"LINE____.DAT", 0xcaa2b163e4498531ull},
         {"LINE____.PAR", 0x8f3b602bcd04d641ull},
         {"MESSROH.PAR", 0x8f3b602bcd04d641ull}}},
       {"IEEE big-endian, NaN cleaned", 5, true, 99, 61, 3, false, true, kImportMaxTraces, "C 2 NOTHING",
-       {{"(distances)", 0x188e444fd1384a87ull},
-        {"(trace buffer)", 0x900a699492094e3aull},
+       {{"(distances)", 0x7365031597021873ull},
+        {"(trace buffer)", 0x9365c120a60527eaull},
         {"LINE____.DAT", 0xf1d733862da6e360ull},
         {"LINE____.PAR", 0xf8e26d395577d243ull},
         {"MESSROH.PAR", 0xf8e26d395577d243ull}}},
       {"IEEE little-endian into the short format", 5, false, 33, 40, 1, true, true, kImportMaxTraces, "C 2 NOTHING",
-       {{"(distances)", 0x7e8aef4e3353191cull},
-        {"(trace buffer)", 0xf28ca4e8a8590b49ull},
+       {{"(distances)", 0xb5edde74053c3250ull},
+        {"(trace buffer)", 0xcd4dd3aab9eb3409ull},
         {"LINE____.DAT", 0x01c4ce7999fd9940ull},
         {"LINE____.PAR", 0x8c566d80b5405d6dull},
         {"MESSROH.PAR", 0x8c566d80b5405d6dull}}},
       {"IBM split every 25 traces", 1, true, 21, 60, 3, true, false, 25, "C 2 NOTHING",
-       {{"(distances)", 0x7e8aef4e3353191cull},
-        {"(trace buffer)", 0x0ce899a239513875ull},
+       {{"(distances)", 0x3f217f17bda98c12ull},
+        {"(trace buffer)", 0xc84cd72d42f3d575ull},
         {"LINE__10.DAT", 0x6729452580e071bcull},
         {"LINE__10.PAR", 0x864a998ac6b7964bull},
         {"LINE__20.DAT", 0xc5916a8d3fd872f9ull},
@@ -219,6 +224,63 @@ TEST_F(SegyImportBytesTest, EveryFileKeepsTheBytesOfTheEarlierImport) {
         for (const auto& [name, digest] : digests)
           std::printf("  {\"%s\", 0x%016" PRIx64 "ull},\n", name.c_str(), digest);
     }
+}
+
+// The sample decoding alone, beside the single conversion of each sample
+// (out of range or tiny is 0): every exponent and sign with fractions across
+// their range, and the fractions whose values lie next to the range's
+// bounds 1e-20 and 1e20, in both byte orders and in runs whose lengths leave
+// samples after the last full vector.
+TEST(SegyIbmDecoding, EverySampleIsTheSingleConversion) {
+  std::vector<std::uint32_t> words;
+  for (std::uint32_t first = 0; first < 256; ++first) {
+    for (std::uint32_t f = 0; f < 0x1000000; f += 8191)
+      words.push_back(first << 24 | f);
+    for (std::uint32_t f : {1u, 2u, 15u, 16u, 17u, 0xFFFFFu, 0x100000u, 0xFFFFFFu})
+      words.push_back(first << 24 | f);
+    const double power = std::ldexp(1.0, 4 * (static_cast<int>(first & 127) - 64) - 24);
+    for (const double bound : {1e-20, 1e20}) {
+      const double f0 = std::round(bound / power);
+      if (f0 > 3 && f0 < 0x1000000 - 3)
+        for (std::uint32_t f = static_cast<std::uint32_t>(f0) - 3; f <= static_cast<std::uint32_t>(f0) + 3;
+             ++f)
+          words.push_back(first << 24 | f);
+    }
+  }
+  const double ln16 = std::log(16.0);
+  for (const bool big : {true, false}) {
+    Bytes raw(4 * words.size());
+    std::vector<float> expected(words.size());
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      unsigned char be[4] = {static_cast<unsigned char>(words[k] >> 24),
+                             static_cast<unsigned char>(words[k] >> 16),
+                             static_cast<unsigned char>(words[k] >> 8), static_cast<unsigned char>(words[k])};
+      double v = IbmFloatToDouble(be, ln16);
+      if (!(std::fabs(v) < 1e20) || std::fabs(v) < 1e-20) v = 0.0;
+      expected[k] = static_cast<float>(v);
+      if (!big) std::reverse(be, be + 4);
+      std::memcpy(raw.data() + 4 * k, be, 4);
+    }
+    TSampleDecoding decoding;
+    decoding.FormatCode = 1;
+    decoding.Ibm = true;
+    decoding.Swap = big;
+    for (const int run : {1021, 8, 3}) {
+      std::vector<float> out(static_cast<std::size_t>(run) + 1);
+      for (std::size_t start = 0; start < words.size(); start += static_cast<std::size_t>(run)) {
+        const int n =
+            static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(run), words.size() - start));
+        DecodeSegySamples(raw.data() + 4 * start, n, decoding, out.data());
+        for (int k = 0; k < n; ++k)
+          ASSERT_EQ(std::memcmp(&out[static_cast<std::size_t>(k) + 1],
+                                &expected[start + static_cast<std::size_t>(k)], 4),
+                    0)
+              << std::hex << "word " << words[start + static_cast<std::size_t>(k)]
+              << (big ? " big" : " little") << "-endian: " << out[static_cast<std::size_t>(k) + 1] << " for "
+              << expected[start + static_cast<std::size_t>(k)];
+      }
+    }
+  }
 }
 
 } // namespace
