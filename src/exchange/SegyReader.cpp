@@ -238,10 +238,91 @@ void DecodeIbmFloats(const unsigned char* raw, int count, float* out, double sca
     out[i + 1] = CleanSample(ibm.FromWord(UInt32At(raw + static_cast<std::size_t>(i) * 4, 1, BigEndian)), scaling);
 }
 
+// The IBM samples unscaled, a vector at a time in integer and float lanes, with
+// the bytes DecodeIbmFloats gives. An IBM value is f 16^(e-64) 2^-24 with a
+// 24-bit fraction f: it has at most 24 significant bits, so where its
+// magnitude lies in CleanSample's [1e-20, 1e20) (all normal floats) it is a
+// float exactly, f as a float times the power of two that the exponent bits
+// form. The conversion above multiplies by a power of 16 formed as an
+// exponential, within 1e-13 of the exact power, and rounds to a float: it
+// gives that float too, and 0 outside the range. Only a value within 2^-20
+// of a bound of the range, where that small difference could put the two
+// on either side, takes the conversion above (its block of lanes with it).
+template <int Lanes, bool BigEndian>
+__attribute__((always_inline)) inline void DecodeUnscaledIbmLanes(const unsigned char* raw, int count,
+                                                                   float* out) {
+  typedef std::uint32_t TWords __attribute__((vector_size(4 * Lanes)));
+  typedef std::int32_t TInts __attribute__((vector_size(4 * Lanes)));
+  typedef float TFloats __attribute__((vector_size(4 * Lanes)));
+  const double band = 1.0 / (1 << 20);
+  const TFloats lowBelow = TFloats{} + static_cast<float>(1e-20 * (1 - band));
+  const TFloats lowAbove = TFloats{} + static_cast<float>(1e-20 * (1 + band));
+  const TFloats highBelow = TFloats{} + static_cast<float>(1e20 * (1 - band));
+  const TFloats highAbove = TFloats{} + static_cast<float>(1e20 * (1 + band));
+  int i = 0;
+  for (; i + Lanes <= count; i += Lanes) {
+    const unsigned char* p = raw + static_cast<std::size_t>(i) * 4;
+    TWords w;
+    std::memcpy(&w, p, sizeof w);
+    if (BigEndian)
+      w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+    const TInts fraction = reinterpret_cast<TInts>(w & 0xFFFFFFu);
+    // The exponent bits of 2^(4 (e - 64) - 24) as a float; outside 1..254
+    // the magnitude is below 2^-104 or from 2^128 on, 0 either way.
+    const TInts exponent = reinterpret_cast<TInts>((w >> 24) & 0x7Fu) * 4 - 153;
+    const TInts formed = (exponent >= 1) & (exponent <= 254);
+    const TFloats power = reinterpret_cast<TFloats>(exponent << 23);
+    const TFloats magnitude = __builtin_convertvector(fraction, TFloats) * power;
+    const TInts kept = formed & (magnitude >= lowAbove) & (magnitude < highBelow);
+    const TInts near = formed & ~kept & (magnitude >= lowBelow) & (magnitude < highAbove);
+    TInts any = near;
+    for (int half = Lanes / 2; half >= 1; half /= 2)
+      for (int k = 0; k < half; ++k) any[k] |= any[k + half];
+    if (any[0] != 0) {
+      for (int k = 0; k < Lanes; ++k)
+        out[i + k + 1] = CleanSample(IbmTable().FromWord(UInt32At(p + 4 * k, 1, BigEndian)), 1.0);
+      continue;
+    }
+    const TWords bits =
+        reinterpret_cast<TWords>(kept) & (reinterpret_cast<TWords>(magnitude) | (w & 0x80000000u));
+    std::memcpy(out + i + 1, &bits, sizeof bits);
+  }
+  for (; i < count; ++i)
+    out[i + 1] =
+        CleanSample(IbmTable().FromWord(UInt32At(raw + static_cast<std::size_t>(i) * 4, 1, BigEndian)), 1.0);
+}
+
+template <bool BigEndian>
+void DecodeUnscaledIbmFloatsSse2(const unsigned char* raw, int count, float* out) {
+  DecodeUnscaledIbmLanes<4, BigEndian>(raw, count, out);
+}
+
+#if defined(__x86_64__)
+// The same in the eight lanes of AVX2, where the processor has them.
+template <bool BigEndian>
+__attribute__((target("avx2"))) void DecodeUnscaledIbmFloatsAvx2(const unsigned char* raw, int count,
+                                                                  float* out) {
+  DecodeUnscaledIbmLanes<8, BigEndian>(raw, count, out);
+}
+#endif
+
+template <bool BigEndian>
+void DecodeUnscaledIbmFloats(const unsigned char* raw, int count, float* out) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return DecodeUnscaledIbmFloatsAvx2<BigEndian>(raw, count, out);
+#endif
+  DecodeUnscaledIbmFloatsSse2<BigEndian>(raw, count, out);
+}
+
 // The 4-byte floating-point samples: IBM, or IEEE in either byte order.
 void DecodeFloats(const unsigned char* raw, int count, float* out, const TSampleDecoding& d) {
   const float scaling = d.Scaling;
-  if (d.Ibm && d.Swap)
+  if (d.Ibm && scaling == 1.0f && d.Swap)
+    DecodeUnscaledIbmFloats<true>(raw, count, out);
+  else if (d.Ibm && scaling == 1.0f)
+    DecodeUnscaledIbmFloats<false>(raw, count, out);
+  else if (d.Ibm && d.Swap)
     DecodeIbmFloats<true>(raw, count, out, scaling);
   else if (d.Ibm)
     DecodeIbmFloats<false>(raw, count, out, scaling);
