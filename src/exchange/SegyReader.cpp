@@ -356,6 +356,21 @@ TSampleDecoding SegySampleDecoding(std::int32_t formatCode, bool fileSampleCount
   return d;
 }
 
+bool SegySamplesDecodeAtCopySpeed(bool prism) {
+  const TSampleDecoding d =
+      SegySampleDecoding(ConversionRun.SampleBits, ConversionRun.SampleCount <= kMaxSamples, prism);
+  switch (d.FormatCode) {
+  case 2:
+  case 3:
+  case 8:
+    return false;
+  case 5:
+    return d.FastFloat;
+  default:
+    return d.FastFloat || (d.Ibm && d.Scaling == 1.0f);
+  }
+}
+
 void DecodeSegySamples(const unsigned char* raw, int count, const TSampleDecoding& d, float* out) {
   const float scaling = d.Scaling;
   switch (d.FormatCode) {
