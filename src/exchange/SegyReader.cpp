@@ -420,20 +420,26 @@ bool ReadSegySamples(platform::TBinaryFile& file, bool prism, TRawTraceSamples* 
     WarnIncompleteTrace(file);
     return false;
   }
+  // Decoded where the input's block holds them, else from a copy.
+  const unsigned char* bytes = deferred ? nullptr : file.TakeFromBlock(kept * width);
   auto& raw = deferred ? deferred->Bytes : ConversionRun.RawTrace;
-  raw.resize(static_cast<std::size_t>(kept * width));
-  if (file.ReadBytes(raw.data(), kept * width) != kept * width) {
-    SeekToEnd(file);
-    return false;
+  if (!bytes) {
+    raw.resize(static_cast<std::size_t>(kept * width));
+    if (file.ReadBytes(raw.data(), kept * width) != kept * width) {
+      SeekToEnd(file);
+      return false;
+    }
+    bytes = raw.data();
   }
-  if (n > kept) file.SeekBytes(file.PositionBytes() + (n - kept) * width);
   const TSampleDecoding decoding = SegySampleDecoding(code, n <= kMaxSamples, prism);
+  // Before the file moves on, while the bytes are where they were taken.
+  if (!deferred) DecodeSegySamples(bytes, static_cast<int>(kept), decoding, TraceIo.TraceSamples.data());
+  if (n > kept) file.SeekBytes(file.PositionBytes() + (n - kept) * width);
   if (deferred) {
     deferred->Count = static_cast<std::int32_t>(kept);
     deferred->Decoding = decoding;
     return true;
   }
-  DecodeSegySamples(raw.data(), static_cast<int>(kept), decoding, TraceIo.TraceSamples.data());
   auto& samples = TraceIo.TraceSamples;
   for (std::int64_t i = kept + 1; i <= std::min<std::int32_t>(Header.SamplesPerTrace, kMaxSamples); ++i)
     samples[static_cast<std::size_t>(i)] = 0.0f;
