@@ -248,12 +248,25 @@ void DecodeIbmFloats(const unsigned char* raw, int count, float* out, double sca
 // gives that float too, and 0 outside the range. Only a value within 2^-20
 // of a bound of the range, where that small difference could put the two
 // on either side, takes the conversion above (its block of lanes with it).
-template <int Lanes, bool BigEndian>
+// The lanes' types, four and eight of 32 bits.
+struct TLanes4 {
+  typedef std::uint32_t TWords __attribute__((vector_size(16)));
+  typedef std::int32_t TInts __attribute__((vector_size(16)));
+  typedef float TFloats __attribute__((vector_size(16)));
+};
+struct TLanes8 {
+  typedef std::uint32_t TWords __attribute__((vector_size(32)));
+  typedef std::int32_t TInts __attribute__((vector_size(32)));
+  typedef float TFloats __attribute__((vector_size(32)));
+};
+
+template <class TLanes, bool BigEndian>
 __attribute__((always_inline)) inline void DecodeUnscaledIbmLanes(const unsigned char* raw, int count,
                                                                    float* out) {
-  typedef std::uint32_t TWords __attribute__((vector_size(4 * Lanes)));
-  typedef std::int32_t TInts __attribute__((vector_size(4 * Lanes)));
-  typedef float TFloats __attribute__((vector_size(4 * Lanes)));
+  typedef typename TLanes::TWords TWords;
+  typedef typename TLanes::TInts TInts;
+  typedef typename TLanes::TFloats TFloats;
+  constexpr int Lanes = static_cast<int>(sizeof(TWords) / 4);
   const double band = 1.0 / (1 << 20);
   const TFloats lowBelow = TFloats{} + static_cast<float>(1e-20 * (1 - band));
   const TFloats lowAbove = TFloats{} + static_cast<float>(1e-20 * (1 + band));
@@ -294,7 +307,7 @@ __attribute__((always_inline)) inline void DecodeUnscaledIbmLanes(const unsigned
 
 template <bool BigEndian>
 void DecodeUnscaledIbmFloatsSse2(const unsigned char* raw, int count, float* out) {
-  DecodeUnscaledIbmLanes<4, BigEndian>(raw, count, out);
+  DecodeUnscaledIbmLanes<TLanes4, BigEndian>(raw, count, out);
 }
 
 #if defined(__x86_64__)
@@ -302,7 +315,7 @@ void DecodeUnscaledIbmFloatsSse2(const unsigned char* raw, int count, float* out
 template <bool BigEndian>
 __attribute__((target("avx2"))) void DecodeUnscaledIbmFloatsAvx2(const unsigned char* raw, int count,
                                                                   float* out) {
-  DecodeUnscaledIbmLanes<8, BigEndian>(raw, count, out);
+  DecodeUnscaledIbmLanes<TLanes8, BigEndian>(raw, count, out);
 }
 #endif
 
