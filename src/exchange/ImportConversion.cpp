@@ -357,9 +357,11 @@ bool SplitDue() {
 // on worker threads, when there are several and the decoding is worth them.
 bool TracesOnWorkers() {
   const TImportEngineState& e = ImportEngine;
+  // The worker count (which asks the system for the process's cores) last:
+  // for samples decoded at copy speed this is asked at every trace.
   return e.WriteOutput && !MultiComponentSequence() && e.FileTracesTotal >= 1 && e.Reader->ReadTraceRaw &&
-         e.Reader->DecodeRawSamples && TraceLoopWorkerCount() > 1 &&
-         !(e.Reader->DecodesAtCopySpeed && e.Reader->DecodesAtCopySpeed());
+         e.Reader->DecodeRawSamples && !(e.Reader->DecodesAtCopySpeed && e.Reader->DecodesAtCopySpeed()) &&
+         TraceLoopWorkerCount() > 1;
 }
 
 // The kept traces of a batch, in order. False: the run stops (message shown).
