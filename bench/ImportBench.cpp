@@ -3,7 +3,8 @@
 // 10000 traces x 1024 samples, converted into a profile of a scratch
 // project, beside a plain byte copy of the SEG-Y file that shows the share
 // of the file I/O. Reported as traces and input bytes per second; the SEG-Y
-// import with one worker thread and with one per core; the decoding of the
+// import with one worker thread and with one per core, unscaled and scaled
+// (one, four and one worker per core); the decoding of the
 // IBM samples alone beside a byte swap of the same samples.
 #include "BenchProject.h"
 #include "datafile/FileHeader.h"
@@ -165,12 +166,13 @@ void Report(benchmark::State& state, std::uintmax_t bytes) {
 }
 
 void Import(benchmark::State& state, const std::string& name, const Bytes& content,
-            const std::string& formatName, std::int32_t code) {
+            const std::string& formatName, std::int32_t code, float scaling = 1.0f) {
   BenchProject project;
   project.Write(name, content);
   platform::Dialogs::Reset();
   for (auto _ : state) {
     PrepareRun(project, name, formatName);
+    Header.InputScaling = scaling;
     bool failed = false;
     ConvertInputFiles(true, kImportMaxTraces, failed, code);
     if (failed || Header.TraceCount != kTraces) {
@@ -188,6 +190,16 @@ void BM_ImportSegyIbmFloat(benchmark::State& state) {
   SetTraceLoopWorkerCount(0);
 }
 BENCHMARK(BM_ImportSegyIbmFloat)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The same with an input scale: the samples are then converted in doubles
+// and scaled, the work the worker threads share (unscaled IBM samples
+// decode at copy speed and stay on the run's thread).
+void BM_ImportSegyIbmFloatScaled(benchmark::State& state) {
+  SetTraceLoopWorkerCount(static_cast<std::int32_t>(state.range(0)));
+  Import(state, "LINE.SGY", SegyFile(), "SEGY", 20, 0.5f);
+  SetTraceLoopWorkerCount(0);
+}
+BENCHMARK(BM_ImportSegyIbmFloatScaled)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_ImportGssi16Bit(benchmark::State& state) { Import(state, "LINE.DZT", DztFile(), "RADAN", 1); }
 BENCHMARK(BM_ImportGssi16Bit)->Unit(benchmark::kMillisecond);

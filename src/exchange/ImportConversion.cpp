@@ -354,11 +354,14 @@ bool SplitDue() {
 }
 
 // The readers that leave their samples raw take the traces after the first
-// on worker threads, when there are several.
+// on worker threads, when there are several and the decoding is worth them.
 bool TracesOnWorkers() {
   const TImportEngineState& e = ImportEngine;
+  // The worker count (which asks the system for the process's cores) last:
+  // for samples decoded at copy speed this is asked at every trace.
   return e.WriteOutput && !MultiComponentSequence() && e.FileTracesTotal >= 1 && e.Reader->ReadTraceRaw &&
-         e.Reader->DecodeRawSamples && TraceLoopWorkerCount() > 1;
+         e.Reader->DecodeRawSamples && !(e.Reader->DecodesAtCopySpeed && e.Reader->DecodesAtCopySpeed()) &&
+         TraceLoopWorkerCount() > 1;
 }
 
 // The kept traces of a batch, in order. False: the run stops (message shown).
@@ -380,13 +383,18 @@ bool WriteBatch(TImportTraceBatch& batch) {
 }
 
 // The rest of the trace loop on worker threads: each batch read in order
-// here, converted on the workers, written in order here. Progress, Cancel
-// and the splits happen where the one-thread loop has them.
+// here, converted on the workers, written in order here. While the workers
+// convert a batch, this thread writes the batch before it. Progress, Cancel
+// and the splits happen where the one-thread loop has them: a batch that
+// ends the input, the run or an output is written before anything further
+// is read.
 bool ConvertTracesOnWorkers(bool& importFailed) {
   TImportEngineState& e = ImportEngine;
   TTraceLoopWorkers workers(TraceLoopWorkerCount());
-  TImportTraceBatch batch(e.RecordLength, workers.Count());
-  for (;;) {
+  TImportTraceBatch batches[2] = {{e.RecordLength, workers.Count()}, {e.RecordLength, workers.Count()}};
+  TImportTraceBatch* converted = nullptr; // converted, its writing still due
+  for (int next = 0;; next ^= 1) {
+    TImportTraceBatch& batch = batches[next];
     TTraceStep step = TTraceStep::Next;
     bool split = false;
     while (!batch.Full() && !split && !InputAtEnd() && !ProcessingStatus.CancelRequested) {
@@ -397,7 +405,27 @@ bool ConvertTracesOnWorkers(bool& importFailed) {
       batch.KeepTrace(OutputOfTrace(e.Traces));
       split = SplitDue();
     }
-    batch.Convert(workers, *e.Reader, ImportSettings.CheckDataForNANValues);
+    bool written = true;
+    {
+      batch.StartConverting(workers, *e.Reader, ImportSettings.CheckDataForNANValues);
+      // The workers are done with the batch however this block is left.
+      const struct TFinish {
+        TImportTraceBatch& Batch;
+        TTraceLoopWorkers& Workers;
+        ~TFinish() { Batch.FinishConverting(Workers); }
+      } finish{batch, workers};
+      written = !converted || WriteBatch(*converted);
+    }
+    converted = nullptr;
+    if (!written) {
+      importFailed = true;
+      return false;
+    }
+    const bool more = step == TTraceStep::Next && !split && !InputAtEnd() && !ProcessingStatus.CancelRequested;
+    if (more) {
+      converted = &batch;
+      continue;
+    }
     if (!WriteBatch(batch)) {
       importFailed = true;
       return false;

@@ -113,6 +113,11 @@ struct TImportFormatReader {
   // which touches nothing shared and runs on any thread.
   std::function<TImportTraceResult(TRawTraceSamples& raw)> ReadTraceRaw;
   std::function<void(const TRawTraceSamples& raw, float* out)> DecodeRawSamples;
+  // Optional: true when the samples of the file being read (its first trace
+  // read) decode about as fast as they are copied. The trace loop then stays
+  // on the run's thread: handing such traces to workers and their records
+  // back costs more than their decoding.
+  std::function<bool()> DecodesAtCopySpeed;
 };
 
 struct TImportReaderTable {

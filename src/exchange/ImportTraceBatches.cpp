@@ -43,11 +43,19 @@ void TImportTraceBatch::ConvertTrace(TTrace& t, const TImportFormatReader& reade
 }
 
 void TImportTraceBatch::Convert(TTraceLoopWorkers& workers, const TImportFormatReader& reader, bool replaceNan) {
-  const TTraceLoopWorkers::TItem item = [&](std::int32_t k, std::int32_t) {
+  StartConverting(workers, reader, replaceNan);
+  FinishConverting(workers);
+}
+
+void TImportTraceBatch::StartConverting(TTraceLoopWorkers& workers, const TImportFormatReader& reader,
+                                        bool replaceNan) {
+  converting_ = [this, &reader, replaceNan](std::int32_t k, std::int32_t) {
     ConvertTrace(traces_[static_cast<std::size_t>(k)], reader, replaceNan);
   };
-  const TTraceLoopWorkers::TStarted converting(workers, count_, item);
+  workers.Start(count_, converting_);
 }
+
+void TImportTraceBatch::FinishConverting(TTraceLoopWorkers& workers) { workers.Finish(); }
 
 void TImportTraceBatch::WriteTrace(std::int32_t k, std::int32_t recordLength, bool& failed) const {
   const TTrace& t = traces_[static_cast<std::size_t>(k)];

@@ -28,6 +28,13 @@ public:
   // Decodes the samples and builds the record of every kept trace, on the
   // workers; reads Header and the reader only.
   void Convert(TTraceLoopWorkers& workers, const TImportFormatReader& reader, bool replaceNan);
+  // Convert in two halves: Start hands the traces to the pool and returns at
+  // once, so that the run's thread can write the batch before meanwhile;
+  // Finish converts what is left and returns when all traces are done.
+  // Every Start is followed by its Finish before the batch or the reader
+  // changes.
+  void StartConverting(TTraceLoopWorkers& workers, const TImportFormatReader& reader, bool replaceNan);
+  void FinishConverting(TTraceLoopWorkers& workers);
   // Writes kept trace k to its output (message shown on failure).
   void WriteTrace(std::int32_t k, std::int32_t recordLength, bool& failed) const;
   // After the writing: the samples of the last trace in TraceIo, as the
@@ -47,4 +54,5 @@ private:
 
   std::vector<TTrace> traces_;
   std::int32_t count_ = 0;
+  TTraceLoopWorkers::TItem converting_;
 };

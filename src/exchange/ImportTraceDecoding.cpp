@@ -169,6 +169,7 @@ void RegisterEngineImportReaders() {
     segy.DecodeRawSamples = [](const TRawTraceSamples& raw, float* out) {
       DecodeSegySamples(raw.Bytes.data(), raw.Count, raw.Decoding, out);
     };
+    segy.DecodesAtCopySpeed = [prism] { return SegySamplesDecodeAtCopySpeed(prism); };
     ImportReaderTable.Readers.emplace(prism ? 47 : 20, std::move(segy));
   }
   for (std::int32_t code : {2, 23, 25, 41, 42})

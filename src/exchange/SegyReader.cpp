@@ -238,10 +238,104 @@ void DecodeIbmFloats(const unsigned char* raw, int count, float* out, double sca
     out[i + 1] = CleanSample(ibm.FromWord(UInt32At(raw + static_cast<std::size_t>(i) * 4, 1, BigEndian)), scaling);
 }
 
+// The IBM samples unscaled, a vector at a time in integer and float lanes, with
+// the bytes DecodeIbmFloats gives. An IBM value is f 16^(e-64) 2^-24 with a
+// 24-bit fraction f: it has at most 24 significant bits, so where its
+// magnitude lies in CleanSample's [1e-20, 1e20) (all normal floats) it is a
+// float exactly, f as a float times the power of two that the exponent bits
+// form. The conversion above multiplies by a power of 16 formed as an
+// exponential, within 1e-13 of the exact power, and rounds to a float: it
+// gives that float too, and 0 outside the range. Only a value within 2^-20
+// of a bound of the range, where that small difference could put the two
+// on either side, takes the conversion above (its block of lanes with it).
+// The lanes' types, four and eight of 32 bits.
+struct TLanes4 {
+  typedef std::uint32_t TWords __attribute__((vector_size(16)));
+  typedef std::int32_t TInts __attribute__((vector_size(16)));
+  typedef float TFloats __attribute__((vector_size(16)));
+};
+struct TLanes8 {
+  typedef std::uint32_t TWords __attribute__((vector_size(32)));
+  typedef std::int32_t TInts __attribute__((vector_size(32)));
+  typedef float TFloats __attribute__((vector_size(32)));
+};
+
+template <class TLanes, bool BigEndian>
+__attribute__((always_inline)) inline void DecodeUnscaledIbmLanes(const unsigned char* raw, int count,
+                                                                   float* out) {
+  typedef typename TLanes::TWords TWords;
+  typedef typename TLanes::TInts TInts;
+  typedef typename TLanes::TFloats TFloats;
+  constexpr int Lanes = static_cast<int>(sizeof(TWords) / 4);
+  const double band = 1.0 / (1 << 20);
+  const TFloats lowBelow = TFloats{} + static_cast<float>(1e-20 * (1 - band));
+  const TFloats lowAbove = TFloats{} + static_cast<float>(1e-20 * (1 + band));
+  const TFloats highBelow = TFloats{} + static_cast<float>(1e20 * (1 - band));
+  const TFloats highAbove = TFloats{} + static_cast<float>(1e20 * (1 + band));
+  int i = 0;
+  for (; i + Lanes <= count; i += Lanes) {
+    const unsigned char* p = raw + static_cast<std::size_t>(i) * 4;
+    TWords w;
+    std::memcpy(&w, p, sizeof w);
+    if (BigEndian)
+      w = (w >> 24) | ((w >> 8) & 0xFF00u) | ((w << 8) & 0xFF0000u) | (w << 24);
+    const TInts fraction = reinterpret_cast<TInts>(w & 0xFFFFFFu);
+    // The exponent bits of 2^(4 (e - 64) - 24) as a float; outside 1..254
+    // the magnitude is below 2^-104 or from 2^128 on, 0 either way.
+    const TInts exponent = reinterpret_cast<TInts>((w >> 24) & 0x7Fu) * 4 - 153;
+    const TInts formed = (exponent >= 1) & (exponent <= 254);
+    const TFloats power = reinterpret_cast<TFloats>(exponent << 23);
+    const TFloats magnitude = __builtin_convertvector(fraction, TFloats) * power;
+    const TInts kept = formed & (magnitude >= lowAbove) & (magnitude < highBelow);
+    const TInts near = formed & ~kept & (magnitude >= lowBelow) & (magnitude < highAbove);
+    TInts any = near;
+    for (int half = Lanes / 2; half >= 1; half /= 2)
+      for (int k = 0; k < half; ++k) any[k] |= any[k + half];
+    if (any[0] != 0) {
+      for (int k = 0; k < Lanes; ++k)
+        out[i + k + 1] = CleanSample(IbmTable().FromWord(UInt32At(p + 4 * k, 1, BigEndian)), 1.0);
+      continue;
+    }
+    const TWords bits =
+        reinterpret_cast<TWords>(kept) & (reinterpret_cast<TWords>(magnitude) | (w & 0x80000000u));
+    std::memcpy(out + i + 1, &bits, sizeof bits);
+  }
+  for (; i < count; ++i)
+    out[i + 1] =
+        CleanSample(IbmTable().FromWord(UInt32At(raw + static_cast<std::size_t>(i) * 4, 1, BigEndian)), 1.0);
+}
+
+template <bool BigEndian>
+void DecodeUnscaledIbmFloatsSse2(const unsigned char* raw, int count, float* out) {
+  DecodeUnscaledIbmLanes<TLanes4, BigEndian>(raw, count, out);
+}
+
+#if defined(__x86_64__)
+// The same in the eight lanes of AVX2, where the processor has them.
+template <bool BigEndian>
+__attribute__((target("avx2"))) void DecodeUnscaledIbmFloatsAvx2(const unsigned char* raw, int count,
+                                                                  float* out) {
+  DecodeUnscaledIbmLanes<TLanes8, BigEndian>(raw, count, out);
+}
+#endif
+
+template <bool BigEndian>
+void DecodeUnscaledIbmFloats(const unsigned char* raw, int count, float* out) {
+#if defined(__x86_64__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return DecodeUnscaledIbmFloatsAvx2<BigEndian>(raw, count, out);
+#endif
+  DecodeUnscaledIbmFloatsSse2<BigEndian>(raw, count, out);
+}
+
 // The 4-byte floating-point samples: IBM, or IEEE in either byte order.
 void DecodeFloats(const unsigned char* raw, int count, float* out, const TSampleDecoding& d) {
   const float scaling = d.Scaling;
-  if (d.Ibm && d.Swap)
+  if (d.Ibm && scaling == 1.0f && d.Swap)
+    DecodeUnscaledIbmFloats<true>(raw, count, out);
+  else if (d.Ibm && scaling == 1.0f)
+    DecodeUnscaledIbmFloats<false>(raw, count, out);
+  else if (d.Ibm && d.Swap)
     DecodeIbmFloats<true>(raw, count, out, scaling);
   else if (d.Ibm)
     DecodeIbmFloats<false>(raw, count, out, scaling);
@@ -273,6 +367,21 @@ TSampleDecoding SegySampleDecoding(std::int32_t formatCode, bool fileSampleCount
   d.Ibm = ConversionRun.Dialog.IEEEBoolean && (d.Swap || !prism);
   d.FastFloat = fileSampleCountFits && !d.Swap && ((formatCode == 1 && !d.Ibm) || (formatCode == 5 && !prism));
   return d;
+}
+
+bool SegySamplesDecodeAtCopySpeed(bool prism) {
+  const TSampleDecoding d =
+      SegySampleDecoding(ConversionRun.SampleBits, ConversionRun.SampleCount <= kMaxSamples, prism);
+  switch (d.FormatCode) {
+  case 2:
+  case 3:
+  case 8:
+    return false;
+  case 5:
+    return d.FastFloat;
+  default:
+    return d.FastFloat || (d.Ibm && d.Scaling == 1.0f);
+  }
 }
 
 void DecodeSegySamples(const unsigned char* raw, int count, const TSampleDecoding& d, float* out) {
@@ -324,20 +433,26 @@ bool ReadSegySamples(platform::TBinaryFile& file, bool prism, TRawTraceSamples* 
     WarnIncompleteTrace(file);
     return false;
   }
+  // Decoded where the input's block holds them, else from a copy.
+  const unsigned char* bytes = deferred ? nullptr : file.TakeFromBlock(kept * width);
   auto& raw = deferred ? deferred->Bytes : ConversionRun.RawTrace;
-  raw.resize(static_cast<std::size_t>(kept * width));
-  if (file.ReadBytes(raw.data(), kept * width) != kept * width) {
-    SeekToEnd(file);
-    return false;
+  if (!bytes) {
+    raw.resize(static_cast<std::size_t>(kept * width));
+    if (file.ReadBytes(raw.data(), kept * width) != kept * width) {
+      SeekToEnd(file);
+      return false;
+    }
+    bytes = raw.data();
   }
-  if (n > kept) file.SeekBytes(file.PositionBytes() + (n - kept) * width);
   const TSampleDecoding decoding = SegySampleDecoding(code, n <= kMaxSamples, prism);
+  // Before the file moves on, while the bytes are where they were taken.
+  if (!deferred) DecodeSegySamples(bytes, static_cast<int>(kept), decoding, TraceIo.TraceSamples.data());
+  if (n > kept) file.SeekBytes(file.PositionBytes() + (n - kept) * width);
   if (deferred) {
     deferred->Count = static_cast<std::int32_t>(kept);
     deferred->Decoding = decoding;
     return true;
   }
-  DecodeSegySamples(raw.data(), static_cast<int>(kept), decoding, TraceIo.TraceSamples.data());
   auto& samples = TraceIo.TraceSamples;
   for (std::int64_t i = kept + 1; i <= std::min<std::int32_t>(Header.SamplesPerTrace, kMaxSamples); ++i)
     samples[static_cast<std::size_t>(i)] = 0.0f;

@@ -51,6 +51,10 @@ TSampleDecoding SegySampleDecoding(std::int32_t formatCode, bool fileSampleCount
 // out[1..count] from count samples of raw, as the trace reader decodes them;
 // touches nothing shared.
 void DecodeSegySamples(const unsigned char* raw, int count, const TSampleDecoding& decoding, float* out);
+// Whether the samples of the traces being read decode about as fast as a
+// copy (unscaled IBM floats, IEEE floats taken as they are), under the
+// run's options and the sample format and count read so far.
+bool SegySamplesDecodeAtCopySpeed(bool prism);
 
 // One trace at the current position (the header only when headerOnly), as
 // trace `ConversionRun.TraceIndex`. mode has no effect. False when no

@@ -193,6 +193,15 @@ std::int64_t TBinaryFile::ReadBytes(void* buffer, std::int64_t size) {
   return done;
 }
 
+const unsigned char* TBinaryFile::TakeFromBlock(std::int64_t size) {
+  if (fd_ < 0 || block_.empty() || mode_ != Mode::Input || size < 0 || blockEnd_ - blockStart_ < size)
+    return nullptr;
+  shortRead_ = false;
+  const char* p = block_.data() + blockStart_;
+  blockStart_ += size;
+  return reinterpret_cast<const unsigned char*>(p);
+}
+
 std::int64_t TBinaryFile::ReadRecords(void* buffer, std::int64_t count) {
   std::int64_t bytes = ReadBytes(buffer, count * recordSize_);
   return bytes / recordSize_;

@@ -58,6 +58,11 @@ public:
   // Reads up to size bytes at the current position; returns the bytes read.
   std::int64_t ReadBytes(void* buffer, std::int64_t size);
   bool LastReadWasShort() const { return shortRead_; }
+  // A file read through its block: the next size bytes where the block
+  // already holds them all, without a copy (the position moves past them,
+  // the pointer stays valid until the next call on the file); nullptr, with
+  // nothing read, where it does not, so that ReadBytes is to be called.
+  const unsigned char* TakeFromBlock(std::int64_t size);
   // Writes count whole records; false (and an I/O result) on failure.
   bool WriteRecords(const void* buffer, std::int64_t count);
   bool WriteBytes(const void* buffer, std::int64_t size);

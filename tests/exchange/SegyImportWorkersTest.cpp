@@ -1,7 +1,8 @@
 // The SEG-Y import with its trace loop on worker threads: the profile (data
 // and parameter file) is byte for byte that of the one-thread run, for IBM
 // and IEEE samples in both byte orders, odd sample counts, every profile
-// format, NaN cleaning and a split into continuation profiles; the IBM
+// format, NaN cleaning, a split into continuation profiles and several
+// batches, the one before written while the next is converted; the IBM
 // samples are those of the single conversion; Cancel stops where the
 // one-thread run stops.
 #include "ImportFixture.h"
@@ -32,6 +33,9 @@ struct TCase {
   int ProfileFormat;
   bool CleanNan = false;
   int MaxTracesPerFile = kImportMaxTraces;
+  // Unscaled IBM and IEEE samples taken as they are decode at copy speed and
+  // stay on the run's thread; a scale puts IBM samples on the workers.
+  float Scaling = 1.0f;
 };
 
 // Values across the range: ordinary amplitudes, zeros of either sign, tiny
@@ -105,6 +109,7 @@ protected:
     Header.TimeDimension = "ms";
     Header.SamplesPerTrace = 0;
     Header.DataFormatCode = c.ProfileFormat;
+    Header.InputScaling = c.Scaling;
     ConversionRun.Dialog.ReadFileHeader = true;
     ConversionRun.Dialog.IEEEBoolean = c.SegyFormat == 1;
     ImportSettings.SwapDataBytes = ImportSettings.SwapHeaderBytes = c.Big;
@@ -138,6 +143,11 @@ TEST_F(SegyImportWorkersTest, ProfilesAreThoseOfTheOneThreadRun) {
       {"IEEE big-endian", 5, true, 101, 36, 3},
       {"IEEE little-endian, NaN cleaned", 5, false, 63, 45, 3, true},
       {"IBM split every 10 traces", 1, true, 21, 34, 3, false, 10},
+      {"IBM big-endian, scaled", 1, true, 251, 37, 3, false, kImportMaxTraces, 0.25f},
+      {"IBM little-endian, scaled, NaN check", 1, false, 17, 40, 3, true, kImportMaxTraces, 3.0f},
+      {"IBM scaled, split every 10 traces", 1, true, 21, 34, 3, false, 10, 0.5f},
+      {"IEEE big-endian, several batches", 5, true, 1001, 700, 3},
+      {"IBM scaled, several batches, split every 300 traces", 1, true, 1001, 650, 3, false, 300, 0.5f},
   };
   for (const TCase& c : cases) {
     const TFiles one = Import(c, 1);
@@ -156,7 +166,8 @@ TEST_F(SegyImportWorkersTest, ProfilesAreThoseOfTheOneThreadRun) {
 // either byte order of the file.
 TEST_F(SegyImportWorkersTest, IbmSamplesAreThoseOfTheSingleConversion) {
   for (const TCase& c :
-       {TCase{"IBM big-endian", 1, true, 75, 24, 3}, TCase{"IBM little-endian", 1, false, 75, 24, 3}})
+       {TCase{"IBM big-endian", 1, true, 75, 24, 3}, TCase{"IBM little-endian", 1, false, 75, 24, 3},
+        TCase{"IBM big-endian, scaled", 1, true, 75, 24, 3, false, kImportMaxTraces, 0.75f}})
     for (int workers : {1, 3}) {
       Import(c, workers);
       const std::vector<TWrittenTrace> traces = ImportedTraces();
@@ -200,23 +211,31 @@ TEST_F(SegyImportWorkersTest, TheNanCheckCleansEverySampleFromTheFirstOn) {
   }
 }
 
-// The Cancel button pressed while trace 23 is read: that trace is the last
-// of the profile, with one worker as with three, and no scratch file is left.
+// The Cancel button pressed while a trace is read (trace 23 of a batch, and
+// trace 300 of the second batch while the first is being written): that
+// trace is the last of the profile, with one worker as with three, and no
+// scratch file is left.
 TEST_F(SegyImportWorkersTest, CancelStopsAfterTheSameTraceAsTheOneThreadRun) {
-  const TCase c{"IBM", 1, true, 41, 60, 3};
-  const auto cancelAt23 = [] {
-    if (ImportEngine.Traces == 23) ProcessingStatus.CancelRequested = true;
-  };
-  const TFiles one = Import(c, 1, cancelAt23);
-  const TFiles three = Import(c, 3, cancelAt23);
-  EXPECT_TRUE(one == three);
-  const auto data = std::find_if(one.begin(), one.end(), [](const auto& f) {
-    return f.first != "MESSROH.DAT" && f.first.size() > 4 && f.first.substr(f.first.size() - 4) == ".DAT";
-  });
-  ASSERT_NE(data, one.end());
-  EXPECT_EQ(ReadProfile(Raw(data->first)).size(), 23u);
-  for (const auto& [name, bytes] : three)
-    EXPECT_TRUE(name.substr(name.size() - 4) == ".DAT" || name.substr(name.size() - 4) == ".PAR") << name;
+  const struct {
+    TCase Case;
+    int LastTrace;
+  } runs[] = {{{"IBM, scaled", 1, true, 41, 60, 3, false, kImportMaxTraces, 2.0f}, 23},
+              {{"IEEE big-endian, several batches", 5, true, 1001, 400, 3}, 300}};
+  for (const auto& [c, last] : runs) {
+    const auto cancelAtLast = [last = last] {
+      if (ImportEngine.Traces == last) ProcessingStatus.CancelRequested = true;
+    };
+    const TFiles one = Import(c, 1, cancelAtLast);
+    const TFiles three = Import(c, 3, cancelAtLast);
+    EXPECT_TRUE(one == three) << c.Name;
+    const auto data = std::find_if(one.begin(), one.end(), [](const auto& f) {
+      return f.first != "MESSROH.DAT" && f.first.size() > 4 && f.first.substr(f.first.size() - 4) == ".DAT";
+    });
+    ASSERT_NE(data, one.end());
+    EXPECT_EQ(ReadProfile(Raw(data->first)).size(), static_cast<std::size_t>(last)) << c.Name;
+    for (const auto& [name, bytes] : three)
+      EXPECT_TRUE(name.substr(name.size() - 4) == ".DAT" || name.substr(name.size() - 4) == ".PAR") << name;
+  }
 }
 
 } // namespace

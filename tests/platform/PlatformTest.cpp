@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <vector>
@@ -228,6 +229,46 @@ TEST(BinaryFile, BlockBufferKeepsContentPositionsAndShortReads) {
       EXPECT_EQ(five[k], bytes[static_cast<std::size_t>(at + k)]) << at;
     EXPECT_EQ(in.PositionBytes(), at + want);
   }
+}
+
+// Bytes taken from the read block in place: what ReadBytes would give, the
+// position moved past them; none (and nothing read) where the block does not
+// hold them all, or the file is not read through a block.
+TEST(BinaryFile, BytesTakenFromTheBlockAreThoseReadBytesGives) {
+  TempDir dir;
+  std::vector<unsigned char> bytes(1000);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = static_cast<unsigned char>(i * 13 + i / 7);
+  testsupport::WriteAllBytes(dir.file("t.bin"), bytes);
+  TBinaryFile plain(dir.file("t.bin"));
+  ASSERT_TRUE(plain.OpenRead(1));
+  EXPECT_EQ(plain.TakeFromBlock(1), nullptr);
+  TBinaryFile in(dir.file("t.bin"));
+  ASSERT_TRUE(in.OpenRead(1));
+  in.UseBlockBuffer(100);
+  EXPECT_EQ(in.TakeFromBlock(1), nullptr); // the block is empty before the first read
+  unsigned char first[10];
+  ASSERT_EQ(in.ReadBytes(first, 10), 10);
+  std::int64_t at = 10;
+  for (const std::int64_t size : {30, 0, 50, 1}) {
+    const unsigned char* p = in.TakeFromBlock(size);
+    ASSERT_NE(p, nullptr) << at;
+    EXPECT_TRUE(std::equal(p, p + size, bytes.begin() + at)) << at;
+    at += size;
+    EXPECT_EQ(in.PositionBytes(), at);
+  }
+  EXPECT_EQ(in.TakeFromBlock(10), nullptr); // nine bytes of the block left
+  EXPECT_EQ(in.PositionBytes(), at);
+  unsigned char next[5];
+  ASSERT_EQ(in.ReadBytes(next, 5), 5);
+  EXPECT_TRUE(std::equal(next, next + 5, bytes.begin() + at));
+  ASSERT_TRUE(in.SeekBytes(995));
+  ASSERT_EQ(in.ReadBytes(next, 1), 1);
+  EXPECT_EQ(in.TakeFromBlock(5), nullptr); // past the end of the file
+  const unsigned char* last = in.TakeFromBlock(4);
+  ASSERT_NE(last, nullptr);
+  EXPECT_TRUE(std::equal(last, last + 4, bytes.begin() + 996));
+  EXPECT_FALSE(in.LastReadWasShort());
 }
 
 // A block that cannot go out at Close leaves the failure pending, so the
