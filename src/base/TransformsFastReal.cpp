@@ -389,3 +389,107 @@ bool FastComplexFFT(std::span<float> data, std::int32_t n, std::int32_t isign) {
   Interleave(x.Re, x.Im, p, plan.Count, isign < 0 ? -1.0f : 1.0f);
   return true;
 }
+
+// ------------------------------------------------ eight sequences at once
+
+namespace {
+
+#if KORVEX_FFT_LANES
+// Eight sequences are two vectors of four lanes (an SSE or NEON register
+// each), one sequence a lane; the lane arithmetic is the arithmetic of
+// FastComplexFFT on each sequence alone.
+
+// A radix-4 pass of ComplexCore over s interleaved sequences of `length`
+// values, each value the eight lanes at 8 (q + s j).
+KORVEX_FFT_CLONES void EightLaneRadixFourPass(const float* __restrict xr, const float* __restrict xi,
+                                              float* __restrict yr, float* __restrict yi, std::int64_t length,
+                                              std::int64_t s, const TRadixFourStage& stage) {
+  const std::int64_t quarter = length / 4, step = 8 * s * quarter;
+  for (std::int64_t p = 0; p < quarter; ++p) {
+    const std::size_t t = static_cast<std::size_t>(p);
+    const TLanes w[6] = {Broadcast(stage.W1r[t]), Broadcast(stage.W1i[t]), Broadcast(stage.W2r[t]),
+                         Broadcast(stage.W2i[t]), Broadcast(stage.W3r[t]), Broadcast(stage.W3i[t])};
+    for (std::int64_t q = 0; q < 8 * s; q += 4) {
+      const std::int64_t at = 8 * s * p + q;
+      const TFourPointOf<TLanes> f = FourPoint<TLanes>(
+          {LoadLanes(xr + at), LoadLanes(xi + at)}, {LoadLanes(xr + at + step), LoadLanes(xi + at + step)},
+          {LoadLanes(xr + at + 2 * step), LoadLanes(xi + at + 2 * step)},
+          {LoadLanes(xr + at + 3 * step), LoadLanes(xi + at + 3 * step)}, w);
+      const std::int64_t out = 32 * s * p + q, r = 8 * s;
+      StoreLanes(f.Y0.Re, yr + out), StoreLanes(f.Y0.Im, yi + out);
+      StoreLanes(f.Y1.Re, yr + out + r), StoreLanes(f.Y1.Im, yi + out + r);
+      StoreLanes(f.Y2.Re, yr + out + 2 * r), StoreLanes(f.Y2.Im, yi + out + 2 * r);
+      StoreLanes(f.Y3.Re, yr + out + 3 * r), StoreLanes(f.Y3.Im, yi + out + 3 * r);
+    }
+  }
+}
+
+KORVEX_FFT_CLONES void EightLaneRadixTwoPass(const float* __restrict xr, const float* __restrict xi,
+                                             float* __restrict yr, float* __restrict yi, std::int64_t s) {
+  for (std::int64_t q = 0; q < 8 * s; q += 4) {
+    const TLanes ar = LoadLanes(xr + q), ai = LoadLanes(xi + q);
+    const TLanes br = LoadLanes(xr + q + 8 * s), bi = LoadLanes(xi + q + 8 * s);
+    StoreLanes(ar + br, yr + q), StoreLanes(ai + bi, yi + q);
+    StoreLanes(ar - br, yr + q + 8 * s), StoreLanes(ai - bi, yi + q + 8 * s);
+  }
+}
+
+KORVEX_FFT_CLONES void EightLaneNegate(float* __restrict v, std::int64_t count) {
+  for (std::int64_t j = 0; j < count; ++j)
+    v[j] = -v[j];
+}
+
+KORVEX_FFT_CLONES void EightLaneTimes(float* __restrict v, std::int64_t count, float factor) {
+  for (std::int64_t j = 0; j < count; ++j)
+    v[j] = factor * v[j];
+}
+#endif
+
+} // namespace
+
+bool FastComplexFFTEight(float* re, float* im, std::int32_t n, std::int32_t isign) {
+  if (n < 2 || !std::has_single_bit(static_cast<std::uint32_t>(n)) || (isign != 1 && isign != -1))
+    return false;
+  const std::size_t values = 8 * static_cast<std::size_t>(n);
+#if KORVEX_FFT_LANES
+  const TFastPlan& plan = PlanFor(2 * n);
+  thread_local std::vector<float> workRe, workIm;
+  if (workRe.size() < values) {
+    workRe.resize(values);
+    workIm.resize(values);
+  }
+  // The steps of FastComplexFFT: the conjugate in, ComplexCore, the
+  // imaginary parts times the sign out.
+  if (isign < 0) EightLaneNegate(im, static_cast<std::int64_t>(values));
+  TSplitArray x{re, im}, y{workRe.data(), workIm.data()};
+  std::int64_t s = 1;
+  for (const TRadixFourStage& stage : plan.Stages) {
+    EightLaneRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
+    std::swap(x, y);
+    s *= 4;
+  }
+  if (s < plan.Count) {
+    EightLaneRadixTwoPass(x.Re, x.Im, y.Re, y.Im, s);
+    std::swap(x, y);
+  }
+  if (x.Re != re) {
+    std::memcpy(re, x.Re, values * sizeof(float));
+    std::memcpy(im, x.Im, values * sizeof(float));
+  }
+  EightLaneTimes(im, static_cast<std::int64_t>(values), isign < 0 ? -1.0f : 1.0f);
+#else
+  std::vector<float> one(2 * static_cast<std::size_t>(n) + 1);
+  for (std::size_t l = 0; l < 8; ++l) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+      one[2 * j + 1] = re[8 * j + l];
+      one[2 * j + 2] = im[8 * j + l];
+    }
+    FastComplexFFT(one, n, isign);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+      re[8 * j + l] = one[2 * j + 1];
+      im[8 * j + l] = one[2 * j + 2];
+    }
+  }
+#endif
+  return true;
+}
