@@ -191,7 +191,7 @@ void TransformRows(TFkArray& a, std::int32_t first, std::int32_t second, std::in
   const float half = 0.5f * scale;
   for (std::int32_t k = 0; k < nx; ++k) {
     const std::size_t z = 2 * static_cast<std::size_t>(k) + 1;
-    const std::size_t c = 2 * static_cast<std::size_t>((nx - k) % nx) + 1;
+    const std::size_t c = 2 * static_cast<std::size_t>(k == 0 ? 0 : nx - k) + 1;
     const float zr = v[z], zi = v[z + 1], cr = v[c], ci = v[c + 1];
     r1[2 * k] = (zr + cr) * half;
     r1[2 * k + 1] = (zi - ci) * half;
@@ -373,34 +373,20 @@ bool NonZeroLanes(const float* re, const float* im, std::int32_t count, std::int
   return any;
 }
 
+// Column pairs a block of the mapping sweep takes: four groups of eight
+// lanes, so that each visit of a row (each a page further on) reads and
+// writes four whole cache lines.
+constexpr std::int32_t kMapBlock = 32;
+
 // The forward column transform, the map and the inverse column transform of
-// up to eight column pairs from `first`, taken from the rows and written
-// back once. Each step keeps the values of its own pass: a column of zeros
-// is left as it is by either transform, the forward one zeroes the mean and
-// both scale by 1/sqrt(nt).
-void MapEightColumns(TFkArray& a, std::int32_t first, std::int32_t count, std::int32_t nx, std::int32_t nt,
-                     const TFkColumnMap& map, float dk, float dt) {
-  TEightSequences& work = EightSequences(nt);
-  float* re = work.Re.data();
-  float* im = work.Im.data();
-  for (std::int32_t r = 1; r <= nt; ++r) {
-    PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
-    const float* row = a.Row(r) + 2 * (first - 1);
-    float* lr = re + 8 * static_cast<std::size_t>(r - 1);
-    float* li = im + 8 * static_cast<std::size_t>(r - 1);
-    if (count == 8) {
-      for (std::int32_t c = 0; c < 8; ++c) {
-        lr[c] = row[2 * c];
-        li[c] = row[2 * c + 1];
-      }
-      continue;
-    }
-    for (std::int32_t c = 0; c < 8; ++c) {
-      lr[c] = c < count ? row[2 * c] : 0.0f;
-      li[c] = c < count ? row[2 * c + 1] : 0.0f;
-    }
-  }
+// the eight (at most) column pairs of a lane group, in place.  Each step
+// keeps the values of its own pass: a column of zeros is left as it is by
+// either transform, the forward one zeroes the mean and both scale by
+// 1/sqrt(nt).
+void MapLaneGroup(float* re, float* im, std::int32_t first, std::int32_t count, std::int32_t nx, std::int32_t nt,
+                  const TFkColumnMap& map, float dk, float dt) {
   const float scale = 1.0f / std::sqrt(static_cast<float>(nt));
+  const std::size_t values = 8 * static_cast<std::size_t>(nt);
   const auto transform = [&](std::int32_t sign, bool zeroMean) {
     bool used[8];
     if (!NonZeroLanes(re, im, count, nt, used)) return;
@@ -412,19 +398,19 @@ void MapEightColumns(TFkArray& a, std::int32_t first, std::int32_t count, std::i
     // A column of zeros keeps its zeros as they are (their signs too).
     thread_local std::vector<float> keptRe, keptIm;
     if (anySkipped) {
-      keptRe.assign(re, re + 8 * static_cast<std::size_t>(nt));
-      keptIm.assign(im, im + 8 * static_cast<std::size_t>(nt));
+      keptRe.assign(re, re + values);
+      keptIm.assign(im, im + values);
     }
     FastComplexFFTEight(re, im, nt, sign);
     if (zeroMean)
       for (std::int32_t c = 0; c < 8; ++c)
         re[c] = im[c] = 0;
-    for (std::size_t v = 0; v < 8 * static_cast<std::size_t>(nt); ++v) {
+    for (std::size_t v = 0; v < values; ++v) {
       re[v] *= scale;
       im[v] *= scale;
     }
     if (anySkipped)
-      for (std::size_t v = 0; v < 8 * static_cast<std::size_t>(nt); v += 8)
+      for (std::size_t v = 0; v < values; v += 8)
         for (std::int32_t c = 0; c < count; ++c)
           if (skipped[c]) {
             re[v + c] = keptRe[v + c];
@@ -434,26 +420,71 @@ void MapEightColumns(TFkArray& a, std::int32_t first, std::int32_t count, std::i
   transform(+1, true);
   map(TFkColumnLanes{first, count, nx, nt, dk, dt, re, im});
   transform(-1, false);
+}
+
+// The lane groups of up to kMapBlock column pairs from `first`, taken from
+// the rows and written back once.
+void MapColumnBlock(TFkArray& a, std::int32_t first, std::int32_t count, std::int32_t nx, std::int32_t nt,
+                    const TFkColumnMap& map, float dk, float dt) {
+  constexpr std::int32_t kGroups = kMapBlock / 8;
+  thread_local TEightSequences groups[kGroups];
+  const std::int32_t used = (count + 7) / 8;
+  const std::size_t values = 8 * static_cast<std::size_t>(nt);
+  for (std::int32_t g = 0; g < used; ++g)
+    if (groups[g].Re.size() < values) {
+      groups[g].Re.resize(values);
+      groups[g].Im.resize(values);
+    }
+  for (std::int32_t r = 1; r <= nt; ++r) {
+    PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
+    const float* row = a.Row(r) + 2 * (first - 1);
+    const std::size_t at = 8 * static_cast<std::size_t>(r - 1);
+    for (std::int32_t g = 0; g < used; ++g) {
+      float* lr = groups[g].Re.data() + at;
+      float* li = groups[g].Im.data() + at;
+      const float* part = row + 16 * g;
+      const std::int32_t inGroup = std::min(8, count - 8 * g);
+      if (inGroup == 8) {
+        for (std::int32_t c = 0; c < 8; ++c) {
+          lr[c] = part[2 * c];
+          li[c] = part[2 * c + 1];
+        }
+        continue;
+      }
+      for (std::int32_t c = 0; c < 8; ++c) {
+        lr[c] = c < inGroup ? part[2 * c] : 0.0f;
+        li[c] = c < inGroup ? part[2 * c + 1] : 0.0f;
+      }
+    }
+  }
+  for (std::int32_t g = 0; g < used; ++g)
+    MapLaneGroup(groups[g].Re.data(), groups[g].Im.data(), first + 8 * g, std::min(8, count - 8 * g), nx, nt, map,
+                 dk, dt);
   for (std::int32_t r = 1; r <= nt; ++r) {
     PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
     float* row = a.Row(r) + 2 * (first - 1);
-    const float* lr = re + 8 * static_cast<std::size_t>(r - 1);
-    const float* li = im + 8 * static_cast<std::size_t>(r - 1);
-    for (std::int32_t c = 0; c < count; ++c) {
-      row[2 * c] = lr[c];
-      row[2 * c + 1] = li[c];
+    const std::size_t at = 8 * static_cast<std::size_t>(r - 1);
+    for (std::int32_t g = 0; g < used; ++g) {
+      const float* lr = groups[g].Re.data() + at;
+      const float* li = groups[g].Im.data() + at;
+      float* part = row + 16 * g;
+      const std::int32_t inGroup = std::min(8, count - 8 * g);
+      for (std::int32_t c = 0; c < inGroup; ++c) {
+        part[2 * c] = lr[c];
+        part[2 * c + 1] = li[c];
+      }
     }
   }
 }
 
-// MapEightColumns over every column pair, the blocks on the workers; the
+// MapColumnBlock over every column pair, the blocks on the workers; the
 // reports are the forward column pass's.
 void MapColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, const TFkColumnMap& map, float dk, float dt,
                    TStatusMemo& memo, bool& stop, TTraceLoopWorkers& workers) {
   WholePass(
-      workers, nx, 8,
+      workers, nx, kMapBlock,
       [&](std::int32_t first, std::int32_t last, std::int32_t) {
-        MapEightColumns(a, first, last - first + 1, nx, nt, map, dk, dt);
+        MapColumnBlock(a, first, last - first + 1, nx, nt, map, dk, dt);
       },
       [&](std::int32_t to) {
         return ReportPass(memo, "transform in kx range - no: " + std::to_string(to) + " of " + std::to_string(nx) +

@@ -60,6 +60,11 @@ struct TStoltTable {
   std::vector<float> Scale;
 };
 
+// The roots and divisions are correctly rounded in every instruction set:
+// the AVX copy gives the bytes of the plain one.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx", "default")))
+#endif
 void FillStoltTable(TStoltTable& table, std::int32_t nt, double lateralSquared, double v, double df) {
   const double dkz = 2 * df / v;
   const std::int32_t half = nt / 2;
@@ -76,7 +81,10 @@ void FillStoltTable(TStoltTable& table, std::int32_t nt, double lateralSquared, 
       const double kz = (from + i) * dkz;
       const double K = std::sqrt(lateralSquared + kz * kz);
       source[i] = v / 2 * K / df;
-      scale[i] = K > 0 ? static_cast<float>(kz / K) : 0.0f;
+      // Divided unconditionally (0/0 where K is 0, then not taken), so that
+      // the loop runs in vector lanes.
+      const double obliquity = kz / K;
+      scale[i] = K > 0 ? static_cast<float>(obliquity) : 0.0f;
     }
     for (std::int32_t i = 0; i < count; ++i) {
       const std::int64_t m = RoundOfSourceRow(source[i]);
