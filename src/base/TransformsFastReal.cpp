@@ -434,6 +434,59 @@ KORVEX_FFT_CLONES void EightLaneRadixTwoPass(const float* __restrict xr, const f
   }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KORVEX_FFT_PLAIN_ONLY)
+#define KORVEX_FFT_EIGHT_AVX 1
+// The passes above in one AVX register of eight lanes, for processors that
+// have it (chosen at run time): the butterfly of FourPoint written out with
+// its operations in the same order, no fused multiply-add, so each lane
+// gives the bytes of the four-lane passes.
+typedef float TAvxLanes __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void AvxEightLaneRadixFourPass(const float* __restrict xr,
+                                                               const float* __restrict xi, float* __restrict yr,
+                                                               float* __restrict yi, std::int64_t length,
+                                                               std::int64_t s, const TRadixFourStage& stage) {
+  const std::int64_t quarter = length / 4, step = 8 * s * quarter;
+  for (std::int64_t p = 0; p < quarter; ++p) {
+    const std::size_t t = static_cast<std::size_t>(p);
+    const float w0 = stage.W1r[t], w1 = stage.W1i[t], w2 = stage.W2r[t], w3 = stage.W2i[t], w4 = stage.W3r[t],
+                w5 = stage.W3i[t];
+    const TAvxLanes W0 = {w0, w0, w0, w0, w0, w0, w0, w0}, W1 = {w1, w1, w1, w1, w1, w1, w1, w1},
+                    W2 = {w2, w2, w2, w2, w2, w2, w2, w2}, W3 = {w3, w3, w3, w3, w3, w3, w3, w3},
+                    W4 = {w4, w4, w4, w4, w4, w4, w4, w4}, W5 = {w5, w5, w5, w5, w5, w5, w5, w5};
+    for (std::int64_t q = 0; q < s; ++q) {
+      const std::int64_t at = 8 * (s * p + q);
+      TAvxLanes ar, ai, br, bi, cr, ci, dr, di;
+      std::memcpy(&ar, xr + at, 32), std::memcpy(&ai, xi + at, 32);
+      std::memcpy(&br, xr + at + step, 32), std::memcpy(&bi, xi + at + step, 32);
+      std::memcpy(&cr, xr + at + 2 * step, 32), std::memcpy(&ci, xi + at + 2 * step, 32);
+      std::memcpy(&dr, xr + at + 3 * step, 32), std::memcpy(&di, xi + at + 3 * step, 32);
+      const TAvxLanes apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+      const TAvxLanes bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+      const TAvxLanes y0r = apcR + bpdR, y0i = apcI + bpdI;
+      const TAvxLanes z1r = amcR - bmdI, z1i = amcI + bmdR;
+      const TAvxLanes z2r = apcR - bpdR, z2i = apcI - bpdI;
+      const TAvxLanes z3r = amcR + bmdI, z3i = amcI - bmdR;
+      const TAvxLanes y1r = W0 * z1r - W1 * z1i, y1i = W0 * z1i + W1 * z1r;
+      const TAvxLanes y2r = W2 * z2r - W3 * z2i, y2i = W2 * z2i + W3 * z2r;
+      const TAvxLanes y3r = W4 * z3r - W5 * z3i, y3i = W4 * z3i + W5 * z3r;
+      const std::int64_t out = 8 * (4 * s * p + q), r = 8 * s;
+      std::memcpy(yr + out, &y0r, 32), std::memcpy(yi + out, &y0i, 32);
+      std::memcpy(yr + out + r, &y1r, 32), std::memcpy(yi + out + r, &y1i, 32);
+      std::memcpy(yr + out + 2 * r, &y2r, 32), std::memcpy(yi + out + 2 * r, &y2i, 32);
+      std::memcpy(yr + out + 3 * r, &y3r, 32), std::memcpy(yi + out + 3 * r, &y3i, 32);
+    }
+  }
+}
+
+bool HasAvx() {
+  static const bool has = __builtin_cpu_supports("avx");
+  return has;
+}
+#else
+#define KORVEX_FFT_EIGHT_AVX 0
+#endif
+
 KORVEX_FFT_CLONES void EightLaneNegate(float* __restrict v, std::int64_t count) {
   for (std::int64_t j = 0; j < count; ++j)
     v[j] = -v[j];
@@ -463,8 +516,16 @@ bool FastComplexFFTEight(float* re, float* im, std::int32_t n, std::int32_t isig
   if (isign < 0) EightLaneNegate(im, static_cast<std::int64_t>(values));
   TSplitArray x{re, im}, y{workRe.data(), workIm.data()};
   std::int64_t s = 1;
+#if KORVEX_FFT_EIGHT_AVX
+  const bool avx = HasAvx();
+#endif
   for (const TRadixFourStage& stage : plan.Stages) {
-    EightLaneRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
+#if KORVEX_FFT_EIGHT_AVX
+    if (avx)
+      AvxEightLaneRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
+    else
+#endif
+      EightLaneRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
     std::swap(x, y);
     s *= 4;
   }
