@@ -506,32 +506,41 @@ bool FastComplexFFTEight(float* re, float* im, std::int32_t n, std::int32_t isig
   const std::size_t values = 8 * static_cast<std::size_t>(n);
 #if KORVEX_FFT_LANES
   const TFastPlan& plan = PlanFor(2 * n);
-  thread_local std::vector<float> workRe, workIm;
-  if (workRe.size() < values) {
-    workRe.resize(values);
-    workIm.resize(values);
-  }
+  thread_local std::vector<float> work;
+  if (work.size() < 4 * values) work.resize(4 * values);
   // The steps of FastComplexFFT: the conjugate in, ComplexCore, the
   // imaginary parts times the sign out.
   if (isign < 0) EightLaneNegate(im, static_cast<std::int64_t>(values));
-  TSplitArray x{re, im}, y{workRe.data(), workIm.data()};
+  // The passes go back and forth between two work arrays, the last one into
+  // re, im (their values are needed by the first pass only), so that no
+  // copy is left at the end; a single pass goes to a work array.
+  const std::int32_t passes = static_cast<std::int32_t>(plan.Stages.size()) +
+                              (std::int64_t{1} << (2 * plan.Stages.size()) < plan.Count ? 1 : 0);
+  const TSplitArray given{re, im}, a{work.data(), work.data() + values},
+      b{work.data() + 2 * values, work.data() + 3 * values};
+  std::int32_t pass = 0;
+  const auto target = [&] { return pass == passes - 1 && passes > 1 ? given : pass % 2 == 0 ? a : b; };
+  TSplitArray x = given;
   std::int64_t s = 1;
 #if KORVEX_FFT_EIGHT_AVX
   const bool avx = HasAvx();
 #endif
   for (const TRadixFourStage& stage : plan.Stages) {
+    const TSplitArray y = target();
 #if KORVEX_FFT_EIGHT_AVX
     if (avx)
       AvxEightLaneRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
     else
 #endif
       EightLaneRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
-    std::swap(x, y);
+    x = y;
+    ++pass;
     s *= 4;
   }
   if (s < plan.Count) {
+    const TSplitArray y = target();
     EightLaneRadixTwoPass(x.Re, x.Im, y.Re, y.Im, s);
-    std::swap(x, y);
+    x = y;
   }
   if (x.Re != re) {
     std::memcpy(re, x.Re, values * sizeof(float));
