@@ -135,7 +135,9 @@ bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop, const TF
 // about a third. Batches of the 50 rows or columns between two reports,
 // woken for each, had measured no faster than one thread there. Sections
 // below a million values stay on one thread, where waking the workers would
-// cost about as much as they save.
+// cost about as much as they save. Eight workers gave no more than four,
+// and fifteen on a busy machine of fifteen cores made the passes 1.5 to 2
+// times as slow as four: a worker the system sets aside holds up the pass.
 std::int64_t ParallelThreshold = kFkPassParallelThreshold;
 
 bool AllZero(const float* values, std::int32_t count, std::int32_t step) {
@@ -773,7 +775,9 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
 void SetFkPassParallelThreshold(std::int64_t values) { ParallelThreshold = values; }
 
 std::int32_t FkPassWorkerCount(std::int32_t nx, std::int32_t nt) {
-  return static_cast<std::int64_t>(nx) * nt >= ParallelThreshold ? TraceLoopWorkerCount() : 1;
+  return static_cast<std::int64_t>(nx) * nt >= ParallelThreshold
+             ? std::min(TraceLoopWorkerCount(), kFkPassMaxWorkers)
+             : 1;
 }
 
 void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,

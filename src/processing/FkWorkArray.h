@@ -170,8 +170,9 @@ void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, st
 // small arrays there too.
 inline constexpr std::int64_t kFkPassParallelThreshold = std::int64_t{1} << 20;
 void SetFkPassParallelThreshold(std::int64_t values);
-// The workers a pass over an nx x nt array takes: all of them from the
-// threshold on, else 1.
+// The workers a pass over an nx x nt array takes: up to kFkPassMaxWorkers
+// of them from the threshold on, else 1.
+inline constexpr std::int32_t kFkPassMaxWorkers = 4;
 std::int32_t FkPassWorkerCount(std::int32_t nx, std::int32_t nt);
 void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop);
