@@ -15,12 +15,12 @@
 #include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
-#include <atomic>
 #include <functional>
 #include <climits>
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 
 // ------------------------------------------------------------ TArray2D
 
@@ -203,34 +203,51 @@ void TransformRows(TFkArray& a, std::int32_t first, std::int32_t second, std::in
   if (zeroNyquist) r1[nx] = r1[nx + 1] = r2[nx] = r2[nx + 1] = 0;
 }
 
-// A pass of `units` rows or columns on several workers as one batch: items
-// of `per` units (work(first, last, worker), from 1) taken by the workers as
-// they come free, and the run's thread, between the items it takes, gives
-// the report of every kReportInterval units done (report(done) true ends
-// the pass: the items not begun are left). Waking the pool once per pass
-// rather than once per report lets it help at common section sizes.
-void WholePass(TTraceLoopWorkers& workers, std::int32_t units, std::int32_t per,
+// The pool's poll between the items of a batch (which lets pending messages
+// run) held back while the object lives: a message may replace the array
+// the workers are in.
+struct THeldBatchPoll {
+  void (*Poll)() = std::exchange(TraceLoopBatchPoll, nullptr);
+  ~THeldBatchPoll() { TraceLoopBatchPoll = Poll; }
+  THeldBatchPoll() = default;
+  THeldBatchPoll(const THeldBatchPoll&) = delete;
+  THeldBatchPoll& operator=(const THeldBatchPoll&) = delete;
+};
+
+// A pass of `units` rows or columns of `unitValues` values each on the
+// workers: items of `per` units (work(first, last, worker), from 1) taken by
+// the workers as they come free, in batches of about 4 million values (a
+// 1024 x 1024 section's pass is one batch), and after each batch the report
+// of every kReportInterval units it completed (report(done) true ends the
+// pass). Waking the pool once per batch rather than once per report lets it
+// help at common section sizes. The reports, which let pending messages run
+// (and a message may replace the array), come while no worker is in the
+// array; so the pool's own poll between the items is held back for the
+// batch, which lasts some milliseconds.
+void WholePass(TTraceLoopWorkers& workers, std::int32_t units, std::int32_t per, std::int32_t unitValues,
                const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& work,
                const std::function<bool(std::int32_t)>& report) {
-  std::atomic<std::int32_t> done{0};
-  std::atomic<bool> ended{false};
+  constexpr std::int64_t kBatchValues = std::int64_t{1} << 22;
+  const std::int32_t items = (units + per - 1) / per;
+  const std::int32_t perBatch = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(kBatchValues / (std::int64_t{per} * std::max(unitValues, 1)), 1, items));
   std::int32_t reported = 0;
-  const auto reportDone = [&](std::int32_t upTo) {
-    while (!ended && reported + kReportInterval <= upTo) {
-      reported += kReportInterval;
-      if (report(reported)) ended = true;
+  for (std::int32_t firstItem = 0; firstItem < items; firstItem += perBatch) {
+    const std::int32_t count = std::min(perBatch, items - firstItem);
+    const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
+      const std::int32_t first = 1 + (firstItem + index) * per;
+      work(first, std::min(units, first + per - 1), worker);
+    };
+    {
+      const THeldBatchPoll held;
+      const TTraceLoopWorkers::TStarted running(workers, count, item);
     }
-  };
-  const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
-    if (ended) return;
-    const std::int32_t first = 1 + index * per;
-    const std::int32_t last = std::min(units, first + per - 1);
-    work(first, last, worker);
-    done += last - first + 1;
-    if (worker == 0) reportDone(done);
-  };
-  { const TTraceLoopWorkers::TStarted running(workers, (units + per - 1) / per, item); }
-  reportDone(units);
+    const std::int32_t done = std::min(units, (firstItem + count) * per);
+    while (reported + kReportInterval <= done) {
+      reported += kReportInterval;
+      if (report(reported)) return;
+    }
+  }
 }
 
 // FFT of every row (the 2nx values of a row are the nx complex values), the
@@ -245,7 +262,7 @@ void RowPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, b
     // The pairs (1, 2), (3, 4), ... of the batches below: kReportInterval
     // and nt are even.
     WholePass(
-        workers, nt, 16,
+        workers, nt, 16, nx,
         [&](std::int32_t first, std::int32_t last, std::int32_t) {
           for (std::int32_t t = first; t <= last; t += 2)
             TransformRows(a, t, t + 1 <= last ? t + 1 : 0, nx, sign, zeroNyquist, scale);
@@ -343,7 +360,7 @@ float ColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sig
   if (workers.Count() > 1) {
     std::vector<float> largest(static_cast<std::size_t>(workers.Count()), 0.0f);
     WholePass(
-        workers, nx, kColumnBlock,
+        workers, nx, kColumnBlock, nt,
         [&](std::int32_t first, std::int32_t last, std::int32_t w) {
           float& l = largest[static_cast<std::size_t>(w)];
           l = std::max(l, TransformColumns(a, first, last, nt, sign, zeroMean, scale));
@@ -484,7 +501,7 @@ void MapColumnBlock(TFkArray& a, std::int32_t first, std::int32_t count, std::in
 void MapColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, const TFkColumnMap& map, float dk, float dt,
                    TStatusMemo& memo, bool& stop, TTraceLoopWorkers& workers) {
   WholePass(
-      workers, nx, kMapBlock,
+      workers, nx, kMapBlock, nt,
       [&](std::int32_t first, std::int32_t last, std::int32_t) {
         MapColumnBlock(a, first, last - first + 1, nx, nt, map, dk, dt);
       },
@@ -526,6 +543,7 @@ void TouchFreshPages(TFkArray& a, TTraceLoopWorkers& workers) {
     for (std::size_t k = first; k < last; k += kPage)
       values[k] = 0.0f;
   };
+  const THeldBatchPoll held;
   const TTraceLoopWorkers::TStarted running(workers, static_cast<std::int32_t>((size + kPerItem - 1) / kPerItem),
                                             touch);
 }

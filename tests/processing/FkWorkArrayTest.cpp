@@ -417,10 +417,16 @@ TEST_F(FkWorkArrayTest, EdgeTaperWeightsTheSectionBeforeTheTransform) {
 // The pending messages of a pass's report may run a second load that reads
 // another section into the same array: the pass ends there (stop set)
 // instead of going on over an array of another size.
+// On the pool too: the reports come between the batches, while no worker is
+// in the array (the sanitizers catch a worker left writing into the old
+// one).
 TEST_F(FkWorkArrayTest, PassEndsWhenItsArrayIsReplacedDuringAReport) {
+  for (const int workers : {1, 4})
   for (const bool forward : {true, false}) {
-    SCOPED_TRACE(forward ? "forward" : "inverse");
-    const int nt = 128, nx = 128;
+    SCOPED_TRACE(std::string(forward ? "forward" : "inverse") + ", workers " + std::to_string(workers));
+    SetTraceLoopWorkerCount(workers);
+    SetFkPassParallelThreshold(workers > 1 ? 0 : kFkPassParallelThreshold);
+    const int nt = 512, nx = 512;
     TFkArray& a = FkWork.FkWorkArray;
     ASSERT_TRUE(a.Create(1, nt, 1, 2 * nx));
     a.Fill(1.0f);
@@ -436,6 +442,8 @@ TEST_F(FkWorkArrayTest, PassEndsWhenItsArrayIsReplacedDuringAReport) {
     else
       TransformFkArrayInverse(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
     ProcessingStatus.OnProcessMessages = nullptr;
+    SetTraceLoopWorkerCount(0);
+    SetFkPassParallelThreshold(kFkPassParallelThreshold);
     EXPECT_EQ(reports, 1) << "the pass went on after its array was replaced";
     EXPECT_TRUE(stop);
     EXPECT_EQ(a.High1(), 8);
