@@ -130,9 +130,9 @@ bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop, const TF
   return stop;
 }
 
-// On the pool a pass is one batch (WholePass), woken once: at a section of
-// common size (1024 x 1024) four workers take the passes' time down to
-// about a third. Batches of the 50 rows or columns between two reports,
+// On the pool a pass runs in batches of about 4 million values (WholePass;
+// one batch at a section of common size, 1024 x 1024), where four workers
+// take the passes' time down to about a third. Batches of the 50 rows or columns between two reports,
 // woken for each, had measured no faster than one thread there. Sections
 // below a million values stay on one thread, where waking the workers would
 // cost about as much as they save. Eight workers gave no more than four,
