@@ -172,6 +172,52 @@ TEST_F(FkWorkArrayTest, RoundTripKeepsAllButTheRemovedComponents) {
     }
 }
 
+// The passes keep the bytes they had before their columns ran eight to a
+// vector and the pool took whole passes: digests of the spectrum, its
+// largest magnitude and the section back, on one worker and on four, of a
+// section with rows of zeros (left out of the row transforms), a trace of
+// zeros and the zeroed Nyquist column (left out of the column transforms).
+TEST_F(FkWorkArrayTest, ThePassesKeepTheirBytes) {
+  const int nt = 256, nx = 128;
+  const TSection s = MakeSection(nt, nx, [](int t, int x) {
+    if ((t >= 100 && t <= 111) || x == 20) return 0.0;
+    return std::sin(0.07 * t * x) + 0.003 * t * x - 0.2;
+  });
+  const auto digest = [](const TFkArray& a, int rows, int columns, std::uint64_t h) {
+    for (int t = 1; t <= rows; ++t)
+      for (int x = 1; x <= columns; ++x) {
+        const float v = a(t, x);
+        unsigned char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        for (const unsigned char b : bytes)
+          h = (h ^ b) * 1099511628211ull;
+      }
+    return h;
+  };
+  for (const int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    SetTraceLoopWorkerCount(workers);
+    SetFkPassParallelThreshold(workers > 1 ? 0 : kFkPassParallelThreshold);
+    TFkArray a;
+    FillArray(a, s, nt, nx);
+    float maxAmplitude = 0;
+    std::int32_t tx = nx, ts = nt;
+    bool stop = false;
+    TransformFkArrayForward(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
+    std::uint32_t largest = 0;
+    std::memcpy(&largest, &maxAmplitude, sizeof largest);
+    const std::uint64_t spectrum = digest(a, nt, 2 * nx, 1469598103934665603ull);
+    TransformFkArrayInverse(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
+    const std::uint64_t section = digest(a, nt, 2 * nx, 1469598103934665603ull);
+    SetTraceLoopWorkerCount(0);
+    SetFkPassParallelThreshold(kFkPassParallelThreshold);
+    ASSERT_FALSE(stop);
+    EXPECT_EQ(spectrum, 0x33f8e8b75279c97cull);
+    EXPECT_EQ(largest, 0x44be23d6u);
+    EXPECT_EQ(section, 0x67cd173d699462abull);
+  }
+}
+
 // The passes give the same bytes on four workers as on one (sections of
 // the threshold lets this small one go to the pool).
 TEST_F(FkWorkArrayTest, FourWorkersGiveTheBytesOfOne) {
