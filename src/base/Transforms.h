@@ -59,6 +59,10 @@ bool FastRealFFTFilter(std::span<const float> source, std::int64_t have, std::sp
 // FastRealFFT, for the 2D transforms of whole sections; it agrees with
 // ComplexFFT to within single-precision rounding, not bit for bit.
 bool FastComplexFFT(std::span<float> data, std::int32_t n, std::int32_t isign);
+// FastComplexFFT of eight sequences at once, with its operations on each:
+// value j of sequence l is re[8j + l] + i im[8j + l] (8n values each), and
+// the transform replaces them. False for n not a power of two of at least 2.
+bool FastComplexFFTEight(float* re, float* im, std::int32_t n, std::int32_t isign);
 
 // Walsh-Hadamard transform of data[0..n-1] with the result in sequency order
 // (element s is the coefficient of the Walsh function with s sign changes).

@@ -681,3 +681,177 @@ bool FastComplexFFT(std::span<float> data, std::int32_t n, std::int32_t isign) {
   Interleave(x.Re, x.Im, p, plan.Count, isign < 0 ? -1.0f : 1.0f);
   return true;
 }
+
+// ------------------------------------------------ eight sequences at once
+
+namespace {
+
+#if KORVEX_FFT_LANES
+// Eight sequences are two vectors of four lanes (an SSE or NEON register
+// each), one sequence a lane; the lane arithmetic is the arithmetic of
+// FastComplexFFT on each sequence alone.
+
+// A radix-4 pass of ComplexCore over s interleaved sequences of `length`
+// values, each value the eight lanes at 8 (q + s j).
+KORVEX_FFT_CLONES void EightLaneRadixFourPass(const float* __restrict xr, const float* __restrict xi,
+                                              float* __restrict yr, float* __restrict yi, std::int64_t length,
+                                              std::int64_t s, const TRadixFourStage& stage) {
+  const std::int64_t quarter = length / 4, step = 8 * s * quarter;
+  for (std::int64_t p = 0; p < quarter; ++p) {
+    const std::size_t t = static_cast<std::size_t>(p);
+    const TLanes w[6] = {Broadcast(stage.W1r[t]), Broadcast(stage.W1i[t]), Broadcast(stage.W2r[t]),
+                         Broadcast(stage.W2i[t]), Broadcast(stage.W3r[t]), Broadcast(stage.W3i[t])};
+    for (std::int64_t q = 0; q < 8 * s; q += 4) {
+      const std::int64_t at = 8 * s * p + q;
+      const TFourPointOf<TLanes> f = FourPoint<TLanes>(
+          {LoadLanes(xr + at), LoadLanes(xi + at)}, {LoadLanes(xr + at + step), LoadLanes(xi + at + step)},
+          {LoadLanes(xr + at + 2 * step), LoadLanes(xi + at + 2 * step)},
+          {LoadLanes(xr + at + 3 * step), LoadLanes(xi + at + 3 * step)}, w);
+      const std::int64_t out = 32 * s * p + q, r = 8 * s;
+      StoreLanes(f.Y0.Re, yr + out), StoreLanes(f.Y0.Im, yi + out);
+      StoreLanes(f.Y1.Re, yr + out + r), StoreLanes(f.Y1.Im, yi + out + r);
+      StoreLanes(f.Y2.Re, yr + out + 2 * r), StoreLanes(f.Y2.Im, yi + out + 2 * r);
+      StoreLanes(f.Y3.Re, yr + out + 3 * r), StoreLanes(f.Y3.Im, yi + out + 3 * r);
+    }
+  }
+}
+
+KORVEX_FFT_CLONES void EightLaneRadixTwoPass(const float* __restrict xr, const float* __restrict xi,
+                                             float* __restrict yr, float* __restrict yi, std::int64_t s) {
+  for (std::int64_t q = 0; q < 8 * s; q += 4) {
+    const TLanes ar = LoadLanes(xr + q), ai = LoadLanes(xi + q);
+    const TLanes br = LoadLanes(xr + q + 8 * s), bi = LoadLanes(xi + q + 8 * s);
+    StoreLanes(ar + br, yr + q), StoreLanes(ai + bi, yi + q);
+    StoreLanes(ar - br, yr + q + 8 * s), StoreLanes(ai - bi, yi + q + 8 * s);
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KORVEX_FFT_PLAIN_ONLY)
+#define KORVEX_FFT_EIGHT_AVX 1
+// The passes above in one AVX register of eight lanes, for processors that
+// have it (chosen at run time): the butterfly of FourPoint written out with
+// its operations in the same order, no fused multiply-add, so each lane
+// gives the bytes of the four-lane passes.
+typedef float TAvxLanes __attribute__((vector_size(32)));
+
+__attribute__((target("avx"))) void AvxEightLaneRadixFourPass(const float* __restrict xr,
+                                                               const float* __restrict xi, float* __restrict yr,
+                                                               float* __restrict yi, std::int64_t length,
+                                                               std::int64_t s, const TRadixFourStage& stage) {
+  const std::int64_t quarter = length / 4, step = 8 * s * quarter;
+  for (std::int64_t p = 0; p < quarter; ++p) {
+    const std::size_t t = static_cast<std::size_t>(p);
+    const float w0 = stage.W1r[t], w1 = stage.W1i[t], w2 = stage.W2r[t], w3 = stage.W2i[t], w4 = stage.W3r[t],
+                w5 = stage.W3i[t];
+    const TAvxLanes W0 = {w0, w0, w0, w0, w0, w0, w0, w0}, W1 = {w1, w1, w1, w1, w1, w1, w1, w1},
+                    W2 = {w2, w2, w2, w2, w2, w2, w2, w2}, W3 = {w3, w3, w3, w3, w3, w3, w3, w3},
+                    W4 = {w4, w4, w4, w4, w4, w4, w4, w4}, W5 = {w5, w5, w5, w5, w5, w5, w5, w5};
+    for (std::int64_t q = 0; q < s; ++q) {
+      const std::int64_t at = 8 * (s * p + q);
+      TAvxLanes ar, ai, br, bi, cr, ci, dr, di;
+      std::memcpy(&ar, xr + at, 32), std::memcpy(&ai, xi + at, 32);
+      std::memcpy(&br, xr + at + step, 32), std::memcpy(&bi, xi + at + step, 32);
+      std::memcpy(&cr, xr + at + 2 * step, 32), std::memcpy(&ci, xi + at + 2 * step, 32);
+      std::memcpy(&dr, xr + at + 3 * step, 32), std::memcpy(&di, xi + at + 3 * step, 32);
+      const TAvxLanes apcR = ar + cr, apcI = ai + ci, amcR = ar - cr, amcI = ai - ci;
+      const TAvxLanes bpdR = br + dr, bpdI = bi + di, bmdR = br - dr, bmdI = bi - di;
+      const TAvxLanes y0r = apcR + bpdR, y0i = apcI + bpdI;
+      const TAvxLanes z1r = amcR - bmdI, z1i = amcI + bmdR;
+      const TAvxLanes z2r = apcR - bpdR, z2i = apcI - bpdI;
+      const TAvxLanes z3r = amcR + bmdI, z3i = amcI - bmdR;
+      const TAvxLanes y1r = W0 * z1r - W1 * z1i, y1i = W0 * z1i + W1 * z1r;
+      const TAvxLanes y2r = W2 * z2r - W3 * z2i, y2i = W2 * z2i + W3 * z2r;
+      const TAvxLanes y3r = W4 * z3r - W5 * z3i, y3i = W4 * z3i + W5 * z3r;
+      const std::int64_t out = 8 * (4 * s * p + q), r = 8 * s;
+      std::memcpy(yr + out, &y0r, 32), std::memcpy(yi + out, &y0i, 32);
+      std::memcpy(yr + out + r, &y1r, 32), std::memcpy(yi + out + r, &y1i, 32);
+      std::memcpy(yr + out + 2 * r, &y2r, 32), std::memcpy(yi + out + 2 * r, &y2i, 32);
+      std::memcpy(yr + out + 3 * r, &y3r, 32), std::memcpy(yi + out + 3 * r, &y3i, 32);
+    }
+  }
+}
+
+bool HasAvx() {
+  static const bool has = __builtin_cpu_supports("avx");
+  return has;
+}
+#else
+#define KORVEX_FFT_EIGHT_AVX 0
+#endif
+
+KORVEX_FFT_CLONES void EightLaneNegate(float* __restrict v, std::int64_t count) {
+  for (std::int64_t j = 0; j < count; ++j)
+    v[j] = -v[j];
+}
+
+KORVEX_FFT_CLONES void EightLaneTimes(float* __restrict v, std::int64_t count, float factor) {
+  for (std::int64_t j = 0; j < count; ++j)
+    v[j] = factor * v[j];
+}
+#endif
+
+} // namespace
+
+bool FastComplexFFTEight(float* re, float* im, std::int32_t n, std::int32_t isign) {
+  if (n < 2 || !std::has_single_bit(static_cast<std::uint32_t>(n)) || (isign != 1 && isign != -1))
+    return false;
+  const std::size_t values = 8 * static_cast<std::size_t>(n);
+#if KORVEX_FFT_LANES
+  const TFastPlan& plan = PlanFor(2 * n);
+  thread_local std::vector<float> work;
+  if (work.size() < 4 * values) work.resize(4 * values);
+  // The steps of FastComplexFFT: the conjugate in, ComplexCore, the
+  // imaginary parts times the sign out.
+  if (isign < 0) EightLaneNegate(im, static_cast<std::int64_t>(values));
+  // The passes go back and forth between two work arrays, the last one into
+  // re, im (their values are needed by the first pass only), so that no
+  // copy is left at the end; a single pass goes to a work array.
+  const std::int32_t passes = static_cast<std::int32_t>(plan.Stages.size()) +
+                              (std::int64_t{1} << (2 * plan.Stages.size()) < plan.Count ? 1 : 0);
+  const TSplitArray given{re, im}, a{work.data(), work.data() + values},
+      b{work.data() + 2 * values, work.data() + 3 * values};
+  std::int32_t pass = 0;
+  const auto target = [&] { return pass == passes - 1 && passes > 1 ? given : pass % 2 == 0 ? a : b; };
+  TSplitArray x = given;
+  std::int64_t s = 1;
+#if KORVEX_FFT_EIGHT_AVX
+  const bool avx = HasAvx();
+#endif
+  for (const TRadixFourStage& stage : plan.Stages) {
+    const TSplitArray y = target();
+#if KORVEX_FFT_EIGHT_AVX
+    if (avx)
+      AvxEightLaneRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
+    else
+#endif
+      EightLaneRadixFourPass(x.Re, x.Im, y.Re, y.Im, stage.Length, s, stage);
+    x = y;
+    ++pass;
+    s *= 4;
+  }
+  if (s < plan.Count) {
+    const TSplitArray y = target();
+    EightLaneRadixTwoPass(x.Re, x.Im, y.Re, y.Im, s);
+    x = y;
+  }
+  if (x.Re != re) {
+    std::memcpy(re, x.Re, values * sizeof(float));
+    std::memcpy(im, x.Im, values * sizeof(float));
+  }
+  EightLaneTimes(im, static_cast<std::int64_t>(values), isign < 0 ? -1.0f : 1.0f);
+#else
+  std::vector<float> one(2 * static_cast<std::size_t>(n) + 1);
+  for (std::size_t l = 0; l < 8; ++l) {
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+      one[2 * j + 1] = re[8 * j + l];
+      one[2 * j + 2] = im[8 * j + l];
+    }
+    FastComplexFFT(one, n, isign);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+      re[8 * j + l] = one[2 * j + 1];
+      im[8 * j + l] = one[2 * j + 2];
+    }
+  }
+#endif
+  return true;
+}

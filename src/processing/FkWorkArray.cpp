@@ -15,10 +15,12 @@
 #include "processing/TraceLoopWorkers.h"
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <cmath>
 #include <new>
 #include <string>
+#include <utility>
 
 // ------------------------------------------------------------ TArray2D
 
@@ -128,17 +130,36 @@ bool ReportPass(TStatusMemo& memo, const std::string& text, bool& stop, const TF
   return stop;
 }
 
-// The passes report every 50 rows or columns, so a batch is 50 rows or
-// a few blocks of columns: on a section of common size (1024 x 1024) the
-// pool, started and woken for every batch, measured no faster than one
-// thread on four cores and slower on fifteen of a busy machine. Only
-// sections of 16 million values and more take it.
+// On the pool a pass runs in batches of about 4 million values (WholePass;
+// one batch at a section of common size, 1024 x 1024), where four workers
+// take the passes' time down to about a third. Batches of the 50 rows or columns between two reports,
+// woken for each, had measured no faster than one thread there. Sections
+// below a million values stay on one thread, where waking the workers would
+// cost about as much as they save. Eight workers gave no more than four,
+// and fifteen on a busy machine of fifteen cores made the passes 1.5 to 2
+// times as slow as four: a worker the system sets aside holds up the pass.
 std::int64_t ParallelThreshold = kFkPassParallelThreshold;
 
 bool AllZero(const float* values, std::int32_t count, std::int32_t step) {
   for (std::int32_t k = 0; k < count; ++k)
     if (values[static_cast<std::size_t>(k) * static_cast<std::size_t>(step)] != 0.0f) return false;
   return true;
+}
+
+// The eight sequences a worker transforms at once (FastComplexFFTEight's
+// layout), room for n values each; kept per thread from pass to pass.
+struct TEightSequences {
+  std::vector<float> Re, Im;
+};
+
+TEightSequences& EightSequences(std::int32_t n) {
+  thread_local TEightSequences work;
+  const std::size_t size = 8 * static_cast<std::size_t>(std::clamp(n, 1, kMaxFkPaddedCount));
+  if (work.Re.size() < size) {
+    work.Re.resize(size);
+    work.Im.resize(size);
+  }
+  return work;
 }
 
 // Row `first` and, when second > 0, row `second`, each of nx complex values.
@@ -172,7 +193,7 @@ void TransformRows(TFkArray& a, std::int32_t first, std::int32_t second, std::in
   const float half = 0.5f * scale;
   for (std::int32_t k = 0; k < nx; ++k) {
     const std::size_t z = 2 * static_cast<std::size_t>(k) + 1;
-    const std::size_t c = 2 * static_cast<std::size_t>((nx - k) % nx) + 1;
+    const std::size_t c = 2 * static_cast<std::size_t>(k == 0 ? 0 : nx - k) + 1;
     const float zr = v[z], zi = v[z + 1], cr = v[c], ci = v[c + 1];
     r1[2 * k] = (zr + cr) * half;
     r1[2 * k + 1] = (zi - ci) * half;
@@ -182,68 +203,150 @@ void TransformRows(TFkArray& a, std::int32_t first, std::int32_t second, std::in
   if (zeroNyquist) r1[nx] = r1[nx + 1] = r2[nx] = r2[nx + 1] = 0;
 }
 
+// The pool's poll between the items of a batch (which lets pending messages
+// run) held back while the object lives: a message may replace the array
+// the workers are in.
+struct THeldBatchPoll {
+  void (*Poll)() = std::exchange(TraceLoopBatchPoll, nullptr);
+  ~THeldBatchPoll() { TraceLoopBatchPoll = Poll; }
+  THeldBatchPoll() = default;
+  THeldBatchPoll(const THeldBatchPoll&) = delete;
+  THeldBatchPoll& operator=(const THeldBatchPoll&) = delete;
+};
+
+// A pass of `units` rows or columns of `unitValues` values each on the
+// workers: items of `per` units (work(first, last, worker), from 1) taken by
+// the workers as they come free, in batches of about 4 million values (a
+// 1024 x 1024 section's pass is one batch), and after each batch the report
+// of every kReportInterval units it completed (report(done) true ends the
+// pass). Waking the pool once per batch rather than once per report lets it
+// help at common section sizes. The reports, which let pending messages run
+// (and a message may replace the array), come while no worker is in the
+// array; so the pool's own poll between the items is held back for the
+// batch, which lasts some milliseconds.
+void WholePass(TTraceLoopWorkers& workers, std::int32_t units, std::int32_t per, std::int32_t unitValues,
+               const std::function<void(std::int32_t, std::int32_t, std::int32_t)>& work,
+               const std::function<bool(std::int32_t)>& report) {
+  constexpr std::int64_t kBatchValues = std::int64_t{1} << 22;
+  const std::int32_t items = (units + per - 1) / per;
+  const std::int32_t perBatch = static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(kBatchValues / (std::int64_t{per} * std::max(unitValues, 1)), 1, items));
+  std::int32_t reported = 0;
+  for (std::int32_t firstItem = 0; firstItem < items; firstItem += perBatch) {
+    const std::int32_t count = std::min(perBatch, items - firstItem);
+    const TTraceLoopWorkers::TItem item = [&](std::int32_t index, std::int32_t worker) {
+      const std::int32_t first = 1 + (firstItem + index) * per;
+      work(first, std::min(units, first + per - 1), worker);
+    };
+    {
+      const THeldBatchPoll held;
+      const TTraceLoopWorkers::TStarted running(workers, count, item);
+    }
+    const std::int32_t done = std::min(units, (firstItem + count) * per);
+    while (reported + kReportInterval <= done) {
+      reported += kReportInterval;
+      if (report(reported)) return;
+    }
+  }
+}
+
 // FFT of every row (the 2nx values of a row are the nx complex values), the
 // rows between two reports side by side on the workers.
 void RowPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, bool zeroNyquist,
              TStatusMemo& memo, const char* text, const char* unit, bool& stop, TTraceLoopWorkers& workers) {
   const float scale = 1.0f / std::sqrt(static_cast<float>(nx));
+  const auto report = [&](std::int32_t to) {
+    return ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nt) + unit, stop, a, nx, nt);
+  };
+  if (workers.Count() > 1) {
+    // The pairs (1, 2), (3, 4), ... of the batches below: kReportInterval
+    // and nt are even.
+    WholePass(
+        workers, nt, 16, nx,
+        [&](std::int32_t first, std::int32_t last, std::int32_t) {
+          for (std::int32_t t = first; t <= last; t += 2)
+            TransformRows(a, t, t + 1 <= last ? t + 1 : 0, nx, sign, zeroNyquist, scale);
+        },
+        report);
+    return;
+  }
   for (std::int32_t from = 1; from <= nt; from += kReportInterval) {
     const std::int32_t to = std::min(nt, from + kReportInterval - 1);
-    const TTraceLoopWorkers::TItem pair = [&](std::int32_t index, std::int32_t) {
-      const std::int32_t t = from + 2 * index;
+    for (std::int32_t t = from; t <= to; t += 2)
       TransformRows(a, t, t + 1 <= to ? t + 1 : 0, nx, sign, zeroNyquist, scale);
-    };
-    { const TTraceLoopWorkers::TStarted running(workers, (to - from + 2) / 2, pair); }
-    if (to % kReportInterval == 0 &&
-        ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nt) + unit, stop, a, nx, nt))
-      return;
+    if (to % kReportInterval == 0 && report(to)) return;
   }
 }
 
-// Column pairs first..last (at most kColumnBlock) over the rows; the
-// largest complex magnitude written.
-float TransformColumns(TFkArray& a, std::int32_t first, std::int32_t last, std::int32_t nt, std::int32_t sign,
-                       bool zeroMean, float scale) {
-  const std::int32_t count = last - first + 1;
-  std::vector<float>* v[kColumnBlock];
-  for (std::int32_t c = 0; c < count; ++c)
-    v[c] = &TransformVector(c, nt);
+// Column pairs first..first+count-1 (count at most 8) over the rows, taken
+// straight from the rows into the eight lanes and written straight back; a
+// column of zeros stays as it is. The largest squared complex magnitude
+// written.
+float TransformEightColumns(TFkArray& a, std::int32_t first, std::int32_t count, std::int32_t nt,
+                            std::int32_t sign, bool zeroMean, float scale) {
+  TEightSequences& work = EightSequences(nt);
+  float* re = work.Re.data();
+  float* im = work.Im.data();
+  bool used[8] = {};
   for (std::int32_t r = 1; r <= nt; ++r) {
     PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
     const float* row = a.Row(r) + 2 * (first - 1);
-    for (std::int32_t c = 0; c < count; ++c) {
-      (*v[c])[2 * static_cast<std::size_t>(r) - 1] = row[2 * c];
-      (*v[c])[2 * static_cast<std::size_t>(r)] = row[2 * c + 1];
+    float* lr = re + 8 * static_cast<std::size_t>(r - 1);
+    float* li = im + 8 * static_cast<std::size_t>(r - 1);
+    for (std::int32_t c = 0; c < 8; ++c) {
+      const bool inside = c < count;
+      lr[c] = inside ? row[2 * c] : 0.0f;
+      li[c] = inside ? row[2 * c + 1] : 0.0f;
+      used[c] = used[c] || lr[c] != 0.0f || li[c] != 0.0f;
     }
   }
+  bool any = false;
+  for (std::int32_t c = 0; c < count; ++c)
+    any = any || used[c];
+  if (!any) return 0;
+  FastComplexFFTEight(re, im, nt, sign);
+  if (zeroMean)
+    for (std::int32_t c = 0; c < 8; ++c)
+      re[c] = im[c] = 0;
   // The largest squared magnitude: its root is the largest magnitude (the
   // root rises with its argument), one root instead of one per value.
   float largestSquare = 0;
-  for (std::int32_t c = 0; c < count; ++c) {
-    std::vector<float>& column = *v[c];
-    // A column of zeros stays zero.
-    if (AllZero(column.data() + 1, 2 * nt, 1)) continue;
-    FastComplexFFT(column, nt, sign);
-    if (zeroMean) column[1] = column[2] = 0;
-    float* values = column.data();
-    for (std::int32_t r = 1; r <= nt; ++r) {
-      float& re = values[2 * static_cast<std::size_t>(r) - 1];
-      float& im = values[2 * static_cast<std::size_t>(r)];
-      re *= scale;
-      im *= scale;
-      largestSquare = std::max(largestSquare, re * re + im * im);
-    }
-  }
-  const float largest = std::sqrt(largestSquare);
+  const bool all = count == 8 && used[0] && used[1] && used[2] && used[3] && used[4] && used[5] && used[6] &&
+                   used[7];
   for (std::int32_t r = 1; r <= nt; ++r) {
     PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
     float* row = a.Row(r) + 2 * (first - 1);
+    const float* lr = re + 8 * static_cast<std::size_t>(r - 1);
+    const float* li = im + 8 * static_cast<std::size_t>(r - 1);
+    if (all) {
+      for (std::int32_t c = 0; c < 8; ++c) {
+        const float vr = lr[c] * scale, vi = li[c] * scale;
+        largestSquare = std::max(largestSquare, vr * vr + vi * vi);
+        row[2 * c] = vr;
+        row[2 * c + 1] = vi;
+      }
+      continue;
+    }
     for (std::int32_t c = 0; c < count; ++c) {
-      row[2 * c] = (*v[c])[2 * static_cast<std::size_t>(r) - 1];
-      row[2 * c + 1] = (*v[c])[2 * static_cast<std::size_t>(r)];
+      if (!used[c]) continue;
+      const float vr = lr[c] * scale, vi = li[c] * scale;
+      largestSquare = std::max(largestSquare, vr * vr + vi * vi);
+      row[2 * c] = vr;
+      row[2 * c + 1] = vi;
     }
   }
-  return largest;
+  return largestSquare;
+}
+
+// Column pairs first..last (at most kColumnBlock) over the rows, eight at a
+// time; the largest complex magnitude written.
+float TransformColumns(TFkArray& a, std::int32_t first, std::int32_t last, std::int32_t nt, std::int32_t sign,
+                       bool zeroMean, float scale) {
+  float largestSquare = 0;
+  for (std::int32_t c = first; c <= last; c += 8)
+    largestSquare = std::max(largestSquare,
+                             TransformEightColumns(a, c, std::min(8, last - c + 1), nt, sign, zeroMean, scale));
+  return std::sqrt(largestSquare);
 }
 
 // FFT of every column pair (over the rows), blocks of them side by side on
@@ -251,21 +354,224 @@ float TransformColumns(TFkArray& a, std::int32_t first, std::int32_t last, std::
 float ColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, std::int32_t sign, bool zeroMean,
                  TStatusMemo& memo, const char* text, bool& stop, TTraceLoopWorkers& workers) {
   const float scale = 1.0f / std::sqrt(static_cast<float>(nt));
-  std::vector<float> largest(static_cast<std::size_t>(workers.Count()), 0.0f);
+  const auto report = [&](std::int32_t to) {
+    return ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nx) + " traces", stop, a, nx, nt);
+  };
+  if (workers.Count() > 1) {
+    std::vector<float> largest(static_cast<std::size_t>(workers.Count()), 0.0f);
+    WholePass(
+        workers, nx, kColumnBlock, nt,
+        [&](std::int32_t first, std::int32_t last, std::int32_t w) {
+          float& l = largest[static_cast<std::size_t>(w)];
+          l = std::max(l, TransformColumns(a, first, last, nt, sign, zeroMean, scale));
+        },
+        report);
+    return *std::max_element(largest.begin(), largest.end());
+  }
+  float largest = 0;
   for (std::int32_t from = 1; from <= nx; from += kReportInterval) {
     const std::int32_t to = std::min(nx, from + kReportInterval - 1);
-    const TTraceLoopWorkers::TItem block = [&](std::int32_t index, std::int32_t w) {
-      const std::int32_t first = from + index * kColumnBlock;
-      float& l = largest[static_cast<std::size_t>(w)];
-      l = std::max(
-          l, TransformColumns(a, first, std::min(to, first + kColumnBlock - 1), nt, sign, zeroMean, scale));
-    };
-    { const TTraceLoopWorkers::TStarted running(workers, (to - from + kColumnBlock) / kColumnBlock, block); }
-    if (to % kReportInterval == 0 &&
-        ReportPass(memo, text + std::to_string(to) + " of " + std::to_string(nx) + " traces", stop, a, nx, nt))
-      break;
+    for (std::int32_t first = from; first <= to; first += kColumnBlock)
+      largest = std::max(largest, TransformColumns(a, first, std::min(to, first + kColumnBlock - 1), nt, sign,
+                                                   zeroMean, scale));
+    if (to % kReportInterval == 0 && report(to)) break;
   }
-  return *std::max_element(largest.begin(), largest.end());
+  return largest;
+}
+
+// Marks the lanes below count holding a value other than 0; true for any.
+bool NonZeroLanes(const float* re, const float* im, std::int32_t count, std::int32_t nt, bool* used) {
+  for (std::int32_t c = 0; c < 8; ++c)
+    used[c] = false;
+  for (std::size_t v = 0; v < 8 * static_cast<std::size_t>(nt); v += 8)
+    for (std::int32_t c = 0; c < count; ++c)
+      used[c] = used[c] || re[v + c] != 0.0f || im[v + c] != 0.0f;
+  bool any = false;
+  for (std::int32_t c = 0; c < count; ++c)
+    any = any || used[c];
+  return any;
+}
+
+// Column pairs a block of the mapping sweep takes: four groups of eight
+// lanes, so that each visit of a row (each a page further on) reads and
+// writes four whole cache lines.
+constexpr std::int32_t kMapBlock = 32;
+
+// The forward column transform, the map and the inverse column transform of
+// the eight (at most) column pairs of a lane group, in place.  Each step
+// keeps the values of its own pass: a column of zeros is left as it is by
+// either transform, the forward one zeroes the mean and both scale by
+// 1/sqrt(nt).
+void MapLaneGroup(float* re, float* im, std::int32_t first, std::int32_t count, std::int32_t nx, std::int32_t nt,
+                  const TFkColumnMap& map, float dk, float dt) {
+  const float scale = 1.0f / std::sqrt(static_cast<float>(nt));
+  const std::size_t values = 8 * static_cast<std::size_t>(nt);
+  const auto transform = [&](std::int32_t sign, bool zeroMean) {
+    bool used[8];
+    if (!NonZeroLanes(re, im, count, nt, used)) return;
+    bool skipped[8], anySkipped = false;
+    for (std::int32_t c = 0; c < 8; ++c) {
+      skipped[c] = c < count && !used[c];
+      anySkipped = anySkipped || skipped[c];
+    }
+    // A column of zeros keeps its zeros as they are (their signs too).
+    thread_local std::vector<float> keptRe, keptIm;
+    if (anySkipped) {
+      keptRe.assign(re, re + values);
+      keptIm.assign(im, im + values);
+    }
+    FastComplexFFTEight(re, im, nt, sign);
+    if (zeroMean)
+      for (std::int32_t c = 0; c < 8; ++c)
+        re[c] = im[c] = 0;
+    for (std::size_t v = 0; v < values; ++v) {
+      re[v] *= scale;
+      im[v] *= scale;
+    }
+    if (anySkipped)
+      for (std::size_t v = 0; v < values; v += 8)
+        for (std::int32_t c = 0; c < count; ++c)
+          if (skipped[c]) {
+            re[v + c] = keptRe[v + c];
+            im[v + c] = keptIm[v + c];
+          }
+  };
+  transform(+1, true);
+  map(TFkColumnLanes{first, count, nx, nt, dk, dt, re, im});
+  transform(-1, false);
+}
+
+// The lane groups of up to kMapBlock column pairs from `first`, taken from
+// the rows and written back once.
+void MapColumnBlock(TFkArray& a, std::int32_t first, std::int32_t count, std::int32_t nx, std::int32_t nt,
+                    const TFkColumnMap& map, float dk, float dt) {
+  constexpr std::int32_t kGroups = kMapBlock / 8;
+  thread_local TEightSequences groups[kGroups];
+  const std::int32_t used = (count + 7) / 8;
+  const std::size_t values = 8 * static_cast<std::size_t>(nt);
+  for (std::int32_t g = 0; g < used; ++g)
+    if (groups[g].Re.size() < values) {
+      groups[g].Re.resize(values);
+      groups[g].Im.resize(values);
+    }
+  for (std::int32_t r = 1; r <= nt; ++r) {
+    PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
+    const float* row = a.Row(r) + 2 * (first - 1);
+    const std::size_t at = 8 * static_cast<std::size_t>(r - 1);
+    for (std::int32_t g = 0; g < used; ++g) {
+      float* lr = groups[g].Re.data() + at;
+      float* li = groups[g].Im.data() + at;
+      const float* part = row + 16 * g;
+      const std::int32_t inGroup = std::min(8, count - 8 * g);
+      if (inGroup == 8) {
+        for (std::int32_t c = 0; c < 8; ++c) {
+          lr[c] = part[2 * c];
+          li[c] = part[2 * c + 1];
+        }
+        continue;
+      }
+      for (std::int32_t c = 0; c < 8; ++c) {
+        lr[c] = c < inGroup ? part[2 * c] : 0.0f;
+        li[c] = c < inGroup ? part[2 * c + 1] : 0.0f;
+      }
+    }
+  }
+  for (std::int32_t g = 0; g < used; ++g)
+    MapLaneGroup(groups[g].Re.data(), groups[g].Im.data(), first + 8 * g, std::min(8, count - 8 * g), nx, nt, map,
+                 dk, dt);
+  for (std::int32_t r = 1; r <= nt; ++r) {
+    PrefetchRowPart(a, r + kFkRowsAhead, 2 * first - 1, 2 * count);
+    float* row = a.Row(r) + 2 * (first - 1);
+    const std::size_t at = 8 * static_cast<std::size_t>(r - 1);
+    for (std::int32_t g = 0; g < used; ++g) {
+      const float* lr = groups[g].Re.data() + at;
+      const float* li = groups[g].Im.data() + at;
+      float* part = row + 16 * g;
+      const std::int32_t inGroup = std::min(8, count - 8 * g);
+      for (std::int32_t c = 0; c < inGroup; ++c) {
+        part[2 * c] = lr[c];
+        part[2 * c + 1] = li[c];
+      }
+    }
+  }
+}
+
+// MapColumnBlock over every column pair, the blocks on the workers; the
+// reports are the forward column pass's.
+void MapColumnPass(TFkArray& a, std::int32_t nx, std::int32_t nt, const TFkColumnMap& map, float dk, float dt,
+                   TStatusMemo& memo, bool& stop, TTraceLoopWorkers& workers) {
+  WholePass(
+      workers, nx, kMapBlock, nt,
+      [&](std::int32_t first, std::int32_t last, std::int32_t) {
+        MapColumnBlock(a, first, last - first + 1, nx, nt, map, dk, dt);
+      },
+      [&](std::int32_t to) {
+        return ReportPass(memo, "transform in kx range - no: " + std::to_string(to) + " of " + std::to_string(nx) +
+                                    " traces",
+                          stop, a, nx, nt);
+      });
+}
+
+// TransformFkArrayForward on the given workers.
+void TransformForward(float& MaxAmplitude, std::int32_t nx, std::int32_t nt, TFkArray& FkWorkArray,
+                      TStatusMemo& Memo, bool& Stop, TTraceLoopWorkers& workers) {
+  Stop = false;
+  MaxAmplitude = 0;
+  if (!FitsFkLayout(FkWorkArray, nx, nt)) {
+    Stop = true;
+    return;
+  }
+  StartProgress(nx, nt);
+  RowPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in frequency range - no: ", " points", Stop,
+          workers);
+  if (!FitsFkLayout(FkWorkArray, nx, nt)) return;
+  MaxAmplitude =
+      ColumnPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in kx range - no: ", Stop, workers);
+}
+
+// The pages of a fresh array, touched by the workers side by side before
+// the reader fills it: the kernel clears a page at its first touch, and the
+// reader's first block of traces meets every row.
+void TouchFreshPages(TFkArray& a, TTraceLoopWorkers& workers) {
+  constexpr std::size_t kPage = 4096 / sizeof(float), kPerItem = 64 * kPage;
+  float* values = a.Row(a.Low1());
+  const std::size_t size = a.Size();
+  const TTraceLoopWorkers::TItem touch = [&](std::int32_t index, std::int32_t) {
+    const std::size_t first = static_cast<std::size_t>(index) * kPerItem;
+    const std::size_t last = std::min(size, first + kPerItem);
+    // The elements are 0 already: a store of 0 changes nothing but the page.
+    for (std::size_t k = first; k < last; k += kPage)
+      values[k] = 0.0f;
+  };
+  const THeldBatchPoll held;
+  const TTraceLoopWorkers::TStarted running(workers, static_cast<std::int32_t>((size + kPerItem - 1) / kPerItem),
+                                            touch);
+}
+
+// TransformFkArrayForward, map and TransformFkArrayInverse with the column
+// work of each block in one sweep.
+void TransformFkArrayThrough(const TFkColumnMap& map, float dk, float dt, std::int32_t nx, std::int32_t nt,
+                             TFkArray& a, TStatusMemo& memo, bool& stop, TTraceLoopWorkers& workers) {
+  stop = false;
+  if (!FitsFkLayout(a, nx, nt)) {
+    stop = true;
+    return;
+  }
+  StartProgress(nx, nt);
+  RowPass(a, nx, nt, +1, true, memo, "transform in frequency range - no: ", " points", stop, workers);
+  if (stop || !FitsFkLayout(a, nx, nt)) {
+    stop = true;
+    return;
+  }
+  MapColumnPass(a, nx, nt, map, dk, dt, memo, stop, workers);
+  if (stop || !FitsFkLayout(a, nx, nt)) {
+    stop = true;
+    return;
+  }
+  // The bar as the inverse transform leaves it after its column pass.
+  StartProgress(nx, nt);
+  ProcessingStatus.ProgressBar1.SetPosition(nx / kReportInterval * kReportInterval);
+  RowPass(a, nx, nt, -1, false, memo, "transform in time range - no: ", " data points", stop, workers);
 }
 
 // ----------------------------------------------------------- the reader
@@ -418,7 +724,8 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
                             std::int32_t LastSample, std::int32_t LimitToOption1, float& MaxAmplitude,
                             float& FrequencyIncrement, float& WavenumberIncrement, float& TimeIncrementOut,
                             std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, TFkArray& FkWorkArray,
-                            bool& Failed, TStatusMemo& Memo, bool Taper, std::int32_t ReadMode) {
+                            bool& Failed, TStatusMemo& Memo, bool Taper, std::int32_t ReadMode,
+                            const TFkColumnMap* ColumnMap) {
   Failed = false;
   TimeIncrementOut = Header.TimeIncrement;
   float dx = 0;
@@ -460,6 +767,8 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
     Failed = true;
     return;
   }
+  TTraceLoopWorkers workers(FkPassWorkerCount(nx, nt));
+  if (workers.Count() > 1) TouchFreshPages(FkWorkArray, workers);
   if (FirstTrace > 1 && FirstTrace <= Header.TraceCount) Seek64(file, FirstTrace - 1);
   const TSectionWindow window{FirstTrace, LastTrace, FirstSample, lastSample, nx, nt};
   const bool complete = ReadSectionTraces(file, FkWorkArray, window, LimitToOption1, ReadMode, Memo);
@@ -472,33 +781,29 @@ void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std
   }
   if (ReadMode == kFkReadConstantField) return;
   if (Taper && lastSample >= FirstSample) TaperEdges(FkWorkArray, lastSample - FirstSample + 1, nx);
-  TransformFkArrayForward(MaxAmplitude, PaddedTraces, PaddedSamples, FkWorkArray, Memo, Failed);
+  if (ColumnMap) {
+    MaxAmplitude = 0;
+    TransformFkArrayThrough(*ColumnMap, WavenumberIncrement, TimeIncrementOut, nx, nt, FkWorkArray, Memo, Failed,
+                            workers);
+    return;
+  }
+  TransformForward(MaxAmplitude, nx, nt, FkWorkArray, Memo, Failed, workers);
 }
 
 void SetFkPassParallelThreshold(std::int64_t values) { ParallelThreshold = values; }
 
 std::int32_t FkPassWorkerCount(std::int32_t nx, std::int32_t nt) {
-  return static_cast<std::int64_t>(nx) * nt >= ParallelThreshold ? TraceLoopWorkerCount() : 1;
+  return static_cast<std::int64_t>(nx) * nt >= ParallelThreshold
+             ? std::min(TraceLoopWorkerCount(), kFkPassMaxWorkers)
+             : 1;
 }
 
 void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop) {
-  Stop = false;
-  MaxAmplitude = 0;
-  const std::int32_t nx = PaddedTraces;
-  const std::int32_t nt = PaddedSamples;
-  if (!FitsFkLayout(FkWorkArray, nx, nt)) {
-    Stop = true;
-    return;
-  }
-  StartProgress(nx, nt);
-  TTraceLoopWorkers workers(FkPassWorkerCount(nx, nt));
-  RowPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in frequency range - no: ", " points", Stop,
-          workers);
-  if (!FitsFkLayout(FkWorkArray, nx, nt)) return;
-  MaxAmplitude =
-      ColumnPass(FkWorkArray, nx, nt, +1, true, Memo, "transform in kx range - no: ", Stop, workers);
+  TTraceLoopWorkers workers(FkPassWorkerCount(PaddedTraces, PaddedSamples));
+  TransformForward(MaxAmplitude, PaddedTraces, PaddedSamples, FkWorkArray, Memo, Stop, workers);
 }
+
 
 void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop) {

@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // A two-dimensional array with its own index bounds on both axes (the
@@ -126,11 +127,32 @@ inline TFkWorkGlobals FkWork;
 // memory that cannot be had ("out of memory"), and a stop during the
 // transform. LimitToOption1 = 1
 // zeroes trace positions beyond StepOption1.
+// With a ColumnMap the section comes back to the time-distance domain: the
+// values of TransformFkArrayForward, ColumnMap over every column pair and
+// TransformFkArrayInverse (MaxAmplitude 0), but each block of columns is
+// taken from the rows once for its forward transform, its map and its
+// inverse transform, instead of once for each. It reports the column
+// blocks as the forward column pass does, and fails (Failed) when stopped.
+// Column pairs First..First+Count-1 (Count at most 8) of an fk array of
+// Nx x Nt after the forward transform, one a lane in the layout of
+// FastComplexFFTEight: row r + 1 of column First + l is Re[8r + l] +
+// i Im[8r + l]; the lanes from Count on are not the array's.
+struct TFkColumnLanes {
+  std::int32_t First, Count, Nx, Nt;
+  float WavenumberIncrement, TimeIncrement;
+  float* Re;
+  float* Im;
+};
+// Changes the column pairs of a block by themselves, in place: each column
+// the same wherever and in whichever order its block runs.
+using TFkColumnMap = std::function<void(const TFkColumnLanes&)>;
+
 void ReadSectionIntoFkArray(std::int32_t FirstTrace, std::int32_t LastTrace, std::int32_t FirstSample,
                             std::int32_t LastSample, std::int32_t LimitToOption1, float& MaxAmplitude,
                             float& FrequencyIncrement, float& WavenumberIncrement, float& TimeIncrementOut,
                             std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, TFkArray& FkWorkArray,
-                            bool& Failed, TStatusMemo& Memo, bool Taper, std::int32_t ReadMode);
+                            bool& Failed, TStatusMemo& Memo, bool Taper, std::int32_t ReadMode,
+                            const TFkColumnMap* ColumnMap = nullptr);
 
 // Forward: along every row (over the wavenumbers, Nyquist column zeroed)
 // and then along every column pair (over the frequencies, zero-frequency row
@@ -146,10 +168,11 @@ void TransformFkArrayForward(float& MaxAmplitude, std::int32_t& PaddedTraces, st
 // Sections of at least this many values (kFkPassParallelThreshold unless
 // set) run the passes on the trace-loop workers; tests set it lower to run
 // small arrays there too.
-inline constexpr std::int64_t kFkPassParallelThreshold = std::int64_t{1} << 24;
+inline constexpr std::int64_t kFkPassParallelThreshold = std::int64_t{1} << 20;
 void SetFkPassParallelThreshold(std::int64_t values);
-// The workers a pass over an nx x nt array takes: all of them from the
-// threshold on, else 1.
+// The workers a pass over an nx x nt array takes: up to kFkPassMaxWorkers
+// of them from the threshold on, else 1.
+inline constexpr std::int32_t kFkPassMaxWorkers = 4;
 std::int32_t FkPassWorkerCount(std::int32_t nx, std::int32_t nt);
 void TransformFkArrayInverse(float& MaxAmplitude, std::int32_t& PaddedTraces, std::int32_t& PaddedSamples,
                              TFkArray& FkWorkArray, TStatusMemo& Memo, bool& Stop);

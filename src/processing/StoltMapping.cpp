@@ -60,25 +60,44 @@ struct TStoltTable {
   std::vector<float> Scale;
 };
 
+// The roots and divisions are correctly rounded in every instruction set:
+// the AVX copy gives the bytes of the plain one.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx", "default")))
+#endif
 void FillStoltTable(TStoltTable& table, std::int32_t nt, double lateralSquared, double v, double df) {
   const double dkz = 2 * df / v;
   const std::int32_t half = nt / 2;
   table.SourceRow.resize(static_cast<std::size_t>(half) + 1);
   table.Scale.resize(static_cast<std::size_t>(half) + 1);
-  for (std::int32_t a = 0; a <= half; ++a) {
-    const double kz = a * dkz;
-    const double K = std::sqrt(lateralSquared + kz * kz);
-    const std::int64_t m = RoundOfSourceRow(v / 2 * K / df);
-    // The source row never falls as |j| rises (every step of it is a
-    // monotone rounded operation): from the first row beyond the Nyquist
-    // row on, all are beyond it and map to 0.
-    if (m > half) {
-      std::fill(table.SourceRow.begin() + a, table.SourceRow.end(), std::int64_t{half} + 1);
-      std::fill(table.Scale.begin() + a, table.Scale.end(), 0.0f);
-      return;
+  // The rows go by runs: the roots and divisions of a run side by side
+  // (in vector lanes), then its rounding.
+  constexpr std::int32_t kRun = 32;
+  double source[kRun];
+  for (std::int32_t from = 0; from <= half; from += kRun) {
+    const std::int32_t count = std::min(kRun, half + 1 - from);
+    float* scale = table.Scale.data() + from;
+    for (std::int32_t i = 0; i < count; ++i) {
+      const double kz = (from + i) * dkz;
+      const double K = std::sqrt(lateralSquared + kz * kz);
+      source[i] = v / 2 * K / df;
+      // Divided unconditionally (0/0 where K is 0, then not taken), so that
+      // the loop runs in vector lanes.
+      const double obliquity = kz / K;
+      scale[i] = K > 0 ? static_cast<float>(obliquity) : 0.0f;
     }
-    table.SourceRow[static_cast<std::size_t>(a)] = m;
-    table.Scale[static_cast<std::size_t>(a)] = K > 0 ? static_cast<float>(kz / K) : 0.0f;
+    for (std::int32_t i = 0; i < count; ++i) {
+      const std::int64_t m = RoundOfSourceRow(source[i]);
+      // The source row never falls as |j| rises (every step of it is a
+      // monotone rounded operation): from the first row beyond the Nyquist
+      // row on, all are beyond it and map to 0.
+      if (m > half) {
+        std::fill(table.SourceRow.begin() + from + i, table.SourceRow.end(), std::int64_t{half} + 1);
+        std::fill(table.Scale.begin() + from + i, table.Scale.end(), 0.0f);
+        return;
+      }
+      table.SourceRow[static_cast<std::size_t>(from + i)] = m;
+    }
   }
 }
 
@@ -148,6 +167,44 @@ bool StoltMapFkArray(std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, fl
   TTraceLoopWorkers workers(FkPassWorkerCount(nx, nt));
   { const TTraceLoopWorkers::TStarted running(workers, (nx + kBlock - 1) / kBlock, block); }
   return true;
+}
+
+TFkColumnMap StoltColumnMap() {
+  const double v = StoltVelocity();
+  return [v](const TFkColumnLanes& b) {
+    if (!(v > 0) || b.Nt < 1 || !(b.TimeIncrement > 0)) return;
+    const std::int32_t nt = b.Nt;
+    const double df = 1.0 / (nt * static_cast<double>(b.TimeIncrement));
+    thread_local TStoltTable tables[8];
+    thread_local std::vector<float> sourceRe, sourceIm;
+    for (std::int32_t k = 0; k < b.Count; ++k) {
+      const double kx = std::abs(SignedIndex(b.First + k, b.Nx)) * static_cast<double>(b.WavenumberIncrement);
+      FillStoltTable(tables[k], nt, kx * kx, v, df);
+    }
+    const std::size_t values = 8 * static_cast<std::size_t>(nt);
+    sourceRe.assign(b.Re, b.Re + values);
+    sourceIm.assign(b.Im, b.Im + values);
+    for (std::int32_t r = 1; r <= nt; ++r) {
+      const std::int32_t j = SignedIndex(r, nt);
+      const std::size_t a = static_cast<std::size_t>(std::abs(j));
+      float* re = b.Re + 8 * static_cast<std::size_t>(r - 1);
+      float* im = b.Im + 8 * static_cast<std::size_t>(r - 1);
+      for (std::int32_t k = 0; k < b.Count; ++k) {
+        // MappedValue, lane by lane: the scale times the source value, 0
+        // beyond the Nyquist row.
+        const std::int64_t m = tables[k].SourceRow[a];
+        if (m < 1 || m > nt / 2) {
+          re[k] = im[k] = 0.0f;
+          continue;
+        }
+        const float S = tables[k].Scale[a];
+        const std::int64_t row = j >= 0 ? m + 1 : nt - m + 1;
+        const std::size_t at = 8 * static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(k);
+        re[k] = sourceRe[at] * S;
+        im[k] = sourceIm[at] * S;
+      }
+    }
+  };
 }
 
 bool MigrateStolt3DPerKy(std::int32_t& PaddedSamples, std::int32_t& PaddedX, std::int32_t& PaddedY,

@@ -6,6 +6,7 @@
 // value 2 in the velocity unit shown to the user.
 #pragma once
 #include "model/ProcessingStatus.h"
+#include "processing/FkWorkArray.h"
 
 #include <cstdint>
 #include <complex>
@@ -26,6 +27,11 @@ void StoltMapColumn(std::vector<std::complex<float>>& column, double lateralSqua
 // axis is empty or the sample interval is not positive.
 bool StoltMapFkArray(std::int32_t& PaddedTraces, std::int32_t& PaddedSamples, float& TimeIncrementOut,
                      float& WavenumberIncrement, float& FrequencyIncrement);
+// StoltMapFkArray's mapping of a block of columns, for the read that maps
+// and transforms back in one sweep (ReadSectionIntoFkArray with a column
+// map): the same values column by column. Nothing is mapped where
+// StoltMapFkArray would refuse.
+TFkColumnMap StoltColumnMap();
 // The 3D remapping one y wavenumber after the other; reports every 10 and
 // stops at Cancel (CancelRequested stays set, the y wavenumbers not reached
 // keep their values).

@@ -104,11 +104,12 @@ bool MigrateSection(TTwoDStepArgs& args, const TRun& r, std::int32_t samples, st
   bool& stop = args.Cancel;
   float maxAmplitude = 0, df = 0, dk = 0, dt = 0;
   TFkArray& a = FkWork.FkWorkArray;
+  // The forward transform, the mapping and the inverse transform, with the
+  // column work of each block of columns in one sweep.
+  const TFkColumnMap map = StoltColumnMap();
   ReadSectionIntoFkArray(r.First, r.Last, 1, samples, 0, maxAmplitude, df, dk, dt, nx, nt, a, stop, args.Memo,
-                         FkFilterStep.FkSectionTaper, kFkReadMigrationUnits);
+                         FkFilterStep.FkSectionTaper, kFkReadMigrationUnits, &map);
   if (stop) return false;
-  StoltMapFkArray(nx, nt, dt, dk, df);
-  TransformFkArrayInverse(maxAmplitude, nx, nt, a, args.Memo, stop);
   return !stop;
 }
 
@@ -200,10 +201,14 @@ void StoltMigration(TTwoDStepArgs& args) {
       const std::int32_t column = 2 * position + 1;
       if (position % kOutputBlock == 0 && rows > 0) TakeMigratedTraces(a, position, nx, rows, migratedBlock);
       const float* migratedTrace = migratedBlock.data() + static_cast<std::size_t>(position % kOutputBlock) * rows;
-      for (std::int32_t i = 1; i <= samples; ++i) {
-        const bool migrated = !single && i <= nt && column <= 2 * nx && i >= i1 && i <= i2;
-        out[i] = migrated ? migratedTrace[i - 1] : in[i];
-      }
+      // Samples i1..i2 (within the transform's rows) are the migrated ones,
+      // the others the input's.
+      const bool inside = !single && column <= 2 * nx;
+      const std::int32_t from = static_cast<std::int32_t>(std::min<std::int64_t>(i1, samples + std::int64_t{1}));
+      const std::int32_t to =
+          inside ? static_cast<std::int32_t>(std::max<std::int64_t>(std::min<std::int64_t>({i2, nt, samples}), 0)) : 0;
+      std::copy(in + 1, in + samples + 1, out + 1);
+      if (from <= to) std::copy(migratedTrace + (from - 1), migratedTrace + to, out + from);
       WriteStepOutputTrace(files, out, stop);
       ReportTraceProgress(files.Written, stop, args.Memo, args.InputImage, args.OutputImage,
                           files.InputSamples, samples, out);

@@ -9,10 +9,12 @@
 #define FastRealFFT PlainCopyOfFastRealFFT
 #define FastComplexFFT PlainCopyOfFastComplexFFT
 #define FastRealFFTFilter PlainCopyOfFastRealFFTFilter
+#define FastComplexFFTEight PlainCopyOfFastComplexFFTEight
 #include "base/TransformsFastReal.cpp"
 #undef FastRealFFT
 #undef FastComplexFFT
 #undef FastRealFFTFilter
+#undef FastComplexFFTEight
 
 #include <gtest/gtest.h>
 
@@ -232,4 +234,49 @@ TEST(FastRealFFT, KeepsTheBytesOfEverySizeBothWays) {
     EXPECT_EQ(FastComplexFFT(x, c.N, c.Direction), c.N >= 2);
     EXPECT_EQ(DigestOf(x), c.Digest) << c.N << " complex values, sign " << c.Direction;
   }
+}
+
+// The eight-sequence transform of the column passes: each lane has the bytes
+// FastComplexFFT gives its sequence alone, in the run-time copy and the
+// plain one, for every size both ways; values of every kind (zeros of both
+// signs, subnormal, tiny and huge values) go through the same operations.
+TEST(FastComplexFFTEight, EachLaneHasTheBytesOfFastComplexFFT) {
+  std::mt19937 random(17);
+  std::uniform_real_distribution<float> value(-1000.0f, 1000.0f);
+  const float special[] = {0.0f, -0.0f, 1e-42f, -1e30f, 1e30f, 1e-30f};
+  for (int n = 2; n <= 32768; n *= 2)
+    for (const int sign : {1, -1}) {
+      std::vector<float> re(8 * static_cast<std::size_t>(n)), im(re.size());
+      for (std::size_t i = 0; i < re.size(); ++i) {
+        // Lane 7 holds the special values, lane 6 zeros only.
+        const std::size_t lane = i % 8;
+        re[i] = lane == 6 ? 0.0f : lane == 7 ? special[(i / 8) % 6] : value(random);
+        im[i] = lane == 6 ? -0.0f : lane == 7 ? special[(i / 8 + 3) % 6] : value(random);
+      }
+      std::vector<float> chosenRe = re, chosenIm = im, plainRe = re, plainIm = im;
+      ASSERT_TRUE(FastComplexFFTEight(chosenRe.data(), chosenIm.data(), n, sign));
+      ASSERT_TRUE(PlainCopyOfFastComplexFFTEight(plainRe.data(), plainIm.data(), n, sign));
+      EXPECT_EQ(std::memcmp(chosenRe.data(), plainRe.data(), re.size() * sizeof(float)), 0) << n << ", " << sign;
+      EXPECT_EQ(std::memcmp(chosenIm.data(), plainIm.data(), im.size() * sizeof(float)), 0) << n << ", " << sign;
+      for (std::size_t lane = 0; lane < 8; ++lane) {
+        std::vector<float> one(2 * static_cast<std::size_t>(n) + 1, 0.0f);
+        for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+          one[2 * j + 1] = re[8 * j + lane];
+          one[2 * j + 2] = im[8 * j + lane];
+        }
+        ASSERT_TRUE(FastComplexFFT(one, n, sign));
+        for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
+          std::uint32_t a, b, c, d;
+          std::memcpy(&a, &one[2 * j + 1], 4);
+          std::memcpy(&b, &chosenRe[8 * j + lane], 4);
+          std::memcpy(&c, &one[2 * j + 2], 4);
+          std::memcpy(&d, &chosenIm[8 * j + lane], 4);
+          ASSERT_EQ(a, b) << n << " values, sign " << sign << ", lane " << lane << ", value " << j;
+          ASSERT_EQ(c, d) << n << " values, sign " << sign << ", lane " << lane << ", value " << j;
+        }
+      }
+    }
+  float re[8] = {}, im[8] = {};
+  EXPECT_FALSE(FastComplexFFTEight(re, im, 1, 1));
+  EXPECT_FALSE(FastComplexFFTEight(re, im, 2, 0));
 }

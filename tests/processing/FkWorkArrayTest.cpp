@@ -172,6 +172,52 @@ TEST_F(FkWorkArrayTest, RoundTripKeepsAllButTheRemovedComponents) {
     }
 }
 
+// The passes keep the bytes they had before their columns ran eight to a
+// vector and the pool took whole passes: digests of the spectrum, its
+// largest magnitude and the section back, on one worker and on four, of a
+// section with rows of zeros (left out of the row transforms), a trace of
+// zeros and the zeroed Nyquist column (left out of the column transforms).
+TEST_F(FkWorkArrayTest, ThePassesKeepTheirBytes) {
+  const int nt = 256, nx = 128;
+  const TSection s = MakeSection(nt, nx, [](int t, int x) {
+    if ((t >= 100 && t <= 111) || x == 20) return 0.0;
+    return std::sin(0.07 * t * x) + 0.003 * t * x - 0.2;
+  });
+  const auto digest = [](const TFkArray& a, int rows, int columns, std::uint64_t h) {
+    for (int t = 1; t <= rows; ++t)
+      for (int x = 1; x <= columns; ++x) {
+        const float v = a(t, x);
+        unsigned char bytes[sizeof v];
+        std::memcpy(bytes, &v, sizeof v);
+        for (const unsigned char b : bytes)
+          h = (h ^ b) * 1099511628211ull;
+      }
+    return h;
+  };
+  for (const int workers : {1, 4}) {
+    SCOPED_TRACE(workers);
+    SetTraceLoopWorkerCount(workers);
+    SetFkPassParallelThreshold(workers > 1 ? 0 : kFkPassParallelThreshold);
+    TFkArray a;
+    FillArray(a, s, nt, nx);
+    float maxAmplitude = 0;
+    std::int32_t tx = nx, ts = nt;
+    bool stop = false;
+    TransformFkArrayForward(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
+    std::uint32_t largest = 0;
+    std::memcpy(&largest, &maxAmplitude, sizeof largest);
+    const std::uint64_t spectrum = digest(a, nt, 2 * nx, 1469598103934665603ull);
+    TransformFkArrayInverse(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
+    const std::uint64_t section = digest(a, nt, 2 * nx, 1469598103934665603ull);
+    SetTraceLoopWorkerCount(0);
+    SetFkPassParallelThreshold(kFkPassParallelThreshold);
+    ASSERT_FALSE(stop);
+    EXPECT_EQ(spectrum, 0x33f8e8b75279c97cull);
+    EXPECT_EQ(largest, 0x44be23d6u);
+    EXPECT_EQ(section, 0x67cd173d699462abull);
+  }
+}
+
 // The passes give the same bytes on four workers as on one (sections of
 // the threshold lets this small one go to the pool).
 TEST_F(FkWorkArrayTest, FourWorkersGiveTheBytesOfOne) {
@@ -417,10 +463,16 @@ TEST_F(FkWorkArrayTest, EdgeTaperWeightsTheSectionBeforeTheTransform) {
 // The pending messages of a pass's report may run a second load that reads
 // another section into the same array: the pass ends there (stop set)
 // instead of going on over an array of another size.
+// On the pool too: the reports come between the batches, while no worker is
+// in the array (the sanitizers catch a worker left writing into the old
+// one).
 TEST_F(FkWorkArrayTest, PassEndsWhenItsArrayIsReplacedDuringAReport) {
+  for (const int workers : {1, 4})
   for (const bool forward : {true, false}) {
-    SCOPED_TRACE(forward ? "forward" : "inverse");
-    const int nt = 128, nx = 128;
+    SCOPED_TRACE(std::string(forward ? "forward" : "inverse") + ", workers " + std::to_string(workers));
+    SetTraceLoopWorkerCount(workers);
+    SetFkPassParallelThreshold(workers > 1 ? 0 : kFkPassParallelThreshold);
+    const int nt = 512, nx = 512;
     TFkArray& a = FkWork.FkWorkArray;
     ASSERT_TRUE(a.Create(1, nt, 1, 2 * nx));
     a.Fill(1.0f);
@@ -436,6 +488,8 @@ TEST_F(FkWorkArrayTest, PassEndsWhenItsArrayIsReplacedDuringAReport) {
     else
       TransformFkArrayInverse(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
     ProcessingStatus.OnProcessMessages = nullptr;
+    SetTraceLoopWorkerCount(0);
+    SetFkPassParallelThreshold(kFkPassParallelThreshold);
     EXPECT_EQ(reports, 1) << "the pass went on after its array was replaced";
     EXPECT_TRUE(stop);
     EXPECT_EQ(a.High1(), 8);
