@@ -83,8 +83,10 @@ std::int32_t Shift3DCutPoints(const TShift3DCutTable& table, std::int32_t k, dou
   if (traceIncrement == 0) return 0;
   for (std::size_t i = 1; i < table.size(); ++i) {
     const auto& e = table[i];
-    if (e.StartCut <= k && k <= e.EndCut && (e.ShiftMode == 1 || (k - e.StartCut) % 2 == 0))
-      return platform::Round32(e.ShiftRange / traceIncrement);
+    if (e.StartCut <= k && k <= e.EndCut && (e.ShiftMode == 1 || (std::int64_t{k} - e.StartCut) % 2 == 0))
+      // Held to +-2^28 points: a shift beyond the cut's width clears it
+      // whole, and the positions it moves from stay in the int range.
+      return platform::RoundPixel(e.ShiftRange / traceIncrement, 0);
   }
   return 0;
 }

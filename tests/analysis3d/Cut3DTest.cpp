@@ -12,6 +12,8 @@
 #include "support/SyntheticProfile.h"
 #include "volume3d/Volume3DState.h"
 
+#include "platform/Rounding.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -121,6 +123,16 @@ TEST_F(Cut3DTest, ShiftTable) {
   for (int h = 1; h <= 5; ++h) CutBuffer.At(h, 1) = h;
   Apply3DCutShift(CutBuffer, T3DCutKind::XCuts, 13, 5, 1, table, 1);
   EXPECT_EQ(CutBuffer.At(1, 1), 1);
+  // A shift of -1e30 points (a typed range over a tiny increment) clears
+  // the cut, where the position it moved from passed the int range; a table
+  // row from the lowest cut number counts its cuts in 64 bits.
+  table[5] = {-2147483647 - 1, 14, -1e30, 0};
+  EXPECT_EQ(Shift3DCutPoints(table, 14, 1), -platform::kFarPixel);
+  for (int h = 1; h <= 5; ++h)
+    CutBuffer.At(h, 1) = h;
+  Apply3DCutShift(CutBuffer, T3DCutKind::YCuts, 14, 5, 1, table, 1);
+  for (int h = 1; h <= 5; ++h)
+    EXPECT_EQ(CutBuffer.At(h, 1), 0) << h;
 }
 
 TEST_F(Cut3DTest, CoordinateFormats) {
