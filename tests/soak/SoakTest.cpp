@@ -22,6 +22,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
+#include "shell/SystemRoutines.h"
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
 #include "support/WindowWalk.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -52,9 +54,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -78,8 +82,65 @@
 #endif
 #include <csignal>
 #include <execinfo.h>
+#include <ctime>
 #include <pthread.h>
 #include <unistd.h>
+
+// ------------------------------------------------------------ the clock
+//
+// The steps a seed gives must not depend on the machine's speed. The
+// program reads the steady clock to decide when a long loop lets events
+// through (the status window's poll), how long a delay or a pause lasts and
+// how much of an autoscroll runs; while the soak runs, the main thread reads
+// a clock of its own instead, which moves on by a fixed amount at each
+// reading and at each round of the event loop. Other threads (the workers,
+// the hang watch) keep the real clock.
+namespace soakclock {
+namespace {
+std::atomic<bool> on{false};
+pthread_t mainThread;
+long long virtualNs = 0; // read and moved by the main thread only
+constexpr long long kReadingNs = 1'000'000;  // a reading: 1 ms
+constexpr long long kRoundNs = 10'000'000;   // an event-loop round: 10 ms
+} // namespace
+
+// The machine's monotonic clock, whatever the soak does.
+long long RealNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+bool OnThisThread() { return on.load(std::memory_order_acquire) && pthread_equal(pthread_self(), mainThread); }
+// The soak's clock of the main thread starts where the clock stood, so that
+// times taken before are earlier.
+void Start() {
+  mainThread = pthread_self();
+  virtualNs = std::max(virtualNs, RealNs());
+  on.store(true, std::memory_order_release);
+}
+// Back to the machine's clock; the main thread's readings stay where the
+// soak's clock was until the machine's clock is later.
+void Stop() { on.store(false, std::memory_order_release); }
+long long Now() { return virtualNs; }
+void Advance(long long ns) {
+  if (OnThisThread()) virtualNs += ns;
+}
+long long Reading() {
+  if (OnThisThread()) return virtualNs += kReadingNs;
+  const long long real = RealNs();
+  return pthread_equal(pthread_self(), mainThread) ? std::max(real, virtualNs) : real;
+}
+} // namespace soakclock
+
+// The program's readings of the steady clock (it takes them out of the
+// library), answered by the soak's clock.
+namespace std::chrono {
+inline namespace _V2 {
+steady_clock::time_point steady_clock::now() noexcept {
+  return time_point(duration(soakclock::Reading()));
+}
+} // namespace _V2
+} // namespace std::chrono
 
 namespace {
 
@@ -150,7 +211,7 @@ public:
 
 private:
   static long long Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return soakclock::RealNs() / 1'000'000'000LL;
   }
   void Watch() {
     std::unique_lock<std::mutex> hold(lock_);
@@ -235,6 +296,21 @@ std::vector<std::string> Changes(const std::map<std::string, std::string>& befor
 
 // ---------------------------------------------------------- the generator
 
+// The top-level windows in an order that does not depend on where they lie
+// in memory (Qt keeps them in a set of pointers): by name, class and title.
+std::vector<QWidget*> TopLevelWindows() {
+  const QWidgetList all = QApplication::topLevelWidgets();
+  std::vector<QWidget*> windows(all.begin(), all.end());
+  std::stable_sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+    const int byName = a->objectName().compare(b->objectName());
+    if (byName != 0) return byName < 0;
+    const int byClass = std::strcmp(a->metaObject()->className(), b->metaObject()->className());
+    if (byClass != 0) return byClass < 0;
+    return a->windowTitle() < b->windowTitle();
+  });
+  return windows;
+}
+
 const std::vector<std::string> kTypedValues = {"0",   "1",    "-5",   "..",  "abc", "1e30", "-1e30", "999999999",
                                                "0.001", "",  "3,5",  "nan", "2147483648", "-0", "12.5", "100"};
 
@@ -285,8 +361,10 @@ public:
   std::vector<QWidget*> OpenWindows() const {
     std::vector<QWidget*> windows;
     QWidget* modal = QApplication::activeModalWidget();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible() || qobject_cast<QMenu*>(w) || w->objectName().isEmpty()) continue;
+    for (QWidget* w : TopLevelWindows()) {
+      // A tool tip comes after a pause of the machine's clock.
+      if (!w->isVisible() || qobject_cast<QMenu*>(w) || w->objectName().isEmpty() || w->windowType() == Qt::ToolTip)
+        continue;
       if (modal && w != modal && !modal->isAncestorOf(w)) continue;
       windows.push_back(w);
     }
@@ -407,7 +485,7 @@ public:
   // window) leaves the button down for the test driver and the
   // application: it is let go on a window that is still there.
   static void ReleaseMouse(Qt::MouseButton button) {
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : TopLevelWindows())
       if (w->isVisible() && !qobject_cast<QMenu*>(w)) {
         QTest::mouseRelease(w, button, {}, QPoint(1, 1));
         return;
@@ -444,17 +522,19 @@ int EnvNumber(const char* name, int fallback) {
 }
 
 // A modal window that runs its own event loop outside the facade would hold
-// the soak: it is noted and closed. A step that runs on while it lets events
+// the soak: it is noted and closed (after five seconds of the machine's
+// clock: a failure either way). A step that runs on while it lets events
 // through (an autoscroll to the end of a line at a huge zoom, a long
 // processing run) gets what a user would give it after a while: a press of
-// a visible "stop" or "Cancel" button.
+// a visible "stop" or "Cancel" button. That while is measured on the soak's
+// clock, at the start of an event-loop round, so that the press comes at
+// the same point of the step on every run.
 class TModalWatch : public QObject {
 public:
-  explicit TModalWatch(int patienceSeconds) : patience_(patienceSeconds * 5) {
+  explicit TModalWatch(int patienceSeconds) : patienceNs_(patienceSeconds * 1'000'000'000LL) {
     timer_.setInterval(200);
     connect(&timer_, &QTimer::timeout, this, [this] {
       if (!inStep_) return;
-      ++stepTicks_;
       if (QWidget* modal = QApplication::activeModalWidget()) {
         if (++ticks_ < 25) return;
         ticks_ = 0;
@@ -463,22 +543,34 @@ public:
           d->reject();
         else
           modal->close();
-        return;
       }
-      // Again after each further wait, in case the first press went to
-      // another run.
-      if (patience_ > 0 && stepTicks_ % patience_ == 0) PressStop();
     });
     timer_.start();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { Round(); });
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Round(); });
   }
   void StepStarts() {
     inStep_ = true;
-    ticks_ = stepTicks_ = 0;
+    ticks_ = 0;
+    stepStartNs_ = soakclock::Now();
+    nextPressNs_ = patienceNs_;
   }
   void StepEnds() { inStep_ = false; }
   std::vector<std::string> Outside;
 
 private:
+  // A round of the event loop moves the soak's clock on; a step that has
+  // run for the patience gets its stops pressed, again after each further
+  // wait in case the first press went to another run.
+  void Round() {
+    soakclock::Advance(soakclock::kRoundNs);
+    if (!inStep_ || pressing_ || patienceNs_ <= 0 || soakclock::Now() - stepStartNs_ < nextPressNs_) return;
+    nextPressNs_ = soakclock::Now() - stepStartNs_ + patienceNs_;
+    pressing_ = true;
+    PressStop();
+    pressing_ = false;
+  }
   static bool IsStop(const QAbstractButton* b) {
     const QString t = b->text().remove('&').trimmed().toLower();
     // A symbol's button ("||") says what it does in its hint.
@@ -493,7 +585,7 @@ private:
   // menu item.
   void PressStop() {
     std::vector<QPointer<QAbstractButton>> stops;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : TopLevelWindows()) {
       if (!w->isVisible()) continue;
       for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
         if (b->isVisibleTo(w) && b->isEnabled() && IsStop(b)) stops.emplace_back(b);
@@ -505,7 +597,7 @@ private:
       QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
     }
     if (!stops.empty()) return;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : TopLevelWindows()) {
       if (!w->isVisible()) continue;
       for (QMenuBar* bar : w->findChildren<QMenuBar*>())
         for (QAction* top : bar->actions())
@@ -520,8 +612,9 @@ private:
     }
   }
   QTimer timer_;
-  bool inStep_ = false;
-  int ticks_ = 0, stepTicks_ = 0, patience_;
+  bool inStep_ = false, pressing_ = false;
+  int ticks_ = 0;
+  long long patienceNs_, stepStartNs_ = 0, nextPressNs_ = 0;
 };
 
 class Soak : public ::testing::Test {
@@ -543,11 +636,24 @@ protected:
 void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, TModalWatch& watch,
                THangWatch& hang) {
   SCOPED_TRACE(layout);
-  testsupport::ShellEnvironment env(layout);
+  // The folder's name takes the same room on every run (texts that show it
+  // are laid out alike): its number has ten digits.
+  std::optional<testsupport::ShellEnvironment> made;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    made.emplace(layout);
+    const std::string name = fs::path(made->Program()).filename().string();
+    if (name.size() == std::string("korvex-test-").size() + 10) break;
+    made.reset();
+  }
+  ASSERT_TRUE(made) << "no folder of the soak's name length";
+  testsupport::ShellEnvironment& env = *made;
   auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(96, 0));
   platform::SetCurrentPrinter(printer);
   CreateStartupWindows();
   ASSERT_TRUE(Windows.DataAnalysis);
+  // The delay loop is calibrated on the soak's clock: a fixed count instead
+  // (a short delay is a busy loop that changes nothing but the time).
+  SystemRoutines.DelayLoopCount = 100000;
   std::set<std::string> opened;
   testsupport::WalkEveryWindow(env, opened, [] {});
   // A real line in the 2D window: a small profile of known samples.
@@ -567,32 +673,54 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   }
   TSoak soak(seed, layout);
   soak.InstallAnswerer();
-  const auto start = std::chrono::steady_clock::now();
+  if (EnvNumber("KORVEX_SOAK_TRACE", 0) >= 3) {
+    // Every usable widget of every open window where the steps start.
+    for (QWidget* w : TopLevelWindows()) {
+      if (!w->isVisible()) continue;
+      for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->isVisibleTo(w))
+          Record("  start " + w->objectName().toStdString() + " " + Describe(c) + " " + std::to_string(c->x()) + "," +
+                 std::to_string(c->y()) + " " + std::to_string(c->width()) + "x" + std::to_string(c->height()) +
+                 (c->isEnabled() ? "" : " disabled"));
+    }
+  }
+  const long long start = soakclock::RealNs();
   // The slowest steps, printed at the end (what a slow machine must allow).
   std::vector<std::pair<double, std::string>> slowest;
   int taken = 0;
+  static const bool detail = EnvNumber("KORVEX_SOAK_TRACE", 0) >= 2;
   for (int n = 1;; ++n) {
     if (seconds > 0) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
+      if (soakclock::RealNs() - start > seconds * 1'000'000'000LL) break;
     } else if (n > steps) {
       break;
     }
     watch.StepStarts();
     hang.StepStarts();
-    const auto stepStart = std::chrono::steady_clock::now();
+    const long long stepStart = soakclock::RealNs(), stepClock = soakclock::Now();
     const bool any = soak.Step(n);
+    if (detail) {
+      // The open windows with their sizes: what the next step chooses from.
+      std::string state = "  windows:";
+      for (QWidget* w : TopLevelWindows())
+        if (w->isVisible())
+          state += " " + w->objectName().toStdString() + "=" + std::to_string(w->width()) + "x" +
+                   std::to_string(w->height()) + (w->isEnabled() ? "" : "(disabled)");
+      Record(state);
+    }
     QCoreApplication::processEvents();
     hang.StepEnds();
     watch.StepEnds();
     taken = n;
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+    const double took = (soakclock::RealNs() - stepStart) / 1e9;
+    const double clockTook = (soakclock::Now() - stepClock) / 1e9;
     if (slowest.size() < 5 || took > slowest.back().first) {
       std::lock_guard<std::mutex> hold(StepsLock());
       // The step itself, not the dialogs it answered.
       std::string step;
       for (auto it = LastSteps().rbegin(); it != LastSteps().rend() && step.empty(); ++it)
         if (!it->empty() && (*it)[0] != ' ') step = *it;
-      slowest.emplace_back(took, step);
+      slowest.emplace_back(took, step + " (" + std::to_string(static_cast<long long>(clockTook)) + " s on the soak's clock)");
       std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
       if (slowest.size() > 5) slowest.pop_back();
     }
@@ -608,7 +736,7 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     }
     if (::testing::Test::HasFatalFailure()) break;
   }
-  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double total = (soakclock::RealNs() - start) / 1e9;
   std::fprintf(stderr, "soak: %s, seed %u: %d steps in %.0f s; the slowest:\n", layout, seed, taken, total);
   for (const auto& [took, step] : slowest) std::fprintf(stderr, "  %6.1f s  %s\n", took, step.c_str());
   Dialogs::Reset();
@@ -628,7 +756,9 @@ void SoakLayout(const char* layout, std::uint32_t fixedSeed) {
   // A step of the small line takes well under a second; a minute and a half
   // under the sanitizers on a loaded machine is a hang.
   THangWatch hang(EnvNumber("KORVEX_SOAK_HANG_SECONDS", 90));
+  soakclock::Start();
   RunLayout(layout, seed != 0 ? seed : fixedSeed, steps, seconds, watch, hang);
+  soakclock::Stop();
   EXPECT_TRUE(watch.Outside.empty()) << "modal windows that ran outside the dialog facade: " << watch.Outside.front();
   const TOutsideListing after = TOutsideListing::Take();
   const auto checkout = Changes(before.Checkout, after.Checkout);
