@@ -294,10 +294,31 @@ std::vector<std::string> Changes(const std::map<std::string, std::string>& befor
   return changed;
 }
 
+int EnvNumber(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
+
 // ---------------------------------------------------------- the generator
 
+// Where a window sits among the objects: the names of its owners from the
+// top, each with its place among its owner's children (made in the same
+// order on every run).
+std::string OwnerPath(const QObject* o) {
+  std::string path;
+  for (; o; o = o->parent()) {
+    const QObject* owner = o->parent();
+    const int place = owner ? static_cast<int>(owner->children().indexOf(const_cast<QObject*>(o))) : -1;
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", place);
+    path = o->objectName().toStdString() + "#" + number + "/" + path;
+  }
+  return path;
+}
+
 // The top-level windows in an order that does not depend on where they lie
-// in memory (Qt keeps them in a set of pointers): by name, class and title.
+// in memory (Qt keeps them in a set of pointers): by name, class, title and
+// where they sit among the objects.
 std::vector<QWidget*> TopLevelWindows() {
   const QWidgetList all = QApplication::topLevelWidgets();
   std::vector<QWidget*> windows(all.begin(), all.end());
@@ -306,7 +327,8 @@ std::vector<QWidget*> TopLevelWindows() {
     if (byName != 0) return byName < 0;
     const int byClass = std::strcmp(a->metaObject()->className(), b->metaObject()->className());
     if (byClass != 0) return byClass < 0;
-    return a->windowTitle() < b->windowTitle();
+    if (a->windowTitle() != b->windowTitle()) return a->windowTitle() < b->windowTitle();
+    return OwnerPath(a) < OwnerPath(b);
   });
   return windows;
 }
@@ -325,7 +347,11 @@ class TSoak {
 public:
   explicit TSoak(std::uint32_t seed, const std::string& layout) : random_(seed), layout_(layout) {}
 
-  template <typename T> T& Pick(std::vector<T>& v) { return v[Uniform(v.size())]; }
+  template <typename T> T& Pick(std::vector<T>& v) {
+    const std::size_t i = Uniform(v.size());
+    picked_ = " [" + std::to_string(i + 1) + "/" + std::to_string(v.size()) + "]";
+    return v[i];
+  }
   std::size_t Uniform(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
   bool Chance(int percent) { return static_cast<int>(Uniform(100)) < percent; }
 
@@ -380,7 +406,10 @@ public:
     std::vector<QWidget*> windows = OpenWindows();
     if (windows.empty()) return false;
     QPointer<QWidget> window = Pick(windows);
-    const std::string where = layout_ + " #" + std::to_string(number) + " " + window->objectName().toStdString() + ": ";
+    // With KORVEX_SOAK_TRACE=2 a step says which of how many windows and
+    // controls it chose (where two runs part, the lists differed).
+    const std::string where = layout_ + " #" + std::to_string(number) + " " + window->objectName().toStdString() +
+                              (detail_ ? picked_ : std::string()) + ": ";
     switch (Uniform(10)) {
     case 0:
     case 1:
@@ -390,7 +419,7 @@ public:
         if (Usable(b, window)) buttons.push_back(b);
       if (buttons.empty()) return true;
       QAbstractButton* b = Pick(buttons);
-      Record(where + "click " + Describe(b));
+      Record(where + "click " + Describe(b) + Chosen());
       QPointer<QAbstractButton> pressed = b;
       QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
       if (pressed)
@@ -409,7 +438,7 @@ public:
               if (!a->isSeparator() && !a->menu() && a->isVisible() && a->isEnabled()) actions.push_back(a);
       if (actions.empty()) return true;
       QAction* a = Pick(actions);
-      Record(where + "menu " + Describe(a));
+      Record(where + "menu " + Describe(a) + Chosen());
       a->trigger();
       return true;
     }
@@ -422,8 +451,9 @@ public:
         if (Usable(e, window) && !e->isReadOnly()) edits.push_back(e);
       if (edits.empty()) return true;
       QWidget* e = Pick(edits);
+      const std::string chosen = picked_;
       const std::string value = kTypedValues[Uniform(kTypedValues.size())];
-      Record(where + "type \"" + value + "\" into " + Describe(e));
+      Record(where + "type \"" + value + "\" into " + Describe(e) + Chosen(chosen));
       QPointer<QWidget> edit = e;
       edit->setFocus();
       QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -441,8 +471,9 @@ public:
         if (Usable(s, window)) choices.push_back(s);
       if (choices.empty()) return true;
       QWidget* c = Pick(choices);
+      const std::string chosen = picked_;
       const Qt::Key key = Chance(50) ? Qt::Key_Down : Chance(50) ? Qt::Key_Up : Chance(50) ? Qt::Key_End : Qt::Key_Home;
-      Record(where + "key " + std::to_string(static_cast<int>(key)) + " on " + Describe(c));
+      Record(where + "key " + std::to_string(static_cast<int>(key)) + " on " + Describe(c) + Chosen(chosen));
       c->setFocus();
       QTest::keyClick(c, key);
       return true;
@@ -456,13 +487,14 @@ public:
           targets.push_back(w);
       if (targets.empty()) return true;
       QPointer<QWidget> t = Pick(targets);
+      const std::string chosen = picked_;
       const QPoint from(static_cast<int>(Uniform(t->width())), static_cast<int>(Uniform(t->height())));
       const QPoint to(static_cast<int>(Uniform(t->width())), static_cast<int>(Uniform(t->height())));
       const Qt::MouseButton button = Chance(75) ? Qt::LeftButton : Qt::RightButton;
       const Qt::KeyboardModifiers mods = Chance(20) ? Qt::ShiftModifier : Chance(20) ? Qt::ControlModifier : Qt::NoModifier;
       std::ostringstream text;
       text << where << "mouse " << (button == Qt::LeftButton ? "left" : "right") << " " << from.x() << "," << from.y()
-           << " -> " << to.x() << "," << to.y() << " on " << Describe(t);
+           << " -> " << to.x() << "," << to.y() << " on " << Describe(t) << Chosen(chosen);
       Record(text.str());
       if (Chance(20)) {
         QTest::mouseDClick(t, button, mods, from);
@@ -512,14 +544,14 @@ public:
   }
 
 private:
+  std::string Chosen() const { return detail_ ? picked_ : std::string(); }
+  std::string Chosen(const std::string& picked) const { return detail_ ? picked : std::string(); }
   std::mt19937 random_;
   std::string layout_;
+  std::string picked_;
+  bool detail_ = EnvNumber("KORVEX_SOAK_TRACE", 0) >= 2;
 };
 
-int EnvNumber(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::atoi(v) : fallback;
-}
 
 // A modal window that runs its own event loop outside the facade would hold
 // the soak: it is noted and closed (after five seconds of the machine's
