@@ -22,6 +22,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
+#include "platform/ProfileCommit.h"
 #include "shell/SystemRoutines.h"
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
@@ -47,6 +48,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -649,6 +651,71 @@ private:
   long long patienceNs_, stepStartNs_ = 0, nextPressNs_ = 0;
 };
 
+// Qt's own timers of the widgets (a held key's or button's repeat, a list's
+// autoscroll, the cursor's blink, the triple-click window, a tool tip's
+// pause) run on the machine's clock, so how often they fire inside a long
+// step depends on its speed. The soak holds them and, at the end of each
+// step, fires every one that is running once, in a fixed order: between two
+// steps a user waits longer than any of them. Timers of no delay (a view's
+// deferred layout) fire at the next round of events, as they do anyway; the
+// program's own QTimers are left to run.
+class TWidgetTimers : public QObject {
+public:
+  TWidgetTimers() { qApp->installEventFilter(this); }
+  ~TWidgetTimers() override { qApp->removeEventFilter(this); }
+  TWidgetTimers(const TWidgetTimers&) = delete;
+  TWidgetTimers& operator=(const TWidgetTimers&) = delete;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Timer || firing_ || !Held(o)) return false;
+    return Interval(o, static_cast<QTimerEvent*>(e)->timerId()) > 0;
+  }
+
+  void FireEach() {
+    struct TDue {
+      std::string Key;
+      QPointer<QObject> Object;
+      int Id;
+    };
+    std::vector<TDue> due;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    const auto collect = [&](QObject* o) {
+      for (const auto& t : dispatcher->registeredTimers(o))
+        if (t.interval > 0) {
+          char id[16];
+          std::snprintf(id, sizeof id, "%08d", t.timerId);
+          due.push_back({OwnerPath(o) + "@" + std::to_string(t.interval) + "@" + id, o, t.timerId});
+        }
+    };
+    collect(qApp);
+    for (QWidget* w : QApplication::allWidgets()) {
+      collect(w);
+      for (QObject* c : w->children())
+        if (!c->isWidgetType() && Held(c)) collect(c);
+    }
+    std::sort(due.begin(), due.end(), [](const TDue& a, const TDue& b) { return a.Key < b.Key; });
+    firing_ = true;
+    for (TDue& d : due)
+      if (d.Object && Interval(d.Object, d.Id) > 0) {
+        QTimerEvent event(d.Id);
+        QCoreApplication::sendEvent(d.Object, &event);
+      }
+    firing_ = false;
+  }
+
+private:
+  static bool Held(const QObject* o) {
+    if (o == qApp || o->isWidgetType()) return true;
+    return o->parent() && o->parent()->isWidgetType() && !qobject_cast<const QTimer*>(o);
+  }
+  static int Interval(QObject* o, int id) {
+    for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(o))
+      if (t.timerId == id) return t.interval;
+    return -1;
+  }
+  bool firing_ = false;
+};
+
 class Soak : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -666,7 +733,7 @@ protected:
 // One layout: the walk, a line loaded in the 2D window, then the random
 // steps (steps or seconds).
 void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, TModalWatch& watch,
-               THangWatch& hang) {
+               THangWatch& hang, TWidgetTimers& timers) {
   SCOPED_TRACE(layout);
   // The folder's name takes the same room on every run (texts that show it
   // are laid out alike): its number has ten digits.
@@ -705,17 +772,20 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   }
   TSoak soak(seed, layout);
   soak.InstallAnswerer();
-  if (EnvNumber("KORVEX_SOAK_TRACE", 0) >= 3) {
-    // Every usable widget of every open window where the steps start.
+  // KORVEX_SOAK_TRACE=3 prints every usable widget of every open window
+  // where the steps start, 4 after every step as well.
+  const int traceLevel = EnvNumber("KORVEX_SOAK_TRACE", 0);
+  const auto recordState = [](const std::string& when) {
     for (QWidget* w : TopLevelWindows()) {
       if (!w->isVisible()) continue;
       for (QWidget* c : w->findChildren<QWidget*>())
         if (c->isVisibleTo(w))
-          Record("  start " + w->objectName().toStdString() + " " + Describe(c) + " " + std::to_string(c->x()) + "," +
-                 std::to_string(c->y()) + " " + std::to_string(c->width()) + "x" + std::to_string(c->height()) +
+          Record("  " + when + " " + w->objectName().toStdString() + " " + Describe(c) + " " + std::to_string(c->x()) +
+                 "," + std::to_string(c->y()) + " " + std::to_string(c->width()) + "x" + std::to_string(c->height()) +
                  (c->isEnabled() ? "" : " disabled"));
     }
-  }
+  };
+  if (traceLevel >= 3) recordState("start");
   const long long start = soakclock::RealNs();
   // The slowest steps, printed at the end (what a slow machine must allow).
   std::vector<std::pair<double, std::string>> slowest;
@@ -731,6 +801,7 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     hang.StepStarts();
     const long long stepStart = soakclock::RealNs(), stepClock = soakclock::Now();
     const bool any = soak.Step(n);
+    if (traceLevel >= 4) recordState("after #" + std::to_string(n));
     if (detail) {
       // The open windows with their sizes: what the next step chooses from.
       std::string state = "  windows:";
@@ -740,6 +811,11 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
                    std::to_string(w->height()) + (w->isEnabled() ? "" : "(disabled)");
       Record(state);
     }
+    QCoreApplication::processEvents();
+    timers.FireEach();
+    // Backups the program hands to a thread of its own to remove are gone
+    // before the next step lists a folder.
+    platform::FinishBackgroundRemovals();
     QCoreApplication::processEvents();
     hang.StepEnds();
     watch.StepEnds();
@@ -788,8 +864,9 @@ void SoakLayout(const char* layout, std::uint32_t fixedSeed) {
   // A step of the small line takes well under a second; a minute and a half
   // under the sanitizers on a loaded machine is a hang.
   THangWatch hang(EnvNumber("KORVEX_SOAK_HANG_SECONDS", 90));
+  TWidgetTimers timers;
   soakclock::Start();
-  RunLayout(layout, seed != 0 ? seed : fixedSeed, steps, seconds, watch, hang);
+  RunLayout(layout, seed != 0 ? seed : fixedSeed, steps, seconds, watch, hang, timers);
   soakclock::Stop();
   EXPECT_TRUE(watch.Outside.empty()) << "modal windows that ran outside the dialog facade: " << watch.Outside.front();
   const TOutsideListing after = TOutsideListing::Take();
