@@ -11,11 +11,21 @@
 // the project and program folders are that folder, and the listing of the
 // checkout and of $HOME is compared before and after.
 //
-// CI runs each layout for KORVEX_SOAK_STEPS steps (400 when unset) from
-// its fixed seed; KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a
-// time, in place of the steps) make a run by hand.
-// KORVEX_SOAK_TRACE=1 prints every step. A step that has not ended after KORVEX_SOAK_HANG_SECONDS (90)
-// is a hang: the last steps and the stack where it hangs are printed.
+// The steps depend on the seed alone, not on the machine's speed or cores:
+// the windows are listed in a fixed order, the main thread's steady clock
+// is the soak's own (the status window's poll, delays, the patience before
+// a long step's "stop"), Qt's widget timers fire once between steps, and
+// the folder's name has a fixed length. So a seed and a step count give the
+// same steps, and the same finding at the same step, on every run: CI runs
+// each layout for KORVEX_SOAK_STEPS steps (400 when unset) from its fixed
+// seed; KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a time of the
+// machine's clock, in place of the steps) make a run by hand.
+// KORVEX_SOAK_TRACE=1 prints every step; 2 adds the open windows after each
+// step and which of how many windows and controls it chose, 3 every usable
+// widget where the steps start, 4 after every step too (two runs' traces
+// differ first where the runs part). A step that has not ended after
+// KORVEX_SOAK_HANG_SECONDS (90, the machine's clock) is a hang: the last
+// steps and the stack where it hangs are printed.
 #include "WindowTestFixture.h"
 
 #include "analysis2d/DataAnalysisState.h"
