@@ -144,8 +144,10 @@ long long Reading() {
 }
 } // namespace soakclock
 
-// The program's readings of the steady clock (it takes them out of the
-// library), answered by the soak's clock.
+// The program's readings of the steady clock (libstdc++ gives them from
+// the library, so this definition takes their place), answered by the
+// soak's clock.
+#if defined(__GLIBCXX__)
 namespace std::chrono {
 inline namespace _V2 {
 steady_clock::time_point steady_clock::now() noexcept {
@@ -153,6 +155,7 @@ steady_clock::time_point steady_clock::now() noexcept {
 }
 } // namespace _V2
 } // namespace std::chrono
+#endif
 
 namespace {
 
@@ -183,7 +186,19 @@ void PrintLastSteps() { std::fputs(LastStepsText().c_str(), stderr); }
 
 // KORVEX_SOAK_TRACE=1 prints every step as it is taken (for a run that
 // hangs).
-void Record(const std::string& step) {
+// The soak's folder, written as "<folder>" in the steps (its name differs
+// from run to run).
+std::string& SoakFolder() {
+  static std::string folder;
+  return folder;
+}
+
+void Record(const std::string& text) {
+  std::string step = text;
+  const std::string& folder = SoakFolder();
+  if (!folder.empty())
+    for (std::size_t at = step.find(folder); at != std::string::npos; at = step.find(folder, at + 8))
+      step.replace(at, folder.size(), "<folder>");
   static const bool trace = std::getenv("KORVEX_SOAK_TRACE") != nullptr;
   if (trace) std::fprintf(stderr, "soak: %s\n", step.c_str());
   std::lock_guard<std::mutex> hold(StepsLock());
@@ -756,6 +771,7 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   }
   ASSERT_TRUE(made) << "no folder of the soak's name length";
   testsupport::ShellEnvironment& env = *made;
+  SoakFolder() = env.Program();
   auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(96, 0));
   platform::SetCurrentPrinter(printer);
   CreateStartupWindows();
@@ -859,6 +875,7 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   for (const auto& [took, step] : slowest) std::fprintf(stderr, "  %6.1f s  %s\n", took, step.c_str());
   Dialogs::Reset();
   platform::SetCurrentPrinter(nullptr);
+  SoakFolder().clear();
 }
 
 // One layout a run, as the program runs one a process (CTest starts each in
