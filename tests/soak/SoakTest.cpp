@@ -433,6 +433,7 @@ public:
     std::vector<QWidget*> windows = OpenWindows();
     if (windows.empty()) return false;
     QPointer<QWidget> window = Pick(windows);
+    Touched = window;
     // With KORVEX_SOAK_TRACE=2 a step says which of how many windows and
     // controls it chose (where two runs part, the lists differed).
     const std::string where = layout_ + " #" + std::to_string(number) + " " + window->objectName().toStdString() +
@@ -446,6 +447,7 @@ public:
         if (Usable(b, window)) buttons.push_back(b);
       if (buttons.empty()) return true;
       QAbstractButton* b = Pick(buttons);
+      Touched = b;
       Record(where + "click " + Describe(b) + Chosen());
       QPointer<QAbstractButton> pressed = b;
       QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
@@ -478,6 +480,7 @@ public:
         if (Usable(e, window) && !e->isReadOnly()) edits.push_back(e);
       if (edits.empty()) return true;
       QWidget* e = Pick(edits);
+      Touched = e;
       const std::string chosen = picked_;
       const std::string value = kTypedValues[Uniform(kTypedValues.size())];
       Record(where + "type \"" + value + "\" into " + Describe(e) + Chosen(chosen));
@@ -498,6 +501,7 @@ public:
         if (Usable(s, window)) choices.push_back(s);
       if (choices.empty()) return true;
       QWidget* c = Pick(choices);
+      Touched = c;
       const std::string chosen = picked_;
       const Qt::Key key = Chance(50) ? Qt::Key_Down : Chance(50) ? Qt::Key_Up : Chance(50) ? Qt::Key_End : Qt::Key_Home;
       Record(where + "key " + std::to_string(static_cast<int>(key)) + " on " + Describe(c) + Chosen(chosen));
@@ -514,6 +518,7 @@ public:
           targets.push_back(w);
       if (targets.empty()) return true;
       QPointer<QWidget> t = Pick(targets);
+      Touched = t;
       const std::string chosen = picked_;
       const QPoint from(static_cast<int>(Uniform(t->width())), static_cast<int>(Uniform(t->height())));
       const QPoint to(static_cast<int>(Uniform(t->width())), static_cast<int>(Uniform(t->height())));
@@ -569,6 +574,9 @@ public:
     Record(layout_ + " reopen " + Describe(b));
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   }
+
+  // The control the last step acted on (its window for a menu item).
+  QPointer<QWidget> Touched;
 
 private:
   std::string Chosen() const { return detail_ ? picked_ : std::string(); }
@@ -679,9 +687,12 @@ private:
 // Qt's own timers of the widgets (a held key's or button's repeat, a list's
 // autoscroll, the cursor's blink, the triple-click window, a tool tip's
 // pause) run on the machine's clock, so how often they fire inside a long
-// step depends on its speed. The soak holds them and, at the end of each
-// step, fires every one that is running once, in a fixed order: between two
-// steps a user waits longer than any of them. Timers of no delay (a view's
+// step depends on its speed. The soak holds them all. At the end of each
+// step those running on the control the step acted on (with its owners and
+// its parts), on the focused control, on the application and on the objects
+// that had one at the last step's end fire once, in a fixed order: between
+// two steps a user waits longer than any of them. The others stay held (a
+// press's repeat ends at its release anyway). Timers of no delay (a view's
 // deferred layout) fire at the next round of events, as they do anyway; the
 // program's own QTimers are left to run.
 class TWidgetTimers : public QObject {
@@ -696,34 +707,42 @@ public:
     return Interval(o, static_cast<QTimerEvent*>(e)->timerId()) > 0;
   }
 
-  void FireEach() {
+  void FireEach(QWidget* touched) {
+    std::vector<QObject*> objects{qApp};
+    const auto withParts = [&objects](QWidget* w) {
+      objects.push_back(w);
+      for (QObject* c : w->children())
+        if (!c->isWidgetType()) objects.push_back(c);
+    };
+    for (QWidget* w = touched; w; w = w->isWindow() ? nullptr : w->parentWidget()) withParts(w);
+    if (QWidget* focus = QApplication::focusWidget()) withParts(focus);
+    for (const QPointer<QObject>& o : carried_)
+      if (o) objects.push_back(o);
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
     struct TDue {
       std::string Key;
       QPointer<QObject> Object;
       int Id;
     };
     std::vector<TDue> due;
-    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-    const auto collect = [&](QObject* o) {
-      for (const auto& t : dispatcher->registeredTimers(o))
+    for (QObject* o : objects) {
+      if (!Held(o)) continue;
+      for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(o))
         if (t.interval > 0) {
           char id[16];
           std::snprintf(id, sizeof id, "%08d", t.timerId);
           due.push_back({OwnerPath(o) + "@" + std::to_string(t.interval) + "@" + id, o, t.timerId});
         }
-    };
-    collect(qApp);
-    for (QWidget* w : QApplication::allWidgets()) {
-      collect(w);
-      for (QObject* c : w->children())
-        if (!c->isWidgetType() && Held(c)) collect(c);
     }
     std::sort(due.begin(), due.end(), [](const TDue& a, const TDue& b) { return a.Key < b.Key; });
+    carried_.clear();
     firing_ = true;
     for (TDue& d : due)
       if (d.Object && Interval(d.Object, d.Id) > 0) {
         QTimerEvent event(d.Id);
         QCoreApplication::sendEvent(d.Object, &event);
+        if (d.Object && Interval(d.Object, d.Id) > 0) carried_.push_back(d.Object);
       }
     firing_ = false;
   }
@@ -739,6 +758,7 @@ private:
     return -1;
   }
   bool firing_ = false;
+  std::vector<QPointer<QObject>> carried_;
 };
 
 class Soak : public ::testing::Test {
@@ -838,7 +858,7 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
       Record(state);
     }
     QCoreApplication::processEvents();
-    timers.FireEach();
+    timers.FireEach(soak.Touched);
     // Backups the program hands to a thread of its own to remove are gone
     // before the next step lists a folder.
     platform::FinishBackgroundRemovals();
