@@ -587,7 +587,6 @@ private:
   bool detail_ = EnvNumber("KORVEX_SOAK_TRACE", 0) >= 2;
 };
 
-
 // A modal window that runs its own event loop outside the facade would hold
 // the soak: it is noted and closed (after five seconds of the machine's
 // clock: a failure either way). A step that runs on while it lets events
@@ -836,7 +835,6 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   // The slowest steps, printed at the end (what a slow machine must allow).
   std::vector<std::pair<double, std::string>> slowest;
   int taken = 0;
-  static const bool detail = EnvNumber("KORVEX_SOAK_TRACE", 0) >= 2;
   for (int n = 1;; ++n) {
     if (seconds > 0) {
       if (soakclock::RealNs() - start > seconds * 1'000'000'000LL) break;
@@ -847,8 +845,14 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     hang.StepStarts();
     const long long stepStart = soakclock::RealNs(), stepClock = soakclock::Now();
     const bool any = soak.Step(n);
+    QCoreApplication::processEvents();
+    timers.FireEach(soak.Touched);
+    // Backups the program hands to a thread of its own to remove are gone
+    // before the next step lists a folder.
+    platform::FinishBackgroundRemovals();
+    QCoreApplication::processEvents();
     if (traceLevel >= 4) recordState("after #" + std::to_string(n));
-    if (detail) {
+    if (traceLevel >= 2) {
       // The open windows with their sizes: what the next step chooses from.
       std::string state = "  windows:";
       for (QWidget* w : TopLevelWindows())
@@ -857,12 +861,6 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
                    std::to_string(w->height()) + (w->isEnabled() ? "" : "(disabled)");
       Record(state);
     }
-    QCoreApplication::processEvents();
-    timers.FireEach(soak.Touched);
-    // Backups the program hands to a thread of its own to remove are gone
-    // before the next step lists a folder.
-    platform::FinishBackgroundRemovals();
-    QCoreApplication::processEvents();
     hang.StepEnds();
     watch.StepEnds();
     taken = n;
