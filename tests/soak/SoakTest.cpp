@@ -142,16 +142,33 @@ long long Reading() {
   const long long real = RealNs();
   return pthread_equal(pthread_self(), mainThread) ? std::max(real, virtualNs) : real;
 }
+// The date and time of day: the program seeds its random models and media
+// from it. While the soak runs the main thread's reads a fixed start
+// (2026-01-01 00:00 UTC) plus the soak's clock, so the same seed makes the
+// same random models.
+long long WallReading() {
+  static long long startedNs = 0;
+  if (OnThisThread()) {
+    if (startedNs == 0) startedNs = virtualNs;
+    return 1'767'225'600'000'000'000LL + (Reading() - startedNs);
+  }
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
 } // namespace soakclock
 
-// The program's readings of the steady clock (libstdc++ gives them from
-// the library, so this definition takes their place), answered by the
-// soak's clock.
+// The program's readings of the steady and the system clock (libstdc++
+// gives them from the library, so these definitions take their place),
+// answered by the soak's clock.
 #if defined(__GLIBCXX__)
 namespace std::chrono {
 inline namespace _V2 {
 steady_clock::time_point steady_clock::now() noexcept {
   return time_point(duration(soakclock::Reading()));
+}
+system_clock::time_point system_clock::now() noexcept {
+  return time_point(duration(soakclock::WallReading()));
 }
 } // namespace _V2
 } // namespace std::chrono
