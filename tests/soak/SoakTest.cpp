@@ -11,17 +11,29 @@
 // the project and program folders are that folder, and the listing of the
 // checkout and of $HOME is compared before and after.
 //
-// CI runs each layout for KORVEX_SOAK_STEPS steps (400 when unset) from
-// its fixed seed; KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a
-// time, in place of the steps) make a run by hand.
-// KORVEX_SOAK_TRACE=1 prints every step. A step that has not ended after KORVEX_SOAK_HANG_SECONDS (90)
-// is a hang: the last steps and the stack where it hangs are printed.
+// The steps depend on the seed alone, not on the machine's speed or cores:
+// the windows are listed in a fixed order, the main thread's steady clock
+// is the soak's own (the status window's poll, delays, the patience before
+// a long step's "stop"), Qt's widget timers fire once between steps, and
+// the folder's name has a fixed length. So a seed and a step count give the
+// same steps, and the same finding at the same step, on every run: CI runs
+// each layout for KORVEX_SOAK_STEPS steps (400 when unset) from its fixed
+// seed; KORVEX_SOAK_SEED (a number) and KORVEX_SOAK_SECONDS (a time of the
+// machine's clock, in place of the steps) make a run by hand.
+// KORVEX_SOAK_TRACE=1 prints every step; 2 adds the open windows after each
+// step and which of how many windows and controls it chose, 3 every usable
+// widget where the steps start, 4 after every step too (two runs' traces
+// differ first where the runs part). A step that has not ended after
+// KORVEX_SOAK_HANG_SECONDS (90, the machine's clock) is a hang: the last
+// steps and the stack where it hangs are printed.
 #include "WindowTestFixture.h"
 
 #include "analysis2d/DataAnalysisState.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/PrintDevice.h"
+#include "platform/ProfileCommit.h"
+#include "shell/SystemRoutines.h"
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
 #include "support/WindowWalk.h"
@@ -32,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
@@ -45,6 +58,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <atomic>
@@ -52,9 +66,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -78,8 +94,85 @@
 #endif
 #include <csignal>
 #include <execinfo.h>
+#include <ctime>
 #include <pthread.h>
 #include <unistd.h>
+
+// ------------------------------------------------------------ the clock
+//
+// The steps a seed gives must not depend on the machine's speed. The
+// program reads the steady clock to decide when a long loop lets events
+// through (the status window's poll), how long a delay or a pause lasts and
+// how much of an autoscroll runs; while the soak runs, the main thread reads
+// a clock of its own instead, which moves on by a fixed amount at each
+// reading and at each round of the event loop. Other threads (the workers,
+// the hang watch) keep the real clock.
+namespace soakclock {
+namespace {
+std::atomic<bool> on{false};
+pthread_t mainThread;
+long long virtualNs = 0; // read and moved by the main thread only
+constexpr long long kReadingNs = 1'000'000;  // a reading: 1 ms
+constexpr long long kRoundNs = 10'000'000;   // an event-loop round: 10 ms
+} // namespace
+
+// The machine's monotonic clock, whatever the soak does.
+long long RealNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+bool OnThisThread() { return on.load(std::memory_order_acquire) && pthread_equal(pthread_self(), mainThread); }
+// The soak's clock of the main thread starts where the clock stood, so that
+// times taken before are earlier.
+void Start() {
+  mainThread = pthread_self();
+  virtualNs = std::max(virtualNs, RealNs());
+  on.store(true, std::memory_order_release);
+}
+// Back to the machine's clock; the main thread's readings stay where the
+// soak's clock was until the machine's clock is later.
+void Stop() { on.store(false, std::memory_order_release); }
+long long Now() { return virtualNs; }
+void Advance(long long ns) {
+  if (OnThisThread()) virtualNs += ns;
+}
+long long Reading() {
+  if (OnThisThread()) return virtualNs += kReadingNs;
+  const long long real = RealNs();
+  return pthread_equal(pthread_self(), mainThread) ? std::max(real, virtualNs) : real;
+}
+// The date and time of day: the program seeds its random models and media
+// from it. While the soak runs the main thread's reads a fixed start
+// (2026-01-01 00:00 UTC) plus the soak's clock, so the same seed makes the
+// same random models.
+long long WallReading() {
+  static long long startedNs = 0;
+  if (OnThisThread()) {
+    if (startedNs == 0) startedNs = virtualNs;
+    return 1'767'225'600'000'000'000LL + (Reading() - startedNs);
+  }
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+} // namespace soakclock
+
+// The program's readings of the steady and the system clock (libstdc++
+// gives them from the library, so these definitions take their place),
+// answered by the soak's clock.
+#if defined(__GLIBCXX__)
+namespace std::chrono {
+inline namespace _V2 {
+steady_clock::time_point steady_clock::now() noexcept {
+  return time_point(duration(soakclock::Reading()));
+}
+system_clock::time_point system_clock::now() noexcept {
+  return time_point(duration(soakclock::WallReading()));
+}
+} // namespace _V2
+} // namespace std::chrono
+#endif
 
 namespace {
 
@@ -110,7 +203,19 @@ void PrintLastSteps() { std::fputs(LastStepsText().c_str(), stderr); }
 
 // KORVEX_SOAK_TRACE=1 prints every step as it is taken (for a run that
 // hangs).
-void Record(const std::string& step) {
+// The soak's folder, written as "<folder>" in the steps (its name differs
+// from run to run).
+std::string& SoakFolder() {
+  static std::string folder;
+  return folder;
+}
+
+void Record(const std::string& text) {
+  std::string step = text;
+  const std::string& folder = SoakFolder();
+  if (!folder.empty())
+    for (std::size_t at = step.find(folder); at != std::string::npos; at = step.find(folder, at + 8))
+      step.replace(at, folder.size(), "<folder>");
   static const bool trace = std::getenv("KORVEX_SOAK_TRACE") != nullptr;
   if (trace) std::fprintf(stderr, "soak: %s\n", step.c_str());
   std::lock_guard<std::mutex> hold(StepsLock());
@@ -150,7 +255,7 @@ public:
 
 private:
   static long long Now() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return soakclock::RealNs() / 1'000'000'000LL;
   }
   void Watch() {
     std::unique_lock<std::mutex> hold(lock_);
@@ -233,7 +338,44 @@ std::vector<std::string> Changes(const std::map<std::string, std::string>& befor
   return changed;
 }
 
+int EnvNumber(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
+
 // ---------------------------------------------------------- the generator
+
+// Where a window sits among the objects: the names of its owners from the
+// top, each with its place among its owner's children (made in the same
+// order on every run).
+std::string OwnerPath(const QObject* o) {
+  std::string path;
+  for (; o; o = o->parent()) {
+    const QObject* owner = o->parent();
+    const int place = owner ? static_cast<int>(owner->children().indexOf(const_cast<QObject*>(o))) : -1;
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", place);
+    path = o->objectName().toStdString() + "#" + number + "/" + path;
+  }
+  return path;
+}
+
+// The top-level windows in an order that does not depend on where they lie
+// in memory (Qt keeps them in a set of pointers): by name, class, title and
+// where they sit among the objects.
+std::vector<QWidget*> TopLevelWindows() {
+  const QWidgetList all = QApplication::topLevelWidgets();
+  std::vector<QWidget*> windows(all.begin(), all.end());
+  std::stable_sort(windows.begin(), windows.end(), [](const QWidget* a, const QWidget* b) {
+    const int byName = a->objectName().compare(b->objectName());
+    if (byName != 0) return byName < 0;
+    const int byClass = std::strcmp(a->metaObject()->className(), b->metaObject()->className());
+    if (byClass != 0) return byClass < 0;
+    if (a->windowTitle() != b->windowTitle()) return a->windowTitle() < b->windowTitle();
+    return OwnerPath(a) < OwnerPath(b);
+  });
+  return windows;
+}
 
 const std::vector<std::string> kTypedValues = {"0",   "1",    "-5",   "..",  "abc", "1e30", "-1e30", "999999999",
                                                "0.001", "",  "3,5",  "nan", "2147483648", "-0", "12.5", "100"};
@@ -249,7 +391,11 @@ class TSoak {
 public:
   explicit TSoak(std::uint32_t seed, const std::string& layout) : random_(seed), layout_(layout) {}
 
-  template <typename T> T& Pick(std::vector<T>& v) { return v[Uniform(v.size())]; }
+  template <typename T> T& Pick(std::vector<T>& v) {
+    const std::size_t i = Uniform(v.size());
+    picked_ = " [" + std::to_string(i + 1) + "/" + std::to_string(v.size()) + "]";
+    return v[i];
+  }
   std::size_t Uniform(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
   bool Chance(int percent) { return static_cast<int>(Uniform(100)) < percent; }
 
@@ -285,8 +431,10 @@ public:
   std::vector<QWidget*> OpenWindows() const {
     std::vector<QWidget*> windows;
     QWidget* modal = QApplication::activeModalWidget();
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (!w->isVisible() || qobject_cast<QMenu*>(w) || w->objectName().isEmpty()) continue;
+    for (QWidget* w : TopLevelWindows()) {
+      // A tool tip comes after a pause of the machine's clock.
+      if (!w->isVisible() || qobject_cast<QMenu*>(w) || w->objectName().isEmpty() || w->windowType() == Qt::ToolTip)
+        continue;
       if (modal && w != modal && !modal->isAncestorOf(w)) continue;
       windows.push_back(w);
     }
@@ -302,7 +450,11 @@ public:
     std::vector<QWidget*> windows = OpenWindows();
     if (windows.empty()) return false;
     QPointer<QWidget> window = Pick(windows);
-    const std::string where = layout_ + " #" + std::to_string(number) + " " + window->objectName().toStdString() + ": ";
+    Touched = window;
+    // With KORVEX_SOAK_TRACE=2 a step says which of how many windows and
+    // controls it chose (where two runs part, the lists differed).
+    const std::string where = layout_ + " #" + std::to_string(number) + " " + window->objectName().toStdString() +
+                              (detail_ ? picked_ : std::string()) + ": ";
     switch (Uniform(10)) {
     case 0:
     case 1:
@@ -312,7 +464,8 @@ public:
         if (Usable(b, window)) buttons.push_back(b);
       if (buttons.empty()) return true;
       QAbstractButton* b = Pick(buttons);
-      Record(where + "click " + Describe(b));
+      Touched = b;
+      Record(where + "click " + Describe(b) + Chosen());
       QPointer<QAbstractButton> pressed = b;
       QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
       if (pressed)
@@ -331,7 +484,7 @@ public:
               if (!a->isSeparator() && !a->menu() && a->isVisible() && a->isEnabled()) actions.push_back(a);
       if (actions.empty()) return true;
       QAction* a = Pick(actions);
-      Record(where + "menu " + Describe(a));
+      Record(where + "menu " + Describe(a) + Chosen());
       a->trigger();
       return true;
     }
@@ -344,8 +497,10 @@ public:
         if (Usable(e, window) && !e->isReadOnly()) edits.push_back(e);
       if (edits.empty()) return true;
       QWidget* e = Pick(edits);
+      Touched = e;
+      const std::string chosen = picked_;
       const std::string value = kTypedValues[Uniform(kTypedValues.size())];
-      Record(where + "type \"" + value + "\" into " + Describe(e));
+      Record(where + "type \"" + value + "\" into " + Describe(e) + Chosen(chosen));
       QPointer<QWidget> edit = e;
       edit->setFocus();
       QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
@@ -363,8 +518,10 @@ public:
         if (Usable(s, window)) choices.push_back(s);
       if (choices.empty()) return true;
       QWidget* c = Pick(choices);
+      Touched = c;
+      const std::string chosen = picked_;
       const Qt::Key key = Chance(50) ? Qt::Key_Down : Chance(50) ? Qt::Key_Up : Chance(50) ? Qt::Key_End : Qt::Key_Home;
-      Record(where + "key " + std::to_string(static_cast<int>(key)) + " on " + Describe(c));
+      Record(where + "key " + std::to_string(static_cast<int>(key)) + " on " + Describe(c) + Chosen(chosen));
       c->setFocus();
       QTest::keyClick(c, key);
       return true;
@@ -378,13 +535,15 @@ public:
           targets.push_back(w);
       if (targets.empty()) return true;
       QPointer<QWidget> t = Pick(targets);
+      Touched = t;
+      const std::string chosen = picked_;
       const QPoint from(static_cast<int>(Uniform(t->width())), static_cast<int>(Uniform(t->height())));
       const QPoint to(static_cast<int>(Uniform(t->width())), static_cast<int>(Uniform(t->height())));
       const Qt::MouseButton button = Chance(75) ? Qt::LeftButton : Qt::RightButton;
       const Qt::KeyboardModifiers mods = Chance(20) ? Qt::ShiftModifier : Chance(20) ? Qt::ControlModifier : Qt::NoModifier;
       std::ostringstream text;
       text << where << "mouse " << (button == Qt::LeftButton ? "left" : "right") << " " << from.x() << "," << from.y()
-           << " -> " << to.x() << "," << to.y() << " on " << Describe(t);
+           << " -> " << to.x() << "," << to.y() << " on " << Describe(t) << Chosen(chosen);
       Record(text.str());
       if (Chance(20)) {
         QTest::mouseDClick(t, button, mods, from);
@@ -407,7 +566,7 @@ public:
   // window) leaves the button down for the test driver and the
   // application: it is let go on a window that is still there.
   static void ReleaseMouse(Qt::MouseButton button) {
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : TopLevelWindows())
       if (w->isVisible() && !qobject_cast<QMenu*>(w)) {
         QTest::mouseRelease(w, button, {}, QPoint(1, 1));
         return;
@@ -433,28 +592,32 @@ public:
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   }
 
+  // The control the last step acted on (its window for a menu item).
+  QPointer<QWidget> Touched;
+
 private:
+  std::string Chosen() const { return detail_ ? picked_ : std::string(); }
+  std::string Chosen(const std::string& picked) const { return detail_ ? picked : std::string(); }
   std::mt19937 random_;
   std::string layout_;
+  std::string picked_;
+  bool detail_ = EnvNumber("KORVEX_SOAK_TRACE", 0) >= 2;
 };
 
-int EnvNumber(const char* name, int fallback) {
-  const char* v = std::getenv(name);
-  return v && *v ? std::atoi(v) : fallback;
-}
-
 // A modal window that runs its own event loop outside the facade would hold
-// the soak: it is noted and closed. A step that runs on while it lets events
+// the soak: it is noted and closed (after five seconds of the machine's
+// clock: a failure either way). A step that runs on while it lets events
 // through (an autoscroll to the end of a line at a huge zoom, a long
 // processing run) gets what a user would give it after a while: a press of
-// a visible "stop" or "Cancel" button.
+// a visible "stop" or "Cancel" button. That while is measured on the soak's
+// clock, at the start of an event-loop round, so that the press comes at
+// the same point of the step on every run.
 class TModalWatch : public QObject {
 public:
-  explicit TModalWatch(int patienceSeconds) : patience_(patienceSeconds * 5) {
+  explicit TModalWatch(int patienceSeconds) : patienceNs_(patienceSeconds * 1'000'000'000LL) {
     timer_.setInterval(200);
     connect(&timer_, &QTimer::timeout, this, [this] {
       if (!inStep_) return;
-      ++stepTicks_;
       if (QWidget* modal = QApplication::activeModalWidget()) {
         if (++ticks_ < 25) return;
         ticks_ = 0;
@@ -463,22 +626,34 @@ public:
           d->reject();
         else
           modal->close();
-        return;
       }
-      // Again after each further wait, in case the first press went to
-      // another run.
-      if (patience_ > 0 && stepTicks_ % patience_ == 0) PressStop();
     });
     timer_.start();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { Round(); });
+    connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { Round(); });
   }
   void StepStarts() {
     inStep_ = true;
-    ticks_ = stepTicks_ = 0;
+    ticks_ = 0;
+    stepStartNs_ = soakclock::Now();
+    nextPressNs_ = patienceNs_;
   }
   void StepEnds() { inStep_ = false; }
   std::vector<std::string> Outside;
 
 private:
+  // A round of the event loop moves the soak's clock on; a step that has
+  // run for the patience gets its stops pressed, again after each further
+  // wait in case the first press went to another run.
+  void Round() {
+    soakclock::Advance(soakclock::kRoundNs);
+    if (!inStep_ || pressing_ || patienceNs_ <= 0 || soakclock::Now() - stepStartNs_ < nextPressNs_) return;
+    nextPressNs_ = soakclock::Now() - stepStartNs_ + patienceNs_;
+    pressing_ = true;
+    PressStop();
+    pressing_ = false;
+  }
   static bool IsStop(const QAbstractButton* b) {
     const QString t = b->text().remove('&').trimmed().toLower();
     // A symbol's button ("||") says what it does in its hint.
@@ -493,7 +668,7 @@ private:
   // menu item.
   void PressStop() {
     std::vector<QPointer<QAbstractButton>> stops;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : TopLevelWindows()) {
       if (!w->isVisible()) continue;
       for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
         if (b->isVisibleTo(w) && b->isEnabled() && IsStop(b)) stops.emplace_back(b);
@@ -505,7 +680,7 @@ private:
       QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
     }
     if (!stops.empty()) return;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
+    for (QWidget* w : TopLevelWindows()) {
       if (!w->isVisible()) continue;
       for (QMenuBar* bar : w->findChildren<QMenuBar*>())
         for (QAction* top : bar->actions())
@@ -520,8 +695,86 @@ private:
     }
   }
   QTimer timer_;
-  bool inStep_ = false;
-  int ticks_ = 0, stepTicks_ = 0, patience_;
+  bool inStep_ = false, pressing_ = false;
+  int ticks_ = 0;
+  long long patienceNs_, stepStartNs_ = 0, nextPressNs_ = 0;
+};
+
+// Qt's own timers of the widgets (a held key's or button's repeat, a list's
+// autoscroll, the cursor's blink, the triple-click window, a tool tip's
+// pause) run on the machine's clock, so how often they fire inside a long
+// step depends on its speed. The soak holds them all. At the end of each
+// step those running on the control the step acted on (with its owners and
+// its parts), on the focused control, on the application and on the objects
+// that had one at the last step's end fire once, in a fixed order: between
+// two steps a user waits longer than any of them. The others stay held (a
+// press's repeat ends at its release anyway). Timers of no delay (a view's
+// deferred layout) fire at the next round of events, as they do anyway; the
+// program's own QTimers are left to run.
+class TWidgetTimers : public QObject {
+public:
+  TWidgetTimers() { qApp->installEventFilter(this); }
+  ~TWidgetTimers() override { qApp->removeEventFilter(this); }
+  TWidgetTimers(const TWidgetTimers&) = delete;
+  TWidgetTimers& operator=(const TWidgetTimers&) = delete;
+
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Timer || firing_ || !Held(o)) return false;
+    return Interval(o, static_cast<QTimerEvent*>(e)->timerId()) > 0;
+  }
+
+  void FireEach(QWidget* touched) {
+    std::vector<QObject*> objects{qApp};
+    const auto withParts = [&objects](QWidget* w) {
+      objects.push_back(w);
+      for (QObject* c : w->children())
+        if (!c->isWidgetType()) objects.push_back(c);
+    };
+    for (QWidget* w = touched; w; w = w->isWindow() ? nullptr : w->parentWidget()) withParts(w);
+    if (QWidget* focus = QApplication::focusWidget()) withParts(focus);
+    for (const QPointer<QObject>& o : carried_)
+      if (o) objects.push_back(o);
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    struct TDue {
+      std::string Key;
+      QPointer<QObject> Object;
+      int Id;
+    };
+    std::vector<TDue> due;
+    for (QObject* o : objects) {
+      if (!Held(o)) continue;
+      for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(o))
+        if (t.interval > 0) {
+          char id[16];
+          std::snprintf(id, sizeof id, "%08d", t.timerId);
+          due.push_back({OwnerPath(o) + "@" + std::to_string(t.interval) + "@" + id, o, t.timerId});
+        }
+    }
+    std::sort(due.begin(), due.end(), [](const TDue& a, const TDue& b) { return a.Key < b.Key; });
+    carried_.clear();
+    firing_ = true;
+    for (TDue& d : due)
+      if (d.Object && Interval(d.Object, d.Id) > 0) {
+        QTimerEvent event(d.Id);
+        QCoreApplication::sendEvent(d.Object, &event);
+        if (d.Object && Interval(d.Object, d.Id) > 0) carried_.push_back(d.Object);
+      }
+    firing_ = false;
+  }
+
+private:
+  static bool Held(const QObject* o) {
+    if (o == qApp || o->isWidgetType()) return true;
+    return o->parent() && o->parent()->isWidgetType() && !qobject_cast<const QTimer*>(o);
+  }
+  static int Interval(QObject* o, int id) {
+    for (const auto& t : QAbstractEventDispatcher::instance()->registeredTimers(o))
+      if (t.timerId == id) return t.interval;
+    return -1;
+  }
+  bool firing_ = false;
+  std::vector<QPointer<QObject>> carried_;
 };
 
 class Soak : public ::testing::Test {
@@ -541,13 +794,27 @@ protected:
 // One layout: the walk, a line loaded in the 2D window, then the random
 // steps (steps or seconds).
 void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, TModalWatch& watch,
-               THangWatch& hang) {
+               THangWatch& hang, TWidgetTimers& timers) {
   SCOPED_TRACE(layout);
-  testsupport::ShellEnvironment env(layout);
+  // The folder's name takes the same room on every run (texts that show it
+  // are laid out alike): its number has ten digits.
+  std::optional<testsupport::ShellEnvironment> made;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    made.emplace(layout);
+    const std::string name = fs::path(made->Program()).filename().string();
+    if (name.size() == std::string("korvex-test-").size() + 10) break;
+    made.reset();
+  }
+  ASSERT_TRUE(made) << "no folder of the soak's name length";
+  testsupport::ShellEnvironment& env = *made;
+  SoakFolder() = env.Program();
   auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(96, 0));
   platform::SetCurrentPrinter(printer);
   CreateStartupWindows();
   ASSERT_TRUE(Windows.DataAnalysis);
+  // The delay loop is calibrated on the soak's clock: a fixed count instead
+  // (a short delay is a busy loop that changes nothing but the time).
+  SystemRoutines.DelayLoopCount = 100000;
   std::set<std::string> opened;
   testsupport::WalkEveryWindow(env, opened, [] {});
   // A real line in the 2D window: a small profile of known samples.
@@ -567,32 +834,62 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   }
   TSoak soak(seed, layout);
   soak.InstallAnswerer();
-  const auto start = std::chrono::steady_clock::now();
+  // KORVEX_SOAK_TRACE=3 prints every usable widget of every open window
+  // where the steps start, 4 after every step as well.
+  const int traceLevel = EnvNumber("KORVEX_SOAK_TRACE", 0);
+  const auto recordState = [](const std::string& when) {
+    for (QWidget* w : TopLevelWindows()) {
+      if (!w->isVisible()) continue;
+      for (QWidget* c : w->findChildren<QWidget*>())
+        if (c->isVisibleTo(w))
+          Record("  " + when + " " + w->objectName().toStdString() + " " + Describe(c) + " " + std::to_string(c->x()) +
+                 "," + std::to_string(c->y()) + " " + std::to_string(c->width()) + "x" + std::to_string(c->height()) +
+                 (c->isEnabled() ? "" : " disabled"));
+    }
+  };
+  if (traceLevel >= 3) recordState("start");
+  const long long start = soakclock::RealNs();
   // The slowest steps, printed at the end (what a slow machine must allow).
   std::vector<std::pair<double, std::string>> slowest;
   int taken = 0;
   for (int n = 1;; ++n) {
     if (seconds > 0) {
-      if (std::chrono::steady_clock::now() - start > std::chrono::seconds(seconds)) break;
+      if (soakclock::RealNs() - start > seconds * 1'000'000'000LL) break;
     } else if (n > steps) {
       break;
     }
     watch.StepStarts();
     hang.StepStarts();
-    const auto stepStart = std::chrono::steady_clock::now();
+    const long long stepStart = soakclock::RealNs(), stepClock = soakclock::Now();
     const bool any = soak.Step(n);
     QCoreApplication::processEvents();
+    timers.FireEach(soak.Touched);
+    // Backups the program hands to a thread of its own to remove are gone
+    // before the next step lists a folder.
+    platform::FinishBackgroundRemovals();
+    QCoreApplication::processEvents();
+    if (traceLevel >= 4) recordState("after #" + std::to_string(n));
+    if (traceLevel >= 2) {
+      // The open windows with their sizes: what the next step chooses from.
+      std::string state = "  windows:";
+      for (QWidget* w : TopLevelWindows())
+        if (w->isVisible())
+          state += " " + w->objectName().toStdString() + "=" + std::to_string(w->width()) + "x" +
+                   std::to_string(w->height()) + (w->isEnabled() ? "" : "(disabled)");
+      Record(state);
+    }
     hang.StepEnds();
     watch.StepEnds();
     taken = n;
-    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - stepStart).count();
+    const double took = (soakclock::RealNs() - stepStart) / 1e9;
+    const double clockTook = (soakclock::Now() - stepClock) / 1e9;
     if (slowest.size() < 5 || took > slowest.back().first) {
       std::lock_guard<std::mutex> hold(StepsLock());
       // The step itself, not the dialogs it answered.
       std::string step;
       for (auto it = LastSteps().rbegin(); it != LastSteps().rend() && step.empty(); ++it)
         if (!it->empty() && (*it)[0] != ' ') step = *it;
-      slowest.emplace_back(took, step);
+      slowest.emplace_back(took, step + " (" + std::to_string(static_cast<long long>(clockTook)) + " s on the soak's clock)");
       std::sort(slowest.begin(), slowest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
       if (slowest.size() > 5) slowest.pop_back();
     }
@@ -608,11 +905,12 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     }
     if (::testing::Test::HasFatalFailure()) break;
   }
-  const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double total = (soakclock::RealNs() - start) / 1e9;
   std::fprintf(stderr, "soak: %s, seed %u: %d steps in %.0f s; the slowest:\n", layout, seed, taken, total);
   for (const auto& [took, step] : slowest) std::fprintf(stderr, "  %6.1f s  %s\n", took, step.c_str());
   Dialogs::Reset();
   platform::SetCurrentPrinter(nullptr);
+  SoakFolder().clear();
 }
 
 // One layout a run, as the program runs one a process (CTest starts each in
@@ -628,7 +926,10 @@ void SoakLayout(const char* layout, std::uint32_t fixedSeed) {
   // A step of the small line takes well under a second; a minute and a half
   // under the sanitizers on a loaded machine is a hang.
   THangWatch hang(EnvNumber("KORVEX_SOAK_HANG_SECONDS", 90));
-  RunLayout(layout, seed != 0 ? seed : fixedSeed, steps, seconds, watch, hang);
+  TWidgetTimers timers;
+  soakclock::Start();
+  RunLayout(layout, seed != 0 ? seed : fixedSeed, steps, seconds, watch, hang, timers);
+  soakclock::Stop();
   EXPECT_TRUE(watch.Outside.empty()) << "modal windows that ran outside the dialog facade: " << watch.Outside.front();
   const TOutsideListing after = TOutsideListing::Take();
   const auto checkout = Changes(before.Checkout, after.Checkout);
