@@ -11,7 +11,8 @@ if [ "${1:-}" = "--full" ]; then
   shift
 fi
 bash scripts/install-deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCH=OFF
+# clang++ (installed above) is the compiler the tests build with.
+cmake -S . -B build/release -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVEX_BUILD_TESTS=OFF -DKORVEX_BUILD_BENCH=OFF
 # Both programs and the FD simulator korvexfd, which the modelling window
 # starts from the programs' folder.
 cmake --build build/release --target korvex2dlite korvexw korvexfd

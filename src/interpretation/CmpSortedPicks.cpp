@@ -65,7 +65,10 @@ void PicksOntoSortedTraces(TotalLineGraphRecord& picks, std::int32_t count) {
   count = UsablePickCount(picks, count);
   for (std::int32_t i = 1; i <= count; ++i) {
     TPickRecord& p = PickAt(picks, i);
-    const std::int32_t j = FindFirstTraceOfCmp(p.TraceNo, p.Distance);
+    // The record is packed: the distance goes through a local, not a reference to the field.
+    double distance = p.Distance;
+    const std::int32_t j = FindFirstTraceOfCmp(p.TraceNo, distance);
+    p.Distance = distance;
     p.TraceNo = j >= 1 ? j : -p.TraceNo;
   }
 }

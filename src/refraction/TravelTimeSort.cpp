@@ -183,7 +183,7 @@ bool ShotPass(std::vector<TPickRecord>& v, bool useZ) {
   std::iota(pos.begin(), pos.end(), std::size_t{0});
   std::vector<std::pair<double, double>> keys(n);
   for (std::size_t i = 0; i < n; ++i) {
-    keys[i] = {Second(v[i], useZ), v[i].ShotX};
+    keys[i] = {Second(v[i], useZ), double{v[i].ShotX}};  // a copy: the record is packed
     if (!std::isnan(keys[i].first) && std::isnan(keys[i].second)) return false;
   }
   ExchangePassOrder(
