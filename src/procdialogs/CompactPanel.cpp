@@ -716,6 +716,13 @@ void RestoreCompactPanelSteps(const TProcessingFlow& flow, std::int32_t traceCou
       c.Bandpassbutterworth.Checked = true;
       c.BandpassbutterworthEdit1.Text = Number(v[0]);
       c.BandpassbutterworthEdit2.Text = Number(v[1]);
+    } else if (name == "bandpassfrequency" && e.Options[0] == 2) {
+      // The panel's own bandpass is stored as a Butterworth-type frequency
+      // bandpass (cutoffs in values 2 and 3): a line re-opened with its own
+      // file brings it back ticked, so that the next apply keeps it.
+      c.Bandpassbutterworth.Checked = true;
+      c.BandpassbutterworthEdit1.Text = Number(v[1]);
+      c.BandpassbutterworthEdit2.Text = Number(v[2]);
     } else if (name == "background removal") {
       c.BackgroundRemoval.Checked = true;
     } else if (name == "XFlipProfile") {

@@ -241,14 +241,26 @@ TEST_F(CompactPanelTest, StaticCorrectionModesComeBackFromTheirEntries) {
   }
 }
 
-TEST_F(CompactPanelTest, TheNamesThePanelStoresDoNotTickTheBandpassAndExtractBoxes) {
+// The panel stores its bandpass as a Butterworth-type "bandpassfrequency":
+// that entry ticks the bandpass box again with its cutoffs; a frequency
+// bandpass of another type, the extract step (its trace range is not kept in
+// the file) and names that only begin like a step's tick nothing.
+TEST_F(CompactPanelTest, ThePanelsOwnBandpassComesBackTickedAndItsExtractDoesNot) {
   TProcessingFlow flow{};
   flow[0] = Entry("bandpassfrequency", 2, {0, 25, 400});
   flow[1] = Entry("extract_2D");
   flow[2] = Entry("bandpassbutterworth-x");
   flow[3] = Entry("subtract-mean(dewow)", 0, {15});
+  flow[4] = Entry("bandpassfrequency", 1, {10, 20, 300, 500});
   RestoreCompactPanelSteps(flow, 8);
-  EXPECT_EQ(CheckedBoxes(), std::vector<std::string>{"subtract-mean(dewow)"});
+  EXPECT_EQ(CheckedBoxes(), (std::vector<std::string>{"subtract-mean(dewow)", "bandpassbutterworth"}));
+  EXPECT_EQ(Controls().BandpassbutterworthEdit1.Text, "25");
+  EXPECT_EQ(Controls().BandpassbutterworthEdit2.Text, "400");
+
+  for (TPanelControl* box : Controls().StepBoxes())
+    box->Checked = false;
+  RestoreCompactPanelSteps({flow[4]}, 8);
+  EXPECT_TRUE(CheckedBoxes().empty());
 
   // A line re-opened from the file its apply wrote.
   TLine line;
@@ -257,7 +269,9 @@ TEST_F(CompactPanelTest, TheNamesThePanelStoresDoNotTickTheBandpassAndExtractBox
   WriteParameterFile(LineFile(), {flow[0], flow[1], flow[3]});
   Dialogs::QueueAnswer(platform::mrYes);
   CompactPanelActivate();
-  EXPECT_EQ(CheckedBoxes(), std::vector<std::string>{"subtract-mean(dewow)"});
+  EXPECT_EQ(CheckedBoxes(), (std::vector<std::string>{"subtract-mean(dewow)", "bandpassbutterworth"}));
+  EXPECT_EQ(Controls().BandpassbutterworthEdit1.Text, "25");
+  EXPECT_EQ(Controls().BandpassbutterworthEdit2.Text, "400");
 }
 
 TEST_F(CompactPanelTest, TickedBoxesGiveTheirStepsInTheFixedOrder) {
