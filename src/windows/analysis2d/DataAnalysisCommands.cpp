@@ -136,6 +136,18 @@ void ClearPrimaryLine() {
 // A load replaces every line shown: the earlier line and what was made of it
 // leave the slots and the boxes, so that no box and no caption shows a line
 // the window no longer works on (also when the load brings no line).
+// The pictures are blanked as well: the window's activation shows box 1
+// again, and it must not bring back the picture of a line it forgot.
+void BlankPicture(TImage& image) {
+  TCanvas& canvas = image.Canvas();
+  const TBrush saved = canvas.Brush;
+  canvas.Brush.Color = clWhite;
+  canvas.Brush.Style = TBrushStyle::Solid;
+  canvas.FillRect({0, 0, image.Width(), image.Height()});
+  canvas.Brush = saved;
+  image.Repaint();
+}
+
 void ForgetShownLines() {
   for (int n = 1; n <= kDataAnalysisBoxCount; ++n) {
     Header.DataFileNames[static_cast<std::size_t>(n)].clear();
@@ -143,6 +155,8 @@ void ForgetShownLines() {
     box.ImageVisible = false;
     box.Info.Caption.clear();
     box.Info.Visible = false;
+    BlankPicture(*box.Image);
+    BlankPicture(*box.Work);
   }
   ClearPrimaryLine();
   PlotSettings.ShowSecondLine = false;

@@ -40,12 +40,12 @@ std::string WriteFile(const testsupport::TempDir& dir, const std::string& name, 
   return file;
 }
 
-// "load" of file with the GSSI filter; the import dialog and the panel are
-// answered as a user does.
-void Load(TDataAnalysis& w, const std::string& file) {
-  Dialogs::QueueModal("OpenFileDialog1", [file] {
+// "load" of file with the GSSI filter (or another one); the import dialog
+// and the panel are answered as a user does.
+void Load(TDataAnalysis& w, const std::string& file, int filter = 4) {
+  Dialogs::QueueModal("OpenFileDialog1", [file, filter] {
     DataAnalysisState.OpenFileDialog1.Files = {file};
-    DataAnalysisState.OpenFileDialog1.FilterIndex = 4;
+    DataAnalysisState.OpenFileDialog1.FilterIndex = filter;
     return Ok();
   });
   Dialogs::QueueModal("DataImport", [] {
@@ -71,6 +71,15 @@ struct TBoxView {
 TBoxView View(TDataAnalysis& w, int n) {
   const QLabel* info = w.ImageInfos[n];
   return {w.Images[n]->isVisible(), info->isVisible(), info->isVisible() ? info->text().toStdString() : ""};
+}
+
+// The window becomes active again when the dialogs close, and its
+// activation shows box 1: with no line behind it, the box is blank.
+void ExpectNoPictureAfterActivation(TDataAnalysis& w) {
+  w.FormActivate();
+  const TBoxView box1 = View(w, 1);
+  EXPECT_TRUE(box1.Caption.empty()) << box1.Caption;
+  EXPECT_EQ(window2dtest::NonWhitePixels(1), 0) << "box 1 shows the picture of the forgotten line";
 }
 
 bool Names(const std::string& caption, const std::string& name) {
@@ -116,6 +125,23 @@ TEST(CompactLoadFailure, TheBoxesShowWhatTheWindowHoldsAfterALoadThatBroughtNoLi
       EXPECT_FALSE(Names(view.Caption, "FIRST.DZT")) << view.Caption;
       EXPECT_FALSE(Names(view.Caption, "NOTES.DZT")) << view.Caption;
     }
+    ExpectNoPictureAfterActivation(w);
+
+    // A radar file under the SEG-Y filter: its header is refused, and the
+    // window again holds no line (the picture of the earlier one goes too).
+    Load(w, first);
+    ASSERT_FALSE(Header.DataFileNames[1].empty());
+    Dialogs::Reset();
+    Load(w, first, 1);
+    EXPECT_FALSE(Dialogs::Shown().empty());
+    EXPECT_TRUE(Header.DataFileNames[1].empty());
+    for (int n = 1; n <= kDataAnalysisBoxCount; ++n) {
+      SCOPED_TRACE(n);
+      const TBoxView view = View(w, n);
+      EXPECT_FALSE(view.ImageShown);
+      EXPECT_TRUE(view.Caption.empty()) << view.Caption;
+    }
+    ExpectNoPictureAfterActivation(w);
 
     // A line cut short after a good one: every shown box names the file
     // whose traces it shows.
