@@ -12,6 +12,7 @@
 #include "base/RawValues.h"
 #include "datafile/TraceHeaderArrays.h"
 #include "processing/TraceLoopWorkers.h"
+#include "support/Fnv1a.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -43,14 +44,7 @@ struct TCase {
   std::map<std::string, std::uint64_t> Digests;
 };
 
-std::uint64_t DigestOf(const Bytes& b) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const unsigned char c : b) {
-    h ^= c;
-    h *= 1099511628211ull;
-  }
-  return h;
-}
+std::uint64_t DigestOf(const Bytes& b) { return testsupport::Fnv1a(b.data(), b.size()); }
 
 double SampleValue(int trace, int i) {
   switch ((trace * 5 + i) % 31) {

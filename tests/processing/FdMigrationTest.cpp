@@ -5,6 +5,7 @@
 #include "processing/FilterStepDispatcher.h"
 #include "processing/VelocityFile2D.h"
 #include "TraceEditFixture.h"
+#include "support/Fnv1a.h"
 
 #include <algorithm>
 #include <cmath>
@@ -287,16 +288,9 @@ TEST_F(FdMigrationTest, TheContinuationKeepsItsBytes) {
     LoadInput(line);
     const std::vector<TTraceCopy> out = Migrate(option1 == 0 ? 300.0f : 100.0f, option1);
     ASSERT_EQ(out.size(), static_cast<std::size_t>(traces));
-    std::uint64_t digest = 1469598103934665603ull;
+    std::uint64_t digest = testsupport::kFnv1aStart;
     for (const TTraceCopy& trace : out)
-      for (int i = 1; i <= samples; ++i) {
-        std::uint32_t u;
-        std::memcpy(&u, &trace.Samples[static_cast<std::size_t>(i)], 4);
-        for (int b = 0; b < 4; ++b) {
-          digest ^= (u >> (8 * b)) & 0xff;
-          digest *= 1099511628211ull;
-        }
-      }
+      digest = testsupport::Fnv1a(&trace.Samples[1], static_cast<std::size_t>(samples) * sizeof(float), digest);
     const std::uint64_t expected = option1 == 0 ? 0x657b53b6525250d0ull : 0x045fee47c52cd37cull;
     EXPECT_EQ(digest, expected) << "option 1 = " << option1 << ": 0x" << std::hex << digest;
   }

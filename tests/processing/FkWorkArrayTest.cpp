@@ -11,6 +11,7 @@
 #include "processing/TraceLoopWorkers.h"
 #include "support/SyntheticProfile.h"
 #include "support/TempDir.h"
+#include "support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -187,10 +188,7 @@ TEST_F(FkWorkArrayTest, ThePassesKeepTheirBytes) {
     for (int t = 1; t <= rows; ++t)
       for (int x = 1; x <= columns; ++x) {
         const float v = a(t, x);
-        unsigned char bytes[sizeof v];
-        std::memcpy(bytes, &v, sizeof v);
-        for (const unsigned char b : bytes)
-          h = (h ^ b) * 1099511628211ull;
+        h = testsupport::Fnv1a(&v, sizeof v, h);
       }
     return h;
   };
@@ -206,9 +204,9 @@ TEST_F(FkWorkArrayTest, ThePassesKeepTheirBytes) {
     TransformFkArrayForward(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
     std::uint32_t largest = 0;
     std::memcpy(&largest, &maxAmplitude, sizeof largest);
-    const std::uint64_t spectrum = digest(a, nt, 2 * nx, 1469598103934665603ull);
+    const std::uint64_t spectrum = digest(a, nt, 2 * nx, testsupport::kFnv1aStart);
     TransformFkArrayInverse(maxAmplitude, tx, ts, a, ProcessingStatus.Memo1, stop);
-    const std::uint64_t section = digest(a, nt, 2 * nx, 1469598103934665603ull);
+    const std::uint64_t section = digest(a, nt, 2 * nx, testsupport::kFnv1aStart);
     SetTraceLoopWorkerCount(0);
     SetFkPassParallelThreshold(kFkPassParallelThreshold);
     ASSERT_FALSE(stop);

@@ -8,6 +8,7 @@
 #include "model/StepGlobals.h"
 #include "processing/NamedTraceFilter.h"
 #include "processing/SpectraFilters.h"
+#include "support/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -595,18 +596,7 @@ TEST_F(SpectralStepTest, ResamplingKeepsTheSampleCountWithinTheBuffer) {
 
 namespace {
 
-std::uint64_t DigestOf(const Trace& v) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (const float f : v) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    for (int b = 0; b < 4; ++b) {
-      h ^= (u >> (8 * b)) & 0xff;
-      h *= 1099511628211ull;
-    }
-  }
-  return h;
-}
+std::uint64_t DigestOf(const Trace& v) { return testsupport::Fnv1a(v.data(), v.size() * sizeof(float)); }
 
 // A fixed sequence of values in [-1024, 1024), the same with every library.
 class TValues {

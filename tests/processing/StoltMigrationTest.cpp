@@ -10,6 +10,7 @@
 #include "processing/FkWorkArray.h"
 #include "processing/StoltMapping.h"
 #include "processing/TraceLoopWorkers.h"
+#include "support/Fnv1a.h"
 
 #include <algorithm>
 #include <cmath>
@@ -442,15 +443,9 @@ TEST_F(StoltMigrationTest, OneTwoAndFourWorkersWriteTheSameBytesAsBefore) {
     ASSERT_FALSE(ProcessingStatus.CancelRequested) << Dialogs::LastText();
     const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
     ASSERT_EQ(out.size(), 300u);
-    std::uint64_t h = 1469598103934665603ull;
-    for (const TTraceCopy& trace : out) {
-      unsigned char bytes[sizeof(float)];
-      for (int i = 1; i <= 400; ++i) {
-        std::memcpy(bytes, &trace.Samples[static_cast<std::size_t>(i)], sizeof bytes);
-        for (const unsigned char b : bytes)
-          h = (h ^ b) * 1099511628211ull;
-      }
-    }
+    std::uint64_t h = testsupport::kFnv1aStart;
+    for (const TTraceCopy& trace : out)
+      h = testsupport::Fnv1a(&trace.Samples[1], 400 * sizeof(float), h);
     digests.push_back(h);
   }
   SetTraceLoopWorkerCount(0);
