@@ -7,10 +7,12 @@
 #include "model/HeaderState.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
+#include "platform/FloatText.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -21,6 +23,24 @@ bool LessCaseBlind(const std::string& a, const std::string& b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
     return std::toupper(static_cast<unsigned char>(x)) < std::toupper(static_cast<unsigned char>(y));
   });
+}
+
+// The slices and the transverse section draw the lines at equal steps
+// between the first and the last: a line missing from the set (or one out
+// of step) puts every line after it at a wrong cross position, which the
+// user must be told of.
+void WarnLinesOffTheirPlace() {
+  const auto& f = FixedArray;
+  std::string off;
+  for (int j = 1; j <= f.FixedArrayLineCount; ++j) {
+    const double drawn = f.FirstLineCrossPosition + (j - 1) * f.LineSpacing;
+    const double actual = f.FixedArrayLineCrossPositions[At(j)];
+    if (std::abs(actual - drawn) > 0.1 * f.LineSpacing)
+      off += "\n" + platform::ExtractFileName(f.FixedArrayLineFiles[At(j)]) + " at " + platform::FormatGeneral(actual, 7) +
+             " (drawn at " + platform::FormatGeneral(drawn, 7) + ")";
+  }
+  if (!off.empty())
+    platform::ShowWarning(std::string(kLinesOffTheirPlaceMessage) + platform::FormatGeneral(f.LineSpacing, 7) + ":" + off);
 }
 
 } // namespace
@@ -126,6 +146,8 @@ bool LoadFixedArrayLineSet(const std::vector<std::string>& chosenFiles) {
     platform::ShowErrorOk(kLineSpacingMessage);
     f.LineSpacing = 1;
     f.LastLineCrossPosition = (count - 1) * 1.0 + f.FirstLineCrossPosition;
+  } else {
+    WarnLinesOffTheirPlace();
   }
   return f.FixedArrayLineCount > 0;
 }

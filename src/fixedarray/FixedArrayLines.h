@@ -35,5 +35,9 @@ bool LoadFixedArrayLineSet(const std::vector<std::string>& chosenFiles);
 
 inline constexpr const char* kInconsistentLinesMessage =
     "number of samples and scans as well as timeincrement and traceincrement must be the same for all 2d-lines";
+// Followed by the spacing and, a line each, the lines that lie off the
+// equal steps with their cross position and the one they are drawn at.
+inline constexpr const char* kLinesOffTheirPlaceMessage =
+    "the lines are not equidistant (a line missing?) - they are drawn at the mean spacing of ";
 inline constexpr const char* kLineSpacingMessage =
     "rasterincrement in transverse direction wrong - a value of 1 has been assumed";

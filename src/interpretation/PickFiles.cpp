@@ -396,6 +396,16 @@ TBinaryPickRead ReadBinaryPickFile(std::int32_t& count, TotalLineGraphRecord& pi
     ReportNoPickFile(name, error);
     return TBinaryPickRead::Failed;
   }
+  // A file cut short (a copy or transfer broken off) holds fewer whole
+  // records than its header counts: read as it is, a few picks would stand
+  // in for the set without a word.
+  const std::int32_t announced = GetField<std::int32_t>(bytes.data(), 105);
+  if (!headerOnly && records < announced) {
+    platform::ShowError(name + " holds " + std::to_string(records) + " whole picks of the " +
+                        std::to_string(announced) + " its header counts - the actual picks are kept");
+    error = true;
+    return TBinaryPickRead::Failed;
+  }
   std::memcpy(&picks.LineGraphHeader, bytes.data(), kPickHeaderBytes);
   if (headerOnly) return TBinaryPickRead::WithHeader;
   if (replace) ClearPickSet(picks, count);

@@ -645,6 +645,24 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
       Header.ProfileDirection = Letter(Header.ProfileConstantDirection) == 'Y' ? "X" : "Y";
     else if (Letter(Header.ProfileConstantDirection) == 'Z')
       Header.ProfileConstantDirection = Letter(Header.ProfileDirection) == 'Y' ? "X" : "Y";
+    // A file holding fewer whole records than its header's traces (cut short
+    // in a copy or a transfer) is refused before anything is shown or
+    // written: read up to its last whole record it would come in as a smaller
+    // volume with a line of zeros, and half of it would pass the progress
+    // test below.
+    if (const std::int64_t record = TraceRecordLength(); record > 0) {
+      platform::TBinaryFile probe(inputDataFile);
+      if (probe.OpenRead(record)) {
+        const std::int64_t whole = probe.SizeBytes() / record;
+        probe.Close();
+        if (whole < Header.TraceCount) {
+          platform::ShowError(kNotCompletelyLoadedMessage);
+          error = true;
+          return;
+        }
+      }
+      probe.IOResult();
+    }
   }
 
   // Step 3: captions and progress.
@@ -685,15 +703,18 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
       error = true;
       return;
     }
-    // A header that promises more traces than the file holds whole records
-    // for is read up to the last whole record.
-    const std::int64_t whole = file.SizeBytes() / recordLength;
-    if (whole < traceLimit) traceLimit = static_cast<std::int32_t>(whole);
     std::int32_t shown = -1;
     const T3DLineCount lines = Count3DFileLines(file, recordLength, traceLimit, [&](std::int32_t j) {
       ShowProgress(10 * platform::Round32(0.1 * 50.0 * j / std::max(1, Header.TraceCount)), shown);
     });
-    traceLimit = lines.Traces;
+    if (lines.Traces < traceLimit) {
+      // A record that could not be read stops the count short of the header's.
+      file.Close();
+      file.IOResult();
+      platform::ShowError(kNotCompletelyLoadedMessage);
+      error = true;
+      return;
+    }
     s.Volume3DSizeX = lines.SizeX;
     s.Volume3DSizeY = lines.SizeY;
     if (!lines.EqualLines) s.Volume3DInRam[1] = false;

@@ -101,7 +101,7 @@ TEST_F(PickFiles, EveryHeadedFormIsReadBackFieldByField) {
   }
 }
 
-TEST_F(PickFiles, SizeDecidesTheFormAndOnlyWholeRecordsAreTaken) {
+TEST_F(PickFiles, SizeDecidesTheFormAndAFileCutShortIsRefused) {
   const auto expectRecords = [&](std::int32_t n) {
     ASSERT_EQ(count, n);
     for (std::int32_t i = 1; i <= n; ++i) {
@@ -116,52 +116,69 @@ TEST_F(PickFiles, SizeDecidesTheFormAndOnlyWholeRecordsAreTaken) {
   ReadPickFile(count, set, error, Fixture("mismatch13x84.PCK"), true, false, false, 0, false);
   EXPECT_FALSE(error);
   expectRecords(13);
-  // A file cut in its last record gives its whole records in their own form
-  // (242 bytes of records under a header of 3: two of 84 bytes), the cut
-  // one is left out.
+  EXPECT_TRUE(platform::Dialogs::Shown().empty());
+  const std::string kept = " - the actual picks are kept";
+  // A file cut in its last record (242 bytes of records under a header of 3:
+  // two whole ones of 84 bytes) is refused with both counts; the set and its
+  // header stay.
+  const LineGraphHeaderRecord header = set.LineGraphHeader;
   ReadPickFile(count, set, error, Fixture("cut84.PCK"), true, false, false, 0, false);
-  EXPECT_FALSE(error);
-  expectRecords(2);
-  EXPECT_EQ(set.LineGraphValues.size(), 2u);
-  // A header that claims two thousand million picks does not size the set.
+  EXPECT_TRUE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), Fixture("cut84.PCK") + " holds 2 whole picks of the 3 its header counts" + kept);
+  expectRecords(13);
+  EXPECT_EQ(std::memcmp(&set.LineGraphHeader, &header, sizeof header), 0);
+  // A header that claims two thousand million picks neither sizes the set
+  // nor lets its five records stand in for them.
   std::vector<unsigned char> bytes = testsupport::ReadAllBytes(Fixture("current84.PCK"));
   const std::int32_t huge = 2000000000;
   std::memcpy(bytes.data() + 105, &huge, 4);
   testsupport::WriteAllBytes(dir.file("huge.PCK"), bytes);
   ReadPickFile(count, set, error, dir.file("huge.PCK"), true, false, false, 0, false);
-  EXPECT_FALSE(error);
-  expectRecords(5);
-  // Cut at every byte of its records, a file of each form gives the records
-  // before the cut.
+  EXPECT_TRUE(error);
+  EXPECT_EQ(platform::Dialogs::LastText(), dir.file("huge.PCK") + " holds 5 whole picks of the 2000000000 its header counts" + kept);
+  expectRecords(13);
+  // Cut at every byte of its records, a file of each form is refused and
+  // the set it replaced stays whole.
   for (const auto& [file, recordBytes] : {std::pair{"current84.PCK", 84}, std::pair{"old80.PCK", 80},
                                           std::pair{"short52.PCK", 52}}) {
     const std::vector<unsigned char> bytes = testsupport::ReadAllBytes(Fixture(file));
+    error = false;
     ReadPickFile(count, set, error, Fixture(file), true, false, false, 0, false);
+    ASSERT_FALSE(error);
     const std::vector<TPickRecord> all = set.LineGraphValues;
+    const std::int32_t n = count;
     for (std::size_t size = 145; size < bytes.size(); ++size) {
       SCOPED_TRACE(std::string(file) + " cut at " + std::to_string(size));
       testsupport::WriteAllBytes(dir.file("cut.PCK"), std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
       // The sizes of compact files (even, as whole headed files never are)
-      // read as the cut file they are: their bytes are no compact picks.
+      // are taken as the cut file they are: their bytes are no compact picks.
+      platform::Dialogs::Reset();
+      error = false;
       ReadPickFile(count, set, error, dir.file("cut.PCK"), true, false, false, 0, false);
-      EXPECT_FALSE(error);
-      // Shorter than one record of the current form, a cut file's bytes
-      // tell no form from another and read as no record of the first form.
-      const std::size_t whole = size < 145 + 84 ? 0 : (size - 145) / static_cast<std::size_t>(recordBytes);
-      ASSERT_EQ(count, static_cast<std::int32_t>(whole));
-      if (count > 0)
-        EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), all.data(), static_cast<std::size_t>(count) * sizeof(TPickRecord)), 0);
+      EXPECT_TRUE(error);
+      ASSERT_EQ(platform::Dialogs::Shown().size(), 1u);
+      const std::string text = platform::Dialogs::LastText();
+      EXPECT_EQ(text.substr(text.size() - kept.size()), kept);
+      // Once the file holds a whole record of its form, the form is read
+      // right and the message counts its whole records.
+      if (size >= 145 + 84) {
+        const std::size_t whole = (size - 145) / static_cast<std::size_t>(recordBytes);
+        EXPECT_EQ(text, dir.file("cut.PCK") + " holds " + std::to_string(whole) + " whole picks of the " +
+                            std::to_string(n) + " its header counts" + kept);
+      }
+      ASSERT_EQ(count, n);
+      EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), all.data(), static_cast<std::size_t>(n) * sizeof(TPickRecord)), 0);
     }
   }
-  EXPECT_TRUE(platform::Dialogs::Shown().empty());
 }
 
 // A file of the current, old or short form cut to the size n records of the
-// plane form take, n its header's count, reads as the whole records of its
-// own form, for measured values and for short binary fractions (whose low
-// halves are zero) alike, from the smallest count on which the bytes can
+// plane form take, n its header's count, is taken in its own form and
+// refused for its few whole records (not read as n plane records of halves
+// of its values), for measured values and for short binary fractions (whose
+// low halves are zero) alike, from the smallest count on which the bytes can
 // tell; plane files read as before at every count.
-TEST_F(PickFiles, AFileCutToThePlaneFormsSizeReadsItsOwnWholeRecords) {
+TEST_F(PickFiles, AFileCutToThePlaneFormsSizeIsRefusedInItsOwnForm) {
   struct TCase {
     const char* what;
     int form; // 0 current, 1 old, 2 short
@@ -209,12 +226,16 @@ TEST_F(PickFiles, AFileCutToThePlaneFormsSizeReadsItsOwnWholeRecords) {
       if (c.form == 0 && !c.measured && n < 4) continue;
       testsupport::WriteAllBytes(dir.file("cut.PCK"), std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size)));
       ReadPickFile(count, set, error, dir.file("cut.PCK"), true, false, false, 0, false);
-      ASSERT_FALSE(error);
+      ASSERT_TRUE(error);
       const std::int32_t recordBytes = c.form == 0 ? 84 : c.form == 1 ? 80 : 52;
-      ASSERT_EQ(count, 44 * n / recordBytes);
-      EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), all.data(), static_cast<std::size_t>(count) * sizeof(TPickRecord)), 0);
+      EXPECT_EQ(platform::Dialogs::LastText(), dir.file("cut.PCK") + " holds " + std::to_string(44 * n / recordBytes) +
+                                                   " whole picks of the " + std::to_string(n) +
+                                                   " its header counts - the actual picks are kept");
+      ASSERT_EQ(count, n);
+      EXPECT_EQ(std::memcmp(set.LineGraphValues.data(), all.data(), static_cast<std::size_t>(n) * sizeof(TPickRecord)), 0);
     }
   PickSaveLink = TPickSaveLink{};
+  platform::Dialogs::Reset();
   // Plane files of every count (their header and 44-byte records packed
   // here) stay plane files, the fixture's values and round ones.
   const std::vector<unsigned char> fixture = testsupport::ReadAllBytes(Fixture("plane44.PCK"));

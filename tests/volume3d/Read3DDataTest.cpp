@@ -378,14 +378,17 @@ TEST_F(Read3DData, EnvelopeJustAboveTheRangeIsKeptSilently) {
   }
 }
 
-TEST_F(Read3DData, HeaderBeyondTheWholeRecordsStopsAtTheLastOne) {
+// A header that promises more traces than the file holds whole records is
+// refused, however many of them are there; a torn record past the header's
+// traces is no part of the data.
+TEST_F(Read3DData, HeaderBeyondTheWholeRecordsIsRefused) {
   const std::string name = Write3DFile(File({6}));
   const auto bytes = testsupport::ReadAllBytes(name);
   const std::size_t record = bytes.size() / 6;
   struct TCase {
     int HeaderTraces;
     bool Loaded;
-  } cases[] = {{8, true}, {20, false}};
+  } cases[] = {{6, true}, {7, false}, {8, false}, {12, false}, {20, false}};
   for (const TCase& c : cases) {
     ResetVolumeTestGlobals();
     // A file cut inside its seventh record, with a header that promises more.
@@ -453,7 +456,8 @@ TEST_F(Read3DData, SlicesAreReadWithoutDistortionFreeAndTheViewTitlesFollowTheFi
        {"titles Xd/Tt", "renderer", "view 1", "replot, box checked"}},
       {"cube", {false, true, false}, false, false, {"titles Xd/Tt", "renderer", "view 1"}},
       {"secondary of slices, checked", {true, false, true}, true, false, {"titles Xd/Tt", "renderer", "view 2"}},
-      {"failed read of slices, checked", {true, false, true}, false, true, {"box off", "titles Xd/Tt", "box on"}},
+      // A file cut short is refused before the view takes its titles.
+      {"failed read of slices, checked", {true, false, true}, false, true, {"box off", "box on"}},
   };
   T3DFile f = File({2, 2});
   const std::string name = Write3DFile(f);

@@ -130,17 +130,26 @@ protected:
 };
 
 // A volume file cut short (its header promises more lines than it holds)
-// ends in the reader's message; the window keeps the volume it showed, with
-// its name, sizes, header and picture.
+// ends in the reader's message, cut well before its middle, at exactly half
+// its records or inside the record after them; the window keeps the volume
+// it showed, with its name, sizes, header and picture.
 TEST_F(Kor3DCommandsTest, ACutVolumeFileLeavesTheVolumeShownBefore) {
-  // Written first: writing a file sets the header globals.
-  T3DFile second;
-  second.Name = "CUT.DAT";
-  second.Lines = {6, 6, 6, 6, 6, 6, 6, 6};
-  second.Samples = 8;
-  const std::string cut = File(second);
-  // Only the first line and a half of the records remain.
-  std::filesystem::resize_file(cut, std::filesystem::file_size(cut) * 9 / (8 * 6));
+  // Written first: writing a file sets the header globals. Of 48 records
+  // remain: a line and a half, half of them, half and part of the next.
+  struct TCut {
+    const char* Name;
+    double Records;
+  } const cuts[] = {{"CUT9.DAT", 9}, {"CUT24.DAT", 24}, {"CUT24H.DAT", 24.5}};
+  std::vector<std::string> cutFiles;
+  for (const TCut& c : cuts) {
+    T3DFile second;
+    second.Name = c.Name;
+    second.Lines = {6, 6, 6, 6, 6, 6, 6, 6};
+    second.Samples = 8;
+    cutFiles.push_back(File(second));
+    const auto record = std::filesystem::file_size(cutFiles.back()) / 48;
+    std::filesystem::resize_file(cutFiles.back(), static_cast<std::uintmax_t>(record * c.Records));
+  }
   T3DFile first;
   first.Name = "FIRST.DAT";
   first.Lines = {5, 5, 5, 5};
@@ -157,21 +166,24 @@ TEST_F(Kor3DCommandsTest, ACutVolumeFileLeavesTheVolumeShownBefore) {
   const QString caption = w->SpeedButton18->text();
   const QImage picture = w->ImageViews[1]->grab().toImage();
 
-  Dialogs::Reset();
-  Open(cut);
-  EXPECT_EQ(Count("data have not been completely loaded - try again"), 1);
-  EXPECT_EQ(s.Volume3DFileName[1], firstFile);
-  EXPECT_TRUE(s.Volume3DInRam[0]);
-  EXPECT_EQ(s.Volume3D.N1(), n1);
-  EXPECT_EQ(s.Volume3D.N2(), n2);
-  EXPECT_EQ(s.Volume3D.Ns(), ns);
-  EXPECT_EQ(s.Volume3D[2][3][4], sample);
-  EXPECT_EQ(s.Volume3DSizeX, sizeX);
-  EXPECT_EQ(s.Volume3DSizeY, sizeY);
-  EXPECT_EQ(Header.TraceCount, traces);
-  EXPECT_EQ(w->SpeedButton18->text(), caption);
-  QApplication::processEvents();
-  EXPECT_EQ(w->ImageViews[1]->grab().toImage(), picture);
+  for (const std::string& cut : cutFiles) {
+    SCOPED_TRACE(cut);
+    Dialogs::Reset();
+    Open(cut);
+    EXPECT_EQ(Count("data have not been completely loaded - try again"), 1);
+    EXPECT_EQ(s.Volume3DFileName[1], firstFile);
+    EXPECT_TRUE(s.Volume3DInRam[0]);
+    EXPECT_EQ(s.Volume3D.N1(), n1);
+    EXPECT_EQ(s.Volume3D.N2(), n2);
+    EXPECT_EQ(s.Volume3D.Ns(), ns);
+    EXPECT_EQ(s.Volume3D[2][3][4], sample);
+    EXPECT_EQ(s.Volume3DSizeX, sizeX);
+    EXPECT_EQ(s.Volume3DSizeY, sizeY);
+    EXPECT_EQ(Header.TraceCount, traces);
+    EXPECT_EQ(w->SpeedButton18->text(), caption);
+    QApplication::processEvents();
+    EXPECT_EQ(w->ImageViews[1]->grab().toImage(), picture);
+  }
 }
 
 // "xyz" as the start of the scrolled cuts is refused with the conversion's

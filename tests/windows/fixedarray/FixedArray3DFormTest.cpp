@@ -1,6 +1,7 @@
 #include "windows/fixedarray/FixedArray3DForm.h"
 
 #include "fixedarray/FixedArrayDisplay.h"
+#include "fixedarray/FixedArrayLines.h"
 #include "fixedarray/FixedArraySlices.h"
 #include "fixedarray/FixedArrayState.h"
 #include "graphics/Palettes.h"
@@ -53,6 +54,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <cstdio>
 #include <set>
@@ -263,6 +265,40 @@ TEST_F(FixedArrayWindowTest, AnInconsistentSetIsRefusedAndTheSetBeforeStays) {
   EXPECT_TRUE(FixedArray.TimeSlicesAvailable);
 }
 
+// The lines are drawn at equal steps from the first to the last; a set with
+// a line missing is loaded so, with one warning that names each line lying
+// more than a tenth of the step off its drawn place. A set off by less says
+// nothing.
+TEST_F(FixedArrayWindowTest, LinesOffTheEqualStepsAreNamedOnLoading) {
+  struct TCase {
+    std::vector<double> Crosses;
+    std::string Warning; // empty: none
+  } const cases[] = {
+      {{0, 5, 10, 20, 25},
+       std::string(kLinesOffTheirPlaceMessage) +
+           "6.25:\nLINE5.DAT at 5 (drawn at 6.25)\nLINE10.DAT at 10 (drawn at 12.5)\nLINE20.DAT at 20 (drawn at 18.75)"},
+      {{0, 10, 15}, std::string(kLinesOffTheirPlaceMessage) + "7.5:\nLINE10.DAT at 10 (drawn at 7.5)"},
+      {{0, 5.4, 10}, ""},
+      {{0, 5, 10, 15}, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Warning);
+    for (const auto& entry : std::filesystem::directory_iterator(env.File("proj/ROHDATA")))
+      std::filesystem::remove(entry.path());
+    const auto set = WriteSet(c.Crosses);
+    Dialogs::Reset();
+    LoadByRawButton(set);
+    ASSERT_EQ(FixedArray.FixedArrayLineCount, static_cast<int>(c.Crosses.size()));
+    EXPECT_EQ(form->ProfilesListBox->count(), static_cast<int>(c.Crosses.size()));
+    if (c.Warning.empty()) {
+      EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+    } else {
+      ASSERT_EQ(Dialogs::Shown().size(), 1u);
+      EXPECT_EQ(Dialogs::LastText(), c.Warning);
+    }
+  }
+}
+
 TEST_F(FixedArrayWindowTest, AResizeWithoutSizeChangeDoesNotReplot) {
   LoadByRawButton(WriteSet({0, 5}));
   int replots = form->ReplotCount;
@@ -372,6 +408,41 @@ TEST_F(FixedArrayWindowTest, SlicesAreGeneratedSteppedScrolledAndTakenUp) {
   EXPECT_EQ(form->TimeSliceSmoothing->value(), 10);
   EXPECT_EQ(form->TimeSliceTrackBar->maximum(), 10);
   EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+}
+
+// A slice range outside the lines' times (120 samples of 1 ms: sample k at
+// k ms) or with its end not after its start is refused before a file is
+// written, with the lines' time range; a set made before stays shown, its
+// files and its report as they were.
+TEST_F(FixedArrayWindowTest, ASliceRangeOutsideTheLinesTimesIsRefused) {
+  LoadByRawButton(WriteSet({0, 5, 10}));
+  Generate("0", "60", 10);
+  ASSERT_TRUE(FixedArray.TimeSlicesAvailable);
+  const auto report = testsupport::ReadAllBytes(TimeSliceReportFileName());
+  const auto slice1 = testsupport::ReadAllBytes(TimeSliceDataFileName(1));
+  const std::string refusal = std::string(kSliceRangeOutsideLinesMessage) + "0.00 to 120.00 ms";
+  struct TCase {
+    const char *Start, *End;
+  } const cases[] = {{"100", "200"}, {"-5", "-1"}, {"-5", "50"}, {"60", "130"}, {"50", "40"}, {"30", "30"}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Start) + " to " + c.End);
+    Dialogs::Reset();
+    Generate(c.Start, c.End, 1);
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::LastText(), refusal);
+    EXPECT_FALSE(platform::FileExists(TimeSliceDataFileName(7)));
+    EXPECT_EQ(testsupport::ReadAllBytes(TimeSliceReportFileName()), report);
+    EXPECT_EQ(testsupport::ReadAllBytes(TimeSliceDataFileName(1)), slice1);
+    EXPECT_TRUE(FixedArray.TimeSlicesAvailable);
+    EXPECT_EQ(FixedArray.SliceSetStartTime, 0);
+    EXPECT_EQ(FixedArray.SliceSetEndTime, 60);
+    EXPECT_EQ(form->TimeSliceTrackBar->maximum(), 6);
+  }
+  // The whole range of the lines is taken.
+  Dialogs::Reset();
+  Generate("0", "120", 10);
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_EQ(form->TimeSliceTrackBar->maximum(), 12);
 }
 
 TEST_F(FixedArrayWindowTest, NonNumericTimesShowTheConversionError) {

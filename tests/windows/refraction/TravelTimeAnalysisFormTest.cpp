@@ -661,8 +661,9 @@ TEST_F(TravelTimeWindowTest, ALoadThatReadsNoPickKeepsTheAssignedSet) {
 // filter: profiles of both sample formats with their parameter file, an
 // image, a file of zero bytes. Each is refused with the reader's message and the assigned set,
 // its name and the picture's picks stay. A pick file cut in its last
-// record still loads its whole records.
-TEST_F(TravelTimeWindowTest, AFileThatIsNotAPickFileIsRefusedAndACutOneLoadsItsWholeRecords) {
+// record or to 600 bytes is refused with the counts of its whole records
+// and of its header, and the set, its header and its name stay as well.
+TEST_F(TravelTimeWindowTest, AFileThatIsNotAPickFileOrIsCutShortIsRefusedAndTheSetStays) {
   std::int32_t n = 0;
   TotalLineGraphRecord assigned = twolayer::Picks(n, true);
   bool error = true;
@@ -707,22 +708,23 @@ TEST_F(TravelTimeWindowTest, AFileThatIsNotAPickFileIsRefusedAndACutOneLoadsItsW
     EXPECT_EQ(std::memcmp(WorkingSet().LineGraphValues.data(), before.data(), before.size() * sizeof(TPickRecord)), 0);
     EXPECT_EQ(form->FileNameEdit->text(), "ASSIGNED");
   }
-  // The pick file cut in the middle of its last record.
-  std::vector<unsigned char> bytes = testsupport::ReadAllBytes(pickFile);
-  bytes.resize(bytes.size() - 40);
-  testsupport::WriteAllBytes(env.File("proj/LINEDATA/cut.PCK"), bytes);
-  Dialogs::Reset();
-  Load(env.File("proj/LINEDATA/cut.PCK"));
-  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
-  ASSERT_EQ(WorkingCount(), n - 1);
-  EXPECT_EQ(form->FileNameEdit->text(), "CUT");
-  const TPickRecord& last = PickAt(assigned, n);
-  for (std::int32_t i = 1; i <= WorkingCount(); ++i) {
-    const TPickRecord& p = PickAt(WorkingSet(), i);
-    EXPECT_FALSE(p.RecX == last.RecX && p.ShotX == last.ShotX && p.Time == last.Time) << i;
-    EXPECT_TRUE(std::any_of(before.begin(), before.end(), [&](const TPickRecord& b) {
-      return b.RecX == p.RecX && b.ShotX == p.ShotX && b.Time == p.Time && b.Code == p.Code;
-    })) << i;
+  // The pick file cut in the middle of its last record, and cut to 600
+  // bytes (five whole records).
+  const std::vector<unsigned char> bytes = testsupport::ReadAllBytes(pickFile);
+  const LineGraphHeaderRecord header = WorkingSet().LineGraphHeader;
+  for (const std::size_t size : {bytes.size() - 40, std::size_t{600}}) {
+    SCOPED_TRACE(size);
+    const std::string cut = env.File("proj/LINEDATA/cut.PCK");
+    testsupport::WriteAllBytes(cut, std::vector<unsigned char>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size)));
+    Dialogs::Reset();
+    Load(cut);
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::LastText(), cut + " holds " + std::to_string((size - 145) / 84) + " whole picks of the " +
+                                       std::to_string(n) + " its header counts - the actual picks are kept");
+    ASSERT_EQ(WorkingCount(), n);
+    EXPECT_EQ(std::memcmp(WorkingSet().LineGraphValues.data(), before.data(), before.size() * sizeof(TPickRecord)), 0);
+    EXPECT_EQ(std::memcmp(&WorkingSet().LineGraphHeader, &header, sizeof header), 0);
+    EXPECT_EQ(form->FileNameEdit->text(), "ASSIGNED");
   }
 }
 
