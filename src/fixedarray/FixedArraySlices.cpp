@@ -236,6 +236,17 @@ std::int32_t GenerateTimeSlices(float start, float end, std::int32_t smoothing) 
     platform::ShowError("timeincrement <= 0 for file " + f.FixedArrayLineFiles[1]);
     return 0;
   }
+  // Sample k of the lines is taken at t0 + k·dt (the window's rounding); a
+  // slice outside that range would be clamped to the first or last sample
+  // and still be labelled with its own time, so such a range is refused
+  // before a file is touched. Half a sample either way rounds onto the data.
+  const double t0 = Header.StartTime;
+  const double tEnd = t0 + Header.SamplesPerTrace * dt;
+  if (!(end > start) || start < t0 - 0.5 * dt || end > tEnd + 0.5 * dt) {
+    platform::ShowError(std::string(kSliceRangeOutsideLinesMessage) + platform::FormatFixed(t0, 15, 2) + " to " +
+                        platform::FormatFixed(tEnd, 15, 2) + " " + Header.TimeDimension);
+    return 0;
+  }
   const std::int32_t count = TimeSliceCount(start, end, smoothing, dt);
   if (count < 1) return 0;
   // The report describes the slices on disk: while they are being replaced

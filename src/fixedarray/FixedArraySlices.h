@@ -55,6 +55,9 @@ bool CheckTimeSliceReport(TTimeSliceReport& report);
 // TransverseFileName; error set (and reported) on failure.
 void GenerateTransverseSection(double distance, bool& error);
 
+// Followed by the lines' times ("0.00 to 51.20 ns").
+inline constexpr const char* kSliceRangeOutsideLinesMessage =
+    "start and end time must lie within the times of the lines, with end time > start time - the lines hold ";
 inline constexpr const char* kSliceReportMissingMessage = "error during reading timeslice report file - not existing";
 inline constexpr const char* kSliceCountMessage = "the number of timeslices do not coincide";
 inline constexpr const char* kSliceLineCountMessage =

@@ -33,6 +33,7 @@
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/ImageSaveDialog.h"
 #include "platform/widgets/SystemPrinter.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "shell/SystemRoutines.h"
 #include "windows/geometry/GPSMapForm.h"
 #include "windows/exchange/MovieRecordingForm.h"
@@ -404,7 +405,10 @@ void TFixedArray3D_Form::ConnectControls() {
   connect(PredefinedPalettes, &QComboBox::activated, this, [this](int item) { PredefinedPalettesChange(item); });
   connect(TimeSlicesPalettes, &QComboBox::activated, this, [this](int item) { TimeSlicesPalettesChange(item); });
   connect(TimeSliceSmoothing, &QSpinBox::valueChanged, this, [this] { TimeSliceSmoothingChange(); });
-  connect(TimeSliceGenerate, &QPushButton::clicked, this, [this] { TimeSliceGenerateClick(); });
+  // The time slices let events through: a second start is refused and the
+  // window stays until they have been generated.
+  connect(TimeSliceGenerate, &QPushButton::clicked, this,
+          [this] { platform::RunOfWindow(this, [this] { TimeSliceGenerateClick(); }); });
   connect(TimeSliceLoad, &QPushButton::clicked, this, [this] { TimeSliceLoadClick(); });
   connect(TimeSliceTrackBar, &QSlider::valueChanged, this, [this] { TimeSliceTrackBarChange(); });
   connect(TimeScrollRight, &QToolButton::clicked, this, [this] { TimeScrollRightClick(); });
@@ -583,11 +587,11 @@ bool TFixedArray3D_Form::RunOpenDialog(const std::string& folder, const std::str
   DialogFolder = folder;
   DialogFilter = filter;
   const int result = platform::Dialogs::RunModal("FixedArrayOpenDialog", [&] {
-    QFileDialog dialog(this, "multi file choice", Q(folder));
+    QFileDialog dialog(this, "multi file choice", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !DialogFiles.empty();
@@ -879,10 +883,16 @@ void TFixedArray3D_Form::TimeSliceGenerateClick() {
       return;
     }
   }
+  const float keptStart = f.SliceSetStartTime, keptEnd = f.SliceSetEndTime;
   f.SliceSetStartTime = start;
   f.SliceSetEndTime = end;
   const std::int32_t count = GenerateTimeSlices(start, end, TimeSliceSmoothing->value());
-  if (count < 1) return;
+  if (count < 1) {
+    // A refused range leaves the set on disk described as it was.
+    f.SliceSetStartTime = keptStart;
+    f.SliceSetEndTime = keptEnd;
+    return;
+  }
   f.LastProfileTrackPosition = 0;
   TakeUpSliceSet(count);
 }
