@@ -41,8 +41,10 @@ void EnableModuleWindows(bool enabled) {
 }
 
 // Runs the open dialog as set up; the chosen files, or none when cancelled.
+// A single choice keeps the first of the names the dialog hands back;
+// handedBack, when given, takes how many it handed back.
 std::vector<std::string> RunOpenDialog(const std::string& initialDir, const std::string& filter,
-                                       bool multiple) {
+                                       bool multiple, std::size_t* handedBack = nullptr) {
   auto& dialog = ImportRunState.OpenDialog1;
   dialog.InitialDir = initialDir;
   dialog.Filter = filter;
@@ -52,6 +54,7 @@ std::vector<std::string> RunOpenDialog(const std::string& initialDir, const std:
     return ImportRunHooks.ExecuteOpenDialog ? ImportRunHooks.ExecuteOpenDialog() : int(platform::mrCancel);
   });
   if (result != platform::mrOk) return {};
+  if (handedBack) *handedBack = dialog.Files.size();
   if (!multiple && dialog.Files.size() > 1) dialog.Files.resize(1);
   return dialog.Files;
 }
@@ -308,8 +311,19 @@ std::vector<std::string> ChooseInputFiles(const std::string& filter) {
                          false);
   if (SequenceIs(kSequenceGeometryFileList))
     return RunOpenDialog(AsciiFolder() + "/", "geometry files|geometry.*", false);
-  if (SequenceIs(kSequenceNo) || Settings.ImportFormatName == "3D-Radar")
-    return RunOpenDialog(Settings.ImportDirectory, filter, false);
+  if (SequenceIs(kSequenceNo) || Settings.ImportFormatName == "3D-Radar") {
+    // One file is converted here; a dialog that hands back several must
+    // not leave the user thinking they all were.
+    std::size_t handedBack = 0;
+    std::vector<std::string> files = RunOpenDialog(Settings.ImportDirectory, filter, false, &handedBack);
+    if (handedBack > 1 && !files.empty())
+      platform::ShowWarning(std::string(Settings.ImportFormatName == "3D-Radar" && !SequenceIs(kSequenceNo)
+                                            ? "the format \"3D-Radar\" allows one file only"
+                                            : "sequence \"no\" allows one file only") +
+                            " - of the " + std::to_string(handedBack) + " files chosen only " +
+                            platform::ExtractFileName(files.front()) + " is converted");
+    return files;
+  }
   return RunOpenDialog(Settings.ImportDirectory, filter + "|file list|*.lst", true);
 }
 

@@ -229,4 +229,43 @@ TEST_F(DataImportFormTest, EachRunStartsInTheImportDirectoryAndShowsItsFilesValu
   EXPECT_EQ(form->TimeIncrementEdit->text().toStdString(), "0.5");
 }
 
+// Sequence "no" converts one file: the dialog is a single choice, and when
+// it hands back several names the user is told that only the first is
+// converted, which it is.
+TEST_F(DataImportFormTest, SequenceNoConvertsOnlyTheFirstOfSeveralNamesAndSaysSo) {
+  using namespace importtest;
+  std::filesystem::create_directories(dir.path() / "ORIGINAL");
+  Settings.ImportDirectory = dir.file("ORIGINAL");
+  std::vector<std::string> files;
+  for (const char* name : {"A.DZT", "B.DZT", "C.DZT"}) {
+    Bytes b = DztHeader(100, 16, 1, 100);
+    Append(b, DztScans16(21, 100));
+    testsupport::WriteAllBytes(dir.file(std::string("ORIGINAL/") + name), b);
+    files.push_back(dir.file(std::string("ORIGINAL/") + name));
+  }
+  form->show();
+  ASSERT_TRUE(widgettest::ChooseFromList(form->InputFormatBox, "RADAN"));
+  ASSERT_EQ(StartupState.ConversionSequence, kSequenceNo);
+  if (form->CheckExistingFilesButton->isChecked())
+    QTest::mouseClick(form->CheckExistingFilesButton, Qt::LeftButton);
+  bool multiple = true;
+  Dialogs::Reset();
+  Dialogs::QueueModal("OpenDialog1", [&multiple, files] {
+    multiple = ImportRunState.OpenDialog1.AllowMultiSelect;
+    ImportRunState.OpenDialog1.Files = files;
+    return int(platform::mrOk);
+  });
+  QTest::mouseClick(form->StartConversion, Qt::LeftButton);
+  ASSERT_FALSE(ImportRunState.ImportFailed) << Dialogs::LastText();
+  EXPECT_FALSE(multiple);
+  int warnings = 0;
+  for (const auto& m : Dialogs::Shown())
+    warnings += m.Text == "sequence \"no\" allows one file only - of the 3 files chosen only A.DZT is converted";
+  EXPECT_EQ(warnings, 1);
+  std::vector<std::string> converted;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path() / "ROHDATA"))
+    if (e.path().extension() == ".DAT") converted.push_back(e.path().filename().string());
+  EXPECT_EQ(converted, std::vector<std::string>{"A_______.DAT"});
+}
+
 } // namespace
