@@ -9,12 +9,12 @@
 #include "model/PlotSettings.h"
 #include "model/ProcessingStatus.h"
 #include "analysis2d/InteractionModes.h"
-#include "base/Transforms.h"
 #include "interpretation/PickOperations.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 #include "platform/SafeRewrite.h"
+#include "signal/ComplexTrace.h"
 #include "signal/RunningFilters.h"
 
 #include <algorithm>
@@ -539,36 +539,13 @@ void RedrawPicks(TRun& r) {
 // The instantaneous frequency of the filter library
 // (ComputeInstantaneousAttribute "instant.frequency") on a trace that is
 // already zero-padded to the transform length n in x[1..n] (x is kept):
-// the same two transforms and the same arithmetic, so the same numbers,
-// with the quadrature trace in a buffer that lives between the traces.
+// the same routines, so the same numbers, with the quadrature trace in a
+// buffer that lives between the traces.
 bool InstantaneousFrequencyOfPadded(const std::vector<float>& x, std::vector<float>& h,
                                     std::vector<float>& out, std::int32_t n, float dt1000) {
   if (!(dt1000 > 0) || n < 2 || (n & (n - 1)) != 0) return false;
-  h.assign(x.begin(), x.begin() + n + 1);
-  FastRealFFT(h, n, 1);
-  for (std::int32_t q = 2; q <= n / 2; ++q) {
-    const float re = h[2 * q - 1];
-    h[2 * q - 1] = -h[2 * q];
-    h[2 * q] = re;
-  }
-  h[1] = 0.0f;
-  h[2] = 0.0f;
-  FastRealFFT(h, n, -1);
-  const double scale = 2.0 / n;
-  for (std::int32_t i = 1; i <= n; ++i)
-    h[i] = static_cast<float>(h[i] * scale);
-  // 10^6 / (2 pi) in single precision: rad per ps -> MHz.
-  constexpr double kCyclesPerRadian = 159154.9375;
-  const double twoDt = 2.0 * dt1000;
-  for (std::int32_t i = 2; i <= n - 1; ++i) {
-    const double dx = (static_cast<double>(x[i + 1]) - x[i - 1]) / twoDt;
-    const double dh = (static_cast<double>(h[i + 1]) - h[i - 1]) / twoDt;
-    const double den = static_cast<double>(x[i]) * x[i] + static_cast<double>(h[i]) * h[i];
-    out[i] =
-        den != 0 ? std::fabs(static_cast<float>(kCyclesPerRadian * (h[i] * dx - x[i] * dh) / den)) : 0.0f;
-  }
-  out[1] = 0.0f;
-  out[n] = 0.0f;
+  QuadratureTraceInto(x, h, n);
+  InstantaneousFrequencyOfComplexTrace(x, h, out, n, dt1000);
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "model/StepGlobals.h"
 #include "platform/Rounding.h"
 #include "processing/NamedTraceFilter.h"
+#include "signal/ComplexTrace.h"
 #include "signal/RunningFilters.h"
 
 #include <algorithm>
@@ -216,49 +217,34 @@ bool SpectrumOfTrace(std::span<float> input, std::span<float> output, std::int32
 
 // The quadrature trace: every frequency turned by 90 degrees.
 std::vector<float> QuadratureTrace(std::span<const float> x, std::int32_t n) {
-  std::vector<float> h(x.begin(), x.begin() + n + 1);
-  FastRealFFT(h, n, 1);
-  for (std::int32_t q = 2; q <= n / 2; ++q) {
-    const float re = h[2 * q - 1];
-    h[2 * q - 1] = -h[2 * q];
-    h[2 * q] = re;
-  }
-  h[1] = 0.0f;
-  h[2] = 0.0f;
-  InverseSpectrum(h, n);
+  std::vector<float> h;
+  QuadratureTraceInto(x, h, n);
   return h;
 }
 
 constexpr float kHalfPi = 1.5707964f;
 
+// The continued phase takes off the wrap of the angle's range: a step of
+// more than pi from one sample to the next is a wrap, and 2 pi against its
+// direction joins the phase again, so that a tone's phase runs on by 2 pi a
+// period.
 void InstantaneousPhase(const std::vector<float>& x, const std::vector<float>& h, std::span<float> output,
                         std::int32_t n, bool continuous) {
+  constexpr double kTwoPi = 2 * static_cast<double>(kPi);
   double offset = 0;
   double previous = 0;
   for (std::int32_t i = 1; i <= n; ++i) {
     const double phi = x[i] != 0 ? VectorAngle(x[i], h[i]) : kHalfPi;
-    if (continuous && std::fabs(phi - previous) > static_cast<double>(kPi) / 2)
-      offset += static_cast<double>(kPi);
+    if (continuous) {
+      const double step = phi - previous;
+      if (step > static_cast<double>(kPi))
+        offset -= kTwoPi;
+      else if (step < -static_cast<double>(kPi))
+        offset += kTwoPi;
+    }
     previous = phi;
     output[i] = static_cast<float>(continuous ? phi + offset : phi);
   }
-}
-
-void InstantaneousFrequency(const std::vector<float>& x, const std::vector<float>& h, std::span<float> output,
-                            std::int32_t n, float dt1000) {
-  // 10^6 / (2 pi) in single precision: rad per ps -> MHz.
-  constexpr double kCyclesPerRadian = 159154.9375;
-  const double twoDt = 2.0 * dt1000;
-  for (std::int32_t i = 2; i <= n - 1; ++i) {
-    const double dx = (static_cast<double>(x[i + 1]) - x[i - 1]) / twoDt;
-    const double dh = (static_cast<double>(h[i + 1]) - h[i - 1]) / twoDt;
-    const double den = static_cast<double>(x[i]) * x[i] + static_cast<double>(h[i]) * h[i];
-    output[i] = den != 0 ? static_cast<float>(kCyclesPerRadian * (h[i] * dx - x[i] * dh) / den) : 0.0f;
-  }
-  output[1] = 0.0f;
-  output[n] = 0.0f;
-  for (std::int32_t i = 1; i <= n; ++i)
-    output[i] = std::fabs(output[i]);
 }
 
 // ---- Noise --------------------------------------------------------------------
@@ -404,7 +390,7 @@ void ComputeInstantaneousAttribute(std::span<float> input, std::span<float> outp
       output[i] =
           static_cast<float>(std::sqrt(static_cast<double>(x[i]) * x[i] + static_cast<double>(h[i]) * h[i]));
   } else if (frequency) {
-    InstantaneousFrequency(x, h, output, n, dt1000);
+    InstantaneousFrequencyOfComplexTrace(x, h, output, n, dt1000);
   } else {
     InstantaneousPhase(x, h, output, n, continuous);
   }

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -250,35 +251,111 @@ TEST_F(SpectraTest, InstantaneousFrequencyOfTone) {
   EXPECT_EQ(untouched[5], 9.0f);
 }
 
+// Constant tones at whole bins of 1024 samples at 1 ms (so that the
+// quadrature trace is exact) up to 0.9 of the Nyquist frequency: the
+// frequency of the phase advance is the tone's own to 0.1 % on every
+// sample; a difference quotient would read 8 % low at 110 Hz.
+TEST_F(SpectraTest, InstantaneousFrequencyOfConstantTones) {
+  const int n = 1024;
+  const double dtMs = 1;
+  for (const int bin : {26, 70, 113, 300, 460}) {
+    const double f = bin / (n * dtMs / 1000);
+    Trace x = Zeros();
+    for (int i = 1; i <= n; ++i)
+      x[i] = static_cast<float>(std::sin(2 * kPi * f * (i - 1) * dtMs / 1000 + 0.3));
+    Trace out = Zeros();
+    bool failed = true;
+    ComputeInstantaneousAttribute(x, out, n, failed, "instant.frequency", dtMs * 1000);
+    ASSERT_FALSE(failed);
+    for (int i = 2; i <= n - 1; ++i)
+      ASSERT_NEAR(out[i], f, 0.001 * f) << f << " Hz, sample " << i;
+  }
+}
+
+// A linear sweep from 20 Hz to 120 Hz over 1024 samples at 1 ms, against
+// its closed-form instantaneous frequency f0 + (f1 - f0) t / T: within 3 %
+// wherever the sweep is inside 25..115 Hz (the transform's edge effects
+// fade within the first and last few periods).
+TEST_F(SpectraTest, InstantaneousFrequencyOfALinearSweep) {
+  const int n = 1024;
+  const double dt = 0.001, f0 = 20, f1 = 120, T = (n - 1) * dt;
+  Trace x = Zeros();
+  for (int i = 1; i <= n; ++i) {
+    const double t = (i - 1) * dt;
+    x[i] = static_cast<float>(std::cos(2 * kPi * (f0 * t + (f1 - f0) / T * t * t / 2)));
+  }
+  Trace out = Zeros();
+  bool failed = true;
+  ComputeInstantaneousAttribute(x, out, n, failed, "instant.frequency", dt * 1e6);
+  ASSERT_FALSE(failed);
+  double worst = 0;
+  int checked = 0;
+  for (int i = 2; i <= n - 1; ++i) {
+    const double f = f0 + (f1 - f0) * (i - 1) * dt / T;
+    if (f < 25 || f > 115) continue;
+    ++checked;
+    worst = std::max(worst, std::fabs(out[i] / f - 1));
+    ASSERT_NEAR(out[i], f, 0.03 * f) << "sample " << i;
+  }
+  EXPECT_GT(checked, 900);
+  std::printf("[ sweep    ] worst relative error %.4f\n", worst);
+}
+
 TEST_F(SpectraTest, InstantaneousPhaseAndItsContinuation) {
-  // cos(theta) with quadrature sin(theta): VectorAngle(x, h) = pi/2 - theta.
-  const int k = 16;
-  Trace x = CosinesAtBins(kN, {k});
+  // A 25 Hz cosine at 1.25 ms, 32 whole periods in the 1024 samples:
+  // cos(theta) with quadrature sin(theta), so VectorAngle(x, h) = pi/2 -
+  // theta, and the continued phase is that closed form itself: it falls by
+  // 2 pi a period, without a step at the wraps.
+  const int n = 1024;
+  const double dtMs = 1.25, f = 25;
+  Trace x = Zeros();
+  for (int i = 1; i <= n; ++i)
+    x[i] = static_cast<float>(std::cos(2 * kPi * f * (i - 1) * dtMs / 1000));
   Trace phase = Zeros(), cont = Zeros();
   bool failed = true;
-  ComputeInstantaneousAttribute(x, phase, kN, failed, "instant.phase/2Pi", kDtNs * 1000);
-  ComputeInstantaneousAttribute(x, cont, kN, failed, "instant.phase/cont.", kDtNs * 1000);
-  int wraps = 0;
-  double offset = 0;
-  for (int i = 1; i <= kN; ++i) {
-    const double theta = 2 * kPi * k * (i - 1) / kN;
+  ComputeInstantaneousAttribute(x, phase, n, failed, "instant.phase/2Pi", dtMs * 1000);
+  ComputeInstantaneousAttribute(x, cont, n, failed, "instant.phase/cont.", dtMs * 1000);
+  ASSERT_FALSE(failed);
+  for (int i = 1; i <= n; ++i) {
+    const double theta = 2 * kPi * f * (i - 1) * dtMs / 1000;
     const double expected = std::fmod(std::fmod(kPi / 2 - theta, 2 * kPi) + 2 * kPi, 2 * kPi);
     ASSERT_GE(phase[i], 0.0f);
     ASSERT_LE(phase[i], static_cast<float>(2 * kPi)); // [0, 2 pi) before the single-precision store
     double d = std::fabs(phase[i] - expected);
     d = std::min(d, 2 * kPi - d);
     ASSERT_LT(d, 1e-3) << i;
-    // The continued phase adds pi at every wrap of more than pi/2.
-    const double previous = i == 1 ? 0.0 : phase[i - 1];
-    if (std::fabs(phase[i] - previous) > kPi / 2) {
-      offset += kPi;
-      ++wraps;
-    }
-    ASSERT_NEAR(cont[i], phase[i] + offset, 1e-3) << i;
+    ASSERT_NEAR(cont[i], kPi / 2 - theta, 1e-3) << i;
   }
-  // The falling phase wraps from 0 to 2 pi once a period.
-  EXPECT_GE(wraps, k - 1);
-  EXPECT_LE(wraps, k + 1);
+  // 32 periods: 64 pi down from the start.
+  EXPECT_NEAR(cont[n] - cont[1], -2 * kPi * f * (n - 1) * dtMs / 1000, 1e-3);
+}
+
+TEST_F(SpectraTest, TheContinuedPhaseJoinsEachWrapByTwoPiAgainstIt) {
+  // An irregular trace whose phase runs both ways: every step of more than
+  // pi between neighbouring samples of the phase is a wrap and is taken back
+  // by 2 pi (the first sample measured from 0); all other steps stay.
+  const int n = 512;
+  Trace x = Zeros();
+  for (int i = 1; i <= n; ++i)
+    x[i] = static_cast<float>(std::sin(i * 12.9898) * 43758.5453 - std::floor(std::sin(i * 12.9898) * 43758.5453) -
+                              0.5);
+  Trace phase = Zeros(), cont = Zeros();
+  bool failed = true;
+  ComputeInstantaneousAttribute(x, phase, n, failed, "instant.phase/2Pi", kDtNs * 1000);
+  ComputeInstantaneousAttribute(x, cont, n, failed, "instant.phase/cont.", kDtNs * 1000);
+  ASSERT_FALSE(failed);
+  double expected = 0, previous = 0;
+  int up = 0, down = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double step = phase[i] - previous;
+    if (step > kPi) ++down;
+    if (step < -kPi) ++up;
+    expected += std::remainder(step, 2 * kPi);
+    previous = phase[i];
+    ASSERT_NEAR(cont[i], expected, 1e-3) << i;
+  }
+  EXPECT_GT(up, 0);
+  EXPECT_GT(down, 0);
 }
 
 TEST_F(SpectraTest, LinearResampling) {
