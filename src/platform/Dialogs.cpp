@@ -72,7 +72,10 @@ int Dialogs::RunModal(const std::string& name, const TModalHandler& show) {
   s.modalsRun.push_back(name);
   if (!s.testMode) return show ? show() : mrCancel;
   auto it = s.modals.find(name);
-  if (it == s.modals.end() || it->second.empty()) return s.answerer.Modal ? s.answerer.Modal(name) : mrCancel;
+  if (it == s.modals.end() || it->second.empty()) {
+    if (s.answerer.ModalWindow) return s.answerer.ModalWindow(name, show);
+    return s.answerer.Modal ? s.answerer.Modal(name) : mrCancel;
+  }
   TModalHandler h = std::move(it->second.front());
   it->second.pop_front();
   return h ? h() : mrCancel;

@@ -101,6 +101,9 @@ public:
     std::function<int(const std::string& text, TMsgDlgType type, unsigned buttons)> Message;
     std::function<std::optional<std::string>(const std::string& caption, const std::string& prompt)> Input;
     std::function<int(const std::string& name)> Modal;
+    // In place of Modal when set: it may run the dialog itself through show
+    // (the soak closes it as a user would, with Escape or its title bar).
+    std::function<int(const std::string& name, const TModalHandler& show)> ModalWindow;
   };
   static void SetTestAnswerer(TTestAnswerer answerer);
   static const std::vector<TShownMessage>& Shown();

@@ -1,8 +1,15 @@
 // A random-use soak of every window of the program's layouts: the walk of
-// the dead-control test opens them all with a small line loaded, then a
-// seeded generator fires enabled controls, menu items, typed values and
-// mouse gestures through the real widgets, and answers the message boxes,
-// input queries and modal dialogs at random through the dialog facade. The
+// the dead-control test opens them all with a small line loaded, data goes
+// into every module window (SoakModuleData), then a seeded generator fires
+// enabled controls, menu items, typed values and mouse gestures through the
+// real widgets, and answers the message boxes, input queries and modal
+// dialogs at random through the dialog facade. Besides single clicks its
+// steps start a run and, while the run's progress loop lets events
+// through, press its start again or close its window (the title bar's X or
+// its "Exit"); they flood every edit of a window with values past an int,
+// negative ones and texts that are no number before a start; and a third
+// of the program's own modal windows really show and are closed from
+// inside their modal run with Escape, the title bar's X or a button. The
 // last steps are printed with any failure (and with a crash the sanitizers
 // end the run at).
 //
@@ -37,6 +44,7 @@
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
 #include "support/WindowWalk.h"
+#include "SoakModuleData.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/shell/MainWindow.h"
 #include "windows/shell/WindowRegistry.h"
@@ -48,6 +56,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -68,6 +77,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -217,7 +227,9 @@ void Record(const std::string& text) {
     for (std::size_t at = step.find(folder); at != std::string::npos; at = step.find(folder, at + 8))
       step.replace(at, folder.size(), "<folder>");
   static const bool trace = std::getenv("KORVEX_SOAK_TRACE") != nullptr;
-  if (trace) std::fprintf(stderr, "soak: %s\n", step.c_str());
+  // With the machine's seconds since the first step, to find slow steps.
+  static const long long started = soakclock::RealNs();
+  if (trace) std::fprintf(stderr, "soak: %8.2f %s\n", (soakclock::RealNs() - started) / 1e9, step.c_str());
   std::lock_guard<std::mutex> hold(StepsLock());
   auto& steps = LastSteps();
   steps.push_back(step);
@@ -378,7 +390,40 @@ std::vector<QWidget*> TopLevelWindows() {
 }
 
 const std::vector<std::string> kTypedValues = {"0",   "1",    "-5",   "..",  "abc", "1e30", "-1e30", "999999999",
-                                               "0.001", "",  "3,5",  "nan", "2147483648", "-0", "12.5", "100"};
+                                               "0.001", "",  "3,5",  "nan", "2147483648", "-0", "12.5", "100",
+                                               "9.9e9", "1e",   "-",    "-2147483649", "1e11", "-2.1e9"};
+
+// What a flood of a window's edits types: values past an int, negative ones
+// and texts that are no number, all of them into every edit at once, so
+// that the next start reads nothing but them.
+const std::vector<std::string> kHostileValues = {"1e30", "2147483648", "9.9e9", "-1e30", "-2147483649", "-5",
+                                                 "-1",   "abc",        "1e",    "-",     "",            "0"};
+
+// A button that starts a run of its window (by its caption or name).
+bool IsStart(const QAbstractButton* b) {
+  const QString t = b->text().remove('&').trimmed().toLower() + " " + b->objectName().toLower();
+  for (const char* word : {"start", "generat", "fill", "create", "merge", "migrat", "run", "comput", "calculat",
+                           "apply", "interpol", "tomograph", "raster", "stack", "semblance", "spectrum"})
+    if (t.contains(QLatin1String(word))) return true;
+  return false;
+}
+
+// A modal window the soak lets show and closes itself, as a user would: the
+// program's own forms, not the file, folder, colour, font and printer
+// choices of the system (their answers keep the names the walk chose).
+bool ShowsItself(const std::string& name) {
+  if (name.size() > 4 && name.compare(name.size() - 4, 4, "Form") == 0) return true;
+  for (const char* system : {"Dialog", "Open", "Save", "directory", "Printer", "Tape", "SCSI"})
+    if (name.find(system) != std::string::npos) return false;
+  return true;
+}
+
+// How many modal windows the soak's answerer runs through their own show
+// now (the watch leaves them be: they run inside the facade).
+int& ShownModals() {
+  static int shown = 0;
+  return shown;
+}
 
 std::string Describe(const QObject* o) {
   std::string name = o->objectName().toStdString();
@@ -419,12 +464,84 @@ public:
       if (Chance(30)) return std::nullopt;
       return kTypedValues[Uniform(kTypedValues.size())];
     };
-    a.Modal = [this](const std::string& name) {
+    // A third of the program's own modal windows (not within another) show
+    // and are closed from inside their modal run: with Escape or the title
+    // bar's X as a display gives them, or one of their buttons, after a few
+    // random steps in them; the others are answered OK or Cancel.
+    a.ModalWindow = [this](const std::string& name, const platform::TModalHandler& show) {
       Record("  dialog " + name);
+      if (show && Stepping && modalDepth_ == 0 && Arm && ShowsItself(name) && Chance(35)) return RunShown(name, show);
       return static_cast<int>(Chance(50) ? platform::mrOk : platform::mrCancel);
     };
     Dialogs::SetTestAnswerer(a);
   }
+
+  // Runs the modal window through show, and from its first event-loop
+  // round on acts in it: some random steps, then a close (Escape, the X, a
+  // button, in turn until it goes; after four tries it is closed by hand and
+  // noted).
+  int RunShown(const std::string& name, const platform::TModalHandler& show) {
+    const QPointer<QWidget> before = QApplication::activeModalWidget();
+    int inner = Chance(50) ? static_cast<int>(1 + Uniform(3)) : 0;
+    const int first = static_cast<int>(Uniform(3));
+    int tries = 0, waited = 0;
+    ++modalDepth_;
+    ++ShownModals();
+    Arm(1, 1, [this, before, inner, first, tries, waited, name]() mutable {
+      QWidget* m = QApplication::activeModalWidget();
+      if (!m || m == before) return ++waited > 400; // not shown (yet)
+      if (inner > 0) {
+        --inner;
+        Step(0);
+        return false;
+      }
+      const QPointer<QWidget> modal = m;
+      switch ((first + tries) % 3) {
+      case 0:
+        Record("  modal " + name + ": Escape");
+        if (modal->windowHandle()) QTest::keyClick(modal->windowHandle(), Qt::Key_Escape);
+        break;
+      case 1: {
+        Record("  modal " + name + ": the title bar's X");
+        QCloseEvent close;
+        if (modal->windowHandle()) QCoreApplication::sendEvent(modal->windowHandle(), &close);
+        break;
+      }
+      default: {
+        std::vector<QAbstractButton*> buttons;
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+          if (Usable(b, modal)) buttons.push_back(b);
+        if (buttons.empty()) break;
+        QAbstractButton* b = Pick(buttons);
+        Record("  modal " + name + ": click " + Describe(b));
+        QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+        break;
+      }
+      }
+      if (++tries < 4 || !modal || modal != QApplication::activeModalWidget()) return false;
+      Record("  modal " + name + " still open after four tries: closed by hand");
+      if (auto* d = qobject_cast<QDialog*>(modal.data()))
+        d->reject();
+      else
+        modal->close();
+      return true;
+    });
+    const int result = show();
+    Arm(1, 0, nullptr);
+    --ShownModals();
+    --modalDepth_;
+    Record("  modal " + name + " returned " + std::to_string(result));
+    return result;
+  }
+
+  // Arms an action for the watch to run in slot 0 (a step's) or 1 (a modal
+  // window's) from the given event-loop round of the step on, once a round
+  // until it returns true; nullptr disarms the slot. Set by the run.
+  std::function<void(int slot, int rounds, std::function<bool()> action)> Arm;
+  // Whether slot 0's action has run.
+  std::function<bool()> Fired;
+  // Inside a step (where the watch acts in the event-loop rounds).
+  bool Stepping = false;
 
   // The windows a user can act in now: the visible top-level windows, or
   // only the active modal one and its own windows while one runs.
@@ -455,7 +572,12 @@ public:
     // controls it chose (where two runs part, the lists differed).
     const std::string where = layout_ + " #" + std::to_string(number) + " " + window->objectName().toStdString() +
                               (detail_ ? picked_ : std::string()) + ": ";
-    switch (Uniform(10)) {
+    switch (Uniform(13)) {
+    case 10:
+    case 11:
+      return StartStep(window, where, Uniform(3) == 0);
+    case 12:
+      return FloodStep(window, where);
     case 0:
     case 1:
     case 2: {
@@ -562,6 +684,95 @@ public:
     }
   }
 
+  // A start button pressed, and while its run lets events through (its
+  // progress loop) pressed again, or its window closed by the title bar's X
+  // or by its "Exit"/"close" item: the run must refuse the second start, and
+  // the window must wait for its run (or cancel it) before it goes.
+  bool StartStep(QWidget* window, const std::string& where, bool twice) {
+    std::vector<QAbstractButton*> starts, all;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+      if (Usable(b, window)) {
+        all.push_back(b);
+        if (IsStart(b)) starts.push_back(b);
+      }
+    std::vector<QAbstractButton*>& from = starts.empty() ? all : starts;
+    if (from.empty()) return true;
+    QAbstractButton* b = Pick(from);
+    Touched = b;
+    const int rounds = static_cast<int>(Uniform(40));
+    QPointer<QAbstractButton> pressed = b;
+    QPointer<QWidget> win = window;
+    std::string how;
+    QPointer<QAction> exitItem;
+    if (twice) {
+      how = "press again";
+    } else {
+      for (QMenuBar* bar : window->findChildren<QMenuBar*>())
+        for (QAction* top : bar->actions())
+          if (top->menu())
+            for (QAction* a : top->menu()->actions()) {
+              const QString t = a->text().remove('&').trimmed().toLower();
+              if (!a->menu() && (t == "exit" || t == "close" || t == "quit")) exitItem = a;
+            }
+      how = exitItem && Chance(30) ? "\"" + exitItem->text().toStdString() + "\"" : "the title bar's X";
+      if (how[0] != '"') exitItem = nullptr;
+    }
+    Record(where + "start " + Describe(b) + ", after " + std::to_string(rounds) + " rounds of its run: " + how + Chosen());
+    Arm(0, rounds, [this, pressed, win, exitItem, twice] {
+      if (twice) {
+        Record("  during the run: pressed again");
+        if (pressed) QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
+      } else if (exitItem) {
+        Record("  during the run: chose " + Describe(exitItem));
+        exitItem->trigger();
+      } else if (win && win->windowHandle()) {
+        Record("  during the run: the title bar's X");
+        QCloseEvent close;
+        QCoreApplication::sendEvent(win->windowHandle(), &close);
+      }
+      return true;
+    });
+    QTest::mousePress(b, Qt::LeftButton, {}, b->rect().center());
+    if (pressed)
+      QTest::mouseRelease(pressed, Qt::LeftButton, {}, pressed->rect().center());
+    else
+      ReleaseMouse(Qt::LeftButton);
+    if (!Fired()) Record("  (the step let no events through for that long)");
+    Arm(0, 0, nullptr);
+    return true;
+  }
+
+  // Every edit of the window gets a value an int or a count cannot take (or
+  // no number), then a start button or another button is pressed.
+  bool FloodStep(QWidget* window, const std::string& where) {
+    std::vector<QPointer<QWidget>> edits;
+    for (QLineEdit* e : window->findChildren<QLineEdit*>())
+      if (Usable(e, window) && !e->isReadOnly()) edits.emplace_back(e);
+    for (QAbstractSpinBox* e : window->findChildren<QAbstractSpinBox*>())
+      if (Usable(e, window) && !e->isReadOnly()) edits.emplace_back(e);
+    if (edits.empty()) return true;
+    const std::string value = kHostileValues[Uniform(kHostileValues.size())];
+    const bool mixed = Chance(50);
+    Record(where + "flood " + std::to_string(edits.size()) + " edits with \"" + value + "\"" + (mixed ? " and others" : ""));
+    for (const QPointer<QWidget>& e : edits) {
+      if (!e || !e->isVisible() || !e->isEnabled()) continue;
+      const std::string v = mixed ? kHostileValues[Uniform(kHostileValues.size())] : value;
+      if (mixed) Record("  \"" + v + "\" into " + Describe(e));
+      Touched = e;
+      e->setFocus();
+      QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+      if (e) QTest::keyClicks(e, QString::fromStdString(v));
+      if (e) QTest::keyClick(e, Qt::Key_Tab);
+      if (!StillOpen(window)) return true;
+    }
+    return StartStep(window, where, Uniform(4) == 0);
+  }
+  static bool StillOpen(QWidget* window) {
+    for (QWidget* w : TopLevelWindows())
+      if (w == window) return w->isVisible() && QApplication::activeModalWidget() == nullptr;
+    return false;
+  }
+
   // A press whose widget went before its release (the press closed its
   // window) leaves the button down for the test driver and the
   // application: it is let go on a window that is still there.
@@ -601,6 +812,7 @@ private:
   std::mt19937 random_;
   std::string layout_;
   std::string picked_;
+  int modalDepth_ = 0;
   bool detail_ = EnvNumber("KORVEX_SOAK_TRACE", 0) >= 2;
 };
 
@@ -617,7 +829,7 @@ public:
   explicit TModalWatch(int patienceSeconds) : patienceNs_(patienceSeconds * 1'000'000'000LL) {
     timer_.setInterval(200);
     connect(&timer_, &QTimer::timeout, this, [this] {
-      if (!inStep_) return;
+      if (!inStep_ || ShownModals() > 0) return;
       if (QWidget* modal = QApplication::activeModalWidget()) {
         if (++ticks_ < 25) return;
         ticks_ = 0;
@@ -639,8 +851,21 @@ public:
     stepStartNs_ = soakclock::Now();
     nextPressNs_ = patienceNs_;
   }
-  void StepEnds() { inStep_ = false; }
+  void StepEnds() {
+    inStep_ = false;
+    for (TArmed& a : armed_) a = {};
+  }
   std::vector<std::string> Outside;
+
+  // An action to run inside the step's event-loop rounds (a run's progress
+  // loop, a modal window's own loop): from the given round on, once a round
+  // until it returns true. Slot 0 is a step's, slot 1 a modal window's.
+  void Arm(int slot, int rounds, std::function<bool()> action) {
+    armed_[slot].Rounds = rounds;
+    armed_[slot].Action = std::move(action);
+    armed_[slot].Fired = false;
+  }
+  bool Fired(int slot) const { return armed_[slot].Fired; }
 
 private:
   // A round of the event loop moves the soak's clock on; a step that has
@@ -648,6 +873,22 @@ private:
   // wait in case the first press went to another run.
   void Round() {
     soakclock::Advance(soakclock::kRoundNs);
+    if (inStep_ && !pressing_)
+      for (TArmed& a : armed_) {
+        if (!a.Action || a.Running) continue;
+        if (a.Rounds > 0) {
+          --a.Rounds;
+          continue;
+        }
+        // The action may run event loops of its own (a click that starts
+        // a run): it is not entered again from them.
+        a.Running = true;
+        a.Fired = true;
+        const std::function<bool()> action = a.Action;
+        const bool done = action();
+        a.Running = false;
+        if (done && a.Fired) a.Action = nullptr;
+      }
     if (!inStep_ || pressing_ || patienceNs_ <= 0 || soakclock::Now() - stepStartNs_ < nextPressNs_) return;
     nextPressNs_ = soakclock::Now() - stepStartNs_ + patienceNs_;
     pressing_ = true;
@@ -694,6 +935,12 @@ private:
               }
     }
   }
+  struct TArmed {
+    int Rounds = 0;
+    std::function<bool()> Action;
+    bool Fired = false, Running = false;
+  };
+  TArmed armed_[2];
   QTimer timer_;
   bool inStep_ = false, pressing_ = false;
   int ticks_ = 0;
@@ -832,7 +1079,15 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     Windows.DataAnalysis->show();
     Windows.DataAnalysis->rohdata1->trigger();
   }
+  // Data in every module window: their runs refuse at the first check
+  // without it.
+  for (const std::string& loaded : soakdata::LoadIntoModuleWindows(env)) {
+    Record(std::string(layout) + " data: " + loaded);
+    std::fprintf(stderr, "soak: %s\n", LastSteps().back().c_str());
+  }
   TSoak soak(seed, layout);
+  soak.Arm = [&watch](int slot, int rounds, std::function<bool()> action) { watch.Arm(slot, rounds, std::move(action)); };
+  soak.Fired = [&watch] { return watch.Fired(0); };
   soak.InstallAnswerer();
   // KORVEX_SOAK_TRACE=3 prints every usable widget of every open window
   // where the steps start, 4 after every step as well.
@@ -861,6 +1116,7 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     watch.StepStarts();
     hang.StepStarts();
     const long long stepStart = soakclock::RealNs(), stepClock = soakclock::Now();
+    soak.Stepping = true;
     const bool any = soak.Step(n);
     QCoreApplication::processEvents();
     timers.FireEach(soak.Touched);
@@ -878,6 +1134,7 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
                    std::to_string(w->height()) + (w->isEnabled() ? "" : "(disabled)");
       Record(state);
     }
+    soak.Stepping = false;
     hang.StepEnds();
     watch.StepEnds();
     taken = n;
@@ -898,6 +1155,9 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
     if (!any || soak.Chance(2)) soak.ReopenSome();
     if (!Windows.KorvexWin) break; // the program has ended
+    // A module window made again gets its data again.
+    for (const std::string& loaded : soakdata::LoadIntoModuleWindows(env, true))
+      Record(std::string(layout) + " data again: " + loaded);
     // The record of shown boxes would grow without end.
     if (Dialogs::Shown().size() > 2000) {
       Dialogs::Reset();
