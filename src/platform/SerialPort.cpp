@@ -1,4 +1,5 @@
 #include "platform/SerialPort.h"
+#include "platform/SerialPortRate.h"
 
 #include <fcntl.h>
 #include <termios.h>
@@ -8,18 +9,19 @@ namespace platform {
 
 namespace {
 
+// termios' constant for the rate; 0 for a rate it has none for (14400),
+// which is set afterwards through termios2: opened at the next standard
+// rate, a receiver sending at 14400 baud gives nothing but garbage.
 speed_t Speed(int baud) {
   switch (baud) {
   case 2400:
     return B2400;
+  case 4800:
+    return B4800;
   case 9600:
     return B9600;
-  case 14400:
-    // termios has no 14400; the next standard rate above it is the one the
-    // line can be set to.
-    return B19200;
   default:
-    return B4800;
+    return 0;
   }
 }
 
@@ -49,9 +51,11 @@ bool TSerialPort::Apply() {
   t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  ::cfsetispeed(&t, Speed(Baudrate));
-  ::cfsetospeed(&t, Speed(Baudrate));
-  return ::tcsetattr(fd_, TCSANOW, &t) == 0;
+  const speed_t speed = Speed(Baudrate);
+  ::cfsetispeed(&t, speed != 0 ? speed : B9600);
+  ::cfsetospeed(&t, speed != 0 ? speed : B9600);
+  if (::tcsetattr(fd_, TCSANOW, &t) != 0) return false;
+  return speed != 0 || (Baudrate > 0 && SetSerialLineRate(fd_, Baudrate));
 }
 
 void TSerialPort::Close() {

@@ -1,6 +1,7 @@
 // The serial port on a pseudo-terminal pair: settings taken, characters
 // read without waiting, a device that does not open.
 #include "platform/SerialPort.h"
+#include "platform/SerialPortRate.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,35 @@ TEST(SerialPort, ReadsWhatTheOtherEndWritesAndNeverWaits) {
   port.DeviceName = "/nonexistent/ttyS9";
   EXPECT_FALSE(port.Open());
   EXPECT_FALSE(port.Active());
+}
+
+// Every rate of the GPS panel is the line's rate, 14400 too, which termios
+// has no constant for (it used to open at 19200); switched while the port
+// is open, the new rate is taken at once.
+TEST(SerialPort, EveryRateOfThePanelIsTheLinesRate) {
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
+  platform::TSerialPort port;
+  port.DeviceName = name;
+  for (int baud : {2400, 4800, 9600, 14400}) {
+    SCOPED_TRACE(baud);
+    port.Baudrate = baud;
+    ASSERT_TRUE(port.Open());
+    EXPECT_EQ(platform::SerialLineRate(slave), baud);
+    port.Close();
+  }
+  port.Baudrate = 9600;
+  ASSERT_TRUE(port.Open());
+  port.Baudrate = 14400;
+  ASSERT_TRUE(port.Apply());
+  EXPECT_EQ(platform::SerialLineRate(slave), 14400);
+  port.Baudrate = 4800;
+  ASSERT_TRUE(port.Apply());
+  EXPECT_EQ(platform::SerialLineRate(slave), 4800);
+  port.Close();
+  close(slave);
+  close(master);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "windows/geometry/GainValuesForm.h"
 #include "windows/geometry/TraceHeaderForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
@@ -265,6 +266,8 @@ TFileHeader::TFileHeader(QWidget* parent) : TShellForm("FileHeader", "fileheader
   connect(TraceIncrementEdit, &QLineEdit::editingFinished, this,
           [this] { Guard([this] { TraceIncrementEditExit(); }); });
   ShowFileHeaderFields();
+  // The window opens with no unit change pending.
+  timeDimensionChanged_ = distanceDimensionChanged_ = false;
 }
 
 void TFileHeader::XStartEditExit() {
@@ -273,18 +276,13 @@ void TFileHeader::XStartEditExit() {
     FitProfileEndToLength(FixEndCoordinate->isChecked());
   else
     ComputeSlopedTraceIncrement();
-  // Showing the fields again keeps the unit changes pending.
-  const bool time = timeDimensionChanged_, distance = distanceDimensionChanged_;
   ShowFileHeaderFields();
-  timeDimensionChanged_ = time, distanceDimensionChanged_ = distance;
 }
 
 void TFileHeader::TraceIncrementEditExit() {
   ConvertTextToInput();
   FitProfileEndToLength(FixEndCoordinate->isChecked());
-  const bool time = timeDimensionChanged_, distance = distanceDimensionChanged_;
   ShowFileHeaderFields();
-  timeDimensionChanged_ = time, distanceDimensionChanged_ = distance;
 }
 
 void TFileHeader::Guard(const std::function<void()>& action) {
@@ -296,6 +294,10 @@ void TFileHeader::Guard(const std::function<void()>& action) {
 }
 
 void TFileHeader::ShowFileHeaderFields() {
+  // Filling the unit boxes is no change of the user's: the unit changes
+  // made since the window opened stay pending for SAVE (a refresh after a
+  // data-type or coordinate change used to forget them).
+  const bool time = timeDimensionChanged_, distance = distanceDimensionChanged_;
   const auto& h = Header;
   const std::pair<QLineEdit*, double> coordinates[] = {{XStartEdit, +h.XStart}, {XEndEdit, +h.XEnd},
                                                        {YStartEdit, +h.YStart}, {YEndEdit, +h.YEnd},
@@ -412,7 +414,7 @@ void TFileHeader::ShowFileHeaderFields() {
   if (!h.UtmZone.empty()) SetBoxText(UtmZone, h.UtmZone);
   UpdateFileHeaderFromTraceheader->setEnabled(h.DataType == 1 || h.DataType == 5 || h.DataType == 6);
   FixEndCoordinate->setEnabled(FixTraceIncrement->isChecked());
-  timeDimensionChanged_ = distanceDimensionChanged_ = false;
+  timeDimensionChanged_ = time, distanceDimensionChanged_ = distance;
 }
 
 void TFileHeader::ConvertTextToInput() {
@@ -508,12 +510,12 @@ void TFileHeader::BatchSaveDataWithNewFormatClick() {
   ChosenFiles.clear();
   const std::string folder = Settings.ProjectDirectory + "/rohdata/";
   const int result = platform::Dialogs::RunModal("OpenDialog1", [this, folder] {
-    QFileDialog dialog(this, "open", AnsiToQString(folder));
+    QFileDialog dialog(this, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters("procdata(*.??t)|*.??t"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      ChosenFiles.push_back(QStringToAnsi(f));
+      ChosenFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) return;
@@ -531,8 +533,7 @@ void TFileHeader::BatchSaveDataWithNewFormatClick() {
 
 bool RunFileHeaderEditor(QWidget* owner) {
   auto* editor = new TFileHeader(owner);
-  platform::Dialogs::RunModal("FileHeader", [editor] { return editor->exec(); });
-  const bool saved = editor->FileHeaderSaved;
-  delete editor;
+  bool saved = false;
+  platform::RunOwnedModal("FileHeader", editor, [editor, &saved] { saved = editor->FileHeaderSaved; });
   return saved;
 }

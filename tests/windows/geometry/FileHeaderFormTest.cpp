@@ -185,6 +185,60 @@ TEST_F(FileHeaderFormTest, SaveChecksTheIncrementAndWritesTheComment) {
   EXPECT_EQ(Header.HeaderCommentLines[6], "second");
 }
 
+// A unit changed in its box stays pending until SAVE, whatever refreshes the
+// fields in between (a data-type change, leaving a coordinate edit): the
+// saved header gets the axis titles of the new units.
+TEST_F(FileHeaderFormTest, UnitChangesSurviveARefreshOfTheFieldsUntilSave) {
+  Open([](window2dtest::TLine& l) {
+    l.Parameters = [] {
+      Header.DataType = 0;
+      Header.DistanceDimension = "METER";
+      Header.TimeDimension = "ns";
+      Header.XAxisName = "MY DISTANCE";
+      Header.YAxisName = "MY TIME";
+    };
+  });
+  WithEditor([](TFileHeader& f) {
+    // The unit boxes take typed units.
+    for (auto [box, unit] : {std::pair{f.DistDimBox, "CM"}, std::pair{f.TimeDimBox, "ms"}}) {
+      box->lineEdit()->selectAll();
+      QTest::keyClicks(box->lineEdit(), unit);
+    }
+    ASSERT_TRUE(widgettest::ChooseFromList(f.DataTypeBox, f.DataTypeBox->itemText(2)));
+    f.XStartEdit->setFocus();
+    Retype(f.XStartEdit, "1");
+    QTest::keyClick(f.XStartEdit, Qt::Key_Return);
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveFileHeader);
+  });
+  Header = THeaderGlobals{};
+  Header.ParameterFileName = ParameterFileNameOf(file);
+  ReadFileHeaderRecord(1, 0, 0);
+  EXPECT_EQ(Header.DataType, 2);
+  EXPECT_EQ(Header.DistanceDimension, "CM");
+  EXPECT_EQ(Header.XAxisName, "DISTANCE [CM]");
+  EXPECT_EQ(Header.YAxisName, "TIME [ms]");
+  // Opened anew, a data-type change alone keeps the titles as they are.
+  Open([](window2dtest::TLine& l) {
+    l.Parameters = [] {
+      Header.DataType = 0;
+      Header.XAxisName = "KEPT";
+      Header.YAxisName = "KEPT TIME";
+    };
+  });
+  WithEditor([](TFileHeader& f) {
+    ASSERT_TRUE(widgettest::ChooseFromList(f.DataTypeBox, f.DataTypeBox->itemText(2)));
+    Dialogs::QueueAnswer(platform::mrOk);
+    Press(f.SaveFileHeader);
+  });
+  Header = THeaderGlobals{};
+  Header.ParameterFileName = ParameterFileNameOf(file);
+  ReadFileHeaderRecord(1, 0, 0);
+  EXPECT_EQ(Header.DataType, 2);
+  EXPECT_EQ(Header.XAxisName, "KEPT");
+  EXPECT_EQ(Header.YAxisName, "KEPT TIME");
+}
+
 // Leaving a coordinate edit or the trace increment refits the rest of the
 // line: without "FixTraceIncrement" the increment follows the coordinates;
 // with it the end follows the start (or, with "fix endcoordinate", the start
