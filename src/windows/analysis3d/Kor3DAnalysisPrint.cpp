@@ -463,6 +463,14 @@ void TKor3DAnalysis::PrintCutsThroughProfilePrint() {
   const auto close2D = [&] {
     if (!shownBefore) analysis->close();
   };
+  // The print loads the cut's scratch profile into the 2D window: one the
+  // user has open shows its own line again however the print ends.
+  const auto show2DLineAgain = [&] {
+    Header.DataFileNames[1] = savedSlot;
+    if (!shownBefore || savedSlot.empty()) return;
+    ::Reset1Click(TDataAnalysisSender::Reset1);
+    giveBack();
+  };
   const auto loadInto2D = [&](const std::string& file) {
     Header.DataFileNames[1] = file;
     ::LoadDataClick(TDataAnalysisSender::print1);
@@ -482,7 +490,7 @@ void TKor3DAnalysis::PrintCutsThroughProfilePrint() {
   setup->RunFor(2, CutExportName(Volume3DState.Volume3DFileName[1], View3D.CutPositionText, false));
   setup->PreviewButton->show();
   if (!PrintSettings.PrintAccepted) {
-    Header.DataFileNames[1] = savedSlot;
+    show2DLineAgain();
     return;
   }
 
@@ -532,5 +540,5 @@ void TKor3DAnalysis::PrintCutsThroughProfilePrint() {
   giveBack();
   status.Close();
   status.CancelRequested = false;
-  Header.DataFileNames[1] = savedSlot;
+  show2DLineAgain();
 }

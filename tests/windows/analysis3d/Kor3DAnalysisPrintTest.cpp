@@ -19,6 +19,8 @@
 #include "volume3d/Volume3DFixture.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DWindowFixture.h"
+#include "analysis2d/WindowTestFixture.h"
+#include "analysis2d/DataAnalysisState.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/graphics/PrintSetupForm.h"
 
@@ -27,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QSlider>
 #include <QPushButton>
@@ -516,6 +519,40 @@ TEST_F(Kor3DAnalysisCutPrintTest, CancelEndsTheRunAfterTheCutBeingPrinted) {
   EXPECT_EQ(ProcessingStatus.Memo1.Lines().back(), "batch printing cancelled - actual printing is still completed");
   EXPECT_FALSE(ProcessingStatus.CancelRequested);
   EXPECT_EQ(w->TrackBar2->value(), w->TrackBar2->minimum());
+}
+
+// A 2D window the user has open stays open through the print and shows its
+// own line again afterwards, whether the print ran or its set-up was
+// cancelled (the cut's scratch profile stayed in it).
+TEST_F(Kor3DAnalysisCutPrintTest, AnOpenTwoDWindowShowsItsOwnLineAfterThePrint) {
+  window2dtest::TLine line;
+  line.Traces = 30;
+  line.Samples = 40;
+  std::filesystem::create_directories(env.dir.path() / "ROHDATA");
+  const std::string own = window2dtest::WriteLine((env.dir.path() / "ROHDATA").string(), "OWN.DAT", line);
+  Windows.DataAnalysis->show();
+  window2dtest::ChooseFiles({own});
+  Windows.DataAnalysis->rohdata1->trigger();
+  QApplication::processEvents();
+  ASSERT_EQ(Header.DataFileNames[1], own) << Dialogs::LastText();
+  const QImage picture = DataAnalysisBox(1).Image->Picture().Picture().copy();
+  for (bool accepted : {true, false}) {
+    SCOPED_TRACE(accepted ? "printed" : "set-up cancelled");
+    if (accepted) {
+      Print(w->print1, -1);
+      ASSERT_EQ(noting->Files.size(), 1u) << Dialogs::LastText();
+      EXPECT_EQ(NameOf(noting->Files[0]), "DUMMYDAT.DAT");
+    } else {
+      Dialogs::QueueModal("KorvexPrint", [] {
+        QTest::mouseClick(Windows.KorvexPrint->CancelPrintButton, Qt::LeftButton);
+        return 0;
+      });
+      w->print1->trigger();
+    }
+    EXPECT_TRUE(Windows.DataAnalysis->isVisible());
+    EXPECT_EQ(Header.DataFileNames[1], own);
+    EXPECT_EQ(DataAnalysisBox(1).Image->Picture().Picture(), picture);
+  }
 }
 
 TEST_F(Kor3DAnalysisCutPrintTest, ACancelledSetupPrintsNothingAndKeepsTheFile) {
