@@ -7,8 +7,8 @@
 // steps start a run and, while the run's progress loop lets events
 // through, press its start again or close its window (the title bar's X or
 // its "Exit"); they flood every edit of a window with values past an int,
-// negative ones and texts that are no number before a start; and a third
-// of the program's own modal windows really show and are closed from
+// negative ones and texts that are no number before a start; and most of
+// the program's own modal windows really show and are closed from
 // inside their modal run with Escape, the title bar's X or a button. The
 // last steps are printed with any failure (and with a crash the sanitizers
 // end the run at).
@@ -464,13 +464,13 @@ public:
       if (Chance(30)) return std::nullopt;
       return kTypedValues[Uniform(kTypedValues.size())];
     };
-    // A third of the program's own modal windows (not within another) show
+    // Most of the program's own modal windows (not within another) show
     // and are closed from inside their modal run: with Escape or the title
     // bar's X as a display gives them, or one of their buttons, after a few
     // random steps in them; the others are answered OK or Cancel.
     a.ModalWindow = [this](const std::string& name, const platform::TModalHandler& show) {
       Record("  dialog " + name);
-      if (show && Stepping && modalDepth_ == 0 && Arm && ShowsItself(name) && Chance(35)) return RunShown(name, show);
+      if (show && Stepping && modalDepth_ == 0 && Arm && ShowsItself(name) && Chance(60)) return RunShown(name, show);
       return static_cast<int>(Chance(50) ? platform::mrOk : platform::mrCancel);
     };
     Dialogs::SetTestAnswerer(a);
@@ -699,7 +699,9 @@ public:
     if (from.empty()) return true;
     QAbstractButton* b = Pick(from);
     Touched = b;
-    const int rounds = static_cast<int>(Uniform(40));
+    // Most runs let events through only a few times: mostly at one of the
+    // first rounds, sometimes later in a long one.
+    const int rounds = static_cast<int>(Chance(70) ? Uniform(3) : Uniform(30));
     QPointer<QAbstractButton> pressed = b;
     QPointer<QWidget> win = window;
     std::string how;
@@ -719,6 +721,9 @@ public:
     }
     Record(where + "start " + Describe(b) + ", after " + std::to_string(rounds) + " rounds of its run: " + how + Chosen());
     Arm(0, rounds, [this, pressed, win, exitItem, twice] {
+      // A window under a modal one takes no clicks, keys or close events
+      // from the display (Qt drops them): wait until the modal one goes.
+      if (win && !Reachable(win)) return false;
       if (twice) {
         Record("  during the run: pressed again");
         if (pressed) QTest::mouseClick(pressed, Qt::LeftButton, {}, pressed->rect().center());
@@ -766,6 +771,10 @@ public:
       if (!StillOpen(window)) return true;
     }
     return StartStep(window, where, Uniform(4) == 0);
+  }
+  static bool Reachable(const QWidget* w) {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return !modal || modal == w->window() || modal->isAncestorOf(w);
   }
   static bool StillOpen(QWidget* window) {
     for (QWidget* w : TopLevelWindows())
