@@ -18,28 +18,6 @@ namespace {
 // Signed FFT index of position p (from 1) of n.
 std::int32_t SignedIndex(std::int32_t p, std::int32_t n) { return p <= n / 2 + 1 ? p - 1 : p - 1 - n; }
 
-// platform::Round of a double without its long-double call: a double and
-// its long-double copy round to the same integer, halves to even.
-std::int64_t RoundOfDouble(double x) {
-  const double r = std::nearbyint(x);
-  if (!(r == r)) return 0;
-  if (r >= 9223372036854775807.0) return INT64_MAX;
-  if (r <= -9223372036854775808.0) return INT64_MIN;
-  return static_cast<std::int64_t>(r);
-}
-
-// RoundOfDouble of a source row: halves to even by adding and taking off
-// 2^52 (exact below it, the mode nearbyint rounds in), without a call per
-// row; negative, large and invalid values go the long way.
-std::int64_t RoundOfSourceRow(double x) {
-  constexpr double kTwoTo52 = 4503599627370496.0;
-  if (x >= 0 && x < kTwoTo52) {
-    const double shifted = x + kTwoTo52;
-    return static_cast<std::int64_t>(shifted - kTwoTo52);
-  }
-  return RoundOfDouble(x);
-}
-
 } // namespace
 
 double StoltVelocity() {
@@ -52,14 +30,22 @@ double StoltVelocity() {
 
 namespace {
 
-// The source row and the scale of each |j| (0..nt/2) of a column mapped
-// for the lateral wavenumber k²: the same for j and -j, a square root and
-// two divisions per pair of rows instead of per row.
+// Where each |j| (0..nt/2) of a column mapped for the lateral wavenumber
+// k² takes its value: between source rows Row and Row + 1 (of the sign of
+// j), weighted Low and High (the obliquity factor times the linear
+// interpolation weights); Row is -1 where the source lies beyond the
+// Nyquist row. The same for j and -j: a square root and two divisions per
+// pair of rows instead of per row.
 struct TStoltTable {
   std::vector<std::int64_t> SourceRow;
-  std::vector<float> Scale;
+  std::vector<float> Low, High;
 };
 
+// The source frequency falls between two frequency samples; taking the
+// nearest one shifts every dipping event by up to half a sample in
+// frequency, which smears the focus of steep limbs. The value is taken
+// between the two neighbours instead.
+//
 // The roots and divisions are correctly rounded in every instruction set:
 // the AVX copy gives the bytes of the plain one.
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -69,47 +55,72 @@ void FillStoltTable(TStoltTable& table, std::int32_t nt, double lateralSquared, 
   const double dkz = 2 * df / v;
   const std::int32_t half = nt / 2;
   table.SourceRow.resize(static_cast<std::size_t>(half) + 1);
-  table.Scale.resize(static_cast<std::size_t>(half) + 1);
+  table.Low.resize(static_cast<std::size_t>(half) + 1);
+  table.High.resize(static_cast<std::size_t>(half) + 1);
+  // At zero lateral wavenumber the source is the row itself, exactly.
+  const bool vertical = lateralSquared == 0;
   // The rows go by runs: the roots and divisions of a run side by side
-  // (in vector lanes), then its rounding.
+  // (in vector lanes), then the split into row and weights.
   constexpr std::int32_t kRun = 32;
-  double source[kRun];
+  double source[kRun], scale[kRun];
   for (std::int32_t from = 0; from <= half; from += kRun) {
     const std::int32_t count = std::min(kRun, half + 1 - from);
-    float* scale = table.Scale.data() + from;
     for (std::int32_t i = 0; i < count; ++i) {
       const double kz = (from + i) * dkz;
       const double K = std::sqrt(lateralSquared + kz * kz);
-      source[i] = v / 2 * K / df;
+      source[i] = vertical ? from + i : v / 2 * K / df;
       // Divided unconditionally (0/0 where K is 0, then not taken), so that
       // the loop runs in vector lanes.
       const double obliquity = kz / K;
-      scale[i] = K > 0 ? static_cast<float>(obliquity) : 0.0f;
+      scale[i] = K > 0 ? obliquity : 0.0;
     }
     for (std::int32_t i = 0; i < count; ++i) {
-      const std::int64_t m = RoundOfSourceRow(source[i]);
+      const double q = source[i];
+      const std::size_t at = static_cast<std::size_t>(from + i);
       // The source row never falls as |j| rises (every step of it is a
       // monotone rounded operation): from the first row beyond the Nyquist
       // row on, all are beyond it and map to 0.
-      if (m > half) {
-        std::fill(table.SourceRow.begin() + from + i, table.SourceRow.end(), std::int64_t{half} + 1);
-        std::fill(table.Scale.begin() + from + i, table.Scale.end(), 0.0f);
+      if (!(q <= half)) {
+        std::fill(table.SourceRow.begin() + static_cast<std::ptrdiff_t>(at), table.SourceRow.end(),
+                  std::int64_t{-1});
+        std::fill(table.Low.begin() + static_cast<std::ptrdiff_t>(at), table.Low.end(), 0.0f);
+        std::fill(table.High.begin() + static_cast<std::ptrdiff_t>(at), table.High.end(), 0.0f);
         return;
       }
-      table.SourceRow[static_cast<std::size_t>(from + i)] = m;
+      // Below frequency index 1 lies only the zero-frequency row, which
+      // carries nothing after the forward transform.
+      if (q < 1) {
+        table.SourceRow[at] = -1;
+        table.Low[at] = table.High[at] = 0.0f;
+        continue;
+      }
+      // The Nyquist row itself is the upper neighbour of the row below it.
+      const std::int64_t m = std::min<std::int64_t>(static_cast<std::int64_t>(q), half - 1);
+      const double w = q - static_cast<double>(m);
+      table.SourceRow[at] = m;
+      table.Low[at] = static_cast<float>(scale[i] * (1 - w));
+      table.High[at] = static_cast<float>(scale[i] * w);
     }
   }
+}
+
+// Positions (from 0) of the two source rows of a row of signed index j
+// whose lower source index is m: the same sign as j.
+inline std::size_t LowerSourceAt(std::int64_t m, std::int32_t nt, std::int32_t j) {
+  return static_cast<std::size_t>(j >= 0 ? m : nt - m);
+}
+inline std::size_t UpperSourceAt(std::int64_t m, std::int32_t nt, std::int32_t j) {
+  return static_cast<std::size_t>(j >= 0 ? m + 1 : nt - m - 1);
 }
 
 // The mapped value of row r (from 1, signed index j) of a column whose
 // values before the mapping are source[0..nt-1].
 std::complex<float> MappedValue(const TStoltTable& table, const std::complex<float>* source, std::int32_t nt,
                                 std::int32_t j) {
-  const std::int64_t m = table.SourceRow[static_cast<std::size_t>(std::abs(j))];
-  if (m < 1 || m > nt / 2) return {};
-  const float S = table.Scale[static_cast<std::size_t>(std::abs(j))];
-  const std::int64_t row = j >= 0 ? m + 1 : nt - m + 1;
-  return S * source[static_cast<std::size_t>(row - 1)];
+  const std::size_t a = static_cast<std::size_t>(std::abs(j));
+  const std::int64_t m = table.SourceRow[a];
+  if (m < 0) return {};
+  return table.Low[a] * source[LowerSourceAt(m, nt, j)] + table.High[a] * source[UpperSourceAt(m, nt, j)];
 }
 
 } // namespace
@@ -184,24 +195,42 @@ TFkColumnMap StoltColumnMap() {
     const std::size_t values = 8 * static_cast<std::size_t>(nt);
     sourceRe.assign(b.Re, b.Re + values);
     sourceIm.assign(b.Im, b.Im + values);
-    for (std::int32_t r = 1; r <= nt; ++r) {
-      const std::int32_t j = SignedIndex(r, nt);
-      const std::size_t a = static_cast<std::size_t>(std::abs(j));
-      float* re = b.Re + 8 * static_cast<std::size_t>(r - 1);
-      float* im = b.Im + 8 * static_cast<std::size_t>(r - 1);
-      for (std::int32_t k = 0; k < b.Count; ++k) {
-        // MappedValue, lane by lane: the scale times the source value, 0
-        // beyond the Nyquist row.
-        const std::int64_t m = tables[k].SourceRow[a];
-        if (m < 1 || m > nt / 2) {
-          re[k] = im[k] = 0.0f;
+    // MappedValue, lane by lane and row by row within the lane: the two
+    // weighted source values, 0 beyond the Nyquist row; the rows of
+    // non-negative and of negative frequency apart, so that neither asks
+    // for the sign.
+    for (std::int32_t k = 0; k < b.Count; ++k) {
+      const std::int64_t* rowOf = tables[k].SourceRow.data();
+      const float* low = tables[k].Low.data();
+      const float* high = tables[k].High.data();
+      const float* sourceReLane = sourceRe.data() + k;
+      const float* sourceImLane = sourceIm.data() + k;
+      float* re = b.Re + k;
+      float* im = b.Im + k;
+      const auto put = [&](std::size_t at, std::size_t a, std::size_t lower, std::size_t upper) {
+        re[at] = low[a] * sourceReLane[lower] + high[a] * sourceReLane[upper];
+        im[at] = low[a] * sourceImLane[lower] + high[a] * sourceImLane[upper];
+      };
+      // Positions p = 0..nt/2: frequency index p, sources m and m + 1.
+      for (std::int32_t p = 0; p <= nt / 2; ++p) {
+        const std::size_t at = 8 * static_cast<std::size_t>(p);
+        const std::int64_t m = rowOf[p];
+        if (m < 0) {
+          re[at] = im[at] = 0.0f;
           continue;
         }
-        const float S = tables[k].Scale[a];
-        const std::int64_t row = j >= 0 ? m + 1 : nt - m + 1;
-        const std::size_t at = 8 * static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(k);
-        re[k] = sourceRe[at] * S;
-        im[k] = sourceIm[at] * S;
+        put(at, static_cast<std::size_t>(p), 8 * static_cast<std::size_t>(m), 8 * static_cast<std::size_t>(m + 1));
+      }
+      // Positions p = nt/2 + 1..nt - 1: index -(nt - p), sources at
+      // positions nt - m and nt - m - 1.
+      for (std::int32_t p = nt / 2 + 1; p < nt; ++p) {
+        const std::size_t at = 8 * static_cast<std::size_t>(p), a = static_cast<std::size_t>(nt - p);
+        const std::int64_t m = rowOf[a];
+        if (m < 0) {
+          re[at] = im[at] = 0.0f;
+          continue;
+        }
+        put(at, a, 8 * static_cast<std::size_t>(nt - m), 8 * static_cast<std::size_t>(nt - m - 1));
       }
     }
   };

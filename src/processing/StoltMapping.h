@@ -18,9 +18,9 @@ double StoltVelocity();
 
 // One column of nt complex values (column[r - 1] is row r, FFT order)
 // mapped for the lateral wavenumber k² = kx² (+ ky²): row r takes the
-// nearest source row of frequency (v/2)·sqrt(k² + kz²), kz = 2·|j|·df / v,
-// of the same sign, times kz / K; rows whose source lies beyond the Nyquist
-// row become 0.
+// value at frequency (v/2)·sqrt(k² + kz²), kz = 2·|j|·df / v, of the same
+// sign, interpolated linearly between its two neighbouring source rows,
+// times kz / K; rows whose source lies beyond the Nyquist row become 0.
 void StoltMapColumn(std::vector<std::complex<float>>& column, double lateralSquared, double v, double df);
 
 // False (array unchanged) when the velocity is not positive, the sample

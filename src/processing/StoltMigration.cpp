@@ -78,9 +78,21 @@ bool MayMigrate(bool& stop) {
   return true;
 }
 
+// The time samples of the transform: the scaling factor times the trace,
+// but at least twice the trace. The mapping stretches every frequency
+// upward, which in time pulls late energy later still; a transform no
+// longer than the trace wraps it round to the top of the section, where it
+// stays unfocused. Twice the trace leaves room for all of it. Where the
+// doubled length would exceed the largest transform the fk array takes (the
+// reader pads to a power of two), that largest one is the floor, or the
+// trace itself where it is longer still.
 std::int32_t TransformSamples(float scaling) {
-  const std::int64_t n = platform::Round(Header.SamplesPerTrace * static_cast<double>(scaling));
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, Header.SamplesPerTrace, kMaxSamples));
+  const std::int64_t samples = Header.SamplesPerTrace;
+  const std::int64_t n = platform::Round(samples * static_cast<double>(scaling));
+  const std::int64_t floor = 2 * samples <= kMaxFkPaddedCount ? 2 * samples
+                                                              : std::max<std::int64_t>(samples, kMaxFkPaddedCount);
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(n, std::min<std::int64_t>(floor, kMaxSamples), kMaxSamples));
 }
 
 float* WorkTrace(TTwoDStepArgs& args, std::unique_ptr<TSampleArray>& own) {

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -418,7 +419,8 @@ TEST_F(StoltMigrationTest, TheWeightedThreeDStepRecordsTheSemblanceFirstAndLeave
   ASSERT_EQ(out.size(), 64u);
   EXPECT_EQ(History(), (std::vector<std::string>{"3D-semblance", "3D-fk migration"}));
   EXPECT_EQ(+Header.ProcessingFlow[1].Options[2], 1);
-  EXPECT_EQ(+Header.ProcessingFlow[1].Options[3], 64);
+  // Twice the 64 samples of a trace.
+  EXPECT_EQ(+Header.ProcessingFlow[1].Options[3], 128);
   EXPECT_FALSE(std::filesystem::exists(dir_.file("DUMMYDA1.DAT")));
   for (const std::string& f : ProcFiles())
     EXPECT_EQ(f.find("DUMMY"), std::string::npos) << f;
@@ -427,9 +429,10 @@ TEST_F(StoltMigrationTest, TheWeightedThreeDStepRecordsTheSemblanceFirstAndLeave
 
 // The migration on the pool (the passes and the mapping; the threshold is
 // set so low that this section takes it) writes the bytes of one thread for
-// 1, 2 and 4 workers, and the bytes the migration wrote before the mapping
-// ran on the pool and the blocks were read ahead (the digest was taken from
-// that version on this section).
+// 1, 2 and 4 workers, and the bytes one worker wrote when the mapping came
+// to interpolate between frequency samples (the digest was taken from that
+// version on this section; the earlier one, of the nearest sample, was
+// taken before the mapping ran on the pool and the blocks were read ahead).
 TEST_F(StoltMigrationTest, OneTwoAndFourWorkersWriteTheSameBytesAsBefore) {
   MakeInput({.Samples = 400, .Traces = 300, .TraceIncrement = 0.01f, .TimeIncrement = 0.1f,
              .Sample = [](int t, int i) { return Diffractor(t, i) + Diffractor(t + 60, i + 90) * 0.5f; }});
@@ -452,5 +455,128 @@ TEST_F(StoltMigrationTest, OneTwoAndFourWorkersWriteTheSameBytesAsBefore) {
   SetFkPassParallelThreshold(kFkPassParallelThreshold);
   EXPECT_EQ(digests[1], digests[0]);
   EXPECT_EQ(digests[2], digests[0]);
-  EXPECT_EQ(digests[0], 6476193100163821531ull) << std::hex << digests[0];
+  EXPECT_EQ(digests[0], 8062341804750729245ull) << std::hex << digests[0];
+}
+
+namespace {
+
+// A line of one point diffractor at (x0, t0): a Ricker wavelet of peak
+// frequency f along the closed-form hyperbola t = sqrt(t0² + 4 (x - x0)² / v²)
+// (zero-offset, two-way times), traces dx and samples dt apart from 0.
+struct TDiffractorLine {
+  int Traces, Samples;
+  double Dx, Dt, Frequency, Velocity, X0, T0;
+  float Sample(int t, int i) const {
+    const double x = (t - 1) * Dx, arrival = std::sqrt(T0 * T0 + 4 * (x - X0) * (x - X0) / (Velocity * Velocity));
+    return 1000.0f * Ricker((i - 1) * Dt - arrival, Frequency);
+  }
+};
+
+// The share of a migrated section's energy within +-hx (distance) and +-ht
+// (time) of (x0, t0).
+double FocusedShare(const std::vector<TTraceCopy>& p, const TDiffractorLine& l, double hx, double ht) {
+  double inside = 0, all = 0;
+  for (std::size_t t = 0; t < p.size(); ++t)
+    for (int i = 1; i <= l.Samples; ++i) {
+      const double e = std::pow(static_cast<double>(p[t].Samples[static_cast<std::size_t>(i)]), 2);
+      all += e;
+      if (std::fabs(static_cast<double>(t) * l.Dx - l.X0) <= hx + 1e-9 &&
+          std::fabs((i - 1) * l.Dt - l.T0) <= ht + 1e-9)
+        inside += e;
+    }
+  return all > 0 ? inside / all : 0;
+}
+
+} // namespace
+
+// A radar line (0.05 m, 0.2 ns, 250 MHz, 0.1 m/ns) and a seismic section
+// (12.5 m, 4 ms, 25 Hz, 2000 m/s), each diffractor on a line of its own:
+// with the dialog's scaling factor 1 the migrated energy gathers about the
+// apex. A transform no longer than the trace wraps the stretched late
+// energy round in time, and the nearest frequency sample smears steep
+// limbs: the radar line kept some 47 % and 21 % of it there, the seismic
+// section 52 % and 26 % (the old scheme transcribed in numpy).
+TEST_F(StoltMigrationTest, EachDiffractorsEnergyGathersAboutItsApex) {
+  struct TCase {
+    TDiffractorLine Line;
+    const char* TimeUnit;
+    float Velocity;
+    double HalfWidth, HalfTime, Share;
+  };
+  const TCase cases[] = {
+      {{400, 512, 0.05, 0.2, 0.25, 0.1, 6, 30}, "ns", 0.1f, 0.5, 4, 0.8},
+      {{400, 512, 0.05, 0.2, 0.25, 0.1, 14, 60}, "ns", 0.1f, 0.5, 4, 0.8},
+      {{1000, 1001, 12.5, 4, 0.025, 2, 332 * 12.5, 1000}, "ms", 2000, 125, 40, 0.9},
+      {{1000, 1001, 12.5, 4, 0.025, 2, 666 * 12.5, 2000}, "ms", 2000, 125, 40, 0.9},
+  };
+  for (const TCase& c : cases) {
+    const TDiffractorLine& l = c.Line;
+    const std::string input = MakeInput({.Samples = l.Samples,
+                                         .Traces = l.Traces,
+                                         .TraceIncrement = static_cast<float>(l.Dx),
+                                         .TimeIncrement = static_cast<float>(l.Dt),
+                                         .Sample = [&l](int t, int i) { return l.Sample(t, i); }});
+    Header.TimeDimension = c.TimeUnit;
+    Header.DistanceDimension = "METER";
+    Header.OutputParameterFileName = Header.ParameterFileName;
+    ASSERT_TRUE(WriteFileHeaderRecord(false));
+    LoadInput(input);
+    Migrate("fk migration (Stolt)", c.Velocity);
+    ASSERT_FALSE(ProcessingStatus.CancelRequested) << Dialogs::LastText();
+    const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+    ASSERT_EQ(out.size(), static_cast<std::size_t>(l.Traces));
+    // The output traces keep the input's length.
+    EXPECT_EQ(Header.SamplesPerTrace, l.Samples);
+    EXPECT_EQ(out[0].Samples.size(), static_cast<std::size_t>(l.Samples) + 1);
+    const double share = FocusedShare(out, l, c.HalfWidth, c.HalfTime);
+    EXPECT_GE(share, c.Share) << "diffractor at " << l.X0 << " / " << l.T0;
+    std::printf("[ focus    ] %s diffractor at %g / %g: %.3f\n", c.TimeUnit, l.X0, l.T0, share);
+  }
+}
+
+// The 3D form maps with the same interpolation: a volume of four equal
+// radar lines holds only the y wavenumber 0, and the deeper diffractor
+// gathers about its apex on every line as on the 2D line.
+TEST_F(StoltMigrationTest, TheThreeDMigrationGathersADiffractorOnEveryLine) {
+  const TDiffractorLine l{400, 512, 0.05, 0.2, 0.25, 0.1, 14, 60};
+  Make3D(4, l.Traces, l.Samples, {1, 2, 3, 4}, [&l](int x, int, int i) { return l.Sample(x, i); });
+  Header.TimeDimension = "ns";
+  Header.TraceIncrement = static_cast<float>(l.Dx);
+  Header.TimeIncrement = static_cast<float>(l.Dt);
+  Header.TimeRange = static_cast<float>(l.Samples * l.Dt);
+  Header.OutputParameterFileName = Header.ParameterFileName;
+  ASSERT_TRUE(WriteFileHeaderRecord(false));
+  LoadInput(Header.DataFileNames[1]);
+  Migrate("3D-fk migration", 0.1f);
+  ASSERT_FALSE(ProcessingStatus.CancelRequested) << Dialogs::LastText();
+  EXPECT_EQ(+Header.ProcessingFlow[0].Options[3], 1024) << "twice the trace";
+  const std::vector<TTraceCopy> out = ReadProfile(TraceIo.OutputDataFileName);
+  ASSERT_EQ(out.size(), 4u * 400u);
+  for (int y = 0; y < 4; ++y) {
+    const std::vector<TTraceCopy> line(out.begin() + y * 400, out.begin() + (y + 1) * 400);
+    EXPECT_GE(FocusedShare(line, l, 0.5, 4), 0.8) << "line " << y + 1;
+  }
+}
+
+// The time samples of the transform the 3D step records (option 4): twice
+// the trace whatever the scaling factor below 2, the factor's length above
+// it, and, where twice the trace would pass the largest transform, that
+// largest one.
+TEST_F(StoltMigrationTest, TheTransformIsAtLeastTwiceTheTrace) {
+  struct TCase {
+    int Samples;
+    float Scaling;
+    int Transform;
+  };
+  for (const TCase& c : {TCase{64, 1, 128}, TCase{64, 0.5f, 128}, TCase{64, 2, 128}, TCase{64, 3, 192},
+                         TCase{100, 1.3f, 200}, TCase{20000, 1, 32768}}) {
+    Make3D(2, 2, c.Samples, {1, 2},
+           [](int x, int y, int i) { return static_cast<float>(std::sin(0.3 * i + x + y)); });
+    Migrate("3D-fk migration", 100, 0, 1e9, 0, 0, c.Scaling);
+    ASSERT_FALSE(ProcessingStatus.CancelRequested) << c.Samples << " " << Dialogs::LastText();
+    // Recorded in a 16-bit option: 32768 as its unsigned value.
+    EXPECT_EQ(static_cast<std::uint16_t>(Header.ProcessingFlow[0].Options[3]), c.Transform)
+        << c.Samples << " x " << c.Scaling;
+    EXPECT_EQ(Header.SamplesPerTrace, c.Samples);
+  }
 }
