@@ -153,7 +153,9 @@ struct TTraceWriter {
     Put32(Buffer, 17, h.FieldRecordNumber, sw);
     Put32(Buffer, 21, EnsembleIndex, sw);
     Put16(Buffer, 29, 1, sw);
-    Put32(Buffer, 37, Fields.Fit32(s * h.Distance), sw);
+    // The offset goes out unscaled: readers apply the coordinate scalar to
+    // bytes 73-88 only.
+    Put32(Buffer, 37, Fields.Fit32(h.Distance), sw);
     Put32(Buffer, 41, Fields.Fit32(s * h.ReceiverZ), sw);
     Put32(Buffer, 45, Fields.Fit32(s * h.ShotZ), sw);
     Put32(Buffer, 53, Fields.Fit32(s * h.ReceiverZ), sw);

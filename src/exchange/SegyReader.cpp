@@ -518,7 +518,9 @@ void SetSegyCoordinates(const unsigned char* h, TTraceHeaderRecord& th) {
     coordFactor = TypedFactor(d.MinMarkerEdit);
     elevFactor = TypedFactor(d.MaxMarkerEdit);
   }
-  th.Distance = Int32At(h, 37, sw) * coordFactor;
+  // The coordinate scalar of bytes 71-72 scales the coordinates of bytes
+  // 73-88 only: the offset stands in the file as it is meant.
+  th.Distance = Int32At(h, 37, sw);
   th.ReceiverZ = Int32At(h, 41, sw) * elevFactor;
   th.ShotZ = Int32At(h, 45, sw) * elevFactor;
   if (th.ReceiverZ == 0 && th.ShotZ == 0) {

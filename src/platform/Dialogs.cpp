@@ -9,7 +9,13 @@ namespace {
 struct State {
   bool testMode = false;
   std::deque<int> answers;
-  std::deque<std::optional<std::string>> inputs;
+  // A queued answer of an input query: a text (nullopt = cancel), or OK on
+  // whatever the query offers.
+  struct TQueuedInput {
+    std::optional<std::string> Text;
+    bool TakesInitial = false;
+  };
+  std::deque<TQueuedInput> inputs;
   std::map<std::string, std::deque<TModalHandler>> modals;
   std::vector<TShownMessage> shown;
   std::vector<std::string> modalsRun;
@@ -62,7 +68,7 @@ std::optional<std::string> Dialogs::InputQuery(const std::string& caption, const
     if (s.inputs.empty()) return s.answerer.Input ? s.answerer.Input(caption, prompt) : std::nullopt;
     auto v = s.inputs.front();
     s.inputs.pop_front();
-    return v;
+    return v.TakesInitial ? std::optional<std::string>(initial) : v.Text;
   }
   return s.backend.Input ? s.backend.Input(caption, prompt, initial) : std::nullopt;
 }
@@ -86,7 +92,8 @@ void Dialogs::EnableTestMode() { S().testMode = true; }
 void Dialogs::SetTestAnswerer(TTestAnswerer answerer) { S().answerer = std::move(answerer); }
 bool Dialogs::TestMode() { return S().testMode; }
 void Dialogs::QueueAnswer(int modalResult) { S().answers.push_back(modalResult); }
-void Dialogs::QueueInput(std::optional<std::string> text) { S().inputs.push_back(std::move(text)); }
+void Dialogs::QueueInput(std::optional<std::string> text) { S().inputs.push_back({std::move(text), false}); }
+void Dialogs::QueueInputOk() { S().inputs.push_back({std::nullopt, true}); }
 void Dialogs::QueueModal(const std::string& name, TModalHandler handler) {
   S().modals[name].push_back(std::move(handler));
 }

@@ -91,6 +91,8 @@ public:
   static void QueueAnswer(int modalResult);
   // Queues the answer of the next input query (nullopt = cancel).
   static void QueueInput(std::optional<std::string> text);
+  // Queues OK pressed on the next input query: the text it offers is the answer.
+  static void QueueInputOk();
   // Queues what the next modal dialog of that name does.
   static void QueueModal(const std::string& name, TModalHandler handler);
   // What answers a box, an input query or a modal dialog in test mode when

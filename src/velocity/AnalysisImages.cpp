@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -343,11 +344,61 @@ bool DrawSecondModel(TImage& image) {
   return true;
 }
 
+namespace {
+
+// The display settings a header read that decodes a file's own puts in
+// force, kept to be put back once that file is drawn.
+struct TKeptDisplaySettings {
+  THeaderGlobals Kept = Header;
+  bool Normalize = PlotSettings.TraceNormalize;
+  void Restore() const {
+    auto& h = Header;
+    h.WiggleFillMode = Kept.WiggleFillMode, h.WiggleScaleNorm = Kept.WiggleScaleNorm;
+    h.HeaderSpareInt1 = Kept.HeaderSpareInt1, h.HeaderSpareInt2 = Kept.HeaderSpareInt2;
+    h.LineNumber = Kept.LineNumber, h.WiggleClip = Kept.WiggleClip;
+    h.InputScaling = Kept.InputScaling, h.PlotScale = Kept.PlotScale, h.WiggleScale = Kept.WiggleScale;
+    h.AmplitudeZeroLevel = Kept.AmplitudeZeroLevel;
+    h.PlotMode = Kept.PlotMode, h.ShowWiggleText = Kept.ShowWiggleText;
+    h.ShowWiggleInPointMode = Kept.ShowWiggleInPointMode;
+    h.PlotEveryNthTrace = Kept.PlotEveryNthTrace, h.PlotFirstTrace = Kept.PlotFirstTrace;
+    h.FileNameSpecification = Kept.FileNameSpecification, h.ValueDimension = Kept.ValueDimension;
+    PlotSettings.TraceNormalize = Normalize;
+  }
+};
+
+// Whether file is a semblance or correlation spectrum: the last run's, or
+// one loaded from the project, whose header names its x axis as the run
+// writes it. The header is read aside; the globals stay as they were.
+bool IsCoherenceSpectrum(const std::string& file) {
+  if (file == VelocitySpectrum.SemblanceFileName) return true;
+  const THeaderGlobals kept = Header;
+  Header.UserXAxisName = false;
+  Header.ShowHeaderReadErrors = false;
+  Header.ParameterFileName = ParameterFileNameOf(file);
+  ReadFileHeaderRecord(5, 3, 0);
+  const bool spectrum = !Header.HeaderReadFailed && Header.XAxisName.rfind("velocity [", 0) == 0;
+  Header = kept;
+  return spectrum;
+}
+
+} // namespace
+
 bool PlotAnalysisImage(int w, TImage& image, TImage* work, bool drawAxes, const std::vector<unsigned char>* records) {
   EnsureAnalysisDrawing();
   auto& dr = D();
   const std::string file = Header.DataFileNames[static_cast<std::size_t>(w)];
   if (file.empty() || image.Width() <= 0 || image.Height() <= 0) return false;
+  // A semblance or correlation spectrum carries the scale that spreads its
+  // values over the whole palette; the settings in force are the gather's
+  // (a seismic line's 0.0625 gives one flat colour), and a normalised trace
+  // would stretch every velocity's own range. The constant-velocity panels
+  // are traces of the gather and keep the gather's settings.
+  const bool spectrum = w == 5 && IsCoherenceSpectrum(file);
+  std::optional<TKeptDisplaySettings> kept;
+  if (spectrum) {
+    kept.emplace();
+    PlotSettings.TraceNormalize = false;
+  }
   TScrollBar across, down;
   TPlotProfileRequest r;
   r.Image = &image;
@@ -362,11 +413,13 @@ bool PlotAnalysisImage(int w, TImage& image, TImage* work, bool drawAxes, const 
   r.Palette = dr.AppPalette.get();
   r.WorkSurface = dr.WorkSurface.get();
   r.DisplaySurface = dr.DisplaySurface.get();
+  r.DecodeDisplaySettings = spectrum;
   PlotProfile(r);
   const bool plotted = !Header.HeaderReadFailed && DisplayWindows.WindowXPerPixel[static_cast<std::size_t>(w)] != 0;
   if (work) CopyImageToImage(image, *work, SRCCOPY);
   if (w == 9) M().SecondLineShotPosition = Header.ShotPosition;
   if (w != 8) RereadEnsembleHeader();
+  if (kept) kept->Restore();
   return plotted;
 }
 

@@ -491,6 +491,34 @@ std::int32_t InsertGapTraces(const TExtractRun& run, platform::TBinaryFile& in, 
   return written;
 }
 
+// A trace of an ensemble as the extraction meets it: its signed offset, the
+// coordinate gap traces are stepped along, and whether it repeats the one
+// before (then it is not written).
+struct TGatherTrace {
+  double H, Coordinate;
+  bool Repeat;
+};
+
+// The traces the extraction would write for one ensemble with this run's
+// increment and gap filling: the live traces plus the zero traces the gaps
+// get, counted as InsertGapTraces steps them, without writing anything.
+double GatherSize(const TExtractRun& run, const std::vector<TGatherTrace>& traces) {
+  const double l = run.Kind == TEnsembleKind::Cmp ? run.Increment / 2 : run.Increment;
+  double size = 0, previous = 0;
+  const TGatherTrace* before = nullptr;
+  for (const TGatherTrace& t : traces) {
+    if (t.Repeat) continue;
+    if (before && run.FillGaps && l > 0 && std::fabs(t.H - previous) > 1.2 * run.Increment) {
+      const double span = t.Coordinate - l - before->Coordinate;
+      if (span > 0) size += std::ceil(span / l);
+    }
+    size += 1;
+    previous = t.H;
+    before = &t;
+  }
+  return size;
+}
+
 } // namespace
 
 bool ExtractEnsembleForVelocityAnalysis(const TEnsembleChoice& choice, TEnsembleKind kind, TCmpGeometry& g) {
@@ -505,15 +533,18 @@ bool ExtractEnsembleForVelocityAnalysis(const TEnsembleChoice& choice, TEnsemble
   std::vector<double> offsetSteps;
   double minH = 0, maxH = 0, finest = 0;
   std::int32_t lastSteps = 0;
+  std::vector<std::vector<TGatherTrace>> gathers;
   for (std::int32_t e : ensembles) {
     const std::vector<TEnsembleEntry> list = SortedEnsemble(e, kind, g);
     double previous = 0;
     minH = 1e30;
     maxH = -1e30;
     lastSteps = 0;
+    gathers.emplace_back();
     for (std::size_t t = 0; t < list.size(); ++t) {
       if (!ReadTraceNumber(in, list[t].Trace)) continue;
       const double h = SignedEnsembleOffset(kind, TraceIo.TraceHeader(), TOffsetSign::LargerAxis);
+      gathers.back().push_back({h, GapCoordinate(kind, TraceIo.TraceHeader()), RepeatsPrevious(list, t)});
       minH = std::min(minH, h);
       maxH = std::max(maxH, h);
       if (t > 0 && h != previous) {
@@ -548,10 +579,24 @@ bool ExtractEnsembleForVelocityAnalysis(const TEnsembleChoice& choice, TEnsemble
     suggested = (maxH - minH) / lastSteps;
     run.FillGaps = suggested >= run.Increment;
   }
+  // The line's increment is often its trace numbering, not its geometry: a
+  // gather filled in its steps would be mostly zero traces (a semblance
+  // diluted to nothing). Where it would hold more than twice its fold, or
+  // more traces than the line, the calculated increment is offered instead.
+  double offered = run.Increment;
+  for (const std::vector<TGatherTrace>& traces : gathers) {
+    double fold = 0;
+    for (const TGatherTrace& t : traces) fold += t.Repeat ? 0 : 1;
+    const double size = GatherSize(run, traces);
+    if (size > 2 * fold || size > line.TraceCount) {
+      if (suggested > 0) offered = suggested;
+      break;
+    }
+  }
   const auto answer = platform::Dialogs::InputQuery(
       "trace increment (calculated: " + platform::FormatGeneral(suggested) + ")",
       "enter the traceincrement of the individual ensembles for the velocity adaptation",
-      platform::FormatGeneral(run.Increment));
+      platform::FormatGeneral(offered));
   long double typed = 0;
   // An increment of 0 or below would fill a gap with zero traces without end.
   if (!answer || answer->empty() || !platform::ParseFloat(*answer, typed, true) || !(typed > 0)) return false;

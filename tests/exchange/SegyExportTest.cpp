@@ -163,7 +163,8 @@ TEST_F(SegyExportTest, EveryByteOrderAndSampleFormatReadsBackInSegyioAndTheImpor
       EXPECT_EQ(tr.Scalar, -100);
       EXPECT_EQ(tr.ReceiverX, std::llround(1234.56 * t)) << t;
       EXPECT_EQ(tr.ReceiverY, 100 * (t - 3) - 50) << t;
-      EXPECT_EQ(tr.Distance, 50 * (t - 1)) << t;
+      // The offset (0.5 m steps) goes out as it is, whatever the scalar.
+      EXPECT_EQ(tr.Distance, std::lrint(0.5 * (t - 1))) << t;
       // segyio does not swap these unassigned bytes of little-endian files,
       // so they are read here.
       const std::size_t width = c.formatCode == 3 ? 4 : 2;

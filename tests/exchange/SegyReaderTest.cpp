@@ -391,7 +391,7 @@ TEST_F(SegyReaderTest, TraceHeaderCoordinatesScalarsAndDelays) {
   EXPECT_DOUBLE_EQ(+h.ReceiverY, 7.0);
   EXPECT_DOUBLE_EQ(+h.CmpX, 3.0);
   EXPECT_DOUBLE_EQ(+h.CmpY, 1.0);
-  EXPECT_DOUBLE_EQ(+h.Distance, 12.34);
+  EXPECT_DOUBLE_EQ(+h.Distance, 1234.0) << "the coordinate scalar leaves the offset as written";
   EXPECT_DOUBLE_EQ(+h.ReceiverZ, 50.0);
   EXPECT_DOUBLE_EQ(+h.ShotZ, 60.0);
   EXPECT_FLOAT_EQ(+h.TimeDelay, 8.0f);

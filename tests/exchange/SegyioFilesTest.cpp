@@ -120,6 +120,48 @@ TEST_F(SegyioFilesTest, TraceHeaderCountThatDoesNotFitTheFileGivesWayToTheBinary
   EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
 }
 
+// A survey's file: coordinates in centimetres with the scalar -100, the
+// offsets in metres in bytes 37-40, which the scalar does not touch.
+TEST_F(SegyioFilesTest, TheCoordinateScalarScalesTheCoordinatesAndLeavesTheOffset) {
+  const std::string folder = Settings.ImportDirectory, script = folder + "/offsets.py";
+  std::ofstream(script) << R"(import sys
+try:
+    import segyio, numpy
+except ImportError:
+    sys.exit(2)
+spec = segyio.spec()
+spec.format = 5
+spec.samples = list(range(8))
+spec.tracecount = 4
+with segyio.create(sys.argv[1] + "/offsets.sgy", spec) as f:
+    f.bin[segyio.BinField.Interval] = 2000
+    F = segyio.TraceField
+    for i in range(4):
+        f.header[i] = {F.TRACE_SAMPLE_COUNT: 8, F.TRACE_SAMPLE_INTERVAL: 2000, F.SourceGroupScalar: -100,
+                       F.offset: 5 * (i + 1), F.SourceX: 123456 + 1000 * i, F.GroupX: 123456 + 1500 * i + 500,
+                       F.SourceY: -250, F.GroupY: -250}
+        f.trace[i] = numpy.arange(8, dtype=numpy.float32) + i
+)";
+  const int run = std::system((SystemPython() + " '" + script + "' '" + folder + "'").c_str());
+  const int status = WIFEXITED(run) ? WEXITSTATUS(run) : -1;
+  if (status == 2) GTEST_SKIP() << "python3 segyio is not installed";
+  ASSERT_EQ(status, 0);
+  ConversionRun.Dialog.IEEEBoolean = false;
+  ImportSettings.ReadTraceIncrement = true;
+  const auto traces = Import("offsets", true);
+  ASSERT_EQ(traces.size(), 4u);
+  for (int i = 0; i < 4; ++i) {
+    const TTraceHeaderRecord& h = traces[static_cast<std::size_t>(i)].Header;
+    EXPECT_DOUBLE_EQ(+h.Distance, 5.0 * (i + 1)) << "trace " << i + 1;
+    EXPECT_NEAR(+h.ShotX, 1234.56 + 10 * i, 1e-9) << "trace " << i + 1;
+    EXPECT_NEAR(+h.ReceiverX, 1239.56 + 15 * i, 1e-9) << "trace " << i + 1;
+    EXPECT_NEAR(+h.ShotY, -2.5, 1e-12);
+    EXPECT_FLOAT_EQ(traces[static_cast<std::size_t>(i)].Samples[7], 7.0f + static_cast<float>(i));
+  }
+  // The trace increment the import derives from the offsets is in metres too.
+  EXPECT_NEAR(Header.TraceIncrement, 5.0, 1e-6);
+}
+
 TEST_F(SegyioFilesTest, RealLittleEndianIbmFileEqualsItsBigEndianTwin) {
   const std::string samples = testsupport::SamplesDirectory();
   if (samples.empty()) GTEST_SKIP() << "no sample folder ../shared/samples";

@@ -113,4 +113,55 @@ TEST_P(CmpExtractionIncrementTest, SuggestsTheOffsetStepAndWritesEachEnsembleAtI
 
 INSTANTIATE_TEST_SUITE_P(Bins, CmpExtractionIncrementTest, ::testing::Values(1.0f, 5.0f));
 
+// OK pressed on the question: with the line's numbering (1.02) the doubled
+// increment would fill every 50 m offset step of a gather with zero traces
+// 1.02 m apart (about 24 to a step), so the calculated 50 is offered; with
+// a line increment of 12.5 m the doubled 25 gives one gap trace a step, a
+// gather of less than twice its fold, and stays what is offered.
+struct TOfferCase {
+  float LineIncrement;
+  float Offered;
+  bool GapTraces;
+};
+
+class CmpExtractionOfferTest : public CmpExtractionIncrementTest {};
+
+TEST_F(CmpExtractionOfferTest, OkTakesTheCalculatedIncrementWhereTheLinesOwnWouldFillTheGatherWithGaps) {
+  for (const TOfferCase c : {TOfferCase{1.02f, 50.0f, false}, TOfferCase{12.5f, 25.0f, true}}) {
+    SCOPED_TRACE("line increment " + std::to_string(c.LineIncrement));
+    window2dtest::TLine l = cmpsurvey::Line();
+    l.TraceIncrement = c.LineIncrement;
+    l.Parameters = [] {
+      Header.TimeDimension = "ms";
+      Header.DistanceDimension = "METER";
+      Header.CmpBinSize = 1;
+      Header.OffsetBinSize = 0.0001f;
+    };
+    line = Raw("SURVEY.DAT", l);
+    window2dtest::ChooseFiles({line});
+    window->rohdata1->trigger();
+    ASSERT_FLOAT_EQ(Header.TraceIncrement, c.LineIncrement);
+    if (!window->SpeedCMPProcessing->isChecked()) Click("SpeedCMPProcessing");
+    ASSERT_TRUE(window->SpeedCMPProcessing->isChecked());
+    Dialogs::Reset();
+    Click("CMPSortingGroup_0");
+    Type("MinEnsembleEdit", "43");
+    Type("MaxEnsembleEdit", "43");
+    Dialogs::QueueInputOk();
+    Click("CMPVelocityAnalysis");
+    ASSERT_TRUE(window->CMPVelocityAnalysis->isChecked()) << Dialogs::LastText();
+    EXPECT_EQ(Questions(), std::vector<std::string>{"trace increment (calculated: 50)"}) << "the caption stays";
+    if (Windows.KorNmoForm) Windows.KorNmoForm->hide();
+    const auto traces = testsupport::ReadSyntheticProfile(project.dir.str() + "/ROHDATA/CMP_0043.DAT", true);
+    const std::size_t fold = cmpsurvey::CmpOffsets(43).size();
+    EXPECT_FLOAT_EQ(Header.TraceIncrement, c.Offered);
+    EXPECT_EQ(traces.size(), c.GapTraces ? 2 * fold - 1 : fold);
+    LoadFileHeaderOfSlot(1);
+    Click("CMPVelocityAnalysis");
+    ASSERT_FALSE(window->CMPVelocityAnalysis->isChecked());
+    Click("SpeedCMPProcessing");
+    ASSERT_FALSE(window->SpeedCMPProcessing->isChecked());
+  }
+}
+
 } // namespace
