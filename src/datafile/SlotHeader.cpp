@@ -8,6 +8,9 @@
 #include "platform/BinaryFile.h"
 #include "platform/Rounding.h"
 
+#include <algorithm>
+#include <cstdint>
+
 void LoadFileHeaderOfSlot(int slot) { ReadHeaderOfDataFileKeepDisplay(slot); }
 
 void StepPlotScale(float step) {
@@ -20,12 +23,14 @@ void StepPlotScale(float step) {
     Header.WiggleScale = Header.WiggleScale + step * Header.WiggleScale;
     return;
   }
-  std::int32_t n = Header.WiggleScaleNorm;
+  // In 64 bits: a norm from a header or a spin box at the int's limit
+  // stepped once more saturates instead of overflowing.
+  std::int64_t n = Header.WiggleScaleNorm;
   if (n > 2)
-    n = static_cast<std::int32_t>(platform::Round(static_cast<double>(n) * step + n));
+    n = platform::Round(static_cast<double>(n) * step + static_cast<double>(n));
   else
     n = n + SignOf(step);
-  Header.WiggleScaleNorm = n < 1 ? 1 : n;
+  Header.WiggleScaleNorm = static_cast<std::int32_t>(n < 1 ? 1 : std::min<std::int64_t>(n, INT32_MAX));
 }
 
 bool ReadTraceSampleAndDistance(const std::string& dataFile, std::int32_t trace, std::int32_t sample,

@@ -18,8 +18,9 @@ struct TScales {
   int W = 0, H = 0;
   double Sv = 0, Sh = 0, MinZ = 0, Start = 0;
   TPoint At(double u, double z) const {
-    return {static_cast<int>(platform::Round((u - Start) * Sh)) + kMargin,
-            H - kMargin - static_cast<int>(platform::Round((z - MinZ) * Sv))};
+    // Held far off the picture: a point outside the plotted ranges still
+    // gives a position the lines can be drawn to.
+    return {platform::RoundPixel((u - Start) * Sh, kMargin), platform::RoundPixel(-((z - MinZ) * Sv), H - kMargin)};
   }
 };
 

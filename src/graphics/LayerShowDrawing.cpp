@@ -136,13 +136,19 @@ void DrawLegend(TCanvas& layers, const TLineState& s, const TLayerShowDrawOption
     if (text.empty()) continue;
     const int col = i / rows, row = i % rows;
     ++i;
-    int x, y;
+    // In 64 bits and held far off the picture: a legend size or a row
+    // count typed at the int's limit moves the entries out of sight.
+    std::int64_t x64, y64;
     if (o.LegendPosition == 0)
-      x = col * w + left + 5, y = row * h;
+      x64 = std::int64_t{col} * w + left + 5, y64 = std::int64_t{row} * h;
     else if (o.LegendPosition == 1)
-      x = col * w + left + 10, y = row * h + top + 2;
+      x64 = std::int64_t{col} * w + left + 10, y64 = std::int64_t{row} * h + top + 2;
     else
-      x = col * w + left + 10, y = imageHeight - h * (rows - row);
+      x64 = std::int64_t{col} * w + left + 10, y64 = imageHeight - std::int64_t{h} * (std::int64_t{rows} - row);
+    const auto far = [](std::int64_t v) {
+      return static_cast<int>(std::clamp<std::int64_t>(v, -platform::kFarPixel, platform::kFarPixel));
+    };
+    const int x = far(x64), y = far(y64);
     const std::string entry = o.LegendPrefix + std::to_string(n);
     layers.Font.Color = LayerCodeTable.LayerShowColors[static_cast<std::size_t>(n - 1)];
     layers.TextOut(x, y, entry);
@@ -249,7 +255,8 @@ void DrawLayerShow(const std::string& name, TImage& profile, TImage& profileWork
   TCanvas& pc = profile.Canvas();
   lc.Font = Settings.NumberFont;
   const int h = std::max(1, lc.TextHeight("X"));
-  const int w = lc.TextWidth("X") * std::max(1, o.LegendSize);
+  const int w = static_cast<int>(
+      std::min<std::int64_t>(std::int64_t{lc.TextWidth("X")} * std::max(1, o.LegendSize), platform::kFarPixel));
   if (!o.VelocityText.empty() && o.VelocityText != "-") {
     try {
       TextToSingle(o.VelocityText, Settings.PlotVelocity);

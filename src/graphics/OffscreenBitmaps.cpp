@@ -674,7 +674,7 @@ double TracePosition(const TRenderState& s, std::int64_t n) {
 int TraceColumn(const TRenderState& s, std::int64_t n) {
   const auto& d = DisplayWindows;
   const double x = ProfileRange.ProfileStart - d.WindowActXStart[s.Slot] + (n - 1.0) * Header.TraceIncrement;
-  return (Rotated() ? d.AxisMarginTop : d.AxisMarginLeft) + Round32(x / d.WindowXPerPixel[s.Slot]);
+  return platform::RoundPixel(x / d.WindowXPerPixel[s.Slot], Rotated() ? d.AxisMarginTop : d.AxisMarginLeft);
 }
 bool ColumnInside(const TRenderState& s, int x) {
   return Rotated() ? (x >= s.R.Top && x <= s.R.Bottom) : (x >= s.R.Left && x <= s.R.Right);

@@ -18,7 +18,6 @@
 
 namespace {
 
-using platform::Round32;
 
 int W(int window) { return IsDisplayWindowNumber(window) ? window : 1; }
 
@@ -87,13 +86,13 @@ TPoint EditValuePoint(int k, int window, bool followDisplay) {
   double v = t.EditValueTimes[static_cast<std::size_t>(k - 1)];
   if (followDisplay && PlotWindowState.MoveTraces) v += Header.StartTime;
   const double ypp = d.WindowYPerPixel[window];
-  int row = d.AxisMarginTop + Round32((v - d.WindowTimeStart[window]) / ypp);
+  int row = platform::RoundPixel((v - d.WindowTimeStart[window]) / ypp, d.AxisMarginTop);
   if (followDisplay && PlotSettings.FlipYAxis)
-    row = d.AxisMarginTop + Round32((d.WindowTimeEnd[window] - v) / ypp);
+    row = platform::RoundPixel((d.WindowTimeEnd[window] - v) / ypp, d.AxisMarginTop);
   int x = TraceMarkerColumn(n, window);
   if (followDisplay && PlotSettings.Rotate90Degree) {
     const int along = x - d.AxisMarginLeft + d.AxisMarginTop;
-    const int across = d.AxisMarginLeft + Round32((v - d.WindowTimeStart[window]) / ypp);
+    const int across = platform::RoundPixel((v - d.WindowTimeStart[window]) / ypp, d.AxisMarginLeft);
     return {std::min(across, 32000), along};
   }
   return {std::min(x, 32000), row};
@@ -242,7 +241,7 @@ void DrawSliceTraceMarker(TImage& Image, int TraceIndex, int X0, int Y, int Line
   const double distance = PlotSettings.UseTraceHeaderDistances
                               ? h.Distance
                               : ProfileStart + (static_cast<double>(TraceIndex) - 1) * Header.TraceIncrement;
-  const int x = X0 + Round32((distance - ActXStart) / XPerPixel);
+  const int x = platform::RoundPixel((distance - ActXStart) / XPerPixel, X0);
   TCanvas& c = Image.Canvas();
   ResetPenAndBrush(c);
   if (IsCommentMarker(h.Marker)) {
@@ -262,8 +261,8 @@ void DrawProfileTraceMarker(TImage& Image, int TraceIndex, int Window, int LineL
       PlotSettings.UseTraceHeaderDistances
           ? h.Distance
           : ProfileRange.ProfileStart + (static_cast<double>(TraceIndex) - 1) * Header.TraceIncrement;
-  const int x = PlotSettings.FlipXAxis ? d.AxisMarginLeft + Round32((ActXEnd - distance) / XPerPixel)
-                                       : d.AxisMarginLeft + Round32((distance - ActXStart) / XPerPixel);
+  const int x = PlotSettings.FlipXAxis ? platform::RoundPixel((ActXEnd - distance) / XPerPixel, d.AxisMarginLeft)
+                                       : platform::RoundPixel((distance - ActXStart) / XPerPixel, d.AxisMarginLeft);
   TCanvas& c = Image.Canvas();
   ResetPenAndBrush(c);
   const int top = d.AxisMarginTop;
@@ -321,8 +320,8 @@ void DrawTraceMarkerOnCanvas(TCanvas& Canvas, int, int, int Window, int TraceInd
           ? h.Distance - d.WindowActXStart[w]
           : ProfileRange.ProfileStart - d.WindowActXStart[w] +
                 (static_cast<double>(TraceOffset) + TraceIndex - 1) * Header.TraceIncrement;
-  const int x = d.AxisMarginLeft + Round32(distance / d.WindowXPerPixel[w]);
-  const int y = d.AxisMarginTop + Round32((Header.StartTime - d.PlotYMin[w]) / d.WindowYPerPixel[w]);
+  const int x = platform::RoundPixel(distance / d.WindowXPerPixel[w], d.AxisMarginLeft);
+  const int y = platform::RoundPixel((Header.StartTime - d.PlotYMin[w]) / d.WindowYPerPixel[w], d.AxisMarginTop);
   TCanvas& c = Canvas;
   c.Pen = {PlotSettings.WiggleColor, 1, TPenStyle::Solid, TPenMode::Copy};
   if (IsCommentMarker(h.Marker)) {

@@ -46,8 +46,12 @@ TEST_F(StepPlotScaleTest, NormalisedWiggleScaleStepsAsIntegerNeverBelowOne) {
     float step;
     int expected;
   };
+  // A norm at the int's limits (a header or the 3D window's amplitude spin
+  // box) stepped once more saturates instead of overflowing.
   for (const Case& c : {Case{1, -0.2f, 1}, Case{1, 0.2f, 2}, Case{2, 0.2f, 3}, Case{10, 0.2f, 12},
-                        Case{10, -0.2f, 8}, Case{3, -0.2f, 2}}) {
+                        Case{10, -0.2f, 8}, Case{3, -0.2f, 2}, Case{-2147483647 - 1, -0.2f, 1},
+                        Case{-2147483647 - 1, 0.2f, 1}, Case{2147483647, 0.2f, 2147483647},
+                        Case{2000000000, 0.5f, 2147483647}, Case{2147483647, -0.5f, 1073741824}}) {
     Header.WiggleScaleNorm = c.start;
     StepPlotScale(c.step);
     EXPECT_EQ(Header.WiggleScaleNorm, c.expected) << c.start << " " << c.step;

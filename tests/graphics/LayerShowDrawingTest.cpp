@@ -167,24 +167,43 @@ TEST_F(LayerShowDrawingTest, FillTakesTheColourOfTheBaseAndLeavesBelowTheDeepest
   EXPECT_EQ(L(x, DepthRow(7.0f)), clWhite); // below the deepest
 }
 
-TEST_F(LayerShowDrawingTest, LegendOnlyWithAPrefix) {
-  Write(
-      100, 1.0f,
-      [](int, int n) {
-        return std::pair{n == 1 ? 150.0f : 0.0f, n == 1 ? 7.5f : 0.0f};
-      },
-      "top");
-  const auto legendInk = [&] {
+// One layer with the code "top", and the pixels drawn where its legend
+// entry goes.
+class LayerShowLegendTest : public LayerShowDrawingTest {
+protected:
+  void SetUp() override {
+    LayerShowDrawingTest::SetUp();
+    Write(
+        100, 1.0f,
+        [](int, int n) {
+          return std::pair{n == 1 ? 150.0f : 0.0f, n == 1 ? 7.5f : 0.0f};
+        },
+        "top");
+  }
+  int legendInk() {
     int ink = 0;
     for (int x = 15; x < 200; ++x)
       for (int y = 20; y < 60; ++y)
         if (L(x, y) != clWhite) ++ink;
     return ink;
-  };
+  }
+};
+
+TEST_F(LayerShowLegendTest, LegendOnlyWithAPrefix) {
   options.LegendPrefix = "";
   ASSERT_TRUE(Draw());
   EXPECT_EQ(legendInk(), 0);
   options.LegendPrefix = "L";
+  ASSERT_TRUE(Draw());
+  EXPECT_GT(legendInk(), 0);
+}
+
+// A legend size typed at the int's limit (the fixed-array viewer's layer
+// show): the width of a legend column saturates far off the picture, and
+// the first column is drawn where it always is.
+TEST_F(LayerShowLegendTest, ALegendSizeAtTheIntLimitKeepsTheFirstColumn) {
+  options.LegendPrefix = "L";
+  options.LegendSize = 2147483647;
   ASSERT_TRUE(Draw());
   EXPECT_GT(legendInk(), 0);
 }

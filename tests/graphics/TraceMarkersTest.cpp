@@ -87,6 +87,24 @@ TEST_F(TraceMarkersTest, EditValueCurveCrossesJoinedAndHatchedBelow) {
   EXPECT_EQ(image_.Canvas().Brush.Style, TBrushStyle::Clear);
 }
 
+// An edit value at a time far beyond the window (typed, or from a window of
+// almost no time range): its row is held far off the picture, and the line
+// to it runs down from the other value as it would to any row below.
+TEST_F(TraceMarkersTest, AnEditValueFarOffThePictureIsJoinedDownwards) {
+  for (const double far : {1e12, 5.4e8}) {
+    SCOPED_TRACE(far);
+    image_.Canvas().Brush = {clWhite, TBrushStyle::Solid};
+    image_.Canvas().FillRect(TRect{0, 0, 200, 140});
+    EditValueTable = TEditValueTable{};
+    AppendEditValue(2, 10); // column 65, row 80
+    AppendEditValue(2, far);
+    DrawEditValueCurve(image_, 1, true, false, false, false);
+    EXPECT_EQ(At(65, 80), clRed);
+    EXPECT_EQ(At(65, 130), clRed);
+    EXPECT_EQ(At(65, 60), clWhite);
+  }
+}
+
 TEST_F(TraceMarkersTest, EditValueCurveWithoutJoiningCollectsNoPoints) {
   AppendEditValue(2, 10);
   DrawEditValueCurve(image_, 1, false, true, true, false);

@@ -305,13 +305,12 @@ bool WriteHeaderFile(const std::string& fileName) {
 
 namespace {
 
+// A box moved far off the sheet gives corners whose differences stay in the int range.
 int PageX(double cm) {
-  return static_cast<int>(platform::Round(cm * PrinterMetrics.PrinterPixelsPerCmX)) -
-         PrinterMetrics.PrinterOffsetX;
+  return platform::RoundPixel(cm * PrinterMetrics.PrinterPixelsPerCmX, -PrinterMetrics.PrinterOffsetX);
 }
 int PageY(double cm) {
-  return static_cast<int>(platform::Round(cm * PrinterMetrics.PrinterPixelsPerCmY)) -
-         PrinterMetrics.PrinterOffsetY;
+  return platform::RoundPixel(cm * PrinterMetrics.PrinterPixelsPerCmY, -PrinterMetrics.PrinterOffsetY);
 }
 
 void DrawPicture(QImage& page, const std::string& file, int left, int top, int right, int bottom) {
@@ -345,7 +344,7 @@ void PrintBox(platform::TPrintDevice& printer, TCanvas& canvas, const TPrintHead
     text.Y = PageY(static_cast<double>(p.BoxY[i]) + t.LineY[l]);
     text.Text = t.Lines[l];
     text.Font = {t.FontName[l], t.FontSize[l], t.FontStyle[l], static_cast<std::uint32_t>(t.FontColor[l])};
-    text.Angle = p.BoxDegree[i] > 0 ? p.BoxDegree[i] * 10 : 0;
+    text.Angle = p.BoxDegree[i] > 0 ? PagePixel(std::int64_t{p.BoxDegree[i]} * 10) : 0;
     text.PixelHeight = FontPixelHeight(text.Font, std::max(1, PrinterMetrics.PrinterDpiY));
     printer.AddText(text);
   }

@@ -13,6 +13,7 @@
 #include "graphics/printing/PrintedLayerShow.h"
 #include "graphics/printing/PrintedOverlays.h"
 #include "graphics/printing/PrintedVelocityField.h"
+#include "graphics/printing/PrinterMetrics.h"
 #include "model/PickSets.h"
 #include "model/DisplayWindows.h"
 #include "model/HeaderGlobals.h"
@@ -29,9 +30,7 @@
 
 namespace {
 
-int ToPixels(double cm, float perCm) {
-  return static_cast<int>(platform::Round(cm * static_cast<double>(perCm)));
-}
+int ToPixels(double cm, float perCm) { return PrinterPixels(cm * static_cast<double>(perCm), 1); }
 
 std::string AfterLastSeparator(const std::string& name) {
   const auto at = name.find_last_of("\\/");

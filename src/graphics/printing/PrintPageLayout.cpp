@@ -16,9 +16,7 @@
 
 namespace {
 
-std::int32_t ToPixels(double cm, float perCm) {
-  return static_cast<std::int32_t>(platform::Round(cm * static_cast<double>(perCm)));
-}
+int ToPixels(double cm, float perCm) { return PrinterPixels(cm * static_cast<double>(perCm), 1); }
 
 bool Refuse(const char* message) {
   platform::CurrentPrinter().Abort();
@@ -120,8 +118,11 @@ void Centre(TPrintMargins& m, std::int32_t widthPx) {
 
 int PagesOf(float total, float block) {
   if (!(block > 0)) return 1;
-  const auto n = static_cast<int>(std::trunc(total / block));
-  return static_cast<float>(n) * block >= total ? std::max(1, n) : n + 1;
+  // A page block far below the range gives more pages than an int counts:
+  // the count saturates instead of overflowing.
+  const std::int64_t n = platform::Trunc32(total / block);
+  const std::int64_t pages = static_cast<float>(n) * block >= total ? std::max<std::int64_t>(1, n) : n + 1;
+  return static_cast<int>(std::min<std::int64_t>(pages, INT32_MAX));
 }
 
 bool Divide(TPrintPageLayout& l, float maxXRange, float available) {
@@ -149,9 +150,9 @@ bool Divide(TPrintPageLayout& l, float maxXRange, float available) {
   l.PageWidthPx = ToPixels(pageWidth, p.PrinterPixelsPerCmX);
   if (l.PageWidthPx > p.PrinterPrintableWidth)
     return Refuse("page blocking size in x-direction too big - abort");
-  l.PageCount = p.BannerDevice ? static_cast<int>(std::trunc(l.TotalWidth * p.PrinterPixelsPerCmX /
-                                                             static_cast<float>(p.PrinterPrintableWidth))) +
-                                     1
+  l.PageCount = p.BannerDevice ? platform::Trunc32Plus(l.TotalWidth * p.PrinterPixelsPerCmX /
+                                                           static_cast<float>(p.PrinterPrintableWidth),
+                                                       1)
                                : PagesOf(maxXRange, s.PageBlockLength);
   if (s.PrintAutomaticCenter) Centre(l.Margins, l.PageWidthPx);
   return true;
@@ -202,36 +203,38 @@ TPrintPageGeometry PrintPageGeometry(const TPrintPageLayout& l, int page, float 
                                  p.PrinterPixelsPerCmX)
                       : m.WidthPixels;
   g.LayoutHeight = m.HeightPixels;
-  g.Left = g.LayoutLeft + ToPixels(m.Left, p.PrinterPixelsPerCmX);
+  g.Left = PagePixel(std::int64_t{g.LayoutLeft} + ToPixels(m.Left, p.PrinterPixelsPerCmX));
   // With the time axis flipped the distance axis goes below the data.
-  g.Top = g.LayoutTop + (PlotSettings.FlipYAxis ? 0 : ToPixels(m.Top, p.PrinterPixelsPerCmY));
-  g.Right = g.Left + ToPixels(xLength, p.PrinterPixelsPerCmX);
-  g.Bottom = g.Top + ToPixels(s.PrintYAxisLength, p.PrinterPixelsPerCmY);
+  g.Top = PagePixel(std::int64_t{g.LayoutTop} + (PlotSettings.FlipYAxis ? 0 : ToPixels(m.Top, p.PrinterPixelsPerCmY)));
+  g.Right = PagePixel(std::int64_t{g.Left} + ToPixels(xLength, p.PrinterPixelsPerCmX));
+  g.Bottom = PagePixel(std::int64_t{g.Top} + ToPixels(s.PrintYAxisLength, p.PrinterPixelsPerCmY));
   return g;
 }
 
 TRect PrintLineRect(const TPrintPageLayout& l, const TPrintPageGeometry& first, int line) {
   const TPrinterMetrics& p = PrinterMetrics;
   const TPrintMargins& m = l.Margins;
-  const int width = first.Right - first.Left, height = first.Bottom - first.Top;
-  const int gapX = ToPixels(m.Left + m.Right, p.PrinterPixelsPerCmX) + width;
-  const int gapY = ToPixels(m.Top + m.Comment, p.PrinterPixelsPerCmY) + height;
+  const std::int64_t width = std::int64_t{first.Right} - first.Left, height = std::int64_t{first.Bottom} - first.Top;
+  const std::int64_t gapX = ToPixels(m.Left + m.Right, p.PrinterPixelsPerCmX) + width;
+  const std::int64_t gapY = ToPixels(m.Top + m.Comment, p.PrinterPixelsPerCmY) + height;
   TRect r{first.Left, first.Top, first.Right, first.Bottom};
   if (line <= 1) return r;
   const auto& d = DisplayWindows;
   const int k = line - 1;
+  std::int64_t left = r.Left, top = r.Top;
   if (PrintLayoutOptions.LinesToPrint > 2) {
     if (d.HorizontalSplit)
-      r.Left += gapX * k;
+      left += gapX * k;
     else if (d.VerticalSplit)
-      r.Top += gapY * k;
+      top += gapY * k;
     else
-      r.Left += gapX * (k % 2), r.Top += gapY * (k / 2);
+      left += gapX * (k % 2), top += gapY * (k / 2);
   } else if (d.HorizontalSplit) {
-    r.Left += gapX;
+    left += gapX;
   } else if (d.VerticalSplit) {
-    r.Top += gapY;
+    top += gapY;
   }
-  r.Right = r.Left + width, r.Bottom = r.Top + height;
+  r.Left = PagePixel(left), r.Top = PagePixel(top);
+  r.Right = PagePixel(left + width), r.Bottom = PagePixel(top + height);
   return r;
 }

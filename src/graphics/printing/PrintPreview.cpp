@@ -17,7 +17,9 @@
 
 namespace {
 
-int RoundToInt(double v) { return static_cast<int>(platform::Round(v)); }
+// Preview pixels of a box moved or sized far off the page (a large step
+// on the arrows, a typed position) stay defined and can still be added up.
+int RoundToInt(double v) { return platform::RoundPixel(v, 0); }
 
 int OffsetX(const TPreviewMapping& m) { return RoundToInt(PrinterMetrics.PrinterOffsetX * m.Scale); }
 int OffsetY(const TPreviewMapping& m) { return RoundToInt(PrinterMetrics.PrinterOffsetY * m.Scale); }
@@ -33,8 +35,8 @@ TRect PlotRect(const TPreviewMapping& m) {
   TRect r;
   r.Left = m.Column(s.PrintLeftBorder);
   r.Top = m.Row(s.PrintUpperBorder);
-  r.Right = r.Left + RoundToInt(PrintLayout.PrintTotalWidth * m.PixelsPerCmX());
-  r.Bottom = r.Top + RoundToInt(PrintLayout.PrintTotalHeight * m.PixelsPerCmY());
+  r.Right = PagePixel(std::int64_t{r.Left} + RoundToInt(PrintLayout.PrintTotalWidth * m.PixelsPerCmX()));
+  r.Bottom = PagePixel(std::int64_t{r.Top} + RoundToInt(PrintLayout.PrintTotalHeight * m.PixelsPerCmY()));
   return r;
 }
 
@@ -90,7 +92,7 @@ void DrawBoxTexts(TCanvas& canvas, const TPreviewMapping& m, const TPrintHeaderP
     const int screen = std::max(1, canvas.TextWidth(t.Lines[l]));
     const double textScale = m.Scale * printed / screen;
     canvas.Font.Size = std::max(1, RoundToInt(font.Size * textScale));
-    canvas.FontAngle = p.BoxDegree[i] > 0 ? p.BoxDegree[i] * 10 : 0;
+    canvas.FontAngle = p.BoxDegree[i] > 0 ? PagePixel(std::int64_t{p.BoxDegree[i]} * 10) : 0;
     canvas.TextOut(m.Column(static_cast<double>(p.BoxX[i]) + t.LineX[l]),
                    m.Row(static_cast<double>(p.BoxY[i]) + t.LineY[l]), t.Lines[l]);
     canvas.FontAngle = 0;
@@ -100,10 +102,10 @@ void DrawBoxTexts(TCanvas& canvas, const TPreviewMapping& m, const TPrintHeaderP
 } // namespace
 
 int TPreviewMapping::Column(double xcm) const {
-  return RoundToInt(xcm * PrinterMetrics.PrinterPixelsPerCmX * Scale) - OffsetX(*this);
+  return platform::RoundPixel(xcm * PrinterMetrics.PrinterPixelsPerCmX * Scale, -OffsetX(*this));
 }
 int TPreviewMapping::Row(double ycm) const {
-  return RoundToInt(ycm * PrinterMetrics.PrinterPixelsPerCmY * Scale) - OffsetY(*this);
+  return platform::RoundPixel(ycm * PrinterMetrics.PrinterPixelsPerCmY * Scale, -OffsetY(*this));
 }
 double TPreviewMapping::PaperX(int column) const { return (OffsetX(*this) + column) / PixelsPerCmX(); }
 double TPreviewMapping::PaperY(int row) const { return (OffsetY(*this) + row) / PixelsPerCmY(); }
@@ -159,7 +161,7 @@ void DrawPrintPreview(TCanvas& canvas, const TPreviewMapping& m, const TPrintHea
   for (int n = 1; n <= std::clamp(page.BoxCount, 0, kHeaderBoxCount); ++n) {
     const auto i = static_cast<std::size_t>(n - 1);
     const TRect r = PreviewBoxRect(m, page, n);
-    const int t = static_cast<int>(std::trunc(page.BoxPenWidth[i] * k));
+    const int t = std::min(platform::Trunc32(page.BoxPenWidth[i] * k), platform::kFarPixel);
     DrawBoxFrame(canvas, page, i, r, n == drawing.SelectedBox ? 3 : t + 1);
     if (page.BoxBitmapFile[i] &&
         !DrawBoxPicture(canvas, page.Texts[i].Lines[kHeaderBoxLines - 1], r, t + 1) && drawing.PictureNotRead)

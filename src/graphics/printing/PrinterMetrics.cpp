@@ -21,9 +21,7 @@ int HeightOnPrinter(const platform::TFontValue& font, const std::string& text) {
   return canvas.TextHeight(text);
 }
 
-std::int32_t ToPixels(long double cm, float perCm) {
-  return static_cast<std::int32_t>(platform::Round(cm * static_cast<long double>(perCm)));
-}
+std::int32_t ToPixels(long double cm, float perCm) { return PrinterPixels(cm, perCm); }
 
 } // namespace
 

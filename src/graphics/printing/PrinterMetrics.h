@@ -4,6 +4,8 @@
 // centimetres from the top left corner of the sheet; positions handed to
 // the printer are device pixels relative to the printable area.
 #pragma once
+#include "platform/Rounding.h"
+
 #include <cstdint>
 #include <string>
 
@@ -22,6 +24,18 @@ struct TPrinterMetrics {
 };
 
 inline TPrinterMetrics PrinterMetrics;
+
+// A length on the page (cm) in printer pixels, rounded halves to even. A
+// typed axis length or border of any size gives a defined count, held to
+// +-kFarPixel so that the few counts a plot rectangle adds up stay in the
+// int range.
+inline std::int32_t PrinterPixels(long double cm, long double perCm) { return platform::RoundPixel(cm * perCm, 0); }
+// A sum or product of such counts, made in 64 bits and held as they are.
+inline std::int32_t PagePixel(std::int64_t v) {
+  return static_cast<std::int32_t>(v < -platform::kFarPixel ? -platform::kFarPixel
+                                   : v > platform::kFarPixel ? platform::kFarPixel
+                                                             : v);
+}
 
 // Reads the current printer's capabilities into PrinterMetrics; failed when
 // a resolution or the printable area is not usable.

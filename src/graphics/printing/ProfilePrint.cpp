@@ -31,9 +31,7 @@ std::string AfterLastSeparator(const std::string& name) {
   return at == std::string::npos ? name : name.substr(at + 1);
 }
 
-int ToPixels(double cm, float perCm) {
-  return static_cast<int>(platform::Round(cm * static_cast<double>(perCm)));
-}
+int ToPixels(double cm, float perCm) { return PrinterPixels(cm * static_cast<double>(perCm), 1); }
 
 int LinesShown() {
   const auto& d = DisplayWindows;

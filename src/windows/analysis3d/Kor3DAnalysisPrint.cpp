@@ -310,13 +310,16 @@ void TKor3DAnalysis::print1Click() {
     const std::int32_t bar = ShowColorBars->isChecked() ? platform::Round32(3 * pm.PrinterPixelsPerCmX) : 0;
     ps.PrintLeftBorder = static_cast<float>((pm.PrinterPhysicalWidth - b.PrinterWidth - bar) / pm.PrinterPixelsPerCmX * 0.5);
     ps.PrintUpperBorder = static_cast<float>((pm.PrinterPhysicalHeight - b.PrinterHeight) / pm.PrinterPixelsPerCmY * 0.5);
-    left = platform::Round32(ps.PrintLeftBorder * pm.PrinterPixelsPerCmX) - pm.PrinterOffsetX;
+    left = PrinterPixels(ps.PrintLeftBorder * pm.PrinterPixelsPerCmX, 1) - pm.PrinterOffsetX;
   } else {
     // The page's printable edge at the least.
-    left = std::max(0, platform::Round32(ps.PrintLeftBorder * pm.PrinterPixelsPerCmX) - pm.PrinterOffsetX);
+    left = std::max(0, PrinterPixels(ps.PrintLeftBorder * pm.PrinterPixelsPerCmX, 1) - pm.PrinterOffsetX);
   }
-  top = platform::Round32(ps.PrintUpperBorder * pm.PrinterPixelsPerCmY) - pm.PrinterOffsetY;
-  const std::int32_t right = left + b.PrinterWidth, bottom = top + b.PrinterHeight;
+  // Held far off the sheet (a typed border of any size): the rectangle's
+  // sums below stay in the int range.
+  top = PrinterPixels(ps.PrintUpperBorder * pm.PrinterPixelsPerCmY, 1) - pm.PrinterOffsetY;
+  const std::int32_t right = PagePixel(std::int64_t{left} + b.PrinterWidth),
+                     bottom = PagePixel(std::int64_t{top} + b.PrinterHeight);
   LastPrintRect = TRect{left, top, right, bottom};
 
   auto& status = ProcessingStatus;

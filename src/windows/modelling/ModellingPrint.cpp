@@ -41,7 +41,10 @@ TModelImageGlobals& V() { return ModelImage; }
 // Width of the colour bar in units of 0.6 cm.
 constexpr float kColorBarWidth = 3;
 
-int Pixels(float cm, float perCm) { return static_cast<int>(std::nearbyint(cm * perCm)); }
+// A negative axis length or a far border typed in the print setup gives a
+// defined count the plot rectangle can add up (the product in float, as the
+// page was always measured).
+int Pixels(float cm, float perCm) { return PrinterPixels(cm * perCm, 1); }
 
 bool Checked(const TModellingForm* form, const char* action) {
   const auto* a = form->findChild<QAction*>(action);

@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/PrintDevice.h"
 #include "platform/QtValues.h"
+#include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
 #include "refraction/TravelTimeEditing.h"
 #include "refraction/TravelTimeExtract3D.h"
@@ -169,7 +170,8 @@ bool TTravelTimeAnalysisForm::GetExtractGridRow(int row, double& time, std::int3
       return item ? platform::QStringToAnsi(item->text()) : std::string();
     };
     time = static_cast<double>(TextToExtended(cell(0)));
-    code = static_cast<std::int32_t>(std::nearbyint(static_cast<double>(TextToExtended(cell(1)))));
+    // A code typed beyond the int range saturates instead of overflowing.
+    code = platform::Round32(static_cast<double>(TextToExtended(cell(1))));
     for (int c = 2; c < 8; ++c) values[c - 2] = static_cast<double>(TextToExtended(cell(c)));
     return true;
   } catch (const EConvertError& e) {
@@ -276,7 +278,7 @@ void TTravelTimeAnalysisForm::print1Click() {
   const auto& m = PrinterMetrics;
   const auto& s = PrintSettings;
   const float px = m.PrinterPixelsPerCmX, py = m.PrinterPixelsPerCmY;
-  const auto pixels = [](float cm, float perCm) { return static_cast<int>(std::nearbyint(cm * perCm)); };
+  const auto pixels = [](float cm, float perCm) { return PrinterPixels(cm * perCm, 1); };
   auto& p = TravelTimeAnalysis.Plot;
   const int left = std::max(0, pixels(s.PrintLeftBorder + box.Left, px) - m.PrinterOffsetX);
   const int top =

@@ -23,6 +23,7 @@
 #include "platform/FloatText.h"
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
+#include "platform/Rounding.h"
 #include "platform/widgets/WindowRunGuard.h"
 #include "platform/widgets/ControlMaking.h"
 #include "interpretation/AdaptationFiles.h"
@@ -71,7 +72,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <type_traits>
 
 namespace {
 
@@ -125,7 +130,13 @@ template <typename T> void ReadBox(const QLineEdit* e, T& value) {
   if (text.empty() || text == "-") return;
   long double v = 0;
   if (!platform::ParseFloat(text, v, true)) return;
-  value = static_cast<T>(v);
+  if constexpr (std::is_integral_v<T>) {
+    // A typed 1e11 cut toward zero as before, held to the field's range.
+    value = static_cast<T>(std::clamp<std::int64_t>(platform::Trunc(v), std::numeric_limits<T>::min(),
+                                                     std::numeric_limits<T>::max()));
+  } else {
+    value = static_cast<T>(v);
+  }
 }
 
 void WriteBox(QLineEdit* e, double value) { e->setText(platform::AnsiToQString(platform::FormatGeneral(value, 7))); }

@@ -68,6 +68,16 @@ TEST_F(PrintPageLayoutTest, PageBlockingGivesAPageForEveryBlockBegun) {
   }
 }
 
+// A page block far below the range ("get total print size" with a block of
+// 1e-8): more pages than an int counts, the count saturates instead of
+// overflowing.
+TEST_F(PrintPageLayoutTest, APageBlockFarBelowTheRangeSaturatesThePageCount) {
+  Block(1e-8f);
+  PrintLayout = {};
+  Print(true);
+  EXPECT_EQ(PrintLayout.PrintPageCount, 2147483647);
+}
+
 TEST_F(PrintPageLayoutTest, SizeOnlyCountsThePagesTheRealRunPrints) {
   Block(30);
   Print(true);

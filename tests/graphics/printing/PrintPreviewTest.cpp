@@ -7,6 +7,7 @@
 #include "graphics/printing/ProfilePrint.h"
 #include "model/PrintSettings.h"
 #include "platform/PrintDevice.h"
+#include "platform/Rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,33 @@ TEST_F(PrintPreviewTest, PagePlotAndBoxesAreDrawn) {
   PrinterMetrics.PrinterPhysicalHeight = 0;
   DrawPrintPreview(untouched.Canvas(), m, page, d);
   EXPECT_EQ(untouched.Canvas().Pixel(25, 25), clWhite) << "no printer size: nothing drawn";
+}
+
+// A box moved far off the sheet (a large step on the preview's arrows, a
+// typed position) and a plot far larger than it: their preview pixels are
+// held far off the picture instead of wrapping, and the page is drawn.
+TEST_F(PrintPreviewTest, BoxesAndPlotsFarOffTheSheetAreHeldFarOff) {
+  const TPreviewMapping m = FullSize();
+  Box(1, -1e9f, -1e9f, 4, 4);
+  Box(2, 1e9f, 5e8f, 1e9f, 1e9f);
+  Box(3, 4, 4, 2, 2);
+  page.BoxDegree[2] = 2147483647;
+  page.Texts[2].Lines[0] = "far";
+  page.Texts[2].FontSize[0] = 10;
+  const TRect low = PreviewBoxRect(m, page, 1), high = PreviewBoxRect(m, page, 2);
+  EXPECT_EQ(low.Left, -platform::kFarPixel);
+  EXPECT_EQ(low.Top, -platform::kFarPixel);
+  EXPECT_EQ(high.Left, platform::kFarPixel);
+  EXPECT_EQ(high.Bottom, platform::kFarPixel);
+  EXPECT_EQ(PreviewBoxAt(m, page, Px(5), Px(5)), 3);
+  PrintSettings.PrintLeftBorder = 2, PrintSettings.PrintUpperBorder = 3;
+  PrintLayout = {3e9f, 5, 1};
+  TBitmap image(PrinterMetrics.PrinterPhysicalWidth, PrinterMetrics.PrinterPhysicalHeight);
+  TPreviewDrawing d;
+  d.PrinterDpi = 100;
+  DrawPrintPreview(image.Canvas(), m, page, d);
+  EXPECT_EQ(image.Canvas().Pixel(Px(2), Px(5)), clBlack) << "the plot's left edge";
+  EXPECT_EQ(image.Canvas().Pixel(Px(4), Px(5)), clBlack) << "the box on the sheet";
 }
 
 TEST(PreviewCoordinates, DecimalsFollowTheMagnitude) {

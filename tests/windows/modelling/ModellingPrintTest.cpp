@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -281,6 +284,43 @@ TEST_F(ModellingPrintTest, CancelPrintsNothingAndABadPrinterSaysSo) {
   Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
   print->print1->trigger();
   EXPECT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+}
+
+// Lengths typed into the print set-up that put the plot far off the sheet
+// (a negative x-axis of 1e11 cm passes the size check, a left or upper
+// border of 1e11 cm without automatic centring): the page pixels are held
+// far off instead of overflowing, and the page is printed.
+TEST_F(ModellingPrintTest, LengthsFarOffTheSheetPrintAPage) {
+  struct Case {
+    const char* what;
+    std::function<QLineEdit*(TKorvexPrint*)> edit;
+    const char* text;
+  };
+  const Case cases[] = {{"x-axis", [](TKorvexPrint* s) { return s->XAxisEdit; }, "-1e11"},
+                        {"y-axis", [](TKorvexPrint* s) { return s->YAxisEdit; }, "-1e11"},
+                        {"left border", [](TKorvexPrint* s) { return s->LeftBorderEdit; }, "1e11"},
+                        {"upper border", [](TKorvexPrint* s) { return s->UpperBorderEdit; }, "-1e11"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PrintSettings = TPrintSettings{};
+    printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(kDpi, 0));
+    platform::SetCurrentPrinter(printer);
+    Dialogs::Reset();
+    Dialogs::QueueModal("KorvexPrint", [&c] {
+      TKorvexPrint* s = Windows.KorvexPrint;
+      s->show();
+      QApplication::processEvents();
+      if (s->AutomaticCenter->isChecked()) s->AutomaticCenter->click();
+      QLineEdit* e = c.edit(s);
+      e->clear();
+      QTest::keyClicks(e, c.text);
+      QTest::mouseClick(s->PrintButton, Qt::LeftButton);
+      return 0;
+    });
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    EXPECT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+  }
 }
 
 // The measured travel times are printed below the model: crosses in the

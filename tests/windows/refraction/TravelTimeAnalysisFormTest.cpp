@@ -1025,6 +1025,44 @@ TEST_F(TravelTimeWindowTest, ExtractionFromA3DTableAndTheOutputs) {
   EXPECT_EQ(Dialogs::ModalsRun().back(), "ShotRecordDialog");
 }
 
+// Lengths typed into the print set-up that put the plot far off the sheet
+// (a negative axis of 1e11 cm passes the size check, a border of 1e11 cm
+// without automatic centring): the page pixels are held far off instead of
+// overflowing, and the page is printed.
+TEST_F(TravelTimeWindowTest, LengthsFarOffTheSheetPrintAPage) {
+  Load(WriteModel());
+  ASSERT_GT(WorkingCount(), 0);
+  const std::pair<QLineEdit* TKorvexPrint::*, const char*> cases[] = {{&TKorvexPrint::XAxisEdit, "-1e11"},
+                                                                      {&TKorvexPrint::YAxisEdit, "-1e11"},
+                                                                      {&TKorvexPrint::LeftBorderEdit, "1e11"},
+                                                                      {&TKorvexPrint::UpperBorderEdit, "1e11"}};
+  for (const auto& c : cases) {
+    const auto edit = c.first;
+    const char* text = c.second;
+    SCOPED_TRACE(text);
+    PrintSettings = TPrintSettings{};
+    auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 0));
+    platform::SetCurrentPrinter(printer);
+    Dialogs::Reset();
+    Dialogs::QueueModal("KorvexPrint", [edit, text] {
+      TKorvexPrint* s = Windows.KorvexPrint;
+      s->show();
+      QApplication::processEvents();
+      if (s->AutomaticCenter->isChecked()) s->AutomaticCenter->click();
+      if (s->XScaleOutput->isChecked()) s->XScaleOutput->click();
+      if (s->YScaleOutput->isChecked()) s->YScaleOutput->click();
+      (s->*edit)->clear();
+      QTest::keyClicks(s->*edit, text);
+      QTest::mouseClick(s->PrintButton, Qt::LeftButton);
+      return 0;
+    });
+    Dialogs::QueueModal("PrintDialog", [] { return static_cast<int>(platform::mrOk); });
+    QTest::mouseClick(form->PrintButton, Qt::LeftButton);
+    EXPECT_EQ(printer->Pages().size(), 1u) << Dialogs::LastText();
+    platform::SetCurrentPrinter(nullptr);
+  }
+}
+
 // The print to scale: the x axis is as long as the range shown when the
 // print starts at the scale asked for (500 m at 1:1000 are 50 cm, in feet
 // 50 / 3.28084 cm), and the whole range of the travel times is drawn into it.
