@@ -51,6 +51,8 @@ bool PutLeFloat(platform::TBinaryFile& out, float v) {
 }
 
 bool PutLeFloats(platform::TBinaryFile& out, const float* values, int n) {
+  // No values (a trace without samples): nothing to hand to the file.
+  if (n <= 0) return true;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 4);
   for (int i = 0; i < n; ++i) {
     std::uint32_t u;
@@ -62,6 +64,7 @@ bool PutLeFloats(platform::TBinaryFile& out, const float* values, int n) {
 }
 
 bool PutLe16s(platform::TBinaryFile& out, const std::int16_t* values, int n) {
+  if (n <= 0) return true;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(n) * 2);
   for (int i = 0; i < n; ++i) {
     const auto u = static_cast<std::uint16_t>(values[i]);

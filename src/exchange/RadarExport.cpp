@@ -69,6 +69,8 @@ private:
 
 bool PutWords(platform::TBinaryFile& out, const TExportTrace& trace) {
   const int ns = Header.SamplesPerTrace;
+  // A trace without samples has no words: nothing to hand to the file.
+  if (ns <= 0) return true;
   std::vector<unsigned char> bytes(static_cast<std::size_t>(ns) * 2);
   for (int i = 1; i <= ns; ++i) {
     const auto u = static_cast<std::uint16_t>(trace.Words[i]);
@@ -151,6 +153,7 @@ class TGeotelWriter : public TBinaryExportWriter {
 public:
   bool WriteHeader(platform::TBinaryFile& out) override { return PutZeros(out, 512); }
   bool WriteTrace(platform::TBinaryFile& out, const TExportTrace& trace) override {
+    if (Header.SamplesPerTrace <= 0) return true;
     std::vector<unsigned char> bytes(static_cast<std::size_t>(Header.SamplesPerTrace));
     for (std::size_t i = 0; i < bytes.size(); ++i)
       bytes[i] = GeotelByte(trace.Words[i + 1]);

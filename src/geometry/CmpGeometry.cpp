@@ -188,6 +188,16 @@ bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g, 
   in.IOResult();
   status.Close();
   status.CancelRequested = false;
+  // A file cut short (its header counts more traces than it holds whole
+  // records for) has no geometry for its last traces: the index file and
+  // every number array are sized by the header's count, so it is refused
+  // rather than taken as the shorter profile.
+  if (!stopped && static_cast<std::int64_t>(headers.size()) < n) {
+    platform::ShowError("datafile " + dataFile + " holds only " + std::to_string(headers.size()) + " of its " +
+                        std::to_string(n) + " traces");
+    if (handled) *handled = true;
+    return false;
+  }
   if (stopped || !AllocGeometryArrays(g, static_cast<std::int32_t>(headers.size()))) {
     if (handled) *handled = true;
     return false;

@@ -57,8 +57,9 @@ void FreeGeometryArrays(TCmpGeometry& g);
 // The arrays of every trace of dataFile (its parameter file read first);
 // midpoints from shots and receivers when the file holds none. The reading
 // shows its progress in the status window, whose Cancel stops it. False
-// (arrays emptied) when the file cannot be read, the arrays do not fit the
-// memory or on Cancel; *handled is set for the last two (the user knows).
+// (arrays emptied) when the file cannot be read, holds fewer traces than its
+// header counts, the arrays do not fit the memory or on Cancel; *handled is
+// set for the last three (their message has been shown).
 bool ReadGeometryFromTraceHeaders(const std::string& dataFile, TCmpGeometry& g, bool* handled = nullptr);
 
 // Source-receiver distance of every trace from the coordinates as they

@@ -193,6 +193,10 @@ void ReleaseLargeEnsembleBuffers() {
   if (samples > kKeptSamples) KeptEnsembles() = {};
 }
 
+// The most steps of the velocity walk from time 0 to an ensemble's last
+// sample (16 bytes each).
+constexpr std::int64_t kMaxNmoWalkSteps = std::int64_t{1} << 22;
+
 // Grows v to at least n values; what it holds already stays.
 void GrowTo(std::vector<float>& v, std::size_t n) {
   if (v.size() < n) v.resize(std::max(n, v.size() + v.size() / 2));
@@ -218,9 +222,20 @@ TNmoRead ReadNmoEnsemble(const std::string& input, bool keepHeads, TNmoEnsemble&
   Header.DataFileNames[8] = input;
   ReadHeaderOfDataFileKeepDisplay(8);
   const std::int32_t ns = Header.SamplesPerTrace;
-  out.TraceSamples2.assign(static_cast<std::size_t>(std::max(ns, 0)) + 1, 0.0f);
+  // The velocity walk runs from time 0 to the trace's end: a sample count
+  // beyond a trace's or a start time far below the samples would size the
+  // buffers beyond anything that can be held. Refused before anything is
+  // allocated.
+  const double dt0 = Header.TimeIncrement, start0 = Header.StartTime;
+  const std::int64_t before = dt0 > 0 ? std::max<std::int64_t>(0, platform::Round(start0 / dt0)) : 0;
+  const bool tooBig = ns > kMaxSamples || before > kMaxNmoWalkSteps - kMaxSamples;
+  out.TraceSamples2.assign(static_cast<std::size_t>(std::clamp(ns, 0, kMaxSamples)) + 1, 0.0f);
   out.ProcessedTraces = 0;
   if (Header.HeaderReadFailed || ns < 1 || !(Header.TimeIncrement > 0)) return TNmoRead::Failed;
+  if (tooBig) {
+    platform::ShowError("resulting number of samples too big");
+    return TNmoRead::Failed;
+  }
   e.Ns = ns;
   e.Dt = Header.TimeIncrement;
   e.Start = Header.StartTime;
@@ -240,16 +255,20 @@ TNmoRead ReadNmoEnsemble(const std::string& input, bool keepHeads, TNmoEnsemble&
   const double dt = e.Dt, start = e.Start;
   const TModelUnits u = CurrentModelUnits();
   if (e.Vsp) {
-    e.W = static_cast<std::int32_t>(platform::Round(m.CorridorWidth / dt));
-    e.T = static_cast<std::int32_t>(platform::Round(m.CorridorTaper / dt));
-    e.TaperStep = e.T >= 1 ? M_PI / e.T : 0;
+    // Held to one sample beyond the trace (a typed width or taper of any
+    // size zeroes or tapers the same samples) so that the direct arrival's
+    // sample plus either stays in the int range.
+    const std::int64_t width = platform::Round(m.CorridorWidth / dt), taper = platform::Round(m.CorridorTaper / dt);
+    e.W = static_cast<std::int32_t>(std::clamp<std::int64_t>(width, -1, ns + 1));
+    e.T = static_cast<std::int32_t>(std::clamp<std::int64_t>(taper, -1, ns + 1));
+    e.TaperStep = taper >= 1 ? M_PI / static_cast<double>(taper) : 0;
     m.AnalysisFirstTrace = 1;
     m.AnalysisLastTrace = e.Traces;
   }
   const std::size_t size = e.Stride();
   if (!e.Vsp) {
     TSampleVelocities velocities;
-    const std::int32_t steps = ns + static_cast<std::int32_t>(std::max<std::int64_t>(0, platform::Round(start / dt)));
+    const auto steps = static_cast<std::int32_t>(ns + before);
     e.Stopped = !WalkNmoVelocities(steps, dt, u, velocities);
     // Sample q lies at (q - 1) x dt after the start time: its moveout is
     // that of its own time, so that an event at t0 lands on t0's sample on
@@ -277,7 +296,9 @@ TNmoRead ReadNmoEnsemble(const std::string& input, bool keepHeads, TNmoEnsemble&
   }
   if (m.StackConvertToDepth) e.DepthMap = DepthSampleMap(ns, dt, u);
   std::vector<float> skipped(size);
-  const std::int32_t first = std::max(m.AnalysisFirstTrace, 1), last = std::min(m.AnalysisLastTrace, e.Traces);
+  // The traces read are those the file holds, whatever its header says.
+  const std::int64_t held = std::min<std::int64_t>(e.Traces, in.SizeBytes() / std::max(1, e.Length));
+  const std::int64_t first = std::max(m.AnalysisFirstTrace, 1), last = std::min<std::int64_t>(m.AnalysisLastTrace, held);
   if (last >= first) GrowTo(e.Input, static_cast<std::size_t>(last - first + 1) * size);
   for (std::int32_t j = 1; j <= e.Traces && !e.Stopped; ++j) {
     const bool used = j >= m.AnalysisFirstTrace && j <= m.AnalysisLastTrace;
@@ -645,7 +666,16 @@ struct TPendingView {
   std::string Scratch, Target, Parameters;
   std::int32_t Slot = 0;
 };
-std::vector<TPendingView>* gPendingViews = nullptr;
+// The views kept by each live TNmoViewsCommit, the innermost last: a
+// redraw run inside another one's (an event loop of a message it shows)
+// keeps its own views and leaves the outer one's list in place.
+std::vector<std::pair<const TNmoViewsCommit*, std::vector<TPendingView>>> gPendingCommits;
+
+std::vector<TPendingView>* PendingViewsOf(const TNmoViewsCommit* commit) {
+  for (auto& c : gPendingCommits)
+    if (c.first == commit) return &c.second;
+  return nullptr;
+}
 
 // Puts the finished view written under scratch in place with the header
 // globals as its parameter file, and names it as the file of window slot;
@@ -653,10 +683,10 @@ std::vector<TPendingView>* gPendingViews = nullptr;
 // commit's result (Done for a kept view).
 TPairCommit PlaceView(const std::string& scratch, const std::string& target, std::int32_t slot) {
   Header.OutputParameterFileName = ParameterFileNameOf(target);
-  if (gPendingViews) {
+  if (!gPendingCommits.empty()) {
     TFileHeaderRecord record;
     EncodeFileHeaderRecord(record);
-    gPendingViews->push_back(
+    gPendingCommits.back().second.push_back(
         {scratch, target, std::string(reinterpret_cast<const char*>(record.Bytes.data()), record.Bytes.size()), slot});
     return TPairCommit::Done;
   }
@@ -913,12 +943,15 @@ bool StackAdjacentEnsembles(const std::vector<std::string>& files, const TNmoSta
   return PlaceView(scratch, target, 11) == TPairCommit::Done;
 }
 
-TNmoViewsCommit::TNmoViewsCommit() { gPendingViews = new std::vector<TPendingView>(); }
+TNmoViewsCommit::TNmoViewsCommit() { gPendingCommits.emplace_back(this, std::vector<TPendingView>{}); }
 
 TNmoViewsCommit::~TNmoViewsCommit() {
-  for (const TPendingView& v : *gPendingViews) platform::DeleteFile(v.Scratch);
-  delete gPendingViews;
-  gPendingViews = nullptr;
+  const auto own = std::find_if(gPendingCommits.begin(), gPendingCommits.end(),
+                                [this](const auto& c) { return c.first == this; });
+  if (own != gPendingCommits.end()) {
+    for (const TPendingView& v : own->second) platform::DeleteFile(v.Scratch);
+    gPendingCommits.erase(own);
+  }
   for (const std::int32_t slot : {10, 11})
     if (ViewRecords(slot).capacity() > kKeptRecordBytes) ViewRecords(slot) = {};
 }
@@ -929,7 +962,7 @@ const std::vector<unsigned char>* TNmoViewsCommit::Records(std::int32_t slot) co
 
 bool TNmoViewsCommit::Commit() {
   std::vector<TPendingView> views;
-  views.swap(*gPendingViews);
+  if (std::vector<TPendingView>* pending = PendingViewsOf(this)) views.swap(*pending);
   if (views.empty()) return true;
   // The views are made anew by every redraw, also during a drag: work
   // files, not flushed.

@@ -48,7 +48,8 @@ bool ApplyNmoCorrection(const std::string& ensembleFile, bool write);
 // puts them in place together and makes them the views' files (windows 10
 // and 11). False (with the message of the NMO view's data where it was one
 // of them) leaves every earlier file as it was and names no view. What was
-// not committed is removed when it ends. One at a time.
+// not committed is removed when it ends. One made while another lives (a
+// redraw inside a redraw) keeps and commits only its own views.
 class TNmoViewsCommit {
 public:
   TNmoViewsCommit();

@@ -258,7 +258,13 @@ bool LoadCmpIndexFile(const std::string& dataFile, TCmpGeometry& g, bool force) 
     return true;
   }
   if (g.DataFile != dataFile || g.Count() != traces) {
-    if (!ReadGeometryFromTraceHeaders(dataFile, g)) AllocGeometryArrays(g, traces);
+    // A file shorter than its header (or a Cancel, or no memory) has been
+    // answered with its message: nothing is loaded.
+    bool handled = false;
+    if (!ReadGeometryFromTraceHeaders(dataFile, g, &handled)) {
+      if (handled) return false;
+      if (!AllocGeometryArrays(g, traces)) return false;
+    }
     g.DataFile = dataFile;
   }
   TSortNumberRange* ranges[] = {&g.ShotRange, &g.ReceiverRange, &g.CmpRange, &g.OffsetRange};
@@ -267,6 +273,8 @@ bool LoadCmpIndexFile(const std::string& dataFile, TCmpGeometry& g, bool force) 
     numbers[k]->assign(static_cast<std::size_t>(g.Count()), 0);
     *ranges[k] = TSortNumberRange{};
   }
+  // The records fill the arrays of the geometry as it stands, never past them.
+  n = std::min<std::int64_t>(n, g.Count());
   for (std::int64_t i = 0; i < n; ++i)
     for (int k = 0; k < 4; ++k) {
       const std::int32_t v = GetInt32(bytes, 4 + 20 * static_cast<std::size_t>(i) + 4 * static_cast<std::size_t>(k + 1));

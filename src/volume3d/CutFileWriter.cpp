@@ -62,10 +62,16 @@ bool WriteActualCutToDataFile(const TCutFileSource& cut) {
   const std::int32_t ns = R * Fv;
   std::vector<float> A(static_cast<std::size_t>(ns) + 2, 0.0f), B(A.size(), 0.0f), samples(A.size(), 0.0f);
   std::vector<std::int32_t> column(static_cast<std::size_t>(R) + 2, 0);
+  // A column holds no more rows than its stride and the cut buffer's side:
+  // the rows of a taller cut (a volume deeper than the buffer) are zeros,
+  // as the columns beyond the cut are.
+  const std::int32_t held = std::min({R, std::max(0, cut.RowStride), kCutArraySide});
   const auto fill = [&](std::int32_t u, std::vector<float>& to) {
     for (std::int32_t k = 1; k <= R; ++k)
       column[static_cast<std::size_t>(k)] =
-          u >= 1 && u <= C && cut.CutValues != nullptr ? cut.CutValues[static_cast<std::size_t>(u - 1) * cut.RowStride + k - 1] : 0;
+          u >= 1 && u <= C && k <= held && cut.CutValues != nullptr
+              ? cut.CutValues[static_cast<std::size_t>(u - 1) * static_cast<std::size_t>(cut.RowStride) + k - 1]
+              : 0;
     ResampleCutColumn(column.data(), R, Fv, to.data());
   };
   std::int32_t c = 0;

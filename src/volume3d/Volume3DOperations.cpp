@@ -33,6 +33,18 @@ void ReadRawVolumeAgain(T3DSmallIntArray& volume) {
   Read3DDataIntoRam(name, error, 1, volume, s.Volume3DFileFormat[1], false);
 }
 
+// Every trace of a written file is taken from the volume in memory: a
+// volume that does not hold the whole file (a read that failed after the
+// sizes of the next file were known, a reduced or divided volume) is
+// refused with the reader's message before anything is changed or written.
+bool VolumeHoldsTheFile(const T3DSmallIntArray& volume, std::int32_t nx, std::int32_t ny) {
+  if (volume.N1() >= nx && volume.N2() >= ny && volume.Ns() >= Header.SamplesPerTrace &&
+      Header.TraceCount <= static_cast<std::int64_t>(nx) * ny)
+    return true;
+  platform::ShowError(kNotCompletelyLoadedMessage);
+  return false;
+}
+
 struct TWriter {
   std::string StepName;
   std::array<std::int16_t, 3> Options{};
@@ -319,6 +331,7 @@ bool WriteFlipXYSorted3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex) {
   ReadRawVolumeAgain(volume);
   const std::int32_t nx = s.Volume3DAxisCountX, ny = s.Volume3DAxisCountY;
   if (volume.Empty() || nx < 1 || ny < 1) return false;
+  if (!VolumeHoldsTheFile(volume, nx, ny)) return false;
   const bool wasAlongX = TracesRunAlongX(Header.ProfileDirection, Header.ProfileConstantDirection);
   const std::int64_t sourceRecordLength = TraceRecordLength();
   MakeOutputNames(fileIndex);
@@ -357,7 +370,7 @@ void WriteNormalized3DFile(T3DSmallIntArray& volume, std::int32_t fileIndex) {
   auto& s = Volume3DState;
   ReadRawVolumeAgain(volume);
   const std::int32_t nx = s.Volume3DAxisCountX, ny = s.Volume3DAxisCountY;
-  if (volume.Empty() || nx < 1 || ny < 1) return;
+  if (volume.Empty() || nx < 1 || ny < 1 || !VolumeHoldsTheFile(volume, nx, ny)) return;
   const bool alongX = TracesRunAlongX(Header.ProfileDirection, Header.ProfileConstantDirection);
   MakeOutputNames(fileIndex);
   TWriter w;

@@ -182,6 +182,24 @@ TEST_F(RadarExportTest, MalaTextHeadersInBothVariants) {
   EXPECT_EQ(lines[28], " 0 , Offset level");
 }
 
+// A profile whose traces hold no samples: the 16-bit writers have no words
+// to write for them, and the header files still describe the profile.
+TEST_F(RadarExportTest, TracesWithoutSamplesWriteNoWords) {
+  const std::string input = WriteProfile(3, 0);
+  for (const char* format : {"MALA RD3", "RAMAC-BOREHOLE"}) {
+    SCOPED_TRACE(format);
+    ASSERT_TRUE(Export(format, input, "E.RD3", "E.RAD")) << Dialogs::LastText();
+    EXPECT_EQ(std::filesystem::file_size(Original("E.RD3")), 0u);
+    EXPECT_TRUE(std::filesystem::exists(Original("E.RAD")));
+  }
+  // The formats of bytes and of 32-bit values alike: only their own header.
+  const std::pair<const char*, std::uintmax_t> headerOnly[] = {{"GEOTEL", 512}, {"FREE 32BIT", 0}};
+  for (const auto& [format, size] : headerOnly) {
+    ASSERT_TRUE(Export(format, input, "E")) << format << " " << Dialogs::LastText();
+    EXPECT_EQ(std::filesystem::file_size(Original("E")), size) << format;
+  }
+}
+
 TEST_F(RadarExportTest, NwfGeotelAndFree32BitLayouts) {
   const std::string input = WriteProfile(3, 6);
   Header.TimeIncrement = 0.25f;

@@ -67,8 +67,9 @@ protected:
     NodeVelocity(1) = NodeVelocity(2) = v;
     AnalysisModel.ModelNodeCount = 1;
   }
-  std::string WriteEnsemble(const std::vector<std::vector<float>>& traces, float increment = 25) {
+  std::string WriteEnsemble(const std::vector<std::vector<float>>& traces, float increment = 25, double start = 0) {
     testsupport::TSyntheticProfile p;
+    p.StartTime = start;
     p.Folder = dir.str() + "/ROHDATA";
     p.Name = "CMP_0001.DAT";
     p.Traces = static_cast<int>(traces.size());
@@ -481,6 +482,71 @@ TEST_F(AnalysisNmoTest, TheViewsOfARedrawAreCommittedTogether) {
   platform::FinishBackgroundRemovals();
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     EXPECT_EQ(e.path().filename().string().find(".~"), std::string::npos) << e.path();
+}
+
+// The velocity walk runs from time 0 to the ensemble's last sample: a
+// start time billions of samples after 0 would size its tables beyond
+// anything that can be held (the count wrapped, it threw out of the
+// "StackTrace" view's redraw). Refused with the message before anything is
+// allocated; an ensemble whose walk fits is corrected.
+TEST_F(AnalysisNmoTest, AWalkTooLongForMemoryIsRefusedBeforeItIsSized) {
+  const std::vector<std::vector<float>> traces(3, std::vector<float>(41, 1.0f));
+  OneLayer(2000);
+  struct Case {
+    double Start;
+    bool Corrected;
+  };
+  // 4 ms samples: 3e9 samples before the first (the count of an int wraps),
+  // 1e7 (beyond the walk's limit), 1000 (fits).
+  for (const Case c : {Case{1.2e10, false}, Case{4e7, false}, Case{4000, true}}) {
+    SCOPED_TRACE(c.Start);
+    Dialogs::Reset();
+    const std::string file = WriteEnsemble(traces, 25, c.Start);
+    EXPECT_EQ(ApplyNmoCorrection(file, false), c.Corrected);
+    if (c.Corrected) {
+      EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+      EXPECT_EQ(AnalysisNmo.ProcessedTraces, 3);
+    } else {
+      EXPECT_EQ(Dialogs::LastText(), "resulting number of samples too big");
+    }
+  }
+}
+
+// A redraw that runs inside another one's (the event loop of a message box
+// it shows lets the window redraw again): each commit keeps and puts in
+// place its own views, the outer one's after the inner one has ended.
+TEST_F(AnalysisNmoTest, ARedrawInsideARedrawCommitsEachOnesViews) {
+  std::vector<std::vector<float>> traces(4, std::vector<float>(81, 0.0f));
+  for (int t = 0; t < 4; ++t)
+    for (int i = 1; i <= 80; ++i) traces[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)] = std::cos(0.3f * i + t);
+  const std::string file = WriteEnsemble(traces, 25);
+  OneLayer(1800);
+  AnalysisModel.AnalysisFirstTrace = 1;
+  AnalysisModel.AnalysisLastTrace = 4;
+  ASSERT_TRUE(ApplyNmoCorrection(file, true));
+  ASSERT_TRUE(StackAdjacentEnsembles({file, file}));
+  const std::string corrected = FileBytes(NmoCorrectedEnsembleFile()), stacks = FileBytes(AdjacentStackFile());
+  for (const std::string& n : {NmoCorrectedEnsembleFile(), AdjacentStackFile()}) platform::DeleteFile(n);
+  AnalysisNmo.NmoCorrectedFileName.clear();
+  AnalysisNmo.AdjacentStackFileName.clear();
+  {
+    TNmoViewsCommit outer;
+    ASSERT_TRUE(ApplyNmoCorrection(file, true));
+    {
+      TNmoViewsCommit inner;
+      ASSERT_TRUE(StackAdjacentEnsembles({file, file}));
+      ASSERT_TRUE(inner.Commit());
+    }
+    EXPECT_EQ(FileBytes(AdjacentStackFile()), stacks);
+    EXPECT_FALSE(platform::FileExists(NmoCorrectedEnsembleFile())) << "the outer redraw's view waits for its commit";
+    ASSERT_TRUE(StackAdjacentEnsembles({file, file}));
+    ASSERT_TRUE(outer.Commit());
+    EXPECT_NE(outer.Records(10), nullptr);
+  }
+  EXPECT_EQ(FileBytes(NmoCorrectedEnsembleFile()), corrected);
+  EXPECT_EQ(FileBytes(AdjacentStackFile()), stacks);
+  EXPECT_EQ(AnalysisNmo.NmoCorrectedFileName, NmoCorrectedEnsembleFile());
+  EXPECT_EQ(AnalysisNmo.AdjacentStackFileName, AdjacentStackFile());
 }
 
 } // namespace

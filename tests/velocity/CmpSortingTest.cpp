@@ -162,6 +162,29 @@ TEST_F(CmpSortingTest, IndexFilesWrittenByHandAndDamaged) {
   }
 }
 
+// A line's data file cut short after it was indexed (its header still
+// counts 24 traces, the index file holds all 24): the geometry of the
+// missing traces cannot be read, so the load is refused with the file and
+// both counts, the index file stays and nothing is written past the arrays
+// of the 20 traces that are there.
+TEST_F(CmpSortingTest, ADataFileShorterThanItsHeaderIsRefused) {
+  const std::string line = WriteLine(SplitSpread());
+  Number(line);
+  const std::string index = dir.str() + "/ROHDATA/LINE1.IN1";
+  const std::vector<unsigned char> indexBytes = testsupport::ReadAllBytes(index);
+  const auto record = std::filesystem::file_size(line) / 24;
+  std::filesystem::resize_file(line, 20 * record + record / 2);
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "forced" : "index file read");
+    Dialogs::Reset();
+    TCmpGeometry g;
+    EXPECT_FALSE(LoadCmpIndexFile(line, g, force));
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::LastText(), "datafile " + line + " holds only 20 of its 24 traces");
+    EXPECT_EQ(testsupport::ReadAllBytes(index), indexBytes);
+  }
+}
+
 TEST_F(CmpSortingTest, IndexFileNeedsTheSpace) {
   const std::string line = WriteLine(SplitSpread());
   ASSERT_TRUE(ReadGeometryFromTraceHeaders(line, CmpGeometry));

@@ -1,6 +1,9 @@
 // The cut written as a 2D profile and read back through the profile reader.
 #include "Volume3DFixture.h"
+#include "volume3d/CutBufferFilters.h"
 #include "volume3d/CutFileWriter.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -80,6 +83,31 @@ TEST(CutFileWriter, OrientationOfSlicesAndXCuts) {
       EXPECT_DOUBLE_EQ(w.Traces[1].Header.ShotY, 1);
     }
   }
+}
+
+// A cut taller than the cut buffer (the 3D window's "print" of a volume
+// deeper than 2048 samples) reads its last columns from the buffer itself:
+// the rows the buffer holds come out, the ones beyond it are zeros, and
+// nothing is read past the buffer.
+TEST(CutFileWriter, RowsBeyondTheCutBufferAreZeros) {
+  testsupport::TempDir dir;
+  volume3dtest::ResetVolumeTestGlobals();
+  for (std::int32_t u = 2040; u <= kCutBufferSize; ++u)
+    for (std::int32_t k = 1; k <= kCutBufferSize; ++k) CutBuffer.At(u, k) = (u - 2000) * 100 + k % 100;
+  TCutFileSource cut;
+  cut.CutValues = &CutBuffer.At(1, 1);
+  cut.RowStride = static_cast<std::int32_t>(&CutBuffer.At(2, 1) - &CutBuffer.At(1, 1));
+  cut.ColumnCount = kCutBufferSize, cut.RowCount = kCutBufferSize + 60;
+  cut.View = TCutView::YCut;
+  const TWritten w = WriteAndRead(cut, dir.str());
+  ASSERT_EQ(w.Traces.size(), static_cast<std::size_t>(kCutBufferSize));
+  EXPECT_EQ(w.FileHeader.SamplesPerTrace, kCutBufferSize + 60);
+  const auto& last = w.Traces.back().Samples;
+  EXPECT_FLOAT_EQ(last[1], 48 * 100 + 1);
+  EXPECT_FLOAT_EQ(last[static_cast<std::size_t>(kCutBufferSize)], 48 * 100 + kCutBufferSize % 100);
+  for (std::int32_t k = kCutBufferSize + 1; k <= kCutBufferSize + 60; ++k)
+    EXPECT_FLOAT_EQ(last[static_cast<std::size_t>(k)], 0) << k;
+  for (std::int32_t u = 2040; u <= kCutBufferSize; ++u) std::fill_n(&CutBuffer.At(u, 1), kCutBufferSize, 0);
 }
 
 } // namespace

@@ -222,3 +222,29 @@ TEST_F(Volume3DOperations, FailedOutputLeavesTheLoadedFile) {
   EXPECT_EQ(Header.TraceCount, 8);
   EXPECT_EQ(LastStepName(), "");
 }
+
+// A read that stops after it has taken the next file's sizes (here the size
+// choice of a file with more samples than a 3D axis holds, not answered)
+// leaves the last file's volume in memory under the new header: the flip and
+// the normalisation refuse it instead of reading past the volume, and write
+// nothing.
+TEST_F(Volume3DOperations, AVolumeThatDoesNotHoldTheFileIsRefused) {
+  Load(File({4, 4}, 5));
+  T3DFile big = File({6, 6, 6}, kMax3DPointsPerAxis + 1);
+  big.Name = "DEEP.DAT";
+  const std::string deep = Write3DFile(big);
+  ASSERT_FALSE(Read(deep));
+  ASSERT_EQ(Volume3DState.Volume3D.N1(), 4);
+  StepGlobals.ProcessingLabel = 1;
+  for (int writer : {0, 1}) {
+    Dialogs::Reset();
+    if (writer == 0)
+      EXPECT_FALSE(WriteFlipXYSorted3DFile(Volume3DState.Volume3D, 1));
+    else
+      WriteNormalized3DFile(Volume3DState.Volume3D, 1);
+    ASSERT_EQ(Dialogs::Shown().size(), 1u) << writer;
+    EXPECT_EQ(Dialogs::Shown()[0].Text, kNotCompletelyLoadedMessage);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "PROCDATA")) << writer;
+    EXPECT_EQ(Header.ProfileDirection, "X") << writer;
+  }
+}
