@@ -238,8 +238,11 @@ TEST_F(CmpSegyRoadTest, ImportedSortedAnalysedPickedSavedAndStackedFlat) {
   TypeInto(form->MaxVelocity1, "3000");
   TypeInto(form->VelocityIncrement, "25");
   TypeInto(form->TimeWindowEdit, "8");
+  const float gatherScale = Header.PlotScale, gatherZero = Header.AmplitudeZeroLevel;
   QTest::mouseClick(form->StartAnalysis, Qt::LeftButton);
   QApplication::processEvents();
+  EXPECT_EQ(Header.PlotScale, gatherScale) << "the gather keeps the scale in force";
+  EXPECT_EQ(Header.AmplitudeZeroLevel, gatherZero);
   const auto spectrum = Spectrum();
   ASSERT_EQ(spectrum.size(), static_cast<std::size_t>((kVMax - kVMin) / kVStep) + 1) << Dialogs::LastText();
   // Its largest value on each event's t0 row lies at the event's v_rms.
