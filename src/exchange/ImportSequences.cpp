@@ -103,8 +103,10 @@ bool CreateOutput(TImportChannelOutput& out, const std::string& dataFileName, bo
   out.File.Close();
   out.File.Assign(out.ScratchFileName);
   if (!out.File.Create(ImportEngine.RecordLength)) {
-    platform::ShowError("error " + std::to_string(out.File.IOResult()) + " during opening outputdata file " +
-                        dataFileName);
+    // The system's reason follows the code: a read-only project says why.
+    const std::string code = std::to_string(out.File.IOResult());
+    platform::ShowError(
+        platform::WithSystemReason("error " + code + " during opening outputdata file " + dataFileName, out.File));
     importFailed = true;
     return false;
   }

@@ -125,8 +125,9 @@ bool Open3DRadarOutput(T3DRadarOutput& out, std::int64_t traces) {
   out.ScratchFileName = platform::UniqueScratchName(out.DataFileName);
   out.File.Assign(out.ScratchFileName);
   if (!out.File.Create(out.RecordLength)) {
-    platform::ShowError("error " + std::to_string(out.File.IOResult()) + " during opening outputdata file " +
-                        out.DataFileName);
+    const std::string code = std::to_string(out.File.IOResult());
+    platform::ShowError(
+        platform::WithSystemReason("error " + code + " during opening outputdata file " + out.DataFileName, out.File));
     out.File.Close();
     return false;
   }

@@ -27,6 +27,7 @@ TBinaryFile& TBinaryFile::operator=(TBinaryFile&& other) noexcept {
     recordSize_ = other.recordSize_;
     ioResult_ = other.ioResult_;
     writeError_ = std::exchange(other.writeError_, 0);
+    systemError_ = std::exchange(other.systemError_, 0);
     shortRead_ = other.shortRead_;
     block_ = std::move(other.block_);
     blockStart_ = std::exchange(other.blockStart_, 0);
@@ -39,6 +40,7 @@ TBinaryFile& TBinaryFile::operator=(TBinaryFile&& other) noexcept {
 }
 
 void TBinaryFile::SetErrno(int err) {
+  systemError_ = err;
   switch (err) {
   case ENOENT:
   case ENOTDIR:
@@ -63,8 +65,13 @@ void TBinaryFile::SetErrno(int err) {
 bool TBinaryFile::Open(int flags, Mode mode, std::int64_t recordSize, bool resolve) {
   Close();
   shortRead_ = false;
+  systemError_ = 0;
   if (recordSize <= 0) recordSize = 1;
   std::string path = resolve ? ResolveExisting(name_) : name_;
+  if (const int injected = faults::InjectedOpenError(path, (flags & O_ACCMODE) != O_RDONLY)) {
+    SetErrno(injected);
+    return false;
+  }
   int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
   if (fd < 0) {
     SetErrno(errno);
@@ -80,6 +87,15 @@ bool TBinaryFile::Open(int flags, Mode mode, std::int64_t recordSize, bool resol
   mode_ = mode;
   recordSize_ = recordSize;
   return true;
+}
+
+std::string TBinaryFile::SystemErrorText() const {
+  return systemError_ != 0 ? std::string(std::strerror(systemError_)) : std::string();
+}
+
+std::string WithSystemReason(const std::string& message, const TBinaryFile& file) {
+  const std::string reason = file.SystemErrorText();
+  return reason.empty() ? message : message + " (" + reason + ")";
 }
 
 bool TBinaryFile::OpenRead(std::int64_t recordSize) { return Open(O_RDONLY, Mode::Input, recordSize, true); }

@@ -78,6 +78,11 @@ public:
   // The pending I/O result without clearing it.
   int PendingIOResult() const { return ioResult_; }
   void SetIOResult(int code) { ioResult_ = code; }
+  // The system's errno of the last call on the file that failed (0: none),
+  // kept when IOResult clears the I/O result, and its text
+  // ("Permission denied", "Read-only file system"; "" for none).
+  int SystemError() const { return systemError_; }
+  std::string SystemErrorText() const;
   // Marks the open file as not written whole (code: the I/O result), as a
   // failed write does. Close then leaves that result pending, so a caller
   // that checks IOResult after Close does not take a file with a gap for a
@@ -111,7 +116,12 @@ private:
   std::int64_t recordSize_ = 1;
   int ioResult_ = 0;
   int writeError_ = 0;
+  int systemError_ = 0;
   bool shortRead_ = false;
 };
+
+// message followed by the system's reason of the file's last failure, as
+// "... (Permission denied)"; message alone when the system gave none.
+std::string WithSystemReason(const std::string& message, const TBinaryFile& file);
 
 } // namespace platform

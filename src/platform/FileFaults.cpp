@@ -27,6 +27,22 @@ bool Injected(TFileOp op, const std::string& path) {
 
 void SetFaultHook(TFaultHook hook) { Hook() = std::move(hook); }
 
+namespace {
+
+TOpenFaultHook& OpenHook() {
+  static TOpenFaultHook hook;
+  return hook;
+}
+
+} // namespace
+
+void SetOpenFaultHook(TOpenFaultHook hook) { OpenHook() = std::move(hook); }
+
+int InjectedOpenError(const std::string& path, bool writing) {
+  const TOpenFaultHook& hook = OpenHook();
+  return hook ? hook(path, writing) : 0;
+}
+
 bool WriteAll(int fd, const void* bytes, std::size_t count, const std::string& path) {
   if (Injected(TFileOp::Write, path)) return false;
   const char* p = static_cast<const char*>(bytes);

@@ -24,6 +24,16 @@ void SetFaultHook(TFaultHook hook);
 // DataWrite, EIO for the others).
 bool Injected(TFileOp op, const std::string& path);
 
+// The opening of a file (TBinaryFile) by name: the hook gets the path and
+// whether the file is opened for writing and returns the errno the open
+// fails with (EACCES for a folder the user may not write into, EROFS for a
+// read-only file system), 0 to let it run. Root passes every permission
+// check, so a test of an unwritable project makes its opens fail here.
+using TOpenFaultHook = std::function<int(const std::string& path, bool writing)>;
+void SetOpenFaultHook(TOpenFaultHook hook);
+// The errno the hook gives the open of path (0: none).
+int InjectedOpenError(const std::string& path, bool writing);
+
 // Writes all of bytes to fd; false on any failure.
 bool WriteAll(int fd, const void* bytes, std::size_t count, const std::string& path);
 // fsync of an open file.

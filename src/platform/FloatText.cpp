@@ -131,6 +131,30 @@ bool ParseFloat(std::string_view text, long double& value, bool allowBlanks) {
   return true;
 }
 
+bool IsUnfinishedFloat(std::string_view text) {
+  // A lone comma or point is passed over whichever of them separates.
+  if (text == "," || text == ".") return true;
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::size_t mantDigits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+    ++i, ++mantDigits;
+  if (i < text.size() && text[i] == gSeparator) {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+      ++i, ++mantDigits;
+  }
+  if (i == text.size()) return mantDigits == 0;
+  if (mantDigits == 0 || (text[i] != 'e' && text[i] != 'E')) return false;
+  ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  return i == text.size();
+}
+
+bool IsUnfinishedInteger(std::string_view text) {
+  return text.empty() || ((text[0] == '+' || text[0] == '-') && text.size() == 1);
+}
+
 bool ParseInteger(std::string_view text, std::int32_t& value, bool allowBlanks) {
   SkipBlanks(text, allowBlanks);
   std::size_t i = 0;

@@ -32,6 +32,13 @@ std::string FloatToText(double x);
 // exponent ("E"/"e", sign, digits). Leading and trailing blanks are accepted
 // when allowBlanks. False for anything else; value is then unchanged.
 bool ParseFloat(std::string_view text, long double& value, bool allowBlanks = false);
+// True for a text that is not a number yet but can still become one by
+// typing on: "", a lone sign or separator ("-", "+", ".", "-."), or a mantissa
+// whose exponent is still open ("1e", "1.5e-"). An edit that holds such a
+// text is one the user is still typing into: it is passed over, not refused.
+bool IsUnfinishedFloat(std::string_view text);
+// The same for integer syntax: "" or a lone sign.
+bool IsUnfinishedInteger(std::string_view text);
 // An optional sign and decimal digits within the 32-bit range.
 bool ParseInteger(std::string_view text, std::int32_t& value, bool allowBlanks = false);
 

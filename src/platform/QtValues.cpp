@@ -8,6 +8,12 @@ QString AnsiToQString(const std::string& ansi) { return QString::fromStdString(A
 
 std::string QStringToAnsi(const QString& text) { return Utf8ToAnsi(text.toStdString()); }
 
+QString PathToQString(const std::string& path) { return QString::fromUtf8(path.data(), qsizetype(path.size())); }
+
+std::string QStringToPath(const QString& text) { return text.toUtf8().toStdString(); }
+
+std::string AnsiTextToPath(const std::string& ansi) { return AnsiToUtf8(ansi); }
+
 QColor ToQColor(std::uint32_t color) {
   return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
 }

@@ -14,6 +14,16 @@ namespace platform {
 QString AnsiToQString(const std::string& ansi);
 std::string QStringToAnsi(const QString& text);
 
+// File and folder names pass between the file system and the windows in
+// the file system's encoding (UTF-8), not through the Windows-1252 table of
+// the stored texts: "Mein Projekt äöü ß" is shown as it is named. Bytes that
+// are no UTF-8 are shown as the replacement character.
+QString PathToQString(const std::string& path);
+std::string QStringToPath(const QString& text);
+// A name typed as the system's Windows-1252 text (an input query's answer)
+// as the file system's name.
+std::string AnsiTextToPath(const std::string& ansi);
+
 QColor ToQColor(std::uint32_t color);
 std::uint32_t FromQColor(const QColor& color);
 

@@ -22,6 +22,7 @@
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "procdialogs/FieldNumbers.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/SequenceExecutor.h"
 #include "processing/TraceStatistics.h"
@@ -530,14 +531,8 @@ void FilterEditChange(int field, const std::string& text) {
   if (field < 1 || field > 4) return;
   auto& c = C();
   c.Edits[field - 1] = text;
-  if (text.empty() || text == "-") return;
   float value = StepGlobals.StepFilterValue(field);
-  try {
-    TextToSingle(text, value);
-  } catch (const EConvertError&) {
-    platform::ShowError("'" + text + "' is not a valid floating point value");
-    return;
-  }
+  if (!TakeTypedValue(text, value)) return;
   StepGlobals.StepFilterValue(field) = value;
   if (field == 1 && FrequencyResampling() && value > 0) {
     StepGlobals.StepFilterValue1 = PowerOfTwoRatio(value, HeaderState.SavedTimeIncrement);
@@ -821,6 +816,15 @@ void RunCurrentStep() {
 
 } // namespace
 
+// Every field the step uses holds the value it runs with; false (the
+// conversion error shown) when one holds no number yet.
+static bool FieldsShowTheirValues() {
+  const auto& c = C();
+  for (int i = 0; i < 4; ++i)
+    if (c.FieldEnabled[i] && !TakeStartValue(c.Edits[i], StepGlobals.StepFilterValue(i + 1))) return false;
+  return true;
+}
+
 void StartClick() {
   if (StepGlobals.StepName.empty()) {
     platform::ShowError(kNoStepChosenMessage);
@@ -830,6 +834,7 @@ void StartClick() {
     platform::ShowError(kNoPrimaryFileMessage);
     return;
   }
+  if (!FieldsShowTheirValues()) return;
   RunCurrentStep();
   if (C().CloseAfterProcessing) ExitClick();
 }
@@ -851,6 +856,7 @@ void BatchStartClick() {
     platform::ShowErrorOk("processing step " + StepGlobals.StepName + " not availabe for batch processing");
     return;
   }
+  if (!FieldsShowTheirValues()) return;
   std::string extra;
   const bool insert = OneOf(StepGlobals.StepName, {"insert profile", "mix profile"});
   if (insert) {

@@ -14,6 +14,7 @@
 #include "platform/FloatText.h"
 #include "platform/Rounding.h"
 #include "procdialogs/DialogVariants.h"
+#include "procdialogs/FieldNumbers.h"
 #include "procdialogs/TraceEditGrid.h"
 #include "procdialogs/TraceEditPreview.h"
 #include "procdialogs/TraceEditStepKit.h"
@@ -631,17 +632,9 @@ void TraceEditFormClose() {
 namespace {
 
 // A text of an edit as a number; a text that is not one is reported through
-// the dialog facade and the old value stays. "" and "-" are no number yet.
-bool TextToValue(const std::string& text, float& value) {
-  if (IsNoNumberText(text)) return false;
-  try {
-    TextToSingle(text, value);
-    return true;
-  } catch (const EConvertError& e) {
-    platform::ShowError(e.what());
-    return false;
-  }
-}
+// the dialog facade and the old value stays. A text still being typed ("",
+// "-", "1e") is no number yet.
+bool TextToValue(const std::string& text, float& value) { return TakeTypedValue(text, value); }
 
 bool TextToInt(const std::string& text, std::int32_t& value) {
   try {

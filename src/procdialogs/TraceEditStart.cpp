@@ -19,6 +19,7 @@
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
+#include "procdialogs/FieldNumbers.h"
 #include "procdialogs/TraceEditGrid.h"
 #include "procdialogs/TraceEditPreview.h"
 #include "processing/EditValueFiles.h"
@@ -134,6 +135,16 @@ static bool AskVspVelocityFile() {
   return true;
 }
 
+// Every field the step uses holds the value it runs with; false (the
+// conversion error shown) when one holds no number yet.
+static bool FieldsShowTheirValues() {
+  auto& d = D();
+  for (std::size_t k = 0; k < 4; ++k)
+    if (d.FilterEdits[k].Enabled && !TakeStartValue(d.FilterEdits[k].Text, StepGlobals.StepFilterValue(int(k) + 1)))
+      return false;
+  return true;
+}
+
 void TraceEditStartClick(TTraceEditSender sender) {
   auto& d = D();
   PlotSettings.StripePreviewActive = false;
@@ -145,6 +156,7 @@ void TraceEditStartClick(TTraceEditSender sender) {
     platform::ShowError(kNoPrimaryFileMessage);
     return;
   }
+  if (!FieldsShowTheirValues()) return;
   if (StepGlobals.StepName == "VSP corridor stack" && !AskVspVelocityFile()) return;
   {
     TRunWindowsGuard windows;
@@ -218,6 +230,7 @@ void TraceEditBatchStartClick() {
     platform::ShowErrorOk("processing step " + StepGlobals.StepName + " not availabe for batch processing");
     return;
   }
+  if (!FieldsShowTheirValues()) return;
   std::string suffix;
   const bool second = StepIsOneOf({"insert profile", "mix profile"});
   if (second) {

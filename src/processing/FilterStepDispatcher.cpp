@@ -1,4 +1,5 @@
 #include "processing/FilterStepDispatcher.h"
+#include "processing/CancelledRunOutput.h"
 #include "processing/StepValueChecks.h"
 
 #include "base/NumericRoutines.h"
@@ -269,7 +270,7 @@ bool OpenLoopInput(TFilterLoopRun& run) {
   if (run.Input.OpenRead(TraceRecordLength())) return true;
   run.Input.IOResult();
   run.Input.Close();
-  platform::ShowError("error during reading file " + input);
+  platform::ShowError(platform::WithSystemReason("error during reading file " + input, run.Input));
   run.Abort = true;
   return false;
 }
@@ -302,7 +303,7 @@ bool OpenLoopOutput(TFilterLoopRun& run) {
   run.Output.IOResult();
   run.Output.Close();
   run.Input.Close();
-  platform::ShowError("error during opening output file " + output);
+  platform::ShowError(platform::WithSystemReason("error during opening output file " + output, run.Output));
   run.Abort = true;
   return false;
 }
@@ -762,6 +763,8 @@ void FinishLoopOutput(TFilterLoopRun& run, bool complete) {
     run.Abort = true;
     return;
   }
+  // A cancelled run leaves a complete earlier output of its label in place.
+  if (KeepEarlierOutputOfCancelledRun(run.OutputScratchName, output, Header.OutputParameterFileName)) return;
   const THeaderGlobals before = Header;
   RecordAppliedStep();
   SetOutputValueUnit(StepGlobals.StepName);
@@ -834,6 +837,10 @@ void RunFilterStep(bool& Abort, bool& Cancel, bool& StepFound, bool ClearStatus,
       platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA"), "PROCESS.PAR");
   if (MakeOutputName) MakeProcessedFileName();
   Abort = false;
+  // A run puts in place what it wrote when it is cancelled; a cancelled
+  // rerun must not leave the label's complete earlier output cut short.
+  TCancelledRunOutput earlier;
+  earlier.Begin(HeaderState.SavedTraces, IntermediateSequenceOutput());
   if (row) {
     RunWholeProfileStep(*row, Abort, Cancel, ClearStatus, OutputImage, InputImage);
   } else {
@@ -843,5 +850,7 @@ void RunFilterStep(bool& Abort, bool& Cancel, bool& StepFound, bool ClearStatus,
     run.InputImage = InputImage;
     RunTraceLoop(run, ClearStatus);
   }
+  // The header globals still describe the output: its traces are those written.
+  earlier.End(Cancel, Header.TraceCount);
   RestoreHeaderState();
 }

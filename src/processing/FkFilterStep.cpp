@@ -1,5 +1,7 @@
 #include "processing/FkFilterStep.h"
 
+#include "processing/CancelledRunOutput.h"
+
 #include "base/NumericRoutines.h"
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
@@ -133,14 +135,14 @@ bool RewriteSpectrumTraces(std::int32_t traces, float* out, const TSpectrumTrace
   platform::TBinaryFile in(file);
   if (!in.OpenRead(length)) {
     in.IOResult();
-    platform::ShowErrorOk("error during assigning inputfile " + file);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + file, in));
     return false;
   }
   const std::string scratch = platform::UniqueScratchName(file);
   platform::TBinaryFile rewritten(scratch);
   if (!rewritten.Create(length)) {
     rewritten.IOResult();
-    platform::ShowErrorOk("error during assigning outputfile " + file);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + file, rewritten));
     return false;
   }
   bool complete = true;
@@ -196,7 +198,7 @@ bool WriteFilteredTraces(TTwoDStepArgs& args, TFilterOutput& o, std::int32_t fir
   platform::TBinaryFile in(input);
   if (!in.OpenRead(inLength)) {
     in.IOResult();
-    platform::ShowErrorOk("error during assigning inputfile " + input);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + input, in));
     stop = true;
     return false;
   }
@@ -206,7 +208,7 @@ bool WriteFilteredTraces(TTwoDStepArgs& args, TFilterOutput& o, std::int32_t fir
   platform::TBinaryFile out(scratch);
   if (!out.Create(outLength)) {
     out.IOResult();
-    platform::ShowErrorOk("error during assigning outputfile " + o.Target);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + o.Target, out));
     stop = true;
     return false;
   }
@@ -259,6 +261,11 @@ bool WriteFilteredTraces(TTwoDStepArgs& args, TFilterOutput& o, std::int32_t fir
 }
 
 bool CommitFilteredOutput(TFilterOutput& o) {
+  // A cancelled run leaves a complete earlier output of its label in place.
+  if (KeepEarlierOutputOfCancelledRun(o.Scratch, o.Target, Header.OutputParameterFileName)) {
+    o.Scratch.clear();
+    return true;
+  }
   const TPairCommit result = CommitDataWithParameterFile(o.Scratch, o.Target, Header.OutputParameterFileName);
   o.Scratch.clear();
   if (result == TPairCommit::DataFailed) platform::ShowErrorOk("error during writing data");

@@ -275,7 +275,7 @@ void FkFilterLineParts(TTwoDStepArgs& args) {
   platform::TBinaryFile in(input);
   if (!in.OpenRead(run.InputLength)) {
     in.IOResult();
-    platform::ShowErrorOk("error during assigning inputfile " + input);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + input, in));
     stop = true;
     return;
   }
@@ -284,7 +284,7 @@ void FkFilterLineParts(TTwoDStepArgs& args) {
   if (!out.Create(run.OutputLength)) {
     out.IOResult();
     in.Close();
-    platform::ShowErrorOk("error during assigning outputfile " + run.Output.Target);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + run.Output.Target, out));
     stop = true;
     return;
   }

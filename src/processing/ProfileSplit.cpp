@@ -130,7 +130,7 @@ bool CreatePart(TSplitRun& run, std::int32_t n) {
   if (run.Part.Create(run.RecordLength)) return true;
   run.Part.IOResult();
   platform::DeleteFile(run.Scratch);
-  platform::ShowErrorOk("error during assigning outputfile " + TraceIo.OutputDataFileName);
+  platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + TraceIo.OutputDataFileName, run.Part));
   return false;
 }
 
@@ -224,7 +224,7 @@ void SplitDataFile(TTwoDStepArgs& args, bool showNames) {
   run.InputFile.Assign(Header.DataFileNames[1]);
   if (!run.InputFile.OpenRead(run.RecordLength)) {
     run.InputFile.IOResult();
-    platform::ShowErrorOk("error during assigning inputfile " + Header.DataFileNames[1]);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + Header.DataFileNames[1], run.InputFile));
     stop = true;
     return;
   }

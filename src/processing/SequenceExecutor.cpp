@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/ProfileCommit.h"
+#include "processing/CancelledRunOutput.h"
 #include "platform/SafeRewrite.h"
 #include "processing/FilterStepDispatcher.h"
 #include "processing/OutputNaming.h"
@@ -195,8 +196,21 @@ void WriteFinalOutput(TSequenceRun& run, bool& stop) {
   if (!CopyProfileWithHeader(last, run.FinalData, run.FinalParameter)) stop = true;
 }
 
+// A cancelled step of a run through the intermediates leaves the final
+// output as it was; the message says so.
+void ReportCancelledRun(const TSequenceRun& run) {
+  const TCancelledRunNote& note = LastCancelledRun;
+  if (!note.Cancelled) return;
+  const bool earlier = platform::FileExists(run.FinalData);
+  const std::string message = TCancelledRunOutput::Message(note.Written, note.Total, run.FinalData, earlier,
+                                                           " was not written");
+  platform::ShowInformation(message);
+  LastCancelledRun = {};
+}
+
 void EndRun(TSequenceRun& run, bool& stop, bool& cancel) {
   if (!run.Single && run.StepsRun > 0 && !stop && !cancel) WriteFinalOutput(run, stop);
+  if (!run.Single && cancel) ReportCancelledRun(run);
   if (!run.Single) {
     TraceIo.OutputDataFileName = run.FinalData;
     Header.OutputParameterFileName = run.FinalParameter;

@@ -1,5 +1,6 @@
 #include "processing/StepValueChecks.h"
 
+#include "model/HeaderGlobals.h"
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/FloatText.h"
@@ -16,6 +17,7 @@ enum class TRule {
   AtLeastOne,  // >= 1 (a count of traces, samples, spikes)
   Below,       // < the value of field Other
   NotAbove,    // <= the value of field Other
+  Nyquist,     // a frequency the sampling can hold: <= 1 / (2 sample intervals)
 };
 
 struct TFieldRule {
@@ -41,8 +43,9 @@ const std::map<std::string, std::vector<TFieldRule>>& Rules() {
         {1, R::NonNegative, 0, 1, 1}, {2, R::NotAbove, 3, 1, 1}, {1, R::NotAbove, 2, 1, 1},
         {3, R::NotAbove, 4, 1, 1}, {4, R::Positive, 0, 1, 1},
         {2, R::NonNegative, 0, 1, 2}, {3, R::Positive, 0, 1, 2}, {2, R::Below, 3, 1, 2},
-        {2, R::NonNegative, 0, 1, 3}, {3, R::Positive, 0, 1, 3}, {2, R::Below, 3, 1, 3}}},
-      {"bandpassbutterworth", {{1, R::NonNegative}, {2, R::Positive}, {1, R::Below, 2}}},
+        {2, R::NonNegative, 0, 1, 3}, {3, R::Positive, 0, 1, 3}, {2, R::Below, 3, 1, 3},
+        {4, R::Nyquist, 0, 1, 0}, {4, R::Nyquist, 0, 1, 1}, {3, R::Nyquist, 0, 1, 2}, {3, R::Nyquist, 0, 1, 3}}},
+      {"bandpassbutterworth", {{1, R::NonNegative}, {2, R::Positive}, {1, R::Below, 2}, {2, R::Nyquist}}},
       {"filter/timedependent",
        {{1, R::NonNegative}, {1, R::Below, 2}, {3, R::NonNegative}, {3, R::Below, 4}}},
       {"notchfilter/frequ.",
@@ -68,11 +71,22 @@ const std::map<std::string, std::vector<TFieldRule>>& Rules() {
       {"AGC-Gain", {{1, R::NonNegative}, {3, R::NonNegative}, {4, R::Positive, 0, 5, 1}}},
       {"gainfunction", {{4, R::Positive}}},
       {"multiple suppression", {{1, R::Positive}, {3, R::AtLeastOne}, {4, R::AtLeastOne}}},
+      // the migrations: a summation width or area below 0 is a typing error
+      // (0 and 1 are the narrowest aperture), and the migrated window must
+      // not end before it starts; an end time of 0 is the whole trace.
+      {"Kirchhoff migration", {{1, R::NonNegative}, {3, R::Below, 4}}},
+      {"diffraction stack", {{1, R::NonNegative}, {3, R::Below, 4}}},
+      {"topography migration", {{1, R::NonNegative}, {3, R::Below, 4}}},
+      {"Kirchhoff 2D-veloc", {{1, R::NonNegative}, {3, R::Below, 4}}},
+      {"diffraction 2D-veloc", {{1, R::NonNegative}, {3, R::Below, 4}}},
+      {"3D-diffraction stack", {{1, R::NonNegative}, {3, R::Below, 4}}},
+      {"3D-Kirchh. migration", {{1, R::NonNegative}, {3, R::Below, 4}}},
+      {"3D-Kirchh. 2D-vel.", {{1, R::NonNegative}, {3, R::Below, 4}}},
   };
-  // Steps that refuse their impossible values themselves (the migrations,
-  // the 2D filters of trace counts) keep their own messages and are not here,
-  // nor are the window filters that take a negative window as 0 (mean,
-  // median, dewow).
+  // The migrations' velocities of 0 or below (and the FD migration's main
+  // frequency) are refused by the steps with their own message, as are the 2D filters' impossible trace counts; the
+  // window filters that take a negative window as 0 (mean, median, dewow)
+  // are not here either.
   return kRules;
 }
 
@@ -96,6 +110,14 @@ std::optional<std::string> Broken(const TFieldRule& r, float v, float other) {
   case R::NotAbove:
     if (other != 0 && !(v <= other)) return "must not be greater than ";
     break;
+  case R::Nyquist: {
+    // Time in ms, ns or µs and frequency in Hz, MHz or kHz: 1 / (2 dt) is
+    // 500 / dt in the header's units.
+    const float dt = Header.TimeIncrement;
+    if (dt > 0 && v > 500.0f / dt)
+      return "must not be greater than the Nyquist frequency (" + Number(500.0f / dt) + ")";
+    break;
+  }
   }
   return std::nullopt;
 }

@@ -167,7 +167,7 @@ bool ProjectOntoAxis(TTwoDStepFiles& files, std::int32_t traces, bool& headerXY,
   files.Input.Assign(dummy);
   if (!files.Input.OpenRead(files.InputRecordLength)) {
     files.Input.IOResult();
-    platform::ShowErrorOk("error during assigning inputfile " + dummy);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + dummy, files.Input));
     stop = true;
     return false;
   }

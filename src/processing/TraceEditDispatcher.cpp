@@ -1,4 +1,5 @@
 #include "processing/TraceEditDispatcher.h"
+#include "processing/CancelledRunOutput.h"
 #include "processing/StepValueChecks.h"
 
 #include "datafile/File64.h"
@@ -247,8 +248,10 @@ void StartStatusMemo(TStatusMemoStart start, bool clearStatus) {
   }
 }
 
-void RunWholeFileStep(const TWholeFileEntry& entry, const TTwoDRoutine& routine, bool& Cancel,
-                      TTraceImage* Image1, TTraceImage* Image2, bool ClearStatus) {
+// Returns the traces the routine wrote (its output's trace count).
+std::int32_t RunWholeFileStep(const TWholeFileEntry& entry, const TTwoDRoutine& routine, bool& Cancel,
+                              TTraceImage* Image1, TTraceImage* Image2, bool ClearStatus) {
+  std::int32_t written = 0;
   if (PrepareWholeFileCall(entry.Preparation)) {
     StartStatusMemo(entry.Memo, ClearStatus);
     // The routines take a work trace of 65000 values (from index 1).
@@ -260,8 +263,10 @@ void RunWholeFileStep(const TWholeFileEntry& entry, const TTwoDRoutine& routine,
       args.OutputImage = Image2;
     }
     routine(args);
+    written = Header.TraceCount;
   }
   RestoreHeaderState();
+  return written;
 }
 
 // ------------------------------------------------------ the range table
@@ -468,7 +473,7 @@ bool OpenLoopInput(TraceEditRunState& state) {
     return true;
   }
   state.InputFile.IOResult();
-  platform::ShowError("error during reading file " + input);
+  platform::ShowError(platform::WithSystemReason("error during reading file " + input, state.InputFile));
   state.Abort = true;
   return false;
 }
@@ -486,7 +491,7 @@ bool OpenLoopOutput(TraceEditRunState& state) {
     return true;
   }
   state.OutputFile.IOResult();
-  platform::ShowError("error during opening output file " + output);
+  platform::ShowError(platform::WithSystemReason("error during opening output file " + output, state.OutputFile));
   state.Abort = true;
   return false;
 }
@@ -721,6 +726,15 @@ void RunTraceEditStep(bool& Abort, bool& Cancel, bool& StepFound, TTraceImage* I
   Abort = false;
   Cancel = false;
 
-  if (whole) return RunWholeFileStep(*whole, *routine, Cancel, Image1, Image2, ClearStatus);
+  // A cancelled rerun must not leave the label's complete earlier output cut
+  // short (the loop steps and the routines commit what they wrote).
+  TCancelledRunOutput earlier;
+  earlier.Begin(HeaderState.SavedTraces, IntermediateSequenceOutput());
+  if (whole) {
+    const std::int32_t written = RunWholeFileStep(*whole, *routine, Cancel, Image1, Image2, ClearStatus);
+    earlier.End(Cancel, written);
+    return;
+  }
   RunLoopStep(*state, *step, StepFound, ClearStatus);
+  earlier.End(state->Cancel, state->OutputTraceCount);
 }

@@ -1,5 +1,7 @@
 #include "processing/TraceEditShared.h"
 
+#include "processing/CancelledRunOutput.h"
+
 #include "datafile/FileHeader.h"
 #include "datafile/ProfileRange.h"
 #include "datafile/ProjectTree.h"
@@ -199,6 +201,9 @@ TPairCommit FinishTraceEditOutput(TraceEditRunState& state) {
     return WriteFileHeaderRecord(false) ? TPairCommit::Done : TPairCommit::ParameterFailed;
   const std::string scratch = state.OutputScratchName;
   state.OutputScratchName.clear();
+  // A cancelled run leaves a complete earlier output of its label in place.
+  if (KeepEarlierOutputOfCancelledRun(scratch, TraceIo.OutputDataFileName, Header.OutputParameterFileName))
+    return TPairCommit::Done;
   const TPairCommit result =
       CommitDataWithParameterFile(scratch, TraceIo.OutputDataFileName, Header.OutputParameterFileName);
   if (result == TPairCommit::DataFailed) platform::ShowErrorOk("error during writing data");

@@ -54,7 +54,7 @@ public:
     file_.Assign(dataFile);
     if (file_.OpenRead(TraceRecordLength())) return true;
     file_.IOResult();
-    platform::ShowErrorOk("error during assigning inputfile " + dataFile);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + dataFile, file_));
     return false;
   }
   // Trace t (from 1) into TraceSamples and TraceHeader; false when missing.
@@ -167,7 +167,7 @@ bool OpenOutput(TRewriteRun& run, bool& stop) {
   if (run.Output.Create(TraceRecordLength())) return true;
   run.Output.IOResult();
   platform::DeleteFile(run.ScratchName);
-  platform::ShowErrorOk("error during assigning outputfile " + TraceIo.OutputDataFileName);
+  platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + TraceIo.OutputDataFileName, run.Output));
   stop = true;
   return false;
 }

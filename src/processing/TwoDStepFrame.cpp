@@ -1,5 +1,7 @@
 #include "processing/TwoDStepFrame.h"
 
+#include "processing/CancelledRunOutput.h"
+
 #include "datafile/File64.h"
 #include "datafile/FileHeader.h"
 #include "datafile/FlowList.h"
@@ -75,7 +77,7 @@ bool OpenStepFiles(TTwoDStepFiles& files, bool& stop) {
   files.Input.Assign(input);
   if (!files.Input.OpenRead(files.InputRecordLength)) {
     files.Input.IOResult();
-    platform::ShowErrorOk("error during assigning inputfile " + input);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + input, files.Input));
     stop = true;
     return false;
   }
@@ -86,7 +88,7 @@ bool OpenStepFiles(TTwoDStepFiles& files, bool& stop) {
     files.Input.Close();
     files.Input.IOResult();
     RemoveQuietly(files.OutputScratchName);
-    platform::ShowErrorOk("error during assigning outputfile " + TraceIo.OutputDataFileName);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + TraceIo.OutputDataFileName, files.Output));
     stop = true;
     return false;
   }
@@ -184,6 +186,10 @@ bool CommitStepOutput(TTwoDStepFiles& files) {
     platform::ShowErrorOk("error during writing data");
     return false;
   }
+  // A cancelled run leaves a complete earlier output of its label in place.
+  if (KeepEarlierOutputOfCancelledRun(files.OutputScratchName, TraceIo.OutputDataFileName,
+                                      Header.OutputParameterFileName))
+    return true;
   const TPairCommit result = CommitDataWithParameterFile(files.OutputScratchName, TraceIo.OutputDataFileName,
                                                          Header.OutputParameterFileName);
   if (result == TPairCommit::DataFailed) platform::ShowErrorOk("error during writing data");

@@ -138,7 +138,7 @@ void GenerateVelocityFile2D(const std::string& velocityFile, std::int32_t source
     input.Assign(Header.DataFileNames[1]);
     if (!input.OpenRead(inputLength)) {
       input.IOResult();
-      platform::ShowErrorOk("error during assigning inputfile " + Header.DataFileNames[1]);
+      platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + Header.DataFileNames[1], input));
       cancel = true;
       return;
     }
@@ -151,7 +151,7 @@ void GenerateVelocityFile2D(const std::string& velocityFile, std::int32_t source
   if (!output.Create(outputLength)) {
     output.IOResult();
     input.Close();
-    platform::ShowErrorOk("error during assigning outputfile " + velocityFile);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + velocityFile, output));
     cancel = true;
     return;
   }
@@ -288,7 +288,7 @@ bool ConvertVelocityModel2DToDataGrid(const std::string& inputFile, const std::s
   platform::TBinaryFile input(inputFile);
   if (!input.OpenRead(r.RecordLength)) {
     input.IOResult();
-    platform::ShowErrorOk("error during assigning inputfile " + inputFile);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning inputfile " + inputFile, input));
     cancel = true;
     return false;
   }
@@ -325,7 +325,7 @@ bool ConvertVelocityModel2DToDataGrid(const std::string& inputFile, const std::s
   if (!output.Create(length)) {
     output.IOResult();
     Header = kept;
-    platform::ShowErrorOk("error during assigning outputfile " + outputFile);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + outputFile, output));
     cancel = true;
     return false;
   }
@@ -434,7 +434,7 @@ bool BuildVelocityRaster2D(const std::vector<std::string>& Names, std::int32_t C
   platform::TBinaryFile output(scratch);
   if (!output.Create(length)) {
     output.IOResult();
-    platform::ShowErrorOk("error during assigning outputfile " + data);
+    platform::ShowErrorOk(platform::WithSystemReason("error during assigning outputfile " + data, output));
     cancel = true;
     return false;
   }

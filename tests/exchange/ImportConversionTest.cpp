@@ -1,5 +1,10 @@
 #include "ImportFixture.h"
 
+#include "platform/FileFaults.h"
+
+#include <cerrno>
+#include <utility>
+
 using namespace importtest;
 using platform::Dialogs;
 
@@ -215,6 +220,27 @@ TEST_F(ImportConversionTest, FullDiskFailsAndLeavesNoProfileBehind) {
   EXPECT_EQ(Dialogs::LastText(), "not enough space on disk");
   EXPECT_TRUE(RawFiles().empty());
   EXPECT_TRUE(ProjectTree.ImportDataFileName.empty());
+}
+
+// A project the user may not write into (tests run as root, whom no
+// permission stops: the open fails through the fault layer as it would):
+// the message keeps its code and names the system's reason.
+TEST_F(ImportConversionTest, AnUnwritableProjectNamesTheSystemsReason) {
+  FreeFile("LINE1.BIN", 3);
+  for (const auto& [error, reason] : {std::pair{EACCES, "Permission denied"}, std::pair{EROFS, "Read-only file system"}}) {
+    SCOPED_TRACE(reason);
+    Dialogs::Reset();
+    Choose({"LINE1.BIN"});
+    const std::string rohdata = Raw("");
+    platform::faults::SetOpenFaultHook([&, error = error](const std::string& path, bool writing) {
+      return writing && path.rfind(rohdata, 0) == 0 ? error : 0;
+    });
+    EXPECT_FALSE(Run(25));
+    platform::faults::SetOpenFaultHook({});
+    EXPECT_EQ(Dialogs::LastText(),
+              "error 5 during opening outputdata file " + Raw("LINE1___.DAT") + " (" + reason + ")");
+    EXPECT_TRUE(RawFiles().empty());
+  }
 }
 
 TEST_F(ImportConversionTest, TruncatedFileKeepsItsWholeTracesAndTheReportSaysSo) {

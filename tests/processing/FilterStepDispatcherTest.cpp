@@ -24,10 +24,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <utility>
 
 using platform::Dialogs;
 using testsupport::TempDir;
@@ -173,6 +176,101 @@ TEST_F(FilterStepDispatcherTest, CancelDuringTracesOneHundredToOneFortyNineIsNot
   EXPECT_EQ(StepRecordName(h.ProcessingFlow[1]), "square");
   EXPECT_EQ(ProcessingStatus.Memo1.Lines().back(), "process trace no: 150 of 1000");
   EXPECT_EQ(Header.TraceCount, 1000);
+}
+
+// A rerun under the label of a complete result, cancelled on its way, leaves
+// that result byte for byte (a trace filter and a whole-profile routine, the
+// Kirchhoff migration); the message says how far the run came and which
+// file holds what. Without an earlier result the cancelled run's traces stay.
+TEST_F(FilterStepDispatcherTest, ACancelledRerunKeepsTheCompleteEarlierOutputOfItsLabel) {
+  struct TCase {
+    const char* step;
+    std::array<float, 4> values;
+  };
+  for (const TCase& c : {TCase{"square", {0, 0, 0, 0}}, TCase{"Kirchhoff migration", {5, 0.1f, 0, 0}}}) {
+    SCOPED_TRACE(c.step);
+    for (const std::string& f : ProcdataFiles())
+      fs::remove(Procdata(f));
+    auto setUp = [&] {
+      MakeProfile("ROHDATA/line9.dat", 400, 8);
+      SetStep(c.step, 3);
+      for (int k = 1; k <= 4; ++k)
+        StepGlobals.StepFilterValue(k) = c.values[static_cast<std::size_t>(k - 1)];
+      Dialogs::Reset();
+      ProcessingStatus = TProcessingStatusChannel{};
+    };
+    int pumps = 0;
+    auto cancelAtSecondReport = [&] {
+      if (++pumps == 2) ProcessingStatus.CancelButtonClick();
+    };
+    // The first run, cancelled: no earlier result, its traces stay.
+    setUp();
+    ProcessingStatus.OnProcessMessages = cancelAtSecondReport;
+    Run();
+    const std::string data = Procdata("LINE9.03T");
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    const std::string partial = Dialogs::LastText();
+    EXPECT_EQ(partial.rfind("processing cancelled after ", 0), 0u) << partial;
+    EXPECT_NE(partial.find(" of 400 traces: " + data + " holds the "), std::string::npos) << partial;
+    const std::int32_t kept = ReadOutputHeader(Procdata("LINE9.03R")).TraceCount;
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 400);
+    EXPECT_NE(partial.find("after " + std::to_string(kept) + " of 400"), std::string::npos) << partial;
+
+    // A whole run, then a rerun cancelled on its way.
+    setUp();
+    Run();
+    ASSERT_FALSE(abort) << Dialogs::LastText();
+    ASSERT_EQ(ReadOutputHeader(Procdata("LINE9.03R")).TraceCount, 400);
+    const auto whole = testsupport::ReadAllBytes(data);
+    const auto wholeHeader = testsupport::ReadAllBytes(Procdata("LINE9.03R"));
+    setUp();
+    pumps = 0;
+    ProcessingStatus.OnProcessMessages = cancelAtSecondReport;
+    Run();
+    EXPECT_TRUE(testsupport::ReadAllBytes(data) == whole);
+    EXPECT_TRUE(testsupport::ReadAllBytes(Procdata("LINE9.03R")) == wholeHeader);
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    const std::string message = Dialogs::LastText();
+    EXPECT_EQ(message.rfind("processing cancelled after ", 0), 0u) << message;
+    EXPECT_NE(message.find(" of 400 traces: " + data + " keeps its earlier complete result"), std::string::npos)
+        << message;
+    EXPECT_EQ(message.find("after 400 "), std::string::npos) << message;
+    // No way back or scratch file stays beside the pair.
+    EXPECT_EQ(ProcdataFiles().size(), 2u);
+    EXPECT_EQ(Header.TraceCount, 400);
+  }
+}
+
+// A read-only project: the step's message keeps its words and names the
+// system's reason; nothing is written. (The tests run as root, whom no
+// permission stops, so the open fails through the fault layer.)
+TEST_F(FilterStepDispatcherTest, AnUnwritableProjectNamesTheSystemsReason) {
+  struct TCase {
+    const char* step;
+    const char* message;
+  };
+  for (const TCase& c : {TCase{"Kirchhoff migration", "error during assigning outputfile "},
+                         TCase{"addition", "error during opening output file "}}) {
+    for (const auto& [error, reason] :
+         {std::pair{EACCES, "Permission denied"}, std::pair{EROFS, "Read-only file system"}}) {
+      SCOPED_TRACE(std::string(c.step) + ": " + reason);
+      MakeProfile("ROHDATA/line8.dat", 20, 8);
+      SetStep(c.step, 3);
+      StepGlobals.StepFilterValue1 = 5;
+      StepGlobals.StepFilterValue2 = 0.1f;
+      Dialogs::Reset();
+      const std::string procdata = Procdata("");
+      platform::faults::SetOpenFaultHook([&, error = error](const std::string& path, bool writing) {
+        return writing && path.rfind(procdata, 0) == 0 ? error : 0;
+      });
+      Run();
+      platform::faults::SetOpenFaultHook({});
+      ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
+      EXPECT_EQ(Dialogs::LastText(), c.message + Procdata("LINE8.03T") + " (" + reason + ")");
+      EXPECT_TRUE(ProcdataFiles().empty());
+    }
+  }
 }
 
 TEST_F(FilterStepDispatcherTest, ARunOnItsOwnOutputWithTheSameLabelIsRefusedAndWritesNothing) {

@@ -232,6 +232,40 @@ TEST_F(SequenceExecutorTest, CancelDuringAStepEndsTheRunWithoutOutput) {
   EXPECT_EQ(Header.TraceCount, 60);
 }
 
+// A run cancelled on its way leaves a complete earlier result of its label
+// as it was, whether its steps write through the intermediates or each its
+// own label, and says so.
+TEST_F(SequenceExecutorTest, ACancelledRunKeepsTheEarlierResultOfItsLabelAndSaysSo) {
+  for (const bool single : {false, true}) {
+    SCOPED_TRACE(single ? "single processing" : "through the intermediates");
+    Dialogs::Reset();
+    MakeLine(60);
+    testsupport::WriteAllBytes(Proc("LINE1.04T"), {1, 2, 3});
+    testsupport::WriteAllBytes(Proc("LINE1.04R"), {4, 5});
+    SequenceExecutor.SingleProcessing = single;
+    stop = false;
+    ProcessingStatus = TProcessingStatusChannel{};
+    ProcessingStatus.OnProcessMessages = [] { ProcessingStatus.CancelButtonClick(); };
+    SetFlow({Bandpass(), RemoveZeroTraces()});
+    Run(4);
+    ProcessingStatus.OnProcessMessages = nullptr;
+    EXPECT_EQ(testsupport::ReadAllBytes(Proc("LINE1.04T")), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(testsupport::ReadAllBytes(Proc("LINE1.04R")), (std::vector<unsigned char>{4, 5}));
+    EXPECT_FALSE(fs::exists(Proc("LINE1.05T")));
+    ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
+    const std::string message = Dialogs::LastText();
+    EXPECT_EQ(message.rfind("processing cancelled after ", 0), 0u) << message;
+    EXPECT_NE(message.find(" of 60 traces: " + Proc("LINE1.04T") + " keeps its earlier complete result"),
+              std::string::npos)
+        << message;
+    EXPECT_TRUE(ProjectRootFiles().empty());
+    EXPECT_EQ(Header.DataFileNames[1], input);
+    EXPECT_EQ(Header.TraceCount, 60);
+    EXPECT_EQ(StepGlobals.ProcessingLabel, 4);
+  }
+  SequenceExecutor.SingleProcessing = false;
+}
+
 TEST_F(SequenceExecutorTest, SingleProcessingWritesOneLabelPerStepFromTheUnchangedInput) {
   MakeLine();
   SequenceExecutor.SingleProcessing = true;

@@ -95,6 +95,20 @@ TEST_F(StepValueChecksTest, ImpossibleValuesAreRefusedAndTheEarlierOutputOfTheLa
        "mov.window spectrum: value 2 (0) must be at least 1 - the step is not run"},
       {"median xy-filter", {0, 3, 0, 0}, 0, "median xy-filter: value 1 (0) must be at least 1 - the step is not run"},
       {"differentiation", {0, 0, 0, 0}, 0, "differentiation: value 1 (0) must be at least 1 - the step is not run"},
+      // The sample interval of 0.1 holds frequencies up to 5000.
+      {"bandpassbutterworth", {10, 6000, 0, 0}, 0,
+       "bandpassbutterworth: upper cutoff [] (6000) must not be greater than the Nyquist frequency (5000) - the step "
+       "is not run"},
+      {"bandpassfrequency", {10, 20, 50, 5001}, 0,
+       "bandpassfrequency: value 4 (5001) must not be greater than the Nyquist frequency (5000) - the step is not run"},
+      {"Kirchhoff migration", {-5, 0.1f, 0, 4}, 0,
+       "Kirchhoff migration: value 1 (-5) must not be negative - the step is not run"},
+      {"Kirchhoff migration", {5, 0.1f, 4, 2}, 0,
+       "Kirchhoff migration: value 3 (4) must be less than value 4 (2) - the step is not run"},
+      {"diffraction 2D-veloc", {-1, 0, 0, 0}, 0,
+       "diffraction 2D-veloc: value 1 (-1) must not be negative - the step is not run"},
+      {"3D-Kirchh. migration", {-2, 0.1f, 0, 0}, 0,
+       "3D-Kirchh. migration: value 1 (-2) must not be negative - the step is not run"},
       {"addition", {std::numeric_limits<float>::quiet_NaN(), 0, 0, 0}, 0,
        "addition: value 1 (NAN) is not a number - the step is not run"},
   };
@@ -118,7 +132,9 @@ TEST_F(StepValueChecksTest, ImpossibleValuesAreRefusedAndTheEarlierOutputOfTheLa
   // The values the steps take run as before: the AGC's start window 0 and a
   // negative dewow window, which the filter takes as 0, among them.
   for (const auto& [step, values] : {std::pair{"AGC-Gain", std::array<float, 4>{0, 1, 10000, 32000}},
-                                     std::pair{"subtract-mean(dewow)", std::array<float, 4>{-2, 0, 0, 0}}}) {
+                                     std::pair{"subtract-mean(dewow)", std::array<float, 4>{-2, 0, 0, 0}},
+                                     std::pair{"bandpassbutterworth", std::array<float, 4>{10, 5000, 0, 0}},
+                                     std::pair{"Kirchhoff migration", std::array<float, 4>{0, 0.1f, 0, 0}}}) {
     Dialogs::Reset();
     Run(step, values);
     EXPECT_FALSE(refused) << step << ": " << Dialogs::LastText();

@@ -189,19 +189,19 @@ void TPrinterChoiceDialog::accept() {
   if (pdf && printing_) {
     TPdfFileDialogState& d = PdfFileDialog();
     // What is printed, in its project; else the last file, else documents.
-    QString start = AnsiToQString(suggestedPdfFile_);
+    QString start = PathToQString(suggestedPdfFile_);
     if (start.isEmpty()) start = printer_.outputFileName();
     if (start.isEmpty()) start = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    d.StartFile = QStringToAnsi(start);
+    d.StartFile = QStringToPath(start);
     d.FileName.clear();
     const int chosen = Dialogs::RunModal("PdfFileDialog", [this, &d, start] {
       const QString name = QFileDialog::getSaveFileName(this, kPdfFilePrinter, start, "PDF file (*.pdf)");
       if (name.isEmpty()) return static_cast<int>(mrCancel);
-      d.FileName = QStringToAnsi(name);
+      d.FileName = QStringToPath(name);
       return static_cast<int>(mrOk);
     });
     if (chosen != mrOk || d.FileName.empty()) return;
-    QString name = AnsiToQString(d.FileName);
+    QString name = PathToQString(d.FileName);
     if (!name.endsWith(".pdf", Qt::CaseInsensitive)) name += ".pdf";
     printer_.setOutputFormat(QPrinter::PdfFormat);
     printer_.setResolution(kPdfResolution);

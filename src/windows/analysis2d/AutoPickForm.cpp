@@ -352,7 +352,7 @@ bool TAutoPickForm::RunFileDialog(const char* name, bool save) {
     dialog.setDefaultSuffix("api");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    DialogFileName = QStringToAnsi(dialog.selectedFiles().front());
+    DialogFileName = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !DialogFileName.empty();

@@ -291,7 +291,7 @@ void TDataAnalysis::InstallAdaptationHooks() {
   };
   h.ExecuteSaveDialog = [this] {
     auto& d = AdaptationMode.SaveDialog1;
-    QFileDialog dialog(this, QString(), AnsiToQString(d.InitialDir));
+    QFileDialog dialog(this, QString(), platform::PathToQString(d.InitialDir));
     const QStringList filters = platform::FileDialogNameFilters(d.Filter);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -299,7 +299,7 @@ void TDataAnalysis::InstallAdaptationHooks() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
     d.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    d.FileName = QStringToAnsi(dialog.selectedFiles().front());
+    d.FileName = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   };
   h.ResetInterceptTable = [this] { ShowInterceptTable(); };

@@ -355,12 +355,12 @@ void TDataAnalysis::ReadGeometryFromAsciiFileClick() {
 void TDataAnalysis::SaveOnAsciiFileClick() {
   CmpSaveDialogFileName.clear();
   const int result = platform::Dialogs::RunModal("SaveDialog1", [this] {
-    QFileDialog dialog(this, QString(), AnsiToQString(AsciiFolder()));
+    QFileDialog dialog(this, QString(), platform::PathToQString(AsciiFolder()));
     dialog.setNameFilters(platform::FileDialogNameFilters("shot geometry files (*.DST)|*.DST"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    CmpSaveDialogFileName = QStringToAnsi(dialog.selectedFiles().front());
+    CmpSaveDialogFileName = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || CmpSaveDialogFileName.empty()) return;

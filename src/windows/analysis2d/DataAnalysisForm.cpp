@@ -124,7 +124,7 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
   DataAnalysisHooks.Owner = this;
   DataAnalysisHooks.ExecuteOpenFileDialog = [this] {
     auto& d = DataAnalysisState.OpenFileDialog1;
-    QFileDialog dialog(this, QString(), AnsiToQString(d.InitialDir));
+    QFileDialog dialog(this, QString(), platform::PathToQString(d.InitialDir));
     const QStringList filters = QtFilters(d.Filter);
     dialog.setNameFilters(filters);
     if (d.FilterIndex >= 1 && d.FilterIndex <= filters.size())
@@ -135,13 +135,13 @@ TDataAnalysis::TDataAnalysis(QWidget* parent)
     d.FilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     d.Files.clear();
     for (const QString& f : dialog.selectedFiles())
-      d.Files.push_back(QStringToAnsi(f));
+      d.Files.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   };
   DataAnalysisHooks.SyncControls = [this] { SyncControlsFromState(); };
   DataAnalysisHooks.RebuildRecentFileMenu = [this] { RebuildRecentFileMenu(); };
   DataAnalysisHooks.InfoLabelTextWidth = [this](const std::string& text) {
-    return ImageInfos[1]->fontMetrics().horizontalAdvance(AnsiToQString(text));
+    return ImageInfos[1]->fontMetrics().horizontalAdvance(platform::PathToQString(text));
   };
   DataAnalysisHooks.WindowVisible = [this] { return isVisible(); };
   DataAnalysisHooks.SpeedButton8Click = [this](TDataAnalysisSender sender) { SpeedButton8Click(sender); };
@@ -654,7 +654,8 @@ void TDataAnalysis::SyncBox(int n) {
                                   box.ColorBar->Height());
   ColorBarsImages[n]->setVisible(box.ColorBarVisible);
   ColorBarsImages[n]->update();
-  ImageInfos[n]->setText(AnsiToQString(box.Info.Caption));
+  // The file line names the file as the file system does.
+  ImageInfos[n]->setText(platform::PathToQString(box.Info.Caption));
   ImageInfos[n]->setGeometry(box.Info.Left, box.Info.Top, std::max(box.Info.Width, 1), kFileInfoLabelHeight);
   ImageInfos[n]->setVisible(box.Info.Visible);
   ImageInfos[n]->raise();
@@ -840,7 +841,7 @@ void TDataAnalysis::RebuildRecentFileMenu() {
     delete actions[i];
   }
   for (const std::string& caption : RecentFileMenuCaptions()) {
-    QAction* entry = File1->addAction(AnsiToQString(caption));
+    QAction* entry = File1->addAction(platform::PathToQString(caption));
     connect(entry, &QAction::triggered, this, [caption] { OldFilesClick(caption); });
   }
 }

@@ -177,12 +177,12 @@ void TDataAnalysis::PrintShownLines() {
 bool TDataAnalysis::ChooseFilesToPrint() {
   PrintOpenDialogFiles.clear();
   const int result = platform::Dialogs::RunModal("PrintOpenDialog", [this] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(Settings.ProjectDirectory));
+    QFileDialog dialog(this, "open", platform::PathToQString(Settings.ProjectDirectory));
     dialog.setNameFilters(platform::FileDialogNameFilters(kBatchFilter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      PrintOpenDialogFiles.push_back(platform::QStringToAnsi(f));
+      PrintOpenDialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !PrintOpenDialogFiles.empty();

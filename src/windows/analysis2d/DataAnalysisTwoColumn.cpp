@@ -44,12 +44,12 @@ void TDataAnalysis::add2columdata1Click(bool fromMultiOffsetStart) {
       Add2ColumOpenDialogFileName.clear();
       const std::string folder = Settings.ProjectDirectory + "/ASCII/";
       const int result = platform::Dialogs::RunModal("Add2ColumOpenDialog", [this, folder] {
-        QFileDialog dialog(this, "open", AnsiToQString(folder));
+        QFileDialog dialog(this, "open", platform::PathToQString(folder));
         dialog.setNameFilters(platform::FileDialogNameFilters("all data (*.*)|*.*"));
         dialog.setFileMode(QFileDialog::ExistingFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
           return int(platform::mrCancel);
-        Add2ColumOpenDialogFileName = QStringToAnsi(dialog.selectedFiles().front());
+        Add2ColumOpenDialogFileName = platform::QStringToPath(dialog.selectedFiles().front());
         return int(platform::mrOk);
       });
       if (result == platform::mrOk && !Add2ColumOpenDialogFileName.empty())

@@ -344,13 +344,13 @@ void THistogramForm::DrawLowerChart(const TSumSpectrumResult& r) {
 void THistogramForm::ExportCsv(const std::vector<std::string>& lines) {
   SaveDialog1FileName.clear();
   const int result = platform::Dialogs::RunModal("SaveDialog1", [this] {
-    QFileDialog dialog(this, "save", platform::AnsiToQString(Settings.ProjectDirectory + "/ASCII/"));
+    QFileDialog dialog(this, "save", platform::PathToQString(Settings.ProjectDirectory + "/ASCII/"));
     dialog.setNameFilters(platform::FileDialogNameFilters("csv file(*.csv)|*.csv"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("CSV");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return int(platform::mrCancel);
-    SaveDialog1FileName = platform::QStringToAnsi(dialog.selectedFiles().front());
+    SaveDialog1FileName = platform::QStringToPath(dialog.selectedFiles().front());
     return int(platform::mrOk);
   });
   if (result != platform::mrOk || SaveDialog1FileName.empty()) return;

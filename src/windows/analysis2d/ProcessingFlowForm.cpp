@@ -56,12 +56,12 @@ TProcFlow1Form::TProcFlow1Form(QWidget* parent) : TShellForm("ProcFlow1Form", "P
   ProcessingFlowViewer.SeveralFiles = false;
   ProcessingFlowViewerHooks.ExecuteOpenFileDialog = [this] {
     TProcessingFlowViewerState& v = ProcessingFlowViewer;
-    QFileDialog dialog(this, "open", platform::AnsiToQString(v.DialogInitialDir));
+    QFileDialog dialog(this, "open", platform::PathToQString(v.DialogInitialDir));
     dialog.setNameFilters(platform::FileDialogNameFilters(v.DialogFilter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      v.ChosenFiles.push_back(platform::QStringToAnsi(f));
+      v.ChosenFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   };
   resize(720, 560);

@@ -316,12 +316,12 @@ void TWiggleWindowForm::OpenSecondLineClick() {
   TWiggleWindowGlobals& g = WiggleWindow;
   g.OpenFileName.clear();
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [this, &g] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(Settings.ProjectDirectory));
+    QFileDialog dialog(this, "open", platform::PathToQString(Settings.ProjectDirectory));
     dialog.setNameFilters(platform::FileDialogNameFilters("all data|*.??t"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return int(platform::mrCancel);
-    g.OpenFileName = platform::QStringToAnsi(dialog.selectedFiles().front());
+    g.OpenFileName = platform::QStringToPath(dialog.selectedFiles().front());
     return int(platform::mrOk);
   });
   if (result != platform::mrOk || g.OpenFileName.empty()) return;

@@ -710,11 +710,11 @@ bool TKor3DAnalysis::RunOpenDialog(const std::string& title, const std::string& 
   OpenDialogFolder = folder;
   OpenDialogFilter = filter;
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [&] {
-    QFileDialog dialog(this, Q(title), Q(folder));
+    QFileDialog dialog(this, Q(title), platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) OpenDialogFiles.push_back(S(f));
+    for (const QString& f : dialog.selectedFiles()) OpenDialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !OpenDialogFiles.empty();

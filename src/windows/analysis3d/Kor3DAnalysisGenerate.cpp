@@ -246,11 +246,11 @@ void TKor3DAnalysis::GenerateLoadDataButtonClick() {
   OpenDialogFolder = folder;
   OpenDialogFilter = filter;
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [&] {
-    QFileDialog dialog(this, "multi file choice", AnsiToQString(folder));
+    QFileDialog dialog(this, "multi file choice", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) GenerateDialogFiles.push_back(QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) GenerateDialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) return;

@@ -623,12 +623,12 @@ bool RunPickFileDialog(TKor3DAnalysis* w, const std::string& title, const std::s
   w->OpenDialogFilter = filter;
   w->OpenDialogFilterIndex = 1;
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [&] {
-    QFileDialog dialog(w, Q(title), Q(w->OpenDialogFolder));
+    QFileDialog dialog(w, Q(title), platform::PathToQString(w->OpenDialogFolder));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) w->OpenDialogFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) w->OpenDialogFiles.push_back(platform::QStringToPath(f));
     w->OpenDialogFilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });

@@ -206,7 +206,7 @@ void TKor3DTools::AdjustSelect3DFilesClick() {
     QFileDialog dialog(window_, "single 3D-file choice");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return int(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) OpenDialogFiles.push_back(QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) OpenDialogFiles.push_back(platform::QStringToPath(f));
     return int(platform::mrOk);
   });
   if (result != platform::mrOk || OpenDialogFiles.size() < 2) return;

@@ -144,7 +144,7 @@ TBitmapExportOptions TDataExportForm::BitmapOptions() const {
 
 void TDataExportForm::ChoosePickFiles() {
   ChosenPickFiles.clear();
-  const QString folder = platform::AnsiToQString(Settings.ProjectDirectory + "/LINEDATA/");
+  const QString folder = platform::PathToQString(Settings.ProjectDirectory + "/LINEDATA/");
   // Cancelling only means a picture without picks.
   platform::Dialogs::RunModal("OpenFileDialog2", [this, folder] {
     QFileDialog dialog(this, "open", folder);
@@ -152,7 +152,7 @@ void TDataExportForm::ChoosePickFiles() {
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      ChosenPickFiles.push_back(platform::QStringToAnsi(f));
+      ChosenPickFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
 }

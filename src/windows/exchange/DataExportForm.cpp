@@ -327,12 +327,12 @@ bool TDataExportForm::OriginalHeaders() const {
 bool TDataExportForm::RunOpenDialog(bool several) {
   ChosenFiles.clear();
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [this, several] {
-    QFileDialog dialog(this, "open", AnsiToQString(OpenDialogInitialDir));
+    QFileDialog dialog(this, "open", platform::PathToQString(OpenDialogInitialDir));
     dialog.setNameFilters(platform::FileDialogNameFilters(OpenDialogFilter));
     dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      ChosenFiles.push_back(QStringToAnsi(f));
+      ChosenFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !ChosenFiles.empty();
@@ -345,7 +345,7 @@ bool TDataExportForm::ChooseOutputName() {
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    SaveFileName = QStringToAnsi(dialog.selectedFiles().front());
+    SaveFileName = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !SaveFileName.empty();

@@ -81,23 +81,23 @@ protected:
 
 int ExecuteImportSaveDialog() {
   auto& dialog = ImportRunState.SaveDialog1;
-  QFileDialog fileDialog(nullptr, "save", AnsiToQString(dialog.InitialDir));
+  QFileDialog fileDialog(nullptr, "save", platform::PathToQString(dialog.InitialDir));
   fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setAcceptMode(QFileDialog::AcceptSave);
   if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
     return platform::mrCancel;
-  dialog.Files = {QStringToAnsi(fileDialog.selectedFiles().front())};
+  dialog.Files = {platform::QStringToPath(fileDialog.selectedFiles().front())};
   return platform::mrOk;
 }
 
 int ExecuteOpenDialogOn(TImportOpenDialog& dialog) {
-  QFileDialog fileDialog(nullptr, "open", AnsiToQString(dialog.InitialDir));
+  QFileDialog fileDialog(nullptr, "open", platform::PathToQString(dialog.InitialDir));
   fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setFileMode(dialog.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   if (fileDialog.exec() != QDialog::Accepted) return platform::mrCancel;
   dialog.Files.clear();
   for (const QString& f : fileDialog.selectedFiles())
-    dialog.Files.push_back(QStringToAnsi(f));
+    dialog.Files.push_back(platform::QStringToPath(f));
   return dialog.Files.empty() ? int(platform::mrCancel) : int(platform::mrOk);
 }
 

@@ -241,11 +241,11 @@ void TSCSITapeInput::FormClose() {
 void TSCSITapeInput::OpenTapeButtonClick() {
   ChosenTapeImage.clear();
   const int result = platform::Dialogs::RunModal("TapeImageDialog", [this] {
-    QFileDialog dialog(this, "tape image", AnsiToQString(Settings.ProjectDirectory));
+    QFileDialog dialog(this, "tape image", platform::PathToQString(Settings.ProjectDirectory));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    ChosenTapeImage = QStringToAnsi(dialog.selectedFiles().front());
+    ChosenTapeImage = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || ChosenTapeImage.empty()) return;

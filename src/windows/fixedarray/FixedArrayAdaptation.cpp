@@ -400,7 +400,7 @@ bool TFixedArray3D_Form::RunAdaptationFileDialog(bool save, const std::string& f
   AdaptationDialogFilterIndex = 1;
   const char* name = save ? "SaveDialog1" : "FixedArrayAdaptationOpenDialog";
   const int result = platform::Dialogs::RunModal(name, [&] {
-    QFileDialog dialog(this, save ? "save adaptations" : "open", Q(folder));
+    QFileDialog dialog(this, save ? "save adaptations" : "open", platform::PathToQString(folder));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(Q(defaultExtension));
@@ -408,7 +408,7 @@ bool TFixedArray3D_Form::RunAdaptationFileDialog(bool save, const std::string& f
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
     AdaptationDialogFilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    AdaptationDialogFile = A(dialog.selectedFiles().front());
+    AdaptationDialogFile = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !AdaptationDialogFile.empty();

@@ -487,7 +487,7 @@ bool TFixedArray3D_Form::RunPickOpenDialog() {
   const std::int32_t f = PickDialogFilterIndex;
   PickDialogFolder = platform::JoinPath(Settings.ProjectDirectory, f >= 2 && f <= 6 ? "ASCII" : "LINEDATA");
   const int result = platform::Dialogs::RunModal("FixedArrayPickOpenDialog", [this] {
-    QFileDialog dialog(this, "pick files", Q(PickDialogFolder));
+    QFileDialog dialog(this, "pick files", platform::PathToQString(PickDialogFolder));
     const QStringList filters = platform::FileDialogNameFilters(kPickFileFilter);
     dialog.setNameFilters(filters);
     if (PickDialogFilterIndex >= 1 && PickDialogFilterIndex <= filters.size())
@@ -495,7 +495,7 @@ bool TFixedArray3D_Form::RunPickOpenDialog() {
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     PickDialogFilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-    for (const QString& file : dialog.selectedFiles()) PickDialogFiles.push_back(A(file));
+    for (const QString& file : dialog.selectedFiles()) PickDialogFiles.push_back(platform::QStringToPath(file));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !PickDialogFiles.empty();

@@ -45,12 +45,12 @@ std::vector<std::string> ChooseScanFiles(TKor3DScanPanel* form, const std::strin
                                          const std::string& filter) {
   form->DialogFiles.clear();
   const int result = platform::Dialogs::RunModal("Kor3DScanOpenDialog", [form, folder, filter] {
-    QFileDialog dialog(form, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(form, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      form->DialogFiles.push_back(platform::QStringToAnsi(f));
+      form->DialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) return {};

@@ -801,12 +801,12 @@ void TGPSMapForm::ShowOtherLinesClick() {
   const std::string folder =
       platform::QStringToAnsi(QFileInfo(platform::AnsiToQString(Header.DataFileNames[1])).absolutePath());
   platform::Dialogs::RunModal("ShowOtherLinesDialog", [&] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(this, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(kOtherLinesFilter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      OtherLinesFiles.push_back(platform::QStringToAnsi(f));
+      OtherLinesFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   ListAndDrawLines();
@@ -820,7 +820,7 @@ void TGPSMapForm::SaveScreenClick() {
   SavePictureFileName.clear();
   const std::string folder = Settings.ProjectDirectory + "/ASCII/";
   const int result = platform::Dialogs::RunModal("SavePictureDialog", [&] {
-    QFileDialog dialog(this, "save", platform::AnsiToQString(folder));
+    QFileDialog dialog(this, "save", platform::PathToQString(folder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     const QStringList filters = platform::FileDialogNameFilters(kPictureFilter);
     dialog.setNameFilters(filters);
@@ -831,7 +831,7 @@ void TGPSMapForm::SaveScreenClick() {
     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    SavePictureFileName = platform::QStringToAnsi(dialog.selectedFiles().front());
+    SavePictureFileName = platform::QStringToPath(dialog.selectedFiles().front());
     SavePictureFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });

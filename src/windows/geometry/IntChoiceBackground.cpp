@@ -105,9 +105,9 @@ void TIntChoiceForm::LoadBackgroundBitmapClick(QToolButton* sender) {
   std::string chosen;
   const int result = platform::Dialogs::RunModal("OpenImageEnDialog1", [&] {
     const QString name =
-        QFileDialog::getOpenFileName(this, "open", platform::AnsiToQString(Settings.ProjectDirectory),
+        QFileDialog::getOpenFileName(this, "open", platform::PathToQString(Settings.ProjectDirectory),
                                      "All graphics (*.bmp *.png *.jpg *.jpeg *.tif *.tiff *.gif)");
-    chosen = platform::QStringToAnsi(name);
+    chosen = platform::QStringToPath(name);
     return chosen.empty() ? static_cast<int>(platform::mrCancel) : static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) {

@@ -171,12 +171,12 @@ bool TIntChoiceForm::RunSaveDialog(const std::string& extension) {
   SaveDialog1FileName.clear();
   const std::string folder = Settings.ProjectDirectory + "/ASCII/";
   const int result = platform::Dialogs::RunModal("SaveDialog1", [&] {
-    QFileDialog dialog(this, "save", platform::AnsiToQString(folder));
+    QFileDialog dialog(this, "save", platform::PathToQString(folder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(platform::AnsiToQString(extension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    SaveDialog1FileName = platform::QStringToAnsi(dialog.selectedFiles().front());
+    SaveDialog1FileName = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !SaveDialog1FileName.empty();

@@ -572,12 +572,12 @@ void TIntChoiceForm::ShowPicksClick() {
   PickDialogFiles.clear();
   const std::string folder = Settings.ProjectDirectory + "/LINEDATA/";
   const int result = platform::Dialogs::RunModal("ShowPicksOpenDialog", [&] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(this, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters("pick data (*.PCK,*.TRV)|*.PCK;*.TRV"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      PickDialogFiles.push_back(platform::QStringToAnsi(f));
+      PickDialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result == platform::mrOk) {

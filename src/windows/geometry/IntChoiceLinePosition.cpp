@@ -297,12 +297,12 @@ void TIntChoiceForm::profileLineShowOtherLinesClick() {
   }
   std::vector<std::string> chosen;
   const int result = platform::Dialogs::RunModal("ShowOtherLinesOpenDialog", [&] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(FolderOf(Header.DataFileNames[1])));
+    QFileDialog dialog(this, "open", platform::PathToQString(FolderOf(Header.DataFileNames[1])));
     dialog.setNameFilters(platform::FileDialogNameFilters("data (*.??T)|*.??T"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      chosen.push_back(platform::QStringToAnsi(f));
+      chosen.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) {

@@ -141,8 +141,8 @@ void TIntChoiceForm::ShowXYDataClick() {
   std::string chosen;
   const int result = platform::Dialogs::RunModal("ShowXYDataOpenDialog", [&] {
     const QString name = QFileDialog::getOpenFileName(
-        this, "open", platform::AnsiToQString(Settings.ProjectDirectory + "/ASCII/"));
-    chosen = platform::QStringToAnsi(name);
+        this, "open", platform::PathToQString(Settings.ProjectDirectory + "/ASCII/"));
+    chosen = platform::QStringToPath(name);
     return chosen.empty() ? static_cast<int>(platform::mrCancel) : static_cast<int>(platform::mrOk);
   });
   if (result == platform::mrOk && !chosen.empty()) XYDataFileName = chosen;

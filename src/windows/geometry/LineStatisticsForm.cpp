@@ -214,12 +214,12 @@ void TProjectStatisticsForm::LoadDataButtonClick() {
   }
   OpenDialog1Files.clear();
   const int result = platform::Dialogs::RunModal("OpenDialog1", [this, folder, filter] {
-    QFileDialog dialog(this, "multi file choice", AnsiToQString(folder));
+    QFileDialog dialog(this, "multi file choice", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return int(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      OpenDialog1Files.push_back(QStringToAnsi(f));
+      OpenDialog1Files.push_back(platform::QStringToPath(f));
     return int(platform::mrOk);
   });
   if (result != platform::mrOk || OpenDialog1Files.empty()) return;
@@ -352,13 +352,13 @@ void TProjectStatisticsForm::WriteProjectStatisticsCsv() {
   SaveDialog1FileName.clear();
   const int result = platform::Dialogs::RunModal("SaveDialog1", [this] {
     QFileDialog dialog(this, "save",
-                       AnsiToQString(ProjectSubdirectory(Settings.ProjectDirectory, "ASCII") + "/"));
+                       platform::PathToQString(ProjectSubdirectory(Settings.ProjectDirectory, "ASCII") + "/"));
     dialog.setNameFilters(platform::FileDialogNameFilters("csv file(*.csv)|*.csv"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix("CSV");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return int(platform::mrCancel);
-    SaveDialog1FileName = QStringToAnsi(dialog.selectedFiles().front());
+    SaveDialog1FileName = platform::QStringToPath(dialog.selectedFiles().front());
     return int(platform::mrOk);
   });
   if (result != platform::mrOk || SaveDialog1FileName.empty()) return;

@@ -468,7 +468,7 @@ bool TProjectFileHeadersForm::ChooseFiles(const char* name, const QString& folde
     dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      ChosenFiles.push_back(QStringToAnsi(f));
+      ChosenFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) ChosenFiles.clear();
@@ -492,7 +492,7 @@ void TProjectFileHeadersForm::LoadDataClick() {
 
 void TProjectFileHeadersForm::LoadASCIIButtonClick() {
   const std::string folder = ProjectSubdirectory(Settings.ProjectDirectory, "ASCII");
-  if (!ChooseFiles("OpenDialog2", AnsiToQString(folder), "file table|*.TAB", false)) return;
+  if (!ChooseFiles("OpenDialog2", platform::PathToQString(folder), "file table|*.TAB", false)) return;
   LoadGeometryTable(Grid, ChosenFiles.front(), Text(Filepath) == "rawdata");
   UpdateTraceHeadersChange();
 }
@@ -567,7 +567,7 @@ void TProjectFileHeadersForm::SaveButtonClick() {
   TProjectUpdateOptions options = UpdateOptions();
   TProjectTraceHeaderUpdate update(options);
   update.ChooseFile = [this](const std::string& filter, const std::string& folder) {
-    return ChooseFiles("OpenDialog3", AnsiToQString(folder), filter, false) ? ChosenFiles.front()
+    return ChooseFiles("OpenDialog3", platform::PathToQString(folder), filter, false) ? ChosenFiles.front()
                                                                             : std::string();
   };
   update.Prepare(AllSingleShots());

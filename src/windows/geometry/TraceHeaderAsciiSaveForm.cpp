@@ -214,12 +214,12 @@ void TTraceHeaderAsciiSaveForm::BatchStartClick(bool intoOneFile) {
   ChosenFiles.clear();
   const std::string folder = Settings.ProjectDirectory;
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [this, folder] {
-    QFileDialog dialog(this, "open", AnsiToQString(folder));
+    QFileDialog dialog(this, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters("all data|*.??t"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      ChosenFiles.push_back(QStringToAnsi(f));
+      ChosenFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || ChosenFiles.empty()) {

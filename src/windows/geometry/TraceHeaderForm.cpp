@@ -637,12 +637,12 @@ void TTraceHeaderForm::TypeEditChange() {
 bool TTraceHeaderForm::ChooseFile(const std::string& filter, const std::string& folder) {
   ChosenFiles.clear();
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [&] {
-    QFileDialog dialog(this, "open", AnsiToQString(folder));
+    QFileDialog dialog(this, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    ChosenFiles.push_back(QStringToAnsi(dialog.selectedFiles().front()));
+    ChosenFiles.push_back(platform::QStringToPath(dialog.selectedFiles().front()));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !ChosenFiles.empty();

@@ -292,7 +292,7 @@ bool TTraceHeaderTabellaForm::ChooseFile(const char* name, bool save, const char
   ChosenFiles.clear();
   const std::string start = folder.empty() ? AsciiFolder() : folder;
   const int result = platform::Dialogs::RunModal(name, [this, save, filter, start] {
-    QFileDialog dialog(this, save ? "save" : "open", AnsiToQString(start));
+    QFileDialog dialog(this, save ? "save" : "open", platform::PathToQString(start));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     if (save)
       dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -300,7 +300,7 @@ bool TTraceHeaderTabellaForm::ChooseFile(const char* name, bool save, const char
       dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    ChosenFiles.push_back(QStringToAnsi(dialog.selectedFiles().front()));
+    ChosenFiles.push_back(platform::QStringToPath(dialog.selectedFiles().front()));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !ChosenFiles.empty();

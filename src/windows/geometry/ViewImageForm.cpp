@@ -98,11 +98,11 @@ void TViewImageForm::FormClose() {
 bool TViewImageForm::RunOpenDialog(bool several) {
   OpenFileDialog1Files.clear();
   const int result = platform::Dialogs::RunModal("ViewImageOpenDialog", [&] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(Settings.ProjectDirectory));
+    QFileDialog dialog(this, "open", platform::PathToQString(Settings.ProjectDirectory));
     dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
     for (const QString& f : dialog.selectedFiles())
-      OpenFileDialog1Files.push_back(platform::QStringToAnsi(f));
+      OpenFileDialog1Files.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !OpenFileDialog1Files.empty();

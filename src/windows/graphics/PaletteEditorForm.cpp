@@ -77,12 +77,12 @@ bool ShowQtColorDialog(QWidget* parent, TColor& color, TCustomColors& custom) {
 }
 
 bool ShowQtFileDialog(QWidget* parent, TPaletteFileDialog& d) {
-  QFileDialog dialog(parent, QString(), AnsiToQString(d.InitialDir), QtFilter(d.Filter));
+  QFileDialog dialog(parent, QString(), platform::PathToQString(d.InitialDir), QtFilter(d.Filter));
   dialog.setAcceptMode(d.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(d.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   dialog.setDefaultSuffix(AnsiToQString(d.DefaultExt));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-  d.FileName = QStringToAnsi(dialog.selectedFiles().front());
+  d.FileName = platform::QStringToPath(dialog.selectedFiles().front());
   return true;
 }
 

@@ -647,14 +647,14 @@ void TPrintPreviewForm::HeaderFileClick(int kind) {
       kind == kSave ? "SaveHeaderFileDialog" : "OpenHeaderFileDialog", [this, kind] {
         QFileDialog dialog(
             this, QString(),
-            platform::AnsiToQString(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA")));
+            platform::PathToQString(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA")));
         dialog.setNameFilters(platform::FileDialogNameFilters(kHeaderFilter));
         dialog.setDefaultSuffix("HEA");
         dialog.setAcceptMode(kind == kSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(kind == kSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
           return static_cast<int>(platform::mrCancel);
-        ChosenFileName = platform::QStringToAnsi(dialog.selectedFiles().front());
+        ChosenFileName = platform::QStringToPath(dialog.selectedFiles().front());
         return static_cast<int>(platform::mrOk);
       });
   if (chosen != platform::mrOk || ChosenFileName.empty()) return;
@@ -683,10 +683,10 @@ void TPrintPreviewForm::BitmapBoxClick() {
       for (const QByteArray& f : QImageReader::supportedImageFormats())
         patterns << "*." + QString::fromLatin1(f);
       const QString file =
-          QFileDialog::getOpenFileName(this, QString(), platform::AnsiToQString(Settings.ProjectDirectory),
+          QFileDialog::getOpenFileName(this, QString(), platform::PathToQString(Settings.ProjectDirectory),
                                        "pictures (" + patterns.join(' ') + ")");
       if (file.isEmpty()) return static_cast<int>(platform::mrCancel);
-      ChosenFileName = platform::QStringToAnsi(file);
+      ChosenFileName = platform::QStringToPath(file);
       return static_cast<int>(platform::mrOk);
     });
     if (chosen == platform::mrOk && !ChosenFileName.empty()) SetText(Lines[5].Text, ChosenFileName);

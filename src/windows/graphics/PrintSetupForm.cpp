@@ -343,13 +343,13 @@ bool TKorvexPrint::LoadHeaderFile() {
   HeaderFileName.clear();
   const int chosen = platform::Dialogs::RunModal("OpenHeaderFileDialog", [this] {
     QFileDialog dialog(this, QString(),
-                       platform::AnsiToQString(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA")));
+                       platform::PathToQString(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA")));
     dialog.setNameFilters(platform::FileDialogNameFilters("header-files(*.hea)|*.hea"));
     dialog.setDefaultSuffix("HEA");
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    HeaderFileName = platform::QStringToAnsi(dialog.selectedFiles().front());
+    HeaderFileName = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   if (chosen != platform::mrOk || HeaderFileName.empty()) return true;

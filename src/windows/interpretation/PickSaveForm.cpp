@@ -445,11 +445,11 @@ void TPickSave::ConnectControls() {
   ConnectCrossholeControls();
   PickSaveHooks.ChoosePickFiles = [this](const std::string& title, const std::string& folder) {
     return platform::Dialogs::RunModal("PickSaveSeveralFiles", [this, &title, &folder] {
-             QFileDialog dialog(this, AnsiToQString(title), AnsiToQString(folder), "pick files (*.PCK)");
+             QFileDialog dialog(this, AnsiToQString(title), platform::PathToQString(folder), "pick files (*.PCK)");
              dialog.setFileMode(QFileDialog::ExistingFiles);
              if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
              for (const QString& f : dialog.selectedFiles())
-               PickSaveControls.ChosenPickFiles.push_back(QStringToAnsi(f));
+               PickSaveControls.ChosenPickFiles.push_back(platform::QStringToPath(f));
              return static_cast<int>(platform::mrOk);
            }) == platform::mrOk;
   };
@@ -689,12 +689,12 @@ void TPickSave::SetOutputPathClick() {
   auto& c = PickSaveControls;
   c.ChosenOutputFile.clear();
   const int result = platform::Dialogs::RunModal("PickSaveOutputPath", [this, &c] {
-    QFileDialog dialog(this, "path", AnsiToQString(c.Columns.OutputPath));
+    QFileDialog dialog(this, "path", platform::PathToQString(c.Columns.OutputPath));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (!PickSaveLink.FileName.empty()) dialog.selectFile(AnsiToQString(PickSaveLink.FileName));
+    if (!PickSaveLink.FileName.empty()) dialog.selectFile(platform::PathToQString(PickSaveLink.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    c.ChosenOutputFile = QStringToAnsi(dialog.selectedFiles().front());
+    c.ChosenOutputFile = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || c.ChosenOutputFile.empty()) return;

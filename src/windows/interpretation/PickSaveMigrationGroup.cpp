@@ -121,12 +121,12 @@ void TPickSave::VM2LoadAnglesClick() {
   chosen.clear();
   const std::string folder = PickSaveControls.Columns.OutputPath;
   const int result = platform::Dialogs::RunModal("PickSaveLoadAngles", [this, &chosen, &folder] {
-    QFileDialog dialog(this, "load", AnsiToQString(folder), "Migrationsrichtung (*.vma)");
+    QFileDialog dialog(this, "load", platform::PathToQString(folder), "Migrationsrichtung (*.vma)");
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.selectFile(AnsiToQString(folder + PickSaveLink.FileName));
+    dialog.selectFile(platform::PathToQString(folder + PickSaveLink.FileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    chosen = QStringToAnsi(dialog.selectedFiles().front());
+    chosen = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || chosen.empty()) return;

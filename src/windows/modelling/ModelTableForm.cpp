@@ -228,14 +228,14 @@ void TModelTableForm::RandomControlChange() {
 bool TModelTableForm::RunFileDialog(const char* name, bool save, const char* caption, const std::string& filter) {
   DialogFile.clear();
   const int result = platform::Dialogs::RunModal(name, [&] {
-    QFileDialog dialog(this, platform::AnsiToQString(caption), platform::AnsiToQString(AsciiFolder()));
+    QFileDialog dialog(this, platform::AnsiToQString(caption), platform::PathToQString(AsciiFolder()));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    DialogFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+    DialogFile = platform::QStringToPath(dialog.selectedFiles().front());
     DialogFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });

@@ -74,12 +74,12 @@ std::string ProgramMessageName(const std::string& program) { return "/" + platfo
 bool ChooseFDShotFile(QWidget* parent, const std::string& dialogName, std::string& chosen) {
   chosen.clear();
   const int result = platform::Dialogs::RunModal(dialogName, [&] {
-    QFileDialog dialog(parent, "open", platform::AnsiToQString(Project("model") + "/"));
+    QFileDialog dialog(parent, "open", platform::PathToQString(Project("model") + "/"));
     dialog.setNameFilters(platform::FileDialogNameFilters("fd-shotfiles(fdshots.*)|fdshots.*"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    chosen = platform::QStringToAnsi(dialog.selectedFiles().front());
+    chosen = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !chosen.empty();
@@ -213,12 +213,12 @@ bool TModellingFDRun::DigitizedWavelet(std::vector<float>& wavelet) {
   if (WaveletFile.empty()) {
     std::string chosen;
     const int result = platform::Dialogs::RunModal("ModellingWaveletDialog", [&] {
-      QFileDialog dialog(form_, "open", platform::AnsiToQString(Settings.ProjectDirectory));
+      QFileDialog dialog(form_, "open", platform::PathToQString(Settings.ProjectDirectory));
       dialog.setNameFilters(platform::FileDialogNameFilters("Korvexw files(*.??t)|*.??T"));
       dialog.setFileMode(QFileDialog::ExistingFile);
       if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return static_cast<int>(platform::mrCancel);
-      WaveletFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+      WaveletFile = platform::QStringToPath(dialog.selectedFiles().front());
       return static_cast<int>(platform::mrOk);
     });
     if (result != platform::mrOk || WaveletFile.empty()) {
@@ -370,12 +370,12 @@ void TModellingFDRun::BatchStartFDClick() {
   DialogFiles.clear();
   const std::string folder = Project("model") + "/";
   const int result = platform::Dialogs::RunModal("ModellingBatchFDDialog", [&] {
-    QFileDialog dialog(form_, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(form_, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.dat,*.MOD)|*.dat;*.mod"));
     dialog.setDefaultSuffix("DAT");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result == platform::mrOk && !DialogFiles.empty()) {

@@ -128,11 +128,11 @@ std::string ModelFolder() {
 
 std::string General(float v) { return platform::FormatGeneral(v, 7); }
 
-// An edit into a value: empty, "-", "." and "," leave it; false with the
-// conversion error when it holds no number.
+// An edit into a value: a text still being typed ("", "-", ".", "1e")
+// leaves it; false with the conversion error when it holds no number.
 bool ReadEdit(const QLineEdit* e, float& value) {
   const std::string s = platform::EditText(e);
-  if (s.empty() || s == "-" || s == "." || s == ",") return true;
+  if (platform::IsUnfinishedFloat(s)) return true;
   long double v = 0;
   if (!platform::ParseFloat(s, v, true)) {
     platform::ShowError("'" + s + "' is not a valid floating point value");
@@ -768,13 +768,13 @@ void TModellingForm::loadmodel1Click() {
   DialogFile.clear();
   const std::string folder = ModelFolder() + "/";
   const int result = platform::Dialogs::RunModal("ModelOpenDialog", [&] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(this, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.dat,*.MOD)|*.dat;*.mod"));
     dialog.setDefaultSuffix("DAT");
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    DialogFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+    DialogFile = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || DialogFile.empty()) return;
@@ -1170,12 +1170,12 @@ void TModellingEditor::loadadditionalmodel1Click() {
   AdditionalModelFiles.clear();
   const std::string folder = ModelFolder() + "/";
   const int result = platform::Dialogs::RunModal("OpenAdditionalModels", [&] {
-    QFileDialog dialog(F, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(F, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.dat,*.MOD)|*.dat;*.MOD"));
     dialog.setDefaultSuffix("DAT");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) AdditionalModelFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) AdditionalModelFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || AdditionalModelFiles.empty()) return;
@@ -1217,13 +1217,13 @@ void TModellingEditor::loadfromASCII1Click(const QObject* sender) {
     F->DialogFile.clear();
     const std::string folder = AsciiFolder() + "/";
     const int result = platform::Dialogs::RunModal("AsciiModelOpenDialog", [&] {
-      QFileDialog dialog(F, "open", platform::AnsiToQString(folder));
+      QFileDialog dialog(F, "open", platform::PathToQString(folder));
       dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.MOD)|*.mod"));
       dialog.setDefaultSuffix("MOD");
       dialog.setFileMode(QFileDialog::ExistingFile);
       if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return static_cast<int>(platform::mrCancel);
-      F->DialogFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+      F->DialogFile = platform::QStringToPath(dialog.selectedFiles().front());
       return static_cast<int>(platform::mrOk);
     });
     if (result != platform::mrOk || F->DialogFile.empty()) return;
@@ -1306,7 +1306,7 @@ void SetEnabled(std::initializer_list<QWidget*> widgets, bool on) {
 
 bool ReadIntEdit(const QLineEdit* e, std::int32_t& value) {
   const std::string s = platform::EditText(e);
-  if (s.empty() || s == "-" || s == "." || s == ",") return true;
+  if (platform::IsUnfinishedInteger(s) || s == "." || s == ",") return true;
   if (!platform::ParseInteger(s, value, true)) {
     platform::ShowError("'" + s + "' is not a valid integer value");
     return false;
@@ -1616,11 +1616,11 @@ void TModellingEditor::load1Dmodels1Click() {
   OneDModelFiles.clear();
   const std::string folder = RohdataFolder() + "/";
   const int result = platform::Dialogs::RunModal("Open1DModels", [&] {
-    QFileDialog dialog(F, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(F, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.vel)|*.vel"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) OneDModelFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) OneDModelFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || OneDModelFiles.empty()) return;

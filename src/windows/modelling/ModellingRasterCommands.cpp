@@ -362,13 +362,13 @@ bool TModellingRasterCommands::ChooseRasterFile(const std::string& folder) {
   DialogFiles.clear();
   DialogFilterIndex = 2;
   const int result = platform::Dialogs::RunModal("ModellingRasterDialog", [&] {
-    QFileDialog dialog(form_, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(form_, "open", platform::PathToQString(folder));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(1));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
-    DialogFiles = {platform::QStringToAnsi(dialog.selectedFiles().front())};
+    DialogFiles = {platform::QStringToPath(dialog.selectedFiles().front())};
     DialogFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });
@@ -584,12 +584,12 @@ void TModellingRasterCommands::ImportRasterClick() {
   }
   DialogFiles.clear();
   const int result = platform::Dialogs::RunModal("ModellingRasterImportDialog", [&] {
-    QFileDialog dialog(form_, "import FD-raster file", platform::AnsiToQString(Project("ascii") + "/"));
+    QFileDialog dialog(form_, "import FD-raster file", platform::PathToQString(Project("ascii") + "/"));
     dialog.setNameFilters(platform::FileDialogNameFilters("ascii raster-file(*.ras)|*.ras"));
     dialog.setDefaultSuffix("ras");
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
-    DialogFiles = {platform::QStringToAnsi(dialog.selectedFiles().front())};
+    DialogFiles = {platform::QStringToPath(dialog.selectedFiles().front())};
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || DialogFiles.empty()) return;
@@ -626,12 +626,12 @@ void TModellingRasterCommands::FD3DCheckBoxClick() {
 void TModellingRasterCommands::FD3DLoadModelsClick(QListWidget* list) {
   DialogFiles.clear();
   const int result = platform::Dialogs::RunModal("ModellingCutsDialog", [&] {
-    QFileDialog dialog(form_, "open", platform::AnsiToQString(Project("model") + "/"));
+    QFileDialog dialog(form_, "open", platform::PathToQString(Project("model") + "/"));
     dialog.setNameFilters(platform::FileDialogNameFilters("model datafiles(*.dat,*.MOD)|*.dat;*.mod"));
     dialog.setDefaultSuffix("MOD");
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || DialogFiles.empty()) return;

@@ -470,14 +470,14 @@ bool TModellingRayPanel::ChooseForeignRaster(std::string& file) {
   ForeignRasterFile.clear();
   ForeignRasterFilterIndex = 2;
   const int result = platform::Dialogs::RunModal("ModellingForeignRasterDialog", [&] {
-    QFileDialog dialog(form_, "open", platform::AnsiToQString(Project("rohdata") + "/"));
+    QFileDialog dialog(form_, "open", platform::PathToQString(Project("rohdata") + "/"));
     const QStringList filters = platform::FileDialogNameFilters("rasterfiles(*.fdp)|*.fdp|korvex-files(*.??t)|*.??t");
     dialog.setNameFilters(filters);
     dialog.selectNameFilter(filters.value(1));
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
       return static_cast<int>(platform::mrCancel);
-    ForeignRasterFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+    ForeignRasterFile = platform::QStringToPath(dialog.selectedFiles().front());
     ForeignRasterFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });

@@ -374,11 +374,11 @@ std::vector<std::string> TModellingTomographyPanel::ChooseFiles(const std::strin
                                                                 const std::string& filter, bool several) {
   DialogFiles.clear();
   const int result = platform::Dialogs::RunModal(dialogName, [&] {
-    QFileDialog dialog(form_, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(form_, "open", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk) DialogFiles.clear();

@@ -115,12 +115,12 @@ void TModellingRayPanel::loadtraveltimes1Click(bool data) {
                                     "(*.*)|*.*|Tomo-2D-coordinates (*.*)|*.*|Shot-Rec.Matrix (*.*)|*.*"
                                   : "pick data (*.PCK,*.TRV)|*.PCK;*.TRV";
   const int result = platform::Dialogs::RunModal("ModellingTravelTimeDialog", [&] {
-    QFileDialog dialog(form_, "open", platform::AnsiToQString(Project("LINEDATA")));
+    QFileDialog dialog(form_, "open", platform::PathToQString(Project("LINEDATA")));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToPath(f));
     DialogFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });

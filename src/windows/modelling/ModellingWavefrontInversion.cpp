@@ -79,12 +79,12 @@ bool TModellingRayPanel::WavefrontPicks() {
   DialogFilterIndex = 1;
   const std::string folder = platform::JoinPath(Settings.ProjectDirectory, "LINEDATA");
   const int result = platform::Dialogs::RunModal("ModellingWavefrontPickDialog", [&] {
-    QFileDialog dialog(nullptr, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(nullptr, "open", platform::PathToQString(folder));
     const QStringList filters = platform::FileDialogNameFilters("pick data (*.PCK,*.TTC)|*.PCK;*.TTC");
     dialog.setNameFilters(filters);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
-    DialogFile = platform::QStringToAnsi(dialog.selectedFiles().front());
+    DialogFile = platform::QStringToPath(dialog.selectedFiles().front());
     DialogFilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });

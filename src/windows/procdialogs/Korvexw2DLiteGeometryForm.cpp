@@ -27,7 +27,7 @@ using platform::AnsiToQString;
 using platform::QStringToAnsi;
 
 int ExecuteFileDialog(TCompactFileDialog& dialog) {
-  QFileDialog fileDialog(nullptr, dialog.Save ? "save" : "open", AnsiToQString(dialog.InitialDir));
+  QFileDialog fileDialog(nullptr, dialog.Save ? "save" : "open", platform::PathToQString(dialog.InitialDir));
   fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setDefaultSuffix(AnsiToQString(dialog.DefaultExt));
   if (dialog.Save) {
@@ -37,7 +37,7 @@ int ExecuteFileDialog(TCompactFileDialog& dialog) {
   }
   if (fileDialog.exec() != QDialog::Accepted || fileDialog.selectedFiles().isEmpty())
     return platform::mrCancel;
-  dialog.FileName = QStringToAnsi(fileDialog.selectedFiles().front());
+  dialog.FileName = platform::QStringToPath(fileDialog.selectedFiles().front());
   return platform::mrOk;
 }
 

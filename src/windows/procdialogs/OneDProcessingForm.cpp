@@ -68,7 +68,7 @@ namespace {
 int ExecuteFileDialog(TFilterFileDialog& dialog) {
   QFileDialog fileDialog(nullptr,
                          AnsiToQString(dialog.Title.empty() ? (dialog.Save ? "save" : "open") : dialog.Title),
-                         AnsiToQString(dialog.InitialDir));
+                         platform::PathToQString(dialog.InitialDir));
   fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   fileDialog.setDefaultSuffix(AnsiToQString(dialog.DefaultExt));
   if (dialog.Save) {
@@ -80,7 +80,7 @@ int ExecuteFileDialog(TFilterFileDialog& dialog) {
     return platform::mrCancel;
   dialog.FileNames.clear();
   for (const QString& f : fileDialog.selectedFiles())
-    dialog.FileNames.push_back(QStringToAnsi(f));
+    dialog.FileNames.push_back(platform::QStringToPath(f));
   dialog.FileName = dialog.FileNames.front();
   return platform::mrOk;
 }

@@ -46,7 +46,7 @@ TTraceEditDialogState& D() { return TraceEditDialog; }
 int ExecuteFileDialog(TTraceEditFileDialog& dialog) {
   QFileDialog fileDialog(nullptr,
                          AnsiToQString(dialog.Title.empty() ? (dialog.Save ? "save" : "open") : dialog.Title),
-                         AnsiToQString(dialog.InitialDir));
+                         platform::PathToQString(dialog.InitialDir));
   fileDialog.setNameFilters(platform::FileDialogNameFilters(dialog.Filter));
   if (!dialog.DefaultExt.empty()) fileDialog.setDefaultSuffix(AnsiToQString(dialog.DefaultExt));
   if (dialog.Save)
@@ -57,7 +57,7 @@ int ExecuteFileDialog(TTraceEditFileDialog& dialog) {
     return platform::mrCancel;
   dialog.Files.clear();
   for (const QString& f : fileDialog.selectedFiles())
-    dialog.Files.push_back(QStringToAnsi(f));
+    dialog.Files.push_back(platform::QStringToPath(f));
   dialog.FileName = dialog.Files.front();
   return platform::mrOk;
 }

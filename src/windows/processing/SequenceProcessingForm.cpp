@@ -54,7 +54,7 @@ int ExecuteFileDialog(TFlowFileDialog& dialog) {
   const bool save = dialog.DefaultExt == kFlowFileDefaultExt && dialog.Title.empty();
   QFileDialog fileDialog(nullptr,
                          AnsiToQString(dialog.Title.empty() ? (save ? "save" : "open") : dialog.Title),
-                         AnsiToQString(dialog.InitialDir));
+                         platform::PathToQString(dialog.InitialDir));
   const QStringList filters = platform::FileDialogNameFilters(dialog.Filter);
   fileDialog.setNameFilters(filters);
   fileDialog.setDefaultSuffix(AnsiToQString(dialog.DefaultExt));
@@ -67,7 +67,7 @@ int ExecuteFileDialog(TFlowFileDialog& dialog) {
   dialog.FilterIndex = static_cast<int>(filters.indexOf(fileDialog.selectedNameFilter())) + 1;
   dialog.FileNames.clear();
   for (const QString& f : fileDialog.selectedFiles())
-    dialog.FileNames.push_back(QStringToAnsi(f));
+    dialog.FileNames.push_back(platform::QStringToPath(f));
   dialog.FileName = dialog.FileNames.front();
   return platform::mrOk;
 }

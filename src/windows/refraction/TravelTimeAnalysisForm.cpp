@@ -481,13 +481,13 @@ bool TTravelTimeAnalysisForm::RunOpenDialog(const char* name, const std::string&
   const std::string folder =
       initialFolder.empty() ? Folder(filterIndex, several && filter == kLoadFilter ? 5 : 3) : initialFolder;
   const int result = platform::Dialogs::RunModal(name, [&] {
-    QFileDialog dialog(this, platform::AnsiToQString(title), platform::AnsiToQString(folder));
+    QFileDialog dialog(this, platform::AnsiToQString(title), platform::PathToQString(folder));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     if (filterIndex >= 1 && filterIndex <= filters.size()) dialog.selectNameFilter(filters[filterIndex - 1]);
     dialog.setFileMode(several ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToPath(f));
     DialogFilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });

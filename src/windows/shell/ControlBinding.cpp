@@ -3,6 +3,7 @@
 #include "base/NumberText.h"
 #include "exchange/ImportOptions.h"
 #include "platform/Dialogs.h"
+#include "platform/FloatText.h"
 #include "platform/widgets/FormHelpers.h"
 
 #include <QButtonGroup>
@@ -198,10 +199,19 @@ void TControlBinding::ItemClicked(TImportControl* m, int index) {
 
 void TControlBinding::TextChanged(TImportControl* m, const std::string& text) {
   Act([this, m, text] {
-    if (auto handler = textHandlers_.find(m); handler != textHandlers_.end())
-      handler->second(text);
-    else
+    const auto handler = textHandlers_.find(m);
+    if (handler == textHandlers_.end()) {
       m->Text = text;
+      return;
+    }
+    try {
+      handler->second(text);
+    } catch (const EConvertError&) {
+      // A number still being typed ("1e", "-.") is passed over: the edit
+      // keeps the text as typed and the value stays until it is whole.
+      if (!platform::IsUnfinishedFloat(text)) throw;
+      m->Text = text;
+    }
   });
 }
 

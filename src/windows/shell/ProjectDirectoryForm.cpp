@@ -24,8 +24,8 @@
 
 namespace {
 
-using platform::AnsiToQString;
-using platform::QStringToAnsi;
+using platform::PathToQString;
+using platform::QStringToPath;
 
 std::string WithoutTrailingSlash(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/')
@@ -61,7 +61,7 @@ bool IsSingleFolderName(const std::string& name) {
 
 TDirectoryListBox::TDirectoryListBox(QWidget* parent) : QListWidget(parent) {
   connect(this, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-    SetDirectory(QStringToAnsi(item->data(Qt::UserRole).toString()));
+    SetDirectory(item->data(Qt::UserRole).toByteArray().toStdString());
   });
 }
 
@@ -80,8 +80,10 @@ void TDirectoryListBox::SetDirectory(const std::string& dir) {
   if (chain.empty() || chain.front() != "/") chain.insert(chain.begin(), "/");
   int depth = 0;
   auto add = [this](const std::string& path, const std::string& caption, int indent) {
-    auto* item = new QListWidgetItem(QString(indent * 2, ' ') + AnsiToQString(caption), this);
-    item->setData(Qt::UserRole, AnsiToQString(path));
+    // The folder's own bytes stay with the item: a name that is no UTF-8
+    // is still opened as it is.
+    auto* item = new QListWidgetItem(QString(indent * 2, ' ') + PathToQString(caption), this);
+    item->setData(Qt::UserRole, QByteArray::fromStdString(path));
   };
   for (const std::string& d : chain)
     add(d, d == "/" ? d : platform::ExtractFileName(d), depth++);
@@ -92,7 +94,7 @@ void TDirectoryListBox::SetDirectory(const std::string& dir) {
 
 std::string TDirectoryListBox::GetItemPath(int index) const {
   const QListWidgetItem* it = item(index);
-  return it ? QStringToAnsi(it->data(Qt::UserRole).toString()) : std::string();
+  return it ? it->data(Qt::UserRole).toByteArray().toStdString() : std::string();
 }
 
 TProjectdirectory::TProjectdirectory(QWidget* parent) : QDialog(parent) {
@@ -146,7 +148,7 @@ void TProjectdirectory::FillDriveList() {
 }
 
 void TProjectdirectory::SelectDriveOf(const std::string& dir) {
-  const QString root = QStorageInfo(AnsiToQString(NearestExistingFolder(dir))).rootPath();
+  const QString root = QStorageInfo(PathToQString(NearestExistingFolder(dir))).rootPath();
   int index = DriveComboBox1->findText(root);
   if (index < 0 && !root.isEmpty()) DriveComboBox1->addItem(root), index = DriveComboBox1->count() - 1;
   DriveComboBox1->setCurrentIndex(index);
@@ -175,17 +177,17 @@ void TProjectdirectory::FormActivate() {
 }
 
 void TProjectdirectory::DriveComboBox1Change() {
-  const std::string root = QStringToAnsi(DriveComboBox1->currentText());
+  const std::string root = QStringToPath(DriveComboBox1->currentText());
   if (!root.empty()) DirectoryListBox1->SetDirectory(root);
 }
 
 void TProjectdirectory::DirectoryListBox1Change() {
-  Actdirectory->setText(AnsiToQString("act.project: " + DirectoryListBox1->Directory()));
+  Actdirectory->setText(PathToQString("act.project: " + DirectoryListBox1->Directory()));
 }
 
 void TProjectdirectory::DirectoryListBox1Click() {
   TakeSelectedDirectory();
-  Actdirectory->setText(AnsiToQString(Settings.ProjectDirectory));
+  Actdirectory->setText(PathToQString(Settings.ProjectDirectory));
 }
 
 void TProjectdirectory::UseOriginalAsImportDirectoryClick() {
@@ -225,6 +227,8 @@ void TProjectdirectory::CreateNewDirClick() {
   const std::string base = WithoutTrailingSlash(DirectoryListBox1->Directory());
   std::string name;
   if (!InputQueryAnsi("new project", "enter name of the new project", name) || name.empty()) return;
+  // The typed name is the dialogs' text; the folder gets the file system's.
+  name = platform::AnsiTextToPath(name);
   const std::string folder = platform::JoinPath(base, name);
   // Only a folder of its own directly below the listed one is a new
   // project: a typed path or ".." would reach elsewhere.

@@ -1726,12 +1726,12 @@ bool TKorNmoForm::RunOpenDialog(const char* name, const std::string& folder, con
                                 bool multiple) {
   DialogFiles.clear();
   const int result = platform::Dialogs::RunModal(name, [&] {
-    QFileDialog dialog(this, "open", platform::AnsiToQString(folder));
+    QFileDialog dialog(this, "open", platform::PathToQString(folder));
     const QStringList filters = platform::FileDialogNameFilters(filter);
     dialog.setNameFilters(filters);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToAnsi(f));
+    for (const QString& f : dialog.selectedFiles()) DialogFiles.push_back(platform::QStringToPath(f));
     DialogFilterIndex = static_cast<std::int32_t>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return static_cast<int>(platform::mrOk);
   });

@@ -368,11 +368,11 @@ bool TGenerateTimeslices::RunOpenDialog(const std::string& folder, const std::st
   DialogFilter = filter;
   DialogMultiSelect = multiSelect;
   const int result = platform::Dialogs::RunModal("OpenFileDialog1", [&] {
-    QFileDialog dialog(this, "multi file choice", AnsiToQString(folder));
+    QFileDialog dialog(this, "multi file choice", platform::PathToQString(folder));
     dialog.setNameFilters(platform::FileDialogNameFilters(filter));
     dialog.setFileMode(multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted) return static_cast<int>(platform::mrCancel);
-    for (const QString& f : dialog.selectedFiles()) OpenDialogFiles.push_back(S(f));
+    for (const QString& f : dialog.selectedFiles()) OpenDialogFiles.push_back(platform::QStringToPath(f));
     return static_cast<int>(platform::mrOk);
   });
   return result == platform::mrOk && !OpenDialogFiles.empty();
@@ -495,12 +495,12 @@ void TGenerateTimeslices::SaveTimeSliceParametersClick() {
   DialogFolder = Settings.ProjectDirectory;
   DialogFilter = kTimeSliceFileFilter;
   const int result = platform::Dialogs::RunModal("SaveDialog1", [this] {
-    QFileDialog dialog(this, QString(), AnsiToQString(DialogFolder));
+    QFileDialog dialog(this, QString(), platform::PathToQString(DialogFolder));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(platform::FileDialogNameFilters(DialogFilter));
     dialog.setDefaultSuffix("tsl");
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return static_cast<int>(platform::mrCancel);
-    SaveDialogFile = S(dialog.selectedFiles().front());
+    SaveDialogFile = platform::QStringToPath(dialog.selectedFiles().front());
     return static_cast<int>(platform::mrOk);
   });
   if (result != platform::mrOk || SaveDialogFile.empty()) return;

@@ -274,7 +274,10 @@ TEST_F(MigrationStartTest, ALongMigrationIsCancelledThroughTheStatusWindowsButto
   const std::vector<testsupport::TTraceCopy> traces = testsupport::ReadSyntheticProfile(output, true);
   EXPECT_LT(traces.size(), 50u);
   EXPECT_EQ(static_cast<std::int32_t>(traces.size()), Header.TraceCount);
-  for (const platform::TShownMessage& m : Dialogs::Shown()) ADD_FAILURE() << "shown: " << m.Text;
+  // The label had no output: the cancelled run's traces stay, and it says so.
+  ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
+  EXPECT_EQ(Dialogs::LastText(), "processing cancelled after " + std::to_string(traces.size()) + " of 600 traces: " +
+                                     output + " holds the " + std::to_string(traces.size()) + " traces written");
   LoadFileHeaderOfSlot(1);
 }
 
@@ -309,7 +312,11 @@ TEST_F(MigrationStartTest, ACancelPressedBeforeTheFilesAreOpenedStopsTheRunAndNo
     });
     QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_EQ(Dialogs::ModalsRun(), std::vector<std::string>{"OpenFileDialog1"});
-    for (const platform::TShownMessage& m : Dialogs::Shown()) ADD_FAILURE() << "shown: " << m.Text;
+    // Only the cancelled run says how far it came.
+    if (!cancel)
+      for (const platform::TShownMessage& m : Dialogs::Shown()) ADD_FAILURE() << "shown: " << m.Text;
+    else
+      EXPECT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
     EXPECT_FALSE(status->isVisible());
     EXPECT_TRUE(Dialog().isEnabled());
     EXPECT_EQ(ProcessingStatus.CancelRequested, cancel);

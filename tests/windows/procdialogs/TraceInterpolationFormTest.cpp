@@ -143,6 +143,59 @@ TEST_F(TraceInterpolationFormTest, AnAgcWindowBelowZeroIsRefusedAndTheEarlierOut
   EXPECT_TRUE(form->isEnabled());
 }
 
+// Numbers are typed key by key: a text on its way to a number ("1e", "-.")
+// is passed over without the error box, whose modal grab would eat the next
+// keys; text that cannot become one gets the box and keeps the value; the
+// user's text is never rewritten; Start reads every field again and runs
+// nothing while one of them is not the value it would use.
+TEST_F(TraceInterpolationFormTest, NumbersAreTypedWholeAndStartRunsOnlyOnWhatTheFieldsShow) {
+  MakeInput({.Samples = 40, .Traces = 8, .TimeIncrement = 0.5f});
+  OpenVariant(kVariantGain, "Gain");
+  Click(Find<QRadioButton>("AGCGain"));
+  QLineEdit* field3 = Find<QLineEdit>("Filter3Edit");
+  struct TCase {
+    const char* typed;
+    float value;
+  };
+  for (const TCase& c : {TCase{"1e30", 1e30f}, TCase{"1.5e3", 1500.0f}, TCase{"-.5e-2", -0.005f},
+                         TCase{"+2E+1", 20.0f}}) {
+    SCOPED_TRACE(c.typed);
+    Dialogs::Reset();
+    field3->selectAll();
+    QTest::keyClicks(field3, c.typed);
+    EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+    EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue3, c.value);
+    EXPECT_EQ(field3->text().toStdString(), c.typed);
+  }
+  Dialogs::Reset();
+  field3->selectAll();
+  QTest::keyClicks(field3, "abc");
+  ASSERT_FALSE(Dialogs::Shown().empty());
+  EXPECT_EQ(Dialogs::Shown().front().Text, "'a' is not a valid floating point value");
+  EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue3, 20.0f);
+  EXPECT_EQ(field3->text(), "abc");
+
+  // Start with "1e" in a field: the conversion error, and no file.
+  field3->selectAll();
+  QTest::keyClicks(field3, "1e");
+  EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue3, 1.0f);
+  Dialogs::Reset();
+  StepGlobals.ProcessingLabel = 2;
+  Header.DataFileNames[2].clear();
+  Click(Find<QPushButton>("Start"));
+  ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
+  EXPECT_EQ(Dialogs::LastText(), "'1e' is not a valid floating point value");
+  EXPECT_TRUE(Header.DataFileNames[2].empty());
+  EXPECT_TRUE(std::filesystem::is_empty(ProcFolder()));
+  // Completed, the same field runs with what it shows.
+  QTest::keyClicks(field3, "3");
+  EXPECT_FLOAT_EQ(StepGlobals.StepFilterValue3, 1000.0f);
+  Dialogs::Reset();
+  Click(Find<QPushButton>("Start"));
+  EXPECT_FALSE(Header.DataFileNames[2].empty()) << Dialogs::LastText();
+  EXPECT_FLOAT_EQ(StepGlobals.AppliedProcessingStep.FilterValues[2], 1000.0f);
+}
+
 TEST_F(TraceInterpolationFormTest, ManualYGainFromGridToSecondLine) {
   MakeInput({.Samples = 40, .Traces = 8, .TimeIncrement = 0.5f});
   OpenVariant(kVariantGain, "Gain");
