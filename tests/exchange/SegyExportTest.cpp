@@ -183,6 +183,12 @@ TEST_F(SegyExportTest, EveryByteOrderAndSampleFormatReadsBackInSegyioAndTheImpor
 
     const auto traces = Reimport(c.name, c.big, c.ibm);
     ASSERT_EQ(traces.size(), 6u);
+    for (int t = 1; t <= 6; ++t) {
+      const TTraceHeaderRecord& h = traces[static_cast<std::size_t>(t - 1)].Header;
+      // The offset as segyio read it, the coordinates scaled back to metres.
+      EXPECT_DOUBLE_EQ(+h.Distance, static_cast<double>(std::lrint(0.5 * (t - 1)))) << t;
+      EXPECT_NEAR(+h.ReceiverX, 12.3456 * t, 0.005) << t;
+    }
     for (int t = 1; t <= 6; ++t)
       for (int i = 1; i <= 7; ++i)
         EXPECT_FLOAT_EQ(traces[static_cast<std::size_t>(t - 1)].Samples[static_cast<std::size_t>(i - 1)],
