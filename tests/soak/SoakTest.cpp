@@ -80,6 +80,7 @@
 #include <functional>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <mutex>
 #include <random>
@@ -489,7 +490,14 @@ public:
     ++ShownModals();
     Arm(1, 1, [this, before, inner, first, tries, waited, name]() mutable {
       QWidget* m = QApplication::activeModalWidget();
-      if (!m || m == before) return ++waited > 400; // not shown (yet)
+      if (!m || m == before) {
+        // A window that was open already before its modal run shows on
+        // (Qt makes it modal only at its next show): it goes by its name.
+        m = nullptr;
+        for (QWidget* w : TopLevelWindows())
+          if (w->isVisible() && w->objectName().toStdString() == name) m = w;
+      }
+      if (!m) return ++waited > 400; // not shown (yet)
       if (inner > 0) {
         --inner;
         Step(0);
@@ -574,8 +582,18 @@ public:
                               (detail_ ? picked_ : std::string()) + ": ";
     switch (Uniform(13)) {
     case 10:
-    case 11:
-      return StartStep(window, where, Uniform(3) == 0);
+    case 11: {
+      // Any open window's start: the module windows have many.
+      std::vector<QAbstractButton*> starts;
+      for (QWidget* w : windows)
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+          if (Usable(b, w) && IsStart(b)) starts.push_back(b);
+      if (starts.empty()) return StartStep(window, where, Uniform(3) == 0);
+      QAbstractButton* b = Pick(starts);
+      const std::string at = layout_ + " #" + std::to_string(number) + " " + b->window()->objectName().toStdString() +
+                             (detail_ ? picked_ : std::string()) + ": ";
+      return StartStep(b->window(), at, Uniform(3) == 0, b);
+    }
     case 12:
       return FloodStep(window, where);
     case 0:
@@ -688,16 +706,18 @@ public:
   // progress loop) pressed again, or its window closed by the title bar's X
   // or by its "Exit"/"close" item: the run must refuse the second start, and
   // the window must wait for its run (or cancel it) before it goes.
-  bool StartStep(QWidget* window, const std::string& where, bool twice) {
+  bool StartStep(QWidget* window, const std::string& where, bool twice, QAbstractButton* chosen = nullptr) {
     std::vector<QAbstractButton*> starts, all;
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-      if (Usable(b, window)) {
-        all.push_back(b);
-        if (IsStart(b)) starts.push_back(b);
-      }
+    if (chosen) starts.push_back(chosen);
+    else
+      for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (Usable(b, window)) {
+          all.push_back(b);
+          if (IsStart(b)) starts.push_back(b);
+        }
     std::vector<QAbstractButton*>& from = starts.empty() ? all : starts;
     if (from.empty()) return true;
-    QAbstractButton* b = Pick(from);
+    QAbstractButton* b = chosen ? chosen : Pick(from);
     Touched = b;
     // Most runs let events through only a few times: mostly at one of the
     // first rounds, sometimes later in a long one.
@@ -747,7 +767,7 @@ public:
     return true;
   }
 
-  // Every edit of the window gets a value an int or a count cannot take (or
+  // The edits of the window get a value an int or a count cannot take (or
   // no number), then a start button or another button is pressed.
   bool FloodStep(QWidget* window, const std::string& where) {
     std::vector<QPointer<QWidget>> edits;
@@ -756,6 +776,9 @@ public:
     for (QAbstractSpinBox* e : window->findChildren<QAbstractSpinBox*>())
       if (Usable(e, window) && !e->isReadOnly()) edits.emplace_back(e);
     if (edits.empty()) return true;
+    // At most eight of them (a window's replots after each edit are the
+    // soak's slowest part): the others get theirs at other floods.
+    while (edits.size() > 8) edits.erase(edits.begin() + static_cast<std::ptrdiff_t>(Uniform(edits.size())));
     const std::string value = kHostileValues[Uniform(kHostileValues.size())];
     const bool mixed = Chance(50);
     Record(where + "flood " + std::to_string(edits.size()) + " edits with \"" + value + "\"" + (mixed ? " and others" : ""));
@@ -772,9 +795,13 @@ public:
     }
     return StartStep(window, where, Uniform(4) == 0);
   }
+  // A modal window that has gone from the screen but whose modal run has
+  // not returned yet counts as still there: a display delivers the next
+  // click after the run returned (unless it came within the same moment).
   static bool Reachable(const QWidget* w) {
     const QWidget* modal = QApplication::activeModalWidget();
-    return !modal || modal == w->window() || modal->isAncestorOf(w);
+    if (!modal) return ShownModals() == 0;
+    return modal == w->window() || modal->isAncestorOf(w);
   }
   static bool StillOpen(QWidget* window) {
     for (QWidget* w : TopLevelWindows())
@@ -871,7 +898,7 @@ public:
   // until it returns true. Slot 0 is a step's, slot 1 a modal window's.
   void Arm(int slot, int rounds, std::function<bool()> action) {
     armed_[slot].Rounds = rounds;
-    armed_[slot].Action = std::move(action);
+    armed_[slot].Action = action ? std::make_shared<std::function<bool()>>(std::move(action)) : nullptr;
     armed_[slot].Fired = false;
   }
   bool Fired(int slot) const { return armed_[slot].Fired; }
@@ -893,8 +920,10 @@ private:
         // a run): it is not entered again from them.
         a.Running = true;
         a.Fired = true;
-        const std::function<bool()> action = a.Action;
-        const bool done = action();
+        // The same action object each round (it counts its own tries),
+        // kept while it runs even if it arms its slot anew.
+        const std::shared_ptr<std::function<bool()>> action = a.Action;
+        const bool done = (*action)();
         a.Running = false;
         if (done && a.Fired) a.Action = nullptr;
       }
@@ -946,7 +975,7 @@ private:
   }
   struct TArmed {
     int Rounds = 0;
-    std::function<bool()> Action;
+    std::shared_ptr<std::function<bool()>> Action;
     bool Fired = false, Running = false;
   };
   TArmed armed_[2];
