@@ -28,6 +28,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -84,6 +85,27 @@ TEST_F(DataAnalysisFormTest, TheFullLayoutListsTheRecentFilesBehindExit) {
   Window().RebuildRecentFileMenu();
   texts = FileMenuTexts();
   EXPECT_EQ(std::vector<std::string>(texts.end() - 2, texts.end()), (std::vector<std::string>{"&Exit", "-"}));
+}
+
+// A project folder named with letters beyond ASCII: the file line and the
+// recent-files menu show the name as the file system has it (UTF-8), not
+// its bytes read as Windows-1252 ("Ã¤" for "ä").
+TEST_F(DataAnalysisFormTest, AFolderNamedBeyondAsciiIsShownAsNamed) {
+  const std::string folder = platform::JoinPath(project.dir.str(), "Mein Projekt \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F");
+  Settings.ProjectDirectory = folder;
+  std::filesystem::create_directories(platform::JoinPath(folder, "ROHDATA"));
+  const std::string file = WriteLine(platform::JoinPath(folder, "ROHDATA"), "LINE1.DAT");
+  ChooseFiles({file});
+  Window().rohdata1->trigger();
+  ASSERT_EQ(Header.DataFileNames[1], file);
+  const QString shown = Window().ImageInfos[1]->text();
+  EXPECT_TRUE(shown.contains(QString::fromUtf8("Mein Projekt \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F/ROHDATA/")))
+      << shown.toStdString();
+  EXPECT_EQ(shown, QString::fromUtf8("1. " + file + " / traces: 10 / samples: 20"));
+  bool listed = false;
+  for (QAction* a : Window().File1->actions())
+    listed = listed || a->text() == QString::fromUtf8("&1 " + file);
+  EXPECT_TRUE(listed);
 }
 
 TEST_F(DataAnalysisFormTest, TheCompactLayoutHidesTheFullEditionsCommands) {

@@ -706,6 +706,28 @@ TEST_F(ModellingFDRunTest, NoSpaceIncrementIsTheOnlyMessage) {
   Tick(form->RasterCommands->CheckDoRaster, false);
   Choose(editor->OutputType, 1);
   Type(editor->DeltaXEdit, "0");
+// The FD fields take a number as it is typed: a lone "-" or an open
+// exponent leaves the value unchanged without the conversion error; text
+// that cannot become a number gets it.
+TEST_F(ModellingFDRunTest, AnFDFieldPassesOverANumberStillBeingTyped) {
+  Type(editor->DeltaXEdit, "2");
+  ASSERT_FLOAT_EQ(ModelParameters.DeltaX, 2.0f);
+  for (const char* typed : {"-", "-.", "2.5e", "2.5e-"}) {
+    SCOPED_TRACE(typed);
+    Dialogs::Reset();
+    Type(editor->DeltaXEdit, typed);
+    EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+    EXPECT_EQ(editor->DeltaXEdit->text().toStdString(), typed);
+  }
+  EXPECT_FLOAT_EQ(ModelParameters.DeltaX, 2.5f); // "2.5" on the way to "2.5e-"
+  Type(editor->DeltaXEdit, "2.5e-1");
+  EXPECT_FLOAT_EQ(ModelParameters.DeltaX, 0.25f);
+  Dialogs::Reset();
+  Type(editor->DeltaXEdit, "0.5x");
+  EXPECT_EQ(Dialogs::LastText(), "'0.5x' is not a valid floating point value");
+  EXPECT_FLOAT_EQ(ModelParameters.DeltaX, 0.5f);
+}
+
   Type(editor->DeltaTEdit, "-1");
   Geometry(300, 50, 20, 180, 10, 120, 50);
   EXPECT_EQ(PressStart(run), std::vector<std::string>{"space increment <= 0"});

@@ -469,6 +469,44 @@ TEST_F(OneDProcessingFormTest, TheTraceClickedInThe2DWindowIsPreviewed) {
   EXPECT_EQ(StepGlobals.StepName, "bandpassbutterworth"); // a chosen step stays
 }
 
+// Exponents are typed key by key without the error box taking the keys
+// ("1e" is on its way to "1.5e2"); Start with a field that holds no number
+// yet gives the conversion error and writes nothing; a value the step
+// cannot use (an upper cut-off beyond Nyquist) is refused.
+TEST_F(OneDProcessingFormTest, AnExponentIsTypedWholeAndStartTakesOnlyWholeNumbers) {
+  Item("N1DFilter1")->trigger();
+  Click(Dialog().StepButton("bandpassbutterworth"));
+  Dialogs::Reset();
+  Type(Dialog().FilterEdits[0], "1.5e1");
+  Type(Dialog().FilterEdits[1], "1.5e2");
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_EQ(+StepGlobals.StepFilterValue1, 15.0f);
+  EXPECT_EQ(+StepGlobals.StepFilterValue2, 150.0f);
+  EXPECT_EQ(Dialog().FilterEdits[1]->text(), "1.5e2");
+
+  Type(Dialog().FilterEdits[1], "2e");
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  Click(Dialog().Start);
+  ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
+  EXPECT_EQ(Dialogs::LastText(), "'2e' is not a valid floating point value");
+  EXPECT_EQ(ProcFiles(), std::vector<std::string>{});
+
+  Dialogs::Reset();
+  const float nyquist = 500.0f / Header.TimeIncrement;
+  Type(Dialog().FilterEdits[1], QString::number(static_cast<double>(nyquist) * 2));
+  Click(Dialog().Start);
+  ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
+  EXPECT_NE(Dialogs::LastText().find("must not be greater than the Nyquist frequency"), std::string::npos)
+      << Dialogs::LastText();
+  EXPECT_EQ(ProcFiles(), std::vector<std::string>{});
+
+  Dialogs::Reset();
+  Type(Dialog().FilterEdits[1], "2e1");
+  Click(Dialog().Start);
+  EXPECT_EQ(ProcFiles(), (std::vector<std::string>{"LINE1.00R", "LINE1.00T"})) << Dialogs::LastText();
+  EXPECT_EQ(+StepGlobals.StepFilterValue2, 20.0f);
+}
+
 TEST_F(OneDProcessingFormTest, AStepWithoutItsRoutineSaysItIsNotAvailable) {
   if (FindTwoDRoutine("XyFilter2D") != nullptr) GTEST_SKIP() << "the xy-filters are built";
   Item("N2DFilter1")->trigger();

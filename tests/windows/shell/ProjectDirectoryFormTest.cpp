@@ -10,6 +10,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 
@@ -136,6 +138,34 @@ TEST_F(ProjectDirectoryFormTest, ANewProjectNameIsOneFolderName) {
   EXPECT_TRUE(Dialogs::Shown().empty());
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_TRUE(IsSingleFolderName("line 7"));
+}
+
+// A project named beyond ASCII, made and chosen through the dialog's own
+// controls: the folder gets the name as typed (UTF-8 on disk), and the tree
+// and the "act.project:" line show it as named.
+TEST_F(ProjectDirectoryFormTest, AProjectNamedBeyondAsciiIsMadeAndShownAsNamed) {
+  const QString name = QString::fromUtf8("Mein Projekt \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F");
+  // The answer of the name query is the dialogs' Windows-1252 text.
+  Dialogs::QueueInput(std::string("Mein Projekt \xE4\xF6\xFC \xDF"));
+  QTest::mouseClick(dialog->CreateNewDir, Qt::LeftButton);
+  const std::string folder = env.File("work/Mein Projekt \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F");
+  ASSERT_TRUE(std::filesystem::is_directory(folder)) << Dialogs::LastText();
+  EXPECT_EQ(Settings.ProjectDirectory, folder);
+
+  dialog->show();
+  Settings.ProjectRootDirectory = env.File("work");
+  dialog->FormActivate();
+  QListWidget* tree = dialog->DirectoryListBox1;
+  QListWidgetItem* item = nullptr;
+  for (int i = 0; i < tree->count(); ++i)
+    if (tree->item(i)->text().trimmed() == name) item = tree->item(i);
+  ASSERT_NE(item, nullptr) << "no item shows the name as it is";
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  EXPECT_EQ(Settings.ProjectDirectory, folder);
+  EXPECT_EQ(dialog->Actdirectory->text(), QString::fromUtf8(folder));
+  QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+  EXPECT_EQ(dialog->DirectoryListBox1->Directory(), folder);
+  EXPECT_EQ(dialog->Actdirectory->text(), "act.project: " + QString::fromUtf8(folder));
 }
 
 TEST_F(ProjectDirectoryFormTest, ImportFromOriginalFollowsTheCheckBox) {
