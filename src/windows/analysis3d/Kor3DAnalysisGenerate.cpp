@@ -6,6 +6,7 @@
 // TimeSliceParameters and the project's PARM.TSL.
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 
+#include "analysis3d/View3DState.h"
 #include "base/NumberText.h"
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
@@ -36,6 +37,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -47,8 +49,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 using platform::AnsiToQString;
 using platform::QStringToAnsi;
@@ -56,6 +60,22 @@ using platform::QStringToAnsi;
 namespace {
 
 constexpr double kRescaledCoordinate = 10000000;
+
+// Runs its action after the watched widget is shown or hidden.
+class TShownOrHiddenWatch : public QObject {
+public:
+  TShownOrHiddenWatch(QObject* parent, std::function<void()> action)
+      : QObject(parent), action_(std::move(action)) {}
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show || event->type() == QEvent::Hide) action_();
+    return false;
+  }
+
+private:
+  std::function<void()> action_;
+};
 
 std::string Text(const QLineEdit* e) { return QStringToAnsi(e->text()); }
 void SetText(QLineEdit* e, const std::string& s) { e->setText(AnsiToQString(s)); }
@@ -164,6 +184,26 @@ void TKor3DAnalysis::BuildGenerateControls(QMenu* menu) {
   grid->addWidget(CancelGenerate, 11, 3);
   if (layout()) layout()->addWidget(GenerateGroupBox);
   GenerateGroupBox->hide();
+  // The panel takes its room from the view area. Whichever way it is left
+  // (a start done or refused, Cancel) the area grows back without the
+  // window changing size: once the panel's change is through, the window's
+  // layout gives the area its room at once and the options panel and the
+  // view are laid out and drawn for it again.
+  GenerateGroupBox->installEventFilter(new TShownOrHiddenWatch(this, [this] {
+    QTimer::singleShot(0, this, [this] {
+      if (layout()) {
+        layout()->invalidate();
+        layout()->activate();
+      }
+      if (isVisible() && !View3D.Kor3DSetupPending) {
+        // As after toggling the colour bars: laid out even when the area
+        // has the size it had when last measured (a run in between may have
+        // laid the boxes out for the shrunk area).
+        FormResize(ShowColorBars);
+        update();
+      }
+    });
+  }));
 
   connect(Load2, &QAction::triggered, this, [this] { Load2Click(); });
   connect(GenerateTimeslicesfrom2Dlines1, &QAction::triggered, this, [this] { GenerateTimeslicesfrom2Dlines1Click(); });

@@ -12,6 +12,7 @@
 #include "windows/analysis2d/ListBoxForm.h"
 #include "windows/geometry/IntChoiceForm.h"
 #include "windows/geometry/LineStatisticsForm.h"
+#include "windows/shell/CloseDuringRun.h"
 #include "windows/shell/MainWindow.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -27,7 +29,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -231,6 +235,55 @@ TEST_F(Kor3DGenerateTest, LinesChosenSortedMeasuredShownAndBuilt) {
   EXPECT_EQ(Dialogs::LastText(), "line increment = 0");
 }
 
+// A start refused by the builder ("x- or y-raster increment <= 0", Abort)
+// or the panel's Cancel leaves the options panel laid out for the whole view
+// again, its edits one under the other, without a resize of the window.
+TEST_F(Kor3DGenerateTest, TheOptionsPanelIsLaidOutAgainOnEveryWayOutOfThePanel) {
+  window->resize(1200, 900);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  // A volume shown before, with the options panel beside it.
+  T3DFile shown;
+  shown.Folder = env.File("ROHDATA");
+  shown.Lines = {6, 6, 6, 6};
+  shown.Samples = 8;
+  const std::string file = Write3DFile(shown);
+  Dialogs::QueueModal("OpenFileDialog1", [this, file] {
+    window->OpenDialogFiles = {file};
+    return int(platform::mrOk);
+  });
+  window->rohdata1->trigger();
+  ASSERT_TRUE(window->ScrollGroupBox->isVisible());
+  QWidget* area = window->findChild<QWidget*>("ViewArea");
+  ASSERT_NE(area, nullptr);
+  const auto laidOut = [&] {
+    QApplication::processEvents();
+    EXPECT_FALSE(window->GenerateGroupBox->isVisibleTo(window));
+    EXPECT_EQ(window->ScrollGroupBox->height(), std::max(100, area->height() - 10));
+    QLineEdit* const edits[] = {window->XStartEdit, window->XEndEdit, window->YStartEdit,
+                                window->YEndEdit, window->ScrollStartEdit, window->ScrollEndEdit};
+    for (std::size_t i = 1; i < std::size(edits); ++i)
+      EXPECT_LE(edits[i - 1]->geometry().bottom(), edits[i]->geometry().top()) << i;
+  };
+  for (bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused start" : "cancel");
+    window->Load2->trigger();
+    QApplication::processEvents();
+    if (refused) {
+      LoadLines();
+      QTest::mouseClick(Find<QPushButton>("CreateXYCoordinates"), Qt::LeftButton);
+      Type("XRasterEdit", "0");
+      Type("FileName3DEdit", "NONE");
+      Dialogs::Reset();
+      QTest::mouseClick(Find<QPushButton>("StartGenerate"), Qt::LeftButton);
+      EXPECT_EQ(Dialogs::LastText(), "x- or y-raster increment <= 0");
+    } else {
+      QTest::mouseClick(Find<QPushButton>("CancelGenerate"), Qt::LeftButton);
+    }
+    laidOut();
+  }
+}
+
 // A second generation under the same name replaces what the window shows:
 // the volume in memory, the cut and its picture are those of the new file.
 TEST_F(Kor3DGenerateTest, ASecondGenerationIsTheVolumeShown) {
@@ -284,3 +337,95 @@ TEST_F(Kor3DGenerateTest, ASecondGenerationIsTheVolumeShown) {
   EXPECT_NE(CutBuffer.At(1, 1), cut);
   EXPECT_NE(window->Images[1].Picture().Picture(), first);
 }
+
+// The list of an equidistant generation runs modally ("3D-files consists of
+// the following files:") and Escape, given as a display gives it (to the
+// window that has the keyboard focus while the modal loop runs), closes it:
+// the list goes once, the 3D window stays and shows the new volume.
+TEST_F(Kor3DGenerateTest, TheModalListClosedWithEscapeGoesOnce) {
+  window->Load2->trigger();
+  LoadLines();
+  Find<QComboBox>("Construction3DType")->setCurrentIndex(0);
+  QTest::mouseClick(Find<QRadioButton>("CreateSortByCoordinates"), Qt::LeftButton);
+  Type("LineIncrementEdit", "3");
+  Type("FileName3DEdit", "STACK");
+  QPointer<TListBoxForm> list;
+  bool modal = false, escaped = false;
+  int rows = 0;
+  Dialogs::QueueModal("ListBoxForm", [&] {
+    list = window->findChild<TListBoxForm*>();
+    EXPECT_TRUE(list);
+    if (!list) return int(platform::mrCancel);
+    rows = list->ListBox1->count();
+    // Both timers go with the list (they are its own).
+    QTimer::singleShot(50, list.data(), [&] {
+      modal = list && QApplication::activeModalWidget() == list.data();
+      QWindow* focus = QGuiApplication::focusWindow();
+      EXPECT_NE(focus, nullptr);
+      if (!focus) return;
+      QTest::keyClick(focus, Qt::Key_Escape);
+      escaped = true;
+    });
+    // A list that is still open long after the Escape is closed by the test.
+    QTimer::singleShot(5000, list.data(), [&list] {
+      if (list && list->isVisible()) list->reject();
+    });
+    return list->exec();
+  });
+  QTest::mouseClick(Find<QPushButton>("StartGenerate"), Qt::LeftButton);
+  windowtest::SettleEvents();
+  EXPECT_TRUE(escaped);
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(rows, 4);
+  EXPECT_FALSE(list);
+  ASSERT_TRUE(Windows.Kor3DAnalysis) << "the 3D window went with the list";
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(Volume3DState.Volume3DFileName[1], env.File("ROHDATA/STACK.DAT"));
+  EXPECT_EQ(Volume3DState.Volume3D.N2(), 3);
+}
+
+// The 3D window closed while an interpolated generation runs its
+// interpolation on the worker pool: the window stays until the run has
+// returned (the close box stops it, a close() waits for it), no worker
+// writes into a freed volume, and then the window goes.
+class Kor3DGenerateCloseTest : public Kor3DGenerateTest, public ::testing::WithParamInterface<windowtest::TCloseWay> {};
+
+TEST_P(Kor3DGenerateCloseTest, ClosingTheWindowDuringTheInterpolation) {
+  const windowtest::TCloseWay way = GetParam();
+  window->Load2->trigger();
+  Find<QComboBox>("Filepath")->setCurrentText("procdata");
+  LoadLines();
+  QTest::mouseClick(Find<QPushButton>("CreateXYCoordinates"), Qt::LeftButton);
+  Find<QComboBox>("Construction3DType")->setCurrentIndex(1);
+  Type("XRasterEdit", "0.25");
+  Type("YRasterEdit", "0.25");
+  Type("XInterpolEdit", "2");
+  Type("YInterpolEdit", "3");
+  Type("TimeEndEdit", "2.5");
+  Type("FileName3DEdit", "CUBE");
+  const QPointer<TKor3DAnalysis> open(window);
+  windowtest::TCloseDuringRun close(
+      window, way, [] { return ProcessingStatus.Memo1.Strings(0) == "interpolate datavalues"; }, 0);
+  QTest::mouseClick(Find<QPushButton>("StartGenerate"), Qt::LeftButton);
+  ASSERT_TRUE(close.Stop()) << Dialogs::LastText();
+  EXPECT_TRUE(close.StayedWhileRunning());
+  ASSERT_TRUE(open);
+  EXPECT_TRUE(window->isEnabled());
+  const std::string cube = env.File("ROHDATA/CUBE.DAT");
+  if (way == windowtest::TCloseWay::CloseCall) {
+    EXPECT_EQ(Volume3DState.Volume3DFileName[1], cube) << Dialogs::LastText();
+    EXPECT_TRUE(std::filesystem::exists(cube));
+  } else {
+    EXPECT_TRUE(Volume3DState.Volume3DFileName[1].empty());
+  }
+  windowtest::SettleEvents();
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(Windows.Kor3DAnalysis);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, Kor3DGenerateCloseTest,
+                         ::testing::Values(windowtest::TCloseWay::CloseBox, windowtest::TCloseWay::CloseCall),
+                         [](const auto& info) {
+                           return info.param == windowtest::TCloseWay::CloseBox ? "CloseBox" : "CloseCall";
+                         });
