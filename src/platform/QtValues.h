@@ -20,6 +20,8 @@ std::string QStringToAnsi(const QString& text);
 // are no UTF-8 are shown as the replacement character.
 QString PathToQString(const std::string& path);
 std::string QStringToPath(const QString& text);
+// A message or status line that may name files (MixedTextToUtf8).
+QString MessageTextToQString(const std::string& text);
 // A name typed as the system's Windows-1252 text (an input query's answer)
 // as the file system's name.
 std::string AnsiTextToPath(const std::string& ansi);

@@ -74,12 +74,55 @@ TEST(Rounding, TruncPlusAddsAfterTruncatingAndSaturates) {
   }
 }
 
+// A text is unfinished when it is no number but typing on can make one:
+// checked against the parser over every short text of the float alphabet.
+TEST(FloatText, UnfinishedIsExactlyAPrefixOfANumberThatIsNoneYet) {
+  const std::string alphabet = "1.e-+x";
+  std::vector<std::string> texts{""};
+  for (std::size_t n = 0; n < texts.size() && texts[n].size() < 5; ++n)
+    for (char c : alphabet)
+      texts.push_back(texts[n] + c);
+  const std::string tails[] = {"", "1", "e1", "1e1"};
+  for (const std::string& t : texts) {
+    long double v = 0;
+    bool completes = false;
+    for (const std::string& tail : tails)
+      completes = completes || ParseFloat(t + tail, v);
+    const bool expected = !ParseFloat(t, v) && completes;
+    EXPECT_EQ(IsUnfinishedFloat(t), expected) << '"' << t << '"';
+  }
+  EXPECT_TRUE(IsUnfinishedFloat(","));   // a lone separator of either kind
+  EXPECT_FALSE(IsUnfinishedFloat("1e1")); // a number is finished
+  EXPECT_TRUE(IsUnfinishedInteger("-"));
+  EXPECT_FALSE(IsUnfinishedInteger("-1"));
+}
+
 TEST(Ansi, MicroSignAndEuroRoundTrip) {
   std::string ansi = "\xB5s \x80";
   std::string utf8 = AnsiToUtf8(ansi);
   EXPECT_EQ(utf8, "\xC2\xB5s \xE2\x82\xAC");
   EXPECT_EQ(Utf8ToAnsi(utf8), ansi);
   EXPECT_EQ(Utf8ToAnsi("\xE4\xB8\xAD"), "?");
+}
+
+// Message lines hold the system's Windows-1252 text and file names as the
+// file system holds them (UTF-8): each part comes out as it was meant.
+TEST(Ansi, MixedTextKeepsUtf8NamesAndConvertsTheRest) {
+  struct TCase {
+    const char* text;
+    const char* utf8;
+  };
+  const TCase cases[] = {
+      {"5 \xB5s", "5 \xC2\xB5s"},                                                   // the system's micro sign
+      {"/Mein Projekt \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F", "/Mein Projekt \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F"}, // a name
+      {"file /a\xE2\x82\xAC/x: 2 \xB5s", "file /a\xE2\x82\xAC/x: 2 \xC2\xB5s"},   // both in one line
+      {"\xE4x", "\xC3\xA4x"},                    // a Windows-1252 "ä" before a letter is no sequence
+      {"\xC3(", "\xC3\x83("},                     // a lead byte without its continuation
+      {"\xC0\x80", "\xC3\x80\xE2\x82\xAC"},       // an overlong form is no name
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"}, // nor a surrogate
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},   // four bytes
+  };
+  for (const TCase& c : cases) EXPECT_EQ(MixedTextToUtf8(c.text), c.utf8) << c.text;
 }
 
 TEST(Paths, SplitJoinAndExtensions) {

@@ -14,7 +14,8 @@ namespace {
 
 int ShowQtMessage(const std::string& text, TMsgDlgType type, unsigned buttons) {
   QMessageBox box;
-  box.setText(QString::fromStdString(AnsiToUtf8(text)));
+  // Messages name files as the file system holds them.
+  box.setText(QString::fromStdString(MixedTextToUtf8(text)));
   switch (type) {
   case TMsgDlgType::Warning:
     box.setIcon(QMessageBox::Warning);

@@ -41,7 +41,7 @@ void TProcessingStatusForm::FormCreate() {
 void TProcessingStatusForm::Memo1Change() {
   QStringList lines;
   for (const std::string& line : ProcessingStatus.Memo1.Lines())
-    lines << platform::AnsiToQString(line);
+    lines << platform::MessageTextToQString(line); // the lines name input and output files
   Memo1->setPlainText(lines.join('\n'));
   if (isVisible()) raise();
 }
