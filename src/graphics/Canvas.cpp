@@ -146,7 +146,7 @@ std::pair<long long, long long> VisibleSteps(long long origin, long long n, long
 } // namespace
 
 int FontPixelHeight(const platform::TFontValue& font, int pixelsPerInch) {
-  return static_cast<int>(platform::Round(font.Size * static_cast<long double>(pixelsPerInch) / 72.0L));
+  return platform::Round32(font.Size * static_cast<long double>(pixelsPerInch) / 72.0L);
 }
 
 TCanvas::TCanvas(QImage& picture) : FPicture(&picture) {}

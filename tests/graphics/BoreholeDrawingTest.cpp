@@ -45,6 +45,20 @@ TEST_F(BoreholeDrawing, AHorizontalHoleLiesOnTheBottomLine) {
   EXPECT_EQ(c.Pixel(105, kH - 5), clAqua);
 }
 
+// A profile range of almost no length under the picture: the hole's end
+// lies 3e9 pixels to the right, held far off the picture, and the hole runs
+// along the bottom line to the right border.
+TEST_F(BoreholeDrawing, AHoleFarBeyondTheRangeRunsOffTheRightBorder) {
+  TBoreholeView v;
+  v.TrajectoryFile = Text("H.TRJ", HoleLine(0, 0, -3) + HoleLine(0, 20, -3));
+  v.DistanceEnd = 4000.0 / 3e9;
+  DrawBoreholeView(picture.Canvas(), v);
+  const TCanvas& c = picture.Canvas();
+  EXPECT_EQ(c.Pixel(5, kH - 5), clBlack);
+  EXPECT_EQ(c.Pixel(105, kH - 5), clBlack);
+  EXPECT_EQ(c.Pixel(3, kH - 5), clAqua);
+}
+
 TEST_F(BoreholeDrawing, ReflectorsAreOnePolylinePerRunOfACode) {
   TBoreholeView v;
   v.Mode = 1;

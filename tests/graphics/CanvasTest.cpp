@@ -301,3 +301,23 @@ TEST(CanvasTest, CopyRectBetweenCanvasesCopiesTheBandExactly) {
 }
 
 } // namespace
+
+// The pixel height of a font: points x dots per inch / 72, rounded halves to
+// even; a size from a settings file beyond any screen saturates at the int's
+// limit instead of wrapping to a negative height.
+TEST(FontPixelHeightTest, PointsAtTheResolutionSaturateAtTheIntLimit) {
+  struct Case {
+    int Size, Dpi, Pixels;
+  };
+  // 10 pt at 600 dpi: 83.3; 3 pt at 60 dpi: 2.5, to the even 2.
+  for (const Case c : {Case{12, 96, 16}, Case{9, 96, 12}, Case{10, 600, 83}, Case{3, 60, 2}}) {
+    platform::TFontValue font;
+    font.Size = c.Size;
+    EXPECT_EQ(FontPixelHeight(font, c.Dpi), c.Pixels) << c.Size << " pt at " << c.Dpi;
+  }
+  platform::TFontValue huge;
+  huge.Size = 2147483647;
+  EXPECT_EQ(FontPixelHeight(huge, 600), 2147483647);
+  huge.Size = -2147483647;
+  EXPECT_EQ(FontPixelHeight(huge, 600), -2147483647 - 1);
+}
