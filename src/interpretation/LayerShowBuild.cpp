@@ -264,9 +264,11 @@ bool CheckInputs(const TLayerShowBuildInputs& in, std::int64_t& count) {
     platform::ShowError("increment <= 0 - please change increment");
     return false;
   }
-  count = platform::Round((static_cast<long double>(in.LayerShowEnd) - in.LayerShowStart) /
-                          in.LayerShowIncrement) +
-          1;
+  // A span of typed positions far past any count (1e30 over a small
+  // increment) is held at the largest count, so that the +1 cannot overflow
+  // and the check below refuses it as too many.
+  count = platform::RoundPlus(
+      (static_cast<long double>(in.LayerShowEnd) - in.LayerShowStart) / in.LayerShowIncrement, 1);
   if (count < 1) {
     platform::ShowError("error for defining start- and end-positions");
     return false;

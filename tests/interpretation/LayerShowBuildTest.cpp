@@ -236,6 +236,8 @@ TEST_F(LayerShowBuild, RefusalsWriteNothingAndKeepThePreviousFile) {
       {10, 0, 1, true, "error for defining start- and end-positions"},
       {0, 10, 1, false, "no pick files choosen"},
       {0, 1048576, 1, true, "number of picks too big - please change increment or start-, end-positions"},
+      // Typed ends whose count lies past any integer.
+      {-3e38f, 3e38f, 1e-6f, true, "number of picks too big - please change increment or start-, end-positions"},
   };
   for (const Case& c : cases) {
     in.LayerShowStart = c.start;

@@ -115,7 +115,8 @@ std::string Modelling(testsupport::ShellEnvironment& env) {
   // The FD program lies in the program folder, as in an installation.
   Settings.ProgramDirectory = env.Program();
   std::error_code ec;
-  fs::copy_file(std::string(KORVEX_BINARY_DIR) + "/korvexfd", env.File("korvexfd"), fs::copy_options::skip_existing, ec);
+  fs::copy_file(std::string(KORVEX_BINARY_DIR) + "/korvexfd", env.File("korvexfd"),
+                fs::copy_options::skip_existing, ec);
   form->show();
   modellingtest::LoadModelFile(form, file, "soak");
   form->DialogFile = file;
@@ -163,7 +164,8 @@ std::string Volume(testsupport::ShellEnvironment& env) {
   w->OpenDialogFiles = {file};
   Dialogs::QueueModal("OpenFileDialog1", [] { return static_cast<int>(platform::mrOk); });
   w->rohdata1->trigger();
-  return "3D window: " + file + (Volume3DState.Volume3DInRam[0] ? " loaded" : " not loaded: " + Dialogs::LastText());
+  return "3D window: " + file +
+         (Volume3DState.Volume3DInRam[0] ? " loaded" : " not loaded: " + Dialogs::LastText());
 }
 
 std::string FixedArray() {
@@ -180,7 +182,8 @@ std::string Scans(testsupport::ShellEnvironment& env) {
   const std::string script = std::string(KORVEX_SOURCE_DIR) + "/tests/fixedarray/scan3d_check.py";
   const fs::path folder = env.File("SCANS");
   fs::create_directories(folder);
-  if (std::system(("/usr/bin/python3 " + script + " crossing " + folder.string() + " >/dev/null 2>&1").c_str()) != 0)
+  if (std::system(
+          ("/usr/bin/python3 " + script + " crossing " + folder.string() + " >/dev/null 2>&1").c_str()) != 0)
     return "scan tool: no scans (/usr/bin/python3 with numpy, scipy and segyio needed)";
   Settings.ProgramDataDirectory = env.Program();
   Windows.KorvexWin->Scan3D1->trigger();
@@ -215,7 +218,8 @@ std::vector<std::string> LoadIntoModuleWindows(testsupport::ShellEnvironment& en
     return true;
   };
   Settings.ProjectDirectory = env.Program();
-  for (const char* f : {"ROHDATA", "PROCDATA", "LINEDATA", "MODEL", "ASCII"}) fs::create_directories(env.File(f));
+  for (const char* f : {"ROHDATA", "PROCDATA", "LINEDATA", "MODEL", "ASCII"})
+    fs::create_directories(env.File(f));
   std::vector<std::string> loaded;
   if (due(velocity, Windows.KorNmoForm)) loaded.push_back(Velocity(env));
   QApplication::processEvents();
