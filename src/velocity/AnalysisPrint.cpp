@@ -4,13 +4,20 @@
 #include "graphics/PickDrawing.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-int Pixels(double cm, double perCm) { return static_cast<int>(std::lround(cm * perCm)); }
+// Rounded halves away from 0 as always, held to +-kFarPixel: a border or a
+// negative axis length of 1e11 cm typed in the print set-up gives pixels
+// the layout's rectangles can add up.
+int Pixels(double cm, double perCm) {
+  const double p = std::round(cm * perCm);
+  return p == p ? static_cast<int>(std::clamp<double>(p, -platform::kFarPixel, platform::kFarPixel)) : 0;
+}
 
 } // namespace
 

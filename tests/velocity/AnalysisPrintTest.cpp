@@ -8,6 +8,7 @@
 #include "model/HeaderGlobals.h"
 #include "model/PlotSettings.h"
 #include "model/Settings.h"
+#include "platform/Rounding.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,21 @@ TAnalysisPrintInput Printer() {
   in.XAxisLength = 10, in.YAxisLength = 8, in.LeftBorder = 1.5f, in.UpperBorder = 1;
   in.CmpDisplayScale = 0.5f;
   return in;
+}
+
+// A left border of 1e11 cm and a negative x axis of 1e11 cm typed in the
+// print set-up (the width check lets a negative length pass): the pixels are
+// held far off the sheet, the rectangles keep their order.
+TEST(AnalysisPrintLayout, LengthsFarOffTheSheetAreHeldFarOff) {
+  TAnalysisPrintInput in = Printer();
+  in.Analysis = true;
+  in.LeftBorder = 1e11f, in.XAxisLength = -1e11f;
+  const TAnalysisPrintLayout L = ComputePrintLayout(in);
+  ASSERT_FALSE(L.Aborted) << L.Error;
+  EXPECT_EQ(L.Model.Left, platform::kFarPixel - 20);
+  EXPECT_EQ(L.DataWidth, -platform::kFarPixel);
+  EXPECT_EQ(L.Data.Left, L.Model.Right + 170);
+  EXPECT_EQ(L.Analysis.Right, L.Analysis.Left - platform::kFarPixel);
 }
 
 TEST(AnalysisPrintLayout, TwoOrThreeImagesWithTheirBands) {
