@@ -221,6 +221,47 @@ std::string& SoakFolder() {
   return folder;
 }
 
+// What the steps did and where, counted for the run's summary: each kind
+// of step, each kind of act inside a run or a modal window, and the steps
+// taken in each window.
+std::map<std::string, long>& Tally() {
+  static std::map<std::string, long> tally;
+  return tally;
+}
+
+void Count(const std::string& step) {
+  auto& tally = Tally();
+  static const std::pair<const char*, const char*> acts[] = {
+      {"  during the run: pressed again", "run: its start pressed again"},
+      {"  during the run: chose", "run: its window's Exit chosen"},
+      {"  during the run: the title bar's X", "run: its window's X"},
+      {"  dialog ", "modal: asked"},
+      {" returned ", "modal: shown"},
+      {": Escape", "modal: Escape"},
+      {": the title bar's X", "modal: X"},
+      {": click ", "modal: a button"},
+      {"closed by hand", "modal: closed by hand"},
+  };
+  if (step.rfind("  ", 0) == 0) {
+    for (const auto& [text, name] : acts)
+      if (step.find(text) != std::string::npos && (step.rfind("  modal ", 0) == 0 || text[0] == ' ')) {
+        ++tally[name];
+        return;
+      }
+    return;
+  }
+  // "<layout> #<n> <window>: <kind> ..."
+  const std::size_t hash = step.find(" #"), colon = step.find(": ");
+  if (hash == std::string::npos || colon == std::string::npos || colon < hash) return;
+  const std::size_t space = step.find(' ', hash + 2);
+  if (space == std::string::npos || space > colon) return;
+  std::string window = step.substr(space + 1, colon - space - 1);
+  window = window.substr(0, window.find(' '));
+  const std::string kind = step.substr(colon + 2, step.find(' ', colon + 2) - colon - 2);
+  ++tally["step: " + kind];
+  ++tally["window: " + window];
+}
+
 void Record(const std::string& text) {
   std::string step = text;
   const std::string& folder = SoakFolder();
@@ -232,6 +273,7 @@ void Record(const std::string& text) {
   static const long long started = soakclock::RealNs();
   if (trace) std::fprintf(stderr, "soak: %8.2f %s\n", (soakclock::RealNs() - started) / 1e9, step.c_str());
   std::lock_guard<std::mutex> hold(StepsLock());
+  Count(step);
   auto& steps = LastSteps();
   steps.push_back(step);
   if (steps.size() > 40) steps.pop_front();
@@ -1206,6 +1248,15 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   const double total = (soakclock::RealNs() - start) / 1e9;
   std::fprintf(stderr, "soak: %s, seed %u: %d steps in %.0f s; the slowest:\n", layout, seed, taken, total);
   for (const auto& [took, step] : slowest) std::fprintf(stderr, "  %6.1f s  %s\n", took, step.c_str());
+  // What the steps reached: their kinds, the acts inside runs and modal
+  // windows, and the windows they were taken in.
+  {
+    std::lock_guard<std::mutex> hold(StepsLock());
+    std::string summary = "soak: reached:";
+    for (const auto& [name, n] : Tally()) summary += "\n  " + name + " " + std::to_string(n);
+    std::fprintf(stderr, "%s\n", summary.c_str());
+    Tally().clear();
+  }
   Dialogs::Reset();
   platform::SetCurrentPrinter(nullptr);
   SoakFolder().clear();
