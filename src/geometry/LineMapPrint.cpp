@@ -17,7 +17,9 @@
 
 namespace {
 
-int Pixels(double cm, float perCm) { return platform::Round32(cm * perCm); }
+// Held to +-kFarPixel: a border or a negative axis length of 1e11 cm typed
+// in the print set-up gives pixels the printable edge can be taken from.
+int Pixels(double cm, float perCm) { return PrinterPixels(cm * perCm, 1); }
 
 // The screen state the paper drawing changes.
 struct TScreenMapState {
