@@ -23,6 +23,17 @@ std::int32_t TraceLoopWorkerCount();
 // (set by the status channel; nothing when unset).
 inline void (*TraceLoopBatchPoll)() = nullptr;
 
+// The poll between the items of a batch held back while the object lives:
+// for a run whose workers write into data a pending message may free or
+// replace; its messages then run between the batches only.
+struct THeldTraceLoopBatchPoll {
+  void (*Poll)() = TraceLoopBatchPoll;
+  THeldTraceLoopBatchPoll() { TraceLoopBatchPoll = nullptr; }
+  ~THeldTraceLoopBatchPoll() { TraceLoopBatchPoll = Poll; }
+  THeldTraceLoopBatchPoll(const THeldTraceLoopBatchPoll&) = delete;
+  THeldTraceLoopBatchPoll& operator=(const THeldTraceLoopBatchPoll&) = delete;
+};
+
 class TTraceLoopWorkers {
 public:
   // item(index, worker): worker is 0..Count()-1, 0 the run's own thread.

@@ -482,6 +482,14 @@ struct TInterpolatedBuild {
     TTraceLoopWorkers workers(TraceLoopWorkerCount());
     std::vector<std::vector<double>> sums(static_cast<std::size_t>(workers.Count())), totals(sums.size());
     constexpr std::int32_t kBatch = 16;
+    // The workers write into the volume: pending messages (which may free or
+    // replace it, a window closed meanwhile among them) run only between the
+    // batches, when no worker is in it, and a volume that is not the one the
+    // run made any more ends the run.
+    const T3DSmallIntArray& volume = Volume3DState.Volume3D;
+    const std::int16_t* const made = volume.Data();
+    const std::size_t madeSize = volume.Size();
+    const THeldTraceLoopBatchPoll held;
     for (std::int32_t first = 1; first <= Nx; first += kBatch) {
       status.Memo1.RewriteCounterLine(1, "interpolation of line " + std::to_string(first) + " of " +
                                              std::to_string(Nx) + " lines");
@@ -490,6 +498,7 @@ struct TInterpolatedBuild {
         status.CancelRequested = false;
         return false;
       }
+      if (volume.Data() != made || volume.Size() != madeSize) return false;
       const TTraceLoopWorkers::TItem item = [&](std::int32_t i, std::int32_t worker) {
         InterpolatePlane(first + i, hx, hy, weights, sums[static_cast<std::size_t>(worker)],
                          totals[static_cast<std::size_t>(worker)]);

@@ -33,6 +33,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "procdialogs/CompactPanel.h"
 #include "windows/exchange/DataExportForm.h"
 #include "windows/graphics/PlotOptionsForm.h"
@@ -263,8 +264,7 @@ void TDataAnalysis::ConnectCommands() {
     // closing it brings back the header of the window's own profile.
     auto* dialog = new TDataExportForm(this);
     dialog->OnClosed = [] { LoadFileHeaderOfSlot(1); };
-    platform::Dialogs::RunModal("DataExportForm", [dialog] { return dialog->exec(); });
-    delete dialog;
+    platform::RunOwnedModal("DataExportForm", dialog);
   });
   connect(ProcessingFlow1, &QAction::triggered, this, [this] { RunProcessingFlowViewer(this); });
   connect(SpeedButton14, &QToolButton::clicked, this, [this] { EditFileHeader1Click(); });

@@ -34,6 +34,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "procdialogs/TraceEditDialog.h"
@@ -625,6 +626,11 @@ void TDataAnalysis::FormActivate(TDataAnalysisSender sender) {
 
 void TDataAnalysis::FormClose() {
   StopGpsSynchronization();
+  // The processing dialogs work on this window's line: they go with it, so
+  // that none is left to start a step on a window no longer shown.
+  if (Windows.OneDProcessing && Windows.OneDProcessing->isVisible()) Windows.OneDProcessing->close();
+  if (Windows.TraceInterpolationProcessing && Windows.TraceInterpolationProcessing->isVisible())
+    Windows.TraceInterpolationProcessing->close();
   Settings.DataAnalysis.DataAnalysisWindowWidth = width();
   Settings.DataAnalysis.DataAnalysisWindowHeight = height();
   if (Windows.KorvexWin) Windows.KorvexWin->Button2Ddataanalysis->setChecked(false);
@@ -785,11 +791,7 @@ void TDataAnalysis::import1Click(bool fromMenu) {
 
 void TDataAnalysis::printer1Click() { platform::ShowPrinterSetupDialog(); }
 
-void TDataAnalysis::info1Click() {
-  auto* box = new TAboutBox(this);
-  platform::Dialogs::RunModal("AboutBox", [box] { return box->exec(); });
-  delete box;
-}
+void TDataAnalysis::info1Click() { platform::RunOwnedModal("AboutBox", new TAboutBox(this)); }
 
 void TDataAnalysis::ChooseFont(platform::TFontValue& font, bool recomputeMargins) {
   platform::TFontValue chosen = font;

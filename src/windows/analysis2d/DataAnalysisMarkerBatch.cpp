@@ -12,6 +12,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/shell/InputQueryForm.h"
 
@@ -90,10 +91,11 @@ void TDataAnalysis::BatchCreateMarkers() {
   if (!ChooseMarkerBatchFiles(files)) return;
   auto type = TMarkerPointFile::XY;
   if (kind == "ASCII XY") {
-    auto query = std::make_unique<TInputQueryForm>(this);
+    auto* query = new TInputQueryForm(this);
     query->CreateMarkerCommentsFileType->show();
-    query->ShowModal();
-    if (RadioItemIndex(query->CreateMarkerCommentsFileTypeBox) == 1) type = TMarkerPointFile::Hypack;
+    platform::RunOwnedModal(query, [query] { return query->ShowModal(); }, [query, &type] {
+      if (RadioItemIndex(query->CreateMarkerCommentsFileTypeBox) == 1) type = TMarkerPointFile::Hypack;
+    });
   }
   {
     TPrimaryLineKeeper keep;

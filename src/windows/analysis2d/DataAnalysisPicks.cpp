@@ -15,6 +15,7 @@
 #include "model/Settings.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "windows/analysis2d/DataAnalysisForm.h"
 #include "windows/interpretation/PickSaveForm.h"
@@ -76,8 +77,7 @@ QLineEdit* RangeEdit(QWidget* panel, QBoxLayout* row, const char* name, const ch
 void ShowPickTraceCheck(QWidget* owner) {
   auto* form = new TInputQueryForm(owner);
   form->PickTraceCheck->show();
-  form->ShowModal();
-  delete form;
+  platform::RunOwnedModal(form, [form] { return form->ShowModal(); });
 }
 
 } // namespace

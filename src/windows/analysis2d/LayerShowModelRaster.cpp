@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -76,8 +77,15 @@ TLayerShowExportAnswer AskLayerShowExport(QWidget* parent, const std::string& la
   form->ExportLayerShowYRasterEdit->setValue(Header.SamplesPerTrace);
   form->ExportLayerShow->show();
   InputQuery.ExportLayerShowStarted = false;
+  // Deleted once below; a query taken away with its owner during its run
+  // was not started.
+  const QPointer<TInputQueryForm> alive(form);
   form->ShowModal();
   TLayerShowExportAnswer a;
+  if (!alive) {
+    InputQuery.ExportLayerShowStarted = false;
+    return a;
+  }
   a.Started = InputQuery.ExportLayerShowStarted;
   InputQuery.ExportLayerShowStarted = false;
   a.ModelName = platform::QStringToAnsi(form->ExportLayerShowFileNameEdit->text());

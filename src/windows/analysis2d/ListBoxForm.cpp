@@ -21,9 +21,13 @@ TListBoxForm::TListBoxForm(QWidget* parent) : TShellForm("ListBoxForm", "ListBox
 
 void TListBoxForm::FormClose() { ListBox1->clear(); }
 
-void TListBoxForm::ShowLines(const std::vector<std::string>& lines) {
+void TListBoxForm::SetLines(const std::vector<std::string>& lines) {
   ListBox1->clear();
   for (const std::string& line : lines)
     ListBox1->addItem(platform::AnsiToQString(line));
+}
+
+void TListBoxForm::ShowLines(const std::vector<std::string>& lines) {
+  SetLines(lines);
   show();
 }

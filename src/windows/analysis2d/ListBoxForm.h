@@ -13,7 +13,9 @@ class TListBoxForm : public TShellForm {
 public:
   explicit TListBoxForm(QWidget* parent = nullptr);
   void FormClose() override;
-  // Clears the list and fills it with lines.
+  // Clears the list and fills it with lines (SetLines), and shows it; a
+  // list run modally is filled only: its modal run shows it.
+  void SetLines(const std::vector<std::string>& lines);
   void ShowLines(const std::vector<std::string>& lines);
 
   QListWidget* ListBox1 = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/Ansi.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
@@ -84,11 +85,11 @@ void RunProcessingFlowViewer(QWidget* parent) {
   Header.ParameterFileName = ParameterFileNameOf(Header.DataFileNames[1]);
   Header.FourthParameterFileName = Header.ParameterFileName;
   ReadFileHeaderRecord(1, 1, 0);
-  TProcFlow1Form form(parent);
-  TProcFlow1Form::Current = &form;
+  auto* form = new TProcFlow1Form(parent);
+  TProcFlow1Form::Current = form;
   ProcessingFlowViewerActivate();
-  form.SyncFromState();
-  platform::Dialogs::RunModal("ProcFlow1Form", [&form] { return form.exec(); });
+  form->SyncFromState();
+  platform::RunOwnedModal("ProcFlow1Form", form, [] { TProcFlow1Form::Current = nullptr; });
   TProcFlow1Form::Current = nullptr;
   ProcessingFlowViewerHooks = TProcessingFlowViewerHooks{};
 }

@@ -25,6 +25,7 @@
 #include "platform/SafeRewrite.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/ImageSaveDialog.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "volume3d/CutBufferFilters.h"
 #include "volume3d/CutExportNames.h"
 #include "volume3d/CutFileWriter.h"
@@ -582,9 +583,7 @@ void TKor3DAnalysis::ExportToKMLStartClick(QObject* sender) {
 
 void TKor3DAnalysis::export1Click() {
   const THeaderGlobals savedHeader = Header;
-  auto* dialog = new TDataExportForm(this);
-  platform::Dialogs::RunModal("DataExportForm", [dialog] { return dialog->exec(); });
-  delete dialog;
+  platform::RunOwnedModal("DataExportForm", new TDataExportForm(this));
   Header = savedHeader;
 }
 

@@ -24,6 +24,8 @@
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "volume3d/Generate3DFromLines.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/TimeSliceFile.h"
@@ -46,6 +48,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -214,7 +217,14 @@ void TKor3DAnalysis::BuildGenerateControls(QMenu* menu) {
   connect(GenerateCreateXYCoordinates, &QPushButton::clicked, this, [this] { GenerateCreateXYCoordinatesClick(); });
   connect(ShowLinesGenerate, &QPushButton::clicked, this, [this] { ShowLinesGenerateClick(); });
   connect(ProjectStatistics, &QPushButton::clicked, this, [this] { ProjectStatisticsClick(); });
-  connect(StartGenerate, &QPushButton::clicked, this, [this] { StartGenerateClick(); });
+  // The generation lets events through: a second start is refused, and
+  // neither this window nor the 2D window it disables goes before it ends.
+  connect(StartGenerate, &QPushButton::clicked, this, [this] {
+    platform::RunOfWindow(this, [this] {
+      const platform::TWindowRunGuard analysis(Windows.DataAnalysis);
+      StartGenerateClick();
+    });
+  });
   connect(CancelGenerate, &QPushButton::clicked, this, [this] { CancelGenerateClick(); });
   // The filter edit serves the procdata choice only.
   connect(GenerateFilepath, &QComboBox::currentTextChanged, this, [this](const QString& text) {
@@ -441,10 +451,11 @@ void TKor3DAnalysis::StartGenerateClick() {
     finish();
     listLines.push_back(kEquidistantListCaption);
     listLines.insert(listLines.end(), result.ListLines.begin(), result.ListLines.end());
+    // Run modally (not shown before), owned here and deleted once, however
+    // it was closed.
     auto* list = new TListBoxForm(this);
-    list->ShowLines(listLines);
-    platform::Dialogs::RunModal("ListBoxForm", [list] { return list->exec(); });
-    delete list;
+    list->SetLines(listLines);
+    platform::RunOwnedModal("ListBoxForm", list);
   }
   // The new file is the loaded one (unprocessed until the processing dialog exists).
   s.Volume3DInRam[0] = true;
@@ -499,6 +510,5 @@ void TKor3DAnalysis::ProjectStatisticsClick() {
 
 void TKor3DAnalysis::GenerateTimeslicesfrom2Dlines1Click() {
   auto* dialog = new TGenerateTimeslices(this);
-  dialog->ShowModal();
-  delete dialog;
+  platform::RunOwnedModal(dialog, [dialog] { return dialog->ShowModal(); });
 }

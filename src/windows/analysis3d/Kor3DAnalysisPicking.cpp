@@ -26,6 +26,7 @@
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "processing/Fk3DArray.h"
 #include "volume3d/CutOverlays.h"
 #include "volume3d/Volume3DOperations.h"
@@ -728,9 +729,9 @@ void TKor3DAnalysis::Picksfor3Dfile1Click() {
     if (q.Codes.empty()) return;
   }
   {
-    TUse3DInterpolationForm dialog(this);
-    dialog.setWindowTitle(kPicksCaption);
-    dialog.ShowModal();
+    auto* dialog = new TUse3DInterpolationForm(this);
+    dialog->setWindowTitle(kPicksCaption);
+    platform::RunOwnedModal(dialog, [dialog] { return dialog->ShowModal(); });
   }
   const auto& o = VolumeOperations;
   q.FactorX = o.PickInterpolationX, q.FactorY = o.PickInterpolationY, q.FactorZ = o.PickInterpolationZ;

@@ -12,6 +12,8 @@
 #include "platform/FloatText.h"
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
+#include "platform/widgets/OwnedModalRun.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "platform/widgets/WrappingRowLayout.h"
 #include "processing/TraceResamplingSteps.h"
 #include "volume3d/Adjust3DFiles.h"
@@ -341,7 +343,10 @@ void TKor3DAnalysis::BuildProcessingControls() {
     CubeCutSizeY->setValue(Cube3DYmax->value());
     CubeCutSizeZ->setValue(Cube3DZmax->value());
   });
-  connect(Apply3DProcessing, &QToolButton::clicked, this, [this] { Apply3DProcessingClick(Apply3DProcessing); });
+  // The processing reads and filters the volumes, letting events through:
+  // a second start is refused and the window stays until it has ended.
+  connect(Apply3DProcessing, &QToolButton::clicked, this,
+          [this] { platform::RunOfWindow(this, [this] { Apply3DProcessingClick(Apply3DProcessing); }); });
   connect(HistogramEqualization, &QCheckBox::clicked, this, [this] { HistogramEqualizationClick(); });
   connect(ContrastStretching, &QCheckBox::clicked, this, [this] { ContrastStretchingClick(); });
   for (QCheckBox* c : {SharpenEdges, MedianFilter, DilationErosionFilter, SquareAmplitudes, SquareAmplitudesUseMean})
@@ -721,11 +726,9 @@ namespace {
 bool RunCutTableOperation(QWidget* window, const char* caption) {
   auto& s = Volume3DState;
   if (s.Volume3DFileName[1].empty()) return false;
-  {
-    TUse3DInterpolationForm form(window);
-    form.setWindowTitle(caption);
-    form.ShowModal();
-  }
+  auto* form = new TUse3DInterpolationForm(window);
+  form->setWindowTitle(caption);
+  platform::RunOwnedModal(form, [form] { return form->ShowModal(); });
   s.OverlayLoadActive = false;
   return !ProcessingStatus.CancelRequested;
 }
@@ -747,6 +750,8 @@ void ReadCorrectedPrimary(TKor3DAnalysis& w) {
 } // namespace
 
 void TKor3DAnalysis::Shift3Dcuts1Click() {
+  // The operation and the read of its file are the window's run.
+  const platform::TWindowRunGuard run(this);
   if (!RunCutTableOperation(this, kShiftCutsCaption)) return;
   ReadCorrectedPrimary(*this);
   // The file now carries the correction.
@@ -755,6 +760,7 @@ void TKor3DAnalysis::Shift3Dcuts1Click() {
 }
 
 void TKor3DAnalysis::Normalize3Dcuts1Click() {
+  const platform::TWindowRunGuard run(this);
   if (!RunCutTableOperation(this, kNormalizeCaption)) return;
   ReadCorrectedPrimary(*this);
   Normalize3DCutActive->setChecked(false);

@@ -4,6 +4,8 @@
 #include "model/ProcessingStatus.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/OwnedModalRun.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "volume3d/Adjust3DFiles.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/Volume3DState.h"
@@ -39,8 +41,7 @@ T3DSizeChoice AskSizeChoice(QWidget* window, std::int32_t sizeX, std::int32_t si
   auto* form = new TInputQueryForm(window);
   for (QGroupBox* box : form->findChildren<QGroupBox*>())
     if (box->parent() == form) box->setVisible(box == form->Max3DDataPointsGroupBox);
-  form->ShowModal();
-  delete form;
+  platform::RunOwnedModal(form, [form] { return form->ShowModal(); });
   const T3DSizeChoice choice = InputQuery.Max3DRescaleChosen     ? T3DSizeChoice::Rescale
                                : InputQuery.Max3DSubdivideChosen ? T3DSizeChoice::Subdivide
                                                                  : T3DSizeChoice::Cancel;
@@ -226,12 +227,14 @@ void TKor3DTools::AdjustStartClick() {
 
 void TKor3DTools::RunOperationsDialog(const char* caption) {
   if (Volume3DState.Volume3DFileName[1].empty()) return;
+  // The operation and the read of its file are the window's run: the window
+  // does not go under them.
+  const platform::TWindowRunGuard run(window_);
   auto* form = new TUse3DInterpolationForm(window_);
   Use3DInterpolationForm = form;
   form->setWindowTitle(caption);
-  form->ShowModal();
+  platform::RunOwnedModal(form, [form] { return form->ShowModal(); }, [this] { Use3DInterpolationForm = nullptr; });
   Use3DInterpolationForm = nullptr;
-  delete form;
   Volume3DState.OverlayLoadActive = false;
   if (ProcessingStatus.CancelRequested) return;
   // The new file becomes the loaded one.

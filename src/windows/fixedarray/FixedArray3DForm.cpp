@@ -483,11 +483,14 @@ void TFixedArray3D_Form::FormShow() {
   const auto& s = Settings.FixedArray;
   if (s.FixedArrayWindowWidth > 0 && s.FixedArrayWindowHeight > 0) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize room = screen ? screen->size() : QSize(s.FixedArrayWindowWidth, s.FixedArrayWindowHeight);
-    const int w = std::min(s.FixedArrayWindowWidth, room.width());
-    const int h = std::min(s.FixedArrayWindowHeight, room.height());
-    resize(w, h);
-    if (w == room.width() && h == room.height()) setWindowState(windowState() | Qt::WindowMaximized);
+    const QSize stored(s.FixedArrayWindowWidth, s.FixedArrayWindowHeight);
+    const QSize whole = screen ? screen->size() : stored;
+    // Limited to the room the screen leaves the window with its frame
+    // beside the panels, not to the bare screen size: that would put the
+    // frame past the screen's edges.
+    resize(stored.boundedTo(platform::ScreenRoomOf(this)));
+    if (stored.width() >= whole.width() && stored.height() >= whole.height())
+      setWindowState(windowState() | Qt::WindowMaximized);
   } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     // No stored size yet: room for the line, the section and the slice.
     resize(screen->availableGeometry().size() * 0.85);

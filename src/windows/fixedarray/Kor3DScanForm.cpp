@@ -10,6 +10,7 @@
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "graphics/OffscreenBitmaps.h"
 #include "graphics/PlotChecks.h"
 #include "model/HeaderGlobals.h"
@@ -380,9 +381,11 @@ void TKor3DScanPanel::ConnectEvents() {
   press(SpeedPickUp, SpeedPickUpClick);
   press(AnalyseXScans, [] { AnalyseXScansClick(TScanAnalyseSender::XButton); });
   press(AnalyseYScans, [] { AnalyseXScansClick(TScanAnalyseSender::YButton); });
+  // The merge lets events through: a second start is refused and the
+  // window stays until the merge has ended (a close meanwhile follows it).
   connect(Start3DScan, &QPushButton::clicked, this, [this] {
     bool done = false;
-    Act([&done] { done = Start3DScanClick(); });
+    platform::RunOfWindow(form_, [this, &done] { Act([&done] { done = Start3DScanClick(); }); });
     if (done) form_->close();
   });
   connect(Exit3DScan, &QPushButton::clicked, this, [this] { form_->close(); });

@@ -3,6 +3,7 @@
 #include "geometry/GainValues.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -59,6 +60,5 @@ void TGainValuesMenu::EndGainValuesClick() {
 void ShowGainValuesMenu(QWidget* owner) {
   auto* form = new TGainValuesMenu(owner);
   form->FormShow();
-  platform::Dialogs::RunModal("GainValuesMenu", [form] { return form->exec(); });
-  delete form;
+  platform::RunOwnedModal("GainValuesMenu", form);
 }

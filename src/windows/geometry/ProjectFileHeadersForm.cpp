@@ -10,6 +10,7 @@
 #include "platform/PrintDevice.h"
 #include "platform/widgets/FormHelpers.h"
 #include "windows/shell/HelpContext.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "windows/graphics/PlotOptionsForm.h"
 #include "windows/shell/ControlBinding.h"
@@ -640,9 +641,8 @@ void TProjectFileHeadersForm::CorrectForOffsetClick() {
 
 void RunProjectFileHeaders(QWidget* owner) {
   ProjectFileHeadersForm = new TProjectFileHeadersForm(owner);
-  platform::Dialogs::RunModal("ProjectFileHeadersForm", [] { return ProjectFileHeadersForm->exec(); });
+  platform::RunOwnedModal("ProjectFileHeadersForm", ProjectFileHeadersForm);
+  ProjectFileHeadersForm = nullptr;
   // The header is the current profile's again, however the table ended.
   ReadHeaderOfDataFileKeepDisplay(1);
-  delete ProjectFileHeadersForm;
-  ProjectFileHeadersForm = nullptr;
 }

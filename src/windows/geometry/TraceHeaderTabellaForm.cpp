@@ -9,6 +9,7 @@
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "windows/shell/ControlBinding.h"
 
 #include <QCheckBox>
@@ -403,6 +404,5 @@ void OpenTraceHeaderTable(QWidget* owner, std::int32_t mode, bool updateFileHead
   form->ActualizeFromFileheader->setVisible(updateFromFileHeader);
   form->UpdateOnlyShotCoordinates->setVisible(updateFromFileHeader);
   form->FormShow();
-  platform::Dialogs::RunModal("TraceHeaderTabellaForm", [form] { return form->exec(); });
-  delete form;
+  platform::RunOwnedModal("TraceHeaderTabellaForm", form);
 }

@@ -3,6 +3,7 @@
 #include "modelling/ModelRecord.h"
 #include "platform/Dialogs.h"
 #include "platform/QtValues.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "windows/graphics/ImageMouseView.h"
 #include "windows/modelling/LinearRegressionSegments.h"
 
@@ -103,7 +104,5 @@ int RunLinearRegressionWindow(QWidget* parent) {
   TLinearRegressionForm* form = theForm.data();
   LinearRegression.Dragging = false;
   form->FormResize();
-  const int result = platform::Dialogs::RunModal("LinearRegressionForm", [form] { return form->exec(); });
-  delete form;
-  return result;
+  return platform::RunOwnedModal("LinearRegressionForm", form);
 }

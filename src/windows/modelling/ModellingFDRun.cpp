@@ -26,6 +26,7 @@
 #include "platform/Rounding.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "processing/CmpGather.h"
 #include "processing/RoutineTable.h"
 #include "processing/SecondaryFiles.h"
@@ -134,9 +135,12 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
     connect(convertFDtoKorvex1, &QAction::triggered, this, [this] { convertFDtoKorvex1Click(); });
   }
 
-  connect(DoRaster, &QToolButton::clicked, this, [this] { DoRasterClick(); });
-  connect(StartFD, &QToolButton::clicked, this, [this] { StartFDClick(); });
-  connect(BatchStartFD, &QToolButton::clicked, this, [this] { BatchStartFDClick(); });
+  // The raster and the runs let events through: while one goes on, a press
+  // of these starts nothing (its busy mark stays as it was) and the window
+  // stays until it has ended.
+  platform::ConnectRunButton(DoRaster, form_, [this] { DoRasterClick(); });
+  platform::ConnectRunButton(StartFD, form_, [this] { StartFDClick(); });
+  platform::ConnectRunButton(BatchStartFD, form_, [this] { BatchStartFDClick(); });
   connect(ExitMemo1, &QToolButton::clicked, this, [this] { ExitMemo1Click(); });
   // A background run may still read the rasters: they stay.
   connect(BackgroundProcess, &QCheckBox::toggled, this, [this](bool on) { DeleteFDRasterFiles->setEnabled(!on); });

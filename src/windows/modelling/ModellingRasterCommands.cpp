@@ -22,6 +22,8 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "processing/RandomMedia.h"
 #include "windows/exchange/DataExportForm.h"
 #include "windows/modelling/ModelTableForm.h"
@@ -289,6 +291,10 @@ bool TModellingRasterCommands::LoadShownRaster() {
 }
 
 void TModellingRasterCommands::FillButtonClick(TFillSender sender) {
+  // The raster lets events through: no second one inside it, and the
+  // window stays until it has ended.
+  if (platform::WindowRunInProgress(form_)) return;
+  const platform::TWindowRunGuard run(form_);
   if (!form_->TakeOverPanelValues()) return;
   if (ModellingHooks.TakeTableBack) ModellingHooks.TakeTableBack();
   if (sender == TFillSender::Window && !FillButton->isChecked()) {
@@ -498,6 +504,8 @@ TRasterizeResult RasterWindowModel(QWidget* window, const TModelRecord& model, c
   status.ProgressBar1.SetStep(10);
   status.ProgressBar1.SetPosition(0);
   status.Show();
+  // Whoever called, the window is not taken away under the raster.
+  const platform::TWindowRunGuard run(window);
   if (window) window->setEnabled(false);
   // The raster writes through the header globals (a profile's format and
   // header, its trace header): what other windows do with them while
@@ -607,9 +615,7 @@ void TModellingRasterCommands::ImportRasterClick() {
 }
 
 void TModellingRasterCommands::exportKorvexwrasterfiles1Click() {
-  auto* dialog = new TDataExportForm(form_);
-  platform::Dialogs::RunModal("DataExportForm", [dialog] { return dialog->exec(); });
-  delete dialog;
+  platform::RunOwnedModal("DataExportForm", new TDataExportForm(form_));
 }
 
 void TModellingRasterCommands::CheckDoRasterClick() {

@@ -24,6 +24,7 @@
 #include "platform/TextFile.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/ScrollingRows.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "traveltimes/FDTraveltimes.h"
 #include "traveltimes/RayRasterColumns.h"
 #include "traveltimes/TravelTimeComparison.h"
@@ -238,9 +239,11 @@ TModellingRayPanel::TModellingRayPanel(TModellingForm* form) : QObject(form), fo
   RayGroupBox->setFixedWidth(std::max(280, g->sizeHint().width() + 24 + scroll->verticalScrollBar()->sizeHint().width()));
 
   BuildTravelTimeMenu();
-  connect(StartRayButton, &QToolButton::clicked, this, [this] { StartRayButtonClick(); });
-  connect(RayRaster, &QToolButton::clicked, this, [this] { RayRasterClick(); });
-  connect(AdaptActualReflector, &QToolButton::clicked, this, [this] { AdaptActualReflectorClick(); });
+  // The ray runs let events through: while one goes on, a press of these
+  // starts nothing (the busy marks keep their state) and the window stays.
+  platform::ConnectRunButton(StartRayButton, form_, [this] { StartRayButtonClick(); });
+  platform::ConnectRunButton(RayRaster, form_, [this] { RayRasterClick(); });
+  platform::ConnectRunButton(AdaptActualReflector, form_, [this] { AdaptActualReflectorClick(); });
   connect(form->RayButton, &QPushButton::toggled, this, [this] { RayButtonClick(); });
   // The record follows the panel's boxes as they change.
   for (QCheckBox* b : RayGroupBox->findChildren<QCheckBox*>())

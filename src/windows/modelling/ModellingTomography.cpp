@@ -24,6 +24,7 @@
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/ScrollingRows.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "processing/TraceLoopWorkers.h"
 #include "refraction/TravelTimeSets.h"
 #include "traveltimes/TomographyRun.h"
@@ -218,9 +219,12 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   connect(form->TomographyButton, &QPushButton::toggled, this, [this] { TomographyButtonClick(); });
   connect(LoadTomographyData, &QPushButton::clicked, this, [this] { LoadTomographyDataClick(); });
   connect(MinMaxValues, &QPushButton::clicked, this, [this] { MinMaxValuesClick(); });
-  connect(StartTomoButton, &QToolButton::clicked, this, [this] { StartTomoButtonClick(StartTomoButton); });
-  connect(TomoRaster, &QToolButton::clicked, this, [this] { TomoRasterClick(); });
-  connect(BatchStartTomoButton, &QToolButton::clicked, this, [this] { BatchStartTomoButtonClick(); });
+  // A start or raster pressed while a run of the window goes on starts
+  // nothing and touches none of the running run's files: the buttons (the
+  // busy mark among them) keep the state the run gave them.
+  platform::ConnectRunButton(StartTomoButton, form_, [this] { StartTomoButtonClick(StartTomoButton); });
+  platform::ConnectRunButton(TomoRaster, form_, [this] { TomoRasterClick(); });
+  platform::ConnectRunButton(BatchStartTomoButton, form_, [this] { BatchStartTomoButtonClick(); });
   connect(GenerateBachFile, &QPushButton::clicked, this, [this] { GenerateBachFileClick(); });
   connect(BatchGenerate, &QPushButton::clicked, this, [this] { BatchGenerateClick(); });
   connect(BatchClose, &QPushButton::clicked, this, [this] { BatchCloseClick(); });

@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/Rounding.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "refraction/TravelTimeSets.h"
 #include "traveltimes/TravelTimeComparison.h"
 #include "traveltimes/TravelTimeDisplay.h"
@@ -134,9 +135,10 @@ void TModellingRayPanel::loadtraveltimes1Click(bool data) {
       auto* q = new TInputQueryForm(form_);
       q->ModellingDataPicksTimeDimension->show();
       q->RadioModellingDataPicksTimeDimension->button(1)->setChecked(true);
-      q->ShowModal();
-      unit = q->RadioModellingDataPicksTimeDimension->checkedId() == 1 ? "\xB5s" : "ms";
-      delete q;
+      unit = "\xB5s";
+      platform::RunOwnedModal(q, [q] { return q->ShowModal(); }, [q, &unit] {
+        unit = q->RadioModellingDataPicksTimeDimension->checkedId() == 1 ? "\xB5s" : "ms";
+      });
     } else {
       unit = "ns";
     }

@@ -6,6 +6,7 @@
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "procdialogs/FilterDialog.h"
 #include "windows/processing/ProcessingStatusForm.h"
 #include "windows/velocity/KorNmoForm.h"
@@ -402,12 +403,21 @@ void TOneDProcessing::BuildControlPanel(QVBoxLayout* column) {
     ProcessingLabelChange(QStringToAnsi(text));
     SyncFromState();
   });
-  connect(Start, &QPushButton::clicked, this, [this] {
-    StartClick();
+  // A run lets events through: a second start is refused, and neither this
+  // dialog nor the 2D or 3D window whose data it processes goes before the
+  // run has ended (a close meanwhile follows it).
+  const auto asRun = [this](void (*start)()) {
+    platform::RunOfWindow(this, [start] {
+      const platform::TWindowRunGuard analysis(Windows.DataAnalysis), analysis3D(Windows.Kor3DAnalysis);
+      start();
+    });
+  };
+  connect(Start, &QPushButton::clicked, this, [this, asRun] {
+    asRun(StartClick);
     if (Windows.OneDProcessing) SyncFromState();
   });
-  connect(BatchStart, &QPushButton::clicked, this, [this] {
-    BatchStartClick();
+  connect(BatchStart, &QPushButton::clicked, this, [this, asRun] {
+    asRun(BatchStartClick);
     SyncFromState();
   });
   connect(Exit, &QPushButton::clicked, this, [] { ExitClick(); });

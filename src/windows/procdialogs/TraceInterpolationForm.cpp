@@ -6,6 +6,7 @@
 #include "model/StepGlobals.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "procdialogs/DialogVariants.h"
 #include "procdialogs/TraceEditDialogLink.h"
 #include "procdialogs/TraceEditGrid.h"
@@ -595,13 +596,24 @@ void TTraceInterpolationProcessing::BuildControlPanel(QVBoxLayout* column) {
   labelEdit->installEventFilter(this);
   panel.Layout->addWidget(new QLabel("processing label", group), 0, 0);
   panel.Layout->addWidget(labelEdit, 0, 1);
-  panel.Layout->addWidget(Button(group, "Start", d.Start, [] { TraceEditStartClick(); }), 1, 0);
+  // A step's run lets events through: a second start is refused, and
+  // neither this dialog nor the 2D window whose profile it processes goes
+  // before the run has ended.
+  const auto asRun = [this](std::function<void()> start) {
+    return [this, start] {
+      platform::RunOfWindow(this, [start] {
+        const platform::TWindowRunGuard analysis(Windows.DataAnalysis);
+        start();
+      });
+    };
+  };
+  panel.Layout->addWidget(Button(group, "Start", d.Start, asRun([] { TraceEditStartClick(); })), 1, 0);
   panel.Layout->addWidget(Button(group, "Exit", d.Exit, TraceEditExitClick), 1, 1);
   panel.Layout->addWidget(Check(group, "SequenceProcessingCheck", d.SequenceProcessingCheck,
                                 TraceEditSequenceProcessingCheckClick),
                           2, 0);
   panel.Layout->addWidget(Check(group, "CloseAfterProcessing", d.CloseAfterProcessing), 2, 1);
-  panel.Layout->addWidget(Button(group, "BatchStart", d.BatchStart, TraceEditBatchStartClick), 3, 0);
+  panel.Layout->addWidget(Button(group, "BatchStart", d.BatchStart, asRun(TraceEditBatchStartClick)), 3, 0);
   auto* memo = MakeNamed<QListWidget>(group, "ProcLabelsMemo");
   bindings_.Bind(d.ProcLabelsMemo, memo);
   panel.Layout->addWidget(memo, 4, 0, 1, 2);

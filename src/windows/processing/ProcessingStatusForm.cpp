@@ -2,6 +2,7 @@
 
 #include "model/ProcessingStatus.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WindowRunGuard.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -55,6 +56,9 @@ void TProcessingStatusForm::AttachToChannel() {
   s.OnVisibilityChange = [this](bool visible) { SetShown(visible); };
   s.OnProcessMessages = [] { QCoreApplication::processEvents(QEventLoop::AllEvents); };
   s.OnPoll = s.OnProcessMessages;
+  // A window closed by its user during its run stops the run as this
+  // window's Cancel does.
+  platform::SetRunStopRequest([] { ProcessingStatus.CancelButtonClick(); });
 }
 
 void TProcessingStatusForm::DetachFromChannel() {
@@ -64,6 +68,7 @@ void TProcessingStatusForm::DetachFromChannel() {
   s.OnVisibilityChange = nullptr;
   s.OnProcessMessages = nullptr;
   s.OnPoll = nullptr;
+  platform::SetRunStopRequest(nullptr);
 }
 
 void TProcessingStatusForm::ShowProgress() {

@@ -240,7 +240,14 @@ void TTravelTimeAnalysisForm::generatesingleshottraveltimes1Click() {
   TInputQueryForm* form = InputQuery.InputQueryForm ? InputQuery.InputQueryForm.data() : new TInputQueryForm(this);
   form->PickFileNameScaling->setText("1");
   form->GenerateSinglePickFiles->show();
+  // Deleted once below; a query taken away with its owner during its run
+  // leaves nothing to read.
+  const QPointer<TInputQueryForm> alive(form);
   form->ShowModal();
+  if (!alive) {
+    InputQuery.InputQueryForm = nullptr;
+    return;
+  }
   float scaling = 0;
   bool scalingRead = true;
   try {

@@ -13,6 +13,7 @@
 #include "platform/SystemMemory.h"
 #include "platform/widgets/FormHelpers.h"
 #include "platform/widgets/ModelessWindows.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "platform/widgets/SystemPrinter.h"
 #include "shell/SettingsFile.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
@@ -377,9 +378,7 @@ void TKorvexWin::ShowDataAnalysisModal() {
 
 void TKorvexWin::RunProjectDirectoryDialog() {
   ProjectDirectoryState.Projectdirectory = new TProjectdirectory(this);
-  TProjectdirectory* dialog = ProjectDirectoryState.Projectdirectory;
-  platform::Dialogs::RunModal("Projectdirectory", [dialog] { return dialog->exec(); });
-  delete ProjectDirectoryState.Projectdirectory;
+  platform::RunOwnedModal("Projectdirectory", ProjectDirectoryState.Projectdirectory);
   ProjectDirectoryState.Projectdirectory = nullptr;
 }
 
@@ -524,11 +523,7 @@ void TKorvexWin::globalsettings1Click() {
   if (Windows.GlobalSettingsForm) Windows.GlobalSettingsForm->show();
 }
 
-void TKorvexWin::About1Click() {
-  auto* box = new TAboutBox(this);
-  platform::Dialogs::RunModal("AboutBox", [box] { return box->exec(); });
-  delete box;
-}
+void TKorvexWin::About1Click() { platform::RunOwnedModal("AboutBox", new TAboutBox(this)); }
 
 void TKorvexWin::Content1Click() {
   platform::OpenHelpPage(Settings.ProgramDirectory, StartupState.HelpFileName, 100);

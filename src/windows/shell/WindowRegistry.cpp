@@ -5,6 +5,7 @@
 #include "interpretation/CoreTable.h"
 #include "model/Settings.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "shell/SettingsFile.h"
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/graphics/DIBPaintBoxWidget.h"
@@ -96,6 +97,17 @@ TShellForm::~TShellForm() {
 }
 
 void TShellForm::done(int result) {
+  // Closed while its own run goes on (Escape, a button, the end of a modal
+  // run asked for from elsewhere): the window goes once the run has
+  // returned, not under it.
+  QPointer<TShellForm> self(this);
+  if (platform::DeferCloseWhileRunning(
+          this,
+          [self, result] {
+            if (self) self->done(result);
+          },
+          false))
+    return;
   FormClose();
   QDialog::done(result);
 }

@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "platform/QtValues.h"
 #include "platform/Rounding.h"
+#include "platform/widgets/OwnedModalRun.h"
 #include "platform/widgets/WindowRunGuard.h"
 #include "platform/widgets/ControlMaking.h"
 #include "interpretation/AdaptationFiles.h"
@@ -697,7 +698,10 @@ void TKorNmoForm::ConnectControls() {
   });
   connect(ResetModel, &QToolButton::clicked, this, [this] { ResetModelClick(); });
   connect(UndoModel, &QToolButton::clicked, this, [this] { UndoModelClick(); });
-  connect(StartAnalysis, &QToolButton::clicked, this, [this] { StartAnalysisClick(); });
+  // The spectrum and the interval raster let events through: a second start
+  // is refused and the window stays until the run has ended.
+  connect(StartAnalysis, &QToolButton::clicked, this,
+          [this] { platform::RunOfWindow(this, [this] { StartAnalysisClick(); }); });
   connect(LoadSemblanceRasterFile, &QToolButton::clicked, this, [this] { LoadSemblanceRasterFileClick(); });
   connect(loadmodel1, &QAction::triggered, this, [this] { loadmodel1Click(); });
   connect(savemodel1, &QAction::triggered, this, [this] { savemodel1Click(); });
@@ -709,7 +713,8 @@ void TKorNmoForm::ConnectControls() {
   connect(TwoDModelSave, &QToolButton::clicked, this, [this] { TwoDModelSaveClick(); });
   connect(TwoDModelLoad, &QToolButton::clicked, this, [this] { TwoDModelLoadClick(); });
   connect(TwoDModelShow, &QToolButton::clicked, this, [this] { TwoDModelShowClick(); });
-  connect(Create2DLayerRasterFile, &QToolButton::clicked, this, [this] { Create2DLayerRasterFileClick(); });
+  connect(Create2DLayerRasterFile, &QToolButton::clicked, this,
+          [this] { platform::RunOfWindow(this, [this] { Create2DLayerRasterFileClick(); }); });
   connect(ManualZoom1, &QAction::triggered, this, [this] { ManualZoom1Click(); });
   connect(SpeedButton9, &QToolButton::clicked, this, [this] { ManualZoom1Click(); });
   connect(CVSEnsembles, &QSpinBox::valueChanged, this, [this](int n) {
@@ -1896,9 +1901,9 @@ void TKorNmoForm::LoadTravelTimesAlone() {
       auto* q = new TInputQueryForm(this);
       q->ModellingDataPicksTimeDimension->show();
       q->RadioModellingDataPicksTimeDimension->button(1)->setText("ns");
-      q->ShowModal();
-      const bool ns = q->RadioModellingDataPicksTimeDimension->checkedId() == 1;
-      delete q;
+      bool ns = false;
+      platform::RunOwnedModal(q, [q] { return q->ShowModal(); },
+                              [q, &ns] { ns = q->RadioModellingDataPicksTimeDimension->checkedId() == 1; });
       StoreShortString(AnalysisPicks.LineGraphHeader.TimeDimension, 20, ns ? "ns" : "ms");
     }
     if (read && M().ReflectionType == TReflectionType::Vsp) NormalizeVspPickGeometry(AnalysisPicks, AnalysisPickCount);

@@ -21,6 +21,7 @@
 #include "platform/TextFile.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "volume3d/Generate3DFromLines.h"
 #include "volume3d/TimeSliceFile.h"
 #include "volume3d/TimeSliceGeneration.h"
@@ -194,11 +195,15 @@ TGenerateTimeslices::TGenerateTimeslices(QWidget* parent)
   connect(LoadDataButton, &QPushButton::clicked, this, [this] { LoadDataButtonClick(LoadDataButton); });
   connect(LoadFromAsciiFile, &QPushButton::clicked, this, [this] { LoadDataButtonClick(LoadFromAsciiFile); });
   connect(CreateXYCoordinates, &QPushButton::clicked, this, [this] { CreateXYCoordinatesClick(); });
-  connect(CreateTimeSlices, &QPushButton::clicked, this, [this] { CreateTimeSlicesClick(CreateTimeSlices); });
+  // The generation lets events through: a second start is refused and the
+  // dialog stays until it has ended (a close meanwhile follows it).
+  connect(CreateTimeSlices, &QPushButton::clicked, this,
+          [this] { platform::RunOfWindow(this, [this] { CreateTimeSlicesClick(CreateTimeSlices); }); });
   connect(ShowLines, &QPushButton::clicked, this, [this] { CreateTimeSlicesClick(ShowLines); });
   connect(SaveTimeSliceParameters, &QPushButton::clicked, this, [this] { SaveTimeSliceParametersClick(); });
   connect(LoadTimeSliceParameters, &QPushButton::clicked, this, [this] { LoadTimeSliceParametersClick(); });
-  connect(BatchCreateTimeSlices, &QPushButton::clicked, this, [this] { BatchCreateTimeSlicesClick(); });
+  connect(BatchCreateTimeSlices, &QPushButton::clicked, this,
+          [this] { platform::RunOfWindow(this, [this] { BatchCreateTimeSlicesClick(); }); });
   connect(ExitListBox2, &QPushButton::clicked, this, [this] { ExitListBox2Click(); });
   connect(Filepath, &QComboBox::currentTextChanged, this,
           [this](const QString& text) { LinesFromRawData = text == "rawdata"; });

@@ -26,6 +26,7 @@
 #include "model/PlotSettings.h"
 #include "platform/DiskSpace.h"
 #include "support/SyntheticProfile.h"
+#include "windows/shell/CloseDuringRun.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,9 @@ namespace {
 using namespace modellingtest;
 using platform::Dialogs;
 using testsupport::ReadText;
+using windowtest::SettleEvents;
+using windowtest::TCloseDuringRun;
+using windowtest::TCloseWay;
 
 using Trace = std::vector<double>;
 
@@ -702,10 +706,6 @@ TEST_F(ModellingFDRunTest, StartStopsAtEveryFailingCheckOfTheRecord) {
   EXPECT_EQ(shown.back().rfind(kRasterMissing, 0), 0u) << shown.back();
 }
 
-TEST_F(ModellingFDRunTest, NoSpaceIncrementIsTheOnlyMessage) {
-  Tick(form->RasterCommands->CheckDoRaster, false);
-  Choose(editor->OutputType, 1);
-  Type(editor->DeltaXEdit, "0");
 // The FD fields take a number as it is typed: a lone "-" or an open
 // exponent leaves the value unchanged without the conversion error; text
 // that cannot become a number gets it.
@@ -728,6 +728,10 @@ TEST_F(ModellingFDRunTest, AnFDFieldPassesOverANumberStillBeingTyped) {
   EXPECT_FLOAT_EQ(ModelParameters.DeltaX, 0.5f);
 }
 
+TEST_F(ModellingFDRunTest, NoSpaceIncrementIsTheOnlyMessage) {
+  Tick(form->RasterCommands->CheckDoRaster, false);
+  Choose(editor->OutputType, 1);
+  Type(editor->DeltaXEdit, "0");
   Type(editor->DeltaTEdit, "-1");
   Geometry(300, 50, 20, 180, 10, 120, 50);
   EXPECT_EQ(PressStart(run), std::vector<std::string>{"space increment <= 0"});
@@ -1114,5 +1118,49 @@ TEST_F(ModellingFDRunTest, DigitizedSignalRunsAsTheBuiltInSignal) {
   EXPECT_NE(ReadText(Proj("MODEL/D1.FDR")).find("\r\n450\r\n"), std::string::npos);
   EXPECT_NE(ReadText(Proj("MODEL/D2.FDR")).find("\r\n360\r\n"), std::string::npos);
 }
+
+// The window closed while the FD program runs: the close box stops the
+// program as Cancel does, a close() the program asks for waits for its end;
+// either way the window goes only after the run has returned, with its
+// close handling done (the main window's button released), and nothing
+// touches it afterwards.
+class ModellingFDRunCloseTest : public ModellingFDRunTest, public ::testing::WithParamInterface<TCloseWay> {};
+
+TEST_P(ModellingFDRunCloseTest, ClosingTheWindowDuringTheRunWaitsForTheRun) {
+  const TCloseWay way = GetParam();
+  Choose(editor->OutputType, 1);
+  // The close box's run is far longer than the test waits: only the stop
+  // ends it; the other one ends by itself.
+  Geometry(20, 50, 60, 180, 50, 50, way == TCloseWay::CloseBox ? 20000 : 400);
+  Type(editor->TimeScaleEdit, "10");
+  const QPointer<TModellingForm> window(form);
+  ASSERT_TRUE(Windows.KorvexWin->ButtonModelling->isChecked());
+  TCloseDuringRun close(form, way, [] {
+    return ProcessingStatus.Visible() && ProcessingStatus.Memo1.Strings(0) == "FD-calculation running" &&
+           ProcessingStatus.ProgressBar1.Position() >= 1;
+  });
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  ASSERT_TRUE(close.Stop());
+  EXPECT_TRUE(close.StayedWhileRunning());
+  // The run has returned into a window that is still there.
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(form->isEnabled());
+  EXPECT_FALSE(run->DoRaster->isChecked());
+  if (way == TCloseWay::CloseBox) {
+    EXPECT_NE(Memo().find("FD-calculation cancelled"), std::string::npos) << Memo();
+    EXPECT_FALSE(Exists("ROHDATA/fdmPT.DAT"));
+  } else {
+    EXPECT_EQ(Memo().find("FD-calculation cancelled"), std::string::npos) << Memo();
+    EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT"));
+  }
+  SettleEvents();
+  EXPECT_FALSE(window);
+  EXPECT_EQ(Windows.ModellingForm, nullptr);
+  EXPECT_FALSE(Windows.KorvexWin->ButtonModelling->isChecked());
+  EXPECT_FALSE(ProcessingStatus.Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ModellingFDRunCloseTest, ::testing::Values(TCloseWay::CloseBox, TCloseWay::CloseCall),
+                         [](const auto& info) { return info.param == TCloseWay::CloseBox ? "CloseBox" : "CloseCall"; });
 
 } // namespace

@@ -824,4 +824,91 @@ TEST_F(ModellingTomographyTest, CheckRaysReportsDistanceAndVelocityOfEveryRay) {
   EXPECT_FALSE(tomo->ListBox1->isVisible());
 }
 
+// "start tomography" and "DoRaster" pressed while a run goes on start no
+// second run inside it: the iterations count on without starting over, the
+// running run's start raster is not made anew, and the run ends once with
+// its busy marks released.
+TEST_F(ModellingTomographyTest, ASecondStartDuringTheRunStartsNothing) {
+  WriteSurvey("survey.tom", 21, 2.2, 0.5); // 441 lines: progress at 100, 200, ...
+  LoadData({"survey.tom"});
+  StraightRun("cx");
+  Type(tomo->MaxIterationsEdit, "4");
+  const std::string startRaster = Proj("MODEL/two.FDP");
+  std::vector<std::string> iterations;
+  std::filesystem::file_time_type rastered{};
+  bool pressed = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    const std::string line = ProcessingStatus.Memo1.Strings(2);
+    if (!ProcessingStatus.Visible() || line.rfind("iteration: ", 0) != 0) return;
+    if (iterations.empty() || iterations.back() != line) iterations.push_back(line);
+    if (pressed || line != "iteration: 2") return;
+    pressed = true;
+    ASSERT_TRUE(std::filesystem::exists(startRaster));
+    rastered = std::filesystem::last_write_time(startRaster);
+    QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+    QTest::mouseClick(tomo->TomoRaster, Qt::LeftButton);
+  });
+  poll.start(1);
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  poll.stop();
+  ASSERT_TRUE(pressed) << Dialogs::LastText();
+  EXPECT_FALSE(tomo->TomographyError) << Dialogs::LastText();
+  // Every iteration came once, in order.
+  for (std::size_t i = 0; i < iterations.size(); ++i)
+    EXPECT_EQ(iterations[i], "iteration: " + std::to_string(i + 1));
+  EXPECT_EQ(std::filesystem::last_write_time(startRaster), rastered);
+  const std::string memo = Memo();
+  std::size_t finished = 0;
+  for (std::size_t at = memo.find("tomography finished after"); at != std::string::npos;
+       at = memo.find("tomography finished after", at + 1))
+    ++finished;
+  EXPECT_EQ(finished, 1u) << memo;
+  EXPECT_GT(std::filesystem::file_size(Proj("MODEL/cx.FDP")), 0u);
+  EXPECT_FALSE(tomo->StartTomoButton->isChecked());
+  EXPECT_FALSE(tomo->TomoRaster->isChecked());
+  // Once the run has ended, the buttons start again.
+  QTest::mouseClick(tomo->TomoRaster, Qt::LeftButton);
+  EXPECT_NE(std::filesystem::last_write_time(startRaster), rastered);
+}
+
+// Cancel during the second straight-ray iteration: no iteration after the
+// first has been finished, so there is no new model: the warning, no
+// finish lines, and the final raster, coverage and report files stay empty.
+TEST_F(ModellingTomographyTest, CancelBeforeTheThirdIterationFindsNoNewModel) {
+  WriteSurvey("survey.tom", 21, 2.2, 0.5);
+  LoadData({"survey.tom"});
+  StraightRun("cx");
+  Type(tomo->MaxIterationsEdit, "50");
+  Type(tomo->ConvergenceSearchEdit, "50");
+  TProcessingStatusForm* status = ProcessingStatusFormGlobals.ProcessingStatusForm;
+  ASSERT_NE(status, nullptr);
+  bool clicked = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (clicked || ProcessingStatus.Memo1.Strings(2) != "iteration: 2") return;
+    clicked = true;
+    QTest::mouseClick(status->CancelButton, Qt::LeftButton);
+  });
+  poll.start(1);
+  QTest::mouseClick(tomo->StartTomoButton, Qt::LeftButton);
+  poll.stop();
+  ASSERT_TRUE(clicked) << Dialogs::LastText();
+  EXPECT_TRUE(tomo->TomographyError);
+  bool warned = false;
+  for (const auto& m : Dialogs::Shown())
+    warned = warned || m.Text == "tomography broken off before 2. iteration was finished - no new model found";
+  EXPECT_TRUE(warned) << Dialogs::LastText();
+  EXPECT_EQ(Memo().find("tomography finished after"), std::string::npos) << Memo();
+  EXPECT_EQ(Memo().find("final model has been stored under"), std::string::npos) << Memo();
+  for (const char* file : {"MODEL/cx.FDP", "MODEL/cx.CON", "MODEL/cx.INF"}) {
+    SCOPED_TRACE(file);
+    ASSERT_TRUE(std::filesystem::exists(Proj(file)));
+    EXPECT_EQ(std::filesystem::file_size(Proj(file)), 0u);
+  }
+  EXPECT_FALSE(status->isVisible());
+  EXPECT_FALSE(tomo->StartTomoButton->isChecked());
+  EXPECT_FALSE(tomo->TomoRaster->isChecked());
+}
+
 } // namespace

@@ -22,6 +22,7 @@
 #include "windows/graphics/ShowImageForm.h"
 #include "windows/procdialogs/OneDProcessingForm.h"
 #include "windows/processing/ProcessingStatusForm.h"
+#include "windows/shell/CloseDuringRun.h"
 #include "processing/TraceLoopWorkers.h"
 
 #include <QAction>
@@ -426,6 +427,54 @@ TEST_F(MigrationStartTest, AnAdaptationFileMigratesAsTheSameVelocitiesTypedIntoA
   // The file's adaptations are the ones now in hand.
   ASSERT_EQ(VelocityFunctions.AdaptationItems.size(), 1u);
   EXPECT_FLOAT_EQ(VelocityFunctions.AdaptationItems[0].Velocity, 100);
+}
+
+// The 2D window closed with its close box while a Kirchhoff migration of its
+// line runs from the filter dialog: the window stays until the run has
+// returned (the close stops it as Cancel does), then it goes and the
+// filter dialog that works on its line goes with it: no Start is left that
+// would run on a window no longer shown.
+TEST_F(MigrationStartTest, TheTwoDWindowClosedDuringAMigrationGoesAfterItWithItsDialog) {
+  window2dtest::TLine line;
+  line.FormatCode = 3;
+  line.Samples = 6000;
+  line.Traces = 600;
+  line.TraceIncrement = 0.05f;
+  line.TimeIncrement = 0.2f;
+  line.Sample = Diffractor;
+  window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LONG.DAT", line);
+  window2dtest::ChooseFiles({project.Raw("LONG.DAT")});
+  Windows.DataAnalysis->rohdata1->trigger();
+  ASSERT_EQ(Header.DataFileNames[1], project.Raw("LONG.DAT"));
+  if (!Dialog().isVisible()) Windows.DataAnalysis->findChild<QAction*>("Migration1")->trigger();
+  ASSERT_TRUE(Dialog().isVisible());
+  SetTraceLoopWorkerCount(1);
+  QTest::mouseClick(Dialog().StepButton("Kirchhoff migration"), Qt::LeftButton, {}, QPoint(4, 4));
+  Type(0, "1200");
+  Type(1, "100");
+  Type(2, "0");
+  Type(3, "1199");
+  Dialog().ProcessingLabelSpinEdit->setValue(7);
+  Dialogs::Reset();
+  TDataAnalysis* const analysis = Windows.DataAnalysis;
+  fs::create_directories(project.dir.path() / "PROCDATA");
+  // Closed once the output is being written.
+  windowtest::TCloseDuringRun close(analysis, windowtest::TCloseWay::CloseBox,
+                                    [this] { return !fs::is_empty(project.dir.path() / "PROCDATA"); }, 20);
+  QTest::mouseClick(Dialog().Start, Qt::LeftButton, {}, QPoint(4, 4));
+  SetTraceLoopWorkerCount(0);
+  ASSERT_TRUE(close.Stop());
+  EXPECT_TRUE(close.StayedWhileRunning());
+  // The run was stopped and has returned; only then the windows go.
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_LT(testsupport::ReadSyntheticProfile(project.Processed("LONG.07T"), true).size(), 50u);
+  windowtest::SettleEvents();
+  EXPECT_EQ(Windows.DataAnalysis, analysis);
+  EXPECT_FALSE(analysis->isVisible());
+  EXPECT_FALSE(Dialog().isVisible());
+  EXPECT_TRUE(analysis->isEnabled());
+  EXPECT_TRUE(Dialog().isEnabled());
+  LoadFileHeaderOfSlot(1);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "platform/PrintDevice.h"
 #include "windows/graphics/PrintSetupForm.h"
 #include "windows/modelling/ModellingEditor.h"
+#include "windows/shell/CloseDuringRun.h"
 #include "windows/shell/InputQueryForm.h"
 #include "windows/modelling/ModellingForm.h"
 #include "datafile/FileHeader.h"
@@ -120,6 +121,7 @@ protected:
     }
     QTest::mouseClick(form->StartAnalysis, Qt::LeftButton);
   }
+  void CreateIntervalRaster();
   static void Click(QWidget* w, QPoint p) { QTest::mouseClick(w, Qt::LeftButton, {}, p); }
   // Press at from, `moves` moves to `to`, release there.
   static void Drag(QWidget* w, QPoint from, QPoint to, int moves) {
@@ -664,8 +666,9 @@ namespace {
 // Two CMPs' 1D models (interval velocities 1500, 2000, 2500 m/s with
 // boundaries at 300 and 700 m) through the modelling window into an
 // interval-velocity raster shown in the analysis image.
-TEST_F(VelocitySpectrumWindowTest, IntervalVelocityRasterThroughTheModellingWindow) {
-  LoadEnsemble();
+// Two 1D models 500 m apart and "create interval vel.rasterfile" of them
+// (21 x 101 points, ROHDATA/IVEL.DAT, with its core file).
+void VelocitySpectrumWindowTest::CreateIntervalRaster() {
   const std::string models[] = {env.File("proj/ROHDATA/CMPA.VEL"), env.File("proj/ROHDATA/CMPB.VEL")};
   int position = 0;
   for (const std::string& file : models) {
@@ -685,6 +688,11 @@ TEST_F(VelocitySpectrumWindowTest, IntervalVelocityRasterThroughTheModellingWind
     return static_cast<int>(platform::mrOk);
   });
   QTest::mouseClick(form->Create2DLayerRasterFile, Qt::LeftButton);
+}
+
+TEST_F(VelocitySpectrumWindowTest, IntervalVelocityRasterThroughTheModellingWindow) {
+  LoadEnsemble();
+  CreateIntervalRaster();
   const std::string raster = env.File("proj/ROHDATA/IVEL.DAT");
   ASSERT_TRUE(platform::FileExists(raster)) << Dialogs::LastText();
   EXPECT_EQ(Header.DataFileNames[7], raster);
@@ -955,5 +963,67 @@ TEST(VelocityPickGeometry, VspPicksAlongYAndDistancesFromReceivers) {
   SetPickDistancesFromReceivers(c, 3, true);
   EXPECT_DOUBLE_EQ(PickAt(c, 2).Distance, 20);
 }
+
+} // namespace
+
+namespace {
+
+// The window closed while its own run lets events through (the semblance,
+// the interval velocity raster through the modelling window): the window
+// stays until the run has returned, the run's end finds it, and then it
+// goes with its close handling done.
+enum class TVelocityRun { Semblance, IntervalRaster };
+
+struct TVelocityCloseCase {
+  TVelocityRun Run;
+  windowtest::TCloseWay Way;
+};
+
+class VelocityWindowCloseTest : public VelocitySpectrumWindowTest,
+                                public ::testing::WithParamInterface<TVelocityCloseCase> {};
+
+TEST_P(VelocityWindowCloseTest, ClosingTheWindowDuringItsRun) {
+  const TVelocityCloseCase c = GetParam();
+  LoadEnsemble();
+  const QPointer<TKorNmoForm> open(form);
+  bool sent = false, stayed = false;
+  const auto keep = ProcessingStatus.OnProcessMessages;
+  ProcessingStatus.OnProcessMessages = [&] {
+    if (!sent && open) {
+      sent = true;
+      windowtest::CloseWindow(open, c.Way);
+      stayed = open && open->isVisible();
+    }
+    if (keep) keep();
+  };
+  if (c.Run == TVelocityRun::Semblance)
+    RunSemblance();
+  else
+    CreateIntervalRaster();
+  ProcessingStatus.OnProcessMessages = keep;
+  ASSERT_TRUE(sent) << "the run let no events through";
+  EXPECT_TRUE(stayed);
+  ASSERT_TRUE(open) << "the window went under its run";
+  EXPECT_TRUE(form->isEnabled());
+  if (c.Run == TVelocityRun::IntervalRaster && c.Way == windowtest::TCloseWay::CloseCall)
+    EXPECT_TRUE(platform::FileExists(env.File("proj/ROHDATA/IVEL.DAT"))) << Dialogs::LastText();
+  windowtest::SettleEvents();
+  EXPECT_FALSE(open);
+  EXPECT_EQ(Windows.KorNmoForm, nullptr);
+  EXPECT_FALSE(Windows.KorvexWin->ButtonCMPVelAnalysis->isChecked());
+  EXPECT_FALSE(ProcessingStatus.Visible());
+  ReadHeaderOfDataFileKeepDisplay(8);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, VelocityWindowCloseTest,
+    ::testing::Values(TVelocityCloseCase{TVelocityRun::Semblance, windowtest::TCloseWay::CloseBox},
+                      TVelocityCloseCase{TVelocityRun::Semblance, windowtest::TCloseWay::CloseCall},
+                      TVelocityCloseCase{TVelocityRun::IntervalRaster, windowtest::TCloseWay::CloseBox},
+                      TVelocityCloseCase{TVelocityRun::IntervalRaster, windowtest::TCloseWay::CloseCall}),
+    [](const auto& info) {
+      return std::string(info.param.Run == TVelocityRun::Semblance ? "Semblance" : "IntervalRaster") +
+             (info.param.Way == windowtest::TCloseWay::CloseBox ? "CloseBox" : "CloseCall");
+    });
 
 } // namespace

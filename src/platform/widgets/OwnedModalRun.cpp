@@ -1,0 +1,33 @@
+#include "platform/widgets/OwnedModalRun.h"
+
+#include "platform/Dialogs.h"
+
+#include <QDialog>
+#include <QPointer>
+
+namespace platform {
+
+int RunOwnedModal(QDialog* window, const std::function<int()>& run, const std::function<void()>& after) {
+  const QPointer<QDialog> owned(window);
+  const int result = run();
+  if (owned && after) after();
+  // Deleted here only: a window its owner took away meanwhile is gone.
+  delete owned.data();
+  return result;
+}
+
+int RunOwnedModal(const std::string& name, QDialog* window, const std::function<void()>& after) {
+  const QPointer<QDialog> owned(window);
+  return RunOwnedModal(
+      window,
+      [&name, owned] {
+        return Dialogs::RunModal(name, [owned] {
+          if (!owned) return static_cast<int>(mrCancel);
+          if (owned->isVisible()) owned->hide();
+          return owned->exec();
+        });
+      },
+      after);
+}
+
+} // namespace platform
