@@ -387,12 +387,13 @@ std::int32_t GestureSampleOfTime(double time) {
 std::int32_t FirstTraceAtOrAfter(double a) {
   const float f = static_cast<float>((a - ProfileRange.ProfileStart) / Header.TraceIncrement);
   const float whole = std::trunc(f);
-  return f == whole ? static_cast<std::int32_t>(f) + 1 : static_cast<std::int32_t>(whole) + 2;
+  // A rectangle far off the line (a huge zoom) saturates its trace numbers.
+  return f == whole ? platform::Trunc32Plus(f, 1) : platform::Trunc32Plus(whole, 2);
 }
 
 std::int32_t LastTraceAtOrBefore(double b) {
   const float g = static_cast<float>((b - ProfileRange.ProfileStart) / Header.TraceIncrement);
-  return static_cast<std::int32_t>(std::trunc(g)) + 1;
+  return platform::Trunc32Plus(g, 1);
 }
 
 bool AdjustTraceGainAt(std::int32_t trace, float factor) {

@@ -53,6 +53,11 @@ TEST_F(HistogramRangeTest, TheRangeTakesTheTracesInsideTheRectangle) {
   Header.TraceIncrement = 0.5f;
   EXPECT_EQ(FirstTraceAtOrAfter(3), 3);
   EXPECT_EQ(FirstTraceAtOrAfter(3.1), 4);
+  // A rectangle far off the line (a huge zoom) saturates, not wraps.
+  EXPECT_EQ(FirstTraceAtOrAfter(-4e28), INT32_MIN);
+  EXPECT_EQ(FirstTraceAtOrAfter(1e30), INT32_MAX);
+  EXPECT_EQ(LastTraceAtOrBefore(1e30), INT32_MAX);
+  EXPECT_EQ(LastTraceAtOrBefore(-1e30), INT32_MIN);
 }
 
 TEST_F(HistogramRangeTest, TraceOfAPressIsNeverBelowOne) {
