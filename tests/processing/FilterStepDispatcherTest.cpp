@@ -308,7 +308,7 @@ TEST_F(FilterStepDispatcherTest, UnreadableOrCutShortInputsAbortWithoutOutput) {
   SetStep("addition", 1);
   Run();
   EXPECT_TRUE(abort);
-  EXPECT_EQ(Dialogs::LastText(), "error during reading file " + project + "/ROHDATA/LINE5.DAT");
+  EXPECT_EQ(Dialogs::LastText(), "error during reading file " + project + "/ROHDATA/LINE5.DAT (No such file or directory)");
   EXPECT_TRUE(ProcdataFiles().empty());
 
   // The header promises 100 traces, the file holds 60; an older output of the

@@ -141,6 +141,35 @@ TEST_F(TraceEditRun, CancelBetweenTracesKeepsTheTracesWrittenAndRecordsTheStep) 
   EXPECT_EQ(CountProcessingFlowSteps(Header.ProcessingFlow), 1);
 }
 
+// The same step rerun under the label of its complete result and cancelled
+// on its way: the result stays byte for byte and the message says so.
+TEST_F(TraceEditRun, ACancelledRerunKeepsTheCompleteEarlierOutputOfItsLabel) {
+  MakeInput({.Traces = 240});
+  SetStep("reverse polarity");
+  SetEditValues({{1, 240}});
+  ASSERT_FALSE(Run().Abort);
+  const std::string data = TraceIo.OutputDataFileName;
+  ASSERT_EQ(ReadProfile(data).size(), 240u);
+  const auto whole = testsupport::ReadAllBytes(data);
+  const auto wholeHeader = testsupport::ReadAllBytes(ParameterFileNameOf(data));
+
+  platform::Dialogs::Reset();
+  SetStep("reverse polarity");
+  SetEditValues({{1, 240}});
+  int reports = 0;
+  ProcessingStatus.OnProcessMessages = [&] {
+    if (++reports == 2) ProcessingStatus.CancelButtonClick();
+  };
+  Run();
+  ProcessingStatus.OnProcessMessages = nullptr;
+  EXPECT_TRUE(ProcessingStatus.CancelRequested);
+  EXPECT_TRUE(testsupport::ReadAllBytes(data) == whole);
+  EXPECT_TRUE(testsupport::ReadAllBytes(ParameterFileNameOf(data)) == wholeHeader);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "processing cancelled after 100 of 240 traces: " + data + " keeps its earlier complete result");
+  EXPECT_EQ(ProcFiles().size(), 2u);
+}
+
 TEST_F(TraceEditRun, ACallFromASequenceKeepsTheMemoAndItsNames) {
   MakeInput();
   const std::string out = platform::JoinPath(ProcFolder(), "SEQ.07T");
@@ -207,7 +236,9 @@ TEST_F(TraceEditRun, AnUnopenableInputIsReported) {
   SetStep("remove");
   const TRunResult r = Run();
   EXPECT_TRUE(r.Abort);
-  EXPECT_EQ(platform::Dialogs::LastText(), "error during reading file " + Header.DataFileNames[1]);
+  // The message names the system's reason.
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "error during reading file " + Header.DataFileNames[1] + " (No such file or directory)");
   EXPECT_TRUE(ProcFiles().empty());
 }
 
