@@ -191,14 +191,16 @@ private:
   QWidget* window_;
 };
 
-// A window whose layout grows it after it is shown is moved back onto the
-// screen.
+// A window whose layout grows it after it is shown, or that the window
+// manager places (frame and all) where part of it lies past the screen's
+// edge, is moved back onto the screen.
 class TScreenKeeper : public QObject {
 public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w->isVisible() && event->type() == QEvent::Resize) FitOnScreen(w, false);
+    if (w && w->isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+      FitOnScreen(w, false);
     return false;
   }
 };
@@ -218,6 +220,12 @@ void platform::WidenForShownPanels(QWidget* window, const std::vector<QWidget*>&
   auto* widener = new TPanelWidener(window);
   for (QWidget* p : panels)
     if (p) p->installEventFilter(widener);
+}
+
+QSize platform::ScreenRoomOf(const QWidget* window) {
+  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return window->size();
+  return (screen->availableGeometry().size() - FrameOf(window)).expandedTo(QSize(1, 1));
 }
 
 void platform::ShrinkOntoScreen(QWidget* window) {

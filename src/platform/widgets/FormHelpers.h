@@ -10,6 +10,7 @@
 #include "platform/QtValues.h"
 
 #include <QColor>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,9 @@ void FillBackground(QWidget* control, const QColor& color);
 // part of it lies off the screen, and made no larger than that area unless
 // it was given a size; moved again whenever it grows while it is shown.
 void KeepWindowOnScreen(QWidget* window);
+// The largest size a window can take within the free area of its screen
+// with its frame (the frame of a shown window while it has none yet).
+QSize ScreenRoomOf(const QWidget* window);
 // A window larger than the free area of its screen (a module window's
 // designed size on a small screen) made as large as that area, whatever size
 // it was given, and moved onto it.

@@ -93,6 +93,9 @@ QLineEdit* Edit(QWidget* parent, QGridLayout* grid, int row, QLabel*& label, con
   label = new QLabel(caption, parent);
   grid->addWidget(label, row, 0);
   auto* e = Named(new QLineEdit(parent), name);
+  // Room for a coordinate in its format (ten digits, sign and point, as a
+  // UTM position in metres to the millimetre): a cut one is misread.
+  e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-8888888.888")) + 10);
   grid->addWidget(e, row, 1);
   return e;
 }
@@ -1000,13 +1003,17 @@ void TKor3DAnalysis::Read3DViewRangeEdits() {
 
 // ---------------------------------------------------------------- layout
 
+int TKor3DAnalysis::SideWidth() const {
+  return std::max(kSideWidth, ScrollGroupBox ? ScrollGroupBox->minimumSizeHint().width() : 0);
+}
+
 void TKor3DAnalysis::Layout3DViewBoxes() {
   auto& v = View3D;
   const auto& ps = PlotSettings;
   T3DViewBoxInput in;
   in.ViewAreaWidth = v.ViewAreaWidth;
   in.ViewAreaHeight = v.ViewAreaHeight;
-  in.SideWidth = ScrollGroupBox->isVisibleTo(this) || !Scroll() ? kSideWidth : 0;
+  in.SideWidth = ScrollGroupBox->isVisibleTo(this) || !Scroll() ? SideWidth() : 0;
   in.BottomBand = std::max(ScrollMemo->height(), TrackBar2->height() + Panel5->height());
   in.TopEdge = 0;
   in.TrackBarHeight = TrackBar2->height();
@@ -1044,7 +1051,7 @@ void TKor3DAnalysis::Layout3DViewBoxes() {
   ScrollBoxes[1]->setVisible(inRam || Chosen2DFileCount > 0);
   Place(ScrollBoxes[2], out.Box2);
   ScrollBoxes[2]->setVisible(out.Box2Shown);
-  ScrollGroupBox->setGeometry(0, 0, kSideWidth, std::max(100, v.ViewAreaHeight + 30));
+  ScrollGroupBox->setGeometry(0, 0, SideWidth(), std::max(100, v.ViewAreaHeight + 30));
   if (in.WindowsMode) {
     TrackBar2->hide();
     Panel5->hide();
@@ -1107,7 +1114,7 @@ void TKor3DAnalysis::Layout3DXYZBoxes() {
   T3DXYZInput in;
   in.ViewAreaWidth = v.ViewAreaWidth;
   in.ViewAreaHeight = v.ViewAreaHeight;
-  in.SideWidth = kSideWidth;
+  in.SideWidth = SideWidth();
   in.ColorBars = ShowColorBars->isChecked();
   in.ColorBarWidth = kColorBarWidth;
   in.MarginLeft = v.AxisMarginLeft;

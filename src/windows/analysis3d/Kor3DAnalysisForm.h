@@ -80,6 +80,8 @@ public:
   void Show3DViewState();
   void Read3DViewRangeEdits();
   void Layout3DViewBoxes();
+  // Width of the options panel: its design width, or what its edits need.
+  int SideWidth() const;
   void Layout3DXYZBoxes();
   void PlotButtonClick(QObject* sender = nullptr);
   void Replot3DView(std::int32_t cut, bool resetRanges, std::int32_t box, const T3DSmallIntArray& volume);

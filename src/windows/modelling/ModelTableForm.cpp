@@ -274,7 +274,12 @@ void TModelTableForm::ShowGrid(QTableWidget* table, const TGridCells& grid) {
       else
         table->setItem(r - 1, c - 1, new QTableWidgetItem(text));
     }
-  for (int c = 0; c < table->columnCount(); ++c) table->setColumnWidth(c, 70);
+  // 70 pixels a column, wider where a title ("den.[g/cm³]") or a value of
+  // seven digits needs it: a cut title or value is misread.
+  for (int c = 0; c < table->columnCount(); ++c) {
+    table->resizeColumnToContents(c);
+    table->setColumnWidth(c, std::max(70, table->columnWidth(c)));
+  }
 }
 
 void TModelTableForm::ReadGrid(const QTableWidget* table, TGridCells& grid) {

@@ -186,6 +186,27 @@ TEST_F(Kor3DCommandsTest, ACutVolumeFileLeavesTheVolumeShownBefore) {
   }
 }
 
+// The options' edits show the cut's ranges whole in their format (ten
+// digits) for a volume at UTM coordinates, 5 cm apart.
+TEST_F(Kor3DCommandsTest, TheOptionEditsShowUtmCoordinatesWhole) {
+  T3DFile f;
+  f.Lines = {9, 9, 9, 9};
+  f.Samples = 16;
+  f.TraceIncrement = 0.05f;
+  f.LineIncrement = 0.05f;
+  f.ProfileStart = -4521837.125;
+  f.CrossStart = 5432109.875;
+  Kor3DWindowTest::OpenVolume(f);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  Show();
+  QApplication::processEvents();
+  for (QLineEdit* e : {w->XStartEdit, w->XEndEdit, w->YStartEdit, w->YEndEdit, w->ScrollStartEdit, w->ScrollEndEdit}) {
+    SCOPED_TRACE(e->objectName().toStdString() + " " + e->text().toStdString());
+    ASSERT_TRUE(e->isVisible());
+    EXPECT_GE(e->width(), e->fontMetrics().horizontalAdvance(e->text()) + 8);
+  }
+}
+
 // "xyz" as the start of the scrolled cuts is refused with the conversion's
 // message and the start stays.
 TEST_F(Kor3DCommandsTest, ANonNumberAsScrollStartIsRefusedAndTheStartStays) {

@@ -172,6 +172,41 @@ TEST_F(ModellingWindowTest, AModelLoadedFromTheButtonIsShownAndTabled) {
   EXPECT_FALSE(ModelImage.ShowPoints);
 }
 
+// The point table's columns show their titles ("den.[g/cm³]") and values
+// (seven digits) whole.
+TEST_F(ModellingWindowTest, ThePointTablesColumnsShowTheirTitlesAndValuesWhole) {
+  auto m = NewModelRecord();
+  m->XMax = 400, m->ZMax = 100, m->WaveCode = 10;
+  for (int l = 1; l <= 2; ++l) {
+    for (int i = 1; i <= 3; ++i) {
+      Pt(m->Layers[l], i).X = 123.4567f * (i - 1);
+      Pt(m->Layers[l], i).Z = 50.0f * (l - 1);
+      Pt(m->Layers[l], i).Par[0] = 1000.0f * l;
+      Pt(m->Layers[l], i).Par[1] = 1234.567f;
+      Pt(m->Layers[l], i).Par[2] = 2.345678f;
+    }
+    m->Layers[l].Count = 3;
+  }
+  TFDParameterRecord fd;
+  const std::string file = env.File("proj/model/wide.MOD");
+  ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
+  Load(file);
+  QTableWidget* grid = table->StringGrid1;
+  ASSERT_GE(grid->columnCount(), 5);
+  EXPECT_EQ(grid->horizontalHeaderItem(4)->text(), QString::fromUtf8("den.[g/cm\u00b3]"));
+  EXPECT_EQ(grid->item(0, 4)->text(), "2.345678");
+  const QFontMetrics header(grid->horizontalHeader()->font()), cells(grid->font());
+  for (int c = 0; c < grid->columnCount(); ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_GE(grid->columnWidth(c), 70);
+    // The text and the cell's margins on both sides.
+    EXPECT_GE(grid->columnWidth(c), header.horizontalAdvance(grid->horizontalHeaderItem(c)->text()) + 8);
+    for (int r = 0; r < 3; ++r)
+      if (const QTableWidgetItem* item = grid->item(r, c))
+        EXPECT_GE(grid->columnWidth(c), cells.horizontalAdvance(item->text()) + 8) << r;
+  }
+}
+
 // A model file cut short (a copy broken off, a disk that filled) is refused
 // naming the file; the model, its name and its FD values stay.
 TEST_F(ModellingWindowTest, ACutModelFileIsRefusedAndTheModelStays) {

@@ -222,6 +222,63 @@ void ExpectSeenWholeAtBothSizes(QWidget* window) {
   ExpectSeenWhole(window);
 }
 
+// A module window that the window manager places where part of it lies
+// past the screen's edges (the fixed-array viewer, 0.85 of the screen, put
+// at 241, 170 on a 1600 x 1000 screen; the 3D window, the travel-time
+// window) is moved back within the screen's free area, whole; one that a
+// stored size makes as large as the screen is no larger than that area.
+TEST_F(SmallScreen, AModuleWindowPlacedPastTheScreensEdgeComesBackWithin) {
+  window2dtest::ResetWindowGlobals();
+  CreateStartupWindows();
+  TKorvexWin& main = *Windows.KorvexWin;
+  Settings.ProjectDirectory = env->Program();
+  const QRect free = main.screen()->availableGeometry();
+  const auto placedBack = [&](QWidget* window) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QApplication::processEvents();
+    for (const QPoint at : {QPoint(241, 170), QPoint(free.right() - 100, free.bottom() - 100), QPoint(-300, -200)}) {
+      window->move(at);
+      QApplication::processEvents();
+      EXPECT_TRUE(free.contains(window->frameGeometry()))
+          << at.x() << ", " << at.y() << ": " << window->frameGeometry().x() << ", " << window->frameGeometry().y()
+          << ", " << window->frameGeometry().width() << " x " << window->frameGeometry().height();
+    }
+  };
+  {
+    SCOPED_TRACE("fixed-array viewer");
+    main.N3Dfixedarray1->trigger();
+    ASSERT_TRUE(Windows.FixedArray3D_Form);
+    placedBack(Windows.FixedArray3D_Form);
+    Windows.FixedArray3D_Form->close();
+  }
+  {
+    SCOPED_TRACE("fixed-array viewer at a stored size of the whole screen less a little");
+    Settings.FixedArray.FixedArrayWindowWidth = free.width() - 2;
+    Settings.FixedArray.FixedArrayWindowHeight = free.height() - 2;
+    main.N3Dfixedarray1->trigger();
+    ASSERT_TRUE(Windows.FixedArray3D_Form);
+    placedBack(Windows.FixedArray3D_Form);
+    Windows.FixedArray3D_Form->close();
+    Settings.FixedArray.FixedArrayWindowWidth = Settings.FixedArray.FixedArrayWindowHeight = 0;
+  }
+  {
+    SCOPED_TRACE("3D interpretation");
+    main.N3Ddatainterpretation1->trigger();
+    ASSERT_TRUE(Windows.Kor3DAnalysis);
+    placedBack(Windows.Kor3DAnalysis);
+    Windows.Kor3DAnalysis->close();
+  }
+  {
+    SCOPED_TRACE("travel-time analysis");
+    main.traveltimeanalysis1->trigger();
+    ASSERT_TRUE(Windows.TravelTimeAnalysisForm);
+    placedBack(Windows.TravelTimeAnalysisForm);
+    Windows.TravelTimeAnalysisForm->close();
+  }
+  window2dtest::ResetWindowGlobals();
+}
+
 // Every window of the modules, opened from the main window of the full
 // layout as a user opens it: the main window itself, velocity analysis,
 // travel times, modelling with its FD, ray and tomography panels open side
