@@ -77,47 +77,103 @@ void SetVectorStencils(bool on) { SetVectorStencilLanes(on ? 8 : 0); }
 
 namespace {
 
-// The candidate nearest to t0; a later one replaces an earlier only when
-// strictly nearer.
-double Nearest(double t0, double c1, double c2, double c3) {
-  double best = c1;
-  if (std::fabs(c2 - t0) < std::fabs(best - t0)) best = c2;
-  if (std::fabs(c3 - t0) < std::fabs(best - t0)) best = c3;
-  return best;
+// A sharp contrast between the nodes of a step: well above the change of
+// slowness a smooth medium has from node to node (1 % per node in the
+// gradients of the surveys).
+constexpr double kSharpContrast = 1.05;
+
+inline bool Sharp(double a, double b) { return std::max(a, b) > kSharpContrast * std::min(a, b); }
+
+// The slowness of a step between two nodes: their mean, the slowness half
+// way, in a smooth medium. Across a sharp contrast the raster cannot tell
+// where between the nodes the interface lies; the rasterizer puts a node on
+// an interface into the lower layer, so a step down across one lies in the
+// layer of its upper node (the mean moved the interface half a cell into
+// the upper layer: every wave under a slow layer came early, 3.7 % for the
+// head wave under seven cells of it; the slower node alone put a fast
+// layer's base a cell too high, 15 % late just below it). A step along a
+// row across a sharp contrast takes the slower node.
+inline double StepSlowness(double a, double b) { return Sharp(a, b) ? std::max(a, b) : 0.5 * (a + b); }
+inline double DownStepSlowness(double a, double b, double upper) { return Sharp(a, b) ? upper : 0.5 * (a + b); }
+
+// The slowness of the cell of four nodes: the mean in a smooth medium (smooth
+// set), across a sharp contrast that of its upper row (StepSlowness of its
+// two nodes). The stencils see the cell from N: A and C lie on the line
+// before, B and N on the new one, A beside N and C beside B. rowSide: the
+// lines are rows (else columns, or the cell is seen as in the corners, A in
+// N's row); nAbove: N lies on the cell's upper row.
+struct TCellSide {
+  bool rowSide, nAbove;
+};
+
+inline double CellSlowness(double s, double sA, double sB, double s0, TCellSide o, bool& smooth) {
+  const double lo = std::min(std::min(s, sA), std::min(sB, s0)), hi = std::max(std::max(s, sA), std::max(sB, s0));
+  smooth = !(hi > kSharpContrast * lo);
+  if (smooth) return 0.25 * ((s + sA) + (sB + s0));
+  const double u1 = o.nAbove ? s : o.rowSide ? sA : sB, u2 = o.nAbove ? (o.rowSide ? sB : sA) : s0;
+  return StepSlowness(u1, u2);
 }
 
-// A plane wave earlier than B, the node the run comes from, runs against
-// the run (A, on the previous line beyond C, is earlier than C): its
-// extrapolation from a bent front came out early where fronts of two
-// directions meet (below a fast body), was kept by the run the other way
-// and passed on (1.8 % early in a smooth medium of +-15 %). N then takes
-// the earlier single step from A or B, a time a path reaches, and the run
-// with the wave takes over. The node's own slowness stays: the mean of a
-// cell across an interface carried a slow layer's wave along it at the
-// mean's speed (18 % early on two layers).
-double PlaneWaveStencil(double dx, double s, double tA, double sA, double tB, double sB, double t0, double s0) {
-  const double l = 2 * (s * dx) * (s * dx) - (tA - tB) * (tA - tB);
-  if (l > 0) {
+// The single steps to N along the cell's edges, from A and from B: one of
+// them runs along a row, the other down or up a column.
+inline double StepFromA(double s, double sA, TCellSide o) {
+  return o.rowSide ? DownStepSlowness(s, sA, o.nAbove ? s : sA) : StepSlowness(s, sA);
+}
+inline double StepFromB(double s, double sB, TCellSide o) {
+  return o.rowSide ? StepSlowness(s, sB) : DownStepSlowness(s, sB, o.nAbove ? s : sB);
+}
+
+constexpr double kSqrt2 = 1.4142135623730951;
+
+// The plane wave across the cell from C to N, where it is a wave of the
+// cell's quadrant: its root is real and it comes no earlier than A and B,
+// the nodes it passes first. Otherwise it runs along or against the side,
+// and its extrapolation came out earlier than any path (25 % on the surface
+// of a slow layer over a fast one). The single steps along the cell's edges
+// from A and B and across it from C are paths; the earliest candidate left
+// is taken: a head wave along an edge comes before the plane wave of the
+// slow cell beside it.
+inline double PlaneWaveStencil(double dx, double sc, double tA, double sA, double tB, double sB, double t0,
+                               double s, TCellSide o) {
+  double best = std::min(tA + dx * StepFromA(s, sA, o), tB + dx * StepFromB(s, sB, o));
+  best = std::min(best, t0 + kSqrt2 * dx * sc);
+  const double l = 2 * (sc * dx) * (sc * dx) - (tA - tB) * (tA - tB);
+  if (l >= 0) {
     const double plane = t0 + std::sqrt(l);
-    if (!(plane < tB)) return plane;
-    return std::min(tA + 0.5 * dx * (sA + s), tB + 0.5 * dx * (sB + s));
+    if (plane >= std::max(tA, tB)) best = std::min(best, plane);
   }
-  return Nearest(t0, t0 + 0.707107 * dx * (s0 + s), tB + 0.5 * dx * (sB + s), tA + 0.5 * dx * (sA + s));
+  return best;
 }
 
 } // namespace
 
 namespace {
 
-// The step from C to N takes the mean slowness of the two, the slowness
-// half way: the new node's alone, in a gradient, makes every step early
-// by half the change of slowness across it (0.3 % at the foot of a
-// velocity rising from 1000 to 3000 m/s).
-inline double EdgeStencilOf(double dx, double s, double t0, double s0, double tA, double sA, double tB, double sB) {
-  const double se = 0.5 * (s + s0);
-  const double l = (se * dx) * (se * dx) - 0.25 * (tA - tB) * (tA - tB);
-  if (l > 0) return t0 + std::sqrt(l);
-  return Nearest(t0, t0 + 0.5 * dx * (s0 + s), tB + 0.707107 * dx * (sB + s), tA + 0.707107 * dx * (sA + s));
+// The step from C to N takes the slowness of the step (StepSlowness, along
+// a column DownStepSlowness): the new node's alone, in a gradient, makes
+// every step early by half the change of slowness across it. The slope of
+// the front along the line comes from C's neighbours A and B, but only
+// from those on C's side of a sharp contrast: the central difference over
+// a node of a slow layer beside a fast one is the slope of no front, and
+// under a slow layer it took two fifths off every step along the interface
+// (a head wave at 3 400 m/s under 800 m/s over 2 000 m/s). At a minimum of
+// the line beside a contrast the front runs along the interface, square to
+// the line: the one-sided slope of the fast side, whose front leans away
+// from the interface, made the head wave a few per mille too fast. down:
+// the step runs along a column, nAbove: N above C.
+inline double EdgeStencilOf(double dx, double s, double t0, double s0, double tA, double sA, double tB, double sB,
+                            bool down = false, bool nAbove = false) {
+  const double se = down ? DownStepSlowness(s, s0, nAbove ? s : s0) : StepSlowness(s, s0);
+  const bool withA = !Sharp(sA, s0), withB = !Sharp(sB, s0);
+  const bool minimum = tA >= t0 && tB >= t0;
+  const double d = withA && withB ? 0.5 * (tA - tB) : minimum ? 0.0 : withA ? tA - t0 : withB ? t0 - tB : 0.0;
+  const double l = (se * dx) * (se * dx) - d * d;
+  if (l >= 0) return t0 + std::sqrt(l);
+  // No plane wave fits: the earliest of the straight step from C and the
+  // diagonal ones from A and B, each a path, across the cell of N, C and
+  // the one of A or B.
+  return std::min(t0 + dx * se, std::min(tB + kSqrt2 * dx * StepSlowness(se, StepSlowness(s0, sB)),
+                                         tA + kSqrt2 * dx * StepSlowness(se, StepSlowness(s0, sA))));
 }
 
 } // namespace
@@ -184,22 +240,27 @@ bool CircularWaveStencil(double dx, double fitLimit, double s, double tA, double
 
 namespace {
 
-// The corner stencil, with the circular fit (fit) or the plane wave alone.
+// The corner stencil, with the circular fit (fit) or the plane wave alone,
+// on the slowness of the cell. The fit describes a point source in a smooth
+// medium: across a sharp contrast it would fit a source to the times of two
+// waves and is not tried. A fit earlier than a time it was fitted to is not
+// causal (the new node lies beyond A and B from C): the plane wave takes
+// over. The single steps along the edges stay candidates either way.
 inline double CornerStencilOf(double dx, double fitLimit, bool fit, double s, double tA, double sA, double tB,
-                              double sB, double t0, double s0) {
+                              double sB, double t0, double s0, TCellSide o) {
+  bool smooth = true;
+  const double sc = CellSlowness(s, sA, sB, s0, o, smooth);
   double r = 0;
-  // A fit earlier than a time it was fitted to is not causal (the new node
-  // lies beyond A and B from C): the plane wave takes over, as in the
-  // cell-slowness scheme.
-  if (fit && CircularWaveStencil(dx, fitLimit, s, tA, tB, t0, r) && !(r < tA || r < tB)) return r;
-  return PlaneWaveStencil(dx, s, tA, sA, tB, sB, t0, s0);
+  if (fit && smooth && CircularWaveStencil(dx, fitLimit, sc, tA, tB, t0, r) && !(r < tA || r < tB))
+    return std::min(r, std::min(tA + dx * StepFromA(s, sA, o), tB + dx * StepFromB(s, sB, o)));
+  return PlaneWaveStencil(dx, sc, tA, sA, tB, sB, t0, s, o);
 }
 
 } // namespace
 
 double CornerStencil(double dx, double fitLimit, double s, double tA, double sA, double tB, double sB, double t0,
                      double s0) {
-  return CornerStencilOf(dx, fitLimit, true, s, tA, sA, tB, sB, t0, s0);
+  return CornerStencilOf(dx, fitLimit, true, s, tA, sA, tB, sB, t0, s0, TCellSide{false, false});
 }
 
 namespace {
@@ -217,7 +278,17 @@ struct TCornerRun {
   // the followers), or -1; it goes on in the same lane.
   std::int32_t then = -1;
   std::int32_t work = 0; // nodes of this run and its follower
+  std::int32_t side = 0; // the side of the ring it belongs to (0..3)
+  bool rowSide = false, nAbove = false; // TCellSide of its cells
 };
+
+// A node of a new line earlier than its neighbour on the line before (by
+// more than the rounding of the float32 times): the wave runs back towards
+// the source there, and the side is swept again (the head-wave correction).
+// Noted as the runs write, where both times are at hand: a scan of the
+// lines after the runs cost a third of the time on large rasters, the row
+// sides' nodes lying a column apart.
+inline bool RunsBack(double tn, double tp) { return (tp - tn) - 1e-5 * tp > 0; }
 
 #ifdef KORVEX_FD_WIDE_STENCIL
 // The eight lanes of the vector runs (one AVX-512 register or two AVX2
@@ -227,7 +298,7 @@ struct TCornerRun {
 struct alignas(64) TLanes {
   static constexpr int kCount = 8;
   alignas(64) double tB[kCount], sB[kCount], t0[kCount], s0[kCount];
-  alignas(64) std::int64_t keepMin[kCount];
+  alignas(64) std::int64_t keepMin[kCount], rowSide[kCount], nAbove[kCount];
   std::ptrdiff_t node[kCount], step[kCount], across[kCount];
   std::int32_t left[kCount];
   TCornerRun* run[kCount];
@@ -244,6 +315,7 @@ struct TLaneCall {
   std::size_t count;
   TCornerRun* followers;
   TLanes* lanes;
+  bool* back; // per side: a node ran back (RunsBack)
 };
 
 inline void StartLane(const TLaneCall& c, int k, TCornerRun* run) {
@@ -253,6 +325,7 @@ inline void StartLane(const TLaneCall& c, int k, TCornerRun* run) {
   const std::ptrdiff_t b = run->node, a = b + run->across;
   g.node[k] = b, g.step[k] = run->step, g.across[k] = run->across, g.left[k] = run->count;
   g.keepMin[k] = run->keepMin ? -1 : 0;
+  g.rowSide[k] = run->rowSide ? -1 : 0, g.nAbove[k] = run->nAbove ? -1 : 0;
   g.tB[k] = c.T[b], g.sB[k] = c.S[b], g.t0[k] = c.T[a], g.s0[k] = c.S[a];
 }
 
@@ -264,6 +337,8 @@ inline void StartLane(const TLaneCall& c, int k, TCornerRun* run) {
 struct TMask4 {
   __m256d v;
   KORVEX_AVX2 friend inline TMask4 operator|(TMask4 x, TMask4 y) { return {_mm256_or_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline TMask4 operator&(TMask4 x, TMask4 y) { return {_mm256_and_pd(x.v, y.v)}; }
+  KORVEX_AVX2 friend inline bool Any(TMask4 x) { return _mm256_movemask_pd(x.v) != 0; }
 };
 struct TPack4 {
   static constexpr int N = 4;
@@ -284,6 +359,8 @@ struct TPack4 {
   KORVEX_AVX2 static TPack4 Sqrt(TPack4 x) { return {_mm256_sqrt_pd(x.v)}; }
   // x < y ? x : y
   KORVEX_AVX2 static TPack4 Min(TPack4 x, TPack4 y) { return {_mm256_min_pd(x.v, y.v)}; }
+  // x > y ? x : y
+  KORVEX_AVX2 static TPack4 Max(TPack4 x, TPack4 y) { return {_mm256_max_pd(x.v, y.v)}; }
   KORVEX_AVX2 static TMask4 Less(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LT_OQ)}; }
   KORVEX_AVX2 static TMask4 LessEqual(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_LE_OQ)}; }
   KORVEX_AVX2 static TMask4 Greater(TPack4 x, TPack4 y) { return {_mm256_cmp_pd(x.v, y.v, _CMP_GT_OQ)}; }
@@ -323,6 +400,8 @@ struct TPack4 {
 struct TMask8 {
   __mmask8 v;
   KORVEX_AVX512 friend inline TMask8 operator|(TMask8 x, TMask8 y) { return {static_cast<__mmask8>(x.v | y.v)}; }
+  KORVEX_AVX512 friend inline TMask8 operator&(TMask8 x, TMask8 y) { return {static_cast<__mmask8>(x.v & y.v)}; }
+  KORVEX_AVX512 friend inline bool Any(TMask8 x) { return x.v != 0; }
 };
 struct TPack8 {
   static constexpr int N = 8;
@@ -347,6 +426,7 @@ struct TPack8 {
   KORVEX_AVX512 static TPack8 Sqrt(TPack8 x) { return {_mm512_sqrt_pd(x.v)}; }
   // x < y ? x : y, as the AVX2 minimum
   KORVEX_AVX512 static TPack8 Min(TPack8 x, TPack8 y) { return {_mm512_min_pd(x.v, y.v)}; }
+  KORVEX_AVX512 static TPack8 Max(TPack8 x, TPack8 y) { return {_mm512_max_pd(x.v, y.v)}; }
   KORVEX_AVX512 static TMask8 Less(TPack8 x, TPack8 y) { return {_mm512_cmp_pd_mask(x.v, y.v, _CMP_LT_OQ)}; }
   KORVEX_AVX512 static TMask8 LessEqual(TPack8 x, TPack8 y) { return {_mm512_cmp_pd_mask(x.v, y.v, _CMP_LE_OQ)}; }
   KORVEX_AVX512 static TMask8 Greater(TPack8 x, TPack8 y) { return {_mm512_cmp_pd_mask(x.v, y.v, _CMP_GT_OQ)}; }
@@ -425,7 +505,7 @@ public:
     a_ = a, b_ = b;
     nearSource_ = 2.83 * dx_ * S_[At(a, b)];
     if (podvin_) InitPodvin();
-    else InitVidale();
+    else smoothRings_ = SmoothRings(), InitVidale();
     for (std::int32_t r = 3;; ++r)
       if (!(podvin_ ? ExpandPodvin(r) : ExpandVidale(r))) break;
   }
@@ -455,8 +535,8 @@ private:
 
   // --- point-slowness scheme ---
 
-  double Corner(std::size_t n, std::size_t a, std::size_t b, std::size_t c) const {
-    return CornerStencilOf(dx_, fit_, fitting_, S_[n], T_[a], S_[a], T_[b], S_[b], T_[c], S_[c]);
+  double Corner(std::size_t n, std::size_t a, std::size_t b, std::size_t c, TCellSide o) const {
+    return CornerStencilOf(dx_, fit_, fitting_, S_[n], T_[a], S_[a], T_[b], S_[b], T_[c], S_[c], o);
   }
 
   void InitVidale() {
@@ -466,11 +546,17 @@ private:
     for (int q = 0; q < 4; ++q)
       T_[At(ni[q], nk[q])] = static_cast<float>(dx_ * 0.5 * (S_[At(a, b)] + S_[At(ni[q], nk[q])]));
     UpdateCorners(1);
+    // Rows of raster indices: a column holds col_ values.
+    const auto row = [&](std::size_t q) { return q % col_; };
     const auto edge = [&](std::size_t n, std::size_t c, std::size_t sa, std::size_t sb) {
-      T_[n] = static_cast<float>(EdgeStencil(dx_, S_[n], T_[c], S_[c], T_[sa], S_[sa], T_[sb], S_[sb]));
+      const bool down = n / col_ == c / col_;
+      T_[n] = static_cast<float>(
+          EdgeStencilOf(dx_, S_[n], T_[c], S_[c], T_[sa], S_[sa], T_[sb], S_[sb], down, row(n) < row(c)));
     };
+    // A in N's row (B in N's column), or in N's column.
     const auto corner = [&](std::size_t n, std::size_t pa, std::size_t pb, std::size_t pc) {
-      T_[n] = static_cast<float>(Corner(n, pa, pb, pc));
+      const bool rowSide = pa / col_ == n / col_;
+      T_[n] = static_cast<float>(Corner(n, pa, pb, pc, TCellSide{rowSide, row(n) < row(rowSide ? pa : pb)}));
     };
     if (a + 2 <= nx_ + 1) {
       edge(At(a + 2, b), At(a + 1, b), At(a + 1, b + 1), At(a + 1, b - 1));
@@ -501,7 +587,7 @@ private:
       const std::int32_t i = std::clamp(a_ + si[q] * r, 0, nx_ + 1), k = std::clamp(b_ + sk[q] * r, 0, nz_ + 1);
       const std::int32_t ai = std::clamp(i - si[q], 0, nx_ + 1), bk = std::clamp(k - sk[q], 0, nz_ + 1);
       const std::size_t n = At(i, k);
-      const double v = Corner(n, At(ai, k), At(i, bk), At(ai, bk));
+      const double v = Corner(n, At(ai, k), At(i, bk), At(ai, bk), TCellSide{false, k < bk});
       if (v < T_[n]) T_[n] = static_cast<float>(v);
     }
   }
@@ -554,7 +640,7 @@ private:
     // The same runs eight at a time in the lanes of the vector unit, with
     // the operations of the scalar stencils (see TCornerLanes).
     if (lanes_ > 0) {
-      const TLaneCall c{T_, S_, dx_, fit_, fitting_, runs, count, after_.data(), &laneState_};
+      const TLaneCall c{T_, S_, dx_, fit_, fitting_, runs, count, after_.data(), &laneState_, back_};
       if (lanes_ == 8) lanes8::RunCornerLanes(c);
       else lanes4::RunCornerLanes(c);
       return;
@@ -571,9 +657,10 @@ private:
         const std::ptrdiff_t nn = c.node + c.step;
         const std::size_t un = static_cast<std::size_t>(nn);
         const double v = Corner(un, static_cast<std::size_t>(nn + c.across), static_cast<std::size_t>(c.node),
-                                static_cast<std::size_t>(c.node + c.across));
+                                static_cast<std::size_t>(c.node + c.across), TCellSide{c.rowSide, c.nAbove});
         if (!c.keepMin) T_[un] = static_cast<float>(v);
         else if (v < T_[un]) T_[un] = static_cast<float>(v);
+        if (RunsBack(T_[un], T_[static_cast<std::size_t>(nn + c.across)])) back_[c.side] = true;
         c.node = nn;
         if (--c.count > 0) {
           ++q;
@@ -594,19 +681,28 @@ private:
   struct TSideRuns {
     const TSide* sd;
     std::int32_t p, n, s, e;
+    std::int32_t index; // in the ring's sides, for back_
   };
+
+  // The cells of a side's steps: forward (towards higher positions) or
+  // backward. Along a column side the positions are rows.
+  static TCellSide CellsOf(const TSide& sd, std::int32_t p, std::int32_t n, bool forward) {
+    const bool rowSide = sd.lineStride == 1;
+    return {rowSide, rowSide ? n < p : !forward};
+  }
+
+  double SideEdge(const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t j) const {
+    const std::size_t nj = Of(sd, n, j), pj = Of(sd, p, j), pa = Of(sd, p, j + 1), pb = Of(sd, p, j - 1);
+    return EdgeStencilOf(dx_, S_[nj], T_[pj], S_[pj], T_[pa], S_[pa], T_[pb], S_[pb], sd.lineStride == 1, n < p);
+  }
 
   void PlanSide(TSideRuns& sr) {
     const TSide& sd = *sr.sd;
     const std::int32_t p = sr.p, n = sr.n, s = sr.s, e = sr.e;
     std::int32_t* minima = minima_.data();
     const std::int32_t count = Minima(sd, p, s, e, minima);
-    for (std::int32_t i = 0; i < count; ++i) {
-      const std::int32_t j = minima[i];
-      const std::size_t nj = Of(sd, n, j), pj = Of(sd, p, j);
-      const std::size_t pa = Of(sd, p, j + 1), pb = Of(sd, p, j - 1);
-      T_[nj] = static_cast<float>(EdgeStencilOf(dx_, S_[nj], T_[pj], S_[pj], T_[pa], S_[pa], T_[pb], S_[pb]));
-    }
+    for (std::int32_t i = 0; i < count; ++i) T_[Of(sd, n, minima[i])] = static_cast<float>(SideEdge(sd, p, n, minima[i]));
+    const TCellSide fore = CellsOf(sd, p, n, true), back = CellsOf(sd, p, n, false);
     const std::ptrdiff_t js = static_cast<std::ptrdiff_t>(sd.jStride);
     const std::ptrdiff_t across = static_cast<std::ptrdiff_t>(Of(sd, p, 0)) - static_cast<std::ptrdiff_t>(Of(sd, n, 0));
     const auto at = [&](std::int32_t j) { return static_cast<std::ptrdiff_t>(Of(sd, n, j)); };
@@ -617,7 +713,7 @@ private:
       const std::int32_t from = minima[i], to = i + 1 < count ? minima[i + 1] - 1 : e + 1;
       if (to > from) {
         runAt[i] = static_cast<std::int32_t>(free_.size());
-        free_.push_back({at(from), js, across, to - from, false, -1, to - from});
+        free_.push_back({at(from), js, across, to - from, false, -1, to - from, sr.index, fore.rowSide, fore.nAbove});
       }
     }
     // Backward: a run from each minimum after the first position down to
@@ -627,7 +723,7 @@ private:
     for (std::int32_t i = count - 1; i >= 0 && minima[i] > s; --i) {
       const std::int32_t from = minima[i], to = i > 0 ? minima[i - 1] + 1 : s - 1;
       if (from <= to) continue;
-      const TRun run{at(from), -js, across, from - to, true, -1, from - to};
+      const TRun run{at(from), -js, across, from - to, true, -1, from - to, sr.index, back.rowSide, back.nAbove};
       if (i > 0) {
         TRun& forward = free_[static_cast<std::size_t>(runAt[i - 1])];
         forward.then = static_cast<std::int32_t>(after_.size());
@@ -645,7 +741,9 @@ private:
     const TSide& sd = *sr.sd;
     const std::int32_t p = sr.p, n = sr.n, e = sr.e;
     const std::size_t nn = Of(sd, n, e + 1);
-    if (T_[nn] == kUnreached) T_[nn] = static_cast<float>(Corner(nn, Of(sd, p, e + 1), Of(sd, n, e), Of(sd, p, e)));
+    if (T_[nn] != kUnreached) return;
+    T_[nn] = static_cast<float>(Corner(nn, Of(sd, p, e + 1), Of(sd, n, e), Of(sd, p, e), CellsOf(sd, p, n, true)));
+    if (RunsBack(T_[nn], T_[Of(sd, p, e + 1)])) back_[sr.index] = true;
   }
 
   void FinishSideBackward(const TSideRuns& sr) {
@@ -653,8 +751,9 @@ private:
     const std::int32_t p = sr.p, n = sr.n, s = sr.s;
     if (T_[Of(sd, n, s - 1)] == kUnreached) {
       const std::size_t nn = Of(sd, n, s - 1);
-      const double v = Corner(nn, Of(sd, p, s - 1), Of(sd, n, s), Of(sd, p, s));
+      const double v = Corner(nn, Of(sd, p, s - 1), Of(sd, n, s), Of(sd, p, s), CellsOf(sd, p, n, false));
       if (v < T_[nn]) T_[nn] = static_cast<float>(v);
+      if (RunsBack(T_[nn], T_[Of(sd, p, s - 1)])) back_[sr.index] = true;
     }
   }
 
@@ -668,7 +767,10 @@ private:
     // tripling over the raster, 2.4 % on 801 x 801 at 0.25 m, 3.4 % early
     // and 4.4 % late on 1001 x 1001 at 1 m). The plane wave follows the
     // fronts out there, and a constant medium's straight rays.
-    fitting_ = r <= fit_;
+    // Nor beyond a sharp contrast: there the front is a wave it sent on (a
+    // transmitted or a head wave), and a point source fitted to it came out
+    // early (1.7 % above an interface dipping 11 degrees, on 1 m cells).
+    fitting_ = r <= fit_ && r <= smoothRings_;
     bool expanding = false;
     const std::int32_t zlo = std::max(b_ - r + 2, 1), zhi = std::min(b_ + r - 2, nz_);
     const std::int32_t xlo = std::max(a_ - r + 2, 1), xhi = std::min(a_ + r - 2, nx_);
@@ -678,7 +780,8 @@ private:
     const auto side = [&](const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
       expanding = true;
       if (s > e) return;
-      sides[count] = {&sd, p, n, s, e};
+      sides[count] = {&sd, p, n, s, e, static_cast<std::int32_t>(count)};
+      back_[count] = false;
       ++count;
     };
     if (a_ + r <= nx_ + 1) side(cs, a_ + r - 1, a_ + r, zlo, zhi);
@@ -691,8 +794,63 @@ private:
     std::sort(free_.begin(), free_.end(), [](const TRun& x, const TRun& y) { return x.work > y.work; });
     RunChains(free_.data(), free_.size());
     for (std::size_t q = 0; q < count; ++q) FinishSideForward(sides[q]), FinishSideBackward(sides[q]);
+    for (std::size_t q = 0; q < count; ++q) ResweepVidale(sides[q]);
     if (expanding) UpdateCorners(r);
     return expanding;
+  }
+
+  // A sweep of line n from line p over positions s..e (new positions s - 1
+  // .. e + 1) that keeps the earlier times: the edge stencil at the minima
+  // of p and corner stencils along the whole line, forward and backward. A
+  // stencil against the wave gives nothing earlier (the corner stencil's
+  // plane wave must come after A and B); true when a time improved.
+  bool SweepVidale(const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t s, std::int32_t e) {
+    bool changed = false;
+    const auto keep = [&](std::size_t at, double v) {
+      if (!(v < T_[at])) return;
+      if (Improves(v, T_[at])) changed = true;
+      T_[at] = static_cast<float>(v);
+    };
+    std::int32_t* minima = minima_.data();
+    const std::int32_t count = Minima(sd, p, s, e, minima);
+    for (std::int32_t i = 0; i < count; ++i) keep(Of(sd, n, minima[i]), SideEdge(sd, p, n, minima[i]));
+    const std::int32_t lo = s - 1, hi = e + 1;
+    const TCellSide fore = CellsOf(sd, p, n, true), back = CellsOf(sd, p, n, false);
+    for (std::int32_t j = lo; j < hi; ++j)
+      keep(Of(sd, n, j + 1), Corner(Of(sd, n, j + 1), Of(sd, p, j + 1), Of(sd, n, j), Of(sd, p, j), fore));
+    for (std::int32_t j = hi; j > lo; --j)
+      keep(Of(sd, n, j - 1), Corner(Of(sd, n, j - 1), Of(sd, p, j - 1), Of(sd, n, j), Of(sd, p, j), back));
+    return changed;
+  }
+
+  // The head-wave correction of a side: where a node of the new line came
+  // out earlier than its neighbour on the line before, the wave runs back
+  // towards the source there (a head wave along a fast layer outruns the
+  // square, and the nodes of the slow layer above it were computed before
+  // it came: 8.7 % late above the interface). The lines inside are swept
+  // again from outside in, towards the source's line, as long as they
+  // improve, and then out again from the innermost improved line, in turn,
+  // as long as a pass improves.
+  void ResweepVidale(const TSideRuns& sr) {
+    const TSide& sd = *sr.sd;
+    const std::int32_t p = sr.p, n = sr.n, s = sr.s, e = sr.e, dir = n > p ? 1 : -1;
+    if (!back_[sr.index]) return;
+    const std::int32_t source = sd.lineStride == col_ ? a_ : b_;
+    constexpr int kPasses = 4;
+    for (int pass = 0; pass < kPasses; ++pass) {
+      std::int32_t inner = n;
+      for (std::int32_t line = n - dir; dir > 0 ? line >= source : line <= source; line -= dir) {
+        if (!SweepVidale(sd, line + dir, line, s, e)) break;
+        inner = line;
+      }
+      if (inner == n) break;
+      bool out = false;
+      for (std::int32_t line = inner + dir; dir > 0 ? line <= n : line >= n; line += dir) {
+        if (!SweepVidale(sd, line - dir, line, s, e)) break;
+        out = true;
+      }
+      if (!out) break;
+    }
   }
 
   // --- cell-slowness scheme ---
@@ -789,6 +947,25 @@ private:
     for (std::int32_t i = std::max(a - 3, 0); i <= std::min(a + 3, nx_ + 1); ++i)
       for (std::int32_t k = std::max(b - 3, 0); k <= std::min(b + 3, nz_ + 1); ++k)
         if (i != a || k != b) T_[At(i, k)] = static_cast<float>(std::min<double>(T_[At(i, k)], StraightTime(i, k)));
+  }
+
+  // The rings round the source, up to SourceFitLimit, inside which no two
+  // neighbouring nodes differ sharply (the raster's border included).
+  std::int32_t SmoothRings() const {
+    const std::int32_t limit = static_cast<std::int32_t>(std::min<double>(fit_, std::max(nx_, nz_) + 2.0));
+    const auto sharpAt = [&](std::int32_t i, std::int32_t k) {
+      const double s = S_[At(i, k)];
+      return (i > 0 && Sharp(s, S_[At(i - 1, k)])) || (i <= nx_ && Sharp(s, S_[At(i + 1, k)])) ||
+             (k > 0 && Sharp(s, S_[At(i, k - 1)])) || (k <= nz_ && Sharp(s, S_[At(i, k + 1)]));
+    };
+    for (std::int32_t r = 0; r <= limit; ++r) {
+      const std::int32_t i0 = std::max(a_ - r, 0), i1 = std::min(a_ + r, nx_ + 1);
+      const std::int32_t k0 = std::max(b_ - r, 0), k1 = std::min(b_ + r, nz_ + 1);
+      for (std::int32_t i = i0; i <= i1; ++i)
+        for (std::int32_t k = k0; k <= k1; ++k)
+          if ((std::abs(i - a_) == r || std::abs(k - b_) == r) && sharpAt(i, k)) return r - 1;
+    }
+    return limit;
   }
 
   // The time along the straight line from the source to node (i, k): each
@@ -935,6 +1112,8 @@ private:
   std::int32_t iterations_;
   double fit_;
   bool fitting_ = true; // the corner stencils try the circular fit
+  bool back_[4] = {};   // per side of the ring: a node ran back (RunsBack)
+  std::int32_t smoothRings_ = 0; // SmoothRings
   std::size_t flagStride_;
 #ifdef KORVEX_FD_WIDE_STENCIL
   int lanes_ = vectorLanes;

@@ -99,8 +99,9 @@ TEST(FDTraveltimes, HomogeneousNearSourceAndStraightTimes) {
 TEST(FDTraveltimes, StencilsOfAPlaneWaveAndThePointSource) {
   // A plane wave along x with slowness s: the edge stencil gives t0 + s dx.
   EXPECT_NEAR(EdgeStencil(1, 0.5, 3, 0.5, 3, 0.5, 3, 0.5), 3.5, 1e-12);
-  // Opposite neighbours too far apart: the candidate nearest t0 wins.
-  EXPECT_NEAR(EdgeStencil(1, 0.5, 3, 0.5, 10, 0.5, 0, 0.5), 3.5, 1e-12);
+  // Opposite neighbours too far apart for a plane wave: the earliest path,
+  // here the diagonal step from B.
+  EXPECT_NEAR(EdgeStencil(1, 0.5, 3, 0.5, 10, 0.5, 0, 0.5), 0.5 * std::sqrt(2.0), 1e-12);
   // A point source at distance 5 from C (0,0), along the diagonal.
   const double s = 1, t0 = 5 * std::sqrt(2.0), tA = std::hypot(5, 6), tB = std::hypot(6, 5);
   double r = 0;
@@ -283,12 +284,12 @@ TEST(FDTraveltimes, LinearGradientAgreesWithTheClosedFormInEveryUnit) {
 
 // A slow layer over a fast half-space on a survey-sized line in two units:
 // along the surface the direct wave and then the head wave,
-// min(x / v1, x / v2 + 2 h cos(ic) / v1). The cell-slowness scheme within
-// 1 %. The point-slowness scheme has no head waves of its own and arrives
-// late beyond the crossover (3.2 %), but never early: with the mean
-// slowness of a cell across the interface in its corner stencils it
-// carried the slow layer's wave along the interface at the mean's speed,
-// 18 % early at the surface.
+// min(x / v1, x / v2 + 2 h cos(ic) / v1). Both schemes within 1 %, and
+// never early: with the mean slowness of a cell across the interface in
+// its corner stencils the point-slowness scheme once carried the slow
+// layer's wave along the interface at the mean's speed, 18 % early at the
+// surface, and before its stencils kept to the edges' single steps there
+// it had no head wave and came 3.2 % late beyond the crossover.
 TEST(FDTraveltimes, TwoLayersOnASurveyLineGiveTheHeadWave) {
   const double v1 = 1000, v2 = 3000;
   for (double dx : {1.0, 10.0})
@@ -312,9 +313,105 @@ TEST(FDTraveltimes, TwoLayersOnASurveyLineGiveTheHeadWave) {
     }
     std::printf("head wave at %g m, %-7s late %+.4f %%  early %+.4f %%\n", dx, podvin ? "podvin" : "Vidale",
                 100 * late, 100 * early);
-    EXPECT_LT(late, podvin ? 0.01 : 0.04);
+    EXPECT_LT(late, 0.01);
     EXPECT_GT(early, podvin ? -0.01 : -0.001);
     EXPECT_LT(T.At(nx, 1), (nx - 1) * dx / v1 * 0.5); // the head wave is the first arrival far out
+  }
+}
+
+// The first arrival of two layers over a horizontal interface at depth h:
+// in the source's layer the direct wave or, below or above a faster layer,
+// its head wave |x - xs| / vf + (|h - zs| + |h - z|) cos(ic) / vs; across
+// the interface the refracted ray, whose crossing point minimises the time
+// (a convex function of it, by ternary search).
+double TwoLayerFirstArrival(double v1, double v2, double h, double xs, double zs, double x, double z) {
+  const bool sourceAbove = zs < h, above = z < h;
+  const double offset = std::fabs(x - xs);
+  if (sourceAbove == above) {
+    const double vs = above ? v1 : v2, vo = above ? v2 : v1;
+    double t = std::hypot(offset, z - zs) / vs;
+    if (vo > vs) {
+      const double cosIc = std::sqrt(1 - (vs / vo) * (vs / vo)), tanIc = vs / vo / cosIc;
+      const double legs = std::fabs(h - zs) + std::fabs(h - z);
+      if (offset >= legs * tanIc) t = std::min(t, offset / vo + legs * cosIc / vs);
+    }
+    return t;
+  }
+  const double va = sourceAbove ? v1 : v2, vb = sourceAbove ? v2 : v1;
+  const auto time = [&](double u) { return std::hypot(u, h - zs) / va + std::hypot(offset - u, z - h) / vb; };
+  double lo = 0, hi = offset;
+  for (int i = 0; i < 200; ++i) {
+    const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    if (time(m1) < time(m2)) hi = m2;
+    else lo = m1;
+  }
+  return time((lo + hi) / 2);
+}
+
+// First arrivals of the point-slowness scheme from shots in a corner, on an
+// edge and inside, at 1 m and 0.25 m, against closed forms over the whole
+// raster: never earlier than the physical path by more than 0.5 %; a
+// gradient within 1 %; behind a sharp contrast at most 4 % late. The
+// gradient v = 1000 + 10 z (shots whose rays stay inside the raster: below
+// a shot at the foot they would dive under it) and two layers as the
+// rasterizer makes them (a node on the interface in the lower layer), slow
+// over fast and fast over slow. A plane wave extrapolated along a side once
+// came out 25 % early on the surface of 800 over 2000 m/s, 2.7 % early
+// down the edge column below a corner shot; the square reached the nodes
+// above a fast layer before its head wave did (8.7 % late); and the slower
+// node of a step across an interface put a slow layer's top a cell high
+// (14 % late just below 2000 over 800 m/s).
+TEST(FDTraveltimes, FirstArrivalsFromAnyShotPositionAreNeverEarlierThanThePath) {
+  struct Case {
+    const char* name;
+    double dx, xMax, zMax, v1, v2, depth; // depth 0: the gradient v1 + v2 z
+    double sx, sz;
+    double late;
+  };
+  const Case cases[] = {
+      {"gradient, corner shot", 1, 200, 200, 1000, 10, 0, 0, 0, 0.01},
+      {"gradient, corner shot", 0.25, 200, 200, 1000, 10, 0, 0, 0, 0.01},
+      {"gradient, shot on the left edge", 1, 200, 200, 1000, 10, 0, 0, 100, 0.01},
+      {"gradient, shot on the top edge", 0.25, 200, 200, 1000, 10, 0, 100, 0, 0.01},
+      {"gradient, shot inside", 1, 200, 200, 1000, 10, 0, 100, 100, 0.01},
+      {"gradient, shot beside the corner", 1, 200, 200, 1000, 10, 0, 2, 1, 0.01},
+      {"800 over 2000 at 8 m, shot (10, 1)", 1, 100, 30, 800, 2000, 8, 10, 1, 0.04},
+      {"800 over 2000 at 8 m, shot (10, 1)", 0.25, 100, 30, 800, 2000, 8, 10, 1, 0.04},
+      {"800 over 2000 at 8 m, corner shot", 1, 100, 30, 800, 2000, 8, 0, 0, 0.04},
+      {"800 over 2000 at 8 m, shot below", 1, 100, 30, 800, 2000, 8, 50, 20, 0.04},
+      {"2000 over 800 at 8 m, shot (10, 1)", 1, 100, 30, 2000, 800, 8, 10, 1, 0.04},
+      {"2000 over 800 at 8 m, shot (10, 1)", 0.25, 100, 30, 2000, 800, 8, 10, 1, 0.04},
+      {"1000 over 3000 at 50 m, corner shot", 1, 200, 100, 1000, 3000, 50, 0, 0, 0.04},
+      {"1000 over 3000 at 50 m, corner shot", 0.25, 200, 100, 1000, 3000, 50, 0, 0, 0.04},
+      {"1000 over 3000 at 50 m, shot inside", 1, 200, 100, 1000, 3000, 50, 60, 20, 0.04},
+      {"3000 over 1000 at 50 m, corner shot", 1, 200, 100, 3000, 1000, 50, 0, 0, 0.04},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream name;
+    name << c.name << " at " << c.dx << " m";
+    SCOPED_TRACE(name.str());
+    const double dx = c.dx;
+    const std::int32_t nx = static_cast<std::int32_t>(std::lround(c.xMax / dx)) + 1;
+    const std::int32_t nz = static_cast<std::int32_t>(std::lround(c.zMax / dx)) + 1;
+    const bool layers = c.depth > 0;
+    const auto v = [&](double, double z) { return layers ? (z >= c.depth ? c.v2 : c.v1) : c.v1 + c.v2 * z; };
+    const TFDRaster S = Slowness(nx, nz, dx, v, false);
+    const std::int32_t a = static_cast<std::int32_t>(std::lround(c.sx / dx)) + 1;
+    const std::int32_t b = static_cast<std::int32_t>(std::lround(c.sz / dx)) + 1;
+    const double xs = (a - 1) * dx, zs = (b - 1) * dx;
+    const auto exact = [&](std::int32_t i, std::int32_t k) {
+      const double x = (i - 1) * dx, z = (k - 1) * dx;
+      if (layers) return TwoLayerFirstArrival(c.v1, c.v2, c.depth, xs, zs, x, z);
+      const double r = std::hypot(x - xs, z - zs);
+      return std::acosh(1 + c.v2 * c.v2 * r * r / (2 * v(0, zs) * v(0, z))) / c.v2;
+    };
+    TFDRaster T;
+    ExpandTravelTimes(S, T, a, b, dx, false, 1, 40);
+    const Spread w = SignedCompare(T, a, b, 10, exact);
+    std::printf("%-48s late %+.4f %%  early %+.4f %%\n", name.str().c_str(), 100 * w.late, 100 * w.early);
+    EXPECT_GT(w.checked, 2000);
+    EXPECT_GT(w.early, -0.005);
+    EXPECT_LT(w.late, c.late);
   }
 }
 

@@ -82,22 +82,25 @@ protected:
   }
   // A seismic model over 0..200 x 0..100: 1000 m/s above 3000 m/s, the
   // boundary at 50.
-  void WriteModel() {
+  void WriteModel() { WriteTwoLayers("two", 200, 100, 50, 1000, 3000, 5); }
+  // Two layers over 0..xMax x 0..zMax, v1 above v2 from depth down, loaded
+  // as the model name.
+  void WriteTwoLayers(const char* name, float xMax, float zMax, float depth, float v1, float v2, float dx) {
     auto m = NewModelRecord();
-    m->XMax = 200, m->ZMax = 100, m->WaveCode = 10;
+    m->XMax = xMax, m->ZMax = zMax, m->WaveCode = 10;
     for (int l = 1; l <= 2; ++l) {
       for (int i = 1; i <= 2; ++i) {
         TModelPointRecord& p = Pt(m->Layers[l], i);
-        p.X = 200.0f * (i - 1), p.Z = l == 1 ? 0.0f : 50.0f;
-        p.Par[0] = l == 1 ? 1000.0f : 3000.0f, p.Par[1] = 0.5f * p.Par[0], p.Par[2] = 2.0f;
+        p.X = xMax * static_cast<float>(i - 1), p.Z = l == 1 ? 0.0f : depth;
+        p.Par[0] = l == 1 ? v1 : v2, p.Par[1] = 0.5f * p.Par[0], p.Par[2] = 2.0f;
       }
       m->Layers[l].Count = 2;
     }
     TFDParameterRecord fd;
-    fd.DeltaX = 5;
-    const std::string file = env.File("proj/MODEL/two.MOD");
+    fd.DeltaX = dx;
+    const std::string file = env.File(std::string("proj/MODEL/") + name + ".MOD");
     ASSERT_TRUE(SaveModelFile(file, *m, fd, false));
-    modellingtest::LoadModelFile(form, file, "two");
+    modellingtest::LoadModelFile(form, file, name);
   }
   void Line(double sx, double sz, double xs, double xe, const QString& out) {
     Type(ray->RaySourceXEdit, QString::number(sx));
@@ -690,6 +693,44 @@ TEST_F(ModellingRayPanelTest, NetworkShotFollowsTheDirectAndTheHeadWave) {
     const double x = p.RecX;
     const double expected = std::min(x / v1, x / v2 + intercept);
     EXPECT_NEAR(p.Time, expected, 0.02 * expected) << "x = " << x;
+  }
+}
+
+// "FD-Vidale" on the model as the ray panel rasters it: 800 m/s to 8 m over
+// 2000 m/s, shot (10, 1), receivers along z = 1 at 1 m and 0.25 m. Along
+// the line min(x / v1, x / v2 + 2 h cos(ic) / v1) with h = 7 m: never
+// earlier by more than 0.5 % (its stencils once carried the head wave at
+// 3 400 m/s, 25 % early at 60 m), at most 4 % late.
+TEST_F(ModellingRayPanelTest, FDVidaleShotFollowsTheDirectAndTheHeadWave) {
+  WriteTwoLayers("slow", 100, 30, 8, 800, 2000, 1);
+  Choose(ray->RayTracingType, 1);
+  ASSERT_EQ(ray->RayTracingType->currentText(), "FD-Vidale");
+  const double v1 = 0.8, v2 = 2, h = 7; // m per ms
+  const double intercept = 2 * h * std::sqrt(1 - (v1 / v2) * (v1 / v2)) / v1;
+  for (const char* dx : {"1", "0.25"}) {
+    SCOPED_TRACE(dx);
+    Type(ray->RayDXEdit, dx);
+    Type(ray->RaySourceXEdit, "10");
+    Type(ray->RaySourceZEdit, "1");
+    Type(ray->RayRecXSEdit, "10");
+    Type(ray->RayRecXEEdit, "100");
+    Type(ray->RayRecZSEdit, "1");
+    Type(ray->RayRecZEEdit, "1");
+    Type(ray->RayFileNameEdit, "vidale");
+    QTest::mouseClick(ray->StartRayButton, Qt::LeftButton);
+    ASSERT_FALSE(ray->RayError) << Dialogs::LastText();
+    ASSERT_GT(ray->CalculatedTravelTimeCount, 80);
+    double early = 0, late = 0;
+    for (std::int32_t i = 2; i <= ray->CalculatedTravelTimeCount; ++i) {
+      const TPickRecord& p = PickAt(ray->CalculatedTravelTimes, i);
+      const double offset = p.RecX - 10;
+      if (offset < 2) continue;
+      const double e = p.Time / std::min(offset / v1, offset / v2 + intercept) - 1;
+      early = std::min(early, e), late = std::max(late, e);
+      if (p.RecX == 50) EXPECT_NEAR(p.Time, 36.04, 0.005 * 36.04);
+    }
+    EXPECT_GT(early, -0.005);
+    EXPECT_LT(late, 0.04);
   }
 }
 
