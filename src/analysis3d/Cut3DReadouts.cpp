@@ -15,10 +15,13 @@ namespace {
 bool FDSnapshots() { return Header.DataTypeName.rfind("FD-Snapshots", 0) == 0; }
 bool XYZData() { return Header.DataTypeName == "xyz-data"; }
 
-float VelocityFactor() {
+// The factor and the velocity unit of the file's time and distance units
+// (not the unit some other window's file left in the settings).
+float VelocityFactor(std::string* unitOfFile = nullptr) {
   float factor = 1, perBase = 1;
-  std::string unit;
+  std::string unit = Settings.VelocityDimension;
   GetVelocityUnitFactor(factor, perBase, unit, true);
+  if (unitOfFile) *unitOfFile = unit;
   return factor;
 }
 
@@ -103,8 +106,9 @@ std::vector<std::string> Scroll3DMemoLines(const std::string& text, std::int32_t
       double f = 1;
       std::string suffix;
       if (Header.TimeAxisIsTime) {
-        f = Settings.PlotVelocity * 0.5 * VelocityFactor();
-        suffix = " at v=" + platform::FormatGeneral(Settings.PlotVelocity, 5) + "[" + Settings.VelocityDimension + "]";
+        std::string unit;
+        f = Settings.PlotVelocity * 0.5 * VelocityFactor(&unit);
+        suffix = " at v=" + platform::FormatGeneral(Settings.PlotVelocity, 5) + "[" + unit + "]";
       }
       lines.push_back("depth: " + platform::FormatGeneral(CutCoordinate(k) * f, 5) + suffix);
     }

@@ -175,6 +175,10 @@ TEST_F(Cut3DTest, ReadoutsAndMemoLines) {
   ASSERT_EQ(memo.size(), 2u);
   EXPECT_EQ(memo[0], "11.actual timeslice at: 100.00");
   EXPECT_EQ(memo[1], "depth: 5 at v=0.1[m/ns]");
+  // The unit is the file's (ns and METER), whatever unit another window's
+  // file (a scan run's seismic lines) left in the settings.
+  Settings.VelocityDimension = "m/s";
+  EXPECT_EQ(Scroll3DMemoLines("100.00", 11, false)[1], "depth: 5 at v=0.1[m/ns]");
   View3D.CutSmoothing = 3;
   EXPECT_EQ(Scroll3DMemoLines("100.00", 11, false)[0], "11.act.slice from 70.000 to 130.00");
   View3D.CutSmoothing = 1;
