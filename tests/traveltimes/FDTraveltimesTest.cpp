@@ -415,6 +415,57 @@ TEST(FDTraveltimes, FirstArrivalsFromAnyShotPositionAreNeverEarlierThanThePath) 
   }
 }
 
+// A shot in the fast layer (2500 m/s) below an interface z = 10 + 0.2 x
+// dipping 11 degrees, 1000 m/s above: every node above it against the ray
+// refracted through the plane, whose crossing point minimises the time. The
+// raster's steps of the interface make the times late, by less as the
+// cells shrink, but never early: the circular fit, tried within forty rings
+// of the source, fitted a point source to the wave the interface sent on
+// and came out 1.7 % early on 1 m cells.
+TEST(FDTraveltimes, AboveADippingInterfaceTheRefractedWaveIsNeverBeaten) {
+  const double v1 = 1000, v2 = 2500;
+  const auto interface = [](double x) { return 10 + 0.2 * x; };
+  struct Case {
+    double dx, sx, sz, late;
+  };
+  const Case cases[] = {{1, 50, 35, 0.12}, {1, 0, 30, 0.12}, {0.25, 50, 35, 0.04}, {0.25, 100, 39, 0.04}};
+  for (const Case& c : cases) {
+    const double dx = c.dx;
+    SCOPED_TRACE(std::to_string(dx) + " m, shot " + std::to_string(c.sx) + ", " + std::to_string(c.sz));
+    const std::int32_t nx = static_cast<std::int32_t>(std::lround(100 / dx)) + 1;
+    const std::int32_t nz = static_cast<std::int32_t>(std::lround(40 / dx)) + 1;
+    const TFDRaster S = Slowness(nx, nz, dx, [&](double x, double z) { return z >= interface(x) ? v2 : v1; }, false);
+    const std::int32_t a = static_cast<std::int32_t>(std::lround(c.sx / dx)) + 1;
+    const std::int32_t b = static_cast<std::int32_t>(std::lround(c.sz / dx)) + 1;
+    TFDRaster T;
+    ExpandTravelTimes(S, T, a, b, dx, false, 1, 40);
+    double late = 0, early = 0;
+    long checked = 0;
+    for (std::int32_t i = 1; i <= nx; ++i)
+      for (std::int32_t k = 1; k <= nz; ++k) {
+        const double x = (i - 1) * dx, z = (k - 1) * dx;
+        if (z >= interface(x) || std::hypot(i - a, k - b) <= 10) continue;
+        const auto time = [&](double u) {
+          return std::hypot(u - c.sx, interface(u) - c.sz) / v2 + std::hypot(x - u, z - interface(u)) / v1;
+        };
+        double lo = std::min(x, c.sx) - 60, hi = std::max(x, c.sx) + 60;
+        for (int q = 0; q < 100; ++q) {
+          const double m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+          if (time(m1) < time(m2)) hi = m2;
+          else lo = m1;
+        }
+        const double e = T.At(i, k) / time((lo + hi) / 2) - 1;
+        late = std::max(late, e), early = std::min(early, e);
+        ++checked;
+      }
+    std::printf("dipping interface at %g m, shot (%g, %g): late %+.4f %%  early %+.4f %%\n", dx, c.sx, c.sz,
+                100 * late, 100 * early);
+    EXPECT_GT(checked, 1500);
+    EXPECT_GT(early, -0.005);
+    EXPECT_LT(late, c.late);
+  }
+}
+
 // The constant medium of a survey line and the gradient through scikit-fmm
 // on the same grid (second order, started on a circle of 1.5 nodes with
 // the closed form's time), printed beside this scheme's: both against the
