@@ -139,12 +139,12 @@ void TDataAnalysis::BuildMultiOffsetCommands() {
       return;
     MultiOffsetFilesListBox->clear();
     for (const std::string& f : files)
-      MultiOffsetFilesListBox->addItem(AnsiToQString(ExtractFileNameUpper(f)));
+      MultiOffsetFilesListBox->addItem(platform::PathToQString(ExtractFileNameUpper(f)));
   });
   connect(PickMultiOffsetStart, &QToolButton::clicked, this, [this] {
     TMultiOffsetSettings s;
     for (int i = 0; i < MultiOffsetFilesListBox->count(); ++i)
-      s.Files.push_back(QStringToAnsi(MultiOffsetFilesListBox->item(i)->text()));
+      s.Files.push_back(platform::QStringToPath(MultiOffsetFilesListBox->item(i)->text()));
     if (!EditNumber(PickMultiOffsetMinVelocity, s.MinVelocity) ||
         !EditNumber(PickMultiOffsetMaxVelocity, s.MaxVelocity) ||
         !EditNumber(PickMultiOffsetTShift, s.TShift) || !EditNumber(PickMultiOffsetAverage, s.AverageRange))

@@ -266,7 +266,7 @@ void TKor3DAnalysis::Construction3DTypeChange() {
 // The listed names in their order.
 static std::vector<std::string> ListEntries(const QListWidget* list) {
   std::vector<std::string> names;
-  for (int i = 0; i < list->count(); ++i) names.push_back(QStringToAnsi(list->item(i)->text()));
+  for (int i = 0; i < list->count(); ++i) names.push_back(platform::QStringToPath(list->item(i)->text()));
   return names;
 }
 
@@ -276,7 +276,7 @@ void TKor3DAnalysis::CreateSortByFilenamesClick() {
   SortLineFileList(names, Generate3DFileDirectory, byCoordinates);
   GenerateListBox1->setSortingEnabled(false);
   GenerateListBox1->clear();
-  for (const std::string& n : names) GenerateListBox1->addItem(AnsiToQString(n));
+  for (const std::string& n : names) GenerateListBox1->addItem(platform::PathToQString(n));
   GenerateListBox1->setSortingEnabled(!byCoordinates);
 }
 
@@ -309,7 +309,7 @@ void TKor3DAnalysis::GenerateLoadDataButtonClick() {
     Generate3DFileDirectory = platform::ExtractFileDir(GenerateDialogFiles.front());
     GenerateListBox1->clear();
     GenerateListBox1->setSortingEnabled(true);
-    for (const std::string& f : GenerateDialogFiles) GenerateListBox1->addItem(AnsiToQString(platform::ExtractFileName(f)));
+    for (const std::string& f : GenerateDialogFiles) GenerateListBox1->addItem(platform::PathToQString(platform::ExtractFileName(f)));
   }
   GenerateDialogFiles.clear();
 }
@@ -500,7 +500,7 @@ void TKor3DAnalysis::ProjectStatisticsClick() {
   SetLineStatisticsFiles(form->Statistics, paths);
   form->ListBox1->clear();
   for (std::size_t i = 0; i < paths.size(); ++i)
-    form->ListBox1->addItem(AnsiToQString(LineStatisticsEntryText(static_cast<int>(i + 1), platform::ExtractFileName(paths[i]))));
+    form->ListBox1->addItem(platform::MessageTextToQString(LineStatisticsEntryText(static_cast<int>(i + 1), platform::ExtractFileName(paths[i]))));
   form->Filepath->setCurrentText(GenerateFilepath->currentText());
   form->FileFilterEdit->setText(GenerateFileFilterEdit->text());
   form->FormShow();

@@ -404,7 +404,7 @@ void TFileHeader::ShowFileHeaderFields() {
   CommentMemo->setPlainText(AnsiToQString(h.HeaderComment1 + "\n" + h.HeaderComment2));
   OutputFormatBox->setCurrentIndex(OutputFormatBox->findText(DataFormatName(h.DataFormatCode)));
   ActDataFormat->setText("actual dataformat: " + OutputFormatBox->currentText());
-  ActFileNameLabel->setText(AnsiToQString(h.FourthParameterFileName));
+  ActFileNameLabel->setText(platform::MessageTextToQString(h.FourthParameterFileName));
   ScansPerSecondLabel->setText(AnsiToQString("scans/s: " + platform::FormatFixed(h.ScansPerSecond, 5, 0)));
   MultiChannelNumberLabel->setText(AnsiToQString("channel number: " + platform::FormatFixed(h.ChannelNumber, 2, 0)));
   AcquisitionDate->setText(AnsiToQString("acquisition date: " + h.AcquisitionDate));

@@ -406,7 +406,7 @@ bool TGPSMapForm::FormShow(std::int32_t mode) {
     FixedArrayPanel->show();
     SetHelpContext(this, 80300);
     for (const std::string& file : FixedArrayLines)
-      InputListBox->addItem(platform::AnsiToQString(file));
+      InputListBox->addItem(platform::PathToQString(file));
     return true;
   } else if (mode == kWebMapMode3D) {
     // The outline of the 3D window's volume and its time slices.
@@ -495,7 +495,7 @@ void TGPSMapForm::ListAndDrawLines() {
         item->setData(Qt::UserRole, ++number);
       }
   for (int i = 0; i < InputListBox->count(); ++i)
-    ViewProfileLine(platform::QStringToAnsi(InputListBox->item(i)->text()),
+    ViewProfileLine(platform::QStringToPath(InputListBox->item(i)->text()),
                     InputListBox->item(i)->data(Qt::UserRole).toInt());
   WebGMaps1->Launch();
 }
@@ -573,7 +573,7 @@ void TGPSMapForm::ReplotAllLines() {
   const bool ends = WebMap.WebMapMode == kWebMapModeFixedArray && ShowPicks->isChecked();
   for (int i = 0; i < InputListBox->count(); ++i)
     if (!InputListBox->item(i)->text().isEmpty() && (!ends || i == 0 || i == InputListBox->count() - 1))
-      ViewProfileLine(platform::QStringToAnsi(InputListBox->item(i)->text()), i + 1);
+      ViewProfileLine(platform::QStringToPath(InputListBox->item(i)->text()), i + 1);
   WebGMaps1->update();
 }
 

@@ -596,7 +596,7 @@ void TProjectFileHeadersForm::MarkerRelocateClick() {
   const QString title = "no relocation could be done for the following files";
   if (ListBox1->findItems(title, Qt::MatchExactly).isEmpty()) ListBox1->addItem(title);
   for (const std::string& name : missed)
-    ListBox1->addItem(AnsiToQString(name));
+    ListBox1->addItem(platform::MessageTextToQString(name));
 }
 
 void TProjectFileHeadersForm::PrintButtonClick() {

@@ -191,7 +191,7 @@ void TTraceHeaderTabellaForm::FormShow() {
     ShowFileHeaderCoordinates();
   }
   ShowTable();
-  setWindowTitle(AnsiToQString("edit trace header coordinates for " + Header.DataFileNames[1]));
+  setWindowTitle(platform::MessageTextToQString("edit trace header coordinates for " + Header.DataFileNames[1]));
 }
 
 void TTraceHeaderTabellaForm::CellTyped(int row, int column) {

@@ -44,7 +44,7 @@ bool TViewImageForm::OpenImageInViewer(const std::string& fileName) {
   QImageReader reader(platform::AnsiToQString(fileName));
   Image1->Picture = reader.read();
   Image1->update();
-  setWindowTitle(platform::AnsiToQString("view image " + ExtractFileNameUpper(fileName)));
+  setWindowTitle(platform::MessageTextToQString("view image " + ExtractFileNameUpper(fileName)));
   return true;
 }
 

@@ -217,7 +217,7 @@ void TShowImageForm::FormResize(QObject* Sender) {
                       kShowImageWindow, false);
   Image1->FitToPicture();
   if (rotate) RotateImage(this, s.RotatedWidth, s.RotatedSizeShift, s.RotatedHeight);
-  Label1->setText(platform::AnsiToQString(file + " / traces: " + std::to_string(Header.TraceCount) +
+  Label1->setText(platform::MessageTextToQString(file + " / traces: " + std::to_string(Header.TraceCount) +
                                           " / samples: " + std::to_string(Header.SamplesPerTrace)));
   PlotSettings.ShowDepthAxis = depthAxis;
   LoadFileHeaderOfSlot(1);

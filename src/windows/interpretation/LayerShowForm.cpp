@@ -429,7 +429,7 @@ void TLayerShowForm::FormActivate() {
     LayerShowColorEditChange();
     PickFilesListBox1->clear();
     for (const std::string& f : in.PickFileNames)
-      PickFilesListBox1->addItem(AnsiToQString(Upper(platform::ExtractFileName(f))));
+      PickFilesListBox1->addItem(platform::MessageTextToQString(Upper(platform::ExtractFileName(f))));
   }
   const bool compact = Settings.CompactLayout;
   VelocityChoiceItems[0]->setText(compact ? "mean pick vel." : "mean single vel.");
@@ -441,7 +441,7 @@ void TLayerShowForm::FormActivate() {
   if (compact || !VelocityChoice->checkedButton()) VelocityChoiceItems[0]->setChecked(true);
   PickFilesListBox->clear();
   for (const std::string& f : in.PickFileNames)
-    PickFilesListBox->addItem(AnsiToQString(Upper(platform::ExtractFileName(f))));
+    PickFilesListBox->addItem(platform::MessageTextToQString(Upper(platform::ExtractFileName(f))));
   InterpolateLayerClick();
   FileNameEditChange();
   ShowDistanceParameters();
@@ -454,11 +454,11 @@ void TLayerShowForm::ShowDistanceParameters() {
   EndPosEdit->setText(AnsiToQString(platform::FormatGeneral(in.LayerShowEnd, 7)));
   IncrementEdit->setText(AnsiToQString(platform::FormatGeneral(in.LayerShowIncrement, 7)));
   VelocityFileChoice->setEnabled(VelocityChoice->checkedId() == kLayerVelocityFile);
-  VelocityFileLabel->setText(AnsiToQString(in.VelocityFileName));
+  VelocityFileLabel->setText(platform::MessageTextToQString(in.VelocityFileName));
   const bool manual = LayerVelocityControls.ReferenceChoice == 0;
   ReferenceFileChoice->setEnabled(!manual);
   ReferenceAmplitudeEdit->setEnabled(manual);
-  ReferenceFileLabel->setText(AnsiToQString(LayerVelocityControls.ReferencePickFileName));
+  ReferenceFileLabel->setText(platform::MessageTextToQString(LayerVelocityControls.ReferencePickFileName));
   distanceEditsReady_ = true;
 }
 
@@ -510,7 +510,7 @@ void TLayerShowForm::ChoosePickFiles(QListWidget* list) {
   LayerShowInputs.PickFileNames = files;
   list->clear();
   for (const std::string& f : files)
-    list->addItem(AnsiToQString(Upper(platform::ExtractFileName(f))));
+    list->addItem(platform::MessageTextToQString(Upper(platform::ExtractFileName(f))));
 }
 
 void TLayerShowForm::VelocityFileChoiceClick() {

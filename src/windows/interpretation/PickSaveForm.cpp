@@ -529,7 +529,7 @@ void TPickSave::SyncControls() {
   if (QAbstractButton* b = FormatGroup->button(c.FormatIndex)) b->setChecked(true);
   if (QStringToAnsi(FileNameEdit->text()) != PickSaveLink.FileName)
     FileNameEdit->setText(AnsiToQString(PickSaveLink.FileName));
-  FileNameLabel->setText(AnsiToQString(c.FileNameLabel));
+  FileNameLabel->setText(platform::MessageTextToQString(c.FileNameLabel));
   AutomaticName->setChecked(c.AutomaticName);
   BackupFile->setChecked(c.BackupFile);
   AutoSaveCheck->setChecked(c.AutoSaveCheck);
@@ -673,7 +673,7 @@ void TPickSave::FileNameEditChange() {
   if (syncing_) return;
   PickSaveLink.FileName = QStringToAnsi(FileNameEdit->text());
   UpdatePickSaveFileLabel();
-  FileNameLabel->setText(AnsiToQString(PickSaveControls.FileNameLabel));
+  FileNameLabel->setText(platform::MessageTextToQString(PickSaveControls.FileNameLabel));
 }
 
 void TPickSave::AutomaticNameClick() {

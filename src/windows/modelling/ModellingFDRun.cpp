@@ -295,9 +295,9 @@ bool TModellingFDRun::RasterModel() {
   bool ok = true;
   if (rc.FD3DCheckBox->isChecked()) {
     QListWidget* list = rc.FD3DListBox;
-    if (list->count() == 0) list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
+    if (list->count() == 0) list->addItem(platform::PathToQString(Modelling.ModelFileName));
     std::vector<std::string> files;
-    for (int i = 0; i < list->count(); ++i) files.push_back(platform::QStringToAnsi(list->item(i)->text()));
+    for (int i = 0; i < list->count(); ++i) files.push_back(platform::QStringToPath(list->item(i)->text()));
     ok = RasterModelCuts(form_, files, name, rec, o, rec.YMin, rec.DeltaX);
   } else {
     ok = !RasterWindowModel(form_, EnsureModelData(), name, rec, o, session).Failed;

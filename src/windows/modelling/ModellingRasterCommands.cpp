@@ -651,8 +651,8 @@ void TModellingRasterCommands::FD3DLoadModelsClick(QListWidget* list) {
       DialogFiles.clear();
       return;
     }
-  list->addItem(platform::AnsiToQString(Modelling.ModelFileName));
-  for (const std::string& f : DialogFiles) list->addItem(platform::AnsiToQString(Upper(platform::ExtractFileName(f))));
+  list->addItem(platform::PathToQString(Modelling.ModelFileName));
+  for (const std::string& f : DialogFiles) list->addItem(platform::PathToQString(Upper(platform::ExtractFileName(f))));
   DialogFiles.clear();
 }
 

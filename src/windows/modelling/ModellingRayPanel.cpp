@@ -305,7 +305,7 @@ void TModellingRayPanel::Ray3DCheckBoxClick() {
     RayCheckRaster->setChecked(true);
     RayTracingType->setCurrentIndex(0);
     Ray3DListBox->clear();
-    Ray3DListBox->addItem(platform::AnsiToQString(Upper(platform::ExtractFileName(Modelling.ModelFileName))));
+    Ray3DListBox->addItem(platform::PathToQString(Upper(platform::ExtractFileName(Modelling.ModelFileName))));
     SecCoordBox->setCurrentIndex(1);
     Settings.Modelling.ModellingSecCoord = 1;
   }
@@ -458,7 +458,7 @@ bool TModellingRayPanel::RasterForRays() {
   if (Ray3D()) {
     std::vector<std::string> files;
     for (int i = 0; i < Ray3DListBox->count(); ++i)
-      files.push_back(platform::QStringToAnsi(Ray3DListBox->item(i)->text()));
+      files.push_back(platform::QStringToPath(Ray3DListBox->item(i)->text()));
     const bool ok = RasterModelCuts(form_, files, RasterName(), rec, o, static_cast<float>(RayParameters.YMin),
                                     static_cast<float>(RayParameters.RasterIncrement));
     form_->RedrawModel(false);

@@ -403,7 +403,7 @@ bool TModellingTomographyPanel::ChooseTomographyDataFiles(const std::vector<std:
   } else {
     TomographyDataFileName = files.front();
   }
-  TomographyDataLabel->setText(platform::AnsiToQString(Upper(platform::ExtractFileName(TomographyDataFileName))));
+  TomographyDataLabel->setText(platform::MessageTextToQString(Upper(platform::ExtractFileName(TomographyDataFileName))));
   bool shortLines = false;
   if (!CheckTomographyDataFormat(shortLines)) return false;
   if (filesOnly) return true;

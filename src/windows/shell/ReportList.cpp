@@ -19,7 +19,7 @@ void ShowAsciiFileInList(const std::string& fileName, QListWidget* listBox, QWid
   if (closeButton) closeButton->setVisible(true);
   listBox->clear();
   listBox->setFont(platform::ToQFont(Settings.ReportFont));
-  listBox->addItem(platform::AnsiToQString("output on file " + fileName));
+  listBox->addItem(platform::MessageTextToQString("output on file " + fileName));
   const std::size_t shown = std::min<std::size_t>(lines.size(), kMaxListedFileLines);
   QStringList items;
   items.reserve(static_cast<qsizetype>(shown));

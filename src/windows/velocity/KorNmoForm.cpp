@@ -1146,7 +1146,7 @@ void TKorNmoForm::RedrawWithoutStackViews() {
   ReadAnalysisControls();
   RedrawAnalysis(Images(), Views(), false);
   ShowVspGeometry();
-  ModelImageInfo->setText(platform::AnsiToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
+  ModelImageInfo->setText(platform::MessageTextToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
   if (ModelSpreadsheet->isVisible()) FillModelSpreadsheet();
   if (StringGrid1->isVisible()) FillVspDifferences();
   if (AnalysisDrawing.CurvesSuppressed) WorkingInfo->setText("layer velocity <= 0 - no model curves");
@@ -1162,7 +1162,7 @@ void TKorNmoForm::PlotEnsemble() {
                          TPickDrawOptions{});
       CopyImageToImage(DataImage1, DataImage1Work, SRCCOPY);
     }
-    DataImage1Info->setText(platform::AnsiToQString(Header.DataFileNames[8] + " / traces: " +
+    DataImage1Info->setText(platform::MessageTextToQString(Header.DataFileNames[8] + " / traces: " +
                                                     std::to_string(Header.TraceCount) +
                                                     " / samples: " + std::to_string(Header.SamplesPerTrace)));
     DrawStackViews(Images(), Views());
@@ -1529,7 +1529,7 @@ void TKorNmoForm::ResetModelClick() {
 
 void TKorNmoForm::RedrawModelAndViews() {
   WriteAnalysisControls();
-  ModelImageInfo->setText(platform::AnsiToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
+  ModelImageInfo->setText(platform::MessageTextToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
   RedrawAfterModelEdit(true);
 }
 
@@ -1551,7 +1551,7 @@ void TKorNmoForm::savemodel1Click() {
                                                     ExtractFileNameUpper(M().VelocityModelFileName));
   if (!answer || answer->empty()) return;
   SaveAnalysisModel(*answer);
-  ModelImageInfo->setText(platform::AnsiToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
+  ModelImageInfo->setText(platform::MessageTextToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
 }
 
 void TKorNmoForm::showsecondmodel1Click() {

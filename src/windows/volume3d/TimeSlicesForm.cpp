@@ -393,7 +393,7 @@ void TGenerateTimeslices::LoadDataButtonClick(QObject* sender) {
     TimeSliceLineDirectory = platform::ExtractFileDir(OpenDialogFiles.front());
     ListBox1->clear();
     ListBox1->setSortingEnabled(true);
-    for (const std::string& f : OpenDialogFiles) ListBox1->addItem(AnsiToQString(platform::ExtractFileName(f)));
+    for (const std::string& f : OpenDialogFiles) ListBox1->addItem(platform::PathToQString(platform::ExtractFileName(f)));
     return;
   }
   if (!RunOpenDialog(project, "", false)) return;
@@ -409,14 +409,14 @@ void TGenerateTimeslices::LoadDataButtonClick(QObject* sender) {
   for (const std::string& line : lines) {
     const std::string name = Squeezed(line);
     if (name.empty()) continue;
-    ListBox1->addItem(AnsiToQString(name));
+    ListBox1->addItem(platform::PathToQString(name));
     ++TimeSliceLineCount;
   }
 }
 
 std::vector<std::string> TGenerateTimeslices::ListedLines() const {
   std::vector<std::string> names;
-  for (int i = 0; i < ListBox1->count(); ++i) names.push_back(S(ListBox1->item(i)->text()));
+  for (int i = 0; i < ListBox1->count(); ++i) names.push_back(platform::QStringToPath(ListBox1->item(i)->text()));
   return names;
 }
 
