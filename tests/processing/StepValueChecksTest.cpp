@@ -101,6 +101,12 @@ TEST_F(StepValueChecksTest, ImpossibleValuesAreRefusedAndTheEarlierOutputOfTheLa
        "is not run"},
       {"bandpassfrequency", {10, 20, 50, 5001}, 0,
        "bandpassfrequency: value 4 (5001) must not be greater than the Nyquist frequency (5000) - the step is not run"},
+      {"notchfilter/frequ.", {10, 20, 30, 9000}, 0,
+       "notchfilter/frequ.: value 4 (9000) must not be greater than the Nyquist frequency (5000) - the step is not "
+       "run"},
+      {"filter/timedependent", {10, 5500, 10, 40}, 0,
+       "filter/timedependent: value 2 (5500) must not be greater than the Nyquist frequency (5000) - the step is "
+       "not run"},
       {"Kirchhoff migration", {-5, 0.1f, 0, 4}, 0,
        "Kirchhoff migration: value 1 (-5) must not be negative - the step is not run"},
       {"Kirchhoff migration", {5, 0.1f, 4, 2}, 0,
