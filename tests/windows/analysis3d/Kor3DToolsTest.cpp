@@ -187,6 +187,33 @@ TEST_F(Kor3DToolsTest, FlipSortingAndCancel) {
   EXPECT_EQ(Volume3DState.Volume3DSizeX, 3);
 }
 
+// A read of a deeper file cancelled in its size dialog leaves the loaded
+// cube in memory under the deeper file's header: "flipXYSorting 3D-file"
+// refuses it with the reader's message and writes nothing.
+TEST_F(Kor3DToolsTest, FlipOfAVolumeThatDoesNotHoldTheFileIsRefused) {
+  LoadPrimary(Cube("CUBE.DAT", {4, 4, 4}));
+  T3DFile deep;
+  deep.Folder = env.Program();
+  deep.Name = "DEEP.DAT";
+  deep.Lines = {5, 5, 5, 5, 5};
+  deep.Samples = 2049;
+  const std::string name = Write3DFile(deep);
+  Dialogs::QueueModal("InputQueryForm", [&] {
+    QTest::mouseClick(InputQuery.InputQueryForm->Max3DCancel, Qt::LeftButton);
+    return int(platform::mrCancel);
+  });
+  ASSERT_FALSE(Read(name));
+  Dialogs::Reset();
+  Dialogs::QueueModal("Use3DInterpolationForm", [&] {
+    QTest::mouseClick(tools->Use3DInterpolationForm->CloseButton, Qt::LeftButton);
+    return int(platform::mrOk);
+  });
+  Find<QAction>("flipXYSorting1")->trigger();
+  ASSERT_FALSE(Dialogs::Shown().empty());
+  EXPECT_EQ(Dialogs::Shown()[0].Text, kNotCompletelyLoadedMessage);
+  EXPECT_TRUE(std::filesystem::is_empty(env.dir.path() / "PROCDATA"));
+}
+
 TEST_F(Kor3DToolsTest, SizeDialogRescalesLongTraces) {
   T3DFile f;
   f.Folder = env.Program();
