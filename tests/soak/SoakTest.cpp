@@ -818,9 +818,9 @@ public:
     for (QAbstractSpinBox* e : window->findChildren<QAbstractSpinBox*>())
       if (Usable(e, window) && !e->isReadOnly()) edits.emplace_back(e);
     if (edits.empty()) return true;
-    // At most eight of them (a window's replots after each edit are the
+    // At most four of them (a window's replots after each edit are the
     // soak's slowest part): the others get theirs at other floods.
-    while (edits.size() > 8) edits.erase(edits.begin() + static_cast<std::ptrdiff_t>(Uniform(edits.size())));
+    while (edits.size() > 4) edits.erase(edits.begin() + static_cast<std::ptrdiff_t>(Uniform(edits.size())));
     const std::string value = kHostileValues[Uniform(kHostileValues.size())];
     const bool mixed = Chance(50);
     Record(where + "flood " + std::to_string(edits.size()) + " edits with \"" + value + "\"" + (mixed ? " and others" : ""));
