@@ -1,6 +1,7 @@
 #include "platform/widgets/OwnedModalRun.h"
 
 #include "platform/Dialogs.h"
+#include "platform/widgets/WindowRunGuard.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -9,7 +10,15 @@ namespace platform {
 
 int RunOwnedModal(QDialog* window, const std::function<int()>& run, const std::function<void()>& after) {
   const QPointer<QDialog> owned(window);
-  const int result = run();
+  int result = mrCancel;
+  {
+    // The window that owns it stays while it runs: a close of the owner
+    // (asked for by the program; the user's input is blocked by the modal
+    // run) is carried out when the run has ended, so the owner does not
+    // take the window away under its run and its own code after it.
+    const TWindowRunGuard ownerStays(window ? window->parentWidget() : nullptr);
+    result = run();
+  }
   if (owned && after) after();
   // Deleted here only: a window its owner took away meanwhile is gone.
   delete owned.data();

@@ -1,7 +1,8 @@
 // A window a command makes, runs modally and owns: the command deletes it,
 // once, when its run has ended, whichever way it was closed (Escape, the
-// close box, its buttons, a close from elsewhere). A window deleted during
-// its run (its owner window went under it) is not deleted a second time.
+// close box, its buttons, a close from elsewhere). Its owner window is not
+// closed under the run (its close waits for the run's end), and a window
+// deleted during its run by other means is not deleted a second time.
 #pragma once
 #include <functional>
 #include <string>
