@@ -4,11 +4,15 @@
 #include "windows/velocity/KorNmoForm.h"
 #include "VelocityWindowTestSupport.h"
 
+#include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "support/ShellTestSupport.h"
+#include "support/SyntheticProfile.h"
 #include "velocity/AnalysisModel.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -56,6 +60,41 @@ TEST_F(VelocityWindowTypedValuesTest, IntegerBoxesHoldTypedNumbersToTheIntRange)
     Type(form->RasterXPointsEdit, c.text);
     EXPECT_EQ(AnalysisModel.RasterPointCounts[0], c.value);
   }
+}
+
+// An ensemble whose start time lies three billion samples after time 0:
+// "View" > "StackTrace" refuses the correction with the system's message
+// before anything is sized (an exception used to leave the handler), and the
+// window stays usable.
+TEST_F(VelocityWindowTypedValuesTest, AStackTraceOfAnEnsembleFarAfterTimeZeroIsRefused) {
+  platform::CreateDirectories(env.File("proj/ROHDATA"));
+  testsupport::TSyntheticProfile p;
+  p.Folder = env.File("proj/ROHDATA");
+  p.Name = "CMP_0001.DAT";
+  p.Traces = 6;
+  p.Samples = 50;
+  p.TraceIncrement = 25;
+  p.TimeIncrement = 4;
+  p.StartTime = 1.2e10;
+  p.Parameters = [] {
+    Header.TimeDimension = "ms";
+    Header.DistanceDimension = "METER";
+  };
+  const std::string file = testsupport::WriteSyntheticProfile(p);
+  platform::Dialogs::QueueModal("VelocityAnalysisOpenDialog", [this, file] {
+    form->DialogFiles = {file};
+    return static_cast<int>(platform::mrOk);
+  });
+  form->rohdata1->trigger();
+  ASSERT_EQ(Header.DataFileNames[8], file);
+  platform::Dialogs::Reset();
+  form->StackTrace->trigger();
+  EXPECT_TRUE(form->StackTraceView->isVisible());
+  bool refused = false;
+  for (const auto& m : platform::Dialogs::Shown()) refused = refused || m.Text == "resulting number of samples too big";
+  EXPECT_TRUE(refused) << platform::Dialogs::LastText();
+  form->StackTrace->trigger();
+  EXPECT_FALSE(form->StackTraceView->isVisible());
 }
 
 } // namespace
