@@ -287,6 +287,34 @@ TEST_F(DataExportFormTest, RadarFormatsWriteTheirSideFilesAndTakeTheDataScaling)
 
 namespace {
 
+// A line whose traces hold no samples exported to the 16-bit radar formats
+// from the export window: no words to write, the header files still written,
+// the conversion finished.
+TEST_F(DataExportFormTest, RadarFormatsOfTracesWithoutSamplesWriteNoWords) {
+  Start("Korvexw");
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  window2dtest::TLine empty;
+  empty.Traces = 3;
+  empty.Samples = 0;
+  const std::string input =
+      window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "LINE07.DAT", empty);
+  const std::string ascii = project.dir.str() + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  WithDialog([&](TDataExportForm& d) {
+    for (const char* format : {"MALA RD3", "PULSEEKKO"}) {
+      SCOPED_TRACE(format);
+      SetFormat(d, format);
+      Choose(d, {input});
+      QTest::mouseClick(d.StartButton, Qt::LeftButton);
+      EXPECT_EQ(Lines(d.ListBox1).back(), "conversion finished - traces: 3  samples: 0");
+    }
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  EXPECT_EQ(std::filesystem::file_size(ascii + "/LINE07.RD3"), 0u);
+  EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE07.RAD"));
+  EXPECT_TRUE(std::filesystem::exists(ascii + "/LINE07.HD"));
+}
+
 TEST_F(DataExportFormTest, AsciiLayoutsShowTheirOptionsAndWriteWithThem) {
   Start("Korvexw");
   OpenPrimary(Raw("LINE1.DAT", 10));
