@@ -71,6 +71,8 @@ std::string ModelName(const TModellingForm* form) {
   return platform::SafeFileNameComponent(platform::EditText(form->FileNameEdit));
 }
 
+// The number an edit shows; fallback (the value it last held) while its text
+// is none yet ("-", "1e") or none at all.
 float EditValue(const QLineEdit* e, float fallback) {
   long double v = 0;
   return platform::ParseFloat(platform::EditText(e), v, true) ? static_cast<float>(v) : fallback;
@@ -558,7 +560,7 @@ bool TModellingRasterCommands::RasterModelIntoFDFiles(const std::string& name) {
   WriteFDParameterFile(rec, name, FD3DCheckBox->isChecked(), {}, failed);
   if (failed) return false;
   TRasterizeOptions o;
-  o.Frequency = EditValue(NomFrequencyEdit, 0);
+  o.Frequency = EditValue(NomFrequencyEdit, ModellingEditor(form_)->ModelNominalFrequency);
   o.WriteCommunicationFile = form_->FDButton->isChecked();
   TRasterizeSession session;
   return !RasterWindowModel(form_, model, name, rec, o, session).Failed;
@@ -661,8 +663,9 @@ void TModellingRasterCommands::ShowCriticalFDValues() {
   TFDParameterRecord rec = ModelParameters;
   rec.WaveCode = model.WaveCode;
   rec.DimensionCode = FD3DCheckBox->isChecked() ? 11 : 1;
-  const float dx = EditValue(DeltaXEdit, 0);
-  const float f = rec.SignalType == 7 ? rec.MaxFrequency : EditValue(NomFrequencyEdit, 0);
+  const float dx = EditValue(DeltaXEdit, ModelParameters.DeltaX);
+  const float f = rec.SignalType == 7 ? rec.MaxFrequency
+                                      : EditValue(NomFrequencyEdit, ModellingEditor(form_)->ModelNominalFrequency);
   const TModelParameterRange range = GetModelParameterRange(model, rec.WaveCode);
   const float vMin = range.VMin < 1e9f ? range.VMin : 0, vMax = range.VMax > -1e9f ? range.VMax : 0;
   float dxCrit = 0, dtCrit = 0, lengthMax = 0;

@@ -154,6 +154,13 @@ TEST_F(ModellingRasterTest, CriticalLabelsFollowTheTyping) {
   EXPECT_EQ(rc->DXCrit->text(), "deltaX crit.: 0.125");
   EXPECT_EQ(rc->DTCrit->text(), "deltaT crit.: 0.2083333");
   EXPECT_EQ(rc->DTForDXCrit->text(), "dt: 0.1667 for dx 0.1");
+  // A lone "-" (a sign on its way) leaves both values as they were.
+  Dialogs::Reset();
+  Type(rc->DeltaXEdit, "-");
+  Type(rc->NomFrequencyEdit, "-");
+  EXPECT_TRUE(Dialogs::Shown().empty()) << Dialogs::LastText();
+  EXPECT_EQ(rc->DXCrit->text(), "deltaX crit.: 0.125");
+  EXPECT_EQ(rc->DTForDXCrit->text(), "dt: 0.1667 for dx 0.1");
   QTest::mouseClick(form->FDButton, Qt::LeftButton);
   EXPECT_FALSE(rc->FDGroupBox->isVisible());
 }
