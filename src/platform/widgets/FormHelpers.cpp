@@ -193,13 +193,16 @@ private:
 
 // A window whose layout grows it after it is shown, or that the window
 // manager places (frame and all) where part of it lies past the screen's
-// edge, is moved back onto the screen.
+// edge, is moved back onto the screen. The window manager's frame is known
+// for certain only once the window has been framed and activated: the
+// activation fits it again.
 class TScreenKeeper : public QObject {
 public:
   using QObject::QObject;
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* w = qobject_cast<QWidget*>(watched);
-    if (w && w->isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+    const QEvent::Type t = event->type();
+    if (w && w->isVisible() && (t == QEvent::Resize || t == QEvent::Move || t == QEvent::WindowActivate))
       FitOnScreen(w, false);
     return false;
   }
