@@ -1016,6 +1016,10 @@ void CheckImportSettings(bool& failed) {
   if ((IsShotType(h.DataType) || h.DataType == 2) && first(h.ProfileDirection) != 'X' &&
       first(h.ProfileDirection) != 'Y')
     fail("profile direction must be x or y - please change");
+  // "several shots" takes its trace increment from the "increment" field
+  // alone; a line converted with none could not be opened afterwards.
+  if (h.DataType == 2 && !(h.TraceIncrement > 0))
+    fail("traceincrement <= 0 - please enter the increment");
   const auto inList = [](const std::string& t, const auto& list) {
     return std::find_if(list.begin(), list.end(), [&t](const char* item) { return t == item; }) != list.end();
   };

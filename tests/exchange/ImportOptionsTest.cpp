@@ -183,6 +183,7 @@ TEST_F(ImportOptionsTest, HeaderChecksShowEveryFailure) {
     Header.ProfileConstantDirection = c.Constant;
     Header.DistanceDimension = c.Distance;
     Header.TimeDimension = c.Time;
+    Header.TraceIncrement = 0.5f;
     bool failed = false;
     CheckImportSettings(failed);
     EXPECT_EQ(failed, !c.Messages.empty()) << c.Type << c.Direction << c.Distance << c.Time;
@@ -191,6 +192,22 @@ TEST_F(ImportOptionsTest, HeaderChecksShowEveryFailure) {
       EXPECT_EQ(Dialogs::Shown()[i].Text, c.Messages[i]);
       EXPECT_EQ(Dialogs::Shown()[i].Type, platform::TMsgDlgType::Error);
     }
+  }
+  // "several shots" takes the trace increment from its "increment" field:
+  // none gives a line the 2D window could not plot.
+  for (const float increment : {0.0f, -1.0f}) {
+    Dialogs::Reset();
+    Header.DataType = 2;
+    Header.ProfileDirection = "X";
+    Header.ProfileConstantDirection = "Y";
+    Header.DistanceDimension = "METER";
+    Header.TimeDimension = "ms";
+    Header.TraceIncrement = increment;
+    bool failed = false;
+    CheckImportSettings(failed);
+    EXPECT_TRUE(failed) << increment;
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::Shown()[0].Text, "traceincrement <= 0 - please enter the increment");
   }
 }
 
