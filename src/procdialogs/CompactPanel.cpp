@@ -251,6 +251,13 @@ std::string ChooseRestoreFile(const std::string& lineFile) {
   return lineExists ? lineFile : "";
 }
 
+// The time cut takes its range in the line's own time unit (a seismic line
+// in ms, a radar line in ns), so its caption names that unit.
+void ShowTimeUnitCaptions() {
+  const std::string& unit = Header.TimeDimension;
+  CompactPanelControls.TimeCutEdit.Caption = "max range [" + (unit.empty() ? std::string("ns") : unit) + "]:";
+}
+
 void ShowGeometryEdits() {
   TCompactPanelControls& c = CompactPanelControls;
   c.TraceIncEdit.Text = Number(Header.TraceIncrement);
@@ -648,6 +655,7 @@ void CompactPanelActivate() {
   }
   ShowFileInformation();
   if (CompactPanel.NewLineLoaded && !Header.DataFileNames[1].empty()) InitialiseNewLine(rememberedFourth);
+  ShowTimeUnitCaptions();
 
   CompactPanel.CompactPanelEditsLive = true;
   CompactPanel.NewLineLoaded = false;

@@ -470,16 +470,19 @@ void TDataAnalysis::OpenKorvexProfile(const std::string& file) {
     ClearPrimaryLine();
     return;
   }
-  // The line is worked on as a copy in ROHDATA, named after the program.
+  // The line is worked on as a copy in ROHDATA, named after the program:
+  // the one working profile an instrument file's import also writes (its
+  // names are upper case), so that each load replaces the last and no twin
+  // differing in case appears. The window names the file as it is spelled.
   const std::string copy =
       platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"),
-                         platform::SafeFileNameComponent(StartupState.ApplicationTitle) + ".DAT");
+                         UpperCaseAnsi(platform::SafeFileNameComponent(StartupState.ApplicationTitle)) + ".DAT");
   if (!CopyProfileWithHeader(file, copy, ParameterFileNameOf(copy))) {
     ClearPrimaryLine();
     return;
   }
-  Header.DataFileNames[1] = copy;
-  Header.ParameterFileName = Header.OutputParameterFileName;
+  Header.DataFileNames[1] = platform::ResolveExisting(copy);
+  Header.ParameterFileName = platform::ResolveExisting(Header.OutputParameterFileName);
   Reset1Click(S::Reset1);
   LoadTraceDistancesOfPrimaryLine();
 }

@@ -2,6 +2,7 @@
 // did: the boxes and their captions show what the window holds, never the
 // earlier line under the new name nor the earlier picture with no line
 // behind it.
+#include "CompactLoad.h"
 #include "ImportFixture.h"
 #include "WindowTestFixture.h"
 
@@ -32,35 +33,14 @@ namespace {
 using platform::Dialogs;
 using namespace importtest;
 
-int Ok() { return static_cast<int>(platform::mrOk); }
-
 std::string WriteFile(const testsupport::TempDir& dir, const std::string& name, const Bytes& bytes) {
   const std::string file = dir.file(name);
   testsupport::WriteAllBytes(file, bytes);
   return file;
 }
 
-// "load" of file with the GSSI filter (or another one); the import dialog
-// and the panel are answered as a user does.
-void Load(TDataAnalysis& w, const std::string& file, int filter = 4) {
-  Dialogs::QueueModal("OpenFileDialog1", [file, filter] {
-    DataAnalysisState.OpenFileDialog1.Files = {file};
-    DataAnalysisState.OpenFileDialog1.FilterIndex = filter;
-    return Ok();
-  });
-  Dialogs::QueueModal("DataImport", [] {
-    Windows.DataImport->show();
-    Windows.DataImport->close();
-    return Ok();
-  });
-  Dialogs::QueueModal("Korvexw2DLiteGeometry_Processing", [] {
-    TKorvexw2DLiteGeometry_Processing* panel = Windows.Korvexw2DLiteGeometry_Processing;
-    panel->show();
-    QTest::mouseClick(panel->findChild<QPushButton*>("CloseButton"), Qt::LeftButton);
-    return Ok();
-  });
-  QTest::mouseClick(w.SpeedButton8, Qt::LeftButton);
-}
+// "load" of file with the GSSI filter (or another one).
+void Load(TDataAnalysis& w, const std::string& file, int filter = 4) { compacttest::Load(w, file, filter); }
 
 struct TBoxView {
   bool ImageShown;

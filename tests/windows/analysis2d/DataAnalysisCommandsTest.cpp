@@ -260,7 +260,7 @@ TEST_F(DataAnalysisCommandsTest, LoadOfAProcessedProfileWorksOnACopyInRohdata) {
   ChooseWithFilter({line}, 10);
   QTest::mouseClick(Window().SpeedButton8, Qt::LeftButton);
   const std::string copy =
-      platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "Korvex2DLite.DAT");
+      platform::JoinPath(ProjectSubdirectory(Settings.ProjectDirectory, "ROHDATA"), "KORVEX2DLITE.DAT");
   EXPECT_EQ(Settings.ImportFormatName, "KORVEXW");
   EXPECT_EQ(Header.DataFileNames[1], copy);
   EXPECT_EQ(ProjectTree.GeneratedDataFileName, copy);
