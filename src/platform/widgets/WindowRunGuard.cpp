@@ -33,6 +33,11 @@ std::vector<TPendingClose>& PendingCloses() {
   return closes;
 }
 
+std::vector<std::function<void()>>& AfterRuns() {
+  static std::vector<std::function<void()>> after;
+  return after;
+}
+
 std::function<void()>& StopRequest() {
   static std::function<void()> request;
   return request;
@@ -132,6 +137,11 @@ TWindowRunGuard::~TWindowRunGuard() {
   const auto it = std::find(windows.begin(), windows.end(), window_);
   if (it != windows.end()) windows.erase(it);
   windows.erase(std::remove(windows.begin(), windows.end(), QPointer<QWidget>()), windows.end());
+  if (windows.empty() && !AfterRuns().empty()) {
+    std::vector<std::function<void()>> after;
+    after.swap(AfterRuns());
+    for (const auto& then : after) QTimer::singleShot(0, qApp, then);
+  }
   if (!window_ || Running(window_)) return;
   // The run of the window is over: a close asked for meanwhile is done now,
   // as it would have been without the run (a window goes by deleteLater, so
@@ -174,6 +184,13 @@ bool DeferCloseWhileRunning(QWidget* w, std::function<void()> close, bool stopRu
   }
   if (stopRun && StopRequest()) StopRequest()();
   return true;
+}
+
+void AfterAllRuns(std::function<void()> then) {
+  if (RunningWindows().empty())
+    then();
+  else
+    AfterRuns().push_back(std::move(then));
 }
 
 void SetRunStopRequest(std::function<void()> request) { StopRequest() = std::move(request); }

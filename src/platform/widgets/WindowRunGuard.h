@@ -61,6 +61,11 @@ void ConnectRunButton(QAbstractButton* button, QWidget* window, std::function<vo
 // stops the run.
 bool DeferCloseWhileRunning(QWidget* w, std::function<void()> close, bool stopRun);
 
+// Does `then` now when no window's run is in progress, else when the last
+// run of any window has ended: the program ends only after the runs, so
+// that none is left inside windows that are being taken down.
+void AfterAllRuns(std::function<void()> then);
+
 // What asks a run to stop when its window is closed (set by the program
 // where the stop channel lives; none: the close only waits for the run).
 void SetRunStopRequest(std::function<void()> request);

@@ -276,8 +276,12 @@ void TerminateApplication(int exitCode) {
   if (Windows.Terminating) return;
   Windows.Terminating = true;
   Windows.ExitCode = exitCode;
-  if (Windows.OnTerminate)
-    Windows.OnTerminate(exitCode);
-  else
-    QCoreApplication::exit(exitCode);
+  // A window's run still going on (the main window closed during it) ends
+  // first: the program is not taken down under it.
+  platform::AfterAllRuns([exitCode] {
+    if (Windows.OnTerminate)
+      Windows.OnTerminate(exitCode);
+    else
+      QCoreApplication::exit(exitCode);
+  });
 }

@@ -1160,6 +1160,35 @@ TEST_P(ModellingFDRunCloseTest, ClosingTheWindowDuringTheRunWaitsForTheRun) {
   EXPECT_FALSE(ProcessingStatus.Visible());
 }
 
+// "Exit" of the main window while the modelling window's FD program runs:
+// the settings are written, but the program ends only after the run has
+// returned into its window (with its output, not stopped).
+TEST_F(ModellingFDRunTest, ExitDuringTheRunEndsTheProgramAfterTheRun) {
+  Choose(editor->OutputType, 1);
+  Geometry(20, 50, 60, 180, 50, 50, 400);
+  Type(editor->TimeScaleEdit, "10");
+  bool exited = false, endedDuringRun = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (exited || !ProcessingStatus.Visible() || ProcessingStatus.ProgressBar1.Position() < 1 ||
+        ProcessingStatus.Memo1.Strings(0) != "FD-calculation running")
+      return;
+    exited = true;
+    Windows.KorvexWin->exit3->trigger();
+    QCoreApplication::processEvents();
+    endedDuringRun = !env.ExitCodes.empty();
+  });
+  poll.start(5);
+  QTest::mouseClick(run->StartFD, Qt::LeftButton);
+  poll.stop();
+  ASSERT_TRUE(exited);
+  EXPECT_FALSE(endedDuringRun);
+  EXPECT_TRUE(Exists("ROHDATA/fdmPT.DAT")) << Memo();
+  EXPECT_EQ(Memo().find("FD-calculation cancelled"), std::string::npos);
+  SettleEvents();
+  EXPECT_EQ(env.ExitCodes, std::vector<int>{0});
+}
+
 INSTANTIATE_TEST_SUITE_P(Ways, ModellingFDRunCloseTest, ::testing::Values(TCloseWay::CloseBox, TCloseWay::CloseCall),
                          [](const auto& info) { return info.param == TCloseWay::CloseBox ? "CloseBox" : "CloseCall"; });
 
