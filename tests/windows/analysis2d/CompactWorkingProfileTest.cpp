@@ -125,9 +125,10 @@ TEST_F(CompactWorkingProfileTest, EveryLoadReplacesTheOneWorkingProfile) {
   }
 }
 
-// A SEG-Y line of 2 ms samples, loaded in the program as it starts: the
-// panel offers its unit, the time cut asks for its range in that unit, and
-// after "apply/close" the line and its axis title still say ms.
+// A SEG-Y line of 2 ms samples: the panel offers its unit, the time cut
+// asks for its range in that unit, and after "apply/close" the line and its
+// axis title still say ms; also when a radar line (ns) was loaded first and
+// its panel closed, and when the program came up through its main window.
 TEST_F(CompactWorkingProfileTest, ASeismicLineKeepsItsTimeUnitInThePanelAndOnTheAxis) {
   segytest::SegyFile f(true);
   f.Text({});
@@ -136,24 +137,34 @@ TEST_F(CompactWorkingProfileTest, ASeismicLineKeepsItsTimeUnitInThePanelAndOnThe
     f.Trace({{115, 50}, {117, 2000}}, {{1, t}, {37, 5 * t}}, segytest::Bytes(50 * 4, 0));
   const std::string segy = input.file("LINE.SGY");
   testsupport::WriteAllBytes(segy, f.bytes);
+  importtest::Bytes dzt = importtest::DztHeader(128, 16, 1);
+  importtest::Append(dzt, importtest::DztScans16(40, 128));
+  const std::string radar = input.file("LINE17.DZT");
+  testsupport::WriteAllBytes(radar, dzt);
 
-  TPanelSeen seen;
-  std::string drawnTitle;
-  Dialogs::QueueModal("DataAnalysis", [&] {
-    Windows.DataAnalysis->show();
-    seen = Load(segy, 1);
-    drawnTitle = Header.YAxisName;
-    return static_cast<int>(platform::mrCancel);
-  });
-  Windows.KorvexWin->FormActivate();
-  ASSERT_FALSE(Header.DataFileNames[1].empty()) << Dialogs::LastText();
-  EXPECT_EQ(seen.TimeUnit, "ms");
-  EXPECT_EQ(seen.TimeCutLabels, std::vector<std::string>{"max range [ms]:"});
-  EXPECT_EQ(drawnTitle, "TIME [ms]");
-  LoadFileHeaderOfSlot(1);
-  EXPECT_EQ(Header.TimeDimension, "ms");
-  EXPECT_EQ(Header.YAxisName, "TIME [ms]");
-  EXPECT_FLOAT_EQ(Header.TimeIncrement, 2.0f);
+  for (const bool radarFirst : {false, true}) {
+    SCOPED_TRACE(radarFirst ? "after a radar line" : "first load");
+    TPanelSeen seen;
+    std::string drawnTitle;
+    Dialogs::QueueModal("DataAnalysis", [&] {
+      Windows.DataAnalysis->show();
+      if (radarFirst) Load(radar, 4);
+      seen = Load(segy, 1);
+      drawnTitle = Header.YAxisName;
+      return static_cast<int>(platform::mrCancel);
+    });
+    Windows.KorvexWin->FormActivate();
+    ASSERT_FALSE(Header.DataFileNames[1].empty()) << Dialogs::LastText();
+    EXPECT_EQ(seen.TimeUnit, "ms");
+    EXPECT_EQ(seen.TimeCutLabels, std::vector<std::string>{"max range [ms]:"});
+    EXPECT_EQ(drawnTitle, "TIME [ms]");
+    LoadFileHeaderOfSlot(1);
+    EXPECT_EQ(Header.TimeDimension, "ms");
+    EXPECT_EQ(Header.YAxisName, "TIME [ms]");
+    EXPECT_FLOAT_EQ(Header.TimeIncrement, 2.0f);
+    EXPECT_EQ(Header.SamplesPerTrace, 50);
+    EXPECT_EQ(Header.TraceCount, 12);
+  }
 }
 
 } // namespace
