@@ -64,6 +64,8 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -881,12 +883,58 @@ public:
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   }
 
+  // The texts and values of every edit as the data left them, so that a
+  // user who corrected a window's values can be played (the typed values
+  // stay in a window's edits and would refuse its runs from then on).
+  void Snapshot() {
+    // Edits kept already keep their first values; those of windows made
+    // anew are added.
+    kept_.erase(std::remove_if(kept_.begin(), kept_.end(), [](const TKept& k) { return !k.Edit; }), kept_.end());
+    std::set<const QObject*> known;
+    for (const TKept& k : kept_) known.insert(k.Edit.data());
+    for (QWidget* w : TopLevelWindows()) {
+      for (QLineEdit* e : w->findChildren<QLineEdit*>())
+        if (!e->isReadOnly() && !known.count(e)) kept_.push_back({w->objectName().toStdString(), e, e->text(), 0});
+      for (QAbstractSpinBox* e : w->findChildren<QAbstractSpinBox*>()) {
+        if (known.count(e)) continue;
+        if (auto* i = qobject_cast<QSpinBox*>(e)) kept_.push_back({w->objectName().toStdString(), e, {}, double(i->value())});
+        if (auto* d = qobject_cast<QDoubleSpinBox*>(e)) kept_.push_back({w->objectName().toStdString(), e, {}, d->value()});
+      }
+    }
+  }
+  // The edits of one window back at those values (quietly: the window
+  // reads them at its next start, as it reads what a user typed).
+  void RestoreSome() {
+    std::vector<std::string> windows;
+    for (const TKept& k : kept_)
+      if (k.Edit && (windows.empty() || windows.back() != k.Window)) windows.push_back(k.Window);
+    std::sort(windows.begin(), windows.end());
+    windows.erase(std::unique(windows.begin(), windows.end()), windows.end());
+    if (windows.empty()) return;
+    const std::string window = Pick(windows);
+    Record(layout_ + " the edits of " + window + " put back");
+    for (const TKept& k : kept_) {
+      if (!k.Edit || k.Window != window) continue;
+      const QSignalBlocker quiet(k.Edit);
+      if (auto* e = qobject_cast<QLineEdit*>(k.Edit.data())) e->setText(k.Text);
+      else if (auto* i = qobject_cast<QSpinBox*>(k.Edit.data())) i->setValue(static_cast<int>(k.Value));
+      else if (auto* d = qobject_cast<QDoubleSpinBox*>(k.Edit.data())) d->setValue(k.Value);
+    }
+  }
+
   // The control the last step acted on (its window for a menu item).
   QPointer<QWidget> Touched;
 
 private:
   std::string Chosen() const { return detail_ ? picked_ : std::string(); }
   std::string Chosen(const std::string& picked) const { return detail_ ? picked : std::string(); }
+  struct TKept {
+    std::string Window;
+    QPointer<QWidget> Edit;
+    QString Text;
+    double Value;
+  };
+  std::vector<TKept> kept_;
   std::mt19937 random_;
   std::string layout_;
   std::string picked_;
@@ -1169,6 +1217,7 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
   soak.Arm = [&watch](int slot, int rounds, std::function<bool()> action) { watch.Arm(slot, rounds, std::move(action)); };
   soak.Fired = [&watch] { return watch.Fired(0); };
   soak.InstallAnswerer();
+  soak.Snapshot();
   // KORVEX_SOAK_TRACE=3 prints every usable widget of every open window
   // where the steps start, 4 after every step as well.
   const int traceLevel = EnvNumber("KORVEX_SOAK_TRACE", 0);
@@ -1236,8 +1285,14 @@ void RunLayout(const char* layout, std::uint32_t seed, int steps, int seconds, T
     if (!any || soak.Chance(2)) soak.ReopenSome();
     if (!Windows.KorvexWin) break; // the program has ended
     // A module window made again gets its data again.
-    for (const std::string& loaded : soakdata::LoadIntoModuleWindows(env, true))
+    bool reloaded = false;
+    for (const std::string& loaded : soakdata::LoadIntoModuleWindows(env, true)) {
       Record(std::string(layout) + " data again: " + loaded);
+      reloaded = true;
+    }
+    if (reloaded) soak.Snapshot();
+    // Now and then a user corrects what was typed into a window.
+    if (soak.Chance(4)) soak.RestoreSome();
     // The record of shown boxes would grow without end.
     if (Dialogs::Shown().size() > 2000) {
       Dialogs::Reset();
