@@ -427,6 +427,9 @@ bool ReadForProcessing(const TKor3DProcessingForm& form, std::int32_t fileIndex,
 } // namespace
 
 void TKor3DAnalysis::Apply3DProcessingClick(QObject* sender) {
+  // Reached from the button and from other commands: the window stays
+  // until the reads and filters have ended.
+  const platform::TWindowRunGuard running(this);
   auto& s = Volume3DState;
   TKor3DProcessingForm& form = *Kor3DProcessingForm;
   // Step 2: the dialog shows how the volumes came into memory.

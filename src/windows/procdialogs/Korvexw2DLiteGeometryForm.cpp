@@ -3,6 +3,7 @@
 #include "analysis2d/SlotLoading.h"
 #include "platform/Dialogs.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "procdialogs/CompactPanel.h"
 #include "windows/graphics/PlotOptionsForm.h"
 
@@ -365,13 +366,19 @@ void TKorvexw2DLiteGeometry_Processing::FormShow() {
 void TKorvexw2DLiteGeometry_Processing::FormActivate() { Act(CompactPanelActivate); }
 
 void TKorvexw2DLiteGeometry_Processing::CloseButtonClick(bool close) {
-  if (!Act(CompactApplyClick)) return;
-  ReplotDataAnalysis();
-  if (close) {
-    accept();
-    return;
-  }
-  FormActivate();
+  // The processing lets events through: a second apply is refused, and
+  // neither the panel nor the 2D window whose line it processes goes under
+  // it (a close asked for meanwhile follows the run).
+  platform::RunOfWindow(this, [this, close] {
+    const platform::TWindowRunGuard analysis(Windows.DataAnalysis);
+    if (!Act(CompactApplyClick)) return;
+    ReplotDataAnalysis();
+    if (close) {
+      accept();
+      return;
+    }
+    FormActivate();
+  });
 }
 
 void TKorvexw2DLiteGeometry_Processing::ResetProcClick() { Act(CompactResetProcClick); }
