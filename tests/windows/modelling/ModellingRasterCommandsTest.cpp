@@ -4,6 +4,7 @@
 #include "model/HeaderGlobals.h"
 #include "model/ModelParameters.h"
 #include "model/PlotSettings.h"
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "modelling/FDRasterFiles.h"
 #include "modelling/ModelFiles.h"
@@ -13,6 +14,7 @@
 #include "support/SyntheticProfile.h"
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingForm.h"
+#include "windows/shell/CloseDuringRun.h"
 
 #include <gtest/gtest.h>
 
@@ -331,5 +333,50 @@ TEST_F(ModellingRasterTest, RasterBoxesAndModelCutLists) {
   EXPECT_EQ(rc->FD3DListBox->item(1)->text(), "B.MOD");
   EXPECT_EQ(rc->FD3DListBox->item(2)->text(), "C.MOD");
 }
+
+// "fill" with the window closed while its raster runs: the raster ends
+// into the window, its picture and file are made (the close box stops the
+// raster as Cancel does: then nothing is shown), and the window goes after.
+class ModellingRasterCloseTest : public ModellingRasterTest,
+                                 public ::testing::WithParamInterface<windowtest::TCloseWay> {};
+
+TEST_P(ModellingRasterCloseTest, ClosingTheWindowDuringTheFill) {
+  const windowtest::TCloseWay way = GetParam();
+  WriteModel("two.MOD", 10, 1000, 3000);
+  Dialogs::Reset();
+  const QPointer<TModellingForm> open(form);
+  bool sent = false, stayed = false;
+  const auto keep = ProcessingStatus.OnProcessMessages;
+  ProcessingStatus.OnProcessMessages = [&] {
+    if (!sent && open && ProcessingStatus.Memo1.Strings(0) == "raster actual model file") {
+      sent = true;
+      windowtest::CloseWindow(open, way);
+      stayed = open && open->isVisible();
+    }
+    if (keep) keep();
+  };
+  QTest::mouseClick(rc->FillButton, Qt::LeftButton);
+  ProcessingStatus.OnProcessMessages = keep;
+  ASSERT_TRUE(sent) << "the raster let no events through";
+  EXPECT_TRUE(stayed);
+  ASSERT_TRUE(open) << "the window went under its raster";
+  EXPECT_TRUE(form->isEnabled());
+  if (way == windowtest::TCloseWay::CloseCall) {
+    EXPECT_TRUE(std::filesystem::exists(env.File("proj/DUMMYDAT.DAT"))) << Dialogs::LastText();
+    EXPECT_TRUE(rc->showadditionalrasterfile1->isChecked());
+  } else {
+    EXPECT_FALSE(rc->showadditionalrasterfile1->isChecked());
+  }
+  windowtest::SettleEvents();
+  EXPECT_FALSE(open);
+  EXPECT_EQ(Windows.ModellingForm, nullptr);
+  EXPECT_FALSE(ProcessingStatus.Visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ModellingRasterCloseTest,
+                         ::testing::Values(windowtest::TCloseWay::CloseBox, windowtest::TCloseWay::CloseCall),
+                         [](const auto& info) {
+                           return info.param == windowtest::TCloseWay::CloseBox ? "CloseBox" : "CloseCall";
+                         });
 
 } // namespace
