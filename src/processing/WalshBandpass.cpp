@@ -40,20 +40,20 @@ void WalshBandpassTrace(std::span<const float> input, std::span<float> output, s
   WalshTransform(output, n, 0);
   // Position n lies outside the transform (reached only when the count is
   // n itself): the band limits stop before it, so it keeps its sample.
-  const std::int32_t last = std::min(N, n - 1);
-  for (std::int32_t p = 1; p <= std::min(lower - lowerTaper - 1, last); ++p)
+  const std::int64_t last = std::min(N, n - 1);
+  // Limits and tapers typed far past the transform (9.9e9 arrives as the
+  // largest int) are summed in 64 bits, and each taper visits only its
+  // positions inside the transform, not every step of its length.
+  const std::int64_t lo = lower, hi = upper, loTaper = lowerTaper, hiTaper = upperTaper;
+  for (std::int64_t p = 1; p <= std::min(lo - loTaper - 1, last); ++p)
     output[static_cast<std::size_t>(p)] = 0.0f;
-  for (std::int32_t v = 1; v <= lowerTaper; ++v) {
-    const std::int32_t p = lower - v;
-    if (p > 0 && p <= last)
-      output[static_cast<std::size_t>(p)] *= static_cast<float>(RaisedCosine(v, lowerTaper));
-  }
-  for (std::int32_t v = 1; v <= upperTaper; ++v) {
-    const std::int32_t p = upper + v;
-    if (p >= 1 && p <= last)
-      output[static_cast<std::size_t>(p)] *= static_cast<float>(RaisedCosine(v, upperTaper));
-  }
-  for (std::int32_t p = std::max(upper + upperTaper + 1, 1); p <= last; ++p)
+  for (std::int64_t v = std::max<std::int64_t>(1, lo - last); v <= std::min(loTaper, lo - 1); ++v)
+    output[static_cast<std::size_t>(lo - v)] *=
+        static_cast<float>(RaisedCosine(static_cast<std::int32_t>(v), lowerTaper));
+  for (std::int64_t v = std::max<std::int64_t>(1, 1 - hi); v <= std::min(hiTaper, last - hi); ++v)
+    output[static_cast<std::size_t>(hi + v)] *=
+        static_cast<float>(RaisedCosine(static_cast<std::int32_t>(v), upperTaper));
+  for (std::int64_t p = std::max<std::int64_t>(hi + hiTaper + 1, 1); p <= last; ++p)
     output[static_cast<std::size_t>(p)] = 0.0f;
   WalshTransform(output, n, 1);
   output[0] = 0.0f;

@@ -128,6 +128,14 @@ TEST_F(NamedTraceStepsTest, WalshBandpassPassesAWholeBandAndLeavesTheMeanOfAStop
   for (int i = 1; i <= 255; ++i)
     EXPECT_NEAR((*out)[static_cast<std::size_t>(i)], mean, 1e-3) << i;
   EXPECT_FLOAT_EQ((*out)[256], x[255]);
+
+  // Limits and tapers typed far past the transform (9.9e9) reach no
+  // coefficient: the whole band passes.
+  for (const auto& [lower, upper] : {std::pair{1.0f, 1000.0f}, std::pair{-9.9e9f, 9.9e9f}}) {
+    Step("walsh bandpass", lower, upper, 9.9e9f, 9.9e9f);
+    Run();
+    ExpectNear(Output(256), x, 1e-3f);
+  }
 }
 
 TEST_F(NamedTraceStepsTest, AgcGainRowLimitsSixteenBitSamplesAndTakesTheScalingGlobal) {
