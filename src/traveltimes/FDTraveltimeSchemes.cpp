@@ -101,14 +101,16 @@ inline double DownStepSlowness(double a, double b, double upper) { return Sharp(
 // two nodes). The stencils see the cell from N: A and C lie on the line
 // before, B and N on the new one, A beside N and C beside B. rowSide: the
 // lines are rows (else columns, or the cell is seen as in the corners, A in
-// N's row); nAbove: N lies on the cell's upper row.
+// N's row); nAbove: N lies on the cell's upper row; contrast: one of its
+// edges is an interface (InterfaceCell), else the cell is smooth whatever
+// its nodes' ratios (a steep gradient).
 struct TCellSide {
-  bool rowSide, nAbove;
+  bool rowSide, nAbove, contrast = true;
 };
 
 inline double CellSlowness(double s, double sA, double sB, double s0, TCellSide o, bool& smooth) {
   const double lo = std::min(std::min(s, sA), std::min(sB, s0)), hi = std::max(std::max(s, sA), std::max(sB, s0));
-  smooth = !(hi > kSharpContrast * lo);
+  smooth = !(o.contrast && hi > kSharpContrast * lo);
   if (smooth) return 0.25 * ((s + sA) + (sB + s0));
   const double u1 = o.nAbove ? s : o.rowSide ? sA : sB, u2 = o.nAbove ? (o.rowSide ? sB : sA) : s0;
   return StepSlowness(u1, u2);
@@ -117,11 +119,64 @@ inline double CellSlowness(double s, double sA, double sB, double s0, TCellSide 
 // The single steps to N along the cell's edges, from A and from B: one of
 // them runs along a row, the other down or up a column.
 inline double StepFromA(double s, double sA, TCellSide o) {
+  if (!o.contrast) return 0.5 * (s + sA);
   return o.rowSide ? DownStepSlowness(s, sA, o.nAbove ? s : sA) : StepSlowness(s, sA);
 }
 inline double StepFromB(double s, double sB, TCellSide o) {
+  if (!o.contrast) return 0.5 * (s + sB);
   return o.rowSide ? StepSlowness(s, sB) : DownStepSlowness(s, sB, o.nAbove ? s : sB);
 }
+
+// An edge of the raster is an interface when its nodes differ sharply and
+// no edge in line with it up to kInterfaceReach nodes away steps the same
+// way by about as much (within the sharp ratio): a jump, not a steep
+// gradient (100 m/s more per 0.1 m at 100 m/s: the slower node of each step
+// made it 5 % slow), nor a smooth profile sampled in steps of a few nodes
+// (a velocity file's samples on a finer raster); both faces of a thin layer
+// are interfaces. A neighbour on the border, a copy of the raster's edge,
+// tells nothing.
+constexpr std::int32_t kInterfaceReach = 4;
+struct TInterfaces {
+  const float* S;
+  std::size_t col;
+  std::int32_t nx, nz;
+  // The ratio of the slownesses of nodes p and q as hi / lo.
+  static void Ratio(double p, double q, double& hi, double& lo) { hi = std::max(p, q), lo = std::min(p, q); }
+  // The edge from node (i, k) to (i + di, k + dk).
+  bool Edge(std::int32_t i, std::int32_t k, std::int32_t di, std::int32_t dk) const {
+    // An edge along the border is judged as its copy inside.
+    if (di == 0) i = std::clamp(i, 1, nx);
+    if (dk == 0) k = std::clamp(k, 1, nz);
+    const auto s = [&](std::int32_t ii, std::int32_t kk) {
+      return static_cast<double>(S[static_cast<std::size_t>(ii) * col + static_cast<std::size_t>(kk)]);
+    };
+    double hi = 0, lo = 0;
+    const double a = s(i, k), b = s(i + di, k + dk);
+    Ratio(a, b, hi, lo);
+    if (!(hi > kSharpContrast * lo)) return false;
+    // The same way and h / l within a factor K of hi / lo, without the
+    // divisions.
+    const auto alike = [&](std::int32_t ii, std::int32_t kk) {
+      const double p = s(ii, kk), q = s(ii + di, kk + dk);
+      if ((q > p) != (b > a)) return false;
+      double h = 0, l = 0;
+      Ratio(p, q, h, l);
+      return h * lo <= kSharpContrast * (hi * l) && hi * l <= kSharpContrast * (h * lo);
+    };
+    for (std::int32_t d = 1; d <= kInterfaceReach; ++d)
+      for (const std::int32_t side : {-1, 1}) {
+        const std::int32_t ii = i + side * d * di, kk = k + side * d * dk;
+        if (ii < 1 || kk < 1 || ii + di > nx || kk + dk > nz) continue;
+        if (alike(ii, kk)) return false;
+      }
+    return true;
+  }
+  // The cell whose upper left node has the raster index ul.
+  bool Cell(std::size_t ul) const {
+    const std::int32_t i = static_cast<std::int32_t>(ul / col), k = static_cast<std::int32_t>(ul % col);
+    return Edge(i, k, 1, 0) || Edge(i, k + 1, 1, 0) || Edge(i, k, 0, 1) || Edge(i + 1, k, 0, 1);
+  }
+};
 
 constexpr double kSqrt2 = 1.4142135623730951;
 
@@ -162,9 +217,11 @@ namespace {
 // from the interface, made the head wave a few per mille too fast. down:
 // the step runs along a column, nAbove: N above C.
 inline double EdgeStencilOf(double dx, double s, double t0, double s0, double tA, double sA, double tB, double sB,
-                            bool down = false, bool nAbove = false) {
-  const double se = down ? DownStepSlowness(s, s0, nAbove ? s : s0) : StepSlowness(s, s0);
-  const bool withA = !Sharp(sA, s0), withB = !Sharp(sB, s0);
+                            bool down = false, bool nAbove = false, bool contrastA = true, bool contrastB = true) {
+  const double se = !(contrastA || contrastB) ? 0.5 * (s + s0)
+                    : down                    ? DownStepSlowness(s, s0, nAbove ? s : s0)
+                                              : StepSlowness(s, s0);
+  const bool withA = !(contrastA && Sharp(sA, s0)), withB = !(contrastB && Sharp(sB, s0));
   const bool minimum = tA >= t0 && tB >= t0;
   const double d = withA && withB ? 0.5 * (tA - tB) : minimum ? 0.0 : withA ? tA - t0 : withB ? t0 - tB : 0.0;
   const double l = (se * dx) * (se * dx) - d * d;
@@ -260,7 +317,7 @@ inline double CornerStencilOf(double dx, double fitLimit, bool fit, double s, do
 
 double CornerStencil(double dx, double fitLimit, double s, double tA, double sA, double tB, double sB, double t0,
                      double s0) {
-  return CornerStencilOf(dx, fitLimit, true, s, tA, sA, tB, sB, t0, s0, TCellSide{false, false});
+  return CornerStencilOf(dx, fitLimit, true, s, tA, sA, tB, sB, t0, s0, TCellSide{false, false, true});
 }
 
 namespace {
@@ -316,6 +373,7 @@ struct TLaneCall {
   TCornerRun* followers;
   TLanes* lanes;
   bool* back; // per side: a node ran back (RunsBack)
+  const std::uint8_t* interfaceCells; // per cell by its upper left node
 };
 
 inline void StartLane(const TLaneCall& c, int k, TCornerRun* run) {
@@ -505,7 +563,7 @@ public:
     a_ = a, b_ = b;
     nearSource_ = 2.83 * dx_ * S_[At(a, b)];
     if (podvin_) InitPodvin();
-    else smoothRings_ = SmoothRings(), InitVidale();
+    else FindInterfaceCells(), smoothRings_ = SmoothRings(), InitVidale();
     for (std::int32_t r = 3;; ++r)
       if (!(podvin_ ? ExpandPodvin(r) : ExpandVidale(r))) break;
   }
@@ -535,8 +593,39 @@ private:
 
   // --- point-slowness scheme ---
 
+  // Whether the cell of the four nodes holds an interface.
+  bool ContrastCell(std::size_t n, std::size_t a, std::size_t b, std::size_t c) const {
+    return cells_[std::min(std::min(n, a), std::min(b, c))] != 0;
+  }
+
+  // The cells holding an interface, by their upper left node, looked at
+  // where the nodes of a cell differ sharply; once per computation, so that
+  // the runs in the lanes only read a byte where their nodes differ.
+  void FindInterfaceCells() {
+    cells_.assign(static_cast<std::size_t>(nx_ + 2) * col_, 0);
+    for (std::int32_t i = 0; i <= nx_; ++i) {
+      const float* s = S_ + At(i, 0);
+      const float* r = S_ + At(i + 1, 0);
+      for (std::int32_t k = 0; k <= nz_; ++k) {
+        const float lo = std::min(std::min(s[k], s[k + 1]), std::min(r[k], r[k + 1]));
+        const float hi = std::max(std::max(s[k], s[k + 1]), std::max(r[k], r[k + 1]));
+        if (static_cast<double>(hi) > kSharpContrast * static_cast<double>(lo) && interfaces_.Cell(At(i, k)))
+          cells_[At(i, k)] = 1;
+      }
+    }
+  }
+
   double Corner(std::size_t n, std::size_t a, std::size_t b, std::size_t c, TCellSide o) const {
+    o.contrast = ContrastCell(n, a, b, c);
     return CornerStencilOf(dx_, fit_, fitting_, S_[n], T_[a], S_[a], T_[b], S_[b], T_[c], S_[c], o);
+  }
+
+  // The edge stencil from c to n with c's neighbours sa and sb on its line.
+  double Edge(std::size_t n, std::size_t c, std::size_t sa, std::size_t sb, bool down, bool nAbove) const {
+    const std::ptrdiff_t across = static_cast<std::ptrdiff_t>(n) - static_cast<std::ptrdiff_t>(c);
+    const auto other = [&](std::size_t q) { return static_cast<std::size_t>(static_cast<std::ptrdiff_t>(q) + across); };
+    return EdgeStencilOf(dx_, S_[n], T_[c], S_[c], T_[sa], S_[sa], T_[sb], S_[sb], down, nAbove,
+                         ContrastCell(n, c, sa, other(sa)), ContrastCell(n, c, sb, other(sb)));
   }
 
   void InitVidale() {
@@ -549,9 +638,7 @@ private:
     // Rows of raster indices: a column holds col_ values.
     const auto row = [&](std::size_t q) { return q % col_; };
     const auto edge = [&](std::size_t n, std::size_t c, std::size_t sa, std::size_t sb) {
-      const bool down = n / col_ == c / col_;
-      T_[n] = static_cast<float>(
-          EdgeStencilOf(dx_, S_[n], T_[c], S_[c], T_[sa], S_[sa], T_[sb], S_[sb], down, row(n) < row(c)));
+      T_[n] = static_cast<float>(Edge(n, c, sa, sb, n / col_ == c / col_, row(n) < row(c)));
     };
     // A in N's row (B in N's column), or in N's column.
     const auto corner = [&](std::size_t n, std::size_t pa, std::size_t pb, std::size_t pc) {
@@ -640,7 +727,7 @@ private:
     // The same runs eight at a time in the lanes of the vector unit, with
     // the operations of the scalar stencils (see TCornerLanes).
     if (lanes_ > 0) {
-      const TLaneCall c{T_, S_, dx_, fit_, fitting_, runs, count, after_.data(), &laneState_, back_};
+      const TLaneCall c{T_, S_, dx_, fit_, fitting_, runs, count, after_.data(), &laneState_, back_, cells_.data()};
       if (lanes_ == 8) lanes8::RunCornerLanes(c);
       else lanes4::RunCornerLanes(c);
       return;
@@ -692,8 +779,7 @@ private:
   }
 
   double SideEdge(const TSide& sd, std::int32_t p, std::int32_t n, std::int32_t j) const {
-    const std::size_t nj = Of(sd, n, j), pj = Of(sd, p, j), pa = Of(sd, p, j + 1), pb = Of(sd, p, j - 1);
-    return EdgeStencilOf(dx_, S_[nj], T_[pj], S_[pj], T_[pa], S_[pa], T_[pb], S_[pb], sd.lineStride == 1, n < p);
+    return Edge(Of(sd, n, j), Of(sd, p, j), Of(sd, p, j + 1), Of(sd, p, j - 1), sd.lineStride == 1, n < p);
   }
 
   void PlanSide(TSideRuns& sr) {
@@ -954,9 +1040,8 @@ private:
   std::int32_t SmoothRings() const {
     const std::int32_t limit = static_cast<std::int32_t>(std::min<double>(fit_, std::max(nx_, nz_) + 2.0));
     const auto sharpAt = [&](std::int32_t i, std::int32_t k) {
-      const double s = S_[At(i, k)];
-      return (i > 0 && Sharp(s, S_[At(i - 1, k)])) || (i <= nx_ && Sharp(s, S_[At(i + 1, k)])) ||
-             (k > 0 && Sharp(s, S_[At(i, k - 1)])) || (k <= nz_ && Sharp(s, S_[At(i, k + 1)]));
+      return (i > 0 && interfaces_.Edge(i - 1, k, 1, 0)) || (i <= nx_ && interfaces_.Edge(i, k, 1, 0)) ||
+             (k > 0 && interfaces_.Edge(i, k - 1, 0, 1)) || (k <= nz_ && interfaces_.Edge(i, k, 0, 1));
     };
     for (std::int32_t r = 0; r <= limit; ++r) {
       const std::int32_t i0 = std::max(a_ - r, 0), i1 = std::min(a_ + r, nx_ + 1);
@@ -1114,6 +1199,8 @@ private:
   bool fitting_ = true; // the corner stencils try the circular fit
   bool back_[4] = {};   // per side of the ring: a node ran back (RunsBack)
   std::int32_t smoothRings_ = 0; // SmoothRings
+  TInterfaces interfaces_{S_, col_, nx_, nz_};
+  std::vector<std::uint8_t> cells_; // FindInterfaceCells
   std::size_t flagStride_;
 #ifdef KORVEX_FD_WIDE_STENCIL
   int lanes_ = vectorLanes;
