@@ -242,7 +242,8 @@ void Count(const std::string& step) {
       {": Escape", "modal: Escape"},
       {": the title bar's X", "modal: X"},
       {": click ", "modal: a button"},
-      {"closed by hand", "modal: closed by hand"},
+      {"its edits put back", "modal: its edits put back"},
+      {"hidden by hand", "modal: hidden by hand"},
   };
   if (step.rfind("  ", 0) == 0) {
     for (const auto& [text, name] : acts)
@@ -523,8 +524,8 @@ public:
 
   // Runs the modal window through show, and from its first event-loop
   // round on acts in it: some random steps, then a close (Escape, the X, a
-  // button, in turn until it goes; after four tries it is closed by hand and
-  // noted).
+  // button, in turn until it goes; after four tries its edits are put back,
+  // after eight it is hidden by hand and noted).
   int RunShown(const std::string& name, const platform::TModalHandler& show) {
     const QPointer<QWidget> before = QApplication::activeModalWidget();
     int inner = Chance(50) ? static_cast<int>(1 + Uniform(3)) : 0;
@@ -570,12 +571,18 @@ public:
         break;
       }
       }
-      if (++tries < 4 || !modal || modal != QApplication::activeModalWidget()) return false;
-      Record("  modal " + name + " still open after four tries: closed by hand");
-      if (auto* d = qobject_cast<QDialog*>(modal.data()))
-        d->reject();
-      else
-        modal->close();
+      ++tries;
+      if (!modal || tries < 4) return false;
+      if (tries == 4) {
+        // A window that refuses to close over a value it cannot read (its
+        // message says so) gets its values corrected, as a user would.
+        Record("  modal " + name + " still open after four tries: its edits put back");
+        RestoreWindow(modal->objectName().toStdString());
+        return false;
+      }
+      if (tries < 8) return false;
+      Record("  modal " + name + " still open after eight tries: hidden by hand");
+      modal->hide();
       return true;
     });
     const int result = show();
@@ -913,6 +920,9 @@ public:
     if (windows.empty()) return;
     const std::string window = Pick(windows);
     Record(layout_ + " the edits of " + window + " put back");
+    RestoreWindow(window);
+  }
+  void RestoreWindow(const std::string& window) {
     for (const TKept& k : kept_) {
       if (!k.Edit || k.Window != window) continue;
       const QSignalBlocker quiet(k.Edit);
