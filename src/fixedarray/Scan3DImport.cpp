@@ -10,6 +10,7 @@
 #include "exchange/IdsReader.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportOptions.h"
+#include "exchange/ImportReport.h"
 #include "exchange/ObmBaseline.h"
 #include "fixedarray/Scan3DParts.h"
 #include "fixedarray/Scan3DSettings.h"
@@ -25,9 +26,11 @@
 #include "signal/LargeTraceChanges.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -177,6 +180,43 @@ void FinishFixedArrayHeader(int a) {
   SetConstantCoordinateRange(cross[0], cross[1]);
   Header.OutputParameterFileName = ParameterFileNameOf(raw);
   WriteFileHeaderRecord(false);
+}
+
+std::string ReportCoordinate(double v) { return FixedNumberText(v, 10, 3).substr(0, 20); }
+
+// The conversion writes a file's block of the report while the survey is
+// still being converted: the header globals then hold what the converted
+// file's header is not yet (the fixed-array path places the raw file only
+// afterwards). Every block of the raw file gets the coordinates its
+// parameter file now holds (the header globals on entry).
+void ReportRawFileCoordinates(const std::string& raw) {
+  const std::string path = platform::JoinPath(Settings.ProjectDirectory, kImportReportFileName);
+  std::vector<std::string> lines;
+  if (raw.empty() || !platform::ReadTextLines(path, lines)) return;
+  const THeaderGlobals& h = Header;
+  const std::array<std::pair<std::string, std::string>, 3> coordinates{{
+      {"  XcoordBegin: ", " / XCoordEnd: " + ReportCoordinate(h.XEnd)},
+      {"  YcoordBegin: ", " / YCoordEnd: " + ReportCoordinate(h.YEnd)},
+      {"  ZcoordBegin: ", " / ZCoordEnd: " + ReportCoordinate(h.ZEnd)},
+  }};
+  const std::array<double, 3> starts{h.XStart, h.YStart, h.ZStart};
+  const std::string output = "  outputfile: " + raw;
+  bool changed = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string line = lines[i];
+    while (!line.empty() && line.back() == ' ')
+      line.pop_back();
+    if (line != output) continue;
+    for (std::size_t k = 0; k < coordinates.size() && i + 1 + k < lines.size(); ++k) {
+      std::string& l = lines[i + 1 + k];
+      if (l.rfind(coordinates[k].first, 0) != 0) break;
+      std::string text = coordinates[k].first + ReportCoordinate(starts[k]) + coordinates[k].second;
+      text.resize(std::max(text.size(), static_cast<std::size_t>(kImportReportLineLength)), ' ');
+      changed = changed || text != l;
+      l = text;
+    }
+  }
+  if (changed) platform::WriteTextLines(path, lines);
 }
 
 } // namespace
@@ -329,7 +369,7 @@ void ImportScanFiles(bool& error) {
   if (error) return;
   g.RawFileName = ProjectTree.ImportDataFileName;
   if (fixedPath) FinishFixedArrayHeader(a);
-  ReadParameterFileOf(g.RawFileName);
+  if (ReadParameterFileOf(g.RawFileName)) ReportRawFileCoordinates(g.RawFileName);
   ShowImportReport();
 }
 

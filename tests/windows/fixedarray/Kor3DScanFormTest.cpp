@@ -78,6 +78,31 @@ protected:
     ADD_FAILURE() << "no item " << text;
   }
   int LayoutIndex(QWidget* panel) { return p->ProcessingBox->layout()->indexOf(panel); }
+  // 4 x-scans of 6 traces and 6 y-scans of 4 traces as two SEG-Y files
+  // (segyio); false without the tools.
+  bool WriteCrossingSurvey() {
+    const std::string script = std::string(KORVEX_SOURCE_DIR) + "/tests/fixedarray/scan3d_check.py";
+    return std::system(("/usr/bin/python3 " + script + " crossing " + env.Program() + " 2>/dev/null").c_str()) == 0;
+  }
+  // The crossing survey set up in the tool and started; the scans carry
+  // no trace distance, and the increment asked for is 1.
+  void StartCrossingSurvey() {
+    ImportSettings.SwapHeaderBytes = ImportSettings.SwapDataBytes = true;
+    Header.DataFormatCode = 3;
+    ClickItem(p->DataFormatRadioGroup, "segy (SGY, SEG)");
+    ClickItem(p->DataAcquisitionType, "parallel x-and parallel y-scans");
+    p->NumberXScanEdit->setValue(4);
+    p->TracesXScanEdit->setValue(6);
+    p->NumberYScanEdit->setValue(6);
+    p->TracesYScanEdit->setValue(4);
+    QTest::keyClicks(p->FileNameEdit, "cross");
+    Dialogs::QueueModal("Kor3DScanOpenDialog", [this] {
+      p->DialogFiles = {env.File("A_XSCANS.sgy"), env.File("B_YSCANS.sgy")};
+      return static_cast<int>(platform::mrOk);
+    });
+    Dialogs::QueueInput("1");
+    QTest::mouseClick(p->Start3DScan, Qt::LeftButton);
+  }
 
   testsupport::ShellEnvironment env{"Korvexw"};
   TKor3DScanForm* form = nullptr;
@@ -159,24 +184,8 @@ TEST_F(Kor3DScanWindowTest, ControlsFollowTheRules) {
 }
 
 TEST_F(Kor3DScanWindowTest, StartAssemblesACrossingSurveyAndCloses) {
-  const std::string script = std::string(KORVEX_SOURCE_DIR) + "/tests/fixedarray/scan3d_check.py";
-  if (std::system(("/usr/bin/python3 " + script + " crossing " + env.Program() + " 2>/dev/null").c_str()) != 0)
-    GTEST_SKIP() << "/usr/bin/python3 with numpy, scipy and segyio needed";
-  ImportSettings.SwapHeaderBytes = ImportSettings.SwapDataBytes = true;
-  Header.DataFormatCode = 3;
-  ClickItem(p->DataFormatRadioGroup, "segy (SGY, SEG)");
-  ClickItem(p->DataAcquisitionType, "parallel x-and parallel y-scans");
-  p->NumberXScanEdit->setValue(4);
-  p->TracesXScanEdit->setValue(6);
-  p->NumberYScanEdit->setValue(6);
-  p->TracesYScanEdit->setValue(4);
-  QTest::keyClicks(p->FileNameEdit, "cross");
-  Dialogs::QueueModal("Kor3DScanOpenDialog", [this] {
-    p->DialogFiles = {env.File("A_XSCANS.sgy"), env.File("B_YSCANS.sgy")};
-    return static_cast<int>(platform::mrOk);
-  });
-  Dialogs::QueueInput("1");
-  QTest::mouseClick(p->Start3DScan, Qt::LeftButton);
+  if (!WriteCrossingSurvey()) GTEST_SKIP() << "/usr/bin/python3 with numpy, scipy and segyio needed";
+  StartCrossingSurvey();
   EXPECT_FALSE(form->isVisible()) << Dialogs::LastText();
   EXPECT_FALSE(Volume3DState.Volume3DInRam[0]);
   ASSERT_FALSE(Header.DataFileNames[1].empty());
@@ -184,6 +193,45 @@ TEST_F(Kor3DScanWindowTest, StartAssemblesACrossingSurveyAndCloses) {
   EXPECT_EQ(testsupport::ReadSyntheticProfile(Header.DataFileNames[2], true).size(), 24u);
   ASSERT_NE(p->ImportReport, nullptr) << "the import report is shown";
   EXPECT_GT(p->ImportReport->ListBox1->count(), 0);
+}
+
+// The fixed-array viewer leaves the header of the slice it shows in the
+// header globals (constant direction "Z", start and end at the slice's
+// time, here -5, the line it showed at 1.75). A run started after it
+// reports the coordinates of the file it converted, the raw survey file of
+// 4 x 6 + 6 x 4 traces at the increment of 1 taken for scans without
+// distances (0 to 47 along the scans, nothing across), in every block;
+// and the viewer gets its header back.
+TEST_F(Kor3DScanWindowTest, ReportGivesTheConvertedFilesCoordinatesAfterAShownSlice) {
+  if (!WriteCrossingSurvey()) GTEST_SKIP() << "/usr/bin/python3 with numpy, scipy and segyio needed";
+  Header.ProfileDirection = "X";
+  Header.ProfileConstantDirection = "Z";
+  Header.XStart = 0;
+  Header.XEnd = 12;
+  Header.YStart = Header.YEnd = 1.75;
+  Header.ZStart = Header.ZEnd = -5;
+  StartCrossingSurvey();
+  ASSERT_FALSE(form->isVisible()) << Dialogs::LastText();
+  ASSERT_NE(p->ImportReport, nullptr);
+  std::vector<std::string> coordinates;
+  int blocks = 0;
+  for (int i = 0; i < p->ImportReport->ListBox1->count(); ++i) {
+    const std::string line = p->ImportReport->ListBox1->item(i)->text().toStdString();
+    if (line.find("coordBegin:") != std::string::npos) coordinates.push_back(line);
+    if (line.find(".conversion:") != std::string::npos) ++blocks;
+  }
+  ASSERT_EQ(blocks, 2);
+  const std::vector<std::string> block{"  XcoordBegin:      0.000 / XCoordEnd:     47.000",
+                                       "  YcoordBegin:      0.000 / YCoordEnd:      0.000",
+                                       "  ZcoordBegin:      0.000 / ZCoordEnd:      0.000"};
+  std::vector<std::string> expected = block;
+  expected.insert(expected.end(), block.begin(), block.end());
+  EXPECT_EQ(coordinates, expected);
+  EXPECT_EQ(Header.ProfileConstantDirection, "Z");
+  EXPECT_DOUBLE_EQ(Header.ZStart, -5);
+  EXPECT_DOUBLE_EQ(Header.YEnd, 1.75);
+  EXPECT_DOUBLE_EQ(Header.XEnd, 12);
+  EXPECT_FALSE(Header.DataFileNames[1].empty()) << "the result stays named for the 3D window";
 }
 
 TEST_F(Kor3DScanWindowTest, Rd6ImportFillsTheCountsOfTheOpenTool) {
