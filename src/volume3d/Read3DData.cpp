@@ -5,6 +5,7 @@
 #include "datafile/ProfileRange.h"
 #include "datafile/TraceRecord.h"
 #include "model/HeaderGlobals.h"
+#include "model/HeaderState.h"
 #include "model/Settings.h"
 #include "platform/BinaryFile.h"
 #include "platform/Dialogs.h"
@@ -17,6 +18,7 @@
 #include "volume3d/Volume3DState.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -61,6 +63,80 @@ void Restore(const TRemembered& r) {
   Header.ProfileDirection = r.Direction;
   Header.ProfileConstantDirection = r.ConstantDirection;
 }
+
+// What a read changes in the description of the volume in memory before it
+// replaces the volume: put back when the read ends in an error while the
+// volume is still the one it describes.
+class TRead3DDescription {
+public:
+  TRead3DDescription(const bool& error, std::int32_t actWindow)
+      : error_(error), window_(static_cast<std::size_t>(actWindow)), header_(Header), range_(ProfileRange),
+        headerState_(HeaderState) {
+    const auto& s = Volume3DState;
+    sizeX_ = s.Volume3DSizeX;
+    sizeY_ = s.Volume3DSizeY;
+    equalLines_ = s.Volume3DInRam[1];
+    if (window_ < s.Volume3DFileFormat.size()) {
+      format_ = s.Volume3DFileFormat[window_];
+      scale_ = s.Volume3DValueScale[window_];
+      offset_ = s.Volume3DValueOffset[window_];
+    }
+    traceIncrement_ = s.FileTraceIncrement;
+    lineIncrement_ = s.FileLineIncrement;
+    xAxisName_ = s.Volume3DXAxisName;
+    yAxisName_ = s.Volume3DYAxisName;
+    decimation_ = {s.DecimationX, s.DecimationY, s.DecimationZ, s.SubdivisionCount, s.SubdivisionPart};
+    subdivide_ = s.Max3DSubdivideChosen;
+    rescale_ = s.Max3DRescaleChosen;
+  }
+  ~TRead3DDescription() {
+    if (!armed_ || !error_) return;
+    auto& s = Volume3DState;
+    Header = header_;
+    ProfileRange = range_;
+    HeaderState = headerState_;
+    s.Volume3DSizeX = sizeX_;
+    s.Volume3DSizeY = sizeY_;
+    s.Volume3DInRam[1] = equalLines_;
+    if (window_ < s.Volume3DFileFormat.size()) {
+      s.Volume3DFileFormat[window_] = format_;
+      s.Volume3DValueScale[window_] = scale_;
+      s.Volume3DValueOffset[window_] = offset_;
+    }
+    s.FileTraceIncrement = traceIncrement_;
+    s.FileLineIncrement = lineIncrement_;
+    s.Volume3DXAxisName = xAxisName_;
+    s.Volume3DYAxisName = yAxisName_;
+    s.DecimationX = decimation_[0];
+    s.DecimationY = decimation_[1];
+    s.DecimationZ = decimation_[2];
+    s.SubdivisionCount = decimation_[3];
+    s.SubdivisionPart = decimation_[4];
+    s.Max3DSubdivideChosen = subdivide_;
+    s.Max3DRescaleChosen = rescale_;
+    if (!titlesTaken_) return;
+    if (Read3DHooks.CutCaptions) Read3DHooks.CutCaptions(Header.DataTypeName);
+    if (Read3DHooks.Actualize3DAxisNames) Read3DHooks.Actualize3DAxisNames();
+  }
+  TRead3DDescription(const TRead3DDescription&) = delete;
+  TRead3DDescription& operator=(const TRead3DDescription&) = delete;
+  void Disarm() { armed_ = false; }
+  // The window's captions and axis titles now show the new file's.
+  void TitlesTaken() { titlesTaken_ = true; }
+
+private:
+  const bool& error_;
+  std::size_t window_;
+  bool armed_ = true, titlesTaken_ = false;
+  THeaderGlobals header_;
+  TProfileRangeGlobals range_;
+  THeaderState headerState_;
+  std::int32_t sizeX_ = 0, sizeY_ = 0, format_ = 0;
+  bool equalLines_ = true, subdivide_ = false, rescale_ = false;
+  float scale_ = 1, offset_ = 0, traceIncrement_ = 0, lineIncrement_ = 0;
+  std::string xAxisName_, yAxisName_;
+  std::array<std::int32_t, 5> decimation_{};
+};
 
 void SwitchSecondViewOff() {
   Volume3DState.Second3DFile = false;
@@ -608,6 +684,13 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
       if (Due && Hooks.SetDistortionFree) Hooks.SetDistortionFree(true);
     }
   } distortionFreeBack{hooks, distortionFreeOff};
+  // A read that is refused or cancelled while the volume in memory is still
+  // the one read before (the new file's header and sizes already taken)
+  // gives that volume back its own description, captions and axis titles:
+  // every cut, print and tool indexes the volume by the sizes and header,
+  // which would otherwise be the refused file's. Disarmed once the volume
+  // itself is replaced or written into.
+  TRead3DDescription kept(error, actWindow);
   if (actWindow == 1) {
     s.ShiftSecondFile = false;
     s.SecondFileShiftTraces = 0;
@@ -666,6 +749,7 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
   }
 
   // Step 3: captions and progress.
+  kept.TitlesTaken();
   if (hooks.CutCaptions) hooks.CutCaptions(Header.DataTypeName);
   s.Volume3DYAxisName = Header.YAxisName;
   s.Volume3DXAxisName = Header.XAxisName;
@@ -798,6 +882,7 @@ void Read3DDataIntoRam(std::string& inputDataFile, bool& error, std::int32_t act
     }
     data = std::move(fresh);
   }
+  kept.Disarm();
   std::int32_t ix = 1, iy = 1;
   TraceIo.TraceHeader().EnsembleNumber = 0;
   if (s.Max3DSubdivideChosen)

@@ -311,12 +311,23 @@ void RenderSliceImage(TSliceRenderRequest q, TSliceRenderResult& result) {
   if (q.FromFile && !file.OpenRead(recordLength)) return;
   if (q.FromFile) file.UseBlockBuffer(std::int64_t{1} << 20);
   const std::int64_t fileRecords = q.FromFile ? file.SizeBytes() / std::max(1, recordLength) : 0;
-  // Columns beyond the cut are zeros.
+  // Columns beyond the cut are zeros. A column holds no more rows than its
+  // stride and the cut buffer's side: the rows of a taller cut (a volume
+  // deeper than the buffer) are zeros too.
+  const std::int32_t held = std::min({R, std::max(0, q.CutRowStride), kCutArraySide});
+  std::vector<std::int32_t> column(static_cast<std::size_t>(R) + 1, 0);
   const auto loadCut = [&](std::int64_t u, std::vector<float>& out) {
-    if (u >= 1 && u <= C && q.CutValues != nullptr)
-      ResampleColumn(q.CutValues + static_cast<std::size_t>((u - 1) * q.CutRowStride), R, Fv, out.data(), 1);
-    else
+    if (u >= 1 && u <= C && q.CutValues != nullptr) {
+      const std::int32_t* at = q.CutValues + static_cast<std::size_t>(u - 1) * static_cast<std::size_t>(q.CutRowStride);
+      if (held == R) {
+        ResampleColumn(at, R, Fv, out.data(), 1);
+      } else {
+        std::copy_n(at, held, column.begin() + 1);
+        ResampleColumn(column.data(), R, Fv, out.data());
+      }
+    } else {
       std::fill(out.begin(), out.begin() + RF + 1, 0.0f);
+    }
   };
   // Reads record u - 1 into out; false at the end of the file (zeros).
   const auto loadRecord = [&](std::int64_t u, std::vector<float>& out) {

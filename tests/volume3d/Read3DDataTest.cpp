@@ -544,3 +544,74 @@ TEST_F(Read3DData, SharpenedSecondaryValuesAreClippedNotWrapped) {
   // The primary is read without the dialog's filters.
   EXPECT_EQ(Volume3DState.Volume3D[2][1][1], 20000);
 }
+
+// A read refused after the new file's header and sizes were taken (its size
+// dialog cancelled, too little memory, a second file of other samples) keeps
+// the volume in memory with its own sizes, header, start and axis titles,
+// and gives the window's captions back, so nothing reads the volume under
+// the refused file's sizes.
+TEST_F(Read3DData, ARefusedReadKeepsTheVolumeUnderItsOwnDescription) {
+  struct TCase {
+    const char* Name;
+    int Window;
+    std::vector<int> Lines;
+    int Samples;
+    T3DSizeChoice Choice;
+    std::uint64_t Memory;
+  };
+  const TCase cases[] = {
+      {"size dialog cancelled", 1, {6, 6, 6, 6, 6, 6}, 2049, T3DSizeChoice::Cancel, std::uint64_t{1} << 40},
+      {"too little memory", 1, {40, 40, 40}, 8, T3DSizeChoice::Cancel, 1000},
+      {"second file of other samples", 2, {5, 5, 5, 5}, 16, T3DSizeChoice::Cancel, std::uint64_t{1} << 40},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    ResetVolumeTestGlobals();
+    T3DFile shown = File({5, 5, 5, 5}, 8);
+    shown.Name = "SHOWN.DAT";
+    shown.TimeIncrement = 0.5f;
+    shown.ProfileStart = 3;
+    ASSERT_TRUE(Read(Write3DFile(shown)));
+    const std::int16_t sample = Volume3DState.Volume3D[4][3][7];
+    T3DFile refused = File(c.Lines, c.Samples);
+    refused.Name = "REFUSED.DAT";
+    refused.TimeIncrement = 2;
+    refused.TraceIncrement = 0.25f;
+    refused.ProfileStart = 40;
+    const std::string refusedFile = Write3DFile(refused);
+    // Writing a file sets the header globals: the shown file's are read again.
+    ASSERT_TRUE(Read(Write3DFile(shown)));
+    Volume3DState.Volume3DXAxisName = "x-shown";
+    std::vector<std::string> captions;
+    std::int32_t axisTitles = 0;
+    Read3DHooks.CutCaptions = [&](const std::string& type) { captions.push_back(type); };
+    Read3DHooks.Actualize3DAxisNames = [&] { ++axisTitles; };
+    Read3DHooks.ChooseSize = [&](std::int32_t, std::int32_t, std::int32_t) { return c.Choice; };
+    Read3DHooks.AvailableMemory = [&] { return c.Memory; };
+    const std::string type = Header.DataTypeName;
+    Header.DataTypeName = "FD-Snapshots"; // what the captions are given back
+    const std::string shownType = Header.DataTypeName;
+
+    EXPECT_FALSE(Read(refusedFile, c.Window));
+    const auto& s = Volume3DState;
+    EXPECT_EQ(s.Volume3DSizeX, 5);
+    EXPECT_EQ(s.Volume3DSizeY, 4);
+    EXPECT_EQ(Header.TraceCount, 20);
+    EXPECT_EQ(Header.SamplesPerTrace, 8);
+    EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.5f);
+    EXPECT_FLOAT_EQ(Header.TraceIncrement, 1.0f);
+    EXPECT_DOUBLE_EQ(ProfileRange.ProfileStart, 3.0);
+    EXPECT_FLOAT_EQ(s.FileTraceIncrement, 1.0f);
+    EXPECT_EQ(Header.DataTypeName, shownType);
+    EXPECT_EQ(s.Volume3DXAxisName, "x-shown");
+    EXPECT_EQ(s.DecimationZ, 1);
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.back(), shownType);
+    EXPECT_GE(axisTitles, 2); // taken for the refused file, then given back
+    EXPECT_EQ(s.Volume3D.N1(), 5);
+    EXPECT_EQ(s.Volume3D.Ns(), 8);
+    EXPECT_EQ(s.Volume3D[4][3][7], sample);
+    Header.DataTypeName = type;
+    Read3DHooks = T3DReaderHooks{};
+  }
+}

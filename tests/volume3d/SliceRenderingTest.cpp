@@ -35,6 +35,8 @@ struct TCutCase {
   TRect Rect{0, 0, 8, 4};
   // No cut array at all (for calls refused before any column is read).
   bool NoValues = false;
+  // Values a column holds apart in the array (0: R).
+  int Stride = 0;
 };
 
 struct TRenderer {
@@ -56,9 +58,10 @@ struct TRenderer {
     Header.PlotMode = "Pointmode";
   }
   void Render(const TCutCase& k) {
-    Cut.assign(k.NoValues ? 0 : static_cast<std::size_t>(k.C) * k.R, 0);
+    const int stride = k.Stride > 0 ? k.Stride : k.R;
+    Cut.assign(k.NoValues ? 0 : static_cast<std::size_t>(k.C) * stride, 0);
     for (int u = 1; u <= k.C && !k.NoValues; ++u)
-      for (int r = 1; r <= k.R; ++r) Cut[static_cast<std::size_t>((u - 1) * k.R + r - 1)] = k.Value(u, r);
+      for (int r = 1; r <= std::min(k.R, stride); ++r) Cut[static_cast<std::size_t>((u - 1) * stride + r - 1)] = k.Value(u, r);
     Image.SetBounds(std::max(1, k.Rect.Right + 1), std::max(1, k.Rect.Bottom + 1));
     auto& q = Request;
     q.Image = &Image;
@@ -66,7 +69,7 @@ struct TRenderer {
     q.Palette = &Palette;
     q.DataFileName = "CUT";
     q.CutValues = k.NoValues ? nullptr : Cut.data();
-    q.CutRowStride = k.R;
+    q.CutRowStride = stride;
     q.ColumnCount = k.C;
     q.RowCount = k.R;
     q.ViewXStart = k.ViewX0, q.ViewXEnd = k.ViewX1, q.ViewYStart = k.ViewY0, q.ViewYEnd = k.ViewY1;
@@ -469,4 +472,35 @@ TEST(SliceRendering, EnergyDecayEvensOutADecayingTrace) {
       EXPECT_GT(highest - lowest, 20) << lowest << " " << highest;
     }
   }
+}
+
+// A cut taller than its columns' stride (the rows of a volume deeper than the
+// cut buffer) draws the rows beyond the stride as zeros, as a cut whose
+// columns hold those zeros does, and reads nothing past the array.
+TEST(SliceRendering, RowsBeyondTheColumnStrideAreDrawnAsZeros) {
+  for (const bool interpolated : {false, true}) {
+    SCOPED_TRACE(interpolated ? "interpolated" : "one pixel a value");
+    PlotSettings.AutoInterpolation = interpolated;
+    TCutCase tall;
+    tall.C = 3, tall.R = 6, tall.Stride = 2;
+    tall.ViewX1 = 2, tall.ViewY1 = 5;
+    tall.Rect = interpolated ? TRect{0, 0, 8, 17} : TRect{0, 0, 2, 5};
+    tall.Value = [](int u, int k) { return 10 * u + k; };
+    TCutCase zeros = tall;
+    zeros.Stride = 6;
+    zeros.Value = [](int u, int k) { return k <= 2 ? 10 * u + k : 0; };
+    TRenderer a, b;
+    a.Render(tall);
+    b.Render(zeros);
+    ASSERT_TRUE(a.Result.Drawn);
+    ASSERT_TRUE(b.Result.Drawn);
+    ASSERT_EQ(a.Surface.Width(), b.Surface.Width());
+    ASSERT_EQ(a.Surface.Height(), b.Surface.Height());
+    ASSERT_GE(a.Surface.Height(), 6);
+    for (int y = 0; y < a.Surface.Height(); ++y)
+      for (int x = 0; x < a.Surface.Width(); ++x) EXPECT_EQ(a.Bit(x, y), b.Bit(x, y)) << x << "," << y;
+    // The first rows hold the values, the rows below them zero's colour.
+    EXPECT_NE(a.Bit(0, 0), a.Bit(0, a.Surface.Height() - 1));
+  }
+  PlotSettings.AutoInterpolation = false;
 }

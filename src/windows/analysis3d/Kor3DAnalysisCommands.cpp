@@ -432,33 +432,35 @@ void TKor3DAnalysis::LoadDataClick(QObject* sender) {
       UncheckNamed(this, "Picksfor3Dfile1");
       UncheckNamed(this, "Shift3DCutActive");
       if (Show3DProcessingDialog) Show3DProcessingDialog(true, false);
-      if (s.Volume3DProcessingMode[1] == 3) {
-        // Envelope slices only: the data as they are, the slices from the
-        // envelope copy in the work volume.
+      // Envelope slices only: the data as they are, the slices from the
+      // envelope copy in the work volume.
+      const bool envelopeSlices = s.Volume3DProcessingMode[1] == 3;
+      if (envelopeSlices) {
         Uncheck(ShowTimeSliceInAddition);
         s.Volume3DProcessingMode[1] = 0;
-        read(1, s.Volume3D, false);
-        Set3DView(sender, true, 1, true, true);
+      } else {
+        s.SlicesFromWorkVolume = false;
+      }
+      kept->SetVolumeAside();
+      const bool loaded = read(1, s.Volume3D, false);
+      if (!loaded) {
+        // A file refused or cancelled (cut short, foreign, too large) leaves
+        // the window with the volume it showed, and no envelope copy is
+        // made of it.
+        QString caption;
+        kept->PutBack(caption, DataFileBaseName);
+        SpeedButton18->setText(caption);
+        UpdateCubeVolumeState();
+      }
+      if (s.Volume3D.Empty()) s.Volume3DInRam[0] = false;
+      Set3DView(sender, true, 1, true, true);
+      if (loaded && envelopeSlices) {
         LoadDataClick(ShowTimeSliceInAddition);
         s.SlicesFromWorkVolume = true;
         Uncheck(ShowTimeSliceInAddition);
         hideSecond();
-        Reset1Click();
-      } else {
-        s.SlicesFromWorkVolume = false;
-        kept->SetVolumeAside();
-        if (!read(1, s.Volume3D, false)) {
-          // A file that cannot be read whole (cut short, foreign) leaves the
-          // window with the volume it showed.
-          QString caption;
-          kept->PutBack(caption, DataFileBaseName);
-          SpeedButton18->setText(caption);
-          UpdateCubeVolumeState();
-        }
-        if (s.Volume3D.Empty()) s.Volume3DInRam[0] = false;
-        Set3DView(sender, true, 1, true, true);
-        Reset1Click();
       }
+      Reset1Click();
     } else {
       if (s.SlicesFromWorkVolume) s.Volume3DProcessingMode[1] = 3;
       if (Show3DProcessingDialog) Show3DProcessingDialog(s.SlicesFromWorkVolume, true);

@@ -25,6 +25,7 @@
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DWindowFixture.h"
 #include "windows/analysis3d/Kor3DProcessingForm.h"
+#include "windows/shell/InputQueryForm.h"
 #include "windows/cube3d/Cube3DForm.h"
 #include "datafile/FileHeader.h"
 #include "support/SyntheticProfile.h"
@@ -56,6 +57,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <set>
 
@@ -180,6 +182,82 @@ TEST_F(Kor3DCommandsTest, ACutVolumeFileLeavesTheVolumeShownBefore) {
     EXPECT_EQ(s.Volume3DSizeX, sizeX);
     EXPECT_EQ(s.Volume3DSizeY, sizeY);
     EXPECT_EQ(Header.TraceCount, traces);
+    EXPECT_EQ(w->SpeedButton18->text(), caption);
+    QApplication::processEvents();
+    EXPECT_EQ(w->ImageViews[1]->grab().toImage(), picture);
+  }
+}
+
+// A load refused after the new file's sizes are known leaves the window as it
+// was: a primary of "envelope timeslices only" whose size dialog is
+// cancelled, and a second file of other samples and time step. The volume
+// shown keeps its name, sizes, header, caption and picture, and no envelope
+// copy of the refused file is tried.
+TEST_F(Kor3DCommandsTest, ALoadRefusedAfterItsSizesLeavesTheWindowAsItWas) {
+  const auto make = [this](const char* name, std::vector<int> lines, int samples, float timeIncrement) {
+    T3DFile f;
+    f.Name = name;
+    f.Lines = std::move(lines);
+    f.Samples = samples;
+    f.TimeIncrement = timeIncrement;
+    return File(f);
+  };
+  // Written first: writing a file sets the header globals.
+  const std::string deepFile = make("DEEP.DAT", {6, 6, 6}, 2049, 4);
+  const std::string otherFile = make("OTHER.DAT", {5, 5, 5, 5}, 16, 4);
+  const std::string firstFile = make("FIRST.DAT", {5, 5, 5, 5}, 8, 0.5f);
+  Open(firstFile);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]) << Dialogs::LastText();
+  Show();
+  const auto& s = Volume3DState;
+  const std::int16_t sample = s.Volume3D[2][3][4];
+  const QString caption = w->SpeedButton18->text();
+  const QImage picture = w->ImageViews[1]->grab().toImage();
+
+  struct TCase {
+    const char* What;
+    std::function<void()> Load;
+    const char* Message;
+  } const cases[] = {
+      {"envelope slices only, size dialog cancelled",
+       [&] {
+         Dialogs::QueueModal("Kor3DProcessingForm", [this] {
+           TKor3DProcessingForm& form = *w->Kor3DProcessingForm;
+           ClickNearLeft(form.RadioGroup1->button(3));
+           ClickNearLeft(form.CloseButton);
+           return int(platform::mrOk);
+         });
+         Dialogs::QueueModal("InputQueryForm", [] {
+           QTest::mouseClick(InputQuery.InputQueryForm->Max3DCancel, Qt::LeftButton);
+           return int(platform::mrCancel);
+         });
+         Open(deepFile);
+       },
+       nullptr},
+      {"second file of other samples",
+       [&] {
+         Answer({otherFile});
+         w->rohdata2->trigger();
+       },
+       "second line must have the same number of samples"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    Dialogs::Reset();
+    c.Load();
+    std::vector<std::string> texts;
+    for (const auto& m : Dialogs::Shown()) texts.push_back(m.Text);
+    EXPECT_EQ(texts, c.Message ? std::vector<std::string>{c.Message} : std::vector<std::string>{});
+    EXPECT_EQ(s.Volume3DFileName[1], firstFile);
+    EXPECT_TRUE(s.Volume3DInRam[0]);
+    EXPECT_EQ(s.Volume3D.Ns(), 8);
+    EXPECT_EQ(s.Volume3D[2][3][4], sample);
+    EXPECT_EQ(s.Volume3DSizeX, 5);
+    EXPECT_EQ(s.Volume3DSizeY, 4);
+    EXPECT_EQ(Header.TraceCount, 20);
+    EXPECT_EQ(Header.SamplesPerTrace, 8);
+    EXPECT_FLOAT_EQ(Header.TimeIncrement, 0.5f);
+    EXPECT_FALSE(s.SlicesFromWorkVolume);
     EXPECT_EQ(w->SpeedButton18->text(), caption);
     QApplication::processEvents();
     EXPECT_EQ(w->ImageViews[1]->grab().toImage(), picture);
