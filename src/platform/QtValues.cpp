@@ -14,6 +14,8 @@ std::string QStringToPath(const QString& text) { return text.toUtf8().toStdStrin
 
 std::string AnsiTextToPath(const std::string& ansi) { return AnsiToUtf8(ansi); }
 
+std::string PathToAnsiText(const std::string& path) { return Utf8ToAnsi(path); }
+
 QString MessageTextToQString(const std::string& text) { return QString::fromStdString(MixedTextToUtf8(text)); }
 
 QColor ToQColor(std::uint32_t color) {

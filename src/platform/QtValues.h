@@ -25,6 +25,9 @@ QString MessageTextToQString(const std::string& text);
 // A name typed as the system's Windows-1252 text (an input query's answer)
 // as the file system's name.
 std::string AnsiTextToPath(const std::string& ansi);
+// A file name offered as the system's Windows-1252 text (an input query's
+// default); characters outside Windows-1252 become '?'.
+std::string PathToAnsiText(const std::string& path);
 
 QColor ToQColor(std::uint32_t color);
 std::uint32_t FromQColor(const QColor& color);

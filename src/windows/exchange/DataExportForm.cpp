@@ -370,7 +370,8 @@ void TDataExportForm::StartButtonClick() {
   }
   request.FormatName = Settings.ExportFormatName;
   request.ProjectDirectory = Settings.ProjectDirectory;
-  request.FileAddition = QStringToAnsi(FileAdditionEdit->text());
+  // The addition becomes part of each output's file name (UTF-8 on disk).
+  request.FileAddition = platform::QStringToPath(FileAdditionEdit->text());
   request.Segy.IbmFormat = SEGY_Ibm_format->isChecked();
   request.Segy.TimeIncrementInPs = TimeIncrementInPs->isChecked();
   request.Segy.CoordinateScaling = coordinateScaling_;
@@ -392,24 +393,29 @@ void TDataExportForm::StartButtonClick() {
     };
   if (GenerateExportReport->isChecked()) {
     const auto name = platform::Dialogs::InputQuery("enter filename for ASCII report", "", "");
-    ReportName = name.value_or("");
+    ReportName = platform::AnsiTextToPath(name.value_or(""));
     request.ReportFile = Settings.ProjectDirectory + "/" + ReportName + ".export.txt";
   }
   if (ManualOutputName->isChecked() && !Compact())
-    request.ManualName = [](const std::string& input, const std::string& base) {
-      return platform::Dialogs::InputQuery("enter filename (without path and extension)", "for " + input,
-                                           base);
+    request.ManualName = [](const std::string& input, const std::string& base) -> std::optional<std::string> {
+      // The query shows and takes the system's Windows-1252 text; the names
+      // it offers and the one it gives back are file names.
+      const auto name = platform::Dialogs::InputQuery("enter filename (without path and extension)",
+                                                      "for " + platform::PathToAnsiText(input),
+                                                      platform::PathToAnsiText(base));
+      if (!name) return std::nullopt;
+      return platform::AnsiTextToPath(*name);
     };
   request.Ascii.XScale = xScale_;
   request.Ascii.YScale = yScale_;
   request.Ascii.Threshold = threshold_;
   TExportBatchHooks hooks;
   hooks.Log = [this](const std::string& line) {
-    ListBox1->addItem(AnsiToQString(line));
+    ListBox1->addItem(platform::MessageTextToQString(line)); // the lines name input and output files
     ListBox1->repaint();
   };
   hooks.Progress = [this](const std::string& line) {
-    if (ListBox1->count() > 0) ListBox1->item(ListBox1->count() - 1)->setText(AnsiToQString(line));
+    if (ListBox1->count() > 0) ListBox1->item(ListBox1->count() - 1)->setText(platform::MessageTextToQString(line));
     ListBox1->repaint();
   };
   RunExportBatch(request, hooks);

@@ -211,6 +211,10 @@ void TDataImport::BuildFileNameGroup() {
   g.Layout->addWidget(FileNameFactorEdit = MakeNamed<QLineEdit>(FilenameSpec, "FileNameFactorEdit"), 2, 1);
   bindings_.Bind(d.FileNameLabel, FileNameLabel);
   bindings_.Bind(d.FileNameEdit, FileNameEdit);
+  // The typed name becomes the new profile's file name; a name typed into
+  // the specification box is taken as the manual name as well.
+  bindings_.HoldsFileName(d.FileNameEdit);
+  bindings_.HoldsFileName(d.FileNameSpecBox);
   bindings_.Bind(d.FileNameFactorLabel, FileNameFactorLabel);
   bindings_.Bind(d.FileNameFactorEdit, FileNameFactorEdit);
 }

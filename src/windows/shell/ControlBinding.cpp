@@ -113,14 +113,14 @@ void TControlBinding::SyncControl(const TBinding& b) const {
     if (combo->isEditable()) {
       // The list opens on the item shown; a typed name that is no item
       // stays as typed.
-      const int item = combo->findText(AnsiToQString(m.Text));
+      const int item = combo->findText(Shown(m, m.Text));
       if (item >= 0) combo->setCurrentIndex(item);
-      combo->setEditText(AnsiToQString(m.Text));
+      combo->setEditText(Shown(m, m.Text));
     } else {
-      combo->setCurrentIndex(combo->findText(AnsiToQString(m.Text)));
+      combo->setCurrentIndex(combo->findText(Shown(m, m.Text)));
     }
   } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-    if (edit->text() != AnsiToQString(m.Text)) edit->setText(AnsiToQString(m.Text));
+    if (edit->text() != Shown(m, m.Text)) edit->setText(Shown(m, m.Text));
   } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
     // A text that is no number leaves the box at its value.
     std::int32_t value = spin->value();
@@ -180,6 +180,16 @@ void TControlBinding::OnClick(const TImportControl& model, std::function<void(in
   clickHandlers_[&model] = std::move(handler);
 }
 
+void TControlBinding::HoldsFileName(const TImportControl& model) { fileNames_.insert(&model); }
+
+QString TControlBinding::Shown(const TImportControl& m, const std::string& text) const {
+  return fileNames_.count(&m) ? platform::PathToQString(text) : AnsiToQString(text);
+}
+
+std::string TControlBinding::Taken(const TImportControl* m, const QString& text) const {
+  return fileNames_.count(m) ? platform::QStringToPath(text) : QStringToAnsi(text);
+}
+
 void TControlBinding::Checked(TImportControl* m, int value) {
   if (auto taken = clickHandlers_.find(m); taken != clickHandlers_.end()) return taken->second(value);
   Act([this, m, value] {
@@ -222,10 +232,10 @@ void TControlBinding::ConnectInput() {
       QObject::connect(box, &QCheckBox::clicked, context_, [this, m](bool on) { Checked(m, on ? 1 : 0); });
     } else if (auto* edit = qobject_cast<QLineEdit*>(b.Widget)) {
       QObject::connect(edit, &QLineEdit::textEdited, context_,
-                       [this, m](const QString& text) { TextChanged(m, QStringToAnsi(text)); });
+                       [this, m](const QString& text) { TextChanged(m, Taken(m, text)); });
     } else if (auto* combo = qobject_cast<QComboBox*>(b.Widget)) {
       QObject::connect(combo, &QComboBox::currentTextChanged, context_,
-                       [this, m](const QString& text) { TextChanged(m, QStringToAnsi(text)); });
+                       [this, m](const QString& text) { TextChanged(m, Taken(m, text)); });
     } else if (auto* spin = qobject_cast<QSpinBox*>(b.Widget)) {
       // A step of a spin box only sets the control; it shows nothing else.
       QObject::connect(spin, &QSpinBox::valueChanged, context_, [this, m](int value) {

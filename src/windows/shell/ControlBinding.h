@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,10 @@ public:
   // Takes the clicks on the control's check box (value 0 or 1) or radio group
   // (the item) in place of the mirroring; the handler runs its own actions.
   void OnClick(const TImportControl& model, std::function<void(int value)> handler);
+  // The control's text names a file (a typed output name): it passes between
+  // control and widget in the file system's encoding (UTF-8), not as the
+  // system's Windows-1252 text, so that the file gets the name as typed.
+  void HoldsFileName(const TImportControl& model);
 
 private:
   struct TBinding {
@@ -95,6 +100,8 @@ private:
   void Checked(TImportControl* m, int value);
   void ItemClicked(TImportControl* m, int index);
   void TextChanged(TImportControl* m, const std::string& text);
+  QString Shown(const TImportControl& m, const std::string& text) const;
+  std::string Taken(const TImportControl* m, const QString& text) const;
 
   QObject* context_;
   std::function<void()> afterSync_;
@@ -102,5 +109,6 @@ private:
   std::map<const TImportControl*, std::function<void(const std::string&)>> textHandlers_;
   std::map<const TImportControl*, std::function<void()>> afterClick_;
   std::map<const TImportControl*, std::function<void(int)>> clickHandlers_;
+  std::set<const TImportControl*> fileNames_;
   bool syncing_ = false;
 };

@@ -290,7 +290,8 @@ void TGenerateTimeslices::ReadTimeSliceDialog(bool& failed) {
   if (SummingBox->currentIndex() >= 0) p.Summing = SummingBox->currentIndex();
   if (InterpolationBox->currentIndex() >= 0) p.InterpolationType = InterpolationBox->currentIndex();
   Header.FileNameSpecification = S(FileNameSpecBox->currentText()).substr(0, 20);
-  ProjectNameInputs.OutputNameInput = Text(FileNameEdit);
+  // The typed name becomes the slices' file name (UTF-8 on disk).
+  ProjectNameInputs.OutputNameInput = platform::QStringToPath(FileNameEdit->text());
 }
 
 void TGenerateTimeslices::ShowTimeSliceParameters() {
@@ -314,7 +315,7 @@ void TGenerateTimeslices::ShowTimeSliceParameters() {
     const QSignalBlocker quiet(FileNameSpecBox);
     FileNameSpecBox->setCurrentText(AnsiToQString(Header.FileNameSpecification));
   }
-  SetText(FileNameEdit, ProjectNameInputs.OutputNameInput);
+  FileNameEdit->setText(platform::PathToQString(ProjectNameInputs.OutputNameInput));
   // The naming rules.
   const std::string mode = Header.FileNameSpecification;
   FileNumberEdit->setEnabled(true);

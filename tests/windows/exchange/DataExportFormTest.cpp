@@ -4,6 +4,7 @@
 #include "windows/exchange/DataExportForm.h"
 
 #include "WindowTestFixture.h"
+#include "windows/graphics/TypedKeys.h"
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
@@ -31,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -557,6 +559,63 @@ TEST_F(DataExportFormTest, ThePictureCarriesThePicksOfItsProfileAndTheTraceHeade
     ASSERT_EQ(image.size(), plain.size()) << c.name;
     EXPECT_EQ(image != plain, c.differsFromPlain) << c.name;
   }
+}
+
+} // namespace
+
+namespace {
+
+// Names beyond ASCII in a project named so: the typed addition, the name the
+// manual-name query offers and the one typed into it become the outputs'
+// file names as typed (UTF-8 on disk), and the list names them as they are.
+TEST_F(DataExportFormTest, NamesBeyondAsciiWriteFilesOfThoseNames) {
+  Start("Korvexw");
+  Settings.ProjectDirectory = project.dir.str() + "/Mein Projekt \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F";
+  std::filesystem::create_directories(Settings.ProjectDirectory);
+  CreateProjectSubdirectories(Settings.ProjectDirectory);
+  const std::string ascii = Settings.ProjectDirectory + "/ASCII";
+  std::filesystem::create_directories(ascii);
+  OpenPrimary(Raw("LINE1.DAT", 10));
+  const std::string input = Raw("LINE08.DAT", 4);
+  WithDialog([&](TDataExportForm& d) {
+    SetFormat(d, "SEGY");
+    const QString addition = QString::fromUtf8("_Linie_\xC3\xA4\xC3\x9F");
+    d.FileAdditionEdit->clear();
+    widgettest::TypeKeys(d.FileAdditionEdit, addition);
+    ASSERT_EQ(d.FileAdditionEdit->text(), addition);
+    Choose(d, {input});
+    QTest::mouseClick(d.StartButton, Qt::LeftButton);
+    const std::string added = ascii + "/LINE08_Linie_\xC3\xA4\xC3\x9F.SGY";
+    EXPECT_TRUE(std::filesystem::exists(added)) << Dialogs::LastText();
+    const auto lines = Lines(d.ListBox1);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], input);
+    EXPECT_EQ(lines[3], added);
+
+    QTest::mouseClick(d.ManualOutputName, Qt::LeftButton, {}, QPoint(6, d.ManualOutputName->height() / 2));
+    ASSERT_TRUE(d.ManualOutputName->isChecked());
+    // The query's answers are the dialogs' Windows-1252 text.
+    struct TCase {
+      std::optional<std::string> answer; // nullopt: OK on the name offered
+      std::string file;
+    };
+    for (const TCase& c : {TCase{std::nullopt, added}, TCase{std::string("Linie_\xE4"), ascii + "/Linie_\xC3\xA4.SGY"}}) {
+      std::filesystem::remove(c.file);
+      if (c.answer)
+        Dialogs::QueueInput(c.answer);
+      else
+        Dialogs::QueueInputOk();
+      Choose(d, {input});
+      QTest::mouseClick(d.StartButton, Qt::LeftButton);
+      EXPECT_TRUE(std::filesystem::exists(c.file)) << c.file << ": " << Dialogs::LastText();
+      EXPECT_TRUE(Has(Lines(d.ListBox1), c.file)) << c.file;
+    }
+    QTest::mouseClick(d.CloseButton, Qt::LeftButton);
+  });
+  for (const auto& e : std::filesystem::directory_iterator(ascii))
+    EXPECT_TRUE(QString::fromUtf8(e.path().filename().string()).toUtf8().toStdString() ==
+                e.path().filename().string())
+        << "a file name that is no UTF-8: " << e.path();
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ImportDialogFixture.h"
 #include "exchange/ImportFixture.h"
 #include "windows/graphics/ComboBoxClicks.h"
+#include "windows/graphics/TypedKeys.h"
 
 #include "datafile/FileHeader.h"
 #include "datafile/ProjectTree.h"
@@ -266,6 +267,47 @@ TEST_F(DataImportFormTest, SequenceNoConvertsOnlyTheFirstOfSeveralNamesAndSaysSo
   for (const auto& e : std::filesystem::directory_iterator(dir.path() / "ROHDATA"))
     if (e.path().extension() == ".DAT") converted.push_back(e.path().filename().string());
   EXPECT_EQ(converted, std::vector<std::string>{"A_______.DAT"});
+}
+
+} // namespace
+
+namespace {
+
+// A manual name beyond ASCII, typed into the import window: the new profile
+// is made under the name as typed (UTF-8 on disk, upper-cased as the
+// program spells its profiles), and the edit keeps showing it as typed.
+TEST_F(DataImportFormTest, AManualNameBeyondAsciiNamesTheProfileAsTyped) {
+  using namespace importtest;
+  const std::string project = dir.file("Mein Projekt \xC3\xA4\xC3\xB6\xC3\xBC \xC3\x9F");
+  for (const char* f : {"ROHDATA", "ORIGINAL"})
+    std::filesystem::create_directories(project + "/" + f);
+  Settings.ProjectDirectory = project;
+  Settings.ImportDirectory = project + "/ORIGINAL";
+  Bytes b = DztHeader(100, 16, 1, 100);
+  Append(b, DztScans16(21, 100));
+  testsupport::WriteAllBytes(project + "/ORIGINAL/A.DZT", b);
+  form->show();
+  ASSERT_TRUE(widgettest::ChooseFromList(form->InputFormatBox, "RADAN"));
+  ASSERT_TRUE(widgettest::ChooseFromList(form->FileNameSpecBox, "manual input"));
+  if (form->CheckExistingFilesButton->isChecked())
+    QTest::mouseClick(form->CheckExistingFilesButton, Qt::LeftButton);
+  const QString typed = QString::fromUtf8("Linie_\xC3\xA4\xC3\x9F");
+  form->FileNameEdit->clear();
+  widgettest::TypeKeys(form->FileNameEdit, typed);
+  ASSERT_EQ(form->FileNameEdit->text(), typed);
+  Dialogs::QueueModal("OpenDialog1", [project] {
+    ImportRunState.OpenDialog1.Files = {project + "/ORIGINAL/A.DZT"};
+    return int(platform::mrOk);
+  });
+  QTest::mouseClick(form->StartConversion, Qt::LeftButton);
+  ASSERT_FALSE(ImportRunState.ImportFailed) << Dialogs::LastText();
+  EXPECT_TRUE(std::filesystem::exists(project + "/ROHDATA/LINIE_\xC3\xA4\xC3\x9F.DAT"))
+      << ProjectTree.ImportDataFileName;
+  EXPECT_EQ(form->FileNameEdit->text(), typed);
+  // Shown again from the import's state, the name still reads as typed.
+  form->close();
+  form->show();
+  EXPECT_EQ(form->FileNameEdit->text(), typed);
 }
 
 } // namespace
