@@ -25,6 +25,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -194,7 +195,10 @@ TEST_F(WiggleWindowFormTest, ASecondLineOpensThroughTheDialog) {
 
 TEST_F(WiggleWindowFormTest, DockingBesideTheWindowOrOverItsBoxes) {
   TWiggleWindowForm& form = Open();
-  SystemRoutines.ScreenWidthPixels = 100000;
+  // A 2D window that leaves room right of it on the screen: a docked window
+  // stands within the screen, where the window keeper leaves it.
+  window->setGeometry(0, 40, 300, 400);
+  SystemRoutines.ScreenWidthPixels = window->screen()->availableGeometry().width();
   Click(form.AutoDock);
   EXPECT_TRUE(form.AutoSize->isChecked());
   EXPECT_FALSE(form.DockedOver());
