@@ -274,12 +274,16 @@ private:
   void StackEnsembles() {
     const std::int64_t s = p_.F1, m = p_.F2, group = s * m;
     std::int32_t reads = 0;
+    // Only the positions and ensembles that hold traces are visited: an
+    // ensemble size typed far past the profile (9.9e9) would otherwise count
+    // billions of empty positions without a chance to stop.
     for (std::int64_t q = 0; q * group < traces_ && !Stopped(); ++q)
-      for (std::int64_t position = 0; position < m && !Stopped(); ++position) {
+      for (std::int64_t position = 0; position < std::min<std::int64_t>(m, traces_ - q * group) && !Stopped();
+           ++position) {
         std::int32_t count = 0;
-        for (std::int64_t i = 0; i < s; ++i) {
+        const std::int64_t lastEnsemble = (traces_ - q * group - position - 1) / m;
+        for (std::int64_t i = 0; i < s && i <= lastEnsemble; ++i) {
           const std::int64_t trace = q * group + i * m + position + 1;
-          if (trace > traces_) continue;
           if (!Read(static_cast<std::int32_t>(trace))) return;
           AddToSum(1.0);
           ++count;

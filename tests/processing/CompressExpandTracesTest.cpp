@@ -50,6 +50,9 @@ TEST_F(CompressExpand, TraceCountsAndTheirMeans) {
        10,
        {{{1, .5}, {4, .5}}, {{2, .5}, {5, .5}}, {{3, .5}, {6, .5}}, {{7, .5}, {10, .5}}, {{8, 1}}, {{9, 1}}},
        0.5f},
+      // An ensemble size typed far past the profile: every ensemble holds
+      // its first trace alone.
+      {{.Name = "stack traces", .Fv1 = 2, .Fv2 = 9.9e9f}, 4, {{{1, 1}}, {{2, 1}}, {{3, 1}}, {{4, 1}}}, 0.5f},
       {{.Name = "subtract traces", .Fv1 = 1}, 4, {{{1, .5}, {2, -.5}}, {{3, .5}, {4, -.5}}}, 1.0f},
       {{.Name = "subtract traces", .Fv1 = 0}, 2, {{{1, 1}}, {{2, 1}}}, 0.5f},
       // Below 0: groups of 2, the trace increment as the input's.
