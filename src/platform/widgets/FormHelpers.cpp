@@ -30,6 +30,10 @@ std::string EditText(const QLineEdit* edit) { return QStringToAnsi(edit->text())
 
 void SetEditText(QLineEdit* edit, const std::string& ansi) { edit->setText(AnsiToQString(ansi)); }
 
+std::string EditPath(const QLineEdit* edit) { return QStringToPath(edit->text()); }
+
+void SetEditPath(QLineEdit* edit, const std::string& path) { edit->setText(PathToQString(path)); }
+
 void SetFontColor(QWidget* control, std::uint32_t color) {
   QPalette p = control->palette();
   p.setColor(QPalette::ButtonText, ToQColor(color));

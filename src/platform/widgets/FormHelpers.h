@@ -29,6 +29,11 @@ namespace platform {
 // way as AnsiToQString/QStringToAnsi (platform/QtValues.h).
 std::string EditText(const QLineEdit* edit);
 void SetEditText(QLineEdit* edit, const std::string& ansi);
+// The same for an edit that holds a file or folder name: its text passes in
+// the file system's encoding (UTF-8, PathToQString/QStringToPath), so that
+// the file gets the name as typed and a name on disk is shown as it is.
+std::string EditPath(const QLineEdit* edit);
+void SetEditPath(QLineEdit* edit, const std::string& path);
 
 // The colour buttons and panels show their colour as the colour of their
 // caption. The colour is kept with the control as well, because the caption

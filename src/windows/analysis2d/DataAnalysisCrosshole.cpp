@@ -240,7 +240,7 @@ void GenerateDepthFiles(TCrossholePanel& p, QPlainTextEdit& memo) {
   TCrossholeConversion c;
   c.Files = in.Entries;
   c.FormatCode = CrossholeFormatOf(p.FilterIndex).Code;
-  c.OutputName = QStringToAnsi(p.CrossHole_KorvexFilenanme_Edit->text());
+  c.OutputName = platform::QStringToPath(p.CrossHole_KorvexFilenanme_Edit->text()); // the profiles' file name
   c.RawDataFolder = RawDataFolder();
   std::error_code ignored;
   std::filesystem::create_directories(c.RawDataFolder, ignored);

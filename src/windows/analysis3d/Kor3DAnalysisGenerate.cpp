@@ -371,7 +371,7 @@ void TKor3DAnalysis::StartGenerateClick() {
     platform::ShowInformation("wrong 3D-input parameters - please check");
     return;
   }
-  const std::string name = Text(FileName3DEdit);
+  const std::string name = platform::EditPath(FileName3DEdit);
   if (name.empty()) {
     platform::ShowError("no file name entered");
     return;

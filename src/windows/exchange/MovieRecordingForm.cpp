@@ -131,7 +131,7 @@ bool TCreateMPEGFile::Playing() const { return MPEGPlay->isChecked(); }
 int TCreateMPEGFile::ActSlide() const { return MPEGActSlide->value(); }
 
 std::string TCreateMPEGFile::OutputName() const {
-  return Settings.ProjectDirectory + "/" + platform::QStringToAnsi(MPEGFileNameEdit->text()) + ".mpg";
+  return Settings.ProjectDirectory + "/" + platform::QStringToPath(MPEGFileNameEdit->text()) + ".mpg";
 }
 
 int TCreateMPEGFile::KeepCount() const {

@@ -149,7 +149,7 @@ TModellingFDRun::TModellingFDRun(TModellingForm* form) : QObject(form), form_(fo
 }
 
 std::string TModellingFDRun::ModelName() const {
-  return platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
+  return platform::SafeFileNameComponent(platform::EditPath(form_->FileNameEdit));
 }
 
 // Half the window's width and height, a quarter of its height from the

@@ -782,16 +782,16 @@ void TModellingForm::loadmodel1Click() {
 }
 
 bool TModellingForm::OpenModelFile(const std::string& file) {
-  const std::string keptFile = Modelling.ModelFileName, keptName = platform::EditText(FileNameEdit);
+  const std::string keptFile = Modelling.ModelFileName, keptName = platform::EditPath(FileNameEdit);
   Modelling.ModelFileName = file;
   std::string name = ExtractFileNameUpper(file);
   RemoveFileExtension(name);
-  platform::SetEditText(FileNameEdit, name);
+  platform::SetEditPath(FileNameEdit, name);
   TModelRecord& m = EnsureModelData();
   if (!LoadModelFile(Modelling.ModelFileName, true, m, true)) {
     // The refused file leaves the window with the model and name it had.
     Modelling.ModelFileName = keptFile;
-    platform::SetEditText(FileNameEdit, keptName);
+    platform::SetEditPath(FileNameEdit, keptName);
     return false;
   }
   Modelling.ActualLayer = 1;
@@ -814,8 +814,8 @@ bool TModellingForm::OpenModelFile(const std::string& file) {
 }
 
 void TModellingForm::savemodel1Click() {
-  const std::string box = platform::SafeFileNameComponent(platform::EditText(FileNameEdit));
-  platform::SetEditText(FileNameEdit, box);
+  const std::string box = platform::SafeFileNameComponent(platform::EditPath(FileNameEdit));
+  platform::SetEditPath(FileNameEdit, box);
   const std::string folder = ModelFolder();
   const std::string target = platform::JoinPath(folder, box + ".MOD");
   const bool exists = !box.empty() && platform::FileExists(target);
@@ -1230,7 +1230,7 @@ void TModellingEditor::loadfromASCII1Click(const QObject* sender) {
     Modelling.ModelFileName = F->DialogFile;
     std::string name = ExtractFileNameUpper(F->DialogFile);
     RemoveFileExtension(name);
-    platform::SetEditText(F->FileNameEdit, name);
+    platform::SetEditPath(F->FileNameEdit, name);
   }
   TModelRecord& m = EnsureModelData();
   std::vector<std::string> lines;
@@ -1273,9 +1273,9 @@ void TModellingEditor::ExportModelTotabellaClick() {
     platform::ShowError("'" + text + "' is not a valid floating point value");
     return;
   }
-  const std::string target = AsciiTarget(platform::EditText(F->FileNameEdit), ".CSV");
+  const std::string target = AsciiTarget(platform::EditPath(F->FileNameEdit), ".CSV");
   if (target.empty()) {
-    platform::ShowError("error during assigning output filename " + platform::EditText(F->FileNameEdit));
+    platform::ShowError("error during assigning output filename " + platform::EditPath(F->FileNameEdit));
     return;
   }
   std::vector<std::string> lines;
@@ -1664,7 +1664,7 @@ void TModellingEditor::createseveral1Dmodels1Click() {
     return;
   }
   if (n <= 1 || !Modelling.ModelData) return;
-  const std::string model = platform::SafeFileNameComponent(platform::EditText(F->FileNameEdit));
+  const std::string model = platform::SafeFileNameComponent(platform::EditPath(F->FileNameEdit));
   const std::string folder = RohdataFolder();
   platform::CreateDirectories(folder);
   const double x0 = V().ZoomXMin, dx = (static_cast<double>(V().ZoomXMax) - x0) / (n - 1);

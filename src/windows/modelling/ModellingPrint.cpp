@@ -103,7 +103,7 @@ void TModellingPrint::print1Click() {
                                                setup->PrintFileName, setup->PrintComment};
   for (QCheckBox* b : profileOnly)
     if (b) b->setEnabled(false);
-  setup->RunFor(4, platform::EditText(F->FileNameEdit));
+  setup->RunFor(4, platform::EditPath(F->FileNameEdit));
   for (QCheckBox* b : profileOnly)
     if (b) b->setEnabled(true);
   if (!PrintSettings.PrintAccepted) return;

@@ -68,7 +68,7 @@ std::string Upper(std::string s) {
 
 // The model name of the panel as one safe name component.
 std::string ModelName(const TModellingForm* form) {
-  return platform::SafeFileNameComponent(platform::EditText(form->FileNameEdit));
+  return platform::SafeFileNameComponent(platform::EditPath(form->FileNameEdit));
 }
 
 // The number an edit shows; fallback (the value it last held) while its text
@@ -326,7 +326,7 @@ void TModellingRasterCommands::FillButtonClick(TFillSender sender) {
       nx = form_->Image1.Width() - V().AltitudeAxisWidth - V().AxisMarginLeft;
       nz = form_->Image1.Height() - V().AxisMarginTop;
     }
-    const std::string name = platform::SafeFileNameComponent(platform::EditText(TwoDRasterFileEdit));
+    const std::string name = platform::SafeFileNameComponent(platform::EditPath(TwoDRasterFileEdit));
     output = name.empty() ? Project("DUMMYDAT.DAT") : Project("ROHDATA/" + name + ".DAT");
   }
   TFDParameterRecord rec;
@@ -410,7 +410,7 @@ void TModellingRasterCommands::showadditionalrasterfile1Click() {
 }
 
 void TModellingRasterCommands::mixrasterfilewithwithlayerbgoundary1Click() {
-  const std::string rasterName = platform::SafeFileNameComponent(platform::EditText(TwoDRasterFileEdit));
+  const std::string rasterName = platform::SafeFileNameComponent(platform::EditPath(TwoDRasterFileEdit));
   if (rasterName.empty()) {
     mixrasterfilewithwithlayerbgoundary1->setChecked(!mixrasterfilewithwithlayerbgoundary1->isChecked());
     platform::ShowError("no rasterfile name entered");

@@ -315,7 +315,7 @@ void TModellingRayPanel::Ray3DCheckBoxClick() {
 void TModellingRayPanel::RayButtonClick() { RayGroupBox->setVisible(form_->RayButton->isChecked()); }
 
 std::string TModellingRayPanel::RasterName() const {
-  return platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit)).substr(0, kRayNameLength);
+  return platform::SafeFileNameComponent(platform::EditPath(form_->FileNameEdit)).substr(0, kRayNameLength);
 }
 
 // The panel into RayParameters and the raster range from the display.
@@ -444,7 +444,7 @@ bool TModellingRayPanel::CheckRayParameters() {
   }
   const TModelRecord& model = EnsureModelData();
   r.Topography = model.Topography || RaySourceZType->currentIndex() != 0 || RayRecZType->currentIndex() != 0;
-  r.OutputName = platform::SafeFileNameComponent(platform::EditText(RayFileNameEdit)).substr(0, kRayNameLength);
+  r.OutputName = platform::SafeFileNameComponent(platform::EditPath(RayFileNameEdit)).substr(0, kRayNameLength);
   r.ModelName = RasterName();
   r.WaveCode = model.WaveCode;
   if (RayOutputType->currentIndex() == 3) r.SourceX = r.XMin, r.SourceZ = r.ZMin;
@@ -684,7 +684,7 @@ void TModellingRayPanel::SeveralShots(TRun& run) {
     RayParameters.ReceiverXStart = s->ReceiverXStart, RayParameters.ReceiverXEnd = s->ReceiverXEnd;
     RayParameters.ReceiverZStart = s->ReceiverZStart, RayParameters.ReceiverZEnd = s->ReceiverZEnd;
     RayParameters.OutputName = s->Name.substr(0, kRayNameLength);
-    platform::SetEditText(RayFileNameEdit, RayParameters.OutputName);
+    platform::SetEditPath(RayFileNameEdit, RayParameters.OutputName);
     MultiFileList.push_back(RayParameters.OutputName);
     const bool reflections = Reflections_check->isChecked();
     Reflections_check->blockSignals(true);
@@ -702,7 +702,7 @@ void TModellingRayPanel::SeveralShots(TRun& run) {
 }
 
 void TModellingRayPanel::DataShots(TRun& run) {
-  const std::string base = platform::EditText(RayFileNameEdit);
+  const std::string base = platform::EditPath(RayFileNameEdit);
   const std::int32_t n = UsablePickCount(DataTravelTimes, DataTravelTimeCount);
   struct TShot {
     std::int32_t First, Last;
@@ -803,7 +803,7 @@ void TModellingRayPanel::DataShots(TRun& run) {
       RayParameters.SourceY = s.SourceY;
       RayParameters.ReceiverYStart = RayParameters.ReceiverYEnd = s.ReceiverY;
     }
-    platform::SetEditText(RayFileNameEdit, s.Name);
+    platform::SetEditPath(RayFileNameEdit, s.Name);
     dataFirst_ = s.First, dataLast_ = s.Last;
     ComputeShot(run, counter);
     if (run.Cancelled) break;
@@ -835,7 +835,7 @@ void TModellingRayPanel::DataShots(TRun& run) {
   ProcessingStatus.CancelRequested = false;
   Memo1->clear();
   Memo1->hide();
-  platform::SetEditText(RayFileNameEdit, base);
+  platform::SetEditPath(RayFileNameEdit, base);
   // The single result file: every shot's picks (and rays) in one file of
   // the base name, the shots' own files erased.
   if (run.Cancelled || !SingleFileForDataTravelTimes->isChecked() || Reflections_check->isChecked()) return;
@@ -882,7 +882,7 @@ void TModellingRayPanel::StartRayButtonClick() {
   bool failed = false;
   InitFDParameterRecord(ModelParameters);
   CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
-  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), Ray3D(), {}, failed);
+  WriteFDParameterFile(ModelParameters, platform::EditPath(form_->FileNameEdit), Ray3D(), {}, failed);
   const auto finish = [&] {
     StartRayButton->setChecked(false);
     RayRaster->setChecked(false);
@@ -904,7 +904,7 @@ void TModellingRayPanel::StartRayButtonClick() {
     }
     ModelParameters = saved;
     bool f = false;
-    WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, f);
+    WriteFDParameterFile(ModelParameters, platform::EditPath(form_->FileNameEdit), false, {}, f);
     form_->RedrawModel(false);
     // The drawing read every ray point: beyond the cache's size each redraw
     // reads the ray files again.
@@ -942,9 +942,9 @@ void TModellingRayPanel::RayRasterClick() {
   bool failed = false;
   InitFDParameterRecord(ModelParameters);
   CopyRayParametersToFDRecord(RayParameters, ModelParameters, EnsureModelData().WaveCode);
-  WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), Ray3D(), {}, failed);
+  WriteFDParameterFile(ModelParameters, platform::EditPath(form_->FileNameEdit), Ray3D(), {}, failed);
   if (down && !failed && CheckRayStartConditions(true) && RasterForRays() && RayKorvexFile->isChecked()) {
-    const std::string name = platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
+    const std::string name = platform::SafeFileNameComponent(platform::EditPath(form_->FileNameEdit));
     const TRasterValueNaming naming{0, EnsureModelData().WaveCode, "m"};
     ConvertRasterFileToDataFile(Project("MODEL/" + name + ".FDP"), Project("ROHDATA/" + name + ".DAT"), 1, Ray3D(),
                                 naming);

@@ -202,7 +202,7 @@ TModellingTomographyPanel::TModellingTomographyPanel(TModellingForm* form) : QOb
   b->addWidget(BatchFixedLine, brow, 0);
   b->addWidget(BatchMovingLine, brow++, 1);
   BatchFileNameEdit = bedit("BatchFileNameEdit", "name:");
-  platform::SetEditText(BatchFileNameEdit, "shot");
+  platform::SetEditPath(BatchFileNameEdit, "shot");
   b->addWidget(new QLabel("file number:", BatchGroupBox), brow, 0);
   BatchFileNameExt = Named(new QSpinBox(BatchGroupBox), "BatchFileNameExt");
   BatchFileNameExt->setRange(0, 9999);
@@ -555,7 +555,7 @@ void TModellingTomographyPanel::MinMaxValuesClick() {
 void TModellingTomographyPanel::CreateTomographyStartModel() {
   TModelRecord& model = EnsureModelData();
   PushModelUndo(model, true);
-  if (platform::EditText(form_->FileNameEdit).empty()) platform::SetEditText(form_->FileNameEdit, "dummy");
+  if (platform::EditPath(form_->FileNameEdit).empty()) platform::SetEditPath(form_->FileNameEdit, "dummy");
   TModellingRayPanel* ray = RayPanel();
   const bool depthFromY = ray && ray->SecCoordBox->currentIndex() == 0;
   TTomographyDataRange r = MeanTomographyDataVelocity(TomographyDataFileName, Tomo3DCheck->isChecked(), depthFromY,
@@ -633,8 +633,8 @@ void TModellingTomographyPanel::CreateTopographyFromTomographyData() {
 bool TModellingTomographyPanel::SetTomographyRasterFromDisplayRange() {
   const TModelImageGlobals& v = ModelImage;
   return !::SetTomographyRasterFromDisplayRange(
-      TomographyParameters, platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit)),
-      platform::SafeFileNameComponent(platform::EditText(FinalModelEdit)), v.ZoomXMin, v.ZoomXMax, v.ZoomZMin,
+      TomographyParameters, platform::SafeFileNameComponent(platform::EditPath(form_->FileNameEdit)),
+      platform::SafeFileNameComponent(platform::EditPath(FinalModelEdit)), v.ZoomXMin, v.ZoomXMax, v.ZoomZMin,
       v.ZoomZMax, Tomo3DCheck->isChecked(), EnsureModelData().WaveCode);
 }
 
@@ -671,7 +671,7 @@ void TModellingTomographyPanel::StartTomoButtonClick(QObject* sender) {
     release();
     return;
   }
-  const std::string model = platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
+  const std::string model = platform::SafeFileNameComponent(platform::EditPath(form_->FileNameEdit));
   WriteTomographyParameterFile(TomographyParameters, model);
   const TFDParameterRecord saved = ModelParameters;
   const auto restore = [&] {
@@ -690,7 +690,7 @@ void TModellingTomographyPanel::StartTomoButtonClick(QObject* sender) {
   CopyTomographyParametersToFDRecord(TomographyParameters, ModelParameters, EnsureModelData().WaveCode);
   bool failed = false;
   WriteFDParameterFile(ModelParameters, model, false, {}, failed);
-  WriteFDParameterFile(ModelParameters, platform::SafeFileNameComponent(platform::EditText(FinalModelEdit)), false, {},
+  WriteFDParameterFile(ModelParameters, platform::SafeFileNameComponent(platform::EditPath(FinalModelEdit)), false, {},
                        failed);
   // The start runs while the raster mark is down.
   StartTomoButton->setChecked(true);
@@ -744,7 +744,7 @@ void TModellingTomographyPanel::RunAndShow(QObject* sender) {
   c.DataFileName = TomographyDataFileName;
   c.ModelXOrigin = TomographyCoordinateOffsetX;
   c.Topography = form_->TopographyBox->isChecked();
-  const std::string fin = platform::SafeFileNameComponent(platform::EditText(FinalModelEdit));
+  const std::string fin = platform::SafeFileNameComponent(platform::EditPath(FinalModelEdit));
   c.FinalModelField = fin;
   c.DistanceUnit = kDefaultDistanceDimensionItems[Settings.Dialog.ModDefDistDim == 1 ? 1 : 0];
   c.ModelDistanceUnit = Settings.Dialog.ModDefDistDim == 1 ? "ft" : "m";
@@ -817,7 +817,7 @@ void TModellingTomographyPanel::TomoRasterClick() {
   }
   InitFDParameterRecord(ModelParameters);
   CopyTomographyParametersToFDRecord(TomographyParameters, ModelParameters, EnsureModelData().WaveCode);
-  const std::string model = platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
+  const std::string model = platform::SafeFileNameComponent(platform::EditPath(form_->FileNameEdit));
   bool failed = false;
   WriteFDParameterFile(ModelParameters, model, false, {}, failed);
   if (down && !failed) {

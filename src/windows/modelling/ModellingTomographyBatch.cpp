@@ -45,7 +45,7 @@ void TModellingTomographyPanel::BatchGenerateClick() {
   in.RecXStart = EditValue(BatchRecXStartEdit), in.RecXEnd = EditValue(BatchRecXEndEdit);
   in.RecZStart = EditValue(BatchRecZStartEdit), in.RecZEnd = EditValue(BatchRecZEndEdit);
   in.MovingLine = movingLine_;
-  in.Name = platform::SafeFileNameComponent(platform::EditText(BatchFileNameEdit));
+  in.Name = platform::SafeFileNameComponent(platform::EditPath(BatchFileNameEdit));
   const TModelImageGlobals& v = ModelImage;
   in.ModelXMin = v.ModelXMin, in.ModelXMax = v.ModelXMax, in.ModelZMin = v.ModelZMin, in.ModelZMax = v.ModelZMax;
   in.Width = Settings.PickPlaces, in.Decimals = Settings.PickDecimalPlaces;
@@ -71,17 +71,17 @@ void TModellingTomographyPanel::BatchStartTomoButtonClick() {
   const std::vector<std::string> f =
       ChooseFiles("ModellingTomographyBatchDialog", platform::JoinPath(Settings.ProjectDirectory, "model") + "/",
                   "tomography batch file(tomo*.txt)|tomo*.txt", false);
-  const std::string kept = platform::EditText(FinalModelEdit);
+  const std::string kept = platform::EditPath(FinalModelEdit);
   TTomographyBatchTable table;
   if (!f.empty() && form_->TakeOverPanelValues() && TakePanelIntoRecord() && ReadTomographyBatchFile(f.front(), table)) {
     for (std::int32_t j = 1; j <= table.Runs(); ++j) {
       ApplyTomographyBatchRun(table, j, TomographyParameters);
-      platform::SetEditText(FinalModelEdit, kept + std::to_string(j));
+      platform::SetEditPath(FinalModelEdit, kept + std::to_string(j));
       ShowRecordInPanel();
       // A run that fails has said why; the batch goes on.
       StartTomoButtonClick(BatchStartTomoButton);
     }
   }
   BatchStartTomoButton->setChecked(false);
-  platform::SetEditText(FinalModelEdit, kept);
+  platform::SetEditPath(FinalModelEdit, kept);
 }

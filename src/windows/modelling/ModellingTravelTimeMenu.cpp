@@ -207,7 +207,7 @@ void TModellingRayPanel::ExportTravelTimes(bool data) {
 void TModellingRayPanel::GeneratePickFile(bool depths) {
   const std::optional<std::string> answer = platform::Dialogs::InputQuery("pickfilename", "enter pickfilename", "");
   if (!answer || answer->empty()) return;
-  const std::string name = platform::SafeFileNameComponent(platform::EditText(form_->FileNameEdit));
+  const std::string name = platform::SafeFileNameComponent(platform::EditPath(form_->FileNameEdit));
   if (name.empty()) {
     platform::ShowError("no original modelname entered");
     return;

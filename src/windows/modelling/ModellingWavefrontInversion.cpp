@@ -148,7 +148,7 @@ void TModellingRayPanel::WavefrontInversion(TRasterColumnRows& rows) {
     bool failed = false;
     InitFDParameterRecord(ModelParameters);
     CopyRayParametersToFDRecord(r, ModelParameters, EnsureModelData().WaveCode);
-    WriteFDParameterFile(ModelParameters, platform::EditText(form_->FileNameEdit), false, {}, failed);
+    WriteFDParameterFile(ModelParameters, platform::EditPath(form_->FileNameEdit), false, {}, failed);
     TFDTraveltimeCall c;
     c.Parameters = &r;
     c.ShotNumber = i;

@@ -1200,7 +1200,7 @@ void TKorNmoForm::Replot() {
   }
   // A 2D model on show is drawn again from its list, read anew.
   auto& f = VelocityFunctions;
-  const std::string list = platform::QStringToAnsi(TwoDModelName->text().trimmed());
+  const std::string list = platform::QStringToPath(TwoDModelName->text().trimmed());
   if (!replottingTwoDModel_ && !AnalysisChecked() && !list.empty() && f.TwoDModelFileCount > 0 &&
       TwoDModelPanel->isVisible()) {
     bool failed = false;
@@ -1312,7 +1312,7 @@ void TKorNmoForm::StartAnalysisClick() {
   const int tab = TabControl2->currentIndex();
   if (tab < 1 || tab > 4) return;
   ReadAnalysisControls();
-  const std::string name = platform::QStringToAnsi(SemblanceRasterFileName->text().trimmed());
+  const std::string name = platform::QStringToPath(SemblanceRasterFileName->text().trimmed());
   (tab <= 2 ? VelocitySpectrum.SemblanceRasterFileName : VelocitySpectrum.CVSRasterFileName) = name;
   SavePlotSettings();
   const TSpectrumResult r = ComputeVelocitySpectrum(static_cast<TSpectrumMode>(tab));
@@ -1585,17 +1585,20 @@ void TKorNmoForm::TwoDModelSaveClick() {
   if (!TakeTwoDModelChoice(DialogFiles)) return;
   const auto answer = platform::Dialogs::InputQuery(
       "2D-velocity model", "enter filename of 2D-file containing the names of the choosen 1D-models", "");
-  if (answer && !answer->empty() && WriteTwoDModel(*answer, GenerateCoreFile->isChecked())) {
-    std::string stem = *answer;
+  // The query's answer is the system's Windows-1252 text; the model's file
+  // gets it as the file system's name.
+  const std::string named = answer ? platform::AnsiTextToPath(*answer) : std::string();
+  if (!named.empty() && WriteTwoDModel(named, GenerateCoreFile->isChecked())) {
+    std::string stem = named;
     RemoveFileExtension(stem);
-    TwoDModelName->setText(platform::AnsiToQString(platform::SafeFileNameComponent(stem) + ".2DM"));
+    TwoDModelName->setText(platform::PathToQString(platform::SafeFileNameComponent(stem) + ".2DM"));
   }
   ShowTwoDModelExtent();
 }
 
 void TKorNmoForm::TwoDModelLoadClick() {
   if (!RunOpenDialog("VelocityAnalysisModelDialog", RohdataFolder(), "2D-models(*.2DM)|*.2DM")) return;
-  TwoDModelName->setText(platform::AnsiToQString(DialogFiles[0]));
+  TwoDModelName->setText(platform::PathToQString(DialogFiles[0]));
   bool failed = false;
   auto& f = VelocityFunctions;
   ReadModelListFile2D(f.TwoDModelFileNames, f.TwoDModelFileCount, DialogFiles[0], failed);

@@ -20,6 +20,7 @@
 #include "windows/modelling/ModelTableForm.h"
 #include "windows/modelling/ModellingEditor.h"
 #include "windows/modelling/ModellingRayPanel.h"
+#include "windows/graphics/TypedKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -1304,3 +1305,26 @@ TEST_F(ModellingWindowTest, ContentOpensTheFirstPageOfTheHelpBook) {
 } // namespace
 
 #include "ModellingFormTest.moc"
+
+namespace {
+
+// A model name beyond ASCII typed into the name edit: the model is saved
+// under that name as typed (UTF-8 on disk), and opened again the edit shows
+// the file's name as it is, not its bytes read as Windows-1252.
+TEST_F(ModellingWindowTest, AModelNameBeyondAsciiIsSavedAndShownAsNamed) {
+  Load(WriteModel("first.MOD"));
+  const QString typed = QString::fromUtf8("Modell_\xC3\xA4\xC3\x9F");
+  form->FileNameEdit->clear();
+  widgettest::TypeKeys(form->FileNameEdit, typed);
+  ASSERT_EQ(form->FileNameEdit->text(), typed);
+  Dialogs::QueueAnswer(platform::mrYes);
+  QTest::mouseClick(form->SaveButton, Qt::LeftButton);
+  const std::string saved = env.File("proj/model/Modell_\xC3\xA4\xC3\x9F.MOD");
+  ASSERT_TRUE(platform::FileExists(saved)) << Dialogs::LastText();
+  EXPECT_EQ(form->FileNameEdit->text(), typed);
+  Load(WriteModel("other.MOD"));
+  Load(saved);
+  EXPECT_EQ(form->FileNameEdit->text(), QString::fromUtf8("MODELL_\xC3\xA4\xC3\x9F"));
+}
+
+} // namespace
