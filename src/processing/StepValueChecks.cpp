@@ -17,6 +17,7 @@ enum class TRule {
   AtLeastOne,  // >= 1 (a count of traces, samples, spikes)
   Below,       // < the value of field Other
   NotAbove,    // <= the value of field Other
+  AtMost,      // <= the value of field Other, also when that is 0 (a range's end, not its default)
   Nyquist,     // a frequency the sampling can hold: <= 1 / (2 sample intervals)
 };
 
@@ -83,6 +84,13 @@ const std::map<std::string, std::vector<TFieldRule>>& Rules() {
       {"3D-diffraction stack", {{1, R::NonNegative}, {3, R::Below, 4}}},
       {"3D-Kirchh. migration", {{1, R::NonNegative}, {3, R::Below, 4}}},
       {"3D-Kirchh. 2D-vel.", {{1, R::NonNegative}, {3, R::Below, 4}}},
+      // The prestack migration sums only traces whose offsets lie within
+      // [min.offset, max.offset] (shot to receiver, or image point to shot
+      // and receiver, by option 4): a negative minimum is a typing error and
+      // a minimum beyond the maximum leaves nothing to sum. A maximum of 0 is
+      // a value here (zero offset only), not the whole range. Its velocity
+      // and depth are refused by the step itself.
+      {"prestack migration", {{3, R::NonNegative}, {3, R::AtMost, 4}}},
   };
   // The migrations' velocities of 0 or below (and the FD migration's main
   // frequency) are refused by the steps with their own message, as are the 2D filters' impossible trace counts; the
@@ -110,6 +118,9 @@ std::optional<std::string> Broken(const TFieldRule& r, float v, float other) {
     break;
   case R::NotAbove:
     if (other != 0 && !(v <= other)) return "must not be greater than ";
+    break;
+  case R::AtMost:
+    if (!(v <= other)) return "must not be greater than ";
     break;
   case R::Nyquist: {
     // Time in ms, ns or µs and frequency in Hz, MHz or kHz: 1 / (2 dt) is

@@ -153,3 +153,51 @@ TEST_F(StepValueChecksTest, ImpossibleValuesAreRefusedAndTheEarlierOutputOfTheLa
 }
 
 } // namespace
+
+namespace {
+
+// The prestack migration's offset range: a negative minimum, or a minimum
+// beyond the maximum (a maximum of 0 included: it means zero offset only),
+// is refused with the table's message whatever offset restriction is chosen,
+// and nothing is written; a range of zero offsets only, or of one offset,
+// runs.
+TEST_F(StepValueChecksTest, ThePrestackMigrationsOffsetRangeIsChecked) {
+  Run("bandpassbutterworth", {10, 50, 0, 0});
+  ASSERT_FALSE(refused) << Dialogs::LastText();
+  const auto earlier = Procdata();
+  struct TCase {
+    int option4;
+    std::array<float, 4> values;
+    const char* message; // nullptr: the step runs
+  };
+  const TCase cases[] = {
+      {0, {1, 0.1f, -1, 5}, "prestack migration: value 3 (-1) must not be negative - the step is not run"},
+      {1, {1, 0.1f, 6, 2},
+       "prestack migration: value 3 (6) must not be greater than value 4 (2) - the step is not run"},
+      {2, {1, 0.1f, 3, 0},
+       "prestack migration: value 3 (3) must not be greater than value 4 (0) - the step is not run"},
+      {0, {1, 0.1f, 0, 0}, nullptr},
+      {2, {1, 0.1f, 0.2f, 0.2f}, nullptr},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.option4);
+    SCOPED_TRACE(c.values[2]);
+    Dialogs::Reset();
+    StepGlobals.StepOption1 = 0; // constant velocity
+    StepGlobals.StepOption3 = 0; // depth section
+    StepGlobals.StepOption4 = c.option4;
+    Run("prestack migration", c.values, 1); // Kirchhoff
+    if (c.message) {
+      EXPECT_TRUE(refused);
+      ASSERT_EQ(Dialogs::Shown().size(), 1u) << Dialogs::LastText();
+      EXPECT_EQ(Dialogs::LastText(), c.message);
+      EXPECT_EQ(Dialogs::Shown()[0].Type, platform::TMsgDlgType::Error);
+      EXPECT_TRUE(Procdata() == earlier) << "an output was written or replaced";
+    } else {
+      EXPECT_FALSE(refused) << Dialogs::LastText();
+      EXPECT_EQ(Dialogs::LastText().find("is not run"), std::string::npos) << Dialogs::LastText();
+    }
+  }
+}
+
+} // namespace
