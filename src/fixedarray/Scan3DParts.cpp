@@ -137,6 +137,32 @@ struct TAnalysis {
   double Dx = 0;
 };
 
+// The spacing of the traces along the first scan of the survey as the raw
+// file's trace distances give it, (last - first) / (T - 1); 0 when they give
+// none. Without an increment of their own the conversion spreads the
+// survey's whole extent, its diagonal, over the traces of every scan
+// together, no spacing of any scan.
+double FirstScanTraceSpacing(const TAnalysis& an) {
+  const TKor3DScanControls& c = Kor3DScanControls;
+  const bool y = an.A == 1;
+  const std::int64_t first = y ? an.R.YFirst : an.R.XFirst;
+  const std::int32_t T = y ? an.N.TY : an.N.TX;
+  const TImportControl& flipBox = y ? c.FlipSortingYScans : c.FlipSortingXScans;
+  // A flip-sorted part holds one trace of every scan in turn.
+  const std::int64_t step = flipBox.Checked && flipBox.Enabled ? std::max(y ? an.N.NY : an.N.NX, 1) : 1;
+  if (T < 2) return 0;
+  TProfileTraceReader in;
+  if (!in.Open(an.Raw, an.Format, an.Samples)) return 0;
+  double start = 0, end = 0;
+  bool read = in.Read(first);
+  if (read) start = TraceIo.TraceHeader().Distance;
+  read = read && in.Read(first + (T - 1) * step);
+  if (read) end = TraceIo.TraceHeader().Distance;
+  in.Close();
+  const double dx = read ? std::fabs(end - start) / (T - 1) : 0;
+  return std::isfinite(dx) ? dx : 0;
+}
+
 // Zero samples 1..n of the current trace.
 void ZeroSamples(std::int32_t n) { std::fill(TraceIo.TraceSamples.begin() + 1, TraceIo.TraceSamples.begin() + 1 + n, 0.0f); }
 
@@ -370,8 +396,10 @@ void Analyse3DScanFiles(bool& error) {
       SetDefaultYAxisName();
       Header.DataType = 3;
       if (ConversionRun.TraceIncrementMissing) {
+        const double spacing = FirstScanTraceSpacing(an);
+        const float dx = spacing > 0 ? static_cast<float>(spacing) : Header.TraceIncrement;
         const auto text = platform::Dialogs::InputQuery("traceincrement not given", "enter traceincrement",
-                                                        platform::FormatGeneral(Header.TraceIncrement, 7));
+                                                        platform::FormatGeneral(dx, 7));
         bool taken = false;
         if (text && !text->empty()) {
           try {

@@ -4,6 +4,8 @@
 #include "windows/fixedarray/Kor3DScanForm.h"
 
 #include "datafile/ProfileRange.h"
+#include "datafile/ProfileUtilities.h"
+#include "exchange/PulseEkkoBytes.h"
 #include "exchange/ImportConversion.h"
 #include "exchange/ImportOptions.h"
 #include "fixedarray/Scan3DMerge.h"
@@ -12,6 +14,7 @@
 #include "model/HeaderGlobals.h"
 #include "model/ProcessingStatus.h"
 #include "model/Settings.h"
+#include "platform/FloatText.h"
 #include "support/ShellTestSupport.h"
 #include "support/SyntheticProfile.h"
 #include "volume3d/Volume3DState.h"
@@ -34,6 +37,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -232,6 +236,48 @@ TEST_F(Kor3DScanWindowTest, ReportGivesTheConvertedFilesCoordinatesAfterAShownSl
   EXPECT_DOUBLE_EQ(Header.YEnd, 1.75);
   EXPECT_DOUBLE_EQ(Header.XEnd, 12);
   EXPECT_FALSE(Header.DataFileNames[1].empty()) << "the result stays named for the 3D window";
+}
+
+// Radar lines whose header gives no step size but whose traces carry their
+// positions, 0.05 apart: the import finds no increment, and the question
+// offers the spacing of the traces along a scan, not the one the
+// conversion spread over the survey (1 here, the survey's extent over all
+// its traces where the lines carry coordinates).
+TEST_F(Kor3DScanWindowTest, MissingIncrementIsOfferedAsTheSpacingAlongTheScans) {
+  std::string hd = importtest::ClassicHd("8", "0.0000");
+  hd.replace(hd.find(" 11.9000"), 8, " 5.9500");
+  std::vector<std::string> files;
+  for (const char* name : {"LINE1", "LINE2", "LINE3"}) {
+    testsupport::WriteText(env.File(std::string(name) + ".HD"), hd);
+    importtest::Bytes b;
+    for (int t = 0; t < 120; ++t) {
+      importtest::Dt1Trace trace;
+      trace.number = static_cast<float>(t + 1);
+      trace.position = 0.05f * static_cast<float>(t);
+      trace.points = 8;
+      trace.samples = std::vector<float>(8, static_cast<float>(t % 7));
+      const importtest::Bytes record = trace.Build();
+      b.insert(b.end(), record.begin(), record.end());
+    }
+    testsupport::WriteAllBytes(env.File(std::string(name) + ".DT1"), b);
+    files.push_back(env.File(std::string(name) + ".DT1"));
+  }
+  ClickItem(p->DataFormatRadioGroup, "dt1 (PulseEkko)");
+  ClickItem(p->DataAcquisitionType, "only parallel x-scans");
+  p->NumberXScanEdit->setValue(3);
+  p->TracesXScanEdit->setValue(120);
+  QTest::keyClicks(p->FileNameEdit, "lines");
+  Dialogs::QueueModal("Kor3DScanOpenDialog", [this, files] {
+    p->DialogFiles = files;
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueInputOk();
+  QTest::mouseClick(p->Start3DScan, Qt::LeftButton);
+  ASSERT_FALSE(form->isVisible()) << Dialogs::LastText();
+  const std::vector<std::string>& modals = Dialogs::ModalsRun();
+  EXPECT_NE(std::find(modals.begin(), modals.end(), "InputQuery:traceincrement not given"), modals.end());
+  ASSERT_TRUE(ReadParameterFileOf(env.File("proj/Scan3DFileX.dat")));
+  EXPECT_EQ(platform::FormatGeneral(Header.TraceIncrement, 7), "0.05");
 }
 
 TEST_F(Kor3DScanWindowTest, Rd6ImportFillsTheCountsOfTheOpenTool) {
