@@ -508,9 +508,10 @@ void ComputeLayerShowVelocities(bool& error) {
     Stop("reference signal amplitude = 0 - please check", error);
     return;
   }
-  const std::int64_t ncols = platform::Round((static_cast<long double>(in.LayerShowEnd) - in.LayerShowStart) /
-                                             Header.TraceIncrement) +
-                             1;
+  // Ends typed far past any count (1e30) hold the count at the largest
+  // before its +1, and the check below refuses it as too many.
+  const std::int64_t ncols = platform::RoundPlus(
+      (static_cast<long double>(in.LayerShowEnd) - in.LayerShowStart) / Header.TraceIncrement, 1);
   if (ncols < 1) return void(Stop("wrong distance range choosen - please check", error));
   if (in.PickFileNames.empty() && (picks || calibration))
     return void(Stop("no pick files choosen - please check", error));

@@ -272,6 +272,13 @@ TEST_F(LayerShowVelocities, RefusalsWriteNothing) {
   EXPECT_TRUE(error);
   EXPECT_EQ(platform::Dialogs::LastText(),
             "number of picks too big - please change increment or start-, end-positions");
+  // Ends whose count lies past any integer.
+  LayerShowInputs.LayerShowEnd = 3e38f;
+  Header.TraceIncrement = 1e-6f;
+  ComputeLayerShowVelocities(error);
+  EXPECT_EQ(platform::Dialogs::LastText(),
+            "number of picks too big - please change increment or start-, end-positions");
+  Header.TraceIncrement = 1;
   LayerShowInputs.LayerShowEnd = -5;
   ComputeLayerShowVelocities(error);
   EXPECT_EQ(platform::Dialogs::LastText(), "wrong distance range choosen - please check");
