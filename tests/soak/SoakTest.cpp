@@ -327,9 +327,10 @@ private:
         action.sa_handler = &PrintHungStack;
         sigaction(SIGUSR2, &action, nullptr);
         pthread_kill(main_, SIGUSR2);
-        // The stack is symbolized in the hanging thread; then the run ends.
+        // The stack is symbolized in the hanging thread (on a loaded machine
+        // that takes a while); then the run ends.
         hold.unlock();
-        std::this_thread::sleep_for(std::chrono::seconds(10));
+        std::this_thread::sleep_for(std::chrono::seconds(60));
         std::fflush(stderr);
         std::_Exit(1);
       }
