@@ -154,6 +154,9 @@ bool Divide(TPrintPageLayout& l, float maxXRange, float available) {
                                                            static_cast<float>(p.PrinterPrintableWidth),
                                                        1)
                                : PagesOf(maxXRange, s.PageBlockLength);
+  // A block far below the profile (or an axis far beyond the sheet) gives
+  // pages by the million: refused before a page is begun.
+  if (l.PageCount > kMaxPrintPages) return Refuse(kTooManyPrintPagesMessage);
   if (s.PrintAutomaticCenter) Centre(l.Margins, l.PageWidthPx);
   return true;
 }
@@ -164,6 +167,9 @@ bool ComputePrintLayout(float maxXRange, TPrintPageLayout& l) {
   const TPrinterMetrics& p = PrinterMetrics;
   auto& s = PrintSettings;
   l = TPrintPageLayout{};
+  // Lengths no printout can have (typed negative, zero or not a number).
+  if (!(s.PrintXAxisLength > 0)) return Refuse(kPrintXLengthMessage);
+  if (!(s.PrintYAxisLength > 0)) return Refuse(kPrintYLengthMessage);
   if (!Bands(l)) return false;
   TPrintMargins& m = l.Margins;
   l.PageWidthPx = m.WidthPixels;

@@ -29,6 +29,14 @@ struct TPrintPageLayout {
   float ColorBarWidth = 0, ColorBarHeight = 0;
 };
 
+// A print is divided into at most this many pages.
+inline constexpr int kMaxPrintPages = 9999;
+inline constexpr const char* kPrintXLengthMessage = "print size in x-direction <= 0 - abort";
+inline constexpr const char* kPrintYLengthMessage = "print size in y-direction <= 0 - abort";
+inline constexpr const char* kTooManyPrintPagesMessage =
+    "print size in x-direction needs more than 9999 pages - enter a longer profile length / page or a shorter "
+    "x-axis length";
+
 // The layout of a print of a profile maxXRange long (distance units).
 // A layout that cannot be printed shows its message and gives false; the
 // centred borders it set already keep their values.

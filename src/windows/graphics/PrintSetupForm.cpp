@@ -361,6 +361,8 @@ void TKorvexPrint::GetTotalPrintSizeClick() {
   TImage scratch;
   PrintLayout = {};
   PrintProfile(scratch, Settings.DataAnalysis.ShowColorBars, "", false, true, 0, 0, "");
+  // A size refused with its message (no page counted) leaves the size shown.
+  if (PrintLayout.PrintPageCount < 1) return;
   const auto round = [](float cm) { return QString::number(static_cast<long long>(platform::Round(cm))); };
   TotalPrintSizeXY->setText(round(PrintLayout.PrintTotalWidth) + "*" + round(PrintLayout.PrintTotalHeight) +
                             " cm");

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -69,13 +70,38 @@ TEST_F(PrintPageLayoutTest, PageBlockingGivesAPageForEveryBlockBegun) {
 }
 
 // A page block far below the range ("get total print size" with a block of
-// 1e-8): more pages than an int counts, the count saturates instead of
-// overflowing.
-TEST_F(PrintPageLayoutTest, APageBlockFarBelowTheRangeSaturatesThePageCount) {
-  Block(1e-8f);
-  PrintLayout = {};
-  Print(true);
-  EXPECT_EQ(PrintLayout.PrintPageCount, 2147483647);
+// 1e-8, more pages than an int counts) or an x axis far beyond the sheet is
+// refused with its message and nothing is sized or printed; 5000 pages of a
+// block of 0.02 are still counted (100 / 0.02).
+TEST_F(PrintPageLayoutTest, MorePagesThanAPrintCanTakeAreRefused) {
+  struct Case {
+    const char* What;
+    float Block; // 0: no page blocking
+    float XLength;
+    int Pages; // 0: refused
+  };
+  for (const Case c : {Case{"block of 1e-8", 1e-8f, 12, 0}, Case{"block of 0.01", 0.01f, 12, 0},
+                       Case{"block of 0.02", 0.02f, 12, 5000}, Case{"x axis of 1e9 cm", 0, 1e9f, 0}}) {
+    SCOPED_TRACE(c.What);
+    SetUp();
+    if (c.Block > 0) Block(c.Block);
+    PrintSettings.PrintXAxisLength = c.XLength;
+    PrintLayout = {};
+    PrintLayout.PrintPageCount = -1;
+    Print(true);
+    EXPECT_EQ(PrintLayout.PrintPageCount, c.Pages > 0 ? c.Pages : -1);
+    // Stops before the real run, which would print the pages one by one.
+    ASSERT_EQ(Dialogs::LastText(), c.Pages > 0 ? "" : kTooManyPrintPagesMessage);
+    if (c.Pages == 0) {
+      SetUp();
+      if (c.Block > 0) Block(c.Block);
+      PrintSettings.PrintXAxisLength = c.XLength;
+      Print();
+      EXPECT_EQ(Dialogs::LastText(), kTooManyPrintPagesMessage);
+      EXPECT_TRUE(printer->Pages().empty());
+      EXPECT_FALSE(printer->Printing());
+    }
+  }
 }
 
 TEST_F(PrintPageLayoutTest, SizeOnlyCountsThePagesTheRealRunPrints) {
@@ -151,6 +177,11 @@ TEST_F(PrintPageLayoutTest, LayoutsThatCannotBePrintedSayWhy) {
          DisplayWindows.HorizontalSplit = true;
          PrintSettings.PrintXAxisLength = 40;
        }},
+      // Lengths typed negative or zero, or no number at all.
+      {kPrintXLengthMessage, [] { PrintSettings.PrintXAxisLength = -5; }},
+      {kPrintXLengthMessage, [] { PrintSettings.PrintXAxisLength = 0; }},
+      {kPrintXLengthMessage, [] { PrintSettings.PrintXAxisLength = std::nanf(""); }},
+      {kPrintYLengthMessage, [] { PrintSettings.PrintYAxisLength = -3; }},
   };
   for (const Case& c : cases) {
     SetUp();

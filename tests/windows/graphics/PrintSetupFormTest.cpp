@@ -3,6 +3,7 @@
 // settings and back, a field that is no number, the page-blocking notices,
 // and the confirmation of a print through the print dialog.
 #include "graphics/printing/HeaderBoxes.h"
+#include "graphics/printing/PrintPageLayout.h"
 #include "graphics/printing/PrintSetupState.h"
 #include "graphics/printing/ProfilePrint.h"
 #include "model/DisplayWindows.h"
@@ -275,6 +276,53 @@ TEST_F(PrintSetupFormTest, GetTotalPrintSizeShowsTheLayoutWithoutPrinting) {
   EXPECT_EQ(shown.section('*', 0, 0).toInt(), static_cast<int>(PrintLayout.PrintTotalWidth + 0.5f));
   EXPECT_GT(PrintLayout.PrintTotalWidth, 12) << "the typed length counts";
   EXPECT_TRUE(printer->Titles.empty()) << "nothing is printed";
+  platform::SetCurrentPrinter(nullptr);
+}
+
+// "get total print size" refuses sizes no printout can have, typed into the
+// setup: a negative x or y axis length, and a page block so small that the
+// profile takes more pages than a print can (1e-8 of a 100 m profile). The
+// message names the value; the shown size stays and nothing is printed.
+TEST_F(PrintSetupFormTest, GetTotalPrintSizeRefusesLengthsAndBlocksAPrintCannotUse) {
+  auto printer = std::make_shared<platform::TPageImagePrinter>(platform::TPageImagePrinter::A4(100, 10));
+  platform::SetCurrentPrinter(printer);
+  struct TCase {
+    const char* Edit;
+    const char* Text;
+    bool Blocking;
+    const char* Message;
+  } const cases[] = {
+      {"XAxisEdit", "-5", false, kPrintXLengthMessage},
+      {"YAxisEdit", "-3", false, kPrintYLengthMessage},
+      {"PageBlockingEdit", "1e-8", true, kTooManyPrintPagesMessage},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    PrintSettings = TPrintSettings{};
+    form_->ShowPrintSetupControls();
+    DisplayWindows = TDisplayWindows{};
+    DisplayWindows.PlotXMax[1] = 100, DisplayWindows.PlotYMax[1] = 50;
+    Click("GetTotalPrintSize");
+    const QString before = form_->TotalPrintSizeXY->text();
+    ASSERT_TRUE(before.endsWith(" cm"));
+    if (c.Blocking) {
+      Dialogs::QueueAnswer(platform::mrNo);
+      Click("PageBlocking");
+      ASSERT_TRUE(PrintSettings.PageBlocking);
+    }
+    Dialogs::Reset();
+    Type(c.Edit, c.Text);
+    Click("GetTotalPrintSize");
+    ASSERT_EQ(Dialogs::Shown().size(), 1u);
+    EXPECT_EQ(Dialogs::LastText(), c.Message);
+    EXPECT_EQ(form_->TotalPrintSizeXY->text(), before);
+    EXPECT_TRUE(printer->Titles.empty());
+    EXPECT_FALSE(printer->Printing());
+    if (c.Blocking) {
+      Dialogs::QueueAnswer(platform::mrNo);
+      Click("PageBlocking");
+    }
+  }
   platform::SetCurrentPrinter(nullptr);
 }
 
