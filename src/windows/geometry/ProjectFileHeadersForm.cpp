@@ -502,7 +502,7 @@ void TProjectFileHeadersForm::SaveASCIITableClick() {
   const auto name = platform::Dialogs::InputQuery("ASCII-geometry table",
                                                   "enter name of ASCII geometry table without extension", "");
   if (!name || name->empty()) return;
-  SaveGeometryTable(Grid, *name);
+  SaveGeometryTable(Grid, platform::AnsiTextToPath(*name)); // the query's text as the file's name
 }
 
 THeaderTableSaveOptions TProjectFileHeadersForm::SaveOptions() const {

@@ -783,8 +783,9 @@ void TModellingTomographyPanel::RunAndShow(QObject* sender) {
     std::string name = fin + "_con";
     if (sender != BatchStartTomoButton) {
       const auto typed = platform::Dialogs::InputQuery("confidence filename",
-                                                       "enter confidence filename (without path and extension)", name);
-      name = typed ? platform::SafeFileNameComponent(*typed) : std::string();
+                                                       "enter confidence filename (without path and extension)",
+                                                       platform::PathToAnsiText(name));
+      name = typed ? platform::SafeFileNameComponent(platform::AnsiTextToPath(*typed)) : std::string();
     }
     if (!name.empty() && ConvertRasterFileToDataFile(coverage, Project("ROHDATA/" + name + ".DAT"), 0, false, naming))
       mask = Project("ROHDATA/" + name + ".DAT");

@@ -201,7 +201,8 @@ void TModellingRayPanel::ExportTravelTimes(bool data) {
   const std::optional<std::string> name = platform::Dialogs::InputQuery("ASCII filename", "enter ASCII-filename", "");
   if (!name || name->empty()) return;
   bool error = false;
-  ExportPicksAscii(count, set, error, platform::SafeFileNameComponent(*name), "", {}, kTomography3DFormat);
+  ExportPicksAscii(count, set, error, platform::SafeFileNameComponent(platform::AnsiTextToPath(*name)), "", {},
+                   kTomography3DFormat);
 }
 
 void TModellingRayPanel::GeneratePickFile(bool depths) {
@@ -244,5 +245,5 @@ void TModellingRayPanel::GeneratePickFile(bool depths) {
   set.LineGraphValues = std::move(picks);
   std::int32_t count = static_cast<std::int32_t>(set.LineGraphValues.size());
   bool error = false;
-  WritePickFile(count, set, error, platform::SafeFileNameComponent(*answer));
+  WritePickFile(count, set, error, platform::SafeFileNameComponent(platform::AnsiTextToPath(*answer)));
 }

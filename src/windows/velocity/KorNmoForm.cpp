@@ -1548,9 +1548,9 @@ void TKorNmoForm::loadmodel1Click() {
 void TKorNmoForm::savemodel1Click() {
   ReadAnalysisControls();
   const auto answer = platform::Dialogs::InputQuery("1D-velocity model", "enter filename of actual velocity model",
-                                                    ExtractFileNameUpper(M().VelocityModelFileName));
+                                                    platform::PathToAnsiText(ExtractFileNameUpper(M().VelocityModelFileName)));
   if (!answer || answer->empty()) return;
-  SaveAnalysisModel(*answer);
+  SaveAnalysisModel(platform::AnsiTextToPath(*answer)); // the query's text as the file's name
   ModelImageInfo->setText(platform::MessageTextToQString(ExtractFileNameUpper(M().VelocityModelFileName)));
 }
 
@@ -1568,7 +1568,8 @@ void TKorNmoForm::SaveModelStartClick() {
   const auto answer =
       platform::Dialogs::InputQuery("1D-velocity model", "enter filename of actual velocity model", "");
   if (answer && !answer->empty())
-    ExportAnalysisModel(static_cast<TModelExportFormat>(std::clamp(SaveModelFormat->currentIndex(), 0, 4)), *answer);
+    ExportAnalysisModel(static_cast<TModelExportFormat>(std::clamp(SaveModelFormat->currentIndex(), 0, 4)),
+                        platform::AnsiTextToPath(*answer));
   SaveModelGroupBox->hide();
 }
 

@@ -1027,3 +1027,28 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+namespace {
+
+// Model names beyond ASCII typed into the name queries (their answers are
+// the dialogs' Windows-1252 text): the 1D and 2D models are saved under the
+// names as typed (UTF-8 on disk), and the window shows them as named.
+TEST_F(VelocitySpectrumWindowTest, ModelNamesBeyondAsciiAreTheFilesNames) {
+  LoadEnsemble();
+  Dialogs::QueueInput(std::string("MODELL_\xC4"));
+  form->savemodel1->trigger();
+  const std::string model = env.File("proj/ROHDATA/MODELL_\xC3\x84.VEL");
+  ASSERT_TRUE(platform::FileExists(model)) << AnalysisModel.VelocityModelFileName;
+  EXPECT_EQ(form->ModelImageInfo->text(), QString::fromUtf8("MODELL_\xC3\x84.VEL"));
+  form->TabControl2->setCurrentIndex(5);
+  Dialogs::QueueModal("VelocityAnalysisModelDialog", [this, model] {
+    form->DialogFiles = {env.File("proj/ROHDATA/CMP_0001.VEL"), model};
+    return static_cast<int>(platform::mrOk);
+  });
+  Dialogs::QueueInput(std::string("LINIE_\xC4"));
+  QTest::mouseClick(form->TwoDModelSave, Qt::LeftButton);
+  EXPECT_TRUE(platform::FileExists(env.File("proj/ROHDATA/LINIE_\xC3\x84.2DM"))) << Dialogs::LastText();
+  EXPECT_EQ(form->TwoDModelName->text(), QString::fromUtf8("LINIE_\xC3\x84.2DM"));
+}
+
+} // namespace
