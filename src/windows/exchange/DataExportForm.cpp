@@ -5,6 +5,7 @@
 #include "model/Settings.h"
 #include "platform/QtValues.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/widgets/FormHelpers.h"
 
 #include <QCheckBox>
@@ -404,7 +405,8 @@ void TDataExportForm::StartButtonClick() {
                                                       "for " + platform::PathToAnsiText(input),
                                                       platform::PathToAnsiText(base));
       if (!name) return std::nullopt;
-      return platform::AnsiTextToPath(*name);
+      // One name component: "../x" must not lead the output out of its folder.
+      return platform::SafeFileNameComponent(platform::AnsiTextToPath(*name));
     };
   request.Ascii.XScale = xScale_;
   request.Ascii.YScale = yScale_;

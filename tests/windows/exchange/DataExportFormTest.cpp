@@ -599,7 +599,9 @@ TEST_F(DataExportFormTest, NamesBeyondAsciiWriteFilesOfThoseNames) {
       std::optional<std::string> answer; // nullopt: OK on the name offered
       std::string file;
     };
-    for (const TCase& c : {TCase{std::nullopt, added}, TCase{std::string("Linie_\xE4"), ascii + "/Linie_\xC3\xA4.SGY"}}) {
+    // A typed path is taken as its last name component, inside ASCII.
+    for (const TCase& c : {TCase{std::nullopt, added}, TCase{std::string("Linie_\xE4"), ascii + "/Linie_\xC3\xA4.SGY"},
+                           TCase{std::string("../Linie"), ascii + "/Linie.SGY"}}) {
       std::filesystem::remove(c.file);
       if (c.answer)
         Dialogs::QueueInput(c.answer);
@@ -612,6 +614,7 @@ TEST_F(DataExportFormTest, NamesBeyondAsciiWriteFilesOfThoseNames) {
     }
     QTest::mouseClick(d.CloseButton, Qt::LeftButton);
   });
+  EXPECT_FALSE(std::filesystem::exists(Settings.ProjectDirectory + "/Linie.SGY"));
   for (const auto& e : std::filesystem::directory_iterator(ascii))
     EXPECT_TRUE(QString::fromUtf8(e.path().filename().string()).toUtf8().toStdString() ==
                 e.path().filename().string())
