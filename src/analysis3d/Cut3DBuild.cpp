@@ -15,9 +15,12 @@ void Build3DCut(const T3DSmallIntArray& volume, T3DCutKind kind, std::int32_t cu
   for (std::int32_t h = 1; h <= width; ++h) std::fill_n(&buffer.At(h, 1), height, 0);
   if (volume.Empty()) return;
   const std::int32_t half = std::max(1, smoothing) / 2;
+  // The neighbours are bounded in 64 bits and held to the cuts that exist:
+  // a typed cut or step near the int limits must not wrap the loop.
+  const std::int32_t first = static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{cut} - half, 1));
+  const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{cut} + half, cutCount));
   std::int32_t counted = 0;
-  for (std::int32_t c = cut - half; c <= cut + half; ++c) {
-    if (c < 1 || c > cutCount) continue;
+  for (std::int32_t c = first; c <= last; ++c) {
     ++counted;
     switch (kind) {
     case T3DCutKind::XCuts:

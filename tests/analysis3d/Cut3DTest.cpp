@@ -57,6 +57,31 @@ TEST_F(Cut3DTest, SmoothingAveragesTheNeighboursThatExist) {
   }
 }
 
+// A cut number or step typed near the int limits: the neighbours it takes are
+// the existing cuts within reach, and nothing wraps.
+TEST_F(Cut3DTest, CutsNearTheIntLimitsTakeOnlyExistingNeighbours) {
+  const std::int16_t values[] = {0, -7, 0, 6, 9}; // cut 1..4
+  for (int c = 1; c <= 4; ++c)
+    for (int h = 1; h <= 2; ++h)
+      for (int v = 1; v <= 3; ++v) volume.At(c, h, v) = values[c];
+  constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+  struct {
+    int cut, smoothing, expected;
+  } cases[] = {
+      {kMax, 3, 0},          // beyond the last cut: an empty cut
+      {kMin, 3, 0},          // before the first
+      {kMin, kMax, 0},       // reach 1073741823 does not come back to the cuts
+      {1073741826, kMax, 7}, // reach down to cut 3: (6 + 9) / 2
+      {2, kMax, 2},          // every cut: (-7 + 0 + 6 + 9) / 4
+  };
+  for (const auto& c : cases) {
+    CutBuffer.At(1, 1) = 99;
+    Build3DCut(volume, T3DCutKind::XCuts, c.cut, c.smoothing, 4, 2, 3, CutBuffer);
+    for (int h = 1; h <= 2; ++h)
+      for (int v = 1; v <= 3; ++v) EXPECT_EQ(CutBuffer.At(h, v), c.expected) << c.cut << " " << c.smoothing;
+  }
+}
+
 TEST_F(Cut3DTest, CutKindsTakeTheirIndexes) {
   for (int i = 1; i <= 4; ++i)
     for (int j = 1; j <= 2; ++j)
