@@ -1498,7 +1498,9 @@ void TKor3DAnalysis::Replot3DView(std::int32_t cut, bool resetRanges, std::int32
   Image1Info->show();
   const bool companion = v.TimeSliceInAdditionActive && ShowTimeSliceInAddition->isChecked();
   if (companion && !CompanionCutPerpendicular) cut = Cursor3D.Current3DSampleNumber;
-  else if (!v.ThreeDDisplayMode1 && !xyzBox) cut = TrackBar2->value() * v.CutStep;
+  // The product is held to the int range: a scroll range typed far beyond
+  // the cube sets the bar near 2^31 / step, and its cut must not wrap.
+  else if (!v.ThreeDDisplayMode1 && !xyzBox) cut = platform::Round32(static_cast<long double>(TrackBar2->value()) * v.CutStep);
   const std::string text = Compose3DCutReadout(cut);
   if (!v.ThreeDDisplayMode1 && !xyzBox && !companion) Show3DScrollMemo(text, cut);
   const T3DCutKind kind = Current3DCutKind();

@@ -442,6 +442,20 @@ TEST_F(Kor3DAnalysisTest, StepSmoothingAndAmplitudeEdits) {
   EXPECT_EQ(PlotOptionsGlobals.Scan3DPaletteIndex, 2);
 }
 
+// A scroll range typed far beyond the cube with a step of 2 puts the bar at
+// 2^30: the cut it plots is held to the int range and is an empty cut.
+TEST_F(Kor3DAnalysisTest, AScrollRangeFarBeyondTheCubePlotsAnEmptyCut) {
+  OpenVolume(3, 20, 4);
+  ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
+  Type(w->StepEdit, "2");
+  ASSERT_EQ(View3D.CutStep, 2);
+  Type(w->ScrollEndEdit, "1e12");
+  Type(w->ScrollStartEdit, "1e12");
+  EXPECT_EQ(w->TrackBar2->value(), 1073741824);
+  for (int h = 1; h <= View3D.CutWidthPoints; ++h)
+    for (int v = 1; v <= View3D.CutHeightPoints; ++v) ASSERT_EQ(CutBuffer.At(h, v), 0) << h << " " << v;
+}
+
 TEST_F(Kor3DAnalysisTest, AutoscrollStopsAtTheEndsAndWithTheWindow) {
   OpenVolume(3, 12, 4);
   ASSERT_TRUE(Volume3DState.Volume3DInRam[0]);
