@@ -122,7 +122,8 @@ void Draw3DPickSymbol(TCanvas& canvas, std::int32_t x, std::int32_t y, bool eras
   if (erase) {
     colour = clWhite;
   } else if (usePickCode) {
-    std::int32_t entry = std::abs(pickCode) % 100;
+    // In 64 bits: the code of -2^31 has no int magnitude.
+    auto entry = static_cast<std::int32_t>(std::abs(std::int64_t{pickCode}) % 100);
     if (entry == 0) entry = 100;
     colour = LayerCodeTable.LayerShowColors[static_cast<std::size_t>(entry - 1)];
   }
@@ -132,6 +133,10 @@ void Draw3DPickSymbol(TCanvas& canvas, std::int32_t x, std::int32_t y, bool eras
   canvas.Pen.Width = bold ? 2 : 1;
   canvas.Font = Settings.SymbolFont;
   const int h = canvas.TextHeight("x") / 6;
+  // A pick far off the picture stays off it: held to +-kFarPixel, the few
+  // pixels of the mark around it stay in the int range.
+  x = std::clamp(x, -platform::kFarPixel, platform::kFarPixel);
+  y = std::clamp(y, -platform::kFarPixel, platform::kFarPixel);
   if (Settings.Dialog.PickSymbols == 0) {
     canvas.MoveTo(x - h, y - h);
     canvas.LineTo(x + h + e, y + h + e);

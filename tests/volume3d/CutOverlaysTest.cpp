@@ -10,6 +10,7 @@
 #include <QImage>
 
 #include <cstring>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,19 @@ TEST(CutOverlays, PickSymbolColourAndWidth) {
   Draw3DPickSymbol(bold.Canvas(), 20, 20, false, 105, true, clRed);
   EXPECT_GT(count(bold, five), count(thin, five));
   EXPECT_NE(bold.Canvas().Pixel(21 + h, 21 + h), five);
+
+  // A pick at the int limits draws nothing onto the picture and wraps no
+  // coordinate; the code of -2^31 takes colour 48 (2147483648 mod 100).
+  Settings.SymbolFont.Style = {};
+  constexpr int kMax = 2147483647, kMin = -2147483647 - 1;
+  for (const auto& [x, y] : {std::pair{kMax, kMax}, {kMin, kMin}, {kMax, kMin}, {kMin, 20}, {20, kMax}}) {
+    TImage far(40, 40);
+    Draw3DPickSymbol(far.Canvas(), x, y, false, 105, true, clRed);
+    EXPECT_EQ(count(far, five), 0) << x << " " << y;
+  }
+  TImage lowest(40, 40);
+  Draw3DPickSymbol(lowest.Canvas(), 20, 20, false, kMin, true, clRed);
+  EXPECT_EQ(lowest.Canvas().Pixel(20, 20), LayerCodeTable.LayerShowColors[47]);
 }
 
 TEST(CutOverlays, ModelLayersJoinTheirInsidePoints) {
