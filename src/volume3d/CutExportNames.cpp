@@ -2,6 +2,7 @@
 
 #include "datafile/RectRoutines.h"
 #include "platform/Paths.h"
+#include "platform/Rounding.h"
 
 #include <algorithm>
 #include <cctype>
@@ -39,8 +40,10 @@ std::string CutWorldFileText(const TCutWorldFile& w) {
 
 TPrintBands ComputePrintBands(std::int32_t printerWidth, std::int32_t printerHeight) {
   TPrintBands b;
-  b.PrinterWidth = std::max(1, printerWidth);
-  b.PrinterHeight = std::max(1, printerHeight);
+  // Held to kFarPixel: a print size far beyond any sheet still rounds its
+  // height up to whole bands without leaving the int range.
+  b.PrinterWidth = std::clamp(printerWidth, 1, platform::kFarPixel);
+  b.PrinterHeight = std::clamp(printerHeight, 1, platform::kFarPixel);
   b.BitmapWidth = b.PrinterWidth, b.BitmapHeight = b.PrinterHeight;
   LimitBitmapSize(b.BitmapWidth, b.BitmapHeight);
   b.BitmapWidth = std::max(1, b.BitmapWidth), b.BitmapHeight = std::max(1, b.BitmapHeight);

@@ -97,6 +97,16 @@ TEST(CutExportNames, PrintBands) {
   const TPrintBands b = ComputePrintBands(4000, 2000);
   EXPECT_LE(double(b.BitmapWidth) * b.BitmapHeight, 1000000.0 + b.BitmapWidth * b.BandCount);
   EXPECT_GT(b.XRatio, 1.0);
+  // A print size at the int limit is held to 2^28 printer pixels; the height
+  // is still raised to whole bands.
+  for (const int side : {2147483647, 2147483646}) {
+    const TPrintBands far = ComputePrintBands(side, side);
+    EXPECT_EQ(far.PrinterWidth, 1 << 28);
+    EXPECT_GE(far.PrinterHeight, 1 << 28);
+    EXPECT_LT(far.PrinterHeight, (1 << 28) + far.BandCount);
+    EXPECT_EQ(far.PrinterBandHeight * far.BandCount, far.PrinterHeight);
+    EXPECT_DOUBLE_EQ(far.XRatio, double(1 << 28) / far.BitmapWidth);
+  }
   Settings.MaxBitmapPixels = saved;
 }
 
