@@ -549,10 +549,12 @@ void TIntChoiceForm::FinishZoom(int x, int y) {
     platform::ShowInformation("choosen zoom range too small - range has been automatically enlarged");
   Image1.SetBounds(width, height);
   UpdateInteractiveChoice(false);
-  ScrollBox1->horizontalScrollBar()->setValue(m.MapMarginLeft +
-                                              platform::Round32((x0 - m.MapXMin) / m.MapXUnitsPerPixel));
-  ScrollBox1->verticalScrollBar()->setValue(m.MapMarginTop +
-                                            platform::Round32((m.MapYMax - y0) / m.MapYUnitsPerPixel));
+  // The margin is added as Round32Plus does: a map range of no width (units
+  // per pixel of 0) saturates the position instead of wrapping it.
+  ScrollBox1->horizontalScrollBar()->setValue(
+      platform::Round32Plus((x0 - m.MapXMin) / m.MapXUnitsPerPixel, m.MapMarginLeft));
+  ScrollBox1->verticalScrollBar()->setValue(
+      platform::Round32Plus((m.MapYMax - y0) / m.MapYUnitsPerPixel, m.MapMarginTop));
 }
 
 void TIntChoiceForm::ShowCursorCoordinates(int px, int py) {

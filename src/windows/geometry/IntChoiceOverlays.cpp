@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/ImageFiles.h"
 #include "platform/QtValues.h"
+#include "platform/Rounding.h"
 #include "windows/cube3d/Cube3DForm.h"
 
 #include <QApplication>
@@ -220,8 +221,12 @@ void TIntChoiceForm::ActualizeCurrentPicks(bool resetImage, TColor color, int si
   const std::int32_t count = UsablePickCount(picks, PickSets.ActualPickCount);
   for (std::int32_t i = 1; i <= count; ++i) {
     const TPickRecord& p = PickAt(picks, i);
+    // Held to +-kFarPixel: a pick far off the map stays off it, and the
+    // circle's radius around it stays in the int range.
     const TPoint at = MapPixel(p.RecX, p.RecY, m.MapMarginTop, m.MapMarginLeft, plotHeight);
-    c.Ellipse(at.x - r, at.y - r, at.x + r, at.y + r);
+    const int x = std::clamp(at.x, -platform::kFarPixel, platform::kFarPixel);
+    const int y = std::clamp(at.y, -platform::kFarPixel, platform::kFarPixel);
+    c.Ellipse(x - r, y - r, x + r, y + r);
   }
   c.Pen = TPen{};
   c.Brush.Style = TBrushStyle::Solid;

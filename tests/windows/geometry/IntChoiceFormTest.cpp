@@ -622,6 +622,63 @@ TEST_F(IntChoiceFormTest, CurrentPicksAreCircledInThePickColour) {
   PickDrawing = TPickDrawingGlobals{};
 }
 
+// A pick far beyond the int range of the map's pixels is held off the map:
+// the near one is still circled, the far one draws nothing and wraps nothing.
+TEST_F(IntChoiceFormTest, APickFarOffTheMapIsNotCircledOnIt) {
+  Line("A.00T", LineAt(0, 0));
+  Line("B.00T", LineAt(0, 10));
+  TPickRecord p{};
+  p.RecX = 4.5;
+  p.RecY = 5;
+  p.Code = 1;
+  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  for (const auto& [x, y] : {std::pair{1e300, 5.0}, {-1e300, -1e300}, {4.5, 1e300}}) {
+    TPickRecord far = p;
+    far.RecX = x, far.RecY = y;
+    AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, far);
+  }
+  PickDrawing.PickColorPanel = 0x00FF00;
+  TIntChoiceForm& f = Open();
+  Tick(f.ShowCurrentPicks);
+  const QPoint c = Pixel(f, 4.5, 5);
+  int near = 0, elsewhere = 0;
+  const QImage& map = f.Image1.Picture().Picture();
+  for (int y = 0; y < map.height(); ++y)
+    for (int x = 0; x < map.width(); ++x)
+      if ((map.pixel(x, y) & 0xFFFFFF) == 0x00FF00u)
+        ++(std::abs(x - c.x()) <= 12 && std::abs(y - c.y()) <= 12 ? near : elsewhere);
+  EXPECT_GT(near, 8);
+  EXPECT_EQ(elsewhere, 0);
+  Tick(f.ShowCurrentPicks);
+  ClearPickSet(PickSets.ActualPicks, PickSets.ActualPickCount);
+  PickDrawing = TPickDrawingGlobals{};
+}
+
+// A manual map range so narrow that its units per pixel underflow to 0 once
+// zoomed: the zoom's scroll position saturates as the map's pixels do.
+TEST_F(IntChoiceFormTest, AZoomOnAManualRangeOfNoWidthKeepsTheScrollPositionInRange) {
+  Line("A.00T", LineAt(3, 4));
+  Line("B.00T", LineAt(3, 30));
+  TIntChoiceForm& f = Open();
+  QTest::mouseClick(f.ShowCoordinateScalings, Qt::LeftButton);
+  for (auto [edit, text] : {std::pair{f.XCoordMinEdit, "0"}, {f.XCoordMaxEdit, "1e-320"}, {f.YCoordMinEdit, "0"},
+                            {f.YCoordMaxEdit, "1e-320"}}) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+  Tick(f.CoordManualScaling);
+  QTest::mouseClick(f.SpeedButton6, Qt::LeftButton);
+  ASSERT_GT(LineMap.MapXUnitsPerPixel, 0);
+  QTest::mousePress(f.Image1View, Qt::LeftButton, {}, QPoint(200, 20));
+  QTest::mouseMove(f.Image1View, QPoint(202, 200));
+  QTest::mouseRelease(f.Image1View, Qt::LeftButton, {}, QPoint(202, 200));
+  EXPECT_EQ(LineMap.MapXUnitsPerPixel, 0);
+  const QScrollBar* bar = f.ScrollBox1->horizontalScrollBar();
+  EXPECT_GE(bar->value(), bar->minimum());
+  EXPECT_LE(bar->value(), bar->maximum());
+  EXPECT_FALSE(f.ManualZoomArmed);
+}
+
 } // namespace
 
 namespace {
