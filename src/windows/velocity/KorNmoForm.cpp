@@ -1154,6 +1154,9 @@ void TKorNmoForm::RedrawWithoutStackViews() {
 }
 
 void TKorNmoForm::PlotEnsemble() {
+  // The stack views' correction lets events through: a close meanwhile
+  // waits until the images it draws into are done with.
+  const platform::TWindowRunGuard run(this);
   if (EnsembleLoaded() && DataImage1.Width() > 0 && DataImage1.Height() > 0) {
     PlotAnalysisImage(8, DataImage1, &DataImage1Work);
     if (AnalysisPickCount > 0) {
@@ -1187,6 +1190,9 @@ void TKorNmoForm::PlotSpectrum() {
 
 void TKorNmoForm::Replot() {
   if (!ImageArea) return;
+  // A replot is a run of the window (the gather's correction lets events
+  // through): a close waits for its end, and no command starts inside it.
+  const platform::TWindowRunGuard run(this);
   RestorePlotSettings();
   PlotEnsemble();
   PlotSpectrum();
@@ -1215,6 +1221,7 @@ void TKorNmoForm::Replot() {
 }
 
 void TKorNmoForm::Reset1Click() {
+  const platform::TWindowRunGuard run(this);
   SavePlotSettings();
   Header.ManualPlotRange = false;
   SpeedButton10->setChecked(true);

@@ -53,9 +53,11 @@
 #include <QToolButton>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -972,7 +974,20 @@ namespace {
 // the interval velocity raster through the modelling window): the window
 // stays until the run has returned, the run's end finds it, and then it
 // goes with its close handling done.
-enum class TVelocityRun { Semblance, IntervalRaster };
+// The stack trace's replots ("stack-convert to depths", "long offset
+// approx.") let events through while the gather is corrected: a close then
+// must not free the images the stack trace is being drawn into.
+enum class TVelocityRun { Semblance, IntervalRaster, StackConvertToDepth, LongOffset };
+
+const char* VelocityRunName(TVelocityRun run) {
+  switch (run) {
+  case TVelocityRun::Semblance: return "Semblance";
+  case TVelocityRun::IntervalRaster: return "IntervalRaster";
+  case TVelocityRun::StackConvertToDepth: return "StackConvertToDepth";
+  case TVelocityRun::LongOffset: return "LongOffset";
+  }
+  return "";
+}
 
 struct TVelocityCloseCase {
   TVelocityRun Run;
@@ -987,20 +1002,52 @@ TEST_P(VelocityWindowCloseTest, ClosingTheWindowDuringItsRun) {
   LoadEnsemble();
   const QPointer<TKorNmoForm> open(form);
   bool sent = false, stayed = false;
+  const bool replot = c.Run == TVelocityRun::StackConvertToDepth || c.Run == TVelocityRun::LongOffset;
+  if (replot) {
+    form->StackTrace->trigger();
+    ASSERT_TRUE(form->StackTraceView->isVisible());
+    // The long offset correction goes through the worker pool even for a
+    // gather this small, so that the depth conversion's replot polls too.
+    if (c.Run == TVelocityRun::StackConvertToDepth) QTest::mouseClick(form->SemblanceHeterCorr, Qt::LeftButton);
+  }
   const auto keep = ProcessingStatus.OnProcessMessages;
-  ProcessingStatus.OnProcessMessages = [&] {
+  const auto keepPoll = ProcessingStatus.OnPoll;
+  const auto closeOnce = [&] {
     if (!sent && open) {
       sent = true;
       windowtest::CloseWindow(open, c.Way);
       stayed = open && open->isVisible();
     }
+  };
+  ProcessingStatus.OnProcessMessages = [&] {
+    closeOnce();
     if (keep) keep();
   };
-  if (c.Run == TVelocityRun::Semblance)
+  // The correction's worker batches poll at most every 50 ms: the replot's
+  // polls are let through by waiting out that interval before the click.
+  ProcessingStatus.OnPoll = [&] {
+    closeOnce();
+    if (keepPoll) keepPoll();
+  };
+  if (c.Run == TVelocityRun::Semblance) {
     RunSemblance();
-  else
+  } else if (c.Run == TVelocityRun::IntervalRaster) {
     CreateIntervalRaster();
+  } else {
+    auto* box = form->findChild<QCheckBox*>(c.Run == TVelocityRun::StackConvertToDepth ? "StackConvertToDepth"
+                                                                                        : "SemblanceHeterCorr");
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isEnabled());
+    // The run's own thread may find every item of a small batch taken by
+    // the other workers and poll none: the command is given again until a
+    // replot has let the close through.
+    for (int i = 0; i < 10 && !sent && open; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
+      QTest::mouseClick(box, Qt::LeftButton);
+    }
+  }
   ProcessingStatus.OnProcessMessages = keep;
+  ProcessingStatus.OnPoll = keepPoll;
   ASSERT_TRUE(sent) << "the run let no events through";
   EXPECT_TRUE(stayed);
   ASSERT_TRUE(open) << "the window went under its run";
@@ -1020,9 +1067,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TVelocityCloseCase{TVelocityRun::Semblance, windowtest::TCloseWay::CloseBox},
                       TVelocityCloseCase{TVelocityRun::Semblance, windowtest::TCloseWay::CloseCall},
                       TVelocityCloseCase{TVelocityRun::IntervalRaster, windowtest::TCloseWay::CloseBox},
-                      TVelocityCloseCase{TVelocityRun::IntervalRaster, windowtest::TCloseWay::CloseCall}),
+                      TVelocityCloseCase{TVelocityRun::IntervalRaster, windowtest::TCloseWay::CloseCall},
+                      TVelocityCloseCase{TVelocityRun::StackConvertToDepth, windowtest::TCloseWay::CloseBox},
+                      TVelocityCloseCase{TVelocityRun::StackConvertToDepth, windowtest::TCloseWay::CloseCall},
+                      TVelocityCloseCase{TVelocityRun::LongOffset, windowtest::TCloseWay::CloseBox},
+                      TVelocityCloseCase{TVelocityRun::LongOffset, windowtest::TCloseWay::CloseCall}),
     [](const auto& info) {
-      return std::string(info.param.Run == TVelocityRun::Semblance ? "Semblance" : "IntervalRaster") +
+      return std::string(VelocityRunName(info.param.Run)) +
              (info.param.Way == windowtest::TCloseWay::CloseBox ? "CloseBox" : "CloseCall");
     });
 
