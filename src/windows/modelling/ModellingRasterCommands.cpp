@@ -239,7 +239,8 @@ bool TModellingRasterCommands::RasterValueAt(double x, double z, float& value) {
   Header.HeaderReadFailed = false;
   if (ReadParameterFileOf(AdditionalRasterFileName) && !Header.HeaderReadFailed) {
     const auto index = [](double at, double start, double step) {
-      return step > 0 ? std::max<std::int64_t>(0, platform::Round((at - start) / step) + 1) : std::int64_t{0};
+      // RoundPlus: a step so small that the index saturates stays saturated.
+      return step > 0 ? std::max<std::int64_t>(0, platform::RoundPlus((at - start) / step, 1)) : std::int64_t{0};
     };
     const std::int64_t n = index(x, ProfileRange.ProfileStart, Header.TraceIncrement);
     const std::int64_t m = index(z, Header.StartTime, Header.TimeIncrement);

@@ -271,6 +271,29 @@ TEST_F(ModellingRasterTest, TheReadOutShowsTheRasterValueUnderTheMouse) {
   EXPECT_EQ(Header.StartTime, before.StartTime);
 }
 
+// A raster whose increments are so small that the index under the mouse
+// lies far beyond 2^63: the read-out gives 0 as beyond the raster.
+TEST_F(ModellingRasterTest, TheReadOutOfARasterOfTinyIncrementsIsZero) {
+  WriteModel("two.MOD", 10, 1000, 3000);
+  testsupport::TSyntheticProfile profile;
+  profile.Folder = env.File("proj/ROHDATA");
+  profile.Name = "TINY.DAT";
+  profile.Traces = 11, profile.Samples = 10;
+  profile.TraceIncrement = 1e-30f, profile.TimeIncrement = 1e-30f, profile.StartTime = 5;
+  profile.Parameters = [] { Header.XStart = 20, Header.XEnd = 20; };
+  const std::string raster = testsupport::WriteSyntheticProfile(profile);
+  Dialogs::QueueModal("ModellingRasterDialog", [this, raster] {
+    rc->DialogFiles = {raster};
+    rc->DialogFilterIndex = 2;
+    return static_cast<int>(platform::mrOk);
+  });
+  rc->showadditionalrasterfile1->trigger();
+  ASSERT_TRUE(rc->showadditionalrasterfile1->isChecked()) << Dialogs::LastText();
+  QTest::mouseMove(form->Image1View, QPoint(ModelPixelX(71), ModelPixelZ(44)));
+  ASSERT_GT(form->ShowCoordinates->count(), 3);
+  EXPECT_EQ(form->ShowCoordinates->item(3)->text().toStdString(), "par: 0.00000");
+}
+
 // A layer with statistical fluctuations keeps them when the model is
 // mixed with a raster below its lowest boundary.
 TEST_F(ModellingRasterTest, MixingKeepsTheFluctuationsOfALayer) {
