@@ -201,8 +201,13 @@ void SizeSurfaces(TPassState& s) {
     if (!PlotSettings.PixelsPerTraceMode && rh < nt && rh > 0) l.TraceStep = nt / rh;
     if (rw < ns && rw > 0) l.SampleStep = ns / rw;
   } else {
-    if (!PlotSettings.PixelsPerTraceMode && rw < nt && rw > 0) l.TraceStep = nt / rw + 1;
-    if (rh < ns && rh > 0) l.SampleStep = ns / rh + 1;
+    // Plus one in 64 bits: a span of every int over one pixel is a step of
+    // the largest int, not one past it.
+    const auto stepOver = [](int count, int pixels) {
+      return static_cast<int>(std::min<long long>(count / pixels + 1LL, std::numeric_limits<int>::max()));
+    };
+    if (!PlotSettings.PixelsPerTraceMode && rw < nt && rw > 0) l.TraceStep = stepOver(nt, rw);
+    if (rh < ns && rh > 0) l.SampleStep = stepOver(ns, rh);
   }
   l.TraceStep = std::max(1, l.TraceStep);
   if (!showAll) l.DrawStep = l.SampleStep;
