@@ -94,6 +94,17 @@ protected:
     window2dtest::ResetWindowGlobals();
     LineMap = TLineMapState{};
   }
+  // Lines at y = 0 and 10 and one current pick of code 1 at (4.5, 5).
+  TPickRecord PickBetweenTwoLines() {
+    Line("A.00T", LineAt(0, 0));
+    Line("B.00T", LineAt(0, 10));
+    TPickRecord p{};
+    p.RecX = 4.5;
+    p.RecY = 5;
+    p.Code = 1;
+    AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+    return p;
+  }
   std::string Line(const std::string& name, const window2dtest::TLine& line) {
     return window2dtest::WriteLine(ProjectSubdirectory(Settings.ProjectDirectory, "PROCDATA"), name, line);
   }
@@ -593,13 +604,7 @@ TEST_F(IntChoiceFormTest, InterpolationJoinsThePicksOfACode) {
 }
 
 TEST_F(IntChoiceFormTest, CurrentPicksAreCircledInThePickColour) {
-  Line("A.00T", LineAt(0, 0));
-  Line("B.00T", LineAt(0, 10));
-  TPickRecord p{};
-  p.RecX = 4.5;
-  p.RecY = 5;
-  p.Code = 1;
-  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  const TPickRecord p = PickBetweenTwoLines();
   PickDrawing.PickColorPanel = 0x00FF00; // green
   TIntChoiceForm& f = Open();
   const QImage plain = f.Image1.Picture().Picture();
@@ -625,13 +630,7 @@ TEST_F(IntChoiceFormTest, CurrentPicksAreCircledInThePickColour) {
 // A pick far beyond the int range of the map's pixels is held off the map:
 // the near one is still circled, the far one draws nothing and wraps nothing.
 TEST_F(IntChoiceFormTest, APickFarOffTheMapIsNotCircledOnIt) {
-  Line("A.00T", LineAt(0, 0));
-  Line("B.00T", LineAt(0, 10));
-  TPickRecord p{};
-  p.RecX = 4.5;
-  p.RecY = 5;
-  p.Code = 1;
-  AppendPick(PickSets.ActualPicks, PickSets.ActualPickCount, p);
+  const TPickRecord p = PickBetweenTwoLines();
   for (const auto& [x, y] : {std::pair{1e300, 5.0}, {-1e300, -1e300}, {4.5, 1e300}}) {
     TPickRecord far = p;
     far.RecX = x, far.RecY = y;

@@ -93,6 +93,15 @@ protected:
     });
     rc->showadditionalrasterfile1->trigger();
   }
+  // A profile file chosen as additional raster.
+  void ShowProfileRaster(const std::string& raster) {
+    Dialogs::QueueModal("ModellingRasterDialog", [this, raster] {
+      rc->DialogFiles = {raster};
+      rc->DialogFilterIndex = 2;
+      return static_cast<int>(platform::mrOk);
+    });
+    rc->showadditionalrasterfile1->trigger();
+  }
   // A click on the box's indicator (a box stretched by its grid is wider
   // than what it answers to).
   void Tick(QCheckBox* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
@@ -245,12 +254,7 @@ TEST_F(ModellingRasterTest, TheReadOutShowsTheRasterValueUnderTheMouse) {
   profile.TraceIncrement = 10, profile.TimeIncrement = 10, profile.StartTime = 5;
   profile.Parameters = [] { Header.XStart = 20, Header.XEnd = 120; };
   const std::string raster = testsupport::WriteSyntheticProfile(profile);
-  Dialogs::QueueModal("ModellingRasterDialog", [this, raster] {
-    rc->DialogFiles = {raster};
-    rc->DialogFilterIndex = 2;
-    return static_cast<int>(platform::mrOk);
-  });
-  rc->showadditionalrasterfile1->trigger();
+  ShowProfileRaster(raster);
   ASSERT_TRUE(rc->showadditionalrasterfile1->isChecked()) << Dialogs::LastText();
   ASSERT_EQ(rc->AdditionalRasterFileName, raster);
   const THeaderGlobals before = Header;
@@ -282,12 +286,7 @@ TEST_F(ModellingRasterTest, TheReadOutOfARasterOfTinyIncrementsIsZero) {
   profile.TraceIncrement = 1e-30f, profile.TimeIncrement = 1e-30f, profile.StartTime = 5;
   profile.Parameters = [] { Header.XStart = 20, Header.XEnd = 20; };
   const std::string raster = testsupport::WriteSyntheticProfile(profile);
-  Dialogs::QueueModal("ModellingRasterDialog", [this, raster] {
-    rc->DialogFiles = {raster};
-    rc->DialogFilterIndex = 2;
-    return static_cast<int>(platform::mrOk);
-  });
-  rc->showadditionalrasterfile1->trigger();
+  ShowProfileRaster(raster);
   ASSERT_TRUE(rc->showadditionalrasterfile1->isChecked()) << Dialogs::LastText();
   QTest::mouseMove(form->Image1View, QPoint(ModelPixelX(71), ModelPixelZ(44)));
   ASSERT_GT(form->ShowCoordinates->count(), 3);
