@@ -32,6 +32,7 @@
 #include "volume3d/Read3DData.h"
 #include "volume3d/Volume3DState.h"
 #include "platform/widgets/ModelessWindows.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "windows/cube3d/Cube3DForm.h"
 #include "windows/exchange/DataImportForm.h"
 #include "windows/fixedarray/FixedArray3DForm.h"
@@ -358,6 +359,9 @@ struct TLoadKind {
 } // namespace
 
 void TKor3DAnalysis::LoadDataClick(QObject* sender) {
+  // A load is a run of the window (its dialogs and reads let events
+  // through): a close meanwhile is carried out once the load has returned.
+  const platform::TWindowRunGuard run(this);
   auto& s = Volume3DState;
   const bool addition = sender == ShowTimeSliceInAddition;
   const bool secondItem = sender == rohdata2 || sender == procdata2 || sender == procdatafilter2 || sender == VaveDov3U2;

@@ -10,12 +10,14 @@
 #include "platform/QtValues.h"
 #include "platform/widgets/ControlMaking.h"
 #include "platform/widgets/FormHelpers.h"
+#include "platform/widgets/WindowRunGuard.h"
 #include "volume3d/Kor3DProcessingOptions.h"
 #include "volume3d/Read3DData.h"
 #include "volume3d/Volume3DState.h"
 #include "windows/shell/InputQueryForm.h"
 
 #include <QButtonGroup>
+#include <QPointer>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -163,7 +165,17 @@ int TKor3DProcessingForm::ShowModal() {
   FormShow();
   FormActivate();
   closed_ = false;
-  const int result = platform::Dialogs::RunModal("Kor3DProcessingForm", [this] { return exec(); });
+  // The 3D window holds this dialog: closed while the dialog runs (by the
+  // program; its input is blocked), it stays until the run has ended, so
+  // that neither goes under the run. Were the dialog deleted all the same,
+  // nothing of it is read afterwards.
+  const QPointer<TKor3DProcessingForm> self(this);
+  int result = platform::mrCancel;
+  {
+    const platform::TWindowRunGuard ownerStays(parentWidget());
+    result = platform::Dialogs::RunModal("Kor3DProcessingForm", [this] { return exec(); });
+  }
+  if (!self) return platform::mrCancel;
   // A run that ended without the close path (a test's answer) reads the controls here.
   if (!closed_) FormClose();
   return result;

@@ -21,6 +21,7 @@
 #include "windows/analysis3d/Kor3DAnalysisForm.h"
 #include "windows/analysis3d/Kor3DProcessingForm.h"
 #include "windows/analysis3d/Use3DInterpolationForm.h"
+#include "windows/shell/CloseDuringRun.h"
 
 #include "volume3d/IndividualCut.h"
 #include "volume3d/TimeSliceFile.h"
@@ -33,11 +34,13 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -566,6 +569,36 @@ TEST_F(Kor3DProcessingTest, IndividualCutPanelInAProjectWithoutParameterFile) {
   EXPECT_EQ(Dialogs::LastText(), "error during writing file " + file);
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), earlier);
+}
+
+// The 3D window closed by the program ("Exit", a close from elsewhere) while
+// the processing dialog of a load runs modally: the window, and the dialog
+// it holds, stay until the dialog's run has ended, and then the window goes.
+TEST_F(Kor3DProcessingTest, TheWindowClosedUnderTheLoadsProcessingDialogWaitsForIt) {
+  const std::string file = Write("FIRST.DAT", 3, 4, 6);
+  const QPointer<TKor3DAnalysis> owner(w);
+  const QPointer<TKor3DProcessingForm> dialog(form);
+  bool shown = false, stayed = false;
+  Dialogs::QueueModal("OpenFileDialog1", [&] {
+    owner->OpenDialogFiles = {file};
+    return int(platform::mrOk);
+  });
+  Dialogs::QueueModal("Kor3DProcessingForm", [&] {
+    QTimer::singleShot(20, [&] {
+      shown = dialog && dialog->isVisible();
+      if (owner) owner->close();
+      stayed = owner && dialog && owner->isVisible() && dialog->isVisible();
+      if (dialog) Click(dialog->CloseButton);
+    });
+    return dialog->exec();
+  });
+  w->rohdata1->trigger();
+  windowtest::SettleEvents();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(stayed);
+  EXPECT_FALSE(owner);
+  EXPECT_FALSE(dialog);
+  EXPECT_FALSE(Windows.Kor3DAnalysis);
 }
 
 } // namespace
