@@ -955,8 +955,9 @@ void TKor3DAnalysis::ClampTrackBarToCube() {
   const QSpinBox* low = kind == T3DCutKind::XCuts ? Cube3DXMin : kind == T3DCutKind::YCuts ? Cube3DYMin : Cube3DZmin;
   const QSpinBox* high = kind == T3DCutKind::XCuts ? Cube3DXmax : kind == T3DCutKind::YCuts ? Cube3DYmax : Cube3DZmax;
   const QSignalBlocker quiet(TrackBar2);
-  if (TrackBar2->value() * step < low->value()) TrackBar2->setValue(low->value() / step);
-  if (TrackBar2->value() * step > high->value()) TrackBar2->setValue(high->value() / step);
+  // In 64 bits: a bar near 2^31 / step times the step is past an int.
+  if (static_cast<long long>(TrackBar2->value()) * step < low->value()) TrackBar2->setValue(low->value() / step);
+  if (static_cast<long long>(TrackBar2->value()) * step > high->value()) TrackBar2->setValue(high->value() / step);
 }
 
 namespace {
@@ -1607,7 +1608,7 @@ void TKor3DAnalysis::CutKindClick(T3DCutKind kind) {
   };
   const bool anyKind = v.ThreeDXCutsMode || v.ThreeDYCutsMode || v.ThreeDSlicesMode;
   if (switching && anyKind && Current3DCutKind() != kind)
-    cutsEdit(Current3DCutKind())->setText(QString::number(TrackBar2->value() * std::max(1, v.CutStep)));
+    cutsEdit(Current3DCutKind())->setText(QString::number(platform::Round32(static_cast<long double>(TrackBar2->value()) * std::max(1, v.CutStep))));
   Set3DCutKind(kind);
   v.ThreeDXYZCutsMode = false;
   if (wasXYZ) {
@@ -1751,7 +1752,7 @@ void TKor3DAnalysis::RunAutoscroll(QToolButton* button, int direction) {
   const auto cubeEnd = [&] {
     if (!v.ThreeDCubeMode) return false;
     // The range the user gave the cube.
-    const std::int32_t at = TrackBar2->value() * v.CutStep;
+    const std::int32_t at = platform::Round32(static_cast<long double>(TrackBar2->value()) * v.CutStep);
     const T3DCutKind kind = Current3DCutKind();
     const QSpinBox* high = kind == T3DCutKind::XCuts ? Cube3DXmax : kind == T3DCutKind::YCuts ? Cube3DYmax : Cube3DZmax;
     const QSpinBox* low = kind == T3DCutKind::XCuts ? Cube3DXMin : kind == T3DCutKind::YCuts ? Cube3DYMin : Cube3DZmin;

@@ -509,7 +509,7 @@ void TKor3DAnalysis::PrintCutsThroughProfilePrint() {
   for (std::int32_t i = 1; i <= count; ++i) {
     giveBack();
     Replot3DView(0, true, 1, VolumeOfBox(1));
-    if (inRam) Compose3DCutReadout(TrackBar2->value() * std::max(1, v.CutStep));
+    if (inRam) Compose3DCutReadout(platform::Round32(static_cast<long double>(TrackBar2->value()) * std::max(1, v.CutStep)));
     const TSwappedPlotSets kept = SavePlotSettingsFor2DPrint();
     analysis->show();
     status.Show();
