@@ -14,6 +14,7 @@
 #include "exchange/ObmBaseline.h"
 #include "fixedarray/Scan3DParts.h"
 #include "fixedarray/Scan3DSettings.h"
+#include "fixedarray/ScanHeaderLoan.h"
 #include "model/EditValues.h"
 #include "model/HeaderGlobals.h"
 #include "model/Settings.h"
@@ -390,6 +391,9 @@ std::string ScanCountProposalText(std::int32_t n, std::int32_t traceCount) {
 void AnalyseXScansClick(TScanAnalyseSender sender) {
   TKor3DScanControls& c = Kor3DScanControls;
   const int remembered = c.DataAcquisitionType.ItemIndex;
+  // The analysis imports and reads the scans as the run does, under the
+  // same loan of the header.
+  const TScanHeaderLoan loan;
   bool yAnalysis = sender == TScanAnalyseSender::YButton;
   bool originalCase = true;
   if (sender == TScanAnalyseSender::AcquisitionTypeGroup) {

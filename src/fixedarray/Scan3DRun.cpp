@@ -11,6 +11,7 @@
 #include "fixedarray/Scan3DImport.h"
 #include "fixedarray/Scan3DMerge.h"
 #include "fixedarray/Scan3DSettings.h"
+#include "fixedarray/ScanHeaderLoan.h"
 #include "model/HeaderGlobals.h"
 #include "model/HeaderState.h"
 #include "model/ProcessingStatus.h"
@@ -190,44 +191,6 @@ struct TRunScope {
   ~TRunScope() { ProcessingStatus.Close(); }
 };
 
-// The run borrows the header globals for its own files. Another window may
-// have left its file's header there (the fixed-array viewer leaves the
-// shown slice's: constant direction "Z" at the slice's time), which the
-// import would otherwise carry into the raw survey file and its report: the
-// run starts from no placement, and that window gets its header back on
-// every way out. Only a finished run's result names stay, for the 3D
-// window to load.
-class THeaderLoan {
-public:
-  THeaderLoan() : header_(Header), range_(ProfileRange), state_(HeaderState) {
-    THeaderGlobals& h = Header;
-    const THeaderGlobals fresh;
-    h.XStart = h.YStart = h.ZStart = 0;
-    h.XEnd = h.YEnd = h.ZEnd = 0;
-    h.ProfileDirection = fresh.ProfileDirection;
-    h.ProfileConstantDirection = fresh.ProfileConstantDirection;
-    ProfileRange.ProfileStart = ProfileRange.ProfileEnd = 0;
-  }
-  ~THeaderLoan() {
-    const std::string result = Header.DataFileNames[1], envelope = Header.DataFileNames[2];
-    Header = header_;
-    ProfileRange = range_;
-    HeaderState = state_;
-    if (!finished_) return;
-    Header.DataFileNames[1] = result;
-    Header.DataFileNames[2] = envelope;
-  }
-  THeaderLoan(const THeaderLoan&) = delete;
-  THeaderLoan& operator=(const THeaderLoan&) = delete;
-  void Finished() { finished_ = true; }
-
-private:
-  THeaderGlobals header_;
-  TProfileRangeGlobals range_;
-  THeaderState state_;
-  bool finished_ = false;
-};
-
 } // namespace
 
 bool Start3DScanClick() {
@@ -235,7 +198,7 @@ bool Start3DScanClick() {
   TScan3DGlobals& g = Scan3D;
   const int a = c.DataAcquisitionType.ItemIndex;
   const int f = c.DataFormatRadioGroup.ItemIndex;
-  THeaderLoan loan;
+  TScanHeaderLoan loan;
   Header.TraceIncrement = 0;
   Volume3DState.ScanToolVolumeLoaded = c.AddXYScansByEnvelope.Checked && c.AddXYScansByEnvelope.Enabled;
   bool error = false;

@@ -42,7 +42,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -956,27 +958,44 @@ bool TGPSMapForm::CopyImageToGMapImage(const QImage& input, const QRect& dataAre
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
   WebMapPixelOf(a.Latitude, a.Longitude, x0, y0);
   WebMapPixelOf(b.Latitude, b.Longitude, x1, y1);
-  const QRect target = QRect(QPoint(x0, y0), QPoint(x1, y1)).normalized();
+  // The slice's corners on the map, in 64 bits: far off the map their
+  // distance need not fit an int.
+  const long long left = std::min(x0, x1), top = std::min(y0, y1);
+  const long long width = std::int64_t{std::max(x0, x1)} - left + 1, height = std::int64_t{std::max(y0, y1)} - top + 1;
   const QRect source = dataArea.intersected(input.rect());
   // Without the plot option, "transparent" has nothing to lay over the map.
   const bool transparent = PlotSettings.UseBackgroundColorFor0Value;
   const int mode = CopyModeBox->currentIndex();
   QImage& picture = Image1->Picture;
-  if (source.isEmpty() || target.isEmpty() || (!transparent && mode == kCopyTransparent) || picture.isNull()) {
+  if (source.isEmpty() || (!transparent && mode == kCopyTransparent) || picture.isNull()) {
     Image1->update();
     return true;
   }
   if (picture.format() != QImage::Format_RGB32) picture = picture.convertToFormat(QImage::Format_RGB32);
-  const QImage stretched = input.copy(source)
-                               .scaled(target.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                               .convertToFormat(QImage::Format_RGB32);
+  // Only the part of the stretched slice that lies on the map is taken,
+  // each map pixel from its nearest slice pixel: a map zoomed far in puts
+  // the slice's corners millions of pixels apart, a picture no memory holds.
+  const int clipLeft = static_cast<int>(std::max(left, 0LL)), clipTop = static_cast<int>(std::max(top, 0LL));
+  const int clipRight = static_cast<int>(std::min<long long>(left + width, picture.width()) - 1);
+  const int clipBottom = static_cast<int>(std::min<long long>(top + height, picture.height()) - 1);
+  if (clipRight < clipLeft || clipBottom < clipTop) {
+    Image1->update();
+    return true;
+  }
+  const QImage slice = input.copy(source).convertToFormat(QImage::Format_RGB32);
+  const auto nearest = [](long long along, long long targetSize, long long sourceSize) {
+    const long long i = (2 * along + 1) * sourceSize / (2 * targetSize);
+    return static_cast<int>(std::clamp<long long>(i, 0, sourceSize - 1));
+  };
+  std::vector<int> columns(static_cast<std::size_t>(clipRight - clipLeft + 1));
+  for (int x = clipLeft; x <= clipRight; ++x)
+    columns[static_cast<std::size_t>(x - clipLeft)] = nearest(x - left, width, slice.width());
   const QRgb background = ToQColor(PlotSettings.TotalBackgroundColor).rgb() & 0xFFFFFF;
-  const QRect clip = target.intersected(picture.rect());
-  for (int y = clip.top(); y <= clip.bottom(); ++y) {
+  for (int y = clipTop; y <= clipBottom; ++y) {
     auto* out = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    const auto* in = reinterpret_cast<const QRgb*>(stretched.constScanLine(y - target.top()));
-    for (int x = clip.left(); x <= clip.right(); ++x) {
-      const QRgb src = in[x - target.left()] & 0xFFFFFF, dst = out[x] & 0xFFFFFF;
+    const auto* in = reinterpret_cast<const QRgb*>(slice.constScanLine(nearest(y - top, height, slice.height())));
+    for (int x = clipLeft; x <= clipRight; ++x) {
+      const QRgb src = in[columns[static_cast<std::size_t>(x - clipLeft)]] & 0xFFFFFF, dst = out[x] & 0xFFFFFF;
       QRgb result = src;
       if (transparent)
         result = src == background ? dst : src;

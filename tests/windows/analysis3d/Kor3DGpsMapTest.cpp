@@ -71,14 +71,16 @@ protected:
   }
   // 4 lines of 5 traces: x from 8.4 to 8.404 (traces), y from 49.0 to
   // 49.006 (lines), in degrees; sample(l) gives each line's samples.
-  void OpenDegrees(std::function<float(int l)> sample = [](int) { return 500.0f; }) {
+  // The increments and the corner may be given.
+  void OpenDegrees(std::function<float(int l)> sample = [](int) { return 500.0f; }, float traceIncrement = 0.001f,
+                   float lineIncrement = 0.002f, double x = 8.4, double y = 49.0) {
     T3DFile f;
     f.Lines = {5, 5, 5, 5};
     f.Samples = 4;
-    f.TraceIncrement = 0.001f;
-    f.LineIncrement = 0.002f;
-    f.ProfileStart = 8.4;
-    f.CrossStart = 49.0;
+    f.TraceIncrement = traceIncrement;
+    f.LineIncrement = lineIncrement;
+    f.ProfileStart = x;
+    f.CrossStart = y;
     f.Sample = [sample](int l, int, int) { return sample(l); };
     OpenVolume(f);
     w->show();
@@ -230,6 +232,30 @@ TEST_F(Kor3DGpsMapTest, TheSliceLiesOverTheMapByTheModeBox) {
   ASSERT_TRUE(map->ShowLinePosition->isChecked());
   map->ActualizeActPosition(true, 255, 1, 5, 1e30, 1e30);
   EXPECT_EQ(map->Image1->Picture, map->Image1Work);
+}
+
+// A volume of 4 x 6 degrees on the map zoomed in as far as it goes: the
+// slice's corners lie millions of pixels off the picture. The copy takes
+// only the part on the map, the slice's colour at the map's centre.
+TEST_F(Kor3DGpsMapTest, ASliceManyTimesTheMapIsCopiedOnlyWhereItLiesOnTheMap) {
+  OpenDegrees([](int) { return 500.0f; }, 1.0f, 2.0f, 8, 45);
+  OpenMap();
+  Slices();
+  map->CopyModeBox->setCurrentIndex(2);
+  ASSERT_EQ(map->CopyModeBox->currentText().toStdString(), "copy");
+  Tick(map->ShowSlices);
+  ASSERT_TRUE(map->ShowSlices->isChecked());
+  map->TrbZoom->setFocus();
+  QTest::keyClick(map->TrbZoom, Qt::Key_End);
+  ASSERT_EQ(map->WebGMaps1->Scene.Zoom(), platform::kMapMaxZoom);
+  QTest::mouseClick(map->ViewSlice3D, Qt::LeftButton);
+  ASSERT_EQ(map->MapStack->currentWidget(), map->Image1);
+  const QRgb slice = SliceColour();
+  ASSERT_NE(slice, Background());
+  EXPECT_EQ(MapCentre(), slice);
+  const QImage& picture = map->Image1->Picture;
+  EXPECT_EQ(picture.pixel(0, 0) & 0xFFFFFF, slice);
+  EXPECT_EQ(picture.pixel(picture.width() - 1, picture.height() - 1) & 0xFFFFFF, slice);
 }
 
 TEST_F(Kor3DGpsMapTest, ZeroValuesLeaveTheMapVisibleWithTheBackgroundOption) {

@@ -300,7 +300,13 @@ TEST_F(Kor3DScanWindowTest, Rd6ImportFillsTheCountsOfTheOpenTool) {
     return static_cast<int>(platform::mrOk);
   });
   Dialogs::QueueAnswer(platform::mrNo);
+  // A slice the fixed-array viewer shows leaves its header; the analysis
+  // imports under a loan of it and gives it back.
+  Header.ProfileConstantDirection = "Z";
+  Header.ZStart = Header.ZEnd = -5;
   QTest::mouseClick(p->AnalyseYScans, Qt::LeftButton);
+  EXPECT_EQ(Header.ProfileConstantDirection, "Z");
+  EXPECT_DOUBLE_EQ(Header.ZStart, -5);
   EXPECT_EQ(p->TracesYScanEdit->value(), 3);
   EXPECT_EQ(p->NumberYScanEdit->value(), 2);
   EXPECT_EQ(p->LineIncrementEdit->text(), "0.5");
