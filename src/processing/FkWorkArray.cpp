@@ -203,17 +203,6 @@ void TransformRows(TFkArray& a, std::int32_t first, std::int32_t second, std::in
   if (zeroNyquist) r1[nx] = r1[nx + 1] = r2[nx] = r2[nx + 1] = 0;
 }
 
-// The pool's poll between the items of a batch (which lets pending messages
-// run) held back while the object lives: a message may replace the array
-// the workers are in.
-struct THeldBatchPoll {
-  void (*Poll)() = std::exchange(TraceLoopBatchPoll, nullptr);
-  ~THeldBatchPoll() { TraceLoopBatchPoll = Poll; }
-  THeldBatchPoll() = default;
-  THeldBatchPoll(const THeldBatchPoll&) = delete;
-  THeldBatchPoll& operator=(const THeldBatchPoll&) = delete;
-};
-
 // A pass of `units` rows or columns of `unitValues` values each on the
 // workers: items of `per` units (work(first, last, worker), from 1) taken by
 // the workers as they come free, in batches of about 4 million values (a
@@ -239,7 +228,8 @@ void WholePass(TTraceLoopWorkers& workers, std::int32_t units, std::int32_t per,
       work(first, std::min(units, first + per - 1), worker);
     };
     {
-      const THeldBatchPoll held;
+      // A message may replace the array the workers are in.
+      const THeldTraceLoopBatchPoll held;
       const TTraceLoopWorkers::TStarted running(workers, count, item);
     }
     const std::int32_t done = std::min(units, (firstItem + count) * per);
@@ -543,7 +533,8 @@ void TouchFreshPages(TFkArray& a, TTraceLoopWorkers& workers) {
     for (std::size_t k = first; k < last; k += kPage)
       values[k] = 0.0f;
   };
-  const THeldBatchPoll held;
+  // A message may replace the array the workers are in.
+  const THeldTraceLoopBatchPoll held;
   const TTraceLoopWorkers::TStarted running(workers, static_cast<std::int32_t>((size + kPerItem - 1) / kPerItem),
                                             touch);
 }
