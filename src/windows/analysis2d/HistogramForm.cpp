@@ -26,6 +26,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 using platform::TChartGrid;
 
@@ -397,6 +399,11 @@ void THistogramForm::StepRange(bool traces, int step) {
   TDisplayWindows& d = DisplayWindows;
   auto& first = traces ? d.WindowFirstTrace[1] : d.WindowFirstSample[1];
   auto& last = traces ? d.WindowLastTrace[1] : d.WindowLastSample[1];
+  // A range typed up to the end of the int range moves no further there.
+  const auto inRange = [](std::int64_t v) {
+    return v >= std::numeric_limits<std::int32_t>::min() && v <= std::numeric_limits<std::int32_t>::max();
+  };
+  if (!inRange(std::int64_t{first} + step) || !inRange(std::int64_t{last} + step)) return;
   first += step;
   last += step;
   ReplotAll();

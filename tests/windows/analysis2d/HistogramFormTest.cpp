@@ -142,6 +142,18 @@ TEST_F(HistogramFormTest, ATypedRangeSwitchesTheZoomOnAndAnArrowStepsIt) {
   QTest::mouseClick(form->UpDownTracesUp, Qt::LeftButton);
   EXPECT_EQ(form->Primary.FirstTrace, 4);
   EXPECT_EQ(form->Primary.LastTrace, 6);
+  // At the ends of the int range the arrows move the range no further.
+  form->StringGrid1->item(0, 1)->setText("2147483647");
+  form->StringGrid1->item(1, 0)->setText("-2147483648");
+  QTest::mouseClick(form->UpDownTracesUp, Qt::LeftButton);
+  QTest::mouseClick(form->UpDownSamplesDown, Qt::LeftButton);
+  EXPECT_EQ(DisplayWindows.WindowFirstTrace[1], 4);
+  EXPECT_EQ(DisplayWindows.WindowLastTrace[1], 2147483647);
+  EXPECT_EQ(DisplayWindows.WindowFirstSample[1], -2147483647 - 1);
+  EXPECT_EQ(DisplayWindows.WindowLastSample[1], 200);
+  QTest::mouseClick(form->UpDownTracesDown, Qt::LeftButton);
+  EXPECT_EQ(DisplayWindows.WindowFirstTrace[1], 3);
+  EXPECT_EQ(DisplayWindows.WindowLastTrace[1], 2147483646);
   Click(form->UseActualZoom);
   EXPECT_FALSE(form->SelectRange->isChecked());
   EXPECT_FALSE(MouseGestures.HistogramSelectRange);
