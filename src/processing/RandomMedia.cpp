@@ -163,15 +163,28 @@ void GenerateRandomMedium2D(std::int32_t NX, std::int32_t NZ, std::int32_t Rando
   const std::int32_t spacing = RandomSeedSpacing(cells, Density, discontinuous);
   const double gain = discontinuous ? 1 : std::sqrt(static_cast<double>(spacing)) * std::sqrt(cells);
   TDraws draws;
-  for (std::int32_t x = 1; x <= NX; ++x)
+  // A Cancel (or the window's X) stops the medium between its columns and
+  // its patches: patches of a long correlation at a high density each
+  // cover much of the grid. Nothing is written then.
+  const auto cancelled = [&a, &Failed] {
+    if (!ProcessingStatus.Poll()) return false;
+    a.Release();
+    Failed = true;
+    return true;
+  };
+  for (std::int32_t x = 1; x <= NX; ++x) {
+    if (cancelled()) return;
     for (std::int32_t z = 1; z <= NZ; ++z) {
       const double r = draws.Value(ValueDistribution);
       if (!draws.IsSeed(spacing)) continue;
-      if (!discontinuous)
+      if (!discontinuous) {
         a(z, 2 * x - 1) = static_cast<float>(0.5 * r * Variance * gain);
-      else if (a(z, 2 * x - 1) == 0)
+      } else if (a(z, 2 * x - 1) == 0) {
         PaintPatch(a, NX, NZ, x, z, 0.5 * r * Variance, cx, cz, dx, dz, Density, SpatialFilter, draws);
+        if (cancelled()) return;
+      }
     }
+  }
   if (!discontinuous) {
     float maxAmplitude = 0;
     std::int32_t nx = NX, nz = NZ;

@@ -5,6 +5,7 @@
 // only off the background).
 #include "processing/RandomMedia.h"
 
+#include "model/ProcessingStatus.h"
 #include "model/Settings.h"
 #include "platform/Dialogs.h"
 #include "processing/Fk3DArray.h"
@@ -33,6 +34,7 @@ protected:
   }
   void TearDown() override {
     Settings = TSettings{};
+    ProcessingStatus = TProcessingStatusChannel{};
     FkWork = TFkWorkGlobals{};
     Fk3D = TFk3DGlobals{};
     Dialogs::Reset();
@@ -95,6 +97,20 @@ TEST_F(RandomMediaTest, ImpossibleParametersAreRefusedWithoutAFile) {
   EXPECT_TRUE(failed);
   EXPECT_EQ(Dialogs::LastText(), "for 3D only random type fluctuations allowed");
   EXPECT_FALSE(std::filesystem::exists(RandomMediumFileName(1)));
+}
+
+// A Cancel pressed during the raster stops the medium of either type
+// before its file: a discontinuous medium of long patches at full density
+// would paint most of the grid for every seed.
+TEST_F(RandomMediaTest, ACancelStopsTheMediumWithoutAFile) {
+  ProcessingStatus.CancelButtonClick();
+  for (const int type : {0, 1}) {
+    bool failed = false;
+    GenerateRandomMedium2D(256, 256, type, 1, 0.01f, 1, 1, 1 + type, 1000, 1000, 0, 1, 100, false, failed);
+    EXPECT_TRUE(failed) << type;
+    EXPECT_FALSE(std::filesystem::exists(RandomMediumFileName(1 + type))) << type;
+  }
+  EXPECT_TRUE(Dialogs::Shown().empty()) << "a Cancel is no error: " << Dialogs::LastText();
 }
 
 TEST_F(RandomMediaTest, AFileThatCannotBeWrittenIsReportedAndFails) {

@@ -526,7 +526,19 @@ TRasterizeResult RasterWindowModel(QWidget* window, const TModelRecord& model, c
     status.Memo1.SetStrings(0, "generate statistical fluctuations");
     status.WriteCounterLine("random layer " + std::to_string(n));
     pump();
+    // The medium lets messages run for its Cancel; they keep the header
+    // the raster writes through, as the pump does.
+    const auto poll = status.OnPoll;
+    if (poll)
+      status.OnPoll = [poll] {
+        const THeaderGlobals header = Header;
+        const TTraceHeaderRecord trace = TraceIo.TraceHeader();
+        poll();
+        Header = header;
+        TraceIo.TraceHeader() = trace;
+      };
     const bool ok = generate(l, n, nx, nz, ny, dz, dx);
+    status.OnPoll = poll;
     status.Memo1.SetStrings(0, rastering);
     return ok;
   };
