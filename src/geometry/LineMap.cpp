@@ -393,9 +393,10 @@ void DrawMapPicks(TCanvas& c, const TRect4& r) {
     const TPickRecord& p = PickAt(m.MapPicks, i);
     const TPoint at = Pixel(r, p.RecX, p.RecY);
     if (!m.Options.PickInterpolation) DiagonalCross(c, at, 2, 1);
-    if (m.LineChoiceMode == 6) {
-      // The shot: a black square with its number.
-      const TPoint s = Pixel(r, p.ShotX, p.ShotY);
+    const TPoint s = m.LineChoiceMode == 6 ? Pixel(r, p.ShotX, p.ShotY) : TPoint{};
+    // The shot: a black square with its number, not drawn where it is far
+    // off the map (its corners would leave the int range).
+    if (m.LineChoiceMode == 6 && MarkSeen(c, s, 64 + c.TextWidth(std::to_string(p.ShotNo)))) {
       const TPen pen = c.Pen;
       c.Pen.Color = clBlack;
       c.Brush = {clBlack, TBrushStyle::Solid};

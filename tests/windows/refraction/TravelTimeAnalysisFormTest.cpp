@@ -436,6 +436,23 @@ TEST_F(TravelTimeWindowTest, PickProjectionShowsReceiversAndShotsInTheLineMap) {
   };
   EXPECT_TRUE(near(35, 0, 0xFF0000)) << "receiver cross";
   EXPECT_TRUE(near(120, 0, 0x000000)) << "shot square";
+  // A manual range of a micrometre around the first receivers puts the
+  // shots' pixels beyond the int range: their squares are not drawn, and
+  // the range's own receivers still are.
+  QTest::mouseClick(map->ShowCoordinateScalings, Qt::LeftButton);
+  ASSERT_TRUE(map->CoordScalingGroupBox->isVisible());
+  for (auto [edit, text] : {std::pair{map->XCoordMinEdit, "34.9999995"},
+                            {map->XCoordMaxEdit, "35.0000005"},
+                            {map->YCoordMinEdit, "-0.0000005"},
+                            {map->YCoordMaxEdit, "0.0000005"}}) {
+    edit->clear();
+    QTest::keyClicks(edit, text);
+  }
+  QTest::mouseClick(map->CoordManualScaling, Qt::LeftButton, {}, QPoint(6, map->CoordManualScaling->height() / 2));
+  ASSERT_TRUE(map->CoordManualScaling->isChecked());
+  EXPECT_DOUBLE_EQ(LineMap.MapXMin, 34.9999995);
+  EXPECT_TRUE(near(35, 0, 0xFF0000)) << "receiver cross";
+  QTest::mouseClick(map->CoordManualScaling, Qt::LeftButton, {}, QPoint(6, map->CoordManualScaling->height() / 2));
   // Closing the map unchecks the item; the item closes the map.
   map->close();
   EXPECT_FALSE(form->PickShowXYProjection->isChecked());
