@@ -57,8 +57,15 @@ std::int32_t TSemblanceCube::DiffractionIndex(std::int32_t k, std::int32_t l, st
 
 void TSemblanceCube::ComputeTrace(std::int32_t mode, std::int32_t position, std::int32_t line,
                                   float* out) const {
-  const std::int32_t p1 = std::max(position - g_.S, 1), p2 = std::min(position + g_.S, g_.Positions);
-  const std::int32_t l1 = std::max(line - g_.T, 1), l2 = std::min(line + g_.T, g_.Lines);
+  // The aperture in 64 bits: a typed width may reach the end of the int range.
+  const auto from = [](std::int32_t at, std::int32_t half) {
+    return static_cast<std::int32_t>(std::max<std::int64_t>(std::int64_t{at} - half, 1));
+  };
+  const auto to = [](std::int32_t at, std::int32_t half, std::int32_t count) {
+    return static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{at} + half, count));
+  };
+  const std::int32_t p1 = from(position, g_.S), p2 = to(position, g_.S, g_.Positions);
+  const std::int32_t l1 = from(line, g_.T), l2 = to(line, g_.T, g_.Lines);
   const std::int32_t ns = g_.Samples;
   // Hyperbola by hyperbola point: one table row and one trace per offset;
   // every sample adds its points in the same order as point by point.

@@ -73,7 +73,8 @@ TEST_F(SemblanceSectionTest, AConstantAmplitudeHyperbolaHasSemblanceOneAtItsApex
   EXPECT_FLOAT_EQ(out[10].Samples[20], 1.0f);
 }
 
-TEST(SemblanceCube, TheIndexTableSumsAsThePerPointPath) {
+// 3 lines of 9 positions of 40 samples, an aperture of 3 and 1.
+TSemblanceGeometry ThreeLineCube() {
   TSemblanceGeometry g;
   g.Samples = 40;
   g.Positions = 9;
@@ -84,19 +85,46 @@ TEST(SemblanceCube, TheIndexTableSumsAsThePerPointPath) {
   g.Velocity = 0.3f;
   g.S = 3;
   g.T = 1;
-  TSemblanceCube table(g, true), direct(g, false);
+  return g;
+}
+
+// The same random samples in both cubes.
+void FillBoth(TSemblanceCube& a, TSemblanceCube& b) {
   std::mt19937 random(3);
   std::normal_distribution<float> value;
   for (int l = 1; l <= 3; ++l)
     for (int p = 1; p <= 9; ++p)
       for (int n = 1; n <= 40; ++n)
-        table.At(n, p, l) = direct.At(n, p, l) = value(random);
+        a.At(n, p, l) = b.At(n, p, l) = value(random);
+}
+
+TEST(SemblanceCube, TheIndexTableSumsAsThePerPointPath) {
+  const TSemblanceGeometry g = ThreeLineCube();
+  TSemblanceCube table(g, true), direct(g, false);
+  FillBoth(table, direct);
   std::vector<float> a(41), b(41);
   for (int mode = 0; mode <= 1; ++mode) {
     table.ComputeTrace(mode, 5, 2, a.data());
     direct.ComputeTrace(mode, 5, 2, b.data());
     EXPECT_EQ(a, b) << mode;
   }
+}
+
+// An aperture typed up to the end of the int range takes every trace of
+// the cube, as one of the cube's own size does.
+TEST(SemblanceCube, AnApertureOfTheWholeIntRangeTakesTheWholeCube) {
+  TSemblanceGeometry g = ThreeLineCube();
+  g.S = g.T = 2147483647;
+  TSemblanceCube wide(g, false);
+  g.S = 9;
+  g.T = 3;
+  TSemblanceCube whole(g, false);
+  FillBoth(wide, whole);
+  std::vector<float> a(41), b(41);
+  wide.ComputeTrace(0, 5, 2, a.data());
+  whole.ComputeTrace(0, 5, 2, b.data());
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a[20], 0.0f);
 }
 
 TEST(SemblanceCube, TracesLongerThan32767SamplesAreSummedThroughTheTable) {
