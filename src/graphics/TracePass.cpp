@@ -209,6 +209,14 @@ void SizeSurfaces(TPassState& s) {
     if (!PlotSettings.PixelsPerTraceMode && rw < nt && rw > 0) l.TraceStep = stepOver(nt, rw);
     if (rh < ns && rh > 0) l.SampleStep = stepOver(ns, rh);
   }
+  // Pixels per trace give every trace of the window a column of its own;
+  // a window of more traces than any surface holds (a trace scale of 0
+  // opens it over every trace number) is stepped as without the mode.
+  const int across = Rotated() ? rh : rw;
+  constexpr long long kLargestSurface = 1LL << 26;
+  if (PlotSettings.PixelsPerTraceMode && across > 0 && across < nt &&
+      static_cast<long long>(nt) * std::max(1, ns / std::max(1, l.SampleStep)) > kLargestSurface)
+    l.TraceStep = static_cast<int>(std::min<long long>(nt / across + 1LL, std::numeric_limits<int>::max()));
   l.TraceStep = std::max(1, l.TraceStep);
   if (!showAll) l.DrawStep = l.SampleStep;
   if (l.SampleStep > 1) --l.SampleStep;

@@ -494,6 +494,18 @@ TEST_F(ScreenPlotTest, RecordsHeldInMemoryDrawTheProfileAsItsFileDoes) {
   EXPECT_NE(At(CellX(7), CellY(5)), SurfaceColorOfIndex(ExpectedIndex(7, 5)));
 }
 
+// Pixels per trace at a trace scale of 0 open the window over every trace
+// number: the pass steps the traces to about a column a pixel instead of
+// asking for a surface of two billion columns.
+TEST_F(ScreenPlotTest, PixelsPerTraceAtAScaleOfNoneDrawAColumnAPixel) {
+  PlotSettings.PixelsPerTraceMode = true;
+  PlotSettings.WindowScaleX3D = 0;
+  window_.Plot(file_);
+  EXPECT_EQ(DisplayWindows.WindowPlotLastTrace[1], 2147483647);
+  EXPECT_GE(window_.Display.Width(), 1);
+  EXPECT_LE(window_.Display.Width(), 2 * window_.Image.Width());
+}
+
 // Zoomed out so far that the picture spans more trace numbers than an int
 // holds: the pass neither overflows nor walks four billion numbers off the
 // profile.
